@@ -82,18 +82,14 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
     return pointers;
 }
 
-// Runs a program of the instance with the text on its standard input and
-// its output into the instance's log. The process id, or -1.
-pid_t Spawn(const std::string& folder, std::vector<std::string> args, const std::string* input, bool ownSession)
+// Runs a program of the instance with its output into the instance's log.
+// The process id, or -1.
+pid_t Spawn(const std::string& folder, std::vector<std::string> args, bool ownSession)
 {
     std::vector<std::string> env = InstanceEnvironment(folder);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    int pipeEnds[2] = {-1, -1};
-    if (input && pipe2(pipeEnds, O_CLOEXEC) == 0)
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
-    else
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     std::string log = Join(folder, "server.log");
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0640);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
@@ -108,21 +104,6 @@ pid_t Spawn(const std::string& folder, std::vector<std::string> args, const std:
         pid = -1;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (pipeEnds[0] >= 0) {
-        close(pipeEnds[0]);
-        if (pid > 0) {
-            const char* data = input->data();
-            size_t left = input->size();
-            while (left > 0) {
-                ssize_t written = write(pipeEnds[1], data, left);
-                if (written <= 0)
-                    break;
-                data += written;
-                left -= static_cast<size_t>(written);
-            }
-        }
-        close(pipeEnds[1]);
-    }
     return pid;
 }
 
@@ -132,12 +113,19 @@ bool CreateSecurityDatabase(const std::string& folder, std::string& error)
 {
     std::string password = RandomPassword(20);
     std::string security = Join(folder, "security3.fdb");
-    std::string script = "CREATE DATABASE '" + security + "';\nINPUT '/usr/share/firebird/3.0/security.sql';\n" +
-                         "CREATE USER SYSDBA PASSWORD '" + password + "';\nCOMMIT;\n";
-    pid_t pid = Spawn(folder, {TEV_FB_ISQL, "-q", "-user", "SYSDBA"}, &script, false);
+    // The script holds the password: the owner's alone, and gone at once.
+    std::string script = Join(folder, "security.sql");
+    bool written = WriteSecret(script,
+                               "CREATE DATABASE '" + security +
+                                   "';\nINPUT '/usr/share/firebird/3.0/security.sql';\n"
+                                   "CREATE USER SYSDBA PASSWORD '" +
+                                   password + "';\nCOMMIT;",
+                               false);
+    pid_t pid = written ? Spawn(folder, {TEV_FB_ISQL, "-q", "-user", "SYSDBA", "-i", script}, false) : -1;
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        !fs::exists(security)) {
+    bool ran = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    fs::remove(script);
+    if (!ran || !fs::exists(security)) {
         error = "could not create the security database " + security;
         fs::remove(security);
         return false;
@@ -198,10 +186,10 @@ std::string ServerAddress(int port) { return "127.0.0.1/" + std::to_string(port)
 bool PrepareInstance(const std::string& folder, int port, std::string& error)
 {
     std::error_code ignored;
-    if (!fs::exists(folder)) {
-        fs::create_directories(folder, ignored);
+    bool made = fs::create_directories(folder, ignored);
+    // Shared with the machine's users through its group only.
+    if (made)
         chmod(folder.c_str(), 02770);
-    }
     fs::create_directories(Join(folder, "lock"), ignored);
     StartLock lock(folder);
     if (!lock.Held()) {
@@ -241,7 +229,7 @@ bool StartServer(const std::string& folder, int port, std::string& error)
         return false;
     StartLock lock(folder);
     if (RunningServerPid(folder) == 0) {
-        pid_t pid = Spawn(folder, {ServerProgram()}, nullptr, true);
+        pid_t pid = Spawn(folder, {ServerProgram()}, true);
         if (pid < 0) {
             error = "cannot start " + ServerProgram();
             return false;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 #include <sstream>
+#include <utility>
 
 namespace zqdba {
 
@@ -96,8 +97,7 @@ CExtensionCnd::~CExtensionCnd()
 {
     if (m_viewName.empty())
         return;
-    std::string view = std::move(m_viewName);
-    m_viewName.clear();
+    std::string view = std::exchange(m_viewName, {});
     try {
         ExecuteDdl("DROP VIEW " + view);
     } catch (const IBPP::Exception& exception) {

@@ -70,7 +70,6 @@ int32_t CDataSet::GetValue(const CZQDBCol& column, Value& out)
             return kResultFailed;
         Value value{};
         bool isNull = statement->Get(1, value);
-        statement.reset();
         transaction->Commit();
         if (isNull)
             return kResultFailed;

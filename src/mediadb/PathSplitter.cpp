@@ -48,6 +48,4 @@ void CPathSplitter::JoinParts(const std::string& drive, const std::string& direc
     m_full = m_drive + m_directory + m_name + m_extension;
 }
 
-bool CPathSplitter::IsUNC() const { return m_drive.size() > 2 && IsSeparator(m_drive[0]); }
-
 } // namespace zqdba

@@ -27,7 +27,6 @@ public:
     const std::string& Extension() const { return m_extension; }
     const std::string& FullPath() const { return m_full; }
     std::string NameWithExtension() const { return m_name + m_extension; }
-    bool IsUNC() const;
 
 private:
     std::string m_drive, m_directory, m_name, m_extension, m_full;

@@ -46,6 +46,73 @@ TEST_F(MediaDbConnection, FirstLoginMakesInstanceUserFileAndSchema)
         EXPECT_NE(fields.find(expected), std::string::npos) << expected << " in\n" << fields;
 }
 
+TEST_F(MediaDbConnection, FirstLoginMakesTheNamedObjects)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    std::string objects = gInstance->Isql(
+        zqdba::GetDBAccessMap().DatabaseFile(),
+        "SELECT 'generators '||COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME STARTING 'G_' UNION ALL "
+        "SELECT 'exceptions '||COUNT(*) FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME STARTING 'E_' UNION ALL "
+        "SELECT 'functions '||COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$MODULE_NAME IS NOT NULL UNION ALL "
+        "SELECT 'indexes '||COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME STARTING 'I_' UNION ALL "
+        "SELECT 'keys '||COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME STARTING 'PK_' OR "
+        "RDB$CONSTRAINT_NAME STARTING 'UK_' OR RDB$CONSTRAINT_NAME STARTING 'FK_';\n");
+    for (const char* expected : {"generators 16", "exceptions 9", "functions 5", "indexes 6", "keys 60"})
+        EXPECT_NE(objects.find(expected), std::string::npos) << expected << " in\n" << objects;
+}
+
+TEST_F(MediaDbConnection, ARefusedLoginGetsANewPasswordAndNoPasswordIsTraced)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    zqdba::Logout();
+    std::string trace = (gInstance->Root() / "trace.log").string();
+    std::string stale = "stale" + fbinstance::RandomPassword(12);
+    ASSERT_TRUE(zqdba::StoreUserPassword(stale));
+    zqdba::GetDBAccessMap().ForgetPassword();
+    ASSERT_EQ(zqdba::Login(5, trace.c_str(), 0), 0);
+    std::string fresh = zqdba::StoredUserPassword();
+    EXPECT_NE(fresh, stale);
+    EXPECT_FALSE(fresh.empty());
+    std::string traced = tev::test::ReadFileText(trace);
+    EXPECT_NE(traced.find("CDBAccess::Login"), std::string::npos);
+    for (const std::string& secret : {stale, fresh, zqdba::AdministratorPassword()})
+        EXPECT_EQ(traced.find(secret), std::string::npos) << "a password in the trace";
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(trace).permissions() & perms::all, perms::owner_read | perms::owner_write);
+}
+
+TEST_F(MediaDbConnection, TwoStartsOnOneFolderMakeOneServer)
+{
+    // Each start opens the folder's lock anew, as another process would.
+    std::string folder = (gInstance->Root() / "second instance").string();
+    int port = tev::test::FreeLoopbackPort();
+    bool started[2] = {};
+    std::thread one([&] {
+        std::string error;
+        started[0] = fbinstance::StartServer(folder, port, error);
+    });
+    std::thread two([&] {
+        std::string error;
+        started[1] = fbinstance::StartServer(folder, port, error);
+    });
+    one.join();
+    two.join();
+    EXPECT_TRUE(started[0] && started[1]);
+    int pid = fbinstance::RunningServerPid(folder);
+    EXPECT_NE(pid, 0);
+    int servers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path() / "exe", error) != fbinstance::ServerProgram())
+            continue;
+        std::string environment = tev::test::ReadFileText(entry.path() / "environ");
+        servers += environment.find("FIREBIRD=" + folder) != std::string::npos;
+    }
+    EXPECT_EQ(servers, 1);
+    EXPECT_TRUE(fbinstance::StopServer(folder));
+    EXPECT_EQ(fbinstance::RunningServerPid(folder), 0);
+}
+
 TEST_F(MediaDbConnection, LogoutWithoutConnectionAnswersSix)
 {
     EXPECT_EQ(zqdba::Logout(), 6);

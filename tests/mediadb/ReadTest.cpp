@@ -1,4 +1,5 @@
 #include "MediaDbInstance.h"
+#include "mediadb/DBAccessMap.h"
 #include "mediadb/DataSet.h"
 #include "mediadb/DBException.h"
 #include "mediadb/Read.h"
@@ -199,6 +200,14 @@ TEST_F(MediaDbRead, DataSetsReadTheRowThenTheirOwnFileAfterTheNextFetch)
     EXPECT_EQ(title, titles[firstId]);
     int64_t packed = 0;
     EXPECT_EQ(first->GetMediaCreationTm(packed), firstId == 1 ? 0 : static_cast<int32_t>(0x80000000));
+    // A file gone from the database answers nothing.
+    gInstance->Isql(GetDBAccessMap().DatabaseFile(),
+                    "UPDATE T_Files SET C_FileID=99 WHERE C_FileID=" + std::to_string(firstId) + ";\nCOMMIT;\n");
+    std::string gone = "unchanged";
+    EXPECT_EQ(first->GetTitle(gone), static_cast<int32_t>(0x80000000));
+    EXPECT_EQ(gone, "unchanged");
+    gInstance->Isql(GetDBAccessMap().DatabaseFile(),
+                    "UPDATE T_Files SET C_FileID=" + std::to_string(firstId) + " WHERE C_FileID=99;\nCOMMIT;\n");
     first->Release();
     second->Release();
     read->Release();
@@ -265,6 +274,34 @@ TEST_F(MediaDbRead, TheDriveOfAnUnmountedVolumeIsTheStoredOne)
         row->Release();
     }
     read->Release();
+}
+
+TEST_F(MediaDbRead, ALostViewIsMadeAgainOnceAndTheReadRepeated)
+{
+    const std::string file = GetDBAccessMap().DatabaseFile();
+    const std::string views =
+        "SELECT 'views '||COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='VT_CATASSIGNCOUNT';\n";
+    EXPECT_NE(gInstance->Isql(file, "DROP VIEW VT_CatAssignCount;\nCOMMIT;\n" + views).find("views 0"),
+              std::string::npos);
+    IZQDBRead* read = nullptr;
+    ASSERT_EQ(CreateRead(nullptr, &read), 0);
+    ASSERT_EQ(read->AddColumnOfInterest(zqdbcolCatAssignCount, 1), 0);
+    EXPECT_EQ(read->Execute(-1), 0);
+    int32_t rows = 0;
+    IZQDBDataSet* row = nullptr;
+    while (read->Fetch(&row) == 0) {
+        ++rows;
+        row->Release();
+    }
+    EXPECT_EQ(rows, 2); // one file has an assignment, the others none
+    read->Release();
+    EXPECT_NE(gInstance->Isql(file, views).find("views 1"), std::string::npos);
+
+    CHandleExceptionState state;
+    IBPP::SQLException unknown("Statement::Prepare", "Table unknown", -204, 335544580);
+    CDBAccess* access = GetDBAccessMap().GetDBAccessPtr();
+    EXPECT_EQ(access->HandleException(unknown, state), 1);
+    EXPECT_EQ(access->HandleException(unknown, state), 0);
 }
 
 TEST_F(MediaDbRead, CountsAndAggregates)

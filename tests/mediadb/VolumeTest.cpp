@@ -1,0 +1,72 @@
+#include "TestSupport.h"
+#include "mediadb/PathSplitter.h"
+#include "mediadb/VolumeManager.h"
+#include "platform/mmio/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zqdba;
+
+TEST(MediaDbVolumes, AMountedVolumeIsFoundByItsSerialUnderItsDrive)
+{
+    tev::test::TempDir folder;
+    uint32_t serial = VolumeSerialOfPath(folder.Path().string());
+    EXPECT_NE(serial, 0u);
+    EXPECT_EQ(VolumeSerialOfPath((folder.Path() / "missing").string()), 0u);
+    SetDriveRoot('G', folder.Path().c_str(), DRIVE_FIXED);
+    std::string drive = "unchanged";
+    EXPECT_EQ(CVolumeManager::Get().GetDriveBySerial(serial, 1, drive), 0);
+    EXPECT_EQ(drive.size(), 2u);
+    EXPECT_EQ(VolumeSerialOfPath(drive), serial);
+    std::string other = "unchanged";
+    EXPECT_EQ(CVolumeManager::Get().GetDriveBySerial(serial + 1, 1, other), static_cast<int32_t>(0x80000014));
+    EXPECT_EQ(CVolumeManager::Get().GetDriveBySerial(serial, 2, other), static_cast<int32_t>(0x80000014));
+    EXPECT_EQ(other, "unchanged");
+    SetDriveRoot('G', nullptr);
+}
+
+TEST(MediaDbVolumes, AShareIsFoundUnderItsMappedDrive)
+{
+    tev::test::TempDir share;
+    SetDriveRoot('H', share.Path().c_str(), DRIVE_REMOTE);
+    std::string drive = "unchanged";
+    EXPECT_EQ(CVolumeManager::Get().GetDriveByShare(share.Path().string(), drive), 0);
+    EXPECT_EQ(drive, "H:");
+    std::string other = "unchanged";
+    EXPECT_EQ(CVolumeManager::Get().GetDriveByShare((share.Path() / "elsewhere").string(), other),
+              static_cast<int32_t>(0x80000014));
+    EXPECT_EQ(other, "unchanged");
+    SetDriveRoot('H', share.Path().c_str(), DRIVE_FIXED);
+    EXPECT_EQ(CVolumeManager::Get().GetDriveByShare(share.Path().string(), other), static_cast<int32_t>(0x80000014));
+    SetDriveRoot('H', nullptr);
+}
+
+TEST(MediaDbVolumes, PathsSplitIntoDriveDirectoryNameAndExtension)
+{
+    struct Case {
+        const char* path;
+        const char* drive;
+        const char* directory;
+        const char* name;
+        const char* extension;
+    };
+    for (const Case& c : {Case{"C:\\dir\\sub\\file.avi", "C:", "\\dir\\sub\\", "file", ".avi"},
+                          Case{"\\\\server\\share\\dir\\a.b.c", "\\\\server\\share", "\\dir\\", "a.b", ".c"},
+                          Case{"/home/user/clip", "", "/home/user/", "clip", ""},
+                          Case{"D:name.txt", "D:", "", "name", ".txt"}, Case{"", "", "", "", ""}}) {
+        CPathSplitter path(c.path);
+        EXPECT_EQ(path.Drive(), c.drive) << c.path;
+        EXPECT_EQ(path.Directory(), c.directory) << c.path;
+        EXPECT_EQ(path.Name(), c.name) << c.path;
+        EXPECT_EQ(path.Extension(), c.extension) << c.path;
+    }
+    CPathSplitter joined;
+    joined.JoinParts("E:", "", "clip", ".mpg");
+    EXPECT_EQ(joined.FullPath(), "E:\\clip.mpg");
+    joined.ReplaceDrive("F:");
+    EXPECT_EQ(joined.FullPath(), "F:\\clip.mpg");
+}
+
+} // namespace
