@@ -8,6 +8,8 @@
 #pragma once
 
 #include "restoration/Declip.h"
+#include "restoration/EngineArray.h"
+#include "restoration/SpectralKernels.h"
 
 #include <cstdint>
 
@@ -19,18 +21,18 @@ constexpr int32_t kDeclipDelayLength = 1422;
 constexpr int32_t kDeclipLimiterLookAhead = 600;
 constexpr int32_t kDeclipDelayFrames = kDeclipDelayLength + kDeclipLimiterLookAhead;
 
-// Meters of the last buffer in dBFS, while `on` is set.
+// Meters of the last buffer in dBFS, while levels.enabled is set: the
+// last measurement (the output) in levels, the input and the removed part
+// (a quarter of it).
 struct DeclipLevelRecord {
-    uint8_t on;
-    float firstChannel; // the first channel of the last measurement
-    float overall;      // the last measurement: the output
+    PeakLevels levels;
     float input;
-    float clipping; // the removed part, a quarter of it
+    float clipping;
 };
 
 struct DeclipChannelBuffers {
-    float* channel; // workLength + 4 values: the limiter's ceiling buffer
-    float* work[2]; // room values each: the block's output and its delayed input
+    EngineArray channel; // workLength + 4 values: the limiter's ceiling buffer
+    EngineArray work[2]; // room values each: the block's output and its delayed input
 };
 
 struct DeclipBuffers {

@@ -192,17 +192,17 @@ TEST_F(DeclipBlockTest, OutputLevelScalesTheOutputAndSixteenBitsAreClamped)
 
 TEST_F(DeclipBlockTest, LevelRecordMetersInputOutputAndTheRemovedPart)
 {
-    level.on = 1;
+    level.levels.enabled = 1;
     source.loop = true; // the meters show the last block
     effect->SetParameterValueById(DECLIP_CLIPPING_LEVEL, 20 * std::log10(16000.0f / 32768));
     Run(Clipped(Sine(20000, 2, 24000, 211.1), 16384), false, true);
     EXPECT_NEAR(level.input, 20 * std::log10(16384.0f / 32767), 0.05);
     // The repair rises towards the original peaks.
-    EXPECT_GT(level.overall, level.input + 1);
+    EXPECT_GT(level.levels.overall, level.input + 1);
     EXPECT_GT(level.clipping, -30);
     Run(std::vector<float>(20000), false, true);
     EXPECT_EQ(level.input, -140.0f);
-    EXPECT_EQ(level.overall, -140.0f);
+    EXPECT_EQ(level.levels.overall, -140.0f);
     EXPECT_EQ(level.clipping, -140.0f);
 }
 
