@@ -4,6 +4,8 @@
 #include "audiofx/AudioEffect.h"
 #include "audiofx/VirtualAudioEffect.h"
 #include "core/Logger.h"
+#include "restoration/DspParameterSet.h"
+#include "restoration/FFTEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +138,36 @@ void Limit(DeclipContext& c, int ch, int32_t frames)
 }
 
 } // namespace
+
+void MakeDeclipBlocks(CFFTMBFX& e)
+{
+    e.m_pDeclipState = new DeclipState{};
+    e.m_pDeclipBuffers = new DeclipBuffers{};
+    e.m_pDeclipRings = new DeclipRings{};
+    e.m_pLevelRecord = new DeclipLevelRecord{};
+}
+
+void FreeDeclipBlocks(CFFTMBFX& e)
+{
+    if (e.m_pDeclipBuffers) {
+        DeclipContext context = DeclipContextOf(e, nullptr);
+        ReleaseDeclipBuffers(context);
+    }
+    delete e.m_pDeclipState;
+    delete e.m_pDeclipBuffers;
+    delete e.m_pDeclipRings;
+    delete e.m_pLevelRecord;
+    e.m_pDeclipState = nullptr;
+    e.m_pDeclipBuffers = nullptr;
+    e.m_pDeclipRings = nullptr;
+    e.m_pLevelRecord = nullptr;
+}
+
+DeclipContext DeclipContextOf(CFFTMBFX& e, void* const* outputs)
+{
+    return {e.m_pDeclipState, e.m_pDeclipBuffers,           e.m_pDeclipRings, e.m_pLevelRecord, e.m_nChannels,
+            e.m_bMono != 0,   e.m_pParamSet->OwnerEffect(), outputs};
+}
 
 bool PrepareDeclipBuffers(DeclipContext& c, int32_t frames, int32_t previewLength)
 {

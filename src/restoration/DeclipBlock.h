@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class CAudioEffect;
+struct CFFTMBFX;
 
 constexpr int kDeclipMaxChannels = 32;
 // Frames the delay line holds back: the repair's reach and the limiter's look-ahead.
@@ -57,6 +58,13 @@ struct DeclipContext {
     CAudioEffect* effect; // the declipper effect: parameters, input, bypass
     void* const* outputs; // the caller's channel buffers, float or 16-bit
 };
+
+// The blocks of a declipper engine, made with it and freed with it.
+void MakeDeclipBlocks(CFFTMBFX& engine);
+void FreeDeclipBlocks(CFFTMBFX& engine);
+// The engine's blocks and stream, with the effect that owns its parameter
+// set and the caller's channel buffers.
+DeclipContext DeclipContextOf(CFFTMBFX& engine, void* const* outputs);
 
 // Sizes the buffers and rings for blocks of up to `frames` frames and
 // allocates them afresh (accounted, zero-filled); false, with nothing

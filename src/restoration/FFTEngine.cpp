@@ -1,6 +1,7 @@
 #include "restoration/FFTEngine.h"
 
 #include "core/Logger.h"
+#include "restoration/DeclipBlock.h"
 #include "restoration/DspParameterSet.h"
 #include "restoration/EngineBuffers.h"
 
@@ -60,6 +61,8 @@ CFFTMBFX* CFFTMBFX_Create(int32_t engineType, int32_t channels, uint32_t mono, i
         Make(e->m_pViewFlags);
         Make(e->m_pRunState);
     }
+    if (engineType == kEngineDeclip)
+        MakeDeclipBlocks(*e);
     Make(e->m_pStatus);
     Make(e->m_pSpectrumRange);
     e->m_pScratch = new uint8_t[64]{};
@@ -87,6 +90,7 @@ void CFFTMBFX_Free(CFFTMBFX* e)
             FreeArray(a);
     FreePassState(e->m_pNBQState1);
     FreePassState(e->m_pNBQState2);
+    FreeDeclipBlocks(*e);
     delete e->m_pParamSet;
     delete[] e->m_pScratch;
     Drop(e->m_pStream);
