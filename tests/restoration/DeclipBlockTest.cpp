@@ -66,15 +66,18 @@ protected:
 
         context.mono = mono;
         EXPECT_TRUE(PrepareDeclipBuffers(context, frames, 600));
-        std::vector<float> out, block(static_cast<size_t>(frames * stride));
-        std::vector<int16_t> shorts(block.size());
+        // One value more than a block, which must stay as it is.
+        std::vector<float> out, block(static_cast<size_t>(frames * stride) + 1, 7.0f);
+        std::vector<int16_t> shorts(block.size(), 7);
         void* outputs[] = {isFloat ? static_cast<void*>(block.data()) : static_cast<void*>(shorts.data())};
         context.outputs = outputs;
         const auto total = static_cast<int32_t>(signal.size()) / stride;
         for (int32_t done = 0; done < total; done += frames) {
             ProcessDeclipBlock(context, isFloat, done == 0, frames);
-            for (size_t i = 0; i < block.size(); ++i)
+            for (size_t i = 0; i + 1 < block.size(); ++i)
                 out.push_back(isFloat ? block[i] * 32768 : shorts[i]);
+            EXPECT_EQ(block.back(), 7.0f);
+            EXPECT_EQ(shorts.back(), 7);
         }
         ReleaseDeclipBuffers(context);
         effect->LocalPlayStop();

@@ -9,9 +9,11 @@
 #include "ToneArrangement.h"
 #include "audiofx/VirtualAudioEffect.h"
 #include "core/MainFrameServices.h"
+#include "core/Memory.h"
 #include "listeners/ViewServices.h"
 #include "restoration/DeclipBlock.h"
 #include "restoration/DspDynamicsOld.h"
+#include "restoration/DspParameterSet.h"
 #include "restoration/RestorationEngines.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +25,12 @@
 
 namespace {
 
-// Float stereo the effect pulls from, in 16-bit units, then silence.
+// Float stereo the effect pulls from, in 16-bit units, then silence or
+// the same again.
 struct Source {
     std::vector<float> values;
     size_t read = 0;
+    bool loop = false;
 };
 
 int FillFromSource(AEOwnerDataHolder* holder)
@@ -34,7 +38,9 @@ int FillFromSource(AEOwnerDataHolder* holder)
     auto* source = static_cast<Source*>(holder->ownerData->data);
     auto* out = static_cast<float*>(holder->target);
     for (int32_t i = 0; i < holder->length / 4; ++i, ++source->read)
-        out[i] = source->read < source->values.size() ? source->values[source->read] / 32768 : 0.0f;
+        out[i] = source->loop                           ? source->values[source->read % source->values.size()] / 32768
+                 : source->read < source->values.size() ? source->values[source->read] / 32768
+                                                        : 0.0f;
     return 1;
 }
 
@@ -50,7 +56,8 @@ protected:
     // The signal through the switched-on effect, pulled 1024 frames at a time.
     std::vector<float> Play(const std::vector<float>& signal)
     {
-        source = {signal, 0};
+        source.values = signal;
+        source.read = 0;
         effect->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
         effect->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
         EXPECT_GE(effect->GlobalPlayStart(&spec), 0);
@@ -137,9 +144,28 @@ TEST_F(DspDynamicsOldTest, BlocksAreSizedForTheDataAndResizedWhenItChanges)
     ASSERT_EQ(object.ProcessDeclip(longer.data(), room * 4, effect, 1), 1);
     EXPECT_EQ(engine.m_pDeclipBuffers->room, room);
 
+    // Another effect handed in becomes the one whose settings count.
+    CAEDeclipper other(&spec);
+    ASSERT_EQ(object.ProcessDeclip(mono.data(), 4096, &other, 1), 1);
+    EXPECT_EQ(engine.m_pDeclipEffect, &other);
+    EXPECT_EQ(engine.m_pParamSet->OwnerEffect(), &other);
+
     object.ReleaseDeclipBuffers();
     EXPECT_FALSE(engine.m_pDeclipBuffers->channels[0].work[0]);
     EXPECT_EQ(engine.m_pDeclipRings->input[0].base, nullptr);
+}
+
+TEST_F(DspDynamicsOldTest, TheEngineGivesBackAllItsMemory)
+{
+    const LONG before = g_AllocCategoryBytes[37];
+    {
+        CDspDynamicsOld object;
+        object.SetDeclipEffect(effect);
+        std::vector<float> stereo(2 * 1024);
+        ASSERT_EQ(object.ProcessDeclip(stereo.data(), 8192, effect, 3), 1);
+        EXPECT_GT(g_AllocCategoryBytes[37], before);
+    }
+    EXPECT_EQ(g_AllocCategoryBytes[37], before);
 }
 
 TEST_F(DspDynamicsOldTest, MetersRunWhileSwitchedOnAndKeepTheirMaxima)
@@ -154,9 +180,9 @@ TEST_F(DspDynamicsOldTest, MetersRunWhileSwitchedOnAndKeepTheirMaxima)
     Play(loud);
     EXPECT_EQ(effect->GetParameterValueById(DECLIP_VOL_IN), -140.0f); // off
     ASSERT_EQ(effect->SpecialCommand(2, nullptr), 0);
+    source.loop = true; // the meters show the last block
     Play(loud);
-    // The last block is the silence after the signal.
-    EXPECT_EQ(effect->GetParameterValueById(DECLIP_VOL_IN), -140.0f);
+    EXPECT_NEAR(effect->GetParameterValueById(DECLIP_VOL_IN), -6.0, 0.1);
     EXPECT_NEAR(effect->GetParameterValueById(DECLIP_VOL_IN_MAX), -6.0, 0.1);
     EXPECT_GT(effect->GetParameterValueById(DECLIP_VOL_OUT_MAX), -5.0);
     EXPECT_GT(effect->GetParameterValueById(DECLIP_CLIPPING), -30.0);
