@@ -101,8 +101,9 @@ bool InverseRealFftInPlace(std::span<float> buffer, int32_t n)
 
 namespace {
 
-// In-place radix-2 complex FFT of m points (a power of two), e^{-i...}.
-void ComplexFft(std::complex<double>* x, int32_t m)
+// In-place radix-2 FFT of m complex values (m a power of two), e^{-i...},
+// with the m/2 twiddles of the full length.
+void ComplexFft(std::complex<float>* x, int32_t m, const std::complex<float>* twiddles)
 {
     for (int32_t i = 1, j = 0; i < m; ++i) {
         int32_t bit = m >> 1;
@@ -113,18 +114,27 @@ void ComplexFft(std::complex<double>* x, int32_t m)
             std::swap(x[i], x[j]);
     }
     for (int32_t len = 2; len <= m; len <<= 1) {
-        const double angle = -2.0 * std::numbers::pi / len;
-        for (int32_t k = 0; k < len / 2; ++k) {
-            const std::complex<double> w = std::polar(1.0, angle * k);
-            for (int32_t start = 0; start < m; start += len) {
-                std::complex<double>& a = x[start + k];
-                std::complex<double>& b = x[start + k + len / 2];
-                const std::complex<double> t = b * w;
+        const int32_t half = len / 2, stride = m / len;
+        for (int32_t start = 0; start < m; start += len)
+            for (int32_t k = 0; k < half; ++k) {
+                std::complex<float>& a = x[start + k];
+                std::complex<float>& b = x[start + k + half];
+                const std::complex<float> t = b * twiddles[k * stride];
                 b = a - t;
                 a += t;
             }
-        }
     }
+}
+
+// e^{-2 pi i k / n} for k < count, by a recurrence in double precision.
+std::vector<std::complex<float>> Twiddles(int32_t n, int32_t count)
+{
+    std::vector<std::complex<float>> table(static_cast<size_t>(std::max(count, 1)));
+    const std::complex<double> step = std::polar(1.0, -2.0 * std::numbers::pi / n);
+    std::complex<double> w = 1.0;
+    for (int32_t k = 0; k < count; ++k, w *= step)
+        table[static_cast<size_t>(k)] = std::complex<float>(w);
+    return table;
 }
 
 } // namespace
@@ -133,22 +143,27 @@ bool FastRealFft(std::span<float> buffer, int32_t n)
 {
     if (!IsFftCallValid(buffer, n, "FastRealFft"))
         return false;
-    // The n reals as n/2 complex values z_j = x_2j + i x_2j+1; their FFT Z
-    // splits into the spectrum of the even and of the odd samples.
+    // The n reals as n/2 complex values z_j = x_2j + i x_2j+1, in place;
+    // their FFT Z splits into the spectra of the even and the odd samples.
     const int32_t m = n / 2;
-    std::vector<std::complex<double>> z(static_cast<size_t>(m));
-    for (int32_t j = 0; j < m; ++j)
-        z[static_cast<size_t>(j)] = {buffer[static_cast<size_t>(2 * j)], buffer[static_cast<size_t>(2 * j + 1)]};
-    ComplexFft(z.data(), m);
-    for (int32_t k = 0; k <= m; ++k) {
-        const std::complex<double> a = z[static_cast<size_t>(k % m)];
-        const std::complex<double> b = std::conj(z[static_cast<size_t>((m - k) % m)]);
-        const std::complex<double> even = 0.5 * (a + b);
-        const std::complex<double> odd = std::complex<double>(0, -0.5) * (a - b);
-        const std::complex<double> bin = even + std::polar(1.0, -std::numbers::pi * k / m) * odd;
-        buffer[static_cast<size_t>(2 * k)] = static_cast<float>(bin.real());
-        buffer[static_cast<size_t>(2 * k + 1)] = k == 0 || k == m ? 0.0f : static_cast<float>(bin.imag());
+    auto* z = reinterpret_cast<std::complex<float>*>(buffer.data());
+    const std::vector<std::complex<float>> twiddles = Twiddles(n, m);
+    // The half-length transform uses every second twiddle of the full one.
+    std::vector<std::complex<float>> half(static_cast<size_t>(std::max(m / 2, 1)));
+    for (int32_t k = 0; k < m / 2; ++k)
+        half[static_cast<size_t>(k)] = twiddles[static_cast<size_t>(2 * k)];
+    ComplexFft(z, m, half.data());
+    const std::complex<float> z0 = z[0];
+    for (int32_t k = 1; k <= m / 2; ++k) {
+        const std::complex<float> a = z[k], b = std::conj(z[m - k]);
+        const std::complex<float> even = 0.5f * (a + b), odd = std::complex<float>(0, -0.5f) * (a - b);
+        const std::complex<float> evenMirror = std::conj(even), oddMirror = std::conj(odd);
+        z[k] = even + twiddles[static_cast<size_t>(k)] * odd;
+        if (k != m - k)
+            z[m - k] = evenMirror - std::conj(twiddles[static_cast<size_t>(k)]) * oddMirror;
     }
+    z[0] = {z0.real() + z0.imag(), 0.0f};
+    z[m] = {z0.real() - z0.imag(), 0.0f};
     return true;
 }
 

@@ -3,9 +3,21 @@
 #include "audiofx/AudioEffect.h"
 #include "core/Logger.h"
 
+#include <algorithm>
+
 namespace {
 
 int32_t FFTLength(const CFFTMBFX& e) { return e.m_pFFTParams->m_nFFTLen; }
+
+// The analysis spectrum stands in for the FFT filter's curve until a preset
+// or an analysis fills it: made flat, a filter switched on passes the audio
+// instead of silencing it.
+void AllocAnalysisSpectrum(SpectrumState& s, int32_t n)
+{
+    if (s.analysisSpectrum || !AllocArray(s.analysisSpectrum, n))
+        return;
+    std::fill_n(s.analysisSpectrum.data, n, 1.0f);
+}
 
 } // namespace
 
@@ -13,7 +25,8 @@ void AllocSpectrumCurves(CFFTMBFX& e)
 {
     SpectrumState& s = *e.m_pSpectrum;
     const int32_t n = FFTLength(e);
-    bool all = AllocArray(s.analysisSpectrum, n);
+    AllocAnalysisSpectrum(s, n);
+    bool all = s.analysisSpectrum.data != nullptr;
     all = AllocArray(s.workingCurve, n) && all;
     for (EngineArray& curve : s.displayCurves)
         all = AllocArray(curve, n) && all;
@@ -27,7 +40,7 @@ void AllocSpectrumArrays(CFFTMBFX& e)
     SpectrumState& s = *e.m_pSpectrum;
     const int32_t n = FFTLength(e);
     s.spectrumBytes = static_cast<uint32_t>(n) * 4;
-    AllocArray(s.analysisSpectrum, n);
+    AllocAnalysisSpectrum(s, n);
     AllocArray(s.workingCurve, n);
     AllocArray(s.minSpektrum, n);
 }

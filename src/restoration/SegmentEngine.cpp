@@ -193,6 +193,9 @@ bool SetUp(CFFTMBFX& e)
     s.nextCentre = -static_cast<int64_t>((reach + s.hop - 1) / s.hop) * s.hop;
     s.received = s.finished = s.emitted = 0;
     s.nVorBereich = 0;
+    // The denoiser's time smoothing starts from the first frame's gains.
+    e.m_pCallInfo->firstCall = 1;
+    e.m_pCallInfo->callCounter = 0;
     st.initState = 0;
     e.m_pSpectrum->segmentCount = static_cast<float>(SegmentCount(shape, st.bufferLength));
     return allocated;
@@ -293,8 +296,13 @@ void Step(CFFTMBFX& e, int32_t offset, int32_t frames, bool preRange)
             s.inputRing[static_cast<size_t>(c)][Wrap(s.received, s.ringLength)] = x;
         }
     while (s.nextCentre + s.halfAnalysis < s.received) {
-        for (int32_t c = 0; c < signals; ++c)
+        // Each signal's time smoothing starts from its own first frame.
+        const int16_t firstCall = e.m_pCallInfo->firstCall;
+        for (int32_t c = 0; c < signals; ++c) {
+            if (firstCall)
+                e.m_pCallInfo->firstCall = 1;
             RunSegment(e, c);
+        }
         e.m_pCallInfo->callCounter++;
         s.nextCentre += s.hop;
         Finish(e, s.nextCentre - s.halfSynthesis);

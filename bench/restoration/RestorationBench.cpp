@@ -1,0 +1,158 @@
+// Speed of the restoration DSP, each beside a reference in the same run:
+// the real FFT pair against FFTW's own execution of the same plans (the
+// counter "vs_fftw" is ours over theirs), the library-free transform against
+// FFTW, and one minute of stereo 44.1 kHz through the compound denoiser and
+// dehisser as a real-time factor beside sox's noise reduction of the same
+// file (its file I/O included), with the worst buffer as a share of its own
+// duration.
+#include "TestSupport.h"
+#include "audiofx/VirtualAudioEffect.h"
+#include "dsp/RealFft.h"
+#include "restoration/DspFXObject.h"
+#include "restoration/DspParameterSet.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<float> Noise(size_t count)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(-1, 1);
+    std::vector<float> v(count);
+    for (float& x : v)
+        x = value(random);
+    return v;
+}
+
+// Seconds per call of f, over enough calls to fill about 0.2 s.
+template <typename F>
+double SecondsPerCall(F&& f)
+{
+    int calls = 0;
+    const auto start = Clock::now();
+    double elapsed = 0;
+    while (elapsed < 0.2) {
+        f();
+        ++calls;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    return elapsed / calls;
+}
+
+// Ours against FFTW's execution of an in-place plan of the same kind.
+void BM_RealFftPair(benchmark::State& state)
+{
+    const auto n = static_cast<int32_t>(state.range(0));
+    std::vector<float> buffer = Noise(static_cast<size_t>(n) + 2);
+    auto* bins = reinterpret_cast<fftwf_complex*>(buffer.data());
+    fftwf_plan forward = fftwf_plan_dft_r2c_1d(n, buffer.data(), bins, FFTW_ESTIMATE | FFTW_UNALIGNED);
+    fftwf_plan inverse = fftwf_plan_dft_c2r_1d(n, bins, buffer.data(), FFTW_ESTIMATE | FFTW_UNALIGNED);
+    const std::vector<float> input = Noise(static_cast<size_t>(n) + 2);
+    double ours = 0, theirs = 0, oursInverse = 0, theirsInverse = 0, fast = 0;
+    for (auto _ : state) {
+        ours = SecondsPerCall([&] {
+            buffer = input;
+            RealFftInPlace(buffer, n);
+        });
+        theirs = SecondsPerCall([&] {
+            buffer = input;
+            fftwf_execute_dft_r2c(forward, buffer.data(), bins);
+        });
+        oursInverse = SecondsPerCall([&] {
+            buffer = input;
+            InverseRealFftInPlace(buffer, n);
+        });
+        theirsInverse = SecondsPerCall([&] {
+            buffer = input;
+            fftwf_execute_dft_c2r(inverse, bins, buffer.data());
+        });
+        fast = SecondsPerCall([&] {
+            buffer = input;
+            FastRealFft(buffer, n);
+        });
+    }
+    state.counters["vs_fftw"] = ours / theirs;
+    state.counters["inverse_vs_fftw"] = oursInverse / theirsInverse;
+    state.counters["fast_vs_fftw"] = fast / theirs;
+    fftwf_destroy_plan(forward);
+    fftwf_destroy_plan(inverse);
+}
+BENCHMARK(BM_RealFftPair)->RangeMultiplier(4)->Range(256, 65536)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+constexpr int32_t kRate = 44100;
+constexpr int32_t kFrames = 60 * kRate;
+constexpr int32_t kBuffer = 4096;
+
+// One minute of a tone under noise, 16-bit stereo, and its WAV for sox.
+std::vector<int16_t> Minute(const std::string& wav)
+{
+    std::vector<int16_t> v(2 * static_cast<size_t>(kFrames));
+    const std::vector<float> noise = Noise(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<int16_t>(6000 * std::sin(0.03 * static_cast<double>(i / 2)) + 1500 * noise[i]);
+    FILE* f = std::fopen(wav.c_str(), "wb");
+    const uint32_t data = static_cast<uint32_t>(v.size() * 2);
+    const uint32_t header[] = {0x46464952, 36 + data, 0x45564157, 0x20746d66, 16,  0x00020001,
+                               kRate,      kRate * 4, 0x00100004, 0x61746164, data};
+    std::fwrite(header, sizeof header, 1, f);
+    std::fwrite(v.data(), 2, v.size(), f);
+    std::fclose(f);
+    return v;
+}
+
+// The compound with denoiser and dehisser on, against sox's noisered.
+void BM_CompoundMinute(benchmark::State& state)
+{
+    const auto quality = static_cast<int32_t>(state.range(0));
+    tev::test::TempDir dir;
+    const std::string wav = dir / "minute.wav";
+    const std::vector<int16_t> source = Minute(wav);
+    double ours = 0, worstShare = 0;
+    for (auto _ : state) {
+        const AFXPlaySpec spec = MakeDefaultPlaySpec(kRate);
+        auto* compound = new CCompoundDenoisDehiss(353, &spec);
+        {
+            CDspFXObject fx(2048);
+            AttachCompound(fx, compound, quality);
+            compound->FindFirstEff(350, AFX_FIND_NO_CREATE)->SwitchOn(true);
+            compound->FindFirstEff(351, AFX_FIND_NO_CREATE)->SwitchOn(true);
+            float* print = fx.Engine()->m_pParamSet->GetDenoiserBuffer("NBQKanal1");
+            for (int i = 0; i < 1024; ++i)
+                print[i] = 400;
+            std::copy_n(print, 1024, fx.Engine()->m_pParamSet->GetDenoiserBuffer("NBQKanal2"));
+            std::vector<int16_t> buffer = source;
+            const auto start = Clock::now();
+            double worst = 0;
+            for (size_t at = 0; at < buffer.size(); at += 2 * kBuffer) {
+                const auto t0 = Clock::now();
+                const size_t values = std::min(buffer.size() - at, size_t(2 * kBuffer));
+                fx.ProcessBuffer(buffer.data() + at, static_cast<int32_t>(values * 2), compound, 6);
+                worst = std::max(worst, std::chrono::duration<double>(Clock::now() - t0).count());
+            }
+            ours = std::chrono::duration<double>(Clock::now() - start).count();
+            worstShare = worst / (static_cast<double>(kBuffer) / kRate);
+            benchmark::DoNotOptimize(buffer.data());
+        }
+        compound->Release();
+    }
+    tev::test::RunCommand({"sox", wav, "-n", "trim", "0", "1", "noiseprof", dir / "noise.prof"});
+    const auto t1 = Clock::now();
+    tev::test::RunCommand({"sox", wav, dir / "sox.wav", "noisered", dir / "noise.prof", "0.21"});
+    const double sox = std::chrono::duration<double>(Clock::now() - t1).count();
+    state.counters["rtf"] = 60.0 / ours;
+    state.counters["rtf_sox"] = 60.0 / sox;
+    state.counters["rtf_vs_sox"] = sox / ours;
+    state.counters["worst_buffer_share"] = worstShare;
+}
+BENCHMARK(BM_CompoundMinute)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
