@@ -3,10 +3,11 @@
 // and the clipping level search.
 #include "ClippedSignals.h"
 #include "KeptServiceTables.h"
-#include "MemoryWaveProject.h"
 #include "ModelFixture.h"
+#include "model/Projekt.h"
 #include "audio/VPointer.h"
 #include "ToneArrangement.h"
+#include "audiofx/AudioFXSlots.h"
 #include "audiofx/VirtualAudioEffect.h"
 #include "core/MainFrameServices.h"
 #include "core/Memory.h"
@@ -198,6 +199,29 @@ TEST_F(DspDynamicsOldTest, MetersRunWhileSwitchedOnAndKeepTheirMaxima)
 // The search reads the object's source through the running engine.
 class ClippingLevelSearch : public ModelFixture {
 protected:
+    // An object on [start, start + 30000) of the first track whose source is
+    // a wave project of a tone, mono or stereo with a quieter left channel.
+    static PlayListEntry* AddTone(ToneArrangement& a, double amplitude, int32_t start, bool stereo = false)
+    {
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_MediaFlags = MF_MEMORY | (stereo ? MF_STEREO : 0);
+        params.nsp_Length = 30000;
+        params.npp_Name = "tone";
+        ProjektInfo* wave = CreateProjekt(&params, CP_NO_OVERVIEWS);
+        SampleInfo* sample = FirstEntry<SampleInfo>(&wave->pi_SampleInfoList);
+        VPointer* w = CreateVPointerForSample(sample, 0, VP_WRITE, __FILE__, __LINE__);
+        for (int i = 0; i < 30000 * (stereo ? 2 : 1); ++i)
+            WriteSampleFromFloat(w, static_cast<float>((stereo && i % 2 == 0 ? 0.5 : 1.0) * amplitude *
+                                                       std::sin(2 * M_PI * (stereo ? i / 2 : i) / 100)));
+        FreeVPointer(w, __FILE__, __LINE__);
+        PlayListEntry* tone = a.Add(0, sample, start, start + 30000);
+        tone->ple_StartSample = 0;
+        tone->ple_EndSample = 30000;
+        return tone;
+    }
+
     KeptServiceTables kept;
     AFXPlaySpec spec = MakeDefaultPlaySpec(44100);
     CAEDeclipper effect{&spec};
@@ -221,27 +245,36 @@ TEST_F(ClippingLevelSearch, MeasuresTheObjectUnderTheCursor)
         double amplitude;
         float db;
     };
-    for (const Case c : {Case{32768, -0.1f}, {16384, -6.12f}, {0, kNoClippingLevel}}) {
-        // A wave project of one mono tone as the object's source.
-        ProjektInfo* wave = CreateMemoryWaveProject("tone", 30000);
-        ASSERT_TRUE(wave);
-        SampleInfo* sample = FirstEntry<SampleInfo>(&wave->pi_SampleInfoList);
-        VPointer* w = CreateVPointerForSample(sample, 0, VP_WRITE, __FILE__, __LINE__);
-        for (int i = 0; i < 30000; ++i)
-            WriteSampleFromFloat(w, static_cast<float>(std::min(c.amplitude, 32767.0) * std::sin(2 * M_PI * i / 100)));
-        FreeVPointer(w, __FILE__, __LINE__);
-        PlayListEntry* tone = a.Add(0, sample, 0, 30000);
-        tone->ple_StartSample = 0;
-        tone->ple_EndSample = 30000;
+    for (const Case c : {Case{32768, -0.1f}, {16384, -6.12f}, {0, kNoClippingLevel}, {-16384, -6.12f}}) {
+        // A negative amplitude: a stereo source, measured by its louder channel.
+        PlayListEntry* tone = AddTone(a, std::min(std::fabs(c.amplitude), 32767.0), 0, c.amplitude < 0);
         EXPECT_NEAR(CDspDynamicsOld::FindClippingLevel(effect), c.db, 0.01) << c.amplitude;
         ASSERT_EQ(effect->SpecialCommand(1, nullptr), 0);
-        if (c.amplitude > 0)
+        if (c.amplitude != 0)
             EXPECT_NEAR(effect->GetParameterValueById(DECLIP_LEVEL_FOUND), c.db, 0.01);
         RemoveNode(tone, &a.tracks[0]->si_PlayListEntryCount, 0);
     }
     GetMainFrameServices().GetCurrentProject = [] { return static_cast<ProjektInfo*>(nullptr); };
     EXPECT_EQ(CDspDynamicsOld::FindClippingLevel(effect), kNoClippingLevel);
     RemoveRestorationServices();
+}
+
+TEST_F(ClippingLevelSearch, TheObjectCarryingTheEffectComesFirst)
+{
+    static ToneArrangement* arrangement = nullptr;
+    ToneArrangement a(1, 44100, 80000);
+    arrangement = &a;
+    GetMainFrameServices().GetCurrentProject = [] { return &arrangement->project; };
+    GetViewServices().GetCurrentTrack = [](ProjektInfo*) { return arrangement->tracks[0].get(); };
+    AddTone(a, 16384, 0); // under the cursor
+    PlayListEntry* carrier = AddTone(a, 32767, 40000);
+    const int32_t types[] = {193};
+    InitObjectAudioFX(&a.project, carrier, types, 1);
+    CAudioEffect* declipper = static_cast<CAudioEffect*>(carrier->ple_AudioFX[0])->FindFirstEff(193, 0x40);
+    ASSERT_TRUE(declipper);
+    EXPECT_NEAR(CDspDynamicsOld::FindClippingLevel(declipper), -0.1, 0.01);
+    EXPECT_NEAR(CDspDynamicsOld::FindClippingLevel(&effect), -6.12, 0.01);
+    FreeObjectAudioChain(carrier);
 }
 
 } // namespace
