@@ -84,6 +84,41 @@ protected:
     AEOwnerData owner;
 };
 
+TEST_F(DspDynamicsOldTest, TheEffectDeclaresItsSettingsAndMeters)
+{
+    struct Row {
+        int32_t id;
+        const char* name;
+        float minimum, maximum, defaultValue;
+    };
+    const Row rows[] = {
+        {DECLIP_MIN_RUN, "DeclipMinRun", 2, 20, 2},
+        {DECLIP_OUTPUT_LEVEL, "DeclipOutputLevel", -20, 6, 0},
+        {DECLIP_CLIPPING_LEVEL, "DeclipClippingLevel", -40, 0, -0.1f},
+        {DECLIP_LIMITER, "DeclipLimiter", 0, 1, 1},
+        {DECLIP_DETECT_MODE, "DeclipDetectMode", 0, 2, 2},
+        {DECLIP_SMOOTH_WINDOW, "DeclipSmoothWindow", 1, 10, 3},
+        {DECLIP_DIFFERENCE, "DeclipDifference", 0, 1, 0},
+        {DECLIP_LEVEL_FOUND, "DeclipClippingLevelFound", -200, 0, -200},
+        {DECLIP_VOL_IN, "DeclipVolIn", -140, 2, -140},
+        {DECLIP_VOL_IN_MAX, "DeclipVolInMax", -140, 2, -140},
+        {DECLIP_VOL_OUT, "DeclipVolOut", -140, 2, -140},
+        {DECLIP_VOL_OUT_MAX, "DeclipVolOutMax", -140, 2, -140},
+        {DECLIP_CLIPPING, "DeclipClipping", -140, 2, -140},
+    };
+    EXPECT_EQ(effect->GetParameterCount(), 13);
+    for (const Row& r : rows) {
+        float minimum = 0, maximum = 0, defaultValue = 0;
+        ASSERT_TRUE(effect->GetParameterRangeById(r.id, &minimum, &maximum, &defaultValue)) << r.name;
+        EXPECT_STREQ(effect->GetParameterNameById(r.id), r.name);
+        EXPECT_EQ(minimum, r.minimum) << r.name;
+        EXPECT_EQ(maximum, r.maximum) << r.name;
+        EXPECT_EQ(defaultValue, r.defaultValue) << r.name;
+        // The meters are measurements, not settings to save.
+        EXPECT_EQ(effect->HasParameterFlagsById(r.id, AFX_PARAM_NOT_SAVED), r.id >= DECLIP_VOL_IN) << r.name;
+    }
+}
+
 TEST_F(DspDynamicsOldTest, TheEffectRepairsClippedAudioInItsOwnTime)
 {
     effect->SwitchOn(true);
@@ -238,8 +273,9 @@ TEST_F(ClippingLevelSearch, MeasuresTheObjectUnderTheCursor)
     GetViewServices().GetCurrentTrack = [](ProjektInfo*) { return arrangement->tracks[0].get(); };
     // No object yet: nothing found, and the search leaves the parameter alone.
     EXPECT_EQ(CDspDynamicsOld::FindClippingLevel(effect), kNoClippingLevel);
+    effect->SetParameterValueById(DECLIP_LEVEL_FOUND, -3);
     ASSERT_EQ(effect->SpecialCommand(1, nullptr), 0);
-    EXPECT_EQ(effect->GetParameterValueById(DECLIP_LEVEL_FOUND), -200.0f);
+    EXPECT_EQ(effect->GetParameterValueById(DECLIP_LEVEL_FOUND), -3.0f);
 
     struct Case {
         double amplitude;
