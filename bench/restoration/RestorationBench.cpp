@@ -109,49 +109,71 @@ std::vector<int16_t> Minute(const std::string& wav)
     return v;
 }
 
-// The compound with denoiser and dehisser on, against sox's noisered.
+struct MinuteRun {
+    double seconds = 0;
+    double worstShare = 0; // the slowest buffer after the first, over its duration
+    double firstShare = 0; // the first buffer, which sets the engine up
+};
+
+// One minute through a fresh compound with denoiser and dehisser on.
+MinuteRun RunMinute(const std::vector<int16_t>& source, int32_t quality)
+{
+    MinuteRun run;
+    const AFXPlaySpec spec = MakeDefaultPlaySpec(kRate);
+    auto* compound = new CCompoundDenoisDehiss(353, &spec);
+    {
+        CDspFXObject fx(2048);
+        AttachCompound(fx, compound, quality);
+        compound->FindFirstEff(350, AFX_FIND_NO_CREATE)->SwitchOn(true);
+        compound->FindFirstEff(351, AFX_FIND_NO_CREATE)->SwitchOn(true);
+        float* print = fx.Engine()->m_pParamSet->GetDenoiserBuffer("NBQKanal1");
+        for (int i = 0; i < 1024; ++i)
+            print[i] = 400;
+        std::copy_n(print, 1024, fx.Engine()->m_pParamSet->GetDenoiserBuffer("NBQKanal2"));
+        std::vector<int16_t> buffer = source;
+        const double duration = static_cast<double>(kBuffer) / kRate;
+        const auto start = Clock::now();
+        for (size_t at = 0; at < buffer.size(); at += 2 * kBuffer) {
+            const auto t0 = Clock::now();
+            const size_t values = std::min(buffer.size() - at, size_t(2 * kBuffer));
+            fx.ProcessBuffer(buffer.data() + at, static_cast<int32_t>(values * 2), compound, 6);
+            const double share = std::chrono::duration<double>(Clock::now() - t0).count() / duration;
+            (at == 0 ? run.firstShare : run.worstShare) = std::max(at == 0 ? run.firstShare : run.worstShare, share);
+        }
+        run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    compound->Release();
+    return run;
+}
+
+// The compound against sox's noisered, each the best of three runs (the
+// machine may be busy with other work).
 void BM_CompoundMinute(benchmark::State& state)
 {
     const auto quality = static_cast<int32_t>(state.range(0));
     tev::test::TempDir dir;
     const std::string wav = dir / "minute.wav";
     const std::vector<int16_t> source = Minute(wav);
-    double ours = 0, worstShare = 0;
-    for (auto _ : state) {
-        const AFXPlaySpec spec = MakeDefaultPlaySpec(kRate);
-        auto* compound = new CCompoundDenoisDehiss(353, &spec);
-        {
-            CDspFXObject fx(2048);
-            AttachCompound(fx, compound, quality);
-            compound->FindFirstEff(350, AFX_FIND_NO_CREATE)->SwitchOn(true);
-            compound->FindFirstEff(351, AFX_FIND_NO_CREATE)->SwitchOn(true);
-            float* print = fx.Engine()->m_pParamSet->GetDenoiserBuffer("NBQKanal1");
-            for (int i = 0; i < 1024; ++i)
-                print[i] = 400;
-            std::copy_n(print, 1024, fx.Engine()->m_pParamSet->GetDenoiserBuffer("NBQKanal2"));
-            std::vector<int16_t> buffer = source;
-            const auto start = Clock::now();
-            double worst = 0;
-            for (size_t at = 0; at < buffer.size(); at += 2 * kBuffer) {
-                const auto t0 = Clock::now();
-                const size_t values = std::min(buffer.size() - at, size_t(2 * kBuffer));
-                fx.ProcessBuffer(buffer.data() + at, static_cast<int32_t>(values * 2), compound, 6);
-                worst = std::max(worst, std::chrono::duration<double>(Clock::now() - t0).count());
-            }
-            ours = std::chrono::duration<double>(Clock::now() - start).count();
-            worstShare = worst / (static_cast<double>(kBuffer) / kRate);
-            benchmark::DoNotOptimize(buffer.data());
-        }
-        compound->Release();
-    }
     tev::test::RunCommand({"sox", wav, "-n", "trim", "0", "1", "noiseprof", dir / "noise.prof"});
-    const auto t1 = Clock::now();
-    tev::test::RunCommand({"sox", wav, dir / "sox.wav", "noisered", dir / "noise.prof", "0.21"});
-    const double sox = std::chrono::duration<double>(Clock::now() - t1).count();
-    state.counters["rtf"] = 60.0 / ours;
+    MinuteRun best;
+    double sox = 1e9;
+    for (auto _ : state)
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const MinuteRun run = RunMinute(source, quality);
+            if (attempt == 0 || run.seconds < best.seconds)
+                best.seconds = run.seconds;
+            best.worstShare = attempt == 0 ? run.worstShare : std::min(best.worstShare, run.worstShare);
+            best.firstShare = attempt == 0 ? run.firstShare : std::min(best.firstShare, run.firstShare);
+            const auto t0 = Clock::now();
+            tev::test::RunCommand({"sox", wav, dir / "sox.wav", "noisered", dir / "noise.prof", "0.21"});
+            sox = std::min(sox, std::chrono::duration<double>(Clock::now() - t0).count());
+        }
+    state.counters["rtf"] = 60.0 / best.seconds;
     state.counters["rtf_sox"] = 60.0 / sox;
-    state.counters["rtf_vs_sox"] = sox / ours;
-    state.counters["worst_buffer_share"] = worstShare;
+    state.counters["rtf_vs_sox"] = sox / best.seconds;
+    state.counters["worst_buffer_share"] = best.worstShare;
+    state.counters["first_buffer_share"] = best.firstShare;
 }
 BENCHMARK(BM_CompoundMinute)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -206,14 +206,14 @@ void Fold(const SegState& s, const float* input, float* buffer, int64_t centre)
 {
     std::fill_n(buffer, s.N + 2, 0.0f);
     const int32_t h = s.halfAnalysis;
-    if (s.windowMode == 11) {
-        for (int32_t k = 0; k < s.N; ++k)
-            buffer[k] = s.analysisWindow[k] * input[Wrap(centre - h + k, s.ringLength)];
-        return;
-    }
-    int32_t at = Wrap(centre - h, s.N);
-    for (int32_t k = 0; k <= 2 * h; ++k) {
-        buffer[at] += s.analysisWindow[k] * input[Wrap(centre - h + k, s.ringLength)];
+    const bool plain = s.windowMode == 11;
+    const int32_t taps = plain ? s.N : 2 * h + 1;
+    int32_t from = Wrap(centre - h, s.ringLength);
+    int32_t at = plain ? 0 : Wrap(centre - h, s.N);
+    for (int32_t k = 0; k < taps; ++k) {
+        buffer[at] += s.analysisWindow[k] * input[from];
+        if (++from == s.ringLength)
+            from = 0;
         if (++at == s.N)
             at = 0;
     }
@@ -224,10 +224,14 @@ void Fold(const SegState& s, const float* input, float* buffer, int64_t centre)
 void Synthesise(const SegState& s, const float* buffer, float* output, int64_t centre)
 {
     const int32_t h = s.halfSynthesis;
-    const int32_t taps = s.windowMode == 11 ? s.N : 2 * h + 1;
-    int32_t at = Wrap(centre - h, s.N);
+    const bool plain = s.windowMode == 11;
+    const int32_t taps = plain ? s.N : 2 * h + 1;
+    int32_t to = Wrap(centre - h, s.ringLength);
+    int32_t at = plain ? 0 : Wrap(centre - h, s.N);
     for (int32_t k = 0; k < taps; ++k) {
-        output[Wrap(centre - h + k, s.ringLength)] += s.synthesisWindow[k] * buffer[s.windowMode == 11 ? k : at];
+        output[to] += s.synthesisWindow[k] * buffer[at];
+        if (++to == s.ringLength)
+            to = 0;
         if (++at == s.N)
             at = 0;
     }

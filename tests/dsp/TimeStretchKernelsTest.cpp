@@ -111,6 +111,16 @@ TEST(TimeStretchKernels, PhaseVocoderFirstFrameReturnsItsInput)
     PhaseVocoderFrame(in.data(), out.data(), phaseSum.data(), lastPhase.data(), frame);
     for (int32_t i = 0; i < n; ++i)
         EXPECT_NEAR(out[static_cast<size_t>(i)], original[static_cast<size_t>(i)], 1e-4) << i;
+
+    // With the gain switch the frame is scaled, and nothing past it is written.
+    std::vector<float> again(n + 2), scaled(n + 3, -9.0f), sums(n / 2 + 1), phases(n / 2 + 1);
+    std::copy(original.begin(), original.end(), again.begin());
+    frame.gain = 2;
+    frame.gainSwitch = 0;
+    PhaseVocoderFrame(again.data(), scaled.data(), sums.data(), phases.data(), frame);
+    for (int32_t i = 0; i < n; ++i)
+        EXPECT_NEAR(scaled[static_cast<size_t>(i)], 2 * original[static_cast<size_t>(i)], 2e-4) << i;
+    EXPECT_EQ(scaled[n + 2], -9.0f);
 }
 
 TEST(TimeStretchKernels, ClipsSegmentsToTheRectangle)

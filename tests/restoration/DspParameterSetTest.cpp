@@ -134,4 +134,70 @@ TEST(DspParameterSet, BuffersComeFromTheEffectOrTheLocalBlock)
     EXPECT_STREQ(name, "Hum");
     set.SetNoisePrintName("other", std::string(300, 'x').c_str());
     EXPECT_EQ(std::string(stage.Engine().m_pDenoiserParams->NoisePrintName), std::string(255, 'x'));
+    set.GetNoisePrintName("other", name, sizeof name);
+    EXPECT_EQ(std::string(name), std::string(255, 'x'));
+}
+
+// The kind of the compound decides which member the parameter set asks
+// first for buffers: the dehisser of 203, the denoiser of 353, the filter of 363.
+TEST(DspParameterSet, TheCompoundsAccessMemberOwnsTheSet)
+{
+    for (const auto& [compoundType, ownerType] : {std::pair{203, 201}, {353, 350}, {363, 362}}) {
+        const AFXPlaySpec spec = MakeDefaultPlaySpec(44100);
+        auto* compound = new CCompoundDenoisDehiss(compoundType, &spec);
+        {
+            CDspFXObject fx(2048);
+            AttachCompound(fx, compound, 2);
+            ASSERT_NE(fx.Engine()->m_pParamSet->OwnerEffect(), nullptr) << compoundType;
+            EXPECT_EQ(fx.Engine()->m_pParamSet->OwnerEffect()->GetEffectType(), ownerType);
+            EXPECT_EQ(fx.Engine()->m_pCompoundChain, compound);
+        }
+        compound->Release();
+    }
+}
+
+// What the members declare, as the engine relies on it: a few parameters
+// with their ranges and defaults, and the sizes of their buffers.
+TEST(DspParameterSet, MembersDeclareTheEnginesParametersAndBuffers)
+{
+    CompoundStage stage;
+    struct Parameter {
+        CAudioEffect* effect;
+        int32_t id;
+        const char* name;
+        float minimum, maximum, defaultValue;
+    };
+    const Parameter parameters[] = {
+        {stage.Denoiser(), 0, "strenghtdehiss", 0, 100, 50},
+        {stage.Denoiser(), 40, "NoisePrintFFTSize", 512, 32768, 2048},
+        {stage.Denoiser(), 26, "CamcorderNoiseFlag", 0, 1, 1},
+        {stage.Dehisser(), 1, "mix", 0, 30, 6},
+        {stage.Dehisser(), 22, "scalex", 1, 2, 2},
+        {stage.Filter(), 18, "scrollyfilter", 0, 1000, 714},
+        {stage.Filter(), 7, "vol2", -40, 20, 0},
+    };
+    for (const Parameter& p : parameters) {
+        float minimum = -1, maximum = -1, defaultValue = -1;
+        ASSERT_TRUE(p.effect->GetParameterRangeById(p.id, &minimum, &maximum, &defaultValue)) << p.name;
+        EXPECT_STREQ(p.effect->GetParameterNameById(p.id), p.name);
+        EXPECT_EQ(minimum, p.minimum) << p.name;
+        EXPECT_EQ(maximum, p.maximum) << p.name;
+        EXPECT_EQ(defaultValue, p.defaultValue) << p.name;
+    }
+    struct Buffer {
+        CAudioEffect* effect;
+        int32_t id;
+        int32_t bytes;
+    };
+    const Buffer buffers[] = {
+        {stage.Denoiser(), 11, 2049 * 4}, {stage.Denoiser(), 51, 2049 * 4}, {stage.Denoiser(), 30, 4098 * 4},
+        {stage.Denoiser(), 35, 260},      {stage.Denoiser(), 18, 25},       {stage.Dehisser(), 41, 25},
+        {stage.Filter(), 10, 2050 * 4},   {stage.Filter(), 29, 2048 * 4},   {stage.Filter(), 17, 260}};
+    for (const Buffer& b : buffers) {
+        int32_t bytes = -1;
+        EXPECT_NE(b.effect->GetParameterBufferData(b.id, &bytes, 0), nullptr) << b.id;
+        EXPECT_EQ(bytes, b.bytes) << b.effect->GetEffectType() << " buffer " << b.id;
+    }
+    // A flat filter curve to begin with.
+    EXPECT_EQ(static_cast<float*>(stage.Filter()->GetParameterBufferData(10, nullptr, 0))[2049], 1.0f);
 }

@@ -141,3 +141,20 @@ TEST(SegmentEngine, WindowShapesOfEachMode)
     EXPECT_EQ(SegmentCount(s, 48000), 69);
     EXPECT_FALSE(GetWindowShape(5, 2048, &s));
 }
+
+TEST(FFTEngine, LoadFFTParamsCopiesTheFiltersViewOnlyInFilterMode)
+{
+    EnginePtr e(CFFTMBFX_Create(kEngineFX, 1, 0, 2048));
+    CDspParameterSet& set = *e->m_pParamSet;
+    set.SetFilterParamById(7, -12, false);
+    set.SetFilterParamById(19, 30, false);
+    set.SetFilterParamById(23, 2, false);
+    FFTParams params;
+    LoadFFTParams(*e, params);
+    EXPECT_EQ(params.m_fLevelDb, 0);
+    e->m_pStatus->bFilterMode = 1;
+    LoadFFTParams(*e, params);
+    EXPECT_EQ(params.m_fLevelDb, -12);
+    EXPECT_EQ(params.m_nZoomX, 30);
+    EXPECT_EQ(params.m_nDbLinLog, 2);
+}

@@ -115,6 +115,24 @@ void LearnPrintFromLead(CompoundStage& stage, const std::vector<float>& lead, fl
         print[i] = static_cast<float>(sum[static_cast<size_t>(i)] / segments);
 }
 
+// The print of a mono file's first second, for a stage that then starts
+// its stream again: a first buffer sets the engine up, so the print uses
+// its windows.
+void LearnPrintOfLead(CompoundStage& stage, const std::string& wav, const tev::test::TempDir& dir)
+{
+    std::vector<int16_t> warm(4096, 0);
+    stage.Process(warm.data(), 4096, WavFormat{false, 1}.Flags());
+    ASSERT_EQ(
+        RunCommand({"sox", wav, "-t", "raw", "-e", "floating-point", "-b", "32", dir / "lead.raw", "trim", "0", "1"})
+            .exitCode,
+        0);
+    std::vector<float> lead = ReadRaw<float>(dir / "lead.raw");
+    for (float& v : lead)
+        v *= 32768.0f;
+    LearnPrintFromLead(stage, lead, stage.Engine().m_pNoisePrint->referenceCurve);
+    stage.fx.ResetDenoiserPasses();
+}
+
 bool ToolsPresent() { return tev::test::OnPath("sox"); }
 
 } // namespace
@@ -170,19 +188,7 @@ TEST(RestorationAudio, DenoiserCleansAboutAsFarAsSox)
         0);
     const WavFormat mono16{false, 1};
     CompoundStage stage;
-    // A first buffer sets the engine up; the print then uses its windows,
-    // and the stream starts again for the file.
-    std::vector<int16_t> warm(4096, 0);
-    stage.Process(warm.data(), 4096, mono16.Flags());
-    ASSERT_EQ(RunCommand({"sox", dir / "noisy.wav", "-t", "raw", "-e", "floating-point", "-b", "32", dir / "lead.raw",
-                          "trim", "0", "1"})
-                  .exitCode,
-              0);
-    std::vector<float> lead = ReadRaw<float>(dir / "lead.raw");
-    for (float& v : lead)
-        v *= 32768.0f;
-    LearnPrintFromLead(stage, lead, stage.Engine().m_pNoisePrint->referenceCurve);
-    stage.fx.ResetDenoiserPasses();
+    LearnPrintOfLead(stage, dir / "noisy.wav", dir);
     stage.Denoiser()->SwitchOn(true);
     stage.Denoiser()->SetParameterValueById(0, 40); // strength
     stage.Denoiser()->SetParameterValueById(1, 40); // no dry share
@@ -199,6 +205,30 @@ TEST(RestorationAudio, DenoiserCleansAboutAsFarAsSox)
     const auto r = RunPythonScript("restoration/check_restoration.py",
                                    {"denoise", dir / "clean.wav", dir / "noisy.wav", dir / "ours.wav", dir / "sox.wav",
                                     "44100", std::to_string(GetLatency(2, 2048))});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::cout << r.output;
+}
+
+// A print of hum (50 Hz and its harmonics) at mix 40: the hum lines drop by
+// 20 dB and more and a tone beside them stays. (The camcorder shaping keeps
+// only the print's peak bins at full weight, and a print of mean magnitudes
+// spreads each line over its neighbours: with it the lines drop by 1 dB.)
+TEST(RestorationAudio, DenoiserRemovesHumLines)
+{
+    if (!ToolsPresent())
+        GTEST_SKIP() << "sox is needed";
+    tev::test::TempDir dir;
+    ASSERT_EQ(RunPythonScript("restoration/check_restoration.py", {"make_hum", dir / "hum.wav"}).exitCode, 0);
+    const WavFormat mono16{false, 1};
+    CompoundStage stage;
+    LearnPrintOfLead(stage, dir / "hum.wav", dir);
+    stage.Denoiser()->SwitchOn(true);
+    stage.Denoiser()->SetParameterValueById(1, 40);
+    stage.Denoiser()->SetParameterValueById(27, 0); // a tone: no speech smoothing
+    stage.Denoiser()->SetParameterValueById(26, 0);
+    ProcessFile(stage, mono16, dir / "hum.wav", dir / "out.wav", dir);
+    const auto r = RunPythonScript("restoration/check_restoration.py",
+                                   {"hum", dir / "hum.wav", dir / "out.wav", std::to_string(GetLatency(2, 2048))});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     std::cout << r.output;
 }

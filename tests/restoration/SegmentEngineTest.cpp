@@ -106,3 +106,25 @@ TEST(SegmentEngine, AChangeOfLayoutSetsTheEngineUpAgain)
     EXPECT_EQ(stereo[0], 0.0f);
     EXPECT_EQ(stage.Engine().m_pStream->lastLength, 4096);
 }
+
+// A quality change between buffers sets the engine up again; only a change
+// of the ring factor (2 to 4: R 8 to 4) makes new rings.
+TEST(SegmentEngine, AQualityChangeReallocatesOnlyForAnotherRingFactor)
+{
+    CompoundStage stage;
+    std::vector<float> buffer(8192, 0.25f);
+    stage.Process(buffer.data(), 8192, 7);
+    const SegState& s = *stage.Engine().wo2;
+    const float* ring = s.inputRing[0].data;
+    EXPECT_EQ(s.inputRing[0].count, 8 * 2048);
+    SetQuality(stage.Engine(), 1);
+    stage.Process(buffer.data(), 8192, 7);
+    EXPECT_EQ(s.windowMode, 8u);
+    EXPECT_EQ(s.inputRing[0].data, ring);
+    EXPECT_EQ(s.ringLength, 4 * 4096);
+    SetQuality(stage.Engine(), 4);
+    stage.Process(buffer.data(), 8192, 7);
+    EXPECT_EQ(s.windowMode, 4u);
+    EXPECT_EQ(s.inputRing[0].count, 4 * 2048);
+    EXPECT_EQ(s.hop, 512);
+}

@@ -13,6 +13,13 @@ usage:
       delayed by LATENCY frames)
   check_restoration.py dehiss NOISY OUT LATENCY TONE_HZ
       the energy above 5 kHz drops and the tone's level stays within 0.5 dB
+  check_restoration.py hum HUM OUT LATENCY
+      after the one-second lead, every hum line (50 Hz and its harmonics to
+      450 Hz) of OUT lies at least 20 dB below HUM's, and the 1 kHz tone
+      stays within 1 dB
+  check_restoration.py make_hum HUM
+      four seconds of 50 Hz hum with its harmonics, a 1 kHz tone from the
+      first second on (mono, 16-bit)
   check_restoration.py make CLEAN NOISY
       writes a one-second noise lead, then harmonic bursts with gaps, and the
       same under white and pink noise at about 10 dB SNR (mono, 16-bit)
@@ -150,5 +157,31 @@ def make(clean_path, noisy_path, rate=44100):
     write_wav(noisy_path, clean + noise)
 
 
+def make_hum(path, rate=44100):
+    t = np.arange(4 * rate) / rate
+    hum = sum(0.05 / k * np.sin(2 * np.pi * 50 * k * t + k) for k in range(1, 10))
+    tone = np.where(t >= 1.0, 0.1 * np.sin(2 * np.pi * 1000 * t), 0.0)
+    write_wav(path, hum + tone)
+
+
+def line_levels(x, rate):
+    spectrum = np.abs(np.fft.rfft(x * np.hanning(len(x))))
+    freqs = np.fft.rfftfreq(len(x), 1.0 / rate)
+    return np.array([20 * np.log10(np.max(spectrum[np.abs(freqs - 50 * k) < 5]) + 1e-20) for k in range(1, 10)])
+
+
+def hum(noisy_path, out_path, latency):
+    noisy, rate, _ = read_wav(noisy_path)
+    out, _, _ = read_wav(out_path)
+    latency = int(latency)
+    x = noisy[rate + latency:len(noisy) - latency, 0]
+    y = out[rate + 2 * latency:, 0]
+    drops = line_levels(x, rate) - line_levels(y, rate)
+    tone = band_energy(y, rate, 950, 1050) - band_energy(x, rate, 950, 1050)
+    print("hum lines drop " + " ".join("%.1f" % d for d in drops) + " dB, the tone changes %.2f dB" % tone)
+    assert np.min(drops) >= 20.0, drops
+    assert abs(tone) <= 1.0, tone
+
+
 if __name__ == "__main__":
-    {"unity": unity, "denoise": denoise, "dehiss": dehiss, "make": make}[sys.argv[1]](*sys.argv[2:])
+    {"unity": unity, "denoise": denoise, "dehiss": dehiss, "make": make, "hum": hum, "make_hum": make_hum}[sys.argv[1]](*sys.argv[2:])
