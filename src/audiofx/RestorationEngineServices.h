@@ -28,6 +28,9 @@ struct RestorationEngineServices : ServiceTableBase {
     SERVICE(GetEngineLatency, int32_t(RestorationEngineHolder* holder, int32_t quality), 0);
     // A parameter of the effect changed (flags of the change). Empty: nothing to bring up to date.
     SERVICE(EngineParameterChanged, void(RestorationEngineHolder* holder, uint32_t flags));
+    // The effect's playback ended: the holder frees what it keeps per stream.
+    // Empty: no engine, nothing kept.
+    SERVICE(StopEngine, void(RestorationEngineHolder* holder));
     // An effect-specific command; 0 on success. Empty: no engine to ask (-10, an unknown command).
     SERVICE(EngineSpecialCommand, int(RestorationEngineHolder* holder, int32_t code, void* data), -10);
 };

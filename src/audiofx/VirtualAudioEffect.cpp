@@ -302,3 +302,42 @@ CAEDeclipper::CAEDeclipper(const AFXPlaySpec* playSpec)
                             {DECLIP_CLIPPING, "DeclipClipping"}})
         AddParameter(id, name, -140, 2, -140, AFX_PARAM_NOT_SAVED);
 }
+
+CAEDeclipper::~CAEDeclipper() { GetRestorationEngineServices().FreeEngineHolder(holder_); }
+
+RestorationEngineHolder* CAEDeclipper::Holder()
+{
+    if (!holder_)
+        holder_ = GetRestorationEngineServices().CreateEngineHolder(this);
+    return holder_;
+}
+
+int CAEDeclipper::UserAsynchronCalc(void* buffer, int32_t length, double* factor)
+{
+    // The holder pulls the input itself, ahead of the output.
+    if (RestorationEngineHolder* holder = Holder()) {
+        const int r = GetRestorationEngineServices().ProcessEngineBuffer(holder, this, buffer, length, GetCalcFormat());
+        return r < 0 ? r : 0;
+    }
+    return CAudioEffect::UserAsynchronCalc(buffer, length, factor);
+}
+
+int CAEDeclipper::UserLocalPlayStop()
+{
+    GetRestorationEngineServices().StopEngine(holder_);
+    return 0;
+}
+
+void CAEDeclipper::ParameterChanged(int32_t id)
+{
+    // The meters change with every buffer; the settings set the engine up anew.
+    if (id < DECLIP_VOL_IN)
+        GetRestorationEngineServices().EngineParameterChanged(holder_, 1);
+}
+
+void CAEDeclipper::UserReset() { GetRestorationEngineServices().EngineParameterChanged(holder_, 1); }
+
+int CAEDeclipper::SpecialCommand(int32_t code, void* data)
+{
+    return GetRestorationEngineServices().EngineSpecialCommand(Holder(), code, data);
+}

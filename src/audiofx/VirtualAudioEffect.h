@@ -102,9 +102,25 @@ constexpr int32_t DECLIP_VOL_OUT = 12;
 constexpr int32_t DECLIP_VOL_OUT_MAX = 13;
 constexpr int32_t DECLIP_CLIPPING = 14;
 
-// The declipper (193): its settings; the repair comes with the restoration subsystem.
+// The declipper (193): it repairs clipped runs and limits through the
+// engine holder the restoration library makes for it, reading its input
+// ahead by the engine's delay line, so its output keeps the input's time.
+// Without a holder it passes audio on.
 class CAEDeclipper : public CAudioEffect {
 public:
     explicit CAEDeclipper(const AFXPlaySpec* playSpec);
-    bool IsActive(uint32_t) override { return false; }
+    ~CAEDeclipper() override;
+    void ParameterChanged(int32_t id) override;
+    // 1 stores the clipping level search's answer as DECLIP_LEVEL_FOUND
+    // when one is found; 2 and 3 switch the meters on and off. 0 on success.
+    int SpecialCommand(int32_t code, void* data);
+
+protected:
+    int UserAsynchronCalc(void* buffer, int32_t length, double* factor) override;
+    int UserLocalPlayStop() override;
+    void UserReset() override;
+
+private:
+    RestorationEngineHolder* Holder();
+    RestorationEngineHolder* holder_ = nullptr;
 };

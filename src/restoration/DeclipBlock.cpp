@@ -4,7 +4,8 @@
 #include "audiofx/AudioEffect.h"
 #include "audiofx/VirtualAudioEffect.h"
 #include "core/Logger.h"
-#include "core/Memory.h"
+#include "restoration/DspParameterSet.h"
+#include "restoration/FFTEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,19 +13,22 @@
 
 namespace {
 
-constexpr int kRestorationMemory = 37;
 constexpr float kFullScale = 32768.0f;
 
-float* AllocFloats(int32_t count)
+// A ring's storage, as the engine's arrays are kept.
+bool AllocRing(SampleRing& ring)
 {
-    return static_cast<float*>(AllocMem(count * LONG{sizeof(float)}, kRestorationMemory));
+    EngineArray storage;
+    const bool made = AllocArray(storage, ring.allocLength);
+    ring.base = storage.data;
+    return made;
 }
 
-void FreeFloats(float*& block, int32_t count)
+void FreeRing(SampleRing& ring)
 {
-    if (block)
-        FreeMem(block, count * LONG{sizeof(float)}, kRestorationMemory);
-    block = nullptr;
+    EngineArray storage{ring.base, ring.allocLength};
+    FreeArray(storage);
+    ring.base = nullptr;
 }
 
 int32_t Values(int32_t frames, bool mono) { return mono ? frames : 2 * frames; }
@@ -36,21 +40,12 @@ int32_t LimiterRate()
     return playing ? GetProjectPeriods(playing) : 44100;
 }
 
-// The peak of n values in dBFS, at most maxDb.
-float PeakDb(const float* values, int32_t n, float maxDb)
+// The first channel's peak as the last measurement; float data may carry
+// peaks above full scale.
+float MeasureInto(DeclipLevelRecord& level, const EngineArray& values, int32_t n, bool isFloat)
 {
-    float peak = 0;
-    for (int32_t i = 0; i < n; ++i)
-        peak = std::max(peak, std::fabs(values[i]));
-    return std::clamp(static_cast<float>(20 * std::log10(peak / 32767.0)), -140.0f, maxDb);
-}
-
-// Records the first channel's peak as the last measurement.
-float MeasureInto(DeclipLevelRecord& level, const float* values, int32_t n, bool isFloat)
-{
-    // Float data may carry peaks above full scale.
-    level.firstChannel = level.overall = PeakDb(values, n, isFloat ? 2.0f : 0.0f);
-    return level.overall;
+    const float* buffers[] = {values.data};
+    return MeasurePeakLevels(nullptr, n, 0x50 | (isFloat ? 0 : 1), 1.0f, 1, buffers, &level.levels);
 }
 
 // The effect's input, in 16-bit units, into each channel's first work buffer.
@@ -63,7 +58,7 @@ void GetInputFromAECUni(DeclipContext& c, int32_t frames, bool isFloat, bool res
                             : "#### CFFTMBFX::GetInputFromAECUni - Short: Number of buffers not equal\n");
         return;
     }
-    float* target = c.buffers->channels[0].work[0];
+    float* target = c.buffers->channels[0].work[0].data;
     const uint8_t* data = c.effect->ReadProcessedData(n * (isFloat ? 4 : 2), reset);
     if (!data) {
         std::fill(target, target + n, 0.0f);
@@ -123,7 +118,7 @@ void ReadChunk(DeclipContext& c, bool isFloat, bool reset, int32_t frames, float
 {
     GetInputFromAECUni(c, frames, isFloat, reset);
     for (int ch = 0; ch < c.channels; ++ch) {
-        WriteRing(c.rings->input[ch], frames, c.buffers->channels[ch].work[0], 0, false, c.mono);
+        WriteRing(c.rings->input[ch], frames, c.buffers->channels[ch].work[0].data, 0, false, c.mono);
         DeclipChannelBlock(c.rings->input[ch], c.rings->output[ch], frames, *c.state, reset, c.mono, gain);
     }
 }
@@ -136,13 +131,43 @@ void Limit(DeclipContext& c, int ch, int32_t frames)
     line.current[0] = ring.readStart;
     line.length = ring.length;
     line.delay = ring.delay;
-    float* outputs[] = {c.buffers->channels[ch].work[0]};
-    float* ceilings[] = {c.buffers->channels[ch].channel};
+    float* outputs[] = {c.buffers->channels[ch].work[0].data};
+    float* ceilings[] = {c.buffers->channels[ch].channel.data};
     DynamicsProcess(c.state->limiter, outputs, Values(frames, c.mono), 1, c.state->limiterLookAhead, c.mono, line,
                     ceilings, LimiterRate());
 }
 
 } // namespace
+
+void MakeDeclipBlocks(CFFTMBFX& e)
+{
+    e.m_pDeclipState = new DeclipState{};
+    e.m_pDeclipBuffers = new DeclipBuffers{};
+    e.m_pDeclipRings = new DeclipRings{};
+    e.m_pLevelRecord = new DeclipLevelRecord{};
+}
+
+void FreeDeclipBlocks(CFFTMBFX& e)
+{
+    if (e.m_pDeclipBuffers) {
+        DeclipContext context = DeclipContextOf(e, nullptr);
+        ReleaseDeclipBuffers(context);
+    }
+    delete e.m_pDeclipState;
+    delete e.m_pDeclipBuffers;
+    delete e.m_pDeclipRings;
+    delete e.m_pLevelRecord;
+    e.m_pDeclipState = nullptr;
+    e.m_pDeclipBuffers = nullptr;
+    e.m_pDeclipRings = nullptr;
+    e.m_pLevelRecord = nullptr;
+}
+
+DeclipContext DeclipContextOf(CFFTMBFX& e, void* const* outputs)
+{
+    return {e.m_pDeclipState, e.m_pDeclipBuffers,           e.m_pDeclipRings, e.m_pLevelRecord, e.m_nChannels,
+            e.m_bMono != 0,   e.m_pParamSet->OwnerEffect(), outputs};
+}
 
 bool PrepareDeclipBuffers(DeclipContext& c, int32_t frames, int32_t previewLength)
 {
@@ -154,18 +179,16 @@ bool PrepareDeclipBuffers(DeclipContext& c, int32_t frames, int32_t previewLengt
     bool complete = true;
     for (int ch = 0; ch < c.channels; ++ch) {
         DeclipChannelBuffers& buffers = b.channels[ch];
-        buffers.channel = AllocFloats(b.workLength + 4);
-        buffers.work[0] = AllocFloats(b.room);
-        buffers.work[1] = AllocFloats(b.room);
+        complete = AllocArray(buffers.channel, b.workLength + 4) && complete;
+        for (EngineArray& work : buffers.work)
+            complete = AllocArray(work, b.room) && complete;
         for (SampleRing* ring : {&c.rings->input[ch], &c.rings->output[ch]}) {
             *ring = {};
             ring->length = length;
             ring->allocLength = length + 4;
             ring->delay = previewLength;
-            ring->base = AllocFloats(ring->allocLength);
-            complete = complete && ring->base;
+            complete = AllocRing(*ring) && complete;
         }
-        complete = complete && buffers.channel && buffers.work[0] && buffers.work[1];
     }
     c.state->previewLength = previewLength;
     if (!complete)
@@ -175,14 +198,13 @@ bool PrepareDeclipBuffers(DeclipContext& c, int32_t frames, int32_t previewLengt
 
 void ReleaseDeclipBuffers(DeclipContext& c)
 {
-    DeclipBuffers& b = *c.buffers;
     for (int ch = 0; ch < kDeclipMaxChannels; ++ch) {
-        DeclipChannelBuffers& buffers = b.channels[ch];
-        FreeFloats(buffers.channel, b.workLength + 4);
-        FreeFloats(buffers.work[0], b.room);
-        FreeFloats(buffers.work[1], b.room);
-        for (SampleRing* ring : {&c.rings->input[ch], &c.rings->output[ch]})
-            FreeFloats(ring->base, ring->allocLength);
+        DeclipChannelBuffers& buffers = c.buffers->channels[ch];
+        FreeArray(buffers.channel);
+        for (EngineArray& work : buffers.work)
+            FreeArray(work);
+        FreeRing(c.rings->input[ch]);
+        FreeRing(c.rings->output[ch]);
     }
 }
 
@@ -216,13 +238,14 @@ void ProcessDeclipBlock(DeclipContext& c, bool isFloat, bool reset, int32_t fram
     }
 
     DeclipLevelRecord& level = *c.level;
+    const bool metering = level.levels.enabled != 0;
     const int32_t n = Values(frames, c.mono);
-    if (level.on)
+    if (metering)
         level.input = MeasureInto(level, c.buffers->channels[0].work[0], n, isFloat);
     const bool bypassed = c.effect->IsBypassed();
     for (int ch = 0; ch < c.channels; ++ch) {
-        float* output = c.buffers->channels[ch].work[0];
-        float* delayed = c.buffers->channels[ch].work[1];
+        float* output = c.buffers->channels[ch].work[0].data;
+        float* delayed = c.buffers->channels[ch].work[1].data;
         ReadRing(c.rings->output[ch], frames, output, reset, c.mono);
         ReadRingDelayed(c.rings->input[ch], frames, delayed, reset, c.mono);
         if (bypassed) {
@@ -232,15 +255,15 @@ void ProcessDeclipBlock(DeclipContext& c, bool isFloat, bool reset, int32_t fram
         if (difference)
             for (int32_t i = 0; i < n; ++i)
                 output[i] = delayed[i] - output[i] / gain;
-        if (level.on && ch == 0) {
+        if (metering && ch == 0) {
             for (int32_t i = 0; i < n; ++i)
                 delayed[i] = 0.25f * (difference ? output[i] / gain : delayed[i] - output[i] / gain);
-            level.clipping = MeasureInto(level, delayed, n, isFloat);
+            level.clipping = MeasureInto(level, c.buffers->channels[0].work[1], n, isFloat);
         }
         if (st.limiterOn == 1)
             Limit(c, ch, frames);
         WriteChannelOutput(c, output, frames, isFloat, ch);
     }
-    if (level.on)
+    if (metering)
         MeasureInto(level, c.buffers->channels[0].work[bypassed ? 1 : 0], n, isFloat);
 }

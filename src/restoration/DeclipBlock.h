@@ -8,10 +8,13 @@
 #pragma once
 
 #include "restoration/Declip.h"
+#include "restoration/EngineArray.h"
+#include "restoration/SpectralKernels.h"
 
 #include <cstdint>
 
 class CAudioEffect;
+struct CFFTMBFX;
 
 constexpr int kDeclipMaxChannels = 32;
 // Frames the delay line holds back: the repair's reach and the limiter's look-ahead.
@@ -19,18 +22,18 @@ constexpr int32_t kDeclipDelayLength = 1422;
 constexpr int32_t kDeclipLimiterLookAhead = 600;
 constexpr int32_t kDeclipDelayFrames = kDeclipDelayLength + kDeclipLimiterLookAhead;
 
-// Meters of the last buffer in dBFS, while `on` is set.
+// Meters of the last buffer in dBFS, while levels.enabled is set: the
+// last measurement (the output) in levels, the input and the removed part
+// (a quarter of it).
 struct DeclipLevelRecord {
-    uint8_t on;
-    float firstChannel; // the first channel of the last measurement
-    float overall;      // the last measurement: the output
+    PeakLevels levels;
     float input;
-    float clipping; // the removed part, a quarter of it
+    float clipping;
 };
 
 struct DeclipChannelBuffers {
-    float* channel; // workLength + 4 values: the limiter's ceiling buffer
-    float* work[2]; // room values each: the block's output and its delayed input
+    EngineArray channel; // workLength + 4 values: the limiter's ceiling buffer
+    EngineArray work[2]; // room values each: the block's output and its delayed input
 };
 
 struct DeclipBuffers {
@@ -55,6 +58,13 @@ struct DeclipContext {
     CAudioEffect* effect; // the declipper effect: parameters, input, bypass
     void* const* outputs; // the caller's channel buffers, float or 16-bit
 };
+
+// The blocks of a declipper engine, made with it and freed with it.
+void MakeDeclipBlocks(CFFTMBFX& engine);
+void FreeDeclipBlocks(CFFTMBFX& engine);
+// The engine's blocks and stream, with the effect that owns its parameter
+// set and the caller's channel buffers.
+DeclipContext DeclipContextOf(CFFTMBFX& engine, void* const* outputs);
 
 // Sizes the buffers and rings for blocks of up to `frames` frames and
 // allocates them afresh (accounted, zero-filled); false, with nothing

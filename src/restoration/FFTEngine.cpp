@@ -1,7 +1,7 @@
 #include "restoration/FFTEngine.h"
 
 #include "core/Logger.h"
-#include "restoration/DeclipRings.h"
+#include "restoration/DeclipBlock.h"
 #include "restoration/DspParameterSet.h"
 #include "restoration/EngineBuffers.h"
 
@@ -61,10 +61,8 @@ CFFTMBFX* CFFTMBFX_Create(int32_t engineType, int32_t channels, uint32_t mono, i
         Make(e->m_pViewFlags);
         Make(e->m_pRunState);
     }
-    if (engineType == kEngineDeclip) {
-        Make(e->m_pDeclipBuffers);
-        Make(e->m_pDeclipRings);
-    }
+    if (engineType == kEngineDeclip)
+        MakeDeclipBlocks(*e);
     Make(e->m_pStatus);
     Make(e->m_pSpectrumRange);
     e->m_pScratch = new uint8_t[64]{};
@@ -90,10 +88,9 @@ void CFFTMBFX_Free(CFFTMBFX* e)
     if (e->m_pNBQArrays)
         for (EngineArray& a : e->m_pNBQArrays->arrays)
             FreeArray(a);
-    if (e->m_pDeclipBuffers && e->m_pDeclipRings)
-        FreeDeclipBuffers(*e);
     FreePassState(e->m_pNBQState1);
     FreePassState(e->m_pNBQState2);
+    FreeDeclipBlocks(*e);
     delete e->m_pParamSet;
     delete[] e->m_pScratch;
     Drop(e->m_pStream);
@@ -111,8 +108,6 @@ void CFFTMBFX_Free(CFFTMBFX* e)
     Drop(e->m_pNBQState2);
     Drop(e->m_pViewFlags);
     Drop(e->m_pRunState);
-    Drop(e->m_pDeclipBuffers);
-    Drop(e->m_pDeclipRings);
     Drop(e->m_pStatus);
     Drop(e->m_pSpectrumRange);
     delete e;

@@ -95,6 +95,7 @@ struct StreamState {
 
 struct EngineStatus {
     int32_t bReinit = 0;
+    int32_t bReinitDeclip = 0; // the declipper's blocks are set up at the next buffer
     int32_t bPrepared = 0;
     int32_t bRendering = 0;
     int32_t bFilterMode = 0;

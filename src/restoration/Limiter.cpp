@@ -9,6 +9,7 @@
 namespace {
 
 constexpr float kFullScale = 32767.0f;
+constexpr float kPerFullScale = 1.0f / kFullScale;
 // The factor of the coefficient formulas that the declipper's set-up selects.
 constexpr double kFactor = 2.0;
 
@@ -26,7 +27,7 @@ float* Wrap(float* p, const DelayLine& line, int channel)
 void Detect(DynamicsRecord& r, float* const* detector, int channels)
 {
     for (int c = 0; c < channels; ++c) {
-        const float x = std::fabs(*detector[c] / kFullScale) - r.envelope;
+        const float x = std::fabs(*detector[c]) * kPerFullScale - r.envelope;
         r.envelope += x * (x > 0 ? r.attackCoef : r.releaseCoef);
     }
     if (r.decimationCounter != 0) {
@@ -209,7 +210,7 @@ void DynamicsProcess(DynamicsRecord& r, float* const* outputs, int32_t count, in
                 float* buffer = ceilingBuffers[c];
                 buffer[ch.ceilingWrite] = y;
                 // The read position trails the write position by lookahead samples.
-                const int32_t read = (ch.ceilingWrite + 1) % ring;
+                const int32_t read = ch.ceilingWrite + 1 == ring ? 0 : ch.ceilingWrite + 1;
                 outputs[c][i] = std::clamp(buffer[read] * ch.correction, -ceiling, ceiling);
                 ch.ceilingWrite = read;
                 ch.holdCounter += 1;

@@ -1,6 +1,8 @@
 #include "restoration/RestorationEngines.h"
 
 #include "audiofx/VirtualAudioEffect.h"
+#include "restoration/DeclipBlock.h"
+#include "restoration/DspDynamicsOld.h"
 #include "restoration/DspFXObject.h"
 #include "restoration/FilterLevel.h"
 
@@ -31,10 +33,47 @@ private:
     CDspFXObject m_fx;
 };
 
+// The declipper's holder: its engine object. The effect reads ahead by the
+// delay line, so it reports no delay.
+class DeclipperHolder : public RestorationEngineHolder {
+public:
+    explicit DeclipperHolder(CAEDeclipper* declipper)
+    {
+        m_object.SetDeclipEffect(declipper);
+        m_object.RequestReinit();
+    }
+    int Process(CAudioEffect* effect, void* buffer, int32_t bytes, int format) override
+    {
+        return m_object.ProcessDeclip(buffer, bytes, effect, static_cast<uint32_t>(format));
+    }
+    int32_t Latency(int32_t) const override { return 0; }
+    void ParameterChanged(uint32_t) override { m_object.RequestReinit(); }
+    void Stop() override { m_object.ReleaseDeclipBuffers(); }
+    int SpecialCommand(int32_t code, void* data) override
+    {
+        CFFTMBFX& engine = *m_object.Engine();
+        switch (code) {
+        case 1:
+            if (const float level = CDspDynamicsOld::FindClippingLevel(engine.m_pDeclipEffect);
+                level > kNoClippingLevel)
+                engine.m_pDeclipEffect->SetParameterValueById(DECLIP_LEVEL_FOUND, level, false);
+            return 0;
+        case 2:
+        case 3: engine.m_pLevelRecord->levels.enabled = code == 2; return 0;
+        default: return -10;
+        }
+    }
+
+private:
+    CDspDynamicsOld m_object;
+};
+
 RestorationEngineHolder* CreateEngineHolder(CAudioEffect* effect)
 {
     if (auto* compound = dynamic_cast<CCompoundDenoisDehiss*>(effect))
         return new CompoundHolder(compound);
+    if (auto* declipper = dynamic_cast<CAEDeclipper*>(effect))
+        return new DeclipperHolder(declipper);
     return nullptr;
 }
 
@@ -56,6 +95,12 @@ void EngineParameterChanged(RestorationEngineHolder* holder, uint32_t flags)
         holder->ParameterChanged(flags);
 }
 
+void StopEngine(RestorationEngineHolder* holder)
+{
+    if (holder)
+        holder->Stop();
+}
+
 int EngineSpecialCommand(RestorationEngineHolder* holder, int32_t code, void* data)
 {
     return holder ? holder->SpecialCommand(code, data) : -10;
@@ -71,6 +116,7 @@ void InstallRestorationServices()
     s.ProcessEngineBuffer = &ProcessEngineBuffer;
     s.GetEngineLatency = &GetEngineLatency;
     s.EngineParameterChanged = &EngineParameterChanged;
+    s.StopEngine = &StopEngine;
     s.EngineSpecialCommand = &EngineSpecialCommand;
 }
 
@@ -82,5 +128,6 @@ void RemoveRestorationServices()
     s.ProcessEngineBuffer = nullptr;
     s.GetEngineLatency = nullptr;
     s.EngineParameterChanged = nullptr;
+    s.StopEngine = nullptr;
     s.EngineSpecialCommand = nullptr;
 }

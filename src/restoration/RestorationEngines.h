@@ -17,6 +17,8 @@ public:
     virtual int Process(CAudioEffect* effect, void* buffer, int32_t bytes, int format) = 0;
     virtual int32_t Latency(int32_t quality) const = 0;
     virtual void ParameterChanged(uint32_t flags) = 0;
+    // Playback ended; a holder that keeps buffers per stream frees them.
+    virtual void Stop() {}
     // -10 for a code the holder does not know.
     virtual int SpecialCommand(int32_t code, void* data) = 0;
 };

@@ -66,15 +66,18 @@ protected:
 
         context.mono = mono;
         EXPECT_TRUE(PrepareDeclipBuffers(context, frames, 600));
-        std::vector<float> out, block(static_cast<size_t>(frames * stride));
-        std::vector<int16_t> shorts(block.size());
+        // One value more than a block, which must stay as it is.
+        std::vector<float> out, block(static_cast<size_t>(frames * stride) + 1, 7.0f);
+        std::vector<int16_t> shorts(block.size(), 7);
         void* outputs[] = {isFloat ? static_cast<void*>(block.data()) : static_cast<void*>(shorts.data())};
         context.outputs = outputs;
         const auto total = static_cast<int32_t>(signal.size()) / stride;
         for (int32_t done = 0; done < total; done += frames) {
             ProcessDeclipBlock(context, isFloat, done == 0, frames);
-            for (size_t i = 0; i < block.size(); ++i)
+            for (size_t i = 0; i + 1 < block.size(); ++i)
                 out.push_back(isFloat ? block[i] * 32768 : shorts[i]);
+            EXPECT_EQ(block.back(), 7.0f);
+            EXPECT_EQ(shorts.back(), 7);
         }
         ReleaseDeclipBuffers(context);
         effect->LocalPlayStop();
@@ -192,17 +195,17 @@ TEST_F(DeclipBlockTest, OutputLevelScalesTheOutputAndSixteenBitsAreClamped)
 
 TEST_F(DeclipBlockTest, LevelRecordMetersInputOutputAndTheRemovedPart)
 {
-    level.on = 1;
+    level.levels.enabled = 1;
     source.loop = true; // the meters show the last block
     effect->SetParameterValueById(DECLIP_CLIPPING_LEVEL, 20 * std::log10(16000.0f / 32768));
     Run(Clipped(Sine(20000, 2, 24000, 211.1), 16384), false, true);
     EXPECT_NEAR(level.input, 20 * std::log10(16384.0f / 32767), 0.05);
     // The repair rises towards the original peaks.
-    EXPECT_GT(level.overall, level.input + 1);
+    EXPECT_GT(level.levels.overall, level.input + 1);
     EXPECT_GT(level.clipping, -30);
     Run(std::vector<float>(20000), false, true);
     EXPECT_EQ(level.input, -140.0f);
-    EXPECT_EQ(level.overall, -140.0f);
+    EXPECT_EQ(level.levels.overall, -140.0f);
     EXPECT_EQ(level.clipping, -140.0f);
 }
 

@@ -1,0 +1,110 @@
+// One minute of a clipped stereo object mixed block by block: with the
+// declipper and its limiter in the object's chain, against the plain mix of
+// the same object in the same run.
+#include "OneObjectArrangement.h"
+#include "audio/MixKernels.h"
+#include "audio/PlayUnit.h"
+#include "audio/PlayUnitBuffers.h"
+#include "audiofx/AudioEffChain.h"
+#include "audiofx/AudioFXSlots.h"
+#include "audiofx/VirtualAudioEffect.h"
+#include "restoration/RestorationEngines.h"
+#include "tests/support/MixServices.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kRate = 44100;
+constexpr int32_t kLength = 60 * kRate;
+constexpr int32_t kBlock = 2048;
+
+std::vector<int16_t> ClippedTone()
+{
+    std::vector<int16_t> data(2 * static_cast<size_t>(kLength));
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<int16_t>(
+            std::clamp(24000 * std::sin(2 * M_PI * 220.0 * static_cast<double>(i / 2) / kRate), -16384.0, 16384.0));
+    return data;
+}
+
+// An arrangement of one object over the minute: a tone clipped at -6 dB.
+class ClippedMinute {
+public:
+    explicit ClippedMinute(bool declip) : arrangement_(ClippedTone(), kRate)
+    {
+        ClearMixServices();
+        InstallAudioEffectServices();
+        InstallRestorationServices();
+        BuildDitherTable(3, 0.0);
+        g_PlaySpeed = 1.0;
+        if (declip) {
+            AFXPlaySpec playSpec;
+            InitPlaySpec(&playSpec, &arrangement_.project);
+            InitObjectAudioFX(&arrangement_.project, &arrangement_.object, nullptr, 0);
+            static_cast<CAudioEffect*>(arrangement_.object.ple_AudioFX[1])->Release();
+            const int32_t types[] = {193};
+            auto* chain = CreateEffectChainFromTypes(types, 1, &playSpec, nullptr);
+            arrangement_.object.ple_AudioFX[1] = chain;
+            CAudioEffect* declipper = chain->FindFirstEff(193, 0x40);
+            declipper->SwitchOn(true);
+            declipper->SetParameterValueById(DECLIP_CLIPPING_LEVEL, -6.1f);
+        }
+        ready_ = AllocatePlayUnitBuffers(&unit_, kBlock, 2, 2);
+        unit_.pu_Project = &arrangement_.project;
+        unit_.pu_IsMainUnit = true;
+        unit_.pu_PlayFlags = 1;
+        unit_.pu_EndTrack = 1;
+    }
+    ~ClippedMinute()
+    {
+        FreeObjectAudioChain(&arrangement_.object);
+        FreePlayUnitBuffers(&unit_);
+        RemoveRestorationServices();
+        RemoveAudioEffectServices();
+        ClearMixServices();
+    }
+    ClippedMinute(const ClippedMinute&) = delete;
+    ClippedMinute& operator=(const ClippedMinute&) = delete;
+
+    // Seconds to mix the minute; negative when mixing failed.
+    double Mix()
+    {
+        if (!ready_)
+            return -1;
+        const auto start = std::chrono::steady_clock::now();
+        for (int32_t done = 0; done < kLength; done += kBlock)
+            if (ProduceBuffer(&unit_, true, 0) != 1)
+                return -1;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+private:
+    OneObjectArrangement arrangement_;
+    PlayUnit unit_{};
+    bool ready_ = false;
+};
+
+void BM_DeclipMinute(benchmark::State& state)
+{
+    double plain = 0, declipped = 0;
+    for (auto _ : state) {
+        plain = ClippedMinute(false).Mix();
+        declipped = ClippedMinute(true).Mix();
+    }
+    if (plain <= 0 || declipped <= 0) {
+        state.SkipWithError("mixing failed");
+        return;
+    }
+    state.counters["plain_s"] = plain;
+    state.counters["declip_s"] = declipped;
+    state.counters["declip_vs_plain"] = declipped / plain;
+}
+BENCHMARK(BM_DeclipMinute)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
