@@ -49,7 +49,7 @@ public:
     int32_t Latency(int32_t) const override { return 0; }
     void ParameterChanged(uint32_t) override { m_object.RequestReinit(); }
     void Stop() override { m_object.ReleaseDeclipBuffers(); }
-    int SpecialCommand(int32_t code, void* data) override
+    int SpecialCommand(int32_t code, void*) override
     {
         CFFTMBFX& engine = *m_object.Engine();
         switch (code) {

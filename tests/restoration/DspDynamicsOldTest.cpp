@@ -286,8 +286,9 @@ TEST_F(ClippingLevelSearch, MeasuresTheObjectUnderTheCursor)
         PlayListEntry* tone = AddTone(a, std::min(std::fabs(c.amplitude), 32767.0), 0, c.amplitude < 0);
         EXPECT_NEAR(CDspDynamicsOld::FindClippingLevel(effect), c.db, 0.01) << c.amplitude;
         ASSERT_EQ(effect->SpecialCommand(1, nullptr), 0);
-        if (c.amplitude != 0)
+        if (c.amplitude != 0) {
             EXPECT_NEAR(effect->GetParameterValueById(DECLIP_LEVEL_FOUND), c.db, 0.01);
+        }
         RemoveNode(tone, &a.tracks[0]->si_PlayListEntryCount, 0);
     }
     GetMainFrameServices().GetCurrentProject = [] { return static_cast<ProjektInfo*>(nullptr); };
