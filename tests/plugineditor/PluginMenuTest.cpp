@@ -201,8 +201,9 @@ TEST_F(PluginMenuTest, APropertyWindowShownWhenTheChainWasStoredOpensAgain)
         auto* window = static_cast<CAMProperties*>(chain->Plugin(0)->window.get());
         ASSERT_TRUE(window);
         window->SetWindowPos(nullptr, 120, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        (void)chain->WriteStream(); // stored once while it is shown
         if (!shown)
-            window->SendMessage(WM_COMMAND, IDCANCEL);
+            window->SendMessage(WM_COMMAND, IDOK);
         const std::vector<uint8_t> stream = chain->WriteStream();
         chain->DeletePlugin(0);
         ASSERT_EQ(chain->ReadStream(stream.data(), stream.size(), GRAF_MODE_REALTIME), 0);
