@@ -3,6 +3,7 @@
 #include "audio/PluginHost.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
+#include "listeners/AudioEngineServices.h"
 #include "model/records/ModelRecords.h"
 #include "platform/plugins/AudioPlugins.h"
 
@@ -35,6 +36,17 @@ void PutGuid(std::vector<uint8_t>& out, const GUID& g)
     out.push_back(static_cast<uint8_t>(g.Data3));
     out.push_back(static_cast<uint8_t>(g.Data3 >> 8));
     out.insert(out.end(), g.Data4, g.Data4 + 8);
+}
+
+// A property window that was shown when the chain was stored (the show
+// command of its placement is SW_SHOWNORMAL or SW_SHOW) opens again.
+bool PlacementWasShown(const uint8_t* placement)
+{
+    constexpr size_t kShowCommand = 8; // behind the length and the flags
+    constexpr uint32_t kShowNormal = 1, kShow = 5;
+    const uint32_t show = placement[kShowCommand] | placement[kShowCommand + 1] << 8 |
+                          placement[kShowCommand + 2] << 16 | uint32_t(placement[kShowCommand + 3]) << 24;
+    return show == kShowNormal || show == kShow;
 }
 
 } // namespace
@@ -319,6 +331,8 @@ std::vector<uint8_t> FilterGraph::WriteStream() const
         // The size written is the size of what the plug-in saved, so a later
         // restore, copy or save never cuts its settings short.
         const std::vector<uint8_t> settings = n->plugin->SaveSettings();
+        if (n->window)
+            n->window->RefreshPlacement();
         PutGuid(out, n->clsid);
         Put32(out, static_cast<uint32_t>(settings.size() + 56));
         out.insert(out.end(), n->placement, n->placement + PLUGIN_PLACEMENT_BYTES);
@@ -374,6 +388,8 @@ FilterGraph::RecordsEnd FilterGraph::ReadRecords(GrafStreamReader& in, std::stri
             std::memcpy(node->placement, placement, sizeof placement);
             node->plugin->LoadSettings(in.Here(), static_cast<size_t>(settingsSize));
             ApplyStoredState(last, static_cast<int32_t>(state));
+            if (PlacementWasShown(placement))
+                GetAudioEngineServices().OpenProperties(this, last);
         }
         in.Skip(static_cast<size_t>(settingsSize));
     }

@@ -53,6 +53,8 @@ extern const GUID GRAF_STREAM_END;
 class CPluginWindow {
 public:
     virtual ~CPluginWindow() = default;
+    // Keeps the place of a window that is shown in its node, for the stream.
+    virtual void RefreshPlacement() = 0;
 };
 
 struct PInNode {

@@ -36,11 +36,11 @@ int32_t GetWord(const uint8_t* at)
 
 } // namespace
 
-void KeepPlacement(uint8_t* placement, const RECT& rect)
+void KeepPlacement(uint8_t* placement, const RECT& rect, int showCommand)
 {
     std::fill(placement, placement + PLUGIN_PLACEMENT_BYTES, uint8_t{0});
     PutWord(placement, PLUGIN_PLACEMENT_BYTES);
-    PutWord(placement + 8, SW_SHOWNORMAL);
+    PutWord(placement + 8, showCommand);
     const int32_t corners[4] = {rect.left, rect.top, rect.right, rect.bottom};
     for (int i = 0; i < 4; ++i)
         PutWord(placement + kPlacementRectAt + 4 * i, corners[i]);
@@ -75,13 +75,19 @@ CAMProperties::CAMProperties(CAudioPluginInstance* plugin, CWnd* parent, PInNode
 {
 }
 
-void CAMProperties::KeepPlace()
+void CAMProperties::KeepPlace(int showCommand)
 {
     if (!node_ || !GetSafeHwnd())
         return;
     RECT rect;
     GetWindowRect(&rect);
-    KeepPlacement(node_->placement, rect);
+    KeepPlacement(node_->placement, rect, showCommand);
+}
+
+void CAMProperties::RefreshPlacement()
+{
+    if (GetSafeHwnd() && IsWindowVisible())
+        KeepPlace(SW_SHOWNORMAL);
 }
 
 void CAMProperties::FillPresets()
@@ -112,7 +118,7 @@ void CAMProperties::OnPresetChosen()
 
 void CAMProperties::OnCancel()
 {
-    KeepPlace();
+    KeepPlace(SW_HIDE);
     CDialog::OnCancel();
 }
 
@@ -197,7 +203,7 @@ void CAMProperties::ShowAgain()
 void CAMProperties::OnOK()
 {
     StorePage();
-    KeepPlace();
+    KeepPlace(SW_HIDE);
     CDialog::OnOK();
 }
 
@@ -410,7 +416,7 @@ void CDirectEdDlg::KeepEditorPlace()
         return;
     RECT rect;
     GetWindowRect(&rect);
-    KeepPlacement((*chain_)->editorPlacement, rect);
+    KeepPlacement((*chain_)->editorPlacement, rect, SW_SHOWNORMAL);
 }
 
 void CDirectEdDlg::OnOK()

@@ -14,8 +14,9 @@ class CAudioPluginInstance;
 
 // A window placement as the chain stream keeps it (length, flags, show
 // command, minimised and maximised positions, the normal rectangle); a
-// placement never kept has length 0.
-void KeepPlacement(uint8_t* placement, const RECT& rect);
+// placement never kept has length 0. A window kept while shown (SW_SHOWNORMAL)
+// opens again when its chain is read back; one kept as it closes (SW_HIDE) not.
+void KeepPlacement(uint8_t* placement, const RECT& rect, int showCommand);
 bool KeptPlacement(const uint8_t* placement, RECT* rect);
 // Puts the window where it was kept (else, with defaultTop of 0 or more, at
 // the screen's left edge that far down); a window that does not fit the
@@ -34,6 +35,7 @@ public:
     void OnCancel() override;
     // Shown again, with the plug-in's values as they are now.
     void ShowAgain();
+    void RefreshPlacement() override;
 
     static constexpr int kShownControls = 8;
     int PageCount() const;
@@ -50,7 +52,7 @@ private:
     void StorePage();
     void TurnPage(int delta);
 
-    void KeepPlace();
+    void KeepPlace(int showCommand);
     void FillPresets();
 
     CAudioPluginInstance* plugin_;

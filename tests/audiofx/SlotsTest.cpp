@@ -8,6 +8,7 @@
 #include "audio/MixKernels.h"
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnitBuffers.h"
+#include "audio/Playback.h"
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/EffectFactory.h"
 #include "audiofx/ObjectEffectRendering.h"
@@ -24,8 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -535,6 +539,31 @@ TEST_F(SlotsTest, ASampleRateAdaptionThatAsksForFloatGetsFloatInput)
     }
     object.ple_SI = nullptr;
     GetEffectServices().ObjectConverterOn = nullptr;
+}
+
+TEST_F(SlotsTest, TheMastersChainsWaitWhileTheOutputMixesThroughThem)
+{
+    std::atomic<bool> mixing{false}, replaced{false}, stop{false};
+    std::thread output([&] {
+        EnterEngineEffectLock();
+        mixing = true;
+        while (!stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        LeaveEngineEffectLock();
+    });
+    while (!mixing)
+        std::this_thread::yield();
+    std::thread init([&] {
+        InitMasterAudioFX(&project);
+        replaced = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(replaced);
+    stop = true;
+    output.join();
+    init.join();
+    EXPECT_TRUE(replaced);
+    EXPECT_NE(project.pi_AudioFX, nullptr);
 }
 
 TEST_F(SlotsTest, TheApplyFlagAndTheNoticeForMidiMaterial)

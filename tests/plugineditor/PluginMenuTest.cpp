@@ -179,7 +179,7 @@ TEST_F(PluginMenuTest, APropertyWindowOpensWhereItWasClosedAndInsideTheScreen)
     // comes back at its corner.
     node->window.reset();
     RECT far{5000, 4000, 5000 + first.Width(), 4000 + first.Height()};
-    KeepPlacement(node->placement, far);
+    KeepPlacement(node->placement, far, SW_HIDE);
     const std::vector<uint8_t> stream = chain->WriteStream();
     while (chain->PluginCount() > 0)
         chain->DeletePlugin(0);
@@ -187,6 +187,36 @@ TEST_F(PluginMenuTest, APropertyWindowOpensWhereItWasClosedAndInsideTheScreen)
     node = chain->Plugin(0);
     OpenPluginProperties(chain, 0);
     EXPECT_EQ(placeOf(), CRect(0, 0, first.Width(), first.Height()));
+}
+
+// A chain stored while a property window is shown opens it again when it
+// is read back; one closed before is read back closed.
+TEST_F(PluginMenuTest, APropertyWindowShownWhenTheChainWasStoredOpensAgain)
+{
+    InstallPluginEditor();
+    InitializeGraf(&chain, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_MASTER, false);
+    for (bool shown : {true, false}) {
+        ASSERT_EQ(chain->InsertPlugin(-1, delay, nullptr, false), 0);
+        OpenPluginProperties(chain, 0);
+        auto* window = static_cast<CAMProperties*>(chain->Plugin(0)->window.get());
+        ASSERT_TRUE(window);
+        window->SetWindowPos(nullptr, 120, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        (void)chain->WriteStream(); // stored once while it is shown
+        if (!shown)
+            window->SendMessage(WM_COMMAND, IDOK);
+        const std::vector<uint8_t> stream = chain->WriteStream();
+        chain->DeletePlugin(0);
+        ASSERT_EQ(chain->ReadStream(stream.data(), stream.size(), GRAF_MODE_REALTIME), 0);
+        auto* again = static_cast<CAMProperties*>(chain->Plugin(0)->window.get());
+        EXPECT_EQ(again != nullptr && again->IsWindowVisible(), shown) << shown;
+        if (again) {
+            CRect place;
+            again->GetWindowRect(&place);
+            EXPECT_EQ(place.TopLeft(), CPoint(120, 80)); // where it stood
+        }
+        chain->DeletePlugin(0);
+    }
+    RemovePluginEditor();
 }
 
 } // namespace
