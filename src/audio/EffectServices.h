@@ -102,6 +102,11 @@ struct EffectServices : ServiceTableBase {
     // Empty: No effect slots to stop.
     SERVICE(StopAudioEffectsForPlayback, void(ProjektInfo* project, int flags));
 
+    // True when an active effect of the object changes its sound, so that
+    // an export renders it rather than copying it (HasSoundChangingEffect).
+    // Empty: No effects framework: nothing changes the sound.
+    SERVICE(HasSoundChangingEffect, bool(PlayListEntry* object, bool sameRate), false);
+
     // Empty: No gater dialog opens.
     SERVICE(OpenGaterDialog, void(ProjektInfo* project));
 

@@ -5,6 +5,7 @@
 #include "audio/SampleBase.h"
 #include "audio/VPointer.h"
 #include "audiofx/EffectFactory.h"
+#include "audiofx/SoundChangingEffects.h"
 #include "audiofx/SourceChains.h"
 #include "audiofx/TempoSettings.h"
 #include "audiofx/WaveProcessing.h"
@@ -820,6 +821,7 @@ void InstallAudioEffectServices()
     // Slot 0 is the source chain, pulled by the reads; the later slots
     // process the block.
     mix.ReadThroughSourceChain = ReadThroughSourceChain;
+    mix.HasSoundChangingEffect = HasSoundChangingEffect;
     mix.RunMasterSourceChain = RunMasterSourceChain;
     mix.RunObjectOutputChain = [](PlayListEntry* object, float* buffer, int32_t frames) {
         AFXPlaySpec playSpec;
@@ -911,6 +913,7 @@ void RemoveAudioEffectServices()
 {
     EffectServices& mix = GetEffectServices();
     mix.ReadThroughSourceChain = nullptr;
+    mix.HasSoundChangingEffect = nullptr;
     mix.RunMasterSourceChain = nullptr;
     mix.RunObjectOutputChain = nullptr;
     mix.RunMasterOutputChain = nullptr;

@@ -16,6 +16,7 @@
 #include "model/TimeFormats.h"
 #include "pictures/VideoFrameInfo.h"
 #include "video/SourceFrames.h"
+#include "audio/EffectServices.h"
 #include "audio/ImportServices.h"
 #include "model/DocumentServices.h"
 
@@ -148,7 +149,8 @@ int CollectObjectEffectFlags(ProjektInfo* project, PlayListEntry* object, int64_
     return CommonEffectReason(project, object, start, end, false, graphics);
 }
 
-int CollectAudioObjectEffectFlags(ProjektInfo* project, PlayListEntry* object, int64_t start, int64_t end, int32_t)
+int CollectAudioObjectEffectFlags(ProjektInfo* project, PlayListEntry* object, int64_t start, int64_t end,
+                                  int32_t exportRate)
 {
     if (!project)
         SEGMENTER_FAIL(E_FAIL);
@@ -156,10 +158,8 @@ int CollectAudioObjectEffectFlags(ProjektInfo* project, PlayListEntry* object, i
         return 0;
     if (const int r = CommonEffectReason(project, object, start, end, false, CEffFlags{}))
         return r;
-    for (int32_t i = 0; object->ple_AudioFX && i < object->ple_AudioFXCount; ++i)
-        if (object->ple_AudioFX[i])
-            return 6;
-    return 0;
+    const bool sameRate = object->ple_PI && object->ple_PI->pi_Periods == exportRate;
+    return ServiceTable<EffectServices>().HasSoundChangingEffect(object, sameRate) ? 6 : 0;
 }
 
 // --- segments ---
