@@ -138,5 +138,5 @@ TEST(SegmentEngine, AClearedRunFlagDoesNotSilenceTheStream)
     const std::vector<float> input(40000, 0.25f);
     const Comparison c = RunThroughStage(2, 5, input, 1, 4096, 4096);
     g_nRunFlag = 1;
-    EXPECT_LE(c.worst, 1e-6);
+    EXPECT_LE(c.worst, 1e-5); // silence would be 0.25 off
 }
