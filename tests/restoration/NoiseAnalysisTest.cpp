@@ -91,11 +91,25 @@ TEST_F(AnalysisFixture, AShortSampleIsRepeatedAndNamed)
 
 TEST_F(AnalysisFixture, SilenceGivesOneInEveryBin)
 {
+    Analysed()[1024] = -5; // past the N/2 bins: left alone
     SampleInfo* sample = Sample(Constant(8192, 0));
     EXPECT_EQ(Analyse(sample, 8192), 1);
     for (int32_t i = 0; i < 1024; ++i)
         ASSERT_EQ(Analysed()[i], 1.0f) << i;
+    EXPECT_EQ(Analysed()[1024], -5.0f);
     EXPECT_TRUE(g_shown.empty());
+    EXPECT_EQ(samples[0]->si_VPointerCount, 0); // every reader gave its pointer back
+}
+
+// A sine on bin 64 at any phase: its magnitude, in percent of full scale.
+TEST_F(AnalysisFixture, ASineGivesItsMagnitudeAtItsBin)
+{
+    std::vector<int16_t> values(4096);
+    for (size_t t = 0; t < values.size(); ++t)
+        values[t] = static_cast<int16_t>(
+            std::lrint(1000 * std::sin(2 * M_PI * 64 * static_cast<double>(t) / 2048 + 0.7)));
+    EXPECT_EQ(Analyse(Sample(values), 4096), 1);
+    EXPECT_NEAR(Analysed()[64], 1000 * 2048 / 2 / 2048.0f * 100, 30);
 }
 
 // Mode 0 takes a shorter last segment only while fewer than 6 full ones fit.
@@ -158,7 +172,7 @@ TEST_F(AnalysisFixture, AnInteractiveAnalysisSetsTheShownRange)
 TEST(NoiseProfile, PeaksStandAboveTheFloorBetweenThem)
 {
     const int32_t N = 2048;
-    std::vector<float> segment(N + 2), result(N / 2);
+    std::vector<float> segment(N + 2), result(N / 2 + 1, -5.0f);
     std::mt19937 random(9);
     std::normal_distribution<float> noise(0, 1);
     for (int32_t t = 0; t < N; ++t)
@@ -169,6 +183,7 @@ TEST(NoiseProfile, PeaksStandAboveTheFloorBetweenThem)
     EXPECT_GT(result[200], 0.0f);
     EXPECT_GT(result[300], 0.0f);
     EXPECT_EQ(result[250], 0.0f); // the noise between lies below twelve times the floor
+    EXPECT_EQ(result[N / 2], -5.0f);
 }
 
 TEST_F(AnalysisFixture, ATonalSampleGivesAProfileAtItsLine)
