@@ -60,6 +60,7 @@ CFFTMBFX* CFFTMBFX_Create(int32_t engineType, int32_t channels, uint32_t mono, i
         Make(e->m_pNBQState2);
         Make(e->m_pViewFlags);
         Make(e->m_pRunState);
+        Make(e->m_pPanelState);
     }
     if (engineType == kEngineDeclip)
         MakeDeclipBlocks(*e);
@@ -108,6 +109,7 @@ void CFFTMBFX_Free(CFFTMBFX* e)
     Drop(e->m_pNBQState2);
     Drop(e->m_pViewFlags);
     Drop(e->m_pRunState);
+    Drop(e->m_pPanelState);
     Drop(e->m_pStatus);
     Drop(e->m_pSpectrumRange);
     delete e;

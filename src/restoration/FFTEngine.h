@@ -179,6 +179,13 @@ struct NoisePrintBlock {
     int32_t m_bDirty = 0;
 };
 
+// State the denoiser panel and the noise-print learning share.
+struct PanelState {
+    int16_t m_bInteractive = 0; // 1: the analysis also sets the shown spectrum range
+    int32_t m_bAccumulate = 0;  // 1: the first of two channel passes, summed unnormalised
+    int32_t segmentCount = 0;   // segments of the last noise profile
+};
+
 struct ViewFlags {
     int32_t m_bBuffersReady = 0;
     int32_t m_bLearnPending = 0;
@@ -241,6 +248,7 @@ struct CFFTMBFX {
     FFTParams* m_pFFTParams = nullptr;
     FFTParams* m_pAnaParams = nullptr;
     SpectrumState* m_pSpectrum = nullptr;
+    PanelState* m_pPanelState = nullptr;
     StreamState* m_pStream = nullptr;
     int32_t m_pKind[2] = {};
     SegState* wo2 = nullptr;

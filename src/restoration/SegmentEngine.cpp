@@ -31,16 +31,6 @@ int32_t SegmentCount(const WindowShape& shape, int32_t n)
 
 namespace {
 
-// Frames handled per step, so that the rings never hold more than one
-// step's new samples beyond the delay.
-constexpr int32_t kStepFrames = 1024;
-
-int32_t Wrap(int64_t index, int32_t length)
-{
-    const auto r = static_cast<int32_t>(index % length);
-    return r < 0 ? r + length : r;
-}
-
 bool Resize(EngineArray& array, int32_t count)
 {
     if (array.count != count)
@@ -48,8 +38,8 @@ bool Resize(EngineArray& array, int32_t count)
     return AllocArray(array, count);
 }
 
-// Hamming times a sinc of period `period`, scaled to sum 2 when `scale` is
-// 0; returns the sum before scaling.
+} // namespace
+
 double BuildSincWindow(EngineArray& table, int32_t half, int32_t period, double scale)
 {
     Resize(table, 2 * half + 1);
@@ -68,6 +58,18 @@ double BuildSincWindow(EngineArray& table, int32_t half, int32_t period, double 
     for (float& v : table.Span())
         v = static_cast<float>(v * factor);
     return sum;
+}
+
+namespace {
+
+// Frames handled per step, so that the rings never hold more than one
+// step's new samples beyond the delay.
+constexpr int32_t kStepFrames = 1024;
+
+int32_t Wrap(int64_t index, int32_t length)
+{
+    const auto r = static_cast<int32_t>(index % length);
+    return r < 0 ? r + length : r;
 }
 
 int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }

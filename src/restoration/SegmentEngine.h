@@ -23,6 +23,12 @@ bool GetWindowShape(uint32_t mode, int32_t N, WindowShape* shape);
 // floor(n x F / L) - 1: the segments of a range of n samples.
 int32_t SegmentCount(const WindowShape& shape, int32_t n);
 
+// Hamming times a sinc of period `period` over 2 half + 1 taps: scaled to
+// sum 2 when scale is 0 (the analysis window), else by scale / 2 (the
+// synthesis window, scale being the analysis sum). Returns the sum before
+// scaling.
+double BuildSincWindow(EngineArray& table, int32_t half, int32_t period, double scale);
+
 // Processes `frames` frames of the stream bound in the stream state (the
 // first float or 16-bit channel table entry, interleaved when the engine
 // is stereo) in place. With no buffer bound the frames are silence and no

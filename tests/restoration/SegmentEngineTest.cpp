@@ -1,6 +1,7 @@
 #include "restoration/SegmentEngine.h"
 
 #include "CompoundStage.h"
+#include "audio/RunFlag.h"
 
 #include <gtest/gtest.h>
 
@@ -127,4 +128,15 @@ TEST(SegmentEngine, AQualityChangeReallocatesOnlyForAnotherRingFactor)
     EXPECT_EQ(s.windowMode, 4u);
     EXPECT_EQ(s.inputRing[0].count, 4 * 2048);
     EXPECT_EQ(s.hop, 512);
+}
+
+// The run flag stops long operations of the user interface; playback and
+// mixdown go on when an operation before them was cancelled.
+TEST(SegmentEngine, AClearedRunFlagDoesNotSilenceTheStream)
+{
+    g_nRunFlag = 0;
+    const std::vector<float> input(40000, 0.25f);
+    const Comparison c = RunThroughStage(2, 5, input, 1, 4096, 4096);
+    g_nRunFlag = 1;
+    EXPECT_LE(c.worst, 1e-5); // silence would be 0.25 off
 }
