@@ -264,3 +264,43 @@ TEST_F(MdiTest, AMinimisedChildIsACaptionAlongTheBottomThatComesBack)
     EXPECT_FALSE(IsIconic(c)) << "restored by cascade";
     EXPECT_TRUE(IsWindowVisible(c));
 }
+
+TEST_F(MdiTest, AMaximisedChildsButtonsStandAtTheRightEndOfTheMenuBar)
+{
+    HWND a = Child("Uno");
+    const int barItems = GetMenuItemCount(m_bar);
+    SendMessage(m_client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(a), 0);
+    ASSERT_EQ(GetMenuItemCount(m_bar), barItems + 3) << "minimise, restore and close";
+    const UINT commands[] = {static_cast<UINT>(SC_MINIMIZE), static_cast<UINT>(SC_RESTORE),
+                             static_cast<UINT>(SC_CLOSE)};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(GetMenuItemID(m_bar, barItems + i), commands[i]);
+
+    // Drawn as buttons at the bar's right end, the window menu where it was.
+    PumpPendingMessages();
+    RECT window, client;
+    GetWindowRect(m_frame, &window);
+    GetClientRect(m_frame, &client);
+    MapWindowPoints(m_frame, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const int barY = client.top - GetSystemMetrics(SM_CYMENU) / 2;
+    const COLORREF closeFace = ComposeScreen().ColorAt(client.right - 4, barY);
+    EXPECT_EQ(closeFace, GetSysColor(COLOR_BTNFACE)) << std::hex << closeFace;
+    EXPECT_EQ(ComposeScreen().ColorAt(client.right - 100, barY), GetSysColor(COLOR_MENUBAR)) << "the space between";
+
+    // A click on the bar's restore button restores the child; its buttons go.
+    const int button = GetSystemMetrics(SM_CYMENU);
+    InjectMouseButton(MouseButton::Left, true, client.right - button - button / 2, barY);
+    InjectMouseButton(MouseButton::Left, false, client.right - button - button / 2, barY);
+    PumpPendingMessages();
+    EXPECT_FALSE(IsZoomed(a));
+    EXPECT_EQ(GetMenuItemCount(m_bar), barItems);
+
+    // Maximised again, the close button closes it; a new child does not
+    // inherit buttons of a child that is gone.
+    ShowWindow(a, SW_MAXIMIZE);
+    EXPECT_EQ(GetMenuItemCount(m_bar), barItems + 3) << "maximised by its own command";
+    SendMessage(m_frame, WM_COMMAND, SC_CLOSE, 0);
+    PumpPendingMessages();
+    EXPECT_FALSE(IsWindow(a));
+    EXPECT_EQ(GetMenuItemCount(m_bar), barItems);
+}
