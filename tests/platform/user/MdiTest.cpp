@@ -124,6 +124,9 @@ TEST_F(MdiTest, ChildrenAreMadeActivatedAndListedInTheWindowMenu)
                                                                  {b, reinterpret_cast<LPARAM>(b)}}));
     EXPECT_EQ(Listed(), (std::vector<std::string>{"-", "&1 Uno", "*&2 Due"}));
 
+    // A control's notification with a child's id is not a pick in the menu.
+    SendMessage(m_frame, WM_COMMAND, kFirstChild, reinterpret_cast<LPARAM>(m_client));
+    EXPECT_EQ(Active(), b);
     // A pick in the window menu reaches the frame and activates that child.
     SendMessage(m_frame, WM_COMMAND, kFirstChild, 0);
     EXPECT_EQ(Active(), a);
@@ -286,6 +289,25 @@ TEST_F(MdiTest, AMaximisedChildsButtonsStandAtTheRightEndOfTheMenuBar)
     const COLORREF closeFace = ComposeScreen().ColorAt(client.right - 4, barY);
     EXPECT_EQ(closeFace, GetSysColor(COLOR_BTNFACE)) << std::hex << closeFace;
     EXPECT_EQ(ComposeScreen().ColorAt(client.right - 100, barY), GetSysColor(COLOR_MENUBAR)) << "the space between";
+    // Each shows its glyph on its face: a line at the bottom, two frames, a cross.
+    {
+        const ScreenImage screen = ComposeScreen();
+        const int h = GetSystemMetrics(SM_CYMENU), inset = (h - 4) / 4;
+        const auto glyphAt = [&](int button, int dx, int dy) {
+            const int left = client.right - (3 - button) * h + 2 + inset, top = client.top - h + 2 + inset;
+            for (int x = left + dx - 1; x <= left + dx + 1; ++x)
+                if (screen.ColorAt(x, top + dy) == GetSysColor(COLOR_BTNTEXT))
+                    return true;
+            return false;
+        };
+        const int size = h - 4 - 2 * inset; // of the glyph's square
+        EXPECT_TRUE(glyphAt(0, size / 2, size - 1)) << "minimise: the line";
+        EXPECT_FALSE(glyphAt(0, size / 2, size / 2)) << "minimise: nothing above it";
+        EXPECT_TRUE(glyphAt(1, 0, size / 2 + 1)) << "restore: the front frame";
+        EXPECT_TRUE(glyphAt(1, size - 1, 0)) << "restore: the frame behind";
+        EXPECT_TRUE(glyphAt(2, size / 2, size / 2)) << "close: the cross";
+        EXPECT_FALSE(glyphAt(2, size / 2, 0)) << "close: open at the top";
+    }
 
     // A click on the bar's restore button restores the child; its buttons go.
     const int button = GetSystemMetrics(SM_CYMENU);
