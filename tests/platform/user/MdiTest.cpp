@@ -301,7 +301,7 @@ TEST_F(MdiTest, AMaximisedChildsButtonsStandAtTheRightEndOfTheMenuBar)
             return false;
         };
         const int size = h - 4 - 2 * inset; // of the glyph's square
-        EXPECT_TRUE(glyphAt(0, size / 2, size - 1)) << "minimise: the line";
+        EXPECT_TRUE(glyphAt(0, 1, size - 1) && glyphAt(0, size / 2, size - 1)) << "minimise: the line";
         EXPECT_FALSE(glyphAt(0, size / 2, size / 2)) << "minimise: nothing above it";
         EXPECT_TRUE(glyphAt(1, 0, size / 2 + 1)) << "restore: the front frame";
         EXPECT_TRUE(glyphAt(1, size - 1, 0)) << "restore: the frame behind";
@@ -317,10 +317,14 @@ TEST_F(MdiTest, AMaximisedChildsButtonsStandAtTheRightEndOfTheMenuBar)
     EXPECT_FALSE(IsZoomed(a));
     EXPECT_EQ(GetMenuItemCount(m_bar), barItems);
 
-    // Maximised again, the close button closes it; a new child does not
-    // inherit buttons of a child that is gone.
+    // Maximised again, the close button closes it; other commands of the
+    // frame are not the child's.
     ShowWindow(a, SW_MAXIMIZE);
     EXPECT_EQ(GetMenuItemCount(m_bar), barItems + 3) << "maximised by its own command";
+    Log().Clear();
+    SendMessage(m_frame, WM_COMMAND, kCascade + 1, 0);
+    for (auto& e : Log().All())
+        EXPECT_NE(e.msg, WM_SYSCOMMAND) << "an unknown command reached the child";
     SendMessage(m_frame, WM_COMMAND, SC_CLOSE, 0);
     PumpPendingMessages();
     EXPECT_FALSE(IsWindow(a));
