@@ -1,6 +1,7 @@
 // The multi-document client: its children in creation order (their ids
-// follow the first child id in that order), the active one on top, and the
-// list of them at the end of the frame's window menu.
+// follow the first child id in that order), the active one on top, the
+// list of them at the end of the frame's window menu, and a maximised
+// child's caption buttons at the right end of the frame's menu bar.
 #include "platform/user/ControlSupport.h"
 #include "platform/user/Mdi.h"
 #include "platform/user/Menu.h"
@@ -33,6 +34,8 @@ private:
     void Cascade();
     void Tile(bool horizontal);
     void ArrangeIcons();
+    // What the client adds to the frame's menus: the list of children and
+    // the buttons of a maximised one. Unlist takes it out again.
     void Unlist();
     void List();
     HMENU SetMenus(HMENU frameMenu, HMENU windowMenu);
@@ -201,8 +204,29 @@ void MdiClient::ArrangeIcons()
     }
 }
 
+// The caption buttons of a maximised child as the frame menu's bar items;
+// choosing one sends its command to the child.
+constexpr struct {
+    UINT command;
+    HBITMAP const* picture;
+} kChildButtons[] = {{static_cast<UINT>(SC_MINIMIZE), &HBMMENU_MBAR_MINIMIZE},
+                     {static_cast<UINT>(SC_RESTORE), &HBMMENU_MBAR_RESTORE},
+                     {static_cast<UINT>(SC_CLOSE), &HBMMENU_MBAR_CLOSE}};
+
+bool IsChildButtonCommand(UINT command)
+{
+    return std::any_of(std::begin(kChildButtons), std::end(kChildButtons),
+                       [&](const auto& button) { return button.command == command; });
+}
+
 void MdiClient::Unlist()
 {
+    HWND frame = GetParent(hwnd());
+    if (HMENU bar = GetMenu(frame)) {
+        for (const auto& button : kChildButtons)
+            DeleteMenu(bar, button.command, MF_BYCOMMAND);
+        DrawMenuBar(frame);
+    }
     if (!m_listed || !IsMenu(m_windowMenu))
         return;
     for (size_t i = 0; i < kListedChildren; ++i)
@@ -216,6 +240,13 @@ void MdiClient::Unlist()
 void MdiClient::List()
 {
     Unlist();
+    HWND frame = GetParent(hwnd());
+    if (HMENU bar = GetMenu(frame); bar && IsWindow(m_active) && IsZoomed(m_active)) {
+        for (const auto& button : kChildButtons)
+            AppendMenu(bar, MF_BITMAP | (button.command == SC_MINIMIZE ? MF_RIGHTJUSTIFY : 0u), button.command,
+                       reinterpret_cast<LPCSTR>(*button.picture));
+        DrawMenuBar(frame);
+    }
     std::vector<HWND> children = Children();
     if (!IsMenu(m_windowMenu) || children.empty())
         return;
@@ -322,11 +353,18 @@ LRESULT DefFrameProc(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lP
         break;
     case WM_COMMAND: {
         // An entry of the window menu's list of children.
-        HWND child = IsWindow(client) && lParam == 0 ? GetDlgItem(client, LOWORD(static_cast<DWORD>(wParam))) : nullptr;
+        const UINT command = LOWORD(static_cast<DWORD>(wParam));
+        HWND child = IsWindow(client) && lParam == 0 ? GetDlgItem(client, static_cast<int>(command)) : nullptr;
         if (child && (GetWindowLong(child, GWL_EXSTYLE) & WS_EX_MDICHILD)) {
             if (IsIconic(child))
                 ShowWindow(child, SW_RESTORE);
             SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+            return 0;
+        }
+        // A maximised child's caption button on the menu bar.
+        if (lParam == 0 && IsChildButtonCommand(command) && IsWindow(client)) {
+            if (auto active = reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)))
+                SendMessage(active, WM_SYSCOMMAND, command, 0);
             return 0;
         }
         break;
@@ -342,6 +380,9 @@ LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_CLOSE: SendMessage(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0); return 0;
     case WM_CHILDACTIVATE: SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0); return 0;
+    case WM_SIZE: // maximised or not: the frame menu's buttons follow
+        SendMessage(client, WM_MDIREFRESHMENU, 0, 0);
+        break;
     case WM_MOUSEACTIVATE: SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0); break;
     case WM_SETTEXT: {
         LRESULT done = DefWindowProc(child, msg, wParam, lParam);

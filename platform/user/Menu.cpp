@@ -108,13 +108,13 @@ MenuItem* FindItem(HMENU handle, UINT item, UINT flags, Menu** owner = nullptr, 
 MenuItem ItemFromFlags(UINT flags, UINT_PTR idOrPopup, LPCSTR text)
 {
     MenuItem item;
-    item.type = flags & (MF_SEPARATOR | MF_OWNERDRAW | MF_MENUBREAK | MF_MENUBARBREAK | MF_BITMAP);
+    item.type = flags & (MF_SEPARATOR | MF_OWNERDRAW | MF_MENUBREAK | MF_MENUBARBREAK | MF_BITMAP | MF_RIGHTJUSTIFY);
     item.state = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT);
     if (flags & MF_POPUP)
         item.subMenu = reinterpret_cast<HMENU>(idOrPopup);
     else
         item.id = static_cast<UINT>(idOrPopup);
-    if (flags & MF_OWNERDRAW)
+    if (flags & (MF_OWNERDRAW | MF_BITMAP)) // the item's data, or its picture
         item.data = reinterpret_cast<ULONG_PTR>(text);
     else if (text && !(flags & (MF_SEPARATOR | MF_BITMAP)))
         item.text = text;
@@ -449,7 +449,8 @@ void ActivateHilited(Tracker& t)
 constexpr int kBarPadding = 8;
 
 // The bar's item rectangles in the coordinates `bar` is given in: one row
-// from the left; what does not fit is cut off at the bar's end.
+// from the left, the items from the first right-justified one on at the
+// bar's right end; what does not fit is cut off at the bar's end.
 std::vector<RECT> BarLayout(HWND hwnd, HMENU menu, const RECT& bar)
 {
     std::vector<MenuItem> items = ItemsOf(menu);
@@ -459,7 +460,9 @@ std::vector<RECT> BarLayout(HWND hwnd, HMENU menu, const RECT& bar)
     int x = bar.left;
     for (const MenuItem& item : items) {
         int width = 0;
-        if (item.type & MFT_OWNERDRAW) {
+        if (item.type & MFT_BITMAP) {
+            width = bar.bottom - bar.top; // a square button
+        } else if (item.type & MFT_OWNERDRAW) {
             MEASUREITEMSTRUCT mis{ODT_MENU, 0, item.id, 0, 0, item.data};
             SendMessage(hwnd, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
             width = static_cast<int>(mis.itemWidth);
@@ -468,12 +471,48 @@ std::vector<RECT> BarLayout(HWND hwnd, HMENU menu, const RECT& bar)
             DrawText(dc, item.text.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
             width = text.right + 2 * kBarPadding;
         }
-        rects.push_back(RECT{std::min<LONG>(x, bar.right), bar.top, std::min<LONG>(x + width, bar.right), bar.bottom});
+        rects.push_back(RECT{x, bar.top, x + width, bar.bottom});
         x += width;
     }
     SelectObject(dc, oldFont);
     ReleaseDC(nullptr, dc);
+    const auto right = std::find_if(items.begin(), items.end(),
+                                    [](const MenuItem& i) { return (i.type & MFT_RIGHTJUSTIFY) != 0; });
+    const int shift = std::max(0, static_cast<int>(bar.right) - x);
+    for (auto r = rects.begin() + (right - items.begin()); r != rects.end(); ++r)
+        OffsetRect(&*r, shift, 0);
+    for (RECT& r : rects)
+        r.left = std::min(r.left, bar.right), r.right = std::min(r.right, bar.right);
     return rects;
+}
+
+// A bar item standing for a caption button: a raised face with its glyph.
+void PaintBarButton(HDC dc, const RECT& r, HBITMAP picture, bool hilite)
+{
+    RECT face = r;
+    InflateRect(&face, -2, -2);
+    FillRect(dc, &face, GetSysColorBrush(hilite ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+    FrameRect(dc, &face, GetSysColorBrush(COLOR_BTNSHADOW));
+    HPEN pen = CreatePen(PS_SOLID, 2, GetSysColor(hilite ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    const int inset = (face.right - face.left) / 4;
+    const int l = face.left + inset, t = face.top + inset, rr = face.right - inset, b = face.bottom - inset;
+    if (picture == HBMMENU_MBAR_CLOSE) {
+        MoveToEx(dc, l, t, nullptr);
+        LineTo(dc, rr, b);
+        MoveToEx(dc, rr, t, nullptr);
+        LineTo(dc, l, b);
+    } else if (picture == HBMMENU_MBAR_RESTORE) {
+        Rectangle(dc, l + 2, t, rr, b - 2);
+        Rectangle(dc, l, t + 2, rr - 2, b);
+    } else if (picture == HBMMENU_MBAR_MINIMIZE) {
+        MoveToEx(dc, l, b - 1, nullptr);
+        LineTo(dc, rr, b - 1);
+    }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
 }
 
 void RedrawBar(const Tracker& t) { SendMessage(t.owner, WM_NCPAINT, 1, 0); }
@@ -754,6 +793,10 @@ void PaintMenuBar(HWND hwnd, HDC dc, const RECT& bar)
         const MenuItem& item = items[i];
         const RECT& r = rects[i];
         bool hilite = (t && t->barItem == static_cast<int>(i)) || (item.state & MF_HILITE);
+        if (item.type & MFT_BITMAP) {
+            PaintBarButton(dc, r, reinterpret_cast<HBITMAP>(item.data), hilite);
+            continue;
+        }
         if (OwnerDrawnOrLit(hwnd, menu, dc, item, r, hilite))
             continue;
         RECT text = r;

@@ -44,6 +44,12 @@ constexpr UINT MFT_OWNERDRAW = MF_OWNERDRAW;
 constexpr UINT MFT_RADIOCHECK = 0x200;
 constexpr UINT MFT_SEPARATOR = MF_SEPARATOR;
 constexpr UINT MFT_RIGHTJUSTIFY = 0x4000;
+constexpr UINT MF_RIGHTJUSTIFY = MFT_RIGHTJUSTIFY; // it and the bar items after it stand at the bar's right end
+// The pictures of MF_BITMAP bar items that stand for the caption buttons of
+// a maximised MDI child: drawn by the menu bar as buttons.
+inline const HBITMAP HBMMENU_MBAR_RESTORE = reinterpret_cast<HBITMAP>(2);
+inline const HBITMAP HBMMENU_MBAR_MINIMIZE = reinterpret_cast<HBITMAP>(3);
+inline const HBITMAP HBMMENU_MBAR_CLOSE = reinterpret_cast<HBITMAP>(5);
 constexpr UINT MFS_GRAYED = 0x3;
 constexpr UINT MFS_DISABLED = MFS_GRAYED;
 constexpr UINT MFS_CHECKED = MF_CHECKED;

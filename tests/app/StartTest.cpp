@@ -423,7 +423,8 @@ bool IsCaption(uint32_t c) { return c == Rgb(153, 180, 209) || c == Rgb(191, 205
 
 // The window commands as a user gives them on an X display: the message
 // about a disc project of the command line ends with Escape; the first movie
-// window minimised by a quick click on its button shows as a caption along
+// window maximised puts its buttons on the menu bar and is restored there;
+// minimised by a quick click on its button it shows as a caption along
 // the bottom, is listed in the Finestra menu and comes back by cascading;
 // a second start shows its question and ends on "No".
 TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
@@ -445,6 +446,17 @@ TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
     ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
     // The new movie's window at the top left, its view below the caption.
     ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(300, 200) == kMovieView; }));
+
+    // Maximised, its caption buttons join the menu bar's right end (the
+    // restore button's edge shows); the bar's restore button puts them back.
+    const auto barButtons = [](const Screenshot& s) { return s.At(1242, 10) == Rgb(160, 160, 160); };
+    ASSERT_TRUE(Click(558, 36)); // its maximise button
+    EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return barButtons(s) && s.At(300, 600) == kMovieView; }))
+        << "maximised with its buttons on the menu bar";
+    ASSERT_TRUE(Click(1250, 10));
+    EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) {
+        return !barButtons(s) && s.At(300, 600) == kEmptyClient;
+    })) << "restored, its buttons back on its caption";
 
     ASSERT_TRUE(Click(540, 36)); // its minimise button
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {

@@ -124,6 +124,9 @@ TEST_F(MdiTest, ChildrenAreMadeActivatedAndListedInTheWindowMenu)
                                                                  {b, reinterpret_cast<LPARAM>(b)}}));
     EXPECT_EQ(Listed(), (std::vector<std::string>{"-", "&1 Uno", "*&2 Due"}));
 
+    // A control's notification with a child's id is not a pick in the menu.
+    SendMessage(m_frame, WM_COMMAND, kFirstChild, reinterpret_cast<LPARAM>(m_client));
+    EXPECT_EQ(Active(), b);
     // A pick in the window menu reaches the frame and activates that child.
     SendMessage(m_frame, WM_COMMAND, kFirstChild, 0);
     EXPECT_EQ(Active(), a);
@@ -263,4 +266,67 @@ TEST_F(MdiTest, AMinimisedChildIsACaptionAlongTheBottomThatComesBack)
     SendMessage(m_client, WM_MDICASCADE, 0, 0);
     EXPECT_FALSE(IsIconic(c)) << "restored by cascade";
     EXPECT_TRUE(IsWindowVisible(c));
+}
+
+TEST_F(MdiTest, AMaximisedChildsButtonsStandAtTheRightEndOfTheMenuBar)
+{
+    HWND a = Child("Uno");
+    const int barItems = GetMenuItemCount(m_bar);
+    SendMessage(m_client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(a), 0);
+    ASSERT_EQ(GetMenuItemCount(m_bar), barItems + 3) << "minimise, restore and close";
+    const UINT commands[] = {static_cast<UINT>(SC_MINIMIZE), static_cast<UINT>(SC_RESTORE),
+                             static_cast<UINT>(SC_CLOSE)};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(GetMenuItemID(m_bar, barItems + i), commands[i]);
+
+    // Drawn as buttons at the bar's right end, the window menu where it was.
+    PumpPendingMessages();
+    RECT window, client;
+    GetWindowRect(m_frame, &window);
+    GetClientRect(m_frame, &client);
+    MapWindowPoints(m_frame, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const int barY = client.top - GetSystemMetrics(SM_CYMENU) / 2;
+    const COLORREF closeFace = ComposeScreen().ColorAt(client.right - 4, barY);
+    EXPECT_EQ(closeFace, GetSysColor(COLOR_BTNFACE)) << std::hex << closeFace;
+    EXPECT_EQ(ComposeScreen().ColorAt(client.right - 100, barY), GetSysColor(COLOR_MENUBAR)) << "the space between";
+    // Each shows its glyph on its face: a line at the bottom, two frames, a cross.
+    {
+        const ScreenImage screen = ComposeScreen();
+        const int h = GetSystemMetrics(SM_CYMENU), inset = (h - 4) / 4;
+        const auto glyphAt = [&](int button, int dx, int dy) {
+            const int left = client.right - (3 - button) * h + 2 + inset, top = client.top - h + 2 + inset;
+            for (int x = left + dx - 1; x <= left + dx + 1; ++x)
+                if (screen.ColorAt(x, top + dy) == GetSysColor(COLOR_BTNTEXT))
+                    return true;
+            return false;
+        };
+        const int size = h - 4 - 2 * inset; // of the glyph's square
+        EXPECT_TRUE(glyphAt(0, 1, size - 1) && glyphAt(0, size / 2, size - 1)) << "minimise: the line";
+        EXPECT_FALSE(glyphAt(0, size / 2, size / 2)) << "minimise: nothing above it";
+        EXPECT_TRUE(glyphAt(1, 0, size / 2 + 1)) << "restore: the front frame";
+        EXPECT_TRUE(glyphAt(1, size - 1, 0)) << "restore: the frame behind";
+        EXPECT_TRUE(glyphAt(2, size / 2, size / 2)) << "close: the cross";
+        EXPECT_FALSE(glyphAt(2, size / 2, 0)) << "close: open at the top";
+    }
+
+    // A click on the bar's restore button restores the child; its buttons go.
+    const int button = GetSystemMetrics(SM_CYMENU);
+    InjectMouseButton(MouseButton::Left, true, client.right - button - button / 2, barY);
+    InjectMouseButton(MouseButton::Left, false, client.right - button - button / 2, barY);
+    PumpPendingMessages();
+    EXPECT_FALSE(IsZoomed(a));
+    EXPECT_EQ(GetMenuItemCount(m_bar), barItems);
+
+    // Maximised again, the close button closes it; other commands of the
+    // frame are not the child's.
+    ShowWindow(a, SW_MAXIMIZE);
+    EXPECT_EQ(GetMenuItemCount(m_bar), barItems + 3) << "maximised by its own command";
+    Log().Clear();
+    SendMessage(m_frame, WM_COMMAND, kCascade + 1, 0);
+    for (auto& e : Log().All())
+        EXPECT_NE(e.msg, WM_SYSCOMMAND) << "an unknown command reached the child";
+    SendMessage(m_frame, WM_COMMAND, SC_CLOSE, 0);
+    PumpPendingMessages();
+    EXPECT_FALSE(IsWindow(a));
+    EXPECT_EQ(GetMenuItemCount(m_bar), barItems);
 }
