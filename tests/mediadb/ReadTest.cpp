@@ -24,45 +24,46 @@ protected:
     {
         if (!tev::test::HasDatabaseServer() || zqdba::Login(0, nullptr, 0) != 0)
             return;
-        gInstance->Isql(GetDBAccessMap().DatabaseFile(),
-                        "INSERT INTO T_Volume VALUES (1,'Disk',111,'EXT4',1,'C:','FIX:111');\n"
-                        "INSERT INTO T_Volume VALUES (2,'Stick',222,'VFAT',2,'E:','REM:222');\n"
-                        "INSERT INTO T_Volume VALUES (3,'Disc',333,'UDF',3,'F:','CDR:333');\n"
-                        "INSERT INTO T_Volume VALUES (4,NULL,NULL,NULL,4,'\\\\srv\\share\\','UNC:\\\\srv\\share\\');\n"
-                        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
-                        "(1,'\\media\\',1,0);\n"
-                        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
-                        "(2,'\\stick\\',2,0);\n"
-                        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
-                        "(3,'\\disc\\',3,0);\n"
-                        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
-                        "(4,'\\net\\',4,0);\n"
-                        "INSERT INTO T_Extension VALUES (1,'avi',0,1);\n"
-                        "INSERT INTO T_Extension VALUES (2,'mpg',0,1);\n"
-                        "INSERT INTO T_Extension VALUES (3,'jpg',0,2);\n"
-                        "INSERT INTO T_Filename VALUES (1,'it''s.avi');\n"
-                        "INSERT INTO T_Filename VALUES (2,'say \"hi\".mpg');\n"
-                        "INSERT INTO T_Filename VALUES (3,'100%.jpg');\n"
-                        "INSERT INTO T_Filename VALUES (4,'line\nbreak.avi');\n"
-                        "INSERT INTO T_Filename VALUES (5,'fa\xc3\xa7"
-                        "ade.avi');\n"
-                        "INSERT INTO T_User VALUES (1," +
-                            IBPP::SqlLiteral(CurrentUserName()) +
-                            ");\n"
-                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
-                            "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize,C_MediaCreationTm,C_RefUserID) VALUES "
-                            "(1,1,1,10,1,0,'one',100,200607151430251230,1);\n"
-                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
-                            "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (2,2,2,20,2,2,'two',200);\n"
-                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
-                            "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (3,3,3,30,3,0,'three',300);\n"
-                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
-                            "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (4,4,4,40,1,1,'four',400);\n"
-                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
-                            "C_RefExtensionID,C_FileFlags,C_Title) VALUES (5,5,1,50,1,0,'five');\n"
-                            "INSERT INTO T_Category VALUES (1,'Holidays',NULL,NULL,0);\n"
-                            "INSERT INTO T_CatAssign VALUES (1,3,NULL);\n"
-                            "COMMIT;\n");
+        gInstance->Isql(
+            GetDBAccessMap().DatabaseFile(),
+            "INSERT INTO T_Volume VALUES (1,'Disk',111,'EXT4',1,'C:','FIX:111');\n"
+            "INSERT INTO T_Volume VALUES (2,'Stick',222,'VFAT',2,'E:','REM:222');\n"
+            "INSERT INTO T_Volume VALUES (3,'Disc',333,'UDF',3,'F:','CDR:333');\n"
+            "INSERT INTO T_Volume VALUES (4,NULL,NULL,NULL,4,'\\\\srv\\share\\','UNC:\\\\srv\\share\\');\n"
+            "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+            "(1,'\\media\\',1,0);\n"
+            "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+            "(2,'\\stick\\',2,0);\n"
+            "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+            "(3,'\\disc\\',3,0);\n"
+            "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+            "(4,'\\net\\',4,0);\n"
+            "INSERT INTO T_Extension VALUES (1,'avi',0,1);\n"
+            "INSERT INTO T_Extension VALUES (2,'mpg',0,1);\n"
+            "INSERT INTO T_Extension VALUES (3,'jpg',0,2);\n"
+            "INSERT INTO T_Filename VALUES (1,'it''s.avi');\n"
+            "INSERT INTO T_Filename VALUES (2,'say \"hi\".mpg');\n"
+            "INSERT INTO T_Filename VALUES (3,'100%.jpg');\n"
+            "INSERT INTO T_Filename VALUES (4,'line\nbreak.avi');\n"
+            "INSERT INTO T_Filename VALUES (5,'fa\xc3\xa7"
+            "ade.avi');\n"
+            "INSERT INTO T_User VALUES (1," +
+                IBPP::SqlLiteral(CurrentUserName()) +
+                ");\n"
+                "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize,C_MediaCreationTm,C_RefUserID,C_LastDBWriteTime) "
+                "VALUES (1,1,1,10,1,0,'one',100,200607151430251230,1,'2020-01-02 03:04:05');\n"
+                "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (2,2,2,20,2,2,'two',200);\n"
+                "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (3,3,3,30,3,0,'three',300);\n"
+                "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (4,4,4,40,1,1,'four',400);\n"
+                "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                "C_RefExtensionID,C_FileFlags,C_Title) VALUES (5,5,1,50,1,0,'five');\n"
+                "INSERT INTO T_Category VALUES (1,'Holidays',NULL,NULL,0);\n"
+                "INSERT INTO T_CatAssign VALUES (1,3,NULL);\n"
+                "COMMIT;\n");
     }
 
     // The file ids a condition selects.
@@ -247,6 +248,35 @@ TEST_F(MediaDbRead, NullValuesAndUnselectedColumnsLeaveTheOutputAlone)
     }
     read->Release();
     EXPECT_EQ(sizes, (std::map<std::string, int64_t>{{"one", 100}, {"four", 400}, {"five", -1}}));
+}
+
+TEST_F(MediaDbRead, OwnFilesAndDatabaseWriteTimes)
+{
+    IZQDBRead* read = nullptr;
+    ASSERT_EQ(CreateRead(nullptr, &read), 0);
+    ASSERT_EQ(read->AddColumnOfInterest(zqdbcolFileID | zqdbcolRefUserID | zqdbcolLastDBWriteTime, 0), 0);
+    ASSERT_EQ(read->Execute(-1), 0);
+    IZQDBDataSet* row = nullptr;
+    while (read->Fetch(&row) == 0) {
+        int32_t id = 0;
+        row->GetFileID(id);
+        int32_t own = -1;
+        SYSTEMTIME written{};
+        if (id == 1) {
+            EXPECT_EQ(row->IsOwnFile(own), 0);
+            EXPECT_EQ(own, 1);
+            ASSERT_EQ(row->GetLastDBWriteTime(written), 0);
+            EXPECT_EQ(std::vector<int>({written.wYear, written.wMonth, written.wDay, written.wHour, written.wMinute,
+                                        written.wSecond}),
+                      std::vector<int>({2020, 1, 2, 3, 4, 5}));
+        } else {
+            EXPECT_EQ(row->IsOwnFile(own), static_cast<int32_t>(0x80000000));
+            EXPECT_EQ(own, -1);
+            EXPECT_EQ(row->GetLastDBWriteTime(written), static_cast<int32_t>(0x80000000));
+        }
+        row->Release();
+    }
+    read->Release();
 }
 
 TEST_F(MediaDbRead, TheDriveOfAnUnmountedVolumeIsTheStoredOne)
