@@ -66,22 +66,31 @@ protected:
                 "COMMIT;\n");
     }
 
-    // The file ids a condition selects.
-    static std::set<int32_t> FileIds(IZQDBCondition* condition)
+    // Runs a read of the columns (distinct when asked) and hands each row on.
+    static void EachRow(IZQDBCondition* condition, const CZQDBCol& columns,
+                        const std::function<void(IZQDBDataSet&)>& visit, int32_t distinct = 0)
     {
         IZQDBRead* read = nullptr;
-        EXPECT_EQ(CreateRead(condition, &read), 0);
-        EXPECT_EQ(read->AddColumnOfInterest(zqdbcolFileID, 0), 0);
+        ASSERT_EQ(CreateRead(condition, &read), 0);
+        EXPECT_EQ(read->AddColumnOfInterest(columns, distinct), 0);
         EXPECT_EQ(read->Execute(-1), 0);
-        std::set<int32_t> ids;
         IZQDBDataSet* row = nullptr;
         while (read->Fetch(&row) == 0) {
-            int32_t id = 0;
-            EXPECT_EQ(row->GetFileID(id), 0);
-            ids.insert(id);
+            visit(*row);
             row->Release();
         }
         read->Release();
+    }
+
+    // The file ids a condition selects.
+    static std::set<int32_t> FileIds(IZQDBCondition* condition)
+    {
+        std::set<int32_t> ids;
+        EachRow(condition, zqdbcolFileID, [&](IZQDBDataSet& row) {
+            int32_t id = 0;
+            EXPECT_EQ(row.GetFileID(id), 0);
+            ids.insert(id);
+        });
         return ids;
     }
 
@@ -218,13 +227,9 @@ TEST_F(MediaDbRead, NullValuesAndUnselectedColumnsLeaveTheOutputAlone)
 {
     IZQDBCondition* condition = nullptr;
     ASSERT_EQ(CreateExtensionCondition(&condition, "avi"), 0);
-    IZQDBRead* read = nullptr;
-    ASSERT_EQ(CreateRead(Held(condition).get(), &read), 0);
-    ASSERT_EQ(read->AddColumnOfInterest(zqdbcolTitle | zqdbcolFilesize | zqdbcolMediaCreationTm, 0), 0);
-    ASSERT_EQ(read->Execute(-1), 0);
-    IZQDBDataSet* row = nullptr;
     std::map<std::string, int64_t> sizes;
-    while (read->Fetch(&row) == 0) {
+    EachRow(Held(condition).get(), zqdbcolTitle | zqdbcolFilesize | zqdbcolMediaCreationTm, [&](IZQDBDataSet& set) {
+        IZQDBDataSet* row = &set;
         std::string title;
         ASSERT_EQ(row->GetTitle(title), 0);
         int64_t size = -1;
@@ -244,66 +249,48 @@ TEST_F(MediaDbRead, NullValuesAndUnselectedColumnsLeaveTheOutputAlone)
             EXPECT_EQ(time.wMilliseconds, 123);
             EXPECT_EQ(time.wDayOfWeek, 0);
         }
-        row->Release();
-    }
-    read->Release();
+    });
     EXPECT_EQ(sizes, (std::map<std::string, int64_t>{{"one", 100}, {"four", 400}, {"five", -1}}));
 }
 
 TEST_F(MediaDbRead, OwnFilesAndDatabaseWriteTimes)
 {
-    IZQDBRead* read = nullptr;
-    ASSERT_EQ(CreateRead(nullptr, &read), 0);
-    ASSERT_EQ(read->AddColumnOfInterest(zqdbcolFileID | zqdbcolRefUserID | zqdbcolLastDBWriteTime, 0), 0);
-    ASSERT_EQ(read->Execute(-1), 0);
-    IZQDBDataSet* row = nullptr;
-    while (read->Fetch(&row) == 0) {
+    EachRow(nullptr, zqdbcolFileID | zqdbcolRefUserID | zqdbcolLastDBWriteTime, [](IZQDBDataSet& row) {
         int32_t id = 0;
-        row->GetFileID(id);
+        row.GetFileID(id);
         int32_t own = -1;
         SYSTEMTIME written{};
         if (id == 1) {
-            EXPECT_EQ(row->IsOwnFile(own), 0);
+            EXPECT_EQ(row.IsOwnFile(own), 0);
             EXPECT_EQ(own, 1);
-            ASSERT_EQ(row->GetLastDBWriteTime(written), 0);
+            ASSERT_EQ(row.GetLastDBWriteTime(written), 0);
             EXPECT_EQ(std::vector<int>({written.wYear, written.wMonth, written.wDay, written.wHour, written.wMinute,
                                         written.wSecond}),
                       std::vector<int>({2020, 1, 2, 3, 4, 5}));
         } else {
-            EXPECT_EQ(row->IsOwnFile(own), static_cast<int32_t>(0x80000000));
+            EXPECT_EQ(row.IsOwnFile(own), static_cast<int32_t>(0x80000000));
             EXPECT_EQ(own, -1);
-            EXPECT_EQ(row->GetLastDBWriteTime(written), static_cast<int32_t>(0x80000000));
+            EXPECT_EQ(row.GetLastDBWriteTime(written), static_cast<int32_t>(0x80000000));
         }
-        row->Release();
-    }
-    read->Release();
+    });
 }
 
 TEST_F(MediaDbRead, TheDriveOfAnUnmountedVolumeIsTheStoredOne)
 {
-    IZQDBRead* read = nullptr;
-    ASSERT_EQ(CreateRead(nullptr, &read), 0);
-    ASSERT_EQ(read->AddColumnOfInterest(zqdbcolFileID | zqdbcolFullPath, 0), 0);
-    ASSERT_EQ(read->Execute(-1), 0);
-    IZQDBDataSet* row = nullptr;
-    while (read->Fetch(&row) == 0) {
+    EachRow(nullptr, zqdbcolFileID | zqdbcolFullPath, [](IZQDBDataSet& row) {
         int32_t id = 0;
-        row->GetFileID(id);
+        row.GetFileID(id);
         std::string drive = "unchanged";
         std::string share = "unchanged";
-        int32_t result = row->GetDrive(drive);
+        EXPECT_EQ(row.GetDrive(drive), kNoDrive) << id;
         if (id == 4) {
-            EXPECT_EQ(result, kNoDrive);
-            EXPECT_EQ(row->GetNetworkShare(share), 0);
+            EXPECT_EQ(row.GetNetworkShare(share), 0);
             EXPECT_EQ(share, "\\\\srv\\share\\");
         } else {
-            EXPECT_EQ(result, kNoDrive) << id;
             EXPECT_EQ(drive, id == 2 ? "E:" : id == 3 ? "F:" : "C:") << id;
-            EXPECT_EQ(row->GetNetworkShare(share), static_cast<int32_t>(0x80000015));
+            EXPECT_EQ(row.GetNetworkShare(share), static_cast<int32_t>(0x80000015));
         }
-        row->Release();
-    }
-    read->Release();
+    });
 }
 
 TEST_F(MediaDbRead, ALostViewIsMadeAgainOnceAndTheReadRepeated)
@@ -313,18 +300,10 @@ TEST_F(MediaDbRead, ALostViewIsMadeAgainOnceAndTheReadRepeated)
         "SELECT 'views '||COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='VT_CATASSIGNCOUNT';\n";
     EXPECT_NE(gInstance->Isql(file, "DROP VIEW VT_CatAssignCount;\nCOMMIT;\n" + views).find("views 0"),
               std::string::npos);
-    IZQDBRead* read = nullptr;
-    ASSERT_EQ(CreateRead(nullptr, &read), 0);
-    ASSERT_EQ(read->AddColumnOfInterest(zqdbcolCatAssignCount, 1), 0);
-    EXPECT_EQ(read->Execute(-1), 0);
     int32_t rows = 0;
-    IZQDBDataSet* row = nullptr;
-    while (read->Fetch(&row) == 0) {
-        ++rows;
-        row->Release();
-    }
+    EachRow(
+        nullptr, zqdbcolCatAssignCount, [&](IZQDBDataSet&) { ++rows; }, 1);
     EXPECT_EQ(rows, 2); // one file has an assignment, the others none
-    read->Release();
     EXPECT_NE(gInstance->Isql(file, views).find("views 1"), std::string::npos);
 
     CHandleExceptionState state;
