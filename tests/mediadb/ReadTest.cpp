@@ -51,8 +51,8 @@ protected:
                 IBPP::SqlLiteral(CurrentUserName()) +
                 ");\n"
                 "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
-                "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize,C_MediaCreationTm,C_RefUserID,C_LastDBWriteTime) "
-                "VALUES (1,1,1,10,1,0,'one',100,200607151430251230,1,'2020-01-02 03:04:05');\n"
+                "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize,C_MediaCreationTm,C_RefUserID,C_LastDBWriteTime,"
+                "C_FACFlags) VALUES (1,1,1,10,1,0,'one',100,200607151430251230,1,'2020-01-02 03:04:05',-7);\n"
                 "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
                 "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (2,2,2,20,2,2,'two',200);\n"
                 "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
@@ -128,6 +128,10 @@ TEST_F(MediaDbRead, CombinedExtensionsShareOneViewThatTheLastReleaseDrops)
     EXPECT_EQ(both, avi);
     mpg->Release();
     avi->Release();
+    IZQDBRead* read = nullptr;
+    ASSERT_EQ(CreateRead(both, &read), 0);
+    EXPECT_FALSE(static_cast<CExtensionCnd*>(both)->ViewName().empty()); // made with the read
+    read->Release();
     EXPECT_EQ(FileIds(both), (std::set<int32_t>{1, 2, 4, 5}));
     std::string view = static_cast<CExtensionCnd*>(both)->ViewName();
     EXPECT_EQ(view.rfind("DYN_VIEW_", 0), 0u) << view;
@@ -260,6 +264,9 @@ TEST_F(MediaDbRead, OwnFilesAndDatabaseWriteTimes)
         row.GetFileID(id);
         int32_t own = -1;
         SYSTEMTIME written{};
+        int32_t flags = 1;
+        EXPECT_EQ(row.GetFACFlags(flags), id == 1 ? 0 : static_cast<int32_t>(0x80000000)) << id;
+        EXPECT_EQ(flags, id == 1 ? -7 : 1);
         if (id == 1) {
             EXPECT_EQ(row.IsOwnFile(own), 0);
             EXPECT_EQ(own, 1);
