@@ -9,6 +9,7 @@
 #include "mediadb/Read.h"
 #include "mediadb/VolumeManager.h"
 
+#include <new>
 #include <utility>
 
 namespace zqdba {
@@ -178,6 +179,24 @@ int32_t CDataSet::IsOwnFile(int32_t& own)
         return result;
     own = owner == user ? 1 : 0;
     return 0;
+}
+
+int32_t CDataSet::GetCategories(IZQDBCategoryList** out)
+{
+    int32_t id = 0;
+    if (int32_t result = GetFileID(id); result != 0)
+        return result;
+    auto* list = new (std::nothrow) CCategoryListForFile(id);
+    if (!list)
+        return kResultOutOfMemory;
+    list->AddRef();
+    int32_t result = list->Execute(0);
+    if (result == 0) {
+        list->AddRef();
+        *out = list;
+    }
+    list->Release();
+    return result;
 }
 
 int32_t CDataSet::GetResolution(int32_t& horizontal, int32_t& vertical)

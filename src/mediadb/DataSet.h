@@ -3,6 +3,7 @@
 // the database for that file's value (slower, and traced as a warning).
 #pragma once
 
+#include "mediadb/CategoryList.h"
 #include "mediadb/ColumnSet.h"
 #include "mediadb/RefCounted.h"
 #include "platform/ibpp/Ibpp.h"
@@ -81,6 +82,7 @@ public:
     virtual int32_t GetCatAssignCount(int16_t& count) = 0;
     virtual int32_t GetLocAudioID(int64_t& id) = 0;
     virtual int32_t GetDirectoryType(int32_t& type) = 0;
+    virtual int32_t GetCategories(IZQDBCategoryList** out) = 0;
 };
 
 class CDataSet : public CRefCounted<IZQDBDataSet> {
@@ -156,6 +158,7 @@ public:
     int32_t GetCatAssignCount(int16_t& count) override { return GetValue(zqdbcolCatAssignCount, count); }
     int32_t GetLocAudioID(int64_t& id) override { return GetValue(zqdbcolLocAudioID, id); }
     int32_t GetDirectoryType(int32_t& type) override { return GetValue(zqdbcolDirectoryType, type); }
+    int32_t GetCategories(IZQDBCategoryList** out) override;
 
 private:
     template <typename Value>

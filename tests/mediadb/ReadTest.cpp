@@ -62,7 +62,8 @@ protected:
                 "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
                 "C_RefExtensionID,C_FileFlags,C_Title) VALUES (5,5,1,50,1,0,'five');\n"
                 "INSERT INTO T_Category VALUES (1,'Holidays',NULL,NULL,0);\n"
-                "INSERT INTO T_CatAssign VALUES (1,3,NULL);\n"
+                "INSERT INTO T_CatAssignDesc VALUES (1,0.25,0.5,0.75,1.0,90,3);\n"
+                "INSERT INTO T_CatAssign VALUES (1,3,1);\n"
                 "COMMIT;\n");
     }
 
@@ -279,6 +280,38 @@ TEST_F(MediaDbRead, OwnFilesAndDatabaseWriteTimes)
             EXPECT_EQ(own, -1);
             EXPECT_EQ(row.GetLastDBWriteTime(written), static_cast<int32_t>(0x80000000));
         }
+    });
+}
+
+TEST_F(MediaDbRead, AFilesCategoriesComeWithTheirFaceRegions)
+{
+    std::map<int32_t, std::vector<std::string>> categories;
+    EachRow(nullptr, zqdbcolFileID, [&](IZQDBDataSet& row) {
+        int32_t id = 0;
+        row.GetFileID(id);
+        IZQDBCategoryList* list = nullptr;
+        ASSERT_EQ(row.GetCategories(&list), 0);
+        IZQDBCategory* category = nullptr;
+        while (list->Fetch(&category) == 0) {
+            categories[id].push_back(category->GetName());
+            float x1, y1, x2, y2, angle;
+            int32_t flags;
+            category->GetFaceRegion(x1, y1, x2, y2, angle, flags);
+            EXPECT_EQ(std::vector<float>({x1, y1, x2, y2, angle}), std::vector<float>({0.25f, 0.5f, 0.75f, 1.0f, 90}));
+            EXPECT_EQ(flags, 3);
+            EXPECT_EQ(category->GetID(), 1);
+            category->Release();
+        }
+        EXPECT_EQ(list->GetCategory(1, &category), static_cast<int32_t>(0x80000004));
+        EXPECT_EQ(list->WatchEvent(1, nullptr, 0), static_cast<int32_t>(0x80000004));
+        list->Release();
+    });
+    EXPECT_EQ(categories, (std::map<int32_t, std::vector<std::string>>{{3, {"Holidays"}}}));
+    // Without the file id there is no file to ask for.
+    EachRow(nullptr, zqdbcolTitle, [](IZQDBDataSet& row) {
+        IZQDBCategoryList* list = nullptr;
+        EXPECT_EQ(row.GetCategories(&list), kUnknownColumn);
+        EXPECT_EQ(list, nullptr);
     });
 }
 
