@@ -1,6 +1,5 @@
 #include "mediadb/CategoryList.h"
 
-#include "mediadb/DBAccessMap.h"
 #include "mediadb/DBException.h"
 #include "mediadb/DBTrace.h"
 #include "mediadb/Read.h"
@@ -52,14 +51,7 @@ private:
 int32_t CCategoryListForFile::Execute(int32_t)
 {
     return WithRetries([this] {
-        IBPP::Database database = GetDBAccessMap().GetDBAccessPtr()->GetDatabase();
-        if (!m_transaction)
-            m_transaction = IBPP::TransactionFactory(database, IBPP::amRead, IBPP::ilConcurrency, IBPP::lrWait);
-        else if (m_transaction->Started())
-            m_transaction->Commit();
-        m_transaction->Start();
-        if (!m_statement)
-            m_statement = IBPP::StatementFactory(database, m_transaction);
+        RestartReadStatement(m_transaction, m_statement);
         const std::string select =
             "SELECT C_CategoryID,C_Category,C_ParentID,C_CategoryFlags,C_CategoryIcon,C_FID_Desc_X1,C_FID_Desc_Y1,"
             "C_FID_Desc_X2,C_FID_Desc_Y2,C_FID_Desc_Angle,C_FID_AssignFlags FROM T_CatAssign LEFT JOIN "
@@ -76,13 +68,8 @@ int32_t CCategoryListForFile::Fetch(IZQDBCategory** out)
 {
     if (!m_statement)
         return kResultFailed;
-    try {
-        if (!m_statement->Fetch())
-            return kResultFailed;
-    } catch (const IBPP::Exception& exception) {
-        DBTrace(2, std::string("CRead::Fetch") + exception.Origin() + " :\n" + exception.ErrorMessage());
+    if (!FetchNextRow(*m_statement))
         return kResultFailed;
-    }
     auto* category = new (std::nothrow) CCategory(*m_statement);
     if (!category)
         return kResultOutOfMemory;
