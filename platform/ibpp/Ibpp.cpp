@@ -307,6 +307,19 @@ public:
         return false;
     }
 
+    bool Get(int column, Timestamp& value) const override
+    {
+        if (IsNull(column))
+            return true;
+        const XSQLVAR& var = Var(column);
+        if ((var.sqltype & ~1) != SQL_TIMESTAMP)
+            throw SQLException("Statement::Get", "column is not a timestamp", 0, 0);
+        tm time{};
+        isc_decode_timestamp(reinterpret_cast<ISC_TIMESTAMP*>(var.sqldata), &time);
+        value = {time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec};
+        return false;
+    }
+
     std::string ColumnAsText(int column) const override
     {
         if (IsNull(column))
@@ -328,11 +341,11 @@ public:
             return text;
         }
         case SQL_TIMESTAMP: {
-            tm time{};
-            isc_decode_timestamp(reinterpret_cast<ISC_TIMESTAMP*>(var.sqldata), &time);
+            Timestamp time{};
+            Get(column, time);
             char text[64];
-            std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.tm_year + 1900, time.tm_mon + 1,
-                          time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month, time.day,
+                          time.hour, time.minute, time.second);
             return text;
         }
         default: {

@@ -46,6 +46,11 @@ private:
     int m_engineCode;
 };
 
+// A TIMESTAMP value of the server.
+struct Timestamp {
+    int year, month, day, hour, minute, second;
+};
+
 class IDatabase;
 class ITransaction;
 class IStatement;
@@ -93,6 +98,7 @@ public:
     virtual bool Get(int column, float& value) const = 0;
     virtual bool Get(int column, double& value) const = 0;
     virtual bool Get(int column, std::string& value) const = 0;
+    virtual bool Get(int column, Timestamp& value) const = 0;
     // The column's value written as text, whatever its type ("" for NULL).
     virtual std::string ColumnAsText(int column) const = 0;
     virtual void Set(int parameter, int64_t value) = 0;

@@ -9,6 +9,7 @@
 #include "mediadb/Read.h"
 #include "mediadb/VolumeManager.h"
 
+#include <new>
 #include <utility>
 
 namespace zqdba {
@@ -142,6 +143,60 @@ int32_t CDataSet::GetMediaCreationTime(SYSTEMTIME& time)
     time.wMilliseconds = static_cast<WORD>(packed % 10000 / 10);
     time.wDayOfWeek = static_cast<WORD>(packed % 10);
     return 0;
+}
+
+int32_t CDataSet::GetLastDBWriteTime(SYSTEMTIME& time)
+{
+    IBPP::Timestamp stamp{};
+    if (int32_t result = GetValue(zqdbcolLastDBWriteTime, stamp); result != 0)
+        return result;
+    time = SYSTEMTIME{};
+    time.wYear = static_cast<WORD>(stamp.year);
+    time.wMonth = static_cast<WORD>(stamp.month);
+    time.wDay = static_cast<WORD>(stamp.day);
+    time.wHour = static_cast<WORD>(stamp.hour);
+    time.wMinute = static_cast<WORD>(stamp.minute);
+    time.wSecond = static_cast<WORD>(stamp.second);
+    return 0;
+}
+
+int32_t CDataSet::GetFACFlags(int32_t& flags)
+{
+    int64_t wide = 0;
+    if (int32_t result = GetValue(zqdbcolFACFlags, wide); result != 0)
+        return result;
+    flags = static_cast<int32_t>(wide);
+    return 0;
+}
+
+int32_t CDataSet::IsOwnFile(int32_t& own)
+{
+    int16_t owner = 0;
+    if (int32_t result = GetValue(zqdbcolRefUserID, owner); result != 0)
+        return result;
+    int32_t user = 0;
+    if (int32_t result = GetDBAccessMap().GetUserID(&user); result != 0)
+        return result;
+    own = owner == user ? 1 : 0;
+    return 0;
+}
+
+int32_t CDataSet::GetCategories(IZQDBCategoryList** out)
+{
+    int32_t id = 0;
+    if (int32_t result = GetFileID(id); result != 0)
+        return result;
+    auto* list = new (std::nothrow) CCategoryListForFile(id);
+    if (!list)
+        return kResultOutOfMemory;
+    list->AddRef();
+    int32_t result = list->Execute(0);
+    if (result == 0) {
+        list->AddRef();
+        *out = list;
+    }
+    list->Release();
+    return result;
 }
 
 int32_t CDataSet::GetResolution(int32_t& horizontal, int32_t& vertical)

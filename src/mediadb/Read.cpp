@@ -30,6 +30,28 @@ int32_t WithRetries(const std::function<int32_t()>& body)
     }
 }
 
+void RestartReadStatement(IBPP::Transaction& transaction, IBPP::Statement& statement)
+{
+    IBPP::Database database = ThreadDatabase();
+    if (!transaction)
+        transaction = IBPP::TransactionFactory(database, IBPP::amRead, IBPP::ilConcurrency, IBPP::lrWait);
+    else if (transaction->Started())
+        transaction->Commit();
+    transaction->Start();
+    if (!statement)
+        statement = IBPP::StatementFactory(database, transaction);
+}
+
+bool FetchNextRow(IBPP::IStatement& statement)
+{
+    try {
+        return statement.Fetch();
+    } catch (const IBPP::Exception& exception) {
+        DBTrace(2, std::string("CRead::Fetch") + exception.Origin() + " :\n" + exception.ErrorMessage());
+        return false;
+    }
+}
+
 CRead::CRead(IZQDBCondition* condition) : m_condition(dynamic_cast<CBaseCondition*>(condition))
 {
     if (!m_condition)
@@ -79,14 +101,7 @@ void CRead::Execute_intern(int32_t statisticType)
 {
     std::ostringstream text;
     BuildSelect(text, statisticType);
-    IBPP::Database database = ThreadDatabase();
-    if (!m_transaction)
-        m_transaction = IBPP::TransactionFactory(database, IBPP::amRead, IBPP::ilConcurrency, IBPP::lrWait);
-    else if (m_transaction->Started())
-        m_transaction->Commit();
-    m_transaction->Start();
-    if (!m_statement)
-        m_statement = IBPP::StatementFactory(database, m_transaction);
+    RestartReadStatement(m_transaction, m_statement);
     DBTrace(3, "Execute_intern: " + text.str());
     m_statement->Prepare(text.str());
     m_statement->Execute();
@@ -108,13 +123,8 @@ int32_t CRead::Fetch(IZQDBDataSet** out)
         m_dataSet->Detach();
         m_dataSet = nullptr;
     }
-    try {
-        if (!m_statement->Fetch())
-            return kResultFailed;
-    } catch (const IBPP::Exception& exception) {
-        DBTrace(2, std::string("CRead::Fetch") + exception.Origin() + " :\n" + exception.ErrorMessage());
+    if (!FetchNextRow(*m_statement))
         return kResultFailed;
-    }
     m_dataSet = new (std::nothrow) CDataSet(this);
     if (!m_dataSet)
         return kResultOutOfMemory;

@@ -54,6 +54,12 @@ private:
 // gives the code to return.
 int32_t WithRetries(const std::function<int32_t()>& body);
 
+// Makes a read transaction of the thread's connection and a statement on
+// it, or commits the kept transaction and starts it again.
+void RestartReadStatement(IBPP::Transaction& transaction, IBPP::Statement& statement);
+// Moves to the next row; false at the end and, traced, on a failure (never repeated).
+bool FetchNextRow(IBPP::IStatement& statement);
+
 int32_t CreateRead(IZQDBCondition* condition, IZQDBRead** out);
 
 } // namespace zqdba

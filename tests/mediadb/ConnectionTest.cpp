@@ -28,10 +28,20 @@ TEST_F(MediaDbConnection, FirstLoginMakesInstanceUserFileAndSchema)
     std::string file = zqdba::GetDBAccessMap().DatabaseFile();
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_NE(fbinstance::RunningServerPid(zqdba::InstanceFolder()), 0);
-    // Secrets are their owners' alone, never in the hive.
-    auto mode = std::filesystem::status(zqdba::InstanceFolder() + "sysdba.password").permissions();
-    EXPECT_EQ(mode & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // Secrets are their owners' alone, never in the hive; the instance and
+    // the database folder are shared through their group only, and the
+    // folder is recorded for later processes.
+    using std::filesystem::perms;
+    auto mode = [](const std::string& path) { return std::filesystem::status(path).permissions(); };
+    const perms shared = perms::owner_all | perms::group_all | perms::set_gid;
+    EXPECT_EQ(mode(zqdba::InstanceFolder() + "sysdba.password") & perms::all, perms::owner_read | perms::owner_write);
+    EXPECT_EQ(mode(zqdba::InstanceFolder() + "orvex.password") & perms::all,
+              perms::owner_read | perms::owner_write | perms::group_read);
+    EXPECT_EQ(mode(zqdba::InstanceFolder()) & (perms::all | perms::set_gid), shared);
+    EXPECT_FALSE(std::filesystem::exists(zqdba::InstanceFolder() + "security.sql"));
+    std::string folder = std::filesystem::path(file).parent_path().string() + "/";
+    EXPECT_EQ(mode(folder) & (perms::all | perms::set_gid), shared);
+    EXPECT_EQ(zqdba::ReadConfigString("DBLocation"), folder);
     std::string fields = gInstance->Isql(
         file,
         "SELECT TRIM(RF.RDB$RELATION_NAME)||'.'||TRIM(RF.RDB$FIELD_NAME)||' '||COALESCE(RF.RDB$NULL_FLAG,0)||' '||"

@@ -24,63 +24,74 @@ protected:
     {
         if (!tev::test::HasDatabaseServer() || zqdba::Login(0, nullptr, 0) != 0)
             return;
-        gInstance->Isql(GetDBAccessMap().DatabaseFile(),
-                        "INSERT INTO T_Volume VALUES (1,'Disk',111,'EXT4',1,'C:','FIX:111');\n"
-                        "INSERT INTO T_Volume VALUES (2,'Stick',222,'VFAT',2,'E:','REM:222');\n"
-                        "INSERT INTO T_Volume VALUES (3,'Disc',333,'UDF',3,'F:','CDR:333');\n"
-                        "INSERT INTO T_Volume VALUES (4,NULL,NULL,NULL,4,'\\\\srv\\share\\','UNC:\\\\srv\\share\\');\n"
-                        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
-                        "(1,'\\media\\',1,0);\n"
-                        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
-                        "(2,'\\stick\\',2,0);\n"
-                        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
-                        "(3,'\\disc\\',3,0);\n"
-                        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
-                        "(4,'\\net\\',4,0);\n"
-                        "INSERT INTO T_Extension VALUES (1,'avi',0,1);\n"
-                        "INSERT INTO T_Extension VALUES (2,'mpg',0,1);\n"
-                        "INSERT INTO T_Extension VALUES (3,'jpg',0,2);\n"
-                        "INSERT INTO T_Filename VALUES (1,'it''s.avi');\n"
-                        "INSERT INTO T_Filename VALUES (2,'say \"hi\".mpg');\n"
-                        "INSERT INTO T_Filename VALUES (3,'100%.jpg');\n"
-                        "INSERT INTO T_Filename VALUES (4,'line\nbreak.avi');\n"
-                        "INSERT INTO T_Filename VALUES (5,'fa\xc3\xa7"
-                        "ade.avi');\n"
-                        "INSERT INTO T_User VALUES (1," +
-                            IBPP::SqlLiteral(CurrentUserName()) +
-                            ");\n"
-                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
-                            "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize,C_MediaCreationTm,C_RefUserID) VALUES "
-                            "(1,1,1,10,1,0,'one',100,200607151430251230,1);\n"
-                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
-                            "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (2,2,2,20,2,2,'two',200);\n"
-                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
-                            "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (3,3,3,30,3,0,'three',300);\n"
-                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
-                            "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (4,4,4,40,1,1,'four',400);\n"
-                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
-                            "C_RefExtensionID,C_FileFlags,C_Title) VALUES (5,5,1,50,1,0,'five');\n"
-                            "INSERT INTO T_Category VALUES (1,'Holidays',NULL,NULL,0);\n"
-                            "INSERT INTO T_CatAssign VALUES (1,3,NULL);\n"
-                            "COMMIT;\n");
+        gInstance->Isql(
+            GetDBAccessMap().DatabaseFile(),
+            "INSERT INTO T_Volume VALUES (1,'Disk',111,'EXT4',1,'C:','FIX:111');\n"
+            "INSERT INTO T_Volume VALUES (2,'Stick',222,'VFAT',2,'E:','REM:222');\n"
+            "INSERT INTO T_Volume VALUES (3,'Disc',333,'UDF',3,'F:','CDR:333');\n"
+            "INSERT INTO T_Volume VALUES (4,NULL,NULL,NULL,4,'\\\\srv\\share\\','UNC:\\\\srv\\share\\');\n"
+            "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+            "(1,'\\media\\',1,0);\n"
+            "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+            "(2,'\\stick\\',2,0);\n"
+            "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+            "(3,'\\disc\\',3,0);\n"
+            "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+            "(4,'\\net\\',4,0);\n"
+            "INSERT INTO T_Extension VALUES (1,'avi',0,1);\n"
+            "INSERT INTO T_Extension VALUES (2,'mpg',0,1);\n"
+            "INSERT INTO T_Extension VALUES (3,'jpg',0,2);\n"
+            "INSERT INTO T_Filename VALUES (1,'it''s.avi');\n"
+            "INSERT INTO T_Filename VALUES (2,'say \"hi\".mpg');\n"
+            "INSERT INTO T_Filename VALUES (3,'100%.jpg');\n"
+            "INSERT INTO T_Filename VALUES (4,'line\nbreak.avi');\n"
+            "INSERT INTO T_Filename VALUES (5,'fa\xc3\xa7"
+            "ade.avi');\n"
+            "INSERT INTO T_User VALUES (1," +
+                IBPP::SqlLiteral(CurrentUserName()) +
+                ");\n"
+                "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize,C_MediaCreationTm,C_RefUserID,C_LastDBWriteTime,"
+                "C_FACFlags) VALUES (1,1,1,10,1,0,'one',100,200607151430251230,1,'2020-01-02 03:04:05',-7);\n"
+                "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (2,2,2,20,2,2,'two',200);\n"
+                "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (3,3,3,30,3,0,'three',300);\n"
+                "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (4,4,4,40,1,1,'four',400);\n"
+                "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                "C_RefExtensionID,C_FileFlags,C_Title) VALUES (5,5,1,50,1,0,'five');\n"
+                "INSERT INTO T_Category VALUES (1,'Holidays',NULL,NULL,0);\n"
+                "INSERT INTO T_CatAssignDesc VALUES (1,0.25,0.5,0.75,1.0,90,3);\n"
+                "INSERT INTO T_CatAssign VALUES (1,3,1);\n"
+                "COMMIT;\n");
+    }
+
+    // Runs a read of the columns (distinct when asked) and hands each row on.
+    static void EachRow(IZQDBCondition* condition, const CZQDBCol& columns,
+                        const std::function<void(IZQDBDataSet&)>& visit, int32_t distinct = 0)
+    {
+        IZQDBRead* read = nullptr;
+        ASSERT_EQ(CreateRead(condition, &read), 0);
+        EXPECT_EQ(read->AddColumnOfInterest(columns, distinct), 0);
+        EXPECT_EQ(read->Execute(-1), 0);
+        IZQDBDataSet* row = nullptr;
+        while (read->Fetch(&row) == 0) {
+            visit(*row);
+            row->Release();
+        }
+        read->Release();
     }
 
     // The file ids a condition selects.
     static std::set<int32_t> FileIds(IZQDBCondition* condition)
     {
-        IZQDBRead* read = nullptr;
-        EXPECT_EQ(CreateRead(condition, &read), 0);
-        EXPECT_EQ(read->AddColumnOfInterest(zqdbcolFileID, 0), 0);
-        EXPECT_EQ(read->Execute(-1), 0);
         std::set<int32_t> ids;
-        IZQDBDataSet* row = nullptr;
-        while (read->Fetch(&row) == 0) {
+        EachRow(condition, zqdbcolFileID, [&](IZQDBDataSet& row) {
             int32_t id = 0;
-            EXPECT_EQ(row->GetFileID(id), 0);
+            EXPECT_EQ(row.GetFileID(id), 0);
             ids.insert(id);
-            row->Release();
-        }
-        read->Release();
+        });
         return ids;
     }
 
@@ -118,6 +129,10 @@ TEST_F(MediaDbRead, CombinedExtensionsShareOneViewThatTheLastReleaseDrops)
     EXPECT_EQ(both, avi);
     mpg->Release();
     avi->Release();
+    IZQDBRead* read = nullptr;
+    ASSERT_EQ(CreateRead(both, &read), 0);
+    EXPECT_FALSE(static_cast<CExtensionCnd*>(both)->ViewName().empty()); // made with the read
+    read->Release();
     EXPECT_EQ(FileIds(both), (std::set<int32_t>{1, 2, 4, 5}));
     std::string view = static_cast<CExtensionCnd*>(both)->ViewName();
     EXPECT_EQ(view.rfind("DYN_VIEW_", 0), 0u) << view;
@@ -217,13 +232,9 @@ TEST_F(MediaDbRead, NullValuesAndUnselectedColumnsLeaveTheOutputAlone)
 {
     IZQDBCondition* condition = nullptr;
     ASSERT_EQ(CreateExtensionCondition(&condition, "avi"), 0);
-    IZQDBRead* read = nullptr;
-    ASSERT_EQ(CreateRead(Held(condition).get(), &read), 0);
-    ASSERT_EQ(read->AddColumnOfInterest(zqdbcolTitle | zqdbcolFilesize | zqdbcolMediaCreationTm, 0), 0);
-    ASSERT_EQ(read->Execute(-1), 0);
-    IZQDBDataSet* row = nullptr;
     std::map<std::string, int64_t> sizes;
-    while (read->Fetch(&row) == 0) {
+    EachRow(Held(condition).get(), zqdbcolTitle | zqdbcolFilesize | zqdbcolMediaCreationTm, [&](IZQDBDataSet& set) {
+        IZQDBDataSet* row = &set;
         std::string title;
         ASSERT_EQ(row->GetTitle(title), 0);
         int64_t size = -1;
@@ -243,37 +254,83 @@ TEST_F(MediaDbRead, NullValuesAndUnselectedColumnsLeaveTheOutputAlone)
             EXPECT_EQ(time.wMilliseconds, 123);
             EXPECT_EQ(time.wDayOfWeek, 0);
         }
-        row->Release();
-    }
-    read->Release();
+    });
     EXPECT_EQ(sizes, (std::map<std::string, int64_t>{{"one", 100}, {"four", 400}, {"five", -1}}));
+}
+
+TEST_F(MediaDbRead, OwnFilesAndDatabaseWriteTimes)
+{
+    EachRow(nullptr, zqdbcolFileID | zqdbcolRefUserID | zqdbcolLastDBWriteTime, [](IZQDBDataSet& row) {
+        int32_t id = 0;
+        row.GetFileID(id);
+        int32_t own = -1;
+        SYSTEMTIME written{};
+        int32_t flags = 1;
+        EXPECT_EQ(row.GetFACFlags(flags), id == 1 ? 0 : static_cast<int32_t>(0x80000000)) << id;
+        EXPECT_EQ(flags, id == 1 ? -7 : 1);
+        if (id == 1) {
+            EXPECT_EQ(row.IsOwnFile(own), 0);
+            EXPECT_EQ(own, 1);
+            ASSERT_EQ(row.GetLastDBWriteTime(written), 0);
+            EXPECT_EQ(std::vector<int>({written.wYear, written.wMonth, written.wDay, written.wHour, written.wMinute,
+                                        written.wSecond}),
+                      std::vector<int>({2020, 1, 2, 3, 4, 5}));
+        } else {
+            EXPECT_EQ(row.IsOwnFile(own), static_cast<int32_t>(0x80000000));
+            EXPECT_EQ(own, -1);
+            EXPECT_EQ(row.GetLastDBWriteTime(written), static_cast<int32_t>(0x80000000));
+        }
+    });
+}
+
+TEST_F(MediaDbRead, AFilesCategoriesComeWithTheirFaceRegions)
+{
+    std::map<int32_t, std::vector<std::string>> categories;
+    EachRow(nullptr, zqdbcolFileID, [&](IZQDBDataSet& row) {
+        int32_t id = 0;
+        row.GetFileID(id);
+        IZQDBCategoryList* list = nullptr;
+        ASSERT_EQ(row.GetCategories(&list), 0);
+        IZQDBCategory* category = nullptr;
+        while (list->Fetch(&category) == 0) {
+            categories[id].push_back(category->GetName());
+            float x1, y1, x2, y2, angle;
+            int32_t flags;
+            category->GetFaceRegion(x1, y1, x2, y2, angle, flags);
+            EXPECT_EQ(std::vector<float>({x1, y1, x2, y2, angle}), std::vector<float>({0.25f, 0.5f, 0.75f, 1.0f, 90}));
+            EXPECT_EQ(flags, 3);
+            EXPECT_EQ(category->GetID(), 1);
+            category->Release();
+        }
+        EXPECT_EQ(list->GetCategory(1, &category), static_cast<int32_t>(0x80000004));
+        EXPECT_EQ(list->WatchEvent(1, nullptr, 0), static_cast<int32_t>(0x80000004));
+        list->Release();
+    });
+    EXPECT_EQ(categories, (std::map<int32_t, std::vector<std::string>>{{3, {"Holidays"}}}));
+    // Without the file id there is no file to ask for.
+    EachRow(nullptr, zqdbcolTitle, [](IZQDBDataSet& row) {
+        IZQDBCategoryList* list = nullptr;
+        EXPECT_EQ(row.GetCategories(&list), kUnknownColumn);
+        EXPECT_EQ(list, nullptr);
+    });
 }
 
 TEST_F(MediaDbRead, TheDriveOfAnUnmountedVolumeIsTheStoredOne)
 {
-    IZQDBRead* read = nullptr;
-    ASSERT_EQ(CreateRead(nullptr, &read), 0);
-    ASSERT_EQ(read->AddColumnOfInterest(zqdbcolFileID | zqdbcolFullPath, 0), 0);
-    ASSERT_EQ(read->Execute(-1), 0);
-    IZQDBDataSet* row = nullptr;
-    while (read->Fetch(&row) == 0) {
+    EachRow(nullptr, zqdbcolFileID | zqdbcolFullPath, [](IZQDBDataSet& row) {
         int32_t id = 0;
-        row->GetFileID(id);
+        row.GetFileID(id);
         std::string drive = "unchanged";
         std::string share = "unchanged";
-        int32_t result = row->GetDrive(drive);
+        EXPECT_EQ(row.GetDrive(drive), kNoDrive) << id;
         if (id == 4) {
-            EXPECT_EQ(result, kNoDrive);
-            EXPECT_EQ(row->GetNetworkShare(share), 0);
+            EXPECT_EQ(row.GetNetworkShare(share), 0);
             EXPECT_EQ(share, "\\\\srv\\share\\");
         } else {
-            EXPECT_EQ(result, kNoDrive) << id;
             EXPECT_EQ(drive, id == 2 ? "E:" : id == 3 ? "F:" : "C:") << id;
-            EXPECT_EQ(row->GetNetworkShare(share), static_cast<int32_t>(0x80000015));
+            EXPECT_EQ(row.GetNetworkShare(share), static_cast<int32_t>(0x80000015));
         }
-        row->Release();
-    }
-    read->Release();
+    });
 }
 
 TEST_F(MediaDbRead, ALostViewIsMadeAgainOnceAndTheReadRepeated)
@@ -283,18 +340,10 @@ TEST_F(MediaDbRead, ALostViewIsMadeAgainOnceAndTheReadRepeated)
         "SELECT 'views '||COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='VT_CATASSIGNCOUNT';\n";
     EXPECT_NE(gInstance->Isql(file, "DROP VIEW VT_CatAssignCount;\nCOMMIT;\n" + views).find("views 0"),
               std::string::npos);
-    IZQDBRead* read = nullptr;
-    ASSERT_EQ(CreateRead(nullptr, &read), 0);
-    ASSERT_EQ(read->AddColumnOfInterest(zqdbcolCatAssignCount, 1), 0);
-    EXPECT_EQ(read->Execute(-1), 0);
     int32_t rows = 0;
-    IZQDBDataSet* row = nullptr;
-    while (read->Fetch(&row) == 0) {
-        ++rows;
-        row->Release();
-    }
+    EachRow(
+        nullptr, zqdbcolCatAssignCount, [&](IZQDBDataSet&) { ++rows; }, 1);
     EXPECT_EQ(rows, 2); // one file has an assignment, the others none
-    read->Release();
     EXPECT_NE(gInstance->Isql(file, views).find("views 1"), std::string::npos);
 
     CHandleExceptionState state;

@@ -134,6 +134,11 @@ TEST(MediaDbSqlText, AndOfLocationAndExtensionStartsWithTheLocationsFrom)
     std::string sql = Sql(Combined(Location(1), Extension("avi"), 0), &title);
     EXPECT_TRUE(sql.starts_with(" T_Volume JOIN T_Directory ON")) << sql;
     EXPECT_TRUE(sql.ends_with(std::string(" WHERE C_Location=1 AND  ") + kAviTest)) << sql;
+    // An OR writes the joins of the read's columns itself.
+    CColCollection names(zqdbcolFilename);
+    sql = Sql(Combined(Location(1), Extension("avi"), 1), &names);
+    EXPECT_TRUE(sql.starts_with(" T_Files  LEFT JOIN T_Filename ON T_Filename.C_FilenameID=C_RefFilenameID  WHERE ( ("))
+        << sql;
     // A combination in front gives the lead to the other operand.
     sql = Sql(Combined(Combined(Location(1), Location(2), 1), Extension("avi"), 0), &title);
     EXPECT_TRUE(sql.starts_with(std::string(" T_Files  WHERE ") + kAviTest + " AND  ( (C_RefDirectoryID")) << sql;
