@@ -209,7 +209,7 @@ namespace {
 
 double g_ResonatorFrequency = 1000.0;
 double g_ResonatorBandwidth = 100.0;
-ResonatorState g_ResonatorStates[2];
+ResonatorChannelState g_ResonatorStates[2];
 
 } // namespace
 
@@ -223,7 +223,7 @@ void InitResonator(Resonator* r, int32_t rate, double frequency, double bandwidt
     r->bandwidth = bandwidth;
 }
 
-double RunResonator(const Resonator& r, ResonatorState& state, double x)
+double RunResonator(const Resonator& r, ResonatorChannelState& state, double x)
 {
     double y = r.a0 * x - r.c1 * state.y1 - r.c2 * state.y2;
     if (std::fabs(y) < 1e-200)
@@ -239,7 +239,7 @@ void SetResonatorBand(double frequency, double bandwidth)
     g_ResonatorBandwidth = bandwidth;
 }
 
-void ResetResonators() { g_ResonatorStates[0] = g_ResonatorStates[1] = ResonatorState{}; }
+void ResetResonators() { g_ResonatorStates[0] = g_ResonatorStates[1] = ResonatorChannelState{}; }
 
 bool FilterByteRange(SampleInfo* s, int64_t start, int64_t end, int progressPart, int progressParts, int32_t rate,
                      double gain)

@@ -51,13 +51,13 @@ struct Resonator {
     double c1;
     double c2;
 };
-struct ResonatorState {
+struct ResonatorChannelState {
     double y1;
     double y2;
 };
 void InitResonator(Resonator* resonator, int32_t sampleRate, double frequency, double bandwidth);
 // One value through the resonator (below 1e-200 the output is exactly 0).
-double RunResonator(const Resonator& resonator, ResonatorState& state, double x);
+double RunResonator(const Resonator& resonator, ResonatorChannelState& state, double x);
 // The centre and width the byte filter takes, and its two channel states.
 void SetResonatorBand(double frequency, double bandwidth);
 void ResetResonators();

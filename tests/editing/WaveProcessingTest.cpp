@@ -178,7 +178,7 @@ TEST_F(WaveProcessingTest, TheResonatorKeepsNoisePowerAndChannelsApart)
     Resonator r{};
     InitResonator(&r, 48000, 1000.0, 100.0);
     auto rms = [&](const std::function<double(int)>& input) {
-        ResonatorState state{};
+        ResonatorChannelState state{};
         double in = 0, out = 0;
         for (int i = 0; i < 96000; ++i) {
             const double x = input(i), y = RunResonator(r, state, x);
@@ -195,7 +195,7 @@ TEST_F(WaveProcessingTest, TheResonatorKeepsNoisePowerAndChannelsApart)
     const double centre = rms([](int i) { return std::sin(2 * M_PI * 1000.0 * i / 48000); });
     const double away = rms([](int i) { return std::sin(2 * M_PI * 6000.0 * i / 48000); });
     EXPECT_GT(centre / away, 100.0);
-    ResonatorState tiny{};
+    ResonatorChannelState tiny{};
     EXPECT_EQ(RunResonator(r, tiny, 1e-210), 0.0);
     EXPECT_EQ(tiny.y1, 0.0);
 
