@@ -1,29 +1,43 @@
 #include "mainframe/MainFrame.h"
 
+#include "mainframe/ProgramBrushes.h"
 #include "mainframe/WorkDisplay.h"
 
 #include "audio/SampleBase.h"
+#include "core/InstallationFiles.h"
 #include "core/List.h"
+#include "core/Logger.h"
 #include "core/Messages.h"
+#include "gui/core/SkinIni.h"
 #include "gui/core/Timers.h"
 #include "listeners/TvRecorderServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Projekt.h"
 #include "model/records/ModelRecords.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/Edit.h"
 #include "platform/user/Messages.h"
+#include "platform/user/Window.h"
 #include "shell/CommonSkin.h"
+#include "shell/SaveSampleBase.h"
 #include "shell/Tev4App.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <strings.h>
 
 CMainFrame* g_mainFrame = nullptr;
 
+int g_screenColorDepth = 0;
+
 namespace {
 
+// The skin file of the default surface, read through the installation files.
+constexpr DWORD kSurfaceIni = 1;
+constexpr UINT kRichEditId = 1;
+constexpr int kBaseDpi = 96;
 constexpr UINT IDS_STEP_OF_STEPS = 3523;
 constexpr UINT IDS_TIME_LEFT = 3524;
 // The skin's common colour of the progress bar; undefined: inverted lines.
@@ -81,6 +95,9 @@ constexpr UINT MM_WOM_OPEN = 0x3BB;
 constexpr UINT MM_WOM_CLOSE = 0x3BC;
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_WM_SIZE()
     ON_REGISTERED_MESSAGE(g_checkInstancesMessage, OnCheckMultipleInstances)
     ON_MESSAGE(WM_USER + 3, OnProgressPositionMessage)
     ON_MESSAGE(WM_USER + 0x78, OnStatusTextMessage)
@@ -186,7 +203,7 @@ void CMainFrame::ShowRemainingTime(const ProgressValues& progress, uint32_t now)
     const int64_t done = 100 - remaining;
     if (m_lastPercent == 0)
         std::snprintf(GetProgressValues().rememberedText, sizeof progress.rememberedText, "%s", m_statusText);
-    if (done <= 0 || done <= m_lastPercent)
+    if (done <= m_lastPercent)
         return;
     const int64_t ms = remaining * (static_cast<int64_t>(now - m_progressStartTime) / done);
     if (ms >= 1000) {
@@ -291,4 +308,54 @@ LRESULT CMainFrame::OnQueryEndSession(WPARAM, LPARAM)
         GetTvRecorderServices().LeaveRecorderMode();
     CWinApp* app = AfxGetApp();
     return CloseAllVIPs() && (!app || app->SaveAllModified());
+}
+
+int GetScreenColorDepth() { return g_screenColorDepth; }
+
+int CMainFrame::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CMDIFrameWnd::OnCreate(cs) == -1)
+        return -1;
+    CreateProgramBrushes();
+    HDC dc = ::GetDC(m_hWnd);
+    g_screenColorDepth = ::GetDeviceCaps(dc, BITSPIXEL);
+    // The hidden rich edit grows on screens of more than 96 pixels per inch, each axis alone.
+    const int dpiX = dc ? ::GetDeviceCaps(dc, LOGPIXELSX) : kBaseDpi;
+    const int dpiY = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : kBaseDpi;
+    ::ReleaseDC(m_hWnd, dc);
+    const RECT richEdit{0, 0, dpiX <= kBaseDpi ? 255 : 327, dpiY <= kBaseDpi ? 183 : 219};
+    if (!m_richEdit.Create(WS_CHILD | WS_BORDER | ES_MULTILINE, richEdit, this, kRichEditId)) {
+        TracePrintf("Failed to create richedit control\n");
+        return -1;
+    }
+    const time_t now = std::time(nullptr);
+    TracePrintf("Time in seconds since UTC 1/1/70:\t%ld\n", static_cast<long>(now));
+    TracePrintf("UNIX time and date:\t\t\t%s", std::ctime(&now));
+    char corner[1024];
+    int values[4];
+    if (ReadInstallationStringBuf(corner, sizeof corner, kSurfaceIni, "MAINFRAME", "ROUND_CORNER", "") > 0 &&
+        ParseIntQuad(corner, values)) {
+        m_roundCorner = {values[0], values[1]};
+    }
+    // The process's working set is the system's to manage here: the wish is only noted.
+    LogPrintf(2, "working set minimum %ld bytes", static_cast<long>(SaveSampleBase.ProcessWorkingSize));
+    return 0;
+}
+
+void CMainFrame::OnDestroy()
+{
+    DeleteProgramBrushes();
+    CMDIFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnSize(UINT type, int cx, int cy)
+{
+    if (m_roundCorner.cx || m_roundCorner.cy) {
+        RECT window{};
+        ::GetWindowRect(m_hWnd, &window);
+        HRGN region = ::CreateRoundRectRgn(0, 0, window.right - window.left + 1, window.bottom - window.top + 1,
+                                           m_roundCorner.cx, m_roundCorner.cy);
+        ::SetWindowRgn(m_hWnd, region, TRUE);
+    }
+    CMDIFrameWnd::OnSize(type, cx, cy);
 }

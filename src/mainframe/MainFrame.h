@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/mfc/Frame.h"
+#include "shell/RichEditCtrlEx.h"
 
 #include <cstdint>
 #include <string>
@@ -63,6 +64,11 @@ public:
     void SetWorkDisplay(COldWorkDisplay* display) { m_workDisplay = display; }
 
 protected:
+    int OnCreate(LPCREATESTRUCT cs);
+    // The program-wide brushes go with the window.
+    void OnDestroy();
+    // With a round-corner size from the skin, the window's corners are rounded.
+    void OnSize(UINT type, int cx, int cy);
     // A second start recognises a running program by this answer: the
     // message's own registered number.
     LRESULT OnCheckMultipleInstances(WPARAM, LPARAM);
@@ -92,7 +98,13 @@ private:
     uint32_t m_lastBarDrawTime = 0;
     COldWorkDisplay* m_workDisplay = nullptr;
     int m_endSessionQueries = 0;
+    CRichEditCtrlEx m_richEdit;
+    // The ellipse of the window's rounded corners; none without a skin value.
+    SIZE m_roundCorner{0, 0};
 };
+
+// The screen's bits per pixel, read when the main frame's window is made.
+int GetScreenColorDepth();
 
 // Registered once: the message a second start sends to find this one.
 UINT GetCheckMultipleInstancesMessage();
