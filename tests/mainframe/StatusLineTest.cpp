@@ -128,9 +128,9 @@ TEST_F(StatusLine, ATimedProgressShowsTheTimeLeftOnceAPercentIsDoneAndASecondRem
     AdvanceUserClock(100);
     frame.OnProgressPosition(10); // 1 % in 200 ms: 19.8 s remain
     EXPECT_EQ(display.shown.back(), "Film, tempo rimanente: 00:00:19");
-    AdvanceUserClock(4700000);
-    frame.OnProgressPosition(20); // 2 % in 4700.2 s
-    EXPECT_EQ(display.shown.back(), "Film, tempo rimanente: 63:58:29");
+    AdvanceUserClock(73270);
+    frame.OnProgressPosition(20); // 2 % in 73.47 s: an hour and 30 ms remain
+    EXPECT_EQ(display.shown.back(), "Film, tempo rimanente: 01:00:00");
     const size_t shown = display.shown.size();
     AdvanceUserClock(10);
     frame.OnProgressPosition(999); // under a second left
