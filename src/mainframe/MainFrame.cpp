@@ -3,6 +3,7 @@
 #include "mainframe/ProgramBrushes.h"
 #include "mainframe/WorkDisplay.h"
 
+#include "audio/PlayUnits.h"
 #include "audio/SampleBase.h"
 #include "core/InstallationFiles.h"
 #include "core/List.h"
@@ -284,6 +285,8 @@ bool CMainFrame::DrawProgressBar(int x)
     m_workDisplay->ReleaseProgressDC(dc, coloured);
     return true;
 }
+
+void CMainFrame::OnIdleWork() { CloseIdlePlayUnits(); }
 
 void CMainFrame::HideFloatingTips() { GetViewServices().HideViewToolTip(GetActiveProject()); }
 

@@ -59,6 +59,9 @@ public:
     LRESULT OnProgressPosition(int64_t position);
     void ShowObjectProgress(const ObjectProgress& object, const ObjectProgress& reference);
     void HideFloatingTips();
+    // The application's idle work: wave-out units left open but idle are
+    // closed while nothing plays.
+    void OnIdleWork();
 
     // The bottom tool bar's status area; none until the bar exists.
     void SetWorkDisplay(COldWorkDisplay* display) { m_workDisplay = display; }

@@ -14,6 +14,10 @@ void InstallMainFrameServices()
         PostToMainFrame(message, wParam, lParam);
     };
     services.SetStatusText = &SetStatusText;
+    services.DoMainFrameIdleWork = [] {
+        if (CMainFrame* frame = GetMainFrame())
+            frame->OnIdleWork();
+    };
 }
 
 void RemoveMainFrameServices()
@@ -23,4 +27,5 @@ void RemoveMainFrameServices()
     services.GetMainFrameHwnd = nullptr;
     services.PostToMainFrame = nullptr;
     services.SetStatusText = nullptr;
+    services.DoMainFrameIdleWork = nullptr;
 }
