@@ -11,6 +11,7 @@
 
 #include "pictures/DIB.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/MessageQueue.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
 
@@ -49,6 +50,12 @@ TEST_F(MainFrameWindow, AnswersTheInstanceCheckAndTakesStatusTexts)
     EXPECT_EQ(Send(check), static_cast<LRESULT>(check));
     EXPECT_EQ(Send(WM_USER + 0x78, 0, reinterpret_cast<LPARAM>("Salvataggio...")), 0);
     EXPECT_STREQ(frame->GetStatusText(), "Salvataggio...");
+    static const char kPosted[] = "Esportazione";
+    PostToMainFrame(WM_USER + 0x78, 0, reinterpret_cast<LPARAM>(kPosted));
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessage(&msg);
+    EXPECT_STREQ(frame->GetStatusText(), kPosted);
     struct Case {
         UINT message;
         LRESULT answer;
