@@ -2,6 +2,7 @@
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
 #include "gui/core/WindowUiSink.h"
+#include "mainframe/MainFrameInstall.h"
 #include "platform/presenter/Presenter.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/win32/Sync.h"
@@ -83,7 +84,10 @@ int main(int argc, char** argv)
     InstallCrashGuardServices();
     CExitSignalWatcher signals;
     signals.Start(uiThread);
+    // The main frame sits above the shell, which reaches it through its table.
+    InstallMainFrameServices();
     const int result = AfxWinMain(&app);
+    RemoveMainFrameServices();
     signals.Stop();
     RemoveCrashGuardServices();
 

@@ -118,6 +118,8 @@ struct SampleBaseInfo {
     // The program's track layout type: 0 none; 2 and 4 are the template
     // layouts with fixed track roles.
     int32_t sb_TrackLayoutType;
+    // 0 on screens at least as large as the layouts' reference screen, 1 on smaller ones.
+    int32_t sb_ScreenLayout;
 };
 
 // The global pointer: valid between InitAudioEngine and ExitAudioEngine.

@@ -17,6 +17,13 @@ struct TvRecorderServices : ServiceTableBase {
     // Empty: No TV recorder: the program never runs as the recorder.
     SERVICE(IsRecorderMode, bool(), false);
 
+    // The recorder's status line shows the main frame's status texts.
+    // Empty: No TV recorder window: no second status line.
+    SERVICE(SetRecorderStatusText, void(const char* text));
+
+    // Empty: No TV recorder: the program is never in its mode.
+    SERVICE(LeaveRecorderMode, void());
+
     // Empty: No TV recorder window: the ring buffer is not renewed.
     SERVICE(GlobalResetDVBBuffer, void());
 

@@ -387,6 +387,9 @@ struct ViewServices : ServiceTableBase {
     // Bit 0 of the global view flags: the arrangement is redrawn when playback stops.
     // Empty: No view asks for a redraw after the stop.
     SERVICE(RedrawArrangementAfterStop, bool(), false);
+
+    // Empty: No project view: no tooltip of it to hide.
+    SERVICE(HideViewToolTip, void(ProjektInfo* project));
 };
 
 inline ViewServices& GetViewServices() { return ServiceTable<ViewServices>(); }

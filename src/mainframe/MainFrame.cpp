@@ -1,0 +1,364 @@
+#include "mainframe/MainFrame.h"
+
+#include "mainframe/ProgramBrushes.h"
+#include "mainframe/WorkDisplay.h"
+
+#include "audio/PlayUnits.h"
+#include "audio/SampleBase.h"
+#include "core/InstallationFiles.h"
+#include "core/List.h"
+#include "core/Logger.h"
+#include "core/Messages.h"
+#include "gui/core/SkinIni.h"
+#include "gui/core/Timers.h"
+#include "listeners/TvRecorderServices.h"
+#include "listeners/ViewServices.h"
+#include "model/Projekt.h"
+#include "model/records/ModelRecords.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Edit.h"
+#include "platform/user/Messages.h"
+#include "platform/user/Window.h"
+#include "shell/CommonSkin.h"
+#include "shell/SaveSampleBase.h"
+#include "shell/Tev4App.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <strings.h>
+
+CMainFrame* g_mainFrame = nullptr;
+
+int g_screenColorDepth = 0;
+
+namespace {
+
+// The skin file of the default surface, read through the installation files.
+constexpr DWORD kSurfaceIni = 1;
+constexpr UINT kRichEditId = 1;
+constexpr int kBaseDpi = 96;
+constexpr UINT IDS_STEP_OF_STEPS = 3523;
+constexpr UINT IDS_TIME_LEFT = 3524;
+// The skin's common colour of the progress bar; undefined: inverted lines.
+constexpr int kProgressBarColor = 13;
+constexpr uint32_t kBarRedrawMs = 25;
+
+bool IsVirtualClip(const ProjektInfo* project) { return strcasecmp(project->pi_FileName, "VirtClip") == 0; }
+
+// "%.2d:%.2d:%.2d"; minutes and hours are split off only once there are
+// enough seconds for them.
+void FormatDuration(char* out, size_t size, int64_t ms)
+{
+    int64_t seconds = ms / 1000, minutes = 0, hours = 0;
+    if (seconds >= 60) {
+        minutes = seconds / 60;
+        seconds %= 60;
+        if (minutes >= 60) {
+            hours = minutes / 60;
+            minutes %= 60;
+        }
+    }
+    std::snprintf(out, size, "%.2d:%.2d:%.2d", static_cast<int>(hours), static_cast<int>(minutes),
+                  static_cast<int>(seconds));
+}
+
+// The bar's right end for a value of the range across width pixels.
+int BarX(const RECT& bar, const ProgressValues& progress)
+{
+    const double width = bar.right - bar.left - 2;
+    const double done = progress.end > progress.start
+                            ? static_cast<double>(progress.current - progress.start) / (progress.end - progress.start)
+                            : static_cast<double>(progress.start - progress.current) / (progress.start - progress.end);
+    return bar.left + 1 + static_cast<int>(done * width);
+}
+
+} // namespace
+
+ProgressValues& GetProgressValues()
+{
+    static ProgressValues values;
+    return values;
+}
+
+UINT g_checkInstancesMessage = 0;
+
+UINT GetCheckMultipleInstancesMessage()
+{
+    if (!g_checkInstancesMessage)
+        g_checkInstancesMessage = ::RegisterWindowMessage(kInstanceCheckMessage);
+    return g_checkInstancesMessage;
+}
+
+// The wave device notices and messages the frame takes without work.
+constexpr UINT MM_WOM_OPEN = 0x3BB;
+constexpr UINT MM_WOM_CLOSE = 0x3BC;
+
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_WM_SIZE()
+    ON_REGISTERED_MESSAGE(g_checkInstancesMessage, OnCheckMultipleInstances)
+    ON_MESSAGE(WM_USER + 3, OnProgressPositionMessage)
+    ON_MESSAGE(WM_USER + 0x78, OnStatusTextMessage)
+    ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
+    // No background is erased and no default activation painting runs.
+    ON_MESSAGE(WM_ERASEBKGND, OnAnswerTrue)
+    ON_MESSAGE(WM_NCACTIVATE, OnAnswerTrue)
+    ON_MESSAGE(MM_WOM_OPEN, OnAnswerTrue)
+    ON_MESSAGE(MM_WOM_CLOSE, OnAnswerTrue)
+    ON_MESSAGE(0x4B1, OnAnswerTrue)
+    ON_MESSAGE(0x603, OnAnswerTrue)
+    ON_MESSAGE(0x80C, OnAnswerTrue)
+    // Display changes are the layout window's.
+    ON_MESSAGE(WM_DISPLAYCHANGE, OnAnswerZero)
+    ON_MESSAGE(WM_DROPFILES, OnIgnore)
+    ON_MESSAGE(WM_GETMINMAXINFO, OnIgnore)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame()
+{
+    g_mainFrame = this;
+    (void)GetCheckMultipleInstancesMessage();
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (g_mainFrame == this)
+        g_mainFrame = nullptr;
+}
+
+ProjektInfo* CMainFrame::GetActiveProject() const
+{
+    if (!SampleBase)
+        return nullptr;
+    const CMDIChildWnd* child = MDIGetActive();
+    for (ListNode* n = GetFirstNode(&SampleBase->sb_PLProjektList); n; n = GetNextNode(n)) {
+        auto* project = static_cast<ProjektInfo*>(n);
+        if (IsVirtualClip(project) || !project->pi_View)
+            continue;
+        if (!child || project->pi_FrameWindow == child)
+            return project;
+    }
+    return nullptr;
+}
+
+bool CMainFrame::LockStatusText(bool lock) { return std::exchange(m_statusLocked, lock); }
+
+void CMainFrame::SetStatusText(const char* text)
+{
+    if (m_statusLocked)
+        return;
+    if (!text)
+        text = "";
+    if (std::strcmp(text, m_statusText) == 0)
+        return;
+    std::snprintf(m_statusText, sizeof m_statusText, "%s", text);
+    ResetProgressStatus(0);
+}
+
+void CMainFrame::ShowStatus(const char* text, bool redraw)
+{
+    m_workDisplay->ShowStatusText(text, redraw);
+    if (GetTvRecorderServices().IsRecorderMode())
+        GetTvRecorderServices().SetRecorderStatusText(text);
+}
+
+int CMainFrame::ResetProgressStatus(int reason)
+{
+    m_progressTitle.clear();
+    if (reason == PROGRESS_RESET_ALL)
+        m_statusText[0] = 0;
+    if (!m_workDisplay)
+        return 0;
+    m_workDisplay->ClearProgress();
+    if (GetTvRecorderServices().IsRecorderMode())
+        GetTvRecorderServices().SetRecorderStatusText("");
+    ShowStatus(m_statusText, false);
+    return 1;
+}
+
+void CMainFrame::SetProgressStatus(const char* text, int current, int total, int kind)
+{
+    ResetProgressStatus(PROGRESS_RESET_ALL);
+    if (!text)
+        text = "";
+    std::snprintf(m_statusText, sizeof m_statusText, "%s", text);
+    m_progressStartTime = 0;
+    if (kind == PROGRESS_KIND_COUNTED && total > 0 && total >= current) {
+        std::snprintf(m_statusText, sizeof m_statusText, LoadResStringDefault(IDS_STEP_OF_STEPS, "%s %d di %d"), text,
+                      current, total);
+    } else if (kind == PROGRESS_KIND_TIMED) {
+        m_lastPercent = 0;
+        m_progressStartTime = timeGetTime();
+    }
+    if (m_workDisplay)
+        ShowStatus(m_statusText, true);
+}
+
+void CMainFrame::ShowRemainingTime(const ProgressValues& progress, uint32_t now)
+{
+    const int64_t remaining = (progress.end - progress.current) * 100 /
+                              std::max<int64_t>(progress.end - progress.start, 1);
+    const int64_t done = 100 - remaining;
+    if (m_lastPercent == 0)
+        std::snprintf(GetProgressValues().rememberedText, sizeof progress.rememberedText, "%s", m_statusText);
+    if (done <= m_lastPercent)
+        return;
+    const int64_t ms = remaining * (static_cast<int64_t>(now - m_progressStartTime) / done);
+    if (ms >= 1000) {
+        char time[32];
+        FormatDuration(time, sizeof time, ms);
+        const char* title = m_progressTitle.empty() ? progress.rememberedText : m_progressTitle.c_str();
+        char text[sizeof m_statusText];
+        std::snprintf(text, sizeof text, LoadResStringDefault(IDS_TIME_LEFT, "%s, tempo rimanente: %s"), title, time);
+        if (std::strcmp(text, m_statusText) != 0)
+            ShowStatus(text, false);
+    }
+    m_lastPercent = static_cast<int>(done);
+}
+
+LRESULT CMainFrame::OnProgressPosition(int64_t position)
+{
+    ProgressValues& progress = GetProgressValues();
+    if (!progress.running || !m_workDisplay)
+        return 0;
+    progress.current = position < 0 ? progress.current - position : position;
+    progress.current = std::min(progress.current, progress.end);
+    if (progress.end == progress.start)
+        return 0;
+    if (m_progressStartTime)
+        ShowRemainingTime(progress, timeGetTime());
+    const int x = BarX(m_workDisplay->GetProgressRect(), progress);
+    if (x != progress.lastBarX && DrawProgressBar(x))
+        progress.lastBarX = x;
+    return 0;
+}
+
+void CMainFrame::ShowObjectProgress(const ObjectProgress& object, const ObjectProgress& reference)
+{
+    ProgressValues& progress = GetProgressValues();
+    if (!progress.running || !m_workDisplay || !object.enabled)
+        return;
+    const RECT bar = m_workDisplay->GetProgressRect();
+    const int64_t width = bar.right - bar.left - 2;
+    // A bar without room has no step to draw in.
+    if (width <= 0)
+        return;
+    const int64_t diff = object.second - object.first;
+    const int64_t step = diff > width || diff < -width ? diff / width : diff > 0 ? 1 : -1;
+    const int64_t x = diff > 0 ? bar.left + 1 + (reference.first - object.first) / step
+                               : bar.left + 1 - (object.first - reference.second) / step;
+    if (x != progress.lastBarX && DrawProgressBar(static_cast<int>(x)))
+        progress.lastBarX = static_cast<int>(x);
+}
+
+bool CMainFrame::DrawProgressBar(int x)
+{
+    const uint32_t now = timeGetTime();
+    if (!m_lastBarDrawTime || now - m_lastBarDrawTime < kBarRedrawMs) {
+        if (!m_lastBarDrawTime)
+            m_lastBarDrawTime = now;
+        return false;
+    }
+    m_lastBarDrawTime = now;
+    HDC dc = m_workDisplay->GetProgressDC();
+    if (!dc)
+        return false;
+    const RECT bar = m_workDisplay->GetProgressRect();
+    const COLORREF color = GetCommonSkinColor(kProgressBarColor);
+    const bool coloured = color != static_cast<COLORREF>(-1);
+    if (coloured) {
+        const RECT fill{bar.left + 1, bar.top + 1, x, bar.bottom - 1};
+        HBRUSH brush = ::CreateSolidBrush(color);
+        ::FillRect(dc, &fill, brush);
+        ::DeleteObject(brush);
+    } else {
+        const int old = ::SetROP2(dc, R2_NOT);
+        for (int lineX = bar.left + 1; lineX < x; ++lineX) {
+            ::MoveToEx(dc, lineX, bar.top + 1, nullptr);
+            ::LineTo(dc, lineX, bar.bottom - 1);
+        }
+        ::SetROP2(dc, old);
+    }
+    m_workDisplay->ReleaseProgressDC(dc, coloured);
+    return true;
+}
+
+void CMainFrame::OnIdleWork() { CloseIdlePlayUnits(); }
+
+void CMainFrame::HideFloatingTips() { GetViewServices().HideViewToolTip(GetActiveProject()); }
+
+LRESULT CMainFrame::OnCheckMultipleInstances(WPARAM, LPARAM) { return GetCheckMultipleInstancesMessage(); }
+
+LRESULT CMainFrame::OnProgressPositionMessage(WPARAM position, LPARAM)
+{
+    return OnProgressPosition(static_cast<int64_t>(static_cast<intptr_t>(position)));
+}
+
+LRESULT CMainFrame::OnStatusTextMessage(WPARAM, LPARAM text)
+{
+    SetStatusText(reinterpret_cast<const char*>(text));
+    return 0;
+}
+
+LRESULT CMainFrame::OnQueryEndSession(WPARAM, LPARAM)
+{
+    if (++m_endSessionQueries > 1)
+        return TRUE;
+    if (GetTvRecorderServices().IsRecorderMode())
+        GetTvRecorderServices().LeaveRecorderMode();
+    CWinApp* app = AfxGetApp();
+    return CloseAllVIPs() && (!app || app->SaveAllModified());
+}
+
+int GetScreenColorDepth() { return g_screenColorDepth; }
+
+int CMainFrame::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CMDIFrameWnd::OnCreate(cs) == -1)
+        return -1;
+    CreateProgramBrushes();
+    HDC dc = ::GetDC(m_hWnd);
+    g_screenColorDepth = ::GetDeviceCaps(dc, BITSPIXEL);
+    // The hidden rich edit grows on screens of more than 96 pixels per inch, each axis alone.
+    const int dpiX = dc ? ::GetDeviceCaps(dc, LOGPIXELSX) : kBaseDpi;
+    const int dpiY = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : kBaseDpi;
+    ::ReleaseDC(m_hWnd, dc);
+    const RECT richEdit{0, 0, dpiX <= kBaseDpi ? 255 : 327, dpiY <= kBaseDpi ? 183 : 219};
+    if (!m_richEdit.Create(WS_CHILD | WS_BORDER | ES_MULTILINE, richEdit, this, kRichEditId)) {
+        TracePrintf("Failed to create richedit control\n");
+        return -1;
+    }
+    const time_t now = std::time(nullptr);
+    TracePrintf("Time in seconds since UTC 1/1/70:\t%ld\n", static_cast<long>(now));
+    TracePrintf("UNIX time and date:\t\t\t%s", std::ctime(&now));
+    char corner[1024];
+    int values[4];
+    if (ReadInstallationStringBuf(corner, sizeof corner, kSurfaceIni, "MAINFRAME", "ROUND_CORNER", "") > 0 &&
+        ParseIntQuad(corner, values)) {
+        m_roundCorner = {values[0], values[1]};
+    }
+    // The process's working set is the system's to manage here: the wish is only noted.
+    LogPrintf(2, "working set minimum %ld bytes", static_cast<long>(SaveSampleBase.ProcessWorkingSize));
+    return 0;
+}
+
+void CMainFrame::OnDestroy()
+{
+    DeleteProgramBrushes();
+    CMDIFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnSize(UINT type, int cx, int cy)
+{
+    if (m_roundCorner.cx || m_roundCorner.cy) {
+        RECT window{};
+        ::GetWindowRect(m_hWnd, &window);
+        HRGN region = ::CreateRoundRectRgn(0, 0, window.right - window.left + 1, window.bottom - window.top + 1,
+                                           m_roundCorner.cx, m_roundCorner.cy);
+        ::SetWindowRgn(m_hWnd, region, TRUE);
+    }
+    CMDIFrameWnd::OnSize(type, cx, cy);
+}

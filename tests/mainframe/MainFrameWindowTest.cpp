@@ -1,0 +1,130 @@
+// The main frame's window answers: the instance check with the check
+// message's own number, status texts sent to it, the messages it takes
+// without work, and the end of the session asking the projects once. The
+// program-wide brushes and the velocity colours it makes.
+#include "ModelFixture.h"
+
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameAccess.h"
+#include "mainframe/ProgramBrushes.h"
+#include "mainframe/VelocityColors.h"
+
+#include "pictures/DIB.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Messages.h"
+#include "platform/user/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct MainFrameWindow : ModelFixture {
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+    }
+    void TearDown() override
+    {
+        if (GetMainFrame())
+            frame->DestroyWindow();
+        ModelFixture::TearDown();
+    }
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+    {
+        return ::SendMessage(frame->m_hWnd, message, wParam, lParam);
+    }
+
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(MainFrameWindow, AnswersTheInstanceCheckAndTakesStatusTexts)
+{
+    EXPECT_EQ(GetMainFrameHwnd(), frame->m_hWnd);
+    const UINT check = GetCheckMultipleInstancesMessage();
+    EXPECT_EQ(check, ::RegisterWindowMessage("UWM_CHECK_MULTIPLE_INSTANCES2"));
+    EXPECT_EQ(Send(check), static_cast<LRESULT>(check));
+    EXPECT_EQ(Send(WM_USER + 0x78, 0, reinterpret_cast<LPARAM>("Salvataggio...")), 0);
+    EXPECT_STREQ(frame->GetStatusText(), "Salvataggio...");
+    static const char kPosted[] = "Esportazione";
+    PostToMainFrame(WM_USER + 0x78, 0, reinterpret_cast<LPARAM>(kPosted));
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessage(&msg);
+    EXPECT_STREQ(frame->GetStatusText(), kPosted);
+    struct Case {
+        UINT message;
+        LRESULT answer;
+    };
+    for (const Case& c :
+         {Case{WM_ERASEBKGND, 1}, Case{WM_NCACTIVATE, 1}, Case{0x3BB, 1}, Case{0x80C, 1}, Case{WM_DISPLAYCHANGE, 0}})
+        EXPECT_EQ(Send(c.message), c.answer) << std::hex << c.message;
+}
+
+TEST_F(MainFrameWindow, OnlyTheFirstEndOfSessionQueryAsksTheProjects)
+{
+    EXPECT_EQ(Send(WM_QUERYENDSESSION), TRUE);
+    EXPECT_EQ(Send(WM_QUERYENDSESSION), TRUE);
+}
+
+TEST_F(MainFrameWindow, TheAccessorsLetGoOfTheFrameWithItsWindow)
+{
+    frame->DestroyWindow();
+    EXPECT_EQ(GetMainFrame(), nullptr);
+    EXPECT_EQ(GetMainFrameHwnd(), nullptr);
+}
+
+TEST(ProgramBrushes, AreThereBetweenCreationAndDeletion)
+{
+    CreateProgramBrushes();
+    for (ProgramBrush brush :
+         {ProgramBrush::LightGrey, ProgramBrush::Window, ProgramBrush::MidGrey, ProgramBrush::NearBlack})
+        EXPECT_NE(GetProgramBrush(brush), nullptr);
+    DeleteProgramBrushes();
+    EXPECT_EQ(GetProgramBrush(ProgramBrush::NearBlack), nullptr);
+}
+
+// A picture of the given size and depth whose first stored row counts up.
+std::vector<BYTE> CountingPicture(int width, int bits)
+{
+    const int stride = (width * bits / 8 + 3) & ~3;
+    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(stride) * 2);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = width;
+    header->biHeight = 2;
+    header->biPlanes = 1;
+    header->biBitCount = static_cast<WORD>(bits);
+    for (size_t i = sizeof(BITMAPINFOHEADER); i < dib.size(); ++i)
+        dib[i] = static_cast<BYTE>(i - sizeof(BITMAPINFOHEADER));
+    return dib;
+}
+
+TEST(VelocityColors, ComeFromA24BitMapOfAtLeast128PixelsElseFromTheRamp)
+{
+    COLORREF table[kVelocityColorCount];
+    BuildVelocityColorTable(nullptr, table);
+    EXPECT_EQ(table[0], RGB(0, 0, 255));
+    EXPECT_EQ(table[127], RGB(254, 0, 128));
+    EXPECT_EQ(table[128], RGB(0, 0, 127));
+    struct Case {
+        int width, bits;
+        bool fromMap;
+    };
+    for (const Case& c : {Case{128, 24, true}, Case{127, 24, false}, Case{128, 32, false}}) {
+        std::vector<BYTE> dib = CountingPicture(c.width, c.bits);
+        CDIB map;
+        ASSERT_TRUE(map.CreateFromPackedDib(reinterpret_cast<BITMAPINFOHEADER*>(dib.data()),
+                                            dib.data() + sizeof(BITMAPINFOHEADER)));
+        BuildVelocityColorTable(&map, table);
+        // Blue, green, red as stored: pixel 1 holds the bytes 3, 4, 5.
+        EXPECT_EQ(table[1], c.fromMap ? RGB(5, 4, 3) : RGB(2, 0, 254)) << c.width << " x " << c.bits;
+        EXPECT_EQ(table[128], RGB(0, 0, 127));
+    }
+}
+
+} // namespace
