@@ -2,6 +2,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +31,15 @@ void Check(const ISC_STATUS* status, const char* origin)
         message += line;
     }
     throw SQLException(origin, message, static_cast<int>(isc_sqlcode(status)), static_cast<int>(status[1]));
+}
+
+// The value of the one item an info call answered (0 when it did not).
+long InfoValue(const char* buffer, char item)
+{
+    if (buffer[0] != item)
+        return 0;
+    short length = static_cast<short>(isc_vax_integer(buffer + 1, 2));
+    return isc_vax_integer(buffer + 3, length);
 }
 
 void AddText(std::string& block, char tag, const std::string& text)
@@ -148,6 +158,12 @@ public:
         isc_commit_transaction(status, &m_handle);
         Check(status, "Transaction::Commit");
     }
+    void CommitRetain() override
+    {
+        ISC_STATUS_ARRAY status;
+        isc_commit_retaining(status, &m_handle);
+        Check(status, "Transaction::CommitRetain");
+    }
     void Rollback() override
     {
         ISC_STATUS_ARRAY status;
@@ -162,6 +178,109 @@ private:
     Database m_database;
     std::string m_tpb;
     isc_tr_handle m_handle = 0;
+};
+
+class BlobImpl final : public IBlob {
+public:
+    BlobImpl(Database database, Transaction transaction)
+        : m_database(std::move(database)), m_transaction(std::move(transaction))
+    {
+    }
+    ~BlobImpl() override
+    {
+        ISC_STATUS_ARRAY status;
+        if (m_handle)
+            isc_cancel_blob(status, &m_handle);
+    }
+
+    void Create() override
+    {
+        Drop();
+        ISC_STATUS_ARRAY status;
+        isc_create_blob2(status, Db(), Tr(), &m_handle, &m_id, 0, nullptr);
+        Check(status, "Blob::Create");
+    }
+    void Open() override
+    {
+        Drop();
+        ISC_STATUS_ARRAY status;
+        isc_open_blob2(status, Db(), Tr(), &m_handle, &m_id, 0, nullptr);
+        Check(status, "Blob::Open");
+    }
+    void Close() override
+    {
+        if (!m_handle)
+            return;
+        ISC_STATUS_ARRAY status;
+        isc_close_blob(status, &m_handle);
+        m_handle = 0;
+        Check(status, "Blob::Close");
+    }
+    int Read(void* buffer, int size) override
+    {
+        int total = 0;
+        while (total < size) {
+            unsigned short got = 0;
+            auto asked = static_cast<unsigned short>(std::min(size - total, 0x7fff));
+            ISC_STATUS_ARRAY status;
+            ISC_STATUS result = isc_get_segment(status, &m_handle, &got, asked, static_cast<char*>(buffer) + total);
+            total += got;
+            if (result == isc_segstr_eof)
+                break;
+            if (result != isc_segment)
+                Check(status, "Blob::Read");
+        }
+        return total;
+    }
+    void Write(const void* data, int size) override
+    {
+        for (int done = 0; done < size;) {
+            auto part = static_cast<unsigned short>(std::min(size - done, 0x7fff));
+            ISC_STATUS_ARRAY status;
+            isc_put_segment(status, &m_handle, part, static_cast<const char*>(data) + done);
+            Check(status, "Blob::Write");
+            done += part;
+        }
+    }
+    int Size() override
+    {
+        const char item = isc_info_blob_total_length;
+        char buffer[32] = {};
+        ISC_STATUS_ARRAY status;
+        isc_blob_info(status, &m_handle, 1, &item, sizeof buffer, buffer);
+        Check(status, "Blob::Size");
+        return static_cast<int>(InfoValue(buffer, item));
+    }
+
+    const ISC_QUAD& Id() const { return m_id; }
+    void SetId(const ISC_QUAD& id)
+    {
+        Drop();
+        m_id = id;
+    }
+
+private:
+    isc_db_handle* Db() { return static_cast<DatabaseImpl*>(m_database.get())->Handle(); }
+    isc_tr_handle* Tr()
+    {
+        auto* transaction = static_cast<TransactionImpl*>(m_transaction.get());
+        if (!transaction->Started())
+            transaction->Start();
+        return transaction->Handle();
+    }
+    // Lets go of an open blob without keeping what was written.
+    void Drop()
+    {
+        ISC_STATUS_ARRAY status;
+        if (m_handle)
+            isc_cancel_blob(status, &m_handle);
+        m_handle = 0;
+    }
+
+    Database m_database;
+    Transaction m_transaction;
+    isc_blob_handle m_handle = 0;
+    ISC_QUAD m_id{};
 };
 
 // A descriptor area with room for its variables' values and NULL marks.
@@ -284,6 +403,8 @@ public:
     }
 
     void Close() override { Free(); }
+    Database DatabasePtr() const override { return m_database; }
+    Transaction TransactionPtr() const override { return m_transaction; }
     int Columns() const override { return m_out.Get()->sqld; }
     int Parameters() const override { return m_in.Get()->sqld; }
 
@@ -317,6 +438,17 @@ public:
         tm time{};
         isc_decode_timestamp(reinterpret_cast<ISC_TIMESTAMP*>(var.sqldata), &time);
         value = {time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec};
+        return false;
+    }
+
+    bool Get(int column, IBlob& value) const override
+    {
+        if (IsNull(column))
+            return true;
+        const XSQLVAR& var = Var(column);
+        if ((var.sqltype & ~1) != SQL_BLOB)
+            throw SQLException("Statement::Get", "column is not a blob", 0, 0);
+        static_cast<BlobImpl&>(value).SetId(*reinterpret_cast<const ISC_QUAD*>(var.sqldata));
         return false;
     }
 
@@ -374,6 +506,11 @@ public:
     {
         m_in.Assign(Index(parameter, m_in), SQL_TEXT, value.data(), value.size());
     }
+    void Set(int parameter, const IBlob& value) override
+    {
+        const ISC_QUAD& id = static_cast<const BlobImpl&>(value).Id();
+        m_in.Assign(Index(parameter, m_in), SQL_BLOB, &id, sizeof id);
+    }
     void SetNull(int parameter) override { m_in.SetNull(Index(parameter, m_in)); }
 
 private:
@@ -429,10 +566,7 @@ private:
         ISC_STATUS_ARRAY status;
         isc_dsql_sql_info(status, &m_handle, 1, &item, sizeof buffer, buffer);
         Check(status, "Statement::Prepare");
-        if (buffer[0] != isc_info_sql_stmt_type)
-            return 0;
-        short length = static_cast<short>(isc_vax_integer(buffer + 1, 2));
-        return static_cast<char>(isc_vax_integer(buffer + 3, length));
+        return static_cast<char>(InfoValue(buffer, item));
     }
 
     void CloseCursor()
@@ -465,6 +599,11 @@ private:
 };
 
 } // namespace
+
+Blob BlobFactory(const Database& database, const Transaction& transaction)
+{
+    return std::make_shared<BlobImpl>(database, transaction);
+}
 
 std::string SqlLiteral(const std::string& text)
 {
