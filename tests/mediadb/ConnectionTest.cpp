@@ -188,8 +188,11 @@ TEST_F(MediaDbConnection, UpgradeAddsWhatEachTableLacksAndKeepsTheRows)
                             "CREATE TABLE T_Files(C_FileID INT NOT NULL);\n"
                             "CREATE TABLE T_Filename(C_FilenameID INT NOT NULL, C_Filename VARCHAR(252) NOT NULL);\n"
                             "CREATE TABLE T_BackupInfo(C_RefFileID INT, C_BackupTime BIGINT);\n"
-                            "CREATE TABLE T_Volume(C_VolumeID INT NOT NULL, C_Location INT NOT NULL);\n"
-                            "INSERT INTO T_Filename VALUES (7, 'kept');\nCOMMIT;\n");
+                            "CREATE TABLE T_Volume(C_VolumeID INT NOT NULL, C_VolumeSerial INT, "
+                            "C_Location INT NOT NULL, C_Drive VARCHAR(250));\n"
+                            "INSERT INTO T_Filename VALUES (7, 'kept');\n"
+                            "INSERT INTO T_Volume VALUES (1, 1234, 1, 'C:');\n"
+                            "INSERT INTO T_Volume VALUES (2, NULL, 4, '\\\\srv\\share');\nCOMMIT;\n");
     IBPP::Database database = IBPP::DatabaseFactory(fbinstance::ServerAddress(gInstance->Port()), file, "SYSDBA",
                                                     zqdba::AdministratorPassword(), "", "UTF8");
     database->Connect();
@@ -208,9 +211,12 @@ TEST_F(MediaDbConnection, UpgradeAddsWhatEachTableLacksAndKeepsTheRows)
     std::string columns = gInstance->Isql(
         file,
         "SELECT TRIM(RDB$RELATION_NAME)||'.'||TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
-        "RDB$FIELD_NAME IN ('C_LOCAUDIOID','C_UNIQUEVOLUME','C_FILENAMEID');\nSELECT C_Filename FROM T_Filename;\n");
-    for (const char* expected : {"T_FILES.C_LOCAUDIOID", "T_VOLUME.C_UNIQUEVOLUME", "T_BACKUPINFO.C_FILENAMEID",
-                                 "T_FILENAME.C_FILENAMEID", "kept"})
+        "RDB$FIELD_NAME IN ('C_LOCAUDIOID','C_FILENAMEID');\nSELECT C_Filename FROM T_Filename;\n"
+        "SELECT 'unique '||C_UniqueVolume FROM T_Volume;\n"
+        "SELECT 'not null '||RDB$NULL_FLAG FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME='C_UNIQUEVOLUME';\n");
+    // The volumes an older database holds get their unique form.
+    for (const char* expected : {"T_FILES.C_LOCAUDIOID", "T_BACKUPINFO.C_FILENAMEID", "T_FILENAME.C_FILENAMEID", "kept",
+                                 "unique FIX:1234", "unique UNC:\\\\srv\\share", "not null 1"})
         EXPECT_NE(columns.find(expected), std::string::npos) << expected << " in\n" << columns;
 }
 
