@@ -283,6 +283,88 @@ private:
     ISC_QUAD m_id{};
 };
 
+class ServiceImpl final : public IService {
+public:
+    ServiceImpl(std::string server, std::string user, std::string password)
+        : m_server(std::move(server)), m_user(std::move(user)), m_password(std::move(password))
+    {
+    }
+    ~ServiceImpl() override
+    {
+        ISC_STATUS_ARRAY status;
+        if (m_handle)
+            isc_service_detach(status, &m_handle);
+    }
+
+    void Connect() override
+    {
+        if (m_handle)
+            return;
+        std::string spb{static_cast<char>(isc_spb_version), static_cast<char>(isc_spb_current_version)};
+        AddText(spb, isc_spb_user_name, m_user);
+        AddText(spb, isc_spb_password, m_password);
+        std::string name = (m_server.empty() ? std::string() : m_server + ":") + "service_mgr";
+        ISC_STATUS_ARRAY status;
+        isc_service_attach(status, 0, name.c_str(), &m_handle, static_cast<unsigned short>(spb.size()), spb.data());
+        Check(status, "Service::Connect");
+    }
+    void Disconnect() override
+    {
+        if (!m_handle)
+            return;
+        ISC_STATUS_ARRAY status;
+        isc_service_detach(status, &m_handle);
+        m_handle = 0;
+        Check(status, "Service::Disconnect");
+    }
+    void AddUser(const std::string& name, const std::string& password) override
+    {
+        ChangeUser(isc_action_svc_add_user, name, password, "Service::AddUser");
+    }
+    void ModifyUser(const std::string& name, const std::string& password) override
+    {
+        ChangeUser(isc_action_svc_modify_user, name, password, "Service::ModifyUser");
+    }
+
+private:
+    // Service requests carry their texts with two length bytes.
+    static void AddArgument(std::string& request, char tag, const std::string& text)
+    {
+        request += tag;
+        request += static_cast<char>(text.size() & 0xff);
+        request += static_cast<char>(text.size() >> 8);
+        request += text;
+    }
+
+    void ChangeUser(char action, const std::string& name, const std::string& password, const char* origin)
+    {
+        std::string request(1, action);
+        AddArgument(request, isc_spb_sec_username, name);
+        AddArgument(request, isc_spb_sec_password, password);
+        ISC_STATUS_ARRAY status;
+        isc_service_start(status, &m_handle, nullptr, static_cast<unsigned short>(request.size()), request.data());
+        Check(status, origin);
+        Wait(origin);
+    }
+
+    // Reads the service's output until it ends, so that its failure is heard.
+    void Wait(const char* origin)
+    {
+        const char item = isc_info_svc_line;
+        for (;;) {
+            char buffer[1024] = {};
+            ISC_STATUS_ARRAY status;
+            isc_service_query(status, &m_handle, nullptr, 0, nullptr, 1, &item, sizeof buffer, buffer);
+            Check(status, origin);
+            if (buffer[0] != item || isc_vax_integer(buffer + 1, 2) == 0)
+                return;
+        }
+    }
+
+    std::string m_server, m_user, m_password;
+    isc_svc_handle m_handle = 0;
+};
+
 // A descriptor area with room for its variables' values and NULL marks.
 class Area {
 public:
@@ -599,6 +681,11 @@ private:
 };
 
 } // namespace
+
+Service ServiceFactory(const std::string& server, const std::string& user, const std::string& password)
+{
+    return std::make_shared<ServiceImpl>(server, user, password);
+}
 
 Blob BlobFactory(const Database& database, const Transaction& transaction)
 {

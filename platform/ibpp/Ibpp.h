@@ -133,6 +133,17 @@ public:
     virtual int Size() = 0;
 };
 
+// The service manager of a server, for the users of its security database.
+class IService {
+public:
+    virtual ~IService() = default;
+    virtual void Connect() = 0;
+    virtual void Disconnect() = 0;
+    virtual void AddUser(const std::string& name, const std::string& password) = 0;
+    // Gives an existing user a new password.
+    virtual void ModifyUser(const std::string& name, const std::string& password) = 0;
+};
+
 // The text as an SQL string literal: between single quotes, each quote doubled.
 std::string SqlLiteral(const std::string& text);
 
@@ -145,5 +156,7 @@ Transaction TransactionFactory(const Database& database, TAM access = amWrite, T
 Statement StatementFactory(const Database& database, const Transaction& transaction,
                            const std::string& sql = std::string());
 Blob BlobFactory(const Database& database, const Transaction& transaction);
+// server as for DatabaseFactory; user and password of an administrator.
+Service ServiceFactory(const std::string& server, const std::string& user, const std::string& password);
 
 } // namespace IBPP

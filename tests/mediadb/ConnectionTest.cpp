@@ -91,6 +91,30 @@ TEST_F(MediaDbConnection, ARefusedLoginGetsANewPasswordAndNoPasswordIsTraced)
     EXPECT_EQ(std::filesystem::status(trace).permissions() & perms::all, perms::owner_read | perms::owner_write);
 }
 
+TEST_F(MediaDbConnection, TheServiceManagerAddsAUserOnceAndChangesItsPassword)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    std::string server = fbinstance::ServerAddress(gInstance->Port());
+    auto attaches = [&](const std::string& password) {
+        try {
+            IBPP::DatabaseFactory(server, DatabaseFile(), "SERVICE_CHECK", password)->Connect();
+            return true;
+        } catch (const IBPP::Exception&) {
+            return false;
+        }
+    };
+    IBPP::Service service = IBPP::ServiceFactory(server, "SYSDBA", zqdba::AdministratorPassword());
+    service->Connect();
+    service->AddUser("SERVICE_CHECK", "first");
+    EXPECT_THROW(service->AddUser("SERVICE_CHECK", "again"), IBPP::Exception);
+    EXPECT_TRUE(attaches("first"));
+    service->ModifyUser("SERVICE_CHECK", "second");
+    EXPECT_FALSE(attaches("first"));
+    EXPECT_TRUE(attaches("second"));
+    service->Disconnect();
+    EXPECT_THROW(IBPP::ServiceFactory(server, "SYSDBA", "wrong")->Connect(), IBPP::Exception);
+}
+
 TEST_F(MediaDbConnection, TwoStartsOnOneFolderMakeOneServer)
 {
     // Each start opens the folder's lock anew, as another process would.
