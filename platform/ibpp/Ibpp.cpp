@@ -3,8 +3,11 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace IBPP {
 
@@ -281,6 +284,133 @@ private:
     Transaction m_transaction;
     isc_blob_handle m_handle = 0;
     ISC_QUAD m_id{};
+};
+
+class EventsImpl final : public IEvents {
+public:
+    explicit EventsImpl(Database database) : m_database(std::move(database)) {}
+    ~EventsImpl() override
+    {
+        std::lock_guard guard(m_lock);
+        Cancel();
+    }
+
+    void Add(const std::string& name, EventInterface* handler) override
+    {
+        std::lock_guard guard(m_lock);
+        if (m_watched.size() >= kMaxEvents || name.empty() || name.size() > 255)
+            throw SQLException("Events::Add", "no room for the event " + name, 0, 0);
+        m_watched.emplace_back(name, handler);
+        Rebuild();
+    }
+    void Drop(const std::string& name) override
+    {
+        DropWhere([&](const Watch& watch) { return watch.first == name; });
+    }
+    void RemoveEvent(EventInterface* handler) override
+    {
+        DropWhere([&](const Watch& watch) { return watch.second == handler; });
+    }
+    void Clear() override
+    {
+        DropWhere([](const Watch&) { return true; });
+    }
+
+    void Dispatch() override
+    {
+        std::vector<std::pair<Watch, int>> posted;
+        {
+            std::lock_guard guard(m_lock);
+            if (!m_fired)
+                return;
+            m_fired = false;
+            ISC_ULONG counts[kMaxEvents] = {};
+            {
+                std::lock_guard answer(m_answer);
+                isc_event_counts(counts, static_cast<short>(m_events.size()), m_events.data(), m_result.data());
+            }
+            // The first answer after a queueing gives the counts so far.
+            if (!std::exchange(m_baseline, false))
+                for (size_t i = 0; i < m_watched.size(); ++i)
+                    if (counts[i] > 0)
+                        posted.emplace_back(m_watched[i], static_cast<int>(counts[i]));
+            Queue();
+        }
+        // Handlers may drop events, which takes the lock.
+        for (const auto& [watch, count] : posted)
+            watch.second->ibppEventHandler(this, watch.first, count);
+    }
+
+private:
+    static constexpr size_t kMaxEvents = 15;
+    using Watch = std::pair<std::string, EventInterface*>;
+
+    template <typename Predicate>
+    void DropWhere(Predicate predicate)
+    {
+        std::lock_guard guard(m_lock);
+        std::erase_if(m_watched, predicate);
+        Rebuild();
+    }
+
+    // The event block: a version byte, then each name with its count.
+    void Rebuild()
+    {
+        Cancel();
+        m_events.assign(1, 1);
+        for (const auto& watch : m_watched) {
+            m_events.push_back(static_cast<unsigned char>(watch.first.size()));
+            m_events.insert(m_events.end(), watch.first.begin(), watch.first.end());
+            m_events.insert(m_events.end(), 4, 0);
+        }
+        std::lock_guard answer(m_answer);
+        m_result = m_events;
+        m_baseline = true;
+        m_fired = false;
+        if (!m_watched.empty())
+            Queue();
+    }
+
+    void Queue()
+    {
+        ISC_STATUS_ARRAY status;
+        auto* database = static_cast<DatabaseImpl*>(m_database.get());
+        isc_que_events(status, database->Handle(), &m_id, static_cast<short>(m_events.size()), m_events.data(),
+                       &EventsImpl::Posted, this);
+        Check(status, "Events::Queue");
+        m_queued = true;
+    }
+
+    void Cancel()
+    {
+        if (!m_queued)
+            return;
+        m_queued = false;
+        ISC_STATUS_ARRAY status;
+        auto* database = static_cast<DatabaseImpl*>(m_database.get());
+        isc_cancel_events(status, database->Handle(), &m_id);
+    }
+
+    // Called on a thread of the client library.
+    static void Posted(void* self, ISC_USHORT length, const ISC_UCHAR* updated)
+    {
+        auto* events = static_cast<EventsImpl*>(self);
+        if (!updated || length == 0)
+            return;
+        std::lock_guard guard(events->m_answer);
+        std::copy_n(updated, std::min<size_t>(length, events->m_result.size()), events->m_result.begin());
+        events->m_fired = true;
+    }
+
+    Database m_database;
+    std::recursive_mutex m_lock;
+    std::mutex m_answer;
+    std::vector<Watch> m_watched;
+    std::vector<unsigned char> m_events, m_result;
+    ISC_LONG m_id = 0;
+    bool m_queued = false;
+    bool m_baseline = true;
+    std::atomic<bool> m_fired{false};
 };
 
 class ServiceImpl final : public IService {
@@ -681,6 +811,8 @@ private:
 };
 
 } // namespace
+
+Events EventsFactory(const Database& database) { return std::make_shared<EventsImpl>(database); }
 
 Service ServiceFactory(const std::string& server, const std::string& user, const std::string& password)
 {

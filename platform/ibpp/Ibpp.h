@@ -56,11 +56,13 @@ class ITransaction;
 class IStatement;
 class IBlob;
 class IService;
+class IEvents;
 using Database = std::shared_ptr<IDatabase>;
 using Transaction = std::shared_ptr<ITransaction>;
 using Statement = std::shared_ptr<IStatement>;
 using Blob = std::shared_ptr<IBlob>;
 using Service = std::shared_ptr<IService>;
+using Events = std::shared_ptr<IEvents>;
 
 class IDatabase {
 public:
@@ -144,6 +146,28 @@ public:
     virtual void ModifyUser(const std::string& name, const std::string& password) = 0;
 };
 
+// Told of the events it watches, on the thread that dispatches them.
+class EventInterface {
+public:
+    virtual ~EventInterface() = default;
+    virtual void ibppEventHandler(IEvents* events, const std::string& name, int count) = 0;
+};
+
+// Events of one database that handlers watch. The server tells of posted
+// events at any time; Dispatch hands them to their handlers.
+class IEvents {
+public:
+    virtual ~IEvents() = default;
+    // Watches the event for the handler; at most 15 events.
+    virtual void Add(const std::string& name, EventInterface* handler) = 0;
+    virtual void Drop(const std::string& name) = 0;
+    // Drops every event the handler watches.
+    virtual void RemoveEvent(EventInterface* handler) = 0;
+    virtual void Clear() = 0;
+    // Calls the handlers of the events posted since the last call.
+    virtual void Dispatch() = 0;
+};
+
 // The text as an SQL string literal: between single quotes, each quote doubled.
 std::string SqlLiteral(const std::string& text);
 
@@ -156,6 +180,7 @@ Transaction TransactionFactory(const Database& database, TAM access = amWrite, T
 Statement StatementFactory(const Database& database, const Transaction& transaction,
                            const std::string& sql = std::string());
 Blob BlobFactory(const Database& database, const Transaction& transaction);
+Events EventsFactory(const Database& database);
 // server as for DatabaseFactory; user and password of an administrator.
 Service ServiceFactory(const std::string& server, const std::string& user, const std::string& password);
 

@@ -7,6 +7,8 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <map>
 #include <thread>
 
 namespace {
@@ -113,6 +115,51 @@ TEST_F(MediaDbConnection, TheServiceManagerAddsAUserOnceAndChangesItsPassword)
     EXPECT_TRUE(attaches("second"));
     service->Disconnect();
     EXPECT_THROW(IBPP::ServiceFactory(server, "SYSDBA", "wrong")->Connect(), IBPP::Exception);
+}
+
+TEST_F(MediaDbConnection, PostedEventsReachTheirHandlersUntilTheHandlerIsRemoved)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    IBPP::Database database = zqdba::GetDBAccessMap().GetDBAccessPtr()->GetDatabase();
+    struct Counter : IBPP::EventInterface {
+        std::map<std::string, int> counts;
+        void ibppEventHandler(IBPP::IEvents*, const std::string& name, int count) override { counts[name] += count; }
+    } first, second;
+    IBPP::Events events = IBPP::EventsFactory(database);
+    events->Add("TEV_FIRST", &first);
+    events->Add("TEV_OTHER", &first);
+    events->Add("TEV_SECOND", &second);
+    auto post = [&](const char* name, int times) {
+        IBPP::Transaction transaction = zqdba::StartTransaction(database, IBPP::amWrite, IBPP::ilConcurrency);
+        IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
+        for (int i = 0; i < times; ++i)
+            statement->Execute(std::string("EXECUTE BLOCK AS BEGIN POST_EVENT '") + name + "'; END");
+        statement.reset();
+        transaction->Commit();
+    };
+    // Dispatches until the handlers have heard the expected counts, 3 s at most.
+    auto dispatchUntil = [&](const std::map<std::string, int>& firstCounts, int secondCount) {
+        for (int poll = 0; poll < 60; ++poll) {
+            events->Dispatch();
+            if (first.counts == firstCounts && second.counts["TEV_SECOND"] == secondCount)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the server's first answer
+    events->Dispatch();
+    EXPECT_TRUE(first.counts.empty() && second.counts.empty()) << "events before any post";
+    post("TEV_FIRST", 2);
+    post("TEV_SECOND", 1);
+    EXPECT_TRUE(dispatchUntil({{"TEV_FIRST", 2}}, 1));
+    events->RemoveEvent(&first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    post("TEV_FIRST", 1);
+    post("TEV_OTHER", 1);
+    post("TEV_SECOND", 1);
+    EXPECT_TRUE(dispatchUntil({{"TEV_FIRST", 2}}, 2));
+    EXPECT_EQ(first.counts, (std::map<std::string, int>{{"TEV_FIRST", 2}}));
 }
 
 TEST_F(MediaDbConnection, TwoStartsOnOneFolderMakeOneServer)
