@@ -256,11 +256,7 @@ public:
     }
 
     const ISC_QUAD& Id() const { return m_id; }
-    void SetId(const ISC_QUAD& id)
-    {
-        Drop();
-        m_id = id;
-    }
+    void SetId(const ISC_QUAD& id) { m_id = id; }
 
 private:
     isc_db_handle* Db() { return static_cast<DatabaseImpl*>(m_database.get())->Handle(); }

@@ -63,6 +63,7 @@ TEST(MediaDbHandling, AnUnreadableSecurityDatabaseIsReportedWhenTheRightsCannotB
         zqdba::CDBAccess access;
         zqdba::CHandleExceptionState state;
         EXPECT_EQ(access.HandleException(refused, state), 0);
+        EXPECT_EQ(state.result, zqdba::kResultFailed);
         std::string text = state.message.str();
         EXPECT_NE(text.find("- Still on TCP/IP: Going to check rights on DB dir"), std::string::npos) << text;
         EXPECT_NE(text.find("Security database: \"" + instance / "security3.fdb" + "\" " +

@@ -336,7 +336,10 @@ TEST_F(MediaDbRead, TheDriveOfAnUnmountedVolumeIsTheStoredOne)
         CPathSplitter path("X:\\kept\\name.avi");
         CPathSplitter full;
         CPathSplitter sharePath("unchanged");
+        std::string fullText = "unchanged";
         EXPECT_EQ(row.GetDrive(drive), kNoDrive) << id;
+        EXPECT_EQ(row.GetFullPath(fullText), kNoDrive) << id;
+        EXPECT_EQ(fullText, "unchanged") << id;
         if (id == 4) {
             EXPECT_EQ(row.GetNetworkShare(share), 0);
             EXPECT_EQ(share, "\\\\srv\\share\\");
