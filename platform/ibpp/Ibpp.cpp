@@ -2,8 +2,12 @@
 
 #include <ibase.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace IBPP {
 
@@ -30,6 +34,15 @@ void Check(const ISC_STATUS* status, const char* origin)
         message += line;
     }
     throw SQLException(origin, message, static_cast<int>(isc_sqlcode(status)), static_cast<int>(status[1]));
+}
+
+// The value of the one item an info call answered (0 when it did not).
+long InfoValue(const char* buffer, char item)
+{
+    if (buffer[0] != item)
+        return 0;
+    short length = static_cast<short>(isc_vax_integer(buffer + 1, 2));
+    return isc_vax_integer(buffer + 3, length);
 }
 
 void AddText(std::string& block, char tag, const std::string& text)
@@ -148,6 +161,12 @@ public:
         isc_commit_transaction(status, &m_handle);
         Check(status, "Transaction::Commit");
     }
+    void CommitRetain() override
+    {
+        ISC_STATUS_ARRAY status;
+        isc_commit_retaining(status, &m_handle);
+        Check(status, "Transaction::CommitRetain");
+    }
     void Rollback() override
     {
         ISC_STATUS_ARRAY status;
@@ -162,6 +181,314 @@ private:
     Database m_database;
     std::string m_tpb;
     isc_tr_handle m_handle = 0;
+};
+
+class BlobImpl final : public IBlob {
+public:
+    BlobImpl(Database database, Transaction transaction)
+        : m_database(std::move(database)), m_transaction(std::move(transaction))
+    {
+    }
+    ~BlobImpl() override
+    {
+        ISC_STATUS_ARRAY status;
+        if (m_handle)
+            isc_cancel_blob(status, &m_handle);
+    }
+
+    void Create() override
+    {
+        Drop();
+        ISC_STATUS_ARRAY status;
+        isc_create_blob2(status, Db(), Tr(), &m_handle, &m_id, 0, nullptr);
+        Check(status, "Blob::Create");
+    }
+    void Open() override
+    {
+        Drop();
+        ISC_STATUS_ARRAY status;
+        isc_open_blob2(status, Db(), Tr(), &m_handle, &m_id, 0, nullptr);
+        Check(status, "Blob::Open");
+    }
+    void Close() override
+    {
+        if (!m_handle)
+            return;
+        ISC_STATUS_ARRAY status;
+        isc_close_blob(status, &m_handle);
+        m_handle = 0;
+        Check(status, "Blob::Close");
+    }
+    int Read(void* buffer, int size) override
+    {
+        int total = 0;
+        while (total < size) {
+            unsigned short got = 0;
+            auto asked = static_cast<unsigned short>(std::min(size - total, 0x7fff));
+            ISC_STATUS_ARRAY status;
+            ISC_STATUS result = isc_get_segment(status, &m_handle, &got, asked, static_cast<char*>(buffer) + total);
+            total += got;
+            if (result == isc_segstr_eof)
+                break;
+            if (result != isc_segment)
+                Check(status, "Blob::Read");
+        }
+        return total;
+    }
+    void Write(const void* data, int size) override
+    {
+        for (int done = 0; done < size;) {
+            auto part = static_cast<unsigned short>(std::min(size - done, 0x7fff));
+            ISC_STATUS_ARRAY status;
+            isc_put_segment(status, &m_handle, part, static_cast<const char*>(data) + done);
+            Check(status, "Blob::Write");
+            done += part;
+        }
+    }
+    int Size() override
+    {
+        const char item = isc_info_blob_total_length;
+        char buffer[32] = {};
+        ISC_STATUS_ARRAY status;
+        isc_blob_info(status, &m_handle, 1, &item, sizeof buffer, buffer);
+        Check(status, "Blob::Size");
+        return static_cast<int>(InfoValue(buffer, item));
+    }
+
+    const ISC_QUAD& Id() const { return m_id; }
+    void SetId(const ISC_QUAD& id) { m_id = id; }
+
+private:
+    isc_db_handle* Db() { return static_cast<DatabaseImpl*>(m_database.get())->Handle(); }
+    isc_tr_handle* Tr()
+    {
+        auto* transaction = static_cast<TransactionImpl*>(m_transaction.get());
+        if (!transaction->Started())
+            transaction->Start();
+        return transaction->Handle();
+    }
+    // Lets go of an open blob without keeping what was written.
+    void Drop()
+    {
+        ISC_STATUS_ARRAY status;
+        if (m_handle)
+            isc_cancel_blob(status, &m_handle);
+        m_handle = 0;
+    }
+
+    Database m_database;
+    Transaction m_transaction;
+    isc_blob_handle m_handle = 0;
+    ISC_QUAD m_id{};
+};
+
+class EventsImpl final : public IEvents {
+public:
+    explicit EventsImpl(Database database) : m_database(std::move(database)) {}
+    ~EventsImpl() override
+    {
+        std::lock_guard guard(m_lock);
+        Cancel();
+    }
+
+    void Add(const std::string& name, EventInterface* handler) override
+    {
+        std::lock_guard guard(m_lock);
+        if (m_watched.size() >= kMaxEvents || name.empty() || name.size() > 255)
+            throw SQLException("Events::Add", "no room for the event " + name, 0, 0);
+        m_watched.emplace_back(name, handler);
+        Rebuild();
+    }
+    void Drop(const std::string& name) override
+    {
+        DropWhere([&](const Watch& watch) { return watch.first == name; });
+    }
+    void RemoveEvent(EventInterface* handler) override
+    {
+        DropWhere([&](const Watch& watch) { return watch.second == handler; });
+    }
+    void Clear() override
+    {
+        DropWhere([](const Watch&) { return true; });
+    }
+
+    void Dispatch() override
+    {
+        std::vector<std::pair<Watch, int>> posted;
+        {
+            std::lock_guard guard(m_lock);
+            if (!m_fired)
+                return;
+            m_fired = false;
+            ISC_ULONG counts[kMaxEvents] = {};
+            {
+                std::lock_guard answer(m_answer);
+                isc_event_counts(counts, static_cast<short>(m_events.size()), m_events.data(), m_result.data());
+            }
+            // The first answer after a queueing gives the counts so far.
+            if (!std::exchange(m_baseline, false))
+                for (size_t i = 0; i < m_watched.size(); ++i)
+                    if (counts[i] > 0)
+                        posted.emplace_back(m_watched[i], static_cast<int>(counts[i]));
+            Queue();
+        }
+        // Handlers may drop events, which takes the lock.
+        for (const auto& [watch, count] : posted)
+            watch.second->ibppEventHandler(this, watch.first, count);
+    }
+
+private:
+    static constexpr size_t kMaxEvents = 15;
+    using Watch = std::pair<std::string, EventInterface*>;
+
+    template <typename Predicate>
+    void DropWhere(Predicate predicate)
+    {
+        std::lock_guard guard(m_lock);
+        std::erase_if(m_watched, predicate);
+        Rebuild();
+    }
+
+    // The event block: a version byte, then each name with its count.
+    void Rebuild()
+    {
+        Cancel();
+        m_events.assign(1, 1);
+        for (const auto& watch : m_watched) {
+            m_events.push_back(static_cast<unsigned char>(watch.first.size()));
+            m_events.insert(m_events.end(), watch.first.begin(), watch.first.end());
+            m_events.insert(m_events.end(), 4, 0);
+        }
+        std::lock_guard answer(m_answer);
+        m_result = m_events;
+        m_baseline = true;
+        m_fired = false;
+        if (!m_watched.empty())
+            Queue();
+    }
+
+    void Queue()
+    {
+        ISC_STATUS_ARRAY status;
+        auto* database = static_cast<DatabaseImpl*>(m_database.get());
+        isc_que_events(status, database->Handle(), &m_id, static_cast<short>(m_events.size()), m_events.data(),
+                       &EventsImpl::Posted, this);
+        Check(status, "Events::Queue");
+        m_queued = true;
+    }
+
+    void Cancel()
+    {
+        if (!m_queued)
+            return;
+        m_queued = false;
+        ISC_STATUS_ARRAY status;
+        auto* database = static_cast<DatabaseImpl*>(m_database.get());
+        isc_cancel_events(status, database->Handle(), &m_id);
+    }
+
+    // Called on a thread of the client library.
+    static void Posted(void* self, ISC_USHORT length, const ISC_UCHAR* updated)
+    {
+        auto* events = static_cast<EventsImpl*>(self);
+        if (!updated || length == 0)
+            return;
+        std::lock_guard guard(events->m_answer);
+        std::copy_n(updated, std::min<size_t>(length, events->m_result.size()), events->m_result.begin());
+        events->m_fired = true;
+    }
+
+    Database m_database;
+    std::recursive_mutex m_lock;
+    std::mutex m_answer;
+    std::vector<Watch> m_watched;
+    std::vector<unsigned char> m_events, m_result;
+    ISC_LONG m_id = 0;
+    bool m_queued = false;
+    bool m_baseline = true;
+    std::atomic<bool> m_fired{false};
+};
+
+class ServiceImpl final : public IService {
+public:
+    ServiceImpl(std::string server, std::string user, std::string password)
+        : m_server(std::move(server)), m_user(std::move(user)), m_password(std::move(password))
+    {
+    }
+    ~ServiceImpl() override
+    {
+        ISC_STATUS_ARRAY status;
+        if (m_handle)
+            isc_service_detach(status, &m_handle);
+    }
+
+    void Connect() override
+    {
+        if (m_handle)
+            return;
+        std::string spb{static_cast<char>(isc_spb_version), static_cast<char>(isc_spb_current_version)};
+        AddText(spb, isc_spb_user_name, m_user);
+        AddText(spb, isc_spb_password, m_password);
+        std::string name = (m_server.empty() ? std::string() : m_server + ":") + "service_mgr";
+        ISC_STATUS_ARRAY status;
+        isc_service_attach(status, 0, name.c_str(), &m_handle, static_cast<unsigned short>(spb.size()), spb.data());
+        Check(status, "Service::Connect");
+    }
+    void Disconnect() override
+    {
+        if (!m_handle)
+            return;
+        ISC_STATUS_ARRAY status;
+        isc_service_detach(status, &m_handle);
+        m_handle = 0;
+        Check(status, "Service::Disconnect");
+    }
+    void AddUser(const std::string& name, const std::string& password) override
+    {
+        ChangeUser(isc_action_svc_add_user, name, password, "Service::AddUser");
+    }
+    void ModifyUser(const std::string& name, const std::string& password) override
+    {
+        ChangeUser(isc_action_svc_modify_user, name, password, "Service::ModifyUser");
+    }
+
+private:
+    // Service requests carry their texts with two length bytes.
+    static void AddArgument(std::string& request, char tag, const std::string& text)
+    {
+        request += tag;
+        request += static_cast<char>(text.size() & 0xff);
+        request += static_cast<char>(text.size() >> 8);
+        request += text;
+    }
+
+    void ChangeUser(char action, const std::string& name, const std::string& password, const char* origin)
+    {
+        std::string request(1, action);
+        AddArgument(request, isc_spb_sec_username, name);
+        AddArgument(request, isc_spb_sec_password, password);
+        ISC_STATUS_ARRAY status;
+        isc_service_start(status, &m_handle, nullptr, static_cast<unsigned short>(request.size()), request.data());
+        Check(status, origin);
+        Wait(origin);
+    }
+
+    // Reads the service's output until it ends, so that its failure is heard.
+    void Wait(const char* origin)
+    {
+        const char item = isc_info_svc_line;
+        for (;;) {
+            char buffer[1024] = {};
+            ISC_STATUS_ARRAY status;
+            isc_service_query(status, &m_handle, nullptr, 0, nullptr, 1, &item, sizeof buffer, buffer);
+            Check(status, origin);
+            if (buffer[0] != item || isc_vax_integer(buffer + 1, 2) == 0)
+                return;
+        }
+    }
+
+    std::string m_server, m_user, m_password;
+    isc_svc_handle m_handle = 0;
 };
 
 // A descriptor area with room for its variables' values and NULL marks.
@@ -284,6 +611,8 @@ public:
     }
 
     void Close() override { Free(); }
+    Database DatabasePtr() const override { return m_database; }
+    Transaction TransactionPtr() const override { return m_transaction; }
     int Columns() const override { return m_out.Get()->sqld; }
     int Parameters() const override { return m_in.Get()->sqld; }
 
@@ -317,6 +646,17 @@ public:
         tm time{};
         isc_decode_timestamp(reinterpret_cast<ISC_TIMESTAMP*>(var.sqldata), &time);
         value = {time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec};
+        return false;
+    }
+
+    bool Get(int column, IBlob& value) const override
+    {
+        if (IsNull(column))
+            return true;
+        const XSQLVAR& var = Var(column);
+        if ((var.sqltype & ~1) != SQL_BLOB)
+            throw SQLException("Statement::Get", "column is not a blob", 0, 0);
+        static_cast<BlobImpl&>(value).SetId(*reinterpret_cast<const ISC_QUAD*>(var.sqldata));
         return false;
     }
 
@@ -374,6 +714,11 @@ public:
     {
         m_in.Assign(Index(parameter, m_in), SQL_TEXT, value.data(), value.size());
     }
+    void Set(int parameter, const IBlob& value) override
+    {
+        const ISC_QUAD& id = static_cast<const BlobImpl&>(value).Id();
+        m_in.Assign(Index(parameter, m_in), SQL_BLOB, &id, sizeof id);
+    }
     void SetNull(int parameter) override { m_in.SetNull(Index(parameter, m_in)); }
 
 private:
@@ -429,10 +774,7 @@ private:
         ISC_STATUS_ARRAY status;
         isc_dsql_sql_info(status, &m_handle, 1, &item, sizeof buffer, buffer);
         Check(status, "Statement::Prepare");
-        if (buffer[0] != isc_info_sql_stmt_type)
-            return 0;
-        short length = static_cast<short>(isc_vax_integer(buffer + 1, 2));
-        return static_cast<char>(isc_vax_integer(buffer + 3, length));
+        return static_cast<char>(InfoValue(buffer, item));
     }
 
     void CloseCursor()
@@ -465,6 +807,18 @@ private:
 };
 
 } // namespace
+
+Events EventsFactory(const Database& database) { return std::make_shared<EventsImpl>(database); }
+
+Service ServiceFactory(const std::string& server, const std::string& user, const std::string& password)
+{
+    return std::make_shared<ServiceImpl>(server, user, password);
+}
+
+Blob BlobFactory(const Database& database, const Transaction& transaction)
+{
+    return std::make_shared<BlobImpl>(database, transaction);
+}
 
 std::string SqlLiteral(const std::string& text)
 {

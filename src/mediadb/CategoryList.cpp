@@ -19,6 +19,9 @@ public:
         row.Get(2, m_name);
         row.Get(3, m_parent);
         row.Get(4, m_flags);
+        IBPP::Blob icon = IBPP::BlobFactory(row.DatabasePtr(), row.TransactionPtr());
+        if (!row.Get(5, *icon))
+            m_icon = CReference<IZQDBBuffer>(new CBlobBuffer(*icon));
         for (int i = 0; i < 5; ++i)
             row.Get(6 + i, m_region[i]);
         row.Get(11, m_assignFlags);
@@ -27,6 +30,14 @@ public:
     const std::string& GetName() const override { return m_name; }
     int32_t GetParentID() const override { return m_parent; }
     int32_t GetFlags() const override { return m_flags; }
+    int32_t GetIcon(IZQDBBuffer** icon) const override
+    {
+        if (!m_icon)
+            return kResultFailed;
+        m_icon->AddRef();
+        *icon = m_icon.get();
+        return 0;
+    }
     void GetFaceRegion(float& x1, float& y1, float& x2, float& y2, float& angle, int32_t& flags) const override
     {
         x1 = m_region[0];
@@ -42,6 +53,7 @@ private:
     std::string m_name;
     int32_t m_parent = 0;
     int32_t m_flags = 0;
+    CReference<IZQDBBuffer> m_icon;
     float m_region[5] = {};
     int32_t m_assignFlags = 0;
 };
@@ -70,7 +82,15 @@ int32_t CCategoryListForFile::Fetch(IZQDBCategory** out)
         return kResultFailed;
     if (!FetchNextRow(*m_statement))
         return kResultFailed;
-    auto* category = new (std::nothrow) CCategory(*m_statement);
+    CCategory* category = nullptr;
+    try {
+        category = new (std::nothrow) CCategory(*m_statement);
+    } catch (const CIBPPExtensionException& exception) {
+        return exception.Result();
+    } catch (const IBPP::Exception& exception) {
+        DBTrace(2, std::string("CRead::Fetch") + exception.Origin() + " :\n" + exception.ErrorMessage());
+        return kResultFailed;
+    }
     if (!category)
         return kResultOutOfMemory;
     category->AddRef();

@@ -2,6 +2,7 @@
 // assignment.
 #pragma once
 
+#include "mediadb/BlobBuffer.h"
 #include "mediadb/RefCounted.h"
 #include "platform/ibpp/Ibpp.h"
 
@@ -15,6 +16,8 @@ public:
     virtual const std::string& GetName() const = 0;
     virtual int32_t GetParentID() const = 0;
     virtual int32_t GetFlags() const = 0;
+    // The category's icon with one reference for the caller; 0x80000000 when it has none.
+    virtual int32_t GetIcon(IZQDBBuffer** icon) const = 0;
     // The face region of the assignment: corners, angle and flags.
     virtual void GetFaceRegion(float& x1, float& y1, float& x2, float& y2, float& angle, int32_t& flags) const = 0;
 };

@@ -37,6 +37,9 @@ public:
     int RemoveDoublesFromTCatAssign(CHandleExceptionState& state);
     int ShutdownServerOnError(CHandleExceptionState& state);
     int ResetGeneratedPassword(CHandleExceptionState& state);
+    // Diagnostics appended to the state's message.
+    void ReportSecurityDatabase(CHandleExceptionState& state);
+    void ReportCollation(CHandleExceptionState& state);
 
     void VerifyDBObjects();
     void CleanupDynamicObjects();

@@ -234,12 +234,20 @@ void CDBAccessMap::LookupPassword()
     // and the handling starts it.
     std::string administrator = AdministratorPassword();
     std::string password = fbinstance::RandomPassword(24);
+    IBPP::Service service = IBPP::ServiceFactory(ServerHost(), "SYSDBA", administrator);
+    service->Connect();
+    try {
+        service->AddUser("orvex", password);
+    } catch (const IBPP::Exception&) {
+        service->ModifyUser("orvex", password); // the user is there already
+    }
+    service->Disconnect();
+    // Making the database file is a right that only SQL grants.
     IBPP::Database security = IBPP::DatabaseFactory(ServerHost(), InstanceFolder() + "security3.fdb", "SYSDBA",
                                                     administrator);
     security->Connect();
     IBPP::Transaction transaction = StartTransaction(security, IBPP::amWrite, IBPP::ilConcurrency);
     IBPP::Statement statement = IBPP::StatementFactory(security, transaction);
-    statement->Execute("CREATE OR ALTER USER orvex PASSWORD " + IBPP::SqlLiteral(password));
     statement->Execute("GRANT CREATE DATABASE TO USER orvex");
     statement.reset();
     transaction->Commit();

@@ -19,6 +19,10 @@ namespace {
 constexpr int32_t kResultUnknownColumn = static_cast<int32_t>(0x8000000B);
 constexpr int32_t kResultNotShare = static_cast<int32_t>(0x80000015);
 
+// The drive part of what GetDrive gave.
+const std::string& DriveText(const std::string& drive) { return drive; }
+const std::string& DriveText(const CPathSplitter& drive) { return drive.Drive(); }
+
 } // namespace
 
 CDataSet::CDataSet(CRead* read) : m_read(read), m_statement(read->Statement())
@@ -79,43 +83,81 @@ int32_t CDataSet::GetValue(const CZQDBCol& column, Value& out)
     });
 }
 
-int32_t CDataSet::GetDrive(std::string& drive)
+int32_t CDataSet::CurrentDrive(int32_t& location, std::string& stored, std::string& current)
 {
-    int32_t location = 0;
     if (int32_t result = GetLocation(location); result != 0)
         return result;
     if (location >= zqdbvlLocalFixedHD && location <= zqdbvlLocalCDROM) {
         int32_t serial = 0;
         if (int32_t result = GetVolumeSerial(serial); result != 0)
             return result;
-        if (int32_t result = GetValue(zqdbcolDrive, drive); result != 0)
+        if (int32_t result = GetValue(zqdbcolDrive, stored); result != 0)
             return result;
-        return CVolumeManager::Get().GetDriveBySerial(static_cast<uint32_t>(serial), location, drive);
+        return CVolumeManager::Get().GetDriveBySerial(static_cast<uint32_t>(serial), location, current);
     }
     if (location == zqdbvlNetworkDrive) {
-        std::string share;
-        if (int32_t result = GetValue(zqdbcolDrive, share); result != 0)
+        if (int32_t result = GetValue(zqdbcolDrive, stored); result != 0)
             return result;
-        return CVolumeManager::Get().GetDriveByShare(share, drive);
+        return CVolumeManager::Get().GetDriveByShare(stored, current);
     }
     DBTrace(2, "CDataSet::GetDrive unknown drive");
     return kResultFailed;
 }
 
-int32_t CDataSet::GetFullPath(std::string& path)
+int32_t CDataSet::GetDrive(std::string& drive)
 {
-    std::string name, directory, drive;
+    int32_t location = 0;
+    std::string stored, current;
+    int32_t result = CurrentDrive(location, stored, current);
+    if (result == 0)
+        drive = current;
+    else if (result == kResultNoDrive && location != zqdbvlNetworkDrive)
+        drive = stored; // still worth showing while the volume is away
+    return result;
+}
+
+int32_t CDataSet::GetDrive(CPathSplitter& path)
+{
+    int32_t location = 0;
+    std::string stored, current;
+    int32_t result = CurrentDrive(location, stored, current);
+    if (location == zqdbvlNetworkDrive && (result == 0 || result == kResultNoDrive)) {
+        path.ReplaceDrive(result == 0 ? current : stored + "\\");
+        return 0;
+    }
+    if (result == 0)
+        path.SetPath(current);
+    return result;
+}
+
+template <typename DriveOut>
+int32_t CDataSet::JoinFullPath(DriveOut& drive, CPathSplitter& joined)
+{
+    std::string name, directory;
     int32_t result = GetFilename(name);
     if (result == 0)
         result = GetDirectory(directory);
     if (result == 0)
         result = GetDrive(drive);
-    if (result != 0)
-        return result;
+    if (result == 0)
+        joined.JoinParts(DriveText(drive), directory, name, "");
+    return result;
+}
+
+int32_t CDataSet::GetFullPath(std::string& path)
+{
+    std::string drive;
     CPathSplitter joined;
-    joined.JoinParts(drive, directory, name, "");
-    path = joined.FullPath();
-    return 0;
+    int32_t result = JoinFullPath(drive, joined);
+    if (result == 0)
+        path = joined.FullPath();
+    return result;
+}
+
+int32_t CDataSet::GetFullPath(CPathSplitter& path)
+{
+    CPathSplitter drive;
+    return JoinFullPath(drive, path);
 }
 
 int32_t CDataSet::GetNetworkShare(std::string& share)
@@ -126,6 +168,15 @@ int32_t CDataSet::GetNetworkShare(std::string& share)
     if (location != zqdbvlNetworkDrive)
         return kResultNotShare;
     return GetValue(zqdbcolDrive, share);
+}
+
+int32_t CDataSet::GetNetworkShare(CPathSplitter& share)
+{
+    std::string text;
+    int32_t result = GetNetworkShare(text);
+    if (result == 0)
+        share.SetPath(text);
+    return result;
 }
 
 int32_t CDataSet::GetMediaCreationTime(SYSTEMTIME& time)

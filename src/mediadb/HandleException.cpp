@@ -116,13 +116,18 @@ int CDBAccess::HandleException(const IBPP::Exception& exception, CHandleExceptio
         return GiveUp(exception, state);
     case kDsqlError:
     case kUnknownTable: return handledOr(VerifyDBObjectsOnError(state));
-    case kSecurityDatabase: return handledOr(CheckRightsOnDBDir(state));
+    case kSecurityDatabase:
+        state.message << "- Still on TCP/IP: Going to check rights on DB dir\n\n" << Described(exception);
+        if (CheckRightsOnDBDir(state) == 1)
+            return 1;
+        ReportSecurityDatabase(state);
+        return GiveUp(exception, state);
     case kConnectionLost:
     case kNetworkRead:
     case kNetworkWrite: return handledOr(Reconnect(state));
     case kEngine336330797: state.result = kResultEngine336330797; return GiveUp(exception, state);
+    case kConversionError: ReportCollation(state); return GiveUp(exception, state);
     case kArithmetic:
-    case kConversionError:
     default: return GiveUp(exception, state);
     }
 }

@@ -31,6 +31,13 @@ constexpr const char* kJoinSPStyleGroup =
     " LEFT JOIN T_SPStyleGroup ON T_SPStyleGroup.C_SPStyleGroupID=C_RefSPStyleGroupID ";
 constexpr const char* kJoinCatAssignCount = " LEFT JOIN VT_CatAssignCount ON VT_CatAssignCount.C_RefFileID=C_FileID";
 
+// C_UniqueVolume of the volumes an older database holds, in the form the
+// volume triggers give it.
+constexpr const char* kUniqueVolumeFill =
+    "CASE C_Location WHEN 1 THEN 'FIX:'||CAST(C_VolumeSerial AS VARCHAR(16)) WHEN 2 THEN "
+    "'REM:'||CAST(C_VolumeSerial AS VARCHAR(16)) WHEN 3 THEN 'CDR:'||CAST(C_VolumeSerial AS VARCHAR(16)) "
+    "WHEN 4 THEN 'UNC:'||C_Drive END";
+
 constexpr bool kNotNull = true;
 constexpr int kPathCollation = 1;
 
@@ -100,7 +107,8 @@ CPredefinedTabs::CPredefinedTabs() : CNamedObjects(kSystemQuery)
            column(C{"C_FilesystemName", "VARCHAR(250)", false, zqdbcolFilesystemName, kJoinVolume, kPathCollation}),
            column(C{"C_Location", "INT", kNotNull, zqdbcolLocation, kJoinVolume}),
            column(C{"C_Drive", "VARCHAR(250)", false, zqdbcolDrive, kJoinVolume, kPathCollation}),
-           column(C{"C_UniqueVolume", "VARCHAR(250)", kNotNull, zqdbcolNone, kJoinVolume, kPathCollation})});
+           column(C{"C_UniqueVolume", "VARCHAR(250)", kNotNull, zqdbcolNone, kJoinVolume, kPathCollation, nullptr,
+                    nullptr, kUniqueVolumeFill})});
     table("T_Extension",
           {column(C{"C_ExtensionID", "SMALLINT", kNotNull}),
            column(C{"C_Extension", "VARCHAR(32)", false, zqdbcolExtension, kJoinExtension, kPathCollation}),

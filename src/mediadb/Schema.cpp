@@ -5,6 +5,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace zqdba {
 
 namespace {
@@ -76,7 +79,7 @@ std::string CColumn::Definition(bool withAdd) const
     text += std::string(m_spec.name) + " " + m_spec.type;
     if (m_spec.defaultValue)
         text += std::string(" DEFAULT ") + m_spec.defaultValue;
-    if (m_spec.notNull)
+    if (m_spec.notNull && !(withAdd && m_spec.fill))
         text += " NOT NULL";
     if (m_spec.collation != 0)
         text += GetDBAccessMap().GetCollation_intern(m_spec.collation);
@@ -122,11 +125,34 @@ void CTable::Create(IBPP::IStatement& statement)
         return;
     }
     std::string added;
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        if (!m_columnFound[i])
-            added += (added.empty() ? "" : " ,") + m_columns[i]->Definition(true);
-    if (!added.empty())
-        Run(statement, "CTable::Create executes: ", std::string("ALTER TABLE ") + Name() + " " + added + " ;");
+    std::vector<const CColumn*> filled;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_columnFound[i])
+            continue;
+        added += (added.empty() ? "" : " ,") + m_columns[i]->Definition(true);
+        if (m_columns[i]->Fill())
+            filled.push_back(m_columns[i]);
+    }
+    if (added.empty())
+        return;
+    Run(statement, "CTable::Create executes: ", std::string("ALTER TABLE ") + Name() + " " + added + " ;");
+    FillAddedColumns(statement, filled);
+}
+
+void CTable::FillAddedColumns(IBPP::IStatement& statement, const std::vector<const CColumn*>& filled) const
+{
+    if (filled.empty())
+        return;
+    // The server refuses NOT NULL on a column that rows hold as NULL, and
+    // the new columns can be written only once their table is committed.
+    statement.TransactionPtr()->CommitRetain();
+    for (const CColumn* column : filled) {
+        Run(statement, "CTable::Create executes: ",
+            std::string("UPDATE ") + Name() + " SET " + column->Name() + "=" + column->Fill() + " WHERE " +
+                column->Name() + " IS NULL");
+        Run(statement, "CTable::Create executes: ",
+            std::string("ALTER TABLE ") + Name() + " ALTER " + column->Name() + " SET NOT NULL");
+    }
 }
 
 void CVTableCatAssignCount::Create(IBPP::IStatement& statement)
@@ -137,6 +163,99 @@ void CVTableCatAssignCount::Create(IBPP::IStatement& statement)
                 "(C_REFFILEID,C_CatAssignCount) AS SELECT C_RefFileID,COUNT(C_RefFileID) FROM t_catassign GROUP BY "
                 "C_RefFileID");
 }
+
+std::string DescriptionRecord(int32_t version, const char* text)
+{
+    std::string record(kDescriptionSize, '\0');
+    auto put = [&record](size_t offset, uint32_t value) {
+        for (int byte = 0; byte < 4; ++byte)
+            record[offset + byte] = static_cast<char>(value >> (8 * byte));
+    };
+    put(0, kDescriptionSize);
+    put(4, static_cast<uint32_t>(version));
+    // The last byte of the record stays the text's terminator.
+    size_t length = std::min(strlen(text), kDescriptionTextSize - 1);
+    record.replace(8, length, text, length);
+    return record;
+}
+
+void CStoredProcedure::Found(IBPP::IStatement& statement)
+{
+    CNamedObject::Found(statement);
+    if (m_version < 1)
+        return;
+    IBPP::Blob blob = IBPP::BlobFactory(statement.DatabasePtr(), statement.TransactionPtr());
+    if (statement.Get(2, *blob)) {
+        m_needsUpdate = true;
+        return;
+    }
+    blob->Open();
+    ReadDescription(*blob);
+}
+
+void CStoredProcedure::ReadDescription(IBPP::IBlob& blob)
+{
+    unsigned char stored[kDescriptionSize] = {};
+    // A shorter description is no record of ours, whatever its first bytes say.
+    if (blob.Read(stored, sizeof stored) != static_cast<int>(sizeof stored))
+        return;
+    auto field = [&stored](size_t offset) {
+        return static_cast<uint32_t>(stored[offset]) | static_cast<uint32_t>(stored[offset + 1]) << 8 |
+               static_cast<uint32_t>(stored[offset + 2]) << 16 | static_cast<uint32_t>(stored[offset + 3]) << 24;
+    };
+    if (field(0) >= kDescriptionSize && static_cast<int32_t>(field(4)) < m_version)
+        m_needsUpdate = true;
+}
+
+std::string CommentStatement(const char* kind, const char* name, const std::string* bytes)
+{
+    std::string text = std::string("COMMENT ON ") + kind + " " + name + " IS ";
+    if (!bytes)
+        return text + "NULL";
+    // The server's system tables take descriptions only this way, and a
+    // string of bytes is the one literal that carries the record's zeros.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    text += "x'";
+    for (unsigned char byte : *bytes) {
+        text += kHex[byte >> 4];
+        text += kHex[byte & 15];
+    }
+    return text + "'";
+}
+
+void CStoredProcedure::StoreDescription(IBPP::IStatement& statement, const char* kind)
+{
+    statement.Execute(CommentStatement(kind, Name(), &m_description));
+}
+
+void CStoredProcedure::Create(IBPP::IStatement& statement)
+{
+    if (Exists() && !m_needsUpdate)
+        return;
+    Run(statement, "CStoredProcedure::Create: ",
+        std::string(Exists() ? "ALTER PROCEDURE " : "CREATE PROCEDURE ") + Name() + m_body);
+    StoreDescription(statement, "PROCEDURE");
+}
+
+void CTrigger::Found(IBPP::IStatement& statement)
+{
+    CStoredProcedure::Found(statement);
+    int16_t inactive = 0;
+    if (statement.Get(3, inactive) || inactive != m_inactive)
+        MarkForUpdate();
+}
+
+void CTrigger::Create(IBPP::IStatement& statement)
+{
+    if (Exists() && !NeedsUpdate())
+        return;
+    std::string text = Exists() ? std::string("ALTER TRIGGER ") + Name()
+                                : std::string("CREATE TRIGGER ") + Name() + " FOR " + m_table;
+    Run(statement, "Execute_intern: ", text + (m_inactive == 0 ? " ACTIVE " : " INACTIVE ") + Body());
+    StoreDescription(statement, "TRIGGER");
+}
+
+void CTrigger::Drop(IBPP::IStatement& statement) { statement.Execute(std::string("DROP TRIGGER ") + Name()); }
 
 void CSimpleObject::Create(IBPP::IStatement& statement)
 {

@@ -7,6 +7,7 @@
 #include "mediadb/ColumnSet.h"
 #include "platform/ibpp/Ibpp.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -64,6 +65,9 @@ struct ColumnSpec {
     int collation = 0;
     const char* computed = nullptr;
     const char* defaultValue = nullptr;
+    // The value a NOT NULL column takes in the rows that a table holds
+    // when the column is added to it.
+    const char* fill = nullptr;
 };
 
 // A column; its table creates it. One column object may serve several
@@ -74,7 +78,9 @@ public:
     const char* Name() const { return m_spec.name; }
     const CZQDBCol& Flag() const { return m_spec.flag; }
     const char* Join() const { return m_spec.join; }
-    // The column's definition, with "ADD " in front when asked.
+    const char* Fill() const { return m_spec.fill; }
+    // The column's definition, with "ADD " in front when asked; a column
+    // added with a fill is added nullable and made NOT NULL once filled.
     std::string Definition(bool withAdd) const;
 
 private:
@@ -93,6 +99,9 @@ public:
 
 protected:
     std::string CreateNewTable() const;
+    // Fills the rows' values of the columns just added with a fill, then
+    // makes those columns NOT NULL.
+    void FillAddedColumns(IBPP::IStatement& statement, const std::vector<const CColumn*>& filled) const;
 
 private:
     std::vector<CColumn*> m_columns;
@@ -105,6 +114,58 @@ class CVTableCatAssignCount : public CTable {
 public:
     using CTable::CTable;
     void Create(IBPP::IStatement& statement) override;
+};
+
+// The record kept as the description of procedures and triggers: its
+// size, the version of the object's definition and a text, little-endian.
+constexpr size_t kDescriptionSize = 104;
+constexpr size_t kDescriptionTextSize = 96;
+std::string DescriptionRecord(int32_t version, const char* text);
+// The statement that sets an object's description to the bytes (none: NULL).
+std::string CommentStatement(const char* kind, const char* name, const std::string* bytes);
+
+// A stored procedure, altered when the database holds an older version
+// (told by the version in its description).
+class CStoredProcedure : public CNamedObject {
+public:
+    CStoredProcedure(int32_t version, const char* name, const char* description, const char* body)
+        : CNamedObject(name), m_version(version), m_description(DescriptionRecord(version, description)), m_body(body)
+    {
+    }
+    bool NeedsUpdate() const { return m_needsUpdate; }
+    // Reads the description in column 2 of the row.
+    void Found(IBPP::IStatement& statement) override;
+    void Create(IBPP::IStatement& statement) override;
+    virtual void ReadDescription(IBPP::IBlob& blob);
+
+protected:
+    const char* Body() const { return m_body; }
+    void MarkForUpdate() { m_needsUpdate = true; }
+    // Stores the description record of the object of this kind ("PROCEDURE").
+    void StoreDescription(IBPP::IStatement& statement, const char* kind);
+
+private:
+    int32_t m_version;
+    std::string m_description;
+    const char* m_body;
+    bool m_needsUpdate = false;
+};
+
+class CTrigger : public CStoredProcedure {
+public:
+    CTrigger(int32_t version, const char* name, const char* description, const char* table, const char* body,
+             int32_t inactive = 0)
+        : CStoredProcedure(version, name, description, body), m_table(table), m_inactive(inactive)
+    {
+    }
+    // Also compares the stored activity in column 3 of the row.
+    void Found(IBPP::IStatement& statement) override;
+    void Create(IBPP::IStatement& statement) override;
+    virtual void Drop(IBPP::IStatement& statement);
+
+private:
+    const char* m_table;
+    int32_t m_inactive;
 };
 
 // A predefined object made by one statement when its name is missing

@@ -1,5 +1,8 @@
 #include "mediadb/VolumeManager.h"
 
+#include "mediadb/DBException.h"
+#include "mediadb/DBTrace.h"
+#include "mediadb/PathSplitter.h"
 #include "platform/mmio/FileSystem.h"
 
 #include <sys/statfs.h>
@@ -9,8 +12,6 @@
 namespace zqdba {
 
 namespace {
-
-constexpr int32_t kResultNoDrive = static_cast<int32_t>(0x80000014);
 
 int32_t LocationOfDriveType(UINT type)
 {
@@ -70,5 +71,17 @@ int32_t CVolumeManager::GetDriveByShare(const std::string& share, std::string& d
     }
     return kResultNoDrive;
 }
+
+int32_t CVolumeManager::InvalidateDrive(const char* path)
+{
+    // The drives' volumes are looked up afresh on every question, so no
+    // volume data outlives a change of the medium: only a path without a
+    // drive is worth a note.
+    if (!path || CPathSplitter(path).Drive().empty())
+        DBTrace(2, std::string("CVolumeManager::InvalidateDrive! could not get drive nr for ") + (path ? path : ""));
+    return 0;
+}
+
+int32_t InvalidateDrive(const char* path) { return CVolumeManager::Get().InvalidateDrive(path); }
 
 } // namespace zqdba

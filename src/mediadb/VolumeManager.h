@@ -21,6 +21,13 @@ public:
     int32_t GetDriveBySerial(uint32_t serial, int32_t location, std::string& drive) const;
     // The mapped drive of a network share, as above.
     int32_t GetDriveByShare(const std::string& share, std::string& drive) const;
+    // Forgets what is known of the volume of the path's drive or share
+    // (null: of all); 0.
+    int32_t InvalidateDrive(const char* path);
 };
+
+// The entry point of the explorer after a volume came or went: the
+// volume manager's answer.
+int32_t InvalidateDrive(const char* path);
 
 } // namespace zqdba

@@ -7,6 +7,8 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <map>
 #include <thread>
 
 namespace {
@@ -89,6 +91,75 @@ TEST_F(MediaDbConnection, ARefusedLoginGetsANewPasswordAndNoPasswordIsTraced)
         EXPECT_EQ(traced.find(secret), std::string::npos) << "a password in the trace";
     using std::filesystem::perms;
     EXPECT_EQ(std::filesystem::status(trace).permissions() & perms::all, perms::owner_read | perms::owner_write);
+}
+
+TEST_F(MediaDbConnection, TheServiceManagerAddsAUserOnceAndChangesItsPassword)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    std::string server = fbinstance::ServerAddress(gInstance->Port());
+    auto attaches = [&](const std::string& password) {
+        try {
+            IBPP::DatabaseFactory(server, DatabaseFile(), "SERVICE_CHECK", password)->Connect();
+            return true;
+        } catch (const IBPP::Exception&) {
+            return false;
+        }
+    };
+    IBPP::Service service = IBPP::ServiceFactory(server, "SYSDBA", zqdba::AdministratorPassword());
+    service->Connect();
+    service->AddUser("SERVICE_CHECK", "first");
+    EXPECT_THROW(service->AddUser("SERVICE_CHECK", "again"), IBPP::Exception);
+    EXPECT_TRUE(attaches("first"));
+    service->ModifyUser("SERVICE_CHECK", "second");
+    EXPECT_FALSE(attaches("first"));
+    EXPECT_TRUE(attaches("second"));
+    service->Disconnect();
+    EXPECT_THROW(IBPP::ServiceFactory(server, "SYSDBA", "wrong")->Connect(), IBPP::Exception);
+}
+
+TEST_F(MediaDbConnection, PostedEventsReachTheirHandlersUntilTheHandlerIsRemoved)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    IBPP::Database database = zqdba::GetDBAccessMap().GetDBAccessPtr()->GetDatabase();
+    struct Counter : IBPP::EventInterface {
+        std::map<std::string, int> counts;
+        void ibppEventHandler(IBPP::IEvents*, const std::string& name, int count) override { counts[name] += count; }
+    } first, second;
+    IBPP::Events events = IBPP::EventsFactory(database);
+    events->Add("TEV_FIRST", &first);
+    events->Add("TEV_OTHER", &first);
+    events->Add("TEV_SECOND", &second);
+    auto post = [&](const char* name, int times) {
+        IBPP::Transaction transaction = zqdba::StartTransaction(database, IBPP::amWrite, IBPP::ilConcurrency);
+        IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
+        for (int i = 0; i < times; ++i)
+            statement->Execute(std::string("EXECUTE BLOCK AS BEGIN POST_EVENT '") + name + "'; END");
+        statement.reset();
+        transaction->Commit();
+    };
+    // Dispatches until the handlers have heard the expected counts, 3 s at most.
+    auto dispatchUntil = [&](const std::map<std::string, int>& firstCounts, int secondCount) {
+        for (int poll = 0; poll < 60; ++poll) {
+            events->Dispatch();
+            if (first.counts == firstCounts && second.counts["TEV_SECOND"] == secondCount)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the server's first answer
+    events->Dispatch();
+    EXPECT_TRUE(first.counts.empty() && second.counts.empty()) << "events before any post";
+    post("TEV_FIRST", 2);
+    post("TEV_SECOND", 1);
+    EXPECT_TRUE(dispatchUntil({{"TEV_FIRST", 2}}, 1));
+    events->RemoveEvent(&first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    post("TEV_FIRST", 1);
+    post("TEV_OTHER", 1);
+    post("TEV_SECOND", 1);
+    EXPECT_TRUE(dispatchUntil({{"TEV_FIRST", 2}}, 2));
+    EXPECT_EQ(first.counts, (std::map<std::string, int>{{"TEV_FIRST", 2}}));
 }
 
 TEST_F(MediaDbConnection, TwoStartsOnOneFolderMakeOneServer)
@@ -188,8 +259,11 @@ TEST_F(MediaDbConnection, UpgradeAddsWhatEachTableLacksAndKeepsTheRows)
                             "CREATE TABLE T_Files(C_FileID INT NOT NULL);\n"
                             "CREATE TABLE T_Filename(C_FilenameID INT NOT NULL, C_Filename VARCHAR(252) NOT NULL);\n"
                             "CREATE TABLE T_BackupInfo(C_RefFileID INT, C_BackupTime BIGINT);\n"
-                            "CREATE TABLE T_Volume(C_VolumeID INT NOT NULL, C_Location INT NOT NULL);\n"
-                            "INSERT INTO T_Filename VALUES (7, 'kept');\nCOMMIT;\n");
+                            "CREATE TABLE T_Volume(C_VolumeID INT NOT NULL, C_VolumeSerial INT, "
+                            "C_Location INT NOT NULL, C_Drive VARCHAR(250));\n"
+                            "INSERT INTO T_Filename VALUES (7, 'kept');\n"
+                            "INSERT INTO T_Volume VALUES (1, 1234, 1, 'C:');\n"
+                            "INSERT INTO T_Volume VALUES (2, NULL, 4, '\\\\srv\\share');\nCOMMIT;\n");
     IBPP::Database database = IBPP::DatabaseFactory(fbinstance::ServerAddress(gInstance->Port()), file, "SYSDBA",
                                                     zqdba::AdministratorPassword(), "", "UTF8");
     database->Connect();
@@ -208,9 +282,12 @@ TEST_F(MediaDbConnection, UpgradeAddsWhatEachTableLacksAndKeepsTheRows)
     std::string columns = gInstance->Isql(
         file,
         "SELECT TRIM(RDB$RELATION_NAME)||'.'||TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
-        "RDB$FIELD_NAME IN ('C_LOCAUDIOID','C_UNIQUEVOLUME','C_FILENAMEID');\nSELECT C_Filename FROM T_Filename;\n");
-    for (const char* expected : {"T_FILES.C_LOCAUDIOID", "T_VOLUME.C_UNIQUEVOLUME", "T_BACKUPINFO.C_FILENAMEID",
-                                 "T_FILENAME.C_FILENAMEID", "kept"})
+        "RDB$FIELD_NAME IN ('C_LOCAUDIOID','C_FILENAMEID');\nSELECT C_Filename FROM T_Filename;\n"
+        "SELECT 'unique '||C_UniqueVolume FROM T_Volume;\n"
+        "SELECT 'not null '||RDB$NULL_FLAG FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME='C_UNIQUEVOLUME';\n");
+    // The volumes an older database holds get their unique form.
+    for (const char* expected : {"T_FILES.C_LOCAUDIOID", "T_BACKUPINFO.C_FILENAMEID", "T_FILENAME.C_FILENAMEID", "kept",
+                                 "unique FIX:1234", "unique UNC:\\\\srv\\share", "not null 1"})
         EXPECT_NE(columns.find(expected), std::string::npos) << expected << " in\n" << columns;
 }
 

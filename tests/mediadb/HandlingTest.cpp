@@ -1,5 +1,7 @@
 #include "mediadb/DBAccess.h"
+#include "mediadb/DBConfig.h"
 #include "mediadb/DBException.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,49 @@ TEST(MediaDbHandling, EachRepairRunsOncePerHandling)
     EXPECT_EQ(access.HandleException(lost, state), 1);
     EXPECT_EQ(access.HandleException(lost, state), 0);
     EXPECT_EQ(state.result, zqdba::kResultFailed);
+}
+
+TEST(MediaDbHandling, AnUnreadableSecurityDatabaseIsReportedWhenTheRightsCannotBeMended)
+{
+    tev::test::TempDir instance;
+    std::string folder = instance.Path().string();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, zqdba::kDatabaseKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                             KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(key, "DefaultInstance", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                  static_cast<DWORD>(folder.size() + 1));
+    IBPP::SQLException refused("Database::Connect", "cannot attach to password database", -902, 335544653);
+    for (bool present : {false, true}) {
+        if (present)
+            tev::test::WriteFileText(instance / "security3.fdb", std::string(3000, 's'));
+        zqdba::CDBAccess access;
+        zqdba::CHandleExceptionState state;
+        EXPECT_EQ(access.HandleException(refused, state), 0);
+        EXPECT_EQ(state.result, zqdba::kResultFailed);
+        std::string text = state.message.str();
+        EXPECT_NE(text.find("- Still on TCP/IP: Going to check rights on DB dir"), std::string::npos) << text;
+        EXPECT_NE(text.find("Security database: \"" + instance / "security3.fdb" + "\" " +
+                            (present ? "can be accessed.\nWIN32_FIND_DATA: for cFileName: security3.fdb\n"
+                                     : "CANNOT be accessed. Last error: 2\n")),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("nFileSizeHigh: 0 nFileSizeLow: 3000\n") != std::string::npos, present) << text;
+    }
+    RegDeleteValue(key, "DefaultInstance");
+    RegCloseKey(key);
+}
+
+TEST(MediaDbHandling, AConversionErrorReportsTheCollationOfPaths)
+{
+    zqdba::CDBAccess access;
+    zqdba::CHandleExceptionState state;
+    IBPP::SQLException conversion("Statement::Execute", "conversion error from string", -413, 335544334);
+    EXPECT_EQ(access.HandleException(conversion, state), 0);
+    EXPECT_NE(state.message.str().find("-----------------\nCollation used for paths:  COLLATE UCS_BASIC "
+                                       "-----------------\n"),
+              std::string::npos)
+        << state.message.str();
 }
 
 } // namespace

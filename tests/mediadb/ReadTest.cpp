@@ -61,9 +61,11 @@ protected:
                 "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (4,4,4,40,1,1,'four',400);\n"
                 "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
                 "C_RefExtensionID,C_FileFlags,C_Title) VALUES (5,5,1,50,1,0,'five');\n"
-                "INSERT INTO T_Category VALUES (1,'Holidays',NULL,NULL,0);\n"
+                "INSERT INTO T_Category VALUES (1,'Holidays',NULL,'ICON',0);\n"
+                "INSERT INTO T_Category VALUES (2,'Work',NULL,NULL,0);\n"
                 "INSERT INTO T_CatAssignDesc VALUES (1,0.25,0.5,0.75,1.0,90,3);\n"
                 "INSERT INTO T_CatAssign VALUES (1,3,1);\n"
+                "INSERT INTO T_CatAssign VALUES (2,3,1);\n"
                 "COMMIT;\n");
     }
 
@@ -299,14 +301,23 @@ TEST_F(MediaDbRead, AFilesCategoriesComeWithTheirFaceRegions)
             category->GetFaceRegion(x1, y1, x2, y2, angle, flags);
             EXPECT_EQ(std::vector<float>({x1, y1, x2, y2, angle}), std::vector<float>({0.25f, 0.5f, 0.75f, 1.0f, 90}));
             EXPECT_EQ(flags, 3);
-            EXPECT_EQ(category->GetID(), 1);
+            // The icon is a copy of the blob's bytes; a category without one has none.
+            IZQDBBuffer* icon = nullptr;
+            if (category->GetID() == 1) {
+                ASSERT_EQ(category->GetIcon(&icon), 0);
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(icon->Data()), icon->Size()), "ICON");
+                EXPECT_EQ(icon->Release(), 1); // the category keeps its own
+            } else {
+                EXPECT_EQ(category->GetIcon(&icon), static_cast<int32_t>(0x80000000));
+                EXPECT_EQ(icon, nullptr);
+            }
             category->Release();
         }
         EXPECT_EQ(list->GetCategory(1, &category), static_cast<int32_t>(0x80000004));
         EXPECT_EQ(list->WatchEvent(1, nullptr, 0), static_cast<int32_t>(0x80000004));
         list->Release();
     });
-    EXPECT_EQ(categories, (std::map<int32_t, std::vector<std::string>>{{3, {"Holidays"}}}));
+    EXPECT_EQ(categories, (std::map<int32_t, std::vector<std::string>>{{3, {"Holidays", "Work"}}}));
     // Without the file id there is no file to ask for.
     EachRow(nullptr, zqdbcolTitle, [](IZQDBDataSet& row) {
         IZQDBCategoryList* list = nullptr;
@@ -322,13 +333,31 @@ TEST_F(MediaDbRead, TheDriveOfAnUnmountedVolumeIsTheStoredOne)
         row.GetFileID(id);
         std::string drive = "unchanged";
         std::string share = "unchanged";
+        CPathSplitter path("X:\\kept\\name.avi");
+        CPathSplitter full;
+        CPathSplitter sharePath("unchanged");
+        std::string fullText = "unchanged";
         EXPECT_EQ(row.GetDrive(drive), kNoDrive) << id;
+        EXPECT_EQ(row.GetFullPath(fullText), kNoDrive) << id;
+        EXPECT_EQ(fullText, "unchanged") << id;
         if (id == 4) {
             EXPECT_EQ(row.GetNetworkShare(share), 0);
             EXPECT_EQ(share, "\\\\srv\\share\\");
+            EXPECT_EQ(row.GetNetworkShare(sharePath), 0);
+            EXPECT_EQ(sharePath.FullPath(), share);
+            // An unmapped share stands in for the drive of a path.
+            EXPECT_EQ(row.GetDrive(path), 0);
+            EXPECT_EQ(path.FullPath(), "\\\\srv\\share\\\\\\kept\\name.avi");
+            EXPECT_EQ(row.GetFullPath(full), 0);
+            EXPECT_EQ(full.FullPath(), "\\\\srv\\share\\\\\\net\\line\nbreak.avi");
         } else {
             EXPECT_EQ(drive, id == 2 ? "E:" : id == 3 ? "F:" : "C:") << id;
             EXPECT_EQ(row.GetNetworkShare(share), static_cast<int32_t>(0x80000015));
+            EXPECT_EQ(row.GetNetworkShare(sharePath), static_cast<int32_t>(0x80000015));
+            EXPECT_EQ(sharePath.FullPath(), "unchanged");
+            EXPECT_EQ(row.GetDrive(path), kNoDrive) << id;
+            EXPECT_EQ(path.FullPath(), "X:\\kept\\name.avi") << id;
+            EXPECT_EQ(row.GetFullPath(full), kNoDrive) << id;
         }
     });
 }

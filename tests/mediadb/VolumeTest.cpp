@@ -27,6 +27,26 @@ TEST(MediaDbVolumes, AMountedVolumeIsFoundByItsSerialUnderItsDrive)
     SetDriveRoot('G', nullptr);
 }
 
+TEST(MediaDbVolumes, AfterInvalidatingADriveItsNewVolumeIsFoundAndTheOldOneNoLonger)
+{
+    tev::test::TempDir folder;
+    uint32_t before = VolumeSerialOfPath(folder.Path().string());
+    uint32_t after = VolumeSerialOfPath("/proc");
+    ASSERT_NE(before, after);
+    SetDriveRoot('G', folder.Path().c_str(), DRIVE_FIXED);
+    std::string drive;
+    ASSERT_EQ(CVolumeManager::Get().GetDriveBySerial(before, 1, drive), 0);
+    SetDriveRoot('G', "/proc", DRIVE_FIXED); // another medium in the drive
+    for (const char* path : {"G:\\clip.avi", "\\\\srv\\share\\clip.avi", "clip.avi", static_cast<const char*>(nullptr)})
+        EXPECT_EQ(InvalidateDrive(path), 0) << (path ? path : "null");
+    std::string old;
+    CVolumeManager::Get().GetDriveBySerial(before, 1, old);
+    EXPECT_NE(old, "G:"); // found, if at all, under another drive
+    EXPECT_EQ(CVolumeManager::Get().GetDriveBySerial(after, 1, drive), 0);
+    EXPECT_EQ(drive, "G:");
+    SetDriveRoot('G', nullptr);
+}
+
 TEST(MediaDbVolumes, AShareIsFoundUnderItsMappedDrive)
 {
     tev::test::TempDir share;
