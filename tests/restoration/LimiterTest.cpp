@@ -253,6 +253,20 @@ TEST(Limiter, GainFallsTowardsARepeatedTableGainWithTheFallCoefficient)
     EXPECT_NEAR(out.back(), 32767 * expected, 0.05);
 }
 
+TEST(Limiter, FirstBlockPrimesTheEnvelopeAndTheGainOverTheSamplesAhead)
+{
+    DynamicsRecord r{};
+    ConfigureDeclipLimiter(r, 44100);
+    r.flags = 0;
+    const float level = 32700;
+    const auto out = OneBlock(r, 1, &level);
+    // 600 samples of the delay line at almost full scale went through the
+    // detector before the first output: its table gain is already below 1.
+    EXPECT_EQ(r.firstBlock, 0.0f);
+    EXPECT_GT(r.envelope, 0.95f);
+    EXPECT_LT(out[0], 0.999f * level);
+}
+
 TEST(Limiter, WithoutCeilingStageTheTableGainAloneApplies)
 {
     DynamicsRecord r{};
