@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -198,7 +199,11 @@ TEST_P(LimiterSpike, ShowsTheLookAheadRamp)
 INSTANTIATE_TEST_SUITE_P(Delays, LimiterSpike,
                          testing::Values(SpikeCase{true, 600, 50}, SpikeCase{false, 600, 100},
                                          // Not enough delay: the lead goes first, then the look-ahead.
-                                         SpikeCase{true, 60, 50}, SpikeCase{true, 30, 30}));
+                                         SpikeCase{true, 60, 50}, SpikeCase{true, 30, 30}),
+                         // Named by its fields: the bytes of the struct hold padding.
+                         [](const testing::TestParamInfo<SpikeCase>& info) {
+                             return (info.param.mono ? "Mono" : "Stereo") + std::to_string(info.param.delay);
+                         });
 
 TEST(Limiter, PeakInTheFirstLookAheadIsCorrectedFromTheStart)
 {
