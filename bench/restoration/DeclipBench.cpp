@@ -1,7 +1,10 @@
-// One minute of a clipped stereo object mixed block by block: with the
-// declipper and its limiter in the object's chain, against the plain mix of
-// the same object in the same run.
+// One minute of a clipped stereo object with the declipper and its limiter
+// in the object's chain, against the plain object in the same run: mixed
+// block by block in memory, and mixed down into a wave file as the
+// program's mixdown runs.
 #include "OneObjectArrangement.h"
+#include "TestSupport.h"
+#include "audio/Mixdown.h"
 #include "audio/MixKernels.h"
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnitBuffers.h"
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -43,6 +47,7 @@ public:
         InstallRestorationServices();
         BuildDitherTable(3, 0.0);
         g_PlaySpeed = 1.0;
+        arrangement_.project.pi_FrameRate = 25.0;
         if (declip) {
             AFXPlaySpec playSpec;
             InitPlaySpec(&playSpec, &arrangement_.project);
@@ -72,19 +77,34 @@ public:
     ClippedMinute(const ClippedMinute&) = delete;
     ClippedMinute& operator=(const ClippedMinute&) = delete;
 
-    // Seconds to mix the minute; negative when mixing failed.
+    // Seconds to mix the minute in memory; negative when mixing failed.
     double Mix()
     {
         if (!ready_)
             return -1;
-        const auto start = std::chrono::steady_clock::now();
-        for (int32_t done = 0; done < kLength; done += kBlock)
-            if (ProduceBuffer(&unit_, true, 0) != 1)
-                return -1;
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return Seconds([&] {
+            for (int32_t done = 0; done < kLength; done += kBlock)
+                if (ProduceBuffer(&unit_, true, 0) != 1)
+                    return false;
+            return true;
+        });
+    }
+    // Seconds to mix the minute down into the wave file at `path`.
+    double MixDown(const std::string& path)
+    {
+        return Seconds([&] { return MixdownToWaveFile(&arrangement_.project, path.c_str(), kLength, false, 0) == 1; });
     }
 
 private:
+    template <typename F>
+    static double Seconds(F&& mix)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (!mix())
+            return -1;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
     OneObjectArrangement arrangement_;
     PlayUnit unit_{};
     bool ready_ = false;
@@ -92,18 +112,25 @@ private:
 
 void BM_DeclipMinute(benchmark::State& state)
 {
-    double plain = 0, declipped = 0;
+    tev::test::TempDir temp;
+    const std::string path = (temp.Path() / "mix.wav").string();
+    double plain = 0, declipped = 0, plainMixdown = 0, declippedMixdown = 0;
     for (auto _ : state) {
         plain = ClippedMinute(false).Mix();
         declipped = ClippedMinute(true).Mix();
+        plainMixdown = ClippedMinute(false).MixDown(path);
+        declippedMixdown = ClippedMinute(true).MixDown(path);
     }
-    if (plain <= 0 || declipped <= 0) {
+    if (plain <= 0 || declipped <= 0 || plainMixdown <= 0 || declippedMixdown <= 0) {
         state.SkipWithError("mixing failed");
         return;
     }
     state.counters["plain_s"] = plain;
     state.counters["declip_s"] = declipped;
     state.counters["declip_vs_plain"] = declipped / plain;
+    state.counters["plain_mixdown_s"] = plainMixdown;
+    state.counters["declip_mixdown_s"] = declippedMixdown;
+    state.counters["declip_vs_plain_mixdown"] = declippedMixdown / plainMixdown;
 }
 BENCHMARK(BM_DeclipMinute)->Iterations(1)->Unit(benchmark::kMillisecond);
 

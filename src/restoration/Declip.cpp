@@ -88,32 +88,8 @@ void CollectRun(ClipTracker& t, DeclipState& st, float* run, float s, bool testA
     ClearRun(t);
 }
 
-} // namespace
-
-bool IsMonotonic(float sample, float previous, float* window, int length)
-{
-    window[length] = sample;
-    bool monotonic = true;
-    for (int i = 0; i < length && monotonic; ++i)
-        monotonic = previous > 0 ? window[i] > window[i + 1] : previous < 0 ? window[i] < window[i + 1] : true;
-    if (!monotonic)
-        std::copy(window + 1, window + length + 1, window);
-    return monotonic;
-}
-
-void CubicThrough(float* values, int count, float x0, float y0, float x1, float y1, float x2, float y2, float x3,
-                  float y3)
-{
-    const float t = (y0 - y1) / (x0 - x1);
-    const float m = (y1 - y2) / (x1 - x2);
-    const float v = (t - m) / (x0 - x2);
-    const float f = (v - (m - (y2 - y3) / (x2 - x3)) / (x1 - x3)) / (x0 - x3);
-    for (int i = 0; i < count; ++i) {
-        const float x = static_cast<float>(i);
-        values[i] = y0 + (t + (v + f * (x - x2)) * (x - x1)) * (x - x0);
-    }
-}
-
+// One sample through one tracker; `current` is the sample's place in the
+// output ring, which holds the channel's values every `stride` values.
 void TrackClipRun(ClipTracker& t, DeclipState& st, float* run, float s, bool testA, bool testB,
                   const SampleRing& output, float* current, int stride, float gain)
 {
@@ -147,6 +123,32 @@ void TrackClipRun(ClipTracker& t, DeclipState& st, float* run, float s, bool tes
     t.lastSample = s;
 }
 
+} // namespace
+
+bool IsMonotonic(float sample, float previous, float* window, int length)
+{
+    window[length] = sample;
+    bool monotonic = true;
+    for (int i = 0; i < length && monotonic; ++i)
+        monotonic = previous > 0 ? window[i] > window[i + 1] : previous < 0 ? window[i] < window[i + 1] : true;
+    if (!monotonic)
+        std::copy(window + 1, window + length + 1, window);
+    return monotonic;
+}
+
+void CubicThrough(float* values, int count, float x0, float y0, float x1, float y1, float x2, float y2, float x3,
+                  float y3)
+{
+    const float t = (y0 - y1) / (x0 - x1);
+    const float m = (y1 - y2) / (x1 - x2);
+    const float v = (t - m) / (x0 - x2);
+    const float f = (v - (m - (y2 - y3) / (x2 - x3)) / (x1 - x3)) / (x0 - x3);
+    for (int i = 0; i < count; ++i) {
+        const float x = static_cast<float>(i);
+        values[i] = y0 + (t + (v + f * (x - x2)) * (x - x1)) * (x - x0);
+    }
+}
+
 void DeclipChannelBlock(SampleRing& input, SampleRing& output, int32_t frames, DeclipState& st, bool reset, bool mono,
                         float gain)
 {
@@ -158,15 +160,26 @@ void DeclipChannelBlock(SampleRing& input, SampleRing& output, int32_t frames, D
     const bool testA = st.detectMode == 2, testB = st.detectMode == 1 || st.detectMode == 2;
     const int stride = mono ? 1 : 2;
     const int32_t values = frames * stride;
-    for (int32_t i = 0; i < values; ++i) {
-        const bool right = stride == 2 && (i & 1);
-        ClipTracker& t = right ? st.trackerRight : st.trackerLeft;
-        const float s = *input.readPos;
-        *output.writePos = s * gain;
-        ++t.position;
-        TrackClipRun(t, st, right ? st.runRight : st.runLeft, s, testA, testB, output, output.writePos, stride, gain);
-        input.readPos = NextInRing(input, input.readPos);
-        output.writePos = NextInRing(output, output.writePos);
+    for (int32_t i = 0; i < values;) {
+        // Up to the next wrap of either ring the positions simply advance;
+        // a channel's values go through its tracker in turn.
+        const int32_t n = std::min({values - i, static_cast<int32_t>(input.base + input.length - input.readPos),
+                                    static_cast<int32_t>(output.base + output.length - output.writePos)});
+        for (int lane = 0; lane < stride; ++lane) {
+            const bool right = stride == 2 && lane == 1;
+            ClipTracker& t = right ? st.trackerRight : st.trackerLeft;
+            float* run = right ? st.runRight : st.runLeft;
+            // The first value of this channel: the block's values alternate from its start.
+            for (int32_t j = (i + lane) & (stride - 1); j < n; j += stride) {
+                const float s = input.readPos[j];
+                output.writePos[j] = s * gain;
+                ++t.position;
+                TrackClipRun(t, st, run, s, testA, testB, output, output.writePos + j, stride, gain);
+            }
+        }
+        input.readPos = NextInRing(input, input.readPos + n - 1);
+        output.writePos = NextInRing(output, output.writePos + n - 1);
+        i += n;
     }
     input.readCount += frames;
     output.written += frames;

@@ -47,10 +47,6 @@ struct DeclipState {
     int32_t previewLength, limiterLookAhead, delayLength;
 };
 
-// One sample through one tracker; `current` is the sample's place in the
-// output ring, which holds the channel's values every `stride` values.
-void TrackClipRun(ClipTracker& tracker, DeclipState& state, float* run, float sample, bool testA, bool testB,
-                  const SampleRing& output, float* current, int stride, float gain);
 // Runs the trackers over `frames` frames from the input ring into the
 // output ring: interleaved pairs through the left and right trackers, mono
 // data through the left one alone.

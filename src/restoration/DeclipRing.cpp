@@ -1,5 +1,7 @@
 #include "restoration/DeclipRing.h"
 
+#include <algorithm>
+
 namespace {
 
 int32_t Values(int32_t frames, bool mono) { return mono ? frames : 2 * frames; }
@@ -7,9 +9,14 @@ int32_t Values(int32_t frames, bool mono) { return mono ? frames : 2 * frames; }
 // Copies n values from p on, wrapping; returns the position after them.
 float* CopyOut(const SampleRing& ring, float* p, float* target, int32_t n)
 {
-    for (int32_t i = 0; i < n; ++i) {
-        target[i] = *p;
-        p = NextInRing(ring, p);
+    float* const end = ring.base + ring.length;
+    while (n > 0) {
+        const auto run = std::min<int32_t>(n, static_cast<int32_t>(end - p));
+        target = std::copy_n(p, run, target);
+        n -= run;
+        p += run;
+        if (p == end)
+            p = ring.base;
     }
     return p;
 }
@@ -54,12 +61,25 @@ void WriteRing(SampleRing& ring, int32_t frames, const float* source, int32_t of
         ring.writePos = ring.base;
         ring.written = 0;
     }
-    const int32_t n = Values(frames, mono);
+    int32_t n = Values(frames, mono);
     const int32_t behind = mono ? offset : 2 * offset;
-    for (int32_t i = 0; i < n; ++i) {
-        const auto at = ring.writePos - ring.base - behind;
-        ring.base[at < 0 ? at + ring.length : at] = source[i];
-        ring.writePos = NextInRing(ring, ring.writePos);
+    auto at = static_cast<int32_t>(ring.writePos - ring.base);
+    auto target = at - behind;
+    if (target < 0)
+        target += ring.length;
+    while (n > 0) {
+        // Up to the next wrap of the write or the target position.
+        const int32_t run = std::min({n, ring.length - at, ring.length - target});
+        std::copy_n(source, run, ring.base + target);
+        source += run;
+        n -= run;
+        at += run;
+        target += run;
+        if (at == ring.length)
+            at = 0;
+        if (target == ring.length)
+            target = 0;
     }
+    ring.writePos = ring.base + at;
     ring.written += frames;
 }

@@ -22,31 +22,46 @@ float* Wrap(float* p, const DelayLine& line, int channel)
     return p >= line.base[channel] + line.length ? p - line.length : p;
 }
 
-// Step a and b of a sample: the shared envelope follows every channel's
-// sample at the detector, then the table gain is re-read when due.
-void Detect(DynamicsRecord& r, float* const* detector, int channels)
+// The table gain for an envelope level (linear, 1.0 full scale).
+float TableGain(const DynamicsRecord& r, float envelope)
 {
-    for (int c = 0; c < channels; ++c) {
-        const float x = std::fabs(*detector[c]) * kPerFullScale - r.envelope;
-        r.envelope += x * (x > 0 ? r.attackCoef : r.releaseCoef);
-    }
-    if (r.decimationCounter != 0) {
-        --r.decimationCounter;
-        return;
-    }
-    r.decimationCounter = r.decimation;
     int index = kLimiterTableSize - 1;
-    if (r.envelope > 0)
-        index = std::clamp(static_cast<int>(static_cast<int16_t>(-50.0 * std::log10(r.envelope))), 0,
+    if (envelope > 0)
+        index = std::clamp(static_cast<int>(static_cast<int16_t>(-50.0 * std::log10(envelope))), 0,
                            kLimiterTableSize - 1);
-    const float g = r.gainTable[index];
-    const float c = g > r.lastTableGain ? r.gainRiseCoef : r.gainFallCoef;
-    r.lastTableGain = g;
-    r.smoothedGain = c * g + (1 - c) * r.smoothedGain;
-    if (r.smoothedGain < 1e-10f)
-        r.smoothedGain = 0;
-    r.gain = r.smoothedGain;
+    return r.gainTable[index];
 }
+
+// The record's running values while a block runs: taken out of the record
+// so that no store of an output sample can touch them, which lets the
+// compiler keep them in registers.
+struct Follower {
+    float envelope, gain, smoothedGain, lastTableGain;
+    int32_t counter;
+
+    // Step a for one channel's sample at the detector.
+    void Follow(const DynamicsRecord& r, float sample)
+    {
+        const float x = std::fabs(sample) * kPerFullScale - envelope;
+        envelope += x * (x > 0 ? r.attackCoef : r.releaseCoef);
+    }
+    // Step b once every channel followed: the table gain, when due.
+    void Tick(const DynamicsRecord& r)
+    {
+        if (counter != 0) {
+            --counter;
+            return;
+        }
+        counter = r.decimation;
+        const float g = TableGain(r, envelope);
+        const float c = g > lastTableGain ? r.gainRiseCoef : r.gainFallCoef;
+        lastTableGain = g;
+        smoothedGain = c * g + (1 - c) * smoothedGain;
+        if (smoothedGain < 1e-10f)
+            smoothedGain = 0;
+        gain = smoothedGain;
+    }
+};
 
 // A peak at or above the held one sets the correction that brings it down
 // to the ceiling; the peak is held for lookahead samples.
@@ -58,6 +73,136 @@ void HoldPeak(LimiterChannel& ch, float p, float ceiling)
         ch.heldPeak = p;
         ch.limiting = true;
     }
+}
+
+// The block's delays in samples, shortened to what the delay line holds.
+struct Delays {
+    int32_t lookahead, lead;
+};
+
+Delays DelaysFor(const DynamicsRecord& r, int32_t maxDelay, bool mono, const DelayLine& line, int32_t sampleRate)
+{
+    const int32_t f = mono ? 1 : 2;
+    Delays d{sampleRate * f * 50 / 44100, r.leadSamples * f};
+    const int32_t total = std::min(f * line.delay, maxDelay);
+    if (d.lead + d.lookahead > total) {
+        d.lead = total - d.lookahead;
+        if (d.lead < 0) {
+            d.lead = 0;
+            d.lookahead = std::min(d.lookahead, total);
+        }
+    }
+    return d;
+}
+
+float* Advance(float* p, int32_t n, const DelayLine& line, int channel)
+{
+    for (int32_t k = 0; k < n; ++k)
+        p = Wrap(p + 1, line, channel);
+    return p;
+}
+
+// The block for a channel count known when compiled (`kFixed`, the engine's
+// one channel), or, with kFixed 0, for `channelCount` channels.
+template <int kFixed>
+void ProcessChannels(DynamicsRecord& r, float* const* outputs, int32_t count, int channelCount, Delays d,
+                     const DelayLine& line, float* const* ceilingBuffers)
+{
+    constexpr int kRoom = kFixed ? kFixed : kLimiterMaxChannels;
+    const int channels = kFixed ? kFixed : channelCount;
+    const float ceiling = CeilingAmplitude(r);
+    Follower f{r.envelope < 1e-10f ? 0 : r.envelope, r.gain, r.smoothedGain, r.lastTableGain, r.decimationCounter};
+    // The hold counter counts in floats; so does its limit.
+    const auto hold = static_cast<float>(d.lookahead);
+    LimiterChannel state[kRoom];
+    float* detector[kRoom];
+    float* gained[kRoom];
+    float* out[kRoom];
+    for (int c = 0; c < channels; ++c) {
+        state[c] = r.channels[c];
+        out[c] = outputs[c];
+        gained[c] = Advance(line.current[c], d.lookahead, line, c);
+        detector[c] = Advance(gained[c], d.lead, line, c);
+    }
+
+    const int32_t ring = d.lookahead + 1;
+    if (r.firstBlock == -1.0f) {
+        // Prime the envelope and the gain over the samples ahead, and fill
+        // the ceiling buffer with the gained samples up to the first output.
+        f.smoothedGain = 1;
+        r.firstBlock = 0;
+        float* primed[kRoom];
+        float* detect[kRoom];
+        for (int c = 0; c < channels; ++c) {
+            primed[c] = detect[c] = line.current[c];
+            state[c].ceilingWrite = 0;
+        }
+        for (int32_t k = 0; k < d.lead + d.lookahead; ++k) {
+            for (int c = 0; c < channels; ++c)
+                f.Follow(r, *detect[c]);
+            f.Tick(r);
+            for (int c = 0; c < channels; ++c) {
+                detect[c] = Wrap(detect[c] + 1, line, c);
+                if (k < d.lead)
+                    continue;
+                LimiterChannel& ch = state[c];
+                const float y = f.gain * *primed[c];
+                HoldPeak(ch, std::fabs(y), ceiling);
+                ceilingBuffers[c][ch.ceilingWrite++] = y;
+                primed[c] = Wrap(primed[c] + 1, line, c);
+            }
+        }
+    }
+
+    const bool ceilingStage = r.flags & kLimiterCeilingStage;
+    for (int32_t i = 0; i < count;) {
+        // Up to the first wrap of a read position the positions simply advance.
+        int32_t run = count - i;
+        for (int c = 0; c < channels; ++c)
+            run = std::min({run, static_cast<int32_t>(line.base[c] + line.length - gained[c]),
+                            static_cast<int32_t>(line.base[c] + line.length - detector[c])});
+        for (const int32_t end = i + run; i < end; ++i) {
+            for (int c = 0; c < channels; ++c)
+                f.Follow(r, *detector[c]++);
+            f.Tick(r);
+            for (int c = 0; c < channels; ++c) {
+                const float y = f.gain * *gained[c]++;
+                if (!ceilingStage) {
+                    out[c][i] = y;
+                    continue;
+                }
+                LimiterChannel& ch = state[c];
+                if (ch.holdCounter > hold) {
+                    ch.correctionTarget = 1;
+                    ch.holdCounter = 0;
+                    ch.heldPeak = ceiling;
+                    ch.limiting = false;
+                }
+                HoldPeak(ch, std::fabs(y), ceiling);
+                const float delta = ch.correctionTarget - ch.correction;
+                ch.correction += delta > 0 ? r.correctionRiseCoef * delta * 0.1f : r.correctionFallCoef * delta;
+                float* buffer = ceilingBuffers[c];
+                buffer[ch.ceilingWrite] = y;
+                // The read position trails the write position by lookahead samples.
+                const int32_t read = ch.ceilingWrite + 1 == ring ? 0 : ch.ceilingWrite + 1;
+                out[c][i] = std::clamp(buffer[read] * ch.correction, -ceiling, ceiling);
+                ch.ceilingWrite = read;
+                ch.holdCounter += 1;
+            }
+        }
+        for (int c = 0; c < channels; ++c) {
+            gained[c] = Wrap(gained[c], line, c);
+            detector[c] = Wrap(detector[c], line, c);
+        }
+    }
+
+    r.envelope = f.envelope;
+    r.gain = f.gain;
+    r.smoothedGain = f.smoothedGain;
+    r.lastTableGain = f.lastTableGain;
+    r.decimationCounter = f.counter;
+    for (int c = 0; c < channels; ++c)
+        r.channels[c] = state[c];
 }
 
 } // namespace
@@ -131,94 +276,15 @@ void DynamicsReset(DynamicsRecord& r)
         ch = {1.0f, 1.0f, CeilingAmplitude(r), 0.0f, false, 0};
 }
 
-void DynamicsProcess(DynamicsRecord& r, float* const* outputs, int32_t count, int channels, int32_t maxDelay, bool mono,
-                     const DelayLine& line, float* const* ceilingBuffers, int32_t sampleRate)
+void DynamicsProcess(DynamicsRecord& record, float* const* outputs, int32_t count, int channels, int32_t maxDelay,
+                     bool mono, const DelayLine& line, float* const* ceilingBuffers, int32_t sampleRate)
 {
     for (int c = 0; c < channels; ++c)
         if (!line.current[c])
             return;
-    const int32_t f = mono ? 1 : 2;
-    const float ceiling = CeilingAmplitude(r);
-
-    int32_t lookahead = sampleRate * f * 50 / 44100;
-    int32_t lead = r.leadSamples * f;
-    const int32_t total = std::min(f * line.delay, maxDelay);
-    if (lead + lookahead > total) {
-        lead = total - lookahead;
-        if (lead < 0) {
-            lead = 0;
-            lookahead = std::min(lookahead, total);
-        }
-    }
-    if (r.envelope < 1e-10f)
-        r.envelope = 0;
-
-    float* detector[kLimiterMaxChannels];
-    float* gained[kLimiterMaxChannels];
-    for (int c = 0; c < channels; ++c) {
-        float* p = line.current[c];
-        for (int32_t k = 0; k < lookahead; ++k)
-            p = Wrap(p + 1, line, c);
-        gained[c] = p;
-        for (int32_t k = 0; k < lead; ++k)
-            p = Wrap(p + 1, line, c);
-        detector[c] = p;
-    }
-
-    const int32_t ring = lookahead + 1;
-    if (r.firstBlock == -1.0f) {
-        // Prime the envelope and the gain over the samples ahead, and fill
-        // the ceiling buffer with the gained samples up to the first output.
-        r.smoothedGain = 1;
-        r.firstBlock = 0;
-        float* primed[kLimiterMaxChannels];
-        float* detect[kLimiterMaxChannels];
-        for (int c = 0; c < channels; ++c) {
-            primed[c] = detect[c] = line.current[c];
-            r.channels[c].ceilingWrite = 0;
-        }
-        for (int32_t k = 0; k < lead + lookahead; ++k) {
-            Detect(r, detect, channels);
-            for (int c = 0; c < channels; ++c) {
-                detect[c] = Wrap(detect[c] + 1, line, c);
-                if (k < lead)
-                    continue;
-                LimiterChannel& ch = r.channels[c];
-                const float y = r.gain * *primed[c];
-                HoldPeak(ch, std::fabs(y), ceiling);
-                ceilingBuffers[c][ch.ceilingWrite++] = y;
-                primed[c] = Wrap(primed[c] + 1, line, c);
-            }
-        }
-    }
-
-    for (int32_t i = 0; i < count; ++i) {
-        Detect(r, detector, channels);
-        for (int c = 0; c < channels; ++c) {
-            const float y = r.gain * *gained[c];
-            if (r.flags & kLimiterCeilingStage) {
-                LimiterChannel& ch = r.channels[c];
-                if (ch.holdCounter > lookahead) {
-                    ch.correctionTarget = 1;
-                    ch.holdCounter = 0;
-                    ch.heldPeak = ceiling;
-                    ch.limiting = false;
-                }
-                HoldPeak(ch, std::fabs(y), ceiling);
-                const float delta = ch.correctionTarget - ch.correction;
-                ch.correction += delta > 0 ? r.correctionRiseCoef * delta * 0.1f : r.correctionFallCoef * delta;
-                float* buffer = ceilingBuffers[c];
-                buffer[ch.ceilingWrite] = y;
-                // The read position trails the write position by lookahead samples.
-                const int32_t read = ch.ceilingWrite + 1 == ring ? 0 : ch.ceilingWrite + 1;
-                outputs[c][i] = std::clamp(buffer[read] * ch.correction, -ceiling, ceiling);
-                ch.ceilingWrite = read;
-                ch.holdCounter += 1;
-            } else {
-                outputs[c][i] = y;
-            }
-            gained[c] = Wrap(gained[c] + 1, line, c);
-            detector[c] = Wrap(detector[c] + 1, line, c);
-        }
-    }
+    const Delays d = DelaysFor(record, maxDelay, mono, line, sampleRate);
+    if (channels == 1)
+        ProcessChannels<1>(record, outputs, count, channels, d, line, ceilingBuffers);
+    else
+        ProcessChannels<0>(record, outputs, count, channels, d, line, ceilingBuffers);
 }

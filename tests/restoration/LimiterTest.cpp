@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -198,7 +199,11 @@ TEST_P(LimiterSpike, ShowsTheLookAheadRamp)
 INSTANTIATE_TEST_SUITE_P(Delays, LimiterSpike,
                          testing::Values(SpikeCase{true, 600, 50}, SpikeCase{false, 600, 100},
                                          // Not enough delay: the lead goes first, then the look-ahead.
-                                         SpikeCase{true, 60, 50}, SpikeCase{true, 30, 30}));
+                                         SpikeCase{true, 60, 50}, SpikeCase{true, 30, 30}),
+                         // Named by its fields: the bytes of the struct hold padding.
+                         [](const testing::TestParamInfo<SpikeCase>& info) {
+                             return (info.param.mono ? "Mono" : "Stereo") + std::to_string(info.param.delay);
+                         });
 
 TEST(Limiter, PeakInTheFirstLookAheadIsCorrectedFromTheStart)
 {
@@ -251,6 +256,20 @@ TEST(Limiter, GainFallsTowardsARepeatedTableGainWithTheFallCoefficient)
     const double g = r.gainTable[0], expected = g + (1 - g) * std::pow(1 - r.gainFallCoef, 10);
     EXPECT_NEAR(r.smoothedGain, expected, 1e-6);
     EXPECT_NEAR(out.back(), 32767 * expected, 0.05);
+}
+
+TEST(Limiter, FirstBlockPrimesTheEnvelopeAndTheGainOverTheSamplesAhead)
+{
+    DynamicsRecord r{};
+    ConfigureDeclipLimiter(r, 44100);
+    r.flags = 0;
+    const float level = 32700;
+    const auto out = OneBlock(r, 1, &level);
+    // 600 samples of the delay line at almost full scale went through the
+    // detector before the first output: its table gain is already below 1.
+    EXPECT_EQ(r.firstBlock, 0.0f);
+    EXPECT_GT(r.envelope, 0.95f);
+    EXPECT_LT(out[0], 0.999f * level);
 }
 
 TEST(Limiter, WithoutCeilingStageTheTableGainAloneApplies)
