@@ -234,11 +234,9 @@ void TakeStretchedTempo(ProjektInfo* copy, double factor)
 {
     PakoInfo block;
     PakoInfoFromProject(block, copy);
-    const double tempo = GetSampleTempo(&block, 0);
-    if (tempo > 0 && factor > 0) {
-        (void)SetSampleTempo(&block, tempo / factor, false);
-        PakoInfoToProject(block, copy);
-    }
+    // The commands' factors are positive; a copy without a tempo keeps none.
+    (void)SetSampleTempo(&block, GetSampleTempo(&block, 0) / factor, false);
+    PakoInfoToProject(block, copy);
     SetProjectNamed(copy, 1);
 }
 

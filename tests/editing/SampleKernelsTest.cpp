@@ -6,6 +6,7 @@
 #include "editing/WaveProjektObjects.h"
 
 #include "core/SettingsServices.h"
+#include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/ObjectNumbers.h"
 #include "model/PlayListEntry.h"
@@ -222,11 +223,17 @@ TEST_F(SampleKernelsTest, ReversingInPlaceReversesASharedSourceOnceAndMirrorsEve
     objects[1]->ple_TempEndZeit = objects[1]->ple_EndZeit = objects[1]->ple_StartZeit + 500;
     const auto savedOptions = GetSettingsServices().GetProgramOptionFlags;
     GetSettingsServices().GetProgramOptionFlags = [] { return uint32_t(0x100000); }; // edit wave files in place
+    static int redraws;
+    redraws = 0;
+    const auto savedRedraw = GetViewServices().RedrawArrangement;
+    GetViewServices().RedrawArrangement = [](ProjektInfo*, int) { ++redraws; };
     ProcessRequest request;
     request.project = b.vip;
     request.command = PROCESS_REVERSE;
-    EXPECT_EQ(ProcessSelectedObjectsAudio(request, false), 0);
+    EXPECT_EQ(ProcessSelectedObjectsAudio(request, true), 0);
+    GetViewServices().RedrawArrangement = savedRedraw;
     GetSettingsServices().GetProgramOptionFlags = savedOptions;
+    EXPECT_EQ(redraws, 1);
     EXPECT_EQ(objects[0]->ple_PI, source);
     EXPECT_EQ(objects[1]->ple_PI, source);
     const std::vector<int32_t> reversed = Values(First(source));
@@ -253,6 +260,7 @@ TEST_F(SampleKernelsTest, APitchShiftKeepsTheLengthAndATimeStretchScalesTheTempo
         PakoInfo block;
         PakoInfoFromProject(block, source);
         ASSERT_TRUE(SetSampleTempo(&block, 120.0, false));
+        ASSERT_TRUE(CopyTempoToAutoPatch(&block)); // the copy's tempo is set over a patch tempo
         PakoInfoToProject(block, source);
         PlayListEntry* o = SelectedObjectOf(b, source);
         ASSERT_NE(o, nullptr);
