@@ -285,6 +285,8 @@ void PlaceGroupAroundTarget(ProjektInfo* movie, PlayListEntry* target, std::vect
         PlaceInsertedObject(movie, o, trackOffset, startOffset, shareOf[o], lengthChange, target);
         o->ple_Flags |= PLE_REDRAW;
         o->ple_Group = target->ple_Group;
+        if (style)
+            o->ple_Flags2 |= PLE2_STYLE_WIZARD;
     }
     // A stretched object pushes the later stretchable members of its group
     // on its track along by what it grew.
@@ -480,10 +482,6 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
         addMode = 0;
     if (group) {
         PlaceGroupAroundTarget(movie, object, loaded, header.sampleRate, antiCropping, addMode, style, path);
-        if (style)
-            for (PlayListEntry* o : loaded)
-                if (FindVIPOfObject(o) == movie)
-                    o->ple_Flags2 |= PLE2_STYLE_WIZARD;
         ReleasePlaceHolderIds(state);
         SetPendingObjectRange(object, -1, -1);
         RefreshLoadedTitle(object);

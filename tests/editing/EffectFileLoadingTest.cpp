@@ -249,6 +249,11 @@ TEST_F(EffectFileLoadingTest, AGroupFileIsInsertedAroundTheTarget)
     EXPECT_EQ(std::get<2>(rows[1]), 8 * second);
     EXPECT_EQ(std::get<1>(rows[2]), 8 * second);
     EXPECT_EQ(std::get<2>(rows[2]), 9 * second);
+    // The inserted objects belong to the applied clip style and the target's group.
+    for (PlayListEntry* o : ObjectsOf(movie.Track(1))) {
+        EXPECT_TRUE(o->ple_Flags2 & PLE2_STYLE_WIZARD);
+        EXPECT_EQ(o->ple_Group, target->ple_Group);
+    }
 }
 
 } // namespace
