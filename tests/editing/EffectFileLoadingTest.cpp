@@ -126,7 +126,7 @@ TEST_F(EffectFileLoadingTest, ANewClipStyleTakesBackTheLastOne)
 // the target end with its loop over its whole material.
 // The audio effects of an object and of the master go into their effect
 // files and come back onto another object and a fresh master.
-TEST_F(EffectFileLoadingTest, ATitleFileGivesItsSettingsAndTextToTheTarget)
+TEST_F(EffectFileLoadingTest, ATitleFileGivesItsSettingsTextAndPluginChainToTheTarget)
 {
     ArrangementBuilder b(1);
     ProjektInfo* media = MediaStandInProjekt((dir / "title.ttl").c_str(), MF_TITLE, 1000, b.vip);
@@ -137,6 +137,7 @@ TEST_F(EffectFileLoadingTest, ATitleFileGivesItsSettingsAndTextToTheTarget)
     ASSERT_TRUE(CreateTitleData(source));
     ASSERT_TRUE(SetTitleText(source, hello.data(), int32_t(hello.size())));
     GetTitleData(source)->td_ScrollRateY = 7;
+    ASSERT_TRUE(SetObjectDxChainStream(source, "chain", 5)); // a plug-in chain kept as its stream
     ASSERT_TRUE(CreateTitleData(target));
     ASSERT_TRUE(SetTitleText(target, old.data(), int32_t(old.size())));
     const std::string path = Write(b, source, CK_STFX, "hello.tfx");
@@ -146,6 +147,8 @@ TEST_F(EffectFileLoadingTest, ATitleFileGivesItsSettingsAndTextToTheTarget)
     ASSERT_NE(title->td_pRTF, nullptr);
     EXPECT_EQ(std::string(title->td_pRTF, size_t(title->td_RTFLength)), hello);
     EXPECT_EQ(title->td_ScrollRateY, 7);
+    ASSERT_EQ(target->ple_DxChainStreamSize, 5);
+    EXPECT_EQ(std::memcmp(target->ple_DxChainStream, "chain", 5), 0);
 }
 
 TEST_F(EffectFileLoadingTest, AudioEffectFilesCarryObjectAndMasterSettings)
