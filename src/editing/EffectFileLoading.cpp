@@ -20,6 +20,7 @@
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
+#include "model/ObjectExtras.h"
 #include "model/Groups.h"
 #include "model/ObjectMoves.h"
 #include "model/PlayListEntry.h"
@@ -40,6 +41,7 @@
 #include <cstring>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -130,6 +132,32 @@ public:
             (void)ReadSetCurvePoint(&effects.curves, &effects.curveCount, ck, m_path, m_file, context);
             break;
         }
+        case CK_TITL: {
+            // The file's title settings over the target's own, which keeps its text.
+            TitleData* title = TargetTitle();
+            if (!title)
+                return true;
+            uint8_t r[TITLE_RECORD_SIZE] = {};
+            if (!ReadWhole(ck, r, TITLE_RECORD_SIZE))
+                return false;
+            DecodeTitleRecord(r, TITLE_RECORD_SIZE, title);
+            return true;
+        }
+        case CK_TTXT: {
+            if (!TargetTitle() || ck.cksize == 0)
+                return true;
+            std::vector<uint8_t> text(ck.cksize);
+            if (!ReadWhole(ck, text.data(), LONG(text.size())))
+                return false;
+            (void)SetTitleText(m_target, text.data(), int32_t(text.size()));
+            return true;
+        }
+        case CK_OBDX:
+        case CK_NODX: {
+            ProjectReadState state;
+            state.fileName = m_path;
+            return LoadObjectExtraChunk(m_file, ck, m_movie, m_target, state) != ChunkRead::Damaged;
+        }
         case FOURCC_LIST:
             // The object's audio effect slots go onto the target as they are.
             if (ck.fccType == FORM_AUFX)
@@ -147,6 +175,13 @@ public:
     bool read = false; // any effect record was met
 
 private:
+    // The target's title record, made when it has none yet (null without memory).
+    TitleData* TargetTitle()
+    {
+        if (!GetTitleData(m_target))
+            (void)CreateTitleData(m_target);
+        return GetTitleData(m_target);
+    }
     // A record shorter than its kind keeps the pre-filled rest.
     bool ReadWhole(const MMCKINFO& ck, void* record, LONG size)
     {
@@ -285,6 +320,8 @@ void PlaceGroupAroundTarget(ProjektInfo* movie, PlayListEntry* target, std::vect
         PlaceInsertedObject(movie, o, trackOffset, startOffset, shareOf[o], lengthChange, target);
         o->ple_Flags |= PLE_REDRAW;
         o->ple_Group = target->ple_Group;
+        if (style)
+            o->ple_Flags2 |= PLE2_STYLE_WIZARD;
     }
     // A stretched object pushes the later stretchable members of its group
     // on its track along by what it grew.
@@ -480,10 +517,6 @@ int LoadObjectEffectsFromFile(const char* path, HMMIO file, PlayListEntry* objec
         addMode = 0;
     if (group) {
         PlaceGroupAroundTarget(movie, object, loaded, header.sampleRate, antiCropping, addMode, style, path);
-        if (style)
-            for (PlayListEntry* o : loaded)
-                if (FindVIPOfObject(o) == movie)
-                    o->ple_Flags2 |= PLE2_STYLE_WIZARD;
         ReleasePlaceHolderIds(state);
         SetPendingObjectRange(object, -1, -1);
         RefreshLoadedTitle(object);

@@ -212,9 +212,12 @@ void MoveSelectedObjectsToTrack(SampleInfo* source, SampleInfo* target, int32_t 
 {
     if (!source || !target)
         return;
-    for (PlayListEntry* o : ObjectsOf(source))
+    // A moved object is linked into the target: the next one is taken first.
+    for (PlayListEntry *o = FirstEntry<PlayListEntry>(&source->si_PlayListEntryList), *next; o; o = next) {
+        next = NextEntry(o);
         if (o->ple_Flags & PLE_SELECTED)
             MoveObjectToTrack(source, target, o, shift);
+    }
 }
 
 int32_t GetSelectionBounds(SampleInfo* track, int32_t* start, int32_t* end)

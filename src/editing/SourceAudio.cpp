@@ -19,6 +19,8 @@
 #include "core/UiSink.h"
 #include "model/Markers.h"
 #include "model/ModelServices.h"
+#include "model/ObjectNumbers.h"
+#include "model/ObjectNumbers.h"
 #include "model/PlayListEntry.h"
 #include "model/Ranges.h"
 #include "model/StretchPositions.h"
@@ -226,6 +228,18 @@ void AdaptObjectToRenderedCopy(PlayListEntry* o, ProjektInfo* copy, ProjektInfo*
         copy->pi_BPM = arrangement->pi_BPM;
 }
 
+// A copy whose sound was stretched by `factor`: its tempo follows, and it
+// counts as named (a save keeps its name).
+void TakeStretchedTempo(ProjektInfo* copy, double factor)
+{
+    PakoInfo block;
+    PakoInfoFromProject(block, copy);
+    // The commands' factors are positive; a copy without a tempo keeps none.
+    (void)SetSampleTempo(&block, GetSampleTempo(&block, 0) / factor, false);
+    PakoInfoToProject(block, copy);
+    SetProjectNamed(copy, 1);
+}
+
 void Process(ProjektInfo* source, ProjektInfo* copy, const ProcessRequest& r, PlayListEntry* object)
 {
     if (r.command == PROCESS_RENDER_EFFECTS)
@@ -249,8 +263,24 @@ void Process(ProjektInfo* source, ProjektInfo* copy, const ProcessRequest& r, Pl
         default: break;
         }
     }
+    if (r.command == PROCESS_RESAMPLE || r.command == PROCESS_TIMESTRETCH || r.command == PROCESS_PITCHSHIFT)
+        TakeStretchedTempo(copy, r.factor);
     WriteAllPagesForProject(copy);
     MarkProjektChanged(copy, __FILE__, __LINE__);
+}
+
+// A pitch shift is a time-stretch by the factor followed by a resampling
+// by its inverse, which brings the length back and moves the pitch.
+ProjektInfo* ResampleStretchedCopy(ProjektInfo* stretched, const ProcessRequest& r, PlayListEntry* object)
+{
+    ProcessRequest back = r;
+    back.command = PROCESS_RESAMPLE;
+    back.rate = stretched->pi_Periods;
+    back.factor = 1.0f / r.factor;
+    ProjektInfo* copy = CreateProcessedCopy(stretched, back, 0, object);
+    if (copy)
+        Process(stretched, copy, back, object);
+    return copy;
 }
 
 // Rendering follows the object's own stretch and rate adaption, and keeps
@@ -417,10 +447,14 @@ int ProcessSelectedObjectsAudio(ProcessRequest& r, bool redraw)
             copy->RangeInfo.ri_Left = 0;
             copy->RangeInfo.ri_Right = copy->pi_Size;
             Process(source, copy, r, o);
-            processed = true;
-            if (copy == source)
+            if (r.command == PROCESS_PITCHSHIFT)
+                copy = ResampleStretchedCopy(copy, r, o);
+            if (!copy)
                 continue;
-            // Every selected object of the same source moves to the copy.
+            processed = true;
+            // Every selected object of the same source moves to the copy
+            // (the source itself when it was processed in place), and none
+            // of them is processed again.
             for (SampleInfo* u : TracksOf(vip))
                 for (PlayListEntry* other : ObjectsOf(u))
                     if ((other->ple_Flags & PLE_SELECTED) && other->ple_PI == source) {

@@ -5,8 +5,10 @@
 #include "editing/TrackInsertion.h"
 
 #include "import/FileKinds.h"
+#include "projectfiles/VideoDescription.h"
 
 #include "audio/SampleBase.h"
+#include "core/Logger.h"
 #include "core/File.h"
 #include "core/PathNames.h"
 #include "core/RecordFields.h"
@@ -641,6 +643,9 @@ int LinkPartnerObjects(ProjektInfo* arrangement, PlayListEntry** objects, int32_
             }
             video->pi_RecordedAudioRange[0] = partner->ple_StartSample;
             video->pi_RecordedAudioRange[1] = partner->ple_EndSample;
+            // The video's description file keeps the link for the next load.
+            if (WriteVideoDescriptionFile(video, nullptr, nullptr) != MMSYSERR_NOERROR)
+                TracePrintf("LinkPartnerObjects: the description file of %s was not written\n", video->pi_FileName);
         }
     if (end)
         *end = piece->ple_EndZeit;

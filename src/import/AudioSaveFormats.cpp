@@ -131,6 +131,7 @@ CFormatSave::CFormatSave(IAudioFrameSink* sink, int /*reserved*/, const char* pa
             m_status = STATUS_FAILED;
             return;
         }
+        m_dataOpen = true;
     }
     if (withPeaks && path) {
         m_peaks = mmioOpen(SetFileExtensionString(path, ".H0").c_str(), nullptr, MMIO_CREATE | MMIO_READWRITE);
@@ -144,7 +145,9 @@ CFormatSave::~CFormatSave()
     if (m_status == STATUS_OK)
         Flush();
     if (m_file) {
-        if (m_status == STATUS_OK) {
+        // A later failure (a full disk under the peak file) still leaves the
+        // frames already written; the header must say so.
+        if (m_dataOpen) {
             mmioSeek64(m_file, 0, SEEK_END);
             if (mmioAscend(m_file, &m_data, 0) != MMSYSERR_NOERROR ||
                 mmioAscend(m_file, &m_riff, 0) != MMSYSERR_NOERROR)

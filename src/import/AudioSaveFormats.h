@@ -82,6 +82,7 @@ private:
     HMMIO m_file = nullptr;
     MMCKINFO m_riff{};
     MMCKINFO m_data{};
+    bool m_dataOpen = false;
     HMMIO m_peaks = nullptr;
     int16_t* m_buffer = nullptr;
     int32_t m_buffered = 0;

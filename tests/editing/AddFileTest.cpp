@@ -1,5 +1,7 @@
 #include "EditingFixture.h"
 
+#include "projectfiles/VideoDescription.h"
+
 #include "editing/AddFile.h"
 #include "editing/EditingServices.h"
 #include "editing/InsertModes.h"
@@ -7,6 +9,7 @@
 #include "editing/WaveProjektObjects.h"
 
 #include "projectfiles/ProjectLoader.h"
+#include "projectfiles/VideoDescription.h"
 
 #include "import/FileKinds.h"
 #include "core/ProgramOptions.h"
@@ -264,6 +267,15 @@ TEST_F(MediaPlacementTest, SeparatelyRecordedSoundPlaysThePartTheVideoUses)
         EXPECT_STREQ(sound->ple_PI->pi_FileName, "voice.HDP"); // the sample project of the recording
         EXPECT_EQ(sound->ple_Group, video->ple_Group);
         EXPECT_EQ(extractions, 0);
+        // The video's description file holds the link to the sound.
+        ProjektInfo* media = video->ple_PI;
+        const std::string linked = media->pi_RecordedAudioFilePath;
+        media->pi_RecordedAudioFilePath[0] = 0;
+        media->pi_RecordedAudioRange[0] = media->pi_RecordedAudioRange[1] = 0;
+        ASSERT_EQ(LoadVideoDescriptionFile(media, nullptr, nullptr), DescriptionLoad::Loaded);
+        EXPECT_EQ(media->pi_RecordedAudioFilePath, linked);
+        EXPECT_EQ(media->pi_RecordedAudioRange[0], 4410);
+        EXPECT_EQ(media->pi_RecordedAudioRange[1], 4410 + kVideoFrames);
     }
 }
 

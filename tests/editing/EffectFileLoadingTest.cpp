@@ -10,6 +10,7 @@
 #include "audiofx/EffectChunks.h"
 
 #include "model/EffectValues.h"
+#include "model/ObjectExtras.h"
 #include "video/ObjectGeometry.h"
 #include "model/PlayListEntry.h"
 #include "model/TrackObjects.h"
@@ -125,6 +126,31 @@ TEST_F(EffectFileLoadingTest, ANewClipStyleTakesBackTheLastOne)
 // the target end with its loop over its whole material.
 // The audio effects of an object and of the master go into their effect
 // files and come back onto another object and a fresh master.
+TEST_F(EffectFileLoadingTest, ATitleFileGivesItsSettingsTextAndPluginChainToTheTarget)
+{
+    ArrangementBuilder b(1);
+    ProjektInfo* media = MediaStandInProjekt((dir / "title.ttl").c_str(), MF_TITLE, 1000, b.vip);
+    ASSERT_NE(media, nullptr);
+    PlayListEntry* source = MediaObject(b, media, 0, 0, 1000);
+    PlayListEntry* target = MediaObject(b, media, 0, 2000, 3000);
+    const std::string hello = "{\\rtf1 Hello}", old = "{\\rtf1 Old}";
+    ASSERT_TRUE(CreateTitleData(source));
+    ASSERT_TRUE(SetTitleText(source, hello.data(), int32_t(hello.size())));
+    GetTitleData(source)->td_ScrollRateY = 7;
+    ASSERT_TRUE(SetObjectDxChainStream(source, "chain", 5)); // a plug-in chain kept as its stream
+    ASSERT_TRUE(CreateTitleData(target));
+    ASSERT_TRUE(SetTitleText(target, old.data(), int32_t(old.size())));
+    const std::string path = Write(b, source, CK_STFX, "hello.tfx");
+    ASSERT_EQ(LoadEffectFileLocked(target, path.c_str(), false), 1);
+    const TitleData* title = GetTitleData(target);
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(title->td_pRTF, nullptr);
+    EXPECT_EQ(std::string(title->td_pRTF, size_t(title->td_RTFLength)), hello);
+    EXPECT_EQ(title->td_ScrollRateY, 7);
+    ASSERT_EQ(target->ple_DxChainStreamSize, 5);
+    EXPECT_EQ(std::memcmp(target->ple_DxChainStream, "chain", 5), 0);
+}
+
 TEST_F(EffectFileLoadingTest, AudioEffectFilesCarryObjectAndMasterSettings)
 {
     ShellServices& extras = GetShellServices();
@@ -249,6 +275,11 @@ TEST_F(EffectFileLoadingTest, AGroupFileIsInsertedAroundTheTarget)
     EXPECT_EQ(std::get<2>(rows[1]), 8 * second);
     EXPECT_EQ(std::get<1>(rows[2]), 8 * second);
     EXPECT_EQ(std::get<2>(rows[2]), 9 * second);
+    // The inserted objects belong to the applied clip style and the target's group.
+    for (PlayListEntry* o : ObjectsOf(movie.Track(1))) {
+        EXPECT_TRUE(o->ple_Flags2 & PLE2_STYLE_WIZARD);
+        EXPECT_EQ(o->ple_Group, target->ple_Group);
+    }
 }
 
 } // namespace

@@ -52,6 +52,21 @@ TEST_F(ObjectsAndTracksTest, PastedGroupsStayUniqueAcrossArrangementsAndUndoRest
     CloseProjekt(clip);
 }
 
+TEST_F(ObjectsAndTracksTest, ACutTakesEverySelectedObjectOfATrack)
+{
+    ArrangementBuilder a(1);
+    a.Add(0, 100, 200)->ple_Flags |= PLE_SELECTED;
+    a.Add(0, 300, 400);
+    a.Add(0, 500, 600)->ple_Flags |= PLE_SELECTED;
+    a.Add(0, 700, 800)->ple_Flags |= PLE_SELECTED;
+    ASSERT_EQ(CutSelectedObjectsToClipboard(a.vip), 1);
+    EXPECT_EQ(Rows(a.vip), (std::vector<ObjectRow>{{0, 300, 400, 0, 100}}));
+    ProjektInfo* clip = GetClipboardProject(2);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(Rows(clip), (std::vector<ObjectRow>{{0, 0, 100, 0, 100}, {0, 400, 500, 0, 100}, {0, 600, 700, 0, 100}}));
+    CloseProjekt(clip);
+}
+
 TEST_F(ObjectsAndTracksTest, APasteIntoAnArrangementOfAnotherRateCountsThePictureAnew)
 {
     ArrangementBuilder a(1), b(1);

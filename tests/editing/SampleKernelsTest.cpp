@@ -5,7 +5,10 @@
 #include "editing/SourceAudio.h"
 #include "editing/WaveProjektObjects.h"
 
+#include "core/SettingsServices.h"
+#include "listeners/ViewServices.h"
 #include "model/Markers.h"
+#include "model/ObjectNumbers.h"
 #include "model/PlayListEntry.h"
 #include "model/SmallRecords.h"
 
@@ -24,16 +27,23 @@ class SampleKernelsTest : public EditingTest {
 protected:
     // The selected object, with an audio effect chain, of an arrangement
     // that plays the whole source.
+    // A selected object at `start` on `track` playing the whole source.
+    static PlayListEntry* SelectedObjectOf(ArrangementBuilder& b, ProjektInfo* source, int32_t start = 0,
+                                           int32_t track = 0)
+    {
+        SampleBase->sb_CurrentWaveProjekt = source;
+        WaveObjectStyle style;
+        PlayListEntry* o = CreateObjectsFromWaveProjekt(b.vip, start, track, style);
+        if (o)
+            o->ple_Flags |= PLE_SELECTED;
+        return o;
+    }
     static PlayListEntry* SelectedObjectWithEffects(ArrangementBuilder& b, ProjektInfo* source)
     {
         b.vip->pi_Periods = 44100;
-        SampleBase->sb_CurrentWaveProjekt = source;
-        WaveObjectStyle style;
-        PlayListEntry* o = CreateObjectsFromWaveProjekt(b.vip, 0, 0, style);
-        if (o) {
-            o->ple_Flags |= PLE_SELECTED;
+        PlayListEntry* o = SelectedObjectOf(b, source);
+        if (o)
             InitObjectAudioFX(b.vip, o, nullptr, 0);
-        }
         return o;
     }
     static void RenderSelectedObjects(ProjektInfo* vip)
@@ -159,11 +169,8 @@ TEST_F(SampleKernelsTest, ProcessingSelectedObjectsMakesOneCopyPerSource)
     ProjektInfo* source = FilledWaveProjekt("take.wav", 2000, 1);
     PlayListEntry* objects[3] = {};
     for (int i = 0; i < 3; ++i) {
-        SampleBase->sb_CurrentWaveProjekt = source;
-        WaveObjectStyle style;
-        objects[i] = CreateObjectsFromWaveProjekt(b.vip, i * 3000, i % 2, style);
+        objects[i] = SelectedObjectOf(b, source, i * 3000, i % 2);
         ASSERT_NE(objects[i], nullptr);
-        objects[i]->ple_Flags |= PLE_SELECTED;
     }
     // What the copy takes along besides the sound: the file's texts, the
     // beat and peak markers and where the views stood.
@@ -199,6 +206,77 @@ TEST_F(SampleKernelsTest, ProcessingSelectedObjectsMakesOneCopyPerSource)
     std::string name;
     ASSERT_EQ(MakeUniqueWaveName(MF_FILE, "/media/take.avi", work.c_str(), name), 1);
     EXPECT_EQ(name, "take001.hdp"); // take000 is an open wave project there
+}
+
+TEST_F(SampleKernelsTest, ReversingInPlaceReversesASharedSourceOnceAndMirrorsEveryObject)
+{
+    ArrangementBuilder b(1);
+    b.vip->pi_Periods = 44100;
+    ProjektInfo* source = FilledWaveProjekt("take.wav", 2000, 1);
+    PlayListEntry* objects[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        objects[i] = SelectedObjectOf(b, source, i * 3000, 0);
+        ASSERT_NE(objects[i], nullptr);
+    }
+    objects[1]->ple_OrigStartSample = objects[1]->ple_StartSample = 0;
+    objects[1]->ple_OrigEndSample = objects[1]->ple_EndSample = 500;
+    objects[1]->ple_TempEndZeit = objects[1]->ple_EndZeit = objects[1]->ple_StartZeit + 500;
+    const auto savedOptions = GetSettingsServices().GetProgramOptionFlags;
+    GetSettingsServices().GetProgramOptionFlags = [] { return uint32_t(0x100000); }; // edit wave files in place
+    static int redraws;
+    redraws = 0;
+    const auto savedRedraw = GetViewServices().RedrawArrangement;
+    GetViewServices().RedrawArrangement = [](ProjektInfo*, int) { ++redraws; };
+    ProcessRequest request;
+    request.project = b.vip;
+    request.command = PROCESS_REVERSE;
+    EXPECT_EQ(ProcessSelectedObjectsAudio(request, true), 0);
+    GetViewServices().RedrawArrangement = savedRedraw;
+    GetSettingsServices().GetProgramOptionFlags = savedOptions;
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(objects[0]->ple_PI, source);
+    EXPECT_EQ(objects[1]->ple_PI, source);
+    const std::vector<int32_t> reversed = Values(First(source));
+    ASSERT_EQ(reversed.size(), 2000u);
+    EXPECT_EQ(reversed.front(), Value16(1999));
+    // The first 500 frames of the source are now its last ones.
+    EXPECT_EQ(objects[1]->ple_OrigStartSample, 1500);
+    EXPECT_EQ(objects[1]->ple_OrigEndSample, 2000);
+    for (PlayListEntry* o : objects)
+        EXPECT_TRUE(o->ple_Flags & PLE_SELECTED);
+}
+
+TEST_F(SampleKernelsTest, APitchShiftKeepsTheLengthAndATimeStretchScalesTheTempo)
+{
+    struct Case {
+        int32_t command;
+        int32_t minSize, maxSize;
+        double tempo;
+    };
+    for (const Case& c : {Case{PROCESS_PITCHSHIFT, 2000, 2002, 120.0}, Case{PROCESS_TIMESTRETCH, 4000, 4001, 60.0}}) {
+        ArrangementBuilder b(1);
+        b.vip->pi_Periods = 44100;
+        ProjektInfo* source = FilledWaveProjekt("tone.wav", 2000, 1);
+        PakoInfo block;
+        PakoInfoFromProject(block, source);
+        ASSERT_TRUE(SetSampleTempo(&block, 120.0, false));
+        ASSERT_TRUE(CopyTempoToAutoPatch(&block)); // the copy's tempo is set over a patch tempo
+        PakoInfoToProject(block, source);
+        PlayListEntry* o = SelectedObjectOf(b, source);
+        ASSERT_NE(o, nullptr);
+        ProcessRequest request;
+        request.project = b.vip;
+        request.command = c.command;
+        request.factor = 2.0f;
+        EXPECT_EQ(ProcessSelectedObjectsAudio(request, false), 0);
+        ProjektInfo* copy = o->ple_PI;
+        ASSERT_NE(copy, source) << c.command;
+        EXPECT_GE(copy->pi_Size, c.minSize) << c.command;
+        EXPECT_LE(copy->pi_Size, c.maxSize) << c.command;
+        PakoInfoFromProject(block, copy);
+        EXPECT_DOUBLE_EQ(GetSampleTempo(&block, 0), c.tempo) << c.command;
+        EXPECT_TRUE(IsProjectNamed(copy)) << c.command;
+    }
 }
 
 TEST_F(SampleKernelsTest, RenderingAnObjectsEffectsWritesThemIntoItsOwnCopy)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,24 @@ TEST(FormatSave, FileThatCannotBeCreatedFails)
     const std::vector<int16_t> frames = Ramp(0, 10);
     writer.Write(10, frames.data());
     EXPECT_EQ(writer.TotalFrames(), 0u);
+}
+
+TEST(FormatSave, PeakFileOnAFullDiskLeavesTheWrittenFramesInTheHeader)
+{
+    tev::test::TempDir dir;
+    const std::string path = dir / "take.wav";
+    std::filesystem::create_symlink("/dev/full", dir / "take.H0");
+    {
+        CFormatSave writer(nullptr, 0, path.c_str(), true);
+        ASSERT_EQ(writer.Status(), CFormatSave::STATUS_OK);
+        const std::vector<int16_t> frames = Ramp(0, 20000);
+        writer.Write(20000, frames.data());
+        EXPECT_EQ(writer.Status(), CFormatSave::STATUS_FAILED);
+    }
+    std::ofstream(dir / "none.H0").flush();
+    const auto r = tev::test::RunPythonScript("import/check_stream_wave.py", {path, dir / "none.H0"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("frames=16384"), std::string::npos) << r.output;
 }
 
 TEST(RecentFolders, MovesKnownFolderToFrontAndKeepsSixteen)
