@@ -2,6 +2,9 @@
 
 #include "audiofx/RestorationEngineServices.h"
 #include "core/Logger.h"
+#include "core/TextFormat.h"
+
+#include <cstring>
 
 #include <span>
 #include <utility>
@@ -222,6 +225,23 @@ CVirtualFFT_Filter::CVirtualFFT_Filter(CCompoundEffChain* compound, int32_t type
     DeclareFloatBuffer(*this, 10, "bufferfilter", 2050, 1.0f);
     for (const auto& [id, name] : {std::pair{13, "analyse_temp"}, {28, "load_temp"}, {29, "analyse_learn_temp"}})
         DeclareFloatBuffer(*this, id, name, 2048);
+}
+
+int CVirtualDenoiser::SpecialCommand(int32_t code, void* data)
+{
+    if (code != kDenoiserSetName && code != kDenoiserCopyName)
+        return -10;
+    if (!data)
+        return -1;
+    if (code == kDenoiserSetName) {
+        char name[260]; // the text buffer's size
+        StrCopySafe(name, static_cast<const char*>(data), sizeof name);
+        return SetParameterBufferData(kDenoiserNameBuffer, name, static_cast<int32_t>(std::strlen(name)) + 1) == 0 ? 0
+                                                                                                                   : -1;
+    }
+    const auto* name = static_cast<const char*>(GetParameterBufferData(kDenoiserNameBuffer, nullptr, 1));
+    StrCopySafe(static_cast<char*>(data), name ? name : "", kNoisePrintNameBytes);
+    return 0;
 }
 
 CCompoundDenoisDehiss::CCompoundDenoisDehiss(int32_t type, const AFXPlaySpec* playSpec)

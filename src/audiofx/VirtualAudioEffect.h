@@ -48,10 +48,17 @@ private:
 
 // The denoiser's text buffer with the name of its noise print.
 constexpr int32_t kDenoiserNameBuffer = 35;
+// The denoiser's special commands on its noise print name; data is the
+// text to set, or a buffer of kNoisePrintNameBytes for the copy.
+constexpr int32_t kDenoiserSetName = 1;
+constexpr int32_t kDenoiserCopyName = 2;
+constexpr size_t kNoisePrintNameBytes = 256;
 
 class CVirtualDenoiser : public CVirtualAudioEffect {
 public:
     CVirtualDenoiser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* playSpec);
+    // 0 on success, -1 without data, -10 for a code it does not know.
+    int SpecialCommand(int32_t code, void* data);
 };
 class CVirtualDehisser : public CVirtualAudioEffect {
 public:

@@ -129,7 +129,7 @@ void LearnPrintOfLead(CompoundStage& stage, const std::string& wav, const tev::t
     std::vector<float> lead = ReadRaw<float>(dir / "lead.raw");
     for (float& v : lead)
         v *= 32768.0f;
-    LearnPrintFromLead(stage, lead, stage.Engine().m_pNoisePrint->referenceCurve);
+    LearnPrintFromLead(stage, lead, stage.Engine().m_pNoisePrint->m_afReference);
     stage.fx.ResetDenoiserPasses();
 }
 
@@ -164,7 +164,7 @@ TEST(RestorationAudio, NeutralStageDelaysFilesByTheLatency)
             std::vector<float> print(1024, 3000.0f);
             std::copy(print.begin(), print.end(), stage.Parameters().GetDenoiserBuffer("NBQKanal1"));
             std::copy(print.begin(), print.end(), stage.Parameters().GetDenoiserBuffer("NBQKanal2"));
-            std::copy(print.begin(), print.end(), stage.Engine().m_pNoisePrint->referenceCurve);
+            std::copy(print.begin(), print.end(), stage.Engine().m_pNoisePrint->m_afReference);
         }
         ProcessFile(stage, c.format, in, dir / "out.wav", dir);
         const auto r = RunPythonScript("restoration/check_restoration.py",
