@@ -6,8 +6,7 @@
 #include "KeptServiceTables.h"
 #include "ModelFixture.h"
 #include "TestSupport.h"
-#include "audio/VPointer.h"
-#include "model/Sample.h"
+#include "WaveProject.h"
 #include "restoration/DenoiserPanel.h"
 #include "restoration/DspDynamicsOld.h"
 #include "restoration/NoiseAnalysis.h"
@@ -25,37 +24,6 @@ using tev::test::RunCommand;
 using tev::test::RunPythonScript;
 
 namespace {
-
-// A mono wave project of 16-bit values at 44100 Hz, marked from start to end.
-struct WaveProject {
-    explicit WaveProject(const std::vector<int16_t>& values)
-    {
-        NewSampleParams r;
-        r.Init();
-        r.nsp_Length = static_cast<int32_t>(values.size());
-        r.nsp_Bits = 16;
-        sample = CreateSample(nullptr, &r, nullptr, true);
-        sample->si_Rate = 44100;
-        VPointer* w = CreateShortPointer(sample, 0, VP_WRITE, __FILE__, __LINE__);
-        for (int16_t v : values)
-            WriteSampleFromFloat(w, v);
-        FreeVPointer(w, __FILE__, __LINE__);
-        NewList(&project.pi_SampleInfoList, &project.pi_SampleInfoCount);
-        AddTailNode(&project.pi_SampleInfoList, sample, &project.pi_SampleInfoCount, 0);
-        project.pi_Kind = PROJEKT_KIND_WAVE;
-        project.pi_Size = r.nsp_Length;
-        project.RangeInfo.ri_Right = project.pi_Size;
-    }
-    ~WaveProject()
-    {
-        RemoveNode(sample, &project.pi_SampleInfoCount, 0);
-        DeleteSample(nullptr, sample);
-    }
-    WaveProject(const WaveProject&) = delete;
-    WaveProject& operator=(const WaveProject&) = delete;
-    SampleInfo* sample;
-    ProjektInfo project{};
-};
 
 struct LearningFixture : ModelFixture {
     KeptServiceTables kept;
