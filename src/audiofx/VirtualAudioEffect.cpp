@@ -274,8 +274,43 @@ int CCompoundDenoisDehiss::UserSynchronCalc(void* buffer, int32_t length)
     return r < 0 ? r : 0;
 }
 
+int CCompoundDenoisDehiss::UserLocalPlayStart()
+{
+    readAhead_ = true;
+    return 0;
+}
+
+int CCompoundDenoisDehiss::UserLocalPlayStop()
+{
+    GetRestorationEngineServices().StopEngine(holder_);
+    return 0;
+}
+
+int CCompoundDenoisDehiss::ReadAhead(int32_t length, double* factor)
+{
+    const int32_t frameBytes = FormatFrameBytes(GetOutputFormat());
+    int64_t remaining = static_cast<int64_t>(UserGetPreviewOffsetInSamples()) * frameBytes;
+    std::vector<uint8_t> piece(static_cast<size_t>(length));
+    // The first piece takes the remainder, so the others are whole buffers.
+    auto bytes = static_cast<int32_t>(remaining % length);
+    for (; remaining > 0; remaining -= bytes, bytes = length) {
+        if (bytes == 0)
+            bytes = length;
+        const int r = CCompoundEffChain::UserAsynchronCalc(piece.data(), bytes, factor);
+        if (r < 0)
+            return r;
+        GetRestorationEngineServices().ProcessEngineBuffer(Holder(), this, piece.data(), bytes, GetOutputFormat());
+    }
+    return 0;
+}
+
 int CCompoundDenoisDehiss::UserAsynchronCalc(void* buffer, int32_t length, double* factor)
 {
+    if (readAhead_ && Holder()) {
+        readAhead_ = false;
+        if (const int r = ReadAhead(length, factor); r < 0)
+            return r;
+    }
     const int r = CCompoundEffChain::UserAsynchronCalc(buffer, length, factor);
     if (r < 0)
         return r;

@@ -85,12 +85,19 @@ protected:
     // The engine's delay.
     int32_t UserGetPreviewOffsetInSamples() override;
     int UserApplyChanges(uint32_t changes, uint32_t force) override;
+    int UserLocalPlayStart() override;
+    int UserLocalPlayStop() override;
 
 private:
     // Made on first need, so a compound made before the restoration library
     // is installed still gets one.
     RestorationEngineHolder* Holder();
+    // Feeds the engine the delay's worth of input, in pieces of at most
+    // `length` bytes, and drops what it gives back: the output that follows
+    // keeps the input's time.
+    int ReadAhead(int32_t length, double* factor);
     RestorationEngineHolder* holder_ = nullptr;
+    bool readAhead_ = false; // set at the start of a stretch of playback
 };
 
 // The declipper's parameters (ids) and its meters, written after each

@@ -74,7 +74,7 @@ def unity(src, out, latency):
     latency = int(latency)
     assert y.shape == x.shape, (y.shape, x.shape)
     step = 1.0 / 32768.0
-    before = np.max(np.abs(y[:latency]))
+    before = np.max(np.abs(y[:latency]), initial=0.0)
     worst = np.max(np.abs(y[latency:] - x[:len(x) - latency]))
     print("before %.3g after %.3g (steps: %.2f)" % (before, worst, worst / step))
     assert before <= step, before
