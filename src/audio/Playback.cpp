@@ -15,9 +15,6 @@
 #include "platform/win32/Sync.h"
 #include "platform/win32/Time.h"
 #include "listeners/ViewServices.h"
-#include "model/ModelServices.h"
-#include "model/Projekt.h"
-#include "model/Sample.h"
 #include "core/MainFrameServices.h"
 #include "audio/ShellServices.h"
 #include "listeners/AudioEngineServices.h"
@@ -576,16 +573,4 @@ bool CheckWaveInDevice(int32_t* device, int32_t limit)
             return true;
         }
     return false;
-}
-
-void RemoveSampleInfo(ProjektInfo* waveProject)
-{
-    if (!waveProject)
-        return;
-    SampleInfo* first = FirstEntry<SampleInfo>(&waveProject->pi_SampleInfoList);
-    if (first && first->si_Users > 0)
-        UnLockSample(first);
-    if (GetPlayingProject() == waveProject)
-        SetPlayingProject(HookCurrentProject());
-    CloseProjekt(waveProject);
 }

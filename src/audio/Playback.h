@@ -28,9 +28,6 @@ bool IsEngineBusy();
 ProjektInfo* GetPlayingProject();
 void SetPlayingProject(ProjektInfo* project);
 void DetachPlayingProject();
-// Closes a wave project with its samples; playback that played it moves to
-// the current project.
-void RemoveSampleInfo(ProjektInfo* waveProject);
 void SetLastFrameNumber(int32_t frame, bool quiet);
 int32_t GetLastFrameNumber();
 void SetFreeBufferCount(int32_t count);

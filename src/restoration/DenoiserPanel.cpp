@@ -1,6 +1,6 @@
 #include "restoration/DenoiserPanel.h"
 
-#include "audio/Playback.h"
+#include "model/Projekt.h"
 #include "restoration/DspParameterSet.h"
 #include "restoration/NoiseFrame.h"
 #include "restoration/NoisePrintLearning.h"

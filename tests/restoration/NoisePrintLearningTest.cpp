@@ -4,6 +4,7 @@
 // learned again.
 #include "CompoundStage.h"
 #include "KeptServiceTables.h"
+#include "MemoryWaveProject.h"
 #include "ModelFixture.h"
 #include "TestSupport.h"
 #include "WaveProject.h"
@@ -160,6 +161,23 @@ TEST_F(LearningFixture, ThePanelScalesTheAnalysedSpectrumIntoTheCurve)
         EXPECT_EQ(e.m_pSpectrum->workingCurve[1023], a * 1023) << a;
         EXPECT_EQ(e.m_pSpectrum->workingCurve[1], a) << a;
     }
-    e.m_pDenoiserDlg->ReleaseTempNoiseSample(); // nothing to release
-    EXPECT_EQ(e.m_pDenoiserDlg->m_pTempNoiseSample, nullptr);
+    // A missing "Analysebuffer" leaves the curve as it was.
+    e.m_pAnaParams->m_nFFTLen = 8192;
+    e.m_pSpectrum->workingCurve[7] = 3.0f;
+    e.m_pDenoiserDlg->ApplyAmpFaktorToCurve();
+    EXPECT_EQ(e.m_pSpectrum->workingCurve[7], 3.0f);
+}
+
+// The panel owns its temporary noise sample and frees it once.
+TEST_F(LearningFixture, ThePanelFreesItsTemporaryNoiseSampleOnce)
+{
+    CDSP1& panel = *stage.Engine().m_pDenoiserDlg;
+    panel.m_pTempNoiseSample = CreateMemoryWaveProject("NoiseSample", 1000);
+    ASSERT_TRUE(panel.m_pTempNoiseSample);
+    ASSERT_EQ(SampleBase->sb_ProjektCount, 1);
+    panel.ReleaseTempNoiseSample();
+    EXPECT_EQ(panel.m_pTempNoiseSample, nullptr);
+    EXPECT_EQ(SampleBase->sb_ProjektCount, 0);
+    panel.ReleaseTempNoiseSample();
+    EXPECT_EQ(SampleBase->sb_ProjektCount, 0);
 }
