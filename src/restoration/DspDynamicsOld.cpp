@@ -58,7 +58,7 @@ CDspDynamicsOld::~CDspDynamicsOld()
 void CDspDynamicsOld::StartAnalysis()
 {
     CFFTMBFX& e = *m_pEngine;
-    if (e.m_pStatus->bPrepared || !e.m_pSpectrum)
+    if (e.m_pStatus->bPrepared)
         return;
     e.m_pSpectrum->fftLength = e.m_pFFTParams->m_nFFTLen;
     e.m_pSpectrum->keepMark = 1;

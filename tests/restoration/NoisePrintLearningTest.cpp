@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <vector>
 
 using tev::test::RunCommand;
@@ -127,20 +128,43 @@ TEST_F(LearningFixture, OnlyASuccessfulBuildMarksThePrintLearned)
     EXPECT_EQ(e.m_pNoisePrint->m_bDirty, 1);
 }
 
-// Two channels of a split project average into the reference curve.
+// The two channels of an interleaved sample each get their print, and the
+// reference curve is their mean.
+TEST_F(LearningFixture, AStereoSampleLearnsAPrintPerChannel)
+{
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> value(-3000, 3000);
+    std::vector<int16_t> values(2 * 20000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int16_t>(i % 2 ? value(random) / 10 : value(random));
+    WaveProject wave(values, 2);
+    CDspDynamicsOld analysis(stage.Denoiser());
+    analysis.StartAnalysis();
+    analysis.AnalyseSample(&wave.project, 0, 2048);
+    const float left = Print("NBQKanal1")[500], right = Print("NBQKanal2")[500];
+    EXPECT_GT(left, 5 * right);
+    EXPECT_GT(right, 0.0f);
+    EXPECT_FLOAT_EQ(analysis.Engine()->m_pNoisePrint->m_afReference[500], 0.5f * (left + right));
+}
+
+// The mean of the channel prints and the clearing take N/2 values.
 TEST_F(LearningFixture, ChannelPrintsAverageIntoTheReference)
 {
     CDspDynamicsOld analysis(stage.Denoiser());
     CFFTMBFX& e = *analysis.Engine();
-    std::fill_n(Print("NBQKanal1"), 1024, 2.0f);
-    std::fill_n(Print("NBQKanal2"), 1024, 6.0f);
+    std::fill_n(Print("NBQKanal1"), 2049, 2.0f);
+    std::fill_n(Print("NBQKanal2"), 2049, 6.0f);
     AverageNoisePrintChannels(e);
     EXPECT_EQ(e.m_pNoisePrint->m_afReference[0], 4.0f);
     EXPECT_EQ(e.m_pNoisePrint->m_afReference[1023], 4.0f);
-    EXPECT_EQ(e.m_pNoisePrint->m_afReference[1024], 0.0f); // N/2 values only
+    EXPECT_EQ(e.m_pNoisePrint->m_afReference[1024], 0.0f);
     ClearHalfSpectrum(e, Print("NBQKanal1"));
     EXPECT_EQ(Print("NBQKanal1")[1023], 0.0f);
-    EXPECT_EQ(Print("NBQKanal1")[1024], 0.0f); // untouched, the effect's buffer was zero there
+    EXPECT_EQ(Print("NBQKanal1")[1024], 2.0f);
+    e.m_pFFTParams->m_nFFTLen = 2; // the smallest transform: one value
+    ClearHalfSpectrum(e, Print("NBQKanal2"));
+    EXPECT_EQ(Print("NBQKanal2")[0], 0.0f);
+    EXPECT_EQ(Print("NBQKanal2")[1], 6.0f);
 }
 
 // The panel turns "Analysebuffer" into the working curve by "ampfaktor".
