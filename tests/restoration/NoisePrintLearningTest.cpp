@@ -128,23 +128,57 @@ TEST_F(LearningFixture, OnlyASuccessfulBuildMarksThePrintLearned)
     EXPECT_EQ(e.m_pNoisePrint->m_bDirty, 1);
 }
 
-// The two channels of an interleaved sample each get their print, and the
-// reference curve is their mean.
-TEST_F(LearningFixture, AStereoSampleLearnsAPrintPerChannel)
+// Noise of 3000 on the left and of 300 on the right.
+std::vector<int16_t> Noise(size_t count, int amplitude, unsigned seed)
 {
-    std::mt19937 random(3);
-    std::uniform_int_distribution<int> value(-3000, 3000);
-    std::vector<int16_t> values(2 * 20000);
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = static_cast<int16_t>(i % 2 ? value(random) / 10 : value(random));
-    WaveProject wave(values, 2);
-    CDspDynamicsOld analysis(stage.Denoiser());
-    analysis.StartAnalysis();
-    analysis.AnalyseSample(&wave.project, 0, 2048);
-    const float left = Print("NBQKanal1")[500], right = Print("NBQKanal2")[500];
-    EXPECT_GT(left, 5 * right);
-    EXPECT_GT(right, 0.0f);
-    EXPECT_FLOAT_EQ(analysis.Engine()->m_pNoisePrint->m_afReference[500], 0.5f * (left + right));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> value(-amplitude, amplitude);
+    std::vector<int16_t> values(count);
+    for (int16_t& v : values)
+        v = static_cast<int16_t>(value(random));
+    return values;
+}
+
+// The two channels of an interleaved sample, or of a left and a right
+// sample, each get their print and their averaged spectrum, and the
+// reference curve is the mean of the prints. Without a project nothing is
+// learned.
+TEST_F(LearningFixture, EachChannelLearnsItsPrint)
+{
+    const std::vector<int16_t> left = Noise(20000, 3000, 3), right = Noise(20000, 300, 4);
+    std::vector<int16_t> interleaved;
+    for (size_t i = 0; i < left.size(); ++i)
+        interleaved.insert(interleaved.end(), {left[i], right[i]});
+    for (bool split : {false, true}) {
+        SCOPED_TRACE(split ? "two samples" : "interleaved");
+        WaveProject wave(split ? left : interleaved, split ? 1 : 2);
+        if (split)
+            wave.AddSample(right);
+        float* analysed = Print("Analysebuffer");
+        std::fill_n(analysed, 1024, 0.0f);
+        CDspDynamicsOld analysis(stage.Denoiser());
+        analysis.StartAnalysis();
+        analysis.AnalyseSample(&wave.project, 0, 2048);
+        const float l = Print("NBQKanal1")[500], r = Print("NBQKanal2")[500];
+        EXPECT_GT(l, 5 * r);
+        EXPECT_GT(r, 0.0f);
+        EXPECT_FLOAT_EQ(analysis.Engine()->m_pNoisePrint->m_afReference[500], 0.5f * (l + r));
+        // Both channels in the averaged spectrum: the left's share and the
+        // right's tenth of it.
+        const float both = analysed[500];
+        WaveProject leftOnly(left);
+        std::fill_n(analysed, 1024, 0.0f);
+        CDspDynamicsOld single(stage.Denoiser());
+        single.StartAnalysis();
+        single.AnalyseSample(&leftOnly.project, 0, 2048);
+        EXPECT_GT(both, 0.5f * analysed[500] * 1.05f);
+        EXPECT_LT(both, 0.5f * analysed[500] * 1.2f);
+
+        std::fill_n(Print("NBQKanal1"), 1024, 9.0f);
+        LearnNoisePrint(*analysis.Engine(), nullptr, &wave.project, 2.0, 0);
+        LearnNoisePrint(*analysis.Engine(), &wave.project, nullptr, 2.0, 0);
+        EXPECT_EQ(Print("NBQKanal1")[500], 9.0f);
+    }
 }
 
 // The mean of the channel prints and the clearing take N/2 values.

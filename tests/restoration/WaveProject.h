@@ -13,30 +13,40 @@
 struct WaveProject {
     explicit WaveProject(const std::vector<int16_t>& values, int32_t channels = 1)
     {
-        NewSampleParams r;
-        r.Init();
-        r.nsp_Length = static_cast<int32_t>(values.size());
-        r.nsp_Bits = 16;
-        sample = CreateSample(nullptr, &r, nullptr, true);
-        sample->si_Rate = 44100;
-        sample->si_Channels = channels;
-        VPointer* w = CreateShortPointer(sample, 0, VP_WRITE, __FILE__, __LINE__);
-        for (int16_t v : values)
-            WriteSampleFromFloat(w, v);
-        FreeVPointer(w, __FILE__, __LINE__);
         NewList(&project.pi_SampleInfoList, &project.pi_SampleInfoCount);
-        AddTailNode(&project.pi_SampleInfoList, sample, &project.pi_SampleInfoCount, 0);
         project.pi_Kind = PROJEKT_KIND_WAVE;
-        project.pi_Size = r.nsp_Length / channels;
+        sample = AddSample(values, channels);
+        project.pi_Size = static_cast<int32_t>(values.size()) / channels;
         project.RangeInfo.ri_Right = project.pi_Size;
     }
     ~WaveProject()
     {
-        RemoveNode(sample, &project.pi_SampleInfoCount, 0);
-        DeleteSample(nullptr, sample);
+        for (SampleInfo* s : samples) {
+            RemoveNode(s, &project.pi_SampleInfoCount, 0);
+            DeleteSample(nullptr, s);
+        }
     }
     WaveProject(const WaveProject&) = delete;
     WaveProject& operator=(const WaveProject&) = delete;
+    // Appends a sample: a second mono sample is the right channel.
+    SampleInfo* AddSample(const std::vector<int16_t>& values, int32_t channels = 1)
+    {
+        NewSampleParams r;
+        r.Init();
+        r.nsp_Length = static_cast<int32_t>(values.size());
+        r.nsp_Bits = 16;
+        SampleInfo* s = CreateSample(nullptr, &r, nullptr, true);
+        s->si_Rate = 44100;
+        s->si_Channels = channels;
+        VPointer* w = CreateShortPointer(s, 0, VP_WRITE, __FILE__, __LINE__);
+        for (int16_t v : values)
+            WriteSampleFromFloat(w, v);
+        FreeVPointer(w, __FILE__, __LINE__);
+        AddTailNode(&project.pi_SampleInfoList, s, &project.pi_SampleInfoCount, 0);
+        samples.push_back(s);
+        return s;
+    }
     SampleInfo* sample;
+    std::vector<SampleInfo*> samples;
     ProjektInfo project{};
 };
