@@ -163,16 +163,16 @@ TEST_F(LearningFixture, EachChannelLearnsItsPrint)
         EXPECT_GT(l, 5 * r);
         EXPECT_GT(r, 0.0f);
         EXPECT_FLOAT_EQ(analysis.Engine()->m_pNoisePrint->m_afReference[500], 0.5f * (l + r));
-        // Both channels in the averaged spectrum: the left's share and the
-        // right's tenth of it.
+        // Both channels in the averaged spectrum (halved, as a mono sample's
+        // is): the left's part and the right's tenth of it.
         const float both = analysed[500];
         WaveProject leftOnly(left);
         std::fill_n(analysed, 1024, 0.0f);
         CDspDynamicsOld single(stage.Denoiser());
         single.StartAnalysis();
         single.AnalyseSample(&leftOnly.project, 0, 2048);
-        EXPECT_GT(both, 0.5f * analysed[500] * 1.05f);
-        EXPECT_LT(both, 0.5f * analysed[500] * 1.2f);
+        EXPECT_GT(both, analysed[500] * 1.05f);
+        EXPECT_LT(both, analysed[500] * 1.2f);
 
         std::fill_n(Print("NBQKanal1"), 1024, 9.0f);
         LearnNoisePrint(*analysis.Engine(), nullptr, &wave.project, 2.0, 0);
