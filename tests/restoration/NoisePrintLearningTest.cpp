@@ -174,6 +174,12 @@ TEST_F(LearningFixture, EachChannelLearnsItsPrint)
         EXPECT_GT(both, analysed[500] * 1.05f);
         EXPECT_LT(both, analysed[500] * 1.2f);
 
+        // A first pass that fails leaves the second channel's print alone.
+        std::fill_n(Print("NBQKanal2"), 1024, 5.0f);
+        analysis.Engine()->m_pAnaParams->m_nWindowMode = 7; // no profile window
+        LearnNoisePrintChannels(*analysis.Engine(), &wave.project, &wave.project);
+        EXPECT_EQ(Print("NBQKanal2")[500], 5.0f);
+
         std::fill_n(Print("NBQKanal1"), 1024, 9.0f);
         LearnNoisePrint(*analysis.Engine(), nullptr, &wave.project, 2.0, 0);
         LearnNoisePrint(*analysis.Engine(), &wave.project, nullptr, 2.0, 0);
@@ -219,6 +225,14 @@ TEST_F(LearningFixture, ThePanelScalesTheAnalysedSpectrumIntoTheCurve)
         EXPECT_EQ(e.m_pSpectrum->workingCurve[1023], a * 1023) << a;
         EXPECT_EQ(e.m_pSpectrum->workingCurve[1], a) << a;
     }
+    // The smoothing width spreads a lone peak over its block.
+    std::fill_n(analysed, 1024, 0.0f);
+    analysed[500] = 100.0f; // above the lowest bins, which stay as they are
+    stage.Denoiser()->SetParameterValueById(0, 1.0f);
+    e.m_pCallInfo->m_nSmoothWidth = 4;
+    e.m_pDenoiserDlg->ApplyAmpFaktorToCurve();
+    EXPECT_LT(e.m_pSpectrum->workingCurve[500], 100.0f);
+    EXPECT_GT(e.m_pSpectrum->workingCurve[500], 0.0f);
     // A missing "Analysebuffer" leaves the curve as it was.
     e.m_pAnaParams->m_nFFTLen = 8192;
     e.m_pSpectrum->workingCurve[7] = 3.0f;
