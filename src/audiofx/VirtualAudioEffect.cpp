@@ -2,6 +2,9 @@
 
 #include "audiofx/RestorationEngineServices.h"
 #include "core/Logger.h"
+#include "core/TextFormat.h"
+
+#include <cstring>
 
 #include <span>
 #include <utility>
@@ -224,6 +227,23 @@ CVirtualFFT_Filter::CVirtualFFT_Filter(CCompoundEffChain* compound, int32_t type
         DeclareFloatBuffer(*this, id, name, 2048);
 }
 
+int CVirtualDenoiser::SpecialCommand(int32_t code, void* data)
+{
+    if (code != kDenoiserSetName && code != kDenoiserCopyName)
+        return -10;
+    if (!data)
+        return -1;
+    if (code == kDenoiserSetName) {
+        char name[260]; // the text buffer's size
+        StrCopySafe(name, static_cast<const char*>(data), sizeof name);
+        return SetParameterBufferData(kDenoiserNameBuffer, name, static_cast<int32_t>(std::strlen(name)) + 1) == 0 ? 0
+                                                                                                                   : -1;
+    }
+    const auto* name = static_cast<const char*>(GetParameterBufferData(kDenoiserNameBuffer, nullptr, 1));
+    StrCopySafe(static_cast<char*>(data), name ? name : "", kNoisePrintNameBytes);
+    return 0;
+}
+
 CCompoundDenoisDehiss::CCompoundDenoisDehiss(int32_t type, const AFXPlaySpec* playSpec)
     : CCompoundEffChain(type, 0, 0, playSpec)
 {
@@ -254,8 +274,43 @@ int CCompoundDenoisDehiss::UserSynchronCalc(void* buffer, int32_t length)
     return r < 0 ? r : 0;
 }
 
+int CCompoundDenoisDehiss::UserLocalPlayStart()
+{
+    readAhead_ = true;
+    return 0;
+}
+
+int CCompoundDenoisDehiss::UserLocalPlayStop()
+{
+    GetRestorationEngineServices().StopEngine(holder_);
+    return 0;
+}
+
+int CCompoundDenoisDehiss::ReadAhead(int32_t length, double* factor)
+{
+    const int32_t frameBytes = FormatFrameBytes(GetOutputFormat());
+    int64_t remaining = static_cast<int64_t>(UserGetPreviewOffsetInSamples()) * frameBytes;
+    std::vector<uint8_t> piece(static_cast<size_t>(length));
+    // The first piece takes the remainder, so the others are whole buffers.
+    auto bytes = static_cast<int32_t>(remaining % length);
+    for (; remaining > 0; remaining -= bytes, bytes = length) {
+        if (bytes == 0)
+            bytes = length;
+        const int r = CCompoundEffChain::UserAsynchronCalc(piece.data(), bytes, factor);
+        if (r < 0)
+            return r;
+        GetRestorationEngineServices().ProcessEngineBuffer(Holder(), this, piece.data(), bytes, GetOutputFormat());
+    }
+    return 0;
+}
+
 int CCompoundDenoisDehiss::UserAsynchronCalc(void* buffer, int32_t length, double* factor)
 {
+    if (readAhead_ && Holder()) {
+        readAhead_ = false;
+        if (const int r = ReadAhead(length, factor); r < 0)
+            return r;
+    }
     const int r = CCompoundEffChain::UserAsynchronCalc(buffer, length, factor);
     if (r < 0)
         return r;

@@ -48,10 +48,17 @@ private:
 
 // The denoiser's text buffer with the name of its noise print.
 constexpr int32_t kDenoiserNameBuffer = 35;
+// The denoiser's special commands on its noise print name; data is the
+// text to set, or a buffer of kNoisePrintNameBytes for the copy.
+constexpr int32_t kDenoiserSetName = 1;
+constexpr int32_t kDenoiserCopyName = 2;
+constexpr size_t kNoisePrintNameBytes = 256;
 
 class CVirtualDenoiser : public CVirtualAudioEffect {
 public:
     CVirtualDenoiser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* playSpec);
+    // 0 on success, -1 without data, -10 for a code it does not know.
+    int SpecialCommand(int32_t code, void* data);
 };
 class CVirtualDehisser : public CVirtualAudioEffect {
 public:
@@ -78,12 +85,19 @@ protected:
     // The engine's delay.
     int32_t UserGetPreviewOffsetInSamples() override;
     int UserApplyChanges(uint32_t changes, uint32_t force) override;
+    int UserLocalPlayStart() override;
+    int UserLocalPlayStop() override;
 
 private:
     // Made on first need, so a compound made before the restoration library
     // is installed still gets one.
     RestorationEngineHolder* Holder();
+    // Feeds the engine the delay's worth of input, in pieces of at most
+    // `length` bytes, and drops what it gives back: the output that follows
+    // keeps the input's time.
+    int ReadAhead(int32_t length, double* factor);
     RestorationEngineHolder* holder_ = nullptr;
+    bool readAhead_ = false; // set at the start of a stretch of playback
 };
 
 // The declipper's parameters (ids) and its meters, written after each

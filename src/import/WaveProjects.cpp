@@ -709,18 +709,6 @@ ProjektInfo* AdaptWaveProjectToVip(ProjektInfo* waveProject, ProjektInfo* vip, f
     return result;
 }
 
-void RemoveSampleInfo(ProjektInfo* waveProject)
-{
-    if (!waveProject)
-        return;
-    SampleInfo* first = FirstEntry<SampleInfo>(&waveProject->pi_SampleInfoList);
-    if (first && first->si_Users > 0)
-        UnLockSample(first);
-    if (GetPlayingProject() == waveProject)
-        SetPlayingProject(HookCurrentProject());
-    CloseProjekt(waveProject);
-}
-
 ProjektInfo* CreateNoiseSampleInfo(ProjektInfo* source, int32_t length, DWORD flags)
 {
     if (!source)

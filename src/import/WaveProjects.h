@@ -48,7 +48,6 @@ using StretchedCopyRenderer = ProjektInfo* (*)(ProjektInfo* wave, double factor,
 void SetStretchedCopyRenderer(StretchedCopyRenderer renderer);
 ProjektInfo* AdaptWaveProjectToVip(ProjektInfo* waveProject, ProjektInfo* vip, float tempo);
 
-void RemoveSampleInfo(ProjektInfo* waveProject);
 ProjektInfo* CreateNoiseSampleInfo(ProjektInfo* source, int32_t length, DWORD flags);
 bool DeleteSampleFiles(const char* path, bool withDataFiles, const char* dataFileName);
 

@@ -1,5 +1,6 @@
 #include "model/Projekt.h"
 
+#include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "core/Memory.h"
 #include "core/Messages.h"
@@ -1011,4 +1012,16 @@ double GetProjektAspectRatio(const ProjektInfo* project)
     if (project->pi_AspectRatio >= 0.1 && project->pi_AspectRatio <= 10.0)
         return project->pi_AspectRatio;
     return project->pi_Res[1] > 0 ? static_cast<double>(project->pi_Res[0]) / project->pi_Res[1] : -1.0;
+}
+
+void RemoveSampleInfo(ProjektInfo* waveProject)
+{
+    if (!waveProject)
+        return;
+    SampleInfo* first = FirstEntry<SampleInfo>(&waveProject->pi_SampleInfoList);
+    if (first && first->si_Users > 0)
+        UnLockSample(first);
+    if (GetPlayingProject() == waveProject)
+        SetPlayingProject(HookCurrentProject());
+    CloseProjekt(waveProject);
 }

@@ -40,6 +40,9 @@ uint32_t GetWaveProjektSampleFormat(ProjektInfo* project);
 SampleInfo* GetMasterTrack(ProjektInfo* project);
 
 void CloseProjekt(ProjektInfo* project);
+// Closes a wave project with its samples; playback that played it moves to
+// the current project.
+void RemoveSampleInfo(ProjektInfo* waveProject);
 void CloseUnusedWaveProjekte();
 bool CloseAllVIPs();
 // The program-wide flag that keeps wave projects open.

@@ -9,6 +9,8 @@
 #include "model/Queries.h"
 #include "restoration/DeclipBlock.h"
 #include "restoration/DspParameterSet.h"
+#include "restoration/EngineBuffers.h"
+#include "restoration/NoisePrintLearning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +43,59 @@ void RaiseMeter(CAudioEffect& effect, int32_t id, float value)
 
 CDspDynamicsOld::CDspDynamicsOld() : m_pEngine(CFFTMBFX_Create(kEngineDeclip, 1, 0, 2048)) {}
 
-CDspDynamicsOld::~CDspDynamicsOld() { CFFTMBFX_Free(m_pEngine); }
+CDspDynamicsOld::CDspDynamicsOld(CAudioEffect* denoiserEffect) : m_pEngine(CFFTMBFX_Create(kEngineAnalysis, 1, 0, 2048))
+{
+    m_pEngine->m_pDenoiserEffect = denoiserEffect;
+    m_pEngine->m_pDehisserEffect = nullptr;
+}
+
+CDspDynamicsOld::~CDspDynamicsOld()
+{
+    StopAnalysis();
+    CFFTMBFX_Free(m_pEngine);
+}
+
+void CDspDynamicsOld::StartAnalysis()
+{
+    CFFTMBFX& e = *m_pEngine;
+    if (e.m_pStatus->bPrepared)
+        return;
+    e.m_pSpectrum->fftLength = e.m_pFFTParams->m_nFFTLen;
+    e.m_pSpectrum->keepMark = 1;
+    AllocDenoiserArrays(e);
+    AllocStreamBuffers(e);
+    e.m_pStatus->bPrepared = 1;
+}
+
+void CDspDynamicsOld::StopAnalysis()
+{
+    CFFTMBFX& e = *m_pEngine;
+    if (!e.m_pStatus->bPrepared)
+        return;
+    e.m_pSpectrum->keepMark = 0;
+    FreeDenoiserArrays(e);
+    ReleaseStreamBuffers(e);
+    e.m_pStatus->bPrepared = 0;
+}
+
+void CDspDynamicsOld::AnalyseSample(ProjektInfo* project, int32_t kind, int32_t fftLength)
+{
+    CFFTMBFX& e = *m_pEngine;
+    if (!project || !e.m_pAnaParams)
+        return;
+    if (fftLength < 2 || fftLength / 2 > kMaxEngineFFTLength / 2) {
+        TracePrintf("DYNAMICS(OLD: ERROR FFT length %d exceeds the engine's tables\n", fftLength);
+        return;
+    }
+    e.m_pFFTParams->m_nFFTLen = e.m_pAnaParams->m_nFFTLen = fftLength;
+    e.m_pSpectrum->fftLength = e.m_pSpectrum->analysisLength = fftLength;
+    SetSpectrumViewDefaults(*e.m_pAnaParams);
+    e.m_pPanelState->m_bInteractive = 1;
+    const SampleInfo* first = FirstEntry<SampleInfo>(&project->pi_SampleInfoList);
+    *e.m_pFilterView = SpectrumViewMap{first ? first->si_Rate : 1};
+    LearnNoisePrint(e, project, project, kind == 3 ? 20.0 : 2.0, kind);
+    e.m_pPanelState->m_bInteractive = 0;
+}
 
 void CDspDynamicsOld::SetDeclipEffect(CAudioEffect* effect)
 {

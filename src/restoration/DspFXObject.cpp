@@ -1,6 +1,7 @@
 #include "restoration/DspFXObject.h"
 
 #include "audiofx/VirtualAudioEffect.h"
+#include "restoration/DenoiserPanel.h"
 #include "restoration/DspParameterSet.h"
 #include "restoration/EngineBuffers.h"
 #include "restoration/SegmentEngine.h"
@@ -135,6 +136,12 @@ void CDspFXObject::StartStream()
     e.m_pNoisePrint->m_nLearnWindow = -100;
     e.m_pNoisePrint->m_bDirty = 1;
     e.m_pStatus->bPrepared = 1;
+}
+
+void CDspFXObject::ReleaseDialogSample()
+{
+    if (m_pEngine->m_pDenoiserDlg)
+        m_pEngine->m_pDenoiserDlg->ReleaseTempNoiseSample();
 }
 
 int CDspFXObject::BeginRendering()

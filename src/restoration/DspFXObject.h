@@ -21,6 +21,9 @@ public:
     // "Compound", "Dehisser", "Denoiser", "FFTFilter" or "ACCESS".
     void RegisterEffect(const char* kindName, CAudioEffect* effect);
     void ResetDenoiserPasses();
+    // The engine's denoiser panel, through which the noise prints are reached.
+    CDSP1* GetDenoiserDialog() const { return m_pEngine->m_pDenoiserDlg; }
+    void ReleaseDialogSample();
     void StopStream();
     void PrepareStream(int32_t fftLength);
     void StartStream();

@@ -133,13 +133,16 @@ void CDspParameterSet::GetNoisePrintName(const char* key, char* buffer, size_t s
     CAudioEffect* e = m_pEngine->m_pDenoiserEffect;
     if (!e || size == 0)
         return;
-    // The denoiser keeps its own name in its text buffer 20.
-    if (std::strcmp(key, "NoisePrintName") == 0)
-        if (const auto* text = static_cast<const char*>(e->GetParameterBufferData(kDenoiserNameBuffer, nullptr, 1))) {
-            StrCopySafe(buffer, text, size);
-            return;
-        }
-    StrCopySafe(buffer, m_pEngine->m_pDenoiserParams->NoisePrintName, size);
+    if (std::strcmp(key, "NoisePrintName") != 0) {
+        StrCopySafe(buffer, m_pEngine->m_pDenoiserParams->NoisePrintName, size);
+        return;
+    }
+    // The denoiser keeps its own name; its command copies a whole name.
+    if (auto* denoiser = dynamic_cast<CVirtualDenoiser*>(e)) {
+        char name[kNoisePrintNameBytes] = {};
+        if (denoiser->SpecialCommand(kDenoiserCopyName, name) == 0)
+            StrCopySafe(buffer, name, size);
+    }
 }
 
 void CDspParameterSet::SetNoisePrintName(const char* key, const char* text)
@@ -147,11 +150,11 @@ void CDspParameterSet::SetNoisePrintName(const char* key, const char* text)
     CAudioEffect* e = m_pEngine->m_pDenoiserEffect;
     if (!e)
         return;
-    if (std::strcmp(key, "NoisePrintName") == 0 &&
-        e->SetParameterBufferData(kDenoiserNameBuffer, text, static_cast<int32_t>(std::strlen(text)) + 1) == 0)
-        return;
-    StrCopySafe(m_pEngine->m_pDenoiserParams->NoisePrintName, text,
-                sizeof m_pEngine->m_pDenoiserParams->NoisePrintName);
+    if (std::strcmp(key, "NoisePrintName") != 0)
+        StrCopySafe(m_pEngine->m_pDenoiserParams->NoisePrintName, text,
+                    sizeof m_pEngine->m_pDenoiserParams->NoisePrintName);
+    else if (auto* denoiser = dynamic_cast<CVirtualDenoiser*>(e))
+        denoiser->SpecialCommand(kDenoiserSetName, const_cast<char*>(text));
 }
 
 float* CDspParameterSet::GetDenoiserBuffer(const char* key) const

@@ -199,3 +199,28 @@ void SetStreamDefaults(CFFTMBFX& e)
     st.runModes[0] = 2;
     st.runModes[1] = 1;
 }
+
+void SetSpectrumViewDefaults(FFTParams& p)
+{
+    p.m_nWindowMode = 3;
+    p.m_nAnaWindow = 1;
+    p.m_nAnaMode = 0;
+    p.m_nDrawmode = 1;
+    p.m_nFreqLinLog = 1;
+    p.m_nDbLinLog = 2;
+    p.m_fScrollX = 1.0f;
+    p.m_fScrollY = 50.0f;
+    p.m_fGainZoom = 0;
+    p.m_nZoomX = 0;
+    p.m_nZoomY = 50;
+    p.m_nShowNotes = 1;
+    p.m_nFloorDb = -120;
+    p.m_nViewCurve = 3;
+    p.m_nGainMaxDb = 6;
+    p.m_nGainMinDb = -152;
+    p.m_nShowKind = 3;
+    p.m_nGrid = 2;
+    p.m_nViewLayers = 2;
+    p.m_nFilterType = 1;
+    p.m_nFilterVariant = 2;
+}

@@ -31,3 +31,6 @@ void SetStatusDefaults(CFFTMBFX& engine);
 void SetFFTDefaults(CFFTMBFX& engine, int32_t fftLength);
 void SetNoisePrintDefaults(CFFTMBFX& engine);
 void SetStreamDefaults(CFFTMBFX& engine);
+// The analysis settings of the denoiser's spectrum view, which the noise
+// analyses run with.
+void SetSpectrumViewDefaults(FFTParams& params);

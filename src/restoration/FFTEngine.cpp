@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 #include "restoration/DeclipBlock.h"
+#include "restoration/DenoiserPanel.h"
 #include "restoration/DspParameterSet.h"
 #include "restoration/EngineBuffers.h"
 
@@ -48,6 +49,7 @@ CFFTMBFX* CFFTMBFX_Create(int32_t engineType, int32_t channels, uint32_t mono, i
     if (engineType == kEngineFX || engineType == kEngineAnalysis) {
         Make(e->m_pFFTParams);
         Make(e->m_pSpectrum);
+        Make(e->m_pFilterView);
         Make(e->wo2);
         Make(e->m_pFFTFilterParams);
         Make(e->m_pAnaParams);
@@ -68,6 +70,8 @@ CFFTMBFX* CFFTMBFX_Create(int32_t engineType, int32_t channels, uint32_t mono, i
     Make(e->m_pSpectrumRange);
     e->m_pScratch = new uint8_t[64]{};
     e->m_pParamSet = new CDspParameterSet(e);
+    e->m_pDenoiserDlg = new CDSP1;
+    e->m_pDenoiserDlg->m_pEngine = e;
     SetStatusDefaults(*e);
     SetFFTDefaults(*e, defaultFFTLength);
     SetNoisePrintDefaults(*e);
@@ -92,11 +96,13 @@ void CFFTMBFX_Free(CFFTMBFX* e)
     FreePassState(e->m_pNBQState1);
     FreePassState(e->m_pNBQState2);
     FreeDeclipBlocks(*e);
+    Drop(e->m_pDenoiserDlg);
     delete e->m_pParamSet;
     delete[] e->m_pScratch;
     Drop(e->m_pStream);
     Drop(e->m_pFFTParams);
     Drop(e->m_pSpectrum);
+    Drop(e->m_pFilterView);
     Drop(e->wo2);
     Drop(e->m_pFFTFilterParams);
     Drop(e->m_pAnaParams);

@@ -16,6 +16,7 @@ class CAudioEffect;
 class CCompoundDenoisDehiss;
 class CAEDeclipper;
 class CDspParameterSet;
+class CDSP1;
 struct DeclipState;
 struct DeclipBuffers;
 struct DeclipRings;
@@ -172,11 +173,14 @@ struct NBQArrays {
 
 constexpr int32_t kNoisePrintFloats = 2500;
 
+// The learned print and the settings it was learned with (NoisePrintLearning.h).
 struct NoisePrintBlock {
-    float referenceCurve[kNoisePrintFloats] = {}; // the print of a single signal
     int32_t m_nLearnFFTLen = 0;
-    int32_t m_nLearnWindow = 0;
-    int32_t m_bDirty = 0;
+    int16_t m_nLearnWindow = 0, m_nLearnWindow2 = 0;
+    int16_t m_bDirty = 0;                        // 1: learn again, the settings changed
+    int32_t m_nSelectedSample = 0;               // the noise sample chosen in the list
+    int32_t m_nLearnedSample = 0;                // the chosen sample of the last learning pass
+    float m_afReference[kNoisePrintFloats] = {}; // the print of a mono sample, or the mean of two
 };
 
 // State the denoiser panel and the noise-print learning share.
@@ -231,6 +235,12 @@ struct FFTFilterParams {
     int32_t id19 = 0, id20 = 0, id21 = 0, id22 = 0, id23 = 0;
 };
 
+// What the spectrum views map by; the analyses read the sample rate.
+struct SpectrumViewMap {
+    int32_t m_nSampleRate = 0;
+    int32_t counters[2] = {};
+};
+
 struct SpectrumRange {
     float SpektrMin = 0, SpektrMax = 0;
 };
@@ -260,6 +270,8 @@ struct CFFTMBFX {
     ViewFlags* m_pViewFlags = nullptr;
     NBQArrays* m_pNBQArrays = nullptr;
     EngineStatus* m_pStatus = nullptr;
+    CDSP1* m_pDenoiserDlg = nullptr; // the windowless denoiser panel
+    SpectrumViewMap* m_pFilterView = nullptr;
     DenoiserParams* m_pDenoiserParams = nullptr;
     DehisserParams* m_pDehisserParams = nullptr;
     FFTFilterParams* m_pFFTFilterParams = nullptr;

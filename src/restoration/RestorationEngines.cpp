@@ -27,6 +27,12 @@ public:
             ApplyFilterLevel(*m_fx.Engine(), false);
         m_fx.ResetDenoiserPasses();
     }
+    // The next stretch of playback starts the stream afresh.
+    void Stop() override
+    {
+        m_fx.StopStream();
+        m_fx.ResetDenoiserPasses();
+    }
     int SpecialCommand(int32_t, void*) override { return -10; }
 
 private:

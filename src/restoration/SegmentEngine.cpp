@@ -258,7 +258,7 @@ void RunSegment(CFFTMBFX& e, int32_t signal)
     frame.subtracted = array(kSubtracted1);
     frame.transformMode = s.transformMode;
     if (Signals(e) == 1)
-        frame.noiseReference = e.m_pNoisePrint->referenceCurve;
+        frame.noiseReference = e.m_pNoisePrint->m_afReference;
     else
         frame.noiseReference = set.GetDenoiserBuffer(signal == 0 ? "NBQKanal1" : "NBQKanal2");
     if (frame.drySpectrum && frame.magnitude && frame.scratch && frame.gain && frame.gainState && frame.subtracted)

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <atomic>
 #include <thread>
 #include <unistd.h>
@@ -332,6 +334,28 @@ TEST_F(ChainsTest, CompoundAndVirtualEffects)
     EXPECT_EQ(loose->DoEffect(block.data(), 32, -1), -1);
     EXPECT_FLOAT_EQ(block[0], 0.5f);
     EXPECT_EQ(CreateAudioEffect(201, nullptr, 0, nullptr), nullptr); // only on request
+}
+
+// The denoiser's commands set and copy its noise print name, cut to its
+// text buffer; other codes and missing data are refused.
+TEST_F(ChainsTest, TheDenoiserNamesItsNoisePrintByItsCommands)
+{
+    EffectPtr compound(CreateAudioEffect(353, nullptr, 0, nullptr));
+    auto* denoiser = dynamic_cast<CVirtualDenoiser*>(compound->FindFirstEff(350, AFX_FIND_NO_CREATE));
+    ASSERT_TRUE(denoiser);
+    char name[kNoisePrintNameBytes] = {};
+    EXPECT_EQ(denoiser->SpecialCommand(kDenoiserCopyName, name), 0);
+    EXPECT_STREQ(name, "Default");
+    char hum[] = "Hum_User";
+    EXPECT_EQ(denoiser->SpecialCommand(kDenoiserSetName, hum), 0);
+    EXPECT_EQ(denoiser->SpecialCommand(kDenoiserCopyName, name), 0);
+    EXPECT_STREQ(name, "Hum_User");
+    std::string longName(300, 'n');
+    EXPECT_EQ(denoiser->SpecialCommand(kDenoiserSetName, longName.data()), 0);
+    EXPECT_EQ(std::strlen(static_cast<const char*>(denoiser->GetParameterBufferData(kDenoiserNameBuffer, nullptr, 1))),
+              259u);
+    EXPECT_EQ(denoiser->SpecialCommand(kDenoiserSetName, nullptr), -1);
+    EXPECT_EQ(denoiser->SpecialCommand(3, name), -10);
 }
 
 // The settings of a chain and its effects as words come back into an empty

@@ -1,7 +1,7 @@
 // The tempo and pitch of the master and of objects as heard: an arrangement
 // of one tone mixed down to a wave file, whose length soxi and whose
 // frequency and level sox measure.
-#include "ModelFixture.h"
+#include "EffectMixdownFixture.h"
 #include "TestSupport.h"
 #include "ToneArrangement.h"
 #include "audio/MixKernels.h"
@@ -47,24 +47,7 @@ double Frequency(const std::vector<float>& v)
     return crossings * 48000.0 / (v.size() / 2);
 }
 
-class TempoPlaybackTest : public ModelFixture {
-protected:
-    void SetUp() override
-    {
-        ModelFixture::SetUp();
-        SetDspModuleFolder(TEV_BINARY_DIR "/no-modules");
-        FreeDspModules();
-        BuildDitherTable(1, 0.0);
-        InstallAudioEffectServices();
-    }
-    void TearDown() override
-    {
-        RemoveAudioEffectServices();
-        SetDspModuleFolder(nullptr);
-        ModelFixture::TearDown();
-    }
-    tev::test::TempDir temp;
-};
+class TempoPlaybackTest : public EffectMixdownFixture {};
 
 // A value of sox's statistics of the left channel from frame `from` on.
 double SoxStat(const std::string& path, const std::string& name, int from = 0)

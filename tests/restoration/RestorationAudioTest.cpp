@@ -1,9 +1,11 @@
 // The compound's engine on real files: sox makes and converts the WAVs, the
 // engine runs them buffer by buffer, numpy checks what came out.
 #include "CompoundStage.h"
+#include "KeptServiceTables.h"
+#include "ModelFixture.h"
 #include "TestSupport.h"
-#include "dsp/RealFft.h"
-#include "restoration/SegmentEngine.h"
+#include "WaveProject.h"
+#include "restoration/DspDynamicsOld.h"
 
 #include <gtest/gtest.h>
 
@@ -93,45 +95,30 @@ std::string MakeWav(const tev::test::TempDir& dir, const WavFormat& f, const std
     return RunCommand(argv).exitCode == 0 ? path : std::string();
 }
 
-// The noise print of one signal: the mean magnitude of the lead's segments,
-// folded with the engine's own analysis window, as a learned print holds it.
-void LearnPrintFromLead(CompoundStage& stage, const std::vector<float>& lead, float* print)
-{
-    const SegState& s = *stage.Engine().wo2;
-    const int32_t N = s.N, h = s.halfAnalysis;
-    std::vector<double> sum(static_cast<size_t>(N / 2));
-    std::vector<float> buffer(static_cast<size_t>(N) + 2);
-    int segments = 0;
-    for (int32_t c = h; c + h < static_cast<int32_t>(lead.size()); c += s.hop, ++segments) {
-        std::fill(buffer.begin(), buffer.end(), 0.0f);
-        for (int32_t k = 0; k <= 2 * h; ++k)
-            buffer[static_cast<size_t>((c - h + k) % N)] += s.analysisWindow[k] * lead[static_cast<size_t>(c - h + k)];
-        RealFftInPlace(buffer, N);
-        for (int32_t i = 0; i < N / 2; ++i)
-            sum[static_cast<size_t>(i)] += std::hypot(buffer[static_cast<size_t>(2 * i)],
-                                                      buffer[static_cast<size_t>(2 * i + 1)]);
-    }
-    for (int32_t i = 0; i < N / 2; ++i)
-        print[i] = static_cast<float>(sum[static_cast<size_t>(i)] / segments);
-}
-
-// The print of a mono file's first second, for a stage that then starts
-// its stream again: a first buffer sets the engine up, so the print uses
-// its windows.
+// Learns the print of a mono file's first second through the analysis
+// engine of the stage's denoiser, as the noise prints do. The learning
+// fills the denoiser's channel prints; a mono stream's pass reads the
+// engine's own reference curve, so that takes the first channel's print.
 void LearnPrintOfLead(CompoundStage& stage, const std::string& wav, const tev::test::TempDir& dir)
 {
-    std::vector<int16_t> warm(4096, 0);
-    stage.Process(warm.data(), 4096, WavFormat{false, 1}.Flags());
     ASSERT_EQ(
-        RunCommand({"sox", wav, "-t", "raw", "-e", "floating-point", "-b", "32", dir / "lead.raw", "trim", "0", "1"})
+        RunCommand({"sox", wav, "-t", "raw", "-e", "signed-integer", "-b", "16", dir / "lead.raw", "trim", "0", "1"})
             .exitCode,
         0);
-    std::vector<float> lead = ReadRaw<float>(dir / "lead.raw");
-    for (float& v : lead)
-        v *= 32768.0f;
-    LearnPrintFromLead(stage, lead, stage.Engine().m_pNoisePrint->referenceCurve);
+    WaveProject lead(ReadRaw<int16_t>(dir / "lead.raw"));
+    {
+        CDspDynamicsOld analysis(stage.Denoiser());
+        analysis.StartAnalysis();
+        analysis.AnalyseSample(&lead.project, 0, 2048);
+    }
+    std::copy_n(stage.Parameters().GetDenoiserBuffer("NBQKanal1"), 1024, stage.Engine().m_pNoisePrint->m_afReference);
     stage.fx.ResetDenoiserPasses();
 }
+
+// The denoiser's tests learn their print from a wave project in the model.
+struct LearnedPrintTest : ModelFixture {
+    KeptServiceTables kept;
+};
 
 bool ToolsPresent() { return tev::test::OnPath("sox"); }
 
@@ -164,7 +151,7 @@ TEST(RestorationAudio, NeutralStageDelaysFilesByTheLatency)
             std::vector<float> print(1024, 3000.0f);
             std::copy(print.begin(), print.end(), stage.Parameters().GetDenoiserBuffer("NBQKanal1"));
             std::copy(print.begin(), print.end(), stage.Parameters().GetDenoiserBuffer("NBQKanal2"));
-            std::copy(print.begin(), print.end(), stage.Engine().m_pNoisePrint->referenceCurve);
+            std::copy(print.begin(), print.end(), stage.Engine().m_pNoisePrint->m_afReference);
         }
         ProcessFile(stage, c.format, in, dir / "out.wav", dir);
         const auto r = RunPythonScript("restoration/check_restoration.py",
@@ -175,10 +162,10 @@ TEST(RestorationAudio, NeutralStageDelaysFilesByTheLatency)
     }
 }
 
-// Harmonic bursts under white and pink noise: against a print of the noise
-// lead the denoiser lowers the floor in the gaps about as far as sox's
-// noise reduction does, and keeps the bursts at least as well.
-TEST(RestorationAudio, DenoiserCleansAboutAsFarAsSox)
+// Harmonic bursts under white and pink noise: against the print learned
+// from the noise lead the denoiser lowers the floor in the gaps about as far
+// as sox's noise reduction does, and keeps the bursts at least as well.
+TEST_F(LearnedPrintTest, DenoiserCleansAboutAsFarAsSox)
 {
     if (!ToolsPresent())
         GTEST_SKIP() << "sox is needed";
@@ -190,7 +177,7 @@ TEST(RestorationAudio, DenoiserCleansAboutAsFarAsSox)
     CompoundStage stage;
     LearnPrintOfLead(stage, dir / "noisy.wav", dir);
     stage.Denoiser()->SwitchOn(true);
-    stage.Denoiser()->SetParameterValueById(0, 40); // strength
+    stage.Denoiser()->SetParameterValueById(0, 50); // strength, the default
     stage.Denoiser()->SetParameterValueById(1, 40); // no dry share
     // Harmonic tones and broadband noise: neither the speech smoothing nor
     // the camcorder hum shaping.
@@ -209,11 +196,11 @@ TEST(RestorationAudio, DenoiserCleansAboutAsFarAsSox)
     std::cout << r.output;
 }
 
-// A print of hum (50 Hz and its harmonics) at mix 40: the hum lines drop by
-// 20 dB and more and a tone beside them stays. (The camcorder shaping keeps
-// only the print's peak bins at full weight, and a print of mean magnitudes
-// spreads each line over its neighbours: with it the lines drop by 1 dB.)
-TEST(RestorationAudio, DenoiserRemovesHumLines)
+// A print of hum (50 Hz and its harmonics) learned from its lead, at mix
+// 40: the hum lines drop by 20 dB and more and a tone beside them stays.
+// (With the camcorder shaping on, which keeps only the print's peak bins at
+// full weight, the lines of this print drop by less than 2 dB.)
+TEST_F(LearnedPrintTest, DenoiserRemovesHumLines)
 {
     if (!ToolsPresent())
         GTEST_SKIP() << "sox is needed";

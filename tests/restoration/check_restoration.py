@@ -20,6 +20,10 @@ usage:
   check_restoration.py make_hum HUM
       four seconds of 50 Hz hum with its harmonics, a 1 kHz tone from the
       first second on (mono, 16-bit)
+  check_restoration.py print RAW PRINT RATE
+      PRINT (N/2 little-endian floats, a learned magnitude print) has the
+      shape of scipy's Welch estimate of RAW (16-bit mono) within 1.5 dB from
+      200 Hz to 15 kHz, both normalised to their mean level there
   check_restoration.py make CLEAN NOISY
       writes a one-second noise lead, then harmonic bursts with gaps, and the
       same under white and pink noise at about 10 dB SNR (mono, 16-bit)
@@ -70,7 +74,7 @@ def unity(src, out, latency):
     latency = int(latency)
     assert y.shape == x.shape, (y.shape, x.shape)
     step = 1.0 / 32768.0
-    before = np.max(np.abs(y[:latency]))
+    before = np.max(np.abs(y[:latency]), initial=0.0)
     worst = np.max(np.abs(y[latency:] - x[:len(x) - latency]))
     print("before %.3g after %.3g (steps: %.2f)" % (before, worst, worst / step))
     assert before <= step, before
@@ -183,5 +187,22 @@ def hum(noisy_path, out_path, latency):
     assert abs(tone) <= 1.0, tone
 
 
+def print_shape(raw_path, print_path, rate):
+    from scipy.signal import welch
+    rate = int(rate)
+    x = np.fromfile(raw_path, dtype="<i2").astype(np.float64)
+    learned = np.fromfile(print_path, dtype="<f4").astype(np.float64)
+    n = 2 * len(learned)
+    freqs, power = welch(x, fs=rate, nperseg=n)
+    band = (freqs >= 200) & (freqs <= 15000)
+    ours = 20 * np.log10(learned[band[:len(learned)]] + 1e-20)
+    theirs = 10 * np.log10(power[:len(learned)][band[:len(learned)]] + 1e-30)
+    deviation = (ours - np.mean(ours)) - (theirs - np.mean(theirs))
+    print("print against Welch: worst %.2f dB, rms %.2f dB" % (np.max(np.abs(deviation)),
+                                                             np.sqrt(np.mean(deviation ** 2))))
+    assert np.max(np.abs(deviation)) <= 1.5, np.max(np.abs(deviation))
+
+
 if __name__ == "__main__":
-    {"unity": unity, "denoise": denoise, "dehiss": dehiss, "make": make, "hum": hum, "make_hum": make_hum}[sys.argv[1]](*sys.argv[2:])
+    {"unity": unity, "denoise": denoise, "dehiss": dehiss, "make": make, "hum": hum, "make_hum": make_hum,
+     "print": print_shape}[sys.argv[1]](*sys.argv[2:])

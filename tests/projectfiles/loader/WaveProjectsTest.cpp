@@ -8,6 +8,7 @@
 #include "core/PathNames.h"
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
+#include "model/Projekt.h"
 #include "model/Sample.h"
 #include "model/TrackObjects.h"
 #include "projectfiles/FileTypes.h"
