@@ -36,6 +36,13 @@ namespace {
 
 const std::string kProgram = std::string(TEV_BINARY_DIR) + "/app/tev4";
 
+// The program ini a log names, empty when it names none.
+std::string IniNamedIn(const std::string& log)
+{
+    std::smatch found;
+    return std::regex_search(log, found, std::regex("program ini: ([^\r\n]+)")) ? found[1].str() : std::string();
+}
+
 // The program started in the background with its output in a file.
 class RunningProgram {
 public:
@@ -115,8 +122,7 @@ protected:
     {
         IsolateUserFolders(m_dir.Path());
         std::filesystem::permissions(m_dir.Path() / "run", std::filesystem::perms::owner_all);
-        // An installed program: its shared content folder exists, so its
-        // settings live in the user's configuration folder.
+        // An installed program: its shared content folder exists.
         const auto content = m_dir.Path() / "machine/shared" / kCompanyFolder / "_app";
         std::filesystem::create_directories(content);
         chmod(content.c_str(), 0755);
@@ -126,10 +132,8 @@ protected:
     // Where the program says its ini is.
     std::filesystem::path Ini() const
     {
-        std::smatch found;
-        const std::string log = ReadFileText(Log());
-        if (std::regex_search(log, found, std::regex("program ini: ([^\r\n]+)")))
-            m_ini = found[1].str();
+        if (const std::string named = IniNamedIn(ReadFileText(Log())); !named.empty())
+            m_ini = named;
         return m_ini;
     }
 
@@ -304,8 +308,8 @@ TEST_F(ProgramStart, AMovieProjectOnTheCommandLineOpensAsADocument)
 }
 
 // A second account starts the program after root did, on the same machine:
-// the settings root left behind name root's own folders, which this account
-// cannot reach; it takes its own and comes up.
+// it keeps its settings in its own folders, and a folder of its ini that it
+// cannot reach (here root's) gives way to its own.
 TEST_F(ProgramStart, ASecondAccountStartsAfterRoot)
 {
     const passwd* other = getpwnam("nobody");
@@ -323,16 +327,70 @@ TEST_F(ProgramStart, ASecondAccountStartsAfterRoot)
         std::filesystem::create_directories(home.string() + sub);
         ASSERT_EQ(chown((home.string() + sub).c_str(), other->pw_uid, other->pw_gid), 0);
     }
-    const CommandResult second = RunCommand(
-        {"setpriv", "--reuid=" + std::to_string(other->pw_uid), "--regid=" + std::to_string(other->pw_gid),
-         "--clear-groups", "env", "HOME=" + home.string(), "XDG_CONFIG_HOME=" + home.string() + "/.config",
-         "XDG_DATA_HOME=" + home.string() + "/.local/share", "XDG_CACHE_HOME=" + home.string() + "/.cache",
-         "XDG_RUNTIME_DIR=" + home.string() + "/run", "DISPLAY=", "WAYLAND_DISPLAY=", kProgram, "--unwired"});
+    const std::vector<std::string> asOther = {"setpriv",
+                                              "--reuid=" + std::to_string(other->pw_uid),
+                                              "--regid=" + std::to_string(other->pw_gid),
+                                              "--clear-groups",
+                                              "env",
+                                              "HOME=" + home.string(),
+                                              "XDG_CONFIG_HOME=" + home.string() + "/.config",
+                                              "XDG_DATA_HOME=" + home.string() + "/.local/share",
+                                              "XDG_CACHE_HOME=" + home.string() + "/.cache",
+                                              "XDG_RUNTIME_DIR=" + home.string() + "/run",
+                                              "DISPLAY=",
+                                              "WAYLAND_DISPLAY=",
+                                              kProgram,
+                                              "--unwired"};
+    const std::filesystem::path otherLog = home / ".config/tev4/tev4.log";
+    CommandResult second = RunCommand(asOther);
     EXPECT_EQ(second.exitCode, 0) << second.output;
-    const std::string log = ReadFileText(home / ".config/tev4/tev4.log");
-    EXPECT_NE(log.find("start-up complete"), std::string::npos) << second.output << log;
-    EXPECT_NE(log.find("is taken"), std::string::npos) << log;
-    EXPECT_EQ(log.find("/home/Videos is taken"), std::string::npos) << log;
+    const std::string log = ReadFileText(otherLog);
+    ASSERT_NE(log.find("start-up complete"), std::string::npos) << second.output << log;
+    const std::filesystem::path ini = IniNamedIn(log);
+    EXPECT_EQ(ini.string().rfind((home / ".config/").string(), 0), 0u) << log;
+    const std::string ownVideos = "\nVideoPath=" + (home / "Videos").string();
+    std::string text = ReadFileText(ini);
+    ASSERT_NE(text.find(ownVideos), std::string::npos) << text;
+
+    text.replace(text.find(ownVideos), ownVideos.size(), "\nVideoPath=" + (m_dir.Path() / "home/Videos").string());
+    WriteFileText(ini, text);
+    std::filesystem::remove(otherLog);
+    second = RunCommand(asOther);
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    const std::string again = ReadFileText(otherLog);
+    EXPECT_NE(again.find("start-up complete"), std::string::npos) << second.output << again;
+    EXPECT_NE(again.find("is taken"), std::string::npos) << again;
+    EXPECT_EQ(again.find("/home/Videos is taken"), std::string::npos) << again;
+}
+
+// The installation file shipped beside the program gives each user his own
+// settings and data: the program ini below his configuration folder, his
+// movies below his documents folder, and of the machine's files only the
+// shared ini's list of users' folders names his.
+TEST_F(ProgramStart, TheShippedInstallationKeepsEachUsersFilesInHisOwnFolders)
+{
+    {
+        RunningProgram program(m_dir.Path() / "out.txt", {"--unwired"});
+        ASSERT_EQ(program.WaitForExit(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+    }
+    const std::filesystem::path home = m_dir.Path() / "home";
+    EXPECT_EQ(Ini().string().rfind((home / ".config/ORVEX/").string(), 0), 0u) << ReadFileText(Log());
+    EXPECT_TRUE(std::filesystem::is_directory(home / "Documents/tev4/AudioTemp"));
+    const std::string userFolders = "\n" + std::string(getpwuid(geteuid())->pw_name) + "=" +
+                                    Ini().parent_path().string() + "/\n";
+    bool listed = false;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(m_dir.Path() / "machine")) {
+        if (!file.is_regular_file())
+            continue;
+        std::string text = ReadFileText(file.path());
+        std::erase(text, '\r');
+        if (const size_t at = text.find(userFolders); at != std::string::npos) {
+            listed = true;
+            text.erase(at, userFolders.size());
+        }
+        EXPECT_EQ(text.find(home.string()), std::string::npos) << file.path() << ":\n" << text;
+    }
+    EXPECT_TRUE(listed) << "the shared ini lists the user's folder";
 }
 
 namespace {
