@@ -569,6 +569,99 @@ TEST_F(ProgramStart, NewAndOpenMakeAMovieWindowOnADisplay)
     EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
 }
 
+namespace {
+
+// The source file names of a movie's objects in file order, one a line, as
+// an independent RIFF walk finds them; the walk fails on a chunk that does
+// not end where its list ends.
+CommandResult ObjectSourcesOfMovie(const std::filesystem::path& movie)
+{
+    return RunCommand({PythonInterpreter(), "-c",
+                       "import struct,sys\n"
+                       "d=open(sys.argv[1],'rb').read()\n"
+                       "def walk(o,e):\n"
+                       "  while o<e:\n"
+                       "    cid,n=d[o:o+4],struct.unpack('<I',d[o+4:o+8])[0]\n"
+                       "    if cid in (b'RIFF',b'LIST'): walk(o+12,o+8+n)\n"
+                       "    elif cid==b'sfnm': print(d[o+8:o+8+n].split(b'\\0')[0].decode())\n"
+                       "    o+=8+n+(n&1)\n"
+                       "  assert o==e,(o,e)\n"
+                       "walk(0,len(d))\n",
+                       movie.string()});
+}
+
+bool MakeMedia(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command{"ffmpeg", "-loglevel", "error", "-y"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunCommand(command).exitCode == 0;
+}
+
+} // namespace
+
+// Media as a user brings them in on an X display: a clip made by ffmpeg
+// (picture and tone), a picture and a sound dropped from the desktop on the
+// movie window land as its objects, the clip with its sound beside it. Save
+// As offers the user's documents folder and writes a movie that names them;
+// given on the command line the program reads them back.
+TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi", picture = m_dir.Path() / "picture.png",
+                                tone = m_dir.Path() / "tone.wav", shot = m_dir.Path() / "screen.rgb";
+    ASSERT_TRUE(MakeMedia({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i",
+                           "sine=frequency=440:sample_rate=48000", "-t", "1", "-c:v", "mpeg4", "-c:a", "pcm_s16le",
+                           clip.string()}));
+    ASSERT_TRUE(MakeMedia({"-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v", "1", picture.string()}));
+    ASSERT_TRUE(MakeMedia({"-f", "lavfi", "-i", "sine=frequency=660:sample_rate=44100", "-t", "1", tone.string()}));
+
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
+    const std::string window = WindowOf(program.Pid());
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(300, 200) == kMovieView; }));
+    // The desktop's drop lands where the pointer is.
+    ASSERT_TRUE(RunCommand({"xdotool", "mousemove", "300", "200"}).exitCode == 0);
+    const CommandResult drop = RunCommand({PythonInterpreter(),
+                                           std::string(TEV_SOURCE_DIR) + "/tests/app/drop_files.py", window, "300",
+                                           "200", clip.string(), picture.string(), tone.string()});
+    ASSERT_EQ(drop.exitCode, 0) << drop.output;
+    for (const auto& file : {clip, picture, tone})
+        EXPECT_TRUE(WaitForLog(file.string() + " placed in \"Film.MVM\"")) << ReadFileText(Log());
+
+    // File > Salva con nome...: the requester's face over the empty client.
+    ASSERT_TRUE(Click(17, 9));
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(100, 111) == Rgb(240, 240, 240); }));
+    ASSERT_TRUE(Click(70, 111));
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(640, 560) == Rgb(240, 240, 240); }));
+    ASSERT_EQ(RunCommand({"xdotool", "type", "--window", window, "--delay", "20", "Trip"}).exitCode, 0);
+    ASSERT_TRUE(SendKeys(window, {"Return"}));
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Trip.MVM";
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie); })) << "saved in the user's documents";
+    ASSERT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+
+    const CommandResult sources = ObjectSourcesOfMovie(movie);
+    ASSERT_EQ(sources.exitCode, 0) << sources.output;
+    std::multiset<std::string> named;
+    std::istringstream lines(sources.output);
+    for (std::string line; std::getline(lines, line);)
+        named.insert(line);
+    EXPECT_EQ(named, (std::multiset<std::string>{clip.string(), clip.string(), picture.string(), tone.string()}));
+
+    // Read back by the program: every file the movie names is found, with
+    // nothing to say about any of them.
+    std::filesystem::remove(Log());
+    RunningProgram again(m_dir.Path() / "again.txt", {movie.string()});
+    EXPECT_TRUE(WaitForLog(movie.string() + " opened as \"Trip\"")) << ReadFileText(Log());
+    EXPECT_EQ(again.Terminate(), 0);
+    const std::string said = ReadFileText(m_dir.Path() / "again.txt");
+    EXPECT_EQ(said.find("[message]"), std::string::npos) << said;
+    EXPECT_EQ(said.find("[error]"), std::string::npos) << said;
+}
+
 // The service tables of the subsystems not built yet. Every other table's
 // provider is part of the program and fills each of its entries at start-up.
 const std::set<std::string> kTablesNotBuiltYet = {
