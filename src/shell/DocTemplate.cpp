@@ -6,8 +6,6 @@
 #include "shell/Tev4Doc.h"
 
 #include "core/Logger.h"
-#include "core/Messages.h"
-#include "core/UiSink.h"
 #include "diagnostics/PerformanceDialog.h"
 #include "editing/AddFile.h"
 #include "editing/ExplorerFiles.h"
@@ -64,8 +62,6 @@ namespace {
 constexpr int32_t kSecondResourceKind = 2;
 // Insert flags of a file dropped on a project view.
 constexpr uint32_t kDroppedFileInsertFlags = 0x20001020;
-// "Impossibile aprire il file\n%s".
-constexpr UINT kCannotOpenFileText = 1485;
 
 ProjektInfo* ProjectOf(CDocument* document)
 {
@@ -174,8 +170,8 @@ void CProjectViewStandIn::OnInitialUpdate()
 }
 
 // The files land one after another, each at the end of its default track:
-// there are no tracks shown to aim at yet. A file that does not land is
-// named in a message.
+// there are no tracks shown to aim at yet. A file of no known kind is not
+// loaded; one that does not land is named in the log.
 LRESULT CProjectViewStandIn::OnDropFiles(WPARAM wParam, LPARAM)
 {
     auto drop = reinterpret_cast<HDROP>(wParam);
@@ -189,13 +185,14 @@ LRESULT CProjectViewStandIn::OnDropFiles(WPARAM wParam, LPARAM)
     bool placed = false;
     for (const std::string& path : paths) {
         const char* file = path.c_str();
-        PlayListEntry* object = AddFileToArrangement(
-            file, file, GetDefaultTrackForFile(project, file), ENDLESS, project, 2,
-            IsInsertableFileType(GetImportFileType(file, __FILE__, __LINE__)), 0, kDroppedFileInsertFlags, -1);
+        const int type = GetImportFileType(file, __FILE__, __LINE__);
+        PlayListEntry* object = type == IFK_NONE
+                                    ? nullptr
+                                    : AddFileToArrangement(file, file, GetDefaultTrackForFile(project, file), ENDLESS,
+                                                           project, 2, IsInsertableFileType(type), 0,
+                                                           kDroppedFileInsertFlags, -1);
         if (!object) {
-            char text[MAX_PATH + 64];
-            std::snprintf(text, sizeof text, LoadResStringDefault(kCannotOpenFileText, "%s"), file);
-            ShowMessageText(text, MB_OK | MB_ICONEXCLAMATION);
+            LogPrintfAlways("%s could not be placed in \"%s\"", file, project->pi_FileName);
             continue;
         }
         SetObjectMediaTexts(object, file, "sconosciuto", "sconosciuto");

@@ -625,10 +625,19 @@ TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
     ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(300, 200) == kMovieView; }));
     // The desktop's drop lands where the pointer is.
     ASSERT_TRUE(RunCommand({"xdotool", "mousemove", "300", "200"}).exitCode == 0);
-    const CommandResult drop = RunCommand({PythonInterpreter(),
-                                           std::string(TEV_SOURCE_DIR) + "/tests/app/drop_files.py", window, "300",
-                                           "200", clip.string(), picture.string(), tone.string()});
-    ASSERT_EQ(drop.exitCode, 0) << drop.output;
+    const auto dropFiles = [&](const std::vector<std::filesystem::path>& files) {
+        std::vector<std::string> command{PythonInterpreter(), std::string(TEV_SOURCE_DIR) + "/tests/app/drop_files.py",
+                                         window, "300", "200"};
+        for (const auto& file : files)
+            command.push_back(file.string());
+        const CommandResult drop = RunCommand(command);
+        EXPECT_EQ(drop.exitCode, 0) << drop.output;
+    };
+    // A file that cannot land is named in the log.
+    WriteFileText(m_dir.Path() / "notes.txt", "text");
+    dropFiles({m_dir.Path() / "notes.txt"});
+    EXPECT_TRUE(WaitForLog("notes.txt could not be placed in \"Film.MVM\"")) << ReadFileText(Log());
+    dropFiles({clip, picture, tone});
     for (const auto& file : {clip, picture, tone})
         EXPECT_TRUE(WaitForLog(file.string() + " placed in \"Film.MVM\"")) << ReadFileText(Log());
 
