@@ -562,13 +562,10 @@ LRESULT CFrameWnd::OnDropFiles(WPARAM wParam, LPARAM)
     auto drop = reinterpret_cast<HDROP>(wParam);
     // The top-level frame comes forward first, as after a click.
     ::SetActiveWindow(::GetAncestor(m_hWnd, GA_ROOT));
-    CWinApp* app = AfxGetApp();
-    const UINT count = ::DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0);
-    for (UINT i = 0; i < count && app; ++i) {
-        std::string path(::DragQueryFile(drop, i, nullptr, 0), '\0');
-        ::DragQueryFile(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
-        app->OpenDocumentFile(path.c_str());
-    }
+    const std::vector<std::string> paths = DroppedFilePaths(drop);
     ::DragFinish(drop);
+    if (CWinApp* app = AfxGetApp())
+        for (const std::string& path : paths)
+            app->OpenDocumentFile(path.c_str());
     return 0;
 }

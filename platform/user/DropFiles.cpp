@@ -62,6 +62,12 @@ BOOL DragQueryPoint(HDROP drop, POINT* point)
 
 void DragFinish(HDROP drop) { delete ListOf(drop); }
 
+std::vector<std::string> DroppedFilePaths(HDROP drop)
+{
+    const DropList* list = ListOf(drop);
+    return list ? list->paths : std::vector<std::string>();
+}
+
 bool InjectDroppedFiles(const std::vector<std::string>& paths, int screenX, int screenY)
 {
     const POINT screen{screenX, screenY};

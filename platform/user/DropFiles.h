@@ -24,6 +24,8 @@ UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
 // when it lies in the client area.
 BOOL DragQueryPoint(HDROP drop, POINT* point);
 void DragFinish(HDROP drop);
+// Every path of a drop, in order.
+std::vector<std::string> DroppedFilePaths(HDROP drop);
 
 // A drop at a screen point (what the presenter reports for the desktop's
 // drag and drop): the window under the point, or the nearest ancestor of it

@@ -5,7 +5,14 @@
 #include "shell/NewProjectDocument.h"
 #include "shell/Tev4Doc.h"
 
+#include "core/Logger.h"
 #include "diagnostics/PerformanceDialog.h"
+#include "editing/AddFile.h"
+#include "editing/ExplorerFiles.h"
+#include "editing/WaveProjektObjects.h"
+#include "import/FileKinds.h"
+#include "model/Undo.h"
+#include "platform/user/DropFiles.h"
 #include "diagnostics/VIPObjectsListDialog.h"
 #include "diagnostics/VideoAllocatorDebugDialog.h"
 #include "gui/controls/Menu.h"
@@ -45,10 +52,16 @@ BEGIN_MESSAGE_MAP(CTevMDIChildWnd, CMDIChildWnd)
     ON_COMMAND(35304, OnShowVideoAllocatorDebug)
 END_MESSAGE_MAP()
 
+BEGIN_MESSAGE_MAP(CProjectViewStandIn, CView)
+    ON_MESSAGE(WM_DROPFILES, OnDropFiles)
+END_MESSAGE_MAP()
+
 namespace {
 
 // Frame kind of a new project's parameters that takes the second resource.
 constexpr int32_t kSecondResourceKind = 2;
+// Insert flags of a file dropped on a project view.
+constexpr uint32_t kDroppedFileInsertFlags = 0x20001020;
 
 ProjektInfo* ProjectOf(CDocument* document)
 {
@@ -152,7 +165,43 @@ void CProjectViewStandIn::OnInitialUpdate()
 {
     if (ProjektInfo* project = ProjectOf(GetDocument()); project && !project->pi_View)
         project->pi_View = this;
+    ::DragAcceptFiles(m_hWnd, TRUE);
     CView::OnInitialUpdate();
+}
+
+// The files land one after another, each at the end of its default track:
+// there are no tracks shown to aim at yet. A file of no known kind is not
+// loaded; one that does not land is named in the log.
+LRESULT CProjectViewStandIn::OnDropFiles(WPARAM wParam, LPARAM)
+{
+    auto drop = reinterpret_cast<HDROP>(wParam);
+    const std::vector<std::string> paths = DroppedFilePaths(drop);
+    ::DragFinish(drop);
+    ProjektInfo* project = ProjectOf(GetDocument());
+    if (!project)
+        return 0;
+    ::SetActiveWindow(::GetAncestor(m_hWnd, GA_ROOT));
+    GetAudioEngineServices().StopPlaying();
+    bool placed = false;
+    for (const std::string& path : paths) {
+        const char* file = path.c_str();
+        const int type = GetImportFileType(file, __FILE__, __LINE__);
+        PlayListEntry* object = type == IFK_NONE
+                                    ? nullptr
+                                    : AddFileToArrangement(file, file, GetDefaultTrackForFile(project, file), ENDLESS,
+                                                           project, 2, IsInsertableFileType(type), 0,
+                                                           kDroppedFileInsertFlags, -1);
+        if (!object) {
+            LogPrintfAlways("%s could not be placed in \"%s\"", file, project->pi_FileName);
+            continue;
+        }
+        SetObjectMediaTexts(object, file, "sconosciuto", "sconosciuto");
+        LogPrintfAlways("%s placed in \"%s\"", file, project->pi_FileName);
+        placed = true;
+    }
+    if (placed)
+        CreateUndoProjekt(project);
+    return 0;
 }
 
 void CProjectViewStandIn::OnDraw(CDC* dc)

@@ -36,6 +36,13 @@ namespace {
 
 const std::string kProgram = std::string(TEV_BINARY_DIR) + "/app/tev4";
 
+// The program ini a log names, empty when it names none.
+std::string IniNamedIn(const std::string& log)
+{
+    std::smatch found;
+    return std::regex_search(log, found, std::regex("program ini: ([^\r\n]+)")) ? found[1].str() : std::string();
+}
+
 // The program started in the background with its output in a file.
 class RunningProgram {
 public:
@@ -115,8 +122,7 @@ protected:
     {
         IsolateUserFolders(m_dir.Path());
         std::filesystem::permissions(m_dir.Path() / "run", std::filesystem::perms::owner_all);
-        // An installed program: its shared content folder exists, so its
-        // settings live in the user's configuration folder.
+        // An installed program: its shared content folder exists.
         const auto content = m_dir.Path() / "machine/shared" / kCompanyFolder / "_app";
         std::filesystem::create_directories(content);
         chmod(content.c_str(), 0755);
@@ -126,10 +132,8 @@ protected:
     // Where the program says its ini is.
     std::filesystem::path Ini() const
     {
-        std::smatch found;
-        const std::string log = ReadFileText(Log());
-        if (std::regex_search(log, found, std::regex("program ini: ([^\r\n]+)")))
-            m_ini = found[1].str();
+        if (const std::string named = IniNamedIn(ReadFileText(Log())); !named.empty())
+            m_ini = named;
         return m_ini;
     }
 
@@ -304,8 +308,8 @@ TEST_F(ProgramStart, AMovieProjectOnTheCommandLineOpensAsADocument)
 }
 
 // A second account starts the program after root did, on the same machine:
-// the settings root left behind name root's own folders, which this account
-// cannot reach; it takes its own and comes up.
+// it keeps its settings in its own folders, and a folder of its ini that it
+// cannot reach (here root's) gives way to its own.
 TEST_F(ProgramStart, ASecondAccountStartsAfterRoot)
 {
     const passwd* other = getpwnam("nobody");
@@ -323,16 +327,70 @@ TEST_F(ProgramStart, ASecondAccountStartsAfterRoot)
         std::filesystem::create_directories(home.string() + sub);
         ASSERT_EQ(chown((home.string() + sub).c_str(), other->pw_uid, other->pw_gid), 0);
     }
-    const CommandResult second = RunCommand(
-        {"setpriv", "--reuid=" + std::to_string(other->pw_uid), "--regid=" + std::to_string(other->pw_gid),
-         "--clear-groups", "env", "HOME=" + home.string(), "XDG_CONFIG_HOME=" + home.string() + "/.config",
-         "XDG_DATA_HOME=" + home.string() + "/.local/share", "XDG_CACHE_HOME=" + home.string() + "/.cache",
-         "XDG_RUNTIME_DIR=" + home.string() + "/run", "DISPLAY=", "WAYLAND_DISPLAY=", kProgram, "--unwired"});
+    const std::vector<std::string> asOther = {"setpriv",
+                                              "--reuid=" + std::to_string(other->pw_uid),
+                                              "--regid=" + std::to_string(other->pw_gid),
+                                              "--clear-groups",
+                                              "env",
+                                              "HOME=" + home.string(),
+                                              "XDG_CONFIG_HOME=" + home.string() + "/.config",
+                                              "XDG_DATA_HOME=" + home.string() + "/.local/share",
+                                              "XDG_CACHE_HOME=" + home.string() + "/.cache",
+                                              "XDG_RUNTIME_DIR=" + home.string() + "/run",
+                                              "DISPLAY=",
+                                              "WAYLAND_DISPLAY=",
+                                              kProgram,
+                                              "--unwired"};
+    const std::filesystem::path otherLog = home / ".config/tev4/tev4.log";
+    CommandResult second = RunCommand(asOther);
     EXPECT_EQ(second.exitCode, 0) << second.output;
-    const std::string log = ReadFileText(home / ".config/tev4/tev4.log");
-    EXPECT_NE(log.find("start-up complete"), std::string::npos) << second.output << log;
-    EXPECT_NE(log.find("is taken"), std::string::npos) << log;
-    EXPECT_EQ(log.find("/home/Videos is taken"), std::string::npos) << log;
+    const std::string log = ReadFileText(otherLog);
+    ASSERT_NE(log.find("start-up complete"), std::string::npos) << second.output << log;
+    const std::filesystem::path ini = IniNamedIn(log);
+    EXPECT_EQ(ini.string().rfind((home / ".config/").string(), 0), 0u) << log;
+    const std::string ownVideos = "\nVideoPath=" + (home / "Videos").string();
+    std::string text = ReadFileText(ini);
+    ASSERT_NE(text.find(ownVideos), std::string::npos) << text;
+
+    text.replace(text.find(ownVideos), ownVideos.size(), "\nVideoPath=" + (m_dir.Path() / "home/Videos").string());
+    WriteFileText(ini, text);
+    std::filesystem::remove(otherLog);
+    second = RunCommand(asOther);
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    const std::string again = ReadFileText(otherLog);
+    EXPECT_NE(again.find("start-up complete"), std::string::npos) << second.output << again;
+    EXPECT_NE(again.find("is taken"), std::string::npos) << again;
+    EXPECT_EQ(again.find("/home/Videos is taken"), std::string::npos) << again;
+}
+
+// The installation file shipped beside the program gives each user his own
+// settings and data: the program ini below his configuration folder, his
+// movies below his documents folder, and of the machine's files only the
+// shared ini's list of users' folders names his.
+TEST_F(ProgramStart, TheShippedInstallationKeepsEachUsersFilesInHisOwnFolders)
+{
+    {
+        RunningProgram program(m_dir.Path() / "out.txt", {"--unwired"});
+        ASSERT_EQ(program.WaitForExit(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+    }
+    const std::filesystem::path home = m_dir.Path() / "home";
+    EXPECT_EQ(Ini().string().rfind((home / ".config/ORVEX/").string(), 0), 0u) << ReadFileText(Log());
+    EXPECT_TRUE(std::filesystem::is_directory(home / "Documents/tev4/AudioTemp"));
+    const std::string userFolders = "\n" + std::string(getpwuid(geteuid())->pw_name) + "=" +
+                                    Ini().parent_path().string() + "/\n";
+    bool listed = false;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(m_dir.Path() / "machine")) {
+        if (!file.is_regular_file())
+            continue;
+        std::string text = ReadFileText(file.path());
+        std::erase(text, '\r');
+        if (const size_t at = text.find(userFolders); at != std::string::npos) {
+            listed = true;
+            text.erase(at, userFolders.size());
+        }
+        EXPECT_EQ(text.find(home.string()), std::string::npos) << file.path() << ":\n" << text;
+    }
+    EXPECT_TRUE(listed) << "the shared ini lists the user's folder";
 }
 
 namespace {
@@ -509,6 +567,108 @@ TEST_F(ProgramStart, NewAndOpenMakeAMovieWindowOnADisplay)
     EXPECT_TRUE(WaitForLog(movie.string() + " opened as \"Holiday\"")) << ReadFileText(Log());
     EXPECT_EQ(ReadFileText(Log()).find("No GlobalNewProjekt"), std::string::npos);
     EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+}
+
+namespace {
+
+// The source file names of a movie's objects in file order, one a line, as
+// an independent RIFF walk finds them; the walk fails on a chunk that does
+// not end where its list ends.
+CommandResult ObjectSourcesOfMovie(const std::filesystem::path& movie)
+{
+    return RunCommand({PythonInterpreter(), "-c",
+                       "import struct,sys\n"
+                       "d=open(sys.argv[1],'rb').read()\n"
+                       "def walk(o,e):\n"
+                       "  while o<e:\n"
+                       "    cid,n=d[o:o+4],struct.unpack('<I',d[o+4:o+8])[0]\n"
+                       "    if cid in (b'RIFF',b'LIST'): walk(o+12,o+8+n)\n"
+                       "    elif cid==b'sfnm': print(d[o+8:o+8+n].split(b'\\0')[0].decode())\n"
+                       "    o+=8+n+(n&1)\n"
+                       "  assert o==e,(o,e)\n"
+                       "walk(0,len(d))\n",
+                       movie.string()});
+}
+
+bool MakeMedia(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command{"ffmpeg", "-loglevel", "error", "-y"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunCommand(command).exitCode == 0;
+}
+
+} // namespace
+
+// Media as a user brings them in on an X display: a clip made by ffmpeg
+// (picture and tone), a picture and a sound dropped from the desktop on the
+// movie window land as its objects, the clip with its sound beside it. Save
+// As offers the user's documents folder and writes a movie that names them;
+// given on the command line the program reads them back.
+TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi", picture = m_dir.Path() / "picture.png",
+                                tone = m_dir.Path() / "tone.wav", shot = m_dir.Path() / "screen.rgb";
+    ASSERT_TRUE(MakeMedia({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi", "-i",
+                           "sine=frequency=440:sample_rate=48000", "-t", "1", "-c:v", "mpeg4", "-c:a", "pcm_s16le",
+                           clip.string()}));
+    ASSERT_TRUE(MakeMedia({"-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v", "1", picture.string()}));
+    ASSERT_TRUE(MakeMedia({"-f", "lavfi", "-i", "sine=frequency=660:sample_rate=44100", "-t", "1", tone.string()}));
+
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
+    const std::string window = WindowOf(program.Pid());
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(300, 200) == kMovieView; }));
+    // The desktop's drop lands where the pointer is.
+    ASSERT_TRUE(RunCommand({"xdotool", "mousemove", "300", "200"}).exitCode == 0);
+    const auto dropFiles = [&](const std::vector<std::filesystem::path>& files) {
+        std::vector<std::string> command{PythonInterpreter(), std::string(TEV_SOURCE_DIR) + "/tests/app/drop_files.py",
+                                         window, "300", "200"};
+        for (const auto& file : files)
+            command.push_back(file.string());
+        const CommandResult drop = RunCommand(command);
+        EXPECT_EQ(drop.exitCode, 0) << drop.output;
+    };
+    // A file that cannot land is named in the log.
+    WriteFileText(m_dir.Path() / "notes.txt", "text");
+    dropFiles({m_dir.Path() / "notes.txt"});
+    EXPECT_TRUE(WaitForLog("notes.txt could not be placed in \"Film.MVM\"")) << ReadFileText(Log());
+    dropFiles({clip, picture, tone});
+    for (const auto& file : {clip, picture, tone})
+        EXPECT_TRUE(WaitForLog(file.string() + " placed in \"Film.MVM\"")) << ReadFileText(Log());
+
+    // File > Salva con nome...: the requester's face over the empty client.
+    ASSERT_TRUE(Click(17, 9));
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(100, 111) == Rgb(240, 240, 240); }));
+    ASSERT_TRUE(Click(70, 111));
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(640, 560) == Rgb(240, 240, 240); }));
+    ASSERT_EQ(RunCommand({"xdotool", "type", "--window", window, "--delay", "20", "Trip"}).exitCode, 0);
+    ASSERT_TRUE(SendKeys(window, {"Return"}));
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Trip.MVM";
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie); })) << "saved in the user's documents";
+    ASSERT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+
+    const CommandResult sources = ObjectSourcesOfMovie(movie);
+    ASSERT_EQ(sources.exitCode, 0) << sources.output;
+    std::multiset<std::string> named;
+    std::istringstream lines(sources.output);
+    for (std::string line; std::getline(lines, line);)
+        named.insert(line);
+    EXPECT_EQ(named, (std::multiset<std::string>{clip.string(), clip.string(), picture.string(), tone.string()}));
+
+    // Read back by the program: every file the movie names is found, with
+    // nothing to say about any of them.
+    std::filesystem::remove(Log());
+    RunningProgram again(m_dir.Path() / "again.txt", {movie.string()});
+    EXPECT_TRUE(WaitForLog(movie.string() + " opened as \"Trip\"")) << ReadFileText(Log());
+    EXPECT_EQ(again.Terminate(), 0);
+    const std::string said = ReadFileText(m_dir.Path() / "again.txt");
+    EXPECT_EQ(said.find("[message]"), std::string::npos) << said;
+    EXPECT_EQ(said.find("[error]"), std::string::npos) << said;
 }
 
 // The service tables of the subsystems not built yet. Every other table's
