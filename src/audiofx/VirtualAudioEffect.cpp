@@ -259,14 +259,23 @@ void CCompoundDenoisDehiss::MemberLeft(CAudioEffect* member)
         static_cast<CVirtualAudioEffect*>(member)->LeaveCompound(this);
 }
 
-CCompoundDenoisDehiss::~CCompoundDenoisDehiss() { GetRestorationEngineServices().FreeEngineHolder(holder_); }
+EngineHolderSlot::~EngineHolderSlot() { GetRestorationEngineServices().FreeEngineHolder(Current()); }
 
-RestorationEngineHolder* CCompoundDenoisDehiss::Holder()
+RestorationEngineHolder* EngineHolderSlot::GetOrMake(CAudioEffect* effect)
 {
-    if (!holder_)
-        holder_ = GetRestorationEngineServices().CreateEngineHolder(this);
-    return holder_;
+    RestorationEngineHolder* holder = Current();
+    if (holder)
+        return holder;
+    RestorationEngineHolder* made = GetRestorationEngineServices().CreateEngineHolder(effect);
+    if (!made)
+        return Current();
+    if (m_holder.compare_exchange_strong(holder, made, std::memory_order_acq_rel))
+        return made;
+    GetRestorationEngineServices().FreeEngineHolder(made);
+    return holder;
 }
+
+CCompoundDenoisDehiss::~CCompoundDenoisDehiss() = default;
 
 int CCompoundDenoisDehiss::UserSynchronCalc(void* buffer, int32_t length)
 {
@@ -282,7 +291,7 @@ int CCompoundDenoisDehiss::UserLocalPlayStart()
 
 int CCompoundDenoisDehiss::UserLocalPlayStop()
 {
-    GetRestorationEngineServices().StopEngine(holder_);
+    GetRestorationEngineServices().StopEngine(holder_.Current());
     return 0;
 }
 
@@ -358,14 +367,7 @@ CAEDeclipper::CAEDeclipper(const AFXPlaySpec* playSpec)
         AddParameter(id, name, -140, 2, -140, AFX_PARAM_NOT_SAVED);
 }
 
-CAEDeclipper::~CAEDeclipper() { GetRestorationEngineServices().FreeEngineHolder(holder_); }
-
-RestorationEngineHolder* CAEDeclipper::Holder()
-{
-    if (!holder_)
-        holder_ = GetRestorationEngineServices().CreateEngineHolder(this);
-    return holder_;
-}
+CAEDeclipper::~CAEDeclipper() = default;
 
 int CAEDeclipper::UserAsynchronCalc(void* buffer, int32_t length, double* factor)
 {
@@ -379,7 +381,7 @@ int CAEDeclipper::UserAsynchronCalc(void* buffer, int32_t length, double* factor
 
 int CAEDeclipper::UserLocalPlayStop()
 {
-    GetRestorationEngineServices().StopEngine(holder_);
+    GetRestorationEngineServices().StopEngine(holder_.Current());
     return 0;
 }
 
@@ -387,10 +389,10 @@ void CAEDeclipper::ParameterChanged(int32_t id)
 {
     // The meters change with every buffer; the settings set the engine up anew.
     if (id < DECLIP_VOL_IN)
-        GetRestorationEngineServices().EngineParameterChanged(holder_, 1);
+        GetRestorationEngineServices().EngineParameterChanged(holder_.Current(), 1);
 }
 
-void CAEDeclipper::UserReset() { GetRestorationEngineServices().EngineParameterChanged(holder_, 1); }
+void CAEDeclipper::UserReset() { GetRestorationEngineServices().EngineParameterChanged(holder_.Current(), 1); }
 
 int CAEDeclipper::SpecialCommand(int32_t code, void* data)
 {

@@ -8,7 +8,28 @@
 
 #include "audiofx/AudioEffChain.h"
 
+#include <atomic>
+
 class RestorationEngineHolder;
+
+// The engine holder of a restoration effect, made at its first use, so an
+// effect made before the restoration library is installed still gets one.
+// The user thread and the audio thread may both ask first: the holder made
+// by the one that loses is given back.
+class EngineHolderSlot {
+public:
+    EngineHolderSlot() = default;
+    EngineHolderSlot(const EngineHolderSlot&) = delete;
+    EngineHolderSlot& operator=(const EngineHolderSlot&) = delete;
+    ~EngineHolderSlot();
+
+    RestorationEngineHolder* GetOrMake(CAudioEffect* effect);
+    // The holder if one was made, without making one.
+    RestorationEngineHolder* Current() const { return m_holder.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<RestorationEngineHolder*> m_holder{nullptr};
+};
 
 class CVirtualAudioEffect : public CAudioEffect {
 public:
@@ -89,14 +110,12 @@ protected:
     int UserLocalPlayStop() override;
 
 private:
-    // Made on first need, so a compound made before the restoration library
-    // is installed still gets one.
-    RestorationEngineHolder* Holder();
+    RestorationEngineHolder* Holder() { return holder_.GetOrMake(this); }
     // Feeds the engine the delay's worth of input, in pieces of at most
     // `length` bytes, and drops what it gives back: the output that follows
     // keeps the input's time.
     int ReadAhead(int32_t length, double* factor);
-    RestorationEngineHolder* holder_ = nullptr;
+    EngineHolderSlot holder_;
     bool readAhead_ = false; // set at the start of a stretch of playback
 };
 
@@ -135,6 +154,6 @@ protected:
     void UserReset() override;
 
 private:
-    RestorationEngineHolder* Holder();
-    RestorationEngineHolder* holder_ = nullptr;
+    RestorationEngineHolder* Holder() { return holder_.GetOrMake(this); }
+    EngineHolderSlot holder_;
 };
