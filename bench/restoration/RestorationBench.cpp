@@ -119,8 +119,8 @@ struct MinuteRun {
 MinuteRun RunMinute(const std::vector<int16_t>& source, int32_t quality)
 {
     MinuteRun run;
-    const AFXPlaySpec spec = MakeDefaultPlaySpec(kRate);
-    auto* compound = new CCompoundDenoisDehiss(353, &spec);
+    const AFXPlaySpec playSpec = MakeDefaultPlaySpec(kRate);
+    auto* compound = new CCompoundDenoisDehiss(353, &playSpec);
     {
         CDspFXObject fx(2048);
         AttachCompound(fx, compound, quality);

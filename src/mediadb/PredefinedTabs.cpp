@@ -51,8 +51,8 @@ CPredefinedTabs& CPredefinedTabs::Get()
 
 CPredefinedTabs::CPredefinedTabs() : CNamedObjects(kSystemQuery)
 {
-    auto column = [this](ColumnSpec spec) {
-        m_columns.push_back(std::make_unique<CColumn>(spec));
+    auto column = [this](ColumnSpec columnSpec) {
+        m_columns.push_back(std::make_unique<CColumn>(columnSpec));
         return m_columns.back().get();
     };
     auto table = [this](const char* name, std::initializer_list<CColumn*> columns) {

@@ -76,15 +76,15 @@ void CNamedObjects::Verify(const IBPP::Database& database, const IBPP::Transacti
 std::string CColumn::Definition(bool withAdd) const
 {
     std::string text = withAdd ? "ADD " : "";
-    text += std::string(m_spec.name) + " " + m_spec.type;
-    if (m_spec.defaultValue)
-        text += std::string(" DEFAULT ") + m_spec.defaultValue;
-    if (m_spec.notNull && !(withAdd && m_spec.fill))
+    text += std::string(m_columnSpec.name) + " " + m_columnSpec.type;
+    if (m_columnSpec.defaultValue)
+        text += std::string(" DEFAULT ") + m_columnSpec.defaultValue;
+    if (m_columnSpec.notNull && !(withAdd && m_columnSpec.fill))
         text += " NOT NULL";
-    if (m_spec.collation != 0)
-        text += GetDBAccessMap().GetCollation_intern(m_spec.collation);
-    if (m_spec.computed)
-        text += std::string(" COMPUTED BY (") + m_spec.computed + ")";
+    if (m_columnSpec.collation != 0)
+        text += GetDBAccessMap().GetCollation_intern(m_columnSpec.collation);
+    if (m_columnSpec.computed)
+        text += std::string(" COMPUTED BY (") + m_columnSpec.computed + ")";
     return text;
 }
 

@@ -74,17 +74,17 @@ struct ColumnSpec {
 // tables, so whether it exists is kept by each table.
 class CColumn {
 public:
-    explicit CColumn(const ColumnSpec& spec) : m_spec(spec) {}
-    const char* Name() const { return m_spec.name; }
-    const CZQDBCol& Flag() const { return m_spec.flag; }
-    const char* Join() const { return m_spec.join; }
-    const char* Fill() const { return m_spec.fill; }
+    explicit CColumn(const ColumnSpec& columnSpec) : m_columnSpec(columnSpec) {}
+    const char* Name() const { return m_columnSpec.name; }
+    const CZQDBCol& Flag() const { return m_columnSpec.flag; }
+    const char* Join() const { return m_columnSpec.join; }
+    const char* Fill() const { return m_columnSpec.fill; }
     // The column's definition, with "ADD " in front when asked; a column
     // added with a fill is added nullable and made NOT NULL once filled.
     std::string Definition(bool withAdd) const;
 
 private:
-    ColumnSpec m_spec;
+    ColumnSpec m_columnSpec;
 };
 
 class CTable : public CNamedObject {

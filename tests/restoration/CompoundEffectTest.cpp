@@ -24,14 +24,14 @@ using EffectPtr = std::unique_ptr<CAudioEffect, EffectDeleter>;
 // for synchronous float stereo processing.
 EffectPtr StartedCompound(bool allMembers)
 {
-    AFXPlaySpec spec = MakeDefaultPlaySpec(44100);
-    EffectPtr compound(CreateAudioEffect(353, &spec, 0, nullptr));
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(44100);
+    EffectPtr compound(CreateAudioEffect(353, &playSpec, 0, nullptr));
     compound->SwitchOn(true, !allMembers);
     compound->FindFirstEff(350, AFX_FIND_NO_CREATE)->SwitchOn(true);
     compound->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
     compound->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
-    spec.words[0] = PLAY_MODE_SYNCHRON;
-    EXPECT_EQ(compound->GlobalPlayStart(&spec), 0);
+    playSpec.words[0] = PLAY_MODE_SYNCHRON;
+    EXPECT_EQ(compound->GlobalPlayStart(&playSpec), 0);
     return compound;
 }
 

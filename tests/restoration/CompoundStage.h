@@ -8,7 +8,7 @@
 
 struct CompoundStage {
     explicit CompoundStage(int32_t quality = 2)
-        : spec(MakeDefaultPlaySpec(44100)), compound(new CCompoundDenoisDehiss(353, &spec)), fx(2048)
+        : playSpec(MakeDefaultPlaySpec(44100)), compound(new CCompoundDenoisDehiss(353, &playSpec)), fx(2048)
     {
         AttachCompound(fx, compound, quality);
     }
@@ -30,7 +30,7 @@ struct CompoundStage {
                          static_cast<uint32_t>(format));
     }
 
-    AFXPlaySpec spec;
+    AFXPlaySpec playSpec;
     CCompoundDenoisDehiss* compound;
     CDspFXObject fx;
 };

@@ -58,8 +58,8 @@ protected:
         const int format = (mono ? AFX_FORMAT_MONO16 : AFX_FORMAT_STEREO16) | (isFloat ? 1 : 0);
         effect->SetAudioProperty(4, format);
         effect->SetAudioProperty(5, format);
-        AFXPlaySpec spec = MakeDefaultPlaySpec(44100);
-        EXPECT_GE(effect->GlobalPlayStart(&spec), 0);
+        AFXPlaySpec playSpec = MakeDefaultPlaySpec(44100);
+        EXPECT_GE(effect->GlobalPlayStart(&playSpec), 0);
         owner.data = &source;
         EXPECT_EQ(effect->SetAsynchronFillFunction(&owner, 0, &FillFromSource), 0);
         EXPECT_GE(effect->LocalPlayStart(0), 0);
@@ -88,8 +88,8 @@ protected:
 
     void TearDown() override { effect->Release(); }
 
-    AFXPlaySpec spec = MakeDefaultPlaySpec(44100);
-    CAEDeclipper* effect = new CAEDeclipper(&spec);
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(44100);
+    CAEDeclipper* effect = new CAEDeclipper(&playSpec);
     Source source;
     AEOwnerData owner;
     std::unique_ptr<DeclipState> state = std::make_unique<DeclipState>();

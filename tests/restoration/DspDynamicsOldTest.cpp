@@ -61,7 +61,7 @@ protected:
         source.read = 0;
         effect->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
         effect->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
-        EXPECT_GE(effect->GlobalPlayStart(&spec), 0);
+        EXPECT_GE(effect->GlobalPlayStart(&playSpec), 0);
         owner.data = &source;
         EXPECT_EQ(effect->SetAsynchronFillFunction(&owner, 0, &FillFromSource), 0);
         EXPECT_GE(effect->LocalPlayStart(0), 0);
@@ -78,8 +78,8 @@ protected:
     }
 
     KeptServiceTables kept;
-    AFXPlaySpec spec = MakeDefaultPlaySpec(44100);
-    CAEDeclipper* effect = new CAEDeclipper(&spec);
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(44100);
+    CAEDeclipper* effect = new CAEDeclipper(&playSpec);
     Source source;
     AEOwnerData owner;
 };
@@ -181,7 +181,7 @@ TEST_F(DspDynamicsOldTest, BlocksAreSizedForTheDataAndResizedWhenItChanges)
     EXPECT_EQ(engine.m_pDeclipBuffers->room, room);
 
     // Another effect handed in becomes the one whose settings count.
-    CAEDeclipper other(&spec);
+    CAEDeclipper other(&playSpec);
     ASSERT_EQ(object.ProcessDeclip(mono.data(), 4096, &other, 1), 1);
     EXPECT_EQ(engine.m_pDeclipEffect, &other);
     EXPECT_EQ(engine.m_pParamSet->OwnerEffect(), &other);
@@ -258,8 +258,8 @@ protected:
     }
 
     KeptServiceTables kept;
-    AFXPlaySpec spec = MakeDefaultPlaySpec(44100);
-    CAEDeclipper effect{&spec};
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(44100);
+    CAEDeclipper effect{&playSpec};
 };
 
 TEST_F(ClippingLevelSearch, MeasuresTheObjectUnderTheCursor)

@@ -61,8 +61,8 @@ TEST(DspParameterSet, NamedValuesGoToTheEffectWhenItKnowsThem)
 // A denoiser without a parameter keeps its value in the engine's block.
 TEST(DspParameterSet, IdsTheEffectLacksStayLocal)
 {
-    const AFXPlaySpec spec = MakeDefaultPlaySpec(44100);
-    auto* bare = new CAudioEffect(0, AFX_PROPERTY_SUPPORT_SYNCHRON, &spec);
+    const AFXPlaySpec playSpec = MakeDefaultPlaySpec(44100);
+    auto* bare = new CAudioEffect(0, AFX_PROPERTY_SUPPORT_SYNCHRON, &playSpec);
     bare->SetEffectType(350);
     {
         CDspFXObject fx(2048);
@@ -143,8 +143,8 @@ TEST(DspParameterSet, BuffersComeFromTheEffectOrTheLocalBlock)
 TEST(DspParameterSet, TheCompoundsAccessMemberOwnsTheSet)
 {
     for (const auto& [compoundType, ownerType] : {std::pair{203, 201}, {353, 350}, {363, 362}}) {
-        const AFXPlaySpec spec = MakeDefaultPlaySpec(44100);
-        auto* compound = new CCompoundDenoisDehiss(compoundType, &spec);
+        const AFXPlaySpec playSpec = MakeDefaultPlaySpec(44100);
+        auto* compound = new CCompoundDenoisDehiss(compoundType, &playSpec);
         {
             CDspFXObject fx(2048);
             AttachCompound(fx, compound, 2);
