@@ -163,6 +163,11 @@ int32_t CAEDataBuffer::Invalidate(int32_t length, double factor, int32_t blockAl
     lastBlockLength_ = 0;
     std::erase_if(markers_, [&](const TAEMarker& m) { return m.position < oldestPosition; });
     if (Held() == 0) {
+        // The stream starts again at 0: markers of the released bytes go, and
+        // any placed at or past the end move with the new start.
+        std::erase_if(markers_, [&](const TAEMarker& m) { return m.position < validatedTotal_; });
+        for (TAEMarker& m : markers_)
+            m.position -= validatedTotal_;
         validatedTotal_ = 0;
         readTotal_ = 0;
         oldest_ = read_ = write_ = 0;

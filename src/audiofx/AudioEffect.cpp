@@ -1466,6 +1466,10 @@ const uint8_t* CAudioEffect::ReadProcessedData(int32_t length, bool reset)
         dataBuffer_ = new CAEDataBuffer(length);
     if (reset && inputPosition_ > 0)
         dataBuffer_->Clear();
+    // An asynchronous caller copies what it reads at once and never releases
+    // it; without this the buffer would keep the whole stream.
+    if (playSpec_.Mode() == PLAY_MODE_ASYNCHRON)
+        dataBuffer_->Invalidate(-1);
     const int32_t chunk = ProcessedChunkLength(length);
     const int32_t hint = std::max({GetLatencyBytes(false, false), length, calcLength_});
     bool failed = false;

@@ -95,6 +95,31 @@ TEST(AEDataBuffer, ValidatingMoreThanRequestedIsCut)
     EXPECT_EQ(buffer.ValidateBuffer(room, 1), 0); // no longer the write position
 }
 
+// A buffer drained by its release starts again at 0: the markers of the
+// released bytes must not haunt the new stream or block its markers.
+TEST(AEDataBuffer, ADrainedBufferStartsItsMarkersAfresh)
+{
+    CAEDataBuffer buffer(0);
+    auto writeWithBeatAt = [&](int64_t position) {
+        uint8_t* block = buffer.RequestBuffer(40, 0);
+        ASSERT_TRUE(block);
+        TAEMarker beat{};
+        beat.type = AE_MARKER_BEAT;
+        beat.position = position;
+        ASSERT_EQ(buffer.AddMarkers(block, &beat, 1, 1.0), 1);
+        buffer.ValidateBuffer(block, 40);
+    };
+    writeWithBeatAt(30);
+    ASSERT_TRUE(buffer.GetDataPointer(40));
+    EXPECT_EQ(buffer.Invalidate(40), 40);
+    writeWithBeatAt(10);
+    const uint8_t* block = buffer.GetDataPointer(40);
+    ASSERT_TRUE(block);
+    TAEMarker found[4];
+    ASSERT_EQ(buffer.GetMarkers(block, found, 4), 1);
+    EXPECT_EQ(found[0].position, 10);
+}
+
 class PlainEffect : public CAudioEffect {
 public:
     explicit PlainEffect(uint32_t properties = AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON)
@@ -371,6 +396,21 @@ TEST_F(ProcessedDataTest, BeatMarkersComeBackWithTheBytesTheyCameWith)
     EXPECT_EQ(e.CopyMarkersToList(&markers), 0);
     EXPECT_TRUE(markers.empty());
     EXPECT_EQ(e.CopyMarkersToList(nullptr), 0);
+}
+
+TEST_F(ProcessedDataTest, AsynchronousReadsHoldOnlyWhatIsInHand)
+{
+    Start(300, 0);
+    for (int read = 0; read < 1000; ++read) {
+        const auto* data = reinterpret_cast<const int16_t*>(e.ReadProcessedData(400, false));
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(data[0], static_cast<int16_t>(200 * read)) << read;
+    }
+    EXPECT_LE(e.GetDataBuffer()->Held(), 600);
+    // The beats of the last read still come back where they belong.
+    std::vector<TAEMarker> markers;
+    ASSERT_GE(e.CopyMarkersToList(&markers), 1);
+    EXPECT_LT(markers.back().position, 100);
 }
 
 TEST_F(ProcessedDataTest, TheUnusedTailOfAReadIsReadAgain)
