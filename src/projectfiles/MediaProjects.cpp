@@ -209,12 +209,6 @@ ProjektInfo* FindHdpProjectForMediaFile(const char* media, const char* volume, c
     if (std::strlen(media) > 5)
         candidates[3] = std::string(media, std::strlen(media) - 5) + ".HDP";
     candidates[4] = SetFileExtensionString(SampleFileNameOf(media).c_str(), ".HDP");
-    if (IsCdromPath(candidates[0].c_str()) && FileExists(candidates[0].c_str())) {
-        const std::string wav = SetFileExtensionString(media, ".WAV");
-        ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
-        if (ProjektInfo* p = LoadProject(wav.c_str(), LOAD_MODE_STANDALONE, current, 0, 0, 0, 0.0f, nullptr))
-            return p;
-    }
     if (vob && EndsWithExtension(media, ".VOB")) {
         candidates[6] = volume && *volume ? SampleProjectFolder() + volume + "_" + GetFileNameString(derived.c_str())
                                           : derived;
@@ -222,6 +216,13 @@ ProjektInfo* FindHdpProjectForMediaFile(const char* media, const char* volume, c
             CopyTextField(out, MODEL_NAME_LEN, candidates[6].c_str());
     }
     for (const std::string& candidate : candidates) {
+        // A sample project on a disc is not loaded as such: its sound is.
+        if (&candidate == &candidates[5] && IsCdromPath(candidates[0].c_str()) && FileExists(candidates[0].c_str())) {
+            const std::string wav = SetFileExtensionString(media, ".WAV");
+            ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
+            if (ProjektInfo* p = LoadProject(wav.c_str(), LOAD_MODE_STANDALONE, current, 0, 0, 0, 0.0f, nullptr))
+                return p;
+        }
         if (candidate.empty())
             continue;
         ProjektInfo* p = FindProjektByPath(SetFileExtensionString(candidate.c_str(), ".WAV").c_str());
@@ -260,8 +261,8 @@ ProjektInfo* FindOrCreateHdpForDataFile(const char* media, int32_t length, char*
     if (!media || !out)
         return nullptr;
     const std::string folder = SampleProjectFolder();
-    const std::string title = Title(media);
-    std::string candidate = folder + GetFileNameString(media);
+    const std::string first = folder + GetFileNameString(media);
+    std::string candidate = first;
     auto acceptable = [&](ProjektInfo* p) {
         return SameFile(p->pi_SourceFileName, media) && (length < 0 || p->pi_Size == length);
     };
@@ -290,16 +291,15 @@ ProjektInfo* FindOrCreateHdpForDataFile(const char* media, int32_t length, char*
             return nullptr;
         }
         // The next name: letter codes appended to the title.
-        std::string letters;
-        for (int n = index; n >= 0; n = n / 26 - 1)
-            letters.insert(letters.begin(), char('A' + n % 26));
-        if (title.size() + letters.size() + 5 >= size_t(MODEL_NAME_LEN)) {
+        char next[MODEL_NAME_LEN];
+        CopyTextField(next, MODEL_NAME_LEN, first.c_str());
+        if (!AppendIndexLetters(next, sizeof next, index)) {
             bool changed = false;
             if (!GetRequesterServices().AskFileName(383u, 1518u, out, out, MODEL_NAME_LEN, &changed))
                 out[0] = 0;
             return nullptr;
         }
-        candidate = folder + title + letters + Extension(media);
+        candidate = next;
     }
 }
 

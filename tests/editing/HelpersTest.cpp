@@ -185,5 +185,61 @@ TEST_F(HelpersTest, WaveProjectsFoundForMediaFilesAndNamesakesRejected)
     EXPECT_EQ(IsWaveProjectOfNamesakeFile(media.c_str(), wave), 0);
 }
 
+// The sample-project folder is the work folder for these searches.
+class SampleProjectSearchTest : public HelpersTest {
+protected:
+    void SetUp() override
+    {
+        HelpersTest::SetUp();
+        std::snprintf(SampleBase->ssb_HDDirectory, sizeof SampleBase->ssb_HDDirectory, "%s/", work.c_str());
+    }
+    ProjektInfo* MemoryWave(const char* name, const char* source)
+    {
+        ProjektInfo* p = WaveProjekt(name, 10, MF_MEMORY, 16, 0);
+        if (p)
+            std::snprintf(p->pi_SourceFileName, sizeof p->pi_SourceFileName, "%s", source);
+        return p;
+    }
+};
+
+TEST_F(SampleProjectSearchTest, AMediaFileFindsItsSampleProjectAndNotANamesakes)
+{
+    const std::string media = "/media/clip.avi";
+    ProjektInfo* other = MemoryWave("clip.HDP", "/media/old/clip.avi");
+    ASSERT_TRUE(other);
+    other->pi_Flags |= PI_FLAG_PARENT_VIDEO;
+    std::snprintf(other->pi_ParentVideoFilePath, MODEL_NAME_LEN, "/media/old/clip.avi");
+    // The namesake made for another video is refused, and the derived name handed back.
+    char out[MODEL_NAME_LEN] = "stale";
+    EXPECT_EQ(FindHdpProjectForMediaFile(media.c_str(), nullptr, out, false), nullptr);
+    EXPECT_EQ(std::string(out), work + "/clip_avi.HDP");
+    ProjektInfo* own = MemoryWave("clip_avi.HDP", media.c_str());
+    ASSERT_TRUE(own);
+    own->pi_Flags |= PI_FLAG_PARENT_VIDEO;
+    std::snprintf(own->pi_ParentVideoFilePath, MODEL_NAME_LEN, "%s", media.c_str());
+    EXPECT_EQ(FindHdpProjectForMediaFile(media.c_str(), nullptr, out, false), own);
+    // Without the parent-video mark it is no sample project of the video.
+    own->pi_Flags &= ~PI_FLAG_PARENT_VIDEO;
+    EXPECT_EQ(FindHdpProjectForMediaFile(media.c_str(), nullptr, out, false), nullptr);
+}
+
+TEST_F(SampleProjectSearchTest, ADataFileTakesTheFirstNameNotUsedForAnotherFile)
+{
+    const std::string media = "/media/take.avi";
+    char out[MODEL_NAME_LEN] = {};
+    ASSERT_TRUE(MemoryWave("take.avi", "/media/other.avi"));
+    ProjektInfo* own = MemoryWave("takeA.avi", media.c_str());
+    ASSERT_TRUE(own);
+    EXPECT_EQ(FindOrCreateHdpForDataFile(media.c_str(), -1, out), own);
+    EXPECT_EQ(FindOrCreateHdpForDataFile(media.c_str(), 11, out), nullptr); // another length
+    // Names after Z go on as ZA, ZB...
+    own->pi_SourceFileName[0] = 0;
+    for (char c = 'B'; c <= 'Z'; ++c)
+        ASSERT_TRUE(MemoryWave((std::string("take") + c + ".avi").c_str(), "/media/other.avi"));
+    out[0] = 0;
+    EXPECT_EQ(FindOrCreateHdpForDataFile(media.c_str(), -1, out), nullptr);
+    EXPECT_EQ(std::string(out), work + "/takeZA.avi");
+}
+
 } // namespace
 } // namespace editing
