@@ -136,3 +136,16 @@ function(tev_module_library target)
   target_compile_options(${target} PRIVATE -fvisibility=hidden -fno-gnu-unique)
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
 endfunction()
+
+# tev_skin_folder(<target>): the program's skin beside the target's file, in
+# its Bitmaps folder: the files of resources/skin and the plain pictures
+# make_skin.py draws (with the system interpreter, which has the imaging
+# package of the Debian lists).
+find_program(TEV_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+function(tev_skin_folder target)
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/resources/skin
+                             $<TARGET_FILE_DIR:${target}>/Bitmaps
+                     COMMAND ${TEV_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/resources/skin/make_skin.py
+                             $<TARGET_FILE_DIR:${target}>/Bitmaps)
+endfunction()

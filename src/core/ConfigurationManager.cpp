@@ -66,25 +66,6 @@ std::string ShellFolderLocation(int csidl)
     return ShellFolder(csidl, true);
 }
 
-// The file of that name in the folder, found without regard to case.
-std::string FindNoCase(const std::string& folder, const char* name)
-{
-    std::string exact = folder + name;
-    if (PathExists(exact))
-        return exact;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* e = readdir(dir)) {
-            if (strcasecmp(e->d_name, name) == 0) {
-                std::string found = folder + e->d_name;
-                closedir(dir);
-                return found;
-            }
-        }
-        closedir(dir);
-    }
-    return exact;
-}
-
 // "/a/b/../c/" -> components; false for relative paths and "." or "..".
 bool Components(const std::string& path, std::vector<std::string>& parts)
 {
@@ -162,7 +143,7 @@ std::string CConfigurationManager::GetInstallCfgPath()
 {
     EnterCriticalSection(&Lock);
     if (InstallCfgPath.empty())
-        InstallCfgPath = FindNoCase(m_programFolder, "Install.cfg");
+        InstallCfgPath = FindPathIgnoringCase(m_programFolder, "Install.cfg");
     std::string path = InstallCfgPath;
     LeaveCriticalSection(&Lock);
     return path;

@@ -157,6 +157,51 @@ bool FolderExists(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+// The entry of the folder spelt like `name` but for case; empty when none.
+std::string EntryIgnoringCase(const std::string& folder, const std::string& name)
+{
+    std::string found;
+    if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+                found = entry->d_name;
+                break;
+            }
+        }
+        closedir(dir);
+    }
+    return found;
+}
+
+} // namespace
+
+std::string FindPathIgnoringCase(const std::string& folder, const std::string& relative)
+{
+    std::string path = WithTrailingSlash(ForwardSlashes(folder));
+    const std::string rest = ForwardSlashes(relative);
+    size_t at = 0;
+    bool found = true;
+    while (at <= rest.size()) {
+        size_t end = rest.find('/', at);
+        if (end == std::string::npos)
+            end = rest.size();
+        std::string name = rest.substr(at, end - at);
+        if (found && !name.empty() && !PathExists(path + name)) {
+            const std::string spelt = EntryIgnoringCase(path, name);
+            found = !spelt.empty();
+            if (found)
+                name = spelt;
+        }
+        path += name;
+        if (end < rest.size())
+            path += '/';
+        at = end + 1;
+    }
+    return path;
+}
+
 LONGLONG SeekFile(HMMIO file, LONGLONG offset, int origin)
 {
     int mmioOrigin = MmioOrigin(origin);

@@ -25,6 +25,11 @@ bool PathExists(const std::string& path);
 // A folder of that path exists and can be reached (never throws: a folder
 // behind another user's barred folder counts as missing).
 bool FolderExists(const std::string& path);
+// The path of `relative` below `folder` as it lies on disk: each component
+// that is not there as written is taken in the first spelling that differs
+// only in case; from the first component found in no spelling on, the rest
+// is kept as written. Both separators are taken; the result uses '/'.
+std::string FindPathIgnoringCase(const std::string& folder, const std::string& relative);
 
 // Origins: 1 from the start, 2 from the current position, 3 from the end;
 // any other origin answers 0 without moving.

@@ -71,7 +71,7 @@ std::string GetEpgDataFolder(DWORD kind)
                "/Common/EPG/";
     case 0x0E:
     case 0x30: return manager ? manager->GetUserConfigFilePath("MediaCenter\\", CONFIG_CREATE_FOLDER) : std::string();
-    case 0x0F: return ProgramFolder() + "Bitmaps/Default/SatFiles/";
+    case 0x0F: return WithTrailingSlash(FindPathIgnoringCase(ProgramFolder(), "Bitmaps/Default/SatFiles"));
     case 0x10: {
         char folder[MAX_PATH] = {};
         GetProgramFolderPath(folder, "EPG", nullptr, false);
@@ -125,7 +125,7 @@ std::string GetDeviceIniPath(DWORD kind)
         return manager ? manager->GetInstallCfgPath() : std::string();
     }
     case 0x20: return GetEpgDataFolder(kind) + "channelidentify.ini";
-    default: return ProgramFolder() + "bitmaps/default/surface.ini";
+    default: return FindPathIgnoringCase(ProgramFolder(), "bitmaps/default/surface.ini");
     }
 }
 

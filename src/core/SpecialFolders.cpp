@@ -197,6 +197,8 @@ int GetProgramFolderPath(char* out, const char* folderName, const char* fileName
         return 0;
     CConfigurationManager* manager = GetConfigurationManager();
     std::string folder;
+    // A content or user folder; names below the program folder are found whatever their case.
+    bool elsewhere = false;
     if (!folderName) {
         folder = ProgramFolder();
     } else {
@@ -204,28 +206,29 @@ int GetProgramFolderPath(char* out, const char* folderName, const char* fileName
         static const char* const contentFolders[] = {"Default", "VideoPlugins", "Plugins",
                                                      "HistoricContent/MusicTitles", "HistoricContent/AudioComment"};
         static const char* const userFolders[] = {"EPG", "Mediacenter", "Crash"};
-        bool done = false;
         for (const char* c : contentFolders) {
             if (manager && strcasecmp(name.c_str(), c) == 0) {
                 folder = WithTrailingSlash(manager->GetContentPath() + c); // one folder whatever the caller's case
                 if (create)
                     manager->CreateSharedFolder(folder.c_str());
-                done = true;
+                elsewhere = true;
                 break;
             }
         }
         for (const char* u : userFolders) {
-            if (!done && manager && strcasecmp(name.c_str(), u) == 0) {
+            if (!elsewhere && manager && strcasecmp(name.c_str(), u) == 0) {
                 folder = WithTrailingSlash(manager->GetUserConfigPath() + u);
                 if (create)
                     manager->CreateUserFolder(folder.c_str());
-                done = true;
+                elsewhere = true;
             }
         }
-        if (!done)
-            folder = WithTrailingSlash(ProgramFolder() + name);
+        if (!elsewhere)
+            folder = WithTrailingSlash(FindPathIgnoringCase(ProgramFolder(), name));
     }
-    std::string result = fileName ? folder + ForwardSlashes(fileName) : folder;
+    std::string result = !fileName   ? folder
+                         : elsewhere ? folder + ForwardSlashes(fileName)
+                                     : FindPathIgnoringCase(folder, fileName);
     CopyBounded(out, MAX_PATH, result);
     if (!create)
         return 0;
@@ -235,7 +238,7 @@ int GetProgramFolderPath(char* out, const char* folderName, const char* fileName
 
 int GetProgramFilePath(char* out, const char* relativePath, int size)
 {
-    std::string path = ProgramFolder() + ForwardSlashes(relativePath ? relativePath : "");
+    std::string path = FindPathIgnoringCase(ProgramFolder(), relativePath ? relativePath : "");
     if (!out || int(path.size()) + 1 > size)
         return size;
     std::memcpy(out, path.c_str(), path.size() + 1);

@@ -189,6 +189,19 @@ struct DiscServices : ServiceTableBase {
 
     // Empty: No open documents, so nothing objects to closing.
     SERVICE(QueryCloseDocuments, bool(), true);
+
+    // The main frame's close questions: whether editing on a disc may end
+    // (0 yes), whether the disc project may close (non-zero yes), and the
+    // disc authoring taking the disc project's changes over (false: keep
+    // the program open); then the disc maker's window goes.
+    // Empty: No disc authoring: nothing is edited on a disc.
+    SERVICE(QueryCloseOnDiscEditing, int(), 0);
+    // Empty: No disc authoring: no disc project to keep.
+    SERVICE(QueryCloseDiscProject, int(), 1);
+    // Empty: No disc authoring: no disc changes to take over.
+    SERVICE(TakeOverDiscProjectChanges, bool(), true);
+    // Empty: No disc maker window to close.
+    SERVICE(DestroyDiscMakerWindow, void());
 };
 
 inline DiscServices& GetDiscServices() { return ServiceTable<DiscServices>(); }

@@ -4,6 +4,7 @@
 #include "mainframe/WorkDisplay.h"
 
 #include "audio/PlayUnits.h"
+#include "audio/RecordUnit.h"
 #include "audio/SampleBase.h"
 #include "core/InstallationFiles.h"
 #include "core/List.h"
@@ -94,9 +95,13 @@ UINT GetCheckMultipleInstancesMessage()
 // The wave device notices and messages the frame takes without work.
 constexpr UINT MM_WOM_OPEN = 0x3BB;
 constexpr UINT MM_WOM_CLOSE = 0x3BC;
+constexpr UINT MM_WOM_DONE = 0x3BD;
+constexpr UINT MM_WIM_DATA = 0x3C0;
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_WM_CREATE()
+    ON_WM_CLOSE()
+    ON_WM_TIMER()
     ON_WM_DESTROY()
     ON_WM_SIZE()
     ON_REGISTERED_MESSAGE(g_checkInstancesMessage, OnCheckMultipleInstances)
@@ -106,6 +111,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     // No background is erased and no default activation painting runs.
     ON_MESSAGE(WM_ERASEBKGND, OnAnswerTrue)
     ON_MESSAGE(WM_NCACTIVATE, OnAnswerTrue)
+    ON_MESSAGE(WM_ACTIVATEAPP, OnActivateApp)
+    ON_MESSAGE(MM_WOM_DONE, OnWaveOutDoneMessage)
+    ON_MESSAGE(MM_WIM_DATA, OnWaveInDataMessage)
     ON_MESSAGE(MM_WOM_OPEN, OnAnswerTrue)
     ON_MESSAGE(MM_WOM_CLOSE, OnAnswerTrue)
     ON_MESSAGE(0x4B1, OnAnswerTrue)
@@ -303,6 +311,26 @@ LRESULT CMainFrame::OnStatusTextMessage(WPARAM, LPARAM text)
     return 0;
 }
 
+LRESULT CMainFrame::OnWaveOutDoneMessage(WPARAM device, LPARAM header)
+{
+    OnWaveOutDone(reinterpret_cast<HWAVEOUT>(device), reinterpret_cast<WAVEHDR*>(header));
+    return 1;
+}
+
+LRESULT CMainFrame::OnWaveInDataMessage(WPARAM device, LPARAM header)
+{
+    return OnWimData(reinterpret_cast<HWAVEIN>(device), reinterpret_cast<WAVEHDR*>(header));
+}
+
+LRESULT CMainFrame::OnActivateApp(WPARAM active, LPARAM)
+{
+    const LRESULT result = Default();
+    m_applicationActive = active != 0;
+    if (!m_applicationActive)
+        HideFloatingTips();
+    return result;
+}
+
 LRESULT CMainFrame::OnQueryEndSession(WPARAM, LPARAM)
 {
     if (++m_endSessionQueries > 1)
@@ -314,36 +342,6 @@ LRESULT CMainFrame::OnQueryEndSession(WPARAM, LPARAM)
 }
 
 int GetScreenColorDepth() { return g_screenColorDepth; }
-
-int CMainFrame::OnCreate(LPCREATESTRUCT cs)
-{
-    if (CMDIFrameWnd::OnCreate(cs) == -1)
-        return -1;
-    CreateProgramBrushes();
-    HDC dc = ::GetDC(m_hWnd);
-    g_screenColorDepth = ::GetDeviceCaps(dc, BITSPIXEL);
-    // The hidden rich edit grows on screens of more than 96 pixels per inch, each axis alone.
-    const int dpiX = dc ? ::GetDeviceCaps(dc, LOGPIXELSX) : kBaseDpi;
-    const int dpiY = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : kBaseDpi;
-    ::ReleaseDC(m_hWnd, dc);
-    const RECT richEdit{0, 0, dpiX <= kBaseDpi ? 255 : 327, dpiY <= kBaseDpi ? 183 : 219};
-    if (!m_richEdit.Create(WS_CHILD | WS_BORDER | ES_MULTILINE, richEdit, this, kRichEditId)) {
-        TracePrintf("Failed to create richedit control\n");
-        return -1;
-    }
-    const time_t now = std::time(nullptr);
-    TracePrintf("Time in seconds since UTC 1/1/70:\t%ld\n", static_cast<long>(now));
-    TracePrintf("UNIX time and date:\t\t\t%s", std::ctime(&now));
-    char corner[1024];
-    int values[4];
-    if (ReadInstallationStringBuf(corner, sizeof corner, kSurfaceIni, "MAINFRAME", "ROUND_CORNER", "") > 0 &&
-        ParseIntQuad(corner, values)) {
-        m_roundCorner = {values[0], values[1]};
-    }
-    // The process's working set is the system's to manage here: the wish is only noted.
-    LogPrintf(2, "working set minimum %ld bytes", static_cast<long>(SaveSampleBase.ProcessWorkingSize));
-    return 0;
-}
 
 void CMainFrame::OnDestroy()
 {

@@ -3,6 +3,9 @@
 // with the progress display of long operations.
 #pragma once
 
+#include "mainframe/VelocityColors.h"
+
+#include "gui/core/DIB.h"
 #include "platform/mfc/Frame.h"
 #include "shell/RichEditCtrlEx.h"
 
@@ -66,8 +69,30 @@ public:
     // The bottom tool bar's status area; none until the bar exists.
     void SetWorkDisplay(COldWorkDisplay* display) { m_workDisplay = display; }
 
+    // A picture of the program folder (a path such as "bitmaps\\background.bmp",
+    // in any case) into target; the result is kept as the last load result.
+    bool LoadFrameBitmap(const char* path, CZQ_DIB& target);
+    const CZQ_DIB& GetBackgroundBitmap() const { return m_background; }
+    const CZQ_DIB& GetVideoRecorderBitmap() const { return m_videoRecorder; }
+    const CZQ_DIB& GetDragBitmap() const { return m_drag; }
+    const COLORREF (&GetVelocityColors() const)[kVelocityColorCount] { return m_velocityColors; }
+
+    // The frame's timers: the frame-cache preparation and backup check, the
+    // monitor's preview step, the recording schedule check, the news feed.
+    static constexpr UINT_PTR kFrameTimer = 1;
+    static constexpr UINT_PTR kPreviewTimer = 23;
+    static constexpr UINT_PTR kScheduleTimer = 34394;
+    static constexpr UINT_PTR kNewsTimer = 35177;
+
 protected:
     int OnCreate(LPCREATESTRUCT cs);
+    // Every question first; the program's state goes only once all agreed.
+    void OnClose();
+    void OnTimer(UINT_PTR id);
+    // The wave devices report to the frame: a played buffer, a recorded one.
+    LRESULT OnWaveOutDoneMessage(WPARAM device, LPARAM header);
+    LRESULT OnWaveInDataMessage(WPARAM device, LPARAM header);
+    LRESULT OnActivateApp(WPARAM active, LPARAM);
     // The program-wide brushes go with the window.
     void OnDestroy();
     // With a round-corner size from the skin, the window's corners are rounded.
@@ -86,6 +111,25 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The start-up's pictures: frame, recorder, effect flags, drag object
+    // and the velocity colours; false when a mandatory one is missing.
+    bool LoadStartUpPictures(const CREATESTRUCT& cs);
+    bool LoadVideoRecorderBitmap();
+    // The common work of every timer but the preview step.
+    void RunTimerWork();
+    // The close questions in order; true when all agreed.
+    bool MayClose();
+    // The skin loaders, bars and bitmap sets of the window layouts; each
+    // succeeds with its pieces empty until the skinned main window lands.
+    bool LoadMainFrameSkin(CZQ_DIB (&pieces)[5], const CREATESTRUCT&) { return pieces[0].GetWidth() > 0; }
+    bool LoadArrangerSkin(CZQ_DIB (&pieces)[5]) { return pieces[0].GetWidth() > 0; }
+    bool LoadStoryboardSkin(const CZQ_DIB& picture) { return picture.GetWidth() > 0; }
+    bool LoadTransitionBitmaps() { return true; }
+    bool LoadStoryBoardGUI() { return true; }
+    bool CreateTopBars() { return true; }
+    bool CreateInfoBar() { return true; }
+    void SaveOpenProjectList() {}
+
     void ShowStatus(const char* text, bool redraw);
     void ShowRemainingTime(const ProgressValues& progress, uint32_t now);
     // Draws the bar up to x; false when the 25 ms since the last drawing
@@ -104,6 +148,16 @@ private:
     CRichEditCtrlEx m_richEdit;
     // The ellipse of the window's rounded corners; none without a skin value.
     SIZE m_roundCorner{0, 0};
+    bool m_lastBitmapLoad = true;
+    CZQ_DIB m_background;
+    CZQ_DIB m_videoRecorder;
+    // Selected and unselected effect marks, up then down.
+    CZQ_DIB m_effectFlags[4];
+    CZQ_DIB m_drag;
+    CZQ_DIB m_velocityMap;
+    COLORREF m_velocityColors[kVelocityColorCount] = {};
+    // False while another application is active.
+    bool m_applicationActive = true;
 };
 
 // The screen's bits per pixel, read when the main frame's window is made.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -421,6 +422,30 @@ TEST_F(FileTest, FreeSpaceAndLargestFile)
     EXPECT_EQ(GetMaxFileSizeForVolume(path.c_str()), 2097152000ull);
     SetMaxFileSizeInMegaByte(0);
     EXPECT_EQ(GetMaxFileSizeForVolume(path.c_str()), 1ull << 40); // a native file system
+}
+
+} // namespace
+
+namespace {
+
+// A folder tree spelt "Bitmaps/default/surface.ini": the names written in
+// other cases find it, and what lies in no spelling stays as written.
+TEST(FindPathIgnoringCase, TakesEachComponentAsItLiesOnDisk)
+{
+    TempDir dir;
+    fs::create_directories(dir.Path() / "Bitmaps" / "default");
+    std::ofstream(dir.Path() / "Bitmaps" / "default" / "surface.ini") << "[MAINFRAME]\n";
+    const std::string root = dir.Path().string();
+    struct Case {
+        const char* asked;
+        const char* found;
+    };
+    for (const Case& c : {Case{"bitmaps\\default\\surface.ini", "Bitmaps/default/surface.ini"},
+                          Case{"Bitmaps/Default/SURFACE.INI", "Bitmaps/default/surface.ini"},
+                          Case{"BITMAPS/default/", "Bitmaps/default/"},
+                          Case{"bitmaps/Missing/surface.ini", "Bitmaps/Missing/surface.ini"},
+                          Case{"Other/Default", "Other/Default"}, Case{"", ""}})
+        EXPECT_EQ(FindPathIgnoringCase(root, c.asked), root + "/" + c.found) << c.asked;
 }
 
 } // namespace

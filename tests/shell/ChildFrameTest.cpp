@@ -3,7 +3,7 @@
 // maximises, minimises, restores or closes the frame; items of skinned
 // menus are measured by their menu; a movie dropped on the program's
 // window opens.
-#include "DocumentFixture.h"
+#include "tests/support/DocumentFixture.h"
 
 #include "gui/controls/Menu.h"
 #include "model/ObjectNumbers.h"

@@ -1,7 +1,7 @@
 // The command table of project windows: each command id reaches its
 // handler, and each update rule gives the state the menus show.
 #include "DialogSteps.h"
-#include "DocumentFixture.h"
+#include "tests/support/DocumentFixture.h"
 #include "WindowPicture.h"
 #include "ResourceIds.h"
 

@@ -1,7 +1,7 @@
 // The questions of document commands in the requester: the box for not
 // asking again, what a hidden question answers, and the keys under which
 // the commands remember the user's choice (read back with python).
-#include "DocumentFixture.h"
+#include "tests/support/DocumentFixture.h"
 
 #include "TestSupport.h"
 #include "core/Messages.h"

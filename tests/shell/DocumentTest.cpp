@@ -2,7 +2,7 @@
 // a movie file opened through the framework shows in the loader's document
 // only, closing refuses while the movie plays or is used, and a new movie
 // never drops unsaved edits without asking.
-#include "DocumentFixture.h"
+#include "tests/support/DocumentFixture.h"
 
 #include "model/Markers.h"
 #include "model/ObjectNumbers.h"

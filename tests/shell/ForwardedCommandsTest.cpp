@@ -1,7 +1,7 @@
 // Project window commands handed on to their subsystems: the record
 // window opens for the window's project; reversing a range waits for a
 // wave project that may be edited.
-#include "DocumentFixture.h"
+#include "tests/support/DocumentFixture.h"
 
 #include "recording/RecordWindow.h"
 

@@ -1,7 +1,7 @@
 // Inserting audio files into a movie: the chosen files go to the end of the
 // fifth track, and the last one ends with the first track's last object:
 // looped when it is shorter, cut when it is longer.
-#include "DocumentFixture.h"
+#include "tests/support/DocumentFixture.h"
 
 #include "shell/ArrangementCommands.h"
 

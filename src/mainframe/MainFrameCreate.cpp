@@ -1,0 +1,132 @@
+// The main frame's start-up sequence: brushes, colour depth, the skin's
+// pictures, the hidden rich edit, the bars and the timers.
+#include "mainframe/MainFrame.h"
+
+#include "mainframe/ProgramBrushes.h"
+
+#include "core/InstallationFiles.h"
+#include "core/Logger.h"
+#include "core/SpecialFolders.h"
+#include "gui/core/SkinIni.h"
+#include "pictures/DIB.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Edit.h"
+#include "platform/user/Window.h"
+#include "shell/ProcessMonitor.h"
+#include "shell/SaveSampleBase.h"
+#include "transport/controls/SkinValues.h"
+
+#include <ctime>
+
+extern int g_screenColorDepth;
+
+namespace {
+
+// The skin file of the default surface, read through the installation files.
+constexpr DWORD kSurfaceIni = 1;
+constexpr UINT kRichEditId = 1;
+constexpr int kBaseDpi = 96;
+// Progress texts go to the trace only (level 1).
+constexpr DWORD kTraceStep = 0x21;
+constexpr const char* kSource = "MAINFRM";
+
+} // namespace
+
+bool CMainFrame::LoadFrameBitmap(const char* path, CZQ_DIB& target)
+{
+    char file[MAX_PATH];
+    const int length = GetProgramFilePath(file, path, static_cast<int>(sizeof file));
+    m_lastBitmapLoad = length < static_cast<int>(sizeof file) && target.LoadFile(file) > 0;
+    return m_lastBitmapLoad;
+}
+
+bool CMainFrame::LoadVideoRecorderBitmap()
+{
+    if (!LoadFrameBitmap("bitmaps\\VideoRecorder.bmp", m_videoRecorder))
+        return false;
+    RECT border{}, size{};
+    if (!GetSkinRectWithOffset("LAYOUT:VCR", "VCR_BORDER", &border) ||
+        !GetSkinRectWithOffset("LAYOUT:VCR", "VCR_SIZE", &size))
+        return false;
+    // The four border widths stay as drawn; the middle stretches.
+    const RECT borders{border.left, border.top, border.right, border.bottom};
+    CZQ_DIB stretched;
+    if (!stretched.CopyFromEx(m_videoRecorder, nullptr, &borders, size.left, size.top, ZQDIB_IMG_STRETCH, nullptr, 1))
+        return false;
+    stretched.MoveTo(m_videoRecorder);
+    return true;
+}
+
+bool CMainFrame::LoadStartUpPictures(const CREATESTRUCT& cs)
+{
+    ProcessMonitorStep("Loading bitmaps...", kSource, __LINE__, kTraceStep);
+    if (!LoadFrameBitmap("bitmaps\\background.bmp", m_background) || !LoadVideoRecorderBitmap())
+        return false;
+    CZQ_DIB frameFaces[5];
+    const char* const faces[] = {"bitmaps\\MainFrameBkg.bmp", "bitmaps\\MainFrameBkgU.bmp",
+                                 "bitmaps\\MainFrameBkgS.bmp", "bitmaps\\MainFrameBkgH.bmp"};
+    for (int i = 0; i < 4; ++i)
+        if (!LoadFrameBitmap(faces[i], frameFaces[i]))
+            return false;
+    if (!LoadMainFrameSkin(frameFaces, cs) || !LoadArrangerSkin(frameFaces))
+        return false;
+    CZQ_DIB storyboard;
+    if (!LoadFrameBitmap("bitmaps\\StoryboardBkg.bmp", storyboard) || !LoadStoryboardSkin(storyboard))
+        return false;
+    const char* const flags[] = {"bitmaps\\FL_SELECTED_VFX_UP.bmp", "bitmaps\\FL_UNSELECTED_VFX_UP.bmp",
+                                 "bitmaps\\FL_SELECTED_VFX_DOWN.bmp", "bitmaps\\FL_UNSELECTED_VFX_DOWN.bmp"};
+    for (int i = 0; i < 4; ++i)
+        if (!LoadFrameBitmap(flags[i], m_effectFlags[i]))
+            return false;
+    if (!LoadFrameBitmap("bitmaps\\DragObject.bmp", m_drag))
+        return false;
+    ProcessMonitorStep("Loading bitmap markers...", kSource, __LINE__, kTraceStep);
+    ProcessMonitorStep(nullptr, kSource, __LINE__, kTraceStep);
+    if (!LoadTransitionBitmaps())
+        return false;
+    // Without the velocity map the colours are computed.
+    CDIB velocity;
+    if (LoadFrameBitmap("Bitmaps\\velo_vip_map.bmp", m_velocityMap))
+        velocity.CreateFromPackedDib(&m_velocityMap.GetHeader()->bmiHeader, m_velocityMap.GetBits());
+    BuildVelocityColorTable(velocity.GetHeader() ? &velocity : nullptr, m_velocityColors);
+    ProcessMonitorStep("Loading StoryBoardGUI", kSource, __LINE__, kTraceStep);
+    return LoadStoryBoardGUI();
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT cs)
+{
+    SetTimer(kFrameTimer, 20);
+    if (CMDIFrameWnd::OnCreate(cs) == -1)
+        return -1;
+    CreateProgramBrushes();
+    HDC dc = ::GetDC(m_hWnd);
+    g_screenColorDepth = ::GetDeviceCaps(dc, BITSPIXEL);
+    // The hidden rich edit grows on screens of more than 96 pixels per inch, each axis alone.
+    const int dpiX = dc ? ::GetDeviceCaps(dc, LOGPIXELSX) : kBaseDpi;
+    const int dpiY = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : kBaseDpi;
+    ::ReleaseDC(m_hWnd, dc);
+    if (!LoadStartUpPictures(*cs))
+        return -1;
+    const RECT richEdit{0, 0, dpiX <= kBaseDpi ? 255 : 327, dpiY <= kBaseDpi ? 183 : 219};
+    if (!m_richEdit.Create(WS_CHILD | WS_BORDER | ES_MULTILINE, richEdit, this, kRichEditId)) {
+        TracePrintf("Failed to create richedit control\n");
+        return -1;
+    }
+    if (!CreateTopBars() || !CreateInfoBar())
+        return -1;
+    const time_t now = std::time(nullptr);
+    TracePrintf("Time in seconds since UTC 1/1/70:\t%ld\n", static_cast<long>(now));
+    TracePrintf("UNIX time and date:\t\t\t%s", std::ctime(&now));
+    SetTimer(kScheduleTimer, 300);
+    SetTimer(kPreviewTimer, 10);
+    SetTimer(kNewsTimer, 300000);
+    char corner[1024];
+    int values[4];
+    if (ReadInstallationStringBuf(corner, sizeof corner, kSurfaceIni, "MAINFRAME", "ROUND_CORNER", "") > 0 &&
+        ParseIntQuad(corner, values)) {
+        m_roundCorner = {values[0], values[1]};
+    }
+    // The process's working set is the system's to manage here: the wish is only noted.
+    LogPrintf(2, "working set minimum %ld bytes", static_cast<long>(SaveSampleBase.ProcessWorkingSize));
+    return 0;
+}

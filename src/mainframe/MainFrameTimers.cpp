@@ -1,0 +1,24 @@
+// The main frame's window timers, all on the user-interface thread.
+#include "mainframe/MainFrame.h"
+
+#include "listeners/TransportServices.h"
+
+void CMainFrame::OnTimer(UINT_PTR id)
+{
+    TransportServices& transport = GetTransportServices();
+    transport.ShuttleButtonsTimerStep();
+    if (id == kPreviewTimer) {
+        transport.MonitorPreviewStep();
+        return;
+    }
+    // The news feed would be synchronised once, when its control exists;
+    // without one the timer runs on.
+    RunTimerWork();
+    Default();
+}
+
+void CMainFrame::RunTimerWork()
+{
+    if (m_applicationActive)
+        GetTransportServices().MenuBarTimerStep();
+}

@@ -1,0 +1,99 @@
+// Closing the main frame: while playing a close only stops playback; a
+// cancelled save question of a changed movie leaves the frame, the
+// program-wide brushes and the open movies as they were; answered, the
+// frame closes. The pictures of the start-up come from the skin folder.
+#include "tests/support/DocumentFixture.h"
+
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameAccess.h"
+#include "mainframe/ProgramBrushes.h"
+
+#include "listeners/AudioEngineServices.h"
+#include "model/Projekt.h"
+
+namespace {
+
+int g_stops = 0;
+bool g_playing = false;
+
+class MainFrameClose : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        GetAudioEngineServices().IsPlaying = [] { return g_playing; };
+        GetAudioEngineServices().StopPlaying = [] {
+            ++g_stops;
+            g_playing = false;
+        };
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+    }
+    void TearDown() override
+    {
+        if (GetMainFrame())
+            frame->DestroyWindow();
+        DocumentTest::TearDown();
+    }
+    ProjektInfo* ChangedMovie()
+    {
+        ProjektInfo* movie = CreateNewProjektDocument(nullptr, 4, nullptr);
+        if (movie)
+            MarkProjektChanged(movie, __FILE__, __LINE__);
+        return movie;
+    }
+
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(MainFrameClose, StartUpPicturesComeFromTheSkinFolder)
+{
+    EXPECT_EQ(frame->GetBackgroundBitmap().GetWidth(), 64);
+    // Stretched to VCR_SIZE.
+    EXPECT_EQ(frame->GetVideoRecorderBitmap().GetWidth(), 720);
+    EXPECT_EQ(frame->GetVideoRecorderBitmap().GetHeight(), 576);
+    EXPECT_EQ(frame->GetDragBitmap().GetHeight(), 48);
+    // The skin's velocity map holds the ramp's first pixels.
+    EXPECT_EQ(frame->GetVelocityColors()[1], RGB(2, 0, 254));
+}
+
+TEST_F(MainFrameClose, ACloseWhilePlayingOnlyStops)
+{
+    g_playing = true;
+    const int stops = g_stops;
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(g_stops, stops + 1);
+    EXPECT_EQ(GetMainFrame(), frame);
+    EXPECT_NE(GetProgramBrush(ProgramBrush::LightGrey), nullptr);
+}
+
+TEST_F(MainFrameClose, ACancelledSaveQuestionLeavesEverythingAsItWas)
+{
+    ProjektInfo* movie = ChangedMovie();
+    ASSERT_NE(movie, nullptr);
+    CreateNewProjektDocument(nullptr, 4, nullptr);
+    const int projects = SampleBase->sb_PLProjektCount;
+    sink.Clear();
+    sink.QueueAnswer(IDCANCEL);
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u) << "the save question";
+    EXPECT_EQ(GetMainFrame(), frame);
+    EXPECT_NE(GetProgramBrush(ProgramBrush::NearBlack), nullptr);
+    EXPECT_EQ(SampleBase->sb_PLProjektCount, projects);
+    EXPECT_EQ(Documents().size(), 2u);
+    EXPECT_GT(GetProjektChangeCount(movie), 0) << "the changes are kept";
+}
+
+TEST_F(MainFrameClose, AnAnsweredSaveQuestionIsAskedOnceAndTheFrameCloses)
+{
+    ASSERT_NE(ChangedMovie(), nullptr);
+    sink.Clear();
+    sink.QueueAnswer(IDNO);
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+    EXPECT_TRUE(Documents().empty());
+    EXPECT_EQ(GetMainFrame(), nullptr);
+    EXPECT_EQ(GetProgramBrush(ProgramBrush::NearBlack), nullptr);
+}
+
+} // namespace
