@@ -1,5 +1,6 @@
 #include "gui/composite/ToolTip.h"
 
+#include "core/File.h"
 #include "core/ProgramVersion.h"
 #include "gui/core/DCLayer.h"
 #include "platform/mfc/DC.h"
@@ -38,7 +39,7 @@ std::string& DescriptionPath()
 {
     static std::string path = [] {
         const std::filesystem::path program(GetProgramFilePath());
-        return (program.parent_path() / "Bitmaps" / "Default" / "surface.ini").string();
+        return FindPathIgnoringCase(program.parent_path().string(), "Bitmaps/Default/surface.ini");
     }();
     return path;
 }
