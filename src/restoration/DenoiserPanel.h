@@ -55,6 +55,15 @@ public:
     void SetNoisePrintEntry(const char* name);
     // Selects "Default" in the list; false when it is not listed.
     bool SelectDefaultNoisePrint();
+    // Learns the print of a whole wave project into the denoiser's print
+    // buffers through a short-lived analysis engine, then rebuilds this
+    // engine's working curve and reference from them.
+    void LearnNoisePrintFromProject(ProjektInfo* project);
+    // Keeps the learned print and its spectrum range in the backup buffers
+    // (learning from the project first when one is given).
+    void TakeNoisePrintBackup(ProjektInfo* project);
+    // Puts the spectrum range and the analysed spectrum of the backup back.
+    void RestoreNoisePrint();
     // The denoiser's bypass and inversion.
     void SetDenoiserEnabled(bool on);
     bool IsInverted() const;

@@ -2,7 +2,10 @@
 // denoiser it switches.
 #include "restoration/DenoiserPanel.h"
 
+#include "restoration/DspDynamicsOld.h"
 #include "restoration/DspParameterSet.h"
+#include "restoration/EngineBuffers.h"
+#include "restoration/NoisePrintLearning.h"
 
 #include "core/PathNames.h"
 #include "import/WaveProjects.h"
@@ -18,6 +21,8 @@ namespace {
 
 constexpr char kSkippedPrint[] = "NoiseSample";            // the grab's own project
 constexpr char kTemporaryPrint[] = "NoisePrintSampleTemp"; // never listed
+// The denoiser parameter that records the FFT length of the kept print.
+constexpr int32_t kNoisePrintFFTSizeId = 40;
 
 bool IsLearned(const char* name) { return !std::strcmp(name, kLearnedPrint) || !std::strcmp(name, kLearnedPrintOther); }
 bool IsUserPrint(const std::string& name) { return name.find("_User") != std::string::npos; }
@@ -119,3 +124,55 @@ bool CDSP1::SelectDefaultNoisePrint()
 void CDSP1::SetDenoiserEnabled(bool on) { m_pEngine->m_pParamSet->SetDenoiserParam("bypflag", on ? 0.0f : 1.0f); }
 
 bool CDSP1::IsInverted() const { return m_pEngine->m_pParamSet->GetDenoiserParam("inversflag") != 0; }
+
+void CDSP1::LearnNoisePrintFromProject(ProjektInfo* project)
+{
+    CFFTMBFX& e = *m_pEngine;
+    {
+        CDspDynamicsOld analysis(e.m_pDenoiserEffect);
+        analysis.StartAnalysis();
+        analysis.AnalyseSample(project, 0, e.m_pFFTParams->m_nFFTLen);
+    }
+    FreeWorkingCurve(e);
+    AllocWorkingCurve(e);
+    // A mono stream denoises against the engine's own reference, not the
+    // channel prints: it gets the learned print as well.
+    AverageNoisePrintChannels(e);
+    ApplyAmpFaktorToCurve();
+}
+
+namespace {
+
+// Copies the first N/2 values of one print buffer into another.
+void CopyPrintBuffer(CFFTMBFX& e, int32_t from, int32_t to)
+{
+    const int32_t half = e.m_pFFTParams->m_nFFTLen / 2;
+    const float* source = e.m_pParamSet->GetDenoiserBufferById(from, half);
+    float* target = e.m_pParamSet->GetDenoiserBufferById(to, half);
+    if (source && target)
+        std::copy_n(source, half, target);
+}
+
+} // namespace
+
+void CDSP1::TakeNoisePrintBackup(ProjektInfo* project)
+{
+    if (project)
+        LearnNoisePrintFromProject(project);
+    CFFTMBFX& e = *m_pEngine;
+    CDspParameterSet& set = *e.m_pParamSet;
+    set.SetDenoiserParamById(kNoisePrintFFTSizeId, float(e.m_pFFTParams->m_nFFTLen), false);
+    set.SetDenoiserParam("SpektrMinBackup", set.GetDenoiserParam("SpektrMin"));
+    set.SetDenoiserParam("SpektrMaxBackup", set.GetDenoiserParam("SpektrMax"));
+    for (int32_t id = 11; id <= 13; ++id)
+        CopyPrintBuffer(e, id, id + 3);
+}
+
+void CDSP1::RestoreNoisePrint()
+{
+    CFFTMBFX& e = *m_pEngine;
+    CDspParameterSet& set = *e.m_pParamSet;
+    set.SetDenoiserParam("SpektrMin", set.GetDenoiserParam("SpektrMinBackup"));
+    set.SetDenoiserParam("SpektrMax", set.GetDenoiserParam("SpektrMaxBackup"));
+    CopyPrintBuffer(e, 16, 13);
+}
