@@ -126,6 +126,60 @@ TEST(OldBlockFunctions, WritingABufferAppliesTheGainAndLimits)
     EXPECT_NEAR(floats[3], -1000 * std::pow(10.0, 0.3) / 32768, 1e-6);
 }
 
+TEST(OldBlockFunctions, WritingForASampleIntoTheCallersBufferUsesItsScaleAndLimits)
+{
+    auto shorts = Ramp(2, 10);
+    shorts->info.si_MaxValue = 30000;
+    const float source[6] = {1000, -1001, 70000, -70000, 5, 5};
+    int16_t out[6] = {1, 1, 1, 1, 1, 1};
+    OldBlockArgs a;
+    a.sample = &shorts->info;
+    a.buffer = out;
+    a.end = 2;
+    a.divisor = 2;
+    ProcessSampleBlockOldFloat(source, a);
+    EXPECT_EQ(out[0], 500);
+    EXPECT_EQ(out[1], -501); // -500.5 rounds away from zero
+    EXPECT_EQ(out[2], 30000);
+    EXPECT_EQ(out[3], -32768);
+    EXPECT_EQ(out[4], 1); // frame 2 is past the end
+    // A float sample's values are in 16-bit units with the scale flag, else in 2^-15.
+    shorts->info.si_BytesPerSample = 4;
+    const float floats[4] = {1000, 0.01f, 2, 70000};
+    a.scale = 1;
+    ProcessSampleBlockOldFloat(floats, a);
+    EXPECT_EQ(out[0], 1000);
+    EXPECT_EQ(out[3], 32767);
+    a.scale = 0;
+    ProcessSampleBlockOldFloat(floats, a);
+    EXPECT_EQ(out[1], 328);
+    // A mono sample with the mono flag takes one value per frame.
+    auto mono = Ramp(1, 10);
+    a.sample = &mono->info;
+    a.mono = 1;
+    a.scale = 0;
+    a.divisor = 1;
+    ProcessSampleBlockOldFloat(source, a);
+    EXPECT_EQ(out[0], 1000);
+    EXPECT_EQ(out[1], -1001);
+}
+
+TEST(OldBlockFunctions, OnlyMonoOrStereoSamplesAreWritten)
+{
+    auto s = Ramp(2, 10);
+    const float source[4] = {1000, 1000, 1000, 1000};
+    OldBlockArgs a;
+    a.sample = &s->info;
+    a.end = 2;
+    a.sampleLength = 10;
+    ProcessSampleBlockOldFloat(source, a);
+    EXPECT_EQ(s->data[0], 1000);
+    s->info.si_Channels = 3;
+    s->data[0] = 1;
+    ProcessSampleBlockOldFloat(source, a);
+    EXPECT_EQ(s->data[0], 1);
+}
+
 TEST(OldBlockFunctions, WritingAMonoPairPutsLeftAndRightIntoTheirSamples)
 {
     auto left = Ramp(1, 100), right = Ramp(1, 100);

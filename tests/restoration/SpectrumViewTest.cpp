@@ -87,8 +87,10 @@ TEST_F(SpectrumViewFixture, LayoutStartsWithAnEmptyRectangleAndTheDefaultColours
 
 TEST_F(SpectrumViewFixture, PensAreMadeOnceAndAfreshAfterDeleting)
 {
+    const DWORD objects = GdiGetObjectCount();
     DisplayPenSet pens;
     CreateDisplayPens(&pens, *engine);
+    EXPECT_EQ(GdiGetObjectCount(), objects + 15); // 13 pens and 2 brushes
     const DisplayPenSet first = pens;
     CreateDisplayPens(&pens, *engine);
     EXPECT_EQ(pens.m_hIn1Pen, first.m_hIn1Pen);
@@ -98,6 +100,7 @@ TEST_F(SpectrumViewFixture, PensAreMadeOnceAndAfreshAfterDeleting)
     EXPECT_EQ(pen.lopnColor & 0xFFFFFF, kCyan); // palette-relative draws as its RGB
     EXPECT_EQ(pen.lopnWidth.x, 1);
     DeleteDisplayPens(&pens);
+    EXPECT_EQ(GdiGetObjectCount(), objects);
     EXPECT_EQ(pens.m_hIn3Pen, nullptr);
     EXPECT_EQ(pens.m_hBackBrush, nullptr);
     CreateDisplayPens(&pens, *engine);
@@ -184,7 +187,9 @@ TEST_F(SpectrumViewFixture, ALineAtTheFloorRunsOnTheBottomRowToOneStepShortOfThe
 TEST_F(SpectrumViewFixture, ZerosDrawAtTheLevelOfOneAndBecomeOne)
 {
     Input()[300] = 0;
+    const DWORD objects = GdiGetObjectCount();
     Paint();
+    EXPECT_EQ(GdiGetObjectCount(), objects); // the paint's pens are gone with it
     EXPECT_EQ(Input()[300], 1);
     EXPECT_EQ(Input()[301], 10);
 }
