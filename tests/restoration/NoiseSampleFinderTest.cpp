@@ -4,10 +4,12 @@
 #include "tests/support/MemorySample.h"
 
 #include "audio/RequesterServices.h"
+#include "core/MainFrameServices.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -116,4 +118,32 @@ TEST_F(FinderFixture, DigitalSilenceHoldsNoNoiseSample)
     EXPECT_TRUE(finder.Found().empty());
     EXPECT_FALSE(finder.Last());
     EXPECT_FALSE(finder.Start(nullptr, 500, 5, true));
+}
+
+TEST_F(FinderFixture, AStartMarkerInsideTheObjectMovesTheScanStart)
+{
+    KeptServiceTables kept;
+    static ProjektInfo arrangement{};
+    NewList(&arrangement.pi_CursorList, &arrangement.pi_CursorCount);
+    GetMainFrameServices().GetCurrentProject = [] { return &arrangement; };
+    MarkerListEntry marker{};
+    std::strcpy(marker.mle_Name, "S");
+    AddTailNode(&arrangement.pi_CursorList, &marker, &arrangement.pi_CursorCount, 0);
+    Build(false);
+    object.ple_StartZeit = 1000;
+    object.ple_EndZeit = 1000 + kFrames;
+    ASSERT_TRUE(finder.Start(&object, 500, 5, false));
+    NoiseWindowList windows;
+    struct Case {
+        int32_t position; // of the marker in the arrangement
+        int32_t firstWindow;
+    };
+    // From the marker at 5 s only the second stretch lies ahead; a marker on
+    // the object's start is not inside it.
+    for (const Case c : {Case{1000 + 5 * kRate, 6 * kRate}, Case{1000, 2 * kRate}}) {
+        marker.mle_StartSample = c.position;
+        ASSERT_GE(finder.ScanAtLevel(-50, windows), 1);
+        EXPECT_NEAR(windows[0]->nFirst, c.firstWindow, 1) << c.position;
+    }
+    RemoveNode(&marker, &arrangement.pi_CursorCount, 0);
 }
