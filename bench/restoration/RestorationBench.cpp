@@ -11,6 +11,8 @@
 #include "restoration/DspFXObject.h"
 #include "restoration/DspParameterSet.h"
 
+#include "BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -31,21 +33,6 @@ std::vector<float> Noise(size_t count)
     for (float& x : v)
         x = value(random);
     return v;
-}
-
-// Seconds per call of f, over enough calls to fill about 0.2 s.
-template <typename F>
-double SecondsPerCall(F&& f)
-{
-    int calls = 0;
-    const auto start = Clock::now();
-    double elapsed = 0;
-    while (elapsed < 0.2) {
-        f();
-        ++calls;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    return elapsed / calls;
 }
 
 // Ours against FFTW's execution of an in-place plan of the same kind.

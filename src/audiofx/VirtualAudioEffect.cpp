@@ -229,7 +229,7 @@ CVirtualFFT_Filter::CVirtualFFT_Filter(CCompoundEffChain* compound, int32_t type
 
 int CVirtualDenoiser::SpecialCommand(int32_t code, void* data)
 {
-    if (code != kDenoiserSetName && code != kDenoiserCopyName)
+    if (code != kDenoiserSetName && code != kDenoiserCopyName && code != kDenoiserNoiseSampleName)
         return -10;
     if (!data)
         return -1;

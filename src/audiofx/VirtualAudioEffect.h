@@ -73,7 +73,13 @@ constexpr int32_t kDenoiserNameBuffer = 35;
 // text to set, or a buffer of kNoisePrintNameBytes for the copy.
 constexpr int32_t kDenoiserSetName = 1;
 constexpr int32_t kDenoiserCopyName = 2;
+// The noise sample name into a buffer of kNoisePrintNameBytes, as the
+// noise sample additions ask for it.
+constexpr int32_t kDenoiserNoiseSampleName = 20;
 constexpr size_t kNoisePrintNameBytes = 256;
+
+// The denoiser types: 200, 350 and 360.
+constexpr bool IsDenoiserType(int32_t type) { return type == 200 || type == 350 || type == 360; }
 
 class CVirtualDenoiser : public CVirtualAudioEffect {
 public:

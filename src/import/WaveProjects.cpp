@@ -172,6 +172,13 @@ VideoStreamInfo StreamInfoRequest(DWORD mask)
 void SetSampleProjectFileLoader(SampleProjectFileLoader loader) { g_projectLoader = loader; }
 void SetNoiseSampleFolder(const char* folder) { NoiseFolder() = folder ? folder : ""; }
 
+std::string NoiseSampleFolder()
+{
+    if (!NoiseFolder().empty() || !SampleBase)
+        return NoiseFolder();
+    return JoinPathString(SampleBase->ssb_HDDirectory, "NoiseSample/");
+}
+
 void InstallImportServices()
 {
     SetIFIStore(SetIFI);
@@ -721,9 +728,7 @@ ProjektInfo* CreateNoiseSampleInfo(ProjektInfo* source, int32_t length, DWORD fl
         }
     }
     SampleInfo* first = FirstEntry<SampleInfo>(&source->pi_SampleInfoList);
-    std::string folder = NoiseFolder();
-    if (folder.empty() && SampleBase)
-        folder = JoinPathString(SampleBase->ssb_HDDirectory, "NoiseSample/");
+    const std::string folder = NoiseSampleFolder();
     char buffer[MAX_PATH];
     StrCopySafe(buffer, folder.c_str(), sizeof buffer);
     if (folder.empty() || !EnsureDirectoryExists(buffer, buffer)) {

@@ -10,6 +10,7 @@
 #include "platform/win32/Types.h"
 
 #include <cstdint>
+#include <string>
 
 struct ProjektInfo;
 struct NewProjektParams;
@@ -62,6 +63,9 @@ void SetSampleProjectFileLoader(SampleProjectFileLoader loader);
 // The folder of the noise-print wave projects (the restoration tools set
 // it); empty: the hard-disk folder with "NoiseSample/".
 void SetNoiseSampleFolder(const char* folder);
+// The folder of the noise-print wave projects, with its trailing
+// separator; empty without a folder set and without a hard-disk folder.
+std::string NoiseSampleFolder();
 
 // What media import provides below it: the engine's reading of compressed
 // samples, the readers' file information store and the model's release of

@@ -50,6 +50,7 @@ CFFTMBFX* CFFTMBFX_Create(int32_t engineType, int32_t channels, uint32_t mono, i
         Make(e->m_pFFTParams);
         Make(e->m_pSpectrum);
         Make(e->m_pFilterView);
+        Make(e->m_pViewLayout);
         Make(e->wo2);
         Make(e->m_pFFTFilterParams);
         Make(e->m_pAnaParams);
@@ -103,6 +104,7 @@ void CFFTMBFX_Free(CFFTMBFX* e)
     Drop(e->m_pFFTParams);
     Drop(e->m_pSpectrum);
     Drop(e->m_pFilterView);
+    Drop(e->m_pViewLayout);
     Drop(e->wo2);
     Drop(e->m_pFFTFilterParams);
     Drop(e->m_pAnaParams);

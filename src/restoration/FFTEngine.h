@@ -235,10 +235,30 @@ struct FFTFilterParams {
     int32_t id19 = 0, id20 = 0, id21 = 0, id22 = 0, id23 = 0;
 };
 
-// What the spectrum views map by; the analyses read the sample rate.
+// The rectangle and colours the spectrum views draw with (SpectrumView.h).
+struct SpectrumViewLayout {
+    int16_t m_nLeft = 0, m_nTop = 0, m_nRight = 0, m_nBottom = 0;
+    int16_t m_nPassOffset = 0; // 0 for one paint pass, 100 for several
+    uint32_t m_crBack = 0, m_crAux = 0;
+    uint32_t m_crFilter1 = 0, m_crIn1 = 0, m_crOut1 = 0;
+    uint32_t m_crFilter2 = 0, m_crOut2 = 0, m_crIn2 = 0;
+    uint32_t m_crOut3 = 0, m_crFilter3 = 0, m_crIn3 = 0;
+    uint32_t m_crScale = 0;
+    uint8_t m_bNoScale = 0;
+    uint8_t m_bNoTopMargin = 0, m_bNoBottomMargin = 0, m_bNoLeftMargin = 0, m_bNoRightMargin = 0;
+    uint8_t m_bScaleInside = 0;
+};
+
+// The mapping between bins, levels and pixels of a spectrum view
+// (SpectrumView.h); the analyses read the sample rate.
 struct SpectrumViewMap {
     int32_t m_nSampleRate = 0;
-    int32_t counters[2] = {};
+    float m_fBinSpan = 0, m_fPixelsPerBin = 0, m_fFirstBin = 0, m_fHiddenBins = 0;
+    float m_fZoomPercent = 0, m_fLevelZoom = 0, m_fScrollPercent = 0;
+    float m_fFromBin = 0, m_fToBin = 0;
+    float m_fTotalOctaves = 0;
+    float m_fLogFrom = 0, m_fLogTo = 0, m_fLogOrigin = 0, m_fLogWidth = 0, m_fLogStretch = 0;
+    float m_fLevelScale = 0, m_fLevelOffset = 0, m_fLevelShift = 0;
 };
 
 struct SpectrumRange {
@@ -272,6 +292,7 @@ struct CFFTMBFX {
     EngineStatus* m_pStatus = nullptr;
     CDSP1* m_pDenoiserDlg = nullptr; // the windowless denoiser panel
     SpectrumViewMap* m_pFilterView = nullptr;
+    SpectrumViewLayout* m_pViewLayout = nullptr;
     DenoiserParams* m_pDenoiserParams = nullptr;
     DehisserParams* m_pDehisserParams = nullptr;
     FFTFilterParams* m_pFFTFilterParams = nullptr;

@@ -18,6 +18,7 @@ struct MemorySample {
     MemorySample(std::vector<int16_t> values, int channels, int32_t blockValues) : data(std::move(values))
     {
         NewList(&info.si_Blocks, &info.si_BlockCount);
+        NewList(&info.si_VPointerList, &info.si_VPointerCount); // sample pointers register here
         info.si_Channels = channels;
         info.si_BytesPerSample = 2;
         info.si_Bits = 16;
@@ -28,6 +29,7 @@ struct MemorySample {
             b->be_Data = data.data() + first;
             b->be_FirstSample = first;
             b->be_EndSample = std::min<int32_t>(first + blockValues, static_cast<int32_t>(data.size()));
+            b->be_Length = (b->be_EndSample - first) * int32_t(sizeof(int16_t)); // bytes, as pages read it
             b->be_Flags = BE_MEMORY;
             AddTailNode(&info.si_Blocks, b.get(), &info.si_BlockCount, 0);
             blocks.push_back(std::move(b));

@@ -1,0 +1,21 @@
+// The FFT filter's presets: a ".frf" ini file (section
+// "FFT-Filter-Parameter") with the filter's scalar parameters and view
+// settings, and beside it a ".frfx" curve file (the ini path with "x"
+// appended) of 1024 little-endian floats: the filter curve, or for a
+// spectral-simulator (clone) preset the measured spectrum of an object.
+#pragma once
+
+#include "restoration/FFTEngine.h"
+
+// Loads the pair at the ".frf" path into the engine's parameters and
+// buffers; true when the engine took the values over. A missing curve file
+// (reported by the file layer) leaves the curves as they were.
+bool LoadFilterPreset(CFFTMBFX& engine, const char* path);
+// Writes the pair at the path in the buffer (MAX_PATH characters; its
+// extension becomes ".frf"); clone writes the analysed spectrum. False,
+// and no ini, when the curve file could not be created or no file name
+// is given.
+bool SaveFilterPreset(CFFTMBFX& engine, char* path, bool clone);
+// Deletes the pair after the user confirmed; with onlyUserSaved a preset
+// without "UserSaved"=1 is refused without asking.
+bool DeleteFilterPreset(const char* path, bool onlyUserSaved);
