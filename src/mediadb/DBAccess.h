@@ -35,6 +35,7 @@ public:
     int CheckRightsOnDBDir(CHandleExceptionState& state);
     int VerifyDBObjectsOnError(CHandleExceptionState& state);
     int RemoveDoublesFromTCatAssign(CHandleExceptionState& state);
+    int CallUniqueVolumeProc(CHandleExceptionState& state);
     int ShutdownServerOnError(CHandleExceptionState& state);
     int ResetGeneratedPassword(CHandleExceptionState& state);
     // Diagnostics appended to the state's message.
