@@ -61,6 +61,8 @@ protected:
                             "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (4,4,4,40,1,1,'four',400);\n"
                             "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
                             "C_RefExtensionID,C_FileFlags,C_Title) VALUES (5,5,1,50,1,0,'five');\n"
+                            // The server draws the ids of categories: 1 and 2.
+                            "SET GENERATOR G_CategoryID TO 0;\n"
                             "INSERT INTO T_Category VALUES (1,'Holidays',NULL,'ICON',0);\n"
                             "INSERT INTO T_Category VALUES (2,'Work',NULL,NULL,0);\n"
                             "INSERT INTO T_CatAssignDesc VALUES (1,0.25,0.5,0.75,1.0,90,3);\n"
