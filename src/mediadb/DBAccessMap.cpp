@@ -287,6 +287,12 @@ std::string CDBAccessMap::GetCollation_intern(int index)
     return m_collation;
 }
 
+void DispatchEvents()
+{
+    if (CDBAccess* access = GetDBAccessMap().GetForThread())
+        access->DispatchEvents();
+}
+
 int HandleDBException(const IBPP::Exception& exception, CHandleExceptionState& state)
 {
     CDBAccess* access = GetDBAccessMap().GetForThread();

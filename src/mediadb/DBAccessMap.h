@@ -57,6 +57,10 @@ private:
 
 CDBAccessMap& GetDBAccessMap();
 
+// Hands the events posted to the thread's connection to their sinks; the
+// thread that watches reads calls it, for example from its message loop.
+void DispatchEvents();
+
 // Takes an exclusive flock on the file within the time, polling; false on
 // time-out. The processes of the machine wait so for one another's start.
 bool LockWithin(int fd, int milliseconds);
