@@ -26,7 +26,8 @@ int32_t WithRetries(const std::function<int32_t()>& body)
             return body();
         } catch (const IBPP::Exception& exception) {
             if (HandleDBException(exception, state) != 1 || !state.CountRetry())
-                return state.result;
+                // After the last repeat the handling has repaired, and the work still failed.
+                return state.result < 0 ? state.result : kResultFailed;
         }
     }
 }
