@@ -212,4 +212,21 @@ TEST_F(MediaDbServerCode, VolumeFailuresOfTheUniqueColumnRunItsFillProcedureOthe
     EXPECT_EQ(unconnected.CallUniqueVolumeProc(state), 0);
 }
 
+using MediaDbVerification = tev::test::MediaDbConnectedTest;
+
+TEST_F(MediaDbVerification, ASecondVerificationOnlyListsTheObjects)
+{
+    // The process keeps the trace file the first traced login opened.
+    Logout();
+    std::string trace = (gInstance->Root() / "trace.log").string();
+    std::error_code absent;
+    size_t before = std::filesystem::exists(trace, absent) ? std::filesystem::file_size(trace) : 0;
+    ASSERT_EQ(Login(5, trace.c_str(), 1), 0);
+    GetDBAccessMap().GetDBAccessPtr()->VerifyDBObjects();
+    std::string traced = tev::test::ReadFileText(trace).substr(before);
+    EXPECT_NE(traced.find("CDBAccess::VerifyDBObjects"), std::string::npos);
+    for (const char* change : {"CREATE ", "ALTER ", "DECLARE ", "COMMENT ON"})
+        EXPECT_EQ(traced.find(change), std::string::npos) << change << " in\n" << traced;
+}
+
 } // namespace
