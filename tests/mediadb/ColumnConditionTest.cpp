@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -99,6 +101,23 @@ TEST(MediaDbColumnCondition, EachValueTypeWritesItsColumnsTemplate)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Text(c.factory), c.text);
+}
+
+TEST(MediaDbColumnCondition, FileTimesCompareAsUtcTicks)
+{
+    const char* zone = std::getenv("TZ");
+    std::string saved = zone ? zone : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    EXPECT_EQ(Text(Time(zqdbcolLastWriteTime, &kMay3rd, zqdbcmpLess, zqdbtrExact)),
+              "(C_LastWriteTime<128226756000000000)");
+    EXPECT_EQ(Text(Time(zqdbcolCreationTime, &kMay3rd, zqdbcmpEqual, zqdbtrDay)),
+              "((C_CreationTime>'128226240000000000' AND C_CreationTime<'128227103999990000'))");
+    if (zone)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST(MediaDbColumnCondition, RefusalsGiveTheirCodeAndNoCondition)
