@@ -28,6 +28,15 @@ void FillSystemTime(const std::tm& tm, long nanoseconds, SYSTEMTIME* st)
 }
 std::atomic<bool> g_manualCounter{false};
 std::atomic<LONGLONG> g_manualCount{0};
+
+// Of a valid month.
+int DaysInMonth(const SYSTEMTIME& st)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (st.wYear % 4 == 0 && st.wYear % 100 != 0) || st.wYear % 400 == 0;
+    return st.wMonth == 2 && leap ? 29 : kDays[st.wMonth - 1];
+}
+
 } // namespace
 
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
@@ -109,10 +118,27 @@ BOOL FileTimeToSystemTime(const FILETIME* ft, SYSTEMTIME* st)
     return TRUE;
 }
 
+BOOL LocalFileTimeToFileTime(const FILETIME* local, FILETIME* utc)
+{
+    if (!local || !utc)
+        return FALSE;
+    ULONGLONG ticks = static_cast<ULONGLONG>(local->dwHighDateTime) << 32 | local->dwLowDateTime;
+    time_t wallClock = FileTimeTicksToUnixSeconds(ticks);
+    std::tm tm{};
+    if (!gmtime_r(&wallClock, &tm))
+        return FALSE;
+    tm.tm_isdst = -1;
+    time_t seconds = mktime(&tm);
+    ticks += static_cast<ULONGLONG>(static_cast<LONGLONG>(seconds - wallClock) * 10'000'000);
+    utc->dwLowDateTime = static_cast<DWORD>(ticks);
+    utc->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return TRUE;
+}
+
 BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft)
 {
-    if (!st || !ft || st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 || st->wDay > 31 || st->wHour > 23 ||
-        st->wMinute > 59 || st->wSecond > 59 || st->wMilliseconds > 999)
+    if (!st || !ft || st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 || st->wDay > DaysInMonth(*st) ||
+        st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59 || st->wMilliseconds > 999)
         return FALSE;
     std::tm tm{};
     tm.tm_year = st->wYear - 1900;

@@ -22,3 +22,5 @@ ULONGLONG UnixTimeToFileTimeTicks(int64_t seconds, uint32_t nanoseconds);
 int64_t FileTimeTicksToUnixSeconds(ULONGLONG ticks);
 BOOL FileTimeToSystemTime(const FILETIME* ft, SYSTEMTIME* st);
 BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft);
+// Local wall-clock time to UTC, by the zone's offset at that time.
+BOOL LocalFileTimeToFileTime(const FILETIME* local, FILETIME* utc);

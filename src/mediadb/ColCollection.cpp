@@ -7,8 +7,6 @@ namespace zqdba {
 
 namespace {
 
-constexpr int32_t kResultBadArgument = static_cast<int32_t>(0x8000000B);
-
 const CColumn& ColumnOfBit(size_t bit)
 {
     const CColumn* column = CPredefinedTabs::Get().GetColumn(CZQDBCol::Bit(bit));

@@ -3,6 +3,7 @@
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBException.h"
 #include "mediadb/DBTrace.h"
+#include "mediadb/Events.h"
 #include "mediadb/PathSplitter.h"
 #include "mediadb/PredefinedTabs.h"
 
@@ -223,6 +224,20 @@ CZQDBCol CCombinedCondition::GetColumns() const
     if (m_second)
         columns |= m_second->GetColumns();
     return columns;
+}
+
+void CCombinedCondition::AddEvents(CDBEvent& sink)
+{
+    if (m_first)
+        m_first->AddEvents(sink);
+    if (m_second)
+        m_second->AddEvents(sink);
+}
+
+void CCategoryCnd::AddEvents(CDBEvent& sink)
+{
+    for (const char* name : {"T_CATASSIGN_INS_EVENT", "T_CATASSIGN_UPD_EVENT", "T_CATASSIGN_DEL_EVENT"})
+        sink.DefineEvent(name);
 }
 
 void CCategoryCnd::WriteSQL(std::ostream& out, const CColCollection* columns)

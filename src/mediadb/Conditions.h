@@ -12,6 +12,8 @@
 
 namespace zqdba {
 
+class CDBEvent;
+
 class IZQDBCondition : public IZQDBA {
 public:
     virtual int32_t GetText(std::string& text) = 0;
@@ -33,6 +35,9 @@ public:
     virtual void WriteSQL(std::ostream& out, const CColCollection* columns);
     virtual void Prepare() {}
     virtual CZQDBCol GetColumns() const { return zqdbcolNone; }
+    // Defines on the sink the events of the tables the condition reads
+    // besides T_Files, whose own changes the read's triggers tell.
+    virtual void AddEvents(CDBEvent&) {}
     const std::string& Text() const { return m_text; }
 
 protected:
@@ -84,6 +89,7 @@ public:
     }
     void WriteSQL(std::ostream& out, const CColCollection* columns) override;
     CZQDBCol GetColumns() const override;
+    void AddEvents(CDBEvent& sink) override;
 
 private:
     CReference<CBaseCondition> m_first;
@@ -95,6 +101,7 @@ class CCategoryCnd : public CBaseCondition {
 public:
     CCategoryCnd(int32_t category, int32_t recursive) : m_recursive(recursive != 0), m_category(category) {}
     void WriteSQL(std::ostream& out, const CColCollection* columns) override;
+    void AddEvents(CDBEvent& sink) override;
 
 private:
     bool m_recursive;

@@ -31,6 +31,7 @@ IBPP::Transaction StartTransaction(const IBPP::Database& database, IBPP::TAM acc
 
 CDBAccess::~CDBAccess()
 {
+    m_events.clear();
     if (!m_database)
         return;
     try {
@@ -110,6 +111,27 @@ int CDBAccess::Reconnect(CHandleExceptionState& state)
         DBTrace(3, "CDBAccess::Reconnect " + OriginAndMessage(exception));
     }
     return 1;
+}
+
+void CDBAccess::DefineEvent(const std::string& name, IBPP::EventInterface* sink)
+{
+    IBPP::Events& events = m_events[sink];
+    if (!events)
+        events = IBPP::EventsFactory(GetDatabase());
+    events->Add(name, sink);
+}
+
+void CDBAccess::RemoveEvent(IBPP::EventInterface* sink) { m_events.erase(sink); }
+
+void CDBAccess::DispatchEvents()
+{
+    // A handler may remove its sink or another one.
+    std::vector<std::pair<IBPP::EventInterface*, IBPP::Events>> blocks(m_events.begin(), m_events.end());
+    for (const auto& [sink, events] : blocks) {
+        auto still = m_events.find(sink);
+        if (still != m_events.end() && still->second == events)
+            events->Dispatch();
+    }
 }
 
 uint16_t CDBAccess::GetUserID_local(bool allowInsert)

@@ -6,6 +6,7 @@
 #include "platform/ibpp/Ibpp.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace zqdba {
@@ -35,6 +36,7 @@ public:
     int CheckRightsOnDBDir(CHandleExceptionState& state);
     int VerifyDBObjectsOnError(CHandleExceptionState& state);
     int RemoveDoublesFromTCatAssign(CHandleExceptionState& state);
+    int CallUniqueVolumeProc(CHandleExceptionState& state);
     int ShutdownServerOnError(CHandleExceptionState& state);
     int ResetGeneratedPassword(CHandleExceptionState& state);
     // Diagnostics appended to the state's message.
@@ -43,6 +45,13 @@ public:
 
     void VerifyDBObjects();
     void CleanupDynamicObjects();
+
+    // Each sink hears its events through a block of its own: a block holds
+    // at most 15 events.
+    void DefineEvent(const std::string& name, IBPP::EventInterface* sink);
+    void RemoveEvent(IBPP::EventInterface* sink);
+    // Runs the handlers of the events posted since the last call.
+    void DispatchEvents();
 
     uint16_t GetUserID() { return GetUserID_local(true); }
     uint16_t GetUserID_local(bool allowInsert);
@@ -56,6 +65,7 @@ private:
     int RepairWithRetries(CHandleExceptionState& state, Work work);
 
     IBPP::Database m_database;
+    std::map<IBPP::EventInterface*, IBPP::Events> m_events;
     std::string m_password;
     std::string m_host;
     std::string m_lastError;

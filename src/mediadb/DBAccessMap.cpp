@@ -34,7 +34,8 @@ std::string WithSlash(std::string folder)
     return folder;
 }
 
-// Takes an exclusive flock within the time; false on time-out.
+} // namespace
+
 bool LockWithin(int fd, int milliseconds)
 {
     for (int waited = 0; flock(fd, LOCK_EX | LOCK_NB) != 0; waited += kInitPollMs) {
@@ -44,8 +45,6 @@ bool LockWithin(int fd, int milliseconds)
     }
     return true;
 }
-
-} // namespace
 
 CDBAccessMap& GetDBAccessMap()
 {
@@ -286,6 +285,12 @@ std::string CDBAccessMap::GetCollation_intern(int index)
     }
     m_collation = " COLLATE " + name + " ";
     return m_collation;
+}
+
+void DispatchEvents()
+{
+    if (CDBAccess* access = GetDBAccessMap().GetForThread())
+        access->DispatchEvents();
 }
 
 int HandleDBException(const IBPP::Exception& exception, CHandleExceptionState& state)

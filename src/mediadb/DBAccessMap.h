@@ -57,6 +57,14 @@ private:
 
 CDBAccessMap& GetDBAccessMap();
 
+// Hands the events posted to the thread's connection to their sinks; the
+// thread that watches reads calls it, for example from its message loop.
+void DispatchEvents();
+
+// Takes an exclusive flock on the file within the time, polling; false on
+// time-out. The processes of the machine wait so for one another's start.
+bool LockWithin(int fd, int milliseconds);
+
 // Asks the calling thread's connection to handle a failure: 1 repeat, 0 give up.
 int HandleDBException(const IBPP::Exception& exception, CHandleExceptionState& state);
 

@@ -15,7 +15,9 @@ constexpr int DB_SELF_GENERATED_SQL_ERR = -99999;
 // Result codes of the layer.
 constexpr int32_t kResultFailed = static_cast<int32_t>(0x80000000);
 constexpr int32_t kResultFolderNotCreated = static_cast<int32_t>(0x80000001);
+constexpr int32_t kResultNotSupported = static_cast<int32_t>(0x80000004);
 constexpr int32_t kResultOutOfMemory = static_cast<int32_t>(0x80000006);
+constexpr int32_t kResultBadArgument = static_cast<int32_t>(0x8000000B);
 constexpr int32_t kResultAccessDenied = static_cast<int32_t>(0x8000000A);
 constexpr int32_t kResultTimedOut = static_cast<int32_t>(0x8000000E);
 constexpr int32_t kResultLockWaitGivenUp = static_cast<int32_t>(0x80000011);

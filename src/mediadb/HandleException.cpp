@@ -23,6 +23,7 @@ enum EngineCode : int {
     kConversionError = 335544334,
     kIoError = 335544344,
     kLockConflict = 335544345,
+    kNotValid = 335544347,
     kUniqueViolation = 335544349,
     kMetadataUpdate = 335544351,
     kSystemCallFailed = 335544373,
@@ -34,6 +35,7 @@ enum EngineCode : int {
     kUserException = 335544517,
     kDsqlError = 335544569,
     kUnknownTable = 335544580,
+    kSingletonRows = 335544652,
     kSecurityDatabase = 335544653,
     kNetworkError = 335544721,
     kConnectionLost = 335544741,
@@ -109,6 +111,14 @@ int CDBAccess::HandleException(const IBPP::Exception& exception, CHandleExceptio
         if (state.result >= 0)
             state.result = kResultServerNotStarted;
         return GiveUp(exception, state);
+    // Both tell of volume rows made before the unique volume column was filled.
+    case kNotValid:
+    case kSingletonRows:
+        if (std::string(exception.ErrorMessage())
+                .find(exception.EngineCode() == kNotValid ? "C_UNIQUEVOLUME" : "C_RefVolumeID=(SELECT") ==
+            std::string::npos)
+            return GiveUp(exception, state);
+        return handledOr(CallUniqueVolumeProc(state));
     case kOutOfServerMemory: state.result = kResultOutOfMemory; return GiveUp(exception, state);
     case kLoginRefused: return handledOr(ResetGeneratedPassword(state));
     case kUserException:
@@ -194,6 +204,18 @@ int CDBAccess::RemoveDoublesFromTCatAssign(CHandleExceptionState& state)
             "B.C_RefFileID=A.C_RefFileID AND B.C_RefCategoryID=A.C_RefCategoryID AND "
             "B.RDB$DB_KEY<A.RDB$DB_KEY)");
         statement.reset();
+        transaction->Commit();
+    });
+}
+
+int CDBAccess::CallUniqueVolumeProc(CHandleExceptionState& state)
+{
+    if (!IsConnected())
+        return 0;
+    DBTrace(3, "CDBAccess::CallUniqueVolumeProc");
+    return RepairWithRetries(state, [this] {
+        IBPP::Transaction transaction = StartTransaction(GetDatabase(), IBPP::amWrite, IBPP::ilConcurrency);
+        IBPP::StatementFactory(GetDatabase(), transaction)->Execute("EXECUTE PROCEDURE SP_FILL_UNIQUE_VOLUME_COLUMN");
         transaction->Commit();
     });
 }

@@ -4,6 +4,7 @@
 #include "mediadb/DBException.h"
 #include "mediadb/DBTrace.h"
 #include "mediadb/PredefinedTabs.h"
+#include "mediadb/ServerCode.h"
 
 #include <strings.h>
 
@@ -229,15 +230,18 @@ void CDBAccess::VerifyDBObjects()
         .Verify(m_database, transaction);
     CSimpleObjects("SELECT RDB$FUNCTION_NAME FROM RDB$FUNCTIONS", UserDefinedFunctions())
         .Verify(m_database, transaction);
-    // Tables made in this transaction must be committed before keys and indexes go on them.
+    // Tables made in this transaction must be committed before procedures,
+    // keys and indexes refer to them.
     transaction->Commit();
     transaction->Start();
+    VerifyStoredProcedures(m_database, transaction);
     CSimpleObjects(
         "SELECT RDB$CONSTRAINT_NAME,RDB$DESCRIPTION FROM RDB$RELATION_CONSTRAINTS LEFT JOIN RDB$INDICES "
         "ON RDB$RELATION_CONSTRAINTS.RDB$CONSTRAINT_NAME=RDB$INDICES.RDB$INDEX_NAME",
         Constraints())
         .Verify(m_database, transaction);
     CSimpleObjects("SELECT RDB$INDEX_NAME FROM RDB$INDICES", Indexes()).Verify(m_database, transaction);
+    VerifyTriggers(m_database, transaction);
     transaction->Commit();
 }
 

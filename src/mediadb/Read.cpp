@@ -6,6 +6,7 @@
 #include "mediadb/DataSet.h"
 #include "mediadb/PredefinedTabs.h"
 
+#include <cstdio>
 #include <new>
 #include <sstream>
 
@@ -25,7 +26,8 @@ int32_t WithRetries(const std::function<int32_t()>& body)
             return body();
         } catch (const IBPP::Exception& exception) {
             if (HandleDBException(exception, state) != 1 || !state.CountRetry())
-                return state.result;
+                // After the last repeat the handling has repaired, and the work still failed.
+                return state.result < 0 ? state.result : kResultFailed;
         }
     }
 }
@@ -62,6 +64,76 @@ CRead::CRead(IZQDBCondition* condition) : m_condition(dynamic_cast<CBaseConditio
         // Building the statement prepares again, and the retry rule reports it.
         DBTrace(2, std::string("CRead ") + exception.Origin() + " :\n" + exception.ErrorMessage());
     }
+}
+
+CRead::~CRead() { DropTriggers(); }
+
+int32_t CRead::WatchEvent(int32_t events, HWND window, UINT message)
+{
+    if (!m_condition)
+        return kResultFailed;
+    m_sink.SetTarget(window, message, reinterpret_cast<LPARAM>(static_cast<IZQDBRead*>(this)));
+    if (!m_dynamicName.empty())
+        return 0;
+    IBPP::Transaction transaction;
+    try {
+        IBPP::Database database = ThreadDatabase();
+        transaction = StartTransaction(database, IBPP::amWrite, IBPP::ilConcurrency);
+        IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
+        statement->Execute("SELECT GEN_ID( G_DynamicObjects, 1) FROM RDB$DATABASE");
+        int64_t number = 0;
+        if (!statement->Fetch() || statement->Get(1, number))
+            return 0;
+        char name[32];
+        std::snprintf(name, sizeof name, "DYN_SEL_%04i", static_cast<int>(number));
+        m_dynamicName = name;
+        MakeTriggers(events, *statement);
+        m_condition->AddEvents(m_sink);
+        statement.reset();
+        transaction->Commit();
+        return 0;
+    } catch (const IBPP::Exception& exception) {
+        DBTrace(1, std::string("CRead::WatchEvent ") + exception.Origin() + " :\n" + exception.ErrorMessage());
+        // Nothing of the attempt stays, so that a later call watches anew.
+        m_triggers.clear();
+        m_sink.RemoveEvents();
+        m_dynamicName.clear();
+        return kResultFailed;
+    }
+}
+
+void CRead::MakeTriggers(int32_t events, IBPP::IStatement& statement)
+{
+    for (WatchedChange kind : {zqdbevInsert, zqdbevUpdate, zqdbevDelete}) {
+        if (!(events & kind))
+            continue;
+        m_triggers.push_back(std::make_unique<CReadEventTrigger>(m_dynamicName, kind, *m_condition.get(), *this));
+        m_triggers.back()->Make(statement);
+        m_sink.DefineEvent(m_triggers.back()->EventName());
+    }
+}
+
+void CRead::DropTriggers()
+{
+    if (m_dynamicName.empty())
+        return;
+    // A failure is repaired and the drops repeated; the caller never hears of it.
+    CHandleExceptionState state;
+    do {
+        try {
+            IBPP::Database database = ThreadDatabase();
+            IBPP::Transaction transaction = StartTransaction(database, IBPP::amWrite, IBPP::ilConcurrency);
+            IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
+            for (const auto& trigger : m_triggers)
+                trigger->Drop(*statement);
+            statement.reset();
+            transaction->Commit();
+            m_dynamicName.clear();
+        } catch (const IBPP::Exception& exception) {
+            HandleDBException(exception, state);
+        }
+    } while (!m_dynamicName.empty() && state.CountRetry());
+    m_triggers.clear();
 }
 
 int32_t CRead::AddColumnOfInterest(const CZQDBCol& columns, int32_t distinct)

@@ -4,10 +4,14 @@
 
 #include "mediadb/ColCollection.h"
 #include "mediadb/Conditions.h"
+#include "mediadb/Events.h"
 #include "mediadb/RefCounted.h"
 #include "platform/ibpp/Ibpp.h"
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace zqdba {
 
@@ -21,17 +25,23 @@ public:
     virtual int32_t Fetch(IZQDBDataSet** out) = 0;
     virtual int32_t GetCount(int32_t* count) = 0;
     virtual int32_t ExecuteAndFetch(IZQDBDataSet** out, int32_t statisticType) = 0;
+    // Posts the message to the window when rows of the read are inserted,
+    // updated or deleted by any client (events: WatchedChange flags). A
+    // second call only moves the messages to another window.
+    virtual int32_t WatchEvent(int32_t events, HWND window, UINT message) = 0;
 };
 
 class CRead : public CRefCounted<IZQDBRead>, public CColCollection {
 public:
     explicit CRead(IZQDBCondition* condition);
+    ~CRead() override;
 
     int32_t AddColumnOfInterest(const CZQDBCol& columns, int32_t distinct) override;
     int32_t Execute(int32_t unused) override;
     int32_t Fetch(IZQDBDataSet** out) override;
     int32_t GetCount(int32_t* count) override;
     int32_t ExecuteAndFetch(IZQDBDataSet** out, int32_t statisticType) override;
+    int32_t WatchEvent(int32_t events, HWND window, UINT message) override;
     void BuildSelect(std::ostream& out, int32_t statisticType);
 
     // Called by a data set that goes away while it is the current one.
@@ -41,6 +51,13 @@ public:
 private:
     void Execute_intern(int32_t statisticType);
     void WriteFrom(std::ostream& out);
+    void MakeTriggers(int32_t events, IBPP::IStatement& statement);
+    void DropTriggers();
+
+    // Set while the read is watched: "DYN_SEL_nnnn".
+    std::string m_dynamicName;
+    CWindowEvent m_sink;
+    std::vector<std::unique_ptr<CReadEventTrigger>> m_triggers;
 
     bool m_distinct = false;
     CReference<CBaseCondition> m_condition;

@@ -128,8 +128,9 @@ std::string CommentStatement(const char* kind, const char* name, const std::stri
 // (told by the version in its description).
 class CStoredProcedure : public CNamedObject {
 public:
-    CStoredProcedure(int32_t version, const char* name, const char* description, const char* body)
-        : CNamedObject(name), m_version(version), m_description(DescriptionRecord(version, description)), m_body(body)
+    CStoredProcedure(int32_t version, const char* name, const char* description, std::string body)
+        : CNamedObject(name), m_version(version), m_description(DescriptionRecord(version, description)),
+          m_body(std::move(body))
     {
     }
     bool NeedsUpdate() const { return m_needsUpdate; }
@@ -139,7 +140,7 @@ public:
     virtual void ReadDescription(IBPP::IBlob& blob);
 
 protected:
-    const char* Body() const { return m_body; }
+    const std::string& Body() const { return m_body; }
     void MarkForUpdate() { m_needsUpdate = true; }
     // Stores the description record of the object of this kind ("PROCEDURE").
     void StoreDescription(IBPP::IStatement& statement, const char* kind);
@@ -147,15 +148,15 @@ protected:
 private:
     int32_t m_version;
     std::string m_description;
-    const char* m_body;
+    std::string m_body;
     bool m_needsUpdate = false;
 };
 
 class CTrigger : public CStoredProcedure {
 public:
-    CTrigger(int32_t version, const char* name, const char* description, const char* table, const char* body,
+    CTrigger(int32_t version, const char* name, const char* description, const char* table, std::string body,
              int32_t inactive = 0)
-        : CStoredProcedure(version, name, description, body), m_table(table), m_inactive(inactive)
+        : CStoredProcedure(version, name, description, std::move(body)), m_table(table), m_inactive(inactive)
     {
     }
     // Also compares the stored activity in column 3 of the row.

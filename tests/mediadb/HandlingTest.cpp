@@ -1,11 +1,17 @@
 #include "mediadb/DBAccess.h"
+#include "mediadb/DBAccessMap.h"
 #include "mediadb/DBConfig.h"
 #include "mediadb/DBException.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -87,6 +93,25 @@ TEST(MediaDbHandling, AConversionErrorReportsTheCollationOfPaths)
                                        "-----------------\n"),
               std::string::npos)
         << state.message.str();
+}
+
+TEST(MediaDbHandling, TheInitLockIsTakenOnceItsHolderLetsGoAndRefusedAfterTheWait)
+{
+    tev::test::TempDir folder;
+    std::string path = (folder.Path() / "init.lock").string();
+    int holder = open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0660);
+    int waiter = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    EXPECT_FALSE(zqdba::LockWithin(waiter, 120));
+    std::thread release([holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        flock(holder, LOCK_UN);
+    });
+    EXPECT_TRUE(zqdba::LockWithin(waiter, 10000));
+    release.join();
+    EXPECT_NE(flock(holder, LOCK_EX | LOCK_NB), 0) << "the waiter holds the lock";
+    close(waiter);
+    close(holder);
 }
 
 } // namespace

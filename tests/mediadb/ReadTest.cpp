@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 namespace {
@@ -24,49 +25,50 @@ protected:
     {
         if (!tev::test::HasDatabaseServer() || zqdba::Login(0, nullptr, 0) != 0)
             return;
-        gInstance->Isql(
-            GetDBAccessMap().DatabaseFile(),
-            "INSERT INTO T_Volume VALUES (1,'Disk',111,'EXT4',1,'C:','FIX:111');\n"
-            "INSERT INTO T_Volume VALUES (2,'Stick',222,'VFAT',2,'E:','REM:222');\n"
-            "INSERT INTO T_Volume VALUES (3,'Disc',333,'UDF',3,'F:','CDR:333');\n"
-            "INSERT INTO T_Volume VALUES (4,NULL,NULL,NULL,4,'\\\\srv\\share\\','UNC:\\\\srv\\share\\');\n"
-            "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
-            "(1,'\\media\\',1,0);\n"
-            "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
-            "(2,'\\stick\\',2,0);\n"
-            "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
-            "(3,'\\disc\\',3,0);\n"
-            "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
-            "(4,'\\net\\',4,0);\n"
-            "INSERT INTO T_Extension VALUES (1,'avi',0,1);\n"
-            "INSERT INTO T_Extension VALUES (2,'mpg',0,1);\n"
-            "INSERT INTO T_Extension VALUES (3,'jpg',0,2);\n"
-            "INSERT INTO T_Filename VALUES (1,'it''s.avi');\n"
-            "INSERT INTO T_Filename VALUES (2,'say \"hi\".mpg');\n"
-            "INSERT INTO T_Filename VALUES (3,'100%.jpg');\n"
-            "INSERT INTO T_Filename VALUES (4,'line\nbreak.avi');\n"
-            "INSERT INTO T_Filename VALUES (5,'fa\xc3\xa7"
-            "ade.avi');\n"
-            "INSERT INTO T_User VALUES (1," +
-                IBPP::SqlLiteral(CurrentUserName()) +
-                ");\n"
-                "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
-                "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize,C_MediaCreationTm,C_RefUserID,C_LastDBWriteTime,"
-                "C_FACFlags) VALUES (1,1,1,10,1,0,'one',100,200607151430251230,1,'2020-01-02 03:04:05',-7);\n"
-                "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
-                "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (2,2,2,20,2,2,'two',200);\n"
-                "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
-                "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (3,3,3,30,3,0,'three',300);\n"
-                "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
-                "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (4,4,4,40,1,1,'four',400);\n"
-                "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
-                "C_RefExtensionID,C_FileFlags,C_Title) VALUES (5,5,1,50,1,0,'five');\n"
-                "INSERT INTO T_Category VALUES (1,'Holidays',NULL,'ICON',0);\n"
-                "INSERT INTO T_Category VALUES (2,'Work',NULL,NULL,0);\n"
-                "INSERT INTO T_CatAssignDesc VALUES (1,0.25,0.5,0.75,1.0,90,3);\n"
-                "INSERT INTO T_CatAssign VALUES (1,3,1);\n"
-                "INSERT INTO T_CatAssign VALUES (2,3,1);\n"
-                "COMMIT;\n");
+        gInstance->Isql(GetDBAccessMap().DatabaseFile(),
+                        "INSERT INTO T_Volume VALUES (1,'Disk',111,'EXT4',1,'C:','FIX:111');\n"
+                        "INSERT INTO T_Volume VALUES (2,'Stick',222,'VFAT',2,'E:','REM:222');\n"
+                        "INSERT INTO T_Volume VALUES (3,'Disc',333,'UDF',3,'F:','CDR:333');\n"
+                        "INSERT INTO T_Volume VALUES (4,NULL,NULL,NULL,4,'\\\\srv\\share\\','UNC:\\\\srv\\share\\');\n"
+                        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+                        "(1,'\\media\\',1,0);\n"
+                        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+                        "(2,'\\stick\\',2,0);\n"
+                        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+                        "(3,'\\disc\\',3,0);\n"
+                        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+                        "(4,'\\net\\',4,0);\n"
+                        "INSERT INTO T_Extension VALUES (1,'avi',0,1);\n"
+                        "INSERT INTO T_Extension VALUES (2,'mpg',0,1);\n"
+                        "INSERT INTO T_Extension VALUES (3,'jpg',0,2);\n"
+                        "INSERT INTO T_Filename VALUES (1,'it''s.avi');\n"
+                        "INSERT INTO T_Filename VALUES (2,'say \"hi\".mpg');\n"
+                        "INSERT INTO T_Filename VALUES (3,'100%.jpg');\n"
+                        "INSERT INTO T_Filename VALUES (4,'line\nbreak.avi');\n"
+                        "INSERT INTO T_Filename VALUES (5,'fa\xc3\xa7"
+                        "ade.avi');\n"
+                        "INSERT INTO T_User VALUES (1," +
+                            IBPP::SqlLiteral(CurrentUserName()) +
+                            ");\n"
+                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                            "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize,C_MediaCreationTm,C_RefUserID,"
+                            "C_FACFlags) VALUES (1,1,1,10,1,0,'one',100,200607151430251230,1,-7);\n"
+                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                            "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (2,2,2,20,2,2,'two',200);\n"
+                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                            "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (3,3,3,30,3,0,'three',300);\n"
+                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                            "C_RefExtensionID,C_FileFlags,C_Title,C_Filesize) VALUES (4,4,4,40,1,1,'four',400);\n"
+                            "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,"
+                            "C_RefExtensionID,C_FileFlags,C_Title) VALUES (5,5,1,50,1,0,'five');\n"
+                            // The server draws the ids of categories: 1 and 2.
+                            "SET GENERATOR G_CategoryID TO 0;\n"
+                            "INSERT INTO T_Category VALUES (1,'Holidays',NULL,'ICON',0);\n"
+                            "INSERT INTO T_Category VALUES (2,'Work',NULL,NULL,0);\n"
+                            "INSERT INTO T_CatAssignDesc VALUES (1,0.25,0.5,0.75,1.0,90,3);\n"
+                            "INSERT INTO T_CatAssign VALUES (1,3,1);\n"
+                            "INSERT INTO T_CatAssign VALUES (2,3,1);\n"
+                            "COMMIT;\n");
     }
 
     // Runs a read of the columns (distinct when asked) and hands each row on.
@@ -262,7 +264,11 @@ TEST_F(MediaDbRead, NullValuesAndUnselectedColumnsLeaveTheOutputAlone)
 
 TEST_F(MediaDbRead, OwnFilesAndDatabaseWriteTimes)
 {
-    EachRow(nullptr, zqdbcolFileID | zqdbcolRefUserID | zqdbcolLastDBWriteTime, [](IZQDBDataSet& row) {
+    // The server stamps every file it writes.
+    std::string stamps = gInstance->Isql(GetDBAccessMap().DatabaseFile(),
+                                         "SELECT 'stamp '||C_FileID||' '||SUBSTRING(CAST(C_LastDBWriteTime AS "
+                                         "VARCHAR(24)) FROM 1 FOR 19) FROM T_Files;\n");
+    EachRow(nullptr, zqdbcolFileID | zqdbcolRefUserID | zqdbcolLastDBWriteTime, [&stamps](IZQDBDataSet& row) {
         int32_t id = 0;
         row.GetFileID(id);
         int32_t own = -1;
@@ -273,15 +279,15 @@ TEST_F(MediaDbRead, OwnFilesAndDatabaseWriteTimes)
         if (id == 1) {
             EXPECT_EQ(row.IsOwnFile(own), 0);
             EXPECT_EQ(own, 1);
-            ASSERT_EQ(row.GetLastDBWriteTime(written), 0);
-            EXPECT_EQ(std::vector<int>({written.wYear, written.wMonth, written.wDay, written.wHour, written.wMinute,
-                                        written.wSecond}),
-                      std::vector<int>({2020, 1, 2, 3, 4, 5}));
         } else {
             EXPECT_EQ(row.IsOwnFile(own), static_cast<int32_t>(0x80000000));
             EXPECT_EQ(own, -1);
-            EXPECT_EQ(row.GetLastDBWriteTime(written), static_cast<int32_t>(0x80000000));
         }
+        ASSERT_EQ(row.GetLastDBWriteTime(written), 0);
+        char stamp[64];
+        std::snprintf(stamp, sizeof stamp, "stamp %d %04d-%02d-%02d %02d:%02d:%02d", id, written.wYear, written.wMonth,
+                      written.wDay, written.wHour, written.wMinute, written.wSecond);
+        EXPECT_NE(stamps.find(stamp), std::string::npos) << stamp << " in\n" << stamps;
     });
 }
 

@@ -13,17 +13,8 @@ using namespace zqdba;
 constexpr const char* kProcedures = "SELECT RDB$PROCEDURE_NAME,RDB$DESCRIPTION FROM RDB$PROCEDURES";
 constexpr const char* kTriggers = "SELECT RDB$TRIGGER_NAME,RDB$DESCRIPTION,RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS";
 
-class MediaDbSchema : public tev::test::MediaDbTest {
+class MediaDbSchema : public tev::test::MediaDbConnectedTest {
 protected:
-    void SetUp() override
-    {
-        MediaDbTest::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_EQ(Login(0, nullptr, 0), 0);
-        m_database = GetDBAccessMap().GetDBAccessPtr()->GetDatabase();
-    }
-
     // Verifies the one object in a collection of its kind.
     void Verify(CNamedObject& object, const char* systemQuery)
     {
@@ -70,8 +61,6 @@ protected:
         bytes.resize(static_cast<size_t>(blob->Read(bytes.data(), static_cast<int>(bytes.size()))));
         return bytes;
     }
-
-    IBPP::Database m_database;
 };
 
 TEST_F(MediaDbSchema, AProcedureIsAlteredOnlyWhenItsStoredVersionIsOlder)

@@ -31,4 +31,19 @@ protected:
     void TearDown() override { zqdba::Logout(); }
 };
 
+// Tests on the thread's connection, logged in.
+class MediaDbConnectedTest : public MediaDbTest {
+protected:
+    void SetUp() override
+    {
+        MediaDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+        m_database = zqdba::GetDBAccessMap().GetDBAccessPtr()->GetDatabase();
+    }
+
+    IBPP::Database m_database;
+};
+
 } // namespace tev::test

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 TEST(CriticalSection, IsRecursiveAndExcludesOtherThreads)
@@ -168,6 +169,32 @@ TEST(Time, FileTimeAndSystemTimeRoundTrip)
     EXPECT_EQ(UnixTimeToFileTimeTicks(0, 0), 116444736000000000ull);
     st.wMonth = 13;
     EXPECT_FALSE(SystemTimeToFileTime(&st, &ft));
+    for (const auto& [month, day, valid] : {std::tuple{2, 29, true}, std::tuple{2, 30, false}, std::tuple{4, 31, false},
+                                            std::tuple{12, 31, true}, std::tuple{1, 0, false}}) {
+        SYSTEMTIME date{2024, static_cast<WORD>(month), 0, static_cast<WORD>(day), 0, 0, 0, 0};
+        EXPECT_EQ(SystemTimeToFileTime(&date, &ft) != FALSE, valid) << month << "/" << day;
+    }
+}
+
+TEST(Time, LocalFileTimeGoesToUtcByTheZonesOffset)
+{
+    const char* zone = std::getenv("TZ");
+    std::string saved = zone ? zone : "";
+    setenv("TZ", "XYZ-2", 1); // two hours east of UTC, no daylight saving
+    tzset();
+    SYSTEMTIME noon{2024, 6, 0, 1, 12, 0, 0, 0};
+    FILETIME local{}, utc{};
+    ASSERT_TRUE(SystemTimeToFileTime(&noon, &local));
+    ASSERT_TRUE(LocalFileTimeToFileTime(&local, &utc));
+    SYSTEMTIME back{};
+    ASSERT_TRUE(FileTimeToSystemTime(&utc, &back));
+    EXPECT_EQ(back.wHour, 10);
+    EXPECT_EQ(back.wDay, 1);
+    if (zone)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST(Time, CountersMoveForward)

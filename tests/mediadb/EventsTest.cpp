@@ -1,0 +1,182 @@
+// Watched reads on the real server: their triggers, and the messages their
+// window gets when another client changes their rows.
+#include "MediaDbInstance.h"
+#include "mediadb/ColumnCondition.h"
+#include "mediadb/DBAccessMap.h"
+#include "mediadb/DBException.h"
+#include "mediadb/Events.h"
+#include "mediadb/Read.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace zqdba;
+using tev::test::gInstance;
+
+constexpr UINT kChanged = WM_APP + 7;
+
+LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+class MediaDbEvents : public tev::test::MediaDbConnectedTest {
+protected:
+    void SetUp() override
+    {
+        MediaDbConnectedTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        WNDCLASS windowClass{};
+        windowClass.lpfnWndProc = PlainProc;
+        windowClass.lpszClassName = "Tev.MediaDbEvents";
+        RegisterClass(&windowClass);
+        for (HWND& window : m_windows)
+            window = CreateWindowEx(0, "Tev.MediaDbEvents", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        for (HWND window : m_windows)
+            if (window)
+                DestroyWindow(window);
+        MediaDbConnectedTest::TearDown();
+    }
+
+    // A read of the titles that contain the word, watched for the changes.
+    IZQDBRead* Watched(const char* word, int32_t changes, HWND window)
+    {
+        IZQDBCondition* condition = nullptr;
+        EXPECT_EQ(CreateColumnCondition(&condition, zqdbcolTitle, word, zqdbcmpContaining, 1), 0);
+        IZQDBRead* read = nullptr;
+        EXPECT_EQ(CreateRead(condition, &read), 0);
+        condition->Release();
+        read->AddColumnOfInterest(zqdbcolTitle, 0);
+        EXPECT_EQ(read->WatchEvent(changes, window, kChanged), 0);
+        return read;
+    }
+
+    // Another client's statements, committed.
+    static void OtherClient(const std::string& sql)
+    {
+        gInstance->Isql(GetDBAccessMap().DatabaseFile(), sql + "COMMIT;\n");
+    }
+
+    // The wParams of the change messages the window gets within a while.
+    static std::vector<WPARAM> Heard(HWND window, size_t expected)
+    {
+        std::vector<WPARAM> heard;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // Once the expected ones came, a little longer for any others.
+        auto quiet = std::chrono::steady_clock::time_point::max();
+        while (std::chrono::steady_clock::now() < std::min(deadline, quiet)) {
+            DispatchEvents();
+            MSG message{};
+            while (PeekMessage(&message, window, kChanged, kChanged, PM_REMOVE))
+                heard.push_back(message.wParam);
+            if (heard.size() >= expected && quiet == std::chrono::steady_clock::time_point::max())
+                quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return heard;
+    }
+
+    // Removes the rows of a test's volume, so that other suites never see them.
+    static void ForgetVolume(int id)
+    {
+        std::string key = std::to_string(id);
+        OtherClient("DELETE FROM T_Files WHERE C_RefDirectoryID=" + key +
+                    ";\nDELETE FROM T_Directory WHERE C_DirectoryID=" + key +
+                    ";\nDELETE FROM T_Volume WHERE C_VolumeID=" + key + ";\n");
+    }
+
+    static std::string DynamicTriggers()
+    {
+        return gInstance->Isql(GetDBAccessMap().DatabaseFile(),
+                               "SELECT 'dynamic '||TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME "
+                               "STARTING 'DYN_SEL_';\n");
+    }
+
+    HWND m_windows[2] = {};
+};
+
+TEST_F(MediaDbEvents, AWatchedReadHearsAnotherClientsInsertsUpdatesAndDeletesOfItsRows)
+{
+    OtherClient(
+        "SELECT GEN_ID(G_ExtensionID,1000) FROM RDB$DATABASE;\n"
+        "INSERT INTO T_Volume (C_VolumeID,C_VolumeName,C_VolumeSerial,C_Location,C_FilesystemName,C_Drive) VALUES "
+        "(7001,'Events',7001,1,'EXT4','/');\n"
+        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+        "(7001,'/events/',7001,0);\n"
+        "INSERT INTO T_Filename (C_FilenameID,C_Filename) VALUES (7001,'watched.avi');\n"
+        "INSERT INTO T_Filename (C_FilenameID,C_Filename) VALUES (7002,'other.avi');\n");
+    IZQDBRead* read = Watched("watched", zqdbevInsert | zqdbevUpdate | zqdbevDelete, m_windows[0]);
+    auto insert = [](int id, const char* title) {
+        return "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,C_FileFlags,C_Title) "
+               "VALUES (" +
+               std::to_string(id) + "," + std::to_string(id) + ",7001,1,0,'" + title + "');\n";
+    };
+    OtherClient(insert(7002, "other"));
+    OtherClient(insert(7001, "watched one"));
+    EXPECT_EQ(Heard(m_windows[0], 1), std::vector<WPARAM>{zqdbevInsert});
+    OtherClient("UPDATE T_Files SET C_Title='watched two' WHERE C_FileID=7001;\n");
+    EXPECT_EQ(Heard(m_windows[0], 1), std::vector<WPARAM>{zqdbevUpdate});
+    OtherClient("DELETE FROM T_Files WHERE C_FileID=7002;\n");
+    OtherClient("DELETE FROM T_Files WHERE C_FileID=7001;\n");
+    EXPECT_EQ(Heard(m_windows[0], 1), std::vector<WPARAM>{zqdbevDelete});
+    read->Release();
+    ForgetVolume(7001);
+}
+
+TEST_F(MediaDbEvents, AReadMakesItsTriggersOnceMovesItsMessagesAndDropsThemWhenItGoes)
+{
+    IZQDBRead* read = Watched("moved", zqdbevInsert | zqdbevUpdate | zqdbevDelete, m_windows[0]);
+    std::string made = DynamicTriggers();
+    for (const char* kind : {"_INS_TRIGGER", "_UPD_TRIGGER", "_DEL_TRIGGER"})
+        EXPECT_NE(made.find(kind), std::string::npos) << kind << " in\n" << made;
+    EXPECT_EQ(read->WatchEvent(zqdbevInsert, m_windows[1], kChanged), 0);
+    EXPECT_EQ(DynamicTriggers(), made);
+    OtherClient(
+        "INSERT INTO T_Volume (C_VolumeID,C_VolumeName,C_VolumeSerial,C_Location,C_FilesystemName,C_Drive) "
+        "VALUES (7101,'Moved',7101,1,'EXT4','/');\n"
+        "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
+        "(7101,'/moved/',7101,0);\n"
+        "INSERT INTO T_Filename (C_FilenameID,C_Filename) VALUES (7101,'moved.avi');\n"
+        "INSERT INTO T_Files (C_FileID,C_RefFilenameID,C_RefDirectoryID,C_LastWriteTime,C_FileFlags,C_Title) "
+        "VALUES (7101,7101,7101,1,0,'moved');\n");
+    EXPECT_EQ(Heard(m_windows[1], 1), std::vector<WPARAM>{zqdbevInsert});
+    EXPECT_TRUE(Heard(m_windows[0], 0).empty());
+    read->Release();
+    ForgetVolume(7101);
+    EXPECT_EQ(DynamicTriggers().find("dynamic"), std::string::npos);
+}
+
+TEST_F(MediaDbEvents, AFailedWatchLeavesNothingAndIsTriedAgainByTheNextCall)
+{
+    // The server refuses a trigger on a column it does not know.
+    IZQDBCondition* condition = new CBaseCondition("C_NoSuchColumn=1");
+    condition->AddRef();
+    IZQDBRead* read = nullptr;
+    ASSERT_EQ(CreateRead(condition, &read), 0);
+    condition->Release();
+    for (int call = 0; call < 2; ++call)
+        EXPECT_EQ(read->WatchEvent(zqdbevInsert | zqdbevDelete, m_windows[0], kChanged), kResultFailed) << call;
+    EXPECT_EQ(DynamicTriggers().find("dynamic"), std::string::npos);
+    read->Release();
+}
+
+TEST(MediaDbEventColumns, AnUpdateWatchesTheReferencesOfNamesAndOnlyColumnsOfTheFileRow)
+{
+    EXPECT_EQ(WatchedUpdateColumns(zqdbcolAlbum, zqdbcolNone), zqdbcolRefAlbumID);
+    EXPECT_EQ(WatchedUpdateColumns(zqdbcolFilename, zqdbcolNone), zqdbcolNone);
+    EXPECT_EQ(WatchedUpdateColumns(zqdbcolTitle | zqdbcolExtension, zqdbcolRefDirectoryID),
+              zqdbcolTitle | zqdbcolRefExtensionID | zqdbcolRefDirectoryID);
+}
+
+} // namespace
