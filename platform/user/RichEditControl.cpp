@@ -431,7 +431,8 @@ LRESULT RichEditControl::StreamIn(WPARAM kind, EDITSTREAM* stream)
     }
     RichText rich;
     if (kind & SF_RTF) {
-        if (!ParseRich(data, &rich)) {
+        // An empty stream is an empty document.
+        if (!data.empty() && !ParseRich(data, &rich)) {
             stream->dwError = static_cast<DWORD>(-1); // not our rich text: nothing changes
             return 0;
         }
