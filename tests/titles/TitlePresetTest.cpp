@@ -171,6 +171,9 @@ TEST_F(TitlePresetTest, SettersApplyTheRuleOfTheirVersion)
     EXPECT_EQ(p.threeDWidth, 5);
     p.SetPresetBackground(0);
     EXPECT_EQ(p.background, 0xFFFFFF) << "a units digit of 0 stores no background";
+    p.version = 10;
+    p.SetOutlineOn(1);
+    EXPECT_EQ(p.outlineOn, 1) << "version 10 holds the look";
     p.version = 5;
     p.SetShadowOn(1);
     p.SetHighResolution(1);
