@@ -43,7 +43,6 @@ BITMAPINFOHEADER* DrawPass(const TitleLayout& layout, COLORREF background, COLOR
         FillRect(dc, &all, brush);
         DeleteObject(brush);
         layout.Draw(dc, forced);
-        GdiFlush();
         SelectObject(dc, old);
         dib = AllocDib(size.cx, size.cy, 24, kFrameCategory);
         if (dib)

@@ -1,8 +1,12 @@
 // Titles rendered into frames: coverage, colours without a fringe of the
 // background, sizes that follow the output, line breaking and the failures.
+#include "ArrangementBuilder.h"
+#include "ModelFixture.h"
 #include "TestSupport.h"
 #include "TitleObject.h"
 
+#include "model/EffectTable.h"
+#include "model/EffectValues.h"
 #include "model/ObjectExtras.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/PictureFiles.h"
@@ -123,6 +127,17 @@ TEST_F(TitleRenderTest, TheTextHeightFollowsTheOutputHeightAndTwoRendersAreTheSa
     EXPECT_NEAR(double(hdRows) / palRows, 1080.0 / 576, 0.15);
 }
 
+TEST_F(TitleRenderTest, NonSquarePixelsNarrowTheTextOntoTheOutputGrid)
+{
+    TitleObject title;
+    SetText(title, "Wide");
+    Rendered square(CreateBitmapFromRTF(&title.object, SIZE{768, 576}, 4.0 / 3));
+    Rendered pal(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 4.0 / 3));
+    ASSERT_TRUE(square.frame && pal.frame);
+    EXPECT_NEAR(pal.Width(), square.Width() * 720.0 / 768, 2);
+    EXPECT_EQ(pal.Height(), square.Height());
+}
+
 TEST_F(TitleRenderTest, AStillTitleWrapsInsideTheFrameAndATickerDoesNot)
 {
     TitleObject title;
@@ -148,6 +163,30 @@ TEST_F(TitleRenderTest, WhatCannotBeRenderedGivesNoFrame)
     EXPECT_EQ(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 1.0), nullptr) << "only blank lines";
     FreeTitleData(&title.object);
     EXPECT_EQ(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 1.0), nullptr);
+}
+
+class TitleRenderInArrangementTest : public ModelFixture {};
+
+TEST_F(TitleRenderInArrangementTest, AntiCroppingMarginsOfTenPercentLeaveNinetyPercentOfTheWidth)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = b.Add(0, 0, 1000, MF_TITLE);
+    ASSERT_EQ(CreateTitleData(o), 1);
+    std::string letters;
+    for (int i = 0; i < 80; ++i)
+        letters += "a ";
+    const std::string rich = RichText(letters, 10, 0); // lines end within a letter's width of the wrap
+    ASSERT_TRUE(SetTitleText(o, rich.data(), static_cast<int32_t>(rich.size())));
+    b.vip->pi_SafeAreaMargins[0] = b.vip->pi_SafeAreaMargins[2] = 10;
+    Rendered full(CreateBitmapFromRTF(o, SIZE{768, 576}, 4.0 / 3));
+    b.vip->pi_SafeAreaOn = 1;
+    SFXSetActive(o, RFX_ANTI_CROPPING);
+    Rendered safe(CreateBitmapFromRTF(o, SIZE{768, 576}, 4.0 / 3));
+    ASSERT_TRUE(full.frame && safe.frame);
+    EXPECT_GT(full.Width(), 768 - 40) << "wrapped at the whole width";
+    EXPECT_LE(safe.Width(), 691) << "wrapped at 90 % of 768";
+    EXPECT_GT(safe.Width(), 691 - 40);
+    FreeTitleData(o);
 }
 
 } // namespace
