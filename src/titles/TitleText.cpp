@@ -6,6 +6,7 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 #include "model/Queries.h"
+#include "titles/TitleRender.h"
 
 #include <cstring>
 #include <limits>
@@ -112,4 +113,24 @@ void DestroyTitleRichEdit()
     if (g_titleControl)
         DestroyWindow(g_titleControl);
     g_titleControl = nullptr;
+}
+
+void ScaleTitleFontsForDpi(PlayListEntry* object)
+{
+    // The reference box of old titles was 216 pixels high.
+    constexpr int32_t kOldReferenceHeight = 216;
+    if (!IsTitleObject(object) || !GetTitleData(object))
+        return;
+    HWND control = GetTitleRichEdit(object);
+    for (auto at = static_cast<LONG>(GetWindowTextLength(control)); at-- > 0;) {
+        CHARRANGE range{at, at + 1};
+        SendMessage(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+        CHARFORMAT2 format{};
+        format.cbSize = sizeof format;
+        SendMessage(control, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+        format.dwMask = CFM_SIZE;
+        format.yHeight = format.yHeight * kTitleReferenceHeight / kOldReferenceHeight;
+        SendMessage(control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    }
+    (void)StoreTitleTextFromRichEdit(object, control);
 }

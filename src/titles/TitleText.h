@@ -26,3 +26,8 @@ void DestroyTitleRichEdit();
 // object): appends the block to the text. Non-zero stops the stream when
 // the grown text cannot be held.
 DWORD TitleTextStreamOut(DWORD_PTR cookie, BYTE* block, LONG size, LONG* done);
+
+// Fonts of titles written for the larger reference box of screens above
+// 96 dpi: every character's height times kTitleReferenceHeight / 216,
+// stored again. Only for title objects.
+void ScaleTitleFontsForDpi(PlayListEntry* object);

@@ -3,8 +3,11 @@
 
 #include "model/ObjectExtras.h"
 #include "platform/user/Edit.h"
+#include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
+#include "model/TitleServices.h"
 #include "titles/TitleText.h"
+#include "titles/TitlesInstall.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,40 @@ TEST_F(TitleTextTest, TheTitleFlagOfTheSampleMakesATitle)
     title.sample.si_MediaFlags = MF_PICTURE;
     EXPECT_FALSE(IsTitleObject(&title.object));
     EXPECT_FALSE(IsTitleObject(nullptr));
+}
+
+TEST_F(TitleTextTest, OldTitleFontsShrinkToTheSmallerReferenceBoxThroughTheServiceTable)
+{
+    TitleObject title;
+    HWND control = GetTitleRichEdit(&title.object);
+    SetWindowText(control, "ab");
+    CHARFORMAT format{sizeof format, CFM_SIZE, 0, 432, 0, 0, 0, 0, {}};
+    SendMessage(control, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+    CHARRANGE second{1, 2};
+    SendMessage(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&second));
+    format.yHeight = 217;
+    SendMessage(control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    ASSERT_GT(StoreTitleTextFromRichEdit(&title.object, control), 0);
+
+    InstallTitleServices();
+    GetTitleServices().RescaleOldTitleFonts(&title.object, nullptr);
+    RemoveTitleServices();
+    EXPECT_FALSE(GetTitleServices().RescaleOldTitleFonts);
+    control = GetTitleRichEdit(&title.object);
+    EXPECT_EQ(PlainText(control), "ab");
+    auto heightAt = [&](LONG at) {
+        CHARRANGE one{at, at + 1};
+        SendMessage(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&one));
+        CHARFORMAT read{sizeof read, 0, 0, 0, 0, 0, 0, 0, {}};
+        SendMessage(control, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&read));
+        return read.yHeight;
+    };
+    EXPECT_EQ(heightAt(0), 360); // 432 x 180 / 216
+    EXPECT_EQ(heightAt(1), 180); // 217 x 180 / 216, cut
+    title.sample.si_MediaFlags = MF_PICTURE;
+    const std::string before = TextOf(&title.object);
+    ScaleTitleFontsForDpi(&title.object);
+    EXPECT_EQ(TextOf(&title.object), before) << "only titles";
 }
 
 } // namespace
