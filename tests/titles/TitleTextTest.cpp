@@ -127,6 +127,7 @@ TEST_F(TitleTextTest, OldTitleFontsShrinkToTheSmallerReferenceBoxThroughTheServi
     GetTitleServices().RescaleOldTitleFonts(&title.object, nullptr);
     RemoveTitleServices();
     EXPECT_FALSE(GetTitleServices().RescaleOldTitleFonts);
+    EXPECT_FALSE(IsWindow(control)) << "the title control goes with the titles";
     control = GetTitleRichEdit(&title.object);
     EXPECT_EQ(PlainText(control), "ab");
     auto heightAt = [&](LONG at) {
