@@ -2,6 +2,7 @@
 // paragraph alignments, and the program's own rich text form.
 #include "platform/user/EditControl.h"
 #include "platform/user/RichEdit.h"
+#include "platform/user/RichTextForm.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,77 +13,13 @@ namespace tev::user {
 
 namespace {
 
-constexpr const char* kRichHeader = "TEVRICH 1\n";
-constexpr size_t kMaxFormats = 4096;
+constexpr const char* kRichHeader = kRichTextFormHeader;
+constexpr size_t kMaxFormats = kRichTextFormMaxFormats;
 constexpr COLORREF kSystemColor = 0xFFFFFFFF; // the system's window colour
 constexpr DWORD kEffects = CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT;
 
-struct RunFormat {
-    DWORD effects = CFE_AUTOCOLOR;
-    LONG twips = 160; // 8 points
-    COLORREF color = 0;
-    std::string face = "Tahoma";
-    bool operator==(const RunFormat&) const = default;
-};
-
-// What a stream in brings: the text, a format per byte and an alignment
-// per paragraph.
-struct RichText {
-    std::string text;
-    std::vector<RunFormat> formats; // per byte
-    std::vector<WORD> aligns;       // per paragraph
-};
-
-bool ParseRich(const std::string& data, RichText* out)
-{
-    if (data.compare(0, std::strlen(kRichHeader), kRichHeader) != 0)
-        return false;
-    std::vector<RunFormat> table;
-    size_t at = std::strlen(kRichHeader);
-    while (at < data.size()) {
-        size_t eol = data.find('\n', at);
-        if (eol == std::string::npos)
-            return false;
-        std::istringstream line(data.substr(at, eol - at));
-        at = eol + 1;
-        char kind = 0;
-        line >> kind;
-        if (kind == 'F') {
-            size_t index;
-            int bold, italic, underline, strike;
-            long twips, color;
-            if (!(line >> index >> bold >> italic >> underline >> strike >> twips >> color) || index != table.size() ||
-                table.size() >= kMaxFormats || twips < 1 || twips > 32767)
-                return false;
-            RunFormat f;
-            f.effects = (bold ? CFE_BOLD : 0u) | (italic ? CFE_ITALIC : 0u) | (underline ? CFE_UNDERLINE : 0u) |
-                        (strike ? CFE_STRIKEOUT : 0u) | (color < 0 ? CFE_AUTOCOLOR : 0u);
-            f.twips = twips;
-            f.color = color < 0 ? 0 : static_cast<COLORREF>(color) & 0xFFFFFF;
-            line >> std::ws;
-            std::getline(line, f.face);
-            if (f.face.size() > 31)
-                return false;
-            table.push_back(f);
-        } else if (kind == 'P') {
-            int align;
-            if (!(line >> align) || align < PFA_LEFT || align > PFA_CENTER)
-                return false;
-            out->aligns.push_back(static_cast<WORD>(align));
-        } else if (kind == 'R') {
-            size_t index, bytes;
-            if (!(line >> index >> bytes) || index >= table.size() || bytes > data.size() - at ||
-                data.size() - at - bytes < 1 || data[at + bytes] != '\n')
-                return false;
-            out->text.append(data, at, bytes);
-            out->formats.insert(out->formats.end(), bytes, table[index]);
-            at += bytes + 1;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
+using RunFormat = RichTextFormat;
+using RichText = RichTextDocument;
 
 class RichEditControl : public EditControl {
 public:
@@ -431,7 +368,8 @@ LRESULT RichEditControl::StreamIn(WPARAM kind, EDITSTREAM* stream)
     }
     RichText rich;
     if (kind & SF_RTF) {
-        if (!ParseRich(data, &rich)) {
+        // An empty stream is an empty document.
+        if (!data.empty() && !ParseRichTextForm(data, &rich)) {
             stream->dwError = static_cast<DWORD>(-1); // not our rich text: nothing changes
             return 0;
         }

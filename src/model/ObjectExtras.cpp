@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int CAT_TITLE = 25;
-
 uint8_t* CopyBytes(const void* bytes, size_t size)
 {
     auto* copy = static_cast<uint8_t*>(std::malloc(size ? size : 1));

@@ -27,6 +27,8 @@ void FreeObjectSpecialPosition(PlayListEntry* object);
 // colours); the rich text itself is held beside it in td_pRTF (not
 // zero-terminated, td_RTFLength bytes; null when the title has no text).
 constexpr int32_t TITLE_RECORD_SIZE = 136;
+// The accounting category of title records and their texts.
+constexpr int CAT_TITLE = 25;
 constexpr uint32_t TITLE_FLAG_LARGE_RENDER_ANSWERED = 0x08000000;
 struct TitleData {
     int32_t td_Size;            // 136

@@ -33,6 +33,7 @@
 #include "export/ExportInstall.h"
 #include "pictures/PictureInstall.h"
 #include "restoration/RestorationEngines.h"
+#include "titles/TitlesInstall.h"
 #include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
 #include "video/VideoAllocator.h"
@@ -358,6 +359,7 @@ void InstallServiceTables()
     InstallExportServices();
     InstallExportHostLinks();
     InstallRestorationServices();
+    InstallTitleServices();
     // The memory report's video row counts the frames of every allocator.
     SetMemoryReportSources({GetVideoFrameBytesTotal, GetVideoFrameBytesInUse, nullptr, nullptr});
 }
@@ -365,6 +367,7 @@ void InstallServiceTables()
 void RemoveServiceTables()
 {
     SetMemoryReportSources({});
+    RemoveTitleServices();
     RemoveRestorationServices();
     RemoveExportHostLinks();
     RemoveExportServices();

@@ -470,6 +470,11 @@ RECT ApplySafeArea(const RECT& rect, const int32_t margins[4])
     return RECT{rect.left + Round(o), rect.top + Round(v), rect.left + Round(e + o), rect.top + Round(v + h)};
 }
 
+RECT GetAntiCroppingArea(const RECT& rect, const ProjektInfo* arrangement)
+{
+    return arrangement && arrangement->pi_SafeAreaOn ? ApplySafeArea(rect, arrangement->pi_SafeAreaMargins) : rect;
+}
+
 RECT ComputeObjectPlacement(PlayListEntry* object, const ProjektInfo* arrangement, SIZE output, uint32_t)
 {
     RECT r{0, 0, output.cx, output.cy};

@@ -106,6 +106,9 @@ RECT ComputeObjectPlacement(PlayListEntry* object, const ProjektInfo* arrangemen
 // The safe area of an arrangement's margins (pi_VideoDefaults: left, top,
 // right, bottom, in half percent) applied to a rectangle.
 RECT ApplySafeArea(const RECT& rect, const int32_t margins[4]);
+// The part of a rectangle a television shows: the safe area while the
+// arrangement's anti-cropping is on, else the rectangle.
+RECT GetAntiCroppingArea(const RECT& rect, const ProjektInfo* arrangement);
 double GetSafeAreaCentre(int32_t id, const ProjektInfo* arrangement);
 double GetSafeAreaScale(int32_t id, const ProjektInfo* arrangement);
 

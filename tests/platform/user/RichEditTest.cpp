@@ -149,4 +149,7 @@ TEST_F(RichEditTest, ParagraphsKeepTheirAlignmentAndTheRichFormRoundTrips)
     TEXTRANGE range{{5, -1}, text};
     EXPECT_EQ(SendMessage(copy, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range)), 4);
     EXPECT_STREQ(text, "text");
+    // An empty rich stream empties the control.
+    EXPECT_EQ(StreamIn(copy, SF_RTF, ""), 0u);
+    EXPECT_EQ(GetWindowTextLength(copy), 0);
 }

@@ -1,0 +1,117 @@
+// Speed of title frames against references timed in the same run: the
+// counter x_reference is the title code's time divided by the reference's.
+// Targets: a decorated 1080p render at most 4 times the drawing layer
+// drawing the same text into a DIB of the output size; removing the
+// background at most 3 times a memcpy of the same bytes.
+#include "model/ObjectExtras.h"
+#include "pictures/DibToolkit.h"
+#include "platform/gdi/Gdi.h"
+#include "titles/Premultiplication.h"
+#include "titles/TitleRender.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080;
+
+// Seconds per call of `work`, over a few calls.
+template <class Work>
+double SecondsPerCall(Work work, int calls = 5)
+{
+    const auto from = std::chrono::steady_clock::now();
+    for (int i = 0; i < calls; ++i)
+        work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count() / calls;
+}
+
+const char* const kLines[] = {"The first line of a title", "and its second line"};
+
+// The same two lines drawn by the drawing layer into a 1080p DIB section.
+void DrawPlainText()
+{
+    BITMAPINFO info{};
+    InitDibHeader(&info.bmiHeader, kW, kH, 24);
+    void* pixels = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, section);
+    HFONT font = CreateFont(-180, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0,
+                            "DejaVu Sans");
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    for (int i = 0; i < 2; ++i)
+        TextOut(dc, 0, i * 210, kLines[i], static_cast<int>(std::strlen(kLines[i])));
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    SelectObject(dc, old);
+    DeleteObject(section);
+    DeleteDC(dc);
+}
+
+void BM_DecoratedTitleAt1080p(benchmark::State& state)
+{
+    SampleInfo sample{};
+    sample.si_MediaFlags = MF_TITLE;
+    PlayListEntry title{};
+    title.ple_SI = &sample;
+    (void)CreateTitleData(&title);
+    // 30 pixels of the 180-pixel reference box: 180 pixels at 1080 lines.
+    const std::string text = std::string(kLines[0]) + "\n" + kLines[1];
+    const std::string rich = "TEVRICH 1\nF 0 0 0 0 0 450 255 DejaVu Sans\nP 3\nP 3\nR 0 " +
+                             std::to_string(text.size()) + "\n" + text + "\n";
+    (void)SetTitleText(&title, rich.data(), static_cast<int32_t>(rich.size()));
+    TitleData* t = GetTitleData(&title);
+    t->td_Flags = 0x100 | 0x200 | 0x400;
+    t->td_OutlineWidth = 2;
+    t->td_ShadowOffsetX = t->td_ShadowOffsetY = 4;
+    t->td_3DWidth = t->td_3DHeight = 5;
+    const double reference = SecondsPerCall(DrawPlainText);
+    double total = 0;
+    for (auto _ : state) {
+        const auto from = std::chrono::steady_clock::now();
+        IZQVideoFrame* frame = CreateBitmapFromRTF(&title, SIZE{kW, kH}, 16.0 / 9);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        if (frame)
+            frame->Release();
+    }
+    state.counters["x_reference"] = total / double(state.iterations()) / reference;
+    FreeTitleData(&title);
+}
+BENCHMARK(BM_DecoratedTitleAt1080p)->Unit(benchmark::kMillisecond);
+
+void BM_RemovePremultiplicationAt1080p(benchmark::State& state)
+{
+    BITMAPINFOHEADER* colour = AllocDib(kW, kH, 24);
+    BITMAPINFOHEADER* alpha = AllocDib(kW, kH, 8);
+    for (int32_t y = 0; y < kH; ++y) {
+        BYTE* a = DibRowAddress(alpha, DibBits(alpha), y);
+        BYTE* c = DibRowAddress(colour, DibBits(colour), y);
+        for (int32_t x = 0; x < kW; ++x) {
+            a[x] = static_cast<BYTE>(x ^ y);
+            c[3 * x] = c[3 * x + 1] = c[3 * x + 2] = static_cast<BYTE>(x + y);
+        }
+    }
+    std::vector<BYTE> copy(static_cast<size_t>(DibImageBytes(colour)));
+    const double reference = SecondsPerCall([&] {
+        std::memcpy(copy.data(), DibBits(colour), copy.size());
+        benchmark::DoNotOptimize(copy.data());
+    });
+    double total = 0;
+    for (auto _ : state) {
+        const auto from = std::chrono::steady_clock::now();
+        (void)RemovePremultiplication(colour, DibBits(colour), alpha, DibBits(alpha), 0xFFFFFF);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    }
+    state.counters["x_reference"] = total / double(state.iterations()) / reference;
+    FreeDib(colour);
+    FreeDib(alpha);
+}
+BENCHMARK(BM_RemovePremultiplicationAt1080p)->Unit(benchmark::kMillisecond);
+
+} // namespace

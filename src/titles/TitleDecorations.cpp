@@ -1,0 +1,365 @@
+#include "titles/TitleDecorations.h"
+
+#include "pictures/DibToolkit.h"
+#include "platform/gdi/Rect.h"
+#include "titles/Premultiplication.h"
+#include "titles/TitleText.h"
+#include "video/VideoMix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Cropped pairs go to the frame's category, working copies to the titles'.
+constexpr int kFrameCategory = 17;
+constexpr int kWorkCategory = CAT_TITLE;
+
+constexpr uint32_t kShadowOn = 0x100;
+constexpr uint32_t kOutlineOn = 0x200;
+constexpr uint32_t k3DOn = 0x400;
+
+int32_t Negative(int32_t v) { return v < 0 ? -v : 0; }
+int32_t Positive(int32_t v) { return v >= 1 ? v : 0; }
+
+bool IsRgb24(const BITMAPINFOHEADER* h) { return h && h->biBitCount == 24 && h->biCompression == BI_RGB; }
+bool IsAlpha8(const BITMAPINFOHEADER* h)
+{
+    return h && h->biBitCount == 8 && h->biCompression == BI_RGB && h->biWidth > 0 && DibHeight(h) > 0;
+}
+
+bool SameSize(const BITMAPINFOHEADER* a, const BITMAPINFOHEADER* b)
+{
+    return a->biWidth == b->biWidth && DibHeight(a) == DibHeight(b);
+}
+
+RECT Whole(const BITMAPINFOHEADER* h) { return RECT{0, 0, h->biWidth, DibHeight(h)}; }
+
+bool IsBackground(const BYTE* p, COLORREF background)
+{
+    return p[0] == GetBValue(background) && p[1] == GetGValue(background) && p[2] == GetRValue(background);
+}
+
+// Owns a packed DIB until it is handed on.
+struct OwnedDib {
+    BITMAPINFOHEADER* dib = nullptr;
+    OwnedDib() = default;
+    explicit OwnedDib(BITMAPINFOHEADER* d) : dib(d) {}
+    ~OwnedDib() { FreeDib(dib); }
+    OwnedDib(const OwnedDib&) = delete;
+    OwnedDib(OwnedDib&& other) noexcept : dib(std::exchange(other.dib, nullptr)) {}
+    OwnedDib& operator=(OwnedDib&& other) noexcept
+    {
+        std::swap(dib, other.dib);
+        return *this;
+    }
+    BYTE* Bits() const { return DibBits(dib); }
+    BITMAPINFOHEADER* Release() { return std::exchange(dib, nullptr); }
+};
+
+OwnedDib NewLike(const BITMAPINFOHEADER* model, int category)
+{
+    return OwnedDib(AllocDib(model->biWidth, DibHeight(model), model->biBitCount, category));
+}
+
+// The alpha plane moved by (dx, dy) into `shifted` (same size); what moves
+// beyond the plane is dropped.
+void ShiftAlpha(const OwnedDib& shifted, const BITMAPINFOHEADER* alpha, int32_t dx, int32_t dy)
+{
+    FillDibBytes(shifted.dib, shifted.Bits(), 0, nullptr);
+    RECT to{dx, dy, dx + alpha->biWidth, dy + DibHeight(alpha)};
+    RECT from = Whole(alpha);
+    (void)CopyBitmap(shifted.dib, shifted.Bits(), &to, alpha, DibBits(alpha), &from);
+}
+
+// The colour mixed into the picture by the coverage of the plane; pixels
+// without coverage stay exactly as they are.
+void PaintColorThroughAlpha(const OwnedDib& c, const OwnedDib& mask, COLORREF colour)
+{
+    const int bgr[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+    for (int32_t y = 0; y < DibHeight(c.dib); ++y) {
+        BYTE* p = DibRowAddress(c.dib, c.Bits(), y);
+        const BYTE* m = DibRowAddress(mask.dib, mask.Bits(), y);
+        for (int32_t x = 0; x < c.dib->biWidth; ++x)
+            for (int i = 0; i < 3; ++i)
+                p[3 * x + i] = static_cast<BYTE>((bgr[i] * m[x] + p[3 * x + i] * (255 - m[x]) + 127) / 255);
+    }
+}
+
+// One shifted copy of the top layer's alpha: painted in `colour` when asked,
+// and added into the alpha.
+void AddShiftedCopy(const OwnedDib& c, const OwnedDib& a, const OwnedDib& shifted, const BITMAPINFOHEADER* topAlpha,
+                    int32_t dx, int32_t dy, bool paint, COLORREF colour)
+{
+    ShiftAlpha(shifted, topAlpha, dx, dy);
+    if (paint)
+        PaintColorThroughAlpha(c, shifted, colour);
+    (void)AddMix8Bit(a.dib, a.Bits(), nullptr, shifted.dib, shifted.Bits(), nullptr);
+}
+
+// A hollow outline: the grown alpha loses the letters, a (255 - t) / 255.
+void WeakenByLetters(const BITMAPINFOHEADER* grown, BYTE* bits, const BITMAPINFOHEADER* letters)
+{
+    for (int32_t y = 0; y < DibHeight(grown); ++y) {
+        BYTE* a = DibRowAddress(grown, bits, y);
+        const BYTE* t = DibRowAddress(letters, DibBits(letters), y);
+        for (int32_t x = 0; x < grown->biWidth; ++x)
+            a[x] = static_cast<BYTE>(a[x] * (255 - t[x]) / 255);
+    }
+}
+
+// The outline of width n around the top layer into the pair c, a; false
+// without memory.
+bool DrawOutline(const TitleData& t, const BITMAPINFOHEADER* top, const BITMAPINFOHEADER* topAlpha, OwnedDib* c,
+                 OwnedDib* a)
+{
+    OwnedDib other = NewLike(topAlpha, kWorkCategory);
+    if (!other.dib)
+        return false;
+    const BITMAPINFOHEADER* source = topAlpha;
+    for (int32_t pass = 1; pass <= t.td_OutlineWidth; ++pass) {
+        GrowAlphaOutline(a->dib, a->Bits(), source, DibBits(source), pass == t.td_OutlineWidth);
+        source = a->dib;
+        std::swap(a->dib, other.dib);
+    }
+    std::swap(a->dib, other.dib); // the last pass's result back in a
+    FillDibRectColor(c->dib, c->Bits(), t.td_OutlineColor, nullptr);
+    if (t.td_OutlineFilled)
+        (void)AlphaMix(c->dib, c->Bits(), nullptr, top, DibBits(top), nullptr, topAlpha, DibBits(topAlpha), 256, 256,
+                       false);
+    else
+        WeakenByLetters(a->dib, a->Bits(), topAlpha);
+    return true;
+}
+
+// Shadow and 3D look under the top layer, into the pair c, a; false without
+// memory.
+bool DrawShadowAnd3D(const TitleData& t, bool shadow, bool depth, const BITMAPINFOHEADER* top,
+                     const BITMAPINFOHEADER* topAlpha, const OwnedDib& c, const OwnedDib& a)
+{
+    OwnedDib shifted = NewLike(topAlpha, kWorkCategory);
+    if (!shifted.dib)
+        return false;
+    FillDibRectColor(c.dib, c.Bits(), 0, nullptr);
+    FillDibBytes(a.dib, a.Bits(), 0, nullptr);
+    if (shadow)
+        AddShiftedCopy(c, a, shifted, topAlpha, t.td_ShadowOffsetX, t.td_ShadowOffsetY, t.td_ShadowColor != 0,
+                       t.td_ShadowColor);
+    if (depth) {
+        const int32_t dx = t.td_3DWidth, dy = t.td_3DHeight, m = std::max(std::abs(dx), std::abs(dy));
+        const bool paint = t.td_ShadowColor != 0 || t.td_3DColor != 0;
+        for (int32_t k = m; k >= 1; --k)
+            AddShiftedCopy(c, a, shifted, topAlpha, static_cast<int32_t>(std::trunc(double(dx) * k / m + 0.5)),
+                           static_cast<int32_t>(std::trunc(double(dy) * k / m + 0.5)), paint, t.td_3DColor);
+    }
+    (void)AlphaMix(c.dib, c.Bits(), nullptr, top, DibBits(top), nullptr, topAlpha, DibBits(topAlpha), 256, 256, false);
+    (void)AddMix8Bit(a.dib, a.Bits(), nullptr, topAlpha, DibBits(topAlpha), nullptr);
+    return RemovePremultiplication(c.dib, c.Bits(), a.dib, a.Bits(), 0) == 1;
+}
+
+} // namespace
+
+DecorationMargins GetDecorationMargins(const TitleData& t)
+{
+    const bool outline = t.td_Flags & kOutlineOn, shadow = t.td_Flags & kShadowOn, depth = t.td_Flags & k3DOn;
+    const int32_t c = outline ? t.td_OutlineWidth + 1 : 0;
+    const int32_t dx = depth ? t.td_3DWidth : 0, dy = depth ? t.td_3DHeight : 0;
+    const int32_t sx = shadow ? t.td_ShadowOffsetX : 0, sy = shadow ? t.td_ShadowOffsetY : 0;
+    return {c + std::max(Negative(dx), Negative(sx)), c + std::max(Negative(dy), Negative(sy)),
+            c + std::max(Positive(dx), Positive(sx)), c + std::max(Positive(dy), Positive(sy))};
+}
+
+RECT FindContentRect(const BITMAPINFOHEADER* colour, COLORREF background, int sides)
+{
+    if (!IsRgb24(colour) || colour->biWidth <= 0 || DibHeight(colour) <= 0)
+        return RECT{0, 0, 0, 0};
+    const BYTE* bits = DibBits(colour);
+    if (sides == 0)
+        sides = CONTENT_SIDE_LEFT | CONTENT_SIDE_TOP | CONTENT_SIDE_RIGHT | CONTENT_SIDE_BOTTOM;
+    const int32_t w = colour->biWidth, h = DibHeight(colour);
+    auto rowHas = [&](int32_t y) {
+        const BYTE* p = DibRowAddress(colour, bits, y);
+        for (int32_t x = 0; x < w; ++x)
+            if (!IsBackground(p + 3 * x, background))
+                return true;
+        return false;
+    };
+    int32_t first = 0;
+    while (first < h && !rowHas(first))
+        ++first;
+    if (first == h)
+        return RECT{0, 0, 1, 1};
+    int32_t last = h - 1;
+    while (!rowHas(last))
+        --last;
+    auto columnHas = [&](int32_t x) {
+        for (int32_t y = first; y <= last; ++y)
+            if (!IsBackground(DibRowAddress(colour, bits, y) + 3 * x, background))
+                return true;
+        return false;
+    };
+    int32_t left = 0, right = w - 1;
+    while (!columnHas(left))
+        ++left;
+    while (!columnHas(right))
+        --right;
+    return RECT{(sides & CONTENT_SIDE_LEFT) ? left : 0, (sides & CONTENT_SIDE_TOP) ? first : 0,
+                (sides & CONTENT_SIDE_RIGHT) ? right + 1 : w, (sides & CONTENT_SIDE_BOTTOM) ? last + 1 : h};
+}
+
+bool CropDibPair(BITMAPINFOHEADER** newColour, BITMAPINFOHEADER** newAlpha, const BITMAPINFOHEADER* colour,
+                 const BITMAPINFOHEADER* alpha, const RECT& r, COLORREF background)
+{
+    if (!newColour || !colour || r.right <= r.left || r.bottom <= r.top)
+        return false;
+    const RECT whole = Whole(colour);
+    if (EqualRect(&r, &whole))
+        return false;
+    const int32_t w = r.right - r.left, h = r.bottom - r.top;
+    OwnedDib c(AllocDib(w, h, colour->biBitCount, kFrameCategory));
+    OwnedDib a(alpha ? AllocDib(w, h, 8, kFrameCategory) : nullptr);
+    if (!c.dib || (alpha && !a.dib))
+        return false;
+    FillDibRectColor(c.dib, c.Bits(), background, nullptr);
+    if (alpha)
+        FillDibBytes(a.dib, a.Bits(), 0, nullptr);
+    // The part of r inside the source lands at its offset from r's corner.
+    RECT inside;
+    if (IntersectRect(&inside, &r, &whole)) {
+        RECT to{inside.left - r.left, inside.top - r.top, inside.right - r.left, inside.bottom - r.top};
+        RECT from = inside;
+        if (!CopyBitmap(c.dib, c.Bits(), &to, colour, DibBits(colour), &from))
+            return false;
+        to = RECT{inside.left - r.left, inside.top - r.top, inside.right - r.left, inside.bottom - r.top};
+        from = inside;
+        if (alpha && !CopyBitmap(a.dib, a.Bits(), &to, alpha, DibBits(alpha), &from))
+            return false;
+    }
+    *newColour = c.Release();
+    if (newAlpha)
+        *newAlpha = a.Release();
+    return true;
+}
+
+bool CropTitleBitmaps(const PlayListEntry* object, BITMAPINFOHEADER** newColour, BITMAPINFOHEADER** newAlpha,
+                      const BITMAPINFOHEADER* colour, const BITMAPINFOHEADER* alpha, COLORREF background)
+{
+    const TitleData* t = GetTitleData(object);
+    if (!t || !colour || !alpha)
+        return false;
+    const DecorationMargins m = GetDecorationMargins(*t);
+    RECT r = FindContentRect(colour, background, 0);
+    if (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0)
+        return false;
+    r = RECT{r.left - m.left, r.top - m.top, r.right + m.right, r.bottom + m.bottom};
+    // Equal cuts on both sides keep a centred text centred.
+    const int32_t w = colour->biWidth;
+    if (r.left < w - r.right)
+        r.right = w - r.left;
+    else if (w - r.right < r.left)
+        r.left = w - r.right;
+    return CropDibPair(newColour, newAlpha, colour, alpha, r, background);
+}
+
+void GrowAlphaOutline(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEADER* sh, const BYTE* sb, bool last)
+{
+    if (!IsAlpha8(dh) || !IsAlpha8(sh) || !SameSize(dh, sh) || !db || !sb)
+        return;
+    const int32_t w = dh->biWidth, h = DibHeight(dh);
+    for (int32_t y = 0; y < h; ++y) {
+        BYTE* d = DibRowAddress(dh, db, y);
+        if (y == 0 || y == h - 1) {
+            std::memset(d, 0, static_cast<size_t>(w));
+            continue;
+        }
+        const BYTE* rows[3] = {DibRowAddress(sh, sb, y - 1), DibRowAddress(sh, sb, y), DibRowAddress(sh, sb, y + 1)};
+        d[0] = d[w - 1] = 0;
+        for (int32_t x = 1; x < w - 1; ++x) {
+            if (rows[1][x] != 0) {
+                d[x] = 255;
+                continue;
+            }
+            int biggest = 0, sum = 0, count = 0;
+            for (const BYTE* row : rows)
+                for (int32_t i = x - 1; i <= x + 1; ++i) {
+                    biggest = std::max<int>(biggest, row[i]);
+                    sum += row[i];
+                    count += row[i] != 0;
+                }
+            d[x] = static_cast<BYTE>(!last ? biggest : count ? sum / count : 0);
+        }
+    }
+}
+
+bool ApplyTitleDecorations(const PlayListEntry* object, BITMAPINFOHEADER** colour, BITMAPINFOHEADER** alpha)
+{
+    const TitleData* t = GetTitleData(object);
+    if (!IsTitleObject(object) || !t || !colour || !alpha || !IsRgb24(*colour) || !IsAlpha8(*alpha) ||
+        !SameSize(*colour, *alpha))
+        return false;
+    const bool outline = (t->td_Flags & kOutlineOn) && t->td_OutlineWidth > 0;
+    const bool shadow = (t->td_Flags & kShadowOn) && (t->td_ShadowOffsetX != 0 || t->td_ShadowOffsetY != 0);
+    const bool depth = (t->td_Flags & k3DOn) && (t->td_3DWidth != 0 || t->td_3DHeight != 0);
+    if (!outline && !shadow && !depth)
+        return false;
+    // The top layer is the pair as it came (or, after an outline, the
+    // outlined pair); each step draws into bitmaps of its own.
+    const BITMAPINFOHEADER* top = *colour;
+    const BITMAPINFOHEADER* topAlpha = *alpha;
+    OwnedDib c = NewLike(top, kFrameCategory), a = NewLike(topAlpha, kFrameCategory);
+    if (!c.dib || !a.dib)
+        return false;
+    OwnedDib outlined, outlinedAlpha;
+    if (outline) {
+        if (!DrawOutline(*t, top, topAlpha, &c, &a))
+            return false;
+        if (shadow || depth) {
+            outlined = std::move(c);
+            outlinedAlpha = std::move(a);
+            top = outlined.dib;
+            topAlpha = outlinedAlpha.dib;
+            c = NewLike(top, kFrameCategory);
+            a = NewLike(topAlpha, kFrameCategory);
+            if (!c.dib || !a.dib)
+                return false;
+        }
+    }
+    if ((shadow || depth) && !DrawShadowAnd3D(*t, shadow, depth, top, topAlpha, c, a))
+        return false;
+    FreeDib(*colour);
+    FreeDib(*alpha);
+    *colour = c.Release();
+    *alpha = a.Release();
+    return true;
+}
+
+void CopyFirstChannelToAlpha(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEADER* sh, const BYTE* sb)
+{
+    if (!IsAlpha8(dh) || !IsRgb24(sh) || !SameSize(dh, sh) || !db || !sb)
+        return;
+    for (int32_t y = 0; y < DibHeight(dh); ++y) {
+        BYTE* d = DibRowAddress(dh, db, y);
+        const BYTE* s = DibRowAddress(sh, sb, y);
+        for (int32_t x = 0; x < dh->biWidth; ++x)
+            d[x] = s[3 * x];
+    }
+}
+
+void InvertDibRect(const BITMAPINFOHEADER* h, BYTE* bits, const RECT& rect)
+{
+    if (!h || !bits || h->biCompression != BI_RGB || (h->biBitCount != 24 && h->biBitCount != 8))
+        return;
+    RECT r;
+    const RECT whole = Whole(h);
+    if (!IntersectRect(&r, &rect, &whole))
+        return;
+    const int32_t bytes = h->biBitCount / 8;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        BYTE* p = DibRowAddress(h, bits, y);
+        for (int32_t i = r.left * bytes; i < r.right * bytes; ++i)
+            p[i] = static_cast<BYTE>(~p[i]);
+    }
+}

@@ -1,0 +1,201 @@
+#include "titles/TitleRender.h"
+
+#include "core/Logger.h"
+#include "model/EffectTable.h"
+#include "model/EffectValues.h"
+#include "model/ObjectExtras.h"
+#include "model/Queries.h"
+#include "pictures/DibToolkit.h"
+#include "platform/gdi/Gdi.h"
+#include "titles/Premultiplication.h"
+#include "titles/TitleDecorations.h"
+#include "titles/TitleLayout.h"
+#include "video/ObjectGeometry.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+const char* const kSource = "Ttl/TitleRender.cpp";
+
+constexpr uint32_t kBlackBackground = 0x2000;
+constexpr uint32_t kScrollsHorizontally = 0x10;
+constexpr int kFrameCategory = 17;
+
+LONG RoundToLong(double v) { return static_cast<LONG>(std::lround(v)); }
+
+// The layout drawn on the background into a new packed 24-bit DIB.
+BITMAPINFOHEADER* DrawPass(const TitleLayout& layout, COLORREF background, COLORREF forced)
+{
+    const SIZE size = layout.Size();
+    BITMAPINFO info{};
+    InitDibHeader(&info.bmiHeader, size.cx, size.cy, 24);
+    void* pixels = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    BITMAPINFOHEADER* dib = nullptr;
+    if (section && pixels) {
+        HGDIOBJ old = SelectObject(dc, section);
+        RECT all{0, 0, size.cx, size.cy};
+        HBRUSH brush = CreateSolidBrush(background);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        layout.Draw(dc, forced);
+        SelectObject(dc, old);
+        dib = AllocDib(size.cx, size.cy, 24, kFrameCategory);
+        if (dib)
+            std::memcpy(DibBits(dib), pixels, static_cast<size_t>(DibImageBytes(dib)));
+    }
+    if (section)
+        DeleteObject(section);
+    DeleteDC(dc);
+    return dib;
+}
+
+// The mask pass as alpha: text 255, background 0, soft edges between.
+BITMAPINFOHEADER* AlphaPass(const TitleLayout& layout, COLORREF background)
+{
+    const bool white = background != 0;
+    BITMAPINFOHEADER* mask = DrawPass(layout, background, white ? 0x000000 : 0xFFFFFF);
+    if (!mask)
+        return nullptr;
+    BITMAPINFOHEADER* alpha = AllocDib(mask->biWidth, DibHeight(mask), 8, kFrameCategory);
+    if (alpha) {
+        CopyFirstChannelToAlpha(alpha, DibBits(alpha), mask, DibBits(mask));
+        if (white)
+            InvertDibRect(alpha, DibBits(alpha), RECT{0, 0, alpha->biWidth, DibHeight(alpha)});
+    }
+    FreeDib(mask);
+    return alpha;
+}
+
+// Both planes resized to the output grid; the originals are replaced only
+// when both resizes succeed.
+void ResizePair(BITMAPINFOHEADER** colour, BITMAPINFOHEADER** alpha, SIZE target)
+{
+    if (target.cx < 1 || target.cy < 1 || (target.cx == (*colour)->biWidth && target.cy == DibHeight(*colour)))
+        return;
+    BITMAPINFOHEADER* c = AllocDib(target.cx, target.cy, 24, kFrameCategory);
+    BITMAPINFOHEADER* a = AllocDib(target.cx, target.cy, 8, kFrameCategory);
+    const DoubleRect to{0, 0, double(target.cx), double(target.cy)};
+    const RECT from{0, 0, (*colour)->biWidth, DibHeight(*colour)};
+    if (c && a && HQStretchBitmap(c, DibBits(c), to, *colour, DibBits(*colour), from) == 0 &&
+        HQStretchAlpha(a, DibBits(a), to, *alpha, DibBits(*alpha), from) == 0) {
+        std::swap(*colour, c);
+        std::swap(*alpha, a);
+    }
+    FreeDib(c);
+    FreeDib(a);
+}
+
+// The decoration sizes of the record on the output grid while it renders.
+class ScaledDecorations {
+public:
+    ScaledDecorations(TitleData* t, double sx, double sy)
+        : m_t(t), m_saved{t->td_3DWidth, t->td_3DHeight, t->td_ShadowOffsetX, t->td_ShadowOffsetY}
+    {
+        t->td_3DWidth = RoundToLong(t->td_3DWidth / sx);
+        t->td_3DHeight = RoundToLong(t->td_3DHeight / sy);
+        t->td_ShadowOffsetX = RoundToLong(t->td_ShadowOffsetX / sx);
+        t->td_ShadowOffsetY = RoundToLong(t->td_ShadowOffsetY / sy);
+    }
+    ~ScaledDecorations()
+    {
+        m_t->td_3DWidth = m_saved[0];
+        m_t->td_3DHeight = m_saved[1];
+        m_t->td_ShadowOffsetX = m_saved[2];
+        m_t->td_ShadowOffsetY = m_saved[3];
+    }
+    ScaledDecorations(const ScaledDecorations&) = delete;
+    ScaledDecorations& operator=(const ScaledDecorations&) = delete;
+
+private:
+    TitleData* m_t;
+    int32_t m_saved[4];
+};
+
+// The layout width with the arrangement's anti-cropping margins taken off.
+SIZE AntiCroppedSize(PlayListEntry* object, SIZE corrected)
+{
+    const ProjektInfo* project = FindVIPOfObject(object);
+    if (!project || !project->pi_SafeAreaOn || !SFXIsActive(object, RFX_ANTI_CROPPING))
+        return corrected;
+    const int32_t* m = project->pi_SafeAreaMargins;
+    if (m[0] + m[2] > 0)
+        corrected.cx = static_cast<LONG>(std::trunc((1.0 - (m[0] + m[2]) * 0.005) * corrected.cx + 0.5));
+    if (m[1] + m[3] > 0)
+        corrected.cy = static_cast<LONG>(std::trunc((1.0 - (m[1] + m[3]) * 0.005) * corrected.cy + 0.5));
+    return corrected;
+}
+
+} // namespace
+
+COLORREF GetTitleBackground(const PlayListEntry* object)
+{
+    return object && (object->ple_PictureFlags & kBlackBackground) ? 0x000000 : 0xFFFFFF;
+}
+
+IZQVideoFrame* CreateBitmapFromRTF(PlayListEntry* object, SIZE output, double aspect)
+{
+    if (!object) {
+        TracePrintf("%s(%ld) CreateBitmapFromRTF:  ERROR - PLE is NULL\n", kSource, 0L + __LINE__);
+        return nullptr;
+    }
+    TitleData* t = GetTitleData(object);
+    if (!t) {
+        TracePrintf("%s(%ld) CreateBitmapFromRTF:  ERROR - PLE has no title data\n", kSource, 0L + __LINE__);
+        return nullptr;
+    }
+    if (output.cx < 1 || output.cy < 1 || !(aspect >= 0.1 && aspect <= 10.0)) {
+        TracePrintf("%s(%ld) CreateBitmapFromRTF:  ERROR - invalid render parameters (invalis res or aspect ratio)\n",
+                    kSource, 0L + __LINE__);
+        return nullptr;
+    }
+    const SIZE corrected = CorrectSizeForAspect(output, aspect);
+    const double sx = double(corrected.cx) / output.cx, sy = double(corrected.cy) / output.cy;
+    const double fontFactor = double(corrected.cy) / kTitleReferenceHeight;
+    const SIZE area = AntiCroppedSize(object, corrected);
+
+    RichTextDocument document;
+    int32_t length = 0;
+    const char* text = GetTitleText(object, &length);
+    if (text && !ParseRichTextForm(std::string(text, static_cast<size_t>(length)), &document))
+        return nullptr;
+    const bool scrolls = (object->ple_TitleMotion & kScrollsHorizontally) != 0;
+    const TitleLayout layout(document, fontFactor, scrolls ? 0 : area.cx);
+    const SIZE textSize = layout.Size();
+    if (textSize.cx <= 0 || textSize.cy <= 0)
+        return nullptr;
+
+    const COLORREF background = GetTitleBackground(object);
+    BITMAPINFOHEADER* colour = DrawPass(layout, background, CLR_INVALID);
+    BITMAPINFOHEADER* alpha = colour ? AlphaPass(layout, background) : nullptr;
+    if (!colour || !alpha) {
+        FreeDib(colour);
+        FreeDib(alpha);
+        return nullptr;
+    }
+    ResizePair(&colour, &alpha, SIZE{RoundToLong(textSize.cx / sx), RoundToLong(textSize.cy / sy)});
+    {
+        const ScaledDecorations scaled(t, sx, sy);
+        BITMAPINFOHEADER *croppedColour = nullptr, *croppedAlpha = nullptr;
+        if (CropTitleBitmaps(object, &croppedColour, &croppedAlpha, colour, alpha, background)) {
+            FreeDib(colour);
+            FreeDib(alpha);
+            colour = croppedColour;
+            alpha = croppedAlpha;
+        }
+        (void)RemovePremultiplication(colour, DibBits(colour), alpha, DibBits(alpha), background);
+        (void)ApplyTitleDecorations(object, &colour, &alpha);
+    }
+    CZQVideoFrame* frame = CreateVideoFrameFromDib(colour, alpha, -1.0, 0);
+    if (!frame) {
+        FreeDib(colour);
+        FreeDib(alpha);
+        return nullptr;
+    }
+    frame->SetMemoryCategory(kFrameCategory);
+    return frame;
+}

@@ -1,0 +1,192 @@
+// Titles rendered into frames: coverage, colours without a fringe of the
+// background, sizes that follow the output, line breaking and the failures.
+#include "ArrangementBuilder.h"
+#include "ModelFixture.h"
+#include "TestSupport.h"
+#include "TitleObject.h"
+
+#include "model/EffectTable.h"
+#include "model/EffectValues.h"
+#include "model/ObjectExtras.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/PictureFiles.h"
+#include "titles/TitleRender.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using tev::test::RunPythonScript;
+
+// The rich form of one centred paragraph in DejaVu Sans: `pixels` high in
+// the reference box, in `colour`.
+std::string RichText(const std::string& text, int pixels, COLORREF colour)
+{
+    std::ostringstream out;
+    out << "TEVRICH 1\nF 0 0 0 0 0 " << pixels * 15 << ' ' << colour << " DejaVu Sans\nP 3\nR 0 " << text.size() << '\n'
+        << text << '\n';
+    return out.str();
+}
+
+void SetText(TitleObject& title, const std::string& text, int pixels = 30, COLORREF colour = 0x0000FF)
+{
+    const std::string rich = RichText(text, pixels, colour);
+    ASSERT_TRUE(SetTitleText(&title.object, rich.data(), static_cast<int32_t>(rich.size())));
+}
+
+struct Rendered {
+    IZQVideoFrame* frame;
+    explicit Rendered(IZQVideoFrame* f) : frame(f) {}
+    ~Rendered()
+    {
+        if (frame)
+            frame->Release();
+    }
+    Rendered(const Rendered&) = delete;
+    Rendered& operator=(const Rendered&) = delete;
+    int32_t Width() const { return frame->GetFormat()->biWidth; }
+    int32_t Height() const { return DibHeight(frame->GetFormat()); }
+};
+
+// The pixels of both planes, row padding left out.
+bool SamePixels(const Rendered& a, const Rendered& b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int32_t y = 0; y < a.Height(); ++y) {
+        const auto w = static_cast<size_t>(a.Width());
+        if (std::memcmp(DibRowAddress(a.frame->GetFormat(), a.frame->GetBits(), y),
+                        DibRowAddress(b.frame->GetFormat(), b.frame->GetBits(), y), 3 * w) != 0 ||
+            std::memcmp(DibRowAddress(a.frame->GetAlphaFormat(), a.frame->GetAlphaBits(), y),
+                        DibRowAddress(b.frame->GetAlphaFormat(), b.frame->GetAlphaBits(), y), w) != 0)
+            return false;
+    }
+    return true;
+}
+
+class TitleRenderTest : public ::testing::Test {
+protected:
+    std::map<std::string, int> Check(const Rendered& r, COLORREF colour)
+    {
+        const std::string path = (temp.Path() / "title.png").string();
+        EXPECT_TRUE(WritePngFile(path, r.frame->GetFormat(), r.frame->GetBits(), r.frame->GetAlphaFormat(),
+                                 r.frame->GetAlphaBits()));
+        std::map<std::string, int> fields;
+        std::istringstream lines(RunPythonScript("titles/titlecheck.py",
+                                                 {path, std::to_string(GetRValue(colour)),
+                                                  std::to_string(GetGValue(colour)), std::to_string(GetBValue(colour))})
+                                     .output);
+        for (std::string line; std::getline(lines, line);)
+            if (const auto eq = line.find('='); eq != std::string::npos)
+                fields[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
+        return fields;
+    }
+    tev::test::TempDir temp;
+};
+
+TEST_F(TitleRenderTest, LettersAreOpaqueInsideAndKeepTheirColourOnEitherBackground)
+{
+    for (uint32_t pictureFlags : {0u, 0x2000u}) {
+        TitleObject title;
+        title.object.ple_PictureFlags = pictureFlags;
+        SetText(title, "Hello World", 30, 0x2080FF);
+        Rendered r(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 4.0 / 3));
+        ASSERT_NE(r.frame, nullptr);
+        auto f = Check(r, 0x2080FF);
+        EXPECT_GT(f["opaque"], 300) << pictureFlags;
+        EXPECT_GT(f["clear"], 300) << pictureFlags;
+        EXPECT_LE(f["deviation"], 2) << "no fringe of the background, flags " << pictureFlags;
+        EXPECT_LT(r.Width(), 720);
+    }
+}
+
+TEST_F(TitleRenderTest, TheTextHeightFollowsTheOutputHeightAndTwoRendersAreTheSame)
+{
+    TitleObject title;
+    SetText(title, "Hg", 36);
+    TitleData* t = title.Record();
+    t->td_Flags = 0x100 | 0x200 | 0x400;
+    t->td_ShadowOffsetX = t->td_ShadowOffsetY = 4;
+    t->td_OutlineWidth = 2;
+    t->td_3DWidth = 5;
+    t->td_3DHeight = 5;
+    Rendered pal(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 4.0 / 3));
+    Rendered again(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 4.0 / 3));
+    Rendered hd(CreateBitmapFromRTF(&title.object, SIZE{1920, 1080}, 16.0 / 9));
+    ASSERT_TRUE(pal.frame && again.frame && hd.frame);
+    EXPECT_EQ(t->td_ShadowOffsetX, 4) << "the decoration sizes are put back";
+    EXPECT_EQ(t->td_3DWidth, 5);
+    EXPECT_TRUE(SamePixels(pal, again));
+    const int palRows = Check(pal, 0x0000FF)["coveredRows"];
+    const int hdRows = Check(hd, 0x0000FF)["coveredRows"];
+    EXPECT_NEAR(double(hdRows) / palRows, 1080.0 / 576, 0.15);
+}
+
+TEST_F(TitleRenderTest, NonSquarePixelsNarrowTheTextOntoTheOutputGrid)
+{
+    TitleObject title;
+    SetText(title, "Wide");
+    Rendered square(CreateBitmapFromRTF(&title.object, SIZE{768, 576}, 4.0 / 3));
+    Rendered pal(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 4.0 / 3));
+    ASSERT_TRUE(square.frame && pal.frame);
+    EXPECT_NEAR(pal.Width(), square.Width() * 720.0 / 768, 2);
+    EXPECT_EQ(pal.Height(), square.Height());
+}
+
+TEST_F(TitleRenderTest, AStillTitleWrapsInsideTheFrameAndATickerDoesNot)
+{
+    TitleObject title;
+    SetText(title, "a ticker of many words that runs far beyond the width of any frame");
+    Rendered still(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 4.0 / 3));
+    title.object.ple_TitleMotion = 0x10;
+    Rendered ticker(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 4.0 / 3));
+    ASSERT_TRUE(still.frame && ticker.frame);
+    EXPECT_LE(still.Width(), 720);
+    EXPECT_GT(ticker.Width(), 720);
+    EXPECT_GT(still.Height(), 2 * ticker.Height() - 10) << "wrapped into lines";
+}
+
+TEST_F(TitleRenderTest, WhatCannotBeRenderedGivesNoFrame)
+{
+    TitleObject title;
+    SetText(title, "x");
+    EXPECT_EQ(CreateBitmapFromRTF(nullptr, SIZE{720, 576}, 1.0), nullptr);
+    EXPECT_EQ(CreateBitmapFromRTF(&title.object, SIZE{0, 0}, 1.0), nullptr);
+    EXPECT_EQ(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 0.05), nullptr);
+    EXPECT_EQ(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 12.0), nullptr);
+    SetText(title, " \n\t\n ");
+    EXPECT_EQ(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 1.0), nullptr) << "only blank lines";
+    FreeTitleData(&title.object);
+    EXPECT_EQ(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 1.0), nullptr);
+}
+
+class TitleRenderInArrangementTest : public ModelFixture {};
+
+TEST_F(TitleRenderInArrangementTest, AntiCroppingMarginsOfTenPercentLeaveNinetyPercentOfTheWidth)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = b.Add(0, 0, 1000, MF_TITLE);
+    ASSERT_EQ(CreateTitleData(o), 1);
+    std::string letters;
+    for (int i = 0; i < 80; ++i)
+        letters += "a ";
+    const std::string rich = RichText(letters, 10, 0); // lines end within a letter's width of the wrap
+    ASSERT_TRUE(SetTitleText(o, rich.data(), static_cast<int32_t>(rich.size())));
+    b.vip->pi_SafeAreaMargins[0] = b.vip->pi_SafeAreaMargins[2] = 10;
+    Rendered full(CreateBitmapFromRTF(o, SIZE{768, 576}, 4.0 / 3));
+    b.vip->pi_SafeAreaOn = 1;
+    SFXSetActive(o, RFX_ANTI_CROPPING);
+    Rendered safe(CreateBitmapFromRTF(o, SIZE{768, 576}, 4.0 / 3));
+    ASSERT_TRUE(full.frame && safe.frame);
+    EXPECT_GT(full.Width(), 768 - 40) << "wrapped at the whole width";
+    EXPECT_LE(safe.Width(), 691) << "wrapped at 90 % of 768";
+    EXPECT_GT(safe.Width(), 691 - 40);
+    FreeTitleData(o);
+}
+
+} // namespace
