@@ -14,6 +14,7 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
+#include "shell/ChildCaptionButtons.h"
 #include "shell/FlexReq.h"
 #include "shell/ReqZQGUI.h"
 
@@ -76,7 +77,10 @@ TEST_F(MainFrameWindow, OnlyTheFirstEndOfSessionQueryAsksTheProjects)
 
 TEST_F(MainFrameWindow, TheAccessorsLetGoOfTheFrameWithItsWindow)
 {
+    // Until the skin draws them, the project windows' caption buttons are plain ones.
+    EXPECT_EQ(GetCaptionButtonLook(), PlainCaptionButtonLook());
     frame->DestroyWindow();
+    EXPECT_EQ(GetCaptionButtonLook(), nullptr);
     EXPECT_EQ(GetMainFrame(), nullptr);
     EXPECT_EQ(GetMainFrameHwnd(), nullptr);
 }

@@ -903,6 +903,17 @@ TEST_F(AppTest, AnExitRequestTakenByADialogStillAsksAboutAChangedMovie)
     ClearAfterRun(app);
 }
 
+// The program's main frame that cannot be made ends the start-up: no stand-in
+// takes its place.
+TEST_F(AppTest, AMainFrameThatFailsToLoadEndsTheStartUp)
+{
+    GetMainFrameServices().CreateMainFrame = []() -> CFrameWnd* { return nullptr; };
+    CTev4App app;
+    EXPECT_FALSE(StartAndExit(app));
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_EQ(std::find(Calls().begin(), Calls().end(), "ApplyActiveLayout"), Calls().end());
+}
+
 // A main frame with its top tool bar draws its menus: a new movie's frame
 // puts its menu bar on the main frame and the creation takes it off again.
 // A frame without the bar, and the stand-in frame, keep their menus.
