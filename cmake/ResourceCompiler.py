@@ -352,7 +352,7 @@ def emit_version(compiler, version, out_h):
     commas = f"{major}, {minor}, {patch}, {tweak}"
     v = {k: val.replace("@VERSION@", commas) for k, val in compiler.version.items()}
     required = ["CompanyName", "InternalName", "ProductName", "ProductVersion", "FileVersion", "FileDescription",
-                "LegalCopyright", "Language", "CodePage"]
+                "LegalCopyright", "OriginalFilename", "Language", "CodePage"]
     for key in required:
         if key not in v:
             fail("resources/ui", f"the version block has no {key}")
@@ -365,6 +365,7 @@ def emit_version(compiler, version, out_h):
              f"#define TEV_FILE_VERSION {c_string(v['FileVersion'])}",
              f"#define TEV_FILE_DESCRIPTION {c_string(v['FileDescription'])}",
              f"#define TEV_LEGAL_COPYRIGHT {c_string(v['LegalCopyright'])}",
+             f"#define TEV_ORIGINAL_FILENAME {c_string(v['OriginalFilename'])}",
              f"#define TEV_LANGUAGE {int(v['Language'], 0)}",
              f"#define TEV_CODE_PAGE {int(v['CodePage'], 0)}",
              f"#define TEV_VERSION_MAJOR {major}u",

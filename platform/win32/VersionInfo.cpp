@@ -14,6 +14,7 @@ const VersionBlock& GetProgramVersionBlock()
         TEV_FILE_VERSION,
         TEV_FILE_DESCRIPTION,
         TEV_LEGAL_COPYRIGHT,
+        TEV_ORIGINAL_FILENAME,
         TEV_LANGUAGE,
         TEV_CODE_PAGE,
         (TEV_VERSION_MAJOR << 16) | TEV_VERSION_MINOR,
@@ -34,7 +35,7 @@ const char* GetVersionBlockValue(const VersionBlock& block, const char* name)
         {"CompanyName", block.companyName},       {"InternalName", block.internalName},
         {"ProductName", block.productName},       {"ProductVersion", block.productVersion},
         {"FileVersion", block.fileVersion},       {"FileDescription", block.fileDescription},
-        {"LegalCopyright", block.legalCopyright},
+        {"LegalCopyright", block.legalCopyright}, {"OriginalFilename", block.originalFilename},
     };
     for (const Entry& e : entries)
         if (strcasecmp(e.key, name) == 0)

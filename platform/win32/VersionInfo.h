@@ -13,6 +13,7 @@ struct VersionBlock {
     const char* fileVersion;
     const char* fileDescription;
     const char* legalCopyright;
+    const char* originalFilename;
     LANGID language;
     WORD codePage;
     DWORD fileVersionMS;
@@ -23,6 +24,7 @@ struct VersionBlock {
 const VersionBlock& GetProgramVersionBlock();
 
 // The string value `name` of the block (CompanyName, InternalName,
-// ProductName, ProductVersion, FileVersion, FileDescription, LegalCopyright);
+// ProductName, ProductVersion, FileVersion, FileDescription, LegalCopyright,
+// OriginalFilename);
 // null for other names.
 const char* GetVersionBlockValue(const VersionBlock& block, const char* name);

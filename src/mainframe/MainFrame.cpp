@@ -1,5 +1,6 @@
 #include "mainframe/MainFrame.h"
 
+#include "mainframe/MainFrameAccess.h"
 #include "mainframe/ProgramBrushes.h"
 #include "mainframe/WorkDisplay.h"
 
@@ -8,8 +9,10 @@
 #include "audio/SampleBase.h"
 #include "core/InstallationFiles.h"
 #include "core/List.h"
+#include "core/LogChannels.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
+#include "export/UiConnectors.h"
 #include "gui/core/SkinIni.h"
 #include "gui/core/Timers.h"
 #include "listeners/TvRecorderServices.h"
@@ -20,7 +23,11 @@
 #include "platform/user/Edit.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
+#include "shell/ChildCaptionButtons.h"
 #include "shell/CommonSkin.h"
+#include "shell/FlexReq.h"
+#include "shell/ProgressDisplay.h"
+#include "shell/ReqZQGUI.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/Tev4App.h"
 
@@ -108,6 +115,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_MESSAGE(WM_USER + 3, OnProgressPositionMessage)
     ON_MESSAGE(WM_USER + 0x78, OnStatusTextMessage)
     ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
+    ON_MESSAGE(WM_SHOW_REQUESTER, OnShowRequester)
+    ON_MESSAGE(WM_FLEX_REQUEST, OnFlexRequest)
+    ON_MESSAGE(WM_UI_CONNECTOR, OnUiConnector)
+    ON_COMMAND(34229, OnLoggingConsole)
     // No background is erased and no default activation painting runs.
     ON_MESSAGE(WM_ERASEBKGND, OnAnswerTrue)
     ON_MESSAGE(WM_NCACTIVATE, OnAnswerTrue)
@@ -311,6 +322,34 @@ LRESULT CMainFrame::OnStatusTextMessage(WPARAM, LPARAM text)
     return 0;
 }
 
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETTEXT)
+        if (CWnd* bar = GetMainFrameDescendantWindow(IDC_TOP_TOOLBAR))
+            bar->SetWindowText(reinterpret_cast<const char*>(lParam));
+    if ((message == WM_COMMAND && LOWORD(wParam) == ID_MAIN_MINIMIZE) ||
+        (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE)) {
+        ShowWindow(SW_SHOWMINIMIZED);
+        return 0;
+    }
+    return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CMainFrame::OnShowRequester(WPARAM, LPARAM requester)
+{
+    return ShowRequesterForThread(reinterpret_cast<CReqZQGUI*>(requester));
+}
+
+LRESULT CMainFrame::OnFlexRequest(WPARAM request, LPARAM) { return AnswerFlexRequest(request); }
+
+LRESULT CMainFrame::OnUiConnector(WPARAM connector, LPARAM code)
+{
+    (void)OnUiConnectorWindowMessage(connector, code);
+    return 0;
+}
+
+void CMainFrame::OnLoggingConsole() { (void)ShowLoggingConsole(); }
+
 LRESULT CMainFrame::OnWaveOutDoneMessage(WPARAM device, LPARAM header)
 {
     OnWaveOutDone(reinterpret_cast<HWAVEOUT>(device), reinterpret_cast<WAVEHDR*>(header));
@@ -345,6 +384,10 @@ int GetScreenColorDepth() { return g_screenColorDepth; }
 
 void CMainFrame::OnDestroy()
 {
+    // The progress window belongs to the frame and goes before it.
+    RemoveProgressDisplay();
+    SetUiConnectorMainWindow(nullptr);
+    SetCaptionButtonLook(nullptr);
     DeleteProgramBrushes();
     CMDIFrameWnd::OnDestroy();
 }

@@ -43,6 +43,11 @@ constexpr int PROGRESS_KIND_COUNTED = 2;
 // The reset reason that also empties the status text.
 constexpr int PROGRESS_RESET_ALL = 1574;
 
+// The frame's own caption buttons.
+constexpr UINT ID_MAIN_MAXIMIZE = 33280;
+constexpr UINT ID_MAIN_MINIMIZE = 33281;
+constexpr UINT ID_MAIN_RESTORE = 34956;
+
 class CMainFrame : public CMDIFrameWnd {
 public:
     CMainFrame();
@@ -85,6 +90,9 @@ public:
     static constexpr UINT_PTR kNewsTimer = 35177;
 
 protected:
+    // The caption text goes to the top tool bar too; minimising is always
+    // the plain minimised show.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     int OnCreate(LPCREATESTRUCT cs);
     // Every question first; the program's state goes only once all agreed.
     void OnClose();
@@ -104,6 +112,13 @@ protected:
     LRESULT OnStatusTextMessage(WPARAM, LPARAM text);
     // Only the first query of a session asks the projects.
     LRESULT OnQueryEndSession(WPARAM, LPARAM);
+    // Requesters of worker threads, flex requests and the export
+    // connectors' messages run here, on the user-interface thread.
+    LRESULT OnShowRequester(WPARAM, LPARAM requester);
+    LRESULT OnFlexRequest(WPARAM request, LPARAM);
+    LRESULT OnUiConnector(WPARAM connector, LPARAM code);
+    // The logging console (Ctrl+Alt+Shift+L).
+    void OnLoggingConsole();
     LRESULT OnAnswerTrue(WPARAM, LPARAM) { return 1; }
     LRESULT OnAnswerZero(WPARAM, LPARAM) { return 0; }
     LRESULT OnIgnore(WPARAM, LPARAM) { return 0; }

@@ -12,6 +12,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Edit.h"
 #include "platform/user/Window.h"
+#include "export/UiConnectors.h"
+#include "shell/ChildCaptionButtons.h"
 #include "shell/ProcessMonitor.h"
 #include "shell/SaveSampleBase.h"
 #include "transport/controls/SkinValues.h"
@@ -126,6 +128,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
         ParseIntQuad(corner, values)) {
         m_roundCorner = {values[0], values[1]};
     }
+    // Until the skin gives the project windows their caption buttons they draw plain ones.
+    SetCaptionButtonLook(PlainCaptionButtonLook());
+    // Exports on other threads show their progress through this window.
+    SetUiConnectorMainWindow(m_hWnd);
     // The process's working set is the system's to manage here: the wish is only noted.
     LogPrintf(2, "working set minimum %ld bytes", static_cast<long>(SaveSampleBase.ProcessWorkingSize));
     return 0;

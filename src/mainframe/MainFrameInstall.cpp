@@ -2,12 +2,30 @@
 
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
+#include "mainframe/MainFrameLayoutWnd.h"
 
 #include "core/MainFrameServices.h"
+#include "ResourceIds.h"
+
+namespace {
+
+CFrameWnd* CreateMainFrame()
+{
+    auto* frame = new CMainFrameLayoutWnd;
+    if (!frame->LoadFrame(IDR_MAINFRAME)) {
+        delete frame;
+        return nullptr;
+    }
+    frame->RegisterLayoutWindow("MainFrame", LAYOUT_WINDOW_VISIBLE_MAINFRAME, nullptr);
+    return frame;
+}
+
+} // namespace
 
 void InstallMainFrameServices()
 {
     MainFrameServices& services = GetMainFrameServices();
+    services.CreateMainFrame = &CreateMainFrame;
     services.GetMainFrame = [] { return static_cast<CFrameWnd*>(GetMainFrame()); };
     services.GetMainFrameHwnd = &GetMainFrameHwnd;
     services.PostToMainFrame = [](uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -23,6 +41,7 @@ void InstallMainFrameServices()
 void RemoveMainFrameServices()
 {
     MainFrameServices& services = GetMainFrameServices();
+    services.CreateMainFrame = nullptr;
     services.GetMainFrame = nullptr;
     services.GetMainFrameHwnd = nullptr;
     services.PostToMainFrame = nullptr;

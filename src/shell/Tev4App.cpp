@@ -88,6 +88,23 @@ HHOOK g_callWndHook = nullptr;
 HHOOK g_callWndRetHook = nullptr;
 HHOOK g_getMessageHook = nullptr;
 
+bool HasDescendant(HWND window, int controlId)
+{
+    struct Search {
+        int id;
+        bool found;
+    } search{controlId, false};
+    ::EnumChildWindows(
+        window,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            s->found = ::GetDlgCtrlID(child) == s->id;
+            return !s->found;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // Where the start-up's steps say they come from.
 constexpr const char* kStartSource = "TEV4";
 // The splash texts of the steps; the monitor shows its default text for an
@@ -486,7 +503,8 @@ BOOL CTev4App::InitInstance()
     ProcessMonitorStepId(7920, kStartSource, __LINE__, 0);
     GetMainFrameServices().SetStatusText("");
     GetMainFrameServices().ApplyActiveLayout(m_startLine.recorder);
-    if (m_mainFrameStandsIn)
+    // A frame no layout shows fills the screen.
+    if (m_mainFrameStandsIn || !GetMainFrameServices().ApplyActiveLayout)
         m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
     // 30.
     ProcessMonitorStepId(7922, kStartSource, __LINE__, 0x80);
@@ -609,7 +627,7 @@ bool CTev4App::CheckScreenRequirements()
 
 void CTev4App::RemovePlatformMenuBar()
 {
-    if (m_mainFrameStandsIn || !m_pMainWnd || !::GetMenu(m_pMainWnd->m_hWnd))
+    if (!m_pMainWnd || !::GetMenu(m_pMainWnd->m_hWnd) || !HasDescendant(m_pMainWnd->m_hWnd, IDC_TOP_TOOLBAR))
         return;
     ::SetMenu(m_pMainWnd->m_hWnd, nullptr);
     ::DrawMenuBar(m_pMainWnd->m_hWnd);
@@ -617,8 +635,11 @@ void CTev4App::RemovePlatformMenuBar()
 
 bool CTev4App::CreateMainWindow()
 {
-    CFrameWnd* frame = GetMainFrameServices().CreateMainFrame();
-    m_mainFrameStandsIn = frame == nullptr;
+    // A main frame that fails to load ends the start-up.
+    m_mainFrameStandsIn = !GetMainFrameServices().CreateMainFrame;
+    CFrameWnd* frame = m_mainFrameStandsIn ? nullptr : GetMainFrameServices().CreateMainFrame();
+    if (!m_mainFrameStandsIn && !frame)
+        return false;
     if (!frame) {
         auto* standIn = new CMainFrameStandIn;
         if (!standIn->LoadStandInFrame()) {

@@ -24,6 +24,8 @@ constexpr const char* kInstanceCheckMessage = "UWM_CHECK_MULTIPLE_INSTANCES2";
 // Posted to the UI thread when another start asks this instance to come
 // to the front.
 constexpr UINT WM_RAISE_MAIN_WINDOW = 0x8000 + 0x3F0;
+// The main frame's top tool bar: its buttons are the program's menus.
+constexpr UINT IDC_TOP_TOOLBAR = 5818;
 
 // The application owns the program ini and the settings record (its
 // CProgramSettings part).
@@ -65,9 +67,9 @@ public:
     bool ExitRequestedInStartUp() const { return m_exitRequested; }
     // Every message the UI thread takes from its queue, before it is handled.
     void OnMessageTaken(MSG* msg);
-    // The program's main frame draws its own menus: a platform menu bar put
-    // on it (as a new document's frame does) is taken off again. The stand-in
-    // frame keeps its menu.
+    // A main frame with its top tool bar draws its own menus: a platform
+    // menu bar put on it (as a new document's frame does) is taken off
+    // again. A frame without that bar keeps its menu.
     void RemovePlatformMenuBar();
 
     // The command line as the system gave it (set before InitInstance).

@@ -484,7 +484,8 @@ bool IsCaption(uint32_t c) { return c == Rgb(153, 180, 209) || c == Rgb(191, 205
 // window maximised puts its buttons on the menu bar and is restored there;
 // minimised by a quick click on its button it shows as a caption along
 // the bottom, is listed in the Finestra menu and comes back by cascading;
-// a second start shows its question and ends on "No".
+// a second start shows its question and ends on "No". The main window
+// fills the screen's work area with its caption in view, its menu bar below.
 TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
 {
     if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import"))
@@ -507,26 +508,26 @@ TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
 
     // Maximised, its caption buttons join the menu bar's right end (the
     // restore button's edge shows); the bar's restore button puts them back.
-    const auto barButtons = [](const Screenshot& s) { return s.At(1242, 10) == Rgb(160, 160, 160); };
-    ASSERT_TRUE(Click(558, 36)); // its maximise button
+    const auto barButtons = [](const Screenshot& s) { return s.At(1238, 34) == Rgb(160, 160, 160); };
+    ASSERT_TRUE(Click(730, 60)); // its maximise button
     EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return barButtons(s) && s.At(300, 600) == kMovieView; }))
         << "maximised with its buttons on the menu bar";
-    ASSERT_TRUE(Click(1250, 10));
+    ASSERT_TRUE(Click(1246, 34));
     EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) {
         return !barButtons(s) && s.At(300, 600) == kEmptyClient;
     })) << "restored, its buttons back on its caption";
 
-    ASSERT_TRUE(Click(540, 36)); // its minimise button
+    ASSERT_TRUE(Click(712, 60)); // its minimise button
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
         return s.At(300, 200) == kEmptyClient && IsCaption(s.At(80, 784));
     })) << "a caption along the bottom of the client";
 
-    ASSERT_TRUE(Click(127, 9)); // Finestra
+    ASSERT_TRUE(Click(131, 33)); // Finestra
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
         // The menu's fourth row lists the movie window below the commands.
-        return s.At(126, 99) != Rgb(240, 240, 240) || s.At(140, 99) != Rgb(240, 240, 240);
+        return s.At(130, 123) != Rgb(240, 240, 240) || s.At(144, 123) != Rgb(240, 240, 240);
     })) << "the movie window listed in the menu";
-    ASSERT_TRUE(Click(150, 51)); // Sovrapponi
+    ASSERT_TRUE(Click(154, 75)); // Sovrapponi
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(300, 200) == kMovieView; }))
         << "cascading brought it back";
 
@@ -642,9 +643,9 @@ TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
         EXPECT_TRUE(WaitForLog(file.string() + " placed in \"Film.MVM\"")) << ReadFileText(Log());
 
     // File > Salva con nome...: the requester's face over the empty client.
-    ASSERT_TRUE(Click(17, 9));
-    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(100, 111) == Rgb(240, 240, 240); }));
-    ASSERT_TRUE(Click(70, 111));
+    ASSERT_TRUE(Click(21, 33));
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(104, 135) == Rgb(240, 240, 240); }));
+    ASSERT_TRUE(Click(74, 135));
     ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(640, 560) == Rgb(240, 240, 240); }));
     ASSERT_EQ(RunCommand({"xdotool", "type", "--window", window, "--delay", "20", "Trip"}).exitCode, 0);
     ASSERT_TRUE(SendKeys(window, {"Return"}));

@@ -14,6 +14,9 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
+#include "shell/ChildCaptionButtons.h"
+#include "shell/FlexReq.h"
+#include "shell/ReqZQGUI.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +63,9 @@ TEST_F(MainFrameWindow, AnswersTheInstanceCheckAndTakesStatusTexts)
         UINT message;
         LRESULT answer;
     };
-    for (const Case& c :
-         {Case{WM_ERASEBKGND, 1}, Case{WM_NCACTIVATE, 1}, Case{0x3BB, 1}, Case{0x80C, 1}, Case{WM_DISPLAYCHANGE, 0}})
+    // Requests of other threads without a request: none to show.
+    for (const Case& c : {Case{WM_ERASEBKGND, 1}, Case{WM_NCACTIVATE, 1}, Case{0x3BB, 1}, Case{0x80C, 1},
+                          Case{WM_DISPLAYCHANGE, 0}, Case{WM_FLEX_REQUEST, -1}, Case{WM_SHOW_REQUESTER, 2}})
         EXPECT_EQ(Send(c.message), c.answer) << std::hex << c.message;
 }
 
@@ -73,7 +77,10 @@ TEST_F(MainFrameWindow, OnlyTheFirstEndOfSessionQueryAsksTheProjects)
 
 TEST_F(MainFrameWindow, TheAccessorsLetGoOfTheFrameWithItsWindow)
 {
+    // Until the skin draws them, the project windows' caption buttons are plain ones.
+    EXPECT_EQ(GetCaptionButtonLook(), PlainCaptionButtonLook());
     frame->DestroyWindow();
+    EXPECT_EQ(GetCaptionButtonLook(), nullptr);
     EXPECT_EQ(GetMainFrame(), nullptr);
     EXPECT_EQ(GetMainFrameHwnd(), nullptr);
 }

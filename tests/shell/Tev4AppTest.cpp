@@ -903,16 +903,31 @@ TEST_F(AppTest, AnExitRequestTakenByADialogStillAsksAboutAChangedMovie)
     ClearAfterRun(app);
 }
 
-// The program's own main frame draws its menus: a new movie's frame puts
-// its menu bar on the main frame and the creation takes it off again. The
-// stand-in frame keeps its menus.
+// The program's main frame that cannot be made ends the start-up: no stand-in
+// takes its place.
+TEST_F(AppTest, AMainFrameThatFailsToLoadEndsTheStartUp)
+{
+    GetMainFrameServices().CreateMainFrame = []() -> CFrameWnd* { return nullptr; };
+    CTev4App app;
+    EXPECT_FALSE(StartAndExit(app));
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_EQ(std::find(Calls().begin(), Calls().end(), "ApplyActiveLayout"), Calls().end());
+}
+
+// A main frame with its top tool bar draws its menus: a new movie's frame
+// puts its menu bar on the main frame and the creation takes it off again.
+// A frame without the bar, and the stand-in frame, keep their menus.
 TEST_F(AppTest, NewMoviesLeaveNoPlatformMenuOnAFrameThatDrawsItsOwn)
 {
     static CMDIFrameWnd* made = nullptr;
+    static bool withBar = true;
     GetMainFrameServices().CreateMainFrame = []() -> CFrameWnd* {
         made = new CMDIFrameWnd;
         if (!made->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW))
             return nullptr;
+        if (withBar)
+            ::CreateWindowEx(0, "Static", "", WS_CHILD, 0, 0, 100, 20, made->m_hWnd,
+                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDC_TOP_TOOLBAR)), nullptr, nullptr);
         return made;
     };
     CTev4App app;
@@ -923,6 +938,14 @@ TEST_F(AppTest, NewMoviesLeaveNoPlatformMenuOnAFrameThatDrawsItsOwn)
     EXPECT_EQ(::GetMenu(made->m_hWnd), nullptr);
     app.m_pMainWnd->DestroyWindow();
     app.ExitInstance();
+
+    withBar = false;
+    CTev4App bare;
+    ASSERT_TRUE(bare.InitInstance());
+    ASSERT_EQ(bare.m_pMainWnd, made);
+    EXPECT_NE(::GetMenu(made->m_hWnd), nullptr) << "no bar draws the menus";
+    bare.m_pMainWnd->DestroyWindow();
+    bare.ExitInstance();
 
     GetMainFrameServices().CreateMainFrame = nullptr;
     CTev4App plain;

@@ -233,6 +233,7 @@ TEST(VersionInfo, CompiledInBlockAnswersByName)
     EXPECT_STREQ(GetVersionBlockValue(v, "ProductName"), v.productName);
     EXPECT_STREQ(GetVersionBlockValue(v, "companyname"), v.companyName);
     EXPECT_STREQ(GetVersionBlockValue(v, "ProductVersion"), "4, 0, 0, 1");
+    EXPECT_STREQ(GetVersionBlockValue(v, "OriginalFilename"), "tev4");
     EXPECT_EQ(GetVersionBlockValue(v, "NoSuchValue"), nullptr);
     EXPECT_EQ(GetVersionBlockValue(v, nullptr), nullptr);
 }

@@ -1,0 +1,165 @@
+#include "mainframe/MainFrameLayoutWnd.h"
+
+#include "mainframe/MainFrameAccess.h"
+
+#include "core/Logger.h"
+#include "core/ProgramVersion.h"
+#include "platform/user/CompiledResources.h"
+#include "platform/user/Input.h"
+#include "platform/user/Messages.h"
+#include "platform/user/Window.h"
+#include "platform/user/WindowData.h"
+#include "shell/SystemHelpers.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <strings.h>
+
+namespace {
+
+constexpr DWORD kSystemButtonStyles = WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr int kFirstWidth = 1024;
+constexpr int kFirstHeight = 768;
+
+// The work area of the monitor that holds the window (the primary one without a window).
+bool WorkAreaOf(HWND window, RECT* area)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetMonitorInfo(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info))
+        return false;
+    *area = info.rcWork;
+    return true;
+}
+
+// Children before their parent; only child windows hear of it.
+void SendToChildrenDepthFirst(HWND parent, UINT message)
+{
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        SendToChildrenDepthFirst(child, message);
+        if (::GetWindowLongPtr(child, GWL_STYLE) & WS_CHILD)
+            ::SendMessage(child, message, 0, 0);
+    }
+}
+
+bool IsEditControl(HWND window)
+{
+    char name[32] = {};
+    return window && ::GetClassName(window, name, sizeof name) > 0 && strcasecmp(name, "Edit") == 0;
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CMainFrameLayoutWnd, CMainFrame)
+    ON_MESSAGE(WM_GETMINMAXINFO, OnGetMinMaxInfo)
+    ON_COMMAND(ID_MAIN_MAXIMIZE, OnMaximizeOrRestore)
+    ON_COMMAND(ID_MAIN_RESTORE, OnMaximizeOrRestore)
+    ON_UPDATE_COMMAND_UI(ID_MAIN_MAXIMIZE, OnUpdateMaximizeOrRestore)
+    ON_UPDATE_COMMAND_UI(ID_MAIN_RESTORE, OnUpdateMaximizeOrRestore)
+END_MESSAGE_MAP()
+
+BOOL CMainFrameLayoutWnd::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CMainFrame::PreCreateWindow(cs))
+        return FALSE;
+    static std::string className;
+    className = "MainWindow_" + std::filesystem::path(GetVersionString("OriginalFilename")).stem().string();
+    WNDCLASS wc{};
+    if (!::GetClassInfo(nullptr, className.c_str(), &wc) && ::GetClassInfo(nullptr, cs.lpszClass, &wc)) {
+        wc.lpszClassName = className.c_str();
+        if (!::RegisterClass(&wc))
+            TracePrintf("%s(%ld): ERROR: AfxRegisterClass failed!\n", "MAINFRM", static_cast<long>(__LINE__));
+    }
+    cs.lpszClass = className.c_str();
+    return TRUE;
+}
+
+BOOL CMainFrameLayoutWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context)
+{
+    m_nIDHelp = resourceId;
+    LPCSTR iconClass = CWnd::AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
+                                                 ::GetSysColorBrush(COLOR_BTNFACE),
+                                                 ::LoadIcon(nullptr, MAKEINTRESOURCE(resourceId)));
+    RECT first = rectDefault;
+    if (RECT work{}; WorkAreaOf(nullptr, &work))
+        first = {0, 0, std::min<int>(work.right - work.left, kFirstWidth),
+                 std::min<int>(work.bottom - work.top, kFirstHeight)};
+    if (!Create(iconClass, GetProgramTitle().c_str(), style, first, parent, MAKEINTRESOURCE(resourceId), 0, context))
+        return FALSE;
+    m_hAccelTable = ::LoadAccelerators(nullptr, MAKEINTRESOURCE(resourceId));
+    m_accelerators.resize(std::max(::CopyAcceleratorTable(m_hAccelTable, nullptr, 0), 0));
+    ::CopyAcceleratorTable(m_hAccelTable, m_accelerators.data(), static_cast<int>(m_accelerators.size()));
+    return TRUE;
+}
+
+BOOL CMainFrameLayoutWnd::PreTranslateMessage(MSG* msg)
+{
+    // Keys typed into an edit reach the edit, not the frame's shortcuts.
+    if (IsEditControl(::GetFocus()))
+        return FALSE;
+    return CMainFrame::PreTranslateMessage(msg);
+}
+
+bool CMainFrameLayoutWnd::HasSystemButtons() const
+{
+    return (::GetWindowLongPtr(m_hWnd, GWL_STYLE) & kSystemButtonStyles) != 0;
+}
+
+LRESULT CMainFrameLayoutWnd::OnGetMinMaxInfo(WPARAM, LPARAM info)
+{
+    RECT work{};
+    if (HasSystemButtons() && WorkAreaOf(m_hWnd, &work)) {
+        auto* sizes = reinterpret_cast<MINMAXINFO*>(info);
+        sizes->ptMaxSize = {work.right - work.left, work.bottom - work.top};
+        sizes->ptMaxPosition = {0, 0};
+    }
+    return 0;
+}
+
+void CMainFrameLayoutWnd::OnMaximizeOrRestore()
+{
+    if (!HasSystemButtons()) {
+        if (RECT work{}; WorkAreaOf(m_hWnd, &work))
+            SetMainFrameRect(work);
+        return;
+    }
+    SendMessage(WM_SYSCOMMAND, IsMaximized() ? SC_RESTORE : SC_MAXIMIZE);
+}
+
+void CMainFrameLayoutWnd::OnUpdateMaximizeOrRestore(CCmdUI* cmdUI)
+{
+    if (!cmdUI->m_pOther || !HasSystemButtons())
+        return;
+    const bool shown = (cmdUI->m_nID == ID_MAIN_RESTORE) == IsMaximized();
+    cmdUI->m_pOther->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+}
+
+void CMainFrameLayoutWnd::OnDisplayChange()
+{
+    CLayoutWnd::OnDisplayChange();
+    static const UINT noTopmost = ::RegisterWindowMessage("WM_DISPLAYCHANGE_NO_TOPMOST");
+    SendToChildrenDepthFirst(m_hWnd, noTopmost);
+    RecalcLayout(TRUE);
+}
+
+void CMainFrameLayoutWnd::OnBeforeShow(DWORD applyFlags, bool)
+{
+    // The bars refresh their buttons for the new set of windows.
+    if (applyFlags & LAYOUT_APPLY_WINDOWS_CHANGED)
+        SendMessage(WM_IDLEUPDATECMDUI);
+}
+
+void CMainFrameLayoutWnd::MoveToCalculatedRect(const RECT& rect) { MoveWindow(&rect, TRUE); }
+
+void SetMainFrameRect(const RECT& rect)
+{
+    if (HWND frame = GetMainFrameHwnd())
+        ::SetWindowPos(frame, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                       SWP_SHOWWINDOW);
+}
+
+void GetMainFrameRect(RECT* rect)
+{
+    if (HWND frame = GetMainFrameHwnd())
+        ::GetWindowRect(frame, rect);
+}
