@@ -323,6 +323,7 @@ struct ProjektInfo : ListNode {
     // Fields of other subsystems (views, playback, disc, music, video).
     int32_t pi_MultiLineView;
     int32_t pi_ShowGrid;
+    int32_t pi_FullRedraw; // every track is marked for a full redraw of the views
     int32_t pi_RasterType;
     double pi_GridLength;
     int32_t pi_GridOrigin;
@@ -851,7 +852,7 @@ constexpr uint32_t PLE_MUTED = 0x20000;
 // Carried along by a ripple move; the same bit marks the objects to
 // duplicate (TrackObjectOp) and those selected before a linked move.
 constexpr uint32_t PLE_RIPPLE_MARK = 0x400000;
-constexpr uint32_t PLE_DESELECTED = 0x800000;
+constexpr uint32_t PLE_DESELECTED = 0x800000; // the views read it as "draw again from the cached picture"
 // Temporary mark while the object is resized; objects made from video-effect
 // plug-in files keep it, and the track rules read it as "time-stretched".
 constexpr uint32_t PLE_RESIZING = 0x1000000;
