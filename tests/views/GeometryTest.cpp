@@ -175,6 +175,9 @@ TEST_F(ObjectRects, AnObjectIsClippedToTheStripsRange)
     EXPECT_EQ(r.tv_FirstPos, 5000);
     EXPECT_EQ(r.tv_LastPos, 10000);
     EXPECT_EQ(r.tv_ValueTop, 0);
+    o->ple_Volume = 0x10000; // louder than unity: the top value
+    ASSERT_TRUE(GetObjectViewRect(&r, strip, o, track, arrangement->vip, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW, 0));
+    EXPECT_EQ(r.tv_ValueTop, 0x7FFF);
     ASSERT_TRUE(GetObjectViewRect(&r, strip, o, track, arrangement->vip, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0));
     EXPECT_EQ(r.tv_X, 510);
     EXPECT_EQ(r.tv_Top, 0);
