@@ -3,6 +3,7 @@
 #include "core/ProgramVersion.h"
 #include "gui/core/WindowUiSink.h"
 #include "mainframe/MainFrameInstall.h"
+#include "views/ViewsInstall.h"
 #include "platform/presenter/Presenter.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/win32/Sync.h"
@@ -86,7 +87,9 @@ int main(int argc, char** argv)
     signals.Start(uiThread);
     // The main frame sits above the shell, which reaches it through its table.
     InstallMainFrameServices();
+    InstallViewServices();
     const int result = AfxWinMain(&app);
+    RemoveViewServices();
     RemoveMainFrameServices();
     signals.Stop();
     RemoveCrashGuardServices();

@@ -22,7 +22,7 @@ bool Rescaled(BlockEditKind kind, double factor, int32_t* value)
     }
 }
 
-void AdjustWindow(TrackViewRecord& v, int32_t oldLength, int32_t a, int32_t b, BlockEditKind kind, double factor,
+void AdjustWindow(TrackViewRect& v, int32_t oldLength, int32_t a, int32_t b, BlockEditKind kind, double factor,
                   int32_t newLength)
 {
     int32_t w = v.tv_FirstPos, e = v.tv_LastPos;
@@ -52,7 +52,7 @@ void AdjustWindow(TrackViewRecord& v, int32_t oldLength, int32_t a, int32_t b, B
         Rescaled(kind, factor, &e);
     }
     if ((kind == BlockEditKind::Delete || kind == BlockEditKind::Insert) && (w != v.tv_FirstPos || e != v.tv_LastPos))
-        v.tv_Flags |= 0x02;
+        v.tv_Flags |= TV_STATE_REDRAW;
     v.tv_FirstPos = w;
     v.tv_LastPos = e;
 }

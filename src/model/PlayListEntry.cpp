@@ -392,6 +392,9 @@ void FreeObjectTempDC(PlayListEntry* o)
         GetViewServices().DeleteTempDC(o->ple_TempDC, o->ple_TempBitmap);
     o->ple_TempDC = nullptr;
     o->ple_TempBitmap = nullptr;
+    if (o->ple_PictureCache.pc_Bits)
+        FreeMem(o->ple_PictureCache.pc_Bits, o->ple_PictureCache.pc_Size, PICTURE_CACHE_CATEGORY);
+    o->ple_PictureCache = {};
 }
 
 void FreeObjectTempDCsExcept(ProjektInfo* arrangement)
@@ -413,6 +416,7 @@ void ResetObjectDrawState(PlayListEntry* o)
         return;
     o->ple_TempDC = nullptr;
     o->ple_TempBitmap = nullptr;
+    o->ple_PictureCache = {};
     o->ple_AudioRecord = nullptr;
     o->ple_DrawIndexes[0] = -1;
     o->ple_DrawIndexes[1] = -1;

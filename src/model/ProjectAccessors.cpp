@@ -41,27 +41,27 @@ SampleInfo* GetFirstShownTrack(ProjektInfo* p, int32_t slot)
     return p && slot >= 0 && slot < kViewSlots ? TrackAt(p, p->pi_FirstVisibleTrack[slot]) : nullptr;
 }
 
-TrackViewRecord* GetTrackViewData(ProjektInfo* p, int32_t slot)
+TrackViewRect* GetTrackViewData(ProjektInfo* p, int32_t slot)
 {
     SampleInfo* t = GetFirstShownTrack(p, slot);
     return t ? &t->si_Views[slot] : nullptr;
 }
 
-TrackViewRecord* GetCurrentTrackViewData(ProjektInfo* p) { return p ? GetTrackViewData(p, ActiveSlot(p)) : nullptr; }
+TrackViewRect* GetCurrentTrackViewData(ProjektInfo* p) { return p ? GetTrackViewData(p, ActiveSlot(p)) : nullptr; }
 
-TrackViewRecord* GetViewRecordOfTrack(SampleInfo* t, int32_t slot)
+TrackViewRect* GetViewRecordOfTrack(SampleInfo* t, int32_t slot)
 {
     if (!t || !t->succ || !t->pred || slot < 0 || slot >= kViewSlots)
         return nullptr;
     return &t->si_Views[slot];
 }
 
-TrackViewRecord* GetActiveViewRecordOfTrack(ProjektInfo* p, SampleInfo* t)
+TrackViewRect* GetActiveViewRecordOfTrack(ProjektInfo* p, SampleInfo* t)
 {
     return p ? GetViewRecordOfTrack(t, ActiveSlot(p)) : nullptr;
 }
 
-TrackViewRecord* GetTrackViewRecordsAt(ProjektInfo* p, int32_t index)
+TrackViewRect* GetTrackViewRecordsAt(ProjektInfo* p, int32_t index)
 {
     SampleInfo* t = TrackAt(p, index);
     return t ? t->si_Views : nullptr;

@@ -7,12 +7,12 @@
 
 // Slots 0..2; the first track shown in a view slot and its view record.
 SampleInfo* GetFirstShownTrack(ProjektInfo* project, int32_t slot);
-TrackViewRecord* GetTrackViewData(ProjektInfo* project, int32_t slot);
-TrackViewRecord* GetCurrentTrackViewData(ProjektInfo* project);
+TrackViewRect* GetTrackViewData(ProjektInfo* project, int32_t slot);
+TrackViewRect* GetCurrentTrackViewData(ProjektInfo* project);
 // Null for a track that is not linked into a list.
-TrackViewRecord* GetViewRecordOfTrack(SampleInfo* track, int32_t slot);
-TrackViewRecord* GetActiveViewRecordOfTrack(ProjektInfo* project, SampleInfo* track);
-TrackViewRecord* GetTrackViewRecordsAt(ProjektInfo* project, int32_t index);
+TrackViewRect* GetViewRecordOfTrack(SampleInfo* track, int32_t slot);
+TrackViewRect* GetActiveViewRecordOfTrack(ProjektInfo* project, SampleInfo* track);
+TrackViewRect* GetTrackViewRecordsAt(ProjektInfo* project, int32_t index);
 // The number of tracks with a height in the slot before the track; -1 when
 // the track is absent or has no height there.
 int32_t GetShownTrackNumber(ProjektInfo* project, SampleInfo* track, int32_t slot);

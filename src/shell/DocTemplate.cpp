@@ -3,6 +3,7 @@
 #include "shell/ArrangementCommands.h"
 #include "shell/DocumentHostServices.h"
 #include "shell/NewProjectDocument.h"
+#include "shell/ProjectViewLayout.h"
 #include "shell/Tev4Doc.h"
 
 #include "core/Logger.h"
@@ -60,6 +61,8 @@ namespace {
 
 // Frame kind of a new project's parameters that takes the second resource.
 constexpr int32_t kSecondResourceKind = 2;
+// RedrawArrangement's flag that leaves out the video frame.
+constexpr int kRedrawWithoutVideo = 0x1;
 // Insert flags of a file dropped on a project view.
 constexpr uint32_t kDroppedFileInsertFlags = 0x20001020;
 
@@ -204,11 +207,18 @@ LRESULT CProjectViewStandIn::OnDropFiles(WPARAM wParam, LPARAM)
     return 0;
 }
 
+// The strips are laid out anew for the window's width and drawn by the
+// arranger's drawing; the video frame is the monitor's business.
 void CProjectViewStandIn::OnDraw(CDC* dc)
 {
     RECT client{};
     GetClientRect(&client);
     dc->FillSolidRect(&client, RGB(48, 48, 56));
+    ProjektInfo* project = ProjectOf(GetDocument());
+    if (!project || project->pi_View != this)
+        return;
+    LayOutSingleView(project, client.right - client.left, 0);
+    GetViewServices().RedrawArrangement(project, kRedrawWithoutVideo);
 }
 
 // ---- the caption buttons -----------------------------------------------------------------------

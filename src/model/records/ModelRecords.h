@@ -323,6 +323,7 @@ struct ProjektInfo : ListNode {
     // Fields of other subsystems (views, playback, disc, music, video).
     int32_t pi_MultiLineView;
     int32_t pi_ShowGrid;
+    int32_t pi_FullRedraw; // every track is marked for a full redraw of the views
     int32_t pi_RasterType;
     double pi_GridLength;
     int32_t pi_GridOrigin;
@@ -416,14 +417,46 @@ constexpr uint32_t PI_VIEW_KEEPS_OBJECTS = 0x80; // pi_KeptObjects survive undo 
 // Thumbnail flags (pt_Flags).
 constexpr uint32_t THUMBNAIL_PICTURE_PENDING = 0x1; // the picture still has to be made
 
-// Per view: the visible range of a track and its vertical geometry.
-struct TrackViewRecord {
-    int32_t tv_FirstPos;
-    int32_t tv_LastPos;
+// Per view: a pixel rectangle of a track tied to a time range. The strip of
+// a track is one; the drawing derives the rectangles of its content area,
+// objects and object bodies from it (views/TrackViewGeometry.h).
+struct TrackViewRect {
+    int32_t tv_FirstPos; // the position shown at the left edge (samples)
+    int32_t tv_LastPos;  // the position shown at the right edge
     int32_t tv_Top;
     int32_t tv_Height;
-    uint32_t tv_Flags;
+    uint32_t tv_Flags; // TV_STATE_* below
+    int32_t tv_X;
+    int32_t tv_Width;
+    int32_t tv_ValueTop; // the value shown at the top edge (sample values for waveforms)
+    int32_t tv_ValueBottom;
+    int32_t tv_HeaderWidth; // the track header at the left of a whole strip
+    int32_t tv_Level;       // TV_LEVEL_* below
+    int32_t tv_Origin;      // TV_ORIGIN_* below
+    int32_t tv_ViewIndex;
+    int32_t tv_LevelFlags; // the flags the rectangle was derived with
+    // The value and time ranges as they were when the strip was last drawn.
+    int32_t tv_DrawnValueTop;
+    int32_t tv_DrawnValueBottom;
+    int32_t tv_DrawnFirstPos;
+    int32_t tv_DrawnLastPos;
+    int32_t tv_DrawnExtra; // cleared when the strip is drawn
 };
+
+// Strip state (tv_Flags).
+constexpr uint32_t TV_STATE_REDRAW = 0x2; // the strip must be redrawn in this view
+constexpr uint32_t TV_STATE_FAST = 0x4;   // the strip was last drawn in fast mode
+
+// Levels of a view rectangle: the whole strip with its header, its content
+// area, an object inside the content area, the body of an object.
+constexpr int32_t TV_LEVEL_STRIP = 1;
+constexpr int32_t TV_LEVEL_CONTENT = 2;
+constexpr int32_t TV_LEVEL_OBJECT = 3;
+constexpr int32_t TV_LEVEL_BODY = 4;
+// Origins: view coordinates, relative to the strip, relative to the object.
+constexpr int32_t TV_ORIGIN_VIEW = 1;
+constexpr int32_t TV_ORIGIN_STRIP = 2;
+constexpr int32_t TV_ORIGIN_OBJECT = 3;
 
 // The file-sample extension record (si_Extension).
 struct FileSampleExtension {
@@ -469,7 +502,7 @@ struct SampleInfo : ListNode {
     int32_t si_OverviewLevel;
     int32_t si_Users;
     SampleInfo* si_Overview; // the overview sample of this one, null when none
-    TrackViewRecord si_Views[3];
+    TrackViewRect si_Views[3];
     void* si_TempDC;
     void* si_TempBitmap[3];
     uint8_t si_OverviewState;
@@ -607,6 +640,27 @@ struct ObjectTspsParams {
     uint32_t ts_Flags;
 };
 
+// The last picture the views drew of an object, and what it was drawn from:
+// reused until one of these changes. The bits are one block of a bitmap
+// header and the pixel rows (AllocMem category PICTURE_CACHE_CATEGORY).
+struct ObjectPictureCache {
+    void* pc_Bits;
+    int32_t pc_Size; // bytes of the block
+    int32_t pc_Width;
+    int32_t pc_Height;
+    int32_t pc_FirstSample; // the first and last source sample shown
+    int32_t pc_LastSample;
+    int32_t pc_StartZeit;
+    int32_t pc_TempEndZeit;
+    int32_t pc_StartOffset;
+    int32_t pc_EndOffset;
+    int32_t pc_State; // PICTURE_CACHE_* below
+};
+
+constexpr int PICTURE_CACHE_CATEGORY = 21;
+constexpr int32_t PICTURE_CACHE_COMPLETE = 1;
+constexpr int32_t PICTURE_CACHE_INCOMPLETE = 2; // drawn in fast mode, or not drawn
+
 struct PlayListEntry : ListNode {
     SampleInfo* ple_SI;
     ProjektInfo* ple_PI;
@@ -672,6 +726,7 @@ struct PlayListEntry : ListNode {
     int32_t* ple_WorkRecord;
     void* ple_TempDC;
     void* ple_TempBitmap;
+    ObjectPictureCache ple_PictureCache;
     int32_t ple_TempEndZeit;
     PlaceHolderRecord* ple_PlaceHolder;
     char* ple_Comment;
@@ -797,7 +852,7 @@ constexpr uint32_t PLE_MUTED = 0x20000;
 // Carried along by a ripple move; the same bit marks the objects to
 // duplicate (TrackObjectOp) and those selected before a linked move.
 constexpr uint32_t PLE_RIPPLE_MARK = 0x400000;
-constexpr uint32_t PLE_DESELECTED = 0x800000;
+constexpr uint32_t PLE_DESELECTED = 0x800000; // the views read it as "draw again from the cached picture"
 // Temporary mark while the object is resized; objects made from video-effect
 // plug-in files keep it, and the track rules read it as "time-stretched".
 constexpr uint32_t PLE_RESIZING = 0x1000000;
@@ -819,7 +874,7 @@ constexpr uint32_t PLE2_STEREO_PAIR = 0x80000000; // the right half of a stereo 
 
 // Third, fourth and fifth flag words.
 constexpr uint32_t PLE3_OVERLAP_NEXT = 0x01;
-constexpr uint32_t PLE3_OVERLAP_PREV = 0x02;
+constexpr uint32_t PLE3_OVERLAP_PREV = 0x02; // the views also read it as "selected"
 constexpr uint32_t PLE3_CURRENT = 0x80000;
 constexpr uint32_t PLE3_LINKED_MARK = 0x1000000;
 constexpr uint32_t PLE3_ENDS_AT_MATERIAL_END = 0x2000000;

@@ -4,18 +4,6 @@
 
 namespace tev::test {
 
-const char* PlainWindowClass()
-{
-    static const char* name = [] {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = &DefWindowProc;
-        wc.lpszClassName = "CompositeTestWindow";
-        RegisterClass(&wc);
-        return "CompositeTestWindow";
-    }();
-    return name;
-}
-
 void Pump()
 {
     MSG msg;

@@ -3,9 +3,10 @@
 // windows' own key translation first, as the program's loop does.
 #pragma once
 
+#include "PlainWindowClass.h"
+
 namespace tev::test {
 
-const char* PlainWindowClass();
 void Pump();
 
 } // namespace tev::test

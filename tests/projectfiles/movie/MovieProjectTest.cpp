@@ -65,7 +65,12 @@ protected:
         movie->pi_MasterEffects[MASTER_COMPRESSOR_OFFSET] = 0x22;
         movie->pi_MasterEffects[MASTER_PARAMETRIC_OFFSET + 60 * 4 + 59] = 0x33;
         SampleInfo* first = builder->Track(0);
-        first->si_Views[0] = TrackViewRecord{100, 5000, 20, 64, 0};
+        TrackViewRect& view = first->si_Views[0];
+        view = {};
+        view.tv_FirstPos = 100;
+        view.tv_LastPos = 5000;
+        view.tv_Top = 20;
+        view.tv_Height = 64;
     }
     void TearDown() override
     {

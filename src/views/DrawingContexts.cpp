@@ -1,0 +1,335 @@
+#include "views/DrawingContexts.h"
+
+#include "views/StripRanges.h"
+
+#include "core/Logger.h"
+#include "core/Memory.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/user/Paint.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kSource = "Draw";
+
+int32_t g_bitmapBytes = 0;
+
+// Read once: every bitmap made here is counted at the screen's depth.
+int ScreenBitsPerPixel()
+{
+    static const int bits = [] {
+        HDC screen = ::GetDC(nullptr);
+        const int depth = screen ? ::GetDeviceCaps(screen, BITSPIXEL) : 32;
+        if (screen)
+            ::ReleaseDC(nullptr, screen);
+        return depth;
+    }();
+    return bits;
+}
+
+int32_t CountedBytes(int width, int height) { return width * height * ScreenBitsPerPixel() / 8; }
+
+bool SizeOf(CBitmap* bitmap, BITMAP* size) { return bitmap && bitmap->GetBitmap(size) == sizeof(BITMAP); }
+
+// Copies the bitmap's picture into the DC at (0, 0).
+bool CopyBitmapToDC(CBitmap* bitmap, CDC* dc, int width, int height)
+{
+    HDC source = ::CreateCompatibleDC(dc->GetSafeHdc());
+    if (!source)
+        return false;
+    HGDIOBJ old = ::SelectObject(source, bitmap->m_hObject);
+    const bool copied = old && ::BitBlt(dc->GetSafeHdc(), 0, 0, width, height, source, 0, 0, SRCCOPY);
+    if (old)
+        ::SelectObject(source, old);
+    ::DeleteDC(source);
+    return copied;
+}
+
+CWnd* ViewWindow(const ProjektInfo* project) { return static_cast<CWnd*>(project->pi_View); }
+
+void FreeSavedPicture(ObjectPictureCache* slot)
+{
+    if (slot->pc_Bits)
+        FreeMem(slot->pc_Bits, slot->pc_Size, PICTURE_CACHE_CATEGORY);
+    slot->pc_Bits = nullptr;
+    slot->pc_Size = 0;
+}
+
+} // namespace
+
+int32_t GetBitmapMemoryCount() { return g_bitmapBytes; }
+
+CBitmap* CreateCompatibleBitmap(CDC* dc, int width, int height)
+{
+    auto* bitmap = new (std::nothrow) CBitmap;
+    if (!bitmap) {
+        TracePrintf("(%s)%ld CreateCompatibleBitmap: Failed to create a new CBitmap instance\n", kSource,
+                    static_cast<long>(__LINE__));
+        return nullptr;
+    }
+    if (!bitmap->CreateCompatibleBitmap(dc, width, height)) {
+        TracePrintf("(%s)%ld CreateCompatibleBitmap: Failed to CreateCompatibleBitmap\n", kSource,
+                    static_cast<long>(__LINE__));
+        delete bitmap;
+        return nullptr;
+    }
+    g_bitmapBytes += CountedBytes(width, height);
+    return bitmap;
+}
+
+bool DeleteBitmap(CBitmap* bitmap)
+{
+    if (!bitmap)
+        return true;
+    bool ok = true;
+    BITMAP size{};
+    if (SizeOf(bitmap, &size)) {
+        g_bitmapBytes -= CountedBytes(size.bmWidth, size.bmHeight);
+    } else {
+        TracePrintf("DeleteBitmap: Failed to GetBitmap\n");
+        ok = false;
+    }
+    if (!bitmap->DeleteObject()) {
+        TracePrintf("DeleteBitmap: DeleteObject on bitmap object failed\n");
+        ok = false;
+    }
+    delete bitmap;
+    return ok;
+}
+
+CDC* CreateMemoryDC(CDC* dc)
+{
+    auto* memory = new CDC;
+    if (!memory->CreateCompatibleDC(dc)) {
+        delete memory;
+        return nullptr;
+    }
+    return memory;
+}
+
+void DeleteCDCObject(CDC** slot)
+{
+    if (!slot || !*slot)
+        return;
+    if (!(*slot)->DeleteDC())
+        TracePrintf("DeleteDC: Failed to DeleteDC\n");
+    delete *slot;
+    *slot = nullptr;
+}
+
+bool BitmapMatchesRect(CBitmap* bitmap, const TrackViewRect& rect)
+{
+    BITMAP size{};
+    return SizeOf(bitmap, &size) && size.bmWidth == rect.tv_Width && size.bmHeight == rect.tv_Height;
+}
+
+void BlitRect(CDC* destination, CDC* source, const TrackViewRect& rect)
+{
+    ::BitBlt(destination->GetSafeHdc(), rect.tv_X, rect.tv_Top, rect.tv_Width, rect.tv_Height, source->GetSafeHdc(), 0,
+             0, SRCCOPY);
+}
+
+bool ClipRectToDC(CDC* dc, const RECT& rect, RECT* intersection)
+{
+    RECT clip{};
+    if (!dc || dc->GetClipBox(&clip) == NULLREGION || ::IsRectEmpty(&clip))
+        return false;
+    return ::IntersectRect(intersection, &clip, &rect) != FALSE;
+}
+
+bool ClipRectToDC(CDC* dc, const TrackViewRect& rect, RECT* intersection)
+{
+    const RECT r{rect.tv_X, rect.tv_Top, rect.tv_X + rect.tv_Width, rect.tv_Top + rect.tv_Height};
+    return ClipRectToDC(dc, r, intersection);
+}
+
+bool SaveBitmapBits(ObjectPictureCache* slot, CBitmap* bitmap)
+{
+    FreeSavedPicture(slot);
+    BITMAP header{};
+    if (!SizeOf(bitmap, &header) || header.bmWidth <= 0 || header.bmHeight <= 0)
+        return false;
+    const LONG rows = header.bmWidthBytes * header.bmHeight;
+    const LONG size = static_cast<LONG>(sizeof(BITMAP)) + rows;
+    auto* block = static_cast<uint8_t*>(AllocMem(size, PICTURE_CACHE_CATEGORY));
+    if (!block)
+        return false;
+    header.bmBits = nullptr;
+    std::memcpy(block, &header, sizeof header);
+    bitmap->GetBitmapBits(static_cast<DWORD>(rows), block + sizeof(BITMAP));
+    slot->pc_Bits = block;
+    slot->pc_Size = size;
+    return true;
+}
+
+CBitmap* CreateBitmapFromBits(const ObjectPictureCache& block, CDC* dc)
+{
+    if (!block.pc_Bits)
+        return nullptr;
+    BITMAP header{};
+    std::memcpy(&header, block.pc_Bits, sizeof header);
+    CBitmap* bitmap = CreateCompatibleBitmap(dc, header.bmWidth, header.bmHeight);
+    if (!bitmap)
+        return nullptr;
+    BITMAP made{};
+    bitmap->GetBitmap(&made);
+    const LONG saved = header.bmWidthBytes * header.bmHeight;
+    const LONG room = made.bmWidthBytes * made.bmHeight;
+    bitmap->SetBitmapBits(static_cast<DWORD>(std::min(saved, room)),
+                          static_cast<const uint8_t*>(block.pc_Bits) + sizeof(BITMAP));
+    return bitmap;
+}
+
+CBitmap* CreateBitmapFromBitsOnScreen(const ObjectPictureCache& block)
+{
+    CDC display;
+    if (!display.CreateDC("DISPLAY", nullptr, nullptr, nullptr))
+        return nullptr;
+    return CreateBitmapFromBits(block, &display);
+}
+
+void FreeTrackBitmaps(ProjektInfo* project, int32_t viewIndex)
+{
+    if (!project || viewIndex < 0 || viewIndex > 2)
+        return;
+    for (SampleInfo* track : TracksOf(project)) {
+        DeleteBitmap(CachedStrip(track, viewIndex));
+        CachedStrip(track, viewIndex) = nullptr;
+        if (viewIndex == 0)
+            for (PlayListEntry* o : ObjectsOf(track)) {
+                FreeSavedPicture(&o->ple_PictureCache);
+                o->ple_PictureCache.pc_State = 0;
+            }
+    }
+}
+
+bool PrepareTrackDC(ProjektInfo* project, SampleInfo* track, const TrackViewRect& rect, int mode, CDC* dc,
+                    CBitmap** slot, HGDIOBJ* oldBitmap, TrackDCKind kind, uint32_t flags)
+{
+    if (!project || !track || !dc || !slot || !oldBitmap || rect.tv_ViewIndex < 0 || rect.tv_ViewIndex > 2)
+        return false;
+    CBitmap* cache = CachedStrip(track, rect.tv_ViewIndex);
+    if (kind != TrackDCKind::IntoCache) {
+        if (!BitmapMatchesRect(cache, rect) || ((flags & TRACK_DC_UP_TO_DATE) && IsStripStale(rect, mode)))
+            return false;
+        if (kind == TrackDCKind::ViewZeroCache && rect.tv_ViewIndex != 0)
+            return false;
+    }
+    CDC* memory = CreateMemoryDC(dc);
+    if (!memory)
+        return false;
+    track->si_TempDC = memory;
+    bool made = false;
+    if (!BitmapMatchesRect(*slot, rect)) {
+        DeleteBitmap(*slot);
+        *slot = CreateCompatibleBitmap(dc, rect.tv_Width, rect.tv_Height);
+        made = true;
+    }
+    *oldBitmap = *slot ? ::SelectObject(memory->GetSafeHdc(), (*slot)->m_hObject) : nullptr;
+    if (!*oldBitmap) {
+        TracePrintf("%s(%ld) PrepareTrackDC: failed to select si_TempBitmap into si_TempDC\n", kSource,
+                    static_cast<long>(__LINE__));
+        if (made) {
+            DeleteBitmap(*slot);
+            *slot = nullptr;
+        }
+        DeleteCDCObject(reinterpret_cast<CDC**>(&track->si_TempDC));
+        return false;
+    }
+    if (kind == TrackDCKind::CacheCopy)
+        CopyBitmapToDC(cache, memory, rect.tv_Width, rect.tv_Height);
+    return true;
+}
+
+bool ReleaseTrackDC(SampleInfo* track, CBitmap** slot, HGDIOBJ oldBitmap, bool retainBitmap)
+{
+    if (!track || !track->si_TempDC)
+        return false;
+    bool ok = true;
+    HGDIOBJ out = ::SelectObject(TrackDC(track)->GetSafeHdc(), oldBitmap);
+    if (!out) {
+        TracePrintf("%s(%ld) ReleaseTrackDC: failed to select si_TempBitmap out of si_TempDC\n", kSource,
+                    static_cast<long>(__LINE__));
+        ok = false;
+    } else if (!slot || !*slot || out != (*slot)->m_hObject) {
+        TracePrintf("%s(%ld) ReleaseTrackDC: Unexpected bitmap selected out of si_TempDC\n", kSource,
+                    static_cast<long>(__LINE__));
+        ok = false;
+    }
+    if (slot && !retainBitmap) {
+        ok = DeleteBitmap(*slot) && ok;
+        *slot = nullptr;
+    }
+    if (!TrackDC(track)->DeleteDC()) {
+        TracePrintf("ReleaseCompatibleDC: Failed to DeleteDC\n");
+        ok = false;
+    }
+    delete TrackDC(track);
+    track->si_TempDC = nullptr;
+    return ok;
+}
+
+bool PrepareObjectDC(PlayListEntry* object, const TrackViewRect& rect, CDC* trackDC, CBitmap** bitmap,
+                     HGDIOBJ* oldBitmap, int kind)
+{
+    if (!object || !trackDC || !bitmap || !oldBitmap)
+        return false;
+    CDC* memory = CreateMemoryDC(trackDC);
+    if (!memory)
+        return false;
+    object->ple_TempDC = memory;
+    *bitmap = kind == OBJECT_DC_NEW ? CreateCompatibleBitmap(trackDC, rect.tv_Width, rect.tv_Height)
+                                    : CreateBitmapFromBits(object->ple_PictureCache, trackDC);
+    *oldBitmap = *bitmap ? ::SelectObject(memory->GetSafeHdc(), (*bitmap)->m_hObject) : nullptr;
+    if (!*oldBitmap) {
+        TracePrintf("%s(%ld) PrepareObjectDC: Failed to Select PLE temp bitmap into ple_TempDC\n", kSource,
+                    static_cast<long>(__LINE__));
+        DeleteBitmap(*bitmap);
+        *bitmap = nullptr;
+        DeleteCDCObject(reinterpret_cast<CDC**>(&object->ple_TempDC));
+        return false;
+    }
+    return true;
+}
+
+bool ReleaseObjectDC(PlayListEntry* object, CBitmap* bitmap, HGDIOBJ oldBitmap, bool saveBits)
+{
+    if (!object || !object->ple_TempDC)
+        return false;
+    bool ok = true;
+    HGDIOBJ out = ::SelectObject(ObjectDC(object)->GetSafeHdc(), oldBitmap);
+    if (!out) {
+        TracePrintf("%s(%ld) ReleaseObjectDC: Failed to select PLE temp bitmap out of ple_TempDC\n", kSource,
+                    static_cast<long>(__LINE__));
+        ok = false;
+    } else if (!bitmap || out != bitmap->m_hObject) {
+        TracePrintf("%s(%ld) ReleaseObjectDC: Unexpected bitmap selected out of ple_TempDC\n", kSource,
+                    static_cast<long>(__LINE__));
+        ok = false;
+    }
+    BITMAP size{};
+    if (!SizeOf(bitmap, &size)) {
+        TracePrintf("%s(%ld) ReleaseObjectDC: Invalid PLE temp bitmap\n", kSource, static_cast<long>(__LINE__));
+        ok = false;
+    } else if (saveBits) {
+        ok = SaveBitmapBits(&object->ple_PictureCache, bitmap) && ok;
+    }
+    ok = DeleteBitmap(bitmap) && ok;
+    DeleteCDCObject(reinterpret_cast<CDC**>(&object->ple_TempDC));
+    return ok;
+}
+
+CDC* GetViewDC(ProjektInfo* project, int32_t viewIndex)
+{
+    if (!project || !project->pi_View || viewIndex < 0 || viewIndex >= project->pi_ViewCount)
+        return nullptr;
+    return ViewWindow(project)->GetDC();
+}
+
+void ReleaseViewDC(ProjektInfo* project, int32_t viewIndex, CDC* dc)
+{
+    if (project && project->pi_View && dc && viewIndex >= 0 && viewIndex < project->pi_ViewCount)
+        ViewWindow(project)->ReleaseDC(dc);
+}

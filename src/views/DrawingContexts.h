@@ -1,0 +1,73 @@
+// The memory DCs and bitmaps the views draw in off screen: a cached picture
+// of each track's strip per view, the saved picture of each object, and the
+// program-wide count of the bytes their bitmaps hold. Failures are traced
+// and answered with none or false; nothing reaches the user.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+#include "platform/mfc/DC.h"
+
+#include <cstdint>
+
+// Kinds of PrepareTrackDC.
+enum class TrackDCKind {
+    CacheCopy = 0,     // a temporary copy of the up-to-date cache
+    IntoCache = 1,     // draw into the cache itself, made or resized as needed
+    OntoCache = 2,     // draw into the existing cache
+    ViewZeroCache = 3, // the cache of view 0, unchanged
+};
+// Flags of PrepareTrackDC: the cache must show the strip's current ranges.
+constexpr uint32_t TRACK_DC_UP_TO_DATE = 0x1;
+// Kinds of PrepareObjectDC.
+constexpr int OBJECT_DC_NEW = 1; // any other kind starts from the saved picture
+
+// Bytes held by the bitmaps made here.
+int32_t GetBitmapMemoryCount();
+
+CBitmap* CreateCompatibleBitmap(CDC* dc, int width, int height);
+// None is a success; the bitmap object is gone either way.
+bool DeleteBitmap(CBitmap* bitmap);
+// Compatible with the DC, or with the screen without one.
+CDC* CreateMemoryDC(CDC* dc);
+void DeleteCDCObject(CDC** slot);
+bool BitmapMatchesRect(CBitmap* bitmap, const TrackViewRect& rect);
+// Copies the rectangle's size from (0, 0) of the source to its corner.
+void BlitRect(CDC* destination, CDC* source, const TrackViewRect& rect);
+// The clip box of the DC where it meets the rectangle; false when they do
+// not meet.
+bool ClipRectToDC(CDC* dc, const RECT& rect, RECT* intersection);
+bool ClipRectToDC(CDC* dc, const TrackViewRect& rect, RECT* intersection);
+
+// The picture of the bitmap into the cache record's block (replacing what
+// it held); false for a bitmap of no size or when memory is short.
+bool SaveBitmapBits(ObjectPictureCache* slot, CBitmap* bitmap);
+CBitmap* CreateBitmapFromBits(const ObjectPictureCache& block, CDC* dc);
+CBitmap* CreateBitmapFromBitsOnScreen(const ObjectPictureCache& block);
+// The cached strip pictures of a view; for view 0 also the objects' saved
+// pictures.
+void FreeTrackBitmaps(ProjektInfo* project, int32_t viewIndex);
+
+// si_TempDC of the track gets a bitmap of the strip's size selected, as
+// the kind says; the caller draws into it and calls ReleaseTrackDC.
+bool PrepareTrackDC(ProjektInfo* project, SampleInfo* track, const TrackViewRect& rect, int mode, CDC* dc,
+                    CBitmap** slot, HGDIOBJ* oldBitmap, TrackDCKind kind, uint32_t flags);
+bool ReleaseTrackDC(SampleInfo* track, CBitmap** slot, HGDIOBJ oldBitmap, bool retainBitmap);
+// ple_TempDC of the object gets a bitmap: a new one of the rectangle's size
+// or one made from its saved picture.
+bool PrepareObjectDC(PlayListEntry* object, const TrackViewRect& rect, CDC* trackDC, CBitmap** bitmap,
+                     HGDIOBJ* oldBitmap, int kind);
+// With saveBits the bitmap becomes the object's saved picture.
+bool ReleaseObjectDC(PlayListEntry* object, CBitmap* bitmap, HGDIOBJ oldBitmap, bool saveBits);
+
+// The DC of a view of the project's view window; none for a view the
+// project does not have.
+CDC* GetViewDC(ProjektInfo* project, int32_t viewIndex);
+void ReleaseViewDC(ProjektInfo* project, int32_t viewIndex, CDC* dc);
+
+// The track's DC while it is being drawn (si_TempDC), the object's likewise.
+inline CDC* TrackDC(const SampleInfo* track) { return static_cast<CDC*>(track->si_TempDC); }
+inline CDC* ObjectDC(const PlayListEntry* object) { return static_cast<CDC*>(object->ple_TempDC); }
+inline CBitmap*& CachedStrip(SampleInfo* track, int32_t viewIndex)
+{
+    return reinterpret_cast<CBitmap*&>(track->si_TempBitmap[viewIndex]);
+}

@@ -1,0 +1,231 @@
+#include "views/DrawingDriver.h"
+
+#include "views/DrawingContexts.h"
+#include "views/RedrawMarks.h"
+#include "views/StripBackgrounds.h"
+#include "views/StripRanges.h"
+#include "views/TrackViewGeometry.h"
+#include "views/ViewModes.h"
+
+#include "core/Logger.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/user/Timer.h"
+
+#include <atomic>
+#include <string>
+
+namespace {
+
+constexpr const char* kSource = "Draw";
+constexpr size_t kCallerFileLength = 259;
+// The colour behind a strip when the skin sets no track colour.
+constexpr COLORREF kTrackBackgroundColour = RGB(48, 48, 56);
+
+// The running DrawOneCompleteView; a second call while one runs comes from
+// message handling during the drawing (a paint) and is refused.
+std::atomic<int> g_running{0};
+std::string g_runningFile;
+long g_runningLine = 0;
+std::atomic<int64_t> g_stripsDrawn{0};
+
+// Restores the project's view-mode entry, which drawing may change for a
+// while.
+class SavedViewMode {
+public:
+    explicit SavedViewMode(const ProjektInfo* p) : m_entry(GetViewModeEntry(p->pi_DrawMode))
+    {
+        if (m_entry)
+            m_saved = *m_entry;
+    }
+    ~SavedViewMode()
+    {
+        if (m_entry)
+            *m_entry = m_saved;
+    }
+    SavedViewMode(const SavedViewMode&) = delete;
+    SavedViewMode& operator=(const SavedViewMode&) = delete;
+
+private:
+    ViewModeEntry* m_entry;
+    ViewModeEntry m_saved;
+};
+
+// The view DC taken here when the caller gave none.
+class ViewDC {
+public:
+    ViewDC(CDC* given, ProjektInfo* p, int32_t view)
+        : m_project(p), m_view(view), m_dc(given ? given : GetViewDC(p, view)), m_taken(!given)
+    {
+    }
+    ~ViewDC()
+    {
+        if (m_taken && m_dc)
+            ReleaseViewDC(m_project, m_view, m_dc);
+    }
+    ViewDC(const ViewDC&) = delete;
+    ViewDC& operator=(const ViewDC&) = delete;
+    CDC* Get() const { return m_dc; }
+
+private:
+    ProjektInfo* m_project;
+    int32_t m_view;
+    CDC* m_dc;
+    bool m_taken;
+};
+
+enum class CopySource { Cache, ViewZeroCache };
+
+// Copies the part of the strip's cached picture that the DC shows. An empty
+// intersection counts as copied.
+bool CopyStripToScreen(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip, CopySource source,
+                       int mode)
+{
+    RECT visible{};
+    if (!ClipRectToDC(viewDC, *strip, &visible))
+        return true;
+    CBitmap* copy = nullptr;
+    CBitmap** slot = source == CopySource::Cache ? &copy : &CachedStrip(track, 0);
+    const TrackDCKind kind = source == CopySource::Cache ? TrackDCKind::CacheCopy : TrackDCKind::ViewZeroCache;
+    HGDIOBJ old = nullptr;
+    if (!PrepareTrackDC(p, track, *strip, mode, viewDC, slot, &old, kind, TRACK_DC_UP_TO_DATE))
+        return false;
+    ::BitBlt(viewDC->GetSafeHdc(), visible.left, visible.top, visible.right - visible.left,
+             visible.bottom - visible.top, TrackDC(track)->GetSafeHdc(), visible.left - strip->tv_X,
+             visible.top - strip->tv_Top, SRCCOPY);
+    ReleaseTrackDC(track, slot, old, source == CopySource::ViewZeroCache);
+    return true;
+}
+
+void DrawStripIntoCache(ProjektInfo* p, SampleInfo* track, TrackViewRect* strip)
+{
+    TrackViewRect whole{};
+    GetObjectViewRect(&whole, *strip, nullptr, track, p, TV_LEVEL_STRIP, TV_ORIGIN_STRIP, 0);
+    DrawTrackBackground(TrackDC(track), p, track, whole, kTrackBackgroundColour);
+}
+
+} // namespace
+
+int64_t GetStripDrawCount() { return g_stripsDrawn; }
+
+int DrawOneCompleteView(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip, bool, uint32_t, int mode,
+                        const char* file, long line)
+{
+    if (!p || !track || !strip || strip->tv_Height == 0 || strip->tv_Width <= 0)
+        return 0;
+    if (g_running != 0) {
+        TracePrintf("%s(%ld): BAD:- DrawOneCompleteView called recursively from:\n", file ? file : "",
+                    static_cast<long>(line));
+        TracePrintf("\t\t%s(%ld): \n", g_runningFile.c_str(), g_runningLine);
+        return 1;
+    }
+    g_runningFile = std::string(file ? file : "").substr(0, kCallerFileLength);
+    g_runningLine = line;
+    ++g_running;
+    {
+        const SavedViewMode savedMode(p);
+        const ViewDC viewDC(dc, p, strip->tv_ViewIndex);
+        if (!viewDC.Get()) {
+            TracePrintf("Kein DC bekommen in DrawOneCompleteView!!!\n");
+        } else {
+            HGDIOBJ old = nullptr;
+            const bool prepared = PrepareTrackDC(p, track, *strip, mode, viewDC.Get(),
+                                                 &CachedStrip(track, strip->tv_ViewIndex), &old, TrackDCKind::IntoCache,
+                                                 0);
+            if (prepared) {
+                DrawStripIntoCache(p, track, strip);
+                ReleaseTrackDC(track, &CachedStrip(track, strip->tv_ViewIndex), old, true);
+                ++g_stripsDrawn;
+            }
+            MarkTrackViewDrawn(strip, mode);
+            if (mode != DRAW_MODE_FAST)
+                track->si_RedrawTrack &= ~TRACK_REDRAW;
+            if (prepared)
+                CopyStripToScreen(viewDC.Get(), p, track, strip, CopySource::Cache, mode);
+        }
+    }
+    --g_running;
+    return 1;
+}
+
+int DrawOneCompleteViewQuick(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip, bool drawMarkers,
+                             int mode)
+{
+    if (g_running != 0) {
+        TracePrintf(
+            "%s(%ld): \n\tWarning: Called DrawOneCompleteViewQuick while DrawOneCompleteView is just "
+            "active!\n\tNo panic, this is possible a result of handling WM_PAINT in DrawInterrupted.\n",
+            kSource, static_cast<long>(__LINE__));
+        return 1;
+    }
+    if (!p || !track || !strip || !dc)
+        return 1;
+    if (HasFlaggedObject(track, OBJECT_REDRAW_MASK, strip))
+        MarkTrackForRedraw(track, strip->tv_ViewIndex);
+    RECT visible{};
+    if (!ClipRectToDC(dc, *strip, &visible)) {
+        if (strip->tv_Flags & TV_STATE_REDRAW)
+            MarkTrackViewDrawn(strip, mode);
+        return 1;
+    }
+    if (!CopyStripToScreen(dc, p, track, strip, CopySource::ViewZeroCache, mode) &&
+        !CopyStripToScreen(dc, p, track, strip, CopySource::Cache, mode))
+        DrawOneCompleteView(dc, p, track, strip, drawMarkers, 0, mode, kSource, 8115);
+    return 1;
+}
+
+void DrawViewQuick(ProjektInfo* p, int32_t view, int mode)
+{
+    const ViewDC viewDC(nullptr, p, view);
+    if (!viewDC.Get())
+        return;
+    ForVisibleTracks(p, view, [&](SampleInfo* track, bool first) {
+        DrawOneCompleteViewQuick(viewDC.Get(), p, track, &track->si_Views[view], first, mode);
+    });
+}
+
+void DrawAllViewsQuick(ProjektInfo* p, int mode)
+{
+    if (!p)
+        return;
+    for (int32_t view = 0; view < ShownViewCount(p); ++view)
+        DrawViewQuick(p, view, mode);
+}
+
+void DrawAllViewsFastThenSlow(ProjektInfo* p)
+{
+    if (!p || !p->pi_View)
+        return;
+    HWND window = static_cast<CWnd*>(p->pi_View)->GetSafeHwnd();
+    ::KillTimer(window, IDT_SLOW_DRAW);
+    DrawAllViewsQuick(p, DRAW_MODE_FAST);
+    if (!::SetTimer(window, IDT_SLOW_DRAW, kSlowDrawDelayMs, nullptr)) {
+        TracePrintf(
+            "%s(%ld) DrawAllViewsFastThenSlow:  WARNING unable to set timer IDT_SLOW_DRAW -> we have to draw "
+            "slowly here\n",
+            kSource, static_cast<long>(__LINE__));
+        DrawAllViewsSlowly(p);
+    }
+}
+
+void DrawAllViewsSlowly(ProjektInfo* p) { DrawAllViewsQuick(p, DRAW_MODE_NORMAL); }
+
+void RedrawDirtyTracks(ProjektInfo* p)
+{
+    if (!p)
+        return;
+    for (int32_t view = 0; view < ShownViewCount(p); ++view)
+        ForVisibleTracks(p, view, [&](SampleInfo* track, bool) {
+            if ((track->si_RedrawTrack & TRACK_REDRAW) || HasFlaggedObject(track, OBJECT_REDRAW_MASK, nullptr))
+                MarkTrackForRedraw(track, view);
+        });
+    for (int32_t view = 0; view < ShownViewCount(p); ++view) {
+        const ViewDC viewDC(nullptr, p, view);
+        if (!viewDC.Get())
+            continue;
+        ForVisibleTracks(p, view, [&](SampleInfo* track, bool first) {
+            if (track->si_Views[view].tv_Flags & TV_STATE_REDRAW)
+                DrawOneCompleteView(viewDC.Get(), p, track, &track->si_Views[view], first, 0, DRAW_MODE_NORMAL, kSource,
+                                    8034);
+        });
+    }
+}

@@ -1,0 +1,39 @@
+// What of the arrangement is drawn when. A track's strip is always drawn
+// whole into its cached picture of the view and then copied to the screen;
+// the quick paths copy the cached picture again while nothing in the track
+// changed. While the user scrolls or zooms every view is drawn fast first
+// and completely 250 ms later.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+#include "platform/mfc/DC.h"
+
+#include <cstdint>
+
+// Drawing modes.
+constexpr int DRAW_MODE_NORMAL = 1;
+constexpr int DRAW_MODE_FAST = 2; // object pictures may stay incomplete
+
+// The view window's timer of the complete pass after a fast one.
+constexpr UINT_PTR IDT_SLOW_DRAW = 6003;
+constexpr UINT kSlowDrawDelayMs = 250;
+
+// Draws the strip into the track's cached picture and copies it to the DC
+// (the view's DC when none is given); 1 when drawn or refused as a call
+// made while another runs, 0 for missing arguments or an empty strip.
+int DrawOneCompleteView(CDC* dc, ProjektInfo* project, SampleInfo* track, TrackViewRect* strip, bool drawMarkers,
+                        uint32_t flags, int mode, const char* file, long line);
+// Copies the cached picture when it still shows the strip, else draws it.
+int DrawOneCompleteViewQuick(CDC* dc, ProjektInfo* project, SampleInfo* track, TrackViewRect* strip, bool drawMarkers,
+                             int mode);
+void DrawViewQuick(ProjektInfo* project, int32_t viewIndex, int mode);
+void DrawAllViewsQuick(ProjektInfo* project, int mode);
+void DrawAllViewsFastThenSlow(ProjektInfo* project);
+// The complete pass the view window runs when IDT_SLOW_DRAW fires: what was
+// drawn fast is drawn again.
+void DrawAllViewsSlowly(ProjektInfo* project);
+// Draws the strips marked for redraw, in every view.
+void RedrawDirtyTracks(ProjektInfo* project);
+
+// Strips drawn whole since the program started.
+int64_t GetStripDrawCount();

@@ -1,0 +1,57 @@
+#include "views/ShapeDrawing.h"
+
+#include "listeners/TransportServices.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr COLORREF kNoPenColour = static_cast<COLORREF>(-1);
+
+} // namespace
+
+COLORREF BlendColor(COLORREF a, COLORREF b, int percent)
+{
+    auto channel = [&](int shift) {
+        const int mixed = (static_cast<int>((b >> shift) & 0xFF) * (100 - percent) +
+                           static_cast<int>((a >> shift) & 0xFF) * percent) /
+                          100;
+        return static_cast<COLORREF>(std::clamp(mixed, 0, 255)) << shift;
+    };
+    return channel(0) | channel(8) | channel(16);
+}
+
+void DrawFilledShape(CDC* dc, const RECT& rect, COLORREF fill, COLORREF pen, int penWidth)
+{
+    CBrush brush;
+    brush.CreateSolidBrush(fill);
+    CPen outline;
+    outline.CreatePen(PS_SOLID, penWidth, pen == kNoPenColour ? fill : pen);
+    CBrush* oldBrush = dc->SelectObject(&brush);
+    CPen* oldPen = dc->SelectObject(&outline);
+    dc->Rectangle(rect.left, rect.top, rect.right, rect.bottom);
+    dc->SelectObject(oldPen);
+    dc->SelectObject(oldBrush);
+}
+
+void DrawSolidRect(CDC* dc, const RECT& rect, COLORREF colour) { DrawFilledShape(dc, rect, colour, colour, 1); }
+
+void DrawLine(CDC* dc, int x1, int y1, int x2, int y2)
+{
+    dc->MoveTo(x1, y1);
+    dc->LineTo(x2, x1 == x2 && y1 == y2 ? y2 + 1 : y2);
+}
+
+RECT GetSkinRect(const char* section, const char* key, const RECT& defaultRect)
+{
+    int32_t values[4] = {};
+    if (!GetTransportServices().GetSkinRect(section, key, values))
+        return defaultRect;
+    return RECT{values[0], values[1], values[2], values[3]};
+}
+
+POINT GetSkinPoint(const char* section, const char* key, POINT defaultPoint)
+{
+    const RECT r = GetSkinRect(section, key, RECT{defaultPoint.x, defaultPoint.y, 0, 0});
+    return POINT{r.left, r.top};
+}

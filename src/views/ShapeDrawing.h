@@ -1,0 +1,18 @@
+// Rectangles, lines and colours of the drawing, and rectangles of the skin.
+#pragma once
+
+#include "platform/mfc/DC.h"
+
+#include <cstdint>
+
+// Per channel: colourB weighted by 100 - percent plus colourA by percent.
+COLORREF BlendColor(COLORREF colourA, COLORREF colourB, int percent);
+// A rectangle with a solid brush and pen; a pen colour of -1 takes the fill
+// colour.
+void DrawFilledShape(CDC* dc, const RECT& rect, COLORREF fill, COLORREF pen, int penWidth);
+void DrawSolidRect(CDC* dc, const RECT& rect, COLORREF colour);
+// A line that sets its end pixel too when both ends are the same point.
+void DrawLine(CDC* dc, int x1, int y1, int x2, int y2);
+// The four numbers under the key of the skin section, or the default.
+RECT GetSkinRect(const char* section, const char* key, const RECT& defaultRect);
+POINT GetSkinPoint(const char* section, const char* key, POINT defaultPoint);

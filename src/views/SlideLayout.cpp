@@ -1,0 +1,127 @@
+#include "views/SlideLayout.h"
+
+#include "views/SkinPieces.h"
+
+#include "core/Rounding.h"
+#include "model/TrackObjects.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kRateWithoutProject = 44100;
+
+const PlayListEntry* PreviousSlideObject(const PlayListEntry* o)
+{
+    auto* p = static_cast<const PlayListEntry*>(GetPrevNode(o));
+    while (p && IsTransitionObject(p))
+        p = static_cast<const PlayListEntry*>(GetPrevNode(p));
+    return p;
+}
+
+const PlayListEntry* NextSlideObject(const PlayListEntry* o)
+{
+    auto* n = static_cast<const PlayListEntry*>(GetNextNode(o));
+    while (n && IsTransitionObject(n))
+        n = static_cast<const PlayListEntry*>(GetNextNode(n));
+    return n;
+}
+
+// The end that a crossfade into the next object is measured from: the
+// object's own end, or that of the last of the following objects that each
+// end before the one before them.
+int32_t CrossfadeEnd(const PlayListEntry* o)
+{
+    const PlayListEntry* last = o;
+    for (const PlayListEntry* n = NextSlideObject(o); n && n->ple_EndZeit < last->ple_EndZeit; n = NextSlideObject(n))
+        last = n;
+    return last->ple_EndZeit;
+}
+
+int32_t Rounded(double value) { return RoundToLong(value, ROUND_NEAREST); }
+
+} // namespace
+
+SlideRange GetSlideDisplayRange(const PlayListEntry* o)
+{
+    SlideRange range{o->ple_StartZeit, o->ple_TempEndZeit};
+    const PlayListEntry* previous = PreviousSlideObject(o);
+    if ((o->ple_Flags & PLE_CROSSFADE_PREV) && previous) {
+        const int32_t overlap = previous->ple_EndZeit - range.start;
+        if (overlap > 0)
+            range.start += overlap / 2;
+    }
+    const PlayListEntry* next = NextSlideObject(o);
+    if ((o->ple_Flags & PLE_CROSSFADE_NEXT) && next) {
+        const int32_t overlap = CrossfadeEnd(o) - next->ple_StartZeit;
+        if (overlap > 0)
+            range.end -= (overlap + 1) / 2;
+    }
+    if (previous && previous->ple_StartZeit == o->ple_StartZeit)
+        range.start = std::max(range.start, GetSlideDisplayRange(previous).start);
+    // A slot of no length would divide by zero in the mappings.
+    range.end = std::max(range.end, range.start + 1);
+    return range;
+}
+
+SlideAxis::SlideAxis(const ProjektInfo* project, const TrackViewRect& record)
+    : m_slotWidth(GetStoryboardSlideWidth(true)), m_x(record.tv_X), m_firstPos(record.tv_FirstPos),
+      m_rate(project && project->pi_Periods > 0 ? project->pi_Periods : kRateWithoutProject)
+{
+    auto* track = project ? FirstEntry<SampleInfo>(const_cast<ListHeader*>(&project->pi_SampleInfoList)) : nullptr;
+    if (!track)
+        return;
+    for (const PlayListEntry* o : ObjectsOf(track))
+        if (!IsTransitionObject(o) && o->ple_StartZeit < o->ple_TempEndZeit && o->ple_SI)
+            m_slots.push_back(GetSlideDisplayRange(o));
+    if (m_slotWidth <= 0)
+        return;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        const SlideRange& slot = m_slots[i];
+        const int32_t passed = static_cast<int32_t>(i) * m_slotWidth;
+        if (m_firstPos < slot.start) {
+            m_offset = -passed;
+            return;
+        }
+        if (m_firstPos < slot.end) {
+            m_offset = Rounded(static_cast<double>(slot.start - m_firstPos) * m_slotWidth / (slot.end - slot.start)) -
+                       passed;
+            return;
+        }
+    }
+}
+
+int32_t SlideAxis::SlotLeft(size_t index) const { return m_x + m_offset + static_cast<int32_t>(index) * m_slotWidth; }
+
+int32_t SlideAxis::SamplesPerPixelPastTheEnd() const { return std::max(1, m_rate / 100); }
+
+int32_t SlideAxis::PositionToX(int32_t position) const
+{
+    if (m_slotWidth <= 0 || m_slots.empty())
+        return m_x;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        const SlideRange& slot = m_slots[i];
+        // Before the first slot, and in the gap before any other, the
+        // position goes to the slot's left edge.
+        if (position < slot.start || (i == 0 && position == slot.start))
+            return SlotLeft(i);
+        if (position < slot.end)
+            return SlotLeft(i) +
+                   Rounded(static_cast<double>(m_slotWidth) * (position - slot.start) / (slot.end - slot.start));
+    }
+    const size_t last = m_slots.size() - 1;
+    return SlotRight(last) + (position - m_slots[last].end) / SamplesPerPixelPastTheEnd();
+}
+
+int32_t SlideAxis::XToPosition(int32_t x) const
+{
+    if (m_slotWidth <= 0 || m_slots.empty())
+        return m_firstPos;
+    const auto index = static_cast<size_t>(std::max(0, (x - m_x - m_offset) / m_slotWidth));
+    if (index < m_slots.size()) {
+        const SlideRange& slot = m_slots[index];
+        return slot.start + Rounded(static_cast<double>(x - SlotLeft(index)) * (slot.end - slot.start) / m_slotWidth);
+    }
+    const size_t last = m_slots.size() - 1;
+    return m_slots[last].end + (x - SlotRight(last)) * SamplesPerPixelPastTheEnd();
+}

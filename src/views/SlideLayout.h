@@ -1,0 +1,42 @@
+// The storyboard's slide layout: the objects of a project's first track as a
+// row of equally wide slots, one per object, whatever their length. Every
+// track of the project maps time through this row. Transition objects take
+// no slot.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+struct SlideRange {
+    int32_t start = 0;
+    int32_t end = 0;
+};
+
+// The part of the timeline an object stands for as a slide: shortened by
+// half of each crossfade with a neighbour, at least one sample long.
+SlideRange GetSlideDisplayRange(const PlayListEntry* object);
+
+class SlideAxis {
+public:
+    // The slots of the project's first track, scrolled to the record's first
+    // position, starting at the record's x.
+    SlideAxis(const ProjektInfo* project, const TrackViewRect& record);
+
+    int32_t PositionToX(int32_t position) const;
+    int32_t XToPosition(int32_t x) const;
+
+private:
+    int32_t SlotLeft(size_t index) const;
+    int32_t SlotRight(size_t index) const { return SlotLeft(index) + m_slotWidth; }
+    // Beyond the last slot one pixel stands for a hundredth of a second.
+    int32_t SamplesPerPixelPastTheEnd() const;
+
+    std::vector<SlideRange> m_slots;
+    int32_t m_slotWidth = 0;
+    int32_t m_x = 0;
+    int32_t m_firstPos = 0;
+    int32_t m_offset = 0;
+    int32_t m_rate = 44100;
+};

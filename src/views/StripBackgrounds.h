@@ -1,0 +1,15 @@
+// What lies behind the objects of a strip: the track colour, alternating
+// from track to track.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+#include "platform/mfc/DC.h"
+
+#include <cstdint>
+
+// The strip and one pixel more to the right and bottom, without a pen.
+void FillStripRect(CDC* dc, const TrackViewRect& strip, COLORREF colour);
+// The colour of a track by its index among the visible tracks.
+COLORREF GetTrackColor(int32_t visibleIndex, COLORREF fallback);
+// A movie's strips take the track colours; other projects' the colour given.
+void DrawTrackBackground(CDC* dc, ProjektInfo* project, SampleInfo* track, const TrackViewRect& strip, COLORREF colour);

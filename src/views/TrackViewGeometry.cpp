@@ -1,0 +1,273 @@
+#include "views/TrackViewGeometry.h"
+
+#include "views/SkinPieces.h"
+#include "views/SlideLayout.h"
+#include "views/StripRanges.h"
+#include "views/ViewModes.h"
+
+#include "core/Logger.h"
+#include "core/Rounding.h"
+#include "editing/ObjectVolume.h"
+#include "model/Queries.h"
+#include "model/TrackObjects.h"
+
+#include <algorithm>
+
+namespace {
+
+// Bit of a track's flags: the height of an object body follows its volume.
+constexpr uint32_t kTrackVolumeHeights = 0x2000;
+// The media of sound sources.
+constexpr uint32_t kAudioSourceMedia = MF_AUDIO_MASK | MF_MIDI;
+constexpr int32_t kPixelsOfAWidthlessRecord = 600;
+constexpr double kUnityVolume = 65535.0;
+
+int32_t Rounded(double value) { return RoundToLong(value, ROUND_NEAREST); }
+
+TrackViewRect ContentArea(const TrackViewRect& r)
+{
+    TrackViewRect content = r;
+    if (r.tv_Level == TV_LEVEL_STRIP) {
+        content.tv_X += r.tv_HeaderWidth;
+        content.tv_Width -= r.tv_HeaderWidth;
+        content.tv_HeaderWidth = 0;
+        content.tv_Level = TV_LEVEL_CONTENT;
+    }
+    return content;
+}
+
+bool OnSlideAxis(const TrackViewRect& r, const ProjektInfo* project)
+{
+    return r.tv_Level == TV_LEVEL_CONTENT && IsProjectInSlideLayout(project);
+}
+
+bool IsAudioSource(const PlayListEntry* o) { return o->ple_SI && (o->ple_SI->si_MediaFlags & kAudioSourceMedia); }
+
+SlideRange DisplayRange(const PlayListEntry* o, bool asSlide)
+{
+    return asSlide ? GetSlideDisplayRange(o) : SlideRange{o->ple_StartZeit, o->ple_TempEndZeit};
+}
+
+void MoveToOrigin(TrackViewRect* r, const TrackViewRect& reference)
+{
+    r->tv_X -= reference.tv_X;
+    r->tv_Top -= reference.tv_Top;
+}
+
+// The source range the body shows, clipped like the object.
+void SetBodySourceRange(TrackViewRect* body, const TrackViewRect& content, const PlayListEntry* o, bool asSlide,
+                        const ProjektInfo* project)
+{
+    body->tv_FirstPos = o->ple_StartSample;
+    body->tv_LastPos = o->ple_TempEndZeit + o->ple_EndSample - o->ple_EndZeit;
+    if (!asSlide) {
+        if (o->ple_StartZeit < content.tv_FirstPos)
+            body->tv_FirstPos = content.tv_FirstPos + o->ple_StartSample - o->ple_StartZeit;
+        if (o->ple_TempEndZeit > content.tv_LastPos)
+            body->tv_LastPos = content.tv_LastPos + o->ple_EndSample - o->ple_EndZeit;
+    }
+    if ((o->ple_Flags & PLE_LOOP_INIT) && body->tv_FirstPos < o->ple_LoopStart) {
+        const int32_t shift = IsVideoObject(o) ? -body->tv_FirstPos : o->ple_LoopEnd - o->ple_LoopStart;
+        body->tv_FirstPos += shift;
+        body->tv_LastPos += shift;
+    }
+    const SampleInfo* source = o->ple_SI;
+    body->tv_ValueTop = source ? source->si_MaxValue : 0;
+    body->tv_ValueBottom = source && !(GetViewModeFlags(project) & VM_ZERO_LOWER_BOUND) ? source->si_MinValue : 0;
+}
+
+} // namespace
+
+int32_t SampleToViewX(int32_t position, const TrackViewRect& record, const ProjektInfo* project)
+{
+    const TrackViewRect r = ContentArea(record);
+    if (OnSlideAxis(r, project))
+        return SlideAxis(project, r).PositionToX(position);
+    if (r.tv_Width <= 0 || r.tv_FirstPos >= r.tv_LastPos)
+        return -1;
+    const double share = (static_cast<double>(position) - r.tv_FirstPos) /
+                         (static_cast<double>(r.tv_LastPos) - r.tv_FirstPos);
+    return r.tv_X + Rounded(share * r.tv_Width);
+}
+
+int32_t ViewXToSample(int32_t x, const TrackViewRect& record, const ProjektInfo* project)
+{
+    const TrackViewRect r = ContentArea(record);
+    if (OnSlideAxis(r, project))
+        return SlideAxis(project, r).XToPosition(x);
+    const int32_t pixels = r.tv_Width > 0 ? r.tv_Width : kPixelsOfAWidthlessRecord;
+    return r.tv_FirstPos + Rounded((static_cast<double>(r.tv_LastPos) - r.tv_FirstPos) * (x - r.tv_X) / pixels);
+}
+
+int32_t ViewXToSampleClamped(int32_t x, const TrackViewRect& record, const ProjektInfo* project)
+{
+    const TrackViewRect r = ContentArea(record);
+    return std::clamp(ViewXToSample(x, r, project), r.tv_FirstPos, std::max(r.tv_FirstPos, r.tv_LastPos));
+}
+
+namespace {
+
+TrackViewRect ZeroContentRecord()
+{
+    TrackViewRect r{};
+    r.tv_Level = TV_LEVEL_CONTENT;
+    return r;
+}
+
+} // namespace
+
+int32_t SampleToViewX(int32_t position, const ProjektInfo* project)
+{
+    return SampleToViewX(position, ZeroContentRecord(), project);
+}
+
+int32_t ViewXToSample(int32_t x, const ProjektInfo* project) { return ViewXToSample(x, ZeroContentRecord(), project); }
+
+bool GetView(TrackViewRect* destination, const TrackViewRect& content, const PlayListEntry* o, const SampleInfo* track,
+             const ProjektInfo* project, uint32_t flags)
+{
+    if (!destination || !o)
+        return false;
+    TrackViewRect r = content;
+    const bool asSlide = IsObjectInStoryboardMode(track, project);
+    SlideRange range = DisplayRange(o, asSlide);
+    if (!(flags & VIEW_RECT_UNCLIPPED)) {
+        if (content.tv_LastPos < range.start || content.tv_FirstPos >= range.end)
+            return false;
+        range.start = std::max(range.start, content.tv_FirstPos);
+        range.end = std::min(range.end, content.tv_LastPos);
+        if (range.start > range.end)
+            TracePrintf("GetView: lStartZeit>lEndZeit\n");
+    }
+    r.tv_X = SampleToViewX(range.start, content, project);
+    r.tv_Width = SampleToViewX(range.end, content, project) - r.tv_X;
+    if (r.tv_Width == 0)
+        return false;
+    if (r.tv_Width < 0) {
+        TracePrintf("GetView: lPixelDifX<0\n");
+        return false;
+    }
+    int32_t top = content.tv_Top;
+    int32_t bottom = ValueToY(content, content.tv_ValueBottom);
+    if (asSlide) {
+        top = content.tv_Top + (content.tv_Height - GetStoryboardSlideHeight()) / 2;
+        bottom = top + GetStoryboardSlideHeight();
+    } else if (!IsProjectInSlideLayout(project) && track && (track->si_Flags & kTrackVolumeHeights) &&
+               !(flags & VIEW_RECT_FLAT)) {
+        const int32_t lineY = GetVolumeLineY(content, o, track, project);
+        if (!IsAudioSource(o))
+            top = content.tv_Top + lineY;
+        else if (o->ple_Volume < OBJECT_VOLUME_UNITY)
+            top = content.tv_Top + static_cast<int32_t>((1.0 - o->ple_Volume / kUnityVolume) * lineY);
+    }
+    r.tv_Top = top;
+    r.tv_Height = bottom - top;
+    r.tv_FirstPos = range.start;
+    r.tv_LastPos = range.end;
+    r.tv_ValueTop = o->ple_Volume < 0x10000 ? o->ple_Volume - 0x8000 : 0x7FFF;
+    *destination = r;
+    return true;
+}
+
+bool GetObjectViewRect(TrackViewRect* destination, const TrackViewRect& strip, const PlayListEntry* o,
+                       const SampleInfo* track, const ProjektInfo* project, int32_t level, int32_t origin,
+                       uint32_t flags)
+{
+    if (!destination || level < TV_LEVEL_STRIP || level > TV_LEVEL_BODY)
+        return false;
+    const TrackViewRect content = level >= TV_LEVEL_CONTENT ? ContentArea(strip) : strip;
+    TrackViewRect r = content;
+    TrackViewRect object{};
+    if (level >= TV_LEVEL_OBJECT) {
+        if (!GetView(&object, content, o, track, project, flags))
+            return false;
+        r = object;
+    }
+    if (level == TV_LEVEL_BODY) {
+        const bool asSlide = IsObjectInStoryboardMode(track, project);
+        if (!(flags & VIEW_RECT_WITH_CAPTION))
+            r.tv_Height -= kObjectCaptionHeight;
+        if (asSlide) {
+            RECT frame{};
+            GetStoryboardSlideFrameRect(&frame);
+            r.tv_X = object.tv_X + GetStoryboardSlideSpacing() / 2 + frame.left;
+            r.tv_Top = object.tv_Top + frame.top;
+            r.tv_Width = frame.right - frame.left;
+            r.tv_Height = frame.bottom - frame.top;
+        }
+        SetBodySourceRange(&r, content, o, asSlide, project);
+    }
+    if (origin == TV_ORIGIN_STRIP)
+        MoveToOrigin(&r, strip);
+    else if (origin == TV_ORIGIN_OBJECT && level >= TV_LEVEL_OBJECT)
+        MoveToOrigin(&r, object);
+    r.tv_Level = level;
+    r.tv_Origin = origin;
+    r.tv_LevelFlags = static_cast<int32_t>(flags);
+    *destination = r;
+    return true;
+}
+
+bool GetLoopRepetition(const TrackViewRect& body, const PlayListEntry* o, int32_t index, const ProjektInfo* project,
+                       int32_t* fromX, int32_t* toX)
+{
+    const int64_t length = int64_t{o->ple_LoopEnd} - o->ple_LoopStart;
+    if (index >= 1 && length == 0)
+        return false;
+    const int64_t before = length > 0 && body.tv_FirstPos > o->ple_LoopStart
+                               ? (body.tv_FirstPos - o->ple_LoopStart) / length
+                               : 0;
+    const int64_t start = o->ple_LoopStart + length * (index + before);
+    if (start >= body.tv_LastPos)
+        return false;
+    const int64_t end = start + length;
+    *fromX = start <= body.tv_FirstPos ? body.tv_X : SampleToViewX(static_cast<int32_t>(start), body, project);
+    *toX = end >= body.tv_LastPos ? body.tv_X + body.tv_Width : SampleToViewX(static_cast<int32_t>(end), body, project);
+    return true;
+}
+
+int32_t GetVolumeLineY(const TrackViewRect& strip, const PlayListEntry* o, const SampleInfo* track,
+                       const ProjektInfo* project)
+{
+    TrackViewRect body{};
+    if (!GetObjectViewRect(&body, strip, o, track, project, TV_LEVEL_BODY, TV_ORIGIN_STRIP, VIEW_RECT_FLAT))
+        return 0;
+    const int32_t bottomY = body.tv_Top + body.tv_Height;
+    const double gain = o->ple_Volume / kUnityVolume;
+    return bottomY + Rounded(gain * (body.tv_Top - bottomY));
+}
+
+int32_t GetFadeInLength(const PlayListEntry* o)
+{
+    auto* previous = static_cast<const PlayListEntry*>(GetPrevNode(o));
+    if (previous && IsTransitionObject(previous) && previous->ple_EndZeit > o->ple_StartZeit &&
+        o->ple_TempStartOffset >= 0)
+        return previous->ple_EndZeit - o->ple_StartZeit;
+    return o->ple_TempStartOffset;
+}
+
+int32_t GetFadeOutLength(const PlayListEntry* o)
+{
+    auto* next = static_cast<const PlayListEntry*>(GetNextNode(o));
+    if (next && IsTransitionObject(next)) {
+        const int32_t overlap = o->ple_TempEndZeit - next->ple_StartZeit;
+        if (overlap >= 0 && o->ple_TempEndOffset >= 0)
+            return overlap;
+    }
+    return o->ple_TempEndOffset;
+}
+
+int32_t GetObjectIndexInTrack(PlayListEntry* object, SampleInfo* track)
+{
+    if (!track)
+        track = FindTrackOfObject(object);
+    if (!track)
+        return -1;
+    int32_t index = 0;
+    for (PlayListEntry* o : ObjectsOf(track)) {
+        if (o == object)
+            return index;
+        ++index;
+    }
+    return index;
+}

@@ -1,0 +1,60 @@
+// Positions and x coordinates of a view, and the rectangles of a track's
+// strip, its content area, its objects and their bodies. Positions are
+// samples of the project's sample rate; in the storyboard's slide layout the
+// axis counts slide pixels instead (views/SlideLayout.h).
+#pragma once
+
+#include "model/records/ModelRecords.h"
+
+#include <cstdint>
+
+// The caption line below an object's body.
+constexpr int32_t kObjectCaptionHeight = 12;
+
+// Flags of GetView and GetObjectViewRect.
+constexpr uint32_t VIEW_RECT_FLAT = 0x1;         // the body's height does not follow the volume
+constexpr uint32_t VIEW_RECT_UNCLIPPED = 0x2;    // not clipped to the strip's time range
+constexpr uint32_t VIEW_RECT_WITH_CAPTION = 0x4; // the body keeps the caption line
+
+// x of a position in the record (a whole strip is taken at its content
+// area); -1 on a timeline record of no width or no time range.
+int32_t SampleToViewX(int32_t position, const TrackViewRect& record, const ProjektInfo* project);
+// The position of an x; a timeline record of no width takes 1/600 of its
+// range per pixel.
+int32_t ViewXToSample(int32_t x, const TrackViewRect& record, const ProjektInfo* project);
+int32_t ViewXToSampleClamped(int32_t x, const TrackViewRect& record, const ProjektInfo* project);
+// As above on a content record of zeros.
+int32_t SampleToViewX(int32_t position, const ProjektInfo* project);
+int32_t ViewXToSample(int32_t x, const ProjektInfo* project);
+
+// The rectangle of an object inside a content area; false when the object
+// lies outside the area's time range (unless VIEW_RECT_UNCLIPPED) or has no
+// width there.
+bool GetView(TrackViewRect* destination, const TrackViewRect& content, const PlayListEntry* object,
+             const SampleInfo* track, const ProjektInfo* project, uint32_t flags);
+// The strip (level 1), its content area (2), an object in it (3) or the
+// object's body (4), in view coordinates or relative to the strip or to
+// the object's rectangle.
+bool GetObjectViewRect(TrackViewRect* destination, const TrackViewRect& strip, const PlayListEntry* object,
+                       const SampleInfo* track, const ProjektInfo* project, int32_t level, int32_t origin,
+                       uint32_t flags);
+
+// The x span of repetition `index` of a looped object's body; false when
+// there is no such repetition in the body.
+bool GetLoopRepetition(const TrackViewRect& body, const PlayListEntry* object, int32_t index,
+                       const ProjektInfo* project, int32_t* fromX, int32_t* toX);
+
+// y of the object's volume line relative to the strip: the body's bottom for
+// silence, its top for unity.
+int32_t GetVolumeLineY(const TrackViewRect& strip, const PlayListEntry* object, const SampleInfo* track,
+                       const ProjektInfo* project);
+
+// The effective fade lengths; a transition object next to the object makes
+// the overlap with it the fade.
+int32_t GetFadeInLength(const PlayListEntry* object);
+int32_t GetFadeOutLength(const PlayListEntry* object);
+
+// The number of objects before the object in the track (found from the
+// object when not given); the track's object count for an object not in
+// it; -1 without a track.
+int32_t GetObjectIndexInTrack(PlayListEntry* object, SampleInfo* track);

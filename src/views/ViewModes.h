@@ -1,0 +1,45 @@
+// The table of view modes: for each of a project's four draw modes a flags
+// word that decides what the drawing shows (timeline or slides, contents,
+// captions) and an options word.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+
+#include <cstdint>
+
+// Flags of a view mode.
+constexpr uint32_t VM_CONTENTS = 0x1;           // waveforms, thumbnails and pictures are drawn
+constexpr uint32_t VM_CAPTION_NAME = 0x2;       // captions show the object's name
+constexpr uint32_t VM_CAPTION_FILE = 0x4;       // captions show the source file's name
+constexpr uint32_t VM_NO_GRID = 0x8;            // no grid lines or ruler labels
+constexpr uint32_t VM_OBJECT_BACKGROUND = 0x10; // bodies take the object's background colour
+constexpr uint32_t VM_ZERO_LOWER_BOUND = 0x20;  // a body's lower value bound is 0
+constexpr uint32_t VM_SLIDES = 0x100;           // storyboard layout: slides instead of a time axis
+constexpr uint32_t VM_CAPTION_TEMPO = 0x400;    // captions show the source's tempo
+// A cached object picture also depends on its first and last source sample,
+// and the ruler's label step is at least the widest video thumbnail.
+constexpr uint32_t VM_SOURCE_RANGE_CACHED = 0x2000;
+constexpr uint32_t VM_FOREIGN_DC = 0x10000;     // one storyboard object drawn into a foreign DC
+constexpr uint32_t VM_STEREO_SPLIT = 0x2000000; // the channels of stereo waveforms are shown apart
+
+// Options of a view mode.
+constexpr uint32_t VM_OPTION_SHARED_DC = 0x2; // all views draw into the DC of view 0
+
+struct ViewModeEntry {
+    uint32_t flags = 0;
+    uint32_t options = 0;
+};
+
+constexpr int32_t kViewModeCount = 4;
+
+// The entry of a draw mode; null outside 0..3.
+ViewModeEntry* GetViewModeEntry(int32_t drawMode);
+// The flags of the project's draw mode; 0 without a project or for a mode
+// outside the table.
+uint32_t GetViewModeFlags(const ProjektInfo* project);
+
+// Only the first track of a project is laid out as slides.
+bool IsStoryboardViewMode(int32_t trackNumber, const ProjektInfo* project);
+bool IsObjectInStoryboardMode(const SampleInfo* track, const ProjektInfo* project);
+bool IsProjectInSlideLayout(const ProjektInfo* project);
+bool IsObjectSelected(const PlayListEntry* object);
