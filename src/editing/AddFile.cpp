@@ -168,11 +168,14 @@ PlayListEntry* InsertProjectFile(ProjektInfo* vip, const char* path, int32_t tra
     } else {
         ObjectFileRequest request;
         request.fileName = path;
+        request.file = OpenFile(path, MMIO_READ, true);
         request.movie = vip;
         request.trackCounter = trackIndex;
         request.insertPosition = position;
         request.options = insertOptions;
         first = LoadObjectFile(request);
+        if (request.file)
+            CloseFile(request.file);
     }
     if (first)
         first->ple_Flags2 |= flags2;
@@ -477,7 +480,10 @@ PlayListEntry* AddFileToArrangement(const char* path, const char* secondPath, in
     if (code == kAudioEffectFile || code == kVideoEffectFile || code == kAudioEffectWithCurves)
         return ApplyEffectFile(vip, path, code, trackIndex, position);
     if (code == kProjectFile || code == kTitleOrEffectFile) {
-        if (!(insertFlags & ADD_NO_REDRAW))
+        // In a storyboard the position is an object index, not a time.
+        if (IsStoryboard(vip))
+            position = ENDLESS;
+        else if (position != ENDLESS && !(insertFlags & ADD_NO_REDRAW))
             insertOptions |= INSERT_OPTION_REDRAW;
         return InsertProjectFile(vip, path, trackIndex, position, insertOptions, flags2, insertFlags);
     }

@@ -9,9 +9,11 @@
 #include "editing/WaveProjektObjects.h"
 
 #include "projectfiles/ProjectLoader.h"
+#include "projectfiles/TakeFiles.h"
 #include "projectfiles/VideoDescription.h"
 
 #include "import/FileKinds.h"
+#include "core/File.h"
 #include "core/ProgramOptions.h"
 #include "video/JpxPictures.h"
 #include "pictures/FrameCache.h"
@@ -21,6 +23,7 @@
 #include "audio/RequesterServices.h"
 #include "core/SettingsServices.h"
 #include "listeners/PictureServices.h"
+#include "listeners/ViewServices.h"
 #include "model/TitleServices.h"
 
 namespace editing {
@@ -62,6 +65,37 @@ TEST_F(AddFileTest, AppendStartsAtThePlayCursorUnlessToldToKeepThePosition)
     ASSERT_NE(Add(wav, 1, ENDLESS, b.vip), nullptr);
     ASSERT_NE(Add(wav, 1, ENDLESS, b.vip, ADD_NO_CURSOR), nullptr);
     EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{1, 10000, 14410, 0, 4410}, {1, 14410, 18820, 0, 4410}}));
+}
+
+// A take saved from one arrangement and dropped into another: its object
+// arrives at the drop position.
+TEST_F(AddFileTest, ATakeDroppedIntoAnArrangementBringsItsObject)
+{
+    const std::string wav = Tone("take.wav", 44100, 1, 0.1);
+    ArrangementBuilder source(2);
+    source.vip->pi_Periods = 44100;
+    PlayListEntry* o = Add(wav, 0, 0, source.vip, ADD_KEEP_TRACK | ADD_NO_CURSOR);
+    ASSERT_NE(o, nullptr);
+    const std::string take = dir / "media/take.tak";
+    HMMIO file = OpenFile(take.c_str(), MMIO_CREATE | MMIO_READWRITE, false);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(SaveObjectWithPreviewFrame(source.vip, source.Track(0), o, take.c_str(), file), 1);
+    CloseFile(file);
+    ArrangementBuilder b(2);
+    b.vip->pi_Periods = 44100;
+    PlayListEntry* placed = Add(take, 0, 22050, b.vip, ADD_NO_CURSOR);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{0, 22050, 26460, 0, 4410}}));
+    EXPECT_EQ(placed->ple_PI, o->ple_PI);
+    // In a storyboard the position is an object index: the take goes where
+    // its track places new material, not at sample 1.
+    GetViewServices().IsStoryboardViewMode = [](ProjektInfo*) { return true; };
+    ArrangementBuilder board(2);
+    board.vip->pi_Periods = 44100;
+    const bool placedOnBoard = Add(take, 0, 1, board.vip, ADD_NO_CURSOR) != nullptr;
+    GetViewServices().IsStoryboardViewMode = nullptr;
+    EXPECT_TRUE(placedOnBoard);
+    EXPECT_EQ(Rows(board.vip), (std::vector<ObjectRow>{{0, 0, 4410, 0, 4410}}));
 }
 
 // In an arrangement counted in bars, the first material with a tempo brings
