@@ -432,8 +432,15 @@ PlayListEntry* AddWaveProjektToArrangement(const AddWaveProjektRecord& r)
         RefreshObjectJpxInfo(h);
         if (!(r.insertFlags & ADD_NO_REVEAL))
             RevealInsertedObject(vip, GetProjektTrackAt(vip, track), h, r.position);
-        if (!(r.insertFlags & ADD_NO_REDRAW))
+        if (IsStoryboard(vip))
+            GetViewServices().RefreshStoryboard(vip);
+        if (!(r.insertFlags & ADD_NO_REDRAW)) {
             GetViewServices().RedrawArrangement(vip, 0);
+            // The monitor shows the new material when it lies under the start marker.
+            const int32_t marker = vip->RangeInfo.ri_Left;
+            if (marker >= h->ple_StartZeit && marker < h->ple_EndZeit)
+                GetVideoServices().ShowVideoFrameAt(vip, marker, false);
+        }
         if (media == MF_TITLE && !GetTitleServices().OpenTitleEditor(vip, h))
             h = nullptr;
         else if (media == MF_VIDEO && !(r.insertFlags & (ADD_NO_VIDEO_SOUND | ADD_NO_VIDEO_SOUND_SEARCH)))

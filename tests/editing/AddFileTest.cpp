@@ -8,6 +8,7 @@
 #include "editing/ObjectColors.h"
 #include "editing/WaveProjektObjects.h"
 
+#include "model/Markers.h"
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/TakeFiles.h"
 #include "projectfiles/VideoDescription.h"
@@ -24,6 +25,7 @@
 #include "core/SettingsServices.h"
 #include "listeners/PictureServices.h"
 #include "listeners/ViewServices.h"
+#include "listeners/VideoServices.h"
 #include "model/TitleServices.h"
 
 namespace editing {
@@ -65,6 +67,37 @@ TEST_F(AddFileTest, AppendStartsAtThePlayCursorUnlessToldToKeepThePosition)
     ASSERT_NE(Add(wav, 1, ENDLESS, b.vip), nullptr);
     ASSERT_NE(Add(wav, 1, ENDLESS, b.vip, ADD_NO_CURSOR), nullptr);
     EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{1, 10000, 14410, 0, 4410}, {1, 14410, 18820, 0, 4410}}));
+}
+
+// A placed object under the start marker is shown on the monitor there; a
+// storyboard is laid out again for it.
+TEST_F(AddFileTest, TheMonitorShowsNewMaterialUnderTheStartMarker)
+{
+    static std::vector<int32_t> shown;
+    static int storyboards;
+    shown.clear();
+    storyboards = 0;
+    GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool) { shown.push_back(position); };
+    GetViewServices().RefreshStoryboard = [](ProjektInfo*) { ++storyboards; };
+    ArrangementBuilder b(2);
+    b.vip->pi_Periods = 44100;
+    b.vip->pi_Size = 44100;
+    ASSERT_EQ(SetStartEndMarkers(b.vip, 4410, 44100), 1); // the start where the first object ends
+    ASSERT_EQ(b.vip->RangeInfo.ri_Left, 4410);
+    const std::string wav = Tone("short.wav", 44100, 1, 0.1);
+    ASSERT_NE(Add(wav, 0, 0, b.vip, ADD_KEEP_TRACK | ADD_NO_CURSOR), nullptr);
+    EXPECT_TRUE(shown.empty());
+    ASSERT_NE(Add(wav, 0, 4410, b.vip, ADD_KEEP_TRACK | ADD_NO_CURSOR | ADD_NO_REDRAW), nullptr);
+    EXPECT_TRUE(shown.empty()) << "without a redraw nothing is drawn";
+    ASSERT_NE(Add(wav, 1, 4410, b.vip, ADD_KEEP_TRACK | ADD_NO_CURSOR), nullptr);
+    EXPECT_EQ(shown, std::vector<int32_t>{4410});
+    EXPECT_EQ(storyboards, 0);
+    GetViewServices().IsStoryboardViewMode = [](ProjektInfo*) { return true; };
+    ASSERT_NE(Add(wav, 0, 0, b.vip, ADD_NO_CURSOR), nullptr);
+    GetViewServices().IsStoryboardViewMode = nullptr;
+    EXPECT_EQ(storyboards, 1);
+    GetVideoServices().ShowVideoFrameAt = nullptr;
+    GetViewServices().RefreshStoryboard = nullptr;
 }
 
 // A take saved from one arrangement and dropped into another: its object
