@@ -397,7 +397,7 @@ PlayListEntry* AddWaveProjektToArrangement(const AddWaveProjektRecord& r)
     }
     if ((wave->pi_MediaFlags & MF_AUDIO_MASK) && CountTempoObjects(vip) == 0) {
         const double tempo = GetAudioEngineServices().GetSampleTempo(wave);
-        if (tempo > 0 && std::fabs(tempo - 120.0) > 1e-6) {
+        if (IsValidTempo(tempo) && std::fabs(tempo - 120.0) > 1e-6) {
             SetProjektTempo(vip, tempo, false, false);
             vip->pi_RasterOn = 1;
             vip->pi_SnapMode = 2;

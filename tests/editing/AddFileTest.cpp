@@ -136,13 +136,15 @@ TEST_F(AddFileTest, ATakeDroppedIntoAnArrangementBringsItsObject)
 // material, and arrangements counted otherwise, keep their positions.
 TEST_F(AddFileTest, TheFirstMaterialWithATempoKeepsTheBarItWasDroppedAt)
 {
-    struct MaterialAt100Bpm {
-        MaterialAt100Bpm()
+    static double materialTempo;
+    struct MaterialTempo {
+        MaterialTempo()
         {
-            GetAudioEngineServices().GetSampleTempo = [](ProjektInfo*) { return 100.0; };
+            GetAudioEngineServices().GetSampleTempo = [](ProjektInfo*) { return materialTempo; };
         }
-        ~MaterialAt100Bpm() { GetAudioEngineServices().GetSampleTempo = nullptr; }
+        ~MaterialTempo() { GetAudioEngineServices().GetSampleTempo = nullptr; }
     } tempo;
+    materialTempo = 100.0;
     const std::string wav = Tone("loop.wav", 44100, 1, 0.1);
     for (const int32_t unit : {6, 3}) {
         SCOPED_TRACE(unit);
@@ -156,6 +158,15 @@ TEST_F(AddFileTest, TheFirstMaterialWithATempoKeepsTheBarItWasDroppedAt)
         EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{0, first, first + 4410, 0, 4410}, {1, 88200, 92610, 0, 4410}}));
         EXPECT_EQ(b.vip->pi_BPM, 100.0);
     }
+    // A tempo outside 2..480 is no tempo to take.
+    materialTempo = 600.0;
+    ArrangementBuilder b(2);
+    b.vip->pi_Periods = 44100;
+    b.vip->pi_BPM = 120.0;
+    b.vip->pi_SnapMode = 0;
+    ASSERT_NE(Add(wav, 0, 0, b.vip), nullptr);
+    EXPECT_EQ(b.vip->pi_BPM, 120.0);
+    EXPECT_EQ(b.vip->pi_SnapMode, 0);
 }
 
 // A 3D series dropped where no pair of objects meets is refused with a
