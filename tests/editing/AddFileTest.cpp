@@ -77,7 +77,10 @@ TEST_F(AddFileTest, TheMonitorShowsNewMaterialUnderTheStartMarker)
     static int storyboards;
     shown.clear();
     storyboards = 0;
-    GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool) { shown.push_back(position); };
+    GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool cached) {
+        EXPECT_FALSE(cached);
+        shown.push_back(position);
+    };
     GetViewServices().RefreshStoryboard = [](ProjektInfo*) { ++storyboards; };
     ArrangementBuilder b(2);
     b.vip->pi_Periods = 44100;
@@ -114,12 +117,22 @@ TEST_F(AddFileTest, ATakeDroppedIntoAnArrangementBringsItsObject)
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(SaveObjectWithPreviewFrame(source.vip, source.Track(0), o, take.c_str(), file), 1);
     CloseFile(file);
+    // The arrangement is redrawn for an object placed at a time unless the
+    // caller redraws itself.
+    static int redraws;
+    redraws = 0;
+    GetViewServices().RedrawArrangement = [](ProjektInfo*, int) { ++redraws; };
     ArrangementBuilder b(2);
     b.vip->pi_Periods = 44100;
     PlayListEntry* placed = Add(take, 0, 22050, b.vip, ADD_NO_CURSOR);
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{0, 22050, 26460, 0, 4410}}));
     EXPECT_EQ(placed->ple_PI, o->ple_PI);
+    EXPECT_EQ(redraws, 1);
+    ArrangementBuilder quiet(2);
+    quiet.vip->pi_Periods = 44100;
+    EXPECT_NE(Add(take, 0, 22050, quiet.vip, ADD_NO_CURSOR | ADD_NO_REDRAW), nullptr);
+    EXPECT_EQ(redraws, 1);
     // In a storyboard the position is an object index: the take goes where
     // its track places new material, not at sample 1.
     GetViewServices().IsStoryboardViewMode = [](ProjektInfo*) { return true; };
@@ -127,8 +140,10 @@ TEST_F(AddFileTest, ATakeDroppedIntoAnArrangementBringsItsObject)
     board.vip->pi_Periods = 44100;
     const bool placedOnBoard = Add(take, 0, 1, board.vip, ADD_NO_CURSOR) != nullptr;
     GetViewServices().IsStoryboardViewMode = nullptr;
+    GetViewServices().RedrawArrangement = nullptr;
     EXPECT_TRUE(placedOnBoard);
     EXPECT_EQ(Rows(board.vip), (std::vector<ObjectRow>{{0, 0, 4410, 0, 4410}}));
+    EXPECT_EQ(redraws, 1);
 }
 
 // In an arrangement counted in bars, the first material with a tempo brings

@@ -113,6 +113,12 @@ TEST_F(HelpersTest, TextsAreShortenedWithDotsAtEitherEnd)
     EXPECT_LE(fitted.cx, one.cx * 8);
     EXPECT_GT(end.size(), 4u);
     EXPECT_EQ(fits, "WW");
+    // Three dots in place of the last three characters may be all it takes.
+    SIZE dotted{};
+    GetTextExtentPoint32(dc, "WWW...", 6, &dotted);
+    std::string almost = "WWWWWW";
+    FitTextWithEllipsis(dc, almost, dotted.cx, false);
+    EXPECT_EQ(almost, "WWW...");
     // Dots overwrite only the characters behind the first one, so a short
     // text that fits nowhere keeps its first (or last) character.
     for (const bool atStart : {false, true})
