@@ -168,11 +168,14 @@ PlayListEntry* InsertProjectFile(ProjektInfo* vip, const char* path, int32_t tra
     } else {
         ObjectFileRequest request;
         request.fileName = path;
+        request.file = OpenFile(path, MMIO_READ, true);
         request.movie = vip;
         request.trackCounter = trackIndex;
         request.insertPosition = position;
         request.options = insertOptions;
         first = LoadObjectFile(request);
+        if (request.file)
+            CloseFile(request.file);
     }
     if (first)
         first->ple_Flags2 |= flags2;
@@ -394,7 +397,7 @@ PlayListEntry* AddWaveProjektToArrangement(const AddWaveProjektRecord& r)
     }
     if ((wave->pi_MediaFlags & MF_AUDIO_MASK) && CountTempoObjects(vip) == 0) {
         const double tempo = GetAudioEngineServices().GetSampleTempo(wave);
-        if (tempo > 0 && std::fabs(tempo - 120.0) > 1e-6) {
+        if (IsValidTempo(tempo) && std::fabs(tempo - 120.0) > 1e-6) {
             SetProjektTempo(vip, tempo, false, false);
             vip->pi_RasterOn = 1;
             vip->pi_SnapMode = 2;
@@ -429,8 +432,15 @@ PlayListEntry* AddWaveProjektToArrangement(const AddWaveProjektRecord& r)
         RefreshObjectJpxInfo(h);
         if (!(r.insertFlags & ADD_NO_REVEAL))
             RevealInsertedObject(vip, GetProjektTrackAt(vip, track), h, r.position);
-        if (!(r.insertFlags & ADD_NO_REDRAW))
+        if (IsStoryboard(vip))
+            GetViewServices().RefreshStoryboard(vip);
+        if (!(r.insertFlags & ADD_NO_REDRAW)) {
             GetViewServices().RedrawArrangement(vip, 0);
+            // The monitor shows the new material when it lies under the start marker.
+            const int32_t marker = vip->RangeInfo.ri_Left;
+            if (marker >= h->ple_StartZeit && marker < h->ple_EndZeit)
+                GetVideoServices().ShowVideoFrameAt(vip, marker, false);
+        }
         if (media == MF_TITLE && !GetTitleServices().OpenTitleEditor(vip, h))
             h = nullptr;
         else if (media == MF_VIDEO && !(r.insertFlags & (ADD_NO_VIDEO_SOUND | ADD_NO_VIDEO_SOUND_SEARCH)))
@@ -477,7 +487,10 @@ PlayListEntry* AddFileToArrangement(const char* path, const char* secondPath, in
     if (code == kAudioEffectFile || code == kVideoEffectFile || code == kAudioEffectWithCurves)
         return ApplyEffectFile(vip, path, code, trackIndex, position);
     if (code == kProjectFile || code == kTitleOrEffectFile) {
-        if (!(insertFlags & ADD_NO_REDRAW))
+        // In a storyboard the position is an object index, not a time.
+        if (IsStoryboard(vip))
+            position = ENDLESS;
+        else if (position != ENDLESS && !(insertFlags & ADD_NO_REDRAW))
             insertOptions |= INSERT_OPTION_REDRAW;
         return InsertProjectFile(vip, path, trackIndex, position, insertOptions, flags2, insertFlags);
     }

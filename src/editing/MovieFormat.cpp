@@ -15,6 +15,7 @@
 #include "listeners/VideoServices.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/TvRecorderServices.h"
+#include "model/TitleServices.h"
 
 #include <cmath>
 #include <cstdio>
@@ -40,8 +41,6 @@ void SetFormat(ProjektInfo* p, const int32_t* size, double aspect, double rate)
     GetMonitorServices().ApplyProjectVideoFormat(p);
 }
 
-// A two-button question whose answer may have been remembered in the
-// hidden-dialog settings: 1 first button, 2 second.
 double DefaultAspect() { return SampleBase ? SampleBase->sb_NewProjektAspectRatio : ASPECT_16_9; }
 
 void SetDefaultAspect(double aspect)
@@ -102,7 +101,8 @@ bool AdjustMovieFormatToVideo(ProjektInfo* vip, ProjektInfo* video, bool answerY
 {
     if (!vip || !video || !(video->pi_MediaFlags & MF_VIDEO))
         return false;
-    if (!GetTvRecorderServices().MayAdaptMovieFormat() || video->pi_Res[0] <= 0 || video->pi_Res[1] <= 0)
+    if (!GetTvRecorderServices().MayAdaptMovieFormat() || GetTitleServices().IsTimeCodeWindowVisible() ||
+        video->pi_Res[0] <= 0 || video->pi_Res[1] <= 0)
         return false;
     const double videoAspect = video->pi_AspectRatio;
     if (videoAspect < 0.1 || videoAspect > 10.0 || !HasProjektView(vip))

@@ -88,9 +88,8 @@ void FitTextWithEllipsis(HDC dc, std::string& text, int width, bool dotsAtStart)
     if (!tooWide())
         return;
     const size_t n = text.size();
-    for (size_t k = 1; k <= 3 && k < n + 1; ++k)
-        if (n > k - 1 && n >= k && n > 1)
-            text[dotsAtStart ? k - 1 : n - k] = '.';
+    for (size_t k = 1; k <= 3 && k < n; ++k)
+        text[dotsAtStart ? k - 1 : n - k] = '.';
     while (tooWide() && text.size() >= 2) {
         if (dotsAtStart) {
             if (text.size() > 4)

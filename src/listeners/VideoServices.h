@@ -58,6 +58,10 @@ struct VideoServices : ServiceTableBase {
     // Empty: No JPEG-2000 companion is open.
     SERVICE(ReleaseJpxSession, void(ProjektInfo* project));
 
+    // Whether the JPEG-2000 engine decodes the object's picture.
+    // Empty: No video engine, so no JPEG-2000 decoding to suppress.
+    SERVICE(IsJpxDecodingAvailable, bool(const PlayListEntry* object, uint32_t options), false);
+
     // The object geometry, which the old size and position interpretation
     // (model/OldGeometry.h) builds on. The object's placement area in an
     // output of the size; the whole output.

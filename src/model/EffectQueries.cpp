@@ -187,11 +187,13 @@ bool IsSourceProcessingSuppressed(const PlayListEntry* o, const CEffFlags& set, 
 {
     if (!(options & SFX_HONOUR_SUPPRESSION))
         return false;
-    // JPEG-2000 decoding is not available here, so its suppression never
-    // takes effect.
+    // The JPEG-2000 suppression counts only where the engine would decode;
+    // it is asked without suppression, which is what it is asked about.
     return ((flags & FADE_QUERY_SOURCE_PROCESSING) &&
             HasSuppressedFeatures(o, SFX_SUPPRESS_SOURCE_PROCESSING, options)) ||
-           (set.IsSet(FX_RED_EYE_FILTER) && IsEffectSuppressed(o, FX_RED_EYE_FILTER, options));
+           (set.IsSet(FX_RED_EYE_FILTER) && IsEffectSuppressed(o, FX_RED_EYE_FILTER, options)) ||
+           (HasSuppressedFeatures(o, SFX_SUPPRESS_JPEG2000, options) &&
+            GetVideoServices().IsJpxDecodingAvailable(o, 0));
 }
 
 bool HasRotationZ(const PlayListEntry* o, const SampleInfo* track, uint32_t options)

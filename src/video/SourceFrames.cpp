@@ -364,6 +364,7 @@ void InstallVideoSourceServices()
 {
     GetVideoServices().GetVideoFrameFromPhysicalPI = SourceFrameForEngine;
     GetVideoServices().ReleaseJpxSession = ReleaseProjectJpxHandle;
+    GetVideoServices().IsJpxDecodingAvailable = ::IsJpxDecodingAvailable;
     // A cached frame may be handed to the drawing worker.
     GetVideoServices().ShowVideoFrameAt = [](ProjektInfo* project, int32_t position, bool cached) {
         (void)(cached ? DrawVideoAtPositionMaybeCached(project, position, 0)
@@ -384,6 +385,7 @@ void RemoveVideoSourceServices()
 {
     GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
     GetVideoServices().ReleaseJpxSession = nullptr;
+    GetVideoServices().IsJpxDecodingAvailable = nullptr;
     GetVideoServices().ThreadedArrangerHandlingFlags = nullptr;
     GetVideoServices().ShowVideoFrameAt = nullptr;
     GetVideoServices().DrawVideoAtPlayCursor = nullptr;

@@ -8,10 +8,13 @@
 #include "editing/ObjectColors.h"
 #include "editing/WaveProjektObjects.h"
 
+#include "model/Markers.h"
 #include "projectfiles/ProjectLoader.h"
+#include "projectfiles/TakeFiles.h"
 #include "projectfiles/VideoDescription.h"
 
 #include "import/FileKinds.h"
+#include "core/File.h"
 #include "core/ProgramOptions.h"
 #include "video/JpxPictures.h"
 #include "pictures/FrameCache.h"
@@ -21,6 +24,8 @@
 #include "audio/RequesterServices.h"
 #include "core/SettingsServices.h"
 #include "listeners/PictureServices.h"
+#include "listeners/ViewServices.h"
+#include "listeners/VideoServices.h"
 #include "model/TitleServices.h"
 
 namespace editing {
@@ -64,18 +69,97 @@ TEST_F(AddFileTest, AppendStartsAtThePlayCursorUnlessToldToKeepThePosition)
     EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{1, 10000, 14410, 0, 4410}, {1, 14410, 18820, 0, 4410}}));
 }
 
+// A placed object under the start marker is shown on the monitor there; a
+// storyboard is laid out again for it.
+TEST_F(AddFileTest, TheMonitorShowsNewMaterialUnderTheStartMarker)
+{
+    static std::vector<int32_t> shown;
+    static int storyboards;
+    shown.clear();
+    storyboards = 0;
+    GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool cached) {
+        EXPECT_FALSE(cached);
+        shown.push_back(position);
+    };
+    GetViewServices().RefreshStoryboard = [](ProjektInfo*) { ++storyboards; };
+    ArrangementBuilder b(2);
+    b.vip->pi_Periods = 44100;
+    b.vip->pi_Size = 44100;
+    ASSERT_EQ(SetStartEndMarkers(b.vip, 4410, 44100), 1); // the start where the first object ends
+    ASSERT_EQ(b.vip->RangeInfo.ri_Left, 4410);
+    const std::string wav = Tone("short.wav", 44100, 1, 0.1);
+    ASSERT_NE(Add(wav, 0, 0, b.vip, ADD_KEEP_TRACK | ADD_NO_CURSOR), nullptr);
+    EXPECT_TRUE(shown.empty());
+    ASSERT_NE(Add(wav, 0, 4410, b.vip, ADD_KEEP_TRACK | ADD_NO_CURSOR | ADD_NO_REDRAW), nullptr);
+    EXPECT_TRUE(shown.empty()) << "without a redraw nothing is drawn";
+    ASSERT_NE(Add(wav, 1, 4410, b.vip, ADD_KEEP_TRACK | ADD_NO_CURSOR), nullptr);
+    EXPECT_EQ(shown, std::vector<int32_t>{4410});
+    EXPECT_EQ(storyboards, 0);
+    GetViewServices().IsStoryboardViewMode = [](ProjektInfo*) { return true; };
+    ASSERT_NE(Add(wav, 0, 0, b.vip, ADD_NO_CURSOR), nullptr);
+    GetViewServices().IsStoryboardViewMode = nullptr;
+    EXPECT_EQ(storyboards, 1);
+    GetVideoServices().ShowVideoFrameAt = nullptr;
+    GetViewServices().RefreshStoryboard = nullptr;
+}
+
+// A take saved from one arrangement and dropped into another: its object
+// arrives at the drop position.
+TEST_F(AddFileTest, ATakeDroppedIntoAnArrangementBringsItsObject)
+{
+    const std::string wav = Tone("take.wav", 44100, 1, 0.1);
+    ArrangementBuilder source(2);
+    source.vip->pi_Periods = 44100;
+    PlayListEntry* o = Add(wav, 0, 0, source.vip, ADD_KEEP_TRACK | ADD_NO_CURSOR);
+    ASSERT_NE(o, nullptr);
+    const std::string take = dir / "media/take.tak";
+    HMMIO file = OpenFile(take.c_str(), MMIO_CREATE | MMIO_READWRITE, false);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(SaveObjectWithPreviewFrame(source.vip, source.Track(0), o, take.c_str(), file), 1);
+    CloseFile(file);
+    // The arrangement is redrawn for an object placed at a time unless the
+    // caller redraws itself.
+    static int redraws;
+    redraws = 0;
+    GetViewServices().RedrawArrangement = [](ProjektInfo*, int) { ++redraws; };
+    ArrangementBuilder b(2);
+    b.vip->pi_Periods = 44100;
+    PlayListEntry* placed = Add(take, 0, 22050, b.vip, ADD_NO_CURSOR);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{0, 22050, 26460, 0, 4410}}));
+    EXPECT_EQ(placed->ple_PI, o->ple_PI);
+    EXPECT_EQ(redraws, 1);
+    ArrangementBuilder quiet(2);
+    quiet.vip->pi_Periods = 44100;
+    EXPECT_NE(Add(take, 0, 22050, quiet.vip, ADD_NO_CURSOR | ADD_NO_REDRAW), nullptr);
+    EXPECT_EQ(redraws, 1);
+    // In a storyboard the position is an object index: the take goes where
+    // its track places new material, not at sample 1.
+    GetViewServices().IsStoryboardViewMode = [](ProjektInfo*) { return true; };
+    ArrangementBuilder board(2);
+    board.vip->pi_Periods = 44100;
+    const bool placedOnBoard = Add(take, 0, 1, board.vip, ADD_NO_CURSOR) != nullptr;
+    GetViewServices().IsStoryboardViewMode = nullptr;
+    GetViewServices().RedrawArrangement = nullptr;
+    EXPECT_TRUE(placedOnBoard);
+    EXPECT_EQ(Rows(board.vip), (std::vector<ObjectRow>{{0, 0, 4410, 0, 4410}}));
+    EXPECT_EQ(redraws, 1);
+}
+
 // In an arrangement counted in bars, the first material with a tempo brings
 // its tempo along, and the position it was dropped at keeps its bar; later
 // material, and arrangements counted otherwise, keep their positions.
 TEST_F(AddFileTest, TheFirstMaterialWithATempoKeepsTheBarItWasDroppedAt)
 {
-    struct MaterialAt100Bpm {
-        MaterialAt100Bpm()
+    static double materialTempo;
+    struct MaterialTempo {
+        MaterialTempo()
         {
-            GetAudioEngineServices().GetSampleTempo = [](ProjektInfo*) { return 100.0; };
+            GetAudioEngineServices().GetSampleTempo = [](ProjektInfo*) { return materialTempo; };
         }
-        ~MaterialAt100Bpm() { GetAudioEngineServices().GetSampleTempo = nullptr; }
+        ~MaterialTempo() { GetAudioEngineServices().GetSampleTempo = nullptr; }
     } tempo;
+    materialTempo = 100.0;
     const std::string wav = Tone("loop.wav", 44100, 1, 0.1);
     for (const int32_t unit : {6, 3}) {
         SCOPED_TRACE(unit);
@@ -89,6 +173,15 @@ TEST_F(AddFileTest, TheFirstMaterialWithATempoKeepsTheBarItWasDroppedAt)
         EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{0, first, first + 4410, 0, 4410}, {1, 88200, 92610, 0, 4410}}));
         EXPECT_EQ(b.vip->pi_BPM, 100.0);
     }
+    // A tempo outside 2..480 is no tempo to take.
+    materialTempo = 600.0;
+    ArrangementBuilder b(2);
+    b.vip->pi_Periods = 44100;
+    b.vip->pi_BPM = 120.0;
+    b.vip->pi_SnapMode = 0;
+    ASSERT_NE(Add(wav, 0, 0, b.vip), nullptr);
+    EXPECT_EQ(b.vip->pi_BPM, 120.0);
+    EXPECT_EQ(b.vip->pi_SnapMode, 0);
 }
 
 // A 3D series dropped where no pair of objects meets is refused with a

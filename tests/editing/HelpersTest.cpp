@@ -14,6 +14,8 @@
 #include "platform/user/Styles.h"
 #include "listeners/MixerServices.h"
 
+#include "model/TitleServices.h"
+
 namespace editing {
 namespace {
 
@@ -111,6 +113,20 @@ TEST_F(HelpersTest, TextsAreShortenedWithDotsAtEitherEnd)
     EXPECT_LE(fitted.cx, one.cx * 8);
     EXPECT_GT(end.size(), 4u);
     EXPECT_EQ(fits, "WW");
+    // Three dots in place of the last three characters may be all it takes.
+    SIZE dotted{};
+    GetTextExtentPoint32(dc, "WWW...", 6, &dotted);
+    std::string almost = "WWWWWW";
+    FitTextWithEllipsis(dc, almost, dotted.cx, false);
+    EXPECT_EQ(almost, "WWW...");
+    // Dots overwrite only the characters behind the first one, so a short
+    // text that fits nowhere keeps its first (or last) character.
+    for (const bool atStart : {false, true})
+        for (const char* text : {"W", "WW", "WWW"}) {
+            std::string shortened = text;
+            FitTextWithEllipsis(dc, shortened, 0, atStart);
+            EXPECT_EQ(shortened, "W") << text << " " << atStart;
+        }
     DeleteDC(dc);
 }
 
@@ -140,6 +156,11 @@ TEST_F(HelpersTest, AnHdVideoIntoASmallerMovieOffersTheAdaptation)
     video->pi_Res[0] = 1920;
     video->pi_Res[1] = 1080;
     video->pi_AspectRatio = ASPECT_16_9;
+    // While the floating time-code window shows, nothing is offered.
+    GetTitleServices().IsTimeCodeWindowVisible = [] { return true; };
+    EXPECT_FALSE(AdjustMovieFormatToVideo(movie.vip, video, true, true));
+    GetTitleServices().IsTimeCodeWindowVisible = nullptr;
+    EXPECT_EQ(movie.vip->pi_Res[0], 720);
     sink.QueueAnswer(0); // "Non adatta"
     EXPECT_FALSE(AdjustMovieFormatToVideo(movie.vip, video, false, true));
     ASSERT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);

@@ -5,6 +5,7 @@
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
 #include "listeners/ExportServices.h"
+#include "listeners/VideoServices.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,38 @@ TEST_F(EffectQueriesTest, ASuppressedLevelInUseIsSeenAsSuch)
     EXPECT_TRUE(HasSuppressedLevelInUse(object, track, 1500, 0, SFX_HONOUR_SUPPRESSION));
     EXPECT_FALSE(HasLevelChange(object, track, 1500, 0, SFX_HONOUR_SUPPRESSION));
     EXPECT_TRUE(HasLevelChange(object, track, 1500, 0, 0));
+}
+
+// Source processing that a renderer skips: the flagged processing, the
+// red-eye filter of the set, and JPEG-2000 decoding where the engine would
+// decode the picture; all only when suppression is honoured.
+TEST_F(EffectQueriesTest, SuppressedSourceProcessing)
+{
+    const CEffFlags redEye = CEffFlags::FromFlagNumber(FX_RED_EYE_FILTER);
+    EXPECT_FALSE(IsSourceProcessingSuppressed(object, redEye, FADE_QUERY_SOURCE_PROCESSING, SFX_HONOUR_SUPPRESSION));
+    object->ple_FXSuppressedMask = SFX_SUPPRESS_SOURCE_PROCESSING;
+    EXPECT_TRUE(
+        IsSourceProcessingSuppressed(object, EMPTY_EFFECT_SET, FADE_QUERY_SOURCE_PROCESSING, SFX_HONOUR_SUPPRESSION));
+    EXPECT_FALSE(IsSourceProcessingSuppressed(object, EMPTY_EFFECT_SET, 0, SFX_HONOUR_SUPPRESSION));
+    EXPECT_FALSE(IsSourceProcessingSuppressed(object, EMPTY_EFFECT_SET, FADE_QUERY_SOURCE_PROCESSING, 0));
+    object->ple_FXSuppressedMask = 0;
+    object->ple_FXSuppressed = redEye;
+    EXPECT_TRUE(IsSourceProcessingSuppressed(object, redEye, 0, SFX_HONOUR_SUPPRESSION));
+    EXPECT_FALSE(IsSourceProcessingSuppressed(object, EMPTY_EFFECT_SET, 0, SFX_HONOUR_SUPPRESSION));
+    object->ple_FXSuppressed = EMPTY_EFFECT_SET;
+    object->ple_FXSuppressedMask = SFX_SUPPRESS_JPEG2000;
+    EXPECT_FALSE(IsSourceProcessingSuppressed(object, EMPTY_EFFECT_SET, 0, SFX_HONOUR_SUPPRESSION));
+    static uint32_t askedWith = 1;
+    GetVideoServices().IsJpxDecodingAvailable = [](const PlayListEntry*, uint32_t options) {
+        askedWith = options;
+        return true;
+    };
+    EXPECT_TRUE(IsSourceProcessingSuppressed(object, EMPTY_EFFECT_SET, 0, SFX_HONOUR_SUPPRESSION));
+    EXPECT_EQ(askedWith, 0u);
+    EXPECT_FALSE(IsSourceProcessingSuppressed(object, EMPTY_EFFECT_SET, 0, 0));
+    object->ple_FXSuppressedMask = 0;
+    EXPECT_FALSE(IsSourceProcessingSuppressed(object, EMPTY_EFFECT_SET, 0, SFX_HONOUR_SUPPRESSION));
+    GetVideoServices().IsJpxDecodingAvailable = nullptr;
 }
 
 TEST_F(EffectQueriesTest, TheAntiFlickerFilterRemainsOnlyWhileExporting)
