@@ -16,6 +16,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 
 namespace zqdba {
@@ -54,8 +55,12 @@ CDBAccessMap& GetDBAccessMap()
 
 CDBAccessMap::~CDBAccessMap()
 {
-    for (size_t left = m_map.size(); left > 0; --left)
-        DBTrace(1, "CDBAccessMap::~CDBAccessMap() Thread with ID not called ZQDBLogout! Crashes may occur");
+    for (const auto& [thread, access] : m_map) {
+        std::ostringstream id;
+        id << thread;
+        DBTrace(1, "CDBAccessMap::~CDBAccessMap() Thread with ID " + id.str() +
+                       " not called ZQDBLogout! Crashes may occur");
+    }
     m_map.clear();
     if (m_aliveLock >= 0)
         close(m_aliveLock);

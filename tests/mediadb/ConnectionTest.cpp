@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <map>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -91,6 +92,26 @@ TEST_F(MediaDbConnection, ARefusedLoginGetsANewPasswordAndNoPasswordIsTraced)
         EXPECT_EQ(traced.find(secret), std::string::npos) << "a password in the trace";
     using std::filesystem::perms;
     EXPECT_EQ(std::filesystem::status(trace).permissions() & perms::all, perms::owner_read | perms::owner_write);
+}
+
+TEST_F(MediaDbConnection, AMapThatEndsWithConnectionsLeftNamesTheirThreads)
+{
+    std::string trace = (gInstance->Root() / "trace.log").string();
+    ASSERT_EQ(zqdba::Login(5, trace.c_str(), 1), 0);
+    zqdba::Logout();
+    std::ostringstream mine, other;
+    {
+        zqdba::CDBAccessMap map;
+        ASSERT_TRUE(map.GetForThread());
+        std::thread([&] {
+            ASSERT_TRUE(map.GetForThread());
+            other << std::this_thread::get_id();
+        }).join();
+        mine << std::this_thread::get_id();
+    }
+    std::string traced = tev::test::ReadFileText(trace);
+    for (const std::string& id : {mine.str(), other.str()})
+        EXPECT_NE(traced.find("Thread with ID " + id + " not called ZQDBLogout!"), std::string::npos) << id;
 }
 
 TEST_F(MediaDbConnection, TheServiceManagerAddsAUserOnceAndChangesItsPassword)
