@@ -6,6 +6,7 @@
 #include "mediadb/DBTrace.h"
 #include "platform/ibpp/ServerInstance.h"
 #include "platform/shell/Shell.h"
+#include "platform/win32/Environment.h"
 #include "platform/win32/Sync.h"
 
 #include <fcntl.h>
@@ -158,6 +159,9 @@ int32_t CDBAccessMap::GetDBFolder(std::string& folder, const std::string& userNa
     HKEY root = userDependent ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
     folder = ReadConfigString("DBLocation", root);
     if (!folder.empty()) {
+        char expanded[MAX_PATH] = {};
+        ExpandEnvironmentStrings(folder.c_str(), expanded, sizeof expanded);
+        folder = expanded;
         DBTrace(3, "CDBAccessMap::VerifyDBFolder got file: " + folder + " from registry");
         std::error_code error;
         if (fs::is_directory(folder, error))

@@ -331,12 +331,12 @@ TEST_F(MediaDbConnection, ACollationOfAnotherCodePageFailsEveryCall)
     EXPECT_EQ(map.GetCollation_intern(1), " COLLATE UCS_BASIC ");
 }
 
-TEST_F(MediaDbConnection, DBLocationNamesTheFolderWithOrWithoutFinalSeparator)
+TEST_F(MediaDbConnection, DBLocationNamesTheFolderWithOrWithoutFinalSeparatorAndExpandsVariables)
 {
-    for (std::string suffix : {"", "/"}) {
-        std::filesystem::path folder = gInstance->Root() / "media" / "db";
-        std::filesystem::create_directories(folder);
-        std::string value = folder.string() + suffix;
+    std::filesystem::path folder = gInstance->Root() / "media" / "db";
+    std::filesystem::create_directories(folder);
+    ::setenv("TEV_TEST_MEDIA", (gInstance->Root() / "media").c_str(), 1);
+    for (std::string value : {folder.string(), folder.string() + "/", std::string("%TEV_TEST_MEDIA%/db")}) {
         zqdba::RegSetValueDB("DBLocation", REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1),
                              HKEY_LOCAL_MACHINE);
         zqdba::CDBAccessMap map;
