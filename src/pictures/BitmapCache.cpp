@@ -2,6 +2,7 @@
 
 #include "core/PathNames.h"
 #include "pictures/DibToolkit.h"
+#include "pictures/VideoTitleServices.h"
 
 #include <cstring>
 #include <map>
@@ -13,6 +14,9 @@ namespace {
 struct CacheSlot {
     std::shared_ptr<CachedPicture> picture;
     uint32_t flags = 0;
+    // The request a title's picture was rendered for.
+    SIZE output{0, 0};
+    double aspect = 0;
 };
 
 struct Cache {
@@ -72,6 +76,10 @@ std::shared_ptr<CachedPicture> Load(const ProjektInfo* source, uint32_t addFlags
 
 CachedPicture::~CachedPicture()
 {
+    if (rendered) {
+        rendered->Release();
+        return;
+    }
     FreeDib(decoded.picture);
     FreeDib(decoded.alpha);
 }
@@ -97,6 +105,41 @@ bool IsInBitmapCache(const BitmapCacheKey& key)
 }
 
 std::shared_ptr<CachedPicture> GetObjectBitmapFromCache(const ProjektInfo* source) { return Load(source, 0); }
+
+std::shared_ptr<CachedPicture> GetTitleBitmapFromCache(PlayListEntry* title, SIZE output, double aspect)
+{
+    const ProjektInfo* source = title ? title->ple_PI : nullptr;
+    if (!source)
+        return nullptr;
+    // A still picture without a title record shows its file.
+    if (!title->ple_pTitleData)
+        return Load(source, 0);
+    // A still picture without a title record shows its file.
+    if (!title->ple_pTitleData)
+        return Load(source, 0);
+    Cache& cache = TheCache();
+    const std::string key = KeyOf(source);
+    {
+        std::lock_guard<std::mutex> guard(cache.lock);
+        auto it = cache.slots.find(key);
+        if (it != cache.slots.end() && it->second.picture && it->second.output.cx == output.cx &&
+            it->second.output.cy == output.cy && it->second.aspect == aspect)
+            return it->second.picture;
+    }
+    IZQVideoFrame* frame = GetVideoTitleServices().CreateTitleFrame(title, output, aspect);
+    if (!frame)
+        return nullptr;
+    auto picture = std::make_shared<CachedPicture>();
+    picture->rendered = frame;
+    picture->decoded.picture = frame->GetFormat();
+    picture->decoded.alpha = frame->GetAlphaFormat();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    CacheSlot& slot = cache.slots[key];
+    slot.picture = picture;
+    slot.output = output;
+    slot.aspect = aspect;
+    return picture;
+}
 
 bool PreloadPicture(const ProjektInfo* source) { return Load(source, BITMAP_CACHE_PRELOADED) != nullptr; }
 

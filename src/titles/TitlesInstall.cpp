@@ -1,6 +1,8 @@
 #include "titles/TitlesInstall.h"
 
 #include "model/TitleServices.h"
+#include "pictures/VideoTitleServices.h"
+#include "titles/TitleRender.h"
 #include "titles/TitleText.h"
 
 namespace {
@@ -9,10 +11,15 @@ void RescaleOldTitleFonts(PlayListEntry* title, ProjektInfo*) { ScaleTitleFontsF
 
 } // namespace
 
-void InstallTitleServices() { GetTitleServices().RescaleOldTitleFonts = &RescaleOldTitleFonts; }
+void InstallTitleServices()
+{
+    GetTitleServices().RescaleOldTitleFonts = &RescaleOldTitleFonts;
+    GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
+}
 
 void RemoveTitleServices()
 {
     GetTitleServices().RescaleOldTitleFonts = nullptr;
+    GetVideoTitleServices().CreateTitleFrame = nullptr;
     DestroyTitleRichEdit();
 }

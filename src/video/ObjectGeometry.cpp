@@ -69,9 +69,23 @@ double OffsetAt(PlayListEntry* object, int32_t position, int32_t id, bool* anima
 
 const ProjektInfo* SourceOf(const PlayListEntry* object) { return object ? object->ple_PI : nullptr; }
 
-SIZE StillPictureSize(const PlayListEntry* object)
+// A title's size is that of its last rendered frame; before any, of its
+// frame at its arrangement's output.
+std::shared_ptr<CachedPicture> TitlePicture(PlayListEntry* title)
 {
-    const std::shared_ptr<CachedPicture> picture = GetObjectBitmapFromCache(object->ple_PI);
+    std::shared_ptr<CachedPicture> picture = GetObjectBitmapFromCache(title->ple_PI);
+    const ProjektInfo* arrangement = picture ? nullptr : FindVIPOfObject(title);
+    if (arrangement)
+        picture = GetTitleBitmapFromCache(title, SIZE{arrangement->pi_Res[0], arrangement->pi_Res[1]},
+                                          GetProjektAspectRatio(arrangement));
+    return picture;
+}
+
+SIZE StillPictureSize(PlayListEntry* object)
+{
+    const std::shared_ptr<CachedPicture> picture = (ObjectMediaFlags(object) & MF_TITLE)
+                                                       ? TitlePicture(object)
+                                                       : GetObjectBitmapFromCache(object->ple_PI);
     if (!picture || !picture->decoded.picture)
         return SIZE{0, 0};
     return SIZE{picture->decoded.picture->biWidth, DibHeight(picture->decoded.picture)};

@@ -113,6 +113,9 @@ void CVideoListEntry::PreparePlacement()
     const VideoFrameInfo& request = EngineRequest();
     const SIZE requested{request.width, request.height};
     const double aspect = request.GetAspectRatio();
+    // A title is placed by the size of its frame for this request.
+    if (ObjectMediaFlags(object) & MF_TITLE)
+        (void)GetTitleBitmapFromCache(object, requested, aspect);
     uint32_t change = 0;
     destRect = GetObjectDestQuad(object, EngineProject(), EnginePosition(), requested, aspect, 0, 1, &change);
     geometryFlags |= change & CHANGE_MASK;
@@ -817,7 +820,11 @@ IZQVideoFrame* CVideoListEntry::GetPictureFrame()
 {
     if (!object->ple_PI)
         return nullptr;
-    std::shared_ptr<CachedPicture> picture = GetObjectBitmapFromCache(object->ple_PI);
+    const VideoFrameInfo& request = EngineRequest();
+    std::shared_ptr<CachedPicture> picture = (ObjectMediaFlags(object) & MF_TITLE)
+                                                 ? GetTitleBitmapFromCache(object, SIZE{request.width, request.height},
+                                                                           request.GetAspectRatio())
+                                                 : GetObjectBitmapFromCache(object->ple_PI);
     if (!picture || !picture->decoded.picture)
         return nullptr;
     // The cached picture is shared: the frame wraps it read-only.

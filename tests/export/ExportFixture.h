@@ -124,4 +124,11 @@ protected:
         p.ep_ullFlags = JOB_CONFIGURED | JOB_SILENT;
         return p;
     }
+    // Runs that job through the export front end.
+    static HRESULT ExportWith(ProjektInfo* project, IZQVideoExport* module, const std::string& path)
+    {
+        ExportParams p = Job(project, module, path);
+        CExport front;
+        return front.Export(&p);
+    }
 };

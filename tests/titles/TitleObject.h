@@ -1,9 +1,18 @@
 // A title object of the titles' tests: an object whose sample's media is a
-// title, with a fresh title record.
+// title, with a fresh title record; its text in the rich edit's own form;
+// and a rendered frame released at the end of its scope.
 #pragma once
 
 #include "model/ObjectExtras.h"
 #include "model/records/ModelRecords.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/VideoFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
 
 struct TitleObject {
     SampleInfo sample{};
@@ -20,3 +29,44 @@ struct TitleObject {
     TitleObject& operator=(const TitleObject&) = delete;
     TitleData* Record() const { return GetTitleData(&object); }
 };
+
+// The rich form of one centred paragraph in DejaVu Sans: `pixels` high in
+// the reference box, in `colour`.
+inline std::string RichText(const std::string& text, int pixels, COLORREF colour)
+{
+    std::ostringstream out;
+    out << "TEVRICH 1\nF 0 0 0 0 0 " << pixels * 15 << ' ' << colour << " DejaVu Sans\nP 3\nR 0 " << text.size() << '\n'
+        << text << '\n';
+    return out.str();
+}
+
+inline void SetText(PlayListEntry* title, const std::string& text, int pixels = 30, COLORREF colour = 0x0000FF)
+{
+    const std::string rich = RichText(text, pixels, colour);
+    ASSERT_TRUE(SetTitleText(title, rich.data(), static_cast<int32_t>(rich.size())));
+}
+
+struct Rendered {
+    IZQVideoFrame* frame;
+    explicit Rendered(IZQVideoFrame* f) : frame(f) {}
+    ~Rendered()
+    {
+        if (frame)
+            frame->Release();
+    }
+    Rendered(const Rendered&) = delete;
+    Rendered& operator=(const Rendered&) = delete;
+    int32_t Width() const { return frame->GetFormat()->biWidth; }
+    int32_t Height() const { return DibHeight(frame->GetFormat()); }
+};
+
+// The "key=value" lines of a checking script's output.
+inline std::map<std::string, int> KeyValues(const std::string& output)
+{
+    std::map<std::string, int> fields;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto eq = line.find('='); eq != std::string::npos)
+            fields[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
+    return fields;
+}

@@ -23,36 +23,6 @@ namespace {
 
 using tev::test::RunPythonScript;
 
-// The rich form of one centred paragraph in DejaVu Sans: `pixels` high in
-// the reference box, in `colour`.
-std::string RichText(const std::string& text, int pixels, COLORREF colour)
-{
-    std::ostringstream out;
-    out << "TEVRICH 1\nF 0 0 0 0 0 " << pixels * 15 << ' ' << colour << " DejaVu Sans\nP 3\nR 0 " << text.size() << '\n'
-        << text << '\n';
-    return out.str();
-}
-
-void SetText(TitleObject& title, const std::string& text, int pixels = 30, COLORREF colour = 0x0000FF)
-{
-    const std::string rich = RichText(text, pixels, colour);
-    ASSERT_TRUE(SetTitleText(&title.object, rich.data(), static_cast<int32_t>(rich.size())));
-}
-
-struct Rendered {
-    IZQVideoFrame* frame;
-    explicit Rendered(IZQVideoFrame* f) : frame(f) {}
-    ~Rendered()
-    {
-        if (frame)
-            frame->Release();
-    }
-    Rendered(const Rendered&) = delete;
-    Rendered& operator=(const Rendered&) = delete;
-    int32_t Width() const { return frame->GetFormat()->biWidth; }
-    int32_t Height() const { return DibHeight(frame->GetFormat()); }
-};
-
 // The pixels of both planes, row padding left out.
 bool SamePixels(const Rendered& a, const Rendered& b)
 {
@@ -76,15 +46,10 @@ protected:
         const std::string path = (temp.Path() / "title.png").string();
         EXPECT_TRUE(WritePngFile(path, r.frame->GetFormat(), r.frame->GetBits(), r.frame->GetAlphaFormat(),
                                  r.frame->GetAlphaBits()));
-        std::map<std::string, int> fields;
-        std::istringstream lines(RunPythonScript("titles/titlecheck.py",
-                                                 {path, std::to_string(GetRValue(colour)),
-                                                  std::to_string(GetGValue(colour)), std::to_string(GetBValue(colour))})
-                                     .output);
-        for (std::string line; std::getline(lines, line);)
-            if (const auto eq = line.find('='); eq != std::string::npos)
-                fields[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
-        return fields;
+        return KeyValues(RunPythonScript("titles/titlecheck.py",
+                                         {path, std::to_string(GetRValue(colour)), std::to_string(GetGValue(colour)),
+                                          std::to_string(GetBValue(colour))})
+                             .output);
     }
     tev::test::TempDir temp;
 };
@@ -94,7 +59,7 @@ TEST_F(TitleRenderTest, LettersAreOpaqueInsideAndKeepTheirColourOnEitherBackgrou
     for (uint32_t pictureFlags : {0u, 0x2000u}) {
         TitleObject title;
         title.object.ple_PictureFlags = pictureFlags;
-        SetText(title, "Hello World", 30, 0x2080FF);
+        SetText(&title.object, "Hello World", 30, 0x2080FF);
         Rendered r(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 4.0 / 3));
         ASSERT_NE(r.frame, nullptr);
         auto f = Check(r, 0x2080FF);
@@ -108,7 +73,7 @@ TEST_F(TitleRenderTest, LettersAreOpaqueInsideAndKeepTheirColourOnEitherBackgrou
 TEST_F(TitleRenderTest, TheTextHeightFollowsTheOutputHeightAndTwoRendersAreTheSame)
 {
     TitleObject title;
-    SetText(title, "Hg", 36);
+    SetText(&title.object, "Hg", 36);
     TitleData* t = title.Record();
     t->td_Flags = 0x100 | 0x200 | 0x400;
     t->td_ShadowOffsetX = t->td_ShadowOffsetY = 4;
@@ -130,7 +95,7 @@ TEST_F(TitleRenderTest, TheTextHeightFollowsTheOutputHeightAndTwoRendersAreTheSa
 TEST_F(TitleRenderTest, NonSquarePixelsNarrowTheTextOntoTheOutputGrid)
 {
     TitleObject title;
-    SetText(title, "Wide");
+    SetText(&title.object, "Wide");
     Rendered square(CreateBitmapFromRTF(&title.object, SIZE{768, 576}, 4.0 / 3));
     Rendered pal(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 4.0 / 3));
     ASSERT_TRUE(square.frame && pal.frame);
@@ -141,7 +106,7 @@ TEST_F(TitleRenderTest, NonSquarePixelsNarrowTheTextOntoTheOutputGrid)
 TEST_F(TitleRenderTest, AStillTitleWrapsInsideTheFrameAndATickerDoesNot)
 {
     TitleObject title;
-    SetText(title, "a ticker of many words that runs far beyond the width of any frame");
+    SetText(&title.object, "a ticker of many words that runs far beyond the width of any frame");
     Rendered still(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 4.0 / 3));
     title.object.ple_TitleMotion = 0x10;
     Rendered ticker(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 4.0 / 3));
@@ -154,12 +119,12 @@ TEST_F(TitleRenderTest, AStillTitleWrapsInsideTheFrameAndATickerDoesNot)
 TEST_F(TitleRenderTest, WhatCannotBeRenderedGivesNoFrame)
 {
     TitleObject title;
-    SetText(title, "x");
+    SetText(&title.object, "x");
     EXPECT_EQ(CreateBitmapFromRTF(nullptr, SIZE{720, 576}, 1.0), nullptr);
     EXPECT_EQ(CreateBitmapFromRTF(&title.object, SIZE{0, 0}, 1.0), nullptr);
     EXPECT_EQ(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 0.05), nullptr);
     EXPECT_EQ(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 12.0), nullptr);
-    SetText(title, " \n\t\n ");
+    SetText(&title.object, " \n\t\n ");
     EXPECT_EQ(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 1.0), nullptr) << "only blank lines";
     FreeTitleData(&title.object);
     EXPECT_EQ(CreateBitmapFromRTF(&title.object, SIZE{720, 576}, 1.0), nullptr);
