@@ -394,8 +394,23 @@ private:
         if (!updated || length == 0)
             return;
         std::lock_guard guard(events->m_answer);
-        std::copy_n(updated, std::min<size_t>(length, events->m_result.size()), events->m_result.begin());
+        // A queue cancelled by a change of the names may still answer; its
+        // block is not the one watched now.
+        if (!SameNames(updated, length, events->m_result))
+            return;
+        std::copy_n(updated, length, events->m_result.begin());
         events->m_fired = true;
+    }
+
+    // The answer holds the block's names in its order, each with its count.
+    static bool SameNames(const ISC_UCHAR* answer, size_t length, const std::vector<unsigned char>& block)
+    {
+        if (length != block.size())
+            return false;
+        for (size_t at = 1; at < length; at += 1 + block[at] + 4)
+            if (!std::equal(block.begin() + long(at), block.begin() + long(at + 1 + block[at]), answer + at))
+                return false;
+        return true;
     }
 
     Database m_database;
