@@ -102,16 +102,16 @@ void Take(OutputFifo& fifo, const Sample* ring, Sample* target, int32_t count)
     }
 }
 
-// The resampler of the stage's quality into its output buffer; samples made
-// and the filter delay to drop, or -1 when the quality makes nothing.
+bool IsLinear(int32_t quality) { return quality == ResamplerStage::kLinear || quality == ResamplerStage::kLinearFine; }
+
+// The resampler of the stage's quality into its output buffer; samples made,
+// or -1 when the quality makes nothing.
 template <typename Sample>
 int32_t RunResampler(ResamplerStage& stage, const Sample* in, int32_t frames, int channels, double factor,
-                     Sample* produced, int32_t& skip)
+                     Sample* produced)
 {
-    if (stage.quality == ResamplerStage::kLinear || stage.quality == ResamplerStage::kLinearFine) {
-        skip = 0;
+    if (IsLinear(stage.quality))
         return LinearResample(in, frames, produced, channels, factor, stage.linear) * channels;
-    }
     if (stage.quality != ResamplerStage::kPolyphase)
         return -1;
     PolyphaseBlock block;
@@ -125,36 +125,56 @@ int32_t RunResampler(ResamplerStage& stage, const Sample* in, int32_t frames, in
         block.outFloat = produced;
     }
     PolyphaseKernel(stage.coefficients, stage.polyphase, block);
-    if (channels == 1)
-        --skip;
     return stage.coefficients.outputCount * channels;
 }
 
+// The input frames whose output fits the stage's output buffer.
+int32_t ChunkFrames(int32_t outputSamples, int channels, double factor)
+{
+    return std::max(1, static_cast<int32_t>((outputSamples / channels - 4) / factor));
+}
+
 template <typename Sample>
-int32_t ResampleInto(ResamplerStage& stage, const Sample* in, Sample* out, Sample* produced, Sample* fifoRing,
-                     const StageBlock& block, double factor)
+int32_t ResampleInto(ResamplerStage& stage, const Sample* in, Sample* out, AccountedArray<Sample>& produced,
+                     Sample* fifoRing, const StageBlock& block, double factor)
 {
     const PolyphaseCoefficients& c = stage.coefficients;
+    const int channels = block.channels;
+    // The filter delay (one frame less in mono); the linear resampler has none.
     int32_t skip = std::fabs(static_cast<double>(c.downFactor)) > 1e-6
                        ? static_cast<int32_t>(static_cast<double>(c.upFactor) / c.downFactor * c.taps * 0.5)
                        : 0;
-    int32_t samples = block.inFrames * block.channels;
-    const Sample* result = in;
+    if (IsLinear(stage.quality))
+        skip = 0;
+    else if (channels == 1)
+        --skip;
+    int32_t made = 0;
     if (factor != 1.0 && factor != 0) {
-        samples = RunResampler(stage, in, block.inFrames, block.channels, factor, produced, skip);
-        if (samples < 0)
-            return 0;
-        result = produced;
+        // In pieces, so that a block larger than the design's never runs
+        // past the output buffer; the kernels carry their state across.
+        int32_t toDrop = -1;
+        const int32_t chunk = ChunkFrames(produced.Count(), channels, factor);
+        for (int32_t at = 0; at < block.inFrames; at += chunk) {
+            const int32_t frames = std::min(chunk, block.inFrames - at);
+            int32_t samples = RunResampler(stage, in + static_cast<ptrdiff_t>(at) * channels, frames, channels, factor,
+                                           produced.Data());
+            if (samples < 0)
+                return 0;
+            if (toDrop < 0)
+                toDrop = stage.coefficients.firstBlock ? std::max(skip, 0) * channels : 0;
+            const int32_t dropped = std::min(toDrop, samples);
+            toDrop -= dropped;
+            samples -= dropped;
+            Append(stage.fifo, fifoRing, produced.Data() + dropped, samples);
+            made += samples;
+        }
+    } else {
+        made = block.inFrames * channels;
+        Append(stage.fifo, fifoRing, in, made);
     }
-    if (stage.coefficients.firstBlock) {
-        const int32_t dropped = std::clamp(skip * block.channels, 0, samples);
-        result += dropped;
-        samples -= dropped;
-        stage.coefficients.firstBlock = 0;
-    }
-    Append(stage.fifo, fifoRing, result, samples);
-    Take(stage.fifo, fifoRing, out, block.outFrames * block.channels);
-    return samples / block.channels;
+    stage.coefficients.firstBlock = 0;
+    Take(stage.fifo, fifoRing, out, block.outFrames * channels);
+    return made / channels;
 }
 
 } // namespace
@@ -169,7 +189,9 @@ void ResetLinearState(ResamplerState& state) { state = ResamplerState{}; }
 
 bool OutputFifo::Alloc(int32_t blockLength, bool sixteenBit)
 {
-    capacity = 2 * blockLength;
+    // Two blocks of stereo frames: a block's output and the filter's delay
+    // must fit beside what the previous block left.
+    capacity = 2 * 2 * blockLength;
     const int32_t samples = capacity + kSlackSamples;
     const bool ok = sixteenBit ? samples16.Alloc(samples, category) : samplesFloat.Alloc(samples, category);
     Reset();
@@ -234,11 +256,10 @@ int32_t ResampleIntoFifo(ResamplerStage& stage, const StageBlock& block, double 
 {
     PolyphaseState& p = stage.polyphase;
     if (block.inFloat && block.outFloat && p.outputFloat && stage.fifo.samplesFloat)
-        return ResampleInto(stage, block.inFloat, block.outFloat, p.outputFloat.Data(), stage.fifo.samplesFloat.Data(),
-                            block, factor);
-    if (block.in16 && block.out16 && p.output16 && stage.fifo.samples16)
-        return ResampleInto(stage, block.in16, block.out16, p.output16.Data(), stage.fifo.samples16.Data(), block,
+        return ResampleInto(stage, block.inFloat, block.outFloat, p.outputFloat, stage.fifo.samplesFloat.Data(), block,
                             factor);
+    if (block.in16 && block.out16 && p.output16 && stage.fifo.samples16)
+        return ResampleInto(stage, block.in16, block.out16, p.output16, stage.fifo.samples16.Data(), block, factor);
     EmitStretchDiagnostic("Resample Buffer fehlt");
     return 0;
 }

@@ -22,8 +22,8 @@ struct ResamplerState {
 void ClearLinearState(ResamplerState& state);
 void ResetLinearState(ResamplerState& state);
 
-// The queue between the resampler and the block: 2 × block length samples
-// of the stream's format.
+// The queue between the resampler and the block: two blocks of stereo
+// frames of the stream's format.
 struct OutputFifo {
     static constexpr int category = 30;
     static constexpr int32_t kSlackSamples = 500;
