@@ -1,6 +1,8 @@
 #include "tempo/GrainSplicing.h"
 
+#include "dsp/TimeStretchKernels.h"
 #include "tempo/ProcessSlots.h"
+#include "tempo/StretchDiagnostics.h"
 
 #include <algorithm>
 
@@ -48,6 +50,28 @@ SpliceGeometry SpliceGeometryFor(double q, double w, int32_t blockInput, int32_t
         g.hop = material - g.fade;
     }
     return g;
+}
+
+int32_t Correlate(float* tail, float* head, int32_t w, double grainResampleFactor, double* similarity)
+{
+    const double scaled = w * grainResampleFactor;
+    int32_t c = 2;
+    while (c < scaled && c < 65536)
+        c *= 2;
+    if (!tail || !head || scaled * 4 < 2 * c) {
+        EmitStretchDiagnostic("Problem Korrelation");
+        return 0;
+    }
+    OverlapSearch search;
+    search.frameA = tail;
+    search.frameB = head;
+    search.n = 2 * c;
+    search.lastBin = c;
+    search.length = w;
+    search.copyLengthA = search.copyLengthB = w;
+    search.scale = grainResampleFactor;
+    search.similarity = similarity;
+    return std::clamp(FindBestOverlap(search), -c, c);
 }
 
 double SnapNearUnitFactor(double factor) { return factor > 0.95 && factor < 1.05 ? 1.0 : factor; }

@@ -20,6 +20,12 @@ struct SpliceGeometry {
 // input frames (used at exactly q = 1), `material` the slot's end − startIn.
 SpliceGeometry SpliceGeometryFor(double q, double w, int32_t blockInput, int32_t material);
 
+// The lag by which the head window (mono, w frames followed by 3 × w zero
+// samples, room for two more) best continues the tail window; both are
+// transformed in place. The windows' similarity (0 for identical material)
+// goes to `similarity`. 0 when the windows are too short for the search.
+int32_t Correlate(float* tail, float* head, int32_t w, double grainResampleFactor, double* similarity);
+
 // Under automation a factor within (0.95, 1.05) is taken as exactly 1.0.
 double SnapNearUnitFactor(double factor);
 

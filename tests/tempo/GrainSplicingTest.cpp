@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "DiagnosticLog.h"
+
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 TEST(GrainSplicing, GeometryFollowsTheStretchFactor)
@@ -59,4 +63,32 @@ TEST(GrainSplicing, SplicesMoveBeforeOnsetsAndBeats)
     EXPECT_EQ(SnapToBeat(beats, x, y), -500);
     EXPECT_EQ(SnapToBeat(std::vector<int32_t>{y + 50}, x, y), 0);
     EXPECT_EQ(SnapToBeat(beats, 0, y), 0);
+}
+
+TEST(GrainSplicing, CorrelationFindsTheLagOfTheBestContinuation)
+{
+    constexpr int32_t w = 900;
+    auto window = [](int32_t from) {
+        std::vector<float> v(4 * w + 2, 0.0f); // w frames and 3 × w zero samples
+        for (int32_t i = 0; i < w; ++i) {
+            const double t = from + i;
+            v[static_cast<size_t>(i)] = static_cast<float>(std::sin(2 * std::numbers::pi * t / 211) +
+                                                           0.5 * std::sin(2 * std::numbers::pi * t / 67));
+        }
+        return v;
+    };
+    for (const int32_t shift : {0, 37, -53}) {
+        std::vector<float> tail = window(5000), head = window(5000 + shift);
+        double similarity = -1;
+        const int32_t lag = Correlate(tail.data(), head.data(), w, 1.0, &similarity);
+        EXPECT_NEAR(lag, shift, 1) << shift;         // positive: the head window starts later
+        EXPECT_NEAR(similarity, 0.0, 0.05) << shift; // the same material
+    }
+    DiagnosticLog log;
+    std::vector<float> tail = window(0), head = window(0);
+    EXPECT_EQ(Correlate(tail.data(), nullptr, w, 1.0, nullptr), 0);
+    EXPECT_TRUE(log.Has("Problem Korrelation"));
+    log.texts.clear();
+    EXPECT_EQ(Correlate(tail.data(), head.data(), 0, 1.0, nullptr), 0);
+    EXPECT_TRUE(log.Has("Problem Korrelation"));
 }
