@@ -19,6 +19,7 @@ TEST(GrainSplicing, GeometryFollowsTheStretchFactor)
         {2.0, 900, 0, 100000, 2700, 900, 900},  // output hop L - w = 1800
         {0.5, 900, 0, 100000, 1800, 1800, 900}, // output hop 900
         {1.0, 900, 512, 100000, 2312, 1412, 900}, {1.25, 1000, 0, 100000, 6000, 4000, 1000},
+        {2.0, 900, 0, 2700, 2700, 900, 900},  // a material of one grain is not short
         {2.0, 900, 0, 2000, 2000, 2000, 0},   // short material: no room for a fade
         {1.5, 900, 0, 2000, 2000, 1100, 900}, // fade min(w, 2000 - 1000)
         {0.8, 900, 0, 3000, 2400, 2100, 900}, // L = M - (M - Mq), fade min(w, M - 2(M - Mq))

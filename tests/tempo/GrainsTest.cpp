@@ -143,6 +143,15 @@ TEST_F(GrainsTest, FadesAreShortenedAndClampedToTheGrain)
     EXPECT_EQ(BuildGrain(source, Request(2000000, 0, 100, 0), slot), GrainBuilt::Skipped);
     EXPECT_TRUE(log.Has("Problem Grainlänge"));
     EXPECT_EQ(table.InUse(), 2);
+    EXPECT_FALSE(log.Has("PS Faktor Null"));
+
+    // An empty grain is made and a negative one refused; a zero factor is reported.
+    EXPECT_EQ(BuildGrain(source, Request(0, 0, 0, 0), slot), GrainBuilt::Made);
+    EXPECT_EQ(BuildGrain(source, Request(0, 0, -1, 0), slot), GrainBuilt::OutOfMemory);
+    GrainRequest zero = Request(0, 0, 100, 0);
+    zero.grainResampleFactor = 0;
+    EXPECT_EQ(BuildGrain(source, zero, slot), GrainBuilt::Made);
+    EXPECT_TRUE(log.Has("PS Faktor Null"));
 }
 
 TEST_F(GrainsTest, ComplementaryFadesOverlapToTheUnfadedLevel)
