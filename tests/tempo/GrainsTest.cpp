@@ -121,6 +121,11 @@ TEST_F(GrainsTest, BuildingAGrainReadsFadesAndPlacesIt)
     EXPECT_FLOAT_EQ(grain.SamplesFloat()[2 * 150], 0.5f);
     EXPECT_EQ(table.InUse(), 1);
     EXPECT_EQ(source.grainsMade, 1);
+    GrainRequest fadeInOnly = Request(0, 0, 1000, 300);
+    fadeInOnly.fadeOut = 0;
+    ASSERT_EQ(BuildGrain(source, fadeInOnly, slot), GrainBuilt::Made);
+    EXPECT_FLOAT_EQ(table[1].SamplesFloat()[2 * 150], 0.5f);
+    EXPECT_FLOAT_EQ(table[1].SamplesFloat()[2 * 999], 1.0f);
 }
 
 TEST_F(GrainsTest, FadesAreShortenedAndClampedToTheGrain)

@@ -102,6 +102,8 @@ TEST_F(InputRingTest, AReadBeforeTheOldestFrameStartsThere)
     Make(1000);
     Read(0, 900);
     Read(900, 500); // now holds [400, 1400)
+    EXPECT_EQ(Read(400, 1)[0], 400.0f);
+    EXPECT_TRUE(log.texts.empty());
     const std::vector<float> out = Read(100, 10);
     EXPECT_TRUE(log.Has("Ringbuffermaterial zu wenig am Anfang"));
     EXPECT_EQ(out[0], 400.0f);

@@ -50,6 +50,10 @@ TEST(StretchEngine, ModesSetTheirFactors)
 {
     StretchEngine engine(1024, 1);
     EngineSettings settings;
+    settings.defaultGrainLength = 700;
+    engine.ApplySettingsMode(settings);
+    EXPECT_EQ(settings.defaultGrainLength, 1000);
+    EXPECT_EQ(engine.slots[39].grainLength, 1000); // the template reached every slot
     engine.resampleFactor = 0.5;
     engine.grainMode = StretchEngine::kBeatSlicing;
     engine.SelectGrainLengths(settings, 1.5);
