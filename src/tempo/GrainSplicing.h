@@ -1,0 +1,36 @@
+// Grain splicing: for a stretch factor q (output length / input length)
+// every grain is read L frames long, the next one read H frames further on
+// and written L - w frames further on, w being the crossfaded overlap.
+// Splices move before nearby onsets and beats so that transients are not
+// smeared.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+struct ProcessSlot;
+
+struct SpliceGeometry {
+    int32_t length = 0; // L: frames read per grain
+    int32_t hop = 0;    // H: input advance per grain
+    int32_t fade = 0;   // the fade-out of a material shorter than one grain; w otherwise
+};
+
+// L and H for the factor q and the overlap w; `blockInput` is the block's
+// input frames (used at exactly q = 1), `material` the slot's end − startIn.
+SpliceGeometry SpliceGeometryFor(double q, double w, int32_t blockInput, int32_t material);
+
+// The lag by which the head window (mono, w frames followed by 3 × w zero
+// samples, room for two more) best continues the tail window; both are
+// transformed in place. The windows' similarity (0 for identical material)
+// goes to `similarity`. 0 when the windows are too short for the search.
+int32_t Correlate(float* tail, float* head, int32_t w, double grainResampleFactor, double* similarity);
+
+// Under automation a factor within (0.95, 1.05) is taken as exactly 1.0.
+double SnapNearUnitFactor(double factor);
+
+// The offset (0 or negative) that moves a splice in [x, y) before the first
+// onset of the window: measured from 250 frames after y, at most −3000.
+int32_t SnapToOnset(std::span<const int32_t> onsets, int32_t x, int32_t y, ProcessSlot& slot);
+// The same before the first marker beat of the window, from 100 frames after y.
+int32_t SnapToBeat(std::span<const int32_t> beats, int32_t x, int32_t y);

@@ -1,0 +1,78 @@
+// One time-stretch and pitch-shift process. The grain engine stretches the
+// input in time by the stretch factor, and the resampler stage then changes
+// the playing speed by the resample factor, which shifts the pitch: s
+// semitones at tempo t are a stretch by (1/t) / SemitoneRatio(s) followed
+// by resampling by SemitoneRatio(s).
+#pragma once
+
+#include "tempo/ProcessSlots.h"
+#include "tempo/ResamplerStage.h"
+#include "tempo/StreamMarkers.h"
+
+#include <cstdint>
+
+// What the caller hands the engine.
+struct EngineSettings {
+    float pitch = 0;          // semitones
+    int32_t settingsMode = 1; // 1: the real-time call
+    int32_t smooth = 0;
+    double inverseTempo = 1.0;
+    int32_t quality = ResamplerStage::kPolyphase;
+    int32_t secondQuality = ResamplerStage::kPolyphase;
+    int32_t defaultGrainLength = 1000;
+    uint32_t algorithmFlags = 0;
+    int32_t sampleRate = 44100;
+};
+
+class StretchEngine {
+public:
+    static constexpr int32_t kTaps = 64;
+
+    // The host's mix-buffer length times the multiplier makes a block.
+    StretchEngine(int32_t mixBufferLength, int32_t blockMultiplier);
+
+    void ApplySettingsMode(EngineSettings& settings);
+    // The stretch and resample factors of the mode and the grain lengths of the stretch.
+    void SelectGrainLengths(EngineSettings& settings, double inverseTempo);
+    [[nodiscard]] bool AllocBuffers(bool sixteenBit);
+
+    // Before the grain engine synthesizes a block of `frames` output frames:
+    // sets the resampler up for the factor and gives the frames to synthesize.
+    int32_t BeginBlock(int32_t frames, bool sixteenBit);
+    // After it: resamples the synthesized frames into the FIFO, reads
+    // `frames` frames from it into the output and adapts the next request.
+    int32_t FinishBlock(const StageBlock& block);
+    // The synthesis request adapted to the FIFO's fill: a little above
+    // twice the resampler's latency.
+    static int32_t AdaptCorrection(int32_t correction, int64_t fill, int32_t latencyTerm);
+
+    // Modes of the grain engine.
+    enum GrainMode : int32_t { kBeatSlicing = 0, kGrainSplicing = 1, kPhaseVocoder = 2, kMultiVoice = 3, kMixed = 4 };
+
+    int32_t grainMode = kGrainSplicing;
+    int32_t resampleOnly = 0;
+    int32_t longTransitions = 0;
+    int32_t automation = 0;
+    int32_t bypassWhenNeutral = 1;
+    float modeFactor = 5.0f;
+    double resampleFactor = 1.0;
+    double previousResampleFactor = 1.0;
+    int32_t previousQuality = -1;
+    double formantFactor = 1.0;
+    double stretchFactor = 1.0;
+    double curveReference = 1.0; // the factor curve's reference stretch
+    int32_t lengthA = 0, lengthB = 0;
+    int32_t grainLengthShort = 0, grainLengthLong = 0;
+    int32_t sampleRate = 44100;
+    int32_t quality = ResamplerStage::kPolyphase;
+    int32_t secondQuality = ResamplerStage::kPolyphase;
+    int32_t blockLength = 0;
+    int32_t framesToSynthesize = 0;
+    int32_t correction = 0;
+    int32_t latency = 0;
+    int32_t latencyTerm = 0; // the polyphase latency of the first block, kept for the correction
+    int32_t callCount = 0;
+    ResamplerStage stage;
+    StreamBeatTables beatTables;
+    ProcessSlotTable slots;
+};
