@@ -111,8 +111,13 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_WM_TIMER()
     ON_WM_DESTROY()
     ON_WM_SIZE()
+    ON_WM_MOVE()
+    ON_WM_ENABLE()
+    ON_WM_LBUTTONDOWN()
     ON_REGISTERED_MESSAGE(g_checkInstancesMessage, OnCheckMultipleInstances)
     ON_MESSAGE(WM_USER + 3, OnProgressPositionMessage)
+    ON_MESSAGE(WM_USER + 4, OnObjectFileChanged)
+    ON_MESSAGE(WM_USER + 5, OnObjectPluginChanged)
     ON_MESSAGE(WM_USER + 0x78, OnStatusTextMessage)
     ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
     ON_MESSAGE(WM_SHOW_REQUESTER, OnShowRequester)
@@ -307,7 +312,12 @@ bool CMainFrame::DrawProgressBar(int x)
 
 void CMainFrame::OnIdleWork() { CloseIdlePlayUnits(); }
 
-void CMainFrame::HideFloatingTips() { GetViewServices().HideViewToolTip(GetActiveProject()); }
+void CMainFrame::HideFloatingTips()
+{
+    GetViewServices().HideViewToolTip(GetActiveProject());
+    if (m_toolTip)
+        m_toolTip->Hide();
+}
 
 LRESULT CMainFrame::OnCheckMultipleInstances(WPARAM, LPARAM) { return GetCheckMultipleInstancesMessage(); }
 
@@ -389,6 +399,8 @@ void CMainFrame::OnDestroy()
     SetUiConnectorMainWindow(nullptr);
     SetCaptionButtonLook(nullptr);
     DeleteProgramBrushes();
+    m_controlTips.reset();
+    m_toolTip.reset();
     CMDIFrameWnd::OnDestroy();
 }
 
@@ -402,4 +414,42 @@ void CMainFrame::OnSize(UINT type, int cx, int cy)
         ::SetWindowRgn(m_hWnd, region, TRUE);
     }
     CMDIFrameWnd::OnSize(type, cx, cy);
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    const int size[2] = {static_cast<int>(window.right - window.left), static_cast<int>(window.bottom - window.top)};
+    SetDarkenWindowSize(size);
+}
+
+void CMainFrame::OnMove(int, int)
+{
+    Default();
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    const int position[2] = {static_cast<int>(window.left), static_cast<int>(window.top)};
+    SetDarkenWindowPosition(position);
+}
+
+void CMainFrame::OnEnable(BOOL enable)
+{
+    Default();
+    if (!IsDarkeningEnabled()) {
+        if (enable)
+            Darken(false);
+        return;
+    }
+    // (The overlay video mode of systems that could not darken over it does not exist here.)
+    if (!enable) {
+        BringDarkenWindowToTop();
+        Darken(true);
+        return;
+    }
+    // Fades that deliver too few frames are switched off for the next darkenings.
+    CheckAnimationSpeed(0.3);
+    Darken(false);
+}
+
+void CMainFrame::OnLButtonDown(UINT, CPoint)
+{
+    HideFloatingTips();
+    Default();
 }
