@@ -15,6 +15,7 @@
 #include "export/UiConnectors.h"
 #include "gui/core/SkinIni.h"
 #include "gui/core/Timers.h"
+#include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Projekt.h"
@@ -104,6 +105,8 @@ constexpr UINT MM_WOM_OPEN = 0x3BB;
 constexpr UINT MM_WOM_CLOSE = 0x3BC;
 constexpr UINT MM_WOM_DONE = 0x3BD;
 constexpr UINT MM_WIM_DATA = 0x3C0;
+// The end of the session closes only this program.
+constexpr LPARAM kEndSessionCloseApp = 1;
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_WM_CREATE()
@@ -337,6 +340,17 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_SETTEXT)
         if (CWnd* bar = GetMainFrameDescendantWindow(IDC_TOP_TOOLBAR))
             bar->SetWindowText(reinterpret_cast<const char*>(lParam));
+    // The system closes the program (lParam 1): the projects are kept under
+    // automatic names. This system has no restart registration to hand the
+    // saved path to.
+    if (message == WM_QUERYENDSESSION && lParam == kEndSessionCloseApp) {
+        (void)GetDiscServices().SaveProjectsWithAutoName();
+        return 1;
+    }
+    if (message == WM_ENDSESSION && lParam == kEndSessionCloseApp) {
+        OnClose();
+        return lParam;
+    }
     if ((message == WM_COMMAND && LOWORD(wParam) == ID_MAIN_MINIMIZE) ||
         (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE)) {
         ShowWindow(SW_SHOWMINIMIZED);

@@ -10,6 +10,7 @@
 #include "mainframe/MainFrameAccess.h"
 
 #include "gui/composite/ToolTip.h"
+#include "listeners/DiscServices.h"
 #include "listeners/VideoServices.h"
 #include "platform/user/ToolTips.h"
 #include "platform/user/Window.h"
@@ -149,6 +150,27 @@ TEST_F(MainFrameOptions, ObjectMessagesReachTheObjectsOfOneHostRecord)
     EXPECT_EQ(previewed, std::vector<PlayListEntry*>{threeD});
     for (PlayListEntry* o : {threeD, video, elsewhere})
         o->ple_FxHostRecord = nullptr;
+}
+
+TEST_F(MainFrameOptions, TheSystemClosingTheProgramSavesTheProjectsAndCloses)
+{
+    KeptServiceTables kept;
+    static int saves = 0;
+    saves = 0;
+    GetDiscServices().SaveProjectsWithAutoName = [] {
+        ++saves;
+        return std::string("/tmp/Film.MVM");
+    };
+    Make(0, 0);
+    // Only the closing of this program saves; another end of session asks as before.
+    EXPECT_EQ(::SendMessage(frame->m_hWnd, WM_QUERYENDSESSION, 0, 0), TRUE);
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(::SendMessage(frame->m_hWnd, WM_QUERYENDSESSION, 0, 1), 1);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(::SendMessage(frame->m_hWnd, WM_ENDSESSION, 1, 0), 0);
+    EXPECT_NE(GetMainFrame(), nullptr);
+    EXPECT_EQ(::SendMessage(frame->m_hWnd, WM_ENDSESSION, 1, 1), 1);
+    EXPECT_EQ(GetMainFrame(), nullptr);
 }
 
 } // namespace
