@@ -413,8 +413,6 @@ void CMainFrame::OnDestroy()
     SetUiConnectorMainWindow(nullptr);
     SetCaptionButtonLook(nullptr);
     DeleteProgramBrushes();
-    m_controlTips.reset();
-    m_toolTip.reset();
     CMDIFrameWnd::OnDestroy();
 }
 

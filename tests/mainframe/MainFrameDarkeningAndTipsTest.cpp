@@ -138,6 +138,11 @@ TEST_F(MainFrameOptions, ObjectMessagesReachTheObjectsOfOneHostRecord)
     for (PlayListEntry* o : {threeD, video, elsewhere})
         o->ple_Flags &= ~PLE_REDRAW;
 
+    // A message without a record reaches no object.
+    ::SendMessage(frame->m_hWnd, WM_USER + 4, 0, 0);
+    ::SendMessage(frame->m_hWnd, WM_USER + 5, 0, 0);
+    EXPECT_FALSE(threeD->ple_Flags & PLE_REDRAW);
+    EXPECT_TRUE(previewed.empty());
     void* reference = &record;
     ::SendMessage(frame->m_hWnd, WM_USER + 4, 0, reinterpret_cast<LPARAM>(&reference));
     EXPECT_TRUE(threeD->ple_Flags & PLE_REDRAW);
