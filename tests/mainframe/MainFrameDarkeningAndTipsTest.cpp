@@ -12,6 +12,7 @@
 #include "gui/composite/ToolTip.h"
 #include "listeners/DiscServices.h"
 #include "listeners/VideoServices.h"
+#include "listeners/ViewServices.h"
 #include "platform/user/ToolTips.h"
 #include "platform/user/Window.h"
 #include "shell/SaveSampleBase.h"
@@ -113,9 +114,14 @@ TEST_F(MainFrameOptions, TheRichTooltipShowsATipInPlaceOfTheNotification)
     EXPECT_EQ(AskTip(32980, &info), 1);
     EXPECT_TRUE(frame->GetToolTip()->GetState() & TTF_VISIBLE);
     EXPECT_STREQ(info.lpszText, "");
-    // A click on the frame hides it.
+    // A click on the frame hides it and the tip of the project's view.
+    KeptServiceTables kept;
+    static int viewTipsHidden = 0;
+    viewTipsHidden = 0;
+    GetViewServices().HideViewToolTip = [](ProjektInfo*) { ++viewTipsHidden; };
     ::SendMessage(frame->m_hWnd, WM_LBUTTONDOWN, 0, 0);
     EXPECT_FALSE(frame->GetToolTip()->GetState() & TTF_VISIBLE);
+    EXPECT_EQ(viewTipsHidden, 1);
 }
 
 TEST_F(MainFrameOptions, ObjectMessagesReachTheObjectsOfOneHostRecord)
