@@ -12,6 +12,7 @@
 #include "platform/win32/Types.h"
 
 #include <cstdint>
+#include <string>
 
 // The drawing layer's device context, as the handle the preview draws into.
 struct HDC__;
@@ -202,6 +203,11 @@ struct DiscServices : ServiceTableBase {
     SERVICE(TakeOverDiscProjectChanges, bool(), true);
     // Empty: No disc maker window to close.
     SERVICE(DestroyDiscMakerWindow, void());
+
+    // Saves every project under an automatic name when the system closes
+    // the program; the path of the saved project, for the restart.
+    // Empty: No disc authoring: nothing is saved, and the restart opens none.
+    SERVICE(SaveProjectsWithAutoName, std::string(), std::string());
 };
 
 inline DiscServices& GetDiscServices() { return ServiceTable<DiscServices>(); }

@@ -217,6 +217,11 @@ struct VideoServices : ServiceTableBase {
     // Empty: No 3D transition is known, so none blocks threaded drawing.
     SERVICE(Is3DTransitionObject, bool(PlayListEntry* object), false);
 
+    // A 3D transition object's source takes the file name its module wrote
+    // into the settings (the folder stays).
+    // Empty: No 3D module: the source keeps its name.
+    SERVICE(TakeThreeDSettingsFileName, void(PlayListEntry* object));
+
     // The source frame of a video object at a media time (milliseconds + 1)
     // in the wanted description, from the allocator; null when none.
     // Empty: No source reader: the object has no frame.

@@ -15,6 +15,7 @@
 #include "export/UiConnectors.h"
 #include "gui/core/SkinIni.h"
 #include "gui/core/Timers.h"
+#include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Projekt.h"
@@ -104,6 +105,8 @@ constexpr UINT MM_WOM_OPEN = 0x3BB;
 constexpr UINT MM_WOM_CLOSE = 0x3BC;
 constexpr UINT MM_WOM_DONE = 0x3BD;
 constexpr UINT MM_WIM_DATA = 0x3C0;
+// The end of the session closes only this program.
+constexpr LPARAM kEndSessionCloseApp = 1;
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_WM_CREATE()
@@ -111,8 +114,13 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_WM_TIMER()
     ON_WM_DESTROY()
     ON_WM_SIZE()
+    ON_WM_MOVE()
+    ON_WM_ENABLE()
+    ON_WM_LBUTTONDOWN()
     ON_REGISTERED_MESSAGE(g_checkInstancesMessage, OnCheckMultipleInstances)
     ON_MESSAGE(WM_USER + 3, OnProgressPositionMessage)
+    ON_MESSAGE(WM_USER + 4, OnObjectFileChanged)
+    ON_MESSAGE(WM_USER + 5, OnObjectPluginChanged)
     ON_MESSAGE(WM_USER + 0x78, OnStatusTextMessage)
     ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
     ON_MESSAGE(WM_SHOW_REQUESTER, OnShowRequester)
@@ -307,7 +315,12 @@ bool CMainFrame::DrawProgressBar(int x)
 
 void CMainFrame::OnIdleWork() { CloseIdlePlayUnits(); }
 
-void CMainFrame::HideFloatingTips() { GetViewServices().HideViewToolTip(GetActiveProject()); }
+void CMainFrame::HideFloatingTips()
+{
+    GetViewServices().HideViewToolTip(GetActiveProject());
+    if (m_toolTip)
+        m_toolTip->Hide();
+}
 
 LRESULT CMainFrame::OnCheckMultipleInstances(WPARAM, LPARAM) { return GetCheckMultipleInstancesMessage(); }
 
@@ -327,6 +340,17 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_SETTEXT)
         if (CWnd* bar = GetMainFrameDescendantWindow(IDC_TOP_TOOLBAR))
             bar->SetWindowText(reinterpret_cast<const char*>(lParam));
+    // The system closes the program (lParam 1): the projects are kept under
+    // automatic names. This system has no restart registration to hand the
+    // saved path to.
+    if (message == WM_QUERYENDSESSION && lParam == kEndSessionCloseApp) {
+        (void)GetDiscServices().SaveProjectsWithAutoName();
+        return 1;
+    }
+    if (message == WM_ENDSESSION && lParam == kEndSessionCloseApp) {
+        OnClose();
+        return lParam;
+    }
     if ((message == WM_COMMAND && LOWORD(wParam) == ID_MAIN_MINIMIZE) ||
         (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE)) {
         ShowWindow(SW_SHOWMINIMIZED);
@@ -402,4 +426,42 @@ void CMainFrame::OnSize(UINT type, int cx, int cy)
         ::SetWindowRgn(m_hWnd, region, TRUE);
     }
     CMDIFrameWnd::OnSize(type, cx, cy);
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    const int size[2] = {static_cast<int>(window.right - window.left), static_cast<int>(window.bottom - window.top)};
+    SetDarkenWindowSize(size);
+}
+
+void CMainFrame::OnMove(int, int)
+{
+    Default();
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    const int position[2] = {static_cast<int>(window.left), static_cast<int>(window.top)};
+    SetDarkenWindowPosition(position);
+}
+
+void CMainFrame::OnEnable(BOOL enable)
+{
+    Default();
+    if (!IsDarkeningEnabled()) {
+        if (enable)
+            Darken(false);
+        return;
+    }
+    // (The overlay video mode of systems that could not darken over it does not exist here.)
+    if (!enable) {
+        BringDarkenWindowToTop();
+        Darken(true);
+        return;
+    }
+    // Fades that deliver too few frames are switched off for the next darkenings.
+    CheckAnimationSpeed(0.3);
+    Darken(false);
+}
+
+void CMainFrame::OnLButtonDown(UINT, CPoint)
+{
+    HideFloatingTips();
+    Default();
 }

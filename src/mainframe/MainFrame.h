@@ -6,13 +6,18 @@
 #include "mainframe/VelocityColors.h"
 
 #include "gui/core/DIB.h"
+#include "gui/dialogs/DarkenWndProvider.h"
+#include "gui/dialogs/DialogToolTips.h"
 #include "platform/mfc/Frame.h"
+#include "shell/PakoToolTip.h"
 #include "shell/RichEditCtrlEx.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class COldWorkDisplay;
+struct NMTTDISPINFO;
 struct ProjektInfo;
 
 // What the frame draws of the long operation running now: its range and
@@ -48,7 +53,8 @@ constexpr UINT ID_MAIN_MAXIMIZE = 33280;
 constexpr UINT ID_MAIN_MINIMIZE = 33281;
 constexpr UINT ID_MAIN_RESTORE = 34956;
 
-class CMainFrame : public CMDIFrameWnd {
+// The frame darkens itself while a modal dialog runs over it.
+class CMainFrame : public CMDIFrameWnd, public CZQ_DarkenWndProvider {
 public:
     CMainFrame();
     ~CMainFrame() override;
@@ -67,6 +73,8 @@ public:
     LRESULT OnProgressPosition(int64_t position);
     void ShowObjectProgress(const ObjectProgress& object, const ObjectProgress& reference);
     void HideFloatingTips();
+    // The frame's rich tooltip; none before the window is made.
+    CZQPako_ToolTip* GetToolTip() const { return m_toolTip.get(); }
     // The application's idle work: wave-out units left open but idle are
     // closed while nothing plays.
     void OnIdleWork();
@@ -103,8 +111,24 @@ protected:
     LRESULT OnActivateApp(WPARAM active, LPARAM);
     // The program-wide brushes go with the window.
     void OnDestroy();
-    // With a round-corner size from the skin, the window's corners are rounded.
+    // With a round-corner size from the skin, the window's corners are
+    // rounded; the darkening keeps the window's size and place (an owned
+    // window, it stays above the frame).
     void OnSize(UINT type, int cx, int cy);
+    void OnMove(int x, int y);
+    // A modal dialog over the frame darkens it; the frame enabled again
+    // lets the darkening fade.
+    void OnEnable(BOOL enable);
+    void OnLButtonDown(UINT flags, CPoint point);
+    // The tooltip texts of the frame's controls: the status line takes the
+    // part of a prompt before its line break, the tooltip the rest.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    bool OnToolTipNeedText(NMTTDISPINFO* info);
+    // A plug-in changed what it renders for the objects of one effect host
+    // record (lParam points at it): they are drawn again, or (+5) enter the
+    // transition preview.
+    LRESULT OnObjectFileChanged(WPARAM, LPARAM hostRecord);
+    LRESULT OnObjectPluginChanged(WPARAM, LPARAM hostRecord);
     // A second start recognises a running program by this answer: the
     // message's own registered number.
     LRESULT OnCheckMultipleInstances(WPARAM, LPARAM);
@@ -143,6 +167,12 @@ private:
     bool LoadStoryBoardGUI() { return true; }
     bool CreateTopBars() { return true; }
     bool CreateInfoBar() { return true; }
+    std::string GetNewsFeedToolText() const { return {}; }
+    // The frame's own tooltip and, with the program's tooltips on, the
+    // requests of its controls' tips.
+    void CreateToolTips();
+    // The darkening window and its settings, when the program wants it.
+    void SetUpDarkening();
     void SaveOpenProjectList() {}
 
     void ShowStatus(const char* text, bool redraw);
@@ -173,6 +203,8 @@ private:
     COLORREF m_velocityColors[kVelocityColorCount] = {};
     // False while another application is active.
     bool m_applicationActive = true;
+    std::unique_ptr<CZQPako_ToolTip> m_toolTip;
+    std::unique_ptr<CZQ_DialogToolTips> m_controlTips;
 };
 
 // The screen's bits per pixel, read when the main frame's window is made.

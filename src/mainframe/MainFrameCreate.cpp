@@ -31,6 +31,9 @@ constexpr int kBaseDpi = 96;
 // Progress texts go to the trace only (level 1).
 constexpr DWORD kTraceStep = 0x21;
 constexpr const char* kSource = "MAINFRM";
+// [Factors] Flags3: the frame darkens while a modal dialog runs over it.
+constexpr int32_t kDarkeningOnFlag = 0x800;
+constexpr UINT kToolTipClassStyle = 6147;
 
 } // namespace
 
@@ -95,6 +98,28 @@ bool CMainFrame::LoadStartUpPictures(const CREATESTRUCT& cs)
     return LoadStoryBoardGUI();
 }
 
+void CMainFrame::CreateToolTips()
+{
+    if (SaveSampleBase.Flags2 & kTooltipsOnFlag) {
+        m_controlTips = std::make_unique<CZQ_DialogToolTips>();
+        if (!m_controlTips->Create(this))
+            m_controlTips.reset();
+    }
+    m_toolTip = std::make_unique<CZQPako_ToolTip>();
+    if (!m_toolTip->Create(this, kToolTipClassStyle, "TT_DEFAULT_STYLE"))
+        m_toolTip.reset();
+}
+
+void CMainFrame::SetUpDarkening()
+{
+    if (SaveSampleBase.Flags3 & kDarkeningOnFlag)
+        CreateDarkenWindow(this);
+    // Fades that prove too slow after the third darkening switch at once.
+    ResetAnimationCheck(3);
+    const COLORREF colour = RGB(20, 20, 20);
+    SetDarkenParams(200, 700, 200, 0, 120, &colour);
+}
+
 int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 {
     SetTimer(kFrameTimer, 20);
@@ -119,6 +144,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     const time_t now = std::time(nullptr);
     TracePrintf("Time in seconds since UTC 1/1/70:\t%ld\n", static_cast<long>(now));
     TracePrintf("UNIX time and date:\t\t\t%s", std::ctime(&now));
+    CreateToolTips();
     SetTimer(kScheduleTimer, 300);
     SetTimer(kPreviewTimer, 10);
     SetTimer(kNewsTimer, 300000);
@@ -128,6 +154,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
         ParseIntQuad(corner, values)) {
         m_roundCorner = {values[0], values[1]};
     }
+    SetUpDarkening();
     // Until the skin gives the project windows their caption buttons they draw plain ones.
     SetCaptionButtonLook(PlainCaptionButtonLook());
     // Exports on other threads show their progress through this window.

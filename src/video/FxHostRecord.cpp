@@ -29,6 +29,8 @@ constexpr int CAT_PLUGIN = 22;
 constexpr int kPixelRecords = 3;
 // Settings offsets of a 3D module transition.
 constexpr int32_t kThreeDRect = 264, kThreeDAspect = 280, kThreeDFlags = 288, kThreeDSettingsSize = 296;
+// The 3D module's transition file, a zero-ended name up to the rectangle.
+constexpr int32_t kThreeDFileName = 5;
 
 std::mutex g_tablesLock;
 FxDrawingTable* g_drawing = nullptr;
@@ -544,6 +546,23 @@ bool SetThreeDSeriesRenderParams(FxEffectCallRecord* record, PlayListEntry* obje
     flags = alphaPass ? (flags | 1) : (flags & ~1u);
     std::memcpy(settings + kThreeDFlags, &flags, sizeof flags);
     return true;
+}
+
+void TakeThreeDSettingsFileName(PlayListEntry* object)
+{
+    ProjektInfo* source = object ? object->ple_PI : nullptr;
+    const FxHostRecord* record = GetObjectFxHostRecord(object);
+    if (!source || !record || !record->settings)
+        return;
+    int32_t own;
+    std::memcpy(&own, record->settings - kHidden, sizeof own);
+    const int32_t end = std::min(own, kThreeDRect);
+    if (end <= kThreeDFileName)
+        return;
+    const char* name = reinterpret_cast<const char*>(record->settings + kThreeDFileName);
+    const size_t length = strnlen(name, static_cast<size_t>(end - kThreeDFileName));
+    if (length)
+        std::snprintf(source->pi_FileName, sizeof source->pi_FileName, "%.*s", static_cast<int>(length), name);
 }
 
 uint32_t* ThreeDModuleStateWord()

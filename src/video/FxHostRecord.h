@@ -119,6 +119,9 @@ int32_t GetFxSettingsBytes(const FxHostRecord* record, void* buffer, int32_t siz
 // bytes, or without memory.
 bool SetFxSettingsBytes(FxHostRecord* record, const void* data, int32_t size);
 void SetupFxPluginHostRecord(PlayListEntry* object);
+// The source of a 3D transition object takes the file name at offset 5 of
+// the settings block (its folder stays); nothing without one.
+void TakeThreeDSettingsFileName(PlayListEntry* object);
 // The object loses its plug-in: selector 3, its host record and its plug-in state.
 void DetachObjectVfxPlugin(PlayListEntry* object);
 bool OpenObjectSourceEditor(PlayListEntry* object);

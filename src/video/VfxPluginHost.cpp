@@ -985,6 +985,7 @@ void InstallVfxPluginServices()
         return source && GetVfxPluginSource(source) &&
                (EndsWith(source->pi_FileName, ".T3D") || EndsWith(source->pi_FileName, ".M3D"));
     };
+    video.TakeThreeDSettingsFileName = &TakeThreeDSettingsFileName;
 
     // The one host lives until exit; each caller holds a reference.
     video.CreateVFXPluginHost = []() -> void* {
@@ -1036,6 +1037,7 @@ void RemoveVfxPluginServices()
     video.DescribeRenderer = nullptr;
     video.UsedVideoMemory = nullptr;
     video.Is3DTransitionObject = nullptr;
+    video.TakeThreeDSettingsFileName = nullptr;
     video.CreateVFXPluginHost = nullptr;
     video.DestroyVFXPluginHost = nullptr;
     video.SetRelativeSourceRecord = nullptr;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
@@ -251,6 +253,38 @@ TEST_F(FxHostTest, ThreeDRenderParametersGoIntoANewEnoughSettingsBlock)
     FxHostRecord* owner = CreateFxPluginHostRecord();
     owner->settings = host.settings;
     FreeFxPluginHostRecord(owner);
+}
+
+TEST_F(FxHostTest, AThreeDObjectsSourceTakesTheFileNameOfItsSettings)
+{
+    ArrangementBuilder b(1), sourceMovie(1, false);
+    ProjektInfo* source = sourceMovie.vip;
+    std::strcpy(source->pi_DirName, "/media/");
+    PlayListEntry* t = b.Add(0, 0, 1000, MF_EFFECT);
+    t->ple_PI = source;
+    FxHostRecord* host = CreateFxPluginHostRecord();
+    t->ple_FxHostRecord = host;
+    struct Case {
+        int32_t size;
+        const char* name;
+        const char* expected;
+    };
+    // The name ends at its zero, or at the block's end before the rectangle at 264.
+    for (const Case& c : {Case{300, "wipe.T3D", "wipe.T3D"}, Case{300, "", "old.T3D"}, Case{9, "cube.M3D", "cube"},
+                          Case{5, "x", "old.T3D"}}) {
+        std::strcpy(source->pi_FileName, "old.T3D");
+        FreeFxPluginHostRecord(host);
+        host = CreateFxPluginHostRecord();
+        t->ple_FxHostRecord = host;
+        host->settings = AllocFxSettings(c.size);
+        std::memcpy(host->settings + 5, c.name, std::min<size_t>(std::strlen(c.name) + 1, c.size - 5));
+        TakeThreeDSettingsFileName(t);
+        EXPECT_STREQ(source->pi_FileName, c.expected) << c.size;
+        EXPECT_STREQ(source->pi_DirName, "/media/");
+    }
+    t->ple_FxHostRecord = nullptr;
+    FreeFxPluginHostRecord(host);
+    t->ple_PI = nullptr;
 }
 
 TEST_F(FxHostTest, OneSecondSnapsToWholeFrames)
