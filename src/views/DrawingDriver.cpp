@@ -1,6 +1,7 @@
 #include "views/DrawingDriver.h"
 
 #include "views/DrawingContexts.h"
+#include "views/ObjectDrawing.h"
 #include "views/RedrawMarks.h"
 #include "views/StripBackgrounds.h"
 #include "views/StripRanges.h"
@@ -96,19 +97,23 @@ bool CopyStripToScreen(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackView
     return true;
 }
 
-void DrawStripIntoCache(ProjektInfo* p, SampleInfo* track, TrackViewRect* strip)
+void DrawStripIntoCache(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip, uint32_t flags, int mode)
 {
     TrackViewRect whole{};
     GetObjectViewRect(&whole, *strip, nullptr, track, p, TV_LEVEL_STRIP, TV_ORIGIN_STRIP, 0);
     DrawTrackBackground(TrackDC(track), p, track, whole, kTrackBackgroundColour);
+    TrackViewRect content{};
+    GetObjectViewRect(&content, *strip, nullptr, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
+    if (p->pi_Kind == PROJEKT_KIND_VIP)
+        DrawAllObjectsForOneView(viewDC, strip, TrackDC(track), content, p, track, flags, mode);
 }
 
 } // namespace
 
 int64_t GetStripDrawCount() { return g_stripsDrawn; }
 
-int DrawOneCompleteView(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip, bool, uint32_t, int mode,
-                        const char* file, long line)
+int DrawOneCompleteView(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip, bool, uint32_t flags,
+                        int mode, const char* file, long line)
 {
     if (!p || !track || !strip || strip->tv_Height == 0 || strip->tv_Width <= 0)
         return 0;
@@ -132,7 +137,7 @@ int DrawOneCompleteView(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRec
                                                  &CachedStrip(track, strip->tv_ViewIndex), &old, TrackDCKind::IntoCache,
                                                  0);
             if (prepared) {
-                DrawStripIntoCache(p, track, strip);
+                DrawStripIntoCache(viewDC.Get(), p, track, strip, flags, mode);
                 ReleaseTrackDC(track, &CachedStrip(track, strip->tv_ViewIndex), old, true);
                 ++g_stripsDrawn;
             }
