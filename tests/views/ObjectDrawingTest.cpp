@@ -1,0 +1,159 @@
+// Objects drawn into their strip: bodies in their fill colour, inverted
+// separators between the repetitions of a short loop, saved pictures copied
+// until something that shapes them changes.
+#include "ArrangementBuilder.h"
+#include "ModelFixture.h"
+
+#include "views/DrawingDriver.h"
+#include "views/ObjectDrawing.h"
+#include "views/StripRanges.h"
+#include "views/TrackViewGeometry.h"
+#include "views/ViewModes.h"
+
+#include "shell/ProjectViewLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kViewWidth = 320, kHeaderWidth = 20;
+constexpr COLORREF kFill = RGB(0, 128, 0), kInvertedFill = RGB(255, 127, 255);
+
+// A track strip of a movie drawn into a memory DC of its size, the whole
+// strip showing positions 0..40000.
+struct ObjectDrawing : ModelFixture {
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        built = std::make_unique<ArrangementBuilder>(2);
+        p = built->vip;
+        LayOutSingleView(p, kViewWidth, kHeaderWidth);
+        strip = &built->Track(1)->si_Views[0];
+        strip->tv_FirstPos = 0;
+        strip->tv_LastPos = 40000;
+        object = built->Add(1, 0, 20000, MF_MEMORY);
+        object->ple_BGColor = kFill;
+        savedMode = *GetViewModeEntry(p->pi_DrawMode);
+        GetViewModeEntry(p->pi_DrawMode)->flags = VM_OBJECT_BACKGROUND;
+        ASSERT_TRUE(screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr));
+        ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, strip->tv_Width + strip->tv_HeaderWidth, strip->tv_Height));
+        old = dc.SelectObject(&bitmap);
+        GetObjectViewRect(&content, *strip, nullptr, built->Track(1), p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
+    }
+    void TearDown() override
+    {
+        if (old)
+            dc.SelectObject(old);
+        *GetViewModeEntry(p->pi_DrawMode) = savedMode;
+        built.reset();
+        ModelFixture::TearDown();
+    }
+    // As the driver does: the strip then counts as drawn with its ranges.
+    void Draw(int mode = DRAW_MODE_NORMAL)
+    {
+        DrawAllObjectsForOneView(nullptr, strip, &dc, content, p, built->Track(1), 0, mode);
+        MarkTrackViewDrawn(strip, mode);
+        GetObjectViewRect(&content, *strip, nullptr, built->Track(1), p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
+    }
+    // A row through the middle of the object's body, in strip coordinates.
+    TrackViewRect Body()
+    {
+        TrackViewRect body{};
+        GetObjectViewRect(&body, *strip, object, built->Track(1), p, TV_LEVEL_BODY, TV_ORIGIN_STRIP, 0);
+        return body;
+    }
+    int CountInRow(const TrackViewRect& body, COLORREF colour)
+    {
+        int count = 0;
+        for (int x = body.tv_X; x < body.tv_X + body.tv_Width; ++x)
+            count += dc.GetPixel(x, body.tv_Top + body.tv_Height / 2) == colour;
+        return count;
+    }
+
+    std::unique_ptr<ArrangementBuilder> built;
+    ProjektInfo* p = nullptr;
+    TrackViewRect* strip = nullptr;
+    TrackViewRect content{};
+    PlayListEntry* object = nullptr;
+    ViewModeEntry savedMode;
+    CDC screen, dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+};
+
+TEST_F(ObjectDrawing, ABodyShowsItsFillAndAShortLoopItsRepetitionsApart)
+{
+    Draw();
+    const TrackViewRect body = Body();
+    ASSERT_GT(body.tv_Width, 100);
+    EXPECT_EQ(CountInRow(body, kFill), body.tv_Width);
+
+    // Twenty repetitions of 1000 positions, each about 7 pixels wide.
+    object->ple_Flags |= PLE_LOOP_INIT | PLE_REDRAW;
+    object->ple_LoopStart = 0;
+    object->ple_LoopEnd = 1000;
+    Draw();
+    EXPECT_EQ(CountInRow(body, kInvertedFill), 19);
+    EXPECT_EQ(CountInRow(body, kFill), body.tv_Width - 19);
+}
+
+TEST_F(ObjectDrawing, TheSavedPictureIsCopiedUntilSomethingThatShapesItChanges)
+{
+    Draw();
+    const TrackViewRect body = Body();
+    int mode = DRAW_MODE_NORMAL;
+    TrackViewRect rect{};
+    GetObjectViewRect(&rect, *strip, object, built->Track(1), p, TV_LEVEL_OBJECT, TV_ORIGIN_OBJECT, 0);
+    EXPECT_FALSE(ObjectNeedsRendering(object, rect, content, built->Track(1), p, &mode));
+    // A colour alone does not reshape the picture: the saved one is copied.
+    object->ple_BGColor = RGB(0, 0, 200);
+    Draw();
+    EXPECT_EQ(CountInRow(body, kFill), body.tv_Width);
+
+    struct Case {
+        const char* change;
+        void (*apply)(PlayListEntry*, TrackViewRect*);
+        int mode;
+        bool renders;
+    } cases[] = {
+        {"nothing", [](PlayListEntry*, TrackViewRect*) {}, DRAW_MODE_NORMAL, false},
+        {"redraw asked", [](PlayListEntry* o, TrackViewRect*) { o->ple_Flags |= PLE_REDRAW; }, DRAW_MODE_NORMAL, true},
+        {"selected", [](PlayListEntry* o, TrackViewRect*) { o->ple_Flags |= PLE_SELECTED; }, DRAW_MODE_NORMAL, true},
+        {"fade in", [](PlayListEntry* o, TrackViewRect*) { o->ple_StartOffset = 500; }, DRAW_MODE_NORMAL, true},
+        {"taller", [](PlayListEntry*, TrackViewRect* r) { ++r->tv_Height; }, DRAW_MODE_NORMAL, true},
+        {"wider", [](PlayListEntry*, TrackViewRect* r) { ++r->tv_Width; }, DRAW_MODE_FAST, true},
+        {"narrower, fast", [](PlayListEntry*, TrackViewRect* r) { --r->tv_Width; }, DRAW_MODE_FAST, false},
+        {"narrower", [](PlayListEntry*, TrackViewRect* r) { --r->tv_Width; }, DRAW_MODE_NORMAL, true},
+        {"source start", [](PlayListEntry* o, TrackViewRect*) { o->ple_StartSample += 10; }, DRAW_MODE_NORMAL, true},
+        // The source's end counts only in modes that cache the source range.
+        {"source end", [](PlayListEntry* o, TrackViewRect*) { o->ple_EndSample -= 10; }, DRAW_MODE_NORMAL, false},
+    };
+    const PlayListEntry drawn = *object;
+    for (const Case& c : cases) {
+        *object = drawn;
+        TrackViewRect changed = rect;
+        c.apply(object, &changed);
+        int caseMode = c.mode;
+        EXPECT_EQ(ObjectNeedsRendering(object, changed, content, built->Track(1), p, &caseMode), c.renders) << c.change;
+    }
+    *object = drawn;
+    object->ple_Flags |= PLE_REDRAW;
+    Draw();
+    EXPECT_EQ(CountInRow(body, RGB(0, 0, 200)), body.tv_Width) << "drawn again in its new colour";
+}
+
+TEST_F(ObjectDrawing, AFastPictureIsReplacedByTheNextCompleteDrawing)
+{
+    Draw(DRAW_MODE_FAST);
+    TrackViewRect rect{};
+    GetObjectViewRect(&rect, *strip, object, built->Track(1), p, TV_LEVEL_OBJECT, TV_ORIGIN_OBJECT, 0);
+    int mode = DRAW_MODE_FAST;
+    EXPECT_FALSE(ObjectNeedsRendering(object, rect, content, built->Track(1), p, &mode));
+    mode = DRAW_MODE_NORMAL;
+    EXPECT_TRUE(ObjectNeedsRendering(object, rect, content, built->Track(1), p, &mode));
+}
+
+} // namespace
