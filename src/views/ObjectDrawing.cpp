@@ -3,6 +3,7 @@
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/ObjectColours.h"
+#include "views/ObjectHandles.h"
 #include "views/ShapeDrawing.h"
 #include "views/SkinPieces.h"
 #include "views/StripBackgrounds.h"
@@ -16,6 +17,7 @@
 #include "core/Messages.h"
 #include "model/TimeFormats.h"
 #include "shell/CommonSkin.h"
+#include "model/ObjectNumbers.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
 
@@ -268,6 +270,13 @@ int DrawObject(CDC*, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& r
                 objectDC->SetROP2(oldMode);
             }
         }
+    }
+    if (!(flags & OBJECT_DRAW_BARE) && !slide) {
+        const bool fades = o->ple_StartOffset || o->ple_EndOffset || o->ple_TempStartOffset || o->ple_TempEndOffset ||
+                           (o->ple_Flags & (PLE_CROSSFADE_NEXT | PLE_CROSSFADE_PREV));
+        if (fades && !AreObjectHandlesHidden())
+            DrawFadeLines(objectDC, p, track, *strip, o, false);
+        DrawObjectDecorations(objectDC, p, track, o, *strip);
     }
     return result;
 }

@@ -1,11 +1,12 @@
 // Objects drawn into their strip: bodies in their fill colour, inverted
 // separators between the repetitions of a short loop, saved pictures copied
-// until something that shapes them changes.
+// until something that shapes them changes, and the handles an object gets.
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
 
 #include "views/DrawingDriver.h"
 #include "views/ObjectDrawing.h"
+#include "views/ObjectHandles.h"
 #include "views/StripRanges.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -58,17 +60,18 @@ struct ObjectDrawing : ModelFixture {
         MarkTrackViewDrawn(strip, mode);
         GetObjectViewRect(&content, *strip, nullptr, built->Track(1), p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
     }
-    // A row through the middle of the object's body, in strip coordinates.
+    // The object's body in strip coordinates.
     TrackViewRect Body()
     {
         TrackViewRect body{};
         GetObjectViewRect(&body, *strip, object, built->Track(1), p, TV_LEVEL_BODY, TV_ORIGIN_STRIP, 0);
         return body;
     }
+    // Inside the frame (a pixel at each side).
     int CountInRow(const TrackViewRect& body, COLORREF colour)
     {
         int count = 0;
-        for (int x = body.tv_X; x < body.tv_X + body.tv_Width; ++x)
+        for (int x = body.tv_X + 1; x < body.tv_X + body.tv_Width - 1; ++x)
             count += dc.GetPixel(x, body.tv_Top + body.tv_Height / 2) == colour;
         return count;
     }
@@ -89,7 +92,7 @@ TEST_F(ObjectDrawing, ABodyShowsItsFillAndAShortLoopItsRepetitionsApart)
     Draw();
     const TrackViewRect body = Body();
     ASSERT_GT(body.tv_Width, 100);
-    EXPECT_EQ(CountInRow(body, kFill), body.tv_Width);
+    EXPECT_EQ(CountInRow(body, kFill), body.tv_Width - 2);
 
     // Twenty repetitions of 1000 positions, each about 7 pixels wide.
     object->ple_Flags |= PLE_LOOP_INIT | PLE_REDRAW;
@@ -97,7 +100,7 @@ TEST_F(ObjectDrawing, ABodyShowsItsFillAndAShortLoopItsRepetitionsApart)
     object->ple_LoopEnd = 1000;
     Draw();
     EXPECT_EQ(CountInRow(body, kInvertedFill), 19);
-    EXPECT_EQ(CountInRow(body, kFill), body.tv_Width - 19);
+    EXPECT_EQ(CountInRow(body, kFill), body.tv_Width - 2 - 19);
 }
 
 TEST_F(ObjectDrawing, TheSavedPictureIsCopiedUntilSomethingThatShapesItChanges)
@@ -111,7 +114,7 @@ TEST_F(ObjectDrawing, TheSavedPictureIsCopiedUntilSomethingThatShapesItChanges)
     // A colour alone does not reshape the picture: the saved one is copied.
     object->ple_BGColor = RGB(0, 0, 200);
     Draw();
-    EXPECT_EQ(CountInRow(body, kFill), body.tv_Width);
+    EXPECT_EQ(CountInRow(body, kFill), body.tv_Width - 2);
 
     struct Case {
         const char* change;
@@ -142,7 +145,7 @@ TEST_F(ObjectDrawing, TheSavedPictureIsCopiedUntilSomethingThatShapesItChanges)
     *object = drawn;
     object->ple_Flags |= PLE_REDRAW;
     Draw();
-    EXPECT_EQ(CountInRow(body, RGB(0, 0, 200)), body.tv_Width) << "drawn again in its new colour";
+    EXPECT_EQ(CountInRow(body, RGB(0, 0, 200)), body.tv_Width - 2) << "drawn again in its new colour";
 }
 
 TEST_F(ObjectDrawing, AFastPictureIsReplacedByTheNextCompleteDrawing)
@@ -154,6 +157,88 @@ TEST_F(ObjectDrawing, AFastPictureIsReplacedByTheNextCompleteDrawing)
     EXPECT_FALSE(ObjectNeedsRendering(object, rect, content, built->Track(1), p, &mode));
     mode = DRAW_MODE_NORMAL;
     EXPECT_TRUE(ObjectNeedsRendering(object, rect, content, built->Track(1), p, &mode));
+}
+
+} // namespace
+
+namespace {
+
+uint32_t g_optionFlags = 0;
+
+// The strip shows one position per pixel; the object starts 10 pixels in.
+struct Handles : ObjectDrawing {
+    void SetUp() override
+    {
+        ObjectDrawing::SetUp();
+        strip->tv_LastPos = strip->tv_Width - strip->tv_HeaderWidth;
+        GetSettingsServices().GetProgramOptionFlags = [] { return g_optionFlags; };
+    }
+    void TearDown() override
+    {
+        g_optionFlags = 0;
+        GetSettingsServices().GetProgramOptionFlags = nullptr;
+        ObjectDrawing::TearDown();
+    }
+    ObjectHandles Of(int32_t width)
+    {
+        object->ple_StartZeit = 10;
+        object->ple_EndZeit = object->ple_TempEndZeit = 10 + width;
+        object->ple_EndSample = width;
+        ObjectHandles h{};
+        ComputeObjectHandles(&h, object, *strip, built->Track(1), p);
+        return h;
+    }
+    // The handles present, as the letters of their numbers (a = 0).
+    static std::string Present(const ObjectHandles& h)
+    {
+        std::string letters;
+        for (int i = 0; i < HANDLE_COUNT; ++i)
+            if (h.Has(static_cast<ObjectHandle>(i)))
+                letters += static_cast<char>('a' + i);
+        return letters;
+    }
+};
+
+TEST_F(Handles, AnObjectGetsItsHandlesByItsWidth)
+{
+    struct Case {
+        int32_t width;
+        const char* present;
+    } cases[] = {
+        {11, ""},         {12, "no"}, // the edges
+        {24, "no"},                   // still too narrow for trim handles
+        {25, "abcdeno"},              // trims, volume and fades
+        {60, "abcdefno"},             // and the drop-down button
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Present(Of(c.width)), c.present) << c.width;
+
+    const ObjectHandles h = Of(60);
+    const int32_t left = h.rects[HANDLE_START_EDGE].left;
+    EXPECT_EQ(h.rects[HANDLE_START_TRIM].right - h.rects[HANDLE_START_TRIM].left, 12);
+    EXPECT_EQ(h.rects[HANDLE_END_EDGE].right, left + 60);
+    // Without fades the volume handle lies midway between the fade handles.
+    EXPECT_EQ(h.rects[HANDLE_FADE_IN].left, left);
+    EXPECT_EQ(h.rects[HANDLE_FADE_OUT].right, left + 60);
+    EXPECT_EQ(h.rects[HANDLE_VOLUME].left, left + 24);
+    EXPECT_EQ(h.rects[HANDLE_DROP_DOWN].right, h.rects[HANDLE_END_TRIM].left);
+}
+
+TEST_F(Handles, OverlappingFadesMeetMidwayAndLeaveNoVolumeHandle)
+{
+    object->ple_TempStartOffset = 40;
+    object->ple_TempEndOffset = 40;
+    const ObjectHandles h = Of(60);
+    const int32_t left = h.rects[HANDLE_START_EDGE].left;
+    EXPECT_FALSE(h.Has(HANDLE_VOLUME));
+    EXPECT_EQ(h.rects[HANDLE_FADE_IN].right, h.rects[HANDLE_FADE_OUT].left);
+    EXPECT_EQ(h.rects[HANDLE_FADE_IN].right, left + 8 + (52 - 8) / 2);
+}
+
+TEST_F(Handles, HiddenVolumeLinesLeaveNoVolumeOrFadeHandles)
+{
+    g_optionFlags = 0x1000000;
+    EXPECT_EQ(Present(Of(60)), "abfno");
 }
 
 } // namespace
