@@ -275,8 +275,8 @@ int DrawObject(CDC*, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& r
         const bool fades = o->ple_StartOffset || o->ple_EndOffset || o->ple_TempStartOffset || o->ple_TempEndOffset ||
                            (o->ple_Flags & (PLE_CROSSFADE_NEXT | PLE_CROSSFADE_PREV));
         if (fades && !AreObjectHandlesHidden())
-            DrawFadeLines(objectDC, p, track, *strip, o, false);
-        DrawObjectDecorations(objectDC, p, track, o, *strip);
+            DrawFadeLines(objectDC, track, rect, o, false);
+        DrawObjectDecorations(objectDC, p, track, rect, o, *strip);
     }
     return result;
 }

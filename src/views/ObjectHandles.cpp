@@ -210,19 +210,19 @@ void ComputeObjectHandles(ObjectHandles* h, PlayListEntry* o, const TrackViewRec
         h->rects[HANDLE_DROP_DOWN] = {dropRight - kDropDownWidth, bottom - kHandleSize, dropRight, bottom};
 }
 
-void DrawObjectDecorations(CDC* dc, ProjektInfo* p, SampleInfo* track, PlayListEntry* o, const TrackViewRect& strip)
+void DrawObjectDecorations(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* o,
+                           const TrackViewRect& strip)
 {
     ObjectHandles h{};
     ComputeObjectHandles(&h, o, strip, track, p);
-    TrackViewRect inStrip{}, own{};
-    if (!GetObjectViewRect(&inStrip, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0) ||
-        !GetObjectViewRect(&own, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_OBJECT, 0))
+    TrackViewRect inStrip{};
+    if (!GetObjectViewRect(&inStrip, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0))
         return;
     for (RECT& r : h.rects)
         if (r.left != -1)
-            OffsetRect(&r, -inStrip.tv_X, -inStrip.tv_Top);
-    const int32_t leftX = PositionToRangeX(own, o->ple_StartZeit), rightX = PositionToRangeX(own, DrawnEnd(o));
-    const int32_t top = own.tv_Top, bottom = own.tv_Top + own.tv_Height;
+            OffsetRect(&r, rect.tv_X - inStrip.tv_X, rect.tv_Top - inStrip.tv_Top);
+    const int32_t leftX = PositionToRangeX(rect, o->ple_StartZeit), rightX = PositionToRangeX(rect, DrawnEnd(o));
+    const int32_t top = rect.tv_Top, bottom = rect.tv_Top + rect.tv_Height;
     const RECT band{leftX, bottom - kCaptionBand, rightX, bottom};
     if ((SourceMedia(o) & MF_VIDEO) && track->si_TrackNumber == 0)
         DrawSprocketBand(dc, band, o);
@@ -238,19 +238,14 @@ void DrawObjectDecorations(CDC* dc, ProjektInfo* p, SampleInfo* track, PlayListE
         o->ple_Flags &= ~PLE_SELECTED2;
 }
 
-void DrawFadeLines(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& strip, PlayListEntry* o,
-                   bool onlyFadeOut)
+void DrawFadeLines(CDC* dc, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* o, bool onlyFadeOut)
 {
     if (!(track->si_Flags & kTrackShowsFades) || (SourceMedia(o) & MF_EFFECT))
         return;
-    TrackViewRect own{}, body{};
-    if (!GetObjectViewRect(&own, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_OBJECT, 0) ||
-        !GetObjectViewRect(&body, strip, o, track, p, TV_LEVEL_BODY, TV_ORIGIN_OBJECT, 0))
-        return;
-    // Not clamped: the object's DC clips what the strip's range cuts off.
-    const auto x = [&](int32_t position) { return SampleToRangeX(own, position); };
+    // Not clamped: an object's own DC clips what the strip's range cuts off.
+    const auto x = [&](int32_t position) { return SampleToRangeX(rect, position); };
     const int32_t fadeIn = GetFadeInLength(o), fadeOut = GetFadeOutLength(o);
-    const int32_t top = body.tv_Top, bottom = body.tv_Top + body.tv_Height - 1;
+    const int32_t top = rect.tv_Top, bottom = rect.tv_Top + rect.tv_Height - kCaptionBand - 1;
     const int32_t start = o->ple_StartZeit, end = o->ple_TempEndZeit;
     CPen pen(PS_SOLID, 1, GetObjectVolumeLineColor(o));
     CPen* old = dc->SelectObject(&pen);

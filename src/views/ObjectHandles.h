@@ -33,9 +33,9 @@ struct ObjectHandles {
 void ComputeObjectHandles(ObjectHandles* handles, PlayListEntry* object, const TrackViewRect& strip, SampleInfo* track,
                           ProjektInfo* project);
 // The caption band, the frame and the handles of the object in the strip,
-// drawn into the object's own DC (at the object's rectangle).
-void DrawObjectDecorations(CDC* dc, ProjektInfo* project, SampleInfo* track, PlayListEntry* object,
-                           const TrackViewRect& strip);
-// The fade-in and fade-out lines over the body, on a track that shows fades.
-void DrawFadeLines(CDC* dc, ProjektInfo* project, SampleInfo* track, const TrackViewRect& strip, PlayListEntry* object,
-                   bool onlyFadeOut);
+// drawn at the object's rectangle (in the object's own DC or the track's).
+void DrawObjectDecorations(CDC* dc, ProjektInfo* project, SampleInfo* track, const TrackViewRect& rect,
+                           PlayListEntry* object, const TrackViewRect& strip);
+// The fade-in and fade-out lines over the body in the object's rectangle,
+// on a track that shows fades.
+void DrawFadeLines(CDC* dc, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* object, bool onlyFadeOut);
