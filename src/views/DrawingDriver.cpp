@@ -110,6 +110,22 @@ void DrawStripIntoCache(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackVie
 
 } // namespace
 
+void DrawObjectIntoDC(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip)
+{
+    if (!dc || !p || !track || !strip || p->pi_Kind != PROJEKT_KIND_VIP || strip->tv_Height == 0)
+        return;
+    const SavedViewMode savedMode(p);
+    // Slides drawn somewhere else are drawn one by one on a plain strip.
+    if (ViewModeEntry* entry = GetViewModeEntry(p->pi_DrawMode); entry && (entry->flags & VM_SLIDES))
+        entry->flags = (entry->flags & ~VM_SLIDES) | VM_FOREIGN_DC;
+    TrackViewRect whole{}, content{};
+    GetObjectViewRect(&whole, *strip, nullptr, track, p, TV_LEVEL_STRIP, TV_ORIGIN_STRIP, 0);
+    GetObjectViewRect(&content, *strip, nullptr, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
+    DrawTrackBackground(dc, p, track, whole, kTrackBackgroundColour);
+    DrawAllObjectsForOneView(nullptr, strip, dc, content, p, track, OBJECT_DRAW_BARE, DRAW_MODE_NORMAL);
+    track->si_RedrawTrack &= ~TRACK_REDRAW;
+}
+
 int64_t GetStripDrawCount() { return g_stripsDrawn; }
 
 int DrawOneCompleteView(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip, bool, uint32_t flags,

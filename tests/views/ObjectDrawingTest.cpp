@@ -7,6 +7,7 @@
 #include "views/DrawingDriver.h"
 #include "views/ObjectDrawing.h"
 #include "views/ObjectHandles.h"
+#include "views/RedrawMarks.h"
 #include "views/StripRanges.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
@@ -146,6 +147,21 @@ TEST_F(ObjectDrawing, TheSavedPictureIsCopiedUntilSomethingThatShapesItChanges)
     object->ple_Flags |= PLE_REDRAW;
     Draw();
     EXPECT_EQ(CountInRow(body, RGB(0, 0, 200)), body.tv_Width - 2) << "drawn again in its new colour";
+}
+
+TEST_F(ObjectDrawing, ATrackDrawnIntoAnotherDCShowsItsBareObjectsAndIsNoLongerMarked)
+{
+    GetViewModeEntry(p->pi_DrawMode)->flags |= VM_SLIDES;
+    built->Track(1)->si_RedrawTrack |= TRACK_REDRAW;
+    DrawObjectIntoDC(&dc, p, built->Track(1), strip);
+    EXPECT_EQ(GetViewModeEntry(p->pi_DrawMode)->flags, VM_OBJECT_BACKGROUND | VM_SLIDES) << "restored";
+    EXPECT_FALSE(built->Track(1)->si_RedrawTrack & TRACK_REDRAW);
+    GetViewModeEntry(p->pi_DrawMode)->flags = VM_OBJECT_BACKGROUND;
+    const TrackViewRect body = Body();
+    // No frame: the fill reaches the body's edges, over the caption line too.
+    EXPECT_EQ(dc.GetPixel(body.tv_X, body.tv_Top + body.tv_Height / 2), kFill);
+    EXPECT_EQ(dc.GetPixel(body.tv_X + 5, body.tv_Top + body.tv_Height + 6), kFill);
+    EXPECT_NE(dc.GetPixel(body.tv_X + body.tv_Width + 5, body.tv_Top + 2), kFill) << "the track's background";
 }
 
 TEST_F(ObjectDrawing, AFastPictureIsReplacedByTheNextCompleteDrawing)
