@@ -251,6 +251,16 @@ TEST_F(Handles, OverlappingFadesMeetMidwayAndLeaveNoVolumeHandle)
     EXPECT_EQ(h.rects[HANDLE_FADE_IN].right, left + 8 + (52 - 8) / 2);
 }
 
+TEST_F(Handles, AnOverlappingNextObjectTakesTheEndHandlesAndMovesTheDropDownButton)
+{
+    built->Add(1, 90, 150, MF_MEMORY);
+    const ObjectHandles h = Of(100); // 10..110, the next one from 90
+    EXPECT_EQ(Present(h), "acdfn");
+    const int32_t left = h.rects[HANDLE_START_EDGE].left;
+    // It ends a trim handle's width before the overlap.
+    EXPECT_EQ(h.rects[HANDLE_DROP_DOWN].right, left + 80 - 12);
+}
+
 TEST_F(Handles, HiddenVolumeLinesLeaveNoVolumeOrFadeHandles)
 {
     g_optionFlags = 0x1000000;

@@ -113,4 +113,14 @@ TEST_F(Waveform, EachColumnSpansTheSamplesUnderIt)
     }
 }
 
+TEST_F(Waveform, AnEmptyProjectDrawsNothing)
+{
+    project->pi_Size = 0;
+    DrawView(&dc, project, sample, Frames(0, kRate), RGB(0, 0, 0), kBoundary, 0);
+    int drawn = 0;
+    for (int x = 0; x < kWidth; ++x)
+        drawn += dc.GetPixel(x, kHeight / 2) != kWhite;
+    EXPECT_EQ(drawn, 0);
+}
+
 } // namespace
