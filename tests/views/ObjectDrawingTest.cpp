@@ -6,6 +6,7 @@
 
 #include "views/DrawingDriver.h"
 #include "views/ObjectDrawing.h"
+#include "views/ObjectColours.h"
 #include "views/ObjectHandles.h"
 #include "views/RedrawMarks.h"
 #include "views/StripRanges.h"
@@ -259,6 +260,26 @@ TEST_F(Handles, AnOverlappingNextObjectTakesTheEndHandlesAndMovesTheDropDownButt
     const int32_t left = h.rects[HANDLE_START_EDGE].left;
     // It ends a trim handle's width before the overlap.
     EXPECT_EQ(h.rects[HANDLE_DROP_DOWN].right, left + 80 - 12);
+}
+
+TEST_F(Handles, ATrackThatShowsFadesDrawsTheFadeLineUnlessVolumeLinesAreHidden)
+{
+    built->Track(1)->si_Flags |= 0x1000;
+    object->ple_StartOffset = object->ple_TempStartOffset = 40;
+    Of(100);
+    const auto linePixels = [&] {
+        object->ple_Flags |= PLE_REDRAW;
+        Draw();
+        const TrackViewRect body = Body();
+        int count = 0;
+        for (int y = body.tv_Top + 1; y < body.tv_Top + body.tv_Height - 1; ++y)
+            for (int x = body.tv_X + 1; x < body.tv_X + body.tv_Width - 1; ++x)
+                count += dc.GetPixel(x, y) == GetObjectVolumeLineColor(object);
+        return count;
+    };
+    EXPECT_GT(linePixels(), 20);
+    g_optionFlags = 0x1000000;
+    EXPECT_EQ(linePixels(), 0);
 }
 
 TEST_F(Handles, HiddenVolumeLinesLeaveNoVolumeOrFadeHandles)
