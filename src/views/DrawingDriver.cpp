@@ -90,9 +90,7 @@ bool CopyStripToScreen(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackView
     HGDIOBJ old = nullptr;
     if (!PrepareTrackDC(p, track, *strip, mode, viewDC, slot, &old, kind, TRACK_DC_UP_TO_DATE))
         return false;
-    ::BitBlt(viewDC->GetSafeHdc(), visible.left, visible.top, visible.right - visible.left,
-             visible.bottom - visible.top, TrackDC(track)->GetSafeHdc(), visible.left - strip->tv_X,
-             visible.top - strip->tv_Top, SRCCOPY);
+    CopyTrackDCToView(viewDC, track, *strip);
     ReleaseTrackDC(track, slot, old, source == CopySource::ViewZeroCache);
     return true;
 }

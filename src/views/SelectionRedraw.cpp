@@ -49,11 +49,7 @@ bool DrawSelectionInPlace(ProjektInfo* p, SampleInfo* track, PlayListEntry* o, T
         if (GetObjectViewRect(&rect, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0)) {
             DrawObjectDecorations(TrackDC(track), p, track, rect, o, *strip);
             DrawFadeLines(TrackDC(track), track, rect, o, false);
-            RECT visible{};
-            if (ClipRectToDC(viewDC, *strip, &visible))
-                ::BitBlt(viewDC->GetSafeHdc(), visible.left, visible.top, visible.right - visible.left,
-                         visible.bottom - visible.top, TrackDC(track)->GetSafeHdc(), visible.left - strip->tv_X,
-                         visible.top - strip->tv_Top, SRCCOPY);
+            CopyTrackDCToView(viewDC, track, *strip);
             drawn = true;
         }
         ReleaseTrackDC(track, slot, old, true);
