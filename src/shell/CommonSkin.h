@@ -20,6 +20,8 @@ constexpr int SKIN_COLOR_MENU_TEXT_NORMAL = 15;
 constexpr int SKIN_COLOR_MENU_TEXT_SELECTED = 16;
 constexpr int SKIN_COLOR_MENU_BKG_NORMAL = 18;
 constexpr int SKIN_COLOR_MENU_BKG_SELECTED = 19;
+constexpr int SKIN_COLOR_EVEN_TRACK = 20; // the strips of the arranger's tracks
+constexpr int SKIN_COLOR_ODD_TRACK = 21;
 constexpr int SKIN_COLOR_RUBBER_OBJECT = 60;
 
 struct CommonSkinColorEntry {

@@ -145,6 +145,15 @@ bool ClipRectToDC(CDC* dc, const TrackViewRect& rect, RECT* intersection)
     return ClipRectToDC(dc, r, intersection);
 }
 
+void CopyTrackDCToView(CDC* viewDC, const SampleInfo* track, const TrackViewRect& strip)
+{
+    RECT visible{};
+    if (ClipRectToDC(viewDC, strip, &visible))
+        ::BitBlt(viewDC->GetSafeHdc(), visible.left, visible.top, visible.right - visible.left,
+                 visible.bottom - visible.top, TrackDC(track)->GetSafeHdc(), visible.left - strip.tv_X,
+                 visible.top - strip.tv_Top, SRCCOPY);
+}
+
 bool SaveBitmapBits(ObjectPictureCache* slot, CBitmap* bitmap)
 {
     FreeSavedPicture(slot);

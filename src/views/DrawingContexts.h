@@ -37,6 +37,9 @@ void BlitRect(CDC* destination, CDC* source, const TrackViewRect& rect);
 // not meet.
 bool ClipRectToDC(CDC* dc, const RECT& rect, RECT* intersection);
 bool ClipRectToDC(CDC* dc, const TrackViewRect& rect, RECT* intersection);
+// Copies the part of the track's DC (the strip's picture) that the view DC
+// shows into it; an empty part counts as copied.
+void CopyTrackDCToView(CDC* viewDC, const SampleInfo* track, const TrackViewRect& strip);
 
 // The picture of the bitmap into the cache record's block (replacing what
 // it held); false for a bitmap of no size or when memory is short.

@@ -1,6 +1,7 @@
 #include "views/DrawingDriver.h"
 
 #include "views/DrawingContexts.h"
+#include "views/ObjectDrawing.h"
 #include "views/RedrawMarks.h"
 #include "views/StripBackgrounds.h"
 #include "views/StripRanges.h"
@@ -89,26 +90,44 @@ bool CopyStripToScreen(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackView
     HGDIOBJ old = nullptr;
     if (!PrepareTrackDC(p, track, *strip, mode, viewDC, slot, &old, kind, TRACK_DC_UP_TO_DATE))
         return false;
-    ::BitBlt(viewDC->GetSafeHdc(), visible.left, visible.top, visible.right - visible.left,
-             visible.bottom - visible.top, TrackDC(track)->GetSafeHdc(), visible.left - strip->tv_X,
-             visible.top - strip->tv_Top, SRCCOPY);
+    CopyTrackDCToView(viewDC, track, *strip);
     ReleaseTrackDC(track, slot, old, source == CopySource::ViewZeroCache);
     return true;
 }
 
-void DrawStripIntoCache(ProjektInfo* p, SampleInfo* track, TrackViewRect* strip)
+void DrawStripIntoCache(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip, uint32_t flags, int mode)
 {
     TrackViewRect whole{};
     GetObjectViewRect(&whole, *strip, nullptr, track, p, TV_LEVEL_STRIP, TV_ORIGIN_STRIP, 0);
     DrawTrackBackground(TrackDC(track), p, track, whole, kTrackBackgroundColour);
+    TrackViewRect content{};
+    GetObjectViewRect(&content, *strip, nullptr, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
+    if (p->pi_Kind == PROJEKT_KIND_VIP)
+        DrawAllObjectsForOneView(viewDC, strip, TrackDC(track), content, p, track, flags, mode);
 }
 
 } // namespace
 
+void DrawObjectIntoDC(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip)
+{
+    if (!dc || !p || !track || !strip || p->pi_Kind != PROJEKT_KIND_VIP || strip->tv_Height == 0)
+        return;
+    const SavedViewMode savedMode(p);
+    // Slides drawn somewhere else are drawn one by one on a plain strip.
+    if (ViewModeEntry* entry = GetViewModeEntry(p->pi_DrawMode); entry && (entry->flags & VM_SLIDES))
+        entry->flags = (entry->flags & ~VM_SLIDES) | VM_FOREIGN_DC;
+    TrackViewRect whole{}, content{};
+    GetObjectViewRect(&whole, *strip, nullptr, track, p, TV_LEVEL_STRIP, TV_ORIGIN_STRIP, 0);
+    GetObjectViewRect(&content, *strip, nullptr, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
+    DrawTrackBackground(dc, p, track, whole, kTrackBackgroundColour);
+    DrawAllObjectsForOneView(nullptr, strip, dc, content, p, track, OBJECT_DRAW_BARE, DRAW_MODE_NORMAL);
+    track->si_RedrawTrack &= ~TRACK_REDRAW;
+}
+
 int64_t GetStripDrawCount() { return g_stripsDrawn; }
 
-int DrawOneCompleteView(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip, bool, uint32_t, int mode,
-                        const char* file, long line)
+int DrawOneCompleteView(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip, bool, uint32_t flags,
+                        int mode, const char* file, long line)
 {
     if (!p || !track || !strip || strip->tv_Height == 0 || strip->tv_Width <= 0)
         return 0;
@@ -132,7 +151,7 @@ int DrawOneCompleteView(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRec
                                                  &CachedStrip(track, strip->tv_ViewIndex), &old, TrackDCKind::IntoCache,
                                                  0);
             if (prepared) {
-                DrawStripIntoCache(p, track, strip);
+                DrawStripIntoCache(viewDC.Get(), p, track, strip, flags, mode);
                 ReleaseTrackDC(track, &CachedStrip(track, strip->tv_ViewIndex), old, true);
                 ++g_stripsDrawn;
             }

@@ -35,5 +35,9 @@ void DrawAllViewsSlowly(ProjektInfo* project);
 // Draws the strips marked for redraw, in every view.
 void RedrawDirtyTracks(ProjektInfo* project);
 
+// The background and the bare objects of one track (without decorations),
+// drawn into the DC at the strip's origin.
+void DrawObjectIntoDC(CDC* dc, ProjektInfo* project, SampleInfo* track, TrackViewRect* strip);
+
 // Strips drawn whole since the program started.
 int64_t GetStripDrawCount();

@@ -3,13 +3,6 @@
 #include "model/ProjectAccessors.h"
 #include "shell/CommonSkin.h"
 
-namespace {
-
-constexpr int kEvenTrackColour = 20;
-constexpr int kOddTrackColour = 21;
-
-} // namespace
-
 void FillStripRect(CDC* dc, const TrackViewRect& s, COLORREF colour)
 {
     CBrush brush(colour);
@@ -23,7 +16,7 @@ void FillStripRect(CDC* dc, const TrackViewRect& s, COLORREF colour)
 
 COLORREF GetTrackColor(int32_t visibleIndex, COLORREF fallback)
 {
-    const COLORREF colour = GetCommonSkinColor(visibleIndex % 2 == 0 ? kEvenTrackColour : kOddTrackColour);
+    const COLORREF colour = GetCommonSkinColor(visibleIndex % 2 == 0 ? SKIN_COLOR_EVEN_TRACK : SKIN_COLOR_ODD_TRACK);
     return colour == SKIN_COLOR_NONE ? fallback : colour;
 }
 

@@ -4,6 +4,7 @@
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/RedrawMarks.h"
+#include "views/SelectionRedraw.h"
 #include "views/TrackOverlaps.h"
 
 #include "listeners/ViewServices.h"
@@ -15,6 +16,7 @@ void InstallViewServices()
     services.MarkTrackForRedraw = &MarkTrackForRedraw;
     services.RedrawDirtyTracks = &RedrawDirtyTracks;
     services.RedrawArrangement = [](ProjektInfo* project, int flags) { RedrawArrangement(project, flags); };
+    services.ResetTrackObjectStates = [](ProjektInfo* project) { ResetTrackObjectStates(project); };
     services.DeleteTempDC = [](void* dc, void* bitmap) {
         auto* memory = static_cast<CDC*>(dc);
         DeleteCDCObject(&memory);
@@ -33,6 +35,7 @@ void RemoveViewServices()
     services.MarkTrackForRedraw = nullptr;
     services.RedrawDirtyTracks = nullptr;
     services.RedrawArrangement = nullptr;
+    services.ResetTrackObjectStates = nullptr;
     services.DeleteTempDC = nullptr;
     services.GetViewDC = nullptr;
     services.ReleaseViewDC = nullptr;

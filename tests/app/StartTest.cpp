@@ -471,9 +471,10 @@ bool WaitForScreen(const std::filesystem::path& file, const std::function<bool(c
     return false;
 }
 
-// Colours of the program's screen: the movie window's stand-in view, the
-// empty MDI client and the captions.
-constexpr uint32_t kMovieView = Rgb(48, 48, 56);
+// Colours of the program's screen: the movie window's view (its background
+// or the strips of its tracks in the plain skin's two colours), the empty
+// MDI client and the captions.
+bool IsMovieView(uint32_t c) { return c == Rgb(48, 48, 56) || c == Rgb(58, 62, 74) || c == Rgb(50, 54, 64); }
 constexpr uint32_t kEmptyClient = Rgb(171, 171, 171);
 bool IsCaption(uint32_t c) { return c == Rgb(153, 180, 209) || c == Rgb(191, 205, 219); }
 
@@ -504,13 +505,13 @@ TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
     EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return !messageShown(s); })) << "Escape ended it";
     ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
     // The new movie's window at the top left, its view below the caption.
-    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(300, 200) == kMovieView; }));
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 200)); }));
 
     // Maximised, its caption buttons join the menu bar's right end (the
     // restore button's edge shows); the bar's restore button puts them back.
     const auto barButtons = [](const Screenshot& s) { return s.At(1238, 34) == Rgb(160, 160, 160); };
     ASSERT_TRUE(Click(730, 60)); // its maximise button
-    EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return barButtons(s) && s.At(300, 600) == kMovieView; }))
+    EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return barButtons(s) && IsMovieView(s.At(300, 600)); }))
         << "maximised with its buttons on the menu bar";
     ASSERT_TRUE(Click(1246, 34));
     EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) {
@@ -528,7 +529,7 @@ TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
         return s.At(130, 123) != Rgb(240, 240, 240) || s.At(144, 123) != Rgb(240, 240, 240);
     })) << "the movie window listed in the menu";
     ASSERT_TRUE(Click(154, 75)); // Sovrapponi
-    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(300, 200) == kMovieView; }))
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 200)); }))
         << "cascading brought it back";
 
     // A second start asks in a box over its splash picture; "No" ends it.
@@ -623,7 +624,7 @@ TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
     ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
     const std::string window = WindowOf(program.Pid());
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(300, 200) == kMovieView; }));
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 200)); }));
     // The desktop's drop lands where the pointer is.
     ASSERT_TRUE(RunCommand({"xdotool", "mousemove", "300", "200"}).exitCode == 0);
     const auto dropFiles = [&](const std::vector<std::filesystem::path>& files) {

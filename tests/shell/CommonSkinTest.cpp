@@ -1,10 +1,13 @@
 // The shared skin colours and fonts: keys per colour scheme, defaults for
 // what the skin lacks, tables filled once, the rubber-band colour, and the
 // default font with and without the maker's font library.
+#include "InstalledSkin.h"
+
 #include "shell/CommonSkin.h"
 #include "shell/SaveSampleBase.h"
 #include "listeners/TransportServices.h"
 #include "gui/core/GuiServices.h"
+#include "transport/controls/SkinValues.h"
 
 #include <gtest/gtest.h>
 
@@ -185,3 +188,19 @@ TEST_F(CommonSkinTest, TheDefaultFontIsTheLibrarysWhenItCanProvideIt)
 }
 
 } // namespace
+
+TEST(PlainSkin, ColoursTheStripsOfEvenAndOddTracksApart)
+{
+    const tev::test::TempDir temp;
+    const InstalledSkin skin(temp.Path());
+    InstallSkinServices();
+    ForgetCommonSkinTables();
+    const COLORREF even = GetCommonSkinColor(SKIN_COLOR_EVEN_TRACK);
+    const COLORREF odd = GetCommonSkinColor(SKIN_COLOR_ODD_TRACK);
+    ForgetCommonSkinTables();
+    GetTransportServices().ReadSkinColor = nullptr;
+    GetTransportServices().GetSkinRect = nullptr;
+    EXPECT_NE(even, SKIN_COLOR_NONE);
+    EXPECT_NE(odd, SKIN_COLOR_NONE);
+    EXPECT_NE(even, odd);
+}

@@ -7,6 +7,7 @@
 
 #include "views/DrawingDriver.h"
 #include "views/RedrawMarks.h"
+#include "views/SelectionRedraw.h"
 #include "views/ViewsInstall.h"
 
 #include "shell/ProjectViewLayout.h"
@@ -135,6 +136,26 @@ TEST_F(DrawingDriver, AStripOfNoSizeIsNotDrawn)
     TrackViewRect empty{};
     EXPECT_EQ(DrawOneCompleteView(nullptr, p, built->Track(0), &empty, false, 0, DRAW_MODE_NORMAL, "test", 1), 0);
     EXPECT_EQ(DrawOneCompleteView(nullptr, p, nullptr, &Strip(0), false, 0, DRAW_MODE_NORMAL, "test", 1), 0);
+}
+
+TEST_F(DrawingDriver, AChangedSelectionDrawsItsTrackOnceAndASecondResetNothing)
+{
+    RedrawDirtyTracks(p); // the layout marked every track
+    const int64_t drawn = GetStripDrawCount();
+    EXPECT_EQ(ResetTrackObjectStates(p), 3);
+    EXPECT_EQ(GetStripDrawCount(), drawn) << "nothing changed";
+    PlayListEntry* o = FirstEntry<PlayListEntry>(&built->Track(0)->si_PlayListEntryList);
+    o->ple_Flags |= PLE_SELECTED;
+    ResetTrackObjectStates(p);
+    EXPECT_EQ(GetStripDrawCount(), drawn + 1);
+    EXPECT_TRUE(o->ple_Flags & PLE_SELECTED2) << "drawn as selected";
+    ResetTrackObjectStates(p);
+    EXPECT_EQ(GetStripDrawCount(), drawn + 1);
+    // On the timeline the selection of one object is drawn over the cached
+    // strip, without drawing the strip again.
+    o->ple_Flags &= ~PLE_SELECTED;
+    MarkPlayList(p, built->Track(0), o, &Strip(0));
+    EXPECT_EQ(GetStripDrawCount(), drawn + 1);
 }
 
 } // namespace

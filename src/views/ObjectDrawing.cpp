@@ -1,0 +1,304 @@
+#include "views/ObjectDrawing.h"
+
+#include "views/DrawingContexts.h"
+#include "views/DrawingDriver.h"
+#include "views/ObjectColours.h"
+#include "views/ObjectHandles.h"
+#include "views/ShapeDrawing.h"
+#include "views/SkinPieces.h"
+#include "views/StripBackgrounds.h"
+#include "views/TextDrawing.h"
+#include "views/TrackOverlaps.h"
+#include "views/TrackViewGeometry.h"
+#include "views/ViewModes.h"
+#include "views/WaveformDrawing.h"
+
+#include "core/Logger.h"
+#include "core/Messages.h"
+#include "model/TimeFormats.h"
+#include "shell/CommonSkin.h"
+#include "model/ObjectNumbers.h"
+#include "model/Queries.h"
+#include "model/TrackObjects.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kSource = "Objects";
+// Slides are copied without the pixels of this colour.
+constexpr COLORREF kSlideKeyColour = RGB(255, 0, 255);
+constexpr int32_t kSprocketCell = 10;
+constexpr int32_t kSprocketBandHeight = 12;
+// Loops shorter than this (in frames) show each repetition.
+constexpr double kRepeatedLoopFrames = 2.0;
+constexpr UINT kWaveformMissingText = 5027;
+
+bool IsLooped(const PlayListEntry* o) { return (o->ple_Flags & PLE_LOOP_INIT) && o->ple_LoopEnd > o->ple_LoopStart; }
+
+// Copies the object's picture into the track DC at the object's place in the
+// strip; slides leave out their key colour.
+void CopyObjectIntoTrack(CDC* trackDC, CDC* objectDC, const TrackViewRect& place, int32_t spacing, bool slide,
+                         COLORREF key)
+{
+    if (slide) {
+        trackDC->TransparentBlt(place.tv_X, place.tv_Top, place.tv_Width, place.tv_Height, objectDC, 0, 0,
+                                place.tv_Width, place.tv_Height, key);
+        return;
+    }
+    ::BitBlt(trackDC->GetSafeHdc(), place.tv_X + spacing / 2, place.tv_Top, place.tv_Width - spacing, place.tv_Height,
+             objectDC->GetSafeHdc(), spacing / 2, 0, SRCCOPY);
+}
+
+bool InStripRange(const PlayListEntry* o, const TrackViewRect& content, bool slide)
+{
+    if (slide)
+        return o->ple_StartZeit < o->ple_TempEndZeit && !(IsTransitionObject(o) && !o->ple_SI);
+    return o->ple_StartZeit < content.tv_LastPos && o->ple_TempEndZeit >= content.tv_FirstPos;
+}
+
+// Renders the object into a new picture, keeps it as the saved picture and
+// copies it into the track DC.
+void RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* p, SampleInfo* track, PlayListEntry* o,
+                  const TrackViewRect& rect, uint32_t flags, int mode, int32_t spacing, bool slide)
+{
+    CBitmap* bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    if (!PrepareObjectDC(o, rect, trackDC, &bitmap, &old, OBJECT_DC_NEW))
+        return;
+    const int result = DrawObject(viewDC, strip, ObjectDC(o), rect, p, track, o, flags, mode);
+    UpdateObjectPictureState(o, rect, mode, result != OBJECT_CONTENT_INCOMPLETE);
+    TrackViewRect onView{};
+    if (result == OBJECT_CONTENT_INCOMPLETE && viewDC &&
+        GetObjectViewRect(&onView, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW, slide ? 2 : 0))
+        // What the screen shows stays until the content is complete.
+        ::BitBlt(ObjectDC(o)->GetSafeHdc(), spacing / 2, 0, onView.tv_Width - spacing, onView.tv_Height,
+                 viewDC->GetSafeHdc(), onView.tv_X + spacing / 2, onView.tv_Top, SRCCOPY);
+    TrackViewRect place{};
+    if (GetObjectViewRect(&place, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, slide ? 2 : 0))
+        CopyObjectIntoTrack(trackDC, ObjectDC(o), place, spacing, slide, kSlideKeyColour);
+    ReleaseObjectDC(o, bitmap, old, true);
+}
+
+// Copies the saved picture into the track DC.
+void CopySavedObject(TrackViewRect* strip, CDC* trackDC, ProjektInfo* p, SampleInfo* track, PlayListEntry* o,
+                     const TrackViewRect& rect, int32_t spacing, bool slide)
+{
+    CBitmap* bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    if (!PrepareObjectDC(o, rect, trackDC, &bitmap, &old, 0))
+        return;
+    COLORREF key = kSlideKeyColour;
+    if (slide) {
+        key = ObjectDC(o)->GetPixel(0, 0);
+        if (key == CLR_INVALID) {
+            TracePrintf("%s(%ld) DrawAllObjectsForOneView: Failed to GetPixel from ple_TempDC\n", kSource,
+                        static_cast<long>(__LINE__));
+            key = kSlideKeyColour;
+        }
+    }
+    TrackViewRect place{};
+    if (GetObjectViewRect(&place, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, slide ? 2 : 0))
+        CopyObjectIntoTrack(trackDC, ObjectDC(o), place, spacing, slide, key);
+    ReleaseObjectDC(o, bitmap, old, false);
+    o->ple_Flags &= ~PLE_DESELECTED;
+}
+
+// The body's source range in the level that is drawn: the sample itself or
+// the overview of it (and the overview's overview) that leaves no more than
+// 128 values to a pixel.
+SampleInfo* WaveformLevel(SampleInfo* source, TrackViewRect* body)
+{
+    while (source->si_Overview &&
+           int64_t{body->tv_Width} * OVERVIEW_FACTOR < int64_t{body->tv_LastPos} - body->tv_FirstPos) {
+        source = source->si_Overview;
+        body->tv_FirstPos /= OVERVIEW_FACTOR;
+        body->tv_LastPos /= OVERVIEW_FACTOR;
+    }
+    return source;
+}
+
+int DrawAudioContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, const TrackViewRect& body,
+                     COLORREF colour, uint32_t modeFlags)
+{
+    if (source->si_OverviewState & SI_OVERVIEW_TO_BUILD) {
+        CFont font;
+        LOGFONT face{};
+        FillLogFont(&face, "", 0, 0);
+        font.CreateFontIndirect(&face);
+        int height = 0;
+        // The text starts 4 pixels into the body; DrawTextInRect indents by 5.
+        DrawTextInRect(dc, body.tv_X - 1, body.tv_Top + 2, LoadResString(kWaveformMissingText), body.tv_Width - 6,
+                       body.tv_Height - 3, GetObjectHintTextColor(), &height, 0, &font);
+        return 0;
+    }
+    TrackViewRect level = body;
+    SampleInfo* drawn = WaveformLevel(source, &level);
+    if (colour == SKIN_COLOR_NONE)
+        return 0;
+    DrawWaveformChannels(dc, sourceProject, drawn, level, colour, drawn == source ? RGB(0, 0, 0) : SKIN_COLOR_NONE,
+                         modeFlags);
+    return 0;
+}
+
+} // namespace
+
+void DrawSprocketBand(CDC* dc, const RECT& band, const PlayListEntry* o)
+{
+    const COLORREF cell = GetObjectBandColor(o), fill = GetObjectFillColor(o);
+    for (int32_t x = band.left; x < band.right; x = (x / kSprocketCell + 1) * kSprocketCell) {
+        const int32_t end = std::min<int32_t>(band.right, (x / kSprocketCell + 1) * kSprocketCell);
+        DrawSolidRect(dc, RECT{x, band.top, end, band.bottom}, (x / kSprocketCell) % 2 ? cell : fill);
+    }
+    CPen pen(PS_SOLID, 1, GetObjectFrameColor(o));
+    CPen* oldPen = dc->SelectObject(&pen);
+    DrawLine(dc, band.left, band.top, band.right, band.top);
+    DrawLine(dc, band.left, band.bottom - 1, band.right, band.bottom - 1);
+    dc->SelectObject(oldPen);
+}
+
+int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, const TrackViewRect& body,
+                      const PlayListEntry* o, const SampleInfo* track, COLORREF colour, uint32_t modeFlags)
+{
+    if (!source || (source->si_MediaFlags && !(modeFlags & VM_CONTENTS)))
+        return 0;
+    TrackViewRect area = body;
+    if ((source->si_MediaFlags & MF_VIDEO) && track && track->si_TrackNumber == 0 && !(modeFlags & VM_SLIDES)) {
+        DrawSprocketBand(dc, RECT{area.tv_X, area.tv_Top + 1, area.tv_X + area.tv_Width, area.tv_Top + 11}, o);
+        area.tv_Top += kSprocketBandHeight;
+        area.tv_Height -= kSprocketBandHeight;
+    }
+    // The painters of MIDI, video-effect, video and picture material are
+    // their own; audio is drawn here.
+    if (source->si_MediaFlags & (MF_MIDI | MF_EFFECT | MF_VIDEO | MF_PICTURE | MF_TITLE))
+        return 0;
+    return DrawAudioContent(dc, sourceProject, source, area, colour, modeFlags);
+}
+
+bool ObjectNeedsRendering(PlayListEntry* o, const TrackViewRect& rect, const TrackViewRect& content, SampleInfo* track,
+                          ProjektInfo* p, int* mode)
+{
+    if (!o || !track || !p || !mode || !o->ple_PictureCache.pc_Bits || (o->ple_Flags & PLE_REDRAW))
+        return true;
+    const ObjectPictureCache& saved = o->ple_PictureCache;
+    if (saved.pc_State == PICTURE_CACHE_INCOMPLETE && *mode < DRAW_MODE_FAST)
+        return true;
+    if (IsObjectSelected(o) != ((o->ple_Flags & PLE_WAS_SELECTED) != 0))
+        return true;
+    if (IsObjectInStoryboardMode(track, p))
+        return rect.tv_Width >= GetStoryboardSlideSpacing() &&
+               (saved.pc_TempEndZeit < content.tv_DrawnFirstPos || saved.pc_StartZeit > content.tv_DrawnLastPos);
+    const bool scrolled = o->ple_StartZeit <= content.tv_FirstPos &&
+                          (o->ple_StartZeit != saved.pc_StartZeit || content.tv_FirstPos != content.tv_DrawnFirstPos);
+    if (rect.tv_Height != saved.pc_Height ||
+        content.tv_LastPos - content.tv_FirstPos != content.tv_DrawnLastPos - content.tv_DrawnFirstPos || scrolled ||
+        o->ple_StartOffset != saved.pc_StartOffset || o->ple_EndOffset != saved.pc_EndOffset)
+        return true;
+    const bool sourceRangeCached = GetViewModeFlags(p) & VM_SOURCE_RANGE_CACHED;
+    if (o->ple_StartSample != saved.pc_FirstSample || (sourceRangeCached && o->ple_EndSample != saved.pc_LastSample)) {
+        if (sourceRangeCached && *mode == DRAW_MODE_FAST)
+            *mode = DRAW_MODE_NORMAL;
+        return true;
+    }
+    return *mode == DRAW_MODE_FAST ? saved.pc_Width < rect.tv_Width : saved.pc_Width != rect.tv_Width;
+}
+
+void UpdateObjectPictureState(PlayListEntry* o, const TrackViewRect& rect, int mode, bool drawn)
+{
+    ObjectPictureCache& saved = o->ple_PictureCache;
+    if (!drawn) {
+        saved.pc_State = PICTURE_CACHE_INCOMPLETE;
+        o->ple_Flags |= PLE_REDRAW;
+        return;
+    }
+    saved.pc_State = mode;
+    if (rect.tv_ViewIndex != 0)
+        return;
+    saved.pc_Width = rect.tv_Width;
+    saved.pc_Height = rect.tv_Height;
+    saved.pc_FirstSample = o->ple_StartSample;
+    saved.pc_LastSample = o->ple_EndSample;
+    saved.pc_StartOffset = o->ple_StartOffset;
+    saved.pc_EndOffset = o->ple_EndOffset;
+    saved.pc_StartZeit = o->ple_StartZeit;
+    saved.pc_TempEndZeit = o->ple_TempEndZeit;
+    o->ple_Flags &= ~(PLE_REDRAW | PLE_DESELECTED);
+    if (IsObjectSelected(o))
+        o->ple_Flags |= PLE_WAS_SELECTED;
+    else
+        o->ple_Flags &= ~PLE_WAS_SELECTED;
+}
+
+int DrawObject(CDC*, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& rect, ProjektInfo* p, SampleInfo* track,
+               PlayListEntry* o, uint32_t flags, int)
+{
+    TrackViewRect body{};
+    const uint32_t bodyFlags = (flags & OBJECT_DRAW_BARE) ? VIEW_RECT_WITH_CAPTION : 0;
+    if (!GetObjectViewRect(&body, *strip, o, track, p, TV_LEVEL_BODY, TV_ORIGIN_OBJECT, bodyFlags))
+        return 0;
+    const uint32_t modeFlags = GetViewModeFlags(p);
+    const COLORREF colour = (modeFlags & VM_CONTENTS) ? GetObjectContentColor(o) : SKIN_COLOR_NONE;
+    if (rect.tv_Height <= 0 || body.tv_Height <= 0)
+        return 0;
+    if (o->ple_PI)
+        o->ple_PI->pi_DrawMode = p->pi_DrawMode;
+    const bool slide = IsObjectInStoryboardMode(track, p);
+    if (slide) {
+        DrawSolidRect(objectDC, RECT{0, 0, rect.tv_Width, rect.tv_Height}, kSlideKeyColour);
+        FillStripRect(objectDC, body, RGB(0, 0, 0));
+    } else {
+        FillStripRect(objectDC, body, (modeFlags & VM_OBJECT_BACKGROUND) ? GetObjectFillColor(o) : SKIN_COLOR_NONE);
+    }
+    if (IsProjectInSlideLayout(p) && track->si_TrackNumber != 0) {
+        body.tv_Top += 3;
+        body.tv_Height -= 6;
+    }
+    int result = 0;
+    if (!IsLooped(o) || slide || o->ple_LoopEnd - o->ple_LoopStart > FramesToSamples(p, kRepeatedLoopFrames)) {
+        result = DrawObjectContent(objectDC, o->ple_PI, o->ple_SI, body, o, track, colour, modeFlags);
+    } else {
+        int32_t fromX = 0, toX = 0;
+        for (int32_t i = 0; result != OBJECT_CONTENT_INCOMPLETE && GetLoopRepetition(body, o, i, p, &fromX, &toX);
+             ++i) {
+            TrackViewRect repetition = body;
+            repetition.tv_X = fromX;
+            repetition.tv_Width = toX - fromX;
+            result = DrawObjectContent(objectDC, o->ple_PI, o->ple_SI, repetition, o, track, colour, modeFlags);
+            if (!(flags & OBJECT_DRAW_BARE) && toX - fromX >= 3 && toX != body.tv_X + body.tv_Width) {
+                const int oldMode = objectDC->SetROP2(R2_NOT);
+                DrawLine(objectDC, toX - 1, body.tv_Top, toX - 1, body.tv_Top + body.tv_Height);
+                objectDC->SetROP2(oldMode);
+            }
+        }
+    }
+    if (!(flags & OBJECT_DRAW_BARE) && !slide) {
+        const bool fades = o->ple_StartOffset || o->ple_EndOffset || o->ple_TempStartOffset || o->ple_TempEndOffset ||
+                           (o->ple_Flags & (PLE_CROSSFADE_NEXT | PLE_CROSSFADE_PREV));
+        if (fades && !AreObjectHandlesHidden())
+            DrawFadeLines(objectDC, track, rect, o, false);
+        DrawObjectDecorations(objectDC, p, track, rect, o, *strip);
+    }
+    return result;
+}
+
+void DrawAllObjectsForOneView(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, const TrackViewRect& content,
+                              ProjektInfo* p, SampleInfo* track, uint32_t flags, int mode)
+{
+    if (!strip || !trackDC || !p || !track || content.tv_Height <= 0)
+        return;
+    UpdateTrackOverlaps(p, track);
+    const bool slide = IsObjectInStoryboardMode(track, p);
+    const int32_t spacing = slide ? GetStoryboardSlideSpacing() : 0;
+    for (PlayListEntry* o : ObjectsOf(track)) {
+        if (!InStripRange(o, content, slide))
+            continue;
+        TrackViewRect rect{};
+        if (!GetObjectViewRect(&rect, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_OBJECT, slide ? 2 : 0))
+            continue;
+        int objectMode = mode;
+        if (ObjectNeedsRendering(o, rect, content, track, p, &objectMode))
+            RenderObject(viewDC, strip, trackDC, p, track, o, rect, flags, objectMode, spacing, slide);
+        else
+            CopySavedObject(strip, trackDC, p, track, o, rect, spacing, slide);
+    }
+}

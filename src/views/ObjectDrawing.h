@@ -1,0 +1,38 @@
+// The objects of one track strip: each object's body with its content, the
+// separators of its loop repetitions and its decorations, rendered into a
+// picture of its own that is kept (as its saved picture) and copied into
+// the track's DC. An object is rendered again only when something that
+// shapes its picture changed; otherwise its saved picture is copied.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+#include "platform/mfc/DC.h"
+
+#include <cstdint>
+
+// Flags of the object drawing: the object alone, without its decorations
+// (a picture drawn for somewhere else than the strip).
+constexpr uint32_t OBJECT_DRAW_BARE = 0x100;
+// DrawObject's result when the content is not complete yet.
+constexpr int OBJECT_CONTENT_INCOMPLETE = -1;
+
+// Draws every object of the track that lies in the content rectangle's time
+// range into the track DC.
+void DrawAllObjectsForOneView(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, const TrackViewRect& content,
+                              ProjektInfo* project, SampleInfo* track, uint32_t flags, int mode);
+// Whether the object's saved picture no longer shows it; mode may turn
+// from fast into normal where the source range changed.
+bool ObjectNeedsRendering(PlayListEntry* object, const TrackViewRect& rect, const TrackViewRect& content,
+                          SampleInfo* track, ProjektInfo* project, int* mode);
+void UpdateObjectPictureState(PlayListEntry* object, const TrackViewRect& rect, int mode, bool drawn);
+// Draws the object into its DC (rect is the object's rectangle at 0, 0);
+// the content's result.
+int DrawObject(CDC* viewDC, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& rect, ProjektInfo* project,
+               SampleInfo* track, PlayListEntry* object, uint32_t flags, int mode);
+// The content of the source over the body (audio, and the sprocket band of
+// video on the first track); 0 when done.
+int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, const TrackViewRect& body,
+                      const PlayListEntry* object, const SampleInfo* track, COLORREF colour, uint32_t modeFlags);
+// Cells of 10 pixels across the band in the band and the fill colour, edged
+// above and below in the frame colour.
+void DrawSprocketBand(CDC* dc, const RECT& band, const PlayListEntry* object);

@@ -1,0 +1,257 @@
+#include "views/ObjectHandles.h"
+
+#include "views/ObjectColours.h"
+#include "views/ObjectDrawing.h"
+#include "views/ShapeDrawing.h"
+#include "views/StripRanges.h"
+#include "views/TrackViewGeometry.h"
+#include "views/ViewModes.h"
+
+#include "model/ObjectNumbers.h"
+#include "model/TrackObjects.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kHandleSize = 12; // trim handles are square; volume and fade handles this wide
+constexpr int32_t kLevelHandleHeight = 8;
+constexpr int32_t kEdgeWidth = 6;
+constexpr int32_t kTrimHandlesFrom = 25; // narrower objects get edges only
+constexpr int32_t kDropDownWidth = 20;
+constexpr int32_t kCaptionBand = 12;
+// Objects of video, picture or effect material showing their effect icon.
+constexpr uint32_t PLE_SHOWS_EFFECT_ICON = 0x40000000;
+// Tracks whose objects show their fades (si_Flags).
+constexpr uint32_t kTrackShowsFades = 0x1000;
+
+constexpr RECT kNoHandle{-1, -1, -1, -1};
+
+bool IsEmptyTransition(const PlayListEntry* o) { return IsTransitionObject(o) && !o->ple_SI; }
+
+uint32_t SourceMedia(const PlayListEntry* o) { return o->ple_SI ? o->ple_SI->si_MediaFlags : 0; }
+
+bool ShowsEffectIcon(const PlayListEntry* o)
+{
+    return IsTransitionObject(o) || (SourceMedia(o) & MF_EFFECT) ||
+           ((SourceMedia(o) & MF_VISUAL_MASK) && (o->ple_Flags & PLE_SHOWS_EFFECT_ICON));
+}
+
+void MoveToEndAt(RECT* r, LONG right)
+{
+    r->left = right - kHandleSize;
+    r->right = right;
+}
+
+void MoveToStartAt(RECT* r, LONG left)
+{
+    r->left = left;
+    r->right = left + kHandleSize;
+}
+
+// The volume handle between the fade handles; their overlap leaves none.
+void ReconcileLevelHandles(ObjectHandles* h, LONG objectLeft, LONG objectRight)
+{
+    RECT& in = h->rects[HANDLE_FADE_IN];
+    RECT& out = h->rects[HANDLE_FADE_OUT];
+    RECT& volume = h->rects[HANDLE_VOLUME];
+    if (in.right > objectRight)
+        MoveToEndAt(&in, objectRight);
+    if (!h->Has(HANDLE_FADE_OUT)) {
+        if (volume.left < in.right)
+            MoveToStartAt(&volume, in.right);
+        return;
+    }
+    if (out.left < objectLeft)
+        MoveToStartAt(&out, objectLeft);
+    const LONG gap = out.left - in.right;
+    if (gap < 0) {
+        volume = kNoHandle;
+        const LONG middle = in.left + (out.right - in.left) / 2;
+        in.right = middle;
+        in.left = std::min(in.left, middle - kHandleSize);
+        out.left = middle;
+        out.right = std::max(out.right, middle + kHandleSize);
+    } else if (gap > kHandleSize) {
+        if (volume.left < in.right)
+            MoveToStartAt(&volume, in.right);
+        volume.right = std::min(volume.right, out.left);
+    } else {
+        volume.left = in.right;
+        volume.right = out.left;
+    }
+}
+
+void FillHandle(CDC* dc, const RECT& r, COLORREF fill, COLORREF pen) { DrawFilledShape(dc, r, fill, pen, 1); }
+
+void DrawDropDownButton(CDC* dc, const RECT& r, COLORREF colour, COLORREF second)
+{
+    RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    dc->Draw3dRect(&inner, colour, second);
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const POINT triangle[3] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
+    CBrush brush(colour);
+    CPen pen(PS_SOLID, 1, colour);
+    CBrush* oldBrush = dc->SelectObject(&brush);
+    CPen* oldPen = dc->SelectObject(&pen);
+    dc->Polygon(triangle, 3);
+    dc->SelectObject(oldPen);
+    dc->SelectObject(oldBrush);
+}
+
+void DrawObjectFrame(CDC* dc, int32_t leftX, int32_t rightX, int32_t top, int32_t bottom, COLORREF colour)
+{
+    CPen pen(PS_SOLID, 1, colour);
+    CPen* old = dc->SelectObject(&pen);
+    dc->MoveTo(leftX, bottom - 1);
+    dc->LineTo(leftX, top);
+    dc->LineTo(rightX - 1, top);
+    dc->LineTo(rightX - 1, bottom - 1);
+    dc->LineTo(leftX, bottom - 1);
+    DrawLine(dc, leftX, bottom - kCaptionBand, rightX - 1, bottom - kCaptionBand);
+    dc->SelectObject(old);
+}
+
+void DrawObjectHandles(CDC* dc, const ObjectHandles& h, const PlayListEntry* o)
+{
+    if (h.Has(HANDLE_DROP_DOWN))
+        DrawDropDownButton(dc, h.rects[HANDLE_DROP_DOWN], GetObjectCaptionTextColor(o), GetObjectCaptionBandColor(o));
+    for (ObjectHandle trim : {HANDLE_START_TRIM, HANDLE_END_TRIM})
+        if (h.Has(trim)) {
+            const RECT& r = h.rects[trim];
+            FillHandle(dc, RECT{r.left + 1, r.bottom - 11, r.left + 11, r.bottom - 2}, GetObjectHandleColor(o),
+                       RGB(0, 0, 0));
+        }
+    if (SourceMedia(o) & MF_EFFECT)
+        return;
+    for (ObjectHandle level : {HANDLE_VOLUME, HANDLE_FADE_IN, HANDLE_FADE_OUT})
+        if (h.Has(level))
+            FillHandle(dc, h.rects[level], GetObjectVolumeHandleColor(o), GetObjectVolumeHandleColor(o));
+}
+
+// Where the object is drawn up to: a crossfade into the next object cuts
+// it at the next one's start.
+int32_t DrawnEnd(const PlayListEntry* o)
+{
+    auto* next = static_cast<const PlayListEntry*>(GetNextNode(o));
+    if ((o->ple_Flags & PLE_CROSSFADE_NEXT) && next && (next->ple_Flags & PLE_CROSSFADE_PREV) &&
+        next->ple_StartZeit < o->ple_EndZeit)
+        return next->ple_StartZeit;
+    return o->ple_TempEndZeit;
+}
+
+} // namespace
+
+void ComputeObjectHandles(ObjectHandles* h, PlayListEntry* o, const TrackViewRect& strip, SampleInfo* track,
+                          ProjektInfo* p)
+{
+    std::fill(std::begin(h->rects), std::end(h->rects), kNoHandle);
+    if (!o || IsEmptyTransition(o))
+        return;
+    TrackViewRect object{}, content{}, body{};
+    if (IsObjectInStoryboardMode(track, p) ||
+        !GetObjectViewRect(&object, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0) ||
+        object.tv_Width < kHandleSize)
+        return;
+    GetObjectViewRect(&content, strip, o, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
+    GetObjectViewRect(&body, strip, o, track, p, TV_LEVEL_BODY, TV_ORIGIN_STRIP, 0);
+    const int32_t start = content.tv_FirstPos, end = content.tv_LastPos;
+    const auto x = [&](int32_t position) { return SampleToViewX(position, content, p); };
+    const LONG left = object.tv_X, right = object.tv_X + object.tv_Width, top = object.tv_Top,
+               bottom = object.tv_Top + object.tv_Height;
+    const bool trimmable = object.tv_Width >= kTrimHandlesFrom;
+    PlayListEntry* next = GetNextTrackObject(o);
+    if (o->ple_StartZeit >= start) {
+        h->rects[HANDLE_START_EDGE] = {left, top, left + kEdgeWidth, bottom};
+        if (trimmable)
+            h->rects[HANDLE_START_TRIM] = {left, bottom - kHandleSize, left + kHandleSize, bottom};
+    }
+    if (end >= o->ple_TempEndZeit && (!next || next->ple_StartZeit >= o->ple_TempEndZeit)) {
+        h->rects[HANDLE_END_EDGE] = {right - kEdgeWidth, top, right, bottom};
+        if (trimmable)
+            h->rects[HANDLE_END_TRIM] = {right - kHandleSize, bottom - kHandleSize, right, bottom};
+    }
+    if (!trimmable)
+        return;
+    if (!AreObjectHandlesHidden()) {
+        const int32_t fadeIn = GetFadeInLength(o), fadeOut = GetFadeOutLength(o);
+        const int32_t from = std::max(o->ple_StartZeit + fadeIn, start);
+        const LONG centre = x(from + (std::min(o->ple_TempEndZeit - fadeOut, end) - from) / 2);
+        h->rects[HANDLE_VOLUME] = {centre - kHandleSize / 2, top, centre + kHandleSize / 2, top + kLevelHandleHeight};
+        const LONG levelBottom = std::min<LONG>(top + kLevelHandleHeight, body.tv_Top + body.tv_Height - kHandleSize);
+        const int32_t fadeInEnd = o->ple_StartZeit + fadeIn, fadeOutStart = o->ple_TempEndZeit - fadeOut;
+        if (fadeInEnd >= start && fadeInEnd <= end) {
+            RECT& r = h->rects[HANDLE_FADE_IN];
+            r = {x(fadeInEnd), top, x(fadeInEnd) + kHandleSize, levelBottom};
+            if (r.right > right)
+                MoveToEndAt(&r, right);
+        }
+        if (fadeOutStart >= start && fadeOutStart <= end && (!next || next->ple_StartZeit >= fadeOutStart)) {
+            RECT& r = h->rects[HANDLE_FADE_OUT];
+            r = {x(fadeOutStart) - kHandleSize, top, x(fadeOutStart), levelBottom};
+            if (r.left < left)
+                MoveToStartAt(&r, left);
+        }
+        if (h->Has(HANDLE_FADE_IN))
+            ReconcileLevelHandles(h, left, right);
+    }
+    const int32_t height = object.tv_Height;
+    if (ShowsEffectIcon(o) && o->ple_StartZeit >= start && o->ple_StartZeit <= end && object.tv_Width > 20 &&
+        height - kCaptionBand > 20)
+        h->rects[HANDLE_EFFECT_ICON] = {left + 10, top + (height - 32) / 2, left + 20,
+                                        bottom - (height - 32) / 2 - kCaptionBand};
+    LONG dropRight = h->Has(HANDLE_END_TRIM) ? h->rects[HANDLE_END_TRIM].left : right;
+    if (next && next->ple_StartZeit < o->ple_EndZeit) {
+        const int32_t overlap = std::min(o->ple_EndZeit, next->ple_EndZeit) - next->ple_StartZeit;
+        dropRight = x(o->ple_EndZeit - overlap) - kHandleSize;
+    }
+    const LONG dropLeftLimit = h->Has(HANDLE_START_TRIM) ? h->rects[HANDLE_START_TRIM].right : left;
+    if (dropRight - dropLeftLimit > kDropDownWidth)
+        h->rects[HANDLE_DROP_DOWN] = {dropRight - kDropDownWidth, bottom - kHandleSize, dropRight, bottom};
+}
+
+void DrawObjectDecorations(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* o,
+                           const TrackViewRect& strip)
+{
+    ObjectHandles h{};
+    ComputeObjectHandles(&h, o, strip, track, p);
+    TrackViewRect inStrip{};
+    if (!GetObjectViewRect(&inStrip, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0))
+        return;
+    for (RECT& r : h.rects)
+        if (r.left != -1)
+            OffsetRect(&r, rect.tv_X - inStrip.tv_X, rect.tv_Top - inStrip.tv_Top);
+    const int32_t leftX = PositionToRangeX(rect, o->ple_StartZeit), rightX = PositionToRangeX(rect, DrawnEnd(o));
+    const int32_t top = rect.tv_Top, bottom = rect.tv_Top + rect.tv_Height;
+    const RECT band{leftX, bottom - kCaptionBand, rightX, bottom};
+    if ((SourceMedia(o) & MF_VIDEO) && track->si_TrackNumber == 0)
+        DrawSprocketBand(dc, band, o);
+    else
+        DrawSolidRect(dc, band, GetObjectCaptionBandColor(o));
+    DrawObjectFrame(dc, leftX, rightX, top, bottom, GetObjectFrameColor(o));
+    if (rightX - leftX < kTrimHandlesFrom)
+        return;
+    DrawObjectHandles(dc, h, o);
+    if (IsObjectSelected(o))
+        o->ple_Flags |= PLE_SELECTED2;
+    else
+        o->ple_Flags &= ~PLE_SELECTED2;
+}
+
+void DrawFadeLines(CDC* dc, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* o, bool onlyFadeOut)
+{
+    if (!(track->si_Flags & kTrackShowsFades) || (SourceMedia(o) & MF_EFFECT))
+        return;
+    // Not clamped: an object's own DC clips what the strip's range cuts off.
+    const auto x = [&](int32_t position) { return SampleToRangeX(rect, position); };
+    const int32_t fadeIn = GetFadeInLength(o), fadeOut = GetFadeOutLength(o);
+    const int32_t top = rect.tv_Top, bottom = rect.tv_Top + rect.tv_Height - kCaptionBand - 1;
+    const int32_t start = o->ple_StartZeit, end = o->ple_TempEndZeit;
+    CPen pen(PS_SOLID, 1, GetObjectVolumeLineColor(o));
+    CPen* old = dc->SelectObject(&pen);
+    if (fadeOut && x(end - fadeOut) != x(end))
+        DrawLine(dc, x(end), bottom, x(end - fadeOut), top);
+    if (fadeIn && !onlyFadeOut && x(start) != x(start + fadeIn))
+        DrawLine(dc, x(start), bottom, x(start + fadeIn), top);
+    dc->SelectObject(old);
+}

@@ -1,0 +1,291 @@
+// Objects drawn into their strip: bodies in their fill colour, inverted
+// separators between the repetitions of a short loop, saved pictures copied
+// until something that shapes them changes, and the handles an object gets.
+#include "ArrangementBuilder.h"
+#include "ModelFixture.h"
+
+#include "views/DrawingDriver.h"
+#include "views/ObjectDrawing.h"
+#include "views/ObjectColours.h"
+#include "views/ObjectHandles.h"
+#include "views/RedrawMarks.h"
+#include "views/StripRanges.h"
+#include "views/TrackViewGeometry.h"
+#include "views/ViewModes.h"
+
+#include "shell/ProjectViewLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kViewWidth = 320, kHeaderWidth = 20;
+constexpr COLORREF kFill = RGB(0, 128, 0), kInvertedFill = RGB(255, 127, 255);
+
+// A track strip of a movie drawn into a memory DC of its size, the whole
+// strip showing positions 0..40000.
+struct ObjectDrawing : ModelFixture {
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        built = std::make_unique<ArrangementBuilder>(2);
+        p = built->vip;
+        LayOutSingleView(p, kViewWidth, kHeaderWidth);
+        strip = &built->Track(1)->si_Views[0];
+        strip->tv_FirstPos = 0;
+        strip->tv_LastPos = 40000;
+        object = built->Add(1, 0, 20000, MF_MEMORY);
+        object->ple_BGColor = kFill;
+        savedMode = *GetViewModeEntry(p->pi_DrawMode);
+        GetViewModeEntry(p->pi_DrawMode)->flags = VM_OBJECT_BACKGROUND;
+        ASSERT_TRUE(screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr));
+        ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, strip->tv_Width + strip->tv_HeaderWidth, strip->tv_Height));
+        old = dc.SelectObject(&bitmap);
+        GetObjectViewRect(&content, *strip, nullptr, built->Track(1), p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
+    }
+    void TearDown() override
+    {
+        if (old)
+            dc.SelectObject(old);
+        *GetViewModeEntry(p->pi_DrawMode) = savedMode;
+        built.reset();
+        ModelFixture::TearDown();
+    }
+    // As the driver does: the strip then counts as drawn with its ranges.
+    void Draw(int mode = DRAW_MODE_NORMAL)
+    {
+        DrawAllObjectsForOneView(nullptr, strip, &dc, content, p, built->Track(1), 0, mode);
+        MarkTrackViewDrawn(strip, mode);
+        GetObjectViewRect(&content, *strip, nullptr, built->Track(1), p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
+    }
+    // The object's body in strip coordinates.
+    TrackViewRect Body()
+    {
+        TrackViewRect body{};
+        GetObjectViewRect(&body, *strip, object, built->Track(1), p, TV_LEVEL_BODY, TV_ORIGIN_STRIP, 0);
+        return body;
+    }
+    // Inside the frame (a pixel at each side).
+    int CountInRow(const TrackViewRect& body, COLORREF colour)
+    {
+        int count = 0;
+        for (int x = body.tv_X + 1; x < body.tv_X + body.tv_Width - 1; ++x)
+            count += dc.GetPixel(x, body.tv_Top + body.tv_Height / 2) == colour;
+        return count;
+    }
+
+    std::unique_ptr<ArrangementBuilder> built;
+    ProjektInfo* p = nullptr;
+    TrackViewRect* strip = nullptr;
+    TrackViewRect content{};
+    PlayListEntry* object = nullptr;
+    ViewModeEntry savedMode;
+    CDC screen, dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+};
+
+TEST_F(ObjectDrawing, ABodyShowsItsFillAndAShortLoopItsRepetitionsApart)
+{
+    Draw();
+    const TrackViewRect body = Body();
+    ASSERT_GT(body.tv_Width, 100);
+    EXPECT_EQ(CountInRow(body, kFill), body.tv_Width - 2);
+
+    // Twenty repetitions of 1000 positions, each about 7 pixels wide.
+    object->ple_Flags |= PLE_LOOP_INIT | PLE_REDRAW;
+    object->ple_LoopStart = 0;
+    object->ple_LoopEnd = 1000;
+    Draw();
+    EXPECT_EQ(CountInRow(body, kInvertedFill), 19);
+    EXPECT_EQ(CountInRow(body, kFill), body.tv_Width - 2 - 19);
+}
+
+TEST_F(ObjectDrawing, TheSavedPictureIsCopiedUntilSomethingThatShapesItChanges)
+{
+    Draw();
+    const TrackViewRect body = Body();
+    int mode = DRAW_MODE_NORMAL;
+    TrackViewRect rect{};
+    GetObjectViewRect(&rect, *strip, object, built->Track(1), p, TV_LEVEL_OBJECT, TV_ORIGIN_OBJECT, 0);
+    EXPECT_FALSE(ObjectNeedsRendering(object, rect, content, built->Track(1), p, &mode));
+    // A colour alone does not reshape the picture: the saved one is copied.
+    object->ple_BGColor = RGB(0, 0, 200);
+    Draw();
+    EXPECT_EQ(CountInRow(body, kFill), body.tv_Width - 2);
+
+    struct Case {
+        const char* change;
+        void (*apply)(PlayListEntry*, TrackViewRect*);
+        int mode;
+        bool renders;
+    } cases[] = {
+        {"nothing", [](PlayListEntry*, TrackViewRect*) {}, DRAW_MODE_NORMAL, false},
+        {"redraw asked", [](PlayListEntry* o, TrackViewRect*) { o->ple_Flags |= PLE_REDRAW; }, DRAW_MODE_NORMAL, true},
+        {"selected", [](PlayListEntry* o, TrackViewRect*) { o->ple_Flags |= PLE_SELECTED; }, DRAW_MODE_NORMAL, true},
+        {"fade in", [](PlayListEntry* o, TrackViewRect*) { o->ple_StartOffset = 500; }, DRAW_MODE_NORMAL, true},
+        {"taller", [](PlayListEntry*, TrackViewRect* r) { ++r->tv_Height; }, DRAW_MODE_NORMAL, true},
+        {"wider", [](PlayListEntry*, TrackViewRect* r) { ++r->tv_Width; }, DRAW_MODE_FAST, true},
+        {"narrower, fast", [](PlayListEntry*, TrackViewRect* r) { --r->tv_Width; }, DRAW_MODE_FAST, false},
+        {"narrower", [](PlayListEntry*, TrackViewRect* r) { --r->tv_Width; }, DRAW_MODE_NORMAL, true},
+        {"source start", [](PlayListEntry* o, TrackViewRect*) { o->ple_StartSample += 10; }, DRAW_MODE_NORMAL, true},
+        // The source's end counts only in modes that cache the source range.
+        {"source end", [](PlayListEntry* o, TrackViewRect*) { o->ple_EndSample -= 10; }, DRAW_MODE_NORMAL, false},
+    };
+    const PlayListEntry drawn = *object;
+    for (const Case& c : cases) {
+        *object = drawn;
+        TrackViewRect changed = rect;
+        c.apply(object, &changed);
+        int caseMode = c.mode;
+        EXPECT_EQ(ObjectNeedsRendering(object, changed, content, built->Track(1), p, &caseMode), c.renders) << c.change;
+    }
+    *object = drawn;
+    object->ple_Flags |= PLE_REDRAW;
+    Draw();
+    EXPECT_EQ(CountInRow(body, RGB(0, 0, 200)), body.tv_Width - 2) << "drawn again in its new colour";
+}
+
+TEST_F(ObjectDrawing, ATrackDrawnIntoAnotherDCShowsItsBareObjectsAndIsNoLongerMarked)
+{
+    GetViewModeEntry(p->pi_DrawMode)->flags |= VM_SLIDES;
+    built->Track(1)->si_RedrawTrack |= TRACK_REDRAW;
+    DrawObjectIntoDC(&dc, p, built->Track(1), strip);
+    EXPECT_EQ(GetViewModeEntry(p->pi_DrawMode)->flags, VM_OBJECT_BACKGROUND | VM_SLIDES) << "restored";
+    EXPECT_FALSE(built->Track(1)->si_RedrawTrack & TRACK_REDRAW);
+    GetViewModeEntry(p->pi_DrawMode)->flags = VM_OBJECT_BACKGROUND;
+    const TrackViewRect body = Body();
+    // No frame: the fill reaches the body's edges, over the caption line too.
+    EXPECT_EQ(dc.GetPixel(body.tv_X, body.tv_Top + body.tv_Height / 2), kFill);
+    EXPECT_EQ(dc.GetPixel(body.tv_X + 5, body.tv_Top + body.tv_Height + 6), kFill);
+    EXPECT_NE(dc.GetPixel(body.tv_X + body.tv_Width + 5, body.tv_Top + 2), kFill) << "the track's background";
+}
+
+TEST_F(ObjectDrawing, AFastPictureIsReplacedByTheNextCompleteDrawing)
+{
+    Draw(DRAW_MODE_FAST);
+    TrackViewRect rect{};
+    GetObjectViewRect(&rect, *strip, object, built->Track(1), p, TV_LEVEL_OBJECT, TV_ORIGIN_OBJECT, 0);
+    int mode = DRAW_MODE_FAST;
+    EXPECT_FALSE(ObjectNeedsRendering(object, rect, content, built->Track(1), p, &mode));
+    mode = DRAW_MODE_NORMAL;
+    EXPECT_TRUE(ObjectNeedsRendering(object, rect, content, built->Track(1), p, &mode));
+}
+
+} // namespace
+
+namespace {
+
+uint32_t g_optionFlags = 0;
+
+// The strip shows one position per pixel; the object starts 10 pixels in.
+struct Handles : ObjectDrawing {
+    void SetUp() override
+    {
+        ObjectDrawing::SetUp();
+        strip->tv_LastPos = strip->tv_Width - strip->tv_HeaderWidth;
+        GetSettingsServices().GetProgramOptionFlags = [] { return g_optionFlags; };
+    }
+    void TearDown() override
+    {
+        g_optionFlags = 0;
+        GetSettingsServices().GetProgramOptionFlags = nullptr;
+        ObjectDrawing::TearDown();
+    }
+    ObjectHandles Of(int32_t width)
+    {
+        object->ple_StartZeit = 10;
+        object->ple_EndZeit = object->ple_TempEndZeit = 10 + width;
+        object->ple_EndSample = width;
+        ObjectHandles h{};
+        ComputeObjectHandles(&h, object, *strip, built->Track(1), p);
+        return h;
+    }
+    // The handles present, as the letters of their numbers (a = 0).
+    static std::string Present(const ObjectHandles& h)
+    {
+        std::string letters;
+        for (int i = 0; i < HANDLE_COUNT; ++i)
+            if (h.Has(static_cast<ObjectHandle>(i)))
+                letters += static_cast<char>('a' + i);
+        return letters;
+    }
+};
+
+TEST_F(Handles, AnObjectGetsItsHandlesByItsWidth)
+{
+    struct Case {
+        int32_t width;
+        const char* present;
+    } cases[] = {
+        {11, ""},         {12, "no"}, // the edges
+        {24, "no"},                   // still too narrow for trim handles
+        {25, "abcdeno"},              // trims, volume and fades
+        {60, "abcdefno"},             // and the drop-down button
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Present(Of(c.width)), c.present) << c.width;
+
+    const ObjectHandles h = Of(60);
+    const int32_t left = h.rects[HANDLE_START_EDGE].left;
+    EXPECT_EQ(h.rects[HANDLE_START_TRIM].right - h.rects[HANDLE_START_TRIM].left, 12);
+    EXPECT_EQ(h.rects[HANDLE_END_EDGE].right, left + 60);
+    // Without fades the volume handle lies midway between the fade handles.
+    EXPECT_EQ(h.rects[HANDLE_FADE_IN].left, left);
+    EXPECT_EQ(h.rects[HANDLE_FADE_OUT].right, left + 60);
+    EXPECT_EQ(h.rects[HANDLE_VOLUME].left, left + 24);
+    EXPECT_EQ(h.rects[HANDLE_DROP_DOWN].right, h.rects[HANDLE_END_TRIM].left);
+}
+
+TEST_F(Handles, OverlappingFadesMeetMidwayAndLeaveNoVolumeHandle)
+{
+    object->ple_TempStartOffset = 40;
+    object->ple_TempEndOffset = 40;
+    const ObjectHandles h = Of(60);
+    const int32_t left = h.rects[HANDLE_START_EDGE].left;
+    EXPECT_FALSE(h.Has(HANDLE_VOLUME));
+    EXPECT_EQ(h.rects[HANDLE_FADE_IN].right, h.rects[HANDLE_FADE_OUT].left);
+    EXPECT_EQ(h.rects[HANDLE_FADE_IN].right, left + 8 + (52 - 8) / 2);
+}
+
+TEST_F(Handles, AnOverlappingNextObjectTakesTheEndHandlesAndMovesTheDropDownButton)
+{
+    built->Add(1, 90, 150, MF_MEMORY);
+    const ObjectHandles h = Of(100); // 10..110, the next one from 90
+    EXPECT_EQ(Present(h), "acdfn");
+    const int32_t left = h.rects[HANDLE_START_EDGE].left;
+    // It ends a trim handle's width before the overlap.
+    EXPECT_EQ(h.rects[HANDLE_DROP_DOWN].right, left + 80 - 12);
+}
+
+TEST_F(Handles, ATrackThatShowsFadesDrawsTheFadeLineUnlessVolumeLinesAreHidden)
+{
+    built->Track(1)->si_Flags |= 0x1000;
+    object->ple_StartOffset = object->ple_TempStartOffset = 40;
+    Of(100);
+    const auto linePixels = [&] {
+        object->ple_Flags |= PLE_REDRAW;
+        Draw();
+        const TrackViewRect body = Body();
+        int count = 0;
+        for (int y = body.tv_Top + 1; y < body.tv_Top + body.tv_Height - 1; ++y)
+            for (int x = body.tv_X + 1; x < body.tv_X + body.tv_Width - 1; ++x)
+                count += dc.GetPixel(x, y) == GetObjectVolumeLineColor(object);
+        return count;
+    };
+    EXPECT_GT(linePixels(), 20);
+    g_optionFlags = 0x1000000;
+    EXPECT_EQ(linePixels(), 0);
+}
+
+TEST_F(Handles, HiddenVolumeLinesLeaveNoVolumeOrFadeHandles)
+{
+    g_optionFlags = 0x1000000;
+    EXPECT_EQ(Present(Of(60)), "abfno");
+}
+
+} // namespace
