@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+class GrainEngine;
+struct FactorSet;
 struct ProcessSlot;
 
 struct SpliceGeometry {
@@ -34,3 +36,34 @@ double SnapNearUnitFactor(double factor);
 int32_t SnapToOnset(std::span<const int32_t> onsets, int32_t x, int32_t y, ProcessSlot& slot);
 // The same before the first marker beat of the window, from 100 frames after y.
 int32_t SnapToBeat(std::span<const int32_t> beats, int32_t x, int32_t y);
+
+enum class SpliceResult { Failed = 0, Done = 1, MaterialEnded = 2 };
+
+// Lays down the grains of the output block [blockStart, blockEnd) for one slot.
+SpliceResult SpliceSchedule(GrainEngine& engine, ProcessSlot& slot, FactorSet& factors, int32_t blockStart,
+                            int32_t blockEnd, bool firstCall);
+
+struct SpliceRequest {
+    int32_t length = 0;
+    int32_t w = 0;
+    int32_t hop = 0;
+    bool longCopy = false;
+};
+// One grain of `length` frames whose end is corrected by the correlation
+// and moved before a nearby onset or beat.
+SpliceResult SpliceGrain(GrainEngine& engine, ProcessSlot& slot, const FactorSet& factors, const SpliceRequest& grain);
+
+struct LongCopyRequest {
+    int32_t length = 0;
+    int32_t fade = 0;
+    int32_t advance = 0;
+    bool shortenFadeIn = false;
+    bool shortenFadeOut = false;
+};
+// One grain without correlation.
+SpliceResult LongCopy(GrainEngine& engine, ProcessSlot& slot, const FactorSet& factors, const LongCopyRequest& copy);
+
+// Makes the last grain end the output where the material ends: corrects
+// its read position and length, first splitting off a grain when the
+// material is shorter than one grain. False when a grain failed.
+bool EndGrain(GrainEngine& engine, const FactorSet& factors, ProcessSlot& slot, int32_t& readPosition, int32_t& length);

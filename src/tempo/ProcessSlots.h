@@ -20,11 +20,16 @@ struct ProcessSlot {
     int32_t limit = kUnsetPosition;  // the slot stops at the lower of end and limit
     int32_t endOut = kUnsetPosition; // end in output frames
     int32_t startIn = 0;
+    int32_t outStart = 0;   // output position of startIn
     int32_t outPos = 0;     // output position of the next grain
     int32_t inPos = 0;      // input read position of the next grain
     int32_t snapOffset = 0; // beat or onset snap of the previous grain
     int32_t lastSpliceOffset = 0;
     int32_t lastHop = 0;
+    int32_t pending = 0; // frames already covered by long copies
+    int32_t nominalLength = 0;
+    int32_t nominalHop = 0;
+    int32_t longCopyPending = 0;
     int32_t finished = 0;
     int32_t active = 0;
     int32_t kind = 0;

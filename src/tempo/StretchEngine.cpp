@@ -1,10 +1,17 @@
 #include "tempo/StretchEngine.h"
 
+#include "tempo/InputRing.h"
+#include "tempo/StretchDiagnostics.h"
+
 #include <algorithm>
 
 namespace {
 
 constexpr int32_t kNominalRate = 44100;
+constexpr int32_t kLargestSpeedUp = 4;   // the resample factor of 24 semitones up
+constexpr int32_t kSynthesisSlack = 500; // frames
+constexpr int32_t kSynthesisCategory = 30;
+constexpr int32_t kClearedEntries = 50;
 
 struct GrainRow {
     double bound;
@@ -47,6 +54,7 @@ void StretchEngine::ApplySettingsMode(EngineSettings& settings)
 void StretchEngine::SelectGrainLengths(EngineSettings& settings, double inverseTempo)
 {
     quality = settings.quality;
+    this->inverseTempo = inverseTempo;
     secondQuality = settings.secondQuality;
     switch (grainMode) {
     case kGrainSplicing:
@@ -97,7 +105,87 @@ bool StretchEngine::AllocBuffers(bool sixteenBit)
 {
     const bool held = sixteenBit ? static_cast<bool>(stage.fifo.samples16) : static_cast<bool>(stage.fifo.samplesFloat);
     const bool fifo = held || stage.fifo.Alloc(blockLength, sixteenBit);
-    return fifo && beatTables.Alloc();
+    const int32_t samples = 2 * (kLargestSpeedUp * blockLength + kSynthesisSlack);
+    const bool synthesis = sixteenBit ? synthesized16 || synthesized16.Alloc(samples, kSynthesisCategory)
+                                      : synthesizedFloat || synthesizedFloat.Alloc(samples, kSynthesisCategory);
+    return fifo && synthesis && (beatTables.beats || beatTables.Alloc());
+}
+
+void StretchEngine::ResetPositions(EngineSettings& settings)
+{
+    sampleRate = settings.sampleRate ? settings.sampleRate : kNominalRate;
+    startPosition = inputPosition = outputPosition = 0;
+    std::fill_n(grainEngine.onsets.begin(), kClearedEntries, 0);
+    for (AccountedArray<int32_t>* table : {&beatTables.beats, &beatTables.quarters})
+        if (*table)
+            std::fill_n(table->Data(), std::min(kClearedEntries, table->Count()), 0);
+    if (beatTables.length == 0)
+        beatTables.length = StreamBeatTables::kDefaultLength;
+    settings.defaultGrainLength = 900;
+}
+
+void StretchEngine::ResetCounters()
+{
+    beatTables.beatWrite = beatTables.beatWriteStart = beatTables.quarterWrite = 0;
+    if (beatTables.length == 0)
+        beatTables.length = StreamBeatTables::kDefaultLength;
+    sampleRate = kNominalRate;
+    modeFactor = 5.0f;
+    startPosition = inputPosition = outputPosition = kUnsetPosition;
+}
+
+bool StretchEngine::PrepareRun(bool sixteenBit)
+{
+    beatTables.beatWrite = beatTables.beatWriteStart = beatTables.quarterWrite = 0;
+    callCount = 0;
+    grainEngine.onsets.fill(0);
+    if (beatTables.length == 0)
+        beatTables.length = StreamBeatTables::kDefaultLength;
+    return AllocBuffers(sixteenBit);
+}
+
+void StretchEngine::ResetOutputFifo()
+{
+    outputPosition = inputPosition = startPosition;
+    stage.fifo.Reset();
+}
+
+bool StretchEngine::ResamplingFollows() const
+{
+    return grainMode != kMultiVoice &&
+           (resampleFactor != 1.0 || !bypassWhenNeutral || (automation && grainMode != kBeatSlicing));
+}
+
+int32_t StretchEngine::ProcessBlock(float* outFloat, int16_t* out16, int32_t frames, InputRing& ring, RingFeed& feed)
+{
+    const bool sixteenBit = ring.Is16Bit();
+    if (!AllocBuffers(sixteenBit))
+        return 0;
+    int32_t toSynthesize = BeginBlock(frames, sixteenBit);
+    const bool resampling = ResamplingFollows();
+    const int32_t room = (sixteenBit ? synthesized16.Count() : synthesizedFloat.Count()) / 2;
+    if (resampling && toSynthesize > room) {
+        EmitStretchDiagnostic("Blocklänge zu gross");
+        toSynthesize = room;
+    }
+    GrainSource source{grainEngine.grains, grainEngine.fades, ring, feed};
+    grainEngine.source = &source;
+    grainEngine.slots = &slots;
+    grainEngine.beats = std::span<const int32_t>(beatTables.beats.Data(), static_cast<size_t>(beatTables.beatWrite));
+    grainEngine.blockInput = static_cast<int32_t>(toSynthesize / stretchFactor);
+    FactorSet factors{inverseTempo, stretchFactor, formantFactor, 1.0, automation, curveReference};
+    SynthesisBlock synthesis{resampling ? synthesizedFloat.Data() : outFloat, resampling ? synthesized16.Data() : out16,
+                             toSynthesize, callCount == 0, false};
+    if (sixteenBit)
+        synthesis.outFloat = nullptr;
+    else
+        synthesis.out16 = nullptr;
+    const bool made = grainEngine.Synthesize(*this, factors, synthesis);
+    grainEngine.source = nullptr;
+    if (!made)
+        return 0;
+    StageBlock block{synthesis.outFloat, synthesis.out16, outFloat, out16, toSynthesize, frames, 2};
+    return FinishBlock(block);
 }
 
 int32_t StretchEngine::BeginBlock(int32_t frames, bool sixteenBit)
@@ -107,7 +195,7 @@ int32_t StretchEngine::BeginBlock(int32_t frames, bool sixteenBit)
     if (callCount == 0) {
         correction = 5;
         ClearLinearState(stage.linear);
-        stage.fifo.Reset();
+        ResetOutputFifo();
         if (polyphase)
             resampleFactor = DesignPolyphaseResampler(blockLength, resampleFactor, kTaps, c, stage.polyphase,
                                                       sixteenBit);
@@ -145,7 +233,7 @@ int32_t StretchEngine::FinishBlock(const StageBlock& block)
     int32_t frames = block.outFrames;
     if (grainMode == kMultiVoice)
         return frames;
-    if (resampleFactor != 1.0 || !bypassWhenNeutral || (automation && grainMode != kBeatSlicing))
+    if (ResamplingFollows())
         frames = ResampleIntoFifo(stage, block, resampleFactor);
     correction = AdaptCorrection(correction, stage.fifo.Fill(), latencyTerm);
     return frames;

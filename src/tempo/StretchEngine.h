@@ -5,11 +5,15 @@
 // by resampling by SemitoneRatio(s).
 #pragma once
 
+#include "tempo/GrainEngine.h"
 #include "tempo/ProcessSlots.h"
 #include "tempo/ResamplerStage.h"
 #include "tempo/StreamMarkers.h"
 
 #include <cstdint>
+
+struct InputRing;
+struct RingFeed;
 
 // What the caller hands the engine.
 struct EngineSettings {
@@ -35,6 +39,16 @@ public:
     // The stretch and resample factors of the mode and the grain lengths of the stretch.
     void SelectGrainLengths(EngineSettings& settings, double inverseTempo);
     [[nodiscard]] bool AllocBuffers(bool sixteenBit);
+    // Positions back to the start of the stream, beat and onset tables cleared.
+    void ResetPositions(EngineSettings& settings);
+    void ResetCounters();
+    // Before an offline run: counters, onsets and beats cleared, buffers allocated.
+    [[nodiscard]] bool PrepareRun(bool sixteenBit);
+    // Output and input positions to the stream's start, the FIFO emptied.
+    void ResetOutputFifo();
+    // One block of `frames` output frames from the ring's input into the
+    // output of the ring's format; the frames produced.
+    int32_t ProcessBlock(float* outFloat, int16_t* out16, int32_t frames, InputRing& ring, RingFeed& feed);
 
     // Before the grain engine synthesizes a block of `frames` output frames:
     // sets the resampler up for the factor and gives the frames to synthesize.
@@ -45,6 +59,8 @@ public:
     // The synthesis request adapted to the FIFO's fill: a little above
     // twice the resampler's latency.
     static int32_t AdaptCorrection(int32_t correction, int64_t fill, int32_t latencyTerm);
+    // Whether the synthesized frames go through the resampler stage.
+    [[nodiscard]] bool ResamplingFollows() const;
 
     // Modes of the grain engine.
     enum GrainMode : int32_t { kBeatSlicing = 0, kGrainSplicing = 1, kPhaseVocoder = 2, kMultiVoice = 3, kMixed = 4 };
@@ -60,6 +76,7 @@ public:
     int32_t previousQuality = -1;
     double formantFactor = 1.0;
     double stretchFactor = 1.0;
+    double inverseTempo = 1.0;
     double curveReference = 1.0; // the factor curve's reference stretch
     int32_t lengthA = 0, lengthB = 0;
     int32_t grainLengthShort = 0, grainLengthLong = 0;
@@ -72,6 +89,14 @@ public:
     int32_t latency = 0;
     int32_t latencyTerm = 0; // the polyphase latency of the first block, kept for the correction
     int32_t callCount = 0;
+    int32_t startPosition = 0; // of the stream
+    int32_t inputPosition = 0;
+    int32_t outputPosition = 0;
+    // What the grain engine writes before resampling: stereo frames enough
+    // for a block at the largest pitch shift.
+    AccountedArray<float> synthesizedFloat;
+    AccountedArray<int16_t> synthesized16;
+    GrainEngine grainEngine;
     ResamplerStage stage;
     StreamBeatTables beatTables;
     ProcessSlotTable slots;

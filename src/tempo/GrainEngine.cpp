@@ -1,0 +1,106 @@
+#include "tempo/GrainEngine.h"
+
+#include "tempo/GrainSplicing.h"
+#include "tempo/InputRing.h"
+#include "tempo/StretchEngine.h"
+
+#include <algorithm>
+
+namespace {
+
+// Which slot each mode synthesizes into and with which grain length. Beat
+// slicing, the phase vocoder, the voices and the regions splice grains
+// until their own synthesis exists.
+struct ModeLayout {
+    int32_t slot;
+    bool longGrains;
+    int32_t slotsStarted;
+};
+
+ModeLayout LayoutOf(int32_t mode)
+{
+    switch (mode) {
+    case StretchEngine::kBeatSlicing: return {0, false, 1};
+    case StretchEngine::kPhaseVocoder: return {0, true, 1};
+    case StretchEngine::kMultiVoice: return {0, false, 5};
+    case StretchEngine::kMixed: return {3, true, 1};
+    default: return {1, false, 1};
+    }
+}
+
+} // namespace
+
+int32_t GrainEngine::VoicesOf(int32_t voiceType)
+{
+    if (voiceType >= 1 && voiceType <= 6)
+        return 3;
+    if (voiceType == 7 || voiceType == 8)
+        return 4;
+    return 1;
+}
+
+double GrainEngine::VoiceGain(int32_t voices) { return voices > 0 ? std::min(1.0, 1.0 / (0.6 * voices)) : 1.0; }
+
+void GrainEngine::Init()
+{
+    grains.Init();
+    scratch.Free();
+    tailWindow.Free();
+    headWindow.Free();
+}
+
+void GrainEngine::FreeGrains() { Init(); }
+
+bool GrainEngine::ReadScratch(AccountedArray<float>& target, int32_t position, int32_t frames)
+{
+    if (target)
+        return true;
+    if (frames <= 0 || !target.Alloc(4 * frames + 100, GrainRecord::kOpenCategory))
+        return false;
+    ReadInputRing(source->ring, source->feed, {position, frames, true, true}, target.Data(), nullptr);
+    return true;
+}
+
+bool GrainEngine::Synthesize(StretchEngine& engine, FactorSet& factors, const SynthesisBlock& block)
+{
+    const int32_t mode = engine.grainMode;
+    if (mode == StretchEngine::kGrainSplicing || mode == StretchEngine::kPhaseVocoder ||
+        mode == StretchEngine::kMixed || mode == 6)
+        factors.grainResampleFactor = 1.0;
+    if (mode != StretchEngine::kMixed)
+        factors.grainStretchFactor = 1.0;
+    const int32_t outPos = engine.outputPosition;
+    if (!block.analysisOnly) {
+        outputEnd = outPos + block.frames;
+        inputEnd = engine.inputPosition + static_cast<int32_t>(block.frames / factors.stretchFactor);
+    }
+    const ModeLayout layout = LayoutOf(mode);
+    slotTemplate.grainLength = layout.longGrains ? engine.grainLengthLong : engine.grainLengthShort;
+    if (block.firstCall)
+        for (int32_t i = 0; i < layout.slotsStarted; ++i)
+            slots->Start(layout.slot + i, slotTemplate);
+    if (mode == StretchEngine::kMixed)
+        (*slots)[layout.slot].excluded = 1;
+    const double gain = mode == StretchEngine::kMultiVoice ? VoiceGain(VoicesOf(voiceType)) : 1.0;
+    const SpliceResult result = SpliceSchedule(*this, (*slots)[layout.slot], factors, outPos, outputEnd,
+                                               block.firstCall);
+    if (block.analysisOnly)
+        return result != SpliceResult::Failed;
+    if (block.out16)
+        grains.WriteGrains16(block.out16, outPos, outputEnd, 2, gain);
+    else
+        grains.WriteGrainsFloat(block.outFloat, outPos, outputEnd, 2, gain);
+    engine.outputPosition += block.frames;
+    engine.inputPosition += static_cast<int32_t>(block.frames / factors.stretchFactor);
+    slots->Retire();
+    restart = 0;
+    if (slots->AnyFinished() && runType == 2) {
+        slots->ClearFinished(true);
+        engine.outputPosition = slotTemplate.outStart;
+        engine.inputPosition = slotTemplate.startIn;
+        restart = 1;
+        grains.FreeGrains();
+    }
+    slots->ClearFinished(false);
+    return result != SpliceResult::Failed;
+}

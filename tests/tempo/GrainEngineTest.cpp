@@ -1,0 +1,142 @@
+#include "tempo/GrainEngine.h"
+#include "tempo/InputRing.h"
+#include "tempo/StretchEngine.h"
+
+#include "dsp/TimeStretchKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kRate = 44100;
+constexpr double kTone = 440;
+constexpr float kLevel = 0.5f;
+
+// A stereo float tone of `frames` frames, then silence; "Data end" marks its end.
+class ToneSource : public UpstreamSource {
+public:
+    explicit ToneSource(int32_t frames) : m_frames(frames) {}
+    bool Read(void* target, int32_t bytes, std::vector<StretchMarker>& markers) override
+    {
+        const int32_t frames = bytes / 8;
+        auto* out = static_cast<float*>(target);
+        for (int32_t i = 0; i < frames; ++i) {
+            const int32_t k = m_next + i;
+            const float v = k < m_frames
+                                ? static_cast<float>(kLevel * std::sin(2 * std::numbers::pi * kTone * k / kRate))
+                                : 0.0f;
+            out[2 * i] = out[2 * i + 1] = v;
+        }
+        if (m_frames >= m_next && m_frames < m_next + frames)
+            markers.push_back({m_frames - m_next, "Data end", 0, -1});
+        m_next += frames;
+        return true;
+    }
+
+private:
+    int32_t m_frames;
+    int32_t m_next = 0;
+};
+
+// The left channel of the whole input run through the engine in blocks of `block` frames.
+std::vector<float> Stretch(int32_t inputFrames, double tempo, float pitch, int32_t block)
+{
+    ToneSource source(inputFrames);
+    StretchEngine engine(1024, 4);
+    EngineSettings settings;
+    engine.ApplySettingsMode(settings);
+    engine.resampleFactor = SemitonesToFactor(pitch);
+    engine.SelectGrainLengths(settings, 1.0 / tempo);
+    InputRing ring;
+    EXPECT_TRUE(ring.Init(0, 1, 70000, 0));
+    RingFeed feed;
+    feed.source = &source;
+    feed.slots = &engine.slots;
+    feed.beatTables = &engine.beatTables;
+    feed.inverseTempo = 1.0 / tempo;
+    const auto wanted = static_cast<int32_t>(inputFrames / tempo) + 20000;
+    std::vector<float> out(2 * static_cast<size_t>(block)), left;
+    while (static_cast<int32_t>(left.size()) < wanted) {
+        EXPECT_GT(engine.ProcessBlock(out.data(), nullptr, block, ring, feed), 0);
+        for (int32_t i = 0; i < block; ++i)
+            left.push_back(out[2 * static_cast<size_t>(i)]);
+    }
+    return left;
+}
+
+int32_t SoundingLength(const std::vector<float>& samples)
+{
+    for (auto i = static_cast<int32_t>(samples.size()); i > 0; --i)
+        if (std::fabs(samples[static_cast<size_t>(i - 1)]) > 1e-3f)
+            return i;
+    return 0;
+}
+
+// Frequency from the interpolated upward zero crossings of [from, to).
+double Frequency(const std::vector<float>& s, int32_t from, int32_t to)
+{
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (int32_t i = from + 1; i < to; ++i) {
+        const float a = s[static_cast<size_t>(i - 1)], b = s[static_cast<size_t>(i)];
+        if (a < 0 && b >= 0) {
+            const double at = i - 1 + a / (a - b);
+            if (first < 0)
+                first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * kRate / (last - first) : 0;
+}
+
+} // namespace
+
+TEST(GrainEngine, AToneKeepsItsPitchAtAnotherTempoAndShiftsByTheSemitones)
+{
+    struct Case {
+        double tempo;
+        float pitch;
+    } const cases[] = {{0.5, 0}, {1.5, 0}, {1.0, 7}, {1.0, -7}, {1.25, 7}, {1.0, 0}};
+    const int32_t input = 3 * kRate;
+    for (const Case& c : cases) {
+        const std::vector<float> out = Stretch(input, c.tempo, c.pitch, 1024);
+        const double expected = input / c.tempo;
+        EXPECT_NEAR(SoundingLength(out), expected, 2000) << c.tempo << " " << c.pitch;
+        const double frequency = Frequency(out, 5000, static_cast<int32_t>(expected) - 5000);
+        EXPECT_NEAR(frequency, kTone * std::pow(2.0, c.pitch / 12.0), kTone * 0.002) << c.tempo << " " << c.pitch;
+        float largest = 0;
+        for (const float v : out)
+            largest = std::max(largest, std::fabs(v));
+        EXPECT_LT(largest, kLevel * 1.05f) << c.tempo << " " << c.pitch;
+    }
+}
+
+TEST(GrainEngine, SmallAndLargeBlocksGiveTheSameOutput)
+{
+    const std::vector<float> small = Stretch(kRate, 0.8, 0, 256);
+    const std::vector<float> large = Stretch(kRate, 0.8, 0, 4096);
+    ASSERT_GT(SoundingLength(small), kRate);
+    double largestDifference = 0;
+    for (int32_t i = 0; i < SoundingLength(small); ++i)
+        largestDifference = std::max(largestDifference, static_cast<double>(std::fabs(small[static_cast<size_t>(i)] -
+                                                                                      large[static_cast<size_t>(i)])));
+    EXPECT_LT(largestDifference, 1e-5);
+}
+
+TEST(GrainEngine, VoicesShareTheOutputGain)
+{
+    struct Case {
+        int32_t voiceType, voices;
+        double gain;
+    } const cases[] = {{0, 1, 1.0}, {1, 3, 1 / 1.8}, {6, 3, 1 / 1.8}, {7, 4, 1 / 2.4}, {8, 4, 1 / 2.4}, {9, 1, 1.0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(GrainEngine::VoicesOf(c.voiceType), c.voices) << c.voiceType;
+        EXPECT_NEAR(GrainEngine::VoiceGain(c.voices), c.gain, 1e-12) << c.voiceType;
+    }
+    EXPECT_EQ(GrainEngine::VoiceGain(0), 1.0);
+}
