@@ -141,20 +141,6 @@ void CDSP1::LearnNoisePrintFromProject(ProjektInfo* project)
     ApplyAmpFaktorToCurve();
 }
 
-namespace {
-
-// Copies the first N/2 values of one print buffer into another.
-void CopyPrintBuffer(CFFTMBFX& e, int32_t from, int32_t to)
-{
-    const int32_t half = e.m_pFFTParams->m_nFFTLen / 2;
-    const float* source = e.m_pParamSet->GetDenoiserBufferById(from, half);
-    float* target = e.m_pParamSet->GetDenoiserBufferById(to, half);
-    if (source && target)
-        std::copy_n(source, half, target);
-}
-
-} // namespace
-
 void CDSP1::TakeNoisePrintBackup(ProjektInfo* project)
 {
     if (project)
