@@ -11,7 +11,9 @@
 
 class CDspFXObject;
 struct CFFTMBFX;
+struct PlayListEntry;
 struct ProjektInfo;
+class CAudioEffect;
 
 // The name of the learned noise print in the list, and its form while the
 // noise sample project carries another display name.
@@ -116,6 +118,13 @@ public:
     // The denoiser's bypass and inversion.
     void SetDenoiserEnabled(bool on);
     bool IsInverted() const;
+    // A noise sample from the object under the position whose chains hold
+    // the denoiser ("Length" long, or 0.25 s with "AutoLengthFlag"; message
+    // 115 without one), or from the whole of a source project of an
+    // object; it becomes the learned print and the temporary sample. A
+    // cancel while it copies keeps none.
+    void GrabNoiseSampleAt(CAudioEffect* denoiser, int32_t position);
+    void GrabNoiseSample(ProjektInfo* source, PlayListEntry* object);
     bool HasTempNoiseSample() const { return m_pTempNoiseSample != nullptr; }
     void SetInverted(bool on);
 
@@ -125,4 +134,12 @@ public:
     ProjektInfo* m_pNoiseSample = nullptr;     // owned by the program's project lists
     ProjektInfo* m_pTempNoiseSample = nullptr; // owned by the panel
     CComboBoxList m_NoisePrintList;
+
+private:
+    ProjektInfo* CopyNoiseSample(PlayListEntry* object, int32_t length, int32_t position);
+    // Names a grabbed sample the learned print and saves it, or frees it
+    // after a cancel.
+    void KeepGrabbedSample(ProjektInfo*& sample, bool cancelled);
+    // Lists the learned print and makes the sample (or none) the one in use.
+    void FinishGrab(ProjektInfo* sample, ProjektInfo* playingBefore);
 };

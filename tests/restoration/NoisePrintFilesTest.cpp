@@ -1,11 +1,6 @@
-#include "restoration/DenoiserPanel.h"
-
-#include "CompoundStage.h"
+#include "NoisePrintFolder.h"
 
 #include "restoration/DspFXObject.h"
-#include "restoration/RestorationEngines.h"
-
-#include "tests/support/LoaderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,51 +12,7 @@
 
 namespace {
 
-// A compound's denoiser panel over a noise print folder of sox files, with
-// the loader of a program behind it.
-class NoisePrintFilesTest : public loader::LoaderTest {
-protected:
-    void SetUp() override
-    {
-        LoaderTest::SetUp();
-        InstallRestorationServices();
-        prints = dir / "prints";
-        std::filesystem::create_directories(prints);
-        SetNoiseSampleFolder((prints.string() + "/").c_str());
-        stage = std::make_unique<CompoundStage>();
-        panel = stage->fx.GetDenoiserDialog();
-    }
-    void TearDown() override
-    {
-        stage.reset();
-        SetNoiseSampleFolder(nullptr);
-        RemoveRestorationServices();
-        LoaderTest::TearDown();
-    }
-    std::string MakePrint(const std::string& name, int rate = 44100) const
-    {
-        const std::string path = prints / name;
-        loader::Run({"sox", "-R", "-n", "-r", std::to_string(rate), "-c", "1", "-b", "16", path, "synth", "0.2",
-                     "whitenoise", "vol", "0.1"});
-        return path;
-    }
-    void Select(const char* entry)
-    {
-        int index = panel->m_NoisePrintList.FindStringExact(kNoisePrintListId, -1, entry);
-        if (index < 0)
-            index = panel->m_NoisePrintList.AddString(kNoisePrintListId, entry);
-        panel->m_NoisePrintList.SetCurSel(kNoisePrintListId, index);
-    }
-    std::string PrintName() const
-    {
-        char name[kNoisePrintNameBytes] = {};
-        stage->Parameters().GetNoisePrintName("NoisePrintName", name, sizeof name);
-        return name;
-    }
-    std::filesystem::path prints;
-    std::unique_ptr<CompoundStage> stage;
-    CDSP1* panel = nullptr;
-};
+class NoisePrintFilesTest : public NoisePrintFolderTest {};
 
 float Sum(const float* values, int count) { return std::accumulate(values, values + count, 0.0f); }
 
@@ -78,7 +29,9 @@ TEST_F(NoisePrintFilesTest, ASelectedPrintFileIsLoadedLearnedAndNamedWithoutItsR
     EXPECT_EQ(stage->Denoiser()->GetParameterValueById(0), 12.0f);
     EXPECT_EQ(stage->Denoiser()->GetParameterValueById(1), 7.0f);
     EXPECT_STREQ(g_NoisePrintFile.name, "Hum#48kHz");
-    EXPECT_GT(Sum(stage->Parameters().GetDenoiserBufferById(13, 1024), 1024), 0.0f);
+    // The spectrum and the channel print of the whole file.
+    for (int32_t id : {11, 13})
+        EXPECT_GT(Sum(stage->Parameters().GetDenoiserBufferById(id, 1024), 1024), 0.0f) << id;
     // The path of the print in the denoiser's text buffer 18 (it keeps 25 bytes).
     const auto* path = static_cast<const char*>(stage->Denoiser()->GetParameterBufferData(18, nullptr, 1));
     ASSERT_NE(path, nullptr);
