@@ -3,6 +3,7 @@
 #include "restoration/DenoiserPanel.h"
 
 #include "restoration/DspFXObject.h"
+#include "restoration/FFTEngine.h"
 
 #include "audio/Playback.h"
 #include "audiofx/VirtualAudioEffect.h"
@@ -43,6 +44,8 @@ int DenoiserPanelCommand(CDspFXObject& fx, int32_t code, void* data)
             return -1;
         *static_cast<int32_t*>(data) = panel.HasTempNoiseSample() ? 1 : 0;
         return 0;
+    case kDenoiserSavePrivateSample: panel.SavePrivateNoisePrint(); return 0;
+    case kDenoiserSaveDefaultSample: return panel.SaveDefaultNoisePrint(fx.Engine()->m_pDenoiserEffect) == 1 ? 0 : -2;
     case kDenoiserDefaultIndex: {
         const int index = panel.m_NoisePrintList.FindStringExact(kNoisePrintListId, -1, "Default");
         if (data)

@@ -125,6 +125,13 @@ public:
     // cancel while it copies keeps none.
     void GrabNoiseSampleAt(CAudioEffect* denoiser, int32_t position);
     void GrabNoiseSample(ProjektInfo* source, PlayListEntry* object);
+    // Saves the temporary sample in the noise print folder under the name
+    // the user gives (proposed: "PrivateNoisePrintSample.hdp").
+    void SavePrivateNoisePrint();
+    // Saves the sample in use as "Default" with the denoiser's additions
+    // and selects it: 1 when the additions were written too, else 0
+    // (message 2072 when the print could not be saved).
+    int SaveDefaultNoisePrint(CAudioEffect* denoiser);
     bool HasTempNoiseSample() const { return m_pTempNoiseSample != nullptr; }
     void SetInverted(bool on);
 

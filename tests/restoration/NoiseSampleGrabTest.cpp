@@ -1,6 +1,7 @@
 #include "NoisePrintFolder.h"
 
 #include "audio/VPointer.h"
+#include "platform/profile/Profile.h"
 #include "audiofx/AudioEffect.h"
 #include "model/Queries.h"
 
@@ -115,4 +116,30 @@ TEST_F(NoiseSampleGrabTest, NoObjectOrARangePastTheObjectGrabsNothing)
     chains[0] = nullptr;
     panel->GrabNoiseSampleAt(stage->Denoiser(), 3000);
     EXPECT_EQ(panel->m_pNoiseSample, nullptr);
+}
+
+TEST_F(NoiseSampleGrabTest, AGrabbedSampleSavedAsDefaultIsListedWithItsAdditions)
+{
+    chains[0] = stage->compound;
+    CAudioEffect* denoiser = stage->Denoiser();
+    EXPECT_EQ(panel->SaveDefaultNoisePrint(denoiser), 0); // no sample in use
+    SetLength(0, 5000);
+    panel->GrabNoiseSampleAt(denoiser, 3000);
+    ASSERT_NE(panel->m_pNoiseSample, nullptr);
+    denoiser->SetParameterValueById(0, 17.0f, false);
+    EXPECT_EQ(panel->SaveDefaultNoisePrint(denoiser), 1);
+    const std::string wave = (prints / "Default.WAV").string();
+    const auto frames = tev::test::RunCommand({"soxi", "-s", wave});
+    EXPECT_EQ(frames.output, "22050\n") << frames.output;
+    EXPECT_EQ(GetPrivateProfileInt("NoiseSampleAdditions", "NoiseLevel", 0, (prints / "Default.nsa").c_str()), 17u);
+    const int selected = panel->m_NoisePrintList.GetCurSel(kNoisePrintListId);
+    ASSERT_GE(selected, 0);
+    EXPECT_STREQ(panel->m_NoisePrintList.GetAt(selected), "Default");
+    // The default print in use cannot be written over itself.
+    Select("Default");
+    ASSERT_NE(panel->LoadNoisePrintFile(), nullptr);
+    EXPECT_EQ(panel->SaveDefaultNoisePrint(denoiser), 0);
+    const std::vector<UiEvent> events = sink.Events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, UiEventKind::Box);
 }
