@@ -7,6 +7,7 @@
 #include "audio/RequesterServices.h"
 #include "core/File.h"
 #include "core/PathNames.h"
+#include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 
 #include "platform/profile/Profile.h"
@@ -28,6 +29,9 @@ constexpr LONG kCurveBytes = kCurveValues * 4;
 constexpr int32_t kSpectralSimId = 29;
 constexpr int32_t kFilterCurve = 10, kReferenceSpectrum = 28, kObjectSpectrum = 29;
 constexpr int32_t kVol2oldId = 9;
+// The file requester of a preset without a path: its title and its filter.
+constexpr UINT kPresetTitle = 284;
+constexpr UINT kPresetFilter = 285;
 
 struct PresetKey {
     const char* key;
@@ -173,9 +177,27 @@ bool LoadFilterPreset(CFFTMBFX& e, const char* path)
     return true;
 }
 
+namespace {
+
+// The user's path for a preset, proposed in the program's "fx-preset"
+// folder; false when cancelled.
+bool AskPresetPath(char* path, bool clone)
+{
+    char proposal[MAX_PATH] = {};
+    (void)GetProgramFolderPath(proposal, "fx-preset", clone ? "Preset (Clone).frf" : "Preset.frf", false);
+    bool changed = false;
+    return GetRequesterServices().AskFileName(kPresetTitle, kPresetFilter, proposal, path, MAX_PATH, &changed);
+}
+
+} // namespace
+
 bool SaveFilterPreset(CFFTMBFX& e, char* path, bool clone)
 {
-    if (!path || !*path || GetFileNameString(path).empty())
+    if (!path)
+        return false;
+    if (*path && GetFileNameString(path).empty())
+        *path = '\0'; // a folder alone names no preset
+    if (!*path && !AskPresetPath(path, clone))
         return false;
     SetFileExtension(path, ".frf", true);
     CDspParameterSet& set = *e.m_pParamSet;

@@ -12,9 +12,9 @@
 // (reported by the file layer) leaves the curves as they were.
 bool LoadFilterPreset(CFFTMBFX& engine, const char* path);
 // Writes the pair at the path in the buffer (MAX_PATH characters; its
-// extension becomes ".frf"); clone writes the analysed spectrum. False,
-// and no ini, when the curve file could not be created or no file name
-// is given.
+// extension becomes ".frf"); an empty buffer, or a folder alone, lets the
+// user choose the path. Clone writes the analysed spectrum. False, and no
+// ini, when the curve file could not be created or the user cancelled.
 bool SaveFilterPreset(CFFTMBFX& engine, char* path, bool clone);
 // Deletes the pair after the user confirmed; with onlyUserSaved a preset
 // without "UserSaved"=1 is refused without asking.
