@@ -5,7 +5,18 @@
 #include "restoration/FilterLevel.h"
 
 #include "audio/RequesterServices.h"
+#include "restoration/ObjectEffects.h"
+#include "restoration/SectionAnalysis.h"
+
+#include "audiofx/AudioEffChain.h"
 #include "core/File.h"
+#include "core/MainFrameServices.h"
+#include "core/Messages.h"
+#include "core/UiSink.h"
+#include "model/PlayListEntry.h"
+#include "model/Projekt.h"
+#include "model/Queries.h"
+#include "model/records/ModelRecords.h"
 #include "core/PathNames.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
@@ -235,3 +246,43 @@ bool DeleteFilterPreset(const char* path, bool onlyUserSaved)
     RemoveFile(CurvePath(path).c_str(), false);
     return true;
 }
+
+namespace {
+
+// The seconds of audio a clone preset measures.
+constexpr int32_t kAnalysisSeconds = 20;
+constexpr UINT kCursorOutsideObject = 4052;
+
+} // namespace
+
+int AnalyseObjectAtCursor(CFFTMBFX& e, CAudioEffect* effect, bool ask)
+{
+    ProjektInfo* project = GetMainFrameServices().GetCurrentProject();
+    PlayListEntry* object = FindObjectHoldingEffect(project, effect);
+    if (!object)
+        return -1;
+    const int32_t cursor = project->RangeInfo.ri_Left;
+    const int64_t length = int64_t(kAnalysisSeconds) * project->pi_Periods;
+    const bool outside = cursor < object->ple_StartZeit || cursor > object->ple_EndZeit - length;
+    if (outside && ask &&
+        ShowMessageText(LoadResStringDefault(kCursorOutsideObject,
+                                             "The start cursor is not in the range of the object "
+                                             "to be analyzed!\nDo you wish to continue?"),
+                        MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return 0;
+    const int32_t start = outside ? object->ple_StartZeit : cursor;
+    const auto position = static_cast<int64_t>(double(start - object->ple_StartZeit) *
+                                               GetPlayListEntryTimeFactor(object, TIME_FACTOR_TOTAL)) +
+                          object->ple_StartSample;
+    ProjektInfo* section = MakeSampleSection(project, object, position,
+                                             std::min(length, int64_t(object->ple_EndSample) - position));
+    if (!section)
+        return -1;
+    const int32_t n = FFTLength(e);
+    float* spectrum = e.m_pParamSet->GetFilterBufferById(kObjectSpectrum, n);
+    const bool analysed = spectrum && AnalyseSectionSpectrum(section, spectrum, n);
+    CloseProjekt(section);
+    return analysed ? 1 : -1;
+}
+
+bool MatchSpectrum(const float*, const float*, float*, float) { return false; }

@@ -19,3 +19,11 @@ bool SaveFilterPreset(CFFTMBFX& engine, char* path, bool clone);
 // Deletes the pair after the user confirmed; with onlyUserSaved a preset
 // without "UserSaved"=1 is refused without asking.
 bool DeleteFilterPreset(const char* path, bool onlyUserSaved);
+// Measures 20 seconds of the object whose chains hold the effect, from the
+// current project's start cursor (from the object's start when the cursor
+// leaves room for less, after asking when `ask` is set), into buffer 29:
+// 1, 0 when the user declined, -1 on failure.
+int AnalyseObjectAtCursor(CFFTMBFX& engine, CAudioEffect* effect, bool ask);
+// Spectral simulation derives no filter curve here: the buffers stay as
+// they are and the answer is false.
+bool MatchSpectrum(const float* actual, const float* reference, float* curve, float mix);

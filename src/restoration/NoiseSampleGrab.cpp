@@ -4,6 +4,7 @@
 #include "restoration/DenoiserPanel.h"
 
 #include "restoration/DspParameterSet.h"
+#include "restoration/ObjectEffects.h"
 
 #include "editing/SampleCopy.h"
 #include "import/WaveProjects.h"
@@ -52,26 +53,6 @@ public:
 private:
     CAudioHost& m_host = CAudioHost::Program();
 };
-
-bool ChainsHold(PlayListEntry* object, CAudioEffect* denoiser)
-{
-    for (int32_t slot = 0; slot < object->ple_AudioFXCount; ++slot)
-        if (auto* chain = static_cast<CAudioEffect*>(object->ple_AudioFX[slot]);
-            chain && chain->FindFirstEff(350, AFX_FIND_NO_CREATE) == denoiser)
-            return true;
-    return false;
-}
-
-// The first object over the position, tracks in order, whose chains hold
-// the denoiser.
-PlayListEntry* ObjectWithDenoiserAt(ProjektInfo* project, int32_t position, CAudioEffect* denoiser)
-{
-    for (SampleInfo* track : TracksOf(project))
-        for (PlayListEntry* o : ObjectsOf(track))
-            if (o->ple_StartZeit <= position && position < o->ple_EndZeit && ChainsHold(o, denoiser))
-                return o;
-    return nullptr;
-}
 
 // The grab's length in 1/10000 s: "Length", or the automatic length.
 int32_t GrabLengthOf(CAudioEffect* denoiser)
@@ -140,7 +121,7 @@ void CDSP1::GrabNoiseSampleAt(CAudioEffect* denoiser, int32_t position)
     position = position < 0 ? range.ri_Left : std::max(range.ri_Left, std::min(position, range.ri_Right));
     GrabStates states;
     ProjektInfo* sample = nullptr;
-    if (PlayListEntry* object = ObjectWithDenoiserAt(m_pProject, position, denoiser))
+    if (PlayListEntry* object = FindObjectHoldingEffect(m_pProject, denoiser, &position))
         sample = CopyNoiseSample(object, GrabLengthOf(denoiser), position);
     else
         ShowMessageId(kNoObjectAtPosition, MB_OK);

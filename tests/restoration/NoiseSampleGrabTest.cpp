@@ -1,5 +1,10 @@
 #include "NoisePrintFolder.h"
 
+#include "restoration/FilterPresets.h"
+
+#include "core/MainFrameServices.h"
+#include "tests/support/KeptServiceTables.h"
+
 #include "audio/VPointer.h"
 #include "platform/profile/Profile.h"
 #include "audiofx/AudioEffect.h"
@@ -142,4 +147,28 @@ TEST_F(NoiseSampleGrabTest, AGrabbedSampleSavedAsDefaultIsListedWithItsAdditions
     const std::vector<UiEvent> events = sink.Events();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().kind, UiEventKind::Box);
+}
+
+// The object the grab works on also carries the FFT filter whose clone
+// preset measures it.
+TEST_F(NoiseSampleGrabTest, TheFilterMeasuresItsObjectFromItsStartAfterAsking)
+{
+    KeptServiceTables kept;
+    static ProjektInfo* current;
+    current = &arrangement;
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    CAudioEffect* filter = stage->Filter();
+    stage->Parameters().SetOwnerEffect(filter);                           // as the filter's preset commands do
+    EXPECT_EQ(AnalyseObjectAtCursor(stage->Engine(), filter, false), -1); // no object holds it
+    chains[0] = stage->compound;
+    const float* spectrum = stage->Parameters().GetFilterBufferById(29, 2048);
+    ASSERT_NE(spectrum, nullptr);
+    // Twenty seconds do not fit from the cursor: the user is asked.
+    sink.QueueAnswer(IDNO);
+    EXPECT_EQ(AnalyseObjectAtCursor(stage->Engine(), filter, true), 0);
+    EXPECT_EQ(std::accumulate(spectrum, spectrum + 1024, 0.0f), 0.0f);
+    sink.QueueAnswer(IDYES);
+    EXPECT_EQ(AnalyseObjectAtCursor(stage->Engine(), filter, true), 1);
+    EXPECT_GT(std::accumulate(spectrum, spectrum + 1024, 0.0f), 0.0f);
+    EXPECT_FALSE(MatchSpectrum(spectrum, spectrum, nullptr, 0.0f));
 }
