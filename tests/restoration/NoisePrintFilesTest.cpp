@@ -53,6 +53,15 @@ TEST_F(NoisePrintFilesTest, ANameThatLeavesTheFolderOrNamesNoFileLoadsNothing)
     EXPECT_NE(panel->LoadNoisePrintFile(), nullptr);
 }
 
+TEST_F(NoisePrintFilesTest, TheInversionSwitchReachesTheDenoiser)
+{
+    for (bool on : {true, false}) {
+        panel->SetInverted(on);
+        EXPECT_EQ(panel->IsInverted(), on);
+        EXPECT_EQ(stage->Parameters().GetDenoiserParam("inversflag"), on ? 1.0f : 0.0f);
+    }
+}
+
 TEST_F(NoisePrintFilesTest, TheLearnedEntryInAnyCaseAppliesTheBackupPrint)
 {
     CDspParameterSet& set = stage->Parameters();

@@ -172,3 +172,14 @@ TEST_F(NoiseSampleGrabTest, TheFilterMeasuresItsObjectFromItsStartAfterAsking)
     EXPECT_GT(std::accumulate(spectrum, spectrum + 1024, 0.0f), 0.0f);
     EXPECT_FALSE(MatchSpectrum(spectrum, spectrum, nullptr, 0.0f));
 }
+
+TEST_F(NoiseSampleGrabTest, AWholeSourceProjectBecomesTheLearnedPrint)
+{
+    panel->GrabNoiseSample(source, &object);
+    ProjektInfo* grabbed = panel->m_pTempNoiseSample;
+    ASSERT_NE(grabbed, nullptr);
+    EXPECT_EQ(grabbed->pi_Size, source->pi_Size);
+    EXPECT_STREQ(grabbed->pi_InitialFileName, "NoisePrint");
+    EXPECT_EQ(Frames(grabbed, 1000, 64), Frames(source, 1000, 64));
+    EXPECT_EQ(PrintName(), "NoisePrint");
+}
