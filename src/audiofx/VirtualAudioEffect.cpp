@@ -229,8 +229,14 @@ CVirtualFFT_Filter::CVirtualFFT_Filter(CCompoundEffChain* compound, int32_t type
 
 int CVirtualDenoiser::SpecialCommand(int32_t code, void* data)
 {
-    if (code != kDenoiserSetName && code != kDenoiserCopyName && code != kDenoiserNoiseSampleName)
+    if (code < kDenoiserSetName || code > kDenoiserLastCommand)
         return -10;
+    if (code == kDenoiserRefreshList || code == kDenoiserSetOption)
+        return -1;
+    if (code != kDenoiserSetName && code != kDenoiserCopyName && code != kDenoiserNoiseSampleName) {
+        auto* compound = dynamic_cast<CCompoundDenoisDehiss*>(Compound());
+        return compound ? compound->EngineCommand(code, data) : -4;
+    }
     if (!data)
         return -1;
     if (code == kDenoiserSetName) {
@@ -242,6 +248,11 @@ int CVirtualDenoiser::SpecialCommand(int32_t code, void* data)
     const auto* name = static_cast<const char*>(GetParameterBufferData(kDenoiserNameBuffer, nullptr, 1));
     StrCopySafe(static_cast<char*>(data), name ? name : "", kNoisePrintNameBytes);
     return 0;
+}
+
+int CCompoundDenoisDehiss::EngineCommand(int32_t code, void* data)
+{
+    return GetRestorationEngineServices().EngineSpecialCommand(Holder(), code, data);
 }
 
 CCompoundDenoisDehiss::CCompoundDenoisDehiss(int32_t type, const AFXPlaySpec* playSpec)

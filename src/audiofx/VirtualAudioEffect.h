@@ -53,6 +53,7 @@ public:
     }
 
 protected:
+    CCompoundEffChain* Compound() const { return compound_; }
     int UserGlobalPlayStart() override { return Refuse(); }
     int UserGlobalPlayStop() override { return Refuse(); }
     int UserLocalPlayStart() override { return Refuse(); }
@@ -77,6 +78,18 @@ constexpr int32_t kDenoiserCopyName = 2;
 // noise sample additions ask for it.
 constexpr int32_t kDenoiserNoiseSampleName = 20;
 constexpr size_t kNoisePrintNameBytes = 256;
+// The denoiser's noise sample commands its compound's engine answers (data
+// as each says).
+constexpr int32_t kDenoiserGetFXObject = 3;    // data: the FX object pointer out
+constexpr int32_t kDenoiserClearFlag = 5;      // no data
+constexpr int32_t kDenoiserRefreshList = 13;   // no effect here (-1)
+constexpr int32_t kDenoiserPlaySample = 14;    // no data; stops a running playback instead
+constexpr int32_t kDenoiserHasTempSample = 15; // data: int32_t out, 1 or 0
+constexpr int32_t kDenoiserSavePrivateSample = 16;
+constexpr int32_t kDenoiserSaveDefaultSample = 17; // -2 when it could not be saved
+constexpr int32_t kDenoiserDefaultIndex = 19;      // data: int32_t out; -2 (and -1 out) without "Default"
+constexpr int32_t kDenoiserSetOption = 22;         // no effect here (-1)
+constexpr int32_t kDenoiserLastCommand = 24;
 
 // The denoiser types: 200, 350 and 360.
 constexpr bool IsDenoiserType(int32_t type) { return type == 200 || type == 350 || type == 360; }
@@ -84,7 +97,8 @@ constexpr bool IsDenoiserType(int32_t type) { return type == 200 || type == 350 
 class CVirtualDenoiser : public CVirtualAudioEffect {
 public:
     CVirtualDenoiser(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* playSpec);
-    // 0 on success, -1 without data, -10 for a code it does not know.
+    // 0 on success, -1 without data, -10 for a code it does not know; -4
+    // for a command of the engine without a compound.
     int SpecialCommand(int32_t code, void* data);
 };
 class CVirtualDehisser : public CVirtualAudioEffect {
@@ -104,6 +118,8 @@ public:
     bool IsActive(uint32_t) override;
     // The quality setting of the engine's window mode (2: the default mode).
     static constexpr int32_t kQuality = 2;
+    // A command of its denoiser that the engine answers.
+    int EngineCommand(int32_t code, void* data);
 
 protected:
     void MemberLeft(CAudioEffect* member) override;

@@ -457,6 +457,12 @@ bool IsInvalidFileNameChar(char c)
     return u < 32 || u == 127 || std::strchr("\"*/:<>?\\|", c) != nullptr;
 }
 
+bool IsPlainFileName(const char* name)
+{
+    return name && name[0] && !std::strchr(name, '/') && !std::strchr(name, '\\') && std::strcmp(name, ".") != 0 &&
+           std::strcmp(name, "..") != 0;
+}
+
 void RemoveInvalidFileNameChars(char* text)
 {
     if (!text)

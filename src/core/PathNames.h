@@ -67,6 +67,9 @@ bool IsCdromPath(const char* path);
 
 // Extensions and names.
 bool IsInvalidFileNameChar(char c);
+// A name that stays inside the folder it is joined to: not empty, no
+// separator, not "." or "..".
+bool IsPlainFileName(const char* name);
 void RemoveInvalidFileNameChars(char* text);
 void SetFileExtension(char* path, const char* extension, bool replace);
 std::string SetFileExtensionString(const char* path, const char* extension);

@@ -22,7 +22,7 @@ std::string ResampledFileName(const char* path, int32_t sampleRate)
     return (p.parent_path() / (p.stem().string() + tag + p.extension().string())).string();
 }
 
-ProjektInfo* CreateResampledCopy(ProjektInfo* project, int32_t sampleRate)
+ProjektInfo* CreateResampledCopy(ProjektInfo* project, int32_t sampleRate, const char* folder)
 {
     if (!project || project->pi_Periods <= 0 || sampleRate <= 0)
         return nullptr;
@@ -39,7 +39,7 @@ ProjektInfo* CreateResampledCopy(ProjektInfo* project, int32_t sampleRate)
     params.nsp_MediaFlags = project->pi_MediaFlags & ~MF_NO_OWN_FILE;
     params.nsp_Length = static_cast<int32_t>(factor * project->pi_Size);
     params.npp_Name = name.c_str();
-    params.npp_Folder = project->pi_DirName;
+    params.npp_Folder = folder ? folder : project->pi_DirName;
     ProjektInfo* copy = CreateProjekt(&params, 0);
     if (!copy)
         return nullptr;
@@ -49,7 +49,9 @@ ProjektInfo* CreateResampledCopy(ProjektInfo* project, int32_t sampleRate)
         t->si_BytesPerSample == 1 ? ResampleByte(s, t, factor) : ResampleShort(s, t, factor);
     }
     copy->pi_Pako = project->pi_Pako;
-    const std::string source = ResampledFileName(project->pi_SourceFileName, sampleRate);
+    std::string source = ResampledFileName(project->pi_SourceFileName, sampleRate);
+    if (folder)
+        source = (std::filesystem::path(folder) / std::filesystem::path(source).filename()).string();
     std::snprintf(copy->pi_SourceFileName, sizeof copy->pi_SourceFileName, "%s", source.c_str());
     // Found again by this name while it is open.
     std::snprintf(copy->pi_OriginalFileNameForHDP, sizeof copy->pi_OriginalFileNameForHDP, "%s", source.c_str());

@@ -727,7 +727,6 @@ ProjektInfo* CreateNoiseSampleInfo(ProjektInfo* source, int32_t length, DWORD fl
             return nullptr;
         }
     }
-    SampleInfo* first = FirstEntry<SampleInfo>(&source->pi_SampleInfoList);
     const std::string folder = NoiseSampleFolder();
     char buffer[MAX_PATH];
     StrCopySafe(buffer, folder.c_str(), sizeof buffer);
@@ -735,25 +734,39 @@ ProjektInfo* CreateNoiseSampleInfo(ProjektInfo* source, int32_t length, DWORD fl
         ShowMessageText("Couldn't create necessary directory.", MB_OK);
         return nullptr;
     }
+    ProjektInfo* p = CreateWaveProjectLike(source, length, GetNoiseSampleName(flags), buffer, false);
+    if (!p)
+        return nullptr;
+    p->pi_ViewCount = 1;
+    p->pi_MultiLineView = source->pi_MultiLineView;
+    return p;
+}
+
+ProjektInfo* CreateWaveProjectLike(ProjektInfo* source, int32_t length, const char* name, const char* folder,
+                                   bool withTempo)
+{
+    SampleInfo* first = FirstEntry<SampleInfo>(&source->pi_SampleInfoList);
     NewProjektParams params;
     params.Init();
     params.nsp_Length = length;
     params.npp_TrackCount = source->pi_SampleInfoCount;
     params.npp_Kind = source->pi_Kind;
     params.npp_SampleRate = source->pi_Periods;
-    params.npp_Name = GetNoiseSampleName(flags);
-    params.npp_Folder = buffer;
+    params.npp_Name = name;
+    params.npp_Folder = folder;
     params.nsp_MediaFlags = (first ? first->si_MediaFlags & ~MF_NO_OWN_FILE : MF_MEMORY) | MF_WAVEFILE | MF_FILE;
     params.nsp_Bits = first ? first->si_Bits : 16;
+    if (withTempo) {
+        params.npp_Tempo = source->pi_BPM;
+        params.npp_TicksPerQuarter = source->pi_TicksPerBeat;
+    }
     ProjektInfo* p = CreateProjekt(&params, 0);
     if (!p)
         return nullptr;
     SetFileExtension(p->pi_FileName, ".HDP", true);
-    std::string wave = SetFileExtensionString(JoinPathString(buffer, p->pi_FileName).c_str(), ".WAV");
+    std::string wave = SetFileExtensionString(JoinPathString(folder, p->pi_FileName).c_str(), ".WAV");
     StrCopySafe(p->pi_OriginalFileNameForHDP, wave.c_str(), sizeof p->pi_OriginalFileNameForHDP);
     StrCopySafe(p->pi_SourceFileName, wave.c_str(), sizeof p->pi_SourceFileName);
-    p->pi_ViewCount = 1;
-    p->pi_MultiLineView = source->pi_MultiLineView;
     p->pi_DrawMode = source->pi_DrawMode;
     p->pi_Periods = source->pi_Periods;
     p->pi_ActiveView = 0;

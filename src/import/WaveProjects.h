@@ -50,6 +50,12 @@ void SetStretchedCopyRenderer(StretchedCopyRenderer renderer);
 ProjektInfo* AdaptWaveProjectToVip(ProjektInfo* waveProject, ProjektInfo* vip, float tempo);
 
 ProjektInfo* CreateNoiseSampleInfo(ProjektInfo* source, int32_t length, DWORD flags);
+// A wave project of `length` frames with the source's samples, rate and
+// sample format, saved as "<name>.HDP" in the folder with its wave data in
+// "<name>.WAV", its pages to be written and its first sample locked in
+// memory; with `withTempo` it takes the source's tempo and ticks too.
+ProjektInfo* CreateWaveProjectLike(ProjektInfo* source, int32_t length, const char* name, const char* folder,
+                                   bool withTempo);
 bool DeleteSampleFiles(const char* path, bool withDataFiles, const char* dataFileName);
 
 // Gives a project name the preview extension ".PRV" (pi_FileName and

@@ -5,8 +5,20 @@
 #include "restoration/FilterLevel.h"
 
 #include "audio/RequesterServices.h"
+#include "restoration/ObjectEffects.h"
+#include "restoration/SectionAnalysis.h"
+
+#include "audiofx/AudioEffChain.h"
 #include "core/File.h"
+#include "core/MainFrameServices.h"
+#include "core/Messages.h"
+#include "core/UiSink.h"
+#include "model/PlayListEntry.h"
+#include "model/Projekt.h"
+#include "model/Queries.h"
+#include "model/records/ModelRecords.h"
 #include "core/PathNames.h"
+#include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 
 #include "platform/profile/Profile.h"
@@ -28,6 +40,9 @@ constexpr LONG kCurveBytes = kCurveValues * 4;
 constexpr int32_t kSpectralSimId = 29;
 constexpr int32_t kFilterCurve = 10, kReferenceSpectrum = 28, kObjectSpectrum = 29;
 constexpr int32_t kVol2oldId = 9;
+// The file requester of a preset without a path: its title and its filter.
+constexpr UINT kPresetTitle = 284;
+constexpr UINT kPresetFilter = 285;
 
 struct PresetKey {
     const char* key;
@@ -173,9 +188,27 @@ bool LoadFilterPreset(CFFTMBFX& e, const char* path)
     return true;
 }
 
+namespace {
+
+// The user's path for a preset, proposed in the program's "fx-preset"
+// folder; false when cancelled.
+bool AskPresetPath(char* path, bool clone)
+{
+    char proposal[MAX_PATH] = {};
+    (void)GetProgramFolderPath(proposal, "fx-preset", clone ? "Preset (Clone).frf" : "Preset.frf", false);
+    bool changed = false;
+    return GetRequesterServices().AskFileName(kPresetTitle, kPresetFilter, proposal, path, MAX_PATH, &changed);
+}
+
+} // namespace
+
 bool SaveFilterPreset(CFFTMBFX& e, char* path, bool clone)
 {
-    if (!path || !*path || GetFileNameString(path).empty())
+    if (!path)
+        return false;
+    if (*path && GetFileNameString(path).empty())
+        *path = '\0'; // a folder alone names no preset
+    if (!*path && !AskPresetPath(path, clone))
         return false;
     SetFileExtension(path, ".frf", true);
     CDspParameterSet& set = *e.m_pParamSet;
@@ -213,3 +246,43 @@ bool DeleteFilterPreset(const char* path, bool onlyUserSaved)
     RemoveFile(CurvePath(path).c_str(), false);
     return true;
 }
+
+namespace {
+
+// The seconds of audio a clone preset measures.
+constexpr int32_t kAnalysisSeconds = 20;
+constexpr UINT kCursorOutsideObject = 4052;
+
+} // namespace
+
+int AnalyseObjectAtCursor(CFFTMBFX& e, CAudioEffect* effect, bool ask)
+{
+    ProjektInfo* project = GetMainFrameServices().GetCurrentProject();
+    PlayListEntry* object = FindObjectHoldingEffect(project, effect);
+    if (!object)
+        return -1;
+    const int32_t cursor = project->RangeInfo.ri_Left;
+    const int64_t length = int64_t(kAnalysisSeconds) * project->pi_Periods;
+    const bool outside = cursor < object->ple_StartZeit || cursor > object->ple_EndZeit - length;
+    if (outside && ask &&
+        ShowMessageText(LoadResStringDefault(kCursorOutsideObject,
+                                             "The start cursor is not in the range of the object "
+                                             "to be analyzed!\nDo you wish to continue?"),
+                        MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return 0;
+    const int32_t start = outside ? object->ple_StartZeit : cursor;
+    const auto position = static_cast<int64_t>(double(start - object->ple_StartZeit) *
+                                               GetPlayListEntryTimeFactor(object, TIME_FACTOR_TOTAL)) +
+                          object->ple_StartSample;
+    ProjektInfo* section = MakeSampleSection(project, object, position,
+                                             std::min(length, int64_t(object->ple_EndSample) - position));
+    if (!section)
+        return -1;
+    const int32_t n = FFTLength(e);
+    float* spectrum = e.m_pParamSet->GetFilterBufferById(kObjectSpectrum, n);
+    const bool analysed = spectrum && AnalyseSectionSpectrum(section, spectrum, n);
+    CloseProjekt(section);
+    return analysed ? 1 : -1;
+}
+
+bool MatchSpectrum(const float*, const float*, float*, float) { return false; }

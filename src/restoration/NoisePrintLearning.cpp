@@ -164,3 +164,12 @@ void UpdateNoisePrintDirty(CFFTMBFX& e)
                       p.m_nFFTLen == print.m_nLearnFFTLen && print.m_nLearnedSample == print.m_nSelectedSample;
     print.m_bDirty = same ? 0 : 1;
 }
+
+void CopyPrintBuffer(CFFTMBFX& e, int32_t from, int32_t to)
+{
+    const int32_t half = e.m_pFFTParams->m_nFFTLen / 2;
+    const float* source = e.m_pParamSet->GetDenoiserBufferById(from, half);
+    float* target = e.m_pParamSet->GetDenoiserBufferById(to, half);
+    if (source && target)
+        std::copy_n(source, half, target);
+}

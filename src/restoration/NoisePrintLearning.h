@@ -21,6 +21,9 @@ void LearnNoisePrintChannels(CFFTMBFX& engine, ProjektInfo* source, ProjektInfo*
 int RunNoisePrintPass(CFFTMBFX& engine, const NoiseRange& range, float* target);
 void AverageNoisePrintChannels(CFFTMBFX& engine);
 void CopyNoisePrintToChannels(CFFTMBFX& engine);
+// Copies the first N/2 values of one denoiser print buffer (by id) into
+// another; nothing when either is missing.
+void CopyPrintBuffer(CFFTMBFX& engine, int32_t from, int32_t to);
 // Sets the first N/2 values of curve to 0 (N the FFT length).
 void ClearHalfSpectrum(const CFFTMBFX& engine, float* curve);
 void UpdateNoisePrintDirty(CFFTMBFX& engine);

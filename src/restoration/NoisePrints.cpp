@@ -9,6 +9,7 @@
 
 #include "core/PathNames.h"
 #include "import/WaveProjects.h"
+#include "model/records/ModelRecords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -128,6 +129,12 @@ bool CDSP1::IsInverted() const { return m_pEngine->m_pParamSet->GetDenoiserParam
 void CDSP1::LearnNoisePrintFromProject(ProjektInfo* project)
 {
     CFFTMBFX& e = *m_pEngine;
+    // The channel passes learn the marked range: a print file or a grab
+    // has none, and its whole length is the noise.
+    if (project && project->RangeInfo.ri_Right <= project->RangeInfo.ri_Left) {
+        project->RangeInfo.ri_Left = 0;
+        project->RangeInfo.ri_Right = project->pi_Size;
+    }
     {
         CDspDynamicsOld analysis(e.m_pDenoiserEffect);
         analysis.StartAnalysis();
@@ -140,20 +147,6 @@ void CDSP1::LearnNoisePrintFromProject(ProjektInfo* project)
     AverageNoisePrintChannels(e);
     ApplyAmpFaktorToCurve();
 }
-
-namespace {
-
-// Copies the first N/2 values of one print buffer into another.
-void CopyPrintBuffer(CFFTMBFX& e, int32_t from, int32_t to)
-{
-    const int32_t half = e.m_pFFTParams->m_nFFTLen / 2;
-    const float* source = e.m_pParamSet->GetDenoiserBufferById(from, half);
-    float* target = e.m_pParamSet->GetDenoiserBufferById(to, half);
-    if (source && target)
-        std::copy_n(source, half, target);
-}
-
-} // namespace
 
 void CDSP1::TakeNoisePrintBackup(ProjektInfo* project)
 {

@@ -4,6 +4,8 @@
 #include "audiofx/VirtualAudioEffect.h"
 #include "import/WaveProjects.h"
 
+#include "core/PathNames.h"
+
 #include "platform/profile/Profile.h"
 
 #include <cstdio>
@@ -56,7 +58,8 @@ void WriteNoiseSampleAdditions(CAudioEffect* denoiser)
         return;
     char name[kNoisePrintNameBytes] = {};
     named->SpecialCommand(kDenoiserNoiseSampleName, name);
-    if (name[0] == '\0')
+    // The name comes from movie files: only a plain name stays in the folder.
+    if (!IsPlainFileName(name))
         return;
     WriteNoiseSampleAdditionsFile(*denoiser, NoiseSampleFolder() + name + ".nsa");
 }

@@ -9,7 +9,8 @@ class CAudioEffect;
 
 // Writes the additions of the denoiser's noise sample from its current
 // settings; nothing for a missing effect, another type or a denoiser
-// without a noise sample name. A failing write is ignored.
+// without a noise sample name or with one that is not a plain file name. A
+// failing write is ignored.
 void WriteNoiseSampleAdditions(CAudioEffect* denoiser);
 // Writes the denoiser's settings into the additions file at path.
 void WriteNoiseSampleAdditionsFile(CAudioEffect& denoiser, const std::string& path);

@@ -1,15 +1,21 @@
 #include "restoration/NoiseSampleFinder.h"
 
+#include "editing/SampleCopy.h"
+#include "import/WaveProjects.h"
+
+#include "audio/Playback.h"
 #include "audio/RequesterServices.h"
 #include "audio/RunFlag.h"
 #include "audio/VPointer.h"
 #include "core/MainFrameServices.h"
 #include "model/Markers.h"
+#include "model/Projekt.h"
 #include "model/records/ModelRecords.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 
 namespace {
@@ -21,6 +27,8 @@ constexpr int32_t kTopLevel = 0;
 constexpr int32_t kBottomLevel = -100;
 // Frames whose mean absolute value is at most this count as near-silent.
 constexpr int32_t kNearSilent = 2;
+// The copy mode of the window's audio into the temporary project.
+constexpr UINT kFinderCopyMode = 344;
 
 // The marker's arrangement position when it lies strictly inside the object.
 bool MarkerInside(const char* name, const PlayListEntry& object, int32_t* position)
@@ -37,16 +45,35 @@ bool MarkerInside(const char* name, const PlayListEntry& object, int32_t* positi
 
 CNoiseSampleFinder::CNoiseSampleFinder(int32_t startLevel) : m_nCurrentLevel(startLevel), m_nStartLevel(startLevel) {}
 
+CNoiseSampleFinder::~CNoiseSampleFinder() { Reset(); }
+
 void CNoiseSampleFinder::ClearFound()
 {
     m_aFound.clear();
-    m_nCurrent = -1;
+    m_nCurrent = m_nLoaded = -1;
+}
+
+void CNoiseSampleFinder::ReleaseSampleProject()
+{
+    if (m_pSampleProject)
+        RemoveSampleInfo(m_pSampleProject);
+    m_pSampleProject = nullptr;
 }
 
 void CNoiseSampleFinder::Reset()
 {
     ClearFound();
     m_nCurrentLevel = m_nStartLevel;
+    ReleaseSampleProject();
+}
+
+ProjektInfo* CNoiseSampleFinder::CreateSampleProject(ProjektInfo* source, int32_t length)
+{
+    const std::string folder = NoiseSampleFolder() + "Work";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const char* name = source->pi_Kind == PROJEKT_KIND_WAVE ? "WizardNoiseSample" : nullptr;
+    return CreateWaveProjectLike(source, length, name, folder.c_str(), true);
 }
 
 bool CNoiseSampleFinder::Start(PlayListEntry* object, int32_t windowMs, int32_t levelStep, bool searchNow)
@@ -59,6 +86,12 @@ bool CNoiseSampleFinder::Start(PlayListEntry* object, int32_t windowMs, int32_t 
     m_nWindowSamples = static_cast<int32_t>(static_cast<double>(windowMs * object->ple_PI->pi_Periods) * 0.001);
     m_nLevelStep = levelStep;
     m_nMaxScanSeconds = 300;
+    m_pSampleProject = CreateSampleProject(object->ple_PI, m_nWindowSamples);
+    if (!m_pSampleProject)
+        return false;
+    m_pSampleProject->RangeInfo.ri_Left = 0;
+    m_pSampleProject->RangeInfo.ri_Right = m_nWindowSamples - 1;
+    SaveProjektChanges(m_pSampleProject, 0);
     return searchNow ? Search() : true;
 }
 
@@ -166,7 +199,7 @@ bool CNoiseSampleFinder::Search()
     return count > 0;
 }
 
-bool CNoiseSampleFinder::Next()
+bool CNoiseSampleFinder::Next(bool play)
 {
     if (m_nCurrent >= static_cast<int32_t>(m_aFound.size()) - 1) {
         NoiseWindowList scratch;
@@ -184,27 +217,58 @@ bool CNoiseSampleFinder::Next()
         std::move(scratch.begin(), scratch.end(), std::back_inserter(m_aFound));
     }
     ++m_nCurrent;
+    if (play)
+        PlayCurrent();
     return true;
 }
 
-bool CNoiseSampleFinder::Previous()
+bool CNoiseSampleFinder::Previous(bool play)
 {
     if (m_nCurrent <= 0)
         return false;
     --m_nCurrent;
+    if (play)
+        PlayCurrent();
     return true;
 }
 
-void CNoiseSampleFinder::First()
+void CNoiseSampleFinder::First(bool play)
 {
-    if (!m_aFound.empty())
-        m_nCurrent = 0;
+    if (m_aFound.empty())
+        return;
+    m_nCurrent = 0;
+    if (play)
+        PlayCurrent();
 }
 
-bool CNoiseSampleFinder::Last()
+bool CNoiseSampleFinder::Last(bool play)
 {
     if (m_aFound.empty())
         return false;
     m_nCurrent = static_cast<int32_t>(m_aFound.size()) - 1;
+    if (play)
+        PlayCurrent();
     return true;
+}
+
+bool CNoiseSampleFinder::LoadCurrent()
+{
+    if (!m_pSampleProject || m_aFound.empty() || m_nCurrent < 0)
+        return false;
+    if (m_nCurrent != m_nLoaded) {
+        const NoiseWindow& w = *m_aFound[static_cast<size_t>(m_nCurrent)];
+        if (!CopyTracksRange(m_pObject->ple_PI, m_pSampleProject, w.nFirst, w.nLast - w.nFirst + 1, 0, kFinderCopyMode))
+            return false;
+    }
+    SaveProjektChanges(m_pSampleProject, 0);
+    m_nLoaded = m_nCurrent;
+    return true;
+}
+
+void CNoiseSampleFinder::PlayCurrent()
+{
+    if (IsPlaying(nullptr, 0) && StopPlaying())
+        return;
+    if (LoadCurrent())
+        TogglePlayback(m_pSampleProject, 1);
 }

@@ -2,6 +2,7 @@
 
 #include "audiofx/VirtualAudioEffect.h"
 #include "restoration/DeclipBlock.h"
+#include "restoration/DenoiserPanel.h"
 #include "restoration/DspDynamicsOld.h"
 #include "restoration/DspFXObject.h"
 #include "restoration/FilterLevel.h"
@@ -33,7 +34,7 @@ public:
         m_fx.StopStream();
         m_fx.ResetDenoiserPasses();
     }
-    int SpecialCommand(int32_t, void*) override { return -10; }
+    int SpecialCommand(int32_t code, void* data) override { return DenoiserPanelCommand(m_fx, code, data); }
 
 private:
     CDspFXObject m_fx;

@@ -3,6 +3,7 @@
 #include "CompoundStage.h"
 
 #include "audio/RequesterServices.h"
+#include "core/StringTable.h"
 #include "tests/support/KeptServiceTables.h"
 #include "tests/support/TestSupport.h"
 
@@ -146,4 +147,34 @@ TEST_F(PresetFixture, DeletingAsksAndRefusesPresetsTheUserDidNotSave)
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(std::filesystem::exists(path + "x"));
     EXPECT_TRUE(DeleteFilterPreset((folder / "Shipped.frf").c_str(), false));
+}
+
+TEST_F(PresetFixture, WithoutAPathTheUserChoosesOneBelowTheProgramsPresetFolder)
+{
+    KeptServiceTables kept;
+    static std::string proposal, answer;
+    static UINT title, filter;
+    answer = folder / "Chosen.txt";
+    GetRequesterServices().AskFileName = [](UINT t, UINT f, const char* p, char* path, int size, bool*) {
+        title = t;
+        filter = f;
+        proposal = p;
+        if (answer.empty())
+            return false;
+        std::snprintf(path, size_t(size), "%s", answer.c_str());
+        return true;
+    };
+    char path[MAX_PATH] = "";
+    ASSERT_TRUE(SaveFilterPreset(Engine(), path, true));
+    EXPECT_EQ(title, 284u);
+    EXPECT_EQ(StringTableText(filter), "(*.frf)|*.frf|(*.*)|*.*||");
+    EXPECT_TRUE(proposal.ends_with("fx-preset/Preset (Clone).frf")) << proposal;
+    EXPECT_EQ(path, folder / "Chosen.frf");
+    EXPECT_TRUE(std::filesystem::exists(folder / "Chosen.frfx"));
+    // A folder alone asks too; a cancel writes nothing.
+    answer.clear();
+    std::strcpy(path, (folder.Path().string() + "/").c_str());
+    EXPECT_FALSE(SaveFilterPreset(Engine(), path, false));
+    EXPECT_TRUE(proposal.ends_with("fx-preset/Preset.frf")) << proposal;
+    EXPECT_FALSE(std::filesystem::exists(folder / "Preset.frf"));
 }

@@ -63,9 +63,15 @@ TEST_F(AdditionsFixture, OnlyADenoiserWithANameWrites)
     WriteNoiseSampleAdditions(nullptr);
     WriteNoiseSampleAdditions(stage.Dehisser());
     EXPECT_FALSE(std::filesystem::exists(folder / "Default.nsa"));
-    ASSERT_EQ(dynamic_cast<CVirtualDenoiser&>(Denoiser()).SpecialCommand(kDenoiserSetName, const_cast<char*>("")), 0);
-    WriteNoiseSampleAdditions(&Denoiser());
-    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+    // An empty name, or one from a movie file that would leave the folder.
+    for (const char* name : {"", "../Hum", "sub/Hum", ".."}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(dynamic_cast<CVirtualDenoiser&>(Denoiser()).SpecialCommand(kDenoiserSetName, const_cast<char*>(name)),
+                  0);
+        WriteNoiseSampleAdditions(&Denoiser());
+        EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+        EXPECT_FALSE(std::filesystem::exists(folder.Path().parent_path() / "Hum.nsa"));
+    }
 }
 
 TEST_F(AdditionsFixture, ReadingKeepsTheIntegerPartsAndAMissingFileChangesNothing)

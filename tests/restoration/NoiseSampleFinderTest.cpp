@@ -1,9 +1,12 @@
 #include "restoration/NoiseSampleFinder.h"
 
 #include "tests/support/KeptServiceTables.h"
+#include "tests/support/LoaderFixture.h"
 #include "tests/support/MemorySample.h"
+#include "tests/support/SampleValues.h"
 
 #include "audio/RequesterServices.h"
+#include "core/PathNames.h"
 #include "core/MainFrameServices.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +24,21 @@ constexpr int kFrames = 10 * kRate;
 
 // Ten seconds of stereo "music" (chords at about -12 dB) with two quiet
 // stretches of 600 ms: a faint one of noise below -64 dB from 2 s and a
-// louder one below -55 dB from 6 s, as an object from 0 to its end.
-struct FinderFixture : ::testing::Test {
+// louder one below -55 dB from 6 s, as an object from 0 to its end. The
+// finder's temporary project goes below the noise print folder.
+struct FinderFixture : loader::LoaderTest {
     FinderFixture() : finder(-50) {}
+    void SetUp() override
+    {
+        LoaderTest::SetUp();
+        SetNoiseSampleFolder((dir / "prints/").c_str());
+    }
+    void TearDown() override
+    {
+        finder.Reset();
+        SetNoiseSampleFolder(nullptr);
+        LoaderTest::TearDown();
+    }
     void Build(bool silent)
     {
         std::vector<int16_t> values(size_t(kFrames) * 2);
@@ -46,7 +61,12 @@ struct FinderFixture : ::testing::Test {
             }
         }
         sample = std::make_unique<MemorySample>(values, 2, 4096);
+        // As a sample of a wave file is flagged: the temporary project is made like it.
+        sample->info.si_MediaFlags = MF_FILE | MF_WAVEFILE | MF_STEREO;
         project.pi_Periods = kRate;
+        project.pi_Kind = PROJEKT_KIND_WAVE;
+        project.pi_BPM = 120;
+        project.pi_TicksPerBeat = 384;
         NewList(&project.pi_SampleInfoList, &project.pi_SampleInfoCount);
         AddTailNode(&project.pi_SampleInfoList, &sample->info, &project.pi_SampleInfoCount, 0);
         object.ple_PI = &project;
@@ -90,21 +110,21 @@ TEST_F(FinderFixture, SteppingExtendsTheListAtLouderLevelsUntilNothingIsLeft)
     };
     Build(false);
     ASSERT_TRUE(finder.Start(&object, 500, 5, true));
-    EXPECT_FALSE(finder.Previous());
+    EXPECT_FALSE(finder.Previous(false));
     // At the end Next scans at -45 dB and appends all it finds there.
-    EXPECT_TRUE(finder.Next());
+    EXPECT_TRUE(finder.Next(false));
     EXPECT_EQ(finder.Found().size(), 3u);
     EXPECT_EQ(finder.GetCurrentIndex(), 1);
     EXPECT_EQ(finder.m_nCurrentLevel, -45);
-    EXPECT_TRUE(finder.Last());
+    EXPECT_TRUE(finder.Last(false));
     EXPECT_EQ(finder.GetCurrentIndex(), 2);
     EXPECT_NEAR(finder.Found()[2]->nFirst, 6 * kRate, 1);
-    EXPECT_TRUE(finder.Previous());
-    finder.First();
+    EXPECT_TRUE(finder.Previous(false));
+    finder.First(false);
     EXPECT_EQ(finder.GetCurrentIndex(), 0);
-    finder.Last();
+    finder.Last(false);
     finder.m_nCurrentLevel = -5;
-    EXPECT_FALSE(finder.Next());
+    EXPECT_FALSE(finder.Next(false));
     EXPECT_EQ(messages, 1);
     EXPECT_EQ(finder.GetCurrentIndex(), 2);
     EXPECT_EQ(finder.Found().size(), 3u);
@@ -116,7 +136,7 @@ TEST_F(FinderFixture, DigitalSilenceHoldsNoNoiseSample)
     EXPECT_FALSE(finder.Start(&object, 500, 5, true));
     EXPECT_EQ(finder.GetCurrentIndex(), -1);
     EXPECT_TRUE(finder.Found().empty());
-    EXPECT_FALSE(finder.Last());
+    EXPECT_FALSE(finder.Last(false));
     EXPECT_FALSE(finder.Start(nullptr, 500, 5, true));
 }
 
@@ -146,4 +166,32 @@ TEST_F(FinderFixture, AStartMarkerInsideTheObjectMovesTheScanStart)
         EXPECT_NEAR(windows[0]->nFirst, c.firstWindow, 1) << c.position;
     }
     RemoveNode(&marker, &arrangement.pi_CursorCount, 0);
+}
+
+TEST_F(FinderFixture, TheCurrentWindowIsCopiedOnceIntoTheTemporaryProject)
+{
+    Build(false);
+    EXPECT_FALSE(finder.LoadCurrent()); // no temporary project yet
+    ASSERT_TRUE(finder.Start(&object, 500, 5, true));
+    ProjektInfo* temporary = finder.SampleProject();
+    ASSERT_NE(temporary, nullptr);
+    EXPECT_STREQ(temporary->pi_FileName, "WizardNoiseSample.HDP");
+    EXPECT_EQ(WithoutTrailingSeparators(temporary->pi_DirName), dir / "prints/Work");
+    EXPECT_EQ(temporary->RangeInfo.ri_Right, 3999);
+    ASSERT_TRUE(finder.LoadCurrent());
+    SampleInfo* copy = FirstEntry<SampleInfo>(&temporary->pi_SampleInfoList);
+    const std::vector<int32_t> all = tev::test::SampleValues(&sample->info);
+    const auto first = size_t(finder.Found()[0]->nFirst) * 2;
+    const std::vector<int32_t> window(all.begin() + long(first), all.begin() + long(first) + 8000);
+    EXPECT_EQ(tev::test::SampleValues(copy), window);
+    // The same window again copies nothing: a value changed in the copy stays.
+    VPointer* w = CreateVPointerForSample(copy, 0, VP_WRITE, __FILE__, __LINE__);
+    WriteSampleFromFloat(w, 1234.0f);
+    FreeVPointer(w, __FILE__, __LINE__);
+    ASSERT_TRUE(finder.LoadCurrent());
+    EXPECT_EQ(tev::test::SampleValues(copy)[0], 1234);
+    const int32_t projects = SampleBase->sb_ProjektCount;
+    finder.Reset();
+    EXPECT_EQ(finder.SampleProject(), nullptr);
+    EXPECT_EQ(SampleBase->sb_ProjektCount, projects - 1);
 }

@@ -1,0 +1,185 @@
+#include "NoisePrintFolder.h"
+
+#include "restoration/FilterPresets.h"
+
+#include "core/MainFrameServices.h"
+#include "tests/support/KeptServiceTables.h"
+
+#include "audio/VPointer.h"
+#include "platform/profile/Profile.h"
+#include "audiofx/AudioEffect.h"
+#include "model/Queries.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// An arrangement of one object at frame 1000 playing three seconds of a
+// noise file from its frame 500, with the stage's compound in its chain.
+class NoiseSampleGrabTest : public NoisePrintFolderTest {
+protected:
+    void SetUp() override
+    {
+        NoisePrintFolderTest::SetUp();
+        source = LoadAudioFileAsSample(MakePrint("Source.WAV", 44100, 4.0).c_str(), false, 0, false);
+        ASSERT_NE(source, nullptr);
+        NewList(&arrangement.pi_SampleInfoList, &arrangement.pi_SampleInfoCount);
+        arrangement.pi_Kind = PROJEKT_KIND_VIP;
+        arrangement.pi_Periods = 44100;
+        arrangement.RangeInfo.ri_Right = arrangement.pi_Size = 200000;
+        NewList(&track.si_PlayListEntryList, &track.si_PlayListEntryCount);
+        AddTailNode(&arrangement.pi_SampleInfoList, &track, &arrangement.pi_SampleInfoCount, 0);
+        object.ple_PI = source;
+        object.ple_SI = FirstEntry<SampleInfo>(&source->pi_SampleInfoList);
+        object.ple_StartZeit = 1000;
+        object.ple_EndZeit = 1000 + 3 * 44100;
+        object.ple_StartSample = 500;
+        object.ple_EndSample = 500 + 3 * 44100;
+        object.ple_AudioFX = chains;
+        object.ple_AudioFXCount = 1;
+        AddTailNode(&track.si_PlayListEntryList, &object, &track.si_PlayListEntryCount, 0);
+        panel->m_pProject = &arrangement;
+    }
+    void TearDown() override
+    {
+        panel->ReleaseTempNoiseSample();
+        NoisePrintFolderTest::TearDown();
+    }
+    static std::vector<int> Frames(ProjektInfo* p, int64_t from, int count)
+    {
+        SampleInfo* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
+        VPointer* r = CreateVPointerForSample(s, from, VP_READ, __FILE__, __LINE__);
+        std::vector<int> values;
+        for (int i = 0; i < count; ++i)
+            values.push_back(int(ReadSampleAsFloat(r)));
+        FreeVPointer(r, __FILE__, __LINE__);
+        return values;
+    }
+    void SetLength(float autoFlag, float length) const
+    {
+        stage->Denoiser()->SetParameterValueById(4, autoFlag, false);
+        stage->Denoiser()->SetParameterValueById(3, length, false);
+    }
+    ProjektInfo* source = nullptr;
+    ProjektInfo arrangement{};
+    SampleInfo track{};
+    PlayListEntry object{};
+    void* chains[1] = {nullptr};
+};
+
+} // namespace
+
+TEST_F(NoiseSampleGrabTest, TheGrabCopiesTheLengthAtThePositionAndBecomesTheLearnedPrint)
+{
+    chains[0] = stage->compound;
+    struct Case {
+        float autoFlag, length;
+        int64_t frames;
+    };
+    // "Length" in 1/10000 s, raised to 1000 at least; 0.25 s automatic.
+    for (const Case& c : {Case{0, 500, 4410}, Case{0, 25000, 110250}, Case{1, 500, 11025}}) {
+        SCOPED_TRACE(c.length);
+        SetLength(c.autoFlag, c.length);
+        panel->GrabNoiseSampleAt(stage->Denoiser(), 3000);
+        ProjektInfo* grabbed = panel->m_pTempNoiseSample;
+        ASSERT_NE(grabbed, nullptr);
+        EXPECT_EQ(panel->m_pNoiseSample, grabbed);
+        EXPECT_EQ(grabbed->pi_Size, c.frames);
+        EXPECT_STREQ(grabbed->pi_InitialFileName, "NoisePrint");
+        EXPECT_EQ(Frames(grabbed, 0, 64), Frames(source, 2500, 64));
+    }
+    EXPECT_EQ(PrintName(), "NoisePrint");
+    EXPECT_EQ(panel->m_NoisePrintList.FindStringExact(kNoisePrintListId, -1, "NoisePrint"), 0);
+    const float* print = stage->Parameters().GetDenoiserBufferById(14, 1024);
+    EXPECT_GT(std::accumulate(print, print + 1024, 0.0f), 0.0f);
+    CAudioHost& host = CAudioHost::Program();
+    EXPECT_EQ(host.GetGlobalState(0), 0);
+    EXPECT_EQ(host.GetGlobalState(1), 1);
+    EXPECT_EQ(host.GetGlobalState(2), 0);
+}
+
+TEST_F(NoiseSampleGrabTest, NoObjectOrARangePastTheObjectGrabsNothing)
+{
+    chains[0] = stage->compound;
+    SetLength(1, 0);
+    // Past the object's end; a negative position means the range's left end.
+    for (int32_t position : {int32_t(1000 + 3 * 44100 - 100), -1}) {
+        SCOPED_TRACE(position);
+        panel->GrabNoiseSampleAt(stage->Denoiser(), position);
+        EXPECT_EQ(panel->m_pNoiseSample, nullptr);
+        EXPECT_EQ(PrintName(), "NoisePrint");
+    }
+    // Only the position without an object has the message.
+    const std::vector<UiEvent> events = sink.Events();
+    ASSERT_EQ(std::count_if(events.begin(), events.end(), [](const UiEvent& e) { return e.kind == UiEventKind::Box; }),
+              1);
+    // An object whose chains do not hold this denoiser is not grabbed from.
+    chains[0] = nullptr;
+    panel->GrabNoiseSampleAt(stage->Denoiser(), 3000);
+    EXPECT_EQ(panel->m_pNoiseSample, nullptr);
+}
+
+TEST_F(NoiseSampleGrabTest, AGrabbedSampleSavedAsDefaultIsListedWithItsAdditions)
+{
+    chains[0] = stage->compound;
+    CAudioEffect* denoiser = stage->Denoiser();
+    EXPECT_EQ(panel->SaveDefaultNoisePrint(denoiser), 0); // no sample in use
+    SetLength(0, 5000);
+    panel->GrabNoiseSampleAt(denoiser, 3000);
+    ASSERT_NE(panel->m_pNoiseSample, nullptr);
+    denoiser->SetParameterValueById(0, 17.0f, false);
+    EXPECT_EQ(panel->SaveDefaultNoisePrint(denoiser), 1);
+    const std::string wave = (prints / "Default.WAV").string();
+    const auto frames = tev::test::RunCommand({"soxi", "-s", wave});
+    EXPECT_EQ(frames.output, "22050\n") << frames.output;
+    EXPECT_EQ(GetPrivateProfileInt("NoiseSampleAdditions", "NoiseLevel", 0, (prints / "Default.nsa").c_str()), 17u);
+    const int selected = panel->m_NoisePrintList.GetCurSel(kNoisePrintListId);
+    ASSERT_GE(selected, 0);
+    EXPECT_STREQ(panel->m_NoisePrintList.GetAt(selected), "Default");
+    // The default print in use cannot be written over itself.
+    Select("Default");
+    ASSERT_NE(panel->LoadNoisePrintFile(), nullptr);
+    EXPECT_EQ(panel->SaveDefaultNoisePrint(denoiser), 0);
+    const std::vector<UiEvent> events = sink.Events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, UiEventKind::Box);
+}
+
+// The object the grab works on also carries the FFT filter whose clone
+// preset measures it.
+TEST_F(NoiseSampleGrabTest, TheFilterMeasuresItsObjectFromItsStartAfterAsking)
+{
+    KeptServiceTables kept;
+    static ProjektInfo* current;
+    current = &arrangement;
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    CAudioEffect* filter = stage->Filter();
+    stage->Parameters().SetOwnerEffect(filter);                           // as the filter's preset commands do
+    EXPECT_EQ(AnalyseObjectAtCursor(stage->Engine(), filter, false), -1); // no object holds it
+    chains[0] = stage->compound;
+    const float* spectrum = stage->Parameters().GetFilterBufferById(29, 2048);
+    ASSERT_NE(spectrum, nullptr);
+    // Twenty seconds do not fit from the cursor: the user is asked.
+    sink.QueueAnswer(IDNO);
+    EXPECT_EQ(AnalyseObjectAtCursor(stage->Engine(), filter, true), 0);
+    EXPECT_EQ(std::accumulate(spectrum, spectrum + 1024, 0.0f), 0.0f);
+    sink.QueueAnswer(IDYES);
+    EXPECT_EQ(AnalyseObjectAtCursor(stage->Engine(), filter, true), 1);
+    EXPECT_GT(std::accumulate(spectrum, spectrum + 1024, 0.0f), 0.0f);
+    EXPECT_FALSE(MatchSpectrum(spectrum, spectrum, nullptr, 0.0f));
+}
+
+TEST_F(NoiseSampleGrabTest, AWholeSourceProjectBecomesTheLearnedPrint)
+{
+    panel->GrabNoiseSample(source, &object);
+    ProjektInfo* grabbed = panel->m_pTempNoiseSample;
+    ASSERT_NE(grabbed, nullptr);
+    EXPECT_EQ(grabbed->pi_Size, source->pi_Size);
+    EXPECT_STREQ(grabbed->pi_InitialFileName, "NoisePrint");
+    EXPECT_EQ(Frames(grabbed, 1000, 64), Frames(source, 1000, 64));
+    EXPECT_EQ(PrintName(), "NoisePrint");
+}
