@@ -2,7 +2,7 @@
 
 #include "mediadb/DBException.h"
 #include "mediadb/DBTrace.h"
-#include "mediadb/PathSplitter.h"
+#include "mediadb/SplitPath.h"
 #include "platform/mmio/FileSystem.h"
 
 #include <sys/statfs.h>
@@ -77,7 +77,7 @@ int32_t CVolumeManager::InvalidateDrive(const char* path)
     // The drives' volumes are looked up afresh on every question, so no
     // volume data outlives a change of the medium: only a path without a
     // drive is worth a note.
-    if (!path || CPathSplitter(path).Drive().empty())
+    if (!path || CSplitPath(path).GetDrive().empty())
         DBTrace(2, std::string("CVolumeManager::InvalidateDrive! could not get drive nr for ") + (path ? path : ""));
     return 0;
 }

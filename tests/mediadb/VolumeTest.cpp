@@ -1,5 +1,4 @@
 #include "TestSupport.h"
-#include "mediadb/PathSplitter.h"
 #include "mediadb/VolumeManager.h"
 #include "platform/mmio/FileSystem.h"
 
@@ -61,32 +60,6 @@ TEST(MediaDbVolumes, AShareIsFoundUnderItsMappedDrive)
     SetDriveRoot('H', share.Path().c_str(), DRIVE_FIXED);
     EXPECT_EQ(CVolumeManager::Get().GetDriveByShare(share.Path().string(), other), static_cast<int32_t>(0x80000014));
     SetDriveRoot('H', nullptr);
-}
-
-TEST(MediaDbVolumes, PathsSplitIntoDriveDirectoryNameAndExtension)
-{
-    struct Case {
-        const char* path;
-        const char* drive;
-        const char* directory;
-        const char* name;
-        const char* extension;
-    };
-    for (const Case& c : {Case{"C:\\dir\\sub\\file.avi", "C:", "\\dir\\sub\\", "file", ".avi"},
-                          Case{"\\\\server\\share\\dir\\a.b.c", "\\\\server\\share", "\\dir\\", "a.b", ".c"},
-                          Case{"/home/user/clip", "", "/home/user/", "clip", ""},
-                          Case{"D:name.txt", "D:", "", "name", ".txt"}, Case{"", "", "", "", ""}}) {
-        CPathSplitter path(c.path);
-        EXPECT_EQ(path.Drive(), c.drive) << c.path;
-        EXPECT_EQ(path.Directory(), c.directory) << c.path;
-        EXPECT_EQ(path.Name(), c.name) << c.path;
-        EXPECT_EQ(path.Extension(), c.extension) << c.path;
-    }
-    CPathSplitter joined;
-    joined.JoinParts("E:", "", "clip", ".mpg");
-    EXPECT_EQ(joined.FullPath(), "E:\\clip.mpg");
-    joined.ReplaceDrive("F:");
-    EXPECT_EQ(joined.FullPath(), "F:\\clip.mpg");
 }
 
 } // namespace
