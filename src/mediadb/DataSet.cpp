@@ -93,12 +93,12 @@ int32_t CDataSet::CurrentDrive(int32_t& location, std::string& stored, std::stri
             return result;
         if (int32_t result = GetValue(zqdbcolDrive, stored); result != 0)
             return result;
-        return CVolumeManager::Get().GetDriveBySerial(static_cast<uint32_t>(serial), location, current);
+        return CVolumeManager::Get().GetRootBySerial(static_cast<uint32_t>(serial), location, current);
     }
     if (location == zqdbvlNetworkDrive) {
         if (int32_t result = GetValue(zqdbcolDrive, stored); result != 0)
             return result;
-        return CVolumeManager::Get().GetDriveByShare(stored, current);
+        return CVolumeManager::Get().GetRootByUNCName(stored, current);
     }
     DBTrace(2, "CDataSet::GetDrive unknown drive");
     return kResultFailed;
