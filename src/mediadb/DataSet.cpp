@@ -17,7 +17,6 @@ namespace zqdba {
 namespace {
 
 constexpr int32_t kResultUnknownColumn = static_cast<int32_t>(0x8000000B);
-constexpr int32_t kResultNotShare = static_cast<int32_t>(0x80000015);
 
 // The drive part of what GetDrive gave.
 const std::string& DriveText(const std::string& drive) { return drive; }

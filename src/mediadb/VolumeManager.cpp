@@ -264,6 +264,18 @@ int32_t CVolumeManager::GetUNCName(const char* path, std::string& uncName)
     return 1;
 }
 
+int32_t CVolumeManager::GetRootOfPath(const char* path, std::string& root, std::string& nativeRoot)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    FollowMountTable();
+    CDrive* drive = DriveOfPath(path);
+    if (!drive)
+        return 0;
+    root = drive->root;
+    nativeRoot = drive->nativeRoot;
+    return 1;
+}
+
 int32_t CVolumeManager::GetRootBySerial(uint32_t serial, int32_t location, std::string& root)
 {
     std::lock_guard<std::mutex> hold(m_lock);

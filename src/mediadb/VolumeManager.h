@@ -70,6 +70,9 @@ public:
     int32_t GetLocation(const char* path);
     // 1 and the share name when the path is on a network drive; 0 otherwise.
     int32_t GetUNCName(const char* path, std::string& uncName);
+    // 1 and the root of the drive of a local path ("X:" or a mount point)
+    // with the folder it stands for; 0 when the path is on no known drive.
+    int32_t GetRootOfPath(const char* path, std::string& root, std::string& nativeRoot);
     // 0 and the root of the drive that holds the volume now; 0x80000014
     // with the output unchanged.
     int32_t GetRootBySerial(uint32_t serial, int32_t location, std::string& root);

@@ -1,4 +1,5 @@
 #include "PrivateMounts.h"
+#include "StatSerial.h"
 #include "TestSupport.h"
 #include "mediadb/VolumeManager.h"
 #include "platform/mmio/FileSystem.h"
@@ -13,17 +14,10 @@ namespace {
 
 using namespace zqdba;
 using tev::test::InPrivateMounts;
+using tev::test::SerialByStat;
 using tev::test::TempDir;
 
 constexpr int32_t kNoDrive = static_cast<int32_t>(0x80000014);
-
-// The serial as the stat tool reads the file-system id, folded to 32 bits.
-uint32_t SerialByStat(const std::string& path)
-{
-    tev::test::CommandResult r = tev::test::RunCommand({"stat", "-f", "-c", "%i", path});
-    uint64_t id = std::stoull(r.output, nullptr, 16);
-    return static_cast<uint32_t>(id >> 32) ^ static_cast<uint32_t>(id);
-}
 
 std::string MountTmpfs(const std::string& point, const char* source = "none")
 {
