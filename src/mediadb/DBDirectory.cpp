@@ -1,5 +1,6 @@
 #include "mediadb/DBDirectory.h"
 
+#include "mediadb/BoundSql.h"
 #include "mediadb/Conditions.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBException.h"
@@ -87,9 +88,9 @@ const char* CDBDirectory::DirectorySelect()
            "D.C_RefDirUSerID=T_User.C_UserID";
 }
 
-CDBDirectory::CDBDirectory(const std::string& path)
+int32_t DirectoryKeyOfPath(const std::string& path, DirectoryKey& key)
 {
-    DirectoryKey key;
+    int32_t result = 0;
     CSplitPath split(path);
     std::string below;
     if (split.IsUNC()) {
@@ -101,16 +102,23 @@ CDBDirectory::CDBDirectory(const std::string& path)
         std::string root, nativeRoot;
         if (!volumes.GetVolumeInfo(path.c_str(), key.volumeName, &key.serial, nullptr, nullptr, key.fileSystemName) ||
             !volumes.GetRootOfPath(path.c_str(), root, nativeRoot))
-            m_result = kResultFailed;
+            result = kResultFailed;
         key.location = volumes.GetLocation(path.c_str());
         if (key.location != zqdbvlNetworkDrive)
             key.drive = root;
         else if (!volumes.GetUNCName(path.c_str(), key.drive))
-            m_result = kResultFailed;
+            result = kResultFailed;
         const std::string native = ToNativePath(path.c_str());
         below = native.substr(std::min(nativeRoot.size(), native.size()));
     }
     key.directory = DirectoryTextBelow(below);
+    return result;
+}
+
+CDBDirectory::CDBDirectory(const std::string& path)
+{
+    DirectoryKey key;
+    m_result = DirectoryKeyOfPath(path, key);
     if (m_result < 0) {
         m_key = key;
         return;
@@ -306,56 +314,30 @@ void CDBDirectory::Insert(IBPP::IStatement& statement)
 
 void CDBDirectory::Update(IBPP::IStatement& statement)
 {
-    std::vector<std::string> sets;
-    std::vector<std::optional<int64_t>> values; // none: NULL
-    if (m_flagsToSet && m_flagsToClear) {
-        sets.push_back("C_DirectoryFlags=bin_and(bin_or(C_DirectoryFlags,?),?)");
-        values.insert(values.end(), {m_flagsToSet, ~m_flagsToClear});
-    } else if (m_flagsToClear) {
-        sets.push_back("C_DirectoryFlags=bin_and(C_DirectoryFlags,?)");
-        values.push_back(~m_flagsToClear);
-    } else if (m_flagsToSet) {
-        sets.push_back("C_DirectoryFlags=bin_or(C_DirectoryFlags,?)");
-        values.push_back(m_flagsToSet);
-    }
-    if (m_newCreationTime) {
-        sets.push_back("C_FolderCreationTm=?");
-        values.push_back(*m_newCreationTime);
-    }
-    std::optional<int64_t> owner;
+    CBoundSql update("UPDATE T_Directory SET ");
+    bool any = false;
+    AddFlagsItem(update, any, "C_DirectoryFlags", m_flagsToSet, m_flagsToClear);
+    if (m_newCreationTime)
+        AddSetItem(update, any, "C_FolderCreationTm=", *m_newCreationTime);
+    SqlValue owner;
     if (m_ownerChangePending && m_assignToCurrentUser) {
         int32_t user = 0;
         if (int32_t result = GetDBAccessMap().GetUserID(&user); result < 0)
             Fail(result, "no current user!");
-        owner = user;
+        owner = int64_t{user};
     }
-    if (m_ownerChangePending) {
-        sets.push_back("C_RefDirUserID=?");
-        values.push_back(owner);
-    }
-    if (!sets.empty()) {
-        std::string update = "UPDATE T_Directory SET ";
-        for (size_t i = 0; i < sets.size(); ++i)
-            update += (i ? "," : "") + sets[i];
-        update += " WHERE C_DirectoryID=?";
-        values.push_back(m_directoryId);
-        DBTrace(3, "CDBDirectory::Commit : " + update);
-        statement.Prepare(update);
-        for (size_t i = 0; i < values.size(); ++i)
-            if (values[i])
-                statement.Set(static_cast<int>(i + 1), *values[i]);
-            else
-                statement.SetNull(static_cast<int>(i + 1));
-        statement.Execute();
+    if (m_ownerChangePending)
+        AddSetItem(update, any, "C_RefDirUserID=", owner);
+    if (any) {
+        update << " WHERE C_DirectoryID=";
+        update.Bind(int64_t{m_directoryId});
+        update.Run(statement, "CDBDirectory::Commit : ");
     }
     if (m_ownerChangePending && m_recursiveOwnerChange) {
-        statement.Prepare("EXECUTE PROCEDURE SP_RECURSIVE_ASSIGN_TO_USER(?,?)");
-        statement.Set(1, static_cast<int64_t>(m_directoryId));
-        if (owner)
-            statement.Set(2, *owner);
-        else
-            statement.SetNull(2);
-        statement.Execute();
+        CBoundSql assign("EXECUTE PROCEDURE SP_RECURSIVE_ASSIGN_TO_USER(");
+        assign.Bind(int64_t{m_directoryId}) << ",";
+        assign.Bind(owner) << ")";
+        assign.Run(statement, "CDBDirectory::Commit : ");
     }
     m_ownerChangePending = false;
 }

@@ -185,6 +185,10 @@ private:
     IBPP::Statement m_statement;
 };
 
+// The drive, directory text and volume of a folder on disk (or of a share
+// path); 0, or 0x80000000 when the volume is not known.
+int32_t DirectoryKeyOfPath(const std::string& path, DirectoryKey& key);
+
 // The parent of a directory text ("/a/b/" gives "/a/"); empty for the root.
 std::string ParentDirectoryText(const std::string& directory);
 
