@@ -208,4 +208,32 @@ TEST(MediaDbWriteValues, MediaCreationTimesOutOfRangeAreRefused)
     write->Release();
 }
 
+TEST_F(MediaDbWrite, FilesNamedByTheirPartsAreRegisteredWithoutAskingTheDisk)
+{
+    IZQDBWrite* write = nullptr;
+    ASSERT_EQ(CreateWrite(&write), 0);
+    const FILETIME written{1, 0};
+    for (const char* directory : {"/parts0/", "/parts1/"})
+        for (const char* name : {"clip0.avi", "clip1.avi"}) {
+            write->SetDrive("V:");
+            write->SetDirectory(directory);
+            write->SetFilename(name);
+            write->SetVolumeName("Parts");
+            write->SetFileSystemName("EXT4");
+            write->SetLocation(zqdbvlLocalRemoveable);
+            write->SetVolumeSerial(m_serial);
+            write->SetDirectoryType(0);
+            write->SetLastWriteTime(&written);
+            write->SetFilesize(7);
+            EXPECT_EQ(write->Execute(), 0) << directory << name;
+        }
+    EXPECT_EQ(write->Commit(), 0);
+    write->Release();
+    EXPECT_EQ(Rows("SELECT C_Directory||C_Filename||' '||C_Filesize FROM T_Files JOIN T_Directory ON "
+                   "C_DirectoryID=C_RefDirectoryID JOIN T_Filename ON C_FilenameID=C_RefFilenameID WHERE "
+                   "C_Directory STARTING '/parts' ORDER BY 1;\n"),
+              (std::vector<std::string>{"/parts0/clip0.avi 7", "/parts0/clip1.avi 7", "/parts1/clip0.avi 7",
+                                        "/parts1/clip1.avi 7"}));
+}
+
 } // namespace
