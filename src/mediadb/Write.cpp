@@ -247,10 +247,10 @@ void CWrite::FinishFailedRun()
 void CWrite::Finish()
 {
     CHandleExceptionState state;
-    while (m_transaction || m_statement) {
+    while (m_transaction) {
         try {
             m_statement.reset();
-            if (m_transaction && m_transaction->Started())
+            if (m_transaction->Started())
                 m_transaction->Commit();
             m_transaction.reset();
         } catch (const IBPP::Exception& exception) {
