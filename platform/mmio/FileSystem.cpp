@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <poll.h>
 #include <sstream>
 #include <strings.h>
 #include <sys/stat.h>
@@ -203,12 +204,11 @@ std::string ResolveExisting(const char* path)
     return CanonicalExisting(ToNativePath(path));
 }
 
-bool FindMount(const std::string& canonicalPath, Mount& out)
+std::vector<Mount> ReadMountTable()
 {
+    std::vector<Mount> mounts;
     std::ifstream in("/proc/self/mountinfo");
     std::string line;
-    size_t best = 0;
-    bool found = false;
     while (std::getline(in, line)) {
         std::istringstream ls(line);
         std::vector<std::string> fields;
@@ -218,14 +218,24 @@ bool FindMount(const std::string& canonicalPath, Mount& out)
         auto dash = std::find(fields.begin(), fields.end(), "-");
         if (fields.size() < 5 || dash == fields.end() || fields.end() - dash < 3)
             continue;
-        std::string mp = UnescapeMountField(fields[4]);
+        mounts.push_back(Mount{UnescapeMountField(fields[4]), *(dash + 1), UnescapeMountField(*(dash + 2))});
+    }
+    return mounts;
+}
+
+bool FindMount(const std::string& canonicalPath, Mount& out)
+{
+    size_t best = 0;
+    bool found = false;
+    for (const Mount& m : ReadMountTable()) {
+        const std::string& mp = m.mountPoint;
         bool inside = mp == "/" || canonicalPath == mp ||
                       (canonicalPath.compare(0, mp.size(), mp) == 0 && canonicalPath.size() > mp.size() &&
                        canonicalPath[mp.size()] == '/');
         // Later lines win on equal length: they are mounted over earlier ones.
         if (inside && mp.size() >= best) {
             best = mp.size();
-            out = Mount{mp, *(dash + 1), UnescapeMountField(*(dash + 2))};
+            out = m;
             found = true;
         }
     }
@@ -264,6 +274,30 @@ UINT DriveTypeOfMount(const Mount& m)
 }
 
 } // namespace
+
+std::vector<MountEntry> ListMounts()
+{
+    std::vector<MountEntry> entries;
+    for (const Mount& m : ReadMountTable())
+        entries.push_back(MountEntry{m.mountPoint, m.fsType, m.source, DriveTypeOfMount(m)});
+    return entries;
+}
+
+CMountTableWatch::CMountTableWatch() : m_fd(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC)) {}
+
+CMountTableWatch::~CMountTableWatch()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+bool CMountTableWatch::Changed()
+{
+    // The kernel flags a changed table once per open file as an error or
+    // priority event; reading the table is not needed to clear it.
+    pollfd watched{m_fd, POLLPRI, 0};
+    return m_fd >= 0 && poll(&watched, 1, 0) > 0 && (watched.revents & (POLLERR | POLLPRI)) != 0;
+}
 
 std::string ToNativePath(const char* path)
 {

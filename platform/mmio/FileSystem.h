@@ -12,6 +12,7 @@
 #include "platform/win32/Types.h"
 
 #include <string>
+#include <vector>
 
 constexpr UINT DRIVE_UNKNOWN = 0;
 constexpr UINT DRIVE_NO_ROOT_DIR = 1;
@@ -66,6 +67,32 @@ std::string GetVolumeRoot(const char* path);
 // The volume's label as the desktop lists it (/dev/disk/by-label); empty
 // when it has none.
 std::string GetVolumeLabel(const char* path);
+
+// One line of the mount table (/proc/self/mountinfo) in table order; a
+// later mount on the same point hides the earlier ones. `type` is the drive
+// type of the mount itself (network file systems DRIVE_REMOTE, tmpfs
+// DRIVE_RAMDISK, removable block devices DRIVE_REMOVABLE...).
+struct MountEntry {
+    std::string mountPoint;
+    std::string fsType;
+    std::string source; // "//server/share" of cifs, "server:/export" of nfs
+    UINT type = DRIVE_UNKNOWN;
+};
+std::vector<MountEntry> ListMounts();
+
+// Tells whether the mount table changed since the last question (or since
+// construction): the stand-in for the volume arrival and removal broadcast.
+class CMountTableWatch {
+public:
+    CMountTableWatch();
+    ~CMountTableWatch();
+    CMountTableWatch(const CMountTableWatch&) = delete;
+    CMountTableWatch& operator=(const CMountTableWatch&) = delete;
+    bool Changed();
+
+private:
+    int m_fd;
+};
 
 // Attributes of a file or folder: read-only when the owner may not write,
 // hidden for a dot name, directory, compressed and encrypted from the file

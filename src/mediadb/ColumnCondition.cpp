@@ -2,7 +2,7 @@
 
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBException.h"
-#include "mediadb/PathSplitter.h"
+#include "mediadb/SplitPath.h"
 #include "mediadb/PredefinedTabs.h"
 #include "platform/win32/Time.h"
 
@@ -250,9 +250,9 @@ void CColumnCnd::SetYear(const char* value, int32_t comparator)
 
 void CColumnCnd::SetPath(const std::string& value, int32_t comparator)
 {
-    CPathSplitter parts(value);
-    const std::string directory = IBPP::SqlLiteral(parts.Directory());
-    const std::string name = IBPP::SqlLiteral(parts.NameWithExtension());
+    CSplitPath parts(value);
+    const std::string directory = IBPP::SqlLiteral(parts.GetDirectory());
+    const std::string name = IBPP::SqlLiteral(parts.GetFileName());
     const std::string whole = IBPP::SqlLiteral(value);
     const std::string directories = "C_RefDirectoryID IN (SELECT C_DirectoryID FROM T_Directory WHERE ";
     const std::string names = "C_RefFilenameID IN (SELECT C_FilenameID FROM T_Filename WHERE ";

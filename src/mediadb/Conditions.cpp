@@ -4,7 +4,7 @@
 #include "mediadb/DBException.h"
 #include "mediadb/DBTrace.h"
 #include "mediadb/Events.h"
-#include "mediadb/PathSplitter.h"
+#include "mediadb/SplitPath.h"
 #include "mediadb/PredefinedTabs.h"
 
 #include <cstdlib>
@@ -285,11 +285,11 @@ namespace {
 
 std::string FileConditionText(const std::string& path, const std::string& volumeTest)
 {
-    CPathSplitter parts(path);
+    CSplitPath parts(path);
     return "C_RefDirectoryID=(SELECT C_DirectoryID FROM T_Directory WHERE T_Directory.C_Directory=" +
-           IBPP::SqlLiteral(parts.Directory()) + " AND C_RefVolumeID=(SELECT C_VolumeID FROM T_Volume WHERE " +
+           IBPP::SqlLiteral(parts.GetDirectory()) + " AND C_RefVolumeID=(SELECT C_VolumeID FROM T_Volume WHERE " +
            volumeTest + "))\t\t\t AND C_RefFilenameID=(SELECT C_FilenameID FROM T_Filename WHERE " +
-           "T_Filename.C_Filename=" + IBPP::SqlLiteral(parts.NameWithExtension()) + ")";
+           "T_Filename.C_Filename=" + IBPP::SqlLiteral(parts.GetFileName()) + ")";
 }
 
 } // namespace
@@ -305,9 +305,8 @@ CFileCnd::CFileCnd(const std::string& path, const std::string& drive, int32_t lo
 {
     if (location != zqdbvlNetworkDrive)
         return;
-    std::string share = drive;
-    if (share.empty() || (share.back() != '\\' && share.back() != '/'))
-        share += '\\';
+    std::string share = CSplitPath(drive).GetFullPath();
+    AddTrailingSeparator(share);
     m_text = FileConditionText(path, "T_Volume.C_Drive=" + IBPP::SqlLiteral(share) + " AND T_Volume.C_Location='4'");
 }
 

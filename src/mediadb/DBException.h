@@ -23,6 +23,8 @@ constexpr int32_t kResultTimedOut = static_cast<int32_t>(0x8000000E);
 constexpr int32_t kResultLockWaitGivenUp = static_cast<int32_t>(0x80000011);
 constexpr int32_t kResultEngine336330797 = static_cast<int32_t>(0x80000013);
 constexpr int32_t kResultNoDrive = static_cast<int32_t>(0x80000014);
+constexpr int32_t kResultNotShare = static_cast<int32_t>(0x80000015);
+constexpr int32_t kResultParentExcluded = static_cast<int32_t>(0x80000016);
 constexpr int32_t kResultServerNotStarted = static_cast<int32_t>(0x80000017);
 constexpr int32_t kResultCodePageDiffers = static_cast<int32_t>(0x80000022);
 

@@ -4,7 +4,7 @@
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBException.h"
 #include "mediadb/DBTrace.h"
-#include "mediadb/PathSplitter.h"
+#include "mediadb/SplitPath.h"
 #include "mediadb/PredefinedTabs.h"
 #include "mediadb/Read.h"
 #include "mediadb/VolumeManager.h"
@@ -17,11 +17,10 @@ namespace zqdba {
 namespace {
 
 constexpr int32_t kResultUnknownColumn = static_cast<int32_t>(0x8000000B);
-constexpr int32_t kResultNotShare = static_cast<int32_t>(0x80000015);
 
 // The drive part of what GetDrive gave.
 const std::string& DriveText(const std::string& drive) { return drive; }
-const std::string& DriveText(const CPathSplitter& drive) { return drive.Drive(); }
+const std::string& DriveText(const CSplitPath& drive) { return drive.GetDrive(); }
 
 } // namespace
 
@@ -93,12 +92,12 @@ int32_t CDataSet::CurrentDrive(int32_t& location, std::string& stored, std::stri
             return result;
         if (int32_t result = GetValue(zqdbcolDrive, stored); result != 0)
             return result;
-        return CVolumeManager::Get().GetDriveBySerial(static_cast<uint32_t>(serial), location, current);
+        return CVolumeManager::Get().GetRootBySerial(static_cast<uint32_t>(serial), location, current);
     }
     if (location == zqdbvlNetworkDrive) {
         if (int32_t result = GetValue(zqdbcolDrive, stored); result != 0)
             return result;
-        return CVolumeManager::Get().GetDriveByShare(stored, current);
+        return CVolumeManager::Get().GetRootByUNCName(stored, current);
     }
     DBTrace(2, "CDataSet::GetDrive unknown drive");
     return kResultFailed;
@@ -116,13 +115,13 @@ int32_t CDataSet::GetDrive(std::string& drive)
     return result;
 }
 
-int32_t CDataSet::GetDrive(CPathSplitter& path)
+int32_t CDataSet::GetDrive(CSplitPath& path)
 {
     int32_t location = 0;
     std::string stored, current;
     int32_t result = CurrentDrive(location, stored, current);
     if (location == zqdbvlNetworkDrive && (result == 0 || result == kResultNoDrive)) {
-        path.ReplaceDrive(result == 0 ? current : stored + "\\");
+        path.SetDrive(result == 0 ? current : stored);
         return 0;
     }
     if (result == 0)
@@ -131,7 +130,7 @@ int32_t CDataSet::GetDrive(CPathSplitter& path)
 }
 
 template <typename DriveOut>
-int32_t CDataSet::JoinFullPath(DriveOut& drive, CPathSplitter& joined)
+int32_t CDataSet::JoinFullPath(DriveOut& drive, CSplitPath& joined)
 {
     std::string name, directory;
     int32_t result = GetFilename(name);
@@ -140,23 +139,23 @@ int32_t CDataSet::JoinFullPath(DriveOut& drive, CPathSplitter& joined)
     if (result == 0)
         result = GetDrive(drive);
     if (result == 0)
-        joined.JoinParts(DriveText(drive), directory, name, "");
+        joined.SetParts(DriveText(drive), directory, name, "");
     return result;
 }
 
 int32_t CDataSet::GetFullPath(std::string& path)
 {
     std::string drive;
-    CPathSplitter joined;
+    CSplitPath joined;
     int32_t result = JoinFullPath(drive, joined);
     if (result == 0)
-        path = joined.FullPath();
+        path = joined.GetFullPath();
     return result;
 }
 
-int32_t CDataSet::GetFullPath(CPathSplitter& path)
+int32_t CDataSet::GetFullPath(CSplitPath& path)
 {
-    CPathSplitter drive;
+    CSplitPath drive;
     return JoinFullPath(drive, path);
 }
 
@@ -170,7 +169,7 @@ int32_t CDataSet::GetNetworkShare(std::string& share)
     return GetValue(zqdbcolDrive, share);
 }
 
-int32_t CDataSet::GetNetworkShare(CPathSplitter& share)
+int32_t CDataSet::GetNetworkShare(CSplitPath& share)
 {
     std::string text;
     int32_t result = GetNetworkShare(text);

@@ -5,7 +5,7 @@
 
 #include "mediadb/CategoryList.h"
 #include "mediadb/ColumnSet.h"
-#include "mediadb/PathSplitter.h"
+#include "mediadb/SplitPath.h"
 #include "mediadb/RefCounted.h"
 #include "platform/ibpp/Ibpp.h"
 #include "platform/win32/Time.h"
@@ -21,15 +21,15 @@ public:
     virtual int32_t GetFileID(int32_t& id) = 0;
     virtual int32_t GetFilename(std::string& name) = 0;
     virtual int32_t GetDirectory(std::string& directory) = 0;
-    virtual int32_t GetDrive(CPathSplitter& path) = 0;
+    virtual int32_t GetDrive(CSplitPath& path) = 0;
     virtual int32_t GetDrive(std::string& drive) = 0;
     virtual int32_t GetExtension(std::string& extension) = 0;
-    virtual int32_t GetFullPath(CPathSplitter& path) = 0;
+    virtual int32_t GetFullPath(CSplitPath& path) = 0;
     virtual int32_t GetFullPath(std::string& path) = 0;
     virtual int32_t GetVolumeName(std::string& name) = 0;
     virtual int32_t GetVolumeSerial(int32_t& serial) = 0;
     virtual int32_t GetLocation(int32_t& location) = 0;
-    virtual int32_t GetNetworkShare(CPathSplitter& share) = 0;
+    virtual int32_t GetNetworkShare(CSplitPath& share) = 0;
     virtual int32_t GetNetworkShare(std::string& share) = 0;
     virtual int32_t GetFilesize(int64_t& size) = 0;
     virtual int32_t GetLastWriteTime(int64_t& time) = 0;
@@ -101,15 +101,15 @@ public:
     int32_t GetDirectory(std::string& directory) override { return GetValue(zqdbcolDirectory, directory); }
     // A local volume's drive becomes the whole path; a share's mapped drive
     // (or the share itself) replaces only the path's drive.
-    int32_t GetDrive(CPathSplitter& path) override;
+    int32_t GetDrive(CSplitPath& path) override;
     int32_t GetDrive(std::string& drive) override;
     int32_t GetExtension(std::string& extension) override { return GetValue(zqdbcolExtension, extension); }
-    int32_t GetFullPath(CPathSplitter& path) override;
+    int32_t GetFullPath(CSplitPath& path) override;
     int32_t GetFullPath(std::string& path) override;
     int32_t GetVolumeName(std::string& name) override { return GetValue(zqdbcolVolumeName, name); }
     int32_t GetVolumeSerial(int32_t& serial) override { return GetValue(zqdbcolVolumeSerial, serial); }
     int32_t GetLocation(int32_t& location) override { return GetValue(zqdbcolLocation, location); }
-    int32_t GetNetworkShare(CPathSplitter& share) override;
+    int32_t GetNetworkShare(CSplitPath& share) override;
     int32_t GetNetworkShare(std::string& share) override;
     int32_t GetFilesize(int64_t& size) override { return GetValue(zqdbcolFilesize, size); }
     int32_t GetLastWriteTime(int64_t& time) override { return GetValue(zqdbcolLastWriteTime, time); }
@@ -177,7 +177,7 @@ private:
     int32_t CurrentDrive(int32_t& location, std::string& stored, std::string& current);
     // Joins the drive (asked into that kind of output), directory and file name.
     template <typename DriveOut>
-    int32_t JoinFullPath(DriveOut& drive, CPathSplitter& joined);
+    int32_t JoinFullPath(DriveOut& drive, CSplitPath& joined);
 
     CRead* m_read;
     IBPP::Statement m_statement;

@@ -22,6 +22,8 @@ enum EngineCode : int {
     kConsistencyCheck = 335544333,
     kConversionError = 335544334,
     kIoError = 335544344,
+    // An update conflict with a client that holds the row reports a deadlock.
+    kDeadlock = 335544336,
     kLockConflict = 335544345,
     kNotValid = 335544347,
     kUniqueViolation = 335544349,
@@ -82,10 +84,12 @@ int CDBAccess::HandleException(const IBPP::Exception& exception, CHandleExceptio
     case kIoError:
     case kSystemCallFailed: return handledOr(HandleFileAccess(exception, state));
     case kRightsOnDir: return handledOr(CheckRightsOnDBDir(state));
+    case kDeadlock:
     case kLockConflict:
     case kRelationLock:
     case kRecordLock:
-        DBTrace(2, exception.EngineCode() == kLockConflict   ? "isc_lock_conflict"
+        DBTrace(2, exception.EngineCode() == kDeadlock       ? "isc_deadlock"
+                   : exception.EngineCode() == kLockConflict ? "isc_lock_conflict"
                    : exception.EngineCode() == kRelationLock ? "isc_relation_lock"
                                                              : "isc_record_lock");
         return handledOr(state.WaitAndRetry() ? 1 : 0);

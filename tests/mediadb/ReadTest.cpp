@@ -29,15 +29,15 @@ protected:
                         "INSERT INTO T_Volume VALUES (1,'Disk',111,'EXT4',1,'C:','FIX:111');\n"
                         "INSERT INTO T_Volume VALUES (2,'Stick',222,'VFAT',2,'E:','REM:222');\n"
                         "INSERT INTO T_Volume VALUES (3,'Disc',333,'UDF',3,'F:','CDR:333');\n"
-                        "INSERT INTO T_Volume VALUES (4,NULL,NULL,NULL,4,'\\\\srv\\share\\','UNC:\\\\srv\\share\\');\n"
+                        "INSERT INTO T_Volume VALUES (4,NULL,NULL,NULL,4,'//srv/share/','UNC://srv/share/');\n"
                         "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
-                        "(1,'\\media\\',1,0);\n"
+                        "(1,'/media/',1,0);\n"
                         "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
-                        "(2,'\\stick\\',2,0);\n"
+                        "(2,'/stick/',2,0);\n"
                         "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
-                        "(3,'\\disc\\',3,0);\n"
+                        "(3,'/disc/',3,0);\n"
                         "INSERT INTO T_Directory (C_DirectoryID,C_Directory,C_RefVolumeID,C_DirectoryType) VALUES "
-                        "(4,'\\net\\',4,0);\n"
+                        "(4,'/net/',4,0);\n"
                         "INSERT INTO T_Extension VALUES (1,'avi',0,1);\n"
                         "INSERT INTO T_Extension VALUES (2,'mpg',0,1);\n"
                         "INSERT INTO T_Extension VALUES (3,'jpg',0,2);\n"
@@ -339,30 +339,30 @@ TEST_F(MediaDbRead, TheDriveOfAnUnmountedVolumeIsTheStoredOne)
         row.GetFileID(id);
         std::string drive = "unchanged";
         std::string share = "unchanged";
-        CPathSplitter path("X:\\kept\\name.avi");
-        CPathSplitter full;
-        CPathSplitter sharePath("unchanged");
+        CSplitPath path("X:\\kept\\name.avi");
+        CSplitPath full;
+        CSplitPath sharePath("unchanged");
         std::string fullText = "unchanged";
         EXPECT_EQ(row.GetDrive(drive), kNoDrive) << id;
         EXPECT_EQ(row.GetFullPath(fullText), kNoDrive) << id;
         EXPECT_EQ(fullText, "unchanged") << id;
         if (id == 4) {
             EXPECT_EQ(row.GetNetworkShare(share), 0);
-            EXPECT_EQ(share, "\\\\srv\\share\\");
+            EXPECT_EQ(share, "//srv/share/");
             EXPECT_EQ(row.GetNetworkShare(sharePath), 0);
-            EXPECT_EQ(sharePath.FullPath(), share);
+            EXPECT_EQ(sharePath.GetFullPath(), share);
             // An unmapped share stands in for the drive of a path.
             EXPECT_EQ(row.GetDrive(path), 0);
-            EXPECT_EQ(path.FullPath(), "\\\\srv\\share\\\\\\kept\\name.avi");
+            EXPECT_EQ(path.GetFullPath(), "//srv/share/kept/name.avi");
             EXPECT_EQ(row.GetFullPath(full), 0);
-            EXPECT_EQ(full.FullPath(), "\\\\srv\\share\\\\\\net\\line\nbreak.avi");
+            EXPECT_EQ(full.GetFullPath(), "//srv/share/net/line\nbreak.avi");
         } else {
             EXPECT_EQ(drive, id == 2 ? "E:" : id == 3 ? "F:" : "C:") << id;
             EXPECT_EQ(row.GetNetworkShare(share), static_cast<int32_t>(0x80000015));
             EXPECT_EQ(row.GetNetworkShare(sharePath), static_cast<int32_t>(0x80000015));
-            EXPECT_EQ(sharePath.FullPath(), "unchanged");
+            EXPECT_EQ(sharePath.GetFullPath(), "unchanged");
             EXPECT_EQ(row.GetDrive(path), kNoDrive) << id;
-            EXPECT_EQ(path.FullPath(), "X:\\kept\\name.avi") << id;
+            EXPECT_EQ(path.GetFullPath(), "X:/kept/name.avi") << id;
             EXPECT_EQ(row.GetFullPath(full), kNoDrive) << id;
         }
     });

@@ -1,92 +1,153 @@
+#include "PrivateMounts.h"
+#include "StatSerial.h"
 #include "TestSupport.h"
-#include "mediadb/PathSplitter.h"
 #include "mediadb/VolumeManager.h"
 #include "platform/mmio/FileSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <filesystem>
+
 namespace {
 
 using namespace zqdba;
+using tev::test::InPrivateMounts;
+using tev::test::SerialByStat;
+using tev::test::TempDir;
 
-TEST(MediaDbVolumes, AMountedVolumeIsFoundByItsSerialUnderItsDrive)
+constexpr int32_t kNoDrive = static_cast<int32_t>(0x80000014);
+
+std::string MountTmpfs(const std::string& point, const char* source = "none")
 {
-    tev::test::TempDir folder;
-    uint32_t serial = VolumeSerialOfPath(folder.Path().string());
-    EXPECT_NE(serial, 0u);
-    EXPECT_EQ(VolumeSerialOfPath((folder.Path() / "missing").string()), 0u);
-    SetDriveRoot('G', folder.Path().c_str(), DRIVE_FIXED);
-    std::string drive = "unchanged";
-    EXPECT_EQ(CVolumeManager::Get().GetDriveBySerial(serial, 1, drive), 0);
-    EXPECT_EQ(drive.size(), 2u);
-    EXPECT_EQ(VolumeSerialOfPath(drive), serial);
-    std::string other = "unchanged";
-    EXPECT_EQ(CVolumeManager::Get().GetDriveBySerial(serial + 1, 1, other), static_cast<int32_t>(0x80000014));
-    EXPECT_EQ(CVolumeManager::Get().GetDriveBySerial(serial, 2, other), static_cast<int32_t>(0x80000014));
-    EXPECT_EQ(other, "unchanged");
-    SetDriveRoot('G', nullptr);
+    std::filesystem::create_directories(point);
+    return mount(source, point.c_str(), "tmpfs", 0, "size=64k") == 0 ? std::string() : "no tmpfs at " + point;
 }
 
-TEST(MediaDbVolumes, AfterInvalidatingADriveItsNewVolumeIsFoundAndTheOldOneNoLonger)
-{
-    tev::test::TempDir folder;
-    uint32_t before = VolumeSerialOfPath(folder.Path().string());
-    uint32_t after = VolumeSerialOfPath("/proc");
-    ASSERT_NE(before, after);
-    SetDriveRoot('G', folder.Path().c_str(), DRIVE_FIXED);
-    std::string drive;
-    ASSERT_EQ(CVolumeManager::Get().GetDriveBySerial(before, 1, drive), 0);
-    SetDriveRoot('G', "/proc", DRIVE_FIXED); // another medium in the drive
-    for (const char* path : {"G:\\clip.avi", "\\\\srv\\share\\clip.avi", "clip.avi", static_cast<const char*>(nullptr)})
-        EXPECT_EQ(InvalidateDrive(path), 0) << (path ? path : "null");
-    std::string old;
-    CVolumeManager::Get().GetDriveBySerial(before, 1, old);
-    EXPECT_NE(old, "G:"); // found, if at all, under another drive
-    EXPECT_EQ(CVolumeManager::Get().GetDriveBySerial(after, 1, drive), 0);
-    EXPECT_EQ(drive, "G:");
-    SetDriveRoot('G', nullptr);
-}
-
-TEST(MediaDbVolumes, AShareIsFoundUnderItsMappedDrive)
-{
-    tev::test::TempDir share;
-    SetDriveRoot('H', share.Path().c_str(), DRIVE_REMOTE);
-    std::string drive = "unchanged";
-    EXPECT_EQ(CVolumeManager::Get().GetDriveByShare(share.Path().string(), drive), 0);
-    EXPECT_EQ(drive, "H:");
-    std::string other = "unchanged";
-    EXPECT_EQ(CVolumeManager::Get().GetDriveByShare((share.Path() / "elsewhere").string(), other),
-              static_cast<int32_t>(0x80000014));
-    EXPECT_EQ(other, "unchanged");
-    SetDriveRoot('H', share.Path().c_str(), DRIVE_FIXED);
-    EXPECT_EQ(CVolumeManager::Get().GetDriveByShare(share.Path().string(), other), static_cast<int32_t>(0x80000014));
-    SetDriveRoot('H', nullptr);
-}
-
-TEST(MediaDbVolumes, PathsSplitIntoDriveDirectoryNameAndExtension)
-{
-    struct Case {
-        const char* path;
-        const char* drive;
-        const char* directory;
-        const char* name;
-        const char* extension;
-    };
-    for (const Case& c : {Case{"C:\\dir\\sub\\file.avi", "C:", "\\dir\\sub\\", "file", ".avi"},
-                          Case{"\\\\server\\share\\dir\\a.b.c", "\\\\server\\share", "\\dir\\", "a.b", ".c"},
-                          Case{"/home/user/clip", "", "/home/user/", "clip", ""},
-                          Case{"D:name.txt", "D:", "", "name", ".txt"}, Case{"", "", "", "", ""}}) {
-        CPathSplitter path(c.path);
-        EXPECT_EQ(path.Drive(), c.drive) << c.path;
-        EXPECT_EQ(path.Directory(), c.directory) << c.path;
-        EXPECT_EQ(path.Name(), c.name) << c.path;
-        EXPECT_EQ(path.Extension(), c.extension) << c.path;
+// What went wrong in a private namespace, one line each.
+struct Failures {
+    std::string text;
+    template <typename T, typename U>
+    void Equal(const T& got, const U& expected, const std::string& what)
+    {
+        if (!(got == expected))
+            text += what + "\n";
     }
-    CPathSplitter joined;
-    joined.JoinParts("E:", "", "clip", ".mpg");
-    EXPECT_EQ(joined.FullPath(), "E:\\clip.mpg");
-    joined.ReplaceDrive("F:");
-    EXPECT_EQ(joined.FullPath(), "F:\\clip.mpg");
+};
+
+TEST(MediaDbVolumes, AVolumeIsFoundByItsSerialWhereverItIsMountedNowAndNotOnceRemoved)
+{
+    TempDir folder;
+    const std::string a = folder / "a", b = folder / "b";
+    EXPECT_EQ(InPrivateMounts([&]() -> std::string {
+                  SetDriveRoot('T', folder.Path().c_str(), DRIVE_FIXED); // the mounts below count as fixed disks
+                  if (std::string failed = MountTmpfs(a); !failed.empty())
+                      return failed;
+                  CVolumeManager volumes;
+                  Failures f;
+                  const uint32_t serial = SerialByStat(a);
+                  std::string name = "unchanged", fileSystem;
+                  uint32_t read = 0, length = 0;
+                  f.Equal(volumes.GetVolumeInfo((a + "/clip.avi").c_str(), name, &read, &length, nullptr, fileSystem),
+                          1, "volume information");
+                  f.Equal(read, serial, "serial");
+                  f.Equal(length, 255u, "component length");
+                  f.Equal(fileSystem, "TMPFS", "file system");
+                  f.Equal(name, "", "a tmpfs has no label");
+                  f.Equal(volumes.GetLocation((a + "/clip.avi").c_str()), 1, "location");
+                  std::string root = "unchanged";
+                  f.Equal(volumes.GetRootBySerial(serial, 1, root), 0, "found");
+                  f.Equal(root, a, "at its first mount point");
+                  f.Equal(volumes.GetRootBySerial(serial, 2, root), kNoDrive, "another location");
+                  f.Equal(volumes.GetRootBySerial(serial, 4, root), kNoDrive, "a network location");
+                  std::filesystem::create_directories(b);
+                  if (mount(a.c_str(), b.c_str(), nullptr, MS_BIND, nullptr) != 0 || umount(a.c_str()) != 0)
+                      return "not moved";
+                  f.Equal(volumes.GetRootBySerial(serial, 1, root), 0, "found after the move");
+                  f.Equal(root, b, "at its new mount point");
+                  if (umount(b.c_str()) != 0)
+                      return "not removed";
+                  root = "unchanged";
+                  f.Equal(volumes.GetRootBySerial(serial, 1, root), kNoDrive, "removed");
+                  f.Equal(root, "unchanged", "the root of a removed volume");
+                  return f.text;
+              }),
+              "");
+}
+
+TEST(MediaDbVolumes, TheLowerLetterOfOneVolumeWinsAndAnExchangedMediumIsFoundAnew)
+{
+    TempDir folder;
+    const std::string a = folder / "a", c = folder / "c";
+    EXPECT_EQ(InPrivateMounts([&]() -> std::string {
+                  if (std::string failed = MountTmpfs(a) + MountTmpfs(c); !failed.empty())
+                      return failed;
+                  SetDriveRoot('H', a.c_str(), DRIVE_REMOVABLE);
+                  SetDriveRoot('G', a.c_str(), DRIVE_REMOVABLE);
+                  CVolumeManager volumes;
+                  Failures f;
+                  const uint32_t first = SerialByStat(a);
+                  std::string root;
+                  f.Equal(volumes.GetRootBySerial(first, 2, root), 0, "found");
+                  f.Equal(root, "G:", "the lower letter");
+                  // Another medium in G: the volume is still in H.
+                  SetDriveRoot('G', c.c_str(), DRIVE_REMOVABLE);
+                  f.Equal(volumes.InvalidateDrive("G:\\clip.avi"), 0, "invalidated");
+                  f.Equal(volumes.GetRootBySerial(first, 2, root), 0, "found again");
+                  f.Equal(root, "H:", "in the other drive");
+                  f.Equal(volumes.GetRootBySerial(SerialByStat(c), 2, root), 0, "the new medium");
+                  f.Equal(root, "G:", "in its drive");
+                  // Mounting over a drive's root changes the medium too.
+                  if (std::string failed = MountTmpfs(a); !failed.empty())
+                      return failed;
+                  f.Equal(volumes.GetRootBySerial(first, 2, root), kNoDrive, "the hidden medium");
+                  f.Equal(volumes.GetRootBySerial(SerialByStat(a), 2, root), 0, "the medium on top");
+                  f.Equal(root, "H:", "in its drive");
+                  for (const char* path : {"relative.avi", static_cast<const char*>(nullptr)})
+                      f.Equal(volumes.InvalidateDrive(path), 0, "everything invalidated");
+                  f.Equal(volumes.GetRootBySerial(SerialByStat(c), 2, root), 0, "read again");
+                  f.Equal(volumes.GetLocation("relative.avi"), 0, "a relative path has no drive");
+                  return f.text;
+              }),
+              "");
+}
+
+TEST(MediaDbVolumes, AMountDeclaredRemoteStandsForANetworkDriveOfItsShare)
+{
+    TempDir folder;
+    const std::string n = folder / "n", m = folder / "m", local = folder / "local";
+    EXPECT_EQ(InPrivateMounts([&]() -> std::string {
+                  if (std::string failed = MountTmpfs(n, "//srv/share") + MountTmpfs(m, "//srv/other") +
+                                           MountTmpfs(local);
+                      !failed.empty())
+                      return failed;
+                  SetDriveRoot('N', n.c_str(), DRIVE_REMOTE);
+                  SetDriveRoot('L', local.c_str(), DRIVE_FIXED);
+                  CVolumeManager volumes;
+                  Failures f;
+                  f.Equal(volumes.GetLocation("\\\\srv\\share\\dir\\f.avi"), 4, "the share is mapped");
+                  f.Equal(volumes.GetLocation("//srv/unmapped/f.avi"), 0, "an unmapped share");
+                  f.Equal(volumes.GetLocation((n + "/dir/f.avi").c_str()), 4, "a path below the drive");
+                  std::string share = "unchanged";
+                  f.Equal(volumes.GetUNCName((n + "/dir/f.avi").c_str(), share), 1, "share of a path");
+                  f.Equal(share, "//srv/share/", "its name");
+                  f.Equal(volumes.GetUNCName((local + "/f.avi").c_str(), share), 0, "a local path");
+                  f.Equal(share, "//srv/share/", "left unchanged");
+                  std::string root = "unchanged";
+                  f.Equal(volumes.GetRootByUNCName("\\\\SRV\\Share", root), 0, "found without regard to case");
+                  f.Equal(root, "N:", "at its drive");
+                  // N: is mapped to another share: the first one is gone.
+                  SetDriveRoot('N', m.c_str(), DRIVE_REMOTE);
+                  f.Equal(volumes.InvalidateDrive("N:"), 0, "invalidated");
+                  root = "unchanged";
+                  f.Equal(volumes.GetRootByUNCName("//srv/share/", root), kNoDrive, "the old share");
+                  f.Equal(root, "unchanged", "no root for the old share");
+                  f.Equal(volumes.GetRootByUNCName("//srv/other", root), 0, "the new share");
+                  f.Equal(root, "N:", "at the drive");
+                  return f.text;
+              }),
+              "");
 }
 
 } // namespace

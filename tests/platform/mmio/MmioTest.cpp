@@ -1,6 +1,7 @@
 #include "platform/mmio/FileSystem.h"
 #include "platform/mmio/Mmio.h"
 #include "platform/win32/Errors.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +346,33 @@ TEST(FileSystem, DriveMapFromASpec)
     EXPECT_EQ(GetDriveRoot('D'), "");
     EXPECT_EQ(GetDriveType("D:\\"), DRIVE_NO_ROOT_DIR);
     EXPECT_EQ(GetDriveRoot('C'), "/");
+}
+
+TEST(FileSystem, TheMountTableListsNewMountsAndTellsOfEachChange)
+{
+    TempDir dir;
+    const std::string point = dir.Path().string();
+    EXPECT_EQ(tev::test::InPrivateMounts([&]() -> std::string {
+                  CMountTableWatch watch;
+                  if (watch.Changed())
+                      return "changed before any mount";
+                  if (mount("none", point.c_str(), "tmpfs", 0, "size=64k") != 0)
+                      return "tmpfs not mounted";
+                  if (!watch.Changed() || watch.Changed())
+                      return "a mount is not told exactly once";
+                  bool listed = false;
+                  for (const MountEntry& m : ListMounts())
+                      listed = listed || (m.mountPoint == point && m.fsType == "tmpfs" && m.type == DRIVE_RAMDISK);
+                  if (!listed)
+                      return "the tmpfs mount is not listed as a ram disk";
+                  if (umount(point.c_str()) != 0 || !watch.Changed())
+                      return "an unmount is not told";
+                  for (const MountEntry& m : ListMounts())
+                      if (m.mountPoint == point)
+                          return "listed after its unmount";
+                  return {};
+              }),
+              "");
 }
 
 TEST(FileSystem, AttributesAndFreeSpace)
