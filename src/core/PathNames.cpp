@@ -457,6 +457,11 @@ bool IsInvalidFileNameChar(char c)
     return u < 32 || u == 127 || std::strchr("\"*/:<>?\\|", c) != nullptr;
 }
 
+bool IsSingleFileNameComponent(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
 void RemoveInvalidFileNameChars(char* text)
 {
     if (!text)

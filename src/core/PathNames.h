@@ -68,6 +68,8 @@ bool IsCdromPath(const char* path);
 // Extensions and names.
 bool IsInvalidFileNameChar(char c);
 void RemoveInvalidFileNameChars(char* text);
+// One name inside a folder: not empty, not "." or "..", no separator.
+bool IsSingleFileNameComponent(const std::string& name);
 void SetFileExtension(char* path, const char* extension, bool replace);
 std::string SetFileExtensionString(const char* path, const char* extension);
 void RemoveFileExtension(char* out, const char* path);
