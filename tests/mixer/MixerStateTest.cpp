@@ -12,6 +12,7 @@
 
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "platform/win32/MessageBoxCodes.h"
 #include "tests/support/KeptServiceTables.h"
 
 #include <gtest/gtest.h>
@@ -254,4 +255,15 @@ TEST_F(MixerConsoleState, ANewProjectMixesAllTracksAndLendsItsEffectArray)
     EXPECT_EQ(count, &arrangement->pi_AudioFXCount);
     EXPECT_EQ(GetProjectMixerEffectArray(arrangement, &count, true), nullptr);
     EXPECT_EQ(count, nullptr);
+}
+
+TEST_F(MixerConsoleState, TheWarningBoxShowsTheFormattedTextCutTo127Characters)
+{
+    EXPECT_EQ(MixerMessageBox("Bitmap %s missing (%d)", "knob_pan.bmp", 3), 0);
+    EXPECT_EQ(MixerMessageBox("%s", std::string(300, 'x').c_str()), 0);
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Bitmap knob_pan.bmp missing (3)");
+    EXPECT_EQ(boxes[0].type & MB_ICONWARNING, MB_ICONWARNING);
+    EXPECT_EQ(boxes[1].text, std::string(127, 'x'));
 }

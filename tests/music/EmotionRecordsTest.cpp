@@ -67,6 +67,11 @@ TEST(EmotionRecords, APatternCopyOwnsNewLoopsThatShareTheTracks)
     EXPECT_EQ(copied->track, &track);
     EXPECT_STREQ(copy.startMarker.name, "intro");
 
+    SECAPattern assigned(original);
+    assigned.loops.AddTail(new SECALoop);
+    assigned = original;
+    EXPECT_EQ(assigned.loops.GetCount(), 1);
+
     copy.Reset();
     EXPECT_TRUE(copy.loops.IsEmpty());
     EXPECT_EQ(copy.sampleId, 0);
