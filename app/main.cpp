@@ -3,6 +3,7 @@
 #include "core/ProgramVersion.h"
 #include "gui/core/WindowUiSink.h"
 #include "mainframe/MainFrameInstall.h"
+#include "mixer/MixerInstall.h"
 #include "views/ViewsInstall.h"
 #include "platform/presenter/Presenter.h"
 #include "platform/user/MessageQueue.h"
@@ -88,7 +89,9 @@ int main(int argc, char** argv)
     // The main frame sits above the shell, which reaches it through its table.
     InstallMainFrameServices();
     InstallViewServices();
+    InstallMixerServices();
     const int result = AfxWinMain(&app);
+    RemoveMixerServices();
     RemoveViewServices();
     RemoveMainFrameServices();
     signals.Stop();

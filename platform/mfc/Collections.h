@@ -167,6 +167,7 @@ public:
         p = it == m_items.end() ? nullptr : PositionOf(it);
         return v;
     }
+    const TYPE& GetNext(POSITION& p) const { return const_cast<CList*>(this)->GetNext(p); }
     TYPE& GetPrev(POSITION& p)
     {
         It it = At(p);
@@ -221,12 +222,29 @@ using CPtrList = CList<void*, void*>;
 using CObList = CList<CObject*, CObject*>;
 using CStringList = CList<CString, const char*>;
 
+// A list of pointers to one type over a pointer list.
+template <class BASE, class TYPE>
+class CTypedPtrList : public BASE {
+public:
+    TYPE& GetHead() { return reinterpret_cast<TYPE&>(BASE::GetHead()); }
+    TYPE& GetTail() { return reinterpret_cast<TYPE&>(BASE::GetTail()); }
+    TYPE RemoveHead() { return static_cast<TYPE>(BASE::RemoveHead()); }
+    TYPE RemoveTail() { return static_cast<TYPE>(BASE::RemoveTail()); }
+    TYPE& GetNext(POSITION& p) { return reinterpret_cast<TYPE&>(BASE::GetNext(p)); }
+    TYPE GetNext(POSITION& p) const { return static_cast<TYPE>(BASE::GetNext(p)); }
+    TYPE& GetPrev(POSITION& p) { return reinterpret_cast<TYPE&>(BASE::GetPrev(p)); }
+    TYPE& GetAt(POSITION p) { return reinterpret_cast<TYPE&>(BASE::GetAt(p)); }
+};
+
 // A map from keys to values; iteration order is the key order.
 template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
 class CMap : public CObject {
     using Store = std::map<KEY, VALUE>;
 
 public:
+    using ArgKey = ARG_KEY;
+    using Value = VALUE;
+
     INT_PTR GetCount() const { return static_cast<INT_PTR>(m_items.size()); }
     INT_PTR GetSize() const { return GetCount(); }
     bool IsEmpty() const { return m_items.empty(); }
@@ -265,6 +283,28 @@ private:
 };
 
 using CMapStringToPtr = CMap<CString, const char*, void*, void*>;
+
+// A map from keys to pointers of one type over a pointer map.
+template <class BASE, class KEY, class VALUE>
+class CTypedPtrMap : public BASE {
+public:
+    bool Lookup(typename BASE::ArgKey key, VALUE& value) const
+    {
+        typename BASE::Value found = nullptr;
+        if (!BASE::Lookup(key, found))
+            return false;
+        value = static_cast<VALUE>(found);
+        return true;
+    }
+    VALUE& operator[](typename BASE::ArgKey key) { return reinterpret_cast<VALUE&>(BASE::operator[](key)); }
+    void SetAt(typename BASE::ArgKey key, VALUE value) { BASE::SetAt(key, value); }
+    void GetNextAssoc(POSITION& p, KEY& key, VALUE& value) const
+    {
+        typename BASE::Value found = nullptr;
+        BASE::GetNextAssoc(p, key, found);
+        value = static_cast<VALUE>(found);
+    }
+};
 using CMapStringToOb = CMap<CString, const char*, CObject*, CObject*>;
 using CMapStringToString = CMap<CString, const char*, CString, const char*>;
 using CMapPtrToPtr = CMap<void*, void*, void*, void*>;

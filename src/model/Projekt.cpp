@@ -180,6 +180,7 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
     p->pi_WordA = 2;
     p->pi_WordB = 4;
     p->pi_LevelSource = 1;
+    p->pi_MixAllTracks = 1;
     for (float& level : p->pi_Levels)
         level = 1.0f;
     p->pi_DiscEntry.value1 = p->pi_DiscEntry.value2 = -1;

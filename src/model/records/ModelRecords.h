@@ -367,6 +367,7 @@ struct ProjektInfo : ListNode {
     int32_t pi_MidiProjectNumber;                     // of an entry of pi_MidiProjects, 1-based
     void* pi_MixState;                                // the audio engine's mixer state, freed by ReleaseProjectMixing
     int32_t pi_OutputRouting;                         // 1: every track plays on every output device
+    int32_t pi_MixAllTracks;                          // 1 from CreateProjekt: the mixer plays every track
     void** pi_AudioFX;                                // the master's two effect slots (arrangements)
     int32_t pi_AudioFXCount;
     // A video plug-in's source project: its description, library and entry

@@ -175,6 +175,33 @@ TEST(CollectionsTest, ArrayListAndMap)
     EXPECT_EQ(map.GetCount(), 1);
 }
 
+TEST(CollectionsTest, TypedPointerListsAndMapsHandBackTheirType)
+{
+    int one = 1, two = 2;
+    CTypedPtrList<CPtrList, int*> list;
+    list.AddTail(&one);
+    list.AddTail(&two);
+    POSITION p = list.GetHeadPosition();
+    int* first = list.GetNext(p);
+    EXPECT_EQ(first, &one);
+    EXPECT_EQ(*list.GetAt(p), 2);
+    EXPECT_EQ(list.RemoveTail(), &two);
+    EXPECT_EQ(list.GetHead(), &one);
+
+    CTypedPtrMap<CMapStringToPtr, CString, int*> map;
+    map.SetAt("two", &two);
+    map["one"] = &one;
+    int* found = nullptr;
+    ASSERT_TRUE(map.Lookup("two", found));
+    EXPECT_EQ(*found, 2);
+    EXPECT_FALSE(map.Lookup("three", found));
+    POSITION q = map.GetStartPosition();
+    CString key;
+    map.GetNextAssoc(q, key, found);
+    EXPECT_EQ(key, "one");
+    EXPECT_EQ(found, &one);
+}
+
 namespace {
 class CShape : public CObject {
     DECLARE_DYNAMIC(CShape)

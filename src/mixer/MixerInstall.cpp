@@ -1,0 +1,29 @@
+#include "mixer/MixerInstall.h"
+
+#include "mixer/MixerProjects.h"
+#include "mixer/MixerSkinFolder.h"
+#include "mixer/MixerStartup.h"
+
+#include "listeners/MixerServices.h"
+
+void InstallMixerServices()
+{
+    MixerServices& services = GetMixerServices();
+    services.MixerInit = &MixerInit;
+    services.MixerExit = &MixerExit;
+    services.MixerSkinExists = &MixerSkinExists;
+    services.SetMixerProject = &SetMixerProject;
+    services.GetMixerProject = &GetMixerProject;
+    services.IsMixerOpen = &IsMixerOpen;
+}
+
+void RemoveMixerServices()
+{
+    MixerServices& services = GetMixerServices();
+    services.MixerInit = nullptr;
+    services.MixerExit = nullptr;
+    services.MixerSkinExists = nullptr;
+    services.SetMixerProject = nullptr;
+    services.GetMixerProject = nullptr;
+    services.IsMixerOpen = nullptr;
+}

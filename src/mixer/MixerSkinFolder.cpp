@@ -1,0 +1,34 @@
+#include "mixer/MixerSkinFolder.h"
+
+#include "core/File.h"
+#include "core/PathNames.h"
+#include "core/ProgramVersion.h"
+
+namespace {
+
+std::string SkinFolderOf(const char* skin)
+{
+    if (!skin || !IsPlainFileName(skin))
+        return {};
+    const std::string folder = FindPathIgnoringCase(GetMixerBitmapFolder(), skin);
+    return PathExists(FindPathIgnoringCase(folder, "mixer.ini")) ? WithTrailingSlash(folder) : std::string();
+}
+
+} // namespace
+
+std::string GetMixerBitmapFolder()
+{
+    const std::string programFolder = GetDirectoryString(GetProgramFilePath().c_str());
+    const std::string beside = FindPathIgnoringCase(programFolder, "bitmaps");
+    if (FolderExists(beside))
+        return WithTrailingSlash(beside);
+    return WithTrailingSlash(FindPathIgnoringCase(programFolder, "../bitmaps"));
+}
+
+int MixerSkinExists(const char* skin) { return SkinFolderOf(skin).empty() ? 0 : 1; }
+
+std::string GetMixerSkinFolder(const char* skin)
+{
+    const std::string folder = SkinFolderOf(skin);
+    return folder.empty() ? GetMixerBitmapFolder() : folder;
+}

@@ -1,0 +1,15 @@
+// Where the mixer finds its skin: the program's bitmap folder, and below it
+// the folder of the skin the setting MixerSkin names.
+#pragma once
+
+#include <string>
+
+// "bitmaps/" beside the program file (the name taken in any case); when
+// there is none, "../bitmaps/" beside it. With a trailing '/'.
+std::string GetMixerBitmapFolder();
+// 1 when the skin is one folder name below the bitmap folder and that
+// folder holds mixer.ini.
+int MixerSkinExists(const char* skin);
+// The folder of the skin files: the bitmap folder, or the folder of the
+// skin named by MixerSkin when that one exists. With a trailing '/'.
+std::string GetMixerSkinFolder(const char* skin);
