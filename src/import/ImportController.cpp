@@ -225,9 +225,7 @@ HRESULT CFileImportController::Initialize()
     AddModule(CreateZqvReader(), CreateZqvReader);
     AddModule(CreateWebStreamPlugIn(), CreateWebStreamPlugIn);
     AddModule(MakeModule({"Internal TTL Import", CLSID_InternalTtlImport, 4, nullptr, nullptr}, IFK_TITLE,
-                         [](CImportModule* m) {
-                             m->m_testName = [](const char* path) { return HasOneOf(path, {".ttl", ".rtf"}); };
-                         }),
+                         [](CImportModule* m) { m->m_testName = IsRichTextTitleFile; }),
               nullptr);
     AddModule(MakeModule({"Internal TPT Import", CLSID_InternalTptImport, 4, nullptr, nullptr}, IFK_TITLE_EFFECT,
                          [](CImportModule* m) {
@@ -467,6 +465,8 @@ int GetTitleFileKind(const char* path)
         return 1;
     return HasOneOf(path, {".tfx", ".cfx"}) ? 2 : 0;
 }
+
+bool IsRichTextTitleFile(const char* path) { return HasOneOf(path, {".ttl", ".rtf"}); }
 
 bool IsImportableFileEx(const char* path, DWORD requiredBits, DWORD excludedBits)
 {

@@ -186,4 +186,6 @@ bool IsImportableFile(const char* path);
 // The kind of a title file by its extension: 1 a title preset ".tpt", 2 a
 // title effect ".tfx" or ".cfx", 0 anything else.
 int GetTitleFileKind(const char* path);
+// ".ttl" and ".rtf" title files hold plain rich text.
+bool IsRichTextTitleFile(const char* path);
 bool IsImportableFileEx(const char* path, DWORD requiredBits, DWORD excludedBits);

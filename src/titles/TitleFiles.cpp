@@ -1,0 +1,85 @@
+#include "titles/TitleFiles.h"
+
+#include "core/MainFrameServices.h"
+#include "core/PathNames.h"
+#include "core/Rounding.h"
+#include "model/Projekt.h"
+#include "model/TimeFormats.h"
+#include "platform/profile/Profile.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr double kDefaultTitleMilliseconds = 5000.0;
+constexpr int32_t kRateWithoutProject = 48000;
+constexpr int kIniValueSize = 260;
+
+// The ini file of the path's folder and the path's file title, the name of
+// its section there.
+std::string IniBeside(const char* path, const char* iniName, std::string* fileTitle)
+{
+    char title[MAX_PATH] = {};
+    SplitPathComponents(path, nullptr, nullptr, title, nullptr);
+    *fileTitle = title;
+    return JoinPathString(GetDirectoryString(path).c_str(), iniName);
+}
+
+int32_t RateOf(ProjektInfo* project)
+{
+    return project && project->pi_Periods > 0 ? project->pi_Periods : kRateWithoutProject;
+}
+
+} // namespace
+
+int32_t GetDefaultTitleLength(ProjektInfo* project)
+{
+    if (!project)
+        project = GetMainFrameServices().GetCurrentProject();
+    return RoundToLong(MillisecondsToSamples(RateOf(project), kDefaultTitleMilliseconds), ROUND_NEAREST);
+}
+
+ProjektInfo* CreateTitleProjekt(const char* path, ProjektInfo* project)
+{
+    char folder[MAX_PATH] = {}, name[MAX_PATH] = {};
+    if (path && *path)
+        SplitPath(path, folder, name);
+    else if (project)
+        std::snprintf(folder, sizeof folder, "%s", project->pi_DirName);
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.npp_TrackCount = 1;
+    params.nsp_Bits = 16;
+    params.nsp_MediaFlags = MF_TITLE;
+    params.npp_SampleRate = RateOf(project);
+    params.nsp_Length = GetDefaultTitleLength(project);
+    params.npp_Name = name;
+    params.npp_Folder = folder;
+    ProjektInfo* p = CreateProjekt(&params, 0);
+    if (p && path)
+        std::snprintf(p->pi_SourceFileName, sizeof p->pi_SourceFileName, "%s", path);
+    return p;
+}
+
+std::string GetPresetTranslation(const char* path, bool textKey, bool category)
+{
+    if (!path || !*path)
+        return {};
+    std::string section;
+    const std::string ini = IniBeside(path, "translation.ini", &section);
+    if (category)
+        section = "category";
+    char value[kIniValueSize] = {};
+    GetPrivateProfileString(section.c_str(), textKey ? "text" : "name", "", value, sizeof value, ini.c_str());
+    return value;
+}
+
+int32_t GetPresetMinLength(const char* path)
+{
+    if (!path || !*path)
+        return -1;
+    std::string section;
+    const std::string ini = IniBeside(path, "presetinfo.ini", &section);
+    return static_cast<int32_t>(GetPrivateProfileInt(section.c_str(), "minlength", -1, ini.c_str()));
+}

@@ -1,0 +1,25 @@
+// Title files: the default title length, the
+// one-object project a title file becomes, and the translated names, texts
+// and minimum lengths that preset folders keep beside their files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ProjektInfo;
+
+// Five seconds in samples at the project's rate (the current project's
+// without one, 48,000 Hz without either).
+int32_t GetDefaultTitleLength(ProjektInfo* project);
+
+// A one-track wave project of title material for the file (or, without a
+// path, in the project's folder); null when it cannot be made.
+ProjektInfo* CreateTitleProjekt(const char* path, ProjektInfo* project);
+
+// From "translation.ini" in the path's folder: `text` (textKey) or `name`
+// of the section named by the file's title, or of "category" for the
+// folder itself; empty when missing.
+std::string GetPresetTranslation(const char* path, bool textKey, bool category);
+// `minlength` of the file's title in "presetinfo.ini" in the path's folder;
+// -1 when the path or the key is missing.
+int32_t GetPresetMinLength(const char* path);
