@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <limits>
 #include <new>
 
 namespace zqdba {
@@ -50,6 +51,33 @@ std::string FirstCharacters(const std::string& text, size_t characters)
 
 SqlValue Bound(const std::optional<int64_t>& value) { return value ? SqlValue(*value) : SqlValue(); }
 
+int64_t Now()
+{
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return (static_cast<int64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+// The columns of an information row that were set, each with its value.
+using InformationItems = std::vector<std::pair<const char*, SqlValue>>;
+
+template <typename T>
+void AddInformationItem(InformationItems& items, const char* column, const std::optional<T>& value)
+{
+    if (value)
+        items.emplace_back(column, *value);
+}
+
+// The loop instrument or style lookup procedure takes the name and group.
+template <typename Loop>
+void AddLoopItem(CBoundSql& update, bool& any, const char* assignment, const std::optional<Loop>& loop)
+{
+    if (!loop)
+        return;
+    AddSetItem(update, any, assignment, loop->name, ",");
+    update.Bind(loop->group ? SqlValue(*loop->group) : SqlValue()) << "))";
+}
+
 IBPP::Database ThreadDatabase() { return GetDBAccessMap().GetDBAccessPtr()->GetDatabase(); }
 
 } // namespace
@@ -69,6 +97,15 @@ int32_t CWrite::StoreTag(std::optional<std::string>& field, const char* text, in
     if (!text)
         return kResultFailed;
     field = text;
+    m_values.facMask |= facBit;
+    return 0;
+}
+
+int32_t CWrite::StoreLoop(std::optional<Loop>& field, const char* name, const char* group, int32_t facBit)
+{
+    if (!name)
+        return kResultFailed;
+    field = Loop{name, group ? std::optional<std::string>(group) : std::nullopt};
     m_values.facMask |= facBit;
     return 0;
 }
@@ -167,6 +204,36 @@ int32_t CWrite::SetLocAudioID(const int64_t* id)
 {
     m_values.locAudioId = id ? std::optional<int64_t>(*id) : std::nullopt;
     (id ? m_values.facMask : m_values.facClearMask) |= zqdbfacLocAudioID;
+    return 0;
+}
+
+int32_t CWrite::SetResolution(int32_t horizontal, int32_t vertical)
+{
+    m_values.hRes = horizontal;
+    m_values.vRes = vertical;
+    m_values.visualRequested = true;
+    m_values.facMask |= zqdbfacHRes | zqdbfacVRes;
+    return 0;
+}
+
+int32_t CWrite::SetAspectRatio(float ratio)
+{
+    m_values.aspectRatio = ratio;
+    m_values.visualRequested = true;
+    m_values.facMask |= zqdbfacAspectRatio;
+    return 0;
+}
+
+int32_t CWrite::SetBackupOf(const char* path, int32_t backupSwitch)
+{
+    m_values.backupOf = path ? std::optional<std::string>(path) : std::nullopt;
+    m_values.backupSwitch = backupSwitch;
+    return 0;
+}
+
+int32_t CWrite::UpdateBackupTime()
+{
+    m_values.backupTimeRequested = true;
     return 0;
 }
 
@@ -277,10 +344,14 @@ int32_t CWrite::Commit()
 
 void CWrite::ExecuteOnce()
 {
+    if (m_values.backupSwitch)
+        AddBits(m_values.fileFlagsToSet, zqdbffBackup);
     if (!m_values.fileId)
         ResolveLocation();
     CreateOrFind();
+    CheckBackupInformation();
     UpdateFiles();
+    WriteInformation();
 }
 
 void CWrite::ResolveLocation()
@@ -363,9 +434,30 @@ void CWrite::MarkMissing(const DirectoryKey& folder, const std::string& fileName
     transaction->Commit();
 }
 
+std::string CWrite::InformationColumns() const
+{
+    return std::string(m_values.visualRequested ? ",T_VisualInfo.C_RefFileID" : "") +
+           (m_values.streamRequested ? ",T_StreamInfo.C_RefFileID" : "");
+}
+
+std::string CWrite::InformationJoins() const
+{
+    return std::string(m_values.visualRequested ? " LEFT JOIN T_VisualInfo ON T_VisualInfo.C_RefFileID=C_FileID" : "") +
+           (m_values.streamRequested ? " LEFT JOIN T_StreamInfo ON T_StreamInfo.C_RefFileID=C_FileID" : "");
+}
+
+void CWrite::ReadInformationRows(int firstColumn)
+{
+    Values& v = m_values;
+    if (v.visualRequested)
+        v.visualRowExists = !m_statement->IsNull(firstColumn++);
+    if (v.streamRequested)
+        v.streamRowExists = !m_statement->IsNull(firstColumn);
+}
+
 void CWrite::CreateOrFind()
 {
-    m_values.fileChanged = false;
+    m_values.fileChanged = m_values.visualRowExists = m_values.streamRowExists = false;
     if (m_values.fileId)
         FindByFileId();
     else
@@ -375,13 +467,17 @@ void CWrite::CreateOrFind()
 void CWrite::FindByFileId()
 {
     Values& v = m_values;
-    if (v.lastWriteTime) {
-        CBoundSql query("SELECT C_LastWriteTime FROM T_Files WHERE C_FileID=");
+    if (v.lastWriteTime || v.visualRequested || v.streamRequested) {
+        CBoundSql query("SELECT C_LastWriteTime" + InformationColumns() + " FROM T_Files" + InformationJoins() +
+                        " WHERE C_FileID=");
         query.Bind(int64_t{*v.fileId});
         query.Run(*m_statement, "CWrite::CreateOrFind  ");
         int64_t stored = 0;
-        if (m_statement->Fetch() && !m_statement->Get(1, stored))
-            v.fileChanged = stored != *v.lastWriteTime;
+        if (m_statement->Fetch()) {
+            if (v.lastWriteTime && !m_statement->Get(1, stored))
+                v.fileChanged = stored != *v.lastWriteTime;
+            ReadInformationRows(2);
+        }
     }
     WriteDirFlags(false, *v.fileId);
 }
@@ -390,12 +486,11 @@ void CWrite::FindByPath()
 {
     Values& v = m_values;
     const bool network = *v.location == zqdbvlNetworkDrive;
-    CBoundSql query(
-        "SELECT C_VolumeID,C_DirectoryID,C_DirectoryFlags,C_FileID,C_LastWriteTime FROM T_Volume LEFT "
-        "JOIN T_Directory ON (C_VolumeID=C_RefVolumeID AND C_Directory=");
+    CBoundSql query("SELECT C_VolumeID,C_DirectoryID,C_DirectoryFlags,C_FileID,C_LastWriteTime" + InformationColumns() +
+                    " FROM T_Volume LEFT JOIN T_Directory ON (C_VolumeID=C_RefVolumeID AND C_Directory=");
     query.Bind(*v.directory) << ") LEFT JOIN T_Files ON (C_RefDirectoryID=C_DirectoryID AND C_RefFilenameID=(SELECT "
                                 "C_FilenameID FROM T_Filename WHERE C_Filename=";
-    query.Bind(*v.fileName) << ")) WHERE C_DirectoryType=";
+    query.Bind(*v.fileName) << "))" << InformationJoins() << " WHERE C_DirectoryType=";
     query.Bind(int64_t{*v.directoryType}) << " AND C_Location=";
     query.Bind(int64_t{*v.location});
     if (network)
@@ -419,6 +514,7 @@ void CWrite::FindByPath()
             if (*v.lastWriteTime < stored)
                 DBTrace(3, "ZQDBA tries to write on older date than still in DB");
         }
+        ReadInformationRows(6);
     }
     if (flags & zqdbdfExcluded)
         Fail("parent directory is excluded from DB!", "CDBDirectory::Commit", kResultParentExcluded);
@@ -486,6 +582,8 @@ void CWrite::AddSharedItems(CBoundSql& update, bool& any) const
         AddSetItem(update, any, "C_RefArtistID=(SELECT RESULT FROM SP_GET_ARTISTID(", *v.artist, "))");
     if (v.album)
         AddSetItem(update, any, "C_RefAlbumID=(SELECT RESULT FROM SP_GET_ALBUMID(", *v.album, "))");
+    AddLoopItem(update, any, "C_RefSPInstrID=(SELECT LocInstrID FROM SP_GET_SPINSTRID(", v.loopInstrument);
+    AddLoopItem(update, any, "C_RefSPStyleID=(SELECT LocStyleID FROM SP_GET_SPSTYLEID(", v.loopStyle);
     if (v.mediaCreationTime)
         AddSetItem(update, any, "C_MediaCreationTm=", Bound(*v.mediaCreationTime));
     if (v.comment)
@@ -531,6 +629,144 @@ void CWrite::UpdateFiles()
     update << " WHERE C_FileID=";
     update.Bind(int64_t{*v.fileId});
     update.Run(*m_statement, "CWrite :  ");
+}
+
+void CWrite::CheckBackupInformation()
+{
+    Values& v = m_values;
+    if (v.backupOf) {
+        const int64_t backupTime = v.backupSwitch ? 0 : Now();
+        const CSplitPath original(*v.backupOf);
+        DirectoryKey folder;
+        int32_t directoryId = -1;
+        if (DirectoryKeyOfPath(original.GetFolder(), folder) == 0) {
+            CReference<CDBDirectory> directory(new CDBDirectory(folder, *m_statement));
+            if (directory->GetResult() < 0 || directory->GetDirectoryID_insert(directoryId, *m_statement) < 0)
+                directoryId = -1;
+        }
+        // Without the original's folder the relation is left out.
+        if (directoryId >= 0) {
+            struct stat file {};
+            if (stat(ToNativePath(v.backupOf->c_str()).c_str(), &file) != 0)
+                Fail("could not find original file for backupinfo!", kExecuteOrigin);
+            const auto lastWrite = static_cast<int64_t>(
+                UnixTimeToFileTimeTicks(file.st_mtim.tv_sec, static_cast<uint32_t>(file.st_mtim.tv_nsec)));
+            CBoundSql call("EXECUTE PROCEDURE SP_SET_BACKUP_OF(");
+            call.Bind(int64_t{*v.fileId}) << ",";
+            call.Bind(original.GetFileName()) << ",";
+            call.Bind(int64_t{directoryId}) << ",";
+            call.Bind(lastWrite) << ",";
+            call.Bind(backupTime) << ")";
+            call.Run(*m_statement, "CWrite::CheckBackupInformation");
+            v.backupOf.reset();
+            // The procedure copies the original's information rows.
+            if (v.visualRequested || v.streamRequested) {
+                v.visualRowExists = v.streamRowExists = false;
+                CBoundSql query("SELECT C_FileID" + InformationColumns() + " FROM T_Files" + InformationJoins() +
+                                " WHERE C_FileID=");
+                query.Bind(int64_t{*v.fileId});
+                query.Run(*m_statement, "CWrite::CheckBackupInformation");
+                if (m_statement->Fetch())
+                    ReadInformationRows(2);
+            }
+        }
+    }
+    if (v.backupTimeRequested) {
+        const int64_t now = Now();
+        CBoundSql query("SELECT C_RefFileID FROM T_BackupInfo WHERE C_RefFileID=");
+        query.Bind(int64_t{*v.fileId});
+        query.Run(*m_statement, "CWrite::CheckBackupInformation");
+        CBoundSql stamp;
+        if (m_statement->Fetch()) {
+            stamp << "UPDATE T_BackupInfo SET C_BackupTime=";
+            stamp.Bind(now) << " WHERE C_RefFileID=";
+            stamp.Bind(int64_t{*v.fileId});
+        } else {
+            stamp << "INSERT INTO T_BackupInfo (C_RefFileID,C_BackupTime,C_FilenameID,C_DirectoryID) SELECT C_FileID,";
+            stamp.Bind(now) << ",C_RefFilenameID,C_RefDirectoryID FROM T_Files WHERE C_FileID=";
+            stamp.Bind(int64_t{*v.fileId});
+        }
+        stamp.Run(*m_statement, "CWrite::CheckBackupInformation ");
+        v.backupSwitch = 0;
+    }
+}
+
+void CWrite::CheckStreamMarkers() const
+{
+    const Values& v = m_values;
+    const std::pair<const std::optional<int64_t>&, const char*> walk[] = {{v.streamStart, "invalid streamstart"},
+                                                                          {v.inMarker, "invalid in marker"},
+                                                                          {v.outMarker, "invalid out marker"},
+                                                                          {v.streamEnd, "invalid streamend marker"}};
+    int64_t last = 0;
+    for (const auto& [marker, message] : walk) {
+        if (!marker)
+            continue;
+        if (*marker < last)
+            Fail(message, kExecuteOrigin);
+        last = *marker;
+    }
+    if (last > v.streamLength.value_or(std::numeric_limits<int64_t>::max()))
+        Fail("invalid streamend marker", kExecuteOrigin);
+}
+
+void CWrite::WriteInformationRow(const char* table, bool exists, const InformationItems& items)
+{
+    CBoundSql write;
+    bool any = false;
+    if (exists) {
+        write << "UPDATE " << table << " SET ";
+        for (const auto& [column, value] : items)
+            AddSetItem(write, any, (std::string(column) + "=").c_str(), value);
+        write << " WHERE C_RefFileID=";
+        write.Bind(int64_t{*m_values.fileId});
+    } else {
+        write << "INSERT INTO " << table << "(C_RefFileID";
+        for (const auto& item : items)
+            write << "," << item.first;
+        write << ") VALUES (";
+        write.Bind(int64_t{*m_values.fileId});
+        for (const auto& item : items)
+            write << ",", write.Bind(item.second);
+        write << ")";
+    }
+    write.Run(*m_statement, "CWrite::WriteInformation  ");
+}
+
+void CWrite::WriteInformation()
+{
+    const Values& v = m_values;
+    if (v.visualRequested) {
+        InformationItems items;
+        AddInformationItem(items, "C_HRes", v.hRes);
+        AddInformationItem(items, "C_VRes", v.vRes);
+        AddInformationItem(items, "C_AspectRatio", v.aspectRatio);
+        WriteInformationRow("T_VisualInfo", v.visualRowExists, items);
+    }
+    if (v.streamRequested) {
+        CheckStreamMarkers();
+        InformationItems items;
+        AddInformationItem(items, "C_Streamlen", v.streamLength);
+        AddInformationItem(items, "C_Bitrate", v.bitrate);
+        AddInformationItem(items, "C_BitrateType", v.bitrateType);
+        AddInformationItem(items, "C_StreamStart", v.streamStart);
+        AddInformationItem(items, "C_StreamEnd", v.streamEnd);
+        AddInformationItem(items, "C_Tempo", v.tempo);
+        AddInformationItem(items, "C_AutoLoudness", v.autoLoudness);
+        AddInformationItem(items, "C_InMarker", v.inMarker);
+        AddInformationItem(items, "C_OutMarker", v.outMarker);
+        WriteInformationRow("T_StreamInfo", v.streamRowExists, items);
+    }
+    if (v.hardLinkBase) {
+        const CSplitPath base(*v.hardLinkBase);
+        DirectoryKey folder;
+        DirectoryKeyOfPath(base.GetFolder(), folder);
+        CBoundSql link("EXECUTE PROCEDURE SP_LINK_HARD(");
+        link.Bind(folder.directory) << ",";
+        link.Bind(base.GetFileName()) << ",";
+        link.Bind(int64_t{*v.fileId}) << ")";
+        link.Run(*m_statement, "CWrite::WriteInformation");
+    }
 }
 
 int32_t CWrite::ExecuteToAllMatchingFiles(IZQDBCondition* condition)

@@ -236,4 +236,187 @@ TEST_F(MediaDbWrite, FilesNamedByTheirPartsAreRegisteredWithoutAskingTheDisk)
                                         "/parts1/clip1.avi 7"}));
 }
 
+// A file of the folder registered with the given setters.
+class MediaDbWriteInformation : public MediaDbWrite {
+protected:
+    template <typename Setters>
+    Written Registered(const std::string& name, Setters set)
+    {
+        Folder("info");
+        const std::string path = (m_folder.Path() / "info" / name).string();
+        if (!std::filesystem::exists(path))
+            tev::test::WriteFileText(path, "clip");
+        return WriteFile(path, set);
+    }
+    std::string Path(const std::string& name) const { return (m_folder.Path() / "info" / name).string(); }
+    // One write of the known file id.
+    template <typename Setters>
+    int32_t ById(int32_t id, Setters set)
+    {
+        IZQDBWrite* write = nullptr;
+        EXPECT_EQ(CreateWrite(&write), 0);
+        write->SetFileID(id);
+        set(*write);
+        const int32_t result = write->Execute();
+        write->Release();
+        return result;
+    }
+};
+
+TEST_F(MediaDbWriteInformation, LoopInstrumentsAndStylesAreFoundOrMadeWithTheirGroups)
+{
+    IZQDBWrite* write = nullptr;
+    ASSERT_EQ(CreateWrite(&write), 0);
+    EXPECT_EQ(write->SetLoopInstrument(nullptr, "Keys"), kResultFailed);
+    EXPECT_EQ(write->SetLoopStyle(nullptr, nullptr), kResultFailed);
+    write->Release();
+    const Written first = Registered("loop.wav", [](IZQDBWrite& w) {
+        w.SetLoopInstrument("Pi'ano", "Keys");
+        w.SetLoopStyle("Jazz", nullptr);
+    });
+    ASSERT_EQ(first.result, 0);
+    const Written second = Registered("loop2.wav", [](IZQDBWrite& w) { w.SetLoopInstrument("Pi'ano", nullptr); });
+    ASSERT_EQ(second.result, 0);
+    EXPECT_EQ(Rows("SELECT (C_FileID-" + std::to_string(first.id) +
+                   ")||' '||C_FACFlags||' '||C_SPInstr||' '||COALESCE(C_SPInstrGroup,'none')||' '||"
+                   "COALESCE(C_SPStyle,'none')||' '||COALESCE(C_SPStyleGroup,'none') FROM T_Files "
+                   "JOIN T_SPInstr ON C_SPInstrID=C_RefSPInstrID LEFT JOIN T_SPInstrGroup ON "
+                   "C_SPInstrGroupID=C_RefSPInstrGroupID LEFT JOIN T_SPStyle ON C_SPStyleID=C_RefSPStyleID "
+                   "LEFT JOIN T_SPStyleGroup ON C_SPStyleGroupID=C_RefSPStyleGroupID WHERE C_FileID IN (" +
+                   std::to_string(first.id) + "," + std::to_string(second.id) + ") ORDER BY C_FileID;\n"),
+              (std::vector<std::string>{"0 12582912 Pi'ano Keys Jazz none",
+                                        std::to_string(second.id - first.id) + " 4194304 Pi'ano Keys none none"}));
+    Isql(
+        "UPDATE T_Files SET C_RefSPInstrID=NULL,C_RefSPStyleID=NULL;\nDELETE FROM T_SPInstr;\nDELETE FROM "
+        "T_SPInstrGroup;\nDELETE FROM T_SPStyle;\n");
+}
+
+TEST_F(MediaDbWriteInformation, PictureAndStreamRowsAreInsertedOnceThenUpdated)
+{
+    const Written file = Registered("pic.avi", [](IZQDBWrite& w) {
+        w.SetResolution(720, 576);
+        w.SetStreamLength(100);
+        w.SetBitrate(1.5f);
+    });
+    ASSERT_EQ(file.result, 0);
+    EXPECT_EQ(ById(file.id,
+                   [](IZQDBWrite& w) {
+                       w.SetAspectRatio(1.75f);
+                       w.SetTempo(120);
+                       w.SetInMarker(10);
+                   }),
+              0);
+    const std::string id = std::to_string(file.id);
+    EXPECT_EQ(Rows("SELECT C_HRes||' '||C_VRes||' '||C_AspectRatio FROM T_VisualInfo WHERE C_RefFileID=" + id +
+                   ";\nSELECT C_Streamlen||' '||C_Bitrate||' '||C_Tempo||' '||C_InMarker||' '||COALESCE(C_OutMarker,"
+                   "-1) FROM T_StreamInfo WHERE C_RefFileID=" +
+                   id + ";\nSELECT C_FACFlags FROM T_Files WHERE C_FileID=" + id + ";\n"),
+              (std::vector<std::string>{"720 576 1.7500000", "100 1.5000000 120.00000 10 -1",
+                                        std::to_string(0x40 | 0x80 | 0x200 | 0x1000 | 0x2000 | 0x4000)}));
+}
+
+TEST_F(MediaDbWriteInformation, StreamMarkersMustFollowEachOtherWithinTheLength)
+{
+    const Written file = Registered("markers.wav", [](IZQDBWrite&) {});
+    ASSERT_EQ(file.result, 0);
+    struct Case {
+        std::optional<int64_t> length, start, in, out, end;
+        bool passes;
+    };
+    const Case cases[] = {
+        {{}, {}, {}, 0, {}, true},     {{}, {}, -1, {}, {}, false},   {{}, 10, 5, {}, {}, false},
+        {{}, {}, 5, 3, {}, false},     {{}, {}, 5, 5, {}, true},      {{}, -1, {}, {}, {}, false},
+        {100, {}, {}, {}, 101, false}, {100, {}, 150, {}, {}, false}, {100, {}, 20, 90, 50, false},
+        {100, 10, 20, 90, 100, true},
+    };
+    for (const Case& c : cases) {
+        const int32_t result = ById(file.id, [&](IZQDBWrite& w) {
+            for (auto [value, setter] : {std::pair{c.length, &IZQDBWrite::SetStreamLength},
+                                         {c.start, &IZQDBWrite::SetStreamStart},
+                                         {c.in, &IZQDBWrite::SetInMarker},
+                                         {c.out, &IZQDBWrite::SetOutMarker},
+                                         {c.end, &IZQDBWrite::SetStreamEnd}})
+                if (value)
+                    (w.*setter)(*value);
+        });
+        EXPECT_EQ(result == 0, c.passes) << c.length.value_or(-9) << " " << c.start.value_or(-9) << " "
+                                         << c.in.value_or(-9) << " " << c.out.value_or(-9) << " " << c.end.value_or(-9);
+    }
+    EXPECT_EQ(Rows("SELECT C_Streamlen||' '||C_StreamStart||' '||C_InMarker||' '||C_OutMarker||' '||C_StreamEnd FROM "
+                   "T_StreamInfo WHERE C_RefFileID=" +
+                   std::to_string(file.id) + ";\n"),
+              std::vector<std::string>{"100 10 20 90 100"});
+}
+
+TEST_F(MediaDbWriteInformation, ABackupTakesTheOriginalsEntryAndRecordsTheRelation)
+{
+    const Written original = Registered("orig'inal.avi", [](IZQDBWrite& w) {
+        w.SetTitle("first");
+        w.SetResolution(640, 480);
+    });
+    ASSERT_EQ(original.result, 0);
+    const Written backup = Registered("backup.avi", [&](IZQDBWrite& w) {
+        w.SetBackupOf(Path("orig'inal.avi").c_str(), 1);
+        w.SetResolution(1920, 1080); // the copied row is updated, not inserted twice
+    });
+    ASSERT_EQ(backup.result, 0);
+    const std::string id = std::to_string(backup.id);
+    EXPECT_EQ(Rows("SELECT bin_and(C_FileFlags,262144)||' '||C_Title FROM T_Files WHERE C_FileID=" + id +
+                   ";\nSELECT C_HRes FROM T_VisualInfo WHERE C_RefFileID=" + id +
+                   ";\nSELECT C_BackupTime||' '||C_Filename FROM T_BackupInfo B JOIN T_Filename N ON "
+                   "N.C_FilenameID=B.C_FilenameID WHERE C_BackupFile=" +
+                   id + ";\n"),
+              (std::vector<std::string>{"262144 first", "1920", "0 orig'inal.avi"}));
+    EXPECT_EQ(Registered("backup2.avi", [&](IZQDBWrite& w) { w.SetBackupOf(Path("absent.avi").c_str(), 0); }).result,
+              kResultBadArgument);
+    Isql("DELETE FROM T_BackupInfo;\n");
+}
+
+TEST_F(MediaDbWriteInformation, ABackupTimeStampsTheFilesOwnRow)
+{
+    const Written file = Registered("stamped.avi", [](IZQDBWrite&) {});
+    ASSERT_EQ(file.result, 0);
+    const std::string id = std::to_string(file.id);
+    const std::string stamp =
+        "SELECT COUNT(*)||' '||MIN(B.C_BackupTime)||' '||MIN(B.C_FilenameID-F.C_RefFilenameID)||"
+        "' '||MIN(B.C_DirectoryID-F.C_RefDirectoryID) FROM T_BackupInfo B JOIN T_Files F ON "
+        "F.C_FileID=B.C_RefFileID WHERE B.C_RefFileID=" +
+        id + ";\n";
+    FILETIME before{};
+    GetSystemTimeAsFileTime(&before);
+    const int64_t earliest = (static_cast<int64_t>(before.dwHighDateTime) << 32) | before.dwLowDateTime;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(ById(file.id, [](IZQDBWrite& w) { w.UpdateBackupTime(); }), 0);
+        const std::vector<std::string> row = Rows(stamp);
+        ASSERT_EQ(row.size(), 1u);
+        std::istringstream fields(row[0]);
+        int count = 0;
+        int64_t time = 0, nameDifference = -1, directoryDifference = -1;
+        fields >> count >> time >> nameDifference >> directoryDifference;
+        EXPECT_EQ(count, 1);
+        EXPECT_GE(time, earliest);
+        EXPECT_EQ(nameDifference, 0);
+        EXPECT_EQ(directoryDifference, 0);
+    }
+    Isql("DELETE FROM T_BackupInfo;\n");
+}
+
+TEST_F(MediaDbWriteInformation, AHardLinkNeedsItsBaseRegisteredOnTheSameVolume)
+{
+    const Written base = Registered("base.avi", [](IZQDBWrite&) {});
+    ASSERT_EQ(base.result, 0);
+    const Written link = Registered("link.avi", [&](IZQDBWrite& w) { w.SetHardLinkBase(Path("base.avi").c_str()); });
+    ASSERT_EQ(link.result, 0);
+    EXPECT_EQ(Rows("SELECT C_RefedFileID FROM T_HardReference WHERE C_RefFileID=" + std::to_string(link.id) + ";\n"),
+              std::vector<std::string>{std::to_string(base.id)});
+    tev::test::WriteFileText(Path("unregistered.avi"), "clip");
+    const Written orphan = Registered("orphan.avi",
+                                      [&](IZQDBWrite& w) { w.SetHardLinkBase(Path("unregistered.avi").c_str()); });
+    EXPECT_LT(orphan.result, 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM T_Files JOIN T_Filename ON C_FilenameID=C_RefFilenameID WHERE "
+                   "C_Filename='orphan.avi';\n"),
+              std::vector<std::string>{"0"});
+    Isql("DELETE FROM T_HardReference;\n");
+}
+
 } // namespace
