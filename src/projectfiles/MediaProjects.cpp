@@ -24,6 +24,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 namespace {
@@ -215,9 +216,11 @@ ProjektInfo* FindHdpProjectForMediaFile(const char* media, const char* volume, c
         if (out)
             CopyTextField(out, MODEL_NAME_LEN, candidates[6].c_str());
     }
-    for (const std::string& candidate : candidates) {
+    constexpr size_t kDiscSoundStep = 5; // tried after the five sample-project names
+    for (size_t i = 0; i < std::size(candidates); ++i) {
+        const std::string& candidate = candidates[i];
         // A sample project on a disc is not loaded as such: its sound is.
-        if (&candidate == &candidates[5] && IsCdromPath(candidates[0].c_str()) && FileExists(candidates[0].c_str())) {
+        if (i == kDiscSoundStep && IsCdromPath(candidates[0].c_str()) && FileExists(candidates[0].c_str())) {
             const std::string wav = SetFileExtensionString(media, ".WAV");
             ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
             if (ProjektInfo* p = LoadProject(wav.c_str(), LOAD_MODE_STANDALONE, current, 0, 0, 0, 0.0f, nullptr))
