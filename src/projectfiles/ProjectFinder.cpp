@@ -273,7 +273,12 @@ HRESULT CProjectFinder::Find(char* mediaOut, bool sourceSwitch, char* pathOut)
             answer = E_FINDER_MEDIA_MOVED;
         else if (!sourceName.empty()) {
             StrCopySafe(media, sourceName.c_str(), sizeof media);
-            answer = HasExtension(media, ".WAV") ? S_OK : E_FINDER_SOURCE_ONLY;
+            // A wave source is the media itself: found only when it is there,
+            // or a moved one would be loaded as if present and fail as damage.
+            if (!HasExtension(media, ".WAV"))
+                answer = E_FINDER_SOURCE_ONLY;
+            else if (IsExistingFile(media))
+                answer = S_OK;
         } else
             StrCopySafe(media, mediaName.c_str(), sizeof media);
     }

@@ -2,6 +2,7 @@
 
 #include "projectfiles/FileChecksum.h"
 #include "projectfiles/LoadFileMissing.h"
+#include "projectfiles/MovieProject.h"
 #include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/ProjectFinder.h"
 #include "projectfiles/ProjectReader.h"
@@ -54,6 +55,13 @@ protected:
     // A movie project file whose LIST phys names the media files.
     void WriteMovie(const std::string& path, const std::vector<std::string>& media)
     {
+        std::vector<PhysicalFileRecord> records;
+        for (const std::string& m : media)
+            records.push_back(MediaRecord(m));
+        WriteMovieRecords(path, records);
+    }
+    void WriteMovieRecords(const std::string& path, const std::vector<PhysicalFileRecord>& records)
+    {
         HMMIO f = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE);
         ASSERT_NE(f, nullptr);
         MMCKINFO form{}, header{}, list{};
@@ -74,8 +82,7 @@ protected:
         mmioAscend(f, &header, 0);
         list.fccType = LIST_PHYS;
         mmioCreateChunk(f, &list, MMIO_CREATELIST);
-        for (const std::string& m : media) {
-            const PhysicalFileRecord r = MediaRecord(m);
+        for (const PhysicalFileRecord& r : records) {
             std::vector<uint8_t> rec(PHYSICAL_FILE_RECORD_SIZE);
             EncodePhysicalFileRecord(r, rec.data());
             MMCKINFO ck{};
@@ -575,4 +582,41 @@ TEST_F(ProjectLoading, WhichSampleProjectBelongsToAMediaFile)
     EXPECT_EQ(CProjectFinder(hdp.c_str()).Find(found, false, wave), E_FINDER_SOURCE_ONLY);
     EXPECT_EQ(std::string(found), source);
     EXPECT_EQ(std::string(wave), dir / "media/clip_ogg.WAV");
+}
+
+// A saved movie names the sample project of its sound. When the sound was
+// moved away, the user is asked for the sound, not told the sample project
+// is damaged; pointing to the moved sound loads it.
+TEST_F(ProjectLoading, AMovedSoundBehindItsSampleProjectIsAskedFor)
+{
+    const std::string b = Tone("b.wav", 44100, 1, 0.3);
+    const std::string movie = dir / "Film.MVM";
+    WriteMovie(movie, {b});
+    ProjektInfo* m = LoadProjectDefault(movie.c_str(), nullptr, 0, 0);
+    ASSERT_NE(m, nullptr);
+    ProjektInfo* media = GetLoadedMediaProject(m, 0);
+    ASSERT_NE(media, nullptr);
+    PhysicalFileRecord saved{};
+    FillPhysicalFileRecord(media, 0, &saved);
+    ASSERT_STREQ(saved.fileName, "b.HDP");
+    DeleteProjekt(m);
+    for (ProjektInfo* p; (p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList));)
+        DeleteProjekt(p);
+    ASSERT_TRUE(fs::exists(dir / "media/b.HDP"));
+    WriteMovieRecords(movie, {saved});
+
+    fs::create_directories(dir / "moved");
+    const std::string movedB = dir / "moved/b.wav";
+    fs::rename(b, movedB);
+    sink.Clear();
+    g_chosenPath = movedB;
+    GetRequesterServices().AskFileName = ChooseScriptedFile;
+    sink.QueueAnswer(IDC_FILEMISSING_DIRECTORY);
+    m = LoadProjectDefault(movie.c_str(), nullptr, 0, 0);
+    ASSERT_NE(m, nullptr);
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(b), std::string::npos) << boxes[0].text;
+    ASSERT_NE(GetLoadedMediaProject(m, 0), nullptr);
+    EXPECT_STREQ(GetLoadedMediaProject(m, 0)->pi_SourceFileName, movedB.c_str());
 }
