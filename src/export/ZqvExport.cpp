@@ -66,6 +66,8 @@ std::string CompressionText(const BITMAPINFOHEADER* frame)
 
 constexpr uint32_t kZqvKind = EXPORT_KIND_ZQV;
 constexpr int kChunkHeader = 16;
+// What a write answers when the disk is full or the file is gone.
+constexpr HRESULT kDiskFullResult = HRESULT(0x80040007);
 constexpr uint32_t kJitterVideo = 0x2;
 
 double NowMs()
@@ -729,7 +731,9 @@ HRESULT CJpegVideoExport::WriteVideoFrame(uint32_t timeFormat, int64_t time, con
             SplitFile() != S_OK && !m_fileInfo)
             return E_FAIL;
     }
-    if (advance > 1 && m_lastPosition != 0)
+    // Only the first frame is free to start anywhere: a later one that
+    // skips periods leaves dropped frames, even behind a first frame at 0.
+    if (advance > 1 && !m_firstFrame)
         RecordDroppedFrames(advance);
     StopPerformanceTimer(FrameExportDiffTimer(), false);
     StartPerformanceTimer(FrameExportDiffTimer(), true, false);
@@ -878,7 +882,7 @@ HRESULT CJpegVideoExport::WriteFileEnd(void* chunk, uint32_t payload)
     if (!ok) {
         TracePrintf("%s(%ld) CJpegVideoExport::WriteFileEnd:  ERROR WriteFile failed\n", __FILE__, long(__LINE__));
         m_diskFull = true;
-        return 0x80040007;
+        return kDiskFullResult;
     }
     ++jpgv_n64VideoFramesWritten;
     m_payloadBytes += payload;
@@ -922,6 +926,15 @@ HRESULT CJpegVideoExport::WriteAudioBuffer(uint32_t timeFormat, int64_t startSam
         m_fileInfo->Lock();
         file = m_fileInfo->Handle();
     }
+    if (file == INVALID_HANDLE_VALUE) {
+        m_fileInfo->Unlock();
+        TracePrintf("%s(%ld) CJpegVideoExport::WriteAudioBuffer:  FAILED - assuming disk is full\n", __FILE__,
+                    long(__LINE__));
+        m_diskFull = true;
+        if (written)
+            *written = 0;
+        return kDiskFullResult;
+    }
     const uint64_t at = m_fileInfo->writePosition;
     uint64_t counted = 0;
     HRESULT hr = S_OK;
@@ -936,6 +949,9 @@ HRESULT CJpegVideoExport::WriteAudioBuffer(uint32_t timeFormat, int64_t startSam
     } else if (!WriteAll(file, head, sizeof head)) {
         TracePrintf("%s(%ld) CJpegVideoExport::WriteAudioBuffer:  ERROR file is corrupt or disk is full\n", __FILE__,
                     long(__LINE__));
+        // The next finish trims the file so that its frame table fits.
+        m_diskFull = true;
+        hr = kDiskFullResult;
     } else if (!WriteAll(file, samples, bytes)) {
         // The chunk stays as an empty one: its size 0, its 16 bytes counted.
         TracePrintf("%s(%ld) CJpegVideoExport::WriteAudioBuffer:  ERROR failed to write audio buffer\n", __FILE__,

@@ -188,12 +188,19 @@ HRESULT CZQVFileInfo::ReadFrameTable(uint32_t version, uint64_t videoCount, uint
     TracePrintf(
         "%s(%ld) CZQVFileInfo::ReadFrameTable:  WARNING unable to read frame table for file %s.  Rebuilding ...\n",
         __FILE__, long(__LINE__), m_name.c_str());
-    m_table = CZQVFrameTable::Build(m_file, callback);
+    bool overwritten = false;
+    m_table = CZQVFrameTable::Build(m_file, callback, &overwritten);
     if (!m_table)
         return E_FAIL;
-    // Nothing goes into the file unless the rebuilt table holds together:
-    // a file the scan misread is left as it was.
-    if (answer == 0 && m_table->Check() == S_OK) {
+    // Nothing goes into the file unless the rebuilt table holds together,
+    // and never behind a damaged chunk: writing the table there would cut
+    // off every frame that follows it.
+    if (overwritten)
+        TracePrintf(
+            "%s(%ld) CZQVFileInfo::ReadFrameTable:  INFO frame table of %s kept in memory: a damaged chunk "
+            "lies inside the file.\n",
+            __FILE__, long(__LINE__), m_name.c_str());
+    if (answer == 0 && !overwritten && m_table->Check() == S_OK) {
         const uint32_t stored = m_mode;
         if (HANDLE file = OpenFile(ZQV_MODE_REWRITE); file != INVALID_HANDLE_VALUE)
             m_table->AppendFrameTableToFile(file, 0);

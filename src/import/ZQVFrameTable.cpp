@@ -433,8 +433,10 @@ private:
 
 } // namespace
 
-CZQVFrameTable* CZQVFrameTable::Build(HANDLE file, IZQUserInterfaceCallback* callback)
+CZQVFrameTable* CZQVFrameTable::Build(HANDLE file, IZQUserInterfaceCallback* callback, bool* overwritten)
 {
+    if (overwritten)
+        *overwritten = false;
     OpenLists lists;
     if (!FindFramesList(file, &lists, "CZQVFrameTable::Build"))
         return nullptr;
@@ -494,6 +496,8 @@ CZQVFrameTable* CZQVFrameTable::Build(HANDLE file, IZQUserInterfaceCallback* cal
                     else
                         table->ft_pafte.pop_back();
                 }
+                if (overwritten)
+                    *overwritten = true;
                 normalEnd = false;
                 break;
             }

@@ -23,8 +23,10 @@ public:
     static CZQVFrameTable* Read(HANDLE file, uint32_t version, uint64_t videoCount, uint64_t audioCount);
     static CZQVFrameTable* ReadVersion0(HANDLE file, uint64_t videoCount);
     // Scans the frame chunks, whatever sizes the file records; a frame
-    // whose chunk is incomplete or overwritten is left out.
-    static CZQVFrameTable* Build(HANDLE file, IZQUserInterfaceCallback* callback);
+    // whose chunk is incomplete or overwritten is left out. `overwritten`,
+    // when given, tells whether the scan stopped at a chunk that is no frame
+    // chunk: the file may hold more frames behind it.
+    static CZQVFrameTable* Build(HANDLE file, IZQUserInterfaceCallback* callback, bool* overwritten = nullptr);
     // Bytes of the written table (the writer's estimate).
     static uint64_t FrameTableSize(uint64_t videoEntries, uint64_t audioEntries);
 

@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -458,4 +461,63 @@ TEST_F(ZqvExport, TrimmingKeepsTheSoundOfTheKeptFramesAndClosesUpTheFile)
     const std::vector<int16_t> moved = Sound(1920, 1920);
     EXPECT_NE(bytes.find(std::string(reinterpret_cast<const char*>(moved.data()), moved.size() * 2)),
               std::string::npos);
+}
+
+// A sound chunk that does not fit on the disk is a failed write: the call
+// says so, and the closing trims frames until the frame table fits, so the
+// file is whole without a rebuild.
+TEST_F(ZqvExport, ASoundChunkThatDoesNotFitIsReportedAndTheCloseMakesRoomForTheTable)
+{
+    Configure(32, 32, 0, 0);
+    const std::string path = dir / "full.zqv";
+    const std::vector<BYTE> picture = Picture(32, 32, kGreen, kGreen);
+    const auto* frame = reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
+    ASSERT_EQ(writer->InitWriter(path.c_str(), nullptr, 0, nullptr, 0), S_OK);
+    for (int64_t i = 0; i < 6; ++i) {
+        ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, i, frame, nullptr, 0), S_OK);
+        const std::vector<int16_t> s = Sound(i * 1920, 1920);
+        ASSERT_EQ(writer->WriteAudioBuffer(TIME_FORMAT_SAMPLES, i * 1920, s.data(), 1920, nullptr, 0), S_OK);
+    }
+    // The disk fills up: not even a chunk head fits any more.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = rlim_t(std::filesystem::file_size(path) + 10);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::vector<int16_t> s = Sound(6 * 1920, 1920);
+    uint32_t written = 77;
+    const HRESULT full = writer->WriteAudioBuffer(TIME_FORMAT_SAMPLES, 6 * 1920, s.data(), 1920, &written, 0);
+    const HRESULT closed = writer->CloseWriter();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(full, HRESULT(0x80040007));
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(closed, S_OK);
+    const auto facts = Check(path);
+    EXPECT_LT(std::stoi(facts.at("entries")), 6) << "frames gave way to the table";
+    EXPECT_GT(std::stoi(facts.at("entries")), 0);
+}
+
+// Frames that skip periods leave dropped entries behind them, so every later
+// frame keeps its time against the sound; only the first frame may start
+// anywhere, also at 0.
+TEST_F(ZqvExport, SkippedPeriodsBecomeDroppedFramesAfterTheFirst)
+{
+    Configure(32, 32, 0, 1);
+    const std::vector<BYTE> picture = Picture(32, 32, kGreen, kGreen);
+    const auto* frame = reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
+    const struct {
+        int64_t first;
+        uint64_t entries;
+    } cases[] = {{0, 4u}, {5, 4u}};
+    for (const auto& c : cases) {
+        const std::string path = dir / ("drops" + std::to_string(c.first) + ".zqv");
+        ASSERT_EQ(writer->InitWriter(path.c_str(), nullptr, 0, nullptr, 0), S_OK);
+        ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, c.first, frame, nullptr, 0), S_OK);
+        ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, c.first + 3, frame, nullptr, 0), S_OK);
+        EXPECT_EQ(writer->VideoFramesWritten(), c.entries) << c.first;
+        ASSERT_EQ(writer->CloseWriter(), S_OK);
+        EXPECT_EQ(Check(path).at("entries"), std::to_string(c.entries)) << c.first;
+    }
 }

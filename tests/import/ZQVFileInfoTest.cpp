@@ -132,6 +132,33 @@ TEST(ZQVFileInfo, AMissingTableIsRebuiltAndWrittenWhenTheHostSaysSo)
     EXPECT_EQ(again.info->CheckFrameTable(), S_OK);
 }
 
+// A chunk overwritten inside the file stops the scan there, but the frames
+// behind it are still in the file: the rebuilt table serves this reader and
+// the file keeps every byte, even when the host asks for the table to be
+// written.
+TEST(ZQVFileInfo, ADamagedChunkInsideTheFileLeavesTheFileAsItWas)
+{
+    tev::test::TempDir dir;
+    const std::string path = dir / "clip.zqv";
+    const CZQVFrameTable kept = WriteUnindexed(path, kFrames);
+    {
+        HANDLE f = OpenZqvFile(path);
+        ASSERT_TRUE(R64Seek(f, int64_t(kept.VideoEntry(3).ui64Pos), FILE_BEGIN) >= 0);
+        DWORD done = 0;
+        ASSERT_TRUE(WriteFile(f, "GARBAGE!", 8, &done, nullptr) && done == 8);
+        CloseHandle(f);
+    }
+    const std::string before = tev::test::ReadFileText(path);
+    {
+        InfoRef ref;
+        ASSERT_EQ(CZQVFileInfo::Open(&ref.info, path.c_str(), ZQV_MODE_READER), S_OK);
+        Host writes(0);
+        EXPECT_EQ(ref.info->ReadFrameTable(3, 5, 3, &writes), ZQV_S_TABLE_REBUILT);
+        EXPECT_EQ(ref.info->NumVideoFrames(), 3) << "the frames before the damage";
+    }
+    EXPECT_TRUE(tev::test::ReadFileText(path) == before) << "the file was changed";
+}
+
 TEST(ZQVFileInfo, TheLastReleaseWaitsForTheHolderOfTheLock)
 {
     tev::test::TempDir dir;
