@@ -4,6 +4,7 @@
 #include "EditingFixture.h"
 
 #include "editing/ArrangementMixdown.h"
+#include "editing/ObjectVolume.h"
 #include "editing/WaveProjektObjects.h"
 
 #include "audio/MixKernels.h"
@@ -78,6 +79,23 @@ TEST_F(ArrangementMixdownTest, TheMixSoundsAsTheWaveMixdownAndTakesTheObjectsPla
     EXPECT_STREQ(mix->pi_FileName, "mix.HDP");
     EXPECT_TRUE(mix->pi_Flags & PI_FLAG_KEEP_FILES) << "a movie saved now refers to its files";
     r = tev::test::RunPythonScript("editing/compare_waves.py", {reference, WrittenWave(mix)});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// The arrangement renders through the float mix, which leaves the headroom
+// shift aside; so the placed mix plays at unity and sounds as it was heard,
+// whatever the shift.
+TEST_F(ArrangementMixdownTest, ThePlacedMixSoundsAsHeardWhateverTheHeadroomShift)
+{
+    const std::string reference = work + "/reference.wav";
+    ASSERT_EQ(MixdownToWaveFile(vip, reference.c_str(), 6000, false, 0), 1);
+    vip->pi_ShiftBits = 2;
+    const std::string path = work + "/shifted.HDP";
+    ASSERT_EQ(MixdownToSample(vip, path.c_str(), MIXDOWN_REPLACE, 0, 6000, -1), 1);
+    PlayListEntry* placed = FirstEntry<PlayListEntry>(&built->Track(0)->si_PlayListEntryList);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->ple_Volume, OBJECT_VOLUME_UNITY);
+    const auto r = tev::test::RunPythonScript("editing/compare_waves.py", {reference, WrittenWave(placed->ple_PI)});
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
