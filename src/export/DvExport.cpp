@@ -231,7 +231,9 @@ HRESULT C1394Export::CloseWriter()
     // the writer here is synchronous, so nothing waits.
     m_copyReference = nullptr;
     m_copying = false;
-    (void)m_writer.Close();
+    // The writer finishes the file (encoders flushed, index and trailer
+    // written) only here, so its failure is the export's.
+    const HRESULT closed = m_writer.Close();
     m_running = false;
     m_settings.reset();
     m_fieldFrame.clear();
@@ -242,6 +244,8 @@ HRESULT C1394Export::CloseWriter()
     entry.svs_End = static_cast<double>(m_frames) * 1000.0 / FrameRate();
     entry.svs_TimeFormat = TIME_FORMAT_MILLISECONDS;
     entry.svs_Kind = SOURCE_STREAM_KIND;
+    if (FAILED(closed))
+        return closed;
     m_written.push_back(entry);
     return S_OK;
 }

@@ -82,7 +82,9 @@ protected:
     virtual void RenderAll();
     virtual void BouncDP4SmartRender();
     virtual void OpenWriter();
-    virtual void CloseWriter();
+    // Closes the module's file; answers a failure to finish it (a cancel
+    // only marks the export cancelled).
+    virtual HRESULT CloseWriter();
     virtual int StepRender(const int16_t* audio, int32_t samples, int64_t samplesDone, int64_t position);
     virtual int StepWriteStill(const int16_t* audio, int32_t samples, int64_t frameIndex, int64_t samplesDone,
                                int64_t position, const CExportSegment& segment, bool newSegment);

@@ -281,8 +281,8 @@ int CExportPresets::ChooseSavePath(char* path)
     ofn.Flags = 0x2080E;
     if (!GetSaveFileName(&ofn))
         return 1;
-    // The chooser asked about an existing file already.
-    (void)DeleteFileIfExists(chosen);
+    // The chooser asked about an existing file already; it is replaced
+    // only once the new preset is written whole.
     std::snprintf(path, 260, "%s", chosen);
     return 0;
 }
@@ -295,14 +295,13 @@ HRESULT CExportPresets::Save(char* path, IZQVideoExport* module, uint32_t flags)
     try {
         if (m_folder.empty() || !path || !module)
             Fail(E_FAIL, __LINE__);
-        if (!(flags & PRESET_SAVE_NO_DIALOG) && ChooseSavePath(path) == 1)
+        const bool chosen = !(flags & PRESET_SAVE_NO_DIALOG);
+        if (chosen && ChooseSavePath(path) == 1)
             return S_FALSE;
         if (!path[0])
             Fail(E_FAIL, __LINE__);
-        if (FileExists(path)) {
-            if (!(flags & PRESET_SAVE_OVERWRITE) || !DeleteFileIfExists(path))
-                Fail(E_FAIL, __LINE__);
-        }
+        if (FileExists(path) && !chosen && !(flags & PRESET_SAVE_OVERWRITE))
+            Fail(E_FAIL, __LINE__);
         status = StatusOf(module, __LINE__);
         uint64_t size = 0;
         HRESULT asked = status->GetStatus(nullptr, &size, 0);
@@ -316,12 +315,17 @@ HRESULT CExportPresets::Save(char* path, IZQVideoExport* module, uint32_t flags)
             LogPrintf(GetExportLogLevel(), "%sstatus query error (0x%X)\n", prefix, static_cast<unsigned>(asked));
             Fail(asked, __LINE__);
         }
-        FILE* f = std::fopen(path, "wb");
+        // Written beside the old preset and put in its place only when
+        // whole: a failed save leaves the user's preset as it was.
+        const std::string temporary = std::string(path) + ".new";
+        FILE* f = std::fopen(temporary.c_str(), "wb");
         if (!f)
             Fail(E_FAIL, __LINE__);
         const bool complete = std::fwrite(blob.data(), 1, blob.size(), f) == blob.size();
-        if (std::fclose(f) != 0 || !complete)
+        if (std::fclose(f) != 0 || !complete || std::rename(temporary.c_str(), path) != 0) {
+            std::remove(temporary.c_str());
             Fail(E_FAIL, __LINE__);
+        }
     } catch (const CInfoException& e) {
         result = Logged(prefix, e);
     }

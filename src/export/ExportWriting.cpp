@@ -177,7 +177,7 @@ void CExportEngine::BouncDP4SmartRender()
     copier->Release();
 }
 
-void CExportEngine::CloseWriter()
+HRESULT CExportEngine::CloseWriter()
 {
     HRESULT copy = S_OK;
     if (m_compressed)
@@ -187,7 +187,14 @@ void CExportEngine::CloseWriter()
         m_cancelled = true;
         if (m_result >= 0)
             m_result = VID_E_EXP_USER_CANCEL;
+        return S_OK;
     }
+    // A file whose header, table or trailer could not be finished is no
+    // exported file, however well the render went.
+    const HRESULT failed = FAILED(closed) ? closed : copy;
+    if (FAILED(failed) && m_result >= 0)
+        m_result = failed;
+    return SUCCEEDED(failed) ? S_OK : failed;
 }
 
 void CExportEngine::OpenAudioUnit(PlayUnit& unit, int32_t maxFrames)
@@ -684,7 +691,8 @@ void CExportEngine::SplitIfNeeded(int64_t position)
 void CExportEngine::NextOutputFile()
 {
     m_bytesWritten = 0;
-    CloseWriter();
+    if (const HRESULT closed = CloseWriter(); FAILED(closed))
+        EXPORT_FAIL(closed, "closing a part failed");
     char path[MAX_PATH] = {};
     std::snprintf(path, sizeof path, "%s", m_target.c_str());
     EXPORT_CHECK(MakeFreeNumberedPath(path, false), "no free numbered name for the next part");

@@ -149,13 +149,16 @@ HRESULT CPictureExport::WriteVideoFrame(uint32_t, int64_t, const BITMAPINFOHEADE
         return E_FAIL;
     const BYTE* pixels = DibBits(frame);
     bool saved = false;
+    const bool writes = IsBmpTarget(Target()) || IsJpegTarget(Target());
     if (IsBmpTarget(Target()))
         saved = SaveDibAsBmp(m_path, frame, pixels);
     else if (IsJpegTarget(Target()))
         saved = SaveDibAsJpeg(m_path, frame, pixels, m_settings.pes_JpegQuality);
     if (written)
         *written = saved ? static_cast<uint32_t>(PackedDibSize(frame)) : 0;
-    return S_OK; // a failed picture write is not the export's failure
+    // The picture is all this export makes: a picture that could not be
+    // written is no export (a target that writes no file is not asked to).
+    return saved || !writes ? S_OK : E_FAIL;
 }
 
 HRESULT CPictureExport::WriteAudioBuffer(uint32_t, int64_t, const void*, uint32_t, uint32_t*, uint32_t) { return S_OK; }

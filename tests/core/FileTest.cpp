@@ -7,12 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,19 +128,15 @@ TEST_F(FileTest, ShortReadAndWriteReports)
     // Writes stop at a file size limit: a short write.
     f = OpenFile((m_dir / "limited.bin").c_str(), MMIO_CREATE | MMIO_WRITE, false);
     ASSERT_NE(f, nullptr);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = 6;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    LONG quiet = WriteToFile(f, "0123", 4, " limited.bin", false); // fits
-    LONG silent = WriteToFile(f, "4567", 4, " limited.bin", false);
-    LONG reported = WriteToFile(f, "89", 2, " limited.bin", true);
-    SeekFile(f, 4, 1);
-    LONG partial = WriteToFile(f, "abcd", 4, " limited.bin", true);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    LONG quiet, silent, reported, partial;
+    {
+        const tev::test::FileSizeLimit disk(6);
+        quiet = WriteToFile(f, "0123", 4, " limited.bin", false); // fits
+        silent = WriteToFile(f, "4567", 4, " limited.bin", false);
+        reported = WriteToFile(f, "89", 2, " limited.bin", true);
+        SeekFile(f, 4, 1);
+        partial = WriteToFile(f, "abcd", 4, " limited.bin", true);
+    }
     CloseFile(f);
     EXPECT_EQ(quiet, 4);
     EXPECT_EQ(silent, -1);   // short and not reported

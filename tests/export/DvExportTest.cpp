@@ -404,3 +404,29 @@ TEST_F(DvSourceTest, ReferencesNameTheSourceForCopiedStretchesAndWriteOnlyTheRes
 }
 
 } // namespace
+
+// The writer finishes the file (index and trailer) only when it closes: a
+// disk that fills up then makes the close, and so the export, fail.
+TEST_F(DvExportTest, AFileThatCannotBeFinishedFailsTheClose)
+{
+    C1394Export* module = Module(DV_NO_AUDIO);
+    DvSettingsRecord settings{DVENCODERFORMAT_DVSD, DVENCODERRESOLUTION_720x480, DV_ENCODER_PAL, 0, DV_NO_AUDIO};
+    FormatHeaderRef header{&settings, sizeof settings};
+    ASSERT_EQ(module->PrepareSettings(nullptr, 0, 1, 0, &header), S_OK);
+    BITMAPINFOHEADER format{sizeof(BITMAPINFOHEADER), 720, 576, 1, 24, 0, 720 * 576 * 3, 0, 0, 0, 0};
+    const std::string target = temp / "full.avi";
+    ASSERT_EQ(module->InitWriter(target.c_str(), &format, 3, nullptr, 0), S_OK);
+    std::vector<uint8_t> frame(sizeof format + format.biSizeImage, 0x80);
+    std::memcpy(frame.data(), &format, sizeof format);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(module->WriteVideoFrame(TIME_FORMAT_FRAMES, i, reinterpret_cast<BITMAPINFOHEADER*>(frame.data()),
+                                          nullptr, 0),
+                  S_OK);
+    HRESULT closed;
+    {
+        const tev::test::FileSizeLimit disk(std::filesystem::file_size(target));
+        closed = module->CloseWriter();
+    }
+    EXPECT_TRUE(FAILED(closed));
+    module->Release();
+}

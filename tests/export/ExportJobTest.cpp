@@ -118,6 +118,9 @@ TEST_F(ExportJobTest, FrameRateAndAspectRatioMustBeToldByAModuleThatTakesVideo)
     ASSERT_EQ(front.Export(&p), S_OK);
     EXPECT_EQ(sound->audioFrames, 48000);
     EXPECT_EQ(sound->videoFrames, 0);
+    // A file the module cannot finish (its header or trailer) is no export.
+    sound->closeResult = E_FAIL;
+    EXPECT_EQ(front.Export(&p), E_FAIL);
     sound->Release();
 }
 

@@ -133,6 +133,28 @@ TEST_F(ExportPresetsTest, SavingWritesTheModulesBlobAndOverwritesOnlyWhenAsked)
     EXPECT_EQ(CExportPresets::GetData(large.c_str(), nullptr, &size, 0), E_FAIL);
 }
 
+// A save that cannot be written whole (here the disk takes only a few
+// bytes) leaves the preset it was to replace as it was.
+TEST_F(ExportPresetsTest, AFailedSaveKeepsThePresetItWasToReplace)
+{
+    CExportPresets presets;
+    ASSERT_EQ(presets.Init(EXPORT_KIND_DV, 0, 0), S_OK);
+    IZQVideoExport* module = CreateDvExportModule();
+    char path[260];
+    std::snprintf(path, sizeof path, "%skept.pru", folder.c_str());
+    const std::string old = DvBlob(DV_WIDE);
+    WriteBytes(path, old);
+    HRESULT saved;
+    {
+        const tev::test::FileSizeLimit disk(4);
+        saved = presets.Save(path, module, PRESET_SAVE_NO_DIALOG | PRESET_SAVE_OVERWRITE);
+    }
+    module->Release();
+    EXPECT_EQ(saved, E_FAIL);
+    EXPECT_EQ(tev::test::ReadFileText(path), old);
+    EXPECT_FALSE(fs::exists(std::string(path) + ".new"));
+}
+
 TEST_F(ExportPresetsTest, TheEasyConfigurationRemembersModuleSettingsOverThePreset)
 {
     WriteBytes(folder + "wide.prs", DvBlob(DV_WIDE | DV_SMART_RENDER));

@@ -35,7 +35,7 @@ public:
     {
         return S_OK;
     }
-    HRESULT CloseWriter() override { return S_OK; }
+    HRESULT CloseWriter() override { return closeResult; }
     HRESULT WriteVideoFrame(uint32_t, int64_t, const BITMAPINFOHEADER* frame, uint32_t*, uint32_t) override
     {
         ++videoFrames;
@@ -107,6 +107,7 @@ public:
 
     FormatInfo info;
     HRESULT checkSource = S_OK;
+    HRESULT closeResult = S_OK; // what finishing the file answers
     bool dp4 = false;
     uint32_t gopCopy = 1, diskType = 1, smart = 1;
     int32_t dp4AudioType = -1;

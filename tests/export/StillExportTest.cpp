@@ -169,8 +169,14 @@ TEST_F(StillExportTest, ModuleSettings)
     ASSERT_EQ(module->InitWriter(path.c_str(), nullptr, 0, nullptr, 61), S_OK);
     BITMAPINFOHEADER* dib = AllocDib(16, 16, 24);
     EXPECT_EQ(module->WriteVideoFrame(TIME_FORMAT_FRAMES, 0, dib, nullptr, 0), S_OK);
-    FreeDib(dib);
     EXPECT_FALSE(std::filesystem::exists(path));
+    // A picture that cannot be written (its folder does not exist) fails.
+    const std::string nowhere = temp / "missing-folder/still.bmp";
+    ASSERT_EQ(module->InitWriter(nowhere.c_str(), nullptr, 0, nullptr, PICTURE_TARGET_BMP), S_OK);
+    uint32_t written = 1;
+    EXPECT_EQ(module->WriteVideoFrame(TIME_FORMAT_FRAMES, 0, dib, &written, 0), E_FAIL);
+    EXPECT_EQ(written, 0u);
+    FreeDib(dib);
     EXPECT_EQ(module->InitWriter("", nullptr, 0, nullptr, 59), E_FAIL);
     module->Release();
 }

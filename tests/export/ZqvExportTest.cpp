@@ -11,15 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -479,18 +476,14 @@ TEST_F(ZqvExport, ASoundChunkThatDoesNotFitIsReportedAndTheCloseMakesRoomForTheT
         ASSERT_EQ(writer->WriteAudioBuffer(TIME_FORMAT_SAMPLES, i * 1920, s.data(), 1920, nullptr, 0), S_OK);
     }
     // The disk fills up: not even a chunk head fits any more.
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = rlim_t(std::filesystem::file_size(path) + 10);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     const std::vector<int16_t> s = Sound(6 * 1920, 1920);
     uint32_t written = 77;
-    const HRESULT full = writer->WriteAudioBuffer(TIME_FORMAT_SAMPLES, 6 * 1920, s.data(), 1920, &written, 0);
-    const HRESULT closed = writer->CloseWriter();
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    HRESULT full, closed;
+    {
+        const tev::test::FileSizeLimit disk(std::filesystem::file_size(path) + 10);
+        full = writer->WriteAudioBuffer(TIME_FORMAT_SAMPLES, 6 * 1920, s.data(), 1920, &written, 0);
+        closed = writer->CloseWriter();
+    }
     EXPECT_EQ(full, HRESULT(0x80040007));
     EXPECT_EQ(written, 0u);
     EXPECT_EQ(closed, S_OK);

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
@@ -7,6 +8,8 @@
 #include <thread>
 #include <random>
 #include <spawn.h>
+#include <stdexcept>
+#include <sys/resource.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,6 +151,26 @@ void IsolateUserFolders(const std::filesystem::path& root)
         std::filesystem::create_directories(dir);
         setenv(name, dir.c_str(), 1);
     }
+}
+
+FileSizeLimit::FileSizeLimit(uint64_t bytes)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    m_before = limit.rlim_cur;
+    m_handler = signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = rlim_t(bytes);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        throw std::runtime_error("the file size limit cannot be set");
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(m_before);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, m_handler);
 }
 
 std::string ReadFileText(const std::filesystem::path& path)

@@ -50,6 +50,20 @@ std::string FuzzRegressionInput(const std::string& targetAndName);
 // per-user files a test writes never touch the real user's.
 void IsolateUserFolders(const std::filesystem::path& root);
 
+// A full disk for this process while the object lives: files cannot grow
+// past `bytes` (a write beyond fails instead of raising SIGXFSZ).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    uint64_t m_before;
+    void (*m_handler)(int);
+};
+
 std::string ReadFileText(const std::filesystem::path& path);
 bool FileContains(const std::filesystem::path& path, const std::string& text);
 // Waits for a writer thread to produce something. The limit (60 s) only

@@ -228,17 +228,13 @@ TEST(Mmio, PartialWriteReportsTheBytesThatReachedTheFile)
     std::string path = dir / "limited.bin";
     HMMIO h = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE);
     ASSERT_NE(h, nullptr);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     std::string data(16, 'q');
-    LONG first = WriteText(h, data);
-    LONG second = WriteText(h, data);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    LONG first, second;
+    {
+        const tev::test::FileSizeLimit disk(10);
+        first = WriteText(h, data);
+        second = WriteText(h, data);
+    }
     EXPECT_EQ(first, 10);
     EXPECT_EQ(second, -1);
     mmioClose(h, 0);
