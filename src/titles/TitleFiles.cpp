@@ -3,9 +3,12 @@
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
 #include "core/Rounding.h"
+#include "model/ObjectExtras.h"
 #include "model/Projekt.h"
 #include "model/TimeFormats.h"
 #include "platform/profile/Profile.h"
+#include "titles/TitleInsertion.h"
+#include "titles/TitleTextLines.h"
 
 #include <cstdio>
 
@@ -82,4 +85,16 @@ int32_t GetPresetMinLength(const char* path)
     std::string section;
     const std::string ini = IniBeside(path, "presetinfo.ini", &section);
     return static_cast<int32_t>(GetPrivateProfileInt(section.c_str(), "minlength", -1, ini.c_str()));
+}
+
+void ApplyPresetTranslation(ProjektInfo* project, PlayListEntry* object, const char* path)
+{
+    if (!object)
+        return;
+    const TitleData* t = GetTitleData(object);
+    const bool fileText = t && !(t->td_Flags & TD_TEXT_FROM_USER);
+    if (!fileText && object->ple_LinkId == 0)
+        return;
+    if (const std::string text = GetPresetTranslation(path, true, false); !text.empty())
+        SetTitleTextLines(project, object, text);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 struct ProjektInfo;
+struct PlayListEntry;
 
 // Five seconds in samples at the project's rate (the current project's
 // without one, 48,000 Hz without either).
@@ -23,3 +24,7 @@ std::string GetPresetTranslation(const char* path, bool textKey, bool category);
 // `minlength` of the file's title in "presetinfo.ini" in the path's folder;
 // -1 when the path or the key is missing.
 int32_t GetPresetMinLength(const char* path);
+
+// A title still showing its file's own text (or any object with a link id)
+// takes the translated `text` of its file's folder, when there is one.
+void ApplyPresetTranslation(ProjektInfo* project, PlayListEntry* object, const char* path);

@@ -2,6 +2,10 @@
 
 #include "model/TitleServices.h"
 #include "pictures/VideoTitleServices.h"
+#include "model/Queries.h"
+#include "titles/TitleEditing.h"
+#include "titles/TitleFiles.h"
+#include "titles/TitleInsertion.h"
 #include "titles/TitleRender.h"
 #include "titles/TitleText.h"
 
@@ -9,17 +13,58 @@ namespace {
 
 void RescaleOldTitleFonts(PlayListEntry* title, ProjektInfo*) { ScaleTitleFontsForDpi(title); }
 
+ProjektInfo* LoadTitleProjekt(const char* path, ProjektInfo* parent, double)
+{
+    return CreateTitleProjekt(path, parent);
+}
+
+PlayListEntry* InsertTitleOnTrack(ProjektInfo* project, const char* path, int32_t track, int32_t start)
+{
+    return InsertTitleFromFile(project, start, path, false, track);
+}
+
+void InsertDefaultTitleAt(ProjektInfo* project, int position) { (void)InsertDefaultTitle(project, position); }
+
+void FinishTitleEdit(PlayListEntry* object, ProjektInfo* project, int keepObject)
+{
+    UpdateTitleObjectBitmap(&object, project, keepObject != 0);
+}
+
+void CreateSlideshowSubtitles(ProjektInfo* project) { (void)AddFontExampleTitle(project); }
+
+void MakeRoomForTitleFile(PlayListEntry* object, const char* path, ProjektInfo* current)
+{
+    ProjektInfo* project = FindVIPOfObject(object);
+    MakeRoomForLayeredEffect(project ? project : current, object, path);
+}
+
 } // namespace
 
 void InstallTitleServices()
 {
-    GetTitleServices().RescaleOldTitleFonts = &RescaleOldTitleFonts;
+    TitleServices& titles = GetTitleServices();
+    titles.RescaleOldTitleFonts = &RescaleOldTitleFonts;
+    titles.LoadTitleProjekt = &LoadTitleProjekt;
+    titles.InsertTitleFromFile = &InsertTitleOnTrack;
+    titles.InsertDefaultTitle = &InsertDefaultTitleAt;
+    titles.UpdateTitleObjectBitmap = &FinishTitleEdit;
+    titles.MakeRoomForTitleFile = &MakeRoomForTitleFile;
+    titles.RefreshLoadedTitleObject = &ApplyPresetTranslation;
+    titles.CreateSlideshowSubtitles = &CreateSlideshowSubtitles;
     GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
 }
 
 void RemoveTitleServices()
 {
-    GetTitleServices().RescaleOldTitleFonts = nullptr;
+    TitleServices& titles = GetTitleServices();
+    titles.RescaleOldTitleFonts = nullptr;
+    titles.LoadTitleProjekt = nullptr;
+    titles.InsertTitleFromFile = nullptr;
+    titles.InsertDefaultTitle = nullptr;
+    titles.UpdateTitleObjectBitmap = nullptr;
+    titles.MakeRoomForTitleFile = nullptr;
+    titles.RefreshLoadedTitleObject = nullptr;
+    titles.CreateSlideshowSubtitles = nullptr;
     GetVideoTitleServices().CreateTitleFrame = nullptr;
     DestroyTitleRichEdit();
 }

@@ -17,7 +17,9 @@
 #include "core/PathNames.h"
 #include "audio/VPointer.h"
 #include "model/Queries.h"
+#include "model/PlayListEntry.h"
 #include "model/Sample.h"
+#include "model/TrackObjects.h"
 #include "listeners/DiscServices.h"
 
 #include <string>
@@ -65,6 +67,22 @@ inline ProjektInfo* MediaStandInProjekt(const char* path, uint32_t media, int32_
     if (p)
         std::snprintf(p->pi_SourceFileName, sizeof p->pi_SourceFileName, "%s", path);
     return p;
+}
+
+// An object of the media project's first sample placed on the track over
+// [start, end).
+inline PlayListEntry* PlaceMediaObject(ArrangementBuilder& b, ProjektInfo* media, int32_t track, int32_t start,
+                                       int32_t end)
+{
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
+    o->ple_PI = media;
+    o->ple_SI = FirstEntry<SampleInfo>(&media->pi_SampleInfoList);
+    LockSample(o->ple_SI);
+    o->ple_StartZeit = start;
+    o->ple_EndZeit = o->ple_TempEndZeit = end;
+    o->ple_EndSample = o->ple_OrigEndSample = end - start;
+    InsertObjectSorted(o, b.Track(track), true);
+    return o;
 }
 
 // A disc project of the disc authoring module, named and placed in a

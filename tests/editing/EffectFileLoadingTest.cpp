@@ -38,15 +38,7 @@ protected:
     static PlayListEntry* MediaObject(ArrangementBuilder& b, ProjektInfo* media, int32_t track, int32_t start = 0,
                                       int32_t end = 1000)
     {
-        PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
-        o->ple_PI = media;
-        o->ple_SI = FirstEntry<SampleInfo>(&media->pi_SampleInfoList);
-        LockSample(o->ple_SI);
-        o->ple_StartZeit = start;
-        o->ple_EndZeit = o->ple_TempEndZeit = end;
-        o->ple_EndSample = o->ple_OrigEndSample = end - start;
-        InsertObjectSorted(o, b.Track(track), true);
-        return o;
+        return PlaceMediaObject(b, media, track, start, end);
     }
     // The source object's effects written as an effect file of `kind`.
     std::string Write(ArrangementBuilder& b, PlayListEntry* source, FOURCC kind, const char* name)

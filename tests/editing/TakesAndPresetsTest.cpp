@@ -129,15 +129,7 @@ protected:
     }
     static PlayListEntry* Object(ArrangementBuilder& b, ProjektInfo* media, int32_t track, int32_t start, int32_t end)
     {
-        PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
-        o->ple_PI = media;
-        o->ple_SI = FirstEntry<SampleInfo>(&media->pi_SampleInfoList);
-        LockSample(o->ple_SI);
-        o->ple_StartZeit = start;
-        o->ple_EndZeit = o->ple_TempEndZeit = end;
-        o->ple_EndSample = o->ple_OrigEndSample = end - start;
-        InsertObjectSorted(o, b.Track(track), true);
-        return o;
+        return PlaceMediaObject(b, media, track, start, end);
     }
     fs::path takes;
 };

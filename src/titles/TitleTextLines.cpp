@@ -1,0 +1,111 @@
+#include "titles/TitleTextLines.h"
+
+#include "listeners/PictureServices.h"
+#include "model/ObjectExtras.h"
+#include "platform/user/Edit.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Window.h"
+#include "titles/TitleText.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWholeFrameCache = 1;
+
+std::string ControlText(HWND control)
+{
+    std::string text(static_cast<size_t>(GetWindowTextLength(control)) + 1, '\0');
+    text.resize(static_cast<size_t>(GetWindowText(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void ReplaceRange(HWND control, size_t from, size_t to, const std::string& text)
+{
+    CHARRANGE range{static_cast<LONG>(from), static_cast<LONG>(to)};
+    SendMessage(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    SendMessage(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void SelectAll(HWND control)
+{
+    CHARRANGE all{0, static_cast<LONG>(ControlText(control).size())};
+    SendMessage(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+}
+
+// Each line of the control from the first takes the next piece; the last
+// line or the last piece takes all that remains.
+void ReplaceLines(HWND control, const std::string& text)
+{
+    size_t lineStart = 0;
+    for (size_t piece = 0;;) {
+        const std::string current = ControlText(control);
+        const size_t lineEnd = current.find('\n', lineStart);
+        const size_t pieceEnd = text.find('\n', piece);
+        if (lineEnd == std::string::npos || pieceEnd == std::string::npos) {
+            ReplaceRange(control, lineStart, current.size(), text.substr(piece));
+            return;
+        }
+        const std::string part = text.substr(piece, pieceEnd - piece);
+        ReplaceRange(control, lineStart, lineEnd, part);
+        lineStart += part.size() + 1;
+        piece = pieceEnd + 1;
+    }
+}
+
+PlayListEntry* LinkedTitle(ProjektInfo* project, PlayListEntry* object)
+{
+    if (IsTitleObject(object) || !project || object->ple_LinkId == 0)
+        return object;
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* o : ObjectsOf(track))
+            if (o->ple_LinkId == object->ple_LinkId && IsTitleObject(o))
+                return o;
+    return object;
+}
+
+} // namespace
+
+void ReplaceRichEditText(HWND control, const std::string& text, bool lineByLine)
+{
+    if (!control || text.empty())
+        return;
+    SelectAll(control);
+    CHARFORMAT2 characters{};
+    characters.cbSize = sizeof characters;
+    SendMessage(control, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&characters));
+    PARAFORMAT paragraphs{};
+    paragraphs.cbSize = sizeof paragraphs;
+    SendMessage(control, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraphs));
+    if (lineByLine)
+        ReplaceLines(control, text);
+    else
+        ReplaceRange(control, 0, ControlText(control).size(), text);
+    SelectAll(control);
+    SendMessage(control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&characters));
+    if (paragraphs.dwMask & PFM_ALIGNMENT)
+        SendMessage(control, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraphs));
+}
+
+void SetTitleTextLines(ProjektInfo* project, PlayListEntry* object, const std::string& text)
+{
+    if (!object)
+        return;
+    PlayListEntry* title = LinkedTitle(project, object);
+    if (!IsTitleObject(title) || !GetTitleData(title))
+        return;
+    std::string lines;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            lines += '\n';
+            ++i;
+        } else {
+            lines += text[i];
+        }
+    }
+    HWND control = GetTitleRichEdit(title);
+    ReplaceRichEditText(control, lines, true);
+    (void)StoreTitleTextFromRichEdit(title, control);
+    GetPictureServices().InvalidateObjectFrameCache(title, kWholeFrameCache);
+}

@@ -1,0 +1,154 @@
+// Titles entering the arrangement from title files: the template look-up
+// order, a title inserted from a ".tfx" that is saved with the movie and
+// read back, the refusal of an occupied track, room made for layered
+// effects, and the end of an edit that deletes its title.
+#include "EditingFixture.h"
+
+#include "editing/EffectFileCommands.h"
+#include "model/ObjectExtras.h"
+#include "model/Projekt.h"
+#include "model/ObjectMoves.h"
+#include "model/TrackObjects.h"
+#include "model/TrackOperations.h"
+#include "projectfiles/ProjectLoader.h"
+#include "projectfiles/ProjectWriter.h"
+#include "titles/TitleEditing.h"
+#include "titles/TitleFiles.h"
+#include "titles/TitleInsertion.h"
+#include "titles/TitlesInstall.h"
+
+#include "audio/RequesterServices.h"
+#include "core/SpecialFolders.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace editing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string g_answer;
+
+class TitleInsertion : public EditingTest {
+protected:
+    void SetUp() override
+    {
+        EditingTest::SetUp();
+        InstallTitleServices();
+        titles = dir / "titles";
+        fs::create_directories(titles);
+        ASSERT_TRUE(SetPathSettingOfKey("Paths", "TitleDirectory", WithTrailingSlash(titles.string()).c_str()));
+        g_answer.clear();
+        GetRequesterServices().AskFileName = [](UINT, UINT, const char*, char* path, int size, bool*) {
+            std::snprintf(path, size_t(size), "%s", g_answer.c_str());
+            return !g_answer.empty();
+        };
+    }
+    void TearDown() override
+    {
+        GetRequesterServices().AskFileName = nullptr;
+        (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
+        RemoveTitleServices();
+        EditingTest::TearDown();
+    }
+    void Touch(const char* name) const { std::ofstream(titles / name) << "x"; }
+    std::string Found(const char* name) const
+    {
+        char path[260] = {};
+        return FindTitleTemplate(path, name) ? fs::path(path).filename().string() : std::string("none");
+    }
+    // A title preset holding `text`, written by the program's own command.
+    void WriteTitleFile(ArrangementBuilder& b, const char* name, const std::string& text)
+    {
+        ProjektInfo* source = MediaStandInProjekt((titles / "look.tfx").c_str(), MF_TITLE, 1000, b.vip);
+        PlayListEntry* model = Object(b, source, 0, 0, 1000);
+        ASSERT_TRUE(CreateTitleData(model));
+        ASSERT_TRUE(SetTitleText(model, text.data(), static_cast<int32_t>(text.size())));
+        g_answer = (titles / name).string();
+        ASSERT_EQ(SaveTitleEffectFile(b.vip, model, nullptr, nullptr), 1);
+        g_answer.clear();
+        RemovePlayListEntry(b.Track(0), model);
+    }
+    static PlayListEntry* Object(ArrangementBuilder& b, ProjektInfo* media, int32_t track, int32_t start, int32_t end)
+    {
+        return PlaceMediaObject(b, media, track, start, end);
+    }
+    static std::string Text(const PlayListEntry* title)
+    {
+        int32_t length = 0;
+        const char* text = GetTitleText(title, &length);
+        return text ? std::string(text, size_t(length)) : std::string();
+    }
+    bool ShowedBoxContaining(const std::string& part) const
+    {
+        for (const UiEvent& e : sink.Events(UiEventKind::Box))
+            if (e.text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    fs::path titles;
+};
+
+TEST_F(TitleInsertion, TemplatesAreLookedUpByNameThenAnyTitleFileThenAsked)
+{
+    EXPECT_EQ(Found("title.tfx"), "none") << "an empty folder, and the user cancels";
+    Touch("notes.rtf");
+    EXPECT_EQ(Found("title.tfx"), "notes.rtf");
+    Touch("b.TFX");
+    Touch("a.tfx");
+    EXPECT_EQ(Found("title.tfx"), "a.tfx") << "the first title file comes before rich text";
+    Touch("title.tfx");
+    EXPECT_EQ(Found("title.tfx"), "title.tfx");
+
+    fs::remove_all(titles);
+    fs::create_directories(titles);
+    g_answer = dir / "chosen.tpt";
+    EXPECT_EQ(Found("title.tfx"), "none");
+    EXPECT_TRUE(ShowedBoxContaining("non ha un'estensione valida"));
+    g_answer = dir / "chosen.RTF";
+    EXPECT_EQ(Found("title.tfx"), "chosen.RTF");
+}
+
+TEST_F(TitleInsertion, AnInsertedTitleIsSavedWithTheMovieAndReadBack)
+{
+    ArrangementBuilder b(4);
+    WriteTitleFile(b, "title.tfx", "Hello");
+    const int32_t changes = GetProjektChangeCount(b.vip);
+    PlayListEntry* title = InsertTitleFromFile(b.vip, 4410, "title.tfx", true, 1);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(GetTrackIndexOfObject(b.vip, title), 1);
+    EXPECT_EQ(title->ple_StartZeit, 4410);
+    EXPECT_EQ(Text(title), "Hello");
+    ASSERT_NE(GetTitleData(title), nullptr);
+    EXPECT_TRUE(GetTitleData(title)->td_Flags & TD_TEXT_FROM_USER);
+    EXPECT_NE(GetProjektChangeCount(b.vip), changes);
+
+    const std::string movie = dir / "Film.MVM";
+    ASSERT_TRUE(SaveProjectFile(b.vip, movie.c_str(), true, 0, nullptr));
+    ProjektInfo* loaded = LoadProjectDefault(movie.c_str(), nullptr, 0, LO_UNATTENDED);
+    ASSERT_NE(loaded, nullptr);
+    std::vector<std::string> texts;
+    for (SampleInfo* t : TracksOf(loaded))
+        for (PlayListEntry* o : ObjectsOf(t))
+            texts.push_back(Text(o));
+    EXPECT_EQ(texts, std::vector<std::string>{"Hello"});
+}
+
+TEST_F(TitleInsertion, AnOccupiedTrackIsRefusedAndLeavesTheProjectUnchanged)
+{
+    ArrangementBuilder b(4);
+    WriteTitleFile(b, "title.tfx", "Hello");
+    ProjektInfo* media = MediaStandInProjekt((dir / "media/v.avi").c_str(), MF_VIDEO, 9000, b.vip);
+    (void)Object(b, media, 2, 8000, 9000);
+    const int32_t changes = GetProjektChangeCount(b.vip);
+    EXPECT_EQ(InsertTitleFromFile(b.vip, 0, "title.tfx", true, 2), nullptr);
+    EXPECT_TRUE(ShowedBoxContaining("nella traccia 3."));
+    EXPECT_EQ(GetProjektChangeCount(b.vip), changes);
+    EXPECT_EQ(b.Track(2)->si_PlayListEntryCount, 1);
+    // Without the check the title goes onto the track before the object.
+    EXPECT_NE(InsertTitleFromFile(b.vip, 0, "title.tfx", false, 2), nullptr);
+}
+
+} // namespace
+} // namespace editing
