@@ -105,7 +105,11 @@ HRESULT CExportAudioResampler::AddInput(const int16_t* input, int32_t bytes)
     if (m_channels == 2) {
         produced = Interpolate(m_pairs[0], input, frames, out, 2);
     } else {
-        std::memset(out, 0, static_cast<size_t>(frames) * 12);
+        // The three channel pairs are interleaved into cleared frames: only
+        // the frames the buffer still holds (a fast source brings more input
+        // frames than there is room for).
+        const int32_t room = static_cast<int32_t>(m_bufferBytes / 2) / m_channels - m_filled;
+        std::memset(out, 0, static_cast<size_t>(std::max(0, std::min(frames, room))) * 12);
         produced = Interpolate(m_pairs[0], input, frames, out, 6);
         Interpolate(m_pairs[1], input + 2, frames, out + 2, 6);
         Interpolate(m_pairs[2], input + 4, frames, out + 4, 6);

@@ -516,3 +516,17 @@ TEST(ExportAudioResamplerTest, RefusesWhatItCannotConvertAndNeverOvershoots)
 }
 
 } // namespace
+
+// A source far faster than the export brings more frames per call than a
+// frame's buffer holds; the six-channel road clears only what fits.
+TEST(ExportAudioResamplerTest, AFastSixChannelSourceStaysInsideTheBuffer)
+{
+    for (int round = 0; round < 3; ++round) {
+        CExportAudioResampler r;
+        ASSERT_EQ(r.Init(96000, 22050, 25.0, 16, 6, 0), S_OK);
+        const std::vector<int16_t> input(6 * 3840, 1200);
+        EXPECT_EQ(r.AddInput(input.data(), static_cast<int32_t>(input.size() * 2)), S_OK);
+        ASSERT_NE(r.GetFrameBuffer(), nullptr);
+        EXPECT_EQ(r.GetFrameBuffer()[6 * r.GetFrameSize() - 1], 1200);
+    }
+}
