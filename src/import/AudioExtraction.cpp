@@ -147,10 +147,11 @@ bool DecodeAudioToWaveProjects(IUnknown* videoReader, IZQBasicAudioReader* audio
         return false;
     const WAVEFORMATEX& in = info.asi_Format;
     const int bytesPerSample = in.wBitsPerSample / 8;
-    if (in.nChannels == 0 || bytesPerSample == 0 || in.nChannels % count != 0 || in.nBlockAlign == 0)
+    // Each output is stereo (mono from a mono source) and takes its piece of
+    // every source frame, in order; channels beyond the pieces are left out.
+    const int outChannels = in.nChannels > 1 ? 2 : 1;
+    if (in.nChannels == 0 || bytesPerSample == 0 || in.nBlockAlign == 0 || count * outChannels > in.nChannels)
         return false;
-    // Each output takes its share of every source frame, in order.
-    const int outChannels = in.nChannels > 1 ? in.nChannels / count : 1;
     const int piece = outChannels * bytesPerSample;
     WAVEFORMATEX format = in;
     format.nChannels = WORD(outChannels);
@@ -196,6 +197,12 @@ bool DecodeAudioToWaveProjects(IUnknown* videoReader, IZQBasicAudioReader* audio
     for (int i = 0; i < count && ok; ++i) {
         out[i] = LoadWaveProjectQuick(paths[i].c_str(), false, false, nullptr);
         ok = out[i] != nullptr;
+        // Each names the file its sound came from, so it can be found again.
+        if (ok && std::strcmp(out[i]->pi_SourceFileName, source) != 0) {
+            std::snprintf(out[i]->pi_SourceFileName, sizeof out[i]->pi_SourceFileName, "%s", source);
+            MarkProjektChanged(out[i], __FILE__, __LINE__);
+            SaveWaveProjektHeader(out[i]);
+        }
     }
     if (!ok)
         for (const std::string& p : paths)

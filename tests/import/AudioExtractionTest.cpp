@@ -78,6 +78,20 @@ TEST_F(AudioExtraction, SixChannelSoundGivesThreeStereoWaveProjects)
         EXPECT_NE(result.find("channels=2"), std::string::npos) << name << ": " << result;
         EXPECT_NE(result.find("equal=1"), std::string::npos) << name << ": " << result;
     }
+    ProjektInfo* three[3] = {};
+    ASSERT_TRUE(
+        DecodeAudioToWaveProjects(reader, nullptr, clip.c_str(), three, 3, 0, (temp / "again.wav").c_str(), nullptr));
+    for (ProjektInfo* p : three) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_STREQ(p->pi_SourceFileName, clip.c_str()) << "each names the video it came from";
+    }
+    // One output of many channels is stereo: the first two.
+    ProjektInfo* one = nullptr;
+    ASSERT_TRUE(
+        DecodeAudioToWaveProjects(reader, nullptr, clip.c_str(), &one, 1, 0, (temp / "front.wav").c_str(), nullptr));
+    const std::string front = Compare(temp / "front.WAV", raw, 6, 0);
+    EXPECT_NE(front.find("channels=2"), std::string::npos) << front;
+    EXPECT_NE(front.find("equal=1"), std::string::npos) << front;
     ProjektInfo* none[3] = {};
     EXPECT_FALSE(DecodeAudioToWaveProjects(reader, nullptr, clip.c_str(), none, 2, 0, "x.wav", nullptr))
         << "one or three outputs only";
