@@ -1,4 +1,5 @@
 #include "audiofx/AudioEffect.h"
+#include "audiofx/EffectIniPresets.h"
 
 #include "audio/Playback.h"
 #include "audio/PresetNames.h"
@@ -337,6 +338,25 @@ bool CAudioEffect::GetFileNameStem(char* buffer, int size, int group) const
     }
     std::snprintf(buffer, static_cast<size_t>(size), "%s", stem.c_str());
     return buffer[0] != 0;
+}
+
+int CAudioEffect::LoadUserPreset(const char* iniFile, int group)
+{
+    char stem[260];
+    if (!GetFileNameStem(stem, sizeof stem, group))
+        return 0;
+    SetStateFlags(EFFECT_LOADING_PRESET);
+    const bool loaded = LoadPresetFromIni(this, iniFile, stem);
+    ClearStateFlags(EFFECT_LOADING_PRESET);
+    return loaded ? 1 : 0;
+}
+
+int CAudioEffect::SaveUserPreset(const char* iniFile, int group)
+{
+    char stem[260];
+    if (!GetFileNameStem(stem, sizeof stem, group))
+        return 0;
+    return SavePresetToIni(this, iniFile, stem) ? 1 : 0;
 }
 
 void CAudioEffect::SetState(uint32_t state) { state_ = (state_ & ~0xFFu) | (state <= 10 ? state : 0); }

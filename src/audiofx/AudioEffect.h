@@ -276,6 +276,17 @@ public:
     virtual const char* GetEffectName() const;
     virtual int GetEffectKind() const { return AFX_KIND_PLAIN; }
     bool GetFileNameStem(char* buffer, int size, int group) const;
+    // The settings in a preset ini file, in the section named by the file
+    // name stem (with the group, when 0 or more); 0 without a stem.
+    int LoadUserPreset(const char* iniFile, int group);
+    int SaveUserPreset(const char* iniFile, int group);
+    // Asked with 1 before a preset ini file is written and without an
+    // argument once one was read whole; false fails the preset.
+    virtual bool PresetHook(int argument = 0)
+    {
+        (void)argument;
+        return true;
+    }
     // Whether the present settings change the audio at all.
     virtual bool IsActive(uint32_t) { return true; }
     virtual CAudioEffect* GetVirtualTarget() { return nullptr; }

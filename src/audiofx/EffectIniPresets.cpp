@@ -167,9 +167,10 @@ bool ForEachSetting(CAudioEffect* effect, Parameter parameter, Buffer buffer)
 
 bool SavePresetToIni(CAudioEffect* effect, const char* file, const char* section)
 {
-    return ForEachSetting(
-        effect, [&](int i) { return SaveParameterToIni(effect, file, section, i); },
-        [&](CAudioParameterBuffer* b) { return SaveParameterBufferToIni(file, section, b); });
+    return effect->PresetHook(1) &&
+           ForEachSetting(
+               effect, [&](int i) { return SaveParameterToIni(effect, file, section, i); },
+               [&](CAudioParameterBuffer* b) { return SaveParameterBufferToIni(file, section, b); });
 }
 
 bool LoadParameterFromIni(CAudioEffect* effect, const char* file, const char* section, int index)
@@ -238,6 +239,7 @@ bool LoadParameterBufferFromIni(const char* file, const char* section, CAudioPar
 bool LoadPresetFromIni(CAudioEffect* effect, const char* file, const char* section)
 {
     return ForEachSetting(
-        effect, [&](int i) { return LoadParameterFromIni(effect, file, section, i); },
-        [&](CAudioParameterBuffer* b) { return LoadParameterBufferFromIni(file, section, b); });
+               effect, [&](int i) { return LoadParameterFromIni(effect, file, section, i); },
+               [&](CAudioParameterBuffer* b) { return LoadParameterBufferFromIni(file, section, b); }) &&
+           effect->PresetHook();
 }

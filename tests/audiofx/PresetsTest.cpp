@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,52 @@ TEST(IniPresets, MissingKeysGiveDefaultsAndValuesStayInRange)
     EXPECT_EQ(std::memcmp(data, defaults, 4), 0); // no header: the default data
     EXPECT_FALSE(LoadParameterBufferFromIni("", "Empty", nullptr));
     e->Release();
+}
+
+// An effect that watches the preset hook: what it is asked and whether
+// the effect says it is loading a preset meanwhile.
+class HookedEffect : public CAudioEffect {
+public:
+    HookedEffect() : CAudioEffect(0, 0, nullptr)
+    {
+        SetEffectType(81);
+        AddParameter(0, "Level", -60.0f, 0.0f, -6.0f, 0);
+    }
+    bool PresetHook(int argument) override
+    {
+        asked.push_back(argument);
+        loadingSeen = loadingSeen || (GetStateFlags() & EFFECT_LOADING_PRESET);
+        return answer;
+    }
+    std::vector<int> asked;
+    bool loadingSeen = false;
+    bool answer = true;
+};
+
+TEST(IniPresets, UserPresetsUseTheStemAsSectionAndAskTheHook)
+{
+    tev::test::TempDir dir;
+    const std::string file = (dir.Path() / "user.ini").string();
+    HookedEffect saved;
+    saved.SetParameterValueById(0, -20.0f);
+    saved.answer = false;
+    EXPECT_EQ(saved.SaveUserPreset(file.c_str(), 2), 0) << "the hook refuses";
+    EXPECT_FALSE(std::filesystem::exists(file));
+    saved.answer = true;
+    ASSERT_EQ(saved.SaveUserPreset(file.c_str(), 2), 1);
+    EXPECT_EQ(saved.asked, (std::vector<int>{1, 1}));
+    char stem[64];
+    ASSERT_TRUE(saved.GetFileNameStem(stem, sizeof stem, 2));
+    EXPECT_NE(tev::test::ReadFileText(file).find("[" + std::string(stem) + "]"), std::string::npos);
+
+    HookedEffect loaded;
+    ASSERT_EQ(loaded.LoadUserPreset(file.c_str(), 2), 1);
+    EXPECT_FLOAT_EQ(loaded.GetParameterValueById(0), -20.0f);
+    EXPECT_EQ(loaded.asked, (std::vector<int>{0}));
+    EXPECT_TRUE(loaded.loadingSeen);
+    EXPECT_FALSE(loaded.GetStateFlags() & EFFECT_LOADING_PRESET);
+    loaded.answer = false;
+    EXPECT_EQ(loaded.LoadUserPreset(file.c_str(), 2), 0) << "the hook refuses what was read";
 }
 
 } // namespace
