@@ -1933,14 +1933,14 @@ int CAudioEffect::LoadEffectSpecFromDWORDBuf(const uint32_t* words)
     return 0;
 }
 
-const void* CAudioEffect::GetUserData(int32_t* size) const
+const void* CAudioEffect::GetUserData(int32_t* size, int) const
 {
     if (size)
         *size = 0;
     return nullptr;
 }
 
-int CAudioEffect::SetUserData(const void*, int32_t) { return 0; }
+int CAudioEffect::SetUserData(const void*, int32_t, int32_t) { return 0; }
 
 int CAudioEffect::SetEffectOption(int, void*) { return -1; }
 

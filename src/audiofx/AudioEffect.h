@@ -463,8 +463,10 @@ public:
     virtual const uint32_t* SaveEffectSpecToDWORDBuf(int32_t* words);
     void FreeEffectSpecBuffer();
     virtual int LoadEffectSpecFromDWORDBuf(const uint32_t* words);
-    virtual const void* GetUserData(int32_t* size) const;
-    virtual int SetUserData(const void* data, int32_t size);
+    // The effect's own opaque blocks, 0, 1, 2...: null (size 0) past the
+    // last; the base class has none.
+    virtual const void* GetUserData(int32_t* size, int index = 0) const;
+    virtual int SetUserData(const void* data, int32_t size, int32_t id = 0);
 
     // Persistence in RIFF chunks (EffectChunks.cpp): the effect's list AFXE,
     // and the reading of its list AFXD behind a header already read.

@@ -137,10 +137,14 @@ bool SaveEffectData(CAudioEffect* e, HMMIO file)
             ok = ok && SaveParameterBuffer(file, b);
             b->Unlock();
         }
-    int32_t size = 0;
-    const void* user = ok ? e->GetUserData(&size) : nullptr;
-    if (user && size > 0)
-        ok = SaveDataBlock(file, user, size, 0, 0);
+    // Every block the effect hands out, each under its number.
+    for (int index = 0; ok; ++index) {
+        int32_t size = 0;
+        const void* user = e->GetUserData(&size, index);
+        if (!user || size <= 0)
+            break;
+        ok = SaveDataBlock(file, user, size, index, 0);
+    }
     return ok;
 }
 
@@ -235,7 +239,7 @@ bool LoadDataBlock(CAudioEffect* e, HMMIO file, const MMCKINFO& blockList)
     if (size > 0 && ReadChunkData(file, data, bytes.data(), size) != MMSYSERR_NOERROR)
         return false;
     if (kind == 0)
-        return id != 0 || e->SetUserData(bytes.data(), size) == 0;
+        return e->SetUserData(bytes.data(), size, id) == 0;
     const bool dataKind = kind == 2 || kind == 5 || kind == 8, initialKind = kind == 3 || kind == 6 || kind == 9;
     if (!dataKind && !initialKind)
         return true;

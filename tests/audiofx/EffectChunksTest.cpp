@@ -203,17 +203,19 @@ public:
         const float curve[3] = {0.5f, 0.25f, 0.125f};
         AddFloatParameterBuffer(7, "curve", curve, 3, 0);
     }
-    const void* GetUserData(int32_t* size) const override
+    const void* GetUserData(int32_t* size, int index) const override
     {
-        *size = static_cast<int32_t>(user.size());
-        return user.empty() ? nullptr : user.data();
+        const std::vector<uint8_t>* block = index == 0 ? &user : index == 1 ? &second : nullptr;
+        *size = block ? static_cast<int32_t>(block->size()) : 0;
+        return block && !block->empty() ? block->data() : nullptr;
     }
-    int SetUserData(const void* data, int32_t size) override
+    int SetUserData(const void* data, int32_t size, int32_t id) override
     {
-        user.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        std::vector<uint8_t>& block = id == 0 ? user : second;
+        block.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
         return 0;
     }
-    std::vector<uint8_t> user;
+    std::vector<uint8_t> user, second;
 };
 
 TEST_F(EffectChunksTest, APlainEffectKeepsRangesBuffersAndUserData)
@@ -224,6 +226,7 @@ TEST_F(EffectChunksTest, APlainEffectKeepsRangesBuffersAndUserData)
     const float longer[5] = {1, 2, 3, 4, 5};
     saved.SetParameterBufferData(7, longer, sizeof longer);
     saved.user = {1, 2, 3};
+    saved.second = {9, 8};
     const std::string path = dir / "plain.fx";
     WriteForm(path, [&](HMMIO f) { EXPECT_TRUE(saved.SaveEffectChunk(f, 0, AFX_SAVE_VERSION)); });
     const std::string dump = Dump(path);
@@ -234,6 +237,7 @@ TEST_F(EffectChunksTest, APlainEffectKeepsRangesBuffersAndUserData)
     EXPECT_EQ(dump.find("Skipped"), std::string::npos) << dump;
     EXPECT_NE(dump.find("block id=7 size=20 kind=2"), std::string::npos) << dump;
     EXPECT_NE(dump.find("block id=0 size=3 kind=0 hex=010203"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("block id=1 size=2 kind=0 hex=0908"), std::string::npos) << dump;
 
     BlockEffect loaded;
     HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_READ);
@@ -260,6 +264,7 @@ TEST_F(EffectChunksTest, APlainEffectKeepsRangesBuffersAndUserData)
     EXPECT_EQ(std::vector<float>(data, data + 5), std::vector<float>(longer, longer + 5));
     loaded.ReleaseParameterBuffer(7);
     EXPECT_EQ(loaded.user, saved.user);
+    EXPECT_EQ(loaded.second, saved.second);
 }
 
 // An FXST chunk: count, then records of four words and their pairs.
