@@ -235,7 +235,10 @@ void FillDirectSoundChunk(void* target, PlayUnit* unit, int32_t bytes)
         } else if (!UpdateUnitRange(unit) || ProduceBuffer(unit, true, 0) != 1) {
             SetPlayStopState(true);
         }
-        GetAudioEngineServices().WriteOutputRecording(unit, unit->pu_Buffers[0], bytes);
+        // As on the wave-out road: under the 16-bit output option the
+        // recording's header says 16 bits, which these buffers need not be.
+        if (!(g_OutputModeWord & 0x20000))
+            GetAudioEngineServices().WriteOutputRecording(unit, unit->pu_Buffers[0], bytes);
     }
     std::memcpy(target, unit->pu_Buffers[0], static_cast<size_t>(bytes));
     unit->pu_BufferBytes = savedBytes;

@@ -549,4 +549,23 @@ TEST_F(RingOutputTest, SlowTickIsNotAFreezeUnderTwoSeconds)
     EXPECT_EQ(g_posted.back(), DS_STOP_COMMAND);
 }
 
+// Under the 16-bit output option neither road records the device buffers.
+TEST_F(RingOutputTest, TheSixteenBitOutputOptionRecordsNothing)
+{
+    static int recorded;
+    recorded = 0;
+    GetAudioEngineServices().WriteOutputRecording = [](PlayUnit*, const void*, int32_t) { ++recorded; };
+    const uint32_t saved = g_OutputModeWord;
+    g_OutputModeWord |= 0x20000;
+    ASSERT_EQ(StartPlayback(&project, 0, 0, 0), 1);
+    Tick(50);
+    device.Step(2048);
+    Tick(50);
+    EXPECT_EQ(recorded, 0);
+    g_OutputModeWord = saved;
+    device.Step(2048);
+    Tick(50);
+    EXPECT_GT(recorded, 0);
+}
+
 } // namespace
