@@ -13,8 +13,11 @@
 #include "audio/ShellServices.h"
 #include "listeners/MixerServices.h"
 #include "listeners/ModelServices.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/win32/Sync.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,11 +53,17 @@ struct UnitsInit {
 } g_unitsInit;
 
 DeviceReports<HWAVEIN> g_data;
+// The thread that opened the device handles its buffers: a thread message
+// wakes it for them.
+std::atomic<DWORD> g_recordingThread{0};
 
 void CALLBACK_WaveInData(HWAVEIN device, UINT message, DWORD_PTR, DWORD_PTR header, DWORD_PTR)
 {
-    if (message == WIM_DATA)
-        g_data.Push(device, reinterpret_cast<WAVEHDR*>(header));
+    if (message != WIM_DATA)
+        return;
+    g_data.Push(device, reinterpret_cast<WAVEHDR*>(header));
+    if (const DWORD thread = g_recordingThread.load())
+        PostThreadMessage(thread, WIM_DATA, 0, 0);
 }
 
 std::string DeviceName(int32_t device)
@@ -461,6 +470,7 @@ int OpenRecordUnit(RecordUnit* unit, int32_t rate, int32_t bits, uint32_t flags,
             failedText = 1569;
     }
     if (!failedText) {
+        g_recordingThread = GetCurrentThreadId();
         error = waveInOpen(&unit->device, static_cast<UINT>(deviceId), &format,
                            reinterpret_cast<DWORD_PTR>(&CALLBACK_WaveInData), 0, CALLBACK_FUNCTION);
         if (error != MMSYSERR_NOERROR)

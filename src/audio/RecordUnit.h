@@ -5,8 +5,8 @@
 // The same unit serves the input monitor, which only measures levels.
 //
 // Everything runs on the thread that drives recording: the device reports
-// full buffers from its own thread into a queue, and DispatchRecordBuffers
-// hands them to OnWimData there.
+// full buffers from its own thread into a queue and posts that thread a
+// WIM_DATA thread message; DispatchRecordBuffers hands them to OnWimData there.
 #pragma once
 
 #include "model/records/ModelRecords.h"

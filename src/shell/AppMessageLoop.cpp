@@ -5,6 +5,7 @@
 
 #include "audio/Playback.h"
 #include "audio/PlayUnits.h"
+#include "audio/RecordUnit.h"
 #include "core/Logger.h"
 #include "editing/CommandStateUI.h"
 #include "export/ExportUtilities.h"
@@ -141,6 +142,10 @@ BOOL CTev4App::PreTranslateMessage(MSG* msg)
     }
     if (!msg->hwnd && msg->message == WOM_DONE) {
         DispatchWaveOutDoneMessages(0);
+        return TRUE;
+    }
+    if (!msg->hwnd && msg->message == WIM_DATA) {
+        DispatchRecordBuffers(0);
         return TRUE;
     }
     if (GetTransportServices().HandleTransportKeys(msg))

@@ -5,6 +5,8 @@
 
 #include "platform/media/AudioInput.h"
 
+#include "platform/user/MessageQueue.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -76,6 +78,10 @@ TEST(RecordUnitStates, AStartWithoutPreloadIsRefusedAndTheMonitorMeasuresTheInpu
     ASSERT_EQ(StartAIU(unit), 1);
     for (int i = 0; i < 5; ++i) {
         input.Step(1024);
+        // The device wakes the thread that opened it for its buffers.
+        MSG woken{};
+        ASSERT_TRUE(PeekMessage(&woken, nullptr, WIM_DATA, WIM_DATA, PM_REMOVE)) << i;
+        EXPECT_EQ(woken.hwnd, nullptr);
         DispatchRecordBuffers(0);
     }
     EXPECT_EQ(unit->levelLeft, 1200);

@@ -16,7 +16,9 @@
 #include "core/Security.h"
 #include "audio/Playback.h"
 #include "audio/PlayUnits.h"
+#include "audio/RecordUnit.h"
 #include "core/Memory.h"
+#include "platform/media/AudioInput.h"
 #include "platform/media/AudioOutput.h"
 #include "diagnostics/PerformanceDialog.h"
 #include "diagnostics/VIPObjectsListDialog.h"
@@ -63,6 +65,8 @@
 #include "video/SettingsDialogServices.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <algorithm>
 #include <chrono>
@@ -602,6 +606,36 @@ TEST_F(AppTest, TheMessageLoopHandsTheSoundDevicesReportsToThePlayUnits)
     EXPECT_EQ(unit.pu_QueuedBuffers, -1);
     waveOutClose(unit.pu_WaveOut);
     UseVirtualAudioDevice(nullptr);
+}
+
+// The record side: a full buffer wakes the loop, which hands it to the unit
+// (here the input monitor, which measures its level).
+TEST_F(AppTest, TheMessageLoopHandsTheRecordedBuffersToTheRecordUnit)
+{
+    CVirtualAudioInput input;
+    std::vector<uint8_t> source(4 * 1024);
+    for (int i = 0; i < 1024; ++i) {
+        const int16_t frame[2] = {1500, -700};
+        std::memcpy(&source[4 * i], frame, 4);
+    }
+    input.SetSource(source, true);
+    UseVirtualAudioInput(&input);
+    RecordUnit* unit = GetRecordUnit(0);
+    ASSERT_EQ(OpenRecordUnit(unit, 44100, 16, 1, 2, 0, nullptr, 1024, 2, false), 1);
+    ASSERT_EQ(PreloadRecordUnit(unit, RECORD_BUFFER_MONITOR), 1);
+    GetRecordingState().monitor = true;
+    ASSERT_EQ(StartAIU(unit), 1);
+    input.Step(1024);
+    MSG report{};
+    ASSERT_TRUE(::PeekMessage(&report, reinterpret_cast<HWND>(-1), WIM_DATA, WIM_DATA, PM_REMOVE));
+    CTev4App app;
+    EXPECT_TRUE(app.PreTranslateMessage(&report));
+    EXPECT_EQ(unit->levelLeft, 1500);
+    StopRecordUnit(unit);
+    input.Step(1024);
+    CloseRecordUnit(unit);
+    GetRecordingState() = RecordingState{};
+    UseVirtualAudioInput(nullptr);
 }
 
 TEST_F(AppTest, AFailingHandlerDoesNotEndTheLoop)
