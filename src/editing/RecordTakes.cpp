@@ -42,7 +42,13 @@ constexpr uint32_t kRecordModeBits = RECORD_MODE_RAM | RECORD_MODE_DISK | RECORD
 
 RecordTakeSettings g_settings;
 std::set<ProjektInfo*> g_madeForRecording;
-MarkerListEntry* g_lastRecordingMarker = nullptr;
+// The marker the record window's marker text renames: the last one
+// SetRecordingMarker made, found again in its project before it is touched
+// (the project may be gone or its markers replaced by an undo since).
+struct RememberedMarker {
+    ProjektInfo* project = nullptr;
+    MarkerListEntry* marker = nullptr;
+} g_lastRecordingMarker;
 
 bool OptionPlaying() { return (RecordOptions() & OPTIONS_PLAYING_WHILE_RECORDING) != 0; }
 
@@ -62,15 +68,15 @@ int32_t PlayCursorOf(ProjektInfo* project) { return GetViewServices().GetPlayCur
 
 int32_t RecordRate(RecordUnit* unit) { return (RecordOptions() & OPTION_RECORD_AT_44100) ? 44100 : unit->rate; }
 
-void AddMarker(ProjektInfo* project, int32_t position, const char* name)
+MarkerListEntry* AddMarker(ProjektInfo* project, int32_t position, const char* name)
 {
     MarkerPlacement placement;
     placement.mp_Position = position;
     placement.mp_Name = name;
-    if (MarkerListEntry* m = NewCursorEntry(project, 0, &placement, nullptr)) {
+    MarkerListEntry* m = NewCursorEntry(project, 0, &placement, nullptr);
+    if (m)
         std::snprintf(m->mle_Name, sizeof m->mle_Name, "%s", name);
-        g_lastRecordingMarker = m;
-    }
+    return m;
 }
 
 RangeListEntry* AddNamedRange(ProjektInfo* project, int32_t start, int32_t end, const char* name)
@@ -714,11 +720,16 @@ void SetRecordingMarker(RecordUnit* unit, const char* text)
         return;
     char name[MARKER_NAME_LEN];
     std::snprintf(name, sizeof name, "%ld %.25s", static_cast<long>(unit->markerNumber), text ? text : "");
+    const auto remember = [](ProjektInfo* project, MarkerListEntry* marker) {
+        if (marker)
+            g_lastRecordingMarker = {project, marker};
+    };
     for (int side = 0; side < 2; ++side)
         if (unit->targetEnabled[side] && unit->targetProject[side])
-            AddMarker(unit->targetProject[side], side == 0 ? unit->sizeLeft : unit->sizeRight, name);
+            remember(unit->targetProject[side],
+                     AddMarker(unit->targetProject[side], side == 0 ? unit->sizeLeft : unit->sizeRight, name));
     if (unit->arrangement) {
-        AddMarker(unit->arrangement, unit->recordStart + unit->framesShown, name);
+        remember(unit->arrangement, AddMarker(unit->arrangement, unit->recordStart + unit->framesShown, name));
         GetViewServices().RedrawAllMarkers(unit->arrangement);
     }
     ++unit->markerNumber;
@@ -726,7 +737,13 @@ void SetRecordingMarker(RecordUnit* unit, const char* text)
 
 void RenameRecordingMarker(const char* text)
 {
-    if (!g_lastRecordingMarker || !text)
+    const RememberedMarker r = g_lastRecordingMarker;
+    if (!text || !r.marker || !IsValidProjekt(r.project))
         return;
-    std::snprintf(g_lastRecordingMarker->mle_Name, sizeof g_lastRecordingMarker->mle_Name, "%.29s", text);
+    for (auto* m = FirstEntry<MarkerListEntry>(&r.project->pi_CursorList); m; m = NextEntry(m))
+        if (m == r.marker) {
+            std::snprintf(m->mle_Name, sizeof m->mle_Name, "%.29s", text);
+            GetViewServices().RedrawAllMarkers(r.project);
+            return;
+        }
 }

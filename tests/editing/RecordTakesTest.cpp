@@ -223,6 +223,25 @@ TEST_F(RecordTakesTest, TakesIntoAWaveProjectAreAppendedAndNumberedBehindTheLarg
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
+// The record window's marker text renames the marker set while recording,
+// never the take's own markers, and nothing once that marker's project is gone.
+TEST_F(RecordTakesTest, TheMarkerTextRenamesOnlyTheMarkerSetWhileRecording)
+{
+    ProjektInfo* wave = EmptyWaveProjekt("voice.HDP", MF_FILE | MF_WAVEFILE | MF_STEREO);
+    ASSERT_NE(wave, nullptr);
+    unit->targetProject[0] = wave;
+    Start(wave, RECORD_MODE_DISK | RECORD_MODE_STEREO);
+    Feed(1);
+    SetRecordingMarker(unit, "Verse");
+    Feed(1);
+    Stop(true);
+    ASSERT_EQ(MarkerNames(wave), (std::vector<std::string>{"Take1", "1 Verse"}));
+    RenameRecordingMarker("Chorus");
+    EXPECT_EQ(MarkerNames(wave), (std::vector<std::string>{"Take1", "Chorus"}));
+    DeleteProjekt(wave);
+    RenameRecordingMarker("gone"); // its project went: nothing to rename
+}
+
 TEST_F(RecordTakesTest, ARamTakeLandsInTheMemoryPagesAndADroppedTakeRestoresTheTarget)
 {
     ProjektInfo* ram = EmptyWaveProjekt("memory.HDP", MF_MEMORY | MF_STEREO);
