@@ -58,9 +58,13 @@ public:
     void Process(float* const* channels, int channelCount, int frames) override
     {
         const size_t length = static_cast<size_t>(frames);
-        if (scratch_.size() < length * static_cast<size_t>(perInstance_))
-            scratch_.assign(length * static_cast<size_t>(perInstance_), 0.0f);
         const std::vector<PortKind>& ports = binary_->Ports();
+        // Room for every output port, also those beyond the channels an
+        // instance serves (a mono-in, stereo-out plug-in has two).
+        const auto outputs = static_cast<size_t>(
+            std::max<ptrdiff_t>(1, std::count(ports.begin(), ports.end(), PortKind::AudioOut)));
+        if (scratch_.size() < length * outputs)
+            scratch_.assign(length * outputs, 0.0f);
         int channel = 0;
         for (void* h : handles_) {
             if (channel >= channelCount)
@@ -73,7 +77,9 @@ public:
                     binary_->Connect(h, p, scratch_.data() + static_cast<size_t>(out++) * length);
             }
             binary_->Run(h, static_cast<uint32_t>(frames));
-            for (int o = 0; o < out && channel + o < channelCount; ++o)
+            // An instance gives back only the channels it took; outputs
+            // beyond them would overwrite the next instance's input.
+            for (int o = 0; o < std::min(out, perInstance_) && channel + o < channelCount; ++o)
                 std::memcpy(channels[channel + o], scratch_.data() + static_cast<size_t>(o) * length,
                             sizeof(float) * length);
             channel += perInstance_;

@@ -112,6 +112,38 @@ TEST(AudioPlugins, FrequencyControlsTakeTheirRangeAtTheInstancesRate)
     EXPECT_FLOAT_EQ(eq->Maximum(0), 30.0f);            // its gain, in dB
 }
 
+// A plug-in with more outputs than inputs (one in, two out) runs once per
+// channel and gives each channel its first output, its input untouched by
+// the instance before it.
+TEST(AudioPlugins, APluginWithMoreOutputsThanInputsServesEachChannelOnce)
+{
+    const std::vector<AudioPluginInfo> all = EnumerateAudioPlugins();
+    const AudioPluginInfo* splitter = Find(all, "http://plugin.org.uk/swh-plugins/combSplitter");
+    ASSERT_NE(splitter, nullptr) << "the swh-lv2 package is not installed";
+    EXPECT_EQ(splitter->audioInputs, 1);
+    EXPECT_EQ(splitter->audioOutputs, 2);
+    auto plugin = CreateAudioPlugin(*splitter, 48000, 2);
+    ASSERT_NE(plugin, nullptr);
+    auto mono = CreateAudioPlugin(*splitter, 48000, 1);
+    ASSERT_NE(mono, nullptr);
+    constexpr int kFrames = 4096;
+    std::vector<float> left(kFrames), right(kFrames), alone(kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+        left[size_t(i)] = alone[size_t(i)] = std::sin(i * 0.05f);
+        right[size_t(i)] = 0.5f * std::sin(i * 0.11f);
+    }
+    std::vector<float> rightAlone = right;
+    float* stereo[2] = {left.data(), right.data()};
+    plugin->Process(stereo, 2, kFrames);
+    float* first[1] = {alone.data()};
+    mono->Process(first, 1, kFrames);
+    auto fresh = CreateAudioPlugin(*splitter, 48000, 1);
+    float* second[1] = {rightAlone.data()};
+    fresh->Process(second, 1, kFrames);
+    EXPECT_EQ(left, alone) << "the left channel as a mono run gives it";
+    EXPECT_EQ(right, rightAlone) << "the right channel from its own input";
+}
+
 TEST(AudioPlugins, Lv2PluginsAreHostedBesideTheLadspaOnes)
 {
     const std::vector<AudioPluginInfo> all = EnumerateAudioPlugins();
