@@ -82,7 +82,7 @@ TEST_F(TempoPlaybackTest, TheTempoPitchContainerPullsItsSourceAtItsTempo)
         float member, tempo, pitch;
         double hz;
     };
-    for (const Case c : {Case{0, 1.5f, 0, 480}, {0, 0.5f, 12, 960}, {1, 1.5f, 0, 720}}) {
+    for (const Case c : {Case{0, 1.5f, 0, 480}, {0, 1.0f, -12, 240}, {0, 0.5f, 12, 960}, {1, 1.5f, 0, 720}}) {
         SCOPED_TRACE(testing::Message() << "member " << c.member << " tempo " << c.tempo << " pitch " << c.pitch);
         AFXPlaySpec playSpec = MakeDefaultPlaySpec(48000);
         CAudioEffect* container = CreateAudioEffect(150, &playSpec, 0, nullptr);
@@ -156,12 +156,9 @@ TEST_F(TempoPlaybackTest, TheMixdownPlaysAtTheMasterTempoAndTheObjectsPitch)
         }
         EXPECT_EQ(tev::test::RunCommand({"soxi", "-s", path}).output, std::to_string(c.frames) + "\n");
         EXPECT_NEAR(SoxStat(path, "Rough   frequency"), c.hz, c.hz * 0.02);
-        // The tone lasts to the end: its last fifth is about as loud as a
-        // sine at the master's level (the grains' crossfades lose up to 16 %).
-        const double level = 15000 / 32768.0 / std::sqrt(2.0);
-        const double rms = SoxStat(path, "RMS     amplitude", c.frames * 4 / 5);
-        EXPECT_GT(rms, 0.8 * level);
-        EXPECT_LT(rms, 1.03 * level);
+        // The tone lasts to the end: its last fifth is as loud as a sine at
+        // the master's level.
+        EXPECT_NEAR(SoxStat(path, "RMS     amplitude", c.frames * 4 / 5), 15000 / 32768.0 / std::sqrt(2.0), 0.03);
         FreeObjectAudioChain(tone);
         FreeMasterAudioFX(&a.project);
     }
