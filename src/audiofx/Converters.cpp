@@ -32,6 +32,8 @@ CAFXMonoStereoConverter::CAFXMonoStereoConverter(const AFXPlaySpec* playSpec)
     type_ = 17;
 }
 
+// The stretch runs on stereo floats: a mono stream goes through as
+// duplicated pairs and a 16-bit one as floats, both converted back on output.
 CTempoPitchEff::CTempoPitchEff(const AFXPlaySpec* playSpec, int32_t type)
     : CAudioEffect(0,
                    AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON | AFX_PROPERTY_FORCE_STEREO_CALC |

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -165,3 +166,54 @@ TEST_F(TempoPlaybackTest, TheMixdownPlaysAtTheMasterTempoAndTheObjectsPitch)
 }
 
 } // namespace
+
+namespace {
+
+// The frequency of the loudest partial of the left channel over the middle
+// half, from numpy's spectrum with the peak interpolated, and the largest
+// value of the whole file.
+std::vector<double> MeasureTone(const std::string& path)
+{
+    const char* script = R"(
+import sys, wave, numpy as np
+w = wave.open(sys.argv[1]); n = w.getnframes(); rate = w.getframerate()
+x = np.frombuffer(w.readframes(n), dtype=np.int16).reshape(-1, w.getnchannels())[:, 0].astype(float)
+m = x[n // 4: 3 * n // 4]
+s = np.log(np.abs(np.fft.rfft(m * np.hanning(len(m)))) + 1e-9)
+k = int(np.argmax(s))
+d = 0.5 * (s[k - 1] - s[k + 1]) / (s[k - 1] - 2 * s[k] + s[k + 1])
+print((k + d) * rate / len(m), np.abs(x).max())
+)";
+    std::istringstream out(tev::test::RunCommand({"/usr/bin/python3", "-c", script, path}).output);
+    double frequency = 0, largest = 0;
+    out >> frequency >> largest;
+    return {frequency, largest};
+}
+
+} // namespace
+
+TEST_F(TempoPlaybackTest, AMixdownAtAnotherTempoOrPitchKeepsTheToneWithinATenthOfAPercent)
+{
+    struct Case {
+        double tempo, pitch;
+    };
+    constexpr int32_t kFrames = 44100;
+    constexpr double kAmplitude = 15000;
+    for (const Case c : {Case{0.5, 0}, {2.0, 0}, {1.0, 7}, {1.0, -7}, {1.0, 12}, {1.0, -12}, {1.25, 7}}) {
+        SCOPED_TRACE(testing::Message() << "tempo " << c.tempo << " pitch " << c.pitch);
+        ToneArrangement a(1, 44100, kFrames);
+        PlayListEntry* tone = a.AddTone(0, 0, kFrames, 440.0, kAmplitude);
+        tone->ple_EndSample = tone->ple_OrigEndSample = kFrames;
+        ASSERT_TRUE(SetMasterTempoPitch(&a.project, c.tempo, c.pitch, 0x201));
+        const std::string path = temp / "measured.wav";
+        ASSERT_EQ(MixdownToWaveFile(&a.project, path.c_str(), 44100, false, -1), 1);
+        EXPECT_EQ(tev::test::RunCommand({"soxi", "-s", path}).output,
+                  std::to_string(std::lround(kFrames / c.tempo)) + "\n");
+        const std::vector<double> measured = MeasureTone(path);
+        const double wanted = 440.0 * std::pow(2.0, c.pitch / 12.0);
+        EXPECT_NEAR(measured[0], wanted, wanted * 0.001);
+        // No splice jumps above the tone's own peak.
+        EXPECT_LE(measured[1], kAmplitude * 1.02);
+        FreeMasterAudioFX(&a.project);
+    }
+}
