@@ -23,10 +23,11 @@
 
 namespace {
 
-// A float stereo sine that a pulling effect reads on and on; it counts the
-// frames read.
+// A float sine that a pulling effect reads on and on; it counts the frames
+// read.
 struct SineSource {
     double hz;
+    int channels = 2;
     int64_t frames = 0;
 };
 
@@ -34,9 +35,11 @@ int FillSine(AEOwnerDataHolder* holder)
 {
     auto* sine = static_cast<SineSource*>(holder->ownerData->data);
     auto* out = static_cast<float*>(holder->target);
-    for (int32_t i = 0; i < holder->length / 8; ++i, ++sine->frames)
-        out[2 * i] = out[2 * i + 1] = static_cast<float>(
-            0.5 * std::sin(2 * std::numbers::pi * sine->hz * sine->frames / 48000));
+    const int channels = sine->channels;
+    for (int32_t i = 0; i < holder->length / (4 * channels); ++i, ++sine->frames)
+        for (int c = 0; c < channels; ++c)
+            out[channels * i + c] = static_cast<float>(
+                0.5 * std::sin(2 * std::numbers::pi * sine->hz * sine->frames / 48000));
     return 1;
 }
 
@@ -118,6 +121,38 @@ TEST_F(TempoPlaybackTest, TheTempoPitchContainerPullsItsSourceAtItsTempo)
         chain->GlobalPlayStop();
         chain->Release();
     }
+}
+
+// A mono stream is stretched as duplicated pairs: it keeps its pitch and
+// is read at the tempo.
+TEST_F(TempoPlaybackTest, AMonoStreamChangesItsSpeedAndKeepsItsPitch)
+{
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(48000);
+    CAudioEffect* effect = CreateAudioEffect(148, &playSpec, 0, nullptr);
+    ASSERT_TRUE(effect);
+    effect->SetParameterValueById(CTempoPitchEff::kTempo, 1.5f);
+    effect->SetParameterValueById(CTempoPitchEff::kMode, 1.0f);
+    effect->SwitchOn(true);
+    effect->SetAudioProperty(4, AFX_FORMAT_MONO_FLOAT);
+    effect->SetAudioProperty(5, AFX_FORMAT_MONO_FLOAT);
+    ASSERT_GE(effect->GlobalPlayStart(&playSpec), 0);
+    SineSource sine{480, 1};
+    AEOwnerData owner;
+    owner.data = &sine;
+    ASSERT_EQ(effect->SetAsynchronFillFunction(&owner, 0, &FillSine), 0);
+    ASSERT_GE(effect->LocalPlayStart(0), 0);
+    // The block comes back as the pairs, for the chain to fold.
+    std::vector<float> block(2000), out;
+    for (int i = 0; i < 48; ++i) {
+        ASSERT_GE(effect->DoAsynchronEffect(block.data(), 4000), 0);
+        out.insert(out.end(), block.begin(), block.end());
+    }
+    EXPECT_NEAR(Frequency(out), 480, 480 * 0.02);
+    EXPECT_GE(sine.frames, 48000 * 1.5);
+    EXPECT_LE(sine.frames, 48000 * 1.5 + 50000);
+    effect->LocalPlayStop();
+    effect->GlobalPlayStop();
+    effect->Release();
 }
 
 TEST_F(TempoPlaybackTest, TheMixdownPlaysAtTheMasterTempoAndTheObjectsPitch)
