@@ -63,15 +63,18 @@ void Recreate(StretchControl& control, int32_t sampleRate)
         control.lastRingSize = control.ringSize;
 }
 
+// Both resampler qualities of the settings, which the engine takes them from.
+void SetQuality(EngineSettings& settings, int32_t quality) { settings.quality = settings.secondQuality = quality; }
+
 // Parameter 15 read as an integer: 24 the polyphase resampler (not under
 // automation), 0 the linear one; any other value keeps the quality.
 void TakeQuality(StretchEngine& engine, CTempoPitchEff& effect)
 {
     const auto value = static_cast<int32_t>(effect.GetParameterValueById(CTempoPitchEff::kQuality));
     if (value == ResamplerStage::kPolyphase && !engine.automation)
-        engine.quality = ResamplerStage::kPolyphase;
+        SetQuality(engine.settings, ResamplerStage::kPolyphase);
     else if (value == ResamplerStage::kLinear)
-        engine.quality = ResamplerStage::kLinear;
+        SetQuality(engine.settings, ResamplerStage::kLinear);
 }
 
 // One row of the algorithm table.
@@ -133,7 +136,7 @@ int32_t SetUpAlgorithm(const CallContext& call)
     case kMixed:
         Apply(engine, {StretchEngine::kMixed, StretchEngine::kOnsetAnalysis, 800, 15.0f});
         engine.analyseBeats = 0;
-        engine.quality = ResamplerStage::kLinear;
+        SetQuality(settings, ResamplerStage::kLinear);
         return byStretch(false);
     case kVocoder:
         Apply(engine, {StretchEngine::kPhaseVocoder, StretchEngine::kNoAnalysis, 500, 0});
@@ -162,16 +165,16 @@ int32_t SetUpAlgorithm(const CallContext& call)
         engine.resampleOnly = 1;
         engine.resampleFactor = call.inverseTempo;
         if (engine.automation) {
-            engine.quality = ResamplerStage::kLinear;
+            SetQuality(settings, ResamplerStage::kLinear);
             settings.inverseTempo = engine.resampleFactor = SemitonesToFactor(control.pitch);
         } else {
-            engine.quality = ResamplerStage::kPolyphase;
+            SetQuality(settings, ResamplerStage::kPolyphase);
         }
         engine.UpdateSettings(settings);
         return engine.automation ? 0 : static_cast<int32_t>(n / settings.inverseTempo);
     case kVoices:
         Apply(engine, {StretchEngine::kMultiVoice, StretchEngine::kPitchMarkAnalysis, 800, 0});
-        engine.quality = ResamplerStage::kLinear;
+        SetQuality(settings, ResamplerStage::kLinear);
         engine.pdaVersion = settings.pdaVersion = static_cast<int32_t>(
             call.effect.GetParameterValueById(kPdaVersionParameter));
         engine.pitchFactorMode = (control.options & StretchControl::kAutomation) ? 1 : 0;
