@@ -1,13 +1,9 @@
 #include "audiofx/Converters.h"
 
-#include "audio/TimeStretch.h"
 #include "audiofx/EffectTypeNames.h"
-#include "audiofx/SampleEffect.h"
-#include "audiofx/TempoRendering.h"
+#include "audiofx/TempoEngineServices.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -36,8 +32,13 @@ CAFXMonoStereoConverter::CAFXMonoStereoConverter(const AFXPlaySpec* playSpec)
     type_ = 17;
 }
 
+// The stretch runs on stereo floats: a mono stream goes through as
+// duplicated pairs and a 16-bit one as floats, both converted back on output.
 CTempoPitchEff::CTempoPitchEff(const AFXPlaySpec* playSpec, int32_t type)
-    : CAudioEffect(0, AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON, playSpec)
+    : CAudioEffect(0,
+                   AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROPERTY_SUPPORT_SYNCHRON | AFX_PROPERTY_FORCE_STEREO_CALC |
+                       AFX_PROPERTY_FORCE_FLOAT_CALC,
+                   playSpec)
 {
     type_ = type;
     AddParameter(kTempo, "Tempo", 0.25f, 4.0f, 1.0f);
@@ -45,95 +46,78 @@ CTempoPitchEff::CTempoPitchEff(const AFXPlaySpec* playSpec, int32_t type)
     AddParameter(kResample, "Resample", 0.25f, 4.0f, 1.0f);
     AddParameter(kMode, "Mode", 0.0f, 9.0f, 0.0f);
     AddParameter(kModeUsesMarkers, "Marker mode", 0.0f, 1.0f, 0.0f);
+    AddParameter(kFormantCorrection, "flag use formant corr", 0.0f, 1.0f, 0.0f);
     AddParameter(kUseBeatMarkers, "Use beat markers", 0.0f, 1.0f, 0.0f);
+    AddParameter(kLongTransition, "flag long transition", 0.0f, 1.0f, 0.0f);
+    AddParameter(kQuality, "quality", 0.0f, 24.0f, 24.0f);
+    AddParameter(kSmooth, "smooth", 0.0f, 1.0f, 0.0f);
+    AddParameter(kAutomation, "flag automation", 0.0f, 1.0f, 0.0f);
+    AddParameter(kSliceResampling, "flag slice resampling", 0.0f, 1.0f, 0.0f);
+    AddParameter(kHqGrainResampling, "flag hq grain resampling", 0.0f, 1.0f, 0.0f);
     AddParameter(kPlaybackMode, "Playback mode", 0.0f, 1.0f, 0.0f);
 }
 
-CTempoPitchEff::~CTempoPitchEff() = default;
+CTempoPitchEff::~CTempoPitchEff() { GetTempoEngineServices().DestroyStretchEngine(&control_); }
 
 double CTempoPitchEff::TempoFactor() const
 {
     return static_cast<double>(parameters_[kTempo].value) * parameters_[kResample].value;
 }
 
-double CTempoPitchEff::PitchRatio() const
+uint32_t CTempoPitchEff::AlgorithmBit() const
 {
-    return std::exp2(parameters_[kPitch].value / 12.0) * parameters_[kResample].value;
+    const auto algorithm = static_cast<size_t>(std::clamp(parameters_[kMode].value, 0.0f, 9.0f));
+    return StretchControl::kAlgorithmBits[algorithm];
 }
 
+// A new run starts with a new engine.
 int CTempoPitchEff::UserLocalPlayStart()
 {
-    if (stream_)
-        stream_->Reset();
+    GetTempoEngineServices().DestroyStretchEngine(&control_);
+    control_ = StretchControl{};
     return 0;
 }
 
 int CTempoPitchEff::UserLocalPlayStop()
 {
-    stream_.reset();
+    GetTempoEngineServices().DestroyStretchEngine(&control_);
     return 0;
 }
 
-namespace {
-
-constexpr int32_t kPullFrames = 256;
-
-bool IsShortFormat(int format) { return format == AFX_FORMAT_MONO16 || format == AFX_FORMAT_STEREO16; }
-
-void ToFloats(const void* data, int32_t values, bool shorts, float* out)
+void CTempoPitchEff::FillControl(void* buffer, int32_t length)
 {
-    if (!shorts) {
-        std::memcpy(out, data, static_cast<size_t>(values) * sizeof(float));
-        return;
-    }
-    for (int32_t i = 0; i < values; ++i)
-        out[i] = static_cast<const int16_t*>(data)[i] / 32768.0f;
+    control_.data = buffer;
+    control_.byteLength = length;
+    control_.algorithmFlags = AlgorithmBit();
+    control_.tempo = static_cast<float>(TempoFactor());
+    control_.pitch = parameters_[kPitch].value;
+    control_.options = 0;
+    struct Option {
+        int32_t parameter;
+        uint32_t bit;
+    } constexpr kOptions[] = {{kModeUsesMarkers, StretchControl::kAutoOrPatched},
+                              {kFormantCorrection, StretchControl::kFormantCorrection},
+                              {kAutomation, StretchControl::kAutomation},
+                              {kSliceResampling, StretchControl::kSliceResampling},
+                              {kHqGrainResampling, StretchControl::kHqGrainResampling}};
+    for (const Option option : kOptions)
+        if (GetParameterValueById(option.parameter) > 0.5f)
+            control_.options |= option.bit;
+    control_.isFloat = calcFormat_ == AFX_FORMAT_STEREO_FLOAT ? 1 : 0;
+    control_.is16Bit = 1 - control_.isFloat;
 }
 
-void FromFloats(const float* values, int32_t count, bool shorts, void* out)
-{
-    if (!shorts) {
-        std::memcpy(out, values, static_cast<size_t>(count) * sizeof(float));
-        return;
-    }
-    for (int32_t i = 0; i < count; ++i)
-        static_cast<int16_t*>(out)[i] = SaturateToShort(values[i]);
-}
-
-} // namespace
-
-// Pulls source until the stream holds the block, then gives it out.
+// The engine pulls the source the block needs; without an engine the
+// source passes unchanged.
 int CTempoPitchEff::UserAsynchronCalc(void* buffer, int32_t length, double* factor)
 {
-    const int frameBytes = FormatFrameBytes(calcFormat_);
-    const int channels = calcFormat_ == AFX_FORMAT_MONO16 || calcFormat_ == AFX_FORMAT_MONO_FLOAT ? 1 : 2;
-    const bool shorts = IsShortFormat(calcFormat_);
-    if (!buffer || frameBytes <= 0 || length < frameBytes)
+    if (!buffer || length < FormatFrameBytes(calcFormat_))
         return -8;
-    // The mode chosen for the playback picks the segment sizes.
-    if (!stream_ || stream_->Channels() != channels)
-        stream_ = std::make_unique<CTimeStretch>(
-            channels, sampleRate_,
-            StretchSegmentsOf(StretchMethodOfModeValue(static_cast<int>(parameters_[kMode].value))));
-    const double tempo = TempoFactor();
-    stream_->SetFactors(tempo, PitchRatio());
-    *factor = tempo;
-    const int32_t frames = length / frameBytes;
-    while (stream_->Available() < frames) {
-        // A source gives at most one device buffer at a time.
-        const int32_t need = std::min(stream_->InputNeeded(frames - stream_->Available()), kPullFrames);
-        pulled_.resize(static_cast<size_t>(need) * frameBytes);
-        const int r = GetSourceData(pulled_.data(), need * frameBytes);
-        if (r < 0)
-            return r;
-        work_.resize(static_cast<size_t>(need) * channels);
-        ToFloats(pulled_.data(), need * channels, shorts, work_.data());
-        stream_->Write(work_.data(), need);
-    }
-    work_.resize(static_cast<size_t>(frames) * channels);
-    stream_->Read(work_.data(), frames);
-    FromFloats(work_.data(), frames * channels, shorts, buffer);
-    return 0;
+    FillControl(buffer, length);
+    *factor = control_.tempo;
+    if (GetTempoEngineServices().ProcessTempoPitchBlock(&control_, this) > 0)
+        return 0;
+    return GetSourceData(buffer, length);
 }
 
 const char* CTempoPitchEff::GetEffectName() const

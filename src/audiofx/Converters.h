@@ -3,18 +3,14 @@
 // tempo-pitch and resample classes with their settings. The converters'
 // work is the base processing: the calculation format follows the input
 // with the forced bit, and the result is converted to the output format.
-// The tempo-pitch and resample effects pull as much of their source as
-// their factors ask for and run it through the time-stretch engine; they
-// work only where their input is pulled (the source chains), as a block
-// handed over cannot become longer or shorter.
+// The tempo-pitch and resample effects hand every block to the stretch
+// engine, which pulls as much of their source as their factors ask for;
+// they work only where their input is pulled (the source chains), as a
+// block handed over cannot become longer or shorter.
 #pragma once
 
 #include "audiofx/AudioEffChain.h"
-
-#include <memory>
-#include <vector>
-
-class CTimeStretch;
+#include "audiofx/StretchControl.h"
 
 class CAFXShortFloatConverter : public CAudioEffect {
 public:
@@ -33,18 +29,25 @@ public:
 
 // Tempo factor (parameter 0), pitch in semitones (1), resample factor (2),
 // mode (3: the stretching algorithm 0 to 9), whether the mode follows beat
-// markers (6), use beat markers (13) and the mode chosen for playback (1013).
+// markers (6), use beat markers (13) and the mode chosen for playback
+// (1013), with the engine's switches: formant correction (9), long
+// transitions (14), the resampler quality (15: 24 polyphase, 0 linear),
+// smoothing (16), automation (17), slice resampling (18) and high-quality
+// grain resampling (22).
 class CTempoPitchEff : public CAudioEffect {
 public:
     static constexpr int32_t kTempo = 0, kPitch = 1, kResample = 2, kMode = 3, kModeUsesMarkers = 6,
-                             kUseBeatMarkers = 13, kPlaybackMode = 1013;
+                             kFormantCorrection = 9, kUseBeatMarkers = 13, kLongTransition = 14, kQuality = 15,
+                             kSmooth = 16, kAutomation = 17, kSliceResampling = 18, kHqGrainResampling = 22,
+                             kPlaybackMode = 1013;
     explicit CTempoPitchEff(const AFXPlaySpec* playSpec, int32_t type = 148);
     ~CTempoPitchEff() override;
     const char* GetEffectName() const override;
     bool IsActive(uint32_t) override;
-    // Input frames per output frame and the frequency ratio the settings give.
-    virtual double TempoFactor() const;
-    virtual double PitchRatio() const;
+    // Input frames per output frame.
+    double TempoFactor() const;
+    // The algorithm bit of the engine (StretchControl::kAlgorithmBits).
+    virtual uint32_t AlgorithmBit() const;
 
 protected:
     int UserAsynchronCalc(void* buffer, int32_t length, double* factor) override;
@@ -52,9 +55,10 @@ protected:
     int UserLocalPlayStop() override;
 
 private:
-    std::unique_ptr<CTimeStretch> stream_;
-    std::vector<float> work_;
-    std::vector<uint8_t> pulled_;
+    // The record's fields the effect writes for a block.
+    void FillControl(void* buffer, int32_t length);
+
+    StretchControl control_;
 };
 
 class CTempoPitchAutomatic : public CTempoPitchEff {
@@ -74,8 +78,11 @@ public:
 class CResampleEff : public CTempoPitchEff {
 public:
     CResampleEff(const AFXPlaySpec* playSpec, int32_t type) : CTempoPitchEff(playSpec, type) {}
-    // The rate changes with the tempo.
-    double PitchRatio() const override { return TempoFactor(); }
+    // The rate changes with the tempo: the engine's resampling alone.
+    uint32_t AlgorithmBit() const override { return kResampleOnly; }
+
+private:
+    static constexpr uint32_t kResampleOnly = StretchControl::kAlgorithmBits[7];
 };
 
 // The user's tempo-pitch/resample setting (150): a chain holding one

@@ -1,7 +1,6 @@
 #include "audiofx/TempoRendering.h"
 
 #include "audio/SamplePages.h"
-#include "audio/TimeStretch.h"
 #include "audio/VPointer.h"
 #include "audio/WaveFile.h"
 #include "audiofx/Converters.h"
@@ -84,27 +83,79 @@ std::vector<int64_t> SlicePoints(ProjektInfo* project, int64_t frames, bool beat
     return {points.begin(), points.end()};
 }
 
-// Frames [from, to) of the input to `count` frames: stretched (pitch kept)
-// or, for a rate conversion, resampled.
-void Render(const Frames& in, int64_t from, int64_t to, int64_t count, bool resample,
-            const TimeStretchSegments& segments, int32_t rate, std::vector<float>& out)
+// The source frames a rendering effect pulls: [next, end) of the input,
+// silence after it.
+struct PulledFrames {
+    const Frames* in;
+    int64_t next = 0;
+    int64_t end = 0;
+};
+
+int FillFromFrames(AEOwnerDataHolder* holder)
 {
+    auto* pulled = static_cast<PulledFrames*>(holder->ownerData->data);
+    auto* out = static_cast<float*>(holder->target);
+    const Frames& in = *pulled->in;
+    for (int32_t i = 0; i < holder->length / 8; ++i, ++pulled->next)
+        for (int c = 0; c < 2; ++c)
+            out[2 * i + c] =
+                pulled->next < pulled->end
+                    ? in.values[static_cast<size_t>(pulled->next * in.channels + std::min(c, in.channels - 1))]
+                    : 0.0f;
+    return 1;
+}
+
+// The effect over frames [from, to) of the input into `count` frames of the
+// input's channels, appended to `out`.
+bool RenderThroughEffect(CAudioEffect* effect, const AFXPlaySpec& playSpec, const Frames& in, int64_t from, int64_t to,
+                         int64_t count, std::vector<float>& out)
+{
+    effect->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
+    effect->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
+    PulledFrames pulled{&in, from, to};
+    AEOwnerData owner;
+    owner.data = &pulled;
+    if (effect->GlobalPlayStart(&playSpec) < 0 || effect->SetAsynchronFillFunction(&owner, 0, &FillFromFrames) != 0 ||
+        effect->LocalPlayStart(0) < 0)
+        return false;
+    constexpr int32_t kBlock = 4096;
+    std::vector<float> block(2 * kBlock);
     const size_t start = out.size();
-    out.resize(start + static_cast<size_t>(count) * in.channels);
+    out.resize(start + static_cast<size_t>(std::max<int64_t>(0, count)) * in.channels);
+    bool ok = true;
+    for (int64_t at = 0; ok && at < count; at += kBlock) {
+        const auto n = static_cast<int32_t>(std::min<int64_t>(kBlock, count - at));
+        ok = effect->DoAsynchronEffect(block.data(), n * 8) >= 0;
+        for (int32_t i = 0; ok && i < n; ++i)
+            for (int c = 0; c < in.channels; ++c)
+                out[start + static_cast<size_t>((at + i) * in.channels + c)] = block[2 * static_cast<size_t>(i) + c];
+    }
+    effect->LocalPlayStop();
+    effect->GlobalPlayStop();
+    return ok;
+}
+
+// Frames [from, to) of the input to `count` frames through the stretch
+// engine: stretched with the pitch kept or, for a rate conversion, resampled.
+bool Render(const Frames& in, int64_t from, int64_t to, int64_t count, bool resample, int32_t rate,
+            std::vector<float>& out)
+{
     if (count <= 0)
-        return;
-    CTimeStretch stretch(in.channels, rate, segments);
-    const double tempo = static_cast<double>(to - from) / static_cast<double>(count);
-    stretch.SetFactors(tempo, resample ? tempo : 1.0);
-    stretch.Write(in.values.data() + static_cast<size_t>(from) * in.channels, static_cast<int32_t>(to - from));
-    stretch.Flush();
-    stretch.Read(out.data() + start, static_cast<int32_t>(count));
+        return true;
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(rate);
+    CTempoPitchEff* effect = resample ? new CResampleEff(&playSpec, 149) : new CTempoPitchEff(&playSpec);
+    effect->SetParameterValueById(CTempoPitchEff::kTempo,
+                                  static_cast<float>(static_cast<double>(to - from) / static_cast<double>(count)));
+    effect->SetParameterValueById(CTempoPitchEff::kMode, 1.0f);
+    effect->SwitchOn(true);
+    const bool ok = RenderThroughEffect(effect, playSpec, in, from, to, count, out);
+    effect->Release();
+    return ok;
 }
 
 // A sample in slices between the points: each slice stretched on its own,
 // so that every point lands at its position times the factor.
-std::vector<float> RenderSliced(const Frames& in, double factor, const std::vector<int64_t>& points,
-                                const TimeStretchSegments& segments, int32_t rate)
+std::vector<float> RenderSliced(const Frames& in, double factor, const std::vector<int64_t>& points, int32_t rate)
 {
     std::vector<int64_t> edges{0};
     edges.insert(edges.end(), points.begin(), points.end());
@@ -112,7 +163,7 @@ std::vector<float> RenderSliced(const Frames& in, double factor, const std::vect
     std::vector<float> out;
     for (size_t i = 0; i + 1 < edges.size(); ++i) {
         const auto from = std::llround(edges[i] * factor), to = std::llround(edges[i + 1] * factor);
-        Render(in, edges[i], edges[i + 1], to - from, false, segments, rate, out);
+        Render(in, edges[i], edges[i + 1], to - from, false, rate, out);
     }
     return out;
 }
@@ -222,12 +273,11 @@ private:
             // The markers allow a sliced stretch when they cut the sample.
             if (points.size() < (beats ? 2u : 1u))
                 return 0;
-            result = RenderSliced(in_, factor_, points, StretchSegmentsOf(STRETCH_SLICED), source_->pi_Periods);
+            result = RenderSliced(in_, factor_, points, source_->pi_Periods);
             return method;
         }
         result.clear();
-        Render(in_, 0, in_.Count(), std::llround(in_.Count() * factor_), false, StretchSegmentsOf(method),
-               source_->pi_Periods, result);
+        Render(in_, 0, in_.Count(), std::llround(in_.Count() * factor_), false, source_->pi_Periods, result);
         return method;
     }
     std::vector<MarkerListEntry*> Markers() const
@@ -334,15 +384,6 @@ int StretchMethodOfModeValue(int value)
     return STRETCH_STANDARD;
 }
 
-TimeStretchSegments StretchSegmentsOf(int method)
-{
-    switch (method) {
-    case STRETCH_SPEECH: return {40.0, 12.0, 8.0};
-    case STRETCH_SMOOTH: return {90.0, 20.0, 15.0};
-    default: return {};
-    }
-}
-
 bool StretchSampleToTempo(ProjektInfo* source, ProjektInfo* target, StretchRequest* request, bool setRate)
 {
     if (!IsWaveProject(source) || !IsWaveProject(target) || !request)
@@ -368,68 +409,13 @@ bool StretchSampleToTempo(ProjektInfo* source, ProjektInfo* target, StretchReque
             }
         }
         // Rate conversion, 8-bit data: track by track.
-        Render(in, 0, in.Count(), std::llround(in.Count() * factor), !stretch, StretchSegmentsOf(STRETCH_STANDARD),
-               source->pi_Periods, out);
-        return true;
+        return Render(in, 0, in.Count(), std::llround(in.Count() * factor), !stretch, source->pi_Periods, out);
     });
     if (!ok)
         return false;
     FinishTarget(source, target, factor, !stretch && setRate, stretch);
     return true;
 }
-
-namespace {
-
-// The source frames a rendering effect pulls.
-struct PulledFrames {
-    const Frames* in;
-    int64_t next = 0;
-};
-
-int FillFromFrames(AEOwnerDataHolder* holder)
-{
-    auto* pulled = static_cast<PulledFrames*>(holder->ownerData->data);
-    auto* out = static_cast<float*>(holder->target);
-    const Frames& in = *pulled->in;
-    for (int32_t i = 0; i < holder->length / 8; ++i, ++pulled->next)
-        for (int c = 0; c < 2; ++c)
-            out[2 * i + c] =
-                pulled->next < in.Count()
-                    ? in.values[static_cast<size_t>(pulled->next * in.channels + std::min(c, in.channels - 1))]
-                    : 0.0f;
-    return 1;
-}
-
-// The effect over the whole input into `count` frames of the input's
-// channels.
-bool RenderThroughEffect(CAudioEffect* effect, const AFXPlaySpec& playSpec, const Frames& in, int64_t count,
-                         std::vector<float>& out)
-{
-    effect->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
-    effect->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
-    PulledFrames pulled{&in};
-    AEOwnerData owner;
-    owner.data = &pulled;
-    if (effect->GlobalPlayStart(&playSpec) < 0 || effect->SetAsynchronFillFunction(&owner, 0, &FillFromFrames) != 0 ||
-        effect->LocalPlayStart(0) < 0)
-        return false;
-    constexpr int32_t kBlock = 4096;
-    std::vector<float> block(2 * kBlock);
-    out.resize(static_cast<size_t>(count) * in.channels);
-    bool ok = true;
-    for (int64_t at = 0; ok && at < count; at += kBlock) {
-        const auto n = static_cast<int32_t>(std::min<int64_t>(kBlock, count - at));
-        ok = effect->DoAsynchronEffect(block.data(), n * 8) >= 0;
-        for (int32_t i = 0; ok && i < n; ++i)
-            for (int c = 0; c < in.channels; ++c)
-                out[static_cast<size_t>((at + i) * in.channels + c)] = block[2 * static_cast<size_t>(i) + c];
-    }
-    effect->LocalPlayStop();
-    effect->GlobalPlayStop();
-    return ok;
-}
-
-} // namespace
 
 bool RenderTempoPitch(ProjektInfo* source, ProjektInfo* target, double tempo, double pitch, double resample)
 {
@@ -459,7 +445,7 @@ bool RenderTempoPitch(ProjektInfo* source, ProjektInfo* target, double tempo, do
     }
     member->SwitchOn(true);
     const bool ok = RenderSamples(source, target, [&](const Frames& in, SampleInfo*, std::vector<float>& out) {
-        return RenderThroughEffect(container, playSpec, in, std::llround(in.Count() / speed), out);
+        return RenderThroughEffect(container, playSpec, in, 0, in.Count(), std::llround(in.Count() / speed), out);
     });
     container->Release();
     if (!ok) {

@@ -4,8 +4,6 @@
 // markers moved along.
 #pragma once
 
-#include "audio/TimeStretch.h"
-
 #include <cstdint>
 
 struct ProjektInfo;
@@ -14,9 +12,9 @@ struct ProjektInfo;
 constexpr int32_t COMMAND_RESAMPLE = 33150;
 constexpr int32_t COMMAND_TIME_STRETCH = 33151;
 
-// The stretching methods of the time-stretch engine: overlapped segments of
-// three sizes (standard, short for speech, long for smooth sound), the
-// beats or markers as slice points, and the plain track-by-track stretch.
+// The stretching methods of a sample stretch: standard, for speech and for
+// smooth sound, the beats or markers as slice points, and the plain
+// track-by-track stretch.
 enum StretchMethod : int32_t {
     STRETCH_PLAIN = 0,
     STRETCH_STANDARD = 1,
@@ -42,9 +40,6 @@ struct StretchRequest {
 int MapStretchAlgorithm(int code);
 // The other way: the method a mode value stands for (standard for none).
 int StretchMethodOfModeValue(int value);
-// The segment sizes of a method (those of the standard method for the
-// methods that slice the sample).
-TimeStretchSegments StretchSegmentsOf(int method);
 
 // Stretches or resamples every sample of `source` into the sample of
 // `target` at the same place (they may be one project), resizing it to the

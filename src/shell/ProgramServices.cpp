@@ -33,6 +33,7 @@
 #include "export/ExportInstall.h"
 #include "pictures/PictureInstall.h"
 #include "restoration/RestorationEngines.h"
+#include "tempo/TempoPitchCall.h"
 #include "titles/TitlesInstall.h"
 #include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
@@ -359,6 +360,7 @@ void InstallServiceTables()
     InstallExportServices();
     InstallExportHostLinks();
     InstallRestorationServices();
+    InstallTempoServices();
     InstallTitleServices();
     // The memory report's video row counts the frames of every allocator.
     SetMemoryReportSources({GetVideoFrameBytesTotal, GetVideoFrameBytesInUse, nullptr, nullptr});
@@ -368,6 +370,7 @@ void RemoveServiceTables()
 {
     SetMemoryReportSources({});
     RemoveTitleServices();
+    RemoveTempoServices();
     RemoveRestorationServices();
     RemoveExportHostLinks();
     RemoveExportServices();

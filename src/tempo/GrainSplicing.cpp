@@ -199,8 +199,12 @@ void FoldToMono(AccountedArray<float>& window, int32_t w)
     std::fill(samples + w, samples + 4 * w, 0.0f);
 }
 
-// The lag at which the material at `splice` best continues the tail that
-// ends at `splice` + `lastLag`.
+// The offset from `splice` at which the next grain's fade-in matches the
+// fade-out of the grain before it, the w frames that end at `splice` +
+// `lastLag`. Correlate says how much later the head's material lies than
+// the tail's, so the head is read that much earlier: taken as it stands,
+// every splice drops or repeats w modulo the period of the sound, and a
+// tone comes out off pitch.
 int32_t CorrelateAt(GrainEngine& engine, int32_t splice, int32_t lastLag, int32_t w)
 {
     int32_t lag = 0;
@@ -208,7 +212,7 @@ int32_t CorrelateAt(GrainEngine& engine, int32_t splice, int32_t lastLag, int32_
         engine.ReadScratch(engine.headWindow, splice, w)) {
         FoldToMono(engine.tailWindow, w);
         FoldToMono(engine.headWindow, w);
-        lag = Correlate(engine.tailWindow.Data(), engine.headWindow.Data(), w, 1.0, &engine.similarity);
+        lag = -Correlate(engine.tailWindow.Data(), engine.headWindow.Data(), w, 1.0, &engine.similarity);
     }
     engine.fades.fadeOutCoefficient = engine.similarity;
     engine.tailWindow.Free();

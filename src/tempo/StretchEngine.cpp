@@ -40,9 +40,26 @@ StretchEngine::StretchEngine(int32_t mixBufferLength, int32_t blockMultiplier)
 {
 }
 
+void StretchEngine::InitAll(EngineSettings& settings)
+{
+    ApplySettingsMode(settings);
+    SelectGrainLengths(settings, settings.inverseTempo);
+    ResetPositions(settings);
+    UpdateSettings(settings);
+}
+
+void StretchEngine::UpdateSettings(EngineSettings& settings)
+{
+    SelectGrainLengths(settings, settings.inverseTempo);
+    inverseTempo = settings.inverseTempo;
+    framesToSynthesize = stream.blockOutput / 2;
+    SelectGrainLengths(settings, settings.inverseTempo);
+}
+
 void StretchEngine::ApplySettingsMode(EngineSettings& settings)
 {
     settings.defaultGrainLength = 1000;
+    passKind = settings.settingsMode == 3 ? 0 : settings.settingsMode;
     sampleRate = kNominalRate;
     previousResampleFactor = resampleFactor;
     ProcessSlot slotTemplate;

@@ -26,6 +26,18 @@ struct EngineSettings {
     int32_t defaultGrainLength = 1000;
     uint32_t algorithmFlags = 0;
     int32_t sampleRate = 44100;
+    int32_t pdaVersion = -1;
+};
+
+// The counts of the block in hand and of the whole stream, in samples of
+// both channels.
+struct StreamState {
+    int32_t blockOutput = 0; // samples the block gives out
+    int32_t blockInput = 0;  // samples of input it needs
+    int64_t produced = 0;
+    int64_t consumed = 0;
+    int32_t pulled = 0; // pulled into the ring so far
+    int32_t toPull = 0; // for this block
 };
 
 class StretchEngine {
@@ -35,6 +47,11 @@ public:
     // The host's mix-buffer length times the multiplier makes a block.
     StretchEngine(int32_t mixBufferLength, int32_t blockMultiplier);
 
+    // The first block after a creation or reset: settings mode, grain
+    // lengths, positions and the block's counts.
+    void InitAll(EngineSettings& settings);
+    // Grain lengths and factors for the block in `stream`.
+    void UpdateSettings(EngineSettings& settings);
     void ApplySettingsMode(EngineSettings& settings);
     // The stretch and resample factors of the mode and the grain lengths of the stretch.
     void SelectGrainLengths(EngineSettings& settings, double inverseTempo);
@@ -65,7 +82,17 @@ public:
     // Modes of the grain engine.
     enum GrainMode : int32_t { kBeatSlicing = 0, kGrainSplicing = 1, kPhaseVocoder = 2, kMultiVoice = 3, kMixed = 4 };
 
+    // What runs over new input.
+    enum AnalysisKind : int32_t { kNoAnalysis = 0, kOnsetAnalysis = 1, kPitchMarkAnalysis = 2 };
+
     int32_t grainMode = kGrainSplicing;
+    int32_t analysisKind = kNoAnalysis;
+    int32_t analyseBeats = 0; // 1: the beats come from the input, 0: from the beat markers
+    int32_t slotVocoder = 0;  // 1: the mixed mode's slots use the phase vocoder
+    int32_t slotParam = 100;
+    int32_t pitchFactorMode = 0;
+    int32_t passKind = 1;
+    int32_t pdaVersion = -1;
     int32_t resampleOnly = 0;
     int32_t longTransitions = 0;
     int32_t automation = 0;
@@ -92,6 +119,8 @@ public:
     int32_t startPosition = 0; // of the stream
     int32_t inputPosition = 0;
     int32_t outputPosition = 0;
+    StreamState stream;
+    EngineSettings settings;
     // What the grain engine writes before resampling: stereo frames enough
     // for a block at the largest pitch shift.
     AccountedArray<float> synthesizedFloat;

@@ -108,7 +108,9 @@ TEST(GrainEngine, AToneKeepsItsPitchAtAnotherTempoAndShiftsByTheSemitones)
         const double expected = input / c.tempo;
         EXPECT_NEAR(SoundingLength(out), expected, 2000) << c.tempo << " " << c.pitch;
         const double frequency = Frequency(out, 5000, static_cast<int32_t>(expected) - 5000);
-        EXPECT_NEAR(frequency, kTone * std::pow(2.0, c.pitch / 12.0), kTone * 0.002) << c.tempo << " " << c.pitch;
+        // Within 0.1 %: a splice that lands off phase drops or repeats part of a period.
+        const double wanted = kTone * std::pow(2.0, c.pitch / 12.0);
+        EXPECT_NEAR(frequency, wanted, wanted * 0.001) << c.tempo << " " << c.pitch;
         float largest = 0;
         for (const float v : out)
             largest = std::max(largest, std::fabs(v));

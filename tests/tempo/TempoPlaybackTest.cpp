@@ -11,20 +11,23 @@
 #include "audiofx/Converters.h"
 #include "audiofx/EffectFactory.h"
 #include "audiofx/TempoSettings.h"
+#include "tempo/TempoPitchCall.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A float stereo sine that a pulling effect reads on and on; it counts the
-// frames read.
+// A float sine that a pulling effect reads on and on; it counts the frames
+// read.
 struct SineSource {
     double hz;
+    int channels = 2;
     int64_t frames = 0;
 };
 
@@ -32,22 +35,38 @@ int FillSine(AEOwnerDataHolder* holder)
 {
     auto* sine = static_cast<SineSource*>(holder->ownerData->data);
     auto* out = static_cast<float*>(holder->target);
-    for (int32_t i = 0; i < holder->length / 8; ++i, ++sine->frames)
-        out[2 * i] = out[2 * i + 1] = static_cast<float>(
-            0.5 * std::sin(2 * std::numbers::pi * sine->hz * sine->frames / 48000));
+    const int channels = sine->channels;
+    for (int32_t i = 0; i < holder->length / (4 * channels); ++i, ++sine->frames)
+        for (int c = 0; c < channels; ++c)
+            out[channels * i + c] = static_cast<float>(
+                0.5 * std::sin(2 * std::numbers::pi * sine->hz * sine->frames / 48000));
     return 1;
 }
 
-// Rising zero crossings per second of the left channel.
+// Rising zero crossings per second of the left channel, after the first
+// 4000 frames, which hold the engine's delay.
 double Frequency(const std::vector<float>& v)
 {
+    constexpr size_t kFrom = 2 * 4000;
     int crossings = 0;
-    for (size_t i = 2; i < v.size(); i += 2)
+    for (size_t i = kFrom + 2; i < v.size(); i += 2)
         crossings += v[i - 2] < 0 && v[i] >= 0;
-    return crossings * 48000.0 / (v.size() / 2);
+    return crossings * 48000.0 / ((v.size() - kFrom) / 2);
 }
 
-class TempoPlaybackTest : public EffectMixdownFixture {};
+class TempoPlaybackTest : public EffectMixdownFixture {
+protected:
+    void SetUp() override
+    {
+        EffectMixdownFixture::SetUp();
+        InstallTempoServices();
+    }
+    void TearDown() override
+    {
+        RemoveTempoServices();
+        EffectMixdownFixture::TearDown();
+    }
+};
 
 // A value of sox's statistics of the left channel from frame `from` on.
 double SoxStat(const std::string& path, const std::string& name, int from = 0)
@@ -95,12 +114,45 @@ TEST_F(TempoPlaybackTest, TheTempoPitchContainerPullsItsSourceAtItsTempo)
             out.insert(out.end(), block.begin(), block.end());
         }
         EXPECT_NEAR(Frequency(out), c.hz, c.hz * 0.02);
-        // Read ahead by at most a few segments.
-        EXPECT_NEAR(sine.frames, 48000 * c.tempo, 48000 * 0.1);
+        // The engine keeps its input ring filled up to half its length ahead.
+        EXPECT_GE(sine.frames, 48000 * c.tempo);
+        EXPECT_LE(sine.frames, 48000 * c.tempo + 50000);
         chain->LocalPlayStop();
         chain->GlobalPlayStop();
         chain->Release();
     }
+}
+
+// A mono stream is stretched as duplicated pairs: it keeps its pitch and
+// is read at the tempo.
+TEST_F(TempoPlaybackTest, AMonoStreamChangesItsSpeedAndKeepsItsPitch)
+{
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(48000);
+    CAudioEffect* effect = CreateAudioEffect(148, &playSpec, 0, nullptr);
+    ASSERT_TRUE(effect);
+    effect->SetParameterValueById(CTempoPitchEff::kTempo, 1.5f);
+    effect->SetParameterValueById(CTempoPitchEff::kMode, 1.0f);
+    effect->SwitchOn(true);
+    effect->SetAudioProperty(4, AFX_FORMAT_MONO_FLOAT);
+    effect->SetAudioProperty(5, AFX_FORMAT_MONO_FLOAT);
+    ASSERT_GE(effect->GlobalPlayStart(&playSpec), 0);
+    SineSource sine{480, 1};
+    AEOwnerData owner;
+    owner.data = &sine;
+    ASSERT_EQ(effect->SetAsynchronFillFunction(&owner, 0, &FillSine), 0);
+    ASSERT_GE(effect->LocalPlayStart(0), 0);
+    // The block comes back as the pairs, for the chain to fold.
+    std::vector<float> block(2000), out;
+    for (int i = 0; i < 48; ++i) {
+        ASSERT_GE(effect->DoAsynchronEffect(block.data(), 4000), 0);
+        out.insert(out.end(), block.begin(), block.end());
+    }
+    EXPECT_NEAR(Frequency(out), 480, 480 * 0.02);
+    EXPECT_GE(sine.frames, 48000 * 1.5);
+    EXPECT_LE(sine.frames, 48000 * 1.5 + 50000);
+    effect->LocalPlayStop();
+    effect->GlobalPlayStop();
+    effect->Release();
 }
 
 TEST_F(TempoPlaybackTest, TheMixdownPlaysAtTheMasterTempoAndTheObjectsPitch)
@@ -149,3 +201,54 @@ TEST_F(TempoPlaybackTest, TheMixdownPlaysAtTheMasterTempoAndTheObjectsPitch)
 }
 
 } // namespace
+
+namespace {
+
+// The frequency of the loudest partial of the left channel over the middle
+// half, from numpy's spectrum with the peak interpolated, and the largest
+// value of the whole file.
+std::vector<double> MeasureTone(const std::string& path)
+{
+    const char* script = R"(
+import sys, wave, numpy as np
+w = wave.open(sys.argv[1]); n = w.getnframes(); rate = w.getframerate()
+x = np.frombuffer(w.readframes(n), dtype=np.int16).reshape(-1, w.getnchannels())[:, 0].astype(float)
+m = x[n // 4: 3 * n // 4]
+s = np.log(np.abs(np.fft.rfft(m * np.hanning(len(m)))) + 1e-9)
+k = int(np.argmax(s))
+d = 0.5 * (s[k - 1] - s[k + 1]) / (s[k - 1] - 2 * s[k] + s[k + 1])
+print((k + d) * rate / len(m), np.abs(x).max())
+)";
+    std::istringstream out(tev::test::RunCommand({"/usr/bin/python3", "-c", script, path}).output);
+    double frequency = 0, largest = 0;
+    out >> frequency >> largest;
+    return {frequency, largest};
+}
+
+} // namespace
+
+TEST_F(TempoPlaybackTest, AMixdownAtAnotherTempoOrPitchKeepsTheToneWithinATenthOfAPercent)
+{
+    struct Case {
+        double tempo, pitch;
+    };
+    constexpr int32_t kFrames = 44100;
+    constexpr double kAmplitude = 15000;
+    for (const Case c : {Case{0.5, 0}, {2.0, 0}, {1.0, 7}, {1.0, -7}, {1.0, 12}, {1.0, -12}, {1.25, 7}}) {
+        SCOPED_TRACE(testing::Message() << "tempo " << c.tempo << " pitch " << c.pitch);
+        ToneArrangement a(1, 44100, kFrames);
+        PlayListEntry* tone = a.AddTone(0, 0, kFrames, 440.0, kAmplitude);
+        tone->ple_EndSample = tone->ple_OrigEndSample = kFrames;
+        ASSERT_TRUE(SetMasterTempoPitch(&a.project, c.tempo, c.pitch, 0x201));
+        const std::string path = temp / "measured.wav";
+        ASSERT_EQ(MixdownToWaveFile(&a.project, path.c_str(), 44100, false, -1), 1);
+        EXPECT_EQ(tev::test::RunCommand({"soxi", "-s", path}).output,
+                  std::to_string(std::lround(kFrames / c.tempo)) + "\n");
+        const std::vector<double> measured = MeasureTone(path);
+        const double wanted = 440.0 * std::pow(2.0, c.pitch / 12.0);
+        EXPECT_NEAR(measured[0], wanted, wanted * 0.001);
+        // No splice jumps above the tone's own peak.
+        EXPECT_LE(measured[1], kAmplitude * 1.02);
+        FreeMasterAudioFX(&a.project);
+    }
+}

@@ -10,6 +10,7 @@
 #include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "tempo/TempoPitchCall.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,11 @@ protected:
         ModelFixture::SetUp();
         SetDspModuleFolder(TEV_BINARY_DIR "/no-modules");
         FreeDspModules();
+        InstallTempoServices();
     }
     void TearDown() override
     {
+        RemoveTempoServices();
         for (ProjektInfo* p : made)
             DeleteProjekt(p);
         SetDspModuleFolder(nullptr);
