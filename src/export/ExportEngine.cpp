@@ -803,9 +803,6 @@ void CExportEngine::PrepareDvSmartCopy()
     if (!m_copier)
         m_copier = std::make_unique<CSmartCopier>(m_exporter);
     const std::string audioPath = SetFileExtensionString(m_target.c_str(), ".WAV");
-    (void)DeleteFileIfExists(audioPath.c_str());
-    if (FileExists(audioPath.c_str()))
-        EXPORT_FAIL(E_FAIL, "the DV audio file cannot be replaced");
     if (Job(JOB_DV_SMART_COPY)) {
         const int32_t rate = ProjectRate() > 0 ? ProjectRate() : 1;
         const HRESULT asked = AskSplitDvAndReferences(m_job.ep_ullFlags, static_cast<double>(m_rangeLength) / rate,
@@ -817,8 +814,14 @@ void CExportEngine::PrepareDvSmartCopy()
     if (!m_copier->SetFiles(Job(JOB_DV_SMART_COPY) ? COPY_MODE_REFERENCES : COPY_MODE_DELIVER, 1000.0 / m_frameRate,
                             m_target.c_str(), audioPath.c_str()))
         EXPORT_FAIL(E_FAIL, "the smart copier refused its files");
-    if (IsDvAudioSplit())
+    // The wave file beside the target is replaced only when this export
+    // writes it: a file of that name is not touched otherwise.
+    if (IsDvAudioSplit()) {
+        (void)DeleteFileIfExists(audioPath.c_str());
+        if (FileExists(audioPath.c_str()))
+            EXPORT_FAIL(E_FAIL, "the DV audio file cannot be replaced");
         ExportDvAudioFirst(audioPath);
+    }
 }
 
 // The audio of a DV export with references goes first into its own wave

@@ -322,9 +322,13 @@ TEST_F(DvSourceTest, UnchangedDvFramesAreCopiedAndTheRestIsRendered)
     b.vip->pi_FrameRate = 25.0;
     C1394Export* module = Module(DV_SMART_RENDER);
     const std::string path = temp / "smart.avi";
+    // A wave file of the same name that this export does not write stays.
+    const std::string ownWave = temp / "smart.WAV";
+    tev::test::WriteFileText(ownWave, "the user's own");
     ExportParams p = Job(b.vip, module, path);
     CExport front;
     ASSERT_EQ(front.Export(&p), S_OK);
+    EXPECT_EQ(tev::test::ReadFileText(ownWave), "the user's own");
 
     const auto sourceHashes = FrameHashes(sourcePath), exported = FrameHashes(path);
     ASSERT_EQ(sourceHashes.size(), 8u);
