@@ -46,7 +46,12 @@ ProjektInfo* CreateResampledCopy(ProjektInfo* project, int32_t sampleRate, const
     SampleInfo* t = FirstEntry<SampleInfo>(&copy->pi_SampleInfoList);
     for (SampleInfo* s = first; s && t; s = NextEntry(s), t = NextEntry(t)) {
         MarkPagesDirty(t, 0, int32_t(t->si_Size));
-        t->si_BytesPerSample == 1 ? ResampleByte(s, t, factor) : ResampleShort(s, t, factor);
+        if (t->si_BytesPerSample == 1)
+            ResampleByte(s, t, factor);
+        else if (t->si_BytesPerSample == 4)
+            ResampleFloat(s, t, factor);
+        else
+            ResampleShort(s, t, factor);
     }
     copy->pi_Pako = project->pi_Pako;
     std::string source = ResampledFileName(project->pi_SourceFileName, sampleRate);

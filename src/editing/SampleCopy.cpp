@@ -6,6 +6,7 @@
 #include "model/records/ModelRecords.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cstring>
 
 namespace {
@@ -185,8 +186,11 @@ void Resample(SampleInfo* source, SampleInfo* target, double factor)
         const int64_t f = fraction >> 5;
         const int64_t p0 = std::min(position, sourceFrames - 1), p1 = std::min(position + 1, sourceFrames - 1);
         for (int64_t c = 0; c < channels; ++c) {
-            const int64_t v0 = in.Get(p0 * channels + c), v1 = in.Get(p1 * channels + c);
-            out.Put(k * channels + c, T(v0 + ((f * (v1 - v0)) >> 15)));
+            const T v0 = in.Get(p0 * channels + c), v1 = in.Get(p1 * channels + c);
+            if constexpr (std::is_floating_point_v<T>)
+                out.Put(k * channels + c, T(v0 + double(f) * (v1 - v0) / 32768.0));
+            else
+                out.Put(k * channels + c, T(v0 + ((f * (int64_t(v1) - v0)) >> 15)));
         }
     }
     EndProgress();
@@ -350,6 +354,7 @@ int CopyTracksRange(ProjektInfo* source, ProjektInfo* target, int64_t from, int6
 
 void ResampleShort(SampleInfo* source, SampleInfo* target, double factor) { Resample<int16_t>(source, target, factor); }
 void ResampleByte(SampleInfo* source, SampleInfo* target, double factor) { Resample<int8_t>(source, target, factor); }
+void ResampleFloat(SampleInfo* source, SampleInfo* target, double factor) { Resample<float>(source, target, factor); }
 void CrossfadeShort(VPointer* a, VPointer* b, VPointer* out, int64_t n) { CrossfadePointers<int16_t>(a, b, out, n); }
 void CrossfadeByte(VPointer* a, VPointer* b, VPointer* out, int64_t n) { CrossfadePointers<int8_t>(a, b, out, n); }
 void SpliceStretchShort(SampleInfo* source, SampleInfo* target, double factor)

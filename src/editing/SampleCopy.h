@@ -36,6 +36,8 @@ int CopyTracksRange(ProjektInfo* source, ProjektInfo* target, int64_t from, int6
 // at source frame (k + 1) / factor; the target's size gives the length.
 void ResampleShort(SampleInfo* source, SampleInfo* target, double factor);
 void ResampleByte(SampleInfo* source, SampleInfo* target, double factor);
+// Samples of more than 16 bits, held as floats.
+void ResampleFloat(SampleInfo* source, SampleInfo* target, double factor);
 
 // out = A fading out, B fading in, over n elements.
 void CrossfadeShort(VPointer* a, VPointer* b, VPointer* out, int64_t n);

@@ -79,6 +79,22 @@ TEST_F(SampleKernelsTest, ResamplerMatchesLinearInterpolation)
     }
 }
 
+// Samples of 24 bits (held as floats) are interpolated like 16-bit ones:
+// at half the rate, value k lies on source frame 2k + 2.
+TEST_F(SampleKernelsTest, ATwentyFourBitSourceResamplesToItsOwnValues)
+{
+    ProjektInfo* source = FilledWaveProjekt("deep.wav", 1000, 1, 24);
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(First(source)->si_BytesPerSample, 4);
+    source->pi_Periods = 44100;
+    ProjektInfo* copy = CreateResampledCopy(source, 22050, nullptr);
+    ASSERT_NE(copy, nullptr);
+    const std::vector<int32_t> in = Values(First(source)), out = Values(First(copy));
+    ASSERT_EQ(out.size(), 500u);
+    for (size_t k = 0; k + 1 < out.size(); ++k)
+        ASSERT_NEAR(out[k], in[2 * k + 2], 1) << k;
+}
+
 // A copy at another rate is made once, beside its source and named after
 // the rate, and found again while it is open.
 TEST_F(SampleKernelsTest, ResampledCopiesAreNamedByTheirRateAndFoundAgain)
