@@ -340,7 +340,10 @@ std::vector<uint8_t> FilterGraph::WriteStream() const
         Put64(out, settings.size());
         out.insert(out.end(), settings.begin(), settings.end());
     }
-    PutGuid(out, GRAF_STREAM_END);
+    if (!unreadTail_.empty())
+        out.insert(out.end(), unreadTail_.begin(), unreadTail_.end()); // with its end marker
+    else
+        PutGuid(out, GRAF_STREAM_END);
     return out;
 }
 
@@ -364,6 +367,8 @@ FilterGraph::RecordsEnd FilterGraph::ReadRecords(GrafStreamReader& in, std::stri
         // that follows every other record.
         GUID guid{};
         uint32_t length;
+        const uint8_t* record = in.Here();
+        const size_t rest = in.Left();
         if (!in.Guid(&guid))
             return RecordsEnd::CutShort;
         if (guid == GRAF_STREAM_END)
@@ -374,6 +379,7 @@ FilterGraph::RecordsEnd FilterGraph::ReadRecords(GrafStreamReader& in, std::stri
         if (host.FindByClsid(guid, &number) != 0) {
             if (missing)
                 *missing = GuidToString(guid);
+            unreadTail_.assign(record, record + rest);
             return RecordsEnd::NotInstalled; // the chain ends before it
         }
         uint8_t placement[PLUGIN_PLACEMENT_BYTES];

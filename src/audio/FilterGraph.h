@@ -123,7 +123,9 @@ public:
     // object chain) its records without the header, or else the older
     // stream. 1 when read to its end; 0 when cut short or when a plug-in of
     // it is not installed, which is shown naming `name` when one is given.
-    // The plug-ins read before the fault stay.
+    // The plug-ins read before the fault stay; the records from a plug-in
+    // that is not installed are kept as they were and written back.
+    bool HasUnreadRecords() const { return !unreadTail_.empty(); }
     int ReadChainChunk(const uint8_t* data, size_t size, const char* name, bool objectChain);
 
 private:
@@ -147,6 +149,10 @@ private:
     int32_t storedValueA_ = 0;
     int32_t storedValueB_ = 0;
     std::vector<std::unique_ptr<PInNode>> plugins_;
+    // The records from the first plug-in that is not installed here to the
+    // stream's end: written back behind the chain, so a project opened where
+    // a plug-in is missing keeps its settings for where it is installed.
+    std::vector<uint8_t> unreadTail_;
     std::vector<float> work_[2];
 };
 

@@ -54,7 +54,8 @@ void LoadPlaceChain(ProjektInfo* project, SampleInfo* track, ChainPlace place, c
     if (!InitializeGraf(slot, project, GRAF_MODE_REALTIME, kind, false))
         return;
     (*slot)->ReadChainChunk(data, size, fileName, false);
-    if ((*slot)->PluginCount() == 0) {
+    // A chain whose plug-ins are all missing here still keeps their records.
+    if ((*slot)->PluginCount() == 0 && !(*slot)->HasUnreadRecords()) {
         CloseGraf(slot);
         return;
     }

@@ -9,6 +9,7 @@
 #include "editing/PluginChains.h"
 #include "editing/WaveProjektObjects.h"
 
+#include "audio/EditingServices.h"
 #include "audio/FilterGraph.h"
 #include "audio/MixKernels.h"
 #include "audio/MixerChannel.h"
@@ -195,6 +196,34 @@ TEST_F(PluginChainsTest, AnObjectChainOfPluginsNotInstalledKeepsItsStream)
                                    readObject->ple_DxChainStream + readObject->ple_DxChainStreamSize),
               stream);
     DeleteProjekt(again);
+}
+
+// A master chain whose second plug-in is not installed here loads with the
+// first and writes the second's record back as it was: nothing is lost when
+// the project is saved again, not even when no plug-in of it is installed.
+TEST_F(PluginChainsTest, APlaceChainKeepsTheRecordsOfPluginsNotInstalled)
+{
+    ASSERT_GE(GetDxPluginHost().IndexOfName("Mono Amplifier"), 0) << "the ladspa-sdk package is not installed";
+    for (const bool firstMissing : {false, true}) {
+        SCOPED_TRACE(firstMissing ? "no plug-in installed" : "the second one missing");
+        FilterGraph* chain = Amplifier(MasterChainSlot(vip), GRAF_KIND_MASTER, 0.5f);
+        ASSERT_EQ(chain->InsertPlugin(0, GetDxPluginHost().IndexOfName("Mono Amplifier"), nullptr, false), 0);
+        std::vector<uint8_t> stream = chain->WriteStream();
+        // Class ids follow the start marker and the 16-byte header; the
+        // second record begins behind the first one's settings.
+        const size_t first = 32, length = stream[first + 16] | size_t(stream[first + 17]) << 8;
+        const size_t corrupt = firstMissing ? first : first + 20 + length;
+        ASSERT_LT(corrupt + 16, stream.size());
+        for (size_t at = corrupt; at < corrupt + 16; ++at)
+            stream[at] ^= 0x5A;
+        CloseGraf(MasterChainSlot(vip));
+        GetEditingServices().LoadChain(vip, nullptr, ChainPlace::Master, stream.data(), stream.size(), nullptr);
+        FilterGraph* loaded = *MasterChainSlot(vip);
+        ASSERT_NE(loaded, nullptr) << "kept for the records it could not read";
+        EXPECT_EQ(loaded->PluginCount(), firstMissing ? 0 : 1);
+        EXPECT_EQ(loaded->WriteStream(), stream);
+        CloseGraf(MasterChainSlot(vip));
+    }
 }
 
 } // namespace
