@@ -286,14 +286,17 @@ void FilterGraph::Run(void* buffer, int32_t frames, int channels, bool isFloat, 
             static_cast<int16_t*>(buffer)[i] = static_cast<int16_t>(
                 std::lrint(std::clamp(v * 32768.0f, -32768.0f, 32767.0f)));
     };
+    // Mono processing runs the plug-ins over one channel: the average of
+    // both, or with the left-only flag the left one, whose result then goes
+    // back only there (the right channel keeps its input).
     const bool mono = (processFlags_ & GRAF_MONO) && channels == 2;
-    const bool leftOnly = (processFlags_ & GRAF_LEFT_ONLY) && channels == 2 && !mono;
-    const int processed = mono || leftOnly ? 1 : std::min(channels, 2);
+    const bool leftOnly = mono && (processFlags_ & GRAF_LEFT_ONLY);
+    const int processed = mono ? 1 : std::min(channels, 2);
     for (int c = 0; c < processed; ++c)
         work_[c].resize(static_cast<size_t>(frames));
     for (int32_t f = 0; f < frames; ++f) {
         if (mono)
-            work_[0][size_t(f)] = (load(f, 0) + load(f, 1)) * 0.5f;
+            work_[0][size_t(f)] = leftOnly ? load(f, 0) : (load(f, 0) + load(f, 1)) * 0.5f;
         else
             for (int c = 0; c < processed; ++c)
                 work_[c][size_t(f)] = load(f, c);
@@ -305,7 +308,8 @@ void FilterGraph::Run(void* buffer, int32_t frames, int channels, bool isFloat, 
     for (int32_t f = 0; f < frames; ++f) {
         if (mono) {
             store(f, 0, work_[0][size_t(f)]);
-            store(f, 1, work_[0][size_t(f)]);
+            if (!leftOnly)
+                store(f, 1, work_[0][size_t(f)]);
         } else {
             for (int c = 0; c < processed; ++c)
                 store(f, c, work_[c][size_t(f)]);

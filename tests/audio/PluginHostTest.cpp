@@ -135,15 +135,28 @@ TEST_F(PluginHostTest, AChainAppliesGainAndDelayInPlaceAndMuteAndSoloChooseWhatI
     AMProcessBuffer(buffer.data(), static_cast<int32_t>(buffer.size() * 2), chain);
     EXPECT_EQ(buffer[1], 32767);
 
-    // The left channel only: the right stays dry.
-    chain->SetFlags(GRAF_LEFT_ONLY, 0, 0);
     ASSERT_EQ(chain->DeletePlugin(1), S_OK);
     EXPECT_EQ(chain->DeletePlugin(3), E_FAIL);
     chain->ToggleMute(0);
-    buffer = dry;
-    AMProcessBuffer(buffer.data(), static_cast<int32_t>(buffer.size() * 2), chain);
-    EXPECT_NEAR(buffer[0], dry[0] / 2, 1);
-    EXPECT_EQ(buffer[1], dry[1]);
+    // The flags of mono processing, on the halving chain: the frame's left
+    // and right value in, both channels out.
+    struct Case {
+        uint32_t flags;
+        int left, right; // what comes back, from the dry values l and r
+    };
+    const int l = dry[0], r = dry[1];
+    const Case cases[] = {
+        {GRAF_LEFT_ONLY, l / 2, r / 2},         // no mono processing: the flag does nothing
+        {GRAF_MONO, (l + r) / 4, (l + r) / 4},  // the average, into both
+        {GRAF_MONO | GRAF_LEFT_ONLY, l / 2, r}, // the left alone; the right stays dry
+    };
+    for (const Case& c : cases) {
+        chain->SetFlags(c.flags, 0, 0);
+        buffer = dry;
+        AMProcessBuffer(buffer.data(), static_cast<int32_t>(buffer.size() * 2), chain);
+        EXPECT_NEAR(buffer[0], c.left, 1) << c.flags;
+        EXPECT_NEAR(buffer[1], c.right, 1) << c.flags;
+    }
     CloseGraf(&chain);
     EXPECT_EQ(chain, nullptr);
 }
