@@ -1,10 +1,12 @@
 #include "pictures/VideoStreamFrameConverter.h"
 
 #include "core/Memory.h"
+#include "pictures/DibToolkit.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,31 @@ const BYTE* PixelsOf(const BITMAPINFOHEADER* h)
 }
 
 BYTE Clamp(int v) { return static_cast<BYTE>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// A 24- or 32-bit RGB frame as a packed DIB of the other of the two depths
+// (the fourth byte 0); false for any other pair of depths.
+bool RepackRgb(const BITMAPINFOHEADER* frame, WORD bits, std::vector<BYTE>* out)
+{
+    const auto isRgbDepth = [](WORD b) { return b == 24 || b == 32; };
+    if (!isRgbDepth(frame->biBitCount) || !isRgbDepth(bits))
+        return false;
+    BITMAPINFOHEADER h = *frame;
+    h.biSize = sizeof h;
+    h.biBitCount = bits;
+    h.biClrUsed = 0;
+    const int32_t height = DibHeight(frame), from = DibRowBytes(frame), to = DibRowBytes(&h);
+    h.biSizeImage = static_cast<DWORD>(to) * static_cast<DWORD>(height);
+    out->assign(sizeof h + h.biSizeImage, 0);
+    std::memcpy(out->data(), &h, sizeof h);
+    const int inStep = frame->biBitCount / 8, outStep = bits / 8;
+    for (int32_t y = 0; y < height; ++y) {
+        const BYTE* in = PixelsOf(frame) + static_cast<ptrdiff_t>(y) * from;
+        BYTE* row = out->data() + sizeof h + static_cast<ptrdiff_t>(y) * to;
+        for (int32_t x = 0; x < frame->biWidth; ++x)
+            std::memcpy(row + x * outStep, in + x * inStep, 3);
+    }
+    return true;
+}
 
 // The BT.601 terms of one byte value in 16.16 fixed point, computed once.
 struct Yuv601Tables {
@@ -108,6 +135,14 @@ HRESULT VideoStreamFrameConverter::Convert(const BITMAPINFOHEADER* frame, const 
     if (!m_passthrough) {
         auto* header = reinterpret_cast<BITMAPINFOHEADER*>(m_target);
         BYTE* bits = m_target + sizeof(BITMAPINFOHEADER);
+        // RGB of another depth is brought to the target's first: bytes of
+        // one depth read as the other would shear the picture.
+        std::vector<BYTE> repacked;
+        if (IsRgb(frame) && IsRgb(header) && frame->biBitCount != header->biBitCount) {
+            if (!RepackRgb(frame, header->biBitCount, &repacked))
+                return E_FAIL;
+            frame = reinterpret_cast<const BITMAPINFOHEADER*>(repacked.data());
+        }
         if (frame->biCompression == FOURCC_YUY2 && IsRgb(header)) {
             const int32_t h = DibHeight(frame), row = DibRowBytes(header);
             const int32_t pairs = frame->biWidth / 2;

@@ -87,6 +87,26 @@ TEST_F(FrameConversionTest, ConvertsYuy2AndResizesRgb)
     EXPECT_EQ(out->biWidth, 4);
     EXPECT_EQ(reinterpret_cast<const BYTE*>(out)[sizeof(BITMAPINFOHEADER) + 5], 77);
 
+    // RGB32 into RGB24 of the same size: each pixel converted, not the bytes
+    // copied under the other depth.
+    auto deep = Packed(3, 2, 32, BI_RGB, 0);
+    for (int i = 0; i < 6; ++i) {
+        BYTE* px = deep.data() + sizeof(BITMAPINFOHEADER) + 4 * i;
+        px[0] = BYTE(10 + i), px[1] = BYTE(100 + i), px[2] = BYTE(200 + i);
+    }
+    const auto flat = Packed(3, 2, 24, BI_RGB, 0);
+    ASSERT_EQ(converter.Convert(Header(deep), Header(flat), &out, 0), S_OK);
+    EXPECT_EQ(out->biBitCount, 24);
+    const BYTE* converted = reinterpret_cast<const BYTE*>(out) + sizeof(BITMAPINFOHEADER);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const BYTE* px = DibRowAddress(out, converted, y) + 3 * x;
+            const int i = (1 - y) * 3 + x; // picture row y is memory row 1 - y
+            EXPECT_EQ(px[0], 10 + i) << x << "," << y;
+            EXPECT_EQ(px[1], 100 + i);
+            EXPECT_EQ(px[2], 200 + i);
+        }
+
     // Fields count from the top picture row, the last row in memory.
     // Keeping field 0 copies its lines over field 1's below them;
     // rebuilding field 1 takes the mean of the lines around.
