@@ -7,7 +7,9 @@
 #include "views/StripBackgrounds.h"
 #include "views/StripRanges.h"
 #include "views/TimeRuler.h"
+#include "views/TrackHeaders.h"
 #include "views/TrackViewGeometry.h"
+#include "views/ViewGadgets.h"
 #include "views/ViewModes.h"
 
 #include "core/Logger.h"
@@ -167,8 +169,11 @@ int DrawOneCompleteView(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRec
             MarkTrackViewDrawn(strip, mode);
             if (mode != DRAW_MODE_FAST)
                 track->si_RedrawTrack &= ~TRACK_REDRAW;
-            if (prepared)
+            if (prepared) {
                 CopyStripToScreen(viewDC.Get(), p, track, strip, CopySource::Cache, mode);
+                // The copy covered the header at the strip's left.
+                DrawTrackHeader(viewDC.Get(), p, track, *strip, track->si_TrackNumber, strip->tv_ViewIndex, true, true);
+            }
         }
     }
     --g_running;
@@ -206,9 +211,18 @@ void DrawViewQuick(ProjektInfo* p, int32_t view, int mode)
     const ViewDC viewDC(nullptr, p, view);
     if (!viewDC.Get())
         return;
+    SampleInfo* firstTrack = nullptr;
+    bool rangeChanged = false;
     ForVisibleTracks(p, view, [&](SampleInfo* track, bool first) {
+        const TrackViewRect& strip = track->si_Views[view];
+        rangeChanged = rangeChanged || strip.tv_FirstPos != strip.tv_DrawnFirstPos ||
+                       strip.tv_LastPos != strip.tv_DrawnLastPos;
+        if (first)
+            firstTrack = track;
         DrawOneCompleteViewQuick(viewDC.Get(), p, track, &track->si_Views[view], first, mode);
     });
+    if (rangeChanged && firstTrack)
+        DrawGadget(viewDC.Get(), p, firstTrack, firstTrack->si_Views[view], ScrollGadgetOf(p, view), false);
 }
 
 void DrawAllViewsQuick(ProjektInfo* p, int mode)
