@@ -263,3 +263,26 @@ TEST_F(TimeRuler, RangeBarsShowTheirColourOverlapMarksAndLabels)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TimeRuler, RangesAreDrawnInOrderOfTheirStartsAndAnUntypedOneInGrey)
+{
+    // Listed first but starting later: drawn last, its left line over the
+    // earlier bar.
+    const RangeDescription later{3 * 44100, 8 * 44100, "", "A"};
+    const RangeDescription earlier{44100, 4 * 44100, "", "S"};
+    const RangeDescription untyped{9 * 44100, 10 * 44100, "take", ""};
+    ASSERT_NE(SetRangeListEntry(p, &later), nullptr);
+    ASSERT_NE(SetRangeListEntry(p, &earlier), nullptr);
+    ASSERT_NE(AddRangeEntry(p, &untyped), nullptr);
+    TimelineRangeColors colours{};
+    ResetTimelineRangeColorCache();
+    GetTimelineRangeColors(&colours);
+    DrawRanges(&dc, p, strip, 0);
+    const int middle = (colours.trc_Top + colours.trc_Bottom) / 2;
+    EXPECT_EQ(dc.GetPixel(PositionToRangeX(strip, 3 * 44100), middle), colours.trc_LowerFrame);
+    EXPECT_EQ(dc.GetPixel(PositionToRangeX(strip, 9 * 44100) + 3, middle + 2), 0x888888u);
+}
+
+} // namespace

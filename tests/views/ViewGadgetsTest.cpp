@@ -10,6 +10,7 @@
 #include "views/ViewModes.h"
 
 #include "pictures/DIB.h"
+#include "shell/CommonSkin.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,7 @@ TEST_F(ViewGadgets, AButtonIsDrawnFromItsPictureOrItsColoursWithItsCaption)
     std::strcpy(b.vb_Caption, "Zoom");
     DrawViewButton(p, &dc, &b);
     EXPECT_EQ(dc.GetPixel(40, 10), 0u); // the top row stays
+    EXPECT_EQ(dc.GetPixel(69, 10), 0u);
     EXPECT_EQ(dc.GetPixel(11, 11), RGB(255, 255, 255));
     EXPECT_EQ(dc.GetPixel(68, 20), 0x808080u);
     EXPECT_EQ(dc.GetPixel(66, 13), b.vb_FillOff);
@@ -224,10 +226,17 @@ TEST_F(ViewGadgets, AButtonIsDrawnFromItsPictureOrItsColoursWithItsCaption)
     b.vb_Height = 10;
     DrawViewButton(p, &dc, &b);
     EXPECT_EQ(dc.GetPixel(11, 11), 0x808080u);
+    EXPECT_EQ(dc.GetPixel(10, 11), 0u);
     int onPixels = 0;
     for (int x = 12; x < 69; ++x)
         onPixels += dc.GetPixel(x, 15) == b.vb_FillOn;
     EXPECT_EQ(onPixels, 57);
+
+    // The mouse over a button off frames it in the highlight colour.
+    b.vb_Flags = VIEW_BUTTON_HOVER;
+    DrawViewButton(p, &dc, &b);
+    EXPECT_EQ(dc.GetPixel(40, 10), GetCommonSkinColor(24));
+    EXPECT_EQ(dc.GetPixel(10, 14), GetCommonSkinColor(24));
 
     // A disabled button shows its disabled picture.
     CDIB disabled;
