@@ -38,6 +38,8 @@ SampleBaseInfo* SampleBase = nullptr;
 namespace {
 
 constexpr int CAT_BASE = 0;
+// The ruler shows a line of labels and two rows of ticks.
+constexpr int32_t kDefaultRulerHeight = 20;
 
 void CopyPath(char* target, const char* source, const char* tail = "")
 {
@@ -96,6 +98,7 @@ int InitAudioEngine()
     sb->sb_PageClock = 0;
     sb->sb_ClockRate = 44100;
     sb->sb_StopPosition = -1;
+    sb->sb_RulerHeight = kDefaultRulerHeight;
     sb->sb_WaveInDevices = GetAudioEngineServices().CountWaveInDevices ? GetAudioEngineServices().CountWaveInDevices()
                                                                        : waveInGetNumDevs();
     sb->sb_WaveOutDevices = waveOutGetNumDevs();

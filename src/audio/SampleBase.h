@@ -120,6 +120,8 @@ struct SampleBaseInfo {
     int32_t sb_TrackLayoutType;
     // 0 on screens at least as large as the layouts' reference screen, 1 on smaller ones.
     int32_t sb_ScreenLayout;
+    // Height in pixels of the ruler above the arranger's first strip.
+    int32_t sb_RulerHeight;
 };
 
 // The global pointer: valid between InitAudioEngine and ExitAudioEngine.

@@ -190,6 +190,8 @@ SampleInfo* CreateSample(ProjektInfo* project, NewSampleParams* record, const ch
     s->si_TrackSettings.ts_EffectIndex = -1;
     s->si_TrackSettings.ts_Word = 4;
     s->si_TrackLevel = 32767;
+    s->si_BigCursorRect = RECT{-1, -1, -1, -1};
+    s->si_LastLineX = -1;
     NewList(&s->si_Blocks, &s->si_BlockCount);
     NewList(&s->si_PlayListEntryList, &s->si_PlayListEntryCount);
     NewList(&s->si_ParkedList, &s->si_ParkedCount);

@@ -1,11 +1,15 @@
 #include "views/DrawingDriver.h"
 
+#include "views/Captions.h"
 #include "views/DrawingContexts.h"
 #include "views/ObjectDrawing.h"
 #include "views/RedrawMarks.h"
 #include "views/StripBackgrounds.h"
 #include "views/StripRanges.h"
+#include "views/TimeRuler.h"
+#include "views/TrackHeaders.h"
 #include "views/TrackViewGeometry.h"
+#include "views/ViewGadgets.h"
 #include "views/ViewModes.h"
 
 #include "core/Logger.h"
@@ -95,15 +99,20 @@ bool CopyStripToScreen(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackView
     return true;
 }
 
-void DrawStripIntoCache(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip, uint32_t flags, int mode)
+void DrawStripIntoCache(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip, bool drawRuler,
+                        uint32_t flags, int mode)
 {
     TrackViewRect whole{};
     GetObjectViewRect(&whole, *strip, nullptr, track, p, TV_LEVEL_STRIP, TV_ORIGIN_STRIP, 0);
     DrawTrackBackground(TrackDC(track), p, track, whole, kTrackBackgroundColour);
     TrackViewRect content{};
     GetObjectViewRect(&content, *strip, nullptr, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
-    if (p->pi_Kind == PROJEKT_KIND_VIP)
+    if (p->pi_Kind == PROJEKT_KIND_VIP) {
         DrawAllObjectsForOneView(viewDC, strip, TrackDC(track), content, p, track, flags, mode);
+        DrawEmptyProjectHint(p, track, *strip, TrackDC(track));
+    }
+    if (p->pi_ShowGrid)
+        DrawTimeGrid(TrackDC(track), p, content, drawRuler, flags, RULER_DEFAULT_BACKGROUND);
 }
 
 } // namespace
@@ -126,8 +135,8 @@ void DrawObjectIntoDC(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRect*
 
 int64_t GetStripDrawCount() { return g_stripsDrawn; }
 
-int DrawOneCompleteView(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip, bool, uint32_t flags,
-                        int mode, const char* file, long line)
+int DrawOneCompleteView(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip, bool drawMarkers,
+                        uint32_t flags, int mode, const char* file, long line)
 {
     if (!p || !track || !strip || strip->tv_Height == 0 || strip->tv_Width <= 0)
         return 0;
@@ -146,20 +155,25 @@ int DrawOneCompleteView(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRec
         if (!viewDC.Get()) {
             TracePrintf("Kein DC bekommen in DrawOneCompleteView!!!\n");
         } else {
+            if (strip->tv_ViewIndex == 0)
+                UpdateTrackCaption(p, track, viewDC.Get());
             HGDIOBJ old = nullptr;
             const bool prepared = PrepareTrackDC(p, track, *strip, mode, viewDC.Get(),
                                                  &CachedStrip(track, strip->tv_ViewIndex), &old, TrackDCKind::IntoCache,
                                                  0);
             if (prepared) {
-                DrawStripIntoCache(viewDC.Get(), p, track, strip, flags, mode);
+                DrawStripIntoCache(viewDC.Get(), p, track, strip, drawMarkers, flags, mode);
                 ReleaseTrackDC(track, &CachedStrip(track, strip->tv_ViewIndex), old, true);
                 ++g_stripsDrawn;
             }
             MarkTrackViewDrawn(strip, mode);
             if (mode != DRAW_MODE_FAST)
                 track->si_RedrawTrack &= ~TRACK_REDRAW;
-            if (prepared)
+            if (prepared) {
                 CopyStripToScreen(viewDC.Get(), p, track, strip, CopySource::Cache, mode);
+                // The copy covered the header at the strip's left.
+                DrawTrackHeader(viewDC.Get(), p, track, *strip, track->si_TrackNumber, strip->tv_ViewIndex, true, true);
+            }
         }
     }
     --g_running;
@@ -197,9 +211,18 @@ void DrawViewQuick(ProjektInfo* p, int32_t view, int mode)
     const ViewDC viewDC(nullptr, p, view);
     if (!viewDC.Get())
         return;
+    SampleInfo* firstTrack = nullptr;
+    bool rangeChanged = false;
     ForVisibleTracks(p, view, [&](SampleInfo* track, bool first) {
+        const TrackViewRect& strip = track->si_Views[view];
+        rangeChanged = rangeChanged || strip.tv_FirstPos != strip.tv_DrawnFirstPos ||
+                       strip.tv_LastPos != strip.tv_DrawnLastPos;
+        if (first)
+            firstTrack = track;
         DrawOneCompleteViewQuick(viewDC.Get(), p, track, &track->si_Views[view], first, mode);
     });
+    if (rangeChanged && firstTrack)
+        DrawGadget(viewDC.Get(), p, firstTrack, firstTrack->si_Views[view], ScrollGadgetOf(p, view), false);
 }
 
 void DrawAllViewsQuick(ProjektInfo* p, int mode)

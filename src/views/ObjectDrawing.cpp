@@ -1,5 +1,7 @@
 #include "views/ObjectDrawing.h"
 
+#include "views/Captions.h"
+
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/ObjectColours.h"
@@ -126,10 +128,7 @@ int DrawAudioContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, co
         LOGFONT face{};
         FillLogFont(&face, "", 0, 0);
         font.CreateFontIndirect(&face);
-        int height = 0;
-        // The text starts 4 pixels into the body; DrawTextInRect indents by 5.
-        DrawTextInRect(dc, body.tv_X - 1, body.tv_Top + 2, LoadResString(kWaveformMissingText), body.tv_Width - 6,
-                       body.tv_Height - 3, GetObjectHintTextColor(), &height, 0, &font);
+        DrawHintText(dc, body, LoadResString(kWaveformMissingText), &font);
         return 0;
     }
     TrackViewRect level = body;

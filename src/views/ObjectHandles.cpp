@@ -1,5 +1,7 @@
 #include "views/ObjectHandles.h"
 
+#include "views/Captions.h"
+
 #include "views/ObjectColours.h"
 #include "views/ObjectDrawing.h"
 #include "views/ShapeDrawing.h"
@@ -232,6 +234,7 @@ void DrawObjectDecorations(CDC* dc, ProjektInfo* p, SampleInfo* track, const Tra
     if (rightX - leftX < kTrimHandlesFrom)
         return;
     DrawObjectHandles(dc, h, o);
+    DrawObjectCaption(dc, p, track, rect, o, &h);
     if (IsObjectSelected(o))
         o->ple_Flags |= PLE_SELECTED2;
     else

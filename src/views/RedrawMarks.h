@@ -49,3 +49,14 @@ void ForVisibleTracks(ProjektInfo* p, int32_t view, Body body)
         ++index;
     }
 }
+
+// The first track the view shows; none when it shows no track.
+inline SampleInfo* FirstVisibleTrack(ProjektInfo* p, int32_t view)
+{
+    SampleInfo* found = nullptr;
+    ForVisibleTracks(p, view, [&](SampleInfo* track, bool first) {
+        if (first)
+            found = track;
+    });
+    return found;
+}

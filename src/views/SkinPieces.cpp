@@ -1,5 +1,7 @@
 #include "views/SkinPieces.h"
 
+#include "model/TrackObjects.h"
+
 StoryboardSlideMetrics& GetStoryboardSlideMetrics()
 {
     static StoryboardSlideMetrics metrics;
@@ -22,4 +24,21 @@ bool GetStoryboardSlideFrameRect(RECT* target)
         return false;
     *target = GetStoryboardSlideMetrics().frame;
     return true;
+}
+
+ScrollBarSkin& GetScrollBarSkin()
+{
+    static ScrollBarSkin skin;
+    return skin;
+}
+
+int32_t GetStoryboardScrollMargin() { return GetStoryboardSlideMetrics().transitionWidth / 2; }
+
+int32_t GetStoryboardContentWidth(ProjektInfo* p)
+{
+    int32_t slides = 0;
+    if (SampleInfo* first = p ? FirstEntry<SampleInfo>(&p->pi_SampleInfoList) : nullptr)
+        for (auto* o = FirstEntry<PlayListEntry>(&first->si_PlayListEntryList); o; o = NextEntry(o))
+            slides += !IsTransitionObject(o);
+    return GetStoryboardSlideWidth(true) * (slides + 1);
 }

@@ -26,6 +26,8 @@ void InstallViewServices()
     services.ReleaseViewDC = [](ProjektInfo* project, int view, void* dc) {
         ReleaseViewDC(project, view, static_cast<CDC*>(dc));
     };
+    services.RefreshProjectInfoTexts = &RefreshProjectInfo;
+    services.UpdateProjectInfoTexts = [](ProjektInfo* project, int) { UpdateProjectInfoTexts(project); };
 }
 
 void RemoveViewServices()
@@ -39,4 +41,6 @@ void RemoveViewServices()
     services.DeleteTempDC = nullptr;
     services.GetViewDC = nullptr;
     services.ReleaseViewDC = nullptr;
+    services.RefreshProjectInfoTexts = nullptr;
+    services.UpdateProjectInfoTexts = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "PlainWindowClass.h"
 
 #include "views/DrawingDriver.h"
+#include "views/TrackHeaders.h"
 #include "views/RedrawMarks.h"
 #include "views/SelectionRedraw.h"
 #include "views/ViewsInstall.h"
@@ -156,6 +157,34 @@ TEST_F(DrawingDriver, AChangedSelectionDrawsItsTrackOnceAndASecondResetNothing)
     o->ple_Flags &= ~PLE_SELECTED;
     MarkPlayList(p, built->Track(0), o, &Strip(0));
     EXPECT_EQ(GetStripDrawCount(), drawn + 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawingDriver, ACompleteDrawingPaintsTheTracksHeaderOverItsStripAgain)
+{
+    constexpr COLORREF kHeaderColour = RGB(1, 200, 3);
+    CDC* dc = view.GetDC();
+    const TrackViewRect& strip = Strip(0);
+    CDC memory;
+    CBitmap layer;
+    ASSERT_TRUE(memory.CreateCompatibleDC(dc));
+    ASSERT_TRUE(layer.CreateCompatibleBitmap(dc, 20, strip.tv_Height));
+    CBitmap* old = memory.SelectObject(&layer);
+    memory.FillSolidRect(0, 0, 20, strip.tv_Height, kHeaderColour);
+    memory.SelectObject(old);
+    TrackHeader header;
+    header.emptyLayer = header.filledLayer = &layer;
+    header.rect = RECT{strip.tv_X, strip.tv_Top, strip.tv_X + 20, strip.tv_Top + strip.tv_Height};
+    built->Track(0)->si_Header = &header;
+
+    DrawOneCompleteView(dc, p, built->Track(0), &Strip(0), false, 0, DRAW_MODE_NORMAL, "test", 1);
+    EXPECT_EQ(dc->GetPixel(strip.tv_X + 5, strip.tv_Top + 5), kHeaderColour);
+    EXPECT_EQ(built->Track(0)->si_HeaderWord & TRACK_HEADER_REDRAW, 0u);
+    built->Track(0)->si_Header = nullptr;
+    view.ReleaseDC(dc);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "core/List.h"
 #include "platform/mmio/Mmio.h"
+#include "platform/win32/Geometry.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>
@@ -189,6 +190,92 @@ struct MidiEventEntry {
     int32_t me_More[4];
 };
 
+// Per view: a pixel rectangle of a track tied to a time range. The strip of
+// a track is one; the drawing derives the rectangles of its content area,
+// objects and object bodies from it (views/TrackViewGeometry.h).
+struct TrackViewRect {
+    int32_t tv_FirstPos; // the position shown at the left edge (samples)
+    int32_t tv_LastPos;  // the position shown at the right edge
+    int32_t tv_Top;
+    int32_t tv_Height;
+    uint32_t tv_Flags; // TV_STATE_* below
+    int32_t tv_X;
+    int32_t tv_Width;
+    int32_t tv_ValueTop; // the value shown at the top edge (sample values for waveforms)
+    int32_t tv_ValueBottom;
+    int32_t tv_HeaderWidth; // the track header at the left of a whole strip
+    int32_t tv_Level;       // TV_LEVEL_* below
+    int32_t tv_Origin;      // TV_ORIGIN_* below
+    int32_t tv_ViewIndex;
+    int32_t tv_LevelFlags; // the flags the rectangle was derived with
+    // The value and time ranges as they were when the strip was last drawn.
+    int32_t tv_DrawnValueTop;
+    int32_t tv_DrawnValueBottom;
+    int32_t tv_DrawnFirstPos;
+    int32_t tv_DrawnLastPos;
+    int32_t tv_DrawnExtra; // cleared when the strip is drawn
+};
+
+// Strip state (tv_Flags).
+constexpr uint32_t TV_STATE_REDRAW = 0x2; // the strip must be redrawn in this view
+constexpr uint32_t TV_STATE_FAST = 0x4;   // the strip was last drawn in fast mode
+
+// Levels of a view rectangle: the whole strip with its header, its content
+// area, an object inside the content area, the body of an object.
+constexpr int32_t TV_LEVEL_STRIP = 1;
+constexpr int32_t TV_LEVEL_CONTENT = 2;
+constexpr int32_t TV_LEVEL_OBJECT = 3;
+constexpr int32_t TV_LEVEL_BODY = 4;
+// Origins: view coordinates, relative to the strip, relative to the object.
+constexpr int32_t TV_ORIGIN_VIEW = 1;
+constexpr int32_t TV_ORIGIN_STRIP = 2;
+constexpr int32_t TV_ORIGIN_OBJECT = 3;
+
+// The gadgets the arranger draws in each view without child windows
+// (views/ViewGadgets.h, views/ViewButtons.h).
+class CDIB;
+
+// A scroll or notification gadget: its pixels and the range it stands for.
+struct ViewGadget {
+    TrackViewRect vg_Rect;
+    uint32_t vg_Flags; // VIEW_GADGET_HIGHLIGHT
+};
+constexpr uint32_t VIEW_GADGET_HIGHLIGHT = 0x1;
+
+constexpr int32_t VIEW_BUTTON_CAPTION_LEN = 288;
+
+// A button of a view; its pictures belong to the view setup, and one that
+// is missing lets the button be drawn from its colours.
+struct ViewButton {
+    int32_t vb_X;
+    int32_t vb_Width;
+    int32_t vb_Y;
+    int32_t vb_Height;
+    uint32_t vb_Flags; // VIEW_BUTTON_* below
+    COLORREF vb_FillOn;
+    COLORREF vb_FillOff;
+    char vb_Caption[VIEW_BUTTON_CAPTION_LEN];
+    CDIB* vb_PictureOn;
+    CDIB* vb_PictureOn2;
+    CDIB* vb_PictureDisabled;
+    CDIB* vb_PictureOff;
+    CDIB* vb_PictureHoverFrame;
+    CDIB* vb_PictureOnHover;
+    CDIB* vb_PictureOffHover;
+    const int32_t* vb_OwnerEnabled; // the owner's enabled word; 0 there greys the caption
+};
+
+constexpr uint32_t VIEW_BUTTON_ON = 0x1;
+constexpr uint32_t VIEW_BUTTON_ON2 = 0x2;         // the second on state
+constexpr uint32_t VIEW_BUTTON_TRANSPARENT = 0x4; // pictures keep 0xFF00FF transparent
+constexpr uint32_t VIEW_BUTTON_HOVER = 0x20;      // the mouse is over the button
+constexpr uint32_t VIEW_BUTTON_HOVER_PICTURES = 0x80;
+constexpr uint32_t VIEW_BUTTON_DISABLED = 0x200;
+
+constexpr int32_t VIEW_BUTTON_COUNT = 8;
+constexpr int32_t VIEW_GADGET_COUNT = 6; // per view v: v notifies, v + 3 scrolls
+constexpr size_t PROJECT_TITLE_LEN = 104;
+
 struct ProjektInfo : ListNode {
     char pi_FileName[MODEL_NAME_LEN];
     ListHeader pi_SampleInfoList; // samples (wave project) or tracks (arrangement)
@@ -336,6 +423,9 @@ struct ProjektInfo : ListNode {
     int32_t pi_HarmonyShift;
     uint32_t pi_Flags2;
     void* pi_TVRecorderData;
+    ViewGadget pi_Gadgets[VIEW_GADGET_COUNT];
+    char pi_Title[PROJECT_TITLE_LEN]; // shown by the view window
+    ViewButton pi_ViewButtons[VIEW_BUTTON_COUNT][3];
 
     // The project words and blocks that the project files carry in their
     // places (SVIP, PROI, mpri, atcr, baup, ofnm and the master chunks);
@@ -418,47 +508,6 @@ constexpr uint32_t PI_VIEW_KEEPS_OBJECTS = 0x80; // pi_KeptObjects survive undo 
 // Thumbnail flags (pt_Flags).
 constexpr uint32_t THUMBNAIL_PICTURE_PENDING = 0x1; // the picture still has to be made
 
-// Per view: a pixel rectangle of a track tied to a time range. The strip of
-// a track is one; the drawing derives the rectangles of its content area,
-// objects and object bodies from it (views/TrackViewGeometry.h).
-struct TrackViewRect {
-    int32_t tv_FirstPos; // the position shown at the left edge (samples)
-    int32_t tv_LastPos;  // the position shown at the right edge
-    int32_t tv_Top;
-    int32_t tv_Height;
-    uint32_t tv_Flags; // TV_STATE_* below
-    int32_t tv_X;
-    int32_t tv_Width;
-    int32_t tv_ValueTop; // the value shown at the top edge (sample values for waveforms)
-    int32_t tv_ValueBottom;
-    int32_t tv_HeaderWidth; // the track header at the left of a whole strip
-    int32_t tv_Level;       // TV_LEVEL_* below
-    int32_t tv_Origin;      // TV_ORIGIN_* below
-    int32_t tv_ViewIndex;
-    int32_t tv_LevelFlags; // the flags the rectangle was derived with
-    // The value and time ranges as they were when the strip was last drawn.
-    int32_t tv_DrawnValueTop;
-    int32_t tv_DrawnValueBottom;
-    int32_t tv_DrawnFirstPos;
-    int32_t tv_DrawnLastPos;
-    int32_t tv_DrawnExtra; // cleared when the strip is drawn
-};
-
-// Strip state (tv_Flags).
-constexpr uint32_t TV_STATE_REDRAW = 0x2; // the strip must be redrawn in this view
-constexpr uint32_t TV_STATE_FAST = 0x4;   // the strip was last drawn in fast mode
-
-// Levels of a view rectangle: the whole strip with its header, its content
-// area, an object inside the content area, the body of an object.
-constexpr int32_t TV_LEVEL_STRIP = 1;
-constexpr int32_t TV_LEVEL_CONTENT = 2;
-constexpr int32_t TV_LEVEL_OBJECT = 3;
-constexpr int32_t TV_LEVEL_BODY = 4;
-// Origins: view coordinates, relative to the strip, relative to the object.
-constexpr int32_t TV_ORIGIN_VIEW = 1;
-constexpr int32_t TV_ORIGIN_STRIP = 2;
-constexpr int32_t TV_ORIGIN_OBJECT = 3;
-
 // The file-sample extension record (si_Extension).
 struct FileSampleExtension {
     char fsi_Name[MODEL_NAME_LEN];
@@ -526,6 +575,14 @@ struct SampleInfo : ListNode {
     } si_TrackSettings;
     int32_t si_RedrawTrack;
     int32_t si_RedrawAll;
+    // The picture at the left of the strip (views/TrackHeaders.h), owned by
+    // the view setup; null without one.
+    struct TrackHeader* si_Header;
+    uint32_t si_HeaderWord; // TRACK_HEADER_REDRAW
+    // The big cursor over the strip (left -1 without one) and the x of the
+    // play-cursor line last drawn (views).
+    RECT si_BigCursorRect;
+    int32_t si_LastLineX;
     uint32_t si_FurtherFlags;
 
     // Engine fields.

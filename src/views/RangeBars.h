@@ -1,0 +1,12 @@
+// The project's named ranges as coloured bars with their labels in the
+// ruler area of a movie's timeline.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+#include "platform/mfc/DC.h"
+
+// The bars between the skin's top and bottom, moved down by yOffset.
+void DrawRanges(CDC* dc, ProjektInfo* project, const TrackViewRect& strip, int yOffset);
+// Every 3 pixels from xFrom to xTo a 2-pixel tick down from the top and one
+// up from the bottom.
+void DrawRangeOverlapMarks(CDC* dc, COLORREF colour, int xFrom, int top, int xTo, int bottom);

@@ -1,0 +1,150 @@
+// The texts written into the strips: object captions, track captions and
+// the hint of an empty movie, the last read back from the pixels.
+#include "ArrangementBuilder.h"
+#include "ModelFixture.h"
+
+#include "views/Captions.h"
+#include "views/ViewModes.h"
+
+#include "core/Messages.h"
+#include "model/Projekt.h"
+#include "shell/ProjectViewLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr COLORREF kHintBackground = RGB(255, 250, 250);
+
+struct Captions : ModelFixture {
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        built = std::make_unique<ArrangementBuilder>(2);
+        p = built->vip;
+        LayOutSingleView(p, 320, 20);
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_MediaFlags = MF_MEMORY | MF_STEREO;
+        params.nsp_Bits = 16;
+        params.nsp_Length = 1000;
+        params.npp_Name = "clip.wav";
+        params.npp_Folder = "/media/Video";
+        source = CreateProjekt(&params, 0);
+        ASSERT_NE(source, nullptr);
+        savedMode = *GetViewModeEntry(p->pi_DrawMode);
+    }
+    void TearDown() override
+    {
+        *GetViewModeEntry(p->pi_DrawMode) = savedMode;
+        built.reset();
+        DeleteProjekt(source);
+        ModelFixture::TearDown();
+    }
+    PlayListEntry* AddObject(int32_t track, uint32_t media)
+    {
+        PlayListEntry* o = built->Add(track, 0, 20000, media);
+        o->ple_PI = source;
+        std::snprintf(o->ple_Name, sizeof o->ple_Name, "Shot");
+        return o;
+    }
+
+    std::unique_ptr<ArrangementBuilder> built;
+    ProjektInfo* p = nullptr;
+    ProjektInfo* source = nullptr;
+    ViewModeEntry savedMode;
+};
+
+TEST_F(Captions, TheCaptionNamesWhatTheModeAsksForAndTheObjectsState)
+{
+    struct Case {
+        const char* name;
+        uint32_t media;
+        uint32_t modeFlags;
+        void (*change)(PlayListEntry*);
+        const char* caption;
+    };
+    for (const Case c : {
+             Case{"plain", MF_MEMORY, 0, [](PlayListEntry*) {}, ""},
+             Case{"muted", MF_MEMORY, VM_CAPTION_NAME, [](PlayListEntry* o) { o->ple_Flags |= PLE_MUTED; },
+                  "MUTE Shot"},
+             Case{"file name", MF_MEMORY, VM_CAPTION_FILE, [](PlayListEntry*) {}, "clip.wav"},
+             Case{"an effect's own name", MF_EFFECT, VM_CAPTION_FILE, [](PlayListEntry*) {}, "Shot"},
+             Case{"transposed MIDI", MF_MIDI, 0, [](PlayListEntry* o) { o->ple_Transpose = 3; }, " PS+3"},
+             Case{"transposed down", MF_MIDI, 0, [](PlayListEntry* o) { o->ple_Transpose = -2; }, " PS-2"},
+             Case{"transposed audio", MF_MEMORY, 0, [](PlayListEntry* o) { o->ple_Transpose = 3; }, ""},
+             Case{"stretched video", MF_VIDEO, 0, [](PlayListEntry* o) { o->ple_Tsps.ts_TempoFactor = 1.5f; }, " TS"},
+             Case{"unstretched video", MF_VIDEO, 0, [](PlayListEntry*) {}, ""},
+             Case{"offset", MF_VIDEO, 0, [](PlayListEntry* o) { o->ple_AVOffset = 40; }, " AVOffset"},
+         }) {
+        GetViewModeEntry(p->pi_DrawMode)->flags = c.modeFlags;
+        PlayListEntry* o = AddObject(0, c.media);
+        c.change(o);
+        EXPECT_EQ(BuildObjectCaption(p, o), c.caption) << c.name;
+    }
+}
+
+TEST_F(Captions, ATrackTakesTheCategoryOfItsFirstObjectsFile)
+{
+    SampleInfo* track = built->Track(1);
+    std::snprintf(track->si_Name, sizeof track->si_Name, "Old");
+    UpdateTrackCaption(p, track, nullptr);
+    EXPECT_STREQ(track->si_Name, "");
+    EXPECT_EQ(track->si_TrackNumber, 1);
+
+    AddObject(1, MF_MEMORY);
+    track->si_TrackNumber = 7;
+    UpdateTrackCaption(p, track, nullptr);
+    EXPECT_STREQ(track->si_Name, "Video");
+    EXPECT_EQ(track->si_TrackNumber, 1);
+
+    // A caption that already holds the category stays as the user left it.
+    std::snprintf(track->si_Name, sizeof track->si_Name, "My Video");
+    track->si_TrackNumber = 7;
+    UpdateTrackCaption(p, track, nullptr);
+    EXPECT_STREQ(track->si_Name, "My Video");
+    EXPECT_EQ(track->si_TrackNumber, 7);
+}
+
+TEST_F(Captions, AnEmptyMovieShowsTheHintOnItsFirstTrackOnly)
+{
+    ASSERT_STRNE(LoadResString(5697), "");
+    CDC screen, dc;
+    CBitmap bitmap;
+    ASSERT_TRUE(screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr));
+    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+    const TrackViewRect strip = built->Track(0)->si_Views[0];
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, strip.tv_Width + strip.tv_HeaderWidth, strip.tv_Height));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    auto countColours = [&](int from, int to, int y) {
+        std::pair<int, int> counts{};
+        for (int x = from; x < to; ++x) {
+            const COLORREF c = dc.GetPixel(x, y);
+            (c == kHintBackground ? counts.first : counts.second) += c != 0;
+        }
+        return counts;
+    };
+    dc.FillSolidRect(0, 0, strip.tv_Width + strip.tv_HeaderWidth, strip.tv_Height, 0);
+    EXPECT_FALSE(DrawEmptyProjectHint(p, built->Track(1), built->Track(1)->si_Views[0], &dc));
+    EXPECT_TRUE(DrawEmptyProjectHint(p, built->Track(0), strip, &dc));
+
+    // The hint is 100 pixels wide from the content area's left; the text lies
+    // in its middle rows.
+    const int left = strip.tv_HeaderWidth;
+    EXPECT_EQ(countColours(left, left + 100, 1), std::make_pair(100, 0));
+    EXPECT_EQ(countColours(left + 100, left + 150, 1), std::make_pair(0, 0));
+    int textPixels = 0;
+    for (int y = 0; y < strip.tv_Height - 12; ++y)
+        textPixels += countColours(left, left + 100, y).second;
+    EXPECT_GT(textPixels, 30);
+
+    AddObject(1, MF_MEMORY);
+    EXPECT_FALSE(DrawEmptyProjectHint(p, built->Track(0), strip, &dc));
+    dc.SelectObject(old);
+}
+
+} // namespace
