@@ -1,4 +1,6 @@
 #include "music/ECAWrapper.h"
+#include "music/EmotionMarkers.h"
+#include "music/ObjectWalk.h"
 
 #include "import/WaveProjects.h"
 #include "projectfiles/ProjectLoader.h"
@@ -46,19 +48,6 @@ double ProjectTempo(const ProjektInfo* project)
     PakoInfo block{};
     PakoInfoFromProject(block, project);
     return GetSampleTempo(&block, 0);
-}
-
-// Calls visit(track, object) for every object of the project in track
-// order; the walk takes the next object first, so visit may remove one.
-template <class Visit>
-void ForEachObject(ProjektInfo* project, Visit visit)
-{
-    for (SampleInfo* track : TracksOf(project))
-        for (PlayListEntry* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o;) {
-            PlayListEntry* next = NextEntry(o);
-            visit(track, o);
-            o = next;
-        }
 }
 
 // The counters of the samples of a section, in the layout whose walk
@@ -145,10 +134,13 @@ CECAWrapper::CECAWrapper(ProjektInfo* arrangement)
     : m_arrangement(arrangement), m_undoMark(arrangement ? MarkCurrentUndoProjekt(arrangement) : nullptr)
 {
     GetPathSettingStr(kWorkFolderHardDisk, nullptr, &m_audioFolder, 0);
+    ResetEmotionMarkerColours();
+    ClearEmotionNames();
 }
 
 CECAWrapper::~CECAWrapper()
 {
+    ClosePatternProject(); // a run that ended before its emotion was placed
     CloseUnusedWaveProjekte();
     // Only files of the audio folder go, whatever an object's source said:
     // the sample project with its part files, and the wave file it reads.
@@ -162,6 +154,7 @@ CECAWrapper::~CECAWrapper()
             RemoveFile(files.media.c_str(), false);
     }
     m_arrangement = nullptr;
+    ClearEmotionNames();
     m_filesToDelete.clear();
 }
 

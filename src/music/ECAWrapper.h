@@ -15,6 +15,20 @@
 struct ProjektInfo;
 struct PlayListEntry;
 
+// The generator's numbers of its objects in an arrangement: -1 for an object
+// without one.
+int32_t GetEmotionNumber(const PlayListEntry* object);
+void SetEmotionNumber(PlayListEntry* object, int32_t number);
+// The next free number; generated objects without one get theirs first.
+int32_t NextEmotionNumber(ProjektInfo* arrangement);
+PlayListEntry* FindGeneratedObjectByNumber(ProjektInfo* arrangement, int32_t number);
+// A beat grid in the wave project of the object from position a: a bar
+// every fourth beat, the tempo at least 20.
+void SetBeatMarkers(PlayListEntry* object, int32_t a, int32_t tempo);
+// "Emotion <name> <n>.wav" in the folder, the name reduced to one file-name
+// component and n counted on from the time until no file has the name.
+std::string FreeEmotionFileName(const std::string& folder, const char* name);
+
 // The number that names an object's material: the same for every object of
 // one source file, 0 without a source project.
 int32_t ObjectSampleId(const PlayListEntry* object);
@@ -36,6 +50,11 @@ public:
     bool AcceptAll() override { return true; }
     bool SectionBoundsOfSample(int32_t sampleId, SECAVIPMarker* before, SECAVIPMarker* after) override;
     void CloseStyleProject() override;
+    // Mixes the pattern's loops into a file appended to the pattern project.
+    bool RenderPattern(const SECAPattern* pattern) override;
+    // Mixes the pattern project into one file placed on the music track at
+    // the position; fills the info with the placed object.
+    bool PlaceEmotion(int32_t position, SECAObjectInfo* info) override;
 
     // Positions between the two projects' sample rates.
     int32_t ToStyleRate(int32_t position) const;
@@ -52,13 +71,21 @@ public:
         std::string media;
     };
     ProjektInfo* StyleProject() const { return m_styleProject; }
+    void SetStyleTempo(float tempo) { m_style.tempo = tempo; }
     const std::vector<MaterialFiles>& FilesToDelete() const { return m_filesToDelete; }
 
 private:
+    // Removes the pattern project with the pattern files it played.
+    void ClosePatternProject();
+
     SECAStyle m_style; // the wrapper's copy of the engine's current style
     ProjektInfo* m_styleProject = nullptr;
+    ProjektInfo* m_patternProject = nullptr; // the patterns of one emotion, one after the other
     ProjektInfo* m_arrangement = nullptr;
     ProjektInfo* m_undoMark = nullptr; // the arrangement as it was when the wrapper came
-    std::string m_audioFolder;
+    std::string m_audioFolder;         // of the pattern and emotion files too
+    int32_t m_preRoll = 0;             // negative: the emotion's audio starts before its range
+    int32_t m_tail = 0;                // audio beyond the rendered range
+    int32_t m_musicTrack = -1;         // the arrangement track that receives the emotions
     std::vector<MaterialFiles> m_filesToDelete;
 };

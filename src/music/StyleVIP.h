@@ -34,5 +34,7 @@ public:
     // The section of an object of the sample that lies inside one section;
     // the answer is always false.
     virtual bool SectionBoundsOfSample(int32_t sampleId, SECAVIPMarker* before, SECAVIPMarker* after) = 0;
+    virtual bool RenderPattern(const SECAPattern* pattern) = 0;
+    virtual bool PlaceEmotion(int32_t position, SECAObjectInfo* info) = 0;
     virtual void CloseStyleProject() = 0;
 };

@@ -25,25 +25,13 @@ protected:
         style = StyleVip({"SO_Bass", "D_Kit", "Pad"},
                          {{0, 0, bass}, {0, 2, bass}, {0, 5, bell}, {1, 0, kit}, {1, 4, kit}, {2, 2, pad}},
                          {{0, "e{Calm 8 16}"}, {4, "e{Calm} A"}, {12, "e{Calm}"}});
-        NewProjektParams params;
-        params.Init();
-        params.npp_Kind = PROJEKT_KIND_VIP;
-        params.npp_Name = "User.VIP";
-        params.npp_Folder = work.c_str();
-        params.npp_SampleRate = 48000;
-        params.npp_TrackCount = 6;
-        arrangement = CreateProjekt(&params, 0);
+        arrangement = UserArrangement();
         ASSERT_NE(arrangement, nullptr);
     }
-    // The sample number of the style project's first object of a loop.
-    int32_t SampleOf(CECAWrapper& wrapper, const char* loop)
+    // The sample number of the style project's objects of a loop.
+    static int32_t SampleOf(CECAWrapper& wrapper, const char* loop)
     {
-        for (SampleInfo* t : TracksOf(wrapper.StyleProject()))
-            for (PlayListEntry* o : ObjectsOf(t))
-                if (o->ple_PI && std::strncmp(o->ple_PI->pi_FileName, loop, std::strlen(loop)) == 0)
-                    return ObjectSampleId(o);
-        ADD_FAILURE() << "no object of " << loop;
-        return -1;
+        return ObjectSampleId(FirstObjectOf(wrapper.StyleProject(), loop));
     }
 
     std::string style;

@@ -64,6 +64,28 @@ protected:
         return path;
     }
 
+    // The user's arrangement: six tracks at 48000 Hz.
+    ProjektInfo* UserArrangement()
+    {
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_VIP;
+        params.npp_Name = "User.VIP";
+        params.npp_Folder = work.c_str();
+        params.npp_SampleRate = 48000;
+        params.npp_TrackCount = 6;
+        return CreateProjekt(&params, 0);
+    }
+    // The first object of a loop in a project (null when there is none).
+    static PlayListEntry* FirstObjectOf(ProjektInfo* project, const char* loop)
+    {
+        for (SampleInfo* t : TracksOf(project))
+            for (PlayListEntry* o : ObjectsOf(t))
+                if (o->ple_PI && std::strncmp(o->ple_PI->pi_FileName, loop, std::strlen(loop)) == 0)
+                    return o;
+        return nullptr;
+    }
+
     // The style's VIP file with the tracks (by name), objects and markers;
     // the movie is closed again, as the program has it before a generation.
     std::string StyleVip(const std::vector<std::string>& tracks, const std::vector<StyleObject>& objects,

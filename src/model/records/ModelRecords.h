@@ -724,6 +724,9 @@ struct PlayListEntry : ListNode {
     int32_t ple_BufferSizes[3];
     int32_t ple_Transpose;
     MidiChannelRecord* ple_MidiChannels;
+    // The number the emotion music generator gave its object, plus one; 0 for
+    // an object without one.
+    int32_t ple_EmotionNumber;
     int32_t* ple_WorkRecord;
     void* ple_TempDC;
     void* ple_TempBitmap;
