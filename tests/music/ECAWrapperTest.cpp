@@ -54,6 +54,10 @@ TEST_F(ECAWrapperTest, WithoutAStyleProjectEveryQuestionHasItsNeutralAnswer)
     SECALoop loop;
     EXPECT_FALSE(wrapper.NextObjectOfSample(0, &loop, &index, &trackIndex));
     EXPECT_EQ(wrapper.ToStyleRate(48000), 48000);
+    PlayListEntry withoutSource{};
+    wrapper.AddFileToDelete(&withoutSource);
+    wrapper.AddFileToDelete(nullptr);
+    EXPECT_TRUE(wrapper.FilesToDelete().empty()) << "no source project, no file";
     EXPECT_FALSE(wrapper.OpenStyleProject(nullptr));
     EXPECT_FALSE(wrapper.OpenStyleProject((dir / "style/Missing.VIP").c_str()));
     EXPECT_EQ(GetArrangerDrawModeOptions() & DRAW_MODE_NO_OVERVIEWS, 0u) << "the draw-mode bit is put back";

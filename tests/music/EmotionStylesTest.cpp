@@ -89,6 +89,16 @@ TEST_F(EmotionStylesTest, NamesComeFromTheLanguageSectionOrTheirFallback)
     const SECAStyleInfo* jazz = Named("CoolJazz");
     ASSERT_NE(jazz, nullptr);
     EXPECT_STREQ(jazz->emotions[0].displayName, "Cool") << "from [Names]";
+
+    // A language index past the sections reads [Names].
+    EmotionStyleList other;
+    other.SetLanguageIndex(6);
+    other.ScanStyles((root / "Rock").c_str());
+    std::vector<std::string> names;
+    for (const SECAStyleInfo* s : other.Styles())
+        names.push_back(s->styleName);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Jazz", "Rock"}));
 }
 
 TEST_F(EmotionStylesTest, LengthLimitsInSamplesOfTheArrangement)
