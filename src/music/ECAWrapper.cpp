@@ -22,6 +22,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -327,4 +328,48 @@ void CECAWrapper::CloseStyleProject()
     CloseProjekt(m_styleProject);
     m_styleProject = nullptr;
     CloseUnusedWaveProjekte();
+}
+
+void CECAWrapper::SetStyle(const SECAStyle* style)
+{
+    if (!style)
+        return;
+    m_style = *style;
+    m_styleCopied = true;
+}
+
+int32_t CECAWrapper::GetMarkedEmotion(SECAEmotionMarker* out, int32_t* position)
+{
+    constexpr int32_t kFound = 0, kNoMore = 1, kNoStyle = 4;
+    if (!m_styleCopied)
+        return kNoStyle;
+    MarkerListEntry* m = m_arrangement
+                             ? FindAdjacentCursorEntry(m_arrangement, *position, 1, MARKER_EMOTION, MARKER_EMOTION)
+                             : nullptr;
+    if (!m)
+        return kNoMore;
+    const int32_t at = m->mle_StartSample;
+    out->position = ToStyleRate(at);
+    *position = at;
+    // The end marker "-1" has no leading digits: emotion 0.
+    int32_t number = std::isdigit(static_cast<unsigned char>(m->mle_Name[0])) ? std::atoi(m->mle_Name) : 0;
+    const INT_PTR count = m_style.emotions.GetCount();
+    if (count > 0)
+        number %= count;
+    POSITION place = m_style.emotions.FindIndex(number);
+    out->emotion = place ? m_style.emotions.GetAt(place) : nullptr;
+    if (!out->emotion)
+        return kNoMore;
+    out->isFirst = EmotionMarkerPosition(m_arrangement, at, -1) < 0;
+    const int32_t next = EmotionMarkerPosition(m_arrangement, at, 1);
+    out->isLast = next < 0;
+    const int32_t end = next < 0 ? at : next;
+    out->isGenerated = false;
+    if (!m_varyAll)
+        ForEachObject(m_arrangement, [&](SampleInfo*, PlayListEntry* o) {
+            const int64_t middle = (int64_t(o->ple_StartZeit) + o->ple_EndZeit) / 2;
+            if ((o->ple_Flags2 & PLE2_EMOTION_MUSIC) && !(o->ple_Flags & PLE_SELECTED) && middle > at && middle < end)
+                out->isGenerated = true;
+        });
+    return kFound;
 }

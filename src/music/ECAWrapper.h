@@ -56,6 +56,13 @@ public:
     // the position; fills the info with the placed object.
     bool PlaceEmotion(int32_t position, SECAObjectInfo* info) override;
 
+    // The engine's current style becomes the wrapper's copy.
+    void SetStyle(const SECAStyle* style);
+    void SetVaryAll(bool varyAll) { m_varyAll = varyAll; }
+    // The first emotion marker after *position with its emotion, in the
+    // style's rate; *position becomes its own position.
+    int32_t GetMarkedEmotion(SECAEmotionMarker* out, int32_t* position);
+
     // Positions between the two projects' sample rates.
     int32_t ToStyleRate(int32_t position) const;
     int32_t ToArrangementRate(int32_t position) const;
@@ -79,6 +86,8 @@ private:
     void ClosePatternProject();
 
     SECAStyle m_style; // the wrapper's copy of the engine's current style
+    bool m_styleCopied = false;
+    bool m_varyAll = true; // every range is generated again
     ProjektInfo* m_styleProject = nullptr;
     ProjektInfo* m_patternProject = nullptr; // the patterns of one emotion, one after the other
     ProjektInfo* m_arrangement = nullptr;

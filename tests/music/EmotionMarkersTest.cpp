@@ -99,4 +99,59 @@ TEST_F(EmotionMarkersTest, NearMarkersAndRemovalTouchOnlyEmotionMarkers)
     EXPECT_NE(FindCursorEntry(arrangement, MARKER_GENERAL, "near"), nullptr);
 }
 
+TEST_F(EmotionMarkersTest, MarkedEmotionsComeInOrderWithTheirPlaceAndGeneratedMusic)
+{
+    CECAWrapper wrapper(arrangement);
+    SECAEmotionMarker out;
+    int32_t position = -1;
+    EXPECT_EQ(wrapper.GetMarkedEmotion(&out, &position), 4) << "no style yet";
+    SECAEmotion calm, wild;
+    SECAStyle style;
+    style.emotions.AddTail(&calm);
+    style.emotions.AddTail(&wild);
+    wrapper.SetStyle(&style);
+    Add(MARKER_EMOTION, 48000, "0");
+    Add(MARKER_EMOTION, 144000, "3"); // beyond the emotions: 3 mod 2
+    Add(MARKER_EMOTION, 240000, "-1");
+    struct Step {
+        int32_t position;
+        const SECAEmotion* emotion;
+        bool first, last;
+    };
+    for (const Step& step :
+         {Step{48000, &calm, true, false}, Step{144000, &wild, false, false}, Step{240000, &calm, false, true}}) {
+        out.Reset();
+        ASSERT_EQ(wrapper.GetMarkedEmotion(&out, &position), 0) << step.position;
+        EXPECT_EQ(position, step.position);
+        EXPECT_EQ(out.position, step.position) << "no style project: the rate stays";
+        EXPECT_EQ(out.emotion, step.emotion) << step.position;
+        EXPECT_EQ(out.isFirst, step.first) << step.position;
+        EXPECT_EQ(out.isLast, step.last) << step.position;
+    }
+    EXPECT_EQ(wrapper.GetMarkedEmotion(&out, &position), 1);
+
+    // Generated music whose middle lies in the first range keeps it, while
+    // not every range is to be made again and the music is not selected.
+    const std::string music = Loop("music", 330, 4, work); // 88200 samples
+    PlayListEntry* o = AddFileToArrangement(music.c_str(), music.c_str(), 5, 10000, arrangement,
+                                            INSERT_OPTION_UPDATE_END, 1, 0, 0, -1);
+    ASSERT_NE(o, nullptr);
+    o->ple_Flags2 |= PLE2_EMOTION_MUSIC;
+    const auto firstRangeGenerated = [&] {
+        int32_t from = -1;
+        EXPECT_EQ(wrapper.GetMarkedEmotion(&out, &from), 0);
+        return out.isGenerated;
+    };
+    EXPECT_FALSE(firstRangeGenerated()) << "vary all";
+    wrapper.SetVaryAll(false);
+    EXPECT_TRUE(firstRangeGenerated());
+    o->ple_Flags |= PLE_SELECTED;
+    EXPECT_FALSE(firstRangeGenerated());
+    o->ple_Flags &= ~PLE_SELECTED;
+    o->ple_StartZeit = 100000; // the middle in the second range
+    o->ple_EndZeit = 200000;
+    EXPECT_FALSE(firstRangeGenerated());
+    style.emotions.RemoveAll();
+}
+
 } // namespace
