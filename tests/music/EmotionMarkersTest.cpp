@@ -148,6 +148,8 @@ TEST_F(EmotionMarkersTest, MarkedEmotionsComeInOrderWithTheirPlaceAndGeneratedMu
     o->ple_Flags |= PLE_SELECTED;
     EXPECT_FALSE(firstRangeGenerated());
     o->ple_Flags &= ~PLE_SELECTED;
+    o->ple_EndZeit = 86000; // the middle on the marker: not inside
+    EXPECT_FALSE(firstRangeGenerated());
     o->ple_StartZeit = 100000; // the middle in the second range
     o->ple_EndZeit = 200000;
     EXPECT_FALSE(firstRangeGenerated());
