@@ -3,6 +3,7 @@
 #include "platform/mmio/FileSystem.h"
 
 #include <cctype>
+#include <filesystem>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -461,6 +462,17 @@ bool IsPlainFileName(const char* name)
 {
     return name && name[0] && !std::strchr(name, '/') && !std::strchr(name, '\\') && std::strcmp(name, ".") != 0 &&
            std::strcmp(name, "..") != 0;
+}
+
+bool IsPathInsideFolder(const char* path, const char* folder)
+{
+    if (!path || !*path || !folder || !*folder)
+        return false;
+    const auto normal = [](const char* text) {
+        return std::filesystem::absolute(ForwardSlashes(text)).lexically_normal();
+    };
+    const std::filesystem::path inner = normal(path).lexically_relative(normal(folder));
+    return !inner.empty() && *inner.begin() != ".." && inner != ".";
 }
 
 void RemoveInvalidFileNameChars(char* text)

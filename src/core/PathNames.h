@@ -70,6 +70,9 @@ bool IsInvalidFileNameChar(char c);
 // A name that stays inside the folder it is joined to: not empty, no
 // separator, not "." or "..".
 bool IsPlainFileName(const char* name);
+// The path lies below the folder (both made absolute and normal; either
+// separator).
+bool IsPathInsideFolder(const char* path, const char* folder);
 void RemoveInvalidFileNameChars(char* text);
 void SetFileExtension(char* path, const char* extension, bool replace);
 std::string SetFileExtensionString(const char* path, const char* extension);

@@ -296,4 +296,26 @@ TEST(PathNames, CdromPathFollowsTheDriveMap)
     EXPECT_FALSE(IsCdromPath(dir.Path().c_str()));
 }
 
+TEST(PathNames, PathInsideFolderStaysBelowIt)
+{
+    struct Case {
+        const char* path;
+        const char* folder;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"/audio/Emotion 1.wav", "/audio", true},
+        {"/audio/sub/x.wav", "/audio/", true},
+        {"\\audio\\x.wav", "/audio", true},
+        {"/audio/../etc/x", "/audio", false},
+        {"/audiox/x.wav", "/audio", false},
+        {"/audio", "/audio", false},
+        {"/audio/", "/audio", false},
+        {"", "/audio", false},
+        {"/audio/x.wav", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPathInsideFolder(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
+}
+
 } // namespace

@@ -781,6 +781,9 @@ struct PlayListEntry : ListNode {
     int32_t ple_BufferSizes[3];
     int32_t ple_Transpose;
     MidiChannelRecord* ple_MidiChannels;
+    // The number the emotion music generator gave its object, plus one; 0 for
+    // an object without one.
+    int32_t ple_EmotionNumber;
     int32_t* ple_WorkRecord;
     void* ple_TempDC;
     void* ple_TempBitmap;
@@ -925,6 +928,7 @@ constexpr uint32_t PLE2_SOURCE_FROM_START = 0x8000; // the engine reads the sour
 // files sets it on objects whose media lie in a plug-in folder.
 constexpr uint32_t PLE2_PARKED = 0x10000;
 constexpr uint32_t PLE2_STYLE_WIZARD = 0x80000;
+constexpr uint32_t PLE2_EMOTION_MUSIC = 0x100000; // made by the emotion music generator
 constexpr uint32_t PLE2_REMIX = 0x2000000;
 constexpr uint32_t PLE2_MARKS_MEDIA = 0x4000000; // read into the media's PI_STATE_MARKED_MEDIA
 constexpr uint32_t PLE2_LINKED_KINDS = 0x70000000;

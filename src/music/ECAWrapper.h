@@ -1,0 +1,100 @@
+// The wrapper between the emotion engine and the program's projects: the
+// user's arrangement, which receives the music, and the style project, from
+// which the engine takes its material. One wrapper lives per opening of the
+// emotion dialog; it remembers the files of the generated objects it removes
+// and deletes them when it goes.
+#pragma once
+
+#include "music/EmotionRecords.h"
+#include "music/StyleVIP.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ProjektInfo;
+struct PlayListEntry;
+
+// The generator's numbers of its objects in an arrangement: -1 for an object
+// without one.
+int32_t GetEmotionNumber(const PlayListEntry* object);
+void SetEmotionNumber(PlayListEntry* object, int32_t number);
+// The next free number; generated objects without one get theirs first.
+int32_t NextEmotionNumber(ProjektInfo* arrangement);
+PlayListEntry* FindGeneratedObjectByNumber(ProjektInfo* arrangement, int32_t number);
+// A beat grid in the wave project of the object from position a: a bar
+// every fourth beat, the tempo at least 20.
+void SetBeatMarkers(PlayListEntry* object, int32_t a, int32_t tempo);
+// "Emotion <name> <n>.wav" in the folder, the name reduced to one file-name
+// component and n counted on from the time until no file has the name.
+std::string FreeEmotionFileName(const std::string& folder, const char* name);
+
+// The number that names an object's material: the same for every object of
+// one source file, 0 without a source project.
+int32_t ObjectSampleId(const PlayListEntry* object);
+
+class CECAWrapper : public IStyleVIP {
+public:
+    explicit CECAWrapper(ProjektInfo* arrangement);
+    ~CECAWrapper() override;
+    CECAWrapper(const CECAWrapper&) = delete;
+    CECAWrapper& operator=(const CECAWrapper&) = delete;
+
+    bool OpenStyleProject(const char* path) override;
+    double GetStyleTempo() override;
+    bool NextSectionMarker(int32_t* position, SECAVIPMarker* out) override;
+    bool NextTrack(SECATrack* track) override;
+    bool MostUsedSampleBetween(int32_t* position, int32_t* sampleId) override;
+    void CountObjectsOfSample(int32_t sampleId, int32_t* count) override;
+    bool NextObjectOfSample(int32_t sampleId, SECALoop* loop, int32_t* index, int32_t* trackIndex) override;
+    bool AcceptAll() override { return true; }
+    bool SectionBoundsOfSample(int32_t sampleId, SECAVIPMarker* before, SECAVIPMarker* after) override;
+    void CloseStyleProject() override;
+    // Mixes the pattern's loops into a file appended to the pattern project.
+    bool RenderPattern(const SECAPattern* pattern) override;
+    // Mixes the pattern project into one file placed on the music track at
+    // the position; fills the info with the placed object.
+    bool PlaceEmotion(int32_t position, SECAObjectInfo* info) override;
+
+    // The engine's current style becomes the wrapper's copy.
+    void SetStyle(const SECAStyle* style);
+    void SetVaryAll(bool varyAll) { m_varyAll = varyAll; }
+    // The first emotion marker after *position with its emotion, in the
+    // style's rate; *position becomes its own position.
+    int32_t GetMarkedEmotion(SECAEmotionMarker* out, int32_t* position);
+
+    // Positions between the two projects' sample rates.
+    int32_t ToStyleRate(int32_t position) const;
+    int32_t ToArrangementRate(int32_t position) const;
+    // Removes the generated objects of an arrangement the program knows,
+    // remembering their files.
+    void RemoveGeneratedObjects(ProjektInfo* arrangement);
+    // Remembers the files of the object's source project for deletion.
+    void AddFileToDelete(const PlayListEntry* object);
+
+    // A source project's file and the media file it reads.
+    struct MaterialFiles {
+        std::string project;
+        std::string media;
+    };
+    ProjektInfo* StyleProject() const { return m_styleProject; }
+    void SetStyleTempo(float tempo) { m_style.tempo = tempo; }
+    const std::vector<MaterialFiles>& FilesToDelete() const { return m_filesToDelete; }
+
+private:
+    // Removes the pattern project with the pattern files it played.
+    void ClosePatternProject();
+
+    SECAStyle m_style; // the wrapper's copy of the engine's current style
+    bool m_styleCopied = false;
+    bool m_varyAll = true; // every range is generated again
+    ProjektInfo* m_styleProject = nullptr;
+    ProjektInfo* m_patternProject = nullptr; // the patterns of one emotion, one after the other
+    ProjektInfo* m_arrangement = nullptr;
+    ProjektInfo* m_undoMark = nullptr; // the arrangement as it was when the wrapper came
+    std::string m_audioFolder;         // of the pattern and emotion files too
+    int32_t m_preRoll = 0;             // negative: the emotion's audio starts before its range
+    int32_t m_tail = 0;                // audio beyond the rendered range
+    int32_t m_musicTrack = -1;         // the arrangement track that receives the emotions
+    std::vector<MaterialFiles> m_filesToDelete;
+};
