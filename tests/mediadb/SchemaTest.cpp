@@ -3,6 +3,7 @@
 #include "MediaDbInstance.h"
 #include "TestSupport.h"
 #include "mediadb/Constraints.h"
+#include "mediadb/DatabaseObjects.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/Schema.h"
 
@@ -160,6 +161,34 @@ TEST_F(MediaDbSchema, AKeyWithAnOlderStoredVersionIsDroppedAndAddedAgain)
     }
     const std::string record = DescriptionRecord(1, "");
     StoreDescription("INDEX", "FK_BACKUPFILEID", &record);
+}
+
+TEST_F(MediaDbSchema, AGeneratorTakesItsStartValueOnlyWhenItIsMade)
+{
+    CGenerator generator("G_START_CHECK", 5);
+    Verify(generator, "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS");
+    EXPECT_EQ(Single("SELECT GEN_ID(G_START_CHECK,0) FROM RDB$DATABASE"), "5");
+    Single("SELECT GEN_ID(G_START_CHECK,4) FROM RDB$DATABASE");
+    CGenerator again("G_START_CHECK", 5);
+    Verify(again, "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS");
+    EXPECT_EQ(Single("SELECT GEN_ID(G_START_CHECK,0) FROM RDB$DATABASE"), "9");
+    IBPP::Transaction transaction = StartTransaction(m_database, IBPP::amWrite, IBPP::ilConsistency);
+    IBPP::StatementFactory(m_database, transaction)->Execute("DROP GENERATOR G_START_CHECK");
+    transaction->Commit();
+}
+
+TEST_F(MediaDbSchema, TheSchemaHoldsItsGeneratorsExceptionsAndFunctions)
+{
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME STARTING 'G_'"), "16");
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME STARTING 'E_'"), "9");
+    EXPECT_EQ(Single("SELECT RDB$MESSAGE FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME='E_UNIQUE_T_DIRECTORY'"),
+              " violation of UNIQUE KEY constraint on table \"T_Directory\".");
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME IN ('GETEXACTTIMESTAMP','BIN_OR',"
+                     "'BIN_AND','SUBSTR','STRLEN')"),
+              "5");
+    EXPECT_EQ(Single("SELECT bin_and(6,3)||' '||bin_or(4,1)||' '||strlen('abc')||' '||substr('abcdef',2,3) FROM "
+                     "RDB$DATABASE"),
+              "2 5 3 bc");
 }
 
 using MediaDbNullUpdate = tev::test::MediaDbConnectedTest;
