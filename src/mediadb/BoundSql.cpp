@@ -2,10 +2,28 @@
 
 #include "mediadb/DBTrace.h"
 
+#include <sstream>
+
 namespace zqdba {
 
 CBoundSql& CBoundSql::Bind(SqlValue value)
 {
+    if (m_literals) {
+        std::visit(
+            [this](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::monostate>)
+                    m_text += "null";
+                else if constexpr (std::is_same_v<T, std::string>)
+                    m_text += IBPP::SqlLiteral(v);
+                else if constexpr (std::is_same_v<T, int64_t>)
+                    m_text += std::to_string(v);
+                else
+                    m_text += (std::ostringstream() << v).str();
+            },
+            value);
+        return *this;
+    }
     m_text += '?';
     m_values.push_back(std::move(value));
     return *this;

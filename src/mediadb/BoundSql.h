@@ -18,13 +18,21 @@ class CBoundSql {
 public:
     CBoundSql() = default;
     explicit CBoundSql(std::string text) : m_text(std::move(text)) {}
+    // A text for a view or trigger body, which take no parameters: Bind
+    // writes each value as a literal (texts through IBPP::SqlLiteral).
+    static CBoundSql WithLiterals()
+    {
+        CBoundSql sql;
+        sql.m_literals = true;
+        return sql;
+    }
 
     CBoundSql& operator<<(const std::string& text)
     {
         m_text += text;
         return *this;
     }
-    // Appends "?" for the value.
+    // Appends "?" for the value, or the literal.
     CBoundSql& Bind(SqlValue value);
     const std::string& Text() const { return m_text; }
 
@@ -34,6 +42,7 @@ public:
 private:
     std::string m_text;
     std::vector<SqlValue> m_values;
+    bool m_literals = false;
 };
 
 // Items of an UPDATE's SET list, "," between them (`any` tells whether one

@@ -4,6 +4,7 @@
 #include "mediadb/DBException.h"
 #include "mediadb/DBTrace.h"
 #include "mediadb/Events.h"
+#include "mediadb/Filesys.h"
 #include "mediadb/SplitPath.h"
 #include "mediadb/PredefinedTabs.h"
 
@@ -283,13 +284,19 @@ CVisibilityCnd::CVisibilityCnd(int32_t hideA, int32_t hideB, int32_t allUsers)
 
 namespace {
 
+std::string FileConditionText(const std::string& directory, const std::string& volumeTest, const char* tabs,
+                              const std::string& fileName)
+{
+    return "C_RefDirectoryID=(SELECT C_DirectoryID FROM T_Directory WHERE T_Directory.C_Directory=" +
+           IBPP::SqlLiteral(directory) + " AND C_RefVolumeID=(SELECT C_VolumeID FROM T_Volume WHERE " + volumeTest +
+           "))" + tabs + " AND C_RefFilenameID=(SELECT C_FilenameID FROM T_Filename WHERE " +
+           "T_Filename.C_Filename=" + IBPP::SqlLiteral(fileName) + ")";
+}
+
 std::string FileConditionText(const std::string& path, const std::string& volumeTest)
 {
     CSplitPath parts(path);
-    return "C_RefDirectoryID=(SELECT C_DirectoryID FROM T_Directory WHERE T_Directory.C_Directory=" +
-           IBPP::SqlLiteral(parts.GetDirectory()) + " AND C_RefVolumeID=(SELECT C_VolumeID FROM T_Volume WHERE " +
-           volumeTest + "))\t\t\t AND C_RefFilenameID=(SELECT C_FilenameID FROM T_Filename WHERE " +
-           "T_Filename.C_Filename=" + IBPP::SqlLiteral(parts.GetFileName()) + ")";
+    return FileConditionText(parts.GetDirectory(), volumeTest, "\t\t\t", parts.GetFileName());
 }
 
 } // namespace
@@ -308,6 +315,14 @@ CFileCnd::CFileCnd(const std::string& path, const std::string& drive, int32_t lo
     std::string share = CSplitPath(drive).GetFullPath();
     AddTrailingSeparator(share);
     m_text = FileConditionText(path, "T_Volume.C_Drive=" + IBPP::SqlLiteral(share) + " AND T_Volume.C_Location='4'");
+}
+
+CLocalFileCnd::CLocalFileCnd(const std::string& path)
+{
+    const CDBDirInfo folder(path, true);
+    CBoundSql volumeTest = CBoundSql::WithLiterals();
+    folder.WriteVolumeCondition(volumeTest, "CDBFileInfo::GetFileID");
+    m_text = FileConditionText(folder.Directory(), volumeTest.Text(), "\t\t", CSplitPath(path).GetFileName());
 }
 
 int32_t CreateLocationCondition(IZQDBCondition** out, int32_t directoryTypeMask, int32_t location)

@@ -122,6 +122,14 @@ public:
     CZQDBCol GetColumns() const override { return zqdbcolRefFilenameID | zqdbcolRefDirectoryID | zqdbcolFileID; }
 };
 
+// One file by path; the volume and the directory text below the drive's
+// root are looked up as the directory rows key them.
+class CLocalFileCnd : public CBaseCondition {
+public:
+    explicit CLocalFileCnd(const std::string& path);
+    CZQDBCol GetColumns() const override { return zqdbcolRefFilenameID | zqdbcolRefDirectoryID | zqdbcolFileID; }
+};
+
 int32_t CreateLocationCondition(IZQDBCondition** out, int32_t directoryTypeMask, int32_t location);
 int32_t CreateExtensionCondition(IZQDBCondition** out, const char* extension);
 int32_t CreateMediatypeCondition(IZQDBCondition** out, int32_t flags);

@@ -37,6 +37,8 @@ public:
     int VerifyDBObjectsOnError(CHandleExceptionState& state);
     int RemoveDoublesFromTCatAssign(CHandleExceptionState& state);
     int CallUniqueVolumeProc(CHandleExceptionState& state);
+    // Updates the rows without a value of each unique key that allows NULLs, once per handling.
+    int RecreateUniqueConstraints(CHandleExceptionState& state);
     int ShutdownServerOnError(CHandleExceptionState& state);
     int ResetGeneratedPassword(CHandleExceptionState& state);
     // Diagnostics appended to the state's message.

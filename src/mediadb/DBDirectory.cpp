@@ -359,12 +359,7 @@ int32_t CDBDirectory::Commit()
         const int32_t knownId = m_directoryId;
         const bool ownerChangePending = m_ownerChangePending;
         try {
-            IBPP::Database database = ThreadDatabase();
-            IBPP::Transaction transaction = StartTransaction(database, IBPP::amWrite, IBPP::ilConcurrency);
-            IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
-            Commit(*statement);
-            statement.reset();
-            transaction->Commit();
+            InWriteTransaction([this](IBPP::IStatement& statement) { Commit(statement); });
         } catch (...) {
             m_inDatabase = wasInDatabase;
             m_directoryId = knownId;
@@ -389,17 +384,14 @@ int32_t CDBDirectory::Delete()
     if (!m_inDatabase)
         return 0;
     return WithRetries([this] {
-        IBPP::Database database = ThreadDatabase();
-        IBPP::Transaction transaction = StartTransaction(database, IBPP::amWrite, IBPP::ilConcurrency);
-        IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
-        for (const char* remove :
-             {"DELETE FROM T_Files WHERE C_RefDirectoryID=?", "DELETE FROM T_Directory WHERE C_DirectoryID=?"}) {
-            statement->Prepare(remove);
-            statement->Set(1, static_cast<int64_t>(m_directoryId));
-            statement->Execute();
-        }
-        statement.reset();
-        transaction->Commit();
+        InWriteTransaction([this](IBPP::IStatement& statement) {
+            for (const char* remove :
+                 {"DELETE FROM T_Files WHERE C_RefDirectoryID=?", "DELETE FROM T_Directory WHERE C_DirectoryID=?"}) {
+                statement.Prepare(remove);
+                statement.Set(1, static_cast<int64_t>(m_directoryId));
+                statement.Execute();
+            }
+        });
         return 0;
     });
 }

@@ -1,5 +1,6 @@
 // The one place that decides, for one failure, which repair runs and
 // whether the failed operation is repeated.
+#include "mediadb/Constraints.h"
 #include "mediadb/DBAccess.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBConfig.h"
@@ -140,7 +141,11 @@ int CDBAccess::HandleException(const IBPP::Exception& exception, CHandleExceptio
     case kNetworkRead:
     case kNetworkWrite: return handledOr(Reconnect(state));
     case kEngine336330797: state.result = kResultEngine336330797; return GiveUp(exception, state);
-    case kConversionError: ReportCollation(state); return GiveUp(exception, state);
+    case kConversionError:
+        if (RecreateUniqueConstraints(state) == 1)
+            return 1;
+        ReportCollation(state);
+        return GiveUp(exception, state);
     case kArithmetic:
     default: return GiveUp(exception, state);
     }
@@ -220,6 +225,18 @@ int CDBAccess::CallUniqueVolumeProc(CHandleExceptionState& state)
     return RepairWithRetries(state, [this] {
         IBPP::Transaction transaction = StartTransaction(GetDatabase(), IBPP::amWrite, IBPP::ilConcurrency);
         IBPP::StatementFactory(GetDatabase(), transaction)->Execute("EXECUTE PROCEDURE SP_FILL_UNIQUE_VOLUME_COLUMN");
+        transaction->Commit();
+    });
+}
+
+int CDBAccess::RecreateUniqueConstraints(CHandleExceptionState& state)
+{
+    if (!state.TakeFlag(kFlagRecreateUniques) || !IsConnected())
+        return 0;
+    DBTrace(3, "CDBAccess::RecreateUniqueConstraints");
+    return RepairWithRetries(state, [this] {
+        IBPP::Transaction transaction = StartTransaction(GetDatabase(), IBPP::amWrite, IBPP::ilConcurrency);
+        CConstraints().UpdateNullEnabled(transaction, GetDatabase(), true);
         transaction->Commit();
     });
 }

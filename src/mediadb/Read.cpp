@@ -32,6 +32,16 @@ int32_t WithRetries(const std::function<int32_t()>& body)
     }
 }
 
+void InWriteTransaction(const std::function<void(IBPP::IStatement&)>& work)
+{
+    IBPP::Database database = ThreadDatabase();
+    IBPP::Transaction transaction = StartTransaction(database, IBPP::amWrite, IBPP::ilConcurrency);
+    IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
+    work(*statement);
+    statement.reset();
+    transaction->Commit();
+}
+
 void RestartReadStatement(IBPP::Transaction& transaction, IBPP::Statement& statement)
 {
     IBPP::Database database = ThreadDatabase();
@@ -121,13 +131,10 @@ void CRead::DropTriggers()
     CHandleExceptionState state;
     do {
         try {
-            IBPP::Database database = ThreadDatabase();
-            IBPP::Transaction transaction = StartTransaction(database, IBPP::amWrite, IBPP::ilConcurrency);
-            IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
-            for (const auto& trigger : m_triggers)
-                trigger->Drop(*statement);
-            statement.reset();
-            transaction->Commit();
+            InWriteTransaction([this](IBPP::IStatement& statement) {
+                for (const auto& trigger : m_triggers)
+                    trigger->Drop(statement);
+            });
             m_dynamicName.clear();
         } catch (const IBPP::Exception& exception) {
             HandleDBException(exception, state);

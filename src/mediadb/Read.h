@@ -71,6 +71,10 @@ private:
 // gives the code to return.
 int32_t WithRetries(const std::function<int32_t()>& body);
 
+// Runs the work on a statement of one write transaction of the thread's
+// connection and commits it; a failure rolls everything back.
+void InWriteTransaction(const std::function<void(IBPP::IStatement&)>& work);
+
 // Makes a read transaction of the thread's connection and a statement on
 // it, or commits the kept transaction and starts it again.
 void RestartReadStatement(IBPP::Transaction& transaction, IBPP::Statement& statement);

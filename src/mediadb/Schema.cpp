@@ -20,13 +20,13 @@ std::string Trimmed(std::string text)
     return text;
 }
 
-void Run(IBPP::IStatement& statement, const char* prefix, const std::string& sql)
+} // namespace
+
+void ExecuteTraced(IBPP::IStatement& statement, const char* prefix, const std::string& sql)
 {
     DBTrace(3, prefix + sql);
     statement.Execute(sql);
 }
-
-} // namespace
 
 bool NameLess::operator()(const std::string& a, const std::string& b) const
 {
@@ -121,7 +121,7 @@ std::string CTable::CreateNewTable() const
 void CTable::Create(IBPP::IStatement& statement)
 {
     if (!Exists()) {
-        Run(statement, "CTable::CreateNewTable:\n", CreateNewTable());
+        ExecuteTraced(statement, "CTable::CreateNewTable:\n", CreateNewTable());
         return;
     }
     std::string added;
@@ -135,7 +135,7 @@ void CTable::Create(IBPP::IStatement& statement)
     }
     if (added.empty())
         return;
-    Run(statement, "CTable::Create executes: ", std::string("ALTER TABLE ") + Name() + " " + added + " ;");
+    ExecuteTraced(statement, "CTable::Create executes: ", std::string("ALTER TABLE ") + Name() + " " + added + " ;");
     FillAddedColumns(statement, filled);
 }
 
@@ -147,18 +147,19 @@ void CTable::FillAddedColumns(IBPP::IStatement& statement, const std::vector<con
     // the new columns can be written only once their table is committed.
     statement.TransactionPtr()->CommitRetain();
     for (const CColumn* column : filled) {
-        Run(statement, "CTable::Create executes: ",
-            std::string("UPDATE ") + Name() + " SET " + column->Name() + "=" + column->Fill() + " WHERE " +
-                column->Name() + " IS NULL");
-        Run(statement, "CTable::Create executes: ",
-            std::string("ALTER TABLE ") + Name() + " ALTER " + column->Name() + " SET NOT NULL");
+        ExecuteTraced(statement, "CTable::Create executes: ",
+                      std::string("UPDATE ") + Name() + " SET " + column->Name() + "=" + column->Fill() + " WHERE " +
+                          column->Name() + " IS NULL");
+        ExecuteTraced(statement, "CTable::Create executes: ",
+                      std::string("ALTER TABLE ") + Name() + " ALTER " + column->Name() + " SET NOT NULL");
     }
 }
 
 void CVTableCatAssignCount::Create(IBPP::IStatement& statement)
 {
     if (!Exists())
-        Run(statement, "CTable::CreateNewTable:\n",
+        ExecuteTraced(
+            statement, "CTable::CreateNewTable:\n",
             std::string("CREATE VIEW ") + Name() +
                 "(C_REFFILEID,C_CatAssignCount) AS SELECT C_RefFileID,COUNT(C_RefFileID) FROM t_catassign GROUP BY "
                 "C_RefFileID");
@@ -232,8 +233,8 @@ void CStoredProcedure::Create(IBPP::IStatement& statement)
 {
     if (Exists() && !m_needsUpdate)
         return;
-    Run(statement, "CStoredProcedure::Create: ",
-        std::string(Exists() ? "ALTER PROCEDURE " : "CREATE PROCEDURE ") + Name() + m_body);
+    ExecuteTraced(statement, "CStoredProcedure::Create: ",
+                  std::string(Exists() ? "ALTER PROCEDURE " : "CREATE PROCEDURE ") + Name() + m_body);
     StoreDescription(statement, "PROCEDURE");
 }
 
@@ -251,7 +252,7 @@ void CTrigger::Create(IBPP::IStatement& statement)
         return;
     std::string text = Exists() ? std::string("ALTER TRIGGER ") + Name()
                                 : std::string("CREATE TRIGGER ") + Name() + " FOR " + m_table;
-    Run(statement, "Execute_intern: ", text + (m_inactive == 0 ? " ACTIVE " : " INACTIVE ") + Body());
+    ExecuteTraced(statement, "Execute_intern: ", text + (m_inactive == 0 ? " ACTIVE " : " INACTIVE ") + Body());
     StoreDescription(statement, "TRIGGER");
 }
 
@@ -260,7 +261,7 @@ void CTrigger::Drop(IBPP::IStatement& statement) { statement.Execute(std::string
 void CSimpleObject::Create(IBPP::IStatement& statement)
 {
     if (!Exists())
-        Run(statement, "Execute_intern: ", m_creation);
+        ExecuteTraced(statement, "Execute_intern: ", m_creation);
 }
 
 } // namespace zqdba

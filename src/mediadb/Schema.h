@@ -122,6 +122,9 @@ constexpr size_t kDescriptionSize = 104;
 constexpr size_t kDescriptionTextSize = 96;
 std::string DescriptionRecord(int32_t version, const char* text);
 // The statement that sets an object's description to the bytes (none: NULL).
+// Executes a schema statement, traced under the prefix.
+void ExecuteTraced(IBPP::IStatement& statement, const char* prefix, const std::string& sql);
+
 std::string CommentStatement(const char* kind, const char* name, const std::string* bytes);
 
 // A stored procedure, altered when the database holds an older version
@@ -134,6 +137,7 @@ public:
     {
     }
     bool NeedsUpdate() const { return m_needsUpdate; }
+    int32_t Version() const { return m_version; }
     // Reads the description in column 2 of the row.
     void Found(IBPP::IStatement& statement) override;
     void Create(IBPP::IStatement& statement) override;

@@ -5,13 +5,20 @@
 #include "MediaDbInstance.h"
 #include "StatSerial.h"
 #include "TestSupport.h"
+#include "mediadb/DBAccess.h"
+#include "mediadb/DBAccessMap.h"
 #include "mediadb/DBDirectory.h"
+#include "mediadb/DBException.h"
 #include "mediadb/VolumeManager.h"
+#include "mediadb/Write.h"
 #include "platform/mmio/FileSystem.h"
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tev::test {
@@ -19,6 +26,76 @@ namespace tev::test {
 using zqdba::CDBDirectory;
 using zqdba::CReference;
 using zqdba::GetDBAccessMap;
+
+struct Written {
+    int32_t result = 0;
+    int32_t id = -1;
+};
+
+// One write of the path with the given setters, committed.
+template <typename Setters>
+Written WriteMediaFile(const std::string& path, Setters set)
+{
+    zqdba::IZQDBWrite* write = nullptr;
+    EXPECT_EQ(zqdba::CreateWrite(&write), 0);
+    write->SetPath(path.c_str());
+    set(*write);
+    Written done;
+    done.result = write->Execute();
+    write->GetFileID(done.id);
+    if (done.result == 0) {
+        EXPECT_EQ(write->Commit(), 0);
+    }
+    write->Release();
+    return done;
+}
+
+// Another client's write transaction, which holds the rows its update
+// touches until it commits: after the given time or at Release().
+class OtherClientLock {
+public:
+    OtherClientLock(const std::string& update, std::chrono::milliseconds holdFor = {})
+    {
+        std::promise<void> locked;
+        std::future<void> released = m_release.get_future();
+        m_thread = std::thread([&locked, released = std::move(released), update, holdFor]() mutable {
+            // A thread id can come again: a connection an ended thread left goes first.
+            zqdba::Logout();
+            try {
+                if (zqdba::Login(0, nullptr, 0) != 0)
+                    throw zqdba::CIBPPExtensionException(zqdba::kResultFailed, "no login", "other client");
+                IBPP::Database database = GetDBAccessMap().GetDBAccessPtr()->GetDatabase();
+                IBPP::Transaction transaction = zqdba::StartTransaction(database, IBPP::amWrite, IBPP::ilConcurrency);
+                IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
+                statement->Execute(update);
+                locked.set_value();
+                if (holdFor.count())
+                    std::this_thread::sleep_for(holdFor);
+                else
+                    released.wait();
+                statement.reset();
+                transaction->Commit();
+            } catch (const IBPP::Exception& exception) {
+                ADD_FAILURE() << "other client: " << exception.ErrorMessage();
+                locked.set_value();
+            }
+            zqdba::Logout();
+        });
+        locked.get_future().wait();
+    }
+    ~OtherClientLock() { Release(); }
+    void Release()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_release.set_value();
+        m_thread.join();
+    }
+
+private:
+    std::promise<void> m_release;
+    std::thread m_thread;
+};
 
 // No other drive of that kind shares the folder's volume.
 class MediaDbFolderTest : public MediaDbConnectedTest {

@@ -1,10 +1,15 @@
 // Procedures and triggers kept in code, verified against the real server:
 // the version in their stored description decides whether they are altered.
 #include "MediaDbInstance.h"
+#include "TestSupport.h"
+#include "mediadb/Constraints.h"
+#include "mediadb/DatabaseObjects.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/Schema.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -110,6 +115,107 @@ TEST_F(MediaDbSchema, ATriggerStoredInactiveIsAlteredToActiveWithItsRecord)
     active.Drop(*IBPP::StatementFactory(m_database, transaction));
     transaction->Commit();
     EXPECT_EQ(Single("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME='TR_ACTIVITY_CHECK'"), "0");
+}
+
+TEST_F(MediaDbSchema, EveryKeyAndIndexIsThereAndTheVersionedKeysKeepTheirVersions)
+{
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME STARTING 'PK_' OR "
+                     "RDB$CONSTRAINT_NAME STARTING 'UK_' OR RDB$CONSTRAINT_NAME STARTING 'FK_'"),
+              "60");
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN ('I_DIRECTORY','I_VOLUMESERIAL',"
+                     "'I_LOCATION','I_MEDIACREATIONTM','I_DRIVE','I_LOCAUDIOID')"),
+              "6");
+    for (const auto& [name, version] : {std::pair{"UK_TVOLUME", 1}, {"FK_BACKUPFILEID", 1}, {"UK_LOCAUDIOID", 2}})
+        EXPECT_EQ(StoredDescription(std::string("SELECT RDB$DESCRIPTION FROM RDB$INDICES WHERE RDB$INDEX_NAME='") +
+                                    name + "'"),
+                  DescriptionRecord(version, ""))
+            << name;
+    EXPECT_EQ(StoredDescription("SELECT RDB$DESCRIPTION FROM RDB$INDICES WHERE RDB$INDEX_NAME='UK_TFILES'"), "NULL");
+}
+
+TEST_F(MediaDbSchema, AKeyWithAnOlderStoredVersionIsDroppedAndAddedAgain)
+{
+    struct Case {
+        const char* index;
+        int stored; // 0: no description
+        bool added;
+        int version;
+    };
+    for (const Case& c : {Case{"UK_TVOLUME", 0, true, 1}, Case{"UK_LOCAUDIOID", 1, true, 2},
+                          Case{"UK_LOCAUDIOID", 2, false, 2}, Case{"FK_BACKUPFILEID", 3, false, 3}}) {
+        const std::string record = DescriptionRecord(c.stored, "");
+        StoreDescription("INDEX", c.index, c.stored ? &record : nullptr);
+        const std::string indexId =
+            std::string("SELECT RDB$INDEX_ID||RDB$RELATION_NAME FROM RDB$INDICES WHERE RDB$INDEX_NAME='") + c.index +
+            "'";
+        const std::string before = Single(indexId);
+        CConstraints constraints;
+        IBPP::Transaction transaction = StartTransaction(m_database, IBPP::amWrite, IBPP::ilConsistency);
+        constraints.Verify(m_database, transaction);
+        transaction->Commit();
+        EXPECT_EQ(Single(indexId) != before, c.added) << c.index << " " << c.stored;
+        EXPECT_EQ(StoredDescription(std::string("SELECT RDB$DESCRIPTION FROM RDB$INDICES WHERE RDB$INDEX_NAME='") +
+                                    c.index + "'"),
+                  DescriptionRecord(c.version, ""))
+            << c.index << " " << c.stored;
+    }
+    const std::string record = DescriptionRecord(1, "");
+    StoreDescription("INDEX", "FK_BACKUPFILEID", &record);
+}
+
+TEST_F(MediaDbSchema, AGeneratorTakesItsStartValueOnlyWhenItIsMade)
+{
+    CGenerator generator("G_START_CHECK", 5);
+    Verify(generator, "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS");
+    EXPECT_EQ(Single("SELECT GEN_ID(G_START_CHECK,0) FROM RDB$DATABASE"), "5");
+    Single("SELECT GEN_ID(G_START_CHECK,4) FROM RDB$DATABASE");
+    CGenerator again("G_START_CHECK", 5);
+    Verify(again, "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS");
+    EXPECT_EQ(Single("SELECT GEN_ID(G_START_CHECK,0) FROM RDB$DATABASE"), "9");
+    IBPP::Transaction transaction = StartTransaction(m_database, IBPP::amWrite, IBPP::ilConsistency);
+    IBPP::StatementFactory(m_database, transaction)->Execute("DROP GENERATOR G_START_CHECK");
+    transaction->Commit();
+}
+
+TEST_F(MediaDbSchema, TheSchemaHoldsItsGeneratorsExceptionsAndFunctions)
+{
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME STARTING 'G_'"), "16");
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME STARTING 'E_'"), "9");
+    EXPECT_EQ(Single("SELECT RDB$MESSAGE FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME='E_UNIQUE_T_DIRECTORY'"),
+              " violation of UNIQUE KEY constraint on table \"T_Directory\".");
+    EXPECT_EQ(Single("SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME IN ('GETEXACTTIMESTAMP','BIN_OR',"
+                     "'BIN_AND','SUBSTR','STRLEN')"),
+              "5");
+    EXPECT_EQ(Single("SELECT bin_and(6,3)||' '||bin_or(4,1)||' '||strlen('abc')||' '||substr('abcdef',2,3) FROM "
+                     "RDB$DATABASE"),
+              "2 5 3 bc");
+}
+
+using MediaDbNullUpdate = tev::test::MediaDbConnectedTest;
+
+TEST_F(MediaDbNullUpdate, RowsWithoutKeyValuesAreUpdatedAndATableNotMadeYetIsPassedOver)
+{
+    Logout();
+    std::string trace = (tev::test::gInstance->Root() / "trace.log").string();
+    std::error_code absent;
+    size_t before = std::filesystem::exists(trace, absent) ? std::filesystem::file_size(trace) : 0;
+    ASSERT_EQ(Login(5, trace.c_str(), 1), 0);
+    IBPP::Database database = GetDBAccessMap().GetDBAccessPtr()->GetDatabase();
+    IBPP::Transaction transaction = StartTransaction(database, IBPP::amWrite, IBPP::ilConcurrency);
+    IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
+    CUnqConstraintOnNullEnabled pair(2, "UK_PAIR", "T_CatAssign", "(C_RefFileID,(C_RefCatAssignDescID))");
+    pair.UpdateNulls(*statement);
+    CUnqConstraintOnNullEnabled missing(2, "UK_MISSING", "T_NotMadeYet", "(C_Key)");
+    EXPECT_NO_THROW(missing.UpdateNulls(*statement));
+    statement.reset();
+    transaction->Rollback();
+    const std::string traced = tev::test::ReadFileText(trace).substr(before);
+    for (const char* line :
+         {"UPDATE T_CatAssign SET C_RefFileID=NULL,C_RefCatAssignDescID=NULL WHERE C_RefFileID IS NULL AND "
+          "C_RefCatAssignDescID IS NULL",
+          "UPDATE T_NotMadeYet SET C_Key=NULL WHERE C_Key IS NULL",
+          "CUnqConstraintOnNullEnabled::Create : exception cause T_Files still not created"})
+        EXPECT_NE(traced.find(line), std::string::npos) << line << " in\n" << traced;
 }
 
 TEST(MediaDbDescription, TheRecordHoldsSizeVersionAndATextCutToNinetyFiveBytes)

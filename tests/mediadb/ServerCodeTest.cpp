@@ -212,6 +212,17 @@ TEST_F(MediaDbServerCode, VolumeFailuresOfTheUniqueColumnRunItsFillProcedureOthe
     EXPECT_EQ(unconnected.CallUniqueVolumeProc(state), 0);
 }
 
+TEST_F(MediaDbServerCode, AConversionErrorUpdatesTheNullKeysOnceThenReportsTheCollation)
+{
+    CHandleExceptionState state;
+    IBPP::SQLException conversion("Statement::Execute", "conversion error from string", -413, 335544334);
+    CDBAccess& access = *GetDBAccessMap().GetDBAccessPtr();
+    EXPECT_EQ(access.HandleException(conversion, state), 1);
+    EXPECT_EQ(state.message.str().find("Collation used for paths"), std::string::npos);
+    EXPECT_EQ(access.HandleException(conversion, state), 0);
+    EXPECT_NE(state.message.str().find("Collation used for paths"), std::string::npos) << state.message.str();
+}
+
 using MediaDbVerification = tev::test::MediaDbConnectedTest;
 
 TEST_F(MediaDbVerification, ASecondVerificationOnlyListsTheObjects)

@@ -6,43 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
-#include <thread>
-
 namespace {
 
 using namespace zqdba;
 using MediaDbWrite = tev::test::MediaDbFolderTest;
-
-struct Written {
-    int32_t result = 0;
-    int32_t id = -1;
-};
-
-// One write of the path with the given setters, committed.
-template <typename Setters>
-Written WriteFile(const std::string& path, Setters set)
-{
-    IZQDBWrite* write = nullptr;
-    EXPECT_EQ(CreateWrite(&write), 0);
-    write->SetPath(path.c_str());
-    set(*write);
-    Written done;
-    done.result = write->Execute();
-    write->GetFileID(done.id);
-    if (done.result == 0) {
-        EXPECT_EQ(write->Commit(), 0);
-    }
-    write->Release();
-    return done;
-}
+using tev::test::WriteMediaFile;
+using tev::test::Written;
 
 TEST_F(MediaDbWrite, AFileIsRegisteredOnceAndItsCapturedColumnsFollowItsChanges)
 {
     Folder("clips");
     const std::string path = (m_folder.Path() / "clips" / "it's \"q\" 100%.avi").string();
     tev::test::WriteFileText(path, "clip");
-    const Written first = WriteFile(path, [](IZQDBWrite& w) {
+    const Written first = WriteMediaFile(path, [](IZQDBWrite& w) {
         w.SetTitle("t'1");
         w.SetFilesize(4);
         w.SetFileFlags(1);
@@ -65,7 +41,7 @@ TEST_F(MediaDbWrite, AFileIsRegisteredOnceAndItsCapturedColumnsFollowItsChanges)
     EXPECT_EQ(Rows("SELECT C_LastWriteTime-116444736000000000 FROM T_Files WHERE C_FileID=" + id + ";\n"),
               std::vector<std::string>{std::to_string(std::stoll(ticks))});
     // Unchanged on disk: the captured columns add up.
-    const Written second = WriteFile(path, [](IZQDBWrite& w) {
+    const Written second = WriteMediaFile(path, [](IZQDBWrite& w) {
         w.SetArtist("Art");
         w.AddUsageCount(1);
     });
@@ -75,7 +51,7 @@ TEST_F(MediaDbWrite, AFileIsRegisteredOnceAndItsCapturedColumnsFollowItsChanges)
               std::vector<std::string>{"2 32773"});
     // Changed on disk: they start again from this write's.
     FILETIME later{1, 1};
-    const Written third = WriteFile(path, [&](IZQDBWrite& w) {
+    const Written third = WriteMediaFile(path, [&](IZQDBWrite& w) {
         w.SetLastWriteTime(&later);
         w.SetGenre("Gen");
     });
@@ -93,14 +69,14 @@ TEST_F(MediaDbWrite, AFileGoneFromDiskIsMarkedMissingAndTheWriteRefused)
     Folder("gone");
     const std::string path = (m_folder.Path() / "gone" / "clip.mpg").string();
     tev::test::WriteFileText(path, "clip");
-    const Written first = WriteFile(path, [](IZQDBWrite&) {});
+    const Written first = WriteMediaFile(path, [](IZQDBWrite&) {});
     ASSERT_EQ(first.result, 0);
     std::filesystem::remove(path);
-    EXPECT_EQ(WriteFile(path, [](IZQDBWrite& w) { w.SetTitle("late"); }).result, kResultBadArgument);
+    EXPECT_EQ(WriteMediaFile(path, [](IZQDBWrite& w) { w.SetTitle("late"); }).result, kResultBadArgument);
     EXPECT_EQ(Rows("SELECT bin_and(C_FileFlags,8)||' '||COALESCE(C_Title,'none') FROM T_Files WHERE C_FileID=" +
                    std::to_string(first.id) + ";\n"),
               std::vector<std::string>{"8 none"});
-    EXPECT_EQ(WriteFile((m_folder.Path() / "gone" / "noextension").string(), [](IZQDBWrite&) {}).result,
+    EXPECT_EQ(WriteMediaFile((m_folder.Path() / "gone" / "noextension").string(), [](IZQDBWrite&) {}).result,
               kResultBadArgument);
     // A directory text longer than its column is refused, never cut.
     std::string deep = "gone";
@@ -108,7 +84,7 @@ TEST_F(MediaDbWrite, AFileGoneFromDiskIsMarkedMissingAndTheWriteRefused)
         deep += "/" + std::string(60, static_cast<char>('a' + level));
     const std::string deepFile = Folder(deep) + "/clip.avi";
     tev::test::WriteFileText(deepFile, "clip");
-    EXPECT_EQ(WriteFile(deepFile, [](IZQDBWrite&) {}).result, kResultBadArgument);
+    EXPECT_EQ(WriteMediaFile(deepFile, [](IZQDBWrite&) {}).result, kResultBadArgument);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM T_Directory WHERE C_Directory STARTING '/gone/a';\n"),
               std::vector<std::string>{"0"});
 }
@@ -118,37 +94,15 @@ TEST_F(MediaDbWrite, AWriteMeetingAnotherClientsLockIsRepeatedWholeOnceTheLockIs
     Folder("locked");
     const std::string path = (m_folder.Path() / "locked" / "clip.avi").string();
     tev::test::WriteFileText(path, "clip");
-    const Written first = WriteFile(path, [](IZQDBWrite& w) { w.AddUsageCount(1); });
+    const Written first = WriteMediaFile(path, [](IZQDBWrite& w) { w.AddUsageCount(1); });
     ASSERT_EQ(first.result, 0);
-    std::promise<void> locked;
-    std::string otherFailure;
-    std::thread other([&] {
-        // A thread id can come again: a connection an ended thread left goes first.
-        Logout();
-        try {
-            if (Login(0, nullptr, 0) != 0)
-                throw CIBPPExtensionException(kResultFailed, "no login", "other client");
-            IBPP::Database database = GetDBAccessMap().GetDBAccessPtr()->GetDatabase();
-            IBPP::Transaction transaction = StartTransaction(database, IBPP::amWrite, IBPP::ilConcurrency);
-            IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
-            statement->Execute("UPDATE T_Files SET C_Title='other' WHERE C_FileID=" + std::to_string(first.id));
-            locked.set_value();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            statement.reset();
-            transaction->Commit();
-        } catch (const IBPP::Exception& exception) {
-            otherFailure = exception.ErrorMessage();
-            locked.set_value();
-        }
-        Logout();
-    });
-    locked.get_future().wait();
-    const Written second = WriteFile(path, [](IZQDBWrite& w) {
+    tev::test::OtherClientLock lock("UPDATE T_Files SET C_Title='other' WHERE C_FileID=" + std::to_string(first.id),
+                                    std::chrono::milliseconds(1500));
+    const Written second = WriteMediaFile(path, [](IZQDBWrite& w) {
         w.SetDirectoryFlags(0x04); // written before the locked row, and again with the repeat
         w.AddUsageCount(1);
     });
-    other.join();
-    ASSERT_EQ(otherFailure, "");
+    lock.Release();
     EXPECT_EQ(second.result, 0);
     EXPECT_EQ(
         Rows("SELECT C_UsageCounter||' '||C_Title FROM T_Files WHERE C_FileID=" + std::to_string(first.id) + ";\n"),
@@ -162,7 +116,7 @@ TEST_F(MediaDbWrite, SharedWritesTakeOnlyTheValuesFilesShare)
     for (const char* name : {"a.avi", "b.avi"}) {
         const std::string path = (m_folder.Path() / "shared" / name).string();
         tev::test::WriteFileText(path, "clip");
-        ids.push_back(WriteFile(path, [](IZQDBWrite&) {}).id);
+        ids.push_back(WriteMediaFile(path, [](IZQDBWrite&) {}).id);
     }
     const std::string directory =
         Rows("SELECT C_RefDirectoryID FROM T_Files WHERE C_FileID=" + std::to_string(ids[0]) + ";\n").at(0);
@@ -246,7 +200,7 @@ protected:
         const std::string path = (m_folder.Path() / "info" / name).string();
         if (!std::filesystem::exists(path))
             tev::test::WriteFileText(path, "clip");
-        return WriteFile(path, set);
+        return WriteMediaFile(path, set);
     }
     std::string Path(const std::string& name) const { return (m_folder.Path() / "info" / name).string(); }
     // One write of the known file id.
