@@ -102,6 +102,12 @@ TEST_F(PresetCombo, EntriesMapToItemsAndAnEmptyFillClearsTheList)
     EXPECT_EQ(combo.GetItemOfEntry(0), -1);
     EXPECT_EQ(combo.GetEntryOfItem(0), -1) << "entries without item are skipped";
     EXPECT_EQ(combo.GetEntryOfItem(1), 1);
+    // The drop-down widens to the widest name.
+    const auto dropped = [&] { return combo.SendMessage(CB_GETDROPPEDWIDTH); };
+    const LRESULT narrow = dropped();
+    e.effect.AddPreset(0, "A noise level named at great length for the test", {5, 5});
+    ASSERT_EQ(FillDspPresetCombo(&combo, &e.effect), 3);
+    EXPECT_GT(dropped(), narrow);
     EXPECT_EQ(FillDspPresetCombo(&combo, nullptr), 0);
     EXPECT_EQ(combo.CComboBox::GetCount(), 0);
     EXPECT_EQ(combo.m_nItemCount, 0);
