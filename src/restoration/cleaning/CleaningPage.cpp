@@ -1,5 +1,7 @@
 #include "restoration/cleaning/CleaningPage.h"
 
+#include "restoration/cleaning/DenoiserPresets.h"
+
 #include "audiofx/AudioEffect.h"
 #include "gui/controls/NumberText.h"
 #include "platform/mfc/StandardControls.h"
@@ -45,7 +47,7 @@ void CAudioCleaningPage::SwitchOnAfterChange(CAudioEffect* effect, CButton& box)
 
 void CAudioCleaningPage::ResetEffect(CAudioEffect* effect, int preset, CButton& box)
 {
-    effect->ApplyPreset(preset, nullptr, 0);
+    SelectDspPreset(effect, preset);
     effect->SwitchOn(false);
     box.SetCheck(BST_UNCHECKED);
 }

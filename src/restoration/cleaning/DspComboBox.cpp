@@ -1,5 +1,7 @@
 #include "restoration/cleaning/DspComboBox.h"
 
+#include "restoration/cleaning/DenoiserPresets.h"
+
 #include "audiofx/AudioEffect.h"
 #include "platform/mfc/DC.h"
 
@@ -63,10 +65,9 @@ int FillDspPresetCombo(CDsp_ComboBox* combo, CAudioEffect* effect)
     if (!effect)
         return 0;
     const int32_t type = effect->GetEffectType();
-    const std::string current = effect->GetMatchingPresetDisplayName(nullptr, 0).substr(0, kPresetNameLimit);
+    const std::string current = DspCurrentPresetName(effect).substr(0, kPresetNameLimit);
     bool skip = SkipsFirstPreset(type);
-    for (std::string name = effect->GetFirstPresetDisplayName(nullptr, 0); !name.empty();
-         name = effect->GetNextPresetDisplayName(nullptr, nullptr, 0)) {
+    for (const std::string& name : DspPresetNames(effect)) {
         if (std::exchange(skip, false))
             continue;
         combo->AddString(name.c_str());
