@@ -12,13 +12,18 @@
 #include "tests/gui/fixture/ControlFixture.h"
 #include "CompoundStage.h"
 
+#include "core/HeadlessUiSink.h"
 #include "core/SettingsServices.h"
+#include "import/WaveProjects.h"
+#include "model/records/ModelRecords.h"
 #include "core/StringTable.h"
 #include "restoration/DenoiserPanel.h"
 #include "restoration/RestorationEngines.h"
 #include "ResourceIds.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace tev::test;
 
@@ -169,6 +174,63 @@ TEST_F(DenoiserAdvanced, ButtonsFollowTheModeTheSearchAndTheDefaultPrint)
         EXPECT_EQ(DenoiserPanelOf(denoiser)->m_NoisePrintList.GetCurSel(kNoisePrintListId), 1);
     });
     EXPECT_EQ(g_nNoiseSampleExtractMode, 0) << "the mode is kept for the next opening";
+}
+
+TEST_F(DenoiserAdvanced, OkWithTheDefaultPrintSelectedWritesItsAdditions)
+{
+    SetNoiseSampleFolder((folder.Path().string() + "/").c_str());
+    const auto additions = [&] {
+        int count = 0;
+        for (const auto& f : std::filesystem::directory_iterator(folder.Path()))
+            count += f.path().extension() == ".nsa";
+        return count;
+    };
+    Run([&](ScriptedDialog& d) { d.OnOK(); });
+    EXPECT_EQ(additions(), 0) << "the learned print was selected";
+    Run([&](ScriptedDialog& d) {
+        d.m_NoiseSampleCombo.SetCurSel(1);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DNA_NOISE_SAMPLE, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(d.m_NoiseSampleCombo.GetSafeHwnd()));
+        d.OnOK();
+    });
+    EXPECT_EQ(additions(), 1);
+    SetNoiseSampleFolder(nullptr);
+}
+
+TEST_F(DenoiserAdvanced, ResetSelectsTheDefaultPrintOrResetsTheDenoiser)
+{
+    Run([&](ScriptedDialog& d) {
+        Click(d, IDC_DNA_RESET);
+        EXPECT_EQ(d.m_NoiseSampleCombo.GetCurSel(), 1) << "\"Default\"";
+        EXPECT_EQ(DenoiserPanelOf(denoiser)->m_NoisePrintList.GetCurSel(kNoisePrintListId), 1);
+    });
+    DenoiserPanelOf(denoiser)->m_NoisePrintList.DeleteString(kNoisePrintListId, "Default");
+    denoiser->SetParameterValueById(0, 80.0f);
+    Run([&](ScriptedDialog& d) {
+        Click(d, IDC_DNA_RESET);
+        EXPECT_FLOAT_EQ(Value(0), 50.0f);
+        EXPECT_EQ(Text(d, IDC_DNA_LEVEL_EDIT), "50.00");
+    });
+}
+
+TEST_F(DenoiserAdvanced, ANoiseSampleNeedsASourceOfMoreThanEightBits)
+{
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    ProjektInfo source{};
+    PlayListEntry object{};
+    EXPECT_FALSE(CDlgDenoisAdv::CanMakeNoiseSample(nullptr, true));
+    EXPECT_FALSE(CDlgDenoisAdv::CanMakeNoiseSample(&object, true)) << "no source project";
+    object.ple_PI = &source;
+    source.pi_BytesPerSample = 2;
+    EXPECT_TRUE(CDlgDenoisAdv::CanMakeNoiseSample(&object, true));
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
+    source.pi_BytesPerSample = 1;
+    EXPECT_FALSE(CDlgDenoisAdv::CanMakeNoiseSample(&object, false));
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()) << "not asked to tell";
+    EXPECT_FALSE(CDlgDenoisAdv::CanMakeNoiseSample(&object, true));
+    ASSERT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+    EXPECT_EQ(sink.Events(UiEventKind::Box)[0].text, StringTableText(287));
 }
 
 TEST_F(DenoiserAdvanced, TheViewShowsTheNoisePrintOnBlack)
