@@ -53,14 +53,15 @@ struct DenoiserAdvanced : ::testing::Test {
     }
     ~DenoiserAdvanced() override { RemoveRestorationServices(); }
 
-    // Runs the dialog with the script, which ends it.
-    INT_PTR Run(std::function<void(ScriptedDialog&)> script)
+    // Runs the dialog with the script; a script that does not close it
+    // ends with IDABORT.
+    INT_PTR Run(std::function<void(ScriptedDialog&)> script, bool closes = false, PlayListEntry* object = nullptr)
     {
-        ScriptedDialog dialog(denoiser, nullptr, &cleaning);
+        ScriptedDialog dialog(denoiser, object, &cleaning);
         dialog.script = [&](ScriptedDialog& d) {
             script(d);
-            if (d.GetSafeHwnd())
-                d.EndDialog(IDCANCEL);
+            if (!closes)
+                d.EndDialog(IDABORT);
         };
         return dialog.DoModal();
     }
@@ -90,41 +91,44 @@ struct DenoiserAdvanced : ::testing::Test {
 
 TEST_F(DenoiserAdvanced, LevelsAndOptionsReachTheDenoiser)
 {
-    Run([&](ScriptedDialog& d) {
-        EXPECT_EQ(Text(d, IDC_DNA_LEVEL_EDIT), "50.00");
-        Type(d, IDC_DNA_LEVEL_EDIT, "12.5");
-        EXPECT_FLOAT_EQ(Value(0), 12.5f);
-        EXPECT_EQ(d.m_FaderNoiseLevel.GetPos(), 12);
-        EXPECT_EQ(Text(d, IDC_DNA_LEVEL_EDIT), "12.50");
-        // A text that is no number keeps the value and shows it again.
-        Type(d, IDC_DNA_LEVEL_EDIT, "abc");
-        EXPECT_FLOAT_EQ(Value(0), 12.5f);
-        EXPECT_EQ(Text(d, IDC_DNA_LEVEL_EDIT), "12.50");
-        Type(d, IDC_DNA_REDUCTION_EDIT, "30");
-        EXPECT_FLOAT_EQ(Value(1), 30.0f);
-        EXPECT_EQ(d.m_FaderNoiseReduction.GetPos(), 30);
+    Run(
+        [&](ScriptedDialog& d) {
+            EXPECT_EQ(Text(d, IDC_DNA_LEVEL_EDIT), "50.00");
+            Type(d, IDC_DNA_LEVEL_EDIT, "12.5");
+            EXPECT_FLOAT_EQ(Value(0), 12.5f);
+            EXPECT_EQ(d.m_FaderNoiseLevel.GetPos(), 12);
+            EXPECT_EQ(Text(d, IDC_DNA_LEVEL_EDIT), "12.50");
+            // A text that is no number keeps the value and shows it again.
+            Type(d, IDC_DNA_LEVEL_EDIT, "abc");
+            EXPECT_FLOAT_EQ(Value(0), 12.5f);
+            EXPECT_EQ(Text(d, IDC_DNA_LEVEL_EDIT), "12.50");
+            Type(d, IDC_DNA_REDUCTION_EDIT, "30");
+            EXPECT_FLOAT_EQ(Value(1), 30.0f);
+            EXPECT_EQ(d.m_FaderNoiseReduction.GetPos(), 30);
 
-        d.m_FaderNoiseReduction.SetPos(7, FALSE, FALSE);
-        d.SendMessage(WM_VSCROLL, SB_THUMBPOSITION, reinterpret_cast<LPARAM>(d.m_FaderNoiseReduction.GetSafeHwnd()));
-        EXPECT_FLOAT_EQ(Value(1), 7.0f);
-        EXPECT_EQ(Text(d, IDC_DNA_REDUCTION_EDIT), "7.00");
-        d.m_FaderNoiseLevel.SetPos(40, FALSE, FALSE);
-        d.SendMessage(WM_VSCROLL, SB_THUMBPOSITION, reinterpret_cast<LPARAM>(d.m_FaderNoiseLevel.GetSafeHwnd()));
-        EXPECT_FLOAT_EQ(Value(0), 40.0f);
-        EXPECT_EQ(Text(d, IDC_DNA_LEVEL_EDIT), "40.00");
+            d.m_FaderNoiseReduction.SetPos(7, FALSE, FALSE);
+            d.SendMessage(WM_VSCROLL, SB_THUMBPOSITION,
+                          reinterpret_cast<LPARAM>(d.m_FaderNoiseReduction.GetSafeHwnd()));
+            EXPECT_FLOAT_EQ(Value(1), 7.0f);
+            EXPECT_EQ(Text(d, IDC_DNA_REDUCTION_EDIT), "7.00");
+            d.m_FaderNoiseLevel.SetPos(40, FALSE, FALSE);
+            d.SendMessage(WM_VSCROLL, SB_THUMBPOSITION, reinterpret_cast<LPARAM>(d.m_FaderNoiseLevel.GetSafeHwnd()));
+            EXPECT_FLOAT_EQ(Value(0), 40.0f);
+            EXPECT_EQ(Text(d, IDC_DNA_LEVEL_EDIT), "40.00");
 
-        // Camcorder and voice start ticked (their defaults are 1).
-        Click(d, IDC_DNA_CAMCORDER);
-        EXPECT_FLOAT_EQ(Value(26), 0.0f);
-        Click(d, IDC_DNA_VOICE);
-        EXPECT_FLOAT_EQ(Value(27), 0.0f);
-        Click(d, IDC_DNA_REMOVED_ONLY);
-        EXPECT_FLOAT_EQ(Value(12), 1.0f);
-        d.OnOK();
-    });
+            // Camcorder and voice start ticked (their defaults are 1).
+            Click(d, IDC_DNA_CAMCORDER);
+            EXPECT_FLOAT_EQ(Value(26), 0.0f);
+            Click(d, IDC_DNA_VOICE);
+            EXPECT_FLOAT_EQ(Value(27), 0.0f);
+            Click(d, IDC_DNA_REMOVED_ONLY);
+            EXPECT_FLOAT_EQ(Value(12), 1.0f);
+            d.OnOK();
+        },
+        true);
     EXPECT_FLOAT_EQ(Value(12), 0.0f) << "listening to the removed noise ends with the dialog";
     denoiser->SetParameterValueById(12, 1.0f);
-    EXPECT_EQ(Run([](ScriptedDialog& d) { d.OnCancel(); }), IDCANCEL);
+    EXPECT_EQ(Run([](ScriptedDialog& d) { d.OnCancel(); }, true), IDCANCEL);
     EXPECT_FLOAT_EQ(Value(12), 0.0f);
 }
 
@@ -156,6 +160,8 @@ TEST_F(DenoiserAdvanced, TheHintsPanelFollowsItsFlags2Bit)
 TEST_F(DenoiserAdvanced, ButtonsFollowTheModeTheSearchAndTheDefaultPrint)
 {
     Run([&](ScriptedDialog& d) {
+        EXPECT_EQ(d.GetDlgItem(IDC_DNA_SEARCH)->SendMessage(BM_GETCHECK), BST_CHECKED);
+        EXPECT_EQ(d.GetDlgItem(IDC_DNA_AT_CURSOR)->SendMessage(BM_GETCHECK), BST_UNCHECKED);
         EXPECT_TRUE(Enabled(d, IDC_DNA_NEXT));
         EXPECT_FALSE(Enabled(d, IDC_DNA_MAKE_SAMPLE)) << "search mode before the first search";
         EXPECT_FALSE(Enabled(d, IDC_DNA_PLAY_FOUND));
@@ -174,6 +180,20 @@ TEST_F(DenoiserAdvanced, ButtonsFollowTheModeTheSearchAndTheDefaultPrint)
         EXPECT_EQ(DenoiserPanelOf(denoiser)->m_NoisePrintList.GetCurSel(kNoisePrintListId), 1);
     });
     EXPECT_EQ(g_nNoiseSampleExtractMode, 0) << "the mode is kept for the next opening";
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    ProjektInfo eightBits{};
+    eightBits.pi_BytesPerSample = 1;
+    PlayListEntry object{};
+    object.ple_PI = &eightBits;
+    Run(
+        [&](ScriptedDialog& d) {
+            EXPECT_EQ(d.GetDlgItem(IDC_DNA_AT_CURSOR)->SendMessage(BM_GETCHECK), BST_CHECKED);
+            Click(d, IDC_DNA_MAKE_SAMPLE);
+        },
+        false, &object);
+    ASSERT_EQ(sink.Events(UiEventKind::Box).size(), 1u) << "8-bit material makes no noise sample";
+    EXPECT_EQ(sink.Events(UiEventKind::Box)[0].text, StringTableText(287));
 }
 
 TEST_F(DenoiserAdvanced, OkWithTheDefaultPrintSelectedWritesItsAdditions)
@@ -185,14 +205,16 @@ TEST_F(DenoiserAdvanced, OkWithTheDefaultPrintSelectedWritesItsAdditions)
             count += f.path().extension() == ".nsa";
         return count;
     };
-    Run([&](ScriptedDialog& d) { d.OnOK(); });
+    EXPECT_EQ(Run([&](ScriptedDialog& d) { d.OnOK(); }, true), IDOK);
     EXPECT_EQ(additions(), 0) << "the learned print was selected";
-    Run([&](ScriptedDialog& d) {
-        d.m_NoiseSampleCombo.SetCurSel(1);
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DNA_NOISE_SAMPLE, CBN_SELCHANGE),
-                      reinterpret_cast<LPARAM>(d.m_NoiseSampleCombo.GetSafeHwnd()));
-        d.OnOK();
-    });
+    Run(
+        [&](ScriptedDialog& d) {
+            d.m_NoiseSampleCombo.SetCurSel(1);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DNA_NOISE_SAMPLE, CBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(d.m_NoiseSampleCombo.GetSafeHwnd()));
+            d.OnOK();
+        },
+        true);
     EXPECT_EQ(additions(), 1);
     SetNoiseSampleFolder(nullptr);
 }
