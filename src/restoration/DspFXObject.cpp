@@ -5,6 +5,7 @@
 #include "restoration/DspParameterSet.h"
 #include "restoration/EngineBuffers.h"
 #include "restoration/SegmentEngine.h"
+#include "restoration/SpectrumView.h"
 
 #include <cstring>
 
@@ -253,4 +254,12 @@ void AttachCompound(CDspFXObject& fx, CCompoundDenoisDehiss* compound, int32_t q
     if (first)
         e.m_pFFTParams->m_fParam0 = first->GetParameterValueById(0);
     SetQuality(e, quality);
+}
+
+void CDspFXObject::DrawEngineSpectrum(HDC dc, const RECT& view)
+{
+    if (m_pEngine->m_pAnaParams->m_nFFTLen != m_pEngine->m_pFFTParams->m_nFFTLen)
+        m_pEngine->m_pAnaParams->m_nFFTLen = m_pEngine->m_pFFTParams->m_nFFTLen;
+    SetSpectrumViewRect(*m_pEngine, view);
+    PaintSpectrumView(*m_pEngine, dc, view.left, view.right, 1);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "restoration/FFTEngine.h"
+#include "platform/gdi/GdiTypes.h"
 
 #include <mutex>
 
@@ -24,6 +25,9 @@ public:
     // The engine's denoiser panel, through which the noise prints are reached.
     CDSP1* GetDenoiserDialog() const { return m_pEngine->m_pDenoiserDlg; }
     void ReleaseDialogSample();
+    // The engine's spectrum view laid out in `view` and drawn into the
+    // device context, with the analysis taking the engine's FFT length.
+    void DrawEngineSpectrum(HDC dc, const RECT& view);
     void StopStream();
     void PrepareStream(int32_t fftLength);
     void StartStream();
