@@ -26,6 +26,8 @@ namespace {
 constexpr UINT WM_BATCH_ADD_WHEN_EMPTY = 0x826;
 constexpr DWORD kHelpContext = 0x20000 + IDD_BATCH_CONFIG;
 constexpr int32_t kShutdownAfterBatch = 3;
+// "...Impossibile salvare dati.": the program's text for a save that failed.
+constexpr UINT IDS_BATCH_FILE_NOT_WRITTEN = 3326;
 
 std::string Formatted(UINT id, const char* value)
 {
@@ -345,42 +347,48 @@ void CBatchExportConfigDialog::OnImportConfig()
 
 void CBatchExportConfigDialog::OnExportConfig()
 {
-    std::string path;
     for (;;) {
-        path = AskConfigFile(8469);
+        std::string path = AskConfigFile(8469);
         if (path.empty())
             return;
         path = SetFileExtensionString(path.c_str(), ".bcf");
-        if (!FileExists(path.c_str()))
-            break;
-        if (AskTwoButtons(Formatted(1642, path.c_str()).c_str(), 1643, 1583, MB_ICONWARNING) != 1)
+        if (FileExists(path.c_str()) &&
+            AskTwoButtons(Formatted(1642, path.c_str()).c_str(), 1643, 1583, MB_ICONWARNING) != 1)
             continue;
+        // The batch is written beside the old file and takes its place only
+        // when whole, so a write that fails costs the user nothing.
+        const std::string fresh = path + ".new";
+        DeleteFileIfExists(fresh.c_str());
+        const HRESULT result = m_batch->ExportBatchFile(fresh.c_str());
+        if (FAILED(result)) {
+            DeleteFileIfExists(fresh.c_str());
+            ShowMessageId(IDS_BATCH_FILE_NOT_WRITTEN, MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
         // The new file holds only the current batch.
-        if (DeleteFileIfExists(path.c_str()) && !FileExists(path.c_str()))
-            break;
-        ShowMessageId(4838, MB_OK | MB_ICONEXCLAMATION);
+        if (FileExists(path.c_str()) && (!DeleteFileIfExists(path.c_str()) || FileExists(path.c_str()))) {
+            DeleteFileIfExists(fresh.c_str());
+            ShowMessageId(4838, MB_OK | MB_ICONEXCLAMATION);
+            continue;
+        }
+        if (FileExists(fresh.c_str()) && std::rename(fresh.c_str(), path.c_str()) != 0) {
+            ShowMessageId(IDS_BATCH_FILE_NOT_WRITTEN, MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if (result == BATCH_FILE_PARTIAL)
+            ShowMessageId(8471, MB_OK | MB_ICONINFORMATION);
+        return;
     }
-    if (m_batch->ExportBatchFile(path.c_str()) == BATCH_FILE_PARTIAL)
-        ShowMessageId(8471, MB_OK | MB_ICONINFORMATION);
 }
 
 int CBatchExportConfigDialog::AskFileNameMode(const SBatchConfig& first)
 {
     const std::string name = GetFileNameString(first.bc_Job.ep_szFileName);
-    const std::string keep = LoadStringChecked(8405), fromFirst = LoadStringChecked(8404),
-                      cancel = LoadStringChecked(1583);
+    const std::string keep = LoadStringChecked(8405), fromFirst = LoadStringChecked(8404);
     char text[2048];
     std::snprintf(text, sizeof text, LoadStringChecked(8421).c_str(), name.c_str(), keep.c_str(), name.c_str(),
                   fromFirst.c_str());
-    FlexRequest request{};
-    request.icon = MB_ICONQUESTION;
-    request.text = text;
-    request.buttons[0] = keep.c_str();
-    request.buttons[1] = fromFirst.c_str();
-    request.buttons[2] = cancel.c_str();
-    request.rememberMode = 2;
-    request.key = "CheckBatchFilenamemode";
-    const int answer = GetRequesterServices().ShowFlexRequester(&request);
+    const int answer = AskRememberedChoice("CheckBatchFilenamemode", text, keep, fromFirst, 0, MB_ICONQUESTION);
     return answer == 1 || answer == 2 ? answer : 0;
 }
 

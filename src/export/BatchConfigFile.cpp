@@ -41,9 +41,9 @@ int32_t ReadNumber(const char* file, const char* section, const std::string& key
     return text.empty() ? fallback : static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
 }
 
-void WriteNumber(const char* file, const char* section, const std::string& key, long value)
+bool WriteNumber(const char* file, const char* section, const std::string& key, long value)
 {
-    WritePrivateProfileString(section, key.c_str(), std::to_string(value).c_str(), file);
+    return WritePrivateProfileString(section, key.c_str(), std::to_string(value).c_str(), file) != FALSE;
 }
 
 std::string Numbered(const char* key, int n) { return key + std::to_string(n); }
@@ -345,6 +345,7 @@ HRESULT CBatchExporter::ExportBatchFile(const char* path)
     ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
     HRESULT result = S_OK;
     bool leftOut = false;
+    bool written = true; // a write that failed leaves a file that lacks items
     for (SBatchConfig& item : m_Configs) {
         std::string discPath = item.bc_szDiscProject;
         const bool openMovie = item.bc_lType == BATCH_OBJECT_OF_MOVIE || item.bc_lType == BATCH_OPEN_MOVIE;
@@ -362,11 +363,11 @@ HRESULT CBatchExporter::ExportBatchFile(const char* path)
         while (g <= inputs && ReadValue(path, "input", Numbered("filename", g)) != inputName)
             ++g;
         if (g > inputs)
-            WriteNumber(path, "input", "count", g);
+            written &= WriteNumber(path, "input", "count", g);
         const std::string section = Numbered("filename", g);
-        WritePrivateProfileString("input", section.c_str(), inputName, path);
+        written &= WritePrivateProfileString("input", section.c_str(), inputName, path) != FALSE;
         const int32_t k = ReadNumber(path, section.c_str(), "count", 0) + 1;
-        WriteNumber(path, section.c_str(), "count", k);
+        written &= WriteNumber(path, section.c_str(), "count", k);
 
         int32_t width = 0, height = 0, aspectX = 0, aspectY = 0, frameRate = 0;
         uint32_t interlace = BATCH_INTERLACE_AUTO;
@@ -374,22 +375,24 @@ HRESULT CBatchExporter::ExportBatchFile(const char* path)
             (void)ReadProjectFormat(item.bc_Job.ep_pProject, &width, &height, &aspectX, &aspectY, &interlace,
                                     &frameRate);
         const char* s = section.c_str();
-        WritePrivateProfileString(s, (";" + Numbered("force_inputinterlacemode", k)).c_str(), FieldOrderText(interlace),
-                                  path);
-        WritePrivateProfileString(s, (";" + Numbered("force_inputinterlacemethod", k)).c_str(),
-                                  TreatmentText(interlace), path);
-        WriteNumber(path, s, Numbered("format", k), item.bc_Encoder.enc_lExportType);
+        written &= WritePrivateProfileString(s, (";" + Numbered("force_inputinterlacemode", k)).c_str(),
+                                             FieldOrderText(interlace), path) != FALSE;
+        written &= WritePrivateProfileString(s, (";" + Numbered("force_inputinterlacemethod", k)).c_str(),
+                                             TreatmentText(interlace), path) != FALSE;
+        written &= WriteNumber(path, s, Numbered("format", k), item.bc_Encoder.enc_lExportType);
         char pattern[kPathRoom];
         if (DeriveOutputNamePattern(item.bc_szInput, item.bc_Job.ep_szFileName, pattern, kPathRoom))
-            WritePrivateProfileString(s, Numbered("filenameout", k).c_str(), pattern, path);
+            written &= WritePrivateProfileString(s, Numbered("filenameout", k).c_str(), pattern, path) != FALSE;
         const SEncoder& encoder = item.bc_Encoder;
         result = S_OK;
         if (encoder.enc_pSettings && encoder.enc_ulSettingsSize > 0) {
-            WriteNumber(path, s, Numbered("presetlength", k), encoder.enc_ulSettingsSize);
+            written &= WriteNumber(path, s, Numbered("presetlength", k), encoder.enc_ulSettingsSize);
             result = VidXWriteSettingsToIni(path, s, Numbered("preset", k).c_str(), encoder.enc_pSettings,
                                             static_cast<int32_t>(encoder.enc_ulSettingsSize));
             item.bc_hrResult = result;
         }
     }
+    if (!written)
+        return E_FAIL;
     return leftOut ? BATCH_FILE_PARTIAL : result;
 }

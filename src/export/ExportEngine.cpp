@@ -5,6 +5,7 @@
 #include "core/File.h"
 #include "audio/PlayUnit.h"
 #include "audio/PlayUnitBuffers.h"
+#include "audio/RequesterServices.h"
 #include "core/Logger.h"
 #include "core/PathNames.h"
 #include "core/ProgramOptions.h"
@@ -38,7 +39,6 @@
 #include "audio/ShellServices.h"
 #include "model/ExplorerServices.h"
 #include "listeners/AudioEngineServices.h"
-#include "audio/RequesterServices.h"
 #include "core/UsageCounterServices.h"
 #include "audio/TvCaptureServices.h"
 
@@ -563,13 +563,10 @@ void CExportEngine::CheckGaps()
     char text[2048];
     std::snprintf(text, sizeof text, LoadStringChecked(8984).c_str(), name.c_str(), gaps.count, where, ignore.c_str(),
                   go.c_str());
-    UiMessageBox box;
-    box.text = text;
-    box.type = MB_YESNOCANCEL | MB_ICONQUESTION;
-    const int answer = GetUiSink().ShowBox(box);
-    if (answer == IDYES)
+    const int answer = AskRememberedChoice("HintForGapsWhileExporting", text, ignore, go, 0, MB_ICONQUESTION);
+    if (answer == 1)
         return; // "Ignora"
-    if (answer == IDNO)
+    if (answer == 2)
         LocatePlayCursor(m_project, gaps.longestStart);
     EXPORT_FAIL(VID_E_EXP_USER_CANCEL, "gaps in the movie");
 }

@@ -304,6 +304,22 @@ HRESULT DeleteUserRegistryKeyTree(uintptr_t root, const char* subKey)
     return SHDeleteKey(HKEY_CURRENT_USER, subKey) == ERROR_SUCCESS ? S_OK : E_FAIL;
 }
 
+int AskRememberedChoice(const char* key, const char* text, const std::string& first, const std::string& second,
+                        uint32_t style, uint32_t icon)
+{
+    const std::string cancel = LoadStringChecked(1583);
+    FlexRequest request{};
+    request.style = style;
+    request.icon = icon;
+    request.text = text;
+    request.buttons[0] = first.c_str();
+    request.buttons[1] = second.c_str();
+    request.buttons[2] = cancel.c_str();
+    request.rememberMode = 2;
+    request.key = key;
+    return GetRequesterServices().ShowFlexRequester(&request);
+}
+
 bool DeleteFileIfExists(const char* path) { return path && *path && RemoveFile(path, false); }
 
 bool DirectoryExists(const char* path)

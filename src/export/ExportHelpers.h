@@ -81,6 +81,12 @@ HRESULT CollectChapterMarkers(ProjektInfo* project, std::vector<int32_t>* list, 
 // Deletes a key of HKEY_CURRENT_USER with everything below it.
 HRESULT DeleteUserRegistryKeyTree(uintptr_t root, const char* subKey);
 
+// A question with two answers and a Cancel button whose answer the user may
+// have the program remember under key: 1 or 2 for the answers, anything else
+// for Cancel or a requester that could not be shown.
+int AskRememberedChoice(const char* key, const char* text, const std::string& first, const std::string& second,
+                        uint32_t style, uint32_t icon);
+
 bool DeleteFileIfExists(const char* path);
 // One trailing separator is ignored.
 bool DirectoryExists(const char* path);

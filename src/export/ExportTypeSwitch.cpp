@@ -42,23 +42,10 @@ std::string StringText(UINT id)
     return text ? text : "";
 }
 
-// A question with two answers and Cancel whose answer the user may have the
-// program remember under key: the requester's 1 or 2, anything else for
-// Cancel or a requester that could not be shown.
 int AskRememberedChoice(const char* key, int textId, int firstId, int secondId, uint32_t style, uint32_t icon)
 {
-    const std::string text = StringText(textId), first = StringText(firstId), second = StringText(secondId),
-                      cancel = StringText(1583);
-    FlexRequest request{};
-    request.style = style;
-    request.icon = icon;
-    request.text = text.c_str();
-    request.buttons[0] = first.c_str();
-    request.buttons[1] = second.c_str();
-    request.buttons[2] = cancel.c_str();
-    request.rememberMode = 2;
-    request.key = key;
-    return GetRequesterServices().ShowFlexRequester(&request);
+    return ::AskRememberedChoice(key, StringText(textId).c_str(), StringText(firstId), StringText(secondId), style,
+                                 icon);
 }
 
 constexpr uint64_t kModuleExportMask = JOB_SHOW_IN_EXPLORER | JOB_WANT_STATUS | JOB_EASY; // 0x1800200
@@ -557,6 +544,7 @@ void OnBatchExportCommand(ProjektInfo* project, uint32_t commandId)
     job.Clear();
     templ.ep_pProject = project;
     int32_t files = 0;
+    bool shutDown = false;
     HRESULT last = PrepareExportParams(&templ, type);
     if (SUCCEEDED(last)) {
         templ.ep_ullFlags |= JOB_WANT_STATUS;
@@ -604,8 +592,7 @@ void OnBatchExportCommand(ProjektInfo* project, uint32_t commandId)
                         break;
                 }
             }
-            if ((shutdown == 1 && last >= 0) || (shutdown == 2 && last < 0) || shutdown == 3)
-                GetShellServices().RunAutoShutdown();
+            shutDown = (shutdown == 1 && last >= 0) || (shutdown == 2 && last < 0) || shutdown == 3;
         }
     }
     if (base)
@@ -616,4 +603,8 @@ void OnBatchExportCommand(ProjektInfo* project, uint32_t commandId)
         MoveCursorEntry(project, end, endAt, 0, 0, nullptr);
     WriteExportRangeSetting(savedRange);
     CountBatchExportUse(job.ep_szFileName, files, mode);
+    // Last, once the markers and settings are the user's again: the shutdown
+    // saves the project and ends the program.
+    if (shutDown)
+        GetShellServices().RunAutoShutdown();
 }

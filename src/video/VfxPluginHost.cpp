@@ -590,12 +590,19 @@ void CObjectVfxPlugin::Release()
 
 ProjektInfo* CObjectVfxPlugin::Arrangement() { return FindArrangement(m_object, &m_arrangement); }
 
-bool CObjectVfxPlugin::LoadPlugin(const VfxPluginDescription& description)
+void CObjectVfxPlugin::UnloadKeepingConnector()
 {
     CVFXPluginConnector* keep = m_connector;
     m_connector = nullptr;
     Release();
-    m_connector = keep ? keep : new CVFXPluginConnector(m_object, description);
+    m_connector = keep;
+}
+
+bool CObjectVfxPlugin::LoadPlugin(const VfxPluginDescription& description)
+{
+    UnloadKeepingConnector();
+    if (!m_connector)
+        m_connector = new CVFXPluginConnector(m_object, description);
     m_description = description;
     if (description.creation != VFX_CREATION_MODULE) {
         // Classes registered with the system's object broker do not exist here.
@@ -636,8 +643,12 @@ bool CObjectVfxPlugin::LoadPlugin(const VfxPluginDescription& description)
         connection->Connect(GetVfxPluginHost(), 0);
         connection->Release();
     }
-    if (FAILED(m_plugin->Initialize(description.type == VFX_TYPE_SINGLE ? 1 : 2)))
+    if (FAILED(m_plugin->Initialize(description.type == VFX_TYPE_SINGLE ? 1 : 2))) {
+        // A plug-in that refused to start is never driven: the object
+        // renders as one whose plug-in is missing.
+        UnloadKeepingConnector();
         return false;
+    }
     if (m_parameterInterface)
         RefreshParameters();
     return true;

@@ -137,6 +137,7 @@ private:
     void ReadParameterInfo(const GUID& parameter);
     bool QueryOption(uint32_t id);
     void Release();
+    void UnloadKeepingConnector();
 
     PlayListEntry* m_object;
     ProjektInfo* m_arrangement = nullptr;

@@ -6,6 +6,7 @@
 #include "DialogScripts.h"
 #include "ExportFixture.h"
 #include "InstalledSkin.h"
+#include "TestSupport.h"
 
 #include "export/BatchConfigDialog.h"
 #include "export/BatchExporter.h"
@@ -278,6 +279,27 @@ TEST_F(BatchConfigDialogTest, RemovingDuplicatingAndSavingTheBatch)
     std::ifstream in(temp / "saved.bcf");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find("stale"), std::string::npos);
+}
+
+TEST_F(BatchConfigDialogTest, ASaveThatCannotBeWrittenKeepsTheOldBatchFile)
+{
+    CBatchExporter batch;
+    const std::string clip = Touch("clip.avi");
+    ASSERT_EQ(batch.AddInput(BATCH_FILE, clip.c_str(), nullptr, nullptr, nullptr, 35, nullptr, -1, nullptr), S_OK);
+    g_configPath = temp / "saved.bcf";
+    const std::string old = "[input]\ncount=1\nfilename1=earlier.avi\n";
+    tev::test::WriteFileText(temp / "saved.bcf", old);
+    Dialog dialog(&batch);
+    dialog.script = [&](Dialog& d) {
+        tev::test::FileSizeLimit full(8); // the disk fills up at the first line
+        sink.QueueAnswer(1);              // "Sovrascrivi"
+        Command(d, IDC_BATCH_SAVE, BN_CLICKED);
+        d.EndDialog(IDCANCEL);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(tev::test::ReadFileText(temp / "saved.bcf"), old);
+    EXPECT_FALSE(std::filesystem::exists(temp / "saved.bcf.new"));
+    EXPECT_TRUE(ShowedBoxContaining("Impossibile salvare dati."));
 }
 
 TEST_F(BatchConfigDialogTest, AdvancedSettingsOfSeveralItemsKeepTheirNamesAndFolders)

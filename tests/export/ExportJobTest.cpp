@@ -9,6 +9,9 @@
 #include "listeners/ExportServices.h"
 #include "listeners/VideoServices.h"
 
+#include "audio/RequesterServices.h"
+#include "export/ModuleHost.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -150,6 +153,13 @@ TEST_F(ExportJobTest, ChapterMarksInTheRangeAndTheClosingEntry)
     module->Release();
 }
 
+// The gap question as the requester received it, and the button to answer.
+struct GapQuestion {
+    std::string text, buttons, key;
+    int answer = 0;
+};
+GapQuestion g_gapQuestion;
+
 TEST_F(ExportJobTest, AGapInTheMovieIsPointedOut)
 {
     ArrangementBuilder b(1);
@@ -161,26 +171,36 @@ TEST_F(ExportJobTest, AGapInTheMovieIsPointedOut)
     at.mp_Position = at.mp_Position2 = 0;
     MarkerListEntry* cursor = NewCursorEntry(b.vip, MARKER_START, &at, nullptr);
     ASSERT_NE(cursor, nullptr);
+    GetRequesterServices().ShowFlexRequester = [](FlexRequest* request) {
+        g_gapQuestion.text = request->text;
+        g_gapQuestion.buttons.clear();
+        for (const char* button : request->buttons)
+            g_gapQuestion.buttons += button ? std::string(button) + "|" : "";
+        g_gapQuestion.key = request->rememberMode == 2 ? request->key : "";
+        return g_gapQuestion.answer;
+    };
     struct Case {
-        int answer;
+        int answer; // 1 "Ignora", 2 "Vai alle aree vuote", 3 "Annulla"
         HRESULT result;
         int32_t cursor; // "Vai alle aree vuote" moves the play cursor to the gap
     };
-    for (const Case& c : {Case{IDCANCEL, VID_E_EXP_USER_CANCEL, 0}, Case{IDNO, VID_E_EXP_USER_CANCEL, 24000},
-                          Case{IDYES, S_OK, 24000}}) {
-        sink.Clear();
-        sink.QueueAnswer(c.answer);
+    for (const Case& c :
+         {Case{3, VID_E_EXP_USER_CANCEL, 0}, Case{2, VID_E_EXP_USER_CANCEL, 24000}, Case{1, S_OK, 24000}}) {
+        g_gapQuestion = {};
+        g_gapQuestion.answer = c.answer;
         auto* module = new FakeExporter(VideoFormat(0x1000000, 64, 48, 25.0));
         ExportParams p = Job(b.vip, module, temp / "gaps.fake");
         p.ep_ullFlags = JOB_CONFIGURED; // not silent: the user is told
         CExport front;
         EXPECT_EQ(front.Export(&p), c.result);
-        ASSERT_EQ(BoxTexts().size(), 1u);
-        EXPECT_NE(BoxTexts()[0].find("Quantità delle aree trovate:\t1"), std::string::npos) << BoxTexts()[0];
+        EXPECT_NE(g_gapQuestion.text.find("Quantità delle aree trovate:\t1"), std::string::npos) << g_gapQuestion.text;
+        EXPECT_EQ(g_gapQuestion.buttons, "Ignora|Vai alle aree vuote|Annulla|");
+        EXPECT_EQ(g_gapQuestion.key, "HintForGapsWhileExporting");
         EXPECT_EQ(module->videoFrames, c.result == S_OK ? 50 : 0);
         EXPECT_EQ(cursor->mle_StartSample, c.cursor) << c.answer;
         module->Release();
     }
+    GetRequesterServices().ShowFlexRequester = nullptr;
 }
 
 } // namespace

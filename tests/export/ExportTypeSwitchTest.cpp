@@ -3,6 +3,7 @@
 #include "ArrangementBuilder.h"
 #include "ExportFixture.h"
 
+#include "export/ExportConfigEasy.h"
 #include "export/ExportTypeSwitch.h"
 #include "export/ModuleHost.h"
 #include "export/PlayoutEngine.h"
@@ -15,6 +16,7 @@
 #include "core/SettingsServices.h"
 #include "listeners/VideoServices.h"
 #include "listeners/DiscServices.h"
+#include "listeners/ExportServices.h"
 #include "core/UsageCounterServices.h"
 #include "audio/TvCaptureServices.h"
 
@@ -261,6 +263,52 @@ TEST_F(ExportTypeSwitchTest, BatchRunsAreCountedByTheTargetsExtension)
     GetTvCaptureServices().EnableScreenSaver = nullptr;
     GetDiscServices().IsArrangementOnDisc = nullptr;
     GetExplorerServices().ShowFileInExplorer = nullptr;
+}
+
+// What the user's markers and range setting were when the shutdown came.
+struct ShutdownView {
+    int32_t start = -1, end = -1, range = -1;
+    int calls = 0;
+};
+ShutdownView g_atShutdown;
+ProjektInfo* g_batchMovie = nullptr;
+
+TEST_F(ExportTypeSwitchTest, AShutdownAfterABatchOfObjectsFindsTheUsersMarkersAndRangeBack)
+{
+    ArrangementBuilder b(1);
+    b.Add(0, 0, 4800, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+    b.Add(0, 9600, 14400, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+    b.vip->pi_Size = 14400;
+    b.vip->pi_FrameRate = 25.0;
+    SetStartEndMarkers(b.vip, 1000, 2000);
+    WriteExportRangeSetting(0);
+    g_batchMovie = b.vip;
+    g_atShutdown = {};
+    GetRequesterServices().ShowFlexRequester = [](FlexRequest*) { return 2; }; // the objects of the movie
+    GetExportServices().RunQuickConfiguration = [](QuickConfigRequest* request) {
+        request->job->SetFileName((std::string(g_exportFolder) + "/part.zqv").c_str());
+        request->job->ep_lShutdownMode = 3;
+        return S_OK;
+    };
+    GetShellServices().RunAutoShutdown = [] {
+        g_atShutdown.start = FindCursorEntry(g_batchMovie, 1, nullptr)->mle_StartSample;
+        g_atShutdown.end = FindCursorEntry(g_batchMovie, 2, nullptr)->mle_StartSample;
+        g_atShutdown.range = ReadExportRangeSetting();
+        ++g_atShutdown.calls;
+    };
+    OnBatchExportCommand(b.vip, BATCH_EXPORT_COMMAND_FIRST + 43); // ZQV
+
+    EXPECT_EQ(g_atShutdown.calls, 1);
+    EXPECT_EQ(g_atShutdown.start, 1000);
+    EXPECT_EQ(g_atShutdown.end, 2000);
+    EXPECT_EQ(g_atShutdown.range, 0);
+    int exported = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(g_exportFolder.c_str()))
+        exported += entry.path().extension() == ".zqv";
+    EXPECT_EQ(exported, 2) << "one file an object";
+    GetRequesterServices().ShowFlexRequester = nullptr;
+    GetExportServices().RunQuickConfiguration = nullptr;
+    GetShellServices().RunAutoShutdown = nullptr;
 }
 
 } // namespace

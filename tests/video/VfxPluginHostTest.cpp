@@ -115,7 +115,7 @@ protected:
     }
     void TearDown() override
     {
-        MixOnDevice(false);
+        SwitchPlugin("TestVfxMixOnDevice", false);
         builder.reset(); // the objects go before their plug-in sources
         for (ProjektInfo* p : sources)
             DeleteProjekt(p);
@@ -197,13 +197,14 @@ protected:
         return text;
     }
 
-    // Whether the loaded test plug-in lets an output device mix its transition.
-    static void MixOnDevice(bool yes)
+    // Sets a switch of the loaded test plug-in (TestVfxMixOnDevice: whether it
+    // lets an output device mix its transition; TestVfxRefuseToStart).
+    static void SwitchPlugin(const char* name, bool yes)
     {
         void* library = dlopen((kPlugins + "testvfx.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
         if (!library)
             return;
-        if (auto set = reinterpret_cast<void (*)(int)>(dlsym(library, "TestVfxMixOnDevice")))
+        if (auto set = reinterpret_cast<void (*)(int)>(dlsym(library, name)))
             set(yes);
         dlclose(library);
     }
@@ -323,6 +324,27 @@ TEST_F(VfxPluginHostTest, ATransitionRendersThroughTheDeviceProtocol)
     EXPECT_FALSE(state->QueryOption22());
     a->Release();
     b->Release();
+}
+
+TEST_F(VfxPluginHostTest, APluginThatRefusesToStartIsNeverDriven)
+{
+    void* held = dlopen((kPlugins + "testvfx.so").c_str(), RTLD_NOW); // keeps the switch set until loaded
+    ASSERT_NE(held, nullptr);
+    SwitchPlugin("TestVfxRefuseToStart", true);
+    ProjektInfo* source = Source("fade.VXX", Description("Transition", "testvfx.dll"));
+    ASSERT_NE(source, nullptr);
+    CObjectVfxPlugin* state = AttachObjectVfxPlugin(PluginObject(source));
+    ASSERT_NE(state, nullptr);
+    EXPECT_FALSE(state->IsLoaded());
+    IZQVideoFrame* a = Solid(200);
+    IZQVideoFrame* b = Solid(0);
+    IZQVideoFrame* out = nullptr;
+    EXPECT_FALSE(state->Render(a, b, &out));
+    EXPECT_EQ(CallLog().find("begin"), std::string::npos);
+    a->Release();
+    b->Release();
+    SwitchPlugin("TestVfxRefuseToStart", false);
+    dlclose(held);
 }
 
 TEST_F(VfxPluginHostTest, ASingleEffectLearnsItsParameters)
@@ -546,7 +568,7 @@ TEST_F(VfxPluginHostTest, AnOutputDeviceMixesAPluginTransitionOfItsOwnEntries)
     // The device takes the entries once the object's plug-in (loaded, as an
     // earlier frame would have loaded it) says the device may mix it.
     ASSERT_NE(AttachObjectVfxPlugin(t), nullptr);
-    MixOnDevice(true);
+    SwitchPlugin("TestVfxMixOnDevice", true);
     CVideoEngine* engine = PreparedForDevice(builder->vip, 2000, RequestOf(8, 4), &device);
     for (const CVideoListEntry* e = engine->FirstListEntry(); e; e = e->Next())
         EXPECT_TRUE(e->gpuFlags & GpuDevice);

@@ -21,6 +21,7 @@ constexpr GUID kGain = {0xBC213327, 0x6458, 0x4E0F, {0xBE, 0xB1, 0xA1, 0xAF, 0x3
 
 std::string g_log;
 bool g_mixesOnDevice = false; // the answer to option 22: the device may mix the transition
+bool g_refusesToStart = false;
 
 void Log(const char* text)
 {
@@ -55,7 +56,7 @@ public:
     {
         m_mode = mode;
         Log(mode == 1 ? "init single" : "init transition");
-        return S_OK;
+        return g_refusesToStart ? E_FAIL : S_OK;
     }
     HRESULT Query(uint32_t, VfxQueryRecord* record) override
     {
@@ -286,3 +287,4 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
 extern "C" __attribute__((visibility("default"))) const char* TestVfxCallLog() { return g_log.c_str(); }
 extern "C" __attribute__((visibility("default"))) void TestVfxClearLog() { g_log.clear(); }
 extern "C" __attribute__((visibility("default"))) void TestVfxMixOnDevice(int yes) { g_mixesOnDevice = yes != 0; }
+extern "C" __attribute__((visibility("default"))) void TestVfxRefuseToStart(int yes) { g_refusesToStart = yes != 0; }
