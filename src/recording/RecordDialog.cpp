@@ -496,13 +496,13 @@ void Rec::RecordCommand()
         return;
     if (CWnd* w = GetDlgItem(IDC_REC_MONITOR))
         w->EnableWindow(FALSE);
-    recordStartPos = 0;
-    if (playWhileRecord && project && IsPlaying(project, PLAYING_OR_PRELOADING))
-        recordStartPos = GetPlayPosition(project);
-    else {
-        playWhileRecord = false;
+    // Playback that runs when the recording starts goes on, unless the user
+    // turned that off; the take then starts where playback was.
+    playWhileRecord = project && IsPlaying(project, PLAYING_OR_PRELOADING) &&
+                      Setting("Special", "PlayWhileRecord", 1) != 0;
+    recordStartPos = playWhileRecord ? GetPlayPosition(project) : 0;
+    if (!playWhileRecord)
         CloseAllPlayUnits();
-    }
     if (state.monitor) {
         state.monitor = false;
         StopRecordUnit(Unit());

@@ -14,7 +14,10 @@
 #include "editing/EditingInstall.h"
 #include "editing/RecordTakes.h"
 
+#include "audio/Playback.h"
+#include "audio/PlayUnits.h"
 #include "audio/RecordUnit.h"
+#include "core/SettingsServices.h"
 #include "audio/SampleBase.h"
 #include "model/ModelServices.h"
 #include "model/Queries.h"
@@ -158,6 +161,43 @@ TEST_F(RecordWindowTest, TheKeysRecordATakeThatIsPlacedAtTheCursorAndCancelRemov
     EXPECT_EQ(CountObjects(built->vip), 0);
     EXPECT_EQ(take->pi_Size, 0);
     EXPECT_EQ(GetRecordPako(), nullptr);
+}
+
+// [Special] "PlayWhileRecord" as the user left it.
+int32_t g_playWhileRecord = 1;
+int32_t PlayWhileRecordSetting(const char* section, const char* key, int32_t fallback)
+{
+    return std::string(section) == "Special" && std::string(key) == "PlayWhileRecord" ? g_playWhileRecord : fallback;
+}
+
+TEST_F(RecordWindowTest, ARecordingStartedDuringPlaybackPlacesTheTakeWherePlaybackWas)
+{
+    GetSettingsServices().GetProgramSetting = &PlayWhileRecordSetting;
+    struct Case {
+        int32_t setting;
+        int32_t takeAt; // the cursor (2000) when playback stopped for the recording
+    };
+    for (const Case& c : {Case{1, 5000}, Case{0, 2000}}) {
+        SCOPED_TRACE(c.setting);
+        g_playWhileRecord = c.setting;
+        ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);
+        CRecordPako* window = GetRecordPako();
+        ASSERT_NE(window, nullptr);
+        SetPlayingProject(built->vip);
+        SetPlayingFlag(true);
+        PlayUnits[0].pu_PlayPosition = 5000;
+        ASSERT_TRUE(Key('N'));
+        EXPECT_EQ(window->playWhileRecord, c.setting != 0);
+        Feed(4);
+        ASSERT_TRUE(Key('S'));
+        ASSERT_NE(window->takeObject, nullptr);
+        EXPECT_EQ(window->takeObject->ple_StartZeit, c.takeAt);
+        SetPlayingFlag(false);
+        DetachPlayingProject();
+        window->SendMessage(WM_COMMAND, IDCANCEL);
+        PumpWindowMessages();
+    }
+    GetSettingsServices().GetProgramSetting = nullptr;
 }
 
 TEST_F(RecordWindowTest, TheRateFieldIsBoundedAndARecordDuringAStopComesBackLater)
