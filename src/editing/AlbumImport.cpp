@@ -215,7 +215,10 @@ void CVexilAlbumFile::SortMediaFiles()
 
 int32_t CVexilAlbumFile::MsToSamples(double ms) const
 {
-    return static_cast<int32_t>(std::lround(ProjektMillisecondsToSamples(m_project, ms)));
+    // Durations come from the album file: a length the timeline cannot hold
+    // is held at its end.
+    const double samples = std::round(ProjektMillisecondsToSamples(m_project, ms));
+    return static_cast<int32_t>(std::clamp(samples, 0.0, double(INT32_MAX)));
 }
 
 PlayListEntry* CVexilAlbumFile::AddMedia(int32_t fileIndex, int32_t track, int32_t position)
@@ -243,7 +246,8 @@ void SetObjectLength(PlayListEntry* o, int32_t length)
     o->ple_TempEndZeit = o->ple_EndZeit;
 }
 
-// The display duration of a visual file in milliseconds; 0 keeps the length.
+// The display duration of a visual file in milliseconds; 0 or less keeps the
+// length.
 double DisplayMilliseconds(const TSlideShowParameter& slide, const FMFileInfo& file)
 {
     if (slide.ssp_Samples44k > 0)
@@ -267,8 +271,9 @@ void CVexilAlbumFile::PlaceVisualFiles(std::vector<std::pair<PlayListEntry*, int
             const uint32_t media = o->ple_SI ? o->ple_SI->si_MediaFlags : 0;
             if (media & MF_PICTURE) {
                 const double ms = DisplayMilliseconds(slide, m_records.files[i]);
-                if (ms != 0)
-                    SetObjectLength(o, MsToSamples(ms));
+                const int32_t length = ms > 0 ? MsToSamples(ms) : 0;
+                if (length > 0 && length <= INT32_MAX - o->ple_StartZeit)
+                    SetObjectLength(o, length);
             }
             if (media & MF_VIDEO)
                 GetViewServices().RedrawDirtyTracks(m_project);

@@ -170,6 +170,30 @@ TEST_F(AlbumImportTest, DisplayDurationsComeFromSamplesSecondsOrTheFileRecord)
         EXPECT_EQ(std::get<2>(rows[i]) - std::get<1>(rows[i]), lengths[i]) << i;
 }
 
+TEST_F(AlbumImportTest, DurationsTheTimelineCannotHoldKeepThePicturesLength)
+{
+    const std::string a = Still("media/a.png");
+    const std::string alb = Album("album.alb", R"({"files": [
+        {"name": "a.png", "path": ")" + a + R"(", "type": 5, "ms": -7000},
+        {"name": "a.png", "path": ")" + a + R"(", "type": 5, "ms": 7000},
+        {"name": "a.png", "path": ")" + a + R"(", "type": 5, "ms": 0},
+        {"name": "a.png", "path": ")" + a + R"(", "type": 5, "ms": 7000}],
+        "slides": [{}, {"samples": 4611686018427387904}, {}, {}]})");
+    ProjektInfo* p = Open(alb);
+    ASSERT_NE(p, nullptr);
+    const std::vector<ObjectRow> rows = Rows(p);
+    ASSERT_EQ(rows.size(), 4u);
+    const int32_t own = std::get<2>(rows[2]) - std::get<1>(rows[2]); // no duration: the picture's own length
+    ASSERT_GT(own, 0);
+    const int32_t lengths[] = {own, own, own, Seconds(p, 7.0)};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(std::get<2>(rows[i]) - std::get<1>(rows[i]), lengths[i]) << i;
+        if (i > 0) {
+            EXPECT_EQ(std::get<1>(rows[i]), std::get<2>(rows[i - 1])) << "one after the other";
+        }
+    }
+}
+
 TEST_F(AlbumImportTest, AnAlbumMovedWithItsFilesFindsThemWithoutAsking)
 {
     const std::string a = Still("moved/Holiday/Pictures/a.png");
