@@ -1,6 +1,7 @@
 #include "shell/ProgramServices.h"
 
 #include "shell/CommonSkin.h"
+#include "video/DrawingWorker.h"
 #include "shell/DocumentLinks.h"
 #include "shell/ExportHostLinks.h"
 #include "shell/GlobalUserInterface.h"
@@ -409,6 +410,9 @@ int InstallProgramServices()
         RemoveServiceTables();
         return 0;
     }
+    // Menu commands of the interface thread wait for a frame the drawing
+    // worker is drawing.
+    InstallDrawingWorkerHook();
     g_installed = true;
     return 1;
 }
@@ -417,6 +421,8 @@ void RemoveProgramServices()
 {
     if (!g_installed)
         return;
+    CThreadedDRBAA::Instance().Stop();
+    RemoveDrawingWorkerHook();
     DestroyImportController();
     ExitAudioEngine();
     RemoveServiceTables();

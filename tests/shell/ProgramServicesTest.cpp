@@ -38,10 +38,13 @@
 #include "projectfiles/ProjectWriter.h"
 #include "shell/ProgramServices.h"
 #include "shell/SaveSampleBase.h"
+#include "video/DrawingWorker.h"
 #include "video/VideoAllocator.h"
+#include "video/VideoOutput.h"
 #include "shell/WorkFolders.h"
 #include "listeners/ProgramNotify.h"
 #include "platform/user/Input.h"
+#include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 #include "listeners/ViewServices.h"
 #include "audio/ImportServices.h"
@@ -62,6 +65,9 @@
 #include "core/UsageCounterServices.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <cmath>
 #include <cstring>
@@ -394,6 +400,46 @@ TEST(ProgramServices, TheMemoryReportCountsTheVideoFrames)
     EXPECT_NE(report.find(std::string("(") + total + "/" + inUse + ")\r\n"), std::string::npos) << report;
     frame->Release();
     allocator->Release();
+}
+
+// A frame the drawing worker is still drawing when a menu command comes in.
+std::atomic<bool> g_frameDone{false};
+HRESULT SlowFrame(ProjektInfo*, int32_t, uint32_t)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    g_frameDone = true;
+    return S_OK;
+}
+
+TEST(ProgramServices, AMenuCommandWaitsForTheFrameTheDrawingWorkerDraws)
+{
+    StartedProgram program;
+    ASSERT_TRUE(program.started);
+    NewProjektParams params;
+    params.Init();
+    params.npp_TrackCount = 1;
+    params.npp_Name = "drawn.mvm";
+    params.npp_Folder = program.dir.Path().c_str();
+    ProjektInfo* vip = CreateProjekt(&params, 0);
+    ASSERT_NE(vip, nullptr);
+    HWND window = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    CThreadedDRBAA& worker = CThreadedDRBAA::Instance();
+    worker.draw = &SlowFrame;
+    g_frameDone = false;
+    ASSERT_TRUE(worker.Request(vip, 100, 0, 0, nullptr));
+    for (int i = 0; i < 400 && !worker.IsBusy(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(worker.IsBusy());
+    SendMessage(window, WM_COMMAND, 1000, 0); // a menu command
+    EXPECT_TRUE(g_frameDone) << "the command came while the frame was drawn";
+
+    DestroyWindow(window);
+    DeleteProjekt(vip);
+    EXPECT_TRUE(worker.IsRunning()) << "it idles until the exit";
+    RemoveProgramServices();
+    EXPECT_FALSE(worker.IsRunning());
+    worker.draw = &DrawVideoAtPosition;
 }
 
 // Escape cancels long work only while the program is in front: one of its
