@@ -187,6 +187,10 @@ int CAudioEffChain::AddEffectAtPosition(CAudioEffect* effect, CAudioEffect* refe
         }
         if (result == 0 && (state_ & EFFECT_LOCAL_PLAYING)) {
             SetChainFormats(false, inputFormat_, outputFormat_);
+            // A pulling chain feeds its effects: the new one reads from it
+            // like those started with the chain.
+            if (IsPulling(false))
+                ConnectToChain(effect);
             result = effect->LocalPlayStart(0);
         }
         if (result < 0) {

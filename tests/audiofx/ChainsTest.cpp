@@ -145,6 +145,25 @@ TEST_F(ChainsTest, PullingChainProcessesEveryEffectOnce)
     chain->GlobalPlayStop();
 }
 
+TEST_F(ChainsTest, AnEffectAddedWhileTheChainPlaysIsFedFromTheChain)
+{
+    EffectPtr made(CreateAudioEffect(1, nullptr, 0, nullptr));
+    auto* chain = static_cast<CAudioEffChain*>(made.get());
+    chain->AddEffect(NewVolume(0.5f));
+    const std::vector<float> input = Ramp(1024);
+    std::vector<float> block = input;
+    RunSlotChain(chain, block.data(), 1024, PlaySpec());
+    ASSERT_FLOAT_EQ(block[97], input[97] * 0.5f);
+    chain->AddEffect(NewVolume(0.5f)); // while playing
+    for (int round = 0; round < 2; ++round) {
+        block = input;
+        RunSlotChain(chain, block.data(), 1024, PlaySpec());
+        for (size_t i = 0; i < block.size(); i += 97)
+            ASSERT_FLOAT_EQ(block[i], input[i] * 0.25f) << round << " " << i;
+    }
+    chain->GlobalPlayStop();
+}
+
 TEST_F(ChainsTest, SwappingAnEffectWhileAnotherThreadProcesses)
 {
     EffectPtr made(CreateAudioEffect(1, nullptr, 0, nullptr));
