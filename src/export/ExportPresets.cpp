@@ -215,7 +215,10 @@ HRESULT CExportPresets::AddPresetFiles(const char* extension, CZQIniFileReader* 
             translations->GetString(title.c_str(), "name", title.c_str(), record.epd_szName, sizeof record.epd_szName);
         else
             std::snprintf(record.epd_szName, sizeof record.epd_szName, "%s", title.c_str());
-        record.epd_ulFlags = (factory ? PRESET_FACTORY : 0) | (access(path.c_str(), W_OK) != 0 ? PRESET_READ_ONLY : 0);
+        // The read-only attribute is the file's own mode, not whether this
+        // user may write it (root may write any file).
+        const bool readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+        record.epd_ulFlags = (factory ? PRESET_FACTORY : 0) | (readOnly ? PRESET_READ_ONLY : 0);
         m_list.push_back(record);
     }
     closedir(dir);

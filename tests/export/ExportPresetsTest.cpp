@@ -65,15 +65,18 @@ TEST_F(ExportPresetsTest, FactoryPresetsComeFirstAndOnlyWritableUserPresetsAreDe
     EXPECT_STREQ(first.epd_szName, "Camcorder NTSC");
     EXPECT_EQ(first.epd_ulFlags, PRESET_FACTORY);
     std::map<std::string, uint32_t> flags;
+    int readOnly = -1;
     for (int i = 1; i < 3; ++i) {
         SExportPresetData r{};
         ASSERT_EQ(presets.GetPresetRecord(i, &r, 0), S_OK);
         flags[r.epd_szName] = r.epd_ulFlags;
+        if (std::string(r.epd_szName) == "c")
+            readOnly = i;
     }
     EXPECT_EQ(flags["b"], 0u);
-    if (geteuid() != 0) { // root writes any file
-        EXPECT_EQ(flags["c"], PRESET_READ_ONLY);
-    }
+    EXPECT_EQ(flags["c"], PRESET_READ_ONLY) << "for root too";
+    EXPECT_EQ(presets.DeletePreset(readOnly), E_FAIL);
+    EXPECT_TRUE(fs::exists(folder + "c.pru"));
     EXPECT_EQ(presets.DeletePreset(0), E_FAIL) << "a factory preset stays";
     const int b = flags.size() && std::string(first.epd_szName) != "b" ? 1 : 2;
     std::string name;
