@@ -273,6 +273,7 @@ TEST_F(BatchConfigDialogTest, RemovingDuplicatingAndSavingTheBatch)
     };
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 
+    EXPECT_FALSE(ShowedBoxContaining("esportare completamente")) << "every item was written";
     // The old file was replaced: it holds the three items and nothing else.
     CBatchExporter loaded;
     EXPECT_EQ(loaded.ImportBatchFile((temp / "saved.bcf").c_str()), 3);

@@ -272,6 +272,7 @@ struct ShutdownView {
 };
 ShutdownView g_atShutdown;
 ProjektInfo* g_batchMovie = nullptr;
+int32_t g_shutdownMode = 0;
 
 TEST_F(ExportTypeSwitchTest, AShutdownAfterABatchOfObjectsFindsTheUsersMarkersAndRangeBack)
 {
@@ -283,11 +284,10 @@ TEST_F(ExportTypeSwitchTest, AShutdownAfterABatchOfObjectsFindsTheUsersMarkersAn
     SetStartEndMarkers(b.vip, 1000, 2000);
     WriteExportRangeSetting(0);
     g_batchMovie = b.vip;
-    g_atShutdown = {};
     GetRequesterServices().ShowFlexRequester = [](FlexRequest*) { return 2; }; // the objects of the movie
     GetExportServices().RunQuickConfiguration = [](QuickConfigRequest* request) {
         request->job->SetFileName((std::string(g_exportFolder) + "/part.zqv").c_str());
-        request->job->ep_lShutdownMode = 3;
+        request->job->ep_lShutdownMode = g_shutdownMode;
         return S_OK;
     };
     GetShellServices().RunAutoShutdown = [] {
@@ -296,16 +296,26 @@ TEST_F(ExportTypeSwitchTest, AShutdownAfterABatchOfObjectsFindsTheUsersMarkersAn
         g_atShutdown.range = ReadExportRangeSetting();
         ++g_atShutdown.calls;
     };
-    OnBatchExportCommand(b.vip, BATCH_EXPORT_COMMAND_FIRST + 43); // ZQV
+    // The batch succeeds: mode 1 (after success) and 3 (always) shut down, 2 (after a failure) does not.
+    for (const auto& [mode, shutdowns] : {std::pair{1, 1}, {2, 0}, {3, 1}}) {
+        SCOPED_TRACE(mode);
+        g_shutdownMode = mode;
+        g_atShutdown = {};
+        for (const auto& entry : std::filesystem::directory_iterator(g_exportFolder.c_str()))
+            std::filesystem::remove(entry.path());
+        OnBatchExportCommand(b.vip, BATCH_EXPORT_COMMAND_FIRST + 43); // ZQV
 
-    EXPECT_EQ(g_atShutdown.calls, 1);
-    EXPECT_EQ(g_atShutdown.start, 1000);
-    EXPECT_EQ(g_atShutdown.end, 2000);
-    EXPECT_EQ(g_atShutdown.range, 0);
-    int exported = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(g_exportFolder.c_str()))
-        exported += entry.path().extension() == ".zqv";
-    EXPECT_EQ(exported, 2) << "one file an object";
+        EXPECT_EQ(g_atShutdown.calls, shutdowns);
+        if (shutdowns) {
+            EXPECT_EQ(g_atShutdown.start, 1000);
+            EXPECT_EQ(g_atShutdown.end, 2000);
+            EXPECT_EQ(g_atShutdown.range, 0);
+        }
+        int exported = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(g_exportFolder.c_str()))
+            exported += entry.path().extension() == ".zqv";
+        EXPECT_EQ(exported, 2) << "one file an object";
+    }
     GetRequesterServices().ShowFlexRequester = nullptr;
     GetExportServices().RunQuickConfiguration = nullptr;
     GetShellServices().RunAutoShutdown = nullptr;
