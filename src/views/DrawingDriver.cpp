@@ -23,8 +23,6 @@ namespace {
 
 constexpr const char* kSource = "Draw";
 constexpr size_t kCallerFileLength = 259;
-// The colour behind a strip when the skin sets no track colour.
-constexpr COLORREF kTrackBackgroundColour = RGB(48, 48, 56);
 
 // The running DrawOneCompleteView; a second call while one runs comes from
 // message handling during the drawing (a paint) and is refused.

@@ -7,6 +7,11 @@
 
 #include <cstdint>
 
+// The program's colours behind a strip when the skin sets no track colour,
+// and of the waveforms of wave projects.
+constexpr COLORREF kTrackBackgroundColour = RGB(48, 48, 56);
+constexpr COLORREF kWaveformColour = RGB(96, 208, 96);
+
 // The strip and one pixel more to the right and bottom, without a pen.
 void FillStripRect(CDC* dc, const TrackViewRect& strip, COLORREF colour);
 // The colour of a track by its index among the visible tracks.
