@@ -9,8 +9,12 @@
 #include "views/TrackHeaders.h"
 #include "views/RedrawMarks.h"
 #include "views/SelectionRedraw.h"
+#include "views/StripBackgrounds.h"
+#include "views/TrackViewGeometry.h"
+#include "views/ViewModes.h"
 #include "views/ViewsInstall.h"
 
+#include "pictures/DIB.h"
 #include "shell/ProjectViewLayout.h"
 
 #include "platform/mfc/Wnd.h"
@@ -21,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -185,6 +190,111 @@ TEST_F(DrawingDriver, ACompleteDrawingPaintsTheTracksHeaderOverItsStripAgain)
     EXPECT_EQ(built->Track(0)->si_HeaderWord & TRACK_HEADER_REDRAW, 0u);
     built->Track(0)->si_Header = nullptr;
     view.ReleaseDC(dc);
+}
+
+} // namespace
+
+namespace {
+
+// A storyboard window that draws the tracks itself, or declines.
+struct OwnDrawing : IProjectViewDrawing {
+    int answer = 0;
+    int calls = 0;
+    int DrawTrack(SampleInfo*, TrackViewRect*, bool, uint32_t, int) override { return ++calls, answer; }
+    int DrawTrackQuick(SampleInfo*, TrackViewRect*, bool, int) override { return ++calls, answer; }
+};
+
+TEST_F(DrawingDriver, ADrawModeWindowThatDrawsTheTrackLeavesTheDriverNothingToDo)
+{
+    OwnDrawing own;
+    SetProjectViewDrawing(p, &own);
+    const int64_t drawn = GetStripDrawCount();
+    const uint32_t state = Strip(1).tv_Flags;
+    EXPECT_EQ(DrawOneCompleteView(nullptr, p, built->Track(1), &Strip(1), false, 0, DRAW_MODE_NORMAL, "test", 1), 1);
+    EXPECT_EQ(GetStripDrawCount(), drawn);
+    EXPECT_EQ(Strip(1).tv_Flags, state) << "not recorded as drawn";
+    own.answer = -1;
+    DrawOneCompleteView(nullptr, p, built->Track(1), &Strip(1), false, 0, DRAW_MODE_NORMAL, "test", 1);
+    EXPECT_EQ(GetStripDrawCount(), drawn + 1);
+    EXPECT_EQ(own.calls, 2);
+    SetProjectViewDrawing(p, nullptr);
+}
+
+int g_markerDrawings = 0;
+int32_t g_cursor = 0;
+
+TEST_F(DrawingDriver, RedrawnTracksGetTheirMarkersOnceAndTheirPlayCursorLine)
+{
+    GetViewServices().DrawMarkersInViews = [](ProjektInfo*) { ++g_markerDrawings; };
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return g_cursor; };
+    RedrawDirtyTracks(p);
+    EXPECT_EQ(g_markerDrawings, 1) << "with the first visible track";
+    g_cursor = (Strip(2).tv_FirstPos + Strip(2).tv_LastPos) / 2;
+    MarkTrackForRedraw(built->Track(2), 0);
+    built->Track(2)->si_LastLineX = -1;
+    RedrawDirtyTracks(p);
+    EXPECT_EQ(g_markerDrawings, 1);
+    EXPECT_EQ(built->Track(2)->si_LastLineX, SampleToViewX(g_cursor, Strip(2), p));
+    // A quick copy covers the line and draws it again.
+    built->Track(2)->si_LastLineX = -1;
+    CDC* dc = view.GetDC();
+    DrawOneCompleteViewQuick(dc, p, built->Track(2), &Strip(2), true, DRAW_MODE_NORMAL);
+    view.ReleaseDC(dc);
+    EXPECT_EQ(built->Track(2)->si_LastLineX, SampleToViewX(g_cursor, Strip(2), p));
+    EXPECT_EQ(g_markerDrawings, 2);
+    GetViewServices().DrawMarkersInViews = nullptr;
+    GetViewServices().GetPlayCursorPos = nullptr;
+}
+
+// A 24-bit picture of the height whose rows from `split` on are green,
+// above blue.
+std::vector<BYTE> TwoBandPicture(int width, int height, int split)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + size_t(stride) * height);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = width;
+    header->biHeight = height;
+    header->biPlanes = 1;
+    header->biBitCount = 24;
+    for (int row = 0; row < height; ++row) { // bottom-up
+        BYTE* line = dib.data() + sizeof(BITMAPINFOHEADER) + size_t(stride) * (height - 1 - row);
+        for (int x = 0; x < width; ++x) {
+            line[3 * x] = row < split ? 255 : 0;
+            line[3 * x + 1] = row < split ? 0 : 255;
+        }
+    }
+    return dib;
+}
+
+TEST_F(DrawingDriver, InSlideLayoutTheStoryboardPictureLiesBehindTheTracks)
+{
+    const int32_t top0 = Strip(0).tv_Top;
+    std::vector<BYTE> dib = TwoBandPicture(400, Strip(2).tv_Top - top0, Strip(1).tv_Top - top0);
+    CDIB picture;
+    ASSERT_TRUE(picture.CreateFromPackedDib(reinterpret_cast<BITMAPINFOHEADER*>(dib.data()),
+                                            dib.data() + sizeof(BITMAPINFOHEADER)));
+    GetStoryboardBackground().picture = &picture;
+    ViewModeEntry* entry = GetViewModeEntry(p->pi_DrawMode);
+    const ViewModeEntry saved = *entry;
+    entry->flags |= VM_SLIDES;
+    CDC* dc = view.GetDC();
+    for (int32_t n = 1; n < 3; ++n)
+        DrawOneCompleteView(dc, p, built->Track(n), &Strip(n), false, 0, DRAW_MODE_NORMAL, "test", 1);
+    const auto at = [&](int32_t n) { return dc->GetPixel(Strip(n).tv_X + 100, Strip(n).tv_Top + 20); };
+    EXPECT_EQ(at(1), RGB(0, 255, 0)) << "the picture's rows behind the track";
+    EXPECT_NE(at(2), RGB(0, 255, 0)) << "below the picture's end";
+    EXPECT_NE(at(2), RGB(0, 0, 255));
+    // A drawing of the main frame takes the picture's place.
+    GetStoryboardBackground().drawing = [](CDC* to, const TrackViewRect& s) {
+        to->FillSolidRect(s.tv_X, s.tv_Top, s.tv_Width, s.tv_Height, RGB(200, 0, 0));
+    };
+    DrawOneCompleteView(dc, p, built->Track(2), &Strip(2), false, 0, DRAW_MODE_NORMAL, "test", 1);
+    EXPECT_EQ(at(2), RGB(200, 0, 0));
+    view.ReleaseDC(dc);
+    GetStoryboardBackground() = StoryboardBackground{};
+    *entry = saved;
 }
 
 } // namespace
