@@ -119,6 +119,8 @@ void DrawStripIntoCache(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackVie
     if (p->pi_Kind == PROJEKT_KIND_VIP) {
         DrawAllObjectsForOneView(viewDC, strip, TrackDC(track), content, p, track, flags, mode);
         DrawEmptyProjectHint(p, track, *strip, TrackDC(track));
+        if (!IsProjectInSlideLayout(p) || IsObjectInStoryboardMode(track, p))
+            DrawTransitionsOfTrack(viewDC, strip, TrackDC(track), content, p, track);
     }
     if (p->pi_ShowGrid)
         DrawTimeGrid(TrackDC(track), p, content, drawRuler, flags, RULER_DEFAULT_BACKGROUND);

@@ -36,3 +36,20 @@ int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, c
 // Cells of 10 pixels across the band in the band and the fill colour, edged
 // above and below in the frame colour.
 void DrawSprocketBand(CDC* dc, const RECT& band, const PlayListEntry* object);
+
+// Transition symbols. Flags 0x1 in slide layout: the symbol of the
+// transition in front of the slide.
+constexpr uint32_t TRANSITION_SYMBOL_FRONT = 0x1;
+// The icons of the transitions at the object's sides (on the timeline only
+// for a selected object unless all transitions are shown).
+void DrawTransitionSymbol(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, const TrackViewRect& content,
+                          ProjektInfo* project, SampleInfo* track, PlayListEntry* object, uint32_t flags);
+// The symbols of the visible objects, and of the object before them.
+void DrawTransitionsOfTrack(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, const TrackViewRect& content,
+                            ProjektInfo* project, SampleInfo* track);
+// The symbols of the object and of the object before it.
+void DrawTransitionsAround(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, const TrackViewRect& content,
+                           ProjektInfo* project, SampleInfo* track, PlayListEntry* object);
+// The object's symbols into the cached strip of the active view and onto
+// the view; whether the view was updated.
+bool DrawTransition(PlayListEntry* object, SampleInfo* track, ProjektInfo* project, uint32_t flags);

@@ -2,15 +2,18 @@
 
 #include "views/Captions.h"
 
+#include "views/DisplaySettings.h"
 #include "views/ObjectColours.h"
 #include "views/ObjectDrawing.h"
 #include "views/ShapeDrawing.h"
 #include "views/StripRanges.h"
 #include "views/TrackViewGeometry.h"
+#include "views/TransitionPictures.h"
 #include "views/ViewModes.h"
 
 #include "model/ObjectNumbers.h"
 #include "model/TrackObjects.h"
+#include "pictures/DIB.h"
 
 #include <algorithm>
 
@@ -28,6 +31,13 @@ constexpr uint32_t PLE_SHOWS_EFFECT_ICON = 0x40000000;
 constexpr uint32_t kTrackShowsFades = 0x1000;
 
 constexpr RECT kNoHandle{-1, -1, -1, -1};
+// Sources that show transition icons: video, pictures and titles.
+constexpr uint32_t kTransitionMedia = MF_VIDEO | MF_PICTURE | MF_TITLE;
+// The transition icons keep this far from the object's sides and bottom
+// (the small ones from the bottom less far).
+constexpr int32_t kIconInset = 6;
+constexpr int32_t kIconBottom = 18;
+constexpr int32_t kSmallIconBottom = 12;
 
 bool IsEmptyTransition(const PlayListEntry* o) { return IsTransitionObject(o) && !o->ple_SI; }
 
@@ -82,6 +92,42 @@ void ReconcileLevelHandles(ObjectHandles* h, LONG objectLeft, LONG objectRight)
         volume.left = in.right;
         volume.right = out.left;
     }
+}
+
+bool HasNoTransitionIcons(const PlayListEntry* o)
+{
+    return IsTransitionObject(o) || (SourceMedia(o) & MF_EFFECT) ||
+           ((SourceMedia(o) & MF_VISUAL_MASK) && (o->ple_Flags & PLE_SHOWS_EFFECT_ICON));
+}
+
+// The icons of the transitions before and after the object, below its fade
+// handles; the small pictures where the default ones do not fit.
+void PlaceTransitionIcons(ObjectHandles* h, PlayListEntry* o, LONG left, LONG top, LONG right, LONG bottom)
+{
+    const TransitionPictures& pictures = GetTransitionPictures();
+    if (HasNoTransitionIcons(o) || !pictures.arrangerDefault || !pictures.arrangerSmall ||
+        !(IsObjectSelected(o) || IsDisplaySettingOn(DISPLAY_ALL_TRANSITIONS)) || !(SourceMedia(o) & kTransitionMedia))
+        return;
+    const LONG roomTop = h->Has(HANDLE_FADE_OUT) ? h->rects[HANDLE_FADE_OUT].bottom : top;
+    const CDIB* picture = pictures.arrangerDefault;
+    LONG iconBottom = bottom - kIconBottom;
+    if (iconBottom - roomTop < 2 * picture->GetHeight()) {
+        picture = pictures.arrangerSmall;
+        iconBottom = bottom - kSmallIconBottom;
+        if (iconBottom - roomTop < picture->GetHeight())
+            return;
+    }
+    const LONG width = picture->GetWidth(), height = picture->GetHeight();
+    if (right - left < width + 2 * kIconInset)
+        return;
+    PlayListEntry* previous = GetPrevTrackObject(o);
+    if (!previous || (SourceMedia(previous) & kTransitionMedia))
+        h->rects[HANDLE_TRANSITION_LEFT] = {left + kIconInset, iconBottom - height, left + kIconInset + width,
+                                            iconBottom};
+    if (right - left < 2 * width + 2 * kIconInset || GetNextTrackObject(o))
+        return;
+    h->rects[HANDLE_TRANSITION_RIGHT] = {right - width - kIconInset, iconBottom - height, right - kIconInset,
+                                         iconBottom};
 }
 
 void FillHandle(CDC* dc, const RECT& r, COLORREF fill, COLORREF pen) { DrawFilledShape(dc, r, fill, pen, 1); }
@@ -210,6 +256,7 @@ void ComputeObjectHandles(ObjectHandles* h, PlayListEntry* o, const TrackViewRec
     const LONG dropLeftLimit = h->Has(HANDLE_START_TRIM) ? h->rects[HANDLE_START_TRIM].right : left;
     if (dropRight - dropLeftLimit > kDropDownWidth)
         h->rects[HANDLE_DROP_DOWN] = {dropRight - kDropDownWidth, bottom - kHandleSize, dropRight, bottom};
+    PlaceTransitionIcons(h, o, left, top, right, bottom);
 }
 
 void DrawObjectDecorations(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* o,

@@ -4,6 +4,7 @@
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
 
+#include "views/DisplaySettings.h"
 #include "views/DrawingDriver.h"
 #include "views/ObjectDrawing.h"
 #include "views/ObjectColours.h"
@@ -11,14 +12,18 @@
 #include "views/RedrawMarks.h"
 #include "views/StripRanges.h"
 #include "views/TrackViewGeometry.h"
+#include "views/TransitionPictures.h"
 #include "views/ViewModes.h"
 
+#include "model/Sample.h"
+#include "pictures/DIB.h"
 #include "shell/ProjectViewLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -286,6 +291,106 @@ TEST_F(Handles, HiddenVolumeLinesLeaveNoVolumeOrFadeHandles)
 {
     g_optionFlags = 0x1000000;
     EXPECT_EQ(Present(Of(60)), "abfno");
+}
+
+} // namespace
+
+namespace {
+
+// A 24-bit picture of one colour.
+struct SolidPicture {
+    SolidPicture(int width, int height, COLORREF colour)
+    {
+        const int stride = (width * 3 + 3) & ~3;
+        bytes.resize(sizeof(BITMAPINFOHEADER) + size_t(stride) * height);
+        auto* header = reinterpret_cast<BITMAPINFOHEADER*>(bytes.data());
+        header->biSize = sizeof(BITMAPINFOHEADER);
+        header->biWidth = width;
+        header->biHeight = height;
+        header->biPlanes = 1;
+        header->biBitCount = 24;
+        for (int row = 0; row < height; ++row)
+            for (int x = 0; x < width; ++x) {
+                BYTE* pixel = bytes.data() + sizeof(BITMAPINFOHEADER) + size_t(stride) * row + 3 * x;
+                pixel[0] = GetBValue(colour);
+                pixel[1] = GetGValue(colour);
+                pixel[2] = GetRValue(colour);
+            }
+        dib.CreateFromPackedDib(header, bytes.data() + sizeof(BITMAPINFOHEADER));
+    }
+    std::vector<BYTE> bytes;
+    CDIB dib;
+};
+
+constexpr COLORREF kIconColour = RGB(250, 120, 10);
+
+// Video objects with the transition pictures of the skin.
+struct TransitionIcons : Handles {
+    void SetUp() override
+    {
+        Handles::SetUp();
+        GetTransitionPictures().arrangerDefault = &large.dib;
+        GetTransitionPictures().arrangerSmall = &small.dib;
+        // The fixture's object becomes a video object from 10 to 110.
+        video = object;
+        UnLockSample(video->ple_SI);
+        video->ple_SI = built->SampleOf(MF_VIDEO);
+        LockSample(video->ple_SI);
+        Of(100);
+    }
+    void TearDown() override
+    {
+        GetTransitionPictures() = TransitionPictures{};
+        ViewDisplaySettings() = 0;
+        Handles::TearDown();
+    }
+    std::string IconsOf(PlayListEntry* o)
+    {
+        ObjectHandles h{};
+        ComputeObjectHandles(&h, o, *strip, built->Track(1), p);
+        return std::string(h.Has(HANDLE_TRANSITION_LEFT) ? "l" : "") + (h.Has(HANDLE_TRANSITION_RIGHT) ? "r" : "");
+    }
+
+    SolidPicture large{24, 24, kIconColour}, small{12, 12, kIconColour};
+    PlayListEntry* video = nullptr;
+};
+
+TEST_F(TransitionIcons, ASelectedPictureObjectShowsTheTransitionsAtItsSides)
+{
+    EXPECT_EQ(IconsOf(video), "") << "not selected";
+    video->ple_Flags |= PLE_SELECTED;
+    EXPECT_EQ(IconsOf(video), "lr");
+    video->ple_Flags &= ~PLE_SELECTED;
+    ViewDisplaySettings() = DISPLAY_ALL_TRANSITIONS;
+    EXPECT_EQ(IconsOf(video), "lr");
+    // An audio object shows none; an object after it no left one, one
+    // before another no right one.
+    PlayListEntry* audio = built->Add(1, 120, 150, MF_MEMORY);
+    PlayListEntry* second = built->Add(1, 160, 260, MF_VIDEO);
+    audio->ple_Flags |= PLE_SELECTED;
+    EXPECT_EQ(IconsOf(audio), "") << "audio";
+    EXPECT_EQ(IconsOf(video), "l");
+    EXPECT_EQ(IconsOf(second), "r") << "after an audio object";
+    GetTransitionPictures().arrangerSmall = nullptr;
+    EXPECT_EQ(IconsOf(video), "") << "without both pictures";
+}
+
+TEST_F(TransitionIcons, TheSmallPictureIsDrawnWhereTheDefaultOneDoesNotFit)
+{
+    video->ple_Flags |= PLE_SELECTED;
+    ObjectHandles h{};
+    ComputeObjectHandles(&h, video, *strip, built->Track(1), p);
+    ASSERT_TRUE(h.Has(HANDLE_TRANSITION_LEFT));
+    const RECT icon = h.rects[HANDLE_TRANSITION_LEFT];
+    const int32_t left = h.rects[HANDLE_START_EDGE].left, bottom = h.rects[HANDLE_START_EDGE].bottom;
+    // 64 pixels leave less than twice the default picture's height.
+    EXPECT_EQ(icon.right - icon.left, 12);
+    EXPECT_EQ(icon.left, left + 6);
+    EXPECT_EQ(icon.bottom, bottom - 12);
+    dc.FillSolidRect(0, 0, strip->tv_Width + strip->tv_HeaderWidth, strip->tv_Height, RGB(0, 0, 0));
+    DrawTransitionsOfTrack(nullptr, strip, &dc, content, p, built->Track(1));
+    EXPECT_EQ(dc.GetPixel(icon.left + 6, icon.top + 6), kIconColour);
+    EXPECT_NE(dc.GetPixel(icon.left + 6, icon.top - 2), kIconColour);
 }
 
 } // namespace
