@@ -28,6 +28,7 @@
 #include "video/TransitionInfo.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -39,6 +40,7 @@ constexpr int32_t kSprocketBandHeight = 12;
 // Loops shorter than this (in frames) show each repetition.
 constexpr double kRepeatedLoopFrames = 2.0;
 constexpr UINT kWaveformMissingText = 5027;
+constexpr UINT kReplaceFileText = 2546;
 
 bool IsLooped(const PlayListEntry* o) { return (o->ple_Flags & PLE_LOOP_INIT) && o->ple_LoopEnd > o->ple_LoopStart; }
 
@@ -127,6 +129,8 @@ SampleInfo* WaveformLevel(SampleInfo* source, TrackViewRect* body)
 int DrawAudioContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, const TrackViewRect& body,
                      COLORREF colour, uint32_t modeFlags)
 {
+    if (IsDisplaySettingOn(DISPLAY_NO_WAVEFORMS))
+        return 0;
     if (source->si_OverviewState & SI_OVERVIEW_TO_BUILD) {
         CFont font;
         LOGFONT face{};
@@ -145,6 +149,21 @@ int DrawAudioContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, co
 }
 
 } // namespace
+
+void DrawReplaceFileHint(CDC* dc, const PlayListEntry*, const TrackViewRect& body)
+{
+    const std::string text = LoadResString(kReplaceFileText);
+    int32_t y = body.tv_Top;
+    for (size_t from = 0; from <= text.size();) {
+        const size_t end = std::min(text.find('\n', from), text.size());
+        const std::string line = text.substr(from, end - from);
+        int height = 0;
+        DrawTextInRect(dc, body.tv_X + 4, y, line.c_str(), body.tv_Width, body.tv_Height, RGB(255, 255, 255), &height,
+                       0, nullptr);
+        y += height - 1;
+        from = end + 1;
+    }
+}
 
 void DrawSprocketBand(CDC* dc, const RECT& band, const PlayListEntry* o)
 {
@@ -170,6 +189,10 @@ int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, c
         DrawSprocketBand(dc, RECT{area.tv_X, area.tv_Top + 1, area.tv_X + area.tv_Width, area.tv_Top + 11}, o);
         area.tv_Top += kSprocketBandHeight;
         area.tv_Height -= kSprocketBandHeight;
+    }
+    if (o && (o->ple_Flags & PLE_AWAITING_REPLACEMENT)) {
+        DrawReplaceFileHint(dc, o, area);
+        return 0;
     }
     // The painters of MIDI, video-effect, video and picture material are
     // their own; audio is drawn here.
@@ -278,7 +301,7 @@ int DrawObject(CDC*, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& r
         const bool fades = o->ple_StartOffset || o->ple_EndOffset || o->ple_TempStartOffset || o->ple_TempEndOffset ||
                            (o->ple_Flags & (PLE_CROSSFADE_NEXT | PLE_CROSSFADE_PREV));
         if (fades && !AreObjectHandlesHidden())
-            DrawFadeLines(objectDC, track, rect, o, false);
+            DrawFadeLines(objectDC, p, track, rect, o, *strip, false);
         DrawObjectDecorations(objectDC, p, track, rect, o, *strip);
     }
     return result;

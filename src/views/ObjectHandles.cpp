@@ -29,6 +29,9 @@ constexpr int32_t kCaptionBand = 12;
 constexpr uint32_t PLE_SHOWS_EFFECT_ICON = 0x40000000;
 // Tracks whose objects show their fades (si_Flags).
 constexpr uint32_t kTrackShowsFades = 0x1000;
+constexpr uint32_t kTrackHeightFollowsVolume = 0x2000;
+// The fade lines start at the lowest sample value.
+constexpr int32_t kLowestValue = -0x8000;
 
 constexpr RECT kNoHandle{-1, -1, -1, -1};
 // Sources that show transition icons: video, pictures and titles.
@@ -147,8 +150,22 @@ void DrawDropDownButton(CDC* dc, const RECT& r, COLORREF colour, COLORREF second
     dc->SelectObject(oldBrush);
 }
 
-void DrawObjectFrame(CDC* dc, int32_t leftX, int32_t rightX, int32_t top, int32_t bottom, COLORREF colour)
+constexpr COLORREF kIconKeyColour = RGB(255, 0, 255);
+constexpr int32_t kEffectIconMinBody = 32;
+// Objects whose effect icon shows its second pair of pictures.
+constexpr uint32_t PLE_EFFECT_ICON_ALTERNATE = 0x4000;
+
+bool AwaitsReplacement(const PlayListEntry* o) { return o->ple_Flags & PLE_AWAITING_REPLACEMENT; }
+
+void DrawObjectFrame(CDC* dc, const PlayListEntry* o, int32_t leftX, int32_t rightX, int32_t top, int32_t bottom,
+                     COLORREF colour, COLORREF darker)
 {
+    if (AwaitsReplacement(o)) {
+        CBrush brush(darker);
+        const RECT frame{leftX, top, rightX, bottom};
+        dc->FrameRect(&frame, &brush);
+        return;
+    }
     CPen pen(PS_SOLID, 1, colour);
     CPen* old = dc->SelectObject(&pen);
     dc->MoveTo(leftX, bottom - 1);
@@ -160,8 +177,21 @@ void DrawObjectFrame(CDC* dc, int32_t leftX, int32_t rightX, int32_t top, int32_
     dc->SelectObject(old);
 }
 
-void DrawObjectHandles(CDC* dc, const ObjectHandles& h, const PlayListEntry* o)
+void DrawEffectIcon(CDC* dc, const TrackViewRect& body, const PlayListEntry* o, const RECT& icon)
 {
+    if (icon.left == -1 || !((SourceMedia(o) & MF_EFFECT) || (o->ple_Flags & PLE_SHOWS_EFFECT_ICON)) ||
+        body.tv_Height <= kEffectIconMinBody)
+        return;
+    const CDIB* picture =
+        GetEffectIconPictures().icons[(o->ple_Flags & PLE_EFFECT_ICON_ALTERNATE) ? 1 : 0][IsObjectSelected(o) ? 1 : 0];
+    if (picture)
+        picture->DrawTransparent(dc->GetSafeHdc(), icon.left, icon.top, 0, 0, -1, -1, kIconKeyColour);
+}
+
+void DrawObjectHandles(CDC* dc, const ObjectHandles& h, const PlayListEntry* o, const TrackViewRect& body)
+{
+    if (AwaitsReplacement(o))
+        return;
     if (h.Has(HANDLE_DROP_DOWN))
         DrawDropDownButton(dc, h.rects[HANDLE_DROP_DOWN], GetObjectCaptionTextColor(o), GetObjectCaptionBandColor(o));
     for (ObjectHandle trim : {HANDLE_START_TRIM, HANDLE_END_TRIM})
@@ -175,6 +205,7 @@ void DrawObjectHandles(CDC* dc, const ObjectHandles& h, const PlayListEntry* o)
     for (ObjectHandle level : {HANDLE_VOLUME, HANDLE_FADE_IN, HANDLE_FADE_OUT})
         if (h.Has(level))
             FillHandle(dc, h.rects[level], GetObjectVolumeHandleColor(o), GetObjectVolumeHandleColor(o));
+    DrawEffectIcon(dc, body, o, h.rects[HANDLE_EFFECT_ICON]);
 }
 
 // Where the object is drawn up to: a crossfade into the next object cuts
@@ -277,10 +308,13 @@ void DrawObjectDecorations(CDC* dc, ProjektInfo* p, SampleInfo* track, const Tra
         DrawSprocketBand(dc, band, o);
     else
         DrawSolidRect(dc, band, GetObjectCaptionBandColor(o));
-    DrawObjectFrame(dc, leftX, rightX, top, bottom, GetObjectFrameColor(o));
+    DrawObjectFrame(dc, o, leftX, rightX, top, bottom, GetObjectFrameColor(o),
+                    BlendColor(GetObjectFillColor(o), RGB(0, 0, 0), 50));
     if (rightX - leftX < kTrimHandlesFrom)
         return;
-    DrawObjectHandles(dc, h, o);
+    TrackViewRect body{};
+    GetObjectViewRect(&body, strip, o, track, p, TV_LEVEL_BODY, TV_ORIGIN_STRIP, 0);
+    DrawObjectHandles(dc, h, o, body);
     DrawObjectCaption(dc, p, track, rect, o, &h);
     if (IsObjectSelected(o))
         o->ple_Flags |= PLE_SELECTED2;
@@ -288,14 +322,27 @@ void DrawObjectDecorations(CDC* dc, ProjektInfo* p, SampleInfo* track, const Tra
         o->ple_Flags &= ~PLE_SELECTED2;
 }
 
-void DrawFadeLines(CDC* dc, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* o, bool onlyFadeOut)
+EffectIconPictures& GetEffectIconPictures()
+{
+    static EffectIconPictures pictures;
+    return pictures;
+}
+
+void DrawFadeLines(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* o,
+                   const TrackViewRect& strip, bool onlyFadeOut)
 {
     if (!(track->si_Flags & kTrackShowsFades) || (SourceMedia(o) & MF_EFFECT))
         return;
-    // Not clamped: an object's own DC clips what the strip's range cuts off.
+    // Not clamped: the DC clips what the strip's range cuts off, which
+    // leaves the visible part of each line where it was.
     const auto x = [&](int32_t position) { return SampleToRangeX(rect, position); };
     const int32_t fadeIn = GetFadeInLength(o), fadeOut = GetFadeOutLength(o);
-    const int32_t top = rect.tv_Top, bottom = rect.tv_Top + rect.tv_Height - kCaptionBand - 1;
+    int32_t top = rect.tv_Top;
+    TrackViewRect inStrip{};
+    if ((track->si_Flags & kTrackHeightFollowsVolume) &&
+        GetObjectViewRect(&inStrip, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0))
+        top = rect.tv_Top + GetVolumeLineY(strip, o, track, p) - inStrip.tv_Top;
+    const int32_t bottom = ValueToY(rect, kLowestValue) - kCaptionBand - 1;
     const int32_t start = o->ple_StartZeit, end = o->ple_TempEndZeit;
     CPen pen(PS_SOLID, 1, GetObjectVolumeLineColor(o));
     CPen* old = dc->SelectObject(&pen);
@@ -304,4 +351,7 @@ void DrawFadeLines(CDC* dc, SampleInfo* track, const TrackViewRect& rect, PlayLi
     if (fadeIn && !onlyFadeOut && x(start) != x(start + fadeIn))
         DrawLine(dc, x(start), bottom, x(start + fadeIn), top);
     dc->SelectObject(old);
+    PlayListEntry* previous = GetPrevTrackObject(o);
+    if (!onlyFadeOut && (o->ple_Flags & PLE_CROSSFADE_PREV) && previous && previous->ple_TempEndZeit > start)
+        DrawFadeLines(dc, p, track, rect, previous, strip, true);
 }

@@ -37,5 +37,15 @@ void ComputeObjectHandles(ObjectHandles* handles, PlayListEntry* object, const T
 void DrawObjectDecorations(CDC* dc, ProjektInfo* project, SampleInfo* track, const TrackViewRect& rect,
                            PlayListEntry* object, const TrackViewRect& strip);
 // The fade-in and fade-out lines over the body in the object's rectangle,
-// on a track that shows fades.
-void DrawFadeLines(CDC* dc, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* object, bool onlyFadeOut);
+// on a track that shows fades; a crossfade from the object before shows
+// that object's fade-out too.
+void DrawFadeLines(CDC* dc, ProjektInfo* project, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* object,
+                   const TrackViewRect& strip, bool onlyFadeOut);
+
+class CDIB;
+// The skin's effect icons, by the object's state bit 0x4000 and by its
+// selection; drawn with the key colour left out.
+struct EffectIconPictures {
+    const CDIB* icons[2][2] = {}; // [state 0x4000][selected]
+};
+EffectIconPictures& GetEffectIconPictures();

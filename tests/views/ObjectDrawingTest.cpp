@@ -394,3 +394,58 @@ TEST_F(TransitionIcons, TheSmallPictureIsDrawnWhereTheDefaultOneDoesNotFit)
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of the body's inner part (inside the frame, below the volume and
+// fade handles) that are not the fill.
+int NotFill(CDC& dc, const TrackViewRect& body)
+{
+    int count = 0;
+    for (int y = body.tv_Top + 9; y < body.tv_Top + body.tv_Height - 1; ++y)
+        for (int x = body.tv_X + 1; x < body.tv_X + body.tv_Width - 1; ++x)
+            count += dc.GetPixel(x, y) != kFill;
+    return count;
+}
+
+TEST_F(ObjectDrawing, AHintStandsForAMissingWaveformUnlessWaveformsAreOff)
+{
+    GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CONTENTS;
+    object->ple_SI->si_OverviewState |= SI_OVERVIEW_TO_BUILD;
+    Draw();
+    EXPECT_GT(NotFill(dc, Body()), 20) << "the hint's text";
+    ViewDisplaySettings() = DISPLAY_NO_WAVEFORMS;
+    object->ple_Flags |= PLE_REDRAW;
+    Draw();
+    ViewDisplaySettings() = 0;
+    EXPECT_EQ(NotFill(dc, Body()), 0);
+    object->ple_SI->si_OverviewState &= ~SI_OVERVIEW_TO_BUILD;
+}
+
+TEST_F(ObjectDrawing, AnObjectAwaitingItsReplacementShowsTheHintAndNoHandles)
+{
+    GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CONTENTS;
+    Draw();
+    ObjectHandles h{};
+    ComputeObjectHandles(&h, object, *strip, built->Track(1), p);
+    ASSERT_TRUE(h.Has(HANDLE_END_TRIM));
+    const RECT& trim = h.rects[HANDLE_END_TRIM];
+    // The handle's black outline.
+    EXPECT_EQ(dc.GetPixel(trim.left + 1, trim.bottom - 6), RGB(0, 0, 0));
+    const auto white = [&] {
+        const TrackViewRect body = Body();
+        int count = 0;
+        for (int y = body.tv_Top; y < body.tv_Top + body.tv_Height; ++y)
+            for (int x = body.tv_X + 1; x < body.tv_X + body.tv_Width - 1; ++x)
+                count += dc.GetPixel(x, y) == RGB(255, 255, 255);
+        return count;
+    };
+    EXPECT_EQ(white(), 0);
+    object->ple_Flags |= PLE_AWAITING_REPLACEMENT | PLE_REDRAW;
+    Draw();
+    object->ple_Flags &= ~PLE_AWAITING_REPLACEMENT;
+    EXPECT_GT(white(), 20) << "the hint's two lines";
+    EXPECT_NE(dc.GetPixel(trim.left + 1, trim.bottom - 6), RGB(0, 0, 0));
+}
+
+} // namespace
