@@ -6,6 +6,7 @@
 #include "views/ObjectColours.h"
 #include "views/ObjectDrawing.h"
 #include "views/ShapeDrawing.h"
+#include "views/SkinPieces.h"
 #include "views/StripRanges.h"
 #include "views/TrackViewGeometry.h"
 #include "views/TransitionPictures.h"
@@ -94,6 +95,35 @@ void ReconcileLevelHandles(ObjectHandles* h, LONG objectLeft, LONG objectRight)
     } else {
         volume.left = in.right;
         volume.right = out.left;
+    }
+}
+
+// The buttons of a slide from the storyboard skin, and the transition tile
+// at its right.
+void ComputeSlideHandles(ObjectHandles* h, const TrackViewRect& slide)
+{
+    constexpr const char* kSection = "ARRANGEMENT_OBJECT";
+    constexpr struct {
+        ObjectHandle handle;
+        const char* key;
+    } kParts[] = {{HANDLE_DROP_DOWN, "FX_BTN"},
+                  {HANDLE_SLIDE_AUDIO, "AUDIO_BTN"},
+                  {HANDLE_SLIDE_ROTATE, "ROTATE_BTN"},
+                  {HANDLE_SLIDE_TIME, "TIME"},
+                  {HANDLE_SLIDE_TITLE, "TITLE_BTN"}};
+    const int32_t spacing = GetStoryboardSlideSpacing();
+    for (const auto& part : kParts) {
+        RECT r = GetSkinRect(kSection, part.key, kNoHandle);
+        if (r.left == -1)
+            continue;
+        OffsetRect(&r, slide.tv_X + spacing / 2, slide.tv_Top);
+        h->rects[part.handle] = r;
+    }
+    if (const CDIB* tile = GetTransitionPictures().storyboardDefault) {
+        const LONG x = GetStoryboardSlideWidth(false) + spacing - tile->GetWidth() / 2;
+        const LONG y = GetSkinPoint(kSection, "TRANSITION_OFFSET", POINT{0, 0}).y;
+        h->rects[HANDLE_TRANSITION_LEFT] = {slide.tv_X + x, slide.tv_Top + y, slide.tv_X + x + tile->GetWidth(),
+                                            slide.tv_Top + y + tile->GetHeight()};
     }
 }
 
@@ -228,10 +258,15 @@ void ComputeObjectHandles(ObjectHandles* h, PlayListEntry* o, const TrackViewRec
     if (!o || IsEmptyTransition(o))
         return;
     TrackViewRect object{}, content{}, body{};
-    if (IsObjectInStoryboardMode(track, p) ||
-        !GetObjectViewRect(&object, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0) ||
+    const bool slide = IsObjectInStoryboardMode(track, p);
+    if (!GetObjectViewRect(&object, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP,
+                           IsProjectInSlideLayout(p) ? VIEW_RECT_UNCLIPPED : 0) ||
         object.tv_Width < kHandleSize)
         return;
+    if (slide) {
+        ComputeSlideHandles(h, object);
+        return;
+    }
     GetObjectViewRect(&content, strip, o, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
     GetObjectViewRect(&body, strip, o, track, p, TV_LEVEL_BODY, TV_ORIGIN_STRIP, 0);
     const int32_t start = content.tv_FirstPos, end = content.tv_LastPos;

@@ -14,7 +14,11 @@ enum ObjectHandle {
     HANDLE_VOLUME = 2,
     HANDLE_FADE_IN = 3,
     HANDLE_FADE_OUT = 4,
-    HANDLE_DROP_DOWN = 5,
+    HANDLE_DROP_DOWN = 5, // in slide layout the effects button
+    HANDLE_SLIDE_AUDIO = 6,
+    HANDLE_SLIDE_ROTATE = 7,
+    HANDLE_SLIDE_TIME = 8,
+    HANDLE_SLIDE_TITLE = 9,
     HANDLE_EFFECT_ICON = 10,
     HANDLE_TRANSITION_LEFT = 11,
     HANDLE_TRANSITION_RIGHT = 12,

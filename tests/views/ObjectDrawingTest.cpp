@@ -10,11 +10,13 @@
 #include "views/ObjectColours.h"
 #include "views/ObjectHandles.h"
 #include "views/RedrawMarks.h"
+#include "views/SkinPieces.h"
 #include "views/StripRanges.h"
 #include "views/TrackViewGeometry.h"
 #include "views/TransitionPictures.h"
 #include "views/ViewModes.h"
 
+#include "listeners/TransportServices.h"
 #include "model/Sample.h"
 #include "pictures/DIB.h"
 #include "shell/ProjectViewLayout.h"
@@ -446,6 +448,71 @@ TEST_F(ObjectDrawing, AnObjectAwaitingItsReplacementShowsTheHintAndNoHandles)
     object->ple_Flags &= ~PLE_AWAITING_REPLACEMENT;
     EXPECT_GT(white(), 20) << "the hint's two lines";
     EXPECT_NE(dc.GetPixel(trim.left + 1, trim.bottom - 6), RGB(0, 0, 0));
+}
+
+} // namespace
+
+namespace {
+
+// The first track laid out as slides of the storyboard skin.
+struct SlideHandles : ObjectDrawing {
+    void SetUp() override
+    {
+        ObjectDrawing::SetUp();
+        savedMetrics = GetStoryboardSlideMetrics();
+        GetStoryboardSlideMetrics().slideWidth = 100;
+        GetStoryboardSlideMetrics().slideHeight = 60;
+        GetStoryboardSlideMetrics().spacing = 10;
+        GetViewModeEntry(p->pi_DrawMode)->flags |= VM_SLIDES;
+        GetTransportServices().GetSkinRect = [](const char*, const char* key, int32_t r[4]) {
+            const std::string k = key;
+            const int n = k == "FX_BTN" ? 1 : k == "AUDIO_BTN" ? 2 : k == "TIME" ? 3 : k == "TRANSITION_OFFSET" ? 4 : 0;
+            if (!n)
+                return false; // no rotate or title button in this skin
+            r[0] = 10 * n;
+            r[1] = n;
+            r[2] = 10 * n + 8;
+            r[3] = n + 8;
+            return true;
+        };
+        GetTransitionPictures().storyboardDefault = &tile.dib;
+        slide = built->Add(0, 0, 20000, MF_VIDEO);
+    }
+    void TearDown() override
+    {
+        GetTransitionPictures() = TransitionPictures{};
+        GetTransportServices().GetSkinRect = nullptr;
+        GetStoryboardSlideMetrics() = savedMetrics;
+        ObjectDrawing::TearDown();
+    }
+    StoryboardSlideMetrics savedMetrics;
+    SolidPicture tile{24, 30, RGB(1, 2, 3)};
+    PlayListEntry* slide = nullptr;
+};
+
+TEST_F(SlideHandles, ASlidesButtonsComeFromTheSkinAtTheSlidesPlace)
+{
+    TrackViewRect& first = built->Track(0)->si_Views[0];
+    ObjectHandles h{};
+    ComputeObjectHandles(&h, slide, first, built->Track(0), p);
+    TrackViewRect rect{};
+    ASSERT_TRUE(GetObjectViewRect(&rect, first, slide, built->Track(0), p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 2));
+    const LONG x = rect.tv_X + 5, y = rect.tv_Top;
+    const auto expect = [&](ObjectHandle handle, int n) {
+        EXPECT_EQ(h.rects[handle].left, x + 10 * n) << handle;
+        EXPECT_EQ(h.rects[handle].top, y + n) << handle;
+        EXPECT_EQ(h.rects[handle].right, x + 10 * n + 8) << handle;
+    };
+    expect(HANDLE_DROP_DOWN, 1);
+    expect(HANDLE_SLIDE_AUDIO, 2);
+    expect(HANDLE_SLIDE_TIME, 3);
+    EXPECT_FALSE(h.Has(HANDLE_SLIDE_ROTATE));
+    EXPECT_FALSE(h.Has(HANDLE_SLIDE_TITLE));
+    EXPECT_FALSE(h.Has(HANDLE_START_TRIM)) << "no timeline handles";
+    // The transition tile straddles the gap after the slide.
+    EXPECT_EQ(h.rects[HANDLE_TRANSITION_LEFT].left, rect.tv_X + 100 + 10 - 12);
+    EXPECT_EQ(h.rects[HANDLE_TRANSITION_LEFT].top, rect.tv_Top + 4);
+    EXPECT_EQ(h.rects[HANDLE_TRANSITION_LEFT].bottom - h.rects[HANDLE_TRANSITION_LEFT].top, 30);
 }
 
 } // namespace
