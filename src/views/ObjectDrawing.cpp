@@ -14,6 +14,7 @@
 #include "views/TrackOverlaps.h"
 #include "views/TrackViewGeometry.h"
 #include "views/TransitionPictures.h"
+#include "views/VideoThumbnails.h"
 #include "views/ViewModes.h"
 #include "views/WaveformDrawing.h"
 
@@ -313,6 +314,7 @@ void DrawAllObjectsForOneView(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, c
     if (!strip || !trackDC || !p || !track || content.tv_Height <= 0)
         return;
     UpdateTrackOverlaps(p, track);
+    PrepareVideoThumbnailPositions(trackDC, p, track, strip->tv_ViewIndex, flags);
     const bool slide = IsObjectInStoryboardMode(track, p);
     const int32_t spacing = slide ? GetStoryboardSlideSpacing() : 0;
     for (PlayListEntry* o : ObjectsOf(track)) {
