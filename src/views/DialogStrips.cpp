@@ -175,7 +175,11 @@ void DrawWaveProjectStrip(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewR
         return;
     switch (variant) {
     case WaveStripVariant::Plain:
-        DrawTrackBackground(dc, p, track, *strip, kTrackBackgroundColour);
+    case WaveStripVariant::LevelScale:
+        if (variant == WaveStripVariant::LevelScale)
+            DrawLevelScale(dc, p, track, *strip, levelGroups);
+        else
+            DrawTrackBackground(dc, p, track, *strip, kTrackBackgroundColour);
         DrawTrackWaveform(dc, p, track, *strip, kWaveformColour);
         DrawSunkenFrame(dc, p, *strip);
         DrawTimeGrid(dc, p, *strip, drawRuler, 0, RULER_DEFAULT_BACKGROUND);
@@ -196,12 +200,6 @@ void DrawWaveProjectStrip(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewR
         DrawSunkenFrame(dc, p, *strip);
         break;
     }
-    case WaveStripVariant::LevelScale:
-        DrawLevelScale(dc, p, track, *strip, levelGroups);
-        DrawTrackWaveform(dc, p, track, *strip, kWaveformColour);
-        DrawSunkenFrame(dc, p, *strip);
-        DrawTimeGrid(dc, p, *strip, drawRuler, 0, RULER_DEFAULT_BACKGROUND);
-        break;
     }
     MarkTrackViewDrawn(strip, 1);
 }

@@ -15,3 +15,13 @@ inline uint32_t& ViewDisplaySettings()
 }
 
 inline bool IsDisplaySettingOn(uint32_t bit) { return (ViewDisplaySettings() & bit) != 0; }
+
+// The program's audio display flags: volumes shown in decibels, with their
+// own line over the object.
+constexpr uint32_t AUDIO_DISPLAY_DECIBEL = 0x4000;
+
+inline uint32_t& ViewAudioDisplayFlags()
+{
+    static uint32_t word = 0;
+    return word;
+}

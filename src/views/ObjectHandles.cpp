@@ -43,9 +43,18 @@ constexpr int32_t kIconInset = 6;
 constexpr int32_t kIconBottom = 18;
 constexpr int32_t kSmallIconBottom = 12;
 
+// Audio sources, whose volume the decibel display shows as a line.
+constexpr uint32_t kAudioMedia = 0x2b;
+constexpr int32_t kVolumeHandleReach = 4; // above and below the volume line
+
 bool IsEmptyTransition(const PlayListEntry* o) { return IsTransitionObject(o) && !o->ple_SI; }
 
 uint32_t SourceMedia(const PlayListEntry* o) { return o->ple_SI ? o->ple_SI->si_MediaFlags : 0; }
+
+bool InDecibelDisplay(const PlayListEntry* o)
+{
+    return (ViewAudioDisplayFlags() & AUDIO_DISPLAY_DECIBEL) && (SourceMedia(o) & kAudioMedia);
+}
 
 bool ShowsEffectIcon(const PlayListEntry* o)
 {
@@ -218,7 +227,26 @@ void DrawEffectIcon(CDC* dc, const TrackViewRect& body, const PlayListEntry* o, 
         picture->DrawTransparent(dc->GetSafeHdc(), icon.left, icon.top, 0, 0, -1, -1, kIconKeyColour);
 }
 
-void DrawObjectHandles(CDC* dc, const ObjectHandles& h, const PlayListEntry* o, const TrackViewRect& body)
+// The volume in decibels as a line between the fade handles; dy moves the
+// strip's y to the DC's.
+void DrawVolumeLine(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& body, const TrackViewRect& strip,
+                    const PlayListEntry* o, const ObjectHandles& h, int32_t dy)
+{
+    if (!InDecibelDisplay(o) || o->ple_Volume == 0 || AreObjectHandlesHidden())
+        return;
+    const LONG from = h.Has(HANDLE_FADE_IN) ? h.rects[HANDLE_FADE_IN].right : body.tv_X;
+    const LONG to = h.Has(HANDLE_FADE_OUT) ? h.rects[HANDLE_FADE_OUT].left : body.tv_X + body.tv_Width;
+    if (to - from <= 1)
+        return;
+    const int32_t y = GetVolumeLineY(strip, o, track, p) + dy;
+    CPen pen(PS_SOLID, 1, GetObjectVolumeLineColor(o));
+    CPen* old = dc->SelectObject(&pen);
+    DrawLine(dc, from, y, to, y);
+    dc->SelectObject(old);
+}
+
+void DrawObjectHandles(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& strip, const ObjectHandles& h,
+                       const PlayListEntry* o, const TrackViewRect& body, int32_t dy)
 {
     if (AwaitsReplacement(o))
         return;
@@ -232,6 +260,7 @@ void DrawObjectHandles(CDC* dc, const ObjectHandles& h, const PlayListEntry* o, 
         }
     if (SourceMedia(o) & MF_EFFECT)
         return;
+    DrawVolumeLine(dc, p, track, body, strip, o, h, dy);
     for (ObjectHandle level : {HANDLE_VOLUME, HANDLE_FADE_IN, HANDLE_FADE_OUT})
         if (h.Has(level))
             FillHandle(dc, h.rects[level], GetObjectVolumeHandleColor(o), GetObjectVolumeHandleColor(o));
@@ -291,18 +320,25 @@ void ComputeObjectHandles(ObjectHandles* h, PlayListEntry* o, const TrackViewRec
         const int32_t fadeIn = GetFadeInLength(o), fadeOut = GetFadeOutLength(o);
         const int32_t from = std::max(o->ple_StartZeit + fadeIn, start);
         const LONG centre = x(from + (std::min(o->ple_TempEndZeit - fadeOut, end) - from) / 2);
-        h->rects[HANDLE_VOLUME] = {centre - kHandleSize / 2, top, centre + kHandleSize / 2, top + kLevelHandleHeight};
-        const LONG levelBottom = std::min<LONG>(top + kLevelHandleHeight, body.tv_Top + body.tv_Height - kHandleSize);
+        // In decibels the handle sits on the volume line, below the tops.
+        LONG levelTop = top;
+        if (InDecibelDisplay(o))
+            levelTop = std::max<LONG>(GetVolumeLineY(strip, o, track, p) - kVolumeHandleReach,
+                                      std::max<LONG>(body.tv_Top, top) + kVolumeHandleReach);
+        h->rects[HANDLE_VOLUME] = {centre - kHandleSize / 2, levelTop, centre + kHandleSize / 2,
+                                   levelTop + kLevelHandleHeight};
+        const LONG levelBottom = std::min<LONG>(levelTop + kLevelHandleHeight,
+                                                body.tv_Top + body.tv_Height - kHandleSize);
         const int32_t fadeInEnd = o->ple_StartZeit + fadeIn, fadeOutStart = o->ple_TempEndZeit - fadeOut;
         if (fadeInEnd >= start && fadeInEnd <= end) {
             RECT& r = h->rects[HANDLE_FADE_IN];
-            r = {x(fadeInEnd), top, x(fadeInEnd) + kHandleSize, levelBottom};
+            r = {x(fadeInEnd), levelTop, x(fadeInEnd) + kHandleSize, levelBottom};
             if (r.right > right)
                 MoveToEndAt(&r, right);
         }
         if (fadeOutStart >= start && fadeOutStart <= end && (!next || next->ple_StartZeit >= fadeOutStart)) {
             RECT& r = h->rects[HANDLE_FADE_OUT];
-            r = {x(fadeOutStart) - kHandleSize, top, x(fadeOutStart), levelBottom};
+            r = {x(fadeOutStart) - kHandleSize, levelTop, x(fadeOutStart), levelBottom};
             if (r.left < left)
                 MoveToStartAt(&r, left);
         }
@@ -349,7 +385,9 @@ void DrawObjectDecorations(CDC* dc, ProjektInfo* p, SampleInfo* track, const Tra
         return;
     TrackViewRect body{};
     GetObjectViewRect(&body, strip, o, track, p, TV_LEVEL_BODY, TV_ORIGIN_STRIP, 0);
-    DrawObjectHandles(dc, h, o, body);
+    body.tv_X += rect.tv_X - inStrip.tv_X;
+    body.tv_Top += rect.tv_Top - inStrip.tv_Top;
+    DrawObjectHandles(dc, p, track, strip, h, o, body, rect.tv_Top - inStrip.tv_Top);
     DrawObjectCaption(dc, p, track, rect, o, &h);
     if (IsObjectSelected(o))
         o->ple_Flags |= PLE_SELECTED2;

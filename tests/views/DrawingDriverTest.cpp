@@ -3,6 +3,7 @@
 // only.
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
+#include "Picture24.h"
 #include "PlainWindowClass.h"
 
 #include "views/DrawingDriver.h"
@@ -14,7 +15,6 @@
 #include "views/ViewModes.h"
 #include "views/ViewsInstall.h"
 
-#include "pictures/DIB.h"
 #include "shell/ProjectViewLayout.h"
 
 #include "platform/mfc/Wnd.h"
@@ -246,36 +246,14 @@ TEST_F(DrawingDriver, RedrawnTracksGetTheirMarkersOnceAndTheirPlayCursorLine)
     GetViewServices().GetPlayCursorPos = nullptr;
 }
 
-// A 24-bit picture of the height whose rows from `split` on are green,
-// above blue.
-std::vector<BYTE> TwoBandPicture(int width, int height, int split)
-{
-    const int stride = (width * 3 + 3) & ~3;
-    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + size_t(stride) * height);
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = width;
-    header->biHeight = height;
-    header->biPlanes = 1;
-    header->biBitCount = 24;
-    for (int row = 0; row < height; ++row) { // bottom-up
-        BYTE* line = dib.data() + sizeof(BITMAPINFOHEADER) + size_t(stride) * (height - 1 - row);
-        for (int x = 0; x < width; ++x) {
-            line[3 * x] = row < split ? 255 : 0;
-            line[3 * x + 1] = row < split ? 0 : 255;
-        }
-    }
-    return dib;
-}
-
 TEST_F(DrawingDriver, InSlideLayoutTheStoryboardPictureLiesBehindTheTracks)
 {
     const int32_t top0 = Strip(0).tv_Top;
-    std::vector<BYTE> dib = TwoBandPicture(400, Strip(2).tv_Top - top0, Strip(1).tv_Top - top0);
-    CDIB picture;
-    ASSERT_TRUE(picture.CreateFromPackedDib(reinterpret_cast<BITMAPINFOHEADER*>(dib.data()),
-                                            dib.data() + sizeof(BITMAPINFOHEADER)));
-    GetStoryboardBackground().picture = &picture;
+    // Blue behind track 0, green behind track 1, ending above track 2.
+    const int32_t split = Strip(1).tv_Top - top0;
+    const Picture24 picture(400, Strip(2).tv_Top - top0,
+                            [split](int, int row) { return row < split ? RGB(0, 0, 255) : RGB(0, 255, 0); });
+    GetStoryboardBackground().picture = &picture.dib;
     ViewModeEntry* entry = GetViewModeEntry(p->pi_DrawMode);
     const ViewModeEntry saved = *entry;
     entry->flags |= VM_SLIDES;

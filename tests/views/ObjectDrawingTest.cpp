@@ -18,7 +18,7 @@
 
 #include "listeners/TransportServices.h"
 #include "model/Sample.h"
-#include "pictures/DIB.h"
+#include "Picture24.h"
 #include "shell/ProjectViewLayout.h"
 
 #include <gtest/gtest.h>
@@ -300,28 +300,11 @@ TEST_F(Handles, HiddenVolumeLinesLeaveNoVolumeOrFadeHandles)
 namespace {
 
 // A 24-bit picture of one colour.
-struct SolidPicture {
+struct SolidPicture : Picture24 {
     SolidPicture(int width, int height, COLORREF colour)
+        : Picture24(width, height, [colour](int, int) { return colour; })
     {
-        const int stride = (width * 3 + 3) & ~3;
-        bytes.resize(sizeof(BITMAPINFOHEADER) + size_t(stride) * height);
-        auto* header = reinterpret_cast<BITMAPINFOHEADER*>(bytes.data());
-        header->biSize = sizeof(BITMAPINFOHEADER);
-        header->biWidth = width;
-        header->biHeight = height;
-        header->biPlanes = 1;
-        header->biBitCount = 24;
-        for (int row = 0; row < height; ++row)
-            for (int x = 0; x < width; ++x) {
-                BYTE* pixel = bytes.data() + sizeof(BITMAPINFOHEADER) + size_t(stride) * row + 3 * x;
-                pixel[0] = GetBValue(colour);
-                pixel[1] = GetGValue(colour);
-                pixel[2] = GetRValue(colour);
-            }
-        dib.CreateFromPackedDib(header, bytes.data() + sizeof(BITMAPINFOHEADER));
     }
-    std::vector<BYTE> bytes;
-    CDIB dib;
 };
 
 constexpr COLORREF kIconColour = RGB(250, 120, 10);
@@ -513,6 +496,37 @@ TEST_F(SlideHandles, ASlidesButtonsComeFromTheSkinAtTheSlidesPlace)
     EXPECT_EQ(h.rects[HANDLE_TRANSITION_LEFT].left, rect.tv_X + 100 + 10 - 12);
     EXPECT_EQ(h.rects[HANDLE_TRANSITION_LEFT].top, rect.tv_Top + 4);
     EXPECT_EQ(h.rects[HANDLE_TRANSITION_LEFT].bottom - h.rects[HANDLE_TRANSITION_LEFT].top, 30);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Handles, InDecibelsTheVolumeHandleSitsOnTheVolumeLineDrawnBetweenTheFades)
+{
+    object->ple_Volume = 65535 / 4;
+    const ObjectHandles flat = Of(100);
+    const int32_t y = GetVolumeLineY(*strip, object, built->Track(1), p);
+    ASSERT_GT(y - 4, flat.rects[HANDLE_VOLUME].top + 4) << "a quarter of the volume lies below the object's top";
+    ViewAudioDisplayFlags() = AUDIO_DISPLAY_DECIBEL;
+    const ObjectHandles h = Of(100);
+    EXPECT_EQ(h.rects[HANDLE_VOLUME].top, y - 4);
+    EXPECT_EQ(h.rects[HANDLE_VOLUME].bottom, y + 4);
+    EXPECT_EQ(h.rects[HANDLE_FADE_IN].top, y - 4) << "the fade handles at the same height";
+    // The line runs from the fade-in handle to the fade-out handle, hidden
+    // where the volume handle covers it.
+    const auto linePixels = [&] {
+        object->ple_Flags |= PLE_REDRAW;
+        Draw();
+        int count = 0;
+        for (LONG x = h.rects[HANDLE_FADE_IN].right; x < h.rects[HANDLE_FADE_OUT].left; ++x)
+            count += dc.GetPixel(x, y) == GetObjectVolumeLineColor(object);
+        return count;
+    };
+    const LONG between = h.rects[HANDLE_FADE_OUT].left - h.rects[HANDLE_FADE_IN].right;
+    EXPECT_EQ(linePixels(), between - (h.rects[HANDLE_VOLUME].right - h.rects[HANDLE_VOLUME].left));
+    ViewAudioDisplayFlags() = 0;
+    EXPECT_EQ(linePixels(), 0);
 }
 
 } // namespace
