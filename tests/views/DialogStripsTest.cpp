@@ -8,6 +8,7 @@
 #include "views/DialogStrips.h"
 #include "views/ViewGadgets.h"
 
+#include "audio/TempoServices.h"
 #include "platform/mfc/Wnd.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr RECT kControl{20, 40, 340, 140};
+CWnd* g_tempoDialog = nullptr;
 
 // Three tracks of a wave project (without samples) and a dialog with the
 // tempo finder's control.
@@ -157,6 +159,30 @@ TEST_F(DialogStrips, TheLevelScalesLastCellsShareTheRemainingPixels)
         }
     }
     memory.SelectObject(old);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DialogStrips, TheTempoDialogsMarkerAreaFillsTheBandAboveTheStrips)
+{
+    const auto bandPixel = [&] {
+        DrawWaveProjectInControlBuffered(p, &dialog, nullptr);
+        CDC* dc = dialog.GetDC();
+        const COLORREF c = dc->GetPixel(kControl.left, kControl.top - 14);
+        dialog.ReleaseDC(dc);
+        return c;
+    };
+    EXPECT_NE(bandPixel(), GetTempoStripColours().background);
+    CWnd* tempoDialog = &control; // some other window
+    GetTempoServices().GetBpmDialogState = [] { return static_cast<void*>(g_tempoDialog); };
+    g_tempoDialog = tempoDialog;
+    GetTempoServices().IsBpmMarkerAreaShown = [] { return true; };
+    EXPECT_EQ(bandPixel(), GetTempoStripColours().background);
+    EXPECT_EQ(p->pi_TimeUnit, 2) << "milliseconds";
+    GetTempoServices().IsBpmMarkerAreaShown = nullptr;
+    GetTempoServices().GetBpmDialogState = nullptr;
 }
 
 } // namespace

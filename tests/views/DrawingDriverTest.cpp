@@ -9,9 +9,13 @@
 #include "views/DrawingDriver.h"
 #include "views/TrackHeaders.h"
 #include "views/RedrawMarks.h"
+#include "views/ObjectColours.h"
+#include "views/ObjectDrawing.h"
+#include "views/ObjectHandles.h"
 #include "views/SelectionRedraw.h"
 #include "views/StripBackgrounds.h"
 #include "views/TrackViewGeometry.h"
+#include "views/TransitionPictures.h"
 #include "views/ViewModes.h"
 #include "views/ViewsInstall.h"
 
@@ -273,6 +277,71 @@ TEST_F(DrawingDriver, InSlideLayoutTheStoryboardPictureLiesBehindTheTracks)
     view.ReleaseDC(dc);
     GetStoryboardBackground() = StoryboardBackground{};
     *entry = saved;
+}
+
+} // namespace
+
+namespace {
+
+constexpr COLORREF kIcon = RGB(250, 120, 10);
+
+TEST_F(DrawingDriver, ASelectedVideoObjectsTransitionIconsAreDrawnWithItsStripAndOnTheirOwn)
+{
+    const Picture24 large(24, 24, [](int, int) { return kIcon; }), small(12, 12, [](int, int) { return kIcon; });
+    GetTransitionPictures().arrangerDefault = &large.dib;
+    GetTransitionPictures().arrangerSmall = &small.dib;
+    PlayListEntry* o = FirstEntry<PlayListEntry>(&built->Track(0)->si_PlayListEntryList);
+    o->ple_Flags |= PLE_SELECTED;
+    ObjectHandles h{};
+    ComputeObjectHandles(&h, o, Strip(0), built->Track(0), p);
+    ASSERT_TRUE(h.Has(HANDLE_TRANSITION_LEFT));
+    const RECT& icon = h.rects[HANDLE_TRANSITION_LEFT];
+    const auto iconShown = [&] {
+        CDC* dc = view.GetDC();
+        const bool shown = dc->GetPixel(Strip(0).tv_X + icon.left + 4, Strip(0).tv_Top + icon.top + 4) == kIcon;
+        view.ReleaseDC(dc);
+        return shown;
+    };
+    DrawOneCompleteView(nullptr, p, built->Track(0), &Strip(0), false, 0, DRAW_MODE_NORMAL, "test", 1);
+    EXPECT_TRUE(iconShown());
+    // Drawn on their own into the cached strip and the view.
+    GetTransitionPictures().arrangerSmall = nullptr;
+    DrawOneCompleteView(nullptr, p, built->Track(0), &Strip(0), false, 0, DRAW_MODE_NORMAL, "test", 1);
+    EXPECT_FALSE(iconShown());
+    GetTransitionPictures().arrangerSmall = &small.dib;
+    EXPECT_TRUE(DrawTransition(o, built->Track(0), p, 0));
+    EXPECT_TRUE(iconShown());
+    EXPECT_EQ(built->Track(0)->si_TempDC, nullptr) << "the strip's DC given back";
+    GetTransitionPictures() = TransitionPictures{};
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawingDriver, ASelectionDrawnInPlaceShowsTheFadeIn)
+{
+    RedrawDirtyTracks(p);
+    PlayListEntry* o = FirstEntry<PlayListEntry>(&built->Track(0)->si_PlayListEntryList);
+    o->ple_Flags |= PLE_SELECTED;
+    ResetTrackObjectStates(p);
+    // A fade-in the cached strip does not show yet.
+    built->Track(0)->si_Flags |= 0x1000;
+    o->ple_StartOffset = o->ple_TempStartOffset = 8000;
+    o->ple_Flags &= ~PLE_SELECTED;
+    const int64_t drawn = GetStripDrawCount();
+    MarkPlayList(p, built->Track(0), o, &Strip(0));
+    ASSERT_EQ(GetStripDrawCount(), drawn) << "drawn in place";
+    TrackViewRect body{};
+    GetObjectViewRect(&body, Strip(0), o, built->Track(0), p, TV_LEVEL_BODY, TV_ORIGIN_VIEW, 0);
+    const int32_t fadeEnd = SampleToViewX(o->ple_StartZeit + 8000, Strip(0), p);
+    CDC* dc = view.GetDC();
+    int line = 0;
+    for (int y = body.tv_Top + 1; y < body.tv_Top + body.tv_Height - 1; ++y)
+        for (int x = body.tv_X + 2; x < fadeEnd; ++x)
+            line += dc->GetPixel(x, y) == GetObjectVolumeLineColor(o);
+    view.ReleaseDC(dc);
+    EXPECT_GT(line, 10);
 }
 
 } // namespace

@@ -360,6 +360,20 @@ TEST_F(TransitionIcons, ASelectedPictureObjectShowsTheTransitionsAtItsSides)
     EXPECT_EQ(IconsOf(video), "") << "without both pictures";
 }
 
+TEST_F(TransitionIcons, TheRightIconNeedsRoomForBoth)
+{
+    video->ple_Flags |= PLE_SELECTED;
+    // The small pictures (12 wide) with 6 pixels at each side.
+    struct Case {
+        int32_t width;
+        const char* icons;
+    } cases[] = {{23, ""}, {24, ""}, {25, "l"}, {35, "l"}, {36, "lr"}};
+    for (const Case& c : cases) {
+        Of(c.width);
+        EXPECT_EQ(IconsOf(video), c.icons) << c.width;
+    }
+}
+
 TEST_F(TransitionIcons, TheSmallPictureIsDrawnWhereTheDefaultOneDoesNotFit)
 {
     video->ple_Flags |= PLE_SELECTED;
