@@ -15,6 +15,19 @@ struct TempoServices : ServiceTableBase {
     // Empty: No tempo finder window is open.
     SERVICE(IsTempoFinderOpen, bool(), false);
 
+    // The window of the open tempo finder dialog, which draws its strips with
+    // its beat marks; none when empty.
+    // Empty: No tempo finder dialog is open.
+    SERVICE(GetBpmDialogState, void*(), nullptr);
+
+    // Whether the tempo finder shows its marker area above the strips.
+    // Empty: No tempo finder shows a marker area.
+    SERVICE(IsBpmMarkerAreaShown, bool(), false);
+
+    // The tempo finder's beat marks over a strip (dc is a CDC*).
+    // Empty: No beat marks are drawn.
+    SERVICE(DrawBeatGrid, void(void* dc, ProjektInfo* project, const TrackViewRect& strip));
+
     // The beat markers of a source project in [from, to) (source frames),
     // appended at outputPosition + (marker - from).
     // Empty: No beat markers are handed on with the data.

@@ -1,5 +1,6 @@
 #include "views/DrawingDriver.h"
 
+#include "views/ArrangementRedraw.h"
 #include "views/Captions.h"
 #include "views/DrawingContexts.h"
 #include "views/ObjectDrawing.h"
@@ -13,18 +14,19 @@
 #include "views/ViewModes.h"
 
 #include "core/Logger.h"
+#include "listeners/ViewServices.h"
+#include "model/Markers.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Timer.h"
 
 #include <atomic>
+#include <map>
 #include <string>
 
 namespace {
 
 constexpr const char* kSource = "Draw";
 constexpr size_t kCallerFileLength = 259;
-// The colour behind a strip when the skin sets no track colour.
-constexpr COLORREF kTrackBackgroundColour = RGB(48, 48, 56);
 
 // The running DrawOneCompleteView; a second call while one runs comes from
 // message handling during the drawing (a paint) and is refused.
@@ -32,6 +34,7 @@ std::atomic<int> g_running{0};
 std::string g_runningFile;
 long g_runningLine = 0;
 std::atomic<int64_t> g_stripsDrawn{0};
+std::map<const ProjektInfo*, IProjectViewDrawing*> g_viewDrawings;
 
 // Restores the project's view-mode entry, which drawing may change for a
 // while.
@@ -99,6 +102,12 @@ bool CopyStripToScreen(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackView
     return true;
 }
 
+void DrawMarkersIfAsked(ProjektInfo* p, bool drawMarkers)
+{
+    if (drawMarkers)
+        GetViewServices().DrawMarkersInViews(p);
+}
+
 void DrawStripIntoCache(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip, bool drawRuler,
                         uint32_t flags, int mode)
 {
@@ -110,6 +119,8 @@ void DrawStripIntoCache(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackVie
     if (p->pi_Kind == PROJEKT_KIND_VIP) {
         DrawAllObjectsForOneView(viewDC, strip, TrackDC(track), content, p, track, flags, mode);
         DrawEmptyProjectHint(p, track, *strip, TrackDC(track));
+        if (!IsProjectInSlideLayout(p) || IsObjectInStoryboardMode(track, p))
+            DrawTransitionsOfTrack(viewDC, strip, TrackDC(track), content, p, track);
     }
     if (p->pi_ShowGrid)
         DrawTimeGrid(TrackDC(track), p, content, drawRuler, flags, RULER_DEFAULT_BACKGROUND);
@@ -135,6 +146,20 @@ void DrawObjectIntoDC(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRect*
 
 int64_t GetStripDrawCount() { return g_stripsDrawn; }
 
+void SetProjectViewDrawing(ProjektInfo* p, IProjectViewDrawing* drawing)
+{
+    if (drawing)
+        g_viewDrawings[p] = drawing;
+    else
+        g_viewDrawings.erase(p);
+}
+
+IProjectViewDrawing* QueryProjectViewInterface(const ProjektInfo* p)
+{
+    const auto found = g_viewDrawings.find(p);
+    return found == g_viewDrawings.end() ? nullptr : found->second;
+}
+
 int DrawOneCompleteView(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip, bool drawMarkers,
                         uint32_t flags, int mode, const char* file, long line)
 {
@@ -149,6 +174,11 @@ int DrawOneCompleteView(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRec
     g_runningFile = std::string(file ? file : "").substr(0, kCallerFileLength);
     g_runningLine = line;
     ++g_running;
+    IProjectViewDrawing* drawing = QueryProjectViewInterface(p);
+    if (drawing && drawing->DrawTrack(track, strip, drawMarkers, flags, mode) >= 0) {
+        --g_running;
+        return 1;
+    }
     {
         const SavedViewMode savedMode(p);
         const ViewDC viewDC(dc, p, strip->tv_ViewIndex);
@@ -166,6 +196,7 @@ int DrawOneCompleteView(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewRec
                 ReleaseTrackDC(track, &CachedStrip(track, strip->tv_ViewIndex), old, true);
                 ++g_stripsDrawn;
             }
+            DrawMarkersIfAsked(p, drawMarkers);
             MarkTrackViewDrawn(strip, mode);
             if (mode != DRAW_MODE_FAST)
                 track->si_RedrawTrack &= ~TRACK_REDRAW;
@@ -194,15 +225,21 @@ int DrawOneCompleteViewQuick(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackVi
         return 1;
     if (HasFlaggedObject(track, OBJECT_REDRAW_MASK, strip))
         MarkTrackForRedraw(track, strip->tv_ViewIndex);
+    if (IProjectViewDrawing* drawing = QueryProjectViewInterface(p);
+        drawing && drawing->DrawTrackQuick(track, strip, drawMarkers, mode) >= 0)
+        return 1;
     RECT visible{};
     if (!ClipRectToDC(dc, *strip, &visible)) {
         if (strip->tv_Flags & TV_STATE_REDRAW)
             MarkTrackViewDrawn(strip, mode);
-        return 1;
-    }
-    if (!CopyStripToScreen(dc, p, track, strip, CopySource::ViewZeroCache, mode) &&
-        !CopyStripToScreen(dc, p, track, strip, CopySource::Cache, mode))
+    } else if (CopyStripToScreen(dc, p, track, strip, CopySource::ViewZeroCache, mode) ||
+               CopyStripToScreen(dc, p, track, strip, CopySource::Cache, mode)) {
+        DrawMarkersIfAsked(p, drawMarkers);
+    } else {
         DrawOneCompleteView(dc, p, track, strip, drawMarkers, 0, mode, kSource, 8115);
+    }
+    // The copy covered the play cursor's line.
+    DrawPositionLine(dc, p, track, *strip, GetViewServices().GetPlayCursorPos(p), false, GetCursorColor());
     return 1;
 }
 
@@ -231,6 +268,7 @@ void DrawAllViewsQuick(ProjektInfo* p, int mode)
         return;
     for (int32_t view = 0; view < ShownViewCount(p); ++view)
         DrawViewQuick(p, view, mode);
+    UpdateProjectInfoTexts(p);
 }
 
 void DrawAllViewsFastThenSlow(ProjektInfo* p)
@@ -260,14 +298,27 @@ void RedrawDirtyTracks(ProjektInfo* p)
             if ((track->si_RedrawTrack & TRACK_REDRAW) || HasFlaggedObject(track, OBJECT_REDRAW_MASK, nullptr))
                 MarkTrackForRedraw(track, view);
         });
+    const COLORREF cursorColour = GetCursorColor();
     for (int32_t view = 0; view < ShownViewCount(p); ++view) {
         const ViewDC viewDC(nullptr, p, view);
         if (!viewDC.Get())
             continue;
+        const int32_t cursor = GetViewServices().GetPlayCursorPos(p);
         ForVisibleTracks(p, view, [&](SampleInfo* track, bool first) {
-            if (track->si_Views[view].tv_Flags & TV_STATE_REDRAW)
-                DrawOneCompleteView(viewDC.Get(), p, track, &track->si_Views[view], first, 0, DRAW_MODE_NORMAL, kSource,
-                                    8034);
+            TrackViewRect* strip = &track->si_Views[view];
+            if (!(strip->tv_Flags & TV_STATE_REDRAW))
+                return;
+            DrawOneCompleteView(viewDC.Get(), p, track, strip, first, 0, DRAW_MODE_NORMAL, kSource, 8034);
+            DrawPositionLine(viewDC.Get(), p, track, *strip, cursor, false, cursorColour);
         });
     }
+}
+
+void DrawScrollGadgetsOfViews(ProjektInfo* p)
+{
+    if (!p)
+        return;
+    for (int32_t view = 0; view < ShownViewCount(p); ++view)
+        if (SampleInfo* first = FirstVisibleTrack(p, view))
+            DrawViewScrollGadget(p, first, first->si_Views[view], ScrollGadgetOf(p, view), false);
 }

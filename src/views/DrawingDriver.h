@@ -18,6 +18,18 @@ constexpr int DRAW_MODE_FAST = 2; // object pictures may stay incomplete
 constexpr UINT_PTR IDT_SLOW_DRAW = 6003;
 constexpr UINT kSlowDrawDelayMs = 250;
 
+// A draw-mode window of the project's view that draws tracks itself (the
+// storyboard's); a negative answer leaves the track to the driver.
+class IProjectViewDrawing {
+public:
+    virtual ~IProjectViewDrawing() = default;
+    virtual int DrawTrack(SampleInfo* track, TrackViewRect* strip, bool drawMarkers, uint32_t flags, int mode) = 0;
+    virtual int DrawTrackQuick(SampleInfo* track, TrackViewRect* strip, bool drawMarkers, int mode) = 0;
+};
+// The view window registers its current draw-mode window (none removes it).
+void SetProjectViewDrawing(ProjektInfo* project, IProjectViewDrawing* drawing);
+IProjectViewDrawing* QueryProjectViewInterface(const ProjektInfo* project);
+
 // Draws the strip into the track's cached picture and copies it to the DC
 // (the view's DC when none is given); 1 when drawn or refused as a call
 // made while another runs, 0 for missing arguments or an empty strip.
@@ -32,8 +44,11 @@ void DrawAllViewsFastThenSlow(ProjektInfo* project);
 // The complete pass the view window runs when IDT_SLOW_DRAW fires: what was
 // drawn fast is drawn again.
 void DrawAllViewsSlowly(ProjektInfo* project);
-// Draws the strips marked for redraw, in every view.
+// Draws the strips marked for redraw, in every view, each with its play
+// cursor line.
 void RedrawDirtyTracks(ProjektInfo* project);
+// The scroll gadget of every view, through the view's first visible track.
+void DrawScrollGadgetsOfViews(ProjektInfo* project);
 
 // The background and the bare objects of one track (without decorations),
 // drawn into the DC at the strip's origin.

@@ -2,6 +2,7 @@
 
 #include "views/Captions.h"
 
+#include "views/DisplaySettings.h"
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/ObjectColours.h"
@@ -12,6 +13,8 @@
 #include "views/TextDrawing.h"
 #include "views/TrackOverlaps.h"
 #include "views/TrackViewGeometry.h"
+#include "views/TransitionPictures.h"
+#include "views/VideoThumbnails.h"
 #include "views/ViewModes.h"
 #include "views/WaveformDrawing.h"
 
@@ -22,8 +25,11 @@
 #include "model/ObjectNumbers.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
+#include "pictures/DIB.h"
+#include "video/TransitionInfo.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -35,6 +41,7 @@ constexpr int32_t kSprocketBandHeight = 12;
 // Loops shorter than this (in frames) show each repetition.
 constexpr double kRepeatedLoopFrames = 2.0;
 constexpr UINT kWaveformMissingText = 5027;
+constexpr UINT kReplaceFileText = 2546;
 
 bool IsLooped(const PlayListEntry* o) { return (o->ple_Flags & PLE_LOOP_INIT) && o->ple_LoopEnd > o->ple_LoopStart; }
 
@@ -123,6 +130,8 @@ SampleInfo* WaveformLevel(SampleInfo* source, TrackViewRect* body)
 int DrawAudioContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, const TrackViewRect& body,
                      COLORREF colour, uint32_t modeFlags)
 {
+    if (IsDisplaySettingOn(DISPLAY_NO_WAVEFORMS))
+        return 0;
     if (source->si_OverviewState & SI_OVERVIEW_TO_BUILD) {
         CFont font;
         LOGFONT face{};
@@ -141,6 +150,21 @@ int DrawAudioContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, co
 }
 
 } // namespace
+
+void DrawReplaceFileHint(CDC* dc, const PlayListEntry*, const TrackViewRect& body)
+{
+    const std::string text = LoadResString(kReplaceFileText);
+    int32_t y = body.tv_Top;
+    for (size_t from = 0; from <= text.size();) {
+        const size_t end = std::min(text.find('\n', from), text.size());
+        const std::string line = text.substr(from, end - from);
+        int height = 0;
+        DrawTextInRect(dc, body.tv_X + 4, y, line.c_str(), body.tv_Width, body.tv_Height, RGB(255, 255, 255), &height,
+                       0, nullptr);
+        y += height - 1;
+        from = end + 1;
+    }
+}
 
 void DrawSprocketBand(CDC* dc, const RECT& band, const PlayListEntry* o)
 {
@@ -166,6 +190,10 @@ int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, c
         DrawSprocketBand(dc, RECT{area.tv_X, area.tv_Top + 1, area.tv_X + area.tv_Width, area.tv_Top + 11}, o);
         area.tv_Top += kSprocketBandHeight;
         area.tv_Height -= kSprocketBandHeight;
+    }
+    if (o && (o->ple_Flags & PLE_AWAITING_REPLACEMENT)) {
+        DrawReplaceFileHint(dc, o, area);
+        return 0;
     }
     // The painters of MIDI, video-effect, video and picture material are
     // their own; audio is drawn here.
@@ -274,7 +302,7 @@ int DrawObject(CDC*, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& r
         const bool fades = o->ple_StartOffset || o->ple_EndOffset || o->ple_TempStartOffset || o->ple_TempEndOffset ||
                            (o->ple_Flags & (PLE_CROSSFADE_NEXT | PLE_CROSSFADE_PREV));
         if (fades && !AreObjectHandlesHidden())
-            DrawFadeLines(objectDC, track, rect, o, false);
+            DrawFadeLines(objectDC, p, track, rect, o, *strip, false);
         DrawObjectDecorations(objectDC, p, track, rect, o, *strip);
     }
     return result;
@@ -286,6 +314,7 @@ void DrawAllObjectsForOneView(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, c
     if (!strip || !trackDC || !p || !track || content.tv_Height <= 0)
         return;
     UpdateTrackOverlaps(p, track);
+    PrepareVideoThumbnailPositions(trackDC, p, track, strip->tv_ViewIndex, flags);
     const bool slide = IsObjectInStoryboardMode(track, p);
     const int32_t spacing = slide ? GetStoryboardSlideSpacing() : 0;
     for (PlayListEntry* o : ObjectsOf(track)) {
@@ -300,4 +329,120 @@ void DrawAllObjectsForOneView(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, c
         else
             CopySavedObject(strip, trackDC, p, track, o, rect, spacing, slide);
     }
+}
+
+namespace {
+
+bool IsEmptyTransitionObject(const PlayListEntry* o) { return IsTransitionObject(o) && !o->ple_SI; }
+
+// The name of the transition the icon stands for: the one in front of the
+// object at its left, the one after it at its right (and for a slide).
+std::string TransitionNameAt(PlayListEntry* o, bool leftIcon, bool slide)
+{
+    CTransitionInfo info;
+    info.Reset();
+    PlayListEntry* from = leftIcon && !slide ? GetPrevTrackObject(o) : o;
+    if (from)
+        info.ReadFromObject(from);
+    return info.file;
+}
+
+} // namespace
+
+void DrawTransitionSymbol(CDC*, TrackViewRect* strip, CDC* trackDC, const TrackViewRect& content, ProjektInfo* p,
+                          SampleInfo* track, PlayListEntry* o, uint32_t flags)
+{
+    if (!strip || !trackDC || !p || !track || !o || IsEmptyTransitionObject(o))
+        return;
+    const bool slide = IsProjectInSlideLayout(p);
+    if (!slide && !IsObjectSelected(o) && !IsDisplaySettingOn(DISPLAY_ALL_TRANSITIONS))
+        return;
+    ObjectHandles h{};
+    ComputeObjectHandles(&h, o, *strip, track, p);
+    TrackViewRect object{};
+    const int32_t shift = slide && (flags & TRANSITION_SYMBOL_FRONT) &&
+                                  GetObjectViewRect(&object, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 2)
+                              ? object.tv_Width
+                              : 0;
+    const int32_t contentLeft = content.tv_X, contentRight = content.tv_X + content.tv_Width;
+    for (ObjectHandle icon : {HANDLE_TRANSITION_LEFT, HANDLE_TRANSITION_RIGHT}) {
+        if (!h.Has(icon))
+            continue;
+        RECT r = h.rects[icon];
+        OffsetRect(&r, -shift, 0);
+        if (r.right <= contentLeft || r.left >= contentRight)
+            continue;
+        const std::string name = TransitionNameAt(o, icon == HANDLE_TRANSITION_LEFT, slide);
+        const CDIB* picture = slide ? GetStoryboardTransitionPicture(name) : GetArrangerTransitionPicture(name, r);
+        if (picture)
+            picture->DrawTransparent(trackDC->GetSafeHdc(), r.left, r.top, 0, 0, -1, -1, kSlideKeyColour);
+    }
+}
+
+void DrawTransitionsOfTrack(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, const TrackViewRect& content,
+                            ProjektInfo* p, SampleInfo* track)
+{
+    if (!strip || !p || !track)
+        return;
+    const bool slide = IsObjectInStoryboardMode(track, p);
+    bool seenVisible = false;
+    for (PlayListEntry* o : ObjectsOf(track)) {
+        const bool visible = InStripRange(o, content, slide);
+        if (!visible) {
+            if (seenVisible)
+                return;
+            continue;
+        }
+        if (!seenVisible) {
+            seenVisible = true;
+            if (PlayListEntry* before = GetPrevTrackObject(o))
+                DrawTransitionSymbol(viewDC, strip, trackDC, content, p, track, before, 0);
+            DrawTransitionSymbol(viewDC, strip, trackDC, content, p, track, o, TRANSITION_SYMBOL_FRONT);
+            if (!slide)
+                continue;
+        }
+        DrawTransitionSymbol(viewDC, strip, trackDC, content, p, track, o, 0);
+    }
+}
+
+void DrawTransitionsAround(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, const TrackViewRect& content,
+                           ProjektInfo* p, SampleInfo* track, PlayListEntry* o)
+{
+    if (!o)
+        return;
+    const bool slide = IsObjectInStoryboardMode(track, p);
+    DrawTransitionSymbol(viewDC, strip, trackDC, content, p, track, o, 0);
+    if (PlayListEntry* before = GetPrevTrackObject(o))
+        DrawTransitionSymbol(viewDC, strip, trackDC, content, p, track, before, 0);
+    else if (slide)
+        DrawTransitionSymbol(viewDC, strip, trackDC, content, p, track, o, TRANSITION_SYMBOL_FRONT);
+}
+
+bool DrawTransition(PlayListEntry* o, SampleInfo* track, ProjektInfo* p, uint32_t flags)
+{
+    if (!o || !track || !p)
+        return false;
+    const int32_t view = std::clamp(p->pi_ActiveView, 0, 2);
+    TrackViewRect* strip = &track->si_Views[view];
+    CDC* viewDC = GetViewDC(p, view);
+    if (!viewDC)
+        return false;
+    TrackViewRect content{};
+    GetObjectViewRect(&content, *strip, nullptr, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
+    HGDIOBJ old = nullptr;
+    if (PrepareTrackDC(p, track, *strip, DRAW_MODE_NORMAL, viewDC, &CachedStrip(track, view), &old,
+                       TrackDCKind::OntoCache, 0)) {
+        DrawTransitionSymbol(viewDC, strip, TrackDC(track), content, p, track, o, flags);
+        BlitRect(viewDC, TrackDC(track), *strip);
+        ReleaseTrackDC(track, &CachedStrip(track, view), old, true);
+    } else {
+        TracePrintf("%s(%ld) DrawTransition failed to obtain track DC only drawing in arranger DC\n", kSource,
+                    static_cast<long>(__LINE__));
+        // The symbol's place is relative to the strip.
+        const CPoint origin = viewDC->OffsetViewportOrg(strip->tv_X, strip->tv_Top);
+        DrawTransitionSymbol(viewDC, strip, viewDC, content, p, track, o, flags);
+        viewDC->SetViewportOrg(origin);
+    }
+    ReleaseViewDC(p, view, viewDC);
+    return true;
 }

@@ -13,6 +13,9 @@
 // Flags of the object drawing: the object alone, without its decorations
 // (a picture drawn for somewhere else than the strip).
 constexpr uint32_t OBJECT_DRAW_BARE = 0x100;
+// An object waiting for its replacement file shows a hint instead of its
+// content and a plain frame.
+constexpr uint32_t PLE_AWAITING_REPLACEMENT = 0x2000000;
 // DrawObject's result when the content is not complete yet.
 constexpr int OBJECT_CONTENT_INCOMPLETE = -1;
 
@@ -33,6 +36,25 @@ int DrawObject(CDC* viewDC, TrackViewRect* strip, CDC* objectDC, const TrackView
 // video on the first track); 0 when done.
 int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, const TrackViewRect& body,
                       const PlayListEntry* object, const SampleInfo* track, COLORREF colour, uint32_t modeFlags);
+// The lines of text 2546 from the body's top, in white.
+void DrawReplaceFileHint(CDC* dc, const PlayListEntry* object, const TrackViewRect& body);
 // Cells of 10 pixels across the band in the band and the fill colour, edged
 // above and below in the frame colour.
 void DrawSprocketBand(CDC* dc, const RECT& band, const PlayListEntry* object);
+
+// Transition symbols. Flags 0x1 in slide layout: the symbol of the
+// transition in front of the slide.
+constexpr uint32_t TRANSITION_SYMBOL_FRONT = 0x1;
+// The icons of the transitions at the object's sides (on the timeline only
+// for a selected object unless all transitions are shown).
+void DrawTransitionSymbol(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, const TrackViewRect& content,
+                          ProjektInfo* project, SampleInfo* track, PlayListEntry* object, uint32_t flags);
+// The symbols of the visible objects, and of the object before them.
+void DrawTransitionsOfTrack(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, const TrackViewRect& content,
+                            ProjektInfo* project, SampleInfo* track);
+// The symbols of the object and of the object before it.
+void DrawTransitionsAround(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, const TrackViewRect& content,
+                           ProjektInfo* project, SampleInfo* track, PlayListEntry* object);
+// The object's symbols into the cached strip of the active view and onto
+// the view; whether the view was updated.
+bool DrawTransition(PlayListEntry* object, SampleInfo* track, ProjektInfo* project, uint32_t flags);

@@ -2,15 +2,19 @@
 
 #include "views/Captions.h"
 
+#include "views/DisplaySettings.h"
 #include "views/ObjectColours.h"
 #include "views/ObjectDrawing.h"
 #include "views/ShapeDrawing.h"
+#include "views/SkinPieces.h"
 #include "views/StripRanges.h"
 #include "views/TrackViewGeometry.h"
+#include "views/TransitionPictures.h"
 #include "views/ViewModes.h"
 
 #include "model/ObjectNumbers.h"
 #include "model/TrackObjects.h"
+#include "pictures/DIB.h"
 
 #include <algorithm>
 
@@ -26,12 +30,31 @@ constexpr int32_t kCaptionBand = 12;
 constexpr uint32_t PLE_SHOWS_EFFECT_ICON = 0x40000000;
 // Tracks whose objects show their fades (si_Flags).
 constexpr uint32_t kTrackShowsFades = 0x1000;
+constexpr uint32_t kTrackHeightFollowsVolume = 0x2000;
+// The fade lines start at the lowest sample value.
+constexpr int32_t kLowestValue = -0x8000;
 
 constexpr RECT kNoHandle{-1, -1, -1, -1};
+// Sources that show transition icons: video, pictures and titles.
+constexpr uint32_t kTransitionMedia = MF_VIDEO | MF_PICTURE | MF_TITLE;
+// The transition icons keep this far from the object's sides and bottom
+// (the small ones from the bottom less far).
+constexpr int32_t kIconInset = 6;
+constexpr int32_t kIconBottom = 18;
+constexpr int32_t kSmallIconBottom = 12;
+
+// Audio sources, whose volume the decibel display shows as a line.
+constexpr uint32_t kAudioMedia = 0x2b;
+constexpr int32_t kVolumeHandleReach = 4; // above and below the volume line
 
 bool IsEmptyTransition(const PlayListEntry* o) { return IsTransitionObject(o) && !o->ple_SI; }
 
 uint32_t SourceMedia(const PlayListEntry* o) { return o->ple_SI ? o->ple_SI->si_MediaFlags : 0; }
+
+bool InDecibelDisplay(const PlayListEntry* o)
+{
+    return (ViewAudioDisplayFlags() & AUDIO_DISPLAY_DECIBEL) && (SourceMedia(o) & kAudioMedia);
+}
 
 bool ShowsEffectIcon(const PlayListEntry* o)
 {
@@ -84,6 +107,71 @@ void ReconcileLevelHandles(ObjectHandles* h, LONG objectLeft, LONG objectRight)
     }
 }
 
+// The buttons of a slide from the storyboard skin, and the transition tile
+// at its right.
+void ComputeSlideHandles(ObjectHandles* h, const TrackViewRect& slide)
+{
+    constexpr const char* kSection = "ARRANGEMENT_OBJECT";
+    constexpr struct {
+        ObjectHandle handle;
+        const char* key;
+    } kParts[] = {{HANDLE_DROP_DOWN, "FX_BTN"},
+                  {HANDLE_SLIDE_AUDIO, "AUDIO_BTN"},
+                  {HANDLE_SLIDE_ROTATE, "ROTATE_BTN"},
+                  {HANDLE_SLIDE_TIME, "TIME"},
+                  {HANDLE_SLIDE_TITLE, "TITLE_BTN"}};
+    const int32_t spacing = GetStoryboardSlideSpacing();
+    for (const auto& part : kParts) {
+        RECT r = GetSkinRect(kSection, part.key, kNoHandle);
+        if (r.left == -1)
+            continue;
+        OffsetRect(&r, slide.tv_X + spacing / 2, slide.tv_Top);
+        h->rects[part.handle] = r;
+    }
+    if (const CDIB* tile = GetTransitionPictures().storyboardDefault) {
+        const LONG x = GetStoryboardSlideWidth(false) + spacing - tile->GetWidth() / 2;
+        const LONG y = GetSkinPoint(kSection, "TRANSITION_OFFSET", POINT{0, 0}).y;
+        h->rects[HANDLE_TRANSITION_LEFT] = {slide.tv_X + x, slide.tv_Top + y, slide.tv_X + x + tile->GetWidth(),
+                                            slide.tv_Top + y + tile->GetHeight()};
+    }
+}
+
+bool HasNoTransitionIcons(const PlayListEntry* o)
+{
+    return IsTransitionObject(o) || (SourceMedia(o) & MF_EFFECT) ||
+           ((SourceMedia(o) & MF_VISUAL_MASK) && (o->ple_Flags & PLE_SHOWS_EFFECT_ICON));
+}
+
+// The icons of the transitions before and after the object, below its fade
+// handles; the small pictures where the default ones do not fit.
+void PlaceTransitionIcons(ObjectHandles* h, PlayListEntry* o, LONG left, LONG top, LONG right, LONG bottom)
+{
+    const TransitionPictures& pictures = GetTransitionPictures();
+    if (HasNoTransitionIcons(o) || !pictures.arrangerDefault || !pictures.arrangerSmall ||
+        !(IsObjectSelected(o) || IsDisplaySettingOn(DISPLAY_ALL_TRANSITIONS)) || !(SourceMedia(o) & kTransitionMedia))
+        return;
+    const LONG roomTop = h->Has(HANDLE_FADE_OUT) ? h->rects[HANDLE_FADE_OUT].bottom : top;
+    const CDIB* picture = pictures.arrangerDefault;
+    LONG iconBottom = bottom - kIconBottom;
+    if (iconBottom - roomTop < 2 * picture->GetHeight()) {
+        picture = pictures.arrangerSmall;
+        iconBottom = bottom - kSmallIconBottom;
+        if (iconBottom - roomTop < picture->GetHeight())
+            return;
+    }
+    const LONG width = picture->GetWidth(), height = picture->GetHeight();
+    if (right - left < width + 2 * kIconInset)
+        return;
+    PlayListEntry* previous = GetPrevTrackObject(o);
+    if (!previous || (SourceMedia(previous) & kTransitionMedia))
+        h->rects[HANDLE_TRANSITION_LEFT] = {left + kIconInset, iconBottom - height, left + kIconInset + width,
+                                            iconBottom};
+    if (right - left < 2 * width + 2 * kIconInset || GetNextTrackObject(o))
+        return;
+    h->rects[HANDLE_TRANSITION_RIGHT] = {right - width - kIconInset, iconBottom - height, right - kIconInset,
+                                         iconBottom};
+}
+
 void FillHandle(CDC* dc, const RECT& r, COLORREF fill, COLORREF pen) { DrawFilledShape(dc, r, fill, pen, 1); }
 
 void DrawDropDownButton(CDC* dc, const RECT& r, COLORREF colour, COLORREF second)
@@ -101,8 +189,22 @@ void DrawDropDownButton(CDC* dc, const RECT& r, COLORREF colour, COLORREF second
     dc->SelectObject(oldBrush);
 }
 
-void DrawObjectFrame(CDC* dc, int32_t leftX, int32_t rightX, int32_t top, int32_t bottom, COLORREF colour)
+constexpr COLORREF kIconKeyColour = RGB(255, 0, 255);
+constexpr int32_t kEffectIconMinBody = 32;
+// Objects whose effect icon shows its second pair of pictures.
+constexpr uint32_t PLE_EFFECT_ICON_ALTERNATE = 0x4000;
+
+bool AwaitsReplacement(const PlayListEntry* o) { return o->ple_Flags & PLE_AWAITING_REPLACEMENT; }
+
+void DrawObjectFrame(CDC* dc, const PlayListEntry* o, int32_t leftX, int32_t rightX, int32_t top, int32_t bottom,
+                     COLORREF colour, COLORREF darker)
 {
+    if (AwaitsReplacement(o)) {
+        CBrush brush(darker);
+        const RECT frame{leftX, top, rightX, bottom};
+        dc->FrameRect(&frame, &brush);
+        return;
+    }
     CPen pen(PS_SOLID, 1, colour);
     CPen* old = dc->SelectObject(&pen);
     dc->MoveTo(leftX, bottom - 1);
@@ -114,8 +216,40 @@ void DrawObjectFrame(CDC* dc, int32_t leftX, int32_t rightX, int32_t top, int32_
     dc->SelectObject(old);
 }
 
-void DrawObjectHandles(CDC* dc, const ObjectHandles& h, const PlayListEntry* o)
+void DrawEffectIcon(CDC* dc, const TrackViewRect& body, const PlayListEntry* o, const RECT& icon)
 {
+    if (icon.left == -1 || !((SourceMedia(o) & MF_EFFECT) || (o->ple_Flags & PLE_SHOWS_EFFECT_ICON)) ||
+        body.tv_Height <= kEffectIconMinBody)
+        return;
+    const CDIB* picture =
+        GetEffectIconPictures().icons[(o->ple_Flags & PLE_EFFECT_ICON_ALTERNATE) ? 1 : 0][IsObjectSelected(o) ? 1 : 0];
+    if (picture)
+        picture->DrawTransparent(dc->GetSafeHdc(), icon.left, icon.top, 0, 0, -1, -1, kIconKeyColour);
+}
+
+// The volume in decibels as a line between the fade handles; dy moves the
+// strip's y to the DC's.
+void DrawVolumeLine(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& body, const TrackViewRect& strip,
+                    const PlayListEntry* o, const ObjectHandles& h, int32_t dy)
+{
+    if (!InDecibelDisplay(o) || o->ple_Volume == 0 || AreObjectHandlesHidden())
+        return;
+    const LONG from = h.Has(HANDLE_FADE_IN) ? h.rects[HANDLE_FADE_IN].right : body.tv_X;
+    const LONG to = h.Has(HANDLE_FADE_OUT) ? h.rects[HANDLE_FADE_OUT].left : body.tv_X + body.tv_Width;
+    if (to - from <= 1)
+        return;
+    const int32_t y = GetVolumeLineY(strip, o, track, p) + dy;
+    CPen pen(PS_SOLID, 1, GetObjectVolumeLineColor(o));
+    CPen* old = dc->SelectObject(&pen);
+    DrawLine(dc, from, y, to, y);
+    dc->SelectObject(old);
+}
+
+void DrawObjectHandles(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& strip, const ObjectHandles& h,
+                       const PlayListEntry* o, const TrackViewRect& body, int32_t dy)
+{
+    if (AwaitsReplacement(o))
+        return;
     if (h.Has(HANDLE_DROP_DOWN))
         DrawDropDownButton(dc, h.rects[HANDLE_DROP_DOWN], GetObjectCaptionTextColor(o), GetObjectCaptionBandColor(o));
     for (ObjectHandle trim : {HANDLE_START_TRIM, HANDLE_END_TRIM})
@@ -126,9 +260,11 @@ void DrawObjectHandles(CDC* dc, const ObjectHandles& h, const PlayListEntry* o)
         }
     if (SourceMedia(o) & MF_EFFECT)
         return;
+    DrawVolumeLine(dc, p, track, body, strip, o, h, dy);
     for (ObjectHandle level : {HANDLE_VOLUME, HANDLE_FADE_IN, HANDLE_FADE_OUT})
         if (h.Has(level))
             FillHandle(dc, h.rects[level], GetObjectVolumeHandleColor(o), GetObjectVolumeHandleColor(o));
+    DrawEffectIcon(dc, body, o, h.rects[HANDLE_EFFECT_ICON]);
 }
 
 // Where the object is drawn up to: a crossfade into the next object cuts
@@ -151,10 +287,15 @@ void ComputeObjectHandles(ObjectHandles* h, PlayListEntry* o, const TrackViewRec
     if (!o || IsEmptyTransition(o))
         return;
     TrackViewRect object{}, content{}, body{};
-    if (IsObjectInStoryboardMode(track, p) ||
-        !GetObjectViewRect(&object, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0) ||
+    const bool slide = IsObjectInStoryboardMode(track, p);
+    if (!GetObjectViewRect(&object, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP,
+                           IsProjectInSlideLayout(p) ? VIEW_RECT_UNCLIPPED : 0) ||
         object.tv_Width < kHandleSize)
         return;
+    if (slide) {
+        ComputeSlideHandles(h, object);
+        return;
+    }
     GetObjectViewRect(&content, strip, o, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
     GetObjectViewRect(&body, strip, o, track, p, TV_LEVEL_BODY, TV_ORIGIN_STRIP, 0);
     const int32_t start = content.tv_FirstPos, end = content.tv_LastPos;
@@ -179,18 +320,25 @@ void ComputeObjectHandles(ObjectHandles* h, PlayListEntry* o, const TrackViewRec
         const int32_t fadeIn = GetFadeInLength(o), fadeOut = GetFadeOutLength(o);
         const int32_t from = std::max(o->ple_StartZeit + fadeIn, start);
         const LONG centre = x(from + (std::min(o->ple_TempEndZeit - fadeOut, end) - from) / 2);
-        h->rects[HANDLE_VOLUME] = {centre - kHandleSize / 2, top, centre + kHandleSize / 2, top + kLevelHandleHeight};
-        const LONG levelBottom = std::min<LONG>(top + kLevelHandleHeight, body.tv_Top + body.tv_Height - kHandleSize);
+        // In decibels the handle sits on the volume line, below the tops.
+        LONG levelTop = top;
+        if (InDecibelDisplay(o))
+            levelTop = std::max<LONG>(GetVolumeLineY(strip, o, track, p) - kVolumeHandleReach,
+                                      std::max<LONG>(body.tv_Top, top) + kVolumeHandleReach);
+        h->rects[HANDLE_VOLUME] = {centre - kHandleSize / 2, levelTop, centre + kHandleSize / 2,
+                                   levelTop + kLevelHandleHeight};
+        const LONG levelBottom = std::min<LONG>(levelTop + kLevelHandleHeight,
+                                                body.tv_Top + body.tv_Height - kHandleSize);
         const int32_t fadeInEnd = o->ple_StartZeit + fadeIn, fadeOutStart = o->ple_TempEndZeit - fadeOut;
         if (fadeInEnd >= start && fadeInEnd <= end) {
             RECT& r = h->rects[HANDLE_FADE_IN];
-            r = {x(fadeInEnd), top, x(fadeInEnd) + kHandleSize, levelBottom};
+            r = {x(fadeInEnd), levelTop, x(fadeInEnd) + kHandleSize, levelBottom};
             if (r.right > right)
                 MoveToEndAt(&r, right);
         }
         if (fadeOutStart >= start && fadeOutStart <= end && (!next || next->ple_StartZeit >= fadeOutStart)) {
             RECT& r = h->rects[HANDLE_FADE_OUT];
-            r = {x(fadeOutStart) - kHandleSize, top, x(fadeOutStart), levelBottom};
+            r = {x(fadeOutStart) - kHandleSize, levelTop, x(fadeOutStart), levelBottom};
             if (r.left < left)
                 MoveToStartAt(&r, left);
         }
@@ -210,6 +358,7 @@ void ComputeObjectHandles(ObjectHandles* h, PlayListEntry* o, const TrackViewRec
     const LONG dropLeftLimit = h->Has(HANDLE_START_TRIM) ? h->rects[HANDLE_START_TRIM].right : left;
     if (dropRight - dropLeftLimit > kDropDownWidth)
         h->rects[HANDLE_DROP_DOWN] = {dropRight - kDropDownWidth, bottom - kHandleSize, dropRight, bottom};
+    PlaceTransitionIcons(h, o, left, top, right, bottom);
 }
 
 void DrawObjectDecorations(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* o,
@@ -230,10 +379,15 @@ void DrawObjectDecorations(CDC* dc, ProjektInfo* p, SampleInfo* track, const Tra
         DrawSprocketBand(dc, band, o);
     else
         DrawSolidRect(dc, band, GetObjectCaptionBandColor(o));
-    DrawObjectFrame(dc, leftX, rightX, top, bottom, GetObjectFrameColor(o));
+    DrawObjectFrame(dc, o, leftX, rightX, top, bottom, GetObjectFrameColor(o),
+                    BlendColor(GetObjectFillColor(o), RGB(0, 0, 0), 50));
     if (rightX - leftX < kTrimHandlesFrom)
         return;
-    DrawObjectHandles(dc, h, o);
+    TrackViewRect body{};
+    GetObjectViewRect(&body, strip, o, track, p, TV_LEVEL_BODY, TV_ORIGIN_STRIP, 0);
+    body.tv_X += rect.tv_X - inStrip.tv_X;
+    body.tv_Top += rect.tv_Top - inStrip.tv_Top;
+    DrawObjectHandles(dc, p, track, strip, h, o, body, rect.tv_Top - inStrip.tv_Top);
     DrawObjectCaption(dc, p, track, rect, o, &h);
     if (IsObjectSelected(o))
         o->ple_Flags |= PLE_SELECTED2;
@@ -241,14 +395,27 @@ void DrawObjectDecorations(CDC* dc, ProjektInfo* p, SampleInfo* track, const Tra
         o->ple_Flags &= ~PLE_SELECTED2;
 }
 
-void DrawFadeLines(CDC* dc, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* o, bool onlyFadeOut)
+EffectIconPictures& GetEffectIconPictures()
+{
+    static EffectIconPictures pictures;
+    return pictures;
+}
+
+void DrawFadeLines(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* o,
+                   const TrackViewRect& strip, bool onlyFadeOut)
 {
     if (!(track->si_Flags & kTrackShowsFades) || (SourceMedia(o) & MF_EFFECT))
         return;
-    // Not clamped: an object's own DC clips what the strip's range cuts off.
+    // Not clamped: the DC clips what the strip's range cuts off, which
+    // leaves the visible part of each line where it was.
     const auto x = [&](int32_t position) { return SampleToRangeX(rect, position); };
     const int32_t fadeIn = GetFadeInLength(o), fadeOut = GetFadeOutLength(o);
-    const int32_t top = rect.tv_Top, bottom = rect.tv_Top + rect.tv_Height - kCaptionBand - 1;
+    int32_t top = rect.tv_Top;
+    TrackViewRect inStrip{};
+    if ((track->si_Flags & kTrackHeightFollowsVolume) &&
+        GetObjectViewRect(&inStrip, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0))
+        top = rect.tv_Top + GetVolumeLineY(strip, o, track, p) - inStrip.tv_Top;
+    const int32_t bottom = ValueToY(rect, kLowestValue) - kCaptionBand - 1;
     const int32_t start = o->ple_StartZeit, end = o->ple_TempEndZeit;
     CPen pen(PS_SOLID, 1, GetObjectVolumeLineColor(o));
     CPen* old = dc->SelectObject(&pen);
@@ -257,4 +424,7 @@ void DrawFadeLines(CDC* dc, SampleInfo* track, const TrackViewRect& rect, PlayLi
     if (fadeIn && !onlyFadeOut && x(start) != x(start + fadeIn))
         DrawLine(dc, x(start), bottom, x(start + fadeIn), top);
     dc->SelectObject(old);
+    PlayListEntry* previous = GetPrevTrackObject(o);
+    if (!onlyFadeOut && (o->ple_Flags & PLE_CROSSFADE_PREV) && previous && previous->ple_TempEndZeit > start)
+        DrawFadeLines(dc, p, track, rect, previous, strip, true);
 }

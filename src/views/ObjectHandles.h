@@ -14,7 +14,11 @@ enum ObjectHandle {
     HANDLE_VOLUME = 2,
     HANDLE_FADE_IN = 3,
     HANDLE_FADE_OUT = 4,
-    HANDLE_DROP_DOWN = 5,
+    HANDLE_DROP_DOWN = 5, // in slide layout the effects button
+    HANDLE_SLIDE_AUDIO = 6,
+    HANDLE_SLIDE_ROTATE = 7,
+    HANDLE_SLIDE_TIME = 8,
+    HANDLE_SLIDE_TITLE = 9,
     HANDLE_EFFECT_ICON = 10,
     HANDLE_TRANSITION_LEFT = 11,
     HANDLE_TRANSITION_RIGHT = 12,
@@ -37,5 +41,15 @@ void ComputeObjectHandles(ObjectHandles* handles, PlayListEntry* object, const T
 void DrawObjectDecorations(CDC* dc, ProjektInfo* project, SampleInfo* track, const TrackViewRect& rect,
                            PlayListEntry* object, const TrackViewRect& strip);
 // The fade-in and fade-out lines over the body in the object's rectangle,
-// on a track that shows fades.
-void DrawFadeLines(CDC* dc, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* object, bool onlyFadeOut);
+// on a track that shows fades; a crossfade from the object before shows
+// that object's fade-out too.
+void DrawFadeLines(CDC* dc, ProjektInfo* project, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* object,
+                   const TrackViewRect& strip, bool onlyFadeOut);
+
+class CDIB;
+// The skin's effect icons, by the object's state bit 0x4000 and by its
+// selection; drawn with the key colour left out.
+struct EffectIconPictures {
+    const CDIB* icons[2][2] = {}; // [state 0x4000][selected]
+};
+EffectIconPictures& GetEffectIconPictures();

@@ -48,7 +48,7 @@ bool DrawSelectionInPlace(ProjektInfo* p, SampleInfo* track, PlayListEntry* o, T
         TrackViewRect rect{};
         if (GetObjectViewRect(&rect, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0)) {
             DrawObjectDecorations(TrackDC(track), p, track, rect, o, *strip);
-            DrawFadeLines(TrackDC(track), track, rect, o, false);
+            DrawFadeLines(TrackDC(track), p, track, rect, o, *strip, false);
             CopyTrackDCToView(viewDC, track, *strip);
             drawn = true;
         }

@@ -1,7 +1,41 @@
 #include "views/StripBackgrounds.h"
 
+#include "views/RedrawMarks.h"
+#include "views/ViewModes.h"
+
 #include "model/ProjectAccessors.h"
+#include "pictures/DIB.h"
 #include "shell/CommonSkin.h"
+
+#include <algorithm>
+
+namespace {
+
+// The part of the picture behind the track, stretched onto the strip; false
+// when the picture ends above the track.
+bool DrawBackgroundPicture(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& strip, const CDIB& picture)
+{
+    SampleInfo* first = FirstVisibleTrack(p, strip.tv_ViewIndex);
+    if (!first)
+        return false;
+    const TrackViewRect& own = track->si_Views[0];
+    const int32_t fromRow = own.tv_Top - first->si_Views[strip.tv_ViewIndex].tv_Top;
+    const int32_t rows = std::min(own.tv_Height, picture.GetHeight() - fromRow);
+    const int32_t columns = std::min(picture.GetWidth(), strip.tv_Width);
+    if (fromRow < 0 || rows <= 0 || columns <= 0)
+        return false;
+    picture.DrawDibStretch(dc->GetSafeHdc(), strip.tv_X, strip.tv_Top, strip.tv_Width, strip.tv_Height, 0, fromRow,
+                           columns, rows);
+    return true;
+}
+
+} // namespace
+
+StoryboardBackground& GetStoryboardBackground()
+{
+    static StoryboardBackground background;
+    return background;
+}
 
 void FillStripRect(CDC* dc, const TrackViewRect& s, COLORREF colour)
 {
@@ -25,5 +59,19 @@ void DrawTrackBackground(CDC* dc, ProjektInfo* project, SampleInfo* track, const
     const int32_t index = GetShownTrackNumber(project, track, strip.tv_ViewIndex);
     if (index < 0)
         return;
-    FillStripRect(dc, strip, project->pi_Kind == PROJEKT_KIND_VIP ? GetTrackColor(index, colour) : colour);
+    if (project->pi_Kind != PROJEKT_KIND_VIP) {
+        FillStripRect(dc, strip, colour);
+        return;
+    }
+    const StoryboardBackground& background = GetStoryboardBackground();
+    if (IsProjectInSlideLayout(project) && project->pi_View) {
+        if (background.drawing) {
+            background.drawing(dc, strip);
+            return;
+        }
+        // A track below the picture's end shows its track colour.
+        if (background.picture && DrawBackgroundPicture(dc, project, track, strip, *background.picture))
+            return;
+    }
+    FillStripRect(dc, strip, GetTrackColor(index, colour));
 }

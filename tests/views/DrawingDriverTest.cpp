@@ -3,12 +3,20 @@
 // only.
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
+#include "Picture24.h"
 #include "PlainWindowClass.h"
 
 #include "views/DrawingDriver.h"
 #include "views/TrackHeaders.h"
 #include "views/RedrawMarks.h"
+#include "views/ObjectColours.h"
+#include "views/ObjectDrawing.h"
+#include "views/ObjectHandles.h"
 #include "views/SelectionRedraw.h"
+#include "views/StripBackgrounds.h"
+#include "views/TrackViewGeometry.h"
+#include "views/TransitionPictures.h"
+#include "views/ViewModes.h"
 #include "views/ViewsInstall.h"
 
 #include "shell/ProjectViewLayout.h"
@@ -21,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -185,6 +194,154 @@ TEST_F(DrawingDriver, ACompleteDrawingPaintsTheTracksHeaderOverItsStripAgain)
     EXPECT_EQ(built->Track(0)->si_HeaderWord & TRACK_HEADER_REDRAW, 0u);
     built->Track(0)->si_Header = nullptr;
     view.ReleaseDC(dc);
+}
+
+} // namespace
+
+namespace {
+
+// A storyboard window that draws the tracks itself, or declines.
+struct OwnDrawing : IProjectViewDrawing {
+    int answer = 0;
+    int calls = 0;
+    int DrawTrack(SampleInfo*, TrackViewRect*, bool, uint32_t, int) override { return ++calls, answer; }
+    int DrawTrackQuick(SampleInfo*, TrackViewRect*, bool, int) override { return ++calls, answer; }
+};
+
+TEST_F(DrawingDriver, ADrawModeWindowThatDrawsTheTrackLeavesTheDriverNothingToDo)
+{
+    OwnDrawing own;
+    SetProjectViewDrawing(p, &own);
+    const int64_t drawn = GetStripDrawCount();
+    const uint32_t state = Strip(1).tv_Flags;
+    EXPECT_EQ(DrawOneCompleteView(nullptr, p, built->Track(1), &Strip(1), false, 0, DRAW_MODE_NORMAL, "test", 1), 1);
+    EXPECT_EQ(GetStripDrawCount(), drawn);
+    EXPECT_EQ(Strip(1).tv_Flags, state) << "not recorded as drawn";
+    own.answer = -1;
+    DrawOneCompleteView(nullptr, p, built->Track(1), &Strip(1), false, 0, DRAW_MODE_NORMAL, "test", 1);
+    EXPECT_EQ(GetStripDrawCount(), drawn + 1);
+    EXPECT_EQ(own.calls, 2);
+    SetProjectViewDrawing(p, nullptr);
+}
+
+int g_markerDrawings = 0;
+int32_t g_cursor = 0;
+
+TEST_F(DrawingDriver, RedrawnTracksGetTheirMarkersOnceAndTheirPlayCursorLine)
+{
+    GetViewServices().DrawMarkersInViews = [](ProjektInfo*) { ++g_markerDrawings; };
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return g_cursor; };
+    RedrawDirtyTracks(p);
+    EXPECT_EQ(g_markerDrawings, 1) << "with the first visible track";
+    g_cursor = (Strip(2).tv_FirstPos + Strip(2).tv_LastPos) / 2;
+    MarkTrackForRedraw(built->Track(2), 0);
+    built->Track(2)->si_LastLineX = -1;
+    RedrawDirtyTracks(p);
+    EXPECT_EQ(g_markerDrawings, 1);
+    EXPECT_EQ(built->Track(2)->si_LastLineX, SampleToViewX(g_cursor, Strip(2), p));
+    // A quick copy covers the line and draws it again.
+    built->Track(2)->si_LastLineX = -1;
+    CDC* dc = view.GetDC();
+    DrawOneCompleteViewQuick(dc, p, built->Track(2), &Strip(2), true, DRAW_MODE_NORMAL);
+    view.ReleaseDC(dc);
+    EXPECT_EQ(built->Track(2)->si_LastLineX, SampleToViewX(g_cursor, Strip(2), p));
+    EXPECT_EQ(g_markerDrawings, 2);
+    GetViewServices().DrawMarkersInViews = nullptr;
+    GetViewServices().GetPlayCursorPos = nullptr;
+}
+
+TEST_F(DrawingDriver, InSlideLayoutTheStoryboardPictureLiesBehindTheTracks)
+{
+    const int32_t top0 = Strip(0).tv_Top;
+    // Blue behind track 0, green behind track 1, ending above track 2.
+    const int32_t split = Strip(1).tv_Top - top0;
+    const Picture24 picture(400, Strip(2).tv_Top - top0,
+                            [split](int, int row) { return row < split ? RGB(0, 0, 255) : RGB(0, 255, 0); });
+    GetStoryboardBackground().picture = &picture.dib;
+    ViewModeEntry* entry = GetViewModeEntry(p->pi_DrawMode);
+    const ViewModeEntry saved = *entry;
+    entry->flags |= VM_SLIDES;
+    CDC* dc = view.GetDC();
+    for (int32_t n = 1; n < 3; ++n)
+        DrawOneCompleteView(dc, p, built->Track(n), &Strip(n), false, 0, DRAW_MODE_NORMAL, "test", 1);
+    const auto at = [&](int32_t n) { return dc->GetPixel(Strip(n).tv_X + 100, Strip(n).tv_Top + 20); };
+    EXPECT_EQ(at(1), RGB(0, 255, 0)) << "the picture's rows behind the track";
+    EXPECT_NE(at(2), RGB(0, 255, 0)) << "below the picture's end";
+    EXPECT_NE(at(2), RGB(0, 0, 255));
+    // A drawing of the main frame takes the picture's place.
+    GetStoryboardBackground().drawing = [](CDC* to, const TrackViewRect& s) {
+        to->FillSolidRect(s.tv_X, s.tv_Top, s.tv_Width, s.tv_Height, RGB(200, 0, 0));
+    };
+    DrawOneCompleteView(dc, p, built->Track(2), &Strip(2), false, 0, DRAW_MODE_NORMAL, "test", 1);
+    EXPECT_EQ(at(2), RGB(200, 0, 0));
+    view.ReleaseDC(dc);
+    GetStoryboardBackground() = StoryboardBackground{};
+    *entry = saved;
+}
+
+} // namespace
+
+namespace {
+
+constexpr COLORREF kIcon = RGB(250, 120, 10);
+
+TEST_F(DrawingDriver, ASelectedVideoObjectsTransitionIconsAreDrawnWithItsStripAndOnTheirOwn)
+{
+    const Picture24 large(24, 24, [](int, int) { return kIcon; }), small(12, 12, [](int, int) { return kIcon; });
+    GetTransitionPictures().arrangerDefault = &large.dib;
+    GetTransitionPictures().arrangerSmall = &small.dib;
+    PlayListEntry* o = FirstEntry<PlayListEntry>(&built->Track(0)->si_PlayListEntryList);
+    o->ple_Flags |= PLE_SELECTED;
+    ObjectHandles h{};
+    ComputeObjectHandles(&h, o, Strip(0), built->Track(0), p);
+    ASSERT_TRUE(h.Has(HANDLE_TRANSITION_LEFT));
+    const RECT& icon = h.rects[HANDLE_TRANSITION_LEFT];
+    const auto iconShown = [&] {
+        CDC* dc = view.GetDC();
+        const bool shown = dc->GetPixel(Strip(0).tv_X + icon.left + 4, Strip(0).tv_Top + icon.top + 4) == kIcon;
+        view.ReleaseDC(dc);
+        return shown;
+    };
+    DrawOneCompleteView(nullptr, p, built->Track(0), &Strip(0), false, 0, DRAW_MODE_NORMAL, "test", 1);
+    EXPECT_TRUE(iconShown());
+    // Drawn on their own into the cached strip and the view.
+    GetTransitionPictures().arrangerSmall = nullptr;
+    DrawOneCompleteView(nullptr, p, built->Track(0), &Strip(0), false, 0, DRAW_MODE_NORMAL, "test", 1);
+    EXPECT_FALSE(iconShown());
+    GetTransitionPictures().arrangerSmall = &small.dib;
+    EXPECT_TRUE(DrawTransition(o, built->Track(0), p, 0));
+    EXPECT_TRUE(iconShown());
+    EXPECT_EQ(built->Track(0)->si_TempDC, nullptr) << "the strip's DC given back";
+    GetTransitionPictures() = TransitionPictures{};
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawingDriver, ASelectionDrawnInPlaceShowsTheFadeIn)
+{
+    RedrawDirtyTracks(p);
+    PlayListEntry* o = FirstEntry<PlayListEntry>(&built->Track(0)->si_PlayListEntryList);
+    o->ple_Flags |= PLE_SELECTED;
+    ResetTrackObjectStates(p);
+    // A fade-in the cached strip does not show yet.
+    built->Track(0)->si_Flags |= 0x1000;
+    o->ple_StartOffset = o->ple_TempStartOffset = 8000;
+    o->ple_Flags &= ~PLE_SELECTED;
+    const int64_t drawn = GetStripDrawCount();
+    MarkPlayList(p, built->Track(0), o, &Strip(0));
+    ASSERT_EQ(GetStripDrawCount(), drawn) << "drawn in place";
+    TrackViewRect body{};
+    GetObjectViewRect(&body, Strip(0), o, built->Track(0), p, TV_LEVEL_BODY, TV_ORIGIN_VIEW, 0);
+    const int32_t fadeEnd = SampleToViewX(o->ple_StartZeit + 8000, Strip(0), p);
+    CDC* dc = view.GetDC();
+    int line = 0;
+    for (int y = body.tv_Top + 1; y < body.tv_Top + body.tv_Height - 1; ++y)
+        for (int x = body.tv_X + 2; x < fadeEnd; ++x)
+            line += dc->GetPixel(x, y) == GetObjectVolumeLineColor(o);
+    view.ReleaseDC(dc);
+    EXPECT_GT(line, 10);
 }
 
 } // namespace

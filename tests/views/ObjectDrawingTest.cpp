@@ -4,21 +4,28 @@
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
 
+#include "views/DisplaySettings.h"
 #include "views/DrawingDriver.h"
 #include "views/ObjectDrawing.h"
 #include "views/ObjectColours.h"
 #include "views/ObjectHandles.h"
 #include "views/RedrawMarks.h"
+#include "views/SkinPieces.h"
 #include "views/StripRanges.h"
 #include "views/TrackViewGeometry.h"
+#include "views/TransitionPictures.h"
 #include "views/ViewModes.h"
 
+#include "listeners/TransportServices.h"
+#include "model/Sample.h"
+#include "Picture24.h"
 #include "shell/ProjectViewLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -286,6 +293,254 @@ TEST_F(Handles, HiddenVolumeLinesLeaveNoVolumeOrFadeHandles)
 {
     g_optionFlags = 0x1000000;
     EXPECT_EQ(Present(Of(60)), "abfno");
+}
+
+} // namespace
+
+namespace {
+
+// A 24-bit picture of one colour.
+struct SolidPicture : Picture24 {
+    SolidPicture(int width, int height, COLORREF colour)
+        : Picture24(width, height, [colour](int, int) { return colour; })
+    {
+    }
+};
+
+constexpr COLORREF kIconColour = RGB(250, 120, 10);
+
+// Video objects with the transition pictures of the skin.
+struct TransitionIcons : Handles {
+    void SetUp() override
+    {
+        Handles::SetUp();
+        GetTransitionPictures().arrangerDefault = &large.dib;
+        GetTransitionPictures().arrangerSmall = &small.dib;
+        // The fixture's object becomes a video object from 10 to 110.
+        video = object;
+        UnLockSample(video->ple_SI);
+        video->ple_SI = built->SampleOf(MF_VIDEO);
+        LockSample(video->ple_SI);
+        Of(100);
+    }
+    void TearDown() override
+    {
+        GetTransitionPictures() = TransitionPictures{};
+        ViewDisplaySettings() = 0;
+        Handles::TearDown();
+    }
+    std::string IconsOf(PlayListEntry* o)
+    {
+        ObjectHandles h{};
+        ComputeObjectHandles(&h, o, *strip, built->Track(1), p);
+        return std::string(h.Has(HANDLE_TRANSITION_LEFT) ? "l" : "") + (h.Has(HANDLE_TRANSITION_RIGHT) ? "r" : "");
+    }
+
+    SolidPicture large{24, 24, kIconColour}, small{12, 12, kIconColour};
+    PlayListEntry* video = nullptr;
+};
+
+TEST_F(TransitionIcons, ASelectedPictureObjectShowsTheTransitionsAtItsSides)
+{
+    EXPECT_EQ(IconsOf(video), "") << "not selected";
+    video->ple_Flags |= PLE_SELECTED;
+    EXPECT_EQ(IconsOf(video), "lr");
+    video->ple_Flags &= ~PLE_SELECTED;
+    ViewDisplaySettings() = DISPLAY_ALL_TRANSITIONS;
+    EXPECT_EQ(IconsOf(video), "lr");
+    // An audio object shows none; an object after it no left one, one
+    // before another no right one.
+    PlayListEntry* audio = built->Add(1, 120, 150, MF_MEMORY);
+    PlayListEntry* second = built->Add(1, 160, 260, MF_VIDEO);
+    audio->ple_Flags |= PLE_SELECTED;
+    EXPECT_EQ(IconsOf(audio), "") << "audio";
+    EXPECT_EQ(IconsOf(video), "l");
+    EXPECT_EQ(IconsOf(second), "r") << "after an audio object";
+    GetTransitionPictures().arrangerSmall = nullptr;
+    EXPECT_EQ(IconsOf(video), "") << "without both pictures";
+}
+
+TEST_F(TransitionIcons, TheRightIconNeedsRoomForBoth)
+{
+    video->ple_Flags |= PLE_SELECTED;
+    // The small pictures (12 wide) with 6 pixels at each side.
+    struct Case {
+        int32_t width;
+        const char* icons;
+    } cases[] = {{23, ""}, {24, ""}, {25, "l"}, {35, "l"}, {36, "lr"}};
+    for (const Case& c : cases) {
+        Of(c.width);
+        EXPECT_EQ(IconsOf(video), c.icons) << c.width;
+    }
+}
+
+TEST_F(TransitionIcons, TheSmallPictureIsDrawnWhereTheDefaultOneDoesNotFit)
+{
+    video->ple_Flags |= PLE_SELECTED;
+    ObjectHandles h{};
+    ComputeObjectHandles(&h, video, *strip, built->Track(1), p);
+    ASSERT_TRUE(h.Has(HANDLE_TRANSITION_LEFT));
+    const RECT icon = h.rects[HANDLE_TRANSITION_LEFT];
+    const int32_t left = h.rects[HANDLE_START_EDGE].left, bottom = h.rects[HANDLE_START_EDGE].bottom;
+    // 64 pixels leave less than twice the default picture's height.
+    EXPECT_EQ(icon.right - icon.left, 12);
+    EXPECT_EQ(icon.left, left + 6);
+    EXPECT_EQ(icon.bottom, bottom - 12);
+    dc.FillSolidRect(0, 0, strip->tv_Width + strip->tv_HeaderWidth, strip->tv_Height, RGB(0, 0, 0));
+    DrawTransitionsOfTrack(nullptr, strip, &dc, content, p, built->Track(1));
+    EXPECT_EQ(dc.GetPixel(icon.left + 6, icon.top + 6), kIconColour);
+    EXPECT_NE(dc.GetPixel(icon.left + 6, icon.top - 2), kIconColour);
+}
+
+} // namespace
+
+namespace {
+
+// Pixels of the body's inner part (inside the frame, below the volume and
+// fade handles) that are not the fill.
+int NotFill(CDC& dc, const TrackViewRect& body)
+{
+    int count = 0;
+    for (int y = body.tv_Top + 9; y < body.tv_Top + body.tv_Height - 1; ++y)
+        for (int x = body.tv_X + 1; x < body.tv_X + body.tv_Width - 1; ++x)
+            count += dc.GetPixel(x, y) != kFill;
+    return count;
+}
+
+TEST_F(ObjectDrawing, AHintStandsForAMissingWaveformUnlessWaveformsAreOff)
+{
+    GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CONTENTS;
+    object->ple_SI->si_OverviewState |= SI_OVERVIEW_TO_BUILD;
+    Draw();
+    EXPECT_GT(NotFill(dc, Body()), 20) << "the hint's text";
+    ViewDisplaySettings() = DISPLAY_NO_WAVEFORMS;
+    object->ple_Flags |= PLE_REDRAW;
+    Draw();
+    ViewDisplaySettings() = 0;
+    EXPECT_EQ(NotFill(dc, Body()), 0);
+    object->ple_SI->si_OverviewState &= ~SI_OVERVIEW_TO_BUILD;
+}
+
+TEST_F(ObjectDrawing, AnObjectAwaitingItsReplacementShowsTheHintAndNoHandles)
+{
+    GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CONTENTS;
+    Draw();
+    ObjectHandles h{};
+    ComputeObjectHandles(&h, object, *strip, built->Track(1), p);
+    ASSERT_TRUE(h.Has(HANDLE_END_TRIM));
+    const RECT& trim = h.rects[HANDLE_END_TRIM];
+    // The handle's black outline.
+    EXPECT_EQ(dc.GetPixel(trim.left + 1, trim.bottom - 6), RGB(0, 0, 0));
+    const auto white = [&] {
+        const TrackViewRect body = Body();
+        int count = 0;
+        for (int y = body.tv_Top; y < body.tv_Top + body.tv_Height; ++y)
+            for (int x = body.tv_X + 1; x < body.tv_X + body.tv_Width - 1; ++x)
+                count += dc.GetPixel(x, y) == RGB(255, 255, 255);
+        return count;
+    };
+    EXPECT_EQ(white(), 0);
+    object->ple_Flags |= PLE_AWAITING_REPLACEMENT | PLE_REDRAW;
+    Draw();
+    object->ple_Flags &= ~PLE_AWAITING_REPLACEMENT;
+    EXPECT_GT(white(), 20) << "the hint's two lines";
+    EXPECT_NE(dc.GetPixel(trim.left + 1, trim.bottom - 6), RGB(0, 0, 0));
+}
+
+} // namespace
+
+namespace {
+
+// The first track laid out as slides of the storyboard skin.
+struct SlideHandles : ObjectDrawing {
+    void SetUp() override
+    {
+        ObjectDrawing::SetUp();
+        savedMetrics = GetStoryboardSlideMetrics();
+        GetStoryboardSlideMetrics().slideWidth = 100;
+        GetStoryboardSlideMetrics().slideHeight = 60;
+        GetStoryboardSlideMetrics().spacing = 10;
+        GetViewModeEntry(p->pi_DrawMode)->flags |= VM_SLIDES;
+        GetTransportServices().GetSkinRect = [](const char*, const char* key, int32_t r[4]) {
+            const std::string k = key;
+            const int n = k == "FX_BTN" ? 1 : k == "AUDIO_BTN" ? 2 : k == "TIME" ? 3 : k == "TRANSITION_OFFSET" ? 4 : 0;
+            if (!n)
+                return false; // no rotate or title button in this skin
+            r[0] = 10 * n;
+            r[1] = n;
+            r[2] = 10 * n + 8;
+            r[3] = n + 8;
+            return true;
+        };
+        GetTransitionPictures().storyboardDefault = &tile.dib;
+        slide = built->Add(0, 0, 20000, MF_VIDEO);
+    }
+    void TearDown() override
+    {
+        GetTransitionPictures() = TransitionPictures{};
+        GetTransportServices().GetSkinRect = nullptr;
+        GetStoryboardSlideMetrics() = savedMetrics;
+        ObjectDrawing::TearDown();
+    }
+    StoryboardSlideMetrics savedMetrics;
+    SolidPicture tile{24, 30, RGB(1, 2, 3)};
+    PlayListEntry* slide = nullptr;
+};
+
+TEST_F(SlideHandles, ASlidesButtonsComeFromTheSkinAtTheSlidesPlace)
+{
+    TrackViewRect& first = built->Track(0)->si_Views[0];
+    ObjectHandles h{};
+    ComputeObjectHandles(&h, slide, first, built->Track(0), p);
+    TrackViewRect rect{};
+    ASSERT_TRUE(GetObjectViewRect(&rect, first, slide, built->Track(0), p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 2));
+    const LONG x = rect.tv_X + 5, y = rect.tv_Top;
+    const auto expect = [&](ObjectHandle handle, int n) {
+        EXPECT_EQ(h.rects[handle].left, x + 10 * n) << handle;
+        EXPECT_EQ(h.rects[handle].top, y + n) << handle;
+        EXPECT_EQ(h.rects[handle].right, x + 10 * n + 8) << handle;
+    };
+    expect(HANDLE_DROP_DOWN, 1);
+    expect(HANDLE_SLIDE_AUDIO, 2);
+    expect(HANDLE_SLIDE_TIME, 3);
+    EXPECT_FALSE(h.Has(HANDLE_SLIDE_ROTATE));
+    EXPECT_FALSE(h.Has(HANDLE_SLIDE_TITLE));
+    EXPECT_FALSE(h.Has(HANDLE_START_TRIM)) << "no timeline handles";
+    // The transition tile straddles the gap after the slide.
+    EXPECT_EQ(h.rects[HANDLE_TRANSITION_LEFT].left, rect.tv_X + 100 + 10 - 12);
+    EXPECT_EQ(h.rects[HANDLE_TRANSITION_LEFT].top, rect.tv_Top + 4);
+    EXPECT_EQ(h.rects[HANDLE_TRANSITION_LEFT].bottom - h.rects[HANDLE_TRANSITION_LEFT].top, 30);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Handles, InDecibelsTheVolumeHandleSitsOnTheVolumeLineDrawnBetweenTheFades)
+{
+    object->ple_Volume = 65535 / 4;
+    const ObjectHandles flat = Of(100);
+    const int32_t y = GetVolumeLineY(*strip, object, built->Track(1), p);
+    ASSERT_GT(y - 4, flat.rects[HANDLE_VOLUME].top + 4) << "a quarter of the volume lies below the object's top";
+    ViewAudioDisplayFlags() = AUDIO_DISPLAY_DECIBEL;
+    const ObjectHandles h = Of(100);
+    EXPECT_EQ(h.rects[HANDLE_VOLUME].top, y - 4);
+    EXPECT_EQ(h.rects[HANDLE_VOLUME].bottom, y + 4);
+    EXPECT_EQ(h.rects[HANDLE_FADE_IN].top, y - 4) << "the fade handles at the same height";
+    // The line runs from the fade-in handle to the fade-out handle, hidden
+    // where the volume handle covers it.
+    const auto linePixels = [&] {
+        object->ple_Flags |= PLE_REDRAW;
+        Draw();
+        int count = 0;
+        for (LONG x = h.rects[HANDLE_FADE_IN].right; x < h.rects[HANDLE_FADE_OUT].left; ++x)
+            count += dc.GetPixel(x, y) == GetObjectVolumeLineColor(object);
+        return count;
+    };
+    const LONG between = h.rects[HANDLE_FADE_OUT].left - h.rects[HANDLE_FADE_IN].right;
+    EXPECT_EQ(linePixels(), between - (h.rects[HANDLE_VOLUME].right - h.rects[HANDLE_VOLUME].left));
+    ViewAudioDisplayFlags() = 0;
+    EXPECT_EQ(linePixels(), 0);
 }
 
 } // namespace

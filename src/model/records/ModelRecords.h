@@ -715,6 +715,18 @@ struct ObjectPictureCache {
     int32_t pc_State; // PICTURE_CACHE_* below
 };
 
+// Where the views draw an object's video thumbnails: x offsets from the
+// left edge of its picture and the source positions shown there
+// (views/VideoThumbnails.h).
+constexpr int32_t OBJECT_THUMBNAIL_COUNT = 32;
+struct ObjectThumbnailPositions {
+    int32_t tp_X[OBJECT_THUMBNAIL_COUNT];      // 0x80000000: empty
+    int64_t tp_Source[OBJECT_THUMBNAIL_COUNT]; // -1: empty
+    double tp_Spacing;                         // of the grid last used
+    int32_t tp_Phase;                          // the grid's position in the source
+    uint32_t tp_Flags;
+};
+
 constexpr int PICTURE_CACHE_CATEGORY = 21;
 constexpr int32_t PICTURE_CACHE_COMPLETE = 1;
 constexpr int32_t PICTURE_CACHE_INCOMPLETE = 2; // drawn in fast mode, or not drawn
@@ -788,6 +800,7 @@ struct PlayListEntry : ListNode {
     void* ple_TempDC;
     void* ple_TempBitmap;
     ObjectPictureCache ple_PictureCache;
+    ObjectThumbnailPositions ple_Thumbnails;
     int32_t ple_TempEndZeit;
     PlaceHolderRecord* ple_PlaceHolder;
     char* ple_Comment;
