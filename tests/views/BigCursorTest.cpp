@@ -7,6 +7,7 @@
 #include "views/BigCursor.h"
 #include "views/DrawingContexts.h"
 #include "views/SkinPieces.h"
+#include "views/ViewModes.h"
 
 namespace {
 
@@ -145,6 +146,44 @@ TEST_F(BigCursor, OverAStripWithoutACachedPictureNothingIsDrawn)
     DrawAt(&cursor, at, 40, 30);
     EXPECT_EQ(Pixel(at.x + 20, at.y + 15), before);
     EXPECT_TRUE(built->Track(0)->si_BigCursorRect == kNoCursor);
+}
+
+TEST_F(BigCursor, ItGivesBackEveryBitmapByteAndDrawsTheHandlersAdditionsUnderIt)
+{
+    const int32_t held = GetBitmapMemoryCount();
+    constexpr COLORREF kAddition = RGB(1, 2, 250);
+    const POINT at = In(0, 30, 10);
+    {
+        CBigCursor cursor;
+        // The mouse handler's own additions go into the strip's copy first.
+        cursor.Draw(
+            p, at.x, at.y, at.x + 40, at.y + 30, [](CDC* dc, void*) { dc->FillSolidRect(0, 0, 5, 5, kAddition); },
+            nullptr);
+        EXPECT_EQ(Pixel(Strip(0).tv_X + 2, Strip(0).tv_Top + 2), kAddition);
+        DrawAt(&cursor, In(1, 30, 10), 40, 30);
+        // Hidden through a saved background, which the cursor keeps.
+        CDC* dc = view.GetDC();
+        cursor.SaveBackground(dc);
+        view.ReleaseDC(dc);
+        cursor.Hide(p);
+    }
+    EXPECT_EQ(GetBitmapMemoryCount(), held);
+}
+
+TEST_F(BigCursor, InTheSlideLayoutTheTracksCursorRectangleSpansASlidePlace)
+{
+    const StoryboardSlideMetrics saved = GetStoryboardSlideMetrics();
+    const ViewModeEntry savedMode = *GetViewModeEntry(p->pi_DrawMode);
+    GetStoryboardSlideMetrics() = {60, 50, 10, {4, 4, 56, 30}};
+    GetViewModeEntry(p->pi_DrawMode)->flags = VM_SLIDES;
+    const POINT at = In(0, 30, 10);
+    CBigCursor cursor;
+    DrawAt(&cursor, at, 20, 30);
+    // 70 pixels centred on the 20 of the cursor.
+    EXPECT_TRUE(built->Track(0)->si_BigCursorRect == (RECT{at.x - 25, at.y, at.x + 45, at.y + 30}));
+    EXPECT_TRUE(cursor.GetRect() == (RECT{at.x, at.y, at.x + 20, at.y + 30})) << "the cursor keeps its own";
+    *GetViewModeEntry(p->pi_DrawMode) = savedMode;
+    GetStoryboardSlideMetrics() = saved;
 }
 
 } // namespace
