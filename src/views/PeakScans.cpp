@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -27,33 +28,46 @@ ScanShape ShapeOf(const VPointer* p, int32_t count, bool firstChannel, bool pair
     return {pairsWithBothChannels ? 2 * int64_t{(count + 1) / 2} : count, false};
 }
 
+// The smallest and largest of n values from every step-th one at bytes, in
+// the values' own type so that the plain walk is vectorised.
+template <class T>
+void WidenBy(const uint8_t* bytes, int64_t first, int64_t n, int64_t step, T* max, T* min)
+{
+    T high = *max, low = *min;
+    for (int64_t i = first; i < n; i += step) {
+        T v;
+        std::memcpy(&v, bytes + i * static_cast<int64_t>(sizeof(T)), sizeof v);
+        high = std::max(high, v);
+        low = std::min(low, v);
+    }
+    *max = high;
+    *min = low;
+}
+
 // Walks the values page by page straight from the page memory; the
 // running peaks stay in locals and are written once.
 template <class T, class Pair>
 void Scan(VPointer* p, ScanShape shape, Pair* pair)
 {
-    auto max = pair->max;
-    auto min = pair->min;
+    // Seeds outside the values' range stay as they are.
+    T high = std::numeric_limits<T>::lowest(), low = std::numeric_limits<T>::max();
     int64_t index = 0;
     while (index < shape.values) {
         if (p->vp_Current >= p->vp_PageEnd && !NextPage(p))
             break;
         const int64_t onPage = (p->vp_PageEnd - p->vp_Current) / static_cast<int64_t>(sizeof(T));
         const int64_t n = std::min(onPage, shape.values - index);
-        const uint8_t* bytes = p->vp_Current;
-        for (int64_t i = 0; i < n; ++i) {
-            if (shape.leftOnly && ((index + i) & 1))
-                continue;
-            T v;
-            std::memcpy(&v, bytes + i * static_cast<int64_t>(sizeof(T)), sizeof v);
-            max = std::max<decltype(max)>(max, v);
-            min = std::min<decltype(min)>(min, v);
-        }
+        if (shape.leftOnly)
+            WidenBy<T>(p->vp_Current, index & 1, n, 2, &high, &low); // the left values sit at even indexes
+        else
+            WidenBy<T>(p->vp_Current, 0, n, 1, &high, &low);
         p->vp_Current += n * static_cast<int64_t>(sizeof(T));
         index += n;
     }
-    pair->max = max;
-    pair->min = min;
+    if (high < low)
+        return; // nothing was read
+    pair->max = std::max<decltype(pair->max)>(pair->max, high);
+    pair->min = std::min<decltype(pair->min)>(pair->min, low);
 }
 
 } // namespace

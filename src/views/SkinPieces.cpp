@@ -42,3 +42,23 @@ int32_t GetStoryboardContentWidth(ProjektInfo* p)
             slides += !IsTransitionObject(o);
     return GetStoryboardSlideWidth(true) * (slides + 1);
 }
+
+StoryboardSlideSkin& GetStoryboardSkin()
+{
+    static StoryboardSlideSkin skin;
+    return skin;
+}
+
+bool GetStoryboardTimeRect(RECT* target)
+{
+    if (!target)
+        return false;
+    *target = GetStoryboardSkin().time;
+    return true;
+}
+
+const CDIB*& DragObjectPicture()
+{
+    static const CDIB* picture = nullptr;
+    return picture;
+}

@@ -37,3 +37,30 @@ bool GetStoryboardSlideFrameRect(RECT* target);
 int32_t GetStoryboardScrollMargin();
 // The slides (with spacing) of the project's first track and one more.
 int32_t GetStoryboardContentWidth(ProjektInfo* project);
+
+// The slide pictures of the storyboard and the places of a slide's parts
+// (y from the picture's top row). The still set is for picture sources and
+// may be missing; the selected-under-mouse pictures are optional.
+struct StoryboardSlideSkin {
+    const CDIB* slide = nullptr;
+    const CDIB* slideSelected = nullptr;
+    const CDIB* slideMouse = nullptr;
+    const CDIB* slideSelectedMouse = nullptr;
+    const CDIB* still = nullptr;
+    const CDIB* stillSelected = nullptr;
+    const CDIB* stillMouse = nullptr;
+    const CDIB* stillSelectedMouse = nullptr;
+    RECT effectsButton = {-1, -1, -1, -1}; // FX_BTN
+    RECT audioButton = {-1, -1, -1, -1};   // AUDIO_BTN
+    RECT rotateButton = {-1, -1, -1, -1};  // ROTATE_BTN
+    RECT titleButton = {-1, -1, -1, -1};   // TITLE_BTN
+    RECT text = {-1, -1, -1, -1};          // TEXT
+    RECT time = {-1, -1, -1, -1};          // TIME
+};
+StoryboardSlideSkin& GetStoryboardSkin();
+// False without a target.
+bool GetStoryboardTimeRect(RECT* target);
+
+// The main frame's drag picture (bitmaps\DragObject.bmp), which the big
+// cursor is stretched from; none until it is loaded.
+const CDIB*& DragObjectPicture();

@@ -88,6 +88,36 @@ TEST_F(PeakScans, AnOddCountReadsWholePairsAndCountZeroReadsNothing)
     FreeVPointer(r, __FILE__, __LINE__);
 }
 
+TEST_F(PeakScans, EightBitStereoBothChannelsReadsJustTheCount)
+{
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.nsp_MediaFlags = MF_MEMORY | MF_STEREO;
+    params.nsp_Bits = 8;
+    params.nsp_Length = 8;
+    params.npp_Name = "peaks8.wav";
+    params.npp_Folder = "";
+    ProjektInfo* bytes = CreateProjekt(&params, 0);
+    ASSERT_NE(bytes, nullptr);
+    SampleInfo* s = FirstEntry<SampleInfo>(&bytes->pi_SampleInfoList);
+    VPointer* w = CreateBytePointer(s, 0, VP_WRITE, __FILE__, __LINE__);
+    for (float v : {-100.0f, 90.0f, -80.0f, 70.0f, -60.0f, 50.0f}) // the values of 8-bit samples
+        WriteSampleFromFloat(w, v);
+    FreeVPointer(w, __FILE__, __LINE__);
+    // Unlike 16-bit samples, an odd count is not rounded up to whole pairs.
+    VPointer* r = CreateBytePointer(s, 0, VP_READ, __FILE__, __LINE__);
+    VPointer* fourth = CreateBytePointer(s, 3, VP_READ, __FILE__, __LINE__);
+    GetIntPeakPair() = {};
+    ScanPeaks8(r, 3, false);
+    EXPECT_EQ(GetIntPeakPair().max, 90);
+    EXPECT_EQ(GetIntPeakPair().min, -100);
+    EXPECT_EQ(ReadSampleAsShort(r), ReadSampleAsShort(fourth));
+    FreeVPointer(fourth, __FILE__, __LINE__);
+    FreeVPointer(r, __FILE__, __LINE__);
+    DeleteProjekt(bytes);
+}
+
 TEST(DibRegions, EveryPixelThatIsNotTheKeyBelongsToTheRegion)
 {
     CDIB dib;

@@ -3,6 +3,7 @@
 // and a button show in the pixels of a memory DC.
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
+#include "SolidDib.h"
 
 #include "views/SkinPieces.h"
 #include "views/ViewButtons.h"
@@ -21,19 +22,6 @@ namespace {
 
 constexpr int kGadgetX = 10, kGadgetWidth = 200;
 constexpr COLORREF kBarColour = RGB(0, 0, 200), kThumbColour = RGB(200, 0, 0);
-
-// A solid 24-bit picture.
-void FillDib(CDIB* dib, int width, int height, COLORREF colour)
-{
-    ASSERT_TRUE(dib->CreateFromRect(RECT{0, 0, width, height}, 24, 0));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            BYTE* pixel = dib->GetBits() + y * dib->GetStride() + 3 * x;
-            pixel[0] = GetBValue(colour);
-            pixel[1] = GetGValue(colour);
-            pixel[2] = GetRValue(colour);
-        }
-}
 
 struct ViewGadgets : ModelFixture {
     void SetUp() override

@@ -823,6 +823,7 @@ struct PlayListEntry : ListNode {
     // Fields of other subsystems (views, playback, effects, titles, video).
     int32_t ple_TempStartOffset;
     int32_t ple_TempEndOffset;
+    int32_t ple_MouseOverPart; // the storyboard slide part lit under the mouse, 0 for none
     int32_t ple_CrossPoint;
     int32_t ple_LevelLow;
     int32_t ple_LevelHigh;

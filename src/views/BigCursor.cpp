@@ -1,0 +1,357 @@
+#include "views/BigCursor.h"
+
+#include "views/DrawingContexts.h"
+#include "views/DrawingDriver.h"
+#include "views/RedrawMarks.h"
+#include "views/SkinPieces.h"
+#include "views/TrackAtPoint.h"
+#include "views/ViewModes.h"
+
+#include "audio/SampleBase.h"
+#include "core/Logger.h"
+#include "model/Projekt.h"
+#include "pictures/DIB.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/user/Paint.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kSource = "Draw";
+constexpr RECT kNoCursor{-1, -1, -1, -1};
+// The drag picture's corners are kept as drawn down to this size.
+constexpr int kCorner = 4;
+constexpr int kSmallestNineSlice = 8;
+constexpr RECT kAreaWithoutProject{0, 0, 1024, 768};
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+void Stretch(CDC* to, int x, int y, int w, int h, CDC* from, int sx, int sy, int sw, int sh, int mode)
+{
+    if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0)
+        return;
+    const int old = to->SetStretchBltMode(mode);
+    to->StretchBlt(x, y, w, h, from, sx, sy, sw, sh, SRCCOPY);
+    to->SetStretchBltMode(old);
+}
+
+// The drag picture into the work DC at w x h: its end columns kept and its
+// middle stretched for a small cursor, else nine pieces around 4-pixel
+// corners.
+void ScaleDragPicture(CDC* to, CDC* drag, int sourceWidth, int sourceHeight, int w, int h)
+{
+    const int W = sourceWidth, H = sourceHeight;
+    if (w < kSmallestNineSlice || h < kSmallestNineSlice) {
+        Stretch(to, 0, 0, 1, h, drag, 0, 0, 1, H, COLORONCOLOR);
+        Stretch(to, 1, 0, w - 2, h, drag, 1, 0, W - 2, H, HALFTONE);
+        Stretch(to, w - 1, 0, 1, h, drag, W - 1, 0, 1, H, COLORONCOLOR);
+        return;
+    }
+    const int c = kCorner;
+    to->BitBlt(0, 0, c, c, drag, 0, 0, SRCCOPY);
+    to->BitBlt(w - c, 0, c, c, drag, W - c, 0, SRCCOPY);
+    to->BitBlt(0, h - c, c, c, drag, 0, H - c, SRCCOPY);
+    to->BitBlt(w - c, h - c, c, c, drag, W - c, H - c, SRCCOPY);
+    Stretch(to, c, 0, w - 2 * c, c, drag, c, 0, W - 2 * c, c, COLORONCOLOR);
+    Stretch(to, c, h - c, w - 2 * c, c, drag, c, H - c, W - 2 * c, c, COLORONCOLOR);
+    Stretch(to, 0, c, c, h - 2 * c, drag, 0, c, c, H - 2 * c, COLORONCOLOR);
+    Stretch(to, w - c, c, c, h - 2 * c, drag, W - c, c, c, H - 2 * c, COLORONCOLOR);
+    Stretch(to, c, c, w - 2 * c, h - 2 * c, drag, c, c, W - 2 * c, H - 2 * c, HALFTONE);
+}
+
+// The project whose view window the DC draws into.
+ProjektInfo* ProjectOfDC(CDC* dc)
+{
+    const HWND window = dc ? WindowFromDC(dc->GetSafeHdc()) : nullptr;
+    if (!window)
+        return nullptr;
+    if (!SampleBase)
+        return nullptr;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+        if (p->pi_View && static_cast<CWnd*>(p->pi_View)->GetSafeHwnd() == window)
+            return p;
+    return nullptr;
+}
+
+// The rectangle moved, keeping its size, so that it lies inside the area
+// where it can.
+RECT MovedInto(RECT r, const RECT& area)
+{
+    const int w = Width(r), h = Height(r);
+    if (r.left < area.left)
+        r.left = area.left;
+    if (r.top < area.top)
+        r.top = area.top;
+    r.right = r.left + w;
+    r.bottom = r.top + h;
+    if (r.right > area.right)
+        OffsetRect(&r, area.right - r.right, 0);
+    if (r.bottom > area.bottom)
+        OffsetRect(&r, 0, area.bottom - r.bottom);
+    return r;
+}
+
+SampleInfo* TrackUnder(ProjektInfo* p, const RECT& r)
+{
+    SampleInfo* track = nullptr;
+    FindTrackAtPoint(p, ActiveViewSlot(p), r.left + 1, r.top + 1, &track, nullptr);
+    return track;
+}
+
+void ResetCursorRects(ProjektInfo* p)
+{
+    for (SampleInfo* track : TracksOf(p))
+        track->si_BigCursorRect = kNoCursor;
+}
+
+// In the slide layout the cursor marks a whole slide place.
+RECT CursorRectOnTrack(ProjektInfo* p, RECT r)
+{
+    if (!IsProjectInSlideLayout(p))
+        return r;
+    const int slot = GetStoryboardSlideWidth(true);
+    const int middle = r.left + Width(r) / 2;
+    r.left = middle - slot / 2;
+    r.right = r.left + slot;
+    return r;
+}
+
+} // namespace
+
+CBigCursor::~CBigCursor()
+{
+    DeleteBitmap(m_picture);
+    DeleteBitmap(m_background);
+    DeleteBitmap(m_work);
+    m_rect = RECT{};
+    m_shown = false;
+}
+
+void CBigCursor::TakePicture(CDC* dc, const RECT& rect)
+{
+    DeleteBitmap(m_picture);
+    m_picture = nullptr;
+    m_size = SIZE{Width(rect), Height(rect)};
+    m_pictureRect = RECT{0, 0, m_size.cx, m_size.cy};
+    m_hotSpot = POINT{-m_size.cx / 2, -m_size.cy / 2};
+    CDC* memory = CreateMemoryDC(dc);
+    if (!memory)
+        return;
+    m_picture = CreateCompatibleBitmap(dc, m_size.cx, m_size.cy);
+    bool ok = m_picture != nullptr;
+    if (ok) {
+        CBitmap* old = memory->SelectObject(m_picture);
+        memory->BitBlt(0, 0, m_size.cx, m_size.cy, dc, 0, 0, SRCCOPY);
+        if (!memory->SelectObject(old)) {
+            TracePrintf("%s, line %ld, Failed to select bitmap out of dc\n", kSource, static_cast<long>(__LINE__));
+            ok = false;
+        }
+    }
+    if (!memory->DeleteDC()) {
+        TracePrintf("%s, line %ld, Failed to delete dc\n", kSource, static_cast<long>(__LINE__));
+        ok = false;
+    }
+    delete memory;
+    if (!ok) {
+        if (m_picture && !DeleteBitmap(m_picture))
+            TracePrintf("%s, line %ld, Failed to delete bitmap\n", kSource, static_cast<long>(__LINE__));
+        m_picture = nullptr;
+    }
+}
+
+void CBigCursor::BuildPicture(CDC* dc, int left, int top, int right, int bottom)
+{
+    const int w = right - left, h = bottom - top;
+    const CDIB* drag = DragObjectPicture();
+    if (!dc || !drag || drag->GetWidth() < 3 || drag->GetHeight() < 1 || w < 3 || h < 1)
+        return;
+    const int W = drag->GetWidth(), H = drag->GetHeight();
+    CDC source, work;
+    CBitmap sourceBitmap;
+    if (!source.CreateCompatibleDC(dc) || !work.CreateCompatibleDC(dc) ||
+        !sourceBitmap.CreateCompatibleBitmap(dc, W, H))
+        return;
+    CBitmap* oldSource = source.SelectObject(&sourceBitmap);
+    drag->DrawAt(source.GetSafeHdc(), 0, 0);
+    DeleteBitmap(m_work);
+    m_work = CreateCompatibleBitmap(dc, w, h);
+    if (m_work) {
+        CBitmap* oldWork = work.SelectObject(m_work);
+        ScaleDragPicture(&work, &source, W, H, w, h);
+        TakePicture(&work, RECT{0, 0, w, h});
+        work.SelectObject(oldWork);
+        DeleteBitmap(m_work);
+        m_work = nullptr;
+    }
+    source.SelectObject(oldSource);
+    m_rect = RECT{left, top, right, bottom};
+}
+
+RECT CBigCursor::GetTrackArea(CDC* dc) const
+{
+    ProjektInfo* p = ProjectOfDC(dc);
+    if (!p)
+        return kAreaWithoutProject;
+    RECT area{};
+    bool first = true;
+    ForVisibleTracks(p, 0, [&](SampleInfo* track, bool) {
+        const TrackViewRect& strip = track->si_Views[0];
+        if (first) {
+            area = RECT{strip.tv_X, strip.tv_Top, strip.tv_X + strip.tv_Width, strip.tv_Top + strip.tv_Height};
+            first = false;
+        }
+        area.bottom = strip.tv_Top + strip.tv_Height;
+    });
+    return area;
+}
+
+void CBigCursor::DeleteBackground()
+{
+    DeleteBitmap(m_background);
+    m_background = nullptr;
+}
+
+void CBigCursor::SaveBackground(CDC* dc)
+{
+    if (!m_picture || !dc)
+        return;
+    const RECT moved = MovedInto(m_rect, GetTrackArea(dc));
+    DeleteBackground();
+    CDC memory;
+    if (memory.CreateCompatibleDC(dc)) {
+        m_background = CreateCompatibleBitmap(dc, Width(moved), Height(moved));
+        if (m_background) {
+            CBitmap* old = memory.SelectObject(m_background);
+            memory.BitBlt(0, 0, Width(moved), Height(moved), dc, moved.left, moved.top, SRCCOPY);
+            memory.SelectObject(old);
+        }
+    }
+    m_rect = moved;
+    m_shown = true;
+}
+
+void CBigCursor::SaveBackgroundInView(ProjektInfo* project)
+{
+    CDC* dc = GetViewDC(project, 0);
+    if (!dc)
+        return;
+    SaveBackground(dc);
+    ReleaseViewDC(project, 0, dc);
+}
+
+void CBigCursor::RestoreStrip(CDC* dc, ProjektInfo* p, SampleInfo* track)
+{
+    TrackViewRect& strip = track->si_Views[ActiveViewSlot(p)];
+    CBitmap* copy = nullptr;
+    HGDIOBJ old = nullptr;
+    if (!PrepareTrackDC(p, track, strip, DRAW_MODE_NORMAL, dc, &copy, &old, TrackDCKind::CacheCopy, 0))
+        return;
+    CopyTrackDCToView(dc, track, strip);
+    ReleaseTrackDC(track, &copy, old, false);
+}
+
+void CBigCursor::DrawCursor(CDC* dc, int left, int top, int right, int bottom, ProjektInfo* p,
+                            BigCursorCallback callback, void* argument)
+{
+    if (!dc || !p)
+        return;
+    if (!m_shown) {
+        BuildPicture(dc, left, top, right, bottom);
+        SaveBackground(dc);
+    }
+    if (!m_picture || IsRectEmpty(&m_pictureRect))
+        return;
+    DeleteBackground();
+    const RECT wanted{left, top, right, bottom};
+    SampleInfo* oldTrack = TrackUnder(p, m_rect);
+    SampleInfo* track = TrackUnder(p, wanted);
+    if (oldTrack && oldTrack != track) {
+        oldTrack->si_BigCursorRect = kNoCursor;
+        RestoreStrip(dc, p, oldTrack);
+    }
+    if (!track)
+        return;
+    TrackViewRect& strip = track->si_Views[ActiveViewSlot(p)];
+    CBitmap* copy = nullptr;
+    HGDIOBJ oldCopy = nullptr;
+    if (!PrepareTrackDC(p, track, strip, DRAW_MODE_NORMAL, dc, &copy, &oldCopy, TrackDCKind::CacheCopy, 0)) {
+        TracePrintf(
+            "%s, line %ld, CBigCursor::DrawCursor - invalid si_TempDC or si_TempBitmap for drawing "
+            "background\n",
+            kSource, 9537L);
+        return;
+    }
+    CDC memory;
+    CBitmap stripBitmap;
+    const bool made = memory.CreateCompatibleDC(dc) &&
+                      stripBitmap.CreateCompatibleBitmap(dc, strip.tv_Width, strip.tv_Height);
+    CBitmap* oldStrip = made ? memory.SelectObject(&stripBitmap) : nullptr;
+    if (made)
+        memory.BitBlt(0, 0, strip.tv_Width, strip.tv_Height, TrackDC(track), 0, 0, SRCCOPY);
+    ReleaseTrackDC(track, &copy, oldCopy, false);
+    if (!made)
+        return;
+    if (callback)
+        callback(&memory, argument);
+    track->si_BigCursorRect = CursorRectOnTrack(p, wanted);
+
+    CDC pictureDC;
+    if (pictureDC.CreateCompatibleDC(dc)) {
+        CBitmap* oldPicture = pictureDC.SelectObject(m_picture);
+        const int x = left - strip.tv_X, y = top - strip.tv_Top;
+        if (m_keyColour == kOpaque)
+            memory.BitBlt(x, y, m_size.cx, m_size.cy, &pictureDC, 0, 0, SRCCOPY);
+        else
+            memory.TransparentBlt(x, y, m_size.cx, m_size.cy, &pictureDC, 0, 0, m_size.cx, m_size.cy, m_keyColour);
+        pictureDC.SelectObject(oldPicture);
+    }
+    GdiFlush();
+    dc->BitBlt(strip.tv_X, strip.tv_Top, strip.tv_Width, strip.tv_Height, &memory, 0, 0, SRCCOPY);
+    GdiFlush();
+    memory.SelectObject(oldStrip);
+    m_rect = wanted;
+}
+
+void CBigCursor::Draw(ProjektInfo* project, int left, int top, int right, int bottom, BigCursorCallback callback,
+                      void* argument)
+{
+    CDC* dc = GetViewDC(project, 0);
+    if (!dc)
+        return;
+    DrawCursor(dc, left, top, right, bottom, project, callback, argument);
+    ReleaseViewDC(project, 0, dc);
+}
+
+void CBigCursor::HideCursor(CDC* dc, ProjektInfo* p)
+{
+    if (!dc)
+        return;
+    if (m_background) {
+        CDC memory;
+        if (memory.CreateCompatibleDC(dc)) {
+            CBitmap* old = memory.SelectObject(m_background);
+            dc->BitBlt(m_rect.left, m_rect.top, Width(m_rect), Height(m_rect), &memory, 0, 0, SRCCOPY);
+            memory.SelectObject(old);
+        }
+    } else if (p) {
+        if (SampleInfo* track = TrackUnder(p, m_rect)) {
+            track->si_BigCursorRect = kNoCursor;
+            RestoreStrip(dc, p, track);
+        }
+        ResetCursorRects(p);
+    }
+    m_shown = false;
+}
+
+void CBigCursor::Hide(ProjektInfo* project)
+{
+    if (!IsVIPInList(project) || !project->pi_View)
+        return;
+    CDC* dc = GetViewDC(project, 0);
+    if (!dc)
+        return;
+    HideCursor(dc, project);
+    ReleaseViewDC(project, 0, dc);
+}

@@ -1,0 +1,65 @@
+// A large marker that the view window's mouse handlers move over a track's
+// strip: the insertion mark of objects dragged in the storyboard, or the
+// cursor of the big-cursor mouse mode. It is drawn over a copy of the
+// strip's cached picture, so the strip is never drawn again while it moves.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+#include "platform/mfc/DC.h"
+
+// The mouse handler's own additions, drawn into the copy of the strip
+// before the cursor.
+using BigCursorCallback = void (*)(CDC* dc, void* argument);
+
+class CBigCursor {
+public:
+    static constexpr COLORREF kOpaque = static_cast<COLORREF>(-1);
+
+    CBigCursor() = default;
+    // Pixels of the key colour are left out of the picture.
+    explicit CBigCursor(COLORREF keyColour) : m_keyColour(keyColour) {}
+    virtual ~CBigCursor();
+    CBigCursor(const CBigCursor&) = delete;
+    CBigCursor& operator=(const CBigCursor&) = delete;
+
+    // The picture becomes the rectangle's size copied from (0, 0) of the DC.
+    void TakePicture(CDC* dc, const RECT& rect);
+    // The main frame's drag picture stretched to the rectangle's size.
+    void BuildPicture(CDC* dc, int left, int top, int right, int bottom);
+    // The area of the visible tracks of the project whose view owns the DC.
+    RECT GetTrackArea(CDC* dc) const;
+    // The rectangle moved into the track area, and the pixels under it kept.
+    void SaveBackground(CDC* dc);
+    void SaveBackgroundInView(ProjektInfo* project);
+    void DrawCursor(CDC* dc, int left, int top, int right, int bottom, ProjektInfo* project, BigCursorCallback callback,
+                    void* argument);
+    // Through the DC of view 0.
+    void Draw(ProjektInfo* project, int left, int top, int right, int bottom, BigCursorCallback callback,
+              void* argument);
+    void HideCursor(CDC* dc, ProjektInfo* project);
+    // Only for a project still open with a view window.
+    void Hide(ProjektInfo* project);
+
+    bool IsShown() const { return m_shown; }
+    const RECT& GetRect() const { return m_rect; }
+    SIZE GetSize() const { return m_size; }
+    POINT GetHotSpot() const { return m_hotSpot; }
+    bool HasPicture() const { return m_picture != nullptr; }
+
+private:
+    // The strip of the track in the project's active view copied again from
+    // its cached picture to the DC.
+    void RestoreStrip(CDC* dc, ProjektInfo* project, SampleInfo* track);
+    void DeleteBackground();
+
+    // Made by the views' bitmap helpers, which count their bytes.
+    CBitmap* m_picture = nullptr;
+    CBitmap* m_background = nullptr;
+    CBitmap* m_work = nullptr;
+    RECT m_rect{};
+    RECT m_pictureRect{};
+    SIZE m_size{};
+    POINT m_hotSpot{};
+    COLORREF m_keyColour = kOpaque;
+    bool m_shown = false;
+};

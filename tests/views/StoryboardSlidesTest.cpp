@@ -1,0 +1,266 @@
+// Storyboard slides under the mouse, read back from the view window: a
+// fixture skin of one solid colour per picture shows which picture each
+// part was drawn from; a recording tooltip shows what it was told.
+#include "ProjectViewFixture.h"
+#include "SolidDib.h"
+
+#include "views/SkinPieces.h"
+#include "views/StoryboardSlides.h"
+#include "views/TrackViewGeometry.h"
+#include "views/ViewModes.h"
+
+#include "gui/dialogs/MenuToolTip.h"
+#include "listeners/MixerServices.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF kSlide = RGB(40, 40, 40), kSlideMouse = RGB(200, 200, 0), kSelected = RGB(0, 0, 160),
+                   kSelectedMouse = RGB(0, 160, 160), kStill = RGB(90, 0, 0), kStillMouse = RGB(250, 120, 0);
+
+ProjektInfo* g_mixerProject = nullptr;
+
+TrackViewRect ObjectRect(int x, int top, int width, int height)
+{
+    TrackViewRect r{};
+    r.tv_X = x;
+    r.tv_Top = top;
+    r.tv_Width = width;
+    r.tv_Height = height;
+    return r;
+}
+
+class RecordingToolTip : public IZQMenuToolTip {
+public:
+    void TrackMouse() override { ++tracked; }
+    void Activate() override { ++activated; }
+    bool Deactivate() override
+    {
+        ++deactivated;
+        return true;
+    }
+    void HideAndSuspend() override {}
+    void ShowToolText(const char* text, DWORD, const RECT&) override { texts.emplace_back(text); }
+
+    int tracked = 0, activated = 0, deactivated = 0;
+    std::vector<std::string> texts;
+};
+
+struct StoryboardSlides : ProjectViewFixture {
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        savedMetrics = GetStoryboardSlideMetrics();
+        savedSkin = GetStoryboardSkin();
+        GetStoryboardSlideMetrics() = {60, 50, 10, {4, 4, 56, 30}};
+        FillDib(&slide, 60, 50, kSlide);
+        FillDib(&slideMouse, 60, 50, kSlideMouse);
+        FillDib(&selected, 60, 50, kSelected);
+        FillDib(&selectedMouse, 60, 50, kSelectedMouse);
+        FillDib(&still, 60, 50, kStill);
+        FillDib(&stillMouse, 60, 50, kStillMouse);
+        StoryboardSlideSkin& skin = GetStoryboardSkin();
+        skin.slide = &slide;
+        skin.slideMouse = &slideMouse;
+        skin.slideSelected = &selected;
+        skin.slideSelectedMouse = &selectedMouse;
+        skin.effectsButton = {4, 32, 14, 42};
+        skin.audioButton = {16, 32, 26, 42};
+        skin.rotateButton = {28, 32, 38, 42};
+        skin.titleButton = {40, 32, 50, 42};
+        skin.time = {4, 43, 56, 50};
+
+        OpenView(2);
+        savedMode = *GetViewModeEntry(p->pi_DrawMode);
+        GetViewModeEntry(p->pi_DrawMode)->flags = VM_SLIDES;
+        video = built->Add(0, 0, 44100, MF_VIDEO);
+        picture = built->Add(0, 44100, 88200, MF_PICTURE);
+        DrawStrips();
+        p->pi_ToolTip = static_cast<IZQMenuToolTip*>(&tip);
+        g_mixerProject = p;
+        GetMixerServices().GetMixerProject = [] { return g_mixerProject; };
+    }
+    void TearDown() override
+    {
+        GetMixerServices().GetMixerProject = nullptr;
+        p->pi_ToolTip = nullptr;
+        *GetViewModeEntry(p->pi_DrawMode) = savedMode;
+        GetStoryboardSkin() = savedSkin;
+        GetStoryboardSlideMetrics() = savedMetrics;
+        ProjectViewFixture::TearDown();
+    }
+    // The centre of a skin rectangle on the object's slide, in the window.
+    POINT On(PlayListEntry* o, const RECT& part)
+    {
+        TrackViewRect r{};
+        EXPECT_TRUE(GetObjectViewRect(&r, Strip(0), o, built->Track(0), p, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW,
+                                      VIEW_RECT_UNCLIPPED));
+        return POINT{r.tv_X + 5 + (part.left + part.right) / 2, r.tv_Top + (part.top + part.bottom) / 2};
+    }
+    bool Move(POINT at) { return UpdateStoryboardMouseOver(p, at.x, at.y); }
+    COLORREF Pixel(POINT at) { return ProjectViewFixture::Pixel(at.x, at.y); }
+    const StoryboardSlideSkin& Skin() { return GetStoryboardSkin(); }
+
+    StoryboardSlideMetrics savedMetrics;
+    StoryboardSlideSkin savedSkin;
+    ViewModeEntry savedMode;
+    CDIB slide, slideMouse, selected, selectedMouse, still, stillMouse;
+    RecordingToolTip tip;
+    PlayListEntry* video = nullptr;
+    PlayListEntry* picture = nullptr;
+};
+
+TEST_F(StoryboardSlides, FromTheEffectsToTheTitleButtonOnlyTheTitleButtonStaysLit)
+{
+    const int64_t drawn = GetStripDrawCount();
+    const POINT effects = On(video, Skin().effectsButton), title = On(video, Skin().titleButton);
+    EXPECT_TRUE(Move(effects));
+    EXPECT_EQ(video->ple_MouseOverPart, SLIDE_PART_EFFECTS);
+    EXPECT_EQ(Pixel(effects), kSlideMouse);
+    EXPECT_EQ(tip.activated, 1);
+
+    EXPECT_FALSE(Move(POINT{effects.x + 1, effects.y})) << "the same part";
+    EXPECT_EQ(tip.tracked, 1);
+
+    EXPECT_TRUE(Move(title));
+    EXPECT_EQ(video->ple_MouseOverPart, SLIDE_PART_TITLE);
+    EXPECT_EQ(Pixel(title), kSlideMouse);
+    EXPECT_NE(Pixel(effects), kSlideMouse);
+    EXPECT_EQ(tip.deactivated, 1);
+    EXPECT_EQ(tip.activated, 2);
+    EXPECT_EQ(tip.texts, (std::vector<std::string>{"Effetti", "Titel Editor"}));
+    EXPECT_EQ(GetStripDrawCount(), drawn) << "the strip is not drawn again";
+}
+
+TEST_F(StoryboardSlides, EachPartLightsWithItsTextAndTheTimeAreaOnlyOnPictureSlides)
+{
+    const struct {
+        PlayListEntry* StoryboardSlides::*object;
+        RECT StoryboardSlideSkin::*part;
+        int32_t lit;
+        const char* text;
+    } cases[] = {
+        {&StoryboardSlides::video, &StoryboardSlideSkin::audioButton, SLIDE_PART_AUDIO, "Volume"},
+        {&StoryboardSlides::picture, &StoryboardSlideSkin::audioButton, SLIDE_PART_AUDIO, "Rotazione immagine 90°"},
+        {&StoryboardSlides::video, &StoryboardSlideSkin::rotateButton, SLIDE_PART_ROTATE, nullptr},
+        {&StoryboardSlides::video, &StoryboardSlideSkin::time, SLIDE_PART_NONE, nullptr},
+        {&StoryboardSlides::picture, &StoryboardSlideSkin::time, SLIDE_PART_TIME, "Adatta lunghezza oggetto"},
+    };
+    for (const auto& c : cases) {
+        PlayListEntry* o = this->*c.object;
+        tip.texts.clear();
+        EXPECT_EQ(Move(On(o, Skin().*c.part)), c.lit != SLIDE_PART_NONE) << c.lit;
+        EXPECT_EQ(o->ple_MouseOverPart, c.lit);
+        EXPECT_EQ(tip.texts, c.text ? std::vector<std::string>{c.text} : std::vector<std::string>{}) << c.lit;
+        Move(POINT{0, 0});
+    }
+}
+
+TEST_F(StoryboardSlides, TheDurationIsWrittenIntoTheLitTimeArea)
+{
+    const POINT time = On(picture, Skin().time);
+    const RECT& area = Skin().time;
+    auto changed = [&](COLORREF ground) {
+        int pixels = 0;
+        const int half = (area.right - area.left) / 2;
+        for (int dx = -half; dx < half; ++dx)
+            pixels += Pixel(POINT{time.x + dx, time.y}) != ground;
+        return pixels;
+    };
+    const COLORREF ground = Pixel(POINT{time.x, time.y - 3});
+    const int before = changed(ground);
+    ASSERT_TRUE(Move(time));
+    EXPECT_GT(changed(ground), before);
+}
+
+TEST_F(StoryboardSlides, LeavingTheFirstTrackClearsEveryLitPart)
+{
+    const POINT onVideo = On(video, Skin().effectsButton);
+    ASSERT_TRUE(Move(onVideo));
+    EXPECT_FALSE(Move(POINT{onVideo.x, Strip(1).tv_Top + 5}));
+    EXPECT_EQ(video->ple_MouseOverPart, SLIDE_PART_NONE);
+    EXPECT_NE(Pixel(onVideo), kSlideMouse);
+    // Outside the slide layout nothing lights.
+    GetViewModeEntry(p->pi_DrawMode)->flags = 0;
+    EXPECT_FALSE(Move(onVideo));
+    EXPECT_EQ(video->ple_MouseOverPart, SLIDE_PART_NONE);
+}
+
+TEST_F(StoryboardSlides, APartIsDrawnFromThePictureOfTheSlidesStateAndSelection)
+{
+    CDC screen, dc;
+    CBitmap bitmap;
+    ASSERT_TRUE(screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr));
+    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 100, 60));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    const TrackViewRect rect = ObjectRect(10, 5, 70, 50);
+    const RECT& fx = Skin().effectsButton;
+    const POINT at{10 + 5 + fx.left + 1, 5 + fx.top + 1};
+    StoryboardSlideSkin& skin = GetStoryboardSkin();
+    const struct {
+        PlayListEntry* StoryboardSlides::*object;
+        bool selected, highlighted, stillSet;
+        COLORREF colour;
+    } cases[] = {
+        {&StoryboardSlides::video, false, false, true, kSlide},
+        {&StoryboardSlides::video, false, true, true, kSlideMouse},
+        {&StoryboardSlides::video, true, false, true, kSelected},
+        {&StoryboardSlides::video, true, true, true, kSelectedMouse},
+        {&StoryboardSlides::picture, false, false, true, kStill},
+        {&StoryboardSlides::picture, false, true, true, kStillMouse},
+        {&StoryboardSlides::picture, false, false, false, kSlide},
+    };
+    for (const auto& c : cases) {
+        PlayListEntry* o = this->*c.object;
+        skin.still = c.stillSet ? &still : nullptr;
+        skin.stillMouse = c.stillSet ? &stillMouse : nullptr;
+        o->ple_Flags = c.selected ? (o->ple_Flags | PLE_SELECTED) : (o->ple_Flags & ~PLE_SELECTED);
+        dc.FillSolidRect(0, 0, 100, 60, 0);
+        DrawSlidePart(&dc, o, rect, SLIDE_PART_EFFECTS, c.highlighted);
+        EXPECT_EQ(dc.GetPixel(at), c.colour) << c.selected << c.highlighted << c.stillSet;
+        EXPECT_EQ(dc.GetPixel(at.x, at.y - 2), 0u) << "only the part";
+    }
+    // A whole slide lies half the spacing into its place.
+    video->ple_Flags |= PLE_SELECTED;
+    video->ple_Flags &= ~PLE_SELECTED2;
+    dc.FillSolidRect(0, 0, 100, 60, 0);
+    DrawSlide(&dc, p, built->Track(0), rect, video);
+    EXPECT_EQ(dc.GetPixel(15, 6), kSelected);
+    EXPECT_EQ(dc.GetPixel(14, 6), 0u);
+    EXPECT_TRUE(video->ple_Flags & PLE_SELECTED2) << "drawn as selected";
+    dc.SelectObject(old);
+}
+
+TEST_F(StoryboardSlides, APointHitsThePartsInTheirOrderAndAnUnknownPartHasNoRectangle)
+{
+    ObjectHandles handles{};
+    for (RECT& r : handles.rects)
+        r = RECT{-1, -1, -1, -1};
+    SetSlidePartHandles(&handles, ObjectRect(100, 0, 70, 50));
+    const struct {
+        RECT StoryboardSlideSkin::*rect;
+        int32_t part;
+    } cases[] = {{&StoryboardSlideSkin::effectsButton, SLIDE_PART_EFFECTS},
+                 {&StoryboardSlideSkin::audioButton, SLIDE_PART_AUDIO},
+                 {&StoryboardSlideSkin::rotateButton, SLIDE_PART_ROTATE},
+                 {&StoryboardSlideSkin::titleButton, SLIDE_PART_TITLE},
+                 {&StoryboardSlideSkin::time, SLIDE_PART_TIME}};
+    for (const auto& c : cases) {
+        const RECT& r = Skin().*c.rect;
+        EXPECT_EQ(HitTestSlidePart(handles, 105 + r.left, r.top), c.part);
+        EXPECT_EQ(HitTestSlidePart(handles, 105 + r.right - 1, r.bottom - 1), c.part);
+        EXPECT_EQ(HitTestSlidePart(handles, 105 + r.right, r.bottom), SLIDE_PART_NONE) << c.part;
+        RECT found{};
+        EXPECT_TRUE(GetSBRectFromMouseOver(c.part, Skin(), &found));
+        EXPECT_EQ(found.left, r.left);
+    }
+    EXPECT_EQ(HitTestSlidePart(handles, 105 + 30, 10), SLIDE_PART_NONE) << "the picture area";
+    RECT none{};
+    EXPECT_FALSE(GetSBRectFromMouseOver(SLIDE_PART_NONE, Skin(), &none));
+    EXPECT_FALSE(GetSBRectFromMouseOver(6, Skin(), &none));
+}
+
+} // namespace
