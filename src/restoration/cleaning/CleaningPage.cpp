@@ -23,9 +23,12 @@ BOOL CAudioCleaningPage::PreTranslateMessage(MSG* msg)
     return CZQ_BeautyDialog::PreTranslateMessage(msg);
 }
 
-bool CAudioCleaningPage::SetUpSkin(const char* layoutFile, std::initializer_list<SkinControl> controls)
+bool CAudioCleaningPage::SetUpSkin(const char* layoutFile, std::initializer_list<SkinControl> controls,
+                                   const std::vector<SkinControl>& more)
 {
     for (const SkinControl& c : controls)
+        RegisterControlName(c.name, c.id, c.window, nullptr);
+    for (const SkinControl& c : more)
         RegisterControlName(c.name, c.id, c.window, nullptr);
     return LoadDialogLayout(layoutFile, true) && SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", true, true);
 }

@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 class CAudioEffect;
 class CButton;
@@ -42,7 +43,8 @@ protected:
     };
     // Registers the controls under their skin names, loads the layout file
     // and gives the caption its bitmap font; false when either fails.
-    bool SetUpSkin(const char* layoutFile, std::initializer_list<SkinControl> controls);
+    bool SetUpSkin(const char* layoutFile, std::initializer_list<SkinControl> controls,
+                   const std::vector<SkinControl>& more = {});
     // A click on an effect's on/off box: the effect decides, the box follows.
     static void ApplyOnOffBox(CAudioEffect* effect, CButton& box);
     // Once the page is ready, a value changed on an effect that is off
