@@ -27,14 +27,15 @@ CACCompressor::CACCompressor(CWnd* owner) : CAudioCleaningPage(IDD_AC_COMPRESSOR
 BOOL CACCompressor::OnInitDialog()
 {
     CAudioCleaningPage::OnInitDialog();
-    const bool skinned = SetUpSkin("CACCompressor.ini", {{"IDC_FADE_COMP_RATIO", IDC_ACC_FADER, &m_Fader},
-                                                         {"IDC_CB_PRESET_COMPRESSOR", IDC_ACC_FUNCTION, &m_FunctionCombo},
-                                                         {"IDC_CHK_ON_COMPRESSOR", IDC_ACC_ON, nullptr},
-                                                         {"IDC_B_RESET_COMPRESSOR", IDC_ACC_RESET, nullptr},
-                                                         {"IDC_STATIC_TEXT1", IDC_ACC_TEXT1, nullptr},
-                                                         {"IDC_STATIC_TEXT2", IDC_ACC_TEXT2, nullptr},
-                                                         {"IDC_ED_COMPRESSOR", IDC_ACC_EDIT, &m_Edit},
-                                                         {"IDC_HSEPERATOR1", IDC_AC_SEPARATOR1, nullptr}});
+    const bool skinned = SetUpSkin("CACCompressor.ini",
+                                   {{"IDC_FADE_COMP_RATIO", IDC_ACC_FADER, &m_Fader},
+                                    {"IDC_CB_PRESET_COMPRESSOR", IDC_ACC_FUNCTION, &m_FunctionCombo},
+                                    {"IDC_CHK_ON_COMPRESSOR", IDC_ACC_ON, nullptr},
+                                    {"IDC_B_RESET_COMPRESSOR", IDC_ACC_RESET, nullptr},
+                                    {"IDC_STATIC_TEXT1", IDC_ACC_TEXT1, nullptr},
+                                    {"IDC_STATIC_TEXT2", IDC_ACC_TEXT2, nullptr},
+                                    {"IDC_ED_COMPRESSOR", IDC_ACC_EDIT, &m_Edit},
+                                    {"IDC_HSEPERATOR1", IDC_AC_SEPARATOR1, nullptr}});
     if (!skinned)
         return FALSE;
     AttachBoxes({{&m_BoxOn, IDC_ACC_ON}});

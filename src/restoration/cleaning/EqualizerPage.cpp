@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 const std::array<EqualizerBandControl, 10> EqualizerBandControls = {{
     {IDC_ACE_FADER1, IDC_ACE_EDIT1, IDC_ACE_LABEL1},
@@ -94,7 +95,11 @@ BOOL CACEqualizer::OnInitDialog()
         fader.SetRange(0, kFaderSteps, kFaderCentre);
         fader.SetPos(kFaderCentre, FALSE, FALSE);
         CZQ_Edit& edit = m_Edits[static_cast<size_t>(b)];
-        edit.CZQ_EditListenerAccu::AddListener(static_cast<CZQ_EditListener*>(this), CZQ_EditListenerAccu::kValueUpdated);
+        // A numeric edit: limited to the band's range, its value reported
+        // when typing ends.
+        edit.SetEditFlags(edit.GetEditFlags() | ZQE_FLOAT_EDIT, 0);
+        edit.CZQ_EditListenerAccu::AddListener(static_cast<CZQ_EditListener*>(this),
+                                               CZQ_EditListenerAccu::kValueUpdated);
         float minimum = 0, maximum = 0;
         if (m_pEqualizer && m_pEqualizer->GetParameterRangeById(b, &minimum, &maximum, nullptr)) {
             edit.SetMinValue(minimum);
@@ -119,14 +124,22 @@ void CACEqualizer::SetEffect(CAudioEffect* equalizer)
 void CACEqualizer::ShowBand(int band)
 {
     const long position = m_pEqualizer ? GetFaderFromParameter(m_pEqualizer, band) : kFaderCentre;
-    if (m_pEqualizer)
+    if (m_pEqualizer) {
+        const bool writing = std::exchange(m_bWritingEdit, true);
         ShowValue(m_Edits[static_cast<size_t>(band)], m_pEqualizer->GetParameterValueById(band));
+        m_bWritingEdit = writing;
+    }
     m_Faders[static_cast<size_t>(band)].SetPos(position, FALSE, FALSE);
 }
 
 void CACEqualizer::UpdateBands()
 {
     for (int band = 0; band < kBands; ++band) {
+        float minimum = 0, maximum = 0;
+        if (m_pEqualizer && m_pEqualizer->GetParameterRangeById(band, &minimum, &maximum, nullptr)) {
+            m_Edits[static_cast<size_t>(band)].SetMinValue(minimum);
+            m_Edits[static_cast<size_t>(band)].SetMaxValue(maximum);
+        }
         ShowBand(band);
         float hertz = 0;
         const bool known = GetEqualizerBandFrequency(m_pEqualizer, band, &hertz);
@@ -175,9 +188,8 @@ void CACEqualizer::OnReset()
 
 void CACEqualizer::MoveBand(int band, long position)
 {
-    m_Faders[static_cast<size_t>(band)].SetPos(position, FALSE, FALSE);
     SetParameterFromFader(m_pEqualizer, band, position);
-    ShowValue(m_Edits[static_cast<size_t>(band)], m_pEqualizer->GetParameterValueById(band));
+    ShowBand(band);
 }
 
 LRESULT CACEqualizer::OnVScroll(WPARAM, LPARAM lParam)
@@ -197,8 +209,8 @@ LRESULT CACEqualizer::OnVScroll(WPARAM, LPARAM lParam)
             m_nAnchorBand = band;
             for (int k = -1; k <= 1; ++k) {
                 const int j = band + k;
-                m_nAnchorPos[static_cast<size_t>(k + 1)] =
-                    j >= 0 && j < kBands ? GetFaderFromParameter(m_pEqualizer, j) : 0;
+                m_nAnchorPos[static_cast<size_t>(k + 1)] = j >= 0 && j < kBands ? GetFaderFromParameter(m_pEqualizer, j)
+                                                                                : 0;
             }
         }
         // Each neighbour moves by half the drag, measured from where the
@@ -221,7 +233,7 @@ void CACEqualizer::OnEditValueUpdated(const CZQ_Sender& sender)
 {
     const auto found = std::find_if(m_Edits.begin(), m_Edits.end(),
                                     [&](const CZQ_Edit& e) { return &e == sender.m_pSender; });
-    if (found == m_Edits.end() || !m_pEqualizer)
+    if (found == m_Edits.end() || !m_pEqualizer || m_bWritingEdit)
         return;
     const int band = static_cast<int>(found - m_Edits.begin());
     float minimum = 0, maximum = 0;
@@ -230,7 +242,9 @@ void CACEqualizer::OnEditValueUpdated(const CZQ_Sender& sender)
     found->SetMinValue(minimum);
     found->SetMaxValue(maximum);
     const double value = found->GetValue();
+    m_bWritingEdit = true;
     found->SetValue(value, nullptr, false);
+    m_bWritingEdit = false;
     // A typed value snaps to the fader's grid.
     const auto position = static_cast<long>((value - minimum) / (maximum - minimum) * kFaderSteps);
     SetParameterFromFader(m_pEqualizer, band, position);

@@ -48,6 +48,8 @@ protected:
 private:
     void ShowBand(int band);
     void MoveBand(int band, long position);
+    // Set while the page writes a band edit: its text change is no typing.
+    bool m_bWritingEdit = false;
 };
 
 // The band's centre frequency as its label shows it: "800", "1K", "16K".

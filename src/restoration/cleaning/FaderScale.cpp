@@ -30,9 +30,9 @@ namespace {
 
 long PositionOf(CAudioEffect* effect, int32_t id, float value, float minimum, float maximum)
 {
-    const long position =
-        maximum > minimum ? static_cast<long>(std::floor((value - minimum) / (maximum - minimum) * kFaderSteps + 0.5))
-                          : 0;
+    const long position = maximum > minimum ? static_cast<long>(std::floor(
+                                                  (value - minimum) / (maximum - minimum) * kFaderSteps + 0.5))
+                                            : 0;
     return Reversed(effect, id) ? kFaderSteps - position : position;
 }
 
