@@ -6,6 +6,7 @@
 #include "restoration/cleaning/DenoiserAdvancedDialog.h"
 #include "restoration/cleaning/EqualizerPage.h"
 #include "restoration/cleaning/NoiseReductionPage.h"
+#include "restoration/cleaning/OpenAudioCleaning.h"
 
 #include "ArrangementBuilder.h"
 #include "DialogScripts.h"
@@ -16,6 +17,8 @@
 
 #include "audiofx/AudioFXSlots.h"
 #include "core/HeadlessUiSink.h"
+#include "core/MainFrameServices.h"
+#include "model/Markers.h"
 #include "core/SettingsServices.h"
 #include "core/StringTable.h"
 #include "core/UiSink.h"
@@ -171,6 +174,71 @@ TEST_F(AudioCleaning, BypassAllAndTheHintsPanel)
         EXPECT_FALSE(eq->IsBypassed());
         d.OnOK();
     });
+}
+
+} // namespace
+
+namespace {
+
+struct OpeningAudioCleaning : AudioCleaning {
+    void SetUp() override
+    {
+        AudioCleaning::SetUp();
+        g_project = nullptr;
+        g_screenMode = 1;
+        GetMainFrameServices().GetCurrentProject = [] { return g_project; };
+        GetMainFrameServices().GetMainScreenMode = [] { return g_screenMode; };
+        scope = std::make_unique<UiSinkScope>(sink);
+    }
+    void TearDown() override
+    {
+        scope.reset();
+        GetMainFrameServices().GetCurrentProject = nullptr;
+        GetMainFrameServices().GetMainScreenMode = nullptr;
+        AudioCleaning::TearDown();
+    }
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& e : sink.Events(UiEventKind::Box))
+            texts.push_back(e.text);
+        return texts;
+    }
+    static inline ProjektInfo* g_project = nullptr;
+    static inline int g_screenMode = 1;
+    HeadlessUiSink sink;
+    std::unique_ptr<UiSinkScope> scope;
+};
+
+TEST_F(OpeningAudioCleaning, WithoutAMovieOrAnObjectItOnlyTellsWhy)
+{
+    OpenAudioCleaningDialog(nullptr);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{StringTableText(2073)});
+    g_project = arrangement->vip;
+    OpenAudioCleaningDialog(g_project);
+    EXPECT_EQ(Boxes().back(), StringTableText(2069)) << "edit mode selects nothing";
+    EXPECT_FALSE(first->ple_Flags & 1);
+}
+
+TEST_F(OpeningAudioCleaning, TheMarkersComeBackAfterTheDialog)
+{
+    ProjektInfo* project = g_project = arrangement->vip;
+    g_screenMode = 0; // record and import: the first object is taken
+    project->pi_Size = 60000;
+    SetStartEndMarkers(project, 2000, 8000);
+    const int32_t start = GetStartMarkerPosition(project), end = GetEndMarkerPosition(project);
+    ASSERT_EQ(start, 2000);
+    int32_t seenStart = -1;
+    RunWhenModal([&] {
+        seenStart = GetStartMarkerPosition(project);
+        ::SendMessage(GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+    });
+    OpenAudioCleaningDialog(project);
+    EXPECT_TRUE(first->ple_Flags & 1) << "selected to be cleaned";
+    EXPECT_EQ(seenStart, 0) << "the dialog marks its object";
+    EXPECT_EQ(GetStartMarkerPosition(project), start);
+    EXPECT_EQ(GetEndMarkerPosition(project), end);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 } // namespace
