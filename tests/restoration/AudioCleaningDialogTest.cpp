@@ -18,7 +18,10 @@
 #include "audiofx/AudioFXSlots.h"
 #include "core/HeadlessUiSink.h"
 #include "core/MainFrameServices.h"
+#include "listeners/ViewServices.h"
 #include "model/Markers.h"
+#include "model/Queries.h"
+#include "model/TimeFormats.h"
 #include "core/SettingsServices.h"
 #include "core/StringTable.h"
 #include "core/UiSink.h"
@@ -173,6 +176,29 @@ TEST_F(AudioCleaning, BypassAllAndTheHintsPanel)
         EXPECT_TRUE(d.SetBypassAll(false)) << "the previous setting";
         EXPECT_FALSE(eq->IsBypassed());
         d.OnOK();
+    });
+}
+
+TEST_F(AudioCleaning, TheSliderRunsOverTheArrangementAndMovesThePlayCursor)
+{
+    Run([&](ScriptedDialog& d) {
+        const int32_t end = GetProjektEnd(arrangement->vip, true);
+        EXPECT_EQ(d.m_Slider.GetMinValue(), 0);
+        EXPECT_EQ(d.m_Slider.GetMaxValue(), end - 1);
+        EXPECT_EQ(d.SliderToPosition(end - 1), end);
+        EXPECT_EQ(d.SliderToPosition(-5), 0) << "kept inside the arrangement";
+        d.m_Slider.SetPos(20000, FALSE, FALSE);
+        d.SendMessage(WM_HSCROLL, SB_THUMBPOSITION, reinterpret_cast<LPARAM>(d.m_Slider.GetSafeHwnd()));
+        const int32_t position = GetViewServices().GetPlayCursorPos(arrangement->vip);
+        EXPECT_EQ(position, d.SliderToPosition(20000));
+        int32_t h = 0, m = 0, s = 0, f = 0;
+        SplitSmpteTime(arrangement->vip, position, &h, &m, &s, &f);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%02d:%02d:%02d:%02d", h, m, s, f);
+        CString shown;
+        d.GetDlgItemText(IDC_ACD_TIME_DISPLAY, shown);
+        EXPECT_EQ(std::string(shown), expected);
+        d.OnCancel();
     });
 }
 

@@ -100,6 +100,9 @@ BEGIN_MESSAGE_MAP(CDlgAudioCleaning, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_ACD_SHOW_HINTS, OnToggleHints)
     ON_BN_CLICKED(IDC_ACD_HIDE_HINTS, OnHideHints)
     ON_BN_CLICKED(IDC_ACD_TITLE_X, OnCancel)
+    ON_MESSAGE(WM_HSCROLL, OnHScroll)
+    ON_WM_TIMER()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CDlgAudioCleaning::CDlgAudioCleaning(CWnd* parent) : CZQPako_BeautyDialog(IDD_AUDIO_CLEANING, parent)
@@ -129,7 +132,12 @@ BOOL CDlgAudioCleaning::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
     EnableStepButtons();
-    const std::pair<const char*, int> names[] = {
+    struct Named {
+        const char* name;
+        int id;
+        CWnd* window = nullptr;
+    };
+    const Named names[] = {
         {"IDC_STATIC_TITLE_LINE", IDC_ACD_TITLE_LINE},
         {"IDC_FRAME_KAVREL2", IDC_ACD_FRAME_KAVREL2},
         {"IDC_FRAME_SUBLINE", IDC_ACD_SUBLINE},
@@ -153,11 +161,11 @@ BOOL CDlgAudioCleaning::OnInitDialog()
         {"IDC_CHK_BYPASS_ALL", IDC_ACD_BYPASS_ALL},
         {"IDC_IE_TIME_DISPLAY", IDC_ACD_TIME_DISPLAY},
         {"IDC_OBJECT_NAME", IDC_ACD_OBJECT_NAME},
-        {"IDC_IE_POS_SLIDER", IDC_ACD_POS_SLIDER},
+        {"IDC_IE_POS_SLIDER", IDC_ACD_POS_SLIDER, &m_Slider},
         {"IDC_TAB_AUDIO_CLEANING", IDC_ACD_TABS},
     };
-    for (const auto& [name, id] : names)
-        RegisterControlName(name, id, nullptr, nullptr);
+    for (const Named& n : names)
+        RegisterControlName(n.name, n.id, n.window, nullptr);
     if (!LoadDialogLayout("CDlgAudioCleaning.ini", true) ||
         !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", true, true))
         return FALSE;
@@ -165,6 +173,7 @@ BOOL CDlgAudioCleaning::OnInitDialog()
     for (int tab = 0; tab < 4; ++tab)
         m_Tabs.InsertItem(tab, StringTableText(2085u + static_cast<UINT>(tab)).c_str());
     CreatePages();
+    SetTimer(kPositionTimer, kPositionTimerMs, nullptr);
     OnObjectChanged(nullptr);
     ShowHints((Flags2() & kCleaningHintsHidden) == 0, true);
     m_bBypassAll = 0;
@@ -259,6 +268,7 @@ bool CDlgAudioCleaning::OnObjectChanged(PlayListEntry*)
             MoveCursorEntry(m_pProject, marker, m_pObject->ple_EndZeit, 0, MCE_NO_VIDEO_FRAME, nullptr);
     }
     AssignEffectsToPages();
+    SetUpPositionSlider();
     return true;
 }
 

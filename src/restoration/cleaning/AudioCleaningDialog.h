@@ -8,6 +8,7 @@
 
 #include "restoration/cleaning/CleaningPage.h"
 
+#include "gui/controls/Fader.h"
 #include "gui/controls/TabCtrl.h"
 #include "platform/mfc/StandardControls.h"
 
@@ -25,6 +26,10 @@ struct SampleInfo;
 
 // The effect types carried between objects, in order.
 constexpr std::array<int32_t, 6> AudioCleaningEffectTypes = {193, 203, 353, 101, 80, 235};
+
+// The slider and time display follow the play cursor at this pace.
+constexpr UINT_PTR kPositionTimer = 2;
+constexpr UINT kPositionTimerMs = 100;
 
 // Bit of the program setting Flags2: the dialog's hints panel is hidden.
 constexpr uint32_t kCleaningHintsHidden = 0x10000000;
@@ -70,6 +75,14 @@ public:
     std::array<CAudioCleaningPage*, 4> m_Pages{};
     int32_t m_nCollapsedHeight = -1, m_nExpandedHeight = -1;
     CZQ_TabCtrl m_Tabs;
+    // The position slider over the whole arrangement and the time display.
+    CZQ_Fader m_Slider;
+
+    // The project position of a slider value: first object start to the
+    // project's end, rounded and kept inside.
+    int32_t SliderToPosition(long value) const;
+    // The slider and the time display follow the play cursor.
+    void UpdatePositionControls();
 
 protected:
     void CreatePages();
@@ -85,6 +98,9 @@ protected:
     void OnToggleHints() { ShowHints(m_bHideHints != 0, false); }
     void OnHideHints() { ShowHints(false, false); }
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    LRESULT OnHScroll(WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR id);
+    void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -92,4 +108,5 @@ private:
     void EnableStepButtons();
     void ApplyBypass();
     CAudioEffChain* MakeWorkChain(PlayListEntry* object);
+    void SetUpPositionSlider();
 };
