@@ -4,6 +4,7 @@
 #include <cstring>
 
 double g_PlaySpeed = 1.0;
+int32_t g_nInMemoryLoadLimit = 1 << 20;
 int32_t g_OneShotStart = -1;
 bool g_RelocationRequest = false;
 bool g_PlayWholeProject = false;

@@ -108,6 +108,8 @@ extern double g_PlaySpeed;     // negative plays backwards
 extern int32_t g_OneShotStart; // -1 when unset
 extern bool g_RelocationRequest;
 extern bool g_PlayWholeProject;
+// The largest sample, in bytes, that a load keeps in memory.
+extern int32_t g_nInMemoryLoadLimit;
 extern int32_t g_MidiSyncPosition;
 
 // Buffers of a unit for `frames` frames a buffer and `count` device buffers

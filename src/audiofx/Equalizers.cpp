@@ -83,8 +83,8 @@ void CSectionEffect::Process(float* samples, int32_t frames, int channels)
                    channels);
 }
 
-const float CGraphicEQ::kFrequencies[kBands] = {31.0f,   62.0f,   125.0f,  250.0f,  500.0f,
-                                                1000.0f, 2000.0f, 4000.0f, 8000.0f, 16000.0f};
+const float CGraphicEQ::kFrequencies[kBands] = {60.0f,   170.0f,  310.0f,  600.0f,   800.0f,
+                                                1000.0f, 3000.0f, 6000.0f, 12000.0f, 16000.0f};
 
 CGraphicEQ::CGraphicEQ(const AFXPlaySpec* playSpec) : CSectionEffect(101, playSpec)
 {
@@ -93,6 +93,18 @@ CGraphicEQ::CGraphicEQ(const AFXPlaySpec* playSpec) : CSectionEffect(101, playSp
         std::snprintf(name, sizeof name, "%g Hz", static_cast<double>(kFrequencies[i]));
         AddParameter(i, name, -12.0f, 12.0f, 0.0f);
     }
+}
+
+int CGraphicEQ::SpecialCommand(int32_t code, void* data)
+{
+    if (code != kBandFrequencyCommand || !data)
+        return -10;
+    auto* value = static_cast<float*>(data);
+    const int band = static_cast<int>(*value);
+    if (band < 0 || band >= kBands)
+        return -1;
+    *value = kFrequencies[band];
+    return 0;
 }
 
 bool CGraphicEQ::IsActive(uint32_t)

@@ -37,8 +37,13 @@ class CGraphicEQ : public CSectionEffect {
 public:
     static constexpr int kBands = 10;
     static const float kFrequencies[kBands];
+    // Command 1: the centre frequency of the band whose index data holds
+    // (a float, replaced by the frequency in Hz).
+    static constexpr int32_t kBandFrequencyCommand = 1;
     explicit CGraphicEQ(const AFXPlaySpec* playSpec);
     bool IsActive(uint32_t) override;
+    // 0 on success, -1 for a band outside 0..9, -10 for another code.
+    int SpecialCommand(int32_t code, void* data);
 
 protected:
     std::vector<BiquadCoefficients> Sections() override;

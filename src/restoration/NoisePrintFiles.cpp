@@ -15,10 +15,12 @@
 #include "projectfiles/MediaProjects.h"
 #include "projectfiles/ProjectLoader.h"
 
+#include "audio/PlayUnit.h"
 #include "audio/Playback.h"
 #include "audiofx/AudioEffect.h"
 #include "audiofx/VirtualAudioEffect.h"
 #include "core/PathNames.h"
+#include "core/ScopedAssign.h"
 #include "core/TextFormat.h"
 #include "listeners/MixerServices.h"
 #include "model/Projekt.h"
@@ -131,6 +133,8 @@ ProjektInfo* CDSP1::LoadNoisePrintFile()
             project = nullptr;
         }
         int32_t rate = 0;
+        // A print is read from its file, never kept in memory by the loader.
+        const ScopedAssign noMemoryLoad(g_nInMemoryLoadLimit, 0);
         if (!project && (project = LoadAudioFileAsSample(path.c_str(), false, 0, false)) && denoiser &&
             denoiser->GetAudioProperty(1, &rate) == 0 && rate > 0 && rate != project->pi_Periods)
             project = ConvertNoiseSampleRate(project, rate);

@@ -2,6 +2,9 @@
 
 #include "restoration/DspFXObject.h"
 
+#include "audio/PlayUnit.h"
+#include "core/ScopedAssign.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,7 +53,14 @@ TEST_F(NoisePrintFilesTest, ANameThatLeavesTheFolderOrNamesNoFileLoadsNothing)
         EXPECT_EQ(panel->m_pNoiseSample, nullptr);
     }
     Select("Tape");
+    // The loader keeps no print in memory; the limit comes back afterwards.
+    const ScopedAssign limit(g_nInMemoryLoadLimit, 777);
     EXPECT_NE(panel->LoadNoisePrintFile(), nullptr);
+    EXPECT_EQ(g_nInMemoryLoadLimit, 777);
+    Select("Missing");
+    EXPECT_EQ(panel->LoadNoisePrintFile(), nullptr);
+    EXPECT_EQ(g_nInMemoryLoadLimit, 777) << "restored on a failed load too";
+    Select("Tape");
 }
 
 TEST_F(NoisePrintFilesTest, TheInversionSwitchReachesTheDenoiser)

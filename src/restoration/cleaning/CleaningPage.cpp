@@ -1,6 +1,7 @@
 #include "restoration/cleaning/CleaningPage.h"
 
 #include "restoration/cleaning/DenoiserPresets.h"
+#include "restoration/cleaning/DspComboBox.h"
 
 #include "audiofx/AudioEffect.h"
 #include "gui/controls/NumberText.h"
@@ -22,9 +23,12 @@ BOOL CAudioCleaningPage::PreTranslateMessage(MSG* msg)
     return CZQ_BeautyDialog::PreTranslateMessage(msg);
 }
 
-bool CAudioCleaningPage::SetUpSkin(const char* layoutFile, std::initializer_list<SkinControl> controls)
+bool CAudioCleaningPage::SetUpSkin(const char* layoutFile, std::initializer_list<SkinControl> controls,
+                                   const std::vector<SkinControl>& more)
 {
     for (const SkinControl& c : controls)
+        RegisterControlName(c.name, c.id, c.window, nullptr);
+    for (const SkinControl& c : more)
         RegisterControlName(c.name, c.id, c.window, nullptr);
     return LoadDialogLayout(layoutFile, true) && SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", true, true);
 }
@@ -60,4 +64,39 @@ void CAudioCleaningPage::ShowValue(CWnd& edit, double value)
     // Rewriting the same text would move the caret of an edit being typed in.
     if (shown != text.c_str())
         edit.SetWindowText(text.c_str());
+}
+
+bool CAudioCleaningPage::ReadTypedValue(CWnd& edit, double* value)
+{
+    CString text;
+    edit.GetWindowText(text);
+    return ReadNumber(text, value);
+}
+
+void CAudioCleaningPage::SetBox(CButton& box, bool checked)
+{
+    if (box.GetSafeHwnd())
+        box.SetCheck(checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CAudioCleaningPage::ShowNoPreset(CDsp_ComboBox& combo)
+{
+    combo.SetCurSel(-1);
+    combo.SetTextFromResource(kNoPresetText);
+}
+
+void CAudioCleaningPage::AttachBoxes(std::initializer_list<std::pair<CButton*, int>> boxes)
+{
+    for (const auto& [box, id] : boxes)
+        if (!box->GetSafeHwnd())
+            box->SubclassDlgItem(static_cast<UINT>(id), this);
+}
+
+bool CAudioCleaningPage::ApplyTypedValue(CAudioEffect* effect, int32_t id, CWnd& edit)
+{
+    double value = 0;
+    if (!ReadTypedValue(edit, &value))
+        return false;
+    effect->SetParameterValueById(id, static_cast<float>(value));
+    return true;
 }

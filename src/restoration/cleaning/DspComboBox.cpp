@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr UINT kNoPresetText = 2946;
 constexpr size_t kPresetNameLimit = 62;
 
 // Lists whose first preset is the effect's off state, never offered.

@@ -11,6 +11,9 @@
 
 class CAudioEffect;
 
+// "Nessuno": the text of a combo that shows no preset.
+constexpr unsigned kNoPresetText = 2946;
+
 struct TDspComboBoxEntry {
     int32_t nItem = -1;
     bool bNoItem = false;

@@ -1,0 +1,112 @@
+// "Ottimizzazione audio": the four cleaning pages of one object at a time,
+// stepping to the previous or next audio object, copying the previous
+// object's settings, applying them to all objects and bypassing them for a
+// comparison. Every visited object's chains are edited as working copies
+// whose backups keep the unchanged chains: OK drops the backups, Cancel
+// puts the unchanged chains back.
+#pragma once
+
+#include "restoration/cleaning/CleaningPage.h"
+
+#include "gui/controls/Fader.h"
+#include "gui/controls/TabCtrl.h"
+#include "platform/mfc/StandardControls.h"
+
+#include <array>
+#include <map>
+#include <memory>
+
+class CAudioEffChain;
+class CACDenoiserDehisser;
+class CACEqualizer;
+class CACCompressor;
+class CACStereoFX;
+struct ProjektInfo;
+struct SampleInfo;
+
+// The effect types carried between objects, in order.
+constexpr std::array<int32_t, 6> AudioCleaningEffectTypes = {193, 203, 353, 101, 80, 235};
+
+// The slider and time display follow the play cursor at this pace.
+constexpr UINT_PTR kPositionTimer = 2;
+constexpr UINT kPositionTimerMs = 100;
+
+// Bit of the program setting Flags2: the dialog's hints panel is hidden.
+constexpr uint32_t kCleaningHintsHidden = 0x10000000;
+
+class CDlgAudioCleaning : public CZQPako_BeautyDialog, public CAudioCleaningOwner {
+public:
+    explicit CDlgAudioCleaning(CWnd* parent);
+    ~CDlgAudioCleaning() override;
+
+    // The object dialog's state: the project and its object, the one left
+    // by the last step, the media flags of objects to step to and the track
+    // (stepping needs it).
+    ProjektInfo* m_pProject = nullptr;
+    PlayListEntry* m_pObject = nullptr;
+    PlayListEntry* m_pPrevObject = nullptr;
+    uint32_t m_nMediaMask = 43;
+    SampleInfo* m_pTrack = nullptr;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    bool OnObjectChanged(PlayListEntry* previous);
+    void CopyFromObject(PlayListEntry* other);
+    void ApplyToObject(PlayListEntry* object);
+    void AssignEffectsToPages();
+    void ShowHints(bool show, bool force);
+
+    CAudioEffect* WorkChain() override;
+    PlayListEntry* CurrentObject() override { return m_pObject; }
+    bool SetBypassAll(bool bypass) override;
+
+    int m_bHideHints = 0;
+    int m_bBypassAll = 0;
+    std::map<PlayListEntry*, CAudioEffChain*> m_WorkChains;
+    CAudioEffChain* m_pWorkChain = nullptr;
+    std::unique_ptr<CACDenoiserDehisser> m_pNoiseReduction;
+    std::unique_ptr<CACEqualizer> m_pEqualizer;
+    std::unique_ptr<CACCompressor> m_pCompressor;
+    std::unique_ptr<CACStereoFX> m_pStereo;
+    std::array<CAudioCleaningPage*, 4> m_Pages{};
+    int32_t m_nCollapsedHeight = -1, m_nExpandedHeight = -1;
+    CZQ_TabCtrl m_Tabs;
+    // The position slider over the whole arrangement and the time display.
+    CZQ_Fader m_Slider;
+
+    // The project position of a slider value: first object start to the
+    // project's end, rounded and kept inside.
+    int32_t SliderToPosition(long value) const;
+    // The slider and the time display follow the play cursor.
+    void UpdatePositionControls();
+
+protected:
+    void CreatePages();
+    void ShowSelectedPage();
+    void OnApplyToAll();
+    void OnBypassAll();
+    void OnNextObject() { StepToObject(false); }
+    void OnPreviousObject() { StepToObject(true); }
+    void OnCopyFromLast();
+    void OnPlay();
+    void OnStop();
+    void OnHome();
+    void OnToggleHints() { ShowHints(m_bHideHints != 0, false); }
+    void OnHideHints() { ShowHints(false, false); }
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    LRESULT OnHScroll(WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR id);
+    void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void StepToObject(bool backward);
+    void EnableStepButtons();
+    void ApplyBypass();
+    CAudioEffChain* MakeWorkChain(PlayListEntry* object);
+    void SetUpPositionSlider();
+};

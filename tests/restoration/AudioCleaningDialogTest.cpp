@@ -1,0 +1,270 @@
+// The audio cleaning dialog driven on the offscreen screen over an
+// arrangement of audio objects: the pages get the working copies of the
+// current object's chains, OK keeps every visited object's edits, Cancel
+// puts the unchanged chains back, and apply to all survives Cancel.
+#include "restoration/cleaning/AudioCleaningDialog.h"
+#include "restoration/cleaning/DenoiserAdvancedDialog.h"
+#include "restoration/cleaning/EqualizerPage.h"
+#include "restoration/cleaning/NoiseReductionPage.h"
+#include "restoration/cleaning/OpenAudioCleaning.h"
+
+#include "ArrangementBuilder.h"
+#include "DialogScripts.h"
+#include "InstalledSkin.h"
+#include "KeptServiceTables.h"
+#include "tests/support/LoaderFixture.h"
+#include "tests/gui/fixture/ControlFixture.h"
+
+#include "audiofx/AudioFXSlots.h"
+#include "core/HeadlessUiSink.h"
+#include "core/MainFrameServices.h"
+#include "listeners/ViewServices.h"
+#include "model/Markers.h"
+#include "model/Queries.h"
+#include "model/TimeFormats.h"
+#include "core/SettingsServices.h"
+#include "core/StringTable.h"
+#include "core/UiSink.h"
+#include "restoration/RestorationEngines.h"
+#include "ResourceIds.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tev::test;
+
+namespace {
+
+uint32_t g_flags2 = 0;
+using ScriptedDialog = Scripted<CDlgAudioCleaning>;
+
+struct AudioCleaning : loader::LoaderTest {
+    void SetUp() override
+    {
+        LoaderTest::SetUp();
+        InstallRestorationServices();
+        GetSettingsServices().GetWord = [](SettingWord w) { return w == SettingWord::FactorsFlags2 ? g_flags2 : 0u; };
+        GetSettingsServices().SetWord = [](SettingWord w, uint32_t v) {
+            if (w == SettingWord::FactorsFlags2)
+                g_flags2 = v;
+        };
+        g_flags2 = 0;
+        arrangement = std::make_unique<ArrangementBuilder>(1);
+        first = arrangement->Add(0, 0, 10000, MF_WAVEFILE);
+        second = arrangement->Add(0, 20000, 30000, MF_WAVEFILE);
+        third = arrangement->Add(0, 40000, 50000, MF_WAVEFILE);
+    }
+    void TearDown() override
+    {
+        for (PlayListEntry* o : {first, second, third})
+            FreeObjectAudioChain(o);
+        arrangement.reset();
+        RemoveRestorationServices();
+        LoaderTest::TearDown();
+    }
+
+    INT_PTR Run(std::function<void(ScriptedDialog&)> script)
+    {
+        ScriptedDialog dialog(&window);
+        dialog.m_pProject = arrangement->vip;
+        dialog.m_pObject = first;
+        dialog.m_pTrack = arrangement->Track(0);
+        dialog.script = std::move(script);
+        return dialog.DoModal();
+    }
+    // The value of an equalizer band in the object's own first chain.
+    static float Band(PlayListEntry* object, int band)
+    {
+        CAudioEffChain* chain = GetObjectChain(object, 0);
+        CAudioEffect* eq = chain ? chain->FindFirstEff(101, AFX_FIND_NO_CREATE) : nullptr;
+        return eq ? eq->GetParameterValueById(band) : -99.0f;
+    }
+    static void MoveBand(ScriptedDialog& d, int band, long position)
+    {
+        CZQ_Fader& fader = d.m_pEqualizer->m_Faders[static_cast<size_t>(band)];
+        fader.SetPos(position, FALSE, FALSE);
+        d.m_pEqualizer->SendMessage(WM_VSCROLL, SB_THUMBPOSITION, reinterpret_cast<LPARAM>(fader.GetSafeHwnd()));
+    }
+    static void Click(CWnd& dialog, int id) { dialog.GetDlgItem(id)->SendMessage(BM_CLICK); }
+
+    KeptServiceTables kept;
+    TempDir folder;
+    InstalledSkin skin{folder.Path()};
+    RecordingParent window{0, 0, 1000, 700};
+    std::unique_ptr<ArrangementBuilder> arrangement;
+    PlayListEntry *first = nullptr, *second = nullptr, *third = nullptr;
+};
+
+TEST_F(AudioCleaning, ThePagesEditTheCurrentObjectsWorkingChain)
+{
+    Run([&](ScriptedDialog& d) {
+        ASSERT_NE(d.m_pWorkChain, nullptr);
+        ASSERT_NE(d.m_pEqualizer->m_pEqualizer, nullptr);
+        EXPECT_EQ(d.m_pEqualizer->m_pEqualizer, d.m_pWorkChain->FindFirstEff(101, AFX_FIND_NO_CREATE));
+        EXPECT_NE(d.m_pNoiseReduction->m_pDenoiser, nullptr);
+        EXPECT_EQ(g_nAudioCleaningSamplePos, 0);
+        Screenshot(d.GetSafeHwnd(), "audio-cleaning");
+        MoveBand(d, 0, 180);
+        EXPECT_FLOAT_EQ(Band(first, 0), 6.0f) << "the working copy stands in the object's chain";
+        d.OnOK();
+    });
+    EXPECT_FLOAT_EQ(Band(first, 0), 6.0f);
+    EXPECT_TRUE(first->ple_Flags & 0x800);
+}
+
+TEST_F(AudioCleaning, CancelRestoresEveryVisitedObjectAndSteppingBackKeepsTheEdits)
+{
+    EXPECT_EQ(Run([&](ScriptedDialog& d) {
+                  MoveBand(d, 0, 180);
+                  Click(d, IDC_ACD_NEXT_OBJECT);
+                  ASSERT_EQ(d.m_pObject, second);
+                  EXPECT_EQ(g_nAudioCleaningSamplePos, 20000);
+                  EXPECT_FLOAT_EQ(d.m_pEqualizer->m_pEqualizer->GetParameterValueById(0), 0.0f);
+                  MoveBand(d, 1, 60);
+                  Click(d, IDC_ACD_PREV_OBJECT);
+                  ASSERT_EQ(d.m_pObject, first);
+                  EXPECT_FLOAT_EQ(d.m_pEqualizer->m_pEqualizer->GetParameterValueById(0), 6.0f)
+                      << "the first object's unsaved edit is still there";
+                  EXPECT_FLOAT_EQ(Band(second, 1), -6.0f);
+                  d.OnCancel();
+              }),
+              IDCANCEL);
+    EXPECT_FLOAT_EQ(Band(first, 0), 0.0f);
+    EXPECT_FLOAT_EQ(Band(second, 1), 0.0f);
+}
+
+TEST_F(AudioCleaning, CopyFromThePreviousObjectAndApplyToAllWhichSurvivesCancel)
+{
+    HeadlessUiSink sink;
+    sink.QueueAnswer(1);
+    UiSinkScope scope{sink};
+    Run([&](ScriptedDialog& d) {
+        MoveBand(d, 2, 200);
+        Click(d, IDC_ACD_NEXT_OBJECT);
+        Click(d, IDC_ACD_COPY_FROM_LAST);
+        EXPECT_FLOAT_EQ(Band(second, 2), 8.0f) << "copied from the first object";
+        EXPECT_NE(GetObjectChain(second, 0)->FindFirstEff(101, AFX_FIND_NO_CREATE),
+                  GetObjectChain(first, 0)->FindFirstEff(101, AFX_FIND_NO_CREATE))
+            << "an independent copy";
+        Click(d, IDC_ACD_FOR_ALL_OBJECTS);
+        EXPECT_FLOAT_EQ(Band(third, 2), 8.0f);
+        d.OnCancel();
+    });
+    EXPECT_FLOAT_EQ(Band(first, 2), 0.0f);
+    EXPECT_FLOAT_EQ(Band(second, 2), 0.0f);
+    EXPECT_FLOAT_EQ(Band(third, 2), 8.0f) << "apply to all is never undone";
+}
+
+TEST_F(AudioCleaning, BypassAllAndTheHintsPanel)
+{
+    g_flags2 = kCleaningHintsHidden;
+    Run([&](ScriptedDialog& d) {
+        CRect collapsed;
+        d.GetWindowRect(&collapsed);
+        CString text;
+        d.GetDlgItemText(IDC_ACD_SHOW_HINTS, text);
+        EXPECT_EQ(std::string(text), ">>");
+        Click(d, IDC_ACD_SHOW_HINTS);
+        CRect full;
+        d.GetWindowRect(&full);
+        EXPECT_GT(full.Height(), collapsed.Height());
+        EXPECT_EQ(g_flags2, 0u);
+        CAudioEffect* eq = d.m_pEqualizer->m_pEqualizer;
+        Click(d, IDC_ACD_BYPASS_ALL);
+        EXPECT_TRUE(eq->IsBypassed());
+        EXPECT_TRUE(d.SetBypassAll(false)) << "the previous setting";
+        EXPECT_FALSE(eq->IsBypassed());
+        d.OnOK();
+    });
+}
+
+TEST_F(AudioCleaning, TheSliderRunsOverTheArrangementAndMovesThePlayCursor)
+{
+    Run([&](ScriptedDialog& d) {
+        const int32_t end = GetProjektEnd(arrangement->vip, true);
+        EXPECT_EQ(d.m_Slider.GetMinValue(), 0);
+        EXPECT_EQ(d.m_Slider.GetMaxValue(), end - 1);
+        EXPECT_EQ(d.SliderToPosition(end - 1), end);
+        EXPECT_EQ(d.SliderToPosition(-5), 0) << "kept inside the arrangement";
+        d.m_Slider.SetPos(20000, FALSE, FALSE);
+        d.SendMessage(WM_HSCROLL, SB_THUMBPOSITION, reinterpret_cast<LPARAM>(d.m_Slider.GetSafeHwnd()));
+        const int32_t position = GetViewServices().GetPlayCursorPos(arrangement->vip);
+        EXPECT_EQ(position, d.SliderToPosition(20000));
+        int32_t h = 0, m = 0, s = 0, f = 0;
+        SplitSmpteTime(arrangement->vip, position, &h, &m, &s, &f);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%02d:%02d:%02d:%02d", h, m, s, f);
+        CString shown;
+        d.GetDlgItemText(IDC_ACD_TIME_DISPLAY, shown);
+        EXPECT_EQ(std::string(shown), expected);
+        d.OnCancel();
+    });
+}
+
+} // namespace
+
+namespace {
+
+struct OpeningAudioCleaning : AudioCleaning {
+    void SetUp() override
+    {
+        AudioCleaning::SetUp();
+        g_project = nullptr;
+        g_screenMode = 1;
+        GetMainFrameServices().GetCurrentProject = [] { return g_project; };
+        GetMainFrameServices().GetMainScreenMode = [] { return g_screenMode; };
+        scope = std::make_unique<UiSinkScope>(sink);
+    }
+    void TearDown() override
+    {
+        scope.reset();
+        GetMainFrameServices().GetCurrentProject = nullptr;
+        GetMainFrameServices().GetMainScreenMode = nullptr;
+        AudioCleaning::TearDown();
+    }
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& e : sink.Events(UiEventKind::Box))
+            texts.push_back(e.text);
+        return texts;
+    }
+    static inline ProjektInfo* g_project = nullptr;
+    static inline int g_screenMode = 1;
+    HeadlessUiSink sink;
+    std::unique_ptr<UiSinkScope> scope;
+};
+
+TEST_F(OpeningAudioCleaning, WithoutAMovieOrAnObjectItOnlyTellsWhy)
+{
+    OpenAudioCleaningDialog(nullptr);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{StringTableText(2073)});
+    g_project = arrangement->vip;
+    OpenAudioCleaningDialog(g_project);
+    EXPECT_EQ(Boxes().back(), StringTableText(2069)) << "edit mode selects nothing";
+    EXPECT_FALSE(first->ple_Flags & 1);
+}
+
+TEST_F(OpeningAudioCleaning, TheMarkersComeBackAfterTheDialog)
+{
+    ProjektInfo* project = g_project = arrangement->vip;
+    g_screenMode = 0; // record and import: the first object is taken
+    project->pi_Size = 60000;
+    SetStartEndMarkers(project, 2000, 8000);
+    const int32_t start = GetStartMarkerPosition(project), end = GetEndMarkerPosition(project);
+    ASSERT_EQ(start, 2000);
+    int32_t seenStart = -1;
+    RunWhenModal([&] {
+        seenStart = GetStartMarkerPosition(project);
+        ::SendMessage(GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+    });
+    OpenAudioCleaningDialog(project);
+    EXPECT_TRUE(first->ple_Flags & 1) << "selected to be cleaned";
+    EXPECT_EQ(seenStart, 0) << "the dialog marks its object";
+    EXPECT_EQ(GetStartMarkerPosition(project), start);
+    EXPECT_EQ(GetEndMarkerPosition(project), end);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+} // namespace
