@@ -3,6 +3,7 @@
 #include "audiofx/Converters.h"
 #include "audiofx/TempoEngineServices.h"
 #include "dsp/TimeStretchKernels.h"
+#include "tempo/EffectUpstream.h"
 #include "tempo/InputRing.h"
 #include "tempo/StretchDiagnostics.h"
 #include "tempo/StretchEngine.h"
@@ -14,31 +15,12 @@ namespace {
 
 constexpr int32_t kLookAhead = 120000;
 constexpr int32_t kLargestMultiplier = 100;
-constexpr int32_t kPullPiece = 1024; // frames the upstream gives at a time
 constexpr int32_t kPdaVersionParameter = 1011;
 
 // Bits of StretchControl::algorithmFlags.
 constexpr uint32_t kMixed = 0x2, kSplicing = 0x8, kBeatSlicing = 0x4, kMixedSplicing = 0x20, kVoices = 0x10,
                    kVocoder = 0x200, kUndefinedA = 0x400, kResampleOnly = 0x80, kMixedVocoder = 0x800,
                    kUndefinedB = 0x1000;
-
-// The effect's upstream chain, read in pieces it can give.
-class EffectUpstream : public UpstreamSource {
-public:
-    explicit EffectUpstream(CTempoPitchEff& effect) : m_effect(effect) {}
-    bool Read(void* target, int32_t bytes, std::vector<StretchMarker>&) override
-    {
-        auto* at = static_cast<uint8_t*>(target);
-        const int32_t piece = kPullPiece * static_cast<int32_t>(2 * sizeof(float));
-        for (int32_t done = 0; done < bytes; done += piece)
-            if (m_effect.GetSourceData(at + done, std::min(piece, bytes - done)) < 0)
-                return false;
-        return true;
-    }
-
-private:
-    CTempoPitchEff& m_effect;
-};
 
 bool IsFarPitch(float pitch, uint32_t flags)
 {
@@ -358,7 +340,7 @@ int32_t ProcessTempoPitchBlock(StretchControl* control, CTempoPitchEff* effect)
     CheckQualities(engine);
     engine.blockLength = c.blockMultiplier * c.mixBufferLength;
 
-    EffectUpstream upstream(*effect);
+    EffectUpstream upstream(*effect, c.is16Bit ? 4 : 8);
     RingFeed feed{&upstream, {}, &engine.beatTables, &engine.slots, r};
     StreamState& stream = engine.stream;
     if (ring.fresh) {
