@@ -192,6 +192,26 @@ int32_t InputToPull(const StretchControl& control, const StretchEngine& engine, 
     return sum >= 0 ? sum : pulled - control.ringSize + need;
 }
 
+// The curve of a fresh automated stream: emptied, averaging over a window
+// that follows the algorithm, allocated for a few blocks and bound to the
+// effect.
+bool PrepareFactorCurve(FactorCurve& curve, const StretchControl& control, CTempoPitchEff* effect)
+{
+    const uint32_t flags = control.algorithmFlags;
+    double capacity = control.mixBufferLength * 4.0 + 80000;
+    if (!(flags & kBeatSlicing))
+        capacity *= control.tempo;
+    curve.Clear();
+    curve.window = flags & kVocoder       ? static_cast<int32_t>(control.tempo * 30000)
+                   : flags & kBeatSlicing ? 70000
+                   : flags & kSplicing    ? static_cast<int32_t>(control.tempo * 70000)
+                                          : 10000;
+    if (!curve.Alloc(static_cast<int32_t>(capacity)))
+        return false;
+    BindFactorCurve(curve, effect, 0, 1, 1.0 / control.tempo);
+    return true;
+}
+
 void CheckQualities(const StretchEngine& engine)
 {
     auto valid = [](int32_t quality) { return quality >= 0 && quality <= ResamplerStage::kPolyphase; };
@@ -323,12 +343,19 @@ int32_t ProcessTempoPitchBlock(StretchControl* control, CTempoPitchEff* effect)
     const float r = InverseTempoOf(c.tempo, c.pitch);
     const bool reset = ring.fresh != 0;
     engine.automation = (c.options & StretchControl::kAutomation) && c.algorithmFlags != kVoices ? 1 : 0;
+    FactorCurve& curve = engine.stage.curve;
     if (engine.automation) {
         if (c.algorithmFlags == kResampleOnly)
             c.pitch = c.tempo = 1.0f;
         c.blockMultiplier = 2;
+        curve.perSample = c.algorithmFlags != kResampleOnly ? 1 : 0;
+        if (reset && !PrepareFactorCurve(curve, c, effect))
+            return 0;
         // Nothing fills the factor curve or detects a pitch.
         c.pitch = 0;
+    } else if (reset) {
+        curve.Clear();
+        curve.active = 0;
     }
     settings.pitch = c.pitch;
     settings.settingsMode = 1;

@@ -154,3 +154,38 @@ TEST(TempoPitchCall, EachAlgorithmSetsUpItsModeRingAndResampler)
         EXPECT_EQ(control.engine, nullptr);
     }
 }
+
+// Under automation a fresh stream binds an empty factor curve sized for
+// the tempo: the block plays at the static factors with the pitch at 0.
+TEST(TempoPitchCall, AutomationBindsAnEmptyFactorCurveAndPlaysAtTheTempo)
+{
+    struct Case {
+        int algorithm;
+        int32_t window;
+    } const cases[] = {{1, 87500}, {2, 70000}, {5, 37500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "algorithm " << c.algorithm);
+        PullingEffect pulling;
+        std::vector<float> block(2 * 1024);
+        StretchControl control;
+        control.algorithmFlags = StretchControl::kAlgorithmBits[c.algorithm];
+        control.tempo = 1.25f;
+        control.pitch = 5;
+        control.options = StretchControl::kAutomation;
+        control.isFloat = 1;
+        for (int i = 0; i < 3; ++i) {
+            control.data = block.data();
+            control.byteLength = static_cast<int32_t>(block.size() * sizeof(float));
+            ASSERT_EQ(ProcessTempoPitchBlock(&control, &pulling.Effect()), 2048);
+        }
+        const FactorCurve& curve = control.engine->stage.curve;
+        EXPECT_EQ(curve.active, 1);
+        EXPECT_EQ(curve.effect, &pulling.Effect());
+        EXPECT_EQ(curve.window, c.window);
+        EXPECT_EQ(curve.count, 0);
+        EXPECT_EQ(control.pitch, 0.0f);
+        EXPECT_EQ(control.engine->stream.produced, 3 * 2048);
+        EXPECT_GT(control.engine->stream.consumed, 3 * 2048 * 1.25 - 10);
+        DestroyStretchEngine(&control);
+    }
+}
