@@ -387,6 +387,7 @@ int32_t ProcessTempoPitchBlock(StretchControl* control, CTempoPitchEff* effect)
                 const RingRead ahead{stream.pulled / 2, stream.toPull / 2, true,
                                      engine.grainMode != StretchEngine::kMultiVoice};
                 ReadInputRing(ring, feed, ahead, nullptr, nullptr);
+                engine.AnalyseBlock(ring, feed, ahead.position, ahead.frames);
             }
         } else if (reset) {
             ReadInputRing(ring, feed, RingRead{0, 100, true, true}, nullptr, nullptr);
