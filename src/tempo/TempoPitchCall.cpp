@@ -1,8 +1,10 @@
 #include "tempo/TempoPitchCall.h"
 
 #include "audiofx/Converters.h"
+#include "audio/TempoServices.h"
 #include "audiofx/TempoEngineServices.h"
 #include "dsp/TimeStretchKernels.h"
+#include "tempo/BeatMarkers.h"
 #include "tempo/EffectUpstream.h"
 #include "tempo/InputRing.h"
 #include "tempo/StretchDiagnostics.h"
@@ -413,6 +415,11 @@ void InstallTempoServices()
     TempoEngineServices& s = GetTempoEngineServices();
     s.ProcessTempoPitchBlock = &ProcessTempoPitchBlock;
     s.DestroyStretchEngine = &DestroyStretchEngine;
+    // An object's source beats travel with its audio into the engine.
+    GetTempoServices().CopySourceBeatMarkers = [](ProjektInfo* source, int64_t from, int64_t to, int64_t outputPosition,
+                                                  std::vector<StreamMarker>& markers) {
+        CopyBeatMarkers(markers, source, from, to - from, outputPosition, kBeatsInMarkerList);
+    };
 }
 
 void RemoveTempoServices()
@@ -420,4 +427,5 @@ void RemoveTempoServices()
     TempoEngineServices& s = GetTempoEngineServices();
     s.ProcessTempoPitchBlock = nullptr;
     s.DestroyStretchEngine = nullptr;
+    GetTempoServices().CopySourceBeatMarkers = nullptr;
 }
