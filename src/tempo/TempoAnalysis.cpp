@@ -110,5 +110,9 @@ float AnalyseRangeTempo(TempoStretchContext& context, const AnalysisSource& sour
     RunAnalysis(context, source, from, end, AnalysisPass::kMain);
     if (!context.continueRun)
         return 0;
-    return context.estimation.result.finalTempo;
+    const TempoResult& r = context.estimation.result;
+    const int32_t main = r.chosenTrack;
+    const float score = main >= 0 ? context.estimation.tracks[static_cast<size_t>(main)].score : 0;
+    BuildTempoAlternatives(context.alternatives, context.estimation, r.finalTempo, r.bestAnchor, score, main);
+    return r.finalTempo;
 }

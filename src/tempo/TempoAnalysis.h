@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tempo/OnsetDetector.h"
+#include "tempo/TempoAlternatives.h"
 #include "tempo/TempoEstimation.h"
 
 #include <array>
@@ -19,6 +20,7 @@ struct TempoStretchContext {
 
     OnsetDetector detector;
     TempoEstimation estimation;
+    TempoAlternatives alternatives;
     std::array<int32_t, OnsetDetector::kRing> onsetRing{};
     int32_t blockSize = kBlockSize;
     int32_t strict = 0;
@@ -54,5 +56,6 @@ int32_t RunAnalysis(TempoStretchContext& context, const AnalysisSource& source, 
 // frames (0 near the start); kNoStart when the music has not started.
 int32_t FindMusicStart(std::span<const int32_t, OnsetDetector::kRing> ring);
 // The wizard's analysis of a range: the music start, then the main pass
-// from there; the final tempo, 0 when cancelled.
+// from there, and the tempo alternatives of the result; the final tempo,
+// 0 when cancelled.
 float AnalyseRangeTempo(TempoStretchContext& context, const AnalysisSource& source, int32_t start, int32_t end);

@@ -267,3 +267,30 @@ TEST(TempoEstimation, TheScorePenalisesTempiOutsideTheUsualRange)
     EXPECT_FLOAT_EQ(scored(151, 150), std::sqrt(16 / 150.0f) * (10 + (4 + 3) * 1.5f + 2 * 0.5f - 3));
     EXPECT_FLOAT_EQ(scored(150, 0), 0);
 }
+
+// The tempi related to the clicks' that tracks follow are offered, each
+// once.
+TEST(TempoAnalysis, TheAlternativesAreTheRelatedTempiTracksFollow)
+{
+    const ClickTrack c{120};
+    tev::test::TempDir dir;
+    const std::vector<float> frames = Frames(dir, Build(dir, c));
+    TempoStretchContext& context = GetTempoStretchContext();
+    AnalysisSource source{frames.data(), 1, static_cast<int32_t>(frames.size()), c.rate};
+    ASSERT_NEAR(AnalyseRangeTempo(context, source, 0, source.length), 120, 0.5);
+    const TempoAlternatives& a = context.alternatives;
+    ASSERT_GE(a.mainIndex, 0);
+    EXPECT_NEAR(a.slots[static_cast<size_t>(a.mainIndex)].tempo, 120, 0.5);
+    std::vector<float> tempi;
+    for (int32_t i = 0; i < a.count; ++i) {
+        const TempoAlternative& slot = a.slots[static_cast<size_t>(i)];
+        EXPECT_EQ(slot.valid, 1);
+        ASSERT_GE(slot.chosenEntry, 0);
+        // Every tempo offered has a track that follows it.
+        EXPECT_NEAR(slot.entries[static_cast<size_t>(slot.chosenEntry)].tempo, slot.tempo, 2.0f);
+        tempi.push_back(slot.tempo);
+    }
+    for (float wanted : {60.0f, 80.0f})
+        EXPECT_TRUE(std::ranges::any_of(tempi, [&](float t) { return std::fabs(t - wanted) < 0.5f; })) << wanted;
+    EXPECT_FALSE(std::ranges::any_of(tempi, [](float t) { return std::fabs(t - 240) < 2.5f; }));
+}
