@@ -1,5 +1,11 @@
 #include "tempo/TempoAnalysis.h"
 
+#include "audio/VPointer.h"
+#include "model/Markers.h"
+#include "model/records/ModelRecords.h"
+#include "platform/user/Input.h"
+#include "tempo/BeatMarkers.h"
+
 #include <algorithm>
 
 namespace {
@@ -9,6 +15,16 @@ constexpr int32_t kFirstStepFrames = 45000;
 constexpr int32_t kMusicSpan = 120000;
 constexpr int32_t kMusicOnsets = 8;
 constexpr float kAnalysisSensitivity = 48.0f;
+constexpr float kGeneralSensitivity = 50.0f;
+constexpr int32_t kLimitSeconds = 50;
+constexpr float kNoTempoFallback = 120.0f;
+
+// Escape stops a run while it is busy.
+void NoticeEscape(TempoStretchContext& context)
+{
+    if (context.busy && (GetAsyncKeyState(VK_ESCAPE) & 0x8000))
+        context.continueRun = 0;
+}
 
 // One block through the detector, with the block after it for the
 // searches that run past its end.
@@ -80,13 +96,16 @@ int32_t RunAnalysis(TempoStretchContext& context, const AnalysisSource& source, 
     };
     int32_t found = TempoStretchContext::kNoStart;
     // Enough onsets for the first step, then one step per block.
-    for (; block < std::min(blocks, kReadAhead / n) && at < end && context.continueRun; ++block, at += n)
+    for (; block < std::min(blocks, kReadAhead / n) && at < end && context.continueRun; ++block, at += n) {
         DetectBlock(context, source, at, end, block == 0);
+        NoticeEscape(context);
+    }
     found = searchOrStep(kFirstStepFrames, true);
     for (bool first = true; found == TempoStretchContext::kNoStart && block < blocks && at < end && context.continueRun;
          ++block, at += n, first = false) {
         DetectBlock(context, source, at, end, block == 0);
         found = searchOrStep(std::min(n, end - at), first);
+        NoticeEscape(context);
     }
     // The onsets of the last blocks count too.
     if (pass == AnalysisPass::kMain && context.continueRun)
@@ -115,4 +134,117 @@ float AnalyseRangeTempo(TempoStretchContext& context, const AnalysisSource& sour
     const float score = main >= 0 ? context.estimation.tracks[static_cast<size_t>(main)].score : 0;
     BuildTempoAlternatives(context.alternatives, context.estimation, r.finalTempo, r.bestAnchor, score, main);
     return r.finalTempo;
+}
+
+bool ReadProjectFrames(ProjektInfo* project, std::vector<float>& frames, AnalysisSource& source)
+{
+    auto* sample = project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
+    if (!sample || sample->si_Size <= 0)
+        return false;
+    VPointer* reader = CreateVPointerForSample(sample, 0, VP_READ, __FILE__, __LINE__);
+    if (!reader)
+        return false;
+    // Float samples hold -1..1; the analysis counts in 16-bit units.
+    const float scale = reader->vp_SampleSize == 4 ? 32768.0f : 1.0f;
+    frames.resize(static_cast<size_t>(sample->si_Size));
+    for (float& v : frames)
+        v = ReadSampleAsFloat(reader) * scale;
+    FreeVPointer(reader, __FILE__, __LINE__);
+    source.frames = frames.data();
+    source.channels = sample->si_Channels == 2 ? 2 : 1;
+    source.length = static_cast<int32_t>(sample->si_Size / source.channels);
+    source.sampleRate = sample->si_Rate > 0 ? sample->si_Rate : (project->pi_Periods > 0 ? project->pi_Periods : 44100);
+    return true;
+}
+
+namespace {
+
+// The stretch pass: every onset of the range becomes a "Beat" marker of
+// the target.
+void BeatMarkerPass(TempoStretchContext& context, const AnalysisSource& source, ProjektInfo* target, int32_t start,
+                    int32_t end)
+{
+    context.detector.sensitivity = kGeneralSensitivity;
+    context.detector.strict = 0;
+    context.detector.Reset(context.processType);
+    context.onsetRing.fill(0);
+    const int32_t n = context.blockSize;
+    const int32_t blocks = (end - start) / n + 3;
+    for (int32_t block = 0, at = start; block < blocks && at < end && context.continueRun; ++block, at += n) {
+        OnsetBlock b;
+        b.input = source.channels == 1 ? OnsetInput::kScaledMono : OnsetInput::kScaledStereo;
+        b.floats = source.frames + static_cast<ptrdiff_t>(at) * source.channels;
+        b.frames = std::min(n, end - at);
+        b.followingFloats = b.floats + static_cast<ptrdiff_t>(b.frames) * source.channels;
+        b.followingFrames = std::clamp(end - at - b.frames, 0, n);
+        b.onsets = context.onsetRing.data();
+        b.firstBlock = block == 0;
+        b.end = end - start;
+        b.addBeat = [&](int32_t p) { AddProjectBeatMarker(target, start + p, kBeatsInMarkerList); };
+        if (context.detector.ProcessBlock(b))
+            break;
+        NoticeEscape(context);
+    }
+}
+
+} // namespace
+
+bool AnalyseRange(TempoStretchContext& context, ProjektInfo* source, ProjektInfo* target, AnalysisType type,
+                  const int32_t* start, const int32_t* end, bool limit)
+{
+    std::vector<float> frames;
+    AnalysisSource audio;
+    if (!ReadProjectFrames(source, frames, audio))
+        return false;
+    int32_t from = start ? std::max(*start, 0) : 0;
+    int32_t to = end ? std::min(*end, audio.length) : audio.length;
+    if (type == AnalysisType::kMarkedRange) {
+        from = std::clamp(source->RangeInfo.ri_Left, 0, audio.length);
+        to = std::clamp(source->RangeInfo.ri_Right, from, audio.length);
+        if (limit)
+            to = std::min(to, from + kLimitSeconds * audio.sampleRate);
+    }
+    if (type == AnalysisType::kWholeSample && target) {
+        DeleteCursorEntriesInRange(target, 0, INT32_MAX, nullptr, true);
+        type = AnalysisType::kBeatMarkers;
+    }
+    if (type == AnalysisType::kBeatMarkers && target) {
+        DeleteCursorEntriesInRange(target, 0, audio.length, nullptr, true);
+        AddProjectBeatMarker(target, from, kBeatsInMarkerList);
+        AddProjectBeatMarker(target, to, kBeatsInMarkerList);
+    }
+    context.busy = 1;
+    context.continueRun = 1;
+    if (type == AnalysisType::kBeatMarkers) {
+        if (target)
+            BeatMarkerPass(context, audio, target, from, to);
+    } else {
+        AnalyseRangeTempo(context, audio, from, to);
+    }
+    const bool cancelled = !context.continueRun;
+    context.busy = 0;
+    context.continueRun = 1;
+    return !cancelled;
+}
+
+bool AnalyseForWizard(TempoStretchContext& context, ProjektInfo* project, float keptTempo, WizardAnalysis& result)
+{
+    context.strict = 1;
+    ResetAnalysisOnly(context, project && project->pi_Periods > 0 ? project->pi_Periods : 44100);
+    if (!AnalyseRange(context, project, project, AnalysisType::kMarkedRange, nullptr, nullptr, true))
+        return false;
+    const TempoResult& r = context.estimation.result;
+    result = WizardAnalysis{};
+    result.tempo = r.finalTempo;
+    result.bestAnchor = r.bestAnchor;
+    result.finalAnchor = r.finalAnchor;
+    if (result.tempo == 0) {
+        result.status = WizardAnalysis::kKeptTempo;
+        result.tempo = keptTempo;
+    }
+    if (result.tempo == 0) {
+        result.status = WizardAnalysis::kNoTempo;
+        result.tempo = kNoTempoFallback;
+    }
+    return true;
 }

@@ -13,6 +13,9 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <vector>
+
+struct ProjektInfo;
 
 struct TempoStretchContext {
     static constexpr int32_t kBlockSize = 16000;
@@ -55,6 +58,34 @@ int32_t RunAnalysis(TempoStretchContext& context, const AnalysisSource& source, 
 // The first onset that eight more follow within 120000 frames, less 1000
 // frames (0 near the start); kNoStart when the music has not started.
 int32_t FindMusicStart(std::span<const int32_t, OnsetDetector::kRing> ring);
+// ---- Ranges of projects ----
+
+enum class AnalysisType : int32_t {
+    kBeatMarkers = 0, // the stretch pass: the onsets become the target's "Beat" markers
+    kMarkedRange = 1, // the tempo of the marked range
+    kWholeSample = 2, // the beat markers of the whole sample, the old ones deleted first
+};
+
+// The project's first sample as frames in 16-bit scale; false without one.
+bool ReadProjectFrames(ProjektInfo* project, std::vector<float>& frames, AnalysisSource& source);
+
+// Analyses [start, end) of the source (the whole sample when null; the
+// marked range for kMarkedRange, at most its first 50 seconds with the
+// limit); false when cancelled.
+bool AnalyseRange(TempoStretchContext& context, ProjektInfo* source, ProjektInfo* target, AnalysisType type,
+                  const int32_t* start, const int32_t* end, bool limit);
+
+struct WizardAnalysis {
+    enum Status : int32_t { kFound = 0, kKeptTempo = 1, kNoTempo = 2 };
+    float tempo = 0;
+    int32_t status = kFound;
+    int32_t bestAnchor = 0;
+    int32_t finalAnchor = 0;
+};
+// The wizard's analysis of the project's marked range: its tempo, or the
+// kept tempo, or 120 when none was found; false when cancelled.
+bool AnalyseForWizard(TempoStretchContext& context, ProjektInfo* project, float keptTempo, WizardAnalysis& result);
+
 // The wizard's analysis of a range: the music start, then the main pass
 // from there, and the tempo alternatives of the result; the final tempo,
 // 0 when cancelled.

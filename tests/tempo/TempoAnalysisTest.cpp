@@ -4,6 +4,9 @@
 #include "tempo/TempoAnalysis.h"
 
 #include "TestSupport.h"
+#include "model/Markers.h"
+#include "tempo/BeatMarkers.h"
+#include "tests/restoration/WaveProject.h"
 
 #include <gtest/gtest.h>
 
@@ -293,4 +296,85 @@ TEST(TempoAnalysis, TheAlternativesAreTheRelatedTempiTracksFollow)
     for (float wanted : {60.0f, 80.0f})
         EXPECT_TRUE(std::ranges::any_of(tempi, [&](float t) { return std::fabs(t - wanted) < 0.5f; })) << wanted;
     EXPECT_FALSE(std::ranges::any_of(tempi, [](float t) { return std::fabs(t - 240) < 2.5f; }));
+}
+
+namespace {
+
+std::vector<int16_t> Sixteen(const std::vector<float>& frames)
+{
+    std::vector<int16_t> v;
+    for (float x : frames)
+        v.push_back(static_cast<int16_t>(std::clamp(x, -32768.0f, 32767.0f)));
+    return v;
+}
+
+std::vector<int32_t> MarkerPositions(ProjektInfo& project)
+{
+    std::vector<int32_t> v;
+    for (auto* m = FirstEntry<MarkerListEntry>(&project.pi_CursorList); m; m = NextEntry(m))
+        v.push_back(m->mle_StartSample);
+    return v;
+}
+
+} // namespace
+
+// The stretch pass writes a "Beat" marker just before every click, between
+// markers at the range's ends, and they pass the regularity test.
+TEST(TempoAnalysis, TheBeatMarkerPassMarksEveryClick)
+{
+    const ClickTrack c{120, 44100, false, false, 20};
+    tev::test::TempDir dir;
+    WaveProject wave(Sixteen(Frames(dir, Build(dir, c))));
+    NewList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
+    wave.project.pi_Periods = 44100;
+    MarkerPlacement old;
+    old.mp_Position = 777;
+    old.mp_Name = "old";
+    ASSERT_TRUE(NewCursorEntry(&wave.project, MARKER_GENERAL, &old, nullptr));
+    TempoStretchContext& context = GetTempoStretchContext();
+    ASSERT_TRUE(
+        AnalyseRange(context, &wave.project, &wave.project, AnalysisType::kWholeSample, nullptr, nullptr, false));
+    const std::vector<int32_t> markers = MarkerPositions(wave.project);
+    const int32_t length = wave.project.pi_Size;
+    ASSERT_GE(markers.size(), 3u);
+    EXPECT_EQ(markers.front(), 0);
+    EXPECT_EQ(markers.back(), length);
+    std::vector<int32_t> beats(markers.begin() + 1, markers.end() - 1);
+    // The first click lies in the run's first window, reported at 460 and
+    // moved back to a zero crossing of the click.
+    EXPECT_LE(beats.front(), 460);
+    EXPECT_GE(beats.front(), 460 - 250);
+    beats.erase(beats.begin());
+    ASSERT_EQ(static_cast<int32_t>(beats.size()), length / 22050 - 1);
+    for (size_t k = 0; k < beats.size(); ++k) {
+        const auto click = static_cast<int32_t>((k + 1) * 22050);
+        EXPECT_LE(beats[k], click) << k;
+        EXPECT_GE(beats[k], click - 150) << k;
+    }
+    EXPECT_EQ(CountBeatMarkers(&wave.project, 0), static_cast<int32_t>(markers.size()));
+    EXPECT_TRUE(CheckRegularBeatMarkers(&wave.project, &wave.project, true));
+    FreeCursorList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
+}
+
+TEST(TempoAnalysis, TheWizardAnalysisFallsBackToTheKeptTempoAndThenTo120)
+{
+    const ClickTrack c{128, 44100, false, false, 70};
+    tev::test::TempDir dir;
+    WaveProject clicks(Sixteen(Frames(dir, Build(dir, c))));
+    clicks.project.pi_Periods = 44100;
+    TempoStretchContext& context = GetTempoStretchContext();
+    WizardAnalysis result;
+    ASSERT_TRUE(AnalyseForWizard(context, &clicks.project, 0, result));
+    EXPECT_EQ(result.status, WizardAnalysis::kFound);
+    EXPECT_NEAR(result.tempo, 128, 0.5);
+    // The limit: no more than the range's first 50 seconds.
+    EXPECT_LE(context.detector.consumed, 50 * 44100);
+    WaveProject silence(std::vector<int16_t>(44100 * 5, 0));
+    silence.project.pi_Periods = 44100;
+    ASSERT_TRUE(AnalyseForWizard(context, &silence.project, 97, result));
+    EXPECT_EQ(result.status, WizardAnalysis::kKeptTempo);
+    EXPECT_EQ(result.tempo, 97.0f);
+    ASSERT_TRUE(AnalyseForWizard(context, &silence.project, 0, result));
+    EXPECT_EQ(result.status, WizardAnalysis::kNoTempo);
+    EXPECT_EQ(result.tempo, 120.0f);
 }
