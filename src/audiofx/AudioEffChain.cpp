@@ -916,8 +916,14 @@ int CAudioEffChain::FillStep(AEOwnerDataHolder* holder)
         if (e->GetEffectKind() != AFX_KIND_VIRTUAL)
             before = e;
     }
-    if (!before)
-        return GetSourceData(holder->target, ConvertLength(holder->length, calcFormat_, inputFormat_));
+    if (!before) {
+        const int r = GetSourceData(holder->target, ConvertLength(holder->length, calcFormat_, inputFormat_));
+        // The source's markers go on to the member that asked.
+        AEOwnerDataHolder* own = GetOwnerDataHolder();
+        if (own && own != holder)
+            holder->markers = std::move(own->markers);
+        return r;
+    }
     const bool bypass = CAudioEffect::IsBypassed() && !before->IsBypassed();
     if (bypass)
         before->SetModeFlags(before->GetModeFlags() | AFX_MODE_BYPASSED, false);

@@ -9,7 +9,9 @@
 #include "audiofx/AudioFXSlots.h"
 #include "core/Logger.h"
 
+#include <cstring>
 #include <new>
+#include <strings.h>
 
 namespace {
 
@@ -64,6 +66,29 @@ bool StartLocally(CAudioEffect* chain, AEOwnerData* owner, int64_t position, AEF
 // with the chain's local run (a stop, a locate, a loop wrap).
 void DestroyStream(void* data) { static_cast<ObjectSourceStream*>(data)->~ObjectSourceStream(); }
 
+// The markers of an object's stream as the effects take them; stream
+// information travels in the names.
+TAEMarker FrameworkMarkerOf(const StreamMarker& m)
+{
+    TAEMarker t{};
+    t.position = m.position;
+    t.value = m.value;
+    std::memcpy(t.name, m.name, sizeof t.name);
+    if (m.value == -2)
+        t.type = AE_MARKER_NAMED;
+    else if (strcasecmp(m.name, "Data end") == 0)
+        t.type = AE_MARKER_DATA_END;
+    else if (strcasecmp(m.name, "Loop end") == 0)
+        t.type = AE_MARKER_LOOP_END;
+    else if (strcasecmp(m.name, "Bar") == 0)
+        t.type = AE_MARKER_BAR;
+    else if (strcasecmp(m.name, "Quar") == 0)
+        t.type = AE_MARKER_QUARTER;
+    else
+        t.type = AE_MARKER_BEAT;
+    return t;
+}
+
 AEOwnerData* NewObjectStream(PlayUnit* unit, ProjektInfo* project, PlayListEntry* object, SampleInfo* track,
                              int32_t position)
 {
@@ -99,7 +124,11 @@ int FillObjectSource(AEOwnerDataHolder* holder)
     stream->target = holder->target;
     stream->bytes = holder->length;
     stream->formatCode = holder->format;
-    return FillObjectSourceForStretch(stream);
+    const int r = FillObjectSourceForStretch(stream);
+    holder->markers.clear();
+    for (const StreamMarker& m : stream->markers)
+        holder->markers.push_back(FrameworkMarkerOf(m));
+    return r;
 }
 
 // ---- The master ----

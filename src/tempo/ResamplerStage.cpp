@@ -56,13 +56,17 @@ Sample Interpolated(double value, int channels)
 
 template <typename Sample>
 int32_t LinearResample(const Sample* in, int32_t frames, Sample* out, int channels, double factor,
-                       ResamplerState& state)
+                       ResamplerState& state, FactorCurve* curve)
 {
-    if (factor == 0 || factor == 1.0)
+    const bool following = curve && curve->active;
+    if (!following && (factor == 0 || factor == 1.0))
         return 0;
-    const double step = 1.0 / factor;
+    const double fixed = factor == 0 ? 1.0 : factor;
+    double step = 1.0 / fixed;
     int32_t made = 0;
     for (int32_t i = 0; i < frames; ++i) {
+        if (following && !curve->perSample)
+            step = curve->Next(1.0 / fixed);
         for (int c = 0; c < channels; ++c)
             state.current[c] = in[i * channels + c];
         while (state.outputPosition <= state.inputCounter) {
@@ -71,12 +75,16 @@ int32_t LinearResample(const Sample* in, int32_t frames, Sample* out, int channe
                 out[made * channels + c] = Interpolated<Sample>((1 - r) * state.current[c] + r * state.previous[c],
                                                                 channels);
             ++made;
+            if (following && curve->perSample)
+                step = 1.0 / curve->Next(fixed);
             state.outputPosition += step;
         }
         for (int c = 0; c < channels; ++c)
             state.previous[c] = state.current[c];
         state.inputCounter += 1;
     }
+    if (following)
+        curve->pendingFrames += made - static_cast<int32_t>(frames * fixed);
     return made;
 }
 
@@ -111,7 +119,7 @@ int32_t RunResampler(ResamplerStage& stage, const Sample* in, int32_t frames, in
                      Sample* produced)
 {
     if (IsLinear(stage.quality))
-        return LinearResample(in, frames, produced, channels, factor, stage.linear) * channels;
+        return LinearResample(in, frames, produced, channels, factor, stage.linear, &stage.curve) * channels;
     if (stage.quality != ResamplerStage::kPolyphase)
         return -1;
     PolyphaseBlock block;
@@ -149,7 +157,7 @@ int32_t ResampleInto(ResamplerStage& stage, const Sample* in, Sample* out, Accou
     else if (channels == 1)
         --skip;
     int32_t made = 0;
-    if (factor != 1.0 && factor != 0) {
+    if ((factor != 1.0 && factor != 0) || stage.curve.active) {
         // In pieces, so that a block larger than the design's never runs
         // past the output buffer; the kernels carry their state across.
         int32_t toDrop = -1;
@@ -241,15 +249,15 @@ bool PrepareStageBuffers16(int32_t blockLength, double factor, PolyphaseCoeffici
 }
 
 int32_t LinearResampleFloat(const float* in, int32_t frames, float* out, int channels, double factor,
-                            ResamplerState& state)
+                            ResamplerState& state, FactorCurve* curve)
 {
-    return LinearResample(in, frames, out, channels, factor, state);
+    return LinearResample(in, frames, out, channels, factor, state, curve);
 }
 
 int32_t LinearResample16(const int16_t* in, int32_t frames, int16_t* out, int channels, double factor,
-                         ResamplerState& state)
+                         ResamplerState& state, FactorCurve* curve)
 {
-    return LinearResample(in, frames, out, channels, factor, state);
+    return LinearResample(in, frames, out, channels, factor, state, curve);
 }
 
 int32_t ResampleIntoFifo(ResamplerStage& stage, const StageBlock& block, double factor)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tempo/AccountedArray.h"
+#include "tempo/FactorCurve.h"
 #include "tempo/Polyphase.h"
 
 #include <cstdint>
@@ -52,6 +53,7 @@ struct ResamplerStage {
     PolyphaseCoefficients coefficients;
     PolyphaseState polyphase;
     OutputFifo fifo;
+    FactorCurve curve;
 };
 
 // Chooses the rate pair q/p for `factor` (exact pairs for the common sample
@@ -69,11 +71,12 @@ int32_t PolyphaseDelay(const PolyphaseCoefficients& coefficients);
                                          PolyphaseState& state);
 
 // Output frames made from `frames` input frames at `factor` output frames
-// per input frame; nothing for a factor of 0 or 1.
+// per input frame; nothing for a factor of 0 or 1 unless an active curve
+// gives the factors as it goes.
 int32_t LinearResampleFloat(const float* in, int32_t frames, float* out, int channels, double factor,
-                            ResamplerState& state);
+                            ResamplerState& state, FactorCurve* curve = nullptr);
 int32_t LinearResample16(const int16_t* in, int32_t frames, int16_t* out, int channels, double factor,
-                         ResamplerState& state);
+                         ResamplerState& state, FactorCurve* curve = nullptr);
 
 // One block's frames through the stage: float or 16-bit input and output.
 struct StageBlock {

@@ -12,6 +12,10 @@ constexpr int32_t kLargestSpeedUp = 4;   // the resample factor of 24 semitones 
 constexpr int32_t kSynthesisSlack = 500; // frames
 constexpr int32_t kSynthesisCategory = 30;
 constexpr int32_t kClearedEntries = 50;
+constexpr int32_t kAnalysisPiece = 4096; // frames the onset detector reads at a time
+// The stretch's own detection: the onsets feed the grain engine's onset
+// table only, as the engine gives the detector no beat table.
+constexpr int32_t kOnsetDetectorMode = 1;
 
 struct GrainRow {
     double bound;
@@ -133,6 +137,7 @@ void StretchEngine::ResetPositions(EngineSettings& settings)
     sampleRate = settings.sampleRate ? settings.sampleRate : kNominalRate;
     startPosition = inputPosition = outputPosition = 0;
     std::fill_n(grainEngine.onsets.begin(), kClearedEntries, 0);
+    onsetDetector.Reset(kOnsetDetectorMode);
     for (AccountedArray<int32_t>* table : {&beatTables.beats, &beatTables.quarters})
         if (*table)
             std::fill_n(table->Data(), std::min(kClearedEntries, table->Count()), 0);
@@ -156,6 +161,7 @@ bool StretchEngine::PrepareRun(bool sixteenBit)
     beatTables.beatWrite = beatTables.beatWriteStart = beatTables.quarterWrite = 0;
     callCount = 0;
     grainEngine.onsets.fill(0);
+    onsetDetector.Reset(kOnsetDetectorMode);
     if (beatTables.length == 0)
         beatTables.length = StreamBeatTables::kDefaultLength;
     return AllocBuffers(sixteenBit);
@@ -165,6 +171,37 @@ void StretchEngine::ResetOutputFifo()
 {
     outputPosition = inputPosition = startPosition;
     stage.fifo.Reset();
+}
+
+void StretchEngine::AnalyseBlock(InputRing& ring, RingFeed& feed, int32_t position, int32_t frames)
+{
+    // Pitch marks come with the multi-voice mode.
+    if (analysisKind != kOnsetAnalysis || frames <= 0 || position != onsetDetector.consumed)
+        return;
+    const bool sixteenBit = ring.Is16Bit();
+    const int32_t samples = 2 * 2 * kAnalysisPiece;
+    if (!(sixteenBit ? analysis16 || analysis16.Alloc(samples, kSynthesisCategory)
+                     : analysisFloat || analysisFloat.Alloc(samples, kSynthesisCategory)))
+        return;
+    onsetDetector.sensitivity = modeFactor;
+    const int32_t end = position + frames;
+    for (int32_t at = position; at < end; at += kAnalysisPiece) {
+        const int32_t piece = std::min(kAnalysisPiece, end - at);
+        const int32_t following = std::clamp(ring.newest - (at + piece), 0, kAnalysisPiece);
+        ReadInputRing(ring, feed, {at, piece + following, false, false}, sixteenBit ? nullptr : analysisFloat.Data(),
+                      sixteenBit ? analysis16.Data() : nullptr);
+        OnsetBlock block;
+        block.input = sixteenBit ? OnsetInput::kStereo16 : OnsetInput::kUnitStereo;
+        block.floats = analysisFloat.Data();
+        block.samples16 = analysis16.Data();
+        block.followingFloats = sixteenBit ? nullptr : analysisFloat.Data() + 2 * piece;
+        block.following16 = sixteenBit ? analysis16.Data() + 2 * piece : nullptr;
+        block.followingFrames = following;
+        block.frames = piece;
+        block.onsets = grainEngine.onsets.data();
+        block.firstBlock = at == 0;
+        onsetDetector.ProcessBlock(block);
+    }
 }
 
 bool StretchEngine::ResamplingFollows() const

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tempo/GrainEngine.h"
+#include "tempo/OnsetDetector.h"
 #include "tempo/ProcessSlots.h"
 #include "tempo/ResamplerStage.h"
 #include "tempo/StreamMarkers.h"
@@ -63,6 +64,9 @@ public:
     [[nodiscard]] bool PrepareRun(bool sixteenBit);
     // Output and input positions to the stream's start, the FIFO emptied.
     void ResetOutputFifo();
+    // The analysis of the mode over `frames` new input frames of the ring
+    // from `position`: onsets into the grain engine's onset table.
+    void AnalyseBlock(InputRing& ring, RingFeed& feed, int32_t position, int32_t frames);
     // One block of `frames` output frames from the ring's input into the
     // output of the ring's format; the frames produced.
     int32_t ProcessBlock(float* outFloat, int16_t* out16, int32_t frames, InputRing& ring, RingFeed& feed);
@@ -129,4 +133,8 @@ public:
     ResamplerStage stage;
     StreamBeatTables beatTables;
     ProcessSlotTable slots;
+    OnsetDetector onsetDetector;
+    // The new input frames the analysis reads, with the piece after them.
+    AccountedArray<float> analysisFloat;
+    AccountedArray<int16_t> analysis16;
 };

@@ -1,8 +1,11 @@
 #include "tempo/TempoPitchCall.h"
 
 #include "audiofx/Converters.h"
+#include "audio/TempoServices.h"
 #include "audiofx/TempoEngineServices.h"
 #include "dsp/TimeStretchKernels.h"
+#include "tempo/BeatMarkers.h"
+#include "tempo/EffectUpstream.h"
 #include "tempo/InputRing.h"
 #include "tempo/StretchDiagnostics.h"
 #include "tempo/StretchEngine.h"
@@ -14,31 +17,12 @@ namespace {
 
 constexpr int32_t kLookAhead = 120000;
 constexpr int32_t kLargestMultiplier = 100;
-constexpr int32_t kPullPiece = 1024; // frames the upstream gives at a time
 constexpr int32_t kPdaVersionParameter = 1011;
 
 // Bits of StretchControl::algorithmFlags.
 constexpr uint32_t kMixed = 0x2, kSplicing = 0x8, kBeatSlicing = 0x4, kMixedSplicing = 0x20, kVoices = 0x10,
                    kVocoder = 0x200, kUndefinedA = 0x400, kResampleOnly = 0x80, kMixedVocoder = 0x800,
                    kUndefinedB = 0x1000;
-
-// The effect's upstream chain, read in pieces it can give.
-class EffectUpstream : public UpstreamSource {
-public:
-    explicit EffectUpstream(CTempoPitchEff& effect) : m_effect(effect) {}
-    bool Read(void* target, int32_t bytes, std::vector<StretchMarker>&) override
-    {
-        auto* at = static_cast<uint8_t*>(target);
-        const int32_t piece = kPullPiece * static_cast<int32_t>(2 * sizeof(float));
-        for (int32_t done = 0; done < bytes; done += piece)
-            if (m_effect.GetSourceData(at + done, std::min(piece, bytes - done)) < 0)
-                return false;
-        return true;
-    }
-
-private:
-    CTempoPitchEff& m_effect;
-};
 
 bool IsFarPitch(float pitch, uint32_t flags)
 {
@@ -210,6 +194,26 @@ int32_t InputToPull(const StretchControl& control, const StretchEngine& engine, 
     return sum >= 0 ? sum : pulled - control.ringSize + need;
 }
 
+// The curve of a fresh automated stream: emptied, averaging over a window
+// that follows the algorithm, allocated for a few blocks and bound to the
+// effect.
+bool PrepareFactorCurve(FactorCurve& curve, const StretchControl& control, CTempoPitchEff* effect)
+{
+    const uint32_t flags = control.algorithmFlags;
+    double capacity = control.mixBufferLength * 4.0 + 80000;
+    if (!(flags & kBeatSlicing))
+        capacity *= control.tempo;
+    curve.Clear();
+    curve.window = flags & kVocoder       ? static_cast<int32_t>(control.tempo * 30000)
+                   : flags & kBeatSlicing ? 70000
+                   : flags & kSplicing    ? static_cast<int32_t>(control.tempo * 70000)
+                                          : 10000;
+    if (!curve.Alloc(static_cast<int32_t>(capacity)))
+        return false;
+    BindFactorCurve(curve, effect, 0, 1, 1.0 / control.tempo);
+    return true;
+}
+
 void CheckQualities(const StretchEngine& engine)
 {
     auto valid = [](int32_t quality) { return quality >= 0 && quality <= ResamplerStage::kPolyphase; };
@@ -341,12 +345,19 @@ int32_t ProcessTempoPitchBlock(StretchControl* control, CTempoPitchEff* effect)
     const float r = InverseTempoOf(c.tempo, c.pitch);
     const bool reset = ring.fresh != 0;
     engine.automation = (c.options & StretchControl::kAutomation) && c.algorithmFlags != kVoices ? 1 : 0;
+    FactorCurve& curve = engine.stage.curve;
     if (engine.automation) {
         if (c.algorithmFlags == kResampleOnly)
             c.pitch = c.tempo = 1.0f;
         c.blockMultiplier = 2;
+        curve.perSample = c.algorithmFlags != kResampleOnly ? 1 : 0;
+        if (reset && !PrepareFactorCurve(curve, c, effect))
+            return 0;
         // Nothing fills the factor curve or detects a pitch.
         c.pitch = 0;
+    } else if (reset) {
+        curve.Clear();
+        curve.active = 0;
     }
     settings.pitch = c.pitch;
     settings.settingsMode = 1;
@@ -358,7 +369,7 @@ int32_t ProcessTempoPitchBlock(StretchControl* control, CTempoPitchEff* effect)
     CheckQualities(engine);
     engine.blockLength = c.blockMultiplier * c.mixBufferLength;
 
-    EffectUpstream upstream(*effect);
+    EffectUpstream upstream(*effect, c.is16Bit ? 4 : 8);
     RingFeed feed{&upstream, {}, &engine.beatTables, &engine.slots, r};
     StreamState& stream = engine.stream;
     if (ring.fresh) {
@@ -378,6 +389,7 @@ int32_t ProcessTempoPitchBlock(StretchControl* control, CTempoPitchEff* effect)
                 const RingRead ahead{stream.pulled / 2, stream.toPull / 2, true,
                                      engine.grainMode != StretchEngine::kMultiVoice};
                 ReadInputRing(ring, feed, ahead, nullptr, nullptr);
+                engine.AnalyseBlock(ring, feed, ahead.position, ahead.frames);
             }
         } else if (reset) {
             ReadInputRing(ring, feed, RingRead{0, 100, true, true}, nullptr, nullptr);
@@ -403,6 +415,11 @@ void InstallTempoServices()
     TempoEngineServices& s = GetTempoEngineServices();
     s.ProcessTempoPitchBlock = &ProcessTempoPitchBlock;
     s.DestroyStretchEngine = &DestroyStretchEngine;
+    // An object's source beats travel with its audio into the engine.
+    GetTempoServices().CopySourceBeatMarkers = [](ProjektInfo* source, int64_t from, int64_t to, int64_t outputPosition,
+                                                  std::vector<StreamMarker>& markers) {
+        CopyBeatMarkers(markers, source, from, to - from, outputPosition, kBeatsInMarkerList);
+    };
 }
 
 void RemoveTempoServices()
@@ -410,4 +427,5 @@ void RemoveTempoServices()
     TempoEngineServices& s = GetTempoEngineServices();
     s.ProcessTempoPitchBlock = nullptr;
     s.DestroyStretchEngine = nullptr;
+    GetTempoServices().CopySourceBeatMarkers = nullptr;
 }

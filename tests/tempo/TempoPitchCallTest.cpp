@@ -68,13 +68,13 @@ namespace {
 // call to pull from.
 class PullingEffect {
 public:
-    PullingEffect() : m_playSpec(MakeDefaultPlaySpec(44100)), m_effect(&m_playSpec)
+    explicit PullingEffect(AEFillFunction fill = &Fill) : m_playSpec(MakeDefaultPlaySpec(44100)), m_effect(&m_playSpec)
     {
         m_effect.SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
         m_effect.SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
         m_owner.data = &m_next;
         EXPECT_GE(m_effect.GlobalPlayStart(&m_playSpec), 0);
-        EXPECT_EQ(m_effect.SetAsynchronFillFunction(&m_owner, 0, &Fill), 0);
+        EXPECT_EQ(m_effect.SetAsynchronFillFunction(&m_owner, 0, fill), 0);
         EXPECT_GE(m_effect.LocalPlayStart(0), 0);
     }
     ~PullingEffect()
@@ -153,4 +153,90 @@ TEST(TempoPitchCall, EachAlgorithmSetsUpItsModeRingAndResampler)
         DestroyStretchEngine(&control);
         EXPECT_EQ(control.engine, nullptr);
     }
+}
+
+// Under automation a fresh stream binds an empty factor curve sized for
+// the tempo: the block plays at the static factors with the pitch at 0.
+TEST(TempoPitchCall, AutomationBindsAnEmptyFactorCurveAndPlaysAtTheTempo)
+{
+    struct Case {
+        int algorithm;
+        int32_t window;
+    } const cases[] = {{1, 87500}, {2, 70000}, {5, 37500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "algorithm " << c.algorithm);
+        PullingEffect pulling;
+        std::vector<float> block(2 * 1024);
+        StretchControl control;
+        control.algorithmFlags = StretchControl::kAlgorithmBits[c.algorithm];
+        control.tempo = 1.25f;
+        control.pitch = 5;
+        control.options = StretchControl::kAutomation;
+        control.isFloat = 1;
+        for (int i = 0; i < 3; ++i) {
+            control.data = block.data();
+            control.byteLength = static_cast<int32_t>(block.size() * sizeof(float));
+            ASSERT_EQ(ProcessTempoPitchBlock(&control, &pulling.Effect()), 2048);
+        }
+        const FactorCurve& curve = control.engine->stage.curve;
+        EXPECT_EQ(curve.active, 1);
+        EXPECT_EQ(curve.effect, &pulling.Effect());
+        EXPECT_EQ(curve.window, c.window);
+        EXPECT_EQ(curve.count, 0);
+        EXPECT_EQ(control.pitch, 0.0f);
+        EXPECT_EQ(control.engine->stream.produced, 3 * 2048);
+        EXPECT_GT(control.engine->stream.consumed, 3 * 2048 * 1.25 - 10);
+        DestroyStretchEngine(&control);
+    }
+}
+
+namespace {
+
+constexpr int64_t kClickSpacing = 22050, kFirstClick = 11025;
+
+// A decaying 1 kHz burst every half second.
+int FillClicks(AEOwnerDataHolder* holder)
+{
+    auto* next = static_cast<int64_t*>(holder->ownerData->data);
+    auto* out = static_cast<float*>(holder->target);
+    for (int32_t i = 0; i < holder->length / 8; ++i, ++*next) {
+        const int64_t since = (*next - kFirstClick + 10 * kClickSpacing) % kClickSpacing;
+        const double x = *next >= kFirstClick && since < 3000
+                             ? 0.4 * std::exp(-since / 400.0) * std::sin(2 * M_PI * 1000 * since / 44100.0)
+                             : 0;
+        out[2 * i] = out[2 * i + 1] = static_cast<float>(x);
+    }
+    return 1;
+}
+
+} // namespace
+
+// The frames pulled ahead go through the onset detector: its onsets lie
+// just before the clicks, for the splices to keep them whole.
+TEST(TempoPitchCall, TheInputPulledAheadIsAnalysedForOnsets)
+{
+    PullingEffect pulling(&FillClicks);
+    std::vector<float> block(2 * 1024);
+    StretchControl control;
+    control.algorithmFlags = StretchControl::kAlgorithmBits[1];
+    control.tempo = 1.25f;
+    control.isFloat = 1;
+    for (int i = 0; i < 40; ++i) {
+        control.data = block.data();
+        control.byteLength = static_cast<int32_t>(block.size() * sizeof(float));
+        ASSERT_EQ(ProcessTempoPitchBlock(&control, &pulling.Effect()), 2048);
+    }
+    const StretchEngine& engine = *control.engine;
+    const int32_t analysed = engine.onsetDetector.consumed;
+    EXPECT_EQ(analysed, engine.stream.pulled / 2);
+    const int32_t clicks = static_cast<int32_t>((analysed - kFirstClick - 1000) / kClickSpacing) + 1;
+    ASSERT_GE(clicks, 3);
+    for (int32_t k = 0; k < clicks; ++k) {
+        const int64_t click = kFirstClick + k * kClickSpacing;
+        const int32_t onset = engine.grainEngine.onsets[static_cast<size_t>(k)];
+        EXPECT_LE(onset, click) << k;
+        EXPECT_GE(onset, click - 150) << k;
+    }
+    EXPECT_EQ(engine.grainEngine.onsets[static_cast<size_t>(clicks)], 0);
+    DestroyStretchEngine(&control);
 }

@@ -1,0 +1,173 @@
+#include "tempo/BeatMarkers.h"
+
+#include "core/List.h"
+#include "core/UsageCounterServices.h"
+#include "model/Markers.h"
+#include "model/SmallRecords.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+constexpr uint32_t kDspStorage = 0x400; // of pako_TsAlgoInfo
+constexpr uint32_t kDspFixedBit = 0x4;  // DSP markers that a stretch leaves in place
+constexpr int32_t kLongestSource = 264600000;
+constexpr int32_t kWidestGap = 50000;
+constexpr int32_t kWindow = 100000;
+constexpr int32_t kMostPerWindow = 15;
+
+std::vector<int32_t> MarkerPositions(ProjektInfo* project)
+{
+    std::vector<int32_t> positions;
+    for (auto* m = FirstEntry<MarkerListEntry>(&project->pi_CursorList); m; m = NextEntry(m))
+        positions.push_back(m->mle_StartSample);
+    return positions;
+}
+
+} // namespace
+
+bool IsBeatMarkerName(const char* name) { return name && strcasecmp(name, "Beat") == 0; }
+
+bool KeepsBeatsInMarkerList(const ProjektInfo* project, uint32_t flags)
+{
+    return (flags & kBeatsInMarkerList) && !(project->pi_Pako.pako_TsAlgoInfo & kDspStorage);
+}
+
+bool AddProjectBeatMarker(ProjektInfo* project, int32_t position, uint32_t flags)
+{
+    if (!project)
+        return false;
+    if (KeepsBeatsInMarkerList(project, flags)) {
+        MarkerPlacement placement;
+        placement.mp_Position = placement.mp_Position2 = position;
+        placement.mp_Name = "Beat";
+        return NewCursorEntry(project, MARKER_BEAT, &placement, nullptr) != nullptr;
+    }
+    DspMarkerEntry* entry = CreateDspMarkerEntry(__FILE__, __LINE__);
+    if (!entry)
+        return false;
+    entry->dm_Status = flags ? flags : kBeatsInMarkerList;
+    entry->dm_Position = static_cast<uint32_t>(position);
+    return InsertDspMarkerSorted(project, entry) != 0;
+}
+
+void DeleteBeatMarkers(ProjektInfo* project, int32_t from, int32_t to, bool byName, uint32_t flags)
+{
+    if (!project)
+        return;
+    if (byName && KeepsBeatsInMarkerList(project, flags)) {
+        DeleteCursorEntriesInRange(project, from, to, "Beat", true);
+        return;
+    }
+    for (auto* d = FirstEntry<DspMarkerEntry>(&project->pi_DspMarkerList); d;) {
+        DspMarkerEntry* next = NextEntry(d);
+        const auto position = static_cast<int32_t>(d->dm_Position);
+        if (position > to)
+            break;
+        if (position >= from && (d->dm_Status & flags)) {
+            RemoveNode(d, &project->pi_DspMarkerCount, 0);
+            FreeDspMarkerEntry(d);
+        }
+        d = next;
+    }
+}
+
+int32_t CountBeatMarkers(ProjektInfo* project, int mode)
+{
+    if (!project || mode == 1)
+        return 0;
+    int32_t n = 0;
+    for (auto* m = FirstEntry<MarkerListEntry>(&project->pi_CursorList); m; m = NextEntry(m))
+        n += IsBeatMarkerName(m->mle_Name);
+    return n;
+}
+
+bool HasBeatMarkers(ProjektInfo* project, int32_t n, int mode)
+{
+    return mode != 1 && CountBeatMarkers(project, mode) >= n;
+}
+
+int32_t CountDspBeatMarkers(ProjektInfo* project)
+{
+    if (!project)
+        return 0;
+    int32_t n = 0;
+    for (auto* d = FirstEntry<DspMarkerEntry>(&project->pi_DspMarkerList); d; d = NextEntry(d))
+        n += (d->dm_Status & kDspBeatBit) != 0;
+    return n;
+}
+
+bool HasDspBeatMarkers(ProjektInfo* project, int32_t n) { return CountDspBeatMarkers(project) >= n; }
+
+void CopyBeatMarkers(std::vector<StreamMarker>& markers, ProjektInfo* project, int64_t from, int64_t length,
+                     int64_t offset, uint32_t flags)
+{
+    if (!project || !KeepsBeatsInMarkerList(project, flags))
+        return;
+    for (auto* m = FirstEntry<MarkerListEntry>(&project->pi_CursorList); m; m = NextEntry(m)) {
+        if (m->mle_StartSample < from || m->mle_StartSample >= from + length || !IsBeatMarkerName(m->mle_Name))
+            continue;
+        StreamMarker s{};
+        s.position = m->mle_StartSample - from + offset;
+        std::memcpy(s.name, m->mle_Name, sizeof s.name);
+        s.name[sizeof s.name - 1] = 0;
+        s.value = -1;
+        markers.push_back(s);
+    }
+}
+
+bool CheckRegularBeatMarkers(const ProjektInfo* source, ProjektInfo* target, bool strict)
+{
+    if (!source || !target || target->pi_CursorCount == 0 || source->pi_Size > kLongestSource)
+        return false;
+    const int32_t length = source->pi_Size;
+    std::vector<int32_t> positions;
+    int32_t previous = 0;
+    for (int32_t p : MarkerPositions(target)) {
+        if (p > length)
+            break;
+        if (p - previous > kWidestGap)
+            return false;
+        positions.push_back(p);
+        previous = p;
+    }
+    if (positions.empty())
+        return false;
+    const auto fewest = strict ? 2 : 1;
+    for (int32_t k = 0; k < length - kWindow; k += kWindow) {
+        const auto inside = std::ranges::count_if(positions, [k](int32_t p) { return p > k && p < k + kWindow; });
+        if (inside > kMostPerWindow || inside <= fewest)
+            return false;
+    }
+    return true;
+}
+
+void TransferBeatMarkersAfterStretch(ProjektInfo* target, double factor, int32_t offset)
+{
+    GetUsageCounterServices().CountUse("TimeStretch&Pitch", "MODULES", 0, 1, 1);
+    if (!target || offset > 0)
+        return;
+    const int32_t length = target->pi_Size;
+    const std::vector<int32_t> positions = MarkerPositions(target);
+    // Every marker taken is made again, those beyond the length too (a
+    // delete up to the length alone would leave those doubled).
+    DeleteCursorEntriesInRange(target, 0, INT32_MAX, nullptr, true);
+    for (int32_t g : positions) {
+        if (g < 0)
+            continue;
+        const int32_t at = g > length ? g + offset : static_cast<int32_t>(g * factor + offset);
+        MarkerPlacement placement;
+        placement.mp_Position = placement.mp_Position2 = at;
+        placement.mp_Name = "Beat";
+        NewCursorEntry(target, MARKER_BEAT, &placement, nullptr);
+    }
+    if (std::fabs(factor - 1.0) <= 1e-6)
+        return;
+    for (auto* d = FirstEntry<DspMarkerEntry>(&target->pi_DspMarkerList); d; d = NextEntry(d))
+        if (!(d->dm_Status & kDspFixedBit))
+            d->dm_Position = static_cast<uint32_t>(d->dm_Position * factor);
+}

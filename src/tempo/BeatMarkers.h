@@ -1,0 +1,48 @@
+// Beat markers: the beats the analysis found or the user set. A project
+// keeps them as markers of type 17 named "Beat" in its marker list, or,
+// when its time-stretch word asks for it, as DSP markers with status bit 2.
+// Here they are added, counted, copied into the markers that travel with
+// an object's audio, deleted, checked for the regularity the beat-based
+// stretch needs and moved after a stretch.
+#pragma once
+
+#include "audio/MixHooks.h"
+#include "model/records/ModelRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+// The caller's flag that allows the marker list.
+constexpr uint32_t kBeatsInMarkerList = 0x4;
+constexpr uint32_t kDspBeatBit = 0x2;
+
+// "Beat" in any case, as the whole name.
+bool IsBeatMarkerName(const char* name);
+// Whether the project's beats go to its marker list for a caller's flags.
+bool KeepsBeatsInMarkerList(const ProjektInfo* project, uint32_t flags);
+
+// A "Beat" marker, or a DSP marker with the flags as its status (4 when 0).
+bool AddProjectBeatMarker(ProjektInfo* project, int32_t position, uint32_t flags);
+// The markers in [from, to] whose name holds "Beat" as written (by name,
+// in the marker list), else the DSP markers that share a status bit with `flags`.
+void DeleteBeatMarkers(ProjektInfo* project, int32_t from, int32_t to, bool byName, uint32_t flags);
+// Mode 1 counts none.
+int32_t CountBeatMarkers(ProjektInfo* project, int mode);
+bool HasBeatMarkers(ProjektInfo* project, int32_t n, int mode);
+int32_t CountDspBeatMarkers(ProjektInfo* project);
+bool HasDspBeatMarkers(ProjektInfo* project, int32_t n);
+
+// The project's beat markers in [from, from + length) appended to
+// `markers` at offset + (position - from); nothing unless the flags allow
+// the marker list and the project keeps its beats there.
+void CopyBeatMarkers(std::vector<StreamMarker>& markers, ProjektInfo* project, int64_t from, int64_t length,
+                     int64_t offset, uint32_t flags);
+
+// Whether the target's markers are regular enough to drive the beat-based
+// stretch of the source: no gap above 50000 frames, and more than one
+// (two when strict) but at most 15 in every 100000 frames.
+bool CheckRegularBeatMarkers(const ProjektInfo* source, ProjektInfo* target, bool strict);
+
+// After a stretch by `factor`: the target's markers become "Beat" markers
+// at their stretched places, and DSP markers without status bit 4 move too.
+void TransferBeatMarkersAfterStretch(ProjektInfo* target, double factor, int32_t offset);

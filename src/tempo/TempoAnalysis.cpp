@@ -1,0 +1,250 @@
+#include "tempo/TempoAnalysis.h"
+
+#include "audio/VPointer.h"
+#include "model/Markers.h"
+#include "model/records/ModelRecords.h"
+#include "platform/user/Input.h"
+#include "tempo/BeatMarkers.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kReadAhead = 210000; // frames read before the first tempo step
+constexpr int32_t kFirstStepFrames = 45000;
+constexpr int32_t kMusicSpan = 120000;
+constexpr int32_t kMusicOnsets = 8;
+constexpr float kAnalysisSensitivity = 48.0f;
+constexpr float kGeneralSensitivity = 50.0f;
+constexpr int32_t kLimitSeconds = 50;
+constexpr float kNoTempoFallback = 120.0f;
+
+// Escape stops a run while it is busy.
+void NoticeEscape(TempoStretchContext& context)
+{
+    if (context.busy && (GetAsyncKeyState(VK_ESCAPE) & 0x8000))
+        context.continueRun = 0;
+}
+
+// One block through the detector, with the block after it for the
+// searches that run past its end.
+void DetectBlock(TempoStretchContext& context, const AnalysisSource& source, int32_t at, int32_t end, bool first)
+{
+    const int32_t frames = std::min(context.blockSize, end - at);
+    OnsetBlock block;
+    block.input = source.channels == 1 ? OnsetInput::kScaledMono : OnsetInput::kScaledStereo;
+    block.floats = source.frames + static_cast<ptrdiff_t>(at) * source.channels;
+    block.frames = frames;
+    block.followingFloats = block.floats + static_cast<ptrdiff_t>(frames) * source.channels;
+    block.followingFrames = std::clamp(end - at - frames, 0, context.blockSize);
+    block.onsets = context.onsetRing.data();
+    block.firstBlock = first;
+    context.detector.ProcessBlock(block);
+}
+
+} // namespace
+
+TempoStretchContext& GetTempoStretchContext()
+{
+    static TempoStretchContext context;
+    return context;
+}
+
+void ResetAnalysisOnly(TempoStretchContext& context, int32_t sampleRate)
+{
+    context.processType = 1;
+    context.sensitivity = kAnalysisSensitivity;
+    context.onsetRing.fill(0);
+    context.detector.sensitivity = context.sensitivity;
+    context.detector.strict = context.strict;
+    context.detector.beatTable = nullptr;
+    context.detector.Reset(context.processType);
+    context.estimation.SetRate(sampleRate);
+    context.estimation.Reset();
+    context.estimation.strict = context.strict;
+}
+
+int32_t FindMusicStart(std::span<const int32_t, OnsetDetector::kRing> ring)
+{
+    for (int32_t a : ring) {
+        if (a == 0)
+            continue;
+        const auto following = std::ranges::count_if(
+            ring, [a](int32_t o) { return o != 0 && o >= a && o <= a + kMusicSpan; });
+        if (following > kMusicOnsets)
+            return a <= 100000 ? 0 : a - 1000;
+    }
+    return TempoStretchContext::kNoStart;
+}
+
+int32_t RunAnalysis(TempoStretchContext& context, const AnalysisSource& source, int32_t start, int32_t end,
+                    AnalysisPass pass)
+{
+    const int32_t n = context.blockSize;
+    end = std::min(end, source.length);
+    if (!source.frames || n <= 0 || end <= start)
+        return TempoStretchContext::kNoStart;
+    context.busy = 1;
+    const int32_t blocks = (end - start) / n + 3;
+    int32_t at = start;
+    int32_t block = 0;
+    auto searchOrStep = [&](int32_t frames, bool force) {
+        if (pass == AnalysisPass::kMusicStart)
+            return FindMusicStart(context.onsetRing);
+        context.estimation.Step(context.detector, context.onsetRing, frames, force);
+        return TempoStretchContext::kNoStart;
+    };
+    int32_t found = TempoStretchContext::kNoStart;
+    // Enough onsets for the first step, then one step per block.
+    for (; block < std::min(blocks, kReadAhead / n) && at < end && context.continueRun; ++block, at += n) {
+        DetectBlock(context, source, at, end, block == 0);
+        NoticeEscape(context);
+    }
+    found = searchOrStep(kFirstStepFrames, true);
+    for (bool first = true; found == TempoStretchContext::kNoStart && block < blocks && at < end && context.continueRun;
+         ++block, at += n, first = false) {
+        DetectBlock(context, source, at, end, block == 0);
+        found = searchOrStep(std::min(n, end - at), first);
+        NoticeEscape(context);
+    }
+    // The onsets of the last blocks count too.
+    if (pass == AnalysisPass::kMain && context.continueRun)
+        context.estimation.Step(context.detector, context.onsetRing, 0, true);
+    context.busy = 0;
+    return found == TempoStretchContext::kNoStart ? found : found + start;
+}
+
+float AnalyseRangeTempo(TempoStretchContext& context, const AnalysisSource& source, int32_t start, int32_t end)
+{
+    context.continueRun = 1;
+    context.strict = 1;
+    ResetAnalysisOnly(context, source.sampleRate);
+    int32_t from = start;
+    if (context.referencePosition == TempoStretchContext::kNoStart) {
+        const int32_t music = RunAnalysis(context, source, start, end, AnalysisPass::kMusicStart);
+        if (music != TempoStretchContext::kNoStart)
+            from = music;
+        ResetAnalysisOnly(context, source.sampleRate);
+    }
+    RunAnalysis(context, source, from, end, AnalysisPass::kMain);
+    if (!context.continueRun)
+        return 0;
+    const TempoResult& r = context.estimation.result;
+    const int32_t main = r.chosenTrack;
+    const float score = main >= 0 ? context.estimation.tracks[static_cast<size_t>(main)].score : 0;
+    BuildTempoAlternatives(context.alternatives, context.estimation, r.finalTempo, r.bestAnchor, score, main);
+    return r.finalTempo;
+}
+
+bool ReadProjectFrames(ProjektInfo* project, std::vector<float>& frames, AnalysisSource& source)
+{
+    auto* sample = project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
+    if (!sample || sample->si_Size <= 0)
+        return false;
+    VPointer* reader = CreateVPointerForSample(sample, 0, VP_READ, __FILE__, __LINE__);
+    if (!reader)
+        return false;
+    // Float samples hold -1..1; the analysis counts in 16-bit units.
+    const float scale = reader->vp_SampleSize == 4 ? 32768.0f : 1.0f;
+    frames.resize(static_cast<size_t>(sample->si_Size));
+    for (float& v : frames)
+        v = ReadSampleAsFloat(reader) * scale;
+    FreeVPointer(reader, __FILE__, __LINE__);
+    source.frames = frames.data();
+    source.channels = sample->si_Channels == 2 ? 2 : 1;
+    source.length = static_cast<int32_t>(sample->si_Size / source.channels);
+    source.sampleRate = sample->si_Rate > 0 ? sample->si_Rate : (project->pi_Periods > 0 ? project->pi_Periods : 44100);
+    return true;
+}
+
+namespace {
+
+// The stretch pass: every onset of the range becomes a "Beat" marker of
+// the target.
+void BeatMarkerPass(TempoStretchContext& context, const AnalysisSource& source, ProjektInfo* target, int32_t start,
+                    int32_t end)
+{
+    context.detector.sensitivity = kGeneralSensitivity;
+    context.detector.strict = 0;
+    context.detector.Reset(context.processType);
+    context.onsetRing.fill(0);
+    const int32_t n = context.blockSize;
+    const int32_t blocks = (end - start) / n + 3;
+    for (int32_t block = 0, at = start; block < blocks && at < end && context.continueRun; ++block, at += n) {
+        OnsetBlock b;
+        b.input = source.channels == 1 ? OnsetInput::kScaledMono : OnsetInput::kScaledStereo;
+        b.floats = source.frames + static_cast<ptrdiff_t>(at) * source.channels;
+        b.frames = std::min(n, end - at);
+        b.followingFloats = b.floats + static_cast<ptrdiff_t>(b.frames) * source.channels;
+        b.followingFrames = std::clamp(end - at - b.frames, 0, n);
+        b.onsets = context.onsetRing.data();
+        b.firstBlock = block == 0;
+        b.end = end - start;
+        b.addBeat = [&](int32_t p) { AddProjectBeatMarker(target, start + p, kBeatsInMarkerList); };
+        if (context.detector.ProcessBlock(b))
+            break;
+        NoticeEscape(context);
+    }
+}
+
+} // namespace
+
+bool AnalyseRange(TempoStretchContext& context, ProjektInfo* source, ProjektInfo* target, AnalysisType type,
+                  const int32_t* start, const int32_t* end, bool limit)
+{
+    std::vector<float> frames;
+    AnalysisSource audio;
+    if (!ReadProjectFrames(source, frames, audio))
+        return false;
+    int32_t from = start ? std::max(*start, 0) : 0;
+    int32_t to = end ? std::min(*end, audio.length) : audio.length;
+    if (type == AnalysisType::kMarkedRange) {
+        from = std::clamp(source->RangeInfo.ri_Left, 0, audio.length);
+        to = std::clamp(source->RangeInfo.ri_Right, from, audio.length);
+        if (limit)
+            to = std::min(to, from + kLimitSeconds * audio.sampleRate);
+    }
+    if (type == AnalysisType::kWholeSample && target) {
+        DeleteCursorEntriesInRange(target, 0, INT32_MAX, nullptr, true);
+        type = AnalysisType::kBeatMarkers;
+    }
+    if (type == AnalysisType::kBeatMarkers && target) {
+        DeleteCursorEntriesInRange(target, 0, audio.length, nullptr, true);
+        AddProjectBeatMarker(target, from, kBeatsInMarkerList);
+        AddProjectBeatMarker(target, to, kBeatsInMarkerList);
+    }
+    context.busy = 1;
+    context.continueRun = 1;
+    if (type == AnalysisType::kBeatMarkers) {
+        if (target)
+            BeatMarkerPass(context, audio, target, from, to);
+    } else {
+        AnalyseRangeTempo(context, audio, from, to);
+    }
+    const bool cancelled = !context.continueRun;
+    context.busy = 0;
+    context.continueRun = 1;
+    return !cancelled;
+}
+
+bool AnalyseForWizard(TempoStretchContext& context, ProjektInfo* project, float keptTempo, WizardAnalysis& result)
+{
+    context.strict = 1;
+    ResetAnalysisOnly(context, project && project->pi_Periods > 0 ? project->pi_Periods : 44100);
+    if (!AnalyseRange(context, project, project, AnalysisType::kMarkedRange, nullptr, nullptr, true))
+        return false;
+    const TempoResult& r = context.estimation.result;
+    result = WizardAnalysis{};
+    result.tempo = r.finalTempo;
+    result.bestAnchor = r.bestAnchor;
+    result.finalAnchor = r.finalAnchor;
+    if (result.tempo == 0) {
+        result.status = WizardAnalysis::kKeptTempo;
+        result.tempo = keptTempo;
+    }
+    if (result.tempo == 0) {
+        result.status = WizardAnalysis::kNoTempo;
+        result.tempo = kNoTempoFallback;
+    }
+    return true;
+}

@@ -1,0 +1,92 @@
+// The tempo analysis runs: a range of audio read block by block through
+// the onset detector, with tempo steps over the onsets found, and the
+// search for the start of the music before the main pass. The one global
+// context holds the run's detector, estimation and flags; one run at a
+// time.
+#pragma once
+
+#include "tempo/OnsetDetector.h"
+#include "tempo/TempoAlternatives.h"
+#include "tempo/TempoEstimation.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct ProjektInfo;
+
+struct TempoStretchContext {
+    static constexpr int32_t kBlockSize = 16000;
+    static constexpr int32_t kNoStart = -999;
+
+    OnsetDetector detector;
+    TempoEstimation estimation;
+    TempoAlternatives alternatives;
+    std::array<int32_t, OnsetDetector::kRing> onsetRing{};
+    int32_t blockSize = kBlockSize;
+    int32_t strict = 0;
+    float sensitivity = 50.0f;
+    int32_t processType = 1;
+    int32_t referencePosition = kNoStart; // where the music starts, once known
+    // Cleared to stop a run (Escape, a cancelled progress display); set while one runs.
+    std::atomic<int32_t> continueRun{1};
+    std::atomic<int32_t> busy{0};
+};
+
+TempoStretchContext& GetTempoStretchContext();
+
+// Audio in memory: interleaved frames in 16-bit scale.
+struct AnalysisSource {
+    const float* frames = nullptr;
+    int32_t channels = 2;
+    int32_t length = 0; // frames
+    int32_t sampleRate = 44100;
+};
+
+// The context ready for an analysis: process type 1, the sensitivity of
+// analysis runs, the detector and estimation reset for the rate.
+void ResetAnalysisOnly(TempoStretchContext& context, int32_t sampleRate);
+
+enum class AnalysisPass : int32_t { kMain = 0, kMusicStart = 1 };
+
+// The block loop over [start, end) frames of the source; the music start
+// the start search found, or kNoStart.
+int32_t RunAnalysis(TempoStretchContext& context, const AnalysisSource& source, int32_t start, int32_t end,
+                    AnalysisPass pass);
+// The first onset that eight more follow within 120000 frames, less 1000
+// frames (0 near the start); kNoStart when the music has not started.
+int32_t FindMusicStart(std::span<const int32_t, OnsetDetector::kRing> ring);
+// ---- Ranges of projects ----
+
+enum class AnalysisType : int32_t {
+    kBeatMarkers = 0, // the stretch pass: the onsets become the target's "Beat" markers
+    kMarkedRange = 1, // the tempo of the marked range
+    kWholeSample = 2, // the beat markers of the whole sample, the old ones deleted first
+};
+
+// The project's first sample as frames in 16-bit scale; false without one.
+bool ReadProjectFrames(ProjektInfo* project, std::vector<float>& frames, AnalysisSource& source);
+
+// Analyses [start, end) of the source (the whole sample when null; the
+// marked range for kMarkedRange, at most its first 50 seconds with the
+// limit); false when cancelled.
+bool AnalyseRange(TempoStretchContext& context, ProjektInfo* source, ProjektInfo* target, AnalysisType type,
+                  const int32_t* start, const int32_t* end, bool limit);
+
+struct WizardAnalysis {
+    enum Status : int32_t { kFound = 0, kKeptTempo = 1, kNoTempo = 2 };
+    float tempo = 0;
+    int32_t status = kFound;
+    int32_t bestAnchor = 0;
+    int32_t finalAnchor = 0;
+};
+// The wizard's analysis of the project's marked range: its tempo, or the
+// kept tempo, or 120 when none was found; false when cancelled.
+bool AnalyseForWizard(TempoStretchContext& context, ProjektInfo* project, float keptTempo, WizardAnalysis& result);
+
+// The wizard's analysis of a range: the music start, then the main pass
+// from there, and the tempo alternatives of the result; the final tempo,
+// 0 when cancelled.
+float AnalyseRangeTempo(TempoStretchContext& context, const AnalysisSource& source, int32_t start, int32_t end);

@@ -1,0 +1,103 @@
+#include "tempo/SoundOnsets.h"
+
+#include "tests/restoration/WaveProject.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Mono 16-bit: silence with decaying clicks at the given frames and an
+// optional stretch of loud rattle.
+std::vector<int16_t> Clicks(int32_t frames, std::initializer_list<int32_t> at, int32_t rattleFrom = 0,
+                            int32_t rattleTo = 0)
+{
+    std::vector<int16_t> v(static_cast<size_t>(frames), 0);
+    for (int32_t c : at)
+        for (int32_t i = 0; i < 400 && c + i < frames; ++i)
+            v[static_cast<size_t>(c + i)] = static_cast<int16_t>(20000 * std::exp(-i / 100.0) * (i % 2 ? -1 : 1));
+    for (int32_t i = rattleFrom; i < rattleTo; ++i)
+        v[static_cast<size_t>(i)] = static_cast<int16_t>((i / 60) % 2 ? 15000 : 0);
+    return v;
+}
+
+struct SourcedObject {
+    explicit SourcedObject(const std::vector<int16_t>& values) : wave(values)
+    {
+        wave.project.pi_Periods = 44100;
+        object.ple_PI = &wave.project;
+        object.ple_SI = wave.sample;
+    }
+    WaveProject wave;
+    PlayListEntry object{};
+};
+
+} // namespace
+
+TEST(SoundOnsets, TheThresholdIsAThirdOfTheLoudestSecond)
+{
+    SourcedObject s(Clicks(100000, {10000, 80000}));
+    s.wave.sample->si_Size = 100000;
+    EXPECT_EQ(OnsetThreshold(&s.wave.project, s.wave.sample, 0), 20000 / 3);
+    EXPECT_EQ(OnsetThreshold(&s.wave.project, s.wave.sample, 20000), 0);
+    // Near the end the last second counts.
+    EXPECT_EQ(OnsetThreshold(&s.wave.project, s.wave.sample, 70000), 20000 / 3);
+    SourcedObject shortOne(Clicks(20000, {15000}));
+    EXPECT_EQ(OnsetThreshold(&shortOne.wave.project, shortOne.wave.sample, 0), 20000 / 3);
+    EXPECT_EQ(OnsetThreshold(nullptr, shortOne.wave.sample, 0), -1);
+}
+
+TEST(SoundOnsets, TheNextOnsetIsAClickAfterQuiet)
+{
+    SourcedObject s(Clicks(88200, {1500, 10000, 30000, 46000}, 40000, 45900));
+    struct Case {
+        int32_t from, onset;
+    } const cases[] = {
+        {0, 1500},      // near the start without the quiet test
+        {2000, 10000},  // the window of the click
+        {10500, 30000}, // after 20000 quiet frames
+        {30500, 40000}, // the rattle starts after quiet
+        {40500, 88200}, // the rattle and the click after it have none before them
+        {88150, 88200}, // within 100 frames of the end
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindNextSoundOnset(&s.object, c.from), c.onset) << c.from;
+    EXPECT_EQ(FindNextSoundOnset(nullptr, 0), -1);
+}
+
+TEST(SoundOnsets, ThePreviousOnsetLiesBeforeTheQuietWindowAheadOfTheRise)
+{
+    SourcedObject s(Clicks(88200, {1500, 10000, 30000}));
+    struct Case {
+        int32_t from, onset;
+    } const cases[] = {{35000, 29900}, {29000, 9900}, {5000, 0}, {40, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FindPreviousSoundOnset(&s.object, c.from), c.onset) << c.from;
+    SourcedObject silent(Clicks(88200, {}));
+    EXPECT_EQ(FindPreviousSoundOnset(&silent.object, 80000), -1);
+}
+
+TEST(SoundOnsets, ArrangementPositionsMapIntoTheSourceAndItsLoop)
+{
+    PlayListEntry o{};
+    o.ple_StartZeit = 1000;
+    o.ple_StartSample = 500;
+    struct Case {
+        int32_t position;
+        double factor;
+        int32_t source;
+    } const plain[] = {{3000, 1.0, 2500}, {3000, 2.0, 4500}, {800, 1.0, 500}, {1001, 0.5, 501}};
+    for (const Case& c : plain)
+        EXPECT_EQ(ObjectToSourcePosition(c.position, &o, c.factor), c.source) << c.position << " " << c.factor;
+    o.ple_Flags = PLE_LOOP_INIT;
+    o.ple_StartZeit = 0;
+    o.ple_LoopStart = 1000;
+    o.ple_LoopEnd = 5000;
+    const Case looped[] = {{5200, 1.0, 1200}, {900, 1.0, 4900}, {3000, 1.0, 3000}, {4600, 2.0, 1200}};
+    for (const Case& c : looped)
+        EXPECT_EQ(ObjectToSourcePosition(c.position, &o, c.factor), c.source) << c.position << " " << c.factor;
+    o.ple_Loop = 300; // the loop's phase
+    EXPECT_EQ(ObjectToSourcePosition(4900, &o, 1.0), 1200);
+}

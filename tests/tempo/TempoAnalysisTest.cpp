@@ -1,0 +1,380 @@
+// The tempo of click tracks that sox builds, found by the analysis run:
+// onsets, interval histogram and tempo tracks. aubio's tempo of the same
+// file is reported beside it.
+#include "tempo/TempoAnalysis.h"
+
+#include "TestSupport.h"
+#include "model/Markers.h"
+#include "tempo/BeatMarkers.h"
+#include "tests/restoration/WaveProject.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ClickTrack {
+    double bpm;
+    int32_t rate = 44100;
+    bool accents = false; // a louder first beat of each bar of four
+    bool noise = false;
+    double seconds = 30;
+    double lead = 0; // seconds of silence before the first click
+};
+
+std::string Sox(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "sox");
+    const tev::test::CommandResult r = tev::test::RunCommand(args);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output;
+}
+
+// A beat of `period` seconds: a 1 kHz click at `volume`, the rest silence.
+std::string Beat(const tev::test::TempDir& dir, const ClickTrack& c, const std::string& name, double volume)
+{
+    const double period = 60.0 / c.bpm;
+    const std::string click = dir / (name + "-click.wav"), beat = dir / (name + ".wav");
+    Sox({"-n", "-r", std::to_string(c.rate), "-c", "1", "-b", "16", click, "synth", "0.02", "sine", "1000", "vol",
+         std::to_string(volume), "fade", "q", "0.001", "0.02", "0.015"});
+    Sox({click, beat, "pad", "0", std::to_string(period - 0.02)});
+    return beat;
+}
+
+// The click track as a wave file.
+std::string Build(const tev::test::TempDir& dir, const ClickTrack& c)
+{
+    const std::string plain = Beat(dir, c, "plain", 0.5);
+    const std::string bar = dir / "bar.wav", track = dir / "track.wav", out = dir / "clicks.wav";
+    Sox({c.accents ? Beat(dir, c, "loud", 0.95) : plain, plain, plain, plain, bar});
+    const int bars = static_cast<int>(c.seconds * c.bpm / 60 / 4);
+    Sox({bar, track, "repeat", std::to_string(bars - 1), "pad", std::to_string(c.lead), "0"});
+    if (!c.noise)
+        return track;
+    const std::string noise = dir / "noise.wav";
+    const std::string length = tev::test::RunCommand({"soxi", "-D", track}).output;
+    Sox({"-R", "-n", "-r", std::to_string(c.rate), "-c", "1", "-b", "16", noise, "synth",
+         length.substr(0, length.find('\n')), "whitenoise", "vol", "0.03"});
+    Sox({"-m", track, noise, out});
+    return out;
+}
+
+// The file's frames in 16-bit scale, mono.
+std::vector<float> Frames(const tev::test::TempDir& dir, const std::string& wave)
+{
+    const std::string raw = dir / "frames.raw";
+    Sox({wave, "-t", "raw", "-e", "floating-point", "-b", "32", raw});
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<float> v;
+    for (float x; in.read(reinterpret_cast<char*>(&x), sizeof x);)
+        v.push_back(x * 32768);
+    return v;
+}
+
+std::string AubioTempo(const std::string& wave)
+{
+    if (!tev::test::OnPath("aubio"))
+        return "(aubio missing)";
+    const std::string out = tev::test::RunCommand({"aubio", "tempo", wave}).output;
+    return out.substr(0, out.find('\n'));
+}
+
+float AnalysedTempo(const tev::test::TempDir& dir, const ClickTrack& c, const std::string& wave)
+{
+    const std::vector<float> frames = Frames(dir, wave);
+    TempoStretchContext& context = GetTempoStretchContext();
+    AnalysisSource source{frames.data(), 1, static_cast<int32_t>(frames.size()), c.rate};
+    return AnalyseRangeTempo(context, source, 0, source.length);
+}
+
+} // namespace
+
+TEST(TempoAnalysis, ClickTracksGiveTheirTempoWithinHalfABeatPerMinute)
+{
+    const ClickTrack cases[] = {
+        {120},
+        {60},
+        {90},
+        {128},
+        {140},
+        {174},
+        {96, 44100, true},
+        {120, 48000},
+        {137, 48000, true},
+        {110, 44100, false, true},
+    };
+    for (const ClickTrack& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bpm << " BPM at " << c.rate << (c.accents ? " accented" : "")
+                                        << (c.noise ? " with noise" : ""));
+        tev::test::TempDir dir;
+        const std::string wave = Build(dir, c);
+        const float tempo = AnalysedTempo(dir, c, wave);
+        const TempoResult& r = GetTempoStretchContext().estimation.result;
+        std::cout << c.bpm << " BPM at " << c.rate << ": analysed " << tempo << " (alternatives " << r.alternative1
+                  << ", " << r.alternative2 << "), aubio " << AubioTempo(wave) << "\n";
+        // Noise may put the clicks' tempo among the alternatives.
+        if (c.noise)
+            EXPECT_NEAR(std::min({std::fabs(tempo - c.bpm), std::fabs(r.alternative1 - c.bpm),
+                                  std::fabs(r.alternative2 - c.bpm)}),
+                        0, 0.5);
+        else
+            EXPECT_NEAR(tempo, c.bpm, 0.5);
+    }
+}
+
+// Music after a silent lead-in: the start search finds the first click
+// (the clicks come fast enough, nine within 120000 frames) and the main
+// pass starts there.
+TEST(TempoAnalysis, TheMusicStartIsFoundAfterSilence)
+{
+    const ClickTrack c{200, 44100, false, false, 20, 5};
+    tev::test::TempDir dir;
+    const std::vector<float> frames = Frames(dir, Build(dir, c));
+    TempoStretchContext& context = GetTempoStretchContext();
+    AnalysisSource source{frames.data(), 1, static_cast<int32_t>(frames.size()), c.rate};
+    ResetAnalysisOnly(context, c.rate);
+    const int32_t start = RunAnalysis(context, source, 0, source.length, AnalysisPass::kMusicStart);
+    EXPECT_NEAR(start, 5 * 44100 - 1000, 100);
+    AnalyseRangeTempo(context, source, 0, source.length);
+    // The main pass's onsets lie just before the clicks, counted from the
+    // start found. (The click 1000 frames in is closer to the run's start
+    // than the onset spacing and is not taken.)
+    const int32_t spacing = 13230, firstClick = 5 * 44100 - start;
+    EXPECT_GT(context.detector.firstOnset, firstClick);
+    EXPECT_LE((context.detector.firstOnset - firstClick + 150) % spacing, 150);
+    // Silence has no music and no tempo.
+    const std::vector<float> silence(44100 * 10);
+    AnalysisSource quiet{silence.data(), 1, static_cast<int32_t>(silence.size()), 44100};
+    ResetAnalysisOnly(context, 44100);
+    EXPECT_EQ(RunAnalysis(context, quiet, 0, quiet.length, AnalysisPass::kMusicStart), TempoStretchContext::kNoStart);
+    EXPECT_EQ(AnalyseRangeTempo(context, quiet, 0, quiet.length), 0.0f);
+}
+
+TEST(TempoAnalysis, TheMusicStartNeedsNineOnsetsWithin120000Frames)
+{
+    struct Case {
+        int32_t first, spacing, count, start;
+    } const cases[] = {
+        {150000, 10000, 9, 149000}, {80000, 10000, 9, 0}, {150000, 10000, 8, -999}, {150000, 15001, 9, -999}};
+    for (const Case& c : cases) {
+        std::array<int32_t, OnsetDetector::kRing> ring{};
+        for (int32_t i = 0; i < c.count; ++i)
+            ring[static_cast<size_t>(i)] = c.first + i * c.spacing;
+        EXPECT_EQ(FindMusicStart(ring), c.start) << c.first << " " << c.spacing << " " << c.count;
+    }
+}
+
+namespace {
+
+// The bins that hold votes, in order.
+std::vector<int32_t> VotedBins(const TempoEstimation& e)
+{
+    std::vector<int32_t> bins;
+    for (int32_t b = 0; b < TempoResult::kBins; ++b)
+        if (e.result.histogram[static_cast<size_t>(b)] != 0)
+            bins.push_back(b);
+    return bins;
+}
+
+HistogramPeaks PeaksAt(std::initializer_list<std::pair<float, float>> tempiAndMasses)
+{
+    std::array<float, TempoResult::kBins> h{};
+    for (auto [tempo, mass] : tempiAndMasses)
+        h[static_cast<size_t>(std::lround(tempo * 10))] = mass;
+    return PickPeaks(h);
+}
+
+} // namespace
+
+TEST(TempoEstimation, SpansOfFourToNineteenOnsetsVoteAsBarsOfFourBeats)
+{
+    struct Case {
+        int32_t rate, spacing;
+        std::vector<int32_t> bins;
+    } const cases[] = {{44100, 22050, {533, 600, 685, 800, 960, 1200}},
+                       // The material's rate: half a second at 48 kHz is 120 BPM too.
+                       {48000, 24000, {533, 600, 685, 800, 960, 1200}},
+                       {44100, 11025, {505, 533, 564, 600, 640, 685, 738, 800, 872, 960, 1066, 1200, 1371, 1600}}};
+    for (const Case& c : cases) {
+        TempoEstimation e(c.rate);
+        for (int32_t i = 0; i < 100; ++i)
+            e.result.onsets[static_cast<size_t>(i)] = 1000 + i * c.spacing;
+        e.VoteIntervals(0);
+        EXPECT_EQ(VotedBins(e), c.bins) << c.rate << " " << c.spacing;
+    }
+    EXPECT_FLOAT_EQ(TempoEstimation(48000).TempoOf(24000), 120);
+    EXPECT_EQ(TempoEstimation(48000).PeriodOf(120), 24000);
+}
+
+TEST(TempoEstimation, AFullHistogramLosesOneVotePerBin)
+{
+    for (float votes : {450.0f, 451.0f}) {
+        std::array<float, TempoResult::kBins> h{};
+        h[1200] = votes - 1;
+        h[600] = 1;
+        const HistogramPeaks peaks = PickPeaks(h);
+        EXPECT_EQ(h[1200], votes > 450 ? votes - 2 : votes - 1) << votes;
+        EXPECT_EQ(h[600], votes > 450 ? 0 : 1) << votes;
+        EXPECT_FLOAT_EQ(peaks.tempi[0], 120) << votes;
+    }
+}
+
+TEST(TempoEstimation, PeaksAreTheHeaviestClustersAtTheirCentroids)
+{
+    std::array<float, TempoResult::kBins> h{};
+    h[1199] = 1;
+    h[1200] = 2;
+    h[1203] = 1; // within four bins: the same cluster
+    h[600] = 3;
+    h[900] = 1;
+    const HistogramPeaks peaks = PickPeaks(h);
+    EXPECT_FLOAT_EQ(peaks.tempi[0], (1199 + 2 * 1200 + 1203) / 4.0f * 0.1f);
+    EXPECT_FLOAT_EQ(peaks.masses[0], 4);
+    EXPECT_FLOAT_EQ(peaks.tempi[1], 60);
+    EXPECT_FLOAT_EQ(peaks.tempi[2], 90);
+    EXPECT_FLOAT_EQ(peaks.tempi[3], 0);
+}
+
+TEST(TempoEstimation, TheHarmonicCheckTakesTheFastestTempoTheOthersDivide)
+{
+    // 150 has one ratio (1.25) in the first pass and drops; 120 has 2.0.
+    EXPECT_FLOAT_EQ(HarmonicTempo(PeaksAt({{60, 4}, {120, 3}, {90, 2}, {150, 1}})), 120);
+    // 180 = 2 × 90 = 1.5 × 120.
+    EXPECT_FLOAT_EQ(HarmonicTempo(PeaksAt({{90, 4}, {120, 3}, {180, 2}})), 180);
+    EXPECT_FLOAT_EQ(HarmonicTempo(PeaksAt({{97, 4}, {131, 3}, {163, 2}})), 0);
+}
+
+TEST(TempoEstimation, TheScorePenalisesTempiOutsideTheUsualRange)
+{
+    auto scored = [](float seed, float tempo) {
+        TempoTrack t;
+        t.seedTempo = seed;
+        t.currentTempo = tempo;
+        t.beatsFollowed = 16;
+        t.periodDrift = 100;
+        t.tempoDeviation = 1;
+        t.classSum = 48;
+        t.classChanges = 4;
+        t.levelSum = 32;
+        return t.Score();
+    };
+    const float base = std::sqrt(16 / 150.0f) * (10 + (4 + 3) * 1.5f + 2 * 0.5f);
+    EXPECT_FLOAT_EQ(scored(150, 150), base);
+    EXPECT_FLOAT_EQ(scored(150, 151), std::sqrt(16 / 151.0f) * (10 + (4 + 3) * 1.5f + 2 * 0.5f - 4));
+    EXPECT_FLOAT_EQ(scored(151, 150), std::sqrt(16 / 150.0f) * (10 + (4 + 3) * 1.5f + 2 * 0.5f - 3));
+    EXPECT_FLOAT_EQ(scored(150, 0), 0);
+}
+
+// The tempi related to the clicks' that tracks follow are offered, each
+// once.
+TEST(TempoAnalysis, TheAlternativesAreTheRelatedTempiTracksFollow)
+{
+    const ClickTrack c{120};
+    tev::test::TempDir dir;
+    const std::vector<float> frames = Frames(dir, Build(dir, c));
+    TempoStretchContext& context = GetTempoStretchContext();
+    AnalysisSource source{frames.data(), 1, static_cast<int32_t>(frames.size()), c.rate};
+    ASSERT_NEAR(AnalyseRangeTempo(context, source, 0, source.length), 120, 0.5);
+    const TempoAlternatives& a = context.alternatives;
+    ASSERT_GE(a.mainIndex, 0);
+    EXPECT_NEAR(a.slots[static_cast<size_t>(a.mainIndex)].tempo, 120, 0.5);
+    std::vector<float> tempi;
+    for (int32_t i = 0; i < a.count; ++i) {
+        const TempoAlternative& slot = a.slots[static_cast<size_t>(i)];
+        EXPECT_EQ(slot.valid, 1);
+        ASSERT_GE(slot.chosenEntry, 0);
+        // Every tempo offered has a track that follows it.
+        EXPECT_NEAR(slot.entries[static_cast<size_t>(slot.chosenEntry)].tempo, slot.tempo, 2.0f);
+        tempi.push_back(slot.tempo);
+    }
+    for (float wanted : {60.0f, 80.0f})
+        EXPECT_TRUE(std::ranges::any_of(tempi, [&](float t) { return std::fabs(t - wanted) < 0.5f; })) << wanted;
+    EXPECT_FALSE(std::ranges::any_of(tempi, [](float t) { return std::fabs(t - 240) < 2.5f; }));
+}
+
+namespace {
+
+std::vector<int16_t> Sixteen(const std::vector<float>& frames)
+{
+    std::vector<int16_t> v;
+    for (float x : frames)
+        v.push_back(static_cast<int16_t>(std::clamp(x, -32768.0f, 32767.0f)));
+    return v;
+}
+
+std::vector<int32_t> MarkerPositions(ProjektInfo& project)
+{
+    std::vector<int32_t> v;
+    for (auto* m = FirstEntry<MarkerListEntry>(&project.pi_CursorList); m; m = NextEntry(m))
+        v.push_back(m->mle_StartSample);
+    return v;
+}
+
+} // namespace
+
+// The stretch pass writes a "Beat" marker just before every click, between
+// markers at the range's ends, and they pass the regularity test.
+TEST(TempoAnalysis, TheBeatMarkerPassMarksEveryClick)
+{
+    const ClickTrack c{120, 44100, false, false, 20};
+    tev::test::TempDir dir;
+    WaveProject wave(Sixteen(Frames(dir, Build(dir, c))));
+    NewList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
+    wave.project.pi_Periods = 44100;
+    MarkerPlacement old;
+    old.mp_Position = 777;
+    old.mp_Name = "old";
+    ASSERT_TRUE(NewCursorEntry(&wave.project, MARKER_GENERAL, &old, nullptr));
+    TempoStretchContext& context = GetTempoStretchContext();
+    ASSERT_TRUE(
+        AnalyseRange(context, &wave.project, &wave.project, AnalysisType::kWholeSample, nullptr, nullptr, false));
+    const std::vector<int32_t> markers = MarkerPositions(wave.project);
+    const int32_t length = wave.project.pi_Size;
+    ASSERT_GE(markers.size(), 3u);
+    EXPECT_EQ(markers.front(), 0);
+    EXPECT_EQ(markers.back(), length);
+    std::vector<int32_t> beats(markers.begin() + 1, markers.end() - 1);
+    // The first click lies in the run's first window, reported at 460 and
+    // moved back to a zero crossing of the click.
+    EXPECT_LE(beats.front(), 460);
+    EXPECT_GE(beats.front(), 460 - 250);
+    beats.erase(beats.begin());
+    ASSERT_EQ(static_cast<int32_t>(beats.size()), length / 22050 - 1);
+    for (size_t k = 0; k < beats.size(); ++k) {
+        const auto click = static_cast<int32_t>((k + 1) * 22050);
+        EXPECT_LE(beats[k], click) << k;
+        EXPECT_GE(beats[k], click - 150) << k;
+    }
+    EXPECT_EQ(CountBeatMarkers(&wave.project, 0), static_cast<int32_t>(markers.size()));
+    EXPECT_TRUE(CheckRegularBeatMarkers(&wave.project, &wave.project, true));
+    FreeCursorList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
+}
+
+TEST(TempoAnalysis, TheWizardAnalysisFallsBackToTheKeptTempoAndThenTo120)
+{
+    const ClickTrack c{128, 44100, false, false, 70};
+    tev::test::TempDir dir;
+    WaveProject clicks(Sixteen(Frames(dir, Build(dir, c))));
+    clicks.project.pi_Periods = 44100;
+    TempoStretchContext& context = GetTempoStretchContext();
+    WizardAnalysis result;
+    ASSERT_TRUE(AnalyseForWizard(context, &clicks.project, 0, result));
+    EXPECT_EQ(result.status, WizardAnalysis::kFound);
+    EXPECT_NEAR(result.tempo, 128, 0.5);
+    // The limit: no more than the range's first 50 seconds.
+    EXPECT_LE(context.detector.consumed, 50 * 44100);
+    WaveProject silence(std::vector<int16_t>(44100 * 5, 0));
+    silence.project.pi_Periods = 44100;
+    ASSERT_TRUE(AnalyseForWizard(context, &silence.project, 97, result));
+    EXPECT_EQ(result.status, WizardAnalysis::kKeptTempo);
+    EXPECT_EQ(result.tempo, 97.0f);
+    ASSERT_TRUE(AnalyseForWizard(context, &silence.project, 0, result));
+    EXPECT_EQ(result.status, WizardAnalysis::kNoTempo);
+    EXPECT_EQ(result.tempo, 120.0f);
+}
