@@ -178,12 +178,20 @@ PlayListEntry* GetLastStyledAudioObject(ProjektInfo* project)
     return EndStyledObject(project, STYLE_MUSIC_TRACK, true, true);
 }
 
+std::vector<PlayListEntry*> GetStyledRun(ProjektInfo* project)
+{
+    std::vector<PlayListEntry*> run;
+    for (PlayListEntry* o = GetFirstStyledObject(project); o && InRun(o); o = GetNextTrackObject(o))
+        run.push_back(o);
+    return run;
+}
+
 int32_t CountStyledObjects(ProjektInfo* project, int32_t mediaMask, int32_t* totalLength)
 {
     if (totalLength)
         *totalLength = 0;
     int32_t count = 0;
-    for (PlayListEntry* o = GetFirstStyledObject(project); o && InRun(o); o = GetNextTrackObject(o)) {
+    for (PlayListEntry* o : GetStyledRun(project)) {
         if (!HasMedia(o, mediaMask))
             continue;
         ++count;

@@ -35,6 +35,9 @@ PlayListEntry* GetLastStyledObject(ProjektInfo* project);
 PlayListEntry* FindStyledObjectAt(ProjektInfo* project, int32_t position);
 PlayListEntry* GetFirstStyledAudioObject(ProjektInfo* project);
 PlayListEntry* GetLastStyledAudioObject(ProjektInfo* project);
+// The objects of the run: from the first styled one, in track order, while
+// they are styled or inserted.
+std::vector<PlayListEntry*> GetStyledRun(ProjektInfo* project);
 // The objects of the run from the first styled one while they are styled or
 // inserted; those of the media mask (-1: all) are counted, their lengths
 // summed into totalLength when given.
