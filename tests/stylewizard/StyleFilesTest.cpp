@@ -125,7 +125,12 @@ TEST_F(StyleFilesTest, EffectSectionsAreReadUntilTheFirstWithoutName)
     EXPECT_EQ(outro.vsee_MinVal, 0);
     EXPECT_EQ(outro.vsee_MaxVal, 100);
     EXPECT_EQ(outro.vsee_Frequency, 1);
+    EXPECT_EQ(outro.vsee_MinLength, -1) << "no length given";
+    EXPECT_EQ(outro.vsee_MaxLength, -1);
+    EXPECT_EQ(outro.vsee_MinPos, -1);
     EXPECT_EQ(s->vsle_Effects[2]->vsee_Flags, VSEE_LAST_OBJECT);
+    ReadStyleEffects(nullptr, GetStyleList().back().get());
+    EXPECT_EQ(GetStyleList().back()->vsle_Effects.size(), 3u) << "read again, not added";
 }
 
 TEST_F(StyleFilesTest, LengthsAreSecondsAtTheProjectsRateOrPlainNumbers)
@@ -181,6 +186,8 @@ TEST_F(StyleFilesTest, ScanLoadsEachStyleFolderOnceAndFollowsNoDirectoryLink)
     std::ofstream(outside / "style.ini") << "[Style]\nname=Outside\n";
     fs::create_directory_symlink(outside, root / "Linked");
 
+    EXPECT_FALSE(ScanStyleFolders(nullptr, nullptr, 0));
+    EXPECT_FALSE(ScanStyleFolders(nullptr, "", 0));
     EXPECT_FALSE(ScanStyleFolders(nullptr, root.c_str(), 0)) << "the last folder scanned holds no style";
     EXPECT_TRUE(ScanStyleFolders(nullptr, (root / "A").c_str(), 0));
     EXPECT_EQ(GetStyleList().size(), 2u);

@@ -196,6 +196,11 @@ TEST_F(StylePlacementTest, NearestBeatMarkersAndMarkerCounts)
     EXPECT_EQ(GetNthMarkerPosition(p, 1200, 2850, 1, MARKER_TYPE_BAR), -1);
     EXPECT_EQ(GetNthMarkerPosition(p, 5000, 0, 1, -1), -1);
     EXPECT_EQ(CountBeatsInFirstBar(p, p), 2);
+    Marker(p, MARKER_TYPE_QUARTER, 1000);
+    Marker(p, MARKER_TYPE_QUARTER, 3000);
+    EXPECT_EQ(CountBeatsInFirstBar(p, p), 2) << "quarters on the bars do not count";
+    Marker(p, MARKER_TYPE_QUARTER, 2000);
+    EXPECT_EQ(CountBeatsInFirstBar(p, p), 3);
 }
 
 TEST_F(StylePlacementTest, AverageBarLengthRunsOverTheMaterialsBars)
@@ -212,6 +217,8 @@ TEST_F(StylePlacementTest, AverageBarLengthRunsOverTheMaterialsBars)
     EXPECT_EQ(GetAverageBarLength(p, objects[0]), ((600 + 400) / 2 + 300) / 2);
     GetEffectServices().GetPlayListEntryTimeFactor = [](PlayListEntry*, uint32_t) { return 2.0f; };
     EXPECT_EQ(GetAverageBarLength(p, objects[0]), 200);
+    GetEffectServices().GetPlayListEntryTimeFactor = [](PlayListEntry*, uint32_t) { return 0.0f; };
+    EXPECT_EQ(GetAverageBarLength(p, objects[0]), 400) << "no speed: the bars as they are";
     GetEffectServices().GetPlayListEntryTimeFactor = nullptr;
     objects[0]->ple_PI = nullptr;
     EXPECT_EQ(GetAverageBarLength(p, objects[0]), -1);
@@ -248,6 +255,9 @@ TEST_F(StylePlacementTest, FileInTreeIsFoundDepthFirstWithoutFollowingLinks)
     EXPECT_FALSE(FindFileInTree(root.string(), "only.zqv", &found));
     EXPECT_FALSE(FindFileInTree(root.string(), "far.zqv", &found));
     EXPECT_FALSE(FindFileInTree(root.string(), "none.zqv", &found));
+    EXPECT_FALSE(FindFileInTree("", "wipe.zqv", &found));
+    EXPECT_FALSE(FindFileInTree(root.string(), nullptr, &found));
+    EXPECT_FALSE(FindFileInTree(root.string(), "wipe.zqv", nullptr));
 }
 
 } // namespace

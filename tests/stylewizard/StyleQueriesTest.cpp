@@ -218,6 +218,8 @@ TEST_F(StyleQueriesTest, RandomEntryLengthIsWholeSecondsInsideTheRange)
     VideoStyleListEntry* s = AddStyle("S");
     VideoStyleEffectEntry* open = AddEntry(s, 6, 1, VSEE_ACTIVE, 2500, -1);
     EXPECT_EQ(RandomEntryLength(arrangement.vip, open), 2500);
+    EXPECT_EQ(RandomEntryLength(arrangement.vip, nullptr), 0);
+    EXPECT_EQ(RandomEntryLength(nullptr, open), 0);
     VideoStyleEffectEntry* e = AddEntry(s, 6, 1, VSEE_ACTIVE, 2000, 5000);
     std::set<int32_t> lengths;
     SeedStyleRandom(1);
