@@ -97,7 +97,15 @@ TEST_F(TitleEditorTest, ConfirmSetsTheLengthNameAndMarks)
     TitleEditSession session(p, t, true);
     session.Open();
     EXPECT_TRUE(Flags(t) & TD_BEING_EDITED);
+    static PlayListEntry* dropped;
+    dropped = nullptr;
+    GetPictureServices().InvalidateObjectFrameCache = [](PlayListEntry* o, int level) {
+        if (level == 1)
+            dropped = o;
+    };
     session.Confirm(3500, text);
+    GetPictureServices().InvalidateObjectFrameCache = nullptr;
+    EXPECT_EQ(dropped, t) << "the confirmed title renders again";
     EXPECT_EQ(session.Result(), IDOK);
     EXPECT_EQ(session.Current(), t);
     EXPECT_EQ(t->ple_EndZeit, 4500);

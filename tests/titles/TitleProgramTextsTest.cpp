@@ -5,6 +5,8 @@
 #include "TitleObject.h"
 #include "tests/support/ArrangementBuilder.h"
 
+#include "platform/user/Edit.h"
+#include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 #include "titles/TitleDecorations.h"
 #include "titles/TitlePlacement.h"
@@ -50,6 +52,18 @@ TEST(TitleProgramTexts, StyleInfoGivesTheTextAndLookOfATitle)
     t->td_Flags &= ~TD_SHADOW_ON;
     ASSERT_EQ(GetTitleStyleInfo(&title.object, &info), 1);
     EXPECT_EQ(info.shadow, "FALSE");
+
+    HWND control = GetTitleRichEdit(&title.object);
+    CHARRANGE all{0, -1};
+    SendMessage(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+    CHARFORMAT2 bold{};
+    bold.cbSize = sizeof bold;
+    bold.dwMask = CFM_BOLD;
+    bold.dwEffects = CFE_BOLD;
+    SendMessage(control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&bold));
+    ASSERT_GT(StoreTitleTextFromRichEdit(&title.object, control), 0);
+    ASSERT_EQ(GetTitleStyleInfo(&title.object, &info), 1);
+    EXPECT_EQ(info.weight, "BOLD");
 
     PlayListEntry plain{};
     EXPECT_EQ(GetTitleStyleInfo(&plain, &info), 0);
