@@ -7,6 +7,8 @@
 #include "core/UiSink.h"
 #include "editing/AddFile.h"
 #include "listeners/AudioEngineServices.h"
+#include "model/Groups.h"
+#include "model/Markers.h"
 #include "model/ObjectMoves.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
@@ -150,6 +152,58 @@ void InsertBeforeObject(StyleRunState& run, VideoStyleListEntry* style, VideoSty
                                SeriesInsertFlags(kIntroOutroInsertFlags), -1);
 }
 
+MarkerListEntry* MarkerOfType(ProjektInfo* project, int32_t type)
+{
+    for (MarkerListEntry* m : ListWalk<MarkerListEntry>(&project->pi_CursorList))
+        if (m->mle_Type == type)
+            return m;
+    return nullptr;
+}
+
+PlayListEntry* ObjectCovering(SampleInfo* track, int32_t position, uint32_t mediaMask)
+{
+    for (PlayListEntry* o : TrackObjects(track))
+        if (!IsAuxiliary(o) && o->ple_StartZeit <= position && position < o->ple_EndZeit &&
+            (mediaMask == 0 || (MediaOf(o) & mediaMask)))
+            return o;
+    return nullptr;
+}
+
+// Cuts a video at the position together with the object beside it on the
+// next track; the piece behind the cut, or the object itself.
+PlayListEntry* CutVideoWithPartner(ProjektInfo* project, PlayListEntry* video, int32_t position)
+{
+    if (!(MediaOf(video) & MF_VIDEO) || position <= video->ple_StartZeit || position >= video->ple_EndZeit)
+        return video;
+    SampleInfo* track = FindTrackOfObjectInProjekt(project, video);
+    PlayListEntry* partner = track ? FindObjectOnNextTrack(video, track, PARTNER_OVERLAP, position) : nullptr;
+    PlayListEntry* behind = SplitObjectAt(video, position);
+    if (partner && partner->ple_StartZeit < position && position < partner->ple_EndZeit)
+        (void)SplitObjectAt(partner, position);
+    (void)RenumberCollidingGroups(project);
+    return behind ? behind : video;
+}
+
+void PrepareMarkerRange(StyleRunState& run, int32_t* start, int32_t* end)
+{
+    ProjektInfo* project = run.vsw_Project;
+    SampleInfo* first = GetProjektTrackAt(project, STYLE_RUN_TRACK);
+    *start = run.vsw_MarkerStart;
+    if (PlayListEntry* o = ObjectCovering(first, run.vsw_MarkerStart, 0))
+        *start = CutVideoWithPartner(project, o, run.vsw_MarkerStart)->ple_StartZeit;
+    PlayListEntry* last = nullptr;
+    for (SampleInfo* track : TracksOf(project))
+        if (!last)
+            last = ObjectCovering(track, run.vsw_MarkerEnd - 1, MF_VISUAL_MASK);
+    if (!last)
+        last = ObjectCovering(first, run.vsw_MarkerEnd - 1, 0);
+    *end = run.vsw_MarkerEnd;
+    if (last) {
+        (void)CutVideoWithPartner(project, last, run.vsw_MarkerEnd);
+        *end = last->ple_EndZeit;
+    }
+}
+
 bool HasActiveEntry(VideoStyleListEntry* style) { return CountEntriesOfType(style, -1) > 0; }
 
 // Step 8 of a run: the first run clears the range of foreign objects, a
@@ -242,6 +296,12 @@ void PrepareRange(StyleRunState& run)
     if (!first)
         return;
     int32_t start = run.vsw_RangeStart, end = run.vsw_RangeEnd;
+    if (run.vsw_UseMarkerRange) {
+        PrepareMarkerRange(run, &start, &end);
+        run.vsw_RangeStart = run.vsw_FirstStart = start;
+        run.vsw_RangeEnd = run.vsw_LastEnd = end;
+        return;
+    }
     bool found = false;
     for (SampleInfo* track : TracksOf(project))
         for (PlayListEntry* o : ObjectsOf(track))
@@ -253,6 +313,26 @@ void PrepareRange(StyleRunState& run)
         end = last->ple_EndZeit;
     run.vsw_RangeStart = run.vsw_FirstStart = start;
     run.vsw_RangeEnd = run.vsw_LastEnd = end;
+}
+
+void InitRangeFromMarkers(StyleRunState& run)
+{
+    ProjektInfo* project = run.vsw_Project;
+    MarkerListEntry* start = project ? MarkerOfType(project, MARKER_TYPE_START) : nullptr;
+    MarkerListEntry* end = project ? MarkerOfType(project, MARKER_TYPE_END) : nullptr;
+    if (!start || !end)
+        return;
+    SampleInfo* first = GetProjektTrackAt(project, STYLE_RUN_TRACK);
+    PlayListEntry* head = first ? FirstEntry<PlayListEntry>(&first->si_PlayListEntryList) : nullptr;
+    const int32_t movieEnd = GetProjektEnd(project, false);
+    if (head && CountObjectsInRange(first, start->mle_StartSample, end->mle_StartSample, MF_VISUAL_MASK) == 0) {
+        MoveCursorEntry(project, start, head->ple_StartZeit, 0, 0, nullptr);
+        MoveCursorEntry(project, end, movieEnd, 0, 0, nullptr);
+    }
+    if (head && start->mle_StartSample == head->ple_StartZeit && end->mle_StartSample == movieEnd)
+        run.vsw_UseMarkerRange = 0;
+    run.vsw_MarkerStart = run.vsw_RangeStart = run.vsw_FirstStart = start->mle_StartSample;
+    run.vsw_MarkerEnd = run.vsw_RangeEnd = run.vsw_LastEnd = end->mle_StartSample;
 }
 
 void MarkRangeObjects(StyleRunState& run)

@@ -66,8 +66,17 @@ void ComputeBalanceVolumes(StyleRunState& run);
 
 // The run (the apply button, the automatic timer and the test button).
 void ApplyStyle(StyleRunState& run);
-// The styled range: from the first picture or video to the end of the
-// first track.
+// Marker types of the range.
+constexpr int32_t MARKER_TYPE_START = 1;
+constexpr int32_t MARKER_TYPE_END = 2;
+
+// The marker range as the range of a wizard opened without one: both
+// markers moved to the movie when no picture or video lies between them,
+// and switched off when they span the whole movie.
+void InitRangeFromMarkers(StyleRunState& run);
+// The styled range: between the markers, videos cut there with their
+// partners, or from the first picture or video to the end of the first
+// track.
 void PrepareRange(StyleRunState& run);
 // Marks the objects of the first track lying inside the range as styled.
 void MarkRangeObjects(StyleRunState& run);

@@ -5,6 +5,7 @@
 #include "tests/support/ArrangementBuilder.h"
 
 #include "audio/RequesterServices.h"
+#include "model/Markers.h"
 #include "shell/WorkFolders.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/StyleRun.h"
@@ -209,6 +210,48 @@ TEST_F(StyleRunTest, ALaterRunStartsFromTheArrangementBeforeThePreviousOne)
     moved->ple_EndZeit += 500;
     ApplyStyle(run);
     EXPECT_EQ(Dump(), first);
+}
+
+TEST_F(StyleRunTest, MarkerRangeCutsTheVideoAtItsEndWithItsPartner)
+{
+    BuildMovie(); // clip5, a video, lies at 9000..11000
+    PlayListEntry* sound = arrangement->Add(1, 9000, 11000, MF_WAVEFILE);
+    MarkerPlacement at;
+    at.mp_Position = 1500;
+    NewCursorEntry(run.vsw_Project, MARKER_TYPE_START, &at, nullptr);
+    at.mp_Position = 9500;
+    NewCursorEntry(run.vsw_Project, MARKER_TYPE_END, &at, nullptr);
+    run.vsw_UseMarkerRange = 1;
+    InitRangeFromMarkers(run);
+    EXPECT_EQ(run.vsw_UseMarkerRange, 1);
+    EXPECT_EQ(run.vsw_MarkerStart, 1500);
+    EXPECT_EQ(run.vsw_MarkerEnd, 9500);
+    PrepareRange(run);
+    EXPECT_EQ(run.vsw_RangeStart, 1000) << "a picture is not cut";
+    EXPECT_EQ(run.vsw_RangeEnd, 9500);
+    EXPECT_EQ(arrangement->Track(0)->si_PlayListEntryCount, 7);
+    EXPECT_EQ(sound->ple_EndZeit, 9500);
+    EXPECT_EQ(arrangement->Track(1)->si_PlayListEntryCount, 2);
+    MarkRangeObjects(run);
+    int styled = 0;
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+        styled += (o->ple_StyleFlags & STYLE_MARK_STYLED) != 0;
+    EXPECT_EQ(styled, 5);
+}
+
+TEST_F(StyleRunTest, MarkersOutsideTheMovieAreMovedOntoItAndSwitchedOff)
+{
+    BuildMovie();
+    run.vsw_Project->pi_Size = 40000;
+    MarkerPlacement at;
+    at.mp_Position = 20000;
+    NewCursorEntry(run.vsw_Project, MARKER_TYPE_START, &at, nullptr);
+    at.mp_Position = 30000;
+    NewCursorEntry(run.vsw_Project, MARKER_TYPE_END, &at, nullptr);
+    run.vsw_UseMarkerRange = 1;
+    InitRangeFromMarkers(run);
+    EXPECT_EQ(run.vsw_MarkerStart, 1000);
+    EXPECT_EQ(run.vsw_UseMarkerRange, 0);
 }
 
 TEST_F(StyleRunTest, StyleWithoutActiveEntriesDoesNotRun)
