@@ -69,6 +69,19 @@ TEST_F(StyleObjectKeepingTest, GroupAudioIsFoundOnEveryTrack)
     EXPECT_EQ(a->ple_Volume, b->ple_Volume);
 }
 
+TEST_F(StyleObjectKeepingTest, LinkedObjectsOfTheFirstTrackGetFreshNumbers)
+{
+    ArrangementBuilder arrangement(2);
+    PlayListEntry* first = arrangement.Add(0, 0, 1000, MF_VIDEO);
+    PlayListEntry* below = arrangement.Add(1, 0, 1000, MF_VIDEO);
+    first->ple_ObjectNumber = below->ple_ObjectNumber = 77;
+    RenumberLinkedObjects(arrangement.vip, below);
+    EXPECT_EQ(below->ple_ObjectNumber, 77) << "only the first track is renumbered";
+    RenumberLinkedObjects(arrangement.vip, first);
+    EXPECT_NE(first->ple_ObjectNumber, 77);
+    EXPECT_GT(first->ple_ObjectNumber, 0);
+}
+
 TEST_F(StyleObjectKeepingTest, GroupedVisualObjectLinesUpByStartOrEnd)
 {
     ArrangementBuilder arrangement(2);
