@@ -4,6 +4,7 @@
 #include "gui/core/WindowUiSink.h"
 #include "mainframe/MainFrameInstall.h"
 #include "mixer/MixerInstall.h"
+#include "stylewizard/StyleWizardInstall.h"
 #include "views/ViewsInstall.h"
 #include "platform/presenter/Presenter.h"
 #include "platform/user/MessageQueue.h"
@@ -90,7 +91,9 @@ int main(int argc, char** argv)
     InstallMainFrameServices();
     InstallViewServices();
     InstallMixerServices();
+    InstallStyleWizardServices();
     const int result = AfxWinMain(&app);
+    RemoveStyleWizardServices();
     RemoveMixerServices();
     RemoveViewServices();
     RemoveMainFrameServices();

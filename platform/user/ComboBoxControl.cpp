@@ -124,7 +124,9 @@ void ComboBoxControl::Layout()
 {
     RECT rc = Client();
     if (DropsDown() && rc.bottom != m_fieldHeight) {
-        // The window keeps the height of the field; the list drops below it.
+        // The window keeps the height of the field; the list drops below it,
+        // as high as the window was made.
+        m_dropHeight = rc.bottom;
         RECT wr;
         GetWindowRect(hwnd(), &wr);
         SetWindowPos(hwnd(), nullptr, 0, 0, wr.right - wr.left, m_fieldHeight,

@@ -18,10 +18,6 @@ namespace {
 constexpr int kFrameCategory = 17;
 constexpr int kWorkCategory = CAT_TITLE;
 
-constexpr uint32_t kShadowOn = 0x100;
-constexpr uint32_t kOutlineOn = 0x200;
-constexpr uint32_t k3DOn = 0x400;
-
 int32_t Negative(int32_t v) { return v < 0 ? -v : 0; }
 int32_t Positive(int32_t v) { return v >= 1 ? v : 0; }
 
@@ -164,7 +160,7 @@ bool DrawShadowAnd3D(const TitleData& t, bool shadow, bool depth, const BITMAPIN
 
 DecorationMargins GetDecorationMargins(const TitleData& t)
 {
-    const bool outline = t.td_Flags & kOutlineOn, shadow = t.td_Flags & kShadowOn, depth = t.td_Flags & k3DOn;
+    const bool outline = t.td_Flags & TD_OUTLINE_ON, shadow = t.td_Flags & TD_SHADOW_ON, depth = t.td_Flags & TD_3D_ON;
     const int32_t c = outline ? t.td_OutlineWidth + 1 : 0;
     const int32_t dx = depth ? t.td_3DWidth : 0, dy = depth ? t.td_3DHeight : 0;
     const int32_t sx = shadow ? t.td_ShadowOffsetX : 0, sy = shadow ? t.td_ShadowOffsetY : 0;
@@ -300,9 +296,9 @@ bool ApplyTitleDecorations(const PlayListEntry* object, BITMAPINFOHEADER** colou
     if (!IsTitleObject(object) || !t || !colour || !alpha || !IsRgb24(*colour) || !IsAlpha8(*alpha) ||
         !SameSize(*colour, *alpha))
         return false;
-    const bool outline = (t->td_Flags & kOutlineOn) && t->td_OutlineWidth > 0;
-    const bool shadow = (t->td_Flags & kShadowOn) && (t->td_ShadowOffsetX != 0 || t->td_ShadowOffsetY != 0);
-    const bool depth = (t->td_Flags & k3DOn) && (t->td_3DWidth != 0 || t->td_3DHeight != 0);
+    const bool outline = (t->td_Flags & TD_OUTLINE_ON) && t->td_OutlineWidth > 0;
+    const bool shadow = (t->td_Flags & TD_SHADOW_ON) && (t->td_ShadowOffsetX != 0 || t->td_ShadowOffsetY != 0);
+    const bool depth = (t->td_Flags & TD_3D_ON) && (t->td_3DWidth != 0 || t->td_3DHeight != 0);
     if (!outline && !shadow && !depth)
         return false;
     // The top layer is the pair as it came (or, after an outline, the

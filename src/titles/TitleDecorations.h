@@ -16,6 +16,11 @@ struct DecorationMargins {
 DecorationMargins GetDecorationMargins(const TitleData& record);
 
 // The edges FindContentRect may move inward; 0 lets all four move.
+// td_Flags switches of the decorations.
+constexpr uint32_t TD_SHADOW_ON = 0x100;
+constexpr uint32_t TD_OUTLINE_ON = 0x200;
+constexpr uint32_t TD_3D_ON = 0x400;
+
 constexpr int CONTENT_SIDE_LEFT = 1;
 constexpr int CONTENT_SIDE_TOP = 2;
 constexpr int CONTENT_SIDE_RIGHT = 4;

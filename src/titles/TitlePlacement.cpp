@@ -3,6 +3,7 @@
 #include "model/Curves.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
+#include "model/ObjectMoves.h"
 #include "model/Queries.h"
 #include "video/ObjectGeometry.h"
 
@@ -134,4 +135,22 @@ void SetTitlePosY(PlayListEntry* object, double y) { OwnPlacement(object).SetRel
 void KeepTitleInFrame(PlayListEntry* object, SIZE size, double aspect)
 {
     TitlePlacement(object, size, aspect).ClampIntoFrame();
+}
+
+void AlignTitleToObject(ProjektInfo* project, PlayListEntry* object)
+{
+    constexpr uint32_t kMoveFlags = 20;
+    if (!project || !object || !object->ple_SI || !(object->ple_SI->si_MediaFlags & MF_VIDEO_PICTURE_TITLE_MASK))
+        return;
+    PlayListEntry* title = FindOverlappingVisualObject(object, GetProjektTrackAt(project, 0), MF_TITLE, 0);
+    if (!title)
+        return;
+    int32_t end = object->ple_EndZeit;
+    if (const PlayListEntry* next = NextEntry(object))
+        end = std::min(end, next->ple_StartZeit);
+    const int32_t excess = (title->ple_EndZeit - title->ple_StartZeit) - (end - object->ple_StartZeit);
+    if (excess > 0)
+        (void)ResizeObjectEnd(project, -excess, title, kMoveFlags);
+    if (title->ple_StartZeit != object->ple_StartZeit)
+        (void)MoveObject(project, object->ple_StartZeit - title->ple_StartZeit, 0, title, kMoveFlags);
 }

@@ -62,3 +62,8 @@ void SetTitlePosX(PlayListEntry* object, double x);
 void SetTitlePosY(PlayListEntry* object, double y);
 // Called after each rendered frame of a title, for that frame's size.
 void KeepTitleInFrame(PlayListEntry* object, SIZE size, double aspect);
+
+// Moves the title over a video, picture or title object to the object's
+// start, shortened first to the room before the object's end or the next
+// object on its track.
+void AlignTitleToObject(ProjektInfo* project, PlayListEntry* object);

@@ -5,7 +5,10 @@
 #include "platform/user/Edit.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
+#include "titles/TitleDecorations.h"
 #include "titles/TitleText.h"
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -108,4 +111,51 @@ void SetTitleTextLines(ProjektInfo* project, PlayListEntry* object, const std::s
     ReplaceRichEditText(control, lines, true);
     (void)StoreTitleTextFromRichEdit(title, control);
     GetPictureServices().InvalidateObjectFrameCache(title, kWholeFrameCache);
+}
+
+RECT GetRichEditTextExtent(HWND control)
+{
+    RECT extent{0, 0, 0, 0};
+    if (!control)
+        return extent;
+    const auto length = static_cast<LONG>(ControlText(control).size());
+    for (LONG i = 0; i < length; ++i) {
+        const auto at = static_cast<DWORD>(SendMessage(control, EM_POSFROMCHAR, static_cast<WPARAM>(i), 0));
+        const auto x = static_cast<LONG>(static_cast<int16_t>(LOWORD(at)));
+        const auto y = static_cast<LONG>(static_cast<int16_t>(HIWORD(at)));
+        extent.left = std::min(extent.left, x);
+        extent.top = std::min(extent.top, y);
+        extent.right = std::max(extent.right, x);
+        extent.bottom = std::max(extent.bottom, y);
+    }
+    return extent;
+}
+
+int GetTitleStyleInfo(PlayListEntry* title, TitleStyleInfo* info)
+{
+    const TitleData* t = IsTitleObject(title) ? GetTitleData(title) : nullptr;
+    if (!t || !info)
+        return 0;
+    HWND control = GetTitleRichEdit(title);
+    SelectAll(control);
+    CHARFORMAT2 characters{};
+    characters.cbSize = sizeof characters;
+    SendMessage(control, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&characters));
+    constexpr LONG kBold = 700;
+    info->text = ControlText(control);
+    info->face = characters.szFaceName;
+    info->height = characters.yHeight / 10;
+    info->weight = characters.wWeight >= kBold || (characters.dwEffects & CFE_BOLD) ? "BOLD" : "NORMAL";
+    info->shadow = (t->td_Flags & TD_SHADOW_ON) ? "TRUE" : "FALSE";
+    info->textColor = characters.crTextColor;
+    info->shadowColor = t->td_ShadowColor;
+    info->shadowX = t->td_ShadowOffsetX;
+    info->shadowY = t->td_ShadowOffsetY;
+    info->outlineColor = t->td_OutlineColor;
+    info->outlineWidth = t->td_OutlineWidth;
+    info->outlineFilled = t->td_OutlineFilled;
+    info->threeDColor = t->td_3DColor;
+    info->threeDWidth = t->td_3DWidth;
+    info->threeDHeight = t->td_3DHeight;
+    return 1;
 }

@@ -4,6 +4,7 @@
 #include "pictures/VideoTitleServices.h"
 #include "model/Queries.h"
 #include "titles/TitleEditing.h"
+#include "titles/TitleEditor.h"
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
 #include "titles/TitleRender.h"
@@ -51,6 +52,7 @@ void InstallTitleServices()
     titles.MakeRoomForTitleFile = &MakeRoomForTitleFile;
     titles.RefreshLoadedTitleObject = &ApplyPresetTranslation;
     titles.CreateSlideshowSubtitles = &CreateSlideshowSubtitles;
+    titles.EditObjectTitle = &EditObjectTitle;
     GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
 }
 
@@ -65,6 +67,7 @@ void RemoveTitleServices()
     titles.MakeRoomForTitleFile = nullptr;
     titles.RefreshLoadedTitleObject = nullptr;
     titles.CreateSlideshowSubtitles = nullptr;
+    titles.EditObjectTitle = nullptr;
     GetVideoTitleServices().CreateTitleFrame = nullptr;
     DestroyTitleRichEdit();
 }

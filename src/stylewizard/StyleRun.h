@@ -1,0 +1,91 @@
+// One application of a style to the first track of an arrangement: the
+// styled range and its marks, the plan of lengths, the balance volumes, the
+// undo snapshot that lets every run start from the unstyled objects, and
+// the test run that logs each entry once.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+#include "stylewizard/VideoStyles.h"
+
+#include <cstdint>
+
+// vsw_Mode: given when the wizard opens.
+constexpr uint32_t VSW_MODE_AUTOMATIC = 0x1;
+constexpr uint32_t VSW_MODE_NO_ADVANCED = 0x2;
+constexpr uint32_t VSW_MODE_BLINK = 0x4;
+constexpr uint32_t VSW_MODE_RANGE_GIVEN = 0x8;
+constexpr uint32_t VSW_MODE_NO_MUSIC = 0x10;
+constexpr uint32_t VSW_MODE_NO_INTRO = 0x20;
+constexpr uint32_t VSW_MODE_NO_OUTRO = 0x40;
+constexpr uint32_t VSW_MODE_NO_MUSIC_FIT = 0x80;
+
+// vsw_RunFlags: the current run.
+constexpr uint32_t VSW_RUN_CANCELLED = 0x1;
+constexpr uint32_t VSW_RUN_BEAT_FITTING = 0x2;
+constexpr uint32_t VSW_RUN_DELETING = 0x4;
+constexpr uint32_t VSW_RUN_TEST = 0x8;
+constexpr uint32_t VSW_RUN_MUSIC_INSERT = 0x10;
+constexpr uint32_t VSW_RUN_FINISHED = 0x20;
+constexpr uint32_t VSW_RUN_NOT_STARTED = 0x40;
+
+// vsw_ApplyState: kept between runs.
+constexpr uint32_t VSW_APPLY_CLEAR_RANGE = 0x1;
+constexpr uint32_t VSW_APPLY_SCALE_FROM_SNAPSHOT = 0x2;
+constexpr uint32_t VSW_APPLY_RESTORE_FIRST = 0x4;
+
+// The wizard's fields a run reads and writes.
+struct StyleRunState {
+    ProjektInfo* vsw_Project = nullptr;
+    ProjektInfo* vsw_UndoSnapshot = nullptr;
+    int32_t vsw_MarkerStart = 0, vsw_MarkerEnd = 0;
+    int32_t vsw_RangeStart = 0, vsw_RangeEnd = 0;
+    int32_t vsw_FirstStart = 0, vsw_LastEnd = 0;
+    int32_t vsw_SampleRate = 0;
+    int32_t vsw_Intensity = 50;
+    int32_t vsw_Balance = 50;
+    int32_t vsw_UseMusic = 0, vsw_FitToMusic = 0, vsw_IntroText = 0, vsw_UseMarkerRange = 0, vsw_DetectScenes = 0;
+    int32_t vsw_AnalyseScenes = 1;
+    int32_t vsw_UseFirst = 0, vsw_UseLast = 0;
+    uint32_t vsw_Mode = 0;
+    uint32_t vsw_RunFlags = 0;
+    uint32_t vsw_ApplyState = VSW_APPLY_CLEAR_RANGE;
+    int32_t vsw_Busy = 0;
+    int32_t vsw_Progress = 0;
+    double vsw_OrigVolume = -1.0, vsw_MusicVolume = -1.0;
+    int32_t vsw_PlanTotal = 0, vsw_PlanVideo = 0, vsw_PlanPictures = 0, vsw_PlanTransitions = 0;
+    int32_t vsw_AvgTransition = 0, vsw_PlanInserts = 0, vsw_PlanExtra = 0;
+    int32_t vsw_MusicFitState = 0, vsw_MusicFitState2 = 0;
+    // The seed of the run's random choices; 0: the time in seconds.
+    uint32_t vsw_Seed = 0;
+};
+
+// The style's factor of the intensity slider: 1.0 up to 50, then 0.1 more
+// for each step.
+double StyleIntensityFactor(int32_t intensity);
+void ComputeBalanceVolumes(StyleRunState& run);
+
+// The run (the apply button, the automatic timer and the test button).
+void ApplyStyle(StyleRunState& run);
+// Marker types of the range.
+constexpr int32_t MARKER_TYPE_START = 1;
+constexpr int32_t MARKER_TYPE_END = 2;
+
+// The marker range as the range of a wizard opened without one: both
+// markers moved to the movie when no picture or video lies between them,
+// and switched off when they span the whole movie.
+void InitRangeFromMarkers(StyleRunState& run);
+// The styled range: between the markers, videos cut there with their
+// partners, or from the first picture or video to the end of the first
+// track.
+void PrepareRange(StyleRunState& run);
+// Marks the objects of the first track lying inside the range as styled.
+void MarkRangeObjects(StyleRunState& run);
+void UpdateRangeBounds(StyleRunState& run);
+void ShiftTrailingObjects(StyleRunState& run, int32_t delta);
+// Whether objects foreign to the style lie in [from, to) below the first
+// track; without testOnly they are removed.
+bool ClearRange(StyleRunState& run, int32_t from, int32_t to, bool testOnly);
+void PlanStyleLengths(StyleRunState& run, VideoStyleListEntry* style);
+// Gives each object of the first track the next unused entry and logs it
+// in "test.tst" of the project folder.
+void RunStyleTest(StyleRunState& run, VideoStyleListEntry* style);

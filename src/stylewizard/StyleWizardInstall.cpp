@@ -1,0 +1,19 @@
+#include "stylewizard/StyleWizardInstall.h"
+
+#include "model/TitleServices.h"
+#include "stylewizard/StyleFiles.h"
+#include "stylewizard/StyleQueries.h"
+
+namespace {
+
+void RefreshStyleMusicShortcut(const char*) { EnsureStyleMusicShortcut(); }
+
+} // namespace
+
+void InstallStyleWizardServices() { GetTitleServices().RefreshStyleMusicShortcut = &RefreshStyleMusicShortcut; }
+
+void RemoveStyleWizardServices()
+{
+    GetTitleServices().RefreshStyleMusicShortcut = nullptr;
+    FreeAllStyles();
+}

@@ -1,0 +1,7 @@
+#include "stylewizard/VideoStyles.h"
+
+StyleList& GetStyleList()
+{
+    static StyleList styles;
+    return styles;
+}

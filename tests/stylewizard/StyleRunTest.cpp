@@ -1,0 +1,290 @@
+// A style run on a built arrangement: the range, its marks and plan, the
+// clearing of foreign objects, the snapshot every later run starts from,
+// and the test run's log.
+#include "ModelFixture.h"
+#include "tests/support/ArrangementBuilder.h"
+
+#include "audio/RequesterServices.h"
+#include "model/Markers.h"
+#include "shell/WorkFolders.h"
+#include "stylewizard/StyleQueries.h"
+#include "stylewizard/StyleRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+int g_questions = 0;
+int g_answer = 1;
+
+class StyleRunTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        arrangement = std::make_unique<ArrangementBuilder>(5);
+        run.vsw_Project = arrangement->vip;
+        run.vsw_Project->pi_Periods = run.vsw_SampleRate = 1000;
+        run.vsw_Seed = 11;
+        g_questions = 0;
+        g_answer = 1;
+        GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) {
+            ++g_questions;
+            return g_answer;
+        };
+        auto s = std::make_unique<VideoStyleListEntry>();
+        std::strcpy(s->vsle_Name, "Party");
+        std::snprintf(s->vsle_Folder, sizeof s->vsle_Folder, "%s/", temp.Path().c_str());
+        s->vsle_Intensity = 50;
+        style = s.get();
+        GetStyleList().push_back(std::move(s));
+    }
+    void TearDown() override
+    {
+        GetRequesterServices().AskTwoButtons = nullptr;
+        FreeAllStyles();
+        arrangement.reset();
+        ModelFixture::TearDown();
+    }
+    VideoStyleEffectEntry* Entry(int32_t type, int32_t frequency = 1, int32_t minLength = -1, int32_t maxLength = -1)
+    {
+        auto e = std::make_unique<VideoStyleEffectEntry>();
+        std::snprintf(e->vsee_Name, sizeof e->vsee_Name, "entry%zu", style->vsle_Effects.size() + 1);
+        e->vsee_Type = type;
+        e->vsee_Frequency = frequency;
+        e->vsee_Flags = VSEE_ACTIVE;
+        e->vsee_MinLength = minLength;
+        e->vsee_MaxLength = maxLength;
+        e->vsee_MinPos = e->vsee_MaxPos = -1;
+        e->vsee_MaxVal = 100;
+        style->vsle_Effects.push_back(std::move(e));
+        return style->vsle_Effects.back().get();
+    }
+    // Four pictures and two videos of two seconds each on the first track.
+    void BuildMovie()
+    {
+        const uint32_t kinds[] = {MF_PICTURE, MF_VIDEO, MF_PICTURE, MF_PICTURE, MF_VIDEO, MF_PICTURE};
+        int32_t start = 1000;
+        for (uint32_t kind : kinds) {
+            PlayListEntry* o = arrangement->Add(0, start, start + 2000, kind);
+            std::snprintf(o->ple_Name, sizeof o->ple_Name, "clip%d", (start - 1000) / 2000 + 1);
+            start += 2000;
+        }
+    }
+    // Every object of every track with its times, media and marks.
+    std::string Dump()
+    {
+        std::ostringstream out;
+        int index = 0;
+        for (SampleInfo* track : TracksOf(run.vsw_Project)) {
+            out << "track " << index++ << '\n';
+            for (PlayListEntry* o : ObjectsOf(track))
+                out << o->ple_StartZeit << ' ' << o->ple_EndZeit << ' ' << std::hex << o->ple_SI->si_MediaFlags << ' '
+                    << o->ple_StyleFlags << std::dec << ' ' << o->ple_Name << '\n';
+        }
+        return out.str();
+    }
+
+    std::unique_ptr<ArrangementBuilder> arrangement;
+    StyleRunState run;
+    VideoStyleListEntry* style = nullptr;
+};
+
+TEST(StyleRunValues, IntensityFactorAndBalanceVolumes)
+{
+    EXPECT_DOUBLE_EQ(StyleIntensityFactor(0), 1.0);
+    EXPECT_DOUBLE_EQ(StyleIntensityFactor(50), 1.0);
+    EXPECT_DOUBLE_EQ(StyleIntensityFactor(51), 1.1);
+    EXPECT_DOUBLE_EQ(StyleIntensityFactor(100), 6.0);
+    const double cases[][3] = {{50, -1.0, -1.0}, {0, 0.0, -1.0}, {25, 0.5, -1.0}, {100, -1.0, 0.0}, {75, -1.0, 0.5}};
+    for (const auto& [balance, original, music] : cases) {
+        StyleRunState run;
+        run.vsw_OrigVolume = run.vsw_MusicVolume = 3.0;
+        run.vsw_Balance = static_cast<int32_t>(balance);
+        ComputeBalanceVolumes(run);
+        EXPECT_DOUBLE_EQ(run.vsw_OrigVolume, original) << balance;
+        EXPECT_DOUBLE_EQ(run.vsw_MusicVolume, music) << balance;
+    }
+}
+
+TEST_F(StyleRunTest, RunMarksTheRangeAndPlansItsLengths)
+{
+    BuildMovie();
+    arrangement->Add(0, 20000, 21000, MF_VIDEO)->ple_Flags2 |= PLE2_PARKED;
+    Entry(STYLE_COMBI_EFFECT, 1, 3000, 6000);
+    Entry(STYLE_COMBI_EFFECT_ALT, 1, -1, 4000);
+    Entry(STYLE_INSERT_EFFECT, 1, 1500);
+    Entry(STYLE_TRANSITION, 1, 400, 800)->vsee_FileCount = 1;
+    std::strcpy(style->vsle_Effects.back()->vsee_Files[0], "wipe.zqv");
+    ApplyStyle(run);
+    EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_FINISHED);
+    EXPECT_EQ(run.vsw_RangeStart, 1000);
+    EXPECT_EQ(run.vsw_ApplyState, VSW_APPLY_SCALE_FROM_SNAPSHOT | VSW_APPLY_RESTORE_FIRST);
+    int styled = 0;
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+        styled += (o->ple_StyleFlags & STYLE_MARK_STYLED) != 0;
+    EXPECT_EQ(styled, 6) << "the auxiliary object stays unmarked";
+    EXPECT_EQ(run.vsw_PlanVideo, 4000);
+    EXPECT_EQ(run.vsw_PlanPictures, 4 * 3000);
+    EXPECT_EQ(run.vsw_PlanInserts, 1500);
+    EXPECT_EQ(run.vsw_AvgTransition, 600);
+    EXPECT_EQ(run.vsw_PlanTransitions, 6 * 600);
+    EXPECT_EQ(run.vsw_PlanTotal, 6000 * 6 + 1500 - 3600);
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0))) {
+        if (o->ple_SI->si_MediaFlags == MF_VIDEO && (o->ple_StyleFlags & STYLE_MARK_STYLED)) {
+            EXPECT_TRUE(o->ple_StyleFlags & STYLE_MARK_FINISHED) << "videos are left to the scene steps";
+        }
+    }
+}
+
+TEST_F(StyleRunTest, DeletingEntryPlansAShareOfTheVideo)
+{
+    BuildMovie();
+    const int32_t cases[][2] = {{4, 3200}, {0, 3800}, {-1, 4200}};
+    VideoStyleEffectEntry* deleting = Entry(STYLE_DELETING);
+    run.vsw_ApplyState = 0;
+    PrepareRange(run);
+    MarkRangeObjects(run);
+    for (const auto& [step, planned] : cases) {
+        deleting->vsee_MinLength = step;
+        PlanStyleLengths(run, style);
+        EXPECT_EQ(run.vsw_PlanVideo, planned) << step;
+        EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_DELETING);
+    }
+    EXPECT_EQ(run.vsw_PlanTotal, -1) << "no entry gives a maximum";
+    std::ofstream(std::string(style->vsle_Folder) + "style.ini") << "[Transition]\nfile=ThruBlack\n";
+    PlanStyleLengths(run, style);
+    EXPECT_EQ(run.vsw_PlanTransitions, 0);
+    std::ofstream(std::string(style->vsle_Folder) + "style.ini") << "[Transition]\nfile=fade.zqv\n";
+    PlanStyleLengths(run, style);
+    EXPECT_EQ(run.vsw_AvgTransition, 1000);
+    EXPECT_EQ(run.vsw_PlanTransitions, 6000);
+    EXPECT_EQ(run.vsw_PlanPictures, 4 * 2000) << "at least two transitions per picture";
+}
+
+TEST_F(StyleRunTest, WithoutVideoOrPicturesThePlanIsEmpty)
+{
+    arrangement->Add(0, 0, 5000, MF_TITLE);
+    Entry(STYLE_COMBI_EFFECT, 1, 3000, 6000);
+    ApplyStyle(run);
+    EXPECT_EQ(run.vsw_PlanTotal, 0);
+    EXPECT_EQ(run.vsw_PlanVideo, 0);
+    EXPECT_EQ(run.vsw_PlanPictures, 0);
+}
+
+TEST_F(StyleRunTest, ForeignObjectsAreClearedAfterTheQuestionOrAtOnceInAutomaticMode)
+{
+    BuildMovie();
+    Entry(STYLE_COMBI_EFFECT);
+    arrangement->Add(1, 2000, 3000, MF_VIDEO);
+    arrangement->Add(2, 2000, 3000, MF_TITLE);
+    g_answer = 0;
+    ApplyStyle(run);
+    EXPECT_EQ(g_questions, 1);
+    EXPECT_FALSE(run.vsw_RunFlags & VSW_RUN_FINISHED);
+    EXPECT_EQ(run.vsw_Busy, 0);
+    EXPECT_EQ(arrangement->Track(1)->si_PlayListEntryCount, 1);
+    run.vsw_Mode = VSW_MODE_AUTOMATIC;
+    ApplyStyle(run);
+    EXPECT_EQ(g_questions, 1);
+    EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_FINISHED);
+    EXPECT_EQ(arrangement->Track(1)->si_PlayListEntryCount, 0);
+    EXPECT_EQ(arrangement->Track(2)->si_PlayListEntryCount, 1) << "titles stay";
+}
+
+TEST_F(StyleRunTest, ALaterRunStartsFromTheArrangementBeforeThePreviousOne)
+{
+    BuildMovie();
+    Entry(STYLE_COMBI_EFFECT, 2);
+    Entry(STYLE_INSERT_EFFECT, 2);
+    run.vsw_Intensity = 100;
+    ApplyStyle(run);
+    const std::string first = Dump();
+    EXPECT_NE(first.find(" 110 "), std::string::npos) << first;
+    PlayListEntry* moved = FirstEntry<PlayListEntry>(&arrangement->Track(0)->si_PlayListEntryList);
+    moved->ple_StyleFlags = 0;
+    moved->ple_EndZeit += 500;
+    ApplyStyle(run);
+    EXPECT_EQ(Dump(), first);
+}
+
+TEST_F(StyleRunTest, MarkerRangeCutsTheVideoAtItsEndWithItsPartner)
+{
+    BuildMovie(); // clip5, a video, lies at 9000..11000
+    PlayListEntry* sound = arrangement->Add(1, 9000, 11000, MF_WAVEFILE);
+    MarkerPlacement at;
+    at.mp_Position = 1500;
+    NewCursorEntry(run.vsw_Project, MARKER_TYPE_START, &at, nullptr);
+    at.mp_Position = 9500;
+    NewCursorEntry(run.vsw_Project, MARKER_TYPE_END, &at, nullptr);
+    run.vsw_UseMarkerRange = 1;
+    InitRangeFromMarkers(run);
+    EXPECT_EQ(run.vsw_UseMarkerRange, 1);
+    EXPECT_EQ(run.vsw_MarkerStart, 1500);
+    EXPECT_EQ(run.vsw_MarkerEnd, 9500);
+    PrepareRange(run);
+    EXPECT_EQ(run.vsw_RangeStart, 1000) << "a picture is not cut";
+    EXPECT_EQ(run.vsw_RangeEnd, 9500);
+    EXPECT_EQ(arrangement->Track(0)->si_PlayListEntryCount, 7);
+    EXPECT_EQ(sound->ple_EndZeit, 9500);
+    EXPECT_EQ(arrangement->Track(1)->si_PlayListEntryCount, 2);
+    MarkRangeObjects(run);
+    int styled = 0;
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+        styled += (o->ple_StyleFlags & STYLE_MARK_STYLED) != 0;
+    EXPECT_EQ(styled, 5);
+}
+
+TEST_F(StyleRunTest, MarkersOutsideTheMovieAreMovedOntoItAndSwitchedOff)
+{
+    BuildMovie();
+    run.vsw_Project->pi_Size = 40000;
+    MarkerPlacement at;
+    at.mp_Position = 20000;
+    NewCursorEntry(run.vsw_Project, MARKER_TYPE_START, &at, nullptr);
+    at.mp_Position = 30000;
+    NewCursorEntry(run.vsw_Project, MARKER_TYPE_END, &at, nullptr);
+    run.vsw_UseMarkerRange = 1;
+    InitRangeFromMarkers(run);
+    EXPECT_EQ(run.vsw_MarkerStart, 1000);
+    EXPECT_EQ(run.vsw_UseMarkerRange, 0);
+}
+
+TEST_F(StyleRunTest, StyleWithoutActiveEntriesDoesNotRun)
+{
+    BuildMovie();
+    Entry(STYLE_COMBI_EFFECT)->vsee_Flags = 0;
+    run.vsw_Mode = VSW_MODE_AUTOMATIC;
+    ApplyStyle(run);
+    EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_NOT_STARTED);
+    FreeAllStyles();
+    run.vsw_RunFlags = 0;
+    ApplyStyle(run);
+    EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_NOT_STARTED);
+}
+
+TEST_F(StyleRunTest, TestRunLogsEveryEntryOnce)
+{
+    BuildMovie();
+    ASSERT_TRUE(SUCCEEDED(SetPathSetting(1, nullptr, temp.Path().c_str(), 0)));
+    Entry(STYLE_COMBI_EFFECT)->vsee_MinVal = 10;
+    Entry(STYLE_SCENE_CUT);
+    Entry(STYLE_INSERT_EFFECT);
+    run.vsw_RunFlags = VSW_RUN_TEST;
+    ApplyStyle(run);
+    std::ifstream in(temp.Path() / "test.tst");
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_EQ(log.str(),
+              "\nStyle: Party\n\n"
+              "Objekt: clip1\tEffekt: entry1\tMinVal: 10\tMaxVal: 100\n"
+              "Objekt: clip2\tEffekt: entry3\tMinVal: 0\tMaxVal: 100\n");
+    for (const auto& e : style->vsle_Effects)
+        EXPECT_EQ(e->vsee_Availability, 0);
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+// The title editor's work on the arrangement: the name and length it
+// derives, confirming (also with a length of 0), deleting and cancelling,
+// and the opener that finishes each use.
+#include "ModelFixture.h"
+#include "tests/support/ArrangementBuilder.h"
+
+#include "core/UsageCounterServices.h"
+#include "model/ObjectExtras.h"
+#include "model/Queries.h"
+#include "model/TrackObjects.h"
+#include "model/Undo.h"
+#include "platform/user/Edit.h"
+#include "platform/user/RichEdit.h"
+#include "titles/TitleEditing.h"
+#include "titles/TitleEditor.h"
+#include "titles/TitleInsertion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TitleEditorTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        arrangement = std::make_unique<ArrangementBuilder>(3);
+        p = arrangement->vip;
+        p->pi_Periods = 1000;
+        counted.clear();
+        GetUsageCounterServices().CountUse = [](const char* name, const char*, uint32_t, int32_t, int32_t) {
+            counted.push_back(name);
+        };
+    }
+    void TearDown() override
+    {
+        SetTitleEditorWindow(nullptr);
+        GetTitleEditorModule() = {};
+        GetUsageCounterServices().CountUse = nullptr;
+        arrangement.reset();
+        ModelFixture::TearDown();
+    }
+    PlayListEntry* Title(int32_t track, int32_t start, int32_t end, uint32_t flags = 0)
+    {
+        PlayListEntry* t = arrangement->Add(track, start, end, MF_TITLE);
+        EXPECT_TRUE(CreateTitleData(t));
+        GetTitleData(t)->td_Flags = flags;
+        return t;
+    }
+    static uint32_t Flags(PlayListEntry* t) { return GetTitleData(t)->td_Flags; }
+    int32_t Objects(int32_t track) { return arrangement->Track(track)->si_PlayListEntryCount; }
+
+    std::unique_ptr<ArrangementBuilder> arrangement;
+    ProjektInfo* p = nullptr;
+    static inline std::vector<std::string> counted;
+};
+
+TEST(TitleEditorText, NameIsTheFirstVisibleLineCutTo30Characters)
+{
+    struct Case {
+        std::vector<std::string> lines;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{"\r", "  \t \r", "  Hello\x01world  \r", "second"}, "Hello world"},
+        {{std::string(40, 'x')}, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+        {{"abc" + std::string(27, ' ') + "def"}, "abc"},
+        {{"\x7f\xff"
+          "a\n"},
+         "a"},
+        {{" ", "\r"}, ""},
+        {{}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TitleNameFromLines(c.lines), c.name);
+}
+
+TEST(TitleEditorText, LengthShowsWholeSecondsRoundedUp)
+{
+    const int32_t cases[][3] = {{0, 1000, 0},    {-5, 1000, 0},   {1, 1000, 1},
+                                {1000, 1000, 1}, {1001, 1000, 2}, {48000 * 5, 48000, 5}};
+    for (const auto& [length, rate, seconds] : cases)
+        EXPECT_EQ(TitleLengthSeconds(length, rate), seconds) << length;
+}
+
+TEST_F(TitleEditorTest, ConfirmSetsTheLengthNameAndMarks)
+{
+    PlayListEntry* t = Title(1, 1000, 2000, TD_TO_DELETE | TD_NOT_CONFIRMED);
+    HWND text = CreateWindowEx(0, RICHEDIT_CLASS, "", WS_POPUP | ES_MULTILINE, 0, 0, 400, 200, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_NE(text, nullptr);
+    SetWindowText(text, "\r\n  Happy birthday  \r\nto you");
+    TitleEditSession session(p, t, true);
+    session.Open();
+    EXPECT_TRUE(Flags(t) & TD_BEING_EDITED);
+    static PlayListEntry* dropped;
+    dropped = nullptr;
+    GetPictureServices().InvalidateObjectFrameCache = [](PlayListEntry* o, int level) {
+        if (level == 1)
+            dropped = o;
+    };
+    session.Confirm(3500, text);
+    GetPictureServices().InvalidateObjectFrameCache = nullptr;
+    EXPECT_EQ(dropped, t) << "the confirmed title renders again";
+    EXPECT_EQ(session.Result(), IDOK);
+    EXPECT_EQ(session.Current(), t);
+    EXPECT_EQ(t->ple_EndZeit, 4500);
+    EXPECT_EQ(t->ple_EndSample, t->ple_StartSample + 3500);
+    EXPECT_EQ(session.ObjectName(), "Happy birthday");
+    EXPECT_EQ(Flags(t) & (TD_TO_DELETE | TD_TEXT_FROM_USER | TD_CONFIRMING), TD_TEXT_FROM_USER);
+    DestroyWindow(text);
+}
+
+TEST_F(TitleEditorTest, ConfirmWithNoLengthRemovesTheTitleAndTheOpenerSkipsIt)
+{
+    for (int32_t length : {0, -1}) {
+        PlayListEntry* t = Title(1, 0, 1000);
+        SetTitleEditorWindow([length](TitleEditSession& s) { s.Confirm(length, nullptr); });
+        EXPECT_TRUE(OpenTitleEditor(&t, p));
+        EXPECT_EQ(t, nullptr) << length;
+        EXPECT_EQ(Objects(1), 0);
+        EXPECT_EQ(counted, (std::vector<std::string>{"UseTitleEditor", "UseTitleEditorOK"}));
+        counted.clear();
+    }
+}
+
+TEST_F(TitleEditorTest, OpenerNamesTheConfirmedTitleAndMakesAnUndoStep)
+{
+    PlayListEntry* t = Title(1, 0, 1000);
+    std::strcpy(t->ple_Name, "an old name that is long");
+    SetTitleEditorWindow([](TitleEditSession& s) { s.Confirm(2000, nullptr); });
+    EXPECT_TRUE(OpenTitleEditor(&t, p));
+    EXPECT_EQ(t->ple_EndZeit, 2000);
+    EXPECT_STREQ(t->ple_Name, "");
+    EXPECT_TRUE(t->ple_Flags & PLE_REDRAW);
+    EXPECT_TRUE(t->ple_Flags & PLE_SELECTED);
+    PlayListEntry* again = t;
+    UpdateTitleObjectBitmap(&again, p, false);
+    EXPECT_EQ(Flags(t) & (TD_BEING_EDITED | TD_NOT_CONFIRMED), 0u);
+}
+
+TEST_F(TitleEditorTest, DeletedTitleIsRemovedWhenTheEditEnds)
+{
+    PlayListEntry* t = Title(1, 0, 1000);
+    PlayListEntry* other = Title(1, 2000, 3000);
+    SetTitleEditorWindow([](TitleEditSession& s) { s.DeleteTitle(); });
+    EditObjectTitle(t, p);
+    EXPECT_EQ(Objects(1), 1);
+    EXPECT_EQ(GetFirstTrackObject(arrangement->Track(1)), other);
+}
+
+TEST_F(TitleEditorTest, CancelOfANewTitleRemovesItWithTheUnconfirmedTitlesOfItsTrack)
+{
+    PlayListEntry* made = Title(1, 0, 1000, TD_NOT_CONFIRMED);
+    PlayListEntry* kept = Title(1, 1000, 2000);
+    PlayListEntry* t = Title(1, 3000, 4000);
+    Title(2, 0, 1000, TD_NOT_CONFIRMED);
+    (void)made;
+    GetTitleEditorModule().newTitleInserted = true;
+    SetTitleEditorWindow([](TitleEditSession& s) { s.Cancel(); });
+    EditObjectTitle(t, p);
+    EXPECT_EQ(Objects(1), 1);
+    EXPECT_EQ(GetFirstTrackObject(arrangement->Track(1)), kept);
+    EXPECT_EQ(Objects(2), 1) << "other tracks keep theirs";
+}
+
+TEST_F(TitleEditorTest, CancelRestoresTheArrangementAndTheEditedObject)
+{
+    PlayListEntry* t = Title(1, 0, 1000);
+    t->ple_ID = 4711;
+    ASSERT_NE(CreateUndoProjekt(p), nullptr) << "the undo step of the last edit";
+    SetTitleEditorWindow([](TitleEditSession& s) {
+        s.Current()->ple_EndZeit = 9000;
+        s.Cancel();
+    });
+    EXPECT_FALSE(OpenTitleEditor(&t, p));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->ple_ID, 4711);
+    EXPECT_EQ(t->ple_EndZeit, 1000);
+    EXPECT_TRUE(Flags(t) & TD_BEING_EDITED);
+    EXPECT_EQ(Objects(1), 1);
+    EXPECT_EQ(counted, (std::vector<std::string>{"UseTitleEditor"}));
+}
+
+TEST_F(TitleEditorTest, WithoutAWindowNothingOpens)
+{
+    PlayListEntry* t = Title(1, 0, 1000);
+    EXPECT_FALSE(OpenTitleEditor(&t, p));
+    EXPECT_EQ(t->ple_Flags & PLE_SELECTED, 0u);
+    EXPECT_TRUE(counted.empty());
+}
+
+TEST_F(TitleEditorTest, EditingAVideoOpensTheTitleAboveIt)
+{
+    PlayListEntry* video = arrangement->Add(0, 0, 5000, MF_VIDEO);
+    PlayListEntry* title = Title(2, 1000, 2000);
+    PlayListEntry* seen = nullptr;
+    SetTitleEditorWindow([&seen](TitleEditSession& s) {
+        seen = s.Current();
+        s.Confirm(1000, nullptr);
+    });
+    EditObjectTitle(video, p);
+    EXPECT_EQ(seen, title);
+}
+
+} // namespace
