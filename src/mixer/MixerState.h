@@ -8,11 +8,14 @@
 
 #include <cstdint>
 
+struct NSMBitmap;
 struct NSMControl;
 struct ProjektInfo;
 
 constexpr int kMixerPenCount = 17;
 constexpr int kMixerFontSlots = 15;
+// The knob strips of the skin, by their tag 1 to 6 (slot 0 stays empty).
+constexpr int kKnobBitmapSlots = 7;
 // The two pens of the knob marks, which the skin's colours re-make.
 constexpr int kKnobMarkPen = 12;
 constexpr int kKnobMarkDefaultPen = 13;
@@ -52,7 +55,8 @@ struct MixerState {
     MixerColours colours;
     int32_t fontHeights[kMixerFontSlots];
     HFONT fonts[kMixerFontSlots];
-    double fontScale;                    // the scale the fonts were made for; -1: none
+    double fontScale; // the scale the fonts were made for; -1: none
+    NSMBitmap* knobBitmaps[kKnobBitmapSlots];
     int32_t scratchWidth, scratchHeight; // the memory bitmap each paint makes
     int32_t offsetX, offsetY;            // added to every box of the skin file
 };
