@@ -16,9 +16,20 @@ constexpr int kMixerPenCount = 17;
 constexpr int kMixerFontSlots = 15;
 // The knob strips of the skin, by their tag 1 to 6 (slot 0 stays empty).
 constexpr int kKnobBitmapSlots = 7;
+// The painters' pens by index (2, 4 and 6 stay empty).
+constexpr int kPenBlack = 0;
+constexpr int kPenDarkEdge = 1;
+constexpr int kPenLightEdge = 3;
+constexpr int kPenRed = 5; // focus and highlight
+constexpr int kPenSelected = 7;
+constexpr int kPenSelectedInverted = 8;
+constexpr int kPenCurrentInverted = 9; // also the hatched marks
+constexpr int kPenCurrent = 10;
 // The two pens of the knob marks, which the skin's colours re-make.
-constexpr int kKnobMarkPen = 12;
-constexpr int kKnobMarkDefaultPen = 13;
+constexpr int kKnobMarkPen = 11;
+constexpr int kKnobMarkDefaultPen = 12;
+constexpr int kPenSecondPointer = 13;
+constexpr int kPenGreen = 16;
 
 // The skin colours of the [dialog] section of mixer.ini.
 struct MixerColours {

@@ -86,8 +86,14 @@ void DrawPixels(const DibView& dib, const NSMBitmap* bitmap, HDC dc, int x, int 
 void DrawScaledPart(const DibView& dib, HDC dc, int deviceX, int deviceY, const RECT& part, int deviceWidth,
                     int deviceHeight)
 {
-    if (!dib.Is24Bit() || deviceWidth <= 0 || deviceHeight <= 0)
+    if (deviceWidth <= 0 || deviceHeight <= 0)
         return;
+    if (!dib.Is24Bit()) {
+        // Bitmaps with a colour table are stretched as they are.
+        StretchDIBits(dc, deviceX, deviceY, deviceWidth, deviceHeight, part.left, dib.Header().biHeight - part.bottom,
+                      part.right - part.left, part.bottom - part.top, dib.Bits(), dib.Info(), DIB_RGB_COLORS, SRCCOPY);
+        return;
+    }
     BITMAPINFOHEADER scaledHeader;
     BYTE* scaled = static_cast<BYTE*>(NSMInitDIB24(&scaledHeader, deviceWidth, deviceHeight));
     if (!scaled)

@@ -111,6 +111,10 @@ def main(folder):
               core=True)
     write_bmp(folder / "noheader.bmp", 3, 2, 24, gradient, file_header=False)
     write_bmp(folder / "rle8.bmp", 4, 2, 8, None, palette=BUTTON_PALETTE, compression=1, bits_data=rle8_data())
+    write_bmp(folder / "meter_off.bmp", 8, 100, 24, lambda x, y: (0, 0, 80))
+    write_bmp(folder / "meter_on.bmp", 8, 100, 24, lambda x, y: (0, 220, 0))
+    # A section whose row y is red 4 y: which source rows land where shows.
+    write_bmp(folder / "rows.bmp", 4, 60, 24, lambda x, y: (4 * y, 0, 0))
     write_bmp(folder / "rgb16.bmp", 4, 2, 16, None)
     write_bmp(folder / "rgb32.bmp", 4, 2, 32, gradient)
 
