@@ -13,3 +13,17 @@
 void ReadMixerLayoutFile(const char* path, MixerLayout& layout, int32_t rememberedStripCount);
 // The same from the file's text, over the layout as it stands.
 void ReadMixerLayoutText(std::string_view text, MixerLayout& layout);
+
+struct MixerControlTable;
+struct NSMControl;
+
+// How the control reading picks the controls of strips.
+constexpr int kSkinPairs = 0;       // a section's track 0 dresses the first strip of a pair, 1 the second
+constexpr int kSkinChosenTrack = 1; // the section's track selects the strip
+constexpr int kSkinFirstOnly = 2;   // sections of track 1 are left out
+constexpr int kSkinSecondOnly = 3;  // sections of track 0 are left out
+
+// Places and dresses the controls of a root's tree that the table names,
+// and sets the root's own keys from [dialog].
+void ReadMixerControlsFile(const char* path, NSMControl* root, const MixerControlTable* table, int mode);
+void ReadMixerControlsText(std::string_view text, NSMControl* root, const MixerControlTable* table, int mode);
