@@ -4,6 +4,7 @@
 #include "mixer/MixerSkinFolder.h"
 #include "mixer/MixerState.h"
 #include "mixer/MixerWindowEntry.h"
+#include "mixer/NSMBitmap.h"
 
 #include "core/TextFormat.h"
 #include "shell/SaveSampleBase.h"
@@ -18,10 +19,19 @@ void MixerInit()
     InitMixerWindowEntry(&console, kMixerConsoleKey);
     StrCopySafe(console.skinFolder, GetMixerSkinFolder(SaveSampleBase.MixerSkin).c_str(), sizeof console.skinFolder);
     RegisterMixerWindowEntry(&console);
+
+    NSMInitBitmapList(&GetSkinBitmapList(), console.skinFolder);
+    static const char* const knobFiles[kKnobBitmapSlots] = {
+        nullptr, "knob_pan.bmp", "knob_equ.bmp", "knob_dyn.bmp", "knob_del.bmp", "knob_aux.bmp", "knob_eqd.bmp"};
+    for (int tag = 1; tag < kKnobBitmapSlots; ++tag)
+        state.knobBitmaps[tag] = NSMGetSkinBitmap(knobFiles[tag], tag);
 }
 
 void MixerExit()
 {
     UnregisterAllMixerWindowEntries();
+    NSMFreeBitmapList(&GetSkinBitmapList());
+    for (NSMBitmap*& knob : GetMixerState().knobBitmaps)
+        knob = nullptr;
     FreeMixerState();
 }

@@ -12,14 +12,26 @@ namespace {
 MixerState g_state;
 
 struct PenColour {
+    int32_t slot;
     int32_t width;
     COLORREF colour;
 };
 
-// Pens 0..11; the knob-mark pens follow from the colours, the rest stay empty.
+// The painters' pens by index; the knob-mark pens follow from the colours
+// and slots 2, 4 and 6 stay empty.
 constexpr PenColour kFixedPens[] = {
-    {1, 0x141414}, {1, 0xDCDCDC}, {1, 0x000000}, {1, 0xC87878}, {1, 0x7878C8}, {1, 0x505050},
-    {1, 0x5050C8}, {1, 0x0000FF}, {1, 0x00FF00}, {2, 0x96FFFF}, {2, 0x969696}, {2, 0x9696FF},
+    {kPenBlack, 1, 0x000000},
+    {kPenDarkEdge, 1, 0x141414},
+    {kPenLightEdge, 1, 0xDCDCDC},
+    {kPenRed, 1, 0x0000FF},
+    {kPenSelected, 1, 0xC87878},
+    {kPenSelectedInverted, 1, 0x7878C8},
+    {kPenCurrentInverted, 1, 0x5050C8},
+    {kPenCurrent, 1, 0x505050},
+    {kPenSecondPointer, 2, 0x969696},
+    {14, 2, 0x9696FF},
+    {15, 2, 0x96FFFF},
+    {kPenGreen, 1, 0x00FF00},
 };
 
 constexpr MixerColours kDefaultColours = {
@@ -43,9 +55,8 @@ void InitMixerState()
     g_state.fontScale = -1.0;
     g_state.scratchWidth = 150;
     g_state.scratchHeight = 300;
-    int slot = 0;
     for (const PenColour& pen : kFixedPens)
-        g_state.pens[slot++] = CreatePen(PS_SOLID, pen.width, pen.colour);
+        g_state.pens[pen.slot] = CreatePen(PS_SOLID, pen.width, pen.colour);
     g_state.pens[kKnobMarkPen] = CreatePen(PS_SOLID, 2, g_state.colours.knobMark);
     g_state.pens[kKnobMarkDefaultPen] = CreatePen(PS_SOLID, 2, g_state.colours.knobMarkDefault);
 }

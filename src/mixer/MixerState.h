@@ -8,14 +8,28 @@
 
 #include <cstdint>
 
+struct NSMBitmap;
 struct NSMControl;
 struct ProjektInfo;
 
 constexpr int kMixerPenCount = 17;
 constexpr int kMixerFontSlots = 15;
+// The knob strips of the skin, by their tag 1 to 6 (slot 0 stays empty).
+constexpr int kKnobBitmapSlots = 7;
+// The painters' pens by index (2, 4 and 6 stay empty).
+constexpr int kPenBlack = 0;
+constexpr int kPenDarkEdge = 1;
+constexpr int kPenLightEdge = 3;
+constexpr int kPenRed = 5; // focus and highlight
+constexpr int kPenSelected = 7;
+constexpr int kPenSelectedInverted = 8;
+constexpr int kPenCurrentInverted = 9; // also the hatched marks
+constexpr int kPenCurrent = 10;
 // The two pens of the knob marks, which the skin's colours re-make.
-constexpr int kKnobMarkPen = 12;
-constexpr int kKnobMarkDefaultPen = 13;
+constexpr int kKnobMarkPen = 11;
+constexpr int kKnobMarkDefaultPen = 12;
+constexpr int kPenSecondPointer = 13;
+constexpr int kPenGreen = 16;
 
 // The skin colours of the [dialog] section of mixer.ini.
 struct MixerColours {
@@ -52,7 +66,8 @@ struct MixerState {
     MixerColours colours;
     int32_t fontHeights[kMixerFontSlots];
     HFONT fonts[kMixerFontSlots];
-    double fontScale;                    // the scale the fonts were made for; -1: none
+    double fontScale; // the scale the fonts were made for; -1: none
+    NSMBitmap* knobBitmaps[kKnobBitmapSlots];
     int32_t scratchWidth, scratchHeight; // the memory bitmap each paint makes
     int32_t offsetX, offsetY;            // added to every box of the skin file
 };

@@ -12,6 +12,7 @@
 
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/win32/MessageBoxCodes.h"
 #include "tests/support/KeptServiceTables.h"
 
@@ -111,7 +112,13 @@ TEST_F(MixerConsoleState, TheStateStartsWithItsDefaultsAndPens)
     EXPECT_EQ(state.colours.activeSnapshotText, 0x0000F0u);
     EXPECT_EQ(state.scratchWidth, 150);
     for (int slot = 0; slot < kMixerPenCount; ++slot)
-        EXPECT_EQ(state.pens[slot] != nullptr, slot < 14) << slot;
+        EXPECT_EQ(state.pens[slot] != nullptr, slot != 2 && slot != 4 && slot != 6) << slot;
+    LOGPEN pen{};
+    GetObject(state.pens[kPenCurrent], sizeof pen, &pen);
+    EXPECT_EQ(pen.lopnColor, 0x505050u);
+    GetObject(state.pens[kKnobMarkPen], sizeof pen, &pen);
+    EXPECT_EQ(pen.lopnColor, 0xFAFAFAu);
+    EXPECT_EQ(pen.lopnWidth.x, 2);
 }
 
 TEST_F(MixerConsoleState, TheControlTablesHoldEveryControlOnceBetweenHeaderAndEnd)

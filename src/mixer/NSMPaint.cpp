@@ -1,0 +1,966 @@
+#include "mixer/NSMPaint.h"
+
+#include "mixer/MixerLayout.h"
+#include "mixer/MixerState.h"
+#include "mixer/NSMDraw.h"
+#include "mixer/NSMText.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Rect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace {
+
+constexpr int kLargestMemoryBitmap = 800;
+constexpr int kTileSize = 95; // a tiled background without a size of its own
+
+const MixerState& State() { return GetMixerState(); }
+int DeviceX(int x) { return static_cast<int>(x * State().drawScaleX); }
+int DeviceY(int y) { return static_cast<int>(y * State().drawScaleY); }
+RECT DeviceRect(int left, int top, int right, int bottom)
+{
+    return RECT{DeviceX(left), DeviceY(top), DeviceX(right), DeviceY(bottom)};
+}
+RECT DeviceRectOf(const NSMControl* control)
+{
+    return DeviceRect(control->left, control->top, control->right, control->bottom);
+}
+
+bool IsSet(COLORREF colour) { return colour != static_cast<COLORREF>(-1); }
+int DrawFlags(const NSMControl* control) { return (control->style & kStyleDisabled) ? kDrawGrey : 0; }
+
+void SelectPen(NSMControl* window, HDC dc, HPEN pen)
+{
+    NSMWindowPart& root = window->root;
+    if (dc == root.paintDC && root.currentPen == pen)
+        return;
+    HGDIOBJ replaced = SelectObject(dc, pen);
+    if (dc == root.paintDC) {
+        if (!root.restorePen)
+            root.restorePen = replaced;
+        root.currentPen = pen;
+    } else if (!root.restoreMemoryPen) {
+        root.restoreMemoryPen = replaced;
+    }
+}
+
+void SolidRect(HDC dc, RECT rect, COLORREF colour)
+{
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+// Where a fader draws: composed in the memory DC at (0, 0) or straight into
+// the paint DC at its place, in layout units.
+struct FaderCanvas {
+    HDC dc;
+    int originX, originY;
+    bool composed;
+};
+
+FaderCanvas CanvasOf(NSMControl* fader)
+{
+    NSMWindowPart& root = fader->window->root;
+    const bool direct = fader->type != kControlFader || (fader->backgroundMode == 4 && root.backgroundPainted) ||
+                        !root.memoryDC;
+    if (direct)
+        return FaderCanvas{root.paintDC, fader->left, fader->top, false};
+    return FaderCanvas{root.memoryDC, 0, 0, true};
+}
+
+NSMBitmap* ParentBitmap(const NSMControl* parent, int slot)
+{
+    if (!parent)
+        return nullptr;
+    if (parent->bitmaps[slot])
+        return parent->bitmaps[slot];
+    if (slot == 0 && (parent->state & kStateGroupStateBackground) && parent->stateValue > 0 &&
+        parent->stateValue < kControlBitmapSlots)
+        return parent->bitmaps[parent->stateValue];
+    return nullptr;
+}
+
+void DrawOwn(NSMControl* control, HDC dc, int slot, int x, int y, int flags)
+{
+    RECT part = control->parts[slot];
+    NSMDrawBitmap(control->bitmaps[slot], dc, x, y, &part, flags);
+}
+
+void PaintButton(NSMControl* button)
+{
+    NSMWindowPart& root = button->window->root;
+    if (!root.drawBitmaps)
+        return;
+    const int32_t state = button->stateValue;
+    const bool hovered = button->state & kStateHovered;
+    int slot = -1; // -1: the parent's part of slot 1 (the normal rule's)
+    auto normal = [&] { return (button->parentPartImage || state == 1) ? -1 : 1; };
+    bool parentDone = false;
+    if (!hovered && state == 0) {
+        slot = 1;
+    } else if (hovered && state == 0) {
+        if (ParentBitmap(button->parent, kHighlightSlot)) {
+            parentDone = NSMDrawParentPart(button, kHighlightSlot, false);
+            slot = -2;
+        } else {
+            slot = button->bitmaps[kHighlightSlot] ? kHighlightSlot : normal();
+        }
+    } else if (state >= 1 && state <= 8) {
+        slot = button->bitmaps[state + 1] ? state + 1 : normal();
+    } else {
+        slot = normal();
+    }
+    if (slot == -1)
+        parentDone = NSMDrawParentPart(button, 1, false);
+    const bool ownMissing = slot >= 0 && !button->bitmaps[slot];
+    if ((button->style & kStyleParentBackground) && ownMissing && !root.backgroundPainted && !parentDone)
+        NSMDrawParentPart(button, 0, false);
+    if (slot >= 0)
+        DrawOwn(button, root.paintDC, slot, button->left, button->top, DrawFlags(button));
+    if (IsSet(button->colours[1]))
+        NSMDrawFrame(button, -2, false);
+    if ((button->button.behaviour & kButton3D) && root.drawFrames && state != 0)
+        NSMDrawFrame3D(button, true);
+}
+
+bool AwayFromDefault(const NSMControl* fader)
+{
+    const NSMFaderValues& values = fader->fader.values;
+    return std::fabs(values.value - values.defaultValue) >= values.threshold;
+}
+
+void EnsureMemoryBitmap(NSMControl* window, int width, int height)
+{
+    MixerState& state = GetMixerState();
+    NSMWindowPart& root = window->root;
+    if (!root.memoryDC)
+        return;
+    const int wantedWidth = std::min(kLargestMemoryBitmap, std::max(state.scratchWidth, width));
+    const int wantedHeight = std::min(kLargestMemoryBitmap, std::max(state.scratchHeight, height));
+    BITMAP current{};
+    HGDIOBJ selected = GetCurrentObject(root.memoryDC, OBJ_BITMAP);
+    GetObject(selected, sizeof current, &current);
+    if (current.bmWidth >= wantedWidth && current.bmHeight >= wantedHeight)
+        return;
+    state.scratchWidth = wantedWidth;
+    state.scratchHeight = wantedHeight;
+    HBITMAP bigger = CreateCompatibleBitmap(root.paintDC, wantedWidth, wantedHeight);
+    // The paint's own scratch bitmap goes.
+    DeleteObject(SelectObject(root.memoryDC, bigger));
+}
+
+void PaintFader(NSMControl* fader)
+{
+    NSMWindowPart& root = fader->window->root;
+    const FaderCanvas canvas = CanvasOf(fader);
+    const NSMFaderValues& values = fader->fader.values;
+    const NSMFaderGeometry& geometry = fader->fader.geometry;
+    if (canvas.composed)
+        EnsureMemoryBitmap(fader->window, DeviceX(fader->width) + 1, DeviceY(fader->height) + 1);
+    if (root.drawBitmaps && canvas.composed) {
+        const bool zoomedOut = State().colours.zoomedFaderScale * 0.01 > State().drawScaleY;
+        if (zoomedOut && geometry.zoomedBackground)
+            NSMDrawBitmap(geometry.zoomedBackground, canvas.dc, 0, 0, nullptr, 0);
+        else if (fader->backgroundMode == 4)
+            NSMPaintFaderBackground(fader, false);
+        else
+            DrawOwn(fader, canvas.dc, 0, 0, 0, 0);
+    }
+    int slot = 1;
+    if ((fader->state & kStateHovered) || AwayFromDefault(fader)) {
+        if (fader->stateValue != 0 && fader->bitmaps[5])
+            slot = 5;
+    } else if (fader->stateValue == 0 && fader->bitmaps[2]) {
+        slot = 2;
+    } else if (fader->stateValue != 0 && fader->bitmaps[6]) {
+        slot = 6;
+    }
+    const int travel = fader->height - geometry.thumbHeight;
+    if (!(fader->style & kStyleDisabled))
+        DrawOwn(fader, canvas.dc, slot, canvas.originX + geometry.thumbX,
+                canvas.originY + static_cast<int>(travel * (1 - values.value)), 0);
+    if (values.secondValue >= 0 && geometry.secondThumb)
+        NSMDrawBitmap(geometry.secondThumb, canvas.dc, canvas.originX + geometry.thumbX,
+                      canvas.originY + static_cast<int>(travel * (1 - values.secondValue)), nullptr, 0);
+}
+
+// The composed fader goes to the screen after its frames and label.
+void CopyComposedFader(NSMControl* fader)
+{
+    const FaderCanvas canvas = CanvasOf(fader);
+    if (!canvas.composed)
+        return;
+    const NSMWindowPart& root = fader->window->root;
+    BitBlt(root.paintDC, DeviceX(fader->left), DeviceY(fader->top), DeviceX(fader->width), DeviceY(fader->height),
+           root.memoryDC, 0, 0, SRCCOPY);
+}
+
+void PaintHFader(NSMControl* fader)
+{
+    NSMControl* window = fader->window;
+    NSMWindowPart& root = window->root;
+    const NSMFaderValues& values = fader->fader.values;
+    const NSMFaderGeometry& geometry = fader->fader.geometry;
+    const RECT& barPart = fader->parts[2];
+    const bool barMode = fader->bitmaps[2] && barPart.right - barPart.left == fader->width && !IsSet(fader->colours[1]);
+    const bool atDefault = !AwayFromDefault(fader);
+    const bool hovered = fader->state & kStateHovered;
+    HDC dc = root.paintDC;
+    if (root.drawBitmaps) {
+        if (atDefault && !hovered && !barMode) {
+            if (!NSMDrawParentPart(fader, 1, false))
+                DrawOwn(fader, dc, 4, fader->left, fader->top, 0);
+        } else {
+            NSMPaintFaderBackground(fader, false);
+        }
+    }
+    const int slot = barMode || (atDefault && fader->bitmaps[2]) ? 2 : 1;
+    const bool lineMode = !fader->bitmaps[slot] || IsSet(fader->colours[1]);
+    if (lineMode) {
+        if (!root.drawFrames)
+            return;
+        const int marker = static_cast<int>(((fader->width - 2) * values.value + fader->left + 1) *
+                                            (root.zoomMode == 3 ? State().drawScaleX : 1.0));
+        if (!IsSet(fader->colours[1])) {
+            SelectPen(window, dc, State().pens[hovered || !atDefault ? kKnobMarkPen : kKnobMarkDefaultPen]);
+            MoveToEx(dc, marker, DeviceY(fader->top + 1), nullptr);
+            LineTo(dc, marker, DeviceY(fader->bottom - 2));
+            return;
+        }
+        COLORREF colour = fader->colours[1];
+        if (fader->stateValue >= 0 && fader->stateValue <= 3 && IsSet(fader->colours[fader->stateValue]))
+            colour = fader->colours[fader->stateValue];
+        const RECT& colourRect = geometry.colourRect;
+        RECT box = colourRect.right > 0
+                       ? DeviceRect(colourRect.left, colourRect.top, colourRect.right, colourRect.bottom)
+                       : DeviceRect(fader->left + 1, fader->top + 1, fader->right - 1, fader->bottom - 1);
+        RECT filled = box;
+        filled.right = std::max(box.left, std::min<LONG>(marker, box.right));
+        SolidRect(dc, filled, colour);
+        if ((values.boxBits & kBoxOutlineAtZero) && marker - box.left <= 2) {
+            SolidRect(dc, RECT{box.left, box.top, box.right, box.top + 1}, colour);
+            SolidRect(dc, RECT{box.left, box.bottom - 1, box.right, box.bottom}, colour);
+            SolidRect(dc, RECT{box.left, box.top, box.left + 1, box.bottom}, colour);
+        }
+        return;
+    }
+    if (barMode) {
+        RECT part = barPart;
+        part.right = static_cast<LONG>((barPart.right - barPart.left) * values.value + barPart.left);
+        if (part.right > part.left)
+            NSMDrawBitmap(fader->bitmaps[2], dc, fader->left, fader->top, &part, 0);
+        return;
+    }
+    DrawOwn(fader, dc, slot, static_cast<int>((fader->width - geometry.thumbX) * values.value + fader->left),
+            fader->top + geometry.thumbY, DrawFlags(fader));
+}
+
+POINT KnobPoint(const NSMControl* knob, double angle, int radius)
+{
+    const NSMFaderGeometry& geometry = knob->fader.geometry;
+    const int centreX = knob->left + geometry.thumbX;
+    const int centreY = knob->top + geometry.thumbY;
+    if (radius == 0)
+        return POINT{centreX, centreY};
+    return POINT{centreX + static_cast<int>(radius * std::cos(angle)),
+                 centreY - static_cast<int>(radius * std::sin(angle))};
+}
+
+void KnobLine(HDC dc, POINT from, POINT to)
+{
+    MoveToEx(dc, DeviceX(from.x), DeviceY(from.y), nullptr);
+    LineTo(dc, DeviceX(to.x), DeviceY(to.y));
+}
+
+double KnobAngle(double value) { return (4 - 5 * value) * std::numbers::pi / 3; }
+
+void PaintKnob(NSMControl* knob)
+{
+    NSMControl* window = knob->window;
+    NSMWindowPart& root = window->root;
+    if (root.drawBitmaps)
+        NSMPaintFaderBackground(knob, false);
+    if (!root.drawFrames)
+        return;
+    HDC dc = root.paintDC;
+    const bool lit = (knob->state & kStateHovered) || AwayFromDefault(knob);
+    const COLORREF own = lit ? knob->colours[1] : knob->colours[4];
+    HPEN made = IsSet(own) ? CreatePen(PS_SOLID, 2, own) : nullptr;
+    SelectPen(window, dc, made ? made : State().pens[lit ? kKnobMarkPen : kKnobMarkDefaultPen]);
+    const NSMFaderGeometry& geometry = knob->fader.geometry;
+    const double angle = KnobAngle(knob->fader.values.value);
+    KnobLine(dc, KnobPoint(knob, angle, geometry.innerRadius), KnobPoint(knob, angle, geometry.thumbHeight - 1));
+    if (knob->fader.values.secondValue >= 0) {
+        SelectPen(window, dc, State().pens[kPenSecondPointer]);
+        const double second = KnobAngle(knob->fader.values.secondValue);
+        KnobLine(dc, KnobPoint(knob, second, 0), KnobPoint(knob, second, geometry.thumbHeight - 1));
+    }
+    if (made) {
+        SelectPen(window, dc, State().pens[kPenBlack]);
+        DeleteObject(made);
+    }
+}
+
+void PaintScrollbar(NSMControl* scrollbar)
+{
+    NSMControl* window = scrollbar->window;
+    NSMWindowPart& root = window->root;
+    NSMScrollbarPart& bar = scrollbar->scrollbar;
+    const MixerLayout& layout = GetMixerLayout();
+    const bool single = layout.optionsB & kLayoutTracksSingle;
+    const bool tiled = layout.optionsB & kLayoutTiledScrollbar;
+    auto perStep = [single](int count) { return single ? count : (count + 1) / 2; };
+    const int visible = perStep(root.visibleStrips);
+    const int first = perStep(root.firstVisibleStrip);
+    const int total = perStep(root.stripCount);
+    const int width = scrollbar->width;
+    if ((visible < total && total > 0) || tiled) {
+        bar.thumbStart = total ? (width - 11) * first / total + 6 : 0;
+        bar.thumbEnd = total ? bar.thumbStart + (width - 11) * visible / total : 0;
+    } else {
+        bar.thumbStart = 0;
+        bar.thumbEnd = width;
+    }
+    HDC dc = root.paintDC;
+    NSMBitmap* track = scrollbar->bitmaps[0];
+    NSMBitmap* thumb = scrollbar->bitmaps[1];
+    if (!thumb) {
+        RECT rect = DeviceRect(scrollbar->left + bar.thumbStart, scrollbar->top + 1, scrollbar->left + bar.thumbEnd,
+                               scrollbar->bottom - 1);
+        const bool large = State().drawScaleY > 0.4;
+        SolidRect(dc, rect, large ? bar.scrollColour : bar.smallScrollColour);
+        if (large && bar.frames) {
+            SelectPen(window, dc, State().pens[kPenLightEdge]);
+            MoveToEx(dc, rect.left, rect.bottom - 1, nullptr);
+            LineTo(dc, rect.left, rect.top);
+            LineTo(dc, rect.right - 1, rect.top);
+            SelectPen(window, dc, State().pens[kPenDarkEdge]);
+            MoveToEx(dc, rect.left, rect.bottom - 1, nullptr);
+            LineTo(dc, rect.right - 1, rect.bottom - 1);
+            LineTo(dc, rect.right - 1, rect.top - 1);
+        }
+        return;
+    }
+    // The track beside the thumb and the thumb, each from its share of the
+    // bitmap's width.
+    const int left = scrollbar->left;
+    auto columns = [&](NSMBitmap* bitmap, int from, int to) {
+        if (!bitmap || to <= from)
+            return;
+        const double ratio = double(bitmap->width) / std::max(1, width);
+        NSMDrawBitmapColumns(bitmap, dc, left + from, scrollbar->top, from, to, static_cast<int>(from * ratio),
+                             static_cast<int>(to * ratio));
+    };
+    columns(track, 0, bar.thumbStart);
+    columns(thumb, bar.thumbStart, bar.thumbEnd);
+    columns(track, bar.thumbEnd, width);
+}
+
+void PaintSurround(NSMControl* display)
+{
+    NSMWindowPart& root = display->window->root;
+    HDC dc = root.paintDC;
+    if (root.drawBitmaps)
+        DrawOwn(display, dc, 0, display->left, display->top, 0);
+    if (!root.drawFrames)
+        return;
+    const NSMSurroundPart& surround = display->surround;
+    const RECT box = surround.box.right > 0
+                         ? surround.box
+                         : RECT{display->left + 1, display->top + 1, display->right - 1, display->bottom - 1};
+    const RECT labelBox = DeviceRectOf(display);
+    NSMDrawLabel(display, &labelBox);
+    const COLORREF colour = IsSet(display->colours[1]) ? display->colours[1] : surround.pointColour;
+    const double positions[2][2] = {{surround.x1, surround.y1}, {surround.x2, surround.y2}};
+    for (const auto& position : positions) {
+        if (position[0] < 0 || position[0] > 1 || position[1] < 0 || position[1] > 1)
+            continue;
+        const int x = static_cast<int>((position[0] * (box.right - box.left) + box.left) * State().drawScaleX);
+        const int y = static_cast<int>((box.bottom - (box.bottom - box.top) * position[1]) * State().drawScaleY);
+        SolidRect(dc, RECT{x - 1, y, x + 2, y + 1}, colour);
+        SolidRect(dc, RECT{x, y - 1, x + 1, y + 2}, colour);
+    }
+}
+
+void PaintPicture(NSMControl* picture)
+{
+    NSMWindowPart& root = picture->window->root;
+    if (!root.drawBitmaps)
+        return;
+    if (picture->bitmaps[0])
+        DrawOwn(picture, root.paintDC, 0, picture->left, picture->top, DrawFlags(picture));
+    else if ((picture->style & kStyleParentBackground) && !root.backgroundPainted)
+        NSMDrawParentPart(picture, 0, false);
+}
+
+void PaintTiled(NSMControl* window)
+{
+    NSMWindowPart& root = window->root;
+    NSMBitmap* tile = window->bitmaps[0];
+    if (!tile)
+        return;
+    const RECT& part = window->parts[0];
+    const int tileWidth = part.right >= 1 ? part.right - part.left : tile->width ? tile->width : kTileSize;
+    const int tileHeight = part.right >= 1 ? part.bottom - part.top : tile->height ? tile->height : kTileSize;
+    if (tileWidth <= 0 || tileHeight <= 0)
+        return;
+    const int lastX = DeviceX(window->right) - tileWidth + 10;
+    const int lastY = DeviceY(window->bottom) - tileHeight + 10;
+    MixerState& state = GetMixerState();
+    const double zoomX = state.drawScaleX, zoomY = state.drawScaleY;
+    state.drawScaleX = state.drawScaleY = 1.0;
+    for (int y = window->top; y <= lastY; y += tileHeight)
+        for (int x = window->left; x <= lastX; x += tileWidth) {
+            RECT source = window->parts[0];
+            NSMDrawBitmap(tile, root.paintDC, x, y, &source, 0);
+        }
+    state.drawScaleX = zoomX;
+    state.drawScaleY = zoomY;
+}
+
+void PaintSections(NSMControl* window)
+{
+    const MixerLayout& layout = GetMixerLayout();
+    const bool single = layout.optionsB & kLayoutTracksSingle;
+    for (ListNode* node = GetFirstNode(&window->children); node; node = GetNextNode(node)) {
+        auto* section = static_cast<NSMControl*>(node);
+        if (!IsGroupType(section->type))
+            continue;
+        if (section->type == kControlStripArea || section->type == kControlStripArea2) {
+            const int steps = single ? window->root.visibleStrips : (window->root.visibleStrips + 1) / 2;
+            for (int n = 0; n < steps; ++n)
+                NSMPaintSection(window, section, section->left + layout.trackWidth * n, 0, 0, layout.trackWidth, 0);
+        } else {
+            NSMPaintSection(window, section, section->left, 0, 0, 0, 0);
+        }
+    }
+}
+
+void PaintWindowBackground(NSMControl* window)
+{
+    NSMWindowPart& root = window->root;
+    const bool onlyControls = root.controlsDirty && !root.fullRepaint;
+    root.backgroundPainted = 0;
+    root.controlsDirty = root.fullRepaint = 0;
+    if (onlyControls)
+        return;
+    switch (root.backgroundMode) {
+    case 0: DrawOwn(window, root.paintDC, 0, 0, 0, 0); break;
+    case 1: PaintTiled(window); break;
+    default:
+        PaintSections(window);
+        if (root.backgroundMode == 4) {
+            const bool alternative = (root.viewBits & 0x1) && GetMixerLayout().rowHeights[2] != 0 && window->bitmaps[1];
+            DrawOwn(window, root.paintDC, alternative ? 1 : 0, 0, 0, 0);
+        }
+        break;
+    }
+    root.backgroundPainted = 1;
+}
+
+void PaintChildren(NSMControl* group)
+{
+    for (ListNode* node = GetFirstNode(&group->children); node; node = GetNextNode(node))
+        NSMPaintControl(static_cast<NSMControl*>(node));
+    if (group->type == kControlStripArea || group->type == kControlStripArea2)
+        for (NSMControl* strip = NSMFirstStrip(group); strip; strip = NSMNextStrip(strip))
+            NSMPaintControl(strip);
+}
+
+void DrawGroupNumber(NSMControl* control)
+{
+    const int number = NSMLinkGroupNumber(control->linkGroup);
+    if (!number)
+        return;
+    NSMWindowPart& root = control->window->root;
+    char text[12];
+    std::snprintf(text, sizeof text, "%d", number);
+    HDC dc = root.paintDC;
+    if (HFONT font = GetMixerState().fonts[root.fontSlots[1]])
+        SelectObject(dc, font);
+    SetTextColor(dc, 0xFFFFFF);
+    SetBkMode(dc, TRANSPARENT);
+    TextOut(dc, DeviceX(control->left + 2), DeviceY(control->top + 2), text, -1);
+}
+
+void PaintFramesAndMarks(NSMControl* control)
+{
+    NSMWindowPart& root = control->window->root;
+    if (!root.drawFrames)
+        return;
+    if (IsSet(control->colours[5]))
+        NSMDrawFrame(control, -1, false);
+    if (control->type == kControlButton && control->stateValue > 10) {
+        NSMDrawFrame(control, control->id == 285 ? kPenGreen : kPenRed, false);
+        return;
+    }
+    if (root.viewBits & kViewSelectionMode) {
+        NSMDrawFrame(control, root.current == control ? kPenRed : kPenBlack, false);
+    } else if ((root.viewBits & 0x100) && control->id == 200 && root.selectedCount > 1) {
+        const bool inverted = control->linkFlags & kLinkInverted;
+        if (root.current == control)
+            NSMDrawFrame(control, inverted ? kPenCurrentInverted : kPenCurrent, false);
+        else if (control->style & kStyleSelected)
+            NSMDrawFrame(control, inverted ? kPenSelectedInverted : kPenSelected, false);
+        else
+            DrawGroupNumber(control);
+    }
+    if (root.assigningLinkGroup && control->linkGroup == root.assigningLinkGroup)
+        NSMDrawFrame(control, kPenRed, false);
+    if (control->style & kStyleFrame3D)
+        NSMDrawFrame3D(control, false);
+    else if (control->style & kStyleFrame)
+        NSMDrawFrame(control, kPenBlack, false);
+}
+
+void PaintLabel(NSMControl* control)
+{
+    if (control->type == kControlSurroundPan)
+        return;
+    if (IsFaderType(control->type) && (control->fader.values.boxBits & kBoxNoLabel))
+        return;
+    RECT box = DeviceRectOf(control);
+    if (control->textRight > 0)
+        box = DeviceRect(control->left + control->textX, control->top + control->textY,
+                         control->left + control->textRight, control->top + control->textBottom);
+    NSMDrawLabel(control, &box);
+}
+
+void PaintValueBox(NSMControl* fader)
+{
+    NSMFaderValues& values = fader->fader.values;
+    NSMWindowPart& root = fader->window->root;
+    if (!(values.boxBits & kBoxShown))
+        return;
+    NSMFormatValueText(fader);
+    if (State().drawScaleY <= 0.6 || values.boxY + fader->top < 0)
+        return;
+    if (!(values.boxBits & kBoxNoBackground))
+        NSMPaintFaderBackground(fader, true);
+    if (root.current == fader)
+        NSMDrawFrame(fader, kPenRed, true);
+    HDC dc = root.paintDC;
+    if (HFONT font = NSMLabelFont(fader))
+        SelectObject(dc, font);
+    COLORREF colour;
+    if (fader->style & kStyleDisabled)
+        colour = root.inactiveTextColour;
+    else if (fader->state & kStateSnapshotText)
+        colour = State().colours.activeSnapshotText;
+    else
+        colour = ((fader->state & kStateHovered) || AwayFromDefault(fader)) ? values.activeTextColour
+                                                                            : values.defaultTextColour;
+    SetTextColor(dc, IsSet(colour) ? colour : root.textColour);
+    SetBkMode(dc, TRANSPARENT);
+    const int left = fader->left + values.boxX;
+    const int top = fader->top + values.boxY;
+    if (root.zoomMode == 3) {
+        TextOut(dc, DeviceX(left), DeviceY(top), values.valueText, -1);
+    } else {
+        RECT box{left, top, left + values.boxWidth, top + values.boxHeight};
+        DrawText(dc, values.valueText, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+}
+
+bool IsLine(const NSMControl* control) { return control->height <= 1 && (control->style & kStyleFrame); }
+
+bool IsSkippedWhenHidden(NSMControl* control)
+{
+    const RECT rect = DeviceRectOf(control);
+    if (RectVisible(control->window->root.paintDC, &rect))
+        return false;
+    switch (control->type) {
+    case kControlPicture:
+    case kControlUserDrawn:
+    case kControlChildDialog: return !IsLine(control);
+    case kControlFader:
+    case kControlHFader:
+    case kControlKnob: {
+        const NSMFaderValues& values = control->fader.values;
+        if (!(values.boxBits & kBoxShown))
+            return true;
+        const RECT box = DeviceRect(control->left + values.boxX, control->top + values.boxY,
+                                    control->left + values.boxX + values.boxWidth,
+                                    control->top + values.boxY + values.boxHeight);
+        return !RectVisible(control->window->root.paintDC, &box);
+    }
+    default: return !IsGroupType(control->type) && !IsRootType(control->type);
+    }
+}
+
+// The background's source: slot 0 of a Fader (or its zoomed-out one), slot
+// 1 with its part otherwise.
+NSMBitmap* BackgroundSource(const NSMControl* fader, RECT* part)
+{
+    if (fader->type == kControlFader) {
+        *part = fader->parts[0];
+        const bool zoomedOut = State().colours.zoomedFaderScale * 0.01 > State().drawScaleY;
+        if (zoomedOut && fader->fader.geometry.zoomedBackground) {
+            *part = RECT{};
+            return fader->fader.geometry.zoomedBackground;
+        }
+        return fader->bitmaps[0];
+    }
+    *part = fader->parts[1];
+    return fader->bitmaps[1];
+}
+
+// The part of a bitmap under a rectangle of the control, relative to a
+// group's own placing.
+bool DrawUnder(const NSMControl* owner, NSMBitmap* bitmap, int slot, HDC dc, int x, int y, const RECT& area)
+{
+    if (!bitmap)
+        return false;
+    const RECT& part = owner->parts[slot];
+    RECT source{part.left + area.left - owner->left, part.top + area.top - owner->top, 0, 0};
+    source.right = source.left + (area.right - area.left);
+    source.bottom = source.top + (area.bottom - area.top);
+    if (source.right == 0)
+        return false;
+    NSMDrawBitmapPart(bitmap, dc, x, y, &source, 0);
+    return true;
+}
+
+} // namespace
+
+int NSMLinkGroupNumber(int32_t group)
+{
+    if (group < 70000)
+        return 0;
+    const int thousand = std::min((group - 70000) / 1000, 6);
+    return group - (69999 + 1000 * thousand);
+}
+
+bool NSMDrawParentPart(NSMControl* control, int slot, bool intoMemoryDC)
+{
+    NSMControl* parent = control->parent;
+    if (!parent)
+        return false;
+    const NSMWindowPart& root = control->window->root;
+    HDC dc = intoMemoryDC ? root.memoryDC : root.paintDC;
+    const int x = intoMemoryDC ? 0 : control->left;
+    const int y = intoMemoryDC ? 0 : control->top;
+    const RECT area{control->left, control->top, control->right, control->bottom};
+    if (NSMBitmap* own = ParentBitmap(parent, slot))
+        return DrawUnder(parent, own, parent->bitmaps[slot] ? slot : parent->stateValue, dc, x, y, area);
+    NSMControl* grand = parent->parent;
+    if (NSMBitmap* further = ParentBitmap(grand, slot))
+        return DrawUnder(grand, further, grand->bitmaps[slot] ? slot : grand->stateValue, dc, x, y, area);
+    return false;
+}
+
+void NSMPaintFaderBackground(NSMControl* control, bool valueBox)
+{
+    if (!IsFaderType(control->type))
+        return;
+    NSMWindowPart& root = control->window->root;
+    RECT part;
+    NSMBitmap* source = BackgroundSource(control, &part);
+    const NSMFaderValues& values = control->fader.values;
+    const FaderCanvas canvas = valueBox ? FaderCanvas{root.paintDC, control->left, control->top, false}
+                                        : CanvasOf(control);
+    const int x = canvas.originX + (valueBox ? values.boxX : 0);
+    const int y = canvas.originY + (valueBox ? values.boxY : 0);
+    const int mode = control->backgroundMode;
+    if ((mode == 0 || mode == 5) && !valueBox) {
+        NSMDrawBitmap(source, canvas.dc, x, y, &part, 0);
+    } else if (!root.backgroundPainted || canvas.composed) {
+        // The window's or the parent's image under the control, then its own.
+        const RECT area = valueBox ? RECT{control->left + values.boxX, control->top + values.boxY,
+                                          control->left + values.boxX + values.boxWidth,
+                                          control->top + values.boxY + values.boxHeight}
+                                   : RECT{control->left, control->top, control->right, control->bottom};
+        NSMControl* window = control->window;
+        bool under = false;
+        if (mode == 2)
+            under = DrawUnder(window, window->bitmaps[0], 0, canvas.dc, x, y, area);
+        if (!under && control->parent && ParentBitmap(control->parent, 0))
+            under = DrawUnder(control->parent, ParentBitmap(control->parent, 0), 0, canvas.dc, x, y, area);
+        if (!under && control->parent && control->parent->parent && ParentBitmap(control->parent->parent, 0))
+            DrawUnder(control->parent->parent, ParentBitmap(control->parent->parent, 0), 0, canvas.dc, x, y, area);
+        if (!valueBox)
+            NSMDrawBitmap(source, canvas.dc, x, y, &part, kDrawTransparent);
+    } else if (!valueBox) {
+        NSMDrawBitmap(source, canvas.dc, x, y, &part, kDrawTransparent);
+    }
+    if (!(values.boxBits & kBoxShown))
+        control->state &= ~kStateMoved;
+}
+
+void NSMPaintSection(NSMControl* window, NSMControl* section, int x, int slot, int sourceXOffset, int widthOverride,
+                     int heightLimit)
+{
+    NSMBitmap* bitmap = section->bitmaps[slot];
+    if (!(section->state & kStateEnabled) || !bitmap)
+        return;
+    const RECT& part = section->parts[slot];
+    RECT source = part.right ? RECT{part.left, part.top, part.right + 1, part.bottom}
+                             : RECT{0, 0, bitmap->width, bitmap->height};
+    OffsetRect(&source, sourceXOffset, 0);
+    if (widthOverride)
+        source.right = source.left + widthOverride;
+    if (heightLimit)
+        source.bottom = std::min<LONG>(source.bottom, source.top + heightLimit);
+    HDC dc = window->root.paintDC;
+    const MixerLayout& layout = GetMixerLayout();
+    int sourceTop = source.top;
+    int destination = 0;
+    int pending = 0;
+    const MixerStripRow* rows = GetMixerStripRows();
+    auto hideBit = [rows](int id) {
+        for (const MixerStripRow* row = rows; row->name; ++row)
+            if (row->id == id)
+                return row->hideBit;
+        return 0u;
+    };
+    auto drawBand = [&](int height) {
+        if (height <= 0)
+            return;
+        RECT band{source.left, sourceTop, source.right, std::min<LONG>(source.bottom, sourceTop + height)};
+        if (band.bottom > band.top)
+            NSMDrawBitmapPart(bitmap, dc, x, section->top + destination, &band, 0);
+        sourceTop += height;
+        destination += height;
+    };
+    for (int i = 0; i < layout.rowOrderCount; ++i) {
+        const int id = layout.rowOrder[i];
+        const int height = layout.rowHeights[id];
+        const uint32_t bit = hideBit(id);
+        if (bit && (window->root.viewBits & bit)) {
+            drawBand(pending);
+            pending = 0;
+            sourceTop += height; // the hidden row is left out of the source only
+        } else {
+            pending += height;
+        }
+    }
+    drawBand(pending);
+    drawBand(source.bottom - sourceTop);
+}
+
+void NSMDrawFrame3D(NSMControl* control, bool sunken)
+{
+    NSMControl* window = control->window;
+    HDC dc = window->root.paintDC;
+    const int left = DeviceX(control->left) + 1;
+    const int top = DeviceY(control->top) + 1;
+    const int right = DeviceX(control->right) - 1;
+    const int bottom = DeviceY(control->bottom) - 1;
+    SelectPen(window, dc, State().pens[sunken ? kPenDarkEdge : kPenLightEdge]);
+    MoveToEx(dc, left, bottom, nullptr);
+    LineTo(dc, left, top);
+    LineTo(dc, right, top);
+    SelectPen(window, dc, State().pens[sunken ? kPenLightEdge : kPenDarkEdge]);
+    MoveToEx(dc, left, bottom, nullptr);
+    LineTo(dc, right, bottom);
+    LineTo(dc, right, top + 1);
+}
+
+void NSMDrawFrame(NSMControl* control, int penIndex, bool inValueBox)
+{
+    NSMControl* window = control->window;
+    NSMWindowPart& root = window->root;
+    // -1 the frame colour, -2 the fill colour.
+    const COLORREF colour = penIndex == -1 ? control->colours[5] : penIndex == -2 ? control->colours[1] : 0;
+    if (penIndex < 0 && !IsSet(colour))
+        return;
+    const bool hatched = (root.viewBits & 0x400) && !(root.viewBits & kViewSelectionMode) && penIndex >= 0 &&
+                         penIndex != kPenRed && penIndex != kPenGreen;
+    if (hatched && inValueBox)
+        return;
+    HDC dc = root.paintDC;
+    RECT rect = DeviceRectOf(control);
+    if (inValueBox && IsFaderType(control->type)) {
+        const NSMFaderValues& values = control->fader.values;
+        rect = DeviceRect(control->left + values.boxX, control->top + values.boxY,
+                          control->left + values.boxX + values.boxWidth, control->top + values.boxY + values.boxHeight);
+    }
+    if (penIndex < 0) {
+        if (rect.bottom - rect.top < 2) {
+            SolidRect(dc, RECT{rect.left, rect.top, rect.right, rect.top + 1}, colour);
+            return;
+        }
+        SolidRect(dc, RECT{rect.left, rect.top, rect.right, rect.top + 1}, colour);
+        SolidRect(dc, RECT{rect.left, rect.bottom - 1, rect.right, rect.bottom}, colour);
+        SolidRect(dc, RECT{rect.left, rect.top, rect.left + 1, rect.bottom}, colour);
+        SolidRect(dc, RECT{rect.right - 1, rect.top, rect.right, rect.bottom}, colour);
+        return;
+    }
+    if (hatched) {
+        SelectPen(window, dc, State().pens[kPenCurrentInverted]);
+        const int count = std::min({root.selectionWidth, int(rect.right - rect.left), int(rect.bottom - rect.top)});
+        for (int k = 1; k <= count; ++k) {
+            MoveToEx(dc, rect.left + k, rect.top, nullptr);
+            LineTo(dc, rect.left, rect.top + k);
+        }
+        return;
+    }
+    SelectPen(window, dc, State().pens[penIndex]);
+    if (rect.bottom - rect.top < 2) {
+        MoveToEx(dc, rect.left, rect.top, nullptr);
+        LineTo(dc, rect.right, rect.top);
+        return;
+    }
+    HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+    SelectObject(dc, brush);
+}
+
+void NSMPaintMeter(NSMControl* meter, HDC dc, bool incremental, bool withoutBitmaps)
+{
+    if (meter->type != kControlMeter)
+        return;
+    NSMMeterPart& part = meter->meter;
+    auto image = [meter](int slot, RECT* rect) -> NSMBitmap* {
+        *rect = meter->parts[slot];
+        if (meter->bitmaps[slot])
+            return meter->bitmaps[slot];
+        for (const NSMControl* owner = meter->parent; owner; owner = owner->parent) {
+            if (NSMBitmap* bitmap = ParentBitmap(owner, slot)) {
+                const RECT& ownerPart = owner->parts[slot];
+                *rect = RECT{ownerPart.left + meter->left - owner->left, ownerPart.top + meter->top - owner->top, 0, 0};
+                rect->right = rect->left + meter->width;
+                rect->bottom = rect->top + meter->height;
+                return bitmap;
+            }
+            if (owner->type != kControlTrackStrip && owner->parent && owner->parent->type != kControlTrackStrip)
+                break;
+        }
+        return nullptr;
+    };
+    RECT offPart, onPart;
+    NSMBitmap* off = image((meter->state & 0x10000) && meter->bitmaps[2] ? 2 : 0, &offPart);
+    NSMBitmap* on = image(1, &onPart);
+    // A slice [from, to) of an image along the meter.
+    auto slice = [&](NSMBitmap* bitmap, const RECT& imagePart, bool horizontal, int from, int to) {
+        if (!bitmap || to <= from)
+            return;
+        RECT source = imagePart.right ? imagePart : RECT{0, 0, bitmap->width, bitmap->height};
+        if (horizontal) {
+            source.right = source.left + to;
+            source.left += from;
+            NSMDrawBitmapPart(bitmap, dc, meter->left + from, meter->top, &source, 0);
+        } else {
+            const int top = meter->height - to;
+            const int bottom = meter->height - from;
+            source.bottom = source.top + bottom;
+            source.top += top;
+            NSMDrawBitmapPart(bitmap, dc, meter->left, meter->top + top, &source, 0);
+        }
+    };
+    if (part.bits & kMeterHorizontal) {
+        const int lit = static_cast<int>(meter->width * part.level);
+        const int peak = static_cast<int>(meter->width * part.peak);
+        slice(on, onPart, true, 0, std::min(lit, meter->width));
+        slice(off, offPart, true, lit, meter->width);
+        if (lit < peak) {
+            const int at = std::min(peak, meter->width - 4);
+            slice(on, onPart, true, at, at + 4);
+        }
+    } else {
+        const int lit = static_cast<int>(meter->height * part.level);
+        const int peak = static_cast<int>(meter->height * part.peak);
+        const int before = part.drawnLength;
+        if (withoutBitmaps) {
+            SolidRect(dc, DeviceRect(meter->left, meter->bottom - lit, meter->right, meter->bottom),
+                      State().colours.grayedPeak);
+        } else {
+            slice(on, onPart, false, incremental && lit > before ? before : 0, lit);
+        }
+        slice(off, offPart, false, lit, incremental ? std::max(before, lit) : meter->height);
+        part.drawnLength = lit;
+        if (lit < peak) {
+            const int top = std::min(peak, meter->height);
+            slice(on, onPart, false, std::max(0, top - 4), top);
+        }
+        part.drawnPeak = peak;
+    }
+    if (IsSet(meter->colours[1]))
+        SolidRect(dc, DeviceRect(meter->left, meter->bottom - 4, meter->left + 4, meter->bottom), meter->colours[1]);
+}
+
+void NSMPaintControl(NSMControl* control)
+{
+    if (!control || !(control->state & kStateVisible) || !control->window)
+        return;
+    NSMWindowPart& root = control->window->root;
+    HDC dc = root.paintDC;
+    if (!dc)
+        return;
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    if (IsSkippedWhenHidden(control))
+        return;
+    switch (control->type) {
+    case kControlButton: PaintButton(control); break;
+    case kControlFader: PaintFader(control); break;
+    case kControlHFader: PaintHFader(control); break;
+    case kControlKnob: PaintKnob(control); break;
+    case kControlScrollbar: PaintScrollbar(control); break;
+    case kControlMeter:
+        if (control->meter.bits & kMeterFromBitmaps)
+            NSMPaintMeter(control, dc, false, false);
+        break;
+    case kControlSurroundPan: PaintSurround(control); break;
+    case kControlUserDrawn:
+        if (control->onPaint)
+            control->onPaint(control);
+        else
+            PaintPicture(control);
+        break;
+    case kControlWindow:
+    case kControlFloatingWindow:
+        PaintWindowBackground(control);
+        PaintChildren(control);
+        return;
+    default:
+        if (IsGroupType(control->type)) {
+            PaintChildren(control);
+            return;
+        }
+        PaintPicture(control);
+        break;
+    }
+    PaintFramesAndMarks(control);
+    PaintLabel(control);
+    if (IsFaderType(control->type))
+        PaintValueBox(control);
+    if (control->type == kControlFader)
+        CopyComposedFader(control);
+}
+
+void NSMPaintWindow(NSMControl* window, HDC dc)
+{
+    NSMWindowPart& root = window->root;
+    MixerState& state = GetMixerState();
+    const bool scaled = root.zoomMode == 3;
+    state.drawScaleX = scaled ? root.zoomX : 1.0;
+    state.drawScaleY = scaled ? root.zoomY : 1.0;
+    if (NSMFontZoomKey(state.drawScaleY) != static_cast<int32_t>(state.fontScale))
+        NSMMakeFonts(state.drawScaleY);
+    root.paintDC = dc;
+    root.memoryDC = CreateCompatibleDC(dc);
+    HBITMAP scratch = CreateCompatibleBitmap(dc, state.scratchWidth, state.scratchHeight);
+    HGDIOBJ oldBitmap = SelectObject(root.memoryDC, scratch);
+    root.drawBitmaps = root.drawFrames = 1;
+    root.fullRepaint = 1;
+    root.currentPen = nullptr;
+    NSMPaintControl(window);
+    if (root.restorePen)
+        SelectObject(dc, root.restorePen);
+    if (root.restoreFont)
+        SelectObject(dc, root.restoreFont);
+    if (root.restoreMemoryPen)
+        SelectObject(root.memoryDC, root.restoreMemoryPen);
+    root.restorePen = root.restoreFont = root.restoreMemoryPen = nullptr;
+    DeleteObject(SelectObject(root.memoryDC, oldBitmap));
+    DeleteDC(root.memoryDC);
+    root.memoryDC = nullptr;
+    root.paintDC = nullptr;
+    root.currentPen = nullptr;
+    state.drawScaleX = state.drawScaleY = 1.0;
+}

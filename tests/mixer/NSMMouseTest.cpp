@@ -1,0 +1,255 @@
+// Mouse scripts on a control tree: fader drags coarse and fine, knob double
+// clicks and step corners, buttons released inside and outside, selection
+// mode, link-group assignment, repeats and the scroll bar.
+#include "MixerSkinFixture.h"
+
+#include "mixer/NSMMouse.h"
+#include "mixer/NSMValue.h"
+
+#include "platform/user/Messages.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<float> g_released;
+
+int RecordRelease(NSMControl*, void*, int32_t, int32_t, float value)
+{
+    g_released.push_back(value);
+    return 1;
+}
+
+class MouseScripts : public MixerSkinFixture {
+protected:
+    void SetUp() override
+    {
+        MixerSkinFixture::SetUp();
+        g_released.clear();
+        NSMRepeatRequest() = 0;
+        NSMLibraryFlags() = 0;
+        NSMInitControl(&window, kControlWindow, 0, 0, 600, 400);
+    }
+    void TearDown() override
+    {
+        NSMFreeControl(&window);
+        MixerSkinFixture::TearDown();
+    }
+    int Send(int x, int y, UINT message, UINT keys = 0) { return NSMMouseMessage(&window, x, y, message, keys); }
+    NSMControl window{};
+};
+
+TEST_F(MouseScripts, AFaderDraggedFiftyUnitsFromPointTwoGivesPointSevenAndFinerFarAway)
+{
+    NSMControl* fader = NSMCreateControl(&window, kControlFader, 100, 50, 20, 139);
+    fader->fader.values.value = 0.2;
+    fader->onRelease = RecordRelease;
+    // The thumb spans 130..169 at 0.2.
+    ASSERT_EQ(Send(110, 150, WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(window.root.captured, fader);
+    Send(110, 100, WM_MOUSEMOVE);
+    EXPECT_NEAR(fader->fader.values.value, 0.7, 1e-9);
+    Send(180, 100, WM_MOUSEMOVE); // 60 units beside the fader
+    EXPECT_NEAR(fader->fader.values.value, 0.7, 1e-9);
+    Send(180, 90, WM_MOUSEMOVE);
+    EXPECT_NEAR(fader->fader.values.value, 0.75, 1e-9);
+    Send(180, 90, WM_LBUTTONUP);
+    EXPECT_EQ(window.root.captured, nullptr);
+    EXPECT_FALSE(fader->state & kStateCaptured);
+    EXPECT_TRUE(fader->state & kStateJustReleased);
+    ASSERT_EQ(g_released.size(), 1u);
+    EXPECT_NEAR(g_released[0], 0.75, 1e-6);
+}
+
+TEST_F(MouseScripts, AFaderDraggedPastItsTopTurnsBackAtOnce)
+{
+    NSMControl* fader = NSMCreateControl(&window, kControlFader, 100, 50, 20, 139);
+    fader->fader.values.value = 0.5;
+    Send(110, 110, WM_LBUTTONDOWN); // thumb 100..139
+    Send(110, 20, WM_MOUSEMOVE);
+    EXPECT_EQ(fader->fader.values.value, 1.0);
+    // Re-anchored at the top: 10 units down from its middle (69) is 0.9.
+    Send(110, 79, WM_MOUSEMOVE);
+    EXPECT_NEAR(fader->fader.values.value, 0.9, 1e-9);
+}
+
+TEST_F(MouseScripts, PressingBesideTheThumbStepsAndAsksForRepeats)
+{
+    NSMControl* fader = NSMCreateControl(&window, kControlFader, 100, 50, 20, 139);
+    fader->fader.values.value = 0.5; // thumb 100..139
+    Send(110, 160, WM_LBUTTONDOWN);
+    EXPECT_DOUBLE_EQ(fader->fader.values.value, 0.49);
+    EXPECT_EQ(NSMRepeatRequest(), kRepeatStepDown);
+    EXPECT_EQ(window.root.captured, nullptr);
+    Send(110, 60, WM_LBUTTONDOWN, kKeyShift);
+    EXPECT_DOUBLE_EQ(fader->fader.values.value, 0.491);
+    EXPECT_EQ(NSMRepeatRequest(), kRepeatStepUp);
+    NSMMouseMessage(fader, 110, 60, kRepeatStepUp, 0);
+    EXPECT_DOUBLE_EQ(fader->fader.values.value, 0.501);
+    EXPECT_TRUE(fader->state & kStateChangedInPress);
+}
+
+TEST_F(MouseScripts, AKnobDoubleClickTogglesBetweenDefaultAndSavedValue)
+{
+    NSMControl* knob = NSMCreateControl(&window, kControlKnob, 200, 100, 32, 32);
+    knob->fader.values.savedValue = 0.3;
+    Send(215, 116, WM_LBUTTONDBLCLK);
+    EXPECT_DOUBLE_EQ(knob->fader.values.value, 0.3);
+    Send(215, 116, WM_LBUTTONDBLCLK);
+    EXPECT_DOUBLE_EQ(knob->fader.values.value, 0.0);
+    EXPECT_DOUBLE_EQ(knob->fader.values.savedValue, 0.3);
+}
+
+TEST_F(MouseScripts, AKnobCornerStepsAndItsCentreStartsAnAngleDrag)
+{
+    NSMControl* knob = NSMCreateControl(&window, kControlKnob, 200, 100, 32, 32);
+    knob->fader.values.value = 0.5;
+    Send(205, 100, WM_LBUTTONDOWN); // 5 units from the top-left corner
+    EXPECT_DOUBLE_EQ(knob->fader.values.value, 0.49);
+    EXPECT_EQ(NSMRepeatRequest(), kRepeatStepDown);
+    Send(231, 131, WM_LBUTTONDOWN);
+    EXPECT_DOUBLE_EQ(knob->fader.values.value, 0.5);
+    // From the centre: the first move is the placed cursor's and is ignored.
+    Send(215, 116, WM_LBUTTONDOWN);
+    EXPECT_EQ(window.root.captured, knob);
+    Send(230, 116, WM_MOUSEMOVE);
+    EXPECT_DOUBLE_EQ(knob->fader.values.value, 0.5);
+    Send(230, 116, WM_MOUSEMOVE); // straight right: 90 degrees
+    EXPECT_NEAR(knob->fader.values.value, 0.8, 1e-9);
+    Send(200, 131, WM_MOUSEMOVE); // lower left lies beyond the gap: ignored
+    EXPECT_NEAR(knob->fader.values.value, 0.8, 1e-9);
+}
+
+struct AngleCase {
+    int dx, dy;
+    bool fullTurn;
+    double value;
+};
+
+TEST(KnobAngles, PositionsMapOntoThreeHundredDegreesOrAFullTurn)
+{
+    const AngleCase cases[] = {
+        {0, 0, false, 0.5}, {0, -5, false, 0.5}, {5, 0, false, 0.8}, {-5, 0, false, 0.2},
+        {0, 5, false, 1.1}, {5, 0, true, 0.75},  {0, 5, true, 1.0},  {-5, -5, false, 0.35},
+    };
+    for (const AngleCase& c : cases)
+        EXPECT_NEAR(NSMKnobAngleToValue(c.dx, c.dy, c.fullTurn), c.value, 1e-9) << c.dx << "," << c.dy;
+}
+
+TEST_F(MouseScripts, AButtonReleasedOutsideKeepsItsStateAndInsideToggles)
+{
+    NSMControl* button = NSMCreateControl(&window, kControlButton, 10, 10, 30, 20);
+    button->onRelease = RecordRelease;
+    Send(20, 20, WM_LBUTTONDOWN);
+    EXPECT_EQ(button->stateValue, 1); // the pressed look
+    Send(100, 100, WM_MOUSEMOVE);
+    Send(100, 100, WM_LBUTTONUP);
+    EXPECT_EQ(button->stateValue, 0);
+    EXPECT_EQ(window.root.captured, nullptr);
+    Send(20, 20, WM_LBUTTONDOWN);
+    Send(20, 20, WM_LBUTTONUP);
+    EXPECT_EQ(button->stateValue, 1);
+    Send(20, 20, WM_LBUTTONDOWN);
+    Send(21, 21, WM_LBUTTONUP);
+    EXPECT_EQ(button->stateValue, 0);
+    EXPECT_EQ(g_released, (std::vector<float>{0, 1, 0}));
+}
+
+TEST_F(MouseScripts, AButtonSwitchingOnPressHonoursItsRefusalsAndMomentaryReturns)
+{
+    NSMControl* button = NSMCreateControl(&window, kControlButton, 10, 10, 30, 20);
+    button->button.behaviour = kButtonRepeat;
+    Send(20, 20, WM_LBUTTONDOWN);
+    EXPECT_EQ(button->stateValue, 1);
+    EXPECT_EQ(NSMRepeatRequest(), kRepeatButton);
+    Send(20, 20, WM_LBUTTONUP);
+    button->button.behaviour = kButtonCannotSwitchOff;
+    Send(20, 20, WM_LBUTTONDOWN);
+    EXPECT_EQ(button->stateValue, 1);
+    Send(20, 20, WM_LBUTTONUP);
+    button->button.behaviour = kButtonMomentary;
+    button->stateValue = 0;
+    Send(20, 20, WM_LBUTTONDOWN);
+    EXPECT_EQ(button->stateValue, 1);
+    Send(20, 20, WM_LBUTTONUP);
+    EXPECT_EQ(button->stateValue, 0);
+}
+
+TEST_F(MouseScripts, InSelectionModeAClickSelectsAFaderWithoutChangingIt)
+{
+    NSMControl* fader = NSMCreateControl(&window, kControlFader, 100, 50, 20, 139);
+    fader->fader.values.value = 0.5;
+    window.root.viewBits |= kViewSelectionMode;
+    Send(110, 160, WM_LBUTTONDOWN);
+    EXPECT_DOUBLE_EQ(fader->fader.values.value, 0.5);
+    EXPECT_TRUE(fader->style & kStyleSelected);
+    EXPECT_EQ(window.root.current, fader);
+    // A click on empty space clears the selection.
+    Send(500, 300, WM_LBUTTONDOWN);
+    EXPECT_FALSE(fader->style & kStyleSelected);
+    EXPECT_EQ(window.root.current, nullptr);
+}
+
+TEST_F(MouseScripts, AssigningALinkGroupTogglesMembershipAndShiftJoinsInverted)
+{
+    NSMControl* first = NSMCreateControl(&window, kControlFader, 100, 50, 20, 139);
+    NSMControl* second = NSMCreateControl(&window, kControlFader, 130, 50, 20, 139);
+    window.root.assigningLinkGroup = 12;
+    Send(110, 100, WM_LBUTTONDOWN);
+    Send(140, 100, WM_LBUTTONDOWN, kKeyShift);
+    EXPECT_EQ(first->linkGroup, 12);
+    EXPECT_EQ(first->linkFlags, 0u);
+    EXPECT_EQ(second->linkFlags, kLinkInverted);
+    Send(110, 100, WM_LBUTTONDOWN);
+    EXPECT_EQ(first->linkGroup, 0);
+    EXPECT_EQ(window.root.captured, nullptr);
+}
+
+TEST_F(MouseScripts, CtrlClicksGrowTheSelectionAndShiftSelectsARange)
+{
+    NSMControl* faders[4];
+    for (int track = 0; track < 4; ++track) {
+        faders[track] = NSMCreateControl(&window, kControlFader, 100 + 30 * track, 50, 20, 139);
+        NSMSetControlId(faders[track], 200, track, 0);
+        faders[track]->fader.values.value = 0.5; // thumb 100..139
+    }
+    Send(110, 110, WM_LBUTTONDOWN);
+    Send(110, 110, WM_LBUTTONUP);
+    Send(170, 110, WM_LBUTTONDOWN, kKeyControl);
+    EXPECT_EQ(window.root.selectedCount, 2);
+    Send(170, 110, WM_LBUTTONDOWN, kKeyControl); // the current one: deselected
+    EXPECT_EQ(window.root.selectedCount, 1);
+    EXPECT_EQ(window.root.current, nullptr);
+    Send(110, 110, WM_LBUTTONDOWN);
+    Send(110, 110, WM_LBUTTONUP);
+    Send(200, 110, WM_LBUTTONDOWN, kKeyShift);
+    EXPECT_EQ(window.root.selectedCount, 4);
+    Send(200, 110, WM_LBUTTONUP);
+    // Dragging one of the selection moves them all.
+    Send(110, 110, WM_LBUTTONDOWN);
+    Send(110, 100, WM_MOUSEMOVE);
+    for (NSMControl* fader : faders)
+        EXPECT_NEAR(fader->fader.values.value, 0.6, 1e-9);
+}
+
+TEST_F(MouseScripts, TheScrollbarPagesBesideItsThumbAndDragsOnIt)
+{
+    NSMControl* scrollbar = NSMCreateControl(&window, kControlScrollbar, 0, 380, 200, 12);
+    scrollbar->scrollbar.thumbStart = 50;
+    scrollbar->scrollbar.thumbEnd = 100;
+    window.root.stripCount = 16;
+    window.root.firstVisibleStrip = 4;
+    Send(20, 385, WM_LBUTTONDOWN);
+    EXPECT_EQ(scrollbar->scrollbar.code, kScrollPageBack);
+    Send(150, 385, WM_LBUTTONDOWN);
+    EXPECT_EQ(scrollbar->scrollbar.code, kScrollPageForward);
+    Send(60, 385, WM_LBUTTONDOWN);
+    EXPECT_EQ(window.root.captured, scrollbar);
+    Send(110, 385, WM_MOUSEMOVE);
+    EXPECT_EQ(scrollbar->scrollbar.code, 0);
+    EXPECT_DOUBLE_EQ(scrollbar->scrollbar.position, 0.25 + 0.25);
+    Send(110, 385, WM_LBUTTONUP);
+    EXPECT_EQ(window.root.captured, nullptr);
+}
+
+} // namespace

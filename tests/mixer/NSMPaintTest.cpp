@@ -1,0 +1,201 @@
+// Painting a control tree with the test skin, pixels sampled: fader thumbs,
+// knob pointers, button states, key colour and grey, scroll bar thumbs,
+// meter segments, hidden strip rows and link-group numbers.
+#include "MixerSkinFixture.h"
+
+#include "mixer/MixerLayout.h"
+#include "mixer/NSMPaint.h"
+
+namespace {
+
+class TreePainting : public MixerSkinFixture {
+protected:
+    void SetUp() override
+    {
+        MixerSkinFixture::SetUp();
+        ResetMixerLayout(GetMixerLayout(), 4);
+        NSMInitControl(&window, kControlWindow, 0, 0, 300, 260);
+        NSMInitBitmapList(&window.root.bitmaps, Folder().c_str());
+        window.root.backgroundMode = 0; // a plain window without a background bitmap
+    }
+    void TearDown() override
+    {
+        NSMFreeControl(&window);
+        NSMFreeBitmapList(&window.root.bitmaps);
+        ResetMixerLayout(GetMixerLayout(), 4);
+        MixerSkinFixture::TearDown();
+    }
+    void SetPart(NSMControl* control, int slot, const char* file, RECT part = {})
+    {
+        NSMSetControlBitmap(control, slot, file);
+        control->parts[slot] = part;
+    }
+    void Paint(MixerCanvas& canvas, double zoom = 1.0)
+    {
+        window.root.zoomX = window.root.zoomY = zoom;
+        NSMPaintWindow(&window, canvas.dc);
+    }
+    NSMControl window{};
+};
+
+TEST_F(TreePainting, AFaderThumbTravelsFromTheTopAtOneToHeightLessThumbAtZero)
+{
+    NSMControl* fader = NSMCreateControl(&window, kControlFader, 10, 5, 24, 200);
+    SetPart(fader, 1, "Fader_Thumb.bmp");
+    for (const auto& [value, offset] : {std::pair{1.0, 0}, {0.0, 161}, {0.5, 80}}) {
+        SCOPED_TRACE(value);
+        fader->fader.values.value = value;
+        MixerCanvas canvas(300, 260);
+        Paint(canvas);
+        // The thumb's white middle row, at its x offset of 2 (+1 past its key column).
+        EXPECT_EQ(canvas.At(10 + 2 + 1, 5 + offset + 19), 0xFFFFFFu);
+        EXPECT_EQ(canvas.At(10 + 2 + 1, 5 + offset + 18), RGB(30, 200, 30));
+        EXPECT_EQ(canvas.At(10 + 2, 5 + offset + 18), kMagenta); // opaque: its key column shows
+    }
+}
+
+struct PointerCase {
+    double value;
+    int dx, dy; // from the centre, a pixel on the pointer
+    COLORREF colour;
+};
+
+TEST_F(TreePainting, AKnobPointerStandsUpAtHalfAndAt240AndMinus60DegreesAtTheEnds)
+{
+    NSMControl* knob = NSMCreateControl(&window, kControlKnob, 100, 100, 32, 32);
+    knob->fader.geometry.thumbHeight = 14; // the outer radius
+    const PointerCase cases[] = {
+        {0.5, 0, -10, 0xFAFAFA},
+        {0.0, -5, 8, 0x787878}, // at the default: the default mark's colour
+        {1.0, 5, 8, 0xFAFAFA},
+    };
+    for (const PointerCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        knob->fader.values.value = c.value;
+        MixerCanvas canvas(300, 260);
+        Paint(canvas);
+        const int centreX = 100 + 15, centreY = 100 + 16;
+        EXPECT_EQ(canvas.At(centreX + c.dx, centreY + c.dy), c.colour);
+        // The mirrored point stays clear.
+        EXPECT_EQ(canvas.At(centreX - c.dx, centreY - c.dy == centreY + c.dy ? centreY + 12 : centreY - c.dy),
+                  MixerCanvas::kFill);
+    }
+}
+
+TEST_F(TreePainting, AButtonShowsTheSlotOfItsStateOrItsNormalImage)
+{
+    NSMControl* button = NSMCreateControl(&window, kControlButton, 40, 40, 16, 16);
+    SetPart(button, 1, "button.bmp", RECT{0, 0, 16, 16});
+    SetPart(button, 2, "button.bmp", RECT{16, 0, 32, 16});
+    for (const auto& [state, colour] : {std::pair{0, RGB(200, 40, 40)}, {1, RGB(40, 200, 40)}, {3, RGB(200, 40, 40)}}) {
+        SCOPED_TRACE(state);
+        button->stateValue = state;
+        MixerCanvas canvas(300, 260);
+        Paint(canvas);
+        EXPECT_EQ(canvas.At(48, 48), colour);
+        EXPECT_EQ(canvas.At(40, 40), state == 1 ? RGB(255, 0, 255) : kMagenta);
+    }
+}
+
+TEST_F(TreePainting, TheKeyColourIsTransparentAtOneAndOpaqueScaledAndDisabledIsGrey)
+{
+    NSMControl* picture = NSMCreateControl(&window, kControlPicture, 20, 20, 64, 16);
+    SetPart(picture, 0, "knob_pan.bmp");
+    NSMSetBitmapsTransparent(picture, true, false, false);
+    MixerCanvas unity(300, 260);
+    Paint(unity);
+    EXPECT_EQ(unity.At(20, 21), MixerCanvas::kFill); // a key corner, one row lower
+    EXPECT_EQ(unity.At(25, 21), RGB(40, 20, 200));
+    MixerCanvas scaled(300, 260);
+    Paint(scaled, 0.8);
+    EXPECT_EQ(scaled.At(16, 16), kMagenta); // 20 x 0.8 = 16
+    EXPECT_EQ(scaled.At(16 + 6, 16 + 6), RGB(40, 20, 200));
+    // Above unity the pixels are still set one by one, unscaled.
+    MixerCanvas enlarged(300, 260);
+    Paint(enlarged, 1.3);
+    EXPECT_EQ(enlarged.At(26, 27), MixerCanvas::kFill);
+    EXPECT_EQ(enlarged.At(26 + 5, 27), RGB(40, 20, 200));
+    picture->style |= kStyleDisabled;
+    MixerCanvas grey(300, 260);
+    Paint(grey);
+    const int value = (40 + 20 + 200) / 3;
+    EXPECT_EQ(grey.At(25, 21), RGB(value, value, value));
+    EXPECT_EQ(grey.At(20, 21), MixerCanvas::kFill);
+}
+
+TEST_F(TreePainting, TheScrollbarThumbCoversItsShareOfTheStrips)
+{
+    GetMixerLayout().optionsB |= kLayoutTracksSingle;
+    NSMControl* scrollbar = NSMCreateControl(&window, kControlScrollbar, 0, 240, 111, 12);
+    window.root.visibleStrips = 8;
+    window.root.stripCount = 16;
+    MixerCanvas canvas(300, 260);
+    Paint(canvas);
+    EXPECT_EQ(scrollbar->scrollbar.thumbStart, 6);
+    EXPECT_EQ(scrollbar->scrollbar.thumbEnd, 56);
+    EXPECT_EQ(canvas.At(30, 246), 0xAAAAAAu);
+    EXPECT_EQ(canvas.At(6, 246), 0xDCDCDCu);  // the light edge
+    EXPECT_EQ(canvas.At(55, 246), 0x141414u); // the dark edge
+    EXPECT_EQ(canvas.At(70, 246), MixerCanvas::kFill);
+    window.root.firstVisibleStrip = 8;
+    Paint(canvas);
+    EXPECT_EQ(scrollbar->scrollbar.thumbStart, 56);
+    GetMixerLayout().optionsB &= ~kLayoutTracksSingle; // pairs: 4 of 8 steps
+    window.root.firstVisibleStrip = 0;
+    Paint(canvas);
+    EXPECT_EQ(scrollbar->scrollbar.thumbEnd, 56);
+}
+
+TEST_F(TreePainting, AMeterLightsItsLevelAndAPeakSlice)
+{
+    NSMControl* meter = NSMCreateControl(&window, kControlMeter, 200, 20, 8, 100);
+    SetPart(meter, 0, "meter_off.bmp");
+    SetPart(meter, 1, "meter_on.bmp");
+    meter->meter.bits = kMeterFromBitmaps;
+    meter->meter.level = 0.5;
+    meter->meter.peak = 0.8;
+    MixerCanvas canvas(300, 260);
+    Paint(canvas);
+    const COLORREF on = RGB(0, 220, 0), off = RGB(0, 0, 80);
+    EXPECT_EQ(canvas.At(203, 20 + 50), on);
+    EXPECT_EQ(canvas.At(203, 20 + 99), on);
+    EXPECT_EQ(canvas.At(203, 20 + 49), off);
+    EXPECT_EQ(canvas.At(203, 20 + 19), off);
+    for (int unit = 20; unit < 24; ++unit)
+        EXPECT_EQ(canvas.At(203, 20 + unit), on) << unit;
+    EXPECT_EQ(canvas.At(203, 20 + 24), off);
+    EXPECT_EQ(meter->meter.drawnLength, 50);
+}
+
+TEST_F(TreePainting, AHiddenRowLeavesTheSectionAndTheRowsBelowMoveUp)
+{
+    MixerLayout& layout = GetMixerLayout();
+    layout.rowOrderCount = 3;
+    layout.rowOrder[0] = 1; // aux, hide bit 0x2
+    layout.rowOrder[1] = 2; // fx, hide bit 0x4
+    layout.rowOrder[2] = 6; // eq
+    layout.rowHeights[1] = 10;
+    layout.rowHeights[2] = 20;
+    layout.rowHeights[6] = 30;
+    NSMControl* section = NSMCreateControl(&window, kControlSectionGroup, 0, 0, 4, 60);
+    SetPart(section, 0, "rows.bmp");
+    window.root.backgroundMode = 3;
+    window.root.viewBits |= 0x4;
+    MixerCanvas canvas(300, 260);
+    Paint(canvas);
+    EXPECT_EQ(canvas.At(1, 0), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At(1, 9), RGB(36, 0, 0));
+    EXPECT_EQ(canvas.At(1, 10), RGB(120, 0, 0)); // source row 30
+    EXPECT_EQ(canvas.At(1, 39), RGB(236, 0, 0)); // source row 59
+    EXPECT_EQ(canvas.At(1, 40), MixerCanvas::kFill);
+}
+
+TEST(LinkGroupNumbers, GroupsFrom70000ShowTheirNumberByThousand)
+{
+    const std::pair<int32_t, int> cases[] = {{65000, 0}, {69999, 0},    {70000, 1},  {70999, 1000},
+                                             {71003, 4}, {75999, 1000}, {76010, 11}, {12, 0}};
+    for (const auto& [group, number] : cases)
+        EXPECT_EQ(NSMLinkGroupNumber(group), number) << group;
+}
+
+} // namespace
