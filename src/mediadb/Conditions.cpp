@@ -50,6 +50,20 @@ int32_t Make(IZQDBCondition** out, Args&&... args)
 
 } // namespace
 
+CReference<CBaseCondition> PreparedCondition(IZQDBCondition* condition, const char* traceLabel)
+{
+    CReference<CBaseCondition> prepared(dynamic_cast<CBaseCondition*>(condition));
+    if (!prepared)
+        return prepared;
+    try {
+        prepared->Prepare();
+    } catch (const IBPP::Exception& exception) {
+        // Writing the condition prepares again, and the retry rule reports it.
+        DBTrace(2, std::string(traceLabel) + exception.Origin() + " :\n" + exception.ErrorMessage());
+    }
+    return prepared;
+}
+
 int32_t CBaseCondition::GetText(std::string& text)
 {
     std::ostringstream out;

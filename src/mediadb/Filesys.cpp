@@ -145,7 +145,8 @@ void MoveDirectoryRow(IBPP::IStatement& statement, const DirectoryRow& row, cons
 // Whether the path names a file: it has a name or an extension.
 bool NamesFile(const CSplitPath& path) { return !path.GetFileName().empty(); }
 
-// The file's row id, 0 when it is not registered.
+} // namespace
+
 int32_t RegisteredFileId(const std::string& path, const char* origin)
 {
     CReference<CLocalFileCnd> condition(new (std::nothrow) CLocalFileCnd(path));
@@ -167,8 +168,6 @@ int32_t RegisteredFileId(const std::string& path, const char* origin)
         throw CIBPPExtensionException(kResultFailed, "GetFileID failed!", origin);
     return id;
 }
-
-} // namespace
 
 // A volume the volume manager does not know has no location, which its
 // condition refuses.

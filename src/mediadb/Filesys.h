@@ -54,4 +54,7 @@ void CopyOrMoveFile(const std::string& source, const std::string& destination, i
 void CopyOrMoveFileEntry(int32_t fileId, const std::string& destination, int32_t mode);
 void RemoveFileEntry(const std::string& path);
 
+// The id of the file's row, 0 when the database does not hold the file.
+int32_t RegisteredFileId(const std::string& path, const char* origin);
+
 } // namespace zqdba
