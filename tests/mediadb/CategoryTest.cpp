@@ -37,10 +37,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         DropCategories();
-        // Other suites insert rows under small ids of their own.
-        for (const char* generator : {"G_PrimFileID", "G_FilenameID", "G_DirectoryID", "G_VolumeID", "G_ExtensionID"})
-            Isql(std::string("SELECT GEN_ID(") + generator + ",IIF(GEN_ID(" + generator +
-                 ",0)<1000,1000,0)) FROM RDB$DATABASE;\n");
+        MoveGeneratorsPastOtherSuites();
         Insert(9007, "Seven", 0);
         Insert(9003, "Three", 9007);
         Insert(9012, "Twelve", 9003);

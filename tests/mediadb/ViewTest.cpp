@@ -24,11 +24,7 @@ protected:
         MediaDbFolderTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // Other suites insert rows under small ids of their own.
-        for (const char* generator : {"G_PrimFileID", "G_FilenameID", "G_DirectoryID", "G_VolumeID", "G_ExtensionID",
-                                      "G_AlbumID", "G_ArtistID"})
-            Isql(std::string("SELECT GEN_ID(") + generator + ",IIF(GEN_ID(" + generator +
-                 ",0)<1000,1000,0)) FROM RDB$DATABASE;\n");
+        MoveGeneratorsPastOtherSuites();
     }
     void TearDown() override
     {
