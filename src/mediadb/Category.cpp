@@ -6,7 +6,6 @@
 #include "mediadb/DBTrace.h"
 #include "mediadb/Filesys.h"
 #include "mediadb/Read.h"
-#include "mediadb/Write.h"
 
 #include <new>
 #include <set>
@@ -27,26 +26,6 @@ std::string FirstBytesOnCharacter(const std::string& text, size_t bytes)
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
     return text.substr(0, end);
-}
-
-// The registered file of the path; 0 when the database does not hold it
-// and none is to be made.
-int32_t FileIdOfPath(const std::string& path, bool create)
-{
-    static constexpr const char* kOrigin = "CDBDirInfo::GetDirID";
-    if (const int32_t id = RegisteredFileId(path, kOrigin); id || !create)
-        return id;
-    CReference<CWrite> write(new (std::nothrow) CWrite);
-    if (!write)
-        throw CIBPPExtensionException(kResultOutOfMemory, "Unable to allocate memory from operating system", kOrigin);
-    write->SetPath(path.c_str());
-    int32_t id = 0;
-    if (const int32_t result = write->Execute(); result < 0)
-        throw CIBPPExtensionException(result, "could not register " + path, kOrigin);
-    write->GetFileID(id);
-    if (const int32_t result = write->Commit(); result < 0)
-        throw CIBPPExtensionException(result, "could not register " + path, kOrigin);
-    return id;
 }
 
 // The parent of a category as the database holds it now; none at the top
@@ -106,8 +85,14 @@ CCategory::CCategory(const IBPP::IStatement& row, std::optional<int32_t> fileId)
     row.Get(3, m_parentId);
     row.Get(4, m_flags);
     IBPP::Blob icon = IBPP::BlobFactory(row.DatabasePtr(), row.TransactionPtr());
-    if (!row.Get(5, *icon))
-        m_icon = CReference<IZQDBBuffer>(new CBlobBuffer(*icon));
+    if (!row.Get(5, *icon)) {
+        try {
+            m_icon = CReference<IZQDBBuffer>(new CBlobBuffer(*icon));
+        } catch (const CIBPPExtensionException& exception) {
+            // An icon too large to hold leaves the category without one.
+            DBTrace(1, std::string("CCategory::CCategory ") + exception.ErrorMessage());
+        }
+    }
     if (fileId)
         m_region = std::make_unique<CROIAssing>(row, *fileId, 6);
 }
@@ -268,9 +253,10 @@ int32_t CCategory::AssignFile(const char* path, const ZQDBROI* region)
     if (!path || !*path)
         return kResultBadArgument;
     return WithRetries([this, path, region] {
-        const int32_t fileId = FileIdOfPath(path, true);
-        InWriteTransaction(
-            [this, fileId, region](IBPP::IStatement& statement) { AssignFile_intern(statement, fileId, region); });
+        InWriteTransaction([this, path, region](IBPP::IStatement& statement) {
+            const int32_t fileId = CDBFileInfo(path).GetFileID(true, statement.TransactionPtr());
+            AssignFile_intern(statement, fileId, region);
+        });
         return 0;
     });
 }
@@ -302,7 +288,7 @@ int32_t CCategory::UnassignFile(const char* path, int32_t withChildren)
         return kResultBadArgument;
     return WithRetries([this, path, withChildren] {
         // A file the database does not hold has no assignment to remove.
-        if (const int32_t fileId = FileIdOfPath(path, false))
+        if (const int32_t fileId = CDBFileInfo(path).GetFileID(false))
             Unassign_intern(fileId, withChildren != 0);
         return 0;
     });
@@ -362,7 +348,7 @@ int32_t CCategory::GetAssignROI(const char* path, ZQDBROI* region)
         return kResultBadArgument;
     int32_t fileId = 0;
     if (const int32_t result = WithRetries([path, &fileId] {
-            fileId = FileIdOfPath(path, false);
+            fileId = CDBFileInfo(path).GetFileID(false);
             return 0;
         });
         result < 0)

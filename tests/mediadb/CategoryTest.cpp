@@ -249,6 +249,13 @@ TEST_F(MediaDbCategories, AnIconIsStoredAndReadBackWhole)
     ASSERT_EQ(read->GetIcon(&icon), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(icon->Data()), icon->Size()), bytes);
     icon->Release();
+    // An icon above the bound is never taken into memory; the category reads without it.
+    CReference<IZQDBBuffer> huge(new TestBuffer(std::string(kMaxBlobBufferBytes + 1, 'h')));
+    ASSERT_EQ(Get(9020)->SetIcon(huge.get()), 0);
+    CReference<IZQDBCategoryList> list = List();
+    EXPECT_EQ(Get(*list.get(), 9020)->GetIcon(&icon), kResultFailed);
+    ASSERT_EQ(Get(*list.get(), 9007)->GetIcon(&icon), 0);
+    icon->Release();
 }
 
 TEST_F(MediaDbCategories, FilesAreAssignedWithTheirFaceRegionsAndUnassignedWithDirectChildren)
@@ -333,6 +340,9 @@ TEST_F(MediaDbCategories, APathIsRegisteredWhenAssignedAndAnUnknownOneChangesNot
     EXPECT_EQ(region.AssignFlags, 6);
     EXPECT_EQ(region.X2, 3);
 
+    // Names are told apart byte for byte, as the file system does.
+    const std::string otherCase = (m_folder.Path() / "It's \"new\" 100%.png").string();
+    EXPECT_EQ(seven->GetAssignROI(otherCase.c_str(), &region), kResultFailed);
     const std::string unknown = (m_folder.Path() / "unknown.png").string();
     tev::test::WriteFileText(unknown, "picture");
     EXPECT_EQ(seven->GetAssignROI(unknown.c_str(), &region), kResultFailed);
