@@ -223,24 +223,24 @@ int RunningServerPid(const std::string& folder)
     return pid;
 }
 
-bool StartServer(const std::string& folder, int port, std::string& error)
+ServerStart StartServer(const std::string& folder, int port, std::string& error)
 {
     if (!PrepareInstance(folder, port, error))
-        return false;
+        return ServerStart::NotStarted;
     StartLock lock(folder);
     if (RunningServerPid(folder) == 0) {
         pid_t pid = Spawn(folder, {ServerProgram()}, true);
         if (pid < 0) {
             error = "cannot start " + ServerProgram();
-            return false;
+            return ServerStart::NotStarted;
         }
         WriteWhole(Join(folder, "server.pid"), std::to_string(pid) + " " + StartTime(pid) + "\n");
     }
     if (!WaitUntilListening(port)) {
         error = "the server of " + folder + " does not answer on " + ServerAddress(port);
-        return false;
+        return ServerStart::NotAnswering;
     }
-    return true;
+    return ServerStart::Ready;
 }
 
 bool StopServer(const std::string& folder)

@@ -29,10 +29,16 @@ std::string ServerAddress(int port);
 // one folder at the same time. False with the reason in error.
 bool PrepareInstance(const std::string& folder, int port, std::string& error);
 
+enum class ServerStart {
+    Ready,        // the server accepts connections
+    NotStarted,   // the instance could not be readied or the server not spawned
+    NotAnswering, // the server runs but did not answer in time
+};
+
 // Readies the instance and starts its server unless the server recorded in
 // server.pid still runs; waits until it accepts connections (a TCP connect
-// every 100 ms, 10 s at most). False with the reason in error.
-bool StartServer(const std::string& folder, int port, std::string& error);
+// every 100 ms, 10 s at most). The reason of a failure goes to error.
+[[nodiscard]] ServerStart StartServer(const std::string& folder, int port, std::string& error);
 
 // Stops the server recorded in server.pid when it is still that server.
 // True when no server of the folder runs afterwards.

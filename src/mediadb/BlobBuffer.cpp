@@ -10,7 +10,9 @@ CBlobBuffer::CBlobBuffer(IBPP::IBlob& blob)
 {
     blob.Open();
     int size = blob.Size();
-    m_data.reset(new (std::nothrow) unsigned char[static_cast<size_t>(size > 0 ? size : 1)]);
+    // The size comes from the database: bounded before it is allocated.
+    if (size >= 0 && size <= kMaxBlobBufferBytes)
+        m_data.reset(new (std::nothrow) unsigned char[static_cast<size_t>(size > 0 ? size : 1)]);
     if (!m_data)
         throw CIBPPExtensionException(kResultOutOfMemory, "Unable to allocate memory from operating system",
                                       "CBlobBuffer::CBlobBuffer");

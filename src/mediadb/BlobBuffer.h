@@ -16,10 +16,14 @@ public:
     virtual size_t Size() const = 0;
 };
 
+// Bytes of the largest blob read into memory: icons are far smaller.
+constexpr int kMaxBlobBufferBytes = 4 << 20;
+
 // The whole content of a blob, read at construction.
 class CBlobBuffer : public CRefCounted<IZQDBBuffer> {
 public:
-    // Throws CIBPPExtensionException (0x80000006) when there is no memory for it.
+    // Throws CIBPPExtensionException (0x80000006) for a blob above the bound
+    // or when there is no memory for it.
     explicit CBlobBuffer(IBPP::IBlob& blob);
     const unsigned char* Data() const override { return m_data.get(); }
     size_t Size() const override { return m_size; }

@@ -3,6 +3,7 @@
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBException.h"
 #include "mediadb/DBTrace.h"
+#include "mediadb/DynamicViews.h"
 #include "mediadb/Events.h"
 #include "mediadb/Filesys.h"
 #include "mediadb/SplitPath.h"
@@ -16,9 +17,6 @@
 namespace zqdba {
 
 namespace {
-
-constexpr int kMetadataUpdateFailed = 335544351;
-constexpr int kViewNameRetries = 20;
 
 // Marks the join clause of a column as written by the condition itself.
 void MarkWritten(WrittenJoins& joins, const CZQDBCol& column)
@@ -49,6 +47,20 @@ int32_t Make(IZQDBCondition** out, Args&&... args)
 }
 
 } // namespace
+
+CReference<CBaseCondition> PreparedCondition(IZQDBCondition* condition, const char* traceLabel)
+{
+    CReference<CBaseCondition> prepared(dynamic_cast<CBaseCondition*>(condition));
+    if (!prepared)
+        return prepared;
+    try {
+        prepared->Prepare();
+    } catch (const IBPP::Exception& exception) {
+        // Writing the condition prepares again, and the retry rule reports it.
+        DBTrace(2, std::string(traceLabel) + exception.Origin() + " :\n" + exception.ErrorMessage());
+    }
+    return prepared;
+}
 
 int32_t CBaseCondition::GetText(std::string& text)
 {
@@ -125,27 +137,13 @@ void CExtensionCnd::MakePermanent()
 {
     if (!m_viewName.empty())
         return;
-    int number = static_cast<int>(static_cast<long>(std::rand()) * 9999 / RAND_MAX);
-    CHandleExceptionState state;
-    int takenNames = 0;
-    while (m_viewName.empty()) {
-        char name[32];
-        std::snprintf(name, sizeof name, "DYN_VIEW_%04i", number++);
-        try {
-            ExecuteDdl(std::string("CREATE VIEW ") + name + " AS SELECT C_ExtensionID FROM T_Extension WHERE " +
-                       m_extensions);
-            m_viewName = name;
-        } catch (const IBPP::Exception& exception) {
-            if (exception.EngineCode() == kMetadataUpdateFailed) {
-                DBTrace(2, std::string("CExtensionCnd::MakePermanent ") + exception.Origin() + " :\n" +
-                               exception.ErrorMessage());
-                if (++takenNames > kViewNameRetries)
-                    throw;
-            } else if (HandleDBException(exception, state) != 1 || !state.CountRetry()) {
-                throw;
-            }
-        }
-    }
+    int32_t number = FirstDynamicViewNumber();
+    m_viewName = CreateDynamicView(
+        number,
+        [this](const std::string& name) {
+            return "CREATE VIEW " + name + " AS SELECT C_ExtensionID FROM T_Extension WHERE " + m_extensions;
+        },
+        "CExtensionCnd::MakePermanent ");
     m_text = "EXISTS (SELECT * FROM " + m_viewName + " WHERE C_ExtensionID=T_Files.c_refextensionid)";
 }
 

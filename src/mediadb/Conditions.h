@@ -130,6 +130,9 @@ public:
     CZQDBCol GetColumns() const override { return zqdbcolRefFilenameID | zqdbcolRefDirectoryID | zqdbcolFileID; }
 };
 
+// The condition of the layer's family, prepared; none for another.
+CReference<CBaseCondition> PreparedCondition(IZQDBCondition* condition, const char* traceLabel);
+
 int32_t CreateLocationCondition(IZQDBCondition** out, int32_t directoryTypeMask, int32_t location);
 int32_t CreateExtensionCondition(IZQDBCondition** out, const char* extension);
 int32_t CreateMediatypeCondition(IZQDBCondition** out, int32_t flags);

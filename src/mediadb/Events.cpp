@@ -55,6 +55,14 @@ std::string TriggerBody(const std::string& eventName, WatchedChange kind, CBaseC
     return body.str();
 }
 
+std::string ReplacedEvent(std::string body, const std::string& eventName)
+{
+    static const std::string kMark = "<event>";
+    for (size_t at = body.find(kMark); at != std::string::npos; at = body.find(kMark, at + eventName.size()))
+        body.replace(at, kMark.size(), eventName);
+    return body;
+}
+
 } // namespace
 
 CZQDBCol WatchedUpdateColumns(const CZQDBCol& columns, const CZQDBCol& conditionColumns)
@@ -125,6 +133,13 @@ CReadEventTrigger::CReadEventTrigger(const std::string& dynamicName, WatchedChan
                                      const CZQDBCol& columns)
     : CReadEventNames(Names(dynamicName, kind)),
       CTrigger(1, triggerName.c_str(), "", "T_Files", TriggerBody(eventName, kind, condition, columns))
+{
+}
+
+CReadEventTrigger::CReadEventTrigger(const std::string& dynamicName, WatchedChange kind,
+                                     const std::string& bodyTemplate)
+    : CReadEventNames(Names(dynamicName, kind)),
+      CTrigger(1, triggerName.c_str(), "", "T_Files", ReplacedEvent(bodyTemplate, eventName))
 {
 }
 

@@ -61,6 +61,9 @@ public:
     CReadEventTrigger(const std::string& dynamicName, WatchedChange kind, CBaseCondition& condition,
                       const CZQDBCol& columns);
     const std::string& EventName() const { return eventName; }
+    // A trigger whose body is the template with "<event>" replaced by the
+    // name of its event.
+    CReadEventTrigger(const std::string& dynamicName, WatchedChange kind, const std::string& bodyTemplate);
     // Creates the trigger and marks it existing.
     void Make(IBPP::IStatement& statement);
     // Drops it when it exists.

@@ -7,6 +7,7 @@
 #include "mediadb/DataSet.h"
 #include "mediadb/Read.h"
 #include "mediadb/SplitPath.h"
+#include "mediadb/Write.h"
 
 #include <functional>
 #include <new>
@@ -145,7 +146,8 @@ void MoveDirectoryRow(IBPP::IStatement& statement, const DirectoryRow& row, cons
 // Whether the path names a file: it has a name or an extension.
 bool NamesFile(const CSplitPath& path) { return !path.GetFileName().empty(); }
 
-// The file's row id, 0 when it is not registered.
+} // namespace
+
 int32_t RegisteredFileId(const std::string& path, const char* origin)
 {
     CReference<CLocalFileCnd> condition(new (std::nothrow) CLocalFileCnd(path));
@@ -168,13 +170,59 @@ int32_t RegisteredFileId(const std::string& path, const char* origin)
     return id;
 }
 
-} // namespace
-
 // A volume the volume manager does not know has no location, which its
 // condition refuses.
 CDBVolumeInfo::CDBVolumeInfo(const std::string& path, bool namesFile)
 {
     DirectoryKeyOfPath(namesFile ? CSplitPath(path).GetFolder() : path, m_key);
+}
+
+CDBFileInfo::CDBFileInfo(const std::string& path)
+    : CDBDirInfo(path, true), m_path(path), m_fileName(CSplitPath(path).GetFileName())
+{
+}
+
+int32_t CDBFileInfo::GetFileID(bool insert, const IBPP::Transaction& given) const
+{
+    static constexpr const char* kOrigin = "CDBDirInfo::GetDirID";
+    IBPP::Database database = ThreadDatabase();
+    IBPP::Transaction transaction = given ? given
+                                          : StartTransaction(database, insert ? IBPP::amWrite : IBPP::amRead,
+                                                             IBPP::ilConcurrency);
+    IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
+    CBoundSql select(
+        "SELECT C_FileID FROM T_Files WHERE C_RefFilenameID=(SELECT C_FilenameID FROM T_Filename WHERE "
+        "C_Filename=");
+    select.Bind(m_fileName) << ") AND C_RefDirectoryID=(SELECT C_DirectoryID FROM T_Directory WHERE C_Directory=";
+    select.Bind(Directory()) << " AND C_RefVolumeID=";
+    WriteVolumeId(select, *this, "CDBFileInfo::GetFileID");
+    select << ")";
+    select.Run(*statement, "CDBFileInfo::GetFileID ");
+    if (statement->Fetch()) {
+        int32_t id = 0;
+        if (statement->Get(1, id))
+            throw CIBPPExtensionException(kResultFailed, "get failed", kOrigin);
+        return id;
+    }
+    if (!insert)
+        return 0;
+    CReference<CWrite> write(new (std::nothrow) CWrite);
+    if (!write)
+        throw CIBPPExtensionException(kResultFailed, "could not construct IZQDBWrite", kOrigin);
+    write->SetPath(m_path.c_str());
+    if (const int32_t result = write->Execute(); result < 0)
+        throw CIBPPExtensionException(result, "IZQDBWrite::execute failed", kOrigin);
+    int32_t id = 0;
+    if (const int32_t result = write->GetFileID(id); result < 0)
+        throw CIBPPExtensionException(result, "IZQDBWrite::GetFileID failed", kOrigin);
+    if (const int32_t result = write->Commit(); result < 0)
+        throw CIBPPExtensionException(result, "IZQDBWrite::Commit failed", kOrigin);
+    if (given) {
+        statement.reset();
+        given->Commit();
+        given->Start();
+    }
+    return id;
 }
 
 void CDBVolumeInfo::WriteVolumeCondition(CBoundSql& sql, const char* origin) const

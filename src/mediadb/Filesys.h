@@ -38,6 +38,22 @@ public:
     const std::string& Directory() const { return m_key.directory; }
 };
 
+// A file by its path, looked up in the file tables as its volume, folder
+// and name (byte for byte) key it.
+class CDBFileInfo : public CDBDirInfo {
+public:
+    explicit CDBFileInfo(const std::string& path);
+    // The file's id; 0 when the database does not hold it and insert is not
+    // set. With insert the write object registers the file, and a given
+    // transaction is committed and started again, so that it sees the row.
+    // Throws on failure.
+    int32_t GetFileID(bool insert, const IBPP::Transaction& transaction = nullptr) const;
+
+private:
+    std::string m_path;
+    std::string m_fileName;
+};
+
 // Called after the explorer's operation on disk: a file or a folder (ending
 // with a separator) moved (mode 1) or copied (other modes) to the
 // destination, or deleted when there is none. 0, 0x8000000B, or the code
@@ -53,5 +69,8 @@ void RemoveDir(const std::string& path);
 void CopyOrMoveFile(const std::string& source, const std::string& destination, int32_t mode);
 void CopyOrMoveFileEntry(int32_t fileId, const std::string& destination, int32_t mode);
 void RemoveFileEntry(const std::string& path);
+
+// The id of the file's row, 0 when the database does not hold the file.
+int32_t RegisteredFileId(const std::string& path, const char* origin);
 
 } // namespace zqdba

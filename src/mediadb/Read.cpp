@@ -64,17 +64,7 @@ bool FetchNextRow(IBPP::IStatement& statement)
     }
 }
 
-CRead::CRead(IZQDBCondition* condition) : m_condition(dynamic_cast<CBaseCondition*>(condition))
-{
-    if (!m_condition)
-        return;
-    try {
-        m_condition->Prepare();
-    } catch (const IBPP::Exception& exception) {
-        // Building the statement prepares again, and the retry rule reports it.
-        DBTrace(2, std::string("CRead ") + exception.Origin() + " :\n" + exception.ErrorMessage());
-    }
-}
+CRead::CRead(IZQDBCondition* condition) : m_condition(PreparedCondition(condition, "CRead ")) {}
 
 CRead::~CRead() { DropTriggers(); }
 

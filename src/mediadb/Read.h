@@ -48,6 +48,18 @@ public:
     void ForgetDataSet() { m_dataSet = nullptr; }
     const IBPP::Statement& Statement() const { return m_statement; }
 
+protected:
+    // The trigger slots of the watched kinds, in the order insert, update, delete.
+    using TriggerSlots = std::vector<std::unique_ptr<CReadEventTrigger>>;
+
+    // The transaction and statement of the rows; the sink of the events,
+    // which posts the messages; the triggers that post the events.
+    IBPP::Transaction m_transaction;
+    IBPP::Statement m_statement;
+    CWindowEvent m_sink;
+    TriggerSlots m_triggers;
+    CReference<CBaseCondition> m_condition;
+
 private:
     void Execute_intern(int32_t statisticType);
     void WriteFrom(std::ostream& out);
@@ -56,14 +68,8 @@ private:
 
     // Set while the read is watched: "DYN_SEL_nnnn".
     std::string m_dynamicName;
-    CWindowEvent m_sink;
-    std::vector<std::unique_ptr<CReadEventTrigger>> m_triggers;
-
     bool m_distinct = false;
-    CReference<CBaseCondition> m_condition;
     CDataSet* m_dataSet = nullptr;
-    IBPP::Transaction m_transaction;
-    IBPP::Statement m_statement;
 };
 
 // Runs the body under the layer's retry rule: a failure goes to the

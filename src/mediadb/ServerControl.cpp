@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint16_t kMaxServerStarts = 3;
 constexpr int32_t kResultServerMissing = static_cast<int32_t>(0x80000024);
+constexpr int32_t kResultProcessNotStarted = static_cast<int32_t>(0x80000003);
 constexpr int kUnavailableWaitMs = 400;
 
 void Report(CHandleExceptionState& state, const std::string& text)
@@ -44,17 +45,23 @@ int CDBAccess::RestartServer(CHandleExceptionState& state)
     }
     std::string error;
     DBTrace(3, "Going to start fbserver from: " + program);
-    if (!fbinstance::StartServer(InstanceFolder(), ServerPort(), error)) {
-        state.result = kResultTimedOut;
+    const fbinstance::ServerStart start = fbinstance::StartServer(InstanceFolder(), ServerPort(), error);
+    if (start == fbinstance::ServerStart::NotStarted) {
+        state.result = kResultProcessNotStarted;
         Report(state, "Could not create DB proc " + error);
         return 0;
     }
-    state.result = 0;
+    // A server slow to answer may still take the connection.
+    if (start == fbinstance::ServerStart::NotAnswering) {
+        state.result = kResultTimedOut;
+        Report(state, "Could not create DB proc " + error);
+    }
     // The attachment of a server that ended is dead.
     ReleaseDatabase();
     if (m_file.empty() || m_password.empty())
-        return 1;
+        return start == fbinstance::ServerStart::Ready ? 1 : 0;
     for (;;) {
+        state.result = 0;
         try {
             Connect(m_file, m_host, m_password);
             return 1;

@@ -191,11 +191,11 @@ TEST_F(MediaDbConnection, TwoStartsOnOneFolderMakeOneServer)
     bool started[2] = {};
     std::thread one([&] {
         std::string error;
-        started[0] = fbinstance::StartServer(folder, port, error);
+        started[0] = fbinstance::StartServer(folder, port, error) == fbinstance::ServerStart::Ready;
     });
     std::thread two([&] {
         std::string error;
-        started[1] = fbinstance::StartServer(folder, port, error);
+        started[1] = fbinstance::StartServer(folder, port, error) == fbinstance::ServerStart::Ready;
     });
     one.join();
     two.join();
@@ -213,6 +213,16 @@ TEST_F(MediaDbConnection, TwoStartsOnOneFolderMakeOneServer)
     EXPECT_EQ(servers, 1);
     EXPECT_TRUE(fbinstance::StopServer(folder));
     EXPECT_EQ(fbinstance::RunningServerPid(folder), 0);
+}
+
+TEST_F(MediaDbConnection, AnInstanceThatCannotBeReadiedStartsNoServer)
+{
+    const std::filesystem::path file = gInstance->Root() / "plain file";
+    tev::test::WriteFileText(file.string(), "not a folder");
+    std::string error;
+    EXPECT_EQ(fbinstance::StartServer((file / "instance").string(), tev::test::FreeLoopbackPort(), error),
+              fbinstance::ServerStart::NotStarted);
+    EXPECT_FALSE(error.empty());
 }
 
 TEST_F(MediaDbConnection, LogoutWithoutConnectionAnswersSix)

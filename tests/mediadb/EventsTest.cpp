@@ -1,6 +1,7 @@
 // Watched reads on the real server: their triggers, and the messages their
 // window gets when another client changes their rows.
 #include "MediaDbInstance.h"
+#include "MediaDbMessages.h"
 #include "mediadb/ColumnCondition.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBException.h"
@@ -20,35 +21,10 @@ namespace {
 using namespace zqdba;
 using tev::test::gInstance;
 
-constexpr UINT kChanged = WM_APP + 7;
-
-LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(window, message, wParam, lParam);
-}
+constexpr UINT kChanged = tev::test::MediaDbMessageWindows::kChanged;
 
 class MediaDbEvents : public tev::test::MediaDbConnectedTest {
 protected:
-    void SetUp() override
-    {
-        MediaDbConnectedTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        WNDCLASS windowClass{};
-        windowClass.lpfnWndProc = PlainProc;
-        windowClass.lpszClassName = "Tev.MediaDbEvents";
-        RegisterClass(&windowClass);
-        for (HWND& window : m_windows)
-            window = CreateWindowEx(0, "Tev.MediaDbEvents", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    }
-    void TearDown() override
-    {
-        for (HWND window : m_windows)
-            if (window)
-                DestroyWindow(window);
-        MediaDbConnectedTest::TearDown();
-    }
-
     // A read of the titles that contain the word, watched for the changes.
     IZQDBRead* Watched(const char* word, int32_t changes, HWND window)
     {
@@ -68,23 +44,9 @@ protected:
         gInstance->Isql(GetDBAccessMap().DatabaseFile(), sql + "COMMIT;\n");
     }
 
-    // The wParams of the change messages the window gets within a while.
     static std::vector<WPARAM> Heard(HWND window, size_t expected)
     {
-        std::vector<WPARAM> heard;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        // Once the expected ones came, a little longer for any others.
-        auto quiet = std::chrono::steady_clock::time_point::max();
-        while (std::chrono::steady_clock::now() < std::min(deadline, quiet)) {
-            DispatchEvents();
-            MSG message{};
-            while (PeekMessage(&message, window, kChanged, kChanged, PM_REMOVE))
-                heard.push_back(message.wParam);
-            if (heard.size() >= expected && quiet == std::chrono::steady_clock::time_point::max())
-                quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return heard;
+        return tev::test::MediaDbMessageWindows::Heard(window, expected);
     }
 
     // Removes the rows of a test's volume, so that other suites never see them.
@@ -103,7 +65,8 @@ protected:
                                "STARTING 'DYN_SEL_';\n");
     }
 
-    HWND m_windows[2] = {};
+    tev::test::MediaDbMessageWindows m_messages;
+    HWND* const m_windows = m_messages.windows;
 };
 
 TEST_F(MediaDbEvents, AWatchedReadHearsAnotherClientsInsertsUpdatesAndDeletesOfItsRows)

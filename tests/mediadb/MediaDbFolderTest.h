@@ -129,6 +129,15 @@ protected:
              ";\nDELETE FROM T_User WHERE C_User='someone else';\nDELETE FROM T_Filename WHERE C_FilenameID IN "
              "(7301,7311);\n");
     }
+    // Other suites insert rows under small ids of their own: new rows take
+    // ids from 1000 on.
+    void MoveGeneratorsPastOtherSuites() const
+    {
+        for (const char* generator : {"G_PrimFileID", "G_FilenameID", "G_DirectoryID", "G_VolumeID", "G_ExtensionID",
+                                      "G_AlbumID", "G_ArtistID"})
+            Isql(std::string("SELECT GEN_ID(") + generator + ",IIF(GEN_ID(" + generator +
+                 ",0)<1000,1000,0)) FROM RDB$DATABASE;\n");
+    }
     std::string Isql(const std::string& sql) const
     {
         return gInstance->Isql(GetDBAccessMap().DatabaseFile(), "SET HEADING OFF;\n" + sql + "COMMIT;\n");

@@ -300,13 +300,13 @@ TEST_F(MediaDbRead, AFilesCategoriesComeWithTheirFaceRegions)
         IZQDBCategoryList* list = nullptr;
         ASSERT_EQ(row.GetCategories(&list), 0);
         IZQDBCategory* category = nullptr;
-        while (list->Fetch(&category) == 0) {
+        while (list->GetNext(&category) == 0) {
             categories[id].push_back(category->GetName());
-            float x1, y1, x2, y2, angle;
-            int32_t flags;
-            category->GetFaceRegion(x1, y1, x2, y2, angle, flags);
-            EXPECT_EQ(std::vector<float>({x1, y1, x2, y2, angle}), std::vector<float>({0.25f, 0.5f, 0.75f, 1.0f, 90}));
-            EXPECT_EQ(flags, 3);
+            ZQDBROI region;
+            ASSERT_EQ(category->GetAssignROI(id, &region), 0);
+            EXPECT_EQ(std::vector<float>({region.X1, region.Y1, region.X2, region.Y2, region.Angle}),
+                      std::vector<float>({0.25f, 0.5f, 0.75f, 1.0f, 90}));
+            EXPECT_EQ(region.AssignFlags, 3);
             // The icon is a copy of the blob's bytes; a category without one has none.
             IZQDBBuffer* icon = nullptr;
             if (category->GetID() == 1) {
