@@ -179,6 +179,40 @@ TEST_F(AudioCleaning, BypassAllAndTheHintsPanel)
     });
 }
 
+TEST_F(AudioCleaning, TheAdvancedDenoiserWorksOnABackupOfTheCompound)
+{
+    // The advanced dialog's noise level edit, typed and then closed.
+    const auto typeLevelAndClose = [](UINT close) {
+        RunWhenModal([close] {
+            const HWND advanced = GetActiveWindow();
+            ::SetDlgItemText(advanced, IDC_DNA_LEVEL_EDIT, "33");
+            ::SendMessage(advanced, WM_COMMAND, MAKEWPARAM(IDC_DNA_LEVEL_EDIT, EN_KILLFOCUS),
+                          reinterpret_cast<LPARAM>(::GetDlgItem(advanced, IDC_DNA_LEVEL_EDIT)));
+            ::SendMessage(advanced, WM_COMMAND, close, 0);
+        });
+    };
+    Run([&](ScriptedDialog& d) {
+        CACDenoiserDehisser& page = *d.m_pNoiseReduction;
+        CAudioEffect* before = page.m_pDenoiser;
+        ASSERT_NE(before, nullptr);
+        const float level = before->GetParameterValueById(0);
+        before->SwitchOn(false);
+        typeLevelAndClose(IDCANCEL);
+        page.GetDlgItem(IDC_ACN_DENOISER_ADVANCED)->SendMessage(BM_CLICK);
+        EXPECT_FLOAT_EQ(page.m_pDenoiser->GetParameterValueById(0), level) << "the unchanged compound is back";
+        EXPECT_FALSE(page.m_pDenoiser->IsOn());
+        typeLevelAndClose(IDOK);
+        page.GetDlgItem(IDC_ACN_DENOISER_ADVANCED)->SendMessage(BM_CLICK);
+        EXPECT_FLOAT_EQ(page.m_pDenoiser->GetParameterValueById(0), 33.0f);
+        EXPECT_TRUE(page.m_pDenoiser->IsOn());
+        EXPECT_EQ(page.m_pDenoiser, d.m_pWorkChain->FindFirstEff(350, AFX_FIND_NO_CREATE));
+        d.OnOK();
+    });
+    CAudioEffect* kept = GetObjectChain(first, 0)->FindFirstEff(350, AFX_FIND_NO_CREATE);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FLOAT_EQ(kept->GetParameterValueById(0), 33.0f);
+}
+
 TEST_F(AudioCleaning, TheSliderRunsOverTheArrangementAndMovesThePlayCursor)
 {
     Run([&](ScriptedDialog& d) {
