@@ -213,6 +213,58 @@ TEST_F(AudioCleaning, TheAdvancedDenoiserWorksOnABackupOfTheCompound)
     EXPECT_FLOAT_EQ(kept->GetParameterValueById(0), 33.0f);
 }
 
+TEST_F(AudioCleaning, OkCarriesTheEditsToTheOtherSelectedObjectsWhenAsked)
+{
+    second->ple_Flags |= 1;
+    third->ple_Flags |= 1;
+    for (int answer : {2, 1}) {
+        SCOPED_TRACE(answer);
+        HeadlessUiSink sink;
+        UiSinkScope scope{sink};
+        sink.QueueAnswer(answer);
+        ScriptedDialog dialog(&window);
+        dialog.m_pProject = arrangement->vip;
+        dialog.m_pObject = first;
+        dialog.m_pTrack = arrangement->Track(0);
+        dialog.m_bMultiSelection = true;
+        dialog.InitSelection();
+        EXPECT_EQ(dialog.m_Selected, (std::vector<PlayListEntry*>{second, third}));
+        dialog.script = [&](ScriptedDialog& d) {
+            MoveBand(d, 3, 60 * answer);
+            d.OnOK();
+        };
+        dialog.DoModal();
+        // Objects never visited keep no chains unless the edits go to them.
+        EXPECT_FLOAT_EQ(Band(second, 3), answer == 1 ? -6.0f : -99.0f);
+        EXPECT_FLOAT_EQ(Band(third, 3), answer == 1 ? -6.0f : -99.0f);
+    }
+}
+
+TEST_F(AudioCleaning, SteppingAwayFromAMultipleSelectionAsksFirst)
+{
+    second->ple_Flags |= 1;
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    sink.QueueAnswer(2);
+    sink.QueueAnswer(1);
+    ScriptedDialog dialog(&window);
+    dialog.m_pProject = arrangement->vip;
+    dialog.m_pObject = first;
+    dialog.m_pTrack = arrangement->Track(0);
+    dialog.m_bMultiSelection = true;
+    dialog.InitSelection();
+    dialog.script = [&](ScriptedDialog& d) {
+        Click(d, IDC_ACD_NEXT_OBJECT);
+        EXPECT_EQ(d.m_pObject, first) << "\"Annulla\" stays";
+        EXPECT_EQ(d.m_Selected.size(), 1u);
+        Click(d, IDC_ACD_NEXT_OBJECT);
+        EXPECT_EQ(d.m_pObject, second);
+        EXPECT_TRUE(d.m_Selected.empty()) << "stepping gives up the selection";
+        d.OnCancel();
+    };
+    dialog.DoModal();
+}
+
 TEST_F(AudioCleaning, TheSliderRunsOverTheArrangementAndMovesThePlayCursor)
 {
     Run([&](ScriptedDialog& d) {
