@@ -113,8 +113,30 @@ TEST_F(AudioCleaning, ThePagesEditTheCurrentObjectsWorkingChain)
     EXPECT_TRUE(first->ple_Flags & 0x800);
 }
 
+// An object's chains as their saved specification words.
+std::vector<uint32_t> ChainWords(PlayListEntry* object)
+{
+    std::vector<uint32_t> all;
+    for (int slot = 0; slot < AFX_SLOT_COUNT; ++slot) {
+        CAudioEffChain* chain = GetObjectChain(object, slot);
+        int32_t count = 0;
+        const uint32_t* words = chain ? chain->SaveEffectSpecToDWORDBuf(&count) : nullptr;
+        if (words)
+            all.insert(all.end(), words, words + count);
+        if (chain)
+            chain->FreeEffectSpecBuffer();
+    }
+    return all;
+}
+
 TEST_F(AudioCleaning, CancelRestoresEveryVisitedObjectAndSteppingBackKeepsTheEdits)
 {
+    for (PlayListEntry* o : {first, second}) {
+        InitObjectAudioFX(arrangement->vip, o, nullptr, -1);
+        UpdateObjectAudioChain(o, arrangement->vip);
+    }
+    const std::vector<uint32_t> firstBefore = ChainWords(first), secondBefore = ChainWords(second);
+    ASSERT_FALSE(firstBefore.empty());
     EXPECT_EQ(Run([&](ScriptedDialog& d) {
                   MoveBand(d, 0, 180);
                   Click(d, IDC_ACD_NEXT_OBJECT);
@@ -132,6 +154,8 @@ TEST_F(AudioCleaning, CancelRestoresEveryVisitedObjectAndSteppingBackKeepsTheEdi
               IDCANCEL);
     EXPECT_FLOAT_EQ(Band(first, 0), 0.0f);
     EXPECT_FLOAT_EQ(Band(second, 1), 0.0f);
+    EXPECT_EQ(ChainWords(first), firstBefore) << "the chains as they were";
+    EXPECT_EQ(ChainWords(second), secondBefore);
 }
 
 TEST_F(AudioCleaning, CopyFromThePreviousObjectAndApplyToAllWhichSurvivesCancel)
