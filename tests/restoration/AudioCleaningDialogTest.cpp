@@ -105,6 +105,13 @@ TEST_F(AudioCleaning, ThePagesEditTheCurrentObjectsWorkingChain)
         EXPECT_NE(d.m_pNoiseReduction->m_pDenoiser, nullptr);
         EXPECT_EQ(g_nAudioCleaningSamplePos, 0);
         Screenshot(d.GetSafeHwnd(), "audio-cleaning");
+        // A tab shows its page and hides the others.
+        d.m_Tabs.SetCurSel(1);
+        NMHDR change{d.m_Tabs.GetSafeHwnd(), IDC_ACD_TABS, TCN_SELCHANGE};
+        d.SendMessage(WM_NOTIFY, IDC_ACD_TABS, reinterpret_cast<LPARAM>(&change));
+        EXPECT_TRUE(d.m_pEqualizer->IsWindowVisible());
+        EXPECT_FALSE(d.m_pNoiseReduction->IsWindowVisible());
+        Screenshot(d.GetSafeHwnd(), "audio-cleaning-equalizer");
         MoveBand(d, 0, 180);
         EXPECT_FLOAT_EQ(Band(first, 0), 6.0f) << "the working copy stands in the object's chain";
         d.OnOK();
