@@ -149,6 +149,9 @@ TEST_F(AudioCleaning, CancelRestoresEveryVisitedObjectAndSteppingBackKeepsTheEdi
                   Click(d, IDC_ACD_NEXT_OBJECT);
                   ASSERT_EQ(d.m_pObject, second);
                   EXPECT_EQ(g_nAudioCleaningSamplePos, 20000);
+                  EXPECT_EQ(GetViewServices().GetPlayCursorPos(arrangement->vip), 20000);
+                  Click(d, IDC_ACD_HOME);
+                  EXPECT_EQ(GetViewServices().GetPlayCursorPos(arrangement->vip), 0) << "the first object's start";
                   EXPECT_FLOAT_EQ(d.m_pEqualizer->m_pEqualizer->GetParameterValueById(0), 0.0f);
                   MoveBand(d, 1, 60);
                   Click(d, IDC_ACD_PREV_OBJECT);
@@ -178,6 +181,11 @@ TEST_F(AudioCleaning, CopyFromThePreviousObjectAndApplyToAllWhichSurvivesCancel)
         EXPECT_NE(GetObjectChain(second, 0)->FindFirstEff(101, AFX_FIND_NO_CREATE),
                   GetObjectChain(first, 0)->FindFirstEff(101, AFX_FIND_NO_CREATE))
             << "an independent copy";
+        // From an object never visited there is nothing to copy.
+        d.m_pPrevObject = third;
+        Click(d, IDC_ACD_COPY_FROM_LAST);
+        EXPECT_FLOAT_EQ(Band(second, 2), 8.0f);
+        d.m_pPrevObject = first;
         Click(d, IDC_ACD_FOR_ALL_OBJECTS);
         EXPECT_FLOAT_EQ(Band(third, 2), 8.0f);
         d.OnCancel();
@@ -258,6 +266,7 @@ TEST_F(AudioCleaning, OkCarriesTheEditsToTheOtherSelectedObjectsWhenAsked)
         dialog.m_pObject = first;
         dialog.m_pTrack = arrangement->Track(0);
         dialog.m_bMultiSelection = true;
+        dialog.InitSelection();
         dialog.InitSelection();
         EXPECT_EQ(dialog.m_Selected, (std::vector<PlayListEntry*>{second, third}));
         dialog.script = [&](ScriptedDialog& d) {

@@ -91,6 +91,11 @@ struct StereoPage : PageFixture {
         page.SetEffect(&stereo);
     }
     float Value(int32_t id) { return stereo.GetParameterValueById(id); }
+    void SetLevelsToZero()
+    {
+        stereo.SetParameterValueById(27, 0);
+        stereo.SetParameterValueById(30, 0);
+    }
 
     CAudioEffect stereo{0, 0, &spec};
     CACStereoFX page{&owner};
@@ -136,6 +141,9 @@ TEST_F(StereoPage, TypedLevelsAreLimitedAndMoveTheBalance)
     Type(page, IDC_ACS_WIDTH_EDIT, "150");
     EXPECT_FLOAT_EQ(Value(13), 150.0f);
     EXPECT_EQ(page.m_FaderWidth.GetPos(), 180);
+    SetLevelsToZero();
+    Type(page, IDC_ACS_WIDTH_EDIT, "180");
+    EXPECT_EQ(page.m_PresetCombo.GetCurSel(), 1) << "the typed width is the wide preset's";
     EXPECT_FALSE(stereo.IsOn()) << "typing leaves the effect off";
 }
 
