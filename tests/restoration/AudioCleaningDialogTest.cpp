@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 using namespace tev::test;
@@ -98,12 +99,17 @@ struct AudioCleaning : loader::LoaderTest {
 
 TEST_F(AudioCleaning, ThePagesEditTheCurrentObjectsWorkingChain)
 {
+    std::strcpy(first->ple_Name, "Speech recorded WWWWWWWWWWWWW");
     Run([&](ScriptedDialog& d) {
         ASSERT_NE(d.m_pWorkChain, nullptr);
         ASSERT_NE(d.m_pEqualizer->m_pEqualizer, nullptr);
         EXPECT_EQ(d.m_pEqualizer->m_pEqualizer, d.m_pWorkChain->FindFirstEff(101, AFX_FIND_NO_CREATE));
         EXPECT_NE(d.m_pNoiseReduction->m_pDenoiser, nullptr);
         EXPECT_EQ(g_nAudioCleaningSamplePos, 0);
+        CString name;
+        d.GetDlgItemText(IDC_ACD_OBJECT_NAME, name);
+        EXPECT_EQ(std::string(name).substr(0, 6), "Speech");
+        EXPECT_EQ(std::string(name).substr(std::string(name).size() - 3), "...") << "shortened to the label";
         Screenshot(d.GetSafeHwnd(), "audio-cleaning");
         // A tab shows its page and hides the others.
         d.m_Tabs.SetCurSel(1);

@@ -17,6 +17,7 @@
 #include "core/StringTable.h"
 #include "core/UiSink.h"
 #include "editing/Questions.h"
+#include "editing/SystemHelpers.h"
 #include "listeners/ViewServices.h"
 #include "listeners/TransportServices.h"
 #include "model/Markers.h"
@@ -255,7 +256,7 @@ bool CDlgAudioCleaning::OnObjectChanged(PlayListEntry*)
         return false;
     StopPlaying();
     const bool hasChains = PrepareChains(m_pProject, m_pObject);
-    SetDlgItemText(IDC_ACD_OBJECT_NAME, m_pObject->ple_Name);
+    ShowObjectName();
     if (!hasChains)
         return false;
     const auto known = m_WorkChains.find(m_pObject);
@@ -272,6 +273,24 @@ bool CDlgAudioCleaning::OnObjectChanged(PlayListEntry*)
     AssignEffectsToPages();
     SetUpPositionSlider();
     return true;
+}
+
+void CDlgAudioCleaning::ShowObjectName()
+{
+    CWnd* label = GetDlgItem(IDC_ACD_OBJECT_NAME);
+    if (!label)
+        return;
+    // Shortened at its end to the label's width.
+    std::string name = m_pObject->ple_Name;
+    CRect client;
+    label->GetClientRect(&client);
+    CClientDC dc(label);
+    CFont* font = label->GetFont();
+    CFont* old = font ? dc.SelectObject(font) : nullptr;
+    FitTextWithEllipsis(dc.GetSafeHdc(), name, client.Width(), false);
+    if (old)
+        dc.SelectObject(old);
+    label->SetWindowText(name.c_str());
 }
 
 void CDlgAudioCleaning::AssignEffectsToPages()

@@ -117,4 +117,5 @@ private:
     void ApplyBypass();
     CAudioEffChain* MakeWorkChain(PlayListEntry* object);
     void SetUpPositionSlider();
+    void ShowObjectName();
 };
