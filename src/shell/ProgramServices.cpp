@@ -34,6 +34,8 @@
 #include "export/ExportInstall.h"
 #include "pictures/PictureInstall.h"
 #include "restoration/RestorationEngines.h"
+#include "restoration/cleaning/OpenAudioCleaning.h"
+#include "shell/RestorationServices.h"
 #include "tempo/TempoPitchCall.h"
 #include "titles/TitlesInstall.h"
 #include "video/ObjectGeometry.h"
@@ -361,6 +363,8 @@ void InstallServiceTables()
     InstallExportServices();
     InstallExportHostLinks();
     InstallRestorationServices();
+    // The document's audio cleaning command opens the cleaning dialog.
+    GetRestorationServices().OpenAudioCleaningDialog = &OpenAudioCleaningDialog;
     InstallTempoServices();
     InstallTitleServices();
     // The memory report's video row counts the frames of every allocator.
@@ -372,6 +376,7 @@ void RemoveServiceTables()
     SetMemoryReportSources({});
     RemoveTitleServices();
     RemoveTempoServices();
+    GetRestorationServices().OpenAudioCleaningDialog = nullptr;
     RemoveRestorationServices();
     RemoveExportHostLinks();
     RemoveExportServices();

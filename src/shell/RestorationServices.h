@@ -1,4 +1,4 @@
-// Services of the audio restoration's dialogs for the layers below (the dialogs are not built yet). Each entry is
+// Services of the audio restoration's dialogs for the layers below. Each entry is
 // filled by its provider at start-up; an empty entry gives the answer declared with it.
 #pragma once
 

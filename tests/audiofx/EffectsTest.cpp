@@ -399,3 +399,22 @@ TEST(Effects, AnalyzerMeasuresWithoutChanging)
 }
 
 } // namespace
+
+TEST(Effects, TheGraphicEqualiserAnswersItsBandFrequencies)
+{
+    const AFXPlaySpec spec = MakeDefaultPlaySpec(kRate);
+    CGraphicEQ eq(&spec);
+    struct Case {
+        int32_t code;
+        float band;
+        int result;
+        float answer;
+    };
+    for (const Case& c :
+         {Case{1, 0, 0, 60}, Case{1, 9, 0, 16000}, Case{1, 10, -1, 10}, Case{1, -1, -1, -1}, Case{2, 3, -10, 3}}) {
+        float value = c.band;
+        EXPECT_EQ(eq.SpecialCommand(c.code, &value), c.result) << c.code << " " << c.band;
+        EXPECT_FLOAT_EQ(value, c.answer) << c.code << " " << c.band;
+    }
+    EXPECT_EQ(eq.SpecialCommand(1, nullptr), -10);
+}

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 using namespace tev::test;
@@ -98,13 +99,25 @@ struct AudioCleaning : loader::LoaderTest {
 
 TEST_F(AudioCleaning, ThePagesEditTheCurrentObjectsWorkingChain)
 {
+    std::strcpy(first->ple_Name, "Speech recorded WWWWWWWWWWWWW");
     Run([&](ScriptedDialog& d) {
         ASSERT_NE(d.m_pWorkChain, nullptr);
         ASSERT_NE(d.m_pEqualizer->m_pEqualizer, nullptr);
         EXPECT_EQ(d.m_pEqualizer->m_pEqualizer, d.m_pWorkChain->FindFirstEff(101, AFX_FIND_NO_CREATE));
         EXPECT_NE(d.m_pNoiseReduction->m_pDenoiser, nullptr);
         EXPECT_EQ(g_nAudioCleaningSamplePos, 0);
+        CString name;
+        d.GetDlgItemText(IDC_ACD_OBJECT_NAME, name);
+        EXPECT_EQ(std::string(name).substr(0, 6), "Speech");
+        EXPECT_EQ(std::string(name).substr(std::string(name).size() - 3), "...") << "shortened to the label";
         Screenshot(d.GetSafeHwnd(), "audio-cleaning");
+        // A tab shows its page and hides the others.
+        d.m_Tabs.SetCurSel(1);
+        NMHDR change{d.m_Tabs.GetSafeHwnd(), IDC_ACD_TABS, TCN_SELCHANGE};
+        d.SendMessage(WM_NOTIFY, IDC_ACD_TABS, reinterpret_cast<LPARAM>(&change));
+        EXPECT_TRUE(d.m_pEqualizer->IsWindowVisible());
+        EXPECT_FALSE(d.m_pNoiseReduction->IsWindowVisible());
+        Screenshot(d.GetSafeHwnd(), "audio-cleaning-equalizer");
         MoveBand(d, 0, 180);
         EXPECT_FLOAT_EQ(Band(first, 0), 6.0f) << "the working copy stands in the object's chain";
         d.OnOK();
@@ -113,13 +126,38 @@ TEST_F(AudioCleaning, ThePagesEditTheCurrentObjectsWorkingChain)
     EXPECT_TRUE(first->ple_Flags & 0x800);
 }
 
+// An object's chains as their saved specification words.
+std::vector<uint32_t> ChainWords(PlayListEntry* object)
+{
+    std::vector<uint32_t> all;
+    for (int slot = 0; slot < AFX_SLOT_COUNT; ++slot) {
+        CAudioEffChain* chain = GetObjectChain(object, slot);
+        int32_t count = 0;
+        const uint32_t* words = chain ? chain->SaveEffectSpecToDWORDBuf(&count) : nullptr;
+        if (words)
+            all.insert(all.end(), words, words + count);
+        if (chain)
+            chain->FreeEffectSpecBuffer();
+    }
+    return all;
+}
+
 TEST_F(AudioCleaning, CancelRestoresEveryVisitedObjectAndSteppingBackKeepsTheEdits)
 {
+    for (PlayListEntry* o : {first, second}) {
+        InitObjectAudioFX(arrangement->vip, o, nullptr, -1);
+        UpdateObjectAudioChain(o, arrangement->vip);
+    }
+    const std::vector<uint32_t> firstBefore = ChainWords(first), secondBefore = ChainWords(second);
+    ASSERT_FALSE(firstBefore.empty());
     EXPECT_EQ(Run([&](ScriptedDialog& d) {
                   MoveBand(d, 0, 180);
                   Click(d, IDC_ACD_NEXT_OBJECT);
                   ASSERT_EQ(d.m_pObject, second);
                   EXPECT_EQ(g_nAudioCleaningSamplePos, 20000);
+                  EXPECT_EQ(GetViewServices().GetPlayCursorPos(arrangement->vip), 20000);
+                  Click(d, IDC_ACD_HOME);
+                  EXPECT_EQ(GetViewServices().GetPlayCursorPos(arrangement->vip), 0) << "the first object's start";
                   EXPECT_FLOAT_EQ(d.m_pEqualizer->m_pEqualizer->GetParameterValueById(0), 0.0f);
                   MoveBand(d, 1, 60);
                   Click(d, IDC_ACD_PREV_OBJECT);
@@ -132,6 +170,8 @@ TEST_F(AudioCleaning, CancelRestoresEveryVisitedObjectAndSteppingBackKeepsTheEdi
               IDCANCEL);
     EXPECT_FLOAT_EQ(Band(first, 0), 0.0f);
     EXPECT_FLOAT_EQ(Band(second, 1), 0.0f);
+    EXPECT_EQ(ChainWords(first), firstBefore) << "the chains as they were";
+    EXPECT_EQ(ChainWords(second), secondBefore);
 }
 
 TEST_F(AudioCleaning, CopyFromThePreviousObjectAndApplyToAllWhichSurvivesCancel)
@@ -147,6 +187,11 @@ TEST_F(AudioCleaning, CopyFromThePreviousObjectAndApplyToAllWhichSurvivesCancel)
         EXPECT_NE(GetObjectChain(second, 0)->FindFirstEff(101, AFX_FIND_NO_CREATE),
                   GetObjectChain(first, 0)->FindFirstEff(101, AFX_FIND_NO_CREATE))
             << "an independent copy";
+        // From an object never visited there is nothing to copy.
+        d.m_pPrevObject = third;
+        Click(d, IDC_ACD_COPY_FROM_LAST);
+        EXPECT_FLOAT_EQ(Band(second, 2), 8.0f);
+        d.m_pPrevObject = first;
         Click(d, IDC_ACD_FOR_ALL_OBJECTS);
         EXPECT_FLOAT_EQ(Band(third, 2), 8.0f);
         d.OnCancel();
@@ -177,6 +222,93 @@ TEST_F(AudioCleaning, BypassAllAndTheHintsPanel)
         EXPECT_FALSE(eq->IsBypassed());
         d.OnOK();
     });
+}
+
+TEST_F(AudioCleaning, TheAdvancedDenoiserWorksOnABackupOfTheCompound)
+{
+    // The advanced dialog's noise level edit, typed and then closed.
+    const auto typeLevelAndClose = [](UINT close) {
+        RunWhenModal([close] {
+            const HWND advanced = GetActiveWindow();
+            ::SetDlgItemText(advanced, IDC_DNA_LEVEL_EDIT, "33");
+            ::SendMessage(advanced, WM_COMMAND, MAKEWPARAM(IDC_DNA_LEVEL_EDIT, EN_KILLFOCUS),
+                          reinterpret_cast<LPARAM>(::GetDlgItem(advanced, IDC_DNA_LEVEL_EDIT)));
+            ::SendMessage(advanced, WM_COMMAND, close, 0);
+        });
+    };
+    Run([&](ScriptedDialog& d) {
+        CACDenoiserDehisser& page = *d.m_pNoiseReduction;
+        CAudioEffect* before = page.m_pDenoiser;
+        ASSERT_NE(before, nullptr);
+        const float level = before->GetParameterValueById(0);
+        before->SwitchOn(false);
+        typeLevelAndClose(IDCANCEL);
+        page.GetDlgItem(IDC_ACN_DENOISER_ADVANCED)->SendMessage(BM_CLICK);
+        EXPECT_FLOAT_EQ(page.m_pDenoiser->GetParameterValueById(0), level) << "the unchanged compound is back";
+        EXPECT_FALSE(page.m_pDenoiser->IsOn());
+        typeLevelAndClose(IDOK);
+        page.GetDlgItem(IDC_ACN_DENOISER_ADVANCED)->SendMessage(BM_CLICK);
+        EXPECT_FLOAT_EQ(page.m_pDenoiser->GetParameterValueById(0), 33.0f);
+        EXPECT_TRUE(page.m_pDenoiser->IsOn());
+        EXPECT_EQ(page.m_pDenoiser, d.m_pWorkChain->FindFirstEff(350, AFX_FIND_NO_CREATE));
+        d.OnOK();
+    });
+    CAudioEffect* kept = GetObjectChain(first, 0)->FindFirstEff(350, AFX_FIND_NO_CREATE);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FLOAT_EQ(kept->GetParameterValueById(0), 33.0f);
+}
+
+TEST_F(AudioCleaning, OkCarriesTheEditsToTheOtherSelectedObjectsWhenAsked)
+{
+    second->ple_Flags |= 1;
+    third->ple_Flags |= 1;
+    for (int answer : {2, 1}) {
+        SCOPED_TRACE(answer);
+        HeadlessUiSink sink;
+        UiSinkScope scope{sink};
+        sink.QueueAnswer(answer);
+        ScriptedDialog dialog(&window);
+        dialog.m_pProject = arrangement->vip;
+        dialog.m_pObject = first;
+        dialog.m_pTrack = arrangement->Track(0);
+        dialog.m_bMultiSelection = true;
+        dialog.InitSelection();
+        dialog.InitSelection();
+        EXPECT_EQ(dialog.m_Selected, (std::vector<PlayListEntry*>{second, third}));
+        dialog.script = [&](ScriptedDialog& d) {
+            MoveBand(d, 3, 60 * answer);
+            d.OnOK();
+        };
+        dialog.DoModal();
+        // Objects never visited keep no chains unless the edits go to them.
+        EXPECT_FLOAT_EQ(Band(second, 3), answer == 1 ? -6.0f : -99.0f);
+        EXPECT_FLOAT_EQ(Band(third, 3), answer == 1 ? -6.0f : -99.0f);
+    }
+}
+
+TEST_F(AudioCleaning, SteppingAwayFromAMultipleSelectionAsksFirst)
+{
+    second->ple_Flags |= 1;
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    sink.QueueAnswer(2);
+    sink.QueueAnswer(1);
+    ScriptedDialog dialog(&window);
+    dialog.m_pProject = arrangement->vip;
+    dialog.m_pObject = first;
+    dialog.m_pTrack = arrangement->Track(0);
+    dialog.m_bMultiSelection = true;
+    dialog.InitSelection();
+    dialog.script = [&](ScriptedDialog& d) {
+        Click(d, IDC_ACD_NEXT_OBJECT);
+        EXPECT_EQ(d.m_pObject, first) << "\"Annulla\" stays";
+        EXPECT_EQ(d.m_Selected.size(), 1u);
+        Click(d, IDC_ACD_NEXT_OBJECT);
+        EXPECT_EQ(d.m_pObject, second);
+        EXPECT_TRUE(d.m_Selected.empty()) << "stepping gives up the selection";
+        d.OnCancel();
+    };
+    dialog.DoModal();
 }
 
 TEST_F(AudioCleaning, TheSliderRunsOverTheArrangementAndMovesThePlayCursor)

@@ -17,6 +17,7 @@
 #include "audiofx/Compressor.h"
 #include "audiofx/Equalizers.h"
 #include "core/StringTable.h"
+#include "import/WaveProjects.h"
 #include "restoration/DenoiserPanel.h"
 #include "restoration/RestorationEngines.h"
 #include "restoration/cleaning/DenoiserPresets.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 using namespace tev::test;
 
@@ -89,6 +91,11 @@ struct StereoPage : PageFixture {
         page.SetEffect(&stereo);
     }
     float Value(int32_t id) { return stereo.GetParameterValueById(id); }
+    void SetLevelsToZero()
+    {
+        stereo.SetParameterValueById(27, 0);
+        stereo.SetParameterValueById(30, 0);
+    }
 
     CAudioEffect stereo{0, 0, &spec};
     CACStereoFX page{&owner};
@@ -134,6 +141,9 @@ TEST_F(StereoPage, TypedLevelsAreLimitedAndMoveTheBalance)
     Type(page, IDC_ACS_WIDTH_EDIT, "150");
     EXPECT_FLOAT_EQ(Value(13), 150.0f);
     EXPECT_EQ(page.m_FaderWidth.GetPos(), 180);
+    SetLevelsToZero();
+    Type(page, IDC_ACS_WIDTH_EDIT, "180");
+    EXPECT_EQ(page.m_PresetCombo.GetCurSel(), 1) << "the typed width is the wide preset's";
     EXPECT_FALSE(stereo.IsOn()) << "typing leaves the effect off";
 }
 
@@ -212,7 +222,9 @@ TEST_F(EqualizerPage, LinkedBandsMoveTheirNeighboursByHalf)
 
 TEST_F(EqualizerPage, PresetsSwitchOnButTheFirstAndResetSwitchesOff)
 {
+    eq.SetParameterValueById(0, 3.0f);
     Choose(page, page.m_PresetCombo, 0);
+    EXPECT_FLOAT_EQ(eq.GetParameterValueById(0), 0.0f) << "the flat preset applied";
     EXPECT_FALSE(eq.IsOn());
     Choose(page, page.m_PresetCombo, 1);
     EXPECT_TRUE(eq.IsOn());
@@ -261,12 +273,19 @@ struct CompressorPage : PageFixture {
 
 TEST_F(CompressorPage, FunctionsSkipTheFirstPresetAndStrengthIsLimited)
 {
-    ASSERT_EQ(page.m_FunctionCombo.GetEntryCount(), compressor.GetPresetCount(0) - 1);
+    const int entries = page.m_FunctionCombo.GetEntryCount();
+    ASSERT_EQ(entries, compressor.GetPresetCount(0) - 1);
     EXPECT_EQ(page.m_FunctionCombo.GetCurSel(), 0) << "the first preset shows entry 0";
+    EXPECT_EQ(page.m_Fader.GetPos(), 240) << "a threshold of 0 dB";
+    // The last preset of the list shows its own entry.
+    SelectDspPreset(&compressor, entries);
+    page.UpdatePresetCombo();
+    EXPECT_EQ(page.m_FunctionCombo.GetCurSel(), entries - 1);
     Choose(page, page.m_FunctionCombo, 1);
     AudioEffectPreset hard;
     ASSERT_TRUE(compressor.Presets().Get(2, 0, hard));
     EXPECT_FLOAT_EQ(compressor.GetParameterValueById(1), hard.values[1]);
+    EXPECT_EQ(page.m_Fader.GetPos(), (hard.values[0] + 60) * 4) << "the fader follows the function's strength";
     EXPECT_TRUE(compressor.IsOn());
     // The function is recognised whatever the strength.
     Move(page, page.m_Fader, 60);
@@ -375,7 +394,9 @@ TEST_F(NoiseReductionPage, TheDeclipperFaderRunsFromTheTopLevelDown)
     EXPECT_EQ(page.m_FaderDeclipper.GetPos(), 180);
     // The clip LED: the indicator falls by 15 each tick down to its floor.
     declipper.SetParameterValueById(DECLIP_CLIPPING, -110);
-    page.OnClipTimer();
+    page.SendMessage(WM_TIMER, 7);
+    EXPECT_FLOAT_EQ(declipper.GetParameterValueById(DECLIP_CLIPPING), -110.0f) << "not the LED's timer";
+    page.SendMessage(WM_TIMER, 1);
     EXPECT_FLOAT_EQ(page.m_ClipLed.GetLevel(0), 100.0f);
     EXPECT_FLOAT_EQ(declipper.GetParameterValueById(DECLIP_CLIPPING), -125.0f);
     declipper.SetParameterValueById(DECLIP_CLIPPING, -139);
@@ -399,6 +420,24 @@ TEST_F(NoiseReductionPage, ANoiseTypeSwitchesTheDenoiserOnAndResetPicksItsSample
     Click(page, IDC_ACN_DENOISER_RESET);
     EXPECT_FALSE(denoiser->IsOn());
     EXPECT_EQ(page.m_BoxDenoiser.GetCheck(), BST_UNCHECKED);
+}
+
+TEST_F(NoiseReductionPage, ATypedReductionOfTheCurrentNoiseSampleIsWrittenBesideIt)
+{
+    SetNoiseSampleFolder((folder.Path().string() + "/").c_str());
+    page.SetEffects(denoiser, dehisser, &declipper);
+    const std::filesystem::path additions = folder.Path() / "Default.nsa";
+    Choose(page, page.m_NoiseTypeCombo, 2);
+    Type(page, IDC_ACN_DENOISER_EDIT, "30");
+    EXPECT_FALSE(std::filesystem::exists(additions)) << "\"Hum\" is not the denoiser's noise sample";
+    Choose(page, page.m_NoiseTypeCombo, 1);
+    Type(page, IDC_ACN_DENOISER_EDIT, "40");
+    const auto read = RunCommand({"python3", "-c",
+                                  "import configparser,sys; c=configparser.ConfigParser(); c.optionxform=str; "
+                                  "c.read(sys.argv[1]); print(c['NoiseSampleAdditions']['NoiseReduction'])",
+                                  additions.string()});
+    EXPECT_EQ(read.output, "40.0\n");
+    SetNoiseSampleFolder(nullptr);
 }
 
 TEST_F(NoiseReductionPage, APageWithoutEffectsIgnoresItsControls)

@@ -16,6 +16,9 @@
 #include "core/SettingsServices.h"
 #include "core/StringTable.h"
 #include "core/UiSink.h"
+#include "editing/Questions.h"
+#include "editing/SystemHelpers.h"
+#include "listeners/ViewServices.h"
 #include "listeners/TransportServices.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
@@ -31,8 +34,8 @@
 
 namespace {
 
-// An object marked changed and to be redrawn.
-constexpr uint32_t kObjectChanged = 0x800;
+// An object marked changed and to be redrawn; a selected one.
+constexpr uint32_t kObjectChanged = 0x800, kObjectSelectedFlag = 1;
 // Objects that apply to all reaches: memory, file and wave samples.
 constexpr uint32_t kApplyToAllMedia = 0x23;
 // The order in which apply to all carries the effects over.
@@ -253,7 +256,7 @@ bool CDlgAudioCleaning::OnObjectChanged(PlayListEntry*)
         return false;
     StopPlaying();
     const bool hasChains = PrepareChains(m_pProject, m_pObject);
-    SetDlgItemText(IDC_ACD_OBJECT_NAME, m_pObject->ple_Name);
+    ShowObjectName();
     if (!hasChains)
         return false;
     const auto known = m_WorkChains.find(m_pObject);
@@ -270,6 +273,24 @@ bool CDlgAudioCleaning::OnObjectChanged(PlayListEntry*)
     AssignEffectsToPages();
     SetUpPositionSlider();
     return true;
+}
+
+void CDlgAudioCleaning::ShowObjectName()
+{
+    CWnd* label = GetDlgItem(IDC_ACD_OBJECT_NAME);
+    if (!label)
+        return;
+    // Shortened at its end to the label's width.
+    std::string name = m_pObject->ple_Name;
+    CRect client;
+    label->GetClientRect(&client);
+    CClientDC dc(label);
+    CFont* font = label->GetFont();
+    CFont* old = font ? dc.SelectObject(font) : nullptr;
+    FitTextWithEllipsis(dc.GetSafeHdc(), name, client.Width(), false);
+    if (old)
+        dc.SelectObject(old);
+    label->SetWindowText(name.c_str());
 }
 
 void CDlgAudioCleaning::AssignEffectsToPages()
@@ -397,10 +418,28 @@ void CDlgAudioCleaning::EnableStepButtons()
     enable(IDC_ACD_OBJECT_NAME, here);
 }
 
+void CDlgAudioCleaning::InitSelection()
+{
+    m_Selected.clear();
+    if (!m_pProject)
+        return;
+    ForEachObject(m_pProject, [&](PlayListEntry* object) {
+        if (object != m_pObject && (object->ple_Flags & kObjectSelectedFlag) && object->ple_SI &&
+            (object->ple_SI->si_MediaFlags & m_nMediaMask))
+            m_Selected.push_back(object);
+    });
+}
+
 void CDlgAudioCleaning::StepToObject(bool backward)
 {
     if (!m_pTrack || !m_pObject || !m_pProject)
         return;
+    // Stepping gives up the multiple selection.
+    if (m_bMultiSelection && !m_Selected.empty()) {
+        if (AskYesNoRemembered("HandleMultiselectionNextObject", StringTableText(4264), 4265, 1583, false) != 1)
+            return;
+        m_Selected.clear();
+    }
     if (PlayListEntry* next = GetNextObjectWithFlags(m_pObject, m_nMediaMask, backward)) {
         PlayListEntry* left = std::exchange(m_pObject, next);
         m_pPrevObject = left;
@@ -499,6 +538,19 @@ void CDlgAudioCleaning::OnOK()
     if (m_pProject) {
         CreateUndoProjekt(m_pProject);
         MarkProjektChanged(m_pProject, __FILE__, __LINE__);
+    }
+    if (m_bMultiSelection && !m_Selected.empty()) {
+        // The question names the two buttons, in their order.
+        std::string question = StringTableText(4268);
+        for (UINT button : {4266u, 4267u})
+            if (const size_t at = question.find("%s"); at != std::string::npos)
+                question.replace(at, 2, StringTableText(button));
+        if (AskYesNoRemembered("HandleMultiselectionDialog", question, 4266, 4267, false) == 1)
+            for (PlayListEntry* object : m_Selected) {
+                ApplyToObject(object);
+                object->ple_Flags |= kObjectChanged;
+            }
+        GetViewServices().RedrawDirtyTracks(m_pProject);
     }
     EndDialog(IDOK);
 }

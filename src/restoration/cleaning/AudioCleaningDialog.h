@@ -15,6 +15,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CAudioEffChain;
 class CACDenoiserDehisser;
@@ -47,6 +48,13 @@ public:
     PlayListEntry* m_pPrevObject = nullptr;
     uint32_t m_nMediaMask = 43;
     SampleInfo* m_pTrack = nullptr;
+    // With a multiple selection, OK may carry the edits over to the other
+    // selected objects.
+    bool m_bMultiSelection = false;
+    std::vector<PlayListEntry*> m_Selected;
+
+    // The other selected objects whose samples share a flag with the mask.
+    void InitSelection();
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -109,4 +117,5 @@ private:
     void ApplyBypass();
     CAudioEffChain* MakeWorkChain(PlayListEntry* object);
     void SetUpPositionSlider();
+    void ShowObjectName();
 };

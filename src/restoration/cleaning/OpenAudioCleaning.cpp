@@ -68,6 +68,8 @@ void OpenAudioCleaningDialog(ProjektInfo* caller)
         dialog.m_pProject = project;
         dialog.m_pObject = object;
         dialog.m_pTrack = FindTrackOfObjectInProjekt(project, object);
+        dialog.m_bMultiSelection = true;
+        dialog.InitSelection();
         dialog.DoModal();
         MoveMarkerBack(project, FindStartMarker(project), start);
         MoveMarkerBack(project, FindEndMarker(project), end);
