@@ -254,6 +254,29 @@ TEST_F(StyleRunTest, MarkersOutsideTheMovieAreMovedOntoItAndSwitchedOff)
     EXPECT_EQ(run.vsw_UseMarkerRange, 0);
 }
 
+TEST_F(StyleRunTest, MusicBehindTheMovieFollowsItsEnd)
+{
+    BuildMovie(); // ends at 13000
+    PlayListEntry* song = arrangement->Add(4, 0, 14000, MF_WAVEFILE);
+    song->ple_StyleFlags = STYLE_MARK_STYLED;
+    PlayListEntry* tail = arrangement->Add(4, 15000, 16000, MF_WAVEFILE);
+    PlayListEntry* grouped = arrangement->Add(4, 17000, 18000, MF_WAVEFILE, 9);
+    PrepareRange(run);
+    MarkRangeObjects(run);
+    LastEntry<PlayListEntry>(&arrangement->Track(0)->si_PlayListEntryList)->ple_EndZeit = 12000;
+    UpdateRangeBounds(run);
+    EXPECT_EQ(run.vsw_LastEnd, 12000);
+    EXPECT_EQ(tail->ple_StartZeit, 15000) << "only with music in use";
+    run.vsw_UseMusic = 1;
+    LastEntry<PlayListEntry>(&arrangement->Track(0)->si_PlayListEntryList)->ple_EndZeit = 12500;
+    UpdateRangeBounds(run);
+    EXPECT_EQ(run.vsw_FirstStart, 1000);
+    EXPECT_EQ(run.vsw_LastEnd, 12500);
+    EXPECT_EQ(tail->ple_StartZeit, 15500);
+    EXPECT_EQ(song->ple_StartZeit, 0) << "styled music stays";
+    EXPECT_EQ(grouped->ple_StartZeit, 17000) << "grouped objects stay";
+}
+
 TEST_F(StyleRunTest, StyleWithoutActiveEntriesDoesNotRun)
 {
     BuildMovie();
