@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -120,7 +121,9 @@ TEST_F(StyleRunTest, RunMarksTheRangeAndPlansItsLengths)
     Entry(STYLE_INSERT_EFFECT, 1, 1500);
     Entry(STYLE_TRANSITION, 1, 400, 800)->vsee_FileCount = 1;
     std::strcpy(style->vsle_Effects.back()->vsee_Files[0], "wipe.zqv");
+    ASSERT_TRUE(SUCCEEDED(SetPathSetting(1, nullptr, temp.Path().c_str(), 0)));
     ApplyStyle(run);
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "test.tst")) << "only the test run writes its log";
     EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_FINISHED);
     EXPECT_EQ(run.vsw_RangeStart, 1000);
     EXPECT_EQ(run.vsw_ApplyState, VSW_APPLY_SCALE_FROM_SNAPSHOT | VSW_APPLY_RESTORE_FIRST);

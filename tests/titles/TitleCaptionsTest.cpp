@@ -43,6 +43,7 @@ TEST(TitleCaptions, RelativeXFollowsTheBoxAndThePicturesShape)
         {At(0.2, 0.5), CaptionBox{}, kFour, kWide, 0.8},
         {At(0.05, 0.5), CaptionBox{}, kFour, kWide, 0.9},
         {At(0.3, 0.5), Box(0.4, 0.6, 0, 1), kFour, kWide, 0.6},
+        {At(1.0, 0.5), Box(0.1, 0.5, 0, 1), kWide, kWide, 0.0},
     };
     for (const Case& c : cases) {
         const auto x = CaptionRelativeX(c.style, &c.box, ranges, c.pa, c.qa);
@@ -71,6 +72,7 @@ TEST(TitleCaptions, RelativeYFollowsTheBoxAndThePicturesShape)
         {At(0.5, 0.7), Box(0, 1, 0.6, 1.0), kTwo, true, 0.7},
         {At(0.5, 0.3), Box(0, 1, 0.4, 0.6), kFour, false, 0.4},
         {At(0.5, 0.95), CaptionBox{}, kFour, false, 0.8},
+        {At(0.5, 0.0), Box(0, 1, 0.2, 0.4), kWide, false, 0.0},
     };
     for (const Case& c : cases) {
         const auto y = CaptionRelativeY(c.style, &c.box, ranges, c.pa, kWide, c.across);
