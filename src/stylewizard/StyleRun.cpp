@@ -7,6 +7,7 @@
 #include "core/UiSink.h"
 #include "editing/AddFile.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/ViewServices.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
 #include "model/ObjectMoves.h"
@@ -204,6 +205,16 @@ void PrepareMarkerRange(StyleRunState& run, int32_t* start, int32_t* end)
     }
 }
 
+// The markers around the styled range and the view on it.
+void ShowStyledRange(StyleRunState& run)
+{
+    if (MarkerListEntry* start = MarkerOfType(run.vsw_Project, MARKER_TYPE_START))
+        MoveCursorEntry(run.vsw_Project, start, run.vsw_RangeStart, 0, 0, nullptr);
+    if (MarkerListEntry* end = MarkerOfType(run.vsw_Project, MARKER_TYPE_END))
+        MoveCursorEntry(run.vsw_Project, end, run.vsw_RangeEnd, 0, 0, nullptr);
+    GetViewServices().ZoomViewToRange(run.vsw_Project, run.vsw_RangeStart, run.vsw_RangeEnd);
+}
+
 bool HasActiveEntry(VideoStyleListEntry* style) { return CountEntriesOfType(style, -1) > 0; }
 
 // Step 8 of a run: the first run clears the range of foreign objects, a
@@ -284,6 +295,7 @@ void ApplyStyle(StyleRunState& run)
         run.vsw_RangeEnd = run.vsw_LastEnd;
     }
     (void)DeselectObjectsInRange(run.vsw_Project, 0, INT32_MAX);
+    ShowStyledRange(run);
     run.vsw_Busy = 0;
     run.vsw_ApplyState |= VSW_APPLY_SCALE_FROM_SNAPSHOT | VSW_APPLY_RESTORE_FIRST;
     run.vsw_RunFlags |= VSW_RUN_FINISHED;

@@ -218,6 +218,7 @@ TEST_F(StyleRunTest, ALaterRunStartsFromTheArrangementBeforeThePreviousOne)
 TEST_F(StyleRunTest, MarkerRangeCutsTheVideoAtItsEndWithItsPartner)
 {
     BuildMovie(); // clip5, a video, lies at 9000..11000
+    run.vsw_Project->pi_Size = 40000;
     PlayListEntry* sound = arrangement->Add(1, 9000, 11000, MF_WAVEFILE);
     MarkerPlacement at;
     at.mp_Position = 1500;
@@ -240,6 +241,16 @@ TEST_F(StyleRunTest, MarkerRangeCutsTheVideoAtItsEndWithItsPartner)
     for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
         styled += (o->ple_StyleFlags & STYLE_MARK_STYLED) != 0;
     EXPECT_EQ(styled, 5);
+
+    Entry(STYLE_COMBI_EFFECT);
+    run.vsw_Mode = VSW_MODE_AUTOMATIC;
+    ApplyStyle(run);
+    int32_t markers[2] = {-1, -1};
+    for (MarkerListEntry* m : ListWalk<MarkerListEntry>(&run.vsw_Project->pi_CursorList))
+        if (m->mle_Type == MARKER_TYPE_START || m->mle_Type == MARKER_TYPE_END)
+            markers[m->mle_Type - MARKER_TYPE_START] = m->mle_StartSample;
+    EXPECT_EQ(markers[0], 1000) << "the markers frame the styled range";
+    EXPECT_EQ(markers[1], 9500);
 }
 
 TEST_F(StyleRunTest, MarkersOutsideTheMovieAreMovedOntoItAndSwitchedOff)
