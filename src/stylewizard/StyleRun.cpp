@@ -301,6 +301,20 @@ void ApplyStyle(StyleRunState& run)
     run.vsw_RunFlags |= VSW_RUN_FINISHED;
 }
 
+void RevertStyleRuns(StyleRunState& run)
+{
+    if (!run.vsw_Project)
+        return;
+    if ((run.vsw_ApplyState & VSW_APPLY_RESTORE_FIRST) && run.vsw_UndoSnapshot) {
+        RevertToUndoProjekt(run.vsw_Project, run.vsw_UndoSnapshot);
+        run.vsw_ApplyState &= ~(VSW_APPLY_RESTORE_FIRST | VSW_APPLY_SCALE_FROM_SNAPSHOT);
+    }
+    if (MarkerListEntry* start = MarkerOfType(run.vsw_Project, MARKER_TYPE_START))
+        MoveCursorEntry(run.vsw_Project, start, run.vsw_MarkerStart, 0, 0, nullptr);
+    if (MarkerListEntry* end = MarkerOfType(run.vsw_Project, MARKER_TYPE_END))
+        MoveCursorEntry(run.vsw_Project, end, run.vsw_MarkerEnd, 0, 0, nullptr);
+}
+
 void PrepareRange(StyleRunState& run)
 {
     ProjektInfo* project = run.vsw_Project;

@@ -74,6 +74,9 @@ constexpr int32_t MARKER_TYPE_END = 2;
 // markers moved to the movie when no picture or video lies between them,
 // and switched off when they span the whole movie.
 void InitRangeFromMarkers(StyleRunState& run);
+// The wizard's cancel: the arrangement as before the last run and the
+// markers where they were when the wizard opened.
+void RevertStyleRuns(StyleRunState& run);
 // The styled range: between the markers, videos cut there with their
 // partners, or from the first picture or video to the end of the first
 // track.

@@ -291,6 +291,32 @@ TEST_F(StyleRunTest, MusicBehindTheMovieFollowsItsEnd)
     EXPECT_EQ(grouped->ple_StartZeit, 17000) << "grouped objects stay";
 }
 
+TEST_F(StyleRunTest, CancelPutsTheArrangementAndMarkersBack)
+{
+    BuildMovie();
+    run.vsw_Project->pi_Size = 40000;
+    MarkerPlacement at;
+    at.mp_Position = 2000;
+    NewCursorEntry(run.vsw_Project, MARKER_TYPE_START, &at, nullptr);
+    at.mp_Position = 20000;
+    NewCursorEntry(run.vsw_Project, MARKER_TYPE_END, &at, nullptr);
+    InitRangeFromMarkers(run);
+    run.vsw_UseMarkerRange = 0;
+    Entry(STYLE_COMBI_EFFECT, 2);
+    run.vsw_Intensity = 100;
+    const std::string before = Dump();
+    ApplyStyle(run);
+    ASSERT_NE(Dump(), before);
+    RevertStyleRuns(run);
+    EXPECT_EQ(Dump(), before);
+    int32_t markers[2] = {-1, -1};
+    for (MarkerListEntry* m : ListWalk<MarkerListEntry>(&run.vsw_Project->pi_CursorList))
+        if (m->mle_Type == MARKER_TYPE_START || m->mle_Type == MARKER_TYPE_END)
+            markers[m->mle_Type - MARKER_TYPE_START] = m->mle_StartSample;
+    EXPECT_EQ(markers[0], 2000);
+    EXPECT_EQ(markers[1], 20000);
+}
+
 TEST_F(StyleRunTest, StyleWithoutActiveEntriesDoesNotRun)
 {
     BuildMovie();
