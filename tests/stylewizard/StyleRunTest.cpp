@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,15 @@ protected:
             std::snprintf(o->ple_Name, sizeof o->ple_Name, "clip%d", (start - 1000) / 2000 + 1);
             start += 2000;
         }
+    }
+    // The positions of the start and end markers (-1 without one).
+    std::array<int32_t, 2> RangeMarkers() const
+    {
+        std::array<int32_t, 2> markers{-1, -1};
+        for (MarkerListEntry* m : ListWalk<MarkerListEntry>(&run.vsw_Project->pi_CursorList))
+            if (m->mle_Type == MARKER_TYPE_START || m->mle_Type == MARKER_TYPE_END)
+                markers[size_t(m->mle_Type - MARKER_TYPE_START)] = m->mle_StartSample;
+        return markers;
     }
     // Every object of every track with its times, media and marks.
     std::string Dump()
@@ -245,10 +255,7 @@ TEST_F(StyleRunTest, MarkerRangeCutsTheVideoAtItsEndWithItsPartner)
     Entry(STYLE_COMBI_EFFECT);
     run.vsw_Mode = VSW_MODE_AUTOMATIC;
     ApplyStyle(run);
-    int32_t markers[2] = {-1, -1};
-    for (MarkerListEntry* m : ListWalk<MarkerListEntry>(&run.vsw_Project->pi_CursorList))
-        if (m->mle_Type == MARKER_TYPE_START || m->mle_Type == MARKER_TYPE_END)
-            markers[m->mle_Type - MARKER_TYPE_START] = m->mle_StartSample;
+    const auto markers = RangeMarkers();
     EXPECT_EQ(markers[0], 1000) << "the markers frame the styled range";
     EXPECT_EQ(markers[1], 9500);
 }
@@ -309,10 +316,7 @@ TEST_F(StyleRunTest, CancelPutsTheArrangementAndMarkersBack)
     ASSERT_NE(Dump(), before);
     RevertStyleRuns(run);
     EXPECT_EQ(Dump(), before);
-    int32_t markers[2] = {-1, -1};
-    for (MarkerListEntry* m : ListWalk<MarkerListEntry>(&run.vsw_Project->pi_CursorList))
-        if (m->mle_Type == MARKER_TYPE_START || m->mle_Type == MARKER_TYPE_END)
-            markers[m->mle_Type - MARKER_TYPE_START] = m->mle_StartSample;
+    const auto markers = RangeMarkers();
     EXPECT_EQ(markers[0], 2000);
     EXPECT_EQ(markers[1], 20000);
 }
