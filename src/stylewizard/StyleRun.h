@@ -89,6 +89,11 @@ void ShiftTrailingObjects(StyleRunState& run, int32_t delta);
 // track; without testOnly they are removed.
 bool ClearRange(StyleRunState& run, int32_t from, int32_t to, bool testOnly);
 void PlanStyleLengths(StyleRunState& run, VideoStyleListEntry* style);
+// Keeps the progress and lets the waiting timers run (the preview and the
+// animation move on during a run).
+void PumpTimerMessages(StyleRunState& run, int32_t progress);
+// True (and the run marked cancelled) once Escape is held down.
+bool IsStyleRunCancelled(StyleRunState& run);
 // Gives each object of the first track the next unused entry and logs it
 // in "test.tst" of the project folder.
 void RunStyleTest(StyleRunState& run, VideoStyleListEntry* style);

@@ -6,6 +6,7 @@
 
 #include "audio/RequesterServices.h"
 #include "model/Markers.h"
+#include "platform/user/Input.h"
 #include "shell/WorkFolders.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/StyleRun.h"
@@ -319,6 +320,24 @@ TEST_F(StyleRunTest, CancelPutsTheArrangementAndMarkersBack)
     const auto markers = RangeMarkers();
     EXPECT_EQ(markers[0], 2000);
     EXPECT_EQ(markers[1], 20000);
+}
+
+TEST_F(StyleRunTest, EscapeStopsTheRunBeforeItsNextStep)
+{
+    BuildMovie();
+    Entry(STYLE_COMBI_EFFECT, 2);
+    run.vsw_Intensity = 100;
+    InjectKey(VK_ESCAPE, true);
+    ApplyStyle(run);
+    InjectKey(VK_ESCAPE, false);
+    EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_CANCELLED);
+    EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_FINISHED) << "the run still ends as usual";
+    EXPECT_EQ(run.vsw_Progress, 14);
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+        EXPECT_FALSE(o->ple_StyleFlags & STYLE_MARK_COMBI);
+    ApplyStyle(run);
+    EXPECT_FALSE(run.vsw_RunFlags & VSW_RUN_CANCELLED) << "a new run starts uncancelled";
+    EXPECT_EQ(run.vsw_Progress, 70);
 }
 
 TEST_F(StyleRunTest, StyleWithoutActiveEntriesDoesNotRun)
