@@ -28,6 +28,8 @@ constexpr const char* kTranslationIni = "translation.ini";
 constexpr int32_t kDefaultSampleRate = 44100;
 constexpr uint32_t kLengthMoveFlags = 20;
 constexpr UINT IDS_STYLE_MUSIC_FOLDER = 6415;
+// The settings default of the style music folder is the same text.
+constexpr const char* kStyleMusicName = "Cadrelle Musica";
 
 // A profile value as the system's profile functions give it: cut at 255
 // characters.
@@ -419,16 +421,19 @@ int32_t CountMarkersOfType(ProjektInfo* project, int32_t type)
     return count;
 }
 
-void EnsureStyleMusicShortcut()
+void EnsureStyleMusicShortcut() { EnsureStyleMusicShortcutIn(GetVipDirectory(), GetStyleMusicFolder()); }
+
+void EnsureStyleMusicShortcutIn(const std::string& dataFolder, const std::string& musicFolder)
 {
-    const std::string data = GetVipDirectory(), music = WithoutTrailingSeparators(GetStyleMusicFolder());
+    const std::string& data = dataFolder;
+    const std::string music = WithoutTrailingSeparators(ForwardSlashes(musicFolder));
     std::error_code error;
     if (data.empty() || music.empty() || !fs::is_directory(data, error) || !fs::is_directory(music, error))
         return;
     // The folder is its own icon.
     const std::string icon = music;
-    const std::string link = JoinPathString(data.c_str(),
-                                            (std::string(LoadResString(IDS_STYLE_MUSIC_FOLDER)) + ".lnk").c_str());
+    const std::string link = JoinPathString(
+        data.c_str(), (std::string(LoadResStringDefault(IDS_STYLE_MUSIC_FOLDER, kStyleMusicName)) + ".lnk").c_str());
     ShortcutDesc desc;
     desc.linkFile = link;
     desc.target = music;

@@ -52,3 +52,5 @@ int32_t CountMarkersOfType(ProjektInfo* project, int32_t type);
 // A link to the style music folder in the per-user data folder, made or
 // given the folder's icon again.
 void EnsureStyleMusicShortcut();
+// The same for the two folders given.
+void EnsureStyleMusicShortcutIn(const std::string& dataFolder, const std::string& musicFolder);

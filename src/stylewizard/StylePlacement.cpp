@@ -1,7 +1,11 @@
 #include "stylewizard/StylePlacement.h"
 
 #include "audio/EffectServices.h"
+#include "import/FileKinds.h"
+#include "import/OggComments.h"
+#include "model/Markers.h"
 #include "model/ObjectMoves.h"
+#include "model/SmallRecords.h"
 #include "model/ProjectFileServices.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
@@ -270,6 +274,40 @@ int32_t GetAverageBarLength(ProjektInfo* project, PlayListEntry* object)
     if (std::fabs(factor - 1.0) < 1e-6 || factor <= 0.0)
         return average;
     return static_cast<int32_t>(std::lround(average / factor));
+}
+
+void RebuildBeatMarkers(ProjektInfo* project, const char* audioFile)
+{
+    constexpr int kOggVorbis = 124;
+    constexpr uint32_t kBeatBar = 0x1, kBeatQuarter = 0x2;
+    if (!project)
+        return;
+    const auto deleteBeats = [project] {
+        std::vector<MarkerListEntry*> beats;
+        for (MarkerListEntry* m : ListWalk<MarkerListEntry>(&project->pi_CursorList))
+            if (m->mle_Type == MARKER_TYPE_BAR || m->mle_Type == MARKER_TYPE_QUARTER)
+                beats.push_back(m);
+        for (MarkerListEntry* m : beats)
+            DeleteCursorEntry(project, m);
+    };
+    if (audioFile && GetImportFileType(audioFile, "VideoStyleWizard", 6601) == kOggVorbis) {
+        deleteBeats();
+        if (ReadOggMarkers(project, audioFile) == OggMarkerRead::Created)
+            return;
+    }
+    if (project->pi_DspMarkerCount <= 0)
+        return;
+    deleteBeats();
+    for (DspMarkerEntry* d : ListWalk<DspMarkerEntry>(&project->pi_DspMarkerList)) {
+        const int32_t type = (d->dm_Status & kBeatBar)       ? MARKER_TYPE_BAR
+                             : (d->dm_Status & kBeatQuarter) ? MARKER_TYPE_QUARTER
+                                                             : 0;
+        if (!type)
+            continue;
+        MarkerPlacement at;
+        at.mp_Position = static_cast<int32_t>(d->dm_Position);
+        (void)NewCursorEntry(project, type, &at, nullptr);
+    }
 }
 
 double ComputeStyleStretchFactor(ProjektInfo* project, int32_t targetLength)

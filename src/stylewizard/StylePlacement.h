@@ -40,6 +40,9 @@ int32_t CountBeatsInFirstBar(ProjektInfo* project, ProjektInfo* material);
 // The running average distance of the bars of the object's material at the
 // object's speed; two seconds without bars; -1 without material.
 int32_t GetAverageBarLength(ProjektInfo* project, PlayListEntry* object);
+// The bar and quarter markers of the project from the music file's
+// comments (an Ogg Vorbis file) or else from its beat markers.
+void RebuildBeatMarkers(ProjektInfo* project, const char* audioFile);
 // The factor that scales the free objects of the run to targetLength.
 double ComputeStyleStretchFactor(ProjektInfo* project, int32_t targetLength);
 

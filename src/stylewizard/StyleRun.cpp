@@ -7,6 +7,7 @@
 #include "core/UiSink.h"
 #include "editing/AddFile.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/ViewServices.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
 #include "model/ObjectMoves.h"
@@ -15,6 +16,9 @@
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
 #include "platform/profile/Profile.h"
+#include "platform/user/Input.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Messages.h"
 #include "platform/win32/Errors.h"
 #include "shell/WorkFolders.h"
 #include "stylewizard/StyleFiles.h"
@@ -42,6 +46,8 @@ constexpr UINT IDS_OK = 2719;
 constexpr UINT IDS_CANCEL = 1583;
 constexpr int32_t kFitStateStart = 3;
 constexpr int32_t kNoPosition = 0;
+constexpr int32_t kProgressPlanned = 14;
+constexpr int32_t kProgressEffectsChosen = 70;
 
 uint32_t MediaOf(const PlayListEntry* o) { return o->ple_SI ? o->ple_SI->si_MediaFlags : 0; }
 
@@ -204,6 +210,16 @@ void PrepareMarkerRange(StyleRunState& run, int32_t* start, int32_t* end)
     }
 }
 
+// The markers around the styled range and the view on it.
+void ShowStyledRange(StyleRunState& run)
+{
+    if (MarkerListEntry* start = MarkerOfType(run.vsw_Project, MARKER_TYPE_START))
+        MoveCursorEntry(run.vsw_Project, start, run.vsw_RangeStart, 0, 0, nullptr);
+    if (MarkerListEntry* end = MarkerOfType(run.vsw_Project, MARKER_TYPE_END))
+        MoveCursorEntry(run.vsw_Project, end, run.vsw_RangeEnd, 0, 0, nullptr);
+    GetViewServices().ZoomViewToRange(run.vsw_Project, run.vsw_RangeStart, run.vsw_RangeEnd);
+}
+
 bool HasActiveEntry(VideoStyleListEntry* style) { return CountEntriesOfType(style, -1) > 0; }
 
 // Step 8 of a run: the first run clears the range of foreign objects, a
@@ -274,19 +290,53 @@ void ApplyStyle(StyleRunState& run)
         RunStyleTest(run, style);
     } else {
         PlanStyleLengths(run, style);
-        if (!run.vsw_DetectScenes)
-            for (PlayListEntry* o : GetStyledRun(run.vsw_Project))
-                if (MediaOf(o) & MF_VIDEO)
-                    o->ple_StyleFlags |= STYLE_MARK_FINISHED;
-        PlanInsertAndCombiEffects(run.vsw_Project, style, run.vsw_UseFirst != 0, run.vsw_UseLast != 0,
-                                  run.vsw_DetectScenes != 0);
+        PumpTimerMessages(run, kProgressPlanned);
+        if (!IsStyleRunCancelled(run)) {
+            if (!run.vsw_DetectScenes)
+                for (PlayListEntry* o : GetStyledRun(run.vsw_Project))
+                    if (MediaOf(o) & MF_VIDEO)
+                        o->ple_StyleFlags |= STYLE_MARK_FINISHED;
+            PlanInsertAndCombiEffects(run.vsw_Project, style, run.vsw_UseFirst != 0, run.vsw_UseLast != 0,
+                                      run.vsw_DetectScenes != 0);
+            PumpTimerMessages(run, kProgressEffectsChosen);
+        }
         UpdateRangeBounds(run);
         run.vsw_RangeEnd = run.vsw_LastEnd;
     }
     (void)DeselectObjectsInRange(run.vsw_Project, 0, INT32_MAX);
+    ShowStyledRange(run);
     run.vsw_Busy = 0;
     run.vsw_ApplyState |= VSW_APPLY_SCALE_FROM_SNAPSHOT | VSW_APPLY_RESTORE_FIRST;
     run.vsw_RunFlags |= VSW_RUN_FINISHED;
+}
+
+void RevertStyleRuns(StyleRunState& run)
+{
+    if (!run.vsw_Project)
+        return;
+    if ((run.vsw_ApplyState & VSW_APPLY_RESTORE_FIRST) && run.vsw_UndoSnapshot) {
+        RevertToUndoProjekt(run.vsw_Project, run.vsw_UndoSnapshot);
+        run.vsw_ApplyState &= ~(VSW_APPLY_RESTORE_FIRST | VSW_APPLY_SCALE_FROM_SNAPSHOT);
+    }
+    if (MarkerListEntry* start = MarkerOfType(run.vsw_Project, MARKER_TYPE_START))
+        MoveCursorEntry(run.vsw_Project, start, run.vsw_MarkerStart, 0, 0, nullptr);
+    if (MarkerListEntry* end = MarkerOfType(run.vsw_Project, MARKER_TYPE_END))
+        MoveCursorEntry(run.vsw_Project, end, run.vsw_MarkerEnd, 0, 0, nullptr);
+}
+
+void PumpTimerMessages(StyleRunState& run, int32_t progress)
+{
+    run.vsw_Progress = progress;
+    MSG message{};
+    while (PeekMessage(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
+        DispatchMessage(&message);
+}
+
+bool IsStyleRunCancelled(StyleRunState& run)
+{
+    if (GetAsyncKeyState(VK_ESCAPE) & 0x8000)
+        run.vsw_RunFlags |= VSW_RUN_CANCELLED;
+    return (run.vsw_RunFlags & VSW_RUN_CANCELLED) != 0;
 }
 
 void PrepareRange(StyleRunState& run)

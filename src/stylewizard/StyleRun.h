@@ -74,6 +74,9 @@ constexpr int32_t MARKER_TYPE_END = 2;
 // markers moved to the movie when no picture or video lies between them,
 // and switched off when they span the whole movie.
 void InitRangeFromMarkers(StyleRunState& run);
+// The wizard's cancel: the arrangement as before the last run and the
+// markers where they were when the wizard opened.
+void RevertStyleRuns(StyleRunState& run);
 // The styled range: between the markers, videos cut there with their
 // partners, or from the first picture or video to the end of the first
 // track.
@@ -86,6 +89,11 @@ void ShiftTrailingObjects(StyleRunState& run, int32_t delta);
 // track; without testOnly they are removed.
 bool ClearRange(StyleRunState& run, int32_t from, int32_t to, bool testOnly);
 void PlanStyleLengths(StyleRunState& run, VideoStyleListEntry* style);
+// Keeps the progress and lets the waiting timers run (the preview and the
+// animation move on during a run).
+void PumpTimerMessages(StyleRunState& run, int32_t progress);
+// True (and the run marked cancelled) once Escape is held down.
+bool IsStyleRunCancelled(StyleRunState& run);
 // Gives each object of the first track the next unused entry and logs it
 // in "test.tst" of the project folder.
 void RunStyleTest(StyleRunState& run, VideoStyleListEntry* style);

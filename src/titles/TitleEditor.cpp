@@ -7,6 +7,7 @@
 #include "listeners/PictureServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Groups.h"
+#include "model/ObjectMoves.h"
 #include "model/ObjectExtras.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
@@ -147,6 +148,26 @@ void TitleEditSession::Confirm(int32_t length, HWND text)
     }
     CommitUndo();
     m_result = IDOK;
+}
+
+void TitleEditSession::StepTo(PlayListEntry* next, int32_t length, HWND text)
+{
+    constexpr uint32_t kMoveFlags = 20;
+    if (!next)
+        return;
+    if (PlayListEntry* left = m_current) {
+        const int32_t change = left->ple_StartZeit + length - left->ple_EndZeit;
+        if (change != 0)
+            (void)ResizeObjectEnd(m_project, change, left, kMoveFlags);
+        m_name = TitleNameFromControl(text);
+        GetTitleEditorModule().newTitleInserted = false;
+        if (uint32_t* flags = TitleFlagsOf(left))
+            *flags &= ~(TD_TO_DELETE | TD_BEING_EDITED);
+    }
+    m_current = next;
+    GetTitleEditorModule().applyLastTitleSettings = false;
+    if (uint32_t* flags = TitleFlagsOf(m_current))
+        *flags |= TD_BEING_EDITED;
 }
 
 void TitleEditSession::DeleteTitle()

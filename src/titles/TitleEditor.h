@@ -48,6 +48,9 @@ public:
     // OK with the length typed (samples): a length of 0 or less removes the
     // object and leaves the session without one.
     void Confirm(int32_t length, HWND text);
+    // Stepping to another title: the title left takes the length typed and
+    // loses its editing marks; the next one is marked as being edited.
+    void StepTo(PlayListEntry* next, int32_t length, HWND text);
     // "Cancella titolo": the title is removed after the editor has closed.
     void DeleteTitle();
     // Cancel: a title made for this use is removed with the unconfirmed

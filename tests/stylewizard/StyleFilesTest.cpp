@@ -3,6 +3,8 @@
 #include "ModelFixture.h"
 #include "tests/support/ArrangementBuilder.h"
 
+#include "core/PathNames.h"
+#include "core/Shortcut.h"
 #include "shell/SaveSampleBase.h"
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StyleQueries.h"
@@ -277,6 +279,33 @@ TEST_F(StyleFilesTest, ObjectsInRangeAndMarkersAreCounted)
     EXPECT_EQ(CountObjectsInRange(track, 300, 300, -1), 0);
     EXPECT_EQ(CountObjectsInRange(nullptr, 0, 10, -1), 0);
     EXPECT_EQ(CountMarkersOfType(arrangement.vip, 7), 0);
+}
+
+TEST_F(StyleFilesTest, MusicLinkIsMadeAndGivenTheFoldersIcon)
+{
+    const fs::path data = temp.Path() / "Data";
+    fs::create_directories(data);
+    const fs::path link = data / "Cadrelle Musica.lnk";
+    EnsureStyleMusicShortcutIn(data.string(), (temp.Path() / "missing").string());
+    EXPECT_FALSE(fs::exists(link));
+    EnsureStyleMusicShortcutIn(data.string(), music.string() + "/");
+    ASSERT_TRUE(fs::exists(link));
+    {
+        CShortcut made(link.c_str(), true);
+        EXPECT_EQ(fs::path(made.GetTarget()), music);
+        EXPECT_EQ(fs::path(made.GetIconFile()), music);
+        EXPECT_EQ(WithoutTrailingSeparators(made.GetWorkingFolder()), temp.Path().string()) << "the folder above";
+    }
+    ShortcutDesc other;
+    other.linkFile = link.string();
+    other.target = (temp.Path() / "elsewhere").string();
+    other.workingFolder = temp.Path().string();
+    other.iconFile = "/usr/share/icons/other.ico";
+    CShortcut().Create(other);
+    EnsureStyleMusicShortcutIn(data.string(), music.string());
+    CShortcut fixed(link.c_str(), true);
+    EXPECT_EQ(fixed.GetTarget(), other.target) << "a link of the user keeps its target";
+    EXPECT_EQ(fs::path(fixed.GetIconFile()), music);
 }
 
 } // namespace

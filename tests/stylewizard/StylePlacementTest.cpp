@@ -4,7 +4,9 @@
 #include "ModelFixture.h"
 #include "tests/support/ArrangementBuilder.h"
 
+#include "core/List.h"
 #include "model/Markers.h"
+#include "model/SmallRecords.h"
 #include "stylewizard/StylePlacement.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/StyleRandom.h"
@@ -201,6 +203,28 @@ TEST_F(StylePlacementTest, NearestBeatMarkersAndMarkerCounts)
     EXPECT_EQ(CountBeatsInFirstBar(p, p), 2) << "quarters on the bars do not count";
     Marker(p, MARKER_TYPE_QUARTER, 2000);
     EXPECT_EQ(CountBeatsInFirstBar(p, p), 3);
+}
+
+TEST_F(StylePlacementTest, BeatMarkersAreRebuiltFromTheBeatList)
+{
+    Marker(p, MARKER_TYPE_BAR, 5000);
+    Marker(p, 1, 100);
+    RebuildBeatMarkers(p, "song.wav");
+    EXPECT_EQ(GetNthMarkerPosition(p, 0, 9000, 1, MARKER_TYPE_BAR), 5000) << "no beat list: the markers stay";
+    const std::pair<uint32_t, uint32_t> beats[] = {{1, 1000}, {2, 1500}, {8, 1700}, {1, 2000}};
+    for (const auto& [status, position] : beats) {
+        DspMarkerEntry* d = CreateDspMarkerEntry(__FILE__, __LINE__);
+        d->dm_Status = status;
+        d->dm_Position = position;
+        AddTailNode(&p->pi_DspMarkerList, d, &p->pi_DspMarkerCount, 0);
+    }
+    RebuildBeatMarkers(p, "song.wav");
+    EXPECT_EQ(GetNthMarkerPosition(p, 0, 9000, 1, MARKER_TYPE_BAR), 1000);
+    EXPECT_EQ(GetNthMarkerPosition(p, 0, 9000, 2, MARKER_TYPE_BAR), 2000);
+    EXPECT_EQ(GetNthMarkerPosition(p, 0, 9000, 3, MARKER_TYPE_BAR), -1) << "the old bar is gone";
+    EXPECT_EQ(GetNthMarkerPosition(p, 0, 9000, 1, MARKER_TYPE_QUARTER), 1500);
+    EXPECT_EQ(GetNthMarkerPosition(p, 0, 9000, 2, MARKER_TYPE_QUARTER), -1);
+    EXPECT_EQ(GetNthMarkerPosition(p, 0, 9000, 1, 1), 100) << "other markers stay";
 }
 
 TEST_F(StylePlacementTest, AverageBarLengthRunsOverTheMaterialsBars)

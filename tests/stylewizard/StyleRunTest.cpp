@@ -6,13 +6,16 @@
 
 #include "audio/RequesterServices.h"
 #include "model/Markers.h"
+#include "platform/user/Input.h"
 #include "shell/WorkFolders.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/StyleRun.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -75,6 +78,15 @@ protected:
             start += 2000;
         }
     }
+    // The positions of the start and end markers (-1 without one).
+    std::array<int32_t, 2> RangeMarkers() const
+    {
+        std::array<int32_t, 2> markers{-1, -1};
+        for (MarkerListEntry* m : ListWalk<MarkerListEntry>(&run.vsw_Project->pi_CursorList))
+            if (m->mle_Type == MARKER_TYPE_START || m->mle_Type == MARKER_TYPE_END)
+                markers[size_t(m->mle_Type - MARKER_TYPE_START)] = m->mle_StartSample;
+        return markers;
+    }
     // Every object of every track with its times, media and marks.
     std::string Dump()
     {
@@ -120,7 +132,9 @@ TEST_F(StyleRunTest, RunMarksTheRangeAndPlansItsLengths)
     Entry(STYLE_INSERT_EFFECT, 1, 1500);
     Entry(STYLE_TRANSITION, 1, 400, 800)->vsee_FileCount = 1;
     std::strcpy(style->vsle_Effects.back()->vsee_Files[0], "wipe.zqv");
+    ASSERT_TRUE(SUCCEEDED(SetPathSetting(1, nullptr, temp.Path().c_str(), 0)));
     ApplyStyle(run);
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "test.tst")) << "only the test run writes its log";
     EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_FINISHED);
     EXPECT_EQ(run.vsw_RangeStart, 1000);
     EXPECT_EQ(run.vsw_ApplyState, VSW_APPLY_SCALE_FROM_SNAPSHOT | VSW_APPLY_RESTORE_FIRST);
@@ -215,6 +229,7 @@ TEST_F(StyleRunTest, ALaterRunStartsFromTheArrangementBeforeThePreviousOne)
 TEST_F(StyleRunTest, MarkerRangeCutsTheVideoAtItsEndWithItsPartner)
 {
     BuildMovie(); // clip5, a video, lies at 9000..11000
+    run.vsw_Project->pi_Size = 40000;
     PlayListEntry* sound = arrangement->Add(1, 9000, 11000, MF_WAVEFILE);
     MarkerPlacement at;
     at.mp_Position = 1500;
@@ -237,6 +252,13 @@ TEST_F(StyleRunTest, MarkerRangeCutsTheVideoAtItsEndWithItsPartner)
     for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
         styled += (o->ple_StyleFlags & STYLE_MARK_STYLED) != 0;
     EXPECT_EQ(styled, 5);
+
+    Entry(STYLE_COMBI_EFFECT);
+    run.vsw_Mode = VSW_MODE_AUTOMATIC;
+    ApplyStyle(run);
+    const auto markers = RangeMarkers();
+    EXPECT_EQ(markers[0], 1000) << "the markers frame the styled range";
+    EXPECT_EQ(markers[1], 9500);
 }
 
 TEST_F(StyleRunTest, MarkersOutsideTheMovieAreMovedOntoItAndSwitchedOff)
@@ -252,6 +274,70 @@ TEST_F(StyleRunTest, MarkersOutsideTheMovieAreMovedOntoItAndSwitchedOff)
     InitRangeFromMarkers(run);
     EXPECT_EQ(run.vsw_MarkerStart, 1000);
     EXPECT_EQ(run.vsw_UseMarkerRange, 0);
+}
+
+TEST_F(StyleRunTest, MusicBehindTheMovieFollowsItsEnd)
+{
+    BuildMovie(); // ends at 13000
+    PlayListEntry* song = arrangement->Add(4, 0, 14000, MF_WAVEFILE);
+    song->ple_StyleFlags = STYLE_MARK_STYLED;
+    PlayListEntry* tail = arrangement->Add(4, 15000, 16000, MF_WAVEFILE);
+    PlayListEntry* grouped = arrangement->Add(4, 17000, 18000, MF_WAVEFILE, 9);
+    PrepareRange(run);
+    MarkRangeObjects(run);
+    LastEntry<PlayListEntry>(&arrangement->Track(0)->si_PlayListEntryList)->ple_EndZeit = 12000;
+    UpdateRangeBounds(run);
+    EXPECT_EQ(run.vsw_LastEnd, 12000);
+    EXPECT_EQ(tail->ple_StartZeit, 15000) << "only with music in use";
+    run.vsw_UseMusic = 1;
+    LastEntry<PlayListEntry>(&arrangement->Track(0)->si_PlayListEntryList)->ple_EndZeit = 12500;
+    UpdateRangeBounds(run);
+    EXPECT_EQ(run.vsw_FirstStart, 1000);
+    EXPECT_EQ(run.vsw_LastEnd, 12500);
+    EXPECT_EQ(tail->ple_StartZeit, 15500);
+    EXPECT_EQ(song->ple_StartZeit, 0) << "styled music stays";
+    EXPECT_EQ(grouped->ple_StartZeit, 17000) << "grouped objects stay";
+}
+
+TEST_F(StyleRunTest, CancelPutsTheArrangementAndMarkersBack)
+{
+    BuildMovie();
+    run.vsw_Project->pi_Size = 40000;
+    MarkerPlacement at;
+    at.mp_Position = 2000;
+    NewCursorEntry(run.vsw_Project, MARKER_TYPE_START, &at, nullptr);
+    at.mp_Position = 20000;
+    NewCursorEntry(run.vsw_Project, MARKER_TYPE_END, &at, nullptr);
+    InitRangeFromMarkers(run);
+    run.vsw_UseMarkerRange = 0;
+    Entry(STYLE_COMBI_EFFECT, 2);
+    run.vsw_Intensity = 100;
+    const std::string before = Dump();
+    ApplyStyle(run);
+    ASSERT_NE(Dump(), before);
+    RevertStyleRuns(run);
+    EXPECT_EQ(Dump(), before);
+    const auto markers = RangeMarkers();
+    EXPECT_EQ(markers[0], 2000);
+    EXPECT_EQ(markers[1], 20000);
+}
+
+TEST_F(StyleRunTest, EscapeStopsTheRunBeforeItsNextStep)
+{
+    BuildMovie();
+    Entry(STYLE_COMBI_EFFECT, 2);
+    run.vsw_Intensity = 100;
+    InjectKey(VK_ESCAPE, true);
+    ApplyStyle(run);
+    InjectKey(VK_ESCAPE, false);
+    EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_CANCELLED);
+    EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_FINISHED) << "the run still ends as usual";
+    EXPECT_EQ(run.vsw_Progress, 14);
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+        EXPECT_FALSE(o->ple_StyleFlags & STYLE_MARK_COMBI);
+    ApplyStyle(run);
+    EXPECT_FALSE(run.vsw_RunFlags & VSW_RUN_CANCELLED) << "a new run starts uncancelled";
+    EXPECT_EQ(run.vsw_Progress, 70);
 }
 
 TEST_F(StyleRunTest, StyleWithoutActiveEntriesDoesNotRun)

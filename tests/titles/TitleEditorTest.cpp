@@ -186,6 +186,27 @@ TEST_F(TitleEditorTest, CancelRestoresTheArrangementAndTheEditedObject)
     EXPECT_EQ(counted, (std::vector<std::string>{"UseTitleEditor"}));
 }
 
+TEST_F(TitleEditorTest, SteppingAwayAppliesTheLengthTypedForTheTitleLeft)
+{
+    PlayListEntry* first = Title(1, 0, 1000);
+    PlayListEntry* second = Title(1, 5000, 6000);
+    GetTitleEditorModule().newTitleInserted = true;
+    GetTitleEditorModule().applyLastTitleSettings = true;
+    TitleEditSession session(p, first, false);
+    session.Open();
+    GetTitleData(first)->td_Flags |= TD_TO_DELETE;
+    session.StepTo(second, 2500, nullptr);
+    EXPECT_EQ(first->ple_EndZeit, 2500);
+    EXPECT_EQ(Flags(first) & (TD_BEING_EDITED | TD_TO_DELETE), 0u);
+    EXPECT_TRUE(Flags(second) & TD_BEING_EDITED);
+    EXPECT_EQ(session.Current(), second);
+    EXPECT_FALSE(GetTitleEditorModule().newTitleInserted) << "the title left is no longer new";
+    EXPECT_FALSE(GetTitleEditorModule().applyLastTitleSettings);
+    session.StepTo(first, 1000, nullptr);
+    EXPECT_EQ(second->ple_EndZeit, 6000);
+    EXPECT_EQ(session.Current(), first);
+}
+
 TEST_F(TitleEditorTest, WithoutAWindowNothingOpens)
 {
     PlayListEntry* t = Title(1, 0, 1000);
