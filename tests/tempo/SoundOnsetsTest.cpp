@@ -1,6 +1,6 @@
 #include "tempo/SoundOnsets.h"
 
-#include "tests/restoration/WaveProject.h"
+#include "WaveProject.h"
 
 #include <gtest/gtest.h>
 

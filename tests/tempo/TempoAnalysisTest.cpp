@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 #include "model/Markers.h"
 #include "tempo/BeatMarkers.h"
-#include "tests/restoration/WaveProject.h"
+#include "WaveProject.h"
 
 #include <gtest/gtest.h>
 
