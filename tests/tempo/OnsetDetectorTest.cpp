@@ -277,3 +277,19 @@ TEST(OnsetDetector, TheSnapReachFollowsTheInput)
     ASSERT_EQ(ring.onsets.size(), 1u);
     EXPECT_EQ(ring.onsets[0], 10150);
 }
+
+// A hit shorter than a slot leaves the slot after it quiet: the onset
+// still lies before the hit, not after it.
+TEST(OnsetDetector, AShortHitIsPlacedBeforeItself)
+{
+    Signal s;
+    s.hz = 0;
+    s.decay = 10;
+    s.hits = {11025, 20010, 33075};
+    const std::vector<int32_t> onsets = OnsetsOf(s, 50, 0);
+    ASSERT_EQ(onsets.size(), s.hits.size());
+    for (size_t i = 0; i < onsets.size(); ++i) {
+        EXPECT_LE(onsets[i], s.hits[i]) << i;
+        EXPECT_GE(onsets[i], s.hits[i] - 150) << i;
+    }
+}
