@@ -4,9 +4,12 @@
 // on the same file (its file I/O included), with the worst block as a share
 // of its own duration and the pitch +7 figure; the polyphase stage from
 // 44.1 to 48 kHz against sox's rate -m; three minutes of clicks through
-// the tempo analysis against aubio's tempo.
+// the tempo analysis against aubio's tempo; the offline stretch of a
+// minute's wave project against sox's tempo.
 #include "TestSupport.h"
 #include "audiofx/Converters.h"
+#include "WaveProject.h"
+#include "tempo/OfflineStretch.h"
 #include "tempo/ResamplerStage.h"
 #include "tempo/StretchEngine.h"
 #include "tempo/TempoAnalysis.h"
@@ -204,5 +207,29 @@ void BM_TempoAnalysis(benchmark::State& state)
     state.counters["vs_aubio"] = aubio / best;
 }
 BENCHMARK(BM_TempoAnalysis)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OfflineStretch(benchmark::State& state)
+{
+    tev::test::TempDir dir;
+    const std::string wave = Minute(dir);
+    const std::vector<float> frames = FloatFrames(dir, wave);
+    std::vector<int16_t> values(frames.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+        values[i] = static_cast<int16_t>(frames[i] * 32767);
+    double best = 1e9, sox = 1e9;
+    for (auto _ : state)
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            WaveProject source(values, 2), target(std::vector<int16_t>(20, 0), 2);
+            source.project.pi_Periods = target.project.pi_Periods = kRate;
+            const auto t0 = Clock::now();
+            StretchWaveProject(&source.project, &target.project, 0.8);
+            best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+            sox = std::min(sox, SecondsOf({"sox", wave, dir / "sox.wav", "tempo", "1.25"}));
+        }
+    state.counters["rtf"] = 60.0 / best;
+    state.counters["rtf_sox"] = 60.0 / sox;
+    state.counters["rtf_vs_sox"] = sox / best;
+}
+BENCHMARK(BM_OfflineStretch)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -61,3 +61,36 @@ TEST(OfflineStretch, AToneTakesTheLengthOfTheFactorAndKeepsItsPitch)
         EXPECT_NEAR(peak, 12000, 12000 * 0.05);
     }
 }
+
+// Clicks land near their positions times the factor: grain splicing moves
+// a click by up to a grain's hop (about 25 ms at these factors).
+TEST(OfflineStretch, ClicksLandAtTheirStretchedPositions)
+{
+    constexpr int32_t kFrames = 4 * 44100, kSpacing = 22050;
+    std::vector<int16_t> clicks(static_cast<size_t>(kFrames), 0);
+    for (int32_t c = kSpacing; c < kFrames; c += kSpacing)
+        for (int32_t i = 0; i < 600; ++i)
+            clicks[static_cast<size_t>(c + i)] = static_cast<int16_t>(
+                20000 * std::exp(-i / 150.0) * std::sin(2 * std::numbers::pi * 1000 * i / 44100));
+    for (double factor : {0.5, 1.5, 2.0}) {
+        SCOPED_TRACE(factor);
+        WaveProject source(clicks);
+        WaveProject target(std::vector<int16_t>(10, 0));
+        source.project.pi_Periods = target.project.pi_Periods = 44100;
+        ASSERT_TRUE(StretchWaveProject(&source.project, &target.project, factor));
+        const std::vector<int16_t> out = Values(target.sample, target.project.pi_Size);
+        // The first loud frame after each quiet stretch.
+        std::vector<int64_t> found;
+        int64_t quietSince = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (std::abs(out[i]) < 2000)
+                continue;
+            if (static_cast<int64_t>(i) - quietSince > 3000)
+                found.push_back(static_cast<int64_t>(i));
+            quietSince = static_cast<int64_t>(i);
+        }
+        ASSERT_EQ(found.size(), static_cast<size_t>(kFrames / kSpacing - 1));
+        for (size_t k = 0; k < found.size(); ++k)
+            EXPECT_NEAR(static_cast<double>(found[k]), (k + 1) * kSpacing * factor, 1100) << k;
+    }
+}
