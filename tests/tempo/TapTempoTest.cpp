@@ -120,3 +120,22 @@ TEST(TapTempo, ALongHeldLockOutlastsAPassingCandidate)
     ChooseLockedTrack(brief, e, 120, {});
     EXPECT_EQ(ChooseLockedTrack(brief, e, 128, {}), 2);
 }
+
+// Against the track at the known hint, a tapped track wins only when it
+// stays clearly stronger for more than eight steps (and then outlasts the
+// hold of the lock it takes over).
+TEST(TapTempo, AClearlyStrongerTappedTrackWinsOverTheHintAfterAWhile)
+{
+    for (auto [tapped, wins] : {std::pair{2.0f, true}, {0.6f, false}}) {
+        TempoEstimation e;
+        Track(e, 1, 120, 0.5f, 3000);
+        Track(e, 2, 121, tapped, 9000);
+        TrackLock lock;
+        const KnownTempo known{120, TrackLock::kNone, 3000};
+        for (int step = 1; step <= 8; ++step)
+            ASSERT_EQ(ChooseLockedTrack(lock, e, 121, known), 1) << step;
+        for (int step = 9; step <= 20; ++step)
+            ChooseLockedTrack(lock, e, 121, known);
+        EXPECT_EQ(lock.locked, wins ? 2 : 1) << tapped;
+    }
+}
