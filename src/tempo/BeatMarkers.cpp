@@ -19,6 +19,9 @@ constexpr int32_t kLongestSource = 264600000;
 constexpr int32_t kWidestGap = 50000;
 constexpr int32_t kWindow = 100000;
 constexpr int32_t kMostPerWindow = 15;
+constexpr size_t kMostSaved = 100000;
+constexpr size_t kMostForEngine = 15000;
+constexpr int32_t kWidestUsableGap = 100000;
 
 std::vector<int32_t> MarkerPositions(ProjektInfo* project)
 {
@@ -170,4 +173,62 @@ void TransferBeatMarkersAfterStretch(ProjektInfo* target, double factor, int32_t
     for (auto* d = FirstEntry<DspMarkerEntry>(&target->pi_DspMarkerList); d; d = NextEntry(d))
         if (!(d->dm_Status & kDspFixedBit))
             d->dm_Position = static_cast<uint32_t>(d->dm_Position * factor);
+}
+
+bool SaveMarkerPositions(ProjektInfo* target, std::vector<int32_t>& saved)
+{
+    saved.clear();
+    if (!target || target->pi_CursorCount == 0 || static_cast<size_t>(target->pi_CursorCount) > kMostSaved)
+        return false;
+    saved = MarkerPositions(target);
+    return true;
+}
+
+void RestoreBeatMarkers(ProjektInfo* target, int32_t sourceLength, const std::vector<int32_t>& saved)
+{
+    if (!target)
+        return;
+    DeleteCursorEntriesInRange(target, 0, sourceLength, nullptr, true);
+    for (int32_t p : saved)
+        AddProjectBeatMarker(target, p, kBeatsInMarkerList);
+}
+
+std::vector<int32_t> MarkerPositionsForEngine(ProjektInfo* target, int32_t sourceLength)
+{
+    std::vector<int32_t> positions;
+    if (!target)
+        return positions;
+    for (int32_t p : MarkerPositions(target)) {
+        if (p < 0)
+            continue;
+        if (p >= sourceLength || positions.size() == kMostForEngine)
+            break;
+        positions.push_back(p);
+    }
+    const size_t count = positions.size();
+    positions.push_back(sourceLength);
+    if (count + 3 <= kMostForEngine) {
+        positions.resize(count + 4, 0);
+        positions[count + 3] = sourceLength;
+    }
+    return positions;
+}
+
+bool MarkersUsable(ProjektInfo* target, int32_t sourceLength, int32_t passKind)
+{
+    if (passKind >= 1 && passKind <= 3)
+        return true;
+    if (!target)
+        return false;
+    int32_t previous = 0;
+    bool inside = false;
+    for (int32_t p : MarkerPositions(target)) {
+        if (p <= 0 || p >= sourceLength)
+            continue;
+        if (p - previous > kWidestUsableGap)
+            return false;
+        inside = true;
+        previous = p;
+    }
+    return inside;
 }

@@ -43,6 +43,21 @@ void CopyBeatMarkers(std::vector<StreamMarker>& markers, ProjektInfo* project, i
 // (two when strict) but at most 15 in every 100000 frames.
 bool CheckRegularBeatMarkers(const ProjektInfo* source, ProjektInfo* target, bool strict);
 
+// The target's marker positions kept across a stretch run; false without
+// a target, with no markers or with more than 100000.
+bool SaveMarkerPositions(ProjektInfo* target, std::vector<int32_t>& saved);
+// The target's markers within the source length replaced by "Beat"
+// markers at the saved positions.
+void RestoreBeatMarkers(ProjektInfo* target, int32_t sourceLength, const std::vector<int32_t>& saved);
+// The positions the engine slices at: the target's markers from 0 below
+// the source length (at most 15000), then the length, and the length
+// once more three entries on when that fits; 0 entries without a target.
+std::vector<int32_t> MarkerPositionsForEngine(ProjektInfo* target, int32_t sourceLength);
+// Whether the target's markers can drive a beat stretch of the pass kind:
+// always for kinds 1 to 3, else when a marker lies inside the source and
+// no gap (the first from 0) exceeds 100000 frames.
+bool MarkersUsable(ProjektInfo* target, int32_t sourceLength, int32_t passKind);
+
 // After a stretch by `factor`: the target's markers become "Beat" markers
 // at their stretched places, and DSP markers without status bit 4 move too.
 void TransferBeatMarkersAfterStretch(ProjektInfo* target, double factor, int32_t offset);

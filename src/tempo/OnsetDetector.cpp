@@ -224,7 +224,9 @@ int32_t OnsetDetector::FindOnsetSlot(bool firstWindow)
             loud = level;
             continue;
         }
-        if (!leadInFound && (loud - level > 4000 || (level < 400 && loud - level > 1300) || level < 50)) {
+        // The quiet before the rise: a short hit leaves its end slot quiet too.
+        if (!leadInFound && i < onsetSlot &&
+            (loud - level > 4000 || (level < 400 && loud - level > 1300) || level < 50)) {
             leadInSlot = i;
             leadInFound = 1;
         }

@@ -12,6 +12,21 @@ namespace {
 constexpr int32_t kLockingTaps = 5;
 constexpr float kMatchBpm = 3.3325f;
 constexpr float kKeepBpm = 2.0f;
+constexpr int32_t kHoldAfter = 5;    // choices in a row that make a locked track hold
+constexpr int32_t kReleaseAfter = 4; // candidacies in a row that release the hold
+constexpr int32_t kTapWinsAfter = 8;
+
+// The strongest track within `tolerance` of `tempo` that `admitted` lets in.
+template <typename Admitted>
+int32_t Strongest(const TempoEstimation& e, float tempo, float tolerance, Admitted admitted)
+{
+    int32_t best = TrackLock::kNone;
+    for (const TempoTrack& t : e.tracks)
+        if (t.Active() && t.currentTempo != 0 && std::fabs(t.currentTempo - tempo) <= tolerance && admitted(t) &&
+            (best == TrackLock::kNone || t.beatStrength > e.tracks[static_cast<size_t>(best)].beatStrength))
+            best = t.number;
+    return best;
+}
 
 } // namespace
 
@@ -56,4 +71,69 @@ std::string UpdateTapAndStatus(TapState& tap, TempoEstimation& estimation, const
     else
         std::snprintf(line, sizeof line, "Locked% .1f, Tapped - ", locked);
     return line;
+}
+
+int32_t ChooseLockedTrack(TrackLock& lock, TempoEstimation& estimation, float tapTempo, const KnownTempo& known)
+{
+    auto& tracks = estimation.tracks;
+    auto strength = [&](int32_t n) {
+        return n == TrackLock::kNone ? 0.0f : tracks[static_cast<size_t>(n)].beatStrength;
+    };
+    for (TempoTrack& t : tracks)
+        t.chosenByResult = 0;
+    const int32_t byTap = tapTempo > 0 ? Strongest(estimation, tapTempo, 1.5f, [](const TempoTrack&) { return true; })
+                                       : TrackLock::kNone;
+    int32_t candidate = byTap;
+    const bool tempoKnown = known.tempo > 0;
+    if (tempoKnown && known.bestAnchor != TrackLock::kNone) {
+        candidate = Strongest(estimation, known.tempo, 2.1f,
+                              [&](const TempoTrack& t) { return t.anchorPosition == known.bestAnchor; });
+        if (candidate == TrackLock::kNone)
+            for (const TempoTrack& t : tracks)
+                if (t.Active() && t.sticky && t.anchorPosition == known.bestAnchor)
+                    candidate = t.number;
+        if (candidate == TrackLock::kNone)
+            return lock.locked;
+    } else if (tempoKnown && known.hint != TrackLock::kNone) {
+        candidate = Strongest(estimation, known.tempo, 2.2f,
+                              [&](const TempoTrack& t) { return t.anchorPosition == known.hint; });
+        // A clearly stronger tapped track wins after a while.
+        lock.tapPreferred = byTap != TrackLock::kNone && strength(byTap) > strength(candidate) + 0.1f
+                                ? lock.tapPreferred + 1
+                                : 0;
+        if (lock.tapPreferred > kTapWinsAfter)
+            candidate = byTap;
+    }
+    if (tempoKnown && strength(candidate) <= 0)
+        candidate = Strongest(estimation, known.tempo, 1.5f, [](const TempoTrack&) { return true; });
+    for (TempoTrack& t : tracks)
+        t.inARow = t.number == candidate ? t.inARow + 1 : 0;
+    // A track that held the lock a while keeps it against passing candidates.
+    if (candidate != lock.locked && lock.locked != TrackLock::kNone) {
+        TempoTrack& held = tracks[static_cast<size_t>(lock.locked)];
+        if (held.lockChoices > kHoldAfter) {
+            lock.hold = 1;
+            held.lockChoices = 0;
+        }
+        if (lock.hold && candidate != TrackLock::kNone && tracks[static_cast<size_t>(candidate)].inARow < kReleaseAfter)
+            candidate = lock.locked;
+        else
+            lock.hold = 0;
+    }
+    if (strength(candidate) > 0) {
+        TempoTrack& c = tracks[static_cast<size_t>(candidate)];
+        const bool confirmed = tempoKnown || (c.score > 2 && byTap != TrackLock::kNone &&
+                                              tracks[static_cast<size_t>(byTap)].beatsFollowed > 4);
+        c.chosenByResult = 1;
+        lock.anchor = c.anchorPosition;
+        for (TempoTrack& t : tracks)
+            if (&t != &c)
+                t.lockChoices = 0;
+        if (confirmed)
+            ++c.lockChoices;
+    }
+    lock.changed = candidate != lock.locked;
+    if (candidate != TrackLock::kNone)
+        lock.locked = candidate;
+    return lock.locked;
 }

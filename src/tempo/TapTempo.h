@@ -23,6 +23,30 @@ struct TapState {
     int32_t chosenAlternative = -1;
 };
 
+// Which track the beat output follows.
+struct TrackLock {
+    static constexpr int32_t kNone = -999;
+
+    int32_t locked = kNone;
+    int32_t hold = 0;
+    int32_t changed = 0;
+    int32_t anchor = 0;       // the locked track's, published for the beat output
+    int32_t tapPreferred = 0; // steps in a row the tap's track was clearly stronger
+};
+
+// What is known of the tempo besides the taps: the context's tempo (0:
+// none) and the anchors of an earlier result (kNone: none).
+struct KnownTempo {
+    float tempo = 0;
+    int32_t bestAnchor = TrackLock::kNone;
+    int32_t hint = TrackLock::kNone;
+};
+
 // Updates the tap tempo, the locked-in tempo of the estimation and the
 // matched alternative; the status line.
 std::string UpdateTapAndStatus(TapState& tap, TempoEstimation& estimation, const TempoAlternatives& alternatives);
+
+// Chooses the track the beat output follows: the strongest near the tapped
+// tempo, or near the known tempo from the known anchor, held against
+// short-lived changes; the locked track, kNone when none.
+int32_t ChooseLockedTrack(TrackLock& lock, TempoEstimation& estimation, float tapTempo, const KnownTempo& known);

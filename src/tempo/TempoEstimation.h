@@ -60,6 +60,9 @@ struct TempoTrack {
     int32_t chosenByResult = 0;
     int32_t chosenNow = 0;
     int32_t timesChosen = 0;
+    int32_t sticky = 0;
+    int32_t inARow = 0;      // calls in a row the lock choice named this track
+    int32_t lockChoices = 0; // choices in a row as the locked track
 
 private:
     struct Candidate {

@@ -169,3 +169,42 @@ TEST(BeatMarkers, TheSourceBeatsOfARangeTravelWithTheStream)
     EXPECT_TRUE(markers.empty());
     RemoveTempoServices();
 }
+
+// The positions kept across a stretch come back as "Beat" markers.
+TEST(BeatMarkers, SavedPositionsComeBackAsBeats)
+{
+    MarkedProject p(100000);
+    std::vector<int32_t> saved;
+    EXPECT_FALSE(SaveMarkerPositions(&p.project, saved));
+    p.Mark(1000, "Verse");
+    p.Mark(5000, "Beat");
+    ASSERT_TRUE(SaveMarkerPositions(&p.project, saved));
+    EXPECT_EQ(saved, (std::vector<int32_t>{1000, 5000}));
+    p.Mark(7000, "Beat");
+    RestoreBeatMarkers(&p.project, 100000, saved);
+    EXPECT_EQ(p.Markers(), (std::vector<std::pair<int32_t, std::string>>{{1000, "Beat"}, {5000, "Beat"}}));
+}
+
+TEST(BeatMarkers, TheEngineGetsThePositionsInsideTheSourceAndItsLength)
+{
+    MarkedProject p(100000);
+    p.Mark(-5, "Beat");
+    p.Mark(1000, "Beat");
+    p.Mark(2000, "Beat");
+    p.Mark(150000, "Beat");
+    EXPECT_EQ(MarkerPositionsForEngine(&p.project, 100000), (std::vector<int32_t>{1000, 2000, 100000, 0, 0, 100000}));
+    EXPECT_TRUE(MarkerPositionsForEngine(nullptr, 100000).empty());
+}
+
+TEST(BeatMarkers, MarkersFarApartAreUsableOnlyForTheFirstPassKinds)
+{
+    MarkedProject far(400000), near(400000);
+    far.MarkEvery(120000, 120000);
+    near.MarkEvery(90000, 90000);
+    for (int32_t kind : {0, 1, 2, 3, 4, 6}) {
+        EXPECT_EQ(MarkersUsable(&far.project, 400000, kind), kind >= 1 && kind <= 3) << kind;
+        EXPECT_TRUE(MarkersUsable(&near.project, 400000, kind)) << kind;
+    }
+    MarkedProject none(400000);
+    EXPECT_FALSE(MarkersUsable(&none.project, 400000, 4));
+}

@@ -71,3 +71,13 @@ TEST(FactorCurve, TheMeanAveragesTheInverseFactorsOfTheWindow)
     curve.lastMean = 0.75;
     EXPECT_DOUBLE_EQ(MeanInverseFactor(curve, 3), 0.75);
 }
+
+// A curve allocated again for another capacity starts empty.
+TEST(FactorCurve, ANewCapacityEmptiesTheCurve)
+{
+    FactorCurve curve;
+    Fill(curve, {0.5f, 0.5f}, 1);
+    ASSERT_TRUE(curve.Alloc(10));
+    EXPECT_EQ(curve.count, 0);
+    EXPECT_EQ(curve.Next(3.0), 3.0);
+}

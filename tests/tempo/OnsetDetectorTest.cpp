@@ -252,3 +252,44 @@ TEST(OnsetDetector, TheBeatTableTakesOnsetsAndTheEndStopsTheRun)
         EXPECT_EQ(table[1], mode == 1 ? ring[1] : 0) << mode;
     }
 }
+
+// The one falling crossing lies 300 frames back: beyond the reach of
+// buffered input (250 frames), within that of ring input (450).
+TEST(OnsetDetector, TheSnapReachFollowsTheInput)
+{
+    Signal s;
+    s.hz = 0;
+    s.hits = {10510};
+    std::vector<float> frames = s.Render();
+    for (int32_t i = 0; i < 10510; ++i)
+        frames[2 * static_cast<size_t>(i)] = frames[2 * static_cast<size_t>(i) + 1] = i <= 10150 ? 100.0f : -100.0f;
+    Detection scaled;
+    scaled.detector.strict = 1;
+    Detect(scaled, frames);
+    ASSERT_EQ(scaled.onsets.size(), 1u);
+    EXPECT_EQ(scaled.onsets[0], 10450);
+    std::vector<float> unit(frames.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+        unit[i] = frames[i] / 32768.0f;
+    Detection ring;
+    ring.detector.strict = 1;
+    Detect(ring, unit, 16000, OnsetInput::kUnitStereo);
+    ASSERT_EQ(ring.onsets.size(), 1u);
+    EXPECT_EQ(ring.onsets[0], 10150);
+}
+
+// A hit shorter than a slot leaves the slot after it quiet: the onset
+// still lies before the hit, not after it.
+TEST(OnsetDetector, AShortHitIsPlacedBeforeItself)
+{
+    Signal s;
+    s.hz = 0;
+    s.decay = 10;
+    s.hits = {11025, 20010, 33075};
+    const std::vector<int32_t> onsets = OnsetsOf(s, 50, 0);
+    ASSERT_EQ(onsets.size(), s.hits.size());
+    for (size_t i = 0; i < onsets.size(); ++i) {
+        EXPECT_LE(onsets[i], s.hits[i]) << i;
+        EXPECT_GE(onsets[i], s.hits[i] - 150) << i;
+    }
+}

@@ -1,6 +1,6 @@
 #include "tempo/SoundOnsets.h"
 
-#include "tests/restoration/WaveProject.h"
+#include "WaveProject.h"
 
 #include <gtest/gtest.h>
 
@@ -100,4 +100,30 @@ TEST(SoundOnsets, ArrangementPositionsMapIntoTheSourceAndItsLoop)
         EXPECT_EQ(ObjectToSourcePosition(c.position, &o, c.factor), c.source) << c.position << " " << c.factor;
     o.ple_Loop = 300; // the loop's phase
     EXPECT_EQ(ObjectToSourcePosition(4900, &o, 1.0), 1200);
+}
+
+// The source range an object plays: from its start sample for its length
+// times the time factor; a loop covers at least the loop.
+TEST(SoundOnsets, TheSourceRangeFollowsTheTimeFactorAndTheLoop)
+{
+    SourcedObject s(Clicks(44100, {}));
+    s.wave.project.pi_Size = 44100;
+    PlayListEntry& o = s.object;
+    o.ple_StartZeit = 1000;
+    o.ple_EndZeit = 5001;
+    o.ple_StartSample = 500;
+    EXPECT_EQ(ObjectSourceStart(&o), 500);
+    EXPECT_EQ(ObjectSourceEnd(&o), 4500);
+    o.ple_Tsps.ts_TempoFactor = 2.0f;
+    EXPECT_EQ(ObjectSourceEnd(&o), 8500);
+    o.ple_EndZeit = 40000;
+    EXPECT_EQ(ObjectSourceEnd(&o), 44100); // not past the source
+    o.ple_Tsps.ts_TempoFactor = 1.0f;
+    o.ple_EndZeit = 2000;
+    o.ple_Flags = PLE_LOOP_INIT;
+    o.ple_LoopStart = 300;
+    o.ple_LoopEnd = 9000;
+    EXPECT_EQ(ObjectSourceStart(&o), 300);
+    EXPECT_EQ(ObjectSourceEnd(&o), 9000);
+    EXPECT_EQ(ObjectSourceStart(nullptr), 0);
 }

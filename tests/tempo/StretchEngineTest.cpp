@@ -137,3 +137,14 @@ TEST(StretchEngine, AnOctaveUpAsksForTwiceTheFramesPlusTheFilterDelay)
         crossings += (out[2 * static_cast<size_t>(i - 1)] < 0) != (out[2 * static_cast<size_t>(i)] < 0);
     EXPECT_NEAR(crossings, 2 * 1024 * 880.0 / 44100, 2);
 }
+
+// An offline run starts its onset detection afresh.
+TEST(StretchEngine, APreparedRunStartsTheOnsetDetectorAfresh)
+{
+    StretchEngine engine(1024, 1);
+    engine.onsetDetector.consumed = 5000;
+    engine.onsetDetector.ringAt = 7;
+    ASSERT_TRUE(engine.PrepareRun(false));
+    EXPECT_EQ(engine.onsetDetector.consumed, 0);
+    EXPECT_EQ(engine.onsetDetector.ringAt, 0);
+}

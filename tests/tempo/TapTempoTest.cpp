@@ -58,3 +58,84 @@ TEST(TapTempo, TheStatusNamesTheLockedTrack)
     tap.spanMs = 500;
     EXPECT_EQ(UpdateTapAndStatus(tap, estimation, none), "Locked 128.0, Tapped 120.0");
 }
+
+namespace {
+
+void Track(TempoEstimation& e, int32_t n, float tempo, float strength, int32_t anchor = 0)
+{
+    TempoTrack& t = e.tracks[static_cast<size_t>(n)];
+    t.active = 1;
+    t.currentTempo = t.seedTempo = tempo;
+    t.beatStrength = strength;
+    t.anchorPosition = anchor;
+    t.score = 10;
+    t.beatsFollowed = 8;
+}
+
+} // namespace
+
+TEST(TapTempo, TheLockGoesToTheStrongestTrackNearTheTapOrTheKnownAnchor)
+{
+    TempoEstimation e;
+    Track(e, 1, 120.5f, 3);
+    Track(e, 2, 119.8f, 5, 4000);
+    Track(e, 3, 125, 9, 8000); // too far from the tap
+    Track(e, 4, 90, 7, 4000);
+    TrackLock lock;
+    EXPECT_EQ(ChooseLockedTrack(lock, e, 120, {}), 2);
+    EXPECT_EQ(e.tracks[2].chosenByResult, 1);
+    EXPECT_EQ(lock.anchor, 4000);
+    EXPECT_EQ(lock.changed, 1);
+    EXPECT_EQ(ChooseLockedTrack(lock, e, 120, {}), 2);
+    EXPECT_EQ(lock.changed, 0);
+    // A known tempo and anchor decide over the tap.
+    TrackLock known;
+    EXPECT_EQ(ChooseLockedTrack(known, e, 120, {125.5f, 8000}), 3);
+    // No track there: the lock stays as it was.
+    EXPECT_EQ(ChooseLockedTrack(known, e, 120, {150, 8000}), 3);
+    // A known tempo without a matching anchor takes its strongest track.
+    TrackLock byTempo;
+    EXPECT_EQ(ChooseLockedTrack(byTempo, e, 0, {90.5f, TrackLock::kNone, 1234}), 4);
+    EXPECT_EQ(ChooseLockedTrack(byTempo, e, 0, {}), 4); // nothing to choose: the lock stays
+}
+
+// A track that held the lock for more than five choices keeps it until a
+// new candidate has stood four times in a row.
+TEST(TapTempo, ALongHeldLockOutlastsAPassingCandidate)
+{
+    TempoEstimation e;
+    Track(e, 1, 120, 5);
+    Track(e, 2, 128, 5);
+    TrackLock lock;
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(ChooseLockedTrack(lock, e, 120, {}), 1);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(ChooseLockedTrack(lock, e, 128, {}), 1) << i;
+        EXPECT_EQ(lock.hold, 1) << i;
+    }
+    EXPECT_EQ(ChooseLockedTrack(lock, e, 128, {}), 2);
+    EXPECT_EQ(lock.hold, 0);
+    // A short-held lock gives way at once.
+    TrackLock brief;
+    ChooseLockedTrack(brief, e, 120, {});
+    EXPECT_EQ(ChooseLockedTrack(brief, e, 128, {}), 2);
+}
+
+// Against the track at the known hint, a tapped track wins only when it
+// stays clearly stronger for more than eight steps (and then outlasts the
+// hold of the lock it takes over).
+TEST(TapTempo, AClearlyStrongerTappedTrackWinsOverTheHintAfterAWhile)
+{
+    for (auto [tapped, wins] : {std::pair{2.0f, true}, {0.6f, false}}) {
+        TempoEstimation e;
+        Track(e, 1, 120, 0.5f, 3000);
+        Track(e, 2, 121, tapped, 9000);
+        TrackLock lock;
+        const KnownTempo known{120, TrackLock::kNone, 3000};
+        for (int step = 1; step <= 8; ++step)
+            ASSERT_EQ(ChooseLockedTrack(lock, e, 121, known), 1) << step;
+        for (int step = 9; step <= 20; ++step)
+            ChooseLockedTrack(lock, e, 121, known);
+        EXPECT_EQ(lock.locked, wins ? 2 : 1) << tapped;
+    }
+}

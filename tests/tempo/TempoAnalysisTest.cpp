@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 #include "model/Markers.h"
 #include "tempo/BeatMarkers.h"
-#include "tests/restoration/WaveProject.h"
+#include "WaveProject.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +248,17 @@ TEST(TempoEstimation, TheHarmonicCheckTakesTheFastestTempoTheOthersDivide)
     // 180 = 2 × 90 = 1.5 × 120.
     EXPECT_FLOAT_EQ(HarmonicTempo(PeaksAt({{90, 4}, {120, 3}, {180, 2}})), 180);
     EXPECT_FLOAT_EQ(HarmonicTempo(PeaksAt({{97, 4}, {131, 3}, {163, 2}})), 0);
+    // The ratio bands are open: 124/100 is no hit, 125/100 is.
+    EXPECT_FLOAT_EQ(HarmonicTempo(PeaksAt({{124, 4}, {100, 3}, {62, 2}})), 0);
+    EXPECT_FLOAT_EQ(HarmonicTempo(PeaksAt({{125, 4}, {100, 3}, {62.5f, 2}})), 125);
+}
+
+TEST(TempoEstimation, WithoutTracksTheHistogramTempoStands)
+{
+    TempoEstimation e;
+    e.result.mainTempo = 97;
+    EXPECT_FLOAT_EQ(e.ChooseTrack(), 97);
+    EXPECT_EQ(e.result.lock, 0);
 }
 
 TEST(TempoEstimation, TheScorePenalisesTempiOutsideTheUsualRange)
@@ -377,4 +388,25 @@ TEST(TempoAnalysis, TheWizardAnalysisFallsBackToTheKeptTempoAndThenTo120)
     ASSERT_TRUE(AnalyseForWizard(context, &silence.project, 0, result));
     EXPECT_EQ(result.status, WizardAnalysis::kNoTempo);
     EXPECT_EQ(result.tempo, 120.0f);
+}
+
+// Every analysis starts afresh, and the main pass counts its positions
+// from the range's start whether or not the start search found music.
+TEST(TempoAnalysis, AnAnalysisKeepsNothingOfTheOneBefore)
+{
+    tev::test::TempDir dir;
+    const std::vector<float> first = Frames(dir, Build(dir, ClickTrack{150}));
+    const std::vector<float> second = Frames(dir, Build(dir, ClickTrack{90}));
+    TempoStretchContext& context = GetTempoStretchContext();
+    AnalysisSource a{first.data(), 1, static_cast<int32_t>(first.size()), 44100};
+    AnalysisSource b{second.data(), 1, static_cast<int32_t>(second.size()), 44100};
+    ASSERT_NEAR(AnalyseRangeTempo(context, a, 0, a.length), 150, 0.5);
+    ASSERT_NEAR(AnalyseRangeTempo(context, b, 0, b.length), 90, 0.5);
+    EXPECT_EQ(context.detector.consumed, b.length);
+    const int32_t period = 29400, anchor = context.estimation.result.bestAnchor;
+    EXPECT_LT(anchor, b.length);
+    // Just before a click, or the first click's onset: the first window's,
+    // at 460 moved back to a zero crossing.
+    const int32_t off = anchor % period;
+    EXPECT_TRUE(off <= 460 || off >= period - 150) << anchor;
 }
