@@ -95,6 +95,15 @@ TEST_F(BigCursor, TheDragPictureIsStretchedAroundItsCornersOrItsEndColumns)
     for (const auto& c : nineCases)
         EXPECT_EQ(Pixel(at.x + c.dx, at.y + c.dy), c.colour) << c.dx << "," << c.dy;
     nine.Hide(p);
+    // At 8 pixels high still nine pieces: the lower half is the bottom edge.
+    CBigCursor low;
+    DrawAt(&low, at, 40, 8);
+    EXPECT_EQ(Pixel(at.x + 20, at.y + 4), kEdge);
+    low.Hide(p);
+    CBigCursor lower;
+    DrawAt(&lower, at, 40, 7);
+    EXPECT_EQ(Pixel(at.x + 20, at.y + 3), kMiddle) << "three slices";
+    lower.Hide(p);
 
     // Three slices below 8 pixels: the end columns kept, the middle stretched.
     PaintDib(&drag, 16, 16, [&](int x, int) { return x == 0 ? kCorner : (x == 15 ? kEdge : kMiddle); });
