@@ -144,6 +144,10 @@ TEST_F(BigCursor, ARectangleAboveTheTracksIsMovedDownIntoThemKeepingItsSize)
     cursor.SaveBackground(dc);
     EXPECT_TRUE(cursor.GetRect() == (RECT{area.right - 40, area.bottom - 30, area.right, area.bottom}));
     view.ReleaseDC(dc);
+    // A DC of no project's view takes a screen of 1024 x 768.
+    CDC memory;
+    ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));
+    EXPECT_TRUE(cursor.GetTrackArea(&memory) == (RECT{0, 0, 1024, 768}));
 }
 
 TEST_F(BigCursor, OverAStripWithoutACachedPictureNothingIsDrawn)
