@@ -3,8 +3,6 @@
 // a warm redraw and the fast pass after a scroll against a memcpy of the
 // strips' pixels, and the waveform's peak scan against a plain min/max loop
 // over the same 16-bit samples.
-#include "bench/video/BenchSupport.h"
-
 #include "ArrangementBuilder.h"
 #include "MemorySample.h"
 #include "PlainWindowClass.h"
@@ -14,14 +12,73 @@
 #include "views/PeakScans.h"
 #include "views/ViewsInstall.h"
 
+#include "audio/SampleBase.h"
 #include "audio/VPointer.h"
+#include "model/ModelServices.h"
 #include "platform/mfc/Wnd.h"
 #include "shell/ProjectViewLayout.h"
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// CPU time of this thread: the machine may be shared.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The best of several runs, after one that warms caches and scratch buffers.
+template <class Step>
+double BestSeconds(Step step)
+{
+    step();
+    double best = 1e9;
+    for (int i = 0; i < 20; ++i) {
+        const double t0 = ThreadSeconds();
+        step();
+        best = std::min(best, ThreadSeconds() - t0);
+    }
+    return best;
+}
+
+double MemcpySeconds(size_t bytes)
+{
+    std::vector<unsigned char> from(bytes, 1), to(bytes);
+    return BestSeconds([&] {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+    });
+}
+
+// Runs the case for the benchmark's own timing, then reports its best run
+// as a multiple of the reference's, beside the multiple it may reach.
+template <class Step>
+void ReportAgainst(benchmark::State& state, const char* counter, double reference, double limit, Step step)
+{
+    for (auto _ : state)
+        step();
+    state.counters[counter] = BestSeconds(step) / reference;
+    state.counters["limit"] = limit;
+}
+
+void StartModel()
+{
+    static const bool started = [] {
+        InstallModelServices();
+        InstallAudioEngineLinks();
+        return InitAudioEngine() == 1;
+    }();
+    (void)started;
+}
 
 constexpr int32_t kTracks = 8, kObjects = 1000, kViewWidth = 1920, kHeaderWidth = 20;
 constexpr int32_t kObjectLength = 44100, kGap = 4410;
@@ -77,8 +134,8 @@ DrawnMovie& Movie()
 void BM_WarmRedrawArrangement(benchmark::State& state)
 {
     DrawnMovie& movie = Movie();
-    MeasureFrames(state, movie.StripBytes(), [&] { RedrawArrangement(movie.p, REDRAW_WITHOUT_VIDEO); });
-    state.counters["limit_x_memcpy"] = 3;
+    ReportAgainst(state, "x_memcpy", MemcpySeconds(movie.StripBytes()), 3,
+                  [&] { RedrawArrangement(movie.p, REDRAW_WITHOUT_VIDEO); });
 }
 BENCHMARK(BM_WarmRedrawArrangement)->Unit(benchmark::kMillisecond);
 
@@ -86,12 +143,11 @@ void BM_FastPassAfterScrolling(benchmark::State& state)
 {
     DrawnMovie& movie = Movie();
     int direction = 1;
-    MeasureFrames(state, movie.StripBytes(), [&] {
+    ReportAgainst(state, "x_memcpy", MemcpySeconds(movie.StripBytes()), 6, [&] {
         movie.Scroll(direction);
         direction = -direction;
         DrawAllViewsFastThenSlow(movie.p);
     });
-    state.counters["limit_x_memcpy"] = 6;
 }
 BENCHMARK(BM_FastPassAfterScrolling)->Unit(benchmark::kMillisecond);
 
@@ -108,19 +164,6 @@ MemorySample& Sound()
         return MemorySample(std::move(values), 2, 65536);
     }();
     return sound;
-}
-
-// The best of several runs, in CPU seconds of this thread.
-template <class Step>
-double BestSeconds(Step step)
-{
-    double best = 1e9;
-    for (int i = 0; i < 20; ++i) {
-        const double t0 = ThreadSeconds();
-        step();
-        best = std::min(best, ThreadSeconds() - t0);
-    }
-    return best;
 }
 
 void BM_PeakScan16(benchmark::State& state)
@@ -144,15 +187,7 @@ void BM_PeakScan16(benchmark::State& state)
         benchmark::DoNotOptimize(max);
         benchmark::DoNotOptimize(min);
     };
-    const double reference = BestSeconds(plain);
-    double spent = 0;
-    for (auto _ : state) {
-        const double t0 = ThreadSeconds();
-        scan();
-        spent += ThreadSeconds() - t0;
-    }
-    state.counters["x_plain_loop"] = spent / static_cast<double>(state.iterations()) / reference;
-    state.counters["limit_x_plain_loop"] = 1.2;
+    ReportAgainst(state, "x_plain_loop", BestSeconds(plain), 1.2, scan);
 }
 BENCHMARK(BM_PeakScan16)->Unit(benchmark::kMillisecond);
 

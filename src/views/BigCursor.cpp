@@ -124,7 +124,6 @@ CBigCursor::~CBigCursor()
 {
     DeleteBitmap(m_picture);
     DeleteBitmap(m_background);
-    DeleteBitmap(m_work);
     m_rect = RECT{};
     m_shown = false;
 }
@@ -175,15 +174,13 @@ void CBigCursor::BuildPicture(CDC* dc, int left, int top, int right, int bottom)
         return;
     CBitmap* oldSource = source.SelectObject(&sourceBitmap);
     drag->DrawAt(source.GetSafeHdc(), 0, 0);
-    DeleteBitmap(m_work);
-    m_work = CreateCompatibleBitmap(dc, w, h);
-    if (m_work) {
-        CBitmap* oldWork = work.SelectObject(m_work);
+    // The work bitmap lives while the picture is built.
+    if (CBitmap* scaled = CreateCompatibleBitmap(dc, w, h)) {
+        CBitmap* oldWork = work.SelectObject(scaled);
         ScaleDragPicture(&work, &source, W, H, w, h);
         TakePicture(&work, RECT{0, 0, w, h});
         work.SelectObject(oldWork);
-        DeleteBitmap(m_work);
-        m_work = nullptr;
+        DeleteBitmap(scaled);
     }
     source.SelectObject(oldSource);
     m_rect = RECT{left, top, right, bottom};

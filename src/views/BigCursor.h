@@ -55,7 +55,6 @@ private:
     // Made by the views' bitmap helpers, which count their bytes.
     CBitmap* m_picture = nullptr;
     CBitmap* m_background = nullptr;
-    CBitmap* m_work = nullptr;
     RECT m_rect{};
     RECT m_pictureRect{};
     SIZE m_size{};

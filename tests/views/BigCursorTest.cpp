@@ -95,6 +95,15 @@ TEST_F(BigCursor, TheDragPictureIsStretchedAroundItsCornersOrItsEndColumns)
     for (const auto& c : nineCases)
         EXPECT_EQ(Pixel(at.x + c.dx, at.y + c.dy), c.colour) << c.dx << "," << c.dy;
     nine.Hide(p);
+    // At 8 pixels high still nine pieces: the lower half is the bottom edge.
+    CBigCursor low;
+    DrawAt(&low, at, 40, 8);
+    EXPECT_EQ(Pixel(at.x + 20, at.y + 4), kEdge);
+    low.Hide(p);
+    CBigCursor lower;
+    DrawAt(&lower, at, 40, 7);
+    EXPECT_EQ(Pixel(at.x + 20, at.y + 3), kMiddle) << "three slices";
+    lower.Hide(p);
 
     // Three slices below 8 pixels: the end columns kept, the middle stretched.
     PaintDib(&drag, 16, 16, [&](int x, int) { return x == 0 ? kCorner : (x == 15 ? kEdge : kMiddle); });
@@ -135,6 +144,10 @@ TEST_F(BigCursor, ARectangleAboveTheTracksIsMovedDownIntoThemKeepingItsSize)
     cursor.SaveBackground(dc);
     EXPECT_TRUE(cursor.GetRect() == (RECT{area.right - 40, area.bottom - 30, area.right, area.bottom}));
     view.ReleaseDC(dc);
+    // A DC of no project's view takes a screen of 1024 x 768.
+    CDC memory;
+    ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));
+    EXPECT_TRUE(cursor.GetTrackArea(&memory) == (RECT{0, 0, 1024, 768}));
 }
 
 TEST_F(BigCursor, OverAStripWithoutACachedPictureNothingIsDrawn)

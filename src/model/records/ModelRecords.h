@@ -371,7 +371,7 @@ struct ProjektInfo : ListNode {
     char* pi_InfoEngineer;
     char* pi_InfoTechnician;
     char* pi_InfoArtist;
-    void* pi_ToolTip;
+    void* pi_ToolTip; // the view's tooltip control, stored as its IZQMenuToolTip*
     PakoBlock pi_Pako;
     void* pi_MidiArray; // accounting category 16
     uint32_t pi_MidiArraySize;
