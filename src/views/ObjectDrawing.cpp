@@ -42,6 +42,8 @@ constexpr int32_t kSprocketBandHeight = 12;
 constexpr double kRepeatedLoopFrames = 2.0;
 constexpr UINT kWaveformMissingText = 5027;
 constexpr UINT kReplaceFileText = 2546;
+// The current mouse handler draws its additions over the object.
+constexpr uint32_t PLE2_MOUSE_OVERLAY = 0x4;
 
 bool IsLooped(const PlayListEntry* o) { return (o->ple_Flags & PLE_LOOP_INIT) && o->ple_LoopEnd > o->ple_LoopStart; }
 
@@ -180,8 +182,15 @@ void DrawSprocketBand(CDC* dc, const RECT& band, const PlayListEntry* o)
     dc->SelectObject(oldPen);
 }
 
+ObjectPainters& GetObjectPainters()
+{
+    static ObjectPainters painters;
+    return painters;
+}
+
 int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, const TrackViewRect& body,
-                      const PlayListEntry* o, const SampleInfo* track, COLORREF colour, uint32_t modeFlags)
+                      PlayListEntry* o, const SampleInfo* track, COLORREF colour, uint32_t modeFlags,
+                      const ContentPlace& place)
 {
     if (!source || (source->si_MediaFlags && !(modeFlags & VM_CONTENTS)))
         return 0;
@@ -195,9 +204,22 @@ int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, c
         DrawReplaceFileHint(dc, o, area);
         return 0;
     }
-    // The painters of MIDI, video-effect, video and picture material are
-    // their own; audio is drawn here.
-    if (source->si_MediaFlags & (MF_MIDI | MF_EFFECT | MF_VIDEO | MF_PICTURE | MF_TITLE))
+    const uint32_t media = source->si_MediaFlags;
+    const ObjectPainters& painters = GetObjectPainters();
+    const auto paint = [&](const ContentPainter& painter) {
+        return painter ? painter(dc, sourceProject, area, o, place) : 0;
+    };
+    // A foreign DC shows each picture once, not in every repetition.
+    const bool onlyOnce = place.repetition > 0 && (modeFlags & VM_FOREIGN_DC);
+    if (media & MF_MIDI)
+        return paint(painters.midi);
+    if (media & MF_EFFECT)
+        return paint(painters.videoEffect);
+    if (media & MF_VIDEO)
+        return onlyOnce ? 0 : paint(painters.videoThumbnails);
+    if (media & MF_PICTURE)
+        return onlyOnce ? 0 : paint(painters.picture);
+    if (media & MF_TITLE)
         return 0;
     return DrawAudioContent(dc, sourceProject, source, area, colour, modeFlags);
 }
@@ -256,8 +278,8 @@ void UpdateObjectPictureState(PlayListEntry* o, const TrackViewRect& rect, int m
         o->ple_Flags &= ~PLE_WAS_SELECTED;
 }
 
-int DrawObject(CDC*, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& rect, ProjektInfo* p, SampleInfo* track,
-               PlayListEntry* o, uint32_t flags, int)
+int DrawObject(CDC* viewDC, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& rect, ProjektInfo* p,
+               SampleInfo* track, PlayListEntry* o, uint32_t flags, int mode)
 {
     TrackViewRect body{};
     const uint32_t bodyFlags = (flags & OBJECT_DRAW_BARE) ? VIEW_RECT_WITH_CAPTION : 0;
@@ -282,7 +304,8 @@ int DrawObject(CDC*, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& r
     }
     int result = 0;
     if (!IsLooped(o) || slide || o->ple_LoopEnd - o->ple_LoopStart > FramesToSamples(p, kRepeatedLoopFrames)) {
-        result = DrawObjectContent(objectDC, o->ple_PI, o->ple_SI, body, o, track, colour, modeFlags);
+        result = DrawObjectContent(objectDC, o->ple_PI, o->ple_SI, body, o, track, colour, modeFlags,
+                                   ContentPlace{0, viewDC, strip, mode});
     } else {
         int32_t fromX = 0, toX = 0;
         for (int32_t i = 0; result != OBJECT_CONTENT_INCOMPLETE && GetLoopRepetition(body, o, i, p, &fromX, &toX);
@@ -290,7 +313,8 @@ int DrawObject(CDC*, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& r
             TrackViewRect repetition = body;
             repetition.tv_X = fromX;
             repetition.tv_Width = toX - fromX;
-            result = DrawObjectContent(objectDC, o->ple_PI, o->ple_SI, repetition, o, track, colour, modeFlags);
+            result = DrawObjectContent(objectDC, o->ple_PI, o->ple_SI, repetition, o, track, colour, modeFlags,
+                                       ContentPlace{i == 0 ? 0 : 1, viewDC, strip, mode});
             if (!(flags & OBJECT_DRAW_BARE) && toX - fromX >= 3 && toX != body.tv_X + body.tv_Width) {
                 const int oldMode = objectDC->SetROP2(R2_NOT);
                 DrawLine(objectDC, toX - 1, body.tv_Top, toX - 1, body.tv_Top + body.tv_Height);
@@ -298,6 +322,8 @@ int DrawObject(CDC*, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& r
             }
         }
     }
+    if (!IsProjectInSlideLayout(p) && GetObjectPainters().effectCurves)
+        GetObjectPainters().effectCurves(o, objectDC, body, p);
     if (!(flags & OBJECT_DRAW_BARE) && !slide) {
         const bool fades = o->ple_StartOffset || o->ple_EndOffset || o->ple_TempStartOffset || o->ple_TempEndOffset ||
                            (o->ple_Flags & (PLE_CROSSFADE_NEXT | PLE_CROSSFADE_PREV));
@@ -305,6 +331,8 @@ int DrawObject(CDC*, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& r
             DrawFadeLines(objectDC, p, track, rect, o, *strip, false);
         DrawObjectDecorations(objectDC, p, track, rect, o, *strip);
     }
+    if ((o->ple_Flags2 & PLE2_MOUSE_OVERLAY) && GetObjectPainters().mouseHandlerOverlay)
+        GetObjectPainters().mouseHandlerOverlay(objectDC);
     return result;
 }
 

@@ -544,3 +544,43 @@ TEST_F(Handles, InDecibelsTheVolumeHandleSitsOnTheVolumeLineDrawnBetweenTheFades
 }
 
 } // namespace
+
+namespace {
+
+int g_painted = 0;
+int g_answer = 0;
+int g_curves = 0;
+
+TEST_F(ObjectDrawing, ThumbnailsStillLoadingKeepTheObjectMarkedUntilTheyAreAllThere)
+{
+    UnLockSample(object->ple_SI);
+    object->ple_SI = built->SampleOf(MF_VIDEO);
+    LockSample(object->ple_SI);
+    GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CONTENTS;
+    GetObjectPainters().videoThumbnails = [](CDC* dc, ProjektInfo*, const TrackViewRect& body, PlayListEntry*,
+                                             const ContentPlace& place) {
+        ++g_painted;
+        dc->FillSolidRect(body.tv_X, body.tv_Top, body.tv_Width, body.tv_Height, RGB(0, 0, 255));
+        return place.repetition == 0 ? g_answer : -2;
+    };
+    GetObjectPainters().effectCurves = [](PlayListEntry*, CDC*, const TrackViewRect&, ProjektInfo*) { ++g_curves; };
+    g_answer = OBJECT_CONTENT_INCOMPLETE;
+    Draw();
+    EXPECT_EQ(g_painted, 1);
+    EXPECT_EQ(g_curves, 1);
+    EXPECT_TRUE(object->ple_Flags & PLE_REDRAW) << "to be rendered again";
+    EXPECT_EQ(object->ple_PictureCache.pc_State, PICTURE_CACHE_INCOMPLETE);
+    g_answer = 0;
+    Draw();
+    EXPECT_EQ(g_painted, 2);
+    EXPECT_FALSE(object->ple_Flags & PLE_REDRAW);
+    EXPECT_EQ(object->ple_PictureCache.pc_State, PICTURE_CACHE_COMPLETE);
+    // The body shows the painter's pictures.
+    const TrackViewRect body = Body();
+    EXPECT_EQ(dc.GetPixel(body.tv_X + 30, body.tv_Top + body.tv_Height / 2 + 2), RGB(0, 0, 255));
+    Draw();
+    EXPECT_EQ(g_painted, 2) << "complete now: copied";
+    GetObjectPainters() = ObjectPainters{};
+}
+
+} // namespace
