@@ -584,3 +584,62 @@ TEST_F(ObjectDrawing, ThumbnailsStillLoadingKeepTheObjectMarkedUntilTheyAreAllTh
 }
 
 } // namespace
+
+namespace {
+
+// Which painter drew, by the source's media.
+std::string g_painter;
+std::vector<int32_t> g_repetitions;
+
+ContentPainter Named(const char* name)
+{
+    return [name](CDC*, ProjektInfo*, const TrackViewRect&, PlayListEntry*, const ContentPlace& place) {
+        g_painter += name;
+        g_repetitions.push_back(place.repetition);
+        return 0;
+    };
+}
+
+TEST_F(ObjectDrawing, EachContentGoesToItsPainterAndTheOverlayIsDrawnWhenAsked)
+{
+    GetObjectPainters().midi = Named("midi");
+    GetObjectPainters().videoEffect = Named("effect");
+    GetObjectPainters().videoThumbnails = Named("video");
+    GetObjectPainters().picture = Named("picture");
+    struct Case {
+        uint32_t media;
+        const char* painter;
+    } cases[] = {{MF_MIDI, "midi"},       {MF_EFFECT, "effect"}, {MF_VIDEO, "video"},
+                 {MF_PICTURE, "picture"}, {MF_TITLE, ""},        {MF_MEMORY, ""}};
+    for (const Case& c : cases) {
+        g_painter.clear();
+        SampleInfo* source = built->SampleOf(c.media);
+        EXPECT_EQ(DrawObjectContent(&dc, nullptr, source, Body(), object, built->Track(1), RGB(0, 0, 0), VM_CONTENTS,
+                                    ContentPlace{}),
+                  0);
+        EXPECT_EQ(g_painter, c.painter) << c.media;
+    }
+    // A short loop of video: each repetition painted, the first as such.
+    UnLockSample(object->ple_SI);
+    object->ple_SI = built->SampleOf(MF_VIDEO);
+    LockSample(object->ple_SI);
+    GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CONTENTS;
+    object->ple_Flags |= PLE_LOOP_INIT | PLE_REDRAW;
+    object->ple_LoopStart = 0;
+    object->ple_LoopEnd = 1000;
+    g_repetitions.clear();
+    int overlays = 0;
+    GetObjectPainters().mouseHandlerOverlay = [&overlays](CDC*) { ++overlays; };
+    Draw();
+    std::vector<int32_t> expected(20, 1);
+    expected[0] = 0;
+    EXPECT_EQ(g_repetitions, expected);
+    EXPECT_EQ(overlays, 0);
+    object->ple_Flags2 |= 0x4;
+    object->ple_Flags |= PLE_REDRAW;
+    Draw();
+    EXPECT_EQ(overlays, 1) << "the mouse handler's additions";
+    GetObjectPainters() = ObjectPainters{};
+}
+
+} // namespace
