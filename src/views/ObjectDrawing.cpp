@@ -26,6 +26,7 @@
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
 #include "pictures/DIB.h"
+#include "video/ObjectGeometry.h"
 #include "video/TransitionInfo.h"
 
 #include <algorithm>
@@ -153,6 +154,18 @@ int DrawAudioContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, co
 
 } // namespace
 
+void DrawPlaceholderPicture(CDC* dc, PlayListEntry* o, const TrackViewRect& body)
+{
+    const CDIB* icon = GetObjectPainters().placeholderIcon;
+    if (!icon || body.tv_Width <= 0 || body.tv_Height <= 0)
+        return;
+    const double aspect = GetScaledObjectAspect(o);
+    const RECT whole{body.tv_X, body.tv_Top, body.tv_X + body.tv_Width, body.tv_Top + body.tv_Height};
+    const RECT fitted = aspect > 0 ? FitRectToAspect(whole, aspect, FIT_INSIDE) : whole;
+    icon->DrawDibStretch(dc->GetSafeHdc(), fitted.left, fitted.top, fitted.right - fitted.left,
+                         fitted.bottom - fitted.top, 0, 0, icon->GetWidth(), icon->GetHeight());
+}
+
 void DrawReplaceFileHint(CDC* dc, const PlayListEntry*, const TrackViewRect& body)
 {
     const std::string text = LoadResString(kReplaceFileText);
@@ -204,8 +217,12 @@ int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, c
         DrawReplaceFileHint(dc, o, area);
         return 0;
     }
-    const uint32_t media = source->si_MediaFlags;
     const ObjectPainters& painters = GetObjectPainters();
+    if (o && painters.isPictureLoading && painters.isPictureLoading(o)) {
+        DrawPlaceholderPicture(dc, o, area);
+        return 0;
+    }
+    const uint32_t media = source->si_MediaFlags;
     const auto paint = [&](const ContentPainter& painter) {
         return painter ? painter(dc, sourceProject, area, o, place) : 0;
     };

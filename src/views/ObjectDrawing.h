@@ -46,8 +46,13 @@ struct ContentPlace {
 // OBJECT_CONTENT_INCOMPLETE while its pictures are not all there.
 using ContentPainter = std::function<int(CDC* dc, ProjektInfo* source, const TrackViewRect& body, PlayListEntry* object,
                                          const ContentPlace& place)>;
+class CDIB;
 struct ObjectPainters {
     ContentPainter midi, videoEffect, videoThumbnails, picture;
+    // Whether the object's picture is still being loaded; the placeholder
+    // icon of the skin stands for it meanwhile.
+    std::function<bool(const PlayListEntry* object)> isPictureLoading;
+    const CDIB* placeholderIcon = nullptr;
     std::function<void(PlayListEntry* object, CDC* dc, const TrackViewRect& body, ProjektInfo* project)> effectCurves;
     std::function<void(CDC* dc)> mouseHandlerOverlay;
 };
@@ -59,6 +64,8 @@ ObjectPainters& GetObjectPainters();
 int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, const TrackViewRect& body,
                       PlayListEntry* object, const SampleInfo* track, COLORREF colour, uint32_t modeFlags,
                       const ContentPlace& place);
+// The skin's placeholder icon in the body, fitted to the object's aspect.
+void DrawPlaceholderPicture(CDC* dc, PlayListEntry* object, const TrackViewRect& body);
 // The lines of text 2546 from the body's top, in white.
 void DrawReplaceFileHint(CDC* dc, const PlayListEntry* object, const TrackViewRect& body);
 // Cells of 10 pixels across the band in the band and the fill colour, edged

@@ -643,3 +643,32 @@ TEST_F(ObjectDrawing, EachContentGoesToItsPainterAndTheOverlayIsDrawnWhenAsked)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectDrawing, APictureStillLoadingShowsThePlaceholderIcon)
+{
+    const Picture24 icon(16, 16, [](int, int) { return RGB(200, 10, 200); });
+    GetObjectPainters().placeholderIcon = &icon.dib;
+    bool loading = true;
+    GetObjectPainters().isPictureLoading = [&loading](const PlayListEntry*) { return loading; };
+    GetObjectPainters().picture = Named("picture");
+    UnLockSample(object->ple_SI);
+    object->ple_SI = built->SampleOf(MF_PICTURE);
+    LockSample(object->ple_SI);
+    GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CONTENTS;
+    g_painter.clear();
+    Draw();
+    const TrackViewRect body = Body();
+    const auto centre = [&] { return dc.GetPixel(body.tv_X + body.tv_Width / 2, body.tv_Top + body.tv_Height / 2); };
+    EXPECT_EQ(centre(), RGB(200, 10, 200));
+    EXPECT_EQ(g_painter, "");
+    loading = false;
+    object->ple_Flags |= PLE_REDRAW;
+    Draw();
+    EXPECT_EQ(g_painter, "picture");
+    EXPECT_NE(centre(), RGB(200, 10, 200));
+    GetObjectPainters() = ObjectPainters{};
+}
+
+} // namespace
