@@ -672,3 +672,36 @@ TEST_F(ObjectDrawing, APictureStillLoadingShowsThePlaceholderIcon)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectDrawing, AVideoEffectShowsItsSkinIconByItsSelection)
+{
+    // A taller strip leaves the body room for the icon.
+    dc.SelectObject(old);
+    strip->tv_Height = 110;
+    bitmap.DeleteObject();
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, strip->tv_Width + strip->tv_HeaderWidth, strip->tv_Height));
+    old = dc.SelectObject(&bitmap);
+    GetObjectViewRect(&content, *strip, nullptr, built->Track(1), p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
+    UnLockSample(object->ple_SI);
+    object->ple_SI = built->SampleOf(MF_EFFECT);
+    LockSample(object->ple_SI);
+    const Picture24 plain(10, 10, [](int, int) { return RGB(10, 200, 10); });
+    const Picture24 selected(10, 10, [](int, int) { return RGB(200, 10, 10); });
+    GetEffectIconPictures().icons[0][0] = &plain.dib;
+    GetEffectIconPictures().icons[0][1] = &selected.dib;
+    ObjectHandles h{};
+    ComputeObjectHandles(&h, object, *strip, built->Track(1), p);
+    ASSERT_TRUE(h.Has(HANDLE_EFFECT_ICON));
+    ASSERT_GT(Body().tv_Height, 32);
+    const RECT icon = h.rects[HANDLE_EFFECT_ICON];
+    Draw();
+    EXPECT_EQ(dc.GetPixel(icon.left + 5, icon.top + 5), RGB(10, 200, 10));
+    object->ple_Flags |= PLE_SELECTED;
+    Draw();
+    EXPECT_EQ(dc.GetPixel(icon.left + 5, icon.top + 5), RGB(200, 10, 10));
+    GetEffectIconPictures() = EffectIconPictures{};
+}
+
+} // namespace
