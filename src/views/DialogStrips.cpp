@@ -48,7 +48,8 @@ std::vector<SampleInfo*> TracksIn(ProjektInfo* p)
 void DrawTrackWaveform(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& strip, COLORREF colour)
 {
     if (p->pi_Kind == PROJEKT_KIND_WAVE)
-        DrawObjectContent(dc, p, track, strip, nullptr, nullptr, colour, VM_CONTENTS);
+        DrawObjectContent(dc, p, track, strip, nullptr, nullptr, colour, VM_CONTENTS,
+                          ContentPlace{1, nullptr, nullptr, 1});
 }
 
 // The marker and ruler band of the tempo finder above its strip.

@@ -26,6 +26,7 @@
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
 #include "pictures/DIB.h"
+#include "video/ObjectGeometry.h"
 #include "video/TransitionInfo.h"
 
 #include <algorithm>
@@ -42,6 +43,8 @@ constexpr int32_t kSprocketBandHeight = 12;
 constexpr double kRepeatedLoopFrames = 2.0;
 constexpr UINT kWaveformMissingText = 5027;
 constexpr UINT kReplaceFileText = 2546;
+// The current mouse handler draws its additions over the object.
+constexpr uint32_t PLE2_MOUSE_OVERLAY = 0x4;
 
 bool IsLooped(const PlayListEntry* o) { return (o->ple_Flags & PLE_LOOP_INIT) && o->ple_LoopEnd > o->ple_LoopStart; }
 
@@ -151,6 +154,18 @@ int DrawAudioContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, co
 
 } // namespace
 
+void DrawPlaceholderPicture(CDC* dc, PlayListEntry* o, const TrackViewRect& body)
+{
+    const CDIB* icon = GetObjectPainters().placeholderIcon;
+    if (!icon || body.tv_Width <= 0 || body.tv_Height <= 0)
+        return;
+    const double aspect = GetScaledObjectAspect(o);
+    const RECT whole{body.tv_X, body.tv_Top, body.tv_X + body.tv_Width, body.tv_Top + body.tv_Height};
+    const RECT fitted = aspect > 0 ? FitRectToAspect(whole, aspect, FIT_INSIDE) : whole;
+    icon->DrawDibStretch(dc->GetSafeHdc(), fitted.left, fitted.top, fitted.right - fitted.left,
+                         fitted.bottom - fitted.top, 0, 0, icon->GetWidth(), icon->GetHeight());
+}
+
 void DrawReplaceFileHint(CDC* dc, const PlayListEntry*, const TrackViewRect& body)
 {
     const std::string text = LoadResString(kReplaceFileText);
@@ -180,8 +195,15 @@ void DrawSprocketBand(CDC* dc, const RECT& band, const PlayListEntry* o)
     dc->SelectObject(oldPen);
 }
 
+ObjectPainters& GetObjectPainters()
+{
+    static ObjectPainters painters;
+    return painters;
+}
+
 int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, const TrackViewRect& body,
-                      const PlayListEntry* o, const SampleInfo* track, COLORREF colour, uint32_t modeFlags)
+                      PlayListEntry* o, const SampleInfo* track, COLORREF colour, uint32_t modeFlags,
+                      const ContentPlace& place)
 {
     if (!source || (source->si_MediaFlags && !(modeFlags & VM_CONTENTS)))
         return 0;
@@ -195,9 +217,26 @@ int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, c
         DrawReplaceFileHint(dc, o, area);
         return 0;
     }
-    // The painters of MIDI, video-effect, video and picture material are
-    // their own; audio is drawn here.
-    if (source->si_MediaFlags & (MF_MIDI | MF_EFFECT | MF_VIDEO | MF_PICTURE | MF_TITLE))
+    const ObjectPainters& painters = GetObjectPainters();
+    if (o && painters.isPictureLoading && painters.isPictureLoading(o)) {
+        DrawPlaceholderPicture(dc, o, area);
+        return 0;
+    }
+    const uint32_t media = source->si_MediaFlags;
+    const auto paint = [&](const ContentPainter& painter) {
+        return painter ? painter(dc, sourceProject, area, o, place) : 0;
+    };
+    // A foreign DC shows each picture once, not in every repetition.
+    const bool onlyOnce = place.repetition > 0 && (modeFlags & VM_FOREIGN_DC);
+    if (media & MF_MIDI)
+        return paint(painters.midi);
+    if (media & MF_EFFECT)
+        return paint(painters.videoEffect);
+    if (media & MF_VIDEO)
+        return onlyOnce ? 0 : paint(painters.videoThumbnails);
+    if (media & MF_PICTURE)
+        return onlyOnce ? 0 : paint(painters.picture);
+    if (media & MF_TITLE)
         return 0;
     return DrawAudioContent(dc, sourceProject, source, area, colour, modeFlags);
 }
@@ -256,8 +295,8 @@ void UpdateObjectPictureState(PlayListEntry* o, const TrackViewRect& rect, int m
         o->ple_Flags &= ~PLE_WAS_SELECTED;
 }
 
-int DrawObject(CDC*, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& rect, ProjektInfo* p, SampleInfo* track,
-               PlayListEntry* o, uint32_t flags, int)
+int DrawObject(CDC* viewDC, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& rect, ProjektInfo* p,
+               SampleInfo* track, PlayListEntry* o, uint32_t flags, int mode)
 {
     TrackViewRect body{};
     const uint32_t bodyFlags = (flags & OBJECT_DRAW_BARE) ? VIEW_RECT_WITH_CAPTION : 0;
@@ -282,7 +321,8 @@ int DrawObject(CDC*, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& r
     }
     int result = 0;
     if (!IsLooped(o) || slide || o->ple_LoopEnd - o->ple_LoopStart > FramesToSamples(p, kRepeatedLoopFrames)) {
-        result = DrawObjectContent(objectDC, o->ple_PI, o->ple_SI, body, o, track, colour, modeFlags);
+        result = DrawObjectContent(objectDC, o->ple_PI, o->ple_SI, body, o, track, colour, modeFlags,
+                                   ContentPlace{0, viewDC, strip, mode});
     } else {
         int32_t fromX = 0, toX = 0;
         for (int32_t i = 0; result != OBJECT_CONTENT_INCOMPLETE && GetLoopRepetition(body, o, i, p, &fromX, &toX);
@@ -290,7 +330,8 @@ int DrawObject(CDC*, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& r
             TrackViewRect repetition = body;
             repetition.tv_X = fromX;
             repetition.tv_Width = toX - fromX;
-            result = DrawObjectContent(objectDC, o->ple_PI, o->ple_SI, repetition, o, track, colour, modeFlags);
+            result = DrawObjectContent(objectDC, o->ple_PI, o->ple_SI, repetition, o, track, colour, modeFlags,
+                                       ContentPlace{i == 0 ? 0 : 1, viewDC, strip, mode});
             if (!(flags & OBJECT_DRAW_BARE) && toX - fromX >= 3 && toX != body.tv_X + body.tv_Width) {
                 const int oldMode = objectDC->SetROP2(R2_NOT);
                 DrawLine(objectDC, toX - 1, body.tv_Top, toX - 1, body.tv_Top + body.tv_Height);
@@ -298,6 +339,8 @@ int DrawObject(CDC*, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& r
             }
         }
     }
+    if (!IsProjectInSlideLayout(p) && GetObjectPainters().effectCurves)
+        GetObjectPainters().effectCurves(o, objectDC, body, p);
     if (!(flags & OBJECT_DRAW_BARE) && !slide) {
         const bool fades = o->ple_StartOffset || o->ple_EndOffset || o->ple_TempStartOffset || o->ple_TempEndOffset ||
                            (o->ple_Flags & (PLE_CROSSFADE_NEXT | PLE_CROSSFADE_PREV));
@@ -305,6 +348,8 @@ int DrawObject(CDC*, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& r
             DrawFadeLines(objectDC, p, track, rect, o, *strip, false);
         DrawObjectDecorations(objectDC, p, track, rect, o, *strip);
     }
+    if ((o->ple_Flags2 & PLE2_MOUSE_OVERLAY) && GetObjectPainters().mouseHandlerOverlay)
+        GetObjectPainters().mouseHandlerOverlay(objectDC);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/mfc/DC.h"
 
 #include <cstdint>
+#include <functional>
 
 // Flags of the object drawing: the object alone, without its decorations
 // (a picture drawn for somewhere else than the strip).
@@ -32,10 +33,39 @@ void UpdateObjectPictureState(PlayListEntry* object, const TrackViewRect& rect, 
 // the content's result.
 int DrawObject(CDC* viewDC, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& rect, ProjektInfo* project,
                SampleInfo* track, PlayListEntry* object, uint32_t flags, int mode);
-// The content of the source over the body (audio, and the sprocket band of
-// video on the first track); 0 when done.
+// Where one content painter draws: the repetition of a loop (0 for the
+// first), the view's DC and strip, and the drawing mode.
+struct ContentPlace {
+    int32_t repetition = 0;
+    CDC* viewDC = nullptr;
+    TrackViewRect* strip = nullptr;
+    int mode = 1;
+};
+// The painters of the content that is not audio, and of what is drawn over
+// an object; their owners fill them. A content painter answers 0, or
+// OBJECT_CONTENT_INCOMPLETE while its pictures are not all there.
+using ContentPainter = std::function<int(CDC* dc, ProjektInfo* source, const TrackViewRect& body, PlayListEntry* object,
+                                         const ContentPlace& place)>;
+class CDIB;
+struct ObjectPainters {
+    ContentPainter midi, videoEffect, videoThumbnails, picture;
+    // Whether the object's picture is still being loaded; the placeholder
+    // icon of the skin stands for it meanwhile.
+    std::function<bool(const PlayListEntry* object)> isPictureLoading;
+    const CDIB* placeholderIcon = nullptr;
+    std::function<void(PlayListEntry* object, CDC* dc, const TrackViewRect& body, ProjektInfo* project)> effectCurves;
+    std::function<void(CDC* dc)> mouseHandlerOverlay;
+};
+ObjectPainters& GetObjectPainters();
+
+// The content of the source over the body (audio here, the rest through
+// its painter, and the sprocket band of video on the first track); 0 when
+// done.
 int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, const TrackViewRect& body,
-                      const PlayListEntry* object, const SampleInfo* track, COLORREF colour, uint32_t modeFlags);
+                      PlayListEntry* object, const SampleInfo* track, COLORREF colour, uint32_t modeFlags,
+                      const ContentPlace& place);
+// The skin's placeholder icon in the body, fitted to the object's aspect.
+void DrawPlaceholderPicture(CDC* dc, PlayListEntry* object, const TrackViewRect& body);
 // The lines of text 2546 from the body's top, in white.
 void DrawReplaceFileHint(CDC* dc, const PlayListEntry* object, const TrackViewRect& body);
 // Cells of 10 pixels across the band in the band and the fill colour, edged

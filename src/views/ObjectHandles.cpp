@@ -258,12 +258,13 @@ void DrawObjectHandles(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackVi
             FillHandle(dc, RECT{r.left + 1, r.bottom - 11, r.left + 11, r.bottom - 2}, GetObjectHandleColor(o),
                        RGB(0, 0, 0));
         }
-    if (SourceMedia(o) & MF_EFFECT)
-        return;
-    DrawVolumeLine(dc, p, track, body, strip, o, h, dy);
-    for (ObjectHandle level : {HANDLE_VOLUME, HANDLE_FADE_IN, HANDLE_FADE_OUT})
-        if (h.Has(level))
-            FillHandle(dc, h.rects[level], GetObjectVolumeHandleColor(o), GetObjectVolumeHandleColor(o));
+    // A video effect has no volume.
+    if (!(SourceMedia(o) & MF_EFFECT)) {
+        DrawVolumeLine(dc, p, track, body, strip, o, h, dy);
+        for (ObjectHandle level : {HANDLE_VOLUME, HANDLE_FADE_IN, HANDLE_FADE_OUT})
+            if (h.Has(level))
+                FillHandle(dc, h.rects[level], GetObjectVolumeHandleColor(o), GetObjectVolumeHandleColor(o));
+    }
     DrawEffectIcon(dc, body, o, h.rects[HANDLE_EFFECT_ICON]);
 }
 

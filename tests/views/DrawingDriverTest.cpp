@@ -6,6 +6,7 @@
 #include "Picture24.h"
 #include "PlainWindowClass.h"
 
+#include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/TrackHeaders.h"
 #include "views/RedrawMarks.h"
@@ -342,6 +343,47 @@ TEST_F(DrawingDriver, ASelectionDrawnInPlaceShowsTheFadeIn)
             line += dc->GetPixel(x, y) == GetObjectVolumeLineColor(o);
     view.ReleaseDC(dc);
     EXPECT_GT(line, 10);
+}
+
+} // namespace
+
+namespace {
+
+// A paint handled during a drawing calls the driver again.
+struct ReenteringDrawing : IProjectViewDrawing {
+    ProjektInfo* p = nullptr;
+    SampleInfo* track = nullptr;
+    int inner = -1, innerQuick = -1;
+    int64_t drawnInside = 0;
+    int DrawTrack(SampleInfo*, TrackViewRect* strip, bool, uint32_t, int) override
+    {
+        const int64_t before = GetStripDrawCount();
+        inner = DrawOneCompleteView(nullptr, p, track, strip, false, 0, DRAW_MODE_NORMAL, "paint", 2);
+        CDC* dc = GetViewDC(p, 0);
+        innerQuick = DrawOneCompleteViewQuick(dc, p, track, strip, false, DRAW_MODE_NORMAL);
+        ReleaseViewDC(p, 0, dc);
+        drawnInside = GetStripDrawCount() - before;
+        return -1; // the driver draws
+    }
+    int DrawTrackQuick(SampleInfo*, TrackViewRect*, bool, int) override { return -1; }
+};
+
+TEST_F(DrawingDriver, ADrawingStartedWhileOneRunsIsRefusedAndTheFirstGoesOn)
+{
+    ReenteringDrawing reentering;
+    reentering.p = p;
+    reentering.track = built->Track(1);
+    SetProjectViewDrawing(p, &reentering);
+    const int64_t drawn = GetStripDrawCount();
+    EXPECT_EQ(DrawOneCompleteView(nullptr, p, built->Track(1), &Strip(1), false, 0, DRAW_MODE_NORMAL, "test", 1), 1);
+    SetProjectViewDrawing(p, nullptr);
+    EXPECT_EQ(reentering.inner, 1);
+    EXPECT_EQ(reentering.innerQuick, 1);
+    EXPECT_EQ(reentering.drawnInside, 0);
+    EXPECT_EQ(GetStripDrawCount(), drawn + 1);
+    // Done, the driver draws again.
+    DrawOneCompleteView(nullptr, p, built->Track(1), &Strip(1), false, 0, DRAW_MODE_NORMAL, "test", 1);
+    EXPECT_EQ(GetStripDrawCount(), drawn + 2);
 }
 
 } // namespace

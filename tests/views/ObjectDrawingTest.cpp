@@ -544,3 +544,164 @@ TEST_F(Handles, InDecibelsTheVolumeHandleSitsOnTheVolumeLineDrawnBetweenTheFades
 }
 
 } // namespace
+
+namespace {
+
+int g_painted = 0;
+int g_answer = 0;
+int g_curves = 0;
+
+TEST_F(ObjectDrawing, ThumbnailsStillLoadingKeepTheObjectMarkedUntilTheyAreAllThere)
+{
+    UnLockSample(object->ple_SI);
+    object->ple_SI = built->SampleOf(MF_VIDEO);
+    LockSample(object->ple_SI);
+    GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CONTENTS;
+    GetObjectPainters().videoThumbnails = [](CDC* dc, ProjektInfo*, const TrackViewRect& body, PlayListEntry*,
+                                             const ContentPlace& place) {
+        ++g_painted;
+        dc->FillSolidRect(body.tv_X, body.tv_Top, body.tv_Width, body.tv_Height, RGB(0, 0, 255));
+        return place.repetition == 0 ? g_answer : -2;
+    };
+    GetObjectPainters().effectCurves = [](PlayListEntry*, CDC*, const TrackViewRect&, ProjektInfo*) { ++g_curves; };
+    g_answer = OBJECT_CONTENT_INCOMPLETE;
+    Draw();
+    EXPECT_EQ(g_painted, 1);
+    EXPECT_EQ(g_curves, 1);
+    EXPECT_TRUE(object->ple_Flags & PLE_REDRAW) << "to be rendered again";
+    EXPECT_EQ(object->ple_PictureCache.pc_State, PICTURE_CACHE_INCOMPLETE);
+    g_answer = 0;
+    Draw();
+    EXPECT_EQ(g_painted, 2);
+    EXPECT_FALSE(object->ple_Flags & PLE_REDRAW);
+    EXPECT_EQ(object->ple_PictureCache.pc_State, PICTURE_CACHE_COMPLETE);
+    // The body shows the painter's pictures.
+    const TrackViewRect body = Body();
+    EXPECT_EQ(dc.GetPixel(body.tv_X + 30, body.tv_Top + body.tv_Height / 2 + 2), RGB(0, 0, 255));
+    Draw();
+    EXPECT_EQ(g_painted, 2) << "complete now: copied";
+    GetObjectPainters() = ObjectPainters{};
+}
+
+} // namespace
+
+namespace {
+
+// Which painter drew, by the source's media.
+std::string g_painter;
+std::vector<int32_t> g_repetitions;
+
+ContentPainter Named(const char* name)
+{
+    return [name](CDC*, ProjektInfo*, const TrackViewRect&, PlayListEntry*, const ContentPlace& place) {
+        g_painter += name;
+        g_repetitions.push_back(place.repetition);
+        return 0;
+    };
+}
+
+TEST_F(ObjectDrawing, EachContentGoesToItsPainterAndTheOverlayIsDrawnWhenAsked)
+{
+    GetObjectPainters().midi = Named("midi");
+    GetObjectPainters().videoEffect = Named("effect");
+    GetObjectPainters().videoThumbnails = Named("video");
+    GetObjectPainters().picture = Named("picture");
+    struct Case {
+        uint32_t media;
+        const char* painter;
+    } cases[] = {{MF_MIDI, "midi"},       {MF_EFFECT, "effect"}, {MF_VIDEO, "video"},
+                 {MF_PICTURE, "picture"}, {MF_TITLE, ""},        {MF_MEMORY, ""}};
+    for (const Case& c : cases) {
+        g_painter.clear();
+        SampleInfo* source = built->SampleOf(c.media);
+        EXPECT_EQ(DrawObjectContent(&dc, nullptr, source, Body(), object, built->Track(1), RGB(0, 0, 0), VM_CONTENTS,
+                                    ContentPlace{}),
+                  0);
+        EXPECT_EQ(g_painter, c.painter) << c.media;
+    }
+    // A short loop of video: each repetition painted, the first as such.
+    UnLockSample(object->ple_SI);
+    object->ple_SI = built->SampleOf(MF_VIDEO);
+    LockSample(object->ple_SI);
+    GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CONTENTS;
+    object->ple_Flags |= PLE_LOOP_INIT | PLE_REDRAW;
+    object->ple_LoopStart = 0;
+    object->ple_LoopEnd = 1000;
+    g_repetitions.clear();
+    int overlays = 0;
+    GetObjectPainters().mouseHandlerOverlay = [&overlays](CDC*) { ++overlays; };
+    Draw();
+    std::vector<int32_t> expected(20, 1);
+    expected[0] = 0;
+    EXPECT_EQ(g_repetitions, expected);
+    EXPECT_EQ(overlays, 0);
+    object->ple_Flags2 |= 0x4;
+    object->ple_Flags |= PLE_REDRAW;
+    Draw();
+    EXPECT_EQ(overlays, 1) << "the mouse handler's additions";
+    GetObjectPainters() = ObjectPainters{};
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectDrawing, APictureStillLoadingShowsThePlaceholderIcon)
+{
+    const Picture24 icon(16, 16, [](int, int) { return RGB(200, 10, 200); });
+    GetObjectPainters().placeholderIcon = &icon.dib;
+    bool loading = true;
+    GetObjectPainters().isPictureLoading = [&loading](const PlayListEntry*) { return loading; };
+    GetObjectPainters().picture = Named("picture");
+    UnLockSample(object->ple_SI);
+    object->ple_SI = built->SampleOf(MF_PICTURE);
+    LockSample(object->ple_SI);
+    GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CONTENTS;
+    g_painter.clear();
+    Draw();
+    const TrackViewRect body = Body();
+    const auto centre = [&] { return dc.GetPixel(body.tv_X + body.tv_Width / 2, body.tv_Top + body.tv_Height / 2); };
+    EXPECT_EQ(centre(), RGB(200, 10, 200));
+    EXPECT_EQ(g_painter, "");
+    loading = false;
+    object->ple_Flags |= PLE_REDRAW;
+    Draw();
+    EXPECT_EQ(g_painter, "picture");
+    EXPECT_NE(centre(), RGB(200, 10, 200));
+    GetObjectPainters() = ObjectPainters{};
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectDrawing, AVideoEffectShowsItsSkinIconByItsSelection)
+{
+    // A taller strip leaves the body room for the icon.
+    dc.SelectObject(old);
+    strip->tv_Height = 110;
+    bitmap.DeleteObject();
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, strip->tv_Width + strip->tv_HeaderWidth, strip->tv_Height));
+    old = dc.SelectObject(&bitmap);
+    GetObjectViewRect(&content, *strip, nullptr, built->Track(1), p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
+    UnLockSample(object->ple_SI);
+    object->ple_SI = built->SampleOf(MF_EFFECT);
+    LockSample(object->ple_SI);
+    const Picture24 plain(10, 10, [](int, int) { return RGB(10, 200, 10); });
+    const Picture24 selected(10, 10, [](int, int) { return RGB(200, 10, 10); });
+    GetEffectIconPictures().icons[0][0] = &plain.dib;
+    GetEffectIconPictures().icons[0][1] = &selected.dib;
+    ObjectHandles h{};
+    ComputeObjectHandles(&h, object, *strip, built->Track(1), p);
+    ASSERT_TRUE(h.Has(HANDLE_EFFECT_ICON));
+    ASSERT_GT(Body().tv_Height, 32);
+    const RECT icon = h.rects[HANDLE_EFFECT_ICON];
+    Draw();
+    EXPECT_EQ(dc.GetPixel(icon.left + 5, icon.top + 5), RGB(10, 200, 10));
+    object->ple_Flags |= PLE_SELECTED;
+    Draw();
+    EXPECT_EQ(dc.GetPixel(icon.left + 5, icon.top + 5), RGB(200, 10, 10));
+    GetEffectIconPictures() = EffectIconPictures{};
+}
+
+} // namespace
