@@ -305,6 +305,9 @@ TEST_F(MediaDbCategories, FilesAreAssignedWithTheirFaceRegionsAndUnassignedWithD
     EXPECT_EQ(categories[9007]->GetAssignROI(first, &region), 0);
     EXPECT_EQ(region.Angle, 12.5f);
     EXPECT_EQ(categories[9003]->GetAssignROI(first, &region), kResultNoFaceRegion);
+    // Asked for another file, the category reads and drops the region it held.
+    EXPECT_EQ(categories[9007]->GetAssignROI(first + 1, &region), kResultFailed);
+    EXPECT_EQ(categories[9007]->GetAssignROI(first, &region), kResultFailed);
     // The face description went with its last assignment.
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM T_CatAssignDesc WHERE C_FID_Desc_Angle=12.5;\n"),
               std::vector<std::string>{"0"});
