@@ -250,10 +250,15 @@ TEST_F(MediaDbCategories, AnIconIsStoredAndReadBackWhole)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(icon->Data()), icon->Size()), bytes);
     icon->Release();
     // An icon above the bound is never taken into memory; the category reads without it.
+    CReference<IZQDBBuffer> largest(new TestBuffer(std::string(kMaxBlobBufferBytes, 'l')));
+    ASSERT_EQ(Get(9003)->SetIcon(largest.get()), 0);
     CReference<IZQDBBuffer> huge(new TestBuffer(std::string(kMaxBlobBufferBytes + 1, 'h')));
     ASSERT_EQ(Get(9020)->SetIcon(huge.get()), 0);
     CReference<IZQDBCategoryList> list = List();
     EXPECT_EQ(Get(*list.get(), 9020)->GetIcon(&icon), kResultFailed);
+    ASSERT_EQ(Get(*list.get(), 9003)->GetIcon(&icon), 0);
+    EXPECT_EQ(icon->Size(), static_cast<size_t>(kMaxBlobBufferBytes));
+    icon->Release();
     ASSERT_EQ(Get(*list.get(), 9007)->GetIcon(&icon), 0);
     icon->Release();
 }

@@ -201,6 +201,29 @@ TEST_F(MediaDbViews, LoopInstrumentGroupsAreCountedFromTheInstrumentTable)
     EXPECT_EQ(count, 2);
 }
 
+TEST_F(MediaDbViews, APlainViewSelectsTheRowsOfItsReadByTheirColumnNames)
+{
+    RegisterFiles();
+    CReference<CDBView> view(new CDBView(Titled().get()));
+    ASSERT_EQ(view->AddColumnOfInterest(zqdbcolTitle | zqdbcolFilesize, 0), 0);
+    ASSERT_EQ(view->Execute(-1), 0);
+    EXPECT_EQ(Lines(*view.get(),
+                    [](IZQDBDataSet& row) {
+                        std::string title;
+                        int64_t size = 0;
+                        EXPECT_EQ(row.GetTitle(title), 0);
+                        EXPECT_EQ(row.GetFilesize(size), 0);
+                        return title + " " + std::to_string(size);
+                    }),
+              Rows("SELECT C_Title||' '||C_Filesize FROM T_Files WHERE C_Title CONTAINING 'grouped' ORDER BY 1;\n"));
+    const std::string source = Joined(
+        Rows("SELECT RDB$VIEW_SOURCE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='" + view->Name() + "';\n"));
+    EXPECT_NE(source.find("C_Title"), std::string::npos) << source;
+    int32_t count = 0;
+    ASSERT_EQ(view->GetCount(&count), 0);
+    EXPECT_EQ(count, 6);
+}
+
 TEST_F(MediaDbViews, AViewTheServerRefusesGivesUpWithoutTryingTwentyNames)
 {
     std::srand(37);
