@@ -28,16 +28,16 @@ std::string FirstBytesOnCharacter(const std::string& text, size_t bytes)
     return text.substr(0, end);
 }
 
-// The parent of a category as the database holds it now; none at the top
+// The parent of a category as the database holds it now; 0 at the top
 // level or for a category that is gone.
-std::optional<int32_t> StoredParent(IBPP::IStatement& statement, int32_t id)
+int32_t StoredParent(IBPP::IStatement& statement, int32_t id)
 {
     CBoundSql select("SELECT C_ParentID FROM T_Category WHERE C_CategoryID=");
     select.Bind(int64_t{id});
     select.Run(statement, "CCategory::Relocate");
     int32_t parent = 0;
     if (!statement.Fetch() || statement.Get(1, parent))
-        return std::nullopt;
+        return 0;
     return parent;
 }
 
@@ -47,10 +47,10 @@ std::optional<int32_t> StoredParent(IBPP::IStatement& statement, int32_t id)
 bool IsAncestorOrSelf(IBPP::IStatement& statement, int32_t category, int32_t candidate)
 {
     std::set<int32_t> seen;
-    for (std::optional<int32_t> id = candidate; id && *id != 0; id = StoredParent(statement, *id)) {
-        if (*id == category)
+    for (int32_t id = candidate; id != 0; id = StoredParent(statement, id)) {
+        if (id == category)
             return true;
-        if (!seen.insert(*id).second)
+        if (!seen.insert(id).second)
             return false;
     }
     return false;

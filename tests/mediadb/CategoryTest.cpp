@@ -250,10 +250,15 @@ TEST_F(MediaDbCategories, AnIconIsStoredAndReadBackWhole)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(icon->Data()), icon->Size()), bytes);
     icon->Release();
     // An icon above the bound is never taken into memory; the category reads without it.
+    CReference<IZQDBBuffer> largest(new TestBuffer(std::string(kMaxBlobBufferBytes, 'l')));
+    ASSERT_EQ(Get(9003)->SetIcon(largest.get()), 0);
     CReference<IZQDBBuffer> huge(new TestBuffer(std::string(kMaxBlobBufferBytes + 1, 'h')));
     ASSERT_EQ(Get(9020)->SetIcon(huge.get()), 0);
     CReference<IZQDBCategoryList> list = List();
     EXPECT_EQ(Get(*list.get(), 9020)->GetIcon(&icon), kResultFailed);
+    ASSERT_EQ(Get(*list.get(), 9003)->GetIcon(&icon), 0);
+    EXPECT_EQ(icon->Size(), static_cast<size_t>(kMaxBlobBufferBytes));
+    icon->Release();
     ASSERT_EQ(Get(*list.get(), 9007)->GetIcon(&icon), 0);
     icon->Release();
 }
@@ -305,6 +310,9 @@ TEST_F(MediaDbCategories, FilesAreAssignedWithTheirFaceRegionsAndUnassignedWithD
     EXPECT_EQ(categories[9007]->GetAssignROI(first, &region), 0);
     EXPECT_EQ(region.Angle, 12.5f);
     EXPECT_EQ(categories[9003]->GetAssignROI(first, &region), kResultNoFaceRegion);
+    // Asked for another file, the category reads and drops the region it held.
+    EXPECT_EQ(categories[9007]->GetAssignROI(first + 1, &region), kResultFailed);
+    EXPECT_EQ(categories[9007]->GetAssignROI(first, &region), kResultFailed);
     // The face description went with its last assignment.
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM T_CatAssignDesc WHERE C_FID_Desc_Angle=12.5;\n"),
               std::vector<std::string>{"0"});

@@ -30,7 +30,10 @@ protected:
     {
         MediaDbFolderTest::TearDown();
         if (!IsSkipped())
-            Isql("DELETE FROM T_Extension WHERE C_Extension='mkv';\nDELETE FROM T_Filename WHERE C_FilenameID=7901;\n");
+            Isql(
+                "DELETE FROM T_Extension WHERE C_Extension='mkv';\nDELETE FROM T_Filename WHERE C_FilenameID=7901;\n"
+                "DELETE FROM T_SPInstr WHERE C_SPInstr STARTING 'View ';\nDELETE FROM T_SPInstrGroup WHERE "
+                "C_SPInstrGroup STARTING 'View ';\n");
     }
 
     // Six files in three folders, titled "grouped n", of 1 to 6 bytes,
@@ -38,6 +41,9 @@ protected:
     void RegisterFiles()
     {
         const char* folders[] = {"a", "b", "b", "c", "c", "c"};
+        static constexpr const char* kInstruments[][2] = {{"View piano", "View keys"}, {"View piano", "View keys"},
+                                                          {"View piano", "View keys"}, {"View organ", "View keys"},
+                                                          {"View drum", "View beats"}, {"View drum", "View beats"}};
         for (int i = 0; i < 6; ++i) {
             const std::string path = Folder(folders[i]) + "/file" + std::to_string(i) + ".mkv";
             tev::test::WriteFileText(path, std::string(static_cast<size_t>(i + 1), 'x'));
@@ -54,6 +60,7 @@ protected:
                 w.SetCreationTime(&created);
                 w.SetAlbum(i < 2 ? "First album" : "Second album");
                 w.SetMediaCreationTime(&media);
+                w.SetLoopInstrument(kInstruments[i][0], kInstruments[i][1]);
             });
             ASSERT_EQ(done.result, 0) << path;
         }
@@ -169,6 +176,72 @@ TEST_F(MediaDbViews, AlbumsAndYearsAreGroupedByTheirReferenceAndValue)
         Rows("SELECT RDB$VIEW_SOURCE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='" + name + "';\n"));
     EXPECT_NE(source.find(" FROM T_Files "), std::string::npos) << source;
     EXPECT_NE(source.find("GROUP BY C_Year"), std::string::npos) << source;
+}
+
+TEST_F(MediaDbViews, LoopInstrumentGroupsAreCountedFromTheInstrumentTable)
+{
+    RegisterFiles();
+    CReference<IZQDBRead> groups = View(zqdbcolSPInstrGroup | zqdbcolCount | zqdbcolFilesize);
+    ASSERT_EQ(groups->Execute(-1), 0);
+    EXPECT_EQ(Lines(*groups.get(),
+                    [](IZQDBDataSet& row) {
+                        std::string group;
+                        int32_t count = 0;
+                        int64_t size = 0;
+                        EXPECT_EQ(row.GetSPInstrGroup(group), 0);
+                        row.GetCountValue(count);
+                        row.GetFilesize(size);
+                        return group + " " + std::to_string(count) + " " + std::to_string(size);
+                    }),
+              Rows("SELECT C_SPInstrGroup||' '||COUNT(*)||' '||SUM(C_Filesize) FROM T_Files JOIN T_SPInstr ON "
+                   "C_SPInstrID=C_RefSPInstrID JOIN T_SPInstrGroup ON C_SPInstrGroupID=C_RefSPInstrGroupID WHERE "
+                   "C_Title CONTAINING 'grouped' GROUP BY C_SPInstrGroup ORDER BY 1;\n"));
+    int32_t count = 0;
+    ASSERT_EQ(groups->GetCount(&count), 0);
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(MediaDbViews, APlainViewSelectsTheRowsOfItsReadByTheirColumnNames)
+{
+    RegisterFiles();
+    CReference<CDBView> view(new CDBView(Titled().get()));
+    ASSERT_EQ(view->AddColumnOfInterest(zqdbcolTitle | zqdbcolFilesize, 0), 0);
+    ASSERT_EQ(view->Execute(-1), 0);
+    EXPECT_EQ(Lines(*view.get(),
+                    [](IZQDBDataSet& row) {
+                        std::string title;
+                        int64_t size = 0;
+                        EXPECT_EQ(row.GetTitle(title), 0);
+                        EXPECT_EQ(row.GetFilesize(size), 0);
+                        return title + " " + std::to_string(size);
+                    }),
+              Rows("SELECT C_Title||' '||C_Filesize FROM T_Files WHERE C_Title CONTAINING 'grouped' ORDER BY 1;\n"));
+    const std::string source = Joined(
+        Rows("SELECT RDB$VIEW_SOURCE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='" + view->Name() + "';\n"));
+    EXPECT_NE(source.find("C_Title"), std::string::npos) << source;
+    int32_t count = 0;
+    ASSERT_EQ(view->GetCount(&count), 0);
+    EXPECT_EQ(count, 6);
+}
+
+TEST_F(MediaDbViews, AViewTheServerRefusesGivesUpWithoutTryingTwentyNames)
+{
+    std::srand(37);
+    const int32_t first = FirstDynamicViewNumber();
+    std::srand(37);
+    IZQDBRead* view = nullptr;
+    ASSERT_EQ(CreateGroupedView(nullptr, &view), 0);
+    // Without a group column the server rejects the view.
+    ASSERT_EQ(view->AddColumnOfInterest(zqdbcolCount, 0), 0);
+    EXPECT_LT(view->Execute(-1), 0);
+    EXPECT_EQ(view->WatchEvent(zqdbevInsert, nullptr, 0), kResultFailed);
+    ASSERT_EQ(view->AddColumnOfInterest(zqdbcolYear, 0), 0);
+    ASSERT_EQ(view->Execute(-1), 0);
+    const std::string name = static_cast<CDBView*>(view)->Name();
+    ASSERT_EQ(name.rfind("DYN_VIEW_", 0), 0u) << name;
+    // Two failed runs moved on by a few numbers, never by the twenty tries of taken names.
+    EXPECT_LT(std::stoi(name.substr(9)) - first, 20) << name;
+    view->Release();
 }
 
 TEST_F(MediaDbViews, AViewIsCreatedOnceUnderAFreeNameAndDroppedWithItsTriggersByTheLastRelease)
