@@ -710,9 +710,8 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     // new-project settings that give an arrangement its track layout type.
     "VideoServices.GetPopupMenuKind",
     "ModelServices.GetArrangementModeSetting",
-    // The restoration dialogs: the freehand filter and the audio cleaning dialog.
+    // The restoration dialog of the freehand filter.
     "RestorationServices.AskFreehandFilter",
-    "RestorationServices.OpenAudioCleaningDialog",
     // Nothing says yet what they do beyond their names: the neutral answers stand.
     "ModelServices.SyncLinkedObjects",
     "ModelServices.InitVipTemplates",
