@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -414,8 +415,17 @@ void PaintTiled(NSMControl* window)
     MixerState& state = GetMixerState();
     const double zoomX = state.drawScaleX, zoomY = state.drawScaleY;
     state.drawScaleX = state.drawScaleY = 1.0;
-    for (int y = window->top; y <= lastY; y += tileHeight)
-        for (int x = window->left; x <= lastX; x += tileWidth) {
+    // Steps of the tile, the last one placed so that the tiles reach beyond
+    // the window.
+    auto placements = [](int from, int last, int step) {
+        std::vector<int> at;
+        for (int position = from; position < last; position += step)
+            at.push_back(position);
+        at.push_back(last);
+        return at;
+    };
+    for (const int y : placements(window->top, lastY, tileHeight))
+        for (const int x : placements(window->left, lastX, tileWidth)) {
             RECT source = window->parts[0];
             NSMDrawBitmap(tile, root.paintDC, x, y, &source, 0);
         }
