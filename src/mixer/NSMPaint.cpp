@@ -694,9 +694,9 @@ void NSMPaintFaderBackground(NSMControl* control, bool valueBox)
         if (!under && control->parent && control->parent->parent && ParentBitmap(control->parent->parent, 0))
             DrawUnder(control->parent->parent, ParentBitmap(control->parent->parent, 0), 0, canvas.dc, x, y, area);
         if (!valueBox)
-            NSMDrawBitmap(source, canvas.dc, x, y, &part, kDrawTransparent);
+            NSMDrawBitmap(source, canvas.dc, x, y, &part, 0);
     } else if (!valueBox) {
-        NSMDrawBitmap(source, canvas.dc, x, y, &part, kDrawTransparent);
+        NSMDrawBitmap(source, canvas.dc, x, y, &part, 0);
     }
     if (!(values.boxBits & kBoxShown))
         control->state &= ~kStateMoved;
