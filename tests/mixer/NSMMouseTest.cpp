@@ -175,6 +175,33 @@ TEST_F(MouseScripts, AButtonSwitchingOnPressHonoursItsRefusalsAndMomentaryReturn
     EXPECT_EQ(button->stateValue, 0);
 }
 
+TEST_F(MouseScripts, APressSlidesFromButtonToButtonOfTheSameKind)
+{
+    NSMControl* first = NSMCreateControl(&window, kControlButton, 10, 10, 20, 20);
+    NSMControl* second = NSMCreateControl(&window, kControlButton, 30, 10, 20, 20);
+    NSMControl* other = NSMCreateControl(&window, kControlButton, 50, 10, 20, 20);
+    NSMSetControlId(first, 301, 0, 0);
+    NSMSetControlId(second, 301, 1, 0);
+    NSMSetControlId(other, 302, 2, 0);
+    window.root.viewBits |= kViewSlideButtons;
+    Send(15, 15, WM_LBUTTONDOWN);
+    Send(35, 15, WM_MOUSEMOVE);
+    EXPECT_EQ(first->stateValue, 1); // released on itself: switched
+    EXPECT_EQ(window.root.captured, second);
+    Send(55, 15, WM_MOUSEMOVE); // a button of another kind takes no press
+    EXPECT_EQ(window.root.captured, second);
+    Send(35, 15, WM_LBUTTONUP);
+    EXPECT_EQ(second->stateValue, 1);
+    EXPECT_EQ(other->stateValue, 0);
+    // Without the slide bit a move while a button is held goes nowhere.
+    window.root.viewBits &= ~kViewSlideButtons;
+    Send(15, 15, WM_LBUTTONDOWN);
+    NSMControl* hovered = window.root.hover;
+    Send(35, 15, WM_MOUSEMOVE);
+    EXPECT_EQ(window.root.captured, first);
+    EXPECT_EQ(window.root.hover, hovered);
+}
+
 TEST_F(MouseScripts, InSelectionModeAClickSelectsAFaderWithoutChangingIt)
 {
     NSMControl* fader = NSMCreateControl(&window, kControlFader, 100, 50, 20, 139);
