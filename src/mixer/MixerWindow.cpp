@@ -304,6 +304,13 @@ int MixerKeyDown(MixerWindowEntry*, UINT message, WPARAM key)
     return key == VK_F1 ? 1 : 0;
 }
 
+int ShowMixerInfoText(HWND textWindow, const NSMControl* root, int infoOnly)
+{
+    const int32_t key = root->root.windowKey;
+    MixerWindowEntry* entry = FindMixerWindowEntryByKey(key);
+    return entry && entry->infoText ? entry->infoText(textWindow, key, infoOnly) : 0;
+}
+
 bool GetHoveredControlTip(MixerWindowEntry* entry, RECT* rect, int* stringId)
 {
     const NSMControl* hover = entry->root ? entry->root->root.hover : nullptr;

@@ -22,5 +22,8 @@ LRESULT CALLBACK MixerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 // The console's key-down callback: the space bar starts or stops playback,
 // F1 is taken; nothing else.
 int MixerKeyDown(MixerWindowEntry* entry, UINT message, WPARAM key);
+// The information text of the root's hovered control through the info-text
+// callback of the entry of the root's window key; 0 without one.
+int ShowMixerInfoText(HWND textWindow, const NSMControl* root, int infoOnly);
 // The hovered control's rectangle and tooltip string of the master table.
 bool GetHoveredControlTip(MixerWindowEntry* entry, RECT* rect, int* stringId);

@@ -20,6 +20,12 @@
 namespace {
 
 int g_keys = 0;
+int g_infoKey = 0;
+int RecordInfo(HWND, int32_t key, int)
+{
+    g_infoKey = key;
+    return 1;
+}
 int CountKey(MixerWindowEntry*, UINT, WPARAM key)
 {
     ++g_keys;
@@ -181,6 +187,24 @@ TEST_F(MixerWindowHost, KeysGoToTheCallbackAndCommandsFromTheEditFieldAreIgnored
     EXPECT_EQ(MixerKeyDown(&entry, WM_KEYDOWN, VK_F1), 1);
     EXPECT_EQ(MixerKeyDown(&entry, WM_KEYUP, VK_SPACE), 0);
     EXPECT_EQ(MixerKeyDown(&entry, WM_KEYDOWN, 'X'), 0);
+}
+
+TEST_F(MixerWindowHost, TheInfoTextAndTheTooltipOfTheHoveredControlComeFromItsEntry)
+{
+    EXPECT_EQ(ShowMixerInfoText(nullptr, &root, 0), 0);
+    entry.infoText = RecordInfo;
+    EXPECT_EQ(ShowMixerInfoText(nullptr, &root, 0), 1);
+    EXPECT_EQ(g_infoKey, 7);
+    NSMSetControlId(knob, 212, kNoTrack, 1); // MASTER_EQ_KNOB, tooltip string 704
+    root.root.hover = knob;
+    RECT rect{};
+    int stringId = 0;
+    ASSERT_TRUE(GetHoveredControlTip(&entry, &rect, &stringId));
+    EXPECT_EQ(stringId, 704);
+    EXPECT_EQ(rect.left, 100);
+    NSMSetControlId(knob, 201, 0, 0); // a track control: no tooltip of the master table
+    EXPECT_FALSE(GetHoveredControlTip(&entry, &rect, &stringId));
+    root.root.hover = nullptr;
 }
 
 TEST_F(MixerWindowHost, AWindowDraggedBelowTheScreenComesBackToTheTop)
