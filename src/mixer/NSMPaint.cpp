@@ -347,19 +347,67 @@ void PaintScrollbar(NSMControl* scrollbar)
         }
         return;
     }
-    // The track beside the thumb and the thumb, each from its share of the
-    // bitmap's width.
     const int left = scrollbar->left;
-    auto columns = [&](NSMBitmap* bitmap, int from, int to) {
+    const int top = scrollbar->top;
+    const bool scrolls = visible < total && total > 0;
+    NSMBitmap* leftCap = scrollbar->bitmaps[2];
+    NSMBitmap* rightCap = scrollbar->bitmaps[3];
+    if (!scrolls && !tiled) {
+        // Nothing to scroll: the thumb over the whole width.
+        NSMDrawBitmapColumns(thumb, dc, left, top, 0, width, 0, thumb->width);
+        return;
+    }
+    if (tiled && leftCap && rightCap) {
+        bar.thumbStart = total ? width * first / total : 0;
+        bar.thumbEnd = total ? bar.thumbStart + width * visible / total : width;
+        auto tile = [&](NSMBitmap* bitmap, int startX, int endX) {
+            NSMTileBitmap(bitmap, dc, DeviceX(left + startX), DeviceX(left + endX), DeviceY(top), nullptr);
+        };
+        tile(track, 0, bar.thumbStart);
+        tile(track, bar.thumbEnd, width);
+        const int caps = leftCap->width + rightCap->width;
+        if (bar.thumbEnd - bar.thumbStart <= caps || !leftCap->width || !rightCap->width) {
+            tile(thumb, bar.thumbStart, bar.thumbEnd);
+            return;
+        }
+        NSMDrawBitmap(leftCap, dc, DeviceX(left + bar.thumbStart), DeviceY(top), nullptr, kDrawUnscaled);
+        tile(thumb, bar.thumbStart + leftCap->width, bar.thumbEnd - rightCap->width);
+        NSMDrawBitmap(rightCap, dc, DeviceX(left + bar.thumbEnd - rightCap->width), DeviceY(top), nullptr,
+                      kDrawUnscaled);
+        return;
+    }
+    if (track && track->width < width - 1) {
+        // The track beside the thumb and the thumb, each from its share of
+        // the bitmap's width.
+        auto columns = [&](NSMBitmap* bitmap, int from, int to) {
+            if (!bitmap || to <= from)
+                return;
+            const double ratio = double(bitmap->width) / std::max(1, width);
+            NSMDrawBitmapColumns(bitmap, dc, left + from, top, from, to, static_cast<int>(from * ratio),
+                                 static_cast<int>(to * ratio));
+        };
+        columns(track, 0, bar.thumbStart);
+        columns(thumb, bar.thumbStart, bar.thumbEnd);
+        columns(track, bar.thumbEnd, width);
+        return;
+    }
+    // The same parts as they are; a wide thumb above zoom 0.9 is its body and
+    // a three-unit right cap.
+    auto part = [&](NSMBitmap* bitmap, int destination, int from, int to) {
         if (!bitmap || to <= from)
             return;
-        const double ratio = double(bitmap->width) / std::max(1, width);
-        NSMDrawBitmapColumns(bitmap, dc, left + from, scrollbar->top, from, to, static_cast<int>(from * ratio),
-                             static_cast<int>(to * ratio));
+        RECT source{from, 0, to, bitmap->height};
+        NSMDrawBitmapPart(bitmap, dc, left + destination, top, &source, 0);
     };
-    columns(track, 0, bar.thumbStart);
-    columns(thumb, bar.thumbStart, bar.thumbEnd);
-    columns(track, bar.thumbEnd, width);
+    part(track, 0, 0, bar.thumbStart);
+    part(track, bar.thumbEnd, bar.thumbEnd, width);
+    const int thumbWidth = bar.thumbEnd - bar.thumbStart;
+    if (thumbWidth > 3 && State().drawScaleX > 0.9) {
+        part(thumb, bar.thumbStart, 6, 6 + thumbWidth - 3);
+        part(thumb, bar.thumbEnd - 3, thumb->width - 8, thumb->width - 5);
+    } else {
+        part(thumb, bar.thumbStart, 0, thumbWidth);
+    }
 }
 
 void PaintSurround(NSMControl* display)
