@@ -511,6 +511,9 @@ void PaintWindowBackground(NSMControl* window)
     case 0: DrawOwn(window, root.paintDC, 0, 0, 0, 0); break;
     case 1: PaintTiled(window); break;
     default:
+        if (root.backgroundMode == 2)
+            if (NSMControl* master = NSMFindControl(window, 702, -1, -1))
+                DrawOwn(master, root.paintDC, 0, 0, 0, 0);
         PaintSections(window);
         if (root.backgroundMode == 4) {
             const bool alternative = (root.viewBits & 0x1) && GetMixerLayout().rowHeights[2] != 0 && window->bitmaps[1];

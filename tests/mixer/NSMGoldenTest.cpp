@@ -60,8 +60,7 @@ protected:
         knob->fader.geometry.thumbY = 8;
         knob->fader.values.value = 0.8;
         knob->fader.values.secondValue = 0.2;
-        NSMControl* scrollbar = NSMCreateControl(&window, kControlScrollbar, 50, 185, 200, 12);
-        (void)scrollbar;
+        NSMCreateControl(&window, kControlScrollbar, 50, 185, 200, 12);
         window.root.stripCount = 12;
         window.root.visibleStrips = 4;
         window.root.firstVisibleStrip = 4;

@@ -235,6 +235,23 @@ TEST_F(TreePainting, AHiddenRowLeavesTheSectionAndTheRowsBelowMoveUp)
     EXPECT_EQ(canvas.At(1, 40), MixerCanvas::kFill);
 }
 
+TEST_F(TreePainting, TheMasterFirstModeDrawsTheMasterSectionAtTheOriginBeforeTheSections)
+{
+    NSMControl* master = NSMCreateControl(&window, kControlSectionGroup, 200, 0, 40, 30);
+    NSMSetControlId(master, 702, kNoTrack, 0);
+    SetPart(master, 0, "strip_bg.bmp");
+    window.root.backgroundMode = 2;
+    MixerCanvas canvas(300, 260);
+    Paint(canvas);
+    EXPECT_EQ(canvas.At(5, 5), GradientAt(5, 5));
+    EXPECT_EQ(canvas.At(205, 5), GradientAt(5, 5));
+    window.root.backgroundMode = 3;
+    MixerCanvas parts(300, 260);
+    Paint(parts);
+    EXPECT_EQ(parts.At(5, 5), MixerCanvas::kFill);
+    EXPECT_EQ(parts.At(205, 5), GradientAt(5, 5));
+}
+
 TEST(LinkGroupNumbers, GroupsFrom70000ShowTheirNumberByThousand)
 {
     const std::pair<int32_t, int> cases[] = {{65000, 0}, {69999, 0},    {70000, 1},  {70999, 1000},
