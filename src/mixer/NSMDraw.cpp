@@ -6,6 +6,7 @@
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -21,9 +22,13 @@ public:
     explicit DibView(HGLOBAL block) : m_block(block)
     {
         m_info = static_cast<BITMAPINFO*>(GlobalLock(block));
-        if (m_info)
-            m_bits = reinterpret_cast<BYTE*>(m_info) + m_info->bmiHeader.biSize +
-                     size_t{m_info->bmiHeader.biClrUsed} * sizeof(RGBQUAD);
+        if (!m_info)
+            return;
+        const size_t colours = m_info->bmiHeader.biClrUsed;
+        m_bits = reinterpret_cast<BYTE*>(m_info) + m_info->bmiHeader.biSize + colours * sizeof(RGBQUAD);
+        // The drawing layer reads a whole colour table (or three masks)
+        // after the header, whatever the DIB holds: it gets a full copy.
+        std::memcpy(m_full.data(), m_info, sizeof(BITMAPINFOHEADER) + std::min<size_t>(colours, 256) * sizeof(RGBQUAD));
     }
     ~DibView()
     {
@@ -33,7 +38,7 @@ public:
     DibView(const DibView&) = delete;
     DibView& operator=(const DibView&) = delete;
 
-    const BITMAPINFO* Info() const { return m_info; }
+    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(m_full.data()); }
     const BITMAPINFOHEADER& Header() const { return m_info->bmiHeader; }
     const BYTE* Bits() const { return m_bits; }
     int64_t Stride() const { return NSMDIBRowSize(&m_info->bmiHeader); }
@@ -48,6 +53,7 @@ private:
     HGLOBAL m_block;
     BITMAPINFO* m_info = nullptr;
     BYTE* m_bits = nullptr;
+    std::array<BYTE, sizeof(BITMAPINFOHEADER) + 259 * sizeof(RGBQUAD)> m_full{};
 };
 
 // Copies from an off-screen device bitmap, unscaled.
@@ -172,9 +178,13 @@ void DrawScaledPart(NSMBitmap* bitmap, const DibView& dib, HDC dc, int deviceX, 
     const BYTE* partBits = dib.Bits() + (dib.Header().biHeight - part.bottom) * dib.Stride() + part.left * 3;
     NSMResampleDIB24(&partHeader, partBits, &scaledHeader, scaled, 0, 0, deviceWidth, deviceHeight,
                      static_cast<int>(dib.Stride()));
-    BITMAPINFO info{};
-    info.bmiHeader = scaledHeader;
-    SetDIBitsToDevice(dc, deviceX, deviceY, deviceWidth, deviceHeight, 0, 0, 0, deviceHeight, scaled, &info,
+    // The drawing layer reads three colour masks after any header.
+    struct {
+        BITMAPINFO info;
+        RGBQUAD masks[3];
+    } scaledInfo{};
+    scaledInfo.info.bmiHeader = scaledHeader;
+    SetDIBitsToDevice(dc, deviceX, deviceY, deviceWidth, deviceHeight, 0, 0, 0, deviceHeight, scaled, &scaledInfo.info,
                       DIB_RGB_COLORS);
     DebugFree(scaled);
 }

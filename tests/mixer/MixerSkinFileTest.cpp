@@ -49,10 +49,15 @@ struct IntegerCase {
 TEST(MixerIniText, AnIntegerKeyBeginsTheLineAndIsFollowedAtOnceByEqualsAndAValue)
 {
     const IntegerCase cases[] = {
-        {"track=3", true, 3},   {"track=-12", true, -12},
-        {"track =3", false, 0}, {" track=3", false, 0},
-        {"track=", false, 0},   {"tracks=3", false, 0},
-        {"track=7x", true, 7},  {"track=99999999999", true, 2147483647},
+        {"track=3", true, 3},
+        {"track=-12", true, -12},
+        {"track =3", false, 0},
+        {" track=3", false, 0},
+        {"track=", false, 0},
+        {"tracks=3", false, 0},
+        {"track=7x", true, 7},
+        {"track=99999999999", true, 16777216},
+        {"track=-99999999999", true, -16777216},
         {"track=abc", true, 0},
     };
     for (const IntegerCase& c : cases) {
