@@ -202,6 +202,27 @@ TEST_F(MouseScripts, APressSlidesFromButtonToButtonOfTheSameKind)
     EXPECT_EQ(window.root.hover, hovered);
 }
 
+TEST_F(MouseScripts, AValueBoxDragsInBoxStepsAndAClickStepsDown)
+{
+    NSMControl* knob = NSMCreateControl(&window, kControlKnob, 200, 100, 32, 32);
+    NSMSetValueBox(knob, 0, 40, 30, 0xFFFFFF); // the box at 200..230, 140..154
+    knob->fader.values.value = 0.5;
+    Send(210, 145, WM_LBUTTONDOWN);
+    EXPECT_TRUE(window.root.viewBits & kViewBoxDrag);
+    EXPECT_EQ(window.root.captured, knob);
+    EXPECT_EQ(NSMRepeatRequest(), kRepeatStepDown);
+    Send(210, 125, WM_MOUSEMOVE); // 20 units up: two steps of 0.1
+    EXPECT_NEAR(knob->fader.values.value, 0.7, 1e-9);
+    EXPECT_TRUE(knob->state & kStateChangedInPress);
+    Send(210, 125, WM_LBUTTONUP);
+    EXPECT_EQ(window.root.captured, nullptr);
+    EXPECT_NEAR(knob->fader.values.value, 0.7, 1e-9);
+    // A click without a drag steps down by the control's step.
+    Send(210, 145, WM_LBUTTONDOWN);
+    Send(210, 145, WM_LBUTTONUP);
+    EXPECT_NEAR(knob->fader.values.value, 0.69, 1e-9);
+}
+
 TEST_F(MouseScripts, InSelectionModeAClickSelectsAFaderWithoutChangingIt)
 {
     NSMControl* fader = NSMCreateControl(&window, kControlFader, 100, 50, 20, 139);
