@@ -8,6 +8,8 @@ from pathlib import Path
 
 from PIL import Image
 
+import make_mixer_skin
+
 # name below the skin folder: (width, height, colour)
 PICTURES = {
     "background.bmp": (64, 64, (40, 44, 52)),
@@ -47,6 +49,7 @@ def main(folder):
         path.parent.mkdir(parents=True, exist_ok=True)
         Image.new("RGB", (width, height), colour).save(path, "BMP")
     velocity_map().save(root / "velo_vip_map.bmp", "BMP")
+    make_mixer_skin.main(root / "mixer")
 
 
 if __name__ == "__main__":

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <limits>
 
 namespace {
 
@@ -15,7 +14,11 @@ constexpr int64_t kLargestIniFile = 65535; // files of this size or more are not
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == '\0'; }
 
-// A signed decimal at the start of text, saturated to 32 bits; the
+// Skin numbers are held to this size: no layout unit, colour or count needs
+// more, and sums and multiples of them stay within 32 bits.
+constexpr int64_t kLargestNumber = 1 << 24;
+
+// A signed decimal at the start of text, held to the largest number; the
 // characters it took (0: none).
 size_t ParseInteger(std::string_view text, int32_t* value)
 {
@@ -26,14 +29,13 @@ size_t ParseInteger(std::string_view text, int32_t* value)
     const size_t digitsStart = at;
     int64_t number = 0;
     while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
-        number = std::min<int64_t>(number * 10 + (text[at] - '0'), int64_t{std::numeric_limits<int32_t>::max()} + 1);
+        number = std::min<int64_t>(number * 10 + (text[at] - '0'), kLargestNumber);
         ++at;
     }
     if (at == digitsStart)
         return 0;
     number = negative ? -number : number;
-    *value = static_cast<int32_t>(
-        std::clamp<int64_t>(number, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    *value = static_cast<int32_t>(number);
     return at;
 }
 
@@ -129,8 +131,9 @@ bool ReadIniColour(std::string_view line, const char* key, COLORREF* colour)
         const int count = ReadIniNumbers(line.substr(at + length + 1), numbers, 3);
         if (count == 0)
             return false;
-        *colour = count == 3 ? static_cast<COLORREF>(numbers[0] + 256 * numbers[1] + 65536 * numbers[2])
-                             : static_cast<COLORREF>(numbers[0]);
+        // Unsigned, so that out-of-range numbers wrap as they always did.
+        const auto part = [&numbers](int i) { return static_cast<uint32_t>(numbers[i]); };
+        *colour = count == 3 ? part(0) + 256u * part(1) + 65536u * part(2) : part(0);
         return true;
     }
     return false;

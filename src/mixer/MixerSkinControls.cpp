@@ -6,6 +6,7 @@
 #include "mixer/MixerControlTables.h"
 #include "mixer/MixerIniText.h"
 #include "mixer/MixerState.h"
+#include "mixer/MixerWindowEntry.h"
 #include "mixer/NSMControl.h"
 
 #include "core/TextFormat.h"
@@ -20,6 +21,7 @@ namespace {
 // The section's root-window adjustments of a found control.
 constexpr uint32_t kOptionNoButton3D = 0x100;
 constexpr uint32_t kOptionButtonHover = 0x100000;
+constexpr int32_t kOscilloscopeButton = 411;
 
 // The strip rows' names as visualgroup takes them, tried in this order.
 constexpr const char* kRowTags[] = {"input0", "input2", "input", "midi0", "midi2",  "midi", "aux0",
@@ -373,6 +375,15 @@ void ReadDialogKey(NSMControl* root, std::string_view line)
     } else if (ReadIniColour(line, "clr_knobmark", &colour)) {
         state.colours.knobMark = colour;
         RemakePen(kKnobMarkPen, colour);
+    } else if (ReadIniInteger(line, "showplaystate", &value)) {
+        if (MixerWindowEntry* entry = FindMixerWindowEntryByKey(part.windowKey))
+            SetBit(entry->options, kEntryShowPlayState, value != 0);
+    } else if (ReadIniInteger(line, "showoscistate", &value)) {
+        if (MixerWindowEntry* entry = FindMixerWindowEntryByKey(part.windowKey))
+            SetBit(entry->options, kEntryShowOsciState, value != 0);
+        // The oscilloscope's button stands in for the state display.
+        if (NSMControl* button = NSMAsButton(NSMFindControl(root, kOscilloscopeButton, -1, -1)))
+            SetBit(button->state, kStateVisible, value == 0);
     } else if (ReadIniInteger(line, "zoomed_faderscale", &value)) {
         state.colours.zoomedFaderScale = value;
     } else if (ReadIniInteger(line, "paint_selections", &value)) {

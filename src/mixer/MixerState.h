@@ -44,7 +44,7 @@ struct MixerColours {
     int32_t knobMarkPenWidth;
 };
 
-// A held control that repeats (Part of the window's timing).
+// A held control that repeats: the window's auto-repeat timing.
 struct MixerRepeatState {
     UINT_PTR timer;
     UINT_PTR pendingRequest; // a repeat timer id the control library asked for

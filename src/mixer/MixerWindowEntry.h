@@ -14,6 +14,10 @@ struct NSMControl;
 
 constexpr int32_t kMixerConsoleKey = 1;
 
+// MixerWindowEntry::options, set by the skin.
+constexpr uint32_t kEntryShowPlayState = 0x2;
+constexpr uint32_t kEntryShowOsciState = 0x4;
+
 using MixerEntryCallback = void (*)(MixerWindowEntry* entry);
 using MixerTimerCallback = void (*)(MixerWindowEntry* entry, UINT_PTR timer);
 // A non-zero result: the command was handled (else the main frame gets it).
@@ -29,7 +33,8 @@ using MixerInfoTextCallback = int (*)(HWND textWindow, int32_t key, int infoOnly
 struct MixerWindowEntry : ListNode {
     NSMControl* root;
     HWND window;
-    int32_t key;               // the kind of window; kMixerConsoleKey is the console
+    int32_t key; // the kind of window; kMixerConsoleKey is the console
+    uint32_t options;
     uint32_t firstRepeatDelay; // ms before a held control repeats
     uint32_t repeatInterval;   // ms between repetitions
     MixerEntryCallback destroy;

@@ -123,6 +123,11 @@ void NSMFreeBitmap(NSMBitmap* bitmap)
         DeleteObject(bitmap->palette);
     if (bitmap->deviceBitmap)
         DeleteObject(bitmap->deviceBitmap);
+    for (HBITMAP* copy : {&bitmap->unscaledCopy, &bitmap->keyedCopy}) {
+        if (*copy)
+            DeleteObject(*copy);
+        *copy = nullptr;
+    }
     if (bitmap->dib)
         GlobalFree(bitmap->dib);
     if (bitmap->header && bitmap->header != bitmap->dib)

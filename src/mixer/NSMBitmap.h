@@ -25,7 +25,10 @@ struct NSMBitmap : ListNode {
     HPALETTE palette;
     HGLOBAL dib; // info header, colour table and pixel rows in one block
     HBITMAP deviceBitmap;
-    HGLOBAL header; // info header and colour table as read first
+    HGLOBAL header;       // info header and colour table as read first
+    HBITMAP unscaledCopy; // the DIB as a 32-bit bitmap, made at its first unscaled opaque drawing
+    HBITMAP keyedCopy;    // the same with the key colour's pixels at alpha 0, for transparent drawing
+    COLORREF keyedColour; // the key colour the keyed copy was made for
     int16_t backgroundMode;
     int32_t width, height;
     COLORREF keyColour;

@@ -162,6 +162,7 @@ NSMControl* NSMAllocControl(int32_t type)
         return nullptr;
     auto* control = new NSMControl{};
     control->type = type;
+    control->allocated = true;
     if (type == kControlGroup || type == kControlFloatingWindow)
         NewList(&control->children, &control->childCount);
     return control;
@@ -171,7 +172,9 @@ void NSMInitControl(NSMControl* control, int32_t type, int32_t left, int32_t top
 {
     const ListHeader children = control->children;
     const LONG childCount = control->childCount;
+    const bool allocated = control->allocated;
     *control = NSMControl{};
+    control->allocated = allocated;
     control->type = type;
     control->left = left;
     control->top = top;
@@ -273,6 +276,9 @@ void NSMFreeControl(NSMControl* control)
             delete control;
         } else if (control->type != kControlTrackStrip && control->type != kControlWindow) {
             Unlink(control);
+            // Sections made by the library rather than embedded in a mixer.
+            if (control->allocated)
+                delete control;
         }
         return;
     }

@@ -249,6 +249,7 @@ struct NSMWindowPart {
 
 struct NSMControl : ListNode {
     int32_t type;
+    bool allocated; // made by NSMAllocControl (else embedded in its owner's record)
     int32_t left, top, right, bottom;
     int32_t width, height;
     NSMControl* parent;

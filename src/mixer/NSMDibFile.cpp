@@ -17,6 +17,10 @@ constexpr WORD kBitmapFileType = 0x4D42; // "BM"
 constexpr DWORD kCoreHeaderSize = 12;
 constexpr DWORD kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
 constexpr DWORD kFileHeaderSize = sizeof(BITMAPFILEHEADER);
+// The drawing layer reads three colour masks after a header without a
+// colour table; a small DIB's block keeps room for them.
+constexpr size_t kMaskSlack = 3 * sizeof(RGBQUAD);
+constexpr LONG kLargestSide = 1 << 16; // the drawing layer takes no larger bitmap
 
 // An open bitmap file with its length; reads at positions never pass it.
 class DibFile {
@@ -110,8 +114,8 @@ DibHeaderRead ReadDIBHeader(DibFile& file)
         return result;
     }
     // Rows are bottom-up: a top-down or empty bitmap is not one the
-    // painters can draw.
-    if (header.biWidth <= 0 || header.biHeight <= 0)
+    // painters can draw, nor one beyond the drawing layer's largest.
+    if (header.biWidth <= 0 || header.biHeight <= 0 || header.biWidth > kLargestSide || header.biHeight > kLargestSide)
         return result;
     if (header.biSizeImage == 0) {
         const int64_t imageSize = NSMDIBRowSize(&header) * header.biHeight;
@@ -128,7 +132,7 @@ DibHeaderRead ReadDIBHeader(DibFile& file)
     std::vector<BYTE> table(static_cast<size_t>(tableBytes));
     if (!file.ReadAt(tablePosition, table.data(), tableBytes))
         return result;
-    result.block = GlobalAlloc(GHND, kInfoHeaderSize + size_t{header.biClrUsed} * sizeof(RGBQUAD));
+    result.block = GlobalAlloc(GHND, kInfoHeaderSize + size_t{header.biClrUsed} * sizeof(RGBQUAD) + kMaskSlack);
     auto* bytes = reinterpret_cast<BYTE*>(LockedHeader(result.block));
     std::memcpy(bytes, &header, kInfoHeaderSize);
     auto* quads = reinterpret_cast<RGBQUAD*>(bytes + kInfoHeaderSize);
@@ -242,7 +246,7 @@ HGLOBAL NSMReadDIBFile(const char* path)
                              header.biSizeImage < NSMDIBRowSize(&header) * header.biHeight;
     HGLOBAL block = nullptr;
     if (!rowsMissing && file.Fits(read.bitsPosition, header.biSizeImage))
-        block = GlobalReAlloc(read.block, kInfoHeaderSize + tableBytes + header.biSizeImage, GHND);
+        block = GlobalReAlloc(read.block, kInfoHeaderSize + tableBytes + header.biSizeImage + kMaskSlack, GHND);
     if (!block) {
         GlobalFree(read.block);
         return nullptr;

@@ -6,6 +6,7 @@
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -21,9 +22,13 @@ public:
     explicit DibView(HGLOBAL block) : m_block(block)
     {
         m_info = static_cast<BITMAPINFO*>(GlobalLock(block));
-        if (m_info)
-            m_bits = reinterpret_cast<BYTE*>(m_info) + m_info->bmiHeader.biSize +
-                     size_t{m_info->bmiHeader.biClrUsed} * sizeof(RGBQUAD);
+        if (!m_info)
+            return;
+        const size_t colours = m_info->bmiHeader.biClrUsed;
+        m_bits = reinterpret_cast<BYTE*>(m_info) + m_info->bmiHeader.biSize + colours * sizeof(RGBQUAD);
+        // The drawing layer reads a whole colour table (or three masks)
+        // after the header, whatever the DIB holds: it gets a full copy.
+        std::memcpy(m_full.data(), m_info, sizeof(BITMAPINFOHEADER) + std::min<size_t>(colours, 256) * sizeof(RGBQUAD));
     }
     ~DibView()
     {
@@ -33,7 +38,7 @@ public:
     DibView(const DibView&) = delete;
     DibView& operator=(const DibView&) = delete;
 
-    const BITMAPINFO* Info() const { return m_info; }
+    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(m_full.data()); }
     const BITMAPINFOHEADER& Header() const { return m_info->bmiHeader; }
     const BYTE* Bits() const { return m_bits; }
     int64_t Stride() const { return NSMDIBRowSize(&m_info->bmiHeader); }
@@ -48,6 +53,7 @@ private:
     HGLOBAL m_block;
     BITMAPINFO* m_info = nullptr;
     BYTE* m_bits = nullptr;
+    std::array<BYTE, sizeof(BITMAPINFOHEADER) + 259 * sizeof(RGBQUAD)> m_full{};
 };
 
 // Copies from an off-screen device bitmap, unscaled.
@@ -60,34 +66,102 @@ void BlitDeviceBitmap(const NSMBitmap* bitmap, HDC dc, int x, int y, int sourceX
     DeleteDC(memory);
 }
 
+// The part's pixels in a 32-bit picture: the key colour's at alpha 0 when
+// transparent, grey values when grey, the rest opaque.
+HBITMAP MakePixelPicture(const DibView& dib, COLORREF key, const RECT& part, bool transparent, bool grey)
+{
+    const int width = part.right - part.left;
+    const int height = part.bottom - part.top;
+    GdiPixelBuffer buffer;
+    HBITMAP picture = GdiCreateBitmap32(width, height, &buffer);
+    if (!picture)
+        return nullptr;
+    for (int row = 0; row < height; ++row) {
+        auto* out = reinterpret_cast<uint32_t*>(buffer.rows + row * buffer.pitch);
+        for (int column = 0; column < width; ++column) {
+            const BYTE* pixel = dib.Pixel(part.left + column, part.top + row);
+            BYTE blue = pixel[0], green = pixel[1], red = pixel[2];
+            if (transparent && RGB(red, green, blue) == key) {
+                out[column] = 0;
+                continue;
+            }
+            if (grey)
+                blue = green = red = static_cast<BYTE>((pixel[0] + pixel[1] + pixel[2]) / 3);
+            out[column] = 0xFF000000u | uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+        }
+    }
+    return picture;
+}
+
 // Pixel by pixel at unity: the key colour skipped when transparent, grey
-// values when grey. The top source row lands one row below y.
-void DrawPixels(const DibView& dib, const NSMBitmap* bitmap, HDC dc, int x, int y, const RECT& part, bool transparent,
+// values when grey. The top source row lands one row below y. A plain
+// transparent drawing keeps its keyed picture for the next time.
+void DrawPixels(const DibView& dib, NSMBitmap* bitmap, HDC dc, int x, int y, const RECT& part, bool transparent,
                 bool grey)
 {
     const COLORREF key = bitmap->keyColour & 0xFFFFFF;
-    for (int row = part.bottom - 1; row >= part.top; --row) {
-        const int deviceY = y + 1 + (row - part.top);
-        for (int column = part.left; column < part.right; ++column) {
-            const BYTE* pixel = dib.Pixel(column, row);
-            COLORREF colour = RGB(pixel[2], pixel[1], pixel[0]);
-            if (transparent && colour == key)
-                continue;
-            if (grey) {
-                const BYTE value = static_cast<BYTE>((pixel[0] + pixel[1] + pixel[2]) / 3);
-                colour = RGB(value, value, value);
-            }
-            SetPixel(dc, x + column - part.left, deviceY, colour);
-        }
+    const bool kept = transparent && !grey;
+    if (kept && bitmap->keyedCopy && bitmap->keyedColour != key) {
+        DeleteObject(bitmap->keyedCopy);
+        bitmap->keyedCopy = nullptr;
     }
+    const RECT whole{0, 0, dib.Header().biWidth, dib.Header().biHeight};
+    HBITMAP picture = kept ? bitmap->keyedCopy : MakePixelPicture(dib, key, part, transparent, grey);
+    if (kept && !picture) {
+        picture = bitmap->keyedCopy = MakePixelPicture(dib, key, whole, true, false);
+        bitmap->keyedColour = key;
+    }
+    if (!picture)
+        return;
+    const RECT source = kept ? part : RECT{0, 0, part.right - part.left, part.bottom - part.top};
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, picture);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(dc, x, y + 1, part.right - part.left, part.bottom - part.top, memory, source.left, source.top,
+               part.right - part.left, part.bottom - part.top, blend);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    if (!kept)
+        DeleteObject(picture);
+}
+
+// The DIB converted once to 32 bits, so that unscaled drawing is a plain copy.
+HBITMAP UnscaledCopy(NSMBitmap* bitmap, const DibView& dib)
+{
+    if (bitmap->unscaledCopy)
+        return bitmap->unscaledCopy;
+    const BITMAPINFOHEADER& header = dib.Header();
+    GdiPixelBuffer pixels;
+    HBITMAP copy = GdiCreateBitmap32(header.biWidth, header.biHeight, &pixels);
+    if (!copy)
+        return nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, copy);
+    SetDIBitsToDevice(memory, 0, 0, header.biWidth, header.biHeight, 0, 0, 0, header.biHeight, dib.Bits(), dib.Info(),
+                      DIB_RGB_COLORS);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    bitmap->unscaledCopy = copy;
+    return copy;
 }
 
 // A resampled copy of a part of a 24-bit DIB, drawn opaque.
-void DrawScaledPart(const DibView& dib, HDC dc, int deviceX, int deviceY, const RECT& part, int deviceWidth,
-                    int deviceHeight)
+void DrawScaledPart(NSMBitmap* bitmap, const DibView& dib, HDC dc, int deviceX, int deviceY, const RECT& part,
+                    int deviceWidth, int deviceHeight)
 {
     if (deviceWidth <= 0 || deviceHeight <= 0)
         return;
+    if (deviceWidth == part.right - part.left && deviceHeight == part.bottom - part.top) {
+        // Unscaled: the resampler would only copy the rows.
+        if (HBITMAP copy = UnscaledCopy(bitmap, dib)) {
+            HDC memory = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(memory, copy);
+            BitBlt(dc, deviceX, deviceY, deviceWidth, deviceHeight, memory, part.left, part.top, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+        }
+        return;
+    }
     if (!dib.Is24Bit()) {
         // Bitmaps with a colour table are stretched as they are.
         StretchDIBits(dc, deviceX, deviceY, deviceWidth, deviceHeight, part.left, dib.Header().biHeight - part.bottom,
@@ -104,9 +178,13 @@ void DrawScaledPart(const DibView& dib, HDC dc, int deviceX, int deviceY, const 
     const BYTE* partBits = dib.Bits() + (dib.Header().biHeight - part.bottom) * dib.Stride() + part.left * 3;
     NSMResampleDIB24(&partHeader, partBits, &scaledHeader, scaled, 0, 0, deviceWidth, deviceHeight,
                      static_cast<int>(dib.Stride()));
-    BITMAPINFO info{};
-    info.bmiHeader = scaledHeader;
-    SetDIBitsToDevice(dc, deviceX, deviceY, deviceWidth, deviceHeight, 0, 0, 0, deviceHeight, scaled, &info,
+    // The drawing layer reads three colour masks after any header.
+    struct {
+        BITMAPINFO info;
+        RGBQUAD masks[3];
+    } scaledInfo{};
+    scaledInfo.info.bmiHeader = scaledHeader;
+    SetDIBitsToDevice(dc, deviceX, deviceY, deviceWidth, deviceHeight, 0, 0, 0, deviceHeight, scaled, &scaledInfo.info,
                       DIB_RGB_COLORS);
     DebugFree(scaled);
 }
@@ -158,7 +236,7 @@ void NSMDrawBitmap(NSMBitmap* bitmap, HDC dc, int x, int y, RECT* sourceRect, in
                       Scaled(header.biHeight, state.drawScaleY), 0, 0, header.biWidth, header.biHeight, dib.Bits(),
                       dib.Info(), DIB_RGB_COLORS, SRCAND);
     } else {
-        DrawScaledPart(dib, dc, deviceX, deviceY, whole, Scaled(header.biWidth, state.drawScaleX),
+        DrawScaledPart(bitmap, dib, dc, deviceX, deviceY, whole, Scaled(header.biWidth, state.drawScaleX),
                        Scaled(header.biHeight, state.drawScaleY));
     }
 }
@@ -203,7 +281,7 @@ void NSMDrawBitmapPart(NSMBitmap* bitmap, HDC dc, int x, int y, RECT* sourceRect
         // From the scaled edges, so that neighbouring parts meet without gaps.
         const int deviceWidth = Scaled(x + width, state.drawScaleX) - deviceX;
         const int deviceHeight = Scaled(y + height, state.drawScaleY) - deviceY;
-        DrawScaledPart(dib, dc, deviceX, deviceY, part, deviceWidth, deviceHeight);
+        DrawScaledPart(bitmap, dib, dc, deviceX, deviceY, part, deviceWidth, deviceHeight);
     }
 }
 

@@ -537,7 +537,7 @@ int FaderMouse(NSMControl* fader, int x, int y, UINT message, UINT keyFlags)
     if (captured && message == WM_MOUSEMOVE)
         return FaderDrag(fader, x, y, keyFlags, before);
     if (!hit) {
-        if (inBox && !captured)
+        if (inBox)
             return ValueBoxMouse(fader, x, y, message, keyFlags);
         if (captured && message == WM_LBUTTONUP && (root.viewBits & kViewBoxDrag))
             NSMNotifyChange(fader, kNotifyValue | kNotifyPropagate | kNotifyRelease);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -346,19 +347,67 @@ void PaintScrollbar(NSMControl* scrollbar)
         }
         return;
     }
-    // The track beside the thumb and the thumb, each from its share of the
-    // bitmap's width.
     const int left = scrollbar->left;
-    auto columns = [&](NSMBitmap* bitmap, int from, int to) {
+    const int top = scrollbar->top;
+    const bool scrolls = visible < total && total > 0;
+    NSMBitmap* leftCap = scrollbar->bitmaps[2];
+    NSMBitmap* rightCap = scrollbar->bitmaps[3];
+    if (!scrolls && !tiled) {
+        // Nothing to scroll: the thumb over the whole width.
+        NSMDrawBitmapColumns(thumb, dc, left, top, 0, width, 0, thumb->width);
+        return;
+    }
+    if (tiled && leftCap && rightCap) {
+        bar.thumbStart = total ? width * first / total : 0;
+        bar.thumbEnd = total ? bar.thumbStart + width * visible / total : width;
+        auto tile = [&](NSMBitmap* bitmap, int startX, int endX) {
+            NSMTileBitmap(bitmap, dc, DeviceX(left + startX), DeviceX(left + endX), DeviceY(top), nullptr);
+        };
+        tile(track, 0, bar.thumbStart);
+        tile(track, bar.thumbEnd, width);
+        const int caps = leftCap->width + rightCap->width;
+        if (bar.thumbEnd - bar.thumbStart <= caps || !leftCap->width || !rightCap->width) {
+            tile(thumb, bar.thumbStart, bar.thumbEnd);
+            return;
+        }
+        NSMDrawBitmap(leftCap, dc, DeviceX(left + bar.thumbStart), DeviceY(top), nullptr, kDrawUnscaled);
+        tile(thumb, bar.thumbStart + leftCap->width, bar.thumbEnd - rightCap->width);
+        NSMDrawBitmap(rightCap, dc, DeviceX(left + bar.thumbEnd - rightCap->width), DeviceY(top), nullptr,
+                      kDrawUnscaled);
+        return;
+    }
+    if (track && track->width < width - 1) {
+        // The track beside the thumb and the thumb, each from its share of
+        // the bitmap's width.
+        auto columns = [&](NSMBitmap* bitmap, int from, int to) {
+            if (!bitmap || to <= from)
+                return;
+            const double ratio = double(bitmap->width) / std::max(1, width);
+            NSMDrawBitmapColumns(bitmap, dc, left + from, top, from, to, static_cast<int>(from * ratio),
+                                 static_cast<int>(to * ratio));
+        };
+        columns(track, 0, bar.thumbStart);
+        columns(thumb, bar.thumbStart, bar.thumbEnd);
+        columns(track, bar.thumbEnd, width);
+        return;
+    }
+    // The same parts as they are; a wide thumb above zoom 0.9 is its body and
+    // a three-unit right cap.
+    auto part = [&](NSMBitmap* bitmap, int destination, int from, int to) {
         if (!bitmap || to <= from)
             return;
-        const double ratio = double(bitmap->width) / std::max(1, width);
-        NSMDrawBitmapColumns(bitmap, dc, left + from, scrollbar->top, from, to, static_cast<int>(from * ratio),
-                             static_cast<int>(to * ratio));
+        RECT source{from, 0, to, bitmap->height};
+        NSMDrawBitmapPart(bitmap, dc, left + destination, top, &source, 0);
     };
-    columns(track, 0, bar.thumbStart);
-    columns(thumb, bar.thumbStart, bar.thumbEnd);
-    columns(track, bar.thumbEnd, width);
+    part(track, 0, 0, bar.thumbStart);
+    part(track, bar.thumbEnd, bar.thumbEnd, width);
+    const int thumbWidth = bar.thumbEnd - bar.thumbStart;
+    if (thumbWidth > 3 && State().drawScaleX > 0.9) {
+        part(thumb, bar.thumbStart, 6, 6 + thumbWidth - 3);
+        part(thumb, bar.thumbEnd - 3, thumb->width - 8, thumb->width - 5);
+    } else {
+        part(thumb, bar.thumbStart, 0, thumbWidth);
+    }
 }
 
 void PaintSurround(NSMControl* display)
@@ -414,8 +463,17 @@ void PaintTiled(NSMControl* window)
     MixerState& state = GetMixerState();
     const double zoomX = state.drawScaleX, zoomY = state.drawScaleY;
     state.drawScaleX = state.drawScaleY = 1.0;
-    for (int y = window->top; y <= lastY; y += tileHeight)
-        for (int x = window->left; x <= lastX; x += tileWidth) {
+    // Steps of the tile, the last one placed so that the tiles reach beyond
+    // the window.
+    auto placements = [](int from, int last, int step) {
+        std::vector<int> at;
+        for (int position = from; position < last; position += step)
+            at.push_back(position);
+        at.push_back(last);
+        return at;
+    };
+    for (const int y : placements(window->top, lastY, tileHeight))
+        for (const int x : placements(window->left, lastX, tileWidth)) {
             RECT source = window->parts[0];
             NSMDrawBitmap(tile, root.paintDC, x, y, &source, 0);
         }
@@ -453,6 +511,9 @@ void PaintWindowBackground(NSMControl* window)
     case 0: DrawOwn(window, root.paintDC, 0, 0, 0, 0); break;
     case 1: PaintTiled(window); break;
     default:
+        if (root.backgroundMode == 2)
+            if (NSMControl* master = NSMFindControl(window, 702, -1, -1))
+                DrawOwn(master, root.paintDC, 0, 0, 0, 0);
         PaintSections(window);
         if (root.backgroundMode == 4) {
             const bool alternative = (root.viewBits & 0x1) && GetMixerLayout().rowHeights[2] != 0 && window->bitmaps[1];
@@ -684,9 +745,9 @@ void NSMPaintFaderBackground(NSMControl* control, bool valueBox)
         if (!under && control->parent && control->parent->parent && ParentBitmap(control->parent->parent, 0))
             DrawUnder(control->parent->parent, ParentBitmap(control->parent->parent, 0), 0, canvas.dc, x, y, area);
         if (!valueBox)
-            NSMDrawBitmap(source, canvas.dc, x, y, &part, kDrawTransparent);
+            NSMDrawBitmap(source, canvas.dc, x, y, &part, 0);
     } else if (!valueBox) {
-        NSMDrawBitmap(source, canvas.dc, x, y, &part, kDrawTransparent);
+        NSMDrawBitmap(source, canvas.dc, x, y, &part, 0);
     }
     if (!(values.boxBits & kBoxShown))
         control->state &= ~kStateMoved;

@@ -6,6 +6,7 @@
 #include "mixer/MixerControlTables.h"
 #include "mixer/MixerLayout.h"
 #include "mixer/MixerSkinFile.h"
+#include "mixer/MixerWindowEntry.h"
 #include "mixer/NSMControl.h"
 
 namespace {
@@ -166,6 +167,24 @@ TEST_F(SkinControls, TheDialogSectionSetsTheRootsOptionsColoursAndSize)
     EXPECT_EQ(window.root.selectionWidth, 3);
     EXPECT_EQ(window.width, 700);
     EXPECT_EQ(window.root.layoutHeight, 500);
+}
+
+TEST_F(SkinControls, ThePlayAndOscilloscopeStatesSetTheEntryAndHideTheOscilloscopeButton)
+{
+    MixerWindowEntry entry;
+    InitMixerWindowEntry(&entry, 9);
+    entry.root = &window;
+    RegisterMixerWindowEntry(&entry);
+    window.root.windowKey = 9;
+    NSMControl* osci = NSMCreateControl(&window, kControlButton, 0, 0, 10, 10);
+    NSMSetControlId(osci, 411, kNoTrack, 0);
+    Read("[dialog]\nshowplaystate=1\nshowoscistate=1\n");
+    EXPECT_EQ(entry.options, kEntryShowPlayState | kEntryShowOsciState);
+    EXPECT_FALSE(osci->state & kStateVisible);
+    Read("[dialog]\nshowoscistate=0\n");
+    EXPECT_EQ(entry.options, kEntryShowPlayState);
+    EXPECT_TRUE(osci->state & kStateVisible);
+    UnregisterMixerWindowEntry(&entry);
 }
 
 TEST_F(SkinControls, AGroupsBoxCarriesItsChildren)

@@ -2,6 +2,13 @@
 // section flags and their groups, long lines and the file size limit.
 #include "mixer/MixerIniText.h"
 #include "mixer/MixerSkinFile.h"
+#include "mixer/MixerSkinFolder.h"
+#include "mixer/MixerStartup.h"
+#include "mixer/MixerState.h"
+#include "mixer/NSMBitmap.h"
+
+#include "core/TextFormat.h"
+#include "shell/SaveSampleBase.h"
 
 #include "TestSupport.h"
 
@@ -42,10 +49,15 @@ struct IntegerCase {
 TEST(MixerIniText, AnIntegerKeyBeginsTheLineAndIsFollowedAtOnceByEqualsAndAValue)
 {
     const IntegerCase cases[] = {
-        {"track=3", true, 3},   {"track=-12", true, -12},
-        {"track =3", false, 0}, {" track=3", false, 0},
-        {"track=", false, 0},   {"tracks=3", false, 0},
-        {"track=7x", true, 7},  {"track=99999999999", true, 2147483647},
+        {"track=3", true, 3},
+        {"track=-12", true, -12},
+        {"track =3", false, 0},
+        {" track=3", false, 0},
+        {"track=", false, 0},
+        {"tracks=3", false, 0},
+        {"track=7x", true, 7},
+        {"track=99999999999", true, 16777216},
+        {"track=-99999999999", true, -16777216},
         {"track=abc", true, 0},
     };
     for (const IntegerCase& c : cases) {
@@ -193,6 +205,34 @@ TEST(MixerSkinLayout, AFileIsReadOnlyBelow65535BytesAndOtherwiseTheDefaultsStay)
     EXPECT_EQ(layout.mixerWidth, 635);
     EXPECT_EQ(layout.mixerHeight, 435);
     EXPECT_EQ(layout.initVisibleStrips, 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProgramMixerSkin, TheOwnSkinBelowTheBitmapsIsFoundAndSetsItsLayoutAndKnobs)
+{
+    ASSERT_EQ(MixerSkinExists("mixer"), 1);
+    MixerLayout layout;
+    ReadMixerLayoutFile((GetMixerSkinFolder("mixer") + "mixer.ini").c_str(), layout, 4);
+    EXPECT_EQ(layout.trackWidth, 66);
+    EXPECT_TRUE(layout.optionsB & kLayoutTracksSingle);
+    EXPECT_EQ(layout.mixerWidth, 8 * 66 + 107);
+    EXPECT_EQ(layout.rowHeights[1], 40);
+
+    const std::string kept = SaveSampleBase.MixerSkin;
+    StrCopySafe(SaveSampleBase.MixerSkin, "mixer", sizeof SaveSampleBase.MixerSkin);
+    MixerInit();
+    for (int tag = 1; tag < kKnobBitmapSlots; ++tag) {
+        const NSMBitmap* knob = GetMixerState().knobBitmaps[tag];
+        ASSERT_NE(knob, nullptr) << tag;
+        EXPECT_EQ(knob->kind, kBitmapFile);
+        EXPECT_EQ(knob->tag, tag);
+    }
+    MixerExit();
+    EXPECT_EQ(GetMixerState().knobBitmaps[1], nullptr);
+    StrCopySafe(SaveSampleBase.MixerSkin, kept.c_str(), sizeof SaveSampleBase.MixerSkin);
 }
 
 } // namespace

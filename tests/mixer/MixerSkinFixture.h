@@ -1,4 +1,4 @@
-// The mixer test skin drawn by make_mixer_skin.py into a scratch folder, and
+// The program's mixer skin drawn by make_mixer_skin.py into a scratch folder, and
 // a 32-bit canvas to draw on and sample.
 #pragma once
 
@@ -57,7 +57,8 @@ protected:
     {
         ModelFixture::SetUp();
         InitMixerState();
-        const tev::test::CommandResult made = tev::test::RunPythonScript("mixer/make_mixer_skin.py", {Folder()});
+        const tev::test::CommandResult made = tev::test::RunCommand(
+            {tev::test::PythonInterpreter(), TEV_SOURCE_DIR "/resources/skin/make_mixer_skin.py", Folder()});
         ASSERT_EQ(made.exitCode, 0) << made.output;
         NSMInitBitmapList(&list, Folder().c_str());
     }

@@ -35,7 +35,8 @@ TEST_F(SkinBitmaps, InfoCoreAndHeaderlessFilesLoadAsInfoHeaderDibs)
         EXPECT_EQ(header.biSize, 40u);
         EXPECT_EQ(header.biBitCount, c.bitCount);
         EXPECT_EQ(header.biClrUsed, static_cast<DWORD>(c.colours));
-        EXPECT_EQ(GlobalSize(bitmap->dib), 40 + 4 * size_t(c.colours) + header.biSizeImage);
+        // Three colour masks' worth of room follow the pixels.
+        EXPECT_EQ(GlobalSize(bitmap->dib), 40 + 4 * size_t(c.colours) + header.biSizeImage + 12);
     }
     EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
 }
@@ -100,7 +101,7 @@ TEST_F(SkinBitmaps, AnRleFileLoadsWithItsCompressedBytes)
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->kind, kBitmapFile);
     ASSERT_NE(bitmap->dib, nullptr);
-    EXPECT_EQ(GlobalSize(bitmap->dib), 40u + 16 + 10);
+    EXPECT_EQ(GlobalSize(bitmap->dib), 40u + 16 + 10 + 12);
 }
 
 TEST_F(SkinBitmaps, TheSameNameIsReadOnceAndNamesAreComparedExactlyInTheList)

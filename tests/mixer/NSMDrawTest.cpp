@@ -219,3 +219,23 @@ TEST_F(SkinDrawing, TheResamplerCopiesAtOneToOneAndRefusesWhatItCannotScale)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SkinDrawing, ANewKeyColourTakesEffectAtTheNextDrawing)
+{
+    NSMBitmap* knob = Load("knob_pan.bmp");
+    ASSERT_NE(knob, nullptr);
+    NSMSetBitmapTransparency(knob, static_cast<COLORREF>(-1));
+    MixerCanvas first(80, 40);
+    NSMDrawBitmap(knob, first.dc, 0, 0, nullptr, 0);
+    EXPECT_EQ(first.At(0, 1), MixerCanvas::kFill);
+    NSMSetBitmapTransparency(knob, RGB(40, 20, 200)); // frame 0's colour
+    MixerCanvas second(80, 40);
+    NSMDrawBitmap(knob, second.dc, 0, 0, nullptr, 0);
+    EXPECT_EQ(second.At(0, 1), kMagenta);
+    EXPECT_EQ(second.At(5, 1), MixerCanvas::kFill);
+    EXPECT_EQ(second.At(20, 8), KnobAt(20, 7));
+}
+
+} // namespace

@@ -175,6 +175,54 @@ TEST_F(MouseScripts, AButtonSwitchingOnPressHonoursItsRefusalsAndMomentaryReturn
     EXPECT_EQ(button->stateValue, 0);
 }
 
+TEST_F(MouseScripts, APressSlidesFromButtonToButtonOfTheSameKind)
+{
+    NSMControl* first = NSMCreateControl(&window, kControlButton, 10, 10, 20, 20);
+    NSMControl* second = NSMCreateControl(&window, kControlButton, 30, 10, 20, 20);
+    NSMControl* other = NSMCreateControl(&window, kControlButton, 50, 10, 20, 20);
+    NSMSetControlId(first, 301, 0, 0);
+    NSMSetControlId(second, 301, 1, 0);
+    NSMSetControlId(other, 302, 2, 0);
+    window.root.viewBits |= kViewSlideButtons;
+    Send(15, 15, WM_LBUTTONDOWN);
+    Send(35, 15, WM_MOUSEMOVE);
+    EXPECT_EQ(first->stateValue, 1); // released on itself: switched
+    EXPECT_EQ(window.root.captured, second);
+    Send(55, 15, WM_MOUSEMOVE); // a button of another kind takes no press
+    EXPECT_EQ(window.root.captured, second);
+    Send(35, 15, WM_LBUTTONUP);
+    EXPECT_EQ(second->stateValue, 1);
+    EXPECT_EQ(other->stateValue, 0);
+    // Without the slide bit a move while a button is held goes nowhere.
+    window.root.viewBits &= ~kViewSlideButtons;
+    Send(15, 15, WM_LBUTTONDOWN);
+    NSMControl* hovered = window.root.hover;
+    Send(35, 15, WM_MOUSEMOVE);
+    EXPECT_EQ(window.root.captured, first);
+    EXPECT_EQ(window.root.hover, hovered);
+}
+
+TEST_F(MouseScripts, AValueBoxDragsInBoxStepsAndAClickStepsDown)
+{
+    NSMControl* knob = NSMCreateControl(&window, kControlKnob, 200, 100, 32, 32);
+    NSMSetValueBox(knob, 0, 40, 30, 0xFFFFFF); // the box at 200..230, 140..154
+    knob->fader.values.value = 0.5;
+    Send(210, 145, WM_LBUTTONDOWN);
+    EXPECT_TRUE(window.root.viewBits & kViewBoxDrag);
+    EXPECT_EQ(window.root.captured, knob);
+    EXPECT_EQ(NSMRepeatRequest(), kRepeatStepDown);
+    Send(210, 125, WM_MOUSEMOVE); // 20 units up: two steps of 0.1
+    EXPECT_NEAR(knob->fader.values.value, 0.7, 1e-9);
+    EXPECT_TRUE(knob->state & kStateChangedInPress);
+    Send(210, 125, WM_LBUTTONUP);
+    EXPECT_EQ(window.root.captured, nullptr);
+    EXPECT_NEAR(knob->fader.values.value, 0.7, 1e-9);
+    // A click without a drag steps down by the control's step.
+    Send(210, 145, WM_LBUTTONDOWN);
+    Send(210, 145, WM_LBUTTONUP);
+    EXPECT_NEAR(knob->fader.values.value, 0.69, 1e-9);
+}
+
 TEST_F(MouseScripts, InSelectionModeAClickSelectsAFaderWithoutChangingIt)
 {
     NSMControl* fader = NSMCreateControl(&window, kControlFader, 100, 50, 20, 139);

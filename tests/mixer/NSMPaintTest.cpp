@@ -146,6 +146,51 @@ TEST_F(TreePainting, TheScrollbarThumbCoversItsShareOfTheStrips)
     EXPECT_EQ(scrollbar->scrollbar.thumbEnd, 56);
 }
 
+TEST_F(TreePainting, ATiledScrollbarTilesItsTrackAndPutsCapsOnItsThumb)
+{
+    GetMixerLayout().optionsB |= kLayoutTracksSingle | kLayoutTiledScrollbar;
+    NSMControl* scrollbar = NSMCreateControl(&window, kControlScrollbar, 0, 200, 200, 12);
+    SetPart(scrollbar, 0, "meter_off.bmp");
+    SetPart(scrollbar, 1, "meter_on.bmp");
+    SetPart(scrollbar, 2, "button.bmp");
+    SetPart(scrollbar, 3, "button.bmp");
+    window.root.visibleStrips = 4;
+    window.root.stripCount = 8;
+    MixerCanvas canvas(300, 260);
+    Paint(canvas);
+    EXPECT_EQ(scrollbar->scrollbar.thumbStart, 0);
+    EXPECT_EQ(scrollbar->scrollbar.thumbEnd, 100);
+    EXPECT_EQ(canvas.At(5, 205), RGB(200, 40, 40));  // the left cap
+    EXPECT_EQ(canvas.At(40, 205), RGB(0, 220, 0));   // the thumb between the caps
+    EXPECT_EQ(canvas.At(90, 205), RGB(40, 200, 40)); // the right cap's second half
+    EXPECT_EQ(canvas.At(150, 205), RGB(0, 0, 80));   // the track
+    EXPECT_EQ(canvas.At(199, 205), RGB(0, 0, 80));
+    EXPECT_EQ(canvas.At(200, 205), MixerCanvas::kFill);
+}
+
+TEST_F(TreePainting, AStretchedScrollbarSharesItsBitmapsByWidth)
+{
+    GetMixerLayout().optionsB |= kLayoutTracksSingle;
+    NSMControl* scrollbar = NSMCreateControl(&window, kControlScrollbar, 0, 200, 111, 12);
+    SetPart(scrollbar, 0, "meter_off.bmp");
+    SetPart(scrollbar, 1, "meter_on.bmp");
+    window.root.visibleStrips = 8;
+    window.root.stripCount = 16;
+    MixerCanvas canvas(300, 260);
+    Paint(canvas);
+    // The track left of the thumb takes no whole source column of the 8.
+    EXPECT_EQ(canvas.At(2, 205), MixerCanvas::kFill);
+    EXPECT_EQ(canvas.At(30, 205), RGB(0, 220, 0));
+    EXPECT_EQ(canvas.At(100, 205), RGB(0, 0, 80));
+    // Nothing to scroll: the thumb over the whole width.
+    window.root.stripCount = 8;
+    MixerCanvas whole(300, 260);
+    Paint(whole);
+    EXPECT_EQ(whole.At(2, 205), RGB(0, 220, 0));
+    EXPECT_EQ(whole.At(110, 205), RGB(0, 220, 0));
+    EXPECT_EQ(scrollbar->scrollbar.thumbEnd, 111);
+}
+
 TEST_F(TreePainting, AMeterLightsItsLevelAndAPeakSlice)
 {
     NSMControl* meter = NSMCreateControl(&window, kControlMeter, 200, 20, 8, 100);
@@ -188,6 +233,23 @@ TEST_F(TreePainting, AHiddenRowLeavesTheSectionAndTheRowsBelowMoveUp)
     EXPECT_EQ(canvas.At(1, 10), RGB(120, 0, 0)); // source row 30
     EXPECT_EQ(canvas.At(1, 39), RGB(236, 0, 0)); // source row 59
     EXPECT_EQ(canvas.At(1, 40), MixerCanvas::kFill);
+}
+
+TEST_F(TreePainting, TheMasterFirstModeDrawsTheMasterSectionAtTheOriginBeforeTheSections)
+{
+    NSMControl* master = NSMCreateControl(&window, kControlSectionGroup, 200, 0, 40, 30);
+    NSMSetControlId(master, 702, kNoTrack, 0);
+    SetPart(master, 0, "strip_bg.bmp");
+    window.root.backgroundMode = 2;
+    MixerCanvas canvas(300, 260);
+    Paint(canvas);
+    EXPECT_EQ(canvas.At(5, 5), GradientAt(5, 5));
+    EXPECT_EQ(canvas.At(205, 5), GradientAt(5, 5));
+    window.root.backgroundMode = 3;
+    MixerCanvas parts(300, 260);
+    Paint(parts);
+    EXPECT_EQ(parts.At(5, 5), MixerCanvas::kFill);
+    EXPECT_EQ(parts.At(205, 5), GradientAt(5, 5));
 }
 
 TEST(LinkGroupNumbers, GroupsFrom70000ShowTheirNumberByThousand)

@@ -4,6 +4,10 @@
 
 #include "mixer/MixerLayout.h"
 #include "mixer/NSMPlacement.h"
+#include "tests/support/PlainWindowClass.h"
+
+#include "platform/user/Styles.h"
+#include "platform/user/Window.h"
 
 namespace {
 
@@ -49,6 +53,28 @@ TEST_F(Placement, AMovedGroupCarriesItsChildrenAndMarksThemMoved)
     NSMMoveControl(&window, 0, 7, -1, 1);
     EXPECT_EQ(aux->top, 13 + 50 + 7);
     EXPECT_EQ(knob->top, 18);
+}
+
+TEST_F(Placement, AChildDialogMovesItsWindowAndStaysHiddenWhileTheControlIsHidden)
+{
+    HWND dialog = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 10, 20, 50, 40, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    NSMControl* host = NSMCreateControl(&window, kControlChildDialog, 10, 20, 50, 40);
+    host->childDialog.dialog = dialog;
+    NSMMoveControl(host, 5, 0, 0, 0);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(dialog, &placement);
+    EXPECT_EQ(placement.rcNormalPosition.left, 15);
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    NSMMoveControl(host, 5, 0, -1, 0);
+    GetWindowPlacement(dialog, &placement);
+    EXPECT_EQ(placement.rcNormalPosition.left, 20);
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    NSMMoveControl(host, 0, 0, 1, 0);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    DestroyWindow(dialog);
 }
 
 TEST_F(Placement, ScrollingClampsTheFirstStripAndShowsOnlyTheVisibleOnes)

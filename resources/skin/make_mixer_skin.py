@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""Draws the mixer test skin into a folder: bitmap files in the layouts the
-skin reader takes (info and core headers, colour tables, 24-bit with a key
-colour, a file without its file header) and the ones it refuses.
+"""Draws the program's own mixer skin into a folder (the "mixer" skin below
+the Bitmaps folder, which its mixer.ini dresses): the knob strips, the
+strip background, fader thumb, buttons and meters, in the layouts the skin
+reader takes (info and core headers, colour tables, 24-bit with a key
+colour, a file without its file header), and two it refuses, for the tests.
 
 Pixel values follow simple formulas so the tests can compute what a drawn
 pixel must be."""
@@ -102,7 +104,8 @@ def main(folder):
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
     write_bmp(folder / "strip_bg.bmp", 40, 30, 24, gradient)
-    write_bmp(folder / "knob_pan.bmp", 64, 16, 24, knob_frame)
+    for knob in ("pan", "equ", "dyn", "del", "aux", "eqd"):
+        write_bmp(folder / f"knob_{knob}.bmp", 64, 16, 24, knob_frame)
     write_bmp(folder / "Fader_Thumb.bmp", 20, 39, 24, thumb)
     write_bmp(folder / "button.bmp", 32, 16, 8, button, palette=BUTTON_PALETTE)
     write_bmp(folder / "led4.bmp", 5, 3, 4, lambda x, y: (x + y) % 4, palette=BUTTON_PALETTE)
