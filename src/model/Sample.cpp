@@ -72,6 +72,14 @@ void FreeExtension(SampleInfo* sample)
     sample->si_Extension = nullptr;
 }
 
+void LetGoOfFile(SampleInfo* sample)
+{
+    if (sample->si_Extension && sample->si_Extension->fsi_File) {
+        CloseFile(sample->si_Extension->fsi_File);
+        sample->si_Extension->fsi_File = nullptr;
+    }
+}
+
 bool OwnsFile(const SampleInfo* s)
 {
     return s->si_Extension && s->si_Extension->fsi_File && !(s->si_MediaFlags & MF_NO_OWN_FILE);
@@ -222,6 +230,10 @@ SampleInfo* CreateSample(ProjektInfo* project, NewSampleParams* record, const ch
     }
     }
     if (!ok) {
+        // An existing file that could not be opened as a sample stays as the
+        // user left it: freeing the sample must not finish it as a wave file.
+        if ((flags & ~KIND_MASK_OUT) == (MF_FILE | MF_EXISTS))
+            LetGoOfFile(s);
         FreeSampleMemory(project, s);
         FreeMem(s, sizeof(SampleInfo), CAT_SI);
         return nullptr;

@@ -58,6 +58,23 @@ TEST_F(AddFileTest, AppendedWaveFilesFollowEachOtherAndShareTheLoadedWaveProject
     EXPECT_EQ(b.vip->pi_Size, 44100);
 }
 
+TEST_F(AddFileTest, AWaveFileThatCannotBeReadIsLeftAsItWas)
+{
+    ArrangementBuilder b(4);
+    b.vip->pi_Periods = 44100;
+    // 32-bit sound in the extensible wave header, as sox and many programs write it.
+    const std::string wav = work + "/wide.wav";
+    const auto made = tev::test::RunCommand(
+        {"sox", "-n", "-r", "44100", "-c", "2", "-b", "32", wav, "synth", "0.5", "sine", "440"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const std::string before = tev::test::ReadFileText(wav);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(Add(wav, 0, ENDLESS, b.vip), nullptr);
+        EXPECT_TRUE(tev::test::ReadFileText(wav) == before) << "the user's file is untouched";
+    }
+}
+
 TEST_F(AddFileTest, AppendStartsAtThePlayCursorUnlessToldToKeepThePosition)
 {
     ArrangementBuilder b(2);

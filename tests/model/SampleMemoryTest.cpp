@@ -103,12 +103,14 @@ TEST_F(SampleMemoryTest, OpeningANonPcmWaveFileIsRefused)
             0x44, 0xAC, 0,   0,   0x88, 0x58, 1, 0, 2,   0,   16,  0,   'd', 'a', 't', 'a', 4,  0, 0, 0, 1, 2, 3, 4};
         f.write(reinterpret_cast<const char*>(header), sizeof header);
     }
+    const std::string before = tev::test::ReadFileText(path);
     NewSampleParams r;
     r.Init();
     r.nsp_MediaFlags = MF_FILE | MF_EXISTS | MF_WAVEFILE;
     r.nsp_Bits = 0;
     EXPECT_EQ(CreateSample(nullptr, &r, path.c_str(), false), nullptr);
     EXPECT_TRUE(ShowedBoxContaining("Il file non è un file PCM!"));
+    EXPECT_EQ(tev::test::ReadFileText(path), before) << "the refused file is the user's as it was";
 }
 
 TEST_F(SampleMemoryTest, AnExistingWaveFileOpensWithItsFormat)
