@@ -2238,10 +2238,8 @@ CAudioEffect* CAudioEffect::RestoreAudioEffectBackup(CAudioEffect** location)
         if (record->chain->ReplaceEffect(this, original->Duplicate(0), false, false))
             result = original;
         // A playing original plays on from where the copy got to.
-        if (result && (original->GetStateFlags() & EFFECT_LOCAL_PLAYING))
+        if (original->GetStateFlags() & EFFECT_LOCAL_PLAYING)
             original->AdoptDataBuffer(carried, outputPosition_, inputPosition_);
-        else if (!result && carried)
-            AdoptDataBuffer(carried, outputPosition_, inputPosition_);
         else
             delete carried;
         record->chain->TakeSettingsChanged(true, true);

@@ -307,8 +307,14 @@ TEST_F(ChainsTest, TheAudioAnEffectHoldsGoesOnAcrossItsBackupAndRestore)
     EXPECT_EQ(FirstOfNextRead(working), 200);
     EXPECT_EQ(working->DropBackup(), 0);
     EXPECT_NE(held, working);
-    working->GlobalPlayStop();
-    working->Release();
+    // An emptied buffer is not carried: the next copy starts its stream afresh.
+    working->GetDataBuffer()->Clear();
+    CAudioEffect* next = working->BackupAtLocation(&slot, false);
+    ASSERT_EQ(next, slot);
+    EXPECT_EQ(next->GetPosition(0), 0);
+    EXPECT_EQ(next->DropBackup(), 0);
+    next->GlobalPlayStop();
+    next->Release();
     chain->GlobalPlayStop();
 }
 

@@ -8,9 +8,12 @@
 #include "audio/SampleProcessing.h"
 #include "audiofx/WaveProcessing.h"
 #include "model/Projekt.h"
+#include "model/Undo.h"
+#include "listeners/ViewServices.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -150,8 +153,14 @@ TEST_F(WaveProcessingTest, SplittingAnArrangementReplacesItsFirstSelectedSoundOb
     sound->ple_Volume = 77;
     sound->ple_FGColor = 0x123456;
     SampleBase->sb_CurrentWaveProjekt = nullptr;
+    ASSERT_NE(CreateUndoProjekt(b.vip), nullptr);
+    static std::vector<ProjektInfo*> redrawn;
+    redrawn.clear();
+    GetViewServices().RedrawArrangement = [](ProjektInfo* p, int) { redrawn.push_back(p); };
 
     ASSERT_EQ(SplitChannels(b.vip, 0, 0, true, false, nullptr, nullptr), 1);
+    GetViewServices().RedrawArrangement = nullptr;
+    EXPECT_EQ(std::count(redrawn.begin(), redrawn.end(), b.vip), 1);
     EXPECT_EQ(SampleBase->sb_CurrentWaveProjekt, nullptr);
     EXPECT_EQ(b.Track(0)->si_PlayListEntryCount, 1);
     std::vector<PlayListEntry*> made;
@@ -176,6 +185,10 @@ TEST_F(WaveProcessingTest, SplittingAnArrangementReplacesItsFirstSelectedSoundOb
             EXPECT_EQ(channel[f], frames[2 * f + size_t(side)]) << f;
     }
     EXPECT_NE(made[0]->ple_PI, made[1]->ple_PI);
+    // One undo step brings the stereo object back.
+    UndoProjekt(b.vip);
+    ASSERT_EQ(b.Track(1)->si_PlayListEntryCount, 1);
+    EXPECT_EQ(FirstEntry<PlayListEntry>(&b.Track(1)->si_PlayListEntryList)->ple_PI, p);
 }
 
 TEST_F(WaveProcessingTest, AntiPhaseMonoNegatesTheLeftChannelWithinTheBounds)

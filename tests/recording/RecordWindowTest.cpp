@@ -21,6 +21,7 @@
 #include "core/SettingsServices.h"
 #include "audio/SampleBase.h"
 #include "model/ModelServices.h"
+#include "model/ProjectAccessors.h"
 #include "model/Queries.h"
 #include "platform/media/AudioInput.h"
 #include "platform/mfc/Dialog.h"
@@ -451,6 +452,7 @@ TEST_F(RecordWindowTest, AnExistingTargetMustBeEditableAndRecordInTheWindowsMode
     };
     sink.Clear();
 
+    EXPECT_FALSE(CheckProjektEditable(nullptr));
     // A locked project is refused before anything else is asked.
     unit->flags = RECORD_MODE_RAM | RECORD_MODE_STEREO;
     voice->pi_Flags |= PI_FLAG_LOCKED;
