@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "core/RecordFields.h"
 #include "model/ModelServices.h"
+#include "model/ObjectCopy.h"
 #include "model/ObjectNumbers.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
@@ -136,24 +137,25 @@ int SplitArrangementObject(ProjektInfo* arrangement)
     const uint32_t flags = (arrangement->pi_Flags & PI_FLAG_MARK_PLACED_OBJECTS) ? PLE_PLACED_MARK : 0;
     const char* sides[2] = {"Left", "Right"};
     for (int side = 0; side < 2; ++side) {
-        PlayListEntry* made = GetEditingServices().PlaceWaveProjektObject(arrangement, halves[side],
-                                                                          object->ple_StartZeit, trackIndex, flags);
+        PlayListEntry* placed = GetEditingServices().PlaceWaveProjektObject(arrangement, halves[side],
+                                                                            object->ple_StartZeit, trackIndex, flags);
+        // A copy with every setting of the split object takes the placed
+        // object's place, position, number and sample.
+        PlayListEntry* made = placed ? CopyObjectIntoTrack(track, object, placed, OBJECT_COPY_WHOLE) : nullptr;
         if (!made)
             continue;
-        // The copy brings every setting; the new object stays where it was
-        // linked, placed and what it plays.
-        const PlayListEntry own = *made;
-        CopyPlayListEntry(made, object, OBJECT_COPY_WHOLE);
-        made->succ = own.succ;
-        made->pred = own.pred;
-        made->ple_SI = own.ple_SI;
-        made->ple_PI = own.ple_PI;
-        made->ple_StartZeit = own.ple_StartZeit;
-        made->ple_EndZeit = own.ple_EndZeit;
-        made->ple_TempEndZeit = own.ple_TempEndZeit;
-        made->ple_ObjectNumber = own.ple_ObjectNumber;
+        UnLockSample(made->ple_SI);
+        made->ple_SI = placed->ple_SI;
+        made->ple_PI = placed->ple_PI;
+        LockSample(made->ple_SI);
+        made->ple_StartZeit = placed->ple_StartZeit;
+        made->ple_EndZeit = placed->ple_EndZeit;
+        made->ple_TempEndZeit = placed->ple_TempEndZeit;
+        made->ple_ObjectNumber = placed->ple_ObjectNumber;
+        CopyTextField(made->ple_SourceFileName, sizeof made->ple_SourceFileName, placed->ple_SourceFileName);
         CopyTextField(made->ple_Name, sizeof made->ple_Name, SplitObjectName(object, sides[side]).c_str());
         made->ple_Flags |= PLE_REDRAW;
+        RemovePlayListEntry(track, placed);
     }
     RemovePlayListEntry(track, object);
     CreateUndoProjekt(arrangement);

@@ -153,6 +153,7 @@ TEST_F(WaveProcessingTest, SplittingAnArrangementReplacesItsFirstSelectedSoundOb
     sound->ple_Volume = 77;
     sound->ple_FGColor = 0x123456;
     SampleBase->sb_CurrentWaveProjekt = nullptr;
+    const int32_t users = First(p)->si_Users;
     ASSERT_NE(CreateUndoProjekt(b.vip), nullptr);
     static std::vector<ProjektInfo*> redrawn;
     redrawn.clear();
@@ -185,6 +186,8 @@ TEST_F(WaveProcessingTest, SplittingAnArrangementReplacesItsFirstSelectedSoundOb
             EXPECT_EQ(channel[f], frames[2 * f + size_t(side)]) << f;
     }
     EXPECT_NE(made[0]->ple_PI, made[1]->ple_PI);
+    EXPECT_NE(made[0]->ple_ObjectNumber, made[1]->ple_ObjectNumber);
+    EXPECT_EQ(First(p)->si_Users, users); // the split object's use went with it, the undo copy holds one
     // One undo step brings the stereo object back.
     UndoProjekt(b.vip);
     ASSERT_EQ(b.Track(1)->si_PlayListEntryCount, 1);
