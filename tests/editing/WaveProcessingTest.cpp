@@ -152,6 +152,8 @@ TEST_F(WaveProcessingTest, SplittingAnArrangementReplacesItsFirstSelectedSoundOb
     sound->ple_Flags |= PLE_SELECTED;
     sound->ple_Volume = 77;
     sound->ple_FGColor = 0x123456;
+    std::snprintf(sound->ple_SourceFileName, sizeof sound->ple_SourceFileName, "%s/recording_of_the_main_hall.wav",
+                  work.c_str());
     SampleBase->sb_CurrentWaveProjekt = nullptr;
     const int32_t users = First(p)->si_Users;
     ASSERT_NE(CreateUndoProjekt(b.vip), nullptr);
@@ -175,6 +177,8 @@ TEST_F(WaveProcessingTest, SplittingAnArrangementReplacesItsFirstSelectedSoundOb
                      side ? "recording_of_the_main_hall_Right.HDP" : "recording_of_the_main_hall_Left.HDP");
         EXPECT_STREQ(o->ple_Name, names[side]);
         EXPECT_EQ(o->ple_SI, First(o->ple_PI));
+        EXPECT_STREQ(o->ple_SourceFileName, ""); // the stereo file is not its file
+        EXPECT_EQ(o->ple_SI->si_Users, 2);       // the object and its copy in the undo step
         EXPECT_EQ(o->ple_StartZeit, 1000);
         EXPECT_EQ(o->ple_EndZeit, 4000);
         EXPECT_EQ(o->ple_Volume, 77);
