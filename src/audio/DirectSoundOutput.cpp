@@ -214,7 +214,7 @@ void UpdateDirectSoundClock(PlayUnit* unit)
     const DWORD played = cursor >= ds->lastPlayCursor ? cursor - ds->lastPlayCursor
                                                       : ds->bufferSize - ds->lastPlayCursor + cursor;
     ds->lastPlayCursor = cursor;
-    SampleBase->sb_MeasuredSamples += played / 4;
+    SampleBase->sb_MeasuredSamples += played / FrameBytes(unit);
     RebasePlayClock(SampleBase->sb_MeasuredSamples, unit->pu_SampleRate);
     SampleBase->sb_DevicePosition = SampleBase->sb_MeasuredSamples;
 }
@@ -224,7 +224,9 @@ void FillDirectSoundChunk(void* target, PlayUnit* unit, int32_t bytes)
     const int32_t savedBytes = unit->pu_BufferBytes;
     unit->pu_BufferFrames = bytes / FrameBytes(unit);
     unit->pu_BufferBytes = bytes;
-    if (unit->pu_SourceKind == PU_SOURCE_PROJECT) {
+    if (unit->pu_SourceKind == PU_SOURCE_PREVIEW_FILES) {
+        FillFromPreviewFiles(unit, static_cast<uint8_t*>(unit->pu_Buffers[0]), bytes);
+    } else if (unit->pu_SourceKind == PU_SOURCE_PROJECT) {
         if (unit->pu_EndState == 1) {
             unit->pu_EndState = 2;
             SetPlayStopState(true);

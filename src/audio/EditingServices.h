@@ -133,6 +133,15 @@ struct EditingServices : ServiceTableBase {
     SERVICE(SplitMovieAtPosition,
             ProjektInfo*(ProjektInfo* project, int32_t position, int32_t end, int undo, int flags), nullptr);
 
+    // An object of the wave project at the position on the track (the
+    // arrangement's object creation with the object flags); null when none
+    // was placed.
+    // Empty: Nothing placed.
+    SERVICE(PlaceWaveProjektObject,
+            PlayListEntry*(ProjektInfo* arrangement, ProjektInfo* wave, int32_t position, int32_t trackIndex,
+                           uint32_t flags),
+            nullptr);
+
     // Empty: The objects keep their option.
     SERVICE(SwitchSelectedObjectsOption, void(ProjektInfo* project, int on));
 

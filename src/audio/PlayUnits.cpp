@@ -133,11 +133,10 @@ void PumpDoneMessagesFor(uint32_t ms)
     while (DispatchWaveOutDoneMessages(0) > 0 && std::chrono::steady_clock::now() < until) {}
 }
 
-// Kind 8: one file, or a left and a right file interleaved.
-void FillFromPreviewFiles(PlayUnit* unit, WAVEHDR* header)
+} // namespace
+
+void FillFromPreviewFiles(PlayUnit* unit, uint8_t* buffer, int32_t bytes)
 {
-    auto* buffer = reinterpret_cast<uint8_t*>(header->lpData);
-    const int32_t bytes = unit->pu_BufferBytes;
     std::memset(buffer, unit->pu_Bits == 8 ? 0x80 : 0, static_cast<size_t>(bytes));
     if (unit->pu_PreviewBytesLeft <= 0) {
         SetPlayStopState(true);
@@ -178,8 +177,6 @@ void FillFromPreviewFiles(PlayUnit* unit, WAVEHDR* header)
         SetPlayStopState(true);
     }
 }
-
-} // namespace
 
 int32_t ChoosePlayBufferFrames(ProjektInfo* project, bool directSound)
 {
@@ -498,7 +495,9 @@ int SendOneBuffer(WAVEHDR* header)
             unit->pu_FramesProduced += unit->pu_BufferFrames;
         }
         break;
-    case PU_SOURCE_PREVIEW_FILES: FillFromPreviewFiles(unit, header); break;
+    case PU_SOURCE_PREVIEW_FILES:
+        FillFromPreviewFiles(unit, reinterpret_cast<uint8_t*>(header->lpData), unit->pu_BufferBytes);
+        break;
     default: break; // the fillers of other sources belong to their subsystems
     }
     instance->wi_LastBuffer = GetPlayStopState() || unit->pu_EndState == 2;

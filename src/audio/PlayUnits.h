@@ -31,6 +31,9 @@ void CloseWaveOutUnit(PlayUnit* unit);
 int SetupPreviewUnit(PlayUnit* unit, int32_t device, int32_t channels, int32_t bufferCount, int32_t frames,
                      int32_t sampleRate, int32_t kind, ProjektInfo* project, int32_t bits, const HMMIO* files,
                      int32_t fileCount, int64_t byteCount);
+// Kind 8: `bytes` of one file, or of a left and a right file interleaved;
+// silence and the stop request once the files are used up.
+void FillFromPreviewFiles(PlayUnit* unit, uint8_t* buffer, int32_t bytes);
 int PreloadPlayUnit(PlayUnit* unit, int32_t startPosition);
 int StartPlayUnit(PlayUnit* unit, bool setPlaying);
 int SendOneBuffer(WAVEHDR* header);

@@ -153,6 +153,9 @@ public:
     virtual void StopRecording() = 0;
     virtual void ShowLevels(RecordUnit*) {}
     virtual void UpdateTimeDisplay() {}
+    // Tells the user that the target records in another mode than `flags`;
+    // 1 when the recording may go on.
+    virtual int ReportRecordModeChange(ProjektInfo* /*target*/, uint32_t /*flags*/) { return 0; }
 
     int32_t stopReason = STOP_REASON_NONE;
     int64_t elapsedMs = 0;

@@ -2116,8 +2116,16 @@ CAudioEffect* CAudioEffect::BackupEffect(BackupRecord* record)
     if (record->chain)
         record->chain->Lock(10);
     Lock(11);
+    // The audio a running effect holds goes on in the working copy; the
+    // duplication would clear it.
+    CAEDataBuffer* carried = (state_ & EFFECT_LOCAL_PREPARED) && dataBuffer_ && dataBuffer_->Held() > 0
+                                 ? DetachDataBuffer()
+                                 : nullptr;
+    const int64_t ahead = std::max<int64_t>(0, outputPosition_ - inputPosition_);
     CAudioEffect* copy = Duplicate(AFX_DUPLICATE_COPY);
-    if (copy) {
+    if (!copy) {
+        delete carried;
+    } else {
         // The record takes over the reference the chain or the location held.
         record->effect = record->chain || record->location ? this : Duplicate(0);
         if (record->chain) {
@@ -2127,6 +2135,8 @@ CAudioEffect* CAudioEffect::BackupEffect(BackupRecord* record)
             SwapEffectAtLocation(record->location, copy, false);
         }
         copy->backup_ = record;
+        if (carried)
+            copy->AdoptDataBuffer(carried, record->chain ? 0 : ahead, 0);
     }
     Unlock(11);
     if (record->chain)
@@ -2181,6 +2191,24 @@ void CAudioEffect::FreeBackupRecord()
     delete record;
 }
 
+CAEDataBuffer* CAudioEffect::DetachDataBuffer()
+{
+    CAEDataBuffer* buffer = dataBuffer_;
+    dataBuffer_ = nullptr;
+    return buffer;
+}
+
+void CAudioEffect::AdoptDataBuffer(CAEDataBuffer* buffer, int64_t outputPosition, int64_t inputPosition)
+{
+    if (!buffer)
+        return;
+    if (dataBuffer_ != buffer)
+        delete dataBuffer_;
+    dataBuffer_ = buffer;
+    outputPosition_ = outputPosition;
+    inputPosition_ = inputPosition;
+}
+
 int CAudioEffect::DropBackup()
 {
     if (!backup_)
@@ -2206,8 +2234,14 @@ CAudioEffect* CAudioEffect::RestoreAudioEffectBackup(CAudioEffect** location)
         if (SwapEffectAtLocation(location, original->Duplicate(0), false))
             result = original;
     } else if (record->chain) {
+        CAEDataBuffer* carried = (state_ & EFFECT_LOCAL_PREPARED) ? DetachDataBuffer() : nullptr;
         if (record->chain->ReplaceEffect(this, original->Duplicate(0), false, false))
             result = original;
+        // A playing original plays on from where the copy got to.
+        if (original->GetStateFlags() & EFFECT_LOCAL_PLAYING)
+            original->AdoptDataBuffer(carried, outputPosition_, inputPosition_);
+        else
+            delete carried;
         record->chain->TakeSettingsChanged(true, true);
     } else {
         TracePrintf("CAudioEffect::RestoreAudioEffectBackup: no location to restore the original effect\n");

@@ -560,6 +560,10 @@ protected:
 private:
     CAudioEffect* BackupEffect(BackupRecord* record);
     void FreeBackupRecord();
+    // The data buffer leaves the effect, or comes to it (replacing its own)
+    // with the stream positions of the effect it came from.
+    CAEDataBuffer* DetachDataBuffer();
+    void AdoptDataBuffer(CAEDataBuffer* buffer, int64_t outputPosition, int64_t inputPosition);
     void RecomputePostFlags();
 };
 

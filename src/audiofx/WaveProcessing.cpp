@@ -7,11 +7,16 @@
 #include "core/File.h"
 #include "core/PathNames.h"
 #include "core/Messages.h"
+#include "core/RecordFields.h"
 #include "model/ModelServices.h"
+#include "model/ObjectCopy.h"
 #include "model/ObjectNumbers.h"
+#include "model/PlayListEntry.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
+#include "model/TrackOperations.h"
+#include "model/Undo.h"
 #include "listeners/ViewServices.h"
 #include "audio/ImportServices.h"
 #include "audio/EditingServices.h"
@@ -92,6 +97,72 @@ bool ChooseSplitNames(ProjektInfo* project, bool ask, bool ram, SplitNames& name
     }
 }
 
+// Arrangement flag word bit that gives objects placed into it flag 4.
+constexpr uint32_t PI_FLAG_MARK_PLACED_OBJECTS = 0x80;
+constexpr uint32_t PLE_PLACED_MARK = 0x04;
+
+// "<file>_<side>" after the object's file (or its project's when it names
+// none), within the 30 characters of an object name.
+std::string SplitObjectName(const PlayListEntry* object, const char* side)
+{
+    const char* file = object->ple_SourceFileName[0] ? object->ple_SourceFileName : object->ple_PI->pi_FileName;
+    return (NameWithoutExtension(GetFileNameString(file)) + "_" + side).substr(0, 30);
+}
+
+// The first selected object that plays no video is split over its whole
+// source; the two mono objects take its place with all its settings.
+int SplitArrangementObject(ProjektInfo* arrangement)
+{
+    PlayListEntry* object = nullptr;
+    SampleInfo* track = nullptr;
+    int32_t trackIndex = 0;
+    for (SampleInfo* t : TracksOf(arrangement)) {
+        for (PlayListEntry* o : ObjectsOf(t))
+            if ((o->ple_Flags & PLE_SELECTED) && o->ple_PI && o->ple_SI && !(o->ple_SI->si_MediaFlags & MF_VIDEO)) {
+                object = o;
+                track = t;
+                break;
+            }
+        if (object)
+            break;
+        ++trackIndex;
+    }
+    if (!object)
+        return 0;
+    ProjektInfo* source = object->ple_PI;
+    ProjektInfo* halves[2] = {};
+    if (!SplitChannels(source, 0, source->pi_Size, false, (source->pi_MediaFlags & MF_MEMORY) != 0, &halves[0],
+                       &halves[1]))
+        return 0;
+    const uint32_t flags = (arrangement->pi_Flags & PI_FLAG_MARK_PLACED_OBJECTS) ? PLE_PLACED_MARK : 0;
+    const char* sides[2] = {"Left", "Right"};
+    for (int side = 0; side < 2; ++side) {
+        PlayListEntry* placed = GetEditingServices().PlaceWaveProjektObject(arrangement, halves[side],
+                                                                            object->ple_StartZeit, trackIndex, flags);
+        // A copy with every setting of the split object takes the placed
+        // object's place, position, number and sample.
+        PlayListEntry* made = placed ? CopyObjectIntoTrack(track, object, placed, OBJECT_COPY_WHOLE) : nullptr;
+        if (!made)
+            continue;
+        UnLockSample(made->ple_SI);
+        made->ple_SI = placed->ple_SI;
+        made->ple_PI = placed->ple_PI;
+        LockSample(made->ple_SI);
+        made->ple_StartZeit = placed->ple_StartZeit;
+        made->ple_EndZeit = placed->ple_EndZeit;
+        made->ple_TempEndZeit = placed->ple_TempEndZeit;
+        made->ple_ObjectNumber = placed->ple_ObjectNumber;
+        CopyTextField(made->ple_SourceFileName, sizeof made->ple_SourceFileName, placed->ple_SourceFileName);
+        CopyTextField(made->ple_Name, sizeof made->ple_Name, SplitObjectName(object, sides[side]).c_str());
+        made->ple_Flags |= PLE_REDRAW;
+        RemovePlayListEntry(track, placed);
+    }
+    RemovePlayListEntry(track, object);
+    CreateUndoProjekt(arrangement);
+    GetViewServices().RedrawArrangement(arrangement, 0);
+    return 1;
+}
+
 } // namespace
 
 bool NormalizeProject(ProjektInfo* project)
@@ -137,6 +208,8 @@ int SplitChannels(ProjektInfo* project, int64_t start, int64_t end, bool ask, bo
         *left = nullptr;
     if (right)
         *right = nullptr;
+    if (project && project->pi_Kind == PROJEKT_KIND_VIP)
+        return SplitArrangementObject(project);
     SampleInfo* source = IsWaveProject(project) ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
     if (!source || end <= start)
         return 0;

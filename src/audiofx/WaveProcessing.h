@@ -20,6 +20,9 @@ bool MakeAntiPhaseMono(ProjektInfo* project);
 // projects "<name>_Left" and "<name>_Right" in the HD folder (numbered when
 // taken; asked for with `ask`), as RAM projects with `ram`. 1 with both
 // projects; 0 for a mono sample ("Cannot split Channels in a mono project!"),
-// a cancel or a failure, leaving no new project behind.
+// a cancel or a failure, leaving no new project behind. An arrangement
+// splits the source of its first selected object that plays no video and
+// puts the two mono objects, with all its settings, in its place (the range
+// and the flags are not used then).
 int SplitChannels(ProjektInfo* project, int64_t start, int64_t end, bool ask, bool ram, ProjektInfo** left,
                   ProjektInfo** right);

@@ -25,6 +25,7 @@
 #include "editing/SystemHelpers.h"
 #include "editing/TemplateSlots.h"
 #include "editing/TransitionPresets.h"
+#include "editing/WaveProjektObjects.h"
 #include "editing/WaveProjektSize.h"
 
 #include "core/TextFormat.h"
@@ -41,6 +42,7 @@
 #include "model/SmallRecords.h"
 #include "model/ProjectFileServices.h"
 #include "audio/EditingServices.h"
+#include "audio/SampleBase.h"
 #include "listeners/ModelServices.h"
 #include "listeners/VideoServices.h"
 
@@ -110,6 +112,19 @@ void InstallEditingServices()
         return SplitOffMovie(p, position, end, false, false);
     };
     GetEditingServices().CreateWaveformImages = &CreateMissingOverviews;
+    // Placed as the recording places a take, the current wave project kept.
+    GetEditingServices().PlaceWaveProjektObject = [](ProjektInfo* arrangement, ProjektInfo* wave, int32_t position,
+                                                     int32_t trackIndex, uint32_t flags) -> PlayListEntry* {
+        if (!SampleBase || !wave)
+            return nullptr;
+        ProjektInfo* current = SampleBase->sb_CurrentWaveProjekt;
+        SampleBase->sb_CurrentWaveProjekt = wave;
+        WaveObjectStyle style;
+        style.flags = flags;
+        PlayListEntry* object = CreateObjectsFromWaveProjekt(arrangement, position, trackIndex, style);
+        SampleBase->sb_CurrentWaveProjekt = current;
+        return object;
+    };
     GetEditingServices().ProposeArrangementName = [](ProjektInfo* movie, char* out, int size) {
         StrCopySafe(out, ProposeMovieFileName(movie).c_str(), static_cast<size_t>(size));
     };
@@ -163,6 +178,7 @@ void RemoveEditingServices()
     GetEditingServices().ExportMovieFile = nullptr;
     GetEditingServices().SplitMovieAtPosition = nullptr;
     GetEditingServices().CreateWaveformImages = nullptr;
+    GetEditingServices().PlaceWaveProjektObject = nullptr;
     GetEditingServices().ProposeArrangementName = nullptr;
     GetEditingServices().SwitchSelectedObjectsOption = nullptr;
     GetEditingServices().RemoveGapsOfSelection = nullptr;

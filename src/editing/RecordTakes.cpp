@@ -15,6 +15,7 @@
 #include "model/ModelServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/PlayListEntry.h"
+#include "model/ProjectAccessors.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Ranges.h"
@@ -38,6 +39,9 @@
 
 namespace {
 
+// The mode bits an existing target must share with the unit. The mono-track
+// bit may differ; so may the wave-file bit, which every hard-disk target
+// carries whatever the option.
 constexpr uint32_t kRecordModeBits = RECORD_MODE_RAM | RECORD_MODE_DISK | RECORD_MODE_MONO | RECORD_MODE_STEREO;
 
 RecordTakeSettings g_settings;
@@ -138,6 +142,8 @@ ProjektInfo* CreateTakeProject(RecordUnit* unit)
 
 bool AcceptExistingTarget(RecordUnit* unit, ProjektInfo* p)
 {
+    if (!CheckProjektEditable(p))
+        return false;
     if (p->pi_Flags & PI_FLAG_RECORD_TARGET) {
         ShowMessage(LoadResString(416));
         return false;
@@ -146,7 +152,8 @@ bool AcceptExistingTarget(RecordUnit* unit, ProjektInfo* p)
     if (s && (s->si_Bits == 32 || s->si_Bits == 24))
         return false;
     if ((p->pi_MediaFlags ^ unit->flags) & kRecordModeBits) {
-        TracePrintf("The record mode of the target differs from the unit's\n");
+        if (RecordWindowLink* w = GetRecordWindow())
+            (void)w->ReportRecordModeChange(p, unit->flags);
         return false;
     }
     p->pi_Flags |= PI_FLAG_RECORD_TARGET;

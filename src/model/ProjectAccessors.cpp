@@ -1,6 +1,7 @@
 #include "model/ProjectAccessors.h"
 
 #include "audio/SampleBase.h"
+#include "core/Messages.h"
 #include "core/PathNames.h"
 #include "model/ObjectMoves.h"
 #include "model/Queries.h"
@@ -165,4 +166,17 @@ int32_t GetStylePreviewLength(const char* path)
                 bars = 16;
     }
     return int32_t(BarsToSamples(bars, 120.0, kDefaultSampleRate, 4));
+}
+
+bool IsProjektLocked(const ProjektInfo* project) { return project && (project->pi_Flags & PI_FLAG_LOCKED); }
+
+bool CheckProjektEditable(ProjektInfo* project)
+{
+    if (!project)
+        return false;
+    if (IsProjektLocked(project)) {
+        ShowMessage(LoadResString(1584));
+        return false;
+    }
+    return true;
 }

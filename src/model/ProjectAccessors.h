@@ -28,6 +28,12 @@ int32_t CountObjectsWithLinkSlot(int32_t slot, ProjektInfo* project, SampleInfo*
 // null with nothing written when there are none.
 PlayListEntry** CollectObjectsWithLinkSlot(int32_t* count, int32_t slot, ProjektInfo* project, SampleInfo* track);
 bool TrackHasVisualOrPartneredAudio(SampleInfo* track);
+
+// The project is locked (project flag 0x10).
+bool IsProjektLocked(const ProjektInfo* project);
+// Any project that is not locked; false for none or (after message 1584) a
+// locked one.
+bool CheckProjektEditable(ProjektInfo* project);
 // Deselects every object of an arrangement (and clears the current-object
 // mark), selects the given one, and answers the last one that was selected.
 PlayListEntry* ClearSelectionGetLastSelected(ProjektInfo* project, PlayListEntry* object);

@@ -11,6 +11,7 @@
 #include "core/Logger.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
+#include "core/TextFormat.h"
 #include "import/FileKinds.h"
 #include "import/SampleData.h"
 #include "model/Markers.h"
@@ -45,6 +46,8 @@ constexpr UINT kArrangementFilter = 1517;
 constexpr UINT kWaveFilter = 1518;
 constexpr UINT kCaptureFolderQuestion = 717;
 constexpr UINT kExportTitle = 402;
+constexpr uint32_t kChannelModeChange = RECORD_MODE_MONO | RECORD_MODE_STEREO | RECORD_MODE_MONO_TRACK;
+constexpr uint32_t kStorageChange = RECORD_MODE_RAM | RECORD_MODE_DISK;
 
 const int32_t kRates[8] = {22050, 32000, 44100, 48000, 88200, 96000, 11025, 16000};
 const UINT kRateButtons[8] = {IDC_REC_RATE_22050, IDC_REC_RATE_32000, IDC_REC_RATE_44100, IDC_REC_RATE_48000,
@@ -619,6 +622,25 @@ int Rec::AskUseRecording(ProjektInfo* target, int mode, bool flag)
     }
     EnableWindow(TRUE);
     return result;
+}
+
+int Rec::ReportRecordModeChange(ProjektInfo* target, uint32_t flags)
+{
+    const uint32_t changed = flags ^ (target ? target->pi_MediaFlags : 0);
+    if (changed & (kChannelModeChange | kStorageChange)) {
+        // The table has no text for either question: the file name alone asks then.
+        std::string question = LoadResStringDefault(changed & kChannelModeChange ? 1618 : 1620, "%s");
+        ReplaceAll(question, "%s", target ? target->pi_FileName : "");
+        if (GetRequesterServices().AskTwoButtons(question.c_str(), 1619u, 1583u) == 1)
+            (void)ChooseTakeFile();
+        return 0;
+    }
+    if (changed & RECORD_MODE_OPTION_800) {
+        ShowMessage("Warnung Modus geändert, anderes Wave");
+        return 1;
+    }
+    ShowMessage("Modus geändert, unbekannt");
+    return 0;
 }
 
 void Rec::OnOK()

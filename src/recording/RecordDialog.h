@@ -37,6 +37,9 @@ public:
 
     // 0 discard, 1 keep, 3 discard and record again.
     int AskUseRecording(ProjektInfo* target, int mode, bool flag);
+    // A change of storage or channels asks for a new take file (0); a
+    // wave-file change only warns (1).
+    int ReportRecordModeChange(ProjektInfo* target, uint32_t flags) override;
     void SetRateIndex(int32_t index);
     void StartMonitor();
     void StopMonitor();

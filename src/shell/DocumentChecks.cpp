@@ -8,6 +8,7 @@
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "core/WindowsVersion.h"
+#include "model/ProjectAccessors.h"
 #include "model/Queries.h"
 #include "projectfiles/MovieProject.h"
 #include "model/records/ModelRecords.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr uint32_t kProjektLocked = 0x10; // pi_Flags; a media project's "unchanged" mark is the same bit
 constexpr int kMaximumTries = 1000;
 constexpr size_t kMaximumDigits = 6;
 
@@ -64,8 +64,6 @@ std::string CountUp(const std::string& name)
 
 } // namespace
 
-bool IsProjektLocked(const ProjektInfo* project) { return project && (project->pi_Flags & kProjektLocked); }
-
 std::string MakeNumberedFileName(const char* path, bool checkOpen, bool checkDisk, bool skipFirst, bool nameOnly)
 {
     char drive[8] = "", folder[MAX_PATH] = "", title[MAX_PATH] = "", extension[MAX_PATH] = "";
@@ -100,17 +98,6 @@ bool CheckWaveProjektEditable(ProjektInfo* project)
         return false;
     }
     return CheckProjektEditable(project);
-}
-
-bool CheckProjektEditable(ProjektInfo* project)
-{
-    if (!project)
-        return false;
-    if (IsProjektLocked(project)) {
-        ShowMessage(LoadResString(1584));
-        return false;
-    }
-    return true;
 }
 
 void UpdateWaveRangeCommand(ProjektInfo* project, CCmdUI* state)

@@ -22,9 +22,6 @@ void ShowSaveFailedMessage(CTev4Doc* document);
 
 // A wave project that is not locked; otherwise a message and false.
 bool CheckWaveProjektEditable(ProjektInfo* project);
-// Any project that is not locked; false for none or (after the message) a
-// locked one.
-bool CheckProjektEditable(ProjektInfo* project);
 // Enables a wave project's range command (under the editing gate) when the
 // project has a length and is not a locked file project.
 void UpdateWaveRangeCommand(ProjektInfo* project, CCmdUI* state);
@@ -32,6 +29,3 @@ void UpdateWaveRangeCommand(ProjektInfo* project, CCmdUI* state);
 // arrangement (unless arrangementAnswersFalse) its first selected object's
 // material project.
 bool IsMidiProjekt(ProjektInfo* project, bool arrangementAnswersFalse);
-
-// The project is locked (project flag 0x10).
-bool IsProjektLocked(const ProjektInfo* project);

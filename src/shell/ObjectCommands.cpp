@@ -16,6 +16,7 @@
 #include "projectfiles/MovieProject.h"
 #include "editing/SourceAudio.h"
 #include "listeners/ProgramNotify.h"
+#include "model/ProjectAccessors.h"
 #include "model/Curves.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"

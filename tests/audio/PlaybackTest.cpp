@@ -549,6 +549,38 @@ TEST_F(RingOutputTest, SlowTickIsNotAFreezeUnderTwoSeconds)
     EXPECT_EQ(g_posted.back(), DS_STOP_COMMAND);
 }
 
+// A mono preview of a file: the clock counts two-byte frames and every
+// quarter comes on from the file, behind the prefilled first buffer.
+TEST_F(RingOutputTest, AMonoFilePreviewPlaysTheFileOnAndItsClockCountsItsFrames)
+{
+    constexpr int32_t kFileFrames = 40000;
+    std::vector<int16_t> values(kFileFrames);
+    for (int32_t f = 0; f < kFileFrames; ++f)
+        values[size_t(f)] = Value(f, 0);
+    const std::string path = (temp.Path() / "preview.raw").string();
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(values.data(), 2, values.size(), out), values.size());
+    std::fclose(out);
+    project.pi_ShiftBits = 0;
+    HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_READ);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(StartPreviewPlayback(nullptr, PU_SOURCE_PREVIEW_FILES, 1, 16, &file, 1, 44100, 2 * kFileFrames, nullptr),
+              1);
+    ASSERT_TRUE(PlayUnits[0].pu_DS);
+    EXPECT_EQ(PlayUnits[0].pu_DS->bufferSize, 16384u); // 8192 mono frames
+    Tick(50);
+    for (int i = 0; i < 8; ++i) {
+        device.Step(2048); // a quarter of the ring
+        Tick(50);
+    }
+    EXPECT_EQ(SampleBase->sb_MeasuredSamples, 8 * 2048);
+    const auto* heard = reinterpret_cast<const int16_t*>(device.Played().data());
+    ASSERT_EQ(device.Played().size(), size_t(2 * 8 * 2048));
+    for (int32_t f : {0, 8191, 8192, 10240, 16383})
+        EXPECT_EQ(heard[f], Value(f, 0)) << f;
+}
+
 // Under the 16-bit output option neither road records the device buffers.
 TEST_F(RingOutputTest, TheSixteenBitOutputOptionRecordsNothing)
 {

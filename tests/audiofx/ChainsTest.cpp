@@ -235,6 +235,89 @@ TEST_F(ChainsTest, BackupWhilePlayingSwapsWithoutGapOrDoubleProcessing)
     chain->GlobalPlayStop();
 }
 
+// A running count of 16-bit values, the input of an effect that reads its
+// source through its fill function.
+int16_t g_count = 0;
+int FillWithCount(AEOwnerDataHolder* holder)
+{
+    auto* values = static_cast<int16_t*>(holder->target);
+    for (int32_t i = 0; i < holder->length / 2; ++i)
+        values[i] = g_count++;
+    return 1;
+}
+
+// Reads of 400 bytes in fills of 300, as a time-stretch reads its source.
+void StartReading(CAudioEffect* effect)
+{
+    AFXPlaySpec playSpec = PlaySpec();
+    playSpec.words[0] = PLAY_MODE_ASYNCHRON;
+    playSpec.words[1] = 300;
+    if (!(effect->GetStateFlags() & EFFECT_GLOBAL_PLAYING)) {
+        ASSERT_EQ(effect->GlobalPlayStart(&playSpec), 0);
+    }
+    effect->SetAudioProperty(4, 6);
+    effect->SetAudioProperty(5, 6);
+    AEOwnerData owner;
+    ASSERT_EQ(effect->SetAsynchronFillFunction(&owner, 0, &FillWithCount), 0);
+    ASSERT_EQ(effect->LocalPlayStart(0), 0);
+}
+
+int16_t FirstOfNextRead(CAudioEffect* effect)
+{
+    const auto* data = reinterpret_cast<const int16_t*>(effect->ReadProcessedData(400, false));
+    return data ? data[0] : -1;
+}
+
+TEST_F(ChainsTest, TheAudioAnEffectHoldsGoesOnAcrossItsBackupAndRestore)
+{
+    AFXPlaySpec spec = PlaySpec();
+    spec.words[0] = PLAY_MODE_ASYNCHRON;
+    spec.words[1] = 300;
+    g_count = 0;
+    EffectPtr made(CreateAudioEffect(1, nullptr, 0, nullptr));
+    auto* chain = static_cast<CAudioEffChain*>(made.get());
+    CAudioEffect* original = new CVolume(&spec, 0.5f, 0.5f);
+    chain->AddEffect(original);
+    StartReading(original);
+    ASSERT_TRUE(original->GetStateFlags() & EFFECT_LOCAL_PREPARED);
+    EXPECT_EQ(FirstOfNextRead(original), 0); // values 200..299 stay in hand
+
+    CAudioEffect* copy = original->BackupInChain(chain, false);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetBufferedBytes(), 200);
+    EXPECT_EQ(copy->GetPosition(0), 0);
+    StartReading(copy);
+    EXPECT_EQ(FirstOfNextRead(copy), 200); // then 300..449 are read, 400..449 held
+    const int64_t copyOutput = copy->GetPosition(0);
+    EXPECT_EQ(copy->RestoreAudioEffectBackup(nullptr), original);
+    EXPECT_EQ(original->GetPosition(0), copyOutput);
+    EXPECT_EQ(FirstOfNextRead(original), 400);
+
+    // At a storage location the copy starts where the original's output was.
+    CAudioEffect* slot = new CVolume(&spec, 0.5f, 0.5f);
+    g_count = 0;
+    StartReading(slot);
+    EXPECT_EQ(FirstOfNextRead(slot), 0);
+    CAudioEffect* held = slot;
+    const int64_t output = slot->GetPosition(0) - slot->GetPosition(1);
+    CAudioEffect* working = slot->BackupAtLocation(&slot, false);
+    ASSERT_EQ(working, slot);
+    EXPECT_EQ(working->GetPosition(0), output);
+    StartReading(working);
+    EXPECT_EQ(FirstOfNextRead(working), 200);
+    EXPECT_EQ(working->DropBackup(), 0);
+    EXPECT_NE(held, working);
+    // An emptied buffer is not carried: the next copy starts its stream afresh.
+    working->GetDataBuffer()->Clear();
+    CAudioEffect* next = working->BackupAtLocation(&slot, false);
+    ASSERT_EQ(next, slot);
+    EXPECT_EQ(next->GetPosition(0), 0);
+    EXPECT_EQ(next->DropBackup(), 0);
+    next->GlobalPlayStop();
+    next->Release();
+    chain->GlobalPlayStop();
+}
+
 TEST_F(ChainsTest, FactoryTypesAndReports)
 {
     EXPECT_EQ(CreateAudioEffect(300, nullptr, 0, nullptr), nullptr);

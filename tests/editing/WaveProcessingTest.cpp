@@ -8,9 +8,12 @@
 #include "audio/SampleProcessing.h"
 #include "audiofx/WaveProcessing.h"
 #include "model/Projekt.h"
+#include "model/Undo.h"
+#include "listeners/ViewServices.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -132,6 +135,67 @@ TEST_F(WaveProcessingTest, SplittingGivesSoxsChannelsAndNumbersTakenNames)
     const auto boxes = sink.Events(UiEventKind::Box);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Cannot split Channels in a mono project!");
+}
+
+TEST_F(WaveProcessingTest, SplittingAnArrangementReplacesItsFirstSelectedSoundObjectByTwoMonoObjects)
+{
+    std::snprintf(SampleBase->ssb_HDDirectory, sizeof SampleBase->ssb_HDDirectory, "%s", work.c_str());
+    ProjektInfo* p = FilledWaveProjekt("recording_of_the_main_hall.wav", 3000, 2);
+    const std::vector<int32_t> frames = Values(First(p));
+    ArrangementBuilder b(2);
+    // A selected video comes first but is not split, though its project is stereo.
+    PlayListEntry* video = b.Add(0, 0, 3000, MF_VIDEO);
+    video->ple_PI = p;
+    video->ple_Flags |= PLE_SELECTED;
+    PlayListEntry* sound = PlaceMediaObject(b, p, 1, 1000, 4000);
+    sound->ple_SI = First(p);
+    sound->ple_Flags |= PLE_SELECTED;
+    sound->ple_Volume = 77;
+    sound->ple_FGColor = 0x123456;
+    std::snprintf(sound->ple_SourceFileName, sizeof sound->ple_SourceFileName, "%s/recording_of_the_main_hall.wav",
+                  work.c_str());
+    SampleBase->sb_CurrentWaveProjekt = nullptr;
+    const int32_t users = First(p)->si_Users;
+    ASSERT_NE(CreateUndoProjekt(b.vip), nullptr);
+    static std::vector<ProjektInfo*> redrawn;
+    redrawn.clear();
+    GetViewServices().RedrawArrangement = [](ProjektInfo* p, int) { redrawn.push_back(p); };
+
+    ASSERT_EQ(SplitChannels(b.vip, 0, 0, true, false, nullptr, nullptr), 1);
+    GetViewServices().RedrawArrangement = nullptr;
+    EXPECT_EQ(std::count(redrawn.begin(), redrawn.end(), b.vip), 1);
+    EXPECT_EQ(SampleBase->sb_CurrentWaveProjekt, nullptr);
+    EXPECT_EQ(b.Track(0)->si_PlayListEntryCount, 1);
+    std::vector<PlayListEntry*> made;
+    for (PlayListEntry* o : ObjectsOf(b.Track(1)))
+        made.push_back(o);
+    ASSERT_EQ(made.size(), 2u);
+    const char* names[2] = {"recording_of_the_main_hall_Lef", "recording_of_the_main_hall_Rig"};
+    for (PlayListEntry* o : made) {
+        const int side = std::string(o->ple_PI->pi_FileName) == "recording_of_the_main_hall_Left.HDP" ? 0 : 1;
+        EXPECT_STREQ(o->ple_PI->pi_FileName,
+                     side ? "recording_of_the_main_hall_Right.HDP" : "recording_of_the_main_hall_Left.HDP");
+        EXPECT_STREQ(o->ple_Name, names[side]);
+        EXPECT_EQ(o->ple_SI, First(o->ple_PI));
+        EXPECT_STREQ(o->ple_SourceFileName, ""); // the stereo file is not its file
+        EXPECT_EQ(o->ple_SI->si_Users, 2);       // the object and its copy in the undo step
+        EXPECT_EQ(o->ple_StartZeit, 1000);
+        EXPECT_EQ(o->ple_EndZeit, 4000);
+        EXPECT_EQ(o->ple_Volume, 77);
+        EXPECT_EQ(o->ple_FGColor, 0x123456u);
+        EXPECT_TRUE(o->ple_Flags & PLE_REDRAW);
+        const std::vector<int32_t> channel = Values(o->ple_SI);
+        ASSERT_EQ(channel.size(), 3000u);
+        for (size_t f : {size_t(0), size_t(1234), size_t(2999)})
+            EXPECT_EQ(channel[f], frames[2 * f + size_t(side)]) << f;
+    }
+    EXPECT_NE(made[0]->ple_PI, made[1]->ple_PI);
+    EXPECT_NE(made[0]->ple_ObjectNumber, made[1]->ple_ObjectNumber);
+    EXPECT_EQ(First(p)->si_Users, users); // the split object's use went with it, the undo copy holds one
+    // One undo step brings the stereo object back.
+    UndoProjekt(b.vip);
+    ASSERT_EQ(b.Track(1)->si_PlayListEntryCount, 1);
+    EXPECT_EQ(FirstEntry<PlayListEntry>(&b.Track(1)->si_PlayListEntryList)->ple_PI, p);
 }
 
 TEST_F(WaveProcessingTest, AntiPhaseMonoNegatesTheLeftChannelWithinTheBounds)

@@ -17,9 +17,11 @@
 #include "audio/Playback.h"
 #include "audio/PlayUnits.h"
 #include "audio/RecordUnit.h"
+#include "core/Messages.h"
 #include "core/SettingsServices.h"
 #include "audio/SampleBase.h"
 #include "model/ModelServices.h"
+#include "model/ProjectAccessors.h"
 #include "model/Queries.h"
 #include "platform/media/AudioInput.h"
 #include "platform/mfc/Dialog.h"
@@ -40,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -406,6 +409,88 @@ TEST_F(RecordWindowTest, AChosenTakeFileMovesTheCaptureFolderAndNamesTheRecordTr
     CString shown;
     window->GetDlgItemText(IDC_REC_TAKE_PATH, shown);
     EXPECT_EQ(std::string(shown.GetString()), folder + "/Voice.WAV");
+}
+
+// The question on a changed record mode, answered as the test says.
+struct ModeQuestion {
+    static inline std::vector<std::tuple<std::string, UINT, UINT>> asked;
+    static inline int answer = 2;
+    static int Ask(const char* text, UINT first, UINT second)
+    {
+        asked.emplace_back(text, first, second);
+        return answer;
+    }
+};
+
+TEST_F(RecordWindowTest, AnExistingTargetMustBeEditableAndRecordInTheWindowsMode)
+{
+    ASSERT_EQ(OpenRecordDialog(built->vip, nullptr, -1, -1), 1014);
+    CRecordPako* window = GetRecordPako();
+    PumpWindowMessages();
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.nsp_MediaFlags = MF_FILE | MF_WAVEFILE | MF_STEREO;
+    params.nsp_Bits = 16;
+    params.npp_Name = "voice.HDP";
+    params.npp_Folder = work.c_str();
+    ProjektInfo* voice = CreateProjekt(&params, 0);
+    ASSERT_NE(voice, nullptr);
+    RecordUnit* unit = GetRecordUnit(0);
+    unit->targetCount = 1;
+    unit->targetEnabled[0] = true;
+    unit->targetProject[0] = voice;
+    GetRequesterServices().AskTwoButtons = &ModeQuestion::Ask;
+    ModeQuestion::asked.clear();
+    ModeQuestion::answer = 2;
+    auto boxes = [&] {
+        std::vector<std::string> texts;
+        for (const UiEvent& e : sink.Events(UiEventKind::Box))
+            texts.push_back(e.text);
+        sink.Clear();
+        return texts;
+    };
+    sink.Clear();
+
+    EXPECT_FALSE(CheckProjektEditable(nullptr));
+    // A locked project is refused before anything else is asked.
+    unit->flags = RECORD_MODE_RAM | RECORD_MODE_STEREO;
+    voice->pi_Flags |= PI_FLAG_LOCKED;
+    EXPECT_EQ(PrepareRecordTargets(unit, voice), 0);
+    EXPECT_EQ(boxes(), std::vector<std::string>{LoadResString(1584)});
+    EXPECT_TRUE(ModeQuestion::asked.empty());
+
+    // RAM into a hard-disk file asks for a new file; cancelled, nothing records.
+    voice->pi_Flags &= ~PI_FLAG_LOCKED;
+    EXPECT_EQ(PrepareRecordTargets(unit, voice), 0);
+    ASSERT_EQ(ModeQuestion::asked.size(), 1u);
+    EXPECT_EQ(ModeQuestion::asked[0], std::make_tuple(std::string("voice.HDP"), 1619u, 1583u));
+    EXPECT_FALSE(voice->pi_Flags & PI_FLAG_RECORD_TARGET);
+
+    // A mono recording into the stereo file: the new file is chosen.
+    ChosenFile::path = work + "/capture/Other.wav";
+    GetRequesterServices().AskFileName = &ChosenFile::Ask;
+    ModeQuestion::answer = 1;
+    EXPECT_EQ(window->ReportRecordModeChange(voice, MF_FILE | MF_WAVEFILE | MF_MONO), 0);
+    EXPECT_EQ(ModeQuestion::asked.size(), 2u);
+    EXPECT_STREQ(GetRecordTakeSettings().ppiRecordName, "Other.HDP");
+    GetRequesterServices().AskFileName = nullptr;
+
+    // Only the wave-file bit changed: a warning that lets it go on; any other bit is unknown.
+    sink.Clear();
+    EXPECT_EQ(window->ReportRecordModeChange(voice, MF_FILE | MF_STEREO), 1);
+    EXPECT_EQ(window->ReportRecordModeChange(voice, MF_FILE | MF_WAVEFILE | MF_STEREO | MF_MIDI), 0);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Warnung Modus geändert, anderes Wave", "Modus geändert, unbekannt"}));
+    EXPECT_EQ(ModeQuestion::asked.size(), 2u);
+
+    // The mono-track bit may differ: the hard-disk stereo recording takes the file.
+    unit->flags = RECORD_MODE_DISK | RECORD_MODE_STEREO | RECORD_MODE_MONO_TRACK;
+    EXPECT_EQ(PrepareRecordTargets(unit, voice), 1);
+    EXPECT_TRUE(voice->pi_Flags & PI_FLAG_RECORD_TARGET);
+    GetRequesterServices().AskTwoButtons = nullptr;
+    ClearRecordTargetFlags();
+    unit->targetProject[0] = nullptr;
+    DeleteProjekt(voice);
 }
 
 TEST(RecordLevelBars, SegmentThresholdsFollowTheDecibelSteps)

@@ -8,6 +8,7 @@
 #include "shell/DocumentChecks.h"
 #include "shell/ObjectCommands.h"
 
+#include "model/ProjectAccessors.h"
 #include "model/Curves.h"
 #include "model/EffectTable.h"
 #include "model/Undo.h"

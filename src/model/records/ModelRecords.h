@@ -468,6 +468,7 @@ struct ProjektInfo : ListNode {
 // Project flags (pi_Flags).
 constexpr uint32_t PI_FLAG_OUTPUT_RECORDING = 0x800;
 constexpr uint32_t PI_FLAG_UNCHANGED = 0x10;            // a media project not changed since it was read
+constexpr uint32_t PI_FLAG_LOCKED = 0x10;               // the same bit on a project the user locked
 constexpr uint32_t PI_FLAG_PARENT_VIDEO = 0x2000000;    // pi_ParentVideoFilePath is set
 constexpr uint32_t PI_FLAG_KEEP_FILES = 0x1000;         // its files stay when it is closed (found or loaded for a file)
 constexpr uint32_t PI_FLAG_RECORDED_AUDIO = 0x20000000; // pi_RecordedAudioFilePath names the sound of the video
