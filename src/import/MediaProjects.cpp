@@ -102,7 +102,8 @@ ProjektInfo* CreatePictureProjectForFile(const char* path, ProjektInfo* parent)
     const double aspect = double(decoded.picture->biWidth) / std::abs(decoded.picture->biHeight);
     FreeDib(decoded.picture);
     FreeDib(decoded.alpha);
-    ProjektInfo* p = CreateMediaProject(path, parent, MF_PICTURE, 1);
+    // A picture lasts as long as a still placed without a length of its own.
+    ProjektInfo* p = CreateMediaProject(path, parent, MF_PICTURE, GetDefaultStillLength(parent));
     if (p)
         p->pi_AspectRatio = aspect;
     return p;

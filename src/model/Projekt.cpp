@@ -1015,6 +1015,13 @@ double GetProjektAspectRatio(const ProjektInfo* project)
     return project->pi_Res[1] > 0 ? static_cast<double>(project->pi_Res[0]) / project->pi_Res[1] : -1.0;
 }
 
+int32_t GetDefaultStillLength(const ProjektInfo* project)
+{
+    constexpr int32_t kStillSeconds = 5;
+    const int32_t rate = project && project->pi_Periods > 0 ? project->pi_Periods : GlobalNewProjekt.npp_SampleRate;
+    return kStillSeconds * (rate > 0 ? rate : 44100);
+}
+
 void RemoveSampleInfo(ProjektInfo* waveProject)
 {
     if (!waveProject)

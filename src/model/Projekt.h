@@ -81,6 +81,9 @@ ProjektInfo* CreateProjektForFile(const char* fileName, ProjektInfo* templatePro
 // The project's picture aspect ratio: its own when within 0.1..10, else the
 // picture size's; -1 without a project.
 double GetProjektAspectRatio(const ProjektInfo* project);
+// The length in samples of a still picture placed without a length of its
+// own: five seconds at the project's rate (the new-project rate without one).
+int32_t GetDefaultStillLength(const ProjektInfo* project);
 void CloseMarkedVIPs();
 void CloseMarkedWaveProjekte();
 void ReleaseUnusedMedia();

@@ -121,6 +121,9 @@ TEST_F(MediaRoadTest, EachKindOfFileBecomesItsObjectAndComesBackFromTheSavedMovi
                 EXPECT_GE(placed[0].length, kRate * 4 / 10 - kRate / 100);
                 EXPECT_LT(placed[0].length, kRate / 2);
             }
+            if (c.kind == Kind::Picture) { // a still's default length
+                EXPECT_EQ(placed[0].length, 5 * kRate);
+            }
         }
         const std::string movie = work + "/" + c.name + ".MVM";
         ASSERT_TRUE(SaveProjectFile(b.vip, movie.c_str(), true, 0));
