@@ -202,8 +202,10 @@ LRESULT CProjectViewStandIn::OnDropFiles(WPARAM wParam, LPARAM)
         LogPrintfAlways("%s placed in \"%s\"", file, project->pi_FileName);
         placed = true;
     }
-    if (placed)
+    if (placed) {
         CreateUndoProjekt(project);
+        Invalidate(FALSE); // laid out again for the movie's new length
+    }
     return 0;
 }
 

@@ -642,6 +642,9 @@ TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
     dropFiles({clip, picture, tone});
     for (const auto& file : {clip, picture, tone})
         EXPECT_TRUE(WaitForLog(file.string() + " placed in \"Film.MVM\"")) << ReadFileText(Log());
+    // The view takes in the longer movie: the sound, last of the 7 s, lies
+    // near the window's right edge.
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(700, 90) == Rgb(255, 255, 255); }));
 
     // File > Salva con nome...: the requester's face over the empty client.
     ASSERT_TRUE(Click(21, 33));
