@@ -2,6 +2,7 @@
 
 #include "audio/VPointer.h"
 #include "core/File.h"
+#include "model/Projekt.h"
 #include "model/Sample.h"
 #include "model/SmallRecords.h"
 
@@ -108,9 +109,24 @@ TEST_F(SampleMemoryTest, OpeningANonPcmWaveFileIsRefused)
     r.Init();
     r.nsp_MediaFlags = MF_FILE | MF_EXISTS | MF_WAVEFILE;
     r.nsp_Bits = 0;
-    EXPECT_EQ(CreateSample(nullptr, &r, path.c_str(), false), nullptr);
+    // With a project the sample would finish its file with the project's chunks.
+    ProjektInfo project{};
+    project.pi_Kind = PROJEKT_KIND_WAVE;
+    project.pi_Periods = 44100;
+    EXPECT_EQ(CreateSample(&project, &r, path.c_str(), false), nullptr);
     EXPECT_TRUE(ShowedBoxContaining("Il file non è un file PCM!"));
     EXPECT_EQ(tev::test::ReadFileText(path), before) << "the refused file is the user's as it was";
+}
+
+TEST(DefaultStillLength, FiveSecondsAtTheProjectsRateOrTheNewProjectRate)
+{
+    ProjektInfo project{};
+    project.pi_Periods = 48000;
+    EXPECT_EQ(GetDefaultStillLength(&project), 5 * 48000);
+    const int32_t fallback = 5 * (GlobalNewProjekt.npp_SampleRate > 0 ? GlobalNewProjekt.npp_SampleRate : 44100);
+    project.pi_Periods = 0;
+    EXPECT_EQ(GetDefaultStillLength(&project), fallback);
+    EXPECT_EQ(GetDefaultStillLength(nullptr), fallback);
 }
 
 TEST_F(SampleMemoryTest, AnExistingWaveFileOpensWithItsFormat)
