@@ -75,6 +75,11 @@ private:
 
 int32_t CalcLocalPosition(const PlayListEntry* o, int32_t position, uint32_t flags)
 {
+    return o ? CalcLocalPositionIn(FindVIPOfObject(const_cast<PlayListEntry*>(o)), o, position, flags) : 0;
+}
+
+int32_t CalcLocalPositionIn(ProjektInfo* arrangement, const PlayListEntry* o, int32_t position, uint32_t flags)
+{
     if (!o)
         return 0;
     auto* object = const_cast<PlayListEntry*>(o);
@@ -85,7 +90,6 @@ int32_t CalcLocalPosition(const PlayListEntry* o, int32_t position, uint32_t fla
     if (local > o->ple_EndSample)
         local = o->ple_EndSample;
     const double factor = GetPlayListEntryTimeFactor(object, TIME_FACTOR_TOTAL);
-    ProjektInfo* arrangement = FindVIPOfObject(object);
     if (IsUnchangedFactor(factor) && arrangement) {
         // Snapped to a video frame only when the object itself sits on frames.
         const bool onFrames = SnapToVideoFrame(arrangement, o->ple_StartZeit, 0.5) == o->ple_StartZeit &&

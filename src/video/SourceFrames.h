@@ -24,6 +24,10 @@ bool IsLiveVideoProject(const ProjektInfo* project);
 constexpr uint32_t LOCAL_HONOUR_LOOPING = 0x1;
 
 int32_t CalcLocalPosition(const PlayListEntry* object, int32_t position, uint32_t flags = LOCAL_HONOUR_LOOPING);
+// The same for an object of a known arrangement: drawing a track asks this
+// for every thumbnail, and looking the arrangement up walks every object.
+int32_t CalcLocalPositionIn(ProjektInfo* arrangement, const PlayListEntry* object, int32_t position,
+                            uint32_t flags = LOCAL_HONOUR_LOOPING);
 void DoEffectsForCalcLocalPosition(const PlayListEntry* object, int32_t* position);
 void DoLoopingForCalcLocalPosition(const PlayListEntry* object, int32_t* position, uint32_t flags);
 // truncate(samples x 1000 / rate + 1) of the object's source; 1 for a rate

@@ -30,6 +30,7 @@
 #include "video/TransitionInfo.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -93,9 +94,46 @@ void RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* 
 }
 
 // Copies the saved picture into the track DC.
+// A saved picture of the screen's 32-bit depth goes from its bits straight
+// into the strip, as the bitmap copy would put it: the warm redraw makes no
+// bitmap for it.
+bool CopySavedBitsIntoTrack(CDC* trackDC, const ObjectPictureCache& saved, const TrackViewRect& place, int32_t spacing)
+{
+    if (!saved.pc_Bits)
+        return false;
+    BITMAP header{};
+    std::memcpy(&header, saved.pc_Bits, sizeof header);
+    if (header.bmBitsPixel != 32 || header.bmWidthBytes != header.bmWidth * 4 || header.bmHeight <= 0)
+        return false;
+    struct {
+        BITMAPINFOHEADER header;
+        DWORD masks[3]; // the drawing layer reads them behind every header
+    } info{};
+    info.header.biSize = sizeof info.header;
+    info.header.biWidth = header.bmWidth;
+    info.header.biHeight = -header.bmHeight; // rows from the top, as the bitmap keeps them
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 32;
+    info.header.biCompression = BI_RGB;
+    const int width = std::min(place.tv_Width - spacing, header.bmWidth - spacing / 2);
+    const int height = std::min(place.tv_Height, static_cast<int32_t>(header.bmHeight));
+    if (width > 0 && height > 0)
+        ::SetDIBitsToDevice(trackDC->GetSafeHdc(), place.tv_X + spacing / 2, place.tv_Top, DWORD(width), DWORD(height),
+                            spacing / 2, 0, 0, UINT(header.bmHeight),
+                            static_cast<const uint8_t*>(saved.pc_Bits) + sizeof(BITMAP),
+                            reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    return true;
+}
+
 void CopySavedObject(TrackViewRect* strip, CDC* trackDC, ProjektInfo* p, SampleInfo* track, PlayListEntry* o,
                      const TrackViewRect& rect, int32_t spacing, bool slide)
 {
+    TrackViewRect place{};
+    if (!slide && GetObjectViewRect(&place, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0) &&
+        CopySavedBitsIntoTrack(trackDC, o->ple_PictureCache, place, spacing)) {
+        o->ple_Flags &= ~PLE_DESELECTED;
+        return;
+    }
     CBitmap* bitmap = nullptr;
     HGDIOBJ old = nullptr;
     if (!PrepareObjectDC(o, rect, trackDC, &bitmap, &old, 0))
@@ -109,7 +147,6 @@ void CopySavedObject(TrackViewRect* strip, CDC* trackDC, ProjektInfo* p, SampleI
             key = kSlideKeyColour;
         }
     }
-    TrackViewRect place{};
     if (GetObjectViewRect(&place, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, slide ? 2 : 0))
         CopyObjectIntoTrack(trackDC, ObjectDC(o), place, spacing, slide, key);
     ReleaseObjectDC(o, bitmap, old, false);

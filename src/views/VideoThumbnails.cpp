@@ -26,14 +26,17 @@ void ClearThumbnails(ObjectThumbnailPositions* t)
 // The entries of one object, filled in order.
 class ThumbnailList {
 public:
-    explicit ThumbnailList(PlayListEntry* o) : m_object(o), m_t(&o->ple_Thumbnails) { ClearThumbnails(m_t); }
+    ThumbnailList(ProjektInfo* p, PlayListEntry* o) : m_project(p), m_object(o), m_t(&o->ple_Thumbnails)
+    {
+        ClearThumbnails(m_t);
+    }
     bool Add(int32_t x, int32_t position)
     {
         if (m_count >= OBJECT_THUMBNAIL_COUNT)
             return false;
         m_t->tp_X[m_count] = x;
-        m_t->tp_Source[m_count] = SamplesToMilliSecondsForGetVideoFrame(m_object,
-                                                                        CalcLocalPosition(m_object, position));
+        m_t->tp_Source[m_count] = SamplesToMilliSecondsForGetVideoFrame(
+            m_object, CalcLocalPositionIn(m_project, m_object, position));
         ++m_count;
         return true;
     }
@@ -49,6 +52,7 @@ public:
     int32_t Count() const { return m_count; }
 
 private:
+    ProjektInfo* m_project;
     PlayListEntry* m_object;
     ObjectThumbnailPositions* m_t;
     int32_t m_count = 0;
@@ -82,7 +86,7 @@ void PrepareObject(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRe
     TrackViewRect content{};
     GetObjectViewRect(&content, strip, nullptr, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_VIEW, 0);
     const RulerStep grid = ThumbnailGrid(dc, p, o, strip, flags);
-    ThumbnailList list(o);
+    ThumbnailList list(p, o);
     ObjectThumbnailPositions& t = o->ple_Thumbnails;
     t.tp_Flags &= ~(THUMBS_FIRST_AT_START | THUMBS_LAST_AT_END);
     TrackViewRect rect{};
