@@ -5,6 +5,7 @@
 #include "mainframe/MainFrameInstall.h"
 #include "mixer/MixerInstall.h"
 #include "stylewizard/StyleWizardInstall.h"
+#include "views/ViewModes.h"
 #include "views/ViewsInstall.h"
 #include "platform/presenter/Presenter.h"
 #include "platform/user/MessageQueue.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
     // The main frame sits above the shell, which reaches it through its table.
     InstallMainFrameServices();
     InstallViewServices();
+    SetDefaultViewModes();
     InstallMixerServices();
     InstallStyleWizardServices();
     const int result = AfxWinMain(&app);
