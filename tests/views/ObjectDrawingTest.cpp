@@ -421,6 +421,25 @@ TEST_F(ObjectDrawing, AHintStandsForAMissingWaveformUnlessWaveformsAreOff)
     object->ple_SI->si_OverviewState &= ~SI_OVERVIEW_TO_BUILD;
 }
 
+TEST_F(ObjectDrawing, TheProgramsViewModesDrawTheContentOverTheObjectsColour)
+{
+    ViewModeEntry saved[kViewModeCount];
+    for (int32_t mode = 0; mode < kViewModeCount; ++mode)
+        saved[mode] = *GetViewModeEntry(mode);
+    GetViewModeEntry(p->pi_DrawMode)->flags = 0;
+    object->ple_SI->si_OverviewState |= SI_OVERVIEW_TO_BUILD;
+    Draw();
+    EXPECT_EQ(CountInRow(Body(), kFill), 0) << "a bare mode fills with no colour of the object's";
+    SetDefaultViewModes();
+    object->ple_Flags |= PLE_REDRAW;
+    Draw();
+    EXPECT_GT(CountInRow(Body(), kFill), Body().tv_Width / 2);
+    EXPECT_GT(NotFill(dc, Body()), 20) << "the content: the missing waveform's hint";
+    object->ple_SI->si_OverviewState &= ~SI_OVERVIEW_TO_BUILD;
+    for (int32_t mode = 0; mode < kViewModeCount; ++mode)
+        *GetViewModeEntry(mode) = saved[mode];
+}
+
 TEST_F(ObjectDrawing, AnObjectAwaitingItsReplacementShowsTheHintAndNoHandles)
 {
     GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CONTENTS;
