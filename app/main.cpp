@@ -5,6 +5,7 @@
 #include "mainframe/MainFrameInstall.h"
 #include "mixer/MixerInstall.h"
 #include "stylewizard/StyleWizardInstall.h"
+#include "views/PicturePainter.h"
 #include "views/ViewModes.h"
 #include "views/ViewsInstall.h"
 #include "platform/presenter/Presenter.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
     InstallMainFrameServices();
     InstallViewServices();
     SetDefaultViewModes();
+    InstallPicturePainter();
     InstallMixerServices();
     InstallStyleWizardServices();
     const int result = AfxWinMain(&app);
