@@ -5,6 +5,8 @@
 #include "mainframe/MainFrameInstall.h"
 #include "mixer/MixerInstall.h"
 #include "stylewizard/StyleWizardInstall.h"
+#include "views/PicturePainter.h"
+#include "views/ViewModes.h"
 #include "views/ViewsInstall.h"
 #include "platform/presenter/Presenter.h"
 #include "platform/user/MessageQueue.h"
@@ -90,6 +92,8 @@ int main(int argc, char** argv)
     // The main frame sits above the shell, which reaches it through its table.
     InstallMainFrameServices();
     InstallViewServices();
+    SetDefaultViewModes();
+    InstallPicturePainter();
     InstallMixerServices();
     InstallStyleWizardServices();
     const int result = AfxWinMain(&app);

@@ -801,9 +801,13 @@ bool CreateOverviewSamples(ProjektInfo* project, SampleInfo* sample, NewSamplePa
     one->si_Rate = two->si_Rate = sample->si_Rate;
     sample->si_Overview = one;
     one->si_Overview = two;
-    if (build)
+    if (build) {
         BuildSampleOverviews(sample);
-    else if (kind == (MF_FILE | MF_EXISTS))
+        // The header file is trusted by its length the next time; it must
+        // hold the peaks, not the zeros it was created with.
+        if (!(one->si_MediaFlags & MF_MEMORY))
+            WriteAllPagesForSI(project, one);
+    } else if (kind == (MF_FILE | MF_EXISTS))
         BuildLevelFrom(one); // level 2 always comes from level 1
     return true;
 }

@@ -11,6 +11,12 @@ ViewModeEntry* GetViewModeEntry(int32_t drawMode)
     return drawMode >= 0 && drawMode < kViewModeCount ? &g_viewModes[drawMode] : nullptr;
 }
 
+void SetDefaultViewModes()
+{
+    for (ViewModeEntry& entry : g_viewModes)
+        entry.flags = VM_CONTENTS | VM_OBJECT_BACKGROUND | VM_CAPTION_NAME;
+}
+
 uint32_t GetViewModeFlags(const ProjektInfo* project)
 {
     const ViewModeEntry* entry = project ? GetViewModeEntry(project->pi_DrawMode) : nullptr;

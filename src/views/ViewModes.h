@@ -34,6 +34,10 @@ constexpr int32_t kViewModeCount = 4;
 
 // The entry of a draw mode; null outside 0..3.
 ViewModeEntry* GetViewModeEntry(int32_t drawMode);
+// Gives every draw mode the program's timeline: object contents (waveforms,
+// thumbnails, pictures) over the objects' own colours, captioned with their
+// names. Without it every mode draws bare objects.
+void SetDefaultViewModes();
 // The flags of the project's draw mode; 0 without a project or for a mode
 // outside the table.
 uint32_t GetViewModeFlags(const ProjektInfo* project);

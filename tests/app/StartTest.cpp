@@ -643,8 +643,8 @@ TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
     for (const auto& file : {clip, picture, tone})
         EXPECT_TRUE(WaitForLog(file.string() + " placed in \"Film.MVM\"")) << ReadFileText(Log());
     // The view takes in the longer movie: the sound, last of the 7 s, lies
-    // near the window's right edge.
-    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(700, 90) == Rgb(255, 255, 255); }));
+    // near the window's right edge, drawn over the track's background.
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return !IsMovieView(s.At(700, 90)); }));
 
     // File > Salva con nome...: the requester's face over the empty client.
     ASSERT_TRUE(Click(21, 33));

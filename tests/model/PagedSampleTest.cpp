@@ -5,6 +5,10 @@
 #include "model/Projekt.h"
 #include "model/Sample.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -154,6 +158,50 @@ TEST_F(PagedSampleTest, ReopenedProjectUsesItsWaveAndHeaderFiles)
     EXPECT_EQ(ReadSampleAsShort(o2), level2[1]);
     FreeVPointer(o2, __FILE__, __LINE__);
     EXPECT_TRUE(BoxTexts().empty());
+    DeleteProjekt(q);
+}
+
+// A wave whose header file is missing gets its overview built, and the
+// header file written holds the peaks: its length alone makes the next
+// load trust it.
+TEST_F(PagedSampleTest, AWaveWithoutItsHeaderFileWritesTheOverviewBuiltForIt)
+{
+    constexpr int32_t frames = 40000;
+    ProjektInfo* p = CreateWaveProjekt("peaks.wav", frames, 16, MF_FILE | MF_WAVEFILE);
+    ASSERT_NE(p, nullptr);
+    VPointer* w = CreateShortPointer(FirstEntry<SampleInfo>(&p->pi_SampleInfoList), 0, VP_WRITE, __FILE__, __LINE__);
+    for (int64_t i = 0; i < frames; ++i)
+        WriteSampleFromFloat(w, static_cast<float>(Value16(i)));
+    FreeVPointer(w, __FILE__, __LINE__);
+    p->pi_Flags |= 0x1000; // keep the files
+    DeleteProjekt(p);
+    const std::string header = folder + "peaks.H0";
+    std::remove(header.c_str());
+
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.nsp_MediaFlags = MF_FILE | MF_EXISTS | MF_WAVEFILE;
+    params.nsp_Bits = 16;
+    params.nsp_Length = frames;
+    params.npp_Name = "peaks.wav";
+    params.npp_Folder = folder.c_str();
+    ProjektInfo* q = CreateProjekt(&params, CP_FILES_EXIST);
+    ASSERT_NE(q, nullptr);
+
+    std::ifstream in(header, std::ios::binary);
+    std::vector<int16_t> stored(frames / 128);
+    in.read(reinterpret_cast<char*>(stored.data()), static_cast<std::streamsize>(stored.size() * 2));
+    ASSERT_EQ(in.gcount(), static_cast<std::streamsize>(stored.size() * 2));
+    int64_t bad = 0;
+    for (size_t block = 0; block < stored.size(); ++block) {
+        int32_t peak = 0;
+        for (int64_t i = block * 128; i < static_cast<int64_t>(block + 1) * 128; ++i)
+            peak = std::max(peak, Value16(i) == -32768 ? 32767 : std::abs(Value16(i)));
+        bad += stored[block] != peak;
+    }
+    EXPECT_EQ(bad, 0);
+    q->pi_Flags |= 0x1000;
     DeleteProjekt(q);
 }
 

@@ -3,12 +3,14 @@
 // until something that shapes them changes, and the handles an object gets.
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
+#include "TestSupport.h"
 
 #include "views/DisplaySettings.h"
 #include "views/DrawingDriver.h"
 #include "views/ObjectDrawing.h"
 #include "views/ObjectColours.h"
 #include "views/ObjectHandles.h"
+#include "views/PicturePainter.h"
 #include "views/RedrawMarks.h"
 #include "views/SkinPieces.h"
 #include "views/StripRanges.h"
@@ -419,6 +421,62 @@ TEST_F(ObjectDrawing, AHintStandsForAMissingWaveformUnlessWaveformsAreOff)
     ViewDisplaySettings() = 0;
     EXPECT_EQ(NotFill(dc, Body()), 0);
     object->ple_SI->si_OverviewState &= ~SI_OVERVIEW_TO_BUILD;
+}
+
+TEST_F(ObjectDrawing, TheProgramsViewModesDrawTheContentOverTheObjectsColour)
+{
+    ViewModeEntry saved[kViewModeCount];
+    for (int32_t mode = 0; mode < kViewModeCount; ++mode)
+        saved[mode] = *GetViewModeEntry(mode);
+    GetViewModeEntry(p->pi_DrawMode)->flags = 0;
+    object->ple_SI->si_OverviewState |= SI_OVERVIEW_TO_BUILD;
+    Draw();
+    EXPECT_EQ(CountInRow(Body(), kFill), 0) << "a bare mode fills with no colour of the object's";
+    SetDefaultViewModes();
+    object->ple_Flags |= PLE_REDRAW;
+    Draw();
+    EXPECT_GT(CountInRow(Body(), kFill), Body().tv_Width / 2);
+    EXPECT_GT(NotFill(dc, Body()), 20) << "the content: the missing waveform's hint";
+    object->ple_SI->si_OverviewState &= ~SI_OVERVIEW_TO_BUILD;
+    for (int32_t mode = 0; mode < kViewModeCount; ++mode)
+        *GetViewModeEntry(mode) = saved[mode];
+}
+
+// A 4:3 picture in a wider body: the picture in the middle, the object's
+// fill at the sides.
+TEST_F(ObjectDrawing, APictureObjectShowsThePictureFittedOverItsFill)
+{
+    if (!tev::test::OnPath("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is needed";
+    tev::test::TempDir temp;
+    const std::string png = temp / "blue.png";
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=blue:s=160x120",
+                                     "-frames:v", "1", png})
+                  .exitCode,
+              0);
+    auto picture = std::make_unique<ProjektInfo>();
+    ProjektInfo* source = picture.get();
+    std::snprintf(source->pi_SourceFileName, sizeof source->pi_SourceFileName, "%s", png.c_str());
+    dc.FillSolidRect(0, 0, 200, 60, RGB(255, 255, 255));
+    TrackViewRect body{};
+    body.tv_X = 10;
+    body.tv_Top = 5;
+    body.tv_Width = 160;
+    body.tv_Height = 40;
+    EXPECT_EQ(DrawPictureContent(&dc, source, body, object, ContentPlace{}), 0);
+    // The picture's own colour, as its encoder rounded it.
+    const auto blue = [&](int x, int y) {
+        const COLORREF c = dc.GetPixel(x, y);
+        return GetRValue(c) < 8 && GetGValue(c) < 8 && GetBValue(c) > 247;
+    };
+    EXPECT_TRUE(blue(90, 25));
+    EXPECT_TRUE(blue(90, 6)) << "the picture's full height";
+    EXPECT_TRUE(blue(66, 25) && blue(114, 25)) << "its width at 4:3, 53 pixels";
+    EXPECT_EQ(dc.GetPixel(60, 25), kFill);
+    EXPECT_EQ(dc.GetPixel(120, 25), kFill);
+    EXPECT_EQ(dc.GetPixel(12, 25), kFill);
+    EXPECT_EQ(dc.GetPixel(167, 25), kFill);
+    EXPECT_EQ(dc.GetPixel(5, 25), RGB(255, 255, 255)) << "nothing outside the body";
 }
 
 TEST_F(ObjectDrawing, AnObjectAwaitingItsReplacementShowsTheHintAndNoHandles)
