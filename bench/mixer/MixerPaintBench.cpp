@@ -135,13 +135,9 @@ struct Tree {
 struct Target {
     explicit Target(double zoom) : width(static_cast<int>(kWidth * zoom)), height(static_cast<int>(kHeight * zoom))
     {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        GdiPixelBuffer pixels;
+        bitmap = GdiCreateBitmap32(width, height, &pixels);
+        bits = pixels.rows;
         dc = CreateCompatibleDC(nullptr);
         old = SelectObject(dc, bitmap);
     }

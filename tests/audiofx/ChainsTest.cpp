@@ -270,13 +270,13 @@ int16_t FirstOfNextRead(CAudioEffect* effect)
 
 TEST_F(ChainsTest, TheAudioAnEffectHoldsGoesOnAcrossItsBackupAndRestore)
 {
-    AFXPlaySpec spec = PlaySpec();
-    spec.words[0] = PLAY_MODE_ASYNCHRON;
-    spec.words[1] = 300;
+    AFXPlaySpec playSpec = PlaySpec();
+    playSpec.words[0] = PLAY_MODE_ASYNCHRON;
+    playSpec.words[1] = 300;
     g_count = 0;
     EffectPtr made(CreateAudioEffect(1, nullptr, 0, nullptr));
     auto* chain = static_cast<CAudioEffChain*>(made.get());
-    CAudioEffect* original = new CVolume(&spec, 0.5f, 0.5f);
+    CAudioEffect* original = new CVolume(&playSpec, 0.5f, 0.5f);
     chain->AddEffect(original);
     StartReading(original);
     ASSERT_TRUE(original->GetStateFlags() & EFFECT_LOCAL_PREPARED);
@@ -294,7 +294,7 @@ TEST_F(ChainsTest, TheAudioAnEffectHoldsGoesOnAcrossItsBackupAndRestore)
     EXPECT_EQ(FirstOfNextRead(original), 400);
 
     // At a storage location the copy starts where the original's output was.
-    CAudioEffect* slot = new CVolume(&spec, 0.5f, 0.5f);
+    CAudioEffect* slot = new CVolume(&playSpec, 0.5f, 0.5f);
     g_count = 0;
     StartReading(slot);
     EXPECT_EQ(FirstOfNextRead(slot), 0);

@@ -402,8 +402,8 @@ TEST(Effects, AnalyzerMeasuresWithoutChanging)
 
 TEST(Effects, TheGraphicEqualiserAnswersItsBandFrequencies)
 {
-    const AFXPlaySpec spec = MakeDefaultPlaySpec(kRate);
-    CGraphicEQ eq(&spec);
+    const AFXPlaySpec playSpec = MakeDefaultPlaySpec(kRate);
+    CGraphicEQ eq(&playSpec);
     struct Case {
         int32_t code;
         float band;

@@ -126,7 +126,7 @@ TEST_F(AudioCleaning, ThePagesEditTheCurrentObjectsWorkingChain)
     EXPECT_TRUE(first->ple_Flags & 0x800);
 }
 
-// An object's chains as their saved specification words.
+// An object's chains as their saved settings words.
 std::vector<uint32_t> ChainWords(PlayListEntry* object)
 {
     std::vector<uint32_t> all;

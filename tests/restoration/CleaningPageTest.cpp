@@ -43,8 +43,8 @@ struct CleaningPage : ::testing::Test {
     RecordingParent owner{0, 0, 300, 200};
     CButton box;
     CEdit edit;
-    AFXPlaySpec spec = MakeDefaultPlaySpec(44100);
-    CAudioEffect effect{0, 0, &spec};
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(44100);
+    CAudioEffect effect{0, 0, &playSpec};
     TestPage page{0, &owner};
 };
 

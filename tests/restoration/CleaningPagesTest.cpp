@@ -70,7 +70,7 @@ struct PageFixture : ::testing::Test {
     TempDir folder;
     InstalledSkin skin{folder.Path()};
     RecordingParent owner{0, 0, 700, 400};
-    AFXPlaySpec spec = MakeDefaultPlaySpec(44100);
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(44100);
 };
 
 // ---- stereo FX -------------------------------------------------------------
@@ -97,7 +97,7 @@ struct StereoPage : PageFixture {
         stereo.SetParameterValueById(30, 0);
     }
 
-    CAudioEffect stereo{0, 0, &spec};
+    CAudioEffect stereo{0, 0, &playSpec};
     CACStereoFX page{&owner};
 };
 
@@ -177,7 +177,7 @@ struct EqualizerPage : PageFixture {
     // A band's value from its fader position on -12..12 dB.
     static float At(long position) { return -12.0f + 24.0f * static_cast<float>(position) / 240.0f; }
 
-    CGraphicEQ eq{&spec};
+    CGraphicEQ eq{&playSpec};
     CACEqualizer page{&owner};
 };
 
@@ -267,7 +267,7 @@ struct CompressorPage : PageFixture {
         Open(page, IDD_AC_COMPRESSOR, owner);
         page.SetEffect(&compressor);
     }
-    CCompressorNone compressor{&spec, 84};
+    CCompressorNone compressor{&playSpec, 84};
     CACCompressor page{&owner};
 };
 
@@ -334,7 +334,7 @@ struct NoiseReductionPage : PageFixture {
     CompoundStage stage;
     CAudioEffect* denoiser = stage.Denoiser();
     CAudioEffect* dehisser = stage.Dehisser();
-    CAEDeclipper declipper{&spec};
+    CAEDeclipper declipper{&playSpec};
     CACDenoiserDehisser page{&owner};
 };
 

@@ -14,7 +14,7 @@ namespace {
 // An effect of a type with parameters 0 and 1 over 0..100 and the presets
 // "Off" {0, 0}, "Light" {10, 20} and "Strong" {60, 90}.
 struct TestEffect {
-    explicit TestEffect(int32_t type) : effect(0, 0, &spec)
+    explicit TestEffect(int32_t type) : effect(0, 0, &playSpec)
     {
         effect.SetEffectType(type);
         effect.AddParameter(0, "a", 0, 100, 0);
@@ -28,7 +28,7 @@ struct TestEffect {
         effect.SetParameterValue(0, a);
         effect.SetParameterValue(1, b);
     }
-    AFXPlaySpec spec = MakeDefaultPlaySpec(44100);
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(44100);
     CAudioEffect effect;
 };
 
