@@ -58,6 +58,13 @@ public:
     int SetDefaultConfiguration(const int32_t* types, int count);
     int PushPosition() override;
     void PopPosition() override;
+    int AdoptPlaySpec(const AFXPlaySpec* spec) override
+    {
+        if (!spec)
+            return -3;
+        SetPlaySpec(spec);
+        return 0;
+    }
     int GetEffectCount() override { return list_.GetCount(); }
     CAudioEffect* GetEffectAt(int index) override;
     CAudioEffect* FindFirstEff(int32_t type, uint32_t flags) override;

@@ -524,8 +524,95 @@ int32_t CAudioEffect::GetProcessingWeight()
 
 void CAudioEffect::SetAudioHost(CAudioHost* host)
 {
-    if (host)
-        host_ = host;
+    if (!host)
+        return;
+    host_ = host;
+    if (buffers_ && !buffers_->host)
+        buffers_->host = host;
+}
+
+int CAudioEffect::GetChunkInfo(AFXChunkInfo* info, AFXPlaySpec* spec)
+{
+    if (!spec)
+        spec = &playSpec_;
+    int format = static_cast<int>(spec->words[5] >> 24);
+    if (format) {
+        const bool monoBlocks = (modeFlags_ & 0x2000) && (spec->OwnerKind() == 3 || (spec->words[8] & 0xFF) != 0);
+        if (monoBlocks)
+            format &= ~2;
+    } else {
+        format = calcFormat_;
+    }
+    if (!format)
+        return -2;
+    const auto toMonoBytes = [format](int32_t bytes) { return ConvertLength(bytes / 2, AFX_FORMAT_MONO16, format); };
+    if (spec->ChunkLength() < 1)
+        spec->words[1] = static_cast<uint32_t>(-1);
+    else if (info)
+        info->chunkLength = toMonoBytes(spec->ChunkLength());
+    if (spec->MinimumChunkLength() < 0)
+        spec->words[2] = static_cast<uint32_t>(-1);
+    else if (info)
+        info->minimumChunkLength = toMonoBytes(spec->MinimumChunkLength());
+    if (info) {
+        info->latencyMode = (spec->words[0] & 0x80) ? 1 : 0;
+        info->ownerKind = spec->OwnerKind();
+    }
+    return spec->OwnerKind() != 0 && spec->ChunkLength() > 0 ? 0 : -2;
+}
+
+int32_t CAudioEffect::GetPreferredBlockSize()
+{
+    AFXChunkInfo info;
+    GetChunkInfo(&info);
+    if (info.chunkLength >= 1)
+        return info.chunkLength;
+    return host_ ? std::max(0, host_->PreferredBlockSize()) : 0;
+}
+
+CAudioEffect* CAudioEffect::FindChainOfOwnerKind(int32_t kind)
+{
+    const AEOwnerData* owner = holder_ && holder_->ownerData ? holder_->ownerData : ownerData_;
+    if (!owner)
+        return nullptr;
+    if (owner->kind == AE_OWNER_EFFECT) {
+        auto* source = static_cast<CAudioEffect*>(owner->data);
+        return source ? source->FindChainOfOwnerKind(kind) : nullptr;
+    }
+    const bool askable = kind == 0 || kind == 3 || kind == 4;
+    return askable && owner->kind == kind && GetEffectKind() == AFX_KIND_CHAIN ? this : nullptr;
+}
+
+intptr_t CAudioEffect::QueryValue(int code)
+{
+    switch (code) {
+    case 8:
+    case 10: return UserHookValue(code);
+    case 11: return reinterpret_cast<intptr_t>(backup_);
+    case 12: backup_ = nullptr; return 0;
+    default: return 0;
+    }
+}
+
+float CAudioEffect::GetAuxValue(int index) const { return index == 0 || index == 1 ? auxValues_[index] : -1.0f; }
+
+bool CAudioEffect::GetAuxRange(int index, float* minimum, float* maximum, float* defaultValue) const
+{
+    if (index != 0 && index != 1)
+        return false;
+    if (minimum)
+        *minimum = 0.0f;
+    if (maximum)
+        *maximum = 240.0f;
+    if (defaultValue)
+        *defaultValue = 120.0f;
+    return minimum || maximum || defaultValue;
+}
+
+const std::vector<int32_t>& CAudioEffect::CreateAuxList()
+{
+    auxList_.assign(1, -1);
+    return auxList_;
 }
 
 int CAudioEffect::AddParameter(int32_t id, const char* name, float minimum, float maximum, float defaultValue,
@@ -807,6 +894,82 @@ int CAudioEffect::SetParameterBufferData(int32_t id, const void* data, int32_t b
     const int32_t taken = b->SetBufferData(data, bytes, 0);
     b->Unlock();
     return taken == bytes ? 0 : -2;
+}
+
+int32_t CAudioEffect::GetParameterBufferBytes(int32_t id)
+{
+    CAudioParameterBuffer* b = LockParameterBuffer(id);
+    if (!b)
+        return -1;
+    const int32_t bytes = b->SizeBytes();
+    b->Unlock();
+    return bytes;
+}
+
+int32_t CAudioEffect::GetParameterBufferCount(int32_t id)
+{
+    CAudioParameterBuffer* b = LockParameterBuffer(id);
+    if (!b)
+        return -1;
+    const int32_t count = b->SizeBytes() / b->ElementSize();
+    b->Unlock();
+    return count;
+}
+
+int32_t CAudioEffect::ChangeParameterBufferSize(int32_t id, int32_t deltaBytes)
+{
+    CAudioParameterBuffer* b = LockParameterBuffer(id);
+    if (!b)
+        return -1;
+    b->Resize(b->SizeBytes() + deltaBytes);
+    const int32_t bytes = b->SizeBytes();
+    b->Unlock();
+    return bytes;
+}
+
+int CAudioEffect::SetParameterText(const char* text, int32_t id, uint32_t flags)
+{
+    CAudioParameterBuffer* b = LockParameterBuffer(id);
+    if (!b)
+        return -1;
+    int r = -2;
+    if (b->ElementSize() == 1) {
+        const std::string value = text ? text : "";
+        b->Resize(static_cast<int32_t>(value.size()) + 1);
+        b->SetBufferData(value.c_str(), static_cast<int32_t>(value.size()) + 1, 0);
+        r = 0;
+    }
+    b->Unlock();
+    if (r == 0 && flags)
+        ParameterChanged(id);
+    return r;
+}
+
+int32_t CAudioEffect::GetParameterText(char* target, int32_t id, int32_t size)
+{
+    if (!target || size <= 0)
+        return -3;
+    CAudioParameterBuffer* b = LockParameterBuffer(id);
+    if (!b)
+        return -1;
+    // Always terminated, also when the stored text is longer than the target.
+    const int32_t copied = std::min(size - 1, b->SizeBytes());
+    std::memcpy(target, b->Data(), static_cast<size_t>(copied));
+    target[copied] = '\0';
+    b->Unlock();
+    return copied;
+}
+
+void* CAudioEffect::GetParameterData(int32_t id, int32_t count, int32_t* entries)
+{
+    CAudioParameterBuffer* b = LockParameterBuffer(id);
+    if (!b)
+        return nullptr;
+    uint8_t* data = b->GetData(count);
+    if (entries)
+        *entries = b->SizeBytes() / b->ElementSize();
+    b->Unlock();
+    return data;
 }
 
 void CAudioEffect::ResetParameterBuffers()

@@ -247,6 +247,14 @@ struct AFXInfo {
     uint8_t hasDataBuffer;
 };
 
+// What GetChunkInfo fills: the two lengths in 16-bit mono bytes.
+struct AFXChunkInfo {
+    int32_t latencyMode = 0;
+    int32_t minimumChunkLength = -1;
+    int32_t chunkLength = -1;
+    int32_t ownerKind = 0;
+};
+
 const char* GetStateName(uint32_t value);
 // Twice the engine's arrangement buffer length in frames: the samples of one
 // stereo mixing buffer.
@@ -338,6 +346,24 @@ public:
     virtual int32_t GetProcessingWeight();
     CAudioHost* GetAudioHost() const { return host_; }
     void SetAudioHost(CAudioHost* host);
+    // The block lengths of a play spec (null: the effect's own); 0 when the
+    // spec has an owner and a chunk length, else -2. A length the spec leaves
+    // unset becomes -1 in the spec and leaves the caller's word alone.
+    int GetChunkInfo(AFXChunkInfo* info, AFXPlaySpec* spec = nullptr);
+    // The spec's chunk length, else what the host advises (0 without one).
+    virtual int32_t GetPreferredBlockSize();
+    // Chains take a play spec handed down to them; a single effect refuses it.
+    virtual int AdoptPlaySpec(const AFXPlaySpec*) { return -2; }
+    // This effect when it is a chain fed by owner data of `kind`, following
+    // a source effect (owner kind 5) upstream; else null.
+    CAudioEffect* FindChainOfOwnerKind(int32_t kind);
+    // 8 and 10: the effect's two hook values; 11: the backup record; 12
+    // forgets the backup record without freeing it; else 0.
+    intptr_t QueryValue(int code);
+    // The two auxiliary values (index 0 and 1), each in 0 to 240.
+    virtual float GetAuxValue(int index) const;
+    bool GetAuxRange(int index, float* minimum, float* maximum, float* defaultValue) const;
+    const std::vector<int32_t>& CreateAuxList();
 
     // Parameters.
     int AddParameter(int32_t id, const char* name, float minimum, float maximum, float defaultValue,
@@ -374,6 +400,17 @@ public:
     void ResetParameterBuffers();
     // The buffers in list order, each locked (use count) until the caller unlocks it.
     std::vector<CAudioParameterBuffer*> LockParameterBuffers();
+    // Size in bytes and in entries of a buffer; -1 when there is none.
+    int32_t GetParameterBufferBytes(int32_t id);
+    int32_t GetParameterBufferCount(int32_t id);
+    // Grows (zeroed) or cuts a buffer; its new size, -1 when there is none.
+    int32_t ChangeParameterBufferSize(int32_t id, int32_t deltaBytes);
+    // Text buffers are byte buffers holding one zero-terminated text.
+    int SetParameterText(const char* text, int32_t id, uint32_t flags);
+    int32_t GetParameterText(char* target, int32_t id, int32_t size);
+    // At least `count` entries of a buffer (grown when it has fewer), with
+    // the number it has; null when there is none.
+    void* GetParameterData(int32_t id, int32_t count, int32_t* entries);
 
     // Presets: group 0 and 1, by position.
     // A preset of the effect's own, its values for the parameters 0 to n - 1.
@@ -489,6 +526,9 @@ public:
     virtual CAudioEffect* ReplaceEffect(CAudioEffect*, CAudioEffect*, bool, bool) { return nullptr; }
     virtual int PushPosition() { return Lock(23) ? 1 : 0; }
     virtual void PopPosition() { Unlock(24); }
+    // A chain's effect list held still, a single effect locked.
+    int LockList() { return PushPosition(); }
+    void UnlockList() { PopPosition(); }
 
 protected:
     bool PlaysLocally() const override { return (state_ & EFFECT_LOCAL_PLAYING) != 0; }
@@ -508,6 +548,8 @@ protected:
     virtual void UserParameterChanging(int32_t, float) {}
     virtual void UserReset() {}
     virtual void UserSwitchOnNotice(bool) {}
+    // The two values QueryValue answers for codes 8 and 10.
+    virtual intptr_t UserHookValue(int) { return 10; }
     virtual void SwitchOnNotice(bool on) { UserSwitchOnNotice(on); }
     int PostProcess(void* buffer, int32_t length);
     int32_t SetLatencyBytesFromSamples(int32_t samples);
@@ -554,6 +596,8 @@ protected:
     };
     BackupRecord* backup_ = nullptr;
     bool temporaryBypass_ = false;
+    float auxValues_[2] = {120.0f, 120.0f};
+    std::vector<int32_t> auxList_;
 
     friend class CAudioEffChain;
 

@@ -215,6 +215,7 @@ TEST_F(ChainsTest, BackupWhilePlayingSwapsWithoutGapOrDoubleProcessing)
     EXPECT_FLOAT_EQ(gainOfNextBlock(), 0.5f);
     CAudioEffect* copy = original->BackupInChain(chain, false);
     ASSERT_TRUE(copy);
+    EXPECT_NE(copy->QueryValue(11), 0); // its backup record
     EXPECT_EQ(chain->GetEffectAt(0), copy);
     EXPECT_TRUE(copy->GetStateFlags() & EFFECT_LOCAL_PLAYING); // it plays on at once
     EXPECT_FLOAT_EQ(gainOfNextBlock(), 0.5f);
@@ -231,6 +232,7 @@ TEST_F(ChainsTest, BackupWhilePlayingSwapsWithoutGapOrDoubleProcessing)
     copy->SetParameterValueById(1, 2.0f);
     EXPECT_EQ(copy->DropBackup(), 0);
     EXPECT_FALSE(copy->HasBackup());
+    EXPECT_EQ(copy->QueryValue(11), 0);
     EXPECT_FLOAT_EQ(gainOfNextBlock(), 2.0f);
     chain->GlobalPlayStop();
 }
@@ -584,6 +586,33 @@ TEST_F(ChainsTest, MergingAChainKeepsMissingFamiliesInPlace)
     ASSERT_EQ(mine->CopyEffectSettings(source.get(), 1), 0);
     EXPECT_EQ(mine->FindFirstEff(81, AFX_FIND_NO_CREATE), myCompressor);
     EXPECT_EQ(TypesOf(mine.get()), (std::vector<int32_t>{101, 81}));
+}
+
+TEST_F(ChainsTest, TheChainFedByAnOwnerKindIsFoundThroughItsListeners)
+{
+    EffectPtr chain(CreateAudioEffect(1, nullptr, 0, nullptr));
+    EffectPtr listener(NewVolume(1.0f));
+    EffectPtr plain(NewVolume(1.0f));
+    AEOwnerData projectOwner;
+    projectOwner.kind = 3;
+    ASSERT_EQ(chain->SetAsynchronFillFunction(&projectOwner, 0, &FillWithCount), 0);
+    ASSERT_EQ(plain->SetAsynchronFillFunction(&projectOwner, 0, &FillWithCount), 0);
+    ASSERT_EQ(listener->ConnectToSourceEffect(chain.get()), 0);
+    EXPECT_EQ(chain->FindChainOfOwnerKind(3), chain.get());
+    EXPECT_EQ(listener->FindChainOfOwnerKind(3), chain.get()); // up through its source
+    EXPECT_EQ(chain->FindChainOfOwnerKind(4), nullptr);
+    EXPECT_EQ(plain->FindChainOfOwnerKind(3), nullptr); // no chain
+    AEOwnerData fileOwner;
+    fileOwner.kind = 1;
+    ASSERT_EQ(chain->SetAsynchronFillFunction(&fileOwner, 0, &FillWithCount), 0);
+    EXPECT_EQ(chain->FindChainOfOwnerKind(1), nullptr);                      // only 0, 3 and 4 are asked for
+    EXPECT_EQ(EffectPtr(NewVolume(1.0f))->FindChainOfOwnerKind(0), nullptr); // no owner data
+    // A chain takes a play spec handed to it.
+    AFXPlaySpec spec = PlaySpec();
+    spec.words[1] = 1234;
+    EXPECT_EQ(chain->AdoptPlaySpec(&spec), 0);
+    EXPECT_EQ(chain->GetPlaySpec()->ChunkLength(), 1234);
+    listener->ClearAsynchronFillFunction();
 }
 
 } // namespace

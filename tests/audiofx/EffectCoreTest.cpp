@@ -445,4 +445,128 @@ TEST(EffectProcessing, WetDryMixesTheDrySignalBack)
     EXPECT_FLOAT_EQ(l, 1.0f);
 }
 
+TEST(EffectQueries, BlockLengthsAreCountedIn16BitMonoBytes)
+{
+    struct Case {
+        uint32_t blockFormat, modeFlags, word9, ownerKind;
+        int32_t chunk, minimum;
+        int expectedResult;
+        int32_t expectedChunk, expectedMinimum;
+    };
+    // Halved, then taken from the block format (or the calculation format,
+    // 16-bit stereo) to 16-bit mono. Mode flag 0x2000 makes the blocks mono
+    // for owner kind 3 or a set word 9; an unset length keeps the preset -1.
+    const Case cases[] = {
+        {0, 0, 0, 3, 4096, 1024, 0, 1024, 256},
+        {7, 0, 0, 3, 4096, 1024, 0, 512, 128},
+        {7, 0x2000, 0, 3, 4096, 1024, 0, 1024, 256},
+        {7, 0x2000, 1, 2, 4096, 1024, 0, 1024, 256},
+        {7, 0x2000, 0, 2, 4096, 1024, 0, 512, 128},
+        {6, 0, 0, 0, 4096, 1024, -2, 1024, 256},
+        {6, 0, 0, 3, 0, -5, -2, -1, -1},
+    };
+    for (const Case& c : cases) {
+        PlainEffect e;
+        e.SetModeFlags(c.modeFlags, false);
+        AFXPlaySpec spec = MakeDefaultPlaySpec(48000);
+        spec.words[0] |= 0x80;
+        spec.words[1] = static_cast<uint32_t>(c.chunk);
+        spec.words[2] = static_cast<uint32_t>(c.minimum);
+        spec.words[5] = c.blockFormat << 24;
+        spec.words[7] = c.ownerKind;
+        spec.words[8] = c.word9;
+        AFXChunkInfo info;
+        EXPECT_EQ(e.GetChunkInfo(&info, &spec), c.expectedResult) << c.blockFormat << " " << c.ownerKind;
+        EXPECT_EQ(info.chunkLength, c.expectedChunk) << c.blockFormat << " " << c.modeFlags << " " << c.word9;
+        EXPECT_EQ(info.minimumChunkLength, c.expectedMinimum) << c.blockFormat << " " << c.modeFlags;
+        EXPECT_EQ(info.latencyMode, 1);
+        EXPECT_EQ(info.ownerKind, static_cast<int32_t>(c.ownerKind));
+        EXPECT_EQ(spec.ChunkLength(), c.chunk < 1 ? -1 : c.chunk);
+        EXPECT_EQ(spec.MinimumChunkLength(), c.minimum < 0 ? -1 : c.minimum);
+    }
+    // Without a chunk length of its own an effect takes the host's advice.
+    PlainEffect e;
+    AFXPlaySpec spec = MakeDefaultPlaySpec(48000);
+    spec.words[1] = 0;
+    e.SetPlaySpec(&spec);
+    EXPECT_EQ(e.GetPreferredBlockSize(), CAudioHost::Program().PreferredBlockSize());
+    spec.words[1] = 8192;
+    e.SetPlaySpec(&spec);
+    EXPECT_EQ(e.GetPreferredBlockSize(), 2048);
+}
+
+TEST(EffectQueries, ParameterBuffersBySizeCountAndText)
+{
+    PlainEffect e;
+    const float curve[3] = {1, 2, 3};
+    ASSERT_EQ(e.AddFloatParameterBuffer(23, "curve", curve, 3, 0), 0);
+    ASSERT_EQ(e.AddByteParameterBuffer(8, "name", nullptr, 0, 0), 0);
+    EXPECT_EQ(e.GetParameterBufferBytes(23), 12);
+    EXPECT_EQ(e.GetParameterBufferCount(23), 3);
+    EXPECT_EQ(e.GetParameterBufferBytes(99), -1);
+    EXPECT_EQ(e.GetParameterBufferCount(99), -1);
+    EXPECT_EQ(e.ChangeParameterBufferSize(23, 8), 20);
+    EXPECT_EQ(e.GetParameterBufferCount(23), 5);
+    EXPECT_EQ(e.ChangeParameterBufferSize(23, -16), 4);
+    EXPECT_EQ(e.ChangeParameterBufferSize(99, 4), -1);
+    int32_t entries = 0;
+    auto* data = static_cast<float*>(e.GetParameterData(23, 6, &entries));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(entries, 6);
+    EXPECT_EQ(data[0], 1.0f);
+    EXPECT_EQ(data[5], 0.0f); // grown entries are zeroed
+    EXPECT_EQ(e.GetParameterData(99, 1, &entries), nullptr);
+
+    EXPECT_EQ(e.SetParameterText("Vinyl crackle", 8, 0), 0);
+    EXPECT_EQ(e.GetParameterBufferBytes(8), 14);
+    char text[32];
+    EXPECT_EQ(e.GetParameterText(text, 8, sizeof text), 14);
+    EXPECT_STREQ(text, "Vinyl crackle");
+    char small[6];
+    EXPECT_EQ(e.GetParameterText(small, 8, sizeof small), 5);
+    EXPECT_STREQ(small, "Vinyl");                  // cut, and still terminated
+    EXPECT_EQ(e.SetParameterText("x", 23, 0), -2); // a float buffer holds no text
+    EXPECT_EQ(e.SetParameterText("x", 99, 0), -1);
+    EXPECT_EQ(e.GetParameterText(text, 99, sizeof text), -1);
+    // Every call gave its use of the buffer back.
+    CAudioParameterBuffer* b = e.LockParameterBuffer(8);
+    ASSERT_NE(b, nullptr);
+    b->Unlock();
+}
+
+class NotedEffect : public PlainEffect {
+public:
+    std::vector<int32_t> changed;
+    void ParameterChanged(int32_t id) override { changed.push_back(id); }
+
+protected:
+    intptr_t UserHookValue(int code) override { return code == 8 ? 77 : 10; }
+};
+
+TEST(EffectQueries, TextNoticesAuxValuesAndQueryCodes)
+{
+    NotedEffect e;
+    ASSERT_EQ(e.AddByteParameterBuffer(8, "name", nullptr, 0, 0), 0);
+    e.SetParameterText("quiet", 8, 0);
+    e.SetParameterText("told", 8, 1);
+    EXPECT_EQ(e.changed, (std::vector<int32_t>{8}));
+
+    float minimum = 0, maximum = 0, def = 0;
+    EXPECT_TRUE(e.GetAuxRange(1, &minimum, &maximum, &def));
+    EXPECT_EQ(minimum, 0.0f);
+    EXPECT_EQ(maximum, 240.0f);
+    EXPECT_EQ(def, 120.0f);
+    EXPECT_FALSE(e.GetAuxRange(1, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(e.GetAuxRange(2, &minimum, &maximum, &def));
+    EXPECT_EQ(e.GetAuxValue(0), 120.0f);
+    EXPECT_EQ(e.GetAuxValue(2), -1.0f);
+    EXPECT_EQ(e.CreateAuxList(), (std::vector<int32_t>{-1}));
+
+    EXPECT_EQ(e.QueryValue(8), 77);
+    EXPECT_EQ(e.QueryValue(10), 10);
+    EXPECT_EQ(e.QueryValue(9), 0);
+    EXPECT_EQ(e.QueryValue(11), 0); // no backup record
+    EXPECT_EQ(e.AdoptPlaySpec(e.GetPlaySpec()), -2);
+}
+
 } // namespace
