@@ -524,7 +524,9 @@ TEST(EffectQueries, ParameterBuffersBySizeCountAndText)
     EXPECT_STREQ(text, "Vinyl crackle");
     char small[6];
     EXPECT_EQ(e.GetParameterText(small, 8, sizeof small), 5);
-    EXPECT_STREQ(small, "Vinyl");                  // cut, and still terminated
+    EXPECT_STREQ(small, "Vinyl"); // cut, and still terminated
+    EXPECT_EQ(e.GetParameterText(small, 8, 0), -3);
+    EXPECT_EQ(e.GetParameterText(nullptr, 8, 6), -3);
     EXPECT_EQ(e.SetParameterText("x", 23, 0), -2); // a float buffer holds no text
     EXPECT_EQ(e.SetParameterText("x", 99, 0), -1);
     EXPECT_EQ(e.GetParameterText(text, 99, sizeof text), -1);
