@@ -537,3 +537,8 @@ uint32_t SeriesInsertFlags(uint32_t insertFlags)
     constexpr uint32_t kSeriesWithoutSound = 0x10000000; // [Factors] Flags
     return insertFlags | ((ProgramOptionFlags() & kSeriesWithoutSound) ? ADD_NO_VIDEO_SOUND : 0u);
 }
+
+PlayListEntry* ImportFileAsBatchItem(const char* path, ProjektInfo* project)
+{
+    return AddFileToArrangement(path, path, 0, 0, project, 2, 1, 0, SeriesInsertFlags(ADD_NO_DISC_FILL), -1);
+}

@@ -33,6 +33,10 @@ uint32_t SeriesInsertFlags(uint32_t insertFlags);
 // comment, a kept recording): 0x1000, with ADD_NO_VIDEO_SOUND under the
 // program flag 0x10000000.
 uint32_t AddedSoundInsertFlags();
+// A batch export's media file into its placeholder project, on its first
+// track: the disc fill level is left alone, and under the program option
+// 0x10000000 a video comes without its sound.
+PlayListEntry* ImportFileAsBatchItem(const char* path, ProjektInfo* project);
 
 struct AddWaveProjektRecord {
     int32_t trackIndex = 0;

@@ -84,7 +84,7 @@ void InstallEditingServices()
         return LoadEffectFileLocked(object, path, true) == 1;
     };
     GetEditingServices().ImportFileIntoProject = [](const char* path, ProjektInfo* project) {
-        return AddFileToArrangement(path, path, 0, 0, project, 2, 1, 0, 0, -1) != nullptr;
+        return ImportFileAsBatchItem(path, project) != nullptr;
     };
     GetEditingServices().RunBlockCommand = [](ProjektInfo* project, int32_t command) {
         ProcessRequest request;

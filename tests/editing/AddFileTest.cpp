@@ -22,6 +22,7 @@
 #include "audio/ImportServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "audio/RequesterServices.h"
+#include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "listeners/PictureServices.h"
 #include "listeners/ViewServices.h"
@@ -463,6 +464,30 @@ TEST_F(MediaPlacementTest, APicturesJpeg2000CompanionIsReadWhenItIsPlaced)
     ASSERT_NE(Add(without, 0, ENDLESS, b.vip), nullptr);
     ASSERT_NE(Add(with, 0, ENDLESS, b.vip), nullptr);
     EXPECT_EQ(companions, (std::vector<std::string>{dir / "media/with.jpx"}));
+}
+
+TEST_F(MediaPlacementTest, ABatchImportLeavesTheDiscFillAloneAndTakesTheSoundOptionIntoAccount)
+{
+    static int fillUpdates = 0;
+    GetMainFrameServices().UpdateDiscFillLevel = [] { ++fillUpdates; };
+    const auto saved = GetSettingsServices().GetProgramOptionFlags.Provided();
+    const std::string clip = Clip("clip.mp4");
+    for (const uint32_t options : {0u, 0x10000000u}) {
+        GetSettingsServices().GetProgramOptionFlags = options ? [] { return 0x10000000u; } : saved;
+        ArrangementBuilder b(4);
+        b.vip->pi_Periods = 44100;
+        ASSERT_NE(ImportFileAsBatchItem(clip.c_str(), b.vip), nullptr);
+        EXPECT_EQ(Rows(b.vip).size(), options ? 1u : 2u) << options; // the video, with or without its sound
+    }
+    GetSettingsServices().GetProgramOptionFlags = saved;
+    GetMainFrameServices().UpdateDiscFillLevel = nullptr;
+    EXPECT_EQ(fillUpdates, 0);
+    ArrangementBuilder b(4);
+    ASSERT_NE(Add(clip, 0, ENDLESS, b.vip), nullptr);
+    GetMainFrameServices().UpdateDiscFillLevel = [] { ++fillUpdates; };
+    ASSERT_NE(Add(clip, 0, ENDLESS, b.vip), nullptr);
+    GetMainFrameServices().UpdateDiscFillLevel = nullptr;
+    EXPECT_EQ(fillUpdates, 1); // a plain add does update it
 }
 
 TEST_F(AddFileTest, FileNameKeyAndOverlayKinds)
