@@ -349,6 +349,9 @@ bool OpenObjectSourceEditor(PlayListEntry* object)
 {
     if (!object || !IsGeneratedMedium(object))
         return false;
+    // A settings window is modal: the medium must not be rendered meanwhile.
+    if (GetAudioEngineServices().IsPlaying())
+        GetAudioEngineServices().StopPlaying();
     FxEntryFn entry = EntryOf(object);
     FxHostRecord* record = GetObjectFxHostRecord(object);
     if (entry && record) {

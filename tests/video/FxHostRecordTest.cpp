@@ -219,6 +219,36 @@ TEST_F(FxHostTest, AnEntryPluginIsSetUpOnceAndDetached)
     DeleteProjekt(source);
 }
 
+TEST_F(FxHostTest, OpeningAGeneratedMediumsSettingsStopsPlaybackFirst)
+{
+    static bool playing = true;
+    static int stops = 0;
+    GetAudioEngineServices().IsPlaying = [] { return playing; };
+    GetAudioEngineServices().StopPlaying = [] {
+        playing = false;
+        ++stops;
+    };
+    ArrangementBuilder b(1);
+    b.vip->pi_Periods = 1000;
+    ProjektInfo* source = CreatePluginSourceProject((kPlugins + "testxfx.so").c_str(), b.vip);
+    ASSERT_NE(source, nullptr);
+    PlayListEntry* t = b.Add(0, 1000, 3000, MF_EFFECT);
+    t->ple_PI = source;
+    ASSERT_NE(SetTrackEffectCallRecord(b.Track(0), t, 2000, nullptr), nullptr);
+    const int32_t opens = EntryCalls(FX_OPEN_SETTINGS);
+    EXPECT_TRUE(OpenObjectSourceEditor(t));
+    EXPECT_EQ(EntryCalls(FX_OPEN_SETTINGS), opens + 1);
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(OpenObjectSourceEditor(t)); // nothing plays now: nothing to stop
+    EXPECT_EQ(stops, 1);
+    GetAudioEngineServices().IsPlaying = nullptr;
+    GetAudioEngineServices().StopPlaying = nullptr;
+    ClearTrackEffectCallRecord(b.Track(0));
+    DetachObjectVfxPlugin(t);
+    t->ple_PI = nullptr;
+    DeleteProjekt(source);
+}
+
 TEST_F(FxHostTest, ThreeDRenderParametersGoIntoANewEnoughSettingsBlock)
 {
     ArrangementBuilder b(1);
