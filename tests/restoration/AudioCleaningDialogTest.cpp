@@ -27,6 +27,7 @@
 #include "core/UiSink.h"
 #include "restoration/RestorationEngines.h"
 #include "ResourceIds.h"
+#include "platform/user/ToolTips.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,64 @@ TEST_F(AudioCleaning, CopyFromThePreviousObjectAndApplyToAllWhichSurvivesCancel)
     EXPECT_FLOAT_EQ(Band(first, 2), 0.0f);
     EXPECT_FLOAT_EQ(Band(second, 2), 0.0f);
     EXPECT_FLOAT_EQ(Band(third, 2), 8.0f) << "apply to all is never undone";
+}
+
+TEST_F(AudioCleaning, TheTabsAreSkinnedButtonsOverABevelledFrame)
+{
+    std::strcpy(first->ple_Name, "Speech recorded WWWWWWWWWWWWW"); // 29 characters
+    Run([&](ScriptedDialog& d) {
+        Pump(); // the tab control lines its buttons up when it paints
+        for (int tab = 0; tab < 4; ++tab) {
+            CZQ_UniButton* button = d.m_Tabs.GetTabButton(tab);
+            ASSERT_NE(button, nullptr) << tab;
+            ASSERT_TRUE(button->IsWindowVisible()) << tab;
+            EXPECT_EQ(button->GetDlgCtrlID(), static_cast<int>(IDC_ACD_TAB_BUTTON1) + tab);
+            EXPECT_EQ(std::string(button->TextValue.Get()), StringTableText(2085u + static_cast<UINT>(tab)));
+        }
+        // The buttons run side by side along the tab row.
+        CRect firstFace, secondFace, tabs;
+        d.m_Tabs.GetTabButton(0)->GetWindowRect(&firstFace);
+        d.m_Tabs.GetTabButton(1)->GetWindowRect(&secondFace);
+        d.m_Tabs.GetWindowRect(&tabs);
+        EXPECT_EQ(firstFace.left, tabs.left);
+        EXPECT_EQ(firstFace.top, tabs.top);
+        EXPECT_EQ(secondFace.left, firstFace.right);
+        // A click on the third shows the compressor page.
+        CRect third;
+        d.m_Tabs.GetTabButton(2)->GetWindowRect(&third);
+        LeftMouse(third.CenterPoint().x, third.CenterPoint().y, 1);
+        LeftMouse(third.CenterPoint().x, third.CenterPoint().y, -1);
+        EXPECT_EQ(d.m_Tabs.GetCurSel(), 2);
+        EXPECT_TRUE(d.m_Pages[2]->IsWindowVisible());
+        EXPECT_FALSE(d.m_Pages[0]->IsWindowVisible());
+        EXPECT_EQ(d.m_Tabs.GetTabButton(2)->GetCheck(), 1);
+        EXPECT_EQ(d.m_Tabs.GetTabButton(0)->GetCheck(), 0);
+        // The pages sit below the buttons in a frame: dark outside, light inside.
+        CRect page;
+        d.m_Pages[2]->GetWindowRect(&page);
+        EXPECT_EQ(page.top, firstFace.bottom + 1);
+        const int y = page.CenterPoint().y;
+        EXPECT_EQ(PixelAt(tabs.left, y), RGB(69, 69, 69));
+        EXPECT_EQ(PixelAt(tabs.left + 1, y), RGB(133, 133, 133));
+        EXPECT_EQ(PixelAt(tabs.right - 1, y), RGB(69, 69, 69));
+        EXPECT_EQ(PixelAt(page.CenterPoint().x, tabs.bottom - 3), RGB(133, 133, 133));
+        EXPECT_EQ(PixelAt(page.CenterPoint().x, tabs.bottom - 2), RGB(69, 69, 69));
+        Screenshot(d.GetSafeHwnd(), "audio-cleaning-compressor");
+
+        // The object name's tool tip shows the whole name.
+        const auto tip = [&] {
+            NMTTDISPINFO info{};
+            info.hdr.code = TTN_NEEDTEXT;
+            info.hdr.idFrom = reinterpret_cast<UINT_PTR>(d.GetDlgItem(IDC_ACD_OBJECT_NAME)->GetSafeHwnd());
+            info.uFlags = TTF_IDISHWND;
+            d.SendMessage(WM_NOTIFY, IDC_ACD_OBJECT_NAME, reinterpret_cast<LPARAM>(&info));
+            return std::string(info.szText);
+        };
+        EXPECT_EQ(tip(), "Speech recorded WWWWWWWWWWWWW...");
+        std::strcpy(first->ple_Name, "Speech recorded WWWWWWWWWWWW");
+        EXPECT_EQ(tip(), "Speech recorded WWWWWWWWWWWW");
+        d.OnOK();
+    });
 }
 
 TEST_F(AudioCleaning, BypassAllAndTheHintsPanel)

@@ -27,9 +27,11 @@
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/FrameworkIds.h"
+#include "platform/user/ToolTips.h"
 #include "ResourceIds.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -42,6 +44,14 @@ constexpr uint32_t kApplyToAllMedia = 0x23;
 constexpr int32_t kApplyToAllTypes[] = {350, 201, 101, 80, 235, 193};
 // The effects bypass all switches.
 constexpr int32_t kBypassedTypes[] = {193, 350, 201, 101, 80, 235};
+// The tab buttons and the frame around the pages.
+constexpr COLORREF kTabTextColor = RGB(67, 75, 85);
+constexpr COLORREF kBevelDark = RGB(69, 69, 69), kBevelLight = RGB(133, 133, 133);
+constexpr int kTabBand = 3;
+// A stopped device is given this long before the chains change.
+constexpr DWORD kStopSettleMs = 500;
+// Names this long or longer are shown shortened in the label.
+constexpr size_t kNameTipEllipsisFrom = 29;
 // Denoiser commands: take and give the noise sample name.
 constexpr int32_t kSetNoiseSampleName = 1, kGetNoiseSampleName = 2;
 
@@ -169,12 +179,18 @@ BOOL CDlgAudioCleaning::OnInitDialog()
     };
     for (const Named& n : names)
         RegisterControlName(n.name, n.id, n.window, nullptr);
+    // Events 6 (a control the layout does not know) and 19 (tool tip texts).
+    CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), (1u << 5) | (1u << 18));
     if (!LoadDialogLayout("CDlgAudioCleaning.ini", true) ||
         !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", true, true))
         return FALSE;
-    m_Tabs.SubclassDlgItem(IDC_ACD_TABS, this);
-    for (int tab = 0; tab < 4; ++tab)
-        m_Tabs.InsertItem(tab, StringTableText(2085u + static_cast<UINT>(tab)).c_str());
+    if (!m_Tabs.GetSafeHwnd()) {
+        // A layout without a button template keeps the plain tab row.
+        m_Tabs.SubclassDlgItem(IDC_ACD_TABS, this);
+        for (int tab = 0; tab < 4; ++tab)
+            m_Tabs.InsertItem(tab, StringTableText(2085u + static_cast<UINT>(tab)).c_str());
+    }
+    EnableToolTips(true);
     CreatePages();
     SetTimer(kPositionTimer, kPositionTimerMs, nullptr);
     OnObjectChanged(nullptr);
@@ -197,7 +213,13 @@ void CDlgAudioCleaning::CreatePages()
     m_Tabs.SetCurSel(0);
     CRect area;
     m_Tabs.GetClientRect(&area);
-    m_Tabs.AdjustRect(FALSE, &area);
+    if (CZQ_UniButton* button = m_Tabs.GetTabButton(0); button && button->GetSafeHwnd()) {
+        CRect face;
+        button->GetWindowRect(&face);
+        area.top += face.Height() + 1;
+    } else {
+        m_Tabs.AdjustRect(FALSE, &area);
+    }
     m_pNoiseReduction = std::make_unique<CACDenoiserDehisser>(this);
     m_pEqualizer = std::make_unique<CACEqualizer>(this);
     m_pCompressor = std::make_unique<CACCompressor>(this);
@@ -233,6 +255,103 @@ BOOL CDlgAudioCleaning::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
         return TRUE;
     }
     return CZQPako_BeautyDialog::OnNotify(wParam, lParam, result);
+}
+
+void CDlgAudioCleaning::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string& templateName,
+                                              const RECT&, bool, HWND*, int*, CZQControlTemplateCacheEntry* file)
+{
+    if (name != "IDC_TAB_AUDIO_CLEANING" || !file)
+        return;
+    if (auto* record = dynamic_cast<tagsZQUniButtonTemplate*>(file->FindRecord(templateName.c_str())))
+        SetupAudioCleaningTabs(*record);
+}
+
+void CDlgAudioCleaning::SetupAudioCleaningTabs(const tagsZQUniButtonTemplate& buttonTemplate)
+{
+    if (!m_Tabs.GetSafeHwnd())
+        m_Tabs.SubclassDlgItem(IDC_ACD_TABS, this);
+    m_Tabs.SetStyleFlags(ZQTC_BUTTONS | ZQTC_PAINT_LAYOUT);
+    for (int tab = 0; tab < 4; ++tab)
+        m_Tabs.InsertItem(tab, "");
+    // Four buttons share the row, each at most as wide as its template.
+    CRect row;
+    m_Tabs.GetWindowRect(&row);
+    ScreenToClient(&row);
+    const RECT& face = buttonTemplate.placement;
+    const int width = std::max(1, std::min(static_cast<int>(face.right - face.left), row.Width() / 4));
+    const int height = std::max(1, static_cast<int>(face.bottom - face.top));
+    for (int tab = 0; tab < 4; ++tab) {
+        tagsZQUniButtonTemplate record = buttonTemplate;
+        record.options |= ZQB_OPT_CREATE;
+        record.style = WS_CHILD | WS_VISIBLE;
+        // Each lies on the tab row; the tab control lines them up when it paints.
+        record.windowRect = {row.left, row.top, row.left + width, row.top + height};
+        m_Tabs.SetupTabButton(tab, IDC_ACD_TAB_BUTTON1 + static_cast<UINT>(tab), &record);
+        if (CZQ_UniButton* button = m_Tabs.GetTabButton(tab)) {
+            button->SetTextColors(kTabTextColor);
+            button->SetCaption(StringTableText(2085u + static_cast<UINT>(tab)).c_str());
+        }
+    }
+    m_Tabs.CZQ_TabCtrlListenerAccu::AddListener(static_cast<CZQ_TabCtrlListener*>(this), 0);
+    for (int tab = 0; tab < 4; ++tab) {
+        const std::string text = StringTableText(2085u + static_cast<UINT>(tab));
+        TCITEM item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<LPSTR>(text.c_str());
+        m_Tabs.SetItem(tab, &item);
+    }
+}
+
+void CDlgAudioCleaning::OnTabCtrlPaint(const CZQ_Sender& sender, CDC* dc, const RECT* area)
+{
+    if (sender.m_pSender != static_cast<const void*>(&m_Tabs) || !dc || !area)
+        return;
+    const CRect r(area->left, area->top - kTabBand, area->right, area->bottom);
+    dc->FillSolidRect(&r, GetBackgroundColor() == COLORREF(-1) ? ::GetSysColor(COLOR_BTNFACE) : GetBackgroundColor());
+    // Beside the buttons the frame's top edge runs on to the right.
+    int buttonsEnd = r.left;
+    for (int tab = 0; tab < m_Tabs.GetItemCount(); ++tab)
+        if (CZQ_UniButton* button = m_Tabs.GetTabButton(tab); button && button->IsWindowVisible()) {
+            CRect face;
+            button->GetWindowRect(&face);
+            m_Tabs.ScreenToClient(&face);
+            buttonsEnd = std::max(buttonsEnd, static_cast<int>(face.right));
+        }
+    const auto line = [dc](int x0, int y0, int x1, int y1, COLORREF colour) {
+        dc->FillSolidRect(CRect(x0, y0, std::max(x0 + 1, x1), std::max(y0 + 1, y1)), colour);
+    };
+    if (buttonsEnd - r.left < r.Width() - kTabBand)
+        line(buttonsEnd, r.top + 1, r.right, r.top + 2, kBevelDark);
+    line(r.left, r.top, r.left + 1, r.bottom - 3, kBevelDark);
+    line(r.left + 1, r.top, r.left + 2, r.bottom - 3, kBevelLight);
+    line(r.right - 1, r.top + 2, r.right, r.bottom - 5, kBevelDark);
+    line(r.right - 2, r.top + 2, r.right - 1, r.bottom - 5, kBevelLight);
+    line(r.left + 1, r.bottom - 3, r.right - 1, r.bottom - 2, kBevelLight);
+    line(r.left + 1, r.bottom - 2, r.right - 1, r.bottom - 1, kBevelDark);
+    dc->SetPixel(r.left + 1, r.bottom - 3, kBevelDark);
+    dc->SetPixel(r.right - 2, r.bottom - 3, kBevelDark);
+}
+
+bool CDlgAudioCleaning::OnToolTipNeedText(CZQ_Sender*, UINT id, void* notification, LRESULT*)
+{
+    if (id != IDC_ACD_OBJECT_NAME || !notification || !m_pObject)
+        return false;
+    std::string text = m_pObject->ple_Name;
+    if (text.empty())
+        return false;
+    if (text.size() >= kNameTipEllipsisFrom)
+        text += "...";
+    auto* info = static_cast<NMTTDISPINFO*>(notification);
+    std::snprintf(info->szText, sizeof info->szText, "%s", text.c_str());
+    return true;
+}
+
+void CDlgAudioCleaning::StopAndSettle()
+{
+    const bool wasPlaying = m_pProject && IsPlaying(m_pProject, 0);
+    OnStop();
+    if (wasPlaying)
+        Sleep(kStopSettleMs);
 }
 
 CAudioEffChain* CDlgAudioCleaning::MakeWorkChain(PlayListEntry* object)
@@ -527,7 +646,7 @@ void CDlgAudioCleaning::ShowHints(bool show, bool force)
 
 void CDlgAudioCleaning::OnOK()
 {
-    OnStop();
+    StopAndSettle();
     m_bBypassAll = 0;
     UpdateData(FALSE);
     ApplyBypass();
@@ -557,7 +676,7 @@ void CDlgAudioCleaning::OnOK()
 
 void CDlgAudioCleaning::OnCancel()
 {
-    OnStop();
+    StopAndSettle();
     m_bBypassAll = 0;
     UpdateData(FALSE);
     ApplyBypass();

@@ -35,7 +35,10 @@ constexpr UINT kPositionTimerMs = 100;
 // Bit of the program setting Flags2: the dialog's hints panel is hidden.
 constexpr uint32_t kCleaningHintsHidden = 0x10000000;
 
-class CDlgAudioCleaning : public CZQPako_BeautyDialog, public CAudioCleaningOwner {
+class CDlgAudioCleaning : public CZQPako_BeautyDialog,
+                          public CAudioCleaningOwner,
+                          public CZQ_TabCtrlListener,
+                          public CZQ_BeautyDialogDesignerListener {
 public:
     explicit CDlgAudioCleaning(CWnd* parent);
     ~CDlgAudioCleaning() override;
@@ -67,6 +70,16 @@ public:
     void ApplyToObject(PlayListEntry* object);
     void AssignEffectsToPages();
     void ShowHints(bool show, bool force);
+
+    // The layout's tab control: its tabs become skinned buttons of the
+    // layout's button template.
+    void OnSetupUnknownControl(CZQ_Sender* sender, const std::string& name, const std::string& templateName,
+                               const RECT&, bool, HWND*, int*, CZQControlTemplateCacheEntry* file) override;
+    // The tab control's background: the dialog's colour in a bevelled frame.
+    void OnTabCtrlPaint(const CZQ_Sender& sender, CDC* dc, const RECT* area) override;
+    // The object name's tool tip: the whole name.
+    bool OnToolTipNeedText(CZQ_Sender* sender, UINT id, void* notification, LRESULT* result) override;
+    void SetupAudioCleaningTabs(const tagsZQUniButtonTemplate& buttonTemplate);
 
     CAudioEffect* WorkChain() override;
     PlayListEntry* CurrentObject() override { return m_pObject; }
@@ -113,6 +126,8 @@ protected:
 
 private:
     void StepToObject(bool backward);
+    // Stops playback; when it ran, gives the device time to let go.
+    void StopAndSettle();
     void EnableStepButtons();
     void ApplyBypass();
     CAudioEffChain* MakeWorkChain(PlayListEntry* object);
