@@ -18,6 +18,7 @@
 #include "audiofx/AudioFXSlots.h"
 #include "core/HeadlessUiSink.h"
 #include "core/MainFrameServices.h"
+#include "listeners/TransportServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/Queries.h"
@@ -242,6 +243,19 @@ TEST_F(AudioCleaning, TheTabsAreSkinnedButtonsOverABevelledFrame)
         EXPECT_EQ(PixelAt(tabs.right - 1, y), RGB(69, 69, 69));
         EXPECT_EQ(PixelAt(page.CenterPoint().x, tabs.bottom - 3), RGB(133, 133, 133));
         EXPECT_EQ(PixelAt(page.CenterPoint().x, tabs.bottom - 2), RGB(69, 69, 69));
+        const COLORREF face = PixelAt(page.CenterPoint().x, tabs.bottom - 4);
+        EXPECT_EQ(PixelAt(page.CenterPoint().x, tabs.bottom - 1), face);
+        EXPECT_EQ(PixelAt(tabs.right - 1, tabs.bottom - 2), face); // the right edge stops short
+        // Beside fewer buttons the frame's top edge runs on to the right.
+        d.m_Tabs.GetTabButton(3)->ShowWindow(SW_HIDE);
+        d.m_Tabs.Invalidate();
+        const int edge = firstFace.bottom + 1; // one below the frame's top
+        EXPECT_EQ(PixelAt(tabs.right - 2, edge - 1), face);
+        EXPECT_EQ(PixelAt(tabs.right - 2, edge), RGB(69, 69, 69));
+        EXPECT_EQ(PixelAt(tabs.right - 2, edge + 1), RGB(133, 133, 133)); // the right edge's light line
+        d.m_Tabs.GetTabButton(3)->ShowWindow(SW_SHOW);
+        d.m_Tabs.Invalidate();
+        EXPECT_EQ(PixelAt(tabs.right - 2, edge), face) << "the buttons fill the row";
         Screenshot(d.GetSafeHwnd(), "audio-cleaning-compressor");
 
         // The object name's tool tip shows the whole name.
@@ -256,7 +270,11 @@ TEST_F(AudioCleaning, TheTabsAreSkinnedButtonsOverABevelledFrame)
         EXPECT_EQ(tip(), "Speech recorded WWWWWWWWWWWWW...");
         std::strcpy(first->ple_Name, "Speech recorded WWWWWWWWWWWW");
         EXPECT_EQ(tip(), "Speech recorded WWWWWWWWWWWW");
-        d.OnOK();
+        // Cancel stops the preview first.
+        static int stops = 0;
+        GetTransportServices().TransportStop = [](ProjektInfo*) { ++stops; };
+        d.OnCancel();
+        EXPECT_EQ(stops, 1);
     });
 }
 

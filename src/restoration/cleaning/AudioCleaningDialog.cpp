@@ -306,7 +306,8 @@ void CDlgAudioCleaning::OnTabCtrlPaint(const CZQ_Sender& sender, CDC* dc, const 
 {
     if (sender.m_pSender != static_cast<const void*>(&m_Tabs) || !dc || !area)
         return;
-    const CRect r(area->left, area->top - kTabBand, area->right, area->bottom);
+    // The area starts with the band under the buttons (the region hides the tab row).
+    const CRect r(*area);
     dc->FillSolidRect(&r, GetBackgroundColor() == COLORREF(-1) ? ::GetSysColor(COLOR_BTNFACE) : GetBackgroundColor());
     // Beside the buttons the frame's top edge runs on to the right.
     int buttonsEnd = r.left;
@@ -318,7 +319,7 @@ void CDlgAudioCleaning::OnTabCtrlPaint(const CZQ_Sender& sender, CDC* dc, const 
             buttonsEnd = std::max(buttonsEnd, static_cast<int>(face.right));
         }
     const auto line = [dc](int x0, int y0, int x1, int y1, COLORREF colour) {
-        dc->FillSolidRect(CRect(x0, y0, std::max(x0 + 1, x1), std::max(y0 + 1, y1)), colour);
+        dc->FillSolidRect(CRect(x0, y0, x1, y1), colour);
     };
     if (buttonsEnd - r.left < r.Width() - kTabBand)
         line(buttonsEnd, r.top + 1, r.right, r.top + 2, kBevelDark);
