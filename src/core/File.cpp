@@ -362,6 +362,15 @@ bool ReadFileTimes(const char* path, FileTimes* times)
     return true;
 }
 
+uint64_t GetLastWriteTime(const char* path)
+{
+    struct stat st {};
+    if (!path || ::stat(ToNativePath(path).c_str(), &st) != 0)
+        return 0;
+    const FILETIME t = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
 BOOL CopyFileWithProgress(const char* source, const char* target, LPPROGRESS_ROUTINE progress, void* data, BOOL* cancel,
                           DWORD copyFlags)
 {

@@ -65,6 +65,9 @@ struct FileTimes {
     FILETIME lastWriteTime;
 };
 bool ReadFileTimes(const char* path, FileTimes* times);
+// The last write time as a FILETIME count (100 ns since 1601), read without
+// opening the file; 0 when there is no such file.
+uint64_t GetLastWriteTime(const char* path);
 
 BOOL CopyFileWithProgress(const char* source, const char* target, LPPROGRESS_ROUTINE progress, void* data, BOOL* cancel,
                           DWORD copyFlags);

@@ -129,8 +129,9 @@ struct MainFrameServices : ServiceTableBase {
     // Empty: No download page opens.
     SERVICE(OpenPhotoEditorDownloadPage, void());
 
+    // A program that could not be started, with the system's reason.
     // Empty: The failed start goes unreported.
-    SERVICE(ReportProgramStartError, void(const char* program));
+    SERVICE(ReportProgramStartError, void(const char* program, int error));
 
     // Empty: The main screen stays.
     SERVICE(MainFrameScreenCommand, void(int screen));

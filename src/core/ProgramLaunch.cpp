@@ -2,6 +2,7 @@
 
 #include "platform/win32/ProgramThread.h"
 
+#include <cerrno>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/wait.h>
@@ -11,7 +12,9 @@ extern char** environ;
 
 // Starts a program with its arguments: no shell sees them, and no
 // descriptor of ours beyond the standard three reaches the child.
-bool SpawnProgram(const std::vector<std::string>& args)
+bool SpawnProgram(const std::vector<std::string>& args) { return SpawnProgram(args, nullptr); }
+
+bool SpawnProgram(const std::vector<std::string>& args, int* error)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -21,10 +24,13 @@ bool SpawnProgram(const std::vector<std::string>& args)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int failed = args.empty() ? EINVAL : posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
+    if (failed != 0) {
+        if (error)
+            *error = failed;
         return false;
+    }
     StartProgramThread([pid] { ::waitpid(pid, nullptr, 0); }).detach(); // no zombie is left behind
     return true;
 }

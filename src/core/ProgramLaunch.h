@@ -8,6 +8,8 @@
 // Starts a program with its arguments, no shell and no descriptor beyond
 // the standard three; false when it could not be started.
 bool SpawnProgram(const std::vector<std::string>& args);
+// The same; on failure *error receives the system's reason (an errno value).
+bool SpawnProgram(const std::vector<std::string>& args, int* error);
 
 // Whether the text is an http or https address with a host and no blanks
 // or control characters.

@@ -1,5 +1,6 @@
 #include "mainframe/MainFrame.h"
 
+#include "mainframe/ExternalPrograms.h"
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/ProgramBrushes.h"
 #include "mainframe/WorkDisplay.h"
@@ -313,7 +314,11 @@ bool CMainFrame::DrawProgressBar(int x)
     return true;
 }
 
-void CMainFrame::OnIdleWork() { CloseIdlePlayUnits(); }
+void CMainFrame::OnIdleWork()
+{
+    CloseIdlePlayUnits();
+    CheckExternallyEditedFiles();
+}
 
 void CMainFrame::HideFloatingTips()
 {

@@ -1,5 +1,6 @@
 #include "mainframe/MainFrameInstall.h"
 
+#include "mainframe/ExternalPrograms.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameLayoutWnd.h"
@@ -36,6 +37,10 @@ void InstallMainFrameServices()
         if (CMainFrame* frame = GetMainFrame())
             frame->OnIdleWork();
     };
+    services.ReportProgramStartError = [](const char* program, int error) {
+        ShowWinExecError(StartResultOf(error), program);
+    };
+    services.OpenDownloadLink = &OpenDownloadLinkOfKey;
 }
 
 void RemoveMainFrameServices()
@@ -47,4 +52,6 @@ void RemoveMainFrameServices()
     services.PostToMainFrame = nullptr;
     services.SetStatusText = nullptr;
     services.DoMainFrameIdleWork = nullptr;
+    services.ReportProgramStartError = nullptr;
+    services.OpenDownloadLink = nullptr;
 }

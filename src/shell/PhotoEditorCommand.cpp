@@ -1,5 +1,6 @@
 #include "shell/PhotoEditorCommand.h"
 
+#include "core/File.h"
 #include "core/ProgramLaunch.h"
 #include "core/ServiceCall.h"
 #include "core/StringTable.h"
@@ -22,22 +23,25 @@
 
 namespace {
 
-constexpr UINT kPictureKindName = 7578;          // "Foto"
-constexpr UINT kProtectedPicture = 3625;         // names the file
-constexpr uint32_t kMaterialEditedOutside = 0x1; // pi_Flags of the material project: the picture changed
+constexpr UINT kPictureKindName = 7578;  // "Foto"
+constexpr UINT kProtectedPicture = 3625; // names the file
 constexpr int kProgramSettingsPage = 1;
 
 bool IsPictureObject(const PlayListEntry* object) { return (ObjectMediaFlags(object) & MF_PICTURE) != 0; }
 
-// Every picture object of the project made from the file: its material is
-// marked, so the pictures module loads the edited file again.
+// Every picture object of the project made from the file keeps the file's
+// present write time and its material is watched, so that the idle work
+// loads the picture again once the editor has written it.
 void MarkPictureEditedOutside(ProjektInfo* project, const std::string& picture)
 {
+    const uint64_t written = GetLastWriteTime(picture.c_str());
     for (SampleInfo* track : TracksOf(project))
         for (PlayListEntry* object : ObjectsOf(track))
             if (IsPictureObject(object) && object->ple_PI &&
-                strcasecmp(GetProjektFullPath(object->ple_PI).c_str(), picture.c_str()) == 0)
-                object->ple_PI->pi_Flags |= kMaterialEditedOutside;
+                strcasecmp(GetProjektFullPath(object->ple_PI).c_str(), picture.c_str()) == 0) {
+                object->ple_ExternalEditTime = written;
+                object->ple_PI->pi_Flags |= PI_FLAG_EDITED_OUTSIDE;
+            }
 }
 
 } // namespace
@@ -63,8 +67,9 @@ void EditPictureInPhotoEditor(ProjektInfo* project, const std::string& programPa
     }
     if (programPath.empty())
         return;
-    while (!SpawnProgram(PhotoEditorArguments(programPath, picture, assistant))) {
-        GetMainFrameServices().ReportProgramStartError(programPath.c_str());
+    int error = 0;
+    while (!SpawnProgram(PhotoEditorArguments(programPath, picture, assistant), &error)) {
+        GetMainFrameServices().ReportProgramStartError(programPath.c_str(), error);
         if (!GetSettingsDialogServices().AskThenOpenSystemSettingsPage(kProgramSettingsPage))
             return;
     }

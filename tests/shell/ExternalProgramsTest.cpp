@@ -4,6 +4,7 @@
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/LoaderFixture.h"
 #include "TestSupport.h"
+#include "tests/support/RecordingScript.h"
 #include "core/ServiceCall.h"
 #include "platform/mfc/WinApp.h"
 #include "shell/CompanionToolPrompt.h"
@@ -35,30 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A program that writes each argument it got on a line of its own.
-std::string WriteRecordingScript(const fs::path& script, const fs::path& record)
-{
-    WriteFileText(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record.string() +
-                              ".tmp'\nmv '" + record.string() + ".tmp' '" + record.string() + "'\n");
-    chmod(script.c_str(), 0755);
-    return script.string();
-}
-
-// The recorded arguments once the script has run.
-std::vector<std::string> RecordedArguments(const fs::path& record)
-{
-    for (int i = 0; i < 500 && !fs::exists(record); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::vector<std::string> lines;
-    std::string text = fs::exists(record) ? ReadFileText(record) : "";
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
-}
-
 int g_settingsOffers = 0;
 std::vector<std::string> g_startErrors;
 
@@ -77,7 +54,7 @@ struct PhotoEditorTest : loader::LoaderTest {
         object->ple_Flags |= PLE_SELECTED;
         g_settingsOffers = 0;
         g_startErrors.clear();
-        GetMainFrameServices().ReportProgramStartError = [](const char* p) { g_startErrors.push_back(p); };
+        GetMainFrameServices().ReportProgramStartError = [](const char* p, int) { g_startErrors.push_back(p); };
         GetSettingsDialogServices().AskThenOpenSystemSettingsPage = [](int) { return ++g_settingsOffers < 2; };
     }
     void TearDown() override

@@ -466,6 +466,7 @@ struct ProjektInfo : ListNode {
 };
 
 // Project flags (pi_Flags).
+constexpr uint32_t PI_FLAG_EDITED_OUTSIDE = 0x1; // a picture open in another program: its file is watched
 constexpr uint32_t PI_FLAG_OUTPUT_RECORDING = 0x800;
 constexpr uint32_t PI_FLAG_UNCHANGED = 0x10;            // a media project not changed since it was read
 constexpr uint32_t PI_FLAG_LOCKED = 0x10;               // the same bit on a project the user locked
@@ -895,6 +896,10 @@ struct PlayListEntry : ListNode {
     uint32_t ple_TransitionFlags;
     uint32_t ple_TransitionFlags2;
     int32_t ple_TransitionPair[2];
+
+    // The last write time (FILETIME) of the object's file when it was last
+    // edited in another program, to notice a later write; 0 until then.
+    uint64_t ple_ExternalEditTime;
 };
 
 // Marks of the transition word (ple_TransitionFlags) beside the plug-in

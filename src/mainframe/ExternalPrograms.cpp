@@ -1,0 +1,211 @@
+#include "mainframe/ExternalPrograms.h"
+
+#include "audio/SampleBase.h"
+#include "core/File.h"
+#include "core/InstallationFiles.h"
+#include "core/ProgramLaunch.h"
+#include "core/StringTable.h"
+#include "core/UiSink.h"
+#include "core/UsageCounterServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/ViewServices.h"
+#include "model/ObjectNumbers.h"
+#include "model/Queries.h"
+#include "model/Sample.h"
+#include "model/StretchPositions.h"
+#include "model/records/ModelRecords.h"
+#include "platform/win32/Sync.h"
+#include "projectfiles/ProjectLoader.h"
+#include "shell/OnlineCommands.h"
+#include "shell/OnlineServices.h"
+#include "shell/PathHelpers.h"
+#include "shell/RequesterQuestions.h"
+#include "shell/SaveSampleBase.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kUseCategory = "EXTERNAL_PROGRAM";
+constexpr UINT kNotInstalledQuestion = 9016, kDownloadButton = 9017, kCancelButton = 1583;
+// The installer's burning program: install.cfg, component 3, the set-up file only.
+constexpr DWORD kInstallCfg = (3u << 16) | 1u;
+// A program that wrote its file may still be closing it.
+constexpr DWORD kEditorSettleMs = 1000;
+// How the loader reads a picture edited outside.
+constexpr DWORD kReloadWindowFlags = 2;
+constexpr int kReloadChannel = -1;
+constexpr float kReloadPosition = 120.0f;
+
+struct StartFailureText {
+    int result;
+    UINT text;
+};
+constexpr StartFailureText kStartFailureTexts[] = {{0, 234},  {2, 235},  {3, 236},  {5, 237},  {6, 238},  {8, 239},
+                                                   {10, 240}, {11, 241}, {12, 242}, {13, 243}, {14, 244}, {15, 245},
+                                                   {16, 246}, {19, 247}, {20, 248}, {21, 249}};
+
+void CountExternalUse(const std::string& name)
+{
+    GetUsageCounterServices().CountUse(name.c_str(), kUseCategory, 0, 1, 1);
+}
+
+bool IsPictureObject(const PlayListEntry* object) { return (ObjectMediaFlags(object) & MF_PICTURE) != 0; }
+
+bool IsStartableFile(const std::string& path)
+{
+    return !path.empty() && std::filesystem::is_regular_file(path) && ::access(path.c_str(), X_OK) == 0;
+}
+
+SampleInfo* TrackAt(ProjektInfo* project, int32_t index)
+{
+    for (SampleInfo* track : TracksOf(project))
+        if (index-- == 0)
+            return track;
+    return nullptr;
+}
+
+} // namespace
+
+int StartResultOf(int error)
+{
+    switch (error) {
+    case ENOENT: return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return 3;
+    case EACCES:
+    case EPERM: return 5;
+    case ENOMEM:
+    case E2BIG: return 8;
+    case ENOEXEC: return 11;
+    default: return 0;
+    }
+}
+
+int ShowWinExecError(int result, const char* commandLine)
+{
+    if (result >= 32)
+        return 0;
+    const auto entry = std::find_if(std::begin(kStartFailureTexts), std::end(kStartFailureTexts),
+                                    [result](const StartFailureText& t) { return t.result == result; });
+    const std::string reason = entry != std::end(kStartFailureTexts) ? StringTableText(entry->text) : std::string();
+    const std::string text = std::string(commandLine ? commandLine : "") + "\n" + reason;
+    return ShowMessageText(text.c_str(), MB_OK);
+}
+
+void RunCompanionOrOfferDownload(const char* linkKey, const std::string& programPath)
+{
+    if (IsStartableFile(programPath)) {
+        CountExternalUse(std::filesystem::path(programPath).filename().string());
+        int error = 0;
+        if (!SpawnProgram({programPath}, &error))
+            ShowWinExecError(StartResultOf(error), programPath.c_str());
+        return;
+    }
+    if (AskFlexTwoButtonsKeyed(StringTableText(kNotInstalledQuestion).c_str(), kDownloadButton, kCancelButton, __FILE__,
+                               __LINE__, nullptr, MB_ICONEXCLAMATION) != 1)
+        return;
+    const std::string key = linkKey ? linkKey : "";
+    const std::string link = GetOnlineServices().QueryRedirectValue(SaveSampleBase.ProgName, key.c_str(),
+                                                                    kMakerHomePage);
+    OpenWebAddress(link.c_str());
+    CountExternalUse("call download: " + key);
+}
+
+void OpenCoverEditorOrDownload()
+{
+    RunCompanionOrOfferDownload("CoverEditorDownloadLink", SaveSampleBase.CoverEditorPath);
+}
+
+void OpenBurnerDownloadLink()
+{
+    RunCompanionOrOfferDownload("FlarnixDownloadLink",
+                                ReadInstallationProgramPath(kInstallCfg, "install", "BurnerPath", ""));
+}
+
+void OpenMusicEditorOrDownload()
+{
+    RunCompanionOrOfferDownload("MusicEditorDownloadLink", SaveSampleBase.MusicEditorPath);
+}
+
+void OpenDownloadLinkOfKey(const char* linkKey)
+{
+    const std::string_view key = linkKey ? linkKey : "";
+    if (key == "CoverEditorDownloadLink")
+        OpenCoverEditorOrDownload();
+    else if (key == "MusicEditorDownloadLink")
+        OpenMusicEditorOrDownload();
+    else if (key == "BurnerDownloadLink" || key == "FlarnixDownloadLink")
+        OpenBurnerDownloadLink();
+    else
+        RunCompanionOrOfferDownload(linkKey, std::string());
+}
+
+void ReplaceSampleInArrangements(ProjektInfo* old, ProjektInfo* replacement)
+{
+    if (!SampleBase || !old || !replacement || old == replacement)
+        return;
+    const int32_t samples = std::min(old->pi_SampleInfoCount, replacement->pi_SampleInfoCount);
+    for (auto* vip = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); vip; vip = NextEntry(vip))
+        for (SampleInfo* track : TracksOf(vip)) {
+            bool moved = false;
+            for (PlayListEntry* object : ObjectsOf(track)) {
+                if (object->ple_PI != old)
+                    continue;
+                object->ple_PI = replacement;
+                object->ple_FrameSize[0] = object->ple_FrameSize[1] = 0; // measured again from the new source
+                const int32_t index = GetProjektTrackIndex(old, object->ple_SI);
+                if (index >= 0 && index < samples)
+                    if (SampleInfo* sample = TrackAt(replacement, index)) {
+                        UnLockSample(object->ple_SI);
+                        object->ple_SI = sample;
+                        LockSample(sample);
+                        moved = true;
+                    }
+                if ((object->ple_Flags & PLE_LOOP_INIT) && !(ObjectMediaFlags(object) & MF_VIDEO)) {
+                    object->ple_EndSample = object->ple_StartSample + replacement->pi_Size;
+                    ApplyObjectTimeFactor(vip, object, false);
+                }
+                if (IsPictureObject(object))
+                    GetPictureServices().InvalidateObjectFrameCache(object, 1);
+                object->ple_Flags |= PLE_REDRAW;
+            }
+            if (moved)
+                GetViewServices().RedrawDirtyTracks(vip);
+        }
+}
+
+void CheckExternallyEditedFiles()
+{
+    if (!SampleBase)
+        return;
+    for (auto* vip = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); vip; vip = NextEntry(vip))
+        for (SampleInfo* track : TracksOf(vip))
+            for (PlayListEntry* object : ObjectsOf(track)) {
+                ProjektInfo* material = object->ple_PI;
+                if (!material || !(material->pi_Flags & PI_FLAG_EDITED_OUTSIDE))
+                    continue;
+                const std::string path = GetProjektFullPath(material);
+                const uint64_t written = GetLastWriteTime(path.c_str());
+                if (written <= object->ple_ExternalEditTime)
+                    continue;
+                object->ple_ExternalEditTime = written;
+                if (!IsPictureObject(object))
+                    continue;
+                Sleep(kEditorSettleMs);
+                ProjektInfo* fresh = LoadProject(path.c_str(), LOAD_MODE_STANDALONE, nullptr, kReloadWindowFlags, 0,
+                                                 kReloadChannel, kReloadPosition, nullptr);
+                if (!fresh || fresh == material)
+                    return;
+                SetProjectNamed(fresh, 1);
+                ReplaceSampleInArrangements(material, fresh);
+                fresh->pi_Flags &= ~PI_FLAG_EDITED_OUTSIDE;
+                return;
+            }
+}

@@ -1,0 +1,33 @@
+// Programs of the family that work beside this one: why one could not be
+// started, the download offer of a companion that is not installed, and
+// pictures edited in another program read again once their file changed.
+#pragma once
+
+#include <string>
+
+struct ProjektInfo;
+
+// The launcher's result for a start the system refused (an errno value):
+// 2 no such file, 3 a bad path, 5 no access, 8 no memory, 11 no program.
+int StartResultOf(int error);
+// Tells the user why a start failed, command line first; results of 32
+// and above are starts and show nothing (answer 0).
+int ShowWinExecError(int result, const char* commandLine);
+
+// Starts the companion when its file is there, else offers the download
+// page the link key names.
+void RunCompanionOrOfferDownload(const char* linkKey, const std::string& programPath);
+void OpenCoverEditorOrDownload();
+void OpenBurnerDownloadLink();
+void OpenMusicEditorOrDownload();
+// A download command's link key taken to its companion's opener; other keys
+// offer their page.
+void OpenDownloadLinkOfKey(const char* linkKey);
+
+// The first picture edited outside whose file was written since is loaded
+// anew and takes the old one's place everywhere (one per call, from the
+// idle work).
+void CheckExternallyEditedFiles();
+// Every object of every arrangement made from `old` is made from
+// `replacement`, sample by sample.
+void ReplaceSampleInArrangements(ProjektInfo* old, ProjektInfo* replacement);

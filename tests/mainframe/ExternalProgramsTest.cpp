@@ -1,0 +1,195 @@
+// Programs beside this one: why a start failed, a companion started or its
+// download offered (the desktop opener and the companion are recording
+// scripts), and a picture edited outside read again by the idle check.
+#include "mainframe/ExternalPrograms.h"
+
+#include "tests/support/ArrangementBuilder.h"
+#include "tests/support/LoaderFixture.h"
+#include "tests/support/RecordingScript.h"
+#include "tests/shell/RequesterFixture.h"
+
+#include "core/File.h"
+#include "core/HeadlessUiSink.h"
+#include "core/UiSink.h"
+#include "core/UsageCounterServices.h"
+#include "model/Queries.h"
+#include "model/Sample.h"
+#include "projectfiles/ProjectLoader.h"
+#include "shell/OnlineCommands.h"
+#include "shell/OnlineServices.h"
+#include "shell/SaveSampleBase.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utime.h>
+
+using namespace tev::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(StartFailures, TheReasonFollowsTheCommandLine)
+{
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    struct Case {
+        int error, result;
+        const char* reason;
+    };
+    for (const Case& c : {Case{ENOENT, 2, "Impossibile trovare il file"}, Case{ENOTDIR, 3, "Path non valido"},
+                          Case{EACCES, 5, "Attempt was made"}, Case{ENOMEM, 8, "Memoria insufficiente"},
+                          Case{ENOEXEC, 11, "File eseguibile non valido"}, Case{EIO, 0, "La memoria del sistema"}}) {
+        EXPECT_EQ(StartResultOf(c.error), c.result) << c.error;
+        ShowWinExecError(c.result, "/opt/editor");
+        const auto boxes = sink.Events(UiEventKind::Box);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text.rfind(std::string("/opt/editor\n") + c.reason, 0), 0u) << boxes.back().text;
+    }
+    const size_t shown = sink.Events(UiEventKind::Box).size();
+    EXPECT_EQ(ShowWinExecError(32, "/opt/editor"), 0); // a start
+    ShowWinExecError(7, "/opt/editor");                // no text of its own
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), shown + 1);
+    EXPECT_EQ(boxes.back().text, "/opt/editor\n");
+}
+
+// The desktop opener and the companions replaced by recording scripts; the
+// download question answered by a script.
+struct CompanionTest : RequesterWithMainWindow {
+    void SetUp() override
+    {
+        RequesterWithMainWindow::SetUp();
+        fs::create_directories(home.Path() / "bin");
+        WriteRecordingScript(home.Path() / "bin/xdg-open", opened);
+        oldPath = std::getenv("PATH");
+        setenv("PATH", ((home.Path() / "bin").string() + ":" + oldPath).c_str(), 1);
+        GetUsageCounterServices().CountUse = [](const char* name, const char* group, uint32_t, int32_t, int32_t) {
+            uses.push_back(std::string(group) + "/" + name);
+        };
+        uses.clear();
+    }
+    void TearDown() override
+    {
+        setenv("PATH", oldPath.c_str(), 1);
+        GetUsageCounterServices().CountUse = nullptr;
+        GetOnlineServices().QueryRedirectValue = nullptr;
+        SaveSampleBase.MusicEditorPath[0] = '\0';
+        RequesterWithMainWindow::TearDown();
+    }
+    static inline std::vector<std::string> uses;
+    fs::path opened = home.Path() / "opened.txt";
+    std::string oldPath;
+};
+
+TEST_F(CompanionTest, AnInstalledCompanionIsStartedAndCounted)
+{
+    const fs::path started = home.Path() / "started.txt";
+    const std::string editor = WriteRecordingScript(home.Path() / "music editor", started);
+    std::snprintf(SaveSampleBase.MusicEditorPath, sizeof SaveSampleBase.MusicEditorPath, "%s", editor.c_str());
+    OpenDownloadLinkOfKey("MusicEditorDownloadLink");
+    EXPECT_EQ(RecordedArguments(started), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(started));
+    EXPECT_EQ(uses, std::vector<std::string>{"EXTERNAL_PROGRAM/music editor"});
+    EXPECT_TRUE(script.seen.empty()) << "nothing asked";
+}
+
+TEST_F(CompanionTest, AMissingCompanionOffersItsDownloadPage)
+{
+    GetOnlineServices().QueryRedirectValue = [](const char*, const char* key, const char* fallback) {
+        return std::string(std::strcmp(key, "CoverEditorDownloadLink") == 0 ? "https://dl.example/cover" : fallback);
+    };
+    script.Queue({Press(1)}); // "Download"
+    OpenDownloadLinkOfKey("CoverEditorDownloadLink");
+    EXPECT_EQ(RecordedArguments(opened), std::vector<std::string>{"https://dl.example/cover"});
+    EXPECT_EQ(uses, std::vector<std::string>{"EXTERNAL_PROGRAM/call download: CoverEditorDownloadLink"});
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_NE(script.seen[0].message.find("Il programma aggiuntivo non è installato"), std::string::npos);
+    EXPECT_EQ(script.seen[0].captions[0], "Download");
+
+    // Cancelled: nothing opens, nothing is counted; the burner's key falls
+    // back to the maker's home page.
+    fs::remove(opened);
+    uses.clear();
+    script.Queue({Press(2)});
+    OpenDownloadLinkOfKey("BurnerDownloadLink");
+    EXPECT_TRUE(uses.empty());
+    script.Queue({Press(1)});
+    OpenDownloadLinkOfKey("BurnerDownloadLink");
+    EXPECT_EQ(RecordedArguments(opened), std::vector<std::string>{kMakerHomePage});
+    EXPECT_EQ(uses, std::vector<std::string>{"EXTERNAL_PROGRAM/call download: FlarnixDownloadLink"});
+}
+
+// A picture object's material open in another program: two objects use it.
+struct EditedOutsideTest : loader::LoaderTest {
+    void SetUp() override
+    {
+        LoaderTest::SetUp();
+        path = dir / "media/photo.png";
+        Draw("red", 64, 48, 0);
+        material = LoadProject(path.c_str(), LOAD_MODE_STANDALONE, nullptr, 2, 0, -1, 120.0f, nullptr);
+        ASSERT_NE(material, nullptr);
+        SampleInfo* sample = FirstEntry<SampleInfo>(&material->pi_SampleInfoList);
+        ASSERT_NE(sample, nullptr);
+        arrangement = std::make_unique<ArrangementBuilder>(2);
+        for (int track = 0; track < 2; ++track) {
+            PlayListEntry* o = arrangement->Add(track, 0, 22050, MF_PICTURE);
+            UnLockSample(o->ple_SI);
+            o->ple_PI = material;
+            o->ple_SI = sample;
+            LockSample(sample);
+            o->ple_ExternalEditTime = GetLastWriteTime(path.c_str());
+            objects.push_back(o);
+        }
+        ASSERT_TRUE(ObjectMediaFlags(objects[0]) & MF_PICTURE);
+        material->pi_Flags |= PI_FLAG_EDITED_OUTSIDE;
+    }
+    void TearDown() override
+    {
+        arrangement.reset();
+        LoaderTest::TearDown();
+    }
+    // The editor writes the picture, `later` seconds on.
+    void Draw(const char* colour, int width, int height, int later)
+    {
+        loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                     std::string("color=c=") + colour + ":s=" + std::to_string(width) + "x" + std::to_string(height),
+                     "-frames:v", "1", path});
+        struct utimbuf times {};
+        times.modtime = times.actime = std::time(nullptr) + later;
+        utime(path.c_str(), &times);
+    }
+    std::string path;
+    ProjektInfo* material = nullptr;
+    std::unique_ptr<ArrangementBuilder> arrangement;
+    std::vector<PlayListEntry*> objects;
+};
+
+TEST_F(EditedOutsideTest, AWrittenPictureIsReadAgainOnceAndBothObjectsFollowIt)
+{
+    CheckExternallyEditedFiles();
+    EXPECT_EQ(objects[0]->ple_PI, material) << "not written since";
+    Draw("blue", 80, 60, 5);
+    Draw("green", 96, 72, 10); // twice before the check: read once, with the later time
+    CheckExternallyEditedFiles();
+    ProjektInfo* fresh = objects[0]->ple_PI;
+    ASSERT_NE(fresh, material);
+    EXPECT_EQ(objects[1]->ple_PI, fresh);
+    EXPECT_EQ(objects[1]->ple_SI, FirstEntry<SampleInfo>(&fresh->pi_SampleInfoList));
+    EXPECT_FALSE(fresh->pi_Flags & PI_FLAG_EDITED_OUTSIDE);
+    EXPECT_EQ(objects[0]->ple_ExternalEditTime, GetLastWriteTime(path.c_str()));
+    EXPECT_TRUE(objects[1]->ple_Flags & PLE_REDRAW);
+    CheckExternallyEditedFiles();
+    EXPECT_EQ(objects[0]->ple_PI, fresh) << "read once";
+}
+
+TEST_F(EditedOutsideTest, AFileThatIsGoneIsNotReadAgain)
+{
+    fs::remove(path);
+    CheckExternallyEditedFiles();
+    EXPECT_EQ(objects[0]->ple_PI, material);
+}
+
+} // namespace
