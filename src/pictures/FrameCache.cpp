@@ -127,6 +127,12 @@ IZQVideoFrame* CDynamicFrameCache::FindCachedFrame(ProjektInfo* source, int64_t 
     return f;
 }
 
+IZQVideoFrame* CDynamicFrameCache::PeekFrame(ProjektInfo* source, int64_t mediaTime, SIZE size)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return Lookup(source, mediaTime, size);
+}
+
 void CDynamicFrameCache::PrepareForPlayback(ProjektInfo* source, int64_t startTime, int64_t frameDuration,
                                             PlayListEntry* object, SIZE size)
 {

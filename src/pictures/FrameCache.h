@@ -92,6 +92,9 @@ public:
     // A cached frame only (no making); null on a miss, which marks the
     // cache overloaded while playback runs.
     IZQVideoFrame* FindCachedFrame(ProjektInfo* source, int64_t mediaTime);
+    // A kept frame of that size (a reference for the caller), or null;
+    // neither makes one nor counts a miss.
+    IZQVideoFrame* PeekFrame(ProjektInfo* source, int64_t mediaTime, SIZE size);
     // Queues the frames ahead of a playback start (one frame duration apart).
     void PrepareForPlayback(ProjektInfo* source, int64_t startTime, int64_t frameDuration, PlayListEntry* object,
                             SIZE size);

@@ -75,6 +75,9 @@ bool InStripRange(const PlayListEntry* o, const TrackViewRect& content, bool sli
 void RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* p, SampleInfo* track, PlayListEntry* o,
                   const TrackViewRect& rect, uint32_t flags, int mode, int32_t spacing, bool slide)
 {
+    // An object drawn for the first time has no image on the screen yet: it
+    // shows its placeholders until its content is complete.
+    const bool shown = o->ple_PictureCache.pc_Bits != nullptr;
     CBitmap* bitmap = nullptr;
     HGDIOBJ old = nullptr;
     if (!PrepareObjectDC(o, rect, trackDC, &bitmap, &old, OBJECT_DC_NEW))
@@ -82,7 +85,7 @@ void RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* 
     const int result = DrawObject(viewDC, strip, ObjectDC(o), rect, p, track, o, flags, mode);
     UpdateObjectPictureState(o, rect, mode, result != OBJECT_CONTENT_INCOMPLETE);
     TrackViewRect onView{};
-    if (result == OBJECT_CONTENT_INCOMPLETE && viewDC &&
+    if (result == OBJECT_CONTENT_INCOMPLETE && shown && viewDC &&
         GetObjectViewRect(&onView, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW, slide ? 2 : 0))
         // What the screen shows stays until the content is complete.
         ::BitBlt(ObjectDC(o)->GetSafeHdc(), spacing / 2, 0, onView.tv_Width - spacing, onView.tv_Height,
@@ -254,6 +257,8 @@ int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, c
         DrawReplaceFileHint(dc, o, area);
         return 0;
     }
+    ContentPlace painted = place;
+    painted.bodyHeight = body.tv_Height;
     const ObjectPainters& painters = GetObjectPainters();
     if (o && painters.isPictureLoading && painters.isPictureLoading(o)) {
         DrawPlaceholderPicture(dc, o, area);
@@ -261,7 +266,7 @@ int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, c
     }
     const uint32_t media = source->si_MediaFlags;
     const auto paint = [&](const ContentPainter& painter) {
-        return painter ? painter(dc, sourceProject, area, o, place) : 0;
+        return painter ? painter(dc, sourceProject, area, o, painted) : 0;
     };
     // A foreign DC shows each picture once, not in every repetition.
     const bool onlyOnce = place.repetition > 0 && (modeFlags & VM_FOREIGN_DC);

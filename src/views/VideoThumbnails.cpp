@@ -135,12 +135,16 @@ bool& TimelineDragActive()
     return active;
 }
 
-int32_t GetThumbnailWidth(PlayListEntry* o, const TrackViewRect& rect, uint32_t flags)
+int32_t GetThumbnailWidthForBody(PlayListEntry* o, int32_t bodyHeight)
 {
     if (!o || !o->ple_PI || !o->ple_PI->pi_VideoReader)
         return 0;
-    const int32_t height = rect.tv_Height - ((flags & kWholeBody) ? 0 : kObjectCaptionHeight);
-    return static_cast<int32_t>(std::lround(height * GetScaledObjectAspect(o))) + 1;
+    return static_cast<int32_t>(std::lround(bodyHeight * GetScaledObjectAspect(o))) + 1;
+}
+
+int32_t GetThumbnailWidth(PlayListEntry* o, const TrackViewRect& rect, uint32_t flags)
+{
+    return GetThumbnailWidthForBody(o, rect.tv_Height - ((flags & kWholeBody) ? 0 : kObjectCaptionHeight));
 }
 
 int32_t GetThumbnailWidthInSamples(PlayListEntry* o, const TrackViewRect& rect, uint32_t flags)
