@@ -23,6 +23,7 @@
 #include "model/TimeFormats.h"
 #include "shell/CommonSkin.h"
 #include "model/ObjectNumbers.h"
+#include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
 #include "pictures/DIB.h"
@@ -30,6 +31,7 @@
 #include "video/TransitionInfo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -170,8 +172,8 @@ SampleInfo* WaveformLevel(SampleInfo* source, TrackViewRect* body)
     return source;
 }
 
-int DrawAudioContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, const TrackViewRect& body,
-                     COLORREF colour, uint32_t modeFlags)
+int DrawAudioContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, PlayListEntry* o,
+                     const TrackViewRect& body, COLORREF colour, uint32_t modeFlags)
 {
     if (IsDisplaySettingOn(DISPLAY_NO_WAVEFORMS))
         return 0;
@@ -184,6 +186,11 @@ int DrawAudioContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, co
         return 0;
     }
     TrackViewRect level = body;
+    // A stretched object shows its source over the stretched length.
+    if (const float factor = GetPlayListEntryTimeFactor(o); factor > 0 && factor != 1.0f) {
+        level.tv_FirstPos = static_cast<int32_t>(std::llround(level.tv_FirstPos * double(factor)));
+        level.tv_LastPos = static_cast<int32_t>(std::llround(level.tv_LastPos * double(factor)));
+    }
     SampleInfo* drawn = WaveformLevel(source, &level);
     if (colour == SKIN_COLOR_NONE)
         return 0;
@@ -280,7 +287,7 @@ int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, c
         return onlyOnce ? 0 : paint(painters.picture);
     if (media & MF_TITLE)
         return 0;
-    return DrawAudioContent(dc, sourceProject, source, area, colour, modeFlags);
+    return DrawAudioContent(dc, sourceProject, source, o, area, colour, modeFlags);
 }
 
 bool ObjectNeedsRendering(PlayListEntry* o, const TrackViewRect& rect, const TrackViewRect& content, SampleInfo* track,
