@@ -71,6 +71,14 @@ struct ObjectDrawing : ModelFixture {
         MarkTrackViewDrawn(strip, mode);
         GetObjectViewRect(&content, *strip, nullptr, built->Track(1), p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
     }
+    // The object becomes a video object whose content is drawn.
+    void ShowVideoContent()
+    {
+        UnLockSample(object->ple_SI);
+        object->ple_SI = built->SampleOf(MF_VIDEO);
+        LockSample(object->ple_SI);
+        GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CONTENTS;
+    }
     // The object's body in strip coordinates.
     TrackViewRect Body()
     {
@@ -611,10 +619,7 @@ int g_curves = 0;
 
 TEST_F(ObjectDrawing, ThumbnailsStillLoadingKeepTheObjectMarkedUntilTheyAreAllThere)
 {
-    UnLockSample(object->ple_SI);
-    object->ple_SI = built->SampleOf(MF_VIDEO);
-    LockSample(object->ple_SI);
-    GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CONTENTS;
+    ShowVideoContent();
     GetObjectPainters().videoThumbnails = [](CDC* dc, ProjektInfo*, const TrackViewRect& body, PlayListEntry*,
                                              const ContentPlace& place) {
         ++g_painted;
@@ -638,6 +643,35 @@ TEST_F(ObjectDrawing, ThumbnailsStillLoadingKeepTheObjectMarkedUntilTheyAreAllTh
     EXPECT_EQ(dc.GetPixel(body.tv_X + 30, body.tv_Top + body.tv_Height / 2 + 2), RGB(0, 0, 255));
     Draw();
     EXPECT_EQ(g_painted, 2) << "complete now: copied";
+    GetObjectPainters() = ObjectPainters{};
+}
+
+// Drawn for the first time, a loading object has no image on the screen to
+// keep: it shows what its painter drew. Drawn again while still loading, it
+// keeps what the screen shows.
+TEST_F(ObjectDrawing, ALoadingObjectShowsItsPlaceholdersFirstAndThenKeepsTheScreensImage)
+{
+    ShowVideoContent();
+    GetObjectPainters().videoThumbnails = [](CDC* dc, ProjektInfo*, const TrackViewRect& body, PlayListEntry*,
+                                             const ContentPlace&) {
+        dc->FillSolidRect(body.tv_X, body.tv_Top, body.tv_Width, body.tv_Height, RGB(0, 0, 255));
+        return OBJECT_CONTENT_INCOMPLETE;
+    };
+    CDC view;
+    CBitmap viewBitmap;
+    ASSERT_TRUE(view.CreateCompatibleDC(&screen));
+    ASSERT_TRUE(
+        viewBitmap.CreateCompatibleBitmap(&screen, kViewWidth + kHeaderWidth, strip->tv_Top + strip->tv_Height));
+    CBitmap* oldView = view.SelectObject(&viewBitmap);
+    view.FillSolidRect(0, 0, kViewWidth + kHeaderWidth, strip->tv_Top + strip->tv_Height, RGB(255, 0, 0));
+    const TrackViewRect body = Body();
+    const auto drawn = [&] {
+        DrawAllObjectsForOneView(&view, strip, &dc, content, p, built->Track(1), 0, DRAW_MODE_NORMAL);
+        return dc.GetPixel(body.tv_X + 30, body.tv_Top + body.tv_Height / 2 + 2);
+    };
+    EXPECT_EQ(drawn(), RGB(0, 0, 255));
+    EXPECT_EQ(drawn(), RGB(255, 0, 0));
+    view.SelectObject(oldView);
     GetObjectPainters() = ObjectPainters{};
 }
 
@@ -678,10 +712,7 @@ TEST_F(ObjectDrawing, EachContentGoesToItsPainterAndTheOverlayIsDrawnWhenAsked)
         EXPECT_EQ(g_painter, c.painter) << c.media;
     }
     // A short loop of video: each repetition painted, the first as such.
-    UnLockSample(object->ple_SI);
-    object->ple_SI = built->SampleOf(MF_VIDEO);
-    LockSample(object->ple_SI);
-    GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CONTENTS;
+    ShowVideoContent();
     object->ple_Flags |= PLE_LOOP_INIT | PLE_REDRAW;
     object->ple_LoopStart = 0;
     object->ple_LoopEnd = 1000;
