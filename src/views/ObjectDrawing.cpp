@@ -307,7 +307,8 @@ bool ObjectNeedsRendering(PlayListEntry* o, const TrackViewRect& rect, const Tra
                           (o->ple_StartZeit != saved.pc_StartZeit || content.tv_FirstPos != content.tv_DrawnFirstPos);
     if (rect.tv_Height != saved.pc_Height ||
         content.tv_LastPos - content.tv_FirstPos != content.tv_DrawnLastPos - content.tv_DrawnFirstPos || scrolled ||
-        o->ple_StartOffset != saved.pc_StartOffset || o->ple_EndOffset != saved.pc_EndOffset)
+        o->ple_StartOffset != saved.pc_StartOffset || o->ple_EndOffset != saved.pc_EndOffset ||
+        IsTempoAdaptationPending(o))
         return true;
     const bool sourceRangeCached = GetViewModeFlags(p) & VM_SOURCE_RANGE_CACHED;
     if (o->ple_StartSample != saved.pc_FirstSample || (sourceRangeCached && o->ple_EndSample != saved.pc_LastSample)) {

@@ -18,6 +18,8 @@
 #include "views/TransitionPictures.h"
 #include "views/ViewModes.h"
 
+#include "audio/MouseModes.h"
+#include "audiofx/TempoSettings.h"
 #include "listeners/TransportServices.h"
 #include "model/Sample.h"
 #include "Picture24.h"
@@ -607,6 +609,44 @@ TEST_F(Handles, InDecibelsTheVolumeHandleSitsOnTheVolumeLineDrawnBetweenTheFades
     EXPECT_EQ(linePixels(), between - (h.rects[HANDLE_VOLUME].right - h.rects[HANDLE_VOLUME].left));
     ViewAudioDisplayFlags() = 0;
     EXPECT_EQ(linePixels(), 0);
+}
+
+// In the stretch mouse mode the volume handle of an audio object shows its
+// pitch: its middle is the pitch's height on the strip's value scale.
+TEST_F(Handles, InTheStretchModeTheVolumeHandleStandsAtThePitch)
+{
+    const uint32_t savedMode = GetMouseModeWord();
+    const auto middle = [&](double pitch) {
+        EXPECT_TRUE(SetPlayListEntryTSPSResParams(object, 0, pitch, 0x203, p) || pitch == 0.0);
+        const RECT r = Of(100).rects[HANDLE_VOLUME];
+        EXPECT_EQ(r.bottom - r.top, 8);
+        return (r.top + r.bottom) / 2;
+    };
+    const LONG objectTop = Of(100).rects[HANDLE_VOLUME].top;
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_STRETCH));
+    const int32_t height = strip->tv_Height;
+    EXPECT_NEAR(middle(0.0), height / 2, 1) << "no pitch: the middle of the strip";
+    EXPECT_NEAR(middle(7.0), 0, 1) << "seven semitones up: the top";
+    EXPECT_NEAR(middle(-3.5), height * 3 / 4, 1);
+    // Nor while a tempo adaptation of the object is pending; its picture is
+    // then drawn anew on every pass.
+    ASSERT_TRUE(SetPlayListEntryTSPSResParams(object, 0.8, 0, 0x20D, p)); // by resampling
+    ASSERT_TRUE(IsTempoAdaptationPending(object));
+    EXPECT_EQ(Of(100).rects[HANDLE_VOLUME].top, objectTop);
+    Draw();
+    int mode = DRAW_MODE_NORMAL;
+    TrackViewRect rect{};
+    GetObjectViewRect(&rect, *strip, object, built->Track(1), p, TV_LEVEL_OBJECT, TV_ORIGIN_OBJECT, 0);
+    EXPECT_TRUE(ObjectNeedsRendering(object, rect, content, built->Track(1), p, &mode));
+    ASSERT_TRUE(SetPlayListEntryTSPSResParams(object, 1.0, 0, 0x20D, p));
+    EXPECT_FALSE(ObjectNeedsRendering(object, rect, content, built->Track(1), p, &mode));
+    // Other mouse modes, and video objects, keep it at the object's top.
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
+    EXPECT_EQ(Of(100).rects[HANDLE_VOLUME].top, objectTop);
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_STRETCH));
+    ShowVideoContent();
+    EXPECT_EQ(Of(100).rects[HANDLE_VOLUME].top, objectTop);
+    SetMouseModeWord(savedMode);
 }
 
 } // namespace
