@@ -14,6 +14,7 @@
 #include "core/PathNames.h"
 #include "core/Rounding.h"
 #include "listeners/AudioEngineServices.h"
+#include "model/EffectQueries.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 
@@ -89,6 +90,8 @@ std::string BuildObjectCaption(ProjektInfo* p, PlayListEntry* o)
     }
     if ((media & MF_VIDEO) && std::fabs(o->ple_Tsps.ts_TempoFactor - 1.0) > 1e-6)
         text += " TS";
+    if (const std::string effects = DescribeObjectEffects(o); !effects.empty())
+        text += " " + effects;
     if (o->ple_PI) {
         const double tempo = GetAudioEngineServices().GetSampleTempo
                                  ? GetAudioEngineServices().GetSampleTempo(o->ple_PI)

@@ -7,6 +7,8 @@
 #include "views/ViewModes.h"
 
 #include "core/Messages.h"
+#include "model/EffectTable.h"
+#include "model/EffectValues.h"
 #include "model/Projekt.h"
 #include "shell/ProjectViewLayout.h"
 
@@ -66,9 +68,11 @@ TEST_F(Captions, TheCaptionNamesWhatTheModeAsksForAndTheObjectsState)
         uint32_t media;
         uint32_t modeFlags;
         void (*change)(PlayListEntry*);
-        const char* caption;
+        std::string caption;
     };
-    for (const Case c : {
+    // The effects' names follow the marks of the object's state.
+    const std::string effect = "   " + GetEffectDisplayName(FX_COLOR_GREEN_AUTO_COLOR);
+    for (const Case& c : {
              Case{"plain", MF_MEMORY, 0, [](PlayListEntry*) {}, ""},
              Case{"muted", MF_MEMORY, VM_CAPTION_NAME, [](PlayListEntry* o) { o->ple_Flags |= PLE_MUTED; },
                   "MUTE Shot"},
@@ -80,6 +84,13 @@ TEST_F(Captions, TheCaptionNamesWhatTheModeAsksForAndTheObjectsState)
              Case{"stretched video", MF_VIDEO, 0, [](PlayListEntry* o) { o->ple_Tsps.ts_TempoFactor = 1.5f; }, " TS"},
              Case{"unstretched video", MF_VIDEO, 0, [](PlayListEntry*) {}, ""},
              Case{"offset", MF_VIDEO, 0, [](PlayListEntry* o) { o->ple_AVOffset = 40; }, " AVOffset"},
+             Case{"stretched with an effect", MF_VIDEO, 0,
+                  [](PlayListEntry* o) {
+                      o->ple_Tsps.ts_TempoFactor = 1.5f;
+                      o->ple_AVOffset = 40;
+                      SFXSetActive(o, FX_COLOR_GREEN_AUTO_COLOR);
+                  },
+                  " TS" + effect + " AVOffset"},
          }) {
         GetViewModeEntry(p->pi_DrawMode)->flags = c.modeFlags;
         PlayListEntry* o = AddObject(0, c.media);
