@@ -122,7 +122,9 @@ int DrawObjectThumbnails(CDC* dc, ProjektInfo* source, const TrackViewRect& body
     for (int32_t i = 0; i < OBJECT_THUMBNAIL_COUNT; ++i) {
         if (t.tp_X[i] == THUMB_EMPTY_X || t.tp_Source[i] < 0)
             continue;
-        const int32_t x = body.tv_X + t.tp_X[i];
+        // Offsets count from the object picture's left edge, the DC's 0: each
+        // loop repetition shows the thumbnails that fall into it.
+        const int32_t x = t.tp_X[i];
         const RECT r{x, body.tv_Top, x + width, body.tv_Top + body.tv_Height};
         if (IZQVideoFrame* frame = cache->PeekFrame(source, t.tp_Source[i], size)) {
             DrawFrameToDC(dc->GetSafeHdc(), r, frame);

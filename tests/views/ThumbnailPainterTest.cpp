@@ -152,6 +152,10 @@ TEST_F(ThumbnailPainter, TheClipsFramesFillTheThumbnailsOnceTheyArrive)
     EXPECT_FALSE(object->ple_Flags & PLE_REDRAW);
     EXPECT_TRUE(Near(ThumbnailMiddle(0), RGB(255, 0, 0))) << "the first second is red";
     EXPECT_TRUE(Near(ThumbnailMiddle(last), RGB(0, 0, 255))) << "the end is blue";
+    TrackViewRect place{};
+    GetObjectViewRect(&place, *strip, object, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0);
+    EXPECT_TRUE(Near(POINT{place.tv_X + place.tv_Width - 2, ThumbnailMiddle(last).y}, RGB(0, 0, 255)))
+        << "the last one ends at the object's end";
     // Each grid thumbnail shows the colour of its time in the clip.
     for (int32_t i = 1; i < last; ++i) {
         const int64_t ms = object->ple_Thumbnails.tp_Source[i];
