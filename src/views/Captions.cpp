@@ -17,6 +17,7 @@
 #include "model/EffectQueries.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "video/VideoMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,8 @@ std::string BuildObjectCaption(ProjektInfo* p, PlayListEntry* o)
         text += " TS";
     if (const std::string effects = DescribeObjectEffects(o); !effects.empty())
         text += " " + effects;
+    if (const int32_t mix = GetObjectMixNameId(o); mix >= 0)
+        text += std::string(" ") + LoadResString(static_cast<UINT>(mix));
     if (o->ple_PI) {
         const double tempo = GetAudioEngineServices().GetSampleTempo
                                  ? GetAudioEngineServices().GetSampleTempo(o->ple_PI)

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr COLORREF kHintBackground = RGB(255, 250, 250);
+constexpr uint32_t kPlainMix = 0x400, kAlphaMix = 0x40000000;
 
 struct Captions : ModelFixture {
     void SetUp() override
@@ -51,6 +52,7 @@ struct Captions : ModelFixture {
     {
         PlayListEntry* o = built->Add(track, 0, 20000, media);
         o->ple_PI = source;
+        o->ple_VideoFXFlags[0] = kPlainMix; // as placed by the program
         std::snprintf(o->ple_Name, sizeof o->ple_Name, "Shot");
         return o;
     }
@@ -84,6 +86,10 @@ TEST_F(Captions, TheCaptionNamesWhatTheModeAsksForAndTheObjectsState)
              Case{"stretched video", MF_VIDEO, 0, [](PlayListEntry* o) { o->ple_Tsps.ts_TempoFactor = 1.5f; }, " TS"},
              Case{"unstretched video", MF_VIDEO, 0, [](PlayListEntry*) {}, ""},
              Case{"offset", MF_VIDEO, 0, [](PlayListEntry* o) { o->ple_AVOffset = 40; }, " AVOffset"},
+             Case{"an alpha overlay", MF_VIDEO, 0, [](PlayListEntry* o) { o->ple_VideoFXFlags[0] = kAlphaMix; },
+                  " Alpha"},
+             Case{"a mix of no kind", MF_VIDEO, 0, [](PlayListEntry* o) { o->ple_VideoFXFlags[0] = 0; }, " Mix"},
+             Case{"sound keeps no mix", MF_MEMORY, 0, [](PlayListEntry* o) { o->ple_VideoFXFlags[0] = 0; }, ""},
              Case{"stretched with an effect", MF_VIDEO, 0,
                   [](PlayListEntry* o) {
                       o->ple_Tsps.ts_TempoFactor = 1.5f;
