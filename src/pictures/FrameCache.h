@@ -105,6 +105,9 @@ public:
     // Drops the frames of an object, or of every object of a source project.
     void InvalidateObject(const PlayListEntry* object);
     void InvalidateProject(const ProjektInfo* source);
+    // Before a source goes away: its waiting requests are dropped, a frame
+    // the worker is making of it is waited for, and its frames are dropped.
+    void ForgetSource(const ProjektInfo* source);
     void Flush();
     // Waits until the worker has nothing queued (for tests and shutdown).
     void WaitIdle();
@@ -140,6 +143,7 @@ private:
     std::list<Slot> m_slots; // most recently used first
     std::deque<DynamicFrameCacheRequest> m_queue;
     bool m_busy = false, m_stop = false, m_playing = false;
+    const ProjektInfo* m_making = nullptr; // the source the worker reads from
     std::atomic<uint32_t> m_state{0};
     std::thread m_worker;
 };
