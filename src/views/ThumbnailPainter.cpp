@@ -27,6 +27,29 @@ std::mutex g_arrivedLock;
 std::vector<const ProjektInfo*> g_arrived;
 HWND g_arrivalWindow = nullptr;
 
+// The frames asked of the worker and not answered yet, so that a drawing
+// pass does not ask again for what an earlier one is waiting for.
+struct AskedFrame {
+    const ProjektInfo* source;
+    int64_t time;
+    SIZE size;
+    bool operator==(const AskedFrame& o) const
+    {
+        return source == o.source && time == o.time && size.cx == o.size.cx && size.cy == o.size.cy;
+    }
+};
+std::vector<AskedFrame> g_asked; // under g_arrivedLock
+
+// Whether the frame was not asked for yet; it counts as asked from now on.
+bool Ask(const AskedFrame& frame)
+{
+    std::lock_guard<std::mutex> hold(g_arrivedLock);
+    if (std::find(g_asked.begin(), g_asked.end(), frame) != g_asked.end())
+        return false;
+    g_asked.push_back(frame);
+    return true;
+}
+
 // Hands the arrivals of the cache's worker to the UI thread.
 class ArrivalWindow : public zqlibs::MessageWindow {
 protected:
@@ -49,8 +72,11 @@ void EnsureArrivalWindow()
     }
 }
 
+// Lives as long as its request: answered or dropped, the frame is no longer
+// waited for.
 class FrameArrival : public IThreadedGetFrameCallback {
 public:
+    explicit FrameArrival(const AskedFrame& asked) : m_asked(asked) {}
     void FrameReady(ProjektInfo* source, int64_t, IZQVideoFrame* frame) override
     {
         if (!frame)
@@ -65,6 +91,16 @@ public:
         if (first && g_arrivalWindow)
             ::PostMessage(g_arrivalWindow, kFramesArrived, 0, 0);
     }
+
+protected:
+    ~FrameArrival() override
+    {
+        std::lock_guard<std::mutex> hold(g_arrivedLock);
+        g_asked.erase(std::remove(g_asked.begin(), g_asked.end(), m_asked), g_asked.end());
+    }
+
+private:
+    AskedFrame m_asked;
 };
 
 CDynamicFrameCache* g_ownCache = nullptr;
@@ -90,11 +126,14 @@ CDynamicFrameCache* ProgramFrameCache()
 
 void RequestFrame(CDynamicFrameCache* cache, ProjektInfo* source, int64_t time, SIZE size, PlayListEntry* o)
 {
+    const AskedFrame asked{source, time, size};
+    if (!Ask(asked))
+        return;
     DynamicFrameCacheRequest r{};
     r.source = source;
     r.mediaTime = time;
     r.mode = FRAME_CACHE_REQUEST;
-    r.callback = new FrameArrival;
+    r.callback = new FrameArrival(asked);
     r.width = size.cx;
     r.height = size.cy;
     r.object = o;

@@ -19,12 +19,15 @@
 #include "editing/WaveProjektObjects.h"
 #include "model/TrackObjects.h"
 #include "pictures/FrameCache.h"
+#include "video/SourceFrames.h"
 #include "platform/user/MessageQueue.h"
 #include "shell/ProjectViewLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -171,6 +174,42 @@ TEST_F(ThumbnailPainter, TheClipsFramesFillTheThumbnailsOnceTheyArrive)
     object->ple_Flags |= PLE_REDRAW;
     Draw();
     EXPECT_FALSE(object->ple_Flags & PLE_REDRAW);
+    // Frames the cache let go of are asked for again.
+    GetVideoFrameCache()->Flush();
+    object->ple_Flags |= PLE_REDRAW;
+    Draw();
+    EXPECT_TRUE(object->ple_Flags & PLE_REDRAW);
+    DeliverArrivals();
+    Draw();
+    EXPECT_FALSE(object->ple_Flags & PLE_REDRAW);
+}
+
+// A pass that finds frames still missing does not ask for them again: with
+// room for one frame only, asking twice would read each frame twice.
+TEST_F(ThumbnailPainter, AFrameAskedForIsNotAskedForAgainWhileItIsMade)
+{
+    std::atomic<bool> release{false};
+    std::atomic<int> made{0};
+    CDynamicFrameCache cache(
+        [&](ProjektInfo* source, int64_t time, const VideoFrameInfo& wanted, PlayListEntry*) {
+            while (!release)
+                std::this_thread::yield();
+            ++made;
+            VideoFrameInfo info = wanted;
+            return GetVideoFrameFromPhysicalPI(source, time, 0, &info, 0, nullptr);
+        },
+        FrameCacheSettings{.maxFrameCaches = 1});
+    SetVideoFrameCache(&cache);
+    Draw();
+    Draw();
+    release = true;
+    cache.WaitIdle();
+    int32_t thumbnails = 0;
+    for (int32_t x : object->ple_Thumbnails.tp_X)
+        thumbnails += x != THUMB_EMPTY_X;
+    EXPECT_GT(thumbnails, 2);
+    EXPECT_EQ(made, thumbnails);
+    SetVideoFrameCache(nullptr);
 }
 
 } // namespace
