@@ -7,6 +7,7 @@
 
 #include "views/ArrangementRedraw.h"
 #include "views/SkinPieces.h"
+#include "views/TimeRuler.h"
 #include "views/TrackHeaders.h"
 #include "views/ViewGadgets.h"
 #include "views/StripRanges.h"
@@ -220,6 +221,17 @@ TEST_F(RulerArea, AMovedObjectsBordersAreLinesOverTheRedrawnRulerBand)
     DrawGridObjectBorders(p, 25000, -1, false);
     EXPECT_EQ(Pixel(xA, kDown - 10), RGB(0, 0, 0));
     EXPECT_NE(Pixel(xB, kDown - 10), RGB(0, 0, 0));
+
+    // In the grid area: the ruler's rectangle is drawn again, the band
+    // above it is left alone.
+    CDC* dc = view.GetDC();
+    dc->FillSolidRect(0, 0, kViewWidth, kViewHeight, kBlank);
+    view.ReleaseDC(dc);
+    const RECT grid = GetRulerRect(p, strip, 0);
+    ASSERT_GT(grid.top, 1);
+    DrawGridObjectBorders(p, 25000, -1, true);
+    EXPECT_NE(Pixel(between, grid.top), kBlank);
+    EXPECT_EQ(Pixel(between, grid.top - 1), kBlank);
 }
 
 TEST_F(RulerArea, ThePaintRegionJoinsTheWindowTheHeadersAndTheGadget)
@@ -233,9 +245,17 @@ TEST_F(RulerArea, ThePaintRegionJoinsTheWindowTheHeadersAndTheGadget)
     gadget.tv_Top = kViewHeight + 20;
     gadget.tv_Width = 50;
     gadget.tv_Height = 10;
+    p->pi_ShowGrid = 1;
+    const RECT grid = GetRulerRect(p, Strip(0), 0);
+    ASSERT_LT(grid.left, 0) << "the grid area reaches left of the window";
+    HRGN withGrid = GetViewPaintRegion(p);
+    ASSERT_NE(withGrid, nullptr);
+    EXPECT_TRUE(::PtInRegion(withGrid, grid.left, grid.top));
+    ::DeleteObject(withGrid);
     p->pi_ShowGrid = 0;
     HRGN region = GetViewPaintRegion(p);
     ASSERT_NE(region, nullptr);
+    EXPECT_FALSE(::PtInRegion(region, grid.left, grid.top));
     EXPECT_TRUE(::PtInRegion(region, 0, 0));
     EXPECT_TRUE(::PtInRegion(region, kViewWidth - 1, kViewHeight - 1)) << "the window's client area";
     EXPECT_FALSE(::PtInRegion(region, kViewWidth + 5, 5));
