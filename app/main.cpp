@@ -6,6 +6,7 @@
 #include "mixer/MixerInstall.h"
 #include "stylewizard/StyleWizardInstall.h"
 #include "views/PicturePainter.h"
+#include "views/ThumbnailPainter.h"
 #include "views/ViewModes.h"
 #include "views/ViewsInstall.h"
 #include "platform/presenter/Presenter.h"
@@ -94,11 +95,13 @@ int main(int argc, char** argv)
     InstallViewServices();
     SetDefaultViewModes();
     InstallPicturePainter();
+    InstallThumbnailPainter();
     InstallMixerServices();
     InstallStyleWizardServices();
     const int result = AfxWinMain(&app);
     RemoveStyleWizardServices();
     RemoveMixerServices();
+    RemoveThumbnailPainter();
     RemoveViewServices();
     RemoveMainFrameServices();
     signals.Stop();

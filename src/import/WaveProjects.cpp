@@ -24,6 +24,7 @@
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "model/Sample.h"
+#include "pictures/FrameCache.h"
 #include "platform/mmio/RiffChunks.h"
 #include "listeners/ViewServices.h"
 #include "audio/ImportServices.h"
@@ -191,6 +192,9 @@ void InstallImportServices()
     };
     // A project's reader goes with the frame buffer it filled.
     GetImportServices().DeleteReaderFrameBuffer = [](ProjektInfo* p) {
+        // The frame cache's worker may be reading from it.
+        if (CDynamicFrameCache* cache = GetVideoFrameCache())
+            cache->ForgetSource(p);
         DeleteReaderFrameBuffer(reinterpret_cast<ReaderFrameBuffer**>(&p->pi_ReaderFrameBuffer));
         ReleaseProjectVideoReader(p);
     };

@@ -26,6 +26,10 @@ struct DocumentServices : ServiceTableBase {
     // Empty: No document window to retitle.
     SERVICE(UpdateProjektTitleWindows, void(ProjektInfo* project));
 
+    // The view window's title display takes the project's title text.
+    // Empty: No view window shows a title.
+    SERVICE(ShowProjectTitle, void(ProjektInfo* project, const char* title));
+
     // Empty: No frame window to close.
     SERVICE(CloseFrameWindow, void(ProjektInfo* project));
 

@@ -127,6 +127,12 @@ IZQVideoFrame* CDynamicFrameCache::FindCachedFrame(ProjektInfo* source, int64_t 
     return f;
 }
 
+IZQVideoFrame* CDynamicFrameCache::PeekFrame(ProjektInfo* source, int64_t mediaTime, SIZE size)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return Lookup(source, mediaTime, size);
+}
+
 void CDynamicFrameCache::PrepareForPlayback(ProjektInfo* source, int64_t startTime, int64_t frameDuration,
                                             PlayListEntry* object, SIZE size)
 {
@@ -177,6 +183,27 @@ void CDynamicFrameCache::InvalidateProject(const ProjektInfo* source)
     DropSlots([&](const Slot& s) { return s.source == source; });
 }
 
+void CDynamicFrameCache::ForgetSource(const ProjektInfo* source)
+{
+    std::vector<IThreadedGetFrameCallback*> dropped;
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (auto it = m_queue.begin(); it != m_queue.end();) {
+            if (it->source != source) {
+                ++it;
+                continue;
+            }
+            if (it->callback)
+                dropped.push_back(it->callback);
+            it = m_queue.erase(it);
+        }
+        m_idle.wait(hold, [&] { return m_making != source; });
+    }
+    for (IThreadedGetFrameCallback* callback : dropped)
+        callback->Release();
+    InvalidateProject(source);
+}
+
 void CDynamicFrameCache::Flush()
 {
     DropSlots([](const Slot&) { return true; });
@@ -215,9 +242,12 @@ void CDynamicFrameCache::Work()
         m_busy = true;
         IZQVideoFrame* frame = Lookup(r.source, r.mediaTime, SIZE{r.width, r.height});
         if (!frame) {
+            m_making = r.source;
             hold.unlock();
             IZQVideoFrame* made = Make(r);
             hold.lock();
+            m_making = nullptr;
+            m_idle.notify_all();
             // A synchronous request may have made the same frame meanwhile.
             frame = made ? Lookup(r.source, r.mediaTime, SIZE{r.width, r.height}) : nullptr;
             if (frame)

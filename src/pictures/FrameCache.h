@@ -92,6 +92,9 @@ public:
     // A cached frame only (no making); null on a miss, which marks the
     // cache overloaded while playback runs.
     IZQVideoFrame* FindCachedFrame(ProjektInfo* source, int64_t mediaTime);
+    // A kept frame of that size (a reference for the caller), or null;
+    // neither makes one nor counts a miss.
+    IZQVideoFrame* PeekFrame(ProjektInfo* source, int64_t mediaTime, SIZE size);
     // Queues the frames ahead of a playback start (one frame duration apart).
     void PrepareForPlayback(ProjektInfo* source, int64_t startTime, int64_t frameDuration, PlayListEntry* object,
                             SIZE size);
@@ -102,6 +105,9 @@ public:
     // Drops the frames of an object, or of every object of a source project.
     void InvalidateObject(const PlayListEntry* object);
     void InvalidateProject(const ProjektInfo* source);
+    // Before a source goes away: its waiting requests are dropped, a frame
+    // the worker is making of it is waited for, and its frames are dropped.
+    void ForgetSource(const ProjektInfo* source);
     void Flush();
     // Waits until the worker has nothing queued (for tests and shutdown).
     void WaitIdle();
@@ -137,6 +143,7 @@ private:
     std::list<Slot> m_slots; // most recently used first
     std::deque<DynamicFrameCacheRequest> m_queue;
     bool m_busy = false, m_stop = false, m_playing = false;
+    const ProjektInfo* m_making = nullptr; // the source the worker reads from
     std::atomic<uint32_t> m_state{0};
     std::thread m_worker;
 };

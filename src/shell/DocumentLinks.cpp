@@ -58,6 +58,11 @@ void InstallDocumentLinks()
         if (CTev4Doc* document = FindProjektDocument(project))
             document->SetTitle(NameWithoutExtension(project->pi_FileName).c_str());
     };
+    // The stand-in view shows the title in its frame's caption.
+    GetDocumentServices().ShowProjectTitle = [](ProjektInfo* project, const char* title) {
+        if (CTev4Doc* document = FindProjektDocument(project))
+            document->SetTitle(title);
+    };
     GetDocumentServices().SendMainWindowCommand = [](UINT command) {
         if (command == kNewMovieCommand)
             (void)CreateNewProjektDocument(nullptr, 4, nullptr);
@@ -102,6 +107,7 @@ void RemoveDocumentLinks()
     GetMusicServices().EndSmartPreview = nullptr;
     GetDocumentServices().ActivateMdiWindow = nullptr;
     GetDocumentServices().UpdateProjektTitleWindows = nullptr;
+    GetDocumentServices().ShowProjectTitle = nullptr;
     GetDocumentServices().SendMainWindowCommand = nullptr;
     GetDocumentServices().CreateMovieDocument = nullptr;
     GetDocumentServices().TileDocumentWindows = nullptr;

@@ -2,9 +2,13 @@
 
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
+#include "views/OffscreenDC.h"
+#include "views/RangeBars.h"
 #include "views/RedrawMarks.h"
+#include "views/ShapeDrawing.h"
 #include "views/SkinPieces.h"
 #include "views/StripRanges.h"
+#include "views/TimeRuler.h"
 #include "views/TrackHeaders.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewGadgets.h"
@@ -12,9 +16,11 @@
 
 #include "audio/EmptyObjects.h"
 #include "core/PathNames.h"
+#include "platform/mfc/Wnd.h"
 #include "import/CompressedAudio.h"
 #include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
+#include "model/DocumentServices.h"
 #include "model/Markers.h"
 #include "model/Queries.h"
 
@@ -242,7 +248,78 @@ void UpdateProjectInfoTexts(ProjektInfo* p)
         return;
     const std::string format = p->pi_Kind == PROJEKT_KIND_VIP ? CompressedSoundFormat(p) : std::string{};
     const std::string title = BuildProjectTitle(p->pi_FileName, p->pi_Kind, p->pi_Periods, format);
-    std::snprintf(p->pi_Title, sizeof p->pi_Title, "%s", title.c_str());
+    char built[sizeof p->pi_Title];
+    std::snprintf(built, sizeof built, "%s", title.c_str());
+    if (std::strcmp(built, p->pi_Title) == 0)
+        return;
+    std::memcpy(p->pi_Title, built, sizeof built);
+    if (p->pi_View)
+        GetDocumentServices().ShowProjectTitle(p, p->pi_Title);
 }
 
 void RefreshProjectInfo(ProjektInfo* p) { UpdateProjectInfoTexts(p); }
+
+void DrawGridObjectBorders(ProjektInfo* p, int32_t a, int32_t b, bool inGridArea)
+{
+    SampleInfo* first = p && p->pi_View ? FirstVisibleTrack(p, 0) : nullptr;
+    if (!first)
+        return;
+    const TrackViewRect& strip = first->si_Views[0];
+    CDC* dc = GetViewDC(p, 0);
+    if (!dc)
+        return;
+    static const RECT band = GetSkinRect("TIMELINE", "GridObjectBordersOffsetRect", RECT{-5, -18, 11, -1});
+    static const POINT line = GetSkinPoint("TIMELINE", "GridObjectBordersOffsetLine", POINT{-15, -2});
+    const RECT area = inGridArea
+                          ? GetRulerRect(p, strip, 0)
+                          : RECT{strip.tv_X + band.left, strip.tv_Top + band.top,
+                                 strip.tv_X + band.left + strip.tv_Width + band.right, strip.tv_Top + band.bottom};
+    {
+        OffscreenDC buffer(dc, area, false);
+        DrawMarkerArea(buffer.Get(), p, strip, 0, RULER_DEFAULT_BACKGROUND);
+        for (const int32_t position : {a, b}) {
+            if (position == -1)
+                continue;
+            const int x = PositionToRangeX(strip, position);
+            DrawLine(buffer.Get(), x, strip.tv_Top + line.x, x, strip.tv_Top + line.y);
+        }
+        buffer.Flush();
+    }
+    ReleaseViewDC(p, 0, dc);
+}
+
+HRGN GetViewPaintRegion(ProjektInfo* p)
+{
+    auto* window = p ? static_cast<CWnd*>(p->pi_View) : nullptr;
+    if (!window || !window->GetSafeHwnd() || p->pi_SampleInfoCount <= 0)
+        return nullptr;
+    RECT client{};
+    window->GetClientRect(&client);
+    HRGN region = ::CreateRectRgnIndirect(&client);
+    if (!region)
+        return nullptr;
+    const auto add = [&](HRGN part) {
+        if (!part)
+            return;
+        ::CombineRgn(region, region, part, RGN_OR);
+        ::DeleteObject(part);
+    };
+    if (p->pi_ShowGrid)
+        if (SampleInfo* first = FirstVisibleTrack(p, 0)) {
+            const RECT grid = GetRulerRect(p, first->si_Views[0], 0);
+            add(::CreateRectRgnIndirect(&grid));
+        }
+    ForVisibleTracks(p, 0, [&](SampleInfo* track, bool) {
+        const TrackHeader* header = track->si_Header;
+        if (!header || !header->region)
+            return;
+        HRGN moved = ::CreateRectRgn(0, 0, 0, 0);
+        ::CombineRgn(moved, header->region, nullptr, RGN_COPY);
+        ::OffsetRgn(moved, header->rect.left, header->rect.top);
+        add(moved);
+    });
+    const TrackViewRect& gadget = ScrollGadgetOf(p, 0)->vg_Rect;
+    const RECT gadgetRect{gadget.tv_X, gadget.tv_Top, gadget.tv_X + gadget.tv_Width, gadget.tv_Top + gadget.tv_Height};
+    add(::CreateRectRgnIndirect(&gadgetRect));
+    return region;
+}

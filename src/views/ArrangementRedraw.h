@@ -34,5 +34,18 @@ void DrawInvertedPositionLine(CDC* dc, ProjektInfo* project, const TrackViewRect
 // its extension and with the format of a compressed sound; cut with "..."
 // in the file name so that it fits the title field.
 std::string BuildProjectTitle(const char* fileName, int32_t kind, int32_t rate, const std::string& format);
+// Builds the title and, when it changed, hands it to the project's view
+// window.
 void UpdateProjectInfoTexts(ProjektInfo* project);
 void RefreshProjectInfo(ProjektInfo* project);
+
+// The borders of an object being moved, in the ruler area above the first
+// track of view 0: lines at positions a and b (b -1: none) over the area
+// drawn again; the area is the grid area or the skin's band around the
+// strip's top.
+void DrawGridObjectBorders(ProjektInfo* project, int32_t a, int32_t b, bool inGridArea);
+// The region of the view window that the arranger paints (the caller owns
+// it): the window's drawing rectangle, the grid area of view 0's first
+// track while the grid is shown, the regions of view 0's track headers and
+// its scroll gadget. None without a view window or tracks.
+HRGN GetViewPaintRegion(ProjektInfo* project);

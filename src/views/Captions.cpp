@@ -14,8 +14,10 @@
 #include "core/PathNames.h"
 #include "core/Rounding.h"
 #include "listeners/AudioEngineServices.h"
+#include "model/EffectQueries.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "video/VideoMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +91,10 @@ std::string BuildObjectCaption(ProjektInfo* p, PlayListEntry* o)
     }
     if ((media & MF_VIDEO) && std::fabs(o->ple_Tsps.ts_TempoFactor - 1.0) > 1e-6)
         text += " TS";
+    if (const std::string effects = DescribeObjectEffects(o); !effects.empty())
+        text += " " + effects;
+    if (const int32_t mix = GetObjectMixNameId(o); mix >= 0)
+        text += std::string(" ") + LoadResString(static_cast<UINT>(mix));
     if (o->ple_PI) {
         const double tempo = GetAudioEngineServices().GetSampleTempo
                                  ? GetAudioEngineServices().GetSampleTempo(o->ple_PI)

@@ -53,7 +53,7 @@ void DrawTrackWaveform(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackVi
 }
 
 // The marker and ruler band of the tempo finder above its strip.
-void DrawMarkerArea(CDC* dc, ProjektInfo* p, const TrackViewRect& strip, COLORREF colour)
+void DrawTempoMarkerArea(CDC* dc, ProjektInfo* p, const TrackViewRect& strip, COLORREF colour)
 {
     TrackViewRect band = strip;
     band.tv_X = strip.tv_X - 1;
@@ -61,8 +61,7 @@ void DrawMarkerArea(CDC* dc, ProjektInfo* p, const TrackViewRect& strip, COLORRE
     band.tv_Top = -kRulerBand;
     band.tv_Height = 2 * kRulerBand;
     DrawSolidRect(dc, RECT{band.tv_X, band.tv_Top, band.tv_X + band.tv_Width, band.tv_Top + band.tv_Height}, colour);
-    DrawRanges(dc, p, band, 0);
-    DrawTimeGrid(dc, p, band, true, kMarkerAreaFlags, colour);
+    DrawMarkerArea(dc, p, band, kMarkerAreaFlags, colour);
 }
 
 // The gadget records of the view laid out below the strip.
@@ -190,7 +189,7 @@ void DrawWaveProjectStrip(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackViewR
         void* tempoDialog = GetTempoServices().GetBpmDialogState();
         if (tempoDialog && GetTempoServices().IsBpmMarkerAreaShown()) {
             p->pi_TimeUnit = kMillisecondsUnit;
-            DrawMarkerArea(dc, p, *strip, colours.background);
+            DrawTempoMarkerArea(dc, p, *strip, colours.background);
         }
         DrawTrackBackground(dc, p, track, *strip, colours.background);
         DrawTrackWaveform(dc, p, track, *strip, colours.waveform);

@@ -91,14 +91,15 @@ bool CopyStripToScreen(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackView
     RECT visible{};
     if (!ClipRectToDC(viewDC, *strip, &visible))
         return true;
-    CBitmap* copy = nullptr;
-    CBitmap** slot = source == CopySource::Cache ? &copy : &CachedStrip(track, 0);
-    const TrackDCKind kind = source == CopySource::Cache ? TrackDCKind::CacheCopy : TrackDCKind::ViewZeroCache;
+    // The cached picture goes to the screen as it is: copying it first would
+    // show the same pixels.
+    CBitmap** slot = &CachedStrip(track, source == CopySource::Cache ? strip->tv_ViewIndex : 0);
+    const TrackDCKind kind = source == CopySource::Cache ? TrackDCKind::OntoCache : TrackDCKind::ViewZeroCache;
     HGDIOBJ old = nullptr;
     if (!PrepareTrackDC(p, track, *strip, mode, viewDC, slot, &old, kind, TRACK_DC_UP_TO_DATE))
         return false;
     CopyTrackDCToView(viewDC, track, *strip);
-    ReleaseTrackDC(track, slot, old, source == CopySource::ViewZeroCache);
+    ReleaseTrackDC(track, slot, old, true);
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include "model/TimeFormats.h"
 #include "shell/CommonSkin.h"
 #include "model/ObjectNumbers.h"
+#include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
 #include "pictures/DIB.h"
@@ -30,6 +31,7 @@
 #include "video/TransitionInfo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -75,6 +77,9 @@ bool InStripRange(const PlayListEntry* o, const TrackViewRect& content, bool sli
 void RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* p, SampleInfo* track, PlayListEntry* o,
                   const TrackViewRect& rect, uint32_t flags, int mode, int32_t spacing, bool slide)
 {
+    // An object drawn for the first time has no image on the screen yet: it
+    // shows its placeholders until its content is complete.
+    const bool shown = o->ple_PictureCache.pc_Bits != nullptr;
     CBitmap* bitmap = nullptr;
     HGDIOBJ old = nullptr;
     if (!PrepareObjectDC(o, rect, trackDC, &bitmap, &old, OBJECT_DC_NEW))
@@ -82,7 +87,7 @@ void RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* 
     const int result = DrawObject(viewDC, strip, ObjectDC(o), rect, p, track, o, flags, mode);
     UpdateObjectPictureState(o, rect, mode, result != OBJECT_CONTENT_INCOMPLETE);
     TrackViewRect onView{};
-    if (result == OBJECT_CONTENT_INCOMPLETE && viewDC &&
+    if (result == OBJECT_CONTENT_INCOMPLETE && shown && viewDC &&
         GetObjectViewRect(&onView, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW, slide ? 2 : 0))
         // What the screen shows stays until the content is complete.
         ::BitBlt(ObjectDC(o)->GetSafeHdc(), spacing / 2, 0, onView.tv_Width - spacing, onView.tv_Height,
@@ -167,8 +172,8 @@ SampleInfo* WaveformLevel(SampleInfo* source, TrackViewRect* body)
     return source;
 }
 
-int DrawAudioContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, const TrackViewRect& body,
-                     COLORREF colour, uint32_t modeFlags)
+int DrawAudioContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, PlayListEntry* o,
+                     const TrackViewRect& body, COLORREF colour, uint32_t modeFlags)
 {
     if (IsDisplaySettingOn(DISPLAY_NO_WAVEFORMS))
         return 0;
@@ -181,6 +186,11 @@ int DrawAudioContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, co
         return 0;
     }
     TrackViewRect level = body;
+    // A stretched object shows its source over the stretched length.
+    if (const float factor = GetPlayListEntryTimeFactor(o); factor > 0 && factor != 1.0f) {
+        level.tv_FirstPos = static_cast<int32_t>(std::llround(level.tv_FirstPos * double(factor)));
+        level.tv_LastPos = static_cast<int32_t>(std::llround(level.tv_LastPos * double(factor)));
+    }
     SampleInfo* drawn = WaveformLevel(source, &level);
     if (colour == SKIN_COLOR_NONE)
         return 0;
@@ -254,6 +264,8 @@ int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, c
         DrawReplaceFileHint(dc, o, area);
         return 0;
     }
+    ContentPlace painted = place;
+    painted.bodyHeight = body.tv_Height;
     const ObjectPainters& painters = GetObjectPainters();
     if (o && painters.isPictureLoading && painters.isPictureLoading(o)) {
         DrawPlaceholderPicture(dc, o, area);
@@ -261,7 +273,7 @@ int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, c
     }
     const uint32_t media = source->si_MediaFlags;
     const auto paint = [&](const ContentPainter& painter) {
-        return painter ? painter(dc, sourceProject, area, o, place) : 0;
+        return painter ? painter(dc, sourceProject, area, o, painted) : 0;
     };
     // A foreign DC shows each picture once, not in every repetition.
     const bool onlyOnce = place.repetition > 0 && (modeFlags & VM_FOREIGN_DC);
@@ -275,7 +287,7 @@ int DrawObjectContent(CDC* dc, ProjektInfo* sourceProject, SampleInfo* source, c
         return onlyOnce ? 0 : paint(painters.picture);
     if (media & MF_TITLE)
         return 0;
-    return DrawAudioContent(dc, sourceProject, source, area, colour, modeFlags);
+    return DrawAudioContent(dc, sourceProject, source, o, area, colour, modeFlags);
 }
 
 bool ObjectNeedsRendering(PlayListEntry* o, const TrackViewRect& rect, const TrackViewRect& content, SampleInfo* track,
@@ -295,7 +307,8 @@ bool ObjectNeedsRendering(PlayListEntry* o, const TrackViewRect& rect, const Tra
                           (o->ple_StartZeit != saved.pc_StartZeit || content.tv_FirstPos != content.tv_DrawnFirstPos);
     if (rect.tv_Height != saved.pc_Height ||
         content.tv_LastPos - content.tv_FirstPos != content.tv_DrawnLastPos - content.tv_DrawnFirstPos || scrolled ||
-        o->ple_StartOffset != saved.pc_StartOffset || o->ple_EndOffset != saved.pc_EndOffset)
+        o->ple_StartOffset != saved.pc_StartOffset || o->ple_EndOffset != saved.pc_EndOffset ||
+        IsTempoAdaptationPending(o))
         return true;
     const bool sourceRangeCached = GetViewModeFlags(p) & VM_SOURCE_RANGE_CACHED;
     if (o->ple_StartSample != saved.pc_FirstSample || (sourceRangeCached && o->ple_EndSample != saved.pc_LastSample)) {

@@ -40,6 +40,9 @@ struct ContentPlace {
     CDC* viewDC = nullptr;
     TrackViewRect* strip = nullptr;
     int mode = 1;
+    // The body's height before a sprocket band took its top (0: the
+    // painted rectangle's).
+    int32_t bodyHeight = 0;
 };
 // The painters of the content that is not audio, and of what is drawn over
 // an object; their owners fill them. A content painter answers 0, or

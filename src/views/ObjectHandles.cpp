@@ -12,11 +12,14 @@
 #include "views/TransitionPictures.h"
 #include "views/ViewModes.h"
 
+#include "audio/MouseModes.h"
+#include "audiofx/TempoSettings.h"
 #include "model/ObjectNumbers.h"
 #include "model/TrackObjects.h"
 #include "pictures/DIB.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -46,6 +49,13 @@ constexpr int32_t kSmallIconBottom = 12;
 // Audio sources, whose volume the decibel display shows as a line.
 constexpr uint32_t kAudioMedia = 0x2b;
 constexpr int32_t kVolumeHandleReach = 4; // above and below the volume line
+// The pitch handle stands at the pitch (in semitones) times this on the
+// strip's value scale: +-7 semitones reach its edges.
+constexpr double kPitchValueScale = 4681.143;
+constexpr uint32_t kNoPitchMedia = 0x16010;
+constexpr uint32_t kStretchMouseMode = 0x4000;
+constexpr uint32_t kTempoAdaptationPending = 1;
+constexpr uint32_t kUserPitch = TSPS_RES_FLAG_USER_DEFINED_EFFECT;
 
 bool IsEmptyTransition(const PlayListEntry* o) { return IsTransitionObject(o) && !o->ple_SI; }
 
@@ -55,6 +65,18 @@ bool InDecibelDisplay(const PlayListEntry* o)
 {
     return (ViewAudioDisplayFlags() & AUDIO_DISPLAY_DECIBEL) && (SourceMedia(o) & kAudioMedia);
 }
+
+} // namespace
+
+bool IsTempoAdaptationPending(PlayListEntry* o) { return o && GetObjectTempoState(o, 0) == kTempoAdaptationPending; }
+
+bool ShowsPitchHandle(PlayListEntry* o, const ProjektInfo* p)
+{
+    return o && IsMouseModeFlagSet(kStretchMouseMode, p) && !IsTempoAdaptationPending(o) &&
+           !(SourceMedia(o) & kNoPitchMedia);
+}
+
+namespace {
 
 bool ShowsEffectIcon(const PlayListEntry* o)
 {
@@ -328,6 +350,14 @@ void ComputeObjectHandles(ObjectHandles* h, PlayListEntry* o, const TrackViewRec
                                       std::max<LONG>(body.tv_Top, top) + kVolumeHandleReach);
         h->rects[HANDLE_VOLUME] = {centre - kHandleSize / 2, levelTop, centre + kHandleSize / 2,
                                    levelTop + kLevelHandleHeight};
+        if (ShowsPitchHandle(o, p)) {
+            TrackViewRect scale{};
+            GetObjectViewRect(&scale, strip, nullptr, track, p, TV_LEVEL_STRIP, TV_ORIGIN_STRIP, 0);
+            const LONG y = ValueToY(scale, static_cast<int32_t>(std::lround(GetPlayListEntryPitchFactor(o, kUserPitch) *
+                                                                            kPitchValueScale)));
+            h->rects[HANDLE_VOLUME].top = y - kVolumeHandleReach;
+            h->rects[HANDLE_VOLUME].bottom = y + kVolumeHandleReach;
+        }
         const LONG levelBottom = std::min<LONG>(levelTop + kLevelHandleHeight,
                                                 body.tv_Top + body.tv_Height - kHandleSize);
         const int32_t fadeInEnd = o->ple_StartZeit + fadeIn, fadeOutStart = o->ple_TempEndZeit - fadeOut;

@@ -34,6 +34,13 @@ struct ObjectHandles {
 };
 
 // The handles of the object in the strip, relative to the strip.
+// Whether the object's volume handle is its pitch handle: the stretch mouse
+// mode is on, the object's tempo adaptation is not pending and its source is
+// no video, picture or title.
+bool ShowsPitchHandle(PlayListEntry* object, const ProjektInfo* project);
+// While a tempo adaptation of the object is pending its picture is drawn
+// again on every pass.
+bool IsTempoAdaptationPending(PlayListEntry* object);
 void ComputeObjectHandles(ObjectHandles* handles, PlayListEntry* object, const TrackViewRect& strip, SampleInfo* track,
                           ProjektInfo* project);
 // The caption band, the frame and the handles of the object in the strip,

@@ -3,6 +3,7 @@
 #include "views/ShapeDrawing.h"
 #include "views/StripRanges.h"
 #include "views/TextDrawing.h"
+#include "views/TimeRuler.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
 
@@ -141,4 +142,10 @@ void DrawRanges(CDC* dc, ProjektInfo* p, const TrackViewRect& strip, int yOffset
             DrawTextInRect(dc, xFrom + kLabelIndent, top - 1, label.c_str(), xTo - xFrom - kLabelIndent, kLabelHeight,
                            colours.trc_Font, nullptr, 0, RangeLabelFont());
     }
+}
+
+void DrawMarkerArea(CDC* dc, ProjektInfo* p, const TrackViewRect& strip, uint32_t gridFlags, COLORREF background)
+{
+    DrawRanges(dc, p, strip, 0);
+    DrawTimeGrid(dc, p, strip, true, gridFlags, background);
 }

@@ -10,3 +10,6 @@ void DrawRanges(CDC* dc, ProjektInfo* project, const TrackViewRect& strip, int y
 // Every 3 pixels from xFrom to xTo a 2-pixel tick down from the top and one
 // up from the bottom.
 void DrawRangeOverlapMarks(CDC* dc, COLORREF colour, int xFrom, int top, int xTo, int bottom);
+// The marker and ruler area of the strip: its range bars, then the ruler in
+// the background colour (RULER_DEFAULT_BACKGROUND: the ruler's own).
+void DrawMarkerArea(CDC* dc, ProjektInfo* project, const TrackViewRect& strip, uint32_t gridFlags, COLORREF background);

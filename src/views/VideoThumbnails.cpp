@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -60,10 +61,9 @@ private:
 
 // The grid's spacing and first position: the ruler's, or while the object
 // is dragged its own grid moved to the strip.
-RulerStep ThumbnailGrid(CDC* dc, ProjektInfo* p, PlayListEntry* o, const TrackViewRect& strip, uint32_t flags)
+RulerStep ThumbnailGrid(PlayListEntry* o, const TrackViewRect& strip, RulerStep grid)
 {
     ObjectThumbnailPositions& t = o->ple_Thumbnails;
-    RulerStep grid = CalcRulerLabelStep(dc, p, strip, flags);
     if (TimelineDragActive() && IsObjectSelected(o) && t.tp_Spacing > 0) {
         t.tp_Flags |= THUMBS_DRAG_SPACING;
         grid.step = t.tp_Spacing;
@@ -80,12 +80,12 @@ RulerStep ThumbnailGrid(CDC* dc, ProjektInfo* p, PlayListEntry* o, const TrackVi
     return grid;
 }
 
-void PrepareObject(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& strip, PlayListEntry* o,
-                   uint32_t flags)
+// The ruler's grid and the content area are the strip's, the same for each
+// of its objects.
+void PrepareObject(ProjektInfo* p, SampleInfo* track, const TrackViewRect& strip, const TrackViewRect& content,
+                   const RulerStep& ruler, PlayListEntry* o, uint32_t flags)
 {
-    TrackViewRect content{};
-    GetObjectViewRect(&content, strip, nullptr, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_VIEW, 0);
-    const RulerStep grid = ThumbnailGrid(dc, p, o, strip, flags);
+    const RulerStep grid = ThumbnailGrid(o, strip, ruler);
     ThumbnailList list(p, o);
     ObjectThumbnailPositions& t = o->ple_Thumbnails;
     t.tp_Flags &= ~(THUMBS_FIRST_AT_START | THUMBS_LAST_AT_END);
@@ -135,12 +135,16 @@ bool& TimelineDragActive()
     return active;
 }
 
-int32_t GetThumbnailWidth(PlayListEntry* o, const TrackViewRect& rect, uint32_t flags)
+int32_t GetThumbnailWidthForBody(PlayListEntry* o, int32_t bodyHeight)
 {
     if (!o || !o->ple_PI || !o->ple_PI->pi_VideoReader)
         return 0;
-    const int32_t height = rect.tv_Height - ((flags & kWholeBody) ? 0 : kObjectCaptionHeight);
-    return static_cast<int32_t>(std::lround(height * GetScaledObjectAspect(o))) + 1;
+    return static_cast<int32_t>(std::lround(bodyHeight * GetScaledObjectAspect(o))) + 1;
+}
+
+int32_t GetThumbnailWidth(PlayListEntry* o, const TrackViewRect& rect, uint32_t flags)
+{
+    return GetThumbnailWidthForBody(o, rect.tv_Height - ((flags & kWholeBody) ? 0 : kObjectCaptionHeight));
 }
 
 int32_t GetThumbnailWidthInSamples(PlayListEntry* o, const TrackViewRect& rect, uint32_t flags)
@@ -169,7 +173,14 @@ void PrepareVideoThumbnailPositions(CDC* dc, ProjektInfo* p, SampleInfo* track, 
 {
     if (!p || !track || !IsTrackVisibleInView(p, view, track))
         return;
+    const TrackViewRect& strip = track->si_Views[view];
+    TrackViewRect content{};
+    GetObjectViewRect(&content, strip, nullptr, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_VIEW, 0);
+    std::optional<RulerStep> ruler; // measured at the first video object
     for (PlayListEntry* o : ObjectsOf(track))
-        if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_VIDEO))
-            PrepareObject(dc, p, track, track->si_Views[view], o, flags);
+        if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_VIDEO)) {
+            if (!ruler)
+                ruler = CalcRulerLabelStep(dc, p, strip, flags);
+            PrepareObject(p, track, strip, content, *ruler, o, flags);
+        }
 }

@@ -23,6 +23,8 @@ bool& TimelineDragActive();
 // aspect, plus 1; in samples of the rectangle's scale (0 without a video
 // reader of the source).
 int32_t GetThumbnailWidth(PlayListEntry* object, const TrackViewRect& rect, uint32_t flags);
+// The same for a body (the rectangle without its caption band) of the height.
+int32_t GetThumbnailWidthForBody(PlayListEntry* object, int32_t bodyHeight);
 int32_t GetThumbnailWidthInSamples(PlayListEntry* object, const TrackViewRect& rect, uint32_t flags);
 // The widest thumbnail of the project's visible objects in the view.
 int32_t GetMaxThumbnailWidth(ProjektInfo* project, int32_t viewIndex, uint32_t flags);

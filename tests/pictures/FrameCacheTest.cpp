@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -171,6 +172,53 @@ TEST(FrameCacheTest, ManyThreadsRequestAtOnce)
     EXPECT_EQ(callback->received, 4 * 67);
     EXPECT_LE(cache.Count(), 6u);
     callback->Release();
+}
+
+// A source about to go away: the frame being made of it is waited for, the
+// rest of its requests never reach the maker, and its frames are dropped;
+// another source's request is still served.
+TEST(FrameCacheTest, AForgottenSourceIsNoLongerReadFrom)
+{
+    std::atomic<bool> entered{false}, release{false}, forgotten{false};
+    std::atomic<int> madeOfGone{0};
+    ProjektInfo gone{}, kept{};
+    CDynamicFrameCache cache(
+        [&](ProjektInfo* source, int64_t, const VideoFrameInfo& wanted, PlayListEntry*) -> IZQVideoFrame* {
+            if (source == &gone) {
+                entered = true;
+                while (!release)
+                    std::this_thread::yield();
+                ++madeOfGone;
+            }
+            return CreateVideoFrame(wanted, VFA_BLACK, 18, __FILE__, __LINE__);
+        },
+        Capacity(8));
+    auto* collect = new Collect;
+    const auto queue = [&](ProjektInfo* source, int64_t time) {
+        DynamicFrameCacheRequest r = Get(source, time);
+        r.mode = FRAME_CACHE_REQUEST;
+        r.callback = collect;
+        ASSERT_EQ(cache.Request(r, nullptr), S_OK);
+    };
+    for (int64_t t : {0, 40, 80})
+        queue(&gone, t);
+    queue(&kept, 0);
+    while (!entered)
+        std::this_thread::yield();
+    std::thread forget([&] {
+        cache.ForgetSource(&gone);
+        forgotten = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(forgotten) << "waits for the frame being made";
+    release = true;
+    forget.join();
+    cache.WaitIdle();
+    EXPECT_EQ(madeOfGone, 1) << "only the frame that was being made";
+    for (const CDynamicFrameCache::FrameView& f : cache.ListFrames())
+        EXPECT_NE(f.source, &gone);
+    EXPECT_EQ(cache.Count(), 1u) << "the other source's frame";
+    collect->Release();
 }
 
 } // namespace

@@ -97,6 +97,7 @@ protected:
         GetDocumentServices().GetProjectFrameRate = nullptr;
         GetDocumentServices().GetProjectSampleRate = nullptr;
         GetDocumentServices().UpdateProjektTitleWindows = nullptr;
+        GetDocumentServices().ShowProjectTitle = nullptr;
         GetMainFrameServices().RefreshMainFrame = nullptr;
         GetDocumentServices().CloseFrameWindow = nullptr;
         GetMusicServices().EndSmartPreview = nullptr;

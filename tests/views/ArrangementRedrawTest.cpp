@@ -3,18 +3,25 @@
 // field.
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
+#include "ProjectViewFixture.h"
 
 #include "views/ArrangementRedraw.h"
 #include "views/SkinPieces.h"
+#include "views/TimeRuler.h"
+#include "views/TrackHeaders.h"
+#include "views/ViewGadgets.h"
 #include "views/StripRanges.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
+
+#include "model/DocumentServices.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -149,6 +156,119 @@ TEST_F(Redraw, AProjectWithoutTracksDrawsNothingAndItsTitleFitsItsField)
     std::memset(p->pi_Title, 0x7F, sizeof p->pi_Title);
     UpdateProjectInfoTexts(p);
     EXPECT_EQ(std::strlen(p->pi_Title), PROJECT_TITLE_LEN - 1);
+}
+
+std::vector<std::string> g_shownTitles;
+
+// The view window is handed the title when it changes, and only then.
+TEST_F(Redraw, TheViewWindowShowsTheTitleEachTimeItChanges)
+{
+    GetDocumentServices().ShowProjectTitle = [](ProjektInfo*, const char* title) { g_shownTitles.push_back(title); };
+    ArrangementBuilder built(1);
+    ProjektInfo* p = built.vip;
+    std::snprintf(p->pi_FileName, sizeof p->pi_FileName, "holiday.mvm");
+    UpdateProjectInfoTexts(p);
+    UpdateProjectInfoTexts(p);
+    std::snprintf(p->pi_FileName, sizeof p->pi_FileName, "summer.mvm");
+    UpdateProjectInfoTexts(p);
+    EXPECT_EQ(g_shownTitles, (std::vector<std::string>{"holiday", "summer"}));
+    // Without a view window the title is kept, shown to no one.
+    p->pi_View = nullptr;
+    std::snprintf(p->pi_FileName, sizeof p->pi_FileName, "winter.mvm");
+    UpdateProjectInfoTexts(p);
+    EXPECT_STREQ(p->pi_Title, "winter");
+    EXPECT_EQ(g_shownTitles.size(), 2u);
+}
+
+// A movie in a view window whose first strip lies 40 pixels down, so that
+// the ruler area above it is in the window.
+struct RulerArea : ProjectViewFixture {
+    static constexpr int kDown = 40;
+    void SetUp() override
+    {
+        ProjectViewFixture::SetUp();
+        OpenView(2);
+        LayOutSingleView(p, kViewWidth, kHeaderWidth);
+        for (int32_t n = 0; n < 2; ++n)
+            Strip(n).tv_Top += kDown;
+        Strip(0).tv_FirstPos = 0;
+        Strip(0).tv_LastPos = 100000;
+        CDC* dc = view.GetDC();
+        dc->FillSolidRect(0, 0, kViewWidth, kViewHeight, kBlank);
+        view.ReleaseDC(dc);
+    }
+    static constexpr COLORREF kBlank = RGB(0, 0, 255);
+};
+
+TEST_F(RulerArea, AMovedObjectsBordersAreLinesOverTheRedrawnRulerBand)
+{
+    const TrackViewRect& strip = Strip(0);
+    const int xA = PositionToRangeX(strip, 25000), xB = PositionToRangeX(strip, 75000);
+    DrawGridObjectBorders(p, 25000, 75000, false);
+    // The band from 18 above the strip to 1 above it, 5 pixels wider left.
+    const int between = (xA + xB) / 2;
+    EXPECT_NE(Pixel(between, kDown - 10), kBlank) << "the ruler drawn again";
+    EXPECT_EQ(Pixel(between, kDown - 19), kBlank) << "nothing above the band";
+    EXPECT_EQ(Pixel(between, kDown), kBlank) << "nor in the strip";
+    // The lines run from 15 to 2 pixels above the strip.
+    for (int x : {xA, xB}) {
+        EXPECT_EQ(Pixel(x, kDown - 10), RGB(0, 0, 0)) << x;
+        EXPECT_EQ(Pixel(x, kDown - 15), RGB(0, 0, 0)) << x;
+        EXPECT_NE(Pixel(x, kDown - 17), RGB(0, 0, 0)) << x;
+        EXPECT_NE(Pixel(x + 1, kDown - 10), RGB(0, 0, 0)) << x;
+    }
+    // Drawn again with one border: the other one is gone.
+    DrawGridObjectBorders(p, 25000, -1, false);
+    EXPECT_EQ(Pixel(xA, kDown - 10), RGB(0, 0, 0));
+    EXPECT_NE(Pixel(xB, kDown - 10), RGB(0, 0, 0));
+
+    // In the grid area: the ruler's rectangle is drawn again, the band
+    // above it is left alone.
+    CDC* dc = view.GetDC();
+    dc->FillSolidRect(0, 0, kViewWidth, kViewHeight, kBlank);
+    view.ReleaseDC(dc);
+    const RECT grid = GetRulerRect(p, strip, 0);
+    ASSERT_GT(grid.top, 1);
+    DrawGridObjectBorders(p, 25000, -1, true);
+    EXPECT_NE(Pixel(between, grid.top), kBlank);
+    EXPECT_EQ(Pixel(between, grid.top - 1), kBlank);
+}
+
+TEST_F(RulerArea, ThePaintRegionJoinsTheWindowTheHeadersAndTheGadget)
+{
+    TrackHeader header{};
+    header.rect = RECT{kViewWidth + 10, 10, kViewWidth + 30, 30};
+    header.region = ::CreateRectRgn(0, 0, 5, 5);
+    built->Track(1)->si_Header = &header;
+    TrackViewRect& gadget = ScrollGadgetOf(p, 0)->vg_Rect;
+    gadget.tv_X = 10;
+    gadget.tv_Top = kViewHeight + 20;
+    gadget.tv_Width = 50;
+    gadget.tv_Height = 10;
+    p->pi_ShowGrid = 1;
+    const RECT grid = GetRulerRect(p, Strip(0), 0);
+    ASSERT_LT(grid.left, 0) << "the grid area reaches left of the window";
+    HRGN withGrid = GetViewPaintRegion(p);
+    ASSERT_NE(withGrid, nullptr);
+    EXPECT_TRUE(::PtInRegion(withGrid, grid.left, grid.top));
+    ::DeleteObject(withGrid);
+    p->pi_ShowGrid = 0;
+    HRGN region = GetViewPaintRegion(p);
+    ASSERT_NE(region, nullptr);
+    EXPECT_FALSE(::PtInRegion(region, grid.left, grid.top));
+    EXPECT_TRUE(::PtInRegion(region, 0, 0));
+    EXPECT_TRUE(::PtInRegion(region, kViewWidth - 1, kViewHeight - 1)) << "the window's client area";
+    EXPECT_FALSE(::PtInRegion(region, kViewWidth + 5, 5));
+    EXPECT_TRUE(::PtInRegion(region, kViewWidth + 12, 12)) << "the header's region at its place";
+    EXPECT_FALSE(::PtInRegion(region, kViewWidth + 20, 20)) << "only its region";
+    EXPECT_TRUE(::PtInRegion(region, 30, kViewHeight + 25)) << "the gadget";
+    ::DeleteObject(region);
+    built->Track(1)->si_Header = nullptr;
+    ::DeleteObject(header.region);
+
+    p->pi_View = nullptr;
+    EXPECT_EQ(GetViewPaintRegion(p), nullptr);
+    p->pi_View = &view;
 }
 
 } // namespace

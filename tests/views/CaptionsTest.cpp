@@ -7,6 +7,8 @@
 #include "views/ViewModes.h"
 
 #include "core/Messages.h"
+#include "model/EffectTable.h"
+#include "model/EffectValues.h"
 #include "model/Projekt.h"
 #include "shell/ProjectViewLayout.h"
 
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr COLORREF kHintBackground = RGB(255, 250, 250);
+constexpr uint32_t kPlainMix = 0x400, kAlphaMix = 0x40000000;
 
 struct Captions : ModelFixture {
     void SetUp() override
@@ -49,6 +52,7 @@ struct Captions : ModelFixture {
     {
         PlayListEntry* o = built->Add(track, 0, 20000, media);
         o->ple_PI = source;
+        o->ple_VideoFXFlags[0] = kPlainMix; // as placed by the program
         std::snprintf(o->ple_Name, sizeof o->ple_Name, "Shot");
         return o;
     }
@@ -66,9 +70,11 @@ TEST_F(Captions, TheCaptionNamesWhatTheModeAsksForAndTheObjectsState)
         uint32_t media;
         uint32_t modeFlags;
         void (*change)(PlayListEntry*);
-        const char* caption;
+        std::string caption;
     };
-    for (const Case c : {
+    // The effects' names follow the marks of the object's state.
+    const std::string effect = "   " + GetEffectDisplayName(FX_COLOR_GREEN_AUTO_COLOR);
+    for (const Case& c : {
              Case{"plain", MF_MEMORY, 0, [](PlayListEntry*) {}, ""},
              Case{"muted", MF_MEMORY, VM_CAPTION_NAME, [](PlayListEntry* o) { o->ple_Flags |= PLE_MUTED; },
                   "MUTE Shot"},
@@ -80,6 +86,17 @@ TEST_F(Captions, TheCaptionNamesWhatTheModeAsksForAndTheObjectsState)
              Case{"stretched video", MF_VIDEO, 0, [](PlayListEntry* o) { o->ple_Tsps.ts_TempoFactor = 1.5f; }, " TS"},
              Case{"unstretched video", MF_VIDEO, 0, [](PlayListEntry*) {}, ""},
              Case{"offset", MF_VIDEO, 0, [](PlayListEntry* o) { o->ple_AVOffset = 40; }, " AVOffset"},
+             Case{"an alpha overlay", MF_VIDEO, 0, [](PlayListEntry* o) { o->ple_VideoFXFlags[0] = kAlphaMix; },
+                  " Alpha"},
+             Case{"a mix of no kind", MF_VIDEO, 0, [](PlayListEntry* o) { o->ple_VideoFXFlags[0] = 0; }, " Mix"},
+             Case{"sound keeps no mix", MF_MEMORY, 0, [](PlayListEntry* o) { o->ple_VideoFXFlags[0] = 0; }, ""},
+             Case{"stretched with an effect", MF_VIDEO, 0,
+                  [](PlayListEntry* o) {
+                      o->ple_Tsps.ts_TempoFactor = 1.5f;
+                      o->ple_AVOffset = 40;
+                      SFXSetActive(o, FX_COLOR_GREEN_AUTO_COLOR);
+                  },
+                  " TS" + effect + " AVOffset"},
          }) {
         GetViewModeEntry(p->pi_DrawMode)->flags = c.modeFlags;
         PlayListEntry* o = AddObject(0, c.media);

@@ -18,6 +18,8 @@
 #include "views/TransitionPictures.h"
 #include "views/ViewModes.h"
 
+#include "audio/MouseModes.h"
+#include "audiofx/TempoSettings.h"
 #include "listeners/TransportServices.h"
 #include "model/Sample.h"
 #include "Picture24.h"
@@ -70,6 +72,14 @@ struct ObjectDrawing : ModelFixture {
         DrawAllObjectsForOneView(nullptr, strip, &dc, content, p, built->Track(1), 0, mode);
         MarkTrackViewDrawn(strip, mode);
         GetObjectViewRect(&content, *strip, nullptr, built->Track(1), p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
+    }
+    // The object becomes a video object whose content is drawn.
+    void ShowVideoContent()
+    {
+        UnLockSample(object->ple_SI);
+        object->ple_SI = built->SampleOf(MF_VIDEO);
+        LockSample(object->ple_SI);
+        GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CONTENTS;
     }
     // The object's body in strip coordinates.
     TrackViewRect Body()
@@ -601,6 +611,44 @@ TEST_F(Handles, InDecibelsTheVolumeHandleSitsOnTheVolumeLineDrawnBetweenTheFades
     EXPECT_EQ(linePixels(), 0);
 }
 
+// In the stretch mouse mode the volume handle of an audio object shows its
+// pitch: its middle is the pitch's height on the strip's value scale.
+TEST_F(Handles, InTheStretchModeTheVolumeHandleStandsAtThePitch)
+{
+    const uint32_t savedMode = GetMouseModeWord();
+    const auto middle = [&](double pitch) {
+        EXPECT_TRUE(SetPlayListEntryTSPSResParams(object, 0, pitch, 0x203, p) || pitch == 0.0);
+        const RECT r = Of(100).rects[HANDLE_VOLUME];
+        EXPECT_EQ(r.bottom - r.top, 8);
+        return (r.top + r.bottom) / 2;
+    };
+    const LONG objectTop = Of(100).rects[HANDLE_VOLUME].top;
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_STRETCH));
+    const int32_t height = strip->tv_Height;
+    EXPECT_NEAR(middle(0.0), height / 2, 1) << "no pitch: the middle of the strip";
+    EXPECT_NEAR(middle(7.0), 0, 1) << "seven semitones up: the top";
+    EXPECT_NEAR(middle(-3.5), height * 3 / 4, 1);
+    // Nor while a tempo adaptation of the object is pending; its picture is
+    // then drawn anew on every pass.
+    ASSERT_TRUE(SetPlayListEntryTSPSResParams(object, 0.8, 0, 0x20D, p)); // by resampling
+    ASSERT_TRUE(IsTempoAdaptationPending(object));
+    EXPECT_EQ(Of(100).rects[HANDLE_VOLUME].top, objectTop);
+    Draw();
+    int mode = DRAW_MODE_NORMAL;
+    TrackViewRect rect{};
+    GetObjectViewRect(&rect, *strip, object, built->Track(1), p, TV_LEVEL_OBJECT, TV_ORIGIN_OBJECT, 0);
+    EXPECT_TRUE(ObjectNeedsRendering(object, rect, content, built->Track(1), p, &mode));
+    ASSERT_TRUE(SetPlayListEntryTSPSResParams(object, 1.0, 0, 0x20D, p));
+    EXPECT_FALSE(ObjectNeedsRendering(object, rect, content, built->Track(1), p, &mode));
+    // Other mouse modes, and video objects, keep it at the object's top.
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
+    EXPECT_EQ(Of(100).rects[HANDLE_VOLUME].top, objectTop);
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_STRETCH));
+    ShowVideoContent();
+    EXPECT_EQ(Of(100).rects[HANDLE_VOLUME].top, objectTop);
+    SetMouseModeWord(savedMode);
+}
+
 } // namespace
 
 namespace {
@@ -611,10 +659,7 @@ int g_curves = 0;
 
 TEST_F(ObjectDrawing, ThumbnailsStillLoadingKeepTheObjectMarkedUntilTheyAreAllThere)
 {
-    UnLockSample(object->ple_SI);
-    object->ple_SI = built->SampleOf(MF_VIDEO);
-    LockSample(object->ple_SI);
-    GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CONTENTS;
+    ShowVideoContent();
     GetObjectPainters().videoThumbnails = [](CDC* dc, ProjektInfo*, const TrackViewRect& body, PlayListEntry*,
                                              const ContentPlace& place) {
         ++g_painted;
@@ -638,6 +683,35 @@ TEST_F(ObjectDrawing, ThumbnailsStillLoadingKeepTheObjectMarkedUntilTheyAreAllTh
     EXPECT_EQ(dc.GetPixel(body.tv_X + 30, body.tv_Top + body.tv_Height / 2 + 2), RGB(0, 0, 255));
     Draw();
     EXPECT_EQ(g_painted, 2) << "complete now: copied";
+    GetObjectPainters() = ObjectPainters{};
+}
+
+// Drawn for the first time, a loading object has no image on the screen to
+// keep: it shows what its painter drew. Drawn again while still loading, it
+// keeps what the screen shows.
+TEST_F(ObjectDrawing, ALoadingObjectShowsItsPlaceholdersFirstAndThenKeepsTheScreensImage)
+{
+    ShowVideoContent();
+    GetObjectPainters().videoThumbnails = [](CDC* dc, ProjektInfo*, const TrackViewRect& body, PlayListEntry*,
+                                             const ContentPlace&) {
+        dc->FillSolidRect(body.tv_X, body.tv_Top, body.tv_Width, body.tv_Height, RGB(0, 0, 255));
+        return OBJECT_CONTENT_INCOMPLETE;
+    };
+    CDC view;
+    CBitmap viewBitmap;
+    ASSERT_TRUE(view.CreateCompatibleDC(&screen));
+    ASSERT_TRUE(
+        viewBitmap.CreateCompatibleBitmap(&screen, kViewWidth + kHeaderWidth, strip->tv_Top + strip->tv_Height));
+    CBitmap* oldView = view.SelectObject(&viewBitmap);
+    view.FillSolidRect(0, 0, kViewWidth + kHeaderWidth, strip->tv_Top + strip->tv_Height, RGB(255, 0, 0));
+    const TrackViewRect body = Body();
+    const auto drawn = [&] {
+        DrawAllObjectsForOneView(&view, strip, &dc, content, p, built->Track(1), 0, DRAW_MODE_NORMAL);
+        return dc.GetPixel(body.tv_X + 30, body.tv_Top + body.tv_Height / 2 + 2);
+    };
+    EXPECT_EQ(drawn(), RGB(0, 0, 255));
+    EXPECT_EQ(drawn(), RGB(255, 0, 0));
+    view.SelectObject(oldView);
     GetObjectPainters() = ObjectPainters{};
 }
 
@@ -678,10 +752,7 @@ TEST_F(ObjectDrawing, EachContentGoesToItsPainterAndTheOverlayIsDrawnWhenAsked)
         EXPECT_EQ(g_painter, c.painter) << c.media;
     }
     // A short loop of video: each repetition painted, the first as such.
-    UnLockSample(object->ple_SI);
-    object->ple_SI = built->SampleOf(MF_VIDEO);
-    LockSample(object->ple_SI);
-    GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CONTENTS;
+    ShowVideoContent();
     object->ple_Flags |= PLE_LOOP_INIT | PLE_REDRAW;
     object->ple_LoopStart = 0;
     object->ple_LoopEnd = 1000;

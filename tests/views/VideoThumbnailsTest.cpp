@@ -98,6 +98,8 @@ struct VideoThumbnails : ModelFixture {
 
 TEST_F(VideoThumbnails, StandAtTheStartOnTheRulersGridAndEndAtTheEnd)
 {
+    // 4:3 in a body 30 high: 40 pixels and one more.
+    EXPECT_EQ(GetThumbnailWidthForBody(o, 30), 41);
     const int32_t pixels = ThumbPixels();
     ASSERT_GT(pixels, 10);
     const RulerStep grid = CalcRulerLabelStep(&screen, p, *strip, 0);

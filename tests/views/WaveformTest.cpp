@@ -5,9 +5,12 @@
 #include "ModelFixture.h"
 #include "TestSupport.h"
 
+#include "views/ObjectDrawing.h"
+#include "views/ViewModes.h"
 #include "views/WaveformDrawing.h"
 
 #include "audio/VPointer.h"
+#include "model/PlayListEntry.h"
 #include "model/Projekt.h"
 #include "shell/CommonSkin.h"
 
@@ -111,6 +114,19 @@ TEST_F(Waveform, EachColumnSpansTheSamplesUnderIt)
         DrawView(&dc, project, sample, Frames(c.first, c.last), RGB(0, 0, 0), kBoundary, 0);
         EXPECT_TRUE(MatchesTheSamples(c.first, c.last)) << c.first << ".." << c.last;
     }
+}
+
+// An object played at twice its speed shows twice the source under its
+// body.
+TEST_F(Waveform, AStretchedObjectShowsTheSourceItsLengthPlays)
+{
+    PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
+    o->ple_Tsps.ts_TempoFactor = 2.0f;
+    EXPECT_EQ(DrawObjectContent(&dc, project, sample, Frames(0, kRate / 2), o, nullptr, RGB(0, 0, 0), VM_CONTENTS,
+                                ContentPlace{}),
+              0);
+    EXPECT_TRUE(MatchesTheSamples(0, kRate));
+    FreePlayListEntry(o);
 }
 
 TEST_F(Waveform, AnEmptyProjectDrawsNothing)
