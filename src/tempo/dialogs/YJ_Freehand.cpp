@@ -1,5 +1,7 @@
 #include "tempo/dialogs/YJ_Freehand.h"
 
+#include "tempo/dialogs/FreehandToolChooser.h"
+
 #include "platform/mfc/DC.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
@@ -56,6 +58,7 @@ BEGIN_MESSAGE_MAP(YJ_Freehand, CWnd)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
+    ON_WM_RBUTTONDOWN()
     ON_WM_RBUTTONUP()
     ON_WM_MOUSEWHEEL()
     ON_MESSAGE(kFreehandWheelMessage, OnWheelMessage)
@@ -774,8 +777,11 @@ void YJ_Freehand::OnLButtonDown(UINT, CPoint point)
         Notify(0, kFreehandInactiveClick, false);
         return;
     }
-    if (HitToolButton(point.x, point.y))
-        return; // the tool chooser needs its dialog template, which the program does not ship
+    if (HitToolButton(point.x, point.y)) {
+        if (toolButtonShown)
+            ShowToolChooser(point);
+        return;
+    }
     if (!dragging && OnEditMouseDown(point)) {
         ::InvalidateRect(m_hWnd, &dirtyRect, TRUE);
         ::SetCapture(m_hWnd);
@@ -800,6 +806,48 @@ void YJ_Freehand::OnLButtonUp(UINT, CPoint)
         ReleaseCapture();
     if (dragging && OnEditMouseUp())
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void YJ_Freehand::ShowToolChooser(POINT client)
+{
+    struct Tool {
+        const char *normal, *pressed;
+    };
+    static const Tool kTools[3] = {{"bitmaps\\MDBtnPen_u.bmp", "bitmaps\\MDBtnPen_d.bmp"},
+                                   {"bitmaps\\MDBtnPenMagnet_u.bmp", "bitmaps\\MDBtnPenMagnet_d.bmp"},
+                                   {"bitmaps\\MDBtnEraser_u.bmp", "bitmaps\\MDBtnEraser_d.bmp"}};
+    const int count = valueKind == 3 ? 2 : (valueKind == 0 || valueKind == 2) ? 3 : 0;
+    if (count == 0)
+        return;
+    FreehandToolOptions options;
+    options.background = 0x404430;
+    options.buttonSize = 30;
+    options.spacing = 4;
+    options.margin = 2;
+    POINT screen = client;
+    ::ClientToScreen(m_hWnd, &screen);
+    options.x = screen.x;
+    options.y = screen.y;
+    options.buttonCount = count;
+    for (int i = 0; i < count; ++i) {
+        options.groups[i] = 1;
+        options.checked[i] = mouseMode == i;
+        options.normalPictures[i] = kTools[i].normal;
+        options.pressedPictures[i] = kTools[i].pressed;
+    }
+    CYJ_Freehand_MouseModeDialog::RegisterTemplate();
+    CYJ_Freehand_MouseModeDialog chooser(nullptr, &options);
+    for (int i = 0; i < count; ++i)
+        if (options.checked[i]) {
+            mouseMode = i;
+            break;
+        }
+}
+
+void YJ_Freehand::OnRButtonDown(UINT, CPoint point)
+{
+    if (toolButtonShown)
+        ShowToolChooser(point);
 }
 
 void YJ_Freehand::OnRButtonUp(UINT, CPoint point)

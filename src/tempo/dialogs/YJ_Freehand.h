@@ -113,6 +113,9 @@ public:
     virtual void ExchangeCurveData(int index, int code, float* data, int count);
     void SnapToScale(POINT& point) const;
     bool HitToolButton(int x, int y) const;
+    // The tool chooser for the value kind (pen and magnet, and the eraser on
+    // note axes), centred at a client point; its choice becomes the mouse mode.
+    void ShowToolChooser(POINT client);
 
     // Members the owner may set directly.
     uint32_t scaleMask = 0xFFFFFF;
@@ -196,6 +199,7 @@ protected:
     void OnMouseMove(UINT flags, CPoint point);
     void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
     void OnRButtonUp(UINT flags, CPoint point);
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     LRESULT OnWheelMessage(WPARAM delta, LPARAM);

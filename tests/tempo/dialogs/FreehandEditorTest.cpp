@@ -4,6 +4,8 @@
 // and the painted curve and grid read back as pixels.
 #include "tempo/dialogs/YJ_Freehand.h"
 
+#include "tempo/dialogs/FreehandToolChooser.h"
+
 #include "PlainWindowClass.h"
 #include "tests/gui/fixture/ControlFixture.h"
 
@@ -412,4 +414,107 @@ TEST_F(FreehandTest, ThePaintedCurveBreaksAtErasedColumnsAndTheGridUsesItsColour
     EXPECT_GT(CountColor({kX, kY, kX + 30, kY + kHeight}, RGB(0x42, 0x67, 0x82)), 10); // y labels in the left band
     if (const char* folder = std::getenv("TEV_SCREENSHOTS"))
         WriteScreenPng((std::string(folder) + "/freehand-editor.png").c_str(), {kX, kY, kX + kWidth, kY + kHeight});
+}
+
+namespace {
+
+// Clicks button i of the open chooser (its corner was written back).
+void ClickTool(const FreehandToolOptions& o, int i)
+{
+    const int x = o.x + o.margin + i * (o.buttonSize + o.spacing) + o.buttonSize / 2;
+    const int y = o.y + o.margin + o.buttonSize / 2;
+    LeftMouse(x, y, 1);
+    LeftMouse(x, y, -1);
+}
+
+FreehandToolOptions ThreeTools(int x, int y)
+{
+    FreehandToolOptions o;
+    o.buttonSize = 30;
+    o.spacing = 4;
+    o.margin = 2;
+    o.x = x;
+    o.y = y;
+    o.buttonCount = 3;
+    for (int i = 0; i < 3; ++i)
+        o.groups[i] = 1;
+    o.checked[0] = true;
+    return o;
+}
+
+} // namespace
+
+TEST(FreehandToolChooser, ARadioGroupKeepsOneCheckedAndTheClickCloses)
+{
+    CYJ_Freehand_MouseModeDialog::RegisterTemplate();
+    FreehandToolOptions o = ThreeTools(200, 150);
+    RECT shown{};
+    RunWhenModal([&] {
+        ::GetWindowRect(::GetActiveWindow(), &shown);
+        ClickTool(o, 2);
+    });
+    CYJ_Freehand_MouseModeDialog chooser(nullptr, &o);
+    EXPECT_EQ(o.x, 200 - (3 * 30 + 2 * 4 + 4) / 2);
+    EXPECT_EQ(o.y, 150 - 34 / 2);
+    EXPECT_EQ(shown.right - shown.left, 3 * 30 + 2 * 4 + 4);
+    EXPECT_EQ(shown.bottom - shown.top, 34);
+    EXPECT_EQ(std::vector<bool>(o.checked, o.checked + 3), (std::vector<bool>{false, false, true}));
+
+    o = ThreeTools(200, 150);
+    RunWhenModal([&] { ClickTool(o, 0); }); // the checked radio button stays checked
+    CYJ_Freehand_MouseModeDialog again(nullptr, &o);
+    EXPECT_EQ(std::vector<bool>(o.checked, o.checked + 3), (std::vector<bool>{true, false, false}));
+}
+
+TEST(FreehandToolChooser, CountsAreClampedAndTheCornerStaysOnScreen)
+{
+    CYJ_Freehand_MouseModeDialog::RegisterTemplate();
+    for (int count : {12, -3}) {
+        FreehandToolOptions o = ThreeTools(5, 5);
+        o.buttonCount = count;
+        o.groups[9] = 0;
+        RECT shown{};
+        RunWhenModal([&] {
+            HWND popup = ::GetActiveWindow();
+            ::GetWindowRect(popup, &shown);
+            if (o.buttonCount > 0)
+                ClickTool(o, 9); // a button without group toggles
+            else
+                ::PostMessage(popup, WM_COMMAND, IDOK, 0);
+        });
+        CYJ_Freehand_MouseModeDialog chooser(nullptr, &o);
+        EXPECT_EQ(o.x, 0);
+        EXPECT_EQ(o.y, 0);
+        if (count > 0) {
+            EXPECT_EQ(o.buttonCount, 10);
+            EXPECT_EQ(shown.right - shown.left, 10 * 30 + 9 * 4 + 4);
+            EXPECT_TRUE(o.checked[9]);
+        } else {
+            EXPECT_EQ(o.buttonCount, 0);
+            EXPECT_EQ(shown.right - shown.left, 34);
+        }
+    }
+}
+
+TEST_F(FreehandTest, TheToolButtonOpensTheChooserAndItsChoiceBecomesTheMouseMode)
+{
+    editor.toolButtonShown = true;
+    editor.toolButtonRect = {0, 0, 12, 12};
+    editor.valueKind = 3; // pen and magnet
+    RunWhenModal([&] {
+        HWND popup = ::GetActiveWindow();
+        RECT r{};
+        ::GetWindowRect(popup, &r);
+        EXPECT_EQ(r.right - r.left, 2 * 30 + 4 + 4);
+        LeftMouse(r.left + 2 + 34 + 15, r.top + 17, 1);
+        LeftMouse(r.left + 2 + 34 + 15, r.top + 17, -1);
+    });
+    LeftMouse(kX + 5, kY + 5, 1);
+    LeftMouse(kX + 5, kY + 5, -1);
+    EXPECT_EQ(editor.mouseMode, kModeMagnet);
+    editor.valueKind = 1; // no tools for this kind
+    InjectMouseButton(MouseButton::Right, true, kX + 50, kY + 50);
+    InjectMouseButton(MouseButton::Right, false, kX + 50, kY + 50);
+    PumpMessages();
+    EXPECT_EQ(editor.mouseMode, kModeMagnet);
 }
