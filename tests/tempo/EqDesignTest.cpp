@@ -171,8 +171,12 @@ TEST_F(EqDesignTest, BandSetsGoFiveAtATimeAndKeepTheirFilterState)
     set.params[0] = {30000.0f, 1000.0f, 6.0f, 0, 0, 0, 0};
     DesignEqBands(set, false, kRate, nullptr);
     EXPECT_FLOAT_EQ(set.params[0].f0, 0.45f * kRate); // clamped and kept
-    UpdateEqFilterBlocks(set, true);
-    EXPECT_EQ(set.blocks[0].w[6], 0.0f);
+    for (int i = 6; i < 15; ++i)
+        set.blocks[0].w[i] = 0.25f;
+    UpdateEqFilterBlocks(set, true); // a reset clears both channels' state, not word 14
+    for (int i = 6; i < 14; ++i)
+        EXPECT_EQ(set.blocks[0].w[i], 0.0f) << i;
+    EXPECT_EQ(set.blocks[0].w[14], 0.25f);
 }
 
 TEST_F(EqDesignTest, NoiseThroughTheEffectFollowsTheMeasuredCurve)
@@ -404,6 +408,20 @@ TEST_F(EqDesignTest, ThePlotDrawsGridAndCurveAndTheCurveCanBeSwitchedOff)
     EXPECT_NE(shade, 0xFFFFFFu);
     EXPECT_NE(shade, kCurve);
     EXPECT_EQ(on.At(column + 3, 140), 0xFFFFFFu); // below the middle, between grid lines
+    // A flat 0 dB curve runs along the middle row from column 1 to the last
+    // value's end column (whose own pixel a line leaves out).
+    std::vector<float> flat(2049, 0.0f);
+    EqPlotPicture level(700, 200);
+    view = level.View();
+    PlotEqResponse(set, flat.data(), 2048, 20.0f, kRate, &view);
+    int leftmost = -1, rightmost = -1;
+    for (int x = 0; x < 700; ++x)
+        if (level.At(x, 100) == kCurve) {
+            leftmost = leftmost < 0 ? x : leftmost;
+            rightmost = x;
+        }
+    EXPECT_EQ(leftmost, 1);
+    EXPECT_EQ(rightmost, static_cast<int>((std::log10(10.0 + 2047) - 1.0) * 300.0) + 1 - 1);
 }
 
 using TrackEqualiser = ModelFixture;

@@ -9,6 +9,7 @@
 #include "platform/gdi/Rect.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/GdiObject.h"
+#include "platform/user/Paint.h"
 #include "platform/user/Window.h"
 
 #include <algorithm>
@@ -147,9 +148,25 @@ std::string FreehandBarsAndBeats(float seconds, float timeOffset, int tempo, flo
     return label;
 }
 
+void YJ_Freehand::EraseCursorLine(bool draw)
+{
+    if (cursorLineX >= 0 && draw && m_hWnd) {
+        HDC dc = ::GetDC(m_hWnd);
+        const int oldRop = SetROP2(dc, R2_XORPEN);
+        {
+            SelectedPen white(dc, 1, RGB(255, 255, 255));
+            Line(dc, cursorLineX, plotRect.top, cursorLineX, plotRect.bottom);
+        }
+        SetROP2(dc, oldRop);
+        ::ReleaseDC(m_hWnd, dc);
+    }
+    cursorLineX = -1;
+}
+
 void YJ_Freehand::OnPaint()
 {
     CPaintDC dc(this);
+    EraseCursorLine(false);
     OnDraw(&dc);
 }
 

@@ -790,10 +790,13 @@ void YJ_Freehand::OnLButtonDown(UINT, CPoint point)
 
 void YJ_Freehand::OnMouseMove(UINT, CPoint point)
 {
+    if (!dragging && HitToolButton(point.x, point.y))
+        SetFreehandCursor(3, enabled);
     bandCursorActive = false;
     for (int b : {kLeft, kRight, kBottom, kTop})
         if (bands[b].size > 0 && InRect(bands[b].rect, point)) {
-            bandCursorActive = SetFreehandCursor(bands[b].cursorKind, enabled);
+            SetFreehandCursor(bands[b].cursorKind, enabled);
+            bandCursorActive = true;
             break;
         }
     if (OnEditMouseMove(point))
@@ -873,8 +876,6 @@ void YJ_Freehand::OnRButtonUp(UINT, CPoint point)
 BOOL YJ_Freehand::OnSetCursor(CWnd*, UINT, UINT)
 {
     if (bandCursorActive)
-        return TRUE;
-    if (HitToolButton(lastPoint.x, lastPoint.y) && !dragging && SetFreehandCursor(3, enabled))
         return TRUE;
     if (SetFreehandCursor(valueKind == 3 ? 0 : mouseMode, enabled))
         return TRUE;

@@ -113,6 +113,9 @@ public:
     virtual void ExchangeCurveData(int index, int code, float* data, int count);
     void SnapToScale(POINT& point) const;
     bool HitToolButton(int x, int y) const;
+    // Removes the recorded position line (drawn in XOR) by drawing it once
+    // more when draw is set; the line is forgotten either way.
+    void EraseCursorLine(bool draw);
     // The tool chooser for the value kind (pen and magnet, and the eraser on
     // note axes), centred at a client point; its choice becomes the mouse mode.
     void ShowToolChooser(POINT client);
@@ -170,6 +173,7 @@ public:
     float wheelSpeed = 1.0f;
     int32_t hookResult = 0;
     float referencePitch = 440.0f;
+    int32_t cursorLineX = -1; // the position line's column, -1 for none
 
 protected:
     virtual void OnDraw(CDC* dc);

@@ -518,3 +518,20 @@ TEST_F(FreehandTest, TheToolButtonOpensTheChooserAndItsChoiceBecomesTheMouseMode
     PumpMessages();
     EXPECT_EQ(editor.mouseMode, kModeMagnet);
 }
+
+TEST_F(FreehandTest, ThePositionLineIsRemovedByDrawingItOnceMoreInXor)
+{
+    editor.Invalidate(FALSE);
+    editor.UpdateWindow();
+    PumpMessages();
+    const COLORREF before = PixelAt(kX + 50, kY + 30);
+    editor.cursorLineX = 50;
+    editor.EraseCursorLine(true); // over a picture without the line: it appears
+    EXPECT_EQ(editor.cursorLineX, -1);
+    EXPECT_EQ(PixelAt(kX + 50, kY + 30), before ^ 0xFFFFFF);
+    editor.EraseCursorLine(true); // forgotten: nothing more is drawn
+    EXPECT_EQ(PixelAt(kX + 50, kY + 30), before ^ 0xFFFFFF);
+    editor.cursorLineX = 50;
+    editor.EraseCursorLine(true);
+    EXPECT_EQ(PixelAt(kX + 50, kY + 30), before);
+}
