@@ -535,3 +535,84 @@ TEST_F(FreehandTest, ThePositionLineIsRemovedByDrawingItOnceMoreInXor)
     editor.EraseCursorLine(true);
     EXPECT_EQ(PixelAt(kX + 50, kY + 30), before);
 }
+
+namespace {
+
+// A derived editor whose first hit test takes every drag over.
+class HookingEditor : public YJ_Freehand {
+public:
+    int freeDrags = 0, drags = 0;
+
+protected:
+    bool HookHit(POINT) override { return true; }
+    bool HookDragFree(POINT) override { return ++freeDrags > 0; }
+    bool HookDrag(POINT) override { return ++drags > 0; }
+};
+
+} // namespace
+
+TEST_F(FreehandTest, ADerivedEditorsHookTakesTheDragAndTheBandCursorFollowsThePointer)
+{
+    editor.ShowWindow(SW_HIDE);
+    HookingEditor hooked;
+    ASSERT_TRUE(hooked.CreateEx(0, PlainWindowClass(), "", WS_CHILD | WS_VISIBLE, {0, 0, kWidth, kHeight}, &parent, 7));
+    hooked.bands[YJ_Freehand::kLeft].size = 30;
+    ASSERT_TRUE(hooked.Refresh(false));
+    hooked.mouseMode = kModeHookBand;
+    LeftMouse(kX + 100, kY + 50, 1);
+    EXPECT_EQ(::GetCapture(), hooked.GetSafeHwnd());
+    LeftMouse(kX + 120, kY + 60, 0);
+    EXPECT_FALSE(hooked.bandCursorActive); // inside the plot
+    LeftMouse(kX + 120, kY + 60, -1);
+    EXPECT_EQ(hooked.freeDrags, 1);
+    EXPECT_EQ(hooked.drags, 0);
+    LeftMouse(kX + 10, kY + 60, 0);
+    EXPECT_TRUE(hooked.bandCursorActive); // over the left band
+    hooked.DestroyWindow();
+}
+
+TEST_F(FreehandTest, AZoomRectangleCapturesThePointerAndDrawsItsBand)
+{
+    editor.mouseMode = kModeZoomRect;
+    LeftMouse(kX + 50, kY + 40, 1);
+    EXPECT_EQ(::GetCapture(), editor.GetSafeHwnd()); // the drag follows the pointer out of the window
+    LeftMouse(kX + 150, kY + 120, 0);
+    PumpMessages();
+    EXPECT_GT(CountColor({kX + 48, kY + 38, kX + 152, kY + 122}, RGB(255, 255, 255)), 50); // the hatched frame
+    LeftMouse(kX + 150, kY + 120, -1);
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+TEST_F(FreehandTest, LineCurvesHaveNoOuterPenAndTheCaptionStacksItsLinesUpward)
+{
+    editor.yScale = 0;
+    std::vector<float> level(static_cast<size_t>(editor.columnCount), -60.0f);
+    editor.ExchangeCurveData(0, 2, level.data(), editor.columnCount);
+    auto lowestRow = [&](const char* caption) {
+        editor.caption = caption;
+        editor.captionColour = RGB(0, 255, 0);
+        editor.Invalidate(FALSE);
+        editor.UpdateWindow();
+        PumpMessages();
+        int lowest = -1;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < 60; ++x)
+                if (const COLORREF c = PixelAt(kX + x, kY + y); GetGValue(c) > 120 && GetRValue(c) < 60)
+                    lowest = y; // glyph edges are smoothed: greenish is enough
+        return lowest;
+    };
+    const int row = static_cast<int>(RowOf(-60.0f));
+    EXPECT_EQ(PixelAt(kX + 150, kY + row), kCurve);
+    EXPECT_EQ(PixelAt(kX + 150, kY + row - 1), kBack); // one pixel wide, no outer pen
+    editor.curves[0].style = 2;
+    editor.curves[0].outerColour = RGB(0, 0, 255);
+    editor.Invalidate(FALSE);
+    editor.UpdateWindow();
+    PumpMessages();
+    EXPECT_EQ(PixelAt(kX + 150, kY + row), kCurve);
+    EXPECT_EQ(PixelAt(kX + 150, kY + row - 1), RGB(0, 0, 255)); // the wide outer line beneath
+
+    const int single = lowestRow("X");
+    ASSERT_GT(single, 0);
+    EXPECT_EQ(lowestRow("X\nX"), single - 1); // each further line one pixel closer
+}
