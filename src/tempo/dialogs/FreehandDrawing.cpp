@@ -187,9 +187,18 @@ void YJ_Freehand::OnDraw(CDC* target)
     HBRUSH fill = CreateSolidBrush(GetBkColor(out));
     ::FillRect(memory, &clip, fill);
     DeleteObject(fill);
-    HBRUSH background = CreateSolidBrush(backgroundColour);
-    ::FillRect(memory, &client, background);
-    DeleteObject(background);
+    if (backgroundPicture) {
+        HDC source = CreateCompatibleDC(memory);
+        HGDIOBJ old = SelectObject(source, backgroundPicture);
+        StretchBlt(memory, client.left, client.top, Width(client), Height(client), source, 0, 0, backgroundSize.cx,
+                   backgroundSize.cy, SRCCOPY);
+        SelectObject(source, old);
+        DeleteDC(source);
+    } else {
+        HBRUSH background = CreateSolidBrush(backgroundColour);
+        ::FillRect(memory, &client, background);
+        DeleteObject(background);
+    }
 
     CDC* dc = CDC::FromHandle(memory);
     if (active) {

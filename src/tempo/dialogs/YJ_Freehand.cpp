@@ -2,6 +2,7 @@
 
 #include "tempo/dialogs/FreehandToolChooser.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/DC.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
@@ -72,18 +73,36 @@ YJ_Freehand::~YJ_Freehand()
     if (::GetCapture() == m_hWnd && m_hWnd)
         ReleaseCapture();
     FreePointArrays();
+    if (backgroundPicture)
+        DeleteObject(backgroundPicture);
 }
 
-bool YJ_Freehand::Setup(float* link, int linkCount, float xMin, float xMax, float yMin, float yMax, COLORREF background)
+bool YJ_Freehand::Setup(float* link, int linkCount, float xMin, float xMax, float yMin, float yMax, COLORREF background,
+                        HBITMAP skinPicture, int left, int top, int right, int bottom)
 {
-    SetBackground(background);
+    SetBackground(background, skinPicture, left, top, right, bottom);
     SetRanges(link, linkCount, xMin, xMax, yMin, yMax);
     return true;
 }
 
-bool YJ_Freehand::SetBackground(COLORREF colour)
+bool YJ_Freehand::SetBackground(COLORREF colour, HBITMAP skinPicture, int left, int top, int right, int bottom)
 {
     backgroundColour = colour;
+    if (!skinPicture)
+        return true;
+    HDC screen = ::GetDC(nullptr);
+    if (!backgroundPicture) {
+        backgroundSize = {std::max(1, right - left), std::max(1, bottom - top)};
+        backgroundPicture = CreateCompatibleBitmap(screen, backgroundSize.cx, backgroundSize.cy);
+    }
+    HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+    HGDIOBJ oldFrom = SelectObject(from, skinPicture), oldTo = SelectObject(to, backgroundPicture);
+    BitBlt(to, 0, 0, right - left, bottom - top, from, left, top, SRCCOPY);
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    DeleteDC(from);
+    DeleteDC(to);
+    ::ReleaseDC(nullptr, screen);
     return true;
 }
 

@@ -92,8 +92,12 @@ public:
     YJ_Freehand();
     ~YJ_Freehand() override;
 
-    bool Setup(float* link, int linkCount, float xMin, float xMax, float yMin, float yMax, COLORREF background);
-    bool SetBackground(COLORREF colour);
+    bool Setup(float* link, int linkCount, float xMin, float xMax, float yMin, float yMax, COLORREF background,
+               HBITMAP skinPicture = nullptr, int left = 0, int top = 0, int right = 0, int bottom = 0);
+    // The background colour; with a skin picture, its rectangle copied into
+    // the editor's own background picture, drawn stretched over the window.
+    bool SetBackground(COLORREF colour, HBITMAP skinPicture = nullptr, int left = 0, int top = 0, int right = 0,
+                       int bottom = 0);
     bool SetRanges(float* link, int linkCount, float xMin, float xMax, float yMin, float yMax);
     void SetAbsoluteRanges(float a, float b, float c, float d);
     void SetViewRanges(float a, float b, float c, float d);
@@ -173,6 +177,8 @@ public:
     float wheelSpeed = 1.0f;
     int32_t hookResult = 0;
     float referencePitch = 440.0f;
+    HBITMAP backgroundPicture = nullptr; // owned
+    SIZE backgroundSize{};
     int32_t cursorLineX = -1; // the position line's column, -1 for none
 
 protected:

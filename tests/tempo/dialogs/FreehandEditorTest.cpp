@@ -616,3 +616,30 @@ TEST_F(FreehandTest, LineCurvesHaveNoOuterPenAndTheCaptionStacksItsLinesUpward)
     ASSERT_GT(single, 0);
     EXPECT_EQ(lowestRow("X\nX"), single - 1); // each further line one pixel closer
 }
+
+TEST_F(FreehandTest, ASkinPicturesRectangleIsStretchedBehindTheCurves)
+{
+    // A 40 x 20 skin: the left half blue, the right half green; the editor
+    // takes its right half and stretches it over the whole window.
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP skin = CreateCompatibleBitmap(screen, 40, 20);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, skin);
+    RECT left{0, 0, 20, 20}, right{20, 0, 40, 20};
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 200)), green = CreateSolidBrush(RGB(0, 200, 0));
+    ::FillRect(dc, &left, blue);
+    ::FillRect(dc, &right, green);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    DeleteObject(blue);
+    DeleteObject(green);
+    editor.SetBackground(kBack, skin, 20, 0, 40, 20);
+    DeleteObject(skin);    // the editor keeps its own copy
+    editor.active = false; // only the background
+    editor.Invalidate(FALSE);
+    editor.UpdateWindow();
+    PumpMessages();
+    EXPECT_EQ(PixelAt(kX + 5, kY + 5), RGB(0, 200, 0));
+    EXPECT_EQ(PixelAt(kX + kWidth - 5, kY + kHeight - 5), RGB(0, 200, 0));
+}
