@@ -119,6 +119,13 @@ TEST_F(FreehandTest, RangesComeInEitherOrderAndTheViewIsNotClamped)
     editor.SetViewRanges(-50.0f, 200.0f, -5.0f, 5.0f);
     EXPECT_EQ(editor.viewMin[0], -50.0f); // stays until the next zoom or scroll
     EXPECT_EQ(Notifications(), (std::vector<LPARAM>{MAKELPARAM(kFreehandRefresh, 0), MAKELPARAM(kFreehandRefresh, 0)}));
+    // An exchange over a view beyond the data stays inside the caller's array.
+    editor.yScale = 0;
+    std::vector<float> data(12, 1.0f);
+    data[10] = data[11] = -7.0f; // guards after the ten entries passed
+    editor.ExchangeCurveData(0, 1, data.data(), 10);
+    EXPECT_EQ(data[10], -7.0f);
+    EXPECT_EQ(data[11], -7.0f);
     editor.ScrollView(0, 0.0f);
     EXPECT_EQ(editor.viewMin[0], 0.0f);
     EXPECT_EQ(editor.viewMax[0], 100.0f);
@@ -175,9 +182,11 @@ TEST_F(FreehandTest, DecibelAxisShowsLevelsAndWritesAmplitudesBack)
     EXPECT_NEAR(Columns()[0].value, RowOf(-100.0f), 1e-3);
     EXPECT_NEAR(Columns()[1].value, RowOf(-100.0f), 1e-3);
     EXPECT_NEAR(Columns()[5].value, RowOf(-60.0f), 1e-3);
+    Columns()[9].flags = kColumnLocked;
     editor.ExchangeCurveData(0, 1, amplitudes.data(), n);
     EXPECT_NEAR(amplitudes[0], 1e-5f, 1e-7);
     EXPECT_NEAR(amplitudes[5], 0.001f, 1e-6);
+    EXPECT_EQ(amplitudes[9], kFreehandLocked); // a marker is no level: never 10^(marker/20)
 
     // A pending offset lands in the caller's array and moves into the offset.
     editor.curves[0].pendingOffset = 0.5f;
