@@ -160,6 +160,11 @@ TEST_F(FreehandTest, DataGoesIntoColumnsAndBack)
     EXPECT_NEAR(Columns()[mid / 2].value, (RowOf(-140.0f) + RowOf(-20.0f)) / 2, 0.6);
     EXPECT_NEAR(Columns()[n - 1].value, RowOf(-80.0f), 1e-3);
 
+    // A single entry lands in the first column.
+    float one = -50.0f;
+    editor.ExchangeCurveData(0, 2, &one, 1);
+    EXPECT_NEAR(Columns()[0].value, RowOf(-50.0f), 1e-3);
+
     // Markers travel both ways on a linear axis with scale 1.
     std::vector<float> marked(static_cast<size_t>(n), -60.0f);
     Columns()[10].flags = kColumnLocked;
