@@ -670,8 +670,9 @@ void RunTwoWordSection(float* w, float* buffer, int32_t frames, int channels, in
 
 void PeakingSection(SectionState* st, float* buffer, int32_t frames, int channels, int stride)
 {
+    // The equaliser design's layout: 0 scale, 1 k, 2 c, 3 (c + 1) k, 4 m, 5 1 - m.
     float* w = st->w;
-    const float g = w[0], c1 = w[1], c2 = w[2], c3 = w[3], c4 = w[4];
+    const float g = w[0], c1 = w[2], c2 = w[3], c3 = w[4], c4 = w[5];
     struct Channel {
         float x1, x2, y1, y2;
         float g, c1, c2, c3, c4;

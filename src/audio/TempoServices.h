@@ -4,6 +4,7 @@
 
 #include "core/ServiceCall.h"
 #include "audio/MixHooks.h"
+#include "audio/MixerChannel.h"
 #include "model/records/ModelRecords.h"
 
 #include <cstdint>
@@ -36,6 +37,16 @@ struct TempoServices : ServiceTableBase {
 
     // Empty: No tempo finder dialog opens.
     SERVICE(RunBpmFinderDialog, void(ProjektInfo* arrangement));
+
+    // Designs `count` equaliser bands (gain, frequency, Q, type) into their
+    // section blocks at the rate, keeping the filter states.
+    // Empty: No equaliser design: false, the blocks stay as they are.
+    SERVICE(ComputeEqBlocks, bool(const EqBand* settings, SectionState* blocks, int count, int32_t sampleRate), false);
+
+    // Designs a track's three equaliser bands (si_EqBands) into its mixer
+    // sections while a project plays.
+    // Empty: No equaliser design: the track's sections stay as they are.
+    SERVICE(ComputeTrackEqBlocks, void(SampleInfo* track));
 
     // Empty: No tempo wizard: no tempo found (0 BPM), nothing is applied.
     SERVICE(OpenBpmWizard, void(PlayListEntry*, ProjektInfo*, int mode));

@@ -1,5 +1,7 @@
 #include "audiofx/Equalizers.h"
 
+#include "audio/TempoServices.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
@@ -125,36 +127,50 @@ std::vector<BiquadCoefficients> CGraphicEQ::Sections()
 }
 
 CParamEQ::CParamEQ(const AFXPlaySpec* playSpec, int32_t type, int bands)
-    : CSectionEffect(type, playSpec), bandCount_(bands)
+    : CSampleEffect(type, playSpec), bandCount_(std::clamp(bands, 1, kBands))
 {
     constexpr float kDefaults[kBands] = {100.0f, 500.0f, 2000.0f, 8000.0f};
+    AddParameter(kOutputGain, "Output gain", -18.0f, 18.0f, 0.0f);
     char name[32];
-    for (int b = 0; b < bands; ++b) {
+    for (int b = 0; b < bandCount_; ++b) {
         std::snprintf(name, sizeof name, "Frequency %d", b + 1);
-        AddParameter(3 * b, name, 20.0f, 20000.0f, bands == 1 ? 1000.0f : kDefaults[b]);
+        AddParameter(BandParameter(b, kFrequency), name, 20.0f, 20000.0f, bandCount_ == 1 ? 1000.0f : kDefaults[b]);
         std::snprintf(name, sizeof name, "Gain %d", b + 1);
-        AddParameter(3 * b + 1, name, -18.0f, 18.0f, 0.0f);
+        AddParameter(BandParameter(b, kGain), name, -18.0f, 18.0f, 0.0f);
         std::snprintf(name, sizeof name, "Q %d", b + 1);
-        AddParameter(3 * b + 2, name, 0.1f, 10.0f, 1.0f);
+        AddParameter(BandParameter(b, kQ), name, 0.1f, 10.0f, 1.0f);
+        std::snprintf(name, sizeof name, "Type %d", b + 1);
+        AddParameter(BandParameter(b, kType), name, 0.0f, 5.0f, 0.0f);
     }
 }
 
 bool CParamEQ::IsActive(uint32_t)
 {
-    for (int b = 0; b < bandCount_; ++b)
-        if (Param(3 * b + 1) != 0.0f)
+    if (Param(kOutputGain) != 0.0f)
+        return true;
+    for (int b = 0; b < bandCount_; ++b) {
+        const long type = std::lround(Param(BandParameter(b, kType)));
+        if (Param(BandParameter(b, kGain)) != 0.0f || type == 4 || type == 5)
             return true;
+    }
     return false;
 }
 
-std::vector<BiquadCoefficients> CParamEQ::Sections()
+void CParamEQ::UpdateSettings()
 {
-    std::vector<BiquadCoefficients> s;
     for (int b = 0; b < bandCount_; ++b)
-        if (Param(3 * b + 1) != 0.0f)
-            s.push_back(
-                PeakingCoefficients(std::max(1, sampleRate_), Param(3 * b), Param(3 * b + 1), Param(3 * b + 2)));
-    return s;
+        bands_[b] = {Param(BandParameter(b, kGain)), Param(BandParameter(b, kFrequency)), Param(BandParameter(b, kQ)),
+                     static_cast<int32_t>(std::lround(Param(BandParameter(b, kType))))};
+    if (!GetTempoServices().ComputeEqBlocks(bands_, blocks_, bandCount_, std::max(1, sampleRate_)))
+        for (EqBand& band : bands_) // nothing designed: every band stays off
+            band = {0.0f, band.frequency, band.q, 0};
+}
+
+void CParamEQ::ResetState() { ResetFilterState(blocks_, bandCount_, 3); }
+
+void CParamEQ::Process(float* samples, int32_t frames, int channels)
+{
+    ProcessEqChain(blocks_, bands_, bandCount_, samples, frames, channels, Param(kOutputGain), channels);
 }
 
 CFilterEff::CFilterEff(const AFXPlaySpec* playSpec, int32_t type, Mode mode) : CSectionEffect(type, playSpec)

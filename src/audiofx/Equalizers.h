@@ -49,17 +49,30 @@ protected:
     std::vector<BiquadCoefficients> Sections() override;
 };
 
-class CParamEQ : public CSectionEffect {
+// The parametric equaliser: parameter 0 is the output gain (dB), then four
+// parameters per band (frequency, gain dB, Q, band type 0..5). Its bands are
+// designed by the tempo subsystem's equaliser design; without it they pass
+// the sound unchanged.
+class CParamEQ : public CSampleEffect {
 public:
-    static constexpr int kBands = 4; // parameters 3n (frequency), 3n+1 (gain dB), 3n+2 (Q)
+    static constexpr int kBands = 4;
+    static constexpr int32_t kOutputGain = 0;
+    enum BandField { kFrequency = 0, kGain = 1, kQ = 2, kType = 3 };
+    static constexpr int32_t BandParameter(int band, BandField field) { return 1 + 4 * band + field; }
     explicit CParamEQ(const AFXPlaySpec* playSpec, int32_t type = 102, int bands = kBands);
     bool IsActive(uint32_t) override;
+    // The designed section blocks (filter state included) of the bands.
+    const SectionState* Blocks() const { return blocks_; }
 
 protected:
-    std::vector<BiquadCoefficients> Sections() override;
+    void Process(float* samples, int32_t frames, int channels) override;
+    void ResetState() override;
+    void UpdateSettings() override;
 
 private:
     int bandCount_;
+    EqBand bands_[kBands]{};
+    SectionState blocks_[kBands]{};
 };
 
 class CParametricEQ : public CParamEQ {

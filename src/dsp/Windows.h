@@ -8,9 +8,14 @@
 // only the centre is written.
 void MakeRaisedCosineWindow(float* centre, int32_t h);
 
-// The analysis window types FillAnalysisWindow knows so far.
+// The analysis window types of FillAnalysisWindow.
+constexpr int kRectangularWindow = 0;
+constexpr int kTriangularWindow = 1;
 constexpr int kHannWindow = 2;
+constexpr int kHammingWindow = 3;
+constexpr int kBohmanWindow = 4;
 
-// n window values of a type: the Hann window (1 - cos(2 pi k / D)) / 2 with
-// D = n when periodic, n - 1 otherwise. Other types write nothing.
+// n window values of a type, over D = n intervals when periodic, n - 1
+// otherwise. Bohman is centred on n / 2, not on (n - 1) / 2. Types 5 and
+// above write nothing.
 void FillAnalysisWindow(float* values, int32_t n, int type, bool periodic);

@@ -13,6 +13,7 @@
 
 #include "audio/MixerChannel.h"
 #include "audio/SampleBase.h"
+#include "audio/TempoServices.h"
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
@@ -902,7 +903,10 @@ ChunkRead LoadTrackChunks(HMMIO file, const MMCKINFO& trackList, SampleInfo* tra
         }
         if (ck.ckid == TeqChunkId(0) || ck.ckid == TeqChunkId(1) || ck.ckid == TeqChunkId(2)) {
             const int band = static_cast<int>((ck.ckid >> 24) - '1');
-            return ok = ReadChunkRecord(file, ck, track->si_EqBands[band], TRACK_EQ_BAND_SIZE, name);
+            if (!ReadChunkRecord(file, ck, track->si_EqBands[band], TRACK_EQ_BAND_SIZE, name))
+                return ok = false;
+            GetTempoServices().ComputeTrackEqBlocks(track);
+            return true;
         }
         if (ck.ckid == CK_TECO)
             return ok = ReadChunkRecord(file, ck, track->si_EchoSettings, TRACK_ECHO_SIZE, name);

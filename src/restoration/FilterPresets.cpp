@@ -274,13 +274,13 @@ int AnalyseObjectAtCursor(CFFTMBFX& e, CAudioEffect* effect, bool ask)
     const auto position = static_cast<int64_t>(double(start - object->ple_StartZeit) *
                                                GetPlayListEntryTimeFactor(object, TIME_FACTOR_TOTAL)) +
                           object->ple_StartSample;
-    ProjektInfo* section = MakeSampleSection(project, object, position,
-                                             std::min(length, int64_t(object->ple_EndSample) - position));
+    ProjektInfo* section = CreateSampleFromObjectRange(object, position,
+                                                       std::min(length, int64_t(object->ple_EndSample) - position));
     if (!section)
         return -1;
     const int32_t n = FFTLength(e);
     float* spectrum = e.m_pParamSet->GetFilterBufferById(kObjectSpectrum, n);
-    const bool analysed = spectrum && AnalyseSectionSpectrum(section, spectrum, n);
+    const bool analysed = spectrum && ReadDspParameterSet(section, spectrum, n);
     CloseProjekt(section);
     return analysed ? 1 : -1;
 }

@@ -5,6 +5,7 @@
 #include "audiofx/TempoEngineServices.h"
 #include "dsp/TimeStretchKernels.h"
 #include "tempo/BeatMarkers.h"
+#include "tempo/EqDesign.h"
 #include "tempo/EffectUpstream.h"
 #include "tempo/InputRing.h"
 #include "tempo/StretchDiagnostics.h"
@@ -420,6 +421,12 @@ void InstallTempoServices()
                                                   std::vector<StreamMarker>& markers) {
         CopyBeatMarkers(markers, source, from, to - from, outputPosition, kBeatsInMarkerList);
     };
+    GetTempoServices().ComputeEqBlocks = [](const EqBand* settings, SectionState* blocks, int count,
+                                            int32_t sampleRate) {
+        ComputeEqBlocksAt(settings, blocks, count, sampleRate);
+        return true;
+    };
+    GetTempoServices().ComputeTrackEqBlocks = &ComputeTrackEqBlocks;
 }
 
 void RemoveTempoServices()
@@ -428,4 +435,6 @@ void RemoveTempoServices()
     s.ProcessTempoPitchBlock = nullptr;
     s.DestroyStretchEngine = nullptr;
     GetTempoServices().CopySourceBeatMarkers = nullptr;
+    GetTempoServices().ComputeEqBlocks = nullptr;
+    GetTempoServices().ComputeTrackEqBlocks = nullptr;
 }

@@ -370,8 +370,8 @@ TEST_F(ChainsTest, MissingModuleFallsBackOnceAndModuleOnlyTypesStayAbsent)
     SetDspModuleFolder(TEV_BINARY_DIR "/no-such-folder");
     for (int i = 0; i < 2; ++i) {
         EffectPtr eq(CreateAudioEffect(102, nullptr, 0, nullptr));
-        ASSERT_TRUE(eq); // the built-in parametric equaliser
-        EXPECT_EQ(eq->GetParameterCount(), 12);
+        ASSERT_TRUE(eq);                        // the built-in parametric equaliser
+        EXPECT_EQ(eq->GetParameterCount(), 17); // output gain, then four per band
     }
     EXPECT_EQ(CreateAudioEffect(102, nullptr, AFX_CREATE_MODULE_ONLY, nullptr), nullptr);
     EXPECT_EQ(CreateAudioEffect(235, nullptr, 0, nullptr), nullptr);

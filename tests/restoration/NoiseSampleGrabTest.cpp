@@ -1,6 +1,7 @@
 #include "NoisePrintFolder.h"
 
 #include "restoration/FilterPresets.h"
+#include "restoration/SectionAnalysis.h"
 
 #include "core/MainFrameServices.h"
 #include "tests/support/KeptServiceTables.h"
@@ -8,6 +9,7 @@
 #include "audio/VPointer.h"
 #include "platform/profile/Profile.h"
 #include "audiofx/AudioEffect.h"
+#include "model/Projekt.h"
 #include "model/Queries.h"
 
 #include <gtest/gtest.h>
@@ -182,4 +184,22 @@ TEST_F(NoiseSampleGrabTest, AWholeSourceProjectBecomesTheLearnedPrint)
     EXPECT_STREQ(grabbed->pi_InitialFileName, "NoisePrint");
     EXPECT_EQ(Frames(grabbed, 1000, 64), Frames(source, 1000, 64));
     EXPECT_EQ(PrintName(), "NoisePrint");
+}
+
+TEST_F(NoiseSampleGrabTest, AnExcerptLiesInsideTheObjectsSourceAndItsSpectrumIsRead)
+{
+    const int64_t end = object.ple_EndSample;
+    EXPECT_EQ(CreateSampleFromObjectRange(&object, end - 999, 1000), nullptr); // one frame past the end
+    EXPECT_EQ(CreateSampleFromObjectRange(&object, object.ple_StartSample - 1, 1000), nullptr);
+    ProjektInfo* excerpt = CreateSampleFromObjectRange(&object, end - 1000, 1000); // ends at the end
+    ASSERT_NE(excerpt, nullptr);
+    EXPECT_EQ(excerpt->pi_Size, 1000);
+    EXPECT_EQ(Frames(excerpt, 0, 64), Frames(source, end - 1000, 64));
+
+    std::vector<float> spectrum(2048, -5.0f);
+    EXPECT_FALSE(ReadDspParameterSet(nullptr, spectrum.data(), 2048));
+    EXPECT_EQ(spectrum, std::vector<float>(2048, -5.0f));
+    EXPECT_TRUE(ReadDspParameterSet(excerpt, spectrum.data(), 2048));
+    EXPECT_GT(std::accumulate(spectrum.begin(), spectrum.begin() + 1024, 0.0f), 0.0f);
+    CloseProjekt(excerpt);
 }

@@ -23,6 +23,7 @@
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 #include "audio/EditingServices.h"
+#include "audio/TempoServices.h"
 #include "core/SettingsServices.h"
 #include "model/ProjectFileServices.h"
 
@@ -749,10 +750,16 @@ TEST_F(ObjectReading, TrackRecordRules)
         int32_t volume;
         bool layoutOnly;
     };
+    // Each band read has the track equaliser designed from the bands so far.
+    KeptServiceTables kept;
+    static std::vector<std::pair<SampleInfo*, float>> designed;
+    designed.clear();
+    GetTempoServices().ComputeTrackEqBlocks = [](SampleInfo* t) { designed.emplace_back(t, t->si_EqBands[1][0]); };
     for (const Case& c :
          {Case{15, 0, -9000, false}, Case{1, 0, 0, false}, Case{15, LOAD_INTO_ONE_TRACK, -9000, true}}) {
         SCOPED_TRACE(c.version);
         SampleInfo* target = TrackOf(vip, 2);
+        designed.clear();
         std::strcpy(target->si_Name, "kept");
         target->si_Flags = 0x3000;
         target->si_TrackWords[3] = 0;
@@ -766,6 +773,7 @@ TEST_F(ObjectReading, TrackRecordRules)
         mmioClose(file, 0);
         EXPECT_EQ(target->si_TrackLevel, c.volume);
         EXPECT_EQ(target->si_EqBands[1][0], 3.0f);
+        EXPECT_EQ(designed, (std::vector<std::pair<SampleInfo*, float>>{{target, 3.0f}}));
         EXPECT_EQ(target->si_CompressorSettings[115], 7);
         if (c.layoutOnly) {
             EXPECT_STREQ(target->si_Name, "kept");
