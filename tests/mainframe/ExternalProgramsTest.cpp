@@ -6,7 +6,7 @@
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/LoaderFixture.h"
 #include "tests/support/RecordingScript.h"
-#include "tests/shell/RequesterFixture.h"
+#include "tests/support/RequesterFixture.h"
 
 #include "core/File.h"
 #include "core/HeadlessUiSink.h"
