@@ -37,10 +37,12 @@ std::vector<DriveRoot> ListDriveRoots()
         if (std::string root = GetDriveRoot(letter); !root.empty())
             add(root, GetDriveType(drive));
     }
-    // A later mount on the same point hides the earlier ones.
+    // Real file systems lie on a device or a server; a later mount on the
+    // same point hides the earlier ones.
     const std::vector<MountEntry> mounts = ListMounts();
     for (auto mount = mounts.begin(); mount != mounts.end(); ++mount)
-        if (std::none_of(mount + 1, mounts.end(),
+        if ((mount->type == DRIVE_REMOTE || mount->source.starts_with("/dev/")) &&
+            std::none_of(mount + 1, mounts.end(),
                          [&mount](const MountEntry& m) { return m.mountPoint == mount->mountPoint; }))
             add(mount->mountPoint, GetDriveType(mount->mountPoint.c_str()));
     return drives;
