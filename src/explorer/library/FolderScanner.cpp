@@ -183,7 +183,8 @@ CZQExplorerFileEntry* CreateEntryForPath(const std::string& path, bool offline)
     if (copy.size() > 1)
         copy += '/';
     WIN32_FIND_DATA findData{};
-    if (!offline) {
+    // The computer is no file-system thing to look up.
+    if (!offline && copy != kDriveListPath) {
         HANDLE find = FindFirstFile(copy.c_str(), &findData);
         if (find == INVALID_HANDLE_VALUE)
             findData = WIN32_FIND_DATA{};
