@@ -13,12 +13,6 @@ namespace {
 
 constexpr const char* kPrefixes[] = {"", "fs::", "db::", "oa::", "cl::", "vb::", "vi::"};
 
-// Levels of database, album and video-disc paths are lines; the others are folders.
-char SeparatorOf(ExplorerPathKind kind)
-{
-    return kind == DatabasePath || kind == AlbumPath || kind == VideoDiscPath ? '\n' : '/';
-}
-
 // Digits grouped by three with a comma, whatever the locale.
 CString GroupedSize(uint64_t size)
 {
@@ -65,6 +59,11 @@ ExplorerPathKind PathKindOf(const char* path)
 }
 
 const char* PathKindPrefix(ExplorerPathKind kind) { return kPrefixes[kind]; }
+
+char PathKindSeparator(ExplorerPathKind kind)
+{
+    return kind == DatabasePath || kind == AlbumPath || kind == VideoDiscPath ? '\n' : '/';
+}
 
 void SplitExplorerPath(const CString& path, CString* folder, CString* name, CString* extension)
 {
@@ -285,7 +284,7 @@ bool CZQExplorerFileEntry::GetParentPath(CString* out) const
     const ExplorerPathKind kind = PathKindOf(path.GetString());
     if (kind == NoPathKind || kind == VideoImagePath)
         return false;
-    const char separator = SeparatorOf(kind);
+    const char separator = PathKindSeparator(kind);
     while (path.GetLength() > 4 && path[path.GetLength() - 1] == separator)
         path = path.Left(path.GetLength() - 1);
     const int last = path.ReverseFind(separator);

@@ -29,6 +29,8 @@ enum ExplorerPathKind : int32_t {
 };
 ExplorerPathKind PathKindOf(const char* path);
 const char* PathKindPrefix(ExplorerPathKind kind);
+// Levels of database, album and video-disc paths are lines; the others are folders.
+char PathKindSeparator(ExplorerPathKind kind);
 
 class CZQExplorerFileEntryBase {
 public:
