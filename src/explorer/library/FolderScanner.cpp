@@ -42,6 +42,20 @@ void CZQFolderScannerFilter::Configure(int32_t flags, const std::vector<std::str
         m_prefixes = *prefixes;
 }
 
+void CZQFolderScannerFilter::CopyFrom(const CZQFolderScannerFilter& other)
+{
+    if (&other == this)
+        return;
+    RemoveAllListeners();
+    const_cast<CZQFolderScannerFilter&>(other).Walk([this, &other](CZQ_Listener* listener) {
+        AddListener(listener, other.GetListenerMask(listener));
+        return true;
+    });
+    m_flags = other.m_flags;
+    m_extensions = other.m_extensions;
+    m_prefixes = other.m_prefixes;
+}
+
 bool CZQFolderScannerFilter::SetFlags(int32_t flags)
 {
     m_flags = flags;

@@ -21,6 +21,11 @@ class CZQ_FolderScannerFilterListenerAccu : public CZQ_ListenerAccu {};
 
 class CZQFolderScannerFilter : public CZQ_FolderScannerFilterListenerAccu {
 public:
+    CZQFolderScannerFilter() = default;
+    CZQFolderScannerFilter(const CZQFolderScannerFilter& other) { CopyFrom(other); }
+    CZQFolderScannerFilter& operator=(const CZQFolderScannerFilter&) = delete;
+    // Takes over the other's listeners with their masks, flags and lists.
+    void CopyFrom(const CZQFolderScannerFilter& other);
     enum Flags : int32_t {
         AcceptFiles = 1,
         AcceptFolders = 2,
