@@ -75,7 +75,8 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data)
 {
     if (!pattern || !*pattern)
         return INVALID_HANDLE_VALUE;
-    std::string path = ToNativePath(pattern);
+    // A native path is taken as it is: a backslash in it belongs to a name.
+    std::string path = pattern[0] == '/' ? pattern : ToNativePath(pattern);
     const size_t slash = path.rfind('/');
     const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
     auto* listing = new FindListing;

@@ -2,7 +2,8 @@
 // FindClose over readdir and stat. A pattern whose last component is "*" or
 // "*.*" lists the folder before it, handing out "." and ".." first as the
 // Windows listing does; any other pattern names one file or folder itself.
-// Paths go through the drive map (FileSystem.h). Attributes: directory for
+// Paths with a drive letter go through the drive map (FileSystem.h); native
+// ones are taken as they are. Attributes: directory for
 // a folder (a symbolic link counts as what it points to), hidden for a dot
 // name, read-only when the owner may not write, NORMAL when none applies.
 #pragma once

@@ -131,6 +131,11 @@ TEST_F(ExplorerFolderScanner, ListenersDecideLastButNotForDrives)
 TEST_F(ExplorerFolderScanner, AFolderThatCannotBeOpenedListsNothing)
 {
     CZQWin32FolderScanner scanner;
+    const auto descriptors = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), {}); };
+    const auto before = descriptors();
+    for (int again = 0; again < 3; ++again)
+        delete scanner.GetFirstEntry(m_dir.Path().string(), nullptr);
+    EXPECT_EQ(descriptors(), before + 1); // only the last listing is open
     EXPECT_TRUE(scanner.CanOpenFolder(m_dir.Path().string()));
     EXPECT_FALSE(scanner.CanOpenFolder(m_dir / "missing"));
     EXPECT_EQ(scanner.GetFirstEntry(m_dir / "missing", nullptr), nullptr);
@@ -165,6 +170,9 @@ TEST_F(ExplorerFolderScanner, EntriesForSinglePaths)
         EXPECT_FALSE(entry->IsOnNetworkDrive());
     }
     SetDriveMap("");
+    std::ofstream(m_dir / "back\\slash.wav") << "12";
+    std::unique_ptr<CZQExplorerFileEntry> slashed(CreateEntryForPath(dir + "/back\\slash.wav", false));
+    EXPECT_EQ(slashed->GetFileSize(), 2u);
     std::unique_ptr<CZQExplorerFileEntry> hidden(CreateEntryForPath(dir + "/.profile", false));
     WIN32_FIND_DATA findData;
     hidden->GetFindData(&findData);

@@ -75,6 +75,25 @@ TEST(ExplorerScanner, AFolderListsAsPythonSeesIt)
     EXPECT_EQ(Listing(scanner), python.output);
 }
 
+int OpenDescriptors() { return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), {})); }
+
+TEST(ExplorerScanner, AFolderNamedWithABackslashListsAndAListingStartedAgainClosesTheFirst)
+{
+    TempDir dir;
+    fs::create_directory(dir / "a\\b");
+    WriteBytes(dir / "a\\b/inside.txt", 2);
+    Win32DirectoryScanner scanner((dir / "a\\b").c_str());
+    const int before = OpenDescriptors();
+    for (int again = 0; again < 3; ++again) {
+        std::unique_ptr<IScannerResult> first(scanner.GetFirst());
+        ASSERT_NE(first, nullptr);
+        EXPECT_STREQ(first->GetName(), "inside.txt");
+    }
+    EXPECT_EQ(OpenDescriptors(), before + 1); // the one listing still open
+    EXPECT_EQ(scanner.GetNext(), nullptr);
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
 TEST(ExplorerScanner, FoldersOpenTheLevelBelowAndFilesNone)
 {
     TempDir dir;

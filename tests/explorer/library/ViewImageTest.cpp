@@ -125,7 +125,9 @@ TEST_F(ExplorerImageList, DynamicPicturesDrawWithoutTheirMaskColour)
     FillRect(dc, &all, blue);
     DeleteObject(blue);
     CDC* cdc = CDC::FromHandle(dc);
+    const DWORD objects = GdiGetObjectCount();
     EXPECT_TRUE(m_images.Draw(0, cdc, "thumb", 0, 0));
+    EXPECT_EQ(GdiGetObjectCount(), objects); // every work bitmap and context is gone
     EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 0, 250));
     EXPECT_EQ(GetPixel(dc, 8, 8), RGB(200, 10, 20));
     EXPECT_TRUE(m_images.Draw(0, cdc, "icon", 16, 0));
