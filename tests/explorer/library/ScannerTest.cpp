@@ -2,6 +2,7 @@
 // against python's own listing of the same folders.
 #include "explorer/library/DirectoryScanner.h"
 #include "platform/mmio/FileSystem.h"
+#include "PrivateMounts.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,39 @@ TEST(ExplorerScanner, TheDriveListHoldsTheDeclaredDrivesWithTheirKinds)
     EXPECT_EQ(drives[0], std::make_pair(std::string("/"), int{FixedDrive}));
     EXPECT_EQ(drives[1], std::make_pair(disc.Path().string(), int{CdDrive}));
     EXPECT_EQ(drives[2], std::make_pair(stick.Path().string(), int{RemovableDrive}));
+}
+
+TEST(ExplorerScanner, TheDriveListTakesRealFileSystemsAndDeclaredRamDisksOnly)
+{
+    TempDir dir;
+    fs::create_directory(dir / "source");
+    for (const char* point : {"bound", "ram", "stick"})
+        fs::create_directory(dir / point);
+    auto kindOf = [](const std::string& root) {
+        for (const DriveRoot& drive : ListDriveRoots())
+            if (drive.root == root)
+                return static_cast<int>(drive.kind);
+        return 0;
+    };
+    EXPECT_EQ(tev::test::InPrivateMounts([&]() -> std::string {
+                  SetDriveMap("");
+                  if (mount((dir / "source").c_str(), (dir / "bound").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                      mount("none", (dir / "ram").c_str(), "tmpfs", 0, "size=64k") != 0 ||
+                      mount("none", (dir / "stick").c_str(), "tmpfs", 0, "size=64k") != 0)
+                      return "not mounted";
+                  SetDriveRoot('E', (dir / "stick").c_str(), DRIVE_REMOVABLE);
+                  const int bound = kindOf(dir / "bound");
+                  if (bound != FixedDrive && bound != RemovableDrive)
+                      return "the bind mount of a disk folder is no drive: " + std::to_string(bound);
+                  if (kindOf(dir / "ram") != 0 || kindOf("/proc") != 0)
+                      return "an undeclared ram disk or a kernel file system is listed";
+                  if (kindOf(dir / "stick") != RemovableDrive)
+                      return "the declared ram disk is not a removable drive";
+                  if (umount((dir / "bound").c_str()) != 0 || kindOf(dir / "bound") != 0)
+                      return "an unmounted point stays listed";
+                  return {};
+              }),
+              "");
 }
 
 TEST(ExplorerScanner, AJunctionIsASymbolicLinkAndItsTargetIsRead)
