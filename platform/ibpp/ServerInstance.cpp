@@ -202,8 +202,11 @@ bool PrepareInstance(const std::string& folder, int port, std::string& error)
     }
     for (const char* name : {"plugins.conf", "firebird.msg"})
         fs::copy_file(Join(TEV_FB_ROOT, name), Join(folder, name), fs::copy_options::overwrite_existing, ignored);
-    fs::copy_file(Join(TEV_FB_ROOT "/intl", "fbintl.conf"), Join(folder, "fbintl.conf"),
-                  fs::copy_options::overwrite_existing, ignored);
+    // The packaged character-set module list names $(root)/intl/fbintl, and
+    // the root is this folder; the engine refuses a symbolic link there.
+    fs::create_directories(Join(folder, "intl"), ignored);
+    fs::copy_file(Join(TEV_FB_ROOT "/intl", "libfbintl.so"), Join(folder, "intl/libfbintl.so"),
+                  fs::copy_options::update_existing, ignored);
     if (fs::exists(Join(folder, "security3.fdb")) && fs::exists(Join(folder, "sysdba.password")))
         return true;
     return CreateSecurityDatabase(folder, error);

@@ -27,6 +27,7 @@ constexpr int32_t kResultNotShare = static_cast<int32_t>(0x80000015);
 constexpr int32_t kResultParentExcluded = static_cast<int32_t>(0x80000016);
 constexpr int32_t kResultServerNotStarted = static_cast<int32_t>(0x80000017);
 constexpr int32_t kResultCodePageDiffers = static_cast<int32_t>(0x80000022);
+constexpr int32_t kResultNoCodePageCollation = static_cast<int32_t>(0x80000023);
 
 class CIBPPExtensionException : public IBPP::Exception {
 public:

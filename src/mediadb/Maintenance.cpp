@@ -1,5 +1,6 @@
 // Upkeep of the database objects: the removal of the dynamic objects that
 // earlier processes left and the verification of the predefined ones.
+#include "mediadb/Collations.h"
 #include "mediadb/Constraints.h"
 #include "mediadb/DatabaseObjects.h"
 #include "mediadb/DBAccess.h"
@@ -43,6 +44,7 @@ void CDBAccess::VerifyDBObjects()
     if (!IsConnected())
         throw CIBPPExtensionException(kResultFailed, "not initialized", "CDBAccess::VerifyDBObjects");
     IBPP::Transaction transaction = StartTransaction(m_database, IBPP::amWrite, IBPP::ilConsistency);
+    VerifyCollations(m_database, transaction);
     VerifyPredefinedTables(m_database, transaction);
     CGenerators().Verify(m_database, transaction);
     CDBExceptions().Verify(m_database, transaction);

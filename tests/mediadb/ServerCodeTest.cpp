@@ -181,6 +181,85 @@ TEST_F(MediaDbServerCode, AFaceDescriptionGoesWithItsLastAssignment)
     EXPECT_EQ(Run(described), "0");
 }
 
+TEST_F(MediaDbServerCode, ACategoryIdOfZeroIsDrawnAgain)
+{
+    // Id 1 may belong to another suite's committed row; the rollback brings it back.
+    Run("DELETE FROM T_CatAssign WHERE C_RefCategoryID=1");
+    Run("UPDATE T_Category SET C_ParentID=NULL WHERE C_ParentID=1");
+    Run("DELETE FROM T_Category WHERE C_CategoryID=1");
+    Run("SET GENERATOR G_CategoryID TO -1");
+    Run("INSERT INTO T_Category (C_Category,C_ParentID) VALUES ('first',NULL)");
+    EXPECT_EQ(Run("SELECT C_CategoryID FROM T_Category WHERE C_Category='first'"), "1");
+}
+
+TEST_F(MediaDbServerCode, AVolumeOfUnknownLocationOrANetworkDriveWithoutTextIsRefused)
+{
+    MakeFolder(0);
+    struct Case {
+        const char* sql;
+        const char* failure;
+    };
+    for (const Case& c :
+         {Case{"UPDATE T_Volume SET C_Location=5 WHERE C_VolumeID=9001", "E_UNKNOWN_VOL_LOCATION"},
+          Case{"INSERT INTO T_Volume (C_VolumeID,C_VolumeSerial,C_Location,C_Drive) VALUES (9101,1,4,NULL)",
+               "C_UNIQUEVOLUME"},
+          Case{"UPDATE T_Volume SET C_Location=2 WHERE C_VolumeID=9001", ""}}) {
+        std::string failure = Failure(c.sql);
+        if (*c.failure)
+            EXPECT_NE(failure.find(c.failure), std::string::npos) << c.sql << ": " << failure;
+        else
+            EXPECT_EQ(failure, "") << c.sql;
+    }
+    EXPECT_EQ(Run("SELECT C_UniqueVolume FROM T_Volume WHERE C_VolumeID=9001"), "REM:9001");
+}
+
+TEST_F(MediaDbServerCode, RenamesKeepTheExtensionAndAFileTakesItsFoldersUser)
+{
+    MakeFolder(0);
+    Run("INSERT INTO T_User (C_User) VALUES ('owner')");
+    std::string user = Run("SELECT C_UserID FROM T_User WHERE C_User='owner'");
+    Run("UPDATE T_Directory SET C_RefDirUserID=" + user + " WHERE C_DirectoryID=9001");
+    std::string file = AddFile("clip.avi", 0);
+    EXPECT_EQ(Run("SELECT C_RefUserID FROM T_Files WHERE C_FileID=" + file), user);
+    const std::string extension =
+        "SELECT C_Extension FROM T_Files JOIN T_Extension ON C_ExtensionID=C_RefExtensionID WHERE C_FileID=" + file;
+    // A new name row for the file, then a new text of its name row.
+    std::string other = Run("SELECT result FROM SP_GET_FILENAMEID2('clip.mkv')");
+    Run("UPDATE T_Files SET C_RefFilenameID=" + other + " WHERE C_FileID=" + file);
+    EXPECT_EQ(Run(extension), "mkv");
+    Run("UPDATE T_Filename SET C_Filename='clip.webm' WHERE C_FilenameID=" + other);
+    EXPECT_EQ(Run(extension), "webm");
+}
+
+TEST_F(MediaDbServerCode, ABackupChainsTheOlderRecordsAndAHardLinkedFileGoesWithItsBase)
+{
+    MakeFolder(0);
+    std::string original = AddFile("song.mp3", 0);
+    std::string first = AddFile("song.bak1", 0);
+    std::string second = AddFile("song.bak2", 0);
+    const std::string name = Run("SELECT C_RefFilenameID FROM T_Files WHERE C_FileID=" + original);
+    for (const std::string& backup : {first, second})
+        Run("INSERT INTO T_BackupInfo (C_RefFileID,C_BackupFile,C_FilenameID,C_DirectoryID,C_BackupTime) VALUES (" +
+            original + "," + backup + "," + name + ",9001,1)");
+    EXPECT_EQ(Run("SELECT C_RefFileID FROM T_BackupInfo WHERE C_BackupFile=" + first), second);
+    EXPECT_EQ(Run("SELECT C_RefFileID FROM T_BackupInfo WHERE C_BackupFile=" + second), original);
+
+    std::string child = AddFile("song.part", 0);
+    Run("INSERT INTO T_HardReference (C_RefFileID,C_RefedFileID) VALUES (" + child + "," + original + ")");
+    Run("DELETE FROM T_HardReference WHERE C_RefFileID=" + child);
+    EXPECT_EQ(Run("SELECT COUNT(*) FROM T_Files WHERE C_FileID=" + child), "0");
+}
+
+TEST_F(MediaDbServerCode, StreamMarkersAreCheckedOnUpdateToo)
+{
+    MakeFolder(0);
+    std::string file = AddFile("song.mp3", 0);
+    Run("INSERT INTO T_StreamInfo (C_RefFileID,C_StreamStart,C_Streamlen) VALUES (" + file + ",0,10)");
+    EXPECT_NE(Failure("UPDATE T_StreamInfo SET C_Streamlen=-1 WHERE C_RefFileID=" + file).find("E_INVAL_STREAMLEN"),
+              std::string::npos);
+    EXPECT_EQ(Failure("UPDATE T_StreamInfo SET C_InMarker=4 WHERE C_RefFileID=" + file), "");
+}
+
 TEST_F(MediaDbServerCode, TheServerHoldsEveryProcedureAndActiveTrigger)
 {
     std::string objects = gInstance->Isql(

@@ -1,0 +1,122 @@
+#include "platform/mmio/Find.h"
+
+#include "platform/mmio/FileSystem.h"
+#include "platform/win32/Time.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// An open listing: the folder, its stream and how many of "." and ".." are
+// still to come.
+struct FindListing {
+    std::string folder;
+    DIR* stream = nullptr;
+    int dotsLeft = 2;
+};
+
+FILETIME ToFileTime(const timespec& time)
+{
+    ULONGLONG ticks = UnixTimeToFileTimeTicks(time.tv_sec, static_cast<uint32_t>(time.tv_nsec));
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+bool IsWildcard(const std::string& name) { return name == "*" || name == "*.*"; }
+
+bool NextEntry(FindListing& listing, WIN32_FIND_DATA* data)
+{
+    if (listing.dotsLeft > 0) {
+        const char* dots = listing.dotsLeft-- == 2 ? "." : "..";
+        return FillFindData(listing.folder.c_str(), dots, data);
+    }
+    while (dirent* entry = readdir(listing.stream)) {
+        if (!strcmp(entry->d_name, ".") || !strcmp(entry->d_name, ".."))
+            continue;
+        if (FillFindData((listing.folder + entry->d_name).c_str(), entry->d_name, data))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool FillFindData(const char* path, const char* name, WIN32_FIND_DATA* data)
+{
+    struct stat facts {};
+    if (stat(path, &facts) != 0 && lstat(path, &facts) != 0)
+        return false;
+    *data = WIN32_FIND_DATA{};
+    DWORD attributes = 0;
+    if (S_ISDIR(facts.st_mode))
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    if (name[0] == '.' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0)
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (!(facts.st_mode & S_IWUSR))
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    data->dwFileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    data->ftCreationTime = ToFileTime(facts.st_ctim);
+    data->ftLastAccessTime = ToFileTime(facts.st_atim);
+    data->ftLastWriteTime = ToFileTime(facts.st_mtim);
+    if (!S_ISDIR(facts.st_mode)) {
+        const auto size = static_cast<ULONGLONG>(facts.st_size);
+        data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+        data->nFileSizeLow = static_cast<DWORD>(size);
+    }
+    strncpy(data->cFileName, name, MAX_PATH - 1);
+    return true;
+}
+
+HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data)
+{
+    if (!pattern || !*pattern)
+        return INVALID_HANDLE_VALUE;
+    // A native path is taken as it is: a backslash in it belongs to a name.
+    std::string path = pattern[0] == '/' ? pattern : ToNativePath(pattern);
+    const size_t slash = path.rfind('/');
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    auto* listing = new FindListing;
+    if (IsWildcard(last)) {
+        listing->folder = path.substr(0, slash + 1);
+        listing->stream = opendir(listing->folder.empty() ? "." : listing->folder.c_str());
+        if (!listing->stream || !NextEntry(*listing, data)) {
+            FindClose(listing);
+            return INVALID_HANDLE_VALUE;
+        }
+        return listing;
+    }
+    // One thing by its own name; the trailing separators of a folder go.
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const size_t nameStart = path.rfind('/');
+    const std::string name = nameStart == std::string::npos ? path : path.substr(nameStart + 1);
+    if (!FillFindData(path.c_str(), name.empty() ? "/" : name.c_str(), data)) {
+        delete listing;
+        return INVALID_HANDLE_VALUE;
+    }
+    listing->dotsLeft = 0;
+    return listing;
+}
+
+BOOL FindNextFile(HANDLE find, WIN32_FIND_DATA* data)
+{
+    auto* listing = static_cast<FindListing*>(find);
+    if (!listing || find == INVALID_HANDLE_VALUE || !listing->stream)
+        return FALSE;
+    return NextEntry(*listing, data) ? TRUE : FALSE;
+}
+
+BOOL FindClose(HANDLE find)
+{
+    if (!find || find == INVALID_HANDLE_VALUE)
+        return FALSE;
+    auto* listing = static_cast<FindListing*>(find);
+    if (listing->stream)
+        closedir(listing->stream);
+    delete listing;
+    return TRUE;
+}

@@ -1,0 +1,29 @@
+#include "explorer/library/ConfigBase.h"
+
+#include "gui/composite/TreeListView.h"
+
+bool CZQFolderFilterTable::Set(const std::string& path, const CZQFolderScannerFilter* filter)
+{
+    CZQFolderScannerFilter& entry = m_filters[path];
+    if (filter)
+        entry.CopyFrom(*filter);
+    return true;
+}
+
+CZQFolderScannerFilter* CZQFolderFilterTable::Find(const std::string& path)
+{
+    if (auto exact = m_filters.find(path); exact != m_filters.end())
+        return &exact->second;
+    for (auto& [key, filter] : m_filters)
+        if (path.compare(0, key.size(), key) == 0)
+            return &filter;
+    return nullptr;
+}
+
+void CZQExplorerConfigBase::SetDefaultColumns(CZQ_ZQTLCView& view)
+{
+    // The headers are texts of code page 1252.
+    view.SetColumns("0,4,2,5,6", "0,200,50,100,200",
+                    "\"\",\"Name\",\"Typ\",\"Gr\xF6\xDF"
+                    "e\",\"ge\xE4ndert am\"");
+}
