@@ -7,6 +7,7 @@
 
 #include "music/EmotionRecords.h"
 #include "music/StyleVIP.h"
+#include "music/UserProject.h"
 
 #include <cstdint>
 #include <string>
@@ -33,7 +34,7 @@ std::string FreeEmotionFileName(const std::string& folder, const char* name);
 // one source file, 0 without a source project.
 int32_t ObjectSampleId(const PlayListEntry* object);
 
-class CECAWrapper : public IStyleVIP {
+class CECAWrapper : public IStyleVIP, public IUserProject {
 public:
     explicit CECAWrapper(ProjektInfo* arrangement);
     ~CECAWrapper() override;
@@ -56,12 +57,20 @@ public:
     // the position; fills the info with the placed object.
     bool PlaceEmotion(int32_t position, SECAObjectInfo* info) override;
 
-    // The engine's current style becomes the wrapper's copy.
-    void SetStyle(const SECAStyle* style);
-    void SetVaryAll(bool varyAll) { m_varyAll = varyAll; }
-    // The first emotion marker after *position with its emotion, in the
-    // style's rate; *position becomes its own position.
-    int32_t GetMarkedEmotion(SECAEmotionMarker* out, int32_t* position);
+    int32_t GetMarkedEmotion(SECAEmotionMarker* out, int32_t* position) override;
+    std::string GetStyleFolder() override;
+    void SetStyle(const SECAStyle* style) override;
+    void FitObject(SECAObjectInfo info) override;
+    void EndGeneration() override;
+    ProjektInfo* GetUserProject() override { return m_arrangement; }
+    bool CheckOverwrittenObjects() override;
+    void RemoveEmotionObjects(const SECAObjectInfo* info) override;
+    void CountStyleUse(const char* styleName, const char* emotionName, int32_t start, int32_t end) override;
+    void Finish(bool keep) override;
+    void SetVaryAll(bool varyAll) override { m_varyAll = varyAll; }
+    // The name the usage counters count a style's emotion under.
+    std::string StyleUseName(const char* styleName, const char* emotionName, int32_t start, int32_t end) const;
+    int32_t MusicTrack() const { return m_musicTrack; }
 
     // Positions between the two projects' sample rates.
     int32_t ToStyleRate(int32_t position) const;
@@ -82,6 +91,9 @@ public:
     const std::vector<MaterialFiles>& FilesToDelete() const { return m_filesToDelete; }
 
 private:
+    // Drops the wrapper's copy of the style: its own instrument copies go,
+    // the engine's emotion records stay.
+    void ForgetStyle();
     // Removes the pattern project with the pattern files it played.
     void ClosePatternProject();
 
