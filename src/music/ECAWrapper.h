@@ -102,6 +102,8 @@ private:
     bool m_varyAll = true; // every range is generated again
     ProjektInfo* m_styleProject = nullptr;
     ProjektInfo* m_patternProject = nullptr; // the patterns of one emotion, one after the other
+    int32_t m_patternEnd = 0;                // where the next pattern goes in it; adding files resets
+                                             // the project's own range
     ProjektInfo* m_arrangement = nullptr;
     ProjektInfo* m_undoMark = nullptr; // the arrangement as it was when the wrapper came
     std::string m_audioFolder;         // of the pattern and emotion files too

@@ -213,8 +213,7 @@ bool CECAWrapper::RenderPattern(const SECAPattern* pattern)
 {
     if (!m_patternProject && m_styleProject) {
         m_patternProject = CreatePatternProject(kPatternProjectName, m_audioFolder, m_styleProject);
-        if (m_patternProject)
-            m_patternProject->RangeInfo.ri_Left = 0;
+        m_patternEnd = 0;
     }
     char name[MAX_PATH];
     std::snprintf(name, sizeof name, "PatternNr%d.wav", pattern->sampleId);
@@ -250,7 +249,7 @@ bool CECAWrapper::RenderPattern(const SECAPattern* pattern)
     DeleteProjekt(render);
     CloseUnusedWaveProjekte();
 
-    int32_t h = m_patternProject->RangeInfo.ri_Left + lowest - pattern->startMarker.position;
+    int32_t h = m_patternEnd + lowest - pattern->startMarker.position;
     if (h < 0) {
         m_preRoll = h;
         TracePrintf("Offset for Emotion %s (%d Samples)\n", pattern->emotion ? pattern->emotion->name : "", h);
@@ -261,7 +260,7 @@ bool CECAWrapper::RenderPattern(const SECAPattern* pattern)
     if (rendered)
         AddFileToArrangement(file.c_str(), file.c_str(), FreePatternTrack(m_patternProject, h), h, m_patternProject,
                              INSERT_OPTION_UPDATE_END, 1, 0, kQuietAdd, -1);
-    m_patternProject->RangeInfo.ri_Left += pattern->endMarker.position - pattern->startMarker.position;
+    m_patternEnd += pattern->endMarker.position - pattern->startMarker.position;
     return true;
 }
 
