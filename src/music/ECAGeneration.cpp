@@ -191,8 +191,14 @@ int32_t CECAEngine::SyncMarkedEmotions()
                 if (n->start.emotion == old->start.emotion && n->end.position == old->end.position &&
                     n->start.isGenerated && old->object)
                     std::swap(n->object, old->object);
-                else if (old->object)
+                else if (old->object) {
+                    // The wrapper saw the old music in the changed range:
+                    // with it gone, the range is made again.
                     m_project->RemoveEmotionObjects(old->object);
+                    n->start.isGenerated = false;
+                    if (w > 0)
+                        fresh[w - 1]->end.isGenerated = false;
+                }
                 scan = w + 1;
                 break;
             }

@@ -70,6 +70,7 @@ public:
     void SetVaryAll(bool varyAll) override { m_varyAll = varyAll; }
     // The name the usage counters count a style's emotion under.
     std::string StyleUseName(const char* styleName, const char* emotionName, int32_t start, int32_t end) const;
+    // The arrangement track that receives the music.
     int32_t MusicTrack() const { return m_musicTrack; }
 
     // Positions between the two projects' sample rates.
@@ -109,6 +110,6 @@ private:
     std::string m_audioFolder;         // of the pattern and emotion files too
     int32_t m_preRoll = 0;             // negative: the emotion's audio starts before its range
     int32_t m_tail = 0;                // audio beyond the rendered range
-    int32_t m_musicTrack = -1;         // the arrangement track that receives the emotions
+    int32_t m_musicTrack = 5;          // the arrangement track that receives the emotions; 4 once checked
     std::vector<MaterialFiles> m_filesToDelete;
 };

@@ -276,8 +276,6 @@ bool CECAWrapper::PlaceEmotion(int32_t position, SECAObjectInfo* info)
     const std::string file = FreeEmotionFileName(m_audioFolder, info->name);
     PlayListEntry* placed = nullptr;
     if (ExportToWave(m_patternProject, file, m_arrangement->pi_Periods)) {
-        if (m_musicTrack < 0)
-            m_musicTrack = 5;
         placed = AddFileToArrangement(file.c_str(), file.c_str(), m_musicTrack, position, m_arrangement,
                                       INSERT_OPTION_UPDATE_END, 1, 0, kQuietAdd, -1);
     }

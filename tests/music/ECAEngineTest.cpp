@@ -273,3 +273,51 @@ TEST_F(ECAEngineRunTest, CancelPutsTheArrangementBackAndTheFilesGo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ECAEngineRunTest, AStyleProjectThatCannotBeOpenedIsToldAndNothingIsGenerated)
+{
+    HeadlessUiSink ui;
+    UiSinkScope scope(ui);
+    SECAStyle offered;
+    offered.tempo = 120.0f;
+    std::strcpy(offered.name, "Gone");
+    offered.emotions.AddTail(new SECAEmotion);
+    const std::string missing = dir / "style/Gone.VIP";
+    engine->UseStyle(&offered, missing.c_str());
+    offered.emotions.RemoveAll();
+    EXPECT_FALSE(engine->Generate());
+    const std::vector<UiEvent> boxes = ui.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Impossibile aprire il progetto dello stile:\n" + missing);
+    EXPECT_TRUE(Music().empty());
+    EXPECT_EQ(EmotionProgressValue(), 0.0) << "the end is reported after a failure too";
+}
+
+TEST_F(ECAEngineRunTest, AnUnchangedGeneratedRangeKeepsItsMusicAndAChangedOneIsMadeAgain)
+{
+    ASSERT_TRUE(engine->Generate());
+    std::vector<PlayListEntry*> music = Music();
+    ASSERT_EQ(music.size(), 2u);
+    const std::string first = File(music[0]), second = File(music[1]);
+    // The user moves the end marker; the wrapper reports the first range as
+    // generated and the second is made again.
+    wrapper->SetVaryAll(false);
+    for (auto* m = FirstEntry<MarkerListEntry>(&arrangement->pi_CursorList); m; m = NextEntry(m))
+        if (std::strcmp(m->mle_Name, "-1") == 0)
+            MoveCursorEntry(arrangement, m, 564000, 0, MCE_NO_GROUP_FOLLOW, nullptr);
+    ASSERT_TRUE(engine->Generate());
+    music = Music();
+    ASSERT_EQ(music.size(), 2u);
+    EXPECT_EQ(File(music[0]), first);
+    EXPECT_NE(File(music[1]), second);
+    EXPECT_EQ(music[1]->ple_StartZeit, 288000) << "joined to the kept music";
+    DeleteEngine();
+    wrapper->Finish(true);
+    wrapper.reset();
+    EXPECT_FALSE(fs::exists(second)) << "the replaced music's file goes";
+    EXPECT_TRUE(fs::exists(first));
+}
+
+} // namespace
