@@ -176,8 +176,13 @@ std::string CECAWrapper::StyleUseName(const char* styleName, const char* emotion
             std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", h, m, s, f);
             times[i] = text;
         }
-    return std::string(styleName ? styleName : "") + "." + (emotionName ? emotionName : "") + "." + times[0] + "." +
-           times[1];
+    // The names come from the style's files: each stays one plain name.
+    const auto safe = [](const char* name) {
+        std::string text = name ? name : "";
+        FilterFileNameChars(text.data(), FileNameFilterMode::SingleName);
+        return std::string(text.c_str());
+    };
+    return safe(styleName) + "." + safe(emotionName) + "." + times[0] + "." + times[1];
 }
 
 void CECAWrapper::CountStyleUse(const char* styleName, const char* emotionName, int32_t start, int32_t end)

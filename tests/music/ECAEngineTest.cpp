@@ -11,6 +11,7 @@
 
 #include "core/HeadlessUiSink.h"
 #include "model/ModelDump.h"
+#include "model/TrackObjects.h"
 #include "model/Undo.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +319,54 @@ TEST_F(ECAEngineRunTest, AnUnchangedGeneratedRangeKeepsItsMusicAndAChangedOneIsM
     wrapper.reset();
     EXPECT_FALSE(fs::exists(second)) << "the replaced music's file goes";
     EXPECT_TRUE(fs::exists(first));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ECAEngineRunTest, AStylesUseIsCountedUnderItsNamesAndTimes)
+{
+    EXPECT_EQ(wrapper->StyleUseName("Rock", "Calm", 0, 480000), "Rock.Calm.00:00:00:00.00:00:10:00");
+    EXPECT_EQ(wrapper->StyleUseName(nullptr, nullptr, 48000, 96000), "..00:00:01:00.00:00:02:00");
+    EXPECT_EQ(wrapper->StyleUseName("Ro/ck\n[x]", "..\\Calm", 0, 0), "Ro-ck[x]..-Calm.00:00:00:00.00:00:00:00")
+        << "names from a style's files stay plain names";
+}
+
+TEST_F(ECAEngineRunTest, OnlyUserObjectsOverTheEmotionRangeAreOverwritten)
+{
+    const std::string loop = Loop("user", 440, 2, work);
+    SampleInfo* track = GetProjektTrackAt(arrangement, 4);
+    // Before the range's first marker at 96000: ending on it, and one
+    // sample beyond; and after the end marker.
+    for (const int32_t end : {96000, 96001, 700000}) {
+        PlayListEntry* o = AddFileToArrangement(loop.c_str(), loop.c_str(), 4, end + 100000, arrangement,
+                                                INSERT_OPTION_UPDATE_END, 1, 0, 0, -1);
+        ASSERT_NE(o, nullptr);
+        ShiftObjectInTime(o, end - o->ple_EndZeit, arrangement);
+    }
+    for (auto* m = FirstEntry<MarkerListEntry>(&arrangement->pi_CursorList); m; m = NextEntry(m))
+        if (m->mle_Type == MARKER_EMOTION) {
+            MoveCursorEntry(arrangement, m, 96000, 0, MCE_NO_GROUP_FOLLOW, nullptr);
+            break;
+        }
+    std::vector<int32_t> ends;
+    for (PlayListEntry* o : ObjectsOf(track))
+        ends.push_back(o->ple_EndZeit);
+    ASSERT_EQ(ends, (std::vector<int32_t>{96000, 96001, 700000}));
+    HeadlessUiSink ui;
+    UiSinkScope scope(ui);
+    ui.QueueAnswer(0); // "No": the objects stay
+    EXPECT_FALSE(wrapper->CheckOverwrittenObjects());
+    EXPECT_EQ(track->si_PlayListEntryCount, 3);
+    ASSERT_EQ(ui.Events(UiEventKind::TwoButtons).size(), 1u);
+    EXPECT_EQ(ui.Events(UiEventKind::TwoButtons)[0].text.rfind("ORVEX Barcadon sta operando sulla traccia: 4.", 0), 0u);
+    ui.QueueAnswer(1); // "Sì"
+    EXPECT_TRUE(wrapper->CheckOverwrittenObjects());
+    ends.clear();
+    for (PlayListEntry* o : ObjectsOf(track))
+        ends.push_back(o->ple_EndZeit);
+    EXPECT_EQ(ends, (std::vector<int32_t>{96000, 700000})) << "the end marker is at 540000";
 }
 
 } // namespace
