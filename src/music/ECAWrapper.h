@@ -15,6 +15,7 @@
 
 struct ProjektInfo;
 struct PlayListEntry;
+struct SECAStyleInfo;
 
 // The generator's numbers of its objects in an arrangement: -1 for an object
 // without one.
@@ -68,6 +69,16 @@ public:
     void CountStyleUse(const char* styleName, const char* emotionName, int32_t start, int32_t end) override;
     void Finish(bool keep) override;
     void SetVaryAll(bool varyAll) override { m_varyAll = varyAll; }
+    // The marker commands: the emotion at position p (-1: the cursor) for
+    // the range from a to b, with the end marker after the last emotion.
+    bool InsertEmotionMarker(const SECAEmotion* emotion, int32_t a, int32_t b, int32_t p);
+    // The emotion marker at or before the position (-1: the cursor).
+    bool DeleteEmotionMarker(int32_t position);
+    // Where the emotion fits best after the emotion before the cursor: may
+    // ask, then moves *position there, or marks the emotion's length as
+    // accepted.
+    void CheckEmotionLength(const SECAStyleInfo* style, SECAEmotion* emotion, int32_t rangeStart, int32_t rangeEnd,
+                            int32_t* position);
     // The name the usage counters count a style's emotion under.
     std::string StyleUseName(const char* styleName, const char* emotionName, int32_t start, int32_t end) const;
     // The arrangement track that receives the music.
