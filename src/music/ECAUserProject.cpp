@@ -11,6 +11,7 @@
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
 #include "core/UsageCounterServices.h"
+#include "listeners/TransportServices.h"
 #include "model/Markers.h"
 #include "model/ObjectMoves.h"
 #include "model/Projekt.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr int32_t kCheckedMusicTrack = 4;
 constexpr UINT kOverwrittenQuestion = 6260; // "ORVEX Barcadon sta operando sulla traccia: %s. ..."
 constexpr UINT kYesButton = 1638, kNoButton = 1940;
-constexpr const char* kEndMarkerName = "-1";
+constexpr int kPreviewReset = 5; // the preview state machine's action
 
 bool IsGenerated(const PlayListEntry* object) { return object->ple_Flags2 & PLE2_EMOTION_MUSIC; }
 
@@ -108,6 +109,18 @@ void CECAWrapper::FitObject(SECAObjectInfo info)
     UpdateCrossfadeFlags(m_arrangement, false);
     object->ple_Flags |= PLE_REDRAW;
     RefreshProjektViews(m_arrangement);
+}
+
+void CECAWrapper::StartPreview(const char* file)
+{
+    GetTransportServices().PreviewControlAction(kPreviewReset);
+    GetTransportServices().StartPreviewPlayback(file);
+}
+
+void CECAWrapper::StopPreview()
+{
+    GetTransportServices().PreviewControlAction(kPreviewReset);
+    GetTransportServices().TransportStop(m_arrangement);
 }
 
 void CECAWrapper::EndGeneration()

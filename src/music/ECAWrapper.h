@@ -63,6 +63,8 @@ public:
     void SetStyle(const SECAStyle* style) override;
     void FitObject(SECAObjectInfo info) override;
     void EndGeneration() override;
+    void StartPreview(const char* file) override;
+    void StopPreview() override;
     ProjektInfo* GetUserProject() override { return m_arrangement; }
     bool CheckOverwrittenObjects() override;
     void RemoveEmotionObjects(const SECAObjectInfo* info) override;

@@ -30,6 +30,9 @@ public:
     // the range the engine aligned it to (style rate).
     virtual void FitObject(SECAObjectInfo info) = 0;
     virtual void EndGeneration() = 0;
+    // Plays the file as the preview; stopping stops the transport too.
+    virtual void StartPreview(const char* file) = 0;
+    virtual void StopPreview() = 0;
     virtual ProjektInfo* GetUserProject() = 0;
     // Offers to remove the user's objects over the music range of the music
     // track; false when the user keeps them.
