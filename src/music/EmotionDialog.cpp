@@ -53,8 +53,9 @@ std::vector<PlayListEntry*> ObjectsByStart(ProjektInfo* arrangement)
     for (SampleInfo* track : TracksOf(arrangement))
         for (PlayListEntry* o : ObjectsOf(track))
             objects.push_back(o);
-    std::stable_sort(objects.begin(), objects.end(),
-                     [](const PlayListEntry* a, const PlayListEntry* b) { return a->ple_StartZeit < b->ple_StartZeit; });
+    std::stable_sort(objects.begin(), objects.end(), [](const PlayListEntry* a, const PlayListEntry* b) {
+        return a->ple_StartZeit < b->ple_StartZeit;
+    });
     return objects;
 }
 
@@ -155,7 +156,8 @@ void CEmotionControlDlg::FillStyleList()
             return;
         }
         char question[1024];
-        std::snprintf(question, sizeof question, LoadStringChecked(kInstallQuestion).c_str(), LoadStringChecked(kNextButton).c_str());
+        std::snprintf(question, sizeof question, LoadStringChecked(kInstallQuestion).c_str(),
+                      LoadStringChecked(kNextButton).c_str());
         if (AskTwoButtons(question, kNextButton, kCancelButton, MB_ICONQUESTION) != 1)
             return;
         m_styles.FreeStyles();
@@ -371,8 +373,7 @@ void CEmotionControlDlg::InsertEmotion()
         return;
     }
     int32_t position = -1;
-    if (POSITION at = selected < kStyleEmotions ? m_styleCopy.emotions.FindIndex(selected) : nullptr;
-        at && m_wrapper) {
+    if (POSITION at = selected < kStyleEmotions ? m_styleCopy.emotions.FindIndex(selected) : nullptr; at && m_wrapper) {
         SECAEmotion* emotion = m_styleCopy.emotions.GetAt(at);
         m_wrapper->CheckEmotionLength(CurrentStyle(true), emotion, m_rangeStart, m_rangeEnd, &position);
         m_wrapper->InsertEmotionMarker(emotion, m_rangeStart, m_rangeEnd, position);
