@@ -4,6 +4,7 @@
 #include "gui/core/WindowUiSink.h"
 #include "mainframe/MainFrameInstall.h"
 #include "mixer/MixerInstall.h"
+#include "music/MusicInstall.h"
 #include "stylewizard/StyleWizardInstall.h"
 #include "views/PicturePainter.h"
 #include "views/ViewModes.h"
@@ -95,9 +96,11 @@ int main(int argc, char** argv)
     SetDefaultViewModes();
     InstallPicturePainter();
     InstallMixerServices();
+    InstallMusicServices();
     InstallStyleWizardServices();
     const int result = AfxWinMain(&app);
     RemoveStyleWizardServices();
+    RemoveMusicServices();
     RemoveMixerServices();
     RemoveViewServices();
     RemoveMainFrameServices();

@@ -71,6 +71,12 @@ public:
     void CountStyleUse(const char* styleName, const char* emotionName, int32_t start, int32_t end) override;
     void Finish(bool keep) override;
     void SetVaryAll(bool varyAll) override { m_varyAll = varyAll; }
+    // The arrangement is being deleted: every operation leaves it alone.
+    void ForgetArrangement()
+    {
+        m_arrangement = nullptr;
+        m_undoMark = nullptr;
+    }
     // The marker commands: the emotion at position p (-1: the cursor) for
     // the range from a to b, with the end marker after the last emotion.
     bool InsertEmotionMarker(const SECAEmotion* emotion, int32_t a, int32_t b, int32_t p);

@@ -5,6 +5,9 @@
 #include "ResourceIds.h"
 
 #include "core/Logger.h"
+#include "listeners/GeneralProgramListenerAccu.h"
+#include "listeners/ListenerInterfaces.h"
+#include "listeners/ProgramNotify.h"
 #include "core/ResourceString.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
@@ -24,6 +27,25 @@
 namespace {
 
 CEmotionControlDlg* g_dialog = nullptr;
+
+// While the dialog is open the deletion of its arrangement ends it.
+class EmotionDialogWatch : public IProjectListener {
+public:
+    void ProjectDeleted(ProjektInfo* project) override { EmotionDialogCloseForProject(project); }
+};
+
+EmotionDialogWatch g_watch;
+
+void Watch(bool on)
+{
+    CGeneralProgramListenerAccu* accu = GetProgramListenerAccu();
+    if (!accu)
+        return;
+    if (on)
+        accu->AddProjectListener(&g_watch);
+    else
+        accu->RemoveProjectListener(&g_watch);
+}
 
 constexpr UINT kNoStyleText = 6029;
 constexpr UINT kSelectEmotionText = 6032;
@@ -504,6 +526,17 @@ void CEmotionControlDlg::RequestClose(bool keep)
     Close(keep);
 }
 
+void CEmotionControlDlg::ArrangementDeleted()
+{
+    // The music goes now, while the arrangement is still there; a run going
+    // on leaves it alone from now on.
+    if (m_wrapper) {
+        m_wrapper->Finish(false);
+        m_wrapper->ForgetArrangement();
+    }
+    RequestClose(false);
+}
+
 void CEmotionControlDlg::Close(bool keep)
 {
     if (m_wrapper)
@@ -517,8 +550,10 @@ void CEmotionControlDlg::Close(bool keep)
     delete m_wrapper;
     m_wrapper = nullptr;
     m_styles.FreeStyles();
-    if (g_dialog == this)
+    if (g_dialog == this) {
         g_dialog = nullptr;
+        Watch(false);
+    }
     DestroyWindow(); // the dialog deletes itself with its window
 }
 
@@ -621,6 +656,7 @@ bool OpenEmotionGenerator(ProjektInfo* arrangement)
         delete failed;
         return false;
     }
+    Watch(true);
     EmotionDialogSetPosition(arrangement, GetStartMarkerPosition(arrangement));
     return false;
 }
@@ -634,7 +670,7 @@ void EmotionDialogSetPosition(ProjektInfo* project, int32_t position)
 void EmotionDialogCloseForProject(ProjektInfo* project)
 {
     if (g_dialog && project && g_dialog->Arrangement() == project)
-        g_dialog->RequestClose(false);
+        g_dialog->ArrangementDeleted();
 }
 
 void EmotionDialogClose()

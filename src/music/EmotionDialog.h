@@ -37,6 +37,9 @@ public:
     // Keeps or discards the changes and closes; asked for while the engine
     // runs, the close waits until the run returns.
     void RequestClose(bool keep);
+    // The arrangement goes: nothing touches it any more, and the dialog
+    // closes (after a run going on).
+    void ArrangementDeleted();
     void ShowPosition(int32_t position);
     void ShowProgress(int percent);
 

@@ -206,3 +206,20 @@ TEST_F(EmotionDialogTest, WithoutStylesTheUserIsAskedToInstallThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EmotionDialogTest, DeletingTheArrangementClosesTheDialogAndItsMusicGoes)
+{
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Click(*dialog, IDC_ECA_GENERATE);
+    ASSERT_FALSE(Music().empty());
+    const std::string file = Music()[0]->ple_PI->pi_SourceFileName;
+    DeleteProjekt(arrangement); // tells the program's listeners
+    Pump();
+    EXPECT_FALSE(EmotionDialogIsOpen());
+    EXPECT_FALSE(fs::exists(file));
+}
+
+} // namespace
