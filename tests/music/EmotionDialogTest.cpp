@@ -15,6 +15,7 @@
 #include "ResourceIds.h"
 
 #include "core/HeadlessUiSink.h"
+#include "listeners/TransportServices.h"
 #include "model/ModelDump.h"
 #include "model/Undo.h"
 #include "shell/SaveSampleBase.h"
@@ -220,6 +221,57 @@ TEST_F(EmotionDialogTest, DeletingTheArrangementClosesTheDialogAndItsMusicGoes)
     Pump();
     EXPECT_FALSE(EmotionDialogIsOpen());
     EXPECT_FALSE(fs::exists(file));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> g_played;
+int g_resets = 0;
+
+TEST_F(EmotionDialogTest, ThePreviewPlaysTheEmotionsFileAndStopsAgain)
+{
+    std::vector<std::string>& played = g_played;
+    int& resets = g_resets;
+    played.clear();
+    resets = 0;
+    GetTransportServices().StartPreviewPlayback = [](const char* path) { g_played.emplace_back(path); };
+    GetTransportServices().PreviewControlAction = [](int action) { g_resets += action == 5; };
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(played.empty()) << "no automatic preview yet";
+    Click(*dialog, IDC_ECA_PREVIEW);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(fs::path(played[0]).filename(), "a.wav");
+    EXPECT_EQ(Text(*dialog, IDC_ECA_PREVIEW), "Stop");
+    Click(*dialog, IDC_ECA_PREVIEW);
+    EXPECT_EQ(played.size(), 1u);
+    EXPECT_EQ(Text(*dialog, IDC_ECA_PREVIEW), "Avvio");
+    EXPECT_EQ(resets, 2) << "each start and stop resets the preview first";
+
+    // The automatic preview starts at once and with each new emotion.
+    dialog->CheckDlgButton(IDC_ECA_AUTO_PREVIEW, BST_CHECKED);
+    Click(*dialog, IDC_ECA_AUTO_PREVIEW);
+    EXPECT_EQ(played.size(), 2u);
+    EXPECT_EQ(Text(*dialog, IDC_ECA_PREVIEW), "Stop");
+}
+
+TEST_F(EmotionDialogTest, TheSliderSpansTheArrangementAndOnlyACloseCommandCloses)
+{
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->m_slider.GetMinValue(), 0);
+    EXPECT_EQ(dialog->m_slider.GetMaxValue(), 529199) << "the last sample of the arrangement";
+    EmotionDialogSetPosition(arrangement, 48000 * 5);
+    EXPECT_EQ(dialog->m_slider.GetPos(), 48000 * 5);
+    EXPECT_EQ(Text(*dialog, IDC_ECA_POS_TIME), "00:00:05:00");
+    dialog->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(EmotionDialogIsOpen());
+    EXPECT_FALSE(IsInEmotionRange(arrangement, 0)) << "no emotion marker yet";
+    Click(*dialog, IDC_ECA_INSERT);
+    EXPECT_TRUE(IsInEmotionRange(arrangement, 48000));
+    EXPECT_FALSE(IsInEmotionRange(arrangement, 529201));
 }
 
 } // namespace

@@ -261,9 +261,12 @@ TEST_F(EmotionMarkerCommandsTest, ANewEmotionTooNearThePreviousOneIsOfferedItsSh
     ui.Clear();
     wrapper.CheckEmotionLength(&style, &wild, 0, 960000, &position);
     EXPECT_TRUE(ui.Events(UiEventKind::TwoButtons).empty());
-    Cursor(2); // within two seconds: the insert reuses that marker
-    wrapper.CheckEmotionLength(&style, &wild, 0, 960000, &position);
-    EXPECT_TRUE(ui.Events(UiEventKind::TwoButtons).empty());
+    Add(MARKER_EMOTION, 4 * 48000, "1");
+    for (const double seconds : {1.0, 2.0}) { // on it or within two seconds: the insert reuses that marker
+        Cursor(seconds);
+        wrapper.CheckEmotionLength(&style, &calm, 0, 960000, &position);
+        EXPECT_TRUE(ui.Events(UiEventKind::TwoButtons).empty()) << seconds;
+    }
 }
 
 } // namespace
