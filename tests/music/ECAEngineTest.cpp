@@ -307,7 +307,7 @@ TEST_F(ECAEngineRunTest, AnUnchangedGeneratedRangeKeepsItsMusicAndAChangedOneIsM
     wrapper->SetVaryAll(false);
     for (auto* m = FirstEntry<MarkerListEntry>(&arrangement->pi_CursorList); m; m = NextEntry(m))
         if (std::strcmp(m->mle_Name, "-1") == 0)
-            MoveCursorEntry(arrangement, m, 564000, 0, MCE_NO_GROUP_FOLLOW, nullptr);
+            MoveCursorEntry(arrangement, m, 564000, 0, MCE_NO_GROUP_FOLLOW | MCE_MAY_EXTEND, nullptr);
     ASSERT_TRUE(engine->Generate());
     music = Music();
     ASSERT_EQ(music.size(), 2u);
@@ -347,7 +347,7 @@ TEST_F(ECAEngineRunTest, OnlyUserObjectsOverTheEmotionRangeAreOverwritten)
     }
     for (auto* m = FirstEntry<MarkerListEntry>(&arrangement->pi_CursorList); m; m = NextEntry(m))
         if (m->mle_Type == MARKER_EMOTION) {
-            MoveCursorEntry(arrangement, m, 96000, 0, MCE_NO_GROUP_FOLLOW, nullptr);
+            MoveCursorEntry(arrangement, m, 96000, 0, MCE_NO_GROUP_FOLLOW | MCE_MAY_EXTEND, nullptr);
             break;
         }
     std::vector<int32_t> ends;
@@ -367,6 +367,28 @@ TEST_F(ECAEngineRunTest, OnlyUserObjectsOverTheEmotionRangeAreOverwritten)
     for (PlayListEntry* o : ObjectsOf(track))
         ends.push_back(o->ple_EndZeit);
     EXPECT_EQ(ends, (std::vector<int32_t>{96000, 700000})) << "the end marker is at 540000";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ECAEngineRunTest, ADeclinedLengthStopsTheRunAndTheNextRunOpensTheStyleAgain)
+{
+    HeadlessUiSink ui;
+    UiSinkScope scope(ui);
+    // The second range becomes 70 beats long, beyond the emotion's 64.
+    for (auto* m = FirstEntry<MarkerListEntry>(&arrangement->pi_CursorList); m; m = NextEntry(m))
+        if (std::strcmp(m->mle_Name, "-1") == 0)
+            MoveCursorEntry(arrangement, m, 276000 + 70 * 24000, 0, MCE_NO_GROUP_FOLLOW | MCE_MAY_EXTEND, nullptr);
+    ui.QueueAnswer(0); // "No"
+    EXPECT_FALSE(engine->Generate());
+    EXPECT_EQ(ui.Events(UiEventKind::TwoButtons).size(), 1u);
+    EXPECT_TRUE(engine->StyleHasChanged());
+    EXPECT_TRUE(Music().empty());
+    ui.QueueAnswer(1); // "Sì"
+    EXPECT_TRUE(engine->Generate());
+    EXPECT_EQ(Music().size(), 2u);
 }
 
 } // namespace

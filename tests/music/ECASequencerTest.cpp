@@ -109,6 +109,12 @@ TEST_F(ECASequencerTest, FreeModePutsALeftOutPatternBackWhenTheRangeFallsShort)
     Add("P4", 2, 400);
     EXPECT_EQ(Arrange(18), "P1 P2 P4") << "18 beats are filled";
     EXPECT_EQ(Arrange(19), "P1 P2 P3 P4") << "P3 comes back between P2 and P4";
+    CECASequencer sequencer;
+    SECAMarkedEmotion marked;
+    marked.start.emotion = &emotion;
+    ASSERT_TRUE(sequencer.Arrange(&marked, 19));
+    EXPECT_TRUE(sequencer.History().Contains(emotion.patterns.GetAt(emotion.patterns.FindIndex(2))))
+        << "the pattern put back is remembered";
 }
 
 TEST_F(ECASequencerTest, ARepeatedPatternGivesWayToANeighbourOfTheSameLength)
@@ -137,6 +143,9 @@ TEST_F(ECASequencerTest, SequenceModeFillsTheRangeWithPassesThroughTheKeys)
     EXPECT_EQ(Arrange(20), "A8 B4 A4 B4");
     EXPECT_EQ(Arrange(12), "A8 B4");
     EXPECT_EQ(Arrange(8), "A4 B4");
+
+    Add("intro", 2, 400, 'I');
+    EXPECT_EQ(Arrange(22, true), "intro2 A8 B4 A4 B4") << "the first range opens with the intro";
 
     std::strcpy(emotion.sequence, "AC");
     SECAMarkedEmotion marked;

@@ -272,6 +272,14 @@ TEST_F(EmotionDialogTest, TheSliderSpansTheArrangementAndOnlyACloseCommandCloses
     Click(*dialog, IDC_ECA_INSERT);
     EXPECT_TRUE(IsInEmotionRange(arrangement, 48000));
     EXPECT_FALSE(IsInEmotionRange(arrangement, 529201));
+
+    // Without a selected emotion the user is asked to choose one.
+    static_cast<CListBox*>(dialog->GetDlgItem(IDC_ECA_EMOTION_LIST))->SetCurSel(-1);
+    const int markers = EmotionMarkers();
+    Click(*dialog, IDC_ECA_INSERT);
+    ASSERT_EQ(ui.Events(UiEventKind::TwoButtons).size(), 1u);
+    EXPECT_EQ(ui.Events(UiEventKind::TwoButtons)[0].text.rfind("Seleziona prima una emotion", 0), 0u);
+    EXPECT_EQ(EmotionMarkers(), markers);
 }
 
 } // namespace
