@@ -146,6 +146,7 @@ BOOL CEmotionControlDlg::OnInitDialog()
         return TRUE;
     m_slider.CZQ_FaderListenerAccu::AddListener(this);
     m_styles.GetLanguageIndex();
+    ReadEmotionMarkerColours();
     m_styles.ScanStyles(m_wrapper->GetStyleFolder().c_str());
     FillStyleList();
     SetDlgItemText(IDC_ECA_GENERATE, LoadStringChecked(kCreateText).c_str());

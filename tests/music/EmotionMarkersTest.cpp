@@ -8,6 +8,8 @@
 #include "music/EmotionStyles.h"
 
 #include "core/HeadlessUiSink.h"
+#include "listeners/TransportServices.h"
+#include "KeptServiceTables.h"
 
 #include "model/Markers.h"
 
@@ -266,6 +268,50 @@ TEST_F(EmotionMarkerCommandsTest, ANewEmotionTooNearThePreviousOneIsOfferedItsSh
         Cursor(seconds);
         wrapper.CheckEmotionLength(&style, &calm, 0, 960000, &position);
         EXPECT_TRUE(ui.Events(UiEventKind::TwoButtons).empty()) << seconds;
+    }
+}
+
+} // namespace
+
+namespace {
+
+int g_skinColours = 0; // how many colours the skin has
+
+int SkinColour(const char* section, const char* key, RECT* out)
+{
+    int n = 0;
+    if (std::strcmp(section, "TIMELINE") != 0 || std::sscanf(key, "EmotionMarkerColor_%02d", &n) != 1 ||
+        n > g_skinColours)
+        return 0;
+    *out = {n, 2 * n, 3 * n, 0};
+    return 1;
+}
+
+TEST_F(EmotionMarkersTest, TheSkinsColoursReplaceTheTableUpToTheFirstMissingOne)
+{
+    KeptServiceTables kept;
+    GetTransportServices().ReadSkinRect = &SkinColour;
+    CECAWrapper wrapper(arrangement); // the two default colours
+    Add(MARKER_EMOTION, 1000, "0");
+    MarkerListEntry* second = Add(MARKER_EMOTION, 3000, "1");
+    COLORREF colour = 0;
+    g_skinColours = 0;
+    ReadEmotionMarkerColours();
+    ASSERT_TRUE(GetEmotionMarkerColour(second, arrangement, &colour));
+    EXPECT_EQ(colour, COLORREF(0xF5EFEC)) << "no skin colour: the table stays";
+    for (const int count : {3, 12}) {
+        g_skinColours = count;
+        ReadEmotionMarkerColours();
+        ASSERT_TRUE(GetEmotionMarkerColour(second, arrangement, &colour));
+        EXPECT_EQ(colour, RGB(2, 4, 6)) << count;
+        MarkerListEntry* marker = second;
+        for (int i = 2; i < 11; ++i)
+            marker = Add(MARKER_EMOTION, 3000 + 1000 * i, "1");
+        ASSERT_TRUE(GetEmotionMarkerColour(marker, arrangement, &colour));
+        EXPECT_EQ(colour, count == 3 ? RGB(2, 4, 6) : RGB(1, 2, 3)) << "ten markers before: the table's size decides";
+        RemoveAllEmotionMarkers(arrangement);
+        Add(MARKER_EMOTION, 1000, "0");
+        second = Add(MARKER_EMOTION, 3000, "1");
     }
 }
 
