@@ -108,9 +108,9 @@ void BM_EmotionMusicAgainstExport(benchmark::State& state)
     const std::string loops[3] = {emotionstyle::MakeLoop(styleFolder, "a", 110, 4),
                                   emotionstyle::MakeLoop(styleFolder, "b", 220, 4),
                                   emotionstyle::MakeLoop(styleFolder, "c", 330, 4)};
-    const std::string vip = emotionstyle::MakeStyleVip(
-        styleFolder + "/", {"SO_Bass"}, {{0, 0, loops[0]}, {0, 4, loops[1]}, {0, 8, loops[2]}},
-        {{0, "e{Calm 4 512}"}, {4, "A"}, {8, "B"}, {12, "e{Calm}"}});
+    const std::string vip = emotionstyle::MakeStyleVip(styleFolder + "/", {"SO_Bass"},
+                                                       {{0, 0, loops[0]}, {0, 4, loops[1]}, {0, 8, loops[2]}},
+                                                       {{0, "e{Calm 4 512}"}, {4, "A"}, {8, "B"}, {12, "e{Calm}"}});
     if (vip.empty()) {
         state.SkipWithError("the style was not made");
         return;

@@ -10,6 +10,7 @@
 #include "music/UserProject.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,7 @@ private:
     ProjektInfo* m_patternProject = nullptr; // the patterns of one emotion, one after the other
     int32_t m_patternEnd = 0;                // where the next pattern goes in it; adding files resets
                                              // the project's own range
+    std::map<std::vector<PlayListEntry*>, std::string> m_patternFiles; // the mix of each set of sounding loops
     ProjektInfo* m_arrangement = nullptr;
     ProjektInfo* m_undoMark = nullptr; // the arrangement as it was when the wrapper came
     std::string m_audioFolder;         // of the pattern and emotion files too
