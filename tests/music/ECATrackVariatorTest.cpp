@@ -135,3 +135,28 @@ TEST_F(ECATrackVariatorTest, OnlyALoopStartingWithin4410SamplesStandsIn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ECATrackVariatorTest, ATrackHeardTwiceLetsTheOtherTracksLoopInNowAndThen)
+{
+    Track(solo, "SO_Bass", 0, kEcaTrackSolo);
+    Track(voice, "SV_Bass", 1, kEcaTrackVoice);
+    const std::vector<SECATrack*> tracks = {&solo, &voice};
+    int swaps = 0;
+    for (int i = 0; i < 200; ++i) {
+        pattern.Reset();
+        SECALoop* r = Loop(&solo, 0);
+        Loop(&voice, 100);
+        CECATrackVariator variator(&style);
+        variator.LoopHistory().Push(&solo);
+        variator.LoopHistory().AddOrBump(&solo); // heard twice
+        variator.VaryLoops(&solo, tracks, &pattern);
+        swaps += r->track == &voice;
+    }
+    // About 13 in 100.
+    EXPECT_GT(swaps, 10);
+    EXPECT_LT(swaps, 50);
+}
+
+} // namespace
