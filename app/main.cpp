@@ -4,6 +4,7 @@
 #include "gui/core/WindowUiSink.h"
 #include "mainframe/MainFrameInstall.h"
 #include "mixer/MixerInstall.h"
+#include "music/MusicInstall.h"
 #include "stylewizard/StyleWizardInstall.h"
 #include "views/PicturePainter.h"
 #include "views/ThumbnailPainter.h"
@@ -97,9 +98,11 @@ int main(int argc, char** argv)
     InstallPicturePainter();
     InstallThumbnailPainter();
     InstallMixerServices();
+    InstallMusicServices();
     InstallStyleWizardServices();
     const int result = AfxWinMain(&app);
     RemoveStyleWizardServices();
+    RemoveMusicServices();
     RemoveMixerServices();
     RemoveThumbnailPainter();
     RemoveViewServices();

@@ -155,6 +155,7 @@ CECAWrapper::~CECAWrapper()
             RemoveFile(files.media.c_str(), false);
     }
     m_arrangement = nullptr;
+    ForgetStyle();
     ClearEmotionNames();
     m_filesToDelete.clear();
 }
@@ -328,14 +329,6 @@ void CECAWrapper::CloseStyleProject()
     CloseProjekt(m_styleProject);
     m_styleProject = nullptr;
     CloseUnusedWaveProjekte();
-}
-
-void CECAWrapper::SetStyle(const SECAStyle* style)
-{
-    if (!style)
-        return;
-    m_style = *style;
-    m_styleCopied = true;
 }
 
 int32_t CECAWrapper::GetMarkedEmotion(SECAEmotionMarker* out, int32_t* position)

@@ -7,13 +7,16 @@
 
 #include "music/EmotionRecords.h"
 #include "music/StyleVIP.h"
+#include "music/UserProject.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 struct ProjektInfo;
 struct PlayListEntry;
+struct SECAStyleInfo;
 
 // The generator's numbers of its objects in an arrangement: -1 for an object
 // without one.
@@ -33,7 +36,7 @@ std::string FreeEmotionFileName(const std::string& folder, const char* name);
 // one source file, 0 without a source project.
 int32_t ObjectSampleId(const PlayListEntry* object);
 
-class CECAWrapper : public IStyleVIP {
+class CECAWrapper : public IStyleVIP, public IUserProject {
 public:
     explicit CECAWrapper(ProjektInfo* arrangement);
     ~CECAWrapper() override;
@@ -56,12 +59,39 @@ public:
     // the position; fills the info with the placed object.
     bool PlaceEmotion(int32_t position, SECAObjectInfo* info) override;
 
-    // The engine's current style becomes the wrapper's copy.
-    void SetStyle(const SECAStyle* style);
-    void SetVaryAll(bool varyAll) { m_varyAll = varyAll; }
-    // The first emotion marker after *position with its emotion, in the
-    // style's rate; *position becomes its own position.
-    int32_t GetMarkedEmotion(SECAEmotionMarker* out, int32_t* position);
+    int32_t GetMarkedEmotion(SECAEmotionMarker* out, int32_t* position) override;
+    std::string GetStyleFolder() override;
+    void SetStyle(const SECAStyle* style) override;
+    void FitObject(SECAObjectInfo info) override;
+    void EndGeneration() override;
+    void StartPreview(const char* file) override;
+    void StopPreview() override;
+    ProjektInfo* GetUserProject() override { return m_arrangement; }
+    bool CheckOverwrittenObjects() override;
+    void RemoveEmotionObjects(const SECAObjectInfo* info) override;
+    void CountStyleUse(const char* styleName, const char* emotionName, int32_t start, int32_t end) override;
+    void Finish(bool keep) override;
+    void SetVaryAll(bool varyAll) override { m_varyAll = varyAll; }
+    // The arrangement is being deleted: every operation leaves it alone.
+    void ForgetArrangement()
+    {
+        m_arrangement = nullptr;
+        m_undoMark = nullptr;
+    }
+    // The marker commands: the emotion at position p (-1: the cursor) for
+    // the range from a to b, with the end marker after the last emotion.
+    bool InsertEmotionMarker(const SECAEmotion* emotion, int32_t a, int32_t b, int32_t p);
+    // The emotion marker at or before the position (-1: the cursor).
+    bool DeleteEmotionMarker(int32_t position);
+    // Where the emotion fits best after the emotion before the cursor: may
+    // ask, then moves *position there, or marks the emotion's length as
+    // accepted.
+    void CheckEmotionLength(const SECAStyleInfo* style, SECAEmotion* emotion, int32_t rangeStart, int32_t rangeEnd,
+                            int32_t* position);
+    // The name the usage counters count a style's emotion under.
+    std::string StyleUseName(const char* styleName, const char* emotionName, int32_t start, int32_t end) const;
+    // The arrangement track that receives the music.
+    int32_t MusicTrack() const { return m_musicTrack; }
 
     // Positions between the two projects' sample rates.
     int32_t ToStyleRate(int32_t position) const;
@@ -82,6 +112,9 @@ public:
     const std::vector<MaterialFiles>& FilesToDelete() const { return m_filesToDelete; }
 
 private:
+    // Drops the wrapper's copy of the style: its own instrument copies go,
+    // the engine's emotion records stay.
+    void ForgetStyle();
     // Removes the pattern project with the pattern files it played.
     void ClosePatternProject();
 
@@ -90,11 +123,14 @@ private:
     bool m_varyAll = true; // every range is generated again
     ProjektInfo* m_styleProject = nullptr;
     ProjektInfo* m_patternProject = nullptr; // the patterns of one emotion, one after the other
+    int32_t m_patternEnd = 0;                // where the next pattern goes in it; adding files resets
+                                             // the project's own range
+    std::map<std::vector<PlayListEntry*>, std::string> m_patternFiles; // the mix of each set of sounding loops
     ProjektInfo* m_arrangement = nullptr;
     ProjektInfo* m_undoMark = nullptr; // the arrangement as it was when the wrapper came
     std::string m_audioFolder;         // of the pattern and emotion files too
     int32_t m_preRoll = 0;             // negative: the emotion's audio starts before its range
     int32_t m_tail = 0;                // audio beyond the rendered range
-    int32_t m_musicTrack = -1;         // the arrangement track that receives the emotions
+    int32_t m_musicTrack = 5;          // the arrangement track that receives the emotions; 4 once checked
     std::vector<MaterialFiles> m_filesToDelete;
 };

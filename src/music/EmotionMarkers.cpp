@@ -1,9 +1,12 @@
 #include "music/EmotionMarkers.h"
 
 #include "core/TextFormat.h"
+#include "listeners/TransportServices.h"
+#include "platform/gdi/GdiTypes.h"
 #include "model/Markers.h"
 #include "model/TimeFormats.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +31,22 @@ void SetMarkerColours(const COLORREF* colours, int32_t count)
         return;
     g_colours.count = count > kMaxEmotionMarkerColours - 1 ? kMaxEmotionMarkerColours : std::max(count, 0);
     std::memcpy(g_colours.colours, colours, sizeof(COLORREF) * static_cast<size_t>(g_colours.count));
+}
+
+void ReadEmotionMarkerColours()
+{
+    COLORREF colours[kMaxEmotionMarkerColours];
+    int32_t count = 0;
+    for (int n = 1; n <= kMaxEmotionMarkerColours; ++n) {
+        char key[32];
+        std::snprintf(key, sizeof key, "EmotionMarkerColor_%02d", n);
+        RECT rgb{};
+        if (!GetTransportServices().ReadSkinRect("TIMELINE", key, &rgb))
+            break;
+        colours[count++] = RGB(BYTE(rgb.left), BYTE(rgb.top), BYTE(rgb.right));
+    }
+    if (count > 0)
+        SetMarkerColours(colours, count);
 }
 
 bool GetEmotionMarkerColour(const MarkerListEntry* marker, ProjektInfo* arrangement, COLORREF* colourOut)

@@ -19,6 +19,9 @@ constexpr int kMaxEmotionMarkerColours = 10;
 void ResetEmotionMarkerColours();
 // More than ten count as ten.
 void SetMarkerColours(const COLORREF* colours, int32_t count);
+// The skin's colours (section "TIMELINE", "EmotionMarkerColor_01" on, red,
+// green and blue first), up to the first missing one; none keeps the table.
+void ReadEmotionMarkerColours();
 // The colour of the marker by the number of emotion markers before it;
 // false only without colourOut.
 bool GetEmotionMarkerColour(const MarkerListEntry* marker, ProjektInfo* arrangement, COLORREF* colourOut);

@@ -213,44 +213,55 @@ bool CECAWrapper::RenderPattern(const SECAPattern* pattern)
 {
     if (!m_patternProject && m_styleProject) {
         m_patternProject = CreatePatternProject(kPatternProjectName, m_audioFolder, m_styleProject);
-        if (m_patternProject)
-            m_patternProject->RangeInfo.ri_Left = 0;
+        m_patternEnd = 0;
     }
-    char name[MAX_PATH];
-    std::snprintf(name, sizeof name, "PatternNr%d.wav", pattern->sampleId);
-    const std::string file = JoinPathString(m_audioFolder.c_str(), name);
-    ProjektInfo* render = CreatePatternProject(name, m_audioFolder, m_styleProject);
-    if (!render || !m_patternProject) {
-        if (render)
-            DeleteProjekt(render);
+    if (!m_patternProject)
         return true;
-    }
-    CopyMixSettings(render, m_styleProject);
 
-    // The span of the loops that sound, and their objects copied into the
-    // render project from 0 on.
+    // The loops that sound, and their span.
     int32_t lowest = INT_MAX, highest = 0;
     m_tail = 0;
-    std::vector<std::pair<int32_t, PlayListEntry*>> sounding; // track index, object
+    std::vector<PlayListEntry*> sounding;
     for (POSITION at = pattern->loops.GetHeadPosition(); at;)
         if (const SECALoop* loop = pattern->loops.GetNext(at);
             !loop->objectInfo.skip && !(loop->track && loop->track->muted)) {
             lowest = std::min(lowest, loop->objectInfo.start);
             highest = std::max(highest, loop->objectInfo.end);
             if (PlayListEntry* o = FindObjectByIndex(m_styleProject, loop->objectInfo.objectIndex))
-                sounding.emplace_back(GetProjektTrackIndex(m_styleProject, FindTrackOfObject(o)), o);
+                sounding.push_back(o);
         }
-    if (pattern->loops.IsEmpty()) {
+    if (sounding.empty()) { // a silent pattern keeps its place
         lowest = pattern->startMarker.position;
         highest = pattern->endMarker.position;
     }
-    for (const auto& [track, object] : sounding)
-        InsertObjectCopyAt(GetProjektTrackAt(render, track), object, -lowest);
-    const bool rendered = !pattern->loops.IsEmpty() && ExportToWave(render, file, m_styleProject->pi_Periods);
-    DeleteProjekt(render);
-    CloseUnusedWaveProjekte();
+    // The same loops sound the same: each set is mixed once per emotion,
+    // into a file of its own.
+    std::string file;
+    if (!sounding.empty()) {
+        if (const auto known = m_patternFiles.find(sounding);
+            known != m_patternFiles.end() && FileExists(known->second.c_str())) {
+            file = known->second;
+        } else {
+            char name[MAX_PATH];
+            std::snprintf(name, sizeof name, "PatternNr%d-%zu.wav", pattern->sampleId, m_patternFiles.size());
+            const std::string path = JoinPathString(m_audioFolder.c_str(), name);
+            if (ProjektInfo* render = CreatePatternProject(name, m_audioFolder, m_styleProject)) {
+                CopyMixSettings(render, m_styleProject);
+                for (PlayListEntry* object : sounding)
+                    InsertObjectCopyAt(
+                        GetProjektTrackAt(render, GetProjektTrackIndex(m_styleProject, FindTrackOfObject(object))),
+                        object, -lowest);
+                if (ExportToWave(render, path, m_styleProject->pi_Periods)) {
+                    file = path;
+                    m_patternFiles[sounding] = path;
+                }
+                DeleteProjekt(render);
+                CloseUnusedWaveProjekte();
+            }
+        }
+    }
 
-    int32_t h = m_patternProject->RangeInfo.ri_Left + lowest - pattern->startMarker.position;
+    int32_t h = m_patternEnd + lowest - pattern->startMarker.position;
     if (h < 0) {
         m_preRoll = h;
         TracePrintf("Offset for Emotion %s (%d Samples)\n", pattern->emotion ? pattern->emotion->name : "", h);
@@ -258,10 +269,10 @@ bool CECAWrapper::RenderPattern(const SECAPattern* pattern)
     h += std::abs(m_preRoll);
     if (highest - pattern->endMarker.position > 0)
         m_tail = highest - pattern->endMarker.position;
-    if (rendered)
+    if (!file.empty())
         AddFileToArrangement(file.c_str(), file.c_str(), FreePatternTrack(m_patternProject, h), h, m_patternProject,
                              INSERT_OPTION_UPDATE_END, 1, 0, kQuietAdd, -1);
-    m_patternProject->RangeInfo.ri_Left += pattern->endMarker.position - pattern->startMarker.position;
+    m_patternEnd += pattern->endMarker.position - pattern->startMarker.position;
     return true;
 }
 
@@ -277,8 +288,6 @@ bool CECAWrapper::PlaceEmotion(int32_t position, SECAObjectInfo* info)
     const std::string file = FreeEmotionFileName(m_audioFolder, info->name);
     PlayListEntry* placed = nullptr;
     if (ExportToWave(m_patternProject, file, m_arrangement->pi_Periods)) {
-        if (m_musicTrack < 0)
-            m_musicTrack = 5;
         placed = AddFileToArrangement(file.c_str(), file.c_str(), m_musicTrack, position, m_arrangement,
                                       INSERT_OPTION_UPDATE_END, 1, 0, kQuietAdd, -1);
     }
@@ -332,6 +341,7 @@ void CECAWrapper::ClosePatternProject()
     });
     DeleteProjekt(m_patternProject);
     m_patternProject = nullptr;
+    m_patternFiles.clear();
     CloseUnusedWaveProjekte();
     for (const std::string& f : files)
         if (IsPathInsideFolder(f.c_str(), m_audioFolder.c_str()) && FileExists(f.c_str()))

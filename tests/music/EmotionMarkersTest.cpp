@@ -5,6 +5,11 @@
 
 #include "music/ECAWrapper.h"
 #include "music/EmotionMarkers.h"
+#include "music/EmotionStyles.h"
+
+#include "core/HeadlessUiSink.h"
+#include "listeners/TransportServices.h"
+#include "KeptServiceTables.h"
 
 #include "model/Markers.h"
 
@@ -154,6 +159,160 @@ TEST_F(EmotionMarkersTest, MarkedEmotionsComeInOrderWithTheirPlaceAndGeneratedMu
     o->ple_EndZeit = 200000;
     EXPECT_FALSE(firstRangeGenerated());
     style.emotions.RemoveAll();
+}
+
+} // namespace
+
+namespace {
+
+// The emotion markers as "name@seconds" in list order.
+std::string EmotionMarkers(ProjektInfo* arrangement)
+{
+    std::string text;
+    for (auto* m = FirstEntry<MarkerListEntry>(&arrangement->pi_CursorList); m; m = NextEntry(m))
+        if (m->mle_Type == MARKER_EMOTION)
+            text += (text.empty() ? "" : " ") + std::string(m->mle_Name) + "@" +
+                    std::to_string(m->mle_StartSample / 48000.0).substr(0, 4);
+    return text;
+}
+
+class EmotionMarkerCommandsTest : public EmotionMarkersTest {
+protected:
+    void SetUp() override
+    {
+        EmotionMarkersTest::SetUp();
+        calm.index = 0;
+        std::strcpy(calm.name, "Calm");
+        std::strcpy(calm.displayName, "Calma");
+        wild.index = 1;
+        std::strcpy(wild.name, "Wild");
+        std::strcpy(wild.displayName, "Selvaggia");
+        style.bpm = 120;
+        std::strcpy(style.emotions[0].keyName, "Calm");
+        std::strcpy(style.emotions[1].keyName, "Wild");
+        style.lengths[0] = {8, 16}; // 4 to 8 seconds
+        style.lengths[1] = {4, 64};
+        // Forty seconds of material for the cursor to move over.
+        const std::string bed = Loop("bed", 100, 80, work);
+        ASSERT_NE(
+            AddFileToArrangement(bed.c_str(), bed.c_str(), 0, 0, arrangement, INSERT_OPTION_UPDATE_END, 1, 0, 0, -1),
+            nullptr);
+    }
+    void Cursor(double seconds)
+    {
+        SetStartEndMarkers(arrangement, int32_t(seconds * 48000), 30 * 48000);
+        ASSERT_EQ(GetStartMarkerPosition(arrangement), int32_t(seconds * 48000));
+    }
+    SECAEmotion calm, wild;
+    SECAStyleInfo style;
+};
+
+TEST_F(EmotionMarkerCommandsTest, InsertingPlacesTheEmotionAndMovesTheEndMarkerBehindTheLast)
+{
+    CECAWrapper wrapper(arrangement);
+    Cursor(1);
+    EXPECT_TRUE(wrapper.InsertEmotionMarker(&calm, 0, 480000, -1));
+    EXPECT_EQ(EmotionMarkers(arrangement), "0@1.00 -1@10.0");
+    Cursor(5);
+    wrapper.InsertEmotionMarker(&wild, 0, 240000, -1);
+    EXPECT_EQ(EmotionMarkers(arrangement), "0@1.00 1@5.00 -1@10.0") << "the old end lies further";
+    Cursor(6.5); // within two seconds of the marker at 5
+    wrapper.InsertEmotionMarker(&calm, 0, 480000, -1);
+    EXPECT_EQ(EmotionMarkers(arrangement), "0@1.00 0@5.00 -1@10.0") << "only its emotion changes";
+    wrapper.InsertEmotionMarker(&wild, 0, 960000, 720000);
+    EXPECT_EQ(EmotionMarkers(arrangement), "0@1.00 0@5.00 1@15.0 -1@20.0");
+}
+
+TEST_F(EmotionMarkerCommandsTest, DeletingTheLastButOneEmotionDeletesTheEndMarkerToo)
+{
+    CECAWrapper wrapper(arrangement);
+    Add(MARKER_EMOTION, 48000, "0");
+    Add(MARKER_EMOTION, 240000, "1");
+    Add(MARKER_EMOTION, 480000, "-1");
+    Cursor(6); // inside the second emotion
+    EXPECT_TRUE(wrapper.DeleteEmotionMarker(-1));
+    EXPECT_EQ(EmotionMarkers(arrangement), "0@1.00 -1@10.0");
+    EXPECT_TRUE(wrapper.DeleteEmotionMarker(-1));
+    EXPECT_EQ(EmotionMarkers(arrangement), "");
+    EXPECT_FALSE(wrapper.DeleteEmotionMarker(-1));
+}
+
+TEST_F(EmotionMarkerCommandsTest, ANewEmotionTooNearThePreviousOneIsOfferedItsShortestPlace)
+{
+    CECAWrapper wrapper(arrangement);
+    HeadlessUiSink ui;
+    UiSinkScope scope(ui);
+    Add(MARKER_EMOTION, 48000, "0"); // Calm: 8 to 16 beats, 4 to 8 seconds
+    Cursor(4);                       // 3 seconds after it
+    int32_t position = -1;
+    ui.QueueAnswer(1); // "Sì"
+    wrapper.CheckEmotionLength(&style, &wild, 0, 960000, &position);
+    EXPECT_EQ(position, 5 * 48000) << "4 seconds after the previous marker";
+    ASSERT_EQ(ui.Events(UiEventKind::TwoButtons).size(), 1u);
+    EXPECT_EQ(ui.Events(UiEventKind::TwoButtons)[0].text,
+              "La Emotion Selvaggia è al di fuori dell'area consigliata tra 2.0 Secondi e 32.0 Secondi. Spostare il "
+              "marker Emotion su una posizione consentita?");
+
+    position = -1;
+    ui.QueueAnswer(0); // "No": the emotion keeps its place, and its length is accepted
+    wrapper.CheckEmotionLength(&style, &wild, 0, 960000, &position);
+    EXPECT_EQ(position, -1);
+    EXPECT_TRUE(wild.lengthConfirmed);
+
+    Cursor(7); // 6 seconds after it: a good length
+    ui.Clear();
+    wrapper.CheckEmotionLength(&style, &wild, 0, 960000, &position);
+    EXPECT_TRUE(ui.Events(UiEventKind::TwoButtons).empty());
+    Add(MARKER_EMOTION, 4 * 48000, "1");
+    for (const double seconds : {1.0, 2.0}) { // on it or within two seconds: the insert reuses that marker
+        Cursor(seconds);
+        wrapper.CheckEmotionLength(&style, &calm, 0, 960000, &position);
+        EXPECT_TRUE(ui.Events(UiEventKind::TwoButtons).empty()) << seconds;
+    }
+}
+
+} // namespace
+
+namespace {
+
+int g_skinColours = 0; // how many colours the skin has
+
+int SkinColour(const char* section, const char* key, RECT* out)
+{
+    int n = 0;
+    if (std::strcmp(section, "TIMELINE") != 0 || std::sscanf(key, "EmotionMarkerColor_%02d", &n) != 1 ||
+        n > g_skinColours)
+        return 0;
+    *out = {n, 2 * n, 3 * n, 0};
+    return 1;
+}
+
+TEST_F(EmotionMarkersTest, TheSkinsColoursReplaceTheTableUpToTheFirstMissingOne)
+{
+    KeptServiceTables kept;
+    GetTransportServices().ReadSkinRect = &SkinColour;
+    CECAWrapper wrapper(arrangement); // the two default colours
+    Add(MARKER_EMOTION, 1000, "0");
+    MarkerListEntry* second = Add(MARKER_EMOTION, 3000, "1");
+    COLORREF colour = 0;
+    g_skinColours = 0;
+    ReadEmotionMarkerColours();
+    ASSERT_TRUE(GetEmotionMarkerColour(second, arrangement, &colour));
+    EXPECT_EQ(colour, COLORREF(0xF5EFEC)) << "no skin colour: the table stays";
+    for (const int count : {3, 12}) {
+        g_skinColours = count;
+        ReadEmotionMarkerColours();
+        ASSERT_TRUE(GetEmotionMarkerColour(second, arrangement, &colour));
+        EXPECT_EQ(colour, RGB(2, 4, 6)) << count;
+        MarkerListEntry* marker = second;
+        for (int i = 2; i < 11; ++i)
+            marker = Add(MARKER_EMOTION, 3000 + 1000 * i, "1");
+        ASSERT_TRUE(GetEmotionMarkerColour(marker, arrangement, &colour));
+        EXPECT_EQ(colour, count == 3 ? RGB(2, 4, 6) : RGB(1, 2, 3)) << "ten markers before: the table's size decides";
+        RemoveAllEmotionMarkers(arrangement);
+        Add(MARKER_EMOTION, 1000, "0");
+        second = Add(MARKER_EMOTION, 3000, "1");
+    }
 }
 
 } // namespace

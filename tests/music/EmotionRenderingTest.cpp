@@ -229,3 +229,39 @@ TEST(EmotionFileName, NamesStayOneComponentOfTheFolderAndNeverHitAFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EmotionRenderingTest, EachSetOfSoundingLoopsIsMixedOnceAndKeepsItsOwnFile)
+{
+    SECAPattern pattern;
+    FillPattern(&pattern);
+    ASSERT_TRUE(wrapper->RenderPattern(&pattern));
+    ASSERT_TRUE(wrapper->RenderPattern(&pattern));
+    EXPECT_EQ(FilesLike(work, "PatternNr").size(), 1u) << "the same loops: one mix";
+    // Without the kit the pattern sounds otherwise: a file of its own, and
+    // the first mix still holds the kit.
+    for (POSITION at = pattern.loops.GetHeadPosition(); at;)
+        if (SECALoop* loop = pattern.loops.GetNext(at); loop->objectInfo.sampleId == SampleOf("kit"))
+            loop->objectInfo.skip = true;
+    ASSERT_TRUE(wrapper->RenderPattern(&pattern));
+    std::vector<std::string> files = FilesLike(work, "PatternNr");
+    ASSERT_EQ(files.size(), 2u);
+    std::sort(files.begin(), files.end());
+    const tev::test::CommandResult levels = tev::test::RunCommand(
+        {"/usr/bin/python3", "-c",
+         "import sys, wave, numpy as np\n"
+         "for f in sys.argv[1:]:\n"
+         "    w = wave.open(f); x = np.frombuffer(w.readframes(w.getnframes()), dtype=np.int16)[0::2] / 32768.0\n"
+         "    s = np.abs(np.fft.rfft(x)); k = np.fft.rfftfreq(len(x), 1.0 / w.getframerate())\n"
+         "    print(int(s[np.argmin(np.abs(k - 880))] > 0.1 * s.max()), end=' ')\n",
+         files[0], files[1]});
+    EXPECT_EQ(levels.output, "1 0 ") << "the kit sounds in the first mix only";
+    SECAObjectInfo info;
+    info.objectIndex = -1;
+    std::snprintf(info.name, sizeof info.name, "Calm");
+    EXPECT_TRUE(wrapper->PlaceEmotion(0, &info));
+    EXPECT_TRUE(FilesLike(work, "PatternNr").empty()) << "the mixes go with the pattern project";
+}
+
+} // namespace

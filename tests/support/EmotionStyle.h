@@ -4,6 +4,7 @@
 // style's VIP file by the project writer.
 #pragma once
 
+#include "tests/support/EmotionStyleFiles.h"
 #include "tests/support/LoaderFixture.h"
 
 #include "editing/AddFile.h"
@@ -19,22 +20,6 @@
 #include <vector>
 
 namespace emotionstyle {
-
-constexpr int32_t kRate = 44100;
-constexpr int32_t kBeat = kRate / 2; // at 120 BPM
-
-// One object of the style: its track, its start in beats and its loop.
-struct StyleObject {
-    int32_t track;
-    int32_t startBeat;
-    std::string loop;
-};
-
-// One section marker: its beat and its name.
-struct StyleMarker {
-    int32_t beat;
-    std::string name;
-};
 
 class EmotionStyleTest : public loader::LoaderTest {
 protected:
@@ -56,11 +41,8 @@ protected:
     // or another.
     std::string Loop(const std::string& name, double pitch, int32_t beats, std::string folder = {})
     {
-        const std::string path = (folder.empty() ? dir / "style" : folder) + "/" + name + ".wav";
-        // clang-format off
-        loader::Run({"sox", "-R", "-r", std::to_string(kRate), "-n", "-r", std::to_string(kRate), "-c", "2", "-b", "16", path, "synth",
-                     std::to_string(beats * kBeat) + "s", "sine", std::to_string(pitch), "vol", "0.5"});
-        // clang-format on
+        const std::string path = MakeLoop(folder.empty() ? dir / "style" : folder, name, pitch, beats);
+        EXPECT_FALSE(path.empty()) << "sox made no " << name;
         return path;
     }
 
@@ -86,39 +68,12 @@ protected:
         return nullptr;
     }
 
-    // The style's VIP file with the tracks (by name), objects and markers;
-    // the movie is closed again, as the program has it before a generation.
+    // The style's VIP file with the tracks (by name), objects and markers.
     std::string StyleVip(const std::vector<std::string>& tracks, const std::vector<StyleObject>& objects,
                          const std::vector<StyleMarker>& markers)
     {
-        NewProjektParams params;
-        params.Init();
-        params.npp_Kind = PROJEKT_KIND_VIP;
-        params.npp_Name = "Style.VIP";
-        const std::string folder = dir / "style/";
-        params.npp_Folder = folder.c_str();
-        params.npp_SampleRate = kRate;
-        params.npp_Tempo = 120.0;
-        params.npp_TrackCount = static_cast<int32_t>(tracks.size());
-        ProjektInfo* style = CreateProjekt(&params, 0);
-        EXPECT_NE(style, nullptr);
-        for (size_t i = 0; i < tracks.size(); ++i)
-            std::snprintf(GetProjektTrackAt(style, int32_t(i))->si_Name, SAMPLE_NAME_LEN, "%s", tracks[i].c_str());
-        for (const StyleObject& o : objects)
-            EXPECT_NE(AddFileToArrangement(o.loop.c_str(), o.loop.c_str(), o.track, o.startBeat * kBeat, style,
-                                           INSERT_OPTION_UPDATE_END, 1, 0, 0, -1),
-                      nullptr);
-        for (const StyleMarker& m : markers) {
-            MarkerPlacement placement;
-            placement.mp_Position = placement.mp_Position2 = m.beat * kBeat;
-            placement.mp_Name = m.name.c_str();
-            EXPECT_NE(NewCursorEntry(style, MARKER_EMOTION, &placement, nullptr), nullptr);
-        }
-        SetProjectNamed(style, 1);
-        EXPECT_TRUE(SaveProjekt(style, 0));
-        const std::string path = folder + "Style.VIP";
-        DeleteProjekt(style);
-        CloseUnusedWaveProjekte();
+        const std::string path = MakeStyleVip(dir / "style/", tracks, objects, markers);
+        EXPECT_FALSE(path.empty()) << "the style's VIP file was not made";
         return path;
     }
 };

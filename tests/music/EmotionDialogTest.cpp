@@ -1,0 +1,285 @@
+// The emotion generator dialog on the offscreen screen, opened by the
+// document's command on a real arrangement with a style folder of one
+// style: its lists, the emotion markers it places, a generation with OK or
+// Cancel, a close asked for in the middle of a run, and a folder without
+// styles.
+#include "tests/support/EmotionStyle.h"
+
+#include "music/EmotionDialog.h"
+#include "music/EmotionProgress.h"
+#include "music/EmotionRandom.h"
+
+#include "DialogScripts.h"
+#include "InstalledSkin.h"
+#include "KeptServiceTables.h"
+#include "ResourceIds.h"
+
+#include "core/HeadlessUiSink.h"
+#include "listeners/TransportServices.h"
+#include "model/ModelDump.h"
+#include "model/Undo.h"
+#include "shell/SaveSampleBase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using tev::test::Pump;
+
+class EmotionDialogTest : public emotionstyle::EmotionStyleTest {
+protected:
+    void SetUp() override
+    {
+        EmotionStyleTest::SetUp();
+        skin = std::make_unique<InstalledSkin>(dir / "skin");
+        SeedEmotionRandom(5);
+        const std::string a = Loop("a", 110, 4), b = Loop("b", 220, 4), c = Loop("c", 330, 4);
+        StyleVip({"SO_Bass"}, {{0, 0, a}, {0, 4, b}, {0, 8, c}},
+                 {{0, "e{Calm 4 64}"}, {4, "A"}, {8, "B"}, {12, "e{Calm}"}});
+        tev::test::WriteFileText(dir / "style/style.inf",
+                                 "[Speed]\nBPM=120\n[Names]\nStyle=Demo\nEmotion1=Calm\n"
+                                 "[Names_I]\nStyle=Demo\nEmotion1=Calma\n"
+                                 "[Paths]\nVIPFile=Style.VIP\nPreview1=a.wav\n");
+        SetStyleFolder(dir / "style");
+        arrangement = UserArrangement();
+        ASSERT_NE(arrangement, nullptr);
+        // Twelve seconds of the user's material on the first track.
+        const std::string bed = Loop("bed", 55, 24, work);
+        ASSERT_NE(
+            AddFileToArrangement(bed.c_str(), bed.c_str(), 0, 0, arrangement, INSERT_OPTION_UPDATE_END, 1, 0, 0, -1),
+            nullptr);
+        ASSERT_EQ(SetStartEndMarkers(arrangement, 0, 529200), 1);
+        CreateUndoProjekt(arrangement);
+        before = DumpProjekt(arrangement, DUMP_CANONICAL | DUMP_NO_UNDO);
+    }
+    void TearDown() override
+    {
+        EmotionDialogClose();
+        Pump();
+        DeleteEngine();
+        skin.reset();
+        EmotionStyleTest::TearDown();
+    }
+    static void SetStyleFolder(const std::string& folder)
+    {
+        std::snprintf(SaveSampleBase.BarcadonStyles, sizeof SaveSampleBase.BarcadonStyles, "%s", folder.c_str());
+    }
+    CEmotionControlDlg* Open()
+    {
+        EXPECT_FALSE(OpenEmotionGenerator(arrangement));
+        Pump();
+        return GetEmotionDialog();
+    }
+    static std::string Text(CWnd& dialog, int id)
+    {
+        CString text;
+        dialog.GetDlgItemText(id, text);
+        return std::string(text);
+    }
+    static void Click(CWnd& dialog, int id)
+    {
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)->GetSafeHwnd()));
+        Pump();
+    }
+    std::vector<PlayListEntry*> Music()
+    {
+        std::vector<PlayListEntry*> out;
+        for (PlayListEntry* o : ObjectsOf(GetProjektTrackAt(arrangement, 4)))
+            out.push_back(o);
+        return out;
+    }
+    int EmotionMarkers()
+    {
+        int n = 0;
+        for (auto* m = FirstEntry<MarkerListEntry>(&arrangement->pi_CursorList); m; m = NextEntry(m))
+            n += m->mle_Type == MARKER_EMOTION;
+        return n;
+    }
+
+    KeptServiceTables kept;
+    HeadlessUiSink ui;
+    UiSinkScope scope{ui};
+    std::unique_ptr<InstalledSkin> skin;
+    ProjektInfo* arrangement = nullptr;
+    std::string before;
+};
+
+TEST_F(EmotionDialogTest, TheStyleFolderFillsTheListsAndTheEngineTakesTheStyle)
+{
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(EmotionDialogIsOpen());
+    auto* styles = static_cast<CComboBox*>(dialog->GetDlgItem(IDC_ECA_STYLE_LIST));
+    ASSERT_EQ(styles->GetCount(), 2);
+    CString name;
+    styles->GetLBText(0, name);
+    EXPECT_EQ(std::string(name), "Demo");
+    styles->GetLBText(1, name);
+    EXPECT_EQ(std::string(name), "Compra altri stili online...");
+    auto* emotions = static_cast<CListBox*>(dialog->GetDlgItem(IDC_ECA_EMOTION_LIST));
+    ASSERT_EQ(emotions->GetCount(), 1);
+    EXPECT_EQ(emotions->GetCurSel(), 0);
+    EXPECT_STREQ(GetEngine()->Style().name, "Demo");
+    EXPECT_EQ(Text(*dialog, IDC_ECA_GENERATE), "Crea soundtrack");
+    EXPECT_FALSE(OpenEmotionGenerator(arrangement));
+    EXPECT_EQ(GetEmotionDialog(), dialog) << "no second dialog";
+    tev::test::Screenshot(dialog->GetSafeHwnd(), "emotion-dialog");
+
+    // The shop entry: no shop here, so the emotion list stays empty.
+    styles->SetCurSel(1);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ECA_STYLE_LIST, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(styles->GetSafeHwnd()));
+    EXPECT_EQ(emotions->GetCount(), 0);
+}
+
+TEST_F(EmotionDialogTest, GenerateFillsTheArrangementAndOkKeepsPlainMusic)
+{
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Click(*dialog, IDC_ECA_GENERATE); // nothing placed: the range is filled automatically
+    EXPECT_GE(EmotionMarkers(), 2);
+    const std::vector<PlayListEntry*> music = Music();
+    ASSERT_FALSE(music.empty());
+    EXPECT_EQ(music[0]->ple_StartZeit, 0);
+    EXPECT_TRUE(music[0]->ple_Flags2 & PLE2_EMOTION_MUSIC);
+    EXPECT_EQ(Text(*dialog, IDC_ECA_GENERATE), "Crea variazione");
+    EXPECT_TRUE(dialog->GetDlgItem(IDC_ECA_VARY_SELECTED)->IsWindowVisible());
+    const std::string file = music[0]->ple_PI->pi_SourceFileName;
+    EXPECT_EQ(tev::test::RunCommand({"soxi", "-r", file}).output, "48000\n");
+
+    Click(*dialog, IDOK);
+    EXPECT_FALSE(EmotionDialogIsOpen());
+    ASSERT_EQ(Music().size(), music.size());
+    EXPECT_FALSE(Music()[0]->ple_Flags2 & PLE2_EMOTION_MUSIC);
+    EXPECT_EQ(EmotionMarkers(), 0);
+    EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(EmotionDialogTest, CancelPutsTheArrangementBackAndTheMusicFilesGo)
+{
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Click(*dialog, IDC_ECA_INSERT);
+    EXPECT_EQ(EmotionMarkers(), 2) << "the emotion at the cursor and the end marker";
+    Click(*dialog, IDC_ECA_GENERATE);
+    ASSERT_FALSE(Music().empty());
+    const std::string file = Music()[0]->ple_PI->pi_SourceFileName;
+    Click(*dialog, IDCANCEL);
+    EXPECT_FALSE(EmotionDialogIsOpen());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(DumpProjekt(arrangement, DUMP_CANONICAL | DUMP_NO_UNDO), before);
+}
+
+TEST_F(EmotionDialogTest, AClosingDuringTheRunWaitsForItsEnd)
+{
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    // The first progress step dispatches the waiting close.
+    dialog->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    Click(*dialog, IDC_ECA_GENERATE);
+    EXPECT_FALSE(EmotionDialogIsOpen());
+    EXPECT_EQ(GetEngine()->Style().name[0], '\0') << "the engine went with the dialog";
+    EXPECT_EQ(DumpProjekt(arrangement, DUMP_CANONICAL | DUMP_NO_UNDO), before) << "the run's music is discarded";
+    for (const auto& e : fs::directory_iterator(work))
+        EXPECT_EQ(e.path().filename().string().rfind("Emotion ", 0), std::string::npos) << e.path() << " was left";
+}
+
+TEST_F(EmotionDialogTest, WithoutStylesTheUserIsAskedToInstallThem)
+{
+    SetStyleFolder(dir / "none");
+    ui.QueueAnswer(0); // "Annulla"
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const std::vector<UiEvent> asked = ui.Events(UiEventKind::TwoButtons);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].text.find("\"Avanti\""), std::string::npos) << asked[0].text;
+    Click(*dialog, IDC_ECA_GENERATE);
+    const std::vector<UiEvent> boxes = ui.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "Selezionare prima uno stile per avviare la creazione automatica della musica di "
+              "sottofondo.");
+    EXPECT_TRUE(Music().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EmotionDialogTest, DeletingTheArrangementClosesTheDialogAndItsMusicGoes)
+{
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    Click(*dialog, IDC_ECA_GENERATE);
+    ASSERT_FALSE(Music().empty());
+    const std::string file = Music()[0]->ple_PI->pi_SourceFileName;
+    DeleteProjekt(arrangement); // tells the program's listeners
+    Pump();
+    EXPECT_FALSE(EmotionDialogIsOpen());
+    EXPECT_FALSE(fs::exists(file));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> g_played;
+int g_resets = 0;
+
+TEST_F(EmotionDialogTest, ThePreviewPlaysTheEmotionsFileAndStopsAgain)
+{
+    std::vector<std::string>& played = g_played;
+    int& resets = g_resets;
+    played.clear();
+    resets = 0;
+    GetTransportServices().StartPreviewPlayback = [](const char* path) { g_played.emplace_back(path); };
+    GetTransportServices().PreviewControlAction = [](int action) { g_resets += action == 5; };
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(played.empty()) << "no automatic preview yet";
+    Click(*dialog, IDC_ECA_PREVIEW);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(fs::path(played[0]).filename(), "a.wav");
+    EXPECT_EQ(Text(*dialog, IDC_ECA_PREVIEW), "Stop");
+    Click(*dialog, IDC_ECA_PREVIEW);
+    EXPECT_EQ(played.size(), 1u);
+    EXPECT_EQ(Text(*dialog, IDC_ECA_PREVIEW), "Avvio");
+    EXPECT_EQ(resets, 2) << "each start and stop resets the preview first";
+
+    // The automatic preview starts at once and with each new emotion.
+    dialog->CheckDlgButton(IDC_ECA_AUTO_PREVIEW, BST_CHECKED);
+    Click(*dialog, IDC_ECA_AUTO_PREVIEW);
+    EXPECT_EQ(played.size(), 2u);
+    EXPECT_EQ(Text(*dialog, IDC_ECA_PREVIEW), "Stop");
+}
+
+TEST_F(EmotionDialogTest, TheSliderSpansTheArrangementAndOnlyACloseCommandCloses)
+{
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->m_slider.GetMinValue(), 0);
+    EXPECT_EQ(dialog->m_slider.GetMaxValue(), 529199) << "the last sample of the arrangement";
+    EmotionDialogSetPosition(arrangement, 48000 * 5);
+    EXPECT_EQ(dialog->m_slider.GetPos(), 48000 * 5);
+    EXPECT_EQ(Text(*dialog, IDC_ECA_POS_TIME), "00:00:05:00");
+    dialog->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(EmotionDialogIsOpen());
+    EXPECT_FALSE(IsInEmotionRange(arrangement, 0)) << "no emotion marker yet";
+    Click(*dialog, IDC_ECA_INSERT);
+    EXPECT_TRUE(IsInEmotionRange(arrangement, 48000));
+    EXPECT_FALSE(IsInEmotionRange(arrangement, 529201));
+
+    // Without a selected emotion the user is asked to choose one.
+    static_cast<CListBox*>(dialog->GetDlgItem(IDC_ECA_EMOTION_LIST))->SetCurSel(-1);
+    const int markers = EmotionMarkers();
+    Click(*dialog, IDC_ECA_INSERT);
+    ASSERT_EQ(ui.Events(UiEventKind::TwoButtons).size(), 1u);
+    EXPECT_EQ(ui.Events(UiEventKind::TwoButtons)[0].text.rfind("Seleziona prima una emotion", 0), 0u);
+    EXPECT_EQ(EmotionMarkers(), markers);
+}
+
+} // namespace
