@@ -80,8 +80,8 @@ void PhaseTracks::Seed(TempoEstimation& estimation, const TempoAlternatives& alt
     }
 }
 
-void PhaseTracks::Update(TempoEstimation& estimation, const OnsetDetector& detector,
-                         std::span<const int32_t, 100> ring, int32_t blockStart, int32_t blockEnd, int32_t track)
+void PhaseTracks::Update(TempoEstimation& estimation, const OnsetDetector& detector, std::span<const int32_t, 100> ring,
+                         int32_t blockStart, int32_t blockEnd, int32_t track)
 {
     TempoTrack& follow = estimation.tracks[static_cast<size_t>(track)];
     PhaseTrack& t = (*this)[track];
@@ -124,6 +124,9 @@ void PhaseTracks::Update(TempoEstimation& estimation, const OnsetDetector& detec
         int32_t tableIndex;
     };
     std::vector<Placed> placed;
+    // The track starts on its anchor.
+    if (follow.anchorPosition >= blockStart && follow.anchorPosition < blockEnd)
+        placed.push_back({follow.anchorPosition, 1, -1});
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i].position >= blockStart && table[i].position < blockEnd && hit(i)) {
             nextBeat(table[i].position);
@@ -189,7 +192,8 @@ void PhaseTracks::Write(PhaseTrack& t, int32_t period, int32_t beat, int32_t bac
     t.dominantBin = dominant + 1;
     const int32_t quarter = t.nearReference[1], half = t.nearReference[2], late = t.nearReference[3];
     const int32_t n = t.counted;
-    t.phaseQuality = static_cast<float>(2 * (late + half) + n + quarter) / static_cast<float>(n + late + half + quarter);
+    t.phaseQuality = static_cast<float>(2 * (late + half) + n + quarter) /
+                     static_cast<float>(n + late + half + quarter);
 }
 
 int32_t PhaseTracks::EstimateBarPhase(const TempoEstimation& estimation, int32_t chosen, int32_t reference)
@@ -225,7 +229,7 @@ void PhaseTracks::MarkBestBarTracks(const TempoEstimation& estimation, TempoAlte
         const PhaseTrack::BarBeat& b = (*this)[track].bar[0];
         if (b.counted == 0)
             continue;
-        auto least = [&](int32_t& best, float PhaseTrack::BarBeat::* field) {
+        auto least = [&](int32_t& best, float PhaseTrack::BarBeat::*field) {
             if (best == kNone || b.*field < (*this)[best].bar[0].*field)
                 best = track;
         };
@@ -279,8 +283,8 @@ void PhaseTracks::Emit(const TempoEstimation& estimation, EmitBlock block, int32
         if (t.barShift != kNone)
             barStart = ((t.barShift % 4) + 4) % 4;
         if (block.frames && std::fabs(click.musicGain - 1.0f) > 1e-6f)
-            for (float* s = block.frames; s < block.frames + static_cast<ptrdiff_t>(block.end - block.start) * block.channels;
-                 ++s)
+            for (float* s = block.frames;
+                 s < block.frames + static_cast<ptrdiff_t>(block.end - block.start) * block.channels; ++s)
                 *s *= click.musicGain;
     }
     if (t.barCounter < 0)

@@ -142,7 +142,7 @@ public:
     int32_t lastChosen = kNone;
     int32_t unchanged = 0;
     BarReferences references;
-    int32_t beatAnchor = 0;       // beats before it are not emitted
+    int32_t beatAnchor = 0;        // beats before it are not emitted
     int32_t referencePosition = 0; // the grid the reference statistics count against
     WizardBeats* wizard = nullptr;
     ClickSettings click;

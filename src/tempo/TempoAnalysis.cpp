@@ -49,9 +49,13 @@ void DetectBlock(TempoStretchContext& context, const AnalysisSource& source, int
 // The display step: taps, tapped downbeat, status line and the locked track.
 void DisplayStep(TempoStretchContext& context)
 {
-    if (context.tap.newDownbeat != TapState{}.newDownbeat)
-        context.phases.references.newReference = context.tap.newDownbeat;
+    const int32_t tapped = context.tap.newDownbeat;
     context.statusLine = UpdateTapAndStatus(context.tap, context.estimation, context.alternatives, &context.phases);
+    // A tapped downbeat sets the bar phase once.
+    if (tapped != TapState{}.newDownbeat) {
+        context.phases.references.newReference = context.tap.previousDownbeat = tapped;
+        context.tap.newDownbeat = TapState{}.newDownbeat;
+    }
     ChooseLockedTrack(context.lock, context.estimation, context.tap.tapTempo, context.known);
     if (context.tap.chosenAnchor != TapState{}.chosenAnchor)
         context.phases.beatAnchor = context.tap.chosenAnchor;
