@@ -206,10 +206,8 @@ int32_t PhaseTracks::EstimateBarPhase(const TempoEstimation& estimation, int32_t
         const int32_t period = PeriodOfTrack(estimation, follow);
         // The newest emitted first beat of a bar within a bar before the reference.
         int32_t barBeat = kNone;
-        for (int32_t k = 1; k <= PhaseTrack::kBeats; ++k) {
+        for (int32_t k = 1; k <= std::min(t.emitted, PhaseTrack::kBeats); ++k) {
             const auto at = static_cast<size_t>((t.barRingAt - k + PhaseTrack::kBeats) % PhaseTrack::kBeats);
-            if (t.barRing[at] == 0)
-                break;
             if (t.barRingCounter[at] == 0 && t.barRing[at] > reference - 4 * period) {
                 barBeat = t.barRing[at];
                 break;
@@ -292,10 +290,10 @@ void PhaseTracks::Emit(const TempoEstimation& estimation, EmitBlock block, int32
     if (t.barCounter > 3)
         t.barCounter = 0;
     std::vector<std::pair<int32_t, int32_t>> inBlock;
-    for (int32_t k = 0; k < PhaseTrack::kBeats; ++k) {
+    for (int32_t k = std::max(0, PhaseTrack::kBeats - t.written); k < PhaseTrack::kBeats; ++k) {
         const auto at = static_cast<size_t>((t.beatAt + k) % PhaseTrack::kBeats);
         const int32_t beat = t.beats[at];
-        if (beat != 0 && beat >= block.start && beat < block.end && beat >= beatAnchor)
+        if (beat >= block.start && beat < block.end && beat >= beatAnchor)
             inBlock.emplace_back(beat, t.backed[at]);
     }
     std::ranges::sort(inBlock);
@@ -316,7 +314,8 @@ void PhaseTracks::EmitOne(PhaseTrack& t, EmitBlock block, bool chosen, int32_t b
     const bool barStarts = t.barCounter == barStart;
     t.lastEmitted = beat;
     const auto last = static_cast<size_t>((t.barRingAt - 1 + PhaseTrack::kBeats) % PhaseTrack::kBeats);
-    if (t.barRing[last] == 0 || beat > t.barRing[last]) {
+    if (t.emitted == 0 || beat > t.barRing[last]) {
+        ++t.emitted;
         t.barRing[static_cast<size_t>(t.barRingAt)] = beat;
         t.barRingCounter[static_cast<size_t>(t.barRingAt)] = t.barCounter;
         t.barRingAt = (t.barRingAt + 1) % PhaseTrack::kBeats;

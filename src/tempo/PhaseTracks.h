@@ -33,6 +33,7 @@ struct PhaseTrack {
     std::array<int32_t, kBeats> barRing{};
     std::array<int32_t, kBeats> barRingCounter{};
     int32_t barRingAt = 0;
+    int32_t emitted = 0;
     int32_t lastEmitted = kNone;
 
     // Against the reference grid: beats on it, a quarter, a half and three
