@@ -1,5 +1,6 @@
 #include "tempo/GrainEngine.h"
 
+#include "tempo/BeatSlicing.h"
 #include "tempo/GrainSplicing.h"
 #include "tempo/InputRing.h"
 #include "tempo/StretchEngine.h"
@@ -8,9 +9,9 @@
 
 namespace {
 
-// Which slot each mode synthesizes into and with which grain length. Beat
-// slicing, the phase vocoder, the voices and the regions splice grains
-// until their own synthesis exists.
+// Which slot each mode synthesizes into and with which grain length. The
+// phase vocoder, the voices and the regions splice grains until their own
+// synthesis exists.
 struct ModeLayout {
     int32_t slot;
     bool longGrains;
@@ -82,8 +83,15 @@ bool GrainEngine::Synthesize(StretchEngine& engine, FactorSet& factors, const Sy
     if (mode == StretchEngine::kMixed)
         (*slots)[layout.slot].excluded = 1;
     const double gain = mode == StretchEngine::kMultiVoice ? VoiceGain(VoicesOf(voiceType)) : 1.0;
-    const SpliceResult result = SpliceSchedule(*this, (*slots)[layout.slot], factors, outPos, outputEnd,
-                                               block.firstCall);
+    SpliceResult result = SpliceResult::Done;
+    if (mode == StretchEngine::kBeatSlicing) {
+        const bool fromAnalysis = engine.analyseBeats != 0;
+        const std::span<const int32_t> table = fromAnalysis ? std::span<const int32_t>(onsets) : beats;
+        if (!SliceSchedule(*this, (*slots)[layout.slot], factors, outputEnd, table, fromAnalysis, block.firstCall))
+            result = SpliceResult::Failed;
+    } else {
+        result = SpliceSchedule(*this, (*slots)[layout.slot], factors, outPos, outputEnd, block.firstCall);
+    }
     if (block.analysisOnly)
         return result != SpliceResult::Failed;
     if (block.out16)

@@ -154,8 +154,6 @@ int32_t RunStretch(StretchFrontEnd& front, ProjektInfo* source, ProjektInfo* tar
     engine.analyseBeats = front.modes.beatSource;
     engine.passKind = front.modes.passKind;
     engine.blockLength = kBlock;
-    if (front.modes.beatSource == 0 && !LoadMarkerBeats(engine, target, audio.length))
-        return 0;
     InputRing ring;
     if (!ring.Init(0, 1, kRingFrames, kBlock))
         return 0;
@@ -165,6 +163,10 @@ int32_t RunStretch(StretchFrontEnd& front, ProjektInfo* source, ProjektInfo* tar
     engine.stream.blockInput = 2 * blockInput;
     engine.InitAll(settings);
     engine.onsetDetector.Reset(front.modes.onsetMode);
+    if (front.modes.beatSource == 0 && !LoadMarkerBeats(engine, target, audio.length)) {
+        FreeInputRing(ring);
+        return 0;
+    }
     const auto length = static_cast<int64_t>(std::llround(audio.length * factor));
     const int64_t blocks = std::max<int64_t>(1, length / kBlock + 4);
     std::vector<float> out(2 * static_cast<size_t>(kBlock)), result;

@@ -4,6 +4,8 @@
 #include "WaveProject.h"
 #include "model/Markers.h"
 #include "tempo/BeatMarkers.h"
+#include "tempo/BeatSlicing.h"
+#include "tempo/ProcessSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -165,4 +167,110 @@ TEST(OfflineStretch, ClicksLandAtTheirStretchedPositions)
         for (size_t k = 0; k < found.size(); ++k)
             EXPECT_NEAR(static_cast<double>(found[k]), (k + 1) * kSpacing * factor, 1100) << k;
     }
+}
+
+namespace {
+
+// The source stretched by beat slicing at the beat markers `beats`.
+std::vector<int16_t> Sliced(const std::vector<int16_t>& in, const std::vector<int32_t>& beats, double factor)
+{
+    WaveProject source(in);
+    WaveProject target(std::vector<int16_t>(10, 0));
+    source.project.pi_Periods = target.project.pi_Periods = 44100;
+    NewList(&target.project.pi_CursorList, &target.project.pi_CursorCount);
+    for (int32_t at : beats)
+        EXPECT_TRUE(AddProjectBeatMarker(&target.project, at, kBeatsInMarkerList));
+    StretchFrontEnd front;
+    SetStretchParameters(front, &source.project, factor, StretchType::kBeatSlices);
+    EXPECT_EQ(RunStretch(front, &source.project, &target.project, StretchType::kBeatSlices), 1);
+    std::vector<int16_t> out = Values(target.sample, target.project.pi_Size);
+    FreeCursorList(&target.project.pi_CursorList, &target.project.pi_CursorCount);
+    return out;
+}
+
+std::vector<int32_t> Every(int32_t spacing, int32_t frames)
+{
+    std::vector<int32_t> v;
+    for (int32_t at = spacing; at < frames; at += spacing)
+        v.push_back(at);
+    return v;
+}
+
+} // namespace
+
+// Slices from beat to beat keep their sound and move with the tempo: at
+// tempo 1.25 a click on every beat lands exactly 17640 frames after the
+// one before; at tempo 0.8 a tone's slices leave 5512 frames of silence.
+TEST(BeatSlicing, SlicesMoveWithTheTempoAndKeepTheirSound)
+{
+    constexpr int32_t kFrames = 8 * 22050;
+    std::vector<int16_t> clicks(kFrames, 0);
+    for (int32_t c = 0; c < kFrames; c += 22050)
+        for (int32_t i = 0; i < 300; ++i)
+            clicks[static_cast<size_t>(c + i)] = static_cast<int16_t>(20000 * std::sin(0.3 * i));
+    const std::vector<int16_t> faster = Sliced(clicks, Every(22050, kFrames), 0.8);
+    ASSERT_EQ(faster.size(), static_cast<size_t>(kFrames * 0.8));
+    for (int32_t k = 0; k < 8; ++k)
+        for (int32_t i : {30, 100, 200})
+            EXPECT_NEAR(faster[static_cast<size_t>(k * 17640 + i)], clicks[static_cast<size_t>(i)], 2) << k << " " << i;
+
+    const std::vector<int16_t> tone = Tone(kFrames, 440);
+    const std::vector<int16_t> slower = Sliced(tone, Every(22050, kFrames), 1.25);
+    ASSERT_EQ(slower.size(), static_cast<size_t>(kFrames * 1.25));
+    for (int32_t k = 0; k < 7; ++k) {
+        const auto start = static_cast<size_t>(k * 27562.5);
+        int16_t gap = 0, slice = 0;
+        for (size_t i = start + 22050 + 10; i < start + 27562 - 10; ++i)
+            gap = std::max<int16_t>(gap, static_cast<int16_t>(std::abs(slower[i])));
+        for (size_t i = start + 1000; i < start + 21000; ++i)
+            slice = std::max<int16_t>(slice, static_cast<int16_t>(std::abs(slower[i])));
+        EXPECT_EQ(gap, 0) << k;
+        EXPECT_NEAR(slice, 12000, 50) << k;
+    }
+}
+
+// A slice of 40000 frames goes down in pieces of 15000 that cross-fade
+// over 900 frames: at the tempo it came in, the tone comes out unchanged
+// across the joins.
+TEST(BeatSlicing, ALongSliceIsJoinedFromPiecesWithoutASeam)
+{
+    constexpr int32_t kFrames = 70000;
+    const std::vector<int16_t> tone = Tone(kFrames, 440);
+    const std::vector<int16_t> out = Sliced(tone, {10000, 50000}, 1.0);
+    ASSERT_EQ(out.size(), tone.size());
+    for (size_t i = 11000; i < 49000; ++i)
+        ASSERT_NEAR(out[i], tone[i], 2) << i;
+}
+
+// Regions run from beat to beat; with no beat ahead fixed regions of 8000
+// frames follow, until a beat comes again.
+TEST(BeatSlicing, RegionsRunFromBeatToBeatOrInFixedSteps)
+{
+    ProcessSlot slot;
+    const std::vector<int32_t> beats{22050, 44100, 0};
+    struct Step {
+        int32_t inPos, start, end;
+        SliceRegion::Type type;
+    } const steps[] = {
+        {0, 0, 22050, SliceRegion::kBeatToBeat},
+        {22050, 22050, 44100, SliceRegion::kBeatToBeat},
+        {44100, 44100, 52100, SliceRegion::kFixedFromBeat},
+        {52100, 52100, 60100, SliceRegion::kFixedOn},
+    };
+    for (const Step& s : steps) {
+        slot.inPos = s.inPos;
+        const SliceRegion r = NextRegion(slot, beats);
+        EXPECT_EQ(r.start, s.start) << s.inPos;
+        EXPECT_EQ(r.end, s.end) << s.inPos;
+        EXPECT_EQ(r.type, s.type) << s.inPos;
+    }
+    const std::vector<int32_t> later{22050, 44100, 63000};
+    const SliceRegion r = NextRegion(slot, later);
+    EXPECT_EQ(r.type, SliceRegion::kFixedToBeat);
+    EXPECT_EQ(r.start, 60100);
+    EXPECT_EQ(r.end, 63000);
+    // The slot's end stands in for a beat within 200000 frames.
+    slot.end = 70000;
+    slot.inPos = 63000;
+    EXPECT_EQ(NextRegion(slot, later).end, 70000);
 }
