@@ -10,8 +10,7 @@
 namespace {
 
 // Which slot each mode synthesizes into and with which grain length. The
-// phase vocoder, the voices and the regions splice grains until their own
-// synthesis exists.
+// voices and the regions splice grains until their own synthesis exists.
 struct ModeLayout {
     int32_t slot;
     bool longGrains;
@@ -84,7 +83,10 @@ bool GrainEngine::Synthesize(StretchEngine& engine, FactorSet& factors, const Sy
         (*slots)[layout.slot].excluded = 1;
     const double gain = mode == StretchEngine::kMultiVoice ? VoiceGain(VoicesOf(voiceType)) : 1.0;
     SpliceResult result = SpliceResult::Done;
-    if (mode == StretchEngine::kBeatSlicing) {
+    if (mode == StretchEngine::kPhaseVocoder) {
+        if (!VocoderSchedule(*this, (*slots)[layout.slot], factors, outputEnd, block.firstCall))
+            result = SpliceResult::Failed;
+    } else if (mode == StretchEngine::kBeatSlicing) {
         const bool fromAnalysis = engine.analyseBeats != 0;
         const std::span<const int32_t> table = fromAnalysis ? std::span<const int32_t>(onsets) : beats;
         if (!SliceSchedule(*this, (*slots)[layout.slot], factors, outputEnd, table, fromAnalysis, block.firstCall))

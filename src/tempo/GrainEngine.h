@@ -6,6 +6,7 @@
 #include "tempo/AccountedArray.h"
 #include "tempo/GrainBuilder.h"
 #include "tempo/Grains.h"
+#include "tempo/PhaseVocoder.h"
 #include "tempo/ProcessSlots.h"
 
 #include <array>
@@ -67,4 +68,6 @@ public:
     GrainSource* source = nullptr;
     ProcessSlotTable* slots = nullptr;
     ProcessSlot slotTemplate;
+    std::array<VocoderState, ProcessSlotTable::kSlots> vocoders;
+    int32_t vocoderQuality = 3; // index of the vocoder's FFT size and overlap
 };

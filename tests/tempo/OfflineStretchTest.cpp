@@ -5,6 +5,7 @@
 #include "model/Markers.h"
 #include "tempo/BeatMarkers.h"
 #include "tempo/BeatSlicing.h"
+#include "tempo/PhaseVocoder.h"
 #include "tempo/ProcessSlots.h"
 
 #include <gtest/gtest.h>
@@ -273,4 +274,91 @@ TEST(BeatSlicing, RegionsRunFromBeatToBeatOrInFixedSteps)
     slot.end = 70000;
     slot.inPos = 63000;
     EXPECT_EQ(NextRegion(slot, later).end, 70000);
+}
+
+namespace {
+
+// Frequency and level (dB) of the strongest partial near each of `near`
+// over the middle half, from numpy's spectrum with the peak interpolated.
+std::vector<std::pair<double, double>> Partials(const std::vector<int16_t>& v, const std::vector<double>& near)
+{
+    const tev::test::TempDir dir;
+    const std::string path = dir / "chord.raw";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(v.data()), static_cast<std::streamsize>(2 * v.size()));
+    const char* script = R"(
+import sys, numpy as np
+x = np.fromfile(sys.argv[1], dtype=np.int16).astype(float)
+m = x[len(x) // 4: 3 * len(x) // 4]
+w = np.hanning(len(m))
+a = np.abs(np.fft.rfft(m * w)) * 2 / w.sum()
+s = np.log(a + 1e-9)
+for f in map(float, sys.argv[2:]):
+    lo, hi = int(f * 0.97 * len(m) / 44100), int(f * 1.03 * len(m) / 44100)
+    k = lo + int(np.argmax(a[lo:hi]))
+    d = 0.5 * (s[k - 1] - s[k + 1]) / (s[k - 1] - 2 * s[k] + s[k + 1])
+    level = s[k] - 0.25 * (s[k - 1] - s[k + 1]) * d
+    print((k + d) * 44100 / len(m), 20 * level / np.log(10))
+)";
+    std::vector<std::string> args{"/usr/bin/python3", "-c", script, path};
+    for (double f : near)
+        args.push_back(std::to_string(f));
+    std::istringstream out(tev::test::RunCommand(args).output);
+    std::vector<std::pair<double, double>> partials;
+    for (double f, db; out >> f >> db;)
+        partials.emplace_back(f, db);
+    return partials;
+}
+
+} // namespace
+
+// The phase vocoder stretches a chord with its partials at their
+// frequencies and levels, and to the asked length.
+TEST(PhaseVocoder, AChordKeepsItsPartialsAtTheirFrequenciesAndLevels)
+{
+    constexpr int32_t kFrames = 4 * 44100;
+    // An A major chord spread over two octaves, its partials bins apart.
+    const std::vector<double> chord{220.0, 554.37, 659.26};
+    const double amplitudes[] = {6000, 4500, 3000};
+    std::vector<int16_t> in(kFrames);
+    for (int32_t i = 0; i < kFrames; ++i) {
+        double v = 0;
+        for (size_t p = 0; p < chord.size(); ++p)
+            v += amplitudes[p] * std::sin(2 * std::numbers::pi * chord[p] * i / 44100 + p);
+        in[static_cast<size_t>(i)] = static_cast<int16_t>(v);
+    }
+    const auto before = Partials(in, chord);
+    ASSERT_EQ(before.size(), chord.size());
+    for (double factor : {0.5, 0.8, 1.25, 2.0}) {
+        SCOPED_TRACE(factor);
+        WaveProject source(in);
+        WaveProject target(std::vector<int16_t>(10, 0));
+        source.project.pi_Periods = target.project.pi_Periods = 44100;
+        StretchFrontEnd front;
+        SetStretchParameters(front, &source.project, factor, StretchType::kVocoder);
+        ASSERT_EQ(RunStretch(front, &source.project, &target.project, StretchType::kVocoder), 1);
+        ASSERT_EQ(target.project.pi_Size, std::llround(kFrames * factor));
+        const auto after = Partials(Values(target.sample, target.project.pi_Size), chord);
+        ASSERT_EQ(after.size(), chord.size());
+        for (size_t p = 0; p < chord.size(); ++p) {
+            EXPECT_NEAR(after[p].first, chord[p], chord[p] * 0.005) << chord[p];
+            EXPECT_NEAR(after[p].second, before[p].second, 1.0) << chord[p];
+        }
+    }
+}
+
+// Quality 3 at q = 2: N 1024, overlap 6, W 2047, Ha 170, Hs 341; at q = 0.5
+// Ha is 682; a huge factor keeps Ha at 1.
+TEST(PhaseVocoder, TheHopsFollowTheQualityAndTheFactor)
+{
+    const VocoderGeometry g = VocoderGeometryOf(3, 2.0);
+    EXPECT_EQ(g.n, 1024);
+    EXPECT_EQ(g.overlap, 6);
+    EXPECT_EQ(g.window, 2047);
+    EXPECT_EQ(g.analysisHop, 170);
+    EXPECT_EQ(g.synthesisHop, 341);
+    EXPECT_EQ(VocoderGeometryOf(3, 0.5).analysisHop, 682);
+    EXPECT_EQ(VocoderGeometryOf(3, 1e6).analysisHop, 1);
+    EXPECT_EQ(VocoderGeometryOf(5, 1.0).n, 4096);
+    EXPECT_EQ(VocoderGeometryOf(9, 1.0).n, 1024); // unknown: the default
 }
