@@ -30,6 +30,22 @@ ModeLayout LayoutOf(int32_t mode)
 
 } // namespace
 
+std::span<const int32_t> GrainEngine::RegionBeats(const StretchEngine& engine, bool firstCall)
+{
+    if (!engine.analyseBeats)
+        return beats;
+    // The onsets, filtered to the tempo's grid when the tempo is known.
+    if (firstCall) {
+        grid = GridFilter{};
+        grid.tempo = engine.beatTables.tempoHint;
+        grid.sampleRate = engine.settings.sampleRate;
+    }
+    if (grid.tempo <= 0)
+        return onsets;
+    grid.Filter(onsets, engine.onsetDetector.levels, {});
+    return grid.filtered;
+}
+
 int32_t GrainEngine::VoicesOf(int32_t voiceType)
 {
     if (voiceType >= 1 && voiceType <= 6)
@@ -85,6 +101,15 @@ bool GrainEngine::Synthesize(StretchEngine& engine, FactorSet& factors, const Sy
     SpliceResult result = SpliceResult::Done;
     if (mode == StretchEngine::kPhaseVocoder) {
         if (!VocoderSchedule(*this, (*slots)[layout.slot], factors, outputEnd, block.firstCall))
+            result = SpliceResult::Failed;
+    } else if (mode == StretchEngine::kMixed) {
+        ProcessSlot& master = (*slots)[layout.slot];
+        master.vocoder = engine.slotVocoder;
+        regionGrainLong = engine.grainLengthLong;
+        regionGrainShort = engine.grainLengthShort;
+        if (!RegionSchedule(*this, master, factors, outPos, outputEnd, RegionBeats(engine, block.firstCall),
+                            block.firstCall) ||
+            !ContinueRegions(*this, factors, outPos, outputEnd))
             result = SpliceResult::Failed;
     } else if (mode == StretchEngine::kBeatSlicing) {
         const bool fromAnalysis = engine.analyseBeats != 0;

@@ -4,7 +4,9 @@
 #include "WaveProject.h"
 #include "model/Markers.h"
 #include "tempo/BeatMarkers.h"
+#include "tempo/BeatRegions.h"
 #include "tempo/BeatSlicing.h"
+#include "tempo/GrainEngine.h"
 #include "tempo/PhaseVocoder.h"
 #include "tempo/ProcessSlots.h"
 
@@ -361,4 +363,99 @@ TEST(PhaseVocoder, TheHopsFollowTheQualityAndTheFactor)
     EXPECT_EQ(VocoderGeometryOf(3, 1e6).analysisHop, 1);
     EXPECT_EQ(VocoderGeometryOf(5, 1.0).n, 4096);
     EXPECT_EQ(VocoderGeometryOf(9, 1.0).n, 1024); // unknown: the default
+}
+
+namespace {
+
+// The first loud frame after each quiet stretch of at least 3000 frames.
+std::vector<int64_t> Onsets(const std::vector<int16_t>& v)
+{
+    std::vector<int64_t> found;
+    int64_t quietSince = -100000;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (std::abs(v[i]) < 2000)
+            continue;
+        if (static_cast<int64_t>(i) - quietSince > 3000)
+            found.push_back(static_cast<int64_t>(i));
+        quietSince = static_cast<int64_t>(i);
+    }
+    return found;
+}
+
+} // namespace
+
+// Beat regions stretch the audio between the beat markers on their own:
+// over 100 beats every beat lands at its position times the factor, with
+// no drift, and the click 400 frames after it keeps its place in the
+// region's first grain; grain splicing alone strays by a grain's hop.
+TEST(BeatRegions, EveryBeatLandsAtItsStretchedPosition)
+{
+    constexpr int32_t kSpacing = 13230, kBeats = 100, kFrames = kBeats * kSpacing;
+    std::vector<int16_t> clicks(kFrames, 0);
+    for (int32_t c = 0; c < kFrames; c += kSpacing)
+        for (int32_t i = 0; i < 600; ++i)
+            clicks[static_cast<size_t>(c + 400 + i)] = static_cast<int16_t>(
+                20000 * std::exp(-i / 150.0) * std::sin(2 * std::numbers::pi * 1000 * i / 44100));
+    for (double factor : {0.8, 1.25}) {
+        SCOPED_TRACE(factor);
+        WaveProject source(clicks);
+        WaveProject target(std::vector<int16_t>(10, 0));
+        source.project.pi_Periods = target.project.pi_Periods = 44100;
+        NewList(&target.project.pi_CursorList, &target.project.pi_CursorCount);
+        for (int32_t at = kSpacing; at < kFrames; at += kSpacing)
+            ASSERT_TRUE(AddProjectBeatMarker(&target.project, at, kBeatsInMarkerList));
+        StretchFrontEnd front;
+        SetStretchParameters(front, &source.project, factor, StretchType::kMixed);
+        ASSERT_EQ(RunStretch(front, &source.project, &target.project, StretchType::kMixed), 1);
+        const std::vector<int64_t> found = Onsets(Values(target.sample, target.project.pi_Size));
+        FreeCursorList(&target.project.pi_CursorList, &target.project.pi_CursorCount);
+        ASSERT_EQ(found.size(), static_cast<size_t>(kBeats));
+        for (size_t k = 0; k < found.size(); ++k)
+            EXPECT_NEAR(static_cast<double>(found[k]), k * kSpacing * factor + 400, 45) << k;
+    }
+}
+
+// At 120 beats per minute an onset at 11100 frames fits the half beat, one
+// at 5600 the quarter, one at 8000 nothing; at 48 kHz the grid follows.
+TEST(BeatRegions, TheGridFilterKeepsOnsetsOnBeatsAndTheirParts)
+{
+    GridFilter grid;
+    grid.tempo = 120;
+    EXPECT_TRUE(grid.FitsGrid(22050 * 3 + 800));
+    EXPECT_TRUE(grid.FitsGrid(11100));
+    EXPECT_TRUE(grid.FitsGrid(5600));
+    EXPECT_FALSE(grid.FitsGrid(8000));
+    grid.sampleRate = 48000;
+    EXPECT_FALSE(grid.FitsGrid(11100 + 24000 * 4)); // 11025 is no half beat at 48 kHz
+    EXPECT_TRUE(grid.FitsGrid(12000 + 24000 * 4));
+
+    GridFilter filter;
+    filter.tempo = 120;
+    const std::vector<int32_t> onsets{8000, 14000, 16600, 22050, 31000, 44100, 46000};
+    const std::vector<int32_t> strengths{0, 0, 0, 0, 0, 0, 5000};
+    filter.Filter(onsets, strengths, {});
+    // The first is taken; 14000 and 31000 fit nothing; 46000, just after
+    // 44100 and stronger, takes its place.
+    EXPECT_EQ(std::vector<int32_t>(filter.filtered.begin() + 1, filter.filtered.begin() + 5),
+              (std::vector<int32_t>{8000, 16600, 22050, 46000}));
+    EXPECT_EQ(filter.writeAt, 4);
+}
+
+// With all 40 slots busy the next region waits: the master stays where it
+// is until a slot is free.
+TEST(BeatRegions, ARegionWaitsForAFreeSlot)
+{
+    GrainEngine engine;
+    ProcessSlotTable slots;
+    for (int32_t i = 0; i < ProcessSlotTable::kSlots; ++i)
+        slots.Start(i, ProcessSlot{});
+    engine.slots = &slots;
+    ProcessSlot& master = slots[3];
+    FactorSet factors;
+    factors.reference = factors.stretchFactor = 1.25;
+    const std::vector<int32_t> beats{1000, 2000};
+    ASSERT_TRUE(RegionSchedule(engine, master, factors, 0, 8000, beats, true));
+    EXPECT_EQ(master.inPos, 0);
+    EXPECT_EQ(master.outPos, 0);
+    EXPECT_EQ(master.fixedPending, 0);
 }
