@@ -439,6 +439,15 @@ TEST(BeatRegions, TheGridFilterKeepsOnsetsOnBeatsAndTheirParts)
     EXPECT_EQ(std::vector<int32_t>(filter.filtered.begin() + 1, filter.filtered.begin() + 5),
               (std::vector<int32_t>{8000, 16600, 22050, 46000}));
     EXPECT_EQ(filter.writeAt, 4);
+
+    // Lengths of a million frames or more are left unfiltered.
+    for (int32_t limit : {999999, 1000000}) {
+        GridFilter limited;
+        limited.tempo = 120;
+        limited.lengthLimit = limit;
+        limited.Filter(onsets, strengths, {});
+        EXPECT_EQ(limited.accepted, limit < 1000000 ? 5 : 0) << limit;
+    }
 }
 
 // With all 40 slots busy the next region waits: the master stays where it

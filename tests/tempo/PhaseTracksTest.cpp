@@ -3,6 +3,7 @@
 // a tapped downbeat sets, and the tapped phase chosen among the entries.
 #include "tempo/PhaseTracks.h"
 
+#include "tempo/OnsetDetector.h"
 #include "tempo/TapTempo.h"
 #include "tempo/TempoAlternatives.h"
 #include "tempo/TempoEstimation.h"
@@ -143,4 +144,82 @@ TEST(PhaseTracks, ATappedDownbeatChoosesTheNearestPhaseEntry)
     EXPECT_EQ(tap.chosenAnchor, 1002);
     EXPECT_EQ(tap.newDownbeat, -999);
     EXPECT_EQ(tap.previousDownbeat, 400000);
+}
+
+// A track's output beats: its anchor and hit onsets, backed; predicted
+// beats where no hit lies near, placed between; none closer than a third
+// of a period to the beat before, none at or before the reference. Each
+// counts against the reference's grid.
+TEST(PhaseTracks, TheOutputBeatsAreTheHitsAndThePredictedBeatsBetween)
+{
+    Fixture f;
+    OnsetDetector detector;
+    std::array<int32_t, 100> ring{};
+    TempoTrack& follow = f.estimation.tracks[kTrack];
+    follow.anchorPosition = 50;
+    const int32_t onsets[] = {kPeriod, 2 * kPeriod, 2 * kPeriod + 5000, 4 * kPeriod + 100};
+    for (size_t i = 0; i < std::size(onsets); ++i) {
+        ring[i] = onsets[i];
+        follow.hits[i] = onsets[i];
+    }
+    follow.hits[2] = 0;                       // the off-beat onset is no beat of the track
+    follow.predicted[0] = 3 * kPeriod;        // at the reference: not placed
+    follow.predicted[1] = 4 * kPeriod;        // the hit at 4P + 100 stands for it
+    follow.predicted[2] = 2 * kPeriod + 6000; // too close to the beat before
+    follow.predictedAt = 3;
+    f.phases.referencePosition = 3 * kPeriod;
+    f.phases.Update(f.estimation, detector, ring, 0, 5 * kPeriod + 1000, kTrack);
+    const PhaseTrack& t = f.phases[kTrack];
+    // The last is the beat the search placed after the last hit, where no
+    // onset follows.
+    ASSERT_EQ(t.written, 5);
+    const int32_t beats[] = {50, kPeriod, 2 * kPeriod, 4 * kPeriod + 100,
+                             static_cast<int32_t>(4 * kPeriod + 100 + 0.9 * kPeriod + kPeriod / 11.0)};
+    const int32_t backed[] = {1, 1, 1, 1, 0};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(t.beats[i], beats[i]) << i;
+        EXPECT_EQ(t.backed[i], backed[i]) << i;
+    }
+    EXPECT_EQ(t.counted, 5);
+    EXPECT_EQ(t.nearReference[0], 5); // all within an eighth of a period of the grid
+    EXPECT_EQ(t.dominantBin, 1);
+    EXPECT_FLOAT_EQ(t.phaseQuality, 1.0f);
+    EXPECT_EQ(t.latestReferenceBeat, 0); // before the thirteenth beat
+    EXPECT_EQ(t.beat25, 0);
+}
+
+// The reference statistics name the beat after the twelfth and the 25th;
+// beats half a period off the grid make the half bin dominant.
+TEST(PhaseTracks, TheReferenceStatisticsFollowTheBeats)
+{
+    Fixture f;
+    OnsetDetector detector;
+    std::array<int32_t, 100> ring{};
+    TempoTrack& follow = f.estimation.tracks[kTrack];
+    follow.anchorPosition = kPeriod / 2;
+    for (int32_t i = 0; i < 30; ++i) {
+        ring[static_cast<size_t>(i)] = (i + 1) * kPeriod + kPeriod / 2;
+        follow.hits[static_cast<size_t>(i)] = ring[static_cast<size_t>(i)];
+    }
+    f.phases.Update(f.estimation, detector, ring, 0, 31 * kPeriod, kTrack);
+    const PhaseTrack& t = f.phases[kTrack];
+    ASSERT_EQ(t.written, 31);
+    EXPECT_EQ(t.nearReference[2], 31);
+    EXPECT_EQ(t.dominantBin, 3);
+    EXPECT_EQ(t.beat25, 24 * kPeriod + kPeriod / 2);
+    EXPECT_EQ(t.latestReferenceBeat, 30 * kPeriod + kPeriod / 2);
+    EXPECT_FLOAT_EQ(t.phaseQuality, (2.0f * 31 + 31) / (31 + 31));
+}
+
+// A downbeat tapped on the second beat, with only the first beat emitted
+// before it: the bar then starts on the tapped beat.
+TEST(PhaseTracks, TheFirstEmittedBeatServesTheBarPhase)
+{
+    Fixture f;
+    f.phases.references.newReference = kPeriod + 100;
+    f.Beats({{0, 1}, {kPeriod, 1}, {2 * kPeriod, 1}});
+    f.phases.Emit(f.estimation, EmitBlock{nullptr, 1, 0, kPeriod}, kTrack, true, 0);
+    f.phases.Emit(f.estimation, EmitBlock{nullptr, 1, kPeriod, 3 * kPeriod}, kTrack, true, 0);
+    EXPECT_EQ(f.phases.barStart, 1);
+    EXPECT_EQ(f.wizard.kinds, (std::vector<int32_t>{3, 3, 2}));
 }
