@@ -93,9 +93,11 @@ void VocoderState::Process(float* frames, int32_t inputStart, int32_t outputStar
     for (int c = 0; c < 2; ++c) {
         std::vector<float>& acc = accumulator[c];
         std::fill(acc.begin(), acc.end(), 0.0f);
-        for (int32_t k = 0; k < w; ++k)
-            acc[static_cast<size_t>(Wrap(static_cast<int64_t>(inputStart) - firstInput - e + k, n))] +=
-                frames[2 * k + c] * analysisWindow[static_cast<size_t>(k)];
+        for (int32_t k = 0, at = Wrap(static_cast<int64_t>(inputStart) - firstInput - e, n); k < w; ++k) {
+            acc[static_cast<size_t>(at)] += frames[2 * k + c] * analysisWindow[static_cast<size_t>(k)];
+            if (++at == n)
+                at = 0;
+        }
         RealFftInPlace({acc.data(), acc.size()}, n);
         std::vector<float>& magnitude = magnitudes[c];
         std::vector<float>& phase = phases;
@@ -142,10 +144,11 @@ void VocoderState::Process(float* frames, int32_t inputStart, int32_t outputStar
                                                   std::sin(theta[static_cast<size_t>(k)]);
         }
         InverseRealFftInPlace({acc.data(), acc.size()}, n);
-        for (int32_t k = 0; k < w; ++k)
-            frames[2 * k + c] =
-                acc[static_cast<size_t>(Wrap(static_cast<int64_t>(outputStart) - firstOutput - e + k, n))] *
-                synthesisWindow[static_cast<size_t>(k)];
+        for (int32_t k = 0, at = Wrap(static_cast<int64_t>(outputStart) - firstOutput - e, n); k < w; ++k) {
+            frames[2 * k + c] = acc[static_cast<size_t>(at)] * synthesisWindow[static_cast<size_t>(k)];
+            if (++at == n)
+                at = 0;
+        }
     }
     firstFrame = 0;
 }
