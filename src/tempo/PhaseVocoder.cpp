@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 namespace {
@@ -13,6 +14,7 @@ namespace {
 constexpr double kPi = 3.14159; // the windows' own constant
 constexpr double kNominalRate = 44100.0;
 constexpr int32_t kMostFrames = 400; // per block
+constexpr float kPeakFloor = 1e-10f; // of the power, -100 dB
 
 struct Quality {
     int32_t n, overlap;
@@ -63,15 +65,15 @@ void VocoderState::Build(const VocoderGeometry& g)
     synthesisWindow = SincWindow(e, g.synthesisHop);
     for (float& v : synthesisWindow)
         v = static_cast<float>(v / scale);
+    const auto bins = static_cast<size_t>(g.n / 2 + 1);
     for (int c = 0; c < 2; ++c) {
         accumulator[c].assign(static_cast<size_t>(g.n + 2), 0.0f);
-        magnitudes[c].assign(static_cast<size_t>(g.n / 2 + 1), 0.0f);
-        phaseSum[c].assign(static_cast<size_t>(g.n / 2 + 1), 0.0f);
-        lastPhase[c].assign(static_cast<size_t>(g.n / 2 + 1), 0.0f);
+        previousInput[c].assign(bins, std::complex<float>(1.0f, 0.0f));
+        previousOutput[c].assign(bins, std::complex<float>(1.0f, 0.0f));
     }
-    phases.assign(static_cast<size_t>(g.n / 2 + 1), 0.0f);
-    thetas.assign(static_cast<size_t>(g.n / 2 + 1), 0.0f);
-    peakOf.assign(static_cast<size_t>(g.n / 2 + 1), -1);
+    power.assign(bins, 0.0f);
+    rotation.assign(bins, {});
+    shiftTurns.assign(bins, {});
     firstFrame = 1;
 }
 
@@ -90,6 +92,10 @@ void VocoderState::Process(float* frames, int32_t inputStart, int32_t outputStar
     const double stepScale = firstFrame ? 1.0 / h : i;
     // The frame's centre moves by this from input to output.
     const int64_t shift = (static_cast<int64_t>(outputStart) - firstOutput) - (inputStart - firstInput);
+    const std::complex<double> unit = std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(shift % n) / n);
+    std::complex<double> turn = 1.0;
+    for (int32_t k = 0; k < bins; ++k, turn *= unit)
+        shiftTurns[static_cast<size_t>(k)] = std::complex<float>(turn);
     for (int c = 0; c < 2; ++c) {
         std::vector<float>& acc = accumulator[c];
         std::fill(acc.begin(), acc.end(), 0.0f);
@@ -99,49 +105,41 @@ void VocoderState::Process(float* frames, int32_t inputStart, int32_t outputStar
                 at = 0;
         }
         RealFftInPlace({acc.data(), acc.size()}, n);
-        std::vector<float>& magnitude = magnitudes[c];
-        std::vector<float>& phase = phases;
+        auto* spectrum = reinterpret_cast<std::complex<float>*>(acc.data());
+        std::complex<float>* before = previousInput[c].data();
+        std::complex<float>* made = previousOutput[c].data();
+        float loudest = 0;
+        for (int32_t k = 0; k < bins; ++k)
+            loudest = std::max(loudest, power[static_cast<size_t>(k)] = std::norm(spectrum[k]));
+        // Maxima 100 dB below the loudest bin are no partials; their bins
+        // join a partial's, or stay silent.
+        const float floor = loudest * kPeakFloor;
+        auto level = [&](int32_t k) { return k < 0 || k >= bins ? -1.0f : power[static_cast<size_t>(k)]; };
+        // Each peak's phase advances from its last output phase by its own
+        // frequency times the hop ratio; the bins around it turn with it,
+        // their phases relative to it kept, and move by the frame's shift.
+        // A partial's bins so stay coherent where the analysis hop would
+        // let a side bin's step wrap, and only peaks need angles.
+        std::ranges::fill(rotation, std::complex<float>(0.0f, 0.0f));
         for (int32_t k = 0; k < bins; ++k) {
-            const float re = acc[static_cast<size_t>(2 * k)], im = acc[static_cast<size_t>(2 * k + 1)];
-            magnitude[static_cast<size_t>(k)] = std::sqrt(re * re + im * im);
-            phase[static_cast<size_t>(k)] = std::atan2(im, re);
-        }
-        // Each peak's phase advances by its own frequency; the bins around
-        // it keep their phases relative to it, so a partial's bins stay
-        // coherent even where the analysis hop lets a side bin's step wrap.
-        std::ranges::fill(peakOf, -1);
-        std::vector<float>& theta = thetas;
-        std::ranges::fill(theta, 0.0f);
-        auto mag = [&](int32_t k) { return k < 0 || k >= bins ? -1.0f : magnitude[static_cast<size_t>(k)]; };
-        for (int32_t k = 0; k < bins; ++k) {
-            if (!(mag(k) > mag(k - 1) && mag(k) >= mag(k + 1)))
+            if (!(level(k) > level(k - 1) && level(k) >= level(k + 1) && level(k) > floor))
                 continue;
-            peakOf[static_cast<size_t>(k)] = k;
-            double step = phase[static_cast<size_t>(k)] - lastPhase[c][static_cast<size_t>(k)];
-            step -= 2 * std::numbers::pi * std::floor((step + std::numbers::pi) / (2 * std::numbers::pi));
-            phaseSum[c][static_cast<size_t>(k)] += static_cast<float>(step * stepScale);
-            theta[static_cast<size_t>(k)] = static_cast<float>(phaseSum[c][static_cast<size_t>(k)] * h);
+            const std::complex<float> x = spectrum[k];
+            const double step = std::arg(x * std::conj(before[k]));
+            const double theta = (firstFrame ? 0.0 : std::arg(made[k])) + step * stepScale * h;
+            const std::complex<float> turn = std::polar(1.0f, static_cast<float>(theta)) * std::conj(x) /
+                                             std::sqrt(power[static_cast<size_t>(k)]);
+            rotation[static_cast<size_t>(k)] = turn * std::conj(shiftTurns[static_cast<size_t>(k)]);
         }
-        // Every other bin joins the peak it climbs to.
         for (int32_t k = 0; k < bins; ++k) {
             int32_t p = k;
-            while (peakOf[static_cast<size_t>(p)] < 0 && mag(p + 1) > mag(p))
+            while (rotation[static_cast<size_t>(p)] == 0.0f && level(p + 1) > level(p))
                 ++p;
-            while (peakOf[static_cast<size_t>(p)] < 0 && mag(p - 1) > mag(p))
+            while (rotation[static_cast<size_t>(p)] == 0.0f && level(p - 1) > level(p))
                 --p;
-            if (peakOf[static_cast<size_t>(p)] < 0 || p == k)
-                continue;
-            const double relative = phase[static_cast<size_t>(k)] - phase[static_cast<size_t>(p)] -
-                                    2 * std::numbers::pi * (k - p) * static_cast<double>(shift % n) / n;
-            theta[static_cast<size_t>(k)] = static_cast<float>(theta[static_cast<size_t>(p)] + relative);
-            phaseSum[c][static_cast<size_t>(k)] = static_cast<float>(theta[static_cast<size_t>(k)] / h);
-        }
-        for (int32_t k = 0; k < bins; ++k) {
-            lastPhase[c][static_cast<size_t>(k)] = phase[static_cast<size_t>(k)];
-            acc[static_cast<size_t>(2 * k)] = magnitude[static_cast<size_t>(k)] *
-                                              std::cos(theta[static_cast<size_t>(k)]);
-            acc[static_cast<size_t>(2 * k + 1)] = magnitude[static_cast<size_t>(k)] *
-                                                  std::sin(theta[static_cast<size_t>(k)]);
+            before[k] = spectrum[k];
+            spectrum[k] *= rotation[static_cast<size_t>(p)] * shiftTurns[static_cast<size_t>(k)];
+            made[k] = spectrum[k];
         }
         InverseRealFftInPlace({acc.data(), acc.size()}, n);
         for (int32_t k = 0, at = Wrap(static_cast<int64_t>(outputStart) - firstOutput - e, n); k < w; ++k) {
@@ -217,16 +215,16 @@ bool VocoderSchedule(GrainEngine& engine, ProcessSlot& slot, const FactorSet& fa
     }
     if (state.builtQuality != quality || state.builtFactor != q) {
         const bool restart = state.builtQuality < 0;
-        const std::vector<float> sums[2] = {state.phaseSum[0], state.phaseSum[1]};
-        const std::vector<float> phases[2] = {state.lastPhase[0], state.lastPhase[1]};
+        const std::vector<std::complex<float>> in[2] = {state.previousInput[0], state.previousInput[1]};
+        const std::vector<std::complex<float>> out[2] = {state.previousOutput[0], state.previousOutput[1]};
         const int32_t firstInput = state.firstInput, firstOutput = state.firstOutput;
         const int32_t oldN = state.geometry.n;
         state.Build(VocoderGeometryOf(quality, q));
         // A new factor keeps the phases running.
         if (!restart && oldN == state.geometry.n) {
             for (int c = 0; c < 2; ++c) {
-                state.phaseSum[c] = sums[c];
-                state.lastPhase[c] = phases[c];
+                state.previousInput[c] = in[c];
+                state.previousOutput[c] = out[c];
             }
             state.firstFrame = 0;
             state.firstInput = firstInput;

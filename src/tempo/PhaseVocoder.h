@@ -7,6 +7,7 @@
 // around a spectral peak keep their phases relative to the peak's.
 #pragma once
 
+#include <complex>
 #include <cstdint>
 #include <vector>
 
@@ -32,11 +33,13 @@ struct VocoderState {
     std::vector<float> analysisWindow;
     std::vector<float> synthesisWindow;
     std::vector<float> accumulator[2]; // the folded frame, then its spectrum
-    std::vector<float> magnitudes[2];
-    std::vector<float> phaseSum[2];
-    std::vector<float> lastPhase[2];
-    std::vector<float> phases, thetas; // of the frame in hand
-    std::vector<int32_t> peakOf;
+    // The last frame's spectra in and out, whose phases the next one continues.
+    std::vector<std::complex<float>> previousInput[2];
+    std::vector<std::complex<float>> previousOutput[2];
+    // Of the frame in hand: bin powers, the peaks' turns, the shift's turns.
+    std::vector<float> power;
+    std::vector<std::complex<float>> rotation;
+    std::vector<std::complex<float>> shiftTurns;
     int32_t firstFrame = 1;
     int32_t firstInput = 0;
     int32_t firstOutput = 0;
