@@ -63,6 +63,21 @@ struct History {
     int32_t newest = 0;
 };
 
+// Both channels of a stereo frame in one pass over the row, each summed
+// in the same order as on its own.
+void FilterPair(const float* row, const History& left, const History& right, float (&values)[2])
+{
+    const float* l = left.ring + left.newest + left.last + 1;
+    const float* r = right.ring + right.newest + right.last + 1;
+    float yl = 0, yr = 0;
+    for (int32_t j = 0; j < left.last; ++j) {
+        yl += row[j] * l[-j];
+        yr += row[j] * r[-j];
+    }
+    values[0] = yl;
+    values[1] = yr;
+}
+
 // The table by offsets: row o holds table[o + j·U] for the taps j, for the
 // offsets 0..U, when that stays small.
 constexpr int64_t kLargestRows = 1 << 20;
@@ -176,10 +191,14 @@ void PolyphaseKernel(PolyphaseCoefficients& coefficients, PolyphaseState& state,
         const auto offset = static_cast<int32_t>(std::clamp<int64_t>(phaseOffset, 0, coefficients.tableSize));
         const int32_t at = coefficients.outputCount * block.channels;
         const float* row = rows && offset <= up ? rows + static_cast<ptrdiff_t>(offset) * taps : nullptr;
-        float values[2] = {left.Filter(table, row, offset, up), 0};
-        if (stereo)
-            values[1] = right.Filter(table, row, offset, up);
+        float values[2] = {0, 0};
+        if (stereo && row)
+            FilterPair(row, left, right, values);
         else
+            values[0] = left.Filter(table, row, offset, up);
+        if (stereo && !row)
+            values[1] = right.Filter(table, row, offset, up);
+        if (!stereo)
             values[0] *= gain;
         for (int c = 0; c < block.channels; ++c) {
             if (block.outFloat)
