@@ -5,10 +5,13 @@
 // of its own duration and the pitch +7 figure; the polyphase stage from
 // 44.1 to 48 kHz against sox's rate -m; three minutes of clicks through
 // the tempo analysis against aubio's tempo; the offline stretch of a
-// minute's wave project against sox's tempo.
+// minute's wave project against sox's tempo; the phase vocoder and the
+// beat regions against sox's tempo.
 #include "TestSupport.h"
 #include "audiofx/Converters.h"
 #include "WaveProject.h"
+#include "model/Markers.h"
+#include "tempo/BeatMarkers.h"
 #include "tempo/OfflineStretch.h"
 #include "tempo/ResamplerStage.h"
 #include "tempo/StretchEngine.h"
@@ -81,7 +84,7 @@ struct CallRun {
 };
 
 // The minute's output through the call at `tempo` and `pitch`.
-CallRun RunCall(const std::vector<float>& frames, float tempo, float pitch)
+CallRun RunCall(const std::vector<float>& frames, float tempo, float pitch, int algorithm = 1)
 {
     AFXPlaySpec playSpec = MakeDefaultPlaySpec(kRate);
     CTempoPitchEff effect(&playSpec);
@@ -94,7 +97,7 @@ CallRun RunCall(const std::vector<float>& frames, float tempo, float pitch)
     effect.SetAsynchronFillFunction(&owner, 0, &FillFromMinute);
     effect.LocalPlayStart(0);
     StretchControl control;
-    control.algorithmFlags = StretchControl::kAlgorithmBits[1];
+    control.algorithmFlags = StretchControl::kAlgorithmBits[static_cast<size_t>(algorithm)];
     control.tempo = tempo;
     control.pitch = pitch;
     control.isFloat = 1;
@@ -144,6 +147,24 @@ void BM_RealTimeCall(benchmark::State& state)
     state.counters["worst_block_share"] = best.worstShare;
 }
 BENCHMARK(BM_RealTimeCall)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The phase vocoder (algorithm 5) at tempo 1.25 against sox's tempo.
+void BM_VocoderCall(benchmark::State& state)
+{
+    tev::test::TempDir dir;
+    const std::string wave = Minute(dir);
+    const std::vector<float> frames = FloatFrames(dir, wave);
+    double best = 1e9, sox = 1e9;
+    for (auto _ : state)
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            best = std::min(best, RunCall(frames, 1.25f, 0, 5).seconds);
+            sox = std::min(sox, SecondsOf({"sox", wave, dir / "sox.wav", "tempo", "1.25"}));
+        }
+    state.counters["rtf"] = 60.0 / best;
+    state.counters["rtf_sox"] = 60.0 / sox;
+    state.counters["rtf_vs_sox"] = sox / best;
+}
+BENCHMARK(BM_VocoderCall)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PolyphaseStage(benchmark::State& state)
 {
@@ -231,5 +252,37 @@ void BM_OfflineStretch(benchmark::State& state)
     state.counters["rtf_vs_sox"] = sox / best;
 }
 BENCHMARK(BM_OfflineStretch)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Beat regions over beat markers on every half second (the offline mixed
+// type) at tempo 1.25 against sox's tempo.
+void BM_BeatRegions(benchmark::State& state)
+{
+    tev::test::TempDir dir;
+    const std::string wave = Minute(dir);
+    const std::vector<float> frames = FloatFrames(dir, wave);
+    std::vector<int16_t> values(frames.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+        values[i] = static_cast<int16_t>(frames[i] * 32767);
+    double best = 1e9, sox = 1e9;
+    for (auto _ : state)
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            WaveProject source(values, 2), target(std::vector<int16_t>(20, 0), 2);
+            source.project.pi_Periods = target.project.pi_Periods = kRate;
+            NewList(&target.project.pi_CursorList, &target.project.pi_CursorCount);
+            for (int32_t at = kRate / 2; at < 60 * kRate; at += kRate / 2)
+                AddProjectBeatMarker(&target.project, at, kBeatsInMarkerList);
+            const auto t0 = Clock::now();
+            StretchFrontEnd front;
+            SetStretchParameters(front, &source.project, 0.8, StretchType::kMixed);
+            RunStretch(front, &source.project, &target.project, StretchType::kMixed);
+            best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+            FreeCursorList(&target.project.pi_CursorList, &target.project.pi_CursorCount);
+            sox = std::min(sox, SecondsOf({"sox", wave, dir / "sox.wav", "tempo", "1.25"}));
+        }
+    state.counters["rtf"] = 60.0 / best;
+    state.counters["rtf_sox"] = 60.0 / sox;
+    state.counters["rtf_vs_sox"] = sox / best;
+}
+BENCHMARK(BM_BeatRegions)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "audiofx/EffectTypeNames.h"
 #include "audiofx/TempoEngineServices.h"
+#include "core/Rounding.h"
 
 #include <algorithm>
 
@@ -178,4 +179,78 @@ void CTspsResContainer::ParameterChanged(int32_t id)
     if (id == kMember || id == -1)
         UpdateMembers();
     CAudioEffChain::ParameterChanged(id);
+}
+
+namespace {
+
+constexpr int32_t kStretchStage = 148, kResampleStage = 149;
+constexpr double kNearly = 1e-6;
+
+} // namespace
+
+CAudioEffect* TempoPitchResampleSwitch::GetStage(int32_t which) const
+{
+    if (!container_)
+        return nullptr;
+    if (which == kTimeStretch || which == kResample)
+        return container_->FindFirstEff(which == kTimeStretch ? kStretchStage : kResampleStage, 0);
+    return which == kActive ? GetActiveStage() : nullptr;
+}
+
+CAudioEffect* TempoPitchResampleSwitch::GetActiveStage() const
+{
+    if (!container_)
+        return nullptr;
+    const double member = container_->GetParameterValueById(CTspsResContainer::kMember);
+    if (IsNearlyEqual(member, 0.0, kNearly))
+        return GetStage(kTimeStretch);
+    if (IsNearlyEqual(member, 1.0, kNearly))
+        return GetStage(kResample);
+    return nullptr;
+}
+
+bool TempoPitchResampleSwitch::Select(float member, int32_t on, int32_t off)
+{
+    if (!container_)
+        return false;
+    const float current = container_->GetParameterValueById(CTspsResContainer::kMember);
+    if (member > 0.5f ? current < 0.5f : current > 0.5f) {
+        container_->SetParameterValueById(CTspsResContainer::kMember, member);
+        if (auto* tsps = dynamic_cast<CTspsResContainer*>(container_))
+            tsps->UpdateMembers();
+    }
+    if (CAudioEffect* stage = GetStage(off); stage && stage->IsOn())
+        stage->SwitchOn(false);
+    if (CAudioEffect* stage = GetStage(on); stage && !stage->IsOn())
+        stage->SwitchOn(true);
+    return container_->IsOn();
+}
+
+bool TempoPitchResampleSwitch::SelectResample() { return Select(1.0f, kResample, kTimeStretch); }
+
+bool TempoPitchResampleSwitch::SelectTempoPitch() { return Select(0.0f, kTimeStretch, kResample); }
+
+int TempoPitchResampleSwitch::SetStageParameter(int32_t which, int32_t parameter, float value, uint32_t ensureOn,
+                                                uint32_t flags)
+{
+    CAudioEffect* stage = GetStage(which);
+    if (!stage)
+        return 0;
+    const bool known = stage->HasParameterFlagsById(parameter, 0);
+    stage->SetParameterValueById(parameter, value, (flags & 0x1) != 0);
+    if (!(ensureOn & kEnsureOn))
+        return known ? 1 : 0;
+    if (stage->IsOn())
+        return 1;
+    stage->SwitchOn(true);
+    if (!stage->IsOn())
+        return 0;
+    return stage->IsOnActive() ? stage->LocalPlayStart(0) : 0;
+}
+
+int TempoPitchResampleSwitch::SetStageFactor(int32_t which, double factor, uint32_t ensureOn)
+{
+    if (IsNearlyEqual(factor, 0.0, kNearly))
+        factor = 1.0;
+    return SetStageParameter(which, 0, static_cast<float>(1.0 / factor), ensureOn, 1);
 }

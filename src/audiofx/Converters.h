@@ -105,3 +105,33 @@ public:
 protected:
     void ParameterChanged(int32_t id) override;
 };
+
+// Picks, switches and sets the stages of a tempo-pitch-resample container
+// (type 150) for an offline change: the time-stretch stage (148) or the
+// plain resample stage (149), as the container's parameter 5 selects.
+class TempoPitchResampleSwitch {
+public:
+    static constexpr int32_t kTimeStretch = 0, kResample = 1, kActive = -1;
+    static constexpr uint32_t kEnsureOn = 0x1;
+
+    // The container belongs to the caller's chain.
+    explicit TempoPitchResampleSwitch(CAudioEffect* container) : container_(container) {}
+
+    // kTimeStretch, kResample, or kActive for the one parameter 5 selects; null for others.
+    [[nodiscard]] CAudioEffect* GetStage(int32_t which) const;
+    [[nodiscard]] CAudioEffect* GetActiveStage() const;
+    // Select a stage, switch it on and the other off; whether the container is on.
+    bool SelectResample();
+    bool SelectTempoPitch();
+    // Sets a stage parameter; with kEnsureOn the stage is also switched on
+    // and started. The set's result, the stage's on state, or the start's;
+    // 0 without the stage or when it stays off.
+    int SetStageParameter(int32_t which, int32_t parameter, float value, uint32_t ensureOn, uint32_t flags);
+    // Parameter 0, the stage's factor, as its inverse; a factor of 0 counts as 1.
+    int SetStageFactor(int32_t which, double factor, uint32_t ensureOn);
+
+private:
+    bool Select(float member, int32_t on, int32_t off);
+
+    CAudioEffect* container_;
+};

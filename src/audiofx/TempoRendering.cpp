@@ -430,12 +430,22 @@ bool RenderTempoPitch(ProjektInfo* source, ProjektInfo* target, double tempo, do
     auto* container = dynamic_cast<CTspsResContainer*>(CreateAudioEffect(150, &playSpec, 0, nullptr));
     if (!container)
         return false;
-    container->SetParameterValueById(CTspsResContainer::kMember, R ? 1.0f : 0.0f);
-    container->UpdateMembers();
-    CAudioEffect* member = container->SelectedMember();
-    member->SetParameterValueById(CTempoPitchEff::kTempo, static_cast<float>(speed));
+    TempoPitchResampleSwitch stages(container);
+    stages.SetStageParameter(TempoPitchResampleSwitch::kTimeStretch, CTempoPitchEff::kMode, 1.0f,
+                             TempoPitchResampleSwitch::kEnsureOn, 1);
+    if (R)
+        stages.SelectResample();
+    else
+        stages.SelectTempoPitch();
+    CAudioEffect* member = stages.GetActiveStage();
+    if (!member) {
+        container->Release();
+        return false;
+    }
+    stages.SetStageParameter(TempoPitchResampleSwitch::kActive, CTempoPitchEff::kPitch,
+                             R ? 0.0f : static_cast<float>(pitch), 0, 1);
+    stages.SetStageFactor(TempoPitchResampleSwitch::kActive, 1.0 / speed, 0);
     if (!R) {
-        member->SetParameterValueById(CTempoPitchEff::kPitch, static_cast<float>(pitch));
         if (const int preferred = source->pi_Pako.pako_TsAlgoInfo & 0xFF) {
             const int value = MapStretchAlgorithm(preferred);
             member->SetParameterValueById(CTempoPitchEff::kMode, static_cast<float>(value < 0 ? 1 : value));
@@ -443,7 +453,6 @@ bool RenderTempoPitch(ProjektInfo* source, ProjektInfo* target, double tempo, do
         const bool beats = SlicePoints(target, INT32_MAX, true).size() >= 3;
         member->SetParameterValueById(CTempoPitchEff::kUseBeatMarkers, beats ? 1.0f : 0.0f);
     }
-    member->SwitchOn(true);
     const bool ok = RenderSamples(source, target, [&](const Frames& in, SampleInfo*, std::vector<float>& out) {
         return RenderThroughEffect(container, playSpec, in, 0, in.Count(), std::llround(in.Count() / speed), out);
     });

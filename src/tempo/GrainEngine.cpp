@@ -1,5 +1,6 @@
 #include "tempo/GrainEngine.h"
 
+#include "tempo/BeatSlicing.h"
 #include "tempo/GrainSplicing.h"
 #include "tempo/InputRing.h"
 #include "tempo/StretchEngine.h"
@@ -8,9 +9,8 @@
 
 namespace {
 
-// Which slot each mode synthesizes into and with which grain length. Beat
-// slicing, the phase vocoder, the voices and the regions splice grains
-// until their own synthesis exists.
+// Which slot each mode synthesizes into and with which grain length. The
+// voices and the regions splice grains until their own synthesis exists.
 struct ModeLayout {
     int32_t slot;
     bool longGrains;
@@ -29,6 +29,22 @@ ModeLayout LayoutOf(int32_t mode)
 }
 
 } // namespace
+
+std::span<const int32_t> GrainEngine::RegionBeats(const StretchEngine& engine, bool firstCall)
+{
+    if (!engine.analyseBeats)
+        return beats;
+    // The onsets, filtered to the tempo's grid when the tempo is known.
+    if (firstCall) {
+        grid = GridFilter{};
+        grid.tempo = engine.beatTables.tempoHint;
+        grid.sampleRate = engine.settings.sampleRate;
+    }
+    if (grid.tempo <= 0)
+        return onsets;
+    grid.Filter(onsets, engine.onsetDetector.levels, {});
+    return grid.filtered;
+}
 
 int32_t GrainEngine::VoicesOf(int32_t voiceType)
 {
@@ -82,8 +98,27 @@ bool GrainEngine::Synthesize(StretchEngine& engine, FactorSet& factors, const Sy
     if (mode == StretchEngine::kMixed)
         (*slots)[layout.slot].excluded = 1;
     const double gain = mode == StretchEngine::kMultiVoice ? VoiceGain(VoicesOf(voiceType)) : 1.0;
-    const SpliceResult result = SpliceSchedule(*this, (*slots)[layout.slot], factors, outPos, outputEnd,
-                                               block.firstCall);
+    SpliceResult result = SpliceResult::Done;
+    if (mode == StretchEngine::kPhaseVocoder) {
+        if (!VocoderSchedule(*this, (*slots)[layout.slot], factors, outputEnd, block.firstCall))
+            result = SpliceResult::Failed;
+    } else if (mode == StretchEngine::kMixed) {
+        ProcessSlot& master = (*slots)[layout.slot];
+        master.vocoder = engine.slotVocoder;
+        regionGrainLong = engine.grainLengthLong;
+        regionGrainShort = engine.grainLengthShort;
+        if (!RegionSchedule(*this, master, factors, outPos, outputEnd, RegionBeats(engine, block.firstCall),
+                            block.firstCall) ||
+            !ContinueRegions(*this, factors, outPos, outputEnd))
+            result = SpliceResult::Failed;
+    } else if (mode == StretchEngine::kBeatSlicing) {
+        const bool fromAnalysis = engine.analyseBeats != 0;
+        const std::span<const int32_t> table = fromAnalysis ? std::span<const int32_t>(onsets) : beats;
+        if (!SliceSchedule(*this, (*slots)[layout.slot], factors, outputEnd, table, fromAnalysis, block.firstCall))
+            result = SpliceResult::Failed;
+    } else {
+        result = SpliceSchedule(*this, (*slots)[layout.slot], factors, outPos, outputEnd, block.firstCall);
+    }
     if (block.analysisOnly)
         return result != SpliceResult::Failed;
     if (block.out16)

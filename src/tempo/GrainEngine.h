@@ -4,8 +4,10 @@
 #pragma once
 
 #include "tempo/AccountedArray.h"
+#include "tempo/BeatRegions.h"
 #include "tempo/GrainBuilder.h"
 #include "tempo/Grains.h"
+#include "tempo/PhaseVocoder.h"
 #include "tempo/ProcessSlots.h"
 
 #include <array>
@@ -49,6 +51,8 @@ public:
     // One block of `engine`'s stream: synthesis by its mode, then overlap-add.
     // False when a grain could not be allocated.
     bool Synthesize(StretchEngine& engine, FactorSet& factors, const SynthesisBlock& block);
+    // The beats the regions run between: the marker beats, or the onsets.
+    std::span<const int32_t> RegionBeats(const StretchEngine& engine, bool firstCall);
 
     GrainTable grains;
     GrainFades fades;
@@ -67,4 +71,10 @@ public:
     GrainSource* source = nullptr;
     ProcessSlotTable* slots = nullptr;
     ProcessSlot slotTemplate;
+    std::array<VocoderState, ProcessSlotTable::kSlots> vocoders;
+    int32_t vocoderQuality = 3; // index of the vocoder's FFT size and overlap
+    // The beat regions' grain lengths, and the onsets on the tempo's grid.
+    int32_t regionGrainLong = 0;
+    int32_t regionGrainShort = 0;
+    GridFilter grid;
 };

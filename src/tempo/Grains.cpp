@@ -45,7 +45,7 @@ GrainRecord* GrainTable::TakeFree()
     for (int32_t i = 0; i < kCapacity; ++i) {
         GrainRecord& grain = m_grains[static_cast<size_t>(i)];
         if (grain.IsFree()) {
-            grain.index = i;
+            grain.index = m_newest = i;
             ++m_inUse;
             return &grain;
         }

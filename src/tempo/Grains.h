@@ -54,6 +54,8 @@ public:
     // The first free record, or null when all 800 are in flight.
     GrainRecord* TakeFree();
     [[nodiscard]] int32_t InUse() const { return m_inUse; }
+    // The record TakeFree gave last; null before the first.
+    GrainRecord* Newest() { return m_newest < 0 ? nullptr : &m_grains[static_cast<size_t>(m_newest)]; }
     GrainRecord& operator[](int32_t index) { return m_grains[static_cast<size_t>(index)]; }
 
     // Clear `output` and add every normal grain overlapping [blockStart,
@@ -68,4 +70,5 @@ private:
 
     std::array<GrainRecord, kCapacity> m_grains;
     int32_t m_inUse = 0;
+    int32_t m_newest = -1;
 };

@@ -3,6 +3,8 @@
 #include "audio/VPointer.h"
 #include "model/Sample.h"
 #include "model/records/ModelRecords.h"
+#include "model/ObjectNumbers.h"
+#include "tempo/BeatMarkers.h"
 #include "tempo/InputRing.h"
 #include "tempo/StretchEngine.h"
 #include "tempo/TempoAnalysis.h"
@@ -57,12 +59,85 @@ bool WriteTarget(ProjektInfo* target, const std::vector<float>& stereo, int32_t 
 
 } // namespace
 
-bool StretchWaveProject(ProjektInfo* source, ProjektInfo* target, double factor)
+StretchModes RunModesOf(StretchType type)
+{
+    switch (type) {
+    case StretchType::kVocoder: return {0, StretchEngine::kPhaseVocoder, 0, 2, 2};
+    case StretchType::kBeatSlices: return {1, StretchEngine::kBeatSlicing, 0, 0, 0};
+    case StretchType::kVoices: return {2, StretchEngine::kMultiVoice, 1, 3, 3};
+    case StretchType::kMixed: return {1, StretchEngine::kMixed, 0, 1, 1};
+    case StretchType::kSplicingSix: return {1, 6, 0, 6, 1};
+    default: return {1, StretchEngine::kGrainSplicing, 0, 1, 1};
+    }
+}
+
+StretchModes ParameterModesOf(StretchType type)
+{
+    switch (type) {
+    case StretchType::kVocoder: return {2, 2, 1, 3, 3};
+    case StretchType::kBeatSlices: return {1, 0, 0, 0, 0};
+    case StretchType::kVoices: return {2, 3, 1, 3, 3};
+    case StretchType::kMixed: return {1, 4, 0, 4, 4};
+    case StretchType::kSplicingSix: return {1, 6, 0, 6, 6};
+    default: return {};
+    }
+}
+
+void SetStretchParameters(StretchFrontEnd& front, ProjektInfo* source, double factor, StretchType type)
+{
+    front.type = type;
+    front.factor = factor;
+    front.modes = ParameterModesOf(type);
+    front.sourceRate = source && source->pi_Periods > 0 ? source->pi_Periods : 44100;
+    front.grainReference = static_cast<int32_t>(front.sourceRate * StretchFrontEnd::kGrainReferenceSeconds);
+    EngineSettings& s = front.settings;
+    s = EngineSettings{};
+    s.pitch = 0;
+    s.settingsMode = static_cast<int32_t>(type);
+    s.inverseTempo = factor;
+    s.defaultGrainLength = 900;
+    s.quality = s.secondQuality = ResamplerStage::kPolyphase;
+    s.sampleRate = front.sourceRate;
+    front.engine = std::make_unique<StretchEngine>(kBlock, 1);
+    StretchEngine& e = *front.engine;
+    e.grainMode = front.modes.grainMode;
+    e.analysisKind = front.modes.analysisKind;
+    e.analyseBeats = front.modes.beatSource;
+    e.passKind = front.modes.passKind;
+    e.SelectGrainLengths(s, factor);
+}
+
+namespace {
+
+// The engine's beat table from the target's markers.
+bool LoadMarkerBeats(StretchEngine& engine, ProjektInfo* target, int32_t sourceLength)
+{
+    const std::vector<int32_t> positions = MarkerPositionsForEngine(target, sourceLength);
+    StreamBeatTables& t = engine.beatTables;
+    t.length = std::max<int32_t>(StreamBeatTables::kDefaultLength, static_cast<int32_t>(positions.size()));
+    if (!t.Alloc())
+        return false;
+    // The engine's table ends at the source length.
+    t.beatWrite = 0;
+    for (int32_t p : positions) {
+        if (t.beatWrite > 0 && p <= t.beats[t.beatWrite - 1])
+            break;
+        t.beats[t.beatWrite++] = p;
+    }
+    return true;
+}
+
+} // namespace
+
+int32_t RunStretch(StretchFrontEnd& front, ProjektInfo* source, ProjektInfo* target, StretchType type)
 {
     std::vector<float> frames;
     AnalysisSource audio;
+    const double factor = front.factor;
     if (!target || factor <= 0 || !ReadProjectFrames(source, frames, audio))
-        return false;
+        return 0;
+    if (!front.engine)
+        SetStretchParameters(front, source, factor, type);
     std::vector<float> stereo(2 * static_cast<size_t>(audio.length));
     for (int32_t f = 0; f < audio.length; ++f)
         for (int c = 0; c < 2; ++c)
@@ -70,40 +145,70 @@ bool StretchWaveProject(ProjektInfo* source, ProjektInfo* target, double factor)
                 frames[static_cast<size_t>(f) * audio.channels + std::min(c, audio.channels - 1)] / kSixteenBitScale;
     SampleUpstream upstream(std::move(stereo));
 
-    auto engine = std::make_unique<StretchEngine>(kBlock, 1);
-    EngineSettings& settings = engine->settings;
-    settings.inverseTempo = factor;
-    settings.quality = settings.secondQuality = ResamplerStage::kPolyphase;
+    front.modes = RunModesOf(type);
+    StretchEngine& engine = *front.engine;
+    EngineSettings& settings = front.settings;
     settings.sampleRate = audio.sampleRate;
-    engine->grainMode = StretchEngine::kGrainSplicing;
-    engine->analysisKind = StretchEngine::kOnsetAnalysis;
-    engine->blockLength = kBlock;
+    engine.grainMode = front.modes.grainMode;
+    engine.analysisKind = front.modes.analysisKind;
+    engine.analyseBeats = front.modes.beatSource;
+    engine.passKind = front.modes.passKind;
+    engine.blockLength = kBlock;
     InputRing ring;
     if (!ring.Init(0, 1, kRingFrames, kBlock))
-        return false;
-    RingFeed feed{&upstream, {}, &engine->beatTables, &engine->slots, factor};
+        return 0;
+    RingFeed feed{&upstream, {}, &engine.beatTables, &engine.slots, factor};
     const auto blockInput = static_cast<int32_t>(kBlock / factor);
-    engine->stream.blockOutput = 2 * kBlock;
-    engine->stream.blockInput = 2 * blockInput;
-    engine->InitAll(settings);
+    engine.stream.blockOutput = 2 * kBlock;
+    engine.stream.blockInput = 2 * blockInput;
+    engine.InitAll(settings);
+    engine.onsetDetector.Reset(front.modes.onsetMode);
+    if (front.modes.beatSource == 0 && !LoadMarkerBeats(engine, target, audio.length)) {
+        FreeInputRing(ring);
+        return 0;
+    }
     const auto length = static_cast<int64_t>(std::llround(audio.length * factor));
     const int64_t blocks = std::max<int64_t>(1, length / kBlock + 4);
     std::vector<float> out(2 * static_cast<size_t>(kBlock)), result;
     int32_t read = 0;
-    for (int64_t b = 0; b < blocks && static_cast<int64_t>(result.size()) < 2 * length; ++b) {
-        const int32_t toPull = b == 0 ? blockInput + kAhead : std::max(0, kAhead - (read - engine->inputPosition));
+    TempoStretchContext& context = GetTempoStretchContext();
+    context.continueRun = 1;
+    for (int64_t b = 0; b < blocks && static_cast<int64_t>(result.size()) < 2 * length && context.continueRun; ++b) {
+        const int32_t toPull = b == 0 ? blockInput + kAhead : std::max(0, kAhead - (read - engine.inputPosition));
         if (toPull > 0) {
             ReadInputRing(ring, feed, {read, toPull, true, true}, nullptr, nullptr);
-            engine->AnalyseBlock(ring, feed, read, toPull);
+            engine.AnalyseBlock(ring, feed, read, toPull);
             read += toPull;
         }
-        engine->UpdateSettings(settings);
-        if (engine->ProcessBlock(out.data(), nullptr, kBlock, ring, feed) <= 0)
+        engine.UpdateSettings(settings);
+        if (engine.ProcessBlock(out.data(), nullptr, kBlock, ring, feed) <= 0)
             break;
         result.insert(result.end(), out.begin(), out.end());
     }
     FreeInputRing(ring);
-    if (static_cast<int64_t>(result.size()) < 2 * length)
-        return false;
-    return WriteTarget(target, result, audio.channels, length);
+    front.engine.reset();
+    // A cancelled run keeps what it made.
+    const int64_t made = std::min<int64_t>(length, static_cast<int64_t>(result.size()) / 2);
+    if (made <= 0 || (made < length && context.continueRun))
+        return 0;
+    if (!WriteTarget(target, result, audio.channels, made))
+        return 0;
+    target->pi_ChangeCount = source->pi_ChangeCount + 1;
+    SetProjectNamed(target, 0);
+    return 1;
+}
+
+int32_t RunBeatStretch(StretchFrontEnd& front, ProjektInfo* source, ProjektInfo* target)
+{
+    const StretchModes beatSlices = RunModesOf(StretchType::kBeatSlices);
+    if (!source || !MarkersUsable(target, source->pi_Size, beatSlices.passKind))
+        return 0;
+    return RunStretch(front, source, target, StretchType::kBeatSlices);
+}
+
+bool StretchWaveProject(ProjektInfo* source, ProjektInfo* target, double factor)
+{
+    StretchFrontEnd front;
+    SetStretchParameters(front, source, factor, StretchType::kSplicing);
+    return RunStretch(front, source, target, StretchType::kSplicing) == 1;
 }

@@ -31,6 +31,8 @@ void FillTable(float* table, int32_t n, double cutOff)
 int16_t Saturated16(float value) { return static_cast<int16_t>(std::clamp(std::trunc(value), -32768.0f, 32767.0f)); }
 
 // One channel's history: taps + 1 entries, the newest at `write`.
+// The last taps + 1 samples of a channel, kept twice in a row, so that the
+// newest `taps` samples always lie one after the other backwards.
 struct History {
     float* ring;
     int32_t& write;
@@ -38,26 +40,61 @@ struct History {
 
     void Push(float sample)
     {
-        ring[write] = sample;
+        ring[write] = ring[write + last + 1] = sample;
         newest = write;
         if (++write > last)
             write = 0;
     }
-    // Σ table[o + j·U] · x[newest − j] over the taps.
-    float Filter(const float* table, int32_t offset, int32_t up) const
+    // Σ table[o + j·U] · x[newest − j] over the taps; `row` holds the
+    // table's values for o one after the other when the offset has a row.
+    float Filter(const float* table, const float* row, int32_t offset, int32_t up) const
     {
         float y = 0;
-        int32_t at = newest;
-        for (int32_t j = 0; j < last; ++j) {
-            y += table[offset + j * up] * ring[at];
-            at = at == 0 ? last : at - 1;
+        const float* x = ring + newest + last + 1;
+        if (row) {
+            for (int32_t j = 0; j < last; ++j)
+                y += row[j] * x[-j];
+        } else {
+            for (int32_t j = 0; j < last; ++j)
+                y += table[offset + j * up] * x[-j];
         }
         return y;
     }
     int32_t newest = 0;
 };
 
+// Both channels of a stereo frame in one pass over the row, each summed
+// in the same order as on its own.
+void FilterPair(const float* row, const History& left, const History& right, float (&values)[2])
+{
+    const float* l = left.ring + left.newest + left.last + 1;
+    const float* r = right.ring + right.newest + right.last + 1;
+    float yl = 0, yr = 0;
+    for (int32_t j = 0; j < left.last; ++j) {
+        yl += row[j] * l[-j];
+        yr += row[j] * r[-j];
+    }
+    values[0] = yl;
+    values[1] = yr;
+}
+
+// The table by offsets: row o holds table[o + j·U] for the taps j, for the
+// offsets 0..U, when that stays small.
+constexpr int64_t kLargestRows = 1 << 20;
+
+bool HasRows(const PolyphaseCoefficients& c) { return (static_cast<int64_t>(c.upFactor) + 1) * c.taps <= kLargestRows; }
+
 } // namespace
+
+void FillPolyphaseRows(const PolyphaseCoefficients& c, PolyphaseState& state)
+{
+    if (!HasRows(c) || !state.rows.Alloc((c.upFactor + 1) * c.taps, PolyphaseState::category))
+        return;
+    const float* table = state.table.Data();
+    for (int32_t o = 0; o <= c.upFactor; ++o)
+        for (int32_t j = 0; j < c.taps; ++j)
+            state.rows.Data()[o * c.taps + j] = table[o + j * c.upFactor];
+}
 
 int64_t GreatestCommonDivisor(int64_t a, int64_t b)
 {
@@ -92,6 +129,7 @@ bool DesignPolyphaseFilter(PolyphaseCoefficients& coefficients, PolyphaseState& 
     coefficients.outputPhase = upsampling ? 0 : -coefficients.downFactor;
     const double cutOff = 1.0 / (upsampling ? coefficients.upFactor : coefficients.downFactor);
     FillTable(state.table.Data(), coefficients.tableSize, cutOff);
+    FillPolyphaseRows(coefficients, state);
     coefficients.inputPhase = 0;
     state.historyLeftWrite = state.historyRightWrite = 0;
     return true;
@@ -130,7 +168,7 @@ bool AllocPolyphase16(PolyphaseCoefficients& coefficients, PolyphaseState& state
 void FreePolyphaseBuffers(PolyphaseCoefficients& coefficients, PolyphaseState& state)
 {
     for (AccountedArray<float>* buffer :
-         {&state.outputFloat, &state.workFloat, &state.historyLeft, &state.historyRight, &state.table})
+         {&state.outputFloat, &state.workFloat, &state.historyLeft, &state.historyRight, &state.table, &state.rows})
         buffer->Free();
     state.output16.Free();
     state.work16.Free();
@@ -145,16 +183,22 @@ void PolyphaseKernel(PolyphaseCoefficients& coefficients, PolyphaseState& state,
     const float gain = static_cast<float>(up);
     const bool stereo = block.channels == 2;
     const float* table = state.table.Data();
+    const float* rows = state.rows.Data();
     History left{state.historyLeft.Data(), state.historyLeftWrite, taps};
     History right{state.historyRight.Data(), state.historyRightWrite, taps};
     auto emit = [&](int64_t phaseOffset) {
         // Clamped so that every read stays inside the table and its tail.
         const auto offset = static_cast<int32_t>(std::clamp<int64_t>(phaseOffset, 0, coefficients.tableSize));
         const int32_t at = coefficients.outputCount * block.channels;
-        float values[2] = {left.Filter(table, offset, up), 0};
-        if (stereo)
-            values[1] = right.Filter(table, offset, up);
+        const float* row = rows && offset <= up ? rows + static_cast<ptrdiff_t>(offset) * taps : nullptr;
+        float values[2] = {0, 0};
+        if (stereo && row)
+            FilterPair(row, left, right, values);
         else
+            values[0] = left.Filter(table, row, offset, up);
+        if (stereo && !row)
+            values[1] = right.Filter(table, row, offset, up);
+        if (!stereo)
             values[0] *= gain;
         for (int c = 0; c < block.channels; ++c) {
             if (block.outFloat)

@@ -40,6 +40,7 @@ struct PolyphaseState {
     int32_t historyLeftWrite = 0;
     int32_t historyRightWrite = 0;
     AccountedArray<float> table; // tableSize coefficients and the zero tail
+    AccountedArray<float> rows;  // the table by offsets, when it stays small
 };
 
 int64_t GreatestCommonDivisor(int64_t a, int64_t b);
@@ -52,6 +53,8 @@ int64_t LeastCommonMultiple(int64_t a, int64_t b);
 [[nodiscard]] bool AllocPolyphaseFloat(PolyphaseCoefficients& coefficients, PolyphaseState& state);
 [[nodiscard]] bool AllocPolyphase16(PolyphaseCoefficients& coefficients, PolyphaseState& state);
 void FreePolyphaseBuffers(PolyphaseCoefficients& coefficients, PolyphaseState& state);
+// The table by offsets for the kernel, after the table was filled or changed.
+void FillPolyphaseRows(const PolyphaseCoefficients& coefficients, PolyphaseState& state);
 
 // One call's frames: float or 16-bit input and output (one of each given).
 struct PolyphaseBlock {

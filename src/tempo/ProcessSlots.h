@@ -46,6 +46,9 @@ struct ProcessSlot {
     int32_t fadeIn = 0;
     int32_t fadeOut = 0;
     int32_t beatsUsed = 0;
+    // Beat slicing: a fixed region is pending where no beat follows.
+    int32_t fixedPending = 0;
+    int32_t fixedPosition = 0;
 };
 
 class ProcessSlotTable {

@@ -1,8 +1,10 @@
 #include "tempo/TapTempo.h"
 
+#include "tempo/PhaseTracks.h"
 #include "tempo/TempoAlternatives.h"
 #include "tempo/TempoEstimation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,9 +30,52 @@ int32_t Strongest(const TempoEstimation& e, float tempo, float tolerance, Admitt
     return best;
 }
 
+// The tapped downbeat chooses among the matched alternative's first four
+// phase entries the one whose phase track beats nearest to it.
+void ChooseTappedPhase(TapState& tap, const TempoEstimation& estimation, TempoAlternatives& alternatives,
+                       const PhaseTracks& phases)
+{
+    const int32_t tapped = tap.newDownbeat != TrackLock::kNone ? tap.newDownbeat : tap.previousDownbeat;
+    const int32_t k = tap.chosenAlternative;
+    if (tapped == TrackLock::kNone || k < 0 || k >= alternatives.count)
+        return;
+    if (tap.newDownbeat != TrackLock::kNone) {
+        tap.previousDownbeat = tap.newDownbeat;
+        tap.newDownbeat = TrackLock::kNone;
+    }
+    TempoAlternative& a = alternatives.slots[static_cast<size_t>(k)];
+    const int32_t period = estimation.PeriodOf(a.tempo);
+    if (period <= 0 || a.chosenEntry < 0)
+        return;
+    const int32_t entries[4] = {a.chosenEntry, a.secondEntry, a.further[0], a.further[1]};
+    int32_t best = a.chosenEntry;
+    int64_t nearest = 0;
+    for (int32_t phase = 0; phase < 4; ++phase) {
+        if (entries[phase] < 0)
+            continue;
+        const int32_t track = PhaseTracks::TrackOf(phase, k + 1);
+        const int32_t beat = PhaseTracks::IsPhaseTrack(track) ? phases[track].latestReferenceBeat : 0;
+        int64_t d = 1000000;
+        if (beat != 0) {
+            d = std::llabs(static_cast<int64_t>(tapped) - beat) % period;
+            d = std::min<int64_t>(d, period - d);
+        }
+        if (phase == 0 || d < nearest) {
+            best = entries[phase];
+            nearest = d;
+        }
+    }
+    a.chosenEntry = best;
+    const PhaseEntry& e = a.entries[static_cast<size_t>(best)];
+    tap.chosenAnchor = e.anchor;
+    tap.chosenBarHint = e.barHint;
+    tap.chosenSecond = e.adjustedAnchor;
+}
+
 } // namespace
 
-std::string UpdateTapAndStatus(TapState& tap, TempoEstimation& estimation, const TempoAlternatives& alternatives)
+std::string UpdateTapAndStatus(TapState& tap, TempoEstimation& estimation, TempoAlternatives& alternatives,
+                               const PhaseTracks* phases)
 {
     TempoResult& r = estimation.result;
     // One tap has no interval yet; taps at one instant are the fastest.
@@ -55,6 +100,8 @@ std::string UpdateTapAndStatus(TapState& tap, TempoEstimation& estimation, const
                 break;
             }
         }
+    if (tap.taps >= 2 && phases)
+        ChooseTappedPhase(tap, estimation, alternatives, *phases);
     float locked = 0;
     for (const TempoTrack& t : estimation.tracks)
         if (t.chosenByResult) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+class PhaseTracks;
 class TempoEstimation;
 struct TempoAlternatives;
 
@@ -21,6 +22,13 @@ struct TapState {
     int32_t keep = 0;
     float keptTempo = 0;
     int32_t chosenAlternative = -1;
+    // Tapped downbeats, written by the dialog; -999 when none.
+    int32_t newDownbeat = -999;
+    int32_t previousDownbeat = -999;
+    // The phase a tapped downbeat chose: its anchor, bar hint and adjusted anchor.
+    int32_t chosenAnchor = -999;
+    int32_t chosenBarHint = 0;
+    int32_t chosenSecond = 0;
 };
 
 // Which track the beat output follows.
@@ -43,8 +51,10 @@ struct KnownTempo {
 };
 
 // Updates the tap tempo, the locked-in tempo of the estimation and the
-// matched alternative; the status line.
-std::string UpdateTapAndStatus(TapState& tap, TempoEstimation& estimation, const TempoAlternatives& alternatives);
+// matched alternative; a tapped downbeat chooses the matched alternative's
+// phase entry whose phase track beats nearest to it. The status line.
+std::string UpdateTapAndStatus(TapState& tap, TempoEstimation& estimation, TempoAlternatives& alternatives,
+                               const PhaseTracks* phases = nullptr);
 
 // Chooses the track the beat output follows: the strongest near the tapped
 // tempo, or near the known tempo from the known anchor, held against

@@ -31,6 +31,10 @@ struct TempoAlternative {
     int32_t valid = 0;
     std::array<PhaseEntry, kEntries> entries{};
     int32_t entryCount = 0;
+    // Kept in the first alternative only: the phase tracks whose beats
+    // change least in class and in level from a bar before.
+    int32_t leastClassChange = kNone;
+    int32_t leastLevelChange = kNone;
 };
 
 struct TempoAlternatives {

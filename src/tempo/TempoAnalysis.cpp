@@ -18,6 +18,10 @@ constexpr float kAnalysisSensitivity = 48.0f;
 constexpr float kGeneralSensitivity = 50.0f;
 constexpr int32_t kLimitSeconds = 50;
 constexpr float kNoTempoFallback = 120.0f;
+constexpr int32_t kDisplayFrames = 20000;
+// The phase tracks place beats where the tracks have followed the onsets:
+// this far behind the analysed position.
+constexpr int32_t kPhaseLag = 200000;
 
 // Escape stops a run while it is busy.
 void NoticeEscape(TempoStretchContext& context)
@@ -42,12 +46,74 @@ void DetectBlock(TempoStretchContext& context, const AnalysisSource& source, int
     context.detector.ProcessBlock(block);
 }
 
+// The display step: taps, tapped downbeat, status line and the locked track.
+void DisplayStep(TempoStretchContext& context)
+{
+    const int32_t tapped = context.tap.newDownbeat;
+    context.statusLine = UpdateTapAndStatus(context.tap, context.estimation, context.alternatives, &context.phases);
+    // A tapped downbeat sets the bar phase once.
+    if (tapped != TapState{}.newDownbeat) {
+        context.phases.references.newReference = context.tap.previousDownbeat = tapped;
+        context.tap.newDownbeat = TapState{}.newDownbeat;
+    }
+    ChooseLockedTrack(context.lock, context.estimation, context.tap.tapTempo, context.known);
+    if (context.tap.chosenAnchor != TapState{}.chosenAnchor)
+        context.phases.beatAnchor = context.tap.chosenAnchor;
+}
+
+void TempoStep(TempoStretchContext& context, int32_t frames, bool force)
+{
+    context.estimation.Step(context.detector, context.onsetRing, frames, force);
+    context.sinceDisplay += frames;
+    if (force || context.sinceDisplay > kDisplayFrames) {
+        DisplayStep(context);
+        context.sinceDisplay = 0;
+    }
+}
+
+// The phase tracks place and emit their beats up to `upTo`.
+void PlacePhaseTracks(TempoStretchContext& context, int32_t upTo)
+{
+    PhaseTracks& phases = context.phases;
+    if (upTo <= context.phasePosition)
+        return;
+    TempoEstimation& e = context.estimation;
+    auto active = [&](int32_t track) { return e.tracks[static_cast<size_t>(track)].Active(); };
+    for (int32_t track = PhaseTracks::kFirst; track < PhaseTracks::kFirst + PhaseTracks::kCount; ++track)
+        if (active(track))
+            phases.Update(e, context.detector, context.onsetRing, context.phasePosition, upTo, track);
+    const int32_t chosen = ChosenPhaseTrack(context);
+    const EmitBlock block{nullptr, 2, context.phasePosition, upTo};
+    for (int32_t track = PhaseTracks::kFirst; track < PhaseTracks::kFirst + PhaseTracks::kCount; ++track)
+        if (active(track))
+            phases.Emit(e, block, track, track == chosen, context.tap.taps);
+    context.phasePosition = upTo;
+}
+
 } // namespace
 
 TempoStretchContext& GetTempoStretchContext()
 {
     static TempoStretchContext context;
+    static const bool seeded = [] {
+        context.estimation.seedPhaseTracks = [](TempoEstimation& e) { PhaseTracks::Seed(e, context.alternatives); };
+        return true;
+    }();
+    (void)seeded;
     return context;
+}
+
+int32_t ChosenPhaseTrack(const TempoStretchContext& context)
+{
+    const auto seeded = [&](int32_t track) {
+        return PhaseTracks::IsPhaseTrack(track) && context.estimation.tracks[static_cast<size_t>(track)].Active();
+    };
+    if (seeded(context.lock.locked))
+        return context.lock.locked;
+    if (seeded(context.estimation.result.chosenTrack))
+        return context.estimation.result.chosenTrack;
+    const int32_t main = PhaseTracks::TrackOf(0, context.alternatives.mainIndex + 1);
+    return context.alternatives.mainIndex >= 0 && seeded(main) ? main : PhaseTracks::kNone;
 }
 
 void ResetAnalysisOnly(TempoStretchContext& context, int32_t sampleRate)
@@ -62,6 +128,26 @@ void ResetAnalysisOnly(TempoStretchContext& context, int32_t sampleRate)
     context.estimation.SetRate(sampleRate);
     context.estimation.Reset();
     context.estimation.strict = context.strict;
+    context.phases.Reset();
+    context.lock = TrackLock{};
+    context.statusLine.clear();
+    context.sinceDisplay = context.phasePosition = 0;
+}
+
+void ResetAll(TempoStretchContext& context)
+{
+    context.strict = 0;
+    context.alternatives = TempoAlternatives{};
+    context.tap = TapState{};
+    context.known = KnownTempo{};
+    context.referencePosition = TempoStretchContext::kNoStart;
+    context.runStart = 0;
+    context.blockSize = TempoStretchContext::kBlockSize;
+    context.phases.wizard = nullptr;
+    context.phases.click = ClickSettings{};
+    ResetAnalysisOnly(context, 44100);
+    context.sensitivity = kGeneralSensitivity;
+    context.detector.sensitivity = context.sensitivity;
 }
 
 int32_t FindMusicStart(std::span<const int32_t, OnsetDetector::kRing> ring)
@@ -88,10 +174,14 @@ int32_t RunAnalysis(TempoStretchContext& context, const AnalysisSource& source, 
     const int32_t blocks = (end - start) / n + 3;
     int32_t at = start;
     int32_t block = 0;
+    // Outside the wizard's analysis the phase tracks place the beats too.
+    const bool placeBeats = pass == AnalysisPass::kMain && !context.strict;
     auto searchOrStep = [&](int32_t frames, bool force) {
         if (pass == AnalysisPass::kMusicStart)
             return FindMusicStart(context.onsetRing);
-        context.estimation.Step(context.detector, context.onsetRing, frames, force);
+        TempoStep(context, frames, force);
+        if (placeBeats)
+            PlacePhaseTracks(context, context.estimation.analysedPosition - kPhaseLag);
         return TempoStretchContext::kNoStart;
     };
     int32_t found = TempoStretchContext::kNoStart;
@@ -108,8 +198,11 @@ int32_t RunAnalysis(TempoStretchContext& context, const AnalysisSource& source, 
         NoticeEscape(context);
     }
     // The onsets of the last blocks count too.
-    if (pass == AnalysisPass::kMain && context.continueRun)
-        context.estimation.Step(context.detector, context.onsetRing, 0, true);
+    if (pass == AnalysisPass::kMain && context.continueRun) {
+        TempoStep(context, 0, true);
+        if (placeBeats)
+            PlacePhaseTracks(context, end - start);
+    }
     context.busy = 0;
     return found == TempoStretchContext::kNoStart ? found : found + start;
 }
@@ -118,6 +211,7 @@ float AnalyseRangeTempo(TempoStretchContext& context, const AnalysisSource& sour
 {
     context.continueRun = 1;
     context.strict = 1;
+    context.known = KnownTempo{};
     ResetAnalysisOnly(context, source.sampleRate);
     int32_t from = start;
     if (context.referencePosition == TempoStretchContext::kNoStart) {
@@ -126,6 +220,7 @@ float AnalyseRangeTempo(TempoStretchContext& context, const AnalysisSource& sour
             from = music;
         ResetAnalysisOnly(context, source.sampleRate);
     }
+    context.runStart = from;
     RunAnalysis(context, source, from, end, AnalysisPass::kMain);
     if (!context.continueRun)
         return 0;
@@ -133,6 +228,7 @@ float AnalyseRangeTempo(TempoStretchContext& context, const AnalysisSource& sour
     const int32_t main = r.chosenTrack;
     const float score = main >= 0 ? context.estimation.tracks[static_cast<size_t>(main)].score : 0;
     BuildTempoAlternatives(context.alternatives, context.estimation, r.finalTempo, r.bestAnchor, score, main);
+    context.phases.MarkBestBarTracks(context.estimation, context.alternatives);
     return r.finalTempo;
 }
 
@@ -218,8 +314,14 @@ bool AnalyseRange(TempoStretchContext& context, ProjektInfo* source, ProjektInfo
     if (type == AnalysisType::kBeatMarkers) {
         if (target)
             BeatMarkerPass(context, audio, target, from, to);
-    } else {
+    } else if (context.strict) {
         AnalyseRangeTempo(context, audio, from, to);
+    } else {
+        // The tempo is known: the beats are placed from where the analysis
+        // that found it counted.
+        if (context.runStart < from || context.runStart >= to)
+            context.runStart = from;
+        RunAnalysis(context, audio, context.runStart, to, AnalysisPass::kMain);
     }
     const bool cancelled = !context.continueRun;
     context.busy = 0;
@@ -246,5 +348,31 @@ bool AnalyseForWizard(TempoStretchContext& context, ProjektInfo* project, float 
         result.status = WizardAnalysis::kNoTempo;
         result.tempo = kNoTempoFallback;
     }
+    // The phase of the alternative the dialog chose, else of the main one.
+    const TempoAlternatives& a = context.alternatives;
+    const int32_t named = result.alternative >= 0 && result.alternative < a.count ? result.alternative : a.mainIndex;
+    if (named >= 0) {
+        const TempoAlternative& slot = a.slots[static_cast<size_t>(named)];
+        result.chosenEntry = slot.chosenEntry;
+        if (slot.chosenEntry >= 0)
+            result.bestAnchor = slot.entries[static_cast<size_t>(slot.chosenEntry)].anchor;
+    }
     return true;
+}
+
+bool AnalyseWithKnownTempo(TempoStretchContext& context, ProjektInfo* project, WizardAnalysis& result,
+                           WizardBeats* beats)
+{
+    context.strict = 0;
+    ResetAnalysisOnly(context, project && project->pi_Periods > 0 ? project->pi_Periods : 44100);
+    if (result.chosenEntry == TempoAlternative::kNone) {
+        result.status = WizardAnalysis::kNoPhase;
+        return true;
+    }
+    context.known = KnownTempo{result.tempo, result.bestAnchor, result.finalAnchor};
+    context.phases.beatAnchor = context.phases.referencePosition = result.bestAnchor;
+    context.phases.wizard = beats;
+    const bool done = AnalyseRange(context, project, project, AnalysisType::kMarkedRange, nullptr, nullptr, false);
+    context.phases.wizard = nullptr;
+    return done;
 }

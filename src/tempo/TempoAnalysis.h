@@ -6,6 +6,8 @@
 #pragma once
 
 #include "tempo/OnsetDetector.h"
+#include "tempo/PhaseTracks.h"
+#include "tempo/TapTempo.h"
 #include "tempo/TempoAlternatives.h"
 #include "tempo/TempoEstimation.h"
 
@@ -13,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 struct ProjektInfo;
@@ -24,12 +27,20 @@ struct TempoStretchContext {
     OnsetDetector detector;
     TempoEstimation estimation;
     TempoAlternatives alternatives;
+    PhaseTracks phases;
+    TapState tap;
+    TrackLock lock;
+    KnownTempo known;
+    std::string statusLine; // for the tempo dialogs
+    int32_t sinceDisplay = 0;
+    int32_t phasePosition = 0; // the phase tracks placed their beats up to here
     std::array<int32_t, OnsetDetector::kRing> onsetRing{};
     int32_t blockSize = kBlockSize;
     int32_t strict = 0;
     float sensitivity = 50.0f;
     int32_t processType = 1;
     int32_t referencePosition = kNoStart; // where the music starts, once known
+    int32_t runStart = 0;                 // the source frame the last run's positions count from
     // Cleared to stop a run (Escape, a cancelled progress display); set while one runs.
     std::atomic<int32_t> continueRun{1};
     std::atomic<int32_t> busy{0};
@@ -46,8 +57,12 @@ struct AnalysisSource {
 };
 
 // The context ready for an analysis: process type 1, the sensitivity of
-// analysis runs, the detector and estimation reset for the rate.
+// analysis runs, the detector, estimation and phase tracks reset for the
+// rate. The alternatives of the analysis before stay.
 void ResetAnalysisOnly(TempoStretchContext& context, int32_t sampleRate);
+// Everything cleared, as before the first analysis; the tap and click
+// settings and the wizard's lists too.
+void ResetAll(TempoStretchContext& context);
 
 enum class AnalysisPass : int32_t { kMain = 0, kMusicStart = 1 };
 
@@ -76,15 +91,28 @@ bool AnalyseRange(TempoStretchContext& context, ProjektInfo* source, ProjektInfo
                   const int32_t* start, const int32_t* end, bool limit);
 
 struct WizardAnalysis {
-    enum Status : int32_t { kFound = 0, kKeptTempo = 1, kNoTempo = 2 };
+    enum Status : int32_t { kFound = 0, kKeptTempo = 1, kNoTempo = 2, kNoPhase = 3 };
     float tempo = 0;
     int32_t status = kFound;
     int32_t bestAnchor = 0;
     int32_t finalAnchor = 0;
+    int32_t alternative = -1; // the alternative chosen in the dialog; -1: the main one
+    int32_t chosenEntry = TempoAlternative::kNone;
 };
 // The wizard's analysis of the project's marked range: its tempo, or the
 // kept tempo, or 120 when none was found; false when cancelled.
 bool AnalyseForWizard(TempoStretchContext& context, ProjektInfo* project, float keptTempo, WizardAnalysis& result);
+
+// The beats of the tempo an earlier analysis found, placed over the
+// project's whole marked range by the phase tracks into the wizard's
+// lists (`beats`, may be null); kNoPhase when the result chose no phase.
+// False when cancelled.
+bool AnalyseWithKnownTempo(TempoStretchContext& context, ProjektInfo* project, WizardAnalysis& result,
+                           WizardBeats* beats);
+
+// The phase track the beat output follows: the locked one, else the chosen
+// one, else the main alternative's first phase; kNone when none is seeded.
+int32_t ChosenPhaseTrack(const TempoStretchContext& context);
 
 // The wizard's analysis of a range: the music start, then the main pass
 // from there, and the tempo alternatives of the result; the final tempo,

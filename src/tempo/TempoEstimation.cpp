@@ -241,7 +241,7 @@ void TempoTrack::TakeBeat(TempoEstimation& estimation, int32_t beat, const Candi
         if (o != 0 && o > lastBeat + 1000 && o < beat - 1000 && r.levels[i] >= previousLevel - 1)
             extraOnsets += 1;
     }
-    hits[at] = 1;
+    hits[static_cast<size_t>((r.ringStart + onset.index) % kOnsets)] = onset.position;
     history[static_cast<size_t>(historyAt)] = beat;
     historyAt = (historyAt + 1) % kHistory;
     if (chosenByResult)
@@ -328,6 +328,7 @@ void TempoEstimation::FullStep(const OnsetDetector& detector, std::span<const in
     // The ring in time order: from the write index once it has wrapped.
     const int32_t start = ring[static_cast<size_t>(detector.ringAt)] != 0 ? detector.ringAt : 0;
     int32_t reference = 0;
+    r.ringStart = start;
     for (int32_t i = 0; i < 100; ++i) {
         const auto from = static_cast<size_t>((start + i) % 100);
         r.onsets[static_cast<size_t>(i)] = ring[from];
@@ -350,6 +351,8 @@ void TempoEstimation::FullStep(const OnsetDetector& detector, std::span<const in
         r.mainTempo = main;
     if (strict)
         SeedFromPeaks();
+    else if (seedPhaseTracks)
+        seedPhaseTracks(*this);
     for (TempoTrack& track : tracks)
         if (track.Active())
             track.Follow(*this);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 class OnsetDetector;
@@ -39,6 +40,8 @@ struct TempoTrack {
     float extraOnsets = 0;
     float beatStrength = 0;
     int32_t late = 0, missed = 0;
+    // Per onset ring slot: the onset this track took as a beat (0: none),
+    // so a slot refilled by a later onset is not taken as hit.
     std::array<int32_t, kOnsets> hits{};
     std::array<int32_t, kOnsets> predicted{};
     int32_t predictedAt = 0;
@@ -84,6 +87,7 @@ struct TempoResult {
     std::array<int32_t, 100> onsets{};
     std::array<int32_t, 100> levels{};
     std::array<int32_t, 100> classes{};
+    int32_t ringStart = 0; // the ring slot of the table's first onset
     std::array<float, kPeaks> peakTempi{};
     std::array<float, kPeaks> peakMasses{};
     std::array<float, kPeaks> createdTempi{};
@@ -145,6 +149,9 @@ public:
     int32_t analysedPosition = 0;
     int32_t sinceFullStep = 0;
     int32_t fullStepPending = 0;
+    // Outside the wizard's analysis the phase tracks are seeded here from
+    // the tempo alternatives, in place of the histogram peaks.
+    std::function<void(TempoEstimation&)> seedPhaseTracks;
 
 private:
     friend struct TempoTrack;

@@ -114,6 +114,7 @@ TEST(Polyphase, SixteenBitOutputTruncatesAndSaturates)
     Design(d, 44100, 44100, 16, true); // U = D = 1: every output uses offset 0
     std::fill(d.state.table.Data(), d.state.table.Data() + d.coefficients.tableSize, 0.0f);
     d.state.table[0] = 1.0f;
+    FillPolyphaseRows(d.coefficients, d.state);
     const float in[] = {1234.9f, -1234.9f, 40000.0f, -40000.0f, 32767.4f};
     int16_t out[5] = {};
     PolyphaseBlock b;

@@ -410,3 +410,63 @@ TEST(TempoAnalysis, AnAnalysisKeepsNothingOfTheOneBefore)
     const int32_t off = anchor % period;
     EXPECT_TRUE(off <= 460 || off >= period - 150) << anchor;
 }
+
+namespace {
+
+// The click of each beat the wizard's list holds, with its kind; beats
+// further than 25 ms from a click fail.
+std::vector<std::pair<int32_t, int32_t>> ClicksOfBeats(const WizardBeats& beats, int32_t origin, int32_t period)
+{
+    std::vector<std::pair<int32_t, int32_t>> v;
+    for (size_t i = 0; i < beats.positions.size(); ++i) {
+        const int32_t at = beats.positions[i] + origin;
+        const auto click = static_cast<int32_t>(std::lround(static_cast<double>(at) / period));
+        EXPECT_NEAR(at, click * period, 1102) << i;
+        v.emplace_back(click, beats.kinds[i]);
+    }
+    return v;
+}
+
+} // namespace
+
+// With the tempo the wizard found, the phase tracks place every beat of an
+// accented click track, bar starts on the loud clicks; a downbeat tapped a
+// beat later moves the bar starts onto it.
+TEST(TempoAnalysis, TheKnownTempoPlacesEveryBeatWithTheBarStartsOnTheAccents)
+{
+    const ClickTrack c{120, 44100, true, false, 40};
+    const int32_t period = 22050;
+    tev::test::TempDir dir;
+    WaveProject clicks(Sixteen(Frames(dir, Build(dir, c))));
+    clicks.project.pi_Periods = 44100;
+    TempoStretchContext& context = GetTempoStretchContext();
+    ResetAll(context);
+    WizardAnalysis result;
+    ASSERT_TRUE(AnalyseForWizard(context, &clicks.project, 0, result));
+    ASSERT_NEAR(result.tempo, 120, 0.5);
+    ASSERT_NE(result.chosenEntry, TempoAlternative::kNone);
+    const WizardAnalysis found = result;
+    WizardBeats beats;
+    ASSERT_TRUE(AnalyseWithKnownTempo(context, &clicks.project, result, &beats));
+    const auto placed = ClicksOfBeats(beats, context.runStart, period);
+    ASSERT_GE(placed.size(), 70u);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(placed[i].second, placed[i].first % 4 == 0 ? WizardBeats::kBarStart : WizardBeats::kBeat) << i;
+        if (i > 0) {
+            EXPECT_EQ(placed[i].first, placed[i - 1].first + 1) << i;
+        }
+    }
+
+    const int32_t tapped = 41 * period - context.runStart;
+    result = found;
+    context.tap.newDownbeat = tapped;
+    WizardBeats moved;
+    ASSERT_TRUE(AnalyseWithKnownTempo(context, &clicks.project, result, &moved));
+    int32_t after = 0;
+    for (const auto& [click, kind] : ClicksOfBeats(moved, context.runStart, period))
+        if (click > 41 + 4) {
+            ++after;
+            EXPECT_EQ(kind, click % 4 == 1 ? WizardBeats::kBarStart : WizardBeats::kBeat) << click;
+        }
+    EXPECT_GE(after, 20);
+}
