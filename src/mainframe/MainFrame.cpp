@@ -412,6 +412,7 @@ void CMainFrame::OnDestroy()
     RemoveProgressDisplay();
     SetUiConnectorMainWindow(nullptr);
     SetCaptionButtonLook(nullptr);
+    ReleaseSkinPieces();
     DeleteProgramBrushes();
     CMDIFrameWnd::OnDestroy();
 }

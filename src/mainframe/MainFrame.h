@@ -3,9 +3,12 @@
 // with the progress display of long operations.
 #pragma once
 
+#include "mainframe/MainFrameSkin.h"
+#include "mainframe/StoryboardSkin.h"
 #include "mainframe/VelocityColors.h"
 
 #include "gui/core/DIB.h"
+#include "gui/core/TexFontMapper.h"
 #include "gui/dialogs/DarkenWndProvider.h"
 #include "gui/dialogs/DialogToolTips.h"
 #include "platform/mfc/Frame.h"
@@ -89,6 +92,12 @@ public:
     const CZQ_DIB& GetVideoRecorderBitmap() const { return m_videoRecorder; }
     const CZQ_DIB& GetDragBitmap() const { return m_drag; }
     const COLORREF (&GetVelocityColors() const)[kVelocityColorCount] { return m_velocityColors; }
+    const MainFramePieces& GetFramePieces() const { return *m_framePieces; }
+    const ArrangerPieces& GetArrangerPieces() const { return *m_arrangerPieces; }
+    const StoryboardPieces& GetStoryboardPieces() const { return *m_storyboardPieces; }
+    StoryboardSkinPictures& GetStoryboardSkinPictures() { return m_storyboardSkin; }
+    // The bitmap font of the caption; not loaded without the skin's font.
+    const CZQTexFontMapper& GetCaptionFont() const { return m_captionFont; }
 
     // The frame's timers: the frame-cache preparation and backup check, the
     // monitor's preview step, the recording schedule check, the news feed.
@@ -158,13 +167,18 @@ private:
     void RunTimerWork();
     // The close questions in order; true when all agreed.
     bool MayClose();
-    // The skin loaders, bars and bitmap sets of the window layouts; each
-    // succeeds with its pieces empty until the skinned main window lands.
-    bool LoadMainFrameSkin(CZQ_DIB (&pieces)[5], const CREATESTRUCT&) { return pieces[0].GetWidth() > 0; }
-    bool LoadArrangerSkin(CZQ_DIB (&pieces)[5]) { return pieces[0].GetWidth() > 0; }
-    bool LoadStoryboardSkin(const CZQ_DIB& picture) { return picture.GetWidth() > 0; }
-    bool LoadTransitionBitmaps() { return true; }
-    bool LoadStoryBoardGUI() { return true; }
+    // The skin's pieces, cut from the four faces of the frame's pictures
+    // and the storyboard's picture; the caption's pieces only for a frame
+    // with a caption or border.
+    bool LoadMainFrameSkin(const CZQ_DIB (&faces)[kFaceCount], const CREATESTRUCT& cs);
+    bool LoadArrangerSkin(const CZQ_DIB (&faces)[kFaceCount]);
+    bool LoadStoryboardSkin(const CZQ_DIB& picture);
+    bool LoadTransitionBitmaps() { return m_storyboardSkin.LoadTransitionMarkers(); }
+    bool LoadStoryBoardGUI() { return m_storyboardSkin.Load(); }
+    // The caption font of the skin, drawn over the caption strip.
+    void LoadCaptionFont();
+    // Releases every piece the skin loaders cut.
+    void ReleaseSkinPieces();
     bool CreateTopBars() { return true; }
     bool CreateInfoBar() { return true; }
     std::string GetNewsFeedToolText() const { return {}; }
@@ -201,6 +215,12 @@ private:
     CZQ_DIB m_drag;
     CZQ_DIB m_velocityMap;
     COLORREF m_velocityColors[kVelocityColorCount] = {};
+    // Made anew when the pieces are released.
+    std::unique_ptr<MainFramePieces> m_framePieces = std::make_unique<MainFramePieces>();
+    std::unique_ptr<ArrangerPieces> m_arrangerPieces = std::make_unique<ArrangerPieces>();
+    std::unique_ptr<StoryboardPieces> m_storyboardPieces = std::make_unique<StoryboardPieces>();
+    StoryboardSkinPictures m_storyboardSkin;
+    CZQTexFontMapper m_captionFont;
     // False while another application is active.
     bool m_applicationActive = true;
     std::unique_ptr<CZQPako_ToolTip> m_toolTip;

@@ -52,6 +52,12 @@ def keys_read():
     found |= {("TIMELINE", "RangeColor_%02d" % i) for i in range(16)}
     found |= {("TIMELINE", k) for k in ("fontColor", "UpperFrameColor", "LowerFrameColor")}
     found |= {("ARRANGER", "trackctrl.source.path")}
+    # The edge loader takes its section as an argument.
+    edges = ("LEFTTOPEDGE", "RIGHTTOPEDGE", "RIGHTBOTTOMEDGE", "LEFTBOTTOMEDGE", "TOPEDGE", "RIGHTEDGE", "BOTTOMEDGE",
+             "LEFTEDGE")
+    found |= {(section, key) for section in ("ARRANGER", "STORYBOARD") for key in edges}
+    found |= {("ARRANGER", "trackctrl.source%s.placement.%s" % (n, state)) for n in ("", "_01", "_02", "_03")
+              for state in ("empty", "full")}
     return found
 
 
@@ -124,6 +130,20 @@ class SkinCompleteness(unittest.TestCase):
         missing = [variant(n, s) for n in sorted(wanted) for s in DESIGNS
                    if not find(SKIN, variant(n, s)) and not n.startswith("zqgui")]
         self.assertEqual(missing, [])
+
+    def test_no_key_stands_twice_in_a_section(self):
+        # The reader takes the first of equal names, blanks around them trimmed.
+        seen, twice, current = set(), [], None
+        for line in (SKIN / "default" / "surface.ini").read_text().splitlines():
+            stripped = line.strip()
+            if stripped.startswith("["):
+                current = stripped.upper()
+            elif "=" in line and not stripped.startswith(";"):
+                name = (current, line.split("=", 1)[0].strip().upper())
+                if name in seen:
+                    twice.append("%s %s" % name)
+                seen.add(name)
+        self.assertEqual(twice, [])
 
     def test_designs_keep_each_pictures_size(self):
         for path in SKIN.rglob("*_skin01.bmp"):

@@ -137,6 +137,10 @@ def skin_keys():
     for pieces in (d.FRAME_PIECES, d.STORYBOARD_PIECES):
         for (section, key), (r, _) in pieces.items():
             keys[(section, key)] = "%d,%d,%d,%d" % r
+    # The frame's border is painted from the caption and edge pieces, its
+    # corners square (an ellipse of 0 x 0).
+    keys[("MAINFRAME", "border.file")] = ""
+    keys[("MAINFRAME", "ROUND_CORNER")] = "0,0"
     keys[("ARRANGER", "trackctrl.source.path")] = "TrackControls.bmp"
     for n in range(d.TRACK_CONTROL_SOURCES):
         prefix = "trackctrl.source" if n == 0 else "trackctrl.source_%02d" % n
@@ -167,10 +171,10 @@ def merge_ini(source_text, keys):
             sections.setdefault(current, [])
             order.append(current)
         elif current is not None and "=" in line and not stripped.startswith(";"):
-            sections[current].append((line.split("=", 1)[0].lstrip().upper(), i))
+            sections[current].append((line.split("=", 1)[0].strip().upper(), i))
     pending = {}
     for (section, key), value in keys.items():
-        found = [i for name, i in sections.get(section, []) if name == key.upper()]
+        found = [i for name, i in sections.get(section, []) if name == key.strip().upper()]
         if found:
             lines[found[0]] = "%s=%s" % (key, value)
         else:

@@ -1,0 +1,236 @@
+// The main frame's skin: the pieces cut from the skin folder beside the
+// test program (both designs), the keys whose absence fails a loader and
+// those that only leave a piece empty, and the skin-file mapping.
+#include "tests/support/DocumentFixture.h"
+
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameAccess.h"
+#include "mainframe/MainFrameSkin.h"
+#include "mainframe/StoryboardSkin.h"
+
+#include "core/SpecialFolders.h"
+#include "gui/dialogs/SkinFiles.h"
+#include "views/SkinPieces.h"
+#include "views/TransitionPictures.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ProgramFile(const char* relative)
+{
+    char path[4096];
+    GetProgramFilePath(path, relative, static_cast<int>(sizeof path));
+    return path;
+}
+
+// y from the top row.
+COLORREF PixelAt(const CZQ_DIB& picture, int x, int y) { return picture.GetPixelColorAt(x, y); }
+
+double Luminance(COLORREF c) { return 0.2126 * GetRValue(c) + 0.7152 * GetGValue(c) + 0.0722 * GetBValue(c); }
+
+class MainFrameSkin : public DocumentTest {
+protected:
+    void TearDown() override
+    {
+        if (!m_savedIni.empty())
+            std::ofstream(ProgramFile("Bitmaps/default/surface.ini"), std::ios::binary) << m_savedIni;
+        SetSelectedSkinNumber(0);
+        ForgetSkinCount();
+        DocumentTest::TearDown();
+    }
+    // The skin file without the lines that start with the key.
+    void RemoveKey(const std::string& key)
+    {
+        const std::string path = ProgramFile("Bitmaps/default/surface.ini");
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (m_savedIni.empty())
+            m_savedIni = text.str();
+        std::string line, kept;
+        while (std::getline(text, line))
+            if (line.rfind(key + "=", 0) != 0)
+                kept += line + "\n";
+        std::ofstream(path, std::ios::binary) << kept;
+    }
+    void LoadFaces()
+    {
+        const char* const names[] = {"Bitmaps/MainFrameBkg.bmp", "Bitmaps/MainFrameBkgU.bmp",
+                                     "Bitmaps/MainFrameBkgS.bmp", "Bitmaps/MainFrameBkgH.bmp"};
+        for (int i = 0; i < kFaceCount; ++i)
+            ASSERT_GT(faces[i].LoadFile(GetSkinFilePath(ProgramFile(names[i])).c_str()), 0);
+    }
+
+    CZQ_DIB faces[kFaceCount];
+    std::string m_savedIni;
+};
+
+TEST_F(MainFrameSkin, TheFrameCutsEveryPieceOfBothDesigns)
+{
+    for (int skin : {0, 1}) {
+        SCOPED_TRACE(skin);
+        SetSelectedSkinNumber(skin);
+        auto* frame = new CMainFrame;
+        ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+        const MainFramePieces& p = frame->GetFramePieces();
+        EXPECT_EQ(p.title.GetWidth(), 512);
+        EXPECT_EQ(p.title.GetHeight(), 32);
+        // Up and pressed faces of a caption button differ.
+        EXPECT_NE(PixelAt(p.close[0], 2, 10), PixelAt(p.close[1], 2, 10));
+        for (const auto& button : p.childButtons)
+            EXPECT_FALSE(button[0].IsEmpty() || button[1].IsEmpty());
+        EXPECT_FALSE(p.menuBarStrip.IsEmpty());
+        EXPECT_FALSE(p.HasBorderPieces());
+        const ArrangerPieces& a = frame->GetArrangerPieces();
+        EXPECT_EQ(GetArrangerFrameHeight(a), 32 + 16 - 4 + 2);
+        ASSERT_EQ(a.trackControls.size(), size_t(kTrackControlSources));
+        for (const auto& control : a.trackControls) {
+            ASSERT_TRUE(control);
+            // The head's rounded corner is cut out of its region, its middle kept.
+            EXPECT_FALSE(::PtInRegion(control->region, 0, 0));
+            EXPECT_TRUE(::PtInRegion(control->region, 60, 28));
+        }
+        EXPECT_EQ(frame->GetStoryboardPieces().tracks.GetWidth(), 128);
+        EXPECT_TRUE(frame->GetCaptionFont().IsLoaded());
+        // The caption's outer 4 pixels are the frame's border, its inside the caption strip.
+        const COLORREF border = PixelAt(p.title, 1, 1), caption = PixelAt(p.title, 20, 16);
+        EXPECT_NE(border, caption);
+        EXPECT_EQ(caption, PixelAt(p.close[0], 1, 1));
+        // The storyboard's records follow the slide skin.
+        EXPECT_EQ(GetStoryboardSlideWidth(true), 120 + 24);
+        EXPECT_EQ(GetStoryboardSlideHeight(), 100);
+        EXPECT_EQ(GetStoryboardScrollMargin(), 12);
+        ASSERT_NE(GetStoryboardDragSlide(), nullptr);
+        RECT drag{};
+        ASSERT_TRUE(GetStoryboardDragFrameRect(&drag));
+        EXPECT_EQ(drag.bottom, 60);
+        RECT spare{};
+        ASSERT_TRUE(GetStoryboardSpareRect(&spare));
+        EXPECT_EQ(spare.left, -1);
+        EXPECT_NE(GetStoryboardSkin().still, nullptr);
+        EXPECT_EQ(GetTransitionPictures().arrangerSmall->GetWidth(), 12);
+        frame->DestroyWindow();
+        // The views let go of the frame's pictures with it.
+        EXPECT_EQ(GetStoryboardSkin().slide, nullptr);
+        EXPECT_EQ(GetTransitionPictures().arrangerDefault, nullptr);
+    }
+}
+
+TEST_F(MainFrameSkin, TheDarkDesignComesFromTheSkinsOwnFiles)
+{
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+    const COLORREF light = PixelAt(frame->GetBackgroundBitmap(), 0, 0);
+    frame->DestroyWindow();
+    SetSelectedSkinNumber(1);
+    frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+    EXPECT_LT(Luminance(PixelAt(frame->GetBackgroundBitmap(), 0, 0)) * 4, Luminance(light));
+    frame->DestroyWindow();
+}
+
+TEST_F(MainFrameSkin, MissingKeysFailTheirLoaderOrLeaveAPieceEmpty)
+{
+    LoadFaces();
+    struct Case {
+        const char* key;
+        bool mainFrame;
+        bool mainFrameWithoutCaption;
+        bool arranger;
+        bool storyboard;
+    };
+    const Case cases[] = {
+        {"TITLE", false, true, true, true},
+        {"FILL_INFOBAR", false, false, true, true},
+        {"VIDEO_MONITOR_BKG", false, false, true, true},
+        {"CHILD_RESTORE", true, true, true, true},
+        {"MENUBAR_STRIP", true, true, true, true},
+        {"SCROLL_LEFT", true, true, false, true},
+        {"TRANSPORTBKG", true, true, false, true},
+        {"trackctrl.source_02.placement.full", true, true, true, true},
+        {"TRACKS_BKG", true, true, true, false},
+        {"TRANSITION_TEXT", true, true, true, false},
+        {"DRAGDROP_SLIDE_FRAME ", true, true, true, false},
+    };
+    CZQ_DIB storyboard;
+    ASSERT_GT(storyboard.LoadFile(ProgramFile("Bitmaps/StoryboardBkg.bmp").c_str()), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        RemoveKey(c.key);
+        MainFramePieces frame, bare;
+        EXPECT_EQ(LoadMainFramePieces(frame, faces, true), c.mainFrame);
+        EXPECT_EQ(LoadMainFramePieces(bare, faces, false), c.mainFrameWithoutCaption);
+        EXPECT_TRUE(bare.title.IsEmpty());
+        ArrangerPieces arranger;
+        EXPECT_EQ(LoadArrangerPieces(arranger, faces, false), c.arranger);
+        StoryboardPieces pieces;
+        StoryboardSkinPictures slides;
+        EXPECT_EQ(LoadStoryboardPieces(pieces, storyboard, false) && slides.Load(), c.storyboard);
+        const std::string key = c.key;
+        if (key == "CHILD_RESTORE") {
+            EXPECT_TRUE(frame.childButtons[2][0].IsEmpty() && !frame.childButtons[0][0].IsEmpty());
+        } else if (key == "MENUBAR_STRIP") {
+            EXPECT_TRUE(frame.menuBarStrip.IsEmpty());
+        } else if (key.rfind("trackctrl", 0) == 0) {
+            EXPECT_TRUE(arranger.trackControls[1] && !arranger.trackControls[2]);
+        }
+        std::ofstream(ProgramFile("Bitmaps/default/surface.ini"), std::ios::binary) << m_savedIni;
+    }
+}
+
+TEST_F(MainFrameSkin, AScaledFrameMovesTheSideEdgesOnePixelIn)
+{
+    LoadFaces();
+    ArrangerPieces plain, scaled;
+    ASSERT_TRUE(LoadArrangerPieces(plain, faces, false));
+    ASSERT_TRUE(LoadArrangerPieces(scaled, faces, true));
+    // The left edge's frame column 4 becomes column 3; the right edge's column 11 becomes 12.
+    EXPECT_EQ(PixelAt(scaled.left, 3, 10), PixelAt(plain.left, 4, 10));
+    EXPECT_EQ(PixelAt(scaled.right, 12, 10), PixelAt(plain.right, 11, 10));
+    EXPECT_EQ(PixelAt(scaled.top, 3, 10), PixelAt(plain.top, 3, 10));
+}
+
+TEST_F(MainFrameSkin, SkinFilesTakeTheSuffixOfTheActiveSkin)
+{
+    struct Case {
+        int skin;
+        const char* name;
+        bool mustExist;
+        bool result;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {0, "Bitmaps\\MainFrameBkg.bmp", true, true, "MainFrameBkg.bmp"},
+        {1, "Bitmaps\\MainFrameBkg.bmp", true, true, "MainFrameBkg_skin01.bmp"},
+        {3, "Bitmaps\\MainFrameBkg.bmp", true, false, "MainFrameBkg_skin03.bmp"},
+        {3, "Bitmaps\\MainFrameBkg.bmp", false, true, "MainFrameBkg_skin03.bmp"},
+        {-1, "Bitmaps\\MainFrameBkg.bmp", true, true, "MainFrameBkg.bmp"},
+        // Only the file's name changes, not a dot in its folder.
+        {2, "Bitmaps\\zqgui.4.0\\Fonts\\font", false, true, "zqgui.4.0/Fonts/font_skin02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + std::to_string(c.skin));
+        SetSelectedSkinNumber(c.skin);
+        std::string out;
+        EXPECT_EQ(BuildSkinFilePath(out, c.name, true, c.mustExist), c.result);
+        EXPECT_TRUE(out.size() >= std::strlen(c.tail) && out.substr(out.size() - std::strlen(c.tail)) == c.tail) << out;
+    }
+    SetSelectedSkinNumber(3);
+    const std::string plain = ProgramFile("Bitmaps/MainFrameBkg.bmp");
+    EXPECT_EQ(GetSkinFilePath(plain), plain);
+    // Both designs' backgrounds exist, counted once.
+    ForgetSkinCount();
+    EXPECT_TRUE(SkinBackgroundExists(0) && SkinBackgroundExists(1) && !SkinBackgroundExists(2));
+    EXPECT_EQ(CountSkins(), 2);
+    const std::string dark = ProgramFile("Bitmaps/MainFrameBkg_skin01.bmp");
+    std::filesystem::rename(dark, dark + ".away");
+    EXPECT_EQ(CountSkins(), 2);
+    ForgetSkinCount();
+    EXPECT_EQ(CountSkins(), 1);
+    std::filesystem::rename(dark + ".away", dark);
+}
+
+} // namespace
