@@ -3,6 +3,7 @@
 // with the progress display of long operations.
 #pragma once
 
+#include "mainframe/FramePainting.h"
 #include "mainframe/MainFrameSkin.h"
 #include "mainframe/StoryboardSkin.h"
 #include "mainframe/VelocityColors.h"
@@ -12,6 +13,8 @@
 #include "gui/dialogs/DarkenWndProvider.h"
 #include "gui/dialogs/DialogToolTips.h"
 #include "platform/mfc/Frame.h"
+#include "shell/CaptionPainter.h"
+#include "shell/ChildCaptionButtons.h"
 #include "shell/PakoToolTip.h"
 #include "shell/RichEditCtrlEx.h"
 
@@ -129,6 +132,16 @@ protected:
     // lets the darkening fade.
     void OnEnable(BOOL enable);
     void OnLButtonDown(UINT flags, CPoint point);
+    // The skinned caption, drawn into the caption painter's picture (a
+    // CaptionPaintRecord; none: the caption fonts go).
+    LRESULT OnPaintCaption(WPARAM active, LPARAM record);
+    // The skinned border over the default frame.
+    void OnNcPaint();
+    // The caption's own buttons: pressed, tracked while held, acted on at
+    // the release over the same button.
+    void OnNcLButtonDown(UINT hit, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
     // The tooltip texts of the frame's controls: the status line takes the
     // part of a prompt before its line break, the tooltip the rest.
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -188,6 +201,12 @@ private:
     // The darkening window and its settings, when the program wants it.
     void SetUpDarkening();
     void SaveOpenProjectList() {}
+    // The skin's caption painting and the project frames' buttons, when the
+    // skin has their pieces.
+    void SetUpSkinnedFrame();
+    void DrawCaptionButtons();
+    // The pressed caption button in window coordinates of the point (screen).
+    int CaptionButtonAtScreenPoint(POINT screen) const;
 
     void ShowStatus(const char* text, bool redraw);
     void ShowRemainingTime(const ProgressValues& progress, uint32_t now);
@@ -221,6 +240,12 @@ private:
     std::unique_ptr<StoryboardPieces> m_storyboardPieces = std::make_unique<StoryboardPieces>();
     StoryboardSkinPictures m_storyboardSkin;
     CZQTexFontMapper m_captionFont;
+    CCaptionPainter m_captionPainter;
+    CMDIClientWnd m_mdiClient;
+    // 0 none, 1 close, 2 minimise, 3 maximise or restore, 4 held over none.
+    int m_pressedCaptionButton = 0;
+    HFONT m_captionTextFont = nullptr;
+    CaptionButtonLook m_childButtonLook;
     // False while another application is active.
     bool m_applicationActive = true;
     std::unique_ptr<CZQPako_ToolTip> m_toolTip;

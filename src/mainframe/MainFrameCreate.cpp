@@ -201,8 +201,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
         m_roundCorner = {values[0], values[1]};
     }
     SetUpDarkening();
-    // Until the skin gives the project windows their caption buttons they draw plain ones.
-    SetCaptionButtonLook(PlainCaptionButtonLook());
+    SetUpSkinnedFrame();
     // Exports on other threads show their progress through this window.
     SetUiConnectorMainWindow(m_hWnd);
     // The process's working set is the system's to manage here: the wish is only noted.

@@ -234,3 +234,119 @@ TEST_F(MainFrameSkin, SkinFilesTakeTheSuffixOfTheActiveSkin)
 }
 
 } // namespace
+
+namespace {
+
+class SkinnedFrame : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+        frame->ShowWindow(SW_SHOWNORMAL);
+        frame->UpdateWindow();
+        PumpWindowMessages();
+        ::GetWindowRect(frame->m_hWnd, &window);
+    }
+    void TearDown() override
+    {
+        if (GetMainFrame())
+            frame->DestroyWindow();
+        DocumentTest::TearDown();
+    }
+    COLORREF Screen(int x, int y) { return ComposeScreen().ColorAt(window.left + x, window.top + y); }
+    int Width() const { return window.right - window.left; }
+    POINT ButtonCentre(int id) const
+    {
+        const RECT r = FrameCaptionButtonRect(frame->GetFramePieces(), id, Width());
+        return {window.left + (r.left + r.right) / 2, window.top + (r.top + r.bottom) / 2};
+    }
+
+    CMainFrame* frame = nullptr;
+    RECT window{};
+};
+
+TEST_F(SkinnedFrame, CaptionBorderAndClientComeFromTheSkinPieces)
+{
+    const MainFramePieces& p = frame->GetFramePieces();
+    const ArrangerPieces& a = frame->GetArrangerPieces();
+    const FrameMetrics& m = GetFrameMetrics();
+    // The caption strip between the title text and the buttons.
+    EXPECT_EQ(Screen(Width() / 2, m.border + m.caption / 2), PixelAt(p.title, 20, 16));
+    // The buttons as drawn in the skin, at their place in the caption.
+    const RECT close = FrameCaptionButtonRect(p, 1, Width());
+    EXPECT_EQ(Screen(close.left + 2, close.top + 2), PixelAt(p.close[0], 2, 2));
+    EXPECT_EQ(Screen(close.left + 13, close.top + 9), PixelAt(p.close[0], 13, 9));
+    // The frame's outer columns from the arranger's edges and the caption's top.
+    EXPECT_EQ(Screen(1, (window.bottom - window.top) / 2), PixelAt(a.left, 1, 10));
+    EXPECT_EQ(Screen(Width() / 2, 1), PixelAt(p.title, 100, 1));
+    // The client's backdrop is the tile; its left border the edges' hairline column.
+    RECT client{};
+    HWND mdi = frame->m_hWndMDIClient;
+    ::GetWindowRect(mdi, &client);
+    const COLORREF tile = PixelAt(frame->GetBackgroundBitmap(), 10, 10);
+    EXPECT_EQ(ComposeScreen().ColorAt(client.right - 40, client.bottom - 40 - 0), tile);
+    EXPECT_EQ(ComposeScreen().ColorAt(client.left, (client.top + client.bottom) / 2), PixelAt(a.left, 4, 10));
+}
+
+TEST_F(SkinnedFrame, CaptionButtonsActOnlyWhenReleasedOverThemselves)
+{
+    const MainFramePieces& p = frame->GetFramePieces();
+    const RECT close = FrameCaptionButtonRect(p, 1, Width());
+    const COLORREF up = PixelAt(p.close[0], 2, 2), pushed = PixelAt(p.close[1], 2, 2);
+    ASSERT_NE(up, pushed);
+    POINT at = ButtonCentre(1);
+    frame->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(Screen(close.left + 2, close.top + 2), pushed);
+    // Moving off the button shows it up again; releasing there does nothing.
+    POINT off{window.left + Width() / 2, window.top + 200};
+    ::ScreenToClient(frame->m_hWnd, &off);
+    frame->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(off.x, off.y));
+    EXPECT_EQ(Screen(close.left + 2, close.top + 2), up);
+    frame->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(off.x, off.y));
+    PumpWindowMessages();
+    ASSERT_EQ(GetMainFrame(), frame);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    // Minimise pressed and released over itself minimises.
+    at = ButtonCentre(2);
+    frame->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(at.x, at.y));
+    POINT client = at;
+    ::ScreenToClient(frame->m_hWnd, &client);
+    frame->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+    frame->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+    PumpWindowMessages();
+    EXPECT_TRUE(::IsIconic(frame->m_hWnd));
+}
+
+TEST(FrameCaption, TextAndButtonPlaces)
+{
+    struct Case {
+        const char* title;
+        const char* document;
+        bool modified;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"tev4", nullptr, false, "tev4"},
+        {"Cut & Burn & More", "Film", false, "Cut && Burn & More - Film"},
+        {"ORVEX tev4 ORVEX Deluxe", "Film", true, "tev4 Deluxe - Film *"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BuildCaptionText(c.title, c.document, c.modified), c.text);
+    MainFramePieces p;
+    p.close[1].Create(28, 20, 24, 0);
+    GetFrameMetrics().border = 4;
+    // Close at the right, then maximise, then minimise, one border in.
+    EXPECT_EQ(FrameCaptionButtonRect(p, 1, 1000).left, 1000 - 4 - 28);
+    EXPECT_EQ(FrameCaptionButtonRect(p, 3, 1000).left, 1000 - 4 - 56);
+    EXPECT_EQ(FrameCaptionButtonRect(p, 2, 1000).left, 1000 - 4 - 84);
+    EXPECT_EQ(FrameCaptionButtonAt(p, {1000 - 5, 4}, 1000), 1);
+    EXPECT_EQ(FrameCaptionButtonAt(p, {1000 - 4, 4}, 1000), 0);
+    EXPECT_EQ(FrameCaptionButtonAt(p, {1000 - 60, 23}, 1000), 3);
+    EXPECT_EQ(FrameCaptionButtonAt(p, {1000 - 60, 24}, 1000), 0);
+    // Without the pushed close picture there are no buttons.
+    EXPECT_EQ(FrameCaptionButtonAt(MainFramePieces{}, {1000 - 5, 4}, 1000), 0);
+}
+
+} // namespace
