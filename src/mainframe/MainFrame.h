@@ -54,6 +54,10 @@ constexpr int PROGRESS_KIND_COUNTED = 2;
 // The reset reason that also empties the status text.
 constexpr int PROGRESS_RESET_ALL = 1574;
 
+// The menus' skin entries: skin 0 to 9.
+constexpr UINT kFirstSkinCommand = 34832;
+constexpr UINT kLastSkinCommand = 34841;
+
 // The frame's own caption buttons.
 constexpr UINT ID_MAIN_MAXIMIZE = 33280;
 constexpr UINT ID_MAIN_MINIMIZE = 33281;
@@ -141,6 +145,13 @@ protected:
     // the release over the same button.
     void OnNcLButtonDown(UINT hit, CPoint point);
     void OnMouseMove(UINT flags, CPoint point);
+    // The menus' skin entries (ids from kFirstSkinCommand, skins 0 to 9): the
+    // save question when a project has changes, then the number stored for
+    // the next start. The entry of the chosen skin is checked.
+    void OnSkinChange(UINT id);
+    void OnUpdateSkinChange(CCmdUI* item);
+    // The skin the program ini will hold at exit.
+    static int GetChosenSkinNumber();
     void OnLButtonUp(UINT flags, CPoint point);
     // The tooltip texts of the frame's controls: the status line takes the
     // part of a prompt before its line break, the tooltip the rest.

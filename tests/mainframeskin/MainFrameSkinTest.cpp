@@ -12,6 +12,8 @@
 #include "gui/dialogs/SkinFiles.h"
 #include "views/SkinPieces.h"
 #include "views/TransitionPictures.h"
+#include "core/UsageCounterServices.h"
+#include "shell/SaveSampleBase.h"
 
 #include <filesystem>
 #include <fstream>
@@ -347,6 +349,68 @@ TEST(FrameCaption, TextAndButtonPlaces)
     EXPECT_EQ(FrameCaptionButtonAt(p, {1000 - 60, 24}, 1000), 0);
     // Without the pushed close picture there are no buttons.
     EXPECT_EQ(FrameCaptionButtonAt(MainFramePieces{}, {1000 - 5, 4}, 1000), 0);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> counted;
+
+class SkinChange : public SkinnedFrame {
+protected:
+    void SetUp() override
+    {
+        SkinnedFrame::SetUp();
+        SaveSampleBase.MainframeSkinIndex = 0;
+        counted.clear();
+        GetUsageCounterServices().CountUse = [](const char* name, const char* group, uint32_t, int32_t, int32_t) {
+            counted.push_back(std::string(group) + ":" + name);
+        };
+    }
+    void Choose(UINT id) { frame->SendMessage(WM_COMMAND, id); }
+    // A box or a question (requesters of more buttons ask as questions).
+    bool Asked(const std::string& part) const
+    {
+        for (UiEventKind kind : {UiEventKind::Box, UiEventKind::TwoButtons})
+            for (const UiEvent& e : sink.Events(kind))
+                if (e.text.find(part) != std::string::npos)
+                    return true;
+        return false;
+    }
+};
+
+TEST_F(SkinChange, TheChoiceIsStoredCountedAndTakesEffectAtTheNextStart)
+{
+    Choose(kFirstSkinCommand + 1);
+    EXPECT_EQ(SaveSampleBase.MainframeSkinIndex, 1);
+    EXPECT_EQ(counted, std::vector<std::string>{"MAINFRAME_SKINS:Design scuro"});
+    EXPECT_TRUE(Asked("necessario riavviare"));
+    EXPECT_TRUE(Asked("prossimo avvio"));
+    // The pictures of this run stay those of the design it started with.
+    EXPECT_EQ(GetSelectedSkinNumber(), 0);
+    // The same choice again changes nothing.
+    Choose(kFirstSkinCommand + 1);
+    EXPECT_EQ(counted.size(), 1u);
+    // Only the skins whose pictures exist are offered: skin 9 is not.
+    Choose(kLastSkinCommand);
+    EXPECT_EQ(SaveSampleBase.MainframeSkinIndex, 1);
+    Choose(kFirstSkinCommand);
+    EXPECT_EQ(SaveSampleBase.MainframeSkinIndex, 0);
+    EXPECT_EQ(counted.back(), "MAINFRAME_SKINS:Design chiaro");
+}
+
+TEST_F(SkinChange, ChangedProjectsAreSavedOrLeftAsTheUserAnswers)
+{
+    ProjektInfo* movie = CreateNewProjektDocument(nullptr, 4, nullptr);
+    ASSERT_NE(movie, nullptr);
+    MarkProjektChanged(movie, __FILE__, __LINE__);
+    // The second button: change without saving.
+    sink.QueueAnswer(2);
+    Choose(kFirstSkinCommand + 1);
+    EXPECT_EQ(movie->pi_ChangeCount, 0);
+    EXPECT_EQ(SaveSampleBase.MainframeSkinIndex, 1);
+    EXPECT_TRUE(Asked("perdite di dati"));
 }
 
 } // namespace

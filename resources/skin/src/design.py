@@ -85,8 +85,8 @@ FRAME_PIECES = {
     ("MAINFRAME", "CHILD_MAXIMIZE"): ((632, 0, 652, 16), "child_maximize"),
     ("MAINFRAME", "CHILD_RESTORE"): ((656, 0, 676, 16), "child_restore"),
     ("MAINFRAME", "CHILD_MINIMIZE"): ((680, 0, 700, 16), "child_minimize"),
-    # The strip between the menu bar and the windows below it.
-    ("MAINFRAME", "MENUBAR_STRIP"): ((0, 36, 512, 40), "strip"),
+    # The frame's sides beside the menu bar, as high as the menu bar.
+    ("MAINFRAME", "MENUBAR_STRIP"): ((704, 0, 768, 20), "strip"),
     ("MAINFRAME", "FILL_INFOBAR"): ((0, 44, 512, 68), "infobar"),
     ("VIDEO_MONITOR", "VIDEO_MONITOR_BKG"): ((0, 72, 384, 216), "monitor"),
     ("ARRANGER", "TRANSPORTBKG"): ((0, 216, 384, 256), "transport"),

@@ -93,7 +93,7 @@ def piece(kind, r, p, state):
     if kind.startswith("child_"):
         return caption_button(x, y, w, h, p, state, kind[len("child_"):], child=True)
     if kind == "strip":
-        return rect(x, y, w, h, p["panel"]) + rect(x, y + h - 1, w, 1, p["line"])
+        return rect(x, y, w, h, p["window"])
     if kind in ("infobar", "bar"):
         fill = state_fill(p, state, "panel")
         return rect(x, y, w, h, fill) + rect(x, y, w, 1, p["line"])
