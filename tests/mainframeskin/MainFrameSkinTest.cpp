@@ -183,6 +183,15 @@ TEST_F(MainFrameSkin, MissingKeysFailTheirLoaderOrLeaveAPieceEmpty)
     }
 }
 
+TEST_F(MainFrameSkin, ProjectFramesDrawNoCaptionButtonsWhileOnePictureIsMissing)
+{
+    RemoveKey("CHILD_MINIMIZE");
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+    EXPECT_EQ(GetCaptionButtonLook(), nullptr);
+    frame->DestroyWindow();
+}
+
 TEST_F(MainFrameSkin, AScaledFrameMovesTheSideEdgesOnePixelIn)
 {
     LoadFaces();
@@ -220,6 +229,10 @@ TEST_F(MainFrameSkin, SkinFilesTakeTheSuffixOfTheActiveSkin)
         EXPECT_EQ(BuildSkinFilePath(out, c.name, true, c.mustExist), c.result);
         EXPECT_TRUE(out.size() >= std::strlen(c.tail) && out.substr(out.size() - std::strlen(c.tail)) == c.tail) << out;
     }
+    // A name too long for a path is refused.
+    std::string out = "unchanged";
+    EXPECT_FALSE(BuildSkinFilePath(out, std::string(5000, 'a').c_str(), true, false));
+    EXPECT_EQ(out, "unchanged");
     SetSelectedSkinNumber(3);
     const std::string plain = ProgramFile("Bitmaps/MainFrameBkg.bmp");
     EXPECT_EQ(GetSkinFilePath(plain), plain);
@@ -280,8 +293,18 @@ TEST_F(SkinnedFrame, CaptionBorderAndClientComeFromTheSkinPieces)
     const RECT close = FrameCaptionButtonRect(p, 1, Width());
     EXPECT_EQ(Screen(close.left + 2, close.top + 2), PixelAt(p.close[0], 2, 2));
     EXPECT_EQ(Screen(close.left + 13, close.top + 9), PixelAt(p.close[0], 13, 9));
+    // Beside the menu bar the strip's outer columns, as high as the strip.
+    EXPECT_EQ(Screen(1, m.border + m.caption + 2), PixelAt(p.menuBarStrip, 1, 2));
     // The frame's outer columns from the arranger's edges and the caption's top.
-    EXPECT_EQ(Screen(1, (window.bottom - window.top) / 2), PixelAt(a.left, 1, 10));
+    const int H = window.bottom - window.top;
+    EXPECT_EQ(Screen(1, H / 2), PixelAt(a.left, 1, 10));
+    EXPECT_EQ(Screen(Width() - 2, H / 2), PixelAt(a.right, a.right.GetWidth() - 2, 10));
+    // The title's text is white on the caption strip.
+    int whitest = 0;
+    for (int x = m.border + 25; x < m.border + 60; ++x)
+        for (int y = m.border; y < m.border + m.caption; ++y)
+            whitest = std::max(whitest, int(GetGValue(Screen(x, y))));
+    EXPECT_GT(whitest, 200);
     EXPECT_EQ(Screen(Width() / 2, 1), PixelAt(p.title, 100, 1));
     // The client's backdrop is the tile; its left border the edges' hairline column.
     RECT client{};
@@ -290,6 +313,20 @@ TEST_F(SkinnedFrame, CaptionBorderAndClientComeFromTheSkinPieces)
     const COLORREF tile = PixelAt(frame->GetBackgroundBitmap(), 10, 10);
     EXPECT_EQ(ComposeScreen().ColorAt(client.right - 40, client.bottom - 40 - 0), tile);
     EXPECT_EQ(ComposeScreen().ColorAt(client.left, (client.top + client.bottom) / 2), PixelAt(a.left, 4, 10));
+}
+
+TEST_F(SkinnedFrame, TheMenuBarKeepsTheDefaultFramesPainting)
+{
+    HMENU menu = ::CreateMenu();
+    ::AppendMenu(menu, MF_STRING, 100, "File");
+    ::SetMenu(frame->m_hWnd, menu);
+    ::SetWindowPos(frame->m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpWindowMessages();
+    const FrameMetrics& m = GetFrameMetrics();
+    EXPECT_EQ(Screen(Width() - 40, m.border + m.caption + m.menu / 2), ::GetSysColor(COLOR_MENUBAR));
+    // Beside it, the frame's strip.
+    EXPECT_EQ(Screen(1, m.border + m.caption + m.menu / 2), PixelAt(frame->GetFramePieces().menuBarStrip, 1, 2));
 }
 
 TEST_F(SkinnedFrame, CaptionButtonsActOnlyWhenReleasedOverThemselves)
