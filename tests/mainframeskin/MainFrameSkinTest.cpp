@@ -192,6 +192,27 @@ TEST_F(MainFrameSkin, ProjectFramesDrawNoCaptionButtonsWhileOnePictureIsMissing)
     frame->DestroyWindow();
 }
 
+TEST_F(MainFrameSkin, TransitionPicturesAreFoundByTheBeginningOfACachedName)
+{
+    const std::string tile = ProgramFile("Bitmaps/default/sb_transition_default.bmp");
+    const std::string wipes = tile.substr(0, tile.size() - std::strlen("default.bmp")) + "wipes.bmp";
+    std::filesystem::copy_file(tile, wipes);
+    StoryboardSkinPictures pictures;
+    CDIB fallback;
+    const CDIB* loaded = pictures.TransitionPicture("wipes", "sb_transition_", &fallback);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded, &fallback);
+    EXPECT_EQ(loaded->GetWidth(), 24);
+    // A shorter name is answered by the cached one it begins, in any case.
+    EXPECT_EQ(pictures.TransitionPicture("WIPE", "sb_transition_", &fallback), loaded);
+    // A name without a picture takes the fallback, also when asked again.
+    EXPECT_EQ(pictures.TransitionPicture("fade", "sb_transition_", &fallback), &fallback);
+    EXPECT_EQ(pictures.TransitionPicture("fade", "sb_transition_", nullptr), &fallback);
+    // A longer name than the cached one is looked up on its own.
+    EXPECT_EQ(pictures.TransitionPicture("wipes2", "sb_transition_", nullptr), nullptr);
+    std::filesystem::remove(wipes);
+}
+
 TEST_F(MainFrameSkin, AScaledFrameMovesTheSideEdgesOnePixelIn)
 {
     LoadFaces();
