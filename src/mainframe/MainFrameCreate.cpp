@@ -20,6 +20,7 @@
 #include "shell/SaveSampleBase.h"
 #include "transport/controls/SkinValues.h"
 
+#include <algorithm>
 #include <ctime>
 
 extern int g_screenColorDepth;
@@ -207,4 +208,19 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     // The process's working set is the system's to manage here: the wish is only noted.
     LogPrintf(2, "working set minimum %ld bytes", static_cast<long>(SaveSampleBase.ProcessWorkingSize));
     return 0;
+}
+
+int GetArrangerFrameHeight()
+{
+    const CMainFrame* frame = GetMainFrame();
+    return frame ? GetArrangerFrameHeight(frame->GetArrangerPieces()) : 2;
+}
+
+int GetMDIChildMinimumHeight() { return std::max(GetArrangerFrameHeight(), GetSlidePictureHeight()); }
+
+bool AcceptsMDIChildRect(const RECT* rect, DWORD flags)
+{
+    if (!rect)
+        return false;
+    return !(flags & 1) || rect->bottom - rect->top + 5 >= GetMDIChildMinimumHeight();
 }

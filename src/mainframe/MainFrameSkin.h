@@ -81,3 +81,12 @@ void LoadTrackControls(ArrangerPieces& pieces);
 // The arranger frame's height above and below its content: the top and
 // bottom edges added, minus 4, plus 2; just 2 without them.
 int GetArrangerFrameHeight(const ArrangerPieces& pieces);
+
+// Of the main frame's arranger pieces; 2 without a frame.
+int GetArrangerFrameHeight();
+// A project frame's lowest height: its arranger frame or a storyboard slide.
+int GetMDIChildMinimumHeight();
+// The layout's check of a project frame's rectangle: with flag bit 0 it must
+// be high enough (its height + 5 at least the lowest height); a missing
+// rectangle is refused.
+bool AcceptsMDIChildRect(const RECT* rect, DWORD flags);

@@ -213,6 +213,22 @@ TEST_F(MainFrameSkin, TransitionPicturesAreFoundByTheBeginningOfACachedName)
     std::filesystem::remove(wipes);
 }
 
+TEST_F(MainFrameSkin, AProjectFrameIsAtLeastAsHighAsASlide)
+{
+    EXPECT_EQ(GetArrangerFrameHeight(), 2);
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+    EXPECT_EQ(GetArrangerFrameHeight(), 46);
+    // The slide (100 pixels) is higher than the arranger's frame.
+    EXPECT_EQ(GetMDIChildMinimumHeight(), 100);
+    const RECT low{0, 0, 500, 94}, high{0, 0, 500, 95};
+    EXPECT_FALSE(AcceptsMDIChildRect(&low, 1));
+    EXPECT_TRUE(AcceptsMDIChildRect(&high, 1));
+    EXPECT_TRUE(AcceptsMDIChildRect(&low, 0));
+    EXPECT_FALSE(AcceptsMDIChildRect(nullptr, 0));
+    frame->DestroyWindow();
+}
+
 TEST_F(MainFrameSkin, AScaledFrameMovesTheSideEdgesOnePixelIn)
 {
     LoadFaces();
