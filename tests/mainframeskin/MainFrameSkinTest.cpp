@@ -114,6 +114,17 @@ TEST_F(MainFrameSkin, TheFrameCutsEveryPieceOfBothDesigns)
         EXPECT_EQ(spare.left, -1);
         EXPECT_NE(GetStoryboardSkin().still, nullptr);
         EXPECT_EQ(GetTransitionPictures().arrangerSmall->GetWidth(), 12);
+        EXPECT_EQ(GetStoryboardSkin().transitionOffset.y, 20);
+        // Scale factors of 1: the edges are cut where the skin puts them.
+        LoadFaces();
+        ArrangerPieces arranger;
+        StoryboardPieces storyboard;
+        CZQ_DIB picture;
+        ASSERT_GT(picture.LoadFile(GetSkinFilePath(ProgramFile("Bitmaps/StoryboardBkg.bmp")).c_str()), 0);
+        ASSERT_TRUE(LoadArrangerPieces(arranger, faces, false) && LoadStoryboardPieces(storyboard, picture, false));
+        EXPECT_EQ(PixelAt(frame->GetArrangerPieces().left, 3, 10), PixelAt(arranger.left, 3, 10));
+        EXPECT_EQ(PixelAt(frame->GetStoryboardPieces().left, 3, 10), PixelAt(storyboard.left, 3, 10));
+        EXPECT_NE(PixelAt(storyboard.left, 3, 10), PixelAt(storyboard.left, 4, 10));
         frame->DestroyWindow();
         // The views let go of the frame's pictures with it.
         EXPECT_EQ(GetStoryboardSkin().slide, nullptr);
@@ -350,6 +361,9 @@ TEST_F(SkinnedFrame, CaptionBorderAndClientComeFromTheSkinPieces)
     const COLORREF tile = PixelAt(frame->GetBackgroundBitmap(), 10, 10);
     EXPECT_EQ(ComposeScreen().ColorAt(client.right - 40, client.bottom - 40 - 0), tile);
     EXPECT_EQ(ComposeScreen().ColorAt(client.left, (client.top + client.bottom) / 2), PixelAt(a.left, 4, 10));
+    const int lb = a.leftBottom.GetHeight();
+    EXPECT_EQ(ComposeScreen().ColorAt(client.left + 4, client.bottom - 1), PixelAt(a.leftBottom, 8, lb - 5));
+    EXPECT_NE(PixelAt(a.leftBottom, 8, lb - 5), tile);
 }
 
 TEST_F(SkinnedFrame, TheMenuBarKeepsTheDefaultFramesPainting)
@@ -466,7 +480,9 @@ TEST_F(SkinChange, TheChoiceIsStoredCountedAndTakesEffectAtTheNextStart)
     // The same choice again changes nothing.
     Choose(kFirstSkinCommand + 1);
     EXPECT_EQ(counted.size(), 1u);
-    // Only the skins whose pictures exist are offered: skin 9 is not.
+    // Only the skins whose pictures exist are offered: skins 2 and 9 are not.
+    Choose(kFirstSkinCommand + 2);
+    EXPECT_EQ(SaveSampleBase.MainframeSkinIndex, 1);
     Choose(kLastSkinCommand);
     EXPECT_EQ(SaveSampleBase.MainframeSkinIndex, 1);
     Choose(kFirstSkinCommand);
