@@ -249,6 +249,9 @@ class SkinContrast(unittest.TestCase):
                 for key in ("GADGET_UNSELECTED_TEXT_COLOR", "COMMON_COLOR_GRID_TEXT_HIGHLIGHT"):
                     cases.append((track + " " + key, colour("ARRANGER", key, suffix),
                                   colour("ARRANGER", track, suffix)))
+            for text, back in (("NORMAL", "NORMAL"), ("SELECTED", "SELECTED"), ("DISABLED", "NORMAL")):
+                cases.append(("menu " + text, colour("MENU_COLORS", "COMMON_COLOR_MENU_TEXT_" + text, suffix),
+                              colour("MENU_COLORS", "COMMON_COLOR_MENU_BKG_" + back, suffix)))
         self.assertGreater(len(cases), 30)
         weak = ["%s: %.2f" % (name, contrast(text, back)) for name, text, back in cases if contrast(text, back) < 4.5]
         self.assertEqual(weak, [])

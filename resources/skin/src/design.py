@@ -199,6 +199,12 @@ def surface_values(palette_light, palette_dark):
                         ("COMMON_COLOR_MULTICAM_3", (12, 177, 233)), ("COMMON_COLOR_MULTICAM_4", (69, 158, 65)),
                         ("COMMON_COLOR_MULTICAM_MASTERAUDIO", (0, 0, 150))):
         values[("ARRANGER", key)] = rgb(colour)
+    # The skinned menus and the help pictures' text.
+    for key, role in (("COMMON_COLOR_MENU_TEXT_NORMAL", "text"), ("COMMON_COLOR_MENU_TEXT_SELECTED", "text_on_dark"),
+                      ("COMMON_COLOR_MENU_TEXT_DISABLED", "text_muted"), ("COMMON_COLOR_MENU_BKG_NORMAL", "surface"),
+                      ("COMMON_COLOR_MENU_BKG_SELECTED", "accent_strong")):
+        values.update(both("MENU_COLORS", key, role))
+    values.update(both("HELP_IMAGE", "TextColor", "text"))
     values[("ARRANGER", "EMPTY_VIP_HINT_BKGCLR")] = rgb(palette_light["accent_soft"])
     values[("ARRANGER", "EMPTY_VIP_HINT_WIDTH")] = "100,0,0,0"
     # Slide texts stand on the slide's dark name band in both designs.
