@@ -138,14 +138,25 @@ function(tev_module_library target)
 endfunction()
 
 # tev_skin_folder(<target>): the program's skin beside the target's file, in
-# its Bitmaps folder: the files of resources/skin and the plain pictures
-# make_skin.py draws (with the system interpreter, which has the imaging
-# package of the Debian lists).
+# its Bitmaps folder: the files of resources/skin and the pictures, font and
+# surface.ini that make_skin.py renders from resources/skin/src (with the
+# system interpreter, which has the imaging package of the Debian lists).
+# The rendering runs once, and again only when its sources change.
 find_program(TEV_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+set(TEV_SKIN_OUT ${CMAKE_BINARY_DIR}/skin)
+file(GLOB TEV_SKIN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/skin/*.py
+     ${PROJECT_SOURCE_DIR}/resources/skin/src/*)
+add_custom_command(OUTPUT ${TEV_SKIN_OUT}/.stamp
+                   COMMAND ${TEV_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/resources/skin/make_skin.py ${TEV_SKIN_OUT}
+                           ${PROJECT_SOURCE_DIR}/resources/skin/default/surface.ini
+                   DEPENDS ${TEV_SKIN_SOURCES} ${PROJECT_SOURCE_DIR}/resources/skin/default/surface.ini
+                   COMMENT "Rendering the skin")
+add_custom_target(tev_skin DEPENDS ${TEV_SKIN_OUT}/.stamp)
 function(tev_skin_folder target)
-  add_custom_command(TARGET ${target} POST_BUILD
-                     COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/resources/skin
-                             $<TARGET_FILE_DIR:${target}>/Bitmaps
-                     COMMAND ${TEV_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/resources/skin/make_skin.py
-                             $<TARGET_FILE_DIR:${target}>/Bitmaps)
+  add_custom_target(${target}_skin
+                    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/resources/skin
+                            $<TARGET_FILE_DIR:${target}>/Bitmaps
+                    COMMAND ${CMAKE_COMMAND} -E copy_directory ${TEV_SKIN_OUT} $<TARGET_FILE_DIR:${target}>/Bitmaps
+                    DEPENDS tev_skin)
+  add_dependencies(${target} ${target}_skin)
 endfunction()

@@ -225,7 +225,7 @@ DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefau
     }
     if (span)
         for (const auto& [line, entry] : file.Entries(*span))
-            if (EqualsNoCase(entry.name, lpKeyName))
+            if (EqualsNoCase(entry.name, TrimIniBlanks(lpKeyName)))
                 return CopyText(StripIniQuotes(entry.value, IniDialect::Profile), lpReturnedString, nSize);
     // The default loses its trailing blanks, as on Windows.
     std::string_view fallback = lpDefault ? lpDefault : "";

@@ -118,6 +118,13 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_WM_MOVE()
     ON_WM_ENABLE()
     ON_WM_LBUTTONDOWN()
+    ON_MESSAGE(WM_USER, OnPaintCaption)
+    ON_WM_NCPAINT()
+    ON_WM_NCLBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+    ON_COMMAND_RANGE(kFirstSkinCommand, kLastSkinCommand, OnSkinChange)
+    ON_UPDATE_COMMAND_UI_RANGE(kFirstSkinCommand, kLastSkinCommand, OnUpdateSkinChange)
     ON_REGISTERED_MESSAGE(g_checkInstancesMessage, OnCheckMultipleInstances)
     ON_MESSAGE(WM_USER + 3, OnProgressPositionMessage)
     ON_MESSAGE(WM_USER + 4, OnObjectFileChanged)
@@ -417,6 +424,14 @@ void CMainFrame::OnDestroy()
     RemoveProgressDisplay();
     SetUiConnectorMainWindow(nullptr);
     SetCaptionButtonLook(nullptr);
+    for (CaptionButtonLook& look = m_childButtonLook; HBITMAP & bitmap : look.normal)
+        if (bitmap)
+            ::DeleteObject(std::exchange(bitmap, nullptr));
+    for (HBITMAP& bitmap : m_childButtonLook.highlighted)
+        if (bitmap)
+            ::DeleteObject(std::exchange(bitmap, nullptr));
+    OnPaintCaption(0, 0);
+    ReleaseSkinPieces();
     DeleteProgramBrushes();
     CMDIFrameWnd::OnDestroy();
 }

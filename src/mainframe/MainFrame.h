@@ -3,12 +3,18 @@
 // with the progress display of long operations.
 #pragma once
 
+#include "mainframe/FramePainting.h"
+#include "mainframe/MainFrameSkin.h"
+#include "mainframe/StoryboardSkin.h"
 #include "mainframe/VelocityColors.h"
 
 #include "gui/core/DIB.h"
+#include "gui/core/TexFontMapper.h"
 #include "gui/dialogs/DarkenWndProvider.h"
 #include "gui/dialogs/DialogToolTips.h"
 #include "platform/mfc/Frame.h"
+#include "shell/CaptionPainter.h"
+#include "shell/ChildCaptionButtons.h"
 #include "shell/PakoToolTip.h"
 #include "shell/RichEditCtrlEx.h"
 
@@ -47,6 +53,10 @@ constexpr int PROGRESS_KIND_TIMED = 1;
 constexpr int PROGRESS_KIND_COUNTED = 2;
 // The reset reason that also empties the status text.
 constexpr int PROGRESS_RESET_ALL = 1574;
+
+// The menus' skin entries: skin 0 to 9.
+constexpr UINT kFirstSkinCommand = 34832;
+constexpr UINT kLastSkinCommand = 34841;
 
 // The frame's own caption buttons.
 constexpr UINT ID_MAIN_MAXIMIZE = 33280;
@@ -89,6 +99,12 @@ public:
     const CZQ_DIB& GetVideoRecorderBitmap() const { return m_videoRecorder; }
     const CZQ_DIB& GetDragBitmap() const { return m_drag; }
     const COLORREF (&GetVelocityColors() const)[kVelocityColorCount] { return m_velocityColors; }
+    const MainFramePieces& GetFramePieces() const { return *m_framePieces; }
+    const ArrangerPieces& GetArrangerPieces() const { return *m_arrangerPieces; }
+    const StoryboardPieces& GetStoryboardPieces() const { return *m_storyboardPieces; }
+    StoryboardSkinPictures& GetStoryboardSkinPictures() { return m_storyboardSkin; }
+    // The bitmap font of the caption; not loaded without the skin's font.
+    const CZQTexFontMapper& GetCaptionFont() const { return m_captionFont; }
 
     // The frame's timers: the frame-cache preparation and backup check, the
     // monitor's preview step, the recording schedule check, the news feed.
@@ -120,6 +136,23 @@ protected:
     // lets the darkening fade.
     void OnEnable(BOOL enable);
     void OnLButtonDown(UINT flags, CPoint point);
+    // The skinned caption, drawn into the caption painter's picture (a
+    // CaptionPaintRecord; none: the caption fonts go).
+    LRESULT OnPaintCaption(WPARAM active, LPARAM record);
+    // The skinned border over the default frame.
+    void OnNcPaint();
+    // The caption's own buttons: pressed, tracked while held, acted on at
+    // the release over the same button.
+    void OnNcLButtonDown(UINT hit, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    // The menus' skin entries (ids from kFirstSkinCommand, skins 0 to 9): the
+    // save question when a project has changes, then the number stored for
+    // the next start. The entry of the chosen skin is checked.
+    void OnSkinChange(UINT id);
+    void OnUpdateSkinChange(CCmdUI* item);
+    // The skin the program ini will hold at exit.
+    static int GetChosenSkinNumber();
+    void OnLButtonUp(UINT flags, CPoint point);
     // The tooltip texts of the frame's controls: the status line takes the
     // part of a prompt before its line break, the tooltip the rest.
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -158,13 +191,18 @@ private:
     void RunTimerWork();
     // The close questions in order; true when all agreed.
     bool MayClose();
-    // The skin loaders, bars and bitmap sets of the window layouts; each
-    // succeeds with its pieces empty until the skinned main window lands.
-    bool LoadMainFrameSkin(CZQ_DIB (&pieces)[5], const CREATESTRUCT&) { return pieces[0].GetWidth() > 0; }
-    bool LoadArrangerSkin(CZQ_DIB (&pieces)[5]) { return pieces[0].GetWidth() > 0; }
-    bool LoadStoryboardSkin(const CZQ_DIB& picture) { return picture.GetWidth() > 0; }
-    bool LoadTransitionBitmaps() { return true; }
-    bool LoadStoryBoardGUI() { return true; }
+    // The skin's pieces, cut from the four faces of the frame's pictures
+    // and the storyboard's picture; the caption's pieces only for a frame
+    // with a caption or border.
+    bool LoadMainFrameSkin(const CZQ_DIB (&faces)[kFaceCount], const CREATESTRUCT& cs);
+    bool LoadArrangerSkin(const CZQ_DIB (&faces)[kFaceCount]);
+    bool LoadStoryboardSkin(const CZQ_DIB& picture);
+    bool LoadTransitionBitmaps() { return m_storyboardSkin.LoadTransitionMarkers(); }
+    bool LoadStoryBoardGUI() { return m_storyboardSkin.Load(); }
+    // The caption font of the skin, drawn over the caption strip.
+    void LoadCaptionFont();
+    // Releases every piece the skin loaders cut.
+    void ReleaseSkinPieces();
     bool CreateTopBars() { return true; }
     bool CreateInfoBar() { return true; }
     std::string GetNewsFeedToolText() const { return {}; }
@@ -174,6 +212,12 @@ private:
     // The darkening window and its settings, when the program wants it.
     void SetUpDarkening();
     void SaveOpenProjectList() {}
+    // The skin's caption painting and the project frames' buttons, when the
+    // skin has their pieces.
+    void SetUpSkinnedFrame();
+    void DrawCaptionButtons();
+    // The pressed caption button in window coordinates of the point (screen).
+    int CaptionButtonAtScreenPoint(POINT screen) const;
 
     void ShowStatus(const char* text, bool redraw);
     void ShowRemainingTime(const ProgressValues& progress, uint32_t now);
@@ -201,6 +245,18 @@ private:
     CZQ_DIB m_drag;
     CZQ_DIB m_velocityMap;
     COLORREF m_velocityColors[kVelocityColorCount] = {};
+    // Made anew when the pieces are released.
+    std::unique_ptr<MainFramePieces> m_framePieces = std::make_unique<MainFramePieces>();
+    std::unique_ptr<ArrangerPieces> m_arrangerPieces = std::make_unique<ArrangerPieces>();
+    std::unique_ptr<StoryboardPieces> m_storyboardPieces = std::make_unique<StoryboardPieces>();
+    StoryboardSkinPictures m_storyboardSkin;
+    CZQTexFontMapper m_captionFont;
+    CCaptionPainter m_captionPainter;
+    CMDIClientWnd m_mdiClient;
+    // 0 none, 1 close, 2 minimise, 3 maximise or restore, 4 held over none.
+    int m_pressedCaptionButton = 0;
+    HFONT m_captionTextFont = nullptr;
+    CaptionButtonLook m_childButtonLook;
     // False while another application is active.
     bool m_applicationActive = true;
     std::unique_ptr<CZQPako_ToolTip> m_toolTip;

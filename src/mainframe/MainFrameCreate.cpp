@@ -8,6 +8,8 @@
 #include "core/Logger.h"
 #include "core/SpecialFolders.h"
 #include "gui/core/SkinIni.h"
+#include "gui/dialogs/SkinFiles.h"
+#include "mainframe/MainFrameAccess.h"
 #include "pictures/DIB.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Edit.h"
@@ -18,6 +20,7 @@
 #include "shell/SaveSampleBase.h"
 #include "transport/controls/SkinValues.h"
 
+#include <algorithm>
 #include <ctime>
 
 extern int g_screenColorDepth;
@@ -41,8 +44,52 @@ bool CMainFrame::LoadFrameBitmap(const char* path, CZQ_DIB& target)
 {
     char file[MAX_PATH];
     const int length = GetProgramFilePath(file, path, static_cast<int>(sizeof file));
-    m_lastBitmapLoad = length < static_cast<int>(sizeof file) && target.LoadFile(file) > 0;
+    // The active skin's copy of the picture first.
+    m_lastBitmapLoad = length < static_cast<int>(sizeof file) && target.LoadFile(GetSkinFilePath(file).c_str()) > 0;
     return m_lastBitmapLoad;
+}
+
+bool CMainFrame::LoadMainFrameSkin(const CZQ_DIB (&faces)[kFaceCount], const CREATESTRUCT& cs)
+{
+    const bool withCaption = (cs.style & (WS_BORDER | WS_DLGFRAME)) != 0;
+    const bool good = LoadMainFramePieces(*m_framePieces, faces, withCaption);
+    if (withCaption && !m_framePieces->title.IsEmpty())
+        LoadCaptionFont();
+    return good;
+}
+
+void CMainFrame::LoadCaptionFont()
+{
+    char font[MAX_PATH];
+    if (GetProgramFilePath(font, "Bitmaps\\zqgui.4.0\\Fonts\\helvetica_neue", static_cast<int>(sizeof font)) <
+            static_cast<int>(sizeof font) &&
+        m_captionFont.LoadFont(font)) {
+        m_captionFont.SetDrawFlags(ZQTFM_SCANBACKGROUND);
+        return;
+    }
+    TracePrintf("Error: Init CaptionFontMapper failed. Program Title will be drawn normally...\n");
+}
+
+bool CMainFrame::LoadArrangerSkin(const CZQ_DIB (&faces)[kFaceCount])
+{
+    float horizontal = 1, vertical = 1;
+    GetScreenScaleFactors(&horizontal, &vertical);
+    return LoadArrangerPieces(*m_arrangerPieces, faces, horizontal != 1.0f || vertical != 1.0f);
+}
+
+bool CMainFrame::LoadStoryboardSkin(const CZQ_DIB& picture)
+{
+    float horizontal = 1, vertical = 1;
+    GetScreenScaleFactors(&horizontal, &vertical);
+    return LoadStoryboardPieces(*m_storyboardPieces, picture, horizontal != 1.0f || vertical != 1.0f);
+}
+
+void CMainFrame::ReleaseSkinPieces()
+{
+    m_framePieces = std::make_unique<MainFramePieces>();
+    m_arrangerPieces = std::make_unique<ArrangerPieces>();
+    m_storyboardPieces = std::make_unique<StoryboardPieces>();
+    m_storyboardSkin.Free();
 }
 
 bool CMainFrame::LoadVideoRecorderBitmap()
@@ -67,7 +114,7 @@ bool CMainFrame::LoadStartUpPictures(const CREATESTRUCT& cs)
     ProcessMonitorStep("Loading bitmaps...", kSource, __LINE__, kTraceStep);
     if (!LoadFrameBitmap("bitmaps\\background.bmp", m_background) || !LoadVideoRecorderBitmap())
         return false;
-    CZQ_DIB frameFaces[5];
+    CZQ_DIB frameFaces[kFaceCount];
     const char* const faces[] = {"bitmaps\\MainFrameBkg.bmp", "bitmaps\\MainFrameBkgU.bmp",
                                  "bitmaps\\MainFrameBkgS.bmp", "bitmaps\\MainFrameBkgH.bmp"};
     for (int i = 0; i < 4; ++i)
@@ -155,11 +202,25 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
         m_roundCorner = {values[0], values[1]};
     }
     SetUpDarkening();
-    // Until the skin gives the project windows their caption buttons they draw plain ones.
-    SetCaptionButtonLook(PlainCaptionButtonLook());
+    SetUpSkinnedFrame();
     // Exports on other threads show their progress through this window.
     SetUiConnectorMainWindow(m_hWnd);
     // The process's working set is the system's to manage here: the wish is only noted.
     LogPrintf(2, "working set minimum %ld bytes", static_cast<long>(SaveSampleBase.ProcessWorkingSize));
     return 0;
+}
+
+int GetArrangerFrameHeight()
+{
+    const CMainFrame* frame = GetMainFrame();
+    return frame ? GetArrangerFrameHeight(frame->GetArrangerPieces()) : 2;
+}
+
+int GetMDIChildMinimumHeight() { return std::max(GetArrangerFrameHeight(), GetSlidePictureHeight()); }
+
+bool AcceptsMDIChildRect(const RECT* rect, DWORD flags)
+{
+    if (!rect)
+        return false;
+    return !(flags & 1) || rect->bottom - rect->top + 5 >= GetMDIChildMinimumHeight();
 }

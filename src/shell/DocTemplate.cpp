@@ -47,11 +47,18 @@ BEGIN_MESSAGE_MAP(CTevMDIChildWnd, CMDIChildWnd)
     ON_MESSAGE(WM_NCMOUSELEAVE, OnNcMouseLeave)
     ON_WM_LBUTTONUP()
     ON_WM_MEASUREITEM()
+    ON_WM_GETMINMAXINFO()
     ON_WM_TIMER()
     ON_COMMAND(33303, OnTogglePerformanceMonitor)
     ON_COMMAND(33500, OnShowObjectsList)
     ON_COMMAND(35304, OnShowVideoAllocatorDebug)
 END_MESSAGE_MAP()
+
+void CTevMDIChildWnd::OnGetMinMaxInfo(MINMAXINFO* info)
+{
+    Default();
+    info->ptMinTrackSize = {kMinimumWidth, kMinimumHeight};
+}
 
 BEGIN_MESSAGE_MAP(CProjectViewStandIn, CView)
     ON_MESSAGE(WM_DROPFILES, OnDropFiles)

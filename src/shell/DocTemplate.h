@@ -39,6 +39,9 @@ public:
     void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) override;
 
     bool CaptionButtonsShown() const { return m_look != nullptr; }
+    // The user cannot make a project frame smaller.
+    static constexpr int kMinimumWidth = 360;
+    static constexpr int kMinimumHeight = 270;
     // Whether the button is drawn highlighted (the pointer is on it).
     bool IsCaptionButtonLit(CaptionButton button) const;
 
@@ -55,6 +58,7 @@ protected:
     void OnNcLButtonUp(UINT hit, CPoint point);
     // Items of the skinned menus are measured by their menu.
     void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
+    void OnGetMinMaxInfo(MINMAXINFO* info);
     // Developer windows: the performance monitor opens or closes, the
     // model inspector shows the frame's project.
     void OnTimer(UINT_PTR id);

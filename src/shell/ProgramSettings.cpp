@@ -13,6 +13,7 @@
 #include "core/ServiceCall.h"
 #include "core/SpecialFolders.h"
 #include "core/WindowsVersion.h"
+#include "gui/dialogs/SkinFiles.h"
 #include "model/Sample.h"
 #include "platform/registry/Registry.h"
 #include "shell/CommonSkin.h"
@@ -849,6 +850,8 @@ void CProgramSettings::LoadSettings(const char*, LOGFONT* font)
     }
 
     ReadKeys(*this, r, kWindows);
+    // The skin's pictures are taken from now on.
+    SetSelectedSkinNumber(r.MainframeSkinIndex);
     r.Limit = 10;
     ReadFlagSettings(r);
 

@@ -49,13 +49,27 @@ StoryboardSlideSkin& GetStoryboardSkin()
     return skin;
 }
 
-bool GetStoryboardTimeRect(RECT* target)
+namespace {
+
+bool CopyPlace(RECT* target, const RECT& source)
 {
     if (!target)
         return false;
-    *target = GetStoryboardSkin().time;
+    *target = source;
     return true;
 }
+
+} // namespace
+
+bool GetStoryboardTimeRect(RECT* target) { return CopyPlace(target, GetStoryboardSkin().time); }
+
+bool GetStoryboardTextRect(RECT* target) { return CopyPlace(target, GetStoryboardSkin().text); }
+
+bool GetStoryboardSpareRect(RECT* target) { return CopyPlace(target, GetStoryboardSkin().spare); }
+
+bool GetStoryboardDragFrameRect(RECT* target) { return CopyPlace(target, GetStoryboardSkin().dragFrame); }
+
+const CDIB* GetStoryboardDragSlide() { return GetStoryboardSkin().dragSlide; }
 
 const CDIB*& DragObjectPicture()
 {

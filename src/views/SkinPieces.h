@@ -55,11 +55,23 @@ struct StoryboardSlideSkin {
     RECT rotateButton = {-1, -1, -1, -1};  // ROTATE_BTN
     RECT titleButton = {-1, -1, -1, -1};   // TITLE_BTN
     RECT text = {-1, -1, -1, -1};          // TEXT
+    RECT spare = {-1, -1, -1, -1};         // no key fills it
     RECT time = {-1, -1, -1, -1};          // TIME
+    // The slide shown while dragging, its offset and its picture area.
+    const CDIB* dragSlide = nullptr;
+    POINT dragOffset = {0, 0};
+    RECT dragFrame = {-1, -1, -1, -1};
+    // The transition tile's offset and the place of its text.
+    POINT transitionOffset = {0, 0};
+    RECT transitionText = {-1, -1, -1, -1};
 };
 StoryboardSlideSkin& GetStoryboardSkin();
 // False without a target.
 bool GetStoryboardTimeRect(RECT* target);
+bool GetStoryboardTextRect(RECT* target);
+bool GetStoryboardSpareRect(RECT* target);
+bool GetStoryboardDragFrameRect(RECT* target);
+const CDIB* GetStoryboardDragSlide();
 
 // The main frame's drag picture (bitmaps\DragObject.bmp), which the big
 // cursor is stretched from; none until it is loaded.

@@ -77,8 +77,10 @@ TEST_F(MainFrameWindow, OnlyTheFirstEndOfSessionQueryAsksTheProjects)
 
 TEST_F(MainFrameWindow, TheAccessorsLetGoOfTheFrameWithItsWindow)
 {
-    // Until the skin draws them, the project windows' caption buttons are plain ones.
-    EXPECT_EQ(GetCaptionButtonLook(), PlainCaptionButtonLook());
+    // The project windows' caption buttons are the skin's.
+    ASSERT_NE(GetCaptionButtonLook(), nullptr);
+    EXPECT_EQ(GetCaptionButtonLook()->width, 20);
+    EXPECT_NE(GetCaptionButtonLook()->normal[kCaptionRestore], nullptr);
     frame->DestroyWindow();
     EXPECT_EQ(GetCaptionButtonLook(), nullptr);
     EXPECT_EQ(GetMainFrame(), nullptr);

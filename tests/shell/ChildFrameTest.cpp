@@ -201,6 +201,20 @@ TEST_F(ChildFrame, PressAndReleaseMaximisesMinimisesRestoresAndCloses)
     EXPECT_TRUE(Documents().empty());
 }
 
+TEST_F(ChildFrame, IsNeverSmallerThan360By270)
+{
+    frame->SetWindowPos(nullptr, 0, 0, 100, 80, SWP_NOMOVE | SWP_NOZORDER);
+    PumpPendingMessages();
+    MINMAXINFO info{};
+    frame->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 360);
+    EXPECT_EQ(info.ptMinTrackSize.y, 270);
+    RECT window{};
+    ::GetWindowRect(frame->m_hWnd, &window);
+    EXPECT_GE(window.right - window.left, 360);
+    EXPECT_GE(window.bottom - window.top, 270);
+}
+
 TEST_F(ChildFrame, SkinnedMenuItemsAreMeasuredByTheirMenu)
 {
     CZQ_Menu skinned(nullptr, ZQM_DEFAULT_FLAGS);

@@ -74,7 +74,8 @@ TEST_F(ProfileTest, GetStringFindsTrimsAndCuts)
     const Case cases[] = {
         {"General", "Name", "x", 64, "Quoted Value", 12},
         {"GENERAL", "name", "x", 64, "Quoted Value", 12},
-        {"General", "Name", "x", 5, "Quot", 4}, // cut to size - 1 with its NUL
+        {"General", "Name ", "x", 64, "Quoted Value", 12}, // the asked name is trimmed like the file's
+        {"General", "Name", "x", 5, "Quot", 4},            // cut to size - 1 with its NUL
         {"General", "Name", "x", 1, "", 0},
         {"General", "Plain", "x", 64, "text with blanks", 16},
         {"General", "Single", "x", 64, "single", 6}, // single quotes too

@@ -1,0 +1,255 @@
+"""The program's design system and the layout of its skin pictures.
+
+One description serves both designs: the pictures of skin 0 ("Design chiaro")
+and skin 1 ("Design scuro", files with "_skin01") share every rectangle, so
+the one surface.ini fits both; only the palette differs. Rectangles are
+(left, top, right, bottom) with y from the picture's top row, on the 4-pixel
+grid."""
+
+GRID = 4
+RADIUS_SMALL = 3
+RADIUS_LARGE = 6
+# Icons are drawn on a 16-pixel grid with one stroke width.
+ICON_GRID = 16
+ICON_STROKE = 1.5
+FONT_FAMILY = "DejaVu Sans"
+FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+FONT_BOLD_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+
+# The key colour: only where a region is cut out of a picture.
+KEY_COLOUR = (255, 0, 255)
+
+# The palette of each design, by role.
+PALETTES = {
+    0: {
+        "name": "Design chiaro",
+        "window": (214, 219, 227),   # outer frame
+        "surface": (241, 243, 246),  # panels
+        "panel": (228, 232, 238),    # bars
+        "well": (250, 251, 252),     # areas content lies in
+        "line": (188, 195, 206),     # hairlines between areas
+        "raised": (252, 252, 253),   # buttons at rest
+        "hover": (222, 230, 244),
+        "pressed": (196, 211, 236),
+        "accent": (38, 99, 204),
+        "accent_soft": (206, 222, 248),
+        "accent_strong": (38, 99, 204),  # carries white text
+        "caption": (44, 56, 78),     # the caption strip carries white text
+        "caption_hover": (64, 78, 104),
+        "caption_pressed": (30, 40, 58),
+        "danger": (206, 58, 52),
+        "text": (30, 36, 46),
+        "text_muted": (84, 94, 110),
+        "text_on_dark": (240, 243, 247),
+        "monitor": (24, 26, 30),
+    },
+    1: {
+        "name": "Design scuro",
+        "window": (22, 24, 28),
+        "surface": (36, 40, 47),
+        "panel": (44, 49, 57),
+        "well": (28, 31, 37),
+        "line": (62, 69, 80),
+        "raised": (54, 60, 70),
+        "hover": (66, 74, 88),
+        "pressed": (40, 70, 120),
+        "accent": (86, 150, 250),
+        "accent_soft": (44, 66, 102),
+        "accent_strong": (44, 96, 186),
+        "caption": (17, 19, 23),
+        "caption_hover": (42, 46, 54),
+        "caption_pressed": (60, 66, 78),
+        "danger": (214, 72, 64),
+        "text": (228, 232, 238),
+        "text_muted": (160, 168, 182),
+        "text_on_dark": (240, 243, 247),
+        "monitor": (10, 11, 13),
+    },
+}
+
+SKIN_SUFFIX = {0: "", 1: "_skin01"}
+
+# The four states of the main frame's pictures: base, up, selected
+# (pressed) and highlighted (mouse over).
+STATES = {"": "base", "U": "up", "S": "pressed", "H": "hover"}
+
+FRAME_SIZE = (1024, 256)
+# MainFrameBkg*.bmp: (section, key) -> (rectangle, kind of drawing).
+FRAME_PIECES = {
+    ("MAINFRAME", "TITLE"): ((0, 0, 512, 32), "caption"),
+    ("MAINFRAME", "CLOSE"): ((512, 0, 540, 20), "caption_close"),
+    ("MAINFRAME", "MAXIMIZE"): ((544, 0, 572, 20), "caption_maximize"),
+    ("MAINFRAME", "MINIMIZE"): ((576, 0, 604, 20), "caption_minimize"),
+    # The project frames' buttons.
+    ("MAINFRAME", "CHILD_CLOSE"): ((608, 0, 628, 16), "child_close"),
+    ("MAINFRAME", "CHILD_MAXIMIZE"): ((632, 0, 652, 16), "child_maximize"),
+    ("MAINFRAME", "CHILD_RESTORE"): ((656, 0, 676, 16), "child_restore"),
+    ("MAINFRAME", "CHILD_MINIMIZE"): ((680, 0, 700, 16), "child_minimize"),
+    # The frame's sides beside the menu bar, as high as the menu bar.
+    ("MAINFRAME", "MENUBAR_STRIP"): ((704, 0, 768, 20), "strip"),
+    ("MAINFRAME", "FILL_INFOBAR"): ((0, 44, 512, 68), "infobar"),
+    ("VIDEO_MONITOR", "VIDEO_MONITOR_BKG"): ((0, 72, 384, 216), "monitor"),
+    ("ARRANGER", "TRANSPORTBKG"): ((0, 216, 384, 256), "transport"),
+    ("ARRANGER", "LEFTTOPEDGE"): ((512, 72, 528, 104), "edge_lt"),
+    ("ARRANGER", "TOPEDGE"): ((528, 72, 784, 104), "edge_t"),
+    ("ARRANGER", "RIGHTTOPEDGE"): ((784, 72, 800, 104), "edge_rt"),
+    ("ARRANGER", "LEFTEDGE"): ((512, 104, 528, 168), "edge_l"),
+    ("ARRANGER", "RIGHTEDGE"): ((784, 104, 800, 168), "edge_r"),
+    ("ARRANGER", "LEFTBOTTOMEDGE"): ((512, 168, 528, 184), "edge_lb"),
+    ("ARRANGER", "BOTTOMEDGE"): ((528, 168, 784, 184), "edge_b"),
+    ("ARRANGER", "RIGHTBOTTOMEDGE"): ((784, 168, 800, 184), "edge_rb"),
+    ("ARRANGER", "TOPEDGE_CONTROLS_BKG"): ((804, 72, 932, 104), "bar"),
+    ("ARRANGER", "SCROLL_LEFT"): ((804, 108, 820, 124), "scroll_left"),
+    ("ARRANGER", "SCROLL_RIGHT"): ((824, 108, 840, 124), "scroll_right"),
+    ("ARRANGER", "HORIZONTAL_SCROLLBAR"): ((512, 188, 768, 204), "scrollbar"),
+}
+
+STORYBOARD_SIZE = (512, 128)
+# StoryboardBkg.bmp.
+STORYBOARD_PIECES = {
+    ("STORYBOARD", "LEFTTOPEDGE"): ((0, 0, 16, 16), "edge_lt"),
+    ("STORYBOARD", "TOPEDGE"): ((16, 0, 272, 16), "edge_t"),
+    ("STORYBOARD", "RIGHTTOPEDGE"): ((272, 0, 288, 16), "edge_rt"),
+    ("STORYBOARD", "LEFTEDGE"): ((0, 16, 16, 80), "edge_l"),
+    ("STORYBOARD", "RIGHTEDGE"): ((272, 16, 288, 80), "edge_r"),
+    ("STORYBOARD", "LEFTBOTTOMEDGE"): ((0, 80, 16, 96), "edge_lb"),
+    ("STORYBOARD", "BOTTOMEDGE"): ((16, 80, 272, 96), "edge_b"),
+    ("STORYBOARD", "RIGHTBOTTOMEDGE"): ((272, 80, 288, 96), "edge_rb"),
+    ("STORYBOARD", "TRACKS_BKG"): ((296, 0, 424, 96), "tracks"),
+    ("STORYBOARD", "HORIZONTAL_SCROLLBAR"): ((0, 100, 256, 116), "scrollbar"),
+}
+
+# TrackControls.bmp: the track heads' empty and full states; the empty one
+# is cut into a window region at its key-coloured corners.
+TRACK_CONTROLS_SIZE = (256, 64)
+TRACK_CONTROL_SOURCES = 4
+TRACK_CONTROL_EMPTY = (0, 0, 120, 56)
+TRACK_CONTROL_FULL = (128, 0, 248, 56)
+
+# The storyboard's slide (Bitmaps/Default/sb_slide*.bmp) and its parts.
+SLIDE_SIZE = (120, 100)
+SLIDE_RECTS = {
+    "SLIDE_FRAME": (8, 8, 112, 60),
+    "AUDIO_BTN": (8, 64, 24, 80),
+    "ROTATE_BTN": (28, 64, 44, 80),
+    "TITLE_BTN": (48, 64, 64, 80),
+    "FX_BTN": (96, 64, 112, 80),
+    # The name and the duration on the slide's dark band.
+    "TEXT": (8, 84, 80, 96),
+    "TIME": (80, 84, 112, 96),
+    "TRANSITION_TEXT": (0, 40, 24, 60),
+}
+SLIDE_NUMBERS = {"SLIDE_SPACING": (24,), "DRAGDROP_OFFSET": (8, 8), "TRANSITION_OFFSET": (0, 20)}
+DRAG_SLIDE_FRAME = (8, 8, 112, 60)
+TRANSITION_SIZE = (24, 60)
+AR_TRANSITION_SIZES = {"ar_transition_default": (24, 24), "ar_transition_small": (12, 12)}
+# (picture, kind) of the slide states.
+SLIDES = {
+    "sb_slide": "normal",
+    "sb_slide_selected": "selected",
+    "sb_slide_mouse": "hover",
+    "sb_slide_selected_mouse": "selected_hover",
+    "sb_slide_still": "normal",
+    "sb_slide_still_selected": "selected",
+    "sb_slide_still_mouse": "hover",
+    "sb_slide_still_selected_mouse": "selected_hover",
+    "sb_slide_dragdrop": "drag",
+}
+
+# The caption's bitmap font: Latin-1 glyphs from the space on.
+CAPTION_FONT = "zqgui.4.0/Fonts/helvetica_neue"
+CAPTION_FONT_PIXELS = 26
+CAPTION_FONT_CODES = range(32, 256)
+
+
+def rgb(colour):
+    return "%d,%d,%d,0" % colour
+
+
+def surface_values(palette_light, palette_dark):
+    """Colours and fonts of surface.ini: (section, key) -> value. Keys the
+    common skin table reads per design get a "_SKIN01" twin."""
+    def both(section, key, role):
+        return {(section, key): rgb(palette_light[role]), (section, key + "_SKIN01"): rgb(palette_dark[role])}
+
+    values = {}
+    for key, role in (("COMMON_COLOR_TEXT_NORMAL", "text"), ("COMMON_COLOR_TEXT_MENUBUTTON_ALTERNATE", "text_muted"),
+                      ("COMMON_COLOR_TEXT_MENUBUTTON_PULLDOWN_ACTIVE", "accent"),
+                      ("COMMON_COLOR_TEXT_MENUBUTTON_HIGHLIGHT", "accent"), ("COMMON_COLOR_TEXT_ZOOM_BUTTON", "text"),
+                      ("COMMON_COLOR_TEXT_VIDEO_MONITOR_BUTTONS", "text"),
+                      ("COMMON_COLOR_WORK_DISPLAY_TEXT", "text"),
+                      ("COMMON_COLOR_WORK_DISPLAY_TRIANGLE", "accent"),
+                      ("COMMON_COLOR_WORK_DISPLAY_FRAME", "line"),
+                      ("COMMON_COLOR_WORK_DISPLAY_PROGRESS_BAR", "accent")):
+        values.update(both("MAINFRAME", key, role))
+    # The displays sit on the dark transport band in both designs.
+    for key in ("COMMON_COLOR_TEXT_CPU_DISPLAY", "COMMON_COLOR_TEXT_BPM_DISPLAY",
+                "COMMON_COLOR_TEXT_RASTER_DISPLAY", "COMMON_COLOR_TEXT_PLAY_POSITION"):
+        values.update(both("MAINFRAME", key, "text_on_dark"))
+    for key, role in (("EVEN_TRACK_COLOR", "well"), ("ODD_TRACK_COLOR", "surface"),
+                      ("GADGET_UNSELECTED_TEXT_COLOR", "text"), ("GADGET_SELECTED_TEXT_COLOR", "accent"),
+                      ("GADGET_HIGHLIGHT_TEXT_COLOR", "accent"), ("GADGET_DISABLED_TEXT_COLOR", "text_muted"),
+                      ("COMMON_COLOR_GRID_TEXT_NORMAL", "text_muted"),
+                      ("COMMON_COLOR_GRID_TEXT_HIGHLIGHT", "text"), ("COMMON_COLOR_GRID_TRACK_NORMAL", "line"),
+                      ("COMMON_COLOR_GRID_TRACK_HIGHLIGHT", "accent"), ("COMMON_COLOR_TRACK_TOP", "line"),
+                      ("COMMON_COLOR_TRACK_BOTTOM", "well"), ("COMMON_COLOR_TRACK_CUT", "danger"),
+                      ("COMMON_COLOR_RUBBER_TRACK", "text"), ("COMMON_COLOR_RUBBER_OBJECT", "accent")):
+        values.update(both("ARRANGER", key, role))
+    for key, colour in (("COMMON_COLOR_MULTICAM_1", (181, 165, 213)), ("COMMON_COLOR_MULTICAM_2", (187, 119, 57)),
+                        ("COMMON_COLOR_MULTICAM_3", (12, 177, 233)), ("COMMON_COLOR_MULTICAM_4", (69, 158, 65)),
+                        ("COMMON_COLOR_MULTICAM_MASTERAUDIO", (0, 0, 150))):
+        values[("ARRANGER", key)] = rgb(colour)
+    # The skinned menus and the help pictures' text.
+    for key, role in (("COMMON_COLOR_MENU_TEXT_NORMAL", "text"), ("COMMON_COLOR_MENU_TEXT_SELECTED", "text_on_dark"),
+                      ("COMMON_COLOR_MENU_TEXT_DISABLED", "text_muted"), ("COMMON_COLOR_MENU_BKG_NORMAL", "surface"),
+                      ("COMMON_COLOR_MENU_BKG_SELECTED", "accent_strong")):
+        values.update(both("MENU_COLORS", key, role))
+    values.update(both("HELP_IMAGE", "TextColor", "text"))
+    values[("ARRANGER", "EMPTY_VIP_HINT_BKGCLR")] = rgb(palette_light["accent_soft"])
+    values[("ARRANGER", "EMPTY_VIP_HINT_WIDTH")] = "100,0,0,0"
+    # Slide texts stand on the slide's dark name band in both designs.
+    for key in ("SB_TEXT_COLOR", "SB_TEXT_COLOR_SELECTED"):
+        values.update(both("ARRANGEMENT_OBJECT", key, "text_on_dark"))
+    for key, role in (("OBJECT_BORDER", "line"), ("SEL_OBJECT_BORDER", "accent"),
+                      ("SEL_OBJECT_TITLE_BG", "accent"), ("SEL_OBJECT_TITLE_FG", "text_on_dark"),
+                      ("OBJECT_VOL_HANDLES", "accent"), ("SEL_OBJECT_VOL_HANDLES", "accent"),
+                      ("OBJECT_START_END_HANDLES", "text_muted"), ("SEL_OBJECT_START_END_HANDLES", "accent"),
+                      ("OBJECT_VOLUME_LINE", "accent"), ("SEL_OBJECT_VOLUME_LINE", "accent"),
+                      ("OBJECT_FILMSTRIP", "monitor"), ("SEL_OBJECT_FILMSTRIP", "monitor"),
+                      ("NO_CONTENT_OBJECT", "surface"), ("OBJECT_WAVE_SHADOW", "line")):
+        values.update(both("ARRANGEMENT_OBJECT", key, role))
+    for key, colour in (("OBJECT_BACKGROUND_COLOR_TTL", (255, 209, 94)), ("OBJECT_TITLE_BG", (236, 240, 246)),
+                        ("SEL_OBJECT_BKG", (226, 236, 252)), ("SEL_OBJECT_FG", (20, 60, 140))):
+        values[("ARRANGEMENT_OBJECT", key)] = rgb(colour)
+    # Fonts: height, weight, underline, italic.
+    for section, key, font in (("MAINFRAME", "COMMON_FONT_NORMAL", "-12,400,0,0"),
+                               ("ARRANGER", "GADGET_UNSELECTED_TEXT_FONT", "-11,400,0,0"),
+                               ("ARRANGER", "GADGET_SELECTED_TEXT_FONT", "-11,700,0,0"),
+                               ("ARRANGER", "TRACK_FRAMEBKG_FONT", "-11,400,0,0"),
+                               ("ARRANGEMENT_OBJECT", "SB_TEXT_FONT", "-10,400,0,0"),
+                               ("ARRANGEMENT_OBJECT", "TL_TITLE_FONT", "-11,700,0,0")):
+        values[(section, key)] = font
+    # The time line's range colours and ruler geometry.
+    values[("TIMELINE", "fontColor")] = rgb(palette_light["text"])
+    ranges = ((92, 140, 230), (232, 120, 80), (96, 180, 110), (200, 110, 200))
+    for i in range(16):
+        values[("TIMELINE", "RangeColor_%02d" % i)] = rgb(ranges[i % len(ranges)])
+    values[("TIMELINE", "UpperFrameColor")] = rgb(palette_light["line"])
+    values[("TIMELINE", "LowerFrameColor")] = rgb(palette_light["well"])
+    values[("TIMELINE", "YPosition")] = "0,15,0,24"
+    values[("TIMELINE", "GridOffsetRect")] = "-4,-20,4,0"
+    values[("TIMELINE", "GridYOffsetSmallest")] = "-1,-2"
+    values[("TIMELINE", "GridYOffsetSmall")] = "-1,-4"
+    return values
+
+
+# Text on pictures the checks measure: (picture, kind, text role,
+# background role) per design.
+TEXT_PAIRS = [
+    ("caption", "text_on_dark", "caption"),
+    ("slide name", "text_on_dark", "caption"),
+    ("bars", "text", "panel"),
+    ("arranger", "text", "well"),
+    ("menus", "text", "surface"),
+    ("muted", "text_muted", "surface"),
+]

@@ -1,0 +1,215 @@
+#!/usr/bin/python3
+"""Renders the program's skin in both designs into a folder laid out like
+the program's Bitmaps folder: the SVG drawings go through rsvg-convert, the
+pieces are assembled into their pictures with PIL, the caption's bitmap
+font is drawn with FreeType, and the skin's keys are merged into the
+surface.ini beside them. Usage: render.py OUT_FOLDER SOURCE_SURFACE_INI"""
+
+import subprocess
+import sys
+from pathlib import Path
+
+from PIL import Image, ImageDraw, ImageFont
+
+import design as d
+import drawing
+
+
+def svg_picture(size, body):
+    w, h = size
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">'
+            f'{body}</svg>')
+
+
+def render(size, body, work):
+    """The SVG rendered to an RGBA picture of exactly size."""
+    source = work / "piece.svg"
+    target = work / "piece.png"
+    source.write_text(svg_picture(size, body))
+    subprocess.run(["rsvg-convert", "-f", "png", "-o", str(target), str(source)], check=True)
+    picture = Image.open(target).convert("RGBA")
+    if picture.size != tuple(size):
+        raise RuntimeError("rsvg-convert gave %s for %s" % (picture.size, size))
+    return picture
+
+
+def opaque(picture, background):
+    """Flattened onto a background colour, as 24-bit pictures are stored."""
+    base = Image.new("RGBA", picture.size, background + (255,))
+    return Image.alpha_composite(base, picture).convert("RGB")
+
+
+def keyed(picture):
+    """Cut: pixels at least half covered keep their colour at full strength,
+    the rest become the key colour, so the region's outline is exact."""
+    rgb = picture.convert("RGB")
+    mask = picture.getchannel("A").point(lambda a: 255 if a >= 128 else 0)
+    out = Image.new("RGB", picture.size, d.KEY_COLOUR)
+    out.paste(rgb, (0, 0), mask)
+    return out
+
+
+def save(picture, folder, name, skin):
+    path = folder / (name + d.SKIN_SUFFIX[skin] + ".bmp")
+    path.parent.mkdir(parents=True, exist_ok=True)
+    picture.save(path, "BMP")
+
+
+def atlas(pieces, state, palette, background):
+    return background + "".join(drawing.piece(kind, r, palette, state) for r, kind in pieces.values())
+
+
+def render_design(skin, out, work):
+    p = d.PALETTES[skin]
+    base_fill = drawing.rect(0, 0, d.FRAME_SIZE[0], d.FRAME_SIZE[1], p["window"])
+    for suffix, state in d.STATES.items():
+        picture = render(d.FRAME_SIZE, atlas(d.FRAME_PIECES, state, p, base_fill), work)
+        save(opaque(picture, p["window"]), out, "MainFrameBkg" + suffix, skin)
+    story_fill = drawing.rect(0, 0, d.STORYBOARD_SIZE[0], d.STORYBOARD_SIZE[1], p["window"])
+    picture = render(d.STORYBOARD_SIZE, atlas(d.STORYBOARD_PIECES, "base", p, story_fill), work)
+    save(opaque(picture, p["window"]), out, "StoryboardBkg", skin)
+
+    # Track controls: the empty head is cut at its rounded corners.
+    w, h = d.TRACK_CONTROLS_SIZE
+    empty = render((w, h), drawing.track_control(d.TRACK_CONTROL_EMPTY, p, False), work)
+    full = render((w, h), drawing.track_control(d.TRACK_CONTROL_FULL, p, True), work)
+    controls = opaque(full, p["window"])
+    ex = d.TRACK_CONTROL_EMPTY
+    controls.paste(keyed(empty).crop(ex), ex[:2])
+    save(controls, out, "TrackControls", skin)
+
+    sw, sh = d.SLIDE_SIZE
+    for name, kind in d.SLIDES.items():
+        save(opaque(render((sw, sh), drawing.slide(sw, sh, p, kind, d.SLIDE_RECTS), work), p["well"]),
+             out, "default/" + name, skin)
+    tw, th = d.TRANSITION_SIZE
+    save(opaque(render((tw, th), drawing.storyboard_transition(tw, th, p), work), p["well"]), out,
+         "default/sb_transition_default", skin)
+    for name, (aw, ah) in d.AR_TRANSITION_SIZES.items():
+        save(opaque(render((aw, ah), drawing.arranger_transition(aw, ah, p), work), p["well"]), out,
+             "default/" + name, skin)
+    save(opaque(render((32, 32), drawing.rect(0, 0, 32, 32, p["monitor"], d.RADIUS_SMALL) +
+                       drawing.icon("picture", 16, 16, p["line"], 24), work), p["well"]), out,
+         "default/PlaceHolderIcon", skin)
+
+    # The windows' backdrop, the recorder's face, the effect marks and the
+    # dragged object.
+    save(opaque(render((64, 64), drawing.rect(0, 0, 64, 64, p["window"]) +
+                       drawing.rect(31, 31, 2, 2, p["line"], 1), work), p["window"]), out, "background", skin)
+    save(opaque(render((640, 480), drawing.rect(0, 0, 640, 480, p["panel"]) +
+                       drawing.rect(8, 8, 624, 464, p["monitor"], d.RADIUS_LARGE) +
+                       drawing.icon("play", 320, 240, p["line"], 64), work), p["panel"]), out, "VideoRecorder",
+         skin)
+    for name, colour in (("FL_SELECTED_VFX_UP", p["accent"]), ("FL_UNSELECTED_VFX_UP", p["text_muted"]),
+                         ("FL_SELECTED_VFX_DOWN", p["pressed"]), ("FL_UNSELECTED_VFX_DOWN", p["line"])):
+        save(opaque(render((12, 12), drawing.rect(0, 0, 12, 12, colour, 2) +
+                           drawing.icon("effect", 6, 6, p["text_on_dark"], 10), work), p["well"]), out, name, skin)
+    save(opaque(render((64, 48), drawing.rect(0.5, 0.5, 63, 47, p["accent_soft"], d.RADIUS_LARGE,
+                                              f'stroke="{drawing.hexc(p["accent"])}"'), work), p["well"]),
+         out, "DragObject", skin)
+
+
+def caption_font(out):
+    """The caption's glyph sheet, dark on white, and its description: the
+    title, four values (the last the glyph height) and one line per glyph."""
+    font = ImageFont.truetype(d.FONT_FILE, d.CAPTION_FONT_PIXELS)
+    ascent, descent = font.getmetrics()
+    height = ascent + descent
+    widths = {c: max(1, round(font.getlength(bytes([c]).decode("latin-1")))) for c in d.CAPTION_FONT_CODES}
+    sheet = Image.new("RGB", (sum(widths.values()), height), (255, 255, 255))
+    draw = ImageDraw.Draw(sheet)
+    x = 0
+    for c in d.CAPTION_FONT_CODES:
+        draw.text((x, 0), bytes([c]).decode("latin-1"), font=font, fill=(0, 0, 0))
+        x += widths[c]
+    path = out / (d.CAPTION_FONT + ".bmp")
+    path.parent.mkdir(parents=True, exist_ok=True)
+    sheet.save(path, "BMP")
+    lines = [d.FONT_FAMILY, "1", str(ascent), str(descent), str(height)]
+    lines += ["Glyph. %d: %d" % (c, widths[c]) for c in d.CAPTION_FONT_CODES]
+    Path(str(path) + ".description.txt").write_text("\n".join(lines) + "\n")
+
+
+def skin_keys():
+    """(section, key) -> value of every rectangle and number the pictures
+    define, in the order written."""
+    keys = {}
+    for pieces in (d.FRAME_PIECES, d.STORYBOARD_PIECES):
+        for (section, key), (r, _) in pieces.items():
+            keys[(section, key)] = "%d,%d,%d,%d" % r
+    # The frame's border is painted from the caption and edge pieces, its
+    # corners square (an ellipse of 0 x 0).
+    keys[("MAINFRAME", "border.file")] = ""
+    keys[("MAINFRAME", "ROUND_CORNER")] = "0,0"
+    keys[("ARRANGER", "trackctrl.source.path")] = "TrackControls.bmp"
+    for n in range(d.TRACK_CONTROL_SOURCES):
+        prefix = "trackctrl.source" if n == 0 else "trackctrl.source_%02d" % n
+        keys[("ARRANGER", prefix + ".placement.empty")] = "%d,%d,%d,%d" % d.TRACK_CONTROL_EMPTY
+        keys[("ARRANGER", prefix + ".placement.full")] = "%d,%d,%d,%d" % d.TRACK_CONTROL_FULL
+        keys[("ARRANGER", prefix + ".trackoffset")] = "0,0,0,0"
+    for key, r in d.SLIDE_RECTS.items():
+        keys[("ARRANGEMENT_OBJECT", key)] = "%d,%d,%d,%d" % r
+    for key, numbers in d.SLIDE_NUMBERS.items():
+        keys[("ARRANGEMENT_OBJECT", key)] = ",".join(str(n) for n in numbers)
+    # The reader looks this key up with its trailing blank.
+    keys[("ARRANGEMENT_OBJECT", "DRAGDROP_SLIDE_FRAME ")] = "%d,%d,%d,%d" % d.DRAG_SLIDE_FRAME
+    keys.update(d.surface_values(d.PALETTES[0], d.PALETTES[1]))
+    return keys
+
+
+def merge_ini(source_text, keys):
+    """The source's lines with each key's value replaced where it stands and
+    the others added at the end of their section (new sections at the end)."""
+    lines = source_text.splitlines()
+    sections = {}
+    order = []
+    current = None
+    for i, line in enumerate(lines):
+        stripped = line.strip()
+        if stripped.startswith("[") and stripped.endswith("]"):
+            current = stripped[1:-1]
+            sections.setdefault(current, [])
+            order.append(current)
+        elif current is not None and "=" in line and not stripped.startswith(";"):
+            sections[current].append((line.split("=", 1)[0].strip().upper(), i))
+    pending = {}
+    for (section, key), value in keys.items():
+        found = [i for name, i in sections.get(section, []) if name == key.strip().upper()]
+        if found:
+            lines[found[0]] = "%s=%s" % (key, value)
+        else:
+            pending.setdefault(section, []).append("%s=%s" % (key, value))
+    # Append to the end of each existing section, walking from the bottom.
+    out = []
+    current = None
+    for line in lines:
+        stripped = line.strip()
+        if stripped.startswith("[") and stripped.endswith("]"):
+            if current in pending:
+                out += pending.pop(current)
+            current = stripped[1:-1]
+        out.append(line)
+    if current in pending:
+        out += pending.pop(current)
+    for section, entries in pending.items():
+        out += ["", "; The skin's %s pieces and colours, written by the skin's build." % section, "[%s]" % section]
+        out += entries
+    return "\n".join(out) + "\n"
+
+
+def main(out, source_ini):
+    out = Path(out)
+    work = out / ".work"
+    work.mkdir(parents=True, exist_ok=True)
+    for skin in d.PALETTES:
+        render_design(skin, out, work)
+    caption_font(out)
+    ini = out / "default" / "surface.ini"
+    ini.write_text(merge_ini(Path(source_ini).read_text(), skin_keys()))
+    for f in work.iterdir():
+        f.unlink()
+    work.rmdir()
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])

@@ -1,0 +1,269 @@
+#!/usr/bin/python3
+"""Checks the rendered skin against what the program reads of it: every
+picture and key the loaders in src/ name exists in both designs, every
+rectangle lies inside its picture, the key colour appears only where a
+region is cut, and text colours reach a contrast of 4.5:1 on the pixels
+they are drawn on. Usage: check_skin.py SKIN_FOLDER SOURCE_ROOT"""
+
+import re
+import sys
+import unittest
+from pathlib import Path
+
+from PIL import Image
+
+SKIN = Path(sys.argv[1])
+ROOT = Path(sys.argv[2])
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(ROOT / "resources/skin/src"))
+import design  # noqa: E402
+
+SECTIONS = ("MAINFRAME", "ARRANGER", "STORYBOARD", "VIDEO_MONITOR", "ARRANGEMENT_OBJECT", "TIMELINE")
+DESIGNS = ("", "_skin01")
+KEY = (255, 0, 255)
+
+
+def read_ini(path):
+    """section -> {KEY in upper case: value}; keys keep trailing blanks."""
+    sections, current = {}, None
+    for line in path.read_text().splitlines():
+        stripped = line.strip()
+        if stripped.startswith("[") and stripped.endswith("]"):
+            current = sections.setdefault(stripped[1:-1].upper(), {})
+        elif current is not None and "=" in line and not stripped.startswith(";"):
+            key, value = line.split("=", 1)
+            current[key.lstrip().upper()] = value.strip()
+    return sections
+
+
+def numbers(value):
+    return [int(v) for v in value.split(",")]
+
+
+def sources():
+    return [(p, p.read_text(errors="replace")) for p in (ROOT / "src").rglob("*.cpp")]
+
+
+def keys_read():
+    """(section, key) pairs the sources name together, with the numbered
+    keys their formats make."""
+    pair = re.compile(r'"(%s)",\s*"([^"%%]+)"' % "|".join(SECTIONS))
+    found = {(m.group(1), m.group(2)) for _, text in sources() for m in pair.finditer(text)}
+    found |= {("TIMELINE", "RangeColor_%02d" % i) for i in range(16)}
+    found |= {("TIMELINE", k) for k in ("fontColor", "UpperFrameColor", "LowerFrameColor")}
+    found |= {("ARRANGER", "trackctrl.source.path")}
+    # The edge loader takes its section as an argument.
+    edges = ("LEFTTOPEDGE", "RIGHTTOPEDGE", "RIGHTBOTTOMEDGE", "LEFTBOTTOMEDGE", "TOPEDGE", "RIGHTEDGE", "BOTTOMEDGE",
+             "LEFTEDGE")
+    found |= {(section, key) for section in ("ARRANGER", "STORYBOARD") for key in edges}
+    found |= {("ARRANGER", "trackctrl.source%s.placement.%s" % (n, state)) for n in ("", "_01", "_02", "_03")
+              for state in ("empty", "full")}
+    return found
+
+
+def pictures_read():
+    """Skin pictures the sources load by name: the main window's files and
+    the slide and transition pictures of Bitmaps/Default."""
+    names = set()
+    for _, text in sources():
+        names |= {m for m in re.findall(r'"[Bb]itmaps\\\\([A-Za-z_]+\.bmp)"', text)}
+        names |= {"default/%s.bmp" % m for m in re.findall(r'"((?:sb|ar)_(?:slide|transition)[a-z_]*)"', text)
+                  if not m.endswith("_")}
+        names |= {"default/%s.bmp" % m for m in re.findall(r'"(PlaceHolderIcon)"', text)}
+    return names
+
+
+def find(folder, name):
+    """A file of the skin folder, in any case (the program's lookups ignore it)."""
+    path = folder
+    for part in name.split("/"):
+        matches = [c for c in path.iterdir() if c.name.lower() == part.lower()] if path.is_dir() else []
+        if not matches:
+            return None
+        path = matches[0]
+    return path
+
+
+def variant(name, suffix):
+    stem, ext = name.rsplit(".", 1)
+    return "%s%s.%s" % (stem, suffix, ext)
+
+
+def luminance(colour):
+    def channel(c):
+        c /= 255
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(c) for c in colour[:3])
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+INI = read_ini(SKIN / "default" / "surface.ini")
+
+
+def rect(section, key):
+    return numbers(INI[section][key.upper()])
+
+
+def colour(section, key, suffix):
+    """The colour the program takes in a design: the "_SKIN01" twin first."""
+    values = INI[section]
+    value = values.get((key + suffix).upper(), values[key.upper()])
+    return tuple(numbers(value)[:3])
+
+
+class SkinCompleteness(unittest.TestCase):
+    def test_every_key_a_loader_reads_is_in_the_skin(self):
+        wanted = keys_read()
+        self.assertGreater(len(wanted), 100)
+        missing = sorted("%s %s" % k for k in wanted if k[1].upper() not in INI.get(k[0], {}))
+        self.assertEqual(missing, [])
+
+    def test_every_picture_a_loader_reads_exists_in_both_designs(self):
+        wanted = pictures_read() | {"TrackControls.bmp", "StoryboardBkg.bmp", design.CAPTION_FONT + ".bmp"}
+        self.assertIn("default/sb_slide.bmp", wanted)
+        self.assertIn("MainFrameBkgS.bmp", wanted)
+        missing = [variant(n, s) for n in sorted(wanted) for s in DESIGNS
+                   if not find(SKIN, variant(n, s)) and not n.startswith("zqgui")]
+        self.assertEqual(missing, [])
+
+    def test_no_key_stands_twice_in_a_section(self):
+        # The reader takes the first of equal names, blanks around them trimmed.
+        seen, twice, current = set(), [], None
+        for line in (SKIN / "default" / "surface.ini").read_text().splitlines():
+            stripped = line.strip()
+            if stripped.startswith("["):
+                current = stripped.upper()
+            elif "=" in line and not stripped.startswith(";"):
+                name = (current, line.split("=", 1)[0].strip().upper())
+                if name in seen:
+                    twice.append("%s %s" % name)
+                seen.add(name)
+        self.assertEqual(twice, [])
+
+    def test_designs_keep_each_pictures_size(self):
+        for path in SKIN.rglob("*_skin01.bmp"):
+            base = path.with_name(path.name.replace("_skin01", ""))
+            self.assertEqual(Image.open(path).size, Image.open(base).size, path.name)
+
+    def test_caption_font_describes_its_sheet(self):
+        sheet = Image.open(SKIN / (design.CAPTION_FONT + ".bmp"))
+        lines = Path(str(SKIN / design.CAPTION_FONT) + ".bmp.description.txt").read_text().splitlines()
+        self.assertEqual(lines[0], "DejaVu Sans")
+        widths = {int(line.split(". ")[1].split(":")[0]): int(line.split(": ")[1]) for line in lines[5:]}
+        self.assertEqual(sum(widths.values()), sheet.size[0])
+        self.assertEqual(int(lines[4]), sheet.size[1])
+        # Every glyph from the space to the last Latin-1 letter; the letters carry ink.
+        self.assertEqual(sorted(widths), list(range(32, 256)))
+        x = sum(w for c, w in widths.items() if c < ord("A"))
+        ink = sheet.convert("L").crop((x, 0, x + widths[ord("A")], sheet.size[1])).getextrema()
+        self.assertLess(ink[0], 64)
+
+
+class SkinGeometry(unittest.TestCase):
+    def pieces(self):
+        """(picture, section, key) of every rectangle cut out of a picture."""
+        for (section, key) in design.FRAME_PIECES:
+            yield "MainFrameBkg.bmp", section, key
+        for (section, key) in design.STORYBOARD_PIECES:
+            yield "StoryboardBkg.bmp", section, key
+        for key in design.SLIDE_RECTS:
+            if key != "TRANSITION_TEXT":
+                yield "default/sb_slide.bmp", "ARRANGEMENT_OBJECT", key
+        yield "default/sb_slide_dragdrop.bmp", "ARRANGEMENT_OBJECT", "DRAGDROP_SLIDE_FRAME "
+        yield "default/sb_transition_default.bmp", "ARRANGEMENT_OBJECT", "TRANSITION_TEXT"
+        for key in INI["ARRANGER"]:
+            if key.startswith("TRACKCTRL.") and ".PLACEMENT." in key:
+                yield "TrackControls.bmp", "ARRANGER", key
+
+    def test_every_rectangle_lies_inside_its_picture(self):
+        count = 0
+        for picture, section, key in self.pieces():
+            for suffix in DESIGNS:
+                w, h = Image.open(find(SKIN, variant(picture, suffix))).size
+                left, top, right, bottom = rect(section, key)
+                self.assertTrue(0 <= left < right <= w and 0 <= top < bottom <= h,
+                                "%s %s %s outside %dx%d" % (section, key, (left, top, right, bottom), w, h))
+                count += 1
+        self.assertGreater(count, 60)
+
+    def test_key_colour_only_where_a_region_is_cut(self):
+        cut = {"TrackControls.bmp": [rect("ARRANGER", k) for k in INI["ARRANGER"] if k.endswith(".PLACEMENT.EMPTY")]}
+        for path in SKIN.rglob("*.bmp"):
+            if "mixer" in path.parts:
+                continue
+            name = path.relative_to(SKIN).as_posix().replace("_skin01", "")
+            picture = Image.open(path).convert("RGB")
+            regions = cut.get(name, [])
+            keyed = 0
+            w, h = picture.size
+            data = picture.load()
+            for y in range(h):
+                for x in range(w):
+                    if data[x, y] == KEY:
+                        keyed += 1
+                        self.assertTrue(any(r[0] <= x < r[2] and r[1] <= y < r[3] for r in regions),
+                                        "%s: key colour at %d,%d" % (path.name, x, y))
+            if regions:
+                # The region's corners are cut, its middle is not.
+                self.assertGreater(keyed, 0, path.name)
+                r = regions[0]
+                self.assertEqual(data[r[0], r[1]], KEY)
+                self.assertNotEqual(data[(r[0] + r[2]) // 2, (r[1] + r[3]) // 2], KEY)
+
+
+class SkinContrast(unittest.TestCase):
+    def pixel(self, picture, suffix, x, y):
+        return Image.open(find(SKIN, variant(picture, suffix))).convert("RGB").getpixel((x, y))
+
+    def middle(self, picture, suffix, r):
+        return self.pixel(picture, suffix, (r[0] + r[2]) // 2, (r[1] + r[3]) // 2 if r[3] - r[1] < 8 else r[1] + 2)
+
+    def test_texts_reach_four_and_a_half_to_one(self):
+        cases = []
+        for suffix in DESIGNS:
+            title = rect("MAINFRAME", "TITLE")
+            # The caption's text is white, drawn on the caption strip.
+            cases.append(("caption", (255, 255, 255), self.pixel("MainFrameBkg.bmp", suffix, title[0] + 20,
+                                                                 (title[1] + title[3]) // 2)))
+            for key in ("TEXT", "TIME"):
+                r = rect("ARRANGEMENT_OBJECT", key)
+                for slide in ("sb_slide", "sb_slide_selected", "sb_slide_mouse"):
+                    text = colour("ARRANGEMENT_OBJECT", "SB_TEXT_COLOR_SELECTED" if "selected" in slide
+                                  else "SB_TEXT_COLOR", suffix)
+                    cases.append((slide + " " + key, text, self.pixel("default/%s.bmp" % slide, suffix,
+                                                                      (r[0] + r[2]) // 2, (r[1] + r[3]) // 2)))
+            info = rect("MAINFRAME", "FILL_INFOBAR")
+            for state in ("", "U", "H"):
+                cases.append(("info bar " + state, colour("MAINFRAME", "COMMON_COLOR_TEXT_NORMAL", suffix),
+                              self.pixel("MainFrameBkg%s.bmp" % state, suffix, info[0] + 10, info[1] + 12)))
+            transport = rect("ARRANGER", "TRANSPORTBKG")
+            for key in ("COMMON_COLOR_TEXT_CPU_DISPLAY", "COMMON_COLOR_TEXT_PLAY_POSITION"):
+                cases.append((key, colour("MAINFRAME", key, suffix),
+                              self.pixel("MainFrameBkgU.bmp", suffix, transport[0] + 10, transport[1] + 20)))
+            for track in ("EVEN_TRACK_COLOR", "ODD_TRACK_COLOR"):
+                for key in ("GADGET_UNSELECTED_TEXT_COLOR", "COMMON_COLOR_GRID_TEXT_HIGHLIGHT"):
+                    cases.append((track + " " + key, colour("ARRANGER", key, suffix),
+                                  colour("ARRANGER", track, suffix)))
+            for text, back in (("NORMAL", "NORMAL"), ("SELECTED", "SELECTED"), ("DISABLED", "NORMAL")):
+                cases.append(("menu " + text, colour("MENU_COLORS", "COMMON_COLOR_MENU_TEXT_" + text, suffix),
+                              colour("MENU_COLORS", "COMMON_COLOR_MENU_BKG_" + back, suffix)))
+        self.assertGreater(len(cases), 30)
+        weak = ["%s: %.2f" % (name, contrast(text, back)) for name, text, back in cases if contrast(text, back) < 4.5]
+        self.assertEqual(weak, [])
+
+    def test_the_designs_differ_where_they_should(self):
+        # The dark design is darker behind the windows and lighter in its texts.
+        light = self.pixel("background.bmp", "", 0, 0)
+        dark = self.pixel("background.bmp", "_skin01", 0, 0)
+        self.assertGreater(luminance(light), 4 * luminance(dark))
+        self.assertGreater(luminance(colour("MAINFRAME", "COMMON_COLOR_TEXT_NORMAL", "_SKIN01")),
+                           luminance(colour("MAINFRAME", "COMMON_COLOR_TEXT_NORMAL", "")))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], warnings="ignore")
