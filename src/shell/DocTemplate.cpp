@@ -1,6 +1,7 @@
 #include "shell/DocTemplate.h"
 
 #include "shell/ArrangementCommands.h"
+#include "shell/CommonSkin.h"
 #include "shell/DocumentHostServices.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/ProjectViewLayout.h"
@@ -222,7 +223,10 @@ void CProjectViewStandIn::OnDraw(CDC* dc)
 {
     RECT client{};
     GetClientRect(&client);
-    dc->FillSolidRect(&client, RGB(48, 48, 56));
+    // Below the last track the view shows the skin's track colour, so the
+    // tracks do not end in a band of another colour.
+    const COLORREF empty = GetCommonSkinColor(SKIN_COLOR_ODD_TRACK);
+    dc->FillSolidRect(&client, empty == SKIN_COLOR_NONE ? RGB(48, 48, 56) : empty);
     ProjektInfo* project = ProjectOf(GetDocument());
     if (!project || project->pi_View != this)
         return;

@@ -474,8 +474,9 @@ bool WaitForScreen(const std::filesystem::path& file, const std::function<bool(c
 // Colours of the program's screen: the movie window's view (its background
 // or the strips of its tracks in the plain skin's two colours), the empty
 // MDI client and the captions.
-bool IsMovieView(uint32_t c) { return c == Rgb(48, 48, 56) || c == Rgb(58, 62, 74) || c == Rgb(50, 54, 64); }
-constexpr uint32_t kEmptyClient = Rgb(171, 171, 171);
+// The light design's track rows and the backdrop of the frame's client.
+bool IsMovieView(uint32_t c) { return c == Rgb(250, 251, 252) || c == Rgb(241, 243, 246); }
+constexpr uint32_t kEmptyClient = Rgb(214, 219, 227);
 bool IsCaption(uint32_t c) { return c == Rgb(153, 180, 209) || c == Rgb(191, 205, 219); }
 
 } // namespace

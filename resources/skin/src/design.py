@@ -142,6 +142,8 @@ SLIDE_RECTS = {
 SLIDE_NUMBERS = {"SLIDE_SPACING": (24,), "DRAGDROP_OFFSET": (8, 8), "TRANSITION_OFFSET": (0, 20)}
 DRAG_SLIDE_FRAME = (8, 8, 112, 60)
 TRANSITION_SIZE = (24, 60)
+# The curve editor's tool chooser buttons.
+TOOL_BUTTON_SIZE = 30
 AR_TRANSITION_SIZES = {"ar_transition_default": (24, 24), "ar_transition_small": (12, 12)}
 # (picture, kind) of the slide states.
 SLIDES = {
@@ -240,6 +242,8 @@ def surface_values(palette_light, palette_dark):
     values[("TIMELINE", "GridOffsetRect")] = "-4,-20,4,0"
     values[("TIMELINE", "GridYOffsetSmallest")] = "-1,-2"
     values[("TIMELINE", "GridYOffsetSmall")] = "-1,-4"
+    values[("TIMELINE", "GridObjectBordersOffsetRect")] = "-5,-18,11,-1"
+    values[("TIMELINE", "GridObjectBordersOffsetLine")] = "-15,-2"
     return values
 
 

@@ -41,6 +41,10 @@ ICONS = {
     "transition": ["M3 4 L8 8 L3 12 Z", "M13 4 L8 8 L13 12 Z"],
     "picture": ["M2.5 3.5 H13.5 V12.5 H2.5 Z", "M2.5 11 L6 7.5 L9 10.5 L11 8.5 L13.5 11", "M10 5.8 h0.1"],
     "play": ["M5.5 3.5 L12 8 L5.5 12.5 Z"],
+    "pen": ["M3.5 12.5 L4.2 9.8 L10.8 3.2 L12.8 5.2 L6.2 11.8 Z", "M9.6 4.4 L11.6 6.4"],
+    "pen_magnet": ["M3 12.5 L3.6 10.3 L9 4.9 L10.6 6.5 L5.2 11.9 Z",
+                   "M10.5 9.5 V12 A2 2 0 0 0 14.5 12 V9.5", "M10.5 10.8 H11.8", "M13.2 10.8 H14.5"],
+    "eraser": ["M2.5 10.5 L8 5 L12.5 9.5 L9.5 12.5 H5 Z", "M5.2 7.8 L9.7 12.3", "M9.5 12.5 H13.5"],
 }
 
 
@@ -171,3 +175,10 @@ def storyboard_transition(w, h, p):
 def arranger_transition(w, h, p):
     return rect(0, 0, w, h, p["accent"], RADIUS_SMALL if w > 12 else 2) + icon("transition", w / 2, h / 2,
                                                                                    p["text_on_dark"], w - 4)
+
+
+def tool_button(size, p, name, pressed):
+    """A tool of the curve editor's chooser: raised, or pressed in."""
+    face = p["pressed"] if pressed else p["panel"]
+    return (rect(0, 0, size, size, p["well"]) + rect(1, 1, size - 2, size - 2, face, RADIUS_SMALL) +
+            icon(name, size / 2, size / 2, p["text"], 20))

@@ -104,6 +104,12 @@ def render_design(skin, out, work):
                          ("FL_SELECTED_VFX_DOWN", p["pressed"]), ("FL_UNSELECTED_VFX_DOWN", p["line"])):
         save(opaque(render((12, 12), drawing.rect(0, 0, 12, 12, colour, 2) +
                            drawing.icon("effect", 6, 6, p["text_on_dark"], 10), work), p["well"]), out, name, skin)
+    # The curve editor's tools: pen, pen with magnet, eraser.
+    for name, stem in (("pen", "MDBtnPen"), ("pen_magnet", "MDBtnPenMagnet"), ("eraser", "MDBtnEraser")):
+        for state, pressed in (("_u", False), ("_d", True)):
+            save(opaque(render((d.TOOL_BUTTON_SIZE, d.TOOL_BUTTON_SIZE),
+                               drawing.tool_button(d.TOOL_BUTTON_SIZE, p, name, pressed), work), p["well"]),
+                 out, stem + state, skin)
     save(opaque(render((64, 48), drawing.rect(0.5, 0.5, 63, 47, p["accent_soft"], d.RADIUS_LARGE,
                                               f'stroke="{drawing.hexc(p["accent"])}"'), work), p["well"]),
          out, "DragObject", skin)

@@ -70,7 +70,7 @@ TEST(SkinnedMenu, ResourcePopupBecomesOwnerDrawnItemsWithTheirTexts)
 {
     CZQ_Menu menu(nullptr, ZQM_FLG_OWNERDRAW);
     menu.LoadMenuResource(IDR_MAINFRAME, ZQM_FLG_OWNERDRAW, nullptr);
-    ASSERT_EQ(menu.GetMenuItemCount(), 7u) << "the entries of the first popup";
+    ASSERT_EQ(menu.GetMenuItemCount(), 10u) << "the entries of the first popup";
     std::string text;
     EXPECT_EQ(menu.GetMenuString(0, text, MF_BYPOSITION), 13);
     EXPECT_EQ(text, "&Nuovo\tCtrl+N");
@@ -78,7 +78,7 @@ TEST(SkinnedMenu, ResourcePopupBecomesOwnerDrawnItemsWithTheirTexts)
     EXPECT_EQ(menu.GetMenuString(0, shortBuffer, sizeof shortBuffer, MF_BYPOSITION), 3) << "cut to length - 1";
     EXPECT_STREQ(shortBuffer, "&Nu");
     EXPECT_EQ(menu.GetMenuItemID(0), 0xE100u);
-    for (UINT i = 0; i < 7; ++i)
+    for (UINT i = 0; i < 10; ++i)
         EXPECT_TRUE(menu.GetMenuState(i, MF_BYPOSITION) & MF_OWNERDRAW) << i;
     EXPECT_TRUE(menu.GetMenuState(5, MF_BYPOSITION) & MF_SEPARATOR);
 
@@ -90,7 +90,7 @@ TEST(SkinnedMenu, ResourcePopupBecomesOwnerDrawnItemsWithTheirTexts)
     EXPECT_EQ(text, "Nuovo progetto") << "no change without the flag or with an empty text";
 
     menu.RemoveItem(0xE100, MF_BYCOMMAND);
-    EXPECT_EQ(menu.GetMenuItemCount(), 6u);
+    EXPECT_EQ(menu.GetMenuItemCount(), 9u);
     EXPECT_EQ(menu.GetMenuItemID(0), 0xE101u);
     menu.DeleteAllItems();
     EXPECT_EQ(menu.GetMenuItemCount(), 0u);
