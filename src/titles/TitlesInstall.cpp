@@ -5,6 +5,7 @@
 #include "model/Queries.h"
 #include "titles/TitleEditing.h"
 #include "titles/TitleEditor.h"
+#include "titles/TitleEditorDialog.h"
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
 #include "titles/TitleRender.h"
@@ -31,6 +32,15 @@ void FinishTitleEdit(PlayListEntry* object, ProjektInfo* project, int keepObject
     UpdateTitleObjectBitmap(&object, project, keepObject != 0);
 }
 
+// False when the editor removed the object or left another in its place
+// (a cancel restores the arrangement from its undo copy).
+bool EditInsertedTitle(ProjektInfo* project, PlayListEntry* title)
+{
+    PlayListEntry* edited = title;
+    (void)OpenTitleEditor(&edited, project);
+    return edited && edited == title;
+}
+
 void CreateSlideshowSubtitles(ProjektInfo* project) { (void)AddFontExampleTitle(project); }
 
 void MakeRoomForTitleFile(PlayListEntry* object, const char* path, ProjektInfo* current)
@@ -53,6 +63,8 @@ void InstallTitleServices()
     titles.RefreshLoadedTitleObject = &ApplyPresetTranslation;
     titles.CreateSlideshowSubtitles = &CreateSlideshowSubtitles;
     titles.EditObjectTitle = &EditObjectTitle;
+    titles.OpenTitleEditor = &EditInsertedTitle;
+    SetTitleEditorWindow(&RunTitleEditorDialog);
     GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
 }
 
@@ -68,6 +80,8 @@ void RemoveTitleServices()
     titles.RefreshLoadedTitleObject = nullptr;
     titles.CreateSlideshowSubtitles = nullptr;
     titles.EditObjectTitle = nullptr;
+    titles.OpenTitleEditor = nullptr;
+    SetTitleEditorWindow(nullptr);
     GetVideoTitleServices().CreateTitleFrame = nullptr;
     DestroyTitleRichEdit();
 }

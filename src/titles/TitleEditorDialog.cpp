@@ -1,0 +1,192 @@
+#include "titles/TitleEditorDialog.h"
+
+#include "model/ObjectExtras.h"
+#include "model/ObjectMoves.h"
+#include "platform/user/Edit.h"
+#include "platform/user/RichEdit.h"
+#include "platform/user/UpDown.h"
+#include "ResourceIds.h"
+#include "titles/TitleInsertion.h"
+#include "titles/TitleLengthField.h"
+#include "titles/TitleText.h"
+
+#include <climits>
+
+namespace {
+
+constexpr uint32_t kMoveFlags = 20;
+
+std::string WindowText(HWND window)
+{
+    char text[64] = {};
+    ::GetWindowText(window, text, sizeof text);
+    return text;
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CVideoTitle, CBasePrevNextDialog<CZQPako_BeautyDialog>)
+    ON_BN_CLICKED(IDC_TTL_DELETE, OnDeleteTitle)
+    ON_CONTROL(EN_CHANGE, IDC_TTL_LENGTH, OnLengthChanged)
+    ON_CONTROL(EN_CHANGE, IDC_TTL_TEXT, OnTextChanged)
+    ON_MESSAGE(WM_VSCROLL, OnSpin)
+END_MESSAGE_MAP()
+
+CVideoTitle::CVideoTitle(TitleEditSession& session, CWnd* parent)
+    : CBasePrevNextDialog<CZQPako_BeautyDialog>(IDD_TITLE_EDITOR, parent), m_session(session)
+{
+    // The session keeps the undo copy of this edit.
+    Init(session.Project(), session.Current(), MF_TITLE, 0, nullptr);
+}
+
+BOOL CVideoTitle::OnInitDialog()
+{
+    CZQPako_BeautyDialog::OnInitDialog();
+    EnablePrevNextButtons(*this, m_prevNext);
+    m_updating = true;
+    if (!LoadDialogLayout("CVideoTitle.ini", false) ||
+        !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true)) {
+        m_updating = false;
+        return TRUE;
+    }
+    ::SendMessage(Item(IDC_TTL_LENGTH_SPIN), UDM_SETRANGE32, 1, INT_MAX);
+    ::SendMessage(Item(IDC_TTL_TEXT), EM_SETEVENTMASK, 0, ENM_CHANGE);
+    OnObjectChanged(nullptr);
+    const TitleEditorModule& module = GetTitleEditorModule();
+    if (module.noDelete)
+        ::EnableWindow(Item(IDC_TTL_DELETE), FALSE);
+    ::ShowWindow(Item(IDC_TTL_NO_ACTION), SW_HIDE);
+    return TRUE;
+}
+
+BOOL CVideoTitle::OnObjectChanged(PlayListEntry* left)
+{
+    if (left) {
+        StoreText(left);
+        m_session.StepTo(m_prevNext.current, TypedLength(), Item(IDC_TTL_TEXT));
+    }
+    PlayListEntry* current = m_prevNext.current;
+    m_updating = true;
+    if (current) {
+        LoadTitleTextIntoRichEdit(current, Item(IDC_TTL_TEXT));
+        ShowLength(current->ple_EndZeit - current->ple_StartZeit);
+    }
+    m_textChanged = false;
+    m_updating = false;
+    return TRUE;
+}
+
+int32_t CVideoTitle::TypedLength() const
+{
+    const std::string text = WindowText(Item(IDC_TTL_LENGTH));
+    return text == m_shownText ? m_shownLength : ParseTitleLength(m_prevNext.project, text);
+}
+
+void CVideoTitle::ShowLength(int32_t length)
+{
+    m_shownLength = length;
+    m_shownText = FormatTitleLength(m_prevNext.project, length);
+    m_spinGuard = true;
+    ::SetWindowText(Item(IDC_TTL_LENGTH), m_shownText.c_str());
+    m_spinGuard = false;
+    ShowSeconds(length);
+}
+
+void CVideoTitle::ShowSeconds(int32_t length)
+{
+    const int32_t seconds = TitleLengthSeconds(length, m_prevNext.project ? m_prevNext.project->pi_Periods : 0);
+    if (seconds == m_seconds)
+        return;
+    m_seconds = seconds;
+    m_spinGuard = true;
+    ::SendMessage(Item(IDC_TTL_LENGTH_SPIN), UDM_SETPOS32, 0, seconds);
+    m_spinGuard = false;
+}
+
+void CVideoTitle::OnLengthChanged()
+{
+    if (m_spinGuard || m_updating)
+        return;
+    const int32_t length = TypedLength();
+    if (length > 0) {
+        ApplyLength(length);
+        ShowSeconds(length);
+    }
+}
+
+LRESULT CVideoTitle::OnSpin(WPARAM, LPARAM lParam)
+{
+    if (reinterpret_cast<HWND>(lParam) != Item(IDC_TTL_LENGTH_SPIN) || m_spinGuard || !m_prevNext.project)
+        return 0;
+    BOOL failed = FALSE;
+    const auto seconds = static_cast<int32_t>(
+        ::SendMessage(Item(IDC_TTL_LENGTH_SPIN), UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+    if (failed || seconds == m_seconds || seconds <= 0)
+        return 0;
+    const int64_t length = static_cast<int64_t>(seconds) * m_prevNext.project->pi_Periods;
+    ShowLength(static_cast<int32_t>(std::min<int64_t>(length, INT_MAX)));
+    ApplyLength(m_shownLength);
+    return 0;
+}
+
+void CVideoTitle::ApplyLength(int32_t length)
+{
+    PlayListEntry* current = m_prevNext.current;
+    if (!current)
+        return;
+    const int32_t change = current->ple_StartZeit + length - current->ple_EndZeit;
+    if (change != 0)
+        (void)ResizeObjectEnd(m_prevNext.project, change, current, kMoveFlags);
+}
+
+void CVideoTitle::OnTextChanged()
+{
+    if (m_updating)
+        return;
+    m_textChanged = true;
+    if (TitleData* data = m_prevNext.current ? GetTitleData(m_prevNext.current) : nullptr)
+        data->td_Flags |= TD_TEXT_FROM_USER;
+}
+
+void CVideoTitle::StoreText(PlayListEntry* object)
+{
+    if (m_textChanged && object)
+        (void)StoreTitleTextFromRichEdit(object, Item(IDC_TTL_TEXT));
+    m_textChanged = false;
+}
+
+void CVideoTitle::OnOK()
+{
+    m_updating = true;
+    const int32_t length = TypedLength();
+    if (length > 0)
+        StoreText(m_prevNext.current);
+    m_session.Confirm(length, Item(IDC_TTL_TEXT));
+    m_prevNext.current = m_session.Current();
+    m_updating = false;
+    ApplyToSelection();
+    EndDialog(IDOK);
+}
+
+void CVideoTitle::OnDeleteTitle()
+{
+    m_session.DeleteTitle();
+    ApplyToSelection();
+    EndDialog(IDOK);
+}
+
+void CVideoTitle::OnCancel()
+{
+    m_updating = false;
+    m_session.Cancel();
+    m_prevNext.current = m_session.Current();
+    EndDialog(m_session.Result());
+}
+
+void RunTitleEditorDialog(TitleEditSession& session)
+{
+    if (!session.Current())
+        return;
+    CVideoTitle dialog(session, CWnd::FromHandle(GetTitleEditorModule().parent));
+    (void)dialog.DoModal();
+}
