@@ -4,10 +4,12 @@
 #include "model/ObjectMoves.h"
 #include "platform/user/Edit.h"
 #include "platform/user/RichEdit.h"
+#include "platform/user/ScrollBar.h"
 #include "platform/user/UpDown.h"
 #include "ResourceIds.h"
 #include "titles/TitleInsertion.h"
 #include "titles/TitleLengthField.h"
+#include "titles/TitlePlacement.h"
 #include "titles/TitleText.h"
 
 #include <climits>
@@ -29,7 +31,20 @@ BEGIN_MESSAGE_MAP(CVideoTitle, CBasePrevNextDialog<CZQPako_BeautyDialog>)
     ON_BN_CLICKED(IDC_TTL_DELETE, OnDeleteTitle)
     ON_CONTROL(EN_CHANGE, IDC_TTL_LENGTH, OnLengthChanged)
     ON_CONTROL(EN_CHANGE, IDC_TTL_TEXT, OnTextChanged)
-    ON_MESSAGE(WM_VSCROLL, OnSpin)
+    ON_NOTIFY(EN_SELCHANGE, IDC_TTL_TEXT, OnSelectionChanged)
+    ON_MESSAGE(WM_VSCROLL, OnVerticalScroll)
+    ON_MESSAGE(WM_HSCROLL, OnHorizontalFader)
+    ON_BN_CLICKED(IDC_TTL_COLOR, OnColour)
+    ON_BN_CLICKED(IDC_TTL_ALIGN_LEFT, OnAlignLeft)
+    ON_BN_CLICKED(IDC_TTL_ALIGN_CENTRE, OnAlignCentre)
+    ON_BN_CLICKED(IDC_TTL_ALIGN_RIGHT, OnAlignRight)
+    ON_CONTROL_RANGE(BN_CLICKED, IDC_TTL_SHADOW, IDC_TTL_3D, OnTextEffect)
+    ON_BN_CLICKED(IDC_TTL_CENTRE_POSITION, OnCentrePosition)
+    ON_BN_CLICKED(IDC_TTL_MOTION_NONE, OnMotionNone)
+    ON_BN_CLICKED(IDC_TTL_MOTION_UP, OnMotionUp)
+    ON_BN_CLICKED(IDC_TTL_MOTION_DOWN, OnMotionDown)
+    ON_BN_CLICKED(IDC_TTL_MOTION_RIGHT_TO_LEFT, OnMotionRightToLeft)
+    ON_BN_CLICKED(IDC_TTL_MOTION_LEFT_TO_RIGHT, OnMotionLeftToRight)
 END_MESSAGE_MAP()
 
 CVideoTitle::CVideoTitle(TitleEditSession& session, CWnd* parent)
@@ -44,13 +59,13 @@ BOOL CVideoTitle::OnInitDialog()
     CZQPako_BeautyDialog::OnInitDialog();
     EnablePrevNextButtons(*this, m_prevNext);
     m_updating = true;
+    RegisterControlName("IDC_COLOR", IDC_TTL_COLOR, &m_colourButton, nullptr);
     if (!LoadDialogLayout("CVideoTitle.ini", false) ||
         !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true)) {
         m_updating = false;
         return TRUE;
     }
     ::SendMessage(Item(IDC_TTL_LENGTH_SPIN), UDM_SETRANGE32, 1, INT_MAX);
-    ::SendMessage(Item(IDC_TTL_TEXT), EM_SETEVENTMASK, 0, ENM_CHANGE);
     OnObjectChanged(nullptr);
     const TitleEditorModule& module = GetTitleEditorModule();
     if (module.noDelete)
@@ -68,11 +83,12 @@ BOOL CVideoTitle::OnObjectChanged(PlayListEntry* left)
     PlayListEntry* current = m_prevNext.current;
     m_updating = true;
     if (current) {
-        LoadTitleTextIntoRichEdit(current, Item(IDC_TTL_TEXT));
         ShowLength(current->ple_EndZeit - current->ple_StartZeit);
+        LoadControlsFromTitle();
     }
     m_textChanged = false;
     m_updating = false;
+    UpdateFormatControls();
     return TRUE;
 }
 
@@ -114,8 +130,16 @@ void CVideoTitle::OnLengthChanged()
     }
 }
 
-LRESULT CVideoTitle::OnSpin(WPARAM, LPARAM lParam)
+LRESULT CVideoTitle::OnVerticalScroll(WPARAM wParam, LPARAM lParam)
 {
+    HWND fader = Item(IDC_TTL_VERTICAL);
+    if (reinterpret_cast<HWND>(lParam) == fader && m_prevNext.current) {
+        const int position = FaderPosition(fader, wParam);
+        ::SendMessage(fader, SBM_SETPOS, static_cast<WPARAM>(position), TRUE);
+        SetTitlePosY(m_prevNext.current, position * 0.001);
+        RefreshPreview(true, false, true);
+        return 0;
+    }
     if (reinterpret_cast<HWND>(lParam) != Item(IDC_TTL_LENGTH_SPIN) || m_spinGuard || !m_prevNext.project)
         return 0;
     BOOL failed = FALSE;

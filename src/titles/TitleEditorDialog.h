@@ -1,9 +1,12 @@
 // The title editor's window ("Editor titoli"): the title's text in a rich
-// edit, its length in a time field with a seconds spin, stepping to the
-// previous and next title, confirming, cancelling and deleting it. It works
-// on a TitleEditSession, which does the edit on the arrangement.
+// edit with its font, colour and alignment, the light or dark editing
+// background, shadow, outline and 3D, the text position and the motion; its
+// length in a time field with a seconds spin; stepping to the previous and
+// next title, confirming, cancelling and deleting it. It works on a
+// TitleEditSession, which does the edit on the arrangement.
 #pragma once
 
+#include "gui/controls/UniButton.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "settings/BasePrevNextDialog.h"
 #include "titles/TitleEditor.h"
@@ -24,17 +27,61 @@ public:
     // Sets the length field (and the seconds spin) to a length in samples.
     void ShowLength(int32_t length);
 
+    // The text position (0..1 each; a value outside leaves its coordinate)
+    // with the faders: vertical y * 1000, horizontal (1 - x) * 1000.
+    void SetTextPosition(double y, double x, bool refresh);
+    // Every format, look and motion control from the bound title.
+    void LoadControlsFromTitle();
+    // The colour, font and alignment of the text selection shown.
+    void UpdateFormatControls();
+    // The editing background; without force nothing when it is already so.
+    void SetLightBackground(bool force);
+    void SetDarkBackground(bool force);
+    // The colour command: the selection (or the whole text) takes the
+    // colour; a text too dark or too light for its background switches it.
+    void ApplyTextColour(COLORREF colour);
+    // Stores a changed text into the title and drops its cached frames.
+    void RefreshPreview(bool keepPosition, bool play, bool middle);
+
+    // What the controls show: the colour button's colour (-1 for none or
+    // mixed), the font button's text, the alignment and motion choices.
+    COLORREF ShownColour() const { return m_shownColour; }
+    int AlignmentChoice() const { return m_alignmentChoice; }
+    int MotionChoice() const { return m_motionChoice; }
+
 protected:
     void OnDeleteTitle();
     void OnLengthChanged();
     void OnTextChanged();
-    LRESULT OnSpin(WPARAM wParam, LPARAM lParam);
+    void OnSelectionChanged(NMHDR* header, LRESULT* result);
+    LRESULT OnVerticalScroll(WPARAM wParam, LPARAM lParam);
+    LRESULT OnHorizontalFader(WPARAM wParam, LPARAM lParam);
+    void OnColour();
+    void OnAlignLeft() { Align(0); }
+    void OnAlignCentre() { Align(1); }
+    void OnAlignRight() { Align(2); }
+    void OnTextEffect(UINT id);
+    void OnCentrePosition() { SetTextPosition(0.5, 0.5, true); }
+    void OnMotionNone() { ChangeMotion(0); }
+    void OnMotionUp() { ChangeMotion(1); }
+    void OnMotionDown() { ChangeMotion(2); }
+    void OnMotionRightToLeft() { ChangeMotion(3); }
+    void OnMotionLeftToRight() { ChangeMotion(4); }
     DECLARE_MESSAGE_MAP()
 
 private:
     HWND Item(int id) const { return ::GetDlgItem(GetSafeHwnd(), id); }
     void ShowSeconds(int32_t length);
     void StoreText(PlayListEntry* object);
+    void Align(int choice);
+    void SetAlignmentOfSelection(int choice);
+    void ChangeMotion(int choice);
+    void SetBackground(bool dark, bool force);
+    void ShowChoices();
+    void EnableAlignment(bool on);
+    bool HorizontalMotion() const;
+    // The fader's position after a scroll message.
+    static int FaderPosition(HWND fader, WPARAM wParam);
     // Gives the current object the length V typed (V > 0).
     void ApplyLength(int32_t length);
 
@@ -46,6 +93,10 @@ private:
     // What the field was last given: an untouched field reads back exactly.
     int32_t m_shownLength = 0;
     std::string m_shownText;
+    CZQ_UniButton m_colourButton;
+    COLORREF m_shownColour = static_cast<COLORREF>(-1);
+    int m_alignmentChoice = 1;
+    int m_motionChoice = 0;
 };
 
 // The window of the title editor runs this dialog (owned by the module's

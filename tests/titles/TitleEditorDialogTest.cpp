@@ -8,11 +8,19 @@
 #include "TitleObject.h"
 #include "tests/support/ArrangementBuilder.h"
 
+#include "core/HeadlessUiSink.h"
+#include "core/UiSink.h"
+#include "model/EffectValues.h"
 #include "model/ObjectExtras.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
 #include "platform/user/RichEdit.h"
+#include "platform/user/ScrollBar.h"
 #include "platform/user/UpDown.h"
+#include "titles/TitleDecorations.h"
+#include "titles/TitleMotion.h"
+#include "titles/TitlePlacement.h"
+#include "titles/TitleRender.h"
 #include "ResourceIds.h"
 #include "titles/TitleEditing.h"
 #include "titles/TitleEditor.h"
@@ -23,7 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <functional>
 
 using namespace tev::test;
@@ -217,6 +227,190 @@ TEST_F(TitleEditorDialog, NoLengthRemovesTheTitleAndDeletingWaitsForTheEnd)
         Click(d, IDOK);
     }));
     EXPECT_FALSE(deleteEnabled);
+}
+
+// Pixels of the title's frame in about this colour (the text's own; the
+// background is white or black).
+int PixelsOfColour(PlayListEntry* title, COLORREF colour)
+{
+    Rendered r(CreateBitmapFromRTF(title, SIZE{720, 576}, 4.0 / 3));
+    if (!r.frame)
+        return -1;
+    const BITMAPINFOHEADER* format = r.frame->GetFormat();
+    const int bytes = format->biBitCount / 8;
+    const int stride = (r.Width() * bytes + 3) & ~3;
+    const BYTE* bits = r.frame->GetBits();
+    int count = 0;
+    for (int y = 0; y < r.Height(); ++y)
+        for (int x = 0; x < r.Width(); ++x) {
+            const BYTE* px = bits + y * stride + x * bytes;
+            if (std::abs(px[2] - GetRValue(colour)) < 24 && std::abs(px[1] - GetGValue(colour)) < 24 &&
+                std::abs(px[0] - GetBValue(colour)) < 24)
+                ++count;
+        }
+    return count;
+}
+
+COLORREF ColourAt(HWND text, LONG from, LONG to)
+{
+    CHARRANGE range{from, to};
+    ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    CHARFORMAT format{};
+    format.cbSize = sizeof format;
+    ::SendMessage(text, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    return (format.dwMask & CFM_COLOR) ? format.crTextColor : static_cast<COLORREF>(-1);
+}
+
+TEST_F(TitleEditorDialog, ColourGoesToTheSelectionOrTheWholeTextAndIsRendered)
+{
+    constexpr COLORREF kGreen = RGB(0, 200, 0), kBlue = RGB(0, 0, 255), kRed = RGB(255, 0, 0);
+    ASSERT_EQ(PixelsOfColour(first, kGreen), 0);
+    CHARRANGE kept{-1, -1};
+    COLORREF partStart = 0, partRest = 0, shown = 0;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        HWND text = Item(d, IDC_TTL_TEXT);
+        d.ApplyTextColour(kGreen); // no selection: all of it
+        CHARRANGE part{0, 4};
+        ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&part));
+        d.ApplyTextColour(kBlue);
+        ::SendMessage(text, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&kept));
+        shown = d.ShownColour();
+        partStart = ColourAt(text, 0, 4);
+        partRest = ColourAt(text, 5, 12);
+        CHARRANGE none{12, 12};
+        ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&none));
+        d.ApplyTextColour(kGreen);
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(kept.cpMin, 0);
+    EXPECT_EQ(kept.cpMax, 4);
+    EXPECT_EQ(shown, kBlue);
+    EXPECT_EQ(partStart, kBlue);
+    EXPECT_EQ(partRest, kGreen);
+    EXPECT_GT(PixelsOfColour(first, kGreen), 300) << "the title renders in the colour chosen";
+    EXPECT_EQ(PixelsOfColour(first, kRed), 0);
+}
+
+TEST_F(TitleEditorDialog, TextThatWouldVanishSwitchesTheBackground)
+{
+    first->ple_PictureFlags = PLE_TITLE_WHITE_BACKGROUND;
+    uint32_t afterWhite = 0, afterBlack = 0;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        d.ApplyTextColour(RGB(250, 250, 250));
+        afterWhite = first->ple_PictureFlags;
+        d.ApplyTextColour(RGB(10, 10, 10));
+        afterBlack = first->ple_PictureFlags;
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(afterWhite & (PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND), PLE_TITLE_BLACK_BACKGROUND);
+    EXPECT_EQ(afterBlack & (PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND), PLE_TITLE_WHITE_BACKGROUND);
+}
+
+WORD AlignmentOf(HWND text, LONG at)
+{
+    CHARRANGE range{at, at};
+    ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    PARAFORMAT paragraph{};
+    paragraph.cbSize = sizeof paragraph;
+    ::SendMessage(text, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraph));
+    return paragraph.wAlignment;
+}
+
+TEST_F(TitleEditorDialog, ATickerIsLeftAlignedAndLocksTheAlignmentUntilItStops)
+{
+    std::vector<WORD> alignments;
+    std::vector<BOOL> rightEnabled;
+    std::vector<double> xs;
+    PlayListEntry* object = first;
+    SetTitlePosX(first, 0.2);
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        HWND text = Item(d, IDC_TTL_TEXT);
+        Type(d, IDC_TTL_TEXT, "one\rtwo");
+        Click(d, IDC_TTL_ALIGN_RIGHT);
+        alignments.push_back(AlignmentOf(text, 5));
+        Click(d, IDC_TTL_MOTION_RIGHT_TO_LEFT);
+        alignments.push_back(AlignmentOf(text, 0));
+        alignments.push_back(AlignmentOf(text, 5));
+        rightEnabled.push_back(::IsWindowEnabled(Item(d, IDC_TTL_ALIGN_RIGHT)));
+        xs.push_back(GetTitlePosX(first));
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TTL_ALIGN_RIGHT, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(Item(d, IDC_TTL_ALIGN_RIGHT)));
+        alignments.push_back(AlignmentOf(text, 5));
+        SetTitlePosX(first, 0.3);
+        Click(d, IDC_TTL_MOTION_NONE);
+        rightEnabled.push_back(::IsWindowEnabled(Item(d, IDC_TTL_ALIGN_RIGHT)));
+        xs.push_back(GetTitlePosX(first));
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(alignments, (std::vector<WORD>{PFA_RIGHT, PFA_LEFT, PFA_LEFT, PFA_LEFT}));
+    EXPECT_EQ(rightEnabled, (std::vector<BOOL>{FALSE, TRUE}));
+    EXPECT_EQ(xs, (std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(first->ple_TitleMotion, TITLE_MOTION_NONE);
+}
+
+TEST_F(TitleEditorDialog, UnderA3DDistortionTheMotionKeepsItsAxis)
+{
+    first->ple_TitleMotion = TITLE_MOTION_UP;
+    SFXSetActive(first, kTitleDistortionEffect);
+    EXPECT_TRUE(AllowMotionChange(first, TITLE_MOTION_DOWN, false));
+    EXPECT_FALSE(AllowMotionChange(first, TITLE_MOTION_RIGHT_TO_LEFT, false));
+    EXPECT_FALSE(AllowMotionChange(first, TITLE_MOTION_NONE, false));
+    EXPECT_FALSE(AllowMotionChange(nullptr, TITLE_MOTION_NONE, false));
+    SFXSetPassive(first, kTitleDistortionEffect);
+    EXPECT_TRUE(AllowMotionChange(first, TITLE_MOTION_LEFT_TO_RIGHT, false));
+
+    SFXSetActive(first, kTitleDistortionEffect);
+    int choice = -1;
+    BOOL upChecked = FALSE;
+    PlayListEntry* object = first;
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        Click(d, IDC_TTL_MOTION_LEFT_TO_RIGHT);
+        choice = d.MotionChoice();
+        upChecked = ::SendMessage(Item(d, IDC_TTL_MOTION_UP), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        Click(d, IDC_TTL_MOTION_DOWN);
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(choice, 1);
+    EXPECT_TRUE(upChecked);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+    EXPECT_EQ(first->ple_TitleMotion, TITLE_MOTION_DOWN);
+    const struct {
+        int32_t motion;
+        int choice;
+    } table[] = {{0, 0}, {0x20, 1}, {0xA0, 2}, {0x10, 3}, {0x50, 4}, {0x30, 0}};
+    for (const auto& row : table) {
+        EXPECT_EQ(MotionChoiceOf(row.motion), row.choice) << row.motion;
+        if (row.motion != 0x30) {
+            EXPECT_EQ(MotionOfChoice(row.choice), row.motion);
+        }
+    }
+}
+
+TEST_F(TitleEditorDialog, FadersPlaceTheTextAndTheBoxesSwitchItsEffects)
+{
+    SetTitlePosX(first, 0.25);
+    SetTitlePosY(first, 0.75);
+    std::vector<int> shown;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        shown = {static_cast<int>(::SendMessage(Item(d, IDC_TTL_HORIZONTAL), SBM_GETPOS, 0, 0)),
+                 static_cast<int>(::SendMessage(Item(d, IDC_TTL_VERTICAL), SBM_GETPOS, 0, 0))};
+        d.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0),
+                      reinterpret_cast<LPARAM>(Item(d, IDC_TTL_HORIZONTAL)));
+        d.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 100),
+                      reinterpret_cast<LPARAM>(Item(d, IDC_TTL_VERTICAL)));
+        Click(d, IDC_TTL_SHADOW);
+        Click(d, IDC_TTL_3D);
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(shown, (std::vector<int>{750, 750}));
+    EXPECT_DOUBLE_EQ(GetTitlePosX(first), 1.0);
+    EXPECT_NEAR(GetTitlePosY(first), 0.1, 0.005) << "kept on the pixel grid";
+    EXPECT_EQ(GetTitleData(first)->td_Flags & (TD_SHADOW_ON | TD_OUTLINE_ON | TD_3D_ON), TD_SHADOW_ON | TD_3D_ON);
 }
 
 } // namespace
