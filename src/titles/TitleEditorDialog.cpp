@@ -1,5 +1,6 @@
 #include "titles/TitleEditorDialog.h"
 
+#include "listeners/MonitorServices.h"
 #include "model/ObjectExtras.h"
 #include "model/ObjectMoves.h"
 #include "platform/user/Edit.h"
@@ -34,6 +35,8 @@ BEGIN_MESSAGE_MAP(CVideoTitle, CBasePrevNextDialog<CZQPako_BeautyDialog>)
     ON_NOTIFY(EN_SELCHANGE, IDC_TTL_TEXT, OnSelectionChanged)
     ON_MESSAGE(WM_VSCROLL, OnVerticalScroll)
     ON_MESSAGE(WM_HSCROLL, OnHorizontalFader)
+    ON_MESSAGE(WM_TIMER, OnTimer)
+    ON_BN_CLICKED(IDC_TTL_PREVIEW, OnPreview)
     ON_BN_CLICKED(IDC_TTL_COLOR, OnColour)
     ON_BN_CLICKED(IDC_TTL_ALIGN_LEFT, OnAlignLeft)
     ON_BN_CLICKED(IDC_TTL_ALIGN_CENTRE, OnAlignCentre)
@@ -59,6 +62,8 @@ BOOL CVideoTitle::OnInitDialog()
     CZQPako_BeautyDialog::OnInitDialog();
     EnablePrevNextButtons(*this, m_prevNext);
     m_updating = true;
+    m_previewCaption = WindowText(Item(IDC_TTL_PREVIEW));
+    m_stopCaption = WindowText(Item(IDC_TTL_STOP));
     RegisterControlName("IDC_COLOR", IDC_TTL_COLOR, &m_colourButton, nullptr);
     if (!LoadDialogLayout("CVideoTitle.ini", false) ||
         !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true)) {
@@ -66,7 +71,13 @@ BOOL CVideoTitle::OnInitDialog()
         return TRUE;
     }
     ::SendMessage(Item(IDC_TTL_LENGTH_SPIN), UDM_SETRANGE32, 1, INT_MAX);
+    HWND monitor = GetMonitorServices().GetVideoMonitorWindow(m_prevNext.project);
+    if (monitor && ::IsWindowVisible(monitor)) {
+        m_monitorAvailable = true;
+        ::EnableWindow(Item(IDC_TTL_PREVIEW), TRUE);
+    }
     OnObjectChanged(nullptr);
+    RefreshPreview(true, false, true);
     const TitleEditorModule& module = GetTitleEditorModule();
     if (module.noDelete)
         ::EnableWindow(Item(IDC_TTL_DELETE), FALSE);
@@ -121,6 +132,7 @@ void CVideoTitle::ShowSeconds(int32_t length)
 
 void CVideoTitle::OnLengthChanged()
 {
+    StopPreviewPlayback();
     if (m_spinGuard || m_updating)
         return;
     const int32_t length = TypedLength();
@@ -136,8 +148,7 @@ LRESULT CVideoTitle::OnVerticalScroll(WPARAM wParam, LPARAM lParam)
     if (reinterpret_cast<HWND>(lParam) == fader && m_prevNext.current) {
         const int position = FaderPosition(fader, wParam);
         ::SendMessage(fader, SBM_SETPOS, static_cast<WPARAM>(position), TRUE);
-        SetTitlePosY(m_prevNext.current, position * 0.001);
-        RefreshPreview(true, false, true);
+        MoveText(position * 0.001, -1.0);
         return 0;
     }
     if (reinterpret_cast<HWND>(lParam) != Item(IDC_TTL_LENGTH_SPIN) || m_spinGuard || !m_prevNext.project)
@@ -165,11 +176,13 @@ void CVideoTitle::ApplyLength(int32_t length)
 
 void CVideoTitle::OnTextChanged()
 {
+    StopPreviewPlayback();
     if (m_updating)
         return;
     m_textChanged = true;
     if (TitleData* data = m_prevNext.current ? GetTitleData(m_prevNext.current) : nullptr)
         data->td_Flags |= TD_TEXT_FROM_USER;
+    SetTimer(kChangeTimer, kChangeDelayMs, nullptr);
 }
 
 void CVideoTitle::StoreText(PlayListEntry* object)
@@ -181,10 +194,11 @@ void CVideoTitle::StoreText(PlayListEntry* object)
 
 void CVideoTitle::OnOK()
 {
-    m_updating = true;
+    StopPreviewPlayback();
     const int32_t length = TypedLength();
     if (length > 0)
-        StoreText(m_prevNext.current);
+        RefreshPreview(true, false, false);
+    m_updating = true;
     m_session.Confirm(length, Item(IDC_TTL_TEXT));
     m_prevNext.current = m_session.Current();
     m_updating = false;
@@ -194,6 +208,7 @@ void CVideoTitle::OnOK()
 
 void CVideoTitle::OnDeleteTitle()
 {
+    StopPreviewPlayback();
     m_session.DeleteTitle();
     ApplyToSelection();
     EndDialog(IDOK);
@@ -202,6 +217,7 @@ void CVideoTitle::OnDeleteTitle()
 void CVideoTitle::OnCancel()
 {
     m_updating = false;
+    StopPreviewPlayback();
     m_session.Cancel();
     m_prevNext.current = m_session.Current();
     EndDialog(m_session.Result());

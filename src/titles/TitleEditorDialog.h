@@ -21,6 +21,7 @@ public:
     void OnOK() override;
     void OnCancel() override;
     BOOL OnObjectChanged(PlayListEntry* left) override;
+    void ShowCurrentObject() override { RefreshPreview(true, false, true); }
 
     // The length typed, in samples (0 when the field holds no time).
     int32_t TypedLength() const;
@@ -40,8 +41,13 @@ public:
     // The colour command: the selection (or the whole text) takes the
     // colour; a text too dark or too light for its background switches it.
     void ApplyTextColour(COLORREF colour);
-    // Stores a changed text into the title and drops its cached frames.
+    // Stores a changed text into the title (in a project of its own) and
+    // drops its cached frames; then, with the monitor, plays the title or
+    // shows one still frame of it (its middle with `middle` for a moving
+    // title). `play` while playing stops it.
     void RefreshPreview(bool keepPosition, bool play, bool middle);
+    void StopPreviewPlayback();
+    bool Playing() const { return m_playing; }
 
     // What the controls show: the colour button's colour (-1 for none or
     // mixed), the font button's text, the alignment and motion choices.
@@ -56,6 +62,8 @@ protected:
     void OnSelectionChanged(NMHDR* header, LRESULT* result);
     LRESULT OnVerticalScroll(WPARAM wParam, LPARAM lParam);
     LRESULT OnHorizontalFader(WPARAM wParam, LPARAM lParam);
+    void OnPreview() { RefreshPreview(true, true, false); }
+    LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
     void OnColour();
     void OnAlignLeft() { Align(0); }
     void OnAlignCentre() { Align(1); }
@@ -70,6 +78,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    static constexpr UINT_PTR kPlayTimer = 1;
+    static constexpr UINT_PTR kChangeTimer = 2;
+    // Typing re-renders once it pauses this long.
+    static constexpr UINT kChangeDelayMs = 500;
+
     HWND Item(int id) const { return ::GetDlgItem(GetSafeHwnd(), id); }
     void ShowSeconds(int32_t length);
     void StoreText(PlayListEntry* object);
@@ -78,6 +91,10 @@ private:
     void ChangeMotion(int choice);
     void SetBackground(bool dark, bool force);
     void ShowChoices();
+    // A fader moved the text (a coordinate below 0 stays).
+    void MoveText(double y, double x);
+    void DrawFrame(int32_t position);
+    void PlayNextFrame();
     void EnableAlignment(bool on);
     bool HorizontalMotion() const;
     // The fader's position after a scroll message.
@@ -97,6 +114,11 @@ private:
     COLORREF m_shownColour = static_cast<COLORREF>(-1);
     int m_alignmentChoice = 1;
     int m_motionChoice = 0;
+    bool m_monitorAvailable = false;
+    bool m_playing = false;
+    uint32_t m_playedFrames = 0;
+    double m_frameRate = 25.0;
+    std::string m_previewCaption, m_stopCaption;
 };
 
 // The window of the title editor runs this dialog (owned by the module's

@@ -3,7 +3,6 @@
 // position faders and the motion.
 #include "titles/TitleEditorDialog.h"
 
-#include "listeners/PictureServices.h"
 #include "model/ObjectExtras.h"
 #include "platform/user/Edit.h"
 #include "platform/user/RichEdit.h"
@@ -23,7 +22,6 @@
 namespace {
 
 constexpr int kFaderRange = 1000;
-constexpr int kFrameCacheLevel = 1;
 constexpr std::array<WORD, 3> kAlignments = {PFA_LEFT, PFA_CENTER, PFA_RIGHT};
 constexpr std::array<int, 3> kAlignmentButtons = {IDC_TTL_ALIGN_LEFT, IDC_TTL_ALIGN_CENTRE, IDC_TTL_ALIGN_RIGHT};
 constexpr std::array<int, 5> kMotionButtons = {IDC_TTL_MOTION_NONE, IDC_TTL_MOTION_UP, IDC_TTL_MOTION_DOWN,
@@ -166,6 +164,7 @@ void CVideoTitle::OnColour()
 void CVideoTitle::ApplyTextColour(COLORREF colour)
 {
     PlayListEntry* current = m_prevNext.current;
+    StopPreviewPlayback();
     if (!current || colour == static_cast<COLORREF>(-1))
         return;
     {
@@ -188,6 +187,7 @@ void CVideoTitle::ApplyTextColour(COLORREF colour)
 
 void CVideoTitle::Align(int choice)
 {
+    StopPreviewPlayback();
     {
         CommandSelection selection(Item(IDC_TTL_TEXT));
         if (!HorizontalMotion())
@@ -211,6 +211,7 @@ void CVideoTitle::SetDarkBackground(bool force) { SetBackground(true, force); }
 
 void CVideoTitle::SetBackground(bool dark, bool force)
 {
+    StopPreviewPlayback();
     PlayListEntry* current = m_prevNext.current;
     if (!current)
         return;
@@ -230,6 +231,7 @@ void CVideoTitle::SetBackground(bool dark, bool force)
 
 void CVideoTitle::OnTextEffect(UINT id)
 {
+    StopPreviewPlayback();
     TitleData* data = m_prevNext.current ? GetTitleData(m_prevNext.current) : nullptr;
     if (!data)
         return;
@@ -256,8 +258,7 @@ LRESULT CVideoTitle::OnHorizontalFader(WPARAM wParam, LPARAM lParam)
     if (reinterpret_cast<HWND>(lParam) == fader && m_prevNext.current) {
         const int position = FaderPosition(fader, wParam);
         ::SendMessage(fader, SBM_SETPOS, static_cast<WPARAM>(position), TRUE);
-        SetTitlePosX(m_prevNext.current, 1.0 - position * 0.001);
-        RefreshPreview(true, false, true);
+        MoveText(-1.0, 1.0 - position * 0.001);
     }
     return 0;
 }
@@ -270,6 +271,7 @@ void CVideoTitle::ChangeMotion(int choice)
         ShowChoices();
         return;
     }
+    StopPreviewPlayback();
     const int32_t was = current->ple_TitleMotion;
     const bool wasHorizontal = (was & TITLE_MOTION_HORIZONTAL) != 0;
     const bool wasVertical = (was & TITLE_MOTION_VERTICAL) != 0;
@@ -305,11 +307,14 @@ void CVideoTitle::ChangeMotion(int choice)
     ShowChoices();
 }
 
-void CVideoTitle::RefreshPreview(bool, bool, bool)
+void CVideoTitle::MoveText(double y, double x)
 {
-    PlayListEntry* current = m_prevNext.current;
-    if (m_updating || !current || !m_textChanged)
-        return;
-    StoreText(current);
-    GetPictureServices().InvalidateObjectFrameCache(current, kFrameCacheLevel);
+    const bool wasPlaying = m_playing;
+    StopPreviewPlayback();
+    if (x >= 0.0)
+        SetTitlePosX(m_prevNext.current, x);
+    if (y >= 0.0)
+        SetTitlePosY(m_prevNext.current, y);
+    // While the fader is dragged the preview stays still.
+    RefreshPreview(true, wasPlaying && !::GetCapture(), true);
 }

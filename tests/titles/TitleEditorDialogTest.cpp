@@ -11,7 +11,14 @@
 #include "core/HeadlessUiSink.h"
 #include "core/UiSink.h"
 #include "model/EffectValues.h"
+#include "listeners/MonitorServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/VideoServices.h"
 #include "model/ObjectExtras.h"
+#include "model/PlayListEntry.h"
+#include "model/Sample.h"
+#include "platform/user/Timer.h"
+#include "titles/TitlePreview.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
 #include "platform/user/RichEdit.h"
@@ -25,6 +32,7 @@
 #include "titles/TitleEditing.h"
 #include "titles/TitleEditor.h"
 #include "titles/TitleEditorDialog.h"
+#include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
 #include "titles/TitleLengthField.h"
 #include "titles/TitleText.h"
@@ -411,6 +419,137 @@ TEST_F(TitleEditorDialog, FadersPlaceTheTextAndTheBoxesSwitchItsEffects)
     EXPECT_DOUBLE_EQ(GetTitlePosX(first), 1.0);
     EXPECT_NEAR(GetTitlePosY(first), 0.1, 0.005) << "kept on the pixel grid";
     EXPECT_EQ(GetTitleData(first)->td_Flags & (TD_SHADOW_ON | TD_OUTLINE_ON | TD_3D_ON), TD_SHADOW_ON | TD_3D_ON);
+}
+
+// The editor beside a visible monitor, on the stepped clock: the frames it
+// draws on the monitor are recorded.
+class TitleEditorPreview : public TitleEditorDialog {
+protected:
+    void SetUp() override
+    {
+        TitleEditorDialog::SetUp();
+        UseManualUserClock(1000);
+        ASSERT_TRUE(monitor.CreateEx(0, "STATIC", "monitor", WS_POPUP | WS_VISIBLE, CRect(0, 0, 320, 240), nullptr, 0));
+        static HWND shown;
+        shown = monitor.GetSafeHwnd();
+        GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) { return shown; };
+        drawn.clear();
+        GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool) { drawn.push_back(position); };
+    }
+    void TearDown() override
+    {
+        GetVideoServices().ShowVideoFrameAt = nullptr;
+        GetMonitorServices().GetVideoMonitorWindow = nullptr;
+        monitor.DestroyWindow();
+        UseRealUserClock();
+        TitleEditorDialog::TearDown();
+    }
+    static void Wait(DWORD ms)
+    {
+        for (DWORD t = 0; t < ms; t += 10) {
+            AdvanceUserClock(10);
+            Pump();
+        }
+    }
+
+    CWnd monitor;
+    static inline std::vector<int32_t> drawn;
+};
+
+TEST_F(TitleEditorPreview, PreviewPlaysToTheEndAndStopsOnTheStillFrame)
+{
+    std::vector<std::string> captions;
+    bool stillPlaying = true;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        EXPECT_TRUE(::IsWindowEnabled(Item(d, IDC_TTL_PREVIEW)));
+        drawn.clear();
+        Click(d, IDC_TTL_PREVIEW);
+        captions.push_back(TextOf(Item(d, IDC_TTL_PREVIEW)));
+        Wait(3000);
+        stillPlaying = d.Playing();
+        captions.push_back(TextOf(Item(d, IDC_TTL_PREVIEW)));
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(captions, (std::vector<std::string>{"Stop", "Anteprima"}));
+    EXPECT_FALSE(stillPlaying);
+    // The start, then frame n at (n * 1000 + 12.5) / 25 up to the end, then
+    // the still frame: without a start marker inside the title, its middle
+    // (again on OK).
+    std::vector<int32_t> expected{0};
+    for (int n = 0; n < 50; ++n)
+        expected.push_back((n * 1000 * 2 + 25) / 50);
+    expected.push_back(1000);
+    expected.push_back(1000);
+    EXPECT_EQ(drawn, expected);
+}
+
+TEST_F(TitleEditorPreview, TheButtonStopsPlayingAndTypingRendersOncePerPause)
+{
+    bool afterSecondClick = true;
+    size_t afterTyping = 0, afterPause = 0;
+    int invalidated = 0, rendered = 0;
+    static int* counter;
+    counter = &invalidated;
+    GetPictureServices().InvalidateObjectFrameCache = [](PlayListEntry*, int) { ++*counter; };
+    PlayListEntry* object = second;
+    second->ple_TitleMotion = TITLE_MOTION_UP;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        Click(d, IDC_TTL_PREVIEW);
+        Wait(100);
+        Click(d, IDC_TTL_PREVIEW);
+        afterSecondClick = d.Playing();
+        drawn.clear();
+        invalidated = 0;
+        Type(d, IDC_TTL_TEXT, "Good");
+        Wait(300);
+        Type(d, IDC_TTL_TEXT, "Good night");
+        Wait(300);
+        afterTyping = drawn.size();
+        Wait(300);
+        afterPause = drawn.size();
+        rendered = invalidated;
+        Click(d, IDOK);
+    }));
+    GetPictureServices().InvalidateObjectFrameCache = nullptr;
+    EXPECT_FALSE(afterSecondClick);
+    EXPECT_EQ(afterTyping, 0u);
+    ASSERT_EQ(afterPause, 1u);
+    EXPECT_EQ(drawn[0], 3500) << "a moving title shows its middle";
+    EXPECT_EQ(rendered, 1);
+    EXPECT_EQ(PlainText(second), "Good night");
+}
+
+TEST_F(TitleEditorPreview, TogglingTheSameFileAgainStopsThePreviewAndFreesTheObject)
+{
+    static std::vector<int32_t> frames;
+    frames.clear();
+    GetVideoServices().DrawObjectVideoFrame = [](PlayListEntry*, int32_t position, int) { frames.push_back(position); };
+    EXPECT_EQ(DuplicateTTLProject(nullptr), nullptr);
+    ProjektInfo* source = CreateTitleProjekt((folder.Path() / "Hello.tfx").c_str(), p);
+    ASSERT_NE(source, nullptr);
+    PlayListEntry* objects[2] = {CreatePlayListEntry(__FILE__, __LINE__), CreatePlayListEntry(__FILE__, __LINE__)};
+    for (PlayListEntry* o : objects) {
+        ASSERT_NE(o, nullptr);
+        o->ple_PI = source;
+        o->ple_SI = GetProjektTrackAt(source, 0);
+        LockSample(o->ple_SI);
+        o->ple_StartZeit = 100;
+        o->ple_EndZeit = 180;
+    }
+    EXPECT_NE(ToggleTitlePreview(objects[0], true), 0u);
+    EXPECT_TRUE(IsTitlePreviewRunning());
+    Wait(200);
+    // Frames n at (1000 n + 12.5) / 25 from the start while they lie inside.
+    EXPECT_EQ(frames, (std::vector<int32_t>{100, 140, 180}));
+    EXPECT_FALSE(IsTitlePreviewRunning()) << "it stopped at the end, freeing its object";
+    // The file stays the previewed one: toggling it again does not restart
+    // but frees the object given.
+    EXPECT_EQ(ToggleTitlePreview(objects[1], false), 0u);
+    EXPECT_FALSE(IsTitlePreviewRunning());
+    StopTitlePreview();
+    EXPECT_EQ(ToggleTitlePreview(nullptr, false), 0u);
+    GetVideoServices().DrawObjectVideoFrame = nullptr;
 }
 
 } // namespace
