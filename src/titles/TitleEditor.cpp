@@ -17,6 +17,7 @@
 #include "platform/user/Edit.h"
 #include "titles/TitleEditing.h"
 #include "titles/TitleInsertion.h"
+#include "titles/TitlePreview.h"
 #include "titles/TitleText.h"
 
 #include <algorithm>
@@ -235,6 +236,7 @@ bool OpenTitleEditor(PlayListEntry** object, ProjektInfo* project)
     TitleEditSession session(project, *object, true);
     GetUsageCounterServices().CountUse("UseTitleEditor", "MODULES", 0, 1, 0);
     GetAudioEngineServices().StopPlaying();
+    StopTitlePreview();
     session.Open();
     EditorWindow()(session);
     if (session.Result() == IDOK) {

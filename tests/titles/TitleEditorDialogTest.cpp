@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -549,7 +550,48 @@ TEST_F(TitleEditorPreview, TogglingTheSameFileAgainStopsThePreviewAndFreesTheObj
     EXPECT_FALSE(IsTitlePreviewRunning());
     StopTitlePreview();
     EXPECT_EQ(ToggleTitlePreview(nullptr, false), 0u);
+
+    // A running preview ends when the editor opens.
+    PlayListEntry* third = CreatePlayListEntry(__FILE__, __LINE__);
+    third->ple_PI = source;
+    third->ple_SI = GetProjektTrackAt(source, 0);
+    LockSample(third->ple_SI);
+    third->ple_EndZeit = 1000;
+    EXPECT_NE(ToggleTitlePreview(third, true), 0u);
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [](ScriptedEditor& d) { Click(d, IDOK); }));
+    EXPECT_FALSE(IsTitlePreviewRunning());
     GetVideoServices().DrawObjectVideoFrame = nullptr;
+}
+
+TEST_F(TitleEditorPreview, ANewPictureGetsAProjectOfItsOwnOrKeepsTheOldOne)
+{
+    const std::string file = (folder.Path() / "Hello.tfx").string();
+    ProjektInfo* source = CreateTitleProjekt(file.c_str(), p);
+    ASSERT_NE(source, nullptr);
+    std::snprintf(source->pi_FileName, sizeof source->pi_FileName, "%s", "Hello.tfx");
+    source->pi_Size = 5000;
+    SampleInfo* kept = first->ple_SI;
+    first->ple_PI = nullptr;
+    EXPECT_FALSE(RenewTitleProject(first));
+    EXPECT_EQ(first->ple_SI, kept) << "without a project to copy the title keeps what it has";
+
+    first->ple_PI = source;
+    PlayListEntry* object = first;
+    ProjektInfo* during = nullptr;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        Type(d, IDC_TTL_TEXT, "New words");
+        Wait(600);
+        during = first->ple_PI;
+        Click(d, IDOK);
+    }));
+    ASSERT_NE(during, nullptr);
+    EXPECT_NE(during, source);
+    EXPECT_STREQ(during->pi_FileName, "Hello.tfx");
+    EXPECT_EQ(during->pi_SourceFileName, file);
+    EXPECT_EQ(during->pi_Size, 5000);
+    EXPECT_EQ(first->ple_SI, GetProjektTrackAt(during, 0));
+    EXPECT_EQ(first->ple_SI->si_MediaFlags & MF_TITLE, MF_TITLE);
 }
 
 } // namespace
