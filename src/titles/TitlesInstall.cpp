@@ -9,6 +9,7 @@
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
 #include "titles/TitleRender.h"
+#include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
 
 namespace {
@@ -64,6 +65,7 @@ void InstallTitleServices()
     titles.CreateSlideshowSubtitles = &CreateSlideshowSubtitles;
     titles.EditObjectTitle = &EditObjectTitle;
     titles.OpenTitleEditor = &EditInsertedTitle;
+    titles.GetTitleAlignment = &TTL_GetAlignment;
     SetTitleEditorWindow(&RunTitleEditorDialog);
     GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
 }
@@ -81,6 +83,7 @@ void RemoveTitleServices()
     titles.CreateSlideshowSubtitles = nullptr;
     titles.EditObjectTitle = nullptr;
     titles.OpenTitleEditor = nullptr;
+    titles.GetTitleAlignment = nullptr;
     SetTitleEditorWindow(nullptr);
     GetVideoTitleServices().CreateTitleFrame = nullptr;
     DestroyTitleRichEdit();
