@@ -17,6 +17,7 @@
 #include "platform/user/Edit.h"
 #include "titles/TitleEditing.h"
 #include "titles/TitleInsertion.h"
+#include "titles/TitlePreset.h"
 #include "titles/TitlePreview.h"
 #include "titles/TitleText.h"
 
@@ -74,6 +75,18 @@ TitleEditorModule& GetTitleEditorModule()
 {
     static TitleEditorModule module;
     return module;
+}
+
+CTitlePreset& GetLastTitleSettings()
+{
+    static CTitlePreset settings;
+    return settings;
+}
+
+bool& LastTitleSettingsValid()
+{
+    static bool valid = false;
+    return valid;
 }
 
 int32_t TitleLengthSeconds(int32_t length, int32_t sampleRate)

@@ -2,6 +2,7 @@
 
 #include "listeners/MonitorServices.h"
 #include "model/ObjectExtras.h"
+#include "editing/EffectFileCommands.h"
 #include "model/ObjectMoves.h"
 #include "platform/user/Edit.h"
 #include "platform/user/RichEdit.h"
@@ -11,9 +12,13 @@
 #include "titles/TitleInsertion.h"
 #include "titles/TitleLengthField.h"
 #include "titles/TitlePlacement.h"
+#include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -23,6 +28,13 @@ std::string WindowText(HWND window)
 {
     char text[64] = {};
     ::GetWindowText(window, text, sizeof text);
+    return text;
+}
+
+std::string TextOf(HWND control)
+{
+    std::string text(static_cast<size_t>(std::max(0, ::GetWindowTextLength(control))) + 1, '\0');
+    text.resize(static_cast<size_t>(::GetWindowText(control, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -37,6 +49,8 @@ BEGIN_MESSAGE_MAP(CVideoTitle, CBasePrevNextDialog<CZQPako_BeautyDialog>)
     ON_MESSAGE(WM_HSCROLL, OnHorizontalFader)
     ON_MESSAGE(WM_TIMER, OnTimer)
     ON_BN_CLICKED(IDC_TTL_PREVIEW, OnPreview)
+    ON_BN_CLICKED(IDC_TTL_APPLY_TO_ALL, OnApplyToAll)
+    ON_BN_CLICKED(IDC_TTL_SAVE_TEMPLATE, OnSaveAsTemplate)
     ON_BN_CLICKED(IDC_TTL_COLOR, OnColour)
     ON_BN_CLICKED(IDC_TTL_ALIGN_LEFT, OnAlignLeft)
     ON_BN_CLICKED(IDC_TTL_ALIGN_CENTRE, OnAlignCentre)
@@ -87,12 +101,20 @@ BOOL CVideoTitle::OnInitDialog()
 
 BOOL CVideoTitle::OnObjectChanged(PlayListEntry* left)
 {
+    StopPreviewPlayback();
     if (left) {
         StoreText(left);
         m_session.StepTo(m_prevNext.current, TypedLength(), Item(IDC_TTL_TEXT));
+        KeepLastSettings(left);
     }
     PlayListEntry* current = m_prevNext.current;
     m_updating = true;
+    TitleEditorModule& module = GetTitleEditorModule();
+    if (module.applyLastTitleSettings) {
+        if (LastTitleSettingsValid() && current)
+            (void)ApplyTitlePreset(current, GetLastTitleSettings(), false);
+        module.applyLastTitleSettings = false;
+    }
     if (current) {
         ShowLength(current->ple_EndZeit - current->ple_StartZeit);
         LoadControlsFromTitle();
@@ -202,8 +224,40 @@ void CVideoTitle::OnOK()
     m_session.Confirm(length, Item(IDC_TTL_TEXT));
     m_prevNext.current = m_session.Current();
     m_updating = false;
+    if (m_prevNext.current)
+        KeepLastSettings(m_prevNext.current);
     ApplyToSelection();
     EndDialog(IDOK);
+}
+
+void CVideoTitle::KeepLastSettings(PlayListEntry* title)
+{
+    LastTitleSettingsValid() = CaptureTitlePreset(title, &GetLastTitleSettings()) == 1;
+}
+
+void CVideoTitle::OnApplyToAll()
+{
+    PlayListEntry* current = m_prevNext.current;
+    ProjektInfo* project = m_prevNext.project;
+    OnOK();
+    if (current && current == m_prevNext.current && project)
+        ApplyTitleToAll(project, current);
+}
+
+void CVideoTitle::OnSaveAsTemplate()
+{
+    StopPreviewPlayback();
+    PlayListEntry* current = m_prevNext.current;
+    if (!current)
+        return;
+    StoreText(current);
+    // The template is named after the title's words.
+    char kept[sizeof current->ple_Name];
+    std::memcpy(kept, current->ple_Name, sizeof kept);
+    const std::string words = TextOf(GetTitleRichEdit(current)).substr(0, TITLE_NAME_LENGTH);
+    std::snprintf(current->ple_Name, sizeof current->ple_Name, "%s", words.c_str());
+    (void)SaveTitleEffectFile(m_prevNext.project, current, nullptr, nullptr);
+    std::memcpy(current->ple_Name, kept, sizeof kept);
 }
 
 void CVideoTitle::OnDeleteTitle()

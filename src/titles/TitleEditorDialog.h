@@ -63,6 +63,9 @@ protected:
     LRESULT OnVerticalScroll(WPARAM wParam, LPARAM lParam);
     LRESULT OnHorizontalFader(WPARAM wParam, LPARAM lParam);
     void OnPreview() { RefreshPreview(true, true, false); }
+    // "Applica a tutti": OK, then every other title takes this one's look.
+    void OnApplyToAll();
+    void OnSaveAsTemplate();
     LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
     void OnColour();
     void OnAlignLeft() { Align(0); }
@@ -86,6 +89,7 @@ private:
     HWND Item(int id) const { return ::GetDlgItem(GetSafeHwnd(), id); }
     void ShowSeconds(int32_t length);
     void StoreText(PlayListEntry* object);
+    void KeepLastSettings(PlayListEntry* title);
     void Align(int choice);
     void SetAlignmentOfSelection(int choice);
     void ChangeMotion(int choice);

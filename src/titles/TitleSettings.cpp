@@ -3,11 +3,15 @@
 #include "core/Logger.h"
 #include "core/PathNames.h"
 #include "core/SettingsServices.h"
+#include "core/SpecialFolders.h"
+#include "editing/EffectFileCommands.h"
 #include "import/ImportController.h"
 #include "listeners/PictureServices.h"
 #include "model/EffectValues.h"
 #include "model/ObjectExtras.h"
+#include "model/Groups.h"
 #include "model/Sample.h"
+#include "model/TrackOperations.h"
 #include "platform/mfc/File.h"
 #include "platform/user/RichEdit.h"
 #include "platform/user/Edit.h"
@@ -20,6 +24,7 @@
 #include "titles/TitleText.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -344,6 +349,52 @@ void CopyTitleSettings(PlayListEntry* destination, PlayListEntry* source)
     d->td_3DColor = c->td_3DColor;
     d->td_3DHeight = c->td_3DHeight;
     d->td_3DWidth = c->td_3DWidth;
+}
+
+void ApplyTitleToAll(ProjektInfo* project, PlayListEntry* current)
+{
+    if (!project || !IsTitle(current))
+        return;
+    std::string templateFile = current->ple_SourceFileName;
+    std::error_code error;
+    if (!templateFile.empty() && !fs::is_regular_file(templateFile, error))
+        templateFile = FindFileInFolderTree(GetTitleDirectory(), fs::path(ForwardSlashes(templateFile)).filename());
+    std::vector<PlayListEntry*> others;
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* o : ObjectsOf(track))
+            if (o != current && IsTitle(o))
+                others.push_back(o);
+    for (PlayListEntry* other : others) {
+        HWND control = GetTitleRichEdit(other);
+        std::string words(static_cast<size_t>(std::max(0, ::GetWindowTextLength(control))) + 1, '\0');
+        words.resize(static_cast<size_t>(::GetWindowText(control, words.data(), static_cast<int>(words.size()))));
+        if (!templateFile.empty())
+            LoadTitleOrColorEffectFile(other, templateFile.c_str(), true, true, 0);
+        other->ple_PictureFlags = current->ple_PictureFlags;
+        other->ple_TitleMotion = current->ple_TitleMotion;
+        CopyTitleSettings(other, current);
+
+        // The words go back in the template's leading format.
+        control = GetTitleRichEdit(other);
+        Select(control, 0, -1);
+        CHARFORMAT2 format = FormatOf(control, SCF_SELECTION);
+        const PARAFORMAT paragraph = ParagraphOf(control);
+        Select(control, 0, -1);
+        ::SendMessage(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(words.c_str()));
+        Select(control, 0, -1);
+        ::SendMessage(control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+        if (paragraph.dwMask & PFM_ALIGNMENT)
+            AlignAll(control, paragraph.wAlignment);
+        (void)StoreTitleTextFromRichEdit(other, control);
+        GetPictureServices().InvalidateObjectFrameCache(other, kFrameCacheLevel);
+
+        other->ple_Flags |= PLE_REDRAW;
+        (void)DeselectObjectsInRange(project, 0, INT32_MAX);
+        if (other->ple_Group)
+            SelectObjectsOfGroup(project, other->ple_Group);
+        else
+            other->ple_Flags |= PLE_SELECTED;
+    }
 }
 
 int32_t TTL_GetAlignment(PlayListEntry* object)

@@ -33,6 +33,12 @@ int CaptureTitlePreset(PlayListEntry* object, CTitlePreset* preset);
 // source (an object copy) is left to the source.
 void CopyTitleSettings(PlayListEntry* destination, PlayListEntry* source);
 
+// "Applica a tutti": every other title of the project keeps its words but
+// takes the current title's template file, background, motion, look,
+// position and the leading character format and alignment of its text,
+// and is selected (with its group).
+void ApplyTitleToAll(ProjektInfo* project, PlayListEntry* current);
+
 // Paragraph alignment codes of TTL_GetAlignment.
 constexpr int32_t TITLE_ALIGN_NONE = 0;
 constexpr int32_t TITLE_ALIGN_LEFT = 1;

@@ -18,6 +18,7 @@
 #include "model/PlayListEntry.h"
 #include "model/Sample.h"
 #include "platform/user/Timer.h"
+#include "titles/TitlePreset.h"
 #include "titles/TitlePreview.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
@@ -420,6 +421,47 @@ TEST_F(TitleEditorDialog, FadersPlaceTheTextAndTheBoxesSwitchItsEffects)
     EXPECT_DOUBLE_EQ(GetTitlePosX(first), 1.0);
     EXPECT_NEAR(GetTitlePosY(first), 0.1, 0.005) << "kept on the pixel grid";
     EXPECT_EQ(GetTitleData(first)->td_Flags & (TD_SHADOW_ON | TD_OUTLINE_ON | TD_3D_ON), TD_SHADOW_ON | TD_3D_ON);
+}
+
+TEST_F(TitleEditorDialog, ApplyToAllKeepsEachTitlesWordsInTheCurrentLook)
+{
+    PlayListEntry* third = Title(1, 0, 1000, "Third words");
+    SetText(first, "Styled", 44, RGB(0, 128, 255));
+    GetTitleData(first)->td_Flags |= TD_SHADOW_ON;
+    GetTitleData(first)->td_ShadowOffsetX = 5;
+    first->ple_PictureFlags = PLE_TITLE_BLACK_BACKGROUND;
+    first->ple_TitleMotion = TITLE_MOTION_UP;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [](ScriptedEditor& d) { Click(d, IDC_TTL_APPLY_TO_ALL); }));
+    EXPECT_EQ(PlainText(first), "Styled");
+    for (const auto& [title, words] : {std::pair{second, "Good evening"}, std::pair{third, "Third words"}}) {
+        EXPECT_EQ(PlainText(title), words);
+        EXPECT_EQ(GetTitleData(title)->td_ShadowOffsetX, 5);
+        EXPECT_TRUE(GetTitleData(title)->td_Flags & TD_SHADOW_ON);
+        EXPECT_EQ(title->ple_PictureFlags, PLE_TITLE_BLACK_BACKGROUND);
+        EXPECT_EQ(title->ple_TitleMotion, TITLE_MOTION_UP);
+        EXPECT_GT(PixelsOfColour(title, RGB(0, 128, 255)), 100) << words << " in the current title's colour";
+    }
+    EXPECT_TRUE(third->ple_Flags & PLE_SELECTED) << "the last title changed is selected";
+}
+
+TEST_F(TitleEditorDialog, ANewTitleTakesTheSettingsOfTheLastConfirmedOne)
+{
+    GetTitleData(first)->td_Flags |= TD_SHADOW_ON;
+    GetTitleData(first)->td_ShadowOffsetX = 6;
+    first->ple_PictureFlags = PLE_TITLE_BLACK_BACKGROUND;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [](ScriptedEditor& d) { Click(d, IDOK); }));
+    ASSERT_TRUE(LastTitleSettingsValid());
+    EXPECT_EQ(GetLastTitleSettings().shadowX, 6);
+
+    GetTitleEditorModule().applyLastTitleSettings = true;
+    object = second;
+    EXPECT_TRUE(Edit(&object, [](ScriptedEditor& d) { Click(d, IDOK); }));
+    EXPECT_FALSE(GetTitleEditorModule().applyLastTitleSettings);
+    EXPECT_EQ(GetTitleData(second)->td_ShadowOffsetX, 6);
+    EXPECT_TRUE(second->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND);
+    EXPECT_EQ(PlainText(second), "Good evening") << "the words stay";
 }
 
 // The editor beside a visible monitor, on the stepped clock: the frames it
