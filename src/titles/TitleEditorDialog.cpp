@@ -7,6 +7,7 @@
 #include "platform/user/Edit.h"
 #include "platform/user/RichEdit.h"
 #include "platform/user/ScrollBar.h"
+#include "platform/user/TreeView.h"
 #include "platform/user/UpDown.h"
 #include "ResourceIds.h"
 #include "titles/TitleInsertion.h"
@@ -50,6 +51,7 @@ BEGIN_MESSAGE_MAP(CVideoTitle, CBasePrevNextDialog<CZQPako_BeautyDialog>)
     ON_MESSAGE(WM_TIMER, OnTimer)
     ON_BN_CLICKED(IDC_TTL_PREVIEW, OnPreview)
     ON_BN_CLICKED(IDC_TTL_APPLY_TO_ALL, OnApplyToAll)
+    ON_NOTIFY(TVN_SELCHANGED, CVideoTitle::kTemplateListId, OnTemplateChosen)
     ON_BN_CLICKED(IDC_TTL_SAVE_TEMPLATE, OnSaveAsTemplate)
     ON_BN_CLICKED(IDC_TTL_COLOR, OnColour)
     ON_BN_CLICKED(IDC_TTL_ALIGN_LEFT, OnAlignLeft)
@@ -85,6 +87,17 @@ BOOL CVideoTitle::OnInitDialog()
         return TRUE;
     }
     ::SendMessage(Item(IDC_TTL_LENGTH_SPIN), UDM_SETRANGE32, 1, INT_MAX);
+    RECT place{0, 0, 10, 50};
+    if (HWND placeholder = Item(IDC_TTL_TEMPLATES)) {
+        ::GetWindowRect(placeholder, &place);
+        ::MapWindowPoints(nullptr, GetSafeHwnd(), reinterpret_cast<POINT*>(&place), 2);
+    }
+    m_templateList = ::CreateWindowEx(0, WC_TREEVIEW, "", WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS,
+                                      place.left, place.top, place.right - place.left, place.bottom - place.top,
+                                      GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<intptr_t>(kTemplateListId)),
+                                      nullptr, nullptr);
+    if (!m_templateList)
+        return FALSE;
     HWND monitor = GetMonitorServices().GetVideoMonitorWindow(m_prevNext.project);
     if (monitor && ::IsWindowVisible(monitor)) {
         m_monitorAvailable = true;
@@ -118,6 +131,7 @@ BOOL CVideoTitle::OnObjectChanged(PlayListEntry* left)
     if (current) {
         ShowLength(current->ple_EndZeit - current->ple_StartZeit);
         LoadControlsFromTitle();
+        FillTemplateList();
     }
     m_textChanged = false;
     m_updating = false;
@@ -257,6 +271,7 @@ void CVideoTitle::OnSaveAsTemplate()
     const std::string words = TextOf(GetTitleRichEdit(current)).substr(0, TITLE_NAME_LENGTH);
     std::snprintf(current->ple_Name, sizeof current->ple_Name, "%s", words.c_str());
     (void)SaveTitleEffectFile(m_prevNext.project, current, nullptr, nullptr);
+    FillTemplateList();
     std::memcpy(current->ple_Name, kept, sizeof kept);
 }
 

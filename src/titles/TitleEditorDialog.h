@@ -10,8 +10,10 @@
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "settings/BasePrevNextDialog.h"
 #include "titles/TitleEditor.h"
+#include "titles/TitleTemplates.h"
 
 #include <string>
+#include <vector>
 
 class CVideoTitle : public CBasePrevNextDialog<CZQPako_BeautyDialog> {
 public:
@@ -52,6 +54,17 @@ public:
     // What the controls show: the colour button's colour (-1 for none or
     // mixed), the font button's text, the alignment and motion choices.
     COLORREF ShownColour() const { return m_shownColour; }
+    HWND TemplateList() const { return m_templateList; }
+
+    // The template list from the title directory, the template the title
+    // was made from selected.
+    void FillTemplateList();
+    // A template put on the title after its minimum length was agreed to;
+    // false when the user kept the length.
+    bool ApplyTemplate(const std::string& path);
+    // A template's minimum length: asked for, and the title lengthened; a
+    // lengthened title gets its length back from a template without one.
+    bool CheckTemplateMinLength(const std::string& path);
     int AlignmentChoice() const { return m_alignmentChoice; }
     int MotionChoice() const { return m_motionChoice; }
 
@@ -67,6 +80,7 @@ protected:
     void OnApplyToAll();
     void OnSaveAsTemplate();
     LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
+    void OnTemplateChosen(NMHDR* header, LRESULT* result);
     void OnColour();
     void OnAlignLeft() { Align(0); }
     void OnAlignCentre() { Align(1); }
@@ -85,6 +99,8 @@ private:
     static constexpr UINT_PTR kChangeTimer = 2;
     // Typing re-renders once it pauses this long.
     static constexpr UINT kChangeDelayMs = 500;
+    // The template list, laid over its hidden place 4225.
+    static constexpr int kTemplateListId = 4230;
 
     HWND Item(int id) const { return ::GetDlgItem(GetSafeHwnd(), id); }
     void ShowSeconds(int32_t length);
@@ -123,6 +139,10 @@ private:
     uint32_t m_playedFrames = 0;
     double m_frameRate = 25.0;
     std::string m_previewCaption, m_stopCaption;
+    HWND m_templateList = nullptr;
+    std::vector<TitleTemplateGroup> m_templates;
+    int32_t m_lengthBeforeTemplates = -1;
+    bool m_lengthStretched = false;
 };
 
 // The window of the title editor runs this dialog (owned by the module's
