@@ -106,11 +106,10 @@ bool CVideoTitle::CheckTemplateMinLength(const std::string& path)
             m_lengthBeforeTemplates = TypedLength();
         const int64_t needed = static_cast<int64_t>(minimum) * project->pi_Periods;
         if (m_lengthBeforeTemplates < needed) {
-            if (AskYesNoRemembered("TtlLengthHint", StringTableText(kMinLengthQuestion), kLengthenButton,
-                                   kIgnoreButton, false) != 1)
+            if (AskYesNoRemembered("TtlLengthHint", StringTableText(kMinLengthQuestion), kLengthenButton, kIgnoreButton,
+                                   false) != 1)
                 return false;
-            (void)ResizeObjectEnd(project, static_cast<int32_t>(needed) - m_lengthBeforeTemplates, current,
-                                  kMoveFlags);
+            (void)ResizeObjectEnd(project, static_cast<int32_t>(needed) - m_lengthBeforeTemplates, current, kMoveFlags);
             m_lengthStretched = true;
             return true;
         }

@@ -84,8 +84,9 @@ std::vector<TitleTemplateGroup> ScanTitleTemplates(const std::string& root)
     if (root.empty())
         return groups;
     ScanFolder(fs::path(ForwardSlashes(root)), kTitleTreeDepth, groups);
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const TitleTemplateGroup& a, const TitleTemplateGroup& b) { return NameBefore(a.name, b.name); });
+    std::stable_sort(groups.begin(), groups.end(), [](const TitleTemplateGroup& a, const TitleTemplateGroup& b) {
+        return NameBefore(a.name, b.name);
+    });
     return groups;
 }
 

@@ -9,6 +9,8 @@
 #include "tests/support/ArrangementBuilder.h"
 
 #include "core/HeadlessUiSink.h"
+#include "core/SettingsServices.h"
+#include "core/SpecialFolders.h"
 #include "core/UiSink.h"
 #include "model/EffectValues.h"
 #include "listeners/MonitorServices.h"
@@ -20,10 +22,12 @@
 #include "platform/user/Timer.h"
 #include "titles/TitlePreset.h"
 #include "titles/TitlePreview.h"
+#include "titles/TitleTemplates.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
 #include "platform/user/RichEdit.h"
 #include "platform/user/ScrollBar.h"
+#include "platform/user/TreeView.h"
 #include "platform/user/UpDown.h"
 #include "titles/TitleDecorations.h"
 #include "titles/TitleMotion.h"
@@ -44,9 +48,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 
 using namespace tev::test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -462,6 +470,121 @@ TEST_F(TitleEditorDialog, ANewTitleTakesTheSettingsOfTheLastConfirmedOne)
     EXPECT_EQ(GetTitleData(second)->td_ShadowOffsetX, 6);
     EXPECT_TRUE(second->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND);
     EXPECT_EQ(PlainText(second), "Good evening") << "the words stay";
+}
+
+// A title file whose only chunk is its subject.
+void WriteSubjectFile(const fs::path& file, const std::string& subject)
+{
+    const auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    std::string data = subject + '\0';
+    const auto size = static_cast<uint32_t>(data.size());
+    if (data.size() % 2)
+        data += '\0';
+    const std::string chunk = "ISBJ" + le32(size) + data;
+    std::ofstream(file, std::ios::binary) << "RIFF" << le32(static_cast<uint32_t>(4 + chunk.size())) << "QOWA" << chunk;
+}
+
+class TitleTemplateList : public TitleEditorDialog {
+protected:
+    void SetUp() override
+    {
+        TitleEditorDialog::SetUp();
+        root = folder.Path() / "Titles";
+        fs::create_directories(root / "Elegant");
+        fs::create_directories(root / "Plain");
+        fs::create_directories(root / ".hidden");
+        std::ofstream(root / "Elegant/translation.ini") << "[category]\nname=Eleganza\n[Gold]\nname=Oro - Brillante\n";
+        std::ofstream(root / "Elegant/presetinfo.ini") << "[Gold]\nminlength=10\n";
+        WriteSubjectFile(root / "Elegant/Gold.tfx", "Ignored: subject");
+        WriteSubjectFile(root / "Elegant/Silver.tfx", "");
+        WriteSubjectFile(root / "Plain/B.tfx", "Party: Confetti");
+        WriteSubjectFile(root / "Plain/A.cfx", "Party:   Balloons");
+        WriteSubjectFile(root / ".hidden/Secret.tfx", "Secret: one");
+        std::ofstream(root / "Plain/readme.txt") << "x";
+        ASSERT_TRUE(SetPathSettingOfKey("Paths", "TitleDirectory", (root.string() + "/").c_str()));
+        g_answers.clear();
+        GetSettingsServices().GetProgramSetting = [](const char* section, const char* key, int32_t fallback) {
+            const auto found = g_answers.find(std::string(section) + "/" + key);
+            return found == g_answers.end() ? fallback : found->second;
+        };
+    }
+    void TearDown() override
+    {
+        GetSettingsServices().GetProgramSetting = nullptr;
+        (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
+        TitleEditorDialog::TearDown();
+    }
+    static std::vector<std::string> Rows(HWND list)
+    {
+        std::vector<std::string> rows;
+        for (auto item = reinterpret_cast<HTREEITEM>(::SendMessage(list, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
+             item = reinterpret_cast<HTREEITEM>(
+                 ::SendMessage(list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+            rows.push_back(ItemText(list, item));
+            for (auto child = reinterpret_cast<HTREEITEM>(
+                     ::SendMessage(list, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+                 child; child = reinterpret_cast<HTREEITEM>(
+                            ::SendMessage(list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child))))
+                rows.push_back("  " + ItemText(list, child));
+        }
+        return rows;
+    }
+    static std::string ItemText(HWND list, HTREEITEM item)
+    {
+        char text[128] = {};
+        TVITEM info{};
+        info.mask = TVIF_TEXT;
+        info.hItem = item;
+        info.pszText = text;
+        info.cchTextMax = sizeof text;
+        ::SendMessage(list, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&info));
+        return text;
+    }
+
+    fs::path root;
+    static inline std::map<std::string, int32_t> g_answers;
+};
+
+TEST_F(TitleTemplateList, TemplatesAreGroupedByFolderAndNamedByTranslationOrSubject)
+{
+    EXPECT_EQ(ReadTitleFileSubject((root / "Plain/B.tfx").c_str()), "Party: Confetti");
+    EXPECT_EQ(ReadTitleFileSubject((root / "Plain/readme.txt").c_str()), "");
+    std::vector<std::string> rows;
+    std::snprintf(first->ple_SourceFileName, sizeof first->ple_SourceFileName, "%s", (root / "Plain/B.tfx").c_str());
+    std::string selected;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        rows = Rows(d.TemplateList());
+        auto caret = reinterpret_cast<HTREEITEM>(::SendMessage(d.TemplateList(), TVM_GETNEXTITEM, TVGN_CARET, 0));
+        if (caret)
+            selected = ItemText(d.TemplateList(), caret);
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Eleganza", "  Oro Brillante", "  Silver.tfx", "Party", "  Balloons",
+                                              "  Confetti"}));
+    EXPECT_EQ(selected, "Confetti") << "the template the title was made from";
+}
+
+TEST_F(TitleTemplateList, ATemplatesMinimumLengthIsAskedForAndGivenBack)
+{
+    const std::string gold = (root / "Elegant/Gold.tfx").string(), silver = (root / "Elegant/Silver.tfx").string();
+    std::vector<int32_t> lengths;
+    std::vector<bool> agreed;
+    PlayListEntry* object = first;
+    g_answers["Hidden Dialogs/TtlLengthHint"] = 2;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        agreed.push_back(d.CheckTemplateMinLength(gold));
+        lengths.push_back(first->ple_EndZeit - first->ple_StartZeit);
+        g_answers["Hidden Dialogs/TtlLengthHint"] = 1;
+        agreed.push_back(d.CheckTemplateMinLength(gold));
+        lengths.push_back(first->ple_EndZeit - first->ple_StartZeit);
+        agreed.push_back(d.CheckTemplateMinLength(silver));
+        lengths.push_back(first->ple_EndZeit - first->ple_StartZeit);
+        d.ShowLength(first->ple_EndZeit - first->ple_StartZeit);
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(agreed, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(lengths, (std::vector<int32_t>{2000, 10000, 2000}));
 }
 
 // The editor beside a visible monitor, on the stepped clock: the frames it
