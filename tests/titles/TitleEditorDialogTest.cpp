@@ -8,6 +8,7 @@
 #include "TitleObject.h"
 #include "tests/support/ArrangementBuilder.h"
 
+#include "audio/RequesterServices.h"
 #include "core/HeadlessUiSink.h"
 #include "core/SettingsServices.h"
 #include "core/SpecialFolders.h"
@@ -18,6 +19,7 @@
 #include "listeners/VideoServices.h"
 #include "model/ObjectExtras.h"
 #include "model/PlayListEntry.h"
+#include "model/Projekt.h"
 #include "model/Sample.h"
 #include "platform/user/Timer.h"
 #include "titles/TitlePreset.h"
@@ -44,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,12 +150,17 @@ TEST(TitleLengthFieldTest, LengthsReadBackAsTheyWereTyped)
 TEST_F(TitleEditorDialog, TheTextAndLengthTypedAreKeptOnOK)
 {
     std::string shownText, shownLength;
+    bool rightChecked = false;
+    std::string rich = RichText("Good morning", 30, 0x0000FF);
+    rich.replace(rich.find("P 3"), 3, "P 2");
+    ASSERT_TRUE(SetTitleText(first, rich.data(), static_cast<int32_t>(rich.size())));
     LRESULT seconds = 0;
     BOOL previousEnabled = TRUE, nextEnabled = FALSE;
     PlayListEntry* object = first;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         shownText = TextOf(Item(d, IDC_TTL_TEXT));
         shownLength = TextOf(Item(d, IDC_TTL_LENGTH));
+        rightChecked = ::SendMessage(Item(d, IDC_TTL_ALIGN_RIGHT), BM_GETCHECK, 0, 0) == BST_CHECKED;
         seconds = ::SendMessage(Item(d, IDC_TTL_LENGTH_SPIN), UDM_GETPOS32, 0, 0);
         previousEnabled = ::IsWindowEnabled(Item(d, IDC_TTL_PREVIOUS));
         nextEnabled = ::IsWindowEnabled(Item(d, IDC_TTL_NEXT));
@@ -162,6 +170,7 @@ TEST_F(TitleEditorDialog, TheTextAndLengthTypedAreKeptOnOK)
     }));
     EXPECT_EQ(shownText, "Good morning");
     EXPECT_EQ(shownLength, "00:02:00");
+    EXPECT_TRUE(rightChecked) << "the alignment of the text shown";
     EXPECT_EQ(seconds, 2);
     EXPECT_FALSE(previousEnabled);
     EXPECT_TRUE(nextEnabled);
@@ -439,8 +448,14 @@ TEST_F(TitleEditorDialog, ApplyToAllKeepsEachTitlesWordsInTheCurrentLook)
     GetTitleData(first)->td_ShadowOffsetX = 5;
     first->ple_PictureFlags = PLE_TITLE_BLACK_BACKGROUND;
     first->ple_TitleMotion = TITLE_MOTION_UP;
+    static std::vector<PlayListEntry*> dropped;
+    dropped.clear();
+    GetPictureServices().InvalidateObjectFrameCache = [](PlayListEntry* o, int) { dropped.push_back(o); };
     PlayListEntry* object = first;
     EXPECT_TRUE(Edit(&object, [](ScriptedEditor& d) { Click(d, IDC_TTL_APPLY_TO_ALL); }));
+    GetPictureServices().InvalidateObjectFrameCache = nullptr;
+    EXPECT_EQ(std::count(dropped.begin(), dropped.end(), second), 1) << "its old frames are dropped";
+    EXPECT_EQ(std::count(dropped.begin(), dropped.end(), third), 1);
     EXPECT_EQ(PlainText(first), "Styled");
     for (const auto& [title, words] : {std::pair{second, "Good evening"}, std::pair{third, "Third words"}}) {
         EXPECT_EQ(PlainText(title), words);
@@ -585,6 +600,62 @@ TEST_F(TitleTemplateList, ATemplatesMinimumLengthIsAskedForAndGivenBack)
     }));
     EXPECT_EQ(agreed, (std::vector<bool>{false, true, true}));
     EXPECT_EQ(lengths, (std::vector<int32_t>{2000, 10000, 2000}));
+}
+
+TEST_F(TitleTemplateList, ASavedTemplateIsListedAndChoosingItPlaysItOnTheTitle)
+{
+    static std::string proposal, target;
+    proposal.clear();
+    target = (root / "Plain/Mine").string();
+    GetRequesterServices().AskFileName = [](UINT, UINT, const char* offered, char* path, int size, bool*) {
+        proposal = offered ? offered : "";
+        std::snprintf(path, static_cast<size_t>(size), "%s", target.c_str());
+        return true;
+    };
+    CWnd monitor;
+    ASSERT_TRUE(monitor.CreateEx(0, "STATIC", "monitor", WS_POPUP | WS_VISIBLE, CRect(0, 0, 320, 240), nullptr, 0));
+    static HWND shown;
+    shown = monitor.GetSafeHwnd();
+    GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) { return shown; };
+    std::vector<std::string> rows;
+    bool playing = false;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        Type(d, IDC_TTL_TEXT, "Template words");
+        Click(d, IDC_TTL_SAVE_TEMPLATE);
+        HWND list = d.TemplateList();
+        rows = Rows(list);
+        Click(d, IDC_TTL_NEXT);
+        // A click on the new template's row.
+        for (auto group = reinterpret_cast<HTREEITEM>(::SendMessage(list, TVM_GETNEXTITEM, TVGN_ROOT, 0)); group;
+             group = reinterpret_cast<HTREEITEM>(
+                 ::SendMessage(list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(group)))) {
+            ::SendMessage(list, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(group));
+            for (auto item = reinterpret_cast<HTREEITEM>(
+                     ::SendMessage(list, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(group)));
+                 item; item = reinterpret_cast<HTREEITEM>(
+                           ::SendMessage(list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+                if (ItemText(list, item) != "Mine.tfx")
+                    continue;
+                RECT r{};
+                *reinterpret_cast<HTREEITEM*>(&r) = item;
+                ::SendMessage(list, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+                const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                ::SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+                ::SendMessage(list, WM_LBUTTONUP, 0, at);
+            }
+        }
+        playing = d.Playing();
+        Click(d, IDOK);
+    }));
+    GetMonitorServices().GetVideoMonitorWindow = nullptr;
+    GetRequesterServices().AskFileName = nullptr;
+    monitor.DestroyWindow();
+    EXPECT_NE(proposal.find("Template words"), std::string::npos) << "named after the words: " << proposal;
+    EXPECT_TRUE(fs::exists(root / "Plain/Mine.tfx"));
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "  Mine.tfx"), rows.end());
+    EXPECT_TRUE(playing) << "a chosen template plays";
+    EXPECT_STREQ(second->ple_SourceFileName, (root / "Plain/Mine.tfx").c_str()) << "the template was put on it";
 }
 
 // The editor beside a visible monitor, on the stepped clock: the frames it
@@ -744,10 +815,12 @@ TEST_F(TitleEditorPreview, ANewPictureGetsAProjectOfItsOwnOrKeepsTheOldOne)
     first->ple_PI = source;
     PlayListEntry* object = first;
     ProjektInfo* during = nullptr;
+    int32_t users = 0;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         Type(d, IDC_TTL_TEXT, "New words");
         Wait(600);
         during = first->ple_PI;
+        users = first->ple_SI->si_Users;
         Click(d, IDOK);
     }));
     ASSERT_NE(during, nullptr);
@@ -756,6 +829,11 @@ TEST_F(TitleEditorPreview, ANewPictureGetsAProjectOfItsOwnOrKeepsTheOldOne)
     EXPECT_EQ(during->pi_SourceFileName, file);
     EXPECT_EQ(during->pi_Size, 5000);
     EXPECT_EQ(first->ple_SI, GetProjektTrackAt(during, 0));
+    ProjektInfo* probe = DuplicateTTLProject(during);
+    ASSERT_NE(probe, nullptr);
+    const int32_t unheld = GetProjektTrackAt(probe, 0)->si_Users;
+    DeleteProjekt(probe);
+    EXPECT_EQ(users, unheld + 1) << "the title holds its new sample";
     EXPECT_EQ(first->ple_SI->si_MediaFlags & MF_TITLE, MF_TITLE);
 }
 

@@ -155,6 +155,7 @@ TEST_F(TitleSettingsTest, ABrokenPresetFileLeavesTheTitleAsItWas)
     const void* record = title.object.ple_pTitleData;
     const std::string text = TextOf(&title.object);
     EXPECT_EQ(LoadTitleFromFile(&title.object), TitleLoad::Failed);
+    EXPECT_EQ(LoadTitleFromFile(nullptr), TitleLoad::Failed);
     EXPECT_EQ(title.object.ple_pTitleData, record);
     EXPECT_EQ(TextOf(&title.object), text);
     EXPECT_EQ(title.Record()->td_Flags, TD_SHADOW_ON);
