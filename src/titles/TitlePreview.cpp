@@ -8,6 +8,7 @@
 #include "model/Queries.h"
 #include "model/Sample.h"
 #include "platform/user/Timer.h"
+#include "titles/TitleFiles.h"
 
 #include <cmath>
 #include <cstdio>
@@ -60,17 +61,8 @@ ProjektInfo* DuplicateTTLProject(ProjektInfo* project)
 {
     if (!project)
         return nullptr;
-    NewProjektParams params;
-    params.Init();
-    params.npp_Kind = PROJEKT_KIND_WAVE;
-    params.npp_TrackCount = 1;
-    params.nsp_Bits = 16;
-    params.nsp_MediaFlags = MF_TITLE;
-    params.npp_SampleRate = project->pi_Periods;
-    params.nsp_Length = project->pi_Size;
-    params.npp_Name = project->pi_FileName;
-    params.npp_Folder = project->pi_DirName;
-    ProjektInfo* copy = CreateProjekt(&params, 0);
+    ProjektInfo* copy = NewTitleProjekt(project->pi_FileName, project->pi_DirName, project->pi_Periods,
+                                        project->pi_Size);
     if (!copy)
         return nullptr;
     std::snprintf(copy->pi_SourceFileName, sizeof copy->pi_SourceFileName, "%s", project->pi_SourceFileName);
