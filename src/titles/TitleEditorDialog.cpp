@@ -4,6 +4,7 @@
 #include "model/ObjectExtras.h"
 #include "editing/EffectFileCommands.h"
 #include "model/ObjectMoves.h"
+#include "model/Undo.h"
 #include "platform/user/Edit.h"
 #include "platform/user/RichEdit.h"
 #include "platform/user/ScrollBar.h"
@@ -53,6 +54,7 @@ BEGIN_MESSAGE_MAP(CVideoTitle, CBasePrevNextDialog<CZQPako_BeautyDialog>)
     ON_BN_CLICKED(IDC_TTL_APPLY_TO_ALL, OnApplyToAll)
     ON_NOTIFY(TVN_SELCHANGED, CVideoTitle::kTemplateListId, OnTemplateChosen)
     ON_BN_CLICKED(IDC_TTL_SAVE_TEMPLATE, OnSaveAsTemplate)
+    ON_COMMAND(IDC_TTL_UNDO_SNAPSHOT, OnUndoSnapshot)
     ON_BN_CLICKED(IDC_TTL_COLOR, OnColour)
     ON_BN_CLICKED(IDC_TTL_ALIGN_LEFT, OnAlignLeft)
     ON_BN_CLICKED(IDC_TTL_ALIGN_CENTRE, OnAlignCentre)
@@ -108,6 +110,8 @@ BOOL CVideoTitle::OnInitDialog()
     const TitleEditorModule& module = GetTitleEditorModule();
     if (module.noDelete)
         ::EnableWindow(Item(IDC_TTL_DELETE), FALSE);
+    if (module.noSnapshot)
+        ::EnableWindow(Item(IDC_TTL_UNDO_SNAPSHOT), FALSE);
     ::ShowWindow(Item(IDC_TTL_NO_ACTION), SW_HIDE);
     return TRUE;
 }
@@ -256,6 +260,15 @@ void CVideoTitle::OnApplyToAll()
     OnOK();
     if (current && current == m_prevNext.current && project)
         ApplyTitleToAll(project, current);
+}
+
+void CVideoTitle::OnUndoSnapshot()
+{
+    PlayListEntry* current = m_prevNext.current;
+    if (!current || !m_prevNext.project)
+        return;
+    (void)CreateUndoProjekt(m_prevNext.project);
+    SetTextPosition(GetTitlePosY(current), GetTitlePosX(current), true);
 }
 
 void CVideoTitle::OnSaveAsTemplate()

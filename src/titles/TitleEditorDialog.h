@@ -79,6 +79,9 @@ protected:
     // "Applica a tutti": OK, then every other title takes this one's look.
     void OnApplyToAll();
     void OnSaveAsTemplate();
+    // An undo step of the arrangement as it is now (a command the layout may
+    // give a control).
+    void OnUndoSnapshot();
     LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
     void OnTemplateChosen(NMHDR* header, LRESULT* result);
     void OnColour();
@@ -101,6 +104,7 @@ private:
     static constexpr UINT kChangeDelayMs = 500;
     // The template list, laid over its hidden place 4225.
     static constexpr int kTemplateListId = 4230;
+    static constexpr UINT IDC_TTL_UNDO_SNAPSHOT = 6363;
 
     HWND Item(int id) const { return ::GetDlgItem(GetSafeHwnd(), id); }
     void ShowSeconds(int32_t length);

@@ -248,12 +248,17 @@ TEST_F(TitleEditorDialog, NoLengthRemovesTheTitleAndDeletingWaitsForTheEnd)
     GetTitleEditorModule().noDelete = true;
     PlayListEntry* third = Title(1, 0, 1000, "Third");
     BOOL deleteEnabled = TRUE;
+    int32_t snapshots = 0, afterSnapshot = 0;
     object = third;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         deleteEnabled = ::IsWindowEnabled(Item(d, IDC_TTL_DELETE));
+        snapshots = p->pi_UndoPICount;
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(6363, BN_CLICKED), 0);
+        afterSnapshot = p->pi_UndoPICount;
         Click(d, IDOK);
     }));
     EXPECT_FALSE(deleteEnabled);
+    EXPECT_EQ(afterSnapshot, snapshots + 1) << "the snapshot command takes an undo step";
 }
 
 // Pixels of the title's frame in about this colour (the text's own; the
