@@ -9,6 +9,8 @@
 #include "platform/user/RichEdit.h"
 #include "platform/user/ScrollBar.h"
 #include "platform/user/TreeView.h"
+#include "platform/user/WindowData.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/user/UpDown.h"
 #include "ResourceIds.h"
 #include "titles/TitleInsertion.h"
@@ -104,6 +106,7 @@ BOOL CVideoTitle::OnInitDialog()
     if (monitor && ::IsWindowVisible(monitor)) {
         m_monitorAvailable = true;
         ::EnableWindow(Item(IDC_TTL_PREVIEW), TRUE);
+        StandBesideMonitor(monitor);
     }
     OnObjectChanged(nullptr);
     RefreshPreview(true, false, true);
@@ -303,6 +306,35 @@ void CVideoTitle::OnCancel()
     m_session.Cancel();
     m_prevNext.current = m_session.Current();
     EndDialog(m_session.Result());
+}
+
+void CVideoTitle::StandBesideMonitor(HWND monitor)
+{
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->GetSafeHwnd())
+        return;
+    RECT dialog{}, shown{}, frame{}, work{};
+    ::GetWindowRect(GetSafeHwnd(), &dialog);
+    ::GetWindowRect(monitor, &shown);
+    ::GetWindowRect(main->GetSafeHwnd(), &frame);
+    if (!::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0))
+        work = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    const RECT place = PlaceBesideMonitor(dialog, shown, frame, work, ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                                          ::GetSystemMetrics(SM_CXDLGFRAME), ::GetSystemMetrics(SM_CYCAPTION));
+    ::SetWindowPos(GetSafeHwnd(), nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT PlaceBesideMonitor(const RECT& dialog, const RECT& monitor, const RECT& mainWindow, const RECT& workArea,
+                        int screenWidth, int frame, int caption)
+{
+    constexpr int kInset = 5;
+    const LONG width = dialog.right - dialog.left, height = dialog.bottom - dialog.top;
+    LONG top = monitor.top - frame - caption;
+    if (top + height > workArea.bottom)
+        top = workArea.bottom - height;
+    const LONG right = mainWindow.right > screenWidth ? screenWidth + frame + kInset
+                                                      : mainWindow.right + frame - kInset;
+    return RECT{right - width, top, right, top + height};
 }
 
 void RunTitleEditorDialog(TitleEditSession& session)

@@ -118,6 +118,7 @@ private:
     // A fader moved the text (a coordinate below 0 stays).
     void MoveText(double y, double x);
     void DrawFrame(int32_t position);
+    void StandBesideMonitor(HWND monitor);
     void PlayNextFrame();
     void EnableAlignment(bool on);
     bool HorizontalMotion() const;
@@ -148,6 +149,14 @@ private:
     int32_t m_lengthBeforeTemplates = -1;
     bool m_lengthStretched = false;
 };
+
+// Where the editor stands beside the video monitor: its size kept, its top
+// level with the monitor's less its frame and caption, lifted to keep its
+// bottom in the work area; its right edge at the main window's right edge
+// (frame - 5 further), or past the screen when the main window reaches
+// beyond it.
+RECT PlaceBesideMonitor(const RECT& dialog, const RECT& monitor, const RECT& mainWindow, const RECT& workArea,
+                        int screenWidth, int frame, int caption);
 
 // The window of the title editor runs this dialog (owned by the module's
 // parent window when one is set).

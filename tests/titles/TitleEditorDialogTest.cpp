@@ -147,6 +147,28 @@ TEST(TitleLengthFieldTest, LengthsReadBackAsTheyWereTyped)
     EXPECT_EQ(FormatTitleLength(&project, 96000 + 1919), "00:02:00");
 }
 
+TEST(TitleEditorPlacement, TheEditorStandsBesideTheMonitorInsideTheWorkArea)
+{
+    const RECT dialog{0, 0, 400, 300}, work{0, 0, 1600, 900};
+    const struct {
+        RECT monitor, main;
+        RECT place;
+    } cases[] = {
+        {{100, 200, 500, 500}, {0, 0, 1200, 900}, {1200 + 3 - 5 - 400, 200 - 3 - 20, 1198, 177 + 300}},
+        // Low on the screen: lifted so the bottom stays in the work area.
+        {{100, 800, 500, 900}, {0, 0, 1200, 900}, {798, 600, 1198, 900}},
+        // A main window beyond the screen: past the screen's edge.
+        {{100, 200, 500, 500}, {0, 0, 1700, 900}, {1600 + 3 + 5 - 400, 177, 1608, 477}},
+    };
+    for (const auto& c : cases) {
+        const RECT r = PlaceBesideMonitor(dialog, c.monitor, c.main, work, 1600, 3, 20);
+        EXPECT_EQ(r.left, c.place.left);
+        EXPECT_EQ(r.top, c.place.top);
+        EXPECT_EQ(r.right, c.place.right);
+        EXPECT_EQ(r.bottom, c.place.bottom);
+    }
+}
+
 TEST_F(TitleEditorDialog, TheTextAndLengthTypedAreKeptOnOK)
 {
     std::string shownText, shownLength;
