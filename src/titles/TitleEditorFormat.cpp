@@ -14,6 +14,7 @@
 #include "titles/TitlePlacement.h"
 #include "titles/TitleText.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -62,6 +63,22 @@ CHARFORMAT SelectionFormat(HWND text)
     CHARFORMAT format{};
     format.cbSize = sizeof format;
     ::SendMessage(text, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    return format;
+}
+
+// A caret shows the format of the character before it (the first one at
+// the start), as typing there would take it.
+CHARFORMAT CaretFormat(HWND text)
+{
+    CHARRANGE selection{0, 0};
+    ::SendMessage(text, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    if (selection.cpMin != selection.cpMax || ::SendMessage(text, WM_GETTEXTLENGTH, 0, 0) == 0)
+        return SelectionFormat(text);
+    const LONG at = std::max<LONG>(selection.cpMin - 1, 0);
+    CHARRANGE one{at, at + 1};
+    ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&one));
+    const CHARFORMAT format = SelectionFormat(text);
+    ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));
     return format;
 }
 
@@ -131,8 +148,11 @@ void CVideoTitle::UpdateFormatControls()
 {
     if (m_updating)
         return;
+    // Reading the caret's format moves the selection for a moment.
+    m_updating = true;
     HWND text = Item(IDC_TTL_TEXT);
-    const CHARFORMAT format = SelectionFormat(text);
+    const CHARFORMAT format = CaretFormat(text);
+    m_updating = false;
     const bool oneColour = (format.dwMask & CFM_COLOR) && !(format.dwEffects & CFE_AUTOCOLOR);
     m_shownColour = oneColour ? format.crTextColor : static_cast<COLORREF>(-1);
     if (m_colourButton.GetSafeHwnd())

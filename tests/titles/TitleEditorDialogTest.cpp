@@ -171,7 +171,8 @@ TEST(TitleEditorPlacement, TheEditorStandsBesideTheMonitorInsideTheWorkArea)
 
 TEST_F(TitleEditorDialog, TheTextAndLengthTypedAreKeptOnOK)
 {
-    std::string shownText, shownLength;
+    std::string shownText, shownLength, fontCaption;
+    COLORREF shownColour = 0;
     bool rightChecked = false;
     std::string rich = RichText("Good morning", 30, 0x0000FF);
     rich.replace(rich.find("P 3"), 3, "P 2");
@@ -183,6 +184,8 @@ TEST_F(TitleEditorDialog, TheTextAndLengthTypedAreKeptOnOK)
         shownText = TextOf(Item(d, IDC_TTL_TEXT));
         shownLength = TextOf(Item(d, IDC_TTL_LENGTH));
         rightChecked = ::SendMessage(Item(d, IDC_TTL_ALIGN_RIGHT), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        fontCaption = TextOf(Item(d, IDC_TTL_FONT));
+        shownColour = d.ShownColour();
         seconds = ::SendMessage(Item(d, IDC_TTL_LENGTH_SPIN), UDM_GETPOS32, 0, 0);
         previousEnabled = ::IsWindowEnabled(Item(d, IDC_TTL_PREVIOUS));
         nextEnabled = ::IsWindowEnabled(Item(d, IDC_TTL_NEXT));
@@ -193,6 +196,8 @@ TEST_F(TitleEditorDialog, TheTextAndLengthTypedAreKeptOnOK)
     EXPECT_EQ(shownText, "Good morning");
     EXPECT_EQ(shownLength, "00:02:00");
     EXPECT_TRUE(rightChecked) << "the alignment of the text shown";
+    EXPECT_EQ(fontCaption, "DejaVu Sans, 22") << "the caret's font";
+    EXPECT_EQ(shownColour, 0x0000FFu);
     EXPECT_EQ(seconds, 2);
     EXPECT_FALSE(previousEnabled);
     EXPECT_TRUE(nextEnabled);
@@ -596,6 +601,7 @@ TEST_F(TitleTemplateList, TemplatesAreGroupedByFolderAndNamedByTranslationOrSubj
     std::string selected;
     PlayListEntry* object = first;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        Screenshot(d.GetSafeHwnd(), "title_editor_templates");
         rows = Rows(d.TemplateList());
         auto caret = reinterpret_cast<HTREEITEM>(::SendMessage(d.TemplateList(), TVM_GETNEXTITEM, TVGN_CARET, 0));
         if (caret)
