@@ -173,6 +173,7 @@ TEST_F(TitleEditorDialog, TheTextAndLengthTypedAreKeptOnOK)
 {
     std::string shownText, shownLength, fontCaption;
     COLORREF shownColour = 0;
+    LRESULT secondsTyped = 0;
     bool rightChecked = false;
     std::string rich = RichText("Good morning", 30, 0x0000FF);
     rich.replace(rich.find("P 3"), 3, "P 2");
@@ -191,6 +192,7 @@ TEST_F(TitleEditorDialog, TheTextAndLengthTypedAreKeptOnOK)
         nextEnabled = ::IsWindowEnabled(Item(d, IDC_TTL_NEXT));
         Type(d, IDC_TTL_TEXT, "\r\n  Happy birthday  \r\nto you");
         Type(d, IDC_TTL_LENGTH, "00:03:05");
+        secondsTyped = ::SendMessage(Item(d, IDC_TTL_LENGTH_SPIN), UDM_GETPOS32, 0, 0);
         Click(d, IDOK);
     }));
     EXPECT_EQ(shownText, "Good morning");
@@ -199,6 +201,7 @@ TEST_F(TitleEditorDialog, TheTextAndLengthTypedAreKeptOnOK)
     EXPECT_EQ(fontCaption, "DejaVu Sans, 22") << "the caret's font";
     EXPECT_EQ(shownColour, 0x0000FFu);
     EXPECT_EQ(seconds, 2);
+    EXPECT_EQ(secondsTyped, 4) << "3.2 seconds show as 4 whole ones";
     EXPECT_FALSE(previousEnabled);
     EXPECT_TRUE(nextEnabled);
     EXPECT_EQ(object, first);
