@@ -12,6 +12,7 @@
 #include "titles/TitleInsertion.h"
 #include "titles/TitleMotion.h"
 #include "titles/TitlePlacement.h"
+#include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
 
 #include <algorithm>
@@ -255,10 +256,12 @@ void CVideoTitle::OnTextEffect(UINT id)
     TitleData* data = m_prevNext.current ? GetTitleData(m_prevNext.current) : nullptr;
     if (!data)
         return;
-    const uint32_t bit = kEffectBits[id - IDC_TTL_SHADOW];
-    if (::SendMessage(Item(static_cast<int>(id)), BM_GETCHECK, 0, 0) == BST_CHECKED)
+    const auto kind = static_cast<int>(id - IDC_TTL_SHADOW);
+    const uint32_t bit = kEffectBits[static_cast<size_t>(kind)];
+    if (::SendMessage(Item(static_cast<int>(id)), BM_GETCHECK, 0, 0) == BST_CHECKED) {
         data->td_Flags |= bit;
-    else
+        EnsureVisibleTitleEffect(m_prevNext.current, kind);
+    } else
         data->td_Flags &= ~bit;
     m_textChanged = true;
     RefreshPreview(true, false, true);

@@ -397,6 +397,39 @@ void ApplyTitleToAll(ProjektInfo* project, PlayListEntry* current)
     }
 }
 
+void EnsureVisibleTitleEffect(PlayListEntry* object, int kind)
+{
+    TitleData* t = object ? GetTitleData(object) : nullptr;
+    if (!t)
+        return;
+    const COLORREF plain = (object->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND) ? kWhite : 0;
+    const auto visible = [plain](COLORREF& colour) {
+        if (colour == plain)
+            colour = kWhite - plain;
+    };
+    const auto atLeast = [](int32_t& size, int32_t fallback) {
+        if (size == 0)
+            size = fallback;
+    };
+    switch (kind) {
+    case TITLE_EFFECT_SHADOW:
+        visible(t->td_ShadowColor);
+        atLeast(t->td_ShadowOffsetX, 3);
+        atLeast(t->td_ShadowOffsetY, 3);
+        break;
+    case TITLE_EFFECT_OUTLINE:
+        visible(t->td_OutlineColor);
+        atLeast(t->td_OutlineWidth, 2);
+        break;
+    case TITLE_EFFECT_3D:
+        visible(t->td_3DColor);
+        atLeast(t->td_3DWidth, 3);
+        atLeast(t->td_3DHeight, 3);
+        break;
+    default: break;
+    }
+}
+
 int32_t TTL_GetAlignment(PlayListEntry* object)
 {
     if (!IsTitle(object))

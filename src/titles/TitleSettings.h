@@ -39,6 +39,15 @@ void CopyTitleSettings(PlayListEntry* destination, PlayListEntry* source);
 // and is selected (with its group).
 void ApplyTitleToAll(ProjektInfo* project, PlayListEntry* current);
 
+// Kinds of EnsureVisibleTitleEffect.
+constexpr int TITLE_EFFECT_SHADOW = 0;
+constexpr int TITLE_EFFECT_OUTLINE = 1;
+constexpr int TITLE_EFFECT_3D = 2;
+// A text effect switched on shows: a colour equal to plain text on the
+// title's background turns to the opposite one, and zero sizes get their
+// defaults (shadow 3 x 3, outline 2, 3D 3 x 3).
+void EnsureVisibleTitleEffect(PlayListEntry* object, int kind);
+
 // Paragraph alignment codes of TTL_GetAlignment.
 constexpr int32_t TITLE_ALIGN_NONE = 0;
 constexpr int32_t TITLE_ALIGN_LEFT = 1;

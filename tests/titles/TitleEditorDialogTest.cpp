@@ -473,6 +473,12 @@ TEST_F(TitleEditorDialog, FadersPlaceTheTextAndTheBoxesSwitchItsEffects)
     EXPECT_DOUBLE_EQ(GetTitlePosX(first), 1.0);
     EXPECT_NEAR(GetTitlePosY(first), 0.1, 0.005) << "kept on the pixel grid";
     EXPECT_EQ(GetTitleData(first)->td_Flags & (TD_SHADOW_ON | TD_OUTLINE_ON | TD_3D_ON), TD_SHADOW_ON | TD_3D_ON);
+    // A switched-on effect shows: sizes of 0 take their defaults, a colour
+    // that would vanish turns.
+    EXPECT_EQ(GetTitleData(first)->td_ShadowOffsetX, 3);
+    EXPECT_EQ(GetTitleData(first)->td_ShadowOffsetY, 3);
+    EXPECT_EQ(GetTitleData(first)->td_3DWidth, 3);
+    EXPECT_EQ(GetTitleData(first)->td_OutlineWidth, 0) << "not switched on";
 }
 
 TEST_F(TitleEditorDialog, ApplyToAllKeepsEachTitlesWordsInTheCurrentLook)

@@ -215,6 +215,30 @@ TEST_F(TitleSettingsTest, ACopysSharedRecordStaysWithItsSource)
     EXPECT_EQ(video.ple_pTitleData, nullptr);
 }
 
+TEST_F(TitleSettingsTest, ASwitchedOnEffectIsMadeVisible)
+{
+    TitleObject title;
+    TitleData* t = title.Record();
+    t->td_ShadowColor = 0; // black on white: invisible beside black text
+    t->td_ShadowOffsetX = 7;
+    t->td_OutlineColor = RGB(1, 2, 3);
+    title.object.ple_PictureFlags = PLE_TITLE_WHITE_BACKGROUND;
+    EnsureVisibleTitleEffect(&title.object, TITLE_EFFECT_SHADOW);
+    EnsureVisibleTitleEffect(&title.object, TITLE_EFFECT_OUTLINE);
+    EXPECT_EQ(t->td_ShadowColor, 0xFFFFFFu);
+    EXPECT_EQ(t->td_ShadowOffsetX, 7) << "a size that is set stays";
+    EXPECT_EQ(t->td_ShadowOffsetY, 3);
+    EXPECT_EQ(t->td_OutlineColor, RGB(1, 2, 3));
+    EXPECT_EQ(t->td_OutlineWidth, 2);
+    title.object.ple_PictureFlags = PLE_TITLE_BLACK_BACKGROUND;
+    t->td_3DColor = 0xFFFFFF;
+    EnsureVisibleTitleEffect(&title.object, TITLE_EFFECT_3D);
+    EXPECT_EQ(t->td_3DColor, 0u);
+    EXPECT_EQ(t->td_3DWidth, 3);
+    EXPECT_EQ(t->td_3DHeight, 3);
+    EnsureVisibleTitleEffect(nullptr, TITLE_EFFECT_3D);
+}
+
 TEST_F(TitleSettingsTest, AlignmentIsReadLineByLineAndATickerIsLeftAligned)
 {
     TitleObject title;
