@@ -55,11 +55,6 @@ void Store(char* field, const std::string& text) { StrCopySafe(field, text.c_str
 
 bool EqualNoCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
-bool ContainsNoCase(const std::string& text, const std::string& part)
-{
-    return !part.empty() && StrStrNoCase(text.c_str(), part.c_str()) != nullptr;
-}
-
 int32_t SampleRateOf(ProjektInfo* project)
 {
     if (!project)
@@ -228,9 +223,14 @@ bool TranslationLimitsOf(ProjektInfo* project, const std::string& folder, const 
     return true;
 }
 
-std::string FolderSetting(const char* folder) { return *folder ? WithTrailingSlash(ForwardSlashes(folder)) : ""; }
-
 } // namespace
+
+bool ContainsNoCase(const std::string& text, const std::string& part)
+{
+    return !part.empty() && StrStrNoCase(text.c_str(), part.c_str()) != nullptr;
+}
+
+std::string FolderSetting(const char* folder) { return *folder ? WithTrailingSlash(ForwardSlashes(folder)) : ""; }
 
 std::string GetStyleRoot() { return FolderSetting(SaveSampleBase.StyleDirectory); }
 

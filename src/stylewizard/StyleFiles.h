@@ -38,6 +38,11 @@ bool StyleExists(const char* name);
 void GetSortedStyles(std::vector<std::string>* names, std::string* currentName,
                      std::vector<VideoStyleListEntry*>* styles);
 
+// A folder setting with forward slashes and a trailing one; empty unset.
+std::string FolderSetting(const char* folder);
+// `part` (not empty) inside `text`, whatever the case.
+bool ContainsNoCase(const std::string& text, const std::string& part);
+
 bool IsInStyleFolder(const char* path);
 // kinds: bit 1 ".cfx", bit 2 ".tfx".
 bool IsStyleEffectFile(const char* path, int kinds);

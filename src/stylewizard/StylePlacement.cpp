@@ -1,5 +1,7 @@
 #include "stylewizard/StylePlacement.h"
 
+#include "titles/TitleSettings.h"
+
 #include "audio/EffectServices.h"
 #include "import/FileKinds.h"
 #include "import/OggComments.h"
@@ -11,6 +13,7 @@
 #include "model/TrackObjects.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/StyleRandom.h"
+#include "titles/TitleSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -332,10 +335,10 @@ double ComputeStyleStretchFactor(ProjektInfo* project, int32_t targetLength)
     return double(x - fitted + overlap) / double(total - fitted);
 }
 
-bool FindFileInTree(const std::string& folder, const char* name, std::string* foundFolder)
+namespace {
+
+bool FindFileBelow(const std::string& folder, const char* name, std::string* foundFolder, int depth)
 {
-    if (folder.empty() || !name || !foundFolder)
-        return false;
     std::error_code error;
     std::vector<fs::directory_entry> entries;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
@@ -344,7 +347,8 @@ bool FindFileInTree(const std::string& folder, const char* name, std::string* fo
     for (const fs::directory_entry& entry : entries) {
         const std::string file = entry.path().filename().string();
         if (entry.is_directory(error)) {
-            if (file[0] != '.' && !entry.is_symlink(error) && FindFileInTree(entry.path().string(), name, foundFolder))
+            if (depth > 0 && file[0] != '.' && !entry.is_symlink(error) &&
+                FindFileBelow(entry.path().string(), name, foundFolder, depth - 1))
                 return true;
         } else if (strcasecmp(file.c_str(), name) == 0) {
             *foundFolder = folder;
@@ -352,4 +356,13 @@ bool FindFileInTree(const std::string& folder, const char* name, std::string* fo
         }
     }
     return false;
+}
+
+} // namespace
+
+bool FindFileInTree(const std::string& folder, const char* name, std::string* foundFolder)
+{
+    if (folder.empty() || !name || !foundFolder)
+        return false;
+    return FindFileBelow(folder, name, foundFolder, kTitleTreeDepth);
 }

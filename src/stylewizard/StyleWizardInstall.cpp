@@ -1,6 +1,7 @@
 #include "stylewizard/StyleWizardInstall.h"
 
 #include "model/TitleServices.h"
+#include "stylewizard/CompanionFiles.h"
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StyleQueries.h"
 
@@ -10,10 +11,15 @@ void RefreshStyleMusicShortcut(const char*) { EnsureStyleMusicShortcut(); }
 
 } // namespace
 
-void InstallStyleWizardServices() { GetTitleServices().RefreshStyleMusicShortcut = &RefreshStyleMusicShortcut; }
+void InstallStyleWizardServices()
+{
+    GetTitleServices().RefreshStyleMusicShortcut = &RefreshStyleMusicShortcut;
+    GetTitleServices().IsTimeCodeWindowVisible = &IsTimeCodeWindowVisible;
+}
 
 void RemoveStyleWizardServices()
 {
     GetTitleServices().RefreshStyleMusicShortcut = nullptr;
+    GetTitleServices().IsTimeCodeWindowVisible = nullptr;
     FreeAllStyles();
 }

@@ -17,6 +17,8 @@
 #include "platform/user/Edit.h"
 #include "titles/TitleEditing.h"
 #include "titles/TitleInsertion.h"
+#include "titles/TitlePreset.h"
+#include "titles/TitlePreview.h"
 #include "titles/TitleText.h"
 
 #include <algorithm>
@@ -73,6 +75,18 @@ TitleEditorModule& GetTitleEditorModule()
 {
     static TitleEditorModule module;
     return module;
+}
+
+CTitlePreset& GetLastTitleSettings()
+{
+    static CTitlePreset settings;
+    return settings;
+}
+
+bool& LastTitleSettingsValid()
+{
+    static bool valid = false;
+    return valid;
 }
 
 int32_t TitleLengthSeconds(int32_t length, int32_t sampleRate)
@@ -235,6 +249,7 @@ bool OpenTitleEditor(PlayListEntry** object, ProjektInfo* project)
     TitleEditSession session(project, *object, true);
     GetUsageCounterServices().CountUse("UseTitleEditor", "MODULES", 0, 1, 0);
     GetAudioEngineServices().StopPlaying();
+    StopTitlePreview();
     session.Open();
     EditorWindow()(session);
     if (session.Result() == IDOK) {

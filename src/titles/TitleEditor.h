@@ -29,6 +29,12 @@ struct TitleEditorModule {
 };
 TitleEditorModule& GetTitleEditorModule();
 
+class CTitlePreset;
+// The settings of the last title confirmed or left in the editor, and
+// whether they were taken.
+CTitlePreset& GetLastTitleSettings();
+bool& LastTitleSettingsValid();
+
 // Whole seconds the length spin shows for a length in samples.
 int32_t TitleLengthSeconds(int32_t length, int32_t sampleRate);
 // The first line with visible characters, control characters made spaces,

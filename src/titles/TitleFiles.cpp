@@ -42,6 +42,21 @@ int32_t GetDefaultTitleLength(ProjektInfo* project)
     return RoundToLong(MillisecondsToSamples(RateOf(project), kDefaultTitleMilliseconds), ROUND_NEAREST);
 }
 
+ProjektInfo* NewTitleProjekt(const char* name, const char* folder, int32_t rate, int32_t length)
+{
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.npp_TrackCount = 1;
+    params.nsp_Bits = 16;
+    params.nsp_MediaFlags = MF_TITLE;
+    params.npp_SampleRate = rate;
+    params.nsp_Length = length;
+    params.npp_Name = name;
+    params.npp_Folder = folder;
+    return CreateProjekt(&params, 0);
+}
+
 ProjektInfo* CreateTitleProjekt(const char* path, ProjektInfo* project)
 {
     char folder[MAX_PATH] = {}, name[MAX_PATH] = {};
@@ -49,17 +64,7 @@ ProjektInfo* CreateTitleProjekt(const char* path, ProjektInfo* project)
         SplitPath(path, folder, name);
     else if (project)
         std::snprintf(folder, sizeof folder, "%s", project->pi_DirName);
-    NewProjektParams params;
-    params.Init();
-    params.npp_Kind = PROJEKT_KIND_WAVE;
-    params.npp_TrackCount = 1;
-    params.nsp_Bits = 16;
-    params.nsp_MediaFlags = MF_TITLE;
-    params.npp_SampleRate = RateOf(project);
-    params.nsp_Length = GetDefaultTitleLength(project);
-    params.npp_Name = name;
-    params.npp_Folder = folder;
-    ProjektInfo* p = CreateProjekt(&params, 0);
+    ProjektInfo* p = NewTitleProjekt(name, folder, RateOf(project), GetDefaultTitleLength(project));
     if (p && path)
         std::snprintf(p->pi_SourceFileName, sizeof p->pi_SourceFileName, "%s", path);
     return p;

@@ -13,6 +13,9 @@ struct PlayListEntry;
 // without one, 48,000 Hz without either).
 int32_t GetDefaultTitleLength(ProjektInfo* project);
 
+// A one-track wave project of title material of that name, folder, rate
+// and length; null when it cannot be made.
+ProjektInfo* NewTitleProjekt(const char* name, const char* folder, int32_t rate, int32_t length);
 // A one-track wave project of title material for the file (or, without a
 // path, in the project's folder); null when it cannot be made.
 ProjektInfo* CreateTitleProjekt(const char* path, ProjektInfo* project);

@@ -10,6 +10,7 @@
 #include "titles/Premultiplication.h"
 #include "titles/TitleDecorations.h"
 #include "titles/TitleLayout.h"
+#include "titles/TitleMotion.h"
 #include "video/ObjectGeometry.h"
 
 #include <cmath>
@@ -20,8 +21,6 @@ namespace {
 
 const char* const kSource = "Ttl/TitleRender.cpp";
 
-constexpr uint32_t kBlackBackground = 0x2000;
-constexpr uint32_t kScrollsHorizontally = 0x10;
 constexpr int kFrameCategory = 17;
 
 LONG RoundToLong(double v) { return static_cast<LONG>(std::lround(v)); }
@@ -134,7 +133,7 @@ SIZE AntiCroppedSize(PlayListEntry* object, SIZE corrected)
 
 COLORREF GetTitleBackground(const PlayListEntry* object)
 {
-    return object && (object->ple_PictureFlags & kBlackBackground) ? 0x000000 : 0xFFFFFF;
+    return object && (object->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND) ? 0x000000 : 0xFFFFFF;
 }
 
 IZQVideoFrame* CreateBitmapFromRTF(PlayListEntry* object, SIZE output, double aspect)
@@ -163,7 +162,7 @@ IZQVideoFrame* CreateBitmapFromRTF(PlayListEntry* object, SIZE output, double as
     const char* text = GetTitleText(object, &length);
     if (text && !ParseRichTextForm(std::string(text, static_cast<size_t>(length)), &document))
         return nullptr;
-    const bool scrolls = (object->ple_TitleMotion & kScrollsHorizontally) != 0;
+    const bool scrolls = (object->ple_TitleMotion & TITLE_MOTION_HORIZONTAL) != 0;
     const TitleLayout layout(document, fontFactor, scrolls ? 0 : area.cx);
     const SIZE textSize = layout.Size();
     if (textSize.cx <= 0 || textSize.cy <= 0)

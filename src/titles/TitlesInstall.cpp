@@ -5,9 +5,11 @@
 #include "model/Queries.h"
 #include "titles/TitleEditing.h"
 #include "titles/TitleEditor.h"
+#include "titles/TitleEditorDialog.h"
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
 #include "titles/TitleRender.h"
+#include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
 
 namespace {
@@ -29,6 +31,15 @@ void InsertDefaultTitleAt(ProjektInfo* project, int position) { (void)InsertDefa
 void FinishTitleEdit(PlayListEntry* object, ProjektInfo* project, int keepObject)
 {
     UpdateTitleObjectBitmap(&object, project, keepObject != 0);
+}
+
+// False when the editor removed the object or left another in its place
+// (a cancel restores the arrangement from its undo copy).
+bool EditInsertedTitle(ProjektInfo* project, PlayListEntry* title)
+{
+    PlayListEntry* edited = title;
+    (void)OpenTitleEditor(&edited, project);
+    return edited && edited == title;
 }
 
 void CreateSlideshowSubtitles(ProjektInfo* project) { (void)AddFontExampleTitle(project); }
@@ -53,6 +64,9 @@ void InstallTitleServices()
     titles.RefreshLoadedTitleObject = &ApplyPresetTranslation;
     titles.CreateSlideshowSubtitles = &CreateSlideshowSubtitles;
     titles.EditObjectTitle = &EditObjectTitle;
+    titles.OpenTitleEditor = &EditInsertedTitle;
+    titles.GetTitleAlignment = &TTL_GetAlignment;
+    SetTitleEditorWindow(&RunTitleEditorDialog);
     GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
 }
 
@@ -68,6 +82,9 @@ void RemoveTitleServices()
     titles.RefreshLoadedTitleObject = nullptr;
     titles.CreateSlideshowSubtitles = nullptr;
     titles.EditObjectTitle = nullptr;
+    titles.OpenTitleEditor = nullptr;
+    titles.GetTitleAlignment = nullptr;
+    SetTitleEditorWindow(nullptr);
     GetVideoTitleServices().CreateTitleFrame = nullptr;
     DestroyTitleRichEdit();
 }

@@ -8,6 +8,7 @@
 #include "model/Markers.h"
 #include "model/SmallRecords.h"
 #include "stylewizard/StylePlacement.h"
+#include "titles/TitleSettings.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/StyleRandom.h"
 
@@ -282,6 +283,16 @@ TEST_F(StylePlacementTest, FileInTreeIsFoundDepthFirstWithoutFollowingLinks)
     EXPECT_FALSE(FindFileInTree("", "wipe.zqv", &found));
     EXPECT_FALSE(FindFileInTree(root.string(), nullptr, &found));
     EXPECT_FALSE(FindFileInTree(root.string(), "wipe.zqv", nullptr));
+
+    // Content folders are searched to a fixed depth only.
+    fs::path deep = root / "c_deep"; // kTitleTreeDepth levels below the root
+    for (int i = 1; i < kTitleTreeDepth; ++i)
+        deep /= "d";
+    fs::create_directories(deep / "d");
+    std::ofstream(deep / "reached.zqv") << "x";
+    std::ofstream(deep / "d/beyond.zqv") << "x";
+    EXPECT_TRUE(FindFileInTree(root.string(), "reached.zqv", &found));
+    EXPECT_FALSE(FindFileInTree(root.string(), "beyond.zqv", &found));
 }
 
 } // namespace

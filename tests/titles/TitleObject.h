@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 struct TitleObject {
     SampleInfo sample{};
@@ -59,6 +61,25 @@ struct Rendered {
     int32_t Width() const { return frame->GetFormat()->biWidth; }
     int32_t Height() const { return DibHeight(frame->GetFormat()); }
 };
+
+// The colour and alpha rows of a frame, without row padding, after its size.
+inline std::vector<BYTE> PixelBytes(const Rendered& r)
+{
+    std::vector<BYTE> bytes;
+    if (!r.frame)
+        return bytes;
+    const auto w = static_cast<size_t>(r.Width());
+    bytes.resize(2 * sizeof(int32_t));
+    const int32_t size[2] = {r.Width(), r.Height()};
+    std::memcpy(bytes.data(), size, sizeof size);
+    for (int32_t y = 0; y < r.Height(); ++y) {
+        const BYTE* colour = DibRowAddress(r.frame->GetFormat(), r.frame->GetBits(), y);
+        const BYTE* alpha = DibRowAddress(r.frame->GetAlphaFormat(), r.frame->GetAlphaBits(), y);
+        bytes.insert(bytes.end(), colour, colour + 3 * w);
+        bytes.insert(bytes.end(), alpha, alpha + w);
+    }
+    return bytes;
+}
 
 // The "key=value" lines of a checking script's output.
 inline std::map<std::string, int> KeyValues(const std::string& output)

@@ -24,20 +24,7 @@ namespace {
 using tev::test::RunPythonScript;
 
 // The pixels of both planes, row padding left out.
-bool SamePixels(const Rendered& a, const Rendered& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return false;
-    for (int32_t y = 0; y < a.Height(); ++y) {
-        const auto w = static_cast<size_t>(a.Width());
-        if (std::memcmp(DibRowAddress(a.frame->GetFormat(), a.frame->GetBits(), y),
-                        DibRowAddress(b.frame->GetFormat(), b.frame->GetBits(), y), 3 * w) != 0 ||
-            std::memcmp(DibRowAddress(a.frame->GetAlphaFormat(), a.frame->GetAlphaBits(), y),
-                        DibRowAddress(b.frame->GetAlphaFormat(), b.frame->GetAlphaBits(), y), w) != 0)
-            return false;
-    }
-    return true;
-}
+bool SamePixels(const Rendered& a, const Rendered& b) { return PixelBytes(a) == PixelBytes(b); }
 
 class TitleRenderTest : public ::testing::Test {
 protected:

@@ -1,0 +1,96 @@
+#include "settings/BasePrevNextDialog.h"
+
+#include "core/StringTable.h"
+#include "editing/Questions.h"
+#include "listeners/ViewServices.h"
+#include "model/Queries.h"
+#include "model/TrackOperations.h"
+#include "model/Undo.h"
+
+#include <climits>
+
+namespace {
+
+constexpr UINT kLeaveSelectionText = 4264;
+constexpr UINT kLeaveSelectionYes = 4265;
+constexpr UINT kLeaveSelectionNo = 1583;
+constexpr UINT kApplyToSelectionText = 4268;
+constexpr UINT kEditSelected = 4266;
+constexpr UINT kEditCurrent = 4267;
+
+void Enable(CWnd& dialog, UINT id, bool on)
+{
+    if (CWnd* item = dialog.GetDlgItem(id))
+        item->EnableWindow(on);
+}
+
+} // namespace
+
+bool IsPrevNextCandidate(const PrevNextState& state, PlayListEntry* object)
+{
+    return object && object != state.current && (object->ple_Flags & PLE_SELECTED) && object->ple_SI &&
+           (object->ple_SI->si_MediaFlags & state.mediaMask);
+}
+
+void EnablePrevNextButtons(CWnd& dialog, const PrevNextState& state)
+{
+    if (!state.track)
+        return;
+    const bool shown = state.current && state.project;
+    Enable(dialog, IDC_PREVNEXT_NEXT, shown && prevnext::GetNext(state.current, state.mediaMask, false));
+    Enable(dialog, IDC_PREVNEXT_PREVIOUS, shown && prevnext::GetNext(state.current, state.mediaMask, true));
+    Enable(dialog, IDC_PREVNEXT_OBJECT_NAME, shown);
+    Enable(dialog, IDC_PREVNEXT_OBJECT_INFO, shown);
+    Enable(dialog, IDC_PREVNEXT_FROM_PREVIOUS, shown && state.previous);
+}
+
+bool AskLeaveMultiSelection(PrevNextState& state)
+{
+    if (!state.multiSelection || state.selected.empty())
+        return true;
+    if (AskYesNoRemembered("HandleMultiselectionNextObject", StringTableText(kLeaveSelectionText), kLeaveSelectionYes,
+                           kLeaveSelectionNo, false) != 1)
+        return false;
+    state.selected.clear();
+    return true;
+}
+
+bool AskApplyToSelection()
+{
+    // The question names its two buttons, in their order.
+    std::string question = StringTableText(kApplyToSelectionText);
+    for (UINT button : {kEditSelected, kEditCurrent})
+        if (const size_t at = question.find("%s"); at != std::string::npos)
+            question.replace(at, 2, StringTableText(button));
+    return AskYesNoRemembered("HandleMultiselectionDialog", question, kEditSelected, kEditCurrent, false) == 1;
+}
+
+void SelectSteppedObject(const PrevNextState& state)
+{
+    if (!state.project || !state.current)
+        return;
+    (void)DeselectObjectsInRange(state.project, 0, INT32_MAX);
+    state.current->ple_Flags |= PLE_SELECTED | PLE_REDRAW;
+    GetViewServices().ScrollToPosition(state.project, state.current->ple_StartZeit);
+    GetViewServices().RedrawDirtyTracks(state.project);
+}
+
+namespace prevnext {
+
+SampleInfo* FindTrackOf(ProjektInfo* project, PlayListEntry* object)
+{
+    return project && object ? FindTrackOfObjectInProjekt(project, object) : nullptr;
+}
+
+PlayListEntry* GetNext(PlayListEntry* object, uint32_t mask, bool backward)
+{
+    return GetNextObjectWithFlags(object, mask, backward);
+}
+
+void RedrawDirtyTracks(ProjektInfo* project) { GetViewServices().RedrawDirtyTracks(project); }
+
+ProjektInfo* TakeUndoCopy(ProjektInfo* project) { return MarkCurrentUndoProjekt(project); }
+void CommitUndo(ProjektInfo* project, ProjektInfo* copy) { CommitUndoProjekt(project, copy); }
+void RevertUndo(ProjektInfo* project, ProjektInfo* copy) { RevertToUndoProjekt(project, copy); }
+
+} // namespace prevnext

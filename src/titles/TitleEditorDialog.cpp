@@ -1,0 +1,346 @@
+#include "titles/TitleEditorDialog.h"
+
+#include "listeners/MonitorServices.h"
+#include "model/ObjectExtras.h"
+#include "editing/EffectFileCommands.h"
+#include "model/ObjectMoves.h"
+#include "model/Undo.h"
+#include "platform/user/Edit.h"
+#include "platform/user/RichEdit.h"
+#include "platform/user/ScrollBar.h"
+#include "platform/user/TreeView.h"
+#include "platform/user/WindowData.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/user/UpDown.h"
+#include "ResourceIds.h"
+#include "titles/TitleInsertion.h"
+#include "titles/TitleLengthField.h"
+#include "titles/TitlePlacement.h"
+#include "titles/TitleSettings.h"
+#include "titles/TitleText.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kMoveFlags = 20;
+
+std::string WindowText(HWND window)
+{
+    char text[64] = {};
+    ::GetWindowText(window, text, sizeof text);
+    return text;
+}
+
+std::string TextOf(HWND control)
+{
+    std::string text(static_cast<size_t>(std::max(0, ::GetWindowTextLength(control))) + 1, '\0');
+    text.resize(static_cast<size_t>(::GetWindowText(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CVideoTitle, CBasePrevNextDialog<CZQPako_BeautyDialog>)
+    ON_BN_CLICKED(IDC_TTL_DELETE, OnDeleteTitle)
+    ON_CONTROL(EN_CHANGE, IDC_TTL_LENGTH, OnLengthChanged)
+    ON_CONTROL(EN_CHANGE, IDC_TTL_TEXT, OnTextChanged)
+    ON_NOTIFY(EN_SELCHANGE, IDC_TTL_TEXT, OnSelectionChanged)
+    ON_MESSAGE(WM_VSCROLL, OnVerticalScroll)
+    ON_MESSAGE(WM_HSCROLL, OnHorizontalFader)
+    ON_MESSAGE(WM_TIMER, OnTimer)
+    ON_BN_CLICKED(IDC_TTL_PREVIEW, OnPreview)
+    ON_BN_CLICKED(IDC_TTL_APPLY_TO_ALL, OnApplyToAll)
+    ON_NOTIFY(TVN_SELCHANGED, CVideoTitle::kTemplateListId, OnTemplateChosen)
+    ON_BN_CLICKED(IDC_TTL_SAVE_TEMPLATE, OnSaveAsTemplate)
+    ON_COMMAND(IDC_TTL_UNDO_SNAPSHOT, OnUndoSnapshot)
+    ON_BN_CLICKED(IDC_TTL_COLOR, OnColour)
+    ON_BN_CLICKED(IDC_TTL_ALIGN_LEFT, OnAlignLeft)
+    ON_BN_CLICKED(IDC_TTL_ALIGN_CENTRE, OnAlignCentre)
+    ON_BN_CLICKED(IDC_TTL_ALIGN_RIGHT, OnAlignRight)
+    ON_CONTROL_RANGE(BN_CLICKED, IDC_TTL_SHADOW, IDC_TTL_3D, OnTextEffect)
+    ON_BN_CLICKED(IDC_TTL_CENTRE_POSITION, OnCentrePosition)
+    ON_BN_CLICKED(IDC_TTL_MOTION_NONE, OnMotionNone)
+    ON_BN_CLICKED(IDC_TTL_MOTION_UP, OnMotionUp)
+    ON_BN_CLICKED(IDC_TTL_MOTION_DOWN, OnMotionDown)
+    ON_BN_CLICKED(IDC_TTL_MOTION_RIGHT_TO_LEFT, OnMotionRightToLeft)
+    ON_BN_CLICKED(IDC_TTL_MOTION_LEFT_TO_RIGHT, OnMotionLeftToRight)
+END_MESSAGE_MAP()
+
+CVideoTitle::CVideoTitle(TitleEditSession& session, CWnd* parent)
+    : CBasePrevNextDialog<CZQPako_BeautyDialog>(IDD_TITLE_EDITOR, parent), m_session(session)
+{
+    // The session keeps the undo copy of this edit.
+    Init(session.Project(), session.Current(), MF_TITLE, 0, nullptr);
+}
+
+BOOL CVideoTitle::OnInitDialog()
+{
+    CZQPako_BeautyDialog::OnInitDialog();
+    EnablePrevNextButtons(*this, m_prevNext);
+    m_updating = true;
+    m_previewCaption = WindowText(Item(IDC_TTL_PREVIEW));
+    m_stopCaption = WindowText(Item(IDC_TTL_STOP));
+    RegisterControlName("IDC_COLOR", IDC_TTL_COLOR, &m_colourButton, nullptr);
+    if (!LoadDialogLayout("CVideoTitle.ini", false) ||
+        !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true)) {
+        m_updating = false;
+        return TRUE;
+    }
+    ::SendMessage(Item(IDC_TTL_LENGTH_SPIN), UDM_SETRANGE32, 1, INT_MAX);
+    RECT place{0, 0, 10, 50};
+    if (HWND placeholder = Item(IDC_TTL_TEMPLATES)) {
+        ::GetWindowRect(placeholder, &place);
+        ::MapWindowPoints(nullptr, GetSafeHwnd(), reinterpret_cast<POINT*>(&place), 2);
+    }
+    m_templateList = ::CreateWindowEx(0, WC_TREEVIEW, "", WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS,
+                                      place.left, place.top, place.right - place.left, place.bottom - place.top,
+                                      GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<intptr_t>(kTemplateListId)),
+                                      nullptr, nullptr);
+    if (!m_templateList)
+        return FALSE;
+    HWND monitor = GetMonitorServices().GetVideoMonitorWindow(m_prevNext.project);
+    if (monitor && ::IsWindowVisible(monitor)) {
+        m_monitorAvailable = true;
+        ::EnableWindow(Item(IDC_TTL_PREVIEW), TRUE);
+        StandBesideMonitor(monitor);
+    }
+    OnObjectChanged(nullptr);
+    RefreshPreview(true, false, true);
+    const TitleEditorModule& module = GetTitleEditorModule();
+    if (module.noDelete)
+        ::EnableWindow(Item(IDC_TTL_DELETE), FALSE);
+    if (module.noSnapshot)
+        ::EnableWindow(Item(IDC_TTL_UNDO_SNAPSHOT), FALSE);
+    ::ShowWindow(Item(IDC_TTL_NO_ACTION), SW_HIDE);
+    return TRUE;
+}
+
+BOOL CVideoTitle::OnObjectChanged(PlayListEntry* left)
+{
+    StopPreviewPlayback();
+    if (left) {
+        StoreText(left);
+        m_session.StepTo(m_prevNext.current, TypedLength(), Item(IDC_TTL_TEXT));
+        KeepLastSettings(left);
+    }
+    PlayListEntry* current = m_prevNext.current;
+    m_updating = true;
+    TitleEditorModule& module = GetTitleEditorModule();
+    if (module.applyLastTitleSettings) {
+        if (LastTitleSettingsValid() && current)
+            (void)ApplyTitlePreset(current, GetLastTitleSettings(), false);
+        module.applyLastTitleSettings = false;
+    }
+    if (current) {
+        ShowLength(current->ple_EndZeit - current->ple_StartZeit);
+        LoadControlsFromTitle();
+        FillTemplateList();
+    }
+    m_textChanged = false;
+    m_updating = false;
+    UpdateFormatControls();
+    return TRUE;
+}
+
+int32_t CVideoTitle::TypedLength() const
+{
+    const std::string text = WindowText(Item(IDC_TTL_LENGTH));
+    return text == m_shownText ? m_shownLength : ParseTitleLength(m_prevNext.project, text);
+}
+
+void CVideoTitle::ShowLength(int32_t length)
+{
+    m_shownLength = length;
+    m_shownText = FormatTitleLength(m_prevNext.project, length);
+    m_spinGuard = true;
+    ::SetWindowText(Item(IDC_TTL_LENGTH), m_shownText.c_str());
+    m_spinGuard = false;
+    ShowSeconds(length);
+}
+
+void CVideoTitle::ShowSeconds(int32_t length)
+{
+    const int32_t seconds = TitleLengthSeconds(length, m_prevNext.project ? m_prevNext.project->pi_Periods : 0);
+    if (seconds == m_seconds)
+        return;
+    m_seconds = seconds;
+    m_spinGuard = true;
+    ::SendMessage(Item(IDC_TTL_LENGTH_SPIN), UDM_SETPOS32, 0, seconds);
+    m_spinGuard = false;
+}
+
+void CVideoTitle::OnLengthChanged()
+{
+    StopPreviewPlayback();
+    if (m_spinGuard || m_updating)
+        return;
+    const int32_t length = TypedLength();
+    if (length > 0) {
+        ApplyLength(length);
+        ShowSeconds(length);
+    }
+}
+
+LRESULT CVideoTitle::OnVerticalScroll(WPARAM wParam, LPARAM lParam)
+{
+    HWND fader = Item(IDC_TTL_VERTICAL);
+    if (reinterpret_cast<HWND>(lParam) == fader && m_prevNext.current) {
+        const int position = FaderPosition(fader, wParam);
+        ::SendMessage(fader, SBM_SETPOS, static_cast<WPARAM>(position), TRUE);
+        MoveText(position * 0.001, -1.0);
+        return 0;
+    }
+    if (reinterpret_cast<HWND>(lParam) != Item(IDC_TTL_LENGTH_SPIN) || m_spinGuard || !m_prevNext.project)
+        return 0;
+    BOOL failed = FALSE;
+    const auto seconds = static_cast<int32_t>(
+        ::SendMessage(Item(IDC_TTL_LENGTH_SPIN), UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+    if (failed || seconds == m_seconds || seconds <= 0)
+        return 0;
+    const int64_t length = static_cast<int64_t>(seconds) * m_prevNext.project->pi_Periods;
+    ShowLength(static_cast<int32_t>(std::min<int64_t>(length, INT_MAX)));
+    ApplyLength(m_shownLength);
+    return 0;
+}
+
+void CVideoTitle::ApplyLength(int32_t length)
+{
+    PlayListEntry* current = m_prevNext.current;
+    if (!current)
+        return;
+    const int32_t change = current->ple_StartZeit + length - current->ple_EndZeit;
+    if (change != 0)
+        (void)ResizeObjectEnd(m_prevNext.project, change, current, kMoveFlags);
+}
+
+void CVideoTitle::OnTextChanged()
+{
+    StopPreviewPlayback();
+    if (m_updating)
+        return;
+    m_textChanged = true;
+    if (TitleData* data = m_prevNext.current ? GetTitleData(m_prevNext.current) : nullptr)
+        data->td_Flags |= TD_TEXT_FROM_USER;
+    SetTimer(kChangeTimer, kChangeDelayMs, nullptr);
+}
+
+void CVideoTitle::StoreText(PlayListEntry* object)
+{
+    if (m_textChanged && object)
+        (void)StoreTitleTextFromRichEdit(object, Item(IDC_TTL_TEXT));
+    m_textChanged = false;
+}
+
+void CVideoTitle::OnOK()
+{
+    StopPreviewPlayback();
+    const int32_t length = TypedLength();
+    if (length > 0)
+        RefreshPreview(true, false, false);
+    m_updating = true;
+    m_session.Confirm(length, Item(IDC_TTL_TEXT));
+    m_prevNext.current = m_session.Current();
+    m_updating = false;
+    if (m_prevNext.current)
+        KeepLastSettings(m_prevNext.current);
+    ApplyToSelection();
+    EndDialog(IDOK);
+}
+
+void CVideoTitle::KeepLastSettings(PlayListEntry* title)
+{
+    LastTitleSettingsValid() = CaptureTitlePreset(title, &GetLastTitleSettings()) == 1;
+}
+
+void CVideoTitle::OnApplyToAll()
+{
+    PlayListEntry* current = m_prevNext.current;
+    ProjektInfo* project = m_prevNext.project;
+    OnOK();
+    if (current && current == m_prevNext.current && project)
+        ApplyTitleToAll(project, current);
+}
+
+void CVideoTitle::OnUndoSnapshot()
+{
+    PlayListEntry* current = m_prevNext.current;
+    if (!current || !m_prevNext.project)
+        return;
+    (void)CreateUndoProjekt(m_prevNext.project);
+    SetTextPosition(GetTitlePosY(current), GetTitlePosX(current), true);
+}
+
+void CVideoTitle::OnSaveAsTemplate()
+{
+    StopPreviewPlayback();
+    PlayListEntry* current = m_prevNext.current;
+    if (!current)
+        return;
+    StoreText(current);
+    // The template is named after the title's words.
+    char kept[sizeof current->ple_Name];
+    std::memcpy(kept, current->ple_Name, sizeof kept);
+    const std::string words = TextOf(GetTitleRichEdit(current)).substr(0, TITLE_NAME_LENGTH);
+    std::snprintf(current->ple_Name, sizeof current->ple_Name, "%s", words.c_str());
+    (void)SaveTitleEffectFile(m_prevNext.project, current, nullptr, nullptr);
+    FillTemplateList();
+    std::memcpy(current->ple_Name, kept, sizeof kept);
+}
+
+void CVideoTitle::OnDeleteTitle()
+{
+    StopPreviewPlayback();
+    m_session.DeleteTitle();
+    ApplyToSelection();
+    EndDialog(IDOK);
+}
+
+void CVideoTitle::OnCancel()
+{
+    m_updating = false;
+    StopPreviewPlayback();
+    m_session.Cancel();
+    m_prevNext.current = m_session.Current();
+    EndDialog(m_session.Result());
+}
+
+void CVideoTitle::StandBesideMonitor(HWND monitor)
+{
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->GetSafeHwnd())
+        return;
+    RECT dialog{}, shown{}, frame{}, work{};
+    ::GetWindowRect(GetSafeHwnd(), &dialog);
+    ::GetWindowRect(monitor, &shown);
+    ::GetWindowRect(main->GetSafeHwnd(), &frame);
+    if (!::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0))
+        work = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    const RECT place = PlaceBesideMonitor(dialog, shown, frame, work, ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                                          ::GetSystemMetrics(SM_CXDLGFRAME), ::GetSystemMetrics(SM_CYCAPTION));
+    ::SetWindowPos(GetSafeHwnd(), nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+RECT PlaceBesideMonitor(const RECT& dialog, const RECT& monitor, const RECT& mainWindow, const RECT& workArea,
+                        int screenWidth, int frame, int caption)
+{
+    constexpr int kInset = 5;
+    const LONG width = dialog.right - dialog.left, height = dialog.bottom - dialog.top;
+    LONG top = monitor.top - frame - caption;
+    if (top + height > workArea.bottom)
+        top = workArea.bottom - height;
+    const LONG right = mainWindow.right > screenWidth ? screenWidth + frame + kInset
+                                                      : mainWindow.right + frame - kInset;
+    return RECT{right - width, top, right, top + height};
+}
+
+void RunTitleEditorDialog(TitleEditSession& session)
+{
+    if (!session.Current())
+        return;
+    CVideoTitle dialog(session, CWnd::FromHandle(GetTitleEditorModule().parent));
+    (void)dialog.DoModal();
+}

@@ -1,0 +1,163 @@
+// The title editor's window ("Editor titoli"): the title's text in a rich
+// edit with its font, colour and alignment, the light or dark editing
+// background, shadow, outline and 3D, the text position and the motion; its
+// length in a time field with a seconds spin; stepping to the previous and
+// next title, confirming, cancelling and deleting it. It works on a
+// TitleEditSession, which does the edit on the arrangement.
+#pragma once
+
+#include "gui/controls/UniButton.h"
+#include "gui/dialogs/PakoBeautyDialog.h"
+#include "settings/BasePrevNextDialog.h"
+#include "titles/TitleEditor.h"
+#include "titles/TitleTemplates.h"
+
+#include <string>
+#include <vector>
+
+class CVideoTitle : public CBasePrevNextDialog<CZQPako_BeautyDialog> {
+public:
+    CVideoTitle(TitleEditSession& session, CWnd* parent = nullptr);
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    BOOL OnObjectChanged(PlayListEntry* left) override;
+    void ShowCurrentObject() override { RefreshPreview(true, false, true); }
+
+    // The length typed, in samples (0 when the field holds no time).
+    int32_t TypedLength() const;
+    // Sets the length field (and the seconds spin) to a length in samples.
+    void ShowLength(int32_t length);
+
+    // The text position (0..1 each; a value outside leaves its coordinate)
+    // with the faders: vertical y * 1000, horizontal (1 - x) * 1000.
+    void SetTextPosition(double y, double x, bool refresh);
+    // Every format, look and motion control from the bound title.
+    void LoadControlsFromTitle();
+    // The colour, font and alignment of the text selection shown.
+    void UpdateFormatControls();
+    // The editing background; without force nothing when it is already so.
+    void SetLightBackground(bool force);
+    void SetDarkBackground(bool force);
+    // The colour command: the selection (or the whole text) takes the
+    // colour; a text too dark or too light for its background switches it.
+    void ApplyTextColour(COLORREF colour);
+    // Stores a changed text into the title (in a project of its own) and
+    // drops its cached frames; then, with the monitor, plays the title or
+    // shows one still frame of it (its middle with `middle` for a moving
+    // title). `play` while playing stops it.
+    void RefreshPreview(bool keepPosition, bool play, bool middle);
+    void StopPreviewPlayback();
+    bool Playing() const { return m_playing; }
+
+    // What the controls show: the colour button's colour (-1 for none or
+    // mixed), the font button's text, the alignment and motion choices.
+    COLORREF ShownColour() const { return m_shownColour; }
+    HWND TemplateList() const { return m_templateList; }
+
+    // The template list from the title directory, the template the title
+    // was made from selected.
+    void FillTemplateList();
+    // A template put on the title after its minimum length was agreed to;
+    // false when the user kept the length.
+    bool ApplyTemplate(const std::string& path);
+    // A template's minimum length: asked for, and the title lengthened; a
+    // lengthened title gets its length back from a template without one.
+    bool CheckTemplateMinLength(const std::string& path);
+    int AlignmentChoice() const { return m_alignmentChoice; }
+    int MotionChoice() const { return m_motionChoice; }
+
+protected:
+    void OnDeleteTitle();
+    void OnLengthChanged();
+    void OnTextChanged();
+    void OnSelectionChanged(NMHDR* header, LRESULT* result);
+    LRESULT OnVerticalScroll(WPARAM wParam, LPARAM lParam);
+    LRESULT OnHorizontalFader(WPARAM wParam, LPARAM lParam);
+    void OnPreview() { RefreshPreview(true, true, false); }
+    // "Applica a tutti": OK, then every other title takes this one's look.
+    void OnApplyToAll();
+    void OnSaveAsTemplate();
+    // An undo step of the arrangement as it is now (a command the layout may
+    // give a control).
+    void OnUndoSnapshot();
+    LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
+    void OnTemplateChosen(NMHDR* header, LRESULT* result);
+    void OnColour();
+    void OnAlignLeft() { Align(0); }
+    void OnAlignCentre() { Align(1); }
+    void OnAlignRight() { Align(2); }
+    void OnTextEffect(UINT id);
+    void OnCentrePosition() { SetTextPosition(0.5, 0.5, true); }
+    void OnMotionNone() { ChangeMotion(0); }
+    void OnMotionUp() { ChangeMotion(1); }
+    void OnMotionDown() { ChangeMotion(2); }
+    void OnMotionRightToLeft() { ChangeMotion(3); }
+    void OnMotionLeftToRight() { ChangeMotion(4); }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    static constexpr UINT_PTR kPlayTimer = 1;
+    static constexpr UINT_PTR kChangeTimer = 2;
+    // Typing re-renders once it pauses this long.
+    static constexpr UINT kChangeDelayMs = 500;
+    // The template list, laid over its hidden place 4225.
+    static constexpr int kTemplateListId = 4230;
+    static constexpr UINT IDC_TTL_UNDO_SNAPSHOT = 6363;
+
+    HWND Item(int id) const { return ::GetDlgItem(GetSafeHwnd(), id); }
+    void ShowSeconds(int32_t length);
+    void StoreText(PlayListEntry* object);
+    void KeepLastSettings(PlayListEntry* title);
+    void Align(int choice);
+    void SetAlignmentOfSelection(int choice);
+    void ChangeMotion(int choice);
+    void SetBackground(bool dark, bool force);
+    void ShowChoices();
+    // A fader moved the text (a coordinate below 0 stays).
+    void MoveText(double y, double x);
+    void DrawFrame(int32_t position);
+    void StandBesideMonitor(HWND monitor);
+    void PlayNextFrame();
+    void EnableAlignment(bool on);
+    bool HorizontalMotion() const;
+    // The fader's position after a scroll message.
+    static int FaderPosition(HWND fader, WPARAM wParam);
+    // Gives the current object the length V typed (V > 0).
+    void ApplyLength(int32_t length);
+
+    TitleEditSession& m_session;
+    bool m_updating = false;
+    bool m_textChanged = true;
+    bool m_spinGuard = false;
+    int32_t m_seconds = 0;
+    // What the field was last given: an untouched field reads back exactly.
+    int32_t m_shownLength = 0;
+    std::string m_shownText;
+    CZQ_UniButton m_colourButton;
+    COLORREF m_shownColour = static_cast<COLORREF>(-1);
+    int m_alignmentChoice = 1;
+    int m_motionChoice = 0;
+    bool m_monitorAvailable = false;
+    bool m_playing = false;
+    uint32_t m_playedFrames = 0;
+    double m_frameRate = 25.0;
+    std::string m_previewCaption, m_stopCaption;
+    HWND m_templateList = nullptr;
+    std::vector<TitleTemplateGroup> m_templates;
+    int32_t m_lengthBeforeTemplates = -1;
+    bool m_lengthStretched = false;
+};
+
+// Where the editor stands beside the video monitor: its size kept, its top
+// level with the monitor's less its frame and caption, lifted to keep its
+// bottom in the work area; its right edge at the main window's right edge
+// (frame - 5 further), or past the screen when the main window reaches
+// beyond it.
+RECT PlaceBesideMonitor(const RECT& dialog, const RECT& monitor, const RECT& mainWindow, const RECT& workArea,
+                        int screenWidth, int frame, int caption);
+
+// The window of the title editor runs this dialog (owned by the module's
+// parent window when one is set).
+void RunTitleEditorDialog(TitleEditSession& session);

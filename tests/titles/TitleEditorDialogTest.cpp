@@ -1,0 +1,882 @@
+// The title editor's window on the offscreen screen over an arrangement of
+// titles: it shows the title's text and length, keeps what was typed on
+// OK, steps between titles giving each the length typed for it, puts the
+// arrangement back on Cancel and removes a title given no length.
+#include "DialogScripts.h"
+#include "InstalledSkin.h"
+#include "ModelFixture.h"
+#include "TitleObject.h"
+#include "tests/support/ArrangementBuilder.h"
+
+#include "audio/RequesterServices.h"
+#include "core/HeadlessUiSink.h"
+#include "core/SettingsServices.h"
+#include "core/SpecialFolders.h"
+#include "core/UiSink.h"
+#include "model/EffectValues.h"
+#include "listeners/MonitorServices.h"
+#include "listeners/PictureServices.h"
+#include "listeners/VideoServices.h"
+#include "model/ObjectExtras.h"
+#include "model/PlayListEntry.h"
+#include "model/Projekt.h"
+#include "model/Sample.h"
+#include "platform/user/Timer.h"
+#include "titles/TitlePreset.h"
+#include "titles/TitlePreview.h"
+#include "titles/TitleTemplates.h"
+#include "model/Queries.h"
+#include "model/Undo.h"
+#include "platform/user/RichEdit.h"
+#include "platform/user/ScrollBar.h"
+#include "platform/user/TreeView.h"
+#include "platform/user/UpDown.h"
+#include "titles/TitleDecorations.h"
+#include "titles/TitleMotion.h"
+#include "titles/TitlePlacement.h"
+#include "titles/TitleRender.h"
+#include "ResourceIds.h"
+#include "titles/TitleEditing.h"
+#include "titles/TitleEditor.h"
+#include "titles/TitleEditorDialog.h"
+#include "titles/TitleFiles.h"
+#include "titles/TitleInsertion.h"
+#include "titles/TitleLengthField.h"
+#include "titles/TitleText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+using namespace tev::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+using ScriptedEditor = Scripted<CVideoTitle>;
+
+std::string TextOf(HWND window)
+{
+    char text[256] = {};
+    ::GetWindowText(window, text, sizeof text);
+    return text;
+}
+
+class TitleEditorDialog : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        arrangement = std::make_unique<ArrangementBuilder>(2);
+        p = arrangement->vip;
+        p->pi_Periods = 1000;
+        p->pi_FrameRate = 25.0;
+        first = Title(0, 0, 2000, "Good morning");
+        second = Title(0, 3000, 4000, "Good evening");
+        ASSERT_NE(CreateUndoProjekt(p), nullptr) << "the undo step of the last edit";
+    }
+    void TearDown() override
+    {
+        SetTitleEditorWindow(nullptr);
+        GetTitleEditorModule() = {};
+        arrangement.reset();
+        ModelFixture::TearDown();
+    }
+    PlayListEntry* Title(int32_t track, int32_t start, int32_t end, const std::string& text)
+    {
+        PlayListEntry* t = arrangement->Add(track, start, end, MF_TITLE);
+        EXPECT_TRUE(CreateTitleData(t));
+        t->ple_ID = ++lastId;
+        SetText(t, text);
+        return t;
+    }
+    // Runs the editor on *object with the script inside its modal loop.
+    bool Edit(PlayListEntry** object, std::function<void(ScriptedEditor&)> script)
+    {
+        SetTitleEditorWindow([script](TitleEditSession& session) {
+            ScriptedEditor editor(session);
+            editor.script = script;
+            (void)editor.DoModal();
+        });
+        return OpenTitleEditor(object, p);
+    }
+    static std::string PlainText(PlayListEntry* title) { return TextOf(GetTitleRichEdit(title)); }
+    static void Click(CWnd& dialog, int id) { dialog.GetDlgItem(id)->SendMessage(BM_CLICK); }
+    static void Type(CWnd& dialog, int id, const char* text) { dialog.GetDlgItem(id)->SetWindowText(text); }
+    static HWND Item(CWnd& dialog, int id) { return dialog.GetDlgItem(id)->GetSafeHwnd(); }
+
+    TempDir folder;
+    InstalledSkin skin{folder.Path()};
+    std::unique_ptr<ArrangementBuilder> arrangement;
+    ProjektInfo* p = nullptr;
+    PlayListEntry *first = nullptr, *second = nullptr;
+    int64_t lastId = 100;
+};
+
+TEST(TitleLengthFieldTest, LengthsReadBackAsTheyWereTyped)
+{
+    ProjektInfo project{};
+    project.pi_Periods = 48000;
+    project.pi_FrameRate = 25.0;
+    struct Case {
+        const char* text;
+        int32_t samples;
+    } cases[] = {{"00:02:00", 96000},
+                 {"01:00:12", 60 * 48000 + 12 * 1920},
+                 {"3:5", 3 * 48000 + 5 * 1920},
+                 {"7", 7 * 1920},
+                 {"", 0},
+                 {"1:x:2", 0},
+                 {"1:2:3:4", 0},
+                 {"-1", 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseTitleLength(&project, c.text), c.samples) << c.text;
+        if (c.samples > 0 && std::strlen(c.text) == 8) {
+            EXPECT_EQ(FormatTitleLength(&project, c.samples), c.text);
+        }
+    }
+    // Part of a frame is not shown.
+    EXPECT_EQ(FormatTitleLength(&project, 96000 + 1919), "00:02:00");
+}
+
+TEST(TitleEditorPlacement, TheEditorStandsBesideTheMonitorInsideTheWorkArea)
+{
+    const RECT dialog{0, 0, 400, 300}, work{0, 0, 1600, 900};
+    const struct {
+        RECT monitor, main;
+        RECT place;
+    } cases[] = {
+        {{100, 200, 500, 500}, {0, 0, 1200, 900}, {1200 + 3 - 5 - 400, 200 - 3 - 20, 1198, 177 + 300}},
+        // Low on the screen: lifted so the bottom stays in the work area.
+        {{100, 800, 500, 900}, {0, 0, 1200, 900}, {798, 600, 1198, 900}},
+        // A main window beyond the screen: past the screen's edge.
+        {{100, 200, 500, 500}, {0, 0, 1700, 900}, {1600 + 3 + 5 - 400, 177, 1608, 477}},
+    };
+    for (const auto& c : cases) {
+        const RECT r = PlaceBesideMonitor(dialog, c.monitor, c.main, work, 1600, 3, 20);
+        EXPECT_EQ(r.left, c.place.left);
+        EXPECT_EQ(r.top, c.place.top);
+        EXPECT_EQ(r.right, c.place.right);
+        EXPECT_EQ(r.bottom, c.place.bottom);
+    }
+}
+
+TEST_F(TitleEditorDialog, TheTextAndLengthTypedAreKeptOnOK)
+{
+    std::string shownText, shownLength, fontCaption;
+    COLORREF shownColour = 0;
+    LRESULT secondsTyped = 0;
+    bool rightChecked = false;
+    std::string rich = RichText("Good morning", 30, 0x0000FF);
+    rich.replace(rich.find("P 3"), 3, "P 2");
+    ASSERT_TRUE(SetTitleText(first, rich.data(), static_cast<int32_t>(rich.size())));
+    LRESULT seconds = 0;
+    BOOL previousEnabled = TRUE, nextEnabled = FALSE;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        shownText = TextOf(Item(d, IDC_TTL_TEXT));
+        shownLength = TextOf(Item(d, IDC_TTL_LENGTH));
+        rightChecked = ::SendMessage(Item(d, IDC_TTL_ALIGN_RIGHT), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        fontCaption = TextOf(Item(d, IDC_TTL_FONT));
+        shownColour = d.ShownColour();
+        seconds = ::SendMessage(Item(d, IDC_TTL_LENGTH_SPIN), UDM_GETPOS32, 0, 0);
+        previousEnabled = ::IsWindowEnabled(Item(d, IDC_TTL_PREVIOUS));
+        nextEnabled = ::IsWindowEnabled(Item(d, IDC_TTL_NEXT));
+        Type(d, IDC_TTL_TEXT, "\r\n  Happy birthday  \r\nto you");
+        Type(d, IDC_TTL_LENGTH, "00:03:05");
+        secondsTyped = ::SendMessage(Item(d, IDC_TTL_LENGTH_SPIN), UDM_GETPOS32, 0, 0);
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(shownText, "Good morning");
+    EXPECT_EQ(shownLength, "00:02:00");
+    EXPECT_TRUE(rightChecked) << "the alignment of the text shown";
+    EXPECT_EQ(fontCaption, "DejaVu Sans, 22") << "the caret's font";
+    EXPECT_EQ(shownColour, 0x0000FFu);
+    EXPECT_EQ(seconds, 2);
+    EXPECT_EQ(secondsTyped, 4) << "3.2 seconds show as 4 whole ones";
+    EXPECT_FALSE(previousEnabled);
+    EXPECT_TRUE(nextEnabled);
+    EXPECT_EQ(object, first);
+    EXPECT_EQ(first->ple_EndZeit, 3200);
+    EXPECT_STREQ(first->ple_Name, "Happy birthday");
+    EXPECT_EQ(PlainText(first), "\r\n  Happy birthday  \r\nto you");
+    EXPECT_TRUE(GetTitleData(first)->td_Flags & TD_TEXT_FROM_USER);
+}
+
+TEST_F(TitleEditorDialog, SteppingGivesEachTitleTheLengthTypedForIt)
+{
+    std::string secondText, secondLength;
+    BOOL previousEnabled = FALSE;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        Type(d, IDC_TTL_LENGTH, "00:01:00");
+        Type(d, IDC_TTL_TEXT, "First words");
+        Click(d, IDC_TTL_NEXT);
+        secondText = TextOf(Item(d, IDC_TTL_TEXT));
+        secondLength = TextOf(Item(d, IDC_TTL_LENGTH));
+        previousEnabled = ::IsWindowEnabled(Item(d, IDC_TTL_PREVIOUS));
+        // The spin steps whole seconds.
+        ::SendMessage(Item(d, IDC_TTL_LENGTH_SPIN), UDM_SETPOS32, 0, 4);
+        d.SendMessage(WM_VSCROLL, SB_THUMBPOSITION, reinterpret_cast<LPARAM>(Item(d, IDC_TTL_LENGTH_SPIN)));
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(secondText, "Good evening");
+    EXPECT_EQ(secondLength, "00:01:00");
+    EXPECT_TRUE(previousEnabled);
+    EXPECT_EQ(first->ple_EndZeit, 1000);
+    EXPECT_EQ(PlainText(first), "First words");
+    EXPECT_EQ(object, second);
+    EXPECT_EQ(second->ple_EndZeit, 3000 + 4000);
+    EXPECT_EQ(GetTitleData(first)->td_Flags & TD_BEING_EDITED, 0u);
+}
+
+TEST_F(TitleEditorDialog, CancelPutsTheArrangementBack)
+{
+    const int64_t firstId = first->ple_ID, secondId = second->ple_ID;
+    PlayListEntry* object = first;
+    EXPECT_FALSE(Edit(&object, [&](ScriptedEditor& d) {
+        Type(d, IDC_TTL_LENGTH, "00:05:00");
+        Type(d, IDC_TTL_TEXT, "Never kept");
+        Click(d, IDC_TTL_NEXT);
+        Type(d, IDC_TTL_TEXT, "Nor this");
+        Click(d, IDCANCEL);
+    }));
+    // The editor ends on the restored title it showed last.
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object, FindObjectById(p, secondId));
+    EXPECT_EQ(PlainText(object), "Good evening");
+    PlayListEntry* restored = FindObjectById(p, firstId);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->ple_EndZeit, 2000);
+    EXPECT_EQ(PlainText(restored), "Good morning");
+}
+
+TEST_F(TitleEditorDialog, NoLengthRemovesTheTitleAndDeletingWaitsForTheEnd)
+{
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        Type(d, IDC_TTL_LENGTH, "00:00:00");
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(arrangement->Track(0)->si_PlayListEntryCount, 1);
+
+    object = second;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) { Click(d, IDC_TTL_DELETE); }));
+    EXPECT_EQ(GetTitleData(second)->td_Flags & TD_TO_DELETE, TD_TO_DELETE);
+    UpdateTitleObjectBitmap(&object, p, false);
+    EXPECT_EQ(arrangement->Track(0)->si_PlayListEntryCount, 0);
+
+    GetTitleEditorModule().noDelete = true;
+    PlayListEntry* third = Title(1, 0, 1000, "Third");
+    BOOL deleteEnabled = TRUE;
+    int32_t snapshots = 0, afterSnapshot = 0;
+    object = third;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        deleteEnabled = ::IsWindowEnabled(Item(d, IDC_TTL_DELETE));
+        snapshots = p->pi_UndoPICount;
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(6363, BN_CLICKED), 0);
+        afterSnapshot = p->pi_UndoPICount;
+        Click(d, IDOK);
+    }));
+    EXPECT_FALSE(deleteEnabled);
+    EXPECT_EQ(afterSnapshot, snapshots + 1) << "the snapshot command takes an undo step";
+}
+
+// Pixels of the title's frame in about this colour (the text's own; the
+// background is white or black).
+int PixelsOfColour(PlayListEntry* title, COLORREF colour)
+{
+    Rendered r(CreateBitmapFromRTF(title, SIZE{720, 576}, 4.0 / 3));
+    if (!r.frame)
+        return -1;
+    const BITMAPINFOHEADER* format = r.frame->GetFormat();
+    const int bytes = format->biBitCount / 8;
+    const int stride = (r.Width() * bytes + 3) & ~3;
+    const BYTE* bits = r.frame->GetBits();
+    int count = 0;
+    for (int y = 0; y < r.Height(); ++y)
+        for (int x = 0; x < r.Width(); ++x) {
+            const BYTE* px = bits + y * stride + x * bytes;
+            if (std::abs(px[2] - GetRValue(colour)) < 24 && std::abs(px[1] - GetGValue(colour)) < 24 &&
+                std::abs(px[0] - GetBValue(colour)) < 24)
+                ++count;
+        }
+    return count;
+}
+
+COLORREF ColourAt(HWND text, LONG from, LONG to)
+{
+    CHARRANGE range{from, to};
+    ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    CHARFORMAT format{};
+    format.cbSize = sizeof format;
+    ::SendMessage(text, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    return (format.dwMask & CFM_COLOR) ? format.crTextColor : static_cast<COLORREF>(-1);
+}
+
+TEST_F(TitleEditorDialog, ColourGoesToTheSelectionOrTheWholeTextAndIsRendered)
+{
+    constexpr COLORREF kGreen = RGB(0, 200, 0), kBlue = RGB(0, 0, 255), kRed = RGB(255, 0, 0);
+    ASSERT_EQ(PixelsOfColour(first, kGreen), 0);
+    CHARRANGE kept{-1, -1};
+    COLORREF partStart = 0, partRest = 0, shown = 0;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        HWND text = Item(d, IDC_TTL_TEXT);
+        d.ApplyTextColour(kGreen); // no selection: all of it
+        CHARRANGE part{0, 4};
+        ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&part));
+        d.ApplyTextColour(kBlue);
+        ::SendMessage(text, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&kept));
+        shown = d.ShownColour();
+        partStart = ColourAt(text, 0, 4);
+        partRest = ColourAt(text, 5, 12);
+        CHARRANGE none{12, 12};
+        ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&none));
+        d.ApplyTextColour(kGreen);
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(kept.cpMin, 0);
+    EXPECT_EQ(kept.cpMax, 4);
+    EXPECT_EQ(shown, kBlue);
+    EXPECT_EQ(partStart, kBlue);
+    EXPECT_EQ(partRest, kGreen);
+    EXPECT_GT(PixelsOfColour(first, kGreen), 300) << "the title renders in the colour chosen";
+    EXPECT_EQ(PixelsOfColour(first, kRed), 0);
+}
+
+TEST_F(TitleEditorDialog, TextThatWouldVanishSwitchesTheBackground)
+{
+    first->ple_PictureFlags = PLE_TITLE_WHITE_BACKGROUND;
+    uint32_t afterWhite = 0, afterBlack = 0;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        d.ApplyTextColour(RGB(250, 250, 250));
+        afterWhite = first->ple_PictureFlags;
+        d.ApplyTextColour(RGB(10, 10, 10));
+        afterBlack = first->ple_PictureFlags;
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(afterWhite & (PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND), PLE_TITLE_BLACK_BACKGROUND);
+    EXPECT_EQ(afterBlack & (PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND), PLE_TITLE_WHITE_BACKGROUND);
+}
+
+WORD AlignmentOf(HWND text, LONG at)
+{
+    CHARRANGE range{at, at};
+    ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    PARAFORMAT paragraph{};
+    paragraph.cbSize = sizeof paragraph;
+    ::SendMessage(text, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraph));
+    return paragraph.wAlignment;
+}
+
+TEST_F(TitleEditorDialog, ATickerIsLeftAlignedAndLocksTheAlignmentUntilItStops)
+{
+    std::vector<WORD> alignments;
+    std::vector<BOOL> rightEnabled;
+    std::vector<double> xs;
+    PlayListEntry* object = first;
+    SetTitlePosX(first, 0.2);
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        HWND text = Item(d, IDC_TTL_TEXT);
+        Type(d, IDC_TTL_TEXT, "one\rtwo");
+        Click(d, IDC_TTL_ALIGN_RIGHT);
+        alignments.push_back(AlignmentOf(text, 5));
+        Click(d, IDC_TTL_MOTION_RIGHT_TO_LEFT);
+        alignments.push_back(AlignmentOf(text, 0));
+        alignments.push_back(AlignmentOf(text, 5));
+        rightEnabled.push_back(::IsWindowEnabled(Item(d, IDC_TTL_ALIGN_RIGHT)));
+        xs.push_back(GetTitlePosX(first));
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TTL_ALIGN_RIGHT, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(Item(d, IDC_TTL_ALIGN_RIGHT)));
+        alignments.push_back(AlignmentOf(text, 5));
+        SetTitlePosX(first, 0.3);
+        Click(d, IDC_TTL_MOTION_NONE);
+        rightEnabled.push_back(::IsWindowEnabled(Item(d, IDC_TTL_ALIGN_RIGHT)));
+        xs.push_back(GetTitlePosX(first));
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(alignments, (std::vector<WORD>{PFA_RIGHT, PFA_LEFT, PFA_LEFT, PFA_LEFT}));
+    EXPECT_EQ(rightEnabled, (std::vector<BOOL>{FALSE, TRUE}));
+    EXPECT_EQ(xs, (std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(first->ple_TitleMotion, TITLE_MOTION_NONE);
+}
+
+TEST_F(TitleEditorDialog, UnderA3DDistortionTheMotionKeepsItsAxis)
+{
+    first->ple_TitleMotion = TITLE_MOTION_UP;
+    SFXSetActive(first, kTitleDistortionEffect);
+    EXPECT_TRUE(AllowMotionChange(first, TITLE_MOTION_DOWN, false));
+    EXPECT_FALSE(AllowMotionChange(first, TITLE_MOTION_RIGHT_TO_LEFT, false));
+    EXPECT_FALSE(AllowMotionChange(first, TITLE_MOTION_NONE, false));
+    EXPECT_FALSE(AllowMotionChange(nullptr, TITLE_MOTION_NONE, false));
+    SFXSetPassive(first, kTitleDistortionEffect);
+    EXPECT_TRUE(AllowMotionChange(first, TITLE_MOTION_LEFT_TO_RIGHT, false));
+
+    SFXSetActive(first, kTitleDistortionEffect);
+    int choice = -1;
+    BOOL upChecked = FALSE;
+    PlayListEntry* object = first;
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        Click(d, IDC_TTL_MOTION_LEFT_TO_RIGHT);
+        choice = d.MotionChoice();
+        upChecked = ::SendMessage(Item(d, IDC_TTL_MOTION_UP), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        Click(d, IDC_TTL_MOTION_DOWN);
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(choice, 1);
+    EXPECT_TRUE(upChecked);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+    EXPECT_EQ(first->ple_TitleMotion, TITLE_MOTION_DOWN);
+    const struct {
+        int32_t motion;
+        int choice;
+    } table[] = {{0, 0}, {0x20, 1}, {0xA0, 2}, {0x10, 3}, {0x50, 4}, {0x30, 0}};
+    for (const auto& row : table) {
+        EXPECT_EQ(MotionChoiceOf(row.motion), row.choice) << row.motion;
+        if (row.motion != 0x30) {
+            EXPECT_EQ(MotionOfChoice(row.choice), row.motion);
+        }
+    }
+}
+
+TEST_F(TitleEditorDialog, FadersPlaceTheTextAndTheBoxesSwitchItsEffects)
+{
+    SetTitlePosX(first, 0.25);
+    SetTitlePosY(first, 0.75);
+    std::vector<int> shown;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        shown = {static_cast<int>(::SendMessage(Item(d, IDC_TTL_HORIZONTAL), SBM_GETPOS, 0, 0)),
+                 static_cast<int>(::SendMessage(Item(d, IDC_TTL_VERTICAL), SBM_GETPOS, 0, 0))};
+        d.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0),
+                      reinterpret_cast<LPARAM>(Item(d, IDC_TTL_HORIZONTAL)));
+        d.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 100),
+                      reinterpret_cast<LPARAM>(Item(d, IDC_TTL_VERTICAL)));
+        Click(d, IDC_TTL_SHADOW);
+        Click(d, IDC_TTL_3D);
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(shown, (std::vector<int>{750, 750}));
+    EXPECT_DOUBLE_EQ(GetTitlePosX(first), 1.0);
+    EXPECT_NEAR(GetTitlePosY(first), 0.1, 0.005) << "kept on the pixel grid";
+    EXPECT_EQ(GetTitleData(first)->td_Flags & (TD_SHADOW_ON | TD_OUTLINE_ON | TD_3D_ON), TD_SHADOW_ON | TD_3D_ON);
+    // A switched-on effect shows: sizes of 0 take their defaults, a colour
+    // that would vanish turns.
+    EXPECT_EQ(GetTitleData(first)->td_ShadowOffsetX, 3);
+    EXPECT_EQ(GetTitleData(first)->td_ShadowOffsetY, 3);
+    EXPECT_EQ(GetTitleData(first)->td_3DWidth, 3);
+    EXPECT_EQ(GetTitleData(first)->td_OutlineWidth, 0) << "not switched on";
+}
+
+TEST_F(TitleEditorDialog, ApplyToAllKeepsEachTitlesWordsInTheCurrentLook)
+{
+    PlayListEntry* third = Title(1, 0, 1000, "Third words");
+    SetText(first, "Styled", 44, RGB(0, 128, 255));
+    GetTitleData(first)->td_Flags |= TD_SHADOW_ON;
+    GetTitleData(first)->td_ShadowOffsetX = 5;
+    first->ple_PictureFlags = PLE_TITLE_BLACK_BACKGROUND;
+    first->ple_TitleMotion = TITLE_MOTION_UP;
+    static std::vector<PlayListEntry*> dropped;
+    dropped.clear();
+    GetPictureServices().InvalidateObjectFrameCache = [](PlayListEntry* o, int) { dropped.push_back(o); };
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [](ScriptedEditor& d) { Click(d, IDC_TTL_APPLY_TO_ALL); }));
+    GetPictureServices().InvalidateObjectFrameCache = nullptr;
+    EXPECT_EQ(std::count(dropped.begin(), dropped.end(), second), 1) << "its old frames are dropped";
+    EXPECT_EQ(std::count(dropped.begin(), dropped.end(), third), 1);
+    EXPECT_EQ(PlainText(first), "Styled");
+    for (const auto& [title, words] : {std::pair{second, "Good evening"}, std::pair{third, "Third words"}}) {
+        EXPECT_EQ(PlainText(title), words);
+        EXPECT_EQ(GetTitleData(title)->td_ShadowOffsetX, 5);
+        EXPECT_TRUE(GetTitleData(title)->td_Flags & TD_SHADOW_ON);
+        EXPECT_EQ(title->ple_PictureFlags, PLE_TITLE_BLACK_BACKGROUND);
+        EXPECT_EQ(title->ple_TitleMotion, TITLE_MOTION_UP);
+        EXPECT_GT(PixelsOfColour(title, RGB(0, 128, 255)), 100) << words << " in the current title's colour";
+    }
+    EXPECT_TRUE(third->ple_Flags & PLE_SELECTED) << "the last title changed is selected";
+}
+
+TEST_F(TitleEditorDialog, ANewTitleTakesTheSettingsOfTheLastConfirmedOne)
+{
+    GetTitleData(first)->td_Flags |= TD_SHADOW_ON;
+    GetTitleData(first)->td_ShadowOffsetX = 6;
+    first->ple_PictureFlags = PLE_TITLE_BLACK_BACKGROUND;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [](ScriptedEditor& d) { Click(d, IDOK); }));
+    ASSERT_TRUE(LastTitleSettingsValid());
+    EXPECT_EQ(GetLastTitleSettings().shadowX, 6);
+
+    GetTitleEditorModule().applyLastTitleSettings = true;
+    object = second;
+    EXPECT_TRUE(Edit(&object, [](ScriptedEditor& d) { Click(d, IDOK); }));
+    EXPECT_FALSE(GetTitleEditorModule().applyLastTitleSettings);
+    EXPECT_EQ(GetTitleData(second)->td_ShadowOffsetX, 6);
+    EXPECT_TRUE(second->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND);
+    EXPECT_EQ(PlainText(second), "Good evening") << "the words stay";
+}
+
+// A title file whose only chunk is its subject.
+void WriteSubjectFile(const fs::path& file, const std::string& subject)
+{
+    const auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    std::string data = subject + '\0';
+    const auto size = static_cast<uint32_t>(data.size());
+    if (data.size() % 2)
+        data += '\0';
+    const std::string chunk = "ISBJ" + le32(size) + data;
+    std::ofstream(file, std::ios::binary) << "RIFF" << le32(static_cast<uint32_t>(4 + chunk.size())) << "QOWA" << chunk;
+}
+
+class TitleTemplateList : public TitleEditorDialog {
+protected:
+    void SetUp() override
+    {
+        TitleEditorDialog::SetUp();
+        root = folder.Path() / "Titles";
+        fs::create_directories(root / "Elegant");
+        fs::create_directories(root / "Plain");
+        fs::create_directories(root / ".hidden");
+        std::ofstream(root / "Elegant/translation.ini") << "[category]\nname=Eleganza\n[Gold]\nname=Oro - Brillante\n";
+        std::ofstream(root / "Elegant/presetinfo.ini") << "[Gold]\nminlength=10\n";
+        WriteSubjectFile(root / "Elegant/Gold.tfx", "Ignored: subject");
+        WriteSubjectFile(root / "Elegant/Silver.tfx", "");
+        WriteSubjectFile(root / "Plain/B.tfx", "Party: Confetti");
+        WriteSubjectFile(root / "Plain/A.cfx", "Party:   Balloons");
+        WriteSubjectFile(root / ".hidden/Secret.tfx", "Secret: one");
+        std::ofstream(root / "Plain/readme.txt") << "x";
+        ASSERT_TRUE(SetPathSettingOfKey("Paths", "TitleDirectory", (root.string() + "/").c_str()));
+        g_answers.clear();
+        GetSettingsServices().GetProgramSetting = [](const char* section, const char* key, int32_t fallback) {
+            const auto found = g_answers.find(std::string(section) + "/" + key);
+            return found == g_answers.end() ? fallback : found->second;
+        };
+    }
+    void TearDown() override
+    {
+        GetSettingsServices().GetProgramSetting = nullptr;
+        (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
+        TitleEditorDialog::TearDown();
+    }
+    static std::vector<std::string> Rows(HWND list)
+    {
+        std::vector<std::string> rows;
+        for (auto item = reinterpret_cast<HTREEITEM>(::SendMessage(list, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
+             item = reinterpret_cast<HTREEITEM>(
+                 ::SendMessage(list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+            rows.push_back(ItemText(list, item));
+            for (auto child = reinterpret_cast<HTREEITEM>(
+                     ::SendMessage(list, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+                 child; child = reinterpret_cast<HTREEITEM>(
+                            ::SendMessage(list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child))))
+                rows.push_back("  " + ItemText(list, child));
+        }
+        return rows;
+    }
+    static std::string ItemText(HWND list, HTREEITEM item)
+    {
+        char text[128] = {};
+        TVITEM info{};
+        info.mask = TVIF_TEXT;
+        info.hItem = item;
+        info.pszText = text;
+        info.cchTextMax = sizeof text;
+        ::SendMessage(list, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&info));
+        return text;
+    }
+
+    fs::path root;
+    static inline std::map<std::string, int32_t> g_answers;
+};
+
+TEST_F(TitleTemplateList, TemplatesAreGroupedByFolderAndNamedByTranslationOrSubject)
+{
+    EXPECT_EQ(ReadTitleFileSubject((root / "Plain/B.tfx").c_str()), "Party: Confetti");
+    EXPECT_EQ(ReadTitleFileSubject((root / "Plain/readme.txt").c_str()), "");
+    std::vector<std::string> rows;
+    std::snprintf(first->ple_SourceFileName, sizeof first->ple_SourceFileName, "%s", (root / "Plain/B.tfx").c_str());
+    std::string selected;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        Screenshot(d.GetSafeHwnd(), "title_editor_templates");
+        rows = Rows(d.TemplateList());
+        auto caret = reinterpret_cast<HTREEITEM>(::SendMessage(d.TemplateList(), TVM_GETNEXTITEM, TVGN_CARET, 0));
+        if (caret)
+            selected = ItemText(d.TemplateList(), caret);
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Eleganza", "  Oro Brillante", "  Silver.tfx", "Party", "  Balloons",
+                                              "  Confetti"}));
+    EXPECT_EQ(selected, "Confetti") << "the template the title was made from";
+}
+
+TEST_F(TitleTemplateList, ATemplatesMinimumLengthIsAskedForAndGivenBack)
+{
+    const std::string gold = (root / "Elegant/Gold.tfx").string(), silver = (root / "Elegant/Silver.tfx").string();
+    std::vector<int32_t> lengths;
+    std::vector<bool> agreed;
+    PlayListEntry* object = first;
+    g_answers["Hidden Dialogs/TtlLengthHint"] = 2;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        agreed.push_back(d.CheckTemplateMinLength(gold));
+        lengths.push_back(first->ple_EndZeit - first->ple_StartZeit);
+        g_answers["Hidden Dialogs/TtlLengthHint"] = 1;
+        agreed.push_back(d.CheckTemplateMinLength(gold));
+        lengths.push_back(first->ple_EndZeit - first->ple_StartZeit);
+        agreed.push_back(d.CheckTemplateMinLength(silver));
+        lengths.push_back(first->ple_EndZeit - first->ple_StartZeit);
+        d.ShowLength(first->ple_EndZeit - first->ple_StartZeit);
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(agreed, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(lengths, (std::vector<int32_t>{2000, 10000, 2000}));
+}
+
+TEST_F(TitleTemplateList, ASavedTemplateIsListedAndChoosingItPlaysItOnTheTitle)
+{
+    static std::string proposal, target;
+    proposal.clear();
+    target = (root / "Plain/Mine").string();
+    GetRequesterServices().AskFileName = [](UINT, UINT, const char* offered, char* path, int size, bool*) {
+        proposal = offered ? offered : "";
+        std::snprintf(path, static_cast<size_t>(size), "%s", target.c_str());
+        return true;
+    };
+    CWnd monitor;
+    ASSERT_TRUE(monitor.CreateEx(0, "STATIC", "monitor", WS_POPUP | WS_VISIBLE, CRect(0, 0, 320, 240), nullptr, 0));
+    static HWND shown;
+    shown = monitor.GetSafeHwnd();
+    GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) { return shown; };
+    std::vector<std::string> rows;
+    bool playing = false;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        Type(d, IDC_TTL_TEXT, "Template words");
+        Click(d, IDC_TTL_SAVE_TEMPLATE);
+        HWND list = d.TemplateList();
+        rows = Rows(list);
+        Click(d, IDC_TTL_NEXT);
+        // A click on the new template's row.
+        for (auto group = reinterpret_cast<HTREEITEM>(::SendMessage(list, TVM_GETNEXTITEM, TVGN_ROOT, 0)); group;
+             group = reinterpret_cast<HTREEITEM>(
+                 ::SendMessage(list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(group)))) {
+            ::SendMessage(list, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(group));
+            for (auto item = reinterpret_cast<HTREEITEM>(
+                     ::SendMessage(list, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(group)));
+                 item; item = reinterpret_cast<HTREEITEM>(
+                           ::SendMessage(list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+                if (ItemText(list, item) != "Mine.tfx")
+                    continue;
+                RECT r{};
+                *reinterpret_cast<HTREEITEM*>(&r) = item;
+                ::SendMessage(list, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+                const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                ::SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+                ::SendMessage(list, WM_LBUTTONUP, 0, at);
+            }
+        }
+        playing = d.Playing();
+        Click(d, IDOK);
+    }));
+    GetMonitorServices().GetVideoMonitorWindow = nullptr;
+    GetRequesterServices().AskFileName = nullptr;
+    monitor.DestroyWindow();
+    EXPECT_NE(proposal.find("Template words"), std::string::npos) << "named after the words: " << proposal;
+    EXPECT_TRUE(fs::exists(root / "Plain/Mine.tfx"));
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "  Mine.tfx"), rows.end());
+    EXPECT_TRUE(playing) << "a chosen template plays";
+    EXPECT_STREQ(second->ple_SourceFileName, (root / "Plain/Mine.tfx").c_str()) << "the template was put on it";
+}
+
+// The editor beside a visible monitor, on the stepped clock: the frames it
+// draws on the monitor are recorded.
+class TitleEditorPreview : public TitleEditorDialog {
+protected:
+    void SetUp() override
+    {
+        TitleEditorDialog::SetUp();
+        UseManualUserClock(1000);
+        ASSERT_TRUE(monitor.CreateEx(0, "STATIC", "monitor", WS_POPUP | WS_VISIBLE, CRect(0, 0, 320, 240), nullptr, 0));
+        static HWND shown;
+        shown = monitor.GetSafeHwnd();
+        GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) { return shown; };
+        drawn.clear();
+        GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool) { drawn.push_back(position); };
+    }
+    void TearDown() override
+    {
+        GetVideoServices().ShowVideoFrameAt = nullptr;
+        GetMonitorServices().GetVideoMonitorWindow = nullptr;
+        monitor.DestroyWindow();
+        UseRealUserClock();
+        TitleEditorDialog::TearDown();
+    }
+    static void Wait(DWORD ms)
+    {
+        for (DWORD t = 0; t < ms; t += 10) {
+            AdvanceUserClock(10);
+            Pump();
+        }
+    }
+
+    CWnd monitor;
+    static inline std::vector<int32_t> drawn;
+};
+
+TEST_F(TitleEditorPreview, PreviewPlaysToTheEndAndStopsOnTheStillFrame)
+{
+    std::vector<std::string> captions;
+    bool stillPlaying = true;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        EXPECT_TRUE(::IsWindowEnabled(Item(d, IDC_TTL_PREVIEW)));
+        drawn.clear();
+        Click(d, IDC_TTL_PREVIEW);
+        captions.push_back(TextOf(Item(d, IDC_TTL_PREVIEW)));
+        Wait(3000);
+        stillPlaying = d.Playing();
+        captions.push_back(TextOf(Item(d, IDC_TTL_PREVIEW)));
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(captions, (std::vector<std::string>{"Stop", "Anteprima"}));
+    EXPECT_FALSE(stillPlaying);
+    // The start, then frame n at (n * 1000 + 12.5) / 25 up to the end, then
+    // the still frame: without a start marker inside the title, its middle
+    // (again on OK).
+    std::vector<int32_t> expected{0};
+    for (int n = 0; n < 50; ++n)
+        expected.push_back((n * 1000 * 2 + 25) / 50);
+    expected.push_back(1000);
+    expected.push_back(1000);
+    EXPECT_EQ(drawn, expected);
+}
+
+TEST_F(TitleEditorPreview, TheButtonStopsPlayingAndTypingRendersOncePerPause)
+{
+    bool afterSecondClick = true;
+    size_t afterTyping = 0, afterPause = 0;
+    int invalidated = 0, rendered = 0;
+    static int* counter;
+    counter = &invalidated;
+    GetPictureServices().InvalidateObjectFrameCache = [](PlayListEntry*, int) { ++*counter; };
+    PlayListEntry* object = second;
+    second->ple_TitleMotion = TITLE_MOTION_UP;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        Click(d, IDC_TTL_PREVIEW);
+        Wait(100);
+        Click(d, IDC_TTL_PREVIEW);
+        afterSecondClick = d.Playing();
+        drawn.clear();
+        invalidated = 0;
+        Type(d, IDC_TTL_TEXT, "Good");
+        Wait(300);
+        Type(d, IDC_TTL_TEXT, "Good night");
+        Wait(300);
+        afterTyping = drawn.size();
+        Wait(300);
+        afterPause = drawn.size();
+        rendered = invalidated;
+        Click(d, IDOK);
+    }));
+    GetPictureServices().InvalidateObjectFrameCache = nullptr;
+    EXPECT_FALSE(afterSecondClick);
+    EXPECT_EQ(afterTyping, 0u);
+    ASSERT_EQ(afterPause, 1u);
+    EXPECT_EQ(drawn[0], 3500) << "a moving title shows its middle";
+    EXPECT_EQ(rendered, 1);
+    EXPECT_EQ(PlainText(second), "Good night");
+}
+
+TEST_F(TitleEditorPreview, TogglingTheSameFileAgainStopsThePreviewAndFreesTheObject)
+{
+    static std::vector<int32_t> frames;
+    frames.clear();
+    GetVideoServices().DrawObjectVideoFrame = [](PlayListEntry*, int32_t position, int) { frames.push_back(position); };
+    EXPECT_EQ(DuplicateTTLProject(nullptr), nullptr);
+    ProjektInfo* source = CreateTitleProjekt((folder.Path() / "Hello.tfx").c_str(), p);
+    ASSERT_NE(source, nullptr);
+    PlayListEntry* objects[2] = {CreatePlayListEntry(__FILE__, __LINE__), CreatePlayListEntry(__FILE__, __LINE__)};
+    for (PlayListEntry* o : objects) {
+        ASSERT_NE(o, nullptr);
+        o->ple_PI = source;
+        o->ple_SI = GetProjektTrackAt(source, 0);
+        LockSample(o->ple_SI);
+        o->ple_StartZeit = 100;
+        o->ple_EndZeit = 180;
+    }
+    EXPECT_NE(ToggleTitlePreview(objects[0], true), 0u);
+    EXPECT_TRUE(IsTitlePreviewRunning());
+    Wait(200);
+    // Frames n at (1000 n + 12.5) / 25 from the start while they lie inside.
+    EXPECT_EQ(frames, (std::vector<int32_t>{100, 140, 180}));
+    EXPECT_FALSE(IsTitlePreviewRunning()) << "it stopped at the end, freeing its object";
+    // The file stays the previewed one: toggling it again does not restart
+    // but frees the object given.
+    EXPECT_EQ(ToggleTitlePreview(objects[1], false), 0u);
+    EXPECT_FALSE(IsTitlePreviewRunning());
+    StopTitlePreview();
+    EXPECT_EQ(ToggleTitlePreview(nullptr, false), 0u);
+
+    // A running preview ends when the editor opens.
+    PlayListEntry* third = CreatePlayListEntry(__FILE__, __LINE__);
+    third->ple_PI = source;
+    third->ple_SI = GetProjektTrackAt(source, 0);
+    LockSample(third->ple_SI);
+    third->ple_EndZeit = 1000;
+    EXPECT_NE(ToggleTitlePreview(third, true), 0u);
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [](ScriptedEditor& d) { Click(d, IDOK); }));
+    EXPECT_FALSE(IsTitlePreviewRunning());
+    GetVideoServices().DrawObjectVideoFrame = nullptr;
+}
+
+TEST_F(TitleEditorPreview, ANewPictureGetsAProjectOfItsOwnOrKeepsTheOldOne)
+{
+    const std::string file = (folder.Path() / "Hello.tfx").string();
+    ProjektInfo* source = CreateTitleProjekt(file.c_str(), p);
+    ASSERT_NE(source, nullptr);
+    std::snprintf(source->pi_FileName, sizeof source->pi_FileName, "%s", "Hello.tfx");
+    source->pi_Size = 5000;
+    SampleInfo* kept = first->ple_SI;
+    first->ple_PI = nullptr;
+    EXPECT_FALSE(RenewTitleProject(first));
+    EXPECT_EQ(first->ple_SI, kept) << "without a project to copy the title keeps what it has";
+
+    first->ple_PI = source;
+    PlayListEntry* object = first;
+    ProjektInfo* during = nullptr;
+    int32_t users = 0;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        Type(d, IDC_TTL_TEXT, "New words");
+        Wait(600);
+        during = first->ple_PI;
+        users = first->ple_SI->si_Users;
+        Click(d, IDOK);
+    }));
+    ASSERT_NE(during, nullptr);
+    EXPECT_NE(during, source);
+    EXPECT_STREQ(during->pi_FileName, "Hello.tfx");
+    EXPECT_EQ(during->pi_SourceFileName, file);
+    EXPECT_EQ(during->pi_Size, 5000);
+    EXPECT_EQ(first->ple_SI, GetProjektTrackAt(during, 0));
+    ProjektInfo* probe = DuplicateTTLProject(during);
+    ASSERT_NE(probe, nullptr);
+    const int32_t unheld = GetProjektTrackAt(probe, 0)->si_Users;
+    DeleteProjekt(probe);
+    EXPECT_EQ(users, unheld + 1) << "the title holds its new sample";
+    EXPECT_EQ(first->ple_SI->si_MediaFlags & MF_TITLE, MF_TITLE);
+}
+
+} // namespace
