@@ -88,10 +88,7 @@ bool MoveRectToMonitor(const RECT& reference, RECT* rect)
     return true;
 }
 
-CLayout::CLayout(CLayoutWndManager* manager) : m_manager(manager)
-{
-    GetSystemTimeAsFileTime(&m_timeStamp);
-}
+CLayout::CLayout(CLayoutWndManager* manager) : m_manager(manager) { GetSystemTimeAsFileTime(&m_timeStamp); }
 
 CLayout::~CLayout() = default;
 
@@ -288,8 +285,7 @@ void CLayout::SetMaximizedWindows(_tLayoutWndID windows)
         info.isMaximized = (windows & id) != 0;
 }
 
-bool CLayout::ReadWindowInfo(const LayoutValueReader& read, _tLayoutWndID id, LayoutInfoMap& target,
-                             DWORD mode) const
+bool CLayout::ReadWindowInfo(const LayoutValueReader& read, _tLayoutWndID id, LayoutInfoMap& target, DWORD mode) const
 {
     return ReadLayoutWindowInfo(read, m_name.c_str(), id, target, mode);
 }
@@ -334,10 +330,11 @@ bool CLayout::BuildDependencies(_tLayoutWndID id)
         // The rule's reference depends on this window already: the rule
         // would close a cycle, and no order of the windows could satisfy it.
         if (m_refusedRules.insert({id, rule.index}).second)
-            TracePrintf("CLayout::BuildDependencies: layout %s refuses rule %d of %s: its reference %s closes a "
-                        "cycle\n",
-                        m_name.c_str(), rule.index, LayoutWindowName(id),
-                        rule.refWindow ? LayoutWindowName(_tLayoutWndID(rule.refWindow)) : "0");
+            TracePrintf(
+                "CLayout::BuildDependencies: layout %s refuses rule %d of %s: its reference %s closes a "
+                "cycle\n",
+                m_name.c_str(), rule.index, LayoutWindowName(id),
+                rule.refWindow ? LayoutWindowName(_tLayoutWndID(rule.refWindow)) : "0");
     }
     return true;
 }
@@ -365,8 +362,8 @@ bool CLayout::GetDefaultRect(_tLayoutWndID id, RECT* rect, DWORD flags) const
         if (window && !(flags & LAYOUT_RECT_RAW))
             window->ToLayoutRect(passed);
         if (!IsRectEmptyValue(passed))
-            result = FitRectToAspect(result,
-                                     double(passed.right - passed.left) / double(passed.bottom - passed.top), 0);
+            result = FitRectToAspect(result, double(passed.right - passed.left) / double(passed.bottom - passed.top),
+                                     0);
     }
     if (window && !(flags & LAYOUT_RECT_RAW))
         window->FromLayoutRect(result);

@@ -108,8 +108,8 @@ void CZQLayoutManagerMain::Calculate(LayoutRectMap* result)
         LookupWindowRect(rule.reference, &ref);
         const _tLayoutAlign& a = rule.align;
         const DWORD flags = DWORD(a.alignFlags);
-        const tagsZQAnchors anchors{{DWORD(a.leftAnchor), DWORD(a.topAnchor), DWORD(a.rightAnchor),
-                                     DWORD(a.bottomAnchor)}};
+        const tagsZQAnchors anchors{
+            {DWORD(a.leftAnchor), DWORD(a.topAnchor), DWORD(a.rightAnchor), DWORD(a.bottomAnchor)}};
         const tagsZQOffsets offsets{{a.offsets[0], a.offsets[1], a.offsets[2], a.offsets[3]}};
         // Centring is done here, with the truncating arithmetic of layouts.
         ComputePlacement(&rect, ref, anchors, flags & ~(LAYOUT_CENTERX | LAYOUT_CENTERY), offsets);
@@ -290,8 +290,9 @@ RECT CEmbeddedLayoutCalculator::ScreenRect(const _tLayoutWindowInfo& info, const
     }
     if (!found) {
         CLayoutWnd* frame = m_layout->GetManager()->FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_MAINFRAME);
-        HMONITOR m = frame && frame->GetLayoutHwnd() ? MonitorFromWindow(frame->GetLayoutHwnd(), MONITOR_DEFAULTTOPRIMARY)
-                                                     : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+        HMONITOR m = frame && frame->GetLayoutHwnd()
+                         ? MonitorFromWindow(frame->GetLayoutHwnd(), MONITOR_DEFAULTTOPRIMARY)
+                         : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
         GetMonitorInfo(m, &monitor);
     }
     return (DWORD(rule.alignFlags) & LAYOUT_CENTER_SCREEN) ? monitor.rcMonitor : monitor.rcWork;

@@ -410,9 +410,10 @@ void CLayoutDock::OnWindowSized(CLayoutWnd* window)
     if (m_manager->FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_MDICLIENT)) {
         auto stored = m_relativeRects.find(window);
         if (stored != m_relativeRects.end()) {
-            stored->second.right += WholeChange(double((client.right - client.left) - (lastRect.right - lastRect.left)));
-            stored->second.bottom +=
-                WholeChange(double((client.bottom - client.top) - (lastRect.bottom - lastRect.top)));
+            stored->second.right += WholeChange(
+                double((client.right - client.left) - (lastRect.right - lastRect.left)));
+            stored->second.bottom += WholeChange(
+                double((client.bottom - client.top) - (lastRect.bottom - lastRect.top)));
         } else {
             m_relativeRects[window] = RelativeRect(window);
         }

@@ -14,7 +14,9 @@
 namespace {
 
 // No settings value holds this, so it tells an absent key from an empty one.
-constexpr const char* kAbsent = "\x01\x02" "absent";
+constexpr const char* kAbsent =
+    "\x01\x02"
+    "absent";
 constexpr size_t kValueLimit = 4095;
 
 std::string Upper(std::string text)
@@ -53,7 +55,7 @@ std::optional<int64_t> WholeNumber(const std::string& text, bool allowHex)
     if (*end || end == text.c_str() + (hex ? 2 : 0))
         return std::nullopt;
     if (errno == ERANGE)
-        v = hex ? UINT32_MAX : (text[0] == '-' ? INT32_MIN : INT32_MAX);
+        v = text[0] == '-' ? LLONG_MIN : LLONG_MAX;
     return std::clamp<long long>(v, INT32_MIN, UINT32_MAX);
 }
 
@@ -145,8 +147,7 @@ std::string LayoutWindowSection(const char* layoutName, DWORD mode, _tLayoutWndI
     return window ? Upper(LayoutHeaderSection(layoutName, mode) + ":" + window) : std::string();
 }
 
-int64_t ParseLayoutNames(const std::string& text, std::span<const LayoutName> table, bool orMode,
-                         int64_t defaultValue)
+int64_t ParseLayoutNames(const std::string& text, std::span<const LayoutName> table, bool orMode, int64_t defaultValue)
 {
     const std::string compact = WithoutBlanks(text);
     int64_t value = 0;

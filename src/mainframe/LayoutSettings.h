@@ -35,8 +35,7 @@ std::string LayoutHeaderSection(const char* layoutName, DWORD mode);
 std::string LayoutWindowSection(const char* layoutName, DWORD mode, _tLayoutWndID id);
 
 // Value forms.
-int64_t ParseLayoutNames(const std::string& text, std::span<const LayoutName> table, bool orMode,
-                         int64_t defaultValue);
+int64_t ParseLayoutNames(const std::string& text, std::span<const LayoutName> table, bool orMode, int64_t defaultValue);
 std::string FormatLayoutNames(int64_t value, std::span<const LayoutName> table, bool orMode);
 bool ParseLayoutRect(const std::string& text, RECT* rect);
 // "w:h" or a decimal number with "." or ","; 0 (no aspect ratio) for

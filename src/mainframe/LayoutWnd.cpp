@@ -142,7 +142,8 @@ bool CLayoutWnd::OnLayoutChanged(_tLayoutWndID, DWORD options)
                      SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW |
                          (free ? 0 : SWP_FRAMECHANGED));
     } else if (!changed) {
-        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOACTIVATE);
     }
     m_appliedStyle = style;
     m_feedback = feedback;
@@ -267,8 +268,8 @@ bool CLayoutWnd::OnSysCommand(UINT command)
         return false;
     const bool maximized = IsMaximized();
     if (kind == SC_MAXIMIZE && !maximized)
-        m_manager->ShowLayoutWindows(m_manager->GetVisibleWindows(), m_manager->GetOptions(), LAYOUT_APPLY_FORCE,
-                                     m_id, 0);
+        m_manager->ShowLayoutWindows(m_manager->GetVisibleWindows(), m_manager->GetOptions(), LAYOUT_APPLY_FORCE, m_id,
+                                     0);
     else if (kind == SC_RESTORE && maximized)
         m_manager->ShowLayoutWindows(m_manager->GetVisibleWindows(), m_manager->GetOptions(), LAYOUT_APPLY_FORCE, 0,
                                      m_id);

@@ -36,8 +36,7 @@ RECT OntoMonitorOf(const RECT& target, RECT own)
     MONITORINFO from{}, to{};
     from.cbSize = to.cbSize = sizeof from;
     if (!GetMonitorInfo(MonitorFromRect(&own, MONITOR_DEFAULTTONEAREST), &from) ||
-        !GetMonitorInfo(MonitorFromRect(&target, MONITOR_DEFAULTTONEAREST), &to) ||
-        EqualRect(&from.rcWork, &to.rcWork))
+        !GetMonitorInfo(MonitorFromRect(&target, MONITOR_DEFAULTTONEAREST), &to) || EqualRect(&from.rcWork, &to.rcWork))
         return own;
     const double sx = double(to.rcWork.right - to.rcWork.left) / double(from.rcWork.right - from.rcWork.left);
     const double sy = double(to.rcWork.bottom - to.rcWork.top) / double(from.rcWork.bottom - from.rcWork.top);
@@ -260,8 +259,8 @@ void CLayoutWndManager::OnWindowRectChanged(_tLayoutWndID id, const RECT& rect, 
                 continue;
             RECT own = rect;
             const bool has = follower->GetWindowRect(id, &own, flags);
-            follower->StoreWindowRect(id, combine(has ? own : rect), flags | LAYOUT_STORE_MAXIMIZED_TOO |
-                                                                         LAYOUT_STORE_BEFORE_FIRST);
+            follower->StoreWindowRect(id, combine(has ? own : rect),
+                                      flags | LAYOUT_STORE_MAXIMIZED_TOO | LAYOUT_STORE_BEFORE_FIRST);
         }
     };
     const auto ownPositionNewSize = [&rect](RECT own) {
@@ -272,9 +271,8 @@ void CLayoutWndManager::OnWindowRectChanged(_tLayoutWndID id, const RECT& rect, 
         return RECT{rect.left, rect.top, rect.left + (own.right - own.left), rect.top + (own.bottom - own.top)};
     });
     follow(LAYOUT_WND_FLAG_LINK_SIZE_SAME_TYPE, false, ownPositionNewSize);
-    follow(LAYOUT_WND_FLAG_LINK_MONITOR_SAME_TYPE, false, [&rect](RECT own) {
-        return MonitorsDiffer(rect, own) ? OntoMonitorOf(rect, own) : own;
-    });
+    follow(LAYOUT_WND_FLAG_LINK_MONITOR_SAME_TYPE, false,
+           [&rect](RECT own) { return MonitorsDiffer(rect, own) ? OntoMonitorOf(rect, own) : own; });
 }
 
 CLayout* CLayoutWndManager::SwitchLayoutMode(_tLayoutWndID& windows, DWORD)
@@ -289,7 +287,8 @@ CLayout* CLayoutWndManager::SwitchLayoutMode(_tLayoutWndID& windows, DWORD)
         if (!IsRectEmptyValue(r))
             w->ReportRect(&r, 0);
     }
-    const auto it = std::find_if(m_layouts.begin(), m_layouts.end(), [active](const auto& l) { return l.get() == active; });
+    const auto it = std::find_if(m_layouts.begin(), m_layouts.end(),
+                                 [active](const auto& l) { return l.get() == active; });
     CLayout* partner = nullptr;
     for (auto f = it; f != m_layouts.end(); ++f)
         if ((*f)->GetNumber() == active->GetNumber() && !SameMode((*f)->GetOptions(), active->GetOptions()))
@@ -353,8 +352,8 @@ void CLayoutWndManager::PrepareWindowForLayout(CLayoutWnd* window, CLayout*, _tL
                                                bool maximized)
 {
     const bool isFrame = window->GetLayoutWndID() == LAYOUT_WINDOW_VISIBLE_MAINFRAME;
-    const bool frameExcepted =
-        isFrame && !(m_applyFlags & LAYOUT_APPLY_MAINFRAME_TOO) && (windows & LAYOUT_WINDOW_VISIBLE_MAINFRAME);
+    const bool frameExcepted = isFrame && !(m_applyFlags & LAYOUT_APPLY_MAINFRAME_TOO) &&
+                               (windows & LAYOUT_WINDOW_VISIBLE_MAINFRAME);
     if ((m_applyFlags & LAYOUT_APPLY_HIDE_FIRST) && !(m_applyFlags & LAYOUT_APPLY_NO_SHOW) && !frameExcepted &&
         window->GetLayoutHwnd())
         ShowWindow(window->GetLayoutHwnd(), SW_HIDE);
@@ -365,8 +364,7 @@ void CLayoutWndManager::PrepareWindowForLayout(CLayoutWnd* window, CLayout*, _tL
     window->OnLayoutChanged(windows, options);
 }
 
-void CLayoutWndManager::ShowWindowForLayout(CLayoutWnd* window, CLayout* layout, _tLayoutWndID windows,
-                                            bool maximized)
+void CLayoutWndManager::ShowWindowForLayout(CLayoutWnd* window, CLayout* layout, _tLayoutWndID windows, bool maximized)
 {
     HWND hwnd = window->GetLayoutHwnd();
     const _tLayoutWndID id = window->GetLayoutWndID();
@@ -436,8 +434,8 @@ void CLayoutWndManager::ShowLayoutWindows(_tLayoutWndID windows, DWORD options, 
         if (CLayoutDock* dock = layout->GetDock())
             dock->TakeSnapshot();
     }
-    _tLayoutWndID maximized =
-        ((layout->GetMaximizedWindows() | maximize) & ~restore) | layout->GetAlwaysMaximizedWindows();
+    _tLayoutWndID maximized = ((layout->GetMaximizedWindows() | maximize) & ~restore) |
+                              layout->GetAlwaysMaximizedWindows();
     if (!(applyFlags & LAYOUT_APPLY_NO_CREATE))
         CreateWindowsOnDemand(windows, layout);
     m_applyFlags = applyFlags | m_stateFlags;
