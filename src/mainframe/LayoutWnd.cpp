@@ -349,7 +349,13 @@ bool CLayoutWnd::RouteBefore(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         return wParam == 1 && m_id && m_manager && !(m_manager->GetVisibleWindows() & m_id);
     case WM_DESTROY: UnregisterLayoutWindow(); return false;
     case WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); return false;
-    case WM_WINDOWPOSCHANGING: return OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
+    case WM_WINDOWPOSCHANGING: {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        // The window layer shows a window whatever its WM_SHOWWINDOW answered.
+        if (pos && (pos->flags & SWP_SHOWWINDOW) && m_id && m_manager && !(m_manager->GetVisibleWindows() & m_id))
+            pos->flags &= ~SWP_SHOWWINDOW;
+        return OnWindowPosChanging(pos);
+    }
     case WM_SYSCOMMAND: return OnSysCommand(UINT(wParam));
     case WM_SIZING:
         if (CLayoutDock* dock = ActiveDock(m_manager))
