@@ -190,10 +190,8 @@ bool CLayoutDock::MayInteract(const CLayoutWnd* a, const CLayoutWnd* b) const
     return pair != (LAYOUT_WINDOW_VISIBLE_MAINFRAME | LAYOUT_WINDOW_VISIBLE_MDICLIENT);
 }
 
-void CLayoutDock::OnEnterSizeMove(CLayoutWnd* window)
+void CLayoutDock::OnEnterSizeMove(CLayoutWnd*)
 {
-    m_startRect = WindowRectOf(window);
-    GetCursorPos(&m_startCursor);
     m_collectFollowers = true;
     m_followers.clear();
 }
@@ -202,10 +200,9 @@ void CLayoutDock::OnMoving(CLayoutWnd* window, RECT* rect)
 {
     if (!m_layout || !rect || IsFrame(window) || Held(VK_SHIFT))
         return;
-    POINT cursor;
-    GetCursorPos(&cursor);
-    RECT proposed = m_startRect;
-    OffsetRect(&proposed, cursor.x - m_startCursor.x, cursor.y - m_startCursor.y);
+    // The window layer proposes the start rectangle moved by the pointer's
+    // travel since the press, so the window follows the pointer exactly.
+    RECT proposed = *rect;
     SnapMovingRect(window, &proposed);
     *rect = proposed;
 }

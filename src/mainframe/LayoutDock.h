@@ -83,8 +83,6 @@ private:
     CLayout* m_layout;
     int m_snapDistance = 20;
     CLayoutDockInfo m_graph;
-    RECT m_startRect{};
-    POINT m_startCursor{};
     bool m_collectFollowers = false;
     std::vector<tTempDockInfo> m_followers;
     std::map<const CLayoutWnd*, POINT> m_lastPositions;

@@ -391,6 +391,10 @@ void CLayoutWndManager::ShowWindowForLayout(CLayoutWnd* window, CLayout* layout,
             !(id == LAYOUT_WINDOW_VISIBLE_MAINFRAME && !(m_applyFlags & LAYOUT_APPLY_MAINFRAME_TOO) &&
               (windows & LAYOUT_WINDOW_VISIBLE_MAINFRAME)))
             show = SW_HIDE;
+        // A window its layout maximised has its rectangle already; showing it
+        // maximised again would let the platform place it.
+        if (show == window->GetMaximizedShowCommand() && window->IsMaximized())
+            show = SW_SHOWNA;
         ShowWindow(hwnd, permitted && window->MayShow() ? show : SW_HIDE);
         if (!(GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD))
             UpdateWindow(hwnd);
