@@ -516,6 +516,14 @@ void CLayoutDock::ScaleFreeWindows(CLayoutWnd* client, const RECT& oldRect, cons
         pass(DOCK_EDGE_LEFT, DOCK_EDGE_RIGHT, oldW, newW);
     if (oldH != newH && oldH > 0)
         pass(DOCK_EDGE_TOP, DOCK_EDGE_BOTTOM, oldH, newH);
+    // The relative rectangles hold the result already: the windows' own
+    // move and size reports must not apply the change a second time.
+    for (const Move& m : results) {
+        RECT client = m.rect;
+        m.window->DeflateByFrame(&client);
+        m_lastRects[m.window] = client;
+        m_lastPositions[m.window] = POINT{client.left, client.top};
+    }
     MoveTogether(results);
 }
 
