@@ -12,15 +12,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 
 namespace {
-
-bool SameText(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 long RoundHalfAway(double v) { return std::lround(v); }
 
@@ -35,26 +29,6 @@ bool MonitorRects(const RECT& rect, RECT* monitor, RECT* work)
         *monitor = info.rcMonitor;
     if (work)
         *work = info.rcWork;
-    return true;
-}
-
-// The display nearest to the primary monitor other than it, if any.
-bool SecondaryMonitor(RECT* monitor)
-{
-    std::vector<DisplayMonitor> monitors = GetDisplayMonitors();
-    if (monitors.size() < 2)
-        return false;
-    const RECT& primary = monitors[0].work;
-    long best = -1;
-    for (size_t i = 1; i < monitors.size(); ++i) {
-        const RECT& m = monitors[i].monitor;
-        long dx = std::max({0L, long(m.left - primary.right), long(primary.left - m.right)});
-        long dy = std::max({0L, long(m.top - primary.bottom), long(primary.top - m.bottom)});
-        if (best < 0 || dx + dy < best) {
-            best = dx + dy;
-            *monitor = m;
-        }
-    }
     return true;
 }
 
@@ -73,6 +47,25 @@ void CopyField(char* field, size_t size, const std::string& text)
 }
 
 } // namespace
+
+bool FindSecondaryMonitor(DisplayMonitor* monitor)
+{
+    std::vector<DisplayMonitor> monitors = GetDisplayMonitors();
+    if (monitors.size() < 2)
+        return false;
+    const RECT& primary = monitors[0].work;
+    long best = -1;
+    for (size_t i = 1; i < monitors.size(); ++i) {
+        const RECT& m = monitors[i].monitor;
+        const long gap = std::max({0L, long(m.left - primary.right), long(primary.left - m.right)}) +
+                         std::max({0L, long(m.top - primary.bottom), long(primary.top - m.bottom)});
+        if (best < 0 || gap < best) {
+            best = gap;
+            *monitor = monitors[i];
+        }
+    }
+    return true;
+}
 
 bool MoveRectToMonitor(const RECT& reference, RECT* rect)
 {
@@ -157,7 +150,7 @@ bool CLayout::IsNameUnique(const std::string& name) const
     if (!m_manager)
         return true;
     for (const auto& layout : m_manager->Layouts())
-        if (layout.get() != this && SameText(layout->m_name, name))
+        if (layout.get() != this && strcasecmp(layout->m_name.c_str(), name.c_str()) == 0)
             return false;
     return true;
 }
@@ -368,9 +361,9 @@ bool CLayout::GetDefaultRect(_tLayoutWndID id, RECT* rect, DWORD flags) const
     if (window && !(flags & LAYOUT_RECT_RAW))
         window->FromLayoutRect(result);
     if (info.flags & LAYOUT_WND_FLAG_DEFAULT_ON_SECONDARY_MONITOR) {
-        RECT secondary;
-        if (SecondaryMonitor(&secondary))
-            OffsetRect(&result, secondary.left, secondary.top);
+        DisplayMonitor secondary;
+        if (FindSecondaryMonitor(&secondary))
+            OffsetRect(&result, secondary.monitor.left, secondary.monitor.top);
     }
     *rect = result;
     return true;

@@ -137,3 +137,7 @@ private:
 
 // Helpers of the layout code.
 bool MoveRectToMonitor(const RECT& reference, RECT* rect);
+struct DisplayMonitor;
+// The display nearest to the primary monitor's work area other than the
+// primary; false with one monitor.
+bool FindSecondaryMonitor(DisplayMonitor* monitor);

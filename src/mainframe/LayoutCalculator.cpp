@@ -269,24 +269,11 @@ RECT CEmbeddedLayoutCalculator::ScreenRect(const _tLayoutWindowInfo& info, const
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     bool found = false;
-    if (info.flags & LAYOUT_WND_FLAG_DEFAULT_ON_SECONDARY_MONITOR) {
-        std::vector<DisplayMonitor> monitors = GetDisplayMonitors();
-        if (monitors.size() > 1) {
-            // The display nearest to the primary's work area other than the primary.
-            const RECT& primary = monitors[0].work;
-            long best = -1;
-            for (size_t i = 1; i < monitors.size(); ++i) {
-                const RECT& m = monitors[i].monitor;
-                long gap = std::max({0L, long(m.left - primary.right), long(primary.left - m.right)}) +
-                           std::max({0L, long(m.top - primary.bottom), long(primary.top - m.bottom)});
-                if (best < 0 || gap < best) {
-                    best = gap;
-                    monitor.rcMonitor = m;
-                    monitor.rcWork = monitors[i].work;
-                }
-            }
-            found = true;
-        }
+    DisplayMonitor secondary;
+    if ((info.flags & LAYOUT_WND_FLAG_DEFAULT_ON_SECONDARY_MONITOR) && FindSecondaryMonitor(&secondary)) {
+        monitor.rcMonitor = secondary.monitor;
+        monitor.rcWork = secondary.work;
+        found = true;
     }
     if (!found) {
         CLayoutWnd* frame = m_layout->GetManager()->FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_MAINFRAME);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <strings.h>
 
 namespace {
 
@@ -33,13 +34,6 @@ std::string WithoutBlanks(const std::string& text)
         if (!std::isspace(static_cast<unsigned char>(c)))
             out += c;
     return out;
-}
-
-bool SameName(const std::string& a, const char* b)
-{
-    return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
 }
 
 // A whole decimal or "0x" hexadecimal number, clamped to 32 bits.
@@ -163,7 +157,7 @@ int64_t ParseLayoutNames(const std::string& text, std::span<const LayoutName> ta
             continue;
         const LayoutName* hit = nullptr;
         for (const LayoutName& entry : table)
-            if (SameName(piece, entry.name)) {
+            if (strcasecmp(piece.c_str(), entry.name) == 0) {
                 hit = &entry;
                 break;
             }

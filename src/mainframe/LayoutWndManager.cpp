@@ -10,19 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
 CLayoutWndManager* g_manager = nullptr;
 
 bool SameMode(DWORD a, DWORD b) { return (a & LAYOUT_OPT_MODE) == (b & LAYOUT_OPT_MODE); }
-
-bool SameText(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 bool MonitorsDiffer(const RECT& a, const RECT& b)
 {
@@ -115,7 +109,7 @@ bool CLayoutWndManager::LoadLayoutList(DWORD store)
 CLayout* CLayoutWndManager::AddLayout(const _tLayoutPresetData& header)
 {
     for (const auto& layout : m_layouts)
-        if (SameText(layout->GetName(), header.name))
+        if (strcasecmp(layout->GetName().c_str(), header.name) == 0)
             return layout->UpdateFromPresetData(header) ? layout.get() : nullptr;
     auto layout = std::make_unique<CLayout>(this);
     if (!layout->UpdateFromPresetData(header))
@@ -536,7 +530,8 @@ bool CLayoutWndManager::SelectLayoutVariant(const std::string& name)
     if (!active)
         return false;
     for (const auto& layout : m_layouts) {
-        if (layout.get() == active || layout->GetNumber() != m_currentNumber || !SameText(layout->GetName(), name))
+        if (layout.get() == active || layout->GetNumber() != m_currentNumber ||
+            strcasecmp(layout->GetName().c_str(), name.c_str()) != 0)
             continue;
         const std::string ownName = active->GetName(), ownDisplay = active->GetName(true);
         // The active layout keeps its own name; the check of unique names
