@@ -1,12 +1,20 @@
 #include "mainframe/LayoutWnd.h"
 
+#include "gui/dialogs/BeautyDialogDesigner.h"
 #include "mainframe/LayoutDock.h"
+#include "mainframe/MainFrame.h"
 #include "mainframe/LayoutWndManager.h"
 
 #include "platform/user/Window.h"
 #include "platform/user/WindowData.h"
 
 namespace {
+
+const std::pair<const char*, int> kMainScreenControls[] = {
+    {"ID_MAIN_MAXIMIZE", ID_MAIN_MAXIMIZE}, {"ID_MAIN_RESTORE", ID_MAIN_RESTORE},
+    {"IDC_ACTIVE_FRAME", IDC_ACTIVE_FRAME}, {"ID_MAIN_CLOSE", ID_MAIN_CLOSE},
+    {"IDC_MAIN_CAPTION", IDC_MAIN_CAPTION},
+};
 
 bool LiesOnAMonitor(const RECT& rect) { return MonitorFromRect(&rect, MONITOR_DEFAULTTONULL) != nullptr; }
 
@@ -347,6 +355,12 @@ bool CLayoutWnd::RouteBefore(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     case WM_SHOWWINDOW:
         // A window its layout does not show cannot be shown by anyone else.
         return wParam == 1 && m_id && m_manager && !(m_manager->GetVisibleWindows() & m_id);
+    case WM_CREATE:
+        // The layout files of a skinned main-screen window may name these controls.
+        if (auto* designer = dynamic_cast<CZQ_BeautyDialogDesigner*>(this))
+            for (const auto& [name, id] : kMainScreenControls)
+                designer->RegisterControlName(name, id, nullptr, nullptr);
+        return false;
     case WM_DESTROY: UnregisterLayoutWindow(); return false;
     case WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); return false;
     case WM_WINDOWPOSCHANGING: {

@@ -148,4 +148,14 @@ protected:
         this->RouteAfter(message, wParam, lParam);
         return result;
     }
+    // A window the manager made on demand is held by nothing else: its
+    // object goes with its window. (Frames, which delete themselves, are
+    // never made on demand.)
+    void PostNcDestroy() override
+    {
+        const bool owned = this->IsOwned();
+        TWnd::PostNcDestroy();
+        if (owned)
+            delete this;
+    }
 };

@@ -174,3 +174,52 @@ align001=LAYOUT_WINDOW_VISIBLE_VIDEO, 0, ZQGUI_BOTTOM, 0, 0, 0, 0, 0, 0, 0, 0, 0
     EXPECT_LT(at(LAYOUT_WINDOW_VISIBLE_MAINFRAME), at(LAYOUT_WINDOW_VISIBLE_EXPLORER));
     EXPECT_LT(at(LAYOUT_WINDOW_VISIBLE_EXPLORER), at(LAYOUT_WINDOW_VISIBLE_VIDEO));
 }
+
+TEST_F(LayoutCalculatorTest, SizeChecksAskForTheFreeVariantOrTakeTheSmallestLinkedRectangle)
+{
+    WriteDefaults(R"([LAYOUT]
+count=3
+0=Tight
+1=Wide
+2=Tall
+[LAYOUT:TIGHT]
+flags=LAYOUT_WINDOW_VISIBLE_MAINFRAME|LAYOUT_WINDOW_VISIBLE_VIDEO
+options=LAYOUT_OPT_EMBEDDED|LAYOUT_OPT_CHECK_WINDOW_SIZES|LAYOUT_OPT_FORCE_FREE
+number=LAYOUT_NUM_EDIT
+[LAYOUT:WIDE]
+flags=LAYOUT_WINDOW_VISIBLE_MAINFRAME|LAYOUT_WINDOW_VISIBLE_VIDEO
+options=LAYOUT_OPT_EMBEDDED
+number=LAYOUT_NUM_BURN
+[LAYOUT:TALL]
+flags=LAYOUT_WINDOW_VISIBLE_MAINFRAME|LAYOUT_WINDOW_VISIBLE_VIDEO
+options=LAYOUT_OPT_EMBEDDED
+number=LAYOUT_NUM_IMPORT
+[LAYOUT:GLOBAL:LAYOUT_WINDOW_VISIBLE_MAINFRAME]
+align000=0, ZQGUI_LEFT, ZQGUI_TOP, ZQGUI_RIGHT, ZQGUI_BOTTOM, ZQGUI_SIZEX|ZQGUI_SIZEY, 0, 0, 0, 0, 0, 0
+[LAYOUT:GLOBAL:LAYOUT_WINDOW_VISIBLE_VIDEO]
+flags=LAYOUT_WND_FLAG_LINK_SIZE_SAME_TYPE
+minSize=200, 150
+align000=LAYOUT_WINDOW_VISIBLE_MAINFRAME, ZQGUI_LEFT, ZQGUI_TOP, ZQGUI_LEFT, ZQGUI_TOP, ZQGUI_SIZEX|ZQGUI_SIZEY, -10, -10, -110, -310, 0, 0
+)");
+    tev::test::WriteFileText(ProgramIni(),
+                             "[LAYOUT:WIDE:LAYOUT_WINDOW_VISIBLE_VIDEO]\nposition=0, 0, 300, 100\n"
+                             "[LAYOUT:TALL:LAYOUT_WINDOW_VISIBLE_VIDEO]\nposition=0, 0, 200, 200\n");
+    SetDisplayMonitors({WithPanel({0, 0, 1280, 1024})});
+    CLayoutWndManager& m = Load(LAYOUT_NUM_EDIT);
+    MakeEditWindows({10, 10, 300, 300});
+    CLayout* tight = m.GetActiveLayout();
+    // 100 x 300 is narrower than the 200 x 150 minimum, though tall enough.
+    LayoutRectMap result;
+    DWORD code = tight->Calculate(&result, LAYOUT_CALC_MAY_FORCE_FREE | LAYOUT_CALC_NOT_MAINFRAME, nullptr, 0);
+    EXPECT_EQ((code >> 16) & 0xFF, 2u);
+    EXPECT_TRUE(code & LAYOUT_RESULT_FINISHED);
+    // Without leave to ask for the free variant the corrections run; the
+    // linked layouts give the one rectangle smaller in both directions.
+    CEmbeddedLayoutCalculator calculator(tight);
+    LayoutRectMap linked{{LAYOUT_WINDOW_VISIBLE_VIDEO, RECT{0, 0, 400, 400}}};
+    EXPECT_EQ(calculator.RunPhase(LAYOUT_PHASE_LINKED_SMALLER, linked, nullptr), LAYOUT_PHASE_DEFAULTS);
+    EXPECT_TRUE(SameRect(linked[LAYOUT_WINDOW_VISIBLE_VIDEO], RECT{0, 0, 300, 100}))
+        << Text(linked[LAYOUT_WINDOW_VISIBLE_VIDEO]);
+    EXPECT_EQ(NextLayoutPhase(LAYOUT_PHASE_OWN_RECTS), LAYOUT_PHASE_PREVIOUS);
+    EXPECT_EQ(NextLayoutPhase(0x990000), LAYOUT_PHASE_OWN_RECTS);
+}

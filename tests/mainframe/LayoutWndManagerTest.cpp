@@ -45,9 +45,11 @@ public:
     {
         return Make("Import", id, WS_CHILD, {0, 0, 120, 90}, parent) ? 1 : 0;
     }
-    static int s_made;
+    ~CTestImportWnd() override { ++s_deleted; }
+    static int s_made, s_deleted;
 };
 int CTestImportWnd::s_made = 0;
+int CTestImportWnd::s_deleted = 0;
 
 class LayoutWndManagerTest : public LayoutTest {
 protected:
@@ -79,7 +81,7 @@ protected:
 TEST_F(LayoutWndManagerTest, ShowingTheImportWindowMakesItAndHidingItDestroysIt)
 {
     SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}});
-    CTestImportWnd::s_made = 0;
+    CTestImportWnd::s_made = CTestImportWnd::s_deleted = 0;
     CLayoutWndManager& m = LoadWithImport();
     m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
     EXPECT_EQ(m.FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_IMPORT), nullptr);
@@ -91,8 +93,9 @@ TEST_F(LayoutWndManagerTest, ShowingTheImportWindowMakesItAndHidingItDestroysIt)
     EXPECT_TRUE(IsWindowVisible(import->GetLayoutHwnd()));
     m.ToggleLayoutWindows(LAYOUT_WINDOW_VISIBLE_IMPORT); // hidden: still there
     m.ToggleLayoutWindows(LAYOUT_WINDOW_VISIBLE_EXPLORER);
-    // The next pass without it destroys the window the manager made.
+    // The next pass without it destroys the window the manager made, and its object with it.
     EXPECT_EQ(m.FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_IMPORT), nullptr);
+    EXPECT_EQ(CTestImportWnd::s_deleted, 1);
 }
 
 TEST_F(LayoutWndManagerTest, TheFreeVariantKeepsDropsAndAddsWindowsAndFloatsThem)
@@ -221,4 +224,27 @@ TEST_F(LayoutWndManagerTest, AWindowLeftOnNoMonitorComesBackCentred)
     EXPECT_TRUE(video->MoveToRect(away));
     ::GetWindowRect(hwnd, &r);
     EXPECT_TRUE(SameRect(r, RECT{540, 437, 740, 587}));
+}
+
+TEST(LayoutMonitors, ARectangleMovesOntoTheReferencesMonitorScaledToItsSize)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}, {{1280, 0, 3200, 1080}, {1280, 0, 3200, 1080}}});
+    struct Case {
+        RECT reference, rect;
+        bool moved;
+        RECT expected;
+    };
+    const Case cases[] = {
+        // From the first monitor onto the second: offsets scale by 1920/1280 and 1080/1024.
+        {{1300, 10, 1400, 100}, {640, 512, 840, 612}, true, {2240, 540, 2440, 640}},
+        {{10, 10, 100, 100}, {640, 512, 840, 612}, false, {640, 512, 840, 612}},        // the same monitor
+        {{5000, 10, 5100, 100}, {640, 512, 840, 612}, false, {640, 512, 840, 612}},     // reference on none
+        {{10, 10, 100, 100}, {1280 + 960, 540, 2340, 640}, true, {640, 512, 740, 612}}, // and back
+    };
+    for (const Case& c : cases) {
+        RECT r = c.rect;
+        EXPECT_EQ(MoveRectToMonitor(c.reference, &r), c.moved) << c.rect.left;
+        EXPECT_TRUE(SameRect(r, c.expected)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+    SetVirtualScreenSize(1280, 800);
 }
