@@ -248,3 +248,40 @@ TEST(LayoutMonitors, ARectangleMovesOntoTheReferencesMonitorScaledToItsSize)
     }
     SetVirtualScreenSize(1280, 800);
 }
+
+TEST_F(LayoutWndManagerTest, TheActiveFrameMarkerFollowsTheWindowWorkedIn)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}});
+    CLayoutWndManager& m = LoadWithImport();
+    m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
+    const auto marker = [](CWnd* w) {
+        return CreateWindowEx(0, CWnd::AfxRegisterWndClass(0), "", WS_CHILD, 0, 0, 4, 4, w->GetSafeHwnd(),
+                              reinterpret_cast<HMENU>(intptr_t(IDC_ACTIVE_FRAME)), nullptr, nullptr);
+    };
+    HWND videoMarker = marker(video), explorerMarker = marker(explorer);
+    EXPECT_TRUE(m.SetActiveFrameWindow(videoMarker)); // a child of the video monitor
+    EXPECT_EQ(m.GetActiveFrameWindow(), static_cast<CLayoutWnd*>(video));
+    EXPECT_TRUE(IsWindowVisible(videoMarker));
+    EXPECT_FALSE(m.SetActiveFrameWindow(video->GetSafeHwnd())); // already the active one
+    EXPECT_TRUE(m.SetActiveFrameWindow(explorer->GetSafeHwnd()));
+    EXPECT_FALSE(IsWindowVisible(videoMarker));
+    EXPECT_TRUE(IsWindowVisible(explorerMarker));
+}
+
+TEST_F(LayoutWndManagerTest, AVariantOfTheCurrentNumberIsCopiedIntoTheActiveLayout)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}});
+    CLayoutWndManager& m = LoadWithImport();
+    m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
+    CLayout* active = m.GetActiveLayout();
+    EXPECT_FALSE(SelectLayoutVariant("Record")); // another number
+    EXPECT_FALSE(SelectLayoutVariant("nothing"));
+    ASSERT_TRUE(SelectLayoutVariant("editfree"));
+    EXPECT_EQ(m.GetActiveLayout(), active);
+    EXPECT_EQ(active->GetName(), "Edit"); // it keeps its own name
+    EXPECT_EQ(active->GetOptions() & LAYOUT_OPT_MODE, LAYOUT_OPT_FREE);
+    EXPECT_EQ(active->GetVisibleWindows() & LAYOUT_WINDOW_VISIBLE_IMPORT, LAYOUT_WINDOW_VISIBLE_IMPORT);
+    EXPECT_NE(m.FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_IMPORT), nullptr);
+    // Copying never takes another layout's name.
+    EXPECT_FALSE(active->CopyFrom(*m.Layouts()[2], "RECORD", nullptr));
+}
