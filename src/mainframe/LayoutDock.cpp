@@ -139,7 +139,8 @@ bool CLayoutDockInfo::Disconnect(_tLayoutWndID a, int edgeA, _tLayoutWndID b, in
     if (link == it->second.end() || link->second != edgeB)
         return false;
     it->second.erase(link);
-    m_links[{b, edgeB}].erase(a);
+    if (auto back = m_links.find({b, edgeB}); back != m_links.end())
+        back->second.erase(a);
     return true;
 }
 
@@ -538,7 +539,8 @@ void CLayoutDock::UpdateDocking(CLayoutWnd* window, const RECT& rect)
         const _tLayoutWndID b = other->GetLayoutWndID();
         const RECT s = WindowRectOf(other);
         const bool bothVisible = IsVisibleInLayout(window) && IsVisibleInLayout(other);
-        for (const EdgeRow& row : kEdges) {
+        // The rows of an edge and of its opposite decide the same four pairs: one row per axis.
+        for (const EdgeRow& row : {kEdges[0], kEdges[2]}) {
             const bool overlap = std::min(Edge(rect, row.to), Edge(s, row.to)) -
                                      std::max(Edge(rect, row.from), Edge(s, row.from)) >=
                                  1;
