@@ -439,24 +439,85 @@ RECT CEmbeddedLayoutCalculator::GetRequiredRect()
     CLayoutWndManager* manager = m_layout ? m_layout->GetManager() : nullptr;
     if (!manager)
         return RECT{};
-    RECT required{};
-    for (const _tLayoutWindowInfo& sorted : CollectSortedInfos()) {
-        _tLayoutWindowInfo info = sorted;
+    // A window's stored rectangle (else its present one), at its minimum size when it has one.
+    const auto startRect = [&](_tLayoutWndID id) {
+        RECT r{};
+        CLayoutWnd* window = manager->FindLayoutWindow(id);
+        if (m_layout->GetWindowRect(id, &r, 0) && !IsRectZero(r))
+            window->InflateByFrame(&r);
+        else if (window->GetLayoutHwnd())
+            ::GetWindowRect(window->GetLayoutHwnd(), &r);
         SIZE min{};
-        const bool hasMin = m_layout->GetMinSize(info.wndID, &min, 0);
-        bool counts = false;
+        if (m_layout->GetMinSize(id, &min, 0)) {
+            RECT sized{0, 0, min.cx, min.cy};
+            window->InflateByFrame(&sized);
+            r.right = r.left + (sized.right - sized.left);
+            r.bottom = r.top + (sized.bottom - sized.top);
+        }
+        return r;
+    };
+    CZQLayoutManagerMain placer(m_layout);
+    std::set<_tLayoutWndID> withMinSize;
+    for (const _tLayoutWindowInfo& info : CollectSortedInfos()) {
+        SIZE min{};
+        if (m_layout->GetMinSize(info.wndID, &min, 0))
+            withMinSize.insert(info.wndID);
         for (int i = 0; i < std::min(info.alignCount, kLayoutMaxRules); ++i) {
             _tLayoutAlign rule = info.align[i];
             SelectRule(info, rule);
-            if (rule.refWindow && manager->FindLayoutWindow(_tLayoutWndID(rule.refWindow)))
-                counts = counts || ((DWORD(rule.alignFlags) & (ZQGUI_SIZEX | ZQGUI_SIZEY)) && hasMin);
-        }
-        RECT rect{};
-        if (counts && GetCurrentRect(info.wndID, nullptr, &rect)) {
-            rect.right = rect.left + min.cx;
-            rect.bottom = rect.top + min.cy;
-            UnionRect(&required, &required, &rect);
+            const _tLayoutWndID ref = _tLayoutWndID(rule.refWindow);
+            if (!ref || !manager->FindLayoutWindow(ref) || m_layout->IsRuleRefused(info.wndID, rule.index))
+                continue;
+            placer.SetReferenceRect(info.wndID, startRect(info.wndID));
+            placer.SetReferenceRect(ref, startRect(ref));
+            placer.AddWindowRule(ref, info.wndID, rule);
         }
     }
+    return placer.CalcRequiredRect(withMinSize);
+}
+
+DWORD CZQLayoutManagerMain::GetRuleFlags(_tLayoutWndID window, _tLayoutWndID reference) const
+{
+    DWORD flags = 0;
+    const _tLayoutAlign* found = nullptr;
+    bool referenceHasRule = false;
+    for (const Rule& rule : m_rules) {
+        if (rule.window == window && rule.reference == reference && !found)
+            found = &rule.align, flags = DWORD(rule.align.alignFlags);
+        referenceHasRule = referenceHasRule || rule.window == reference;
+    }
+    if (found && !referenceHasRule) {
+        // Sizing towards a reference that nothing places would follow that reference's own size.
+        if (DWORD(found->rightAnchor) == ZQGUI_RIGHT)
+            flags &= ~ZQGUI_SIZEX;
+        if (DWORD(found->bottomAnchor) == ZQGUI_BOTTOM)
+            flags &= ~ZQGUI_SIZEY;
+    }
+    return flags;
+}
+
+RECT CZQLayoutManagerMain::CalcRequiredRect(const std::set<_tLayoutWndID>& withMinSize)
+{
+    std::set<_tLayoutWndID> placed, sizing;
+    for (const Rule& rule : m_rules) {
+        const DWORD flags = GetRuleFlags(rule.window, rule.reference);
+        const _tLayoutAlign& a = rule.align;
+        const tagsZQAnchors anchors{{DWORD(a.leftAnchor), DWORD(a.topAnchor),
+                                     (flags & ZQGUI_SIZEX) ? DWORD(a.rightAnchor) : 0,
+                                     (flags & ZQGUI_SIZEY) ? DWORD(a.bottomAnchor) : 0}};
+        const tagsZQOffsets offsets{{a.offsets[0], a.offsets[1], a.offsets[2], a.offsets[3]}};
+        RECT rect{}, ref{};
+        LookupWindowRect(rule.window, &rect);
+        LookupWindowRect(rule.reference, &ref);
+        ComputePlacement(&rect, ref, anchors, flags & (ZQGUI_SIZEX | ZQGUI_SIZEY), offsets);
+        m_rects[rule.window] = rect;
+        placed.insert(rule.window);
+        if (DWORD(a.alignFlags) & (ZQGUI_SIZEX | ZQGUI_SIZEY))
+            sizing.insert(rule.window);
+    }
+    RECT required{};
+    for (_tLayoutWndID id : placed)
+        if (!sizing.count(id) || withMinSize.count(id))
+            UnionRect(&required, &required, &m_rects[id]);
     return required;
 }

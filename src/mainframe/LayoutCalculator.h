@@ -7,6 +7,7 @@
 
 #include "mainframe/Layout.h"
 
+#include <set>
 #include <vector>
 
 // Calculation flags.
@@ -85,6 +86,11 @@ public:
     void AddWindowRule(_tLayoutWndID reference, _tLayoutWndID window, const _tLayoutAlign& rule);
     // Runs the rules; every window's client area goes into the result map.
     void Calculate(LayoutRectMap* result);
+    // Each rule once, the right and bottom anchors kept only where the rule
+    // may size the window: the union of the windows placed relative to
+    // another window (those with sizing rules only when they have a minimum size).
+    RECT CalcRequiredRect(const std::set<_tLayoutWndID>& withMinSize);
+    DWORD GetRuleFlags(_tLayoutWndID window, _tLayoutWndID reference) const;
 
 private:
     struct Rule {

@@ -223,3 +223,20 @@ align000=LAYOUT_WINDOW_VISIBLE_MAINFRAME, ZQGUI_LEFT, ZQGUI_TOP, ZQGUI_LEFT, ZQG
     EXPECT_EQ(NextLayoutPhase(LAYOUT_PHASE_OWN_RECTS), LAYOUT_PHASE_PREVIOUS);
     EXPECT_EQ(NextLayoutPhase(0x990000), LAYOUT_PHASE_OWN_RECTS);
 }
+
+TEST_F(LayoutCalculatorTest, TheRequiredRectangleHoldsTheWindowsAtTheirMinimumSizes)
+{
+    WriteShippedDefaults();
+    SetDisplayMonitors({WithPanel({0, 0, 1280, 1024})});
+    CLayoutWndManager& m = Load(LAYOUT_NUM_EDIT);
+    MakeEditWindows({10, 10, 300, 300});
+    // The frame at its 640 x 480 minimum from (10, 10): the video monitor keeps
+    // its 160-pixel width at 540 pixels left of the frame's right edge (it may
+    // not size towards a frame nothing places), the media pool stretches from
+    // the frame's left edge to 8 pixels before it; the MDI client has no
+    // minimum size and does not count.
+    const RECT required = m.GetActiveLayout()->GetRequiredRect();
+    EXPECT_TRUE(SameRect(required, RECT{18, 74, 270, 473})) << Text(required);
+    m.GetActiveLayout()->SetOptions(0);
+    EXPECT_TRUE(IsRectZero(m.GetActiveLayout()->GetRequiredRect()));
+}
