@@ -38,6 +38,9 @@ aspectRatio=4:3
 align000=LAYOUT_WINDOW_VISIBLE_MAINFRAME, ZQGUI_RIGHT, ZQGUI_TOP, ZQGUI_RIGHT, ZQGUI_TOP, ZQGUI_SIZEX|ZQGUI_SIZEY, 400, -40, 8, -340, 0, 0
 align004=0, ZQGUI_LEFT, ZQGUI_TOP, ZQGUI_RIGHT, ZQGUI_BOTTOM, 0, 0, 0, 0, 0, 0, 0
 
+[LAYOUT:EDIT:LAYOUT_WINDOW_VISIBLE_EXPLORER]
+position=5, 5, 105, 105
+
 [LAYOUT:EDIT:LAYOUT_WINDOW_VISIBLE_VIDEO]
 flags=LAYOUT_WND_FLAG_ALWAYS_MAXIMIZED
 defaultPosition=10, 20, 330, 260
@@ -152,12 +155,13 @@ TEST_F(LayoutSettingsTest, HeadersAndWindowSectionsReadAsWritten)
     ASSERT_TRUE(free->GetWindowInfo(LAYOUT_WINDOW_VISIBLE_VIDEO, &video));
     EXPECT_EQ(video.flags, LAYOUT_WND_FLAG_LINK_POS_SAME_TYPE);
     EXPECT_EQ(video.userFlags, 0u);
-    // Allowed but without any section: an empty info of its own id.
+    // Allowed but without a section in the free variant: an empty info of its own id.
     _tLayoutWindowInfo explorer;
-    ASSERT_TRUE(edit->GetWindowInfo(LAYOUT_WINDOW_VISIBLE_EXPLORER, &explorer));
+    ASSERT_TRUE(free->GetWindowInfo(LAYOUT_WINDOW_VISIBLE_EXPLORER, &explorer));
     EXPECT_EQ(explorer.wndID, LAYOUT_WINDOW_VISIBLE_EXPLORER);
     EXPECT_EQ(explorer.alignCount, 0);
     EXPECT_FALSE(edit->GetWindowInfo(LAYOUT_WINDOW_VISIBLE_BURN, &explorer));
+    EXPECT_TRUE(edit->OnWindowRegistered(LAYOUT_WINDOW_VISIBLE_EXPLORER)); // prepared once, and it says so
 }
 
 TEST_F(LayoutSettingsTest, TheUsersLayoutsAreWrittenAtExitAndReadBack)
@@ -189,8 +193,9 @@ TEST_F(LayoutSettingsTest, TheUsersLayoutsAreWrittenAtExitAndReadBack)
           "LAYOUT:EDIT:LAYOUT_WINDOW_VISIBLE_VIDEO.isMaximized=1",
           "LAYOUT:EDIT:LAYOUT_WINDOW_VISIBLE_VIDEO.insertAfter=0", "LAYOUT:EDITFREE.options=LAYOUT_OPT_FREE|0x10000"})
         EXPECT_NE(sections.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << sections;
-    // Rules and sizes stay in surface.ini.
+    // Rules and sizes stay in surface.ini, and so does a position the user never changed.
     EXPECT_EQ(sections.find("align000"), std::string::npos);
+    EXPECT_EQ(sections.find("LAYOUT_WINDOW_VISIBLE_EXPLORER.position"), std::string::npos);
     EXPECT_EQ(sections.find("minSize"), std::string::npos);
 
     CLayoutWndManager& again = Load(LAYOUT_NUM_EDIT);

@@ -35,7 +35,7 @@ align000=LAYOUT_WINDOW_VISIBLE_MAINFRAME, ZQGUI_LEFT, ZQGUI_TOP, 0, 0, 0, -10, -
 [LAYOUT:GLOBAL:LAYOUT_WINDOW_VISIBLE_IMPORT]
 flags=LAYOUT_WND_FLAG_DESTROY_INVISIBLE
 [LAYOUT:GLOBAL:LAYOUT_WINDOW_VISIBLE_PROJECT]
-insertAfter=LAYOUT_WINDOW_VISIBLE_MAINFRAME
+insertAfter=LAYOUT_WINDOW_VISIBLE_VIDEO
 )";
 
 // The import window, made by the manager when a layout shows it.
@@ -159,6 +159,8 @@ TEST_F(LayoutWndManagerTest, ASecondArrangerFrameStacksAboveTheFirst)
     m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
     HWND parent = frame->GetSafeHwnd();
     auto* first = Add("Arranger", LAYOUT_WINDOW_VISIBLE_PROJECT, WS_CHILD | WS_VISIBLE, {0, 150, 300, 290}, parent);
+    // The first of its id goes directly below the window it is inserted after.
+    EXPECT_EQ(GetWindow(first->GetSafeHwnd(), GW_HWNDPREV), video->GetSafeHwnd());
     // Another window above the first frame.
     auto* above = Add("Above", 0, WS_CHILD | WS_VISIBLE, {0, 0, 10, 10}, parent);
     SetWindowPos(above->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -190,6 +192,8 @@ TEST_F(LayoutWndManagerTest, MaximisingGoesThroughTheLayoutAndLinkedLayoutsFollo
     SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_FALSE(Style(video) & WS_MAXIMIZE);
     EXPECT_TRUE(SameRect(video->ClientOnScreen(), normal));
+    EXPECT_FALSE(video->SetMaximized(false, false)); // restored already
+    EXPECT_TRUE(video->SetMaximized(false, true));   // unless forced
 
     // LINK_POS_SAME_TYPE: a free layout of another number takes the position.
     _tLayoutPresetData other;
