@@ -32,6 +32,8 @@ align000=0, ZQGUI_LEFT, ZQGUI_TOP, ZQGUI_RIGHT, ZQGUI_BOTTOM, ZQGUI_SIZEX|ZQGUI_
 [LAYOUT:GLOBAL:LAYOUT_WINDOW_VISIBLE_VIDEO]
 flags=LAYOUT_WND_FLAG_LINK_POS_SAME_TYPE|LAYOUT_WND_FLAG_RULES_ONLY_FOR_DEFAULT
 align000=LAYOUT_WINDOW_VISIBLE_MAINFRAME, ZQGUI_LEFT, ZQGUI_TOP, 0, 0, 0, -10, -10, 0, 0, 0, 0
+[LAYOUT:GLOBAL:LAYOUT_WINDOW_VISIBLE_EXPLORER]
+flags=LAYOUT_WND_FLAG_LINK_MONITOR_SAME_TYPE
 [LAYOUT:GLOBAL:LAYOUT_WINDOW_VISIBLE_IMPORT]
 flags=LAYOUT_WND_FLAG_DESTROY_INVISIBLE
 [LAYOUT:GLOBAL:LAYOUT_WINDOW_VISIBLE_PROJECT]
@@ -288,4 +290,25 @@ TEST_F(LayoutWndManagerTest, AVariantOfTheCurrentNumberIsCopiedIntoTheActiveLayo
     EXPECT_NE(m.FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_IMPORT), nullptr);
     // Copying never takes another layout's name.
     EXPECT_FALSE(active->CopyFrom(*m.Layouts()[2], "RECORD", nullptr));
+}
+
+TEST_F(LayoutWndManagerTest, ALinkedLayoutFollowsAWindowOntoAnotherMonitorScaled)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}, {{1280, 0, 3200, 1080}, {1280, 0, 3200, 1080}}});
+    CLayoutWndManager& m = LoadWithImport();
+    m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
+    _tLayoutPresetData other;
+    std::snprintf(other.name, sizeof other.name, "SecondEdit");
+    other.visibleWindows = LAYOUT_WINDOW_VISIBLE_MAINFRAME | LAYOUT_WINDOW_VISIBLE_EXPLORER;
+    other.options = LAYOUT_OPT_EMBEDDED; // the same type as the active layout
+    other.number = LAYOUT_NUM_BURN;
+    CLayout* second = m.AddLayout(other);
+    ASSERT_NE(second, nullptr);
+    second->StoreWindowRect(LAYOUT_WINDOW_VISIBLE_EXPLORER, RECT{100, 100, 260, 220}, LAYOUT_STORE_BEFORE_FIRST);
+    MoveWindow(explorer->GetSafeHwnd(), 1500, 100, 100, 100, TRUE); // onto the second monitor
+    RECT followed{};
+    ASSERT_TRUE(second->GetWindowRect(LAYOUT_WINDOW_VISIBLE_EXPLORER, &followed, 0));
+    // Its offset from the work area's corner scales by 1920/1280 and 1080/1024; its size stays.
+    EXPECT_TRUE(SameRect(followed, RECT{1430, 105, 1590, 225}))
+        << followed.left << "," << followed.top << "," << followed.right << "," << followed.bottom;
 }
