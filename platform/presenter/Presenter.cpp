@@ -5,6 +5,7 @@
 #include "platform/user/DropFiles.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
+#include "platform/user/WindowData.h"
 
 #include <SDL.h>
 
@@ -232,6 +233,26 @@ void DeliverDroppedFiles()
     g.droppedFiles.clear();
 }
 
+// The virtual screen is the presenter's window. When the window covers its
+// display, the panels of the desktop (what SDL's usable bounds leave out)
+// take the same share of the virtual screen, so the work area excludes them.
+void SetScreenFromDisplay(int width, int height)
+{
+    const int display = SDL_GetWindowDisplayIndex(g.window);
+    SDL_Rect bounds{}, usable{};
+    RECT screen{0, 0, std::max(1, width), std::max(1, height)}, work = screen;
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(g.window, &windowW, &windowH);
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0 &&
+        SDL_GetDisplayUsableBounds(display, &usable) == 0 && windowW >= bounds.w && windowH >= bounds.h) {
+        work.left = (usable.x - bounds.x) / g.scale;
+        work.top = (usable.y - bounds.y) / g.scale;
+        work.right = screen.right - (bounds.x + bounds.w - usable.x - usable.w) / g.scale;
+        work.bottom = screen.bottom - (bounds.y + bounds.h - usable.y - usable.h) / g.scale;
+    }
+    SetDisplayMonitors({DisplayMonitor{screen, work}});
+}
+
 void Handle(const SDL_Event& e)
 {
     auto sx = [](int v) { return v / g.scale; };
@@ -306,7 +327,7 @@ void Handle(const SDL_Event& e)
     }
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            SetVirtualScreenSize(sx(e.window.data1), sx(e.window.data2));
+            SetScreenFromDisplay(sx(e.window.data1), sx(e.window.data2));
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             g.forcePresent = true;
         break;
@@ -358,6 +379,7 @@ bool StartPresenter(const PresenterOptions& options)
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+    SetScreenFromDisplay(size.cx, size.cy);
     g.wakeEvent = SDL_RegisterEvents(1);
     g.forcePresent = true;
     Uint32 wake = g.wakeEvent;

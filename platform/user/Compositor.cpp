@@ -418,6 +418,7 @@ void SetVirtualScreenSize(int width, int height)
 {
     State& s = S();
     Lock lock(s.mutex);
+    s.monitors.clear();
     s.screenWidth = std::max(1, width);
     s.screenHeight = std::max(1, height);
     s.desktop->rect = s.desktop->client = RECT{0, 0, s.screenWidth, s.screenHeight};

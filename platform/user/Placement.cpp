@@ -290,12 +290,15 @@ int GetSystemMetrics(int index)
     switch (index) {
     case SM_CXSCREEN:
     case SM_CXFULLSCREEN:
-    case SM_CXVIRTUALSCREEN:
-    case SM_CXMAXIMIZED: return s.screenWidth;
+    case SM_CXMAXIMIZED:
+        return s.monitors.empty() ? s.screenWidth : s.monitors[0].monitor.right - s.monitors[0].monitor.left;
     case SM_CYSCREEN:
-    case SM_CYVIRTUALSCREEN:
-    case SM_CYMAXIMIZED: return s.screenHeight;
-    case SM_CYFULLSCREEN: return s.screenHeight - kCaption;
+    case SM_CYMAXIMIZED:
+        return s.monitors.empty() ? s.screenHeight : s.monitors[0].monitor.bottom - s.monitors[0].monitor.top;
+    case SM_CYFULLSCREEN: return GetSystemMetrics(SM_CYSCREEN) - kCaption;
+    case SM_CXVIRTUALSCREEN: return s.screenWidth;
+    case SM_CYVIRTUALSCREEN: return s.screenHeight;
+    case SM_CMONITORS: return s.monitors.empty() ? 1 : int(s.monitors.size());
     case SM_XVIRTUALSCREEN:
     case SM_YVIRTUALSCREEN: return 0;
     case SM_CXVSCROLL:
@@ -337,7 +340,6 @@ int GetSystemMetrics(int index)
     case SM_CYMENUCHECK: return 13;
     case SM_MOUSEPRESENT:
     case SM_MOUSEWHEELPRESENT:
-    case SM_CMONITORS:
     case SM_SAMEDISPLAYFORMAT: return 1;
     case SM_CMOUSEBUTTONS: return 5;
     case SM_CXFOCUSBORDER:

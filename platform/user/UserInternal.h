@@ -7,6 +7,7 @@
 #include "platform/user/Menu.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
+#include "platform/user/WindowData.h"
 
 #include <condition_variable>
 #include <deque>
@@ -176,10 +177,11 @@ struct State {
 
     int screenWidth = 1280;
     int screenHeight = 800;
-    COLORREF desktopColor = 0x00A56E3A; // RGB(58, 110, 165)
-    DWORD screenChanges = 1;            // raised by every change of the window arrangement
-    std::map<HDC, HWND> dcs;            // DCs handed out by GetDC/BeginPaint
-    HWND lockedUpdate = nullptr;        // LockWindowUpdate
+    std::vector<DisplayMonitor> monitors; // empty: one monitor over the whole screen
+    COLORREF desktopColor = 0x00A56E3A;   // RGB(58, 110, 165)
+    DWORD screenChanges = 1;              // raised by every change of the window arrangement
+    std::map<HDC, HWND> dcs;              // DCs handed out by GetDC/BeginPaint
+    HWND lockedUpdate = nullptr;          // LockWindowUpdate
 };
 
 using Lock = std::unique_lock<std::recursive_mutex>;

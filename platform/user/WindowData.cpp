@@ -46,14 +46,6 @@ struct DeferredMove {
 std::map<HDWP, std::vector<DeferredMove>> g_batches;
 uintptr_t g_nextBatch = 1;
 
-RECT ScreenRect()
-{
-    SIZE s = GetVirtualScreenSize();
-    return RECT{0, 0, s.cx, s.cy};
-}
-
-HMONITOR TheMonitor() { return reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(1)); }
-
 void DialogFont(LOGFONT& lf, bool bold)
 {
     lf = LOGFONT{};
@@ -219,32 +211,126 @@ BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max)
 
 // ---- monitor and parameters ----------------------------------------------------------------------
 
+namespace {
+
+std::vector<DisplayMonitor> Monitors()
+{
+    State& s = S();
+    Lock lock(s.mutex);
+    if (!s.monitors.empty())
+        return s.monitors;
+    RECT whole{0, 0, s.screenWidth, s.screenHeight};
+    return {DisplayMonitor{whole, whole}};
+}
+
+HMONITOR HandleOfMonitor(size_t index) { return reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(index + 1)); }
+
+// The monitor sharing the largest area with the rectangle; without one, the
+// nearest (by the gap between the rectangles) or the primary, as asked.
+HMONITOR PickMonitor(const RECT& rect, DWORD flags)
+{
+    const std::vector<DisplayMonitor> monitors = Monitors();
+    long long bestArea = 0, bestGap = -1;
+    size_t best = 0, nearest = 0;
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const RECT& m = monitors[i].monitor;
+        RECT common;
+        if (IntersectRect(&common, &rect, &m)) {
+            long long area = 1LL * (common.right - common.left) * (common.bottom - common.top);
+            if (area > bestArea)
+                bestArea = area, best = i;
+        }
+        long long dx = std::max<long long>({0, m.left - rect.right, rect.left - m.right});
+        long long dy = std::max<long long>({0, m.top - rect.bottom, rect.top - m.bottom});
+        if (bestGap < 0 || dx * dx + dy * dy < bestGap)
+            bestGap = dx * dx + dy * dy, nearest = i;
+    }
+    if (bestArea > 0)
+        return HandleOfMonitor(best);
+    if (flags == MONITOR_DEFAULTTONEAREST)
+        return HandleOfMonitor(nearest);
+    return flags == MONITOR_DEFAULTTOPRIMARY ? HandleOfMonitor(0) : nullptr;
+}
+
+BOOL SendDisplayChange(HWND hwnd, LPARAM size)
+{
+    SendMessage(hwnd, WM_DISPLAYCHANGE, 32, size);
+    return TRUE;
+}
+
+} // namespace
+
+void SetDisplayMonitors(const std::vector<DisplayMonitor>& monitors)
+{
+    if (monitors.empty())
+        return;
+    LONG right = 1, bottom = 1;
+    for (const DisplayMonitor& m : monitors)
+        right = std::max(right, m.monitor.right), bottom = std::max(bottom, m.monitor.bottom);
+    SetVirtualScreenSize(right, bottom);
+    {
+        State& s = S();
+        Lock lock(s.mutex);
+        s.monitors = monitors;
+    }
+    const RECT& primary = monitors.front().monitor;
+    EnumWindows([](HWND hwnd, LPARAM size) { return SendDisplayChange(hwnd, size); },
+                MAKELPARAM(primary.right - primary.left, primary.bottom - primary.top));
+}
+
+std::vector<DisplayMonitor> GetDisplayMonitors() { return Monitors(); }
+
 HMONITOR MonitorFromPoint(POINT pt, DWORD flags)
 {
-    RECT screen = ScreenRect();
-    return PtInRect(&screen, pt) || flags != MONITOR_DEFAULTTONULL ? TheMonitor() : nullptr;
+    RECT r{pt.x, pt.y, pt.x + 1, pt.y + 1};
+    return PickMonitor(r, flags);
 }
 
 HMONITOR MonitorFromRect(const RECT* rect, DWORD flags)
 {
-    RECT screen = ScreenRect(), common;
-    return (rect && IntersectRect(&common, rect, &screen)) || flags != MONITOR_DEFAULTTONULL ? TheMonitor() : nullptr;
+    if (!rect)
+        return flags == MONITOR_DEFAULTTONULL ? nullptr : HandleOfMonitor(0);
+    RECT r = *rect;
+    // An empty rectangle counts by its corner, as a point does.
+    if (r.right <= r.left)
+        r.right = r.left + 1;
+    if (r.bottom <= r.top)
+        r.bottom = r.top + 1;
+    return PickMonitor(r, flags);
 }
 
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags)
 {
     RECT r;
     if (!GetWindowRect(hwnd, &r))
-        return flags == MONITOR_DEFAULTTONULL ? nullptr : TheMonitor();
+        return flags == MONITOR_DEFAULTTONULL ? nullptr : HandleOfMonitor(0);
     return MonitorFromRect(&r, flags);
 }
 
 BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info)
 {
-    if (monitor != TheMonitor() || !info || info->cbSize < sizeof(MONITORINFO))
+    const std::vector<DisplayMonitor> monitors = Monitors();
+    const uintptr_t index = reinterpret_cast<uintptr_t>(monitor);
+    if (index == 0 || index > monitors.size() || !info || info->cbSize < sizeof(MONITORINFO))
         return FALSE;
-    info->rcMonitor = info->rcWork = ScreenRect();
-    info->dwFlags = MONITORINFOF_PRIMARY;
+    info->rcMonitor = monitors[index - 1].monitor;
+    info->rcWork = monitors[index - 1].work;
+    info->dwFlags = index == 1 ? MONITORINFOF_PRIMARY : 0;
+    return TRUE;
+}
+
+BOOL EnumDisplayMonitors(HDC, const RECT* clip, MONITORENUMPROC proc, LPARAM data)
+{
+    if (!proc)
+        return FALSE;
+    const std::vector<DisplayMonitor> monitors = Monitors();
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        RECT common = monitors[i].monitor;
+        if (clip && !IntersectRect(&common, clip, &monitors[i].monitor))
+            continue;
+        if (!proc(HandleOfMonitor(i), nullptr, &common, data))
+            return FALSE;
+    }
     return TRUE;
 }
 
@@ -253,7 +339,7 @@ BOOL SystemParametersInfo(UINT action, UINT, void* data, UINT)
     if (!data)
         return FALSE;
     switch (action) {
-    case SPI_GETWORKAREA: *static_cast<RECT*>(data) = ScreenRect(); return TRUE;
+    case SPI_GETWORKAREA: *static_cast<RECT*>(data) = Monitors().front().work; return TRUE;
     case SPI_GETDRAGFULLWINDOWS: *static_cast<BOOL*>(data) = TRUE; return TRUE;
     case SPI_GETMOUSEHOVERTIME: *static_cast<UINT*>(data) = 400; return TRUE;
     case SPI_GETWHEELSCROLLLINES:

@@ -5,6 +5,8 @@
 
 #include "platform/user/UserTypes.h"
 
+#include <vector>
+
 // ---- window properties -----------------------------------------------------------------
 // Names are matched without regard to case; MAKEINTATOM values work too.
 // Properties left on a window are dropped when it goes.
@@ -64,7 +66,19 @@ BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max);
 // Sets or clears WS_HSCROLL / WS_VSCROLL (SB_BOTH: both) and lays out the frame again.
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 
-// ---- the monitor and system parameters ------------------------------------------------------
+// ---- the monitors and system parameters -----------------------------------------------------
+// The screen is a list of monitors, the first one primary, each with a work
+// area (the part not taken by panels). By default one monitor covers the
+// whole virtual screen; tests and the presenter set the list, and a change
+// sends WM_DISPLAYCHANGE to every top-level window. The virtual screen
+// becomes the smallest rectangle from (0, 0) that holds every monitor.
+struct DisplayMonitor {
+    RECT monitor;
+    RECT work;
+};
+void SetDisplayMonitors(const std::vector<DisplayMonitor>& monitors);
+std::vector<DisplayMonitor> GetDisplayMonitors();
+
 struct HMONITOR__ {
     int unused;
 };
@@ -83,6 +97,10 @@ HMONITOR MonitorFromPoint(POINT pt, DWORD flags);
 HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
 BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info);
+using MONITORENUMPROC = BOOL (*)(HMONITOR, HDC, RECT*, LPARAM);
+// Every monitor meeting the clip rectangle (all without one), primary first;
+// the device context is not used. FALSE when the callback stopped it.
+BOOL EnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC proc, LPARAM data);
 
 constexpr UINT SPI_GETDRAGFULLWINDOWS = 0x0026;
 constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;

@@ -62,6 +62,8 @@ constexpr UINT kLastSkinCommand = 34841;
 constexpr UINT ID_MAIN_MAXIMIZE = 33280;
 constexpr UINT ID_MAIN_MINIMIZE = 33281;
 constexpr UINT ID_MAIN_RESTORE = 34956;
+constexpr UINT ID_MAIN_CLOSE = 33282;
+constexpr UINT IDC_MAIN_CAPTION = 9008;
 
 // The frame darkens itself while a modal dialog runs over it.
 class CMainFrame : public CMDIFrameWnd, public CZQ_DarkenWndProvider {

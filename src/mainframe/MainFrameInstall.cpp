@@ -4,9 +4,14 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameLayoutWnd.h"
+#include "mainframe/LayoutWndManager.h"
+
+#include "core/InstallationFiles.h"
 
 #include "core/MainFrameServices.h"
 #include "ResourceIds.h"
+
+#include <memory>
 
 namespace {
 
@@ -19,6 +24,59 @@ CFrameWnd* CreateMainFrame()
     }
     frame->RegisterLayoutWindow("MainFrame", LAYOUT_WINDOW_VISIBLE_MAINFRAME, nullptr);
     return frame;
+}
+
+// The application's layout manager, from InitLayoutManager to DeleteLayoutManager.
+std::unique_ptr<CLayoutWndManager>& OwnedLayoutManager()
+{
+    static std::unique_ptr<CLayoutWndManager> manager;
+    return manager;
+}
+
+void InitLayoutManager()
+{
+    auto& owned = OwnedLayoutManager();
+    if (owned)
+        return;
+    owned = std::make_unique<CLayoutWndManager>();
+    SetLayoutManager(owned.get());
+    owned->LoadLayouts(ReadInstallationInt(kLayoutUserStore, "SaveLayout", "initialTab", LAYOUT_NUM_IMPORT));
+}
+
+void DeleteLayoutManager()
+{
+    SetLayoutManager(nullptr);
+    OwnedLayoutManager().reset();
+}
+
+// While the program starts every pass keeps every window hidden, the main
+// frame included; at its end the layout shows them.
+void SetLayoutBusy(bool busy)
+{
+    CLayoutWndManager* manager = GetLayoutManager();
+    if (!manager)
+        return;
+    manager->SetStartup(busy);
+    if (busy) {
+        manager->UpdateStateFlags(LAYOUT_APPLY_HIDDEN | LAYOUT_APPLY_MAINFRAME_TOO, 0);
+        return;
+    }
+    manager->UpdateStateFlags(0, LAYOUT_APPLY_HIDDEN | LAYOUT_APPLY_MAINFRAME_TOO);
+    ReapplyCurrentLayout();
+}
+
+void ApplyActiveLayout(bool)
+{
+    if (CLayoutWndManager* manager = GetLayoutManager())
+        manager->ShowLayoutWindows(manager->GetVisibleWindows(), manager->GetOptions(),
+                                   LAYOUT_APPLY_FORCE | LAYOUT_APPLY_WINDOWS_CHANGED);
+}
+
+void FocusCurrentLayout()
+{
+    CLayoutWndManager* manager = GetLayoutManager();
+    if (CLayout* layout = manager ? manager->GetActiveLayout() : nullptr)
+        layout->FocusDefaultWindow();
 }
 
 } // namespace
@@ -41,6 +99,24 @@ void InstallMainFrameServices()
         ShowWinExecError(StartResultOf(error), program);
     };
     services.OpenDownloadLink = &OpenDownloadLinkOfKey;
+    services.InitLayoutManager = &InitLayoutManager;
+    services.DeleteLayoutManager = &DeleteLayoutManager;
+    services.SetLayoutBusy = &SetLayoutBusy;
+    services.ApplyActiveLayout = &ApplyActiveLayout;
+    services.FocusCurrentLayout = &FocusCurrentLayout;
+    services.ReapplyWindowLayout = &ReapplyCurrentLayout;
+    services.ApplyCurrentLayout = &ReapplyCurrentLayout;
+    services.ToggleLayoutWindows = [](int window) {
+        if (CLayoutWndManager* manager = GetLayoutManager())
+            manager->ToggleLayoutWindows(_tLayoutWndID(window));
+    };
+    services.ToggleStandardLayout = &ToggleLayoutMode;
+    services.GetCurrentLayoutOptions = [] { return uint32_t(GetCurrentLayoutOptions()); };
+    services.GetCurrentLayoutNumber = [] { return int(GetCurrentLayoutNumber()); };
+    services.SetCurrentLayout = [](int number) { SetCurrentLayout(_tLayoutNumber(number)); };
+    services.IsLayoutWindowVisible = [](int window) {
+        return (GetVisibleLayoutWindows() & _tLayoutWndID(window)) != 0;
+    };
 }
 
 void RemoveMainFrameServices()
@@ -54,4 +130,17 @@ void RemoveMainFrameServices()
     services.DoMainFrameIdleWork = nullptr;
     services.ReportProgramStartError = nullptr;
     services.OpenDownloadLink = nullptr;
+    services.InitLayoutManager = nullptr;
+    services.DeleteLayoutManager = nullptr;
+    services.SetLayoutBusy = nullptr;
+    services.ApplyActiveLayout = nullptr;
+    services.FocusCurrentLayout = nullptr;
+    services.ReapplyWindowLayout = nullptr;
+    services.ApplyCurrentLayout = nullptr;
+    services.ToggleLayoutWindows = nullptr;
+    services.ToggleStandardLayout = nullptr;
+    services.GetCurrentLayoutOptions = nullptr;
+    services.GetCurrentLayoutNumber = nullptr;
+    services.SetCurrentLayout = nullptr;
+    services.IsLayoutWindowVisible = nullptr;
 }

@@ -1,0 +1,314 @@
+// The layout window manager and the layout windows through the window
+// layer: windows made on demand, the embedded and free variants, start-up
+// hiding, stacking of a second window of one id, maximising through the
+// layout, linked layouts, and windows brought back onto a monitor.
+#include "LayoutFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kTwoVariants = R"([LAYOUT]
+count=3
+0=Edit
+1=EditFree
+2=Record
+[LAYOUT:EDIT]
+flags=LAYOUT_WINDOW_VISIBLE_MAINFRAME|LAYOUT_WINDOW_VISIBLE_VIDEO|LAYOUT_WINDOW_VISIBLE_EXPLORER|LAYOUT_WINDOW_VISIBLE_PROJECT
+allowedWindows=LAYOUT_WINDOW_VISIBLE_MAINFRAME|LAYOUT_WINDOW_VISIBLE_VIDEO|LAYOUT_WINDOW_VISIBLE_EXPLORER|LAYOUT_WINDOW_VISIBLE_IMPORT|LAYOUT_WINDOW_VISIBLE_PROJECT
+options=LAYOUT_OPT_EMBEDDED|LAYOUT_OPT_ACTUAL_SET
+number=LAYOUT_NUM_EDIT
+[LAYOUT:EDITFREE]
+flags=LAYOUT_WINDOW_VISIBLE_MAINFRAME|LAYOUT_WINDOW_VISIBLE_VIDEO|LAYOUT_WINDOW_VISIBLE_IMPORT
+allowedWindows=LAYOUT_WINDOW_VISIBLE_MAINFRAME|LAYOUT_WINDOW_VISIBLE_VIDEO|LAYOUT_WINDOW_VISIBLE_EXPLORER|LAYOUT_WINDOW_VISIBLE_IMPORT
+options=LAYOUT_OPT_FREE
+number=LAYOUT_NUM_EDIT
+[LAYOUT:RECORD]
+flags=LAYOUT_WINDOW_VISIBLE_MAINFRAME|LAYOUT_WINDOW_VISIBLE_VIDEO
+options=LAYOUT_OPT_EMBEDDED
+number=LAYOUT_NUM_IMPORT
+[LAYOUT:GLOBAL:LAYOUT_WINDOW_VISIBLE_MAINFRAME]
+align000=0, ZQGUI_LEFT, ZQGUI_TOP, ZQGUI_RIGHT, ZQGUI_BOTTOM, ZQGUI_SIZEX|ZQGUI_SIZEY, 0, 0, 0, 0, 0, 0
+[LAYOUT:GLOBAL:LAYOUT_WINDOW_VISIBLE_VIDEO]
+flags=LAYOUT_WND_FLAG_LINK_POS_SAME_TYPE|LAYOUT_WND_FLAG_RULES_ONLY_FOR_DEFAULT
+align000=LAYOUT_WINDOW_VISIBLE_MAINFRAME, ZQGUI_LEFT, ZQGUI_TOP, 0, 0, 0, -10, -10, 0, 0, 0, 0
+[LAYOUT:GLOBAL:LAYOUT_WINDOW_VISIBLE_EXPLORER]
+flags=LAYOUT_WND_FLAG_LINK_MONITOR_SAME_TYPE
+[LAYOUT:GLOBAL:LAYOUT_WINDOW_VISIBLE_IMPORT]
+flags=LAYOUT_WND_FLAG_DESTROY_INVISIBLE
+[LAYOUT:GLOBAL:LAYOUT_WINDOW_VISIBLE_PROJECT]
+insertAfter=LAYOUT_WINDOW_VISIBLE_VIDEO
+)";
+
+// The import window, made by the manager when a layout shows it.
+class CTestImportWnd : public CTestLayoutWnd<CLayoutWndChangeStyle> {
+public:
+    int CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char*) override
+    {
+        return Make("Import", id, WS_CHILD, {0, 0, 120, 90}, parent) ? 1 : 0;
+    }
+    ~CTestImportWnd() override { ++s_deleted; }
+    static int s_made, s_deleted;
+};
+int CTestImportWnd::s_made = 0;
+int CTestImportWnd::s_deleted = 0;
+
+class LayoutWndManagerTest : public LayoutTest {
+protected:
+    CLayoutWndManager& LoadWithImport()
+    {
+        WriteDefaults(kTwoVariants);
+        manager = std::make_unique<CLayoutWndManager>(std::vector<_creationEntry>{
+            {[] { return ++CTestImportWnd::s_made, static_cast<CLayoutWnd*>(new CTestImportWnd); },
+             LAYOUT_WINDOW_VISIBLE_IMPORT, 0}});
+        SetLayoutManager(manager.get());
+        manager->LoadLayouts(LAYOUT_NUM_EDIT);
+        frame = Add("MainFrame", LAYOUT_WINDOW_VISIBLE_MAINFRAME, WS_POPUP, {0, 0, 400, 300});
+        video = Add<CLayoutWndHandleCloseAndChangeStyle>("Graphics", LAYOUT_WINDOW_VISIBLE_VIDEO, WS_CHILD,
+                                                         {10, 10, 170, 130}, frame->GetSafeHwnd());
+        explorer = Add<CLayoutWndChangeStyle>("Media Pool", LAYOUT_WINDOW_VISIBLE_EXPLORER, WS_CHILD,
+                                              {200, 10, 300, 110}, frame->GetSafeHwnd());
+        return *manager;
+    }
+    static bool Visible(CWnd* w) { return w && IsWindowVisible(w->GetSafeHwnd()); }
+    static DWORD Style(CWnd* w) { return DWORD(GetWindowLongPtr(w->GetSafeHwnd(), GWL_STYLE)); }
+
+    CTestLayoutWnd<>* frame = nullptr;
+    CTestLayoutWnd<CLayoutWndHandleCloseAndChangeStyle>* video = nullptr;
+    CTestLayoutWnd<CLayoutWndChangeStyle>* explorer = nullptr;
+};
+
+} // namespace
+
+TEST_F(LayoutWndManagerTest, ShowingTheImportWindowMakesItAndHidingItDestroysIt)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}});
+    CTestImportWnd::s_made = CTestImportWnd::s_deleted = 0;
+    CLayoutWndManager& m = LoadWithImport();
+    m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
+    EXPECT_EQ(m.FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_IMPORT), nullptr);
+    m.ToggleLayoutWindows(LAYOUT_WINDOW_VISIBLE_IMPORT);
+    CLayoutWnd* import = m.FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_IMPORT);
+    ASSERT_NE(import, nullptr);
+    EXPECT_EQ(CTestImportWnd::s_made, 1);
+    EXPECT_TRUE(import->IsOwned());
+    EXPECT_TRUE(IsWindowVisible(import->GetLayoutHwnd()));
+    m.ToggleLayoutWindows(LAYOUT_WINDOW_VISIBLE_IMPORT); // hidden: still there
+    m.ToggleLayoutWindows(LAYOUT_WINDOW_VISIBLE_EXPLORER);
+    // The next pass without it destroys the window the manager made, and its object with it.
+    EXPECT_EQ(m.FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_IMPORT), nullptr);
+    EXPECT_EQ(CTestImportWnd::s_deleted, 1);
+}
+
+TEST_F(LayoutWndManagerTest, TheFreeVariantKeepsDropsAndAddsWindowsAndFloatsThem)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}});
+    CLayoutWndManager& m = LoadWithImport();
+    m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
+    ASSERT_TRUE(Visible(video));
+    ASSERT_TRUE(Visible(explorer));
+    CLayout* embedded = m.GetActiveLayout();
+    ASSERT_TRUE(HasModePartner());
+    ToggleLayoutMode();
+    CLayout* free = m.GetActiveLayout();
+    ASSERT_NE(free, embedded);
+    EXPECT_EQ(free->GetName(), "EditFree");
+    EXPECT_TRUE(Visible(video));     // both show it
+    EXPECT_FALSE(Visible(explorer)); // only the embedded one
+    CLayoutWnd* import = m.FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_IMPORT);
+    ASSERT_NE(import, nullptr); // only the free one
+    EXPECT_TRUE(IsWindowVisible(import->GetLayoutHwnd()));
+    // The video monitor floats with its own caption; the embedded variant
+    // kept its rectangle from before the switch.
+    EXPECT_EQ(Style(video) & (WS_CHILD | WS_POPUP | WS_CAPTION), DWORD(WS_POPUP | WS_CAPTION));
+    EXPECT_EQ(GetParent(video->GetSafeHwnd()), nullptr);
+    RECT kept{};
+    ASSERT_TRUE(embedded->GetWindowRect(LAYOUT_WINDOW_VISIBLE_VIDEO, &kept, 0));
+    EXPECT_TRUE(SameRect(kept, RECT{10, 10, 170, 130}));
+    // And back: docked into the main frame again.
+    ToggleLayoutMode();
+    EXPECT_EQ(m.GetActiveLayout(), embedded);
+    EXPECT_EQ(GetParent(video->GetSafeHwnd()), frame->GetSafeHwnd());
+    EXPECT_EQ(Style(video) & (WS_CHILD | WS_POPUP), DWORD(WS_CHILD));
+}
+
+TEST_F(LayoutWndManagerTest, StartUpFlagsKeepEveryWindowHiddenTheMainFrameIncluded)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}});
+    CLayoutWndManager& m = LoadWithImport();
+    m.UpdateStateFlags(LAYOUT_APPLY_HIDDEN | LAYOUT_APPLY_MAINFRAME_TOO, 0);
+    m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
+    EXPECT_FALSE(Visible(frame));
+    EXPECT_FALSE(Visible(video));
+    m.UpdateStateFlags(0, LAYOUT_APPLY_HIDDEN | LAYOUT_APPLY_MAINFRAME_TOO);
+    m.UpdateStateFlags(LAYOUT_APPLY_HIDDEN, 0); // the main frame alone stays visible
+    ReapplyCurrentLayout();
+    EXPECT_TRUE(Visible(frame));
+    EXPECT_FALSE(Visible(video));
+    m.UpdateStateFlags(0, LAYOUT_APPLY_HIDDEN);
+    ReapplyCurrentLayout();
+    EXPECT_TRUE(Visible(video));
+    // The frame took its layout's rectangle: the whole work area.
+    RECT r{};
+    ::GetWindowRect(frame->GetSafeHwnd(), &r);
+    EXPECT_TRUE(SameRect(r, RECT{0, 0, 1280, 1024}));
+}
+
+TEST_F(LayoutWndManagerTest, ASecondArrangerFrameStacksAboveTheFirst)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}});
+    CLayoutWndManager& m = LoadWithImport();
+    m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
+    HWND parent = frame->GetSafeHwnd();
+    auto* first = Add("Arranger", LAYOUT_WINDOW_VISIBLE_PROJECT, WS_CHILD | WS_VISIBLE, {0, 150, 300, 290}, parent);
+    // The first of its id goes directly below the window it is inserted after.
+    EXPECT_EQ(GetWindow(first->GetSafeHwnd(), GW_HWNDPREV), video->GetSafeHwnd());
+    // Another window above the first frame.
+    auto* above = Add("Above", 0, WS_CHILD | WS_VISIBLE, {0, 0, 10, 10}, parent);
+    SetWindowPos(above->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(first->GetSafeHwnd(), above->GetSafeHwnd(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    auto* second = Add("Arranger", LAYOUT_WINDOW_VISIBLE_PROJECT, WS_CHILD, {0, 150, 300, 290}, parent);
+    EXPECT_EQ(GetWindow(second->GetSafeHwnd(), GW_HWNDPREV), above->GetSafeHwnd());
+    EXPECT_EQ(GetWindow(second->GetSafeHwnd(), GW_HWNDNEXT), first->GetSafeHwnd());
+}
+
+TEST_F(LayoutWndManagerTest, MaximisingGoesThroughTheLayoutAndLinkedLayoutsFollowMoves)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 984}}});
+    CLayoutWndManager& m = LoadWithImport();
+    ToggleLayoutMode(); // the video monitor floats
+    m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
+    HWND hwnd = video->GetSafeHwnd();
+    MoveWindow(hwnd, 100, 100, 320, 240, TRUE);
+    RECT normal = video->ClientOnScreen();
+    RECT stored{};
+    ASSERT_TRUE(m.GetActiveLayout()->GetWindowRect(LAYOUT_WINDOW_VISIBLE_VIDEO, &stored, 0));
+    EXPECT_TRUE(SameRect(stored, normal));
+
+    SendMessage(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(Style(video) & WS_MAXIMIZE);
+    EXPECT_TRUE(m.GetActiveLayout()->GetMaximizedWindows() & LAYOUT_WINDOW_VISIBLE_VIDEO);
+    RECT r{};
+    ::GetWindowRect(hwnd, &r); // the work area, frame included
+    EXPECT_TRUE(SameRect(r, RECT{0, 0, 1280, 984}));
+    SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(Style(video) & WS_MAXIMIZE);
+    EXPECT_TRUE(SameRect(video->ClientOnScreen(), normal));
+    EXPECT_FALSE(video->SetMaximized(false, false)); // restored already
+    EXPECT_TRUE(video->SetMaximized(false, true));   // unless forced
+
+    // LINK_POS_SAME_TYPE: a free layout of another number takes the position.
+    _tLayoutPresetData other;
+    std::snprintf(other.name, sizeof other.name, "OtherFree");
+    other.visibleWindows = LAYOUT_WINDOW_VISIBLE_MAINFRAME | LAYOUT_WINDOW_VISIBLE_VIDEO;
+    other.options = LAYOUT_OPT_FREE;
+    other.number = LAYOUT_NUM_BURN;
+    CLayout* burn = m.AddLayout(other);
+    ASSERT_NE(burn, nullptr);
+    MoveWindow(hwnd, 150, 120, 320, 240, TRUE);
+    RECT followed{};
+    ASSERT_TRUE(burn->GetWindowRect(LAYOUT_WINDOW_VISIBLE_VIDEO, &followed, 0));
+    EXPECT_EQ(followed.left, video->ClientOnScreen().left);
+    EXPECT_EQ(followed.top, video->ClientOnScreen().top);
+}
+
+TEST_F(LayoutWndManagerTest, AWindowLeftOnNoMonitorComesBackCentred)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}, {{1280, 0, 2560, 1024}, {1280, 0, 2560, 1024}}});
+    CLayoutWndManager& m = LoadWithImport();
+    ToggleLayoutMode();
+    m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
+    HWND hwnd = video->GetSafeHwnd();
+    MoveWindow(hwnd, 1500, 100, 320, 240, TRUE);
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}});
+    RECT r{};
+    ::GetWindowRect(hwnd, &r);
+    EXPECT_TRUE(SameRect(r, RECT{480, 392, 800, 632}));
+    // A rectangle on no monitor is not taken as it stands either.
+    RECT away{3000, 100, 3200, 250};
+    video->DeflateByFrame(&away);
+    EXPECT_TRUE(video->MoveToRect(away));
+    ::GetWindowRect(hwnd, &r);
+    EXPECT_TRUE(SameRect(r, RECT{540, 437, 740, 587}));
+}
+
+TEST(LayoutMonitors, ARectangleMovesOntoTheReferencesMonitorScaledToItsSize)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}, {{1280, 0, 3200, 1080}, {1280, 0, 3200, 1080}}});
+    struct Case {
+        RECT reference, rect;
+        bool moved;
+        RECT expected;
+    };
+    const Case cases[] = {
+        // From the first monitor onto the second: offsets scale by 1920/1280 and 1080/1024.
+        {{1300, 10, 1400, 100}, {640, 512, 840, 612}, true, {2240, 540, 2440, 640}},
+        {{10, 10, 100, 100}, {640, 512, 840, 612}, false, {640, 512, 840, 612}},        // the same monitor
+        {{5000, 10, 5100, 100}, {640, 512, 840, 612}, false, {640, 512, 840, 612}},     // reference on none
+        {{10, 10, 100, 100}, {1280 + 960, 540, 2340, 640}, true, {640, 512, 740, 612}}, // and back
+    };
+    for (const Case& c : cases) {
+        RECT r = c.rect;
+        EXPECT_EQ(MoveRectToMonitor(c.reference, &r), c.moved) << c.rect.left;
+        EXPECT_TRUE(SameRect(r, c.expected)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+    SetVirtualScreenSize(1280, 800);
+}
+
+TEST_F(LayoutWndManagerTest, TheActiveFrameMarkerFollowsTheWindowWorkedIn)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}});
+    CLayoutWndManager& m = LoadWithImport();
+    m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
+    const auto marker = [](CWnd* w) {
+        return CreateWindowEx(0, CWnd::AfxRegisterWndClass(0), "", WS_CHILD, 0, 0, 4, 4, w->GetSafeHwnd(),
+                              reinterpret_cast<HMENU>(intptr_t(IDC_ACTIVE_FRAME)), nullptr, nullptr);
+    };
+    HWND videoMarker = marker(video), explorerMarker = marker(explorer);
+    EXPECT_TRUE(m.SetActiveFrameWindow(videoMarker)); // a child of the video monitor
+    EXPECT_EQ(m.GetActiveFrameWindow(), static_cast<CLayoutWnd*>(video));
+    EXPECT_TRUE(IsWindowVisible(videoMarker));
+    EXPECT_FALSE(m.SetActiveFrameWindow(video->GetSafeHwnd())); // already the active one
+    EXPECT_TRUE(m.SetActiveFrameWindow(explorer->GetSafeHwnd()));
+    EXPECT_FALSE(IsWindowVisible(videoMarker));
+    EXPECT_TRUE(IsWindowVisible(explorerMarker));
+}
+
+TEST_F(LayoutWndManagerTest, AVariantOfTheCurrentNumberIsCopiedIntoTheActiveLayout)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}});
+    CLayoutWndManager& m = LoadWithImport();
+    m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
+    CLayout* active = m.GetActiveLayout();
+    EXPECT_FALSE(SelectLayoutVariant("Record")); // another number
+    EXPECT_FALSE(SelectLayoutVariant("nothing"));
+    ASSERT_TRUE(SelectLayoutVariant("editfree"));
+    EXPECT_EQ(m.GetActiveLayout(), active);
+    EXPECT_EQ(active->GetName(), "Edit"); // it keeps its own name
+    EXPECT_EQ(active->GetOptions() & LAYOUT_OPT_MODE, LAYOUT_OPT_FREE);
+    EXPECT_EQ(active->GetVisibleWindows() & LAYOUT_WINDOW_VISIBLE_IMPORT, LAYOUT_WINDOW_VISIBLE_IMPORT);
+    EXPECT_NE(m.FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_IMPORT), nullptr);
+    // Copying never takes another layout's name.
+    EXPECT_FALSE(active->CopyFrom(*m.Layouts()[2], "RECORD", nullptr));
+}
+
+TEST_F(LayoutWndManagerTest, ALinkedLayoutFollowsAWindowOntoAnotherMonitorScaled)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}, {{1280, 0, 3200, 1080}, {1280, 0, 3200, 1080}}});
+    CLayoutWndManager& m = LoadWithImport();
+    m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
+    _tLayoutPresetData other;
+    std::snprintf(other.name, sizeof other.name, "SecondEdit");
+    other.visibleWindows = LAYOUT_WINDOW_VISIBLE_MAINFRAME | LAYOUT_WINDOW_VISIBLE_EXPLORER;
+    other.options = LAYOUT_OPT_EMBEDDED; // the same type as the active layout
+    other.number = LAYOUT_NUM_BURN;
+    CLayout* second = m.AddLayout(other);
+    ASSERT_NE(second, nullptr);
+    second->StoreWindowRect(LAYOUT_WINDOW_VISIBLE_EXPLORER, RECT{100, 100, 260, 220}, LAYOUT_STORE_BEFORE_FIRST);
+    MoveWindow(explorer->GetSafeHwnd(), 1500, 100, 100, 100, TRUE); // onto the second monitor
+    RECT followed{};
+    ASSERT_TRUE(second->GetWindowRect(LAYOUT_WINDOW_VISIBLE_EXPLORER, &followed, 0));
+    // Its offset from the work area's corner scales by 1920/1280 and 1080/1024; its size stays.
+    EXPECT_TRUE(SameRect(followed, RECT{1430, 105, 1590, 225}))
+        << followed.left << "," << followed.top << "," << followed.right << "," << followed.bottom;
+}
