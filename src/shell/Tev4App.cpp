@@ -58,6 +58,7 @@
 #include "shell/SingleInstanceGuard.h"
 #include "shell/StartUpLinks.h"
 #include "shell/SystemHelpers.h"
+#include "listeners/ModelServices.h"
 #include "listeners/ViewServices.h"
 #include "core/MainFrameServices.h"
 #include "listeners/MusicServices.h"
@@ -234,7 +235,10 @@ LRESULT AppCallWndRetHook(int code, WPARAM wParam, LPARAM lParam)
             if (GetTvRecorderServices().IsRecorderMode())
                 ::SendMessage(::GetActiveWindow(), call->message == WM_INITMENUPOPUP ? 0x81B : 0x81C, 0, 0);
             break;
-        case WM_SETFOCUS: GetMainFrameServices().NotifyFocus(call->hwnd); break;
+        case WM_SETFOCUS:
+            GetModelServices().UpdateFocusArea(call->hwnd);
+            GetMainFrameServices().NotifyFocus(call->hwnd);
+            break;
         default: break;
         }
         --nesting;

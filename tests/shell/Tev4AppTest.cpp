@@ -14,6 +14,8 @@
 #include "core/LogChannels.h"
 #include "core/StringTable.h"
 #include "core/Security.h"
+#include "core/WinApiErrException.h"
+#include "listeners/ModelServices.h"
 #include "audio/Playback.h"
 #include "audio/PlayUnits.h"
 #include "audio/RecordUnit.h"
@@ -663,6 +665,39 @@ TEST_F(AppTest, AFailingHandlerDoesNotEndTheLoop)
     EXPECT_THROW(app.PumpMessage(), std::runtime_error);
 }
 
+// An error report names the failures of its own message only.
+TEST_F(AppTest, EveryMessageStartsWithAnEmptyErrorHistory)
+{
+    CTev4App app;
+    ::PumpPendingMessages();
+    const CWinApiErrException earlier(5, "an earlier message failed", "/src/Earlier.cpp", 3);
+    ASSERT_NE(GetWinApiErrorHistory().find("earlier.cpp"), std::string::npos);
+    ::PostThreadMessage(::GetCurrentThreadId(), WM_USER + 6, 0, 0);
+    EXPECT_TRUE(app.PumpMessage());
+    EXPECT_EQ(GetWinApiErrorHistory(), "");
+}
+
+// A window that gets the focus sets the arrangement's focus area first,
+// then the layout manager hears of it.
+TEST_F(AppTest, TheFocusGoesToTheArrangementsFocusAreaThenToTheLayoutManager)
+{
+    static std::vector<std::pair<std::string, HWND>> told;
+    told.clear();
+    GetModelServices().UpdateFocusArea = [](HWND window) { told.emplace_back("area", window); };
+    GetMainFrameServices().NotifyFocus = [](HWND window) { told.emplace_back("layout", window); };
+    CTev4App app;
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 10, 10}, nullptr, 0));
+    const HWND handle = window.m_hWnd;
+    ::SetFocus(handle);
+    ::PumpPendingMessages();
+    GetModelServices().UpdateFocusArea = nullptr;
+    window.DestroyWindow();
+    const std::vector<std::pair<std::string, HWND>> expected = {{"area", handle}, {"layout", handle}};
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(std::vector(told.begin(), told.begin() + 2), expected);
+}
+
 TEST_F(AppTest, ADestroyedWindowLeavesThePlayPositionMap)
 {
     CTev4App app;
@@ -722,6 +757,12 @@ TEST_F(AppTest, DeveloperCommandsOpenTheirWindows)
 
     EXPECT_EQ(GetVIPObjectsListDialog(), nullptr);
     main->SendMessage(WM_COMMAND, 33500);
+    ASSERT_NE(GetVIPObjectsListDialog(), nullptr);
+    // The program-wide debug command opens it too, once closed.
+    GetVIPObjectsListDialog()->SendMessage(WM_COMMAND, IDCANCEL);
+    PumpPendingMessages();
+    ASSERT_EQ(GetVIPObjectsListDialog(), nullptr);
+    main->SendMessage(WM_COMMAND, 33073);
     EXPECT_NE(GetVIPObjectsListDialog(), nullptr);
 
     g_consoleRuns = 0;
