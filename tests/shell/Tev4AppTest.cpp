@@ -308,10 +308,8 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
         "FocusCurrentLayout",
         "LayoutFree",
     };
+    // Only a first start registers the recorder's tray server.
     startOrder.insert(startOrder.begin(), firstStart.begin(), firstStart.end());
-    if (admin)
-        startOrder.insert(std::find(startOrder.begin(), startOrder.end(), "InitBurnerMessages"),
-                          "RegisterRecorderTrayServer");
     EXPECT_EQ(Calls(), startOrder);
 
     Calls().clear();
@@ -367,28 +365,45 @@ TEST_F(AppTest, AStartThatEndsEarlyLeavesTheIniAlone)
     struct EarlyEnd {
         const char* commandLine;
         int width, height;
-        std::vector<int> answers;
+        std::vector<RequesterAction> answers;
         int stage; // where the start-up got to
     };
     const EarlyEnd cases[] = {
         // Screen too small and the user picks the second button.
-        {"", 1018, 768, {0}, START_STAGE_GUARDED},
+        {"", 1018, 768, {{RequesterAction::Kind::Button, 2}}, START_STAGE_GUARDED},
         {"-register", 1280, 800, {}, START_STAGE_GUARDED},
         {"/unregister", 1280, 800, {}, START_STAGE_GUARDED},
     };
+    tev::test::ScriptedAnswers script;
+    IRequesterAnswers* answersBefore = SetRequesterAnswers(&script);
     for (const EarlyEnd& c : cases) {
         SCOPED_TRACE(c.commandLine);
         tev::test::WriteFileText(IniPath(), before);
         SetVirtualScreenSize(c.width, c.height);
-        for (int answer : c.answers)
-            m_sink.QueueAnswer(answer);
+        script.seen.clear();
+        script.actions.assign(c.answers.begin(), c.answers.end());
         CTev4App app;
         app.m_commandLine = c.commandLine;
         EXPECT_FALSE(StartAndExit(app));
         EXPECT_EQ(m_stageAtExit, c.stage);
         EXPECT_EQ(tev::test::ReadFileText(IniPath()), before);
-        EXPECT_EQ(m_sink.PendingAnswers(), 0);
+        EXPECT_TRUE(script.actions.empty());
+        EXPECT_EQ(script.seen.size(), c.answers.size());
     }
+    // Going on with the box ticked: the next start on that screen asks nothing.
+    SetVirtualScreenSize(1018, 768);
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "asked" : "remembered");
+        script.seen.clear();
+        script.actions = {{RequesterAction::Kind::Button, 1, 1}};
+        CTev4App app;
+        EXPECT_TRUE(StartAndExit(app));
+        ASSERT_EQ(script.seen.size(), asked ? 1u : 0u);
+        if (asked) {
+            EXPECT_NE(script.seen[0].message.find("1024 x 768"), std::string::npos) << script.seen[0].message;
+        }
+    }
+    SetRequesterAnswers(answersBefore);
     // The smallest screen that passes.
     SetVirtualScreenSize(1019, 763);
     CTev4App app;
