@@ -5,7 +5,6 @@
 #include "core/ServiceCall.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mmio/Mmio.h"
-#include "platform/shell/Shell.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>
@@ -142,11 +141,6 @@ struct ModelServices : ServiceTableBase {
     // The project's arrangement mode word (0 to 2).
     // Empty: A linked arrangement mode, so the Intelli bit is honoured.
     SERVICE(GetArrangementModeSetting, int32_t(const ProjektInfo* project), 1);
-
-    // The window that got the input focus: the arrangement remembers the
-    // focus area of the layout window that holds it.
-    // Empty: The focus area stays as it was.
-    SERVICE(UpdateFocusArea, void(HWND window));
 };
 
 inline ModelServices& GetModelServices() { return ServiceTable<ModelServices>(); }

@@ -59,7 +59,6 @@
 #include "shell/SingleInstanceGuard.h"
 #include "shell/StartUpLinks.h"
 #include "shell/SystemHelpers.h"
-#include "listeners/ModelServices.h"
 #include "listeners/ViewServices.h"
 #include "core/MainFrameServices.h"
 #include "listeners/MusicServices.h"
@@ -237,7 +236,7 @@ LRESULT AppCallWndRetHook(int code, WPARAM wParam, LPARAM lParam)
                 ::SendMessage(::GetActiveWindow(), call->message == WM_INITMENUPOPUP ? 0x81B : 0x81C, 0, 0);
             break;
         case WM_SETFOCUS:
-            GetModelServices().UpdateFocusArea(call->hwnd);
+            GetMainFrameServices().UpdateFocusArea(call->hwnd);
             GetMainFrameServices().NotifyFocus(call->hwnd);
             break;
         default: break;

@@ -15,7 +15,6 @@
 #include "core/StringTable.h"
 #include "core/Security.h"
 #include "core/WinApiErrException.h"
-#include "listeners/ModelServices.h"
 #include "audio/Playback.h"
 #include "audio/PlayUnits.h"
 #include "audio/RecordUnit.h"
@@ -698,7 +697,7 @@ TEST_F(AppTest, TheFocusGoesToTheArrangementsFocusAreaThenToTheLayoutManager)
 {
     static std::vector<std::pair<std::string, HWND>> told;
     told.clear();
-    GetModelServices().UpdateFocusArea = [](HWND window) { told.emplace_back("area", window); };
+    GetMainFrameServices().UpdateFocusArea = [](HWND window) { told.emplace_back("area", window); };
     GetMainFrameServices().NotifyFocus = [](HWND window) { told.emplace_back("layout", window); };
     CTev4App app;
     CWnd window;
@@ -706,7 +705,7 @@ TEST_F(AppTest, TheFocusGoesToTheArrangementsFocusAreaThenToTheLayoutManager)
     const HWND handle = window.m_hWnd;
     ::SetFocus(handle);
     ::PumpPendingMessages();
-    GetModelServices().UpdateFocusArea = nullptr;
+    GetMainFrameServices().UpdateFocusArea = nullptr;
     window.DestroyWindow();
     const std::vector<std::pair<std::string, HWND>> expected = {{"area", handle}, {"layout", handle}};
     ASSERT_GE(told.size(), 2u);
