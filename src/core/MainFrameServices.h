@@ -86,6 +86,11 @@ struct MainFrameServices : ServiceTableBase {
     // Empty: No layout window gets the focus.
     SERVICE(FocusCurrentLayout, void());
 
+    // The window that got the input focus: the arrangement model keeps the
+    // focus area of the layout window that holds it.
+    // Empty: The focus area stays as it was.
+    SERVICE(UpdateFocusArea, void(HWND window));
+
     // Empty: The layout manager is not told of the focus.
     SERVICE(NotifyFocus, void(HWND window));
 

@@ -186,3 +186,9 @@ std::string GetWinApiErrorHistory()
     std::lock_guard lock(g_historyMutex);
     return g_history;
 }
+
+void ClearWinApiErrorHistory()
+{
+    std::lock_guard lock(g_historyMutex);
+    g_history.clear();
+}

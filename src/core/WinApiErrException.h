@@ -49,8 +49,12 @@ private:
 [[noreturn]] void ThrowWinApiError(DWORD code, const char* text, const char* sourcePath, LONG line);
 [[noreturn]] void ThrowWinApiError(DWORD code, UINT stringId, const char* sourcePath, LONG line);
 
-// The lines "\t0x%08lx, %s, %ld\r\n" of every exception built so far.
+// The lines "\t0x%08lx, %s, %ld\r\n" of every exception built since the
+// history was last emptied.
 std::string GetWinApiErrorHistory();
+// Empties the history: the message loop does so after every message, so an
+// error report names only the failures of the message that raised it.
+void ClearWinApiErrorHistory();
 
 // The system's text for an error code (Win32 code or HRESULT); empty when
 // it has none.

@@ -7,6 +7,7 @@
 #include "audio/PlayUnits.h"
 #include "audio/RecordUnit.h"
 #include "core/Logger.h"
+#include "core/WinApiErrException.h"
 #include "editing/CommandStateUI.h"
 #include "export/ExportUtilities.h"
 #include "model/records/ModelRecords.h"
@@ -17,7 +18,9 @@
 #include "platform/user/Window.h"
 #include "platform/win32/Sync.h"
 #include "platform/win32/Time.h"
+#include "diagnostics/VIPObjectsListDialog.h"
 #include "shell/AboutBundle.h"
+#include "shell/DocumentLinks.h"
 #include "shell/ExitSignals.h"
 #include "shell/IdleGate.h"
 #include "shell/NewProjectDocument.h"
@@ -41,6 +44,7 @@ namespace {
 constexpr UINT WM_SETCURSOR_MESSAGE = 0x0020;
 constexpr UINT WM_NCHITTEST_MESSAGE = 0x0084;
 constexpr UINT ID_SYSTEM_SETTINGS = 32980;
+constexpr UINT ID_DEBUG_DIALOG = 33073;
 constexpr uint32_t kCreationUnlistedWave = 0x10; // npp_CreationFlags
 // The key and mouse message ranges as the program has always tested them.
 constexpr UINT kLastKeyMessage = 0x0108;
@@ -67,6 +71,7 @@ BEGIN_MESSAGE_MAP(CTev4App, CWinApp)
     ON_COMMAND(ID_FILE_NEW, OnNewMovieWindow)
     ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
     ON_COMMAND(ID_SYSTEM_SETTINGS, OnSystemSettings)
+    ON_COMMAND(ID_DEBUG_DIALOG, OnDebugDialog)
     ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 15, OnOpenRecentFile)
 END_MESSAGE_MAP()
 
@@ -83,7 +88,9 @@ BOOL CTev4App::PumpMessage()
     }
     m_mainLoopTaking = true;
     try {
-        return CWinApp::PumpMessage();
+        const BOOL result = CWinApp::PumpMessage();
+        ClearWinApiErrorHistory();
+        return result;
     } catch (const std::exception& e) {
         if (!GetShellServices().HandleException(e.what()))
             throw;
@@ -255,5 +262,8 @@ void CTev4App::OnNewMovieWindow()
     else
         CreateNewProjektDocument(nullptr, 4, nullptr);
 }
+
+// The developer's view of the whole model, opened on the project at work.
+void CTev4App::OnDebugDialog() { ShowVIPObjectsListDialog(GetActiveDocumentProjekt()); }
 
 void CTev4App::OnSystemSettings() { GetSettingsDialogServices().ShowSystemPropertyDialog(0, 0x1000000u); }

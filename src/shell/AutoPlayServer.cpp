@@ -428,7 +428,7 @@ void ExitAutoPlay()
     if (!IsAutoPlayServerRegistered())
         TracePrintf(
             "WinXP autoplay: The autoplay server is not correctly registered in registry - autoplay may not "
-            "work correctly!\n");
+            "work!\n");
 }
 
 void RegisterAutoPlayFromCommandLine()

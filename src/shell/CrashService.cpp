@@ -7,6 +7,7 @@
 #include "core/ResourceString.h"
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
+#include "audio/SampleBase.h"
 #include "import/InfoZip.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
@@ -99,6 +100,15 @@ std::string NameBeforeCrash(const char* fileName)
     if (cut != std::string::npos)
         name.resize(cut);
     return name;
+}
+
+void MoveShownMoviesTo(const std::string& folder)
+{
+    if (!SampleBase)
+        return;
+    for (auto* movie = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); movie; movie = NextEntry(movie))
+        if (HasProjektView(movie))
+            std::snprintf(movie->pi_DirName, sizeof movie->pi_DirName, "%s", folder.c_str());
 }
 
 bool OpensAsDiscProject(const CProjectFileName& name) { return name.HasExtension(".DIP") || name.IsDiscProjectFile(1); }
@@ -251,6 +261,9 @@ bool RestoreRescuedProject(const std::string& rescuePath)
         const std::string base = NameBeforeCrash(GetDiscProjectName(project));
         SetDiscProjectName(project, base.c_str());
         SetDiscProjectFolder(project, folder.c_str());
+        // Its movies would otherwise be saved into the crash folder, where
+        // old rescue files are deleted.
+        MoveShownMoviesTo(folder);
     } else {
         char renamed[MODEL_NAME_LEN];
         std::snprintf(renamed, sizeof renamed, "%s", NameBeforeCrash(project->pi_FileName).c_str());

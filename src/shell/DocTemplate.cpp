@@ -150,7 +150,8 @@ void CTevMDIChildWnd::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deacti
         UpdateProjektTitle(project);
         NotifyProjectEvent(project, nullptr, ProjectEvent::VideoFormatChanged, 0);
         GetViewServices().UpdateProjectModeFlag(project);
-        GetTransportServices().BroadcastPlayPosition(project, -1, false);
+        // The monitor shows the frame of the project now in front.
+        GetTransportServices().BroadcastPlayPosition(project, -1, true);
         if (view)
             GetViewServices().UpdateToolWindows(project);
     }

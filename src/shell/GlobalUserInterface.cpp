@@ -14,6 +14,7 @@
 #include "projectfiles/MediaProjects.h"
 #include "core/MainFrameServices.h"
 #include "core/UsageCounterServices.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <atomic>
 #include <chrono>
@@ -89,6 +90,9 @@ HRESULT CGlobalUserInterface::SetProgressText(const char* text, int32_t level)
     if (level > 0)
         return S_OK;
     GetMainFrameServices().SetStatusText(text);
+    // The recorder shows its own status line while its window is up.
+    if (GetTvRecorderServices().GetRecorderWindow())
+        GetTvRecorderServices().SetRecorderStatusText(text);
     return S_OK;
 }
 

@@ -53,6 +53,7 @@
 #include "shell/NewProjectDocument.h"
 #include "shell/ProcessMonitor.h"
 #include "shell/ProgramServices.h"
+#include "shell/RequesterQuestions.h"
 #include "shell/ProgressDisplay.h"
 #include "shell/RecentFileList.h"
 #include "shell/SingleInstanceGuard.h"
@@ -234,7 +235,10 @@ LRESULT AppCallWndRetHook(int code, WPARAM wParam, LPARAM lParam)
             if (GetTvRecorderServices().IsRecorderMode())
                 ::SendMessage(::GetActiveWindow(), call->message == WM_INITMENUPOPUP ? 0x81B : 0x81C, 0, 0);
             break;
-        case WM_SETFOCUS: GetMainFrameServices().NotifyFocus(call->hwnd); break;
+        case WM_SETFOCUS:
+            GetMainFrameServices().UpdateFocusArea(call->hwnd);
+            GetMainFrameServices().NotifyFocus(call->hwnd);
+            break;
         default: break;
         }
         --nesting;
@@ -456,10 +460,10 @@ BOOL CTev4App::InitInstance()
     // Long operations of any thread show their progress over the main window.
     InstallProgressDisplay(m_pMainWnd);
     // 21.
-    if (IsUserInBuiltinGroup(kAdministratorsGroup)) {
+    // (The system's media filters that administrators register again here
+    // have no counterpart on this system.)
+    if (IsUserInBuiltinGroup(kAdministratorsGroup))
         ProcessMonitorStepId(7911, kStartSource, __LINE__, 0);
-        GetTvRecorderServices().RegisterRecorderTrayServer();
-    }
     ProcessMonitorStepId(7912, kStartSource, __LINE__, 0);
     // 22. Registered suspended: media events reach the program only once it runs.
     StartAutoPlay();
@@ -614,8 +618,10 @@ bool CTev4App::CheckScreenRequirements()
         return SIZE{1019, 763};
     }();
     if (::GetSystemMetrics(SM_CXSCREEN) < minimum.cx || ::GetSystemMetrics(SM_CYSCREEN) < minimum.cy) {
+        // The user may choose not to be asked again: the start then goes on.
         if (const char* text = FindStringTableText(IDS_SCREEN_TOO_SMALL);
-            text && !AskTwoButtons(text, IDS_BUTTON_IGNORE, IDS_BUTTON_CANCEL, MB_ICONEXCLAMATION))
+            text && AskFlexTwoButtonsHideKeyed(text, IDS_BUTTON_IGNORE, IDS_BUTTON_CANCEL, 1, kStartSource, __LINE__,
+                                               nullptr, MB_ICONEXCLAMATION) == 2)
             return false;
     }
     if (::GetDeviceCaps(m_screenDC, BITSPIXEL) <= 15) {

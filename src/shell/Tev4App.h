@@ -80,6 +80,7 @@ protected:
     void OnWindowNew();
     void OnNewMovieWindow();
     void OnSystemSettings();
+    void OnDebugDialog();
     void OnOpenRecentFile(UINT id);
 
     DECLARE_MESSAGE_MAP()

@@ -2,6 +2,7 @@
 // registry, what the exit removes, and how device and volume events reach
 // the main frame's handling while the program runs.
 #include "TestSupport.h"
+#include "core/Logger.h"
 #include "core/ServiceCall.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/registry/Registry.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tev::test;
@@ -122,6 +125,29 @@ TEST_F(AutoPlayTest, ExitRemovesTheTemporaryHandlersAndKeepsTheRest)
     EXPECT_TRUE(IsAutoPlayServerRegistered());
     EXPECT_EQ(app.GetIniInt("Autoplay", "UnregisterHandler", -1), 1);
     EXPECT_EQ(app.GetIniInt("Autoplay", "RegisterServer", -1), 1);
+}
+
+// An exit asked to unregister the server says in the log that AutoPlay
+// may not work from now on.
+TEST_F(AutoPlayTest, AnExitThatUnregistersTheServerSaysSoInTheLog)
+{
+    const std::string log = dir / "autoplay.log";
+    GetGlobalLogger().SetLogFile(log.c_str());
+    SetGlobalLogLevel(1);
+    StartAutoPlay();
+    app.WriteIniInt("Autoplay", "UnregisterServer", 1, nullptr);
+    ExitAutoPlay();
+    EXPECT_FALSE(IsAutoPlayServerRegistered());
+    LogPrintfAlways("autoplay test done");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ReadFileText(log).find("autoplay test done") == std::string::npos &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    SetGlobalLogLevel(5);
+    EXPECT_NE(ReadFileText(log).find("WinXP autoplay: The autoplay server is not correctly registered in registry - "
+                                     "autoplay may not work!"),
+              std::string::npos)
+        << ReadFileText(log);
 }
 
 TEST_F(AutoPlayTest, EventsReachTheMainFrameOnlyWhileResumed)

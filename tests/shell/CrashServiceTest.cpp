@@ -8,12 +8,15 @@
 #include "shell/CrashGuard.h"
 #include "shell/CrashService.h"
 
+#include "audio/SampleBase.h"
 #include "core/HeadlessUiSink.h"
 #include "core/InstallationFiles.h"
 #include "core/PathNames.h"
 #include "import/FileKinds.h"
 #include "import/ImportController.h"
+#include "model/ModelServices.h"
 #include "model/ObjectNumbers.h"
+#include "model/Projekt.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/profile/Profile.h"
@@ -222,6 +225,35 @@ TEST_F(CrashServiceTest, NewestUsableRescueFileAndItsRestore)
     WriteDiscProjectFile(m_crash + "Other.MFI");
     EXPECT_FALSE(RestoreRescuedProject(m_crash + "Other.MFI"));
     EXPECT_TRUE(std::filesystem::exists(m_crash + "Other.MFI"));
+}
+
+// The movies the restored disc project shows are saved into the project
+// folder too, never into the crash folder where old rescue files go.
+TEST_F(CrashServiceTest, TheShownMoviesOfARestoredDiscProjectMoveToTheProjectFolder)
+{
+    InstallModelServices();
+    InstallAudioEngineLinks();
+    ASSERT_EQ(InitAudioEngine(), 1);
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_VIP;
+    ProjektInfo* shown = CreateProjekt(&params, 0);
+    ProjektInfo* unshown = CreateProjekt(&params, 0);
+    ASSERT_TRUE(shown && unshown);
+    for (ProjektInfo* movie : {shown, unshown})
+        std::snprintf(movie->pi_DirName, sizeof movie->pi_DirName, "%s", m_crash.c_str());
+    int view = 0; // any window stands for the movie's view
+    shown->pi_View = &view;
+    WriteDiscProjectFile(m_crash + "Urlaub_Crash_05032027_140709.MFI");
+    const bool restored = RestoreRescuedProject(m_crash + "Urlaub_Crash_05032027_140709.MFI");
+    shown->pi_View = nullptr;
+    const std::string shownFolder = shown->pi_DirName, unshownFolder = unshown->pi_DirName;
+    ExitAudioEngine();
+    RemoveAudioEngineLinks();
+    RemoveModelServices();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(shownFolder, Root("projects/"));
+    EXPECT_EQ(unshownFolder, m_crash) << "a movie without a view is not the project's";
 }
 
 TEST_F(CrashServiceDialogTest, LayoutsFollowWhatIsThereAndRestoreRenames)

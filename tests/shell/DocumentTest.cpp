@@ -10,6 +10,7 @@
 #include "core/MainFrameServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/MixerServices.h"
+#include "listeners/TransportServices.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -101,15 +102,23 @@ TEST_F(DocumentTest, ActivatingAProjectWindowHandsTheProjectOn)
     static std::vector<ProjektInfo*> sceneCounts;
     GetMixerServices().SetMixerProject = [](ProjektInfo* p) { mixer = p; };
     GetAudioEngineServices().SetPlayingProject = [](ProjektInfo* p) { playing = p; };
+    static std::vector<std::pair<ProjektInfo*, bool>> positions;
     GetMainFrameServices().UpdateSceneCountDisplay = [](ProjektInfo* p) { sceneCounts.push_back(p); };
+    GetTransportServices().BroadcastPlayPosition = [](ProjektInfo* p, int32_t position, bool redrawVideo) {
+        if (position == -1)
+            positions.emplace_back(p, redrawVideo);
+    };
     ProjektInfo* first = CreateNewProjektDocument(nullptr, 4, nullptr);
     ProjektInfo* second = CreateNewProjektDocument(nullptr, 4, nullptr);
     EXPECT_EQ(mixer, second);
     sceneCounts.clear();
+    positions.clear();
     main->MDIActivate(FrameOf(first));
     EXPECT_EQ(mixer, first);
     EXPECT_EQ(playing, first);
     EXPECT_EQ(sceneCounts, (std::vector<ProjektInfo*>{second, first})) << "the deactivated window, then the new";
+    // The play position goes out with a redraw of the monitor's picture.
+    EXPECT_EQ(positions, (std::vector<std::pair<ProjektInfo*, bool>>{{first, true}}));
 }
 
 struct FakePlayback {

@@ -15,7 +15,9 @@
 #include "audio/ShellServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "audio/RequesterServices.h"
+#include "core/MainFrameServices.h"
 #include "core/UsageCounterServices.h"
+#include "listeners/TvRecorderServices.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,29 @@ TEST(GlobalUserInterface, LongTitlesAreCutAndModesCheckTheirData)
     EXPECT_FALSE(old);
     ui.OpenProgress("Nascosto", 0, 1);
     EXPECT_EQ(RecordedDisplay::titles().size(), 1u) << "a disabled display shows nothing";
+}
+
+// Status texts of level 0 go to the status line, and to the recorder's
+// while its window is up; deeper levels are not shown.
+TEST(GlobalUserInterface, StatusTextsReachTheRecorderWhileItsWindowIsUp)
+{
+    static std::vector<std::string> shown;
+    static HWND recorder = nullptr;
+    shown.clear();
+    GetMainFrameServices().SetStatusText = [](const char* text) { shown.push_back(std::string("main:") + text); };
+    GetTvRecorderServices().SetRecorderStatusText = [](const char* text) {
+        shown.push_back(std::string("recorder:") + text);
+    };
+    GetTvRecorderServices().GetRecorderWindow = [] { return recorder; };
+    CGlobalUserInterface ui;
+    ui.SetProgressText("a", 0);
+    recorder = reinterpret_cast<HWND>(0x1234);
+    ui.SetProgressText("b", 0);
+    ui.SetProgressText("deeper", 1);
+    GetMainFrameServices().SetStatusText = nullptr;
+    GetTvRecorderServices().SetRecorderStatusText = nullptr;
+    GetTvRecorderServices().GetRecorderWindow = nullptr;
+    EXPECT_EQ(shown, (std::vector<std::string>{"main:a", "main:b", "recorder:b"}));
 }
 
 TEST(GlobalUserInterface, HostQuestionsAndTextsAnswerFromTheirTables)

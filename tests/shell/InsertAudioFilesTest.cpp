@@ -50,8 +50,10 @@ protected:
 
 TEST_F(InsertAudioFilesTest, LastFileEndsWithThePictureTrack)
 {
-    GetRequesterServices().AskFileNames = [](std::vector<std::string>* files, const char*, const char*, const char*,
-                                             const char*, DWORD, void*) {
+    static std::string title;
+    GetRequesterServices().AskFileNames = [](std::vector<std::string>* files, const char* asked, const char*,
+                                             const char*, const char*, DWORD, void*) {
+        title = asked ? asked : "";
         *files = chosen;
         return 1;
     };
@@ -80,6 +82,7 @@ TEST_F(InsertAudioFilesTest, LastFileEndsWithThePictureTrack)
             EXPECT_EQ(audio->ple_EndSample - audio->ple_StartSample, end) << "the material is cut with the end";
         }
         EXPECT_EQ(movie->pi_UndoPICount, undoCopies + 1);
+        EXPECT_EQ(title, "Scegli file audio...");
     }
 }
 

@@ -14,6 +14,7 @@
 #include "core/LogChannels.h"
 #include "core/StringTable.h"
 #include "core/Security.h"
+#include "core/WinApiErrException.h"
 #include "audio/Playback.h"
 #include "audio/PlayUnits.h"
 #include "audio/RecordUnit.h"
@@ -306,10 +307,8 @@ TEST_F(AppTest, CompleteStartUpRunsItsStepsInOrderAndWritesTheIniAtExit)
         "FocusCurrentLayout",
         "LayoutFree",
     };
+    // Only a first start registers the recorder's tray server.
     startOrder.insert(startOrder.begin(), firstStart.begin(), firstStart.end());
-    if (admin)
-        startOrder.insert(std::find(startOrder.begin(), startOrder.end(), "InitBurnerMessages"),
-                          "RegisterRecorderTrayServer");
     EXPECT_EQ(Calls(), startOrder);
 
     Calls().clear();
@@ -365,28 +364,45 @@ TEST_F(AppTest, AStartThatEndsEarlyLeavesTheIniAlone)
     struct EarlyEnd {
         const char* commandLine;
         int width, height;
-        std::vector<int> answers;
+        std::vector<RequesterAction> answers;
         int stage; // where the start-up got to
     };
     const EarlyEnd cases[] = {
         // Screen too small and the user picks the second button.
-        {"", 1018, 768, {0}, START_STAGE_GUARDED},
+        {"", 1018, 768, {{RequesterAction::Kind::Button, 2}}, START_STAGE_GUARDED},
         {"-register", 1280, 800, {}, START_STAGE_GUARDED},
         {"/unregister", 1280, 800, {}, START_STAGE_GUARDED},
     };
+    tev::test::ScriptedAnswers script;
+    IRequesterAnswers* answersBefore = SetRequesterAnswers(&script);
     for (const EarlyEnd& c : cases) {
         SCOPED_TRACE(c.commandLine);
         tev::test::WriteFileText(IniPath(), before);
         SetVirtualScreenSize(c.width, c.height);
-        for (int answer : c.answers)
-            m_sink.QueueAnswer(answer);
+        script.seen.clear();
+        script.actions.assign(c.answers.begin(), c.answers.end());
         CTev4App app;
         app.m_commandLine = c.commandLine;
         EXPECT_FALSE(StartAndExit(app));
         EXPECT_EQ(m_stageAtExit, c.stage);
         EXPECT_EQ(tev::test::ReadFileText(IniPath()), before);
-        EXPECT_EQ(m_sink.PendingAnswers(), 0);
+        EXPECT_TRUE(script.actions.empty());
+        EXPECT_EQ(script.seen.size(), c.answers.size());
     }
+    // Going on with the box ticked: the next start on that screen asks nothing.
+    SetVirtualScreenSize(1018, 768);
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "asked" : "remembered");
+        script.seen.clear();
+        script.actions = {{RequesterAction::Kind::Button, 1, 1}};
+        CTev4App app;
+        EXPECT_TRUE(StartAndExit(app));
+        ASSERT_EQ(script.seen.size(), asked ? 1u : 0u);
+        if (asked) {
+            EXPECT_NE(script.seen[0].message.find("1024 x 768"), std::string::npos) << script.seen[0].message;
+        }
+    }
+    SetRequesterAnswers(answersBefore);
     // The smallest screen that passes.
     SetVirtualScreenSize(1019, 763);
     CTev4App app;
@@ -663,6 +679,39 @@ TEST_F(AppTest, AFailingHandlerDoesNotEndTheLoop)
     EXPECT_THROW(app.PumpMessage(), std::runtime_error);
 }
 
+// An error report names the failures of its own message only.
+TEST_F(AppTest, EveryMessageStartsWithAnEmptyErrorHistory)
+{
+    CTev4App app;
+    ::PumpPendingMessages();
+    const CWinApiErrException earlier(5, "an earlier message failed", "/src/Earlier.cpp", 3);
+    ASSERT_NE(GetWinApiErrorHistory().find("earlier.cpp"), std::string::npos);
+    ::PostThreadMessage(::GetCurrentThreadId(), WM_USER + 6, 0, 0);
+    EXPECT_TRUE(app.PumpMessage());
+    EXPECT_EQ(GetWinApiErrorHistory(), "");
+}
+
+// A window that gets the focus sets the arrangement's focus area first,
+// then the layout manager hears of it.
+TEST_F(AppTest, TheFocusGoesToTheArrangementsFocusAreaThenToTheLayoutManager)
+{
+    static std::vector<std::pair<std::string, HWND>> told;
+    told.clear();
+    GetMainFrameServices().UpdateFocusArea = [](HWND window) { told.emplace_back("area", window); };
+    GetMainFrameServices().NotifyFocus = [](HWND window) { told.emplace_back("layout", window); };
+    CTev4App app;
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 10, 10}, nullptr, 0));
+    const HWND handle = window.m_hWnd;
+    ::SetFocus(handle);
+    ::PumpPendingMessages();
+    GetMainFrameServices().UpdateFocusArea = nullptr;
+    window.DestroyWindow();
+    const std::vector<std::pair<std::string, HWND>> expected = {{"area", handle}, {"layout", handle}};
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(std::vector(told.begin(), told.begin() + 2), expected);
+}
+
 TEST_F(AppTest, ADestroyedWindowLeavesThePlayPositionMap)
 {
     CTev4App app;
@@ -685,11 +734,15 @@ TEST_F(AppTest, HelpIsCountedUnderTheSymbolNameOfItsId)
         counted.push_back(std::string(group) + ":" + name);
     };
     CTev4App app;
-    for (const DWORD id : {DWORD(0x20000 + IDC_ABOUT_VERSION), DWORD(0x10000 + 33190), DWORD(0x20000)}) {
+    // The main window's caption asks for the main frame's topic (101); the
+    // main window's own help (232) is named as such.
+    for (const DWORD id : {DWORD(0x20000 + IDC_ABOUT_VERSION), DWORD(0x10000 + 33190), DWORD(0x20000), DWORD(0x40002),
+                           DWORD(0x10000 + 232)}) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // apart, so each one counts
         app.WinHelp(id, 0);
     }
-    EXPECT_EQ(counted, (std::vector<std::string>{"HELP:DLG01000_IDC_ABOUT_VERSION", "HELP:CMD33190", "HELP:DLG00000"}));
+    EXPECT_EQ(counted, (std::vector<std::string>{"HELP:DLG01000_IDC_ABOUT_VERSION", "HELP:CMD33190", "HELP:DLG00000",
+                                                 "HELP:DLG00101", "HELP:CMD00232_MAINFRAME_HELP"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // the next request counts again
 }
 
@@ -722,6 +775,12 @@ TEST_F(AppTest, DeveloperCommandsOpenTheirWindows)
 
     EXPECT_EQ(GetVIPObjectsListDialog(), nullptr);
     main->SendMessage(WM_COMMAND, 33500);
+    ASSERT_NE(GetVIPObjectsListDialog(), nullptr);
+    // The program-wide debug command opens it too, once closed.
+    GetVIPObjectsListDialog()->SendMessage(WM_COMMAND, IDCANCEL);
+    PumpPendingMessages();
+    ASSERT_EQ(GetVIPObjectsListDialog(), nullptr);
+    main->SendMessage(WM_COMMAND, 33073);
     EXPECT_NE(GetVIPObjectsListDialog(), nullptr);
 
     g_consoleRuns = 0;
