@@ -67,7 +67,7 @@ void AddToUpdate(Window* w, HRGN add)
     }
 }
 
-void InvalidateRegion(Window* w, HRGN clientRgn, bool erase, bool children)
+void InvalidateRegion(Window* w, HRGN clientRgn, bool erase, bool children, bool allDescendants)
 {
     State& s = S();
     if (!w || w == s.desktop || w == s.messageRoot)
@@ -98,7 +98,7 @@ void InvalidateRegion(Window* w, HRGN clientRgn, bool erase, bool children)
                         c->frame = true;
                 }
                 OffsetRgn(cr, -c->client.left, -c->client.top);
-                InvalidateRegion(c, cr, erase, !(c->style & WS_CLIPCHILDREN));
+                InvalidateRegion(c, cr, erase, allDescendants || !(c->style & WS_CLIPCHILDREN), allDescendants);
             }
             DeleteObject(cr);
         }
@@ -176,7 +176,7 @@ void InvalidateWindow(Window* w, const RECT* clientRect, bool erase, bool childr
         return;
     RECT r = clientRect ? *clientRect : ClientBox(w);
     HRGN rgn = CreateRectRgnIndirect(&r);
-    InvalidateRegion(w, rgn, erase, children);
+    InvalidateRegion(w, rgn, erase, children, false);
     DeleteObject(rgn);
 }
 
@@ -294,7 +294,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
                 rgn = CreateRectRgnIndirect(&r);
             }
             if (flags & RDW_INVALIDATE)
-                InvalidateRegion(w, rgn, (flags & RDW_ERASE) != 0, children);
+                InvalidateRegion(w, rgn, (flags & RDW_ERASE) != 0, children, (flags & RDW_ALLCHILDREN) != 0);
             if (flags & RDW_FRAME)
                 w->frame = true;
             if (flags & RDW_INTERNALPAINT)

@@ -468,7 +468,10 @@ void CLayoutWndManager::ShowLayoutWindows(_tLayoutWndID windows, DWORD options, 
     m_busy = false;
     if (frame && frame->GetLayoutHwnd()) {
         LockWindowUpdate(nullptr);
-        InvalidateRect(frame->GetLayoutHwnd(), nullptr, TRUE);
+        // Every window is painted afresh, frames included: styles changed
+        // above without a redraw.
+        RedrawWindow(frame->GetLayoutHwnd(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }
 }
 

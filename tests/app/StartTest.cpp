@@ -507,6 +507,8 @@ TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
     ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
     // The new movie's window at the top left, its view below the caption.
     ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 200)); }));
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsCaption(s.At(300, 58)); }))
+        << "the layout's redraw paints the movie window's frame";
 
     // Maximised, its caption buttons join the menu bar's right end (the
     // restore button's edge shows); the bar's restore button puts them back.

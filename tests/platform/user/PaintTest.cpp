@@ -316,3 +316,27 @@ TEST_F(PaintTest, TheLayerDrawsTheFrameOfFramedWindows)
     PumpPendingMessages();
     EXPECT_EQ(At(250, 100 + frame + 2), GetSysColor(COLOR_INACTIVECAPTION));
 }
+
+// All children means all descendants: a framed window inside a child that
+// clips its children gets its frame painted afresh too.
+TEST_F(PaintTest, RedrawingAllChildrenReachesFramesBelowAClippingChild)
+{
+    HWND top = MakeWindow(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 300, 200);
+    WindowGuard guard{top};
+    HWND client = MakeWindow(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 300, 200, top, 1);
+    HWND framed = MakeWindow(WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME, 20, 20, 200, 120, client, 2);
+    PumpPendingMessages();
+    const int frame = GetSystemMetrics(SM_CXFRAME);
+    const POINT caption{150, 20 + frame + 2};
+    const COLORREF painted = At(caption.x, caption.y);
+    ASSERT_NE(painted, RGB(0, 0, 0));
+    // The framed window goes black, as a frame change above it without a
+    // redraw leaves it.
+    HDC dc = GetWindowDC(framed);
+    RECT all{0, 0, 200, 120};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(framed, dc);
+    ASSERT_EQ(At(caption.x, caption.y), RGB(0, 0, 0));
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_EQ(At(caption.x, caption.y), painted);
+}
