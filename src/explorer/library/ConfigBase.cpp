@@ -1,5 +1,6 @@
 #include "explorer/library/ConfigBase.h"
 
+#include "explorer/library/FileList.h"
 #include "gui/composite/TreeListView.h"
 
 bool CZQFolderFilterTable::Set(const std::string& path, const CZQFolderScannerFilter* filter)
@@ -26,4 +27,10 @@ void CZQExplorerConfigBase::SetDefaultColumns(CZQ_ZQTLCView& view)
     view.SetColumns("0,4,2,5,6", "0,200,50,100,200",
                     "\"\",\"Name\",\"Typ\",\"Gr\xF6\xDF"
                     "e\",\"ge\xE4ndert am\"");
+}
+
+void CZQExplorerConfigBase::SetupListColumns(CZQExplorerZqtlcFileList* list)
+{
+    if (CZQ_ZQTLCView* view = list ? list->GetView() : nullptr)
+        SetDefaultColumns(*view);
 }

@@ -1,0 +1,152 @@
+// The explorer library's configuration: it owns the folder scanner, the
+// view handler, the scanner factory and the translation handler, keeps the
+// file lists of the window with the active one, tells its listeners when a
+// list's path changes and keeps groups of linked lists in step. Every hook
+// has a neutral default, so that a variant overrides only what it changes.
+#pragma once
+
+#include "explorer/library/ConfigBase.h"
+#include "explorer/library/PathHistory.h"
+#include "explorer/library/ScannerFactory.h"
+#include "explorer/library/SortOrder.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CZQExplorerZqtlcFileList;
+
+class CZQ_ExplorerConfigListener : public virtual CZQ_Listener {
+public:
+    virtual void OnExplorerPathChanged(CZQ_Sender*, std::string /*path*/) {}
+};
+
+class CZQ_ExplorerConfigListenerAccu : public CZQ_ListenerAccu {};
+
+class CZQExplorerAbstractTranslationHandler {
+public:
+    virtual ~CZQExplorerAbstractTranslationHandler() = default;
+    virtual bool Translate(const std::string* path, std::string* displayName) = 0;
+};
+
+// Asks the configuration's TranslateSubPath.
+class CZQExplorerSubPathTranslationHandler : public CZQExplorerAbstractTranslationHandler {
+public:
+    explicit CZQExplorerSubPathTranslationHandler(CZQExplorerConfigBase* config) : m_config(config) {}
+    bool Translate(const std::string* path, std::string* displayName) override;
+
+private:
+    CZQExplorerConfigBase* m_config;
+};
+
+// Lists kept on one path, in the order a variant added them.
+struct FileListLinkGroup {
+    std::vector<CZQExplorerZqtlcFileList*> lists;
+    std::string path;
+};
+
+class CZQExplorerConfig : public CZQExplorerConfigBase,
+                          public CZQ_ExplorerConfigListenerAccu,
+                          public CZQExplorerPathHistoryListener,
+                          public IScannerSource {
+public:
+    CZQExplorerConfig();
+    ~CZQExplorerConfig() override;
+    CZQExplorerConfig(const CZQExplorerConfig&) = delete;
+    CZQExplorerConfig& operator=(const CZQExplorerConfig&) = delete;
+
+    // ---- the configuration interface ----
+    CString GetLayoutFolder() override { return m_layoutFolder; }
+    CString GetLayoutFileName() override { return m_layoutFileName; }
+    bool InitMainWindow(CWnd*) override { return false; }
+    void OnMainWindowSize(CWnd*, const SIZE*) override {}
+    CZQExplorerZqtlcFileEntry* CreateFileEntry(const char* fullPath, CZQExplorerFileEntry* entry,
+                                               CZQExplorerZqtlcFileList* list) override;
+    bool PreTranslateMessage(MSG*) override { return false; }
+    void OnInitMenuItem(CMenu*, int, int, bool) override {}
+    bool OnToolTipNeedText(UINT, NMHDR*, LRESULT*) override { return false; }
+    void OnMainWindowMouseMove(UINT, int, int) override {}
+    void OnMainWindowKeyDown(UINT, UINT, UINT) override {}
+    CWnd* GetActiveFileListWindow() override { return m_activeList; }
+    void OnFileEntryDestroyed(CZQExplorerZqtlcFileEntry*) override {}
+    bool TranslateSubPath(const char*, std::string*) override { return false; }
+    CZQWin32FolderScanner* GetFolderScanner() override { return m_folderScanner.get(); }
+    CZQExplorerViewHandler* GetViewHandler() override { return m_viewHandler; }
+    int SelectViewForPath(std::string path) override;
+    bool SetLinkedTreesAutoExpand(CZQExplorerZqtlcFileList* list, bool on) override;
+    bool GetRootName(std::string* name) override;
+    bool OnBeforeBrowse(std::string*) override { return false; }
+    CZQExplorerScannerFactory* GetScannerFactory() override { return m_scannerFactory.get(); }
+    void OnDeviceChange(UINT, DEV_BROADCAST_HDR*) override {}
+    void GetFolderTypeText(CString* text) override { text->Empty(); }
+    int GetCurrentPathKind() override { return m_currentPathKind; }
+    bool SuspendFolderWatch(bool suspend) override;
+    bool IsFolderWatchSuspended() override { return m_flags & kWatchSuspended; }
+    void SetCurrentPathKind(int kind) override { m_currentPathKind = kind; }
+    void OnBeforeCreateMainWindow() override {}
+    void OnMainWindowShown() override {}
+    CZQExplorerAbstractTranslationHandler* CreateTranslationHandler(int kind) override;
+    void BrowseTo(const char* path, CWnd* listWindow) override;
+    void OnListBrowsed(CZQExplorerZqtlcFileList*, const char*, int) override {}
+    void OnListViewModeChanging(CZQExplorerZqtlcFileList*, int) override {}
+    bool OnListActivated(CZQExplorerZqtlcFileList* list) override;
+    void OnListButtonDown(CZQ_Sender*, POINT*, CZQExplorerZqtlcFileEntry*) override {}
+    int OnListButtonUp(CZQ_Sender*, POINT*, CZQExplorerZqtlcFileEntry*, CZQExplorerZqtlcFileEntry*) override
+    {
+        return 0;
+    }
+    void OnListContextMenu(CZQExplorerZqtlcFileList*, POINT*) override {}
+    void OnListLabelEdit(CZQ_ZQTLCViewItem*, const char*) override {}
+    bool OnListMouseMove(CZQExplorerZqtlcFileList*, POINT*, bool) override { return false; }
+    int OnListItemHover(CZQExplorerZqtlcFileEntry*) override { return 0; }
+    int CompareFileEntries(CZQExplorerZqtlcFileEntry* a, CZQExplorerZqtlcFileEntry* b, int column, int direction,
+                           int nameMode) override;
+    bool OnListItemOpen(int) override { return true; }
+    bool StartOleDrag(void*, void**) override { return true; }
+    bool OnListBeginDrag(CZQExplorerZqtlcFileEntry*) override { return true; }
+    void OnListItemDoubleClicked(CZQ_ZQTLCViewItem*, CString) override {}
+    bool SetupViews() override { return true; }
+    void OnTimerElapsed(UINT, double) override {}
+
+    // ---- own operations ----
+    virtual void SetLayoutFile(const char* folder, const char* fileName);
+    virtual bool SetActiveFileList(CWnd* list);
+    virtual CZQExplorerZqtlcFileList* GetActiveExplorerFileList();
+    virtual void OnLocalPathBrowsed() {}
+    // A file list given true opens the path as a video disc ("vb::").
+    virtual bool IsVideoDiscPath(const char* /*path*/, bool /*check*/) { return false; }
+    virtual bool FormatPathForDisplay(std::string* path) { return ::FormatPathForDisplay(path); }
+    virtual void NotifyPathChanged(CZQ_Sender* sender, std::string path);
+    virtual CZQWin32FolderScanner* CreateFolderScanner() { return new CZQWin32FolderScanner; }
+    // Each list of a non-empty link group opens the group's path.
+    virtual void ResyncLinkedFileLists();
+    // The list fills itself from the path; its answer.
+    virtual int BrowseFileList(CZQExplorerZqtlcFileList* list, const char* path);
+
+    // The lists this configuration serves and keeps in step by name; not owned here.
+    void AddFileList(const std::string& name, CZQExplorerZqtlcFileList* list);
+    std::vector<FileListLinkGroup>& LinkGroups() { return m_linkGroups; }
+
+    void OnHistoryPathAdded(CZQ_Sender* sender, const char* path) override;
+    void OnHistoryPositionChanged(CZQ_Sender* sender, int position) override;
+
+private:
+    static constexpr int32_t kWatchSuspended = 1;
+    // Calls `copy` for every other list linked with the list whose history sent the event.
+    template <class Copy>
+    void CopyToLinkedHistories(CZQ_Sender* sender, Copy&& copy);
+
+    DWORD m_notifying = 0;
+    std::unique_ptr<CZQWin32FolderScanner> m_folderScanner;
+    std::map<std::string, CZQExplorerZqtlcFileList*> m_fileLists;
+    CWnd* m_activeList = nullptr;
+    int32_t m_flags = 0;
+    std::vector<FileListLinkGroup> m_linkGroups;
+    int32_t m_currentPathKind = 0;
+    CString m_layoutFolder;
+    CString m_layoutFileName;
+    bool m_historySyncRunning = false;
+    std::unique_ptr<CZQExplorerScannerFactory> m_scannerFactory;
+    CFileNameCollation m_collation;
+};
