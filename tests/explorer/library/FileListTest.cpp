@@ -52,9 +52,22 @@ private:
     size_t m_next = 0;
 };
 
+// A disc level listing a real folder: file items, yet no plain folder listing.
+class DiscScanner : public IScanner {
+public:
+    explicit DiscScanner(const std::string& folder) : m_folder(folder.c_str()) {}
+    IScannerResult* GetFirst() override { return m_folder.GetFirst(); }
+    IScannerResult* GetNext() override { return m_folder.GetNext(); }
+    IScanner* GetParentScanner() override { return nullptr; }
+
+private:
+    Win32DirectoryScanner m_folder;
+};
+
 class RecordingConfig : public CZQExplorerConfig {
 public:
     IScanner* CreateDatabaseRootScanner() override { return new NodeScanner({"Videos", "Events"}); }
+    IScanner* CreateVideoDiscScanner(const std::string& folder) override { return new DiscScanner(folder); }
     void OnListBrowsed(CZQExplorerZqtlcFileList*, const char* path, int mode) override
     {
         browsed.push_back(std::string(path ? path : "") + "@" + std::to_string(mode));
@@ -92,6 +105,10 @@ protected:
         return paths;
     }
     std::string Fs(const std::string& path) { return "fs::" + path; }
+    void RejectFilesByDefault()
+    {
+        config.GetDefaultFolderFilter()->Configure(CZQFolderScannerFilter::AcceptFolders, nullptr, nullptr);
+    }
 
     TempDir dir;
     std::string folder;
@@ -139,6 +156,16 @@ TEST_F(FileList, AScannerHandedInShowsEverythingUnfiltered)
     EXPECT_EQ(Paths().size(), 3u);
     ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));
     EXPECT_TRUE(Paths().empty());
+}
+
+TEST_F(FileList, OnlyPlainFolderListingsAreFiltered)
+{
+    RejectFilesByDefault();
+    ASSERT_TRUE(list.Fill(("vb::\n" + folder + "\n").c_str(), nullptr));
+    EXPECT_EQ(Paths().size(), 3u);
+    EXPECT_EQ(config.GetCurrentPathKind(), VideoDiscPath);
+    ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{folder + "/Video"}));
 }
 
 TEST_F(FileList, TheDriveListShowsEveryDriveOpeningAtItsMountPoint)
