@@ -16,6 +16,7 @@ CZQExplorerConfig::CZQExplorerConfig()
 
 CZQExplorerConfig::~CZQExplorerConfig()
 {
+    StopWatchingFolders();
     delete m_viewHandler;
     delete m_translationHandler;
 }
@@ -180,4 +181,138 @@ void CZQExplorerConfig::OnHistoryPathAdded(CZQ_Sender* sender, const char* path)
 void CZQExplorerConfig::OnHistoryPositionChanged(CZQ_Sender* sender, int position)
 {
     CopyToLinkedHistories(sender, [&](CZQExplorerPathHistory& history) { history.GoToPosition(position); });
+}
+
+CZQExplorerFileEntry* CZQExplorerConfig::GetCurrentHistoryEntry(CZQExplorerZqtlcFileList* list)
+{
+    return list && list->GetPathHistory() ? list->GetPathHistory()->GetCurrentEntry() : nullptr;
+}
+
+CZQExplorerZqtlcFileList* CZQExplorerConfig::GetFileListAt(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_fileLists.size()))
+        return nullptr;
+    return std::next(m_fileLists.begin(), index)->second;
+}
+
+bool CZQExplorerConfig::StopWatchingFolders()
+{
+    bool allClosed = true;
+    for (WatchedFolder& folder : m_watches)
+        allClosed = folder.watch->Close() && allClosed;
+    m_watches.clear();
+    if (CZQTimerObject* timers = CZQTimerObject::GetInstance(); timers && m_watchTimerId)
+        timers->RemoveTimer(m_watchTimerId);
+    m_watchTimerId = 0;
+    return allClosed;
+}
+
+bool CZQExplorerConfig::WatchFolder(std::string* path, bool keepOthers)
+{
+    if (!keepOthers) {
+        for (WatchedFolder& folder : m_watches)
+            folder.watch->Close();
+        m_watches.clear();
+    }
+    const char separator = PathKindSeparator(PathKindOf(path->c_str()));
+    if (path->empty() || path->back() != separator)
+        *path += separator;
+    // Only file-system folders can be watched; other kinds are refused.
+    const ExplorerPathKind kind = PathKindOf(path->c_str());
+    if (kind == FileSystemPath || kind == NoPathKind) {
+        auto watch = std::make_unique<CFolderWatch>();
+        if (watch->Open(kind == NoPathKind ? *path : path->substr(4)))
+            m_watches.push_back({std::move(watch), *path});
+    }
+    CZQTimerObject* timers = CZQTimerObject::GetInstance();
+    if (!timers)
+        return false;
+    if (!m_watchTimerId) {
+        m_watchTimerId = timers->AddTimer(1000, this);
+        m_mountWatch = std::make_unique<CMountWatch>();
+    }
+    return true;
+}
+
+void CZQExplorerConfig::OnTimerElapsed(UINT, double)
+{
+    if (IsFolderWatchSuspended())
+        return;
+    for (size_t i = 0; i < m_watches.size(); ++i) {
+        if (!m_watches[i].watch->TakeChange())
+            continue;
+        const std::string changed = m_watches[i].path;
+        for (auto& [name, list] : m_fileLists)
+            RefreshList(list, &changed);
+    }
+    if (m_mountWatch)
+        for (const std::string& point : m_mountWatch->TakeRemovedMountPoints()) {
+            DEV_BROADCAST_VOLUME volume;
+            volume.dbch_devicetype = DBT_DEVTYP_VOLUME;
+            volume.mountPoint = point;
+            OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, &volume);
+        }
+}
+
+bool CZQExplorerConfig::RefreshList(CZQExplorerZqtlcFileList* list, const std::string* changedFolder)
+{
+    if (!list)
+        return false;
+    if (list->GetViewMode() == TreeMode) {
+        CZQ_ZQTLCViewItem* node = list->FindFolderNode(changedFolder ? *changedFolder : "");
+        CZQFolderScannerFilter* filter = GetDefaultFolderFilter();
+        if (!node || !filter)
+            return false;
+        const int32_t flags = filter->GetFlags();
+        filter->SetFlags(CZQFolderScannerFilter::AcceptFolders);
+        m_folderScanner->SetFilter(filter);
+        const bool changed = list->RefreshFolder(node,
+                                                 CZQExplorerZqtlcFileList::GetItemFileEntry(node)->GetDisplayPath());
+        m_folderScanner->SetFilter(nullptr);
+        filter->SetFlags(flags);
+        if (changed)
+            OnListBrowsed(list, nullptr, list->GetViewMode());
+        return true;
+    }
+    // A slow refresh skips the calls that follow, one per second it took.
+    if (m_lastRefreshTime >= 0.5) {
+        m_lastRefreshTime -= 1.0;
+        return true;
+    }
+    m_refreshTimer.Restart();
+    CZQExplorerFileEntry* current = GetCurrentHistoryEntry(list);
+    std::string folder = current ? current->GetFullPath().GetString() : "";
+    const char separator = PathKindSeparator(PathKindOf(folder.c_str()));
+    if (!folder.empty() && folder.back() != separator)
+        folder += separator;
+    CZQFolderScannerFilter* filter = FindFolderFilter(folder);
+    m_folderScanner->SetFilter(filter ? filter : GetDefaultFolderFilter());
+    if (PathKindOf(folder.c_str()) == CameraPath) {
+        std::string resolved;
+        folder = *ResolveClPath(&resolved, folder.c_str());
+    }
+    const bool changed = list->RefreshFolder(nullptr, folder.c_str());
+    m_folderScanner->SetFilter(nullptr);
+    if (changed)
+        OnListBrowsed(list, nullptr, list->GetViewMode());
+    m_lastRefreshTime = m_refreshTimer.Lap();
+    return true;
+}
+
+void CZQExplorerConfig::OnDeviceChange(UINT event, DEV_BROADCAST_HDR* data)
+{
+    CZQExplorerZqtlcFileList* tree = nullptr;
+    for (auto& [name, list] : m_fileLists)
+        if (list && list->GetViewMode() == TreeMode)
+            tree = list;
+    if (!tree || event != DBT_DEVICEREMOVECOMPLETE || !data || data->dbch_devicetype != DBT_DEVTYP_VOLUME)
+        return;
+    const std::string& point = static_cast<DEV_BROADCAST_VOLUME*>(data)->mountPoint;
+    const std::string drive = "fs::" + point + (point.empty() || point.back() != '/' ? "/" : "");
+    CZQ_ZQTLCViewItem* computer = tree->GetItemAt(0);
+    for (CZQ_ZQTLCViewItem* item = computer ? tree->GetChildItem(computer) : nullptr; item;
+         item = tree->GetNextSibling(item))
+        if (CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(item);
+            entry && entry->GetDisplayPath() == drive.c_str())
+            tree->DeleteChildren(item);
 }

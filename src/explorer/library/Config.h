@@ -6,6 +6,7 @@
 #pragma once
 
 #include "explorer/library/ConfigBase.h"
+#include "explorer/library/FolderWatch.h"
 #include "explorer/library/PathHistory.h"
 #include "explorer/library/ScannerFactory.h"
 #include "explorer/library/SortOrder.h"
@@ -78,7 +79,8 @@ public:
     bool GetRootName(std::string* name) override;
     bool OnBeforeBrowse(std::string*) override { return false; }
     CZQExplorerScannerFactory* GetScannerFactory() override { return m_scannerFactory.get(); }
-    void OnDeviceChange(UINT, DEV_BROADCAST_HDR*) override {}
+    // A removed volume's folders drop out of the tree list.
+    void OnDeviceChange(UINT event, DEV_BROADCAST_HDR* data) override;
     void GetFolderTypeText(CString* text) override { text->Empty(); }
     int GetCurrentPathKind() override { return m_currentPathKind; }
     bool SuspendFolderWatch(bool suspend) override;
@@ -107,7 +109,8 @@ public:
     bool OnListBeginDrag(CZQExplorerZqtlcFileEntry*) override { return true; }
     void OnListItemDoubleClicked(CZQ_ZQTLCViewItem*, CString) override {}
     bool SetupViews() override { return true; }
-    void OnTimerElapsed(UINT, double) override {}
+    // The one-second poll of the watched folders and the mount table.
+    void OnTimerElapsed(UINT timerId, double seconds) override;
 
     // ---- own operations ----
     virtual void SetLayoutFile(const char* folder, const char* fileName);
@@ -123,6 +126,22 @@ public:
     virtual void ResyncLinkedFileLists();
     // The list fills itself from the path; its answer.
     virtual int BrowseFileList(CZQExplorerZqtlcFileList* list, const char* path);
+    virtual CZQExplorerFileEntry* GetCurrentHistoryEntry(CZQExplorerZqtlcFileList* list);
+    // The file-system path of a "cl::" path; none here.
+    virtual std::string* ResolveClPath(std::string* result, const char*)
+    {
+        result->clear();
+        return result;
+    }
+    // Watches the folder of the path and its sub-folders, the others too
+    // with `keepOthers`; the path gets its trailing separator. False
+    // without a timer object.
+    virtual bool WatchFolder(std::string* path, bool keepOthers);
+    // Closes every watch; false when one failed to close.
+    virtual bool StopWatchingFolders();
+    // Reads the list's folder again after a change below `changedFolder`.
+    virtual bool RefreshList(CZQExplorerZqtlcFileList* list, const std::string* changedFolder);
+    CZQExplorerZqtlcFileList* GetFileListAt(int index);
 
     // The lists this configuration serves and keeps in step by name; not owned here.
     void AddFileList(const std::string& name, CZQExplorerZqtlcFileList* list);
@@ -147,6 +166,15 @@ private:
     CString m_layoutFolder;
     CString m_layoutFileName;
     bool m_historySyncRunning = false;
+    struct WatchedFolder {
+        std::unique_ptr<CFolderWatch> watch;
+        std::string path; // the explorer path, ending in its separator
+    };
+    std::vector<WatchedFolder> m_watches;
+    unsigned int m_watchTimerId = 0;
+    std::unique_ptr<CMountWatch> m_mountWatch;
     std::unique_ptr<CZQExplorerScannerFactory> m_scannerFactory;
+    CZQHighPerformanceTimer m_refreshTimer;
+    double m_lastRefreshTime = 0.0;
     CFileNameCollation m_collation;
 };

@@ -566,6 +566,20 @@ CZQ_ZQTLCViewItem* CZQExplorerZqtlcFileList::FindItemByPath(const char* path)
     return nullptr;
 }
 
+CZQ_ZQTLCViewItem* CZQExplorerZqtlcFileList::FindFolderNode(const std::string& folder)
+{
+    CZQ_ZQTLCViewItem* found = nullptr;
+    size_t length = 0;
+    for (CZQ_ZQTLCViewItem* item = GetItemAt(0); item; item = GetNextItem(item)) {
+        const std::string path = NodePath(GetItemFileEntry(item));
+        if (path.size() > 4 && path.size() > length && folder.compare(0, path.size(), path) == 0) {
+            found = item;
+            length = path.size();
+        }
+    }
+    return found;
+}
+
 CZQExplorerFileEntry* CZQExplorerZqtlcFileList::GetItemFileEntry(CZQ_ZQTLCViewItem* item)
 {
     auto* explorerItem = dynamic_cast<CZQExplorerZqtlcFileEntry*>(item);

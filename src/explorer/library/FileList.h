@@ -105,6 +105,9 @@ public:
     int GetSelectedFolderPaths(std::vector<CString>& paths) { return SelectedPaths(paths, true); }
     // Depth first; the path must match byte for byte.
     CZQ_ZQTLCViewItem* FindItemByPath(const char* path);
+    // The tree node that shows the folder (an explorer path), else the
+    // deepest node on its way; null for a folder outside the tree.
+    CZQ_ZQTLCViewItem* FindFolderNode(const std::string& folder);
     static CZQExplorerFileEntry* GetItemFileEntry(CZQ_ZQTLCViewItem* item);
     static CString GetEntryPath(CZQExplorerFileEntry* entry) { return entry ? entry->GetFullPath() : CString(); }
     // The paths, each ended by a NUL: the list form of shell file operations.
