@@ -25,6 +25,16 @@ namespace {
 
 void Touch(const std::string& path) { std::ofstream(path) << "x"; }
 
+class CountingConfig : public CZQExplorerConfig {
+public:
+    bool RefreshList(CZQExplorerZqtlcFileList* list, const std::string* changedFolder) override
+    {
+        ++refreshes;
+        return CZQExplorerConfig::RefreshList(list, changedFolder);
+    }
+    int refreshes = 0;
+};
+
 class Watching : public ::testing::Test {
 protected:
     void SetUp() override
@@ -57,7 +67,7 @@ protected:
     std::unique_ptr<CZQTimerObject> timers{CZQTimerObject::GetInstance() ? nullptr : new CZQTimerObject};
     TempDir dir;
     std::string folder;
-    CZQExplorerConfig config;
+    CountingConfig config;
     CZQExplorerZqtlcFileList list{&config};
     std::unique_ptr<RecordingParent> parent;
 };
@@ -81,13 +91,14 @@ TEST_F(Watching, AListFollowsNamesMadeRenamedAndRemovedAndKeepsTheRest)
     std::string path = "fs::" + folder;
     ASSERT_TRUE(config.WatchFolder(&path, false));
     Tick();
-    EXPECT_EQ(list.FindItemByPath((folder + "/keep.avi").c_str()), keep);
+    EXPECT_EQ(config.refreshes, 0) << "nothing changed";
 
     fs::rename(dir / "a.avi", dir / "A.avi");
     Touch(dir / "new.avi");
     fs::create_directory(dir / "made");
     Tick();
     EXPECT_EQ(Names(), (std::vector<std::string>{"A.avi", "keep.avi", "made", "new.avi", "sub"}));
+    EXPECT_EQ(config.refreshes, 1);
     EXPECT_EQ(list.FindItemByPath((folder + "/keep.avi").c_str()), keep);
 
     // A change deep inside counts too, in a folder made after the watch began.
