@@ -1,6 +1,9 @@
 #include "explorer/library/Config.h"
 
 #include "explorer/library/FileList.h"
+#include "explorer/library/MainWindow.h"
+#include "gui/controls/ComboBox.h"
+#include "gui/controls/UniButton.h"
 #include "explorer/library/ViewHandler.h"
 
 bool CZQExplorerSubPathTranslationHandler::Translate(const std::string* path, std::string* displayName)
@@ -16,6 +19,9 @@ CZQExplorerConfig::CZQExplorerConfig()
 
 CZQExplorerConfig::~CZQExplorerConfig()
 {
+    if (m_mainWindow && m_mainWindow->GetSafeHwnd())
+        m_mainWindow->DestroyWindow();
+    m_mainWindow.reset();
     StopWatchingFolders();
     delete m_viewHandler;
     delete m_translationHandler;
@@ -315,4 +321,132 @@ void CZQExplorerConfig::OnDeviceChange(UINT event, DEV_BROADCAST_HDR* data)
         if (CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(item);
             entry && entry->GetDisplayPath() == drive.c_str())
             tree->DeleteChildren(item);
+}
+
+bool CZQExplorerConfig::CreateMainWindow(CWnd* parent, UINT id, bool visible)
+{
+    OnBeforeCreateMainWindow();
+    m_mainWindow = std::make_unique<CZQExplorerMainWindow>(this, false);
+    return m_mainWindow->Create(parent, id, visible) && OnMainWindowCreated();
+}
+
+bool CZQExplorerConfig::InitMainWindow(CWnd* window)
+{
+    auto* main = dynamic_cast<CZQExplorerMainWindow*>(window);
+    if (!main)
+        return false;
+    main->CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 0);
+    if (!main->LoadLayout(m_layoutFolder, m_layoutFileName, main))
+        return false;
+    for (const char* name : {"IDC_BTN_EXPBROWSEUP", "IDC_BTN_EXPBROWSEPREV", "IDC_BTN_EXPBROWSENEXT"})
+        if (auto* button = dynamic_cast<CZQ_UniButton*>(main->GetControlWindow(name)))
+            button->CZQ_UniButtonListenerAccu::AddListener(static_cast<CZQ_UniButtonListener*>(this), 0);
+    for (const char* name : {"IDC_CBB_EXPDRIVE", "IDC_CBB_EXPPATH", "IDC_CBB_EXPOPTIONS"})
+        if (auto* combo = dynamic_cast<CZQ_ComboBox*>(main->GetControlWindow(name)))
+            combo->CZQ_ComboBoxListenerAccu::AddListener(static_cast<CZQ_ComboBoxListener*>(this), 0);
+    return true;
+}
+
+void CZQExplorerConfig::OnCreateUnknownControl(CZQ_Sender*, const std::string& name, const RECT&, bool, CWnd** object)
+{
+    CZQExplorerZqtlcFileList* list = nullptr;
+    if (object && name.find("IDC_ZQTLC") != std::string::npos && !m_fileLists.count(name) && m_mainWindow &&
+        CreateFileList(&name, &list))
+        *object = list;
+}
+
+void CZQExplorerConfig::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string&,
+                                              const RECT& rect, bool, HWND* window, int* id,
+                                              CZQControlTemplateCacheEntry*)
+{
+    if (m_ownLists.count(name) && window && id)
+        CreateFileListWindow(&name, window, id, rect);
+}
+
+void CZQExplorerConfig::OnReleaseUnknownControl(CZQ_Sender*, const std::string& name, const RECT&, bool)
+{
+    DestroyFileList(&name);
+}
+
+bool CZQExplorerConfig::CreateFileList(const std::string* name, CZQExplorerZqtlcFileList** object)
+{
+    auto list = std::make_unique<CZQExplorerZqtlcFileList>(this, false);
+    *object = list.get();
+    AddFileList(*name, list.get());
+    m_ownLists[*name] = std::move(list);
+    return true;
+}
+
+bool CZQExplorerConfig::CreateFileListWindow(const std::string* name, HWND* window, int* id, const RECT& rect)
+{
+    CZQExplorerZqtlcFileList* list = m_ownLists.count(*name) ? m_ownLists[*name].get() : nullptr;
+    if (!list || !m_mainWindow)
+        return false;
+    // The first free child id from 101.
+    int free = 101;
+    while (free < 0xE000 && m_mainWindow->GetDlgItem(free))
+        ++free;
+    if (!list->Create(rect, m_mainWindow.get(), UINT(free)))
+        return false;
+    *id = free;
+    *window = list->GetSafeHwnd();
+    if (m_linkGroups.empty())
+        m_linkGroups.resize(2);
+    OnFileListCreated(name, list);
+    return true;
+}
+
+bool CZQExplorerConfig::DestroyFileList(const std::string* name)
+{
+    auto own = m_ownLists.find(*name);
+    if (own == m_ownLists.end())
+        return false;
+    if (m_activeList == own->second.get())
+        m_activeList = nullptr;
+    for (FileListLinkGroup& group : m_linkGroups)
+        std::erase(group.lists, own->second.get());
+    m_fileLists.erase(*name);
+    if (own->second->GetSafeHwnd())
+        own->second->DestroyWindow();
+    m_ownLists.erase(own);
+    return true;
+}
+
+std::string CZQExplorerConfig::ControlName(const CZQ_Sender& sender) const
+{
+    const char* name = m_mainWindow ? m_mainWindow->GetControlName(int(sender.m_nID)) : nullptr;
+    return name ? name : "";
+}
+
+void CZQExplorerConfig::OnButtonUp(const CZQ_Sender& sender, UINT flags, POINT* point)
+{
+    const std::string name = ControlName(sender);
+    if (name == "IDC_BTN_EXPBROWSEUP")
+        OnBrowseUp(flags, point);
+    else if (name == "IDC_BTN_EXPBROWSEPREV")
+        OnBrowsePrev(flags, point);
+    else if (name == "IDC_BTN_EXPBROWSENEXT")
+        OnBrowseNext(flags, point);
+}
+
+void CZQExplorerConfig::OnSelectionChanged(const CZQ_Sender& sender)
+{
+    const std::string name = ControlName(sender);
+    if (name == "IDC_CBB_EXPDRIVE")
+        OnDriveSelected();
+    else if (name == "IDC_CBB_EXPPATH")
+        OnPathSelected();
+    else if (name == "IDC_CBB_EXPOPTIONS")
+        OnOptionSelected();
+}
+
+void CZQExplorerConfig::OnMenuCommand(const CZQ_Sender& sender, UINT command)
+{
+    const std::string name = ControlName(sender);
+    if (name == "IDC_CBB_EXPDRIVE")
+        OnDriveCommand(int(command));
+    else if (name == "IDC_CBB_EXPPATH")
+        OnPathCommand(int(command));
+    else if (name == "IDC_CBB_EXPOPTIONS")
+        OnOptionCommand(int(command));
 }

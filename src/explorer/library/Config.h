@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class CZQExplorerMainWindow;
 class CZQExplorerZqtlcFileList;
 
 class CZQ_ExplorerConfigListener : public virtual CZQ_Listener {
@@ -60,7 +61,8 @@ public:
     // ---- the configuration interface ----
     CString GetLayoutFolder() override { return m_layoutFolder; }
     CString GetLayoutFileName() override { return m_layoutFileName; }
-    bool InitMainWindow(CWnd*) override { return false; }
+    // Loads the layout into the main window and attaches the browse buttons and combo boxes.
+    bool InitMainWindow(CWnd* window) override;
     void OnMainWindowSize(CWnd*, const SIZE*) override {}
     CZQExplorerZqtlcFileEntry* CreateFileEntry(const char* fullPath, CZQExplorerFileEntry* entry,
                                                CZQExplorerZqtlcFileList* list) override;
@@ -112,8 +114,36 @@ public:
     // The one-second poll of the watched folders and the mount table.
     void OnTimerElapsed(UINT timerId, double seconds) override;
 
+    // ---- the layout's file lists ----
+    void OnCreateUnknownControl(CZQ_Sender* sender, const std::string& name, const RECT& rect, bool visible,
+                                CWnd** object) override;
+    void OnSetupUnknownControl(CZQ_Sender* sender, const std::string& name, const std::string& templateName,
+                               const RECT& rect, bool visible, HWND* window, int* id,
+                               CZQControlTemplateCacheEntry* entry) override;
+    void OnReleaseUnknownControl(CZQ_Sender* sender, const std::string& name, const RECT& rect, bool visible) override;
+    // ---- the browse buttons and the combo boxes ----
+    void OnButtonUp(const CZQ_Sender& sender, UINT flags, POINT* point) override;
+    void OnSelectionChanged(const CZQ_Sender& sender) override;
+    void OnMenuCommand(const CZQ_Sender& sender, UINT command) override;
+
     // ---- own operations ----
     virtual void SetLayoutFile(const char* folder, const char* fileName);
+    virtual bool CreateMainWindow(CWnd* parent, UINT id, bool visible);
+    virtual CZQExplorerMainWindow* GetMainWindow() { return m_mainWindow.get(); }
+    virtual bool OnMainWindowCreated() { return true; }
+    virtual void OnFileListCreated(const std::string* /*name*/, CZQExplorerZqtlcFileList* /*list*/) {}
+    virtual void OnBrowseUp(UINT, const POINT*) {}
+    virtual void OnBrowsePrev(UINT, const POINT*) {}
+    virtual void OnBrowseNext(UINT, const POINT*) {}
+    virtual void OnDriveCommand(int) {}
+    virtual void OnDriveSelected() {}
+    virtual void OnPathCommand(int) {}
+    virtual void OnPathSelected() {}
+    virtual void OnOptionCommand(int) {}
+    virtual void OnOptionSelected() {}
+    virtual bool CreateFileList(const std::string* name, CZQExplorerZqtlcFileList** object);
+    virtual bool CreateFileListWindow(const std::string* name, HWND* window, int* id, const RECT& rect);
+    virtual bool DestroyFileList(const std::string* name);
     virtual bool SetActiveFileList(CWnd* list);
     virtual CZQExplorerZqtlcFileList* GetActiveExplorerFileList();
     virtual void OnLocalPathBrowsed() {}
@@ -156,9 +186,15 @@ private:
     template <class Copy>
     void CopyToLinkedHistories(CZQ_Sender* sender, Copy&& copy);
 
+    // The layout name of the control that sent an event of the main window.
+    std::string ControlName(const CZQ_Sender& sender) const;
+
     DWORD m_notifying = 0;
+    std::unique_ptr<CZQExplorerMainWindow> m_mainWindow;
     std::unique_ptr<CZQWin32FolderScanner> m_folderScanner;
     std::map<std::string, CZQExplorerZqtlcFileList*> m_fileLists;
+    // The lists the layout made, deleted when it releases their controls.
+    std::map<std::string, std::unique_ptr<CZQExplorerZqtlcFileList>> m_ownLists;
     CWnd* m_activeList = nullptr;
     int32_t m_flags = 0;
     std::vector<FileListLinkGroup> m_linkGroups;
