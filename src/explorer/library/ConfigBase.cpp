@@ -23,10 +23,8 @@ CZQFolderScannerFilter* CZQFolderFilterTable::Find(const std::string& path)
 
 void CZQExplorerConfigBase::SetDefaultColumns(CZQ_ZQTLCView& view)
 {
-    // The headers are texts of code page 1252.
-    view.SetColumns("0,4,2,5,6", "0,200,50,100,200",
-                    "\"\",\"Name\",\"Typ\",\"Gr\xF6\xDF"
-                    "e\",\"ge\xE4ndert am\"");
+    // The headers are UTF-8, the code page the views draw.
+    view.SetColumns("0,4,2,5,6", "0,200,50,100,200", "\"\",\"Name\",\"Typ\",\"Größe\",\"geändert am\"");
 }
 
 void CZQExplorerConfigBase::SetupListColumns(CZQExplorerZqtlcFileList* list)

@@ -8,6 +8,7 @@
 #include "gui/composite/TreeListView.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "TestSupport.h"
+#include "WindowScreenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,9 @@ TEST_F(MainWindow, AFolderShowsInTheTreeAndInEveryLook)
         list->SetViewMode(mode);
         EXPECT_EQ(list->GetCount(), 2) << mode;
     }
-    parent.UpdateWindow();
+    list->SetViewMode(DetailsMode);
+    PumpWindowMessages();
+    SaveWindowScreenshot(config.GetMainWindow()->GetSafeHwnd(), "explorer-window");
 }
 
 TEST_F(MainWindow, AFailedSetUpFailsTheWindow)
