@@ -55,10 +55,7 @@ std::string FolderOf(const std::string& path) { return fs::path(path).parent_pat
 // The name of the folder holding a file.
 std::string HoldingFolder(const std::string& path) { return fs::path(path).parent_path().filename().string(); }
 bool IsClip(const std::string& name) { return Equals(Extension(name), ".MTS") || Equals(Extension(name), ".M2TS"); }
-bool IsTitleSetFile(const std::string& name)
-{
-    return Equals(Extension(name), ".VOB") && Contains(Title(name), "VTS");
-}
+bool IsTitleSetFile(const std::string& name) { return Equals(Extension(name), ".VOB") && Contains(Title(name), "VTS"); }
 
 bool FindDvdVideoFolder(const std::string& path, std::string& folder)
 {
@@ -174,7 +171,7 @@ bool IsVideoDiscFolder(const std::string& path, std::string& folder)
 CExplorerV3DVDScannerElement::CExplorerV3DVDScannerElement(const std::string& path, int32_t kind)
     : m_kind(kind), m_path(path)
 {
-    struct stat status{};
+    struct stat status {};
     if (stat(path.c_str(), &status) == 0) {
         m_time = FileTimeOf(status.st_mtim);
         m_size = uint64_t(status.st_size);
