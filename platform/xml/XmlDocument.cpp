@@ -2,7 +2,6 @@
 
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
@@ -120,8 +119,7 @@ bool Document::LoadXml(std::string_view text)
     return true;
 }
 
-std::vector<Node> Document::SelectNodes(const std::string& xpath, const std::string& prefix,
-                                        const std::string& uri) const
+std::vector<Node> Document::SelectNodes(const std::string& xpath) const
 {
     std::vector<Node> nodes;
     if (!m_data)
@@ -129,14 +127,12 @@ std::vector<Node> Document::SelectNodes(const std::string& xpath, const std::str
     xmlXPathContextPtr context = xmlXPathNewContext(m_data->doc);
     if (!context)
         return nodes;
-    const auto text = [](const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); };
-    if (prefix.empty() || xmlXPathRegisterNs(context, text(prefix), text(uri)) == 0)
-        if (xmlXPathObjectPtr result = xmlXPathEvalExpression(text(xpath), context)) {
-            if (result->type == XPATH_NODESET && result->nodesetval)
-                for (int i = 0; i < result->nodesetval->nodeNr; ++i)
-                    nodes.push_back(Node(m_data, result->nodesetval->nodeTab[i], false));
-            xmlXPathFreeObject(result);
-        }
+    if (xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.c_str()), context)) {
+        if (result->type == XPATH_NODESET && result->nodesetval)
+            for (int i = 0; i < result->nodesetval->nodeNr; ++i)
+                nodes.push_back(Node(m_data, result->nodesetval->nodeTab[i], false));
+        xmlXPathFreeObject(result);
+    }
     xmlXPathFreeContext(context);
     return nodes;
 }
