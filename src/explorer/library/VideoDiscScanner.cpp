@@ -226,6 +226,25 @@ void CExplorerV3DVDScannerElement::CollectTitleSetParts()
     }
 }
 
+bool CExplorerV3DVDScannerElement::SetThumbnail(IZqAVCHDThumbnail* thumbnail, int index)
+{
+    if (thumbnail)
+        thumbnail->AddRef();
+    if (m_thumbnail)
+        m_thumbnail->Release();
+    m_thumbnail = thumbnail;
+    m_thumbnailIndex = index;
+    return thumbnail != nullptr;
+}
+
+CZQ_AlphaDIB* CExplorerV3DVDScannerElement::GetThumbnail()
+{
+    CZQ_AlphaDIB* picture = nullptr;
+    if (m_thumbnail)
+        m_thumbnail->GetThumbnail(m_thumbnailIndex, &picture);
+    return picture;
+}
+
 bool CExplorerV3DVDScannerElement::GetSize(uint64_t& size)
 {
     size = m_size;
@@ -298,20 +317,40 @@ bool CExplorerV3DVDScanner::ScanAvchdClips(const std::string& folder, int depth)
 {
     if (!m_results.empty())
         return true;
+    if (m_thumbnailBasePath.empty())
+        m_thumbnailBasePath = m_scanPath;
+    // One thumbnail object for the clips of this folder, alive while they hold it.
+    IZqAVCHDThumbnail* thumbnail = nullptr;
+    int index = 0;
+    bool found = false;
     for (const Listed& entry : ListFolder(folder)) {
         if (entry.folder) {
-            if (Contains(entry.path, "STREAM"))
-                return ScanAvchdClips(entry.path, 0);
+            if (Contains(entry.path, "STREAM")) {
+                found = ScanAvchdClips(entry.path, 0);
+                break;
+            }
             bool named = false;
             for (const char* known : kAvchdFolders)
                 named = named || Contains(entry.path, known);
-            if (depth != 0 && ((named && ScanAvchdClips(entry.path, 1)) || ScanAvchdClips(entry.path, depth - 1)))
-                return true;
+            if (depth != 0 && ((named && ScanAvchdClips(entry.path, 1)) || ScanAvchdClips(entry.path, depth - 1))) {
+                found = true;
+                break;
+            }
         } else if (IsClip(entry.name)) {
-            Add(entry.path, Avchd);
+            auto item = std::make_unique<CExplorerV3DVDScannerElement>(entry.path, Avchd);
+            if (!thumbnail) {
+                thumbnail = new CAVCHDThumbnail(m_thumbnailBasePath, m_modulePath);
+                thumbnail->AddRef();
+            }
+            int count = 0;
+            if (thumbnail->GetThumbnailCount(&count) >= 0 && count != 0)
+                item->SetThumbnail(thumbnail, index++);
+            m_results.push_back(std::move(item));
         }
     }
-    return !m_results.empty();
+    if (thumbnail)
+        thumbnail->Release();
+    return found || !m_results.empty();
 }
 
 bool CExplorerV3DVDScanner::ScanCameraClips(const std::string& folder)

@@ -3,6 +3,7 @@
 // camcorder's clip folder) and the scanner that lists one as items.
 #pragma once
 
+#include "explorer/library/AvchdThumbnail.h"
 #include "explorer/library/Scanner.h"
 
 #include <list>
@@ -29,10 +30,15 @@ bool IsVideoDiscFolder(const std::string& path, std::string& folder);
 class CExplorerV3DVDScannerElement : public IScannerResult, public IFileResultBase {
 public:
     CExplorerV3DVDScannerElement(const std::string& path, int32_t kind);
+    ~CExplorerV3DVDScannerElement() override { SetThumbnail(nullptr, 0); }
+    CExplorerV3DVDScannerElement(const CExplorerV3DVDScannerElement&) = delete;
+    CExplorerV3DVDScannerElement& operator=(const CExplorerV3DVDScannerElement&) = delete;
+    // Holds a reference on the clip's thumbnail object; true when there is one.
+    bool SetThumbnail(IZqAVCHDThumbnail* thumbnail, int index);
 
     IScanner* GetSubScanner() override { return nullptr; }
     const char* GetName() override { return m_name.c_str(); }
-    CZQ_AlphaDIB* GetThumbnail() override { return nullptr; }
+    CZQ_AlphaDIB* GetThumbnail() override;
 
     bool GetSize(uint64_t& size) override;
     std::string GetPath() override { return m_path; }
@@ -68,11 +74,17 @@ private:
     bool m_valid = false;
     uint64_t m_size = 0;
     std::vector<std::string> m_partFiles;
+    IZqAVCHDThumbnail* m_thumbnail = nullptr;
+    int m_thumbnailIndex = 0;
 };
 
 class CExplorerV3DVDScanner : public IScanner {
 public:
-    explicit CExplorerV3DVDScanner(const std::string& path) : m_scanPath(path) {}
+    // AVCHD clips take their previews through the thumbnail module there.
+    explicit CExplorerV3DVDScanner(const std::string& path, std::string modulePath = DefaultAvchdModulePath())
+        : m_scanPath(path), m_modulePath(std::move(modulePath))
+    {
+    }
 
     IScannerResult* GetFirst() override;
     IScannerResult* GetNext() override;
@@ -88,6 +100,8 @@ private:
     void ReadCameraProfile(const std::string& profile);
     void Add(const std::string& path, int32_t kind);
 
+    std::string m_thumbnailBasePath;
     std::string m_scanPath;
+    std::string m_modulePath;
     std::list<std::unique_ptr<CExplorerV3DVDScannerElement>> m_results;
 };
