@@ -110,8 +110,8 @@ std::optional<std::vector<unsigned char>> FirstFrame(const std::string& clip)
         if (got && frame->width > 0 && frame->height > 0) {
             const int width = kThumbnailWidth;
             const int height = std::max(1, frame->height * width / frame->width);
-            SwsContext* scale = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width,
-                                               height, AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            SwsContext* scale = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width, height,
+                                               AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
             if (scale) {
                 std::vector<unsigned char> rgb(size_t(width) * height * 3);
                 uint8_t* planes[] = {rgb.data()};
