@@ -98,4 +98,36 @@ TEST_F(MainWindow, AFailedSetUpFailsTheWindow)
     EXPECT_FALSE(config.CreateMainWindow(&parent, 900, true));
 }
 
+TEST_F(MainWindow, AnEnclosingWindowHostsAnotherAtItsSizeAndVisibility)
+{
+    CWnd hosted;
+    CWndEnclosingCWnd early;
+    ASSERT_TRUE(early.Create(&hosted, &parent, 31));
+    RECT r;
+    early.GetClientRect(&r);
+    EXPECT_EQ(r.right, 10);
+    EXPECT_EQ(r.bottom, 10);
+    EXPECT_FALSE(early.IsWindowVisible());
+
+    ASSERT_TRUE(hosted.CreateEx(0, CWnd::AfxRegisterWndClass(0), "hosted", WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 40},
+                                &parent, 32));
+    EXPECT_FALSE(early.SetHostedWindow(nullptr));
+    ASSERT_TRUE(early.SetHostedWindow(&hosted));
+    EXPECT_EQ(::GetParent(hosted.m_hWnd), early.m_hWnd);
+    EXPECT_FALSE(hosted.IsWindowVisible());
+    early.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(hosted.IsWindowVisible());
+    early.SetWindowPos(nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    hosted.GetWindowRect(&r);
+    ::MapWindowPoints(nullptr, early.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 300);
+    EXPECT_EQ(r.bottom, 200);
+    early.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(::IsWindowVisible(hosted.m_hWnd));
+    hosted.DestroyWindow();
+    early.DestroyWindow();
+}
+
 } // namespace
