@@ -693,6 +693,33 @@ void CZQExplorerZqtlcFileList::FireKey(TLCKeyInfo* record)
     }
 }
 
+void CZQExplorerZqtlcFileList::HandleLabelEdited(CZQ_ZQTLCViewItem* item, const char* text)
+{
+    if (m_pConfig)
+        m_pConfig->OnListLabelEdit(item, text);
+    CZQ_ZQTLCBaseListbox::HandleLabelEdited(item, text);
+}
+
+bool CZQExplorerZqtlcFileList::FireHoverItem(CZQ_ZQTLCViewItem* item)
+{
+    return m_pConfig && m_pConfig->OnListItemHover(dynamic_cast<CZQExplorerZqtlcFileEntry*>(item)) != 0;
+}
+
+bool CZQExplorerZqtlcFileList::HandleRButtonUp(POINT screen)
+{
+    const bool handled = CZQ_ZQTLCBaseListbox::HandleRButtonUp(screen);
+    if (m_pConfig)
+        m_pConfig->OnListContextMenu(this, &screen);
+    return handled;
+}
+
+void CZQExplorerZqtlcFileList::HandleFocusChanged(bool gotFocus)
+{
+    CZQ_ZQTLCBaseListbox::HandleFocusChanged(gotFocus);
+    if (gotFocus && m_pConfig)
+        m_pConfig->OnListActivated(this);
+}
+
 void CZQExplorerZqtlcFileList::OnHistoryPositionChanged(CZQ_Sender* sender, int position)
 {
     if (!sender || sender->m_pSender != m_history.get())

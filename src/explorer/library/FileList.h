@@ -122,6 +122,13 @@ public:
     void OnMouseMove(POINT* screen) override;
     void HandleDoubleClick(CZQ_ZQTLCViewItem* item, POINT screen) override;
     void FireKey(TLCKeyInfo* record) override;
+    // The configuration renames before the list finishes the edit.
+    void HandleLabelEdited(CZQ_ZQTLCViewItem* item, const char* text) override;
+    // Hovers go to the configuration alone.
+    bool FireHoverItem(CZQ_ZQTLCViewItem* item) override;
+    bool HandleRButtonUp(POINT screen) override;
+    // A list that gains the focus becomes the active one.
+    void HandleFocusChanged(bool gotFocus) override;
 
     void OnHistoryPositionChanged(CZQ_Sender* sender, int position) override;
     void OnExplorerPathChanged(CZQ_Sender* sender, std::string path) override;

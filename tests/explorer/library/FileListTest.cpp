@@ -74,6 +74,12 @@ public:
     }
     void OnListViewModeChanging(CZQExplorerZqtlcFileList*, int mode) override { modeChanges.push_back(mode); }
     bool OnListBeginDrag(CZQExplorerZqtlcFileEntry*) override { return ++drags, true; }
+    void OnListLabelEdit(CZQ_ZQTLCViewItem*, const char* text) override { edits.push_back(text); }
+    int OnListItemHover(CZQExplorerZqtlcFileEntry* item) override { return hovered = item, 1; }
+    void OnListContextMenu(CZQExplorerZqtlcFileList*, POINT* point) override { menuAt = *point; }
+    std::vector<std::string> edits;
+    CZQExplorerZqtlcFileEntry* hovered = nullptr;
+    POINT menuAt{};
     std::vector<std::string> browsed;
     std::vector<int> modeChanges;
     int drags = 0;
@@ -282,6 +288,21 @@ TEST_F(FileList, ADragStartsOnceTheMouseMovedMoreThanFivePixels)
     list.OnMouseMove(&six);
     list.OnMouseMove(&six);
     EXPECT_EQ(config.drags, 1);
+}
+
+TEST_F(FileList, EditsHoversMenusAndFocusReachTheConfiguration)
+{
+    ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));
+    CZQ_ZQTLCViewItem* first = list.GetItemAt(0);
+    list.HandleLabelEdited(first, "renamed");
+    EXPECT_EQ(config.edits, (std::vector<std::string>{"renamed"}));
+    EXPECT_TRUE(list.FireHoverItem(first));
+    EXPECT_EQ(config.hovered, first);
+    list.HandleRButtonUp(POINT{7, 9});
+    EXPECT_EQ(config.menuAt.x, 7);
+    EXPECT_EQ(config.menuAt.y, 9);
+    list.HandleFocusChanged(true);
+    EXPECT_EQ(config.GetActiveExplorerFileList(), &list);
 }
 
 TEST_F(FileList, PathsOfTheSelectionAndTheirJoinedForm)
