@@ -93,7 +93,7 @@ private:
 // ---- the view item ----
 
 CZQExplorerZqtlcFileEntry::CZQExplorerZqtlcFileEntry(CZQExplorerConfig* config, CZQ_ZQTLCBaseListbox* list)
-    : m_list(list)
+    : m_list(list), m_explorerList(dynamic_cast<CZQExplorerZqtlcFileList*>(list))
 {
     m_pConfig = config;
 }
@@ -104,12 +104,20 @@ CZQExplorerZqtlcFileEntry::~CZQExplorerZqtlcFileEntry()
         m_pConfig->OnFileEntryDestroyed(this);
 }
 
-CZQExplorerZqtlcFileList* CZQExplorerZqtlcFileEntry::ExplorerList() const
+CString CZQExplorerZqtlcFileEntry::GetText()
 {
-    return dynamic_cast<CZQExplorerZqtlcFileList*>(m_list);
+    // A sort asks for each text many times; it is made once per sort.
+    const unsigned run = m_explorerList ? m_explorerList->GetSortRun() : 0;
+    if (run == 0)
+        return ComputeText();
+    if (m_sortTextRun != run) {
+        m_sortText = ComputeText();
+        m_sortTextRun = run;
+    }
+    return m_sortText;
 }
 
-CString CZQExplorerZqtlcFileEntry::GetText()
+CString CZQExplorerZqtlcFileEntry::ComputeText()
 {
     CString text = CZQ_ZQTLCViewItem::GetText();
     if (m_pConfig && m_pConfig->GetFileEntryDisplayName(this, &text))
@@ -718,6 +726,21 @@ void CZQExplorerZqtlcFileList::HandleFocusChanged(bool gotFocus)
     CZQ_ZQTLCBaseListbox::HandleFocusChanged(gotFocus);
     if (gotFocus && m_pConfig)
         m_pConfig->OnListActivated(this);
+}
+
+void CZQExplorerZqtlcFileList::BeforeSort()
+{
+    CZQ_ZQTLCBaseListbox::BeforeSort();
+    m_sorting = true;
+    ++m_sortRun;
+    if (m_sortRun == 0)
+        ++m_sortRun;
+}
+
+int CZQExplorerZqtlcFileList::AfterSort()
+{
+    m_sorting = false;
+    return CZQ_ZQTLCBaseListbox::AfterSort();
 }
 
 void CZQExplorerZqtlcFileList::OnHistoryPositionChanged(CZQ_Sender* sender, int position)

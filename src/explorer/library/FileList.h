@@ -53,9 +53,14 @@ public:
     int32_t m_marks = 0;
 
 private:
-    CZQExplorerZqtlcFileList* ExplorerList() const;
+    CZQExplorerZqtlcFileList* ExplorerList() const { return m_explorerList; }
+    CString ComputeText();
 
     CZQ_ZQTLCBaseListbox* m_list;
+    CZQExplorerZqtlcFileList* m_explorerList;
+    // The text as the running sort of the list first asked for it.
+    CString m_sortText;
+    unsigned m_sortTextRun = 0;
     std::unique_ptr<CZQExplorerFileEntry> m_entry;
     DWORD m_itemFlags = 0x8000;
     int m_imageIndex = -1;
@@ -100,6 +105,8 @@ public:
     CZQExplorerConfig* GetConfig() const { return m_pConfig; }
     CZQExplorerPathHistory* GetPathHistory() const { return m_history.get(); }
     int GetContentKind() const { return m_contentKind; }
+    // While a sort runs, its number (from 1), else 0: item texts hold still meanwhile.
+    unsigned GetSortRun() const { return m_sorting ? m_sortRun : 0; }
 
     int GetSelectedPaths(std::vector<CString>& paths) { return SelectedPaths(paths, false); }
     int GetSelectedFolderPaths(std::vector<CString>& paths) { return SelectedPaths(paths, true); }
@@ -129,6 +136,8 @@ public:
     bool HandleRButtonUp(POINT screen) override;
     // A list that gains the focus becomes the active one.
     void HandleFocusChanged(bool gotFocus) override;
+    void BeforeSort() override;
+    int AfterSort() override;
 
     void OnHistoryPositionChanged(CZQ_Sender* sender, int position) override;
     void OnExplorerPathChanged(CZQ_Sender* sender, std::string path) override;
@@ -162,4 +171,6 @@ private:
     POINT m_buttonDownPoint{};
     int32_t m_contentKind = 0;
     int32_t m_sortFlags = 1;
+    unsigned m_sortRun = 0;
+    bool m_sorting = false;
 };
