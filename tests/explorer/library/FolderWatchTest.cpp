@@ -6,6 +6,7 @@
 #include "gui/core/Timers.h"
 #include "platform/mmio/FileSystem.h"
 #include "tests/gui/fixture/ControlFixture.h"
+#include "PrivateMounts.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,30 @@ TEST(FolderWatch, FoldersMadeAfterTheStartAreWatchedAndLinksAreNotFollowed)
     EXPECT_TRUE(watch.Close());
     CFolderWatch missing;
     EXPECT_FALSE(missing.Open((dir / "missing").c_str()));
+}
+
+TEST(MountWatch, AnUnmountedPointIsReportedOnce)
+{
+    TempDir dir;
+    fs::create_directory(dir / "stick");
+    fs::create_directory(dir / "card");
+    EXPECT_EQ(tev::test::InPrivateMounts([&]() -> std::string {
+                  if (mount("none", (dir / "stick").c_str(), "tmpfs", 0, "size=64k") != 0 ||
+                      mount("none", (dir / "card").c_str(), "tmpfs", 0, "size=64k") != 0)
+                      return "not mounted";
+                  CMountWatch watch;
+                  if (!watch.TakeRemovedMountPoints().empty())
+                      return "a removal before any";
+                  if (umount((dir / "stick").c_str()) != 0)
+                      return "not unmounted";
+                  const std::set<std::string> removed = watch.TakeRemovedMountPoints();
+                  if (removed != std::set<std::string>{dir / "stick"})
+                      return "the removal was not seen: " + std::to_string(removed.size());
+                  if (!watch.TakeRemovedMountPoints().empty())
+                      return "a removal reported twice";
+                  return {};
+              }),
+              "");
 }
 
 TEST_F(Watching, ARemovedVolumeLosesItsFoldersInTheTree)
