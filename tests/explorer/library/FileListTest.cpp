@@ -3,6 +3,7 @@
 // re-listed in place, looks, drags, selections and linked lists.
 #include "explorer/library/DirectoryScanner.h"
 #include "explorer/library/FileList.h"
+#include "explorer/library/VideoDiscScanner.h"
 #include "explorer/library/ViewHandler.h"
 #include "gui/composite/TreeListView.h"
 #include "tests/gui/fixture/ControlFixture.h"
@@ -172,6 +173,34 @@ TEST_F(FileList, OnlyPlainFolderListingsAreFiltered)
     EXPECT_EQ(config.GetCurrentPathKind(), VideoDiscPath);
     ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));
     EXPECT_EQ(Paths(), (std::vector<std::string>{folder + "/Video"}));
+}
+
+TEST_F(FileList, AVideoDiscOpensAsAFlatListOfItsTitleSets)
+{
+    class DiscConfig : public CZQExplorerConfig {
+    public:
+        IScanner* CreateVideoDiscScanner(const std::string& folder) override
+        {
+            return new CExplorerV3DVDScanner(folder);
+        }
+    } discs;
+    CZQExplorerZqtlcFileList discList(&discs);
+    ASSERT_TRUE(discList.Create(RECT{0, 0, 200, 100}, parent.get(), 103));
+    fs::create_directories(dir / "disc/AUDIO_TS");
+    fs::create_directories(dir / "disc/VIDEO_TS");
+    Touch(dir / "disc/VIDEO_TS/VTS_01_1.VOB", 2048);
+    Touch(dir / "disc/VIDEO_TS/VTS_02_1.VOB", 4096);
+    ASSERT_TRUE(discList.Fill(("vb::\n" + folder + "/disc\n").c_str(), nullptr));
+    std::vector<std::string> names;
+    for (CZQ_ZQTLCViewItem* i = discList.GetItemAt(0); i; i = discList.GetNextSibling(i))
+        names.push_back(CZQExplorerZqtlcFileList::GetItemFileEntry(i)->GetFullPath().GetString());
+    EXPECT_EQ(names, (std::vector<std::string>{folder + "/disc/VIDEO_TS/VTS_01_1.VOB",
+                                               folder + "/disc/VIDEO_TS/VTS_02_1.VOB"}));
+    char size[16];
+    ASSERT_TRUE(discList.GetItemAt(0)->GetColumnText(5, size, sizeof size));
+    EXPECT_STREQ(size, "2,048");
+    discList.DeleteAllItems();
+    discList.DestroyWindow();
 }
 
 TEST_F(FileList, TheDriveListShowsEveryDriveOpeningAtItsMountPoint)
