@@ -5,6 +5,8 @@
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/UniButton.h"
 #include "explorer/library/ViewHandler.h"
+#include "gui/composite/TreeListCtrl.h"
+#include "gui/composite/TreeListView.h"
 
 bool CZQExplorerSubPathTranslationHandler::Translate(const std::string* path, std::string* displayName)
 {
@@ -450,3 +452,61 @@ void CZQExplorerConfig::OnMenuCommand(const CZQ_Sender& sender, UINT command)
     else if (name == "IDC_CBB_EXPOPTIONS")
         OnOptionCommand(int(command));
 }
+
+bool CZQExplorerConfig::PreTranslateMessage(MSG* message)
+{
+    CZQExplorerZqtlcFileList* first = GetFileListAt(0);
+    CZQ_ZQTLCView* view = first ? first->GetView() : nullptr;
+    return view && view->GetControl() && view->GetControl()->GetSafeHwnd() && first->PreTranslateMessage(message);
+}
+
+bool CZQExplorerConfig::IsFileListControl(CWnd* window)
+{
+    const HWND handle = window ? window->GetSafeHwnd() : nullptr;
+    for (auto& [name, list] : m_fileLists) {
+        CZQ_ZQTLCView* view = list ? list->GetView() : nullptr;
+        if (view && view->GetControl() && view->GetControl()->GetSafeHwnd() == handle)
+            return true;
+    }
+    return false;
+}
+
+CZQExplorerPathHistory* CZQExplorerConfig::GetPathHistory(CZQExplorerZqtlcFileList* list)
+{
+    return list ? list->GetPathHistory() : nullptr;
+}
+
+CString* CZQExplorerConfig::GetListPath(CString* path, CZQExplorerZqtlcFileList* list)
+{
+    CZQExplorerFileEntry* current = GetCurrentHistoryEntry(list);
+    *path = current ? current->GetFullPath() : CString();
+    return path;
+}
+
+CZQExplorerFileEntry* CZQExplorerConfig::GetFileEntryOfItem(CZQExplorerZqtlcFileList* list, CZQ_ZQTLCViewItem* item)
+{
+    return list ? CZQExplorerZqtlcFileList::GetItemFileEntry(item) : nullptr;
+}
+
+CZQExplorerFileEntry* CZQExplorerConfig::GetCurrentFileEntry(CZQExplorerZqtlcFileList* list)
+{
+    return list ? CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem()) : nullptr;
+}
+
+CZQExplorerZqtlcFileEntry* CZQExplorerConfig::GetCurrentListItem(CZQExplorerZqtlcFileList* list)
+{
+    return list ? dynamic_cast<CZQExplorerZqtlcFileEntry*>(list->GetFocusItem()) : nullptr;
+}
+
+int CZQExplorerConfig::GetCurrentItemIndex(CZQExplorerZqtlcFileList* list)
+{
+    CZQ_ZQTLCViewItem* focus = list && list->GetView() ? list->GetFocusItem() : nullptr;
+    return focus ? list->GetItemIndex(focus) : -1;
+}
+
+CZQExplorerZqtlcFileEntry* CZQExplorerConfig::GetListItemAt(CZQExplorerZqtlcFileList* list, int index)
+{
+    return list ? dynamic_cast<CZQExplorerZqtlcFileEntry*>(list->GetItemAt(index)) : nullptr;
+}
+
+int CZQExplorerConfig::GetListItemCount(CZQExplorerZqtlcFileList* list) { return list ? list->GetCount() : -1; }

@@ -66,7 +66,8 @@ public:
     void OnMainWindowSize(CWnd*, const SIZE*) override {}
     CZQExplorerZqtlcFileEntry* CreateFileEntry(const char* fullPath, CZQExplorerFileEntry* entry,
                                                CZQExplorerZqtlcFileList* list) override;
-    bool PreTranslateMessage(MSG*) override { return false; }
+    // The first list in name order takes the message first.
+    bool PreTranslateMessage(MSG* message) override;
     void OnInitMenuItem(CMenu*, int, int, bool) override {}
     bool OnToolTipNeedText(UINT, NMHDR*, LRESULT*) override { return false; }
     void OnMainWindowMouseMove(UINT, int, int) override {}
@@ -172,6 +173,20 @@ public:
     // Reads the list's folder again after a change below `changedFolder`.
     virtual bool RefreshList(CZQExplorerZqtlcFileList* list, const std::string* changedFolder);
     CZQExplorerZqtlcFileList* GetFileListAt(int index);
+    // Whether the window is the tree-list control of one of the lists.
+    virtual bool IsFileListControl(CWnd* window);
+    virtual CZQExplorerPathHistory* GetPathHistory(CZQExplorerZqtlcFileList* list);
+    // The full path of the list's current history entry, or an empty text.
+    virtual CString* GetListPath(CString* path, CZQExplorerZqtlcFileList* list);
+    virtual CZQExplorerFileEntry* GetFileEntryOfItem(CZQExplorerZqtlcFileList* list, CZQ_ZQTLCViewItem* item);
+    // Of the list's focused item.
+    virtual CZQExplorerFileEntry* GetCurrentFileEntry(CZQExplorerZqtlcFileList* list);
+    virtual CZQExplorerZqtlcFileEntry* GetCurrentListItem(CZQExplorerZqtlcFileList* list);
+    // -1 without a list or a focused item.
+    virtual int GetCurrentItemIndex(CZQExplorerZqtlcFileList* list);
+    virtual CZQExplorerZqtlcFileEntry* GetListItemAt(CZQExplorerZqtlcFileList* list, int index);
+    // -1 for no list.
+    virtual int GetListItemCount(CZQExplorerZqtlcFileList* list);
 
     // The lists this configuration serves and keeps in step by name; not owned here.
     void AddFileList(const std::string& name, CZQExplorerZqtlcFileList* list);

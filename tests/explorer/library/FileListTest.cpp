@@ -334,6 +334,27 @@ TEST_F(FileList, EditsHoversMenusAndFocusReachTheConfiguration)
     EXPECT_EQ(config.GetActiveExplorerFileList(), &list);
 }
 
+TEST_F(FileList, TheConfigurationAnswersForTheFocusedItemAndTheHistory)
+{
+    config.AddFileList("IDC_ZQTLC", &list);
+    EXPECT_EQ(config.GetListItemCount(nullptr), -1);
+    EXPECT_EQ(config.GetCurrentItemIndex(&list), -1);
+    list.Navigate(Fs(folder + "/").c_str());
+    CString path;
+    EXPECT_EQ(*config.GetListPath(&path, &list), Fs(folder + "/").c_str());
+    EXPECT_EQ(config.GetListItemCount(&list), 3);
+    CZQ_ZQTLCViewItem* second = list.GetNextSibling(list.GetItemAt(0));
+    list.SelectItem(second, true, false);
+    EXPECT_EQ(config.GetCurrentItemIndex(&list), 1);
+    EXPECT_EQ(config.GetCurrentListItem(&list), second);
+    EXPECT_EQ(config.GetCurrentFileEntry(&list), CZQExplorerZqtlcFileList::GetItemFileEntry(second));
+    EXPECT_EQ(config.GetListItemAt(&list, 1), second);
+    EXPECT_EQ(config.GetFileEntryOfItem(nullptr, second), nullptr);
+    EXPECT_TRUE(config.IsFileListControl(list.GetView()->GetControl()));
+    EXPECT_FALSE(config.IsFileListControl(&list));
+    EXPECT_EQ(config.GetPathHistory(&list), list.GetPathHistory());
+}
+
 TEST_F(FileList, PathsOfTheSelectionAndTheirJoinedForm)
 {
     ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));
