@@ -1,6 +1,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <libxml/parser.h>
+#include <libxml/xpath.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
@@ -116,6 +117,24 @@ bool Document::LoadXml(std::string_view text)
     data->declaration = StartsWithDeclaration(text);
     m_data = std::move(data);
     return true;
+}
+
+std::vector<Node> Document::SelectNodes(const std::string& xpath) const
+{
+    std::vector<Node> nodes;
+    if (!m_data)
+        return nodes;
+    xmlXPathContextPtr context = xmlXPathNewContext(m_data->doc);
+    if (!context)
+        return nodes;
+    if (xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.c_str()), context)) {
+        if (result->type == XPATH_NODESET && result->nodesetval)
+            for (int i = 0; i < result->nodesetval->nodeNr; ++i)
+                nodes.push_back(Node(m_data, result->nodesetval->nodeTab[i], false));
+        xmlXPathFreeObject(result);
+    }
+    xmlXPathFreeContext(context);
+    return nodes;
 }
 
 Node Document::FirstChild() const

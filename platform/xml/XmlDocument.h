@@ -75,6 +75,9 @@ public:
     // The first node of the document: its XML declaration when it has one,
     // else the first comment, instruction or the root element.
     Node FirstChild() const;
+    // The nodes an XPath expression selects, in document order; none for a
+    // bad expression or no document.
+    std::vector<Node> SelectNodes(const std::string& xpath) const;
 
 private:
     std::shared_ptr<const DocumentData> m_data;

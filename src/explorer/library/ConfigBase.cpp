@@ -1,5 +1,6 @@
 #include "explorer/library/ConfigBase.h"
 
+#include "explorer/library/FileList.h"
 #include "gui/composite/TreeListView.h"
 
 bool CZQFolderFilterTable::Set(const std::string& path, const CZQFolderScannerFilter* filter)
@@ -22,8 +23,12 @@ CZQFolderScannerFilter* CZQFolderFilterTable::Find(const std::string& path)
 
 void CZQExplorerConfigBase::SetDefaultColumns(CZQ_ZQTLCView& view)
 {
-    // The headers are texts of code page 1252.
-    view.SetColumns("0,4,2,5,6", "0,200,50,100,200",
-                    "\"\",\"Name\",\"Typ\",\"Gr\xF6\xDF"
-                    "e\",\"ge\xE4ndert am\"");
+    // The headers are UTF-8, the code page the views draw.
+    view.SetColumns("0,4,2,5,6", "0,200,50,100,200", "\"\",\"Name\",\"Typ\",\"Größe\",\"geändert am\"");
+}
+
+void CZQExplorerConfigBase::SetupListColumns(CZQExplorerZqtlcFileList* list)
+{
+    if (CZQ_ZQTLCView* view = list ? list->GetView() : nullptr)
+        SetDefaultColumns(*view);
 }

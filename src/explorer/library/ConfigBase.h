@@ -56,6 +56,8 @@ public:
     virtual CZQExplorerZqtlcFileEntry* CreateFileEntry(const char* fullPath, CZQExplorerFileEntry* entry,
                                                        CZQExplorerZqtlcFileList* list) = 0;
     virtual bool IsObjectAccepted(void*) { return true; }
+    // Called once a file list has its tree-list window: the default columns.
+    virtual void SetupListColumns(CZQExplorerZqtlcFileList* list);
     virtual bool PreTranslateMessage(MSG* message) = 0;
     virtual void OnInitMenuItem(CMenu* menu, int position, int index, bool systemMenu) = 0;
     virtual bool OnToolTipNeedText(UINT id, NMHDR* header, LRESULT* result) = 0;

@@ -99,6 +99,7 @@ public:
     void FillFromResult(IFileResultBase* result, const char* displayPath);
     // Sets the facts directly (the folder scanner and the roots of lists).
     void Set(const CString& folderPath, const WIN32_FIND_DATA& findData, int32_t kind);
+    void SetDisplayPath(const CString& path) { m_displayPath = path; }
     IScannerResult* ScannerItem() const { return m_scannerItem; }
 
 protected:

@@ -65,6 +65,7 @@ public:
     CZQWin32FolderScanner& operator=(const CZQWin32FolderScanner&) = delete;
 
     void SetFilter(CZQFolderScannerFilter* filter) override { m_filter = filter; }
+    CZQFolderScannerFilter* GetFilter() const { return m_filter; }
     CZQExplorerFileEntry* GetFirstEntry(std::string path, int* driveCounter) override;
     CZQExplorerFileEntry* GetNextEntry(int* driveCounter) override;
     bool CanOpenFolder(const std::string& path) override;

@@ -11,7 +11,7 @@
 
 class CZQExplorerScannerFactory;
 
-class CZQExplorerPathHistoryListener : public CZQ_Listener {
+class CZQExplorerPathHistoryListener : public virtual CZQ_Listener {
 public:
     virtual void OnHistoryTruncated(CZQ_Sender*) {}
     virtual void OnHistoryPathAdded(CZQ_Sender*, const char* /*path*/) {}

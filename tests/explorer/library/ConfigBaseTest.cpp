@@ -62,8 +62,8 @@ TEST(ExplorerConfigBase, FileListsGetTheDefaultColumns)
     EXPECT_EQ(view.GetColumnOrder(), "0,4,2,5,6");
     EXPECT_EQ(view.GetColumnWidths(), "0,200,50,100,200");
     EXPECT_EQ(view.GetColumnTexts(),
-              "\"\",\"Name\",\"Typ\",\"Gr\xF6\xDF"
-              "e\",\"ge\xE4ndert am\"");
+              "\"\",\"Name\",\"Typ\",\"Gr\xC3\xB6\xC3\x9F"
+              "e\",\"ge\xC3\xA4ndert am\"");
 }
 
 } // namespace

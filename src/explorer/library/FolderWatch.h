@@ -1,0 +1,70 @@
+// Change signals of folders for the explorer's one-second poll: names made,
+// removed or renamed anywhere below a folder, and mount points that went.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+#include <cstddef>
+#include <map>
+#include <set>
+#include <string>
+
+// An inotify instance watching a folder and its sub-folders (symlinked
+// folders are not followed), read without blocking.
+class CFolderWatch {
+public:
+    // Sub-folders watched at most; deeper changes beyond go unseen.
+    static constexpr size_t kMaximumWatches = 4096;
+
+    CFolderWatch() = default;
+    ~CFolderWatch() { Close(); }
+    CFolderWatch(const CFolderWatch&) = delete;
+    CFolderWatch& operator=(const CFolderWatch&) = delete;
+
+    // False when the folder cannot be watched.
+    bool Open(const std::string& folder);
+    // Whether a name changed since the last call; an overflowed queue counts
+    // as a change. Folders made meanwhile are watched from now on.
+    bool TakeChange();
+    // False when closing the instance failed.
+    bool Close();
+    bool IsOpen() const { return m_fd >= 0; }
+    size_t GetWatchCount() const { return m_folders.size(); }
+
+private:
+    void AddTree(const std::string& folder);
+
+    int m_fd = -1;
+    std::map<int, std::string> m_folders; // by watch descriptor
+};
+
+// The mount table of the process, asked without blocking for mount points
+// that went away since the last call.
+class CMountWatch {
+public:
+    CMountWatch();
+    ~CMountWatch();
+    CMountWatch(const CMountWatch&) = delete;
+    CMountWatch& operator=(const CMountWatch&) = delete;
+
+    std::set<std::string> TakeRemovedMountPoints();
+
+private:
+    static std::set<std::string> ReadMountPoints();
+
+    int m_fd = -1;
+    std::set<std::string> m_mounted;
+};
+
+// The removal of a volume as the explorer's configuration hears of it.
+constexpr UINT DBT_DEVICEREMOVECOMPLETE = 0x8004;
+constexpr DWORD DBT_DEVTYP_VOLUME = 2;
+struct DEV_BROADCAST_HDR {
+    DWORD dbch_size = sizeof(DEV_BROADCAST_HDR);
+    DWORD dbch_devicetype = 0;
+    DWORD dbch_reserved = 0;
+};
+// The volume's mount point stands in for its drive letters.
+struct DEV_BROADCAST_VOLUME : DEV_BROADCAST_HDR {
+    std::string mountPoint;
+};

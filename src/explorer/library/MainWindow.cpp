@@ -1,0 +1,118 @@
+#include "explorer/library/MainWindow.h"
+
+#include "platform/mfc/Menu.h"
+
+CZQExplorerMainWindow::CZQExplorerMainWindow(CZQExplorerConfig* config, bool deleteOnFinalMessage)
+{
+    m_pConfig = config;
+    m_deleteOnFinalMessage = deleteOnFinalMessage;
+}
+
+bool CZQExplorerMainWindow::Create(CWnd* parent, UINT id, bool visible)
+{
+    DialogTemplate description;
+    description.style = WS_CHILD | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0);
+    description.exStyle = WS_EX_CONTROLPARENT;
+    description.title = "ExplorerControl";
+    if (!CreateIndirect(description, parent) || !GetSafeHwnd())
+        return false;
+    SetDlgCtrlID(static_cast<int>(id));
+    if (!m_pConfig || !m_pConfig->InitMainWindow(this)) {
+        DestroyWindow();
+        return false;
+    }
+    ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 5, 5, SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
+    return true;
+}
+
+BOOL CZQExplorerMainWindow::PreTranslateMessage(MSG* msg)
+{
+    if (m_pConfig && m_pConfig->PreTranslateMessage(msg))
+        return TRUE;
+    return CZQ_BeautyDialog::PreTranslateMessage(msg);
+}
+
+void CZQExplorerMainWindow::ReportMenuItems(CMenu* menu, int index, bool systemMenu)
+{
+    for (int position = 0, count = menu ? menu->GetMenuItemCount() : 0; position < count; ++position) {
+        if (CMenu* sub = menu->GetSubMenu(position))
+            ReportMenuItems(sub, index, systemMenu);
+        else
+            m_pConfig->OnInitMenuItem(menu, position, index, systemMenu);
+    }
+}
+
+LRESULT CZQExplorerMainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CZQ_BeautyDialog::WindowProc(message, wParam, lParam);
+    if (!m_pConfig)
+        return result;
+    switch (message) {
+    case WM_SIZE: {
+        const SIZE size{LOWORD(lParam), HIWORD(lParam)};
+        m_pConfig->OnMainWindowSize(this, &size);
+        break;
+    }
+    case WM_INITMENUPOPUP: {
+        CMenu popup;
+        popup.Attach(reinterpret_cast<HMENU>(wParam));
+        ReportMenuItems(&popup, LOWORD(lParam), HIWORD(lParam) != 0);
+        popup.Detach();
+        break;
+    }
+    case WM_MOUSEMOVE:
+        m_pConfig->OnMainWindowMouseMove(UINT(wParam), short(LOWORD(lParam)), short(HIWORD(lParam)));
+        break;
+    case WM_KEYDOWN: m_pConfig->OnMainWindowKeyDown(UINT(wParam), LOWORD(lParam), HIWORD(lParam)); break;
+    case WM_SHOWWINDOW:
+        if (wParam)
+            m_pConfig->OnMainWindowShown();
+        break;
+    default: break;
+    }
+    return result;
+}
+
+void CZQExplorerMainWindow::PostNcDestroy()
+{
+    CZQ_BeautyDialog::PostNcDestroy();
+    if (m_deleteOnFinalMessage)
+        delete this;
+}
+
+bool CWndEnclosingCWnd::Create(CWnd* hosted, CWnd* parent, UINT id)
+{
+    if (!hosted || !parent)
+        return false;
+    RECT rect{0, 0, 10, 10};
+    if (hosted->GetSafeHwnd())
+        hosted->GetClientRect(&rect);
+    if (!CreateEx(WS_EX_CONTROLPARENT, AfxRegisterWndClass(0), "ZQ CWnd Enclosing Wnd", WS_CHILD, rect, parent, id))
+        return false;
+    m_hosted = hosted;
+    if (HostedHasWindow()) {
+        m_hosted->SetParent(this);
+        m_hosted->ShowWindow(SW_HIDE);
+    }
+    return true;
+}
+
+bool CWndEnclosingCWnd::SetHostedWindow(CWnd* hosted)
+{
+    m_hosted = hosted;
+    if (!HostedHasWindow())
+        return false;
+    m_hosted->SetParent(this);
+    m_hosted->ShowWindow(SW_HIDE);
+    return true;
+}
+
+LRESULT CWndEnclosingCWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SHOWWINDOW && HostedHasWindow())
+        m_hosted->ShowWindow(wParam ? SW_SHOW : SW_HIDE);
+    const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+    if (message == WM_SIZE && HostedHasWindow())
+        m_hosted->MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+    return result;
+}

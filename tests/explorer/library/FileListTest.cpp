@@ -1,0 +1,388 @@
+// The explorer file list over real folders: flat fillings with filters, the
+// drive list, database nodes, the folder tree grown along a path, folders
+// re-listed in place, looks, drags, selections and linked lists.
+#include "explorer/library/DirectoryScanner.h"
+#include "explorer/library/FileList.h"
+#include "explorer/library/VideoDiscScanner.h"
+#include "explorer/library/ViewHandler.h"
+#include "gui/composite/TreeListView.h"
+#include "tests/gui/fixture/ControlFixture.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using tev::test::RecordingParent;
+using tev::test::TempDir;
+
+namespace {
+
+void Touch(const std::string& path, size_t size = 1)
+{
+    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+}
+
+// A database level: named nodes that are no file-system things.
+class NodeScanner : public IScanner {
+public:
+    explicit NodeScanner(std::vector<std::string> names) : m_names(std::move(names)) {}
+    IScannerResult* GetFirst() override
+    {
+        m_next = 0;
+        return GetNext();
+    }
+    IScannerResult* GetNext() override { return m_next < m_names.size() ? new Node(m_names[m_next++]) : nullptr; }
+    IScanner* GetParentScanner() override { return nullptr; }
+
+private:
+    struct Node : IScannerResult {
+        explicit Node(std::string n) : name(std::move(n)) {}
+        IScanner* GetSubScanner() override { return new NodeScanner({"2009"}); }
+        const char* GetName() override { return name.c_str(); }
+        CZQ_AlphaDIB* GetThumbnail() override { return nullptr; }
+        std::string name;
+    };
+    std::vector<std::string> m_names;
+    size_t m_next = 0;
+};
+
+// A disc level listing a real folder: file items, yet no plain folder listing.
+class DiscScanner : public IScanner {
+public:
+    explicit DiscScanner(const std::string& folder) : m_folder(folder.c_str()) {}
+    IScannerResult* GetFirst() override { return m_folder.GetFirst(); }
+    IScannerResult* GetNext() override { return m_folder.GetNext(); }
+    IScanner* GetParentScanner() override { return nullptr; }
+
+private:
+    Win32DirectoryScanner m_folder;
+};
+
+class RecordingConfig : public CZQExplorerConfig {
+public:
+    IScanner* CreateDatabaseRootScanner() override { return new NodeScanner({"Videos", "Events"}); }
+    IScanner* CreateVideoDiscScanner(const std::string& folder) override { return new DiscScanner(folder); }
+    void OnListBrowsed(CZQExplorerZqtlcFileList*, const char* path, int mode) override
+    {
+        browsed.push_back(std::string(path ? path : "") + "@" + std::to_string(mode));
+    }
+    void OnListViewModeChanging(CZQExplorerZqtlcFileList*, int mode) override { modeChanges.push_back(mode); }
+    bool OnListBeginDrag(CZQExplorerZqtlcFileEntry*) override { return ++drags, true; }
+    void OnListLabelEdit(CZQ_ZQTLCViewItem*, const char* text) override { edits.push_back(text); }
+    int OnListItemHover(CZQExplorerZqtlcFileEntry* item) override { return hovered = item, 1; }
+    void OnListContextMenu(CZQExplorerZqtlcFileList*, POINT* point) override { menuAt = *point; }
+    std::vector<std::string> edits;
+    CZQExplorerZqtlcFileEntry* hovered = nullptr;
+    POINT menuAt{};
+    std::vector<std::string> browsed;
+    std::vector<int> modeChanges;
+    int drags = 0;
+};
+
+class FileList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        parent = std::make_unique<RecordingParent>(40, 40, 400, 300);
+        ASSERT_TRUE(list.Create(RECT{0, 0, 380, 280}, parent.get(), 101));
+        folder = dir.Path().string();
+        Touch(dir / "clip.avi", 1000);
+        Touch(dir / "notes.txt");
+        fs::create_directories(dir / "Video/Summer");
+        Touch(dir / "Video/beach.avi");
+    }
+    void TearDown() override
+    {
+        list.DeleteAllItems();
+        list.DestroyWindow();
+    }
+    // Full paths of the top level (or the node's children), in list order.
+    std::vector<std::string> Paths(CZQ_ZQTLCViewItem* node = nullptr)
+    {
+        std::vector<std::string> paths;
+        for (CZQ_ZQTLCViewItem* i = node ? list.GetChildItem(node) : list.GetItemAt(0); i; i = list.GetNextSibling(i))
+            paths.push_back(CZQExplorerZqtlcFileList::GetItemFileEntry(i)->GetFullPath().GetString());
+        return paths;
+    }
+    std::string Fs(const std::string& path) { return "fs::" + path; }
+    void RejectFilesByDefault()
+    {
+        config.GetDefaultFolderFilter()->Configure(CZQFolderScannerFilter::AcceptFolders, nullptr, nullptr);
+    }
+
+    TempDir dir;
+    std::string folder;
+    RecordingConfig config;
+    CZQExplorerZqtlcFileList list{&config};
+    std::unique_ptr<RecordingParent> parent;
+};
+
+TEST_F(FileList, AFolderFillsThroughItsFilterFoldersFirstAndTellsTheConfiguration)
+{
+    CZQFolderScannerFilter videos;
+    const std::vector<std::string> avi{".avi"};
+    videos.Configure(CZQFolderScannerFilter::AcceptFolders | CZQFolderScannerFilter::AcceptByExtension, &avi, nullptr);
+    config.SetFolderFilter(folder + "/", &videos);
+    config.GetViewHandler()->SetViewForPath(Fs(folder + "/"), DetailsMode);
+
+    ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{folder + "/Video", folder + "/clip.avi"}));
+    EXPECT_EQ(list.GetViewMode(), DetailsMode);
+    EXPECT_EQ(list.GetView()->GetViewMode(), 2);
+    EXPECT_EQ(config.browsed, (std::vector<std::string>{Fs(folder) + "@2"}));
+    EXPECT_EQ(config.GetCurrentPathKind(), FileSystemPath);
+
+    CZQ_ZQTLCViewItem* video = list.GetItemAt(0);
+    CZQ_ZQTLCViewItem* clip = list.GetNextSibling(video);
+    EXPECT_EQ(CZQExplorerZqtlcFileList::GetItemFileEntry(video)->GetDisplayPath(), Fs(folder + "/Video/").c_str());
+    EXPECT_EQ(CZQExplorerZqtlcFileList::GetItemFileEntry(clip)->GetDisplayPath(), Fs(folder + "/").c_str());
+    char size[16];
+    ASSERT_TRUE(clip->GetColumnText(5, size, sizeof size));
+    EXPECT_STREQ(size, "1,000");
+    // Details show the extension in its own column, the list look with the name.
+    EXPECT_EQ(clip->GetText(), "clip");
+    list.SetViewMode(ListMode);
+    EXPECT_EQ(clip->GetText(), "clip.avi");
+}
+
+TEST_F(FileList, AScannerHandedInShowsEverythingUnfiltered)
+{
+    CZQFolderScannerFilter none;
+    none.Configure(0, nullptr, nullptr);
+    config.SetFolderFilter(folder + "/", &none);
+    Win32DirectoryScanner scanner(folder.c_str());
+    list.SetCurrentPath(Fs(folder).c_str());
+    ASSERT_TRUE(list.FillFromScanner(&scanner));
+    EXPECT_EQ(Paths().size(), 3u);
+    ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));
+    EXPECT_TRUE(Paths().empty());
+}
+
+TEST_F(FileList, OnlyPlainFolderListingsAreFiltered)
+{
+    RejectFilesByDefault();
+    ASSERT_TRUE(list.Fill(("vb::\n" + folder + "\n").c_str(), nullptr));
+    EXPECT_EQ(Paths().size(), 3u);
+    EXPECT_EQ(config.GetCurrentPathKind(), VideoDiscPath);
+    ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));
+    EXPECT_EQ(Paths(), (std::vector<std::string>{folder + "/Video"}));
+}
+
+TEST_F(FileList, AVideoDiscOpensAsAFlatListOfItsTitleSets)
+{
+    class DiscConfig : public CZQExplorerConfig {
+    public:
+        IScanner* CreateVideoDiscScanner(const std::string& folder) override
+        {
+            return new CExplorerV3DVDScanner(folder);
+        }
+    } discs;
+    CZQExplorerZqtlcFileList discList(&discs);
+    ASSERT_TRUE(discList.Create(RECT{0, 0, 200, 100}, parent.get(), 103));
+    fs::create_directories(dir / "disc/AUDIO_TS");
+    fs::create_directories(dir / "disc/VIDEO_TS");
+    Touch(dir / "disc/VIDEO_TS/VTS_01_1.VOB", 2048);
+    Touch(dir / "disc/VIDEO_TS/VTS_02_1.VOB", 4096);
+    ASSERT_TRUE(discList.Fill(("vb::\n" + folder + "/disc\n").c_str(), nullptr));
+    std::vector<std::string> names;
+    for (CZQ_ZQTLCViewItem* i = discList.GetItemAt(0); i; i = discList.GetNextSibling(i))
+        names.push_back(CZQExplorerZqtlcFileList::GetItemFileEntry(i)->GetFullPath().GetString());
+    EXPECT_EQ(names, (std::vector<std::string>{folder + "/disc/VIDEO_TS/VTS_01_1.VOB",
+                                               folder + "/disc/VIDEO_TS/VTS_02_1.VOB"}));
+    char size[16];
+    ASSERT_TRUE(discList.GetItemAt(0)->GetColumnText(5, size, sizeof size));
+    EXPECT_STREQ(size, "2,048");
+    discList.DeleteAllItems();
+    discList.DestroyWindow();
+}
+
+TEST_F(FileList, TheDriveListShowsEveryDriveOpeningAtItsMountPoint)
+{
+    ASSERT_TRUE(list.Fill("fs::\\", nullptr));
+    std::vector<std::string> expected, shown;
+    for (const DriveRoot& drive : ListDriveRoots())
+        expected.push_back(Fs(drive.root == "/" ? "/" : drive.root + "/"));
+    for (CZQ_ZQTLCViewItem* i = list.GetItemAt(0); i; i = list.GetNextSibling(i))
+        shown.push_back(CZQExplorerZqtlcFileList::GetItemFileEntry(i)->GetDisplayPath().GetString());
+    std::sort(expected.begin(), expected.end());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, expected);
+}
+
+TEST_F(FileList, DatabaseNodesShowAsFoldersOpeningOneLevelDown)
+{
+    ASSERT_TRUE(list.Fill("db::\n", nullptr));
+    ASSERT_EQ(Paths(), (std::vector<std::string>{"Events", "Videos"}));
+    CZQExplorerFileEntry* events = CZQExplorerZqtlcFileList::GetItemFileEntry(list.GetItemAt(0));
+    EXPECT_TRUE(events->IsDirectory());
+    EXPECT_EQ(events->GetDisplayPath(), "db::\nEvents\n");
+    ASSERT_TRUE(list.Fill("db::\nEvents\n", nullptr));
+    EXPECT_EQ(CZQExplorerZqtlcFileList::GetItemFileEntry(list.GetItemAt(0))->GetDisplayPath(), "db::\nEvents\n2009\n");
+    EXPECT_EQ(config.GetCurrentPathKind(), DatabasePath);
+}
+
+TEST_F(FileList, TheTreeGrowsFoldersAlongThePathAndSelectsItsEnd)
+{
+    list.SetViewMode(TreeMode);
+    ASSERT_TRUE(list.Fill(Fs(folder + "/Video/").c_str(), nullptr));
+    CZQ_ZQTLCViewItem* computer = list.GetItemAt(0);
+    ASSERT_NE(computer, nullptr);
+    EXPECT_EQ(computer->GetText(), "Root");
+    CZQ_ZQTLCViewItem* video = list.FindItemByPath((folder + "/Video").c_str());
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(list.GetFirstSelectedItem(), video);
+    EXPECT_EQ(list.GetNextSelectedItem(video), nullptr);
+    EXPECT_TRUE(list.GetView()->IsExpanded(video));
+    EXPECT_TRUE(list.GetView()->IsExpanded(computer));
+    // The folder below Video is made, its file and the files on the way are not.
+    EXPECT_EQ(Paths(video), (std::vector<std::string>{folder + "/Video/Summer"}));
+    EXPECT_EQ(Paths(list.GetParentItem(video)), (std::vector<std::string>{folder + "/Video"}));
+    EXPECT_TRUE(video->CanExpand());
+
+    int count = 0;
+    for (CZQ_ZQTLCViewItem* i = list.GetItemAt(0); i; i = list.GetNextItem(i))
+        ++count;
+    ASSERT_TRUE(list.Fill(Fs(folder + "/Video/").c_str(), nullptr));
+    int again = 0;
+    for (CZQ_ZQTLCViewItem* i = list.GetItemAt(0); i; i = list.GetNextItem(i))
+        ++again;
+    EXPECT_EQ(again, count);
+    EXPECT_EQ(list.FindItemByPath((folder + "/Video").c_str()), video);
+    EXPECT_EQ(list.GetFirstSelectedItem(), video);
+    // A tree stays a tree.
+    list.SetViewMode(DetailsMode);
+    EXPECT_EQ(list.GetViewMode(), TreeMode);
+}
+
+TEST_F(FileList, TreeNodesMatchTheirExactNameBeforeOneDifferingInCase)
+{
+    fs::create_directory(dir / "video");
+    list.SetViewMode(TreeMode);
+    ASSERT_TRUE(list.Fill(Fs(folder + "/video/").c_str(), nullptr));
+    EXPECT_EQ(list.GetFirstSelectedItem(), list.FindItemByPath((folder + "/video").c_str()));
+    ASSERT_TRUE(list.Fill(Fs(folder + "/Video/").c_str(), nullptr));
+    EXPECT_EQ(list.GetFirstSelectedItem(), list.FindItemByPath((folder + "/Video").c_str()));
+    // Only a name differing in case is taken as the folder when nothing matches exactly.
+    ASSERT_TRUE(list.Fill(Fs(folder + "/Video/SUMMER/").c_str(), nullptr));
+    EXPECT_EQ(list.GetFirstSelectedItem(), list.FindItemByPath((folder + "/Video/Summer").c_str()));
+}
+
+TEST_F(FileList, RefreshFolderTouchesOnlyWhatChangedOnDisk)
+{
+    ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));
+    EXPECT_FALSE(list.RefreshFolder(nullptr, Fs(folder).c_str()));
+    CZQ_ZQTLCViewItem* video = list.FindItemByPath((folder + "/Video").c_str());
+    list.SelectItem(video, true, false);
+
+    fs::remove(dir / "notes.txt");
+    Touch(dir / "new.avi");
+    fs::rename(dir / "clip.avi", dir / "Clip.avi");
+    EXPECT_TRUE(list.RefreshFolder(nullptr, Fs(folder).c_str()));
+    auto paths = Paths();
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{folder + "/Clip.avi", folder + "/Video", folder + "/new.avi"}));
+    EXPECT_EQ(list.FindItemByPath((folder + "/Video").c_str()), video);
+    EXPECT_EQ(list.GetFirstSelectedItem(), video);
+
+    EXPECT_FALSE(list.RefreshFolder(nullptr, "fs::"));
+    EXPECT_FALSE(list.RefreshFolder(nullptr, "db::\n"));
+}
+
+TEST_F(FileList, TheLookChangesOnlyToAnotherOne)
+{
+    list.SetViewMode(IconsMode);
+    list.SetViewMode(IconsMode);
+    list.SetViewMode(DetailsMode);
+    EXPECT_EQ(config.modeChanges, (std::vector<int>{IconsMode, DetailsMode}));
+    EXPECT_EQ(list.GetView()->GetViewMode(), 2);
+}
+
+TEST_F(FileList, ADragStartsOnceTheMouseMovedMoreThanFivePixels)
+{
+    ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));
+    list.HandleLButtonDown(POINT{20, 10}, list.GetItemAt(0));
+    POINT start{20, 10};
+    list.GetView()->GetControl()->ClientToScreen(&start);
+    POINT five{start.x + 5, start.y};
+    list.OnMouseMove(&five);
+    EXPECT_EQ(config.drags, 0);
+    POINT six{start.x, start.y - 6};
+    list.OnMouseMove(&six);
+    list.OnMouseMove(&six);
+    EXPECT_EQ(config.drags, 1);
+}
+
+TEST_F(FileList, EditsHoversMenusAndFocusReachTheConfiguration)
+{
+    ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));
+    CZQ_ZQTLCViewItem* first = list.GetItemAt(0);
+    list.HandleLabelEdited(first, "renamed");
+    EXPECT_EQ(config.edits, (std::vector<std::string>{"renamed"}));
+    EXPECT_TRUE(list.FireHoverItem(first));
+    EXPECT_EQ(config.hovered, first);
+    list.HandleRButtonUp(POINT{7, 9});
+    EXPECT_EQ(config.menuAt.x, 7);
+    EXPECT_EQ(config.menuAt.y, 9);
+    list.HandleFocusChanged(true);
+    EXPECT_EQ(config.GetActiveExplorerFileList(), &list);
+}
+
+TEST_F(FileList, TheConfigurationAnswersForTheFocusedItemAndTheHistory)
+{
+    config.AddFileList("IDC_ZQTLC", &list);
+    EXPECT_EQ(config.GetListItemCount(nullptr), -1);
+    EXPECT_EQ(config.GetCurrentItemIndex(&list), -1);
+    list.Navigate(Fs(folder + "/").c_str());
+    CString path;
+    EXPECT_EQ(*config.GetListPath(&path, &list), Fs(folder + "/").c_str());
+    EXPECT_EQ(config.GetListItemCount(&list), 3);
+    CZQ_ZQTLCViewItem* second = list.GetNextSibling(list.GetItemAt(0));
+    list.SelectItem(second, true, false);
+    EXPECT_EQ(config.GetCurrentItemIndex(&list), 1);
+    EXPECT_EQ(config.GetCurrentListItem(&list), second);
+    EXPECT_EQ(config.GetCurrentFileEntry(&list), CZQExplorerZqtlcFileList::GetItemFileEntry(second));
+    EXPECT_EQ(config.GetListItemAt(&list, 1), second);
+    EXPECT_EQ(config.GetFileEntryOfItem(nullptr, second), nullptr);
+    EXPECT_TRUE(config.IsFileListControl(list.GetView()->GetControl()));
+    EXPECT_FALSE(config.IsFileListControl(&list));
+    EXPECT_EQ(config.GetPathHistory(&list), list.GetPathHistory());
+}
+
+TEST_F(FileList, PathsOfTheSelectionAndTheirJoinedForm)
+{
+    ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));
+    list.SelectAll(true);
+    std::vector<CString> paths, folders;
+    EXPECT_EQ(list.GetSelectedPaths(paths), 3);
+    EXPECT_EQ(list.GetSelectedFolderPaths(folders), 1);
+    EXPECT_EQ(folders[0], (folder + "/Video").c_str());
+    EXPECT_EQ(list.FindItemByPath((folder + "/video").c_str()), nullptr);
+    const CString joined = CZQExplorerZqtlcFileList::JoinPaths({"A", "B"});
+    EXPECT_EQ(joined.GetLength(), 4);
+    EXPECT_EQ(std::string(joined.GetString(), 4), std::string("A\0B\0", 4));
+}
+
+TEST_F(FileList, LinkedListsFollowThePathOfTheirGroup)
+{
+    CZQExplorerZqtlcFileList other(&config);
+    ASSERT_TRUE(other.Create(RECT{0, 0, 100, 100}, parent.get(), 102));
+    config.AddFileList("IDC_ZQTLC1", &list);
+    config.AddFileList("IDC_ZQTLC2", &other);
+    config.LinkGroups().push_back({{&list, &other}, ""});
+    list.Navigate(Fs(folder + "/Video/").c_str());
+    EXPECT_EQ(config.LinkGroups()[0].path, Fs(folder + "/Video/"));
+    EXPECT_EQ(other.GetCurrentPath(), Fs(folder + "/Video/").c_str());
+    EXPECT_EQ(other.GetPathHistory()->GetCount(), 1);
+    EXPECT_FALSE(config.SetLinkedTreesAutoExpand(nullptr, true));
+    other.DeleteAllItems();
+    other.DestroyWindow();
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// The explorer window from its layout: the file lists the layout names, the
+// browse buttons and boxes attached, a folder shown in the tree and in the
+// four looks of the list, and a set-up that fails failing the window.
+#include "explorer/library/FileList.h"
+#include "explorer/library/MainWindow.h"
+#include "gui/controls/UniButton.h"
+#include "gui/controls/SkinnedControlClasses.h"
+#include "gui/composite/TreeListView.h"
+#include "tests/gui/fixture/ControlFixture.h"
+#include "TestSupport.h"
+#include "WindowScreenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+using tev::test::RecordingParent;
+using tev::test::TempDir;
+
+namespace {
+
+const std::string kLayoutFolder = TEV_SOURCE_DIR "/resources/skin/zqgui.4.0/explorer/";
+
+class ExplorerConfig : public CZQExplorerConfig {
+public:
+    ExplorerConfig() { SetLayoutFile(kLayoutFolder.c_str(), "CExplorerV3MainWin.ini"); }
+    void OnBrowseUp(UINT, const POINT*) override { ++ups; }
+    void OnMainWindowShown() override { ++shown; }
+    int ups = 0;
+    int shown = 0;
+};
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterSkinnedControlClasses(); }
+    RecordingParent parent{20, 20, 700, 460};
+};
+
+TEST_F(MainWindow, TheLayoutMakesTheFileListsAndAttachesTheButtons)
+{
+    ExplorerConfig config;
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
+    CZQExplorerMainWindow* window = config.GetMainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetDlgCtrlID(), 900);
+    CZQExplorerZqtlcFileList* list = config.GetFileListAt(0);
+    CZQExplorerZqtlcFileList* tree = config.GetFileListAt(1);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(config.GetFileListAt(2), nullptr);
+    // The first free ids from 101, after the six controls made before, in layout order.
+    EXPECT_EQ(tree->GetDlgCtrlID(), 107);
+    EXPECT_EQ(list->GetDlgCtrlID(), 108);
+    EXPECT_EQ(window->GetDlgItem(108), list);
+    EXPECT_EQ(config.LinkGroups().size(), 2u);
+    EXPECT_NE(list->GetView(), nullptr);
+    EXPECT_EQ(list->GetView()->GetColumnOrder(), "0,4,2,5,6");
+
+    auto* up = dynamic_cast<CZQ_UniButton*>(window->GetControlWindow("IDC_BTN_EXPBROWSEUP"));
+    ASSERT_NE(up, nullptr);
+    POINT point{1, 1};
+    config.OnButtonUp(CZQ_Sender(up, UINT(up->GetDlgCtrlID())), 0, &point);
+    EXPECT_EQ(config.ups, 1);
+}
+
+TEST_F(MainWindow, AFolderShowsInTheTreeAndInEveryLook)
+{
+    TempDir dir;
+    fs::create_directories(dir / "Video/Summer");
+    std::ofstream(dir / "Video/clip.avi") << "x";
+    ExplorerConfig config;
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
+    CZQExplorerZqtlcFileList* list = config.GetFileListAt(0);
+    CZQExplorerZqtlcFileList* tree = config.GetFileListAt(1);
+    tree->SetViewMode(TreeMode);
+    config.LinkGroups()[0].lists = {tree, list};
+    const std::string video = "fs::" + dir.Path().string() + "/Video/";
+    tree->Navigate(video.c_str());
+    EXPECT_EQ(tree->GetFirstSelectedItem(), tree->FindItemByPath((dir.Path().string() + "/Video").c_str()));
+    EXPECT_EQ(list->GetCurrentPath(), video.c_str());
+    for (int mode : {ListMode, DetailsMode, IconsMode}) {
+        list->SetViewMode(mode);
+        EXPECT_EQ(list->GetCount(), 2) << mode;
+    }
+    list->SetViewMode(DetailsMode);
+    PumpWindowMessages();
+    SaveWindowScreenshot(config.GetMainWindow()->GetSafeHwnd(), "explorer-window");
+}
+
+TEST_F(MainWindow, AFailedSetUpFailsTheWindow)
+{
+    ExplorerConfig config;
+    config.SetLayoutFile(kLayoutFolder.c_str(), "missing.ini");
+    EXPECT_FALSE(config.CreateMainWindow(&parent, 900, true));
+}
+
+TEST_F(MainWindow, AnEnclosingWindowHostsAnotherAtItsSizeAndVisibility)
+{
+    CWnd hosted;
+    CWndEnclosingCWnd early;
+    ASSERT_TRUE(early.Create(&hosted, &parent, 31));
+    RECT r;
+    early.GetClientRect(&r);
+    EXPECT_EQ(r.right, 10);
+    EXPECT_EQ(r.bottom, 10);
+    EXPECT_FALSE(early.IsWindowVisible());
+
+    ASSERT_TRUE(hosted.CreateEx(0, CWnd::AfxRegisterWndClass(0), "hosted", WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 40},
+                                &parent, 32));
+    EXPECT_FALSE(early.SetHostedWindow(nullptr));
+    ASSERT_TRUE(early.SetHostedWindow(&hosted));
+    EXPECT_EQ(::GetParent(hosted.m_hWnd), early.m_hWnd);
+    EXPECT_FALSE(hosted.IsWindowVisible());
+    early.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(hosted.IsWindowVisible());
+    early.SetWindowPos(nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    hosted.GetWindowRect(&r);
+    ::MapWindowPoints(nullptr, early.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 300);
+    EXPECT_EQ(r.bottom, 200);
+    early.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(::IsWindowVisible(hosted.m_hWnd));
+    hosted.DestroyWindow();
+    early.DestroyWindow();
+}
+
+} // namespace
