@@ -253,6 +253,9 @@ public:
         info->vsi_Frame[3] = info->vsi_SecondFrame[3] = p->height;
         info->vsi_FramesPerSecond = HasRateOverride() ? m_fpsOverride
                                                       : m_video.FramesPerSecond() * (FieldMode() ? 2 : 1);
+        // The field order only when the container or stream tells it: an
+        // unknown order is not reported as progressive.
+        const bool orderKnown = p->field_order != AV_FIELD_UNKNOWN;
         info->vsi_Interlace = p->field_order == AV_FIELD_TT || p->field_order == AV_FIELD_TB   ? 1
                               : p->field_order == AV_FIELD_BB || p->field_order == AV_FIELD_BT ? 2
                                                                                                : 0;
@@ -263,8 +266,8 @@ public:
                       avcodec_get_name(p->codec_id), p->width, p->height);
         std::snprintf(info->vsi_ShortTag, sizeof info->vsi_ShortTag, "%.5s", avcodec_get_name(p->codec_id));
         info->vsi_Mask = VSI_MASK_KIND | VSI_MASK_SOURCE_FLAGS | VSI_MASK_FRAME_RECT | VSI_MASK_FRAME_RATE |
-                         VSI_MASK_INTERLACE | VSI_MASK_DESCRIPTION | VSI_MASK_SHORT_TAG | VSI_MASK_ASPECT |
-                         VSI_MASK_SECOND_RECT;
+                         (orderKnown ? VSI_MASK_INTERLACE : 0) | VSI_MASK_DESCRIPTION | VSI_MASK_SHORT_TAG |
+                         VSI_MASK_ASPECT | VSI_MASK_SECOND_RECT;
         const int audio = av_find_best_stream(m_video.Container(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         if (audio >= 0) {
             const AVCodecParameters* a = m_video.Container()->streams[audio]->codecpar;
