@@ -213,6 +213,12 @@ public:
                                         kMilliseconds);
         return int64_t(std::llround(double(ms) * m_fps / 1000.0));
     }
+    // The fields of the frame delivered last, as its decoder marked them:
+    // 0 progressive, 1 top field first, 2 bottom field first.
+    int DeliveredFieldOrder() const
+    {
+        return !m_hasCurrent || !m_current->interlaced_frame ? 0 : m_current->top_field_first ? 1 : 2;
+    }
     // The delivered picture was changed in place: the next request converts again.
     void ForgetDeliveredFrame() { m_dibValid = false; }
 

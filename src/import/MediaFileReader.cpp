@@ -217,6 +217,7 @@ public:
             m_video.Close();
             return E_FAIL;
         }
+        m_firstFieldOrder = DWORD(m_video.DeliveredFieldOrder());
         m_initFlags = initFlags;
         m_fileName = fileName;
         m_transportStream = m_description.directShowRules &&
@@ -253,8 +254,11 @@ public:
         info->vsi_Frame[3] = info->vsi_SecondFrame[3] = p->height;
         info->vsi_FramesPerSecond = HasRateOverride() ? m_fpsOverride
                                                       : m_video.FramesPerSecond() * (FieldMode() ? 2 : 1);
+        // The order the container states, else the one the decoder marked
+        // on the first picture (DV states none and is bottom field first).
         info->vsi_Interlace = p->field_order == AV_FIELD_TT || p->field_order == AV_FIELD_TB   ? 1
                               : p->field_order == AV_FIELD_BB || p->field_order == AV_FIELD_BT ? 2
+                              : p->field_order == AV_FIELD_UNKNOWN                             ? m_firstFieldOrder
                                                                                                : 0;
         const AVRational sar = av_guess_sample_aspect_ratio(m_video.Container(), const_cast<AVStream*>(s), nullptr);
         info->vsi_AspectRatio = (sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0) * p->width / p->height;
@@ -511,6 +515,7 @@ private:
     AudioDecoder m_audio;
     std::string m_fileName;
     DWORD m_initFlags = 0;
+    DWORD m_firstFieldOrder = 0; // the fields of the first picture decoded
     double m_fpsOverride = -1.0; // the project's rate for a plug-in clip
     bool m_started = false, m_audioStarted = false, m_hasAudio = false;
     FramePixels m_pixels = FramePixels::Bgr24;

@@ -224,4 +224,38 @@ TEST(InternalStreams, CamcorderTransportStreamsAreFlagged)
     }
 }
 
+// The field order a file states is reported; where it states none the
+// decoder's marks on the first picture tell it (DV is bottom field first).
+TEST(InternalStreams, TheFieldOrderIsTheFilesOrElseTheDecodedPicturesOne)
+{
+    tev::test::TempDir dir;
+    const struct {
+        const char* name;
+        std::vector<std::string> codec;
+        const char* size;
+        IZQVideoImportPlugIn* (*create)();
+        DWORD interlace;
+    } rows[] = {
+        {"top.mov", {"-c:v", "mjpeg", "-field_order", "tt"}, "64x48", &CreateQtmReaderModule, 1},
+        {"bottom.mov", {"-c:v", "mjpeg", "-field_order", "bb"}, "64x48", &CreateQtmReaderModule, 2},
+        {"frames.mov", {"-c:v", "mjpeg"}, "64x48", &CreateQtmReaderModule, 0},
+        {"unstated.avi", {"-c:v", "mpeg4"}, "64x48", &CreateAviReaderModule, 0},
+        {"camera.dv", {"-c:v", "dvvideo", "-f", "dv"}, "720x576", &CreateAviReaderModule, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir / row.name;
+        std::vector<std::string> argv{"ffmpeg", "-v",    "error", "-y",
+                                      "-f",     "lavfi", "-i",    std::string("color=black:r=25:d=0.2:s=") + row.size};
+        argv.insert(argv.end(), row.codec.begin(), row.codec.end());
+        argv.push_back(path);
+        ASSERT_EQ(tev::test::RunCommand(argv).exitCode, 0);
+        OpenStream open(row.create, path, 0);
+        ASSERT_NE(open.stream, nullptr);
+        const VideoStreamInfo info = open.Info();
+        EXPECT_TRUE(info.vsi_Mask & VSI_MASK_INTERLACE);
+        EXPECT_EQ(info.vsi_Interlace, row.interlace);
+    }
+}
+
 } // namespace
