@@ -164,6 +164,11 @@ CMainFrame::~CMainFrame()
         g_mainFrame = nullptr;
 }
 
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    return CMDIFrameWnd::OnCmdMsg(id, code, extra, handlerInfo) || m_commands.OnCmdMsg(id, code, extra, handlerInfo);
+}
+
 ProjektInfo* CMainFrame::GetActiveProject() const
 {
     if (!SampleBase)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mainframe/FramePainting.h"
+#include "mainframe/MainFrameCommands.h"
 #include "mainframe/MainFrameSkin.h"
 #include "mainframe/StoryboardSkin.h"
 #include "mainframe/VelocityColors.h"
@@ -89,6 +90,10 @@ public:
     // closed while nothing plays.
     void OnIdleWork();
 
+    // The frame's own commands: menus, screen and mouse modes, disc fill level.
+    CMainFrameCommands& GetCommands() { return m_commands; }
+    int GetMainScreenMode() const { return m_commands.GetMainScreenMode(); }
+
     // The bottom tool bar's status area; none until the bar exists.
     void SetWorkDisplay(COldWorkDisplay* display) { m_workDisplay = display; }
 
@@ -117,6 +122,8 @@ protected:
     // The caption text goes to the top tool bar too; minimising is always
     // the plain minimised show.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // After the frame's own routing, its command object.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
     int OnCreate(LPCREATESTRUCT cs);
     // Every question first; the program's state goes only once all agreed.
     void OnClose();
@@ -261,6 +268,7 @@ private:
     bool m_applicationActive = true;
     std::unique_ptr<CZQPako_ToolTip> m_toolTip;
     std::unique_ptr<CZQ_DialogToolTips> m_controlTips;
+    CMainFrameCommands m_commands{*this};
 };
 
 // The screen's bits per pixel, read when the main frame's window is made.

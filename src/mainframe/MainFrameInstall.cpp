@@ -41,6 +41,14 @@ void InstallMainFrameServices()
         ShowWinExecError(StartResultOf(error), program);
     };
     services.OpenDownloadLink = &OpenDownloadLinkOfKey;
+    // Before the frame exists the layers below keep their edit-screen answer.
+    services.GetMainScreenMode = [] { return GetMainFrame() ? GetMainScreenMode() : kEditScreen; };
+    services.SetMainScreenMode = [](int mode, int flags) { return SetMainScreenMode(mode, flags); };
+    services.IsMainScreenInEditMode = [] { return !GetMainFrame() || GetMainScreenMode() == kEditScreen; };
+    services.UpdateDiscFillLevel = [] {
+        if (CMainFrame* frame = GetMainFrame())
+            frame->GetCommands().UpdateDiscFillLevel();
+    };
 }
 
 void RemoveMainFrameServices()
@@ -54,4 +62,8 @@ void RemoveMainFrameServices()
     services.DoMainFrameIdleWork = nullptr;
     services.ReportProgramStartError = nullptr;
     services.OpenDownloadLink = nullptr;
+    services.GetMainScreenMode = nullptr;
+    services.SetMainScreenMode = nullptr;
+    services.IsMainScreenInEditMode = nullptr;
+    services.UpdateDiscFillLevel = nullptr;
 }
