@@ -21,8 +21,9 @@ constexpr std::array<UINT, 12> kDiscTypeOfCommand{2884, 2885, 2886, 2887, 5225, 
 
 UINT DiscTypeOfCommand(UINT command)
 {
-    return command >= ID_FIRST_DISC_TYPE && command <= ID_LAST_DISC_TYPE ? kDiscTypeOfCommand[command - ID_FIRST_DISC_TYPE]
-                                                                          : 0;
+    return command >= ID_FIRST_DISC_TYPE && command <= ID_LAST_DISC_TYPE
+               ? kDiscTypeOfCommand[command - ID_FIRST_DISC_TYPE]
+               : 0;
 }
 
 int DiscClassOf(UINT discType)
@@ -33,12 +34,9 @@ int DiscClassOf(UINT discType)
     case 5228:
     case 5842:
     case 6117:
-    case 6942:
-        return 1;
-    case IDS_DISC_BLURAY:
-        return 2;
-    default:
-        return 0;
+    case 6942: return 1;
+    case IDS_DISC_BLURAY: return 2;
+    default: return 0;
     }
 }
 

@@ -55,18 +55,12 @@ const std::array<TopBarMenuButton, 6>& GetTopBarMenuButtons()
 UINT MenuOfButton(UINT button, bool discMakerVisible)
 {
     switch (button) {
-    case 5819:
-        return discMakerVisible ? IDR_BURN_FILE_MENU : IDR_FILE_MENU;
-    case 5820:
-        return IDR_EDIT_MENU;
-    case 5821:
-        return IDR_EFFECTS_MENU;
-    case 5823:
-        return IDR_HELP_MENU;
-    case 5826:
-        return IDR_ONLINE_MENU;
-    default:
-        return 0;
+    case 5819: return discMakerVisible ? IDR_BURN_FILE_MENU : IDR_FILE_MENU;
+    case 5820: return IDR_EDIT_MENU;
+    case 5821: return IDR_EFFECTS_MENU;
+    case 5823: return IDR_HELP_MENU;
+    case 5826: return IDR_ONLINE_MENU;
+    default: return 0;
     }
 }
 

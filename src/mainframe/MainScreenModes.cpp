@@ -25,8 +25,7 @@ int g_basicMouseMode = 2;
 
 const char* MouseModeName(UINT command)
 {
-    static constexpr const char* kNames[] = {"Intelli", "Object", "Rubber", "Stretch",
-                                             "Preview", "Scrubb",  "Context"};
+    static constexpr const char* kNames[] = {"Intelli", "Object", "Rubber", "Stretch", "Preview", "Scrubb", "Context"};
     return kNames[command - MOUSE_MODE_INTELLI];
 }
 
@@ -162,8 +161,7 @@ void CMainFrameCommands::OnUpdateMouseMode(CCmdUI* item)
 
 void CMainFrameCommands::OnToggleObjectMode()
 {
-    SetMouseMode(GetMouseModeWord() == MouseModeForCommand(MOUSE_MODE_OBJECT) ? MOUSE_MODE_INTELLI
-                                                                                : MOUSE_MODE_OBJECT);
+    SetMouseMode(GetMouseModeWord() == MouseModeForCommand(MOUSE_MODE_OBJECT) ? MOUSE_MODE_INTELLI : MOUSE_MODE_OBJECT);
 }
 
 void CMainFrameCommands::OnUpdateToggleObjectMode(CCmdUI* item)
