@@ -218,7 +218,8 @@ private:
     void CreateToolTips();
     // The darkening window and its settings, when the program wants it.
     void SetUpDarkening();
-    void SaveOpenProjectList() {}
+    // Every document's project path as "file0", "file1"... and their "count".
+    void SaveOpenProjectList(const char* section);
     // The skin's caption painting and the project frames' buttons, when the
     // skin has their pieces.
     void SetUpSkinnedFrame();
