@@ -4,6 +4,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameLayoutWnd.h"
+#include "mainframe/StorageFolders.h"
 
 #include "core/MainFrameServices.h"
 #include "ResourceIds.h"
@@ -45,6 +46,7 @@ void InstallMainFrameServices()
     services.GetMainScreenMode = [] { return GetMainFrame() ? GetMainScreenMode() : kEditScreen; };
     services.SetMainScreenMode = [](int mode, int flags) { return SetMainScreenMode(mode, flags); };
     services.IsMainScreenInEditMode = [] { return !GetMainFrame() || GetMainScreenMode() == kEditScreen; };
+    services.CheckRecordFolderSpace = [] { CheckStorageFolders(); };
     services.UpdateDiscFillLevel = [] {
         if (CMainFrame* frame = GetMainFrame())
             frame->GetCommands().UpdateDiscFillLevel();
@@ -66,4 +68,5 @@ void RemoveMainFrameServices()
     services.SetMainScreenMode = nullptr;
     services.IsMainScreenInEditMode = nullptr;
     services.UpdateDiscFillLevel = nullptr;
+    services.CheckRecordFolderSpace = nullptr;
 }
