@@ -30,9 +30,10 @@ bool FindSubMenuHolding(HMENU menu, UINT id, HMENU* owner, int* position)
             continue;
         if (FindSubMenuHolding(sub, id, owner, position))
             return true;
+        // Not further down, so the entry is one of this sub-menu's own.
         HMENU entryOwner = nullptr;
         int entry = 0;
-        if (FindEntry(sub, id, &entryOwner, &entry) && entryOwner == sub) {
+        if (FindEntry(sub, id, &entryOwner, &entry)) {
             *owner = menu;
             *position = i;
             return true;

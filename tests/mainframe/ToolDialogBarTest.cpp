@@ -27,6 +27,7 @@ TEST(BarBands, BandsThatDoNotFitThePictureAreOff)
         {{20, 12}, TDB_TOP_BOTTOM_BANDS | TDB_SIDE_BANDS, 4, 6, 6, 4, 6, 6},
         {{11, 12}, TDB_TOP_BOTTOM_BANDS | TDB_SIDE_BANDS, 4, 6, 6, 4, 0, 0}, // narrower than L + R
         {{20, 7}, TDB_TOP_BOTTOM_BANDS | TDB_SIDE_BANDS, 4, 6, 6, 0, 6, 6},  // lower than 2T
+        {{12, 8}, TDB_TOP_BOTTOM_BANDS | TDB_SIDE_BANDS, 4, 6, 6, 4, 6, 6},  // exactly fitting
         {{20, 12}, TDB_SIDE_BANDS, 4, 6, 6, 0, 6, 6},
         {{20, 12}, 0, 4, 6, 6, 0, 0, 0},
     };
