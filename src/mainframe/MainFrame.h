@@ -6,6 +6,7 @@
 #include "mainframe/FramePainting.h"
 #include "mainframe/MainFrameCommands.h"
 #include "mainframe/MainFrameSkin.h"
+#include "mainframe/ToolDialogBar.h"
 #include "mainframe/StoryboardSkin.h"
 #include "mainframe/VelocityColors.h"
 
@@ -93,6 +94,11 @@ public:
     // The frame's own commands: menus, screen and mouse modes, disc fill level.
     CMainFrameCommands& GetCommands() { return m_commands; }
     int GetMainScreenMode() const { return m_commands.GetMainScreenMode(); }
+
+    // The disc's texts and level on the bottom bar.
+    void ShowInfoBar(const InfoBarTexts& texts);
+    CToolDialogBar* GetBottomBar() const { return m_bottomBar.get(); }
+    void RecalcLayout(BOOL notify = TRUE) override;
 
     // The bottom tool bar's status area; none until the bar exists.
     void SetWorkDisplay(COldWorkDisplay* display) { m_workDisplay = display; }
@@ -211,7 +217,10 @@ private:
     // Releases every piece the skin loaders cut.
     void ReleaseSkinPieces();
     bool CreateTopBars() { return true; }
-    bool CreateInfoBar() { return true; }
+    // The bottom bar with the status line and the disc's fill level; placed
+    // below the project windows.
+    bool CreateInfoBar();
+    void PlaceBottomBar();
     std::string GetNewsFeedToolText() const { return {}; }
     // The frame's own tooltip and, with the program's tooltips on, the
     // requests of its controls' tips.
@@ -270,6 +279,8 @@ private:
     std::unique_ptr<CZQPako_ToolTip> m_toolTip;
     std::unique_ptr<CZQ_DialogToolTips> m_controlTips;
     CMainFrameCommands m_commands{*this};
+    std::unique_ptr<CToolDialogBar> m_bottomBar;
+    int m_bottomBarHeight = 0;
 };
 
 // The screen's bits per pixel, read when the main frame's window is made.

@@ -194,28 +194,21 @@ void CMainFrameCommands::OnUpdateDiscType(CCmdUI* item)
     item->SetCheck(DiscTypeOfCommand(item->m_nID) == GetDiscServices().GetCurrentDiscType());
 }
 
-void CMainFrameCommands::ShowWindowText(int controlId, const std::string& text)
-{
-    if (CWnd* control = GetMainFrameDescendantWindow(controlId))
-        control->SetWindowText(text.c_str());
-}
-
 void CMainFrameCommands::UpdateDiscFillLevel()
 {
     DiscServices& disc = GetDiscServices();
     const UINT type = disc.GetCurrentDiscType();
     m_infoBar.discType = StringTableText(type);
     m_infoBar.capacity = DiscCapacityLabel(DiscClassOf(type));
-    ShowWindowText(33125, m_infoBar.discType);
-    ShowWindowText(33129, m_infoBar.capacity);
     int64_t size = 0;
-    if (!disc.GetDiscProjectSize(&size))
+    if (!disc.GetDiscProjectSize(&size)) {
+        m_frame.ShowInfoBar(m_infoBar);
         return;
+    }
     const DiscFill fill = ComputeDiscFill(type, size);
     m_infoBar.level = fill.level;
     m_infoBar.size = FormatDiscSize(fill.megabytes);
     m_infoBar.sizeWarning = fill.overfull;
     m_infoBar.time = FormatDiscTime(TotalMovieTime());
-    ShowWindowText(33127, m_infoBar.size);
-    ShowWindowText(33137, m_infoBar.time);
+    m_frame.ShowInfoBar(m_infoBar);
 }

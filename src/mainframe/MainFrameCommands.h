@@ -92,7 +92,6 @@ protected:
 private:
     // Leaves the current mode: the disc maker goes with the burn screen.
     void LeaveMainScreen();
-    void ShowWindowText(int controlId, const std::string& text);
 
     CMainFrame& m_frame;
     int m_mainScreenMode = -1;

@@ -12,6 +12,7 @@
 #include "platform/user/Window.h"
 #include "shell/CommonSkin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +21,9 @@ namespace {
 // The skin's colours of the work display.
 constexpr int kWorkTextColor = 10;
 constexpr int kWorkTriangleColor = 11;
+constexpr int kWorkFrameColor = 12;
+constexpr int kWorkBarColor = 13;
+constexpr COLORREF kOverfullColor = RGB(214, 58, 58);
 constexpr int kTextInset = 5;
 constexpr int kTextAfterTriangle = 12;
 
@@ -119,6 +123,58 @@ void CToolDialogBar::SetupSkin(const CZQ_DIBBase* picture, DWORD flags, int top,
     m_bands = FitBarBands(size, flags, top, left, right);
 }
 
+void CToolDialogBar::SetField(int id, const RECT& rect, const std::string& text, int level)
+{
+    Field* field = nullptr;
+    for (Field& f : m_fields)
+        if (f.id == id)
+            field = &f;
+    if (!field)
+        field = &m_fields.emplace_back(Field{id, rect, {}, -1});
+    field->rect = rect;
+    field->text = text;
+    field->level = level;
+    if (m_hWnd)
+        ::InvalidateRect(m_hWnd, &rect, TRUE);
+}
+
+const std::string* CToolDialogBar::GetFieldText(int id) const
+{
+    for (const Field& f : m_fields)
+        if (f.id == id)
+            return &f.text;
+    return nullptr;
+}
+
+void CToolDialogBar::DrawFields(HDC dc)
+{
+    HFONT font = ::CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, GetDefaultFontName(0));
+    HGDIOBJ old = ::SelectObject(dc, font);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, GetCommonSkinColor(kWorkTextColor));
+    ::SetTextAlign(dc, TA_TOP | TA_LEFT);
+    for (Field& f : m_fields) {
+        if (f.level >= 0) {
+            // The meter: a frame, filled up to the level, red beyond the disc.
+            HBRUSH frame = ::CreateSolidBrush(GetCommonSkinColor(kWorkFrameColor));
+            ::FrameRect(dc, &f.rect, frame);
+            ::DeleteObject(frame);
+            RECT fill = f.rect;
+            ::InflateRect(&fill, -2, -2);
+            const int width = fill.right - fill.left;
+            fill.right = fill.left + std::min(width, static_cast<int>(static_cast<int64_t>(width) * f.level / 1000));
+            HBRUSH bar = ::CreateSolidBrush(f.level > 1000 ? kOverfullColor : GetCommonSkinColor(kWorkBarColor));
+            ::FillRect(dc, &fill, bar);
+            ::DeleteObject(bar);
+            continue;
+        }
+        ::DrawText(dc, f.text.c_str(), static_cast<int>(f.text.size()), &f.rect,
+                   DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
+    }
+    ::SelectObject(dc, old);
+    ::DeleteObject(font);
+}
+
 void CToolDialogBar::ShowStatusText(const char* text, bool redraw)
 {
     m_text = text ? text : "";
@@ -189,6 +245,7 @@ LRESULT CToolDialogBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         PAINTSTRUCT paint;
         HDC dc = ::BeginPaint(m_hWnd, &paint);
         DrawWorkText(dc);
+        DrawFields(dc);
         ::EndPaint(m_hWnd, &paint);
         return 0;
     }

@@ -62,6 +62,11 @@ public:
     void SetStatusRect(const RECT& rect) { m_statusRect = rect; }
     const std::string& GetStatusText() const { return m_text; }
 
+    // A text drawn on the bar in the status line's style, or with a level
+    // (0 to 1000, more when overfull) a meter; fields are found by id.
+    void SetField(int id, const RECT& rect, const std::string& text, int level = -1);
+    const std::string* GetFieldText(int id) const;
+
     void ShowStatusText(const char* text, bool redraw) override;
     RECT GetProgressRect() override { return m_statusRect; }
     void ClearProgress() override;
@@ -74,6 +79,7 @@ protected:
 private:
     void DrawBackground(HDC dc);
     void DrawWorkText(HDC dc);
+    void DrawFields(HDC dc);
     bool HasStatusArea() const { return m_statusRect.right > m_statusRect.left; }
 
     const CZQ_DIBBase* m_picture = nullptr;
@@ -81,6 +87,13 @@ private:
     BarBands m_bands;
     RECT m_statusRect{};
     std::string m_text;
+    struct Field {
+        int id;
+        RECT rect;
+        std::string text;
+        int level;
+    };
+    std::vector<Field> m_fields;
     bool m_dragging = false;
     POINT m_dragStart{};
 };

@@ -161,6 +161,20 @@ TEST_F(FrameCommands, TheDiscTypeCommandsSetTheTypeAndTheInfoBarShowsTheFill)
     EXPECT_FALSE(bar.sizeWarning);
     EXPECT_EQ(CheckOf(34605), 1);
     EXPECT_EQ(CheckOf(34603), 0);
+    // The bottom bar shows them below the project windows, beside the status line.
+    CToolDialogBar* bottom = frame->GetBottomBar();
+    ASSERT_NE(bottom, nullptr);
+    ASSERT_NE(bottom->GetFieldText(33127), nullptr);
+    EXPECT_EQ(*bottom->GetFieldText(33127), "700 MB");
+    EXPECT_EQ(*bottom->GetFieldText(33125), "VCD");
+    frame->SetStatusText("Pronto");
+    EXPECT_EQ(bottom->GetStatusText(), "Pronto");
+    RECT client{}, barRect{}, mdi{};
+    ::GetClientRect(frame->m_hWnd, &client);
+    ::GetWindowRect(bottom->m_hWnd, &barRect);
+    ::GetWindowRect(frame->m_hWndMDIClient, &mdi);
+    EXPECT_EQ(mdi.bottom, barRect.top);
+    EXPECT_GT(barRect.bottom - barRect.top, 0);
     g_seen.discSize = 5'000'000'000;
     Command(34603);
     EXPECT_EQ(bar.capacity, "5 GB");
