@@ -128,6 +128,8 @@ protected:
     // The caption text goes to the top tool bar too; minimising is always
     // the plain minimised show.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Refused accelerators are swallowed; "select all" goes to the focus first.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // After the frame's own routing, its command object.
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
     int OnCreate(LPCREATESTRUCT cs);

@@ -14,6 +14,7 @@
 #include "platform/user/CompiledResources.h"
 #include "platform/user/Window.h"
 #include "shell/ExternalProgramLinks.h"
+#include "shell/KeyboardShortcuts.h"
 #include "shell/OnlineCommands.h"
 #include "shell/OnlineServices.h"
 
@@ -87,7 +88,9 @@ void CMainFrameCommands::OnMenuButton(UINT id)
 
 void CMainFrameCommands::ShowMenuAtButton(UINT button)
 {
-    const UINT menu = MenuOfButton(button, GetDiscServices().IsDiscMakerVisible());
+    UINT menu = FindMenuForButton(button, m_mainScreenMode);
+    if (!menu)
+        menu = MenuOfButton(button, GetDiscServices().IsDiscMakerVisible());
     if (!menu)
         return;
     RECT at{};

@@ -31,6 +31,10 @@ constexpr UINT ID_DISCTYPE_BUTTON = 33123;
 int GetMainScreenMode();
 int SetMainScreenMode(int mode, int flags);
 
+// The tabs of the screens and the disc project's caption take the disc
+// project's and the current project's names.
+void UpdateCaptionTexts();
+
 // The basic mouse mode: Object (2) or Intelli (1026), as last chosen.
 int GetBasicMouseMode();
 

@@ -47,6 +47,7 @@ void InstallMainFrameServices()
     services.SetMainScreenMode = [](int mode, int flags) { return SetMainScreenMode(mode, flags); };
     services.IsMainScreenInEditMode = [] { return !GetMainFrame() || GetMainScreenMode() == kEditScreen; };
     services.CheckRecordFolderSpace = [] { CheckStorageFolders(); };
+    services.UpdateCaptionTexts = &UpdateCaptionTexts;
     services.UpdateDiscFillLevel = [] {
         if (CMainFrame* frame = GetMainFrame())
             frame->GetCommands().UpdateDiscFillLevel();
@@ -69,4 +70,5 @@ void RemoveMainFrameServices()
     services.IsMainScreenInEditMode = nullptr;
     services.UpdateDiscFillLevel = nullptr;
     services.CheckRecordFolderSpace = nullptr;
+    services.UpdateCaptionTexts = nullptr;
 }

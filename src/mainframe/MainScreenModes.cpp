@@ -7,19 +7,24 @@
 #include "audio/MouseModes.h"
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
+#include "core/StringTable.h"
 #include "core/UsageCounterServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/ViewServices.h"
 #include "model/records/ModelRecords.h"
+#include "shell/KeyboardShortcuts.h"
 #include "views/RedrawMarks.h"
+
+#include <string>
 
 namespace {
 
 // The current project's flag of the record screen.
 constexpr uint32_t kRecordScreenProjectFlag = 0x8;
 constexpr uint32_t kContextWord = 0x40000;
+constexpr UINT IDS_PROJECT_CAPTION = 2730;
 
 int g_basicMouseMode = 2;
 
@@ -36,7 +41,58 @@ void StopPlaybackIfPlaying()
         audio.StopPlaying();
 }
 
+// The caption texts of the screens' tabs and the disc project's caption.
+struct CaptionTexts {
+    std::string discCaption;
+    std::string discName;
+    std::string projectName;
+};
+
+std::string WithoutExtension(const char* name)
+{
+    std::string text = name ? name : "";
+    if (const size_t dot = text.rfind('.'); dot != std::string::npos)
+        text.erase(dot);
+    return text;
+}
+
+void SetCaptionOf(HWND window, const CaptionTexts& texts)
+{
+    switch (::GetDlgCtrlID(window)) {
+    case 1214: ::SetWindowText(window, texts.discCaption.c_str()); break;
+    case 8050:
+    case 8052: ::SetWindowText(window, texts.discName.c_str()); break;
+    case 8051: ::SetWindowText(window, texts.projectName.c_str()); break;
+    default: break;
+    }
+}
+
+BOOL CALLBACK CaptionChild(HWND window, LPARAM texts)
+{
+    SetCaptionOf(window, *reinterpret_cast<const CaptionTexts*>(texts));
+    return TRUE;
+}
+
+BOOL CALLBACK CaptionTopLevel(HWND window, LPARAM texts)
+{
+    ::EnumChildWindows(window, &CaptionChild, texts);
+    return TRUE;
+}
+
 } // namespace
+
+void UpdateCaptionTexts()
+{
+    if (!GetMainFrameHwnd())
+        return;
+    const ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
+    const ProjektInfo* project = GetCurrentProject();
+    CaptionTexts texts;
+    texts.discName = disc ? WithoutExtension(disc->pi_FileName) : std::string();
+    texts.discCaption = StringTableText(IDS_PROJECT_CAPTION) + " " + texts.discName;
+    texts.projectName = project ? project->pi_FileName : "";
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CaptionTopLevel, reinterpret_cast<LPARAM>(&texts));
+}
 
 int GetBasicMouseMode() { return g_basicMouseMode; }
 
@@ -108,7 +164,8 @@ void CMainFrameCommands::SwitchMainScreen(UINT command)
         break;
     }
     }
-    layouts.UpdateCaptionTexts();
+    UpdateCaptionTexts();
+    RebuildAccelerators(mode);
 }
 
 void CMainFrameCommands::OnScreenMode(UINT id) { SwitchMainScreen(id); }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -122,6 +123,52 @@ TEST_F(FrameCommands, ScreenModesSelectTheirLayoutsAndAFailedBurnScreenGoesBack)
     EXPECT_EQ(SetMainScreenMode(0, 0), 1); // only stored
     EXPECT_EQ(GetMainScreenMode(), 0);
     EXPECT_EQ(g_seen.layouts.size(), 6u);
+}
+
+// A control that takes "select all".
+class SelectingEdit : public CWnd {
+public:
+    int selected = 0;
+
+protected:
+    void OnSelectAll() { ++selected; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SelectingEdit, CWnd)
+    ON_COMMAND(33058, OnSelectAll)
+END_MESSAGE_MAP()
+
+TEST_F(FrameCommands, TheTabsTakeTheProjectNamesAndSelectAllGoesToTheFocus)
+{
+    static ProjektInfo* disc = nullptr;
+    ArrangementBuilder movie(1), discProject(1, false);
+    std::strcpy(movie.vip->pi_FileName, "vacanze.mvm");
+    std::strcpy(discProject.vip->pi_FileName, "disco.dvp");
+    disc = discProject.vip;
+    GetDiscServices().GetCurrentDiscProject = [] { return disc; };
+    CWnd caption, editTab, burnTab;
+    ASSERT_TRUE(caption.CreateEx(0, "STATIC", "", WS_CHILD, {0, 0, 10, 10}, frame, 1214));
+    ASSERT_TRUE(editTab.CreateEx(0, "STATIC", "", WS_CHILD, {0, 0, 10, 10}, frame, 8051));
+    ASSERT_TRUE(burnTab.CreateEx(0, "STATIC", "", WS_CHILD, {0, 0, 10, 10}, frame, 8052));
+    Command(1075);
+    char text[64];
+    ::GetWindowText(caption.m_hWnd, text, sizeof text);
+    EXPECT_STREQ(text, "Progetto: disco");
+    ::GetWindowText(editTab.m_hWnd, text, sizeof text);
+    EXPECT_STREQ(text, "vacanze.mvm");
+    ::GetWindowText(burnTab.m_hWnd, text, sizeof text);
+    EXPECT_STREQ(text, "disco");
+
+    SelectingEdit edit;
+    CWnd inner;
+    ASSERT_TRUE(edit.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, {0, 0, 50, 20}, frame, 77));
+    ASSERT_TRUE(inner.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, {0, 0, 10, 10}, &edit, 78));
+    ::SetFocus(inner.m_hWnd);
+    Command(33058);
+    EXPECT_EQ(edit.selected, 1);
+    ::SetFocus(frame->m_hWnd);
+    Command(33058);
+    EXPECT_EQ(edit.selected, 1);
 }
 
 TEST_F(FrameCommands, OnlyLeavingOrEnteringStretchRedrawsAndContextHelpKeepsTheMode)
