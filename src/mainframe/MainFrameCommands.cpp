@@ -5,6 +5,11 @@
 #include "mainframe/MainFrameMenus.h"
 
 #include "core/InstallationFiles.h"
+#include "core/SpecialFolders.h"
+#include "listeners/ViewServices.h"
+#include "platform/mmio/FileSystem.h"
+#include "platform/win32/MessageBoxCodes.h"
+#include "shell/RequesterQuestions.h"
 #include "core/Logger.h"
 #include "core/ProgramLaunch.h"
 #include "core/StringTable.h"
@@ -26,6 +31,9 @@ constexpr DWORD kInstallKind = 0x3000B;
 constexpr UINT ID_FIRST_ONLINE = 52000, ID_LAST_ONLINE = 52039;
 constexpr UINT ID_FIRST_ONLINE_2 = 52340, ID_LAST_ONLINE_2 = 52369;
 constexpr UINT ID_UPLOAD_CURRENT_VIDEO = 52345, ID_UPLOAD_VIDEO = 52346;
+constexpr UINT ID_DEMO_PROJECT = 35156;
+constexpr UINT IDS_NO_DEMO_PROJECT = 7022;
+constexpr DWORD kDemoInstallKind = 0x60009;
 
 // The online commands that open an installation setting's address, and
 // the use counted once it opened.
@@ -66,6 +74,7 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND(33282, OnCloseProgram)
     ON_COMMAND(33209, OnCloseProgram)
     ON_COMMAND(ID_MAIN_MINIMIZE, OnMinimize)
+    ON_COMMAND(ID_DEMO_PROJECT, OnDemoProject)
     ON_COMMAND_RANGE(33285, 33288, OnExplorerView)
     ON_COMMAND_RANGE(ID_FIRST_ONLINE, ID_LAST_ONLINE, OnOnlineService)
     ON_COMMAND_RANGE(ID_FIRST_ONLINE_2, ID_LAST_ONLINE_2, OnOnlineService)
@@ -131,6 +140,19 @@ void CMainFrameCommands::OnChoosePartner(UINT id)
 void CMainFrameCommands::OnCloseProgram() { m_frame.SendMessage(WM_CLOSE); }
 
 void CMainFrameCommands::OnMinimize() { m_frame.ShowWindow(SW_MINIMIZE); }
+
+void CMainFrameCommands::OnDemoProject()
+{
+    const std::string name = ReadInstallationString(kDemoInstallKind, "DEMO_PROJECTS", "DemoDefault", "");
+    if (!name.empty()) {
+        const std::string path = GetUserDataFilePath(name.c_str(), 0);
+        if (!path.empty() && ::GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            GetViewServices().OpenProjectFromFile(path.c_str(), true);
+            return;
+        }
+    }
+    ShowMessageIdDirect(IDS_NO_DEMO_PROJECT, MB_OK, 0);
+}
 
 void CMainFrameCommands::OnExplorerView(UINT id)
 {

@@ -85,6 +85,7 @@ protected:
     void OnUpdateDiscType(CCmdUI* item);
     void OnCloseProgram();
     void OnMinimize();
+    void OnDemoProject();
     void OnExplorerView(UINT id);
     void OnOnlineService(UINT id);
     void OnUpdateOnlineService(CCmdUI* item);

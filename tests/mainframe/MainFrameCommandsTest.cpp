@@ -11,7 +11,9 @@
 #include "mainframe/MainFrameInstall.h"
 
 #include "audio/MouseModes.h"
+#include "core/HeadlessUiSink.h"
 #include "core/InstallationFiles.h"
+#include "core/SpecialFolders.h"
 #include "core/UsageCounterServices.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
@@ -319,6 +321,28 @@ TEST_F(OnlineAddresses, OnlyWebAddressesOpenAndOnlyOpenedOnesAreCounted)
     Run(52003);
     EXPECT_EQ(Opened(), "https://film.example/?a=1&b=2|");
     EXPECT_EQ(g_seen.counted, std::vector<std::string>{"ONLINE_SERVICES/OpenOnlineMoviesPortal"});
+}
+
+TEST_F(OnlineAddresses, TheDemoProjectOpensWhenItsFileIsThereElseTheMessageShows)
+{
+    static std::vector<std::string> openedProjects;
+    openedProjects.clear();
+    GetViewServices().OpenProjectFromFile = [](const char* path, bool) { openedProjects.push_back(path); };
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    // The demo settings come with the skin's default surface.
+    std::filesystem::create_directories(m_dir / "prog/bitmaps/default");
+    tev::test::WriteFileText(m_dir / "prog/bitmaps/default/surface.ini",
+                             "[DEMO_PROJECTS]\nDemoDefault=Demo/vacanze.mvm\n");
+    Run(35156); // no file
+    ASSERT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+    EXPECT_EQ(sink.Events(UiEventKind::Box)[0].text, "Il progetto dimostrativo non è disponibile.");
+    const std::string path = GetUserDataFilePath("Demo/vacanze.mvm", 0);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    tev::test::WriteFileText(path, "RIFF");
+    Run(35156);
+    EXPECT_EQ(openedProjects, std::vector<std::string>{path});
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
 }
 
 } // namespace
