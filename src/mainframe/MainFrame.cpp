@@ -436,6 +436,12 @@ void CMainFrame::OnDestroy()
         if (bitmap)
             ::DeleteObject(std::exchange(bitmap, nullptr));
     OnPaintCaption(0, 0);
+    KillTimer(kPreviewTimer);
+    KillTimer(kScheduleTimer);
+    // The bottom bar draws the pieces until they go.
+    if (m_bottomBar)
+        m_bottomBar->SetupSkin(nullptr, 0, 0, 0, 0);
+    SetWorkDisplay(nullptr);
     ReleaseSkinPieces();
     DeleteProgramBrushes();
     CMDIFrameWnd::OnDestroy();
