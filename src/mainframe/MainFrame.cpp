@@ -135,6 +135,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_MESSAGE(WM_FLEX_REQUEST, OnFlexRequest)
     ON_MESSAGE(WM_UI_CONNECTOR, OnUiConnector)
     ON_COMMAND(34229, OnLoggingConsole)
+    ON_MESSAGE(kIdleRequest, OnIdleRequest)
     // No background is erased and no default activation painting runs.
     ON_MESSAGE(WM_ERASEBKGND, OnAnswerTrue)
     ON_MESSAGE(WM_NCACTIVATE, OnAnswerTrue)

@@ -191,6 +191,10 @@ protected:
     LRESULT OnUiConnector(WPARAM connector, LPARAM code);
     // The logging console (Ctrl+Alt+Shift+L).
     void OnLoggingConsole();
+    // Asked for idle work (kIdleRequest): the requests queued behind are
+    // dropped, the application's idle work runs once.
+    LRESULT OnIdleRequest(WPARAM, LPARAM);
+    static constexpr UINT kIdleRequest = 0x493;
     LRESULT OnAnswerTrue(WPARAM, LPARAM) { return 1; }
     LRESULT OnAnswerZero(WPARAM, LPARAM) { return 0; }
     LRESULT OnIgnore(WPARAM, LPARAM) { return 0; }

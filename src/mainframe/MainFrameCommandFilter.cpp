@@ -3,6 +3,8 @@
 // first window above it that takes it.
 #include "mainframe/MainFrame.h"
 
+#include "platform/mfc/WinApp.h"
+#include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 #include "shell/KeyboardShortcuts.h"
 
@@ -27,6 +29,15 @@ CWnd* SelectAllTarget(HWND frame)
 }
 
 } // namespace
+
+LRESULT CMainFrame::OnIdleRequest(WPARAM, LPARAM)
+{
+    MSG queued;
+    while (::PeekMessage(&queued, m_hWnd, kIdleRequest, kIdleRequest, PM_REMOVE)) {}
+    if (CWinApp* app = AfxGetApp())
+        app->OnIdle(0);
+    return 0;
+}
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
