@@ -39,6 +39,7 @@ struct Seen {
     bool discMakerComesUp = true;
     UINT discType = 2884;
     int64_t discSize = -1;
+    std::vector<int> explorerViews;
 };
 Seen g_seen;
 
@@ -67,6 +68,7 @@ struct FrameCommands : ModelFixture {
         };
         GetViewServices().RefreshProjectViews = [](ProjektInfo*, int) { ++g_seen.redraws; };
         GetUsageCounterServices().CountUse = &CountInto;
+        GetExplorerServices().ExecuteExplorerCommand = [](int view) { g_seen.explorerViews.push_back(view); };
         InstallMainFrameServices();
         frame = new CMainFrame;
         ASSERT_TRUE(frame->Create(nullptr, "tev4"));
@@ -125,6 +127,18 @@ TEST_F(FrameCommands, ScreenModesSelectTheirLayoutsAndAFailedBurnScreenGoesBack)
     EXPECT_EQ(SetMainScreenMode(0, 0), 1); // only stored
     EXPECT_EQ(GetMainScreenMode(), 0);
     EXPECT_EQ(g_seen.layouts.size(), 6u);
+}
+
+TEST_F(FrameCommands, ExplorerViewsMinimisingAndClosingReachTheirReceivers)
+{
+    for (UINT id : {33288u, 33286u, 33285u, 33287u})
+        Command(id);
+    EXPECT_EQ(g_seen.explorerViews, (std::vector<int>{0, 1, 2}));
+    frame->ShowWindow(SW_SHOW);
+    Command(33281);
+    EXPECT_TRUE(::IsIconic(frame->m_hWnd));
+    Command(33209);
+    EXPECT_EQ(GetMainFrame(), nullptr);
 }
 
 // A control that takes "select all".

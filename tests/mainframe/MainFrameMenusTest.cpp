@@ -5,6 +5,9 @@
 #include "mainframe/MenuTree.h"
 
 #include "ConfigTestFixture.h"
+#include "RequesterFixture.h"
+
+#include "mainframe/MainFrame.h"
 
 #include "core/InstallationFiles.h"
 #include "platform/user/CompiledResources.h"
@@ -171,6 +174,19 @@ TEST(PartnerEntries, OnlySeveralPartnersAreListedUpToSixteenWithEscapedNames)
     EXPECT_EQ(::GetMenuState(menu, ID_FIRST_PARTNER + 3, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
     EXPECT_EQ(::GetMenuState(menu, ID_FIRST_PARTNER, MF_BYCOMMAND) & MF_CHECKED, 0u);
     ::DestroyMenu(menu);
+}
+
+struct PartnerChoice : tev::test::Requester {};
+
+TEST_F(PartnerChoice, APartnerEntryStoresItsNameAndEntriesBeyondTheListDoNothing)
+{
+    EXPECT_EQ(GetChosenPartner(), "orvex");
+    CMainFrame frame;
+    frame.GetCommands().GetPartners() = {"orvex", "Foto & Video"};
+    frame.GetCommands().OnCmdMsg(ID_FIRST_PARTNER + 1, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(GetChosenPartner(), "Foto & Video");
+    frame.GetCommands().OnCmdMsg(ID_FIRST_PARTNER + 2, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(GetChosenPartner(), "Foto & Video");
 }
 
 TEST(PopupPlace, TheButtonIsClampedToTheScreenAndTheMenuOpensBelowIt)
