@@ -10,6 +10,7 @@
 #include "platform/mmio/FileSystem.h"
 #include "platform/win32/MessageBoxCodes.h"
 #include "shell/RequesterQuestions.h"
+#include "video/SettingsDialogServices.h"
 #include "core/Logger.h"
 #include "core/ProgramLaunch.h"
 #include "core/StringTable.h"
@@ -31,7 +32,9 @@ constexpr DWORD kInstallKind = 0x3000B;
 constexpr UINT ID_FIRST_ONLINE = 52000, ID_LAST_ONLINE = 52039;
 constexpr UINT ID_FIRST_ONLINE_2 = 52340, ID_LAST_ONLINE_2 = 52369;
 constexpr UINT ID_UPLOAD_CURRENT_VIDEO = 52345, ID_UPLOAD_VIDEO = 52346;
-constexpr UINT ID_DEMO_PROJECT = 35156;
+constexpr UINT ID_DEMO_PROJECT = 35156, ID_SYSTEM_SETTINGS = 34268;
+// The system settings page of the program's own settings.
+constexpr uint32_t kSystemSettingsPage = 0x4000000;
 constexpr UINT IDS_NO_DEMO_PROJECT = 7022;
 constexpr DWORD kDemoInstallKind = 0x60009;
 
@@ -75,6 +78,7 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND(33209, OnCloseProgram)
     ON_COMMAND(ID_MAIN_MINIMIZE, OnMinimize)
     ON_COMMAND(ID_DEMO_PROJECT, OnDemoProject)
+    ON_COMMAND(ID_SYSTEM_SETTINGS, OnSystemSettings)
     ON_COMMAND_RANGE(33285, 33288, OnExplorerView)
     ON_COMMAND_RANGE(ID_FIRST_ONLINE, ID_LAST_ONLINE, OnOnlineService)
     ON_COMMAND_RANGE(ID_FIRST_ONLINE_2, ID_LAST_ONLINE_2, OnOnlineService)
@@ -152,6 +156,11 @@ void CMainFrameCommands::OnDemoProject()
         }
     }
     ShowMessageIdDirect(IDS_NO_DEMO_PROJECT, MB_OK, 0);
+}
+
+void CMainFrameCommands::OnSystemSettings()
+{
+    GetSettingsDialogServices().ShowSystemPropertyDialog(0, kSystemSettingsPage);
 }
 
 void CMainFrameCommands::OnExplorerView(UINT id)

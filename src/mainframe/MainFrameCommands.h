@@ -58,6 +58,8 @@ public:
     // switched, else only the mode is stored.
     int SetMainScreenMode(int mode, int flags);
     void SwitchMainScreen(UINT command);
+    // The burn screen with the disc maker started for the current project.
+    int GoToBurnScreen(bool fromExport);
     // The previous mode's command.
     UINT SetMouseMode(UINT command);
 
@@ -86,6 +88,7 @@ protected:
     void OnCloseProgram();
     void OnMinimize();
     void OnDemoProject();
+    void OnSystemSettings();
     void OnExplorerView(UINT id);
     void OnOnlineService(UINT id);
     void OnUpdateOnlineService(CCmdUI* item);

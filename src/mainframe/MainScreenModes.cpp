@@ -25,6 +25,9 @@ namespace {
 constexpr uint32_t kRecordScreenProjectFlag = 0x8;
 constexpr uint32_t kContextWord = 0x40000;
 constexpr UINT IDS_PROJECT_CAPTION = 2730;
+// The disc maker's start flags of the burn commands.
+constexpr int kBurnFromExport = 536;
+constexpr int kBurnFromMenu = 8192;
 
 int g_basicMouseMode = 2;
 
@@ -166,6 +169,17 @@ void CMainFrameCommands::SwitchMainScreen(UINT command)
     }
     UpdateCaptionTexts();
     RebuildAccelerators(mode);
+}
+
+int CMainFrameCommands::GoToBurnScreen(bool fromExport)
+{
+    if (m_mainScreenMode != kBurnScreen)
+        SwitchMainScreen(ID_FIRST_SCREEN_MODE + kBurnScreen);
+    m_mainScreenMode = kBurnScreen;
+    StopPlaybackIfPlaying();
+    if (ProjektInfo* project = GetCurrentProject())
+        GetDiscServices().ShowDiscMaker(project, fromExport ? kBurnFromExport : kBurnFromMenu);
+    return 0;
 }
 
 void CMainFrameCommands::OnScreenMode(UINT id) { SwitchMainScreen(id); }

@@ -16,6 +16,7 @@
 #include "core/SpecialFolders.h"
 #include "core/UsageCounterServices.h"
 #include "platform/user/Messages.h"
+#include "video/SettingsDialogServices.h"
 #include "platform/user/Window.h"
 #include "tests/support/KeptServiceTables.h"
 
@@ -40,6 +41,8 @@ struct Seen {
     UINT discType = 2884;
     int64_t discSize = -1;
     std::vector<int> explorerViews;
+    std::vector<int> discMakerStarts;
+    uint32_t settingsPage = 0;
 };
 Seen g_seen;
 
@@ -55,7 +58,11 @@ struct FrameCommands : ModelFixture {
         g_seen = {};
         GetMainFrameServices().SetCurrentLayout = [](int n) { g_seen.layouts.push_back(n); };
         DiscServices& disc = GetDiscServices();
-        disc.ShowDiscMaker = [](ProjektInfo*, int) { ++g_seen.discMakerShown; };
+        disc.ShowDiscMaker = [](ProjektInfo*, int start) {
+            ++g_seen.discMakerShown;
+            g_seen.discMakerStarts.push_back(start);
+        };
+        GetSettingsDialogServices().ShowSystemPropertyDialog = [](int, uint32_t flags) { g_seen.settingsPage = flags; };
         disc.IsDiscMakerVisible = [] { return g_seen.discMakerComesUp && g_seen.discMakerShown > 0; };
         disc.GetCurrentDiscType = [] { return g_seen.discType; };
         disc.SetCurrentDiscType = [](UINT type) {
@@ -123,10 +130,18 @@ TEST_F(FrameCommands, ScreenModesSelectTheirLayoutsAndAFailedBurnScreenGoesBack)
     EXPECT_EQ(GetMainScreenMode(), 1);
     EXPECT_EQ(g_seen.layouts, (std::vector<int>{0, 1, 2, 1, 2, 1}));
 
+    // The burn commands start the disc maker for the current project.
+    g_seen.discMakerComesUp = true;
+    EXPECT_EQ(frame->GetCommands().GoToBurnScreen(true), 0);
+    EXPECT_EQ(GetMainScreenMode(), 2);
+    EXPECT_EQ(frame->GetCommands().GoToBurnScreen(false), 0);
+    EXPECT_EQ(g_seen.discMakerStarts, (std::vector<int>{0, 0, 0, 536, 8192}));
+    Command(1075);
+
     EXPECT_EQ(SetMainScreenMode(3, 1), 0);
     EXPECT_EQ(SetMainScreenMode(0, 0), 1); // only stored
     EXPECT_EQ(GetMainScreenMode(), 0);
-    EXPECT_EQ(g_seen.layouts.size(), 6u);
+    EXPECT_EQ(g_seen.layouts.size(), 8u);
 }
 
 TEST_F(FrameCommands, ExplorerViewsMinimisingAndClosingReachTheirReceivers)
@@ -134,6 +149,8 @@ TEST_F(FrameCommands, ExplorerViewsMinimisingAndClosingReachTheirReceivers)
     for (UINT id : {33288u, 33286u, 33285u, 33287u})
         Command(id);
     EXPECT_EQ(g_seen.explorerViews, (std::vector<int>{0, 1, 2}));
+    Command(34268);
+    EXPECT_EQ(g_seen.settingsPage, 0x4000000u);
     frame->ShowWindow(SW_SHOW);
     Command(33281);
     EXPECT_TRUE(::IsIconic(frame->m_hWnd));
