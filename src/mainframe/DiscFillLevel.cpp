@@ -79,6 +79,16 @@ std::string FormatDiscTime(int64_t milliseconds)
     return text;
 }
 
+int CountScenes(ProjektInfo* project)
+{
+    SampleInfo* first = project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
+    int scenes = 0;
+    for (PlayListEntry* o = first ? FirstEntry<PlayListEntry>(&first->si_PlayListEntryList) : nullptr; o;
+         o = NextEntry(o))
+        scenes += (ObjectMediaFlags(o) & (MF_VIDEO | MF_PICTURE)) != 0;
+    return scenes;
+}
+
 int64_t TotalMovieTime()
 {
     int64_t total = 0;

@@ -33,5 +33,9 @@ DiscFill ComputeDiscFill(UINT discType, int64_t size);
 std::string FormatDiscSize(int64_t megabytes);
 // "%dh:%dm:%ds" of a playing time in milliseconds.
 std::string FormatDiscTime(int64_t milliseconds);
+struct ProjektInfo;
+// The scenes of a movie: its video and picture objects on the first track.
+int CountScenes(ProjektInfo* project);
+
 // The playing time of the open movies (those with a view), in milliseconds.
 int64_t TotalMovieTime();

@@ -17,6 +17,7 @@
 #include "core/UsageCounterServices.h"
 #include "listeners/DiscServices.h"
 #include "model/ExplorerServices.h"
+#include "model/records/ModelRecords.h"
 #include "platform/user/CompiledResources.h"
 #include "platform/user/Window.h"
 #include "shell/ExternalProgramLinks.h"
@@ -24,6 +25,7 @@
 #include "shell/OnlineCommands.h"
 #include "shell/OnlineServices.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -35,7 +37,7 @@ constexpr UINT ID_UPLOAD_CURRENT_VIDEO = 52345, ID_UPLOAD_VIDEO = 52346;
 constexpr UINT ID_DEMO_PROJECT = 35156, ID_SYSTEM_SETTINGS = 34268;
 // The system settings page of the program's own settings.
 constexpr uint32_t kSystemSettingsPage = 0x4000000;
-constexpr UINT IDS_NO_DEMO_PROJECT = 7022;
+constexpr UINT IDS_NO_DEMO_PROJECT = 7022, IDS_SCENES = 3617;
 constexpr DWORD kDemoInstallKind = 0x60009;
 
 // The online commands that open an installation setting's address, and
@@ -244,5 +246,15 @@ void CMainFrameCommands::UpdateDiscFillLevel()
     m_infoBar.size = FormatDiscSize(fill.megabytes);
     m_infoBar.sizeWarning = fill.overfull;
     m_infoBar.time = FormatDiscTime(TotalMovieTime());
+    UpdateSceneCount(GetCurrentProject());
+}
+
+void CMainFrameCommands::UpdateSceneCount(ProjektInfo* project)
+{
+    if (project && project->pi_View) {
+        char text[64];
+        std::snprintf(text, sizeof text, StringTableText(IDS_SCENES).c_str(), CountScenes(project));
+        m_infoBar.scenes = text;
+    }
     m_frame.ShowInfoBar(m_infoBar);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CMainFrame;
+struct ProjektInfo;
 
 // Main screen modes: record and import, edit, burn; their commands and tabs.
 constexpr int kRecordScreen = 0;
@@ -44,6 +45,7 @@ struct InfoBarTexts {
     std::string capacity;
     std::string size;
     std::string time;
+    std::string scenes;
     int level = 0;
     bool sizeWarning = false;
 };
@@ -69,6 +71,8 @@ public:
     std::vector<std::string>& GetPartners() { return m_partners; }
 
     void UpdateDiscFillLevel();
+    // "Scene: %d" of a project shown in a window.
+    void UpdateSceneCount(ProjektInfo* project);
     const InfoBarTexts& GetInfoBarTexts() const { return m_infoBar; }
 
 protected:

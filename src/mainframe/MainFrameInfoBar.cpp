@@ -20,7 +20,7 @@ struct InfoField {
     int id;
     int width;
 };
-constexpr InfoField kInfoFields[] = {{33125, 110}, {33129, 50}, {33126, 200}, {33127, 90}, {33137, 100}};
+constexpr InfoField kInfoFields[] = {{33125, 110}, {33129, 50}, {33126, 200}, {33127, 90}, {33128, 80}, {33137, 100}};
 constexpr int kFieldGap = 8;
 
 int InfoFieldsWidth()
@@ -79,6 +79,7 @@ void CMainFrame::ShowInfoBar(const InfoBarTexts& texts)
         const std::string& text = f.id == 33125   ? texts.discType
                                   : f.id == 33129 ? texts.capacity
                                   : f.id == 33127 ? texts.size
+                                  : f.id == 33128 ? texts.scenes
                                                   : texts.time;
         m_bottomBar->SetField(f.id, rect, meter ? std::string() : text, meter ? texts.level : -1);
         x += f.width + kFieldGap;

@@ -48,6 +48,10 @@ void InstallMainFrameServices()
     services.IsMainScreenInEditMode = [] { return !GetMainFrame() || GetMainScreenMode() == kEditScreen; };
     services.CheckRecordFolderSpace = [] { CheckStorageFolders(); };
     services.UpdateCaptionTexts = &UpdateCaptionTexts;
+    services.UpdateSceneCountDisplay = [](ProjektInfo* project) {
+        if (CMainFrame* frame = GetMainFrame())
+            frame->GetCommands().UpdateSceneCount(project);
+    };
     services.UpdateDiscFillLevel = [] {
         if (CMainFrame* frame = GetMainFrame())
             frame->GetCommands().UpdateDiscFillLevel();
@@ -71,4 +75,5 @@ void RemoveMainFrameServices()
     services.UpdateDiscFillLevel = nullptr;
     services.CheckRecordFolderSpace = nullptr;
     services.UpdateCaptionTexts = nullptr;
+    services.UpdateSceneCountDisplay = nullptr;
 }

@@ -265,6 +265,8 @@ TEST_F(FrameCommands, TheDiscTypeCommandsSetTheTypeAndTheInfoBarShowsTheFill)
     ArrangementBuilder hour(1), half(1), seconds(1), hidden(1, false);
     const int32_t rate = GetProjectSampleRate();
     hour.Add(0, 0, rate * 3600);
+    hour.Add(0, rate * 3600, rate * 3600 + 10, MF_PICTURE);
+    hour.Add(0, rate * 3600 + 10, rate * 3600 + 20, MF_WAVEFILE);
     half.Add(0, 0, rate * 1800);
     seconds.Add(0, 0, rate * 45);
     hidden.Add(0, 0, rate * 60);
@@ -273,6 +275,9 @@ TEST_F(FrameCommands, TheDiscTypeCommandsSetTheTypeAndTheInfoBarShowsTheFill)
     EXPECT_EQ(bar.capacity, "25 GB");
     EXPECT_EQ(bar.level, 991);
     EXPECT_EQ(bar.time, "1h:30m:45s");
+    GetMainFrameServices().UpdateSceneCountDisplay(hour.vip);
+    EXPECT_EQ(bar.scenes, "Scene: 2");
+    EXPECT_EQ(*frame->GetBottomBar()->GetFieldText(33128), "Scene: 2");
 }
 
 TEST(DiscFill, SizesBecomeMegabytesAndLevelsPerClass)
