@@ -144,6 +144,16 @@ TEST_F(FrameCommands, ScreenModesSelectTheirLayoutsAndAFailedBurnScreenGoesBack)
     EXPECT_EQ(g_seen.layouts.size(), 8u);
 }
 
+TEST_F(FrameCommands, SomeEntriesAreAlwaysOffAndOthersNeverDisabledByTheFrame)
+{
+    const struct {
+        UINT id;
+        bool enabled;
+    } cases[] = {{34659, false}, {33257, false}, {5820, true}, {5826, true}, {34408, true}, {52000, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsCommandEnabled(frame, c.id), c.enabled) << c.id;
+}
+
 TEST_F(FrameCommands, ExplorerViewsMinimisingAndClosingReachTheirReceivers)
 {
     for (UINT id : {33288u, 33286u, 33285u, 33287u})
