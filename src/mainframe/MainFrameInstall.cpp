@@ -22,6 +22,14 @@ CFrameWnd* CreateMainFrame()
     return frame;
 }
 
+// Before the frame exists or its first screen is chosen, the layers below
+// keep their edit-screen answer.
+int ReportedScreenMode()
+{
+    const int mode = GetMainFrame() ? GetMainScreenMode() : -1;
+    return mode >= 0 ? mode : kEditScreen;
+}
+
 } // namespace
 
 void InstallMainFrameServices()
@@ -42,10 +50,9 @@ void InstallMainFrameServices()
         ShowWinExecError(StartResultOf(error), program);
     };
     services.OpenDownloadLink = &OpenDownloadLinkOfKey;
-    // Before the frame exists the layers below keep their edit-screen answer.
-    services.GetMainScreenMode = [] { return GetMainFrame() ? GetMainScreenMode() : kEditScreen; };
+    services.GetMainScreenMode = &ReportedScreenMode;
     services.SetMainScreenMode = [](int mode, int flags) { return SetMainScreenMode(mode, flags); };
-    services.IsMainScreenInEditMode = [] { return !GetMainFrame() || GetMainScreenMode() == kEditScreen; };
+    services.IsMainScreenInEditMode = [] { return ReportedScreenMode() == kEditScreen; };
     services.CheckRecordFolderSpace = [] { CheckStorageFolders(); };
     services.UpdateCaptionTexts = &UpdateCaptionTexts;
     services.UpdateSceneCountDisplay = [](ProjektInfo* project) {

@@ -109,8 +109,12 @@ TEST_F(FrameCommands, ScreenModesSelectTheirLayoutsAndAFailedBurnScreenGoesBack)
 {
     ArrangementBuilder movie(1);
     EXPECT_EQ(frame->GetMainScreenMode(), -1);
+    // The layers below see the edit screen until the first switch.
+    EXPECT_EQ(GetMainFrameServices().GetMainScreenMode(), 1);
+    EXPECT_TRUE(GetMainFrameServices().IsMainScreenInEditMode());
     Command(1074);
     EXPECT_EQ(GetMainScreenMode(), 0);
+    EXPECT_FALSE(GetMainFrameServices().IsMainScreenInEditMode());
     EXPECT_NE(movie.vip->pi_Flags & 0x8, 0u);
     Command(1074); // the active mode: nothing happens
     Command(8051);
