@@ -21,6 +21,17 @@ using HDC = HDC__*;
 struct DiscServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"DiscServices", 29, "disc authoring"};
 
+    // The disc type being authored, as the string id of its name, and the
+    // size in bytes of what goes on the disc.
+    // Empty: No disc authoring: the disc is a DVD.
+    SERVICE(GetCurrentDiscType, UINT(), UINT(2884));
+
+    // Empty: No disc authoring: the type is not kept.
+    SERVICE(SetCurrentDiscType, void(UINT type));
+
+    // Empty: No disc authoring: no size is known.
+    SERVICE(GetDiscProjectSize, bool(int64_t* size), false);
+
     // Empty: No disc maker made chapter data.
     SERVICE(ReleaseChapterData, void(MarkerListEntry* marker));
 

@@ -135,6 +135,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_MESSAGE(WM_FLEX_REQUEST, OnFlexRequest)
     ON_MESSAGE(WM_UI_CONNECTOR, OnUiConnector)
     ON_COMMAND(34229, OnLoggingConsole)
+    ON_MESSAGE(kIdleRequest, OnIdleRequest)
     // No background is erased and no default activation painting runs.
     ON_MESSAGE(WM_ERASEBKGND, OnAnswerTrue)
     ON_MESSAGE(WM_NCACTIVATE, OnAnswerTrue)
@@ -162,6 +163,11 @@ CMainFrame::~CMainFrame()
 {
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    return CMDIFrameWnd::OnCmdMsg(id, code, extra, handlerInfo) || m_commands.OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 ProjektInfo* CMainFrame::GetActiveProject() const
@@ -431,6 +437,12 @@ void CMainFrame::OnDestroy()
         if (bitmap)
             ::DeleteObject(std::exchange(bitmap, nullptr));
     OnPaintCaption(0, 0);
+    KillTimer(kPreviewTimer);
+    KillTimer(kScheduleTimer);
+    // The bottom bar draws the pieces until they go.
+    if (m_bottomBar)
+        m_bottomBar->SetupSkin(nullptr, 0, 0, 0, 0);
+    SetWorkDisplay(nullptr);
     ReleaseSkinPieces();
     DeleteProgramBrushes();
     CMDIFrameWnd::OnDestroy();

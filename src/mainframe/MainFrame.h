@@ -4,7 +4,9 @@
 #pragma once
 
 #include "mainframe/FramePainting.h"
+#include "mainframe/MainFrameCommands.h"
 #include "mainframe/MainFrameSkin.h"
+#include "mainframe/ToolDialogBar.h"
 #include "mainframe/StoryboardSkin.h"
 #include "mainframe/VelocityColors.h"
 
@@ -91,6 +93,15 @@ public:
     // closed while nothing plays.
     void OnIdleWork();
 
+    // The frame's own commands: menus, screen and mouse modes, disc fill level.
+    CMainFrameCommands& GetCommands() { return m_commands; }
+    int GetMainScreenMode() const { return m_commands.GetMainScreenMode(); }
+
+    // The disc's texts and level on the bottom bar.
+    void ShowInfoBar(const InfoBarTexts& texts);
+    CToolDialogBar* GetBottomBar() const { return m_bottomBar.get(); }
+    void RecalcLayout(BOOL notify = TRUE) override;
+
     // The bottom tool bar's status area; none until the bar exists.
     void SetWorkDisplay(COldWorkDisplay* display) { m_workDisplay = display; }
 
@@ -119,6 +130,10 @@ protected:
     // The caption text goes to the top tool bar too; minimising is always
     // the plain minimised show.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Refused accelerators are swallowed; "select all" goes to the focus first.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // After the frame's own routing, its command object.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
     int OnCreate(LPCREATESTRUCT cs);
     // Every question first; the program's state goes only once all agreed.
     void OnClose();
@@ -178,6 +193,10 @@ protected:
     LRESULT OnUiConnector(WPARAM connector, LPARAM code);
     // The logging console (Ctrl+Alt+Shift+L).
     void OnLoggingConsole();
+    // Asked for idle work (kIdleRequest): the requests queued behind are
+    // dropped, the application's idle work runs once.
+    LRESULT OnIdleRequest(WPARAM, LPARAM);
+    static constexpr UINT kIdleRequest = 0x493;
     LRESULT OnAnswerTrue(WPARAM, LPARAM) { return 1; }
     LRESULT OnAnswerZero(WPARAM, LPARAM) { return 0; }
     LRESULT OnIgnore(WPARAM, LPARAM) { return 0; }
@@ -206,14 +225,18 @@ private:
     // Releases every piece the skin loaders cut.
     void ReleaseSkinPieces();
     bool CreateTopBars() { return true; }
-    bool CreateInfoBar() { return true; }
+    // The bottom bar with the status line and the disc's fill level; placed
+    // below the project windows.
+    bool CreateInfoBar();
+    void PlaceBottomBar();
     std::string GetNewsFeedToolText() const { return {}; }
     // The frame's own tooltip and, with the program's tooltips on, the
     // requests of its controls' tips.
     void CreateToolTips();
     // The darkening window and its settings, when the program wants it.
     void SetUpDarkening();
-    void SaveOpenProjectList() {}
+    // Every document's project path as "file0", "file1"... and their "count".
+    void SaveOpenProjectList(const char* section);
     // The skin's caption painting and the project frames' buttons, when the
     // skin has their pieces.
     void SetUpSkinnedFrame();
@@ -263,6 +286,9 @@ private:
     bool m_applicationActive = true;
     std::unique_ptr<CZQPako_ToolTip> m_toolTip;
     std::unique_ptr<CZQ_DialogToolTips> m_controlTips;
+    CMainFrameCommands m_commands{*this};
+    std::unique_ptr<CToolDialogBar> m_bottomBar;
+    int m_bottomBarHeight = 0;
 };
 
 // The screen's bits per pixel, read when the main frame's window is made.

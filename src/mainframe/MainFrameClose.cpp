@@ -49,7 +49,7 @@ void CMainFrame::OnClose()
     }
     if (!MayClose())
         return;
-    SaveOpenProjectList();
+    SaveOpenProjectList("LastOpenProjects");
     if (!CloseAllVIPs())
         return;
     engine.CloseRecordWindowFor(nullptr);

@@ -10,6 +10,9 @@
 
 #include "listeners/AudioEngineServices.h"
 #include "model/Projekt.h"
+#include "shell/ProgramIni.h"
+
+#include <cstring>
 
 namespace {
 
@@ -94,6 +97,23 @@ TEST_F(MainFrameClose, AnAnsweredSaveQuestionIsAskedOnceAndTheFrameCloses)
     EXPECT_TRUE(Documents().empty());
     EXPECT_EQ(GetMainFrame(), nullptr);
     EXPECT_EQ(GetProgramBrush(ProgramBrush::NearBlack), nullptr);
+}
+
+TEST_F(MainFrameClose, TheOpenProjectsAreListedInTheProgramIniAtTheClose)
+{
+    ProjektInfo* first = CreateNewProjektDocument(nullptr, 4, nullptr);
+    ProjektInfo* second = CreateNewProjektDocument(nullptr, 4, nullptr);
+    ASSERT_TRUE(first && second);
+    std::strcpy(first->pi_DirName, "/progetti/");
+    std::strcpy(first->pi_FileName, "vacanze.mvm");
+    std::strcpy(second->pi_DirName, "/altri/");
+    std::strcpy(second->pi_FileName, "festa.mvm");
+    CProgramIni* ini = GetAppIni();
+    ASSERT_NE(ini, nullptr);
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(ini->GetIniInt("LastOpenProjects", "count", -1), 2);
+    EXPECT_EQ(ini->GetIniText("LastOpenProjects", "file0", ""), "/progetti/vacanze.mvm");
+    EXPECT_EQ(ini->GetIniText("LastOpenProjects", "file1", ""), "/altri/festa.mvm");
 }
 
 } // namespace

@@ -69,6 +69,22 @@ TEST_F(MainFrameWindow, AnswersTheInstanceCheckAndTakesStatusTexts)
         EXPECT_EQ(Send(c.message), c.answer) << std::hex << c.message;
 }
 
+TEST_F(MainFrameWindow, AnIdleRequestDropsTheRequestsQueuedBehindIt)
+{
+    for (int i = 0; i < 3; ++i)
+        ::PostMessage(frame->m_hWnd, 0x493, 0, 0);
+    ::PostMessage(frame->m_hWnd, WM_USER + 0x78, 0, reinterpret_cast<LPARAM>("dopo"));
+    EXPECT_EQ(Send(0x493), 0);
+    MSG msg;
+    int left = 0;
+    while (::PeekMessage(&msg, frame->m_hWnd, 0, 0, PM_REMOVE)) {
+        left += msg.message == 0x493;
+        ::DispatchMessage(&msg);
+    }
+    EXPECT_EQ(left, 0);
+    EXPECT_STREQ(frame->GetStatusText(), "dopo");
+}
+
 TEST_F(MainFrameWindow, OnlyTheFirstEndOfSessionQueryAsksTheProjects)
 {
     EXPECT_EQ(Send(WM_QUERYENDSESSION), TRUE);

@@ -1,0 +1,275 @@
+#include "mainframe/MainFrameCommands.h"
+
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameAccess.h"
+#include "mainframe/MainFrameMenus.h"
+
+#include "core/InstallationFiles.h"
+#include "core/SpecialFolders.h"
+#include "listeners/ViewServices.h"
+#include "platform/mmio/FileSystem.h"
+#include "platform/win32/MessageBoxCodes.h"
+#include "shell/RequesterQuestions.h"
+#include "video/SettingsDialogServices.h"
+#include "core/Logger.h"
+#include "core/ProgramLaunch.h"
+#include "core/StringTable.h"
+#include "core/UsageCounterServices.h"
+#include "listeners/DiscServices.h"
+#include "model/ExplorerServices.h"
+#include "model/records/ModelRecords.h"
+#include "platform/user/CompiledResources.h"
+#include "platform/user/Window.h"
+#include "shell/ExternalProgramLinks.h"
+#include "shell/KeyboardShortcuts.h"
+#include "shell/OnlineCommands.h"
+#include "shell/OnlineServices.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr DWORD kInstallKind = 0x3000B;
+constexpr UINT ID_FIRST_ONLINE = 52000, ID_LAST_ONLINE = 52039;
+constexpr UINT ID_FIRST_ONLINE_2 = 52340, ID_LAST_ONLINE_2 = 52369;
+constexpr UINT ID_UPLOAD_CURRENT_VIDEO = 52345, ID_UPLOAD_VIDEO = 52346;
+constexpr UINT ID_DEMO_PROJECT = 35156, ID_SYSTEM_SETTINGS = 34268;
+// The system settings page of the program's own settings.
+constexpr uint32_t kSystemSettingsPage = 0x4000000;
+constexpr UINT IDS_NO_DEMO_PROJECT = 7022, IDS_SCENES = 3617;
+constexpr DWORD kDemoInstallKind = 0x60009;
+
+// The online commands that open an installation setting's address, and
+// the use counted once it opened.
+struct WebCommand {
+    UINT command;
+    const char* key;
+    const char* counter;
+};
+constexpr WebCommand kWebCommands[] = {
+    {52001, "ServicesSecurity", nullptr},
+    {52003, "URLMoviesDownloadPortal", "OpenOnlineMoviesPortal"},
+    {52004, "URLShopDevicesBluetooth", nullptr},
+    {52005, "URLShopDevicesInfrared", nullptr},
+    {52006, "URLShopTarniskDVD", nullptr},
+    {52007, "URLShopUpdateToParentProduct", nullptr},
+    {52008, "CommunityLink", "OpenOnlineCommunity"},
+};
+
+// The explorer's views of the view commands: list, details, large icons.
+int ExplorerViewOf(UINT command) { return command == 33288 ? 0 : command == 33286 ? 1 : 2; }
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
+    ON_COMMAND_RANGE(ID_FIRST_SCREEN_MODE, ID_FIRST_SCREEN_MODE + 2, OnScreenMode)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_SCREEN_MODE, ID_FIRST_SCREEN_MODE + 2, OnUpdateScreenMode)
+    ON_COMMAND_RANGE(ID_FIRST_SCREEN_TAB, ID_FIRST_SCREEN_TAB + 2, OnScreenTab)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_SCREEN_TAB, ID_FIRST_SCREEN_TAB + 2, OnUpdateScreenTab)
+    ON_COMMAND_RANGE(ID_FIRST_MOUSE_MODE, ID_LAST_MOUSE_MODE, OnMouseMode)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_MOUSE_MODE, ID_LAST_MOUSE_MODE, OnUpdateMouseMode)
+    ON_COMMAND(ID_TOGGLE_OBJECT_MODE, OnToggleObjectMode)
+    ON_UPDATE_COMMAND_UI(ID_TOGGLE_OBJECT_MODE, OnUpdateToggleObjectMode)
+    ON_COMMAND_RANGE(5819, 5827, OnMenuButton)
+    ON_COMMAND_RANGE(ID_FIRST_PARTNER, ID_FIRST_PARTNER + kMaxPartnerEntries - 1, OnChoosePartner)
+    ON_COMMAND(ID_DISCTYPE_BUTTON, OnDiscTypeButton)
+    ON_COMMAND_RANGE(ID_FIRST_DISC_TYPE, ID_LAST_DISC_TYPE, OnDiscType)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_DISC_TYPE, ID_LAST_DISC_TYPE, OnUpdateDiscType)
+    ON_COMMAND(33282, OnCloseProgram)
+    ON_COMMAND(33209, OnCloseProgram)
+    ON_COMMAND(ID_MAIN_MINIMIZE, OnMinimize)
+    ON_COMMAND(ID_DEMO_PROJECT, OnDemoProject)
+    ON_COMMAND(ID_SYSTEM_SETTINGS, OnSystemSettings)
+    ON_COMMAND_RANGE(33285, 33288, OnExplorerView)
+    ON_COMMAND_RANGE(ID_FIRST_ONLINE, ID_LAST_ONLINE, OnOnlineService)
+    ON_COMMAND_RANGE(ID_FIRST_ONLINE_2, ID_LAST_ONLINE_2, OnOnlineService)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_ONLINE, ID_LAST_ONLINE, OnUpdateOnlineService)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_ONLINE_2, ID_LAST_ONLINE_2, OnUpdateOnlineService)
+    ON_UPDATE_COMMAND_UI(34659, OnUpdateAlwaysDisabled)
+    ON_UPDATE_COMMAND_UI(34660, OnUpdateAlwaysDisabled)
+    ON_UPDATE_COMMAND_UI(33076, OnUpdateAlwaysDisabled)
+    ON_UPDATE_COMMAND_UI(33077, OnUpdateAlwaysDisabled)
+    ON_UPDATE_COMMAND_UI(33257, OnUpdateAlwaysDisabled)
+    // The frame never disables these by itself.
+    ON_UPDATE_COMMAND_UI_RANGE(5820, 5823, OnUpdateLeftAlone)
+    ON_UPDATE_COMMAND_UI_RANGE(5825, 5827, OnUpdateLeftAlone)
+    ON_UPDATE_COMMAND_UI(32827, OnUpdateLeftAlone)
+    ON_UPDATE_COMMAND_UI(32980, OnUpdateLeftAlone)
+    ON_UPDATE_COMMAND_UI(33114, OnUpdateLeftAlone)
+    ON_UPDATE_COMMAND_UI(33115, OnUpdateLeftAlone)
+    ON_UPDATE_COMMAND_UI(33116, OnUpdateLeftAlone)
+    ON_UPDATE_COMMAND_UI(33134, OnUpdateLeftAlone)
+    ON_UPDATE_COMMAND_UI(33135, OnUpdateLeftAlone)
+    ON_UPDATE_COMMAND_UI(33310, OnUpdateLeftAlone)
+    ON_UPDATE_COMMAND_UI(33582, OnUpdateLeftAlone)
+    ON_UPDATE_COMMAND_UI(34178, OnUpdateLeftAlone)
+    ON_UPDATE_COMMAND_UI(34217, OnUpdateLeftAlone)
+    ON_UPDATE_COMMAND_UI(34377, OnUpdateLeftAlone)
+    ON_UPDATE_COMMAND_UI(34408, OnUpdateLeftAlone)
+END_MESSAGE_MAP()
+
+void CMainFrameCommands::OnMenuButton(UINT id)
+{
+    if (id == ID_HELP_WIZARD_BUTTON)
+        return; // the help wizard's panel is not part of this frame yet
+    ShowMenuAtButton(id);
+}
+
+void CMainFrameCommands::ShowMenuAtButton(UINT button)
+{
+    UINT menu = FindMenuForButton(button, m_mainScreenMode);
+    if (!menu)
+        menu = MenuOfButton(button, GetDiscServices().IsDiscMakerVisible());
+    if (!menu)
+        return;
+    RECT at{};
+    if (CWnd* control = GetMainFrameDescendantWindow(static_cast<int>(button)))
+        control->GetWindowRect(&at);
+    else
+        m_frame.GetWindowRect(&at);
+    ShowPopupMenu(menu, at, false);
+}
+
+void CMainFrameCommands::ShowPopupMenu(UINT menuId, const RECT& at, bool rightAligned)
+{
+    HMENU resource = ::LoadMenu(nullptr, MAKEINTRESOURCE(menuId));
+    if (!resource)
+        return;
+    HMENU popup = ::GetSubMenu(resource, 0);
+    if (popup && (menuId == IDR_FILE_MENU || menuId == IDR_HELP_MENU || menuId == IDR_ONLINE_MENU)) {
+        AppendPartnerEntries(popup, m_partners, GetChosenPartner());
+        PruneOnlineMenu(popup);
+    }
+    if (popup) {
+        const RECT screen{::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
+                          ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                          ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+        const PopupPlace place = PlacePopupMenu(at, screen, rightAligned);
+        ::TrackPopupMenu(popup, place.flags, place.x, place.y, 0, m_frame.m_hWnd, nullptr);
+    }
+    ::DestroyMenu(resource);
+}
+
+void CMainFrameCommands::OnChoosePartner(UINT id)
+{
+    const size_t index = id - ID_FIRST_PARTNER;
+    if (index < m_partners.size())
+        SetChosenPartner(m_partners[index].c_str());
+}
+
+void CMainFrameCommands::OnCloseProgram() { m_frame.SendMessage(WM_CLOSE); }
+
+void CMainFrameCommands::OnMinimize() { m_frame.ShowWindow(SW_MINIMIZE); }
+
+void CMainFrameCommands::OnDemoProject()
+{
+    const std::string name = ReadInstallationString(kDemoInstallKind, "DEMO_PROJECTS", "DemoDefault", "");
+    if (!name.empty()) {
+        const std::string path = GetUserDataFilePath(name.c_str(), 0);
+        if (!path.empty() && ::GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            GetViewServices().OpenProjectFromFile(path.c_str(), true);
+            return;
+        }
+    }
+    ShowMessageIdDirect(IDS_NO_DEMO_PROJECT, MB_OK, 0);
+}
+
+void CMainFrameCommands::OnSystemSettings()
+{
+    GetSettingsDialogServices().ShowSystemPropertyDialog(0, kSystemSettingsPage);
+}
+
+void CMainFrameCommands::OnExplorerView(UINT id)
+{
+    if (id != 33287)
+        GetExplorerServices().ExecuteExplorerCommand(ExplorerViewOf(id));
+}
+
+void CMainFrameCommands::OnOnlineService(UINT id)
+{
+    for (const WebCommand& web : kWebCommands) {
+        if (web.command != id)
+            continue;
+        const std::string address = ReadInstallationString(kInstallKind, "WEB", web.key, "");
+        if (address.empty())
+            return;
+        // The address is an installation setting: only web addresses open,
+        // and never through a shell.
+        if (!IsWebAddress(address.c_str())) {
+            TracePrintf("Online service %u: \"%s\" is no web address and is ignored\n", id, address.c_str());
+            return;
+        }
+        if (OpenWebAddress(address.c_str()) && web.counter)
+            GetUsageCounterServices().CountUse(web.counter, "ONLINE_SERVICES", 0, 1, 1);
+        return;
+    }
+    if (id == 52000)
+        if (OnlineServices& online = GetOnlineServices(); online.CreateAlbumBridge)
+            if (std::unique_ptr<IAlbumBridge> bridge = online.CreateAlbumBridge(2))
+                bridge->Run(0);
+}
+
+void CMainFrameCommands::OnUpdateOnlineService(CCmdUI* item)
+{
+    if (item->m_nID == ID_UPLOAD_CURRENT_VIDEO) {
+        if (GetOnlineServices().ExportToOnlineAlbum)
+            GetOnlineServices().ExportToOnlineAlbum(GetCurrentProject(), 2, 0, item);
+        else
+            item->Enable(FALSE);
+    } else if (item->m_nID == ID_UPLOAD_VIDEO) {
+        CanUploadExplorerSelectionToAlbum(2, item);
+    } else {
+        item->Enable(TRUE);
+    }
+}
+
+void CMainFrameCommands::OnDiscTypeButton()
+{
+    RECT at{};
+    if (CWnd* button = GetMainFrameDescendantWindow(static_cast<int>(ID_DISCTYPE_BUTTON)))
+        button->GetWindowRect(&at);
+    else
+        m_frame.GetWindowRect(&at);
+    ShowPopupMenu(IDR_DISCTYPE_MENU, at, false);
+}
+
+void CMainFrameCommands::OnDiscType(UINT id)
+{
+    GetDiscServices().SetCurrentDiscType(DiscTypeOfCommand(id));
+    UpdateDiscFillLevel();
+}
+
+void CMainFrameCommands::OnUpdateDiscType(CCmdUI* item)
+{
+    item->SetCheck(DiscTypeOfCommand(item->m_nID) == GetDiscServices().GetCurrentDiscType());
+}
+
+void CMainFrameCommands::UpdateDiscFillLevel()
+{
+    DiscServices& disc = GetDiscServices();
+    const UINT type = disc.GetCurrentDiscType();
+    m_infoBar.discType = StringTableText(type);
+    m_infoBar.capacity = DiscCapacityLabel(DiscClassOf(type));
+    int64_t size = 0;
+    if (!disc.GetDiscProjectSize(&size)) {
+        m_frame.ShowInfoBar(m_infoBar);
+        return;
+    }
+    const DiscFill fill = ComputeDiscFill(type, size);
+    m_infoBar.level = fill.level;
+    m_infoBar.size = FormatDiscSize(fill.megabytes);
+    m_infoBar.sizeWarning = fill.overfull;
+    m_infoBar.time = FormatDiscTime(TotalMovieTime());
+    UpdateSceneCount(GetCurrentProject());
+}
+
+void CMainFrameCommands::UpdateSceneCount(ProjektInfo* project)
+{
+    if (project && project->pi_View) {
+        char text[64];
+        std::snprintf(text, sizeof text, StringTableText(IDS_SCENES).c_str(), CountScenes(project));
+        m_infoBar.scenes = text;
+    }
+    m_frame.ShowInfoBar(m_infoBar);
+}

@@ -1,0 +1,112 @@
+// The main frame's own commands: the menu buttons and their menus, the
+// main screen modes and the arranger's mouse modes, the frame and explorer
+// view commands, the online services, and the disc type with the fill level
+// of the info bar. The frame routes every command here after its own map.
+#pragma once
+
+#include "mainframe/DiscFillLevel.h"
+
+#include "platform/mfc/CmdTarget.h"
+
+#include <string>
+#include <vector>
+
+class CMainFrame;
+struct ProjektInfo;
+
+// Main screen modes: record and import, edit, burn; their commands and tabs.
+constexpr int kRecordScreen = 0;
+constexpr int kEditScreen = 1;
+constexpr int kBurnScreen = 2;
+constexpr UINT ID_FIRST_SCREEN_MODE = 1074;
+constexpr UINT ID_FIRST_SCREEN_TAB = 8050;
+constexpr UINT ID_CONTEXT_HELP = 57669;
+constexpr UINT ID_TOGGLE_OBJECT_MODE = 34216;
+// The mouse modes (482 to 488) and the context-help entries after them.
+constexpr UINT ID_FIRST_MOUSE_MODE = 482;
+constexpr UINT ID_LAST_MOUSE_MODE = 493;
+constexpr UINT ID_DISCTYPE_BUTTON = 33123;
+
+// The main frame's mode, 0 without a frame; the switch (0 refused or
+// without a frame, else 1).
+int GetMainScreenMode();
+int SetMainScreenMode(int mode, int flags);
+
+// The tabs of the screens and the disc project's caption take the disc
+// project's and the current project's names.
+void UpdateCaptionTexts();
+
+// The basic mouse mode: Object (2) or Intelli (1026), as last chosen.
+int GetBasicMouseMode();
+
+// What the info bar shows of the disc.
+struct InfoBarTexts {
+    std::string discType;
+    std::string capacity;
+    std::string size;
+    std::string time;
+    std::string scenes;
+    int level = 0;
+    bool sizeWarning = false;
+};
+
+class CMainFrameCommands : public CCmdTarget {
+public:
+    explicit CMainFrameCommands(CMainFrame& frame) : m_frame(frame) {}
+
+    // -1 before the first switch.
+    int GetMainScreenMode() const { return m_mainScreenMode; }
+    // Modes outside 0..2 are refused (0); with flag bit 0 the screen is
+    // switched, else only the mode is stored.
+    int SetMainScreenMode(int mode, int flags);
+    void SwitchMainScreen(UINT command);
+    // The burn screen with the disc maker started for the current project.
+    int GoToBurnScreen(bool fromExport);
+    // The previous mode's command.
+    UINT SetMouseMode(UINT command);
+
+    void ShowMenuAtButton(UINT button);
+    void ShowPopupMenu(UINT menuId, const RECT& at, bool rightAligned);
+    // The online album's partners, as its component lists them.
+    std::vector<std::string>& GetPartners() { return m_partners; }
+
+    void UpdateDiscFillLevel();
+    // "Scene: %d" of a project shown in a window.
+    void UpdateSceneCount(ProjektInfo* project);
+    const InfoBarTexts& GetInfoBarTexts() const { return m_infoBar; }
+
+protected:
+    void OnScreenMode(UINT id);
+    void OnUpdateScreenMode(CCmdUI* item);
+    void OnScreenTab(UINT id);
+    void OnUpdateScreenTab(CCmdUI* item);
+    void OnMouseMode(UINT id);
+    void OnUpdateMouseMode(CCmdUI* item);
+    void OnToggleObjectMode();
+    void OnUpdateToggleObjectMode(CCmdUI* item);
+    void OnMenuButton(UINT id);
+    void OnChoosePartner(UINT id);
+    void OnDiscTypeButton();
+    void OnDiscType(UINT id);
+    void OnUpdateDiscType(CCmdUI* item);
+    void OnCloseProgram();
+    void OnMinimize();
+    void OnDemoProject();
+    void OnSystemSettings();
+    void OnExplorerView(UINT id);
+    void OnOnlineService(UINT id);
+    void OnUpdateOnlineService(CCmdUI* item);
+    void OnUpdateAlwaysDisabled(CCmdUI* item) { item->Enable(FALSE); }
+    void OnUpdateLeftAlone(CCmdUI*) {}
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Leaves the current mode: the disc maker goes with the burn screen.
+    void LeaveMainScreen();
+
+    CMainFrame& m_frame;
+    int m_mainScreenMode = -1;
+    std::vector<std::string> m_partners;
+    InfoBarTexts m_infoBar;
+};

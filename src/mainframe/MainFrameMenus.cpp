@@ -1,0 +1,139 @@
+#include "mainframe/MainFrameMenus.h"
+
+#include "mainframe/MenuTree.h"
+
+#include "core/InstallationFiles.h"
+#include "shell/ExternalProgramLinks.h"
+#include "shell/OnlineServices.h"
+#include "shell/ProgramIni.h"
+
+#include <algorithm>
+#include <strings.h>
+
+namespace {
+
+// The installation settings of the online menu.
+constexpr DWORD kInstallKind = 0x3000B;
+
+// Entries of the online menu.
+constexpr UINT ID_ONLINE_OVERVIEW = 52000;
+constexpr UINT ID_SERVICES_SECURITY = 52001;
+constexpr UINT ID_ONLINE_UNUSED = 52002;
+constexpr UINT ID_COMMUNITY = 52008;
+constexpr UINT ID_SHARING_PLACEHOLDER = 52015;
+constexpr UINT ID_PHOTO_BOOK = 52023;
+constexpr UINT ID_PRINT_SERVICE = 34285;
+constexpr UINT ID_VIDEO_PORTAL_UPLOAD = 52345;
+
+// A bridge whose component is there and answers.
+bool AlbumComponentAnswers(int mode, uint32_t runFlags)
+{
+    OnlineServices& online = GetOnlineServices();
+    if (!online.CreateAlbumBridge)
+        return false;
+    std::unique_ptr<IAlbumBridge> bridge = online.CreateAlbumBridge(mode);
+    if (!bridge || !bridge->IsComponentLoaded())
+        return false;
+    if (runFlags)
+        bridge->Run(runFlags);
+    return true;
+}
+
+} // namespace
+
+const std::array<TopBarMenuButton, 6>& GetTopBarMenuButtons()
+{
+    static const std::array<TopBarMenuButton, 6> buttons{{{5819, 0, true},
+                                                          {5820, 10, true},
+                                                          {5821, 11, true},
+                                                          {5826, 14, true},
+                                                          {ID_HELP_WIZARD_BUTTON, 13, false},
+                                                          {5823, 2, true}}};
+    return buttons;
+}
+
+UINT MenuOfButton(UINT button, bool discMakerVisible)
+{
+    switch (button) {
+    case 5819: return discMakerVisible ? IDR_BURN_FILE_MENU : IDR_FILE_MENU;
+    case 5820: return IDR_EDIT_MENU;
+    case 5821: return IDR_EFFECTS_MENU;
+    case 5823: return IDR_HELP_MENU;
+    case 5826: return IDR_ONLINE_MENU;
+    default: return 0;
+    }
+}
+
+std::string EscapeFirstAmpersand(const char* text)
+{
+    std::string shown = text ? text : "";
+    const size_t amp = shown.find('&');
+    if (amp != std::string::npos && amp + 1 < shown.size() && shown[amp + 1] != '&')
+        shown.insert(amp, 1, '&');
+    return shown;
+}
+
+void AppendPartnerEntries(HMENU menu, const std::vector<std::string>& partners, const std::string& chosen)
+{
+    if (partners.size() <= 1)
+        return;
+    ::AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    const int count = std::min(static_cast<int>(partners.size()), kMaxPartnerEntries);
+    for (int i = 0; i < count; ++i) {
+        const std::string& name = partners[static_cast<size_t>(i)];
+        const UINT checked = strcasecmp(name.c_str(), chosen.c_str()) == 0 ? MF_CHECKED : 0;
+        ::AppendMenu(menu, MF_STRING | checked, ID_FIRST_PARTNER + static_cast<UINT>(i),
+                     EscapeFirstAmpersand(name.c_str()).c_str());
+    }
+}
+
+std::string GetChosenPartner()
+{
+    CProgramIni* ini = GetAppIni();
+    return ini ? ini->GetIniText("keb", "impersonate", "orvex") : "orvex";
+}
+
+void SetChosenPartner(const char* name)
+{
+    if (CProgramIni* ini = GetAppIni())
+        ini->WriteIniText("keb", "impersonate", name, nullptr);
+}
+
+void PruneOnlineMenu(HMENU menu)
+{
+    // The album component has no partner record here, so the texts of the
+    // upload and print entries stay as the menu has them.
+    if (!AlbumComponentAnswers(2, 0x10000))
+        DeleteMenuEntry(menu, ID_ONLINE_OVERVIEW);
+    if (ReadInstallationString(kInstallKind, "WEB", "ServicesSecurity", "").empty())
+        DeleteMenuEntry(menu, ID_SERVICES_SECURITY);
+    DeleteMenuEntry(menu, ID_ONLINE_UNUSED);
+    const std::string community = ReadInstallationString(kInstallKind, "WEB", "CommunityName", "");
+    if (community.empty())
+        DeleteMenuEntry(menu, ID_COMMUNITY);
+    else
+        SetMenuEntryText(menu, ID_COMMUNITY, community.c_str());
+    // No component offers screen sharing.
+    DeleteSubMenuHolding(menu, ID_SHARING_PLACEHOLDER);
+    DeleteSubMenuHolding(menu, ID_PHOTO_BOOK);
+    DeleteSubMenuHolding(menu, ID_PRINT_SERVICE);
+    for (UINT id : {52027u, 52029u})
+        DeleteMenuEntry(menu, id);
+    if (strcasecmp(ReadInstallationString(kInstallKind, "install", "language", "").c_str(), "US") == 0)
+        DeleteMenuEntry(menu, 52026);
+    for (UINT id : {52341u, 52342u})
+        DeleteMenuEntry(menu, id);
+    // Nor a video portal.
+    DeleteSubMenuHolding(menu, ID_VIDEO_PORTAL_UPLOAD);
+    DeleteMenuEntry(menu, 52348);
+    RemoveTrailingSeparators(menu);
+}
+
+PopupPlace PlacePopupMenu(const RECT& button, const RECT& screen, bool rightAligned)
+{
+    const int right = std::min(button.right, screen.right);
+    const int left = std::max(button.left, screen.left);
+    const int bottom = std::min(button.bottom, screen.bottom);
+    return rightAligned ? PopupPlace{right, bottom, TPM_RIGHTALIGN | TPM_RIGHTBUTTON}
+                        : PopupPlace{left, bottom, TPM_RIGHTBUTTON};
+}

@@ -1,0 +1,60 @@
+// The menus the main frame opens itself: those of the top bar's menu
+// buttons, with the online album partners and the pruning of the online
+// entries that have no service behind them.
+#pragma once
+
+#include "platform/user/Menu.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+struct TopBarMenuButton {
+    UINT command;
+    int image;
+    bool opensMenu;
+};
+// In the order of the bar.
+const std::array<TopBarMenuButton, 6>& GetTopBarMenuButtons();
+
+// The menus of the buttons and of the info bar.
+constexpr UINT IDR_FILE_MENU = 979;
+constexpr UINT IDR_HELP_MENU = 980;
+constexpr UINT IDR_EDIT_MENU = 1118;
+constexpr UINT IDR_DISCTYPE_MENU = 1121;
+constexpr UINT IDR_EFFECTS_MENU = 1122;
+constexpr UINT IDR_BURN_FILE_MENU = 2474;
+constexpr UINT IDR_ONLINE_MENU = 3857;
+// The button that shows the help wizard in place of a menu.
+constexpr UINT ID_HELP_WIZARD_BUTTON = 5825;
+
+// The menu of a menu button (5819 to 5827), 0 for none.
+UINT MenuOfButton(UINT button, bool discMakerVisible);
+
+// A text shown in a menu: its first "&" doubled unless it ends the text or
+// is doubled already.
+std::string EscapeFirstAmpersand(const char* text);
+
+// The partner entries of the online album: with more than one partner a
+// separator, then up to 16 entries from ID_FIRST_PARTNER, the chosen one
+// (any case) checked.
+constexpr UINT ID_FIRST_PARTNER = 34528;
+constexpr int kMaxPartnerEntries = 16;
+void AppendPartnerEntries(HMENU menu, const std::vector<std::string>& partners, const std::string& chosen);
+
+// The program ini's choice of partner, section "keb".
+std::string GetChosenPartner();
+void SetChosenPartner(const char* name);
+
+// Deletes the online entries that no service or installation setting
+// stands behind, and the separators left at the end.
+void PruneOnlineMenu(HMENU menu);
+
+// The menu's place at a button: the rectangle clamped to the virtual screen,
+// opened below it, at its left or (right-aligned) its right.
+struct PopupPlace {
+    int x;
+    int y;
+    UINT flags;
+};
+PopupPlace PlacePopupMenu(const RECT& button, const RECT& screen, bool rightAligned);

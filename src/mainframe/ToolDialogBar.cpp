@@ -1,0 +1,285 @@
+#include "mainframe/ToolDialogBar.h"
+
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameAccess.h"
+
+#include "core/SpecialFolders.h"
+#include "gui/core/DIB.h"
+#include "gui/core/ProgramFont.h"
+#include "gui/dialogs/SkinFiles.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Messages.h"
+#include "platform/user/Window.h"
+#include "shell/CommonSkin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The skin's colours of the work display.
+constexpr int kWorkTextColor = 10;
+constexpr int kWorkTriangleColor = 11;
+constexpr int kWorkFrameColor = 12;
+constexpr int kWorkBarColor = 13;
+constexpr COLORREF kOverfullColor = RGB(214, 58, 58);
+constexpr int kTextInset = 5;
+constexpr int kTextAfterTriangle = 12;
+
+// Asks the bar to hide the main frame's floating windows and tips.
+constexpr UINT kHideFrameTips = 0x4A2;
+
+void HideFrameTips()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->HideFloatingTips();
+}
+
+constexpr RECT Piece(int x, int y, int width, int height) { return {x, y, width, height}; }
+
+// Halves away from zero, as the skin's rectangles were always rounded.
+int Round(double value) { return static_cast<int>(std::floor(value + 0.5)); }
+
+} // namespace
+
+BarBands FitBarBands(SIZE picture, DWORD flags, int top, int left, int right)
+{
+    BarBands bands;
+    if ((flags & TDB_TOP_BOTTOM_BANDS) && picture.cy >= 2 * top)
+        bands.top = top;
+    if ((flags & TDB_SIDE_BANDS) && picture.cx >= left + right) {
+        bands.left = left;
+        bands.right = right;
+    }
+    return bands;
+}
+
+std::vector<BarSlice> SliceBarPicture(SIZE picture, SIZE bar, const BarBands& bands)
+{
+    const int wp = picture.cx, hp = picture.cy, w = bar.cx, h = bar.cy;
+    const int t = bands.top, l = bands.left, r = bands.right;
+    const bool rows = t > 0, sides = l > 0 || r > 0;
+    std::vector<BarSlice> slices;
+    if (!rows && !sides)
+        return {{Piece(0, 0, wp, hp), Piece(0, 0, w, h)}};
+    if (rows)
+        slices.push_back({Piece(0, 0, wp, t), Piece(0, 0, w, t)});
+    if (sides) {
+        slices.push_back({Piece(0, t, l, hp - 2 * t), Piece(0, t, l, h - 2 * t)});
+        slices.push_back({Piece(l, t, wp - l - r, hp - 2 * t), Piece(l, t, w - l - r, h - 2 * t)});
+        slices.push_back({Piece(wp - r, t, r, hp - 2 * t), Piece(w - r, t, r, h - 2 * t)});
+    } else {
+        slices.push_back({Piece(0, t, wp, hp - 2 * t), Piece(0, t, w, h - 2 * t)});
+    }
+    if (rows)
+        slices.push_back({Piece(0, hp - t, wp, t), Piece(0, h - t, w, t)});
+    return slices;
+}
+
+RECT ScaleSkinRect(const RECT& rect, SIZE picture, const BarBands& bands, double sx, double sy, bool sameSize)
+{
+    const int l = bands.left, r = bands.right, t = bands.top;
+    const double middleWidth = picture.cx - l - r, middleHeight = picture.cy - 2 * t;
+    const double fx = middleWidth > 0 ? (picture.cx * sx - (l + r)) / middleWidth : sx;
+    const double fy = middleHeight > 0 ? (picture.cy * sy - 2 * t) / middleHeight : sy;
+    RECT scaled;
+    scaled.left = Round((rect.left - l) * fx + l);
+    scaled.top = Round((rect.top - t) * fy + t);
+    if (sameSize) {
+        scaled.right = scaled.left + (rect.right - rect.left);
+        scaled.bottom = scaled.top + (rect.bottom - rect.top);
+    } else {
+        scaled.right = Round(fx * (rect.right - r) + r);
+        scaled.bottom = Round(fy * (rect.bottom - t) + t);
+    }
+    return scaled;
+}
+
+std::string GetTopToolbarSkinFile(int mode)
+{
+    const char* name = mode == 0 ? "TopToolbarImport.ini" : mode == 2 ? "TopToolbarBurn.ini" : "TopToolbar.ini";
+    char path[1024];
+    const std::string relative = std::string("Bitmaps\\zqgui.4.0\\mainscreen\\") + name;
+    if (GetProgramFilePath(path, relative.c_str(), static_cast<int>(sizeof path)) > static_cast<int>(sizeof path))
+        return {};
+    return GetSkinFilePath(path);
+}
+
+std::vector<TriangleLine> WorkDisplayTriangle(const RECT& display)
+{
+    const int top = display.top + (display.bottom - display.top - 8) / 2;
+    std::vector<TriangleLine> lines;
+    for (int i = 0; i < 4; ++i)
+        lines.push_back({display.left + 4 + i, top + i, 8 - 2 * i});
+    return lines;
+}
+
+void CToolDialogBar::SetupSkin(const CZQ_DIBBase* picture, DWORD flags, int top, int left, int right)
+{
+    m_picture = picture && !picture->IsEmpty() ? picture : nullptr;
+    m_flags = flags;
+    const SIZE size = m_picture ? SIZE{m_picture->GetWidth(), m_picture->GetHeight()} : SIZE{0, 0};
+    m_bands = FitBarBands(size, flags, top, left, right);
+}
+
+void CToolDialogBar::SetField(int id, const RECT& rect, const std::string& text, int level)
+{
+    Field* field = nullptr;
+    for (Field& f : m_fields)
+        if (f.id == id)
+            field = &f;
+    if (!field)
+        field = &m_fields.emplace_back(Field{id, rect, {}, -1});
+    field->rect = rect;
+    field->text = text;
+    field->level = level;
+    if (m_hWnd)
+        ::InvalidateRect(m_hWnd, &rect, TRUE);
+}
+
+const std::string* CToolDialogBar::GetFieldText(int id) const
+{
+    for (const Field& f : m_fields)
+        if (f.id == id)
+            return &f.text;
+    return nullptr;
+}
+
+void CToolDialogBar::DrawFields(HDC dc)
+{
+    HFONT font = ::CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, GetDefaultFontName(0));
+    HGDIOBJ old = ::SelectObject(dc, font);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, GetCommonSkinColor(kWorkTextColor));
+    ::SetTextAlign(dc, TA_TOP | TA_LEFT);
+    for (Field& f : m_fields) {
+        if (f.level >= 0) {
+            // The meter: a frame, filled up to the level, red beyond the disc.
+            HBRUSH frame = ::CreateSolidBrush(GetCommonSkinColor(kWorkFrameColor));
+            ::FrameRect(dc, &f.rect, frame);
+            ::DeleteObject(frame);
+            RECT fill = f.rect;
+            ::InflateRect(&fill, -2, -2);
+            const int width = fill.right - fill.left;
+            fill.right = fill.left + std::min(width, static_cast<int>(static_cast<int64_t>(width) * f.level / 1000));
+            HBRUSH bar = ::CreateSolidBrush(f.level > 1000 ? kOverfullColor : GetCommonSkinColor(kWorkBarColor));
+            ::FillRect(dc, &fill, bar);
+            ::DeleteObject(bar);
+            continue;
+        }
+        ::DrawText(dc, f.text.c_str(), static_cast<int>(f.text.size()), &f.rect,
+                   DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
+    }
+    ::SelectObject(dc, old);
+    ::DeleteObject(font);
+}
+
+void CToolDialogBar::ShowStatusText(const char* text, bool redraw)
+{
+    m_text = text ? text : "";
+    if (!m_hWnd || !HasStatusArea())
+        return;
+    ::InvalidateRect(m_hWnd, &m_statusRect, TRUE);
+    if (redraw)
+        ::UpdateWindow(m_hWnd);
+}
+
+void CToolDialogBar::ClearProgress()
+{
+    if (m_hWnd && HasStatusArea())
+        ::InvalidateRect(m_hWnd, &m_statusRect, TRUE);
+}
+
+HDC CToolDialogBar::GetProgressDC() { return m_hWnd ? ::GetDC(m_hWnd) : nullptr; }
+
+void CToolDialogBar::ReleaseProgressDC(HDC dc, bool)
+{
+    if (dc)
+        ::ReleaseDC(m_hWnd, dc);
+}
+
+void CToolDialogBar::DrawBackground(HDC dc)
+{
+    if (!m_picture)
+        return;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const SIZE picture{m_picture->GetWidth(), m_picture->GetHeight()};
+    for (const BarSlice& s : SliceBarPicture(picture, {client.right, client.bottom}, m_bands))
+        if (s.target.right > 0 && s.target.bottom > 0 && s.source.right > 0 && s.source.bottom > 0)
+            m_picture->StretchDraw(dc, s.target.left, s.target.top, s.target.right, s.target.bottom, s.source.left,
+                                   s.source.top, s.source.right, s.source.bottom, SRCCOPY);
+}
+
+void CToolDialogBar::DrawWorkText(HDC dc)
+{
+    if (!HasStatusArea() || m_text.empty())
+        return;
+    const COLORREF triangle = GetCommonSkinColor(kWorkTriangleColor);
+    for (const TriangleLine& line : WorkDisplayTriangle(m_statusRect))
+        for (int y = line.y; y < line.y + line.length; ++y)
+            ::SetPixel(dc, line.x, y, triangle);
+    RECT clip{m_statusRect.left + kTextInset, m_statusRect.top, m_statusRect.right - kTextInset, m_statusRect.bottom};
+    HFONT font = ::CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, GetDefaultFontName(0));
+    HGDIOBJ old = ::SelectObject(dc, font);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, GetCommonSkinColor(kWorkTextColor));
+    ::SetTextAlign(dc, TA_BOTTOM | TA_LEFT);
+    ::ExtTextOut(dc, m_statusRect.left + kTextAfterTriangle, m_statusRect.bottom - 1, ETO_CLIPPED, &clip,
+                 m_text.c_str(), static_cast<UINT>(m_text.size()), nullptr);
+    ::SelectObject(dc, old);
+    ::DeleteObject(font);
+}
+
+LRESULT CToolDialogBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case kHideFrameTips: HideFrameTips(); return 0;
+    case WM_ERASEBKGND:
+        if (!m_picture)
+            break;
+        DrawBackground(reinterpret_cast<HDC>(wParam));
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = ::BeginPaint(m_hWnd, &paint);
+        DrawWorkText(dc);
+        DrawFields(dc);
+        ::EndPaint(m_hWnd, &paint);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        HideFrameTips();
+        if (m_flags & TDB_DRAGS_WINDOW) {
+            ::GetCursorPos(&m_dragStart);
+            ::SetCapture(m_hWnd);
+            m_dragging = true;
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+        if (m_dragging) {
+            POINT now;
+            ::GetCursorPos(&now);
+            HWND main = GetMainFrameHwnd();
+            RECT rect;
+            if (main && ::GetWindowRect(main, &rect)) {
+                ::OffsetRect(&rect, now.x - m_dragStart.x, now.y - m_dragStart.y);
+                ::SendMessage(main, WM_MOVING, 0, reinterpret_cast<LPARAM>(&rect));
+                ::MoveWindow(main, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+                m_dragStart = now;
+            }
+        }
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (m_dragging) {
+            m_dragging = false;
+            if (message == WM_LBUTTONUP)
+                ::ReleaseCapture();
+        }
+        return 0;
+    default: break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,398 @@
+// The main frame's own commands sent to its window: the screen modes and
+// their layouts, the mouse modes and their redraws, the disc types with the
+// fill level of the info bar, and the online services' web addresses.
+#include "ArrangementBuilder.h"
+#include "ConfigTestFixture.h"
+#include "ModelFixture.h"
+
+#include "mainframe/DiscFillLevel.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameAccess.h"
+#include "mainframe/MainFrameInstall.h"
+
+#include "audio/MouseModes.h"
+#include "core/HeadlessUiSink.h"
+#include "core/InstallationFiles.h"
+#include "core/SpecialFolders.h"
+#include "core/UsageCounterServices.h"
+#include "platform/user/Messages.h"
+#include "video/SettingsDialogServices.h"
+#include "platform/user/Window.h"
+#include "tests/support/KeptServiceTables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// What the fakes of the services below the frame saw.
+struct Seen {
+    std::vector<int> layouts;
+    std::vector<UINT> discTypes;
+    std::vector<std::string> counted;
+    int discMakerShown = 0;
+    int redraws = 0;
+    bool discMakerComesUp = true;
+    UINT discType = 2884;
+    int64_t discSize = -1;
+    std::vector<int> explorerViews;
+    std::vector<int> discMakerStarts;
+    uint32_t settingsPage = 0;
+};
+Seen g_seen;
+
+void CountInto(const char* name, const char* group, uint32_t, int32_t, int32_t)
+{
+    g_seen.counted.push_back(std::string(group) + "/" + name);
+}
+
+struct FrameCommands : ModelFixture {
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        g_seen = {};
+        GetMainFrameServices().SetCurrentLayout = [](int n) { g_seen.layouts.push_back(n); };
+        DiscServices& disc = GetDiscServices();
+        disc.ShowDiscMaker = [](ProjektInfo*, int start) {
+            ++g_seen.discMakerShown;
+            g_seen.discMakerStarts.push_back(start);
+        };
+        GetSettingsDialogServices().ShowSystemPropertyDialog = [](int, uint32_t flags) { g_seen.settingsPage = flags; };
+        disc.IsDiscMakerVisible = [] { return g_seen.discMakerComesUp && g_seen.discMakerShown > 0; };
+        disc.GetCurrentDiscType = [] { return g_seen.discType; };
+        disc.SetCurrentDiscType = [](UINT type) {
+            g_seen.discTypes.push_back(type);
+            g_seen.discType = type;
+        };
+        disc.GetDiscProjectSize = [](int64_t* size) {
+            *size = g_seen.discSize;
+            return g_seen.discSize >= 0;
+        };
+        GetViewServices().RefreshProjectViews = [](ProjektInfo*, int) { ++g_seen.redraws; };
+        GetUsageCounterServices().CountUse = &CountInto;
+        GetExplorerServices().ExecuteExplorerCommand = [](int view) { g_seen.explorerViews.push_back(view); };
+        InstallMainFrameServices();
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+        SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
+    }
+    void TearDown() override
+    {
+        if (GetMainFrame())
+            frame->DestroyWindow();
+        RemoveMainFrameServices();
+        ModelFixture::TearDown();
+    }
+    void Command(UINT id) { ::SendMessage(frame->m_hWnd, WM_COMMAND, id, 0); }
+    // The check mark the frame gives a command.
+    int CheckOf(UINT id)
+    {
+        struct Probe : CCmdUI {
+            void SetCheck(int check) override { checked = check; }
+            int checked = -1;
+        } probe;
+        probe.m_nID = id;
+        probe.DoUpdate(frame, FALSE);
+        return probe.checked;
+    }
+
+    KeptServiceTables kept;
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(FrameCommands, ScreenModesSelectTheirLayoutsAndAFailedBurnScreenGoesBack)
+{
+    ArrangementBuilder movie(1);
+    EXPECT_EQ(frame->GetMainScreenMode(), -1);
+    // The layers below see the edit screen until the first switch.
+    EXPECT_EQ(GetMainFrameServices().GetMainScreenMode(), 1);
+    EXPECT_TRUE(GetMainFrameServices().IsMainScreenInEditMode());
+    Command(1074);
+    EXPECT_EQ(GetMainScreenMode(), 0);
+    EXPECT_FALSE(GetMainFrameServices().IsMainScreenInEditMode());
+    EXPECT_NE(movie.vip->pi_Flags & 0x8, 0u);
+    Command(1074); // the active mode: nothing happens
+    Command(8051);
+    EXPECT_EQ(GetMainScreenMode(), 1);
+    EXPECT_EQ(movie.vip->pi_Flags & 0x8, 0u);
+    EXPECT_TRUE(GetMainFrameServices().IsMainScreenInEditMode());
+    EXPECT_EQ(CheckOf(1075), 1);
+    EXPECT_EQ(CheckOf(8050), 0);
+    Command(1076);
+    EXPECT_EQ(GetMainScreenMode(), 2);
+    EXPECT_EQ(g_seen.discMakerShown, 1);
+    EXPECT_EQ(g_seen.layouts, (std::vector<int>{0, 1, 2}));
+
+    g_seen.discMakerComesUp = false;
+    Command(1075);
+    Command(1076);
+    EXPECT_EQ(GetMainScreenMode(), 1);
+    EXPECT_EQ(g_seen.layouts, (std::vector<int>{0, 1, 2, 1, 2, 1}));
+
+    // The burn commands start the disc maker for the current project.
+    g_seen.discMakerComesUp = true;
+    EXPECT_EQ(frame->GetCommands().GoToBurnScreen(true), 0);
+    EXPECT_EQ(GetMainScreenMode(), 2);
+    EXPECT_EQ(frame->GetCommands().GoToBurnScreen(false), 0);
+    EXPECT_EQ(g_seen.discMakerStarts, (std::vector<int>{0, 0, 0, 536, 8192}));
+    Command(1075);
+
+    EXPECT_EQ(SetMainScreenMode(3, 1), 0);
+    EXPECT_EQ(SetMainScreenMode(0, 0), 1); // only stored
+    EXPECT_EQ(GetMainScreenMode(), 0);
+    EXPECT_EQ(g_seen.layouts.size(), 8u);
+}
+
+TEST_F(FrameCommands, SomeEntriesAreAlwaysOffAndOthersNeverDisabledByTheFrame)
+{
+    const struct {
+        UINT id;
+        bool enabled;
+    } cases[] = {{34659, false}, {33257, false}, {5820, true}, {5826, true}, {34408, true}, {52000, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsCommandEnabled(frame, c.id), c.enabled) << c.id;
+}
+
+TEST_F(FrameCommands, ExplorerViewsMinimisingAndClosingReachTheirReceivers)
+{
+    for (UINT id : {33288u, 33286u, 33285u, 33287u})
+        Command(id);
+    EXPECT_EQ(g_seen.explorerViews, (std::vector<int>{0, 1, 2}));
+    Command(34268);
+    EXPECT_EQ(g_seen.settingsPage, 0x4000000u);
+    frame->ShowWindow(SW_SHOW);
+    Command(33281);
+    EXPECT_TRUE(::IsIconic(frame->m_hWnd));
+    Command(33209);
+    EXPECT_EQ(GetMainFrame(), nullptr);
+}
+
+// A control that takes "select all".
+class SelectingEdit : public CWnd {
+public:
+    int selected = 0;
+
+protected:
+    void OnSelectAll() { ++selected; }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SelectingEdit, CWnd)
+    ON_COMMAND(33058, OnSelectAll)
+END_MESSAGE_MAP()
+
+TEST_F(FrameCommands, TheTabsTakeTheProjectNamesAndSelectAllGoesToTheFocus)
+{
+    static ProjektInfo* disc = nullptr;
+    ArrangementBuilder movie(1), discProject(1, false);
+    std::strcpy(movie.vip->pi_FileName, "vacanze.mvm");
+    std::strcpy(discProject.vip->pi_FileName, "disco.dvp");
+    disc = discProject.vip;
+    GetDiscServices().GetCurrentDiscProject = [] { return disc; };
+    CWnd caption, editTab, burnTab;
+    ASSERT_TRUE(caption.CreateEx(0, "STATIC", "", WS_CHILD, {0, 0, 10, 10}, frame, 1214));
+    ASSERT_TRUE(editTab.CreateEx(0, "STATIC", "", WS_CHILD, {0, 0, 10, 10}, frame, 8051));
+    ASSERT_TRUE(burnTab.CreateEx(0, "STATIC", "", WS_CHILD, {0, 0, 10, 10}, frame, 8052));
+    Command(1075);
+    char text[64];
+    ::GetWindowText(caption.m_hWnd, text, sizeof text);
+    EXPECT_STREQ(text, "Progetto: disco");
+    ::GetWindowText(editTab.m_hWnd, text, sizeof text);
+    EXPECT_STREQ(text, "vacanze.mvm");
+    ::GetWindowText(burnTab.m_hWnd, text, sizeof text);
+    EXPECT_STREQ(text, "disco");
+
+    SelectingEdit edit;
+    CWnd inner;
+    ASSERT_TRUE(edit.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, {0, 0, 50, 20}, frame, 77));
+    ASSERT_TRUE(inner.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, {0, 0, 10, 10}, &edit, 78));
+    ::SetFocus(inner.m_hWnd);
+    Command(33058);
+    EXPECT_EQ(edit.selected, 1);
+    ::SetFocus(frame->m_hWnd);
+    Command(33058);
+    EXPECT_EQ(edit.selected, 1);
+}
+
+TEST_F(FrameCommands, OnlyLeavingOrEnteringStretchRedrawsAndContextHelpKeepsTheMode)
+{
+    ArrangementBuilder movie(1);
+    const struct {
+        UINT command;
+        int redraws;
+        UINT modeAfter;
+    } steps[] = {{MOUSE_MODE_RUBBER, 0, MOUSE_MODE_RUBBER},     {MOUSE_MODE_STRETCH, 1, MOUSE_MODE_STRETCH},
+                 {MOUSE_MODE_OBJECT, 2, MOUSE_MODE_OBJECT},     {MOUSE_MODE_RUBBER, 2, MOUSE_MODE_RUBBER},
+                 {MOUSE_MODE_OBJECT, 2, MOUSE_MODE_OBJECT},     {MOUSE_MODE_CONTEXT, 2, MOUSE_MODE_OBJECT},
+                 {MOUSE_MODE_INTELLI, 2, MOUSE_MODE_INTELLI},   {ID_TOGGLE_OBJECT_MODE, 2, MOUSE_MODE_OBJECT},
+                 {ID_TOGGLE_OBJECT_MODE, 2, MOUSE_MODE_INTELLI}};
+    for (const auto& s : steps) {
+        Command(s.command);
+        EXPECT_EQ(g_seen.redraws, s.redraws) << s.command;
+        EXPECT_EQ(CommandForMouseMode(GetMouseModeWord()), s.modeAfter) << s.command;
+        EXPECT_EQ(CheckOf(s.modeAfter), 1) << s.command;
+    }
+    EXPECT_EQ(GetBasicMouseMode(), 1026);
+    EXPECT_EQ(CheckOf(ID_TOGGLE_OBJECT_MODE), 0);
+    EXPECT_EQ(g_seen.counted[5], "MOUSE_MODE/Context");
+    EXPECT_EQ(frame->GetCommands().SetMouseMode(MOUSE_MODE_PREVIEW), MOUSE_MODE_INTELLI);
+}
+
+TEST_F(FrameCommands, TheDiscTypeCommandsSetTheTypeAndTheInfoBarShowsTheFill)
+{
+    const InfoBarTexts& bar = frame->GetCommands().GetInfoBarTexts();
+    g_seen.discSize = 734'003'200;
+    Command(34605);
+    EXPECT_EQ(g_seen.discTypes, std::vector<UINT>{2886});
+    EXPECT_EQ(bar.discType, "VCD");
+    EXPECT_EQ(bar.capacity, "1 GB");
+    EXPECT_EQ(bar.level, 683);
+    EXPECT_EQ(bar.size, "700 MB");
+    EXPECT_FALSE(bar.sizeWarning);
+    EXPECT_EQ(CheckOf(34605), 1);
+    EXPECT_EQ(CheckOf(34603), 0);
+    // The bottom bar shows them below the project windows, beside the status line.
+    CToolDialogBar* bottom = frame->GetBottomBar();
+    ASSERT_NE(bottom, nullptr);
+    ASSERT_NE(bottom->GetFieldText(33127), nullptr);
+    EXPECT_EQ(*bottom->GetFieldText(33127), "700 MB");
+    EXPECT_EQ(*bottom->GetFieldText(33125), "VCD");
+    frame->SetStatusText("Pronto");
+    EXPECT_EQ(bottom->GetStatusText(), "Pronto");
+    RECT client{}, barRect{}, mdi{};
+    ::GetClientRect(frame->m_hWnd, &client);
+    ::GetWindowRect(bottom->m_hWnd, &barRect);
+    ::GetWindowRect(frame->m_hWndMDIClient, &mdi);
+    EXPECT_EQ(mdi.bottom, barRect.top);
+    EXPECT_GT(barRect.bottom - barRect.top, 0);
+    g_seen.discSize = 5'000'000'000;
+    Command(34603);
+    EXPECT_EQ(bar.capacity, "5 GB");
+    EXPECT_EQ(bar.level, 1014);
+    EXPECT_TRUE(bar.sizeWarning);
+
+    // Three open movies of one hour, half an hour and 45 seconds.
+    ArrangementBuilder hour(1), half(1), seconds(1), hidden(1, false);
+    const int32_t rate = GetProjectSampleRate();
+    hour.Add(0, 0, rate * 3600);
+    hour.Add(0, rate * 3600, rate * 3600 + 10, MF_PICTURE);
+    hour.Add(0, rate * 3600 + 10, rate * 3600 + 20, MF_WAVEFILE);
+    half.Add(0, 0, rate * 1800);
+    seconds.Add(0, 0, rate * 45);
+    hidden.Add(0, 0, rate * 60);
+    g_seen.discSize = 26'000'000'000;
+    Command(34614);
+    EXPECT_EQ(bar.capacity, "25 GB");
+    EXPECT_EQ(bar.level, 991);
+    EXPECT_EQ(bar.time, "1h:30m:45s");
+    GetMainFrameServices().UpdateSceneCountDisplay(hour.vip);
+    EXPECT_EQ(bar.scenes, "Scene: 2");
+    EXPECT_EQ(*frame->GetBottomBar()->GetFieldText(33128), "Scene: 2");
+}
+
+TEST(DiscFill, SizesBecomeMegabytesAndLevelsPerClass)
+{
+    const struct {
+        UINT type;
+        int64_t size;
+        int level;
+        int64_t megabytes;
+        bool overfull;
+    } cases[] = {{2886, 1, 0, 1, false},
+                 {2886, 1'048'575, 0, 1, false},
+                 {2886, 1'048'576, 0, 1, false},
+                 {2886, 0, 0, 0, false},
+                 {2886, -5, 0, 0, false},
+                 {2886, 1'073'741'824, 1000, 1024, false},
+                 {2886, 1'073'741'825, 1000, 1024, true},
+                 {5228, 4'928'307'200, 1000, 4700, false},
+                 {7467, 26'214'400'001, 1000, 25000, true},
+                 {7467, 13'107'200'000, 500, 12500, false}};
+    for (const auto& c : cases) {
+        const DiscFill fill = ComputeDiscFill(c.type, c.size);
+        EXPECT_EQ(fill.level, c.level) << c.size;
+        EXPECT_EQ(fill.megabytes, c.megabytes) << c.size;
+        EXPECT_EQ(fill.overfull, c.overfull) << c.size;
+    }
+    EXPECT_EQ(DiscTypeOfCommand(34602), 0u);
+    EXPECT_EQ(DiscTypeOfCommand(34611), 5842u);
+    EXPECT_EQ(FormatDiscTime(3'600'000 * 25 + 61'999), "25h:1m:1s");
+}
+
+// The online commands that open an installation setting's address, with a
+// desktop opener on the path that writes down what it was given.
+struct OnlineAddresses : InstalledProgramTest {
+    void SetUp() override
+    {
+        InstalledProgramTest::SetUp();
+        g_seen = {};
+        GetUsageCounterServices().CountUse = &CountInto;
+        bin = (m_dir.Path() / "bin").string();
+        opened = (m_dir.Path() / "opened.txt").string();
+        std::filesystem::create_directories(bin);
+        tev::test::WriteFileText(bin + "/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" >> '" + opened + "'\n");
+        std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+        path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (bin + ":" + path).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        setenv("PATH", path.c_str(), 1);
+        InstalledProgramTest::TearDown();
+    }
+    void Run(UINT id) { frame.GetCommands().OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
+    std::string Opened()
+    {
+        for (int i = 0; i < 50 && !std::filesystem::exists(opened); ++i)
+            usleep(20000);
+        usleep(50000);
+        return std::filesystem::exists(opened) ? tev::test::ReadFileText(opened) : "";
+    }
+
+    KeptServiceTables kept;
+    CMainFrame frame;
+    std::string bin, opened, path;
+};
+
+TEST_F(OnlineAddresses, OnlyWebAddressesOpenAndOnlyOpenedOnesAreCounted)
+{
+    ASSERT_TRUE(WriteInstallationString(0x3000B, "WEB", "URLShopDevicesBluetooth", "/usr/bin/xterm"));
+    ASSERT_TRUE(WriteInstallationString(0x3000B, "WEB", "CommunityLink", "file:///etc/passwd"));
+    Run(52004);
+    Run(52008);
+    Run(52003); // no address set
+    EXPECT_EQ(Opened(), "");
+    EXPECT_TRUE(g_seen.counted.empty());
+    ASSERT_TRUE(WriteInstallationString(0x3000B, "WEB", "URLMoviesDownloadPortal", "https://film.example/?a=1&b=2"));
+    Run(52003);
+    EXPECT_EQ(Opened(), "https://film.example/?a=1&b=2|");
+    EXPECT_EQ(g_seen.counted, std::vector<std::string>{"ONLINE_SERVICES/OpenOnlineMoviesPortal"});
+}
+
+TEST_F(OnlineAddresses, TheDemoProjectOpensWhenItsFileIsThereElseTheMessageShows)
+{
+    static std::vector<std::string> openedProjects;
+    openedProjects.clear();
+    GetViewServices().OpenProjectFromFile = [](const char* path, bool) { openedProjects.push_back(path); };
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    // The demo settings come with the skin's default surface.
+    std::filesystem::create_directories(m_dir / "prog/bitmaps/default");
+    tev::test::WriteFileText(m_dir / "prog/bitmaps/default/surface.ini",
+                             "[DEMO_PROJECTS]\nDemoDefault=Demo/vacanze.mvm\n");
+    Run(35156); // no file
+    ASSERT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+    EXPECT_EQ(sink.Events(UiEventKind::Box)[0].text, "Il progetto dimostrativo non è disponibile.");
+    const std::string path = GetUserDataFilePath("Demo/vacanze.mvm", 0);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    tev::test::WriteFileText(path, "RIFF");
+    Run(35156);
+    EXPECT_EQ(openedProjects, std::vector<std::string>{path});
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+}
+
+} // namespace

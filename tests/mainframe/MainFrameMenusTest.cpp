@@ -1,0 +1,205 @@
+// The menus the main frame opens itself: the buttons' menus, the online
+// album's partner entries with their escaped names, and the online menu
+// pruned to the services and installation settings there are.
+#include "mainframe/MainFrameMenus.h"
+#include "mainframe/MenuTree.h"
+
+#include "ConfigTestFixture.h"
+#include "RequesterFixture.h"
+
+#include "mainframe/MainFrame.h"
+
+#include "core/InstallationFiles.h"
+#include "platform/user/CompiledResources.h"
+#include "shell/ExternalProgramLinks.h"
+#include "shell/OnlineServices.h"
+#include "tests/support/KeptServiceTables.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string EntryText(HMENU menu, UINT id)
+{
+    char text[128] = {};
+    ::GetMenuString(menu, id, text, sizeof text, MF_BYCOMMAND);
+    return text;
+}
+
+// The ids of the menu's entries, depth first; sub-menus as "[", "]".
+std::string Outline(HMENU menu)
+{
+    std::string outline;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        if (HMENU sub = ::GetSubMenu(menu, i))
+            outline += "[" + Outline(sub) + "]";
+        else
+            outline += std::to_string(::GetMenuItemID(menu, i)) + " ";
+    }
+    return outline;
+}
+
+class LoadedComponent : public IAlbumBridge {
+public:
+    explicit LoadedComponent(std::vector<uint32_t>* runs) : m_runs(runs) {}
+    bool IsComponentLoaded() override { return true; }
+    bool IsAcceptedMediaFile(const char*, int*) override { return false; }
+    void ShowUnsupportedMediaMessage() override {}
+    void AddFile(const char*, int, int) override {}
+    void Run(uint32_t flags) override { m_runs->push_back(flags); }
+
+private:
+    std::vector<uint32_t>* m_runs;
+};
+
+struct OnlineMenu : InstalledProgramTest {
+    void SetUp() override
+    {
+        InstalledProgramTest::SetUp();
+        resource = ::LoadMenu(nullptr, MAKEINTRESOURCE(IDR_ONLINE_MENU));
+        ASSERT_NE(resource, nullptr);
+        menu = ::GetSubMenu(resource, 0);
+    }
+    void TearDown() override
+    {
+        ::DestroyMenu(resource);
+        InstalledProgramTest::TearDown();
+    }
+    void Install(const char* section, const char* key, const char* value)
+    {
+        ASSERT_TRUE(WriteInstallationString(0x3000B, section, key, value));
+    }
+
+    KeptServiceTables kept;
+    HMENU resource = nullptr;
+    HMENU menu = nullptr;
+};
+
+TEST_F(OnlineMenu, WithoutAlbumComponentOnlyTheSettingsBackedEntriesStay)
+{
+    Install("WEB", "ServicesSecurity", "https://security.example/");
+    PruneOnlineMenu(menu);
+    // The overview, sharing, photo book, print and portal entries need the
+    // album component; the community needs its name; the last separator goes.
+    EXPECT_EQ(Outline(menu), "52001 52003 52009 52010 0 52026 34746 52340 52347 ");
+}
+
+TEST_F(OnlineMenu, AnAnsweringComponentKeepsTheOverviewAndANamedCommunityIsRenamed)
+{
+    static std::vector<uint32_t> runs;
+    runs.clear();
+    GetOnlineServices().CreateAlbumBridge = [](int mode) -> std::unique_ptr<IAlbumBridge> {
+        return mode == 2 ? std::make_unique<LoadedComponent>(&runs) : nullptr;
+    };
+    Install("WEB", "CommunityName", "Comunità & amici");
+    Install("install", "language", "us");
+    PruneOnlineMenu(menu);
+    EXPECT_EQ(runs, std::vector<uint32_t>{0x10000});
+    EXPECT_TRUE(MenuHoldsEntry(menu, 52000));
+    EXPECT_FALSE(MenuHoldsEntry(menu, 52001));
+    EXPECT_EQ(EntryText(menu, 52008), "Comunità & amici");
+    EXPECT_FALSE(MenuHoldsEntry(menu, 52026));
+}
+
+TEST(MenuTree, SubMenusAreFoundDepthFirstAndTopLevelIdsAreNoSubMenu)
+{
+    HMENU root = ::CreatePopupMenu(), outer = ::CreatePopupMenu(), inner = ::CreatePopupMenu();
+    ::AppendMenu(inner, MF_STRING, 3, "tre");
+    ::AppendMenu(inner, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenu(outer, MF_POPUP, reinterpret_cast<UINT_PTR>(inner), "interno");
+    ::AppendMenu(outer, MF_STRING, 2, "due");
+    ::AppendMenu(root, MF_STRING, 1, "uno");
+    ::AppendMenu(root, MF_POPUP, reinterpret_cast<UINT_PTR>(outer), "esterno");
+    ::AppendMenu(root, MF_SEPARATOR, 0, nullptr);
+    EXPECT_FALSE(DeleteSubMenuHolding(root, 1));
+    EXPECT_TRUE(SetSubMenuTextHolding(root, 3, "nuovo"));
+    char text[32] = {};
+    ::GetMenuString(outer, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "nuovo");
+    RemoveTrailingSeparators(root);
+    EXPECT_EQ(Outline(root), "1 [[3 ]2 ]");
+    EXPECT_TRUE(DeleteSubMenuHolding(root, 2));
+    EXPECT_EQ(Outline(root), "1 ");
+    EXPECT_FALSE(DeleteMenuEntry(root, 3));
+    ::DestroyMenu(root);
+}
+
+TEST(MenuButtons, EachButtonOpensItsMenuAndTheFileMenuFollowsTheDiscMaker)
+{
+    std::string order;
+    for (const TopBarMenuButton& b : GetTopBarMenuButtons())
+        order += std::to_string(b.command) + ":" + std::to_string(b.image) + (b.opensMenu ? "m " : " ");
+    EXPECT_EQ(order, "5819:0m 5820:10m 5821:11m 5826:14m 5825:13 5823:2m ");
+    const struct {
+        UINT button;
+        bool discMaker;
+        UINT menu;
+    } cases[] = {{5819, false, 979}, {5819, true, 2474},  {5820, false, 1118}, {5821, true, 1122},
+                 {5823, false, 980}, {5826, false, 3857}, {5825, false, 0},    {5827, false, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MenuOfButton(c.button, c.discMaker), c.menu) << c.button;
+        if (c.menu) {
+            HMENU loaded = ::LoadMenu(nullptr, MAKEINTRESOURCE(c.menu));
+            EXPECT_NE(loaded, nullptr) << c.menu;
+            ::DestroyMenu(loaded);
+        }
+    }
+}
+
+TEST(PartnerEntries, OnlySeveralPartnersAreListedUpToSixteenWithEscapedNames)
+{
+    const struct {
+        const char* name;
+        const char* shown;
+    } names[] = {{"Foto & Video", "Foto && Video"}, {"Foto && Video", "Foto && Video"}, {"Foto &", "Foto &"}};
+    for (const auto& n : names)
+        EXPECT_EQ(EscapeFirstAmpersand(n.name), n.shown) << n.name;
+
+    HMENU menu = ::CreatePopupMenu();
+    AppendPartnerEntries(menu, {"orvex"}, "orvex");
+    EXPECT_EQ(::GetMenuItemCount(menu), 0);
+    std::vector<std::string> partners;
+    for (int i = 0; i < 17; ++i)
+        partners.push_back("Partner " + std::to_string(i));
+    partners[3] = "Foto & Video";
+    AppendPartnerEntries(menu, partners, "foto & VIDEO");
+    ASSERT_EQ(::GetMenuItemCount(menu), 17);
+    EXPECT_EQ(::GetMenuItemID(menu, 0), 0u);
+    EXPECT_EQ(::GetMenuItemID(menu, 16), ID_FIRST_PARTNER + 15);
+    EXPECT_EQ(EntryText(menu, ID_FIRST_PARTNER + 3), "Foto && Video");
+    EXPECT_EQ(::GetMenuState(menu, ID_FIRST_PARTNER + 3, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    EXPECT_EQ(::GetMenuState(menu, ID_FIRST_PARTNER, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    ::DestroyMenu(menu);
+}
+
+struct PartnerChoice : tev::test::Requester {};
+
+TEST_F(PartnerChoice, APartnerEntryStoresItsNameAndEntriesBeyondTheListDoNothing)
+{
+    EXPECT_EQ(GetChosenPartner(), "orvex");
+    CMainFrame frame;
+    frame.GetCommands().GetPartners() = {"orvex", "Foto & Video"};
+    frame.GetCommands().OnCmdMsg(ID_FIRST_PARTNER + 1, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(GetChosenPartner(), "Foto & Video");
+    frame.GetCommands().OnCmdMsg(ID_FIRST_PARTNER + 2, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(GetChosenPartner(), "Foto & Video");
+}
+
+TEST(PopupPlace, TheButtonIsClampedToTheScreenAndTheMenuOpensBelowIt)
+{
+    const RECT screen{0, 0, 1280, 800};
+    const PopupPlace right = PlacePopupMenu({1200, 10, 1320, 40}, screen, true);
+    EXPECT_EQ(right.x, 1280);
+    EXPECT_EQ(right.y, 40);
+    EXPECT_EQ(right.flags, TPM_RIGHTALIGN | TPM_RIGHTBUTTON);
+    const PopupPlace left = PlacePopupMenu({-30, 780, 60, 830}, screen, false);
+    EXPECT_EQ(left.x, 0);
+    EXPECT_EQ(left.y, 800);
+    EXPECT_EQ(left.flags, TPM_RIGHTBUTTON);
+}
+
+} // namespace
