@@ -78,13 +78,15 @@ void FocusCurrentLayout()
     CLayoutWndManager* manager = GetLayoutManager();
     if (CLayout* layout = manager ? manager->GetActiveLayout() : nullptr)
         layout->FocusDefaultWindow();
-    // Before the frame exists or its first screen is chosen, the layers below
-    // keep their edit-screen answer.
-    int ReportedScreenMode()
-    {
-        const int mode = GetMainFrame() ? GetMainScreenMode() : -1;
-        return mode >= 0 ? mode : kEditScreen;
-    }
+}
+
+// Before the frame exists or its first screen is chosen, the layers below
+// keep their edit-screen answer.
+int ReportedScreenMode()
+{
+    const int mode = GetMainFrame() ? GetMainScreenMode() : -1;
+    return mode >= 0 ? mode : kEditScreen;
+}
 
 } // namespace
 
@@ -121,54 +123,53 @@ void InstallMainFrameServices()
     services.GetCurrentLayoutOptions = [] { return uint32_t(GetCurrentLayoutOptions()); };
     services.GetCurrentLayoutNumber = [] { return int(GetCurrentLayoutNumber()); };
     services.SetCurrentLayout = [](int number) { SetCurrentLayout(_tLayoutNumber(number)); };
-    services.IsLayoutWindowVisible =
-        [](int window) {
-            return (GetVisibleLayoutWindows() & _tLayoutWndID(window)) != 0;
-            services.GetMainScreenMode = &ReportedScreenMode;
-            services.SetMainScreenMode = [](int mode, int flags) { return SetMainScreenMode(mode, flags); };
-            services.IsMainScreenInEditMode = [] { return ReportedScreenMode() == kEditScreen; };
-            services.CheckRecordFolderSpace = [] { CheckStorageFolders(); };
-            services.UpdateCaptionTexts = &UpdateCaptionTexts;
-            services.UpdateSceneCountDisplay = [](ProjektInfo* project) {
-                if (CMainFrame* frame = GetMainFrame())
-                    frame->GetCommands().UpdateSceneCount(project);
-            };
-            services.UpdateDiscFillLevel = [] {
-                if (CMainFrame* frame = GetMainFrame())
-                    frame->GetCommands().UpdateDiscFillLevel();
-            };
-        }
+    services.IsLayoutWindowVisible = [](int window) {
+        return (GetVisibleLayoutWindows() & _tLayoutWndID(window)) != 0;
+    };
+    services.GetMainScreenMode = &ReportedScreenMode;
+    services.SetMainScreenMode = [](int mode, int flags) { return SetMainScreenMode(mode, flags); };
+    services.IsMainScreenInEditMode = [] { return ReportedScreenMode() == kEditScreen; };
+    services.CheckRecordFolderSpace = [] { CheckStorageFolders(); };
+    services.UpdateCaptionTexts = &UpdateCaptionTexts;
+    services.UpdateSceneCountDisplay = [](ProjektInfo* project) {
+        if (CMainFrame* frame = GetMainFrame())
+            frame->GetCommands().UpdateSceneCount(project);
+    };
+    services.UpdateDiscFillLevel = [] {
+        if (CMainFrame* frame = GetMainFrame())
+            frame->GetCommands().UpdateDiscFillLevel();
+    };
+}
 
-    void
-    RemoveMainFrameServices()
-    {
-        MainFrameServices& services = GetMainFrameServices();
-        services.CreateMainFrame = nullptr;
-        services.GetMainFrame = nullptr;
-        services.GetMainFrameHwnd = nullptr;
-        services.PostToMainFrame = nullptr;
-        services.SetStatusText = nullptr;
-        services.DoMainFrameIdleWork = nullptr;
-        services.ReportProgramStartError = nullptr;
-        services.OpenDownloadLink = nullptr;
-        services.InitLayoutManager = nullptr;
-        services.DeleteLayoutManager = nullptr;
-        services.SetLayoutBusy = nullptr;
-        services.ApplyActiveLayout = nullptr;
-        services.FocusCurrentLayout = nullptr;
-        services.ReapplyWindowLayout = nullptr;
-        services.ApplyCurrentLayout = nullptr;
-        services.ToggleLayoutWindows = nullptr;
-        services.ToggleStandardLayout = nullptr;
-        services.GetCurrentLayoutOptions = nullptr;
-        services.GetCurrentLayoutNumber = nullptr;
-        services.SetCurrentLayout = nullptr;
-        services.IsLayoutWindowVisible = nullptr;
-        services.GetMainScreenMode = nullptr;
-        services.SetMainScreenMode = nullptr;
-        services.IsMainScreenInEditMode = nullptr;
-        services.UpdateDiscFillLevel = nullptr;
-        services.CheckRecordFolderSpace = nullptr;
-        services.UpdateCaptionTexts = nullptr;
-        services.UpdateSceneCountDisplay = nullptr;
-    }
+void RemoveMainFrameServices()
+{
+    MainFrameServices& services = GetMainFrameServices();
+    services.CreateMainFrame = nullptr;
+    services.GetMainFrame = nullptr;
+    services.GetMainFrameHwnd = nullptr;
+    services.PostToMainFrame = nullptr;
+    services.SetStatusText = nullptr;
+    services.DoMainFrameIdleWork = nullptr;
+    services.ReportProgramStartError = nullptr;
+    services.OpenDownloadLink = nullptr;
+    services.InitLayoutManager = nullptr;
+    services.DeleteLayoutManager = nullptr;
+    services.SetLayoutBusy = nullptr;
+    services.ApplyActiveLayout = nullptr;
+    services.FocusCurrentLayout = nullptr;
+    services.ReapplyWindowLayout = nullptr;
+    services.ApplyCurrentLayout = nullptr;
+    services.ToggleLayoutWindows = nullptr;
+    services.ToggleStandardLayout = nullptr;
+    services.GetCurrentLayoutOptions = nullptr;
+    services.GetCurrentLayoutNumber = nullptr;
+    services.SetCurrentLayout = nullptr;
+    services.IsLayoutWindowVisible = nullptr;
+    services.GetMainScreenMode = nullptr;
+    services.SetMainScreenMode = nullptr;
+    services.IsMainScreenInEditMode = nullptr;
+    services.UpdateDiscFillLevel = nullptr;
+    services.CheckRecordFolderSpace = nullptr;
+    services.UpdateCaptionTexts = nullptr;
+    services.UpdateSceneCountDisplay = nullptr;
+}

@@ -523,8 +523,8 @@ TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
 
     ASSERT_TRUE(Click(712, 60)); // its minimise button
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
-        return s.At(300, 200) == kEmptyClient && IsCaption(s.At(80, 784));
-    })) << "a caption along the bottom of the client";
+        return s.At(300, 200) == kEmptyClient && IsCaption(s.At(80, 755));
+    })) << "a caption along the bottom of the client, above the frame's bottom bar";
 
     ASSERT_TRUE(Click(131, 33)); // Finestra
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {

@@ -56,7 +56,6 @@ struct FrameCommands : ModelFixture {
     {
         ModelFixture::SetUp();
         g_seen = {};
-        GetMainFrameServices().SetCurrentLayout = [](int n) { g_seen.layouts.push_back(n); };
         DiscServices& disc = GetDiscServices();
         disc.ShowDiscMaker = [](ProjektInfo*, int start) {
             ++g_seen.discMakerShown;
@@ -77,6 +76,8 @@ struct FrameCommands : ModelFixture {
         GetUsageCounterServices().CountUse = &CountInto;
         GetExplorerServices().ExecuteExplorerCommand = [](int view) { g_seen.explorerViews.push_back(view); };
         InstallMainFrameServices();
+        // The layouts chosen are seen here, in place of the layout manager.
+        GetMainFrameServices().SetCurrentLayout = [](int n) { g_seen.layouts.push_back(n); };
         frame = new CMainFrame;
         ASSERT_TRUE(frame->Create(nullptr, "tev4"));
         SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
