@@ -1,6 +1,7 @@
 #include "mixer/MixerStartup.h"
 
 #include "mixer/MixerLayout.h"
+#include "mixer/MixerMeters.h"
 #include "mixer/MixerSkinFolder.h"
 #include "mixer/MixerState.h"
 #include "mixer/MixerWindowEntry.h"
@@ -19,6 +20,7 @@ void MixerInit()
     InitMixerWindowEntry(&console, kMixerConsoleKey);
     StrCopySafe(console.skinFolder, GetMixerSkinFolder(SaveSampleBase.MixerSkin).c_str(), sizeof console.skinFolder);
     RegisterMixerWindowEntry(&console);
+    StartMeterFeed();
 
     NSMInitBitmapList(&GetSkinBitmapList(), console.skinFolder);
     static const char* const knobFiles[kKnobBitmapSlots] = {
@@ -29,6 +31,7 @@ void MixerInit()
 
 void MixerExit()
 {
+    StopMeterFeed();
     UnregisterAllMixerWindowEntries();
     NSMFreeBitmapList(&GetSkinBitmapList());
     for (NSMBitmap*& knob : GetMixerState().knobBitmaps)
