@@ -43,6 +43,13 @@ TEST(FaderCurve, VolumeWordsSnapToUnityNearZeroDecibels)
 {
     EXPECT_EQ(VolumeWordForDb(-0.02), kVolumeUnity);
     EXPECT_EQ(VolumeWordForDb(0.0), kVolumeUnity);
+    // The words just outside the snap range stay as they are.
+    const auto dBOf = [](int32_t volume) { return 20 * std::log10((volume + 32768.5) / 65535.0); };
+    const struct {
+        int32_t word, stored;
+    } edges[] = {{32500, 32500}, {32501, kVolumeUnity}, {32999, kVolumeUnity}, {33000, 33000}, {32450, 32450}};
+    for (const auto& c : edges)
+        EXPECT_EQ(VolumeWordForDb(dBOf(c.word)), c.stored) << c.word;
     EXPECT_LT(VolumeWordForDb(-0.05), 32501);
     EXPECT_GT(VolumeWordForDb(0.05), 32999);
     // +6 dB doubles the gain: (v + 32768) / 65535 near 2.
@@ -75,7 +82,7 @@ TEST(PanKnob, WordsValuesAndTexts)
     EXPECT_EQ(Text(FormatPanText, 0.75), "6.0");
     const struct {
         double value, display;
-    } shown[] = {{0.5, 0}, {0.0, -90}, {0.004, -90}, {0.25, -6.0206}, {0.75, 6.0206}, {0.999, 90}};
+    } shown[] = {{0.5, 0}, {0.0, -90}, {0.004, -90}, {0.0075, -36.478}, {0.25, -6.0206}, {0.75, 6.0206}, {0.999, 90}};
     for (const auto& c : shown)
         EXPECT_NEAR(PanValueToDisplay(c.value), c.display, 1e-3) << c.value;
     const struct {
