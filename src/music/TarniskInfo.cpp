@@ -526,30 +526,31 @@ void CTarniskInfo::SelectLoop(int style, int substyle, int loop)
 
 // The readers below read the stored lists of a loaded substyle; indices
 // outside them answer the interface's defaults instead of reading past.
-int CTarniskInfo::GetIntroCount(int style, int substyle)
+int CTarniskInfo::CountOf(int style, int substyle, NameList SubStyle::*list)
 {
     const SubStyle* sub = Stored(style, substyle);
-    return sub ? static_cast<int>(sub->intros.size()) : 0;
+    return sub ? static_cast<int>((sub->*list).size()) : 0;
 }
+
+std::string CTarniskInfo::NameOf(int style, int substyle, NameList SubStyle::*list, int n)
+{
+    const SubStyle* sub = Stored(style, substyle);
+    const std::string* name = sub ? At(sub->*list, n) : nullptr;
+    return name ? *name : "";
+}
+
+int CTarniskInfo::GetIntroCount(int style, int substyle) { return CountOf(style, substyle, &SubStyle::intros); }
 
 std::string CTarniskInfo::GetIntroFile(int style, int substyle, int n)
 {
-    const SubStyle* sub = Stored(style, substyle);
-    const std::string* name = sub ? At(sub->intros, n) : nullptr;
-    return name ? *name : "";
+    return NameOf(style, substyle, &SubStyle::intros, n);
 }
 
-int CTarniskInfo::GetEndCount(int style, int substyle)
-{
-    const SubStyle* sub = Stored(style, substyle);
-    return sub ? static_cast<int>(sub->ends.size()) : 0;
-}
+int CTarniskInfo::GetEndCount(int style, int substyle) { return CountOf(style, substyle, &SubStyle::ends); }
 
 std::string CTarniskInfo::GetEndFile(int style, int substyle, int n)
 {
-    const SubStyle* sub = Stored(style, substyle);
-    const std::string* name = sub ? At(sub->ends, n) : nullptr;
-    return name ? *name : "";
+    return NameOf(style, substyle, &SubStyle::ends, n);
 }
 
 int CTarniskInfo::GetVariantGroupCount(int style, int substyle, int variant)
@@ -560,11 +561,7 @@ int CTarniskInfo::GetVariantGroupCount(int style, int substyle, int variant)
     return static_cast<int>(sub->groups[static_cast<size_t>(variant)].size());
 }
 
-int CTarniskInfo::GetFileCount(int style, int substyle)
-{
-    const SubStyle* sub = Stored(style, substyle);
-    return sub ? static_cast<int>(sub->files.size()) : 0;
-}
+int CTarniskInfo::GetFileCount(int style, int substyle) { return CountOf(style, substyle, &SubStyle::files); }
 
 std::string CTarniskInfo::GetVariantGroupFile(int style, int substyle, int variant, int n)
 {
@@ -577,9 +574,7 @@ std::string CTarniskInfo::GetVariantGroupFile(int style, int substyle, int varia
 
 std::string CTarniskInfo::GetFileName(int style, int substyle, int n)
 {
-    const SubStyle* sub = Stored(style, substyle);
-    const std::string* name = sub ? At(sub->files, n) : nullptr;
-    return name ? *name : "";
+    return NameOf(style, substyle, &SubStyle::files, n);
 }
 
 int CTarniskInfo::GetLoopFileCount(int style, int substyle, int loop)

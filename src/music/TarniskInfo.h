@@ -97,6 +97,7 @@ private:
         std::vector<std::string> intros;
         std::vector<std::string> ends; // sorted
     };
+    using NameList = std::vector<std::string>;
     struct Style {
         int subStyleCount = -1;
         std::array<SubStyle, kMaxSubStyles> subStyles;
@@ -112,6 +113,8 @@ private:
     // The substyle's lists for the unchecked readers; null outside the limits.
     SubStyle* Stored(int style, int substyle);
     bool InSubStyles(int style, int substyle);
+    int CountOf(int style, int substyle, NameList SubStyle::*list);
+    std::string NameOf(int style, int substyle, NameList SubStyle::*list, int n);
     void GetLoopFileInfo(int style, int substyle, const std::string& name, WIN32_FIND_DATA** entry);
     // Each folder entry but "." and ".." (folders only with foldersOnly).
     std::vector<WIN32_FIND_DATA> ListFolder(const std::string& pattern, bool foldersOnly);
