@@ -1,5 +1,8 @@
 #include "music/TarniskInfo.h"
 
+#include "music/HarmonyTables.h"
+#include "music/LoopFileHelpers.h"
+
 #include "core/Logger.h"
 
 #include <strings.h>
@@ -131,6 +134,9 @@ void CTarniskInfo::Reset()
     m_variants.clear();
     m_stale = true;
     m_listBuilt = false;
+    m_harmonyListsRead = false;
+    m_withHarmonies.clear();
+    m_withoutHarmonies.clear();
 }
 
 bool CTarniskInfo::HasLoopExtension(const std::string& name) const
@@ -488,6 +494,22 @@ int CTarniskInfo::LoadSubStyle(int style, int substyle)
 bool CTarniskInfo::HasHarmonyVariants(int style, int substyle)
 {
     const SubStyle& sub = *Stored(style, substyle);
+    // The collection's lists decide first, then the files themselves.
+    const std::string folder = GetStylePath(style) + sub.name + kSeparator;
+    const auto matches = [&](const std::vector<std::string>& patterns) {
+        return std::any_of(patterns.begin(), patterns.end(),
+                           [&](const std::string& pattern) { return GlobMatch(pattern, sub.name, false); });
+    };
+    if (!m_harmonyListsRead) {
+        ReadInstrumentList(folder, m_collectionName, &m_withHarmonies, "InstrumentsWithHarmonies");
+        m_harmonyListsRead = true;
+    }
+    if (matches(m_withHarmonies))
+        return true;
+    if (m_withoutHarmonies.empty())
+        ReadInstrumentList(folder, m_collectionName, &m_withoutHarmonies, "InstrumentsWithoutHarmonies");
+    if (matches(m_withoutHarmonies))
+        return false;
     for (int k = 0; k < static_cast<int>(sub.loops.size()); ++k) {
         SelectLoop(style, substyle, k);
         bool marks[8] = {};

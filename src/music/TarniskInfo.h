@@ -125,4 +125,7 @@ private:
     std::vector<std::string> m_variants;
     std::vector<std::string> m_styleNames;
     std::unique_ptr<std::array<Style, kMaxStyles>> m_styles;
+    bool m_harmonyListsRead = false;
+    std::vector<std::string> m_withHarmonies; // name patterns
+    std::vector<std::string> m_withoutHarmonies;
 };

@@ -55,7 +55,11 @@ private:
 
 class LoopCollection : public ::testing::Test {
 protected:
-    void SetUp() override { root = temp.Path().string() + "/"; }
+    void SetUp() override
+    {
+        tev::test::IsolateUserFolders(home.Path());
+        root = temp.Path().string() + "/";
+    }
     void File(const std::string& path)
     {
         std::filesystem::create_directories(std::filesystem::path(root + path).parent_path());
@@ -70,7 +74,7 @@ protected:
         return -1;
     }
 
-    tev::test::TempDir temp;
+    tev::test::TempDir home, temp;
     std::string root;
 };
 
@@ -253,6 +257,19 @@ TEST_F(LoopCollection, PathsLeadBackToTheirLoops)
     EXPECT_EQ(c.FindLoopIndex(0, root + "Rock/Bass/Bass9.wav", &base), 0);
     EXPECT_EQ(base, "Bass");
     EXPECT_EQ(c.FindLoopIndex(0, root + "Rock/Keys/Bass1.wav", nullptr), -1);
+}
+
+TEST_F(LoopCollection, TheCollectionsInstrumentListsOverruleTheFiles)
+{
+    for (const char* file : {"Rock/Pads/PadA.wav", "Rock/Pads/PadB.wav", "Rock/Bass/Bass1.wav", "Rock/Bass/Bass2.wav",
+                             "Rock/Bass/Bass3.wav", "Rock/Keys/Key1.wav", "Rock/Keys/Key2.wav", "Rock/Keys/Key3.wav"})
+        File(file);
+    std::ofstream(root + "Rock/BPM.inf") << "[HarmonyTable]\nInstrumentsWithHarmonies=Pad*;\n"
+                                            "InstrumentsWithoutHarmonies=Bass*;\n";
+    FolderCollection c(root);
+    EXPECT_TRUE(c.HasHarmonies(0, SubStyleIndex(c, 0, "Pads")));
+    EXPECT_FALSE(c.HasHarmonies(0, SubStyleIndex(c, 0, "Bass")));
+    EXPECT_TRUE(c.HasHarmonies(0, SubStyleIndex(c, 0, "Keys"))); // from its files
 }
 
 TEST_F(LoopCollection, AKestoDiscHidesItsExtraFolder)
