@@ -1,5 +1,6 @@
 #include "mixer/MixerStartup.h"
 
+#include "mixer/MixerInfoText.h"
 #include "mixer/MixerLayout.h"
 #include "mixer/MixerMeters.h"
 #include "mixer/MixerSkinFolder.h"
@@ -18,6 +19,7 @@ void MixerInit()
 
     MixerWindowEntry& console = GetMixerConsoleEntry();
     InitMixerWindowEntry(&console, kMixerConsoleKey);
+    console.infoText = &BuildControlInfoText;
     StrCopySafe(console.skinFolder, GetMixerSkinFolder(SaveSampleBase.MixerSkin).c_str(), sizeof console.skinFolder);
     RegisterMixerWindowEntry(&console);
     StartMeterFeed();
