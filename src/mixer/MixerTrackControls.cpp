@@ -30,35 +30,12 @@ void ForEachMixTrack(ProjektInfo* project, Visit visit)
             visit(i, track, mix);
 }
 
-double FaderConvert(NSMControl*, float value, int direction)
-{
-    return direction == 0 ? FaderPositionToDb(value) : FaderDbToPosition(value);
-}
-
-void FaderText(NSMControl* control, char* text, size_t size)
-{
-    FormatVolumeText(FaderPositionToDb(control->fader.values.value), text, size);
-}
-
 double PanConvert(NSMControl*, float value, int direction)
 {
     return direction == 0 ? PanValueToDisplay(value) : PanValueForTyped(value);
 }
 
 void PanText(NSMControl* control, char* text, size_t size) { FormatPanText(control->fader.values.value, text, size); }
-
-double AuxConvert(NSMControl*, float value, int direction)
-{
-    return direction == 0 ? AuxValueToDisplay(value) : AuxValueForTyped(value);
-}
-
-void AuxText(NSMControl* control, char* text, size_t size) { FormatAuxText(control->fader.values.value, text, size); }
-
-int RedrawTrackOnRelease(NSMControl*, void* owner, int32_t track, int32_t, float)
-{
-    GetViewServices().DrawTrackInViews(static_cast<ProjektInfo*>(owner), track);
-    return 1;
-}
 
 void SetupKnobValues(NSMControl* control, double value, NSMConvertCallback convert, NSMFormatCallback format)
 {
@@ -90,11 +67,37 @@ int MixButtonChanged(LastPress& last, uint32_t bit, void* owner, int32_t track, 
 
 LastPress g_lastMute, g_lastSolo;
 
+int RedrawTrackOnRelease(NSMControl*, void* owner, int32_t track, int32_t, float)
+{
+    GetViewServices().DrawTrackInViews(static_cast<ProjektInfo*>(owner), track);
+    return 1;
+}
+
 } // namespace
+
+double VolumeFaderConvert(NSMControl*, float value, int direction)
+{
+    return direction == 0 ? FaderPositionToDb(value) : FaderDbToPosition(value);
+}
+
+void VolumeFaderText(NSMControl* control, char* text, size_t size)
+{
+    FormatVolumeText(FaderPositionToDb(control->fader.values.value), text, size);
+}
+
+double AuxKnobConvert(NSMControl*, float value, int direction)
+{
+    return direction == 0 ? AuxValueToDisplay(value) : AuxValueForTyped(value);
+}
+
+void AuxKnobText(NSMControl* control, char* text, size_t size)
+{
+    FormatAuxText(control->fader.values.value, text, size);
+}
 
 void SetupVolumeFader(NSMControl* fader)
 {
-    SetupKnobValues(fader, FaderDbToPosition(0), FaderConvert, FaderText);
+    SetupKnobValues(fader, FaderDbToPosition(0), VolumeFaderConvert, VolumeFaderText);
     fader->onValue = VolumeFaderChanged;
     fader->onRelease = RedrawTrackOnRelease;
 }
@@ -108,7 +111,7 @@ void SetupPanKnob(NSMControl* knob)
 
 void SetupAuxKnob(NSMControl* knob)
 {
-    SetupKnobValues(knob, 0, AuxConvert, AuxText);
+    SetupKnobValues(knob, 0, AuxKnobConvert, AuxKnobText);
     knob->onValue = AuxKnobChanged;
 }
 

@@ -5,6 +5,7 @@
 // strip's controls without calling them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct NSMControl;
@@ -23,6 +24,13 @@ constexpr uint32_t kTrackMixMuted = 0x2;
 constexpr uint32_t kTrackMixSoloed = 0x4;
 constexpr uint32_t kTrackMixAudible = 0x40;
 constexpr uint32_t kTrackMixAutomated = 0x100; // volume and pan follow curves
+
+// The value conversions and texts of the volume faders and the aux knobs
+// (the master's ones too).
+double VolumeFaderConvert(NSMControl* control, float value, int direction);
+void VolumeFaderText(NSMControl* control, char* text, size_t size);
+double AuxKnobConvert(NSMControl* control, float value, int direction);
+void AuxKnobText(NSMControl* control, char* text, size_t size);
 
 void SetupVolumeFader(NSMControl* fader);
 void SetupPanKnob(NSMControl* knob);

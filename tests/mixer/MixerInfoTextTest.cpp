@@ -31,11 +31,7 @@ protected:
     }
     NSMControl* Make(int32_t type, int32_t id, int32_t track, int32_t subIndex)
     {
-        NSMControl* control = NSMCreateControl(&window, type, 0, 0, 20, 100);
-        control->id = id;
-        control->track = track;
-        control->subIndex = subIndex;
-        return control;
+        return MakeMixerControl(&window, type, id, track, subIndex);
     }
     std::string Describe(NSMControl* control) { return DescribeMixerControl(control, &tones.project); }
 

@@ -48,11 +48,7 @@ protected:
     }
     void Make(int32_t type, int32_t id, int32_t track, void (*setup)(NSMControl*))
     {
-        NSMControl* control = NSMCreateControl(&window, type, 0, 0, 20, 100);
-        control->id = id;
-        control->track = track;
-        control->subIndex = 0;
-        setup(control);
+        setup(MakeMixerControl(&window, type, id, track, 0));
     }
     NSMControl* Find(int32_t id, int32_t track) { return NSMFindControl(&window, id, track, 0); }
     void Move(int32_t id, int32_t track, double value) { NSMSetValue(Find(id, track), value, kNotifyValue); }
