@@ -266,9 +266,9 @@ bool CTarniskInfo::LoadStyle(int style, bool force)
             m_styles->back() = {};
             continue;
         }
-        s.subStyleCount = static_cast<int>(names.size());
-        for (size_t i = 0; i < names.size(); ++i)
-            s.subStyles[i].name = names[i];
+        s.subStyleCount = std::min(static_cast<int>(names.size()), kMaxSubStyles);
+        for (int i = 0; i < s.subStyleCount; ++i)
+            s.subStyles[static_cast<size_t>(i)].name = names[static_cast<size_t>(i)];
         const bool drums = MoveSubStyle(style, "Drums", "Drum", "Drum", 0);
         const bool beat = !drums && MoveSubStyle(style, "Beat", "Beat", "Beat", 0);
         const bool perc = !drums && !beat && MoveSubStyle(style, "Perc", "Perc", nullptr, 0);

@@ -205,6 +205,20 @@ TEST_F(LoopCollection, AtMostSixteenStylesAndThirtyTwoSubStyles)
     EXPECT_EQ(c.GetSubStyleCount(16), 0);
 }
 
+TEST_F(LoopCollection, ConstructionSetInstrumentsStopAtThirtyTwoSubStyles)
+{
+    for (int i = 0; i < 30; ++i)
+        File("Big/Inst" + std::to_string(i) + "/Loop1.wav");
+    for (const char* inner : {"Guitar", "Pad", "Brass"})
+        File(std::string("Big/Construction_Set/") + inner + "/Loop1.wav");
+    FolderCollection c(root);
+    ASSERT_EQ(c.GetSubStyleCount(0), 32);
+    int inside = 0;
+    for (int s = 0; s < 32; ++s)
+        inside += c.GetSubStyleName(0, s).rfind("Construction_Set/", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(inside, 2);
+}
+
 TEST_F(LoopCollection, PitchVariantsNeedThreeDigitTitlesOnly)
 {
     for (const char* file : {"S/Keys/Loop1.wav", "S/Keys/Loop2.wav", "S/Keys/Loop3.wav", "S/Keys/Pair1.wav",
