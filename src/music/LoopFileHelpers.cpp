@@ -36,6 +36,16 @@ void MakeLowerInPlace(std::string& text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
+bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+bool ContainsText(const std::string& text, const std::string& part)
+{
+    std::string t = text, p = part;
+    MakeLowerInPlace(t);
+    MakeLowerInPlace(p);
+    return t.find(p) != std::string::npos;
+}
+
 std::string CollapseRepeats(const std::string& text, char c)
 {
     std::string cut = text.substr(0, kMaxPattern);

@@ -9,6 +9,9 @@
 struct ProjektInfo;
 
 void MakeLowerInPlace(std::string& text);
+// Letters compared without case.
+bool SameText(const std::string& a, const std::string& b);
+bool ContainsText(const std::string& text, const std::string& part);
 // Every run of c reduced to one c; c = 0 leaves the text as it is.
 std::string CollapseRepeats(const std::string& text, char c);
 // "*" is the only wildcard; a pattern without one matches every text that

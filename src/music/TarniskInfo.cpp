@@ -21,13 +21,6 @@ std::string Lower(std::string text)
     return text;
 }
 
-bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
-
-bool ContainsText(const std::string& text, const std::string& part)
-{
-    return Lower(text).find(Lower(part)) != std::string::npos;
-}
-
 bool LessText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
 
 // Before the first element that compares greater; the index it got.
