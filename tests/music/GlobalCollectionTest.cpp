@@ -4,12 +4,14 @@
 // that disappears.
 #include "TestSupport.h"
 
+#include "music/CDTarniskInfo.h"
 #include "music/GlobalTarniskInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -81,6 +83,34 @@ TEST_F(GlobalCollection, NothingToFindGivesAnEmptyListAndAGoneRootIsInvalid)
     std::filesystem::remove_all(own.Path() / "Gone");
     EXPECT_FALSE(index.IsCurrentRootValid());
     EXPECT_EQ(index.GetStyleName(0), "");
+}
+
+TEST_F(GlobalCollection, ForwardersShareOneIndexThatLivesAsLongAsOneOfThem)
+{
+    File(own, "Mine/Drums/Beat1.wav");
+    SetCollectionPlaces({"", Folder(own)});
+    EXPECT_EQ(CCDTarniskInfo::Global(), nullptr);
+    {
+        auto first = std::make_unique<CCDTarniskInfo>();
+        CGlobalCDTarniskInfo* index = CCDTarniskInfo::Global();
+        ASSERT_NE(index, nullptr);
+        EXPECT_EQ(first->ScanCollections(true), Folder(own));
+        {
+            CCDTarniskInfo second;
+            EXPECT_EQ(CCDTarniskInfo::Global(), index);
+            EXPECT_EQ(second.GetCurrentCollection(), 0); // the scan of the first
+            EXPECT_EQ(second.GetStyleName(0), "Mine");
+            EXPECT_EQ(second.GetLoopName(0, 0, 0, nullptr), "Beat");
+        }
+        EXPECT_EQ(CCDTarniskInfo::Global(), index);
+        // Deleted through the interface, as the smart preview is.
+        std::unique_ptr<CTarniskInfoInterface> viaInterface = std::move(first);
+    }
+    EXPECT_EQ(CCDTarniskInfo::Global(), nullptr);
+    CCDTarniskInfo fresh;
+    EXPECT_FALSE(fresh.IsCollectionListBuilt());
+    EXPECT_EQ(fresh.GetCurrentCollection(), -1);
+    SetCollectionPlaces({});
 }
 
 } // namespace
