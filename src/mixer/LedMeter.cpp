@@ -82,10 +82,16 @@ void InitLedMeter(LedMeter* meter, int32_t x, int32_t top, int32_t width, int32_
 
 int HighestLitSegment(const LedMeter* meter)
 {
-    int lit = -1;
-    for (int k = 0; k < meter->count && meter->segments[k].threshold <= meter->level; ++k)
-        lit = k;
-    return lit;
+    // The thresholds rise from segment to segment: a binary search.
+    int low = 0, high = meter->count; // the first segment above the level lies in [low, high]
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (meter->segments[mid].threshold <= meter->level)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low - 1;
 }
 
 void FeedMeter(LedMeter* meter, int32_t level, uint32_t time)
@@ -101,9 +107,9 @@ void FeedMeter(LedMeter* meter, int32_t level, uint32_t time)
 
 void FallMeter(LedMeter* meter, int32_t level)
 {
+    // The level only falls here, so the peak, raised when it was fed, stays.
     if (level <= meter->level)
         meter->level = int32_t(std::max(meter->level * meter->fallFactor, double(level)));
-    RaisePeak(meter);
 }
 
 void ResetMeter(LedMeter* meter, bool full)

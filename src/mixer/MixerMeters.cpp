@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
-#include <map>
+#include <unordered_map>
 #include <mutex>
 #include <vector>
 
@@ -27,13 +27,13 @@ constexpr int32_t kMeterWidth = 5;
 constexpr int32_t kMeterHeight = 160;
 
 struct ProjectMeters {
-    std::map<const SampleInfo*, MeterPair> tracks;
+    std::unordered_map<const SampleInfo*, MeterPair> tracks;
     MeterPair master;
     double heldPeak[2] = {kNoHeldPeak, kNoHeldPeak};
     bool peakShown[2] = {false, false};
 };
 
-std::map<const ProjektInfo*, ProjectMeters> g_meters;
+std::unordered_map<const ProjektInfo*, ProjectMeters> g_meters;
 
 MeterPair MadePair()
 {
@@ -62,14 +62,24 @@ MeterPair* TrackPair(ProjektInfo* project, int32_t track)
     return &at->second;
 }
 
-// Each meter of the project's tracks and (when it mixes all tracks) master.
+// Each meter of the project's tracks and (when it mixes all tracks) master;
+// a walk of the track list, not a lookup per index.
 template <typename Visit>
 void ForEachMeter(ProjektInfo* project, bool metered, Visit visit)
 {
-    for (int32_t i = 0; SampleInfo* track = GetArrangementTrack(project, i); ++i)
-        if (!metered || IsTrackMetered(track, false))
-            for (LedMeter& meter : *TrackPair(project, i))
+    if (GetArrangementTrack(project, 0)) {
+        ProjectMeters& meters = MetersOf(project);
+        for (ListNode* node = GetFirstNode(&project->pi_SampleInfoList); node; node = GetNextNode(node)) {
+            auto* track = static_cast<SampleInfo*>(node);
+            if (metered && !IsTrackMetered(track, false))
+                continue;
+            auto [at, made] = meters.tracks.try_emplace(track);
+            if (made)
+                at->second = MadePair();
+            for (LedMeter& meter : at->second)
                 visit(meter);
+        }
+    }
     if (!metered || IsProjectMixingAllTracks(project))
         for (LedMeter& meter : MetersOf(project).master)
             visit(meter);
@@ -163,7 +173,15 @@ void FeedTrackLevels(ProjektInfo* project, int32_t track, int32_t left, int32_t 
 
 void UpdateMeterDisplays(ProjektInfo* project)
 {
-    ForEachMeter(project, true, [](LedMeter& meter) { FallMeter(&meter, -1); });
+    // Every track is metered in playback, and a track never fed has no
+    // meters yet and nothing to fall: the meters made so far are all.
+    ProjectMeters& meters = MetersOf(project);
+    for (auto& [track, pair] : meters.tracks)
+        for (LedMeter& meter : pair)
+            FallMeter(&meter, -1);
+    if (IsProjectMixingAllTracks(project))
+        for (LedMeter& meter : meters.master)
+            FallMeter(&meter, -1);
 }
 
 void ResetProjectMeters(ProjektInfo* project, bool full)
