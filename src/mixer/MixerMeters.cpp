@@ -62,27 +62,23 @@ MeterPair* TrackPair(ProjektInfo* project, int32_t track)
     return &at->second;
 }
 
-// Each meter of the project's tracks and (when it mixes all tracks) master;
-// a walk of the track list, not a lookup per index.
+// Each meter of the project's tracks and its master; a walk of the track
+// list, not a lookup per index.
 template <typename Visit>
-void ForEachMeter(ProjektInfo* project, bool metered, Visit visit)
+void ForEachMeter(ProjektInfo* project, Visit visit)
 {
     if (GetArrangementTrack(project, 0)) {
         ProjectMeters& meters = MetersOf(project);
         for (ListNode* node = GetFirstNode(&project->pi_SampleInfoList); node; node = GetNextNode(node)) {
-            auto* track = static_cast<SampleInfo*>(node);
-            if (metered && !IsTrackMetered(track, false))
-                continue;
-            auto [at, made] = meters.tracks.try_emplace(track);
+            auto [at, made] = meters.tracks.try_emplace(static_cast<SampleInfo*>(node));
             if (made)
                 at->second = MadePair();
             for (LedMeter& meter : at->second)
                 visit(meter);
         }
     }
-    if (!metered || IsProjectMixingAllTracks(project))
-        for (LedMeter& meter : MetersOf(project).master)
-            visit(meter);
+    for (LedMeter& meter : MetersOf(project).master)
+        visit(meter);
 }
 
 struct LevelRecord {
@@ -191,7 +187,7 @@ void ResetProjectMeters(ProjektInfo* project, bool full)
         std::lock_guard lock(g_queueLock);
         g_queue.clear();
     }
-    ForEachMeter(project, false, [full](LedMeter& meter) { ResetMeter(&meter, full); });
+    ForEachMeter(project, [full](LedMeter& meter) { ResetMeter(&meter, full); });
     ProjectMeters& meters = MetersOf(project);
     for (int c = 0; c < 2; ++c) {
         meters.heldPeak[c] = kNoHeldPeak;
