@@ -493,14 +493,15 @@ bool CTarniskInfo::HasHarmonyVariants(int style, int substyle)
         return std::any_of(patterns.begin(), patterns.end(),
                            [&](const std::string& pattern) { return GlobMatch(pattern, sub.name, false); });
     };
+    // Both lists once per collection: an empty list is not read again for
+    // every substyle.
     if (!m_harmonyListsRead) {
         ReadInstrumentList(folder, m_collectionName, &m_withHarmonies, "InstrumentsWithHarmonies");
+        ReadInstrumentList(folder, m_collectionName, &m_withoutHarmonies, "InstrumentsWithoutHarmonies");
         m_harmonyListsRead = true;
     }
     if (matches(m_withHarmonies))
         return true;
-    if (m_withoutHarmonies.empty())
-        ReadInstrumentList(folder, m_collectionName, &m_withoutHarmonies, "InstrumentsWithoutHarmonies");
     if (matches(m_withoutHarmonies))
         return false;
     for (int k = 0; k < static_cast<int>(sub.loops.size()); ++k) {
