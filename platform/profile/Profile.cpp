@@ -201,6 +201,8 @@ DWORD CopyText(std::string_view text, LPSTR buffer, DWORD size)
 
 } // namespace
 
+std::string GetProfileFilePath(LPCSTR fileName) { return ProfilePath(fileName); }
+
 DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize,
                               LPCSTR lpFileName)
 {

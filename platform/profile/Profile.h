@@ -10,6 +10,8 @@
 
 #include "platform/win32/Types.h"
 
+#include <string>
+
 // Section null: the section names; key null: the keys of the section; both
 // as a list of texts, each ending in NUL, with one more NUL at the end. A
 // list that does not fit is cut and ends in two NULs; the result is then
@@ -18,6 +20,10 @@
 // removed. Returns the characters placed, without the final NUL.
 DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize,
                               LPCSTR lpFileName);
+// Where a profile file lies: a bare file name stands for the file of that
+// name in the user's configuration folder ($XDG_CONFIG_HOME/tev4).
+std::string GetProfileFilePath(LPCSTR fileName);
+
 UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName);
 // "key=value" texts of a section, as a NUL list.
 DWORD GetPrivateProfileSection(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName);

@@ -18,6 +18,7 @@ constexpr int MIX_UNIT_SLOTS = 10;
 constexpr int32_t METER_CLIP_MARK = 66000;
 
 // MixSettings flags.
+constexpr uint32_t MIX_MASTER_FADERS_LINKED = 0x1; // the mixer moves both master faders together
 constexpr uint32_t MIX_MASTER_MUTED = 0x2;
 constexpr uint32_t MIX_SENDS_OFF = 0x10;
 constexpr uint32_t MIX_STAGES_BYPASSED = 0x20;

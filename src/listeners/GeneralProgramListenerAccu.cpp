@@ -30,6 +30,14 @@ bool CGeneralProgramListenerAccu::RemovePlayStateListener(IPlayStateListener* l)
 {
     return RemoveFrom(m_playStateListeners, l);
 }
+bool CGeneralProgramListenerAccu::AddPlayPositionListener(IPlayPositionListener* l)
+{
+    return AddTo(m_playPositionListeners, l);
+}
+bool CGeneralProgramListenerAccu::RemovePlayPositionListener(IPlayPositionListener* l)
+{
+    return RemoveFrom(m_playPositionListeners, l);
+}
 bool CGeneralProgramListenerAccu::AddMarkerListener(IMarkerListener* l) { return AddTo(m_markerListeners, l); }
 bool CGeneralProgramListenerAccu::RemoveMarkerListener(IMarkerListener* l) { return RemoveFrom(m_markerListeners, l); }
 bool CGeneralProgramListenerAccu::AddApplicationStateListener(IApplicationStateListener* l)

@@ -40,6 +40,8 @@ public:
     bool RemoveMarkerListener(IMarkerListener* l);
     bool AddApplicationStateListener(IApplicationStateListener* l);
     bool RemoveApplicationStateListener(IApplicationStateListener* l);
+    bool AddPlayPositionListener(IPlayPositionListener* l);
+    bool RemovePlayPositionListener(IPlayPositionListener* l);
 
     void DispatchObjectEvent(ObjectEvent event, PlayListEntry* object, ProjektInfo* project);
     void DispatchObjectValueEvent(ObjectEvent event, PlayListEntry* object, ProjektInfo* project, int32_t value);

@@ -1,5 +1,6 @@
 #include "mixer/MixerInstall.h"
 
+#include "mixer/MixerMeters.h"
 #include "mixer/MixerProjects.h"
 #include "mixer/MixerSkinFolder.h"
 #include "mixer/MixerStartup.h"
@@ -15,6 +16,9 @@ void InstallMixerServices()
     services.SetMixerProject = &SetMixerProject;
     services.GetMixerProject = &GetMixerProject;
     services.IsMixerOpen = &IsMixerOpen;
+    services.AddMixerMeterValues = &QueueMeterLevels;
+    services.MixerShowsTrack = &MixerShowsTrack;
+    services.ResetMixerMeters = [](ProjektInfo* project, int full) { ResetProjectMeters(project, full != 0); };
 }
 
 void RemoveMixerServices()
@@ -26,4 +30,7 @@ void RemoveMixerServices()
     services.SetMixerProject = nullptr;
     services.GetMixerProject = nullptr;
     services.IsMixerOpen = nullptr;
+    services.AddMixerMeterValues = nullptr;
+    services.MixerShowsTrack = nullptr;
+    services.ResetMixerMeters = nullptr;
 }

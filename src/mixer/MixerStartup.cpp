@@ -1,6 +1,8 @@
 #include "mixer/MixerStartup.h"
 
+#include "mixer/MixerInfoText.h"
 #include "mixer/MixerLayout.h"
+#include "mixer/MixerMeters.h"
 #include "mixer/MixerSkinFolder.h"
 #include "mixer/MixerState.h"
 #include "mixer/MixerWindowEntry.h"
@@ -17,8 +19,10 @@ void MixerInit()
 
     MixerWindowEntry& console = GetMixerConsoleEntry();
     InitMixerWindowEntry(&console, kMixerConsoleKey);
+    console.infoText = &BuildControlInfoText;
     StrCopySafe(console.skinFolder, GetMixerSkinFolder(SaveSampleBase.MixerSkin).c_str(), sizeof console.skinFolder);
     RegisterMixerWindowEntry(&console);
+    StartMeterFeed();
 
     NSMInitBitmapList(&GetSkinBitmapList(), console.skinFolder);
     static const char* const knobFiles[kKnobBitmapSlots] = {
@@ -29,6 +33,7 @@ void MixerInit()
 
 void MixerExit()
 {
+    StopMeterFeed();
     UnregisterAllMixerWindowEntries();
     NSMFreeBitmapList(&GetSkinBitmapList());
     for (NSMBitmap*& knob : GetMixerState().knobBitmaps)

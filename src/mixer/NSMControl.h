@@ -132,6 +132,10 @@ using NSMPaintCallback = void (*)(NSMControl* control);
 using NSMConvertCallback = double (*)(NSMControl* control, float value, int direction);
 using NSMFormatCallback = void (*)(NSMControl* control, char* text, size_t size);
 using NSMDisplayValueCallback = int (*)(NSMControl* control, double displayValue);
+// A typed text was stored; before an entry (text null the second time) the
+// shown text may be rewritten.
+using NSMTextEntryCallback = void (*)(NSMControl* control, const char* text);
+using NSMPreEntryCallback = void (*)(NSMControl* control, char* text, size_t size);
 
 struct NSMButtonPart {
     int32_t stateAtPress;
@@ -238,7 +242,8 @@ struct NSMWindowPart {
     HCURSOR crosshair;
     NSMControl* current;
     NSMControl* hover;
-    NSMControl* edited;
+    NSMControl* edited; // the control whose value field is being typed into
+    HWND entryWindow;   // its edit window
     NSMBitmapList bitmaps;
     int32_t visibleStrips, firstVisibleStrip, stripCount;
     int32_t ownerKind; // 1 the root's project, 2 the shown project, 3 the active project
@@ -280,6 +285,8 @@ struct NSMControl : ListNode {
     NSMValueCallback onRightClick;
     NSMValueCallback onRepeat;
     NSMSelectionCallback onSelection;
+    NSMTextEntryCallback onTextEntry;
+    NSMPreEntryCallback onPreEntry;
 
     NSMButtonPart button;
     NSMFaderPart fader;

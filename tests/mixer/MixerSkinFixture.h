@@ -7,12 +7,24 @@
 
 #include "mixer/MixerState.h"
 #include "mixer/NSMBitmap.h"
+#include "mixer/NSMControl.h"
 #include "core/Memory.h"
 #include "platform/gdi/Gdi.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+// A control of the window with the id, track and sub-index the mixer's
+// callbacks are handed.
+inline NSMControl* MakeMixerControl(NSMControl* window, int32_t type, int32_t id, int32_t track, int32_t subIndex)
+{
+    NSMControl* control = NSMCreateControl(window, type, 0, 0, 20, 100);
+    control->id = id;
+    control->track = track;
+    control->subIndex = subIndex;
+    return control;
+}
 
 class MixerCanvas {
 public:

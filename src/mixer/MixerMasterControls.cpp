@@ -1,0 +1,149 @@
+#include "mixer/MixerMasterControls.h"
+
+#include "mixer/MixerFaderCurve.h"
+#include "mixer/MixerProjects.h"
+#include "mixer/MixerTrackControls.h"
+#include "mixer/NSMControl.h"
+#include "mixer/NSMValue.h"
+
+#include "audio/MixerChannel.h"
+#include "audio/RequesterServices.h"
+#include "core/ResourceString.h"
+#include "listeners/ListenerEvents.h"
+#include "listeners/ProgramNotify.h"
+#include "listeners/ViewServices.h"
+#include "model/records/ModelRecords.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr UINT kResetQuestion = 767;
+constexpr UINT kYesButton = 2597;
+constexpr UINT kNoButton = 1583;
+constexpr int32_t kMasterVolumeChanged = 2; // the value of the audio settings event
+// The link mode that moves the members by the same amount.
+constexpr uint32_t kMasterLinkMode = 4;
+
+MixSettings* SettingsOf(void* owner) { return GetMixSettingsOf(static_cast<ProjektInfo*>(owner), 0); }
+
+void LinkMasterFaders(NSMControl* root, bool linked)
+{
+    for (int i = 0; i < 2; ++i)
+        if (NSMControl* fader = root ? NSMFindControl(root, kMasterFaderId, kNoTrack, i) : nullptr)
+            NSMSetLinkGroup(fader, linked ? kMasterLinkGroup : 0, linked ? kMasterLinkMode : 0);
+}
+
+} // namespace
+
+void SetupMasterFader(NSMControl* fader)
+{
+    NSMFaderValues& values = fader->fader.values;
+    values.value = values.defaultValue = FaderDbToPosition(kMasterDefaultDb);
+    values.toDisplay = values.fromDisplay = VolumeFaderConvert;
+    values.formatText = VolumeFaderText;
+    fader->onValue = MasterFaderChanged;
+}
+
+void SetupMasterLinkButton(NSMControl* button) { button->onValue = MasterLinkChanged; }
+
+void SetupMasterAuxKnob(NSMControl* knob)
+{
+    NSMFaderValues& values = knob->fader.values;
+    values.value = values.defaultValue = 0.5;
+    values.toDisplay = values.fromDisplay = AuxKnobConvert;
+    values.formatText = AuxKnobText;
+    knob->onValue = MasterAuxKnobChanged;
+}
+
+void SetupStereoResetButton(NSMControl* button) { button->onValue = StereoResetPressed; }
+
+int MasterFaderChanged(NSMControl*, void* owner, int32_t, int32_t subIndex, float value)
+{
+    MixSettings* settings = SettingsOf(owner);
+    if (!settings || subIndex < 0 || subIndex > 1)
+        return 0;
+    auto* project = static_cast<ProjektInfo*>(owner);
+    settings->masterVolume[subIndex] = static_cast<float>(std::pow(10.0, FaderPositionToDb(value) / 20.0));
+    MarkProjectChanged(project);
+    NotifyProjectEvent(project, nullptr, ProjectEvent::AudioSettingsChanged, kMasterVolumeChanged);
+    return 1;
+}
+
+int MasterLinkChanged(NSMControl* control, void* owner, int32_t, int32_t, float value)
+{
+    MixSettings* settings = SettingsOf(owner);
+    if (!settings)
+        return 0;
+    const bool linked = value != 0.0f;
+    settings->flags = linked ? settings->flags | MIX_MASTER_FADERS_LINKED : settings->flags & ~MIX_MASTER_FADERS_LINKED;
+    LinkMasterFaders(control->window, linked);
+    return 1;
+}
+
+int MasterAuxKnobChanged(NSMControl*, void* owner, int32_t, int32_t subIndex, float value)
+{
+    MixSettings* settings = SettingsOf(owner);
+    if (!settings || subIndex < 0 || subIndex > 1)
+        return 0;
+    settings->returnLevel[subIndex] = 2.0f * value;
+    MarkProjectChanged(static_cast<ProjektInfo*>(owner));
+    return 1;
+}
+
+int StereoResetPressed(NSMControl* control, void* owner, int32_t, int32_t, float)
+{
+    ResetWholeMix(static_cast<ProjektInfo*>(owner), control->window);
+    return 1;
+}
+
+void MixerUpdateMasterControls(ProjektInfo* project, NSMControl* root)
+{
+    const MixSettings* settings = GetMixSettingsOf(project, 0);
+    if (!settings || !root)
+        return;
+    for (int i = 0; i < 2; ++i) {
+        const float gain = settings->masterVolume[i];
+        const double dB = gain > 0 ? 20.0 * std::log10(gain) : kFaderBottomDb;
+        NSMSetValueById(root, kMasterFaderId, -1, i, 0, FaderDbToPosition(dB), nullptr, 0);
+        NSMSetValueById(root, kMasterAuxKnobId, -1, i, 0, settings->returnLevel[i] / 2.0, nullptr, 0);
+    }
+    const bool linked = settings->flags & MIX_MASTER_FADERS_LINKED;
+    NSMSetValueById(root, kMasterLinkButtonId, -1, -1, 0, linked ? 1.0 : 0.0, nullptr, 0);
+    LinkMasterFaders(root, linked);
+}
+
+bool ResetWholeMix(ProjektInfo* project, NSMControl* root)
+{
+    MixSettings* settings = GetMixSettingsOf(project, 0);
+    if (!settings ||
+        GetRequesterServices().AskTwoButtons(LoadStringChecked(kResetQuestion).c_str(), kYesButton, kNoButton) != 1)
+        return false;
+    for (int32_t i = 0; SampleInfo* track = GetArrangementTrack(project, i); ++i) {
+        MixTrack* mix = GetMixTrackPtr(project, i);
+        if (!mix)
+            continue;
+        mix->mt_Flags &= ~(kTrackMixMuted | kTrackMixSoloed);
+        mix->mt_Volume = kVolumeUnity;
+        // A mono track sits hard left on even and hard right on odd places,
+        // linked with its neighbour; stereo tracks in the middle.
+        if (track->si_Channels == 1) {
+            mix->mt_Pan = i % 2 == 0 ? -32768 : 32767;
+            mix->mt_Flags |= kTrackMixLinked;
+        } else {
+            mix->mt_Pan = 0;
+        }
+        InitEqBands(mix->mt_Bands, 4);
+    }
+    MixerRefreshAudibleStates(project);
+    const float masterGain = static_cast<float>(std::pow(10.0, kMasterDefaultDb / 20.0));
+    settings->masterVolume[0] = settings->masterVolume[1] = masterGain;
+    settings->flags |= MIX_MASTER_FADERS_LINKED;
+    settings->returnLevel[0] = settings->returnLevel[1] = 1.0f;
+    for (int32_t i = 0; GetArrangementTrack(project, i); ++i)
+        MixerUpdateTrackControls(project, i, root);
+    MixerUpdateMasterControls(project, root);
+    MarkProjectChanged(project);
+    GetViewServices().RefreshProjectViews(project, 0);
+    return true;
+}

@@ -1,0 +1,228 @@
+#include "mixer/MixerTrackControls.h"
+
+#include "mixer/MixerFaderCurve.h"
+#include "mixer/MixerProjects.h"
+#include "mixer/NSMControl.h"
+#include "mixer/NSMValue.h"
+
+#include "audio/MixerChannel.h"
+#include "audio/Playback.h"
+#include "listeners/ViewServices.h"
+#include "model/records/ModelRecords.h"
+#include "platform/user/Input.h"
+#include "platform/win32/Time.h"
+
+#include <cstdio>
+
+namespace {
+
+MixTrack* TrackOf(void* owner, int32_t track)
+{
+    auto* project = static_cast<ProjektInfo*>(owner);
+    return GetArrangementTrack(project, track) ? GetMixTrackPtr(project, track) : nullptr;
+}
+
+template <typename Visit>
+void ForEachMixTrack(ProjektInfo* project, Visit visit)
+{
+    for (int32_t i = 0; SampleInfo* track = GetArrangementTrack(project, i); ++i)
+        if (MixTrack* mix = GetMixTrackPtr(project, i))
+            visit(i, track, mix);
+}
+
+double PanConvert(NSMControl*, float value, int direction)
+{
+    return direction == 0 ? PanValueToDisplay(value) : PanValueForTyped(value);
+}
+
+void PanText(NSMControl* control, char* text, size_t size) { FormatPanText(control->fader.values.value, text, size); }
+
+void SetupKnobValues(NSMControl* control, double value, NSMConvertCallback convert, NSMFormatCallback format)
+{
+    NSMFaderValues& values = control->fader.values;
+    values.value = values.defaultValue = value;
+    values.toDisplay = values.fromDisplay = convert;
+    values.formatText = format;
+}
+
+// The last mute or solo press, for the double press that makes it exclusive.
+struct LastPress {
+    int32_t track = -1;
+    uint32_t time = 0;
+};
+
+int MixButtonChanged(LastPress& last, uint32_t bit, void* owner, int32_t track, float value)
+{
+    auto* project = static_cast<ProjektInfo*>(owner);
+    MixTrack* mix = TrackOf(owner, track);
+    if (!mix)
+        return 0;
+    const uint32_t now = GetTickCount();
+    const bool doublePress = last.track == track && (mix->mt_Flags & bit) && now - last.time <= GetDoubleClickTime();
+    const bool exclusive = (GetKeyState(VK_SHIFT) & 0x8000) || doublePress;
+    SetTrackMixBit(project, track, bit, doublePress || value >= 0.5f, exclusive);
+    last = {track, now};
+    return 1;
+}
+
+LastPress g_lastMute, g_lastSolo;
+
+int RedrawTrackOnRelease(NSMControl*, void* owner, int32_t track, int32_t, float)
+{
+    GetViewServices().DrawTrackInViews(static_cast<ProjektInfo*>(owner), track);
+    return 1;
+}
+
+} // namespace
+
+double VolumeFaderConvert(NSMControl*, float value, int direction)
+{
+    return direction == 0 ? FaderPositionToDb(value) : FaderDbToPosition(value);
+}
+
+void VolumeFaderText(NSMControl* control, char* text, size_t size)
+{
+    FormatVolumeText(FaderPositionToDb(control->fader.values.value), text, size);
+}
+
+double AuxKnobConvert(NSMControl*, float value, int direction)
+{
+    return direction == 0 ? AuxValueToDisplay(value) : AuxValueForTyped(value);
+}
+
+void AuxKnobText(NSMControl* control, char* text, size_t size)
+{
+    FormatAuxText(control->fader.values.value, text, size);
+}
+
+void SetupVolumeFader(NSMControl* fader)
+{
+    SetupKnobValues(fader, FaderDbToPosition(0), VolumeFaderConvert, VolumeFaderText);
+    fader->onValue = VolumeFaderChanged;
+    fader->onRelease = RedrawTrackOnRelease;
+}
+
+void SetupPanKnob(NSMControl* knob)
+{
+    SetupKnobValues(knob, 0.5, PanConvert, PanText);
+    knob->onValue = PanKnobChanged;
+    knob->onRelease = RedrawTrackOnRelease;
+}
+
+void SetupAuxKnob(NSMControl* knob)
+{
+    SetupKnobValues(knob, 0, AuxKnobConvert, AuxKnobText);
+    knob->onValue = AuxKnobChanged;
+}
+
+void SetupMuteButton(NSMControl* button) { button->onValue = MuteButtonChanged; }
+
+void SetupSoloButton(NSMControl* button) { button->onValue = SoloButtonChanged; }
+
+int VolumeFaderChanged(NSMControl*, void* owner, int32_t track, int32_t, float value)
+{
+    auto* project = static_cast<ProjektInfo*>(owner);
+    MixTrack* mix = TrackOf(owner, track);
+    if (!mix)
+        return 0;
+    if (mix->mt_Flags & kTrackMixAutomated) {
+        // The curves own the volume; a move only counts while it plays.
+        if (IsPlaying(project, 0))
+            MarkProjectChanged(project);
+        return 1;
+    }
+    mix->mt_Volume = VolumeWordForDb(FaderPositionToDb(value));
+    MarkProjectChanged(project);
+    return 1;
+}
+
+int PanKnobChanged(NSMControl*, void* owner, int32_t track, int32_t, float value)
+{
+    auto* project = static_cast<ProjektInfo*>(owner);
+    MixTrack* mix = TrackOf(owner, track);
+    if (!mix)
+        return 0;
+    if (!((mix->mt_Flags & kTrackMixAutomated) && IsPlaying(project, 0)))
+        mix->mt_Pan = PanWordForValue(value);
+    MarkProjectChanged(project);
+    return 1;
+}
+
+int AuxKnobChanged(NSMControl*, void* owner, int32_t track, int32_t subIndex, float value)
+{
+    auto* project = static_cast<ProjektInfo*>(owner);
+    SampleInfo* t = GetArrangementTrack(project, track);
+    if (!t || subIndex < 0 || subIndex > 1)
+        return 0;
+    GetTrackMixState(t)->sendLevel[subIndex] = AuxSendWordForValue(value);
+    MarkProjectChanged(project);
+    return 1;
+}
+
+int MuteButtonChanged(NSMControl*, void* owner, int32_t track, int32_t, float value)
+{
+    return MixButtonChanged(g_lastMute, kTrackMixMuted, owner, track, value);
+}
+
+int SoloButtonChanged(NSMControl*, void* owner, int32_t track, int32_t, float value)
+{
+    return MixButtonChanged(g_lastSolo, kTrackMixSoloed, owner, track, value);
+}
+
+void MixerUpdateTrackControls(ProjektInfo* project, int32_t track, NSMControl* root)
+{
+    SampleInfo* t = GetArrangementTrack(project, track);
+    MixTrack* mix = t ? GetMixTrackPtr(project, track) : nullptr;
+    if (!mix || !root)
+        return;
+    const TrackMixState* state = GetTrackMixState(t);
+    auto set = [&](int32_t id, int32_t subIndex, double value) {
+        NSMSetValueById(root, id, track, subIndex, 0, value, nullptr, 0);
+    };
+    set(kVolumeFaderId, -1, FaderDbToPosition(VolumeWordToDb(mix->mt_Volume)));
+    set(kPanKnobId, -1, PanValueOfWord(mix->mt_Pan));
+    for (int i = 0; i < 2; ++i)
+        set(kAuxKnobId, i, AuxValueOfWord(state->sendLevel[i]));
+    set(kMuteButtonId, -1, (mix->mt_Flags & kTrackMixMuted) ? 1.0 : 0.0);
+    set(kSoloButtonId, -1, (mix->mt_Flags & kTrackMixSoloed) ? 1.0 : 0.0);
+}
+
+void SetTrackMixBit(ProjektInfo* project, int32_t track, uint32_t bit, bool on, bool exclusive)
+{
+    if (exclusive)
+        ForEachMixTrack(project, [&](int32_t, SampleInfo*, MixTrack* mix) { mix->mt_Flags &= ~bit; });
+    if (MixTrack* mix = TrackOf(project, track))
+        mix->mt_Flags = on ? mix->mt_Flags | bit : mix->mt_Flags & ~bit;
+    MixerRefreshAudibleStates(project);
+    GetViewServices().DrawTrackInViews(project, track);
+}
+
+void ResetTrackMixBits(ProjektInfo* project, uint32_t bits)
+{
+    if (bits == 0)
+        bits = kTrackMixMuted | kTrackMixSoloed;
+    ForEachMixTrack(project, [&](int32_t, SampleInfo*, MixTrack* mix) { mix->mt_Flags &= ~bits; });
+    MixerRefreshAudibleStates(project);
+    GetViewServices().RefreshProjectViews(project, 0);
+}
+
+void MixerRefreshAudibleStates(ProjektInfo* project)
+{
+    bool anySolo = false;
+    ForEachMixTrack(project,
+                    [&](int32_t, SampleInfo*, MixTrack* mix) { anySolo |= (mix->mt_Flags & kTrackMixSoloed) != 0; });
+    ForEachMixTrack(project, [&](int32_t, SampleInfo* track, MixTrack* mix) {
+        const bool muted = mix->mt_Flags & kTrackMixMuted;
+        const bool soloed = mix->mt_Flags & kTrackMixSoloed;
+        const bool audible = anySolo ? soloed : !muted;
+        mix->mt_Flags = audible ? mix->mt_Flags | kTrackMixAudible : mix->mt_Flags & ~kTrackMixAudible;
+        uint32_t engine = track->si_Flags & ~(SI_MUTED | SI_TRACK_SOLO | SI_TRACK_SOLO_MUTED);
+        if (muted)
+            engine |= SI_MUTED;
+        if (soloed)
+            engine |= SI_TRACK_SOLO;
+        if (anySolo && !soloed)
+            engine |= SI_TRACK_SOLO_MUTED;
+        track->si_Flags = engine;
+    });
+}

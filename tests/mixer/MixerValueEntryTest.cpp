@@ -1,0 +1,113 @@
+// Typing into a fader's value field of a mixer window on a real
+// arrangement: Enter takes the value in dB, values above the top hold the
+// top, Esc and a lost focus leave the value, a second entry drops the first.
+#include "MixerSkinFixture.h"
+#include "ToneArrangement.h"
+
+#include "mixer/MixerFaderCurve.h"
+#include "mixer/MixerTrackControls.h"
+#include "mixer/MixerValueEntry.h"
+#include "mixer/MixerWindow.h"
+#include "mixer/MixerWindowEntry.h"
+#include "mixer/NSMControl.h"
+
+#include "platform/user/Input.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Window.h"
+
+#include <string>
+
+namespace {
+
+class ValueEntry : public MixerSkinFixture {
+protected:
+    void SetUp() override
+    {
+        MixerSkinFixture::SetUp();
+        RegisterMixerWindowClass(false);
+        ASSERT_TRUE(RegisterMixerEditClass() || GetClassInfo(nullptr, "MixerEdit", &probe));
+        NSMInitControl(&root, kControlWindow, 0, 0, 300, 200);
+        root.root.ownerKind = 1;
+        root.root.owner = &tones.project;
+        root.root.windowKey = 9;
+        for (int32_t track = 0; track < 2; ++track) {
+            faders[track] = NSMCreateControl(&root, kControlFader, 20 + 40 * track, 20, 24, 139);
+            faders[track]->id = kVolumeFaderId;
+            faders[track]->track = track;
+            SetupVolumeFader(faders[track]);
+        }
+        InitMixerWindowEntry(&entry, 9);
+        entry.root = &root;
+        RegisterMixerWindowEntry(&entry);
+        window = CreateMixerWindow(&root, false, false, "Mixer", nullptr);
+        ASSERT_NE(window, nullptr);
+        root.root.window = window;
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+    }
+    void TearDown() override
+    {
+        DestroyWindow(window);
+        UnregisterMixerWindowEntry(&entry);
+        NSMFreeControl(&root);
+        MixerSkinFixture::TearDown();
+    }
+    HWND Type(NSMControl* fader, const char* text)
+    {
+        BeginValueEntry(fader);
+        HWND edit = root.root.entryWindow;
+        EXPECT_NE(edit, nullptr);
+        if (edit)
+            SetWindowText(edit, text);
+        return edit;
+    }
+    double Shown(int track) { return FaderPositionToDb(faders[track]->fader.values.value); }
+
+    ToneArrangement tones{2, 48000, 48000};
+    NSMControl root{};
+    NSMControl* faders[2] = {};
+    MixerWindowEntry entry{};
+    HWND window = nullptr;
+    WNDCLASS probe{};
+};
+
+TEST_F(ValueEntry, EnterTakesTheTypedDecibelsAndTheTopHoldsAboveIt)
+{
+    BeginValueEntry(faders[0]);
+    char shown[32] = {};
+    GetWindowText(root.root.entryWindow, shown, sizeof shown);
+    EXPECT_STREQ(shown, "0.0");
+    EXPECT_EQ(root.root.edited, faders[0]);
+
+    SetWindowText(root.root.entryWindow, "-3");
+    SendMessage(root.root.entryWindow, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(root.root.entryWindow, nullptr);
+    EXPECT_NEAR(Shown(0), -3.0, 1e-4);
+    EXPECT_NEAR(VolumeWordToDb(GetMixTrackPtr(&tones.project, 0)->mt_Volume), -3.0, 0.01);
+
+    SendMessage(Type(faders[0], "12"), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_NEAR(Shown(0), kFaderTopDb, 1e-9);
+    SendMessage(Type(faders[0], "abc"), WM_KEYDOWN, VK_RETURN, 0); // no number: dropped
+    EXPECT_NEAR(Shown(0), kFaderTopDb, 1e-9);
+}
+
+TEST_F(ValueEntry, EscapeALostFocusAndASecondEntryLeaveTheValue)
+{
+    SendMessage(Type(faders[0], "-20"), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(root.root.entryWindow, nullptr);
+    EXPECT_NEAR(Shown(0), 0.0, 1e-4);
+
+    HWND edit = Type(faders[0], "-20");
+    SendMessage(edit, WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_NEAR(Shown(0), 0.0, 1e-4);
+
+    Type(faders[0], "-20");
+    HWND second = Type(faders[1], "-10");
+    EXPECT_EQ(root.root.edited, faders[1]);
+    SendMessage(second, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_NEAR(Shown(0), 0.0, 1e-4);
+    EXPECT_NEAR(Shown(1), -10.0, 1e-4);
+    EXPECT_EQ(GetMixTrackPtr(&tones.project, 0)->mt_Volume, kVolumeUnity);
+}
+
+} // namespace
