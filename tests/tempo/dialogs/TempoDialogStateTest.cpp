@@ -145,6 +145,11 @@ TEST_F(TempoDialogState, DoublingAndHalvingLookWithinThreeAndAHalfBpm)
     EXPECT_FALSE(HalveTempoAlternative(*context, true));
     Alternatives({60.0f, 124.0f});
     EXPECT_FALSE(DoubleTempoAlternative(*context, true));
+    Alternatives({60.0f, 116.6f});
+    EXPECT_TRUE(DoubleTempoAlternative(*context, false));
+    Alternatives({60.0f, 116.4f});
+    EXPECT_FALSE(DoubleTempoAlternative(*context, false));
+    Alternatives({60.0f, 124.0f});
     EXPECT_TRUE(FindTempoAlternative(*context, 124.0f, 124.0f, true));
     EXPECT_EQ(state.result.currentAlternative, 1);
     state.result.currentAlternative = 20;
