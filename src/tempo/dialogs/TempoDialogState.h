@@ -52,6 +52,11 @@ struct BpmDialogState {
     int64_t mixdownStart = 0, mixdownEnd = 0;
     std::vector<int32_t> positions, beatKinds, taps;
     std::recursive_mutex lock;
+    // The tap run: phase -1 idle, then 0, 1, 2, ... per tap.
+    int32_t tapPhase = -1;
+    uint32_t firstTapTime = 0, secondTapTime = 0;
+    int32_t firstTapPosition = 0, secondTapPosition = 0;
+    bool clickOn = false;
     UINT_PTR playbackTimer = 0;
     bool firstTick = false;
     COLORREF waveColour = 0, backgroundColour = RGB(192, 192, 192);
