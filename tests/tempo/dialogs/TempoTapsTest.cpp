@@ -128,9 +128,26 @@ TEST_F(TempoTaps, TwoIdleSecondsEndTheRun)
     Tap();
     EXPECT_EQ(state.tapPhase, 2);
     EXPECT_EQ(state.taps.size(), 3u);
+    EXPECT_TRUE(state.clickOn);
     AdvanceClock(2100, 50);
     EXPECT_EQ(state.tapPhase, -1);
     EXPECT_TRUE(state.taps.empty());
+    EXPECT_FALSE(state.clickOn);
+    EXPECT_EQ(context->tap.taps, 0);
+}
+
+TEST_F(TempoTaps, TheSixthTapEndsARunLongerThanFiveSeconds)
+{
+    for (unsigned gap : {0u, 1000u, 1900u, 1900u, 1900u}) {
+        AdvanceClock(gap, 50);
+        Tap();
+    }
+    EXPECT_EQ(state.tapPhase, 4); // 5.7 s after the second tap, but only the fifth
+    EXPECT_EQ(state.taps.size(), 5u);
+    AdvanceClock(100, 50);
+    Tap();
+    EXPECT_EQ(state.tapPhase, -1);
+    EXPECT_EQ(state.taps.size(), 5u);
 }
 
 TEST_F(TempoTaps, TheRunEndsAtTheEndOfTheRangeWithoutASecondTap)
