@@ -50,9 +50,11 @@ TEST(TempoRangeView, PlayPositionMovesTheViewOnlyWhenOutsideIt)
         {12 * kRate, false, base.viewLeft},      // visible: the view stays
         {40 * kRate, false, 40 * kRate - w / 2}, // centred
         {58 * kRate, false, 60 * kRate - w},     // near "E": the view ends there
-        {90 * kRate, false, 60 * kRate - w},     // clamped to "E"
-        {40 * kRate, true, 40 * kRate - w},      // right of the view: just far enough
-        {70 * kRate, true, 60 * kRate - w},      // ... with p clamped to "E"
+        {53 * kRate + w / 2, false, 53 * kRate}, // seven seconds before "E": not yet
+        {53 * kRate + kRate / 2 + w / 2, false, 60 * kRate - w},
+        {90 * kRate, false, 60 * kRate - w}, // clamped to "E"
+        {40 * kRate, true, 40 * kRate - w},  // right of the view: just far enough
+        {70 * kRate, true, 60 * kRate - w},  // ... with p clamped to "E"
     };
     for (const Case& c : cases) {
         TempoRangeView r = base;
