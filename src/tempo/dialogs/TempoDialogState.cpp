@@ -2,6 +2,7 @@
 
 #include "tempo/TempoAnalysis.h"
 
+#include "audio/TempoServices.h"
 #include "core/StringTable.h"
 #include "platform/mfc/StandardControls.h"
 
@@ -92,6 +93,20 @@ CWnd* GetOpenTempoDialog()
 {
     const BpmDialogState& s = GetBpmDialogStateRecord();
     return s.finder ? s.finder : s.wizard;
+}
+
+void InstallTempoDialogServices()
+{
+    TempoServices& s = GetTempoServices();
+    s.IsTempoFinderOpen = [] { return GetBpmDialogStateRecord().finder != nullptr; };
+    s.GetBpmDialogState = []() -> void* { return GetOpenTempoDialog(); };
+}
+
+void RemoveTempoDialogServices()
+{
+    TempoServices& s = GetTempoServices();
+    s.IsTempoFinderOpen = nullptr;
+    s.GetBpmDialogState = nullptr;
 }
 
 bool TestBpmWizardFlag(uint32_t bits) { return (GetBpmDialogStateRecord().flags & bits) == bits; }

@@ -71,6 +71,9 @@ struct BpmDialogState {
 BpmDialogState& GetBpmDialogStateRecord();
 // The open finder, else the open wizard, else null.
 CWnd* GetOpenTempoDialog();
+// The views and the model ask through the tempo services which tempo dialog is open.
+void InstallTempoDialogServices();
+void RemoveTempoDialogServices();
 
 bool TestBpmWizardFlag(uint32_t bits);
 void SetBpmWizardFlag(uint32_t bits);

@@ -5,6 +5,8 @@
 
 #include "tempo/TempoAnalysis.h"
 
+#include "audio/TempoServices.h"
+
 #include "tests/gui/fixture/ControlFixture.h"
 
 #include "platform/mfc/StandardControls.h"
@@ -80,6 +82,22 @@ TEST_F(TempoDialogState, ResetAndFlagWord)
     state.firstChosenColour = RGB(1, 1, 1);
     ResetBpmDialogState();
     EXPECT_EQ(state.firstChosenColour, RGB(1, 1, 1));
+}
+
+TEST_F(TempoDialogState, ServicesTellTheOpenDialogFinderFirst)
+{
+    InstallTempoDialogServices();
+    CWnd finder, wizard;
+    EXPECT_FALSE(GetTempoServices().IsTempoFinderOpen());
+    EXPECT_EQ(GetTempoServices().GetBpmDialogState(), nullptr);
+    state.wizard = &wizard;
+    EXPECT_EQ(GetTempoServices().GetBpmDialogState(), &wizard);
+    EXPECT_FALSE(GetTempoServices().IsTempoFinderOpen());
+    state.finder = &finder;
+    EXPECT_EQ(GetTempoServices().GetBpmDialogState(), &finder);
+    EXPECT_TRUE(GetTempoServices().IsTempoFinderOpen());
+    state.finder = state.wizard = nullptr;
+    RemoveTempoDialogServices();
 }
 
 TEST_F(TempoDialogState, LockTextSetsTheLockedBit)
