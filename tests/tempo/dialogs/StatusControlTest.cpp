@@ -5,6 +5,7 @@
 #include "tempo/dialogs/YJ_Status.h"
 
 #include "tests/gui/fixture/ControlFixture.h"
+#include "tests/support/DialogScripts.h"
 
 #include "platform/user/Window.h"
 
@@ -121,6 +122,7 @@ TEST_F(StatusControl, NewTextRedrawsEverythingAndResetClears)
             inked += PixelAt(kX + x, kY + y) != kBack;
     EXPECT_GT(inked, 20);
     EXPECT_EQ(BarEnd(), 100);
+    Screenshot(parent.GetSafeHwnd(), "status_control");
     status.Reset();
     PumpMessages();
     EXPECT_EQ(status.position, 0);
