@@ -4,6 +4,8 @@
 
 #include "audio/TempoServices.h"
 #include "core/StringTable.h"
+#include "model/Queries.h"
+#include "model/records/ModelRecords.h"
 #include "platform/mfc/StandardControls.h"
 
 #include <algorithm>
@@ -93,6 +95,22 @@ CWnd* GetOpenTempoDialog()
 {
     const BpmDialogState& s = GetBpmDialogStateRecord();
     return s.finder ? s.finder : s.wizard;
+}
+
+float ComputeMusicGain(ProjektInfo* project, PlayListEntry* object)
+{
+    constexpr uint32_t kNoArrangement = 0x8;
+    if (!project || TestBpmWizardFlag(kNoArrangement))
+        return 0.5f;
+    float gain = std::max(project->pi_Levels[0], project->pi_Levels[1]);
+    if (!object)
+        return gain;
+    // Full scale (32767 on the track, 65535 on the object) leaves the level as it is.
+    if (SampleInfo* track = FindTrackOfObjectInProjekt(project, object); track && track->si_TrackLevel != 32767)
+        gain *= (track->si_TrackLevel + 32768) / 65535.0f;
+    if (object->ple_Volume != 65535)
+        gain *= object->ple_Volume / 65535.0f;
+    return gain;
 }
 
 void InstallTempoDialogServices()

@@ -75,6 +75,11 @@ CWnd* GetOpenTempoDialog();
 void InstallTempoDialogServices();
 void RemoveTempoDialogServices();
 
+// The level the live analysis plays the object's music at: the master
+// level with the object's track and object volumes, 0.5 without an
+// arrangement (option 0x8).
+float ComputeMusicGain(ProjektInfo* project, PlayListEntry* object);
+
 bool TestBpmWizardFlag(uint32_t bits);
 void SetBpmWizardFlag(uint32_t bits);
 void ClearBpmWizardFlag(uint32_t bits);

@@ -8,6 +8,10 @@
 #include "audio/TempoServices.h"
 
 #include "tests/gui/fixture/ControlFixture.h"
+#include "ArrangementBuilder.h"
+#include "ModelFixture.h"
+
+#include "model/Queries.h"
 
 #include "platform/mfc/StandardControls.h"
 
@@ -235,6 +239,30 @@ TEST_F(TempoDialogState, CombosListAndSelectTheChoices)
     EXPECT_EQ(phases.GetCurSel(), 2);
     tempi.DestroyWindow();
     phases.DestroyWindow();
+}
+
+class MusicGain : public ModelFixture {};
+
+TEST_F(MusicGain, FollowsTheMasterTrackAndObjectLevels)
+{
+    ResetBpmDialogState();
+    ArrangementBuilder arrangement(2);
+    ProjektInfo* p = arrangement.vip;
+    PlayListEntry* object = arrangement.Add(1, 0, 1000);
+    SampleInfo* track = FindTrackOfObjectInProjekt(p, object);
+    ASSERT_NE(track, nullptr);
+    p->pi_Levels[0] = 0.5f;
+    p->pi_Levels[1] = 0.8f;
+    track->si_TrackLevel = 32767;
+    object->ple_Volume = 65535;
+    EXPECT_FLOAT_EQ(ComputeMusicGain(p, object), 0.8f); // the larger master level
+    track->si_TrackLevel = 0;
+    EXPECT_FLOAT_EQ(ComputeMusicGain(p, object), 0.8f * 32768 / 65535);
+    object->ple_Volume = 16384;
+    EXPECT_FLOAT_EQ(ComputeMusicGain(p, object), 0.8f * 32768 / 65535 * 16384 / 65535);
+    SetBpmWizardFlag(0x8); // no arrangement
+    EXPECT_FLOAT_EQ(ComputeMusicGain(p, object), 0.5f);
+    ResetBpmDialogState();
 }
 
 } // namespace
