@@ -37,6 +37,7 @@
 #include "restoration/cleaning/OpenAudioCleaning.h"
 #include "shell/RestorationServices.h"
 #include "tempo/TempoPitchCall.h"
+#include "tempo/dialogs/TempoDialogState.h"
 #include "titles/TitlesInstall.h"
 #include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
@@ -366,6 +367,7 @@ void InstallServiceTables()
     // The document's audio cleaning command opens the cleaning dialog.
     GetRestorationServices().OpenAudioCleaningDialog = &OpenAudioCleaningDialog;
     InstallTempoServices();
+    InstallTempoDialogServices();
     InstallTitleServices();
     // The memory report's video row counts the frames of every allocator.
     SetMemoryReportSources({GetVideoFrameBytesTotal, GetVideoFrameBytesInUse, nullptr, nullptr});
@@ -376,6 +378,7 @@ void RemoveServiceTables()
     SetMemoryReportSources({});
     RemoveTitleServices();
     RemoveTempoServices();
+    RemoveTempoDialogServices();
     GetRestorationServices().OpenAudioCleaningDialog = nullptr;
     RemoveRestorationServices();
     RemoveExportHostLinks();
