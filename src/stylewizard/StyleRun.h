@@ -8,6 +8,7 @@
 #include "stylewizard/VideoStyles.h"
 
 #include <cstdint>
+#include <string>
 
 // vsw_Mode: given when the wizard opens.
 constexpr uint32_t VSW_MODE_AUTOMATIC = 0x1;
@@ -51,6 +52,8 @@ struct StyleRunState {
     uint32_t vsw_ApplyState = VSW_APPLY_CLEAR_RANGE;
     int32_t vsw_Busy = 0;
     int32_t vsw_Progress = 0;
+    // The progress line: what the current step does.
+    std::string vsw_StatusText;
     double vsw_OrigVolume = -1.0, vsw_MusicVolume = -1.0;
     int32_t vsw_PlanTotal = 0, vsw_PlanVideo = 0, vsw_PlanPictures = 0, vsw_PlanTransitions = 0;
     int32_t vsw_AvgTransition = 0, vsw_PlanInserts = 0, vsw_PlanExtra = 0;

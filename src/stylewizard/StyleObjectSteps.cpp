@@ -1,0 +1,304 @@
+#include "stylewizard/StyleObjectSteps.h"
+
+#include "core/Messages.h"
+#include "model/PlayListEntry.h"
+#include "model/Queries.h"
+#include "model/TrackObjects.h"
+#include "model/TrackOperations.h"
+#include "model/ObjectMoves.h"
+#include "stylewizard/StylePlacement.h"
+#include "stylewizard/StyleQueries.h"
+#include "video/TransitionServices.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kMoveFlags = MOA_NO_GROUP | MOA_OBJECT_MODE;
+constexpr int32_t kPlainCut = 0;
+constexpr int32_t kEffectEntry = 5;
+constexpr int32_t kCombiEntry = 12;
+constexpr int32_t kMinSceneSeconds = 5;
+constexpr UINT IDS_DELETING_VIDEOS = 3592;
+constexpr UINT IDS_MIXING_OBJECTS = 3593;
+
+int32_t LengthOf(const PlayListEntry* o) { return o->ple_EndZeit - o->ple_StartZeit; }
+
+bool HasMediaFlags(const PlayListEntry* o, uint32_t mask) { return o->ple_SI && (o->ple_SI->si_MediaFlags & mask); }
+
+void ShowStepText(StyleRunState& run, UINT id) { run.vsw_StatusText = LoadResString(id); }
+
+void ClearFinishedMarks(ProjektInfo* project)
+{
+    for (SampleInfo* track : ListWalk<SampleInfo>(&project->pi_SampleInfoList))
+        for (PlayListEntry* o : ObjectsOf(track))
+            o->ple_StyleFlags &= ~STYLE_MARK_FINISHED;
+}
+
+// A title or other still lying over the object on the tracks below.
+PlayListEntry* FindStillOver(ProjektInfo* project, PlayListEntry* object)
+{
+    bool below = false;
+    for (SampleInfo* track : ListWalk<SampleInfo>(&project->pi_SampleInfoList)) {
+        if (below)
+            for (PlayListEntry* o : ObjectsOf(track))
+                if (HasMediaFlags(o, MF_TITLE) && o->ple_StartZeit < object->ple_EndZeit &&
+                    o->ple_EndZeit > object->ple_StartZeit)
+                    return o;
+        below = below || track == GetProjektTrackAt(project, STYLE_RUN_TRACK);
+    }
+    return nullptr;
+}
+
+// The objects that travel with a styled object: its audio, an overlay
+// picture and a still over it.
+std::vector<PlayListEntry*> Companions(ProjektInfo* project, SampleInfo* track, PlayListEntry* object)
+{
+    std::vector<PlayListEntry*> companions;
+    PlayListEntry* audio = FindNextObjectOnTrackBySample(object, track);
+    if (!audio) {
+        audio = FindObjectOnNextTrackAny(object, track);
+        if (audio && !HasMediaFlags(audio, MF_AUDIO_MASK))
+            audio = nullptr;
+    }
+    for (PlayListEntry* o : {audio, FindOverlayPictureForObject(object, track), FindStillOver(project, object)})
+        if (o && std::find(companions.begin(), companions.end(), o) == companions.end())
+            companions.push_back(o);
+    return companions;
+}
+
+void MoveWithCompanions(ProjektInfo* project, const std::vector<PlayListEntry*>& objects, int32_t dt)
+{
+    if (dt != 0)
+        for (PlayListEntry* o : objects)
+            (void)MoveObject(project, dt, 0, o, kMoveFlags);
+}
+
+// Every object starting at or after `from` on the tracks of the movie (the
+// music stays), in time order.
+std::vector<PlayListEntry*> ObjectsFrom(ProjektInfo* project, int32_t from)
+{
+    std::vector<PlayListEntry*> behind;
+    SampleInfo* music = GetProjektTrackAt(project, STYLE_MUSIC_TRACK);
+    for (SampleInfo* track : ListWalk<SampleInfo>(&project->pi_SampleInfoList))
+        if (track != music)
+            for (PlayListEntry* o : ObjectsOf(track))
+                if (o->ple_StartZeit >= from)
+                    behind.push_back(o);
+    std::stable_sort(behind.begin(), behind.end(), [](const PlayListEntry* a, const PlayListEntry* b) {
+        return a->ple_StartZeit < b->ple_StartZeit;
+    });
+    return behind;
+}
+
+// Makes the object the first of the run: the run up to it moves later by its
+// length, it takes the old first start, and the gap it leaves closes.
+void MoveToFront(StyleRunState& run, SampleInfo* track, PlayListEntry* object)
+{
+    ProjektInfo* project = run.vsw_Project;
+    const int32_t length = LengthOf(object);
+    const int32_t oldStart = object->ple_StartZeit;
+    std::vector<PlayListEntry*> travelling{object};
+    for (PlayListEntry* c : Companions(project, track, object)) {
+        // A still reaching past the object is cut to end with it first.
+        if (HasMediaFlags(c, MF_TITLE) && c->ple_EndZeit > object->ple_EndZeit)
+            (void)ResizeObjectEnd(project, object->ple_EndZeit - c->ple_EndZeit, c, kMoveFlags);
+        travelling.push_back(c);
+    }
+    std::vector<PlayListEntry*> before, after;
+    for (PlayListEntry* o : ObjectsFrom(project, run.vsw_FirstStart))
+        if (std::find(travelling.begin(), travelling.end(), o) == travelling.end())
+            (o->ple_StartZeit < oldStart ? before : after).push_back(o);
+    // From the back, so that nothing passes over another object.
+    std::reverse(after.begin(), after.end());
+    MoveWithCompanions(project, after, length);
+    std::reverse(before.begin(), before.end());
+    MoveWithCompanions(project, before, length);
+    MoveWithCompanions(project, travelling, run.vsw_FirstStart - oldStart);
+    std::reverse(after.begin(), after.end());
+    MoveWithCompanions(project, after, -length);
+}
+
+// Deletes the object with its audio and the still over it; everything
+// behind it moves up by its length.
+void DeleteWithCompanions(ProjektInfo* project, SampleInfo* track, PlayListEntry* object)
+{
+    const int32_t length = LengthOf(object);
+    const int32_t end = object->ple_EndZeit;
+    std::vector<PlayListEntry*> doomed = Companions(project, track, object);
+    doomed.erase(std::remove_if(doomed.begin(), doomed.end(),
+                                [](const PlayListEntry* o) { return HasMediaFlags(o, MF_PICTURE); }),
+                 doomed.end());
+    doomed.push_back(object);
+    for (PlayListEntry* o : doomed) {
+        SampleInfo* home = nullptr;
+        (void)FindVIPOfObjectEx(o, &home);
+        if (home)
+            RemovePlayListEntry(home, o);
+    }
+    MoveWithCompanions(project, ObjectsFrom(project, end), -length);
+}
+
+bool HasFreeEntryOfType(VideoStyleListEntry* style, int32_t type)
+{
+    if (style)
+        for (const auto& e : style->vsle_Effects)
+            if (EntryMatches(e.get(), type, -1, 0))
+                return true;
+    return false;
+}
+
+int32_t OutgoingOverlap(const PlayListEntry* object)
+{
+    const PlayListEntry* next = GetNextTrackObject(const_cast<PlayListEntry*>(object));
+    return next ? std::max(0, object->ple_EndZeit - next->ple_StartZeit) : 0;
+}
+
+// The shortest scene a deleting pass leaves.
+int32_t ShortestScene(const StyleRunState& run, VideoStyleListEntry* style)
+{
+    const int32_t second = run.vsw_SampleRate;
+    const int32_t effects = std::max(GetAverageMinLength(style, kEffectEntry, 0, second),
+                                     GetAverageMinLength(style, kCombiEntry, 0, second));
+    int32_t scene = kMinSceneSeconds * second;
+    if (!run.vsw_AnalyseScenes)
+        for (const auto& e : style->vsle_Effects)
+            if ((e->vsee_Flags & VSEE_ACTIVE) && e->vsee_Type == STYLE_ENTRY_SCENE_CUT && e->vsee_MinLength != -1) {
+                scene = e->vsee_MinLength;
+                break;
+            }
+    return std::max(effects, scene);
+}
+
+} // namespace
+
+int32_t ToSourcePosition(int32_t position, double factor)
+{
+    if (std::fabs(factor - 1.0) < 0.000001)
+        return position;
+    return static_cast<int32_t>(std::lround(position * factor));
+}
+
+namespace {
+int32_t FromSourcePosition(int32_t position, double factor)
+{
+    if (position < 0 || std::fabs(factor - 1.0) < 0.000001)
+        return position;
+    return static_cast<int32_t>(std::lround(position / factor));
+}
+int32_t SourceBound(int32_t position, double factor)
+{
+    return position == -1 ? -1 : ToSourcePosition(position, factor);
+}
+} // namespace
+
+int32_t NearestBarMarker(ProjektInfo* source, int32_t position, int32_t from, int32_t to, bool preferQuarter,
+                         double factor)
+{
+    const int32_t found = FindNearestBeatMarker(source, ToSourcePosition(position, factor),
+                                                ToSourcePosition(from, factor), SourceBound(to, factor), preferQuarter);
+    return FromSourcePosition(found, factor);
+}
+
+int32_t NthMarker(ProjektInfo* source, int32_t from, int32_t to, int32_t n, int32_t markerType, double factor)
+{
+    const int32_t found = GetNthMarkerPosition(source, ToSourcePosition(from, factor), ToSourcePosition(to, factor), n,
+                                               markerType);
+    return FromSourcePosition(found, factor);
+}
+
+void GivePlainCuts(ProjektInfo* project)
+{
+    if (PlayListEntry* first = GetFirstStyledObject(project)) {
+        ApplyTransitionBetweenObjects(project, first, kPlainCut, 0);
+        CopyTransitionToAllObjects(project, first, 0);
+    }
+}
+
+void DeleteScenes(StyleRunState& run, VideoStyleListEntry* style)
+{
+    ProjektInfo* project = run.vsw_Project;
+    SampleInfo* track = project ? GetProjektTrackAt(project, STYLE_RUN_TRACK) : nullptr;
+    if (!track || !style || !run.vsw_DetectScenes || !(run.vsw_RunFlags & VSW_RUN_DELETING) ||
+        CountStyledObjects(project, MF_VIDEO) == 0)
+        return;
+    GivePlainCuts(project);
+    int32_t videoLength = 0;
+    (void)CountStyledObjects(project, MF_VIDEO, &videoLength);
+    int32_t target = run.vsw_PlanVideo;
+    if (run.vsw_FitToMusic)
+        target += run.vsw_PlanExtra + run.vsw_PlanTransitions;
+    const int32_t shortest = ShortestScene(run, style);
+    const int32_t firstMinimum = run.vsw_UseFirst ? SumMinLengthOfFlagged(style, VSEE_FIRST_OBJECT, run.vsw_SampleRate)
+                                                  : 0;
+    const int32_t lastMinimum = run.vsw_UseLast ? SumMinLengthOfFlagged(style, VSEE_LAST_OBJECT, run.vsw_SampleRate)
+                                                : 0;
+    ShowStepText(run, IDS_DELETING_VIDEOS);
+    bool changedInPass = false;
+    while (videoLength > target && !IsStyleRunCancelled(run)) {
+        PlayListEntry* object = PickOneRandomObject(project, track, PICK_FREE_OF_EFFECTS, MF_VIDEO,
+                                                    videoLength - target);
+        if (!object) {
+            // Every object had its turn: another pass while the last one changed something.
+            ClearFinishedMarks(project);
+            if (!changedInPass)
+                break;
+            changedInPass = false;
+            continue;
+        }
+        const int32_t length = LengthOf(object);
+        const int32_t free = std::max(0, length - OutgoingOverlap(object));
+        int32_t wanted = static_cast<int32_t>(std::lround(double(target) / videoLength * free)) + (length - free);
+        wanted = std::max(wanted, shortest);
+        if (object == GetFirstStyledObject(project))
+            wanted = std::max(wanted, firstMinimum);
+        if (object == GetLastStyledObject(project))
+            wanted = std::max(wanted, lastMinimum);
+        if (length < wanted) {
+            DeleteWithCompanions(project, track, object);
+            changedInPass = true;
+            if (run.vsw_FitToMusic && run.vsw_AvgTransition < length)
+                target -= run.vsw_AvgTransition; // one junction less
+        } else {
+            object->ple_StyleFlags |= STYLE_MARK_FINISHED;
+            if (wanted < length) {
+                // The audio is cut with its video.
+                for (PlayListEntry* c : Companions(project, track, object))
+                    if (HasMediaFlags(c, MF_AUDIO_MASK) && c->ple_EndZeit > object->ple_StartZeit + wanted)
+                        (void)ResizeObjectEnd(project, object->ple_StartZeit + wanted - c->ple_EndZeit, c, kMoveFlags);
+                (void)ResizeObjectEnd(project, wanted - length, object, kMoveFlags);
+                MoveWithCompanions(project, ObjectsFrom(project, object->ple_StartZeit + length), wanted - length);
+                changedInPass = true;
+            }
+        }
+        (void)CountStyledObjects(project, MF_VIDEO, &videoLength);
+    }
+    ClearFinishedMarks(project);
+    MarkChangedTracksForRedraw(project);
+}
+
+void ShuffleObjects(StyleRunState& run, VideoStyleListEntry* style)
+{
+    ProjektInfo* project = run.vsw_Project;
+    SampleInfo* track = project ? GetProjektTrackAt(project, STYLE_RUN_TRACK) : nullptr;
+    if (!track || !HasFreeEntryOfType(style, STYLE_ENTRY_SHUFFLE))
+        return;
+    GivePlainCuts(project);
+    ShowStepText(run, IDS_MIXING_OBJECTS);
+    UpdateRangeBounds(run);
+    PlayListEntry* last = run.vsw_UseLast ? GetLastStyledObject(project) : nullptr;
+    if (last)
+        last->ple_StyleFlags |= STYLE_MARK_FINISHED;
+    // Each object drawn goes to the front: they end in reverse order of the draws.
+    while (!IsStyleRunCancelled(run)) {
+        PlayListEntry* object = PickOneRandomObject(project, track, PICK_FREE_OF_EFFECTS, -1, -1);
+        if (!object)
+            break;
+        MoveToFront(run, track, object);
+        object->ple_StyleFlags |= STYLE_MARK_FINISHED;
+    }
+    ClearFinishedMarks(project);
+    MarkChangedTracksForRedraw(project);
+}

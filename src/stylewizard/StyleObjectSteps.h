@@ -1,0 +1,37 @@
+// Style run steps that change the styled objects of the first track
+// themselves: shortening and deleting scenes down to the planned video
+// length and putting the objects in a random order; and the conversions
+// between arrangement positions and positions in a music source.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+#include "stylewizard/StyleRun.h"
+#include "stylewizard/VideoStyles.h"
+
+#include <cstdint>
+
+// The entry types these steps look for.
+constexpr int32_t STYLE_ENTRY_SCENE_CUT = 9;
+constexpr int32_t STYLE_ENTRY_SHUFFLE = 11;
+
+// ---- positions in a music source ------------------------------------------
+
+// The position in a source played at the time factor.
+int32_t ToSourcePosition(int32_t position, double factor);
+// The bar (or bar and quarter) marker of the source nearest to position
+// inside [from, to], all given at the music object's speed; -1 without one.
+int32_t NearestBarMarker(ProjektInfo* source, int32_t position, int32_t from, int32_t to, bool preferQuarter,
+                         double factor);
+// The n-th marker of the type (-1 any) inside [from, to]; -1 without one.
+int32_t NthMarker(ProjektInfo* source, int32_t from, int32_t to, int32_t n, int32_t markerType, double factor);
+
+// ---- steps ---------------------------------------------------------------
+
+// Gives every junction of the first track a plain cut.
+void GivePlainCuts(ProjektInfo* project);
+// Shortens and deletes styled videos until the planned video length is
+// reached; objects never get shorter than the style's shortest scene.
+void DeleteScenes(StyleRunState& run, VideoStyleListEntry* style);
+// Puts the styled objects in a random order; with the last-object entries
+// in use the last object keeps its place.
+void ShuffleObjects(StyleRunState& run, VideoStyleListEntry* style);

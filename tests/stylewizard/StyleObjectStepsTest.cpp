@@ -1,0 +1,277 @@
+// The style steps that shorten, delete and shuffle the objects of a run,
+// and the positions converted between an object and its music source.
+#include "ModelFixture.h"
+#include "tests/support/ArrangementBuilder.h"
+
+#include "model/Markers.h"
+#include "model/TrackObjects.h"
+#include "stylewizard/StyleObjectSteps.h"
+#include "stylewizard/StylePlacement.h"
+#include "stylewizard/StyleQueries.h"
+#include "stylewizard/StyleRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+class StyleObjectStepsTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        arrangement = std::make_unique<ArrangementBuilder>(5);
+        run.vsw_Project = arrangement->vip;
+        run.vsw_Project->pi_Periods = run.vsw_SampleRate = 1000;
+        run.vsw_DetectScenes = 1;
+        run.vsw_RunFlags = VSW_RUN_DELETING;
+        SeedStyleRandom(7);
+        auto s = std::make_unique<VideoStyleListEntry>();
+        std::strcpy(s->vsle_Name, "Party");
+        style = s.get();
+        GetStyleList().push_back(std::move(s));
+    }
+    void TearDown() override
+    {
+        FreeAllStyles();
+        arrangement.reset();
+        ModelFixture::TearDown();
+    }
+    void Entry(int32_t type, int32_t minLength = -1)
+    {
+        auto e = std::make_unique<VideoStyleEffectEntry>();
+        e->vsee_Type = type;
+        e->vsee_Frequency = 1;
+        e->vsee_Flags = VSEE_ACTIVE;
+        e->vsee_MinLength = minLength;
+        e->vsee_MaxLength = -1;
+        style->vsle_Effects.push_back(std::move(e));
+    }
+    // Styled objects butted from one second on, each with its audio
+    // partner on the second track; named a, b, c...
+    std::vector<PlayListEntry*> Movie(const std::vector<int32_t>& lengths, uint32_t media = MF_VIDEO)
+    {
+        std::vector<PlayListEntry*> objects;
+        int32_t start = 1000;
+        for (int32_t length : lengths) {
+            const int32_t group = int32_t(objects.size()) + 1;
+            PlayListEntry* o = arrangement->Add(0, start, start + length, media, group);
+            PlayListEntry* audio = arrangement->Add(1, start, start + length, MF_WAVEFILE, group);
+            o->ple_StyleFlags = STYLE_MARK_STYLED;
+            o->ple_Name[0] = audio->ple_Name[0] = char('a' + objects.size());
+            o->ple_Name[1] = audio->ple_Name[1] = 0;
+            objects.push_back(o);
+            start += length;
+        }
+        run.vsw_FirstStart = 1000;
+        run.vsw_LastEnd = start;
+        return objects;
+    }
+    // The names on a track in time order.
+    std::string Order(int32_t track)
+    {
+        std::vector<PlayListEntry*> objects;
+        for (PlayListEntry* o : ObjectsOf(arrangement->Track(track)))
+            objects.push_back(o);
+        std::sort(objects.begin(), objects.end(),
+                  [](const PlayListEntry* a, const PlayListEntry* b) { return a->ple_StartZeit < b->ple_StartZeit; });
+        std::string names;
+        for (PlayListEntry* o : objects)
+            names += o->ple_Name;
+        return names;
+    }
+    // Objects of the track butted from one second on, each video over its
+    // own audio.
+    void ExpectButtedWithAudio(bool sameEnd = false)
+    {
+        std::map<std::string, PlayListEntry*> audio;
+        for (PlayListEntry* a : ObjectsOf(arrangement->Track(1)))
+            audio[a->ple_Name] = a;
+        std::vector<PlayListEntry*> objects;
+        for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+            objects.push_back(o);
+        std::sort(objects.begin(), objects.end(),
+                  [](const PlayListEntry* a, const PlayListEntry* b) { return a->ple_StartZeit < b->ple_StartZeit; });
+        int32_t at = 1000;
+        for (PlayListEntry* o : objects) {
+            EXPECT_EQ(o->ple_StartZeit, at) << o->ple_Name;
+            at = o->ple_EndZeit;
+            ASSERT_TRUE(audio.count(o->ple_Name)) << o->ple_Name;
+            EXPECT_EQ(audio[o->ple_Name]->ple_StartZeit, o->ple_StartZeit) << o->ple_Name;
+            if (sameEnd) {
+                EXPECT_EQ(audio[o->ple_Name]->ple_EndZeit, o->ple_EndZeit) << o->ple_Name;
+            }
+        }
+        EXPECT_EQ(audio.size(), objects.size());
+    }
+    int32_t VideoLength()
+    {
+        int32_t total = 0;
+        (void)CountStyledObjects(run.vsw_Project, MF_VIDEO, &total);
+        return total;
+    }
+
+    std::unique_ptr<ArrangementBuilder> arrangement;
+    StyleRunState run;
+    VideoStyleListEntry* style = nullptr;
+};
+
+TEST(StyleSourcePositions, FactorScalesPositionsIntoTheSourceAndBack)
+{
+    const struct {
+        int32_t position;
+        double factor;
+        int32_t source;
+    } cases[] = {{1001, 1.0, 1001}, {1001, 1.0000005, 1001}, {1001, 2.0, 2002}, {1001, 0.5, 501}, {3, 1.5, 5}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ToSourcePosition(c.position, c.factor), c.source) << c.position << " x " << c.factor;
+}
+
+TEST_F(StyleObjectStepsTest, MarkersOfTheSourceAreFoundAtTheObjectsSpeed)
+{
+    MarkerPlacement at;
+    for (auto [type, position] : {std::pair{MARKER_TYPE_BAR, 2000},
+                                  {MARKER_TYPE_QUARTER, 3000},
+                                  {MARKER_TYPE_BAR, 6000},
+                                  {MARKER_TYPE_QUARTER, 7000}}) {
+        at.mp_Position = position;
+        ASSERT_NE(NewCursorEntry(run.vsw_Project, type, &at, nullptr), nullptr);
+    }
+    ProjektInfo* source = run.vsw_Project;
+    // At double speed 1400 in the object lies at 2800 in the source.
+    EXPECT_EQ(NearestBarMarker(source, 1400, 0, -1, false, 2.0), 1000);
+    EXPECT_EQ(NearestBarMarker(source, 1400, 0, -1, true, 2.0), 1500);
+    EXPECT_EQ(NearestBarMarker(source, 1400, 1100, -1, false, 2.0), 3000);
+    EXPECT_EQ(NearestBarMarker(source, 1400, 0, 900, false, 2.0), -1);
+    EXPECT_EQ(NthMarker(source, 0, 4000, 2, -1, 2.0), 1500);
+    EXPECT_EQ(NthMarker(source, 0, 4000, 2, MARKER_TYPE_BAR, 2.0), 3000);
+    EXPECT_EQ(NthMarker(source, 0, 4000, 2, MARKER_TYPE_BAR, 1.0), -1);
+}
+
+TEST_F(StyleObjectStepsTest, DeletingShortensScenesWhileTheSurplusCanTakeThem)
+{
+    run.vsw_AnalyseScenes = 0;
+    Entry(STYLE_ENTRY_SCENE_CUT, 1000);
+    Movie({10000, 10000, 10000, 10000});
+    run.vsw_PlanVideo = 22000;
+    DeleteScenes(run, style);
+    const int32_t surplus = VideoLength() - 22000;
+    EXPECT_LT(VideoLength(), 30000);
+    EXPECT_EQ(Order(0), "abcd");
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0))) {
+        const int32_t length = o->ple_EndZeit - o->ple_StartZeit;
+        EXPECT_GE(length, 1000) << o->ple_Name;
+        EXPECT_TRUE(length > surplus || length == 1000) << o->ple_Name << ": an object the surplus could take is left";
+        EXPECT_FALSE(o->ple_StyleFlags & STYLE_MARK_FINISHED);
+    }
+    ExpectButtedWithAudio(true);
+}
+
+TEST_F(StyleObjectStepsTest, ScenesBelowTheShortestAreDeletedWithTheirAudioAndTitle)
+{
+    Movie({4000, 4000, 4000, 4000});
+    PlayListEntry* title = arrangement->Add(2, 5000, 9000, MF_TITLE);
+    PlayListEntry* picture = arrangement->Add(2, 9000, 13000, MF_PICTURE);
+    run.vsw_PlanVideo = 8000;
+    DeleteScenes(run, style);
+    EXPECT_EQ(VideoLength(), 8000);
+    EXPECT_EQ(Order(0).size(), 2u);
+    EXPECT_EQ(Order(1), Order(0));
+    ExpectButtedWithAudio();
+    const std::string left = Order(0);
+    const bool titleKept = std::find(left.begin(), left.end(), 'b') != left.end();
+    bool titleFound = false;
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(2)))
+        titleFound = titleFound || o == title;
+    EXPECT_EQ(titleFound, titleKept) << "the title over b goes with it";
+    bool pictureFound = false;
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(2)))
+        pictureFound = pictureFound || o == picture;
+    EXPECT_TRUE(pictureFound) << "only stills go with a deleted scene";
+}
+
+TEST_F(StyleObjectStepsTest, DeletingNeedsItsFlagsAndALongerMovie)
+{
+    const struct {
+        int32_t plan;
+        uint32_t runFlags;
+        int32_t detect;
+    } cases[] = {{50000, VSW_RUN_DELETING, 1}, {8000, 0, 1}, {8000, VSW_RUN_DELETING, 0}};
+    for (const auto& c : cases) {
+        SetUp();
+        Movie({10000, 10000});
+        run.vsw_PlanVideo = c.plan;
+        run.vsw_RunFlags = c.runFlags;
+        run.vsw_DetectScenes = c.detect;
+        DeleteScenes(run, style);
+        EXPECT_EQ(VideoLength(), 20000) << c.plan << ' ' << c.runFlags << ' ' << c.detect;
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(StyleObjectStepsTest, TheMinimumSceneComesFromTheEffectsOrTheSceneEntry)
+{
+    Entry(5, 8000);
+    Entry(12, 6000);
+    Movie({10000, 10000, 10000});
+    run.vsw_PlanVideo = 15000;
+    DeleteScenes(run, style);
+    EXPECT_EQ(VideoLength(), 24000) << "three scenes shortened to the eight seconds of the longer effect";
+    EXPECT_EQ(Order(0), "abc");
+}
+
+TEST_F(StyleObjectStepsTest, ShufflingKeepsEveryObjectWithItsAudioInAButtedRun)
+{
+    Entry(STYLE_ENTRY_SHUFFLE);
+    std::vector<std::string> orders;
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SetUp();
+        Entry(STYLE_ENTRY_SHUFFLE);
+        Movie({1000, 2000, 3000, 4000, 5000}, MF_PICTURE);
+        SeedStyleRandom(seed);
+        ShuffleObjects(run, style);
+        std::string order = Order(0);
+        std::string sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, "abcde");
+        ExpectButtedWithAudio();
+        for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+            EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, 1000 * (o->ple_Name[0] - 'a' + 1));
+        orders.push_back(order);
+        TearDown();
+    }
+    SetUp();
+    std::sort(orders.begin(), orders.end());
+    EXPECT_GT(std::unique(orders.begin(), orders.end()) - orders.begin(), 2) << "the order depends on the draws";
+}
+
+TEST_F(StyleObjectStepsTest, ShufflingWithLastObjectEntriesKeepsTheLastInPlace)
+{
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        SetUp();
+        Entry(STYLE_ENTRY_SHUFFLE);
+        Movie({1000, 2000, 3000, 4000});
+        run.vsw_UseLast = 1;
+        SeedStyleRandom(seed);
+        ShuffleObjects(run, style);
+        EXPECT_EQ(Order(0).back(), 'd') << seed;
+        ExpectButtedWithAudio();
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(StyleObjectStepsTest, ShufflingNeedsAFreeShuffleEntry)
+{
+    Movie({1000, 2000, 3000});
+    ShuffleObjects(run, style);
+    EXPECT_EQ(Order(0), "abc");
+}
+
+} // namespace
