@@ -127,7 +127,12 @@ TEST(StyleSourcePositions, FactorScalesPositionsIntoTheSourceAndBack)
         int32_t position;
         double factor;
         int32_t source;
-    } cases[] = {{1001, 1.0, 1001}, {1001, 1.0000005, 1001}, {1001, 2.0, 2002}, {1001, 0.5, 501}, {3, 1.5, 5}};
+    } cases[] = {{1001, 1.0, 1001},
+                 {2000000, 1.0000005, 2000000},
+                 {2000000, 1.000002, 2000004},
+                 {1001, 2.0, 2002},
+                 {1001, 0.5, 501},
+                 {3, 1.5, 5}};
     for (const auto& c : cases)
         EXPECT_EQ(ToSourcePosition(c.position, c.factor), c.source) << c.position << " x " << c.factor;
 }
@@ -176,7 +181,8 @@ TEST_F(StyleObjectStepsTest, ScenesBelowTheShortestAreDeletedWithTheirAudioAndTi
 {
     Movie({4000, 4000, 4000, 4000});
     PlayListEntry* title = arrangement->Add(2, 5000, 9000, MF_TITLE);
-    PlayListEntry* picture = arrangement->Add(2, 9000, 13000, MF_PICTURE);
+    for (int32_t start = 1000; start < 17000; start += 4000)
+        arrangement->Add(3, start, start + 4000, MF_PICTURE)->ple_VideoFXFlags[0] |= PLE_VFX0_PICTURE_KEYS;
     run.vsw_PlanVideo = 8000;
     DeleteScenes(run, style);
     EXPECT_EQ(VideoLength(), 8000);
@@ -189,10 +195,10 @@ TEST_F(StyleObjectStepsTest, ScenesBelowTheShortestAreDeletedWithTheirAudioAndTi
     for (PlayListEntry* o : ObjectsOf(arrangement->Track(2)))
         titleFound = titleFound || o == title;
     EXPECT_EQ(titleFound, titleKept) << "the title over b goes with it";
-    bool pictureFound = false;
-    for (PlayListEntry* o : ObjectsOf(arrangement->Track(2)))
-        pictureFound = pictureFound || o == picture;
-    EXPECT_TRUE(pictureFound) << "only stills go with a deleted scene";
+    int pictures = 0;
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(3)))
+        pictures += o != nullptr;
+    EXPECT_EQ(pictures, 4) << "overlay pictures stay: only stills go with a scene";
 }
 
 TEST_F(StyleObjectStepsTest, DeletingNeedsItsFlagsAndALongerMovie)
