@@ -1,10 +1,12 @@
 #include "stylewizard/StyleObjectSteps.h"
 
 #include "core/Messages.h"
+#include "listeners/AudioEngineServices.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
+#include "model/Undo.h"
 #include "model/ObjectMoves.h"
 #include "stylewizard/StylePlacement.h"
 #include "stylewizard/StyleQueries.h"
@@ -172,6 +174,31 @@ int32_t ShortestScene(const StyleRunState& run, VideoStyleListEntry* style)
     return std::max(effects, scene);
 }
 
+// Sets the object's length; its audio follows and everything behind moves
+// with its end.
+void SetLengthWithFollowers(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, int32_t length)
+{
+    const int32_t delta = length - LengthOf(object);
+    if (delta == 0)
+        return;
+    std::vector<PlayListEntry*> behind = ObjectsFrom(project, object->ple_EndZeit);
+    if (delta > 0)
+        std::reverse(behind.begin(), behind.end());
+    const int32_t end = object->ple_StartZeit + length;
+    for (PlayListEntry* c : Companions(project, track, object))
+        if (HasMediaFlags(c, MF_AUDIO_MASK) && c->ple_EndZeit == object->ple_EndZeit)
+            (void)ResizeObjectEnd(project, end - c->ple_EndZeit, c, kMoveFlags);
+    if (delta < 0)
+        (void)ResizeObjectEnd(project, delta, object, kMoveFlags);
+    MoveWithCompanions(project, behind, delta);
+    if (delta > 0)
+        (void)ResizeObjectEnd(project, delta, object, kMoveFlags);
+}
+
+// The slider's value as a percentage: above 100 it climbs ten times as
+// fast, 110 to 200 giving 100 to 1000.
+int32_t SliderPercentage(int32_t value) { return value > 100 ? 10 * std::max(value, 110) - 1000 : value; }
+
 } // namespace
 
 int32_t ToSourcePosition(int32_t position, double factor)
@@ -301,4 +328,45 @@ void ShuffleObjects(StyleRunState& run, VideoStyleListEntry* style)
     }
     ClearFinishedMarks(project);
     MarkChangedTracksForRedraw(project);
+}
+
+void ScaleObjectLengths(StyleRunState& run, int32_t value)
+{
+    value = std::max(value, 10);
+    run.vsw_LengthSlider = value;
+    ProjektInfo* project = run.vsw_Project;
+    SampleInfo* track = project ? GetProjektTrackAt(project, STYLE_RUN_TRACK) : nullptr;
+    if (!run.vsw_LengthSliderOn || !track)
+        return;
+    GetAudioEngineServices().StopPlaying();
+    run.vsw_FitToMusic = 0;
+    // Each scaling starts from the arrangement without the last run.
+    if (run.vsw_ApplyState & (VSW_APPLY_CLEAR_RANGE | VSW_APPLY_SCALE_FROM_SNAPSHOT)) {
+        if (run.vsw_ApplyState & VSW_APPLY_CLEAR_RANGE) {
+            (void)ClearRange(run, run.vsw_FirstStart, run.vsw_LastEnd, false);
+            run.vsw_ApplyState &= ~VSW_APPLY_CLEAR_RANGE;
+        } else {
+            RevertToUndoProjekt(project, run.vsw_UndoSnapshot);
+            run.vsw_ApplyState &= ~VSW_APPLY_SCALE_FROM_SNAPSHOT;
+        }
+        (void)CreateUndoProjekt(project);
+        run.vsw_UndoSnapshot = MarkCurrentUndoProjekt(project);
+    }
+    run.vsw_ApplyState &= ~VSW_APPLY_RESTORE_FIRST;
+    const int32_t previous = run.vsw_LengthPrevious;
+    const int32_t percentage = SliderPercentage(value);
+    const double pictureFactor = previous < 1 ? 1.0 : double(percentage) / previous;
+    const double videoFactor = previous < 1 ? 1.0 : double(std::min(percentage, 100)) / std::min(previous, 100);
+    std::vector<PlayListEntry*> objects;
+    for (PlayListEntry* o : ObjectsOf(track))
+        if (!(o->ple_Flags2 & PLE2_PARKED) && LengthOf(o) > 0)
+            objects.push_back(o);
+    for (PlayListEntry* o : objects) {
+        const double factor = HasMediaFlags(o, MF_VIDEO) ? videoFactor : pictureFactor;
+        const int32_t length = static_cast<int32_t>(std::lround(LengthOf(o) * factor));
+        // No object is scaled below a second.
+        SetLengthWithFollowers(project, track, o, std::max(length, std::min(LengthOf(o), run.vsw_SampleRate)));
+    }
+    MarkChangedTracksForRedraw(project);
+    run.vsw_LengthPrevious = percentage;
 }

@@ -35,3 +35,6 @@ void DeleteScenes(StyleRunState& run, VideoStyleListEntry* style);
 // Puts the styled objects in a random order; with the last-object entries
 // in use the last object keeps its place.
 void ShuffleObjects(StyleRunState& run, VideoStyleListEntry* style);
+// The length slider: scales the objects of the first track from the
+// arrangement before the last run, videos never beyond their length.
+void ScaleObjectLengths(StyleRunState& run, int32_t value);

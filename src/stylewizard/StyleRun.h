@@ -58,6 +58,9 @@ struct StyleRunState {
     int32_t vsw_PlanTotal = 0, vsw_PlanVideo = 0, vsw_PlanPictures = 0, vsw_PlanTransitions = 0;
     int32_t vsw_AvgTransition = 0, vsw_PlanInserts = 0, vsw_PlanExtra = 0;
     int32_t vsw_MusicFitState = 0, vsw_MusicFitState2 = 0;
+    // The length slider (0..200, 100 the middle), the value its last scaling
+    // started from, and whether moving it scales (0 while the dialog resets it).
+    int32_t vsw_LengthSlider = 100, vsw_LengthPrevious = 100, vsw_LengthSliderOn = 1;
     // The seed of the run's random choices; 0: the time in seconds.
     uint32_t vsw_Seed = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "model/Markers.h"
 #include "model/TrackObjects.h"
+#include "model/Undo.h"
 #include "stylewizard/StyleObjectSteps.h"
 #include "stylewizard/StylePlacement.h"
 #include "stylewizard/StyleQueries.h"
@@ -108,6 +109,13 @@ protected:
             }
         }
         EXPECT_EQ(audio.size(), objects.size());
+    }
+    int32_t Length(int32_t index)
+    {
+        for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+            if (index-- == 0)
+                return o->ple_EndZeit - o->ple_StartZeit;
+        return -1;
     }
     int32_t VideoLength()
     {
@@ -278,6 +286,70 @@ TEST_F(StyleObjectStepsTest, ShufflingNeedsAFreeShuffleEntry)
     Movie({1000, 2000, 3000});
     ShuffleObjects(run, style);
     EXPECT_EQ(Order(0), "abc");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StyleObjectStepsTest, TheLengthSliderScalesPicturesFasterThanVideos)
+{
+    run.vsw_ApplyState = 0;
+    run.vsw_FitToMusic = 1;
+    Movie({2000, 2000, 2000});
+    PlayListEntry* video = FindStyledObjectAt(run.vsw_Project, 4000);
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+        if (o != video)
+            o->ple_SI = arrangement->SampleOf(MF_PICTURE);
+    auto lengths = [&] {
+        std::string all;
+        for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+            all += std::to_string(o->ple_EndZeit - o->ple_StartZeit) + ' ';
+        return all;
+    };
+    const struct {
+        int32_t value;
+        const char* lengths;
+        int32_t previous;
+    } steps[] = {
+        {200, "20000 2000 20000 ", 1000}, // pictures ten times, the video at most its length
+        {105, "2000 2000 2000 ", 100},    // 101..110 are all 100
+        {5, "1000 1000 1000 ", 10},       // counts as 10, and no object below a second
+        {50, "5000 5000 5000 ", 50},      // back up from 10: five times for all
+    };
+    for (const auto& step : steps) {
+        ScaleObjectLengths(run, step.value);
+        EXPECT_EQ(lengths(), step.lengths) << step.value;
+        EXPECT_EQ(run.vsw_LengthPrevious, step.previous) << step.value;
+        EXPECT_EQ(run.vsw_LengthSlider, std::max(step.value, 10));
+        ExpectButtedWithAudio(true);
+    }
+    EXPECT_EQ(run.vsw_FitToMusic, 0);
+}
+
+TEST_F(StyleObjectStepsTest, TheLengthSliderOnlyMovesWhileTheDialogIsNotResettingIt)
+{
+    Movie({2000, 2000}, MF_PICTURE);
+    run.vsw_ApplyState = 0;
+    run.vsw_LengthSliderOn = 0;
+    ScaleObjectLengths(run, 200);
+    EXPECT_EQ(run.vsw_LengthSlider, 200);
+    EXPECT_EQ(run.vsw_LengthPrevious, 100);
+    EXPECT_EQ(Length(0), 2000);
+}
+
+TEST_F(StyleObjectStepsTest, TheLengthSliderScalesTheArrangementWithoutTheLastRun)
+{
+    Movie({2000, 2000}, MF_PICTURE);
+    ASSERT_NE(CreateUndoProjekt(run.vsw_Project), nullptr);
+    run.vsw_UndoSnapshot = MarkCurrentUndoProjekt(run.vsw_Project);
+    std::strcpy(arrangement->Add(0, 5000, 9000, MF_PICTURE)->ple_Name, "x"); // what a run added
+    run.vsw_ApplyState = VSW_APPLY_SCALE_FROM_SNAPSHOT | VSW_APPLY_RESTORE_FIRST;
+    ScaleObjectLengths(run, 50);
+    EXPECT_EQ(run.vsw_ApplyState, 0u);
+    EXPECT_EQ(Order(0), "ab");
+    EXPECT_EQ(Length(0), 1000);
+    EXPECT_EQ(Length(1), 1000);
 }
 
 } // namespace
