@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // vsw_Mode: given when the wizard opens.
 constexpr uint32_t VSW_MODE_AUTOMATIC = 0x1;
@@ -52,6 +53,8 @@ struct StyleRunState {
     uint32_t vsw_ApplyState = VSW_APPLY_CLEAR_RANGE;
     int32_t vsw_Busy = 0;
     int32_t vsw_Progress = 0;
+    // The music list: full paths, laid in this order.
+    std::vector<std::string> vsw_MusicFiles;
     // The progress line: what the current step does.
     std::string vsw_StatusText;
     double vsw_OrigVolume = -1.0, vsw_MusicVolume = -1.0;

@@ -1,0 +1,188 @@
+// The music of a style run: the fit decision after each file, the music
+// cut or extended to the movie with its fade-out and volume, and the
+// original audio's volume.
+#include "ModelFixture.h"
+#include "tests/support/ArrangementBuilder.h"
+
+#include "audio/RequesterServices.h"
+#include "model/TrackObjects.h"
+#include "stylewizard/StyleMusic.h"
+#include "stylewizard/StyleQueries.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+int g_questions = 0;
+int g_answer = 1;
+
+class StyleMusicTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        arrangement = std::make_unique<ArrangementBuilder>(5);
+        run.vsw_Project = arrangement->vip;
+        run.vsw_Project->pi_Periods = run.vsw_SampleRate = 1000;
+        run.vsw_UseMusic = 1;
+        run.vsw_MusicFitState = MUSIC_FIT_MOVIE;
+        run.vsw_FirstStart = 0;
+        run.vsw_LastEnd = 100000;
+        g_questions = 0;
+        g_answer = 1;
+        GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) {
+            ++g_questions;
+            return g_answer;
+        };
+        style.vsle_Crossfade = 2;
+    }
+    void TearDown() override
+    {
+        GetRequesterServices().AskTwoButtons = nullptr;
+        arrangement.reset();
+        ModelFixture::TearDown();
+    }
+    PlayListEntry* Styled(int32_t track, int32_t start, int32_t end, uint32_t media)
+    {
+        PlayListEntry* o = arrangement->Add(track, start, end, media);
+        o->ple_StyleFlags = STYLE_MARK_STYLED;
+        return o;
+    }
+    PlayListEntry* Music(int32_t start, int32_t end) { return Styled(4, start, end, MF_WAVEFILE); }
+    std::string Track(int32_t index)
+    {
+        std::string all;
+        for (PlayListEntry* o : ObjectsOf(arrangement->Track(index)))
+            all += std::to_string(o->ple_StartZeit) + '-' + std::to_string(o->ple_EndZeit) + ' ';
+        return all;
+    }
+
+    std::unique_ptr<ArrangementBuilder> arrangement;
+    StyleRunState run;
+    VideoStyleListEntry style{};
+};
+
+TEST_F(StyleMusicTest, FitDecisionAfterAMusicFile)
+{
+    constexpr int32_t kUnchanged = 9;
+    const struct {
+        const char* what;
+        int32_t planVideo, planPictures, planTotal, fit, music, videos, pictures;
+        bool firstPass, automatic;
+        int answer;
+        int32_t more, state, planVideoAfter, questions;
+        bool deleting;
+    } cases[] = {
+        {"music reaches the limit", 30000, 0, 50000, 1, 60000, 100000, 0, true, false, 1, 0, MUSIC_FIT_CUT, 30000, 0,
+         false},
+        {"longer music, no fitting", 30000, 0, -1, 0, 60000, 100000, 0, true, false, 1, 0, MUSIC_FIT_LOOP, 30000, 0,
+         true},
+        {"videos fitted to the music", 30000, 0, -1, 1, 70000, 100000, 0, true, false, 1, 0, MUSIC_FIT_MOVIE, 70000, 0,
+         true},
+        {"videos want more music", 30000, 0, -1, 1, 50000, 100000, 0, true, false, 1, 1, kUnchanged, 30000, 0, true},
+        {"music as planned", 60000, 0, -1, 1, 60000, 100000, 0, true, false, 1, 0, MUSIC_FIT_MOVIE, 60000, 0, true},
+        {"a little music missing", 70000, 0, -1, 1, 60000, 100000, 0, true, false, 1, 0, MUSIC_FIT_MOVIE, 70000, 0,
+         true},
+        {"a little missing, later file", 70000, 0, -1, 1, 60000, 100000, 0, false, false, 1, 0, kUnchanged, 70000, 0,
+         true},
+        {"much music missing", 90000, 0, -1, 1, 60000, 100000, 0, true, false, 1, 1, kUnchanged, 90000, 0, true},
+        {"shorter music, no fitting", 90000, 0, -1, 0, 60000, 100000, 0, true, false, 1, 0, MUSIC_FIT_LOOP, 90000, 0,
+         true},
+        {"pictures too short, cut ignored", 0, 10000, -1, 1, 60000, 0, 10000, true, false, 2, 0, MUSIC_FIT_NONE, 0, 1,
+         false},
+        {"pictures too short, cut", 0, 10000, -1, 1, 60000, 0, 10000, true, false, 1, 0, MUSIC_FIT_CUT, 0, 1, false},
+        {"pictures too short, automatic", 0, 10000, -1, 1, 60000, 0, 10000, true, true, 2, 0, MUSIC_FIT_CUT, 0, 0,
+         false},
+        {"pictures too short, later file", 0, 10000, -1, 1, 60000, 0, 10000, false, false, 2, 0, kUnchanged, 0, 0,
+         true},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        if (c.videos)
+            Styled(0, 0, c.videos, MF_VIDEO);
+        if (c.pictures)
+            Styled(0, c.videos, c.videos + c.pictures, MF_PICTURE);
+        PlayListEntry* music = Music(0, c.music);
+        run.vsw_PlanVideo = c.planVideo;
+        run.vsw_PlanPictures = c.planPictures;
+        run.vsw_PlanTotal = c.planTotal;
+        run.vsw_FitToMusic = c.fit;
+        run.vsw_Mode = c.automatic ? VSW_MODE_AUTOMATIC : 0;
+        run.vsw_MusicFitState = kUnchanged;
+        run.vsw_RunFlags = VSW_RUN_DELETING;
+        g_answer = c.answer;
+        int32_t more = 1;
+        MusicFitDecision(run, music, &more, c.firstPass);
+        EXPECT_EQ(more, c.more) << c.what;
+        EXPECT_EQ(run.vsw_MusicFitState, c.state) << c.what;
+        EXPECT_EQ(run.vsw_PlanVideo, c.planVideoAfter) << c.what;
+        EXPECT_EQ(g_questions, c.questions) << c.what;
+        EXPECT_EQ((run.vsw_RunFlags & VSW_RUN_DELETING) != 0, c.deleting) << c.what;
+        TearDown();
+    }
+    SetUp();
+    int32_t more = 1;
+    MusicFitDecision(run, nullptr, &more, true);
+    EXPECT_EQ(more, 0) << "a file that could not be inserted ends the passes";
+}
+
+TEST_F(StyleMusicTest, SurplusMusicGoesAndTheLastPieceEndsWithTheMovie)
+{
+    Music(0, 60000);
+    Music(58000, 118000);
+    Music(116000, 170000);
+    run.vsw_MusicVolume = 0.5;
+    FitMusicToMovie(run, &style);
+    EXPECT_EQ(Track(4), "0-60000 40000-100000 ");
+    PlayListEntry* last = GetLastMusicObject(run.vsw_Project);
+    EXPECT_EQ(last->ple_EndOffset, 2000) << "the cross-fade's two seconds of fade-out";
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(4)))
+        EXPECT_NEAR(o->ple_Volume, 0xFFFF / 2, 1);
+}
+
+TEST_F(StyleMusicTest, ALastPieceThatWouldSoundBrieflyIsRemoved)
+{
+    style.vsle_Crossfade = 0;
+    Music(0, 87000);
+    Music(85000, 145000);
+    FitMusicToMovie(run, &style);
+    EXPECT_EQ(Track(4), "0-87000 ");
+    EXPECT_EQ(GetLastMusicObject(run.vsw_Project)->ple_EndOffset, 1000) << "at least one second of fade-out";
+    EXPECT_EQ(GetLastMusicObject(run.vsw_Project)->ple_Volume, 0xFFFF);
+}
+
+TEST_F(StyleMusicTest, MusicIsLeftAloneWithoutFittingOrMusic)
+{
+    for (auto [useMusic, state] : {std::pair{0, MUSIC_FIT_MOVIE}, {1, MUSIC_FIT_NONE}}) {
+        SetUp();
+        Music(0, 170000);
+        run.vsw_UseMusic = useMusic;
+        run.vsw_MusicFitState = state;
+        FitMusicToMovie(run, &style);
+        EXPECT_EQ(Track(4), "0-170000 ");
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(StyleMusicTest, OriginalAudioInsideTheMovieTakesTheBalanceOrIsMuted)
+{
+    for (int32_t mute : {0, 1}) {
+        SetUp();
+        style.vsle_Mute = mute;
+        run.vsw_OrigVolume = 0.5;
+        PlayListEntry* inside = arrangement->Add(1, 1000, 5000, MF_WAVEFILE);
+        PlayListEntry* across = arrangement->Add(1, 99000, 101000, MF_WAVEFILE);
+        const int32_t before = across->ple_Volume;
+        SetOriginalAudioVolumes(run, &style);
+        EXPECT_NEAR(inside->ple_Volume, mute ? 0 : 0xFFFF / 2, 1) << mute;
+        EXPECT_EQ(across->ple_Volume, before) << mute;
+        TearDown();
+    }
+    SetUp();
+}
+
+} // namespace
