@@ -82,12 +82,15 @@ TEST_F(StyleMusicTest, FitDecisionAfterAMusicFile)
          true},
         {"videos fitted to the music", 30000, 0, -1, 1, 70000, 100000, 0, true, false, 1, 0, MUSIC_FIT_MOVIE, 70000, 0,
          true},
+        {"videos at the tolerance's edge", 30000, 0, -1, 1, 60000, 100000, 0, true, false, 1, 0, MUSIC_FIT_MOVIE, 60000,
+         0, true},
         {"videos want more music", 30000, 0, -1, 1, 50000, 100000, 0, true, false, 1, 1, kUnchanged, 30000, 0, true},
         {"music as planned", 60000, 0, -1, 1, 60000, 100000, 0, true, false, 1, 0, MUSIC_FIT_MOVIE, 60000, 0, true},
         {"a little music missing", 70000, 0, -1, 1, 60000, 100000, 0, true, false, 1, 0, MUSIC_FIT_MOVIE, 70000, 0,
          true},
         {"a little missing, later file", 70000, 0, -1, 1, 60000, 100000, 0, false, false, 1, 0, kUnchanged, 70000, 0,
          true},
+        {"twenty seconds missing", 80000, 0, -1, 1, 60000, 100000, 0, true, false, 1, 1, kUnchanged, 80000, 0, true},
         {"much music missing", 90000, 0, -1, 1, 60000, 100000, 0, true, false, 1, 1, kUnchanged, 90000, 0, true},
         {"shorter music, no fitting", 90000, 0, -1, 0, 60000, 100000, 0, true, false, 1, 0, MUSIC_FIT_LOOP, 90000, 0,
          true},
@@ -152,6 +155,13 @@ TEST_F(StyleMusicTest, ALastPieceThatWouldSoundBrieflyIsRemoved)
     EXPECT_EQ(Track(4), "0-87000 ");
     EXPECT_EQ(GetLastMusicObject(run.vsw_Project)->ple_EndOffset, 1000) << "at least one second of fade-out";
     EXPECT_EQ(GetLastMusicObject(run.vsw_Project)->ple_Volume, 0xFFFF);
+}
+
+TEST_F(StyleMusicTest, TheFirstPieceIsMovedHoweverBrieflyItSounds)
+{
+    Music(85000, 145000);
+    FitMusicToMovie(run, &style);
+    EXPECT_EQ(Track(4), "40000-100000 ");
 }
 
 TEST_F(StyleMusicTest, MusicIsLeftAloneWithoutFittingOrMusic)
