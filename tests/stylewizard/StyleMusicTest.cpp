@@ -2,6 +2,10 @@
 // cut or extended to the movie with its fade-out and volume, and the
 // original audio's volume.
 #include "ModelFixture.h"
+#include "TestSupport.h"
+#include "tests/support/LoaderFixture.h"
+
+#include "editing/EditingInstall.h"
 #include "tests/support/ArrangementBuilder.h"
 
 #include "audio/RequesterServices.h"
@@ -193,6 +197,57 @@ TEST_F(StyleMusicTest, OriginalAudioInsideTheMovieTakesTheBalanceOrIsMuted)
         TearDown();
     }
     SetUp();
+}
+
+// Music files from sox inserted through the program's file insertion.
+class StyleMusicFileTest : public loader::LoaderTest {
+protected:
+    void SetUp() override
+    {
+        LoaderTest::SetUp();
+        InstallEditingServices();
+    }
+    void TearDown() override
+    {
+        RemoveEditingServices();
+        LoaderTest::TearDown();
+    }
+};
+
+TEST_F(StyleMusicFileTest, TheListsFilesFollowEachOtherWithTheCrossFadeUntilTheMovieIsCovered)
+{
+    ArrangementBuilder arrangement(5);
+    StyleRunState run;
+    run.vsw_Project = arrangement.vip;
+    run.vsw_Project->pi_Periods = run.vsw_SampleRate = 8000;
+    VideoStyleListEntry style{};
+    style.vsle_Crossfade = 2;
+    std::vector<std::string> files;
+    for (const char* name : {"one.wav", "two.wav"}) {
+        const std::string path = work + "/" + name;
+        ASSERT_EQ(tev::test::RunCommand({"sox", "-n", "-r", "8000", "-c", "2", "-b", "16", path, "synth", "10", "sine",
+                                         "440", "vol", "0.5"})
+                      .exitCode,
+                  0);
+        files.push_back(path);
+    }
+    arrangement.Add(0, 0, 240000, MF_VIDEO)->ple_StyleFlags = STYLE_MARK_STYLED;
+    run.vsw_LastEnd = 240000;
+    run.vsw_PlanVideo = 240000;
+    run.vsw_PlanTotal = -1;
+    run.vsw_FitToMusic = 1;
+    run.vsw_Mode = VSW_MODE_AUTOMATIC;
+    run.vsw_MusicFiles = files;
+    InsertMusic(run, &style);
+    // Twenty seconds missing after the first file, twelve after the second.
+    std::string music;
+    for (PlayListEntry* o : ObjectsOf(arrangement.Track(4)))
+        music += std::to_string(o->ple_StartZeit) + '-' + std::to_string(o->ple_EndZeit) + ' ' +
+                 ((o->ple_StyleFlags & STYLE_MARK_STYLED) ? "styled " : "");
+    EXPECT_EQ(music, "0-80000 styled 64000-144000 styled ");
+    EXPECT_EQ(run.vsw_MusicFitState, MUSIC_FIT_MOVIE);
+    EXPECT_FALSE(run.vsw_RunFlags & VSW_RUN_MUSIC_INSERT);
+    EXPECT_EQ(run.vsw_StatusText, "Inserimento musica di sottofondo in corso...");
 }
 
 } // namespace
