@@ -206,47 +206,76 @@ protected:
     {
         LoaderTest::SetUp();
         InstallEditingServices();
+        arrangement = std::make_unique<ArrangementBuilder>(5);
+        g_questions = 0;
+        GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) {
+            ++g_questions;
+            return g_answer;
+        };
     }
     void TearDown() override
     {
+        GetRequesterServices().AskTwoButtons = nullptr;
+        arrangement.reset();
         RemoveEditingServices();
         LoaderTest::TearDown();
     }
+    // Ten seconds of sine at 8000 Hz in the work folder.
+    std::string Tone(const char* name)
+    {
+        const std::string path = work + "/" + name;
+        const auto r = tev::test::RunCommand(
+            {"sox", "-n", "-r", "8000", "-c", "2", "-b", "16", path, "synth", "10", "sine", "440", "vol", "0.5"});
+        EXPECT_EQ(r.exitCode, 0);
+        return path;
+    }
+    std::string MusicTrack()
+    {
+        std::string music;
+        for (PlayListEntry* o : ObjectsOf(arrangement->Track(4)))
+            music += std::to_string(o->ple_StartZeit) + '-' + std::to_string(o->ple_EndZeit) + ' ' +
+                     ((o->ple_StyleFlags & STYLE_MARK_STYLED) ? "styled " : "");
+        return music;
+    }
+    // A styled video of 30 seconds, planned whole, with fitting on.
+    void Movie()
+    {
+        run.vsw_Project = arrangement->vip;
+        run.vsw_Project->pi_Periods = run.vsw_SampleRate = 8000;
+        style.vsle_Crossfade = 2;
+        arrangement->Add(0, 0, 240000, MF_VIDEO)->ple_StyleFlags = STYLE_MARK_STYLED;
+        run.vsw_LastEnd = run.vsw_PlanVideo = 240000;
+        run.vsw_PlanTotal = -1;
+        run.vsw_FitToMusic = 1;
+    }
+
+    std::unique_ptr<ArrangementBuilder> arrangement;
+    StyleRunState run;
+    VideoStyleListEntry style{};
 };
+
+TEST_F(StyleMusicFileTest, AListShorterThanTheMovieLoopsAfterOneQuestion)
+{
+    Movie();
+    run.vsw_MusicFiles = {Tone("one.wav")};
+    g_answer = 2;
+    InsertMusic(run, &style);
+    EXPECT_EQ(MusicTrack(), "0-80000 styled 64000-144000 styled ");
+    EXPECT_EQ(g_questions, 1);
+    EXPECT_EQ(run.vsw_MusicFitState, MUSIC_FIT_NONE) << "Ignora: looped but not fitted";
+}
 
 TEST_F(StyleMusicFileTest, TheListsFilesFollowEachOtherWithTheCrossFadeUntilTheMovieIsCovered)
 {
-    ArrangementBuilder arrangement(5);
-    StyleRunState run;
-    run.vsw_Project = arrangement.vip;
-    run.vsw_Project->pi_Periods = run.vsw_SampleRate = 8000;
-    VideoStyleListEntry style{};
-    style.vsle_Crossfade = 2;
-    std::vector<std::string> files;
-    for (const char* name : {"one.wav", "two.wav"}) {
-        const std::string path = work + "/" + name;
-        ASSERT_EQ(tev::test::RunCommand({"sox", "-n", "-r", "8000", "-c", "2", "-b", "16", path, "synth", "10", "sine",
-                                         "440", "vol", "0.5"})
-                      .exitCode,
-                  0);
-        files.push_back(path);
-    }
-    arrangement.Add(0, 0, 240000, MF_VIDEO)->ple_StyleFlags = STYLE_MARK_STYLED;
-    run.vsw_LastEnd = 240000;
-    run.vsw_PlanVideo = 240000;
-    run.vsw_PlanTotal = -1;
-    run.vsw_FitToMusic = 1;
+    Movie();
     run.vsw_Mode = VSW_MODE_AUTOMATIC;
-    run.vsw_MusicFiles = files;
+    run.vsw_MusicFiles = {Tone("one.wav"), Tone("two.wav")};
     InsertMusic(run, &style);
     // Twenty seconds missing after the first file, twelve after the second.
-    std::string music;
-    for (PlayListEntry* o : ObjectsOf(arrangement.Track(4)))
-        music += std::to_string(o->ple_StartZeit) + '-' + std::to_string(o->ple_EndZeit) + ' ' +
-                 ((o->ple_StyleFlags & STYLE_MARK_STYLED) ? "styled " : "");
-    EXPECT_EQ(music, "0-80000 styled 64000-144000 styled ");
+    EXPECT_EQ(MusicTrack(), "0-80000 styled 64000-144000 styled ");
     EXPECT_EQ(run.vsw_MusicFitState, MUSIC_FIT_MOVIE);
     EXPECT_FALSE(run.vsw_RunFlags & VSW_RUN_MUSIC_INSERT);
+    EXPECT_EQ(g_questions, 0);
     EXPECT_EQ(run.vsw_StatusText, "Inserimento musica di sottofondo in corso...");
 }
 
