@@ -263,9 +263,12 @@ void FitMusicToMovie(StyleRunState& run, VideoStyleListEntry* style)
         }
     } else if (movie > MusicLength(run)) {
         PlayListEntry* music = nullptr;
-        while (MusicLength(run) < movie && !IsStyleRunCancelled(run))
-            if (!(music = AppendNextMusicFile(run, style)))
+        while (MusicLength(run) < movie && !IsStyleRunCancelled(run)) {
+            PlayListEntry* appended = AppendNextMusicFile(run, style);
+            if (!appended)
                 break;
+            music = appended;
+        }
         if (music && MusicLength(run) >= movie) {
             music->ple_StyleFlags |= STYLE_MARK_STYLED;
             (void)MoveObject(project, run.vsw_LastEnd - music->ple_EndZeit, 0, music, kMoveFlags);

@@ -221,11 +221,11 @@ protected:
         LoaderTest::TearDown();
     }
     // Ten seconds of sine at 8000 Hz in the work folder.
-    std::string Tone(const char* name)
+    std::string Tone(const char* name, const char* seconds = "10")
     {
         const std::string path = work + "/" + name;
         const auto r = tev::test::RunCommand(
-            {"sox", "-n", "-r", "8000", "-c", "2", "-b", "16", path, "synth", "10", "sine", "440", "vol", "0.5"});
+            {"sox", "-n", "-r", "8000", "-c", "2", "-b", "16", path, "synth", seconds, "sine", "440", "vol", "0.5"});
         EXPECT_EQ(r.exitCode, 0);
         return path;
     }
@@ -277,6 +277,38 @@ TEST_F(StyleMusicFileTest, TheListsFilesFollowEachOtherWithTheCrossFadeUntilTheM
     EXPECT_FALSE(run.vsw_RunFlags & VSW_RUN_MUSIC_INSERT);
     EXPECT_EQ(g_questions, 0);
     EXPECT_EQ(run.vsw_StatusText, "Inserimento musica di sottofondo in corso...");
+}
+
+TEST_F(StyleMusicFileTest, ShortMusicIsExtendedFromTheListAndEndsWithTheMovie)
+{
+    Movie();
+    run.vsw_UseMusic = 1;
+    run.vsw_FitToMusic = 0;
+    run.vsw_LastEnd = run.vsw_PlanVideo = 400000;
+    arrangement->Add(0, 240000, 400000, MF_VIDEO)->ple_StyleFlags = STYLE_MARK_STYLED;
+    run.vsw_MusicFiles = {Tone("one.wav"), Tone("two.wav", "45")};
+    run.vsw_Mode = VSW_MODE_AUTOMATIC;
+    InsertMusic(run, &style);
+    ASSERT_EQ(MusicTrack(), "0-80000 styled ") << "no fitting: the first file is enough";
+    FitMusicToMovie(run, &style);
+    EXPECT_EQ(MusicTrack(), "0-80000 styled 40000-400000 styled ");
+    EXPECT_EQ(GetLastMusicObject(run.vsw_Project)->ple_EndOffset, 16000);
+}
+
+TEST_F(StyleMusicFileTest, NoMoreMusicIsAppendedWithinTwentySecondsOfTheEnd)
+{
+    Movie();
+    run.vsw_UseMusic = 1;
+    run.vsw_FitToMusic = 0;
+    run.vsw_LastEnd = run.vsw_PlanVideo = 320000;
+    arrangement->Add(0, 240000, 320000, MF_VIDEO)->ple_StyleFlags = STYLE_MARK_STYLED;
+    run.vsw_MusicFiles = {Tone("one.wav"), Tone("two.wav")};
+    run.vsw_Mode = VSW_MODE_AUTOMATIC;
+    InsertMusic(run, &style);
+    FitMusicToMovie(run, &style);
+    // 18 s after "two", the list starts again with "one" up to 26 s.
+    EXPECT_EQ(MusicTrack(), "0-80000 styled 64000-144000 styled 128000-208000 styled ");
+    EXPECT_EQ(AppendNextMusicFile(run, &style), nullptr);
 }
 
 } // namespace
