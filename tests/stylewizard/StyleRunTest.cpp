@@ -337,7 +337,7 @@ TEST_F(StyleRunTest, EscapeStopsTheRunBeforeItsNextStep)
         EXPECT_FALSE(o->ple_StyleFlags & STYLE_MARK_COMBI);
     ApplyStyle(run);
     EXPECT_FALSE(run.vsw_RunFlags & VSW_RUN_CANCELLED) << "a new run starts uncancelled";
-    EXPECT_EQ(run.vsw_Progress, 70);
+    EXPECT_EQ(run.vsw_Progress, 98) << "up to the original audio's volumes";
 }
 
 TEST_F(StyleRunTest, StyleWithoutActiveEntriesDoesNotRun)
