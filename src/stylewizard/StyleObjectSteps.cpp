@@ -20,8 +20,6 @@ namespace {
 
 constexpr uint32_t kMoveFlags = MOA_NO_GROUP | MOA_OBJECT_MODE;
 constexpr int32_t kPlainCut = 0;
-constexpr int32_t kEffectEntry = 5;
-constexpr int32_t kCombiEntry = 12;
 constexpr int32_t kMinSceneSeconds = 5;
 constexpr UINT IDS_DELETING_VIDEOS = 3592;
 constexpr UINT IDS_MIXING_OBJECTS = 3593;
@@ -162,12 +160,12 @@ int32_t OutgoingOverlap(const PlayListEntry* object)
 int32_t ShortestScene(const StyleRunState& run, VideoStyleListEntry* style)
 {
     const int32_t second = run.vsw_SampleRate;
-    const int32_t effects = std::max(GetAverageMinLength(style, kEffectEntry, 0, second),
-                                     GetAverageMinLength(style, kCombiEntry, 0, second));
+    const int32_t effects = std::max(GetAverageMinLength(style, STYLE_COMBI_EFFECT, 0, second),
+                                     GetAverageMinLength(style, STYLE_COMBI_EFFECT_ALT, 0, second));
     int32_t scene = kMinSceneSeconds * second;
     if (!run.vsw_AnalyseScenes)
         for (const auto& e : style->vsle_Effects)
-            if ((e->vsee_Flags & VSEE_ACTIVE) && e->vsee_Type == STYLE_ENTRY_SCENE_CUT && e->vsee_MinLength != -1) {
+            if ((e->vsee_Flags & VSEE_ACTIVE) && e->vsee_Type == STYLE_SCENE_CUT && e->vsee_MinLength != -1) {
                 scene = e->vsee_MinLength;
                 break;
             }
@@ -310,7 +308,7 @@ void ShuffleObjects(StyleRunState& run, VideoStyleListEntry* style)
 {
     ProjektInfo* project = run.vsw_Project;
     SampleInfo* track = project ? GetProjektTrackAt(project, STYLE_RUN_TRACK) : nullptr;
-    if (!track || !HasFreeEntryOfType(style, STYLE_ENTRY_SHUFFLE))
+    if (!track || !HasFreeEntryOfType(style, STYLE_SHUFFLING))
         return;
     GivePlainCuts(project);
     ShowStepText(run, IDS_MIXING_OBJECTS);

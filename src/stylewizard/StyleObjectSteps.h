@@ -10,10 +10,6 @@
 
 #include <cstdint>
 
-// The entry types these steps look for.
-constexpr int32_t STYLE_ENTRY_SCENE_CUT = 9;
-constexpr int32_t STYLE_ENTRY_SHUFFLE = 11;
-
 // ---- positions in a music source ------------------------------------------
 
 // The position in a source played at the time factor.

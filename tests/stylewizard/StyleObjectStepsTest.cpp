@@ -169,7 +169,7 @@ TEST_F(StyleObjectStepsTest, MarkersOfTheSourceAreFoundAtTheObjectsSpeed)
 TEST_F(StyleObjectStepsTest, DeletingShortensScenesWhileTheSurplusCanTakeThem)
 {
     run.vsw_AnalyseScenes = 0;
-    Entry(STYLE_ENTRY_SCENE_CUT, 1000);
+    Entry(STYLE_SCENE_CUT, 1000);
     Movie({10000, 10000, 10000, 10000});
     run.vsw_PlanVideo = 22000;
     DeleteScenes(run, style);
@@ -231,8 +231,8 @@ TEST_F(StyleObjectStepsTest, DeletingNeedsItsFlagsAndALongerMovie)
 
 TEST_F(StyleObjectStepsTest, TheMinimumSceneComesFromTheEffectsOrTheSceneEntry)
 {
-    Entry(5, 8000);
-    Entry(12, 6000);
+    Entry(STYLE_COMBI_EFFECT, 8000);
+    Entry(STYLE_COMBI_EFFECT_ALT, 6000);
     Movie({10000, 10000, 10000});
     run.vsw_PlanVideo = 15000;
     DeleteScenes(run, style);
@@ -242,11 +242,11 @@ TEST_F(StyleObjectStepsTest, TheMinimumSceneComesFromTheEffectsOrTheSceneEntry)
 
 TEST_F(StyleObjectStepsTest, ShufflingKeepsEveryObjectWithItsAudioInAButtedRun)
 {
-    Entry(STYLE_ENTRY_SHUFFLE);
+    Entry(STYLE_SHUFFLING);
     std::vector<std::string> orders;
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         SetUp();
-        Entry(STYLE_ENTRY_SHUFFLE);
+        Entry(STYLE_SHUFFLING);
         Movie({1000, 2000, 3000, 4000, 5000}, MF_PICTURE);
         SeedStyleRandom(seed);
         ShuffleObjects(run, style);
@@ -269,7 +269,7 @@ TEST_F(StyleObjectStepsTest, ShufflingWithLastObjectEntriesKeepsTheLastInPlace)
 {
     for (uint32_t seed = 1; seed <= 4; ++seed) {
         SetUp();
-        Entry(STYLE_ENTRY_SHUFFLE);
+        Entry(STYLE_SHUFFLING);
         Movie({1000, 2000, 3000, 4000});
         run.vsw_UseLast = 1;
         SeedStyleRandom(seed);
