@@ -10,6 +10,7 @@
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "stylewizard/StylePlacement.h"
+#include "stylewizard/StyleObjectSteps.h"
 #include "stylewizard/StyleQueries.h"
 
 #include <algorithm>
@@ -93,13 +94,15 @@ PlayListEntry* GetLastMusicObject(ProjektInfo* project)
     return music.empty() ? nullptr : music.back();
 }
 
-void MusicFitDecision(StyleRunState& run, PlayListEntry* music, int32_t* more, bool firstPass)
+void MusicFitDecision(StyleRunState& run, VideoStyleListEntry* style, PlayListEntry* music, int32_t* more,
+                      bool firstPass)
 {
     if (!music) {
         *more = 0;
         return;
     }
     ProjektInfo* project = run.vsw_Project;
+    run.vsw_PlanExtra += MusicObjectExtraLength(project, style, music);
     int32_t videos = 0, pictures = 0;
     (void)CountStyledObjects(project, MF_VIDEO, &videos);
     (void)CountStyledObjects(project, MF_PICTURE, &pictures);
@@ -197,7 +200,7 @@ void InsertMusic(StyleRunState& run, VideoStyleListEntry* style)
                 break;
             }
             PlayListEntry* music = LayMusicFile(run, style, run.vsw_MusicFiles[i], insertFlags);
-            MusicFitDecision(run, music, &more, firstPass);
+            MusicFitDecision(run, style, music, &more, firstPass);
         }
         if (firstPass && more == 1) {
             // The movie is longer than the whole list: it loops, fitted only when asked.

@@ -20,8 +20,10 @@ constexpr int32_t MUSIC_FIT_MOVIE = 3;
 // The styled audio objects of the music track.
 PlayListEntry* GetLastMusicObject(ProjektInfo* project);
 // The fit decision after one more music file: *more drops to 0 once no
-// further music is needed.
-void MusicFitDecision(StyleRunState& run, PlayListEntry* music, int32_t* more, bool firstPass);
+// further music is needed. The beat fitting's surplus under the music
+// counts against the plan.
+void MusicFitDecision(StyleRunState& run, VideoStyleListEntry* style, PlayListEntry* music, int32_t* more,
+                      bool firstPass);
 // Lays the list's files on the music track, repeating the list while the
 // movie needs more.
 void InsertMusic(StyleRunState& run, VideoStyleListEntry* style);

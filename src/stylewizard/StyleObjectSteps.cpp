@@ -1,5 +1,6 @@
 #include "stylewizard/StyleObjectSteps.h"
 
+#include "audio/EffectServices.h"
 #include "core/Messages.h"
 #include "listeners/AudioEngineServices.h"
 #include "model/PlayListEntry.h"
@@ -13,6 +14,7 @@
 #include "video/TransitionServices.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -20,6 +22,7 @@ namespace {
 
 constexpr uint32_t kMoveFlags = MOA_NO_GROUP | MOA_OBJECT_MODE;
 constexpr int32_t kPlainCut = 0;
+constexpr uint32_t kMusicTimeFactorFlags = 1024;
 constexpr int32_t kMinSceneSeconds = 5;
 constexpr UINT IDS_DELETING_VIDEOS = 3592;
 constexpr UINT IDS_MIXING_OBJECTS = 3593;
@@ -150,6 +153,9 @@ bool HasFreeEntryOfType(VideoStyleListEntry* style, int32_t type)
     return false;
 }
 
+// The beat-fitting surplus under all styled music.
+int32_t MusicExtraLength(ProjektInfo* project, VideoStyleListEntry* style);
+
 int32_t OutgoingOverlap(const PlayListEntry* object)
 {
     const PlayListEntry* next = GetNextTrackObject(const_cast<PlayListEntry*>(object));
@@ -234,6 +240,53 @@ int32_t NthMarker(ProjektInfo* source, int32_t from, int32_t to, int32_t n, int3
     return FromSourcePosition(found, factor);
 }
 
+int32_t MusicObjectExtraLength(ProjektInfo* project, VideoStyleListEntry* style, PlayListEntry* music)
+{
+    if (!project || !style || !music)
+        return 0;
+    const VideoStyleEffectEntry* fitting = nullptr;
+    for (const auto& e : style->vsle_Effects)
+        if (!fitting && EntryMatches(e.get(), STYLE_BEAT_FITTING, -1, 0))
+            fitting = e.get();
+    const int32_t bar = fitting ? GetAverageBarLength(project, music) : 0;
+    if (bar <= 0)
+        return 0;
+    const int32_t bars = fitting->vsee_MinLength;
+    const double factor = GetEffectServices().GetPlayListEntryTimeFactor(music, kMusicTimeFactorFlags);
+    int64_t extra = 0;
+    for (PlayListEntry* o : GetStyledRun(project)) {
+        if (!HasMediaFlags(o, MF_VIDEO) || o->ple_StartZeit < music->ple_StartZeit ||
+            o->ple_StartZeit >= music->ple_EndZeit)
+            continue;
+        const int32_t length = LengthOf(o);
+        if (bars == -1) {
+            if (length > bar)
+                extra += bar / 2;
+        } else if (length >= int64_t(bars) * bar) {
+            extra += length % (int64_t(bars) * bar);
+        } else if (music->ple_PI) {
+            // Shorter than the bars: cut back to the beat before its end.
+            const int32_t local = o->ple_EndZeit - music->ple_StartZeit + music->ple_StartSample;
+            const int32_t beat = NearestBarMarker(music->ple_PI, local, 0, local, true, factor);
+            if (beat >= 0)
+                extra += local - beat;
+        }
+    }
+    return static_cast<int32_t>(std::min<int64_t>(extra, INT32_MAX));
+}
+
+namespace {
+int32_t MusicExtraLength(ProjektInfo* project, VideoStyleListEntry* style)
+{
+    int32_t extra = 0;
+    if (SampleInfo* track = GetProjektTrackAt(project, STYLE_MUSIC_TRACK))
+        for (PlayListEntry* o : ObjectsOf(track))
+            if ((o->ple_StyleFlags & STYLE_MARK_STYLED) && HasMediaFlags(o, MF_AUDIO_MASK))
+                extra += MusicObjectExtraLength(project, style, o);
+    return extra;
+}
+} // namespace
+
 void GivePlainCuts(ProjektInfo* project)
 {
     if (PlayListEntry* first = GetFirstStyledObject(project)) {
@@ -296,6 +349,11 @@ void DeleteScenes(StyleRunState& run, VideoStyleListEntry* style)
                 (void)ResizeObjectEnd(project, wanted - length, object, kMoveFlags);
                 MoveWithCompanions(project, ObjectsFrom(project, object->ple_StartZeit + length), wanted - length);
                 changedInPass = true;
+                if (run.vsw_FitToMusic) {
+                    const int32_t extra = MusicExtraLength(project, style);
+                    target += extra - run.vsw_PlanExtra;
+                    run.vsw_PlanExtra = extra;
+                }
             }
         }
         (void)CountStyledObjects(project, MF_VIDEO, &videoLength);

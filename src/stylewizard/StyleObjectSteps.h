@@ -21,6 +21,10 @@ int32_t NearestBarMarker(ProjektInfo* source, int32_t position, int32_t from, in
 // The n-th marker of the type (-1 any) inside [from, to]; -1 without one.
 int32_t NthMarker(ProjektInfo* source, int32_t from, int32_t to, int32_t n, int32_t markerType, double factor);
 
+// The length that fitting the styled videos under the music object to its
+// bars will cut off; 0 without a beat fitting entry.
+int32_t MusicObjectExtraLength(ProjektInfo* project, VideoStyleListEntry* style, PlayListEntry* music);
+
 // ---- steps ---------------------------------------------------------------
 
 // Gives every junction of the first track a plain cut.

@@ -122,7 +122,7 @@ TEST_F(StyleMusicTest, FitDecisionAfterAMusicFile)
         run.vsw_RunFlags = VSW_RUN_DELETING;
         g_answer = c.answer;
         int32_t more = 1;
-        MusicFitDecision(run, music, &more, c.firstPass);
+        MusicFitDecision(run, &style, music, &more, c.firstPass);
         EXPECT_EQ(more, c.more) << c.what;
         EXPECT_EQ(run.vsw_MusicFitState, c.state) << c.what;
         EXPECT_EQ(run.vsw_PlanVideo, c.planVideoAfter) << c.what;
@@ -132,7 +132,7 @@ TEST_F(StyleMusicTest, FitDecisionAfterAMusicFile)
     }
     SetUp();
     int32_t more = 1;
-    MusicFitDecision(run, nullptr, &more, true);
+    MusicFitDecision(run, &style, nullptr, &more, true);
     EXPECT_EQ(more, 0) << "a file that could not be inserted ends the passes";
 }
 

@@ -166,6 +166,36 @@ TEST_F(StyleObjectStepsTest, MarkersOfTheSourceAreFoundAtTheObjectsSpeed)
     EXPECT_EQ(NthMarker(source, 0, 4000, 2, MARKER_TYPE_BAR, 1.0), -1);
 }
 
+TEST_F(StyleObjectStepsTest, BeatFittingSurplusOfTheVideosUnderAMusicObject)
+{
+    ArrangementBuilder material(1, false);
+    MarkerPlacement at;
+    for (int32_t bar = 0; bar <= 16000; bar += 4000) {
+        at.mp_Position = bar;
+        ASSERT_NE(NewCursorEntry(material.vip, MARKER_TYPE_BAR, &at, nullptr), nullptr);
+    }
+    at.mp_Position = 11000;
+    ASSERT_NE(NewCursorEntry(material.vip, MARKER_TYPE_QUARTER, &at, nullptr), nullptr);
+    PlayListEntry* music = arrangement->Add(4, 1000, 21000, MF_WAVEFILE);
+    music->ple_StyleFlags = STYLE_MARK_STYLED;
+    music->ple_PI = material.vip;
+    const struct {
+        uint32_t media;
+        int32_t start, end;
+    } objects[] = {
+        {MF_VIDEO, 1000, 10000}, {MF_VIDEO, 10000, 13700}, {MF_PICTURE, 13700, 15000}, {MF_VIDEO, 21000, 30000}};
+    for (const auto& o : objects)
+        arrangement->Add(0, o.start, o.end, o.media)->ple_StyleFlags = STYLE_MARK_STYLED;
+    EXPECT_EQ(MusicObjectExtraLength(run.vsw_Project, style, music), 0) << "no beat fitting entry";
+    Entry(STYLE_BEAT_FITTING, 2);
+    // 9000 % 8000, and the short video back to the bar at 12000 (local 12700).
+    EXPECT_EQ(MusicObjectExtraLength(run.vsw_Project, style, music), 1000 + 700);
+    style->vsle_Effects.back()->vsee_MinLength = -1;
+    EXPECT_EQ(MusicObjectExtraLength(run.vsw_Project, style, music), 2000) << "half a bar for each video over a bar";
+    music->ple_PI = nullptr;
+    EXPECT_EQ(MusicObjectExtraLength(run.vsw_Project, style, music), 0) << "no bar length without material";
+}
+
 TEST_F(StyleObjectStepsTest, DeletingShortensScenesWhileTheSurplusCanTakeThem)
 {
     run.vsw_AnalyseScenes = 0;
