@@ -174,7 +174,7 @@ TEST_F(StyleObjectStepsTest, BeatFittingSurplusOfTheVideosUnderAMusicObject)
         at.mp_Position = bar;
         ASSERT_NE(NewCursorEntry(material.vip, MARKER_TYPE_BAR, &at, nullptr), nullptr);
     }
-    at.mp_Position = 11000;
+    at.mp_Position = 12500;
     ASSERT_NE(NewCursorEntry(material.vip, MARKER_TYPE_QUARTER, &at, nullptr), nullptr);
     PlayListEntry* music = arrangement->Add(4, 1000, 21000, MF_WAVEFILE);
     music->ple_StyleFlags = STYLE_MARK_STYLED;
@@ -188,8 +188,8 @@ TEST_F(StyleObjectStepsTest, BeatFittingSurplusOfTheVideosUnderAMusicObject)
         arrangement->Add(0, o.start, o.end, o.media)->ple_StyleFlags = STYLE_MARK_STYLED;
     EXPECT_EQ(MusicObjectExtraLength(run.vsw_Project, style, music), 0) << "no beat fitting entry";
     Entry(STYLE_BEAT_FITTING, 2);
-    // 9000 % 8000, and the short video back to the bar at 12000 (local 12700).
-    EXPECT_EQ(MusicObjectExtraLength(run.vsw_Project, style, music), 1000 + 700);
+    // 9000 % 8000, and the short video back to the quarter at 12500 (local 12700).
+    EXPECT_EQ(MusicObjectExtraLength(run.vsw_Project, style, music), 1000 + 200);
     style->vsle_Effects.back()->vsee_MinLength = -1;
     EXPECT_EQ(MusicObjectExtraLength(run.vsw_Project, style, music), 2000) << "half a bar for each video over a bar";
     music->ple_PI = nullptr;
