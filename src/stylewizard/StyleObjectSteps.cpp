@@ -8,7 +8,9 @@
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "model/Groups.h"
 #include "model/ObjectMoves.h"
+#include "stylewizard/StyleMusic.h"
 #include "stylewizard/StylePlacement.h"
 #include "stylewizard/StyleQueries.h"
 #include "video/TransitionServices.h"
@@ -425,4 +427,118 @@ void ScaleObjectLengths(StyleRunState& run, int32_t value)
     }
     MarkChangedTracksForRedraw(project);
     run.vsw_LengthPrevious = percentage;
+}
+
+namespace {
+
+// The average bar length of the styled music and the room it leaves.
+struct MusicBars {
+    int64_t bar = 0;
+    int64_t room = 0;
+};
+
+MusicBars MeasureMusicBars(const StyleRunState& run)
+{
+    MusicBars bars;
+    int64_t sum = 0;
+    int32_t count = 0;
+    if (SampleInfo* track = GetProjektTrackAt(run.vsw_Project, STYLE_MUSIC_TRACK))
+        for (PlayListEntry* o : ObjectsOf(track))
+            if ((o->ple_StyleFlags & STYLE_MARK_STYLED) && HasMediaFlags(o, MF_AUDIO_MASK)) {
+                sum += GetAverageBarLength(run.vsw_Project, o);
+                ++count;
+            }
+    if (count)
+        bars.bar = (sum - 1) / count;
+    if (PlayListEntry* last = GetLastMusicObject(run.vsw_Project))
+        bars.room = int64_t(last->ple_EndZeit) - run.vsw_FirstStart;
+    return bars;
+}
+
+PlayListEntry* CopyObjectAt(PlayListEntry* object, int32_t start, int32_t group)
+{
+    SampleInfo* home = nullptr;
+    (void)FindVIPOfObjectEx(object, &home);
+    PlayListEntry* copy = home ? DuplicatePlayListEntry(object) : nullptr;
+    if (!copy)
+        return nullptr;
+    const int32_t length = LengthOf(object);
+    copy->ple_StartZeit = start;
+    copy->ple_EndZeit = copy->ple_TempEndZeit = start + length;
+    copy->ple_Group = group;
+    (void)InsertObjectSorted(copy, home, true);
+    return copy;
+}
+
+} // namespace
+
+bool ChoosePicturesToRepeat(StyleRunState& run, VideoStyleListEntry* style, int32_t bars, int32_t* pictureBeats)
+{
+    ProjektInfo* project = run.vsw_Project;
+    SampleInfo* track = project ? GetProjektTrackAt(project, STYLE_RUN_TRACK) : nullptr;
+    const VideoStyleEffectEntry* entry = nullptr;
+    if (style)
+        for (const auto& e : style->vsle_Effects)
+            if (!entry && EntryMatches(e.get(), STYLE_PICTURE_REPETITION, -1, 0))
+                entry = e.get();
+    const int32_t pictures = entry && track ? CountStyledObjects(project, MF_PICTURE) : 0;
+    const int32_t most = pictures / 4;
+    if (most == 0 || bars <= 0)
+        return false;
+    *pictureBeats = entry->vsee_MinLength == -1 ? bars : entry->vsee_MinLength;
+    auto need = [&](const MusicBars& m) {
+        return int64_t(run.vsw_PlanVideo) + pictures * m.bar * bars - run.vsw_PlanExtra;
+    };
+    MusicBars music = MeasureMusicBars(run);
+    while (music.bar > 0 && music.room < need(music) && AppendNextMusicFile(run, style))
+        music = MeasureMusicBars(run);
+    if (music.bar <= 0 || music.room < need(music))
+        return false;
+    const auto repeats = static_cast<int32_t>(std::min<int64_t>((music.room - need(music)) / (bars * music.bar), most));
+    PlayListEntry* first = GetFirstStyledObject(project);
+    const uint32_t firstMarks = first->ple_StyleFlags;
+    first->ple_StyleFlags |= STYLE_MARK_FINISHED; // the first object keeps its place
+    for (PlayListEntry* o : PickStyledObjects(project, track, PICK_FREE_OF_EFFECTS, MF_PICTURE, -1, repeats))
+        o->ple_StyleFlags |= STYLE_MARK_COMBI;
+    first->ple_StyleFlags = (firstMarks & ~STYLE_MARK_COMBI) | (first->ple_StyleFlags & STYLE_MARK_COMBI);
+    return repeats > 0;
+}
+
+void InsertPictureRepeats(StyleRunState& run, int32_t copies)
+{
+    ProjektInfo* project = run.vsw_Project;
+    SampleInfo* track = project ? GetProjektTrackAt(project, STYLE_RUN_TRACK) : nullptr;
+    if (!track)
+        return;
+    std::vector<PlayListEntry*> marked;
+    for (PlayListEntry* o : GetStyledRun(project))
+        if (o->ple_StyleFlags & STYLE_MARK_COMBI)
+            marked.push_back(o);
+    for (PlayListEntry* p : marked) {
+        p->ple_StyleFlags |= STYLE_MARK_FINISHED;
+        if (PlayListEntry* previous = GetPrevTrackObject(p))
+            previous->ple_StyleFlags |= STYLE_MARK_FINISHED;
+        for (int32_t n = 0; n < copies; ++n) {
+            PlayListEntry* q = PickOneRandomObject(project, track, PICK_INNER_OBJECTS, MF_PICTURE, -1);
+            if (!q)
+                break;
+            int32_t transition = 0, type = 0, sub = 0;
+            if (!GetObjectTransition(project, q, &transition, &type, &sub))
+                transition = 0;
+            const int32_t start = p->ple_StartZeit;
+            std::vector<PlayListEntry*> behind = ObjectsFrom(project, start);
+            std::reverse(behind.begin(), behind.end());
+            MoveWithCompanions(project, behind, LengthOf(q) - transition);
+            PlayListEntry* audio = FindNextObjectOnTrackBySample(q, track);
+            const bool grouped = audio && q->ple_Group && audio->ple_Group == q->ple_Group;
+            const int32_t group = grouped ? FindFreeGroupNumber() : q->ple_Group;
+            if (audio)
+                (void)CopyObjectAt(audio, start, grouped ? group : audio->ple_Group);
+            if (PlayListEntry* copy = CopyObjectAt(q, start, group))
+                copy->ple_StyleFlags = (q->ple_StyleFlags & ~STYLE_MARK_COMBI) | STYLE_MARK_INSERT;
+            q->ple_StyleFlags |= STYLE_MARK_FINISHED;
+        }
+        ClearFinishedMarks(project);
+        p->ple_StyleFlags &= ~STYLE_MARK_COMBI;
+    }
 }

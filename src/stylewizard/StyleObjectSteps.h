@@ -38,3 +38,11 @@ void ShuffleObjects(StyleRunState& run, VideoStyleListEntry* style);
 // The length slider: scales the objects of the first track from the
 // arrangement before the last run, videos never beyond their length.
 void ScaleObjectLengths(StyleRunState& run, int32_t value);
+// Marks (0x10) the styled pictures that are to be repeated so that the
+// movie fills the music: as many as the room left by the planned movie
+// takes, at most a quarter of the pictures. *pictureBeats receives the
+// beats each repetition lasts.
+bool ChoosePicturesToRepeat(StyleRunState& run, VideoStyleListEntry* style, int32_t bars, int32_t* pictureBeats);
+// In front of every marked object, copies of random inner pictures, each
+// marked inserted (0x8).
+void InsertPictureRepeats(StyleRunState& run, int32_t copies);

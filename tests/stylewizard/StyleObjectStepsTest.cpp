@@ -382,4 +382,60 @@ TEST_F(StyleObjectStepsTest, TheLengthSliderScalesTheArrangementWithoutTheLastRu
     EXPECT_EQ(Length(1), 1000);
 }
 
+TEST_F(StyleObjectStepsTest, PicturesToRepeatFillTheRoomTheMusicLeaves)
+{
+    ArrangementBuilder material(1, false);
+    MarkerPlacement at;
+    for (int32_t bar = 0; bar <= 60000; bar += 2000) {
+        at.mp_Position = bar;
+        ASSERT_NE(NewCursorEntry(material.vip, MARKER_TYPE_BAR, &at, nullptr), nullptr);
+    }
+    PlayListEntry* music = arrangement->Add(4, 1000, 61000, MF_WAVEFILE);
+    music->ple_StyleFlags = STYLE_MARK_STYLED;
+    music->ple_PI = material.vip;
+    std::vector<PlayListEntry*> pictures = Movie({2000, 2000, 2000, 2000, 2000, 2000, 2000, 2000}, MF_PICTURE);
+    int32_t beats = 0;
+    EXPECT_FALSE(ChoosePicturesToRepeat(run, style, 1, &beats)) << "no repetition entry";
+    Entry(STYLE_PICTURE_REPETITION);
+    auto marked = [&] {
+        int n = 0;
+        for (PlayListEntry* o : pictures)
+            n += (o->ple_StyleFlags & STYLE_MARK_COMBI) != 0;
+        return n;
+    };
+    // Room for 22 bars beyond the eight planned: a quarter of the pictures.
+    EXPECT_TRUE(ChoosePicturesToRepeat(run, style, 1, &beats));
+    EXPECT_EQ(beats, 1);
+    EXPECT_EQ(marked(), 2);
+    EXPECT_FALSE(pictures.front()->ple_StyleFlags & (STYLE_MARK_COMBI | STYLE_MARK_FINISHED));
+    for (PlayListEntry* o : pictures)
+        o->ple_StyleFlags &= ~STYLE_MARK_COMBI;
+    style->vsle_Effects.back()->vsee_MinLength = 3;
+    run.vsw_PlanVideo = 50000; // 65992 needed, 60000 there
+    EXPECT_FALSE(ChoosePicturesToRepeat(run, style, 1, &beats));
+    EXPECT_EQ(beats, 3);
+    EXPECT_EQ(marked(), 0);
+}
+
+TEST_F(StyleObjectStepsTest, RepeatedPicturesGoInFrontOfTheMarkedOne)
+{
+    std::vector<PlayListEntry*> pictures = Movie({1000, 1000, 1000, 2000, 1000}, MF_PICTURE);
+    pictures[2]->ple_StyleFlags |= STYLE_MARK_COMBI;
+    InsertPictureRepeats(run, 2);
+    // b and c itself are taken, a and e are first and last: only d is copied.
+    EXPECT_EQ(Order(0), "abdcde");
+    int inserted = 0;
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0))) {
+        EXPECT_FALSE(o->ple_StyleFlags & (STYLE_MARK_COMBI | STYLE_MARK_FINISHED)) << o->ple_Name;
+        if (o->ple_StyleFlags & STYLE_MARK_INSERT) {
+            ++inserted;
+            EXPECT_EQ(o->ple_StartZeit, 3000);
+            EXPECT_EQ(o->ple_EndZeit, 5000);
+        }
+    }
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(pictures[2]->ple_StartZeit, 5000);
+    EXPECT_EQ(pictures[4]->ple_EndZeit, 9000);
+}
+
 } // namespace
