@@ -11,7 +11,11 @@
 #include "model/Groups.h"
 #include "model/ObjectMoves.h"
 #include "stylewizard/StyleMusic.h"
+#include "stylewizard/StyleFiles.h"
 #include "stylewizard/StylePlacement.h"
+#include "stylewizard/StyleObjectKeeping.h"
+#include "tempo/SoundOnsets.h"
+#include "listeners/ViewServices.h"
 #include "stylewizard/StyleQueries.h"
 #include "video/TransitionServices.h"
 
@@ -541,4 +545,213 @@ void InsertPictureRepeats(StyleRunState& run, int32_t copies)
         ClearFinishedMarks(project);
         p->ple_StyleFlags &= ~STYLE_MARK_COMBI;
     }
+}
+
+int32_t NextSoundStart(PlayListEntry* music, int32_t position, double factor)
+{
+    const int32_t found = music ? FindNextSoundOnset(music, ToSourcePosition(position, factor)) : -1;
+    return FromSourcePosition(found, factor);
+}
+
+int32_t PrevSoundStart(PlayListEntry* music, int32_t position, double factor)
+{
+    const int32_t found = music ? FindPreviousSoundOnset(music, ToSourcePosition(position, factor)) : -1;
+    return FromSourcePosition(found, factor);
+}
+
+int32_t GetBeatAlignOffset(ProjektInfo* project, PlayListEntry* object, VideoStyleListEntry* style,
+                           const VideoStyleEffectEntry* entry)
+{
+    int32_t align = BEAT_ALIGN_CENTRE;
+    if (entry && entry->vsee_BeatAlign)
+        align = entry->vsee_BeatAlign;
+    else if (style)
+        align = style->vsle_TransitionBeatAlign;
+    int32_t length = 0, type = 0, sub = 0;
+    if (align != BEAT_ALIGN_LEFT && align != BEAT_ALIGN_CENTRE)
+        return 0;
+    if (!GetObjectTransition(project, object, &length, &type, &sub) || length <= 0)
+        return 0;
+    return align == BEAT_ALIGN_LEFT ? length : length / 2;
+}
+
+namespace {
+
+constexpr UINT IDS_FITTING_TO_BARS = 3982;
+
+int32_t Snap(ProjektInfo* project, int32_t position)
+{
+    return GetViewServices().SnapPositionInCurrentView(project, position, 0.5, 6);
+}
+
+double MusicFactor(PlayListEntry* music)
+{
+    const double factor = GetEffectServices().GetPlayListEntryTimeFactor(music, kMusicTimeFactorFlags);
+    return factor > 0.0 ? factor : 1.0;
+}
+
+// The arrangement position of a music-local position, and back.
+int32_t ToArrangement(const PlayListEntry* music, int32_t local)
+{
+    return music->ple_StartZeit + local - music->ple_StartSample;
+}
+int32_t ToLocal(const PlayListEntry* music, int32_t position)
+{
+    return position - music->ple_StartZeit + music->ple_StartSample;
+}
+
+// The styled objects of the run from the one covering `position` on.
+std::vector<PlayListEntry*> RunFrom(ProjektInfo* project, int32_t position)
+{
+    std::vector<PlayListEntry*> objects;
+    for (PlayListEntry* o : GetStyledRun(project))
+        if (o->ple_EndZeit > position)
+            objects.push_back(o);
+    return objects;
+}
+
+void SetObjectEnd(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, int32_t end)
+{
+    if (end > object->ple_StartZeit)
+        SetLengthWithFollowers(project, track, object, end - object->ple_StartZeit);
+}
+
+} // namespace
+
+bool FitMusicObjectToBeats(StyleRunState& run, PlayListEntry* music, int32_t bars, int32_t pictureBeats,
+                           VideoStyleListEntry* style, const VideoStyleEffectEntry* entry)
+{
+    ProjektInfo* project = run.vsw_Project;
+    SampleInfo* track = GetProjektTrackAt(project, STYLE_RUN_TRACK);
+    if (!music || !music->ple_PI || !track)
+        return false;
+    const double factor = MusicFactor(music);
+    const auto frame = static_cast<int32_t>(std::ceil(GetViewServices().GetSamplesPerFrameUnit(project)));
+    bool fitted = false;
+    for (PlayListEntry* p : RunFrom(project, music->ple_StartZeit)) {
+        if (p->ple_StartZeit >= music->ple_EndZeit || IsStyleRunCancelled(run))
+            break;
+        const bool video = HasMediaFlags(p, MF_VIDEO);
+        const int32_t from = ToLocal(music, std::max(music->ple_StartZeit, p->ple_StartZeit) + frame);
+        const int32_t to = ToLocal(music, video ? std::min(p->ple_EndZeit, music->ple_EndZeit) : music->ple_EndZeit);
+        int32_t marker = -1;
+        if (p->ple_StyleFlags & STYLE_MARK_INSERT) {
+            marker = NthMarker(music->ple_PI, from, to, pictureBeats, -1, factor);
+        } else {
+            marker = NthMarker(music->ple_PI, from, to, bars, MARKER_TYPE_BAR, factor);
+            if (marker < 0 && video && p->ple_EndZeit < music->ple_EndZeit)
+                marker = NearestBarMarker(music->ple_PI, ToLocal(music, p->ple_EndZeit), from, to, true, factor);
+        }
+        const int32_t offset = GetBeatAlignOffset(project, p, style, entry);
+        // A video keeps at least a second: later markers are tried.
+        while (marker >= 0 && video &&
+               Snap(project, ToArrangement(music, marker) + offset) - p->ple_StartZeit < run.vsw_SampleRate)
+            marker = NthMarker(music->ple_PI, marker + 1, ToLocal(music, music->ple_EndZeit), 1, -1, factor);
+        if (marker < 0)
+            continue;
+        const int32_t end = Snap(project, ToArrangement(music, marker) + offset);
+        // A video cut in its first half leaves the rest as a scene of its own.
+        if (video && end < p->ple_StartZeit + LengthOf(p) / 2 && run.vsw_DetectScenes)
+            (void)SplitObjectWithPartner(project, p, end, true);
+        SetObjectEnd(project, track, p, end);
+        fitted = true;
+    }
+    return fitted;
+}
+
+bool FitMusicObjectToBars(StyleRunState& run, PlayListEntry* music, int32_t beatLength, VideoStyleListEntry* style,
+                          const VideoStyleEffectEntry* entry)
+{
+    ProjektInfo* project = run.vsw_Project;
+    SampleInfo* track = GetProjektTrackAt(project, STYLE_RUN_TRACK);
+    if (!music || !track)
+        return false;
+    const double factor = MusicFactor(music);
+    bool fitted = false;
+    std::vector<PlayListEntry*> objects = RunFrom(project, music->ple_StartZeit);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        PlayListEntry* q = objects[i];
+        if (q->ple_EndZeit > music->ple_EndZeit || IsStyleRunCancelled(run))
+            break;
+        const bool video = HasMediaFlags(q, MF_VIDEO);
+        const int32_t c = ToLocal(music, q->ple_EndZeit);
+        const int32_t d = NextSoundStart(music, c, factor);
+        const int32_t e = PrevSoundStart(music, c, factor);
+        // Videos are never lengthened.
+        const bool next = d >= 0 && !video && (e < 0 || d - c <= c - e);
+        const int32_t chosen = next ? d : e;
+        if (chosen >= 0) {
+            SetObjectEnd(project, track, q,
+                         Snap(project, ToArrangement(music, chosen) + GetBeatAlignOffset(project, q, style, entry)));
+            fitted = true;
+        }
+        if (i + 1 < objects.size() && (objects[i + 1]->ple_StyleFlags & STYLE_MARK_INSERT)) {
+            PlayListEntry* inserted = objects[i + 1];
+            if (!HasMediaFlags(inserted, MF_VIDEO) || LengthOf(inserted) > beatLength)
+                SetObjectEnd(project, track, inserted, Snap(project, inserted->ple_StartZeit + beatLength));
+        }
+    }
+    return fitted;
+}
+
+void FitObjectsToMusic(StyleRunState& run, VideoStyleListEntry* style)
+{
+    ProjektInfo* project = run.vsw_Project;
+    SampleInfo* track = project ? GetProjektTrackAt(project, STYLE_RUN_TRACK) : nullptr;
+    const VideoStyleEffectEntry* entry = nullptr;
+    if (style)
+        for (const auto& e : style->vsle_Effects)
+            if (!entry && EntryMatches(e.get(), STYLE_BEAT_FITTING, -1, 0))
+                entry = e.get();
+    if (!track || !entry || entry->vsee_MinLength == -1)
+        return;
+    const int32_t bars = entry->vsee_MinLength;
+    run.vsw_RunFlags |= VSW_RUN_BEAT_FITTING;
+    PlayListEntry* first = GetFirstStyledAudioObject(project);
+    SampleInfo* musicTrack = GetProjektTrackAt(project, STYLE_MUSIC_TRACK);
+    std::vector<PlayListEntry*> music;
+    if (musicTrack)
+        for (PlayListEntry* o : ObjectsOf(musicTrack))
+            if ((o->ple_StyleFlags & STYLE_MARK_STYLED) && HasMediaFlags(o, MF_AUDIO_MASK))
+                music.push_back(o);
+    if (!first || music.empty())
+        return;
+    ProjektInfo* source = music.front()->ple_PI;
+    const bool markers = source && CountMarkersOfType(source, MARKER_TYPE_BAR) > 0 &&
+                         CountMarkersOfType(source, MARKER_TYPE_QUARTER) > 0;
+    int32_t copies = 4;
+    if (markers) {
+        copies = CountBeatsInFirstBar(project, source) + 1;
+    } else {
+        const int32_t length = bars * 2 * run.vsw_SampleRate;
+        for (PlayListEntry* o : GetStyledRun(project)) {
+            const bool video = HasMediaFlags(o, MF_VIDEO);
+            if (video && LengthOf(o) <= length)
+                continue;
+            if (video && run.vsw_DetectScenes && length < LengthOf(o) / 2)
+                (void)SplitObjectWithPartner(project, o, o->ple_StartZeit + length, true);
+            SetLengthWithFollowers(project, track, o, length);
+        }
+    }
+    int32_t pictureBeats = bars;
+    if (ChoosePicturesToRepeat(run, style, bars, &pictureBeats))
+        InsertPictureRepeats(run, copies);
+    run.vsw_StatusText = LoadResString(IDS_FITTING_TO_BARS);
+    bool fitted = false;
+    for (size_t i = 0; i < music.size() && !IsStyleRunCancelled(run); ++i) {
+        fitted = (markers ? FitMusicObjectToBeats(run, music[i], bars, pictureBeats, style, entry)
+                          : FitMusicObjectToBars(run, music[i], bars * run.vsw_SampleRate / 2, style, entry)) ||
+                 fitted;
+        PlayListEntry* last = GetLastStyledObject(project);
+        if (i + 1 == music.size() && last && last->ple_EndZeit > music[i]->ple_EndZeit)
+            if (PlayListEntry* more = AppendNextMusicFile(run, style))
+                music.push_back(more);
+    }
+    if (fitted)
+        for (PlayListEntry* o : GetStyledRun(project))
+            if (o->ple_EndZeit <= music.back()->ple_EndZeit)
+                o->ple_StyleFlags |= STYLE_MARK_FITTED;
+    for (SampleInfo* t : ListWalk<SampleInfo>(&project->pi_SampleInfoList))
+        for (PlayListEntry* o : ObjectsOf(t))
+            o->ple_StyleFlags &= ~STYLE_MARK_INSERT;
 }

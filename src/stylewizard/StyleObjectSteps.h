@@ -25,6 +25,15 @@ int32_t NthMarker(ProjektInfo* source, int32_t from, int32_t to, int32_t n, int3
 // bars will cut off; 0 without a beat fitting entry.
 int32_t MusicObjectExtraLength(ProjektInfo* project, VideoStyleListEntry* style, PlayListEntry* music);
 
+// The next / previous sound start of the music at or after / before the
+// music-local position; -1 without one.
+int32_t NextSoundStart(PlayListEntry* music, int32_t position, double factor);
+int32_t PrevSoundStart(PlayListEntry* music, int32_t position, double factor);
+// How far a cut on the beat lies before the object's end: its transition
+// whole when aligned left, half when centred.
+int32_t GetBeatAlignOffset(ProjektInfo* project, PlayListEntry* object, VideoStyleListEntry* style,
+                           const VideoStyleEffectEntry* entry);
+
 // ---- steps ---------------------------------------------------------------
 
 // Gives every junction of the first track a plain cut.
@@ -46,3 +55,10 @@ bool ChoosePicturesToRepeat(StyleRunState& run, VideoStyleListEntry* style, int3
 // In front of every marked object, copies of random inner pictures, each
 // marked inserted (0x8).
 void InsertPictureRepeats(StyleRunState& run, int32_t copies);
+// Makes the objects under each music object end on its bars (or, without
+// bar markers, on sound starts), appending music while objects remain.
+void FitObjectsToMusic(StyleRunState& run, VideoStyleListEntry* style);
+bool FitMusicObjectToBeats(StyleRunState& run, PlayListEntry* music, int32_t bars, int32_t pictureBeats,
+                           VideoStyleListEntry* style, const VideoStyleEffectEntry* entry);
+bool FitMusicObjectToBars(StyleRunState& run, PlayListEntry* music, int32_t beatLength, VideoStyleListEntry* style,
+                          const VideoStyleEffectEntry* entry);

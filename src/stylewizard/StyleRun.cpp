@@ -53,6 +53,7 @@ constexpr int32_t kProgressPlanned = 14;
 constexpr int32_t kProgressMusicInserted = 21;
 constexpr int32_t kProgressDeleted = 28;
 constexpr int32_t kProgressShuffled = 35;
+constexpr int32_t kProgressBeatsFitted = 63;
 constexpr int32_t kProgressEffectsChosen = 70;
 constexpr int32_t kProgressMusicFitted = 84;
 constexpr int32_t kProgressVolumesSet = 98;
@@ -273,6 +274,7 @@ void RunStyleSteps(StyleRunState& run, VideoStyleListEntry* style)
          kProgressMusicInserted},
         {DeleteScenes, kProgressDeleted},
         {ShuffleObjects, kProgressShuffled},
+        {FitObjectsToMusic, kProgressBeatsFitted},
         {ChooseEffectObjects, kProgressEffectsChosen},
         {FitMusicToMovie, kProgressMusicFitted},
         {SetOriginalAudioVolumes, kProgressVolumesSet},

@@ -438,4 +438,54 @@ TEST_F(StyleObjectStepsTest, RepeatedPicturesGoInFrontOfTheMarkedOne)
     EXPECT_EQ(pictures[4]->ple_EndZeit, 9000);
 }
 
+TEST_F(StyleObjectStepsTest, ObjectsUnderMusicWithBeatMarkersEndOnItsBars)
+{
+    ArrangementBuilder material(1, false);
+    MarkerPlacement at;
+    for (int32_t beat = 0; beat <= 40000; beat += 1000) {
+        at.mp_Position = beat;
+        ASSERT_NE(NewCursorEntry(material.vip, beat % 4000 ? MARKER_TYPE_QUARTER : MARKER_TYPE_BAR, &at, nullptr),
+                  nullptr);
+    }
+    PlayListEntry* music = arrangement->Add(4, 1000, 41000, MF_WAVEFILE);
+    music->ple_StyleFlags = STYLE_MARK_STYLED;
+    music->ple_PI = material.vip;
+    run.vsw_DetectScenes = 0;
+    std::vector<PlayListEntry*> objects = Movie({3000, 3000, 10000, 3000}, MF_PICTURE);
+    objects[2]->ple_SI = arrangement->SampleOf(MF_VIDEO);
+    FitObjectsToMusic(run, style);
+    EXPECT_EQ(Length(0), 3000) << "no beat fitting entry";
+    Entry(STYLE_BEAT_FITTING, 1);
+    FitObjectsToMusic(run, style);
+    EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_BEAT_FITTING);
+    // One bar each; the video only shortened, to its first bar.
+    std::string ends;
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0))) {
+        ends += std::to_string(o->ple_EndZeit) + ' ';
+        EXPECT_TRUE(o->ple_StyleFlags & STYLE_MARK_FITTED) << o->ple_Name;
+    }
+    EXPECT_EQ(ends, "5000 9000 13000 17000 ");
+    ExpectButtedWithAudio(true);
+}
+
+TEST_F(StyleObjectStepsTest, AVideoCutInItsFirstHalfByABarLeavesAScene)
+{
+    ArrangementBuilder material(1, false);
+    MarkerPlacement at;
+    for (auto [type, beat] : {std::pair{MARKER_TYPE_BAR, 0}, {MARKER_TYPE_QUARTER, 2000}, {MARKER_TYPE_BAR, 4000}}) {
+        at.mp_Position = beat;
+        ASSERT_NE(NewCursorEntry(material.vip, type, &at, nullptr), nullptr);
+    }
+    PlayListEntry* music = arrangement->Add(4, 1000, 41000, MF_WAVEFILE);
+    music->ple_StyleFlags = STYLE_MARK_STYLED;
+    music->ple_PI = material.vip;
+    Movie({12000});
+    Entry(STYLE_BEAT_FITTING, 1);
+    FitObjectsToMusic(run, style);
+    std::string pieces;
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+        pieces += std::to_string(o->ple_StartZeit) + '-' + std::to_string(o->ple_EndZeit) + ' ';
+    EXPECT_EQ(pieces, "1000-5000 5000-13000 ");
+}
+
 } // namespace
