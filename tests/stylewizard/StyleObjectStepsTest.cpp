@@ -468,24 +468,39 @@ TEST_F(StyleObjectStepsTest, ObjectsUnderMusicWithBeatMarkersEndOnItsBars)
     ExpectButtedWithAudio(true);
 }
 
-TEST_F(StyleObjectStepsTest, AVideoCutInItsFirstHalfByABarLeavesAScene)
+TEST_F(StyleObjectStepsTest, AVideoIsCutOnABarInsideItOrItsNearestBeat)
 {
-    ArrangementBuilder material(1, false);
-    MarkerPlacement at;
-    for (auto [type, beat] : {std::pair{MARKER_TYPE_BAR, 0}, {MARKER_TYPE_QUARTER, 2000}, {MARKER_TYPE_BAR, 4000}}) {
-        at.mp_Position = beat;
-        ASSERT_NE(NewCursorEntry(material.vip, type, &at, nullptr), nullptr);
+    const struct {
+        int32_t length;
+        const char* pieces;
+    } cases[] = {
+        {12000, "1000-5000 5000-13000 "}, // cut in its first half: the rest is a scene of its own
+        {2500, "1000-3000 "},             // no bar inside: the nearest beat, never beyond its end
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        auto material = std::make_unique<ArrangementBuilder>(1, false);
+        MarkerPlacement at;
+        for (auto [type, beat] :
+             {std::pair{MARKER_TYPE_BAR, 0}, {MARKER_TYPE_QUARTER, 2000}, {MARKER_TYPE_BAR, 4000}}) {
+            at.mp_Position = beat;
+            ASSERT_NE(NewCursorEntry(material->vip, type, &at, nullptr), nullptr);
+        }
+        PlayListEntry* music = arrangement->Add(4, 1000, 41000, MF_WAVEFILE);
+        music->ple_StyleFlags = STYLE_MARK_STYLED;
+        music->ple_PI = material->vip;
+        Movie({c.length});
+        Entry(STYLE_BEAT_FITTING, 1);
+        FitObjectsToMusic(run, style);
+        std::string pieces;
+        for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+            pieces += std::to_string(o->ple_StartZeit) + '-' + std::to_string(o->ple_EndZeit) + ' ';
+        EXPECT_EQ(pieces, c.pieces) << c.length;
+        arrangement.reset();
+        material.reset();
+        TearDown();
     }
-    PlayListEntry* music = arrangement->Add(4, 1000, 41000, MF_WAVEFILE);
-    music->ple_StyleFlags = STYLE_MARK_STYLED;
-    music->ple_PI = material.vip;
-    Movie({12000});
-    Entry(STYLE_BEAT_FITTING, 1);
-    FitObjectsToMusic(run, style);
-    std::string pieces;
-    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
-        pieces += std::to_string(o->ple_StartZeit) + '-' + std::to_string(o->ple_EndZeit) + ' ';
-    EXPECT_EQ(pieces, "1000-5000 5000-13000 ");
+    SetUp();
 }
 
 } // namespace
