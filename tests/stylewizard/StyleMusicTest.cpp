@@ -11,6 +11,7 @@
 #include "audio/RequesterServices.h"
 #include "model/TrackObjects.h"
 #include "stylewizard/StyleMusic.h"
+#include "stylewizard/StyleObjectSteps.h"
 #include "stylewizard/StyleQueries.h"
 
 #include <gtest/gtest.h>
@@ -237,13 +238,13 @@ protected:
                      ((o->ple_StyleFlags & STYLE_MARK_STYLED) ? "styled " : "");
         return music;
     }
-    // A styled video of 30 seconds, planned whole, with fitting on.
-    void Movie()
+    // A styled video (or picture) of 30 seconds, planned whole, with fitting on.
+    void Movie(uint32_t media = MF_VIDEO)
     {
         run.vsw_Project = arrangement->vip;
         run.vsw_Project->pi_Periods = run.vsw_SampleRate = 8000;
         style.vsle_Crossfade = 2;
-        arrangement->Add(0, 0, 240000, MF_VIDEO)->ple_StyleFlags = STYLE_MARK_STYLED;
+        arrangement->Add(0, 0, 240000, media)->ple_StyleFlags = STYLE_MARK_STYLED;
         run.vsw_LastEnd = run.vsw_PlanVideo = 240000;
         run.vsw_PlanTotal = -1;
         run.vsw_FitToMusic = 1;
@@ -309,6 +310,42 @@ TEST_F(StyleMusicFileTest, NoMoreMusicIsAppendedWithinTwentySecondsOfTheEnd)
     // 18 s after "two", the list starts again with "one" up to 26 s.
     EXPECT_EQ(MusicTrack(), "0-80000 styled 64000-144000 styled 128000-208000 styled ");
     EXPECT_EQ(AppendNextMusicFile(run, &style), nullptr);
+}
+
+TEST_F(StyleMusicFileTest, WithoutBarMarkersObjectsEndOnTheMusicsSoundStarts)
+{
+    // Bursts of sine every two seconds from half a second on, silence between.
+    const std::string path = work + "/bursts.wav";
+    ASSERT_EQ(tev::test::RunCommand({"sox", "-n",   "-r",  "8000", "-c",  "2",   "-b",  "16",  path,     "synth",
+                                     "0.3", "sine", "440", "vol",  "0.5", "pad", "0.5", "1.2", "repeat", "9"})
+                  .exitCode,
+              0);
+    // Pictures may grow to the next sound start, unlike videos.
+    Movie(MF_PICTURE);
+    run.vsw_Mode = VSW_MODE_AUTOMATIC;
+    run.vsw_MusicFiles = {path};
+    InsertMusic(run, &style);
+    ASSERT_EQ(MusicTrack(), "0-160000 styled ");
+    for (int32_t start = 240000; start < 288000; start += 12000)
+        arrangement->Add(0, start, start + 12000, MF_PICTURE)->ple_StyleFlags = STYLE_MARK_STYLED;
+    style.vsle_Effects.push_back(std::make_unique<VideoStyleEffectEntry>());
+    VideoStyleEffectEntry* fitting = style.vsle_Effects.back().get();
+    fitting->vsee_Type = STYLE_BEAT_FITTING;
+    fitting->vsee_Flags = VSEE_ACTIVE;
+    fitting->vsee_MinLength = 1;
+    fitting->vsee_MaxLength = -1;
+    FitObjectsToMusic(run, &style);
+    // Each made two seconds long, then ended on the nearer sound start.
+    int32_t start = 0;
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0))) {
+        EXPECT_EQ(o->ple_StartZeit, start);
+        const int32_t end = o->ple_EndZeit;
+        const int32_t nearestOnset = 4000 + (end - 4000 + 8000) / 16000 * 16000;
+        EXPECT_NEAR(end, nearestOnset, 100) << "an end on a sound start";
+        start = end;
+    }
+    EXPECT_EQ((*ObjectsOf(arrangement->Track(0)).begin())->ple_EndZeit, 20000)
+        << "two seconds, then on to the sound start half a second later, nearer than the one before";
 }
 
 } // namespace
