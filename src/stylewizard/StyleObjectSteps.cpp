@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <vector>
 
@@ -299,6 +300,74 @@ void GivePlainCuts(ProjektInfo* project)
         ApplyTransitionBetweenObjects(project, first, kPlainCut, 0);
         CopyTransitionToAllObjects(project, first, 0);
     }
+}
+
+namespace {
+
+constexpr UINT IDS_CUTTING_VIDEOS = 3591;
+
+// Cuts the object and its audio at the position; the piece behind is styled.
+PlayListEntry* SplitWithAudio(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, int32_t position)
+{
+    PlayListEntry* audio = FindNextObjectOnTrackBySample(object, track);
+    if (!audio)
+        audio = FindObjectOnNextTrackAny(object, track);
+    PlayListEntry* piece = SplitObjectAt(object, position);
+    if (audio && audio->ple_StartZeit < position && position < audio->ple_EndZeit)
+        (void)SplitObjectAt(audio, position);
+    (void)RenumberCollidingGroups(project);
+    if (piece)
+        piece->ple_StyleFlags |= STYLE_MARK_STYLED;
+    return piece;
+}
+
+} // namespace
+
+void CutScenes(StyleRunState& run, VideoStyleListEntry* style)
+{
+    ProjektInfo* project = run.vsw_Project;
+    SampleInfo* track = project ? GetProjektTrackAt(project, STYLE_RUN_TRACK) : nullptr;
+    if (!track || !style || !run.vsw_DetectScenes)
+        return;
+    std::vector<PlayListEntry*> videos;
+    for (PlayListEntry* o : GetStyledRun(project))
+        if (HasMediaFlags(o, MF_VIDEO) && o->ple_PI)
+            videos.push_back(o);
+    const VideoStyleEffectEntry* entry = nullptr;
+    for (const auto& e : style->vsle_Effects)
+        if (!entry && EntryMatches(e.get(), STYLE_SCENE_CUT, -1, 0))
+            entry = e.get();
+    // The analysis of the sources' frames runs only without a scene entry
+    // giving the lengths.
+    if (videos.empty() || !entry || run.vsw_AnalyseScenes)
+        return;
+    const int32_t second = run.vsw_SampleRate;
+    const int32_t firstMinimum = run.vsw_UseFirst ? SumMinLengthOfFlagged(style, VSEE_FIRST_OBJECT, second) : 0;
+    const int32_t lastMinimum = run.vsw_UseLast ? SumMinLengthOfFlagged(style, VSEE_LAST_OBJECT, second) : 0;
+    GivePlainCuts(project);
+    PlayListEntry* first = GetFirstStyledObject(project);
+    PlayListEntry* last = GetLastStyledObject(project);
+    bool cutMade = false;
+    for (size_t index = 0; index < videos.size() && !IsStyleRunCancelled(run); ++index) {
+        char text[256];
+        std::snprintf(text, sizeof text, LoadResString(IDS_CUTTING_VIDEOS), int(index + 1), int(videos.size()));
+        run.vsw_StatusText = text;
+        PlayListEntry* object = videos[index];
+        const bool isLast = object == last;
+        for (int32_t piece = RandomEntryLength(project, entry); object && piece > 0;
+             piece = RandomEntryLength(project, entry)) {
+            const int32_t remaining = LengthOf(object);
+            if (piece >= remaining || remaining - piece < second)
+                break;
+            if (!cutMade && object == first && piece < firstMinimum)
+                break;
+            if (isLast && remaining - piece < lastMinimum)
+                break;
+            object = SplitWithAudio(project, track, object, object->ple_StartZeit + piece);
+            cutMade = true;
+        }
+    }
+    MarkChangedTracksForRedraw(project);
 }
 
 void DeleteScenes(StyleRunState& run, VideoStyleListEntry* style)

@@ -38,6 +38,9 @@ int32_t GetBeatAlignOffset(ProjektInfo* project, PlayListEntry* object, VideoSty
 
 // Gives every junction of the first track a plain cut.
 void GivePlainCuts(ProjektInfo* project);
+// Cuts the styled videos into scenes of the scene entry's random lengths,
+// keeping the first and last scenes the minimums of their entries.
+void CutScenes(StyleRunState& run, VideoStyleListEntry* style);
 // Shortens and deletes styled videos until the planned video length is
 // reached; objects never get shorter than the style's shortest scene.
 void DeleteScenes(StyleRunState& run, VideoStyleListEntry* style);

@@ -49,6 +49,7 @@ constexpr UINT IDS_OK = 2719;
 constexpr UINT IDS_CANCEL = 1583;
 constexpr int32_t kFitStateStart = 3;
 constexpr int32_t kNoPosition = 0;
+constexpr int32_t kProgressScenesCut = 7;
 constexpr int32_t kProgressPlanned = 14;
 constexpr int32_t kProgressMusicInserted = 21;
 constexpr int32_t kProgressDeleted = 28;
@@ -266,6 +267,7 @@ bool PrepareArrangement(StyleRunState& run)
 void RunStyleSteps(StyleRunState& run, VideoStyleListEntry* style)
 {
     const std::pair<void (*)(StyleRunState&, VideoStyleListEntry*), int32_t> steps[] = {
+        {CutScenes, kProgressScenesCut},
         {PlanStyleLengths, kProgressPlanned},
         {[](StyleRunState& r, VideoStyleListEntry* s) {
              if (r.vsw_UseMusic)

@@ -503,4 +503,49 @@ TEST_F(StyleObjectStepsTest, AVideoIsCutOnABarInsideItOrItsNearestBeat)
     SetUp();
 }
 
+TEST_F(StyleObjectStepsTest, VideosAreCutIntoScenesOfTheSceneEntrysLengths)
+{
+    for (int32_t analyse : {0, 1}) {
+        SetUp();
+        auto material = std::make_unique<ArrangementBuilder>(1, false);
+        run.vsw_AnalyseScenes = analyse;
+        run.vsw_UseFirst = 1;
+        Entry(STYLE_SCENE_CUT, 3000);
+        style->vsle_Effects.back()->vsee_MaxLength = 5000;
+        Entry(STYLE_COMBI_EFFECT, 4000);
+        style->vsle_Effects.back()->vsee_Flags |= VSEE_FIRST_OBJECT;
+        std::vector<PlayListEntry*> movie = Movie({20000, 3000});
+        for (PlayListEntry* o : movie)
+            o->ple_PI = material->vip;
+        movie[1]->ple_SI = arrangement->SampleOf(MF_PICTURE);
+        CutScenes(run, style);
+        std::vector<int32_t> lengths;
+        for (PlayListEntry* o : ObjectsOf(arrangement->Track(0))) {
+            lengths.push_back(o->ple_EndZeit - o->ple_StartZeit);
+            EXPECT_TRUE(o->ple_StyleFlags & STYLE_MARK_STYLED);
+        }
+        if (analyse) {
+            EXPECT_EQ(lengths, (std::vector<int32_t>{20000, 3000})) << "no frames to analyse here";
+        } else {
+            ASSERT_GT(lengths.size(), 4u);
+            EXPECT_GE(lengths.front(), 4000) << "the first scene keeps the first effect's minimum";
+            for (size_t i = 0; i + 2 < lengths.size(); ++i) {
+                EXPECT_GE(lengths[i], 3000) << i;
+                EXPECT_LE(lengths[i], 5000) << i;
+            }
+            EXPECT_GE(lengths[lengths.size() - 2], 1000) << "the rest of the video keeps a second";
+            EXPECT_EQ(lengths.back(), 3000) << "pictures are not cut";
+            // The audio is cut with its video.
+            std::vector<int32_t> audio;
+            for (PlayListEntry* a : ObjectsOf(arrangement->Track(1)))
+                audio.push_back(a->ple_EndZeit - a->ple_StartZeit);
+            EXPECT_EQ(audio, lengths);
+        }
+        arrangement.reset();
+        material.reset();
+        TearDown();
+    }
+    SetUp();
+}
+
 } // namespace
