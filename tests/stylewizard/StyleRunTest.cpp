@@ -333,7 +333,7 @@ TEST_F(StyleRunTest, EscapeStopsTheRunBeforeItsNextStep)
     InjectKey(VK_ESCAPE, false);
     EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_CANCELLED);
     EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_FINISHED) << "the run still ends as usual";
-    EXPECT_EQ(run.vsw_Progress, 14);
+    EXPECT_EQ(run.vsw_Progress, 7) << "after the scene cuts, the first step";
     for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
         EXPECT_FALSE(o->ple_StyleFlags & STYLE_MARK_COMBI);
     ApplyStyle(run);
