@@ -824,3 +824,103 @@ void FitObjectsToMusic(StyleRunState& run, VideoStyleListEntry* style)
         for (PlayListEntry* o : ObjectsOf(t))
             o->ple_StyleFlags &= ~STYLE_MARK_INSERT;
 }
+
+namespace {
+
+// The last styled music object under the object's planned span.
+PlayListEntry* MusicUnder(ProjektInfo* project, const PlayListEntry* object, int32_t targetEnd)
+{
+    PlayListEntry* under = nullptr;
+    if (SampleInfo* track = GetProjektTrackAt(project, STYLE_MUSIC_TRACK))
+        for (PlayListEntry* m : ObjectsOf(track))
+            if ((m->ple_StyleFlags & STYLE_MARK_STYLED) && HasMediaFlags(m, MF_AUDIO_MASK) &&
+                m->ple_StartZeit <= targetEnd && m->ple_EndZeit > object->ple_StartZeit &&
+                (m->ple_StartZeit > object->ple_StartZeit || m->ple_EndZeit >= targetEnd))
+                under = m;
+    return under;
+}
+
+int32_t IncomingOverlap(const PlayListEntry* object)
+{
+    const PlayListEntry* previous = GetPrevTrackObject(const_cast<PlayListEntry*>(object));
+    return previous ? std::max(0, previous->ple_EndZeit - object->ple_StartZeit) : 0;
+}
+
+} // namespace
+
+void FitObjectLength(StyleRunState& run, VideoStyleListEntry* style, PlayListEntry* object,
+                     const VideoStyleEffectEntry* entry)
+{
+    ProjektInfo* project = run.vsw_Project;
+    SampleInfo* track = project ? GetProjektTrackAt(project, STYLE_RUN_TRACK) : nullptr;
+    if (!track || !object || (object->ple_StyleFlags & STYLE_MARK_FITTED) || run.vsw_MusicFitState == MUSIC_FIT_NONE)
+        return;
+    const int32_t second = run.vsw_SampleRate;
+    const int32_t length = LengthOf(object);
+    const bool video = HasMediaFlags(object, MF_VIDEO);
+    const int32_t minimum = std::max(
+        {entry ? entry->vsee_MinLength : -1, second, IncomingOverlap(object) + OutgoingOverlap(object)});
+    const int32_t maximum = entry ? entry->vsee_MaxLength : -1;
+    const int32_t offset = GetBeatAlignOffset(project, object, style, entry);
+    const PlayListEntry* lastMusic = GetLastMusicObject(project);
+    const int32_t room = lastMusic ? lastMusic->ple_EndZeit - run.vsw_FirstStart : 0;
+    int64_t target = length;
+    if (run.vsw_MusicFitState == MUSIC_FIT_MOVIE && run.vsw_MusicFitState2 == MUSIC_FIT_MOVIE && room > 0) {
+        const double k = ComputeStyleStretchFactor(project, room);
+        const int32_t free = std::max(0, length - OutgoingOverlap(object));
+        const auto frame = static_cast<int64_t>(std::ceil(GetViewServices().GetSamplesPerFrameUnit(project)));
+        target = std::max<int64_t>(length - free + std::llround(free * k), frame);
+    }
+    target = std::max<int64_t>(target, minimum);
+    if (maximum != -1)
+        target = std::min<int64_t>(target, maximum);
+    target -= offset;
+    if (video)
+        target = std::min<int64_t>(target, length);
+    const auto targetEnd = static_cast<int32_t>(std::min<int64_t>(object->ple_StartZeit + target, INT32_MAX));
+    PlayListEntry* music = nullptr;
+    if (object->ple_StartZeit < run.vsw_FirstStart + room) {
+        music = MusicUnder(project, object, targetEnd);
+    } else {
+        while (PlayListEntry* appended = AppendNextMusicFile(run, style)) {
+            music = appended;
+            if (appended->ple_EndZeit > object->ple_EndZeit)
+                break;
+        }
+        if (music) {
+            music->ple_StyleFlags |= STYLE_MARK_STYLED;
+            const PlayListEntry* last = GetLastStyledObject(project);
+            const int64_t d = last ? int64_t(last->ple_EndZeit) - music->ple_StartZeit : 0;
+            if (run.vsw_MusicFitState == MUSIC_FIT_MOVIE)
+                run.vsw_MusicFitState2 = d <= 0 || 1.4 * d >= LengthOf(music) ? MUSIC_FIT_MOVIE : MUSIC_FIT_CUT;
+        }
+    }
+    if ((run.vsw_RunFlags & VSW_RUN_BEAT_FITTING) && music) {
+        const double factor = MusicFactor(music);
+        const int32_t from = ToLocal(music, object->ple_StartZeit + minimum - offset);
+        const int32_t to = ToLocal(music, maximum == -1 ? music->ple_EndZeit : object->ple_StartZeit + maximum);
+        const int32_t at = ToLocal(music, targetEnd);
+        int32_t beat = music->ple_PI ? NearestBarMarker(music->ple_PI, at, from, to, true, factor) : -1;
+        if (beat < 0) {
+            const int32_t next = NextSoundStart(music, at, factor);
+            const int32_t previous = PrevSoundStart(music, at, factor);
+            const bool nextInside = next >= from && next <= to;
+            const bool previousInside = previous >= from && previous <= to;
+            if (nextInside && (!previousInside || next - at <= at - previous))
+                beat = next;
+            else if (previousInside)
+                beat = previous;
+        }
+        if (beat >= 0) {
+            SetObjectEnd(project, track, object, Snap(project, ToArrangement(music, beat) + offset));
+            object->ple_StyleFlags |= STYLE_MARK_FITTED;
+            return;
+        }
+    }
+    if (run.vsw_MusicFitState == MUSIC_FIT_MOVIE) {
+        const int32_t end = Snap(project, targetEnd + offset);
+        if (!video || end < object->ple_EndZeit)
+            SetObjectEnd(project, track, object, end);
+        object->ple_StyleFlags |= STYLE_MARK_FITTED;
+    }
+}

@@ -65,3 +65,8 @@ bool FitMusicObjectToBeats(StyleRunState& run, PlayListEntry* music, int32_t bar
                            VideoStyleListEntry* style, const VideoStyleEffectEntry* entry);
 bool FitMusicObjectToBars(StyleRunState& run, PlayListEntry* music, int32_t beatLength, VideoStyleListEntry* style,
                           const VideoStyleEffectEntry* entry);
+// Fits one object to its entry's lengths and, while beats are fitted, to
+// the nearest beat of the music under it; no entry gives the bounds of one
+// second up. Marks the object fitted (0x200).
+void FitObjectLength(StyleRunState& run, VideoStyleListEntry* style, PlayListEntry* object,
+                     const VideoStyleEffectEntry* entry);

@@ -6,6 +6,7 @@
 #include "model/Markers.h"
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
+#include "stylewizard/StyleMusic.h"
 #include "stylewizard/StyleObjectSteps.h"
 #include "stylewizard/StylePlacement.h"
 #include "stylewizard/StyleQueries.h"
@@ -550,6 +551,62 @@ TEST_F(StyleObjectStepsTest, VideosAreCutIntoScenesOfTheSceneEntrysLengths)
     }
     SetUp();
     EXPECT_GT(cutRuns, 5) << "most draws begin with a scene long enough";
+}
+
+TEST_F(StyleObjectStepsTest, AnObjectIsFittedToItsEntrysLengths)
+{
+    const struct {
+        const char* what;
+        uint32_t media;
+        int32_t length, minLength, maxLength, state;
+        bool withEntry, fitted;
+        int32_t after;
+        bool marked;
+    } cases[] = {
+        {"a short picture grows", MF_PICTURE, 2000, 3000, 5000, MUSIC_FIT_MOVIE, true, false, 3000, true},
+        {"a long video shrinks", MF_VIDEO, 8000, 3000, 5000, MUSIC_FIT_MOVIE, true, false, 5000, true},
+        {"a video never grows", MF_VIDEO, 2000, 3000, 5000, MUSIC_FIT_MOVIE, true, false, 2000, true},
+        {"no entry: a second up", MF_PICTURE, 500, 0, 0, MUSIC_FIT_MOVIE, false, false, 1000, true},
+        {"no fitting", MF_PICTURE, 2000, 3000, 5000, MUSIC_FIT_NONE, true, false, 2000, false},
+        {"fitted already", MF_PICTURE, 2000, 3000, 5000, MUSIC_FIT_MOVIE, true, true, 2000, true},
+        {"the movie is not fitted", MF_PICTURE, 2000, 3000, 5000, MUSIC_FIT_LOOP, true, false, 2000, false},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        PlayListEntry* o = Movie({c.length, 1000}, c.media).front();
+        Entry(STYLE_COMBI_EFFECT, c.minLength);
+        style->vsle_Effects.back()->vsee_MaxLength = c.maxLength;
+        run.vsw_MusicFitState = c.state;
+        if (c.fitted)
+            o->ple_StyleFlags |= STYLE_MARK_FITTED;
+        FitObjectLength(run, style, o, c.withEntry ? style->vsle_Effects.back().get() : nullptr);
+        EXPECT_EQ(Length(0), c.after) << c.what;
+        EXPECT_EQ((o->ple_StyleFlags & STYLE_MARK_FITTED) != 0, c.marked) << c.what;
+        ExpectButtedWithAudio(true);
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(StyleObjectStepsTest, WhileBeatsAreFittedAnObjectEndsOnTheNearestBeat)
+{
+    auto material = std::make_unique<ArrangementBuilder>(1, false);
+    MarkerPlacement at;
+    for (auto [type, beat] : {std::pair{MARKER_TYPE_BAR, 0}, {MARKER_TYPE_QUARTER, 2500}, {MARKER_TYPE_BAR, 4000}}) {
+        at.mp_Position = beat;
+        ASSERT_NE(NewCursorEntry(material->vip, type, &at, nullptr), nullptr);
+    }
+    PlayListEntry* music = arrangement->Add(4, 1000, 41000, MF_WAVEFILE);
+    music->ple_StyleFlags = STYLE_MARK_STYLED;
+    music->ple_PI = material->vip;
+    PlayListEntry* o = Movie({2000, 1000}, MF_PICTURE).front();
+    run.vsw_MusicFitState = MUSIC_FIT_MOVIE;
+    run.vsw_RunFlags |= VSW_RUN_BEAT_FITTING;
+    FitObjectLength(run, style, o, nullptr);
+    EXPECT_EQ(o->ple_EndZeit, 3500) << "the quarter at 2500 in the music, nearest to the end at 3000";
+    EXPECT_TRUE(o->ple_StyleFlags & STYLE_MARK_FITTED);
+    ExpectButtedWithAudio(true);
+    arrangement.reset();
 }
 
 } // namespace
