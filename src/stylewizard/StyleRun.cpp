@@ -22,11 +22,14 @@
 #include "platform/win32/Errors.h"
 #include "shell/WorkFolders.h"
 #include "stylewizard/StyleFiles.h"
+#include "stylewizard/StyleMusic.h"
+#include "stylewizard/StyleObjectSteps.h"
 #include "stylewizard/StylePlacement.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/StyleRandom.h"
 
 #include <algorithm>
+#include <utility>
 #include <climits>
 #include <cstdio>
 #include <ctime>
@@ -46,8 +49,15 @@ constexpr UINT IDS_OK = 2719;
 constexpr UINT IDS_CANCEL = 1583;
 constexpr int32_t kFitStateStart = 3;
 constexpr int32_t kNoPosition = 0;
+constexpr int32_t kProgressScenesCut = 7;
 constexpr int32_t kProgressPlanned = 14;
+constexpr int32_t kProgressMusicInserted = 21;
+constexpr int32_t kProgressDeleted = 28;
+constexpr int32_t kProgressShuffled = 35;
+constexpr int32_t kProgressBeatsFitted = 63;
 constexpr int32_t kProgressEffectsChosen = 70;
+constexpr int32_t kProgressMusicFitted = 84;
+constexpr int32_t kProgressVolumesSet = 98;
 
 uint32_t MediaOf(const PlayListEntry* o) { return o->ple_SI ? o->ple_SI->si_MediaFlags : 0; }
 
@@ -222,6 +232,18 @@ void ShowStyledRange(StyleRunState& run)
 
 bool HasActiveEntry(VideoStyleListEntry* style) { return CountEntriesOfType(style, -1) > 0; }
 
+// Without scene detection the effect step leaves videos alone; then the
+// objects of inserts and effects are chosen.
+void ChooseEffectObjects(StyleRunState& run, VideoStyleListEntry* style)
+{
+    if (!run.vsw_DetectScenes)
+        for (PlayListEntry* o : GetStyledRun(run.vsw_Project))
+            if (MediaOf(o) & MF_VIDEO)
+                o->ple_StyleFlags |= STYLE_MARK_FINISHED;
+    PlanInsertAndCombiEffects(run.vsw_Project, style, run.vsw_UseFirst != 0, run.vsw_UseLast != 0,
+                              run.vsw_DetectScenes != 0);
+}
+
 // Step 8 of a run: the first run clears the range of foreign objects, a
 // later one starts from the arrangement as it was before the previous run.
 bool PrepareArrangement(StyleRunState& run)
@@ -238,6 +260,33 @@ bool PrepareArrangement(StyleRunState& run)
         run.vsw_ApplyState &= ~VSW_APPLY_RESTORE_FIRST;
     }
     return true;
+}
+
+// The steps of a run in their order, each followed by its progress; a
+// cancel skips the rest.
+void RunStyleSteps(StyleRunState& run, VideoStyleListEntry* style)
+{
+    const std::pair<void (*)(StyleRunState&, VideoStyleListEntry*), int32_t> steps[] = {
+        {CutScenes, kProgressScenesCut},
+        {PlanStyleLengths, kProgressPlanned},
+        {[](StyleRunState& r, VideoStyleListEntry* s) {
+             if (r.vsw_UseMusic)
+                 InsertMusic(r, s);
+         },
+         kProgressMusicInserted},
+        {DeleteScenes, kProgressDeleted},
+        {ShuffleObjects, kProgressShuffled},
+        {FitObjectsToMusic, kProgressBeatsFitted},
+        {ChooseEffectObjects, kProgressEffectsChosen},
+        {FitMusicToMovie, kProgressMusicFitted},
+        {SetOriginalAudioVolumes, kProgressVolumesSet},
+    };
+    for (const auto& [step, progress] : steps) {
+        step(run, style);
+        PumpTimerMessages(run, progress);
+        if (IsStyleRunCancelled(run))
+            return;
+    }
 }
 
 } // namespace
@@ -289,17 +338,7 @@ void ApplyStyle(StyleRunState& run)
     if (run.vsw_RunFlags & VSW_RUN_TEST) {
         RunStyleTest(run, style);
     } else {
-        PlanStyleLengths(run, style);
-        PumpTimerMessages(run, kProgressPlanned);
-        if (!IsStyleRunCancelled(run)) {
-            if (!run.vsw_DetectScenes)
-                for (PlayListEntry* o : GetStyledRun(run.vsw_Project))
-                    if (MediaOf(o) & MF_VIDEO)
-                        o->ple_StyleFlags |= STYLE_MARK_FINISHED;
-            PlanInsertAndCombiEffects(run.vsw_Project, style, run.vsw_UseFirst != 0, run.vsw_UseLast != 0,
-                                      run.vsw_DetectScenes != 0);
-            PumpTimerMessages(run, kProgressEffectsChosen);
-        }
+        RunStyleSteps(run, style);
         UpdateRangeBounds(run);
         run.vsw_RangeEnd = run.vsw_LastEnd;
     }

@@ -8,6 +8,8 @@
 #include "stylewizard/VideoStyles.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // vsw_Mode: given when the wizard opens.
 constexpr uint32_t VSW_MODE_AUTOMATIC = 0x1;
@@ -51,10 +53,17 @@ struct StyleRunState {
     uint32_t vsw_ApplyState = VSW_APPLY_CLEAR_RANGE;
     int32_t vsw_Busy = 0;
     int32_t vsw_Progress = 0;
+    // The music list: full paths, laid in this order.
+    std::vector<std::string> vsw_MusicFiles;
+    // The progress line: what the current step does.
+    std::string vsw_StatusText;
     double vsw_OrigVolume = -1.0, vsw_MusicVolume = -1.0;
     int32_t vsw_PlanTotal = 0, vsw_PlanVideo = 0, vsw_PlanPictures = 0, vsw_PlanTransitions = 0;
     int32_t vsw_AvgTransition = 0, vsw_PlanInserts = 0, vsw_PlanExtra = 0;
     int32_t vsw_MusicFitState = 0, vsw_MusicFitState2 = 0;
+    // The length slider (0..200, 100 the middle), the value its last scaling
+    // started from, and whether moving it scales (0 while the dialog resets it).
+    int32_t vsw_LengthSlider = 100, vsw_LengthPrevious = 100, vsw_LengthSliderOn = 1;
     // The seed of the run's random choices; 0: the time in seconds.
     uint32_t vsw_Seed = 0;
 };

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -332,12 +333,36 @@ TEST_F(StyleRunTest, EscapeStopsTheRunBeforeItsNextStep)
     InjectKey(VK_ESCAPE, false);
     EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_CANCELLED);
     EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_FINISHED) << "the run still ends as usual";
-    EXPECT_EQ(run.vsw_Progress, 14);
+    EXPECT_EQ(run.vsw_Progress, 7) << "after the scene cuts, the first step";
     for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
         EXPECT_FALSE(o->ple_StyleFlags & STYLE_MARK_COMBI);
     ApplyStyle(run);
     EXPECT_FALSE(run.vsw_RunFlags & VSW_RUN_CANCELLED) << "a new run starts uncancelled";
-    EXPECT_EQ(run.vsw_Progress, 70);
+    EXPECT_EQ(run.vsw_Progress, 98) << "up to the original audio's volumes";
+}
+
+TEST_F(StyleRunTest, RunShufflesTheMovieWithAShufflingEntry)
+{
+    BuildMovie();
+    Entry(STYLE_SHUFFLING);
+    const std::string names = [&] {
+        std::string all;
+        for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+            all += o->ple_Name;
+        return all;
+    }();
+    run.vsw_Seed = 3;
+    ApplyStyle(run);
+    std::vector<std::pair<int32_t, std::string>> placed;
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+        placed.emplace_back(o->ple_StartZeit, o->ple_Name);
+    std::sort(placed.begin(), placed.end());
+    std::string shuffled;
+    for (const auto& [start, name] : placed)
+        shuffled += name;
+    EXPECT_NE(shuffled, names);
+    EXPECT_EQ(shuffled.size(), names.size());
+    EXPECT_EQ(placed.front().first, 1000);
 }
 
 TEST_F(StyleRunTest, StyleWithoutActiveEntriesDoesNotRun)
