@@ -4,6 +4,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameLayoutWnd.h"
+#include "mainframe/MediaPreview.h"
 #include "mainframe/LayoutWndManager.h"
 
 #include "core/InstallationFiles.h"
@@ -99,6 +100,7 @@ void InstallMainFrameServices()
         ShowWinExecError(StartResultOf(error), program);
     };
     services.OpenDownloadLink = &OpenDownloadLinkOfKey;
+    services.PlayWave = [](const char* path) { return BOOL(PlayWave(path)); };
     services.InitLayoutManager = &InitLayoutManager;
     services.DeleteLayoutManager = &DeleteLayoutManager;
     services.SetLayoutBusy = &SetLayoutBusy;
@@ -126,6 +128,7 @@ void RemoveMainFrameServices()
     services.GetMainFrame = nullptr;
     services.GetMainFrameHwnd = nullptr;
     services.PostToMainFrame = nullptr;
+    services.PlayWave = nullptr;
     services.SetStatusText = nullptr;
     services.DoMainFrameIdleWork = nullptr;
     services.ReportProgramStartError = nullptr;
