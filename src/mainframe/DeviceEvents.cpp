@@ -1,8 +1,21 @@
 #include "mainframe/DeviceEvents.h"
 
+#include "audio/Playback.h"
+#include "audio/ShellServices.h"
+#include "core/MainFrameServices.h"
+#include "core/StringTable.h"
+#include "listeners/DiscServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "model/ModelServices.h"
+#include "platform/user/Messages.h"
+#include "platform/win32/MessageBoxCodes.h"
+#include "shell/AutoPlayServer.h"
+#include "shell/RequesterQuestions.h"
+
 #include "core/Logger.h"
 
 #include <cctype>
+#include <memory>
 
 namespace {
 
@@ -155,4 +168,81 @@ bool CDeviceEvents::HandleCamera()
     if (!m_host.IsDiscMakerVisible() && m_host.CanRecordFromCamera())
         m_host.SendCommand(ID_RECORD_DV_CAMCORDER);
     return true;
+}
+
+// ---- the program's host ---------------------------------------------------------
+
+namespace {
+
+constexpr UINT kBurnInsertedQuestion = 4272, kBurnButton = 5118, kIgnoreButton = 1089;
+
+// Where the program has no answer yet (the explorer's folder and video-disc
+// view, the disc type), the host answers as if nothing was there.
+class CProgramDeviceHost : public IDeviceEventHost {
+public:
+    bool IsForeground() override
+    {
+        return GetShellServices().IsProgramInForeground() && !GetTvRecorderServices().IsRecorderMode();
+    }
+    int MainScreenMode() override { return GetMainFrameServices().GetMainScreenMode(); }
+    void SetMainScreenMode(int mode) override { GetMainFrameServices().SetMainScreenMode(mode, 0); }
+    void SendCommand(int command) override
+    {
+        GetMainFrameServices().PostToMainFrame(WM_COMMAND, uintptr_t(command), 0);
+    }
+    void PostBurnCheck(int state, DWORD unitMask) override
+    {
+        // Handled after AutoPlay's call returned.
+        GetMainFrameServices().PostToMainFrame(WM_DEVICE_BURN_CHECK, uintptr_t(state), intptr_t(unitMask));
+    }
+    std::string ExplorerFolder() override { return {}; }
+    void BrowseExplorerTo(const std::string&) override {}
+    std::string ExportDirectory() override { return {}; }
+    bool IsDiscMakerVisible() override { return GetDiscServices().IsDiscMakerVisible(); }
+    bool HasProject() override { return HookCurrentProject() != nullptr; }
+    int CurrentDiscType() override { return 0; }
+    void OpenDiscMaker(int) override
+    {
+        if (IsPlaying(nullptr, 0))
+            StopPlaybackNow();
+        GetDiscServices().ShowDiscMaker(HookCurrentProject(), 0);
+    }
+    bool AskBurnInsertedDisc() override
+    {
+        return AskFlexTwoButtonsKeyed(StringTableText(kBurnInsertedQuestion).c_str(), kBurnButton, kIgnoreButton,
+                                      __FILE__, __LINE__, nullptr, MB_ICONQUESTION) == 1;
+    }
+    bool HoldsVideoDisc(const std::string&) override { return false; }
+    void ShowVideoDisc(const std::string&) override {}
+    bool CanRecordFromCamera() override { return true; }
+};
+
+struct ProgramDeviceEvents {
+    CProgramDeviceHost host;
+    CDeviceEvents events{host};
+};
+
+std::unique_ptr<ProgramDeviceEvents>& Owned()
+{
+    static std::unique_ptr<ProgramDeviceEvents> owned;
+    return owned;
+}
+
+} // namespace
+
+CDeviceEvents* GetProgramDeviceEvents() { return Owned() ? &Owned()->events : nullptr; }
+
+void InstallProgramDeviceEvents()
+{
+    Owned() = std::make_unique<ProgramDeviceEvents>();
+    GetMainFrameServices().HandleAutoplayAndAPDlg = [](const AutoPlayEventRecord* event, const char* path) {
+        const int action = event ? event->key : 0;
+        return int(Owned()->events.HandleAutoPlayEvent(event ? &action : nullptr, path));
+    };
+}
+
+void RemoveProgramDeviceEvents()
+{
+    GetMainFrameServices().HandleAutoplayAndAPDlg = nullptr;
+    Owned().reset();
 }

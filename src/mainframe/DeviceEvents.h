@@ -40,6 +40,10 @@ enum AutoPlayAction {
     MIXED_CONTENT = 8,
 };
 
+// The main frame's message that runs the CD-burning handler (wParam the
+// device-change state, lParam the unit mask).
+constexpr UINT WM_DEVICE_BURN_CHECK = 4;
+
 // Commands and disc types the handlers use.
 constexpr int ID_SCREEN_EDIT = 1075;
 constexpr int ID_SCREEN_BURN = 1076;
@@ -111,3 +115,10 @@ private:
     int m_nDeviceChangeState = DEVICE_NONE;
     DWORD m_nDeviceUnitMask = 0;
 };
+
+// The program's device events: a host on the program's services, so
+// AutoPlay and the device monitor reach the handlers (null before the main
+// frame's services are installed).
+CDeviceEvents* GetProgramDeviceEvents();
+void InstallProgramDeviceEvents();
+void RemoveProgramDeviceEvents();

@@ -1,4 +1,5 @@
 #include "mainframe/MainFrame.h"
+#include "mainframe/DeviceEvents.h"
 
 #include "mainframe/ExternalPrograms.h"
 #include "mainframe/MainFrameAccess.h"
@@ -134,6 +135,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_MESSAGE(WM_SHOW_REQUESTER, OnShowRequester)
     ON_MESSAGE(WM_FLEX_REQUEST, OnFlexRequest)
     ON_MESSAGE(WM_UI_CONNECTOR, OnUiConnector)
+    ON_MESSAGE(WM_DEVICE_BURN_CHECK, OnDeviceBurnCheck)
     ON_COMMAND(34229, OnLoggingConsole)
     // No background is erased and no default activation painting runs.
     ON_MESSAGE(WM_ERASEBKGND, OnAnswerTrue)
@@ -381,6 +383,13 @@ LRESULT CMainFrame::OnFlexRequest(WPARAM request, LPARAM) { return AnswerFlexReq
 LRESULT CMainFrame::OnUiConnector(WPARAM connector, LPARAM code)
 {
     (void)OnUiConnectorWindowMessage(connector, code);
+    return 0;
+}
+
+LRESULT CMainFrame::OnDeviceBurnCheck(WPARAM state, LPARAM unitMask)
+{
+    if (CDeviceEvents* events = GetProgramDeviceEvents())
+        events->HandleCdBurning(int(state), DWORD(unitMask));
     return 0;
 }
 

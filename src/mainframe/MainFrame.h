@@ -176,6 +176,7 @@ protected:
     LRESULT OnShowRequester(WPARAM, LPARAM requester);
     LRESULT OnFlexRequest(WPARAM request, LPARAM);
     LRESULT OnUiConnector(WPARAM connector, LPARAM code);
+    LRESULT OnDeviceBurnCheck(WPARAM state, LPARAM unitMask);
     // The logging console (Ctrl+Alt+Shift+L).
     void OnLoggingConsole();
     LRESULT OnAnswerTrue(WPARAM, LPARAM) { return 1; }

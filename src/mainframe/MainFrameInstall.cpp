@@ -1,5 +1,6 @@
 #include "mainframe/MainFrameInstall.h"
 
+#include "mainframe/DeviceEvents.h"
 #include "mainframe/ExternalPrograms.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
@@ -101,6 +102,7 @@ void InstallMainFrameServices()
     };
     services.OpenDownloadLink = &OpenDownloadLinkOfKey;
     services.PlayWave = [](const char* path) { return BOOL(PlayWave(path)); };
+    InstallProgramDeviceEvents();
     services.InitLayoutManager = &InitLayoutManager;
     services.DeleteLayoutManager = &DeleteLayoutManager;
     services.SetLayoutBusy = &SetLayoutBusy;
@@ -129,6 +131,7 @@ void RemoveMainFrameServices()
     services.GetMainFrameHwnd = nullptr;
     services.PostToMainFrame = nullptr;
     services.PlayWave = nullptr;
+    RemoveProgramDeviceEvents();
     services.SetStatusText = nullptr;
     services.DoMainFrameIdleWork = nullptr;
     services.ReportProgramStartError = nullptr;

@@ -2,6 +2,10 @@
 // records what they asked of the program.
 #include "mainframe/DeviceEvents.h"
 
+#include "audio/ShellServices.h"
+#include "core/MainFrameServices.h"
+#include "shell/AutoPlayServer.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -205,6 +209,26 @@ TEST(CameraEvents, ACameraRecordsOnlyWhenNothingElseUsesIt)
             EXPECT_TRUE(events.HandleAutoPlayEvent(&action, nullptr));
             EXPECT_EQ(host.commands.size(), !discMaker && canRecord ? 1u : 0u);
         }
+}
+
+// AutoPlay's call reaches the program's handlers: a blank disc posts the
+// burn check to the frame with the drive of the path.
+TEST(ProgramDeviceEvents, AutoPlayPostsTheBurnCheckToTheFrame)
+{
+    static std::vector<std::tuple<uint32_t, uintptr_t, intptr_t>> posted;
+    posted.clear();
+    InstallProgramDeviceEvents();
+    GetShellServices().IsProgramInForeground = [] { return true; };
+    GetMainFrameServices().PostToMainFrame = [](uint32_t m, uintptr_t w, intptr_t l) { posted.emplace_back(m, w, l); };
+    EXPECT_EQ(GetMainFrameServices().HandleAutoplayAndAPDlg(FindAutoPlayEvent(HANDLE_CD_BURNING), "F:\\"), 1);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0], std::make_tuple(WM_DEVICE_BURN_CHECK, uintptr_t(DEVICE_MEDIUM_ARRIVED), intptr_t(32)));
+    EXPECT_EQ(GetProgramDeviceEvents()->State(), DEVICE_NONE);
+    RemoveProgramDeviceEvents();
+    EXPECT_EQ(GetProgramDeviceEvents(), nullptr);
+    EXPECT_EQ(GetMainFrameServices().HandleAutoplayAndAPDlg(FindAutoPlayEvent(HANDLE_CD_BURNING), "F:\\"), 0);
+    GetShellServices().IsProgramInForeground = nullptr;
+    GetMainFrameServices().PostToMainFrame = nullptr;
 }
 
 } // namespace
