@@ -13,6 +13,8 @@
 #include "shell/RequesterQuestions.h"
 
 #include "core/Logger.h"
+#include "mainframe/DeviceMonitor.h"
+#include "platform/user/Timer.h"
 
 #include <cctype>
 #include <memory>
@@ -217,9 +219,13 @@ public:
     bool CanRecordFromCamera() override { return true; }
 };
 
+constexpr UINT kDevicePollMs = 500;
+
 struct ProgramDeviceEvents {
     CProgramDeviceHost host;
     CDeviceEvents events{host};
+    CDeviceMonitor monitor{events};
+    UINT_PTR timer = 0;
 };
 
 std::unique_ptr<ProgramDeviceEvents>& Owned()
@@ -235,6 +241,11 @@ CDeviceEvents* GetProgramDeviceEvents() { return Owned() ? &Owned()->events : nu
 void InstallProgramDeviceEvents()
 {
     Owned() = std::make_unique<ProgramDeviceEvents>();
+    // The monitor is read on this (the user-interface) thread.
+    Owned()->timer = SetTimer(nullptr, 0, kDevicePollMs, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (Owned())
+            Owned()->monitor.Poll();
+    });
     GetMainFrameServices().HandleAutoplayAndAPDlg = [](const AutoPlayEventRecord* event, const char* path) {
         const int action = event ? event->key : 0;
         return int(Owned()->events.HandleAutoPlayEvent(event ? &action : nullptr, path));
@@ -244,5 +255,7 @@ void InstallProgramDeviceEvents()
 void RemoveProgramDeviceEvents()
 {
     GetMainFrameServices().HandleAutoplayAndAPDlg = nullptr;
+    if (Owned() && Owned()->timer)
+        KillTimer(nullptr, Owned()->timer);
     Owned().reset();
 }
