@@ -1,9 +1,21 @@
 #include "mainframe/LinkActions.h"
 
+#include "core/InstallationFiles.h"
+#include "core/MainFrameServices.h"
 #include "core/ProgramLaunch.h"
+#include "core/SpecialFolders.h"
+#include "core/UiSink.h"
+#include "core/UsageCounterServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/TransportServices.h"
+#include "model/ModelServices.h"
+#include "model/Queries.h"
+#include "platform/user/Messages.h"
+#include "platform/win32/MessageBoxCodes.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <strings.h>
 
 namespace {
@@ -137,4 +149,89 @@ void CLinkActions::RunItemCommand(const std::string& name)
     for (const ItemCommand& c : kPosted)
         if (strcasecmp(name.c_str(), c.name) == 0)
             return m_host.PostCommand(c.command);
+}
+
+// ---- the program's host ---------------------------------------------------------
+
+namespace {
+
+constexpr DWORD kSurfaceIni = 0xd0001;
+constexpr uint32_t kPictureMediaFlag = 0x2000;
+constexpr int ID_ONLINE_UPDATE = 34181;
+
+class CProgramLinkHost : public ILinkActionHost {
+public:
+    bool IsDiscMakerVisible() override { return GetDiscServices().IsDiscMakerVisible(); }
+    void RefreshDiscMaker() override { GetDiscServices().CallDiscMakerFunction(); }
+    void PostCommand(int command) override
+    {
+        GetMainFrameServices().PostToMainFrame(WM_COMMAND, uintptr_t(command),
+                                               intptr_t(GetMainFrameServices().GetMainFrameHwnd()));
+    }
+    bool OpenWebAddress(const std::string& address) override { return ::OpenWebAddress(address.c_str()); }
+    bool OpenProgramFile(const std::string& path) override { return SpawnProgram({"xdg-open", path}); }
+    std::string ProgramFolder() override
+    {
+        char folder[MAX_PATH] = {};
+        GetProgramFolderPath(folder, nullptr, nullptr, false);
+        std::string text = folder;
+        return text.empty() || text.back() == '/' ? text : text + "/";
+    }
+    void ShowHelpContext(int context) override { CountUse("HELP", std::to_string(context)); }
+    bool ProjectHasPictures() override
+    {
+        if (ProjektInfo* project = HookCurrentProject())
+            for (SampleInfo* track : TracksOf(project))
+                for (PlayListEntry* object : ObjectsOf(track))
+                    if (ObjectMediaFlags(object) & kPictureMediaFlag)
+                        return true;
+        return false;
+    }
+    void ShowMessage(int id) override { ShowMessageId(UINT(id), MB_OK); }
+    void StartCompanion(int command) override { PostCommand(command); }
+    void RunOnlineLink(int link) override { PostCommand(link); }
+    void RunOnlineUpdate() override { PostCommand(ID_ONLINE_UPDATE); }
+    void CountUse(const char* group, const std::string& name) override
+    {
+        GetUsageCounterServices().CountUse(name.c_str(), group, 8, 1, 1);
+    }
+    int PreviewState() override { return int(GetTransportServices().GetPreviewState()); }
+    void StopPreview() override
+    {
+        GetTransportServices().PreviewControlAction(5);
+        GetTransportServices().PreviewControlAction(5);
+    }
+    bool PlayInMonitor(const std::string& path) override
+    {
+        GetTransportServices().StartPreviewPlayback(path.c_str());
+        return std::filesystem::exists(path);
+    }
+};
+
+struct ProgramLinkActions {
+    CProgramLinkHost host;
+    CLinkActions links{host};
+};
+
+std::unique_ptr<ProgramLinkActions>& OwnedLinks()
+{
+    static std::unique_ptr<ProgramLinkActions> owned;
+    return owned;
+}
+
+} // namespace
+
+CLinkActions* GetProgramLinkActions() { return OwnedLinks() ? &OwnedLinks()->links : nullptr; }
+void InstallProgramLinkActions() { OwnedLinks() = std::make_unique<ProgramLinkActions>(); }
+void RemoveProgramLinkActions() { OwnedLinks().reset(); }
+
+void RunSurfaceHelpWizardLink(int link)
+{
+    CLinkActions* links = GetProgramLinkActions();
+    if (!links || link == 0)
+        return;
+    const std::string section = "SECTION_" + std::to_string(link);
+    const int flag = ReadInstallationInt(kSurfaceIni, section.c_str(), "LNK_ACTIONFLAG", 0);
+    const std::string action = ReadInstallationString(kSurfaceIni, section.c_str(), "LNK_ACTION", "").substr(0, 2048);
+    links->RunHelpWizardLink(link, flag, action);
 }

@@ -50,6 +50,11 @@ public:
     virtual bool PlayInMonitor(const std::string& path) = 0;
 };
 
+// The frame's messages: (type, text) runs a link action, (0, pointer to a
+// link number) a help-wizard link.
+constexpr unsigned WM_RUN_LINK_ACTION = 0x4A0;
+constexpr unsigned WM_HELP_WIZARD_LINK = 0x49A;
+
 // Commands the runner treats itself.
 constexpr int ID_SCREEN_MODE_0 = 1074;
 constexpr int ID_ALBUM_UPLOAD = 34282, ID_PRINT_SERVICE = 34285;
@@ -82,3 +87,13 @@ private:
 
 // The fixed command of a help-wizard link number, 0 for none.
 int HelpWizardLinkCommand(int link);
+
+// The frame's link runner on the program's services (null before the main
+// frame's services are installed). Help contexts are counted: no help
+// viewer is built; the companion starts and online links go to the frame
+// as commands.
+CLinkActions* GetProgramLinkActions();
+void InstallProgramLinkActions();
+void RemoveProgramLinkActions();
+// A help-wizard link of surface.ini's "SECTION_%d".
+void RunSurfaceHelpWizardLink(int link);

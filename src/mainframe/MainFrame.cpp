@@ -1,5 +1,6 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/DeviceEvents.h"
+#include "mainframe/LinkActions.h"
 
 #include "mainframe/ExternalPrograms.h"
 #include "mainframe/MainFrameAccess.h"
@@ -136,6 +137,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_MESSAGE(WM_FLEX_REQUEST, OnFlexRequest)
     ON_MESSAGE(WM_UI_CONNECTOR, OnUiConnector)
     ON_MESSAGE(WM_DEVICE_BURN_CHECK, OnDeviceBurnCheck)
+    ON_MESSAGE(WM_RUN_LINK_ACTION, OnRunLinkAction)
+    ON_MESSAGE(WM_HELP_WIZARD_LINK, OnHelpWizardLink)
     ON_COMMAND(34229, OnLoggingConsole)
     // No background is erased and no default activation painting runs.
     ON_MESSAGE(WM_ERASEBKGND, OnAnswerTrue)
@@ -390,6 +393,20 @@ LRESULT CMainFrame::OnDeviceBurnCheck(WPARAM state, LPARAM unitMask)
 {
     if (CDeviceEvents* events = GetProgramDeviceEvents())
         events->HandleCdBurning(int(state), DWORD(unitMask));
+    return 0;
+}
+
+LRESULT CMainFrame::OnRunLinkAction(WPARAM type, LPARAM text)
+{
+    if (CLinkActions* links = GetProgramLinkActions())
+        links->RunLinkAction(int(type), text ? reinterpret_cast<const char*>(text) : "");
+    return 0;
+}
+
+LRESULT CMainFrame::OnHelpWizardLink(WPARAM, LPARAM link)
+{
+    if (link)
+        RunSurfaceHelpWizardLink(*reinterpret_cast<const int*>(link));
     return 0;
 }
 

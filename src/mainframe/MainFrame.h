@@ -177,6 +177,8 @@ protected:
     LRESULT OnFlexRequest(WPARAM request, LPARAM);
     LRESULT OnUiConnector(WPARAM connector, LPARAM code);
     LRESULT OnDeviceBurnCheck(WPARAM state, LPARAM unitMask);
+    LRESULT OnRunLinkAction(WPARAM type, LPARAM text);
+    LRESULT OnHelpWizardLink(WPARAM, LPARAM link);
     // The logging console (Ctrl+Alt+Shift+L).
     void OnLoggingConsole();
     LRESULT OnAnswerTrue(WPARAM, LPARAM) { return 1; }

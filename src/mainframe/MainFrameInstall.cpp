@@ -2,6 +2,7 @@
 
 #include "mainframe/DeviceEvents.h"
 #include "mainframe/ExternalPrograms.h"
+#include "mainframe/LinkActions.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameLayoutWnd.h"
@@ -103,6 +104,7 @@ void InstallMainFrameServices()
     services.OpenDownloadLink = &OpenDownloadLinkOfKey;
     services.PlayWave = [](const char* path) { return BOOL(PlayWave(path)); };
     InstallProgramDeviceEvents();
+    InstallProgramLinkActions();
     services.InitLayoutManager = &InitLayoutManager;
     services.DeleteLayoutManager = &DeleteLayoutManager;
     services.SetLayoutBusy = &SetLayoutBusy;
@@ -132,6 +134,7 @@ void RemoveMainFrameServices()
     services.PostToMainFrame = nullptr;
     services.PlayWave = nullptr;
     RemoveProgramDeviceEvents();
+    RemoveProgramLinkActions();
     services.SetStatusText = nullptr;
     services.DoMainFrameIdleWork = nullptr;
     services.ReportProgramStartError = nullptr;

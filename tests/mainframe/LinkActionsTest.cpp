@@ -4,6 +4,9 @@
 
 #include "tests/support/TestSupport.h"
 
+#include "core/MainFrameServices.h"
+#include "core/UsageCounterServices.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -166,6 +169,28 @@ TEST_F(LinkActionsTest, NewsItemsAreCountedAndOpenOnlyWebPages)
         links.RunNewsItem(c.item);
         EXPECT_EQ(host.calls, c.calls) << c.item.text;
     }
+}
+
+// On the program's services a command goes to the frame as WM_COMMAND and a
+// help context is counted.
+TEST(ProgramLinkActions, CommandsArePostedAndHelpContextsCounted)
+{
+    static std::vector<std::string> seen;
+    seen.clear();
+    InstallProgramLinkActions();
+    GetMainFrameServices().PostToMainFrame = [](uint32_t m, uintptr_t w, intptr_t) {
+        seen.push_back(std::to_string(m) + " " + std::to_string(w));
+    };
+    GetUsageCounterServices().CountUse = [](const char* name, const char* group, uint32_t flags, int32_t, int32_t) {
+        seen.push_back(std::string(group) + " " + name + " " + std::to_string(flags));
+    };
+    GetProgramLinkActions()->RunLinkAction(LINK_COMMAND, "33192");
+    GetProgramLinkActions()->RunLinkAction(LINK_HELP_CONTEXT, "4711");
+    EXPECT_EQ(seen, (std::vector<std::string>{"273 33192", "HELP 4711 8"}));
+    RemoveProgramLinkActions();
+    EXPECT_EQ(GetProgramLinkActions(), nullptr);
+    GetMainFrameServices().PostToMainFrame = nullptr;
+    GetUsageCounterServices().CountUse = nullptr;
 }
 
 } // namespace
