@@ -14,8 +14,8 @@ TEST(UpdateSchedule, DaysCountThirtyOneDayMonthsAndWholeYears)
         CalendarDay today, last;
         int days;
     } cases[] = {
-        {{1, 3, 2026}, {28, 2, 2026}, 4}, // really 1 day
-        {{1, 5, 2026}, {30, 4, 2026}, 2}, {{10, 1, 2027}, {10, 12, 2026}, 34},
+        {{1, 3, 2026}, {28, 2, 2026}, 4},                                      // really 1 day
+        {{1, 5, 2026}, {30, 4, 2026}, 2}, {{10, 1, 2027}, {10, 12, 2026}, 24}, // really 31 days
         {{5, 6, 2026}, {6, 6, 2026}, -1}, {{1, 1, 2026}, {1, 1, 2025}, 365},
     };
     for (const Case& c : cases)
