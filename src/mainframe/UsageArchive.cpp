@@ -39,7 +39,7 @@ bool UnpackUsageArchive(const std::string& archive, const std::string& folder)
     if (!zip.LoadUnzipDll())
         return false;
     for (const std::string& name : names)
-        if (true)
+        if (IsPlainName(name))
             zip.UnzipFile(archive.c_str(), name.c_str(), folder.c_str());
     zip.UnloadUnzipDll();
     return true;
