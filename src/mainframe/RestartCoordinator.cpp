@@ -91,8 +91,10 @@ bool CRestartCoordinator::OnRestartProgramReady()
         return false;
     // The ready answer must come from the child that was started.
     RestartMessage ready;
-    if (!ReceiveRestartMessage(m_channel, &ready) || ready.command != RESTART_READY || ready.argument != m_child)
+    if (!ReceiveRestartMessage(m_channel, &ready) || ready.command != RESTART_READY || ready.argument != m_child) {
+        CloseChannel();
         return false;
+    }
     m_state = HANDING_OVER;
     if (!HandOver()) {
         CloseChannel();

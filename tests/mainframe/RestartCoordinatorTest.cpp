@@ -90,6 +90,21 @@ TEST_F(RestartCoordinatorTest, AMissingRestartProgramEndsTheCoordinatorsUse)
     EXPECT_EQ(closes, 0);
 }
 
+// A ready answer that names another process than the child is not taken.
+TEST_F(RestartCoordinatorTest, OnlyTheStartedChildIsHandedTheFiles)
+{
+    const fs::path liar = dir.Path() / "liar";
+    std::ofstream(liar) << "#!/bin/sh\nexec python3 " TEV_SOURCE_DIR
+                           "/tests/mainframe/restart_recorder.py \"$1\" \"$2\" "
+                        << log.string() << " other\n";
+    fs::permissions(liar, fs::perms::owner_all);
+    CRestartCoordinator coordinator(liar.string(), "/opt/tev4", "/dl");
+    ASSERT_TRUE(coordinator.RestartWithFiles({"/dl/a"}, 1));
+    EXPECT_FALSE(coordinator.OnRestartProgramReady());
+    EXPECT_EQ(Received(), "");
+    EXPECT_EQ(closes, 0);
+}
+
 TEST_F(RestartCoordinatorTest, ADiscProjectThatStaysOpenStopsTheRestart)
 {
     GetDiscServices().QueryCloseDiscProject = [] { return 0; };

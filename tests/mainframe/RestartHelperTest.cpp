@@ -63,6 +63,11 @@ TEST_F(RestartHelperTest, OnlySignedFilesOfTheDownloadFolderAreInstallable)
     fs::copy_file(good + ".sig", (dir.Path() / "outside.dll.sig"));
     fs::create_symlink(good, downloads / "link.dll");
     fs::copy_file(good + ".sig", downloads / "link.dll.sig");
+    // A folder link inside the download folder that leads out of it.
+    fs::create_directories(dir.Path() / "elsewhere");
+    fs::copy_file(good, dir.Path() / "elsewhere" / "good.dll");
+    fs::copy_file(good + ".sig", dir.Path() / "elsewhere" / "good.dll.sig");
+    fs::create_directory_symlink(dir.Path() / "elsewhere", downloads / "linked");
     struct Case {
         std::string file;
         bool installable;
@@ -73,6 +78,7 @@ TEST_F(RestartHelperTest, OnlySignedFilesOfTheDownloadFolderAreInstallable)
         {(downloads / "../outside.dll").string(), false},
         {(dir.Path() / "outside.dll").string(), false},
         {(downloads / "link.dll").string(), false},
+        {(downloads / "linked" / "good.dll").string(), false},
         {"good.dll", false},
         {(downloads / "missing.dll").string(), false},
     };
