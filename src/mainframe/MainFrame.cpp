@@ -1,4 +1,6 @@
 #include "mainframe/MainFrame.h"
+#include "mainframe/DeviceEvents.h"
+#include "mainframe/LinkActions.h"
 
 #include "mainframe/ExternalPrograms.h"
 #include "mainframe/MainFrameAccess.h"
@@ -134,6 +136,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_MESSAGE(WM_SHOW_REQUESTER, OnShowRequester)
     ON_MESSAGE(WM_FLEX_REQUEST, OnFlexRequest)
     ON_MESSAGE(WM_UI_CONNECTOR, OnUiConnector)
+    ON_MESSAGE(WM_DEVICE_BURN_CHECK, OnDeviceBurnCheck)
+    ON_MESSAGE(WM_RUN_LINK_ACTION, OnRunLinkAction)
+    ON_MESSAGE(WM_HELP_WIZARD_LINK, OnHelpWizardLink)
     ON_COMMAND(34229, OnLoggingConsole)
     ON_MESSAGE(kIdleRequest, OnIdleRequest)
     // No background is erased and no default activation painting runs.
@@ -387,6 +392,27 @@ LRESULT CMainFrame::OnFlexRequest(WPARAM request, LPARAM) { return AnswerFlexReq
 LRESULT CMainFrame::OnUiConnector(WPARAM connector, LPARAM code)
 {
     (void)OnUiConnectorWindowMessage(connector, code);
+    return 0;
+}
+
+LRESULT CMainFrame::OnDeviceBurnCheck(WPARAM state, LPARAM unitMask)
+{
+    if (CDeviceEvents* events = GetProgramDeviceEvents())
+        events->HandleCdBurning(int(state), DWORD(unitMask));
+    return 0;
+}
+
+LRESULT CMainFrame::OnRunLinkAction(WPARAM type, LPARAM text)
+{
+    if (CLinkActions* links = GetProgramLinkActions())
+        links->RunLinkAction(int(type), text ? reinterpret_cast<const char*>(text) : "");
+    return 0;
+}
+
+LRESULT CMainFrame::OnHelpWizardLink(WPARAM, LPARAM link)
+{
+    if (link)
+        RunSurfaceHelpWizardLink(*reinterpret_cast<const int*>(link));
     return 0;
 }
 

@@ -191,6 +191,9 @@ protected:
     LRESULT OnShowRequester(WPARAM, LPARAM requester);
     LRESULT OnFlexRequest(WPARAM request, LPARAM);
     LRESULT OnUiConnector(WPARAM connector, LPARAM code);
+    LRESULT OnDeviceBurnCheck(WPARAM state, LPARAM unitMask);
+    LRESULT OnRunLinkAction(WPARAM type, LPARAM text);
+    LRESULT OnHelpWizardLink(WPARAM, LPARAM link);
     // The logging console (Ctrl+Alt+Shift+L).
     void OnLoggingConsole();
     // Asked for idle work (kIdleRequest): the requests queued behind are

@@ -1,9 +1,12 @@
 #include "mainframe/MainFrameInstall.h"
 
+#include "mainframe/DeviceEvents.h"
 #include "mainframe/ExternalPrograms.h"
+#include "mainframe/LinkActions.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameLayoutWnd.h"
+#include "mainframe/MediaPreview.h"
 #include "mainframe/LayoutWndManager.h"
 
 #include "core/InstallationFiles.h"
@@ -108,6 +111,9 @@ void InstallMainFrameServices()
         ShowWinExecError(StartResultOf(error), program);
     };
     services.OpenDownloadLink = &OpenDownloadLinkOfKey;
+    services.PlayWave = [](const char* path) { return BOOL(PlayWave(path)); };
+    InstallProgramDeviceEvents();
+    InstallProgramLinkActions();
     services.InitLayoutManager = &InitLayoutManager;
     services.DeleteLayoutManager = &DeleteLayoutManager;
     services.SetLayoutBusy = &SetLayoutBusy;
@@ -148,6 +154,9 @@ void RemoveMainFrameServices()
     services.GetMainFrame = nullptr;
     services.GetMainFrameHwnd = nullptr;
     services.PostToMainFrame = nullptr;
+    services.PlayWave = nullptr;
+    RemoveProgramDeviceEvents();
+    RemoveProgramLinkActions();
     services.SetStatusText = nullptr;
     services.DoMainFrameIdleWork = nullptr;
     services.ReportProgramStartError = nullptr;

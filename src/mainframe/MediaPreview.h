@@ -1,0 +1,18 @@
+// The preview of one media file where the user points at it with a preview
+// button: wave files through the wave-out units, compressed and streamed
+// media as a timed preview of their length. A second call for the file
+// still previewed stops it.
+#pragma once
+
+#include <cstdint>
+
+// True when a preview was started or stopped, false on failure.
+bool PlayWave(const char* path);
+// Whether the timed preview of the path has not reached its end yet.
+bool IsPreviewRunningFor(const char* path);
+
+// The rate a wave preview plays a file's rate at: rates within 10 Hz of
+// 22050, 24000, 44100 and 48000 are taken as those.
+int32_t SnapPreviewRate(int32_t rate);
+// The length of a media file in milliseconds, -1 when it cannot be read.
+int64_t GetMediaFileDuration(const char* path);

@@ -1,0 +1,128 @@
+// Previewing media files: sox wave files through the virtual device at their
+// snapped rates, the toggle of a second call, refused formats, and the timed
+// preview of compressed audio.
+#include "mainframe/MediaPreview.h"
+
+#include "tests/support/LoaderFixture.h"
+
+#include "audio/PlayUnit.h"
+#include "audio/PlayUnits.h"
+#include "audio/Playback.h"
+#include "platform/media/AudioOutput.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+DWORD g_now = 5000;
+
+class MediaPreviewTest : public loader::LoaderTest {
+protected:
+    void SetUp() override
+    {
+        LoaderTest::SetUp();
+        UseVirtualAudioDevice(&device);
+        SetPlaybackTimeSource([] { return g_now; });
+    }
+    void TearDown() override
+    {
+        StopPlaying();
+        CloseAllPlayUnits();
+        DispatchWaveOutDoneMessages(0);
+        UseVirtualAudioDevice(nullptr);
+        SetPlaybackTimeSource(nullptr);
+        LoaderTest::TearDown();
+    }
+    std::string Wave(const std::string& name, int rate, int bits)
+    {
+        std::string path = dir / ("media/" + name);
+        loader::Run({"sox", "-R", "-n", "-r", std::to_string(rate), "-c", "2", "-b", std::to_string(bits), path,
+                     "synth", "1", "sine", "440", "vol", "0.5"});
+        return path;
+    }
+
+    CVirtualAudioDevice device;
+};
+
+TEST_F(MediaPreviewTest, WaveFilesPlayAtTheirSnappedRate)
+{
+    struct Case {
+        int fileRate;
+        int playRate;
+    } cases[] = {{44097, 44100}, {32000, 32000}, {48010, 48000}, {22039, 22039}};
+    for (const Case& c : cases) {
+        const std::string path = Wave("tone" + std::to_string(c.fileRate) + ".wav", c.fileRate, 16);
+        ASSERT_TRUE(PlayWave(path.c_str())) << c.fileRate;
+        EXPECT_TRUE(IsPlaying(nullptr, 0)) << c.fileRate;
+        EXPECT_EQ(PlayUnits[0].pu_SampleRate, c.playRate) << c.fileRate;
+        EXPECT_EQ(PlayUnits[0].pu_SourceKind, PU_SOURCE_PREVIEW_FILES);
+    }
+}
+
+// What the device plays first is the file's data chunk, byte for byte.
+TEST_F(MediaPreviewTest, TheDevicePlaysTheFilesSamples)
+{
+    const std::string path = Wave("tone.wav", 44100, 16);
+    ASSERT_TRUE(PlayWave(path.c_str()));
+    device.Step(1024);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GE(device.Played().size(), size_t(4096));
+    const std::string file(bytes.begin(), bytes.end());
+    const size_t data = file.find("data") + 8;
+    EXPECT_EQ(std::memcmp(device.Played().data(), bytes.data() + data, 4096), 0);
+}
+
+TEST_F(MediaPreviewTest, ASecondCallStopsAndAThirdPlaysAgain)
+{
+    const std::string path = Wave("tone.wav", 44100, 16);
+    ASSERT_TRUE(PlayWave(path.c_str()));
+    ASSERT_TRUE(IsPlaying(nullptr, 0));
+    EXPECT_TRUE(PlayWave(path.c_str()));
+    EXPECT_FALSE(IsPlaying(nullptr, 0));
+    EXPECT_TRUE(PlayWave(path.c_str()));
+    EXPECT_TRUE(IsPlaying(nullptr, 0));
+}
+
+TEST_F(MediaPreviewTest, FilesNoEngineCanPreviewAreRefused)
+{
+    const std::string deep = Wave("deep.wav", 44100, 24);
+    EXPECT_FALSE(PlayWave(deep.c_str()));
+    EXPECT_FALSE(IsPlaying(nullptr, 0));
+    const std::string text = dir / "media/notes.txt";
+    std::ofstream(text) << "no media";
+    EXPECT_FALSE(PlayWave(text.c_str()));
+    EXPECT_FALSE(PlayWave(""));
+}
+
+// A compressed file is previewed for its length; once that has passed the
+// same file starts again instead of being toggled off.
+TEST_F(MediaPreviewTest, ATimedPreviewRunsForTheFilesLength)
+{
+    const std::string mp3 = Encode(Tone("two.wav", 44100, 2, 2.0), "two.mp3", "libmp3lame");
+    EXPECT_NEAR(double(GetMediaFileDuration(mp3.c_str())), 2000.0, 80.0);
+    EXPECT_EQ(GetMediaFileDuration((dir.Path() / "media/none.mp3").c_str()), -1);
+    ASSERT_TRUE(PlayWave(mp3.c_str()));
+    EXPECT_TRUE(IsPreviewRunningFor(mp3.c_str()));
+    g_now += 1000;
+    EXPECT_TRUE(IsPreviewRunningFor(mp3.c_str()));
+    EXPECT_TRUE(PlayWave(mp3.c_str())); // toggled off
+    EXPECT_FALSE(IsPreviewRunningFor(mp3.c_str()));
+    ASSERT_TRUE(PlayWave(mp3.c_str()));
+    g_now += 2100;
+    EXPECT_FALSE(IsPreviewRunningFor(mp3.c_str()));
+    ASSERT_TRUE(PlayWave(mp3.c_str())); // ended, so it starts again
+    EXPECT_TRUE(IsPreviewRunningFor(mp3.c_str()));
+}
+
+TEST(PreviewRate, RatesWithinTenHertzOfAStandardRateSnap)
+{
+    struct Case {
+        int32_t in, out;
+    } cases[] = {{44089, 44089}, {44090, 44100}, {44110, 44100}, {44111, 44111}, {47990, 48000},
+                 {22060, 22050}, {23990, 24000}, {24011, 24011}, {8000, 8000}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SnapPreviewRate(c.in), c.out) << c.in;
+}
+
+} // namespace
