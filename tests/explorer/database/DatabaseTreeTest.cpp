@@ -1,0 +1,249 @@
+// The database tree on the real server: music files of a temporary folder
+// walked by genre, artist, album and folder, each level checked against the
+// same GROUP BY in isql-fb; files without an artist and folders of the
+// same name; the file results' facts.
+#include "../../mediadb/MediaDbFolderTest.h"
+#include "explorer/library/DatabaseTree.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace zqdba;
+using tev::test::WriteMediaFile;
+
+constexpr char kExtension[] = "tvmus";
+
+std::vector<std::string> Names(IScanner& scanner)
+{
+    std::vector<std::string> names;
+    for (std::unique_ptr<IScannerResult> item(scanner.GetFirst()); item; item.reset(scanner.GetNext()))
+        names.push_back(item->GetName());
+    return names;
+}
+
+// The scanner below the item of that name; null when none has it.
+std::unique_ptr<IScanner> Below(IScanner& scanner, const std::string& name)
+{
+    for (std::unique_ptr<IScannerResult> item(scanner.GetFirst()); item; item.reset(scanner.GetNext()))
+        if (name == item->GetName())
+            return std::unique_ptr<IScanner>(item->GetSubScanner());
+    return nullptr;
+}
+
+// The scanner at the end of the path of names from the tree's root.
+std::unique_ptr<IScanner> Walk(CDBTSWholeTree& tree, const std::vector<std::string>& path)
+{
+    std::unique_ptr<IScanner> scanner(tree.CreateScanner());
+    for (const std::string& name : path) {
+        if (!scanner)
+            break;
+        scanner = Below(*scanner, name);
+    }
+    return scanner;
+}
+
+TEST(DatabaseTreeShape, KindsAndTheirGroupsKeepTheirOrder)
+{
+    CDBTSWholeTree tree;
+    std::unique_ptr<IScanner> root(tree.CreateScanner());
+    EXPECT_EQ(Names(*root), (std::vector<std::string>{"Foto", "Fotoalbum", "Video", "Musica", "Playlist"}));
+    const std::pair<const char*, std::vector<std::string>> kinds[] = {
+        {"Foto", {"Anno di creazione", "Cartella foto", "Categorie"}},
+        {"Fotoalbum", {"Anno di creazione", "Cartella foto album", "Categorie"}},
+        {"Video", {"Anno di creazione", "Cartella video", "Generi", "Categorie"}},
+        {"Musica", {"Generi", "Artista", "Album", "Cartella musica", "Categorie"}},
+        {"Playlist", {"Cartella  ", "Artista", "Anno di creazione", "Generi", "Categorie"}},
+    };
+    for (const auto& [kind, groups] : kinds) {
+        std::unique_ptr<IScanner> below = Below(*root, kind);
+        ASSERT_TRUE(below) << kind;
+        EXPECT_EQ(Names(*below), groups) << kind;
+        // Up from a group level comes back to the kind's level.
+        std::unique_ptr<IScanner> group = Below(*below, groups.front());
+        ASSERT_TRUE(group);
+        std::unique_ptr<IScanner> up(group->GetParentScanner());
+        ASSERT_TRUE(up);
+        EXPECT_EQ(Names(*up), groups);
+    }
+}
+
+class DatabaseTree : public tev::test::MediaDbFolderTest {
+protected:
+    void SetUp() override
+    {
+        MediaDbFolderTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        MoveGeneratorsPastOtherSuites();
+    }
+    void TearDown() override
+    {
+        MediaDbFolderTest::TearDown();
+        if (!IsSkipped())
+            Isql(std::string("DELETE FROM T_Extension WHERE C_Extension='") + kExtension + "';\n");
+    }
+
+    struct Song {
+        const char* folder;
+        const char* genre;
+        const char* artist;
+        const char* album;
+    };
+    // Music files of the extension, one byte longer each; a null artist or
+    // album leaves that reference empty.
+    void RegisterSongs(const std::vector<Song>& songs)
+    {
+        for (size_t i = 0; i < songs.size(); ++i) {
+            const Song& song = songs[i];
+            const std::string path = Folder(song.folder) + "/song" + std::to_string(i) + "." + kExtension;
+            tev::test::WriteFileText(path, std::string(i + 1, 'x'));
+            const FILETIME written{static_cast<DWORD>(5000 + i), 1};
+            const tev::test::Written done = WriteMediaFile(path, [&](IZQDBWrite& w) {
+                w.SetFilesize(static_cast<int64_t>(i + 1));
+                w.SetLastWriteTime(&written);
+                w.SetGenre(song.genre);
+                if (song.artist)
+                    w.SetArtist(song.artist);
+                if (song.album)
+                    w.SetAlbum(song.album);
+            });
+            ASSERT_EQ(done.result, 0) << path;
+            m_paths.push_back(path);
+        }
+        // Music, and shown: written files take their folder's flags.
+        const std::string extension = std::string("(SELECT C_ExtensionID FROM T_Extension WHERE C_Extension='") +
+                                      kExtension + "')";
+        Isql("UPDATE T_Extension SET C_MediatypeFlags=1 WHERE C_ExtensionID=" + extension +
+             ";\nUPDATE T_Files SET C_FileFlags=0 WHERE C_RefExtensionID=" + extension + ";\n");
+    }
+    // The music files' values of a column joined from its table, grouped.
+    std::vector<std::string> Grouped(const std::string& column, const std::string& join,
+                                     const std::string& where = "1=1") const
+    {
+        return Rows("SELECT " + column + "||' '||COUNT(*) FROM T_Files F JOIN T_Extension E ON " +
+                    "E.C_ExtensionID=F.C_RefExtensionID " + join + " WHERE BIN_AND(E.C_MediatypeFlags,1)!=0 AND " +
+                    where + " GROUP BY " + column + " ORDER BY 1;\n");
+    }
+    // Each group of the level with the number of files below it.
+    static std::vector<std::string> Counted(IScanner& level)
+    {
+        std::vector<std::string> lines;
+        for (std::unique_ptr<IScannerResult> item(level.GetFirst()); item; item.reset(level.GetNext())) {
+            std::unique_ptr<IScanner> files(item->GetSubScanner());
+            lines.push_back(std::string(item->GetName()) + " " + std::to_string(files ? Names(*files).size() : 0));
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
+    std::vector<std::string> m_paths;
+};
+
+TEST_F(DatabaseTree, MusicGroupsByGenreArtistAndAlbumAsAGroupByDoes)
+{
+    RegisterSongs({{"a", "Rock", "Ann", "One"},
+                   {"a", "Rock", "Ann", "Two"},
+                   {"b", "Rock", "Bob", "One"},
+                   {"b", "Jazz", "Bob", "Three"},
+                   {"c", "Jazz", nullptr, nullptr}});
+    CDBTSWholeTree tree;
+    std::unique_ptr<IScanner> genres = Walk(tree, {"Musica", "Generi"});
+    ASSERT_TRUE(genres);
+    const std::string genreJoin = "JOIN T_Genre G ON G.C_GenreID=F.C_RefGenreID";
+    EXPECT_EQ(Names(*genres).size(), 2u);
+    std::unique_ptr<IScanner> rockArtists = Walk(tree, {"Musica", "Generi", "Rock"});
+    ASSERT_TRUE(rockArtists);
+    const std::string artistJoin = genreJoin + " JOIN T_Artist A ON A.C_ArtistID=F.C_RefArtistID";
+    EXPECT_EQ(Counted(*rockArtists), Grouped("A.C_Artist", artistJoin, "G.C_Genre='Rock'"));
+    // Three levels chosen: the album level lists the files themselves.
+    std::unique_ptr<IScanner> files = Walk(tree, {"Musica", "Generi", "Rock", "Ann", "Two"});
+    ASSERT_TRUE(files);
+    EXPECT_EQ(Names(*files), (std::vector<std::string>{"song1." + std::string(kExtension)}));
+    std::unique_ptr<IScanner> albums = Walk(tree, {"Musica", "Album"});
+    ASSERT_TRUE(albums);
+    EXPECT_EQ(Counted(*albums), (std::vector<std::string>{"<unknown value> 1", "One 2", "Three 1", "Two 1"}));
+    EXPECT_EQ(Grouped("B.C_Album", "JOIN T_Album B ON B.C_AlbumID=F.C_RefAlbumID"),
+              (std::vector<std::string>{"One 2", "Three 1", "Two 1"}));
+    // Up from the files comes back to the artists of the genre.
+    std::unique_ptr<IScanner> album = Walk(tree, {"Musica", "Generi", "Rock", "Ann"});
+    ASSERT_TRUE(album);
+    std::unique_ptr<IScanner> up(album->GetParentScanner());
+    ASSERT_TRUE(up);
+    EXPECT_EQ(Names(*up), (std::vector<std::string>{"Ann", "Bob"}));
+}
+
+TEST_F(DatabaseTree, AFileWithoutArtistIsFoundUnderTheUnknownValue)
+{
+    RegisterSongs({{"a", "Rock", "Ann", "One"}, {"c", "Jazz", nullptr, nullptr}});
+    CDBTSWholeTree tree;
+    std::unique_ptr<IScanner> artists = Walk(tree, {"Musica", "Artista"});
+    ASSERT_TRUE(artists);
+    EXPECT_EQ(Counted(*artists), (std::vector<std::string>{"<unknown value> 1", "Ann 1"}));
+    std::unique_ptr<IScanner> albums = Walk(tree, {"Musica", "Artista", "<unknown value>"});
+    ASSERT_TRUE(albums);
+    std::unique_ptr<IScanner> files = Below(*albums, "<unknown value>");
+    ASSERT_TRUE(files);
+    EXPECT_EQ(Names(*files), (std::vector<std::string>{"song1." + std::string(kExtension)}));
+}
+
+TEST_F(DatabaseTree, FoldersOfOneNameAreNumberedAnewOnEachListing)
+{
+    RegisterSongs(
+        {{"x/Holiday", "Rock", "Ann", "One"}, {"y/Holiday", "Rock", "Ann", "One"}, {"z", "Rock", "Ann", "One"}});
+    CDBTSWholeTree tree;
+    std::unique_ptr<IScanner> folders = Walk(tree, {"Musica", "Cartella musica"});
+    ASSERT_TRUE(folders);
+    std::vector<std::string> first = Names(*folders);
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, (std::vector<std::string>{"Holiday", "Holiday (2)", "z"}));
+    std::vector<std::string> again = Names(*folders);
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, first);
+}
+
+TEST_F(DatabaseTree, FileResultsTellTheirStoredFactsAndCurrentPath)
+{
+    RegisterSongs({{"a", "Rock", "Ann", "One"}});
+    CDBTSWholeTree tree;
+    std::unique_ptr<IScanner> files = Walk(tree, {"Musica", "Album", "One"});
+    ASSERT_TRUE(files);
+    std::unique_ptr<IScannerResult> item(files->GetFirst());
+    ASSERT_TRUE(item);
+    auto* file = dynamic_cast<CDBFileResult*>(item.get());
+    ASSERT_TRUE(file);
+    uint64_t size = 0;
+    EXPECT_TRUE(file->GetSize(size));
+    EXPECT_EQ(size, 1u);
+    FILETIME time{};
+    file->GetTime(&time);
+    EXPECT_EQ(time.dwLowDateTime, 5000u);
+    EXPECT_EQ(time.dwHighDateTime, 1u);
+    EXPECT_TRUE(file->IsRemovableDrive());
+    EXPECT_FALSE(file->IsFixedDrive() || file->IsCdDrive() || file->IsNetworkDrive() || file->IsDirectory());
+    EXPECT_TRUE(file->IsFile());
+    std::string share;
+    EXPECT_FALSE(file->GetNetworkPath(share));
+    EXPECT_TRUE(file->IsAvailable(false));
+    // The drive that holds the folder's volume now, as the stored texts join.
+    const std::string path = std::string("V:/a/song0.") + kExtension;
+    EXPECT_EQ(file->GetPath(), path);
+    EXPECT_EQ(file->GetFullPath(), path);
+    EXPECT_EQ(files->GetNext(), nullptr);
+
+    // With the volume away the next result asks once and keeps its answer.
+    std::unique_ptr<IScannerResult> again(files->GetFirst());
+    auto* away = dynamic_cast<CDBFileResult*>(again.get());
+    ASSERT_TRUE(away);
+    SetDriveRoot('V', nullptr);
+    zqdba::InvalidateDrive("V:");
+    EXPECT_FALSE(away->IsAvailable(false));
+    EXPECT_EQ(away->GetPath(), "");
+    SetDriveRoot('V', m_folder.Path().c_str(), DRIVE_REMOVABLE);
+    zqdba::InvalidateDrive("V:");
+    EXPECT_FALSE(away->IsAvailable(false));
+}
+
+} // namespace
