@@ -271,6 +271,9 @@ IScannerResult* CDBDistinctScanner::GetFirst()
     const CZQDBCol& column = m_node->LevelColumn(m_level);
     if (column == zqdbcolTempoInt) {
         m_read = ExecutedRead(false, filter.get(), column, true);
+    } else if (column == zqdbcolRefDirectoryID) {
+        // The volume's serial finds the drive a root folder is labelled with.
+        m_read = ExecutedRead(true, filter.get(), column | zqdbcolVolumeSerial, false);
     } else if (column.any()) {
         m_read = ExecutedRead(true, filter.get(), column, false);
     } else {

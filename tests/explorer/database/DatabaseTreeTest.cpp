@@ -4,6 +4,7 @@
 // same name; the file results' facts.
 #include "../../mediadb/MediaDbFolderTest.h"
 #include "explorer/library/DatabaseTree.h"
+#include "mediadb/CategoryList.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,9 @@ protected:
     {
         MediaDbFolderTest::TearDown();
         if (!IsSkipped())
-            Isql(std::string("DELETE FROM T_Extension WHERE C_Extension='") + kExtension + "';\n");
+            Isql(std::string("DELETE FROM T_Category WHERE C_CategoryID BETWEEN 9100 AND 9199;\nDELETE FROM "
+                             "T_Extension WHERE C_Extension='") +
+                 kExtension + "';\n");
     }
 
     struct Song {
@@ -92,13 +95,14 @@ protected:
         const char* artist;
         const char* album;
     };
-    // Music files of the extension, one byte longer each; a null artist or
-    // album leaves that reference empty.
+    // Music files of the extension, one byte longer each; an empty folder is
+    // the volume's root, a null artist or album leaves that reference empty.
     void RegisterSongs(const std::vector<Song>& songs)
     {
         for (size_t i = 0; i < songs.size(); ++i) {
             const Song& song = songs[i];
-            const std::string path = Folder(song.folder) + "/song" + std::to_string(i) + "." + kExtension;
+            const std::string folder = *song.folder ? Folder(song.folder) : m_folder.Path().string();
+            const std::string path = folder + "/song" + std::to_string(i) + "." + kExtension;
             tev::test::WriteFileText(path, std::string(i + 1, 'x'));
             const FILETIME written{static_cast<DWORD>(5000 + i), 1};
             const tev::test::Written done = WriteMediaFile(path, [&](IZQDBWrite& w) {
@@ -111,7 +115,7 @@ protected:
                     w.SetAlbum(song.album);
             });
             ASSERT_EQ(done.result, 0) << path;
-            m_paths.push_back(path);
+            m_ids.push_back(done.id);
         }
         // Music, and shown: written files take their folder's flags.
         const std::string extension = std::string("(SELECT C_ExtensionID FROM T_Extension WHERE C_Extension='") +
@@ -139,7 +143,7 @@ protected:
         return lines;
     }
 
-    std::vector<std::string> m_paths;
+    std::vector<int32_t> m_ids;
 };
 
 TEST_F(DatabaseTree, MusicGroupsByGenreArtistAndAlbumAsAGroupByDoes)
@@ -191,17 +195,72 @@ TEST_F(DatabaseTree, AFileWithoutArtistIsFoundUnderTheUnknownValue)
 
 TEST_F(DatabaseTree, FoldersOfOneNameAreNumberedAnewOnEachListing)
 {
-    RegisterSongs(
-        {{"x/Holiday", "Rock", "Ann", "One"}, {"y/Holiday", "Rock", "Ann", "One"}, {"z", "Rock", "Ann", "One"}});
+    RegisterSongs({{"x/Holiday", "Rock", "Ann", "One"},
+                   {"y/Holiday", "Rock", "Ann", "One"},
+                   {"z", "Rock", "Ann", "One"},
+                   {"", "Rock", "Ann", "One"}});
+    // A file in the volume's root folder is labelled with the volume.
+    const std::vector<std::string> volume = Rows(
+        "SELECT DISTINCT '['||C_VolumeName||' ('||C_Drive||')' FROM T_Volume "
+        "WHERE C_VolumeSerial=" +
+        std::to_string(m_serial) + " AND C_Location=2;\n");
+    ASSERT_EQ(volume.size(), 1u);
     CDBTSWholeTree tree;
     std::unique_ptr<IScanner> folders = Walk(tree, {"Musica", "Cartella musica"});
     ASSERT_TRUE(folders);
     std::vector<std::string> first = Names(*folders);
     std::sort(first.begin(), first.end());
-    EXPECT_EQ(first, (std::vector<std::string>{"Holiday", "Holiday (2)", "z"}));
+    EXPECT_EQ(first, (std::vector<std::string>{"Holiday", "Holiday (2)",
+                                               "root directory on  " + volume.front().substr(1), "z"}));
     std::vector<std::string> again = Names(*folders);
     std::sort(again.begin(), again.end());
     EXPECT_EQ(again, first);
+}
+
+TEST_F(DatabaseTree, CategoriesListTheirSubCategoriesThenTheirOwnFiles)
+{
+    RegisterSongs({{"a", "Rock", "Ann", "One"}, {"a", "Rock", "Ann", "One"}, {"a", "Rock", "Ann", "One"}});
+    // The insert trigger draws the id from the generator.
+    auto insert = [this](int id, const char* name, const char* parent) {
+        Isql("SET GENERATOR G_CategoryID TO " + std::to_string(id - 1) +
+             ";\nINSERT INTO T_Category (C_Category,C_ParentID) VALUES ('" + name + "'," + parent + ");\n");
+    };
+    insert(9101, "Songs", "NULL");
+    insert(9102, "Live", "9101");
+    insert(9103, "Empty", "NULL");
+    IZQDBCategoryList* made = nullptr;
+    ASSERT_EQ(CreateCategoryList(nullptr, &made), 0);
+    CReference<IZQDBCategoryList> list(made);
+    made->Release();
+    ASSERT_EQ(list->Execute(1), 0);
+    for (auto [category, file] : {std::pair{9101, m_ids[0]}, std::pair{9102, m_ids[1]}, std::pair{9102, m_ids[2]}}) {
+        IZQDBCategory* found = nullptr;
+        ASSERT_EQ(list->GetCategory(static_cast<uint32_t>(category), &found), 0);
+        EXPECT_EQ(found->AssignFile(file, nullptr), 0);
+        found->Release();
+    }
+    auto song = [](int i) { return "song" + std::to_string(i) + "." + kExtension; };
+
+    CDBTSWholeTree tree;
+    std::unique_ptr<IScanner> top = Walk(tree, {"Musica", "Categorie"});
+    ASSERT_TRUE(top);
+    // Only what holds music, and no files at the top.
+    EXPECT_EQ(Names(*top), (std::vector<std::string>{"Songs"}));
+    std::unique_ptr<IScanner> songs = Below(*top, "Songs");
+    ASSERT_TRUE(songs);
+    EXPECT_EQ(Names(*songs), (std::vector<std::string>{"Live", song(0)}));
+    std::unique_ptr<IScanner> live = Below(*songs, "Live");
+    ASSERT_TRUE(live);
+    std::vector<std::string> liveSongs = Names(*live);
+    std::sort(liveSongs.begin(), liveSongs.end());
+    EXPECT_EQ(liveSongs, (std::vector<std::string>{song(1), song(2)}));
+    // Photos hold none of these files.
+    std::unique_ptr<IScanner> photos = Walk(tree, {"Foto", "Categorie"});
+    ASSERT_TRUE(photos);
+    EXPECT_EQ(Names(*photos), std::vector<std::string>{});
+    std::unique_ptr<IScanner> up(top->GetParentScanner());
+    ASSERT_TRUE(up);
+    EXPECT_EQ(Names(*up).size(), 5u);
 }
 
 TEST_F(DatabaseTree, FileResultsTellTheirStoredFactsAndCurrentPath)
