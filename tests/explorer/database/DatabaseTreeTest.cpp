@@ -177,6 +177,11 @@ TEST_F(DatabaseTree, MusicGroupsByGenreArtistAndAlbumAsAGroupByDoes)
     std::unique_ptr<IScanner> up(album->GetParentScanner());
     ASSERT_TRUE(up);
     EXPECT_EQ(Names(*up), (std::vector<std::string>{"Ann", "Bob"}));
+    std::unique_ptr<IScanner> genresAgain(up->GetParentScanner());
+    ASSERT_TRUE(genresAgain);
+    std::vector<std::string> genreNames = Names(*genresAgain);
+    std::sort(genreNames.begin(), genreNames.end());
+    EXPECT_EQ(genreNames, (std::vector<std::string>{"Jazz", "Rock"}));
 }
 
 TEST_F(DatabaseTree, AFileWithoutArtistIsFoundUnderTheUnknownValue)
