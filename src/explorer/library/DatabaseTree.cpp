@@ -18,22 +18,9 @@ namespace {
 constexpr int32_t kAnd = 0;
 constexpr char kUnknownValue[] = "<unknown value>";
 
-// A new object of the layer comes with one reference: the holder takes it over.
-template <typename Object>
-CReference<Object> Adopt(Object* object)
-{
-    CReference<Object> held(object);
-    if (object)
-        object->Release();
-    return held;
-}
-
 CReference<IZQDBCondition> Combined(IZQDBCondition* first, IZQDBCondition* second)
 {
-    IZQDBCondition* both = nullptr;
-    if (CombineConditions(&both, first, second, kAnd) != 0)
-        return {};
-    return Adopt(both);
+    return CombinedCondition(first, second, kAnd);
 }
 
 CReference<IZQDBCondition> ConditionOf(CDBTSElement& node)
@@ -380,15 +367,23 @@ bool CDBDistinctResult::ReadLevel(CDBDistinctScanner& scanner, IZQDBDataSet& row
     return false;
 }
 
-CZQDBCol DefaultColumns()
+} // namespace
+
+CReference<IZQDBCondition> CombinedCondition(IZQDBCondition* first, IZQDBCondition* second, int32_t op)
+{
+    IZQDBCondition* both = nullptr;
+    if (CombineConditions(&both, first, second, op) != 0)
+        return {};
+    return Adopt(both);
+}
+
+CZQDBCol DefaultFileColumns()
 {
     return zqdbcolFullPath | zqdbcolFileID | zqdbcolLastWriteTime | zqdbcolLocation | zqdbcolVolumeName;
 }
 
-} // namespace
-
 CDBTSElement::CDBTSElement(UINT labelId, CDBTSElement* parent)
-    : m_label(StringTableText(labelId)), m_parent(parent), m_columns(DefaultColumns())
+    : m_label(StringTableText(labelId)), m_parent(parent), m_columns(DefaultFileColumns())
 {
     if (auto* abstract = AbstractParent())
         abstract->AppendChild(this);
@@ -522,18 +517,22 @@ CDBTSWholeTree::CDBTSWholeTree() : CDBTSAbstractElement(6267, nullptr)
     distinct(playlists, kGenres, {});
     categories(playlists);
 
-    m_columns = DefaultColumns() | zqdbcolFilesize;
+    m_columns = DefaultFileColumns() | zqdbcolFilesize;
+    m_condition = VisibleFilesCondition();
+}
+
+CReference<IZQDBCondition> VisibleFilesCondition()
+{
     IZQDBCondition* visible = nullptr;
     IZQDBCondition* located = nullptr;
-    if (CreateVisibilityCondition(&visible, 1, 1, 0) == 0 && CreateLocationCondition(&located, 0, 3) == 0) {
-        IZQDBCondition* both = nullptr;
-        if (CombineConditions(&both, located, visible, kAnd) == 0)
-            SetOwnCondition(both);
-    }
+    CReference<IZQDBCondition> both;
+    if (CreateVisibilityCondition(&visible, 1, 1, 0) == 0 && CreateLocationCondition(&located, 0, 3) == 0)
+        both = Combined(located, visible);
     if (visible)
         visible->Release();
     if (located)
         located->Release();
+    return both;
 }
 
 CDBFileResult::CDBFileResult(IZQDBDataSet* dataSet) : m_dataSet(dataSet)

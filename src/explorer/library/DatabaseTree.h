@@ -19,6 +19,26 @@
 
 class CDBTSAbstractElement;
 
+// A new object of the layer comes with one reference: the holder takes it over.
+template <typename Object>
+zqdba::CReference<Object> Adopt(Object* object)
+{
+    zqdba::CReference<Object> held(object);
+    if (object)
+        object->Release();
+    return held;
+}
+
+// Both conditions joined with AND (op 0) or OR; null when that fails.
+zqdba::CReference<zqdba::IZQDBCondition> CombinedCondition(zqdba::IZQDBCondition* first, zqdba::IZQDBCondition* second,
+                                                           int32_t op);
+
+// The columns a file listing asks for: its path, id, time, location and volume.
+zqdba::CZQDBCol DefaultFileColumns();
+// Files of no user or of the logged-in user, not hidden, in directories of
+// type 0 on volumes of a known location; null when it cannot be made.
+zqdba::CReference<zqdba::IZQDBCondition> VisibleFilesCondition();
+
 class CDBTSElement {
 public:
     CDBTSElement(UINT labelId, CDBTSElement* parent);

@@ -4,6 +4,7 @@
 // same name; the file results' facts.
 #include "../../mediadb/MediaDbFolderTest.h"
 #include "explorer/library/DatabaseTree.h"
+#include "explorer/library/SearchResults.h"
 #include "mediadb/CategoryList.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,87 @@ TEST_F(DatabaseTree, FileResultsTellTheirStoredFactsAndCurrentPath)
     SetDriveRoot('V', m_folder.Path().c_str(), DRIVE_REMOVABLE);
     zqdba::InvalidateDrive("V:");
     EXPECT_FALSE(away->IsAvailable(false));
+}
+
+TEST_F(DatabaseTree, AQuickSearchFindsTheTextInTheCheckedKindsUpToTheMaximum)
+{
+    RegisterSongs({{"a", "Rock", "Ann Lee", "One"}, {"b", "Jazz", "Bob", "Lee sides"}, {"c", "Jazz", "Cy", "Two"}});
+    auto found = [](CDBSearchResultScanner& scanner) {
+        std::vector<std::string> names = Names(scanner);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    auto song = [](int i) { return "song" + std::to_string(i) + "." + kExtension; };
+    struct Case {
+        bool audio, picture, video;
+        int32_t maximum;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {true, true, true, 100, {song(0), song(1)}},
+        {true, false, false, 100, {song(0), song(1)}},
+        {false, true, true, 100, {}},
+        {false, false, false, 100, {}},
+        {true, true, true, 1, {"one"}},
+    };
+    for (const Case& c : cases) {
+        CReference<IZQDBCondition> condition = QuickSearchCondition("lee", c.audio, c.picture, c.video);
+        ASSERT_TRUE(condition);
+        CDBSearchResultScanner scanner(condition.get());
+        scanner.m_maximum = c.maximum;
+        const std::vector<std::string> names = found(scanner);
+        if (c.maximum == 1)
+            EXPECT_EQ(names.size(), 1u);
+        else
+            EXPECT_EQ(names, c.expected) << c.audio << c.picture << c.video;
+    }
+    CDBSearchResultScanner described(QuickSearchCondition("lee", true, true, true).get());
+    described.m_quickText = "lee";
+    EXPECT_STREQ(described.GetDescription(), "Cerca: \"lee\"");
+}
+
+TEST_F(DatabaseTree, AdvancedRowsJoinWithAndOrOrAndDescribeThemselves)
+{
+    RegisterSongs({{"a", "Rock", "Ann", "One"}, {"b", "Jazz", "Bob", "One"}, {"c", "Jazz", "Cy", "Two"}});
+    Isql(
+        "UPDATE T_Files SET C_UserRating=(SELECT COUNT(*) FROM T_Files G WHERE G.C_FileID<T_Files.C_FileID AND "
+        "G.C_FileID>=" +
+        std::to_string(m_ids[0]) + ")*60+100 WHERE C_FileID>=" + std::to_string(m_ids[0]) + ";\n");
+    // Ratings 100, 160 and 220: three stars (153) take 153 to 203.
+    auto song = [](int i) { return "song" + std::to_string(i) + "." + kExtension; };
+    struct Case {
+        SearchRow first, second;
+        SearchRowValue firstValue, secondValue;
+        int32_t combination;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {{6274, 0, "Ann"}, {6275, 0, "Two"}, {"Ann"}, {"Two"}, 1, {song(0), song(2)}},
+        {{6275, 0, "One"}, {6279, 0, "Jazz"}, {"One"}, {"Jazz"}, 0, {song(1)}},
+        {{6336, 0, ""}, {}, {"", 153}, {}, 0, {song(1)}},
+        {{6336, 1, ""}, {}, {"", 153}, {}, 0, {song(0), song(2)}},
+        {{6336, 3, ""}, {}, {"", 153}, {}, 0, {song(2)}},
+        {{6274, 6, "n"}, {6275, 1, "One"}, {"n"}, {"One"}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        CReference<IZQDBCondition> joined = RowCondition(c.first, c.firstValue);
+        ASSERT_TRUE(joined);
+        if (CReference<IZQDBCondition> second = RowCondition(c.second, c.secondValue))
+            joined = CombinedCondition(joined.get(), second.get(), c.combination);
+        CDBSearchResultScanner scanner(joined.get());
+        std::vector<std::string> names = Names(scanner);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.expected) << c.first.columnId << " " << c.first.comparator;
+    }
+    CDBSearchResultScanner described(RowCondition({6274, 0, "Ann"}, {"Ann"}).get());
+    described.m_quickText.clear();
+    described.m_combination = 1;
+    described.m_rows = {SearchRow{6274, 0, "Ann"}, SearchRow{}, SearchRow{6268, 3, "2001"}};
+    EXPECT_STREQ(described.GetDescription(),
+                 "Cerca: Artista \xC3\xA8 uguale a \"Ann\" o Anno di creazione maggiore di \"2001\"");
+    // A duration without a number makes no condition.
+    EXPECT_FALSE(RowCondition({6316, 0, "x"}, {"x"}));
+    EXPECT_FALSE(RowCondition({kNoSearchColumn, 0, "x"}, {"x"}));
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+// A search of the media database: the condition made of a quick text or of
+// up to three rows of column, comparison and value, and the scanner that
+// lists the matching files, at most a maximum of them.
+#pragma once
+
+#include "explorer/library/Scanner.h"
+#include "mediadb/Conditions.h"
+#include "mediadb/Read.h"
+#include "mediadb/RefCounted.h"
+
+#include <array>
+#include <string>
+
+constexpr UINT kNoSearchColumn = 6280;
+
+// One row of the advanced search as it is kept with its results.
+struct SearchRow {
+    UINT columnId = kNoSearchColumn;
+    int32_t comparator = 0;
+    std::string value;
+};
+
+// What a row's value control holds: the text of its edit or combo and,
+// for a combo, the chosen entry's item data.
+struct SearchRowValue {
+    std::string text;
+    int32_t itemData = 0;
+};
+
+// The condition of one row, or null when the row does not count (no
+// column, a value that cannot be read, a factory that fails). Columns whose
+// value comes from a date picker are not handled here.
+zqdba::CReference<zqdba::IZQDBCondition> RowCondition(const SearchRow& row, const SearchRowValue& value);
+// The quick text contained in any of the nine text columns, limited to the
+// checked media kinds (none checked finds nothing).
+zqdba::CReference<zqdba::IZQDBCondition> QuickSearchCondition(const std::string& text, bool audio, bool picture,
+                                                              bool video);
+
+class CDBSearchResultScanner : public IScanner {
+public:
+    explicit CDBSearchResultScanner(zqdba::IZQDBCondition* condition) : m_condition(condition) {}
+
+    IScannerResult* GetFirst() override;
+    IScannerResult* GetNext() override;
+    IScanner* GetParentScanner() override { return nullptr; }
+    // "Cerca: ..." with the quick text or the rows; made once and kept.
+    const char* GetDescription();
+
+    int32_t m_combination = 1;
+    bool m_audio = true, m_picture = true, m_video = true;
+    std::string m_quickText;
+    int32_t m_maximum = 100;
+    std::array<SearchRow, 3> m_rows;
+
+private:
+    zqdba::CReference<zqdba::IZQDBCondition> m_condition;
+    zqdba::CReference<zqdba::IZQDBRead> m_read;
+    int32_t m_delivered = 0;
+    std::string m_description;
+};
