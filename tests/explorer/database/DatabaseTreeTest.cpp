@@ -351,11 +351,11 @@ TEST_F(DatabaseTree, AQuickSearchFindsTheTextInTheCheckedKindsUpToTheMaximum)
 TEST_F(DatabaseTree, AdvancedRowsJoinWithAndOrOrAndDescribeThemselves)
 {
     RegisterSongs({{"a", "Rock", "Ann", "One"}, {"b", "Jazz", "Bob", "One"}, {"c", "Jazz", "Cy", "Two"}});
-    Isql(
-        "UPDATE T_Files SET C_UserRating=(SELECT COUNT(*) FROM T_Files G WHERE G.C_FileID<T_Files.C_FileID AND "
-        "G.C_FileID>=" +
-        std::to_string(m_ids[0]) + ")*60+100 WHERE C_FileID>=" + std::to_string(m_ids[0]) + ";\n");
-    // Ratings 100, 160 and 220: three stars (153) take 153 to 203.
+    // Three stars (153) take 152 out and 203 in, 204 out again.
+    const int ratings[] = {152, 203, 204};
+    for (size_t i = 0; i < 3; ++i)
+        Isql("UPDATE T_Files SET C_UserRating=" + std::to_string(ratings[i]) +
+             " WHERE C_FileID=" + std::to_string(m_ids[i]) + ";\n");
     auto song = [](int i) { return "song" + std::to_string(i) + "." + kExtension; };
     struct Case {
         SearchRow first, second;
@@ -369,6 +369,7 @@ TEST_F(DatabaseTree, AdvancedRowsJoinWithAndOrOrAndDescribeThemselves)
         {{6336, 0, ""}, {}, {"", 153}, {}, 0, {song(1)}},
         {{6336, 1, ""}, {}, {"", 153}, {}, 0, {song(0), song(2)}},
         {{6336, 3, ""}, {}, {"", 153}, {}, 0, {song(2)}},
+        {{6336, 2, ""}, {}, {"", 153}, {}, 0, {song(0)}},
         {{6274, 6, "n"}, {6275, 1, "One"}, {"n"}, {"One"}, 0, {}},
     };
     for (const Case& c : cases) {
