@@ -3,6 +3,7 @@
 // same GROUP BY in isql-fb; files without an artist and folders of the
 // same name; the file results' facts.
 #include "../../mediadb/MediaDbFolderTest.h"
+#include "explorer/library/DatabaseConfig.h"
 #include "explorer/library/DatabaseTree.h"
 #include "explorer/library/SearchResults.h"
 #include "mediadb/CategoryList.h"
@@ -183,6 +184,26 @@ TEST_F(DatabaseTree, MusicGroupsByGenreArtistAndAlbumAsAGroupByDoes)
     std::vector<std::string> genreNames = Names(*genresAgain);
     std::sort(genreNames.begin(), genreNames.end());
     EXPECT_EQ(genreNames, (std::vector<std::string>{"Jazz", "Rock"}));
+}
+
+TEST_F(DatabaseTree, TheConfigurationWalksDatabasePathsThroughOneTree)
+{
+    RegisterSongs({{"a", "Rock", "Ann", "One"}, {"b", "Jazz", "Bob", "Two"}});
+    CZQExplorerDatabaseConfig config;
+    CZQExplorerScannerFactory& factory = *config.GetScannerFactory();
+    IScanner* root = factory.GetScanner("db::\n");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Names(*root).size(), 5u);
+    IScanner* albums = factory.GetScanner("db::\nMusica\nGeneri\nRock\nAnn\n");
+    ASSERT_TRUE(albums);
+    EXPECT_EQ(Names(*albums), std::vector<std::string>{"One"});
+    std::unique_ptr<IScanner> first(config.CreateDatabaseRootScanner());
+    std::unique_ptr<IScanner> second(config.CreateDatabaseRootScanner());
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    std::unique_ptr<IScannerResult> a(first->GetFirst()), b(second->GetFirst());
+    // One tree: both hand out the same node's own label text.
+    EXPECT_EQ(a->GetName(), b->GetName());
 }
 
 TEST_F(DatabaseTree, AFileWithoutArtistIsFoundUnderTheUnknownValue)
