@@ -334,7 +334,10 @@ TEST_F(DatabaseTree, FileResultsTellTheirStoredFactsAndCurrentPath)
 
 TEST_F(DatabaseTree, AQuickSearchFindsTheTextInTheCheckedKindsUpToTheMaximum)
 {
-    RegisterSongs({{"a", "Rock", "Ann Lee", "One"}, {"b", "Jazz", "Bob", "Lee sides"}, {"c", "Jazz", "Cy", "Two"}});
+    RegisterSongs({{"a", "Rock", "Ann Lee", "One"},
+                   {"b", "Jazz", "Bob", "Lee sides"},
+                   {"c", "Jazz", "Cy", "Two"},
+                   {"d", "Jazz", "Di's'; DELETE FROM T_Files; --", "Two"}});
     auto found = [](CDBSearchResultScanner& scanner) {
         std::vector<std::string> names = Names(scanner);
         std::sort(names.begin(), names.end());
@@ -364,6 +367,11 @@ TEST_F(DatabaseTree, AQuickSearchFindsTheTextInTheCheckedKindsUpToTheMaximum)
         else
             EXPECT_EQ(names, c.expected) << c.audio << c.picture << c.video;
     }
+    // A quote in the text is searched for as it stands.
+    CDBSearchResultScanner quoted(QuickSearchCondition("s'; delete", true, true, true).get());
+    EXPECT_EQ(found(quoted), std::vector<std::string>{song(3)});
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM T_Files WHERE C_FileID>=" + std::to_string(m_ids[0]) + ";\n"),
+              std::vector<std::string>{"4"});
     CDBSearchResultScanner described(QuickSearchCondition("lee", true, true, true).get());
     described.m_quickText = "lee";
     EXPECT_STREQ(described.GetDescription(), "Cerca: \"lee\"");
