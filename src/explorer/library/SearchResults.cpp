@@ -154,6 +154,37 @@ CReference<IZQDBCondition> QuickSearchCondition(const std::string& text, bool au
     return any;
 }
 
+std::optional<std::string> SpinText(UINT columnId, int position)
+{
+    switch (columnId) {
+    case 6268:
+    case 6283:
+    case 6324:
+    case 6326: return std::to_string(position);
+    case 6316: {
+        char text[48];
+        std::snprintf(text, sizeof text, "%02i:%02i:%02i", position / 3600, position / 60 % 60, position % 60);
+        return std::string(text);
+    }
+    default: return std::nullopt;
+    }
+}
+
+std::optional<int> SpinPositionOfText(UINT columnId, const std::string& text)
+{
+    if (columnId == 6268) {
+        const int year = std::atoi(text.c_str());
+        return year >= 1 && year <= 2999 ? year : 2001;
+    }
+    if (columnId == 6316) {
+        int hours = 0, minutes = 0, seconds = 0;
+        std::sscanf(text.c_str(), "%i:%i:%i", &hours, &minutes, &seconds);
+        const long long total = hours * 3600LL + minutes * 60LL + seconds;
+        return total >= 1 && total <= 31999 ? static_cast<int>(total) : 61;
+    }
+    return std::nullopt;
+}
+
 IScannerResult* CDBSearchResultScanner::GetFirst()
 {
     m_read = {};

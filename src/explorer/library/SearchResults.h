@@ -9,6 +9,7 @@
 #include "mediadb/RefCounted.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 constexpr UINT kNoSearchColumn = 6280;
@@ -35,6 +36,14 @@ zqdba::CReference<zqdba::IZQDBCondition> RowCondition(const SearchRow& row, cons
 // checked media kinds (none checked finds nothing).
 zqdba::CReference<zqdba::IZQDBCondition> QuickSearchCondition(const std::string& text, bool audio, bool picture,
                                                               bool video);
+
+// The value edit's text for a numeric column's spin position ("%i", or
+// hours:minutes:seconds for the duration); nullopt for other columns.
+std::optional<std::string> SpinText(UINT columnId, int position);
+// The spin position a typed value puts the spin at: the year (2001 unless
+// 1 to 2999) and the duration in seconds (61 unless 1 to 31999); nullopt
+// for the columns whose spin the text does not move.
+std::optional<int> SpinPositionOfText(UINT columnId, const std::string& text);
 
 class CDBSearchResultScanner : public IScanner {
 public:

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -71,6 +73,23 @@ TEST(DatabaseTreeShape, KindsAndTheirGroupsKeepTheirOrder)
         ASSERT_TRUE(up);
         EXPECT_EQ(Names(*up), groups);
     }
+}
+
+TEST(SearchSpin, ValuesAndTypedTextsOfTheNumericColumns)
+{
+    const std::tuple<UINT, int, std::optional<std::string>> texts[] = {
+        {6316, 210, "00:03:30"}, {6316, 5400, "01:30:00"}, {6268, 2001, "2001"},    {6283, 128, "128"},
+        {6324, 120, "120"},      {6326, 800, "800"},       {6274, 5, std::nullopt},
+    };
+    for (const auto& [column, position, text] : texts)
+        EXPECT_EQ(SpinText(column, position), text) << column << " " << position;
+    const std::tuple<UINT, const char*, std::optional<int>> positions[] = {
+        {6316, "1:30", 5400},     {6316, "0:0:0", 61},  {6316, "9:0:0", 61},
+        {6316, "8:53:19", 31999}, {6268, "1999", 1999}, {6268, "3000", 2001},
+        {6268, "0", 2001},        {6268, "abc", 2001},  {6324, "99", std::nullopt},
+    };
+    for (const auto& [column, text, position] : positions)
+        EXPECT_EQ(SpinPositionOfText(column, text), position) << column << " " << text;
 }
 
 class DatabaseTree : public tev::test::MediaDbFolderTest {
