@@ -32,6 +32,15 @@ CReference<IZQDBCondition> TextCondition(const CZQDBCol& column, const std::stri
     return Adopt(made);
 }
 
+CReference<IZQDBCondition> TimeCondition(const CZQDBCol& column, const SYSTEMTIME& time, int32_t comparator,
+                                         int32_t resolution)
+{
+    IZQDBCondition* made = nullptr;
+    if (CreateColumnCondition(&made, column, &time, comparator, resolution) != 0)
+        return {};
+    return Adopt(made);
+}
+
 CReference<IZQDBCondition> MediatypeCondition(int32_t flags)
 {
     IZQDBCondition* made = nullptr;
@@ -114,11 +123,11 @@ CReference<IZQDBCondition> RowCondition(const SearchRow& row, const SearchRowVal
         year.wYear = static_cast<WORD>(std::atoi(value.text.substr(0, 31).c_str()));
         year.wMonth = 1;
         year.wDay = 1;
-        IZQDBCondition* made = nullptr;
-        if (CreateColumnCondition(&made, zqdbcolYear, &year, comparator, zqdbtrYear) != 0)
-            return {};
-        return Adopt(made);
+        return TimeCondition(zqdbcolYear, year, comparator, zqdbtrYear);
     }
+    case 6321: return TimeCondition(zqdbcolLastWriteTime, value.date, comparator, zqdbtrDay);
+    case 6327: return TimeCondition(zqdbcolMediaCreationTm, value.date, comparator, zqdbtrDay);
+    case 6335: return TimeCondition(zqdbcolCreationTime, value.date, comparator, zqdbtrDay);
     case 6283:
         return ColumnCondition(zqdbcolBitrate, static_cast<float>(std::atof(value.text.c_str()) * 1000), comparator);
     case 6324: return ColumnCondition(zqdbcolTempo, static_cast<float>(std::atof(value.text.c_str())), comparator);

@@ -26,11 +26,11 @@ struct SearchRow {
 struct SearchRowValue {
     std::string text;
     int32_t itemData = 0;
+    SYSTEMTIME date{};
 };
 
 // The condition of one row, or null when the row does not count (no
-// column, a value that cannot be read, a factory that fails). Columns whose
-// value comes from a date picker are not handled here.
+// column, a value that cannot be read, a factory that fails).
 zqdba::CReference<zqdba::IZQDBCondition> RowCondition(const SearchRow& row, const SearchRowValue& value);
 // The quick text contained in any of the nine text columns, limited to the
 // checked media kinds (none checked finds nothing).

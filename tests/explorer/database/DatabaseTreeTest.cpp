@@ -436,6 +436,15 @@ TEST_F(DatabaseTree, AdvancedRowsJoinWithAndOrOrAndDescribeThemselves)
     described.m_rows = {SearchRow{6274, 0, "Ann"}, SearchRow{}, SearchRow{6268, 3, "2001"}};
     EXPECT_STREQ(described.GetDescription(),
                  "Cerca: Artista \xC3\xA8 uguale a \"Ann\" o Anno di creazione maggiore di \"2001\"");
+    // Written on the first day of 1601 (the files' times are of then).
+    SYSTEMTIME day{};
+    day.wYear = 1601;
+    day.wMonth = 1;
+    day.wDay = 1;
+    for (auto [comparator, expected] : {std::pair{0, 3u}, std::pair{3, 0u}, std::pair{2, 0u}}) {
+        CDBSearchResultScanner dated(RowCondition({6321, comparator, ""}, {"", 0, day}).get());
+        EXPECT_EQ(Names(dated).size(), expected) << comparator;
+    }
     // A duration without a number makes no condition.
     EXPECT_FALSE(RowCondition({6316, 0, "x"}, {"x"}));
     EXPECT_FALSE(RowCondition({kNoSearchColumn, 0, "x"}, {"x"}));
