@@ -194,6 +194,28 @@ std::optional<int> SpinPositionOfText(UINT columnId, const std::string& text)
     return std::nullopt;
 }
 
+std::vector<std::string> DatabaseGenres()
+{
+    std::vector<std::string> genres;
+    IZQDBCondition* visible = nullptr;
+    if (CreateVisibilityCondition(&visible, 1, 1, 0) != 0)
+        return genres;
+    CReference<IZQDBCondition> condition = Adopt(visible);
+    IZQDBRead* made = nullptr;
+    if (CreateRead(condition.get(), &made) != 0)
+        return genres;
+    CReference<IZQDBRead> read = Adopt(made);
+    if (read->AddColumnOfInterest(zqdbcolGenre, 1) != 0 || read->Execute(-1) != 0)
+        return genres;
+    for (IZQDBDataSet* row = nullptr; read->Fetch(&row) == 0;) {
+        CReference<IZQDBDataSet> held = Adopt(row);
+        std::string genre;
+        if (held->GetGenre(genre) == 0)
+            genres.push_back(genre);
+    }
+    return genres;
+}
+
 IScannerResult* CDBSearchResultScanner::GetFirst()
 {
     m_read = {};

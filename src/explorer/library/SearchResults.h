@@ -11,6 +11,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 constexpr UINT kNoSearchColumn = 6280;
 
@@ -44,6 +45,9 @@ std::optional<std::string> SpinText(UINT columnId, int position);
 // 1 to 2999) and the duration in seconds (61 unless 1 to 31999); nullopt
 // for the columns whose spin the text does not move.
 std::optional<int> SpinPositionOfText(UINT columnId, const std::string& text);
+
+// Every genre of the visible files, once each, for the genre combo.
+std::vector<std::string> DatabaseGenres();
 
 class CDBSearchResultScanner : public IScanner {
 public:

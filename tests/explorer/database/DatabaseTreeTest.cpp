@@ -445,6 +445,12 @@ TEST_F(DatabaseTree, AdvancedRowsJoinWithAndOrOrAndDescribeThemselves)
         CDBSearchResultScanner dated(RowCondition({6321, comparator, ""}, {"", 0, day}).get());
         EXPECT_EQ(Names(dated).size(), expected) << comparator;
     }
+    // The genre combo holds each genre of the visible files once.
+    std::vector<std::string> genres = DatabaseGenres();
+    std::sort(genres.begin(), genres.end());
+    EXPECT_EQ(genres, Rows("SELECT DISTINCT G.C_Genre FROM T_Files F JOIN T_Genre G ON G.C_GenreID=F.C_RefGenreID "
+                           "WHERE BIN_AND(F.C_FileFlags,11)=0 ORDER BY 1;\n"));
+    EXPECT_EQ(std::count(genres.begin(), genres.end(), "Jazz"), 1);
     // A duration without a number makes no condition.
     EXPECT_FALSE(RowCondition({6316, 0, "x"}, {"x"}));
     EXPECT_FALSE(RowCondition({kNoSearchColumn, 0, "x"}, {"x"}));
