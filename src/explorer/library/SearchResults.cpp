@@ -3,6 +3,7 @@
 #include "core/StringTable.h"
 #include "explorer/library/DatabaseTree.h"
 #include "mediadb/ColumnCondition.h"
+#include "mediadb/Extensions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -214,6 +215,33 @@ std::vector<std::string> DatabaseGenres()
             genres.push_back(genre);
     }
     return genres;
+}
+
+std::vector<std::pair<std::string, int32_t>> UsedExtensions()
+{
+    std::vector<std::pair<std::string, int32_t>> used;
+    IZQDBExtensions* made = nullptr;
+    if (CreateExtensions(&made) != 0)
+        return used;
+    CReference<IZQDBExtensions> extensions = Adopt(made);
+    if (extensions->Execute() != 0)
+        return used;
+    for (IZQDBExtension* next = nullptr; extensions->Fetch(&next) == 0;) {
+        CReference<IZQDBExtension> extension = Adopt(next);
+        std::string name;
+        int32_t id = 0, count = 0;
+        if (extension->GetExtension(name) != 0 || extension->GetExtensionID(id) != 0)
+            continue;
+        CReference<IZQDBCondition> uses = ColumnCondition(zqdbcolRefExtensionID, id, zqdbcmpEqual);
+        IZQDBRead* read = nullptr;
+        if (!uses || CreateRead(uses.get(), &read) != 0)
+            continue;
+        CReference<IZQDBRead> counted = Adopt(read);
+        if (counted->AddColumnOfInterest(zqdbcolFileID, 0) == 0 && counted->Execute(-1) == 0 &&
+            counted->GetCount(&count) == 0 && count > 0)
+            used.emplace_back(name, id);
+    }
+    return used;
 }
 
 IScannerResult* CDBSearchResultScanner::GetFirst()

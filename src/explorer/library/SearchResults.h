@@ -11,6 +11,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 constexpr UINT kNoSearchColumn = 6280;
@@ -48,6 +49,10 @@ std::optional<int> SpinPositionOfText(UINT columnId, const std::string& text);
 
 // Every genre of the visible files, once each, for the genre combo.
 std::vector<std::string> DatabaseGenres();
+
+// The extensions that at least one file uses, with their ids, for the
+// type combo.
+std::vector<std::pair<std::string, int32_t>> UsedExtensions();
 
 class CDBSearchResultScanner : public IScanner {
 public:

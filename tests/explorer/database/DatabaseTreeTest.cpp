@@ -106,8 +106,8 @@ protected:
         MediaDbFolderTest::TearDown();
         if (!IsSkipped())
             Isql(std::string("DELETE FROM T_Category WHERE C_CategoryID BETWEEN 9100 AND 9199;\nDELETE FROM "
-                             "T_Extension WHERE C_Extension='") +
-                 kExtension + "';\n");
+                             "T_Extension WHERE C_Extension IN ('tvnone','") +
+                 kExtension + "');\n");
     }
 
     struct Song {
@@ -451,6 +451,19 @@ TEST_F(DatabaseTree, AdvancedRowsJoinWithAndOrOrAndDescribeThemselves)
     EXPECT_EQ(genres, Rows("SELECT DISTINCT G.C_Genre FROM T_Files F JOIN T_Genre G ON G.C_GenreID=F.C_RefGenreID "
                            "WHERE BIN_AND(F.C_FileFlags,11)=0 ORDER BY 1;\n"));
     EXPECT_EQ(std::count(genres.begin(), genres.end(), "Jazz"), 1);
+    // The type combo holds the extensions files use, and finds their files by id.
+    Isql("INSERT INTO T_Extension (C_ExtensionID,C_Extension) VALUES (9291,'tvnone');\n");
+    ASSERT_EQ(Rows("SELECT C_Extension FROM T_Extension WHERE C_ExtensionID=9291;\n"),
+              std::vector<std::string>{"tvnone"});
+    const auto extensions = UsedExtensions();
+    const auto ours = std::find_if(extensions.begin(), extensions.end(),
+                                   [](const auto& extension) { return extension.first == kExtension; });
+    ASSERT_NE(ours, extensions.end());
+    EXPECT_EQ(std::count_if(extensions.begin(), extensions.end(),
+                            [](const auto& extension) { return extension.first == "tvnone"; }),
+              0);
+    CDBSearchResultScanner typed(RowCondition({6284, 0, kExtension}, {kExtension, ours->second}).get());
+    EXPECT_EQ(Names(typed).size(), 3u);
     // A duration without a number makes no condition.
     EXPECT_FALSE(RowCondition({6316, 0, "x"}, {"x"}));
     EXPECT_FALSE(RowCondition({kNoSearchColumn, 0, "x"}, {"x"}));
