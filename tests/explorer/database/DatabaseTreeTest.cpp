@@ -2,7 +2,7 @@
 // walked by genre, artist, album and folder, each level checked against the
 // same GROUP BY in isql-fb; files without an artist and folders of the
 // same name; the file results' facts.
-#include "../../mediadb/MediaDbFolderTest.h"
+#include "MediaDbFolderTest.h"
 #include "explorer/library/DatabaseConfig.h"
 #include "explorer/library/DatabaseTree.h"
 #include "explorer/library/SearchResults.h"
