@@ -87,7 +87,11 @@ void CDBAccess::CleanupDynamicObjects()
             std::reverse(names.begin(), names.end());
         for (const std::string& name : names) {
             transaction->Start();
-            std::string drop = kind.drop + name + ";";
+            // Quoted as it stands: a name of another case is found too.
+            std::string quoted;
+            for (char c : name)
+                quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            std::string drop = std::string(kind.drop) + "\"" + quoted + "\";";
             DBTrace(3, "Execute : " + drop);
             statement->Execute(drop);
             transaction->Commit();

@@ -316,4 +316,18 @@ TEST_F(MediaDbViews, AWatchedViewHearsInsertsUpdatesAndDeletesOfFilesButNotAStam
     EXPECT_EQ(count, 3);
 }
 
+// The first process's clean-up drops the dynamic objects whatever the case
+// of their names.
+TEST_F(MediaDbViews, DynamicViewsOfEitherCaseAreDroppedByTheCleanUp)
+{
+    Isql(
+        "CREATE VIEW \"dyn_view_0001\" (C) AS SELECT 1 FROM RDB$DATABASE;\n"
+        "CREATE VIEW DYN_VIEW_9998 (C) AS SELECT 1 FROM RDB$DATABASE;\n");
+    const std::string count =
+        "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('dyn_view_0001', 'DYN_VIEW_9998');\n";
+    ASSERT_EQ(Rows(count), std::vector<std::string>{"2"});
+    ASSERT_NO_THROW(GetDBAccessMap().GetDBAccessPtr()->CleanupDynamicObjects());
+    EXPECT_EQ(Rows(count), std::vector<std::string>{"0"});
+}
+
 } // namespace
