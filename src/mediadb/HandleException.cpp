@@ -175,7 +175,7 @@ int CDBAccess::CheckRightsOnDBDir(CHandleExceptionState& state)
         return 0;
     }
     if ((info.st_mode & S_IRWXU) == S_IRWXU)
-        return 0;
+        return 1;
     return chmod(folder.c_str(), info.st_mode | S_IRWXU) == 0 ? 1 : 0;
 }
 

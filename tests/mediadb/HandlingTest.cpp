@@ -8,9 +8,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -112,6 +114,30 @@ TEST(MediaDbHandling, TheInitLockIsTakenOnceItsHolderLetsGoAndRefusedAfterTheWai
     EXPECT_NE(flock(holder, LOCK_EX | LOCK_NB), 0) << "the waiter holds the lock";
     close(waiter);
     close(holder);
+}
+
+// The folder the server opens the database in: rights already right count
+// as mended, missing ones are given; each handling checks once.
+TEST(MediaDbHandling, TheRightsOnTheDatabaseFolderAreFoundRightOrMended)
+{
+    tev::test::TempDir instance;
+    const std::filesystem::path folder = instance.Path() / "db";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+    zqdba::CDBAccess access;
+    try {
+        access.Connect((folder / "media.fdb").string(), "127.0.0.1/1", "unused"); // no server: only the file is kept
+    } catch (const IBPP::Exception&) {
+    }
+    zqdba::CHandleExceptionState fine;
+    EXPECT_EQ(access.CheckRightsOnDBDir(fine), 1);
+    EXPECT_EQ(access.CheckRightsOnDBDir(fine), 0) << "once per handling";
+    ASSERT_EQ(chmod(folder.c_str(), 0600), 0);
+    zqdba::CHandleExceptionState lacking;
+    EXPECT_EQ(access.CheckRightsOnDBDir(lacking), 1);
+    struct stat info {};
+    ASSERT_EQ(stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & S_IRWXU, static_cast<mode_t>(S_IRWXU));
 }
 
 } // namespace
