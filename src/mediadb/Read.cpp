@@ -66,7 +66,20 @@ bool FetchNextRow(IBPP::IStatement& statement)
 
 CRead::CRead(IZQDBCondition* condition) : m_condition(PreparedCondition(condition, "CRead ")) {}
 
-CRead::~CRead() { DropTriggers(); }
+CRead::~CRead()
+{
+    // The rows' statement and transaction go first: the condition's view,
+    // dropped when this read held its last reference, must be in no use.
+    m_statement.reset();
+    try {
+        if (m_transaction && m_transaction->Started())
+            m_transaction->Rollback();
+    } catch (const IBPP::Exception& exception) {
+        DBTrace(2, std::string("~CRead ") + exception.Origin() + " :\n" + exception.ErrorMessage());
+    }
+    m_transaction.reset();
+    DropTriggers();
+}
 
 int32_t CRead::WatchEvent(int32_t events, HWND window, UINT message)
 {

@@ -146,6 +146,33 @@ TEST_F(MediaDbRead, CombinedExtensionsShareOneViewThatTheLastReleaseDrops)
     EXPECT_NE(gInstance->Isql(GetDBAccessMap().DatabaseFile(), views).find(" 0"), std::string::npos);
 }
 
+// A read that holds the last reference of its condition lets go of its own
+// statement and transaction first, so the condition's view can be dropped.
+TEST_F(MediaDbRead, AReadThatHoldsTheLastReferenceDropsTheViewWithItself)
+{
+    IZQDBCondition* avi = nullptr;
+    IZQDBCondition* mpg = nullptr;
+    IZQDBCondition* both = nullptr;
+    ASSERT_EQ(CreateExtensionCondition(&avi, "avi"), 0);
+    ASSERT_EQ(CreateExtensionCondition(&mpg, "mpg"), 0);
+    ASSERT_EQ(CombineConditions(&both, avi, mpg, 0), 0);
+    mpg->Release();
+    avi->Release();
+    IZQDBRead* read = nullptr;
+    ASSERT_EQ(CreateRead(both, &read), 0);
+    both->Release(); // the read holds the condition now
+    EXPECT_EQ(read->AddColumnOfInterest(zqdbcolFileID, 0), 0);
+    EXPECT_EQ(read->Execute(-1), 0);
+    IZQDBDataSet* row = nullptr;
+    ASSERT_EQ(read->Fetch(&row), 0);
+    row->Release();
+    const std::string views = "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING 'DYN_VIEW_';\n";
+    EXPECT_NE(gInstance->Isql(GetDBAccessMap().DatabaseFile(), views).find(" 1"), std::string::npos);
+    read->Release();
+    EXPECT_NE(gInstance->Isql(GetDBAccessMap().DatabaseFile(), views).find(" 0"), std::string::npos)
+        << "the view went with the read";
+}
+
 TEST_F(MediaDbRead, ConditionsSelectTheirFiles)
 {
     struct Case {
