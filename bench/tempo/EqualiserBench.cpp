@@ -61,8 +61,8 @@ void BM_ParametricEqualiser(benchmark::State& state)
     for (const BandSetting& b : kBands)
         sox.insert(sox.end(), {"equalizer", b.sox[0], b.sox[1], b.sox[2]});
 
-    AFXPlaySpec spec = MakeDefaultPlaySpec(kEqRate);
-    std::unique_ptr<CAudioEffect, void (*)(CAudioEffect*)> eq(CreateAudioEffect(102, &spec, 0, nullptr),
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(kEqRate);
+    std::unique_ptr<CAudioEffect, void (*)(CAudioEffect*)> eq(CreateAudioEffect(102, &playSpec, 0, nullptr),
                                                               [](CAudioEffect* e) { e->Release(); });
     for (int b = 0; b < 4; ++b) {
         eq->SetParameterValueById(CParamEQ::BandParameter(b, CParamEQ::kFrequency), kBands[b].frequency);
@@ -71,8 +71,8 @@ void BM_ParametricEqualiser(benchmark::State& state)
     }
     eq->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
     eq->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
-    spec.words[0] = PLAY_MODE_SYNCHRON;
-    eq->GlobalPlayStart(&spec);
+    playSpec.words[0] = PLAY_MODE_SYNCHRON;
+    eq->GlobalPlayStart(&playSpec);
 
     using Clock = std::chrono::steady_clock;
     double ours = 1e9, theirs = 1e9;

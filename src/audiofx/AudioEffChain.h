@@ -58,11 +58,11 @@ public:
     int SetDefaultConfiguration(const int32_t* types, int count);
     int PushPosition() override;
     void PopPosition() override;
-    int AdoptPlaySpec(const AFXPlaySpec* spec) override
+    int AdoptPlaySpec(const AFXPlaySpec* playSpec) override
     {
-        if (!spec)
+        if (!playSpec)
             return -3;
-        SetPlaySpec(spec);
+        SetPlaySpec(playSpec);
         return 0;
     }
     int GetEffectCount() override { return list_.GetCount(); }

@@ -531,13 +531,14 @@ void CAudioEffect::SetAudioHost(CAudioHost* host)
         buffers_->host = host;
 }
 
-int CAudioEffect::GetChunkInfo(AFXChunkInfo* info, AFXPlaySpec* spec)
+int CAudioEffect::GetChunkInfo(AFXChunkInfo* info, AFXPlaySpec* playSpec)
 {
-    if (!spec)
-        spec = &playSpec_;
-    int format = static_cast<int>(spec->words[5] >> 24);
+    if (!playSpec)
+        playSpec = &playSpec_;
+    int format = static_cast<int>(playSpec->words[5] >> 24);
     if (format) {
-        const bool monoBlocks = (modeFlags_ & 0x2000) && (spec->OwnerKind() == 3 || (spec->words[8] & 0xFF) != 0);
+        const bool monoBlocks = (modeFlags_ & 0x2000) &&
+                                (playSpec->OwnerKind() == 3 || (playSpec->words[8] & 0xFF) != 0);
         if (monoBlocks)
             format &= ~2;
     } else {
@@ -546,19 +547,19 @@ int CAudioEffect::GetChunkInfo(AFXChunkInfo* info, AFXPlaySpec* spec)
     if (!format)
         return -2;
     const auto toMonoBytes = [format](int32_t bytes) { return ConvertLength(bytes / 2, AFX_FORMAT_MONO16, format); };
-    if (spec->ChunkLength() < 1)
-        spec->words[1] = static_cast<uint32_t>(-1);
+    if (playSpec->ChunkLength() < 1)
+        playSpec->words[1] = static_cast<uint32_t>(-1);
     else if (info)
-        info->chunkLength = toMonoBytes(spec->ChunkLength());
-    if (spec->MinimumChunkLength() < 0)
-        spec->words[2] = static_cast<uint32_t>(-1);
+        info->chunkLength = toMonoBytes(playSpec->ChunkLength());
+    if (playSpec->MinimumChunkLength() < 0)
+        playSpec->words[2] = static_cast<uint32_t>(-1);
     else if (info)
-        info->minimumChunkLength = toMonoBytes(spec->MinimumChunkLength());
+        info->minimumChunkLength = toMonoBytes(playSpec->MinimumChunkLength());
     if (info) {
-        info->latencyMode = (spec->words[0] & 0x80) ? 1 : 0;
-        info->ownerKind = spec->OwnerKind();
+        info->latencyMode = (playSpec->words[0] & 0x80) ? 1 : 0;
+        info->ownerKind = playSpec->OwnerKind();
     }
-    return spec->OwnerKind() != 0 && spec->ChunkLength() > 0 ? 0 : -2;
+    return playSpec->OwnerKind() != 0 && playSpec->ChunkLength() > 0 ? 0 : -2;
 }
 
 int32_t CAudioEffect::GetPreferredBlockSize()

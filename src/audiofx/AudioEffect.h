@@ -346,13 +346,13 @@ public:
     virtual int32_t GetProcessingWeight();
     CAudioHost* GetAudioHost() const { return host_; }
     void SetAudioHost(CAudioHost* host);
-    // The block lengths of a play spec (null: the effect's own); 0 when the
-    // spec has an owner and a chunk length, else -2. A length the spec leaves
-    // unset becomes -1 in the spec and leaves the caller's word alone.
-    int GetChunkInfo(AFXChunkInfo* info, AFXPlaySpec* spec = nullptr);
-    // The spec's chunk length, else what the host advises (0 without one).
+    // The block lengths of a play record (null: the effect's own); 0 when the
+    // record has an owner and a chunk length, else -2. A length the record
+    // leaves unset becomes -1 in it and leaves the caller's word alone.
+    int GetChunkInfo(AFXChunkInfo* info, AFXPlaySpec* playSpec = nullptr);
+    // The play record's chunk length, else what the host advises (0 without one).
     virtual int32_t GetPreferredBlockSize();
-    // Chains take a play spec handed down to them; a single effect refuses it.
+    // Chains take a play record handed down to them; a single effect refuses it.
     virtual int AdoptPlaySpec(const AFXPlaySpec*) { return -2; }
     // This effect when it is a chain fed by owner data of `kind`, following
     // a source effect (owner kind 5) upstream; else null.

@@ -607,10 +607,10 @@ TEST_F(ChainsTest, TheChainFedByAnOwnerKindIsFoundThroughItsListeners)
     ASSERT_EQ(chain->SetAsynchronFillFunction(&fileOwner, 0, &FillWithCount), 0);
     EXPECT_EQ(chain->FindChainOfOwnerKind(1), nullptr);                      // only 0, 3 and 4 are asked for
     EXPECT_EQ(EffectPtr(NewVolume(1.0f))->FindChainOfOwnerKind(0), nullptr); // no owner data
-    // A chain takes a play spec handed to it.
-    AFXPlaySpec spec = PlaySpec();
-    spec.words[1] = 1234;
-    EXPECT_EQ(chain->AdoptPlaySpec(&spec), 0);
+    // A chain takes a play record handed to it.
+    AFXPlaySpec playSpec = PlaySpec();
+    playSpec.words[1] = 1234;
+    EXPECT_EQ(chain->AdoptPlaySpec(&playSpec), 0);
     EXPECT_EQ(chain->GetPlaySpec()->ChunkLength(), 1234);
     listener->ClearAsynchronFillFunction();
 }

@@ -468,30 +468,30 @@ TEST(EffectQueries, BlockLengthsAreCountedIn16BitMonoBytes)
     for (const Case& c : cases) {
         PlainEffect e;
         e.SetModeFlags(c.modeFlags, false);
-        AFXPlaySpec spec = MakeDefaultPlaySpec(48000);
-        spec.words[0] |= 0x80;
-        spec.words[1] = static_cast<uint32_t>(c.chunk);
-        spec.words[2] = static_cast<uint32_t>(c.minimum);
-        spec.words[5] = c.blockFormat << 24;
-        spec.words[7] = c.ownerKind;
-        spec.words[8] = c.word9;
+        AFXPlaySpec playSpec = MakeDefaultPlaySpec(48000);
+        playSpec.words[0] |= 0x80;
+        playSpec.words[1] = static_cast<uint32_t>(c.chunk);
+        playSpec.words[2] = static_cast<uint32_t>(c.minimum);
+        playSpec.words[5] = c.blockFormat << 24;
+        playSpec.words[7] = c.ownerKind;
+        playSpec.words[8] = c.word9;
         AFXChunkInfo info;
-        EXPECT_EQ(e.GetChunkInfo(&info, &spec), c.expectedResult) << c.blockFormat << " " << c.ownerKind;
+        EXPECT_EQ(e.GetChunkInfo(&info, &playSpec), c.expectedResult) << c.blockFormat << " " << c.ownerKind;
         EXPECT_EQ(info.chunkLength, c.expectedChunk) << c.blockFormat << " " << c.modeFlags << " " << c.word9;
         EXPECT_EQ(info.minimumChunkLength, c.expectedMinimum) << c.blockFormat << " " << c.modeFlags;
         EXPECT_EQ(info.latencyMode, 1);
         EXPECT_EQ(info.ownerKind, static_cast<int32_t>(c.ownerKind));
-        EXPECT_EQ(spec.ChunkLength(), c.chunk < 1 ? -1 : c.chunk);
-        EXPECT_EQ(spec.MinimumChunkLength(), c.minimum < 0 ? -1 : c.minimum);
+        EXPECT_EQ(playSpec.ChunkLength(), c.chunk < 1 ? -1 : c.chunk);
+        EXPECT_EQ(playSpec.MinimumChunkLength(), c.minimum < 0 ? -1 : c.minimum);
     }
     // Without a chunk length of its own an effect takes the host's advice.
     PlainEffect e;
-    AFXPlaySpec spec = MakeDefaultPlaySpec(48000);
-    spec.words[1] = 0;
-    e.SetPlaySpec(&spec);
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(48000);
+    playSpec.words[1] = 0;
+    e.SetPlaySpec(&playSpec);
     EXPECT_EQ(e.GetPreferredBlockSize(), CAudioHost::Program().PreferredBlockSize());
-    spec.words[1] = 8192;
-    e.SetPlaySpec(&spec);
+    playSpec.words[1] = 8192;
+    e.SetPlaySpec(&playSpec);
     EXPECT_EQ(e.GetPreferredBlockSize(), 2048);
 }
 

@@ -187,8 +187,8 @@ TEST_F(EqDesignTest, NoiseThroughTheEffectFollowsTheMeasuredCurve)
                              {-8.0f, 1000.0f, 2.0f, kEqPeak},
                              {5.0f, 4000.0f, 1.5f, kEqPeakTangent},
                              {0.0f, 12000.0f, 1.0f, kEqLowPass}};
-    AFXPlaySpec spec = MakeDefaultPlaySpec(kRate);
-    std::unique_ptr<CAudioEffect, void (*)(CAudioEffect*)> eq(CreateAudioEffect(102, &spec, 0, nullptr),
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(kRate);
+    std::unique_ptr<CAudioEffect, void (*)(CAudioEffect*)> eq(CreateAudioEffect(102, &playSpec, 0, nullptr),
                                                               [](CAudioEffect* e) { e->Release(); });
     ASSERT_TRUE(eq);
     eq->SetParameterValueById(CParamEQ::kOutputGain, 2.0f);
@@ -200,8 +200,8 @@ TEST_F(EqDesignTest, NoiseThroughTheEffectFollowsTheMeasuredCurve)
     }
     eq->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
     eq->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
-    spec.words[0] = PLAY_MODE_SYNCHRON;
-    ASSERT_EQ(eq->GlobalPlayStart(&spec), 0);
+    playSpec.words[0] = PLAY_MODE_SYNCHRON;
+    ASSERT_EQ(eq->GlobalPlayStart(&playSpec), 0);
     constexpr int32_t kFrames = 1 << 18;
     std::vector<float> input(2 * kFrames);
     uint32_t x = 99;
@@ -256,16 +256,16 @@ print(' '.join('%.4f' % v for v in 20 * np.log10(abs(sxy / sxx))))
 
 TEST_F(EqDesignTest, TheOneBandEqualiserTakesItsBandFromTheDesign)
 {
-    AFXPlaySpec spec = MakeDefaultPlaySpec(48000);
-    std::unique_ptr<CAudioEffect, void (*)(CAudioEffect*)> eq(CreateAudioEffect(121, &spec, 0, nullptr),
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(48000);
+    std::unique_ptr<CAudioEffect, void (*)(CAudioEffect*)> eq(CreateAudioEffect(121, &playSpec, 0, nullptr),
                                                               [](CAudioEffect* e) { e->Release(); });
     ASSERT_TRUE(eq); // one band at 1 kHz
     eq->SetParameterValueById(CParamEQ::BandParameter(0, CParamEQ::kGain), 6.0f);
     eq->SetParameterValueById(CParamEQ::BandParameter(0, CParamEQ::kQ), 1.0f);
     eq->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
     eq->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
-    spec.words[0] = PLAY_MODE_SYNCHRON;
-    ASSERT_EQ(eq->GlobalPlayStart(&spec), 0);
+    playSpec.words[0] = PLAY_MODE_SYNCHRON;
+    ASSERT_EQ(eq->GlobalPlayStart(&playSpec), 0);
     std::vector<float> ir(2 * 8192, 0.0f);
     ir[0] = ir[1] = 1.0f;
     for (size_t at = 0; at < ir.size(); at += 1024)
