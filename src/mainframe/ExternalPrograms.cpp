@@ -62,14 +62,6 @@ bool IsStartableFile(const std::string& path)
     return !path.empty() && std::filesystem::is_regular_file(path) && ::access(path.c_str(), X_OK) == 0;
 }
 
-SampleInfo* TrackAt(ProjektInfo* project, int32_t index)
-{
-    for (SampleInfo* track : TracksOf(project))
-        if (index-- == 0)
-            return track;
-    return nullptr;
-}
-
 } // namespace
 
 int StartResultOf(int error)
@@ -162,7 +154,7 @@ void ReplaceSampleInArrangements(ProjektInfo* old, ProjektInfo* replacement)
                 object->ple_FrameSize[0] = object->ple_FrameSize[1] = 0; // measured again from the new source
                 const int32_t index = GetProjektTrackIndex(old, object->ple_SI);
                 if (index >= 0 && index < samples)
-                    if (SampleInfo* sample = TrackAt(replacement, index)) {
+                    if (SampleInfo* sample = GetProjektTrackAt(replacement, index)) {
                         UnLockSample(object->ple_SI);
                         object->ple_SI = sample;
                         LockSample(sample);
