@@ -1,5 +1,6 @@
 #include "video/VideoAllocator.h"
 
+#include "core/LogChannels.h"
 #include "core/Logger.h"
 #include "core/Memory.h"
 #include "pictures/DibToolkit.h"
@@ -22,6 +23,10 @@ uint32_t NowMs()
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
+
+// The allocator's channel in the logging console; per-frame events are not
+// logged, so nothing writes to it.
+void RegisterLogChannel() { static CLoggerRegistryItem channel("Video Allocator", 1); }
 
 struct RegistryEntry {
     CZQVideoAllocator* allocator;
@@ -138,6 +143,7 @@ CZQVideoAllocator::~CZQVideoAllocator()
 
 CZQVideoAllocator* CZQVideoAllocator::Create(const char* name)
 {
+    RegisterLogChannel();
     auto* allocator = new (std::nothrow) CZQVideoAllocator();
     if (!allocator)
         return nullptr;

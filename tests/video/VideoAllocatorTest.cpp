@@ -1,9 +1,11 @@
+#include "core/LogChannels.h"
 #include "core/Memory.h"
 #include "pictures/DibToolkit.h"
 #include "video/VideoAllocator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -124,6 +126,14 @@ TEST(VideoAllocatorRegistryTest, DefaultComesFirstAndOthersFollow)
     const std::list<std::string> names = GetVideoAllocatorNames();
     EXPECT_EQ(names.front(), "Default");
     EXPECT_EQ(names.back(), "ExportJpegsFromVIP");
+    // The allocators' channel is offered in the logging console at level 1.
+    LoggerConsoleRecord record;
+    GetLoggerRegistry().ReadConsoleRecord(record);
+    const auto channel = std::find_if(record.entries.begin(), record.entries.end(), [](const LoggerConsoleEntry& e) {
+        return std::string(e.name) == "Video Allocator";
+    });
+    ASSERT_NE(channel, record.entries.end());
+    EXPECT_EQ(channel->level, 1);
     own->Release();
     def->Release();
 }
