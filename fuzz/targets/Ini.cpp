@@ -39,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     tev::fuzz::WriteScratchFile("input.ini", data, size);
+    // Small buffers too, so that lists are cut at every fill level.
+    for (DWORD room = 1; room <= 64; ++room)
+        GetPrivateProfileSectionNames(buffer.data(), room, path.c_str());
     GetPrivateProfileSectionNames(buffer.data(), DWORD(buffer.size()), path.c_str());
     for (const std::string& section : tev::fuzz::SplitNulList(buffer.data(), buffer.size())) {
         std::vector<char> keys(4096);

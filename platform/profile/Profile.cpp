@@ -172,7 +172,8 @@ DWORD CopyList(const std::vector<std::string>& items, LPSTR buffer, DWORD size)
     for (const auto& item : items) {
         // Each text needs its NUL and the list one more.
         if (at + item.size() + 2 > size) {
-            DWORD room = size - 2 - at;
+            // The list may already fill the buffer to one byte before its end.
+            const DWORD room = at + 2 <= size ? size - 2 - at : 0;
             std::memcpy(buffer + at, item.data(), room);
             buffer[size - 2] = '\0';
             buffer[size - 1] = '\0';

@@ -141,6 +141,25 @@ TEST_F(ProfileTest, ListsEndInTwoNulsAndAreCutWithSizeMinusTwo)
         "Name=\"Quoted Value\"|Plain=text with blanks|Single='single'|Lone=\"|Empty=|flag|dup=first|DUP=second||");
 }
 
+TEST_F(ProfileTest, ACutListNeverWritesPastItsBuffer)
+{
+    // "General|Spaced|Numbers||" needs 24 bytes: every size up to past it,
+    // including those where the names end one byte before the buffer's end.
+    for (DWORD size = 1; size <= 27; ++size) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        char buffer[64];
+        std::memset(buffer, '#', sizeof buffer);
+        const DWORD n = GetPrivateProfileSectionNames(buffer, size, m_file.c_str());
+        EXPECT_EQ(std::string(buffer + size, sizeof buffer - size), std::string(sizeof buffer - size, '#'));
+        const DWORD end = size < 24 ? size : 24; // the list ends in two NULs, cut or whole
+        EXPECT_EQ(n, size < 24 ? (size >= 2 ? size - 2 : 0) : 23u);
+        if (end >= 2) {
+            EXPECT_EQ(buffer[end - 1], '\0');
+            EXPECT_EQ(buffer[end - 2], '\0');
+        }
+    }
+}
+
 TEST_F(ProfileTest, GetIntReadsLeadingDecimals)
 {
     const std::pair<const char*, UINT> cases[] = {
