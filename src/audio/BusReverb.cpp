@@ -38,7 +38,8 @@ void InitBusReverb(ProjektInfo* project, BusReverb* reverb)
     std::lock_guard<std::recursive_mutex> guard(BusReverbLock());
     if (!project)
         project = MixHookPlayingProject();
-    const double rate = project && project->pi_Periods > 0 ? project->pi_Periods : 44100.0;
+    // A damaged project rate must not size the lines.
+    const double rate = project && IsSupportedSampleRate(project->pi_Periods) ? project->pi_Periods : 44100.0;
 
     std::memset(reverb->positions, 0, sizeof reverb->positions);
     reverb->allpassGain = static_cast<float>(1.0 / std::sqrt(2.0));

@@ -14,6 +14,7 @@
 #include "audiofx/AFXInterface.h"
 #include "audiofx/EffectPresets.h"
 #include "audiofx/MRList.h"
+#include "model/records/ModelRecords.h"
 #include "platform/mmio/Mmio.h"
 
 #include <algorithm>
@@ -532,6 +533,9 @@ public:
 
 protected:
     bool PlaysLocally() const override { return (state_ & EFFECT_LOCAL_PLAYING) != 0; }
+    // The stream's rate held to the rates a project runs at, for sizing
+    // delay lines: a damaged rate must not size them.
+    int32_t BoundedSampleRate() const { return std::clamp(sampleRate_, 1, kMaxProjectSampleRate); }
     // An effect released while windows held it goes with the last of them.
     void LastClientReleased() override { Release(); }
 

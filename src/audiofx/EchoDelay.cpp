@@ -66,8 +66,9 @@ int CEchoDelay::SetEffectOption(int option, void* value)
 
 void CEchoDelay::UpdateSettings()
 {
-    delay_ = std::max<size_t>(1, static_cast<size_t>(std::lround(Param(kDelay) * 0.001 * std::max(1, sampleRate_))));
-    const size_t length = static_cast<size_t>(2.0 * std::max(1, sampleRate_)) + 1;
+    const int32_t rate = BoundedSampleRate();
+    delay_ = std::max<size_t>(1, static_cast<size_t>(std::lround(Param(kDelay) * 0.001 * rate)));
+    const size_t length = static_cast<size_t>(2.0 * rate) + 1;
     for (auto& line : lines_)
         if (line.size() != length)
             line.assign(length, 0.0f);

@@ -39,7 +39,7 @@ void CReverb::UpdateSettings()
     if (builtRate_ == sampleRate_)
         return;
     builtRate_ = sampleRate_;
-    const double scale = std::max(1, sampleRate_) / 44100.0;
+    const double scale = BoundedSampleRate() / 44100.0;
     for (int i = 0; i < 4; ++i)
         combs_[i].line.assign(static_cast<size_t>(kComb[i] * scale) + 1, 0.0f);
     for (int c = 0; c < 2; ++c) {

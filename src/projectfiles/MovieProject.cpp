@@ -249,7 +249,8 @@ bool ApplyProjectInfoChunk(ProjektInfo* p, const ProjectInfoChunk& r)
     p->pi_ActiveView = r.activeView;
     p->pi_ProjectViewWords[0] = r.viewWord1;
     p->pi_ProjectViewWords[1] = r.viewWord2;
-    p->pi_Periods = r.sampleRate;
+    if (IsSupportedSampleRate(r.sampleRate))
+        p->pi_Periods = r.sampleRate; // a damaged rate leaves the header's
     p->pi_WordB = r.wordB;
     p->pi_BPM = r.bpm;
     p->pi_TicksPerBeat = r.timeResolution;

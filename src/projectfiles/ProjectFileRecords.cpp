@@ -1,5 +1,8 @@
 #include "projectfiles/ProjectFileRecords.h"
 
+#include "core/Logger.h"
+#include "model/Projekt.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -229,13 +232,31 @@ void InitFileProjectInfoDefaults(FileProjectInfo* r, bool ntsc)
         Decode(bytes, r, [](ByteReader& io, Record& x) { Layout(io, x); });                                            \
     }
 
-TEV_RECORD_CODEC(FileProjectInfo, FILE_PROJECT_INFO_SIZE, FileProjectInfoLayout)
 TEV_RECORD_CODEC(PhysicalFileRecord, PHYSICAL_FILE_RECORD_SIZE, PhysicalFileLayout)
 TEV_RECORD_CODEC(RangeRecord, RANGE_RECORD_SIZE, RangeLayout)
 TEV_RECORD_CODEC(MarkerRecord, MARKER_RECORD_SIZE, MarkerLayout)
 TEV_RECORD_CODEC(MidiProjectHeader, MIDI_PROJECT_HEADER_SIZE, MidiHeaderLayout)
 TEV_RECORD_CODEC(MidiEventRecord, MIDI_EVENT_RECORD_SIZE, MidiEventLayout)
 #undef TEV_RECORD_CODEC
+
+void EncodeFileProjectInfo(const FileProjectInfo& r, uint8_t* bytes)
+{
+    Encode(r, bytes, FILE_PROJECT_INFO_SIZE,
+           [](ByteWriter& io, const FileProjectInfo& x) { FileProjectInfoLayout(io, x); });
+}
+
+// A rate no project runs at is damage, which would size every buffer made
+// for the project: the header keeps the rate it held (the defaults').
+void DecodeFileProjectInfo(const uint8_t* bytes, FileProjectInfo* r)
+{
+    const int32_t before = r->sampleRate;
+    Decode(bytes, r, [](ByteReader& io, FileProjectInfo& x) { FileProjectInfoLayout(io, x); });
+    if (!IsSupportedSampleRate(r->sampleRate)) {
+        TracePrintf("project file header: sample rate %ld is not supported, %ld taken\n", long(r->sampleRate),
+                    long(before));
+        r->sampleRate = before;
+    }
+}
 
 // PROI carries constants and two derived values besides its fields.
 void EncodeProjectInfoChunk(const ProjectInfoChunk& r, uint8_t* b)

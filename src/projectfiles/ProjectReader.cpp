@@ -385,6 +385,9 @@ private:
             return Fail("more tracks than a project holds");
         if (params.npp_Kind != PROJEKT_KIND_WAVE)
             return true;
+        // A sample's rate is its audio's: no default can stand in for it.
+        if (!IsSupportedSampleRate(params.npp_SampleRate))
+            return Fail("a sample rate the program does not run at");
         if (params.nsp_Bits < 1 || params.nsp_Bits > 32 || params.nsp_Length < 0)
             return Fail("no sample format of that bit depth and length");
         // Sample positions are 32-bit: a stereo track of more than half that

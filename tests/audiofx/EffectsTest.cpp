@@ -38,14 +38,14 @@ EffectPtr Make(int32_t type)
 }
 
 // Runs float stereo frames through the effect synchronously, block by block.
-void ProcessFrames(CAudioEffect* e, std::vector<float>& samples, int32_t block = 512)
+void ProcessFrames(CAudioEffect* e, std::vector<float>& samples, int32_t block = 512, int32_t rate = kRate)
 {
     if (!(e->GetStateFlags() & EFFECT_LOCAL_PLAYING)) {
         e->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
         e->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
     }
     if (!(e->GetStateFlags() & EFFECT_GLOBAL_PLAYING)) {
-        AFXPlaySpec playSpec = MakeDefaultPlaySpec(kRate);
+        AFXPlaySpec playSpec = MakeDefaultPlaySpec(rate);
         playSpec.words[0] = PLAY_MODE_SYNCHRON;
         ASSERT_EQ(e->GlobalPlayStart(&playSpec), 0);
     }
@@ -76,11 +76,11 @@ double ResponseDb(const std::vector<float>& response, double frequency)
     return 20.0 * std::log10(std::abs(sum));
 }
 
-std::vector<float> ImpulseResponse(CAudioEffect* e, int32_t frames)
+std::vector<float> ImpulseResponse(CAudioEffect* e, int32_t frames, int32_t rate = kRate)
 {
     std::vector<float> v(2 * static_cast<size_t>(frames), 0.0f);
     v[0] = v[1] = 1.0f;
-    ProcessFrames(e, v);
+    ProcessFrames(e, v, 512, rate);
     return v;
 }
 
@@ -153,6 +153,18 @@ TEST(Effects, EchoImpulseResponseRepeatsWithTheFeedback)
     EXPECT_FLOAT_EQ(ir[2 * 960], 0.4f);
     EXPECT_FLOAT_EQ(ir[2 * 1440], 0.2f);
     EXPECT_FLOAT_EQ(ir[2 * 100], 0.0f);
+}
+
+TEST(Effects, ADamagedRateDoesNotSizeTheEchoLines)
+{
+    // At a million hertz 1 ms would be 1000 frames; the lines are sized as
+    // at the highest rate a project runs at.
+    EffectPtr echo = Make(46);
+    echo->SetParameterValueById(CEchoDelay::kDelay, 1.0f);
+    echo->SetParameterValueById(CEchoDelay::kMix, 1.0f);
+    const std::vector<float> ir = ImpulseResponse(echo.get(), 2048, 1000000);
+    EXPECT_FLOAT_EQ(ir[2 * (kMaxProjectSampleRate / 1000)], 1.0f);
+    EXPECT_FLOAT_EQ(ir[2 * 1000], 0.0f);
 }
 
 TEST(Effects, EchoOptionSelectsAPreset)

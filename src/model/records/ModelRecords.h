@@ -1021,6 +1021,15 @@ struct NewSampleParams {
     void Init();
 };
 
+// The sample rates a project may run at; a file that names another one is
+// damaged there.
+constexpr int32_t kMinProjectSampleRate = 1000;
+constexpr int32_t kMaxProjectSampleRate = 384000;
+constexpr bool IsSupportedSampleRate(int32_t rate)
+{
+    return rate >= kMinProjectSampleRate && rate <= kMaxProjectSampleRate;
+}
+
 struct NewProjektParams : NewSampleParams {
     int32_t npp_TrackCount;
     const char* npp_Name;

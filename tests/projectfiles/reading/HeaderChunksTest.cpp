@@ -321,6 +321,49 @@ TEST_F(HeaderChunks, WhatAHeaderAsksForIsCheckedBeforeAnythingIsMade)
     DeleteProjekt(p);
 }
 
+// A rate no project runs at once made the movie at that rate, and its
+// master effects sized their lines by it (gigabytes).
+TEST_F(HeaderChunks, ARateNoProjectRunsAtIsTakenAsDamage)
+{
+    ProjektInfo* p = Read(tev::test::FuzzRegressionInput("project/movie-at-two-billion-hertz.MVM"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->pi_Periods, 44100) << "the header's default";
+    DeleteProjekt(p);
+
+    struct Case {
+        int32_t headerRate, settingsRate, want;
+    };
+    const Case cases[] = {
+        {0, 48000, 48000},
+        {-44100, 32000, 32000},
+        {999, 0, 44100},
+        {384001, 22050, 22050},
+        {384000, -1, 384000},
+        {48000, INT32_MAX, 48000},
+        {INT32_MAX, INT32_MIN, 44100},
+        {1000, 384001, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.headerRate) + " then " + std::to_string(c.settingsRate));
+        const std::string path = dir / "Rate.mvm";
+        QowaWriter(path)
+            .Chunk("SVIP", reading::MovieHeader(2, c.headerRate))
+            .Chunk("PROI", reading::Settings(720, c.settingsRate, 100.0f));
+        p = Read(path);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->pi_Periods, c.want);
+        DeleteProjekt(p);
+    }
+
+    // A sample's rate is its audio's: a damaged one refuses the file.
+    const int32_t waves = SampleBase->sb_ProjektCount;
+    const std::string rap = dir / "Rate.RAP";
+    QowaWriter(rap).Chunk("SRAP", reading::SampleHeader(1000, INT32_MAX, 0x80, "", "", ""));
+    EXPECT_EQ(Read(rap), nullptr);
+    EXPECT_TRUE(ShowedBoxContaining(rap));
+    EXPECT_EQ(SampleBase->sb_ProjektCount, waves);
+}
+
 TEST_F(HeaderChunks, AFileThatCannotBeReadWholeLeavesNothingBehind)
 {
     // A marker chunk that claims more bytes than its list holds.
