@@ -116,10 +116,12 @@ RestoreResult UnpackBackupFromDisc(const std::string& discBackupFolder, const st
     std::error_code ec;
     if (folder.empty() || !fs::create_directories(folder, ec))
         return RestoreResult::UnpackFailed;
-    *outFolder = folder;
     CInfoZip unzip;
-    if (!unzip.LoadUnzipDll() || !unzip.Unzip(archive.c_str(), folder.c_str()))
+    if (!unzip.LoadUnzipDll() || !unzip.Unzip(archive.c_str(), folder.c_str())) {
+        fs::remove_all(folder, ec); // made for this restore: nothing is left of it
         return RestoreResult::UnpackFailed;
+    }
+    *outFolder = folder;
     std::vector<std::string> entries;
     for (int i = 0; const char* entry = unzip.GetReportedFile(i); ++i)
         entries.emplace_back(entry);

@@ -58,6 +58,49 @@ TEST(InfoZip, EntriesLeavingTheFolderAreRefusedAndNothingIsWritten)
     }
 }
 
+// What an archive claims is checked before anything is written: entries
+// that share one stream (a 5 KB file unpacking 71 MB), more than deflate can
+// give, and an entry whose data runs past its claim, which stops the unpack
+// with nothing left of the entries before it.
+TEST(InfoZip, AnArchiveUnpacksOnlyWhatItCanHoldAndAStoppedUnpackLeavesNothing)
+{
+    tev::test::TempDir temp;
+    const std::filesystem::path out = temp.Path() / "out";
+    CInfoZip zip;
+    EXPECT_EQ(zip.Unzip(tev::test::FuzzRegressionInput("ziparchive/seventeen-entries-share-one-stream.zip").c_str(),
+                        out.c_str()),
+              0);
+    EXPECT_TRUE(!std::filesystem::exists(out) || std::filesystem::is_empty(out));
+    // Shared stored bytes expand nothing, and are refused all the same.
+    const std::string shared = temp / "shared.zip";
+    ASSERT_EQ(RunPythonScript("import/zip_tool.py", {"shared", shared, "3"}).exitCode, 0);
+    EXPECT_EQ(zip.Unzip(shared.c_str(), out.c_str()), 0);
+    EXPECT_TRUE(!std::filesystem::exists(out) || std::filesystem::is_empty(out));
+
+    struct Case {
+        const char* method;
+        const char* bytes;
+        int result;
+    };
+    for (const Case& c : {Case{"deflate", "1048576", 1}, Case{"bzip2", "67108864", 0}}) {
+        SCOPED_TRACE(c.method);
+        const std::string archive = temp / (std::string(c.method) + ".zip");
+        ASSERT_EQ(RunPythonScript("import/zip_tool.py", {"zeros", archive, "zeros.bin", c.bytes, c.method}).exitCode,
+                  0);
+        const std::filesystem::path folder = out / c.method;
+        EXPECT_EQ(zip.Unzip(archive.c_str(), folder.c_str()), c.result);
+        EXPECT_EQ(std::filesystem::exists(folder / "zeros.bin"), c.result == 1);
+    }
+    EXPECT_EQ(std::filesystem::file_size(out / "deflate" / "zeros.bin"), 1048576u);
+
+    const std::string understated = temp / "understated.zip";
+    ASSERT_EQ(RunPythonScript("import/zip_tool.py", {"understate", understated}).exitCode, 0);
+    const std::filesystem::path folder = out / "understated";
+    EXPECT_EQ(zip.Unzip(understated.c_str(), folder.c_str()), 0);
+    EXPECT_TRUE(!std::filesystem::exists(folder) || std::filesystem::is_empty(folder))
+        << "a.txt was read whole, but the unpack stopped at b.txt";
+}
+
 TEST(InfoZip, OneHolderOfEachSideAtATime)
 {
     CInfoZip first, second;

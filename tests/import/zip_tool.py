@@ -1,7 +1,14 @@
 """Independent zip reader and writer for the tests (python's zipfile).
   list ARCHIVE              prints 'name<TAB>content' per entry
   make ARCHIVE NAME=TEXT... writes entries; a name starting with 'link:' is
-                            stored as a symbolic link to TEXT"""
+                            stored as a symbolic link to TEXT
+  zeros ARCHIVE NAME BYTES deflate|bzip2
+                            writes NAME holding BYTES zero bytes
+  understate ARCHIVE        writes "a.txt", then a deflated "b.txt" whose
+                            plain size claims half of its ten bytes
+  shared ARCHIVE COUNT      writes COUNT directory entries that all point at
+                            one stored entry of 1000 bytes"""
+import struct
 import sys
 import zipfile
 
@@ -10,6 +17,34 @@ if mode == "list":
     with zipfile.ZipFile(archive) as z:
         for info in z.infolist():
             print(f"{info.filename}\t{z.read(info).decode()}")
+elif mode == "zeros":
+    method = zipfile.ZIP_BZIP2 if sys.argv[5] == "bzip2" else zipfile.ZIP_DEFLATED
+    with zipfile.ZipFile(archive, "w", method, compresslevel=9) as z:
+        z.writestr(sys.argv[3], bytes(int(sys.argv[4])))
+elif mode == "understate":
+    with zipfile.ZipFile(archive, "w") as z:
+        z.writestr("a.txt", "first")
+        z.writestr("b.txt", "0123456789", zipfile.ZIP_DEFLATED)
+    data = bytearray(open(archive, "rb").read())
+    # The plain size of b.txt, in its local header and its directory entry.
+    local = data.index(b"PK\x03\x04", 1)
+    struct.pack_into("<I", data, local + 22, 5)
+    central = data.index(b"PK\x01\x02", data.index(b"PK\x01\x02") + 1)
+    struct.pack_into("<I", data, central + 24, 5)
+    open(archive, "wb").write(bytes(data))
+elif mode == "shared":
+    import zlib
+    body = b"x" * 1000
+    crc = zlib.crc32(body)
+    local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 0, 0, 0, crc, 1000, 1000, 5, 0) + b"a.txt" + body
+    directory = b""
+    count = int(sys.argv[3])
+    for i in range(count):
+        name = b"f%03d.txt" % i
+        directory += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 0, 0, 0, crc, 1000, 1000,
+                                 len(name), 0, 0, 0, 0, 0, 0) + name
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count, len(directory), len(local), 0)
+    open(archive, "wb").write(local + directory + end)
 else:
     with zipfile.ZipFile(archive, "w") as z:
         for item in sys.argv[3:]:

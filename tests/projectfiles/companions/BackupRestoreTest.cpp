@@ -115,7 +115,8 @@ TEST_F(DiscBackup, EscapingEntriesAndNamesAreRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(UnpackBackupFromDisc((disc / "Backup").string(), restore.string(), descriptor, false, &name, &folder),
               RestoreResult::UnpackFailed);
     EXPECT_FALSE(fs::exists(restore / "x"));
-    EXPECT_FALSE(fs::exists(fs::path(folder) / "good.MVM"));
+    EXPECT_TRUE(folder.empty());
+    EXPECT_TRUE(!fs::exists(restore) || fs::is_empty(restore)) << "the backup folder made for it is gone";
 
     for (const char* entry : {"/abs.MVM", "a/../../b", "c:evil", "dir\\..\\x"})
         EXPECT_FALSE(IsSafeArchiveEntryName(entry)) << entry;
