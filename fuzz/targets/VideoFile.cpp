@@ -33,7 +33,14 @@ void ReadVideo(IZQVideoImportPlugIn* reader, const char* path)
             std::vector<char> buffer(4096);
             DWORD got = 0;
             audio->GetAudioBuffer(100, buffer.data(), DWORD(buffer.size()), &got);
-            audio->GetAudioBuffer(0, buffer.data(), DWORD(buffer.size()), &got);
+            // On from the start, far enough for damaged frames to change the format.
+            AudioStreamInfo info{};
+            const int64_t frameBytes = audio->GetAudioInfo(&info, 0) == S_OK && info.asi_Format.nBlockAlign
+                                           ? info.asi_Format.nBlockAlign
+                                           : 4;
+            for (int64_t at = 0, n = 0; n < 256; ++n, at += got / frameBytes)
+                if (audio->GetAudioBuffer(at, buffer.data(), DWORD(buffer.size()), &got) != S_OK || got == 0)
+                    break;
         }
         audio->Release();
     }

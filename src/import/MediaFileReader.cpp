@@ -77,13 +77,13 @@ public:
         m_container = OpenContainer(path);
         if (!m_container || !m_decoder.Open(m_container.get(), AVMEDIA_TYPE_AUDIO, 1))
             return false;
+        // The stream's format is taken once: damaged frames that change it
+        // are converted to it, never let change the size of what we hand out.
         AVCodecContext* c = m_decoder.CodecContext();
-        const int channels = c->ch_layout.nb_channels;
-        if (channels <= 0 || channels > kMaxAudioChannels || c->sample_rate <= 0)
-            return false;
-        if (swr_alloc_set_opts2(&m_resampler, &c->ch_layout, AV_SAMPLE_FMT_S16, c->sample_rate, &c->ch_layout,
-                                c->sample_fmt, c->sample_rate, 0, nullptr) < 0 ||
-            swr_init(m_resampler) < 0)
+        m_channels = c->ch_layout.nb_channels;
+        m_rate = c->sample_rate;
+        if (m_channels <= 0 || m_channels > kMaxAudioChannels || m_rate <= 0 ||
+            av_channel_layout_copy(&m_layout, &c->ch_layout) < 0 || !Convert(c->ch_layout, c->sample_fmt, m_rate))
             return false;
         m_frame.reset(av_frame_alloc());
         return m_frame != nullptr;
@@ -91,12 +91,14 @@ public:
     void Close()
     {
         swr_free(&m_resampler);
+        av_channel_layout_uninit(&m_layout);
+        av_channel_layout_uninit(&m_input.layout);
         *this = AudioDecoder{};
     }
     bool IsOpen() const { return m_container != nullptr; }
-    int Channels() const { return m_decoder.CodecContext()->ch_layout.nb_channels; }
-    int Rate() const { return m_decoder.CodecContext()->sample_rate; }
-    int BlockAlign() const { return Channels() * 2; }
+    int Channels() const { return m_channels; }
+    int Rate() const { return m_rate; }
+    int BlockAlign() const { return m_channels * 2; }
     int64_t LengthFrames() const
     {
         const AVStream* s = m_decoder.Stream();
@@ -137,10 +139,40 @@ public:
     }
 
 private:
+    // The resampler from an input format to the stream's; false (the one
+    // before kept) when it cannot be made.
+    bool Convert(const AVChannelLayout& layout, int format, int rate)
+    {
+        AVChannelLayout input{};
+        SwrContext* resampler = nullptr;
+        if (av_channel_layout_copy(&input, &layout) < 0)
+            return false;
+        if (swr_alloc_set_opts2(&resampler, &m_layout, AV_SAMPLE_FMT_S16, m_rate, &input, AVSampleFormat(format), rate,
+                                0, nullptr) < 0 ||
+            swr_init(resampler) < 0) {
+            swr_free(&resampler);
+            av_channel_layout_uninit(&input);
+            return false;
+        }
+        swr_free(&m_resampler);
+        m_resampler = resampler;
+        av_channel_layout_uninit(&m_input.layout);
+        m_input.layout = input;
+        m_input.format = format;
+        m_input.rate = rate;
+        return true;
+    }
+
     bool DecodeMore()
     {
         if (!m_decoder.Next(m_frame.get()))
             return false;
+        const AVFrame* f = m_frame.get();
+        const bool sameInput = av_channel_layout_compare(&f->ch_layout, &m_input.layout) == 0 &&
+                               f->format == m_input.format && f->sample_rate == m_input.rate;
+        if (!sameInput &&
+            (f->ch_layout.nb_channels <= 0 || f->sample_rate <= 0 || !Convert(f->ch_layout, f->format, f->sample_rate)))
+            return true; // a frame no resampler takes is dropped
         const int capacity = swr_get_out_samples(m_resampler, m_frame->nb_samples);
         if (capacity <= 0)
             return true;
@@ -156,6 +188,12 @@ private:
     OwnedContainer m_container;
     StreamDecoder m_decoder;
     SwrContext* m_resampler = nullptr;
+    int m_channels = 0, m_rate = 0;
+    AVChannelLayout m_layout{};
+    struct {
+        AVChannelLayout layout{};
+        int format = -1, rate = 0;
+    } m_input; // what the resampler takes now
     Frame m_frame;
     std::vector<uint8_t> m_pending;
     int64_t m_position = 0; // the sample frame m_pending starts with
@@ -431,12 +469,12 @@ public:
             return E_POINTER;
         if (!m_audio.IsOpen() || !m_audioStarted)
             return OLE_E_ADVF;
-        const DWORD frames = bytes / DWORD(m_audio.BlockAlign());
+        const DWORD block = DWORD(m_audio.BlockAlign());
+        const DWORD frames = bytes / block;
         const DWORD got = startSample < 0 ? 0 : m_audio.Read(startSample, static_cast<uint8_t*>(buffer), frames);
-        std::memset(static_cast<uint8_t*>(buffer) + got * DWORD(m_audio.BlockAlign()), 0,
-                    bytes - got * DWORD(m_audio.BlockAlign()));
+        std::memset(static_cast<uint8_t*>(buffer) + got * block, 0, bytes - got * block);
         if (result)
-            *result = got * DWORD(m_audio.BlockAlign());
+            *result = got * block;
         return got > 0 || frames == 0 ? S_OK : S_FALSE;
     }
     HRESULT GetAudioFileInfo(void*) override { return E_NOTIMPL; }
