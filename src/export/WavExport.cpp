@@ -17,6 +17,13 @@ bool s_overrideRate = false;
 int32_t s_overrideRateValue = 44100;
 
 constexpr uint32_t kBlobSize = 12;
+constexpr uint32_t kMaxChannels = 8;
+
+bool IsWritableFormat(uint32_t channels, uint32_t rate)
+{
+    return channels >= 1 && channels <= kMaxChannels && rate <= uint32_t(INT32_MAX) &&
+           IsSupportedSampleRate(int32_t(rate));
+}
 
 // KSDATAFORMAT_SUBTYPE_PCM as it is stored in the extensible format.
 constexpr BYTE kSubtypePcm[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
@@ -73,6 +80,8 @@ HRESULT CWAVExport::PrepareSettings(const void* data, uint32_t dataSize, int32_t
         return VID_E_EXP_RUNNING;
     if (dataSize == WAVEFORMATEX_BYTES) {
         const auto* format = static_cast<const WAVEFORMATEX*>(data);
+        if (!IsWritableFormat(format->nChannels, format->nSamplesPerSec))
+            return E_INVALIDARG;
         m_channels = format->nChannels;
         m_sampleRate = static_cast<int32_t>(format->nSamplesPerSec);
         return S_OK;
@@ -287,6 +296,9 @@ HRESULT CWAVExport::SetStatus(const void* buffer, uint64_t size, uint32_t)
         return E_FAIL;
     uint32_t blob[3];
     std::memcpy(blob, buffer, kBlobSize);
+    // A stored preset is outside input: its format must be one this module writes.
+    if (!IsWritableFormat(blob[0], blob[1]))
+        return E_INVALIDARG;
     m_channels = static_cast<int32_t>(blob[0]);
     m_sampleRate = static_cast<int32_t>(blob[1]);
     m_perChannel = blob[2] != 0;

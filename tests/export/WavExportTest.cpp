@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -245,6 +247,15 @@ TEST_F(WavExportTest, ModuleRules)
     EXPECT_EQ(status->GetStatus(back, &size, 0), E_INVALIDARG);
     EXPECT_EQ(status->SetStatus(nullptr, 12, STATUS_FLAG_RESET), E_FAIL);
     EXPECT_EQ(status->SetStatusContext(nullptr), E_NOTIMPL);
+    // A preset from a file is held to what the module writes; the state
+    // stays as it was (the 20-byte preset that overflowed GetFormatInfo).
+    for (const auto& damaged : {std::array<uint32_t, 3>{0x7FFFFFFF, 0x7FFFFFFF, 0},
+                                std::array<uint32_t, 3>{0, 48000, 0}, std::array<uint32_t, 3>{9, 48000, 0},
+                                std::array<uint32_t, 3>{2, 0xFFFFFFFF, 0}, std::array<uint32_t, 3>{2, 999, 0}}) {
+        EXPECT_EQ(status->SetStatus(damaged.data(), 12, 0), E_INVALIDARG) << damaged[0] << " " << damaged[1];
+        EXPECT_EQ(status->GetStatus(back, &(size = 12), 0), S_OK);
+        EXPECT_EQ(std::memcmp(back, blob, 12), 0);
+    }
     const uint32_t two[3] = {2, 44100, 0};
     ASSERT_EQ(status->SetStatus(two, 12, 0), S_OK);
     status->Release();
