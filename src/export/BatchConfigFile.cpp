@@ -13,6 +13,7 @@
 #include "projectfiles/DiscProjectReader.h"
 #include "listeners/DiscServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fnmatch.h>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -32,6 +34,22 @@ std::string ReadValue(const char* file, const char* section, const std::string& 
     char value[kValueRoom] = {};
     GetPrivateProfileString(section, key.c_str(), "", value, kValueRoom, file);
     return value;
+}
+
+// How many keys a section of the file holds: what a count the file states
+// can stand for at most.
+int32_t CountKeys(const char* file, const char* section)
+{
+    std::error_code ec;
+    const uintmax_t bytes = std::filesystem::file_size(file, ec);
+    if (ec || bytes == 0)
+        return 0;
+    std::vector<char> names(static_cast<size_t>(std::min<uintmax_t>(bytes, 64u << 20)) + 2);
+    const DWORD length = GetPrivateProfileString(section, nullptr, "", names.data(), DWORD(names.size()), file);
+    int32_t count = 0;
+    for (DWORD at = 0; at < length && names[at]; at += DWORD(std::strlen(&names[at])) + 1)
+        ++count;
+    return count;
 }
 
 // A decimal number read as text; the default when the key is missing.
@@ -254,7 +272,8 @@ int32_t CBatchExporter::ImportBatchFile(const char* path)
     if (!path)
         return 0;
     int32_t configured = 0;
-    const int32_t inputs = ReadNumber(path, "input", "count", 0);
+    std::error_code ec;
+    const int32_t inputs = std::min(ReadNumber(path, "input", "count", 0), CountKeys(path, "input"));
     for (int32_t g = 1; g <= inputs; ++g) {
         const std::string inputKey = Numbered("filename", g);
         std::string value = ReadValue(path, "input", inputKey);
@@ -273,7 +292,8 @@ int32_t CBatchExporter::ImportBatchFile(const char* path)
             ShowFormatted(8509, value.c_str());
             continue;
         }
-        const int32_t outputs = ReadNumber(path, inputKey.c_str(), "count", 0);
+        const int32_t outputs = std::min(ReadNumber(path, inputKey.c_str(), "count", 0),
+                                         CountKeys(path, inputKey.c_str()));
         std::string lastFailed;
         for (const std::string& file : files) {
             if (!std::filesystem::exists(file)) {
@@ -321,8 +341,9 @@ int32_t CBatchExporter::ImportBatchFile(const char* path)
                 SetForcedProperties(item, width, height, aspectX, aspectY, interlace, frameRate);
                 if (item->bc_Job.ep_pProject)
                     (void)ApplyForcedProperties(item, item->bc_Job.ep_pProject);
+                // A preset's bytes are written as text in this file: it cannot hold more.
                 int32_t size = ReadNumber(path, section, Numbered("presetlength", k), 0);
-                if (size > 0) {
+                if (size > 0 && uintmax_t(size) <= std::filesystem::file_size(path, ec)) {
                     std::vector<uint8_t> blob(static_cast<size_t>(size));
                     SEncoder* entry = CEncoders::Instance()->FindEncoder(format);
                     if (entry && SUCCEEDED(VidXReadSettingsFromIni(path, section, Numbered("preset", k).c_str(),

@@ -1,5 +1,8 @@
 #include "export/ExporterSettings.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "core/Base64.h"
 #include "core/InfoException.h"
 #include "core/Logger.h"
@@ -156,7 +159,10 @@ HRESULT VidXReadSettingsFromIni(const char* iniFile, const char* section, const 
 {
     if (!iniFile || !*iniFile || !section || !*section || !key || !*key || !size || *size <= 0)
         return E_FAIL;
-    const size_t room = 3 * static_cast<size_t>(*size);
+    // No value is longer than its file: a claimed size beyond it sizes nothing.
+    std::error_code ec;
+    const uintmax_t fileBytes = std::filesystem::file_size(iniFile, ec);
+    const size_t room = static_cast<size_t>(std::min<uintmax_t>(3 * uintmax_t(*size), ec ? 3 : fileBytes + 3));
     std::vector<char> text(room, '\0');
     GetPrivateProfileString(section, key, "", text.data(), static_cast<DWORD>(room), iniFile);
     return DecodeText(text.data(), room, buffer, size);

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -387,6 +389,37 @@ TEST_F(BatchExporterTest, HandWrittenFilesExpandWildcardsAndForceOnlyWhatIsValid
 
     EXPECT_TRUE(ShowedBoxContaining("filename2")) << "an empty input names its key";
     EXPECT_TRUE(ShowedBoxContaining("missing*.avi"));
+}
+
+// Counts and lengths a batch file states are held to what the file holds:
+// a hundred million inputs once meant a hundred million reads and boxes, a
+// 2 GB preset length an allocation before its text was looked at.
+TEST_F(BatchExporterTest, WhatABatchFileClaimsIsHeldToWhatItHolds)
+{
+    CBatchExporter batch;
+    EXPECT_EQ(batch.ImportBatchFile(
+                  tev::test::FuzzRegressionInput("batchconfig/counts-a-hundred-million-inputs.bcf").c_str()),
+              0);
+    EXPECT_LE(BoxTexts().size(), 1u);
+
+    // "$S" is the folder of the inputs, as the fuzz target reads it.
+    Touch("a.avi");
+    std::string text = tev::test::ReadFileText(
+        tev::test::FuzzRegressionInput("batchconfig/claims-a-two-gigabyte-preset.bcf"));
+    text.replace(text.find("$S"), 2, temp.Path().string());
+    const std::string file = temp / "preset.bcf";
+    tev::test::WriteFileText(file, text);
+    const size_t boxes = BoxTexts().size();
+    const auto peakKiB = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peakKiB();
+    EXPECT_EQ(batch.ImportBatchFile(file.c_str()), 1);
+    EXPECT_LT(peakKiB() - before, 64 * 1024) << "no memory is taken for the claimed preset";
+    EXPECT_EQ(BoxTexts().size(), boxes);
+    ASSERT_EQ(batch.m_nConfigs, 1);
 }
 
 TEST_F(BatchExporterTest, TargetNamePatterns)
