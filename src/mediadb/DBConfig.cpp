@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace zqdba {
@@ -113,12 +112,6 @@ std::string StoredUserPassword() { return fbinstance::ReadSecret(UserPasswordFil
 bool StoreUserPassword(const std::string& password)
 {
     return fbinstance::WriteSecret(UserPasswordFile(), password, true);
-}
-
-void ForgetUserPassword()
-{
-    std::error_code ignored;
-    std::filesystem::remove(UserPasswordFile(), ignored);
 }
 
 std::string AdministratorPassword() { return fbinstance::ReadSecret(InstanceFolder() + "sysdba.password"); }

@@ -20,7 +20,11 @@ constexpr int32_t kResultUnknownColumn = static_cast<int32_t>(0x8000000B);
 
 // The drive part of what GetDrive gave.
 const std::string& DriveText(const std::string& drive) { return drive; }
-const std::string& DriveText(const CSplitPath& drive) { return drive.GetDrive(); }
+// A mount point is a whole path, not a drive part: the path is its root.
+const std::string& DriveText(const CSplitPath& drive)
+{
+    return drive.GetDrive().empty() ? drive.GetFullPath() : drive.GetDrive();
+}
 
 } // namespace
 

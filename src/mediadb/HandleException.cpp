@@ -221,12 +221,17 @@ int CDBAccess::CallUniqueVolumeProc(CHandleExceptionState& state)
 {
     if (!IsConnected())
         return 0;
+    if (!state.TakeFlag(kFlagUniqueVolumeRunning))
+        return 0;
     DBTrace(3, "CDBAccess::CallUniqueVolumeProc");
-    return RepairWithRetries(state, [this] {
+    int repaired = RepairWithRetries(state, [this] {
         IBPP::Transaction transaction = StartTransaction(GetDatabase(), IBPP::amWrite, IBPP::ilConcurrency);
         IBPP::StatementFactory(GetDatabase(), transaction)->Execute("EXECUTE PROCEDURE SP_FILL_UNIQUE_VOLUME_COLUMN");
         transaction->Commit();
     });
+    // A later failure of the caller may run the procedure again.
+    state.flags &= static_cast<uint16_t>(~kFlagUniqueVolumeRunning);
+    return repaired;
 }
 
 int CDBAccess::RecreateUniqueConstraints(CHandleExceptionState& state)
@@ -254,11 +259,19 @@ int CDBAccess::ResetGeneratedPassword(CHandleExceptionState& state)
 {
     if (!state.TakeFlag(kFlagResetPassword))
         return 0;
-    // The next attempt gives the user a new password through the
-    // instance's administrator.
-    ForgetUserPassword();
+    // The next attempt reads the stored password again: another process
+    // may have made it anew since this one read it.
     GetDBAccessMap().ForgetPassword();
-    return 1;
+    const std::string stored = StoredUserPassword();
+    if (stored.empty() || stored.substr(0, 31) != m_password)
+        return 1;
+    // The server lost the stored password: it gets that one back, never a
+    // new one, so the other processes sharing the database keep theirs.
+    return RepairWithRetries(state, [&] {
+        IBPP::Service service = IBPP::ServiceFactory(ServerHost(), "SYSDBA", AdministratorPassword());
+        service->Connect();
+        ApplyUserPassword(*service, stored);
+    });
 }
 
 } // namespace zqdba

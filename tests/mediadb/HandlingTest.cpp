@@ -1,3 +1,4 @@
+#include "MediaDbInstance.h"
 #include "mediadb/DBAccess.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBConfig.h"
@@ -16,6 +17,8 @@
 #include <thread>
 
 namespace {
+
+using MediaDbHandlingOnServer = tev::test::MediaDbTest;
 
 TEST(MediaDbHandling, OwnExceptionsAreNeverRepeatedAndGiveTheirCode)
 {
@@ -138,6 +141,34 @@ TEST(MediaDbHandling, TheRightsOnTheDatabaseFolderAreFoundRightOrMended)
     struct stat info {};
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & S_IRWXU, static_cast<mode_t>(S_IRWXU));
+}
+
+// A unique volume procedure that fails with the very error it mends is
+// run once and given up, not run again from within its own handling.
+TEST_F(MediaDbHandlingOnServer, AUniqueVolumeProcedureThatFailsItselfIsGivenUp)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    tev::test::TempDir folder;
+    const std::string file = folder / "volumes.fdb";
+    const std::string made = tev::test::gInstance->Isql(
+        "", "CREATE DATABASE '" + fbinstance::ServerAddress(tev::test::gInstance->Port()) + ":" + file +
+                "';\nCREATE TABLE T_Volume (C_UniqueVolume VARCHAR(250) NOT NULL);\nSET TERM ^;\n"
+                "CREATE PROCEDURE SP_FILL_UNIQUE_VOLUME_COLUMN AS BEGIN INSERT INTO T_Volume VALUES (NULL); END^\n"
+                "SET TERM ;^\nGRANT INSERT ON T_Volume TO PROCEDURE SP_FILL_UNIQUE_VOLUME_COLUMN;\n"
+                "GRANT EXECUTE ON PROCEDURE SP_FILL_UNIQUE_VOLUME_COLUMN TO orvex;\nCOMMIT;\n");
+    ASSERT_TRUE(std::filesystem::exists(file)) << made;
+    zqdba::CDBAccess access;
+    access.Connect(file, zqdba::ServerHost(), zqdba::StoredUserPassword());
+    zqdba::CHandleExceptionState state;
+    IBPP::SQLException invalid("Statement::Execute", "validation error for column \"T_VOLUME\".\"C_UNIQUEVOLUME\"",
+                               -625, 335544347);
+    EXPECT_EQ(access.HandleException(invalid, state), 0);
+    EXPECT_EQ(state.result, zqdba::kResultFailed);
+    EXPECT_NE(state.message.str().find("C_UNIQUEVOLUME"), std::string::npos) << state.message.str();
+    // A later failure of the same operation may run it again.
+    EXPECT_EQ(access.CallUniqueVolumeProc(state), 0);
+    EXPECT_EQ(state.flags & zqdba::kFlagUniqueVolumeRunning, 0);
+    access.ReleaseDatabase();
 }
 
 } // namespace
