@@ -23,6 +23,16 @@ protected:
         zqdba::Login(0, nullptr, 0);
         return zqdba::GetDBAccessMap().DatabaseFile();
     }
+    // Whether the database user "orvex" is let in with the password.
+    static bool AttachesAsUser(const std::string& password)
+    {
+        try {
+            IBPP::DatabaseFactory(zqdba::ServerHost(), DatabaseFile(), "orvex", password)->Connect();
+            return true;
+        } catch (const IBPP::Exception&) {
+            return false;
+        }
+    }
 };
 
 TEST_F(MediaDbConnection, FirstLoginMakesInstanceUserFileAndSchema)
@@ -74,7 +84,9 @@ TEST_F(MediaDbConnection, FirstLoginMakesTheNamedObjects)
         EXPECT_NE(objects.find(expected), std::string::npos) << expected << " in\n" << objects;
 }
 
-TEST_F(MediaDbConnection, ARefusedLoginGetsANewPasswordAndNoPasswordIsTraced)
+// The server lost the stored password: it gets the stored one back, so the
+// other processes that share the database keep theirs.
+TEST_F(MediaDbConnection, ARefusedLoginGivesTheServerTheStoredPasswordAndNoPasswordIsTraced)
 {
     ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
     zqdba::Logout();
@@ -83,15 +95,50 @@ TEST_F(MediaDbConnection, ARefusedLoginGetsANewPasswordAndNoPasswordIsTraced)
     ASSERT_TRUE(zqdba::StoreUserPassword(stale));
     zqdba::GetDBAccessMap().ForgetPassword();
     ASSERT_EQ(zqdba::Login(5, trace.c_str(), 0), 0);
-    std::string fresh = zqdba::StoredUserPassword();
-    EXPECT_NE(fresh, stale);
-    EXPECT_FALSE(fresh.empty());
+    EXPECT_EQ(zqdba::StoredUserPassword(), stale);
+    EXPECT_TRUE(AttachesAsUser(stale));
     std::string traced = tev::test::ReadFileText(trace);
     EXPECT_NE(traced.find("CDBAccess::Login"), std::string::npos);
-    for (const std::string& secret : {stale, fresh, zqdba::AdministratorPassword()})
+    for (const std::string& secret : {stale, zqdba::AdministratorPassword()})
         EXPECT_EQ(traced.find(secret), std::string::npos) << "a password in the trace";
     using std::filesystem::perms;
     EXPECT_EQ(std::filesystem::status(trace).permissions() & perms::all, perms::owner_read | perms::owner_write);
+}
+
+// Another account's process made the password anew since this one read
+// it: this one takes the new one and changes nothing on the server.
+TEST_F(MediaDbConnection, APasswordRenewedByAnotherProcessIsTakenAndKept)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    zqdba::Logout();
+    std::string renewed = "renewed" + fbinstance::RandomPassword(12);
+    gInstance->Isql(DatabaseFile(), "ALTER USER orvex PASSWORD '" + renewed + "';\nCOMMIT;\n");
+    ASSERT_TRUE(zqdba::StoreUserPassword(renewed));
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    EXPECT_EQ(zqdba::StoredUserPassword(), renewed);
+    EXPECT_TRUE(AttachesAsUser(renewed));
+}
+
+// The new password is kept before the server gets it: a store that fails
+// leaves the server's password as it was.
+TEST_F(MediaDbConnection, APasswordThatCannotBeStoredIsNeverGivenToTheServer)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    zqdba::Logout();
+    const std::string before = zqdba::StoredUserPassword();
+    const std::string file = zqdba::InstanceFolder() + "orvex.password";
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file + "/in-the-way");
+    zqdba::GetDBAccessMap().ForgetPassword();
+    EXPECT_EQ(zqdba::Login(0, nullptr, 0), zqdba::kResultFailed);
+    EXPECT_NE(zqdba::GetDBAccessMap().GetForThread()->LastErrorText().find(
+                  "The one who returned was not the one who had been gone"),
+              std::string::npos)
+        << zqdba::GetDBAccessMap().GetForThread()->LastErrorText();
+    EXPECT_TRUE(AttachesAsUser(before));
+    std::filesystem::remove_all(file);
+    ASSERT_TRUE(zqdba::StoreUserPassword(before));
+    EXPECT_EQ(zqdba::Login(0, nullptr, 0), 0);
 }
 
 TEST_F(MediaDbConnection, AMapThatEndsWithConnectionsLeftNamesTheirThreads)
