@@ -141,6 +141,22 @@ TEST_F(MediaDbConnection, APasswordThatCannotBeStoredIsNeverGivenToTheServer)
     EXPECT_EQ(zqdba::Login(0, nullptr, 0), 0);
 }
 
+// A failure of the system while the server is started ends the login with
+// a code, never with an exception of its own.
+TEST_F(MediaDbConnection, ASystemFailureWhileStartingTheServerIsAFailedLogin)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    zqdba::Logout();
+    ASSERT_TRUE(gInstance->StopServer());
+    const std::string secret = zqdba::InstanceFolder() + "sysdba.password";
+    std::filesystem::rename(secret, secret + ".kept");
+    std::filesystem::create_symlink("sysdba.password", secret); // a loop: the file system cannot answer
+    EXPECT_EQ(zqdba::Login(0, nullptr, 0), zqdba::kResultFailed);
+    std::filesystem::remove(secret);
+    std::filesystem::rename(secret + ".kept", secret);
+    EXPECT_EQ(zqdba::Login(0, nullptr, 0), 0);
+}
+
 TEST_F(MediaDbConnection, AMapThatEndsWithConnectionsLeftNamesTheirThreads)
 {
     std::string trace = (gInstance->Root() / "trace.log").string();
