@@ -21,6 +21,7 @@
 #include <system_error>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace zqdba {
@@ -356,15 +357,45 @@ std::string CDBAccessMap::GetCollation_intern(int index)
             "CDBAccessMap::GetCollation_intern");
     if (!m_collation.empty())
         return m_collation;
-    if (name.empty()) {
-        name = current.name;
-        if (RegSetValueDB("Collation 1", REG_SZ, name.c_str(), static_cast<DWORD>(name.size() + 1),
-                          HKEY_LOCAL_MACHINE) != 0)
-            throw CIBPPExtensionException(kResultFailed, "Could not write collation from T_Filename to registry",
-                                          "CDBAccessMap::GetCollation_intern");
-    }
+    if (name.empty())
+        name = CollationOfFileNames();
     m_collation = " COLLATE " + name + " ";
     return m_collation;
+}
+
+std::string CDBAccessMap::CollationOfFileNames()
+{
+    constexpr const char* kOrigin = "CDBAccessMap::GetCollation_intern";
+    CDBAccess* access = GetForThread();
+    if (!access || !access->IsConnected())
+        throw CIBPPExtensionException(kResultFailed, "unexpected! nodatabase handle!", kOrigin);
+    IBPP::Database database = access->GetDatabase();
+    IBPP::Transaction transaction = StartTransaction(database, IBPP::amRead, IBPP::ilConcurrency);
+    IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
+    statement->Execute(
+        "SELECT RF.RDB$COLLATION_ID, F.RDB$CHARACTER_SET_ID FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
+        "F.RDB$FIELD_NAME=RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME='T_FILENAME' AND "
+        "RF.RDB$FIELD_NAME='C_FILENAME'");
+    // Without the table (a database not made yet) the program's own collation is taken.
+    const CCollation* collation = &CCollations::Get().GetByACP();
+    if (statement->Fetch()) {
+        int32_t id = 0, characterSet = 0;
+        if (statement->Get(1, id) || statement->Get(2, characterSet))
+            throw CIBPPExtensionException(kResultFailed, "Unxpected: T_Filename.C_Filename without collation!",
+                                          kOrigin);
+        collation = &CCollations::Get().GetByCollationID(*statement, characterSet, id);
+    }
+    transaction->Rollback();
+    // The old case-blind collation of paths is asked for by every process
+    // again, never recorded.
+    if (std::string_view(collation->name) == "ZQ_WIN1252_FS_NOCASE")
+        return collation->name;
+    const std::string name = collation->name;
+    if (int32_t result = RegSetValueDB("Collation 1", REG_SZ, name.c_str(), static_cast<DWORD>(name.size() + 1),
+                                       HKEY_LOCAL_MACHINE);
+        result != 0)
+        throw CIBPPExtensionException(result, "Could not write collation from T_Filename to registry", kOrigin);
+    return name;
 }
 
 void DispatchEvents()

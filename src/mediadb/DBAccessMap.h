@@ -44,6 +44,9 @@ public:
 private:
     void CheckForInit(CDBAccess& access);
     void LookupPassword();
+    // The collation of T_Filename.C_Filename in the thread's database,
+    // recorded in the registry; the program's own without the table.
+    std::string CollationOfFileNames();
 
     std::recursive_mutex m_lock;
     std::map<std::thread::id, std::unique_ptr<CDBAccess>> m_map;

@@ -387,6 +387,7 @@ TEST_F(MediaDbConnection, UpgradeAddsWhatEachTableLacksAndKeepsTheRows)
 
 TEST_F(MediaDbConnection, ACollationOfAnotherCodePageFailsEveryCall)
 {
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
     auto& map = zqdba::GetDBAccessMap();
     EXPECT_EQ(map.GetCollation_intern(1), " COLLATE UCS_BASIC ");
     EXPECT_EQ(map.GetCollation_intern(0), "");
@@ -402,6 +403,59 @@ TEST_F(MediaDbConnection, ACollationOfAnotherCodePageFailsEveryCall)
     }
     zqdba::RegDeleteValueDB("Collation 1", HKEY_LOCAL_MACHINE);
     EXPECT_EQ(map.GetCollation_intern(1), " COLLATE UCS_BASIC ");
+}
+
+// Without a recorded collation the database's T_Filename tells it; the old
+// case-blind one of paths is never recorded.
+TEST_F(MediaDbConnection, TheCollationOfFileNamesIsReadFromTheDatabaseWhenNoneIsRecorded)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    struct Case {
+        std::string table;
+        std::string clause; // empty: refused
+        std::string recorded;
+    };
+    const Case cases[] = {
+        {"CHARACTER SET WIN1252 COLLATE ZQ_WIN1252_FS_NOCASE", " COLLATE ZQ_WIN1252_FS_NOCASE ", ""},
+        {"CHARACTER SET UTF8 COLLATE UCS_BASIC", " COLLATE UCS_BASIC ", "UCS_BASIC"},
+        {"CHARACTER SET WIN1251 COLLATE ZQ_WIN1251_NC", " COLLATE ZQ_WIN1251_NC ", "ZQ_WIN1251_NC"},
+        {"", " COLLATE UCS_BASIC ", "UCS_BASIC"}, // no table yet
+        {"CHARACTER SET UTF8", "", ""},
+    };
+    tev::test::TempDir folder;
+    int number = 0;
+    for (const Case& c : cases) {
+        const std::string file = folder / ("names" + std::to_string(number++) + ".fdb");
+        std::string script = "CREATE DATABASE '" + zqdba::ServerHost() + ":" + file + "';\n";
+        for (const char* collation : {"ZQ_WIN1252_FS_NOCASE FOR WIN1252", "ZQ_WIN1251_NC FOR WIN1251"})
+            script += std::string("CREATE COLLATION ") + collation + " FROM EXTERNAL ('" +
+                      std::string(collation).substr(std::string(collation).rfind(' ') + 1) +
+                      "_UNICODE') CASE INSENSITIVE;\n";
+        if (!c.table.empty())
+            script += "CREATE TABLE T_Filename (C_Filename VARCHAR(252) " + c.table + ");\n";
+        gInstance->Isql("", script + "COMMIT;\n");
+        ASSERT_TRUE(std::filesystem::exists(file)) << c.table;
+        zqdba::RegDeleteValueDB("Collation 1", HKEY_LOCAL_MACHINE);
+        zqdba::CDBAccessMap map;
+        map.GetForThread()->Connect(file, zqdba::ServerHost(), zqdba::StoredUserPassword());
+        try {
+            EXPECT_EQ(map.GetCollation_intern(1), c.clause) << c.table;
+        } catch (const zqdba::CIBPPExtensionException& exception) {
+            EXPECT_EQ(c.clause, "") << c.table << ": " << exception.ErrorMessage();
+            EXPECT_STREQ(exception.ErrorMessage(), "Unxpected: T_Filename.C_Filename without collation!");
+        }
+        EXPECT_EQ(zqdba::ReadConfigString("Collation 1"), c.recorded) << c.table;
+        map.Logout();
+    }
+    zqdba::RegDeleteValueDB("Collation 1", HKEY_LOCAL_MACHINE);
+    zqdba::CDBAccessMap unconnected;
+    try {
+        unconnected.GetCollation_intern(1);
+        ADD_FAILURE() << "a collation without a database";
+    } catch (const zqdba::CIBPPExtensionException& exception) {
+        EXPECT_STREQ(exception.ErrorMessage(), "unexpected! nodatabase handle!");
+    }
+    unconnected.Logout();
 }
 
 TEST_F(MediaDbConnection, DBLocationNamesTheFolderWithOrWithoutFinalSeparatorAndExpandsVariables)

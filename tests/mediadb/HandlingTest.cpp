@@ -88,8 +88,9 @@ TEST(MediaDbHandling, AnUnreadableSecurityDatabaseIsReportedWhenTheRightsCannotB
     RegCloseKey(key);
 }
 
-TEST(MediaDbHandling, AConversionErrorReportsTheCollationOfPaths)
+TEST_F(MediaDbHandlingOnServer, AConversionErrorReportsTheCollationOfPaths)
 {
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
     zqdba::CDBAccess access;
     zqdba::CHandleExceptionState state;
     IBPP::SQLException conversion("Statement::Execute", "conversion error from string", -413, 335544334);
@@ -115,6 +116,12 @@ TEST(MediaDbHandling, TheInitLockIsTakenOnceItsHolderLetsGoAndRefusedAfterTheWai
     EXPECT_TRUE(zqdba::LockWithin(waiter, 10000));
     release.join();
     EXPECT_NE(flock(holder, LOCK_EX | LOCK_NB), 0) << "the waiter holds the lock";
+    // A shared lock waits as long for an exclusive holder, and no longer.
+    int reader = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_FALSE(zqdba::LockWithin(reader, 120, LOCK_SH));
+    flock(waiter, LOCK_SH);
+    EXPECT_TRUE(zqdba::LockWithin(reader, 0, LOCK_SH)) << "readers share";
+    close(reader);
     close(waiter);
     close(holder);
 }

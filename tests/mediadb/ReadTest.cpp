@@ -444,6 +444,7 @@ TEST_F(MediaDbRead, TheFullPathOfAMountedVolumeBeginsAtItsMountPoint)
 {
     const char* mount = "/dev/shm";
     SetDriveRoot('S', "/dev", DRIVE_FIXED); // the mounts below count as fixed disks
+    CVolumeManager::Get().InvalidateDrive(mount);
     std::string label, fileSystem, root;
     uint32_t serial = 0, length = 0;
     ASSERT_EQ(CVolumeManager::Get().GetVolumeInfo(mount, label, &serial, &length, nullptr, fileSystem), 1);
@@ -469,6 +470,7 @@ TEST_F(MediaDbRead, TheFullPathOfAMountedVolumeBeginsAtItsMountPoint)
     EXPECT_EQ(rows, 1);
     gInstance->Isql(file, "UPDATE T_Volume SET C_VolumeSerial=111 WHERE C_VolumeID=1;\nCOMMIT;\n");
     SetDriveRoot('S', nullptr);
+    CVolumeManager::Get().InvalidateDrive(mount);
 }
 
 TEST_F(MediaDbRead, NullOutputsAreRefused)
