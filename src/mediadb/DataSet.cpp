@@ -142,8 +142,8 @@ int32_t CDataSet::JoinFullPath(DriveOut& drive, CSplitPath& joined)
         result = GetDirectory(directory);
     if (result == 0)
         result = GetDrive(drive);
-    if (result == 0)
-        joined.SetParts(DriveText(drive), directory, name, "");
+    if (result == 0 && !joined.SetParts(DriveText(drive), directory, name, ""))
+        result = kResultFailed;
     return result;
 }
 

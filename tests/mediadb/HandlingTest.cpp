@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -73,6 +74,7 @@ TEST(MediaDbHandling, AnUnreadableSecurityDatabaseIsReportedWhenTheRightsCannotB
             tev::test::WriteFileText(instance / "security3.fdb", std::string(3000, 's'));
         zqdba::CDBAccess access;
         zqdba::CHandleExceptionState state;
+        EXPECT_EQ(access.HandleException(refused, state), 1) << "the switch to TCP/IP";
         EXPECT_EQ(access.HandleException(refused, state), 0);
         EXPECT_EQ(state.result, zqdba::kResultFailed);
         std::string text = state.message.str();
@@ -176,6 +178,32 @@ TEST_F(MediaDbHandlingOnServer, AUniqueVolumeProcedureThatFailsItselfIsGivenUp)
     EXPECT_EQ(access.CallUniqueVolumeProc(state), 0);
     EXPECT_EQ(state.flags & zqdba::kFlagUniqueVolumeRunning, 0);
     access.ReleaseDatabase();
+}
+
+// An I/O error on a database file that exists: one plain repeat, the
+// switch to TCP/IP, the repair of the folder's rights, then the failure.
+TEST(MediaDbHandling, AnIoErrorOnAnExistingFileRepeatsSwitchesMendsTheRightsThenGivesUp)
+{
+    tev::test::TempDir folder;
+    const std::string file = folder / "media.fdb";
+    tev::test::WriteFileText(file, "not a database");
+    zqdba::CDBAccess access;
+    try {
+        access.Connect(file, "127.0.0.1/1", "unused"); // no server: only the file is kept
+    } catch (const IBPP::Exception&) {
+    }
+    zqdba::CHandleExceptionState state;
+    IBPP::SQLException io("Database::Connect", "I/O error during open", -902, 335544344);
+    std::vector<int> answers;
+    for (int call = 0; call < 4; ++call)
+        answers.push_back(access.HandleException(io, state));
+    EXPECT_EQ(answers, (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_EQ(state.flags & (zqdba::kFlagRepeatedIO | zqdba::kFlagSwitchedToTcp | zqdba::kFlagRightsOnDir),
+              zqdba::kFlagRepeatedIO | zqdba::kFlagSwitchedToTcp | zqdba::kFlagRightsOnDir);
+    const std::string text = state.message.str();
+    EXPECT_LT(text.find("- Creating DB failed: going to switch to TCP/IP connect"),
+              text.find("- till on TCP/IP : going to check rights on DB dir"))
+        << text;
 }
 
 } // namespace
