@@ -1,7 +1,9 @@
 #include "LoopbackServer.h"
 #include "TestSupport.h"
 #include "core/SpecialFolders.h"
+#include "explorer/library/DatabaseConfig.h"
 #include "explorer/library/OnlineAlbum.h"
+#include "explorer/library/ScannerFactory.h"
 #include "gui/core/DIB.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +277,18 @@ TEST_F(OnlineAlbum, FoldersAndAlbumsAreMadeAndItemsDeleted)
     EXPECT_NE(log.find("album 1 Winter 1,2,3\n"), std::string::npos) << log;
     EXPECT_NE(log.find("delete 101\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Inside"), std::string::npos);
+}
+
+// The explorer's "oa::" paths walk down the album from the configuration's root.
+TEST_F(OnlineAlbum, AlbumPathsOfTheExplorerListTheirLevel)
+{
+    LoggedIn(); // the credentials are stored
+    CZQExplorerDatabaseConfig config;
+    config.SetAlbumAddress(Address());
+    CZQExplorerScannerFactory factory(&config);
+    IScanner* summer = factory.GetScanner("oa::\nTrips\nSummer\n");
+    ASSERT_NE(summer, nullptr);
+    EXPECT_EQ(Names(List(*summer)), (std::vector<std::string>{"holiday", "clip.wmv", "../../../evil"}));
 }
 
 TEST(OnlineAlbumRules, KindsContentTypesAndAnswersToTheComponent)
