@@ -131,10 +131,12 @@ TEST_F(MediaDbConnection, APasswordThatCannotBeStoredIsNeverGivenToTheServer)
     std::filesystem::create_directories(file + "/in-the-way");
     zqdba::GetDBAccessMap().ForgetPassword();
     EXPECT_EQ(zqdba::Login(0, nullptr, 0), zqdba::kResultFailed);
-    EXPECT_NE(zqdba::GetDBAccessMap().GetForThread()->LastErrorText().find(
-                  "The one who returned was not the one who had been gone"),
+    // The login's own handling keeps the start-up's text within its own.
+    const std::string text = zqdba::GetDBAccessMap().GetForThread()->LastErrorText();
+    EXPECT_NE(text.find("Unhandled on Construction :\nGetDBAccessPtr :\nThe one who returned was not the one who had "
+                        "been gone"),
               std::string::npos)
-        << zqdba::GetDBAccessMap().GetForThread()->LastErrorText();
+        << text;
     EXPECT_TRUE(AttachesAsUser(before));
     std::filesystem::remove_all(file);
     ASSERT_TRUE(zqdba::StoreUserPassword(before));

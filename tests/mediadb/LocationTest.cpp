@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBException.h"
+#include "mediadb/DBTrace.h"
 #include "platform/mmio/FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,21 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace {
 
 using tev::test::TempDir;
 using zqdba::CDBAccessMap;
 
-// Runs the body as the unprivileged user nobody in a child; its answer.
-int AsNobody(const std::function<int()>& body)
+// Runs the body as the unprivileged user nobody in a child, after the
+// preparation; its answer.
+int AsNobody(
+    const std::function<int()>& body, const std::function<void()>& prepare = [] {})
 {
     pid_t pid = fork();
     if (pid == 0) {
+        prepare();
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(90);
         _exit(body());
@@ -62,7 +67,16 @@ TEST(MediaDbLocation, AFolderTheUserMayNotMakeIsRefusedAsAccessDenied)
     ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
     ASSERT_EQ(chmod((folder / "closed").c_str(), 0555), 0);
     const std::string wanted = folder / "closed/db/";
-    EXPECT_EQ(AsNobody([&] { return CDBAccessMap::CheckDirectory(wanted) == zqdba::kResultAccessDenied ? 0 : 1; }),
+    const auto denied = [&] { return CDBAccessMap::CheckDirectory(wanted) == zqdba::kResultAccessDenied ? 0 : 1; };
+    EXPECT_EQ(AsNobody(denied), 0);
+    // Also when the trace line of the failure cannot be written: a failed
+    // write changes errno, which must have been read before.
+    std::unique_ptr<tev::test::FileSizeLimit> full;
+    EXPECT_EQ(AsNobody(denied,
+                       [&] {
+                           zqdba::OpenDBTrace(2, (folder / "trace.log").c_str(), true);
+                           full = std::make_unique<tev::test::FileSizeLimit>(0);
+                       }),
               0);
     EXPECT_FALSE(std::filesystem::exists(wanted));
 }
