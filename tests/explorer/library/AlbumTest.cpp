@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -289,6 +290,52 @@ TEST_F(OnlineAlbum, AlbumPathsOfTheExplorerListTheirLevel)
     IScanner* summer = factory.GetScanner("oa::\nTrips\nSummer\n");
     ASSERT_NE(summer, nullptr);
     EXPECT_EQ(Names(List(*summer)), (std::vector<std::string>{"holiday", "clip.wmv", "../../../evil"}));
+}
+
+// A component that lists five folders and fails on the third.
+class FailingOnTheThird final : public IZqKEBAlbumAccess {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT Login(IZqKEBCB_SyncInfo*, const char*, const char*, const char*) override { return E_FAIL; }
+    HRESULT Logout() override { return S_OK; }
+    HRESULT GetFolderCount(uint32_t* count) override { return *count = 5, S_OK; }
+    HRESULT GetFolderEntry(uint32_t index, KebFolder* folder) override
+    {
+        if (index == 3)
+            return E_FAIL;
+        folder->id = static_cast<int32_t>(index);
+        std::snprintf(folder->name, sizeof folder->name, "folder %u", index);
+        return S_OK;
+    }
+    HRESULT GetAlbumItemCount(int32_t, uint32_t*) override { return E_FAIL; }
+    HRESULT GetAlbumEntry(int32_t, uint32_t, KebAlbum*) override { return E_FAIL; }
+    HRESULT GetAlbumItem(int32_t, uint32_t, KebItem*) override { return E_FAIL; }
+    HRESULT Reserved11() override { return E_NOTIMPL; }
+    HRESULT FetchItemFile(int32_t, int32_t, const char*, int32_t, char*, uint32_t) override { return E_FAIL; }
+    HRESULT UploadFile(int32_t, const char*, KebItem*) override { return E_FAIL; }
+    HRESULT DeleteItem(int32_t) override { return E_FAIL; }
+    HRESULT Reserved15() override { return E_NOTIMPL; }
+    HRESULT CreateAlbum(KebAlbum*) override { return E_FAIL; }
+    HRESULT CreateFolder(KebFolder*) override { return E_FAIL; }
+    HRESULT GetItemInfo(int32_t, KebItem*) override { return E_FAIL; }
+    HRESULT Reserved19() override { return E_NOTIMPL; }
+    HRESULT GetAlbumCount(int32_t, uint32_t*) override { return E_FAIL; }
+};
+
+TEST(OnlineAlbumRules, AScanThatFailsHandsOutTheEntriesMadeBeforeTheFailure)
+{
+    TempDir root;
+    tev::test::IsolateUserFolders(root.Path());
+    SetDownloadDirectory((root / "downloads/").c_str());
+    FailingOnTheThird component;
+    COABaseScanner scanner(&component, "");
+    std::vector<std::string> names;
+    for (std::unique_ptr<IScannerResult> item(scanner.GetFirst()); item; item.reset(scanner.GetNext()))
+        names.push_back(item->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder 1", "folder 2"}));
+    EXPECT_FALSE(scanner.Scan());
 }
 
 TEST(OnlineAlbumRules, KindsContentTypesAndAnswersToTheComponent)
