@@ -193,13 +193,13 @@ TEST(MediaDbHandling, AnIoErrorOnAnExistingFileRepeatsSwitchesMendsTheRightsThen
     } catch (const IBPP::Exception&) {
     }
     zqdba::CHandleExceptionState state;
+    state.flags = zqdba::kFlagCreateDB; // the switch lets the file be created once more
     IBPP::SQLException io("Database::Connect", "I/O error during open", -902, 335544344);
     std::vector<int> answers;
     for (int call = 0; call < 4; ++call)
         answers.push_back(access.HandleException(io, state));
     EXPECT_EQ(answers, (std::vector<int>{1, 1, 1, 0}));
-    EXPECT_EQ(state.flags & (zqdba::kFlagRepeatedIO | zqdba::kFlagSwitchedToTcp | zqdba::kFlagRightsOnDir),
-              zqdba::kFlagRepeatedIO | zqdba::kFlagSwitchedToTcp | zqdba::kFlagRightsOnDir);
+    EXPECT_EQ(state.flags, zqdba::kFlagRepeatedIO | zqdba::kFlagSwitchedToTcp | zqdba::kFlagRightsOnDir);
     const std::string text = state.message.str();
     EXPECT_LT(text.find("- Creating DB failed: going to switch to TCP/IP connect"),
               text.find("- till on TCP/IP : going to check rights on DB dir"))
