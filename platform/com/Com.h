@@ -49,6 +49,7 @@ std::string GuidToString(REFGUID guid);
 constexpr HRESULT OLE_E_ADVF = static_cast<HRESULT>(0x80040001u);
 constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111u);
 constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
+constexpr HRESULT TYPE_E_BUFFERTOOSMALL = static_cast<HRESULT>(0x80028016u);
 
 class IUnknown {
 public:

@@ -9,6 +9,7 @@
 //   CSIDL_PROFILE             $HOME
 //   CSIDL_COMMON_PROGRAMS     $XDG_DATA_HOME/applications (the menu's launchers)
 //   CSIDL_COMMON_APPDATA      $TEV4_MACHINE_ROOT/shared (all users' data)
+//   CSIDL_COMMON_DOCUMENTS    $TEV4_MACHINE_ROOT/documents (all users' documents)
 //   CSIDL_PROGRAM_FILES_COMMON $TEV4_MACHINE_ROOT/common-files
 //   CSIDL_SENDTO, CSIDL_DRIVES and others: no file-system folder.
 // $TEV4_MACHINE_ROOT defaults to /var/lib/tev4.
@@ -29,6 +30,7 @@ constexpr int CSIDL_COMMON_PROGRAMS = 0x0017;
 constexpr int CSIDL_APPDATA = 0x001A;
 constexpr int CSIDL_LOCAL_APPDATA = 0x001C;
 constexpr int CSIDL_COMMON_APPDATA = 0x0023;
+constexpr int CSIDL_COMMON_DOCUMENTS = 0x002E;
 constexpr int CSIDL_MYPICTURES = 0x0027;
 constexpr int CSIDL_PROFILE = 0x0028;
 constexpr int CSIDL_PROGRAM_FILES_COMMON = 0x002B;

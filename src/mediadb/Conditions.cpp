@@ -38,6 +38,8 @@ void ExecuteDdl(const std::string& sql)
 template <typename Condition, typename... Args>
 int32_t Make(IZQDBCondition** out, Args&&... args)
 {
+    if (!out)
+        return kResultFailed;
     auto* condition = new (std::nothrow) Condition(std::forward<Args>(args)...);
     *out = condition;
     if (!condition)
@@ -337,6 +339,8 @@ int32_t CreateMediatypeCondition(IZQDBCondition** out, int32_t flags) { return M
 
 int32_t CombineConditions(IZQDBCondition** out, IZQDBCondition* first, IZQDBCondition* second, int32_t op)
 {
+    if (!out)
+        return kResultFailed;
     auto* firstExtension = dynamic_cast<CExtensionCnd*>(first);
     auto* secondExtension = dynamic_cast<CExtensionCnd*>(second);
     if (firstExtension && secondExtension) {

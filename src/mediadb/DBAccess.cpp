@@ -62,7 +62,11 @@ const std::string& CDBAccess::Charset()
 
 IBPP::Database CDBAccess::MakeDatabase(const std::string& createParams) const
 {
-    return IBPP::DatabaseFactory(m_host, m_file, kUser, m_password, "", m_charset, createParams);
+    IBPP::Database database = IBPP::DatabaseFactory(m_host, m_file, kUser, m_password, "", m_charset, createParams);
+    if (!database)
+        throw CIBPPExtensionException(kResultOutOfMemory, "Unable to allocate memory from operating system",
+                                      "DBAccess line " + std::to_string(__LINE__));
+    return database;
 }
 
 void CDBAccess::Connect(const std::string& file, const std::string& host, const std::string& password)

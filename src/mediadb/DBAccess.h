@@ -62,6 +62,8 @@ private:
     const std::string& Charset();
     IBPP::Database MakeDatabase(const std::string& createParams) const;
     int HandleFileAccess(const IBPP::Exception& exception, CHandleExceptionState& state);
+    // Once per handling; false when the connection switched already.
+    bool SwitchToTcp(CHandleExceptionState& state);
     // Runs a repair's own work, handling its failures in the same state.
     template <typename Work>
     int RepairWithRetries(CHandleExceptionState& state, Work work);

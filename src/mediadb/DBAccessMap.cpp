@@ -5,6 +5,7 @@
 #include "mediadb/DBException.h"
 #include "mediadb/DBTrace.h"
 #include "platform/ibpp/ServerInstance.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/shell/Shell.h"
 #include "platform/win32/Environment.h"
 #include "platform/win32/Sync.h"
@@ -16,8 +17,11 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <new>
+#include <system_error>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace zqdba {
@@ -36,16 +40,52 @@ std::string WithSlash(std::string folder)
     return folder;
 }
 
+// The application-data folder, else the documents folder (both made when
+// missing), else the root of the first fixed drive; empty when none is had.
+std::string ApplicationDataFolder(bool userDependent)
+{
+    char folder[MAX_PATH] = {};
+    for (int kind : {userDependent ? CSIDL_APPDATA : CSIDL_COMMON_APPDATA,
+                     userDependent ? CSIDL_PERSONAL : CSIDL_COMMON_DOCUMENTS})
+        if (SHGetFolderPath(nullptr, kind | CSIDL_FLAG_CREATE, nullptr, 0, folder) == S_OK && *folder)
+            return folder;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const char root[] = {letter, ':', '\\', '\0'};
+        if (GetDriveType(root) == DRIVE_FIXED)
+            return GetDriveRoot(letter);
+    }
+    return {};
+}
+
+void CreateOrThrow(const std::string& folder)
+{
+    int32_t result = CDBAccessMap::CheckDirectory(folder);
+    if (result < 0)
+        throw CIBPPExtensionException(result, "could not create directory " + folder, "VerifyDBFolder");
+}
+
 } // namespace
 
-bool LockWithin(int fd, int milliseconds)
+bool LockWithin(int fd, int milliseconds, int operation)
 {
-    for (int waited = 0; flock(fd, LOCK_EX | LOCK_NB) != 0; waited += kInitPollMs) {
+    for (int waited = 0; flock(fd, operation | LOCK_NB) != 0; waited += kInitPollMs) {
         if (waited >= milliseconds)
             return false;
         Sleep(kInitPollMs);
     }
     return true;
+}
+
+CFileLock::CFileLock(const std::string& path, int operation, int milliseconds)
+    : m_fd(open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0660))
+{
+    m_locked = m_fd >= 0 && LockWithin(m_fd, milliseconds, operation);
+}
+
+CFileLock::~CFileLock()
+{
+    if (m_fd >= 0)
+        close(m_fd);
 }
 
 CDBAccessMap& GetDBAccessMap()
@@ -70,16 +110,24 @@ CDBAccessMap::~CDBAccessMap()
 CDBAccess* CDBAccessMap::GetForThread()
 {
     std::lock_guard guard(m_lock);
-    auto& entry = m_map[std::this_thread::get_id()];
-    if (!entry)
-        entry = std::make_unique<CDBAccess>();
-    return entry.get();
+    try {
+        auto& entry = m_map[std::this_thread::get_id()];
+        if (!entry)
+            entry = std::make_unique<CDBAccess>();
+        return entry.get();
+    } catch (const std::bad_alloc&) {
+        m_map.erase(std::this_thread::get_id());
+        return nullptr;
+    }
 }
 
 CDBAccess* CDBAccessMap::GetDBAccessPtr()
 {
     std::lock_guard guard(m_lock);
     CDBAccess* access = GetForThread();
+    if (!access)
+        throw CIBPPExtensionException(kResultOutOfMemory, "Unable to allocate memory from operating system",
+                                      "DBAccessMap line " + std::to_string(__LINE__));
     if (access->IsConnected())
         return access;
     CHandleExceptionState state;
@@ -168,15 +216,12 @@ int32_t CDBAccessMap::GetDBFolder(std::string& folder, const std::string& userNa
             return 0;
     }
     DBTrace(3, "going to create new DB-file");
-    char base[MAX_PATH] = {};
-    SHGetFolderPath(nullptr, (userDependent ? CSIDL_APPDATA : CSIDL_COMMON_APPDATA) | CSIDL_FLAG_CREATE, nullptr, 0,
-                    base);
-    if (!*base)
+    std::string base = ApplicationDataFolder(userDependent);
+    if (base.empty())
         throw CIBPPExtensionException(kResultFolderNotCreated, "could not create directory path", "VerifyDBFolder");
+    CreateOrThrow(base);
     folder = WithSlash(base) + (userDependent ? "ORVEX/Common/Database." + userName : "ORVEX/Common/Database") + "/";
-    int32_t result = CheckDirectory(folder);
-    if (result < 0)
-        throw CIBPPExtensionException(result, "could not create directory " + folder, "VerifyDBFolder");
+    CreateOrThrow(folder);
     // Shared by the users of the machine through its group, never by all.
     chmod(folder.c_str(), userDependent ? 0700 : 02770);
     return RegSetValueDB("DBLocation", REG_SZ, folder.c_str(), static_cast<DWORD>(folder.size() + 1), root);
@@ -185,23 +230,42 @@ int32_t CDBAccessMap::GetDBFolder(std::string& folder, const std::string& userNa
 int32_t CDBAccessMap::CheckDirectory(const std::string& folder)
 {
     std::string path = folder;
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\' || path.back() == ' '))
+    while (!path.empty() && (path.back() == '/' || path.back() == '\\'))
         path.pop_back();
+    while (!path.empty() && path.back() == ' ')
+        path.pop_back();
+    // A root is never made: the file system's own or a drive letter's.
+    if (path.empty() || (path.size() == 2 && path[1] == ':')) {
+        DBTrace(2, "CDBAccessMap::CheckDirectory Error called witch:\"" + path + "\"");
+        return GetDriveType(path.empty() ? "/" : (path + "\\").c_str()) == DRIVE_FIXED ? 0 : kResultFailed;
+    }
     DBTrace(3, "CDBAccessMap::CheckDirectory going to find directory: " + path);
     std::error_code error;
     if (fs::is_directory(path, error))
         return 0;
-    fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty() && parent != fs::path(path)) {
-        int32_t result = CheckDirectory(parent.string());
-        if (result < 0)
-            return result;
+    DBTrace(3, "CDBAccessMap::CheckDirectory going to find directory: " + path +
+                   " GetLastError: " + std::to_string(error.value()));
+    // The second try follows the parent's creation.
+    int32_t result = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (mkdir(path.c_str(), 0770) == 0 || errno == EEXIST) {
+            result = 0;
+            break;
+        }
+        const int failure = errno; // before a trace line can change it
+        if (attempt == 0) {
+            result = CheckDirectory(fs::path(path).parent_path().string());
+            if (result < 0)
+                break;
+            continue;
+        }
+        DBTrace(1, "CreateDirectory " + path + " failed (second try), last error: " + std::to_string(failure));
+        result = failure == EACCES ? kResultAccessDenied : kResultFolderNotCreated;
     }
-    if (mkdir(path.c_str(), 0770) != 0 && errno != EEXIST) {
-        DBTrace(1, "CreateDirectory " + path + " failed (second try), last error: " + std::to_string(errno));
-        return errno == EACCES ? kResultAccessDenied : kResultFolderNotCreated;
-    }
-    return fs::is_directory(path, error) ? 0 : kResultFailed;
+    if (fs::is_directory(path, error))
+        return 0;
+    DBTrace(3, "CDBAccessMap::CheckDirectory could not create or find: " + path);
+    return result < 0 ? result : kResultFailed;
 }
 
 void CDBAccessMap::CheckForInit(CDBAccess& access)
@@ -219,8 +283,9 @@ void CDBAccessMap::CheckForInit(CDBAccess& access)
             m_aliveLock = open((m_databaseFolder + "alive.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0660);
         if (m_aliveLock >= 0 && flock(m_aliveLock, LOCK_EX | LOCK_NB) == 0)
             access.CleanupDynamicObjects();
-        if (m_aliveLock >= 0)
-            flock(m_aliveLock, LOCK_SH);
+        // A cleaning process that outlasts the wait is not waited for again.
+        if (m_aliveLock >= 0 && !LockWithin(m_aliveLock, locked ? kInitWaitMs : 0, LOCK_SH))
+            DBTrace(1, "Unexpected error! Database was locked for more than 20 sec. for cleanup");
         access.VerifyDBObjects();
         m_objectsVerified = true;
     } catch (...) {
@@ -234,25 +299,36 @@ void CDBAccessMap::CheckForInit(CDBAccess& access)
 
 void CDBAccessMap::LookupPassword()
 {
+    // One process at a time makes the password, so two never make two.
+    CFileLock lock(InstanceFolder() + "password.lock", LOCK_EX, kInitWaitMs);
     m_password = StoredUserPassword();
     if (!m_password.empty())
         return;
-    // The user gets a new random password from the instance's administrator.
     // A server that is down (or an instance not made yet) fails the connect,
     // and the handling starts it.
-    std::string administrator = AdministratorPassword();
-    std::string password = fbinstance::RandomPassword(24);
-    IBPP::Service service = IBPP::ServiceFactory(ServerHost(), "SYSDBA", administrator);
+    IBPP::Service service = IBPP::ServiceFactory(ServerHost(), "SYSDBA", AdministratorPassword());
     service->Connect();
+    // Kept before the server has it: a failed store leaves the server's
+    // password as it was, never one that is stored nowhere.
+    std::string password = fbinstance::RandomPassword(24);
+    if (!StoreUserPassword(password) || StoredUserPassword() != password)
+        throw CIBPPExtensionException(kResultFailed, "The one who returned was not the one who had been gone",
+                                      "GetDBAccessPtr");
+    ApplyUserPassword(*service, password);
+    m_password = password;
+}
+
+void ApplyUserPassword(IBPP::IService& service, const std::string& password)
+{
     try {
-        service->AddUser("orvex", password);
+        service.AddUser("orvex", password);
     } catch (const IBPP::Exception&) {
-        service->ModifyUser("orvex", password); // the user is there already
+        service.ModifyUser("orvex", password); // the user is there already
     }
-    service->Disconnect();
+    service.Disconnect();
     // Making the database file is a right that only SQL grants.
     IBPP::Database security = IBPP::DatabaseFactory(ServerHost(), InstanceFolder() + "security3.fdb", "SYSDBA",
-                                                    administrator);
+                                                    AdministratorPassword());
     security->Connect();
     IBPP::Transaction transaction = StartTransaction(security, IBPP::amWrite, IBPP::ilConcurrency);
     IBPP::Statement statement = IBPP::StatementFactory(security, transaction);
@@ -260,10 +336,6 @@ void CDBAccessMap::LookupPassword()
     statement.reset();
     transaction->Commit();
     security->Disconnect();
-    if (!StoreUserPassword(password) || StoredUserPassword() != password)
-        throw CIBPPExtensionException(kResultFailed, "The one who returned was not the one who had been gone",
-                                      "GetDBAccessPtr");
-    m_password = password;
 }
 
 std::string CDBAccessMap::GetCollation_intern(int index)
@@ -285,15 +357,45 @@ std::string CDBAccessMap::GetCollation_intern(int index)
             "CDBAccessMap::GetCollation_intern");
     if (!m_collation.empty())
         return m_collation;
-    if (name.empty()) {
-        name = current.name;
-        if (RegSetValueDB("Collation 1", REG_SZ, name.c_str(), static_cast<DWORD>(name.size() + 1),
-                          HKEY_LOCAL_MACHINE) != 0)
-            throw CIBPPExtensionException(kResultFailed, "Could not write collation from T_Filename to registry",
-                                          "CDBAccessMap::GetCollation_intern");
-    }
+    if (name.empty())
+        name = CollationOfFileNames();
     m_collation = " COLLATE " + name + " ";
     return m_collation;
+}
+
+std::string CDBAccessMap::CollationOfFileNames()
+{
+    constexpr const char* kOrigin = "CDBAccessMap::GetCollation_intern";
+    CDBAccess* access = GetForThread();
+    if (!access || !access->IsConnected())
+        throw CIBPPExtensionException(kResultFailed, "unexpected! nodatabase handle!", kOrigin);
+    IBPP::Database database = access->GetDatabase();
+    IBPP::Transaction transaction = StartTransaction(database, IBPP::amRead, IBPP::ilConcurrency);
+    IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
+    statement->Execute(
+        "SELECT RF.RDB$COLLATION_ID, F.RDB$CHARACTER_SET_ID FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
+        "F.RDB$FIELD_NAME=RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME='T_FILENAME' AND "
+        "RF.RDB$FIELD_NAME='C_FILENAME'");
+    // Without the table (a database not made yet) the program's own collation is taken.
+    const CCollation* collation = &CCollations::Get().GetByACP();
+    if (statement->Fetch()) {
+        int32_t id = 0, characterSet = 0;
+        if (statement->Get(1, id) || statement->Get(2, characterSet))
+            throw CIBPPExtensionException(kResultFailed, "Unxpected: T_Filename.C_Filename without collation!",
+                                          kOrigin);
+        collation = &CCollations::Get().GetByCollationID(*statement, characterSet, id);
+    }
+    transaction->Rollback();
+    // The old case-blind collation of paths is asked for by every process
+    // again, never recorded.
+    if (std::string_view(collation->name) == "ZQ_WIN1252_FS_NOCASE")
+        return collation->name;
+    const std::string name = collation->name;
+    if (int32_t result = RegSetValueDB("Collation 1", REG_SZ, name.c_str(), static_cast<DWORD>(name.size() + 1),
+                                       HKEY_LOCAL_MACHINE);
+        result != 0)
+        throw CIBPPExtensionException(result, "Could not write collation from T_Filename to registry", kOrigin);
+    return name;
 }
 
 void DispatchEvents()
@@ -325,13 +427,25 @@ int32_t Login(int traceLevel, const char* traceFile, int append)
                        std::to_string(local.tm_mday) + " " + std::to_string(local.tm_hour) + ":" +
                        std::to_string(local.tm_min));
     }
-    try {
-        GetDBAccessMap().GetDBAccessPtr();
-        return 0;
-    } catch (const CIBPPExtensionException& exception) {
-        return exception.Result();
-    } catch (const IBPP::Exception&) {
-        return kResultFailed;
+    CHandleExceptionState state;
+    for (;;) {
+        try {
+            GetDBAccessMap().GetDBAccessPtr();
+            return 0;
+        } catch (const IBPP::Exception& exception) {
+            CDBAccess* access = GetDBAccessMap().GetForThread();
+            if (access && access->HandleException(exception, state) == 1 && state.CountRetry())
+                continue;
+            // The connection keeps the whole story, the start-up's own text within it.
+            if (access)
+                access->SetLastErrorText(state);
+            return state.result < 0 ? state.result : kResultFailed;
+        } catch (const std::bad_alloc&) {
+            return kResultOutOfMemory;
+        } catch (const std::system_error& error) {
+            DBTrace(1, std::string("CDBAccess::Login ") + error.what());
+            return kResultFailed;
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "mediadb/DBAccess.h"
 
+#include <sys/file.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,6 +44,9 @@ public:
 private:
     void CheckForInit(CDBAccess& access);
     void LookupPassword();
+    // The collation of T_Filename.C_Filename in the thread's database,
+    // recorded in the registry; the program's own without the table.
+    std::string CollationOfFileNames();
 
     std::recursive_mutex m_lock;
     std::map<std::thread::id, std::unique_ptr<CDBAccess>> m_map;
@@ -61,9 +66,27 @@ CDBAccessMap& GetDBAccessMap();
 // thread that watches reads calls it, for example from its message loop.
 void DispatchEvents();
 
-// Takes an exclusive flock on the file within the time, polling; false on
-// time-out. The processes of the machine wait so for one another's start.
-bool LockWithin(int fd, int milliseconds);
+// Takes a flock (LOCK_EX or LOCK_SH) on the file within the time, polling;
+// false on time-out. The processes of the machine wait so for one another.
+bool LockWithin(int fd, int milliseconds, int operation = LOCK_EX);
+
+// A flock on a file, taken within the time and held while the object lives.
+class CFileLock {
+public:
+    CFileLock(const std::string& path, int operation, int milliseconds);
+    ~CFileLock();
+    CFileLock(const CFileLock&) = delete;
+    CFileLock& operator=(const CFileLock&) = delete;
+    bool Locked() const { return m_locked; }
+
+private:
+    int m_fd;
+    bool m_locked = false;
+};
+
+// Gives the database user "orvex" the password on the server through the
+// administrator's connected service manager, which it disconnects.
+void ApplyUserPassword(IBPP::IService& service, const std::string& password);
 
 // Asks the calling thread's connection to handle a failure: 1 repeat, 0 give up.
 int HandleDBException(const IBPP::Exception& exception, CHandleExceptionState& state);

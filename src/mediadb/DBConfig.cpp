@@ -1,6 +1,7 @@
 #include "mediadb/DBConfig.h"
 
 #include "mediadb/DBException.h"
+#include "mediadb/DBTrace.h"
 #include "platform/ibpp/ServerInstance.h"
 #include "platform/shell/Shell.h"
 
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace zqdba {
@@ -35,22 +35,32 @@ std::string UserPasswordFile() { return InstanceFolder() + "orvex.password"; }
 
 int32_t RegQueryValueDB(const char* name, void* buffer, DWORD* size, const char* keyPath, HKEY root)
 {
+    DBTrace(3, std::string("CDBAccess::RegQueryValueDB : ") + name + (keyPath ? keyPath : ""));
     HKEY key = nullptr;
     LSTATUS status = RegOpenKeyEx(root, keyPath ? keyPath : kConfigKey, 0, KEY_READ, &key);
     if (status != ERROR_SUCCESS)
         return RegistryResult(status);
     status = RegQueryValueEx(key, name, nullptr, nullptr, static_cast<BYTE*>(buffer), size);
     RegCloseKey(key);
+    if (status == ERROR_SUCCESS)
+        DBTrace(3, "CDBAccess::RegQueryValueDB : successful");
     return RegistryResult(status);
 }
 
 int32_t RegSetValueDB(const char* name, DWORD type, const void* data, DWORD size, HKEY root)
 {
+    // The key is made only when it is missing, never where access is refused.
     HKEY key = nullptr;
-    LSTATUS status = RegCreateKeyEx(root, kConfigKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                                    &key, nullptr);
-    if (status != ERROR_SUCCESS)
+    LSTATUS status = RegOpenKeyEx(root, kConfigKey, 0, KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE, &key);
+    if (status == ERROR_ACCESS_DENIED)
         return RegistryResult(status);
+    if (status != ERROR_SUCCESS) {
+        status = RegCreateKeyEx(root, kConfigKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                                nullptr);
+        if (status != ERROR_SUCCESS)
+            return RegistryResult(status);
+    }
+    // Every change of the hive is written through: nothing is left to flush.
     status = RegSetValueEx(key, name, 0, type, static_cast<const BYTE*>(data), size);
     RegCloseKey(key);
     return RegistryResult(status);
@@ -63,7 +73,10 @@ int32_t RegDeleteValueDB(const char* name, HKEY root)
         return kResultFailed;
     LSTATUS status = RegDeleteValue(key, name);
     RegCloseKey(key);
-    return status == ERROR_SUCCESS ? 0 : kResultFailed;
+    if (status == ERROR_SUCCESS)
+        return 0;
+    DBTrace(1, std::string("Could not remove value: ") + name + " last error " + std::to_string(status));
+    return kResultFailed;
 }
 
 uint32_t ReadConfigDword(const char* name, uint32_t fallback, HKEY root)
@@ -113,12 +126,6 @@ std::string StoredUserPassword() { return fbinstance::ReadSecret(UserPasswordFil
 bool StoreUserPassword(const std::string& password)
 {
     return fbinstance::WriteSecret(UserPasswordFile(), password, true);
-}
-
-void ForgetUserPassword()
-{
-    std::error_code ignored;
-    std::filesystem::remove(UserPasswordFile(), ignored);
 }
 
 std::string AdministratorPassword() { return fbinstance::ReadSecret(InstanceFolder() + "sysdba.password"); }

@@ -38,7 +38,6 @@ bool RunAsService();
 // The stored password of the database user "orvex" ("" when none).
 std::string StoredUserPassword();
 bool StoreUserPassword(const std::string& password);
-void ForgetUserPassword();
 // The instance administrator's password, made with the instance.
 std::string AdministratorPassword();
 

@@ -20,7 +20,11 @@ constexpr int32_t kResultUnknownColumn = static_cast<int32_t>(0x8000000B);
 
 // The drive part of what GetDrive gave.
 const std::string& DriveText(const std::string& drive) { return drive; }
-const std::string& DriveText(const CSplitPath& drive) { return drive.GetDrive(); }
+// A mount point is a whole path, not a drive part: the path is its root.
+const std::string& DriveText(const CSplitPath& drive)
+{
+    return drive.GetDrive().empty() ? drive.GetFullPath() : drive.GetDrive();
+}
 
 } // namespace
 
@@ -138,8 +142,8 @@ int32_t CDataSet::JoinFullPath(DriveOut& drive, CSplitPath& joined)
         result = GetDirectory(directory);
     if (result == 0)
         result = GetDrive(drive);
-    if (result == 0)
-        joined.SetParts(DriveText(drive), directory, name, "");
+    if (result == 0 && !joined.SetParts(DriveText(drive), directory, name, ""))
+        result = kResultFailed;
     return result;
 }
 

@@ -132,6 +132,8 @@ int CDBAccess::HandleException(const IBPP::Exception& exception, CHandleExceptio
     case kDsqlError:
     case kUnknownTable: return handledOr(VerifyDBObjectsOnError(state));
     case kSecurityDatabase:
+        if (SwitchToTcp(state))
+            return 1;
         state.message << "- Still on TCP/IP: Going to check rights on DB dir\n\n" << Described(exception);
         if (CheckRightsOnDBDir(state) == 1)
             return 1;
@@ -159,8 +161,21 @@ int CDBAccess::HandleFileAccess(const IBPP::Exception& exception, CHandleExcepti
     state.message << "- Could not access: \"" << m_file << "\" - going to create DB file\n\n" << Described(exception);
     if (!std::filesystem::exists(m_file, error) && CreateDB(state) == 1)
         return 1;
+    state.message << "- Creating DB failed: going to switch to TCP/IP connect\n\n";
+    if (SwitchToTcp(state))
+        return 1;
     state.message << "- till on TCP/IP : going to check rights on DB dir\n\n";
     return CheckRightsOnDBDir(state);
+}
+
+bool CDBAccess::SwitchToTcp(CHandleExceptionState& state)
+{
+    // Connections always go over TCP/IP to 127.0.0.1: the switch is one
+    // more repeat, in which the file may be created again.
+    if (!state.TakeFlag(kFlagSwitchedToTcp))
+        return false;
+    state.flags &= static_cast<uint16_t>(~kFlagCreateDB);
+    return true;
 }
 
 int CDBAccess::CheckRightsOnDBDir(CHandleExceptionState& state)
@@ -205,7 +220,7 @@ int CDBAccess::RemoveDoublesFromTCatAssign(CHandleExceptionState& state)
     if (!state.TakeFlag(kFlagRemoveDoubles))
         return 0;
     // Keeps the first copy of every assignment.
-    return RepairWithRetries(state, [this] {
+    int removed = RepairWithRetries(state, [this] {
         IBPP::Transaction transaction = StartTransaction(GetDatabase(), IBPP::amWrite, IBPP::ilConcurrency);
         IBPP::Statement statement = IBPP::StatementFactory(GetDatabase(), transaction);
         statement->Execute(
@@ -215,18 +230,26 @@ int CDBAccess::RemoveDoublesFromTCatAssign(CHandleExceptionState& state)
         statement.reset();
         transaction->Commit();
     });
+    if (removed != 1)
+        DBTrace(1, "CDBAccess::RemoveDoublesFromTCatAssign :\n" + state.message.str());
+    return removed;
 }
 
 int CDBAccess::CallUniqueVolumeProc(CHandleExceptionState& state)
 {
     if (!IsConnected())
         return 0;
+    if (!state.TakeFlag(kFlagUniqueVolumeRunning))
+        return 0;
     DBTrace(3, "CDBAccess::CallUniqueVolumeProc");
-    return RepairWithRetries(state, [this] {
+    int repaired = RepairWithRetries(state, [this] {
         IBPP::Transaction transaction = StartTransaction(GetDatabase(), IBPP::amWrite, IBPP::ilConcurrency);
         IBPP::StatementFactory(GetDatabase(), transaction)->Execute("EXECUTE PROCEDURE SP_FILL_UNIQUE_VOLUME_COLUMN");
         transaction->Commit();
     });
+    // A later failure of the caller may run the procedure again.
+    state.flags &= static_cast<uint16_t>(~kFlagUniqueVolumeRunning);
+    return repaired;
 }
 
 int CDBAccess::RecreateUniqueConstraints(CHandleExceptionState& state)
@@ -254,11 +277,19 @@ int CDBAccess::ResetGeneratedPassword(CHandleExceptionState& state)
 {
     if (!state.TakeFlag(kFlagResetPassword))
         return 0;
-    // The next attempt gives the user a new password through the
-    // instance's administrator.
-    ForgetUserPassword();
+    // The next attempt reads the stored password again: another process
+    // may have made it anew since this one read it.
     GetDBAccessMap().ForgetPassword();
-    return 1;
+    const std::string stored = StoredUserPassword();
+    if (stored.empty() || stored.substr(0, 31) != m_password)
+        return 1;
+    // The server lost the stored password: it gets that one back, never a
+    // new one, so the other processes sharing the database keep theirs.
+    return RepairWithRetries(state, [&] {
+        IBPP::Service service = IBPP::ServiceFactory(ServerHost(), "SYSDBA", AdministratorPassword());
+        service->Connect();
+        ApplyUserPassword(*service, stored);
+    });
 }
 
 } // namespace zqdba

@@ -13,6 +13,9 @@ namespace zqdba {
 
 // Repairs of one handling, each run at most once.
 enum HandleFlag : uint16_t {
+    // Not a repair: the unique volume procedure is running, so its own
+    // failure is not answered by running it again.
+    kFlagUniqueVolumeRunning = 0x0001,
     kFlagVerifyObjects = 0x0002,
     kFlagCreateDB = 0x0004,
     kFlagRepeatedIO = 0x0008,

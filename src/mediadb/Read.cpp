@@ -70,14 +70,19 @@ CRead::~CRead()
 {
     // The rows' statement and transaction go first: the condition's view,
     // dropped when this read held its last reference, must be in no use.
-    m_statement.reset();
-    try {
-        if (m_transaction && m_transaction->Started())
-            m_transaction->Rollback();
-    } catch (const IBPP::Exception& exception) {
-        DBTrace(2, std::string("~CRead ") + exception.Origin() + " :\n" + exception.ErrorMessage());
+    // A failed release is traced and tried again without the rollback, so
+    // that both are gone.
+    for (bool rollBack = true; m_statement || m_transaction; rollBack = false) {
+        try {
+            m_statement.reset();
+            if (rollBack && m_transaction && m_transaction->Started())
+                m_transaction->Rollback();
+            m_transaction.reset();
+        } catch (const IBPP::Exception& exception) {
+            DBTrace(2, std::string("~CRead -> Statement destruction throws: ") + exception.Origin() + " :\n" +
+                           exception.ErrorMessage());
+        }
     }
-    m_transaction.reset();
     DropTriggers();
 }
 
@@ -95,8 +100,10 @@ int32_t CRead::WatchEvent(int32_t events, HWND window, UINT message)
         IBPP::Statement statement = IBPP::StatementFactory(database, transaction);
         statement->Execute("SELECT GEN_ID( G_DynamicObjects, 1) FROM RDB$DATABASE");
         int64_t number = 0;
-        if (!statement->Fetch() || statement->Get(1, number))
-            return 0;
+        if (!statement->Fetch() || statement->Get(1, number)) {
+            transaction->Rollback();
+            return kResultFailed;
+        }
         char name[32];
         std::snprintf(name, sizeof name, "DYN_SEL_%04i", static_cast<int>(number));
         m_dynamicName = name;
@@ -197,9 +204,11 @@ int32_t CRead::Execute(int32_t)
     });
 }
 
+CDataSet* CRead::CreateDataSet() { return new (std::nothrow) CDataSet(this); }
+
 int32_t CRead::Fetch(IZQDBDataSet** out)
 {
-    if (!m_statement)
+    if (!out || !m_statement)
         return kResultFailed;
     if (m_dataSet) {
         m_dataSet->Detach();
@@ -207,7 +216,7 @@ int32_t CRead::Fetch(IZQDBDataSet** out)
     }
     if (!FetchNextRow(*m_statement))
         return kResultFailed;
-    m_dataSet = new (std::nothrow) CDataSet(this);
+    m_dataSet = CreateDataSet();
     if (!m_dataSet)
         return kResultOutOfMemory;
     m_dataSet->AddRef();
@@ -217,6 +226,8 @@ int32_t CRead::Fetch(IZQDBDataSet** out)
 
 int32_t CRead::GetCount(int32_t* count)
 {
+    if (!count)
+        return kResultFailed;
     return WithRetries([this, count] {
         IBPP::Database database = ThreadDatabase();
         IBPP::Transaction transaction = IBPP::TransactionFactory(database, IBPP::amRead, IBPP::ilConcurrency,

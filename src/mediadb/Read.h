@@ -43,6 +43,8 @@ public:
     int32_t ExecuteAndFetch(IZQDBDataSet** out, int32_t statisticType) override;
     int32_t WatchEvent(int32_t events, HWND window, UINT message) override;
     void BuildSelect(std::ostream& out, int32_t statisticType);
+    // A data set of the current row, without a reference; null without memory.
+    virtual CDataSet* CreateDataSet();
 
     // Called by a data set that goes away while it is the current one.
     void ForgetDataSet() { m_dataSet = nullptr; }

@@ -23,6 +23,16 @@ protected:
         zqdba::Login(0, nullptr, 0);
         return zqdba::GetDBAccessMap().DatabaseFile();
     }
+    // Whether the database user "orvex" is let in with the password.
+    static bool AttachesAsUser(const std::string& password)
+    {
+        try {
+            IBPP::DatabaseFactory(zqdba::ServerHost(), DatabaseFile(), "orvex", password)->Connect();
+            return true;
+        } catch (const IBPP::Exception&) {
+            return false;
+        }
+    }
 };
 
 TEST_F(MediaDbConnection, FirstLoginMakesInstanceUserFileAndSchema)
@@ -74,7 +84,9 @@ TEST_F(MediaDbConnection, FirstLoginMakesTheNamedObjects)
         EXPECT_NE(objects.find(expected), std::string::npos) << expected << " in\n" << objects;
 }
 
-TEST_F(MediaDbConnection, ARefusedLoginGetsANewPasswordAndNoPasswordIsTraced)
+// The server lost the stored password: it gets the stored one back, so the
+// other processes that share the database keep theirs.
+TEST_F(MediaDbConnection, ARefusedLoginGivesTheServerTheStoredPasswordAndNoPasswordIsTraced)
 {
     ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
     zqdba::Logout();
@@ -83,15 +95,68 @@ TEST_F(MediaDbConnection, ARefusedLoginGetsANewPasswordAndNoPasswordIsTraced)
     ASSERT_TRUE(zqdba::StoreUserPassword(stale));
     zqdba::GetDBAccessMap().ForgetPassword();
     ASSERT_EQ(zqdba::Login(5, trace.c_str(), 0), 0);
-    std::string fresh = zqdba::StoredUserPassword();
-    EXPECT_NE(fresh, stale);
-    EXPECT_FALSE(fresh.empty());
+    EXPECT_EQ(zqdba::StoredUserPassword(), stale);
+    EXPECT_TRUE(AttachesAsUser(stale));
     std::string traced = tev::test::ReadFileText(trace);
     EXPECT_NE(traced.find("CDBAccess::Login"), std::string::npos);
-    for (const std::string& secret : {stale, fresh, zqdba::AdministratorPassword()})
+    for (const std::string& secret : {stale, zqdba::AdministratorPassword()})
         EXPECT_EQ(traced.find(secret), std::string::npos) << "a password in the trace";
     using std::filesystem::perms;
     EXPECT_EQ(std::filesystem::status(trace).permissions() & perms::all, perms::owner_read | perms::owner_write);
+}
+
+// Another account's process made the password anew since this one read
+// it: this one takes the new one and changes nothing on the server.
+TEST_F(MediaDbConnection, APasswordRenewedByAnotherProcessIsTakenAndKept)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    zqdba::Logout();
+    std::string renewed = "renewed" + fbinstance::RandomPassword(12);
+    gInstance->Isql(DatabaseFile(), "ALTER USER orvex PASSWORD '" + renewed + "';\nCOMMIT;\n");
+    ASSERT_TRUE(zqdba::StoreUserPassword(renewed));
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    EXPECT_EQ(zqdba::StoredUserPassword(), renewed);
+    EXPECT_TRUE(AttachesAsUser(renewed));
+}
+
+// The new password is kept before the server gets it: a store that fails
+// leaves the server's password as it was.
+TEST_F(MediaDbConnection, APasswordThatCannotBeStoredIsNeverGivenToTheServer)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    zqdba::Logout();
+    const std::string before = zqdba::StoredUserPassword();
+    const std::string file = zqdba::InstanceFolder() + "orvex.password";
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file + "/in-the-way");
+    zqdba::GetDBAccessMap().ForgetPassword();
+    EXPECT_EQ(zqdba::Login(0, nullptr, 0), zqdba::kResultFailed);
+    // The login's own handling keeps the start-up's text within its own.
+    const std::string text = zqdba::GetDBAccessMap().GetForThread()->LastErrorText();
+    EXPECT_NE(text.find("Unhandled on Construction :\nGetDBAccessPtr :\nThe one who returned was not the one who had "
+                        "been gone"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(AttachesAsUser(before));
+    std::filesystem::remove_all(file);
+    ASSERT_TRUE(zqdba::StoreUserPassword(before));
+    EXPECT_EQ(zqdba::Login(0, nullptr, 0), 0);
+}
+
+// A failure of the system while the server is started ends the login with
+// a code, never with an exception of its own.
+TEST_F(MediaDbConnection, ASystemFailureWhileStartingTheServerIsAFailedLogin)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    zqdba::Logout();
+    ASSERT_TRUE(gInstance->StopServer());
+    const std::string secret = zqdba::InstanceFolder() + "sysdba.password";
+    std::filesystem::rename(secret, secret + ".kept");
+    std::filesystem::create_symlink("sysdba.password", secret); // a loop: the file system cannot answer
+    EXPECT_EQ(zqdba::Login(0, nullptr, 0), zqdba::kResultFailed);
+    std::filesystem::remove(secret);
+    std::filesystem::rename(secret + ".kept", secret);
+    EXPECT_EQ(zqdba::Login(0, nullptr, 0), 0);
 }
 
 TEST_F(MediaDbConnection, AMapThatEndsWithConnectionsLeftNamesTheirThreads)
@@ -324,6 +389,7 @@ TEST_F(MediaDbConnection, UpgradeAddsWhatEachTableLacksAndKeepsTheRows)
 
 TEST_F(MediaDbConnection, ACollationOfAnotherCodePageFailsEveryCall)
 {
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
     auto& map = zqdba::GetDBAccessMap();
     EXPECT_EQ(map.GetCollation_intern(1), " COLLATE UCS_BASIC ");
     EXPECT_EQ(map.GetCollation_intern(0), "");
@@ -339,6 +405,59 @@ TEST_F(MediaDbConnection, ACollationOfAnotherCodePageFailsEveryCall)
     }
     zqdba::RegDeleteValueDB("Collation 1", HKEY_LOCAL_MACHINE);
     EXPECT_EQ(map.GetCollation_intern(1), " COLLATE UCS_BASIC ");
+}
+
+// Without a recorded collation the database's T_Filename tells it; the old
+// case-blind one of paths is never recorded.
+TEST_F(MediaDbConnection, TheCollationOfFileNamesIsReadFromTheDatabaseWhenNoneIsRecorded)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    struct Case {
+        std::string table;
+        std::string clause; // empty: refused
+        std::string recorded;
+    };
+    const Case cases[] = {
+        {"CHARACTER SET WIN1252 COLLATE ZQ_WIN1252_FS_NOCASE", " COLLATE ZQ_WIN1252_FS_NOCASE ", ""},
+        {"CHARACTER SET UTF8 COLLATE UCS_BASIC", " COLLATE UCS_BASIC ", "UCS_BASIC"},
+        {"CHARACTER SET WIN1251 COLLATE ZQ_WIN1251_NC", " COLLATE ZQ_WIN1251_NC ", "ZQ_WIN1251_NC"},
+        {"", " COLLATE UCS_BASIC ", "UCS_BASIC"}, // no table yet
+        {"CHARACTER SET UTF8", "", ""},
+    };
+    tev::test::TempDir folder;
+    int number = 0;
+    for (const Case& c : cases) {
+        const std::string file = folder / ("names" + std::to_string(number++) + ".fdb");
+        std::string script = "CREATE DATABASE '" + zqdba::ServerHost() + ":" + file + "';\n";
+        for (const char* collation : {"ZQ_WIN1252_FS_NOCASE FOR WIN1252", "ZQ_WIN1251_NC FOR WIN1251"})
+            script += std::string("CREATE COLLATION ") + collation + " FROM EXTERNAL ('" +
+                      std::string(collation).substr(std::string(collation).rfind(' ') + 1) +
+                      "_UNICODE') CASE INSENSITIVE;\n";
+        if (!c.table.empty())
+            script += "CREATE TABLE T_Filename (C_Filename VARCHAR(252) " + c.table + ");\n";
+        gInstance->Isql("", script + "COMMIT;\n");
+        ASSERT_TRUE(std::filesystem::exists(file)) << c.table;
+        zqdba::RegDeleteValueDB("Collation 1", HKEY_LOCAL_MACHINE);
+        zqdba::CDBAccessMap map;
+        map.GetForThread()->Connect(file, zqdba::ServerHost(), zqdba::StoredUserPassword());
+        try {
+            EXPECT_EQ(map.GetCollation_intern(1), c.clause) << c.table;
+        } catch (const zqdba::CIBPPExtensionException& exception) {
+            EXPECT_EQ(c.clause, "") << c.table << ": " << exception.ErrorMessage();
+            EXPECT_STREQ(exception.ErrorMessage(), "Unxpected: T_Filename.C_Filename without collation!");
+        }
+        EXPECT_EQ(zqdba::ReadConfigString("Collation 1"), c.recorded) << c.table;
+        map.Logout();
+    }
+    zqdba::RegDeleteValueDB("Collation 1", HKEY_LOCAL_MACHINE);
+    zqdba::CDBAccessMap unconnected;
+    try {
+        unconnected.GetCollation_intern(1);
+        ADD_FAILURE() << "a collation without a database";
+    } catch (const zqdba::CIBPPExtensionException& exception) {
+        EXPECT_STREQ(exception.ErrorMessage(), "unexpected! nodatabase handle!");
+    }
+    unconnected.Logout();
 }
 
 TEST_F(MediaDbConnection, DBLocationNamesTheFolderWithOrWithoutFinalSeparatorAndExpandsVariables)

@@ -1,3 +1,4 @@
+#include "MediaDbInstance.h"
 #include "mediadb/DBAccess.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBConfig.h"
@@ -14,8 +15,11 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace {
+
+using MediaDbHandlingOnServer = tev::test::MediaDbTest;
 
 TEST(MediaDbHandling, OwnExceptionsAreNeverRepeatedAndGiveTheirCode)
 {
@@ -70,6 +74,7 @@ TEST(MediaDbHandling, AnUnreadableSecurityDatabaseIsReportedWhenTheRightsCannotB
             tev::test::WriteFileText(instance / "security3.fdb", std::string(3000, 's'));
         zqdba::CDBAccess access;
         zqdba::CHandleExceptionState state;
+        EXPECT_EQ(access.HandleException(refused, state), 1) << "the switch to TCP/IP";
         EXPECT_EQ(access.HandleException(refused, state), 0);
         EXPECT_EQ(state.result, zqdba::kResultFailed);
         std::string text = state.message.str();
@@ -85,8 +90,9 @@ TEST(MediaDbHandling, AnUnreadableSecurityDatabaseIsReportedWhenTheRightsCannotB
     RegCloseKey(key);
 }
 
-TEST(MediaDbHandling, AConversionErrorReportsTheCollationOfPaths)
+TEST_F(MediaDbHandlingOnServer, AConversionErrorReportsTheCollationOfPaths)
 {
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
     zqdba::CDBAccess access;
     zqdba::CHandleExceptionState state;
     IBPP::SQLException conversion("Statement::Execute", "conversion error from string", -413, 335544334);
@@ -112,6 +118,12 @@ TEST(MediaDbHandling, TheInitLockIsTakenOnceItsHolderLetsGoAndRefusedAfterTheWai
     EXPECT_TRUE(zqdba::LockWithin(waiter, 10000));
     release.join();
     EXPECT_NE(flock(holder, LOCK_EX | LOCK_NB), 0) << "the waiter holds the lock";
+    // A shared lock waits as long for an exclusive holder, and no longer.
+    int reader = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_FALSE(zqdba::LockWithin(reader, 120, LOCK_SH));
+    flock(waiter, LOCK_SH);
+    EXPECT_TRUE(zqdba::LockWithin(reader, 0, LOCK_SH)) << "readers share";
+    close(reader);
     close(waiter);
     close(holder);
 }
@@ -138,6 +150,60 @@ TEST(MediaDbHandling, TheRightsOnTheDatabaseFolderAreFoundRightOrMended)
     struct stat info {};
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & S_IRWXU, static_cast<mode_t>(S_IRWXU));
+}
+
+// A unique volume procedure that fails with the very error it mends is
+// run once and given up, not run again from within its own handling.
+TEST_F(MediaDbHandlingOnServer, AUniqueVolumeProcedureThatFailsItselfIsGivenUp)
+{
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    tev::test::TempDir folder;
+    const std::string file = folder / "volumes.fdb";
+    const std::string made = tev::test::gInstance->Isql(
+        "", "CREATE DATABASE '" + fbinstance::ServerAddress(tev::test::gInstance->Port()) + ":" + file +
+                "';\nCREATE TABLE T_Volume (C_UniqueVolume VARCHAR(250) NOT NULL);\nSET TERM ^;\n"
+                "CREATE PROCEDURE SP_FILL_UNIQUE_VOLUME_COLUMN AS BEGIN INSERT INTO T_Volume VALUES (NULL); END^\n"
+                "SET TERM ;^\nGRANT INSERT ON T_Volume TO PROCEDURE SP_FILL_UNIQUE_VOLUME_COLUMN;\n"
+                "GRANT EXECUTE ON PROCEDURE SP_FILL_UNIQUE_VOLUME_COLUMN TO orvex;\nCOMMIT;\n");
+    ASSERT_TRUE(std::filesystem::exists(file)) << made;
+    zqdba::CDBAccess access;
+    access.Connect(file, zqdba::ServerHost(), zqdba::StoredUserPassword());
+    zqdba::CHandleExceptionState state;
+    IBPP::SQLException invalid("Statement::Execute", "validation error for column \"T_VOLUME\".\"C_UNIQUEVOLUME\"",
+                               -625, 335544347);
+    EXPECT_EQ(access.HandleException(invalid, state), 0);
+    EXPECT_EQ(state.result, zqdba::kResultFailed);
+    EXPECT_NE(state.message.str().find("C_UNIQUEVOLUME"), std::string::npos) << state.message.str();
+    // A later failure of the same operation may run it again.
+    EXPECT_EQ(access.CallUniqueVolumeProc(state), 0);
+    EXPECT_EQ(state.flags & zqdba::kFlagUniqueVolumeRunning, 0);
+    access.ReleaseDatabase();
+}
+
+// An I/O error on a database file that exists: one plain repeat, the
+// switch to TCP/IP, the repair of the folder's rights, then the failure.
+TEST(MediaDbHandling, AnIoErrorOnAnExistingFileRepeatsSwitchesMendsTheRightsThenGivesUp)
+{
+    tev::test::TempDir folder;
+    const std::string file = folder / "media.fdb";
+    tev::test::WriteFileText(file, "not a database");
+    zqdba::CDBAccess access;
+    try {
+        access.Connect(file, "127.0.0.1/1", "unused"); // no server: only the file is kept
+    } catch (const IBPP::Exception&) {
+    }
+    zqdba::CHandleExceptionState state;
+    state.flags = zqdba::kFlagCreateDB; // the switch lets the file be created once more
+    IBPP::SQLException io("Database::Connect", "I/O error during open", -902, 335544344);
+    std::vector<int> answers;
+    for (int call = 0; call < 4; ++call)
+        answers.push_back(access.HandleException(io, state));
+    EXPECT_EQ(answers, (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_EQ(state.flags, zqdba::kFlagRepeatedIO | zqdba::kFlagSwitchedToTcp | zqdba::kFlagRightsOnDir);
+    const std::string text = state.message.str();
+    EXPECT_LT(text.find("- Creating DB failed: going to switch to TCP/IP connect"),
+              text.find("- till on TCP/IP : going to check rights on DB dir"))
+        << text;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "mediadb/DataSet.h"
 #include "mediadb/DBException.h"
 #include "mediadb/Read.h"
+#include "mediadb/VolumeManager.h"
+#include "platform/mmio/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -434,6 +436,63 @@ TEST_F(MediaDbRead, CountsAndAggregates)
     EXPECT_EQ(read->GetCount(&count), 0); // distinct sizes: 100, 200, 300, 400, NULL
     EXPECT_EQ(count, 5);
     read->Release();
+}
+
+// A volume mounted below the root: the full path keeps the mount point,
+// in both forms.
+TEST_F(MediaDbRead, TheFullPathOfAMountedVolumeBeginsAtItsMountPoint)
+{
+    const char* mount = "/dev/shm";
+    SetDriveRoot('S', "/dev", DRIVE_FIXED); // the mounts below count as fixed disks
+    CVolumeManager::Get().InvalidateDrive(mount);
+    std::string label, fileSystem, root;
+    uint32_t serial = 0, length = 0;
+    ASSERT_EQ(CVolumeManager::Get().GetVolumeInfo(mount, label, &serial, &length, nullptr, fileSystem), 1);
+    ASSERT_EQ(CVolumeManager::Get().GetRootBySerial(serial, 1, root), 0);
+    ASSERT_NE(root, "/");
+    const std::string file = GetDBAccessMap().DatabaseFile();
+    gInstance->Isql(file, "UPDATE T_Volume SET C_VolumeSerial=" + std::to_string(static_cast<int32_t>(serial)) +
+                              " WHERE C_VolumeID=1;\nCOMMIT;\n");
+    int rows = 0;
+    EachRow(nullptr, zqdbcolFileID | zqdbcolFullPath, [&](IZQDBDataSet& row) {
+        int32_t id = 0;
+        row.GetFileID(id);
+        if (id != 1)
+            return;
+        ++rows;
+        std::string text;
+        CSplitPath path;
+        EXPECT_EQ(row.GetFullPath(text), 0);
+        EXPECT_EQ(row.GetFullPath(path), 0);
+        EXPECT_EQ(text, root + "/media/it's.avi");
+        EXPECT_EQ(path.GetFullPath(), text);
+    });
+    EXPECT_EQ(rows, 1);
+    gInstance->Isql(file, "UPDATE T_Volume SET C_VolumeSerial=111 WHERE C_VolumeID=1;\nCOMMIT;\n");
+    SetDriveRoot('S', nullptr);
+    CVolumeManager::Get().InvalidateDrive(mount);
+}
+
+TEST_F(MediaDbRead, NullOutputsAreRefused)
+{
+    IZQDBRead* read = nullptr;
+    ASSERT_EQ(CreateRead(nullptr, &read), 0);
+    ASSERT_EQ(read->AddColumnOfInterest(zqdbcolFileID, 0), 0);
+    ASSERT_EQ(read->Execute(-1), 0);
+    EXPECT_EQ(read->Fetch(nullptr), static_cast<int32_t>(0x80000000));
+    EXPECT_EQ(read->GetCount(nullptr), static_cast<int32_t>(0x80000000));
+    IZQDBDataSet* row = nullptr;
+    EXPECT_EQ(read->Fetch(&row), 0) << "the refused call fetched no row";
+    int32_t id = 0;
+    EXPECT_EQ(row->GetFileID(id), 0);
+    EXPECT_EQ(id, 1);
+    row->Release();
+    read->Release();
+    IZQDBCondition* avi = nullptr;
+    ASSERT_EQ(CreateExtensionCondition(&avi, "avi"), 0);
+    EXPECT_EQ(CombineConditions(nullptr, avi, avi, 0), static_cast<int32_t>(0x80000000));
+    EXPECT_EQ(CreateExtensionCondition(nullptr, "avi"), static_cast<int32_t>(0x80000000));
+    avi->Release();
 }
 
 } // namespace

@@ -1,0 +1,464 @@
+// The online album component over HTTP(S): the service answers lists as
+// lines of tab-separated fields, texts percent-encoded; the session is a
+// token the login gives. Credentials live in an owner-only file of the
+// user's configuration folder, never anywhere else.
+#include "explorer/album/AlbumInterfaces.h"
+#include "platform/shell/Shell.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zqkeb {
+
+namespace {
+
+constexpr size_t kMaxListBytes = 4 << 20;
+constexpr size_t kMaxFileBytes = size_t{1} << 31;
+constexpr long kTimeoutSeconds = 120;
+
+struct Answer {
+    long status = 0;
+    std::string body;
+    std::string contentType;
+    bool Ok() const { return status >= 200 && status < 300; }
+};
+
+struct Sink {
+    std::string* body;
+    size_t maxBytes;
+};
+
+size_t Collect(char* data, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<Sink*>(user);
+    if (sink->body->size() + size * count > sink->maxBytes)
+        return 0; // ends the transfer
+    sink->body->append(data, size * count);
+    return size * count;
+}
+
+size_t ReadFromFile(char* buffer, size_t size, size_t count, void* user)
+{
+    return std::fread(buffer, size, count, static_cast<FILE*>(user)) * size;
+}
+
+std::string Escaped(const std::string& text)
+{
+    char* escaped = curl_easy_escape(nullptr, text.c_str(), static_cast<int>(text.size()));
+    std::string result = escaped ? escaped : "";
+    curl_free(escaped);
+    return result;
+}
+
+std::string Unescaped(const std::string& text)
+{
+    int length = 0;
+    char* plain = curl_easy_unescape(nullptr, text.c_str(), static_cast<int>(text.size()), &length);
+    std::string result = plain ? std::string(plain, static_cast<size_t>(length)) : "";
+    curl_free(plain);
+    return result;
+}
+
+// One request to the service. A body to post, or a file to put.
+Answer Exchange(const std::string& method, const std::string& url, const std::string& token,
+                const std::string* post = nullptr, FILE* upload = nullptr, size_t maxBytes = kMaxListBytes)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    Answer answer;
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return answer;
+    curl_slist* headers = nullptr;
+    const std::string authorization = "Authorization: Bearer " + token;
+    if (!token.empty())
+        headers = curl_slist_append(headers, authorization.c_str());
+    if (upload)
+        headers = curl_slist_append(headers, "Expect:"); // no wait for a go-ahead
+    Sink sink{&answer.body, maxBytes};
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    if (post) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, post->c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(post->size()));
+    } else if (upload) {
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadFromFile);
+        curl_easy_setopt(curl, CURLOPT_READDATA, upload);
+        struct stat status {};
+        if (fstat(fileno(upload), &status) == 0)
+            curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(status.st_size));
+    }
+    if (method != "GET" && method != "POST" && method != "PUT")
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (curl_easy_perform(curl) == CURLE_OK) {
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+        char* type = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
+        answer.contentType = type ? type : "";
+    } else {
+        answer.body.clear();
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return answer;
+}
+
+std::vector<std::vector<std::string>> Lines(const std::string& body)
+{
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(body);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty())
+            continue;
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        std::string field;
+        while (std::getline(parts, field, '\t'))
+            fields.push_back(Unescaped(field));
+        lines.push_back(fields);
+    }
+    return lines;
+}
+
+int32_t Number(const std::vector<std::string>& fields, size_t at)
+{
+    return at < fields.size() ? static_cast<int32_t>(std::strtol(fields[at].c_str(), nullptr, 10)) : 0;
+}
+
+uint64_t Wide(const std::vector<std::string>& fields, size_t at)
+{
+    return at < fields.size() ? std::strtoull(fields[at].c_str(), nullptr, 10) : 0;
+}
+
+void CopyText(char* target, size_t capacity, const std::string& text)
+{
+    const size_t length = std::min(text.size(), capacity - 1);
+    std::memcpy(target, text.data(), length);
+    target[length] = '\0';
+}
+
+std::string CredentialFile()
+{
+    char folder[MAX_PATH] = {};
+    if (SHGetFolderPath(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, folder) != S_OK)
+        return {};
+    const std::string tev = std::string(folder) + "/tev4";
+    mkdir(tev.c_str(), 0700);
+    return tev + "/album-credentials";
+}
+
+// Only the owner reads and writes it; made so before a byte is written.
+bool StoreCredentials(const KebCredentials& credentials)
+{
+    const std::string file = CredentialFile();
+    if (file.empty())
+        return false;
+    const std::string temporary = file + ".new";
+    int fd = open(temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    fchmod(fd, 0600);
+    const std::string text = Escaped(credentials.email) + "\n" + Escaped(credentials.password) + "\n";
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return written && rename(temporary.c_str(), file.c_str()) == 0;
+}
+
+bool LoadCredentials(KebCredentials& credentials)
+{
+    std::ifstream in(CredentialFile());
+    std::string email, password;
+    if (!std::getline(in, email) || !std::getline(in, password))
+        return false;
+    CopyText(credentials.email, sizeof credentials.email, Unescaped(email));
+    CopyText(credentials.password, sizeof credentials.password, Unescaped(password));
+    return true;
+}
+
+class AlbumComponent final : public IZqKEBAlbumAccess, public IZqKEBAccounts {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        if (iid == IID_IZqKEBAlbumAccess || iid == IID_IUnknown)
+            *object = static_cast<IZqKEBAlbumAccess*>(this);
+        else if (iid == IID_IZqKEBAccounts)
+            *object = static_cast<IZqKEBAccounts*>(this);
+        else
+            return *object = nullptr, E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    HRESULT Login(IZqKEBCB_SyncInfo* sync, const char* address, const char* email, const char* password) override
+    {
+        if (!address || !email || !password)
+            return E_INVALIDARG;
+        // The parameters of the address stay behind the path the login adds.
+        const std::string whole = address;
+        const size_t query = whole.find('?');
+        m_base = whole.substr(0, query);
+        while (!m_base.empty() && m_base.back() == '/')
+            m_base.pop_back();
+        const std::string body = "email=" + Escaped(email) + "&password=" + Escaped(password);
+        Answer answer = Exchange("POST", m_base + "/login" + (query == std::string::npos ? "" : whole.substr(query)),
+                                 "", &body);
+        if (!answer.Ok())
+            return answer.status == 401 || answer.status == 403 ? E_ACCESSDENIED : E_FAIL;
+        m_token = Lines(answer.body).empty() ? "" : Lines(answer.body)[0][0];
+        m_sync = sync;
+        return S_OK;
+    }
+    HRESULT Logout() override
+    {
+        if (m_token.empty())
+            return S_FALSE;
+        Answer answer = Exchange("POST", m_base + "/logout", m_token, &kEmpty);
+        m_token.clear();
+        m_sync = nullptr;
+        return answer.Ok() ? S_OK : E_FAIL;
+    }
+
+    HRESULT GetFolderCount(uint32_t* count) override { return List(m_base + "/folders", m_folders, count); }
+    HRESULT GetFolderEntry(uint32_t index, KebFolder* folder) override
+    {
+        const auto* fields = Entry(m_folders, index);
+        if (!fields || !folder)
+            return E_INVALIDARG;
+        folder->id = Number(*fields, 0);
+        CopyText(folder->name, sizeof folder->name, fields->size() > 1 ? (*fields)[1] : "");
+        folder->albumCount = static_cast<uint32_t>(Number(*fields, 2));
+        return S_OK;
+    }
+    HRESULT GetAlbumCount(int32_t folderId, uint32_t* count) override
+    {
+        return List(m_base + "/folders/" + std::to_string(folderId) + "/albums", m_albums[folderId], count);
+    }
+    HRESULT GetAlbumEntry(int32_t folderId, uint32_t index, KebAlbum* album) override
+    {
+        const auto* fields = Entry(m_albums[folderId], index);
+        if (!fields || !album)
+            return E_INVALIDARG;
+        album->id = Number(*fields, 0);
+        CopyText(album->name, sizeof album->name, fields->size() > 1 ? (*fields)[1] : "");
+        album->folderId = folderId;
+        std::istringstream types(fields->size() > 2 ? (*fields)[2] : "");
+        std::string type;
+        for (int at = 0; at < 10 && std::getline(types, type, ','); ++at)
+            album->contentTypes[at] = std::atoi(type.c_str());
+        return S_OK;
+    }
+    HRESULT GetAlbumItemCount(int32_t albumId, uint32_t* count) override
+    {
+        return List(m_base + "/albums/" + std::to_string(albumId) + "/items", m_items[albumId], count);
+    }
+    HRESULT GetAlbumItem(int32_t albumId, uint32_t index, KebItem* item) override
+    {
+        const auto* fields = Entry(m_items[albumId], index);
+        if (!fields || !item)
+            return E_INVALIDARG;
+        FillItem(*fields, *item);
+        return S_OK;
+    }
+    HRESULT GetItemInfo(int32_t itemId, KebItem* item) override
+    {
+        std::vector<std::vector<std::string>> lines;
+        uint32_t count = 0;
+        HRESULT result = List(m_base + "/items/" + std::to_string(itemId), lines, &count);
+        if (FAILED(result) || count == 0 || !item)
+            return FAILED(result) ? result : E_FAIL;
+        FillItem(lines[0], *item);
+        return S_OK;
+    }
+
+    HRESULT FetchItemFile(int32_t, int32_t itemId, const char* folder, int32_t what, char* path,
+                          uint32_t pathSize) override
+    {
+        if (!folder || !path || pathSize == 0 || (what != kFetchFile && what != kFetchThumbnail))
+            return E_INVALIDARG;
+        if (!Continues())
+            return E_ABORT;
+        Answer answer = Exchange(
+            "GET", m_base + "/items/" + std::to_string(itemId) + (what == kFetchFile ? "/file" : "/thumbnail"), m_token,
+            nullptr, nullptr, kMaxFileBytes);
+        if (!answer.Ok())
+            return E_FAIL;
+        std::string target = path;
+        if (target.empty()) {
+            const bool png = answer.contentType.find("png") != std::string::npos;
+            target = std::string(folder) + "thumbnail-" + std::to_string(itemId) + (png ? ".png" : ".jpg");
+        }
+        if (target.size() >= pathSize)
+            return E_INVALIDARG;
+        int fd = open(target.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0)
+            return E_FAIL;
+        const bool written = write(fd, answer.body.data(), answer.body.size()) ==
+                             static_cast<ssize_t>(answer.body.size());
+        close(fd);
+        if (!written)
+            return E_FAIL;
+        CopyText(path, pathSize, target);
+        return S_OK;
+    }
+    HRESULT UploadFile(int32_t albumId, const char* path, KebItem* item) override
+    {
+        if (!path || !item)
+            return E_INVALIDARG;
+        if (!Continues())
+            return E_ABORT;
+        FILE* file = std::fopen(path, "rb");
+        if (!file)
+            return E_FAIL;
+        std::string name(item->name, strnlen(item->name, sizeof item->name));
+        Answer answer = Exchange("PUT",
+                                 m_base + "/albums/" + std::to_string(albumId) + "/items?name=" + Escaped(name) +
+                                     "&kind=" + std::to_string(item->mediaKind) +
+                                     "&size=" + std::to_string(item->bytes) + "&time=" + std::to_string(item->time),
+                                 m_token, nullptr, file);
+        std::fclose(file);
+        return answer.Ok() ? S_OK : E_FAIL;
+    }
+    HRESULT DeleteItem(int32_t itemId) override
+    {
+        return Exchange("DELETE", m_base + "/items/" + std::to_string(itemId), m_token).Ok() ? S_OK : E_FAIL;
+    }
+    HRESULT CreateAlbum(KebAlbum* album) override
+    {
+        if (!album)
+            return E_INVALIDARG;
+        std::string types;
+        for (int32_t type : album->contentTypes)
+            if (type != 0)
+                types += (types.empty() ? "" : ",") + std::to_string(type);
+        const std::string body = "name=" + Escaped(std::string(album->name, strnlen(album->name, 30))) +
+                                 "&types=" + Escaped(types);
+        return Exchange("POST", m_base + "/folders/" + std::to_string(album->folderId) + "/albums", m_token, &body).Ok()
+                   ? S_OK
+                   : E_FAIL;
+    }
+    HRESULT CreateFolder(KebFolder* folder) override
+    {
+        if (!folder)
+            return E_INVALIDARG;
+        const std::string body = "name=" + Escaped(std::string(folder->name, strnlen(folder->name, 30)));
+        return Exchange("POST", m_base + "/folders", m_token, &body).Ok() ? S_OK : E_FAIL;
+    }
+
+    HRESULT GetCredentials(IZqUserDataCB* callback, KebCredentials* credentials, int32_t, const uint8_t*, int32_t,
+                           int32_t mode) override
+    {
+        if (!credentials)
+            return E_INVALIDARG;
+        if (mode == kCredentialsStored && LoadCredentials(*credentials))
+            return S_OK;
+        if (!callback)
+            return E_FAIL;
+        int32_t answer = 0;
+        HRESULT asked = callback->GetUserData(credentials, &answer, mode);
+        if (FAILED(asked))
+            return asked;
+        StoreCredentials(*credentials);
+        return S_OK;
+    }
+    HRESULT GetLoginParameters(IZqUserDataCB*, KebLoginParameters* parameters, int32_t, const uint8_t*, int32_t,
+                               int32_t) override
+    {
+        if (!parameters)
+            return E_INVALIDARG;
+        parameters->count = 1;
+        CopyText(parameters->parameters[0].name, sizeof parameters->parameters[0].name, "client");
+        CopyText(parameters->parameters[0].value, sizeof parameters->parameters[0].value, "tev4 album");
+        return S_OK;
+    }
+    HRESULT GetServiceKey(int32_t service, uint8_t* key, uint32_t keySize) override
+    {
+        if (!key || keySize == 0)
+            return E_INVALIDARG;
+        CopyText(reinterpret_cast<char*>(key), keySize, "album-service-" + std::to_string(service));
+        return S_OK;
+    }
+
+    HRESULT Reserved11() override { return E_NOTIMPL; }
+    HRESULT Reserved15() override { return E_NOTIMPL; }
+    HRESULT Reserved19() override { return E_NOTIMPL; }
+    HRESULT Reserved5() override { return E_NOTIMPL; }
+    HRESULT Reserved6() override { return E_NOTIMPL; }
+    HRESULT Reserved7() override { return E_NOTIMPL; }
+
+private:
+    using Rows = std::vector<std::vector<std::string>>;
+    static inline const std::string kEmpty;
+
+    HRESULT List(const std::string& url, Rows& rows, uint32_t* count)
+    {
+        if (!count)
+            return E_INVALIDARG;
+        if (m_token.empty())
+            return E_FAIL;
+        Answer answer = Exchange("GET", url, m_token);
+        if (!answer.Ok())
+            return E_FAIL;
+        rows = Lines(answer.body);
+        *count = static_cast<uint32_t>(rows.size());
+        return S_OK;
+    }
+    static const std::vector<std::string>* Entry(const Rows& rows, uint32_t index)
+    {
+        return index >= 1 && index <= rows.size() ? &rows[index - 1] : nullptr;
+    }
+    static void FillItem(const std::vector<std::string>& fields, KebItem& item)
+    {
+        item.id = Number(fields, 0);
+        CopyText(item.name, sizeof item.name, fields.size() > 1 ? fields[1] : "");
+        item.mediaKind = Number(fields, 2);
+        item.bytes = Wide(fields, 3);
+        item.time = Wide(fields, 4);
+    }
+    // The program may stop a long transfer.
+    bool Continues() const { return !m_sync || SUCCEEDED(m_sync->CheckContinue(0, 0)); }
+
+    std::atomic<ULONG> m_references{1};
+    std::string m_base;
+    std::string m_token;
+    IZqKEBCB_SyncInfo* m_sync = nullptr;
+    Rows m_folders;
+    std::map<int32_t, Rows> m_albums;
+    std::map<int32_t, Rows> m_items;
+};
+
+} // namespace
+
+IZqKEBAlbumAccess* CreateAlbumComponent() { return new AlbumComponent; }
+
+} // namespace zqkeb

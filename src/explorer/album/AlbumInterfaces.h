@@ -1,0 +1,170 @@
+// What the online album component and the program exchange: the packed
+// entry structures, the credential and login-parameter records, and the
+// component's album and account interfaces with the program's callbacks.
+// Only the fields the program uses are named; the rest stay zero.
+#pragma once
+
+#include "platform/com/Com.h"
+
+#include <cstdint>
+
+namespace zqkeb {
+
+#pragma pack(push, 1)
+
+struct KebFolder {
+    uint32_t size;
+    char name[30];
+    int32_t id;
+    uint8_t reserved[271];
+    uint32_t albumCount;
+};
+
+struct KebAlbum {
+    uint32_t size;
+    char name[30];
+    int32_t id;
+    int32_t folderId;
+    uint8_t reserved[255];
+    int32_t contentTypes[10];
+    uint8_t tail[20];
+};
+
+struct KebItem {
+    uint32_t size;
+    char name[100];
+    uint8_t reserved[255];
+    int32_t id;
+    uint8_t reserved2[4];
+    int32_t mediaKind;
+    uint64_t time; // a file time
+    uint64_t bytes;
+    uint8_t tail[88];
+};
+
+struct KebCredentials {
+    uint32_t size;
+    char email[512];
+    char password[512];
+    char nickname[512];
+    char fourth[512];
+    int32_t value;
+};
+
+struct KebLoginParameter {
+    uint32_t size;
+    char name[512];
+    char value[512];
+};
+
+struct KebLoginParameters {
+    uint32_t size;
+    uint32_t count;
+    KebLoginParameter parameters[10];
+    char address[512];
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(KebFolder) == 313 && sizeof(KebAlbum) == 357 && sizeof(KebItem) == 475);
+static_assert(sizeof(KebCredentials) == 2056 && sizeof(KebLoginParameters) == 10800);
+
+constexpr uint32_t kItemStructureSize = 475;
+constexpr int kFetchThumbnail = 1;
+constexpr int kFetchFile = 5;
+constexpr int kCredentialsStored = 0;
+constexpr int kCredentialsRefused = 2;
+
+inline constexpr IID IID_IZqKEBAlbumAccess = {
+    0xFABA3977, 0x0A3A, 0x4D05, {0xA0, 0x55, 0xD8, 0x07, 0x8D, 0x28, 0x2A, 0x04}};
+inline constexpr IID IID_IZqKEBAccounts = {
+    0xA49D3E64, 0x01D0, 0x4C83, {0xB8, 0x1D, 0x56, 0x23, 0x91, 0x9B, 0x4E, 0xCC}};
+inline constexpr IID IID_IZqKEBCB_SyncInfo = {
+    0xD8466031, 0x69A2, 0x400A, {0xA0, 0x61, 0xA4, 0x74, 0xE3, 0xDF, 0xC8, 0x47}};
+inline constexpr IID IID_IZqUserDataCB = {0x1BC4B43F, 0xD272, 0x48ED, {0xA5, 0xEA, 0x41, 0x9A, 0x0D, 0xBB, 0x62, 0x4F}};
+inline constexpr IID IID_IZqKEBCB_GetProductInfo = {
+    0x40441B95, 0x1F6B, 0x487D, {0x94, 0x87, 0x88, 0x67, 0x6B, 0x97, 0x93, 0xDC}};
+
+// The program's answers while the component works.
+class IZqKEBCB_SyncInfo : public IUnknown {
+public:
+    virtual HRESULT Reserved1(void*, void*, void*) = 0;
+    virtual HRESULT Reserved2(void*, void*, void*) = 0;
+    virtual HRESULT GetMandant(char* buffer, uint32_t size) = 0;
+    virtual HRESULT GetProgressCallback(void** callback) = 0;
+    // E_FAIL asks the component to stop.
+    virtual HRESULT CheckContinuePaint(int32_t a, int32_t b) = 0;
+    virtual HRESULT CheckContinue(int32_t a, int32_t b) = 0;
+
+protected:
+    ~IZqKEBCB_SyncInfo() = default;
+};
+
+class IZqUserDataCB : public IUnknown {
+public:
+    // Asks the user for the credentials; negative when none are given.
+    virtual HRESULT GetUserData(KebCredentials* credentials, int32_t* result, int32_t request) = 0;
+
+protected:
+    ~IZqUserDataCB() = default;
+};
+
+class IZqKEBCB_GetProductInfo : public IUnknown {
+public:
+    virtual HRESULT GetProductInfo(void* info) = 0;
+
+protected:
+    ~IZqKEBCB_GetProductInfo() = default;
+};
+
+class IZqKEBAccounts : public IUnknown {
+public:
+    // Mode 0: the stored credentials (asked for when none are stored);
+    // mode 2: the service refused them, asked for anew.
+    virtual HRESULT GetCredentials(IZqUserDataCB* callback, KebCredentials* credentials, int32_t unused,
+                                   const uint8_t* key, int32_t unused2, int32_t mode) = 0;
+    virtual HRESULT Reserved5() = 0;
+    virtual HRESULT Reserved6() = 0;
+    virtual HRESULT Reserved7() = 0;
+    virtual HRESULT GetLoginParameters(IZqUserDataCB* callback, KebLoginParameters* parameters, int32_t unused,
+                                       const uint8_t* key, int32_t unused2, int32_t which) = 0;
+    virtual HRESULT GetServiceKey(int32_t service, uint8_t* key, uint32_t keySize) = 0;
+
+protected:
+    ~IZqKEBAccounts() = default;
+};
+
+class IZqKEBAlbumAccess : public IUnknown {
+public:
+    virtual HRESULT Login(IZqKEBCB_SyncInfo* sync, const char* address, const char* email, const char* password) = 0;
+    virtual HRESULT Logout() = 0;
+    virtual HRESULT GetFolderCount(uint32_t* count) = 0;
+    // Indexes count from 1.
+    virtual HRESULT GetFolderEntry(uint32_t index, KebFolder* folder) = 0;
+    virtual HRESULT GetAlbumItemCount(int32_t albumId, uint32_t* count) = 0;
+    virtual HRESULT GetAlbumEntry(int32_t folderId, uint32_t index, KebAlbum* album) = 0;
+    virtual HRESULT GetAlbumItem(int32_t albumId, uint32_t index, KebItem* item) = 0;
+    virtual HRESULT Reserved11() = 0;
+    // Writes the item's file (what 5) or thumbnail (what 1) into the folder:
+    // under the path the buffer holds, else a name of its own; the path
+    // written is returned in the buffer.
+    virtual HRESULT FetchItemFile(int32_t albumId, int32_t itemId, const char* folder, int32_t what, char* path,
+                                  uint32_t pathSize) = 0;
+    virtual HRESULT UploadFile(int32_t albumId, const char* path, KebItem* item) = 0;
+    virtual HRESULT DeleteItem(int32_t itemId) = 0;
+    virtual HRESULT Reserved15() = 0;
+    virtual HRESULT CreateAlbum(KebAlbum* album) = 0;
+    virtual HRESULT CreateFolder(KebFolder* folder) = 0;
+    virtual HRESULT GetItemInfo(int32_t itemId, KebItem* item) = 0;
+    virtual HRESULT Reserved19() = 0;
+    virtual HRESULT GetAlbumCount(int32_t folderId, uint32_t* count) = 0;
+
+protected:
+    ~IZqKEBAlbumAccess() = default;
+};
+
+// The component's main object, with one reference; it answers
+// IID_IZqKEBAlbumAccess and IID_IZqKEBAccounts.
+IZqKEBAlbumAccess* CreateAlbumComponent();
+
+} // namespace zqkeb

@@ -1,0 +1,84 @@
+#include "TestSupport.h"
+#include "mediadb/DBAccessMap.h"
+#include "mediadb/DBException.h"
+#include "mediadb/DBTrace.h"
+#include "platform/mmio/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using tev::test::TempDir;
+using zqdba::CDBAccessMap;
+
+// Runs the body as the unprivileged user nobody in a child, after the
+// preparation; its answer.
+int AsNobody(
+    const std::function<int()>& body, const std::function<void()>& prepare = [] {})
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        prepare();
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(90);
+        _exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(MediaDbLocation, RootsAreNeverMadeAndFoldersAreMadeParentFirst)
+{
+    TempDir folder;
+    SetDriveRoot('T', folder.Path().c_str(), DRIVE_FIXED);
+    SetDriveRoot('R', folder.Path().c_str(), DRIVE_REMOVABLE);
+    struct Case {
+        std::string path;
+        int32_t result;
+    };
+    for (const Case& c : {Case{"/", 0}, Case{"T:", 0}, Case{"T:\\", 0}, Case{"R:", zqdba::kResultFailed},
+                          Case{"Q:", zqdba::kResultFailed}, Case{folder / "a/b/c/", 0}, Case{folder / "a/b  ", 0},
+                          Case{folder / "d/e///", 0}})
+        EXPECT_EQ(CDBAccessMap::CheckDirectory(c.path), c.result) << c.path;
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "a/b/c"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "a/b  "));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "d/e"));
+    // A file in the way cannot become a folder.
+    tev::test::WriteFileText(folder / "file", "x");
+    EXPECT_EQ(CDBAccessMap::CheckDirectory(folder / "file/sub"), zqdba::kResultFailed);
+    SetDriveRoot('T', nullptr);
+    SetDriveRoot('R', nullptr);
+}
+
+TEST(MediaDbLocation, AFolderTheUserMayNotMakeIsRefusedAsAccessDenied)
+{
+    TempDir folder;
+    std::filesystem::create_directories(folder / "closed");
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod((folder / "closed").c_str(), 0555), 0);
+    const std::string wanted = folder / "closed/db/";
+    const auto denied = [&] { return CDBAccessMap::CheckDirectory(wanted) == zqdba::kResultAccessDenied ? 0 : 1; };
+    EXPECT_EQ(AsNobody(denied), 0);
+    // Also when the trace line of the failure cannot be written: a failed
+    // write changes errno, which must have been read before.
+    std::unique_ptr<tev::test::FileSizeLimit> full;
+    EXPECT_EQ(AsNobody(denied,
+                       [&] {
+                           zqdba::OpenDBTrace(2, (folder / "trace.log").c_str(), true);
+                           full = std::make_unique<tev::test::FileSizeLimit>(0);
+                       }),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(wanted));
+}
+
+} // namespace
