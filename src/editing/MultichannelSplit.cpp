@@ -150,7 +150,8 @@ int SplitMultichannelWave(std::vector<ProjektInfo*>& projects, const char* sourc
     f.channels = uint16_t(raw[2] | raw[3] << 8);
     f.rate = Le32(raw + 4);
     f.bits = uint16_t(raw[14] | raw[15] << 8);
-    if ((f.bits != 8 && f.bits != 16 && f.bits != 24 && f.bits != 32) || f.channels < 1 || f.channels > 99)
+    if ((f.bits != 8 && f.bits != 16 && f.bits != 24 && f.bits != 32) || f.channels < 1 || f.channels > 99 ||
+        f.rate > uint32_t(INT32_MAX) || !IsSupportedSampleRate(int32_t(f.rate)))
         return 0;
     const int64_t bytesPerSample = f.bits / 8;
     const int64_t bytesPerFrame = bytesPerSample * f.channels;
@@ -158,6 +159,10 @@ int SplitMultichannelWave(std::vector<ProjektInfo*>& projects, const char* sourc
     if (bytesPerFrame <= 0 || !FindRiffChunk(file, "data", &dataSize, false))
         return 0;
     const int64_t dataStart = std::ftell(file);
+    // The file's own length bounds what its data chunk may claim.
+    std::fseek(file, 0, SEEK_END);
+    const int64_t fileSize = std::ftell(file);
+    dataSize = std::clamp<int64_t>(dataSize, 0, std::max<int64_t>(0, fileSize - dataStart));
     const int64_t frames = dataSize / bytesPerFrame;
     // Pairs of channels; an odd last channel above two becomes a mono file.
     const int32_t pairs = f.channels / 2;

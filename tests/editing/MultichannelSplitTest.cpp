@@ -68,6 +68,26 @@ TEST_F(MultichannelSplitTest, RF64FileIsReadWithTheSizesOfItsDs64Chunk)
     ExpectParts(six, parts);
 }
 
+// 140 bytes that claimed 4 GB of data once built 4 GB of overviews over
+// nothing; the pairs hold what the file holds.
+TEST_F(MultichannelSplitTest, ADataChunkClaimingMoreThanTheFileHoldsGivesWhatItHolds)
+{
+    const std::string six = Channels("claims.wav", 6);
+    std::string bytes = tev::test::ReadFileText(six);
+    const size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    const uint32_t held = uint32_t(bytes.size() - data - 8);
+    const uint32_t claimed = 0xFFFFFFF0u;
+    std::memcpy(&bytes[data + 4], &claimed, 4);
+    tev::test::WriteFileText(six, bytes);
+
+    std::vector<ProjektInfo*> projects;
+    EXPECT_EQ(SplitMultichannelWave(projects, six.c_str(), (work + "/target.wav").c_str()), 0);
+    ASSERT_EQ(projects.size(), 3u);
+    for (ProjektInfo* p : projects) // a stereo sample counts both values of each frame
+        EXPECT_EQ(FirstEntry<SampleInfo>(&p->pi_SampleInfoList)->si_Size, int32_t(2 * (held / 12)));
+}
+
 TEST_F(MultichannelSplitTest, FiveChannelsGiveTwoPairsAndAMonoFile)
 {
     const std::string five = Channels("five.wav", 5);
