@@ -257,8 +257,14 @@ void ReleaseProjectMixing(ProjektInfo* project)
 {
     if (!project)
         return;
-    for (SampleInfo* t : TracksOf(project))
-        FreeProjectAudioBuffers(t);
+    // The master tracks get mix states too (from their effect chains).
+    const auto eachTrack = [&](auto&& visit) {
+        for (SampleInfo* t : TracksOf(project))
+            visit(t);
+        for (SampleInfo* t : ListWalk<SampleInfo>(&project->pi_MasterTrackList))
+            visit(t);
+    };
+    eachTrack([](SampleInfo* t) { FreeProjectAudioBuffers(t); });
     if (MixSettings* settings = GetMixSettingsOf(project, 0)) {
         if (const auto& release = GetEditingServices().ReleaseDxChain) {
             release(&settings->masterChain);
@@ -269,11 +275,12 @@ void ReleaseProjectMixing(ProjektInfo* project)
             g_CurrentMixSettings = &g_FallbackMixSettings;
     }
     std::lock_guard<std::mutex> guard(g_stateLock);
-    for (SampleInfo* t : TracksOf(project))
+    eachTrack([](SampleInfo* t) {
         if (auto* state = OwnedState<TrackMixState>(t->si_MixState, t)) {
             delete state;
             t->si_MixState = nullptr;
         }
+    });
     if (auto* state = OwnedState<ProjectMixState>(project->pi_MixState, project)) {
         FreeBusReverb(&state->settings.reverb);
         delete state;

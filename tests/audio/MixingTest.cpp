@@ -657,6 +657,22 @@ TEST_F(PagedMixingTest, ModelTrackFadesOutAndFallsSilentWhenTheModelMutesIt)
     DeleteSample(nullptr, track);
 }
 
+// A master track's chain gives it a mix state, which went on living after
+// its movie (328 bytes per load and per save).
+TEST_F(MixingTest, TheMasterTracksMixStatesGoWithTheirProject)
+{
+    Arrangement a(1, 1000);
+    NewList(&a.project.pi_MasterTrackList, &a.project.pi_MasterTrackCount);
+    SampleInfo master{};
+    NewList(&master.si_PlayListEntryList, &master.si_PlayListEntryCount);
+    AddTailNode(&a.project.pi_MasterTrackList, &master, &a.project.pi_MasterTrackCount, 0);
+    ASSERT_NE(GetTrackMixState(&master), nullptr);
+    ASSERT_NE(master.si_MixState, nullptr);
+    ReleaseProjectMixing(&a.project);
+    EXPECT_EQ(master.si_MixState, nullptr);
+    RemoveNode(&master, &a.project.pi_MasterTrackCount, 0);
+}
+
 // A volume curve drawn on an object through the model is what the mixer
 // applies: the rendered level follows the curve's linear segments, stays
 // flat after its last point, and the plain object volume returns when the
