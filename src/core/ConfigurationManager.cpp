@@ -14,6 +14,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/win32/MachineRoot.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -605,9 +606,29 @@ std::string CConfigurationManager::GetUserConfigFilePath(const char* name, int m
     return path;
 }
 
+bool CConfigurationManager::MayCreateFolder(const std::string& path)
+{
+    std::vector<std::string> roots = CurrentUserRoots();
+    for (std::string root : {GetContentPath(), GetUserDataPath(), GetUserConfigPath(), GetCommonDataPath()})
+        roots.push_back(root);
+    std::error_code ec;
+    const fs::path wanted = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    for (const std::string& root : roots) {
+        if (root.empty())
+            continue;
+        const fs::path base = fs::weakly_canonical(fs::absolute(root, ec), ec);
+        const auto [end, rest] = std::mismatch(base.begin(), base.end(), wanted.begin(), wanted.end());
+        if (!base.empty() && (end == base.end() || (std::next(end) == base.end() && end->empty())))
+            return true;
+    }
+    TracePrintf("CConfigurationManager: %s lies outside the user's and the program's folders and is not made\n",
+                path.c_str());
+    return false;
+}
+
 void CConfigurationManager::CreateSharedFolder(const char* path)
 {
-    if (path)
+    if (path && MayCreateFolder(ForwardSlashes(path)))
         PrepareConfigPath(ForwardSlashes(path), nullptr, CONFIG_CREATE_FOLDER, true);
 }
 
@@ -619,7 +640,7 @@ void CConfigurationManager::CreateSharedFile(const char* path)
 
 void CConfigurationManager::CreateUserFolder(const char* path)
 {
-    if (path)
+    if (path && MayCreateFolder(ForwardSlashes(path)))
         PrepareConfigPath(ForwardSlashes(path), nullptr, CONFIG_CREATE_FOLDER, !IsUserProfilesEnabled());
 }
 

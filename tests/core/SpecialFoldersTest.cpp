@@ -106,11 +106,20 @@ TEST_F(SpecialFoldersTest, WorkFolderSettings)
     EXPECT_EQ(std::string(GetHDDirectory()), userData + "AudioTemp/");
     EXPECT_TRUE(fs::is_directory(GetHDDirectory()));
 
-    std::string custom = Root("custom/temp/");
-    m_ini->WriteIniText("Paths", "HDDirectory", custom.c_str());
-    InitWorkFolders(m_manager.get(), m_ini.get());
-    EXPECT_EQ(std::string(GetHDDirectory()), custom);
-    EXPECT_TRUE(fs::is_directory(custom));
+    // A folder the ini names is made below the user's home or the
+    // program's folders, and used but never made anywhere else.
+    struct Case {
+        std::string folder;
+        bool made;
+    };
+    for (const Case& c : {Case{Root("home/Videos/temp/"), true}, Case{Root("custom/temp/"), false},
+                          Case{Root("home/../custom/escape/"), false}, Case{Root("homework/temp/"), false}}) {
+        SCOPED_TRACE(c.folder);
+        m_ini->WriteIniText("Paths", "HDDirectory", c.folder.c_str());
+        InitWorkFolders(m_manager.get(), m_ini.get());
+        EXPECT_EQ(std::string(GetHDDirectory()), c.folder);
+        EXPECT_EQ(fs::is_directory(c.folder), c.made);
+    }
 
     char fx[MAX_PATH];
     InitContentPathSetting(m_manager.get(), m_ini.get(), fx, "VideoEffects\\", "Paths", "IFXDirectory", true);
