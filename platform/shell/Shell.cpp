@@ -99,7 +99,6 @@ std::string FolderOf(int csidl)
     case CSIDL_PROFILE: return Unslashed(Home());
     case CSIDL_COMMON_PROGRAMS: return BaseDir("XDG_DATA_HOME", ".local/share") + "/applications";
     case CSIDL_COMMON_APPDATA: return MachineRootFolder() + "/shared";
-    case CSIDL_COMMON_DOCUMENTS: return MachineRootFolder() + "/documents";
     case CSIDL_PROGRAM_FILES_COMMON: return MachineRootFolder() + "/common-files";
     case CSIDL_SENDTO:
     case CSIDL_DRIVES: return std::string();

@@ -9,9 +9,9 @@
 //   CSIDL_PROFILE             $HOME
 //   CSIDL_COMMON_PROGRAMS     $XDG_DATA_HOME/applications (the menu's launchers)
 //   CSIDL_COMMON_APPDATA      $TEV4_MACHINE_ROOT/shared (all users' data)
-//   CSIDL_COMMON_DOCUMENTS    $TEV4_MACHINE_ROOT/documents (all users' documents)
 //   CSIDL_PROGRAM_FILES_COMMON $TEV4_MACHINE_ROOT/common-files
-//   CSIDL_SENDTO, CSIDL_DRIVES and others: no file-system folder.
+//   CSIDL_SENDTO, CSIDL_DRIVES, CSIDL_COMMON_DOCUMENTS and others: no
+//   file-system folder.
 // $TEV4_MACHINE_ROOT defaults to /var/lib/tev4.
 #pragma once
 

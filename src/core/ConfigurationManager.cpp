@@ -628,7 +628,7 @@ bool CConfigurationManager::MayCreateFolder(const std::string& path)
 
 void CConfigurationManager::CreateSharedFolder(const char* path)
 {
-    if (path && MayCreateFolder(ForwardSlashes(path)))
+    if (path)
         PrepareConfigPath(ForwardSlashes(path), nullptr, CONFIG_CREATE_FOLDER, true);
 }
 
@@ -640,7 +640,7 @@ void CConfigurationManager::CreateSharedFile(const char* path)
 
 void CConfigurationManager::CreateUserFolder(const char* path)
 {
-    if (path && MayCreateFolder(ForwardSlashes(path)))
+    if (path)
         PrepareConfigPath(ForwardSlashes(path), nullptr, CONFIG_CREATE_FOLDER, !IsUserProfilesEnabled());
 }
 

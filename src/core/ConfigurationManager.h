@@ -66,8 +66,9 @@ public:
     virtual CZQIniFile* GetUserIniFile();
     virtual CZQIniFile* OpenUserIniFile(const char* fileName);
     virtual void CreateUserFolder(const char* path);
-    // Folders named by settings are made only below the user's home and the
-    // program's own folders, so that no ini makes them anywhere else.
+    // Whether a folder a setting names may be made: only below the user's
+    // home and the program's own folders, so that no ini makes them
+    // anywhere else.
     bool MayCreateFolder(const std::string& path);
     virtual ULONGLONG GetUserDirectoriesSize();
     virtual bool RemoveUserDirectories(bool deleteFolders);

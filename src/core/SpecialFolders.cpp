@@ -346,7 +346,7 @@ void InitPathSetting(SettingRoot root, CConfigurationManager* manager, CProgramI
         app->ReadIniText(section, key, defaultPath.c_str(), buffer, MAX_PATH);
     else
         CopyBounded(buffer, MAX_PATH, defaultPath);
-    if (!create)
+    if (!create || (buffer != defaultPath && !manager->MayCreateFolder(buffer)))
         return;
     if (root == SettingRoot::Content)
         manager->CreateSharedFolder(buffer);
