@@ -1,6 +1,7 @@
 #include "music/EmotionMarkers.h"
 
 #include "core/TextFormat.h"
+#include "listeners/DesignSkinKeys.h"
 #include "listeners/TransportServices.h"
 #include "platform/gdi/GdiTypes.h"
 #include "model/Markers.h"
@@ -40,10 +41,10 @@ void ReadEmotionMarkerColours()
     for (int n = 1; n <= kMaxEmotionMarkerColours; ++n) {
         char key[32];
         std::snprintf(key, sizeof key, "EmotionMarkerColor_%02d", n);
-        RECT rgb{};
-        if (!GetTransportServices().ReadSkinRect("TIMELINE", key, &rgb))
+        int32_t rgb[4] = {};
+        if (!GetDesignSkinRect("TIMELINE", key, rgb))
             break;
-        colours[count++] = RGB(BYTE(rgb.left), BYTE(rgb.top), BYTE(rgb.right));
+        colours[count++] = RGB(BYTE(rgb[0]), BYTE(rgb[1]), BYTE(rgb[2]));
     }
     if (count > 0)
         SetMarkerColours(colours, count);
