@@ -308,6 +308,7 @@ class SkinContrast(unittest.TestCase):
             for n in range(1, 9):
                 cases.append(("pen %d" % n, colour("ARRANGEMENT_OBJECT", "OBJECT_FOREGROUND_COLOR_%d" % n, suffix),
                               colour("ARRANGEMENT_OBJECT", "OBJECT_BACKGROUND_COLOR_1", suffix)))
+            cases.append(("empty project hint", (0, 0, 0), colour("ARRANGER", "EMPTY_VIP_HINT_BKGCLR", suffix)))
             for n in range(4):
                 cases.append(("range %d" % n, colour("TIMELINE", "fontColor", suffix),
                               colour("TIMELINE", "RangeColor_%02d" % n, suffix)))

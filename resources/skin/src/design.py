@@ -175,6 +175,10 @@ RANGE_COLOURS = (((92, 140, 230), (44, 84, 160)), ((232, 120, 80), (150, 66, 36)
                  ((200, 110, 200), (120, 56, 120)))
 
 
+# The empty project's hint in the dark design: light enough for its black text.
+HINT_DARK = (120, 160, 230)
+
+
 def rgb(colour):
     return "%d,%d,%d,0" % colour
 
@@ -222,7 +226,8 @@ def surface_values(palette_light, palette_dark):
                       ("COMMON_COLOR_MENU_BKG_SELECTED", "accent_strong")):
         values.update(both("MENU_COLORS", key, role))
     values.update(both("HELP_IMAGE", "TextColor", "text"))
-    values.update(both("ARRANGER", "EMPTY_VIP_HINT_BKGCLR", "accent_soft"))
+    # The empty project's hint is written in black, which the DC holds, in both designs.
+    values.update(pair("ARRANGER", "EMPTY_VIP_HINT_BKGCLR", palette_light["accent_soft"], HINT_DARK))
     values[("ARRANGER", "EMPTY_VIP_HINT_WIDTH")] = "100,0,0,0"
     # Slide texts stand on the slide's dark name band in both designs.
     for key in ("SB_TEXT_COLOR", "SB_TEXT_COLOR_SELECTED"):
