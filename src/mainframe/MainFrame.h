@@ -89,6 +89,8 @@ public:
     void HideFloatingTips();
     // The frame's rich tooltip; none before the window is made.
     CZQPako_ToolTip* GetToolTip() const { return m_toolTip.get(); }
+    // The news feed opener's tip text.
+    std::string GetNewsFeedToolText() const { return {}; }
     // The application's idle work: wave-out units left open but idle are
     // closed while nothing plays.
     void OnIdleWork();
@@ -232,7 +234,6 @@ private:
     // below the project windows.
     bool CreateInfoBar();
     void PlaceBottomBar();
-    std::string GetNewsFeedToolText() const { return {}; }
     // The frame's own tooltip and, with the program's tooltips on, the
     // requests of its controls' tips.
     void CreateToolTips();

@@ -52,6 +52,8 @@ def keys_read():
     found |= {("TIMELINE", "RangeColor_%02d" % i) for i in range(16)}
     found |= {("TIMELINE", k) for k in ("fontColor", "UpperFrameColor", "LowerFrameColor")}
     found |= {("ARRANGER", "trackctrl.source.path")}
+    # The bottom bar's status line, per screen layout.
+    found |= {(section, "STATUSBAR") for section in ("MAINFRAME", "MAINFRAME_800X600", "MAINFRAME_1280X1024")}
     # The object colours' loader formats its keys; only body 1 is set.
     found |= {("ARRANGEMENT_OBJECT", "OBJECT_FOREGROUND_COLOR_%d" % i) for i in range(1, 33)}
     found |= {("ARRANGEMENT_OBJECT", "OBJECT_BACKGROUND_COLOR_1")}

@@ -252,6 +252,9 @@ def surface_values(palette_light, palette_dark):
     for i in range(32):
         light, dark = OBJECT_PENS[i % len(OBJECT_PENS)]
         values.update(pair("ARRANGEMENT_OBJECT", "OBJECT_FOREGROUND_COLOR_%d" % (i + 1), light, dark))
+    # The status line on the bottom bar's picture (FILL_INFOBAR), per screen layout.
+    for section, right in (("MAINFRAME", 300), ("MAINFRAME_800x600", 240), ("MAINFRAME_1280x1024", 380)):
+        values[(section, "STATUSBAR")] = "4,2,%d,22" % right
     # Fonts: height, weight, underline, italic.
     for section, key, font in (("MAINFRAME", "COMMON_FONT_NORMAL", "-12,400,0,0"),
                                ("ARRANGER", "GADGET_UNSELECTED_TEXT_FONT", "-11,400,0,0"),
