@@ -32,6 +32,7 @@ constexpr int kWorkBarColor = 13;
 constexpr COLORREF kOverfullColor = RGB(214, 58, 58);
 constexpr int kTextInset = 5;
 constexpr int kTextAfterTriangle = 12;
+constexpr int kBarFontHeight = -12;
 
 // The side columns of a window-DC drawn bar lie this far inside the picture.
 constexpr int kSideInset = 4;
@@ -329,24 +330,31 @@ bool CToolDialogBar::OnToolTipNeedText(NMHDR* header)
     return true;
 }
 
-void CToolDialogBar::DrawWorkText(HDC dc)
+void DrawWorkDisplayText(HDC dc, const RECT& display, const std::string& text, int fontHeight, int bottomInset)
 {
-    if (!HasStatusArea() || m_text.empty())
+    if (text.empty())
         return;
     const COLORREF triangle = GetCommonSkinColor(kWorkTriangleColor);
-    for (const TriangleLine& line : WorkDisplayTriangle(m_statusRect))
+    for (const TriangleLine& line : WorkDisplayTriangle(display))
         for (int y = line.y; y < line.y + line.length; ++y)
             ::SetPixel(dc, line.x, y, triangle);
-    RECT clip{m_statusRect.left + kTextInset, m_statusRect.top, m_statusRect.right - kTextInset, m_statusRect.bottom};
-    HFONT font = ::CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, GetDefaultFontName(0));
+    RECT clip{display.left + kTextInset, display.top, display.right - kTextInset, display.bottom};
+    HFONT font = ::CreateFont(fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                              GetDefaultFontName(0));
     HGDIOBJ old = ::SelectObject(dc, font);
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, GetCommonSkinColor(kWorkTextColor));
     ::SetTextAlign(dc, TA_BOTTOM | TA_LEFT);
-    ::ExtTextOut(dc, m_statusRect.left + kTextAfterTriangle, m_statusRect.bottom - 1, ETO_CLIPPED, &clip,
-                 m_text.c_str(), static_cast<UINT>(m_text.size()), nullptr);
+    ::ExtTextOut(dc, display.left + kTextAfterTriangle, display.bottom - bottomInset, ETO_CLIPPED, &clip, text.c_str(),
+                 static_cast<UINT>(text.size()), nullptr);
     ::SelectObject(dc, old);
     ::DeleteObject(font);
+}
+
+void CToolDialogBar::DrawWorkText(HDC dc)
+{
+    if (HasStatusArea())
+        DrawWorkDisplayText(dc, m_statusRect, m_text, kBarFontHeight, 1);
 }
 
 LRESULT CToolDialogBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

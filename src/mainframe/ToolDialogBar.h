@@ -60,6 +60,10 @@ struct TriangleLine {
     int length;
 };
 std::vector<TriangleLine> WorkDisplayTriangle(const RECT& display);
+// The work display's triangle and text in the skin's colours, the text
+// bottom-aligned bottomInset above the display's bottom; nothing for an
+// empty text.
+void DrawWorkDisplayText(HDC dc, const RECT& display, const std::string& text, int fontHeight, int bottomInset);
 
 class CToolDialogBar : public CWnd, public COldWorkDisplay {
 public:
