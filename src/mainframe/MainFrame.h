@@ -77,6 +77,9 @@ public:
     ProjektInfo* GetActiveProject() const;
 
     void SetStatusText(const char* text);
+    // The text on the status line and, while the TV recorder's window
+    // exists, on the recorder's status.
+    void SetStatusTextEverywhere(const char* text, bool redraw);
     const char* GetStatusText() const { return m_statusText; }
     // The previous lock.
     bool LockStatusText(bool lock);
@@ -248,7 +251,6 @@ private:
     // The pressed caption button in window coordinates of the point (screen).
     int CaptionButtonAtScreenPoint(POINT screen) const;
 
-    void ShowStatus(const char* text, bool redraw);
     void ShowRemainingTime(const ProgressValues& progress, uint32_t now);
     // Draws the bar up to x; false when the 25 ms since the last drawing
     // have not passed.

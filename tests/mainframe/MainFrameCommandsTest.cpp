@@ -11,13 +11,19 @@
 #include "mainframe/MainFrameInstall.h"
 
 #include "audio/MouseModes.h"
+#include "audio/ShellServices.h"
 #include "core/HeadlessUiSink.h"
 #include "core/InstallationFiles.h"
 #include "core/SpecialFolders.h"
 #include "core/UsageCounterServices.h"
+#include "gui/dialogs/BeautyDialog.h"
+#include "listeners/TransportServices.h"
+#include "listeners/TvRecorderServices.h"
 #include "platform/user/Messages.h"
 #include "video/SettingsDialogServices.h"
 #include "platform/user/Window.h"
+#include "shell/PakoToolTip.h"
+#include "shell/SaveSampleBase.h"
 #include "tests/support/KeptServiceTables.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +163,101 @@ TEST_F(FrameCommands, SomeEntriesAreAlwaysOffAndOthersNeverDisabledByTheFrame)
     } cases[] = {{34659, false}, {33257, false}, {5820, true}, {5826, true}, {34408, true}, {52000, true}};
     for (const auto& c : cases)
         EXPECT_EQ(IsCommandEnabled(frame, c.id), c.enabled) << c.id;
+}
+
+TEST(TransportState, ThePlayButtonShowsTheStateAndBlinksForAWhile)
+{
+    const struct {
+        uint32_t state;
+        int runMode;
+        int check;
+    } states[] = {{1, 0, 0},         {2, 0, 0},         {0x40001, 0, 2},  {0x110001, 0, 2}, {0x110003, 0, 2},
+                  {0x120001, 0, -1}, {0x110004, 0, -1}, {0x120001, 2, 2}, {1, 2, 2}};
+    for (const auto& c : states)
+        EXPECT_EQ(PlayCheckForState(c.state, c.runMode), c.check) << std::hex << c.state;
+
+    // On for the first 500 ms of every second, for 1750 ms; then off until
+    // another state ends the period.
+    CPlayBlink blink;
+    const struct {
+        bool blinking;
+        DWORD now;
+        int check;
+        bool kick;
+    } steps[] = {{true, 10000, 1, true},  {true, 10499, 1, true},   {true, 10500, 0, true},
+                 {true, 11000, 1, true},  {true, 11600, 0, true},   {true, 11750, 0, false},
+                 {true, 13000, 0, false}, {false, 13100, 0, false}, {true, 13200, 1, true}};
+    for (const auto& step : steps) {
+        bool kick = !step.kick;
+        EXPECT_EQ(blink.Step(step.blinking, step.now, &kick), step.check) << step.now;
+        EXPECT_EQ(kick, step.kick) << step.now;
+    }
+}
+
+TEST_F(FrameCommands, TheTransportButtonsFollowTheTransportsState)
+{
+    static uint32_t state;
+    GetTransportServices().GetPreviewState = [] { return state; };
+    GetTransportServices().IsMenuCommandAvailable = [](UINT id) { return id == 52380; };
+    const struct {
+        uint32_t state;
+        UINT id;
+        bool enabled;
+    } cases[] = {{0x10001, 52373, false},  {0x10001, 52380, false}, {0x110001, 52372, false}, {0x120001, 52372, false},
+                 {0x110004, 52372, true},  {0x110004, 52373, true}, {0x110004, 33394, true},  {0x110004, 52380, true},
+                 {0x110004, 52381, false}, {0x110004, 1012, false}};
+    for (const auto& c : cases) {
+        state = c.state;
+        EXPECT_EQ(IsCommandEnabled(frame, c.id), c.enabled) << std::hex << c.state << " " << std::dec << c.id;
+    }
+    state = 0x110002;
+    EXPECT_EQ(CheckOf(52373), 2);
+    state = 0x10002;
+    EXPECT_EQ(CheckOf(52373), 0) << "without the transport's flag";
+}
+
+TEST_F(FrameCommands, TheHelpCommandsAreCountedAndOpenTheirTopics)
+{
+    static std::vector<uint32_t> topics;
+    topics.clear();
+    GetShellServices().ShowHelpTopic = [](uint32_t topic) { topics.push_back(topic); };
+    for (UINT id : {57666u, 57670u, 57671u, 34527u})
+        Command(id);
+    EXPECT_EQ(topics, (std::vector<uint32_t>{0, 0, 0, 100063}));
+    EXPECT_EQ(g_seen.counted, std::vector<std::string>(4, "MODULES/RunWindowsHelp"));
+}
+
+TEST_F(FrameCommands, TheToolTipSwitchReachesTheSkinnedDialogs)
+{
+    const int32_t saved = SaveSampleBase.Flags2;
+    SaveSampleBase.Flags2 &= ~kTooltipsOnFlag;
+    CZQ_BeautyDialog dialog;
+    DialogTemplate t;
+    t.style = WS_POPUP;
+    t.cx = 60;
+    t.cy = 30;
+    ASSERT_TRUE(dialog.CreateIndirect(t));
+    EXPECT_EQ(CheckOf(33261), 0);
+    Command(33261);
+    EXPECT_EQ(CheckOf(33261), 1);
+    EXPECT_NE(dialog.GetToolTips(), nullptr) << "the dialog's tips are on";
+    dialog.DestroyWindow();
+    SaveSampleBase.Flags2 = saved;
+}
+
+TEST_F(FrameCommands, TheStatusTextReachesTheRecorderWhileItsWindowExists)
+{
+    static std::vector<std::string> recorder;
+    recorder.clear();
+    static HWND window;
+    window = nullptr;
+    GetTvRecorderServices().SetRecorderStatusText = [](const char* text) { recorder.emplace_back(text); };
+    GetTvRecorderServices().GetRecorderWindow = [] { return window; };
+    frame->SetStatusTextEverywhere("uno", false);
+    EXPECT_TRUE(recorder.empty());
+    window = frame->m_hWnd;
+    frame->SetStatusTextEverywhere("due", false);
+    EXPECT_EQ(recorder, std::vector<std::string>{"due"});
 }
 
 TEST_F(FrameCommands, ExplorerViewsMinimisingAndClosingReachTheirReceivers)
