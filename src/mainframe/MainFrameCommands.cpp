@@ -94,6 +94,13 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND_RANGE(57666, 57666, OnHelp)
     ON_COMMAND_RANGE(57670, 57671, OnHelp)
     ON_COMMAND_RANGE(34527, 34527, OnHelp)
+    ON_COMMAND(33109, OnSystemInformation)
+    ON_COMMAND_RANGE(33338, 33342, OnTutorialVideo)
+    ON_COMMAND_RANGE(34202, 34204, OnCommercialVideo)
+    ON_UPDATE_COMMAND_UI_RANGE(34202, 34204, OnUpdateCommercialVideo)
+    ON_COMMAND_RANGE(35001, 35002, OnRecorderOption)
+    ON_UPDATE_COMMAND_UI_RANGE(35001, 35002, OnUpdateRecorderOption)
+    ON_COMMAND(34516, OnRecorderNowInfo)
     ON_UPDATE_COMMAND_UI(34659, OnUpdateAlwaysDisabled)
     ON_UPDATE_COMMAND_UI(34660, OnUpdateAlwaysDisabled)
     ON_UPDATE_COMMAND_UI(33076, OnUpdateAlwaysDisabled)
@@ -212,6 +219,8 @@ void CMainFrameCommands::OnOnlineService(UINT id)
             GetUsageCounterServices().CountUse(web.counter, "ONLINE_SERVICES", 0, 1, 1);
         return;
     }
+    if (OpenOnlineLink(id))
+        return;
     if (id == 52000)
         if (OnlineServices& online = GetOnlineServices(); online.CreateAlbumBridge)
             if (std::unique_ptr<IAlbumBridge> bridge = online.CreateAlbumBridge(2))

@@ -120,6 +120,15 @@ protected:
     void OnToggleToolTips();
     void OnUpdateToggleToolTips(CCmdUI* item);
     void OnHelp(UINT id);
+    void OnSystemInformation();
+    void OnTutorialVideo(UINT id);
+    void OnCommercialVideo(UINT id);
+    void OnUpdateCommercialVideo(CCmdUI* item);
+    void OnRecorderOption(UINT id);
+    void OnUpdateRecorderOption(CCmdUI* item);
+    void OnRecorderNowInfo();
+    // The online services that are no installation addresses; false: not one of them.
+    bool OpenOnlineLink(UINT id);
     void OnUpdateLeftAlone(CCmdUI*) {}
 
     DECLARE_MESSAGE_MAP()

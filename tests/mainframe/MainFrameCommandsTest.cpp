@@ -16,12 +16,14 @@
 #include "core/InstallationFiles.h"
 #include "core/SpecialFolders.h"
 #include "core/UsageCounterServices.h"
+#include "editing/MaintenanceServices.h"
 #include "gui/dialogs/BeautyDialog.h"
 #include "listeners/TransportServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "platform/user/Messages.h"
 #include "video/SettingsDialogServices.h"
 #include "platform/user/Window.h"
+#include "shell/OnlineServices.h"
 #include "shell/PakoToolTip.h"
 #include "shell/SaveSampleBase.h"
 #include "tests/support/KeptServiceTables.h"
@@ -258,6 +260,68 @@ TEST_F(FrameCommands, TheStatusTextReachesTheRecorderWhileItsWindowExists)
     window = frame->m_hWnd;
     frame->SetStatusTextEverywhere("due", false);
     EXPECT_EQ(recorder, std::vector<std::string>{"due"});
+}
+
+TEST_F(FrameCommands, ATutorialAsksForTheInstallationDiscUntilItIsThereOrTheUserGivesUp)
+{
+    static int searches;
+    static std::vector<std::string> played;
+    searches = 0;
+    played.clear();
+    GetMaintenanceServices().FindTutorialVideo = [](int number, std::string* path) {
+        *path = "/media/disc/tutorial" + std::to_string(number) + ".mp4";
+        return ++searches >= 3;
+    };
+    GetMaintenanceServices().PlayVideoFile = [](const char* path) { played.emplace_back(path); };
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    sink.QueueAnswer(1);
+    sink.QueueAnswer(1);
+    Command(33340);
+    EXPECT_EQ(searches, 3);
+    EXPECT_EQ(played, std::vector<std::string>{"/media/disc/tutorial3.mp4"});
+    const auto asked = sink.Events(UiEventKind::TwoButtons);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text.rfind("Inserisci il CD-ROM di installazione ", 0), 0u) << asked[0].text;
+
+    searches = -100;
+    sink.QueueAnswer(0);
+    Command(33338);
+    EXPECT_EQ(played.size(), 1u) << "cancelled: nothing plays";
+    EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 3u);
+}
+
+TEST_F(FrameCommands, CommercialVideosRecorderEntriesAndOnlineLinksReachTheirServices)
+{
+    static std::vector<std::string> seen;
+    seen.clear();
+    static HWND recorder;
+    recorder = nullptr;
+    GetMaintenanceServices().GetCommercialVideoPath = [](int number, std::string* path) {
+        *path = "ad" + std::to_string(number);
+        return number == 2;
+    };
+    GetMaintenanceServices().PlayVideoFile = [](const char* path) { seen.push_back(std::string("play ") + path); };
+    GetTvRecorderServices().GetRecorderWindow = [] { return recorder; };
+    GetTvRecorderServices().SetRecorderOption = [](int option) { seen.push_back("option " + std::to_string(option)); };
+    GetTvRecorderServices().GetRecorderOption = [] { return 2; };
+    GetTvRecorderServices().ShowRecorderNowInfo = [] { seen.emplace_back("now"); };
+    GetOnlineServices().OpenOnlineServiceLink = [](int kind) { seen.push_back("link " + std::to_string(kind)); };
+    GetOnlineServices().ShowKnowledgeBase = [](int page) { seen.push_back("page " + std::to_string(page)); };
+    GetShellServices().ShowHelpTopic = [](uint32_t topic) { seen.push_back("help " + std::to_string(topic)); };
+
+    EXPECT_FALSE(IsCommandEnabled(frame, 34202));
+    EXPECT_TRUE(IsCommandEnabled(frame, 34203));
+    for (UINT id : {34202u, 34203u, 35001u, 34516u})
+        Command(id);
+    recorder = frame->m_hWnd;
+    for (UINT id : {35001u, 35002u, 34516u, 52009u, 52010u, 52018u, 52020u, 52343u, 52340u, 52344u, 52002u})
+        Command(id);
+    const std::vector<std::string> expected = {"play ad2", "option 1", "option 2", "now",     "link 8",     "link 6",
+                                               "page 4",   "page 6",   "link 11",  "link 13", "help 117880"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(CheckOf(35001), 0);
+    EXPECT_EQ(CheckOf(35002), 1);
 }
 
 TEST_F(FrameCommands, ExplorerViewsMinimisingAndClosingReachTheirReceivers)
