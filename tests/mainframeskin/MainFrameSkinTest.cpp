@@ -495,11 +495,13 @@ TEST_F(SkinChange, ChangedProjectsAreSavedOrLeftAsTheUserAnswers)
     ProjektInfo* movie = CreateNewProjektDocument(nullptr, 4, nullptr);
     ASSERT_NE(movie, nullptr);
     MarkProjektChanged(movie, __FILE__, __LINE__);
-    // The second button: change without saving.
+    ASSERT_EQ(SetMainScreenMode(kEditScreen, 1), 1);
+    // The second button: change without saving, from the record screen.
     sink.QueueAnswer(2);
     Choose(kFirstSkinCommand + 1);
     EXPECT_EQ(movie->pi_ChangeCount, 0);
     EXPECT_EQ(SaveSampleBase.MainframeSkinIndex, 1);
+    EXPECT_EQ(GetMainScreenMode(), kRecordScreen);
     EXPECT_TRUE(Asked("perdite di dati"));
 }
 
