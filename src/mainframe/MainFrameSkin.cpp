@@ -2,6 +2,8 @@
 
 #include "core/InstallationFiles.h"
 #include "core/SpecialFolders.h"
+#include "gui/core/ControlTemplate.h"
+#include "core/IniFileReader.h"
 #include "gui/core/WindowRegion.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "transport/controls/SkinValues.h"
@@ -12,6 +14,8 @@
 namespace {
 
 constexpr COLORREF kKeyColour = RGB(255, 0, 255);
+// The skin's surface.ini among the installation's files.
+constexpr DWORD kSkinSurfaceFile = 0x10009;
 
 struct PieceKey {
     const char* section;
@@ -139,9 +143,19 @@ bool LoadArrangerPieces(ArrangerPieces& p, const CZQ_DIB (&faces)[kFaceCount], b
 
 bool LoadStoryboardPieces(StoryboardPieces& p, const CZQ_DIB& picture, bool scaled)
 {
-    return CutEdges(p, picture, "STORYBOARD", scaled, true) &&
-           CutSkinPiece(p.tracks, picture, "STORYBOARD", "TRACKS_BKG") &&
-           CutSkinPiece(p.scrollBar, picture, "STORYBOARD", "HORIZONTAL_SCROLLBAR");
+    if (!CutEdges(p, picture, "STORYBOARD", scaled, true) ||
+        !CutSkinPiece(p.tracks, picture, "STORYBOARD", "TRACKS_BKG"))
+        return false;
+    ReadSkinDibDescriptor(&p.tracksDescriptor, "STORYBOARD", "TRACKS_BKG");
+    return CutSkinPiece(p.scrollBar, picture, "STORYBOARD", "HORIZONTAL_SCROLLBAR");
+}
+
+bool ReadSkinDibDescriptor(tagsZQGUIGenericOptions* record, const char* section, const char* prefix)
+{
+    // Read as it is now: a skin change may have rewritten it.
+    const std::string surface = GetDeviceIniPath(kSkinSurfaceFile);
+    CZQIniFileReader reader;
+    return !surface.empty() && reader.Open(surface.c_str()) && ReadDibDescriptor(record, &reader, section, prefix);
 }
 
 void LoadTrackControls(ArrangerPieces& p)
@@ -164,6 +178,8 @@ void LoadTrackControls(ArrangerPieces& p)
         const RECT whole{0, 0, record->empty.GetWidth(), record->empty.GetHeight()};
         record->region.CreateRectRgn(0, 0, 0, 0);
         AddOpaqueRunsFromDib(&record->region, &record->empty, &whole, kKeyColour, 0, true);
+        if (ReadSkinDibDescriptor(&record->descriptor, "ARRANGER", prefix.c_str()))
+            record->descriptor.source = whole;
         NumberQuad offset;
         if (ReadSkinQuad("ARRANGER", (prefix + ".trackoffset").c_str(), &offset))
             record->offset = {offset.values[0], offset.values[1], offset.values[2], offset.values[3]};

@@ -43,6 +43,21 @@ protected:
         ForgetSkinCount();
         DocumentTest::TearDown();
     }
+    // The skin file with the lines added at the top of the section.
+    void AddKeys(const std::string& section, const std::string& lines)
+    {
+        const std::string path = ProgramFile("Bitmaps/default/surface.ini");
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (m_savedIni.empty())
+            m_savedIni = text.str();
+        std::string changed = text.str();
+        const size_t at = changed.find("[" + section + "]\n");
+        ASSERT_NE(at, std::string::npos) << section;
+        changed.insert(at + section.size() + 3, lines + "\n");
+        std::ofstream(path, std::ios::binary) << changed;
+    }
     // The skin file without the lines that start with the key.
     void RemoveKey(const std::string& key)
     {
@@ -192,6 +207,30 @@ TEST_F(MainFrameSkin, MissingKeysFailTheirLoaderOrLeaveAPieceEmpty)
         }
         std::ofstream(ProgramFile("Bitmaps/default/surface.ini"), std::ios::binary) << m_savedIni;
     }
+}
+
+TEST_F(MainFrameSkin, TrackHeadsAndTheStoryboardsTracksTakeTheirDrawingRecordsFromTheSkin)
+{
+    AddKeys("ARRANGER", "trackctrl.source_01.centerColor=1,2,3");
+    AddKeys("STORYBOARD", "TRACKS_BKG.source=0,0,64,32\nTRACKS_BKG.transparency=10,20,30");
+    LoadFaces();
+    ArrangerPieces arranger;
+    ASSERT_TRUE(LoadArrangerPieces(arranger, faces, false));
+    ASSERT_TRUE(arranger.trackControls[0] && arranger.trackControls[1]);
+    const tagsZQGUIGenericOptions& plain = arranger.trackControls[0]->descriptor;
+    const tagsZQGUIGenericOptions& read = arranger.trackControls[1]->descriptor;
+    EXPECT_TRUE(IsRectEmpty(&plain.source)) << "no keys: the defaults";
+    EXPECT_EQ(plain.ROP, DWORD(SRCCOPY));
+    EXPECT_EQ(plain.transparency, RGB(255, 0, 255));
+    EXPECT_EQ(read.centerColor, RGB(1, 2, 3));
+    const RECT face{0, 0, 120, 56};
+    EXPECT_TRUE(EqualRect(&read.source, &face)) << "the empty face moved to the origin";
+    CZQ_DIB storyboard;
+    ASSERT_GT(storyboard.LoadFile(GetSkinFilePath(ProgramFile("Bitmaps/StoryboardBkg.bmp")).c_str()), 0);
+    StoryboardPieces pieces;
+    ASSERT_TRUE(LoadStoryboardPieces(pieces, storyboard, false));
+    EXPECT_EQ(pieces.tracksDescriptor.source.right, 64);
+    EXPECT_EQ(pieces.tracksDescriptor.transparency, RGB(10, 20, 30));
 }
 
 TEST_F(MainFrameSkin, ProjectFramesDrawNoCaptionButtonsWhileOnePictureIsMissing)
