@@ -5,10 +5,12 @@
 #include "gui/core/ControlTemplate.h"
 #include "core/IniFileReader.h"
 #include "gui/core/WindowRegion.h"
+#include "platform/user/Resources.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "transport/controls/SkinValues.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -192,4 +194,26 @@ int GetArrangerFrameHeight(const ArrangerPieces& p)
     if (p.top.IsEmpty() || p.bottom.IsEmpty())
         return 2;
     return p.top.GetHeight() + p.bottom.GetHeight() - 4 + 2;
+}
+
+std::string GetExplorerImagesPath(bool large)
+{
+    char path[MAX_PATH];
+    const std::string relative = std::string("Bitmaps/zqgui.4.0/explorer/ImagesExplorer") + (large ? "Large" : "") +
+                                 ".bmp";
+    const int length = GetProgramFilePath(path, relative.c_str(), int(sizeof path));
+    if (length <= 0 || length >= int(sizeof path))
+        return {};
+    std::error_code failed;
+    const std::string file = GetSkinFilePath(path);
+    return std::filesystem::is_regular_file(file, failed) ? file : std::string();
+}
+
+bool LoadSkinBitmap(CBitmap& bitmap, bool large)
+{
+    const std::string path = GetExplorerImagesPath(large);
+    if (path.empty())
+        return false;
+    bitmap.DeleteObject();
+    return bitmap.Attach(::LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)) != FALSE;
 }

@@ -8,6 +8,7 @@
 #include "platform/mfc/GdiObject.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // The four pictures of one layout: as drawn, buttons up, pressed (selected)
@@ -80,6 +81,12 @@ bool CutSkinPiece(CZQ_DIB& target, const CZQ_DIB& picture, const char* section, 
 bool LoadMainFramePieces(MainFramePieces& pieces, const CZQ_DIB (&faces)[kFaceCount], bool withCaption);
 bool LoadArrangerPieces(ArrangerPieces& pieces, const CZQ_DIB (&faces)[kFaceCount], bool scaled);
 bool LoadStoryboardPieces(StoryboardPieces& pieces, const CZQ_DIB& picture, bool scaled);
+// The media explorer's image strip, large or small, as the active skin's
+// variant where it has one; empty when the file is missing.
+std::string GetExplorerImagesPath(bool large);
+// Loads the strip into the bitmap; false when it is missing or unreadable.
+bool LoadSkinBitmap(CBitmap& bitmap, bool large);
+
 // Reads a drawing-parameter record of the skin's surface.ini; false when the
 // skin has none under the prefix.
 bool ReadSkinDibDescriptor(tagsZQGUIGenericOptions* record, const char* section, const char* prefix);

@@ -233,6 +233,57 @@ TEST_F(MainFrameSkin, TrackHeadsAndTheStoryboardsTracksTakeTheirDrawingRecordsFr
     EXPECT_EQ(pieces.tracksDescriptor.transparency, RGB(10, 20, 30));
 }
 
+// A 24-bit picture of width x 1 pixels.
+void WriteBmp(const std::string& path, int width)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    std::string data(54 + stride, '\0');
+    auto put = [&](size_t at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            data[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    data[0] = 'B', data[1] = 'M';
+    put(2, uint32_t(data.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, uint32_t(width), 4);
+    put(22, 1, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+TEST_F(MainFrameSkin, TheExplorersImagesComeFromTheActiveSkinWhereItHasThem)
+{
+    const std::string folder = ProgramFile("Bitmaps/zqgui.4.0/explorer/");
+    WriteBmp(folder + "ImagesExplorer.bmp", 16);
+    WriteBmp(folder + "ImagesExplorerLarge.bmp", 32);
+    WriteBmp(folder + "ImagesExplorerLarge_skin01.bmp", 48);
+    struct Case {
+        int skin;
+        bool large;
+        const char* file;
+        LONG width;
+    };
+    for (const Case& c :
+         {Case{0, false, "ImagesExplorer.bmp", 16}, Case{0, true, "ImagesExplorerLarge.bmp", 32},
+          Case{1, true, "ImagesExplorerLarge_skin01.bmp", 48}, Case{1, false, "ImagesExplorer.bmp", 16}}) {
+        SetSelectedSkinNumber(c.skin);
+        const std::string path = GetExplorerImagesPath(c.large);
+        EXPECT_EQ(std::filesystem::path(path).filename().string(), c.file) << c.skin;
+        CBitmap bitmap;
+        ASSERT_TRUE(LoadSkinBitmap(bitmap, c.large)) << c.file;
+        BITMAP info{};
+        bitmap.GetBitmap(&info);
+        EXPECT_EQ(info.bmWidth, c.width) << c.file;
+    }
+    for (const char* name : {"ImagesExplorer.bmp", "ImagesExplorerLarge.bmp", "ImagesExplorerLarge_skin01.bmp"})
+        std::filesystem::remove(folder + name);
+    EXPECT_EQ(GetExplorerImagesPath(false), "");
+    CBitmap none;
+    EXPECT_FALSE(LoadSkinBitmap(none, false));
+}
+
 TEST_F(MainFrameSkin, ProjectFramesDrawNoCaptionButtonsWhileOnePictureIsMissing)
 {
     RemoveKey("CHILD_MINIMIZE");
