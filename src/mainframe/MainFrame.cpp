@@ -16,6 +16,7 @@
 #include "core/Logger.h"
 #include "core/Messages.h"
 #include "export/UiConnectors.h"
+#include "gui/controls/Static.h"
 #include "gui/core/SkinIni.h"
 #include "gui/core/Timers.h"
 #include "listeners/DiscServices.h"

@@ -25,6 +25,7 @@
 #include <string>
 
 class COldWorkDisplay;
+class CZQ_Static;
 struct NMTTDISPINFO;
 struct ProjektInfo;
 
@@ -105,6 +106,9 @@ public:
     // The disc's texts and level on the bottom bar.
     void ShowInfoBar(const InfoBarTexts& texts);
     CToolDialogBar* GetBottomBar() const { return m_bottomBar.get(); }
+    // The bottom bar's sign of work running in the background, when the
+    // skin's info-bar templates have one.
+    CZQ_Static* GetBackgroundAnimation() const { return m_backgroundAnimation.get(); }
     void RecalcLayout(BOOL notify = TRUE) override;
 
     // The bottom tool bar's status area; none until the bar exists.
@@ -237,6 +241,7 @@ private:
     // below the project windows.
     bool CreateInfoBar();
     void PlaceBottomBar();
+    void CreateBackgroundAnimation();
     // The frame's own tooltip and, with the program's tooltips on, the
     // requests of its controls' tips.
     void CreateToolTips();
@@ -294,6 +299,7 @@ private:
     std::unique_ptr<CZQ_DialogToolTips> m_controlTips;
     CMainFrameCommands m_commands{*this};
     std::unique_ptr<CToolDialogBar> m_bottomBar;
+    std::unique_ptr<CZQ_Static> m_backgroundAnimation;
     int m_bottomBarHeight = 0;
 };
 

@@ -4,11 +4,13 @@
 #include "tests/support/DocumentFixture.h"
 
 #include "mainframe/MainFrame.h"
+#include "mainframe/ToolDialogBar.h"
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameSkin.h"
 #include "mainframe/StoryboardSkin.h"
 
 #include "core/SpecialFolders.h"
+#include "gui/controls/Static.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "views/SkinPieces.h"
 #include "views/TransitionPictures.h"
@@ -282,6 +284,36 @@ TEST_F(MainFrameSkin, TheExplorersImagesComeFromTheActiveSkinWhereItHasThem)
     EXPECT_EQ(GetExplorerImagesPath(false), "");
     CBitmap none;
     EXPECT_FALSE(LoadSkinBitmap(none, false));
+}
+
+TEST_F(MainFrameSkin, TheBottomBarShowsTheBackgroundAnimationWhenTheSkinHasItsTemplate)
+{
+    {
+        auto* frame = new CMainFrame;
+        ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+        EXPECT_EQ(frame->GetBackgroundAnimation(), nullptr) << "no template file";
+        frame->DestroyWindow();
+    }
+    const std::string file = ProgramFile("Bitmaps/zqgui.4.0/mainscreen/FillInfoBarTemplates.ini");
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file) << "[ZQ_STC_BKG_ANIM]\ncontrolClass=CZQ_Static\noptions=ZQS_OPT_INIT|ZQS_OPT_BKGCOLOR\n"
+                           "backgroundColor=10,20,30\n";
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+    CZQ_Static* animation = frame->GetBackgroundAnimation();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->GetDlgCtrlID(), 6538);
+    EXPECT_EQ(::GetParent(animation->m_hWnd), frame->GetBottomBar()->m_hWnd);
+    EXPECT_TRUE(animation->GetStyle() & WS_VISIBLE);
+    RECT place{};
+    ::GetWindowRect(animation->m_hWnd, &place);
+    ::MapWindowPoints(nullptr, frame->GetBottomBar()->m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, 5);
+    EXPECT_EQ(place.top, 5);
+    EXPECT_EQ(place.right - place.left, 16);
+    EXPECT_EQ(place.bottom - place.top, 16);
+    frame->DestroyWindow();
+    std::filesystem::remove(file);
 }
 
 TEST_F(MainFrameSkin, ProjectFramesDrawNoCaptionButtonsWhileOnePictureIsMissing)
