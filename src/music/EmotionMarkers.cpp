@@ -1,7 +1,6 @@
 #include "music/EmotionMarkers.h"
 
 #include "core/TextFormat.h"
-#include "listeners/DesignSkinKeys.h"
 #include "listeners/TransportServices.h"
 #include "platform/gdi/GdiTypes.h"
 #include "model/Markers.h"
@@ -41,10 +40,10 @@ void ReadEmotionMarkerColours()
     for (int n = 1; n <= kMaxEmotionMarkerColours; ++n) {
         char key[32];
         std::snprintf(key, sizeof key, "EmotionMarkerColor_%02d", n);
-        int32_t rgb[4] = {};
-        if (!GetDesignSkinRect("TIMELINE", key, rgb))
+        RECT rgb{};
+        if (!GetTransportServices().ReadSkinRect("TIMELINE", key, &rgb))
             break;
-        colours[count++] = RGB(BYTE(rgb[0]), BYTE(rgb[1]), BYTE(rgb[2]));
+        colours[count++] = RGB(BYTE(rgb.left), BYTE(rgb.top), BYTE(rgb.right));
     }
     if (count > 0)
         SetMarkerColours(colours, count);
