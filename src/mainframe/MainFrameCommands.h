@@ -121,6 +121,7 @@ protected:
     void OnUpdateToggleToolTips(CCmdUI* item);
     void OnHelp(UINT id);
     void OnSystemInformation();
+    void OnSaveDiscProject(UINT id);
     void OnTutorialVideo(UINT id);
     void OnCommercialVideo(UINT id);
     void OnUpdateCommercialVideo(CCmdUI* item);

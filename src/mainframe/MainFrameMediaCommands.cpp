@@ -1,4 +1,4 @@
-// The main frame's commands that show the system information, play the
+// The main frame's commands that save the disc project, show the system information, play the
 // tutorial and commercial videos, reach the TV recorder's pop-up entries and
 // open the online service's links and knowledge base.
 #include "mainframe/MainFrameCommands.h"
@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "core/UiSink.h"
 #include "editing/MaintenanceServices.h"
+#include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "platform/win32/MessageBoxCodes.h"
 #include "shell/OnlineServices.h"
@@ -20,6 +21,7 @@
 
 namespace {
 
+constexpr UINT ID_SAVE_DISC_PROJECT = 33471;
 constexpr UINT ID_FIRST_TUTORIAL = 33338;
 constexpr UINT ID_FIRST_COMMERCIAL = 34202;
 constexpr UINT ID_FIRST_RECORDER_OPTION = 35001;
@@ -42,6 +44,17 @@ constexpr uint32_t kOnlineHelpTopic = 117880;
 } // namespace
 
 void CMainFrameCommands::OnSystemInformation() { ShowSysInfo(); }
+
+void CMainFrameCommands::OnSaveDiscProject(UINT id)
+{
+    DiscServices& disc = GetDiscServices();
+    disc.SaveProject(disc.GetCurrentDiscProject());
+    // The disc-project command also brings the captions and the fill level up to date.
+    if (id == ID_SAVE_DISC_PROJECT) {
+        UpdateCaptionTexts();
+        UpdateDiscFillLevel();
+    }
+}
 
 void CMainFrameCommands::OnTutorialVideo(UINT id)
 {

@@ -324,6 +324,26 @@ TEST_F(FrameCommands, CommercialVideosRecorderEntriesAndOnlineLinksReachTheirSer
     EXPECT_EQ(CheckOf(35002), 1);
 }
 
+TEST_F(FrameCommands, TheSaveCommandsSaveTheCurrentDiscProject)
+{
+    static ProjektInfo disc{};
+    static std::vector<ProjektInfo*> saved;
+    saved.clear();
+    GetDiscServices().GetCurrentDiscProject = [] { return &disc; };
+    GetDiscServices().SaveProject = [](ProjektInfo* project) {
+        saved.push_back(project);
+        return true;
+    };
+    g_seen.discSize = 1000;
+    g_seen.discTypes.clear();
+    Command(36792);
+    EXPECT_EQ(saved, std::vector<ProjektInfo*>{&disc});
+    EXPECT_NE(frame->GetCommands().GetInfoBarTexts().size, "1 MB");
+    Command(33471);
+    EXPECT_EQ(saved.size(), 2u);
+    EXPECT_EQ(frame->GetCommands().GetInfoBarTexts().size, "1 MB") << "the fill level follows the save";
+}
+
 TEST_F(FrameCommands, ExplorerViewsMinimisingAndClosingReachTheirReceivers)
 {
     for (UINT id : {33288u, 33286u, 33285u, 33287u})
