@@ -53,9 +53,10 @@ std::string ToolBarCaptionText(std::string title)
 BOOL CToolDialogBase::Create(const char* skinFile, CWnd* parent, UINT templateId)
 {
     m_skinFile = skinFile ? skinFile : "";
+    m_skinLoaded = false;
     if (!CZQPako_BeautyDialog::Create(templateId, parent))
         return FALSE;
-    if (GetControlDescCount() > 0)
+    if (m_skinLoaded)
         return TRUE;
     // The layout did not load: no dialog.
     DestroyWindow();
@@ -74,7 +75,8 @@ BOOL CToolDialogBase::OnInitDialog()
 
 bool CToolDialogBase::LoadSkin()
 {
-    if (!LoadMainScreenLayout(m_skinFile.c_str(), false))
+    m_skinLoaded = LoadMainScreenLayout(m_skinFile.c_str(), false);
+    if (!m_skinLoaded)
         return false;
     RECT parent{}, own{};
     if (HWND owner = ::GetParent(m_hWnd))

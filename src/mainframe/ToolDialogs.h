@@ -42,6 +42,7 @@ private:
     void ShowCaption();
 
     std::string m_skinFile;
+    bool m_skinLoaded = false;
 };
 
 // The top bar: pressing its caption band moves the main window, a double
