@@ -359,6 +359,19 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_SETICON:
+    case WM_GETICON: {
+        // The previous icon of that size, or the one asked for.
+        Lock lock(S().mutex);
+        Window* w = Find(hwnd);
+        if (!w || wParam > ICON_BIG)
+            return 0;
+        HICON& icon = w->icons[wParam];
+        const HICON previous = icon;
+        if (msg == WM_SETICON)
+            icon = reinterpret_cast<HICON>(lParam);
+        return reinterpret_cast<LRESULT>(previous);
+    }
     case WM_SETTEXT: {
         {
             Lock lock(S().mutex);

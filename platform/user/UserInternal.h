@@ -46,6 +46,7 @@ struct Window {
     DWORD style = 0;
     DWORD exStyle = 0;
     std::string text;
+    HICON icons[2] = {};      // small, big (WM_SETICON)
     Window* parent = nullptr; // the desktop for top-level windows
     HWND owner = nullptr;
     std::vector<Window*> children; // front = top of the z-order

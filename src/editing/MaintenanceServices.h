@@ -48,6 +48,18 @@ struct MaintenanceServices : ServiceTableBase {
     // Status 0: not installed
     // Empty: No launcher: status 0, the photo designer counts as not installed.
     SERVICE(GetPhotoDesignerVersion, CompanionToolInfo(), CompanionToolInfo{});
+
+    // Tutorial video n (1 to 5) on the installation medium; false when the
+    // medium is not there.
+    // Empty: No installation medium is searched: the video is not found.
+    SERVICE(FindTutorialVideo, bool(int number, std::string* path), false);
+
+    // Commercial video n (1 to 3); false when it is not installed.
+    // Empty: No commercial videos are installed.
+    SERVICE(GetCommercialVideoPath, bool(int number, std::string* path), false);
+
+    // Empty: No video player: the video is not played.
+    SERVICE(PlayVideoFile, void(const char* path));
 };
 
 inline MaintenanceServices& GetMaintenanceServices() { return ServiceTable<MaintenanceServices>(); }

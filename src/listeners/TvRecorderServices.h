@@ -102,6 +102,17 @@ struct TvRecorderServices : ServiceTableBase {
     // project.
     // Empty: No recorder mode and no time-code window, so nothing vetoes the change.
     SERVICE(MayAdaptMovieFormat, bool(), true);
+
+    // The recorder window's option switch (1 noise removal, 2 16:9); its value.
+    // Empty: Without the recorder there is no option to switch.
+    SERVICE(SetRecorderOption, void(int option));
+    // Empty: Without the recorder no option is set.
+    SERVICE(GetRecorderOption, int(), 0);
+
+    // Shows the recorder's controls and status bar and the programme
+    // guide's "now" information.
+    // Empty: Without the recorder there is no programme guide to show.
+    SERVICE(ShowRecorderNowInfo, void());
 };
 
 inline TvRecorderServices& GetTvRecorderServices() { return ServiceTable<TvRecorderServices>(); }

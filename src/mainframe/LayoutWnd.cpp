@@ -4,7 +4,9 @@
 #include "mainframe/LayoutDock.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/LayoutWndManager.h"
+#include "shell/Tev4App.h"
 
+#include "platform/user/CompiledResources.h"
 #include "platform/user/Window.h"
 #include "platform/user/WindowData.h"
 
@@ -15,6 +17,9 @@ const std::pair<const char*, int> kMainScreenControls[] = {
     {"IDC_ACTIVE_FRAME", IDC_ACTIVE_FRAME}, {"ID_MAIN_CLOSE", ID_MAIN_CLOSE},
     {"IDC_MAIN_CAPTION", IDC_MAIN_CAPTION},
 };
+
+// The application's icon, given to every layout window.
+constexpr UINT kLayoutWindowIcon = 101;
 
 bool LiesOnAMonitor(const RECT& rect) { return MonitorFromRect(&rect, MONITOR_DEFAULTTONULL) != nullptr; }
 
@@ -50,6 +55,10 @@ void CLayoutWnd::RegisterLayoutWindow(const char* name, _tLayoutWndID id, CLayou
     m_appliedStyle = DWORD(GetWindowLongPtr(hwnd, GWL_STYLE));
     m_feedback = 1;
     m_mayShow = mayShow;
+    if (HICON icon = GetIcon()) {
+        SendMessage(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessage(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
     CLayout* layout = m_manager ? m_manager->GetActiveLayout() : nullptr;
     _tLayoutWindowInfo info;
     if (!layout || !layout->GetWindowInfo(id, &info) || !info.insertAfter)
@@ -342,6 +351,8 @@ void CLayoutWnd::ShowActiveFrame(bool show)
             ShowWindow(marker, show ? SW_SHOW : SW_HIDE);
 }
 
+HICON CLayoutWnd::GetIcon() const { return ::LoadIcon(nullptr, MAKEINTRESOURCE(kLayoutWindowIcon)); }
+
 void CLayoutWnd::ReportRect(const RECT* rect, DWORD flags)
 {
     if (rect && IsFeedbackActive())
@@ -386,6 +397,14 @@ bool CLayoutWnd::RouteBefore(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
 void CLayoutWnd::RouteAfter(UINT message, WPARAM, LPARAM)
 {
     switch (message) {
+    case WM_CREATE:
+    case WM_INITDIALOG:
+        // The caption buttons' command states follow the program's.
+        if (CTev4App* app = GetTev4App())
+            for (UINT id : {ID_MAIN_MAXIMIZE, ID_MAIN_RESTORE, ID_MAIN_CLOSE})
+                if (HWND button = GetDlgItem(GetLayoutHwnd(), int(id)))
+                    app->AddPlayPositionWindow(button);
+        break;
     case WM_MOVE: OnMoved(); break;
     case WM_SIZE: OnSized(); break;
     case WM_DISPLAYCHANGE: OnDisplayChange(); break;

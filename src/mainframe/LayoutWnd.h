@@ -95,6 +95,8 @@ public:
     // it confirms a stored one); false when it has none.
     virtual bool GetOwnRect(RECT*, int) { return false; }
     virtual void ShowActiveFrame(bool show);
+    // The window's big and small icon, set at registration; none: left alone.
+    virtual HICON GetIcon() const;
 
     void ReportRect(const RECT* rect, DWORD flags);
     // The window rectangle around a client rectangle, and back.

@@ -16,6 +16,7 @@
 #include "core/Logger.h"
 #include "core/Messages.h"
 #include "export/UiConnectors.h"
+#include "gui/controls/Static.h"
 #include "gui/core/SkinIni.h"
 #include "gui/core/Timers.h"
 #include "listeners/DiscServices.h"
@@ -204,10 +205,11 @@ void CMainFrame::SetStatusText(const char* text)
     ResetProgressStatus(0);
 }
 
-void CMainFrame::ShowStatus(const char* text, bool redraw)
+void CMainFrame::SetStatusTextEverywhere(const char* text, bool redraw)
 {
-    m_workDisplay->ShowStatusText(text, redraw);
-    if (GetTvRecorderServices().IsRecorderMode())
+    if (m_workDisplay)
+        m_workDisplay->ShowStatusText(text, redraw);
+    if (GetTvRecorderServices().GetRecorderWindow())
         GetTvRecorderServices().SetRecorderStatusText(text);
 }
 
@@ -221,7 +223,7 @@ int CMainFrame::ResetProgressStatus(int reason)
     m_workDisplay->ClearProgress();
     if (GetTvRecorderServices().IsRecorderMode())
         GetTvRecorderServices().SetRecorderStatusText("");
-    ShowStatus(m_statusText, false);
+    SetStatusTextEverywhere(m_statusText, false);
     return 1;
 }
 
@@ -240,7 +242,7 @@ void CMainFrame::SetProgressStatus(const char* text, int current, int total, int
         m_progressStartTime = timeGetTime();
     }
     if (m_workDisplay)
-        ShowStatus(m_statusText, true);
+        SetStatusTextEverywhere(m_statusText, true);
 }
 
 void CMainFrame::ShowRemainingTime(const ProgressValues& progress, uint32_t now)
@@ -260,7 +262,7 @@ void CMainFrame::ShowRemainingTime(const ProgressValues& progress, uint32_t now)
         char text[sizeof m_statusText];
         std::snprintf(text, sizeof text, LoadResStringDefault(IDS_TIME_LEFT, "%s, tempo rimanente: %s"), title, time);
         if (std::strcmp(text, m_statusText) != 0)
-            ShowStatus(text, false);
+            SetStatusTextEverywhere(text, false);
     }
     m_lastPercent = static_cast<int>(done);
 }

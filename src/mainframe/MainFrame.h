@@ -25,6 +25,7 @@
 #include <string>
 
 class COldWorkDisplay;
+class CZQ_Static;
 struct NMTTDISPINFO;
 struct ProjektInfo;
 
@@ -77,6 +78,9 @@ public:
     ProjektInfo* GetActiveProject() const;
 
     void SetStatusText(const char* text);
+    // The text on the status line and, while the TV recorder's window
+    // exists, on the recorder's status.
+    void SetStatusTextEverywhere(const char* text, bool redraw);
     const char* GetStatusText() const { return m_statusText; }
     // The previous lock.
     bool LockStatusText(bool lock);
@@ -89,6 +93,8 @@ public:
     void HideFloatingTips();
     // The frame's rich tooltip; none before the window is made.
     CZQPako_ToolTip* GetToolTip() const { return m_toolTip.get(); }
+    // The news feed opener's tip text.
+    std::string GetNewsFeedToolText() const { return {}; }
     // The application's idle work: wave-out units left open but idle are
     // closed while nothing plays.
     void OnIdleWork();
@@ -100,6 +106,9 @@ public:
     // The disc's texts and level on the bottom bar.
     void ShowInfoBar(const InfoBarTexts& texts);
     CToolDialogBar* GetBottomBar() const { return m_bottomBar.get(); }
+    // The bottom bar's sign of work running in the background, when the
+    // skin's info-bar templates have one.
+    CZQ_Static* GetBackgroundAnimation() const { return m_backgroundAnimation.get(); }
     void RecalcLayout(BOOL notify = TRUE) override;
 
     // The bottom tool bar's status area; none until the bar exists.
@@ -232,7 +241,7 @@ private:
     // below the project windows.
     bool CreateInfoBar();
     void PlaceBottomBar();
-    std::string GetNewsFeedToolText() const { return {}; }
+    void CreateBackgroundAnimation();
     // The frame's own tooltip and, with the program's tooltips on, the
     // requests of its controls' tips.
     void CreateToolTips();
@@ -247,7 +256,6 @@ private:
     // The pressed caption button in window coordinates of the point (screen).
     int CaptionButtonAtScreenPoint(POINT screen) const;
 
-    void ShowStatus(const char* text, bool redraw);
     void ShowRemainingTime(const ProgressValues& progress, uint32_t now);
     // Draws the bar up to x; false when the 25 ms since the last drawing
     // have not passed.
@@ -291,6 +299,7 @@ private:
     std::unique_ptr<CZQ_DialogToolTips> m_controlTips;
     CMainFrameCommands m_commands{*this};
     std::unique_ptr<CToolDialogBar> m_bottomBar;
+    std::unique_ptr<CZQ_Static> m_backgroundAnimation;
     int m_bottomBarHeight = 0;
 };
 

@@ -8,6 +8,7 @@
 
 #include "platform/mfc/CmdTarget.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,24 @@ struct InfoBarTexts {
     std::string scenes;
     int level = 0;
     bool sizeWarning = false;
+};
+
+// The play button's check value in a transport state: 0, 2, or -1 where it
+// blinks; loop play (run mode 2) always shows 2.
+int PlayCheckForState(uint32_t state, int runMode);
+
+// The play button's blinking: checked in the first 500 ms of every second
+// for 1750 ms from the first blinking update, then unchecked until an
+// update in another state ends the period.
+class CPlayBlink {
+public:
+    // The check value of an update at now; kick: the update came within the
+    // period, so the caller asks for more idle updates.
+    int Step(bool blinking, DWORD now, bool* kick);
+
+private:
+    bool m_running = false;
+    DWORD m_start = 0;
 };
 
 class CMainFrameCommands : public CCmdTarget {
@@ -97,6 +116,20 @@ protected:
     void OnOnlineService(UINT id);
     void OnUpdateOnlineService(CCmdUI* item);
     void OnUpdateAlwaysDisabled(CCmdUI* item) { item->Enable(FALSE); }
+    void OnUpdateTransport(CCmdUI* item);
+    void OnToggleToolTips();
+    void OnUpdateToggleToolTips(CCmdUI* item);
+    void OnHelp(UINT id);
+    void OnSystemInformation();
+    void OnSaveDiscProject(UINT id);
+    void OnTutorialVideo(UINT id);
+    void OnCommercialVideo(UINT id);
+    void OnUpdateCommercialVideo(CCmdUI* item);
+    void OnRecorderOption(UINT id);
+    void OnUpdateRecorderOption(CCmdUI* item);
+    void OnRecorderNowInfo();
+    // The online services that are no installation addresses; false: not one of them.
+    bool OpenOnlineLink(UINT id);
     void OnUpdateLeftAlone(CCmdUI*) {}
 
     DECLARE_MESSAGE_MAP()
@@ -109,4 +142,5 @@ private:
     int m_mainScreenMode = -1;
     std::vector<std::string> m_partners;
     InfoBarTexts m_infoBar;
+    CPlayBlink m_playBlink;
 };

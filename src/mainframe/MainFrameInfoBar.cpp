@@ -6,6 +6,12 @@
 #include "mainframe/ToolDialogBar.h"
 
 #include "core/Logger.h"
+#include "core/SpecialFolders.h"
+#include "gui/controls/Static.h"
+#include "gui/core/GuiLibrary.h"
+#include "gui/dialogs/SkinFiles.h"
+
+#include <filesystem>
 
 #include <algorithm>
 
@@ -22,6 +28,11 @@ struct InfoField {
 };
 constexpr InfoField kInfoFields[] = {{33125, 110}, {33129, 50}, {33126, 200}, {33127, 90}, {33128, 80}, {33137, 100}};
 constexpr int kFieldGap = 8;
+// The sign of background work: a 16 x 16 skinned static at 5, 5 of the bar.
+constexpr const char* kInfoBarTemplates = "Bitmaps/zqgui.4.0/mainscreen/FillInfoBarTemplates.ini";
+constexpr const char* kAnimationTemplate = "ZQ_STC_BKG_ANIM";
+constexpr UINT kAnimationId = 6538;
+constexpr RECT kAnimationRect{5, 5, 21, 21};
 
 int InfoFieldsWidth()
 {
@@ -49,8 +60,36 @@ bool CMainFrame::CreateInfoBar()
     m_bottomBar->SetupSkin(&picture, TDB_SIDE_BANDS, 0, kBandWidth, kBandWidth);
     SetWorkDisplay(m_bottomBar.get());
     PlaceBottomBar();
+    CreateBackgroundAnimation();
     m_commands.UpdateDiscFillLevel();
     return true;
+}
+
+void CMainFrame::CreateBackgroundAnimation()
+{
+    if (m_backgroundAnimation || !m_bottomBar)
+        return;
+    char path[MAX_PATH];
+    const int length = GetProgramFilePath(path, kInfoBarTemplates, int(sizeof path));
+    if (length <= 0 || length >= int(sizeof path))
+        return;
+    const std::filesystem::path file = GetSkinFilePath(path);
+    CZQControlTemplateCacheEntry* templates = GetControlTemplate((file.parent_path().string() + "/").c_str(),
+                                                                 file.filename().string().c_str());
+    const auto* look = templates ? dynamic_cast<const tagsZQSDescription*>(templates->FindRecord(kAnimationTemplate))
+                                 : nullptr;
+    if (!look)
+        return;
+    tagsZQSDescription description = *look;
+    description.options = (description.options & ~ZQS_OPT_SUBCLASS) | ZQS_OPT_CREATE | ZQS_OPT_MOVEWINDOW;
+    description.style = WS_CHILD | WS_VISIBLE;
+    description.windowRect = kAnimationRect;
+    m_backgroundAnimation = std::make_unique<CZQ_Static>();
+    if (!m_backgroundAnimation->Setup(m_bottomBar.get(), kAnimationId, &description)) {
+        if (m_backgroundAnimation->GetSafeHwnd())
+            m_backgroundAnimation->DestroyWindow();
+        m_backgroundAnimation.reset();
+    }
 }
 
 void CMainFrame::PlaceBottomBar()

@@ -2,16 +2,22 @@
 
 #include "core/InstallationFiles.h"
 #include "core/SpecialFolders.h"
+#include "gui/core/ControlTemplate.h"
+#include "core/IniFileReader.h"
 #include "gui/core/WindowRegion.h"
+#include "platform/user/Resources.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "transport/controls/SkinValues.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
 
 constexpr COLORREF kKeyColour = RGB(255, 0, 255);
+// The skin's surface.ini among the installation's files.
+constexpr DWORD kSkinSurfaceFile = 0x10009;
 
 struct PieceKey {
     const char* section;
@@ -139,9 +145,19 @@ bool LoadArrangerPieces(ArrangerPieces& p, const CZQ_DIB (&faces)[kFaceCount], b
 
 bool LoadStoryboardPieces(StoryboardPieces& p, const CZQ_DIB& picture, bool scaled)
 {
-    return CutEdges(p, picture, "STORYBOARD", scaled, true) &&
-           CutSkinPiece(p.tracks, picture, "STORYBOARD", "TRACKS_BKG") &&
-           CutSkinPiece(p.scrollBar, picture, "STORYBOARD", "HORIZONTAL_SCROLLBAR");
+    if (!CutEdges(p, picture, "STORYBOARD", scaled, true) ||
+        !CutSkinPiece(p.tracks, picture, "STORYBOARD", "TRACKS_BKG"))
+        return false;
+    ReadSkinDibDescriptor(&p.tracksDescriptor, "STORYBOARD", "TRACKS_BKG");
+    return CutSkinPiece(p.scrollBar, picture, "STORYBOARD", "HORIZONTAL_SCROLLBAR");
+}
+
+bool ReadSkinDibDescriptor(tagsZQGUIGenericOptions* record, const char* section, const char* prefix)
+{
+    // Read as it is now: a skin change may have rewritten it.
+    const std::string surface = GetDeviceIniPath(kSkinSurfaceFile);
+    CZQIniFileReader reader;
+    return !surface.empty() && reader.Open(surface.c_str()) && ReadDibDescriptor(record, &reader, section, prefix);
 }
 
 void LoadTrackControls(ArrangerPieces& p)
@@ -164,6 +180,8 @@ void LoadTrackControls(ArrangerPieces& p)
         const RECT whole{0, 0, record->empty.GetWidth(), record->empty.GetHeight()};
         record->region.CreateRectRgn(0, 0, 0, 0);
         AddOpaqueRunsFromDib(&record->region, &record->empty, &whole, kKeyColour, 0, true);
+        if (ReadSkinDibDescriptor(&record->descriptor, "ARRANGER", prefix.c_str()))
+            record->descriptor.source = whole;
         NumberQuad offset;
         if (ReadSkinQuad("ARRANGER", (prefix + ".trackoffset").c_str(), &offset))
             record->offset = {offset.values[0], offset.values[1], offset.values[2], offset.values[3]};
@@ -176,4 +194,26 @@ int GetArrangerFrameHeight(const ArrangerPieces& p)
     if (p.top.IsEmpty() || p.bottom.IsEmpty())
         return 2;
     return p.top.GetHeight() + p.bottom.GetHeight() - 4 + 2;
+}
+
+std::string GetExplorerImagesPath(bool large)
+{
+    char path[MAX_PATH];
+    const std::string relative = std::string("Bitmaps/zqgui.4.0/explorer/ImagesExplorer") + (large ? "Large" : "") +
+                                 ".bmp";
+    const int length = GetProgramFilePath(path, relative.c_str(), int(sizeof path));
+    if (length <= 0 || length >= int(sizeof path))
+        return {};
+    std::error_code failed;
+    const std::string file = GetSkinFilePath(path);
+    return std::filesystem::is_regular_file(file, failed) ? file : std::string();
+}
+
+bool LoadSkinBitmap(CBitmap& bitmap, bool large)
+{
+    const std::string path = GetExplorerImagesPath(large);
+    if (path.empty())
+        return false;
+    bitmap.DeleteObject();
+    return bitmap.Attach(::LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)) != FALSE;
 }

@@ -8,6 +8,7 @@
 #include "platform/mfc/GdiObject.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // The four pictures of one layout: as drawn, buttons up, pressed (selected)
@@ -17,10 +18,13 @@ enum SkinFace { kFaceBase, kFaceUp, kFaceSelected, kFaceHighlighted, kFaceCount 
 // A track head's faces: the empty one also gives the head's window region
 // (its key-coloured pixels cut out).
 struct TrackControlDraw {
+    TrackControlDraw() { InitGenericOptions(&descriptor); }
     CZQ_DIB empty;
     CZQ_DIB full;
     CRgn region;
     RECT offset{0, 0, 0, 0};
+    // How the empty face is drawn; its source is the whole empty face.
+    tagsZQGUIGenericOptions descriptor;
 };
 
 // The frame's caption, its buttons (up, pressed), the info bar's fill in
@@ -58,7 +62,10 @@ struct ArrangerPieces : EdgePieces {
 };
 
 struct StoryboardPieces : EdgePieces {
+    StoryboardPieces() { InitGenericOptions(&tracksDescriptor); }
     CZQ_DIB tracks;
+    // How the tracks' background is drawn (the skin's TRACKS_BKG keys).
+    tagsZQGUIGenericOptions tracksDescriptor;
     CZQ_DIB scrollBar;
 };
 
@@ -74,6 +81,15 @@ bool CutSkinPiece(CZQ_DIB& target, const CZQ_DIB& picture, const char* section, 
 bool LoadMainFramePieces(MainFramePieces& pieces, const CZQ_DIB (&faces)[kFaceCount], bool withCaption);
 bool LoadArrangerPieces(ArrangerPieces& pieces, const CZQ_DIB (&faces)[kFaceCount], bool scaled);
 bool LoadStoryboardPieces(StoryboardPieces& pieces, const CZQ_DIB& picture, bool scaled);
+// The media explorer's image strip, large or small, as the active skin's
+// variant where it has one; empty when the file is missing.
+std::string GetExplorerImagesPath(bool large);
+// Loads the strip into the bitmap; false when it is missing or unreadable.
+bool LoadSkinBitmap(CBitmap& bitmap, bool large);
+
+// Reads a drawing-parameter record of the skin's surface.ini; false when the
+// skin has none under the prefix.
+bool ReadSkinDibDescriptor(tagsZQGUIGenericOptions* record, const char* section, const char* prefix);
 // The track heads of the picture named by trackctrl.source.path; a missing
 // picture or key leaves its slots empty.
 void LoadTrackControls(ArrangerPieces& pieces);

@@ -55,6 +55,8 @@ void CMainFrame::OnSkinChange(UINT id)
         const int answer = AskThreeButtonsId(kSaveBeforeChange, kSaveAndChange, kCancel, kChangeWithoutSaving, this);
         if (answer == 2)
             return;
+        // The change starts over from the record and import screen.
+        m_commands.SetMainScreenMode(kRecordScreen, 1);
         bool saved = true;
         ForEachProjectDocument([&](CTev4Doc& document) {
             if (answer == 1 && document.GetProject()->pi_ChangeCount != 0)

@@ -1,6 +1,10 @@
 #include "mainframe/MainScreenNameTable.h"
 
+#include "gui/controls/UniButton.h"
 #include "gui/dialogs/BeautyDialogDesigner.h"
+#include "shell/Tev4App.h"
+
+#include "platform/mfc/Wnd.h"
 
 namespace {
 
@@ -139,4 +143,15 @@ void RegisterMainScreenNames(CZQ_BeautyDialogDesigner& designer)
 {
     for (const MainScreenName& entry : kNames)
         designer.RegisterControlName(entry.name, entry.id, nullptr, nullptr);
+}
+
+void EnterMainScreenButtons(const CWnd& dialog)
+{
+    CTev4App* app = GetTev4App();
+    if (!app || !dialog.GetSafeHwnd())
+        return;
+    for (const MainScreenName& entry : kNames)
+        if (HWND control = ::GetDlgItem(dialog.GetSafeHwnd(), entry.id))
+            if (dynamic_cast<CZQ_UniButton*>(CWnd::FromHandlePermanent(control)))
+                app->AddPlayPositionWindow(control);
 }

@@ -3,17 +3,23 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
 
+#include "audio/SampleBase.h"
+#include "core/Rounding.h"
 #include "core/SpecialFolders.h"
 #include "gui/core/DIB.h"
 #include "gui/core/ProgramFont.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "platform/gdi/Gdi.h"
+#include "listeners/TransportServices.h"
 #include "platform/user/Messages.h"
+#include "platform/user/ToolTips.h"
 #include "platform/user/Window.h"
 #include "shell/CommonSkin.h"
+#include "shell/KeyboardShortcuts.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -26,6 +32,14 @@ constexpr int kWorkBarColor = 13;
 constexpr COLORREF kOverfullColor = RGB(214, 58, 58);
 constexpr int kTextInset = 5;
 constexpr int kTextAfterTriangle = 12;
+constexpr int kBarFontHeight = -12;
+
+// The side columns of a window-DC drawn bar lie this far inside the picture.
+constexpr int kSideInset = 4;
+// The status area ends this far before the parent's right edge.
+constexpr int kStatusRightMargin = 4;
+constexpr int ID_MAIN_LED = 7055;
+constexpr size_t kTipTextRoom = 79;
 
 // Asks the bar to hide the main frame's floating windows and tips.
 constexpr UINT kHideFrameTips = 0x4A2;
@@ -37,6 +51,8 @@ void HideFrameTips()
 }
 
 constexpr RECT Piece(int x, int y, int width, int height) { return {x, y, width, height}; }
+
+int ScreenLayout() { return SampleBase ? SampleBase->sb_ScreenLayout : 0; }
 
 // Halves away from zero, as the skin's rectangles were always rounded.
 int Round(double value) { return static_cast<int>(std::floor(value + 0.5)); }
@@ -55,7 +71,7 @@ BarBands FitBarBands(SIZE picture, DWORD flags, int top, int left, int right)
     return bands;
 }
 
-std::vector<BarSlice> SliceBarPicture(SIZE picture, SIZE bar, const BarBands& bands)
+std::vector<BarSlice> SliceBarPicture(SIZE picture, SIZE bar, const BarBands& bands, bool inset)
 {
     const int wp = picture.cx, hp = picture.cy, w = bar.cx, h = bar.cy;
     const int t = bands.top, l = bands.left, r = bands.right;
@@ -65,6 +81,10 @@ std::vector<BarSlice> SliceBarPicture(SIZE picture, SIZE bar, const BarBands& ba
         return {{Piece(0, 0, wp, hp), Piece(0, 0, w, h)}};
     if (rows)
         slices.push_back({Piece(0, 0, wp, t), Piece(0, 0, w, t)});
+    if (sides && !rows && inset)
+        return {{Piece(kSideInset, 0, l, hp), Piece(0, 0, l, h)},
+                {Piece(l + kSideInset, 0, wp - l - r - 2 * kSideInset, hp), Piece(l, 0, w - l - r, h)},
+                {Piece(wp - r - kSideInset, 0, r, hp), Piece(w - r, 0, r, h)}};
     if (sides) {
         slices.push_back({Piece(0, t, l, hp - 2 * t), Piece(0, t, l, h - 2 * t)});
         slices.push_back({Piece(l, t, wp - l - r, hp - 2 * t), Piece(l, t, w - l - r, h - 2 * t)});
@@ -96,6 +116,22 @@ RECT ScaleSkinRect(const RECT& rect, SIZE picture, const BarBands& bands, double
     return scaled;
 }
 
+const char* StatusBarSkinSection(int screenLayout)
+{
+    return screenLayout == 1 ? "MAINFRAME_800x600" : screenLayout == 2 ? "MAINFRAME_1280x1024" : "MAINFRAME";
+}
+
+float ControlScaleForLayout(int screenLayout)
+{
+    if (screenLayout == 1)
+        return 0.78125f;
+    if (screenLayout == 2)
+        return 1.25f;
+    float horizontal = 1.0f, vertical = 1.0f;
+    GetScreenWidthScale(&horizontal, &vertical);
+    return horizontal;
+}
+
 std::string GetTopToolbarSkinFile(int mode)
 {
     const char* name = mode == 0 ? "TopToolbarImport.ini" : mode == 2 ? "TopToolbarBurn.ini" : "TopToolbar.ini";
@@ -121,6 +157,33 @@ void CToolDialogBar::SetupSkin(const CZQ_DIBBase* picture, DWORD flags, int top,
     m_flags = flags;
     const SIZE size = m_picture ? SIZE{m_picture->GetWidth(), m_picture->GetHeight()} : SIZE{0, 0};
     m_bands = FitBarBands(size, flags, top, left, right);
+    if (!m_hasStatusArea)
+        return;
+    int32_t skin[4] = {};
+    if (!GetTransportServices().GetSkinRect(StatusBarSkinSection(ScreenLayout()), "STATUSBAR", skin))
+        return;
+    m_statusSkinRect = {skin[0], skin[1], skin[2], skin[3]};
+    float sx = 1.0f, sy = 1.0f;
+    GetScreenScaleFactors(&sx, &sy);
+    m_statusRect = ScaleSkinRect(m_statusSkinRect, size, m_bands, sx, sy, false);
+}
+
+void CToolDialogBar::ShiftControlForScale(int id, int referenceId)
+{
+    HWND control = m_hWnd ? ::GetDlgItem(m_hWnd, id) : nullptr;
+    HWND reference = m_hWnd ? ::GetDlgItem(m_hWnd, referenceId) : nullptr;
+    if (!control || !reference)
+        return;
+    RECT ref{}, moved{};
+    ::GetWindowRect(reference, &ref);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&ref), 2);
+    const float scale = ControlScaleForLayout(ScreenLayout());
+    RECT scaled{};
+    ScaleRect(ref.left, ref.top, ref.right, ref.bottom, &scaled, scale, scale);
+    ::GetWindowRect(control, &moved);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&moved), 2);
+    ::OffsetRect(&moved, scaled.right - ref.right, 0);
+    ::MoveWindow(control, moved.left, moved.top, moved.right - moved.left, moved.bottom - moved.top, TRUE);
 }
 
 void CToolDialogBar::SetField(int id, const RECT& rect, const std::string& text, int level)
@@ -206,30 +269,92 @@ void CToolDialogBar::DrawBackground(HDC dc)
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     const SIZE picture{m_picture->GetWidth(), m_picture->GetHeight()};
-    for (const BarSlice& s : SliceBarPicture(picture, {client.right, client.bottom}, m_bands))
+    const bool sidesOnly = m_bands.top == 0 && (m_bands.left > 0 || m_bands.right > 0);
+    const bool windowDC = sidesOnly && (m_flags & TDB_SIDE_BANDS_WINDOW_DC);
+    HDC target = windowDC ? ::GetWindowDC(m_hWnd) : dc;
+    for (const BarSlice& s : SliceBarPicture(picture, {client.right, client.bottom}, m_bands, windowDC))
         if (s.target.right > 0 && s.target.bottom > 0 && s.source.right > 0 && s.source.bottom > 0)
-            m_picture->StretchDraw(dc, s.target.left, s.target.top, s.target.right, s.target.bottom, s.source.left,
+            m_picture->StretchDraw(target, s.target.left, s.target.top, s.target.right, s.target.bottom, s.source.left,
                                    s.source.top, s.source.right, s.source.bottom, SRCCOPY);
+    if (windowDC && target)
+        ::ReleaseDC(m_hWnd, target);
 }
 
-void CToolDialogBar::DrawWorkText(HDC dc)
+LRESULT CToolDialogBar::EraseThroughParent(HDC dc)
 {
-    if (!HasStatusArea() || m_text.empty())
+    HWND parent = ::GetParent(m_hWnd);
+    if (!parent)
+        return 0;
+    POINT origin{0, 0};
+    ::MapWindowPoints(m_hWnd, parent, &origin, 1);
+    POINT previous{};
+    ::OffsetWindowOrgEx(dc, origin.x, origin.y, &previous);
+    const LRESULT answer = ::SendMessage(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    ::SetWindowOrgEx(dc, previous.x, previous.y, nullptr);
+    return answer;
+}
+
+bool CToolDialogBar::OnToolTipNeedText(NMHDR* header)
+{
+    auto* info = reinterpret_cast<NMTTDISPINFO*>(header);
+    if (!(info->uFlags & TTF_IDISHWND))
+        return false;
+    const HWND tool = reinterpret_cast<HWND>(info->hdr.idFrom);
+    const int id = ::GetDlgCtrlID(tool);
+    CMainFrame* frame = GetMainFrame();
+    if (!id || !frame)
+        return false;
+    std::string text;
+    if (id == ID_MAIN_LED) {
+        text = frame->GetNewsFeedToolText();
+    } else {
+        text = GetCommandShortcutText(UINT(id));
+        m_statusFromTip = !text.empty();
+    }
+    const size_t lineBreak = text.find('\n');
+    frame->SetStatusText(text.substr(0, lineBreak).c_str());
+    info->szText[0] = 0;
+    info->lpszText = info->szText;
+    if (lineBreak == std::string::npos && id != ID_MAIN_LED)
+        return true;
+    const std::string tip = lineBreak == std::string::npos ? text : text.substr(lineBreak + 1);
+    RECT rect{};
+    ::GetWindowRect(tool, &rect);
+    ::MapWindowPoints(nullptr, frame->m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+    if (CZQPako_ToolTip* rich = frame->GetToolTip()) {
+        rich->ShowToolText(tip.c_str(), 0, rect);
+        if (rich->GetState() & TTF_VISIBLE)
+            return true;
+    }
+    std::snprintf(info->szText, std::min(sizeof info->szText, kTipTextRoom + 1), "%s", tip.c_str());
+    return true;
+}
+
+void DrawWorkDisplayText(HDC dc, const RECT& display, const std::string& text, int fontHeight, int bottomInset)
+{
+    if (text.empty())
         return;
     const COLORREF triangle = GetCommonSkinColor(kWorkTriangleColor);
-    for (const TriangleLine& line : WorkDisplayTriangle(m_statusRect))
+    for (const TriangleLine& line : WorkDisplayTriangle(display))
         for (int y = line.y; y < line.y + line.length; ++y)
             ::SetPixel(dc, line.x, y, triangle);
-    RECT clip{m_statusRect.left + kTextInset, m_statusRect.top, m_statusRect.right - kTextInset, m_statusRect.bottom};
-    HFONT font = ::CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, GetDefaultFontName(0));
+    RECT clip{display.left + kTextInset, display.top, display.right - kTextInset, display.bottom};
+    HFONT font = ::CreateFont(fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                              GetDefaultFontName(0));
     HGDIOBJ old = ::SelectObject(dc, font);
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, GetCommonSkinColor(kWorkTextColor));
     ::SetTextAlign(dc, TA_BOTTOM | TA_LEFT);
-    ::ExtTextOut(dc, m_statusRect.left + kTextAfterTriangle, m_statusRect.bottom - 1, ETO_CLIPPED, &clip,
-                 m_text.c_str(), static_cast<UINT>(m_text.size()), nullptr);
+    ::ExtTextOut(dc, display.left + kTextAfterTriangle, display.bottom - bottomInset, ETO_CLIPPED, &clip, text.c_str(),
+                 static_cast<UINT>(text.size()), nullptr);
     ::SelectObject(dc, old);
     ::DeleteObject(font);
+}
+
+void CToolDialogBar::DrawWorkText(HDC dc)
+{
+    if (HasStatusArea())
+        DrawWorkDisplayText(dc, m_statusRect, m_text, kBarFontHeight, 1);
 }
 
 LRESULT CToolDialogBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -237,10 +362,30 @@ LRESULT CToolDialogBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case kHideFrameTips: HideFrameTips(); return 0;
     case WM_ERASEBKGND:
+        if (m_flags & TDB_TRANSPARENT)
+            return EraseThroughParent(reinterpret_cast<HDC>(wParam));
         if (!m_picture)
             break;
         DrawBackground(reinterpret_cast<HDC>(wParam));
         return 1;
+    case WM_SIZE:
+    case WM_MOVE: {
+        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        if (message == WM_SIZE && m_hasStatusArea) {
+            RECT parent{};
+            if (::GetClientRect(::GetParent(m_hWnd), &parent))
+                m_statusRect.right = parent.right - kStatusRightMargin;
+        }
+        if (m_flags & TDB_TRANSPARENT)
+            ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        return result;
+    }
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header && header->code == TTN_NEEDTEXT)
+            return OnToolTipNeedText(header) ? 1 : 0;
+        break;
+    }
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = ::BeginPaint(m_hWnd, &paint);
@@ -269,6 +414,10 @@ LRESULT CToolDialogBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 ::MoveWindow(main, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
                 m_dragStart = now;
             }
+        } else if (m_statusFromTip) {
+            m_statusFromTip = false;
+            if (CMainFrame* frame = GetMainFrame())
+                frame->SetStatusText("");
         }
         return 0;
     case WM_LBUTTONUP:

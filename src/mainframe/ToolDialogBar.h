@@ -18,6 +18,9 @@ constexpr DWORD TDB_SIDE_BANDS = 0x2;
 constexpr DWORD TDB_SOFT_STRETCH = 0x4;
 constexpr DWORD TDB_DRAGS_WINDOW = 0x8;
 constexpr DWORD TDB_TRANSPARENT = 0x10;
+// With side bands only: drawn through a fresh window DC, the picture's
+// columns taken 4 pixels further in.
+constexpr DWORD TDB_SIDE_BANDS_WINDOW_DC = 0x20;
 
 // The bands a picture is cut into: top and bottom rows of height top,
 // left and right columns; 0 for bands that are off or do not fit.
@@ -33,11 +36,18 @@ struct BarSlice {
     RECT source;
     RECT target;
 };
-std::vector<BarSlice> SliceBarPicture(SIZE picture, SIZE bar, const BarBands& bands);
+// With inset (side bands only) the columns come from 4 pixels further in.
+std::vector<BarSlice> SliceBarPicture(SIZE picture, SIZE bar, const BarBands& bands, bool inset = false);
 
 // A rectangle of the skin picture on a bar scaled by (sx, sy): the bands keep
 // their size, the middle grows; with sameSize only the corner moves.
 RECT ScaleSkinRect(const RECT& rect, SIZE picture, const BarBands& bands, double sx, double sy, bool sameSize);
+
+// The skin section of the status area's STATUSBAR rectangle for a
+// screen-layout value (1: the 800 x 600 layouts, 2: the 1280 x 1024 ones).
+const char* StatusBarSkinSection(int screenLayout);
+// The horizontal scale of controls for a screen-layout value.
+float ControlScaleForLayout(int screenLayout);
 
 // The top tool bar's layout ini of a main screen mode, the skin's variant
 // when it exists.
@@ -50,13 +60,23 @@ struct TriangleLine {
     int length;
 };
 std::vector<TriangleLine> WorkDisplayTriangle(const RECT& display);
+// The work display's triangle and text in the skin's colours, the text
+// bottom-aligned bottomInset above the display's bottom; nothing for an
+// empty text.
+void DrawWorkDisplayText(HDC dc, const RECT& display, const std::string& text, int fontHeight, int bottomInset);
 
 class CToolDialogBar : public CWnd, public COldWorkDisplay {
 public:
     CToolDialogBar() = default;
 
-    // The picture stays the caller's.
+    // The picture stays the caller's. A bar with a status area (set before)
+    // takes it from the skin's STATUSBAR rectangle.
     void SetupSkin(const CZQ_DIBBase* picture, DWORD flags, int top, int left, int right);
+    void SetHasStatusArea(bool has) { m_hasStatusArea = has; }
+    const RECT& GetStatusSkinRect() const { return m_statusSkinRect; }
+    // Moves the control horizontally by as much as the screen layout's
+    // scale moves the reference control's right edge, keeping its size.
+    void ShiftControlForScale(int id, int referenceId);
     const BarBands& GetBands() const { return m_bands; }
     // The status line's rectangle in bar coordinates; empty: the bar has none.
     void SetStatusRect(const RECT& rect) { m_statusRect = rect; }
@@ -78,6 +98,8 @@ protected:
 
 private:
     void DrawBackground(HDC dc);
+    LRESULT EraseThroughParent(HDC dc);
+    bool OnToolTipNeedText(NMHDR* header);
     void DrawWorkText(HDC dc);
     void DrawFields(HDC dc);
     bool HasStatusArea() const { return m_statusRect.right > m_statusRect.left; }
@@ -96,4 +118,8 @@ private:
     std::vector<Field> m_fields;
     bool m_dragging = false;
     POINT m_dragStart{};
+    bool m_hasStatusArea = false;
+    RECT m_statusSkinRect{};
+    // The status line shows a text a tool tip put there.
+    bool m_statusFromTip = false;
 };

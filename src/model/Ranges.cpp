@@ -7,6 +7,7 @@
 #include "model/Projekt.h"
 #include "model/TextFields.h"
 #include "model/Undo.h"
+#include "listeners/DesignSkinKeys.h"
 #include "listeners/ViewServices.h"
 #include "listeners/TransportServices.h"
 
@@ -284,8 +285,7 @@ bool GetTimelineRangeColors(TimelineRangeColors* colors)
     if (!g_ColorsRead) {
         auto color = [&](const char* key, COLORREF def) {
             COLORREF c = def;
-            if (!(GetTransportServices().ReadSkinColor ? GetTransportServices().ReadSkinColor("TIMELINE", key, &c)
-                                                       : false))
+            if (!ReadDesignSkinColor("TIMELINE", key, &c))
                 c = def;
             return c;
         };

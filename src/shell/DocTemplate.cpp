@@ -45,6 +45,8 @@ BEGIN_MESSAGE_MAP(CTevMDIChildWnd, CMDIChildWnd)
     ON_WM_NCMOUSEMOVE()
     ON_WM_NCLBUTTONDOWN()
     ON_WM_NCLBUTTONUP()
+    ON_WM_NCLBUTTONDBLCLK()
+    ON_MESSAGE(WM_GETTEXT, OnGetText)
     ON_MESSAGE(WM_NCMOUSELEAVE, OnNcMouseLeave)
     ON_WM_LBUTTONUP()
     ON_WM_MEASUREITEM()
@@ -354,6 +356,23 @@ void CTevMDIChildWnd::OnNcLButtonDown(UINT hit, CPoint point)
     m_captured = true;
     m_pressed = at;
     DrawCaptionButtons();
+}
+
+void CTevMDIChildWnd::OnNcLButtonDblClk(UINT hit, CPoint)
+{
+    if (hit != HTCAPTION)
+        return;
+    ShowWindow(IsIconic() ? SW_RESTORE : SW_SHOWMAXIMIZED);
+}
+
+LRESULT CTevMDIChildWnd::OnGetText(WPARAM size, LPARAM buffer)
+{
+    if (CDocument* document = GetActiveDocument()) {
+        const CString title = document->GetTitle();
+        // Set without WM_SETTEXT: that would repaint the frame on every read.
+        ::DefWindowProc(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(title)));
+    }
+    return ::DefWindowProc(m_hWnd, WM_GETTEXT, size, buffer);
 }
 
 void CTevMDIChildWnd::OnLButtonUp(UINT flags, CPoint point)

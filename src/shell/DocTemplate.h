@@ -56,6 +56,10 @@ protected:
     LRESULT OnNcMouseLeave(WPARAM, LPARAM);
     void OnLButtonUp(UINT flags, CPoint point);
     void OnNcLButtonUp(UINT hit, CPoint point);
+    // On the caption: a minimised frame is restored, any other maximised.
+    void OnNcLButtonDblClk(UINT hit, CPoint point);
+    // The window text is the active document's title whenever it is read.
+    LRESULT OnGetText(WPARAM size, LPARAM buffer);
     // Items of the skinned menus are measured by their menu.
     void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
     void OnGetMinMaxInfo(MINMAXINFO* info);

@@ -68,6 +68,15 @@ struct OnlineServices : ServiceTableBase {
 
     // Empty: No content service dialog opens.
     SERVICE(RunContentServiceDialog, void(CWnd* owner, int mode, int request, int subKind, int flags));
+
+    // The knowledge base on one of its pages.
+    // Empty: No online services: the knowledge base does not open.
+    SERVICE(ShowKnowledgeBase, void(int page));
+
+    // The online service's link of a kind (6 web site, 8 blog, 10 to 14 shops
+    // and services), opened as a web address.
+    // Empty: No online link table: the link does not open.
+    SERVICE(OpenOnlineServiceLink, void(int kind));
 };
 
 inline OnlineServices& GetOnlineServices() { return ServiceTable<OnlineServices>(); }

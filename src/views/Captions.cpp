@@ -9,6 +9,7 @@
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
 
+#include "listeners/DesignSkinKeys.h"
 #include "audiofx/AudioFXSlots.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
@@ -55,9 +56,10 @@ struct EmptyHintLook {
 const EmptyHintLook& GetEmptyHintLook()
 {
     static const EmptyHintLook look = [] {
-        const RECT colour = GetSkinRect("ARRANGER", "EMPTY_VIP_HINT_BKGCLR", RECT{255, 250, 250, 0});
+        int32_t colour[4] = {255, 250, 250, 0};
+        GetDesignSkinRect("ARRANGER", "EMPTY_VIP_HINT_BKGCLR", colour);
         const RECT width = GetSkinRect("ARRANGER", "EMPTY_VIP_HINT_WIDTH", RECT{100, 0, 0, 0});
-        return EmptyHintLook{RGB(colour.left, colour.top, colour.right), static_cast<int>(width.left)};
+        return EmptyHintLook{RGB(colour[0], colour[1], colour[2]), static_cast<int>(width.left)};
     }();
     return look;
 }

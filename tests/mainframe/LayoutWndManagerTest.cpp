@@ -4,6 +4,11 @@
 // layout, linked layouts, and windows brought back onto a monitor.
 #include "LayoutFixture.h"
 
+#include "mainframe/MainFrame.h"
+#include "platform/mfc/Dialog.h"
+#include "platform/user/CompiledResources.h"
+#include "shell/Tev4App.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -312,3 +317,37 @@ TEST_F(LayoutWndManagerTest, ALinkedLayoutFollowsAWindowOntoAnotherMonitorScaled
     EXPECT_TRUE(SameRect(followed, RECT{1430, 105, 1590, 225}))
         << followed.left << "," << followed.top << "," << followed.right << "," << followed.bottom;
 }
+
+namespace {
+
+// A layout window that is a dialog with the main screen's close button.
+class CLayoutDialog : public CLayoutWndTmpl<CDialog, CLayoutWnd> {};
+
+TEST_F(LayoutWndManagerTest, LayoutWindowsTakeTheProgramsIconAndEnterTheirCaptionButtons)
+{
+    CTev4App app;
+    CTestLayoutWnd<>* window = Add("Graphics", LAYOUT_WINDOW_VISIBLE_VIDEO, WS_POPUP, {0, 0, 100, 80});
+    const HICON icon = ::LoadIcon(nullptr, MAKEINTRESOURCE(101));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(window->SendMessage(WM_GETICON, ICON_BIG, 0)), icon);
+    EXPECT_EQ(reinterpret_cast<HICON>(window->SendMessage(WM_GETICON, ICON_SMALL, 0)), icon);
+
+    DialogTemplate t;
+    t.style = WS_POPUP;
+    t.cx = 100;
+    t.cy = 40;
+    DialogItemTemplate close;
+    close.className = "BUTTON";
+    close.id = WORD(ID_MAIN_CLOSE);
+    close.cx = 20;
+    close.cy = 10;
+    t.items.push_back(close);
+    CLayoutDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(t));
+    const HWND button = ::GetDlgItem(dialog.m_hWnd, int(ID_MAIN_CLOSE));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(app.HasPlayPositionWindow(button)) << "entered after WM_INITDIALOG";
+    dialog.DestroyWindow();
+}
+
+} // namespace

@@ -11,13 +11,21 @@
 #include "mainframe/MainFrameInstall.h"
 
 #include "audio/MouseModes.h"
+#include "audio/ShellServices.h"
 #include "core/HeadlessUiSink.h"
 #include "core/InstallationFiles.h"
 #include "core/SpecialFolders.h"
 #include "core/UsageCounterServices.h"
+#include "editing/MaintenanceServices.h"
+#include "gui/dialogs/BeautyDialog.h"
+#include "listeners/TransportServices.h"
+#include "listeners/TvRecorderServices.h"
 #include "platform/user/Messages.h"
 #include "video/SettingsDialogServices.h"
 #include "platform/user/Window.h"
+#include "shell/OnlineServices.h"
+#include "shell/PakoToolTip.h"
+#include "shell/SaveSampleBase.h"
 #include "tests/support/KeptServiceTables.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +165,183 @@ TEST_F(FrameCommands, SomeEntriesAreAlwaysOffAndOthersNeverDisabledByTheFrame)
     } cases[] = {{34659, false}, {33257, false}, {5820, true}, {5826, true}, {34408, true}, {52000, true}};
     for (const auto& c : cases)
         EXPECT_EQ(IsCommandEnabled(frame, c.id), c.enabled) << c.id;
+}
+
+TEST(TransportState, ThePlayButtonShowsTheStateAndBlinksForAWhile)
+{
+    const struct {
+        uint32_t state;
+        int runMode;
+        int check;
+    } states[] = {{1, 0, 0},         {2, 0, 0},         {0x40001, 0, 2},  {0x110001, 0, 2}, {0x110003, 0, 2},
+                  {0x120001, 0, -1}, {0x110004, 0, -1}, {0x120001, 2, 2}, {1, 2, 2}};
+    for (const auto& c : states)
+        EXPECT_EQ(PlayCheckForState(c.state, c.runMode), c.check) << std::hex << c.state;
+
+    // On for the first 500 ms of every second, for 1750 ms; then off until
+    // another state ends the period.
+    CPlayBlink blink;
+    const struct {
+        bool blinking;
+        DWORD now;
+        int check;
+        bool kick;
+    } steps[] = {{true, 10000, 1, true},  {true, 10499, 1, true},   {true, 10500, 0, true},
+                 {true, 11000, 1, true},  {true, 11600, 0, true},   {true, 11750, 0, false},
+                 {true, 13000, 0, false}, {false, 13100, 0, false}, {true, 13200, 1, true}};
+    for (const auto& step : steps) {
+        bool kick = !step.kick;
+        EXPECT_EQ(blink.Step(step.blinking, step.now, &kick), step.check) << step.now;
+        EXPECT_EQ(kick, step.kick) << step.now;
+    }
+}
+
+TEST_F(FrameCommands, TheTransportButtonsFollowTheTransportsState)
+{
+    static uint32_t state;
+    GetTransportServices().GetPreviewState = [] { return state; };
+    GetTransportServices().IsMenuCommandAvailable = [](UINT id) { return id == 52380; };
+    const struct {
+        uint32_t state;
+        UINT id;
+        bool enabled;
+    } cases[] = {{0x10001, 52373, false},  {0x10001, 52380, false}, {0x110001, 52372, false}, {0x120001, 52372, false},
+                 {0x110004, 52372, true},  {0x110004, 52373, true}, {0x110004, 33394, true},  {0x110004, 52380, true},
+                 {0x110004, 52381, false}, {0x110004, 1012, false}};
+    for (const auto& c : cases) {
+        state = c.state;
+        EXPECT_EQ(IsCommandEnabled(frame, c.id), c.enabled) << std::hex << c.state << " " << std::dec << c.id;
+    }
+    state = 0x110002;
+    EXPECT_EQ(CheckOf(52373), 2);
+    state = 0x10002;
+    EXPECT_EQ(CheckOf(52373), 0) << "without the transport's flag";
+}
+
+TEST_F(FrameCommands, TheHelpCommandsAreCountedAndOpenTheirTopics)
+{
+    static std::vector<uint32_t> topics;
+    topics.clear();
+    GetShellServices().ShowHelpTopic = [](uint32_t topic) { topics.push_back(topic); };
+    for (UINT id : {57666u, 57670u, 57671u, 34527u})
+        Command(id);
+    EXPECT_EQ(topics, (std::vector<uint32_t>{0, 0, 0, 100063}));
+    EXPECT_EQ(g_seen.counted, std::vector<std::string>(4, "MODULES/RunWindowsHelp"));
+}
+
+TEST_F(FrameCommands, TheToolTipSwitchReachesTheSkinnedDialogs)
+{
+    const int32_t saved = SaveSampleBase.Flags2;
+    SaveSampleBase.Flags2 &= ~kTooltipsOnFlag;
+    CZQ_BeautyDialog dialog;
+    DialogTemplate t;
+    t.style = WS_POPUP;
+    t.cx = 60;
+    t.cy = 30;
+    ASSERT_TRUE(dialog.CreateIndirect(t));
+    EXPECT_EQ(CheckOf(33261), 0);
+    Command(33261);
+    EXPECT_EQ(CheckOf(33261), 1);
+    EXPECT_NE(dialog.GetToolTips(), nullptr) << "the dialog's tips are on";
+    dialog.DestroyWindow();
+    SaveSampleBase.Flags2 = saved;
+}
+
+TEST_F(FrameCommands, TheStatusTextReachesTheRecorderWhileItsWindowExists)
+{
+    static std::vector<std::string> recorder;
+    recorder.clear();
+    static HWND window;
+    window = nullptr;
+    GetTvRecorderServices().SetRecorderStatusText = [](const char* text) { recorder.emplace_back(text); };
+    GetTvRecorderServices().GetRecorderWindow = [] { return window; };
+    frame->SetStatusTextEverywhere("uno", false);
+    EXPECT_TRUE(recorder.empty());
+    window = frame->m_hWnd;
+    frame->SetStatusTextEverywhere("due", false);
+    EXPECT_EQ(recorder, std::vector<std::string>{"due"});
+}
+
+TEST_F(FrameCommands, ATutorialAsksForTheInstallationDiscUntilItIsThereOrTheUserGivesUp)
+{
+    static int searches;
+    static std::vector<std::string> played;
+    searches = 0;
+    played.clear();
+    GetMaintenanceServices().FindTutorialVideo = [](int number, std::string* path) {
+        *path = "/media/disc/tutorial" + std::to_string(number) + ".mp4";
+        return ++searches >= 3;
+    };
+    GetMaintenanceServices().PlayVideoFile = [](const char* path) { played.emplace_back(path); };
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    sink.QueueAnswer(1);
+    sink.QueueAnswer(1);
+    Command(33340);
+    EXPECT_EQ(searches, 3);
+    EXPECT_EQ(played, std::vector<std::string>{"/media/disc/tutorial3.mp4"});
+    const auto asked = sink.Events(UiEventKind::TwoButtons);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text.rfind("Inserisci il CD-ROM di installazione ", 0), 0u) << asked[0].text;
+
+    searches = -100;
+    sink.QueueAnswer(0);
+    Command(33338);
+    EXPECT_EQ(played.size(), 1u) << "cancelled: nothing plays";
+    EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 3u);
+}
+
+TEST_F(FrameCommands, CommercialVideosRecorderEntriesAndOnlineLinksReachTheirServices)
+{
+    static std::vector<std::string> seen;
+    seen.clear();
+    static HWND recorder;
+    recorder = nullptr;
+    GetMaintenanceServices().GetCommercialVideoPath = [](int number, std::string* path) {
+        *path = "ad" + std::to_string(number);
+        return number == 2;
+    };
+    GetMaintenanceServices().PlayVideoFile = [](const char* path) { seen.push_back(std::string("play ") + path); };
+    GetTvRecorderServices().GetRecorderWindow = [] { return recorder; };
+    GetTvRecorderServices().SetRecorderOption = [](int option) { seen.push_back("option " + std::to_string(option)); };
+    GetTvRecorderServices().GetRecorderOption = [] { return 2; };
+    GetTvRecorderServices().ShowRecorderNowInfo = [] { seen.emplace_back("now"); };
+    GetOnlineServices().OpenOnlineServiceLink = [](int kind) { seen.push_back("link " + std::to_string(kind)); };
+    GetOnlineServices().ShowKnowledgeBase = [](int page) { seen.push_back("page " + std::to_string(page)); };
+    GetShellServices().ShowHelpTopic = [](uint32_t topic) { seen.push_back("help " + std::to_string(topic)); };
+
+    EXPECT_FALSE(IsCommandEnabled(frame, 34202));
+    EXPECT_TRUE(IsCommandEnabled(frame, 34203));
+    for (UINT id : {34202u, 34203u, 35001u, 34516u})
+        Command(id);
+    recorder = frame->m_hWnd;
+    for (UINT id : {35001u, 35002u, 34516u, 52009u, 52010u, 52018u, 52020u, 52343u, 52340u, 52344u, 52002u})
+        Command(id);
+    const std::vector<std::string> expected = {"play ad2", "option 1", "option 2", "now",     "link 8",     "link 6",
+                                               "page 4",   "page 6",   "link 11",  "link 13", "help 117880"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(CheckOf(35001), 0);
+    EXPECT_EQ(CheckOf(35002), 1);
+}
+
+TEST_F(FrameCommands, TheSaveCommandsSaveTheCurrentDiscProject)
+{
+    static ProjektInfo disc{};
+    static std::vector<ProjektInfo*> saved;
+    saved.clear();
+    GetDiscServices().GetCurrentDiscProject = [] { return &disc; };
+    GetDiscServices().SaveProject = [](ProjektInfo* project) {
+        saved.push_back(project);
+        return true;
+    };
+    g_seen.discSize = 1000;
+    g_seen.discTypes.clear();
+    Command(36792);
+    EXPECT_EQ(saved, std::vector<ProjektInfo*>{&disc});
+    EXPECT_NE(frame->GetCommands().GetInfoBarTexts().size, "1 MB");
+    Command(33471);
+    EXPECT_EQ(saved.size(), 2u);
+    EXPECT_EQ(frame->GetCommands().GetInfoBarTexts().size, "1 MB") << "the fill level follows the save";
 }
 
 TEST_F(FrameCommands, ExplorerViewsMinimisingAndClosingReachTheirReceivers)

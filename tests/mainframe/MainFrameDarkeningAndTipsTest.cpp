@@ -17,8 +17,11 @@
 #include "platform/user/Window.h"
 #include "shell/SaveSampleBase.h"
 
+#include "mainframe/ToolDialogBar.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,37 @@ TEST_F(MainFrameOptions, TipTextsSplitAtTheLineBreakBetweenStatusLineAndTip)
     EXPECT_EQ(AskTip(32980, &info, 0), 0);
     EXPECT_EQ(AskTip(0, &info), 0);
     EXPECT_EQ(info.lpszText, nullptr);
+}
+
+TEST_F(MainFrameOptions, TheBottomBarsTipsFeedTheStatusLineUntilTheMouseMovesOn)
+{
+    Make(0, 0);
+    CToolDialogBar* bar = frame->GetBottomBar();
+    ASSERT_NE(bar, nullptr);
+    struct Case {
+        UINT id;
+        const char* status;
+        const char* tip;
+    };
+    for (const Case& c : {Case{32980, "Imposta i percorsi e gli altri parametri del sistema", "Impostazioni programma"},
+                          Case{52370, "Marker Start all'inizio ", ""}}) {
+        CWnd child;
+        ASSERT_TRUE(child.Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{10, 2, 40, 20}, bar, c.id));
+        NMTTDISPINFO info{};
+        info.hdr.idFrom = reinterpret_cast<UINT_PTR>(child.m_hWnd);
+        info.hdr.code = TTN_NEEDTEXT;
+        info.uFlags = TTF_IDISHWND;
+        EXPECT_EQ(::SendMessage(bar->m_hWnd, WM_NOTIFY, c.id, reinterpret_cast<LPARAM>(&info)), 1);
+        EXPECT_STREQ(frame->GetStatusText(), c.status);
+        EXPECT_EQ(std::string(info.lpszText).rfind(c.tip, 0), 0u) << info.lpszText;
+        EXPECT_LE(std::strlen(info.lpszText), 79u);
+        ::SendMessage(bar->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+        EXPECT_STREQ(frame->GetStatusText(), "") << "a tip's status text goes with the mouse";
+        child.DestroyWindow();
+    }
+    frame->SetStatusText("Pronto");
+    ::SendMessage(bar->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(6, 6));
+    EXPECT_STREQ(frame->GetStatusText(), "Pronto") << "other status texts stay";
 }
 
 TEST_F(MainFrameOptions, TheRichTooltipShowsATipInPlaceOfTheNotification)

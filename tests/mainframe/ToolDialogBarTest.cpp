@@ -4,9 +4,13 @@
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/ToolDialogBar.h"
 
+#include "KeptServiceTables.h"
 #include "WindowScreenshot.h"
 
+#include "audio/SampleBase.h"
+
 #include "gui/core/DIB.h"
+#include "listeners/TransportServices.h"
 #include "platform/user/Styles.h"
 #include "shell/CommonSkin.h"
 
@@ -59,6 +63,37 @@ TEST(BarSlices, EveryBandLayoutCoversTheBarOnce)
     ASSERT_EQ(sides.size(), 3u);
     EXPECT_EQ(sides[2].source.left, 15); // the right band's columns
     EXPECT_EQ(sides[2].target.left, 295);
+}
+
+TEST(BarSlices, AWindowDCBarTakesItsSideColumnsFourPixelsIn)
+{
+    const std::vector<BarSlice> sides = SliceBarPicture({40, 12}, {300, 24}, {0, 6, 5}, true);
+    ASSERT_EQ(sides.size(), 3u);
+    const int sources[3][2] = {{4, 6}, {10, 21}, {31, 5}}; // left and width of each piece's columns
+    const int targets[3][2] = {{0, 6}, {6, 289}, {295, 5}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sides[i].source.left, sources[i][0]) << i;
+        EXPECT_EQ(sides[i].source.right, sources[i][1]) << i;
+        EXPECT_EQ(sides[i].target.left, targets[i][0]) << i;
+        EXPECT_EQ(sides[i].target.right, targets[i][1]) << i;
+        EXPECT_EQ(sides[i].target.bottom, 24) << i;
+    }
+    EXPECT_EQ(SliceBarPicture({40, 12}, {300, 24}, {4, 6, 5}, true).size(), 5u) << "only side bands move in";
+}
+
+TEST(StatusArea, TheScreenLayoutPicksTheSkinSectionAndTheControlScale)
+{
+    const struct {
+        int layout;
+        const char* section;
+        float scale;
+    } cases[] = {{0, "MAINFRAME", 0}, {1, "MAINFRAME_800x600", 0.78125f}, {2, "MAINFRAME_1280x1024", 1.25f}};
+    for (const auto& c : cases) {
+        EXPECT_STREQ(StatusBarSkinSection(c.layout), c.section);
+        if (c.scale) {
+            EXPECT_FLOAT_EQ(ControlScaleForLayout(c.layout), c.scale);
+        }
+    }
 }
 
 TEST(SkinRects, TheBandsKeepTheirSizeAndTheMiddleGrows)
@@ -141,6 +176,122 @@ TEST(ToolDialogBarWindow, TheBandsAreStretchedOverTheBarAndTheStatusLineIsDrawn)
     }
     EXPECT_NE(screen.ColorAt(40 + 104, 40 + 16), middle);
     bar.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+bool SameRect(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
+
+// The main window's screen layout for the length of a test.
+struct ScreenLayoutScope {
+    explicit ScreenLayoutScope(int layout) : saved(SampleBase)
+    {
+        info.sb_ScreenLayout = layout;
+        SampleBase = &info;
+    }
+    ~ScreenLayoutScope() { SampleBase = saved; }
+    SampleBaseInfo info{};
+    SampleBaseInfo* saved;
+};
+
+TEST(ToolDialogBarWindow, ABarWithAStatusAreaTakesItFromItsScreenLayoutsSkinSection)
+{
+    KeptServiceTables kept;
+    GetTransportServices().GetSkinRect = [](const char* section, const char* key, int32_t rect[4]) {
+        if (std::strcmp(key, "STATUSBAR") != 0 || std::strcmp(section, "MAINFRAME_1280x1024") != 0)
+            return false;
+        rect[0] = 4, rect[1] = 2, rect[2] = 300, rect[3] = 22;
+        return true;
+    };
+    ScreenLayoutScope layout(2);
+    CZQ_DIB picture;
+    PaintBands(picture);
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, "STATIC", "", WS_POPUP, {0, 0, 640, 100}, nullptr, 0));
+    CToolDialogBar bar;
+    ASSERT_TRUE(bar.CreateEx(0, "STATIC", "", WS_CHILD, {0, 60, 640, 84}, &parent, 0));
+    bar.SetHasStatusArea(true);
+    bar.SetupSkin(&picture, TDB_SIDE_BANDS, 0, 4, 4);
+    EXPECT_TRUE(SameRect(bar.GetStatusSkinRect(), {4, 2, 300, 22}));
+    EXPECT_TRUE(SameRect(bar.GetProgressRect(), {4, 2, 300, 22})) << "the screen scale factors are 1";
+    // Sized, the status area reaches 4 pixels before the parent's right edge.
+    bar.MoveWindow(0, 60, 600, 24);
+    EXPECT_EQ(bar.GetProgressRect().right, 636);
+    CToolDialogBar plain;
+    ASSERT_TRUE(plain.CreateEx(0, "STATIC", "", WS_CHILD, {0, 0, 640, 24}, &parent, 0));
+    plain.SetupSkin(&picture, TDB_SIDE_BANDS, 0, 4, 4);
+    EXPECT_TRUE(IsRectEmpty(&plain.GetStatusSkinRect())) << "a bar without status area reads no STATUSBAR";
+    parent.DestroyWindow();
+}
+
+TEST(ToolDialogBarWindow, AControlShiftsByHowFarTheScaleMovesItsReferencesRightEdge)
+{
+    CToolDialogBar bar;
+    ASSERT_TRUE(bar.CreateEx(0, "STATIC", "", WS_POPUP, {0, 0, 800, 24}, nullptr, 0));
+    for (const auto& [layout, shift] : {std::pair{2, 50}, std::pair{1, -44}}) {
+        ScreenLayoutScope scope(layout);
+        CWnd reference, control;
+        ASSERT_TRUE(reference.Create(nullptr, "", WS_CHILD, {100, 2, 200, 20}, &bar, 33136));
+        ASSERT_TRUE(control.Create(nullptr, "", WS_CHILD, {300, 4, 380, 20}, &bar, 33128));
+        bar.ShiftControlForScale(33128, 33136);
+        RECT moved{};
+        ::GetWindowRect(control.m_hWnd, &moved);
+        ::MapWindowPoints(nullptr, bar.m_hWnd, reinterpret_cast<POINT*>(&moved), 2);
+        // 200 * 1.25 = 250, 200 * 0.78125 = 156.25
+        EXPECT_EQ(moved.left, 300 + shift) << "layout " << layout;
+        EXPECT_EQ(moved.right - moved.left, 80) << "layout " << layout;
+        EXPECT_EQ(moved.top, 4) << "layout " << layout;
+        reference.DestroyWindow();
+        control.DestroyWindow();
+    }
+    bar.ShiftControlForScale(1, 2); // no such controls: nothing happens
+    bar.DestroyWindow();
+}
+
+// A parent that paints its background and notes the origin it was asked at.
+class CPaintingParent : public CWnd {
+public:
+    POINT origin{-1, -1};
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_ERASEBKGND)
+            return CWnd::WindowProc(message, wParam, lParam);
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        ::GetWindowOrgEx(dc, &origin);
+        RECT all{0, 0, 1000, 1000};
+        HBRUSH brush = ::CreateSolidBrush(RGB(10, 120, 230));
+        ::FillRect(dc, &all, brush);
+        ::DeleteObject(brush);
+        return 1;
+    }
+};
+
+TEST(ToolDialogBarWindow, ATransparentBarIsPaintedByItsParent)
+{
+    CZQ_DIB picture;
+    PaintBands(picture);
+    CPaintingParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, {20, 20, 420, 120}, nullptr, 0));
+    CToolDialogBar bar;
+    ASSERT_TRUE(bar.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, {30, 50, 330, 80}, &parent, 0));
+    bar.SetupSkin(&picture, TDB_TRANSPARENT, 0, 0, 0);
+    parent.origin = {-1, -1};
+    ::InvalidateRect(bar.m_hWnd, nullptr, TRUE);
+    PumpWindowMessages();
+    EXPECT_EQ(parent.origin.x, 30);
+    EXPECT_EQ(parent.origin.y, 50);
+    const ScreenImage& screen = ComposeScreen();
+    EXPECT_EQ(screen.ColorAt(20 + 30 + 10, 20 + 50 + 10), RGB(10, 120, 230)) << "not the bar's own picture";
+    // Moving a transparent bar repaints it from what lies under it now.
+    parent.origin = {-1, -1};
+    bar.MoveWindow(40, 10, 300, 30);
+    PumpWindowMessages();
+    EXPECT_EQ(parent.origin.x, 40);
+    parent.DestroyWindow();
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 #include "tests/support/DocumentFixture.h"
 
 #include "mainframe/MainFrame.h"
+#include "mainframe/ToolDialogBar.h"
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameSkin.h"
 #include "mainframe/StoryboardSkin.h"
 
 #include "core/SpecialFolders.h"
+#include "gui/controls/Static.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "views/SkinPieces.h"
 #include "views/TransitionPictures.h"
@@ -42,6 +44,21 @@ protected:
         SetSelectedSkinNumber(0);
         ForgetSkinCount();
         DocumentTest::TearDown();
+    }
+    // The skin file with the lines added at the top of the section.
+    void AddKeys(const std::string& section, const std::string& lines)
+    {
+        const std::string path = ProgramFile("Bitmaps/default/surface.ini");
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (m_savedIni.empty())
+            m_savedIni = text.str();
+        std::string changed = text.str();
+        const size_t at = changed.find("[" + section + "]\n");
+        ASSERT_NE(at, std::string::npos) << section;
+        changed.insert(at + section.size() + 3, lines + "\n");
+        std::ofstream(path, std::ios::binary) << changed;
     }
     // The skin file without the lines that start with the key.
     void RemoveKey(const std::string& key)
@@ -192,6 +209,111 @@ TEST_F(MainFrameSkin, MissingKeysFailTheirLoaderOrLeaveAPieceEmpty)
         }
         std::ofstream(ProgramFile("Bitmaps/default/surface.ini"), std::ios::binary) << m_savedIni;
     }
+}
+
+TEST_F(MainFrameSkin, TrackHeadsAndTheStoryboardsTracksTakeTheirDrawingRecordsFromTheSkin)
+{
+    AddKeys("ARRANGER", "trackctrl.source_01.centerColor=1,2,3");
+    AddKeys("STORYBOARD", "TRACKS_BKG.source=0,0,64,32\nTRACKS_BKG.transparency=10,20,30");
+    LoadFaces();
+    ArrangerPieces arranger;
+    ASSERT_TRUE(LoadArrangerPieces(arranger, faces, false));
+    ASSERT_TRUE(arranger.trackControls[0] && arranger.trackControls[1]);
+    const tagsZQGUIGenericOptions& plain = arranger.trackControls[0]->descriptor;
+    const tagsZQGUIGenericOptions& read = arranger.trackControls[1]->descriptor;
+    EXPECT_TRUE(IsRectEmpty(&plain.source)) << "no keys: the defaults";
+    EXPECT_EQ(plain.ROP, DWORD(SRCCOPY));
+    EXPECT_EQ(plain.transparency, RGB(255, 0, 255));
+    EXPECT_EQ(read.centerColor, RGB(1, 2, 3));
+    const RECT face{0, 0, 120, 56};
+    EXPECT_TRUE(EqualRect(&read.source, &face)) << "the empty face moved to the origin";
+    CZQ_DIB storyboard;
+    ASSERT_GT(storyboard.LoadFile(GetSkinFilePath(ProgramFile("Bitmaps/StoryboardBkg.bmp")).c_str()), 0);
+    StoryboardPieces pieces;
+    ASSERT_TRUE(LoadStoryboardPieces(pieces, storyboard, false));
+    EXPECT_EQ(pieces.tracksDescriptor.source.right, 64);
+    EXPECT_EQ(pieces.tracksDescriptor.transparency, RGB(10, 20, 30));
+}
+
+// A 24-bit picture of width x 1 pixels.
+void WriteBmp(const std::string& path, int width)
+{
+    const int stride = (width * 3 + 3) & ~3;
+    std::string data(54 + stride, '\0');
+    auto put = [&](size_t at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            data[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    data[0] = 'B', data[1] = 'M';
+    put(2, uint32_t(data.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, uint32_t(width), 4);
+    put(22, 1, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+TEST_F(MainFrameSkin, TheExplorersImagesComeFromTheActiveSkinWhereItHasThem)
+{
+    const std::string folder = ProgramFile("Bitmaps/zqgui.4.0/explorer/");
+    WriteBmp(folder + "ImagesExplorer.bmp", 16);
+    WriteBmp(folder + "ImagesExplorerLarge.bmp", 32);
+    WriteBmp(folder + "ImagesExplorerLarge_skin01.bmp", 48);
+    struct Case {
+        int skin;
+        bool large;
+        const char* file;
+        LONG width;
+    };
+    for (const Case& c :
+         {Case{0, false, "ImagesExplorer.bmp", 16}, Case{0, true, "ImagesExplorerLarge.bmp", 32},
+          Case{1, true, "ImagesExplorerLarge_skin01.bmp", 48}, Case{1, false, "ImagesExplorer.bmp", 16}}) {
+        SetSelectedSkinNumber(c.skin);
+        const std::string path = GetExplorerImagesPath(c.large);
+        EXPECT_EQ(std::filesystem::path(path).filename().string(), c.file) << c.skin;
+        CBitmap bitmap;
+        ASSERT_TRUE(LoadSkinBitmap(bitmap, c.large)) << c.file;
+        BITMAP info{};
+        bitmap.GetBitmap(&info);
+        EXPECT_EQ(info.bmWidth, c.width) << c.file;
+    }
+    for (const char* name : {"ImagesExplorer.bmp", "ImagesExplorerLarge.bmp", "ImagesExplorerLarge_skin01.bmp"})
+        std::filesystem::remove(folder + name);
+    EXPECT_EQ(GetExplorerImagesPath(false), "");
+    CBitmap none;
+    EXPECT_FALSE(LoadSkinBitmap(none, false));
+}
+
+TEST_F(MainFrameSkin, TheBottomBarShowsTheBackgroundAnimationWhenTheSkinHasItsTemplate)
+{
+    {
+        auto* frame = new CMainFrame;
+        ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+        EXPECT_EQ(frame->GetBackgroundAnimation(), nullptr) << "no template file";
+        frame->DestroyWindow();
+    }
+    const std::string file = ProgramFile("Bitmaps/zqgui.4.0/mainscreen/FillInfoBarTemplates.ini");
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file) << "[ZQ_STC_BKG_ANIM]\ncontrolClass=CZQ_Static\noptions=ZQS_OPT_INIT|ZQS_OPT_BKGCOLOR\n"
+                           "backgroundColor=10,20,30\n";
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+    CZQ_Static* animation = frame->GetBackgroundAnimation();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->GetDlgCtrlID(), 6538);
+    EXPECT_EQ(::GetParent(animation->m_hWnd), frame->GetBottomBar()->m_hWnd);
+    EXPECT_TRUE(animation->GetStyle() & WS_VISIBLE);
+    RECT place{};
+    ::GetWindowRect(animation->m_hWnd, &place);
+    ::MapWindowPoints(nullptr, frame->GetBottomBar()->m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, 5);
+    EXPECT_EQ(place.top, 5);
+    EXPECT_EQ(place.right - place.left, 16);
+    EXPECT_EQ(place.bottom - place.top, 16);
+    frame->DestroyWindow();
+    std::filesystem::remove(file);
 }
 
 TEST_F(MainFrameSkin, ProjectFramesDrawNoCaptionButtonsWhileOnePictureIsMissing)
@@ -495,11 +617,13 @@ TEST_F(SkinChange, ChangedProjectsAreSavedOrLeftAsTheUserAnswers)
     ProjektInfo* movie = CreateNewProjektDocument(nullptr, 4, nullptr);
     ASSERT_NE(movie, nullptr);
     MarkProjektChanged(movie, __FILE__, __LINE__);
-    // The second button: change without saving.
+    ASSERT_EQ(SetMainScreenMode(kEditScreen, 1), 1);
+    // The second button: change without saving, from the record screen.
     sink.QueueAnswer(2);
     Choose(kFirstSkinCommand + 1);
     EXPECT_EQ(movie->pi_ChangeCount, 0);
     EXPECT_EQ(SaveSampleBase.MainframeSkinIndex, 1);
+    EXPECT_EQ(GetMainScreenMode(), kRecordScreen);
     EXPECT_TRUE(Asked("perdite di dati"));
 }
 

@@ -424,6 +424,27 @@ TEST_F(RangesTest, TimelineColoursHaveDefaults)
     ResetTimelineRangeColorCache();
 }
 
+TEST_F(RangesTest, TheDarkDesignTakesItsTimelineColoursFromTheTwins)
+{
+    GetTransportServices().ReadSkinColor = [](const char*, const char* key, COLORREF* out) -> int {
+        const std::string name = key;
+        if (name != "fontColor_SKIN01" && name != "RangeColor_00_SKIN01" && name != "RangeColor_01")
+            return false;
+        *out = name == "RangeColor_01" ? 0x010101 : 0x202020;
+        return true;
+    };
+    GetSettingsServices().GetCurrentSkinIndex = [] { return int32_t(1); };
+    ResetTimelineRangeColorCache();
+    TimelineRangeColors colors{};
+    ASSERT_TRUE(GetTimelineRangeColors(&colors));
+    GetSettingsServices().GetCurrentSkinIndex = nullptr;
+    ResetTimelineRangeColorCache();
+    EXPECT_EQ(colors.trc_Font, 0x202020u);
+    EXPECT_EQ(colors.trc_Range[0], 0x202020u);
+    EXPECT_EQ(colors.trc_Range[1], 0x010101u) << "a skin without the twin keeps its key";
+    EXPECT_EQ(colors.trc_Range[2], 0xCCCCCCu);
+}
+
 // ---- video standards ---------------------------------------------------------------
 
 TEST(VideoStandardsTest, FindsRowsWithinTheTolerances)

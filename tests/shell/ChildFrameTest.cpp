@@ -201,6 +201,30 @@ TEST_F(ChildFrame, PressAndReleaseMaximisesMinimisesRestoresAndCloses)
     EXPECT_TRUE(Documents().empty());
 }
 
+TEST_F(ChildFrame, ADoubleClickOnTheCaptionMaximisesOrRestoresAndTheTextIsTheDocumentsTitle)
+{
+    RECT window{};
+    ::GetWindowRect(frame->m_hWnd, &window);
+    const LPARAM caption = MAKELPARAM(window.left + 40, window.top + 8);
+    frame->SendMessage(WM_NCLBUTTONDBLCLK, HTCLIENT, caption);
+    EXPECT_FALSE(::IsZoomed(frame->m_hWnd)) << "only the caption";
+    frame->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, caption);
+    EXPECT_TRUE(::IsZoomed(frame->m_hWnd));
+    MDIRestore();
+    frame->ShowWindow(SW_MINIMIZE);
+    ASSERT_TRUE(::IsIconic(frame->m_hWnd));
+    frame->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, caption);
+    EXPECT_FALSE(::IsIconic(frame->m_hWnd));
+    EXPECT_FALSE(::IsZoomed(frame->m_hWnd)) << "restored, not maximised";
+    MDIRestore();
+
+    frame->GetActiveDocument()->SetTitle("Vacanze 2026");
+    ::DefWindowProc(frame->m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("vecchio"));
+    char text[64] = "";
+    frame->SendMessage(WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "Vacanze 2026");
+}
+
 TEST_F(ChildFrame, IsNeverSmallerThan360By270)
 {
     frame->SetWindowPos(nullptr, 0, 0, 100, 80, SWP_NOMOVE | SWP_NOZORDER);

@@ -52,12 +52,45 @@ def keys_read():
     found |= {("TIMELINE", "RangeColor_%02d" % i) for i in range(16)}
     found |= {("TIMELINE", k) for k in ("fontColor", "UpperFrameColor", "LowerFrameColor")}
     found |= {("ARRANGER", "trackctrl.source.path")}
+    # The bottom bar's status line, per screen layout.
+    found |= {(section, "STATUSBAR") for section in ("MAINFRAME", "MAINFRAME_800X600", "MAINFRAME_1280X1024")}
+    # The object colours' loader formats its keys; only body 1 is set.
+    found |= {("ARRANGEMENT_OBJECT", "OBJECT_FOREGROUND_COLOR_%d" % i) for i in range(1, 33)}
+    found |= {("ARRANGEMENT_OBJECT", "OBJECT_BACKGROUND_COLOR_1")}
     # The edge loader takes its section as an argument.
     edges = ("LEFTTOPEDGE", "RIGHTTOPEDGE", "RIGHTBOTTOMEDGE", "LEFTBOTTOMEDGE", "TOPEDGE", "RIGHTEDGE", "BOTTOMEDGE",
              "LEFTEDGE")
     found |= {(section, key) for section in ("ARRANGER", "STORYBOARD") for key in edges}
     found |= {("ARRANGER", "trackctrl.source%s.placement.%s" % (n, state)) for n in ("", "_01", "_02", "_03")
               for state in ("empty", "full")}
+    return found
+
+
+# Readers that take a key as it stands, without the design's twin.
+RAW_READER = re.compile(r'\b(ReadSkinColor|ReadSkinColorOr|ReadSkinRect|GetSkinRect|GetSkinPoint|ReadSkinQuad)\s*\(\s*'
+                        r'"(%s)"\s*,\s*("[^"]*"|[^,)]+)' % "|".join(SECTIONS))
+KEY_FORMAT = re.compile(r'"([A-Za-z_]*%[-0-9.]*l?d[A-Za-z_]*)"')
+# Keys whose values only look like colours.
+NOT_COLOURS = {("ARRANGER", "EMPTY_VIP_HINT_WIDTH")}
+
+
+def colours_read_without_twin():
+    """Calls that read a colour of the skin without the active design's
+    "_SKIN<nn>" twin: a colour key given as it stands, or a key formatted
+    into a variable by a file that builds no twins."""
+    found = []
+    for path, text in sources():
+        builds_twins = re.search(r"_SKIN%02d", text, re.IGNORECASE) is not None
+        for m in RAW_READER.finditer(text):
+            section, key = m.group(2), m.group(3).strip()
+            if key.startswith('"'):
+                keys = [key.strip('"')]
+            elif builds_twins:
+                continue
+            else:
+                keys = [f % n for f in KEY_FORMAT.findall(text) for n in range(33)]
+            if any(is_colour(section, k) for k in keys):
+                found.append("%s: %s(%s, %s)" % (path.relative_to(ROOT), m.group(1), section, key))
     return found
 
 
@@ -105,6 +138,18 @@ def contrast(a, b):
 INI = read_ini(SKIN / "default" / "surface.ini")
 
 
+def is_colour(section, key):
+    """Whether the light design sets the key to a colour: red, green, blue, 0."""
+    value = INI.get(section, {}).get(key.upper())
+    if value is None or (section, key) in NOT_COLOURS:
+        return False
+    try:
+        n = numbers(value)
+    except ValueError:
+        return False
+    return len(n) == 4 and n[3] == 0 and all(0 <= c <= 255 for c in n[:3])
+
+
 def rect(section, key):
     return numbers(INI[section][key.upper()])
 
@@ -122,6 +167,15 @@ class SkinCompleteness(unittest.TestCase):
         self.assertGreater(len(wanted), 100)
         missing = sorted("%s %s" % k for k in wanted if k[1].upper() not in INI.get(k[0], {}))
         self.assertEqual(missing, [])
+
+    def test_every_colour_a_loader_reads_has_its_dark_twin(self):
+        colours = [k for k in keys_read() if is_colour(*k)]
+        self.assertGreater(len(colours), 80)
+        missing = sorted("%s %s_SKIN01" % k for k in colours if (k[1] + "_SKIN01").upper() not in INI[k[0]])
+        self.assertEqual(missing, [])
+
+    def test_every_colour_is_read_with_the_designs_twin(self):
+        self.assertEqual(colours_read_without_twin(), [])
 
     def test_every_picture_a_loader_reads_exists_in_both_designs(self):
         wanted = pictures_read() | {"TrackControls.bmp", "StoryboardBkg.bmp", design.CAPTION_FONT + ".bmp"}
@@ -249,6 +303,17 @@ class SkinContrast(unittest.TestCase):
                 for key in ("GADGET_UNSELECTED_TEXT_COLOR", "COMMON_COLOR_GRID_TEXT_HIGHLIGHT"):
                     cases.append((track + " " + key, colour("ARRANGER", key, suffix),
                                   colour("ARRANGER", track, suffix)))
+            # An object's name on its caption band, and its pens on its body.
+            for text, back in (("OBJECT_TITLE_FG", "OBJECT_TITLE_BG"), ("SEL_OBJECT_FG", "SEL_OBJECT_BKG")):
+                cases.append((text, colour("ARRANGEMENT_OBJECT", text, suffix),
+                              colour("ARRANGEMENT_OBJECT", back, suffix)))
+            for n in range(1, 9):
+                cases.append(("pen %d" % n, colour("ARRANGEMENT_OBJECT", "OBJECT_FOREGROUND_COLOR_%d" % n, suffix),
+                              colour("ARRANGEMENT_OBJECT", "OBJECT_BACKGROUND_COLOR_1", suffix)))
+            cases.append(("empty project hint", (0, 0, 0), colour("ARRANGER", "EMPTY_VIP_HINT_BKGCLR", suffix)))
+            for n in range(4):
+                cases.append(("range %d" % n, colour("TIMELINE", "fontColor", suffix),
+                              colour("TIMELINE", "RangeColor_%02d" % n, suffix)))
             for text, back in (("NORMAL", "NORMAL"), ("SELECTED", "SELECTED"), ("DISABLED", "NORMAL")):
                 cases.append(("menu " + text, colour("MENU_COLORS", "COMMON_COLOR_MENU_TEXT_" + text, suffix),
                               colour("MENU_COLORS", "COMMON_COLOR_MENU_BKG_" + back, suffix)))

@@ -164,6 +164,21 @@ CAPTION_FONT_PIXELS = 26
 CAPTION_FONT_CODES = range(32, 256)
 
 
+# (light, dark) pens of the objects: deep on the light bodies, bright on the
+# dark ones.
+OBJECT_PENS = (((0, 0, 110), (150, 180, 255)), ((120, 0, 0), (255, 150, 140)), ((0, 90, 0), (140, 220, 150)),
+               ((110, 0, 110), (230, 150, 230)), ((0, 90, 110), (120, 210, 230)), ((130, 70, 0), (240, 190, 120)),
+               ((60, 60, 60), (210, 214, 220)), ((40, 0, 160), (190, 170, 255)))
+# (light, dark) colours of the time line's range types; the time line's
+# font colour stands on them.
+RANGE_COLOURS = (((92, 140, 230), (44, 84, 160)), ((232, 120, 80), (150, 66, 36)), ((96, 180, 110), (36, 112, 56)),
+                 ((200, 110, 200), (120, 56, 120)))
+
+
+# The empty project's hint in the dark design: light enough for its black text.
+HINT_DARK = (120, 160, 230)
+
+
 def rgb(colour):
     return "%d,%d,%d,0" % colour
 
@@ -171,8 +186,11 @@ def rgb(colour):
 def surface_values(palette_light, palette_dark):
     """Colours and fonts of surface.ini: (section, key) -> value. Keys the
     common skin table reads per design get a "_SKIN01" twin."""
+    def pair(section, key, light, dark):
+        return {(section, key): rgb(light), (section, key + "_SKIN01"): rgb(dark)}
+
     def both(section, key, role):
-        return {(section, key): rgb(palette_light[role]), (section, key + "_SKIN01"): rgb(palette_dark[role])}
+        return pair(section, key, palette_light[role], palette_dark[role])
 
     values = {}
     for key, role in (("COMMON_COLOR_TEXT_NORMAL", "text"), ("COMMON_COLOR_TEXT_MENUBUTTON_ALTERNATE", "text_muted"),
@@ -197,17 +215,19 @@ def surface_values(palette_light, palette_dark):
                       ("COMMON_COLOR_TRACK_BOTTOM", "well"), ("COMMON_COLOR_TRACK_CUT", "danger"),
                       ("COMMON_COLOR_RUBBER_TRACK", "text"), ("COMMON_COLOR_RUBBER_OBJECT", "accent")):
         values.update(both("ARRANGER", key, role))
+    # The cameras keep their colours in both designs.
     for key, colour in (("COMMON_COLOR_MULTICAM_1", (181, 165, 213)), ("COMMON_COLOR_MULTICAM_2", (187, 119, 57)),
                         ("COMMON_COLOR_MULTICAM_3", (12, 177, 233)), ("COMMON_COLOR_MULTICAM_4", (69, 158, 65)),
                         ("COMMON_COLOR_MULTICAM_MASTERAUDIO", (0, 0, 150))):
-        values[("ARRANGER", key)] = rgb(colour)
+        values.update(pair("ARRANGER", key, colour, colour))
     # The skinned menus and the help pictures' text.
     for key, role in (("COMMON_COLOR_MENU_TEXT_NORMAL", "text"), ("COMMON_COLOR_MENU_TEXT_SELECTED", "text_on_dark"),
                       ("COMMON_COLOR_MENU_TEXT_DISABLED", "text_muted"), ("COMMON_COLOR_MENU_BKG_NORMAL", "surface"),
                       ("COMMON_COLOR_MENU_BKG_SELECTED", "accent_strong")):
         values.update(both("MENU_COLORS", key, role))
     values.update(both("HELP_IMAGE", "TextColor", "text"))
-    values[("ARRANGER", "EMPTY_VIP_HINT_BKGCLR")] = rgb(palette_light["accent_soft"])
+    # The empty project's hint is written in black, which the DC holds, in both designs.
+    values.update(pair("ARRANGER", "EMPTY_VIP_HINT_BKGCLR", palette_light["accent_soft"], HINT_DARK))
     values[("ARRANGER", "EMPTY_VIP_HINT_WIDTH")] = "100,0,0,0"
     # Slide texts stand on the slide's dark name band in both designs.
     for key in ("SB_TEXT_COLOR", "SB_TEXT_COLOR_SELECTED"):
@@ -220,9 +240,21 @@ def surface_values(palette_light, palette_dark):
                       ("OBJECT_FILMSTRIP", "monitor"), ("SEL_OBJECT_FILMSTRIP", "monitor"),
                       ("NO_CONTENT_OBJECT", "surface"), ("OBJECT_WAVE_SHADOW", "line")):
         values.update(both("ARRANGEMENT_OBJECT", key, role))
-    for key, colour in (("OBJECT_BACKGROUND_COLOR_TTL", (255, 209, 94)), ("OBJECT_TITLE_BG", (236, 240, 246)),
-                        ("SEL_OBJECT_BKG", (226, 236, 252)), ("SEL_OBJECT_FG", (20, 60, 140))):
-        values[("ARRANGEMENT_OBJECT", key)] = rgb(colour)
+    # An object's body, its caption band and the name on it; a title's body.
+    for key, light, dark in (("OBJECT_BACKGROUND_COLOR_1", (216, 224, 236), palette_dark["raised"]),
+                             ("OBJECT_TITLE_BG", (236, 240, 246), palette_dark["hover"]),
+                             ("OBJECT_TITLE_FG", (60, 60, 60), palette_dark["text"]),
+                             ("OBJECT_BACKGROUND_COLOR_TTL", (255, 209, 94), (120, 92, 30)),
+                             ("SEL_OBJECT_BKG", (226, 236, 252), palette_dark["pressed"]),
+                             ("SEL_OBJECT_FG", (20, 60, 140), palette_dark["text"])):
+        values.update(pair("ARRANGEMENT_OBJECT", key, light, dark))
+    # The pens of the objects' waveforms and names, chosen by the file's name.
+    for i in range(32):
+        light, dark = OBJECT_PENS[i % len(OBJECT_PENS)]
+        values.update(pair("ARRANGEMENT_OBJECT", "OBJECT_FOREGROUND_COLOR_%d" % (i + 1), light, dark))
+    # The status line on the bottom bar's picture (FILL_INFOBAR), per screen layout.
+    for section, right in (("MAINFRAME", 300), ("MAINFRAME_800x600", 240), ("MAINFRAME_1280x1024", 380)):
+        values[(section, "STATUSBAR")] = "4,2,%d,22" % right
     # Fonts: height, weight, underline, italic.
     for section, key, font in (("MAINFRAME", "COMMON_FONT_NORMAL", "-12,400,0,0"),
                                ("ARRANGER", "GADGET_UNSELECTED_TEXT_FONT", "-11,400,0,0"),
@@ -232,12 +264,12 @@ def surface_values(palette_light, palette_dark):
                                ("ARRANGEMENT_OBJECT", "TL_TITLE_FONT", "-11,700,0,0")):
         values[(section, key)] = font
     # The time line's range colours and ruler geometry.
-    values[("TIMELINE", "fontColor")] = rgb(palette_light["text"])
-    ranges = ((92, 140, 230), (232, 120, 80), (96, 180, 110), (200, 110, 200))
+    values.update(both("TIMELINE", "fontColor", "text"))
     for i in range(16):
-        values[("TIMELINE", "RangeColor_%02d" % i)] = rgb(ranges[i % len(ranges)])
-    values[("TIMELINE", "UpperFrameColor")] = rgb(palette_light["line"])
-    values[("TIMELINE", "LowerFrameColor")] = rgb(palette_light["well"])
+        light, dark = RANGE_COLOURS[i % len(RANGE_COLOURS)]
+        values.update(pair("TIMELINE", "RangeColor_%02d" % i, light, dark))
+    values.update(both("TIMELINE", "UpperFrameColor", "line"))
+    values.update(both("TIMELINE", "LowerFrameColor", "well"))
     values[("TIMELINE", "YPosition")] = "0,15,0,24"
     values[("TIMELINE", "GridOffsetRect")] = "-4,-20,4,0"
     values[("TIMELINE", "GridYOffsetSmallest")] = "-1,-2"
