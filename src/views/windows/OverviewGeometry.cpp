@@ -48,7 +48,7 @@ SIZE SlideSize(int height, SIZE slideBitmap, const SlideBorders& thumb)
         if (across > 0 && down > 0)
             aspect = static_cast<double>(across) / down;
     }
-    const int width =
-        static_cast<int>(std::lround(aspect * (height - thumb.top - thumb.bottom))) + thumb.left + thumb.right;
+    const int width = static_cast<int>(std::lround(aspect * (height - thumb.top - thumb.bottom))) + thumb.left +
+                      thumb.right;
     return {width, height};
 }

@@ -39,11 +39,9 @@ TEST(OverviewGeometry, BaseSizeScalesWithTheZoomAndKeepsItsAspect)
         SIZE expected; // (t, s)
     };
     const Case cases[] = {
-        {{100, 100}, 1, {90, 90}},
-        {{98, 163}, 2, {163, 98}},
+        {{100, 100}, 1, {90, 90}},  {{98, 163}, 2, {163, 98}},
         {{98, 163}, 9, {292, 176}}, // s = 98 x 1.8 = 176.4 → 176, t = 176 x 163 / 98 = 292.7
-        {{0, 100}, 2, {0, 0}},
-        {{50, 0}, 2, {-50, 50}},
+        {{0, 100}, 2, {0, 0}},      {{50, 0}, 2, {-50, 50}},
     };
     for (const Case& c : cases) {
         const SIZE got = ScaleBaseItemSize(c.base, Storyboard(c.level));
