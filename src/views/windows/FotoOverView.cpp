@@ -331,8 +331,10 @@ void CFotoOverViewBase::SyncItems()
                 *data = fresh;
                 m_control->SetItemText(item, object->ple_Name);
             }
+            // Only real changes: every change repaints, and a paint syncs again.
             const bool selected = (object->ple_Flags & PLE_SELECTED) != 0;
-            m_control->ModifyItemState(item, selected ? TLIS_SELECTED : 0, selected ? 0 : TLIS_SELECTED);
+            if (selected != ((m_control->GetItemState(item) & TLIS_SELECTED) != 0))
+                m_control->ModifyItemState(item, selected ? TLIS_SELECTED : 0, selected ? 0 : TLIS_SELECTED);
             item = m_control->GetNextItem(item, TLGN_NEXT);
             while (item && IsHintItem(item))
                 item = m_control->GetNextItem(item, TLGN_NEXT);

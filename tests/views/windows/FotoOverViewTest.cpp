@@ -174,8 +174,8 @@ TEST_F(FotoOverView, AClosedWindowDropsTheFramesStillQueuedForIt)
     const std::shared_ptr<OverviewFrameArrivals> arrivals = window->GetFrameArrivals();
     ASSERT_TRUE(arrivals->IsAttached());
     window->DestroyWindow();
+    EXPECT_FALSE(arrivals->IsAttached()) << "detached when the window goes, before its object does";
     window.reset();
-    EXPECT_FALSE(arrivals->IsAttached());
 
     release = true;
     cache->WaitIdle();

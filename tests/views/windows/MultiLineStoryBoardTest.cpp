@@ -1,0 +1,192 @@
+// The multi-line storyboard as the view creates it: by class id, answering
+// the five draw-mode interfaces, zooming between its levels, keeping the
+// zoom of each view and showing the empty-project hint.
+#include "tests/support/ArrangementBuilder.h"
+#include "tests/support/KeptServiceTables.h"
+#include "tests/support/ModelFixture.h"
+#include "tests/support/PlainWindowClass.h"
+#include "tests/support/WindowScreenshot.h"
+
+#include "views/windows/MultiLineStoryBoard.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/user/Compositor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct MultiLineStoryBoard : ModelFixture {
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        RegisterMultiLineStoryboard();
+        built = std::make_unique<ArrangementBuilder>(2);
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, nullptr,
+                                nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        SafeRelease(window);
+        DestroyWindow(parent);
+        built.reset();
+        UnregisterMultiLineStoryboard();
+        ModelFixture::TearDown();
+    }
+    IDrawModeWindow* Make()
+    {
+        void* made = nullptr;
+        EXPECT_EQ(CoCreateInstance(CLSID_CMultiLineSBDrawModeWindow, nullptr, CLSCTX_INPROC_SERVER, IID_IDrawModeWindow,
+                                   &made),
+                  S_OK);
+        window = static_cast<IDrawModeWindow*>(made);
+        if (window && window->Create(built->vip, parent, 1) == S_OK)
+            window->Show(SW_SHOW);
+        return window;
+    }
+    CMultiLineSBDrawModeWindow* Storyboard() { return static_cast<CMultiLineSBDrawModeWindow*>(window); }
+
+    KeptServiceTables kept;
+    std::unique_ptr<ArrangementBuilder> built;
+    HWND parent = nullptr;
+    IDrawModeWindow* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(MultiLineStoryBoard, AnswersTheFiveInterfacesWithOneCount)
+{
+    ASSERT_NE(Make(), nullptr);
+    ASSERT_NE(window->GetHwnd(), nullptr);
+    EXPECT_EQ(window->GetDrawModeKey(), 1);
+    EXPECT_TRUE(GetWindowLongPtr(window->GetHwnd(), GWL_STYLE) & WS_CHILD);
+    const IID* ids[] = {&IID_IDrawModeWindowHandler, &IID_IDrawModeWindowNotification, &IID_IDrawModeWindowMouseHandler,
+                        &IID_IDrawModeWindowStatic, &IID_IDrawModeWindow};
+    for (const IID* id : ids) {
+        IUnknown* part = nullptr;
+        ASSERT_EQ(window->QueryInterface(*id, reinterpret_cast<void**>(&part)), S_OK) << GuidToString(*id);
+        EXPECT_EQ(part->Release(), 1u);
+    }
+    void* none = &none;
+    EXPECT_EQ(window->QueryInterface(IID_IClassFactory, &none), E_NOINTERFACE);
+    EXPECT_EQ(none, nullptr);
+
+    void* second = nullptr;
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_CMultiLineSBDrawModeWindow, nullptr, CLSCTX_INPROC_SERVER, IID_IDrawModeWindow, &second),
+        S_OK);
+    auto* other = static_cast<IDrawModeWindow*>(second);
+    EXPECT_EQ(other->Create(nullptr, parent, 1), E_FAIL);
+    EXPECT_EQ(other->Create(built->vip, nullptr, 1), E_FAIL);
+    EXPECT_EQ(other->Release(), 0u);
+}
+
+TEST_F(MultiLineStoryBoard, ZoomStepsStayBetweenTheFirstAndTheHighestLevel)
+{
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    EXPECT_EQ(board->GetZoom().level, 2);
+    const int expected[] = {3, 4, 5, 6, 7, 8, 9, 9};
+    for (int level : expected) {
+        EXPECT_EQ(board->ZoomIn(), S_OK);
+        EXPECT_EQ(board->GetZoom().level, level);
+    }
+    for (int k = 0; k < 10; ++k)
+        board->ZoomOut();
+    EXPECT_EQ(board->GetZoom().level, 1);
+    board->SetZoomLevel(0, true);
+    board->SetZoomLevel(10, true);
+    EXPECT_EQ(board->GetZoom().level, 1);
+    EXPECT_EQ(board->SelectAll(), E_FAIL);
+}
+
+TEST_F(MultiLineStoryBoard, EachOwnerViewKeepsItsZoom)
+{
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    HWND first = reinterpret_cast<HWND>(0x10), second = reinterpret_cast<HWND>(0x20);
+    board->SetZoomLevel(5, true);
+    board->SwitchOwnerView(first, second); // the second view has no settings yet
+    EXPECT_EQ(board->GetZoom().level, 5);
+    board->SetZoomLevel(7, true);
+    board->SwitchOwnerView(second, first);
+    EXPECT_EQ(board->GetZoom().level, 5);
+    board->SwitchOwnerView(first, second);
+    EXPECT_EQ(board->GetZoom().level, 7);
+    board->SwitchOwnerView(second, second);
+    EXPECT_EQ(board->CountOwnerViewSettings(), 2u);
+    board->ForgetOwnerView(first);
+    board->ForgetOwnerView(second);
+    EXPECT_EQ(board->CountOwnerViewSettings(), 0u);
+}
+
+TEST_F(MultiLineStoryBoard, HitTestsBelongToItsOwnWindowOnly)
+{
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    HWND own = window->GetHwnd();
+    RECT content{};
+    ::GetWindowRect(::GetDlgItem(own, static_cast<int>(IDC_FOV_CONTENT)), &content);
+    ::MapWindowPoints(nullptr, own, reinterpret_cast<POINT*>(&content), 2);
+    struct Case {
+        POINT point;
+        HWND window;
+        HRESULT result;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {{content.left, content.top}, own, S_OK, 0},
+        {{content.right, content.bottom}, own, S_OK, 0},
+        {{content.left - 1, content.top}, own, E_FAIL, -1},
+        {{content.left + 5, content.top + 5}, parent, E_FAIL, -1},
+        {{content.left + 5, content.top + 5}, nullptr, E_FAIL, -1},
+    };
+    for (const Case& c : cases) {
+        int32_t index = 7;
+        EXPECT_EQ(board->TrackFromPoint(c.point.x, c.point.y, c.window, 0, &index), c.result)
+            << c.point.x << "," << c.point.y;
+        EXPECT_EQ(index, c.index);
+    }
+    int64_t insert = -5;
+    EXPECT_EQ(board->InsertIndexFromPoint(nullptr, 0, 0, parent, 0, &insert), E_FAIL);
+    EXPECT_EQ(board->InsertIndexFromPoint(nullptr, 0, 0, own, 0, nullptr), E_POINTER);
+}
+
+TEST_F(MultiLineStoryBoard, AnEmptyProjectShowsTheHintAndObjectsReplaceIt)
+{
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    CZQTreeListBaseV1_16* control = board->GetControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control->GetCount(), 1);
+    HTLITEM hint = control->GetChildItem(TLI_ROOT);
+    EXPECT_EQ(std::string(control->GetItemText(hint)), kEmptyProjectHint);
+    EXPECT_EQ(board->ItemDataOf(hint), nullptr);
+    control->UpdateWindow();
+    PumpWindowMessages();
+    RECT cell{};
+    ASSERT_TRUE(control->GetItemRect(hint, &cell, 0));
+    POINT inside{cell.left + 3, cell.bottom - 3};
+    control->ClientToScreen(&inside);
+    EXPECT_EQ(ComposeScreen().ColorAt(inside.x, inside.y), RGB(255, 250, 250)) << "the hint's own background";
+    SaveWindowScreenshot(window->GetHwnd(), "multiline_storyboard_hint");
+
+    // Audio alone: no slides, and no hint either.
+    built->Add(1, 0, 48000, MF_WAVEFILE | MF_STEREO);
+    board->SyncStoryboard();
+    EXPECT_EQ(control->GetCount(), 0);
+
+    PlayListEntry* clip = built->Add(0, 0, 48000, MF_VIDEO);
+    PlayListEntry* photo = built->Add(0, 48000, 96000, MF_PICTURE);
+    board->SyncStoryboard();
+    ASSERT_EQ(control->GetCount(), 2);
+    EXPECT_EQ(board->ObjectOfItem(control->GetChildItem(TLI_ROOT)), clip);
+    EXPECT_EQ(board->ObjectOfItem(control->GetNextItem(control->GetChildItem(TLI_ROOT), TLGN_NEXT)), photo);
+
+    ::UpdateWindow(window->GetHwnd());
+    control->UpdateWindow();
+    PumpWindowMessages();
+    SaveWindowScreenshot(window->GetHwnd(), "multiline_storyboard");
+}
