@@ -132,6 +132,7 @@ struct FotoOverView : loader::LoaderTest {
 
 TEST_F(FotoOverView, ThumbnailsArriveOnTheCachesThreadAndAreDrawnOnTheWindowsThread)
 {
+    release = false; // the worker holds the requests until the window has painted
     CTestOverview window(p);
     ASSERT_TRUE(window.Make());
     ASSERT_NE(window.GetControl(), nullptr);
@@ -141,6 +142,7 @@ TEST_F(FotoOverView, ThumbnailsArriveOnTheCachesThreadAndAreDrawnOnTheWindowsThr
     const POINT first = window.ThumbnailMiddle(0), second = window.ThumbnailMiddle(1);
     EXPECT_FALSE(Near(ScreenAt(first), RGB(255, 0, 0))) << "no frame before the worker has read it";
 
+    release = true;
     cache->WaitIdle();
     EXPECT_EQ(makers, std::set<bool>{false}) << "frames are read on the cache's thread";
     EXPECT_FALSE(Near(ScreenAt(first), RGB(255, 0, 0))) << "nothing drawn from the worker's thread";
