@@ -1,5 +1,6 @@
 #include "views/windows/MultiLineStoryBoard.h"
 
+#include "core/ResourceString.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/controls/Fader.h"
 #include "model/Queries.h"
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr COLORREF kHintBackground = RGB(255, 250, 250);
-constexpr const char* kHintText = "Trascina qui i film";
+constexpr UINT IDS_EMPTY_PROJECT_HINT = 5697;
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
@@ -144,11 +145,12 @@ void CMultiLineStoryBoard::DrawHintItem(TLCDrawInfo* info)
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(RGB(0, 0, 0));
     // Word-wrapped, and the wrapped lines centred in the frame.
+    const std::string hint = LoadStringChecked(IDS_EMPTY_PROJECT_HINT);
     RECT text = frame;
-    const int height = dc->DrawText(kHintText, -1, &text, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+    const int height = dc->DrawText(hint.c_str(), -1, &text, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
     text = frame;
     text.top += std::max(0, (Height(frame) - height) / 2);
-    dc->DrawText(kHintText, -1, &text, DT_CENTER | DT_WORDBREAK);
+    dc->DrawText(hint.c_str(), -1, &text, DT_CENTER | DT_WORDBREAK);
 }
 
 bool CMultiLineStoryBoard::HasHintItem()
