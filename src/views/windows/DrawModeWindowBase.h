@@ -152,6 +152,15 @@ public:
 
 protected:
     void SetDrawModeKey(int32_t key) { m_key = key; }
+    // The object of a control the layout made, or the child of that id.
+    CWnd* LayoutControl(UINT id)
+    {
+        tagsZQBDDControlDesc desc;
+        if (const char* name = this->GetControlName(static_cast<int>(id)))
+            if (this->FindControlDesc(name, &desc) >= 0 && desc.object)
+                return desc.object;
+        return this->GetDlgItem(static_cast<int>(id));
+    }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -166,7 +175,7 @@ protected:
         case WM_INITDIALOG: {
             T::WindowProc(message, wParam, lParam);
             for (UINT id : {IDC_VIP_MOVIE_TITLE, IDC_STC_BKG_ANI})
-                if (auto* title = dynamic_cast<CZQ_Static*>(this->GetDlgItem(static_cast<int>(id))))
+                if (auto* title = dynamic_cast<CZQ_Static*>(LayoutControl(id)))
                     title->CZQ_StaticListenerAccu::AddListener(static_cast<CZQ_StaticListener*>(this));
             DragAcceptFiles(this->m_hWnd, TRUE);
             return 0;

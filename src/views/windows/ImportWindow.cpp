@@ -16,16 +16,21 @@ struct ImportText {
 
 // The buttons first, then the statics under them.
 constexpr ImportText kButtonTexts[] = {
-    {ID_RECDEC, 5721}, {ID_IMPORT_MEDIA, 5723}, {ID_RECORD_AV, 9236}, {ID_DISCCOPYDEC, 5725},
-    {ID_VIDEO_RECORDER_LAYOUT, 5727},
+    {ID_RECDEC, 5721},      {ID_IMPORT_MEDIA, 5723},          {ID_RECORD_AV, 9236},
+    {ID_DISCCOPYDEC, 5725}, {ID_VIDEO_RECORDER_LAYOUT, 5727},
 };
 constexpr ImportText kStaticTexts[] = {
-    {IDC_STC_DESCRIPTION, IDS_NO_DESCRIPTION}, {5728, 2735}, {5729, 2736}, {9237, 1787}, {5730, 2759}, {5731, 2771},
+    {IDC_STC_DESCRIPTION, IDS_NO_DESCRIPTION},
+    {5728, 2735},
+    {5729, 2736},
+    {9237, 1787},
+    {5730, 2759},
+    {5731, 2771},
     {IDC_STC_HEADLINE, 5733},
 };
 constexpr ImportText kDescriptions[] = {
-    {ID_RECDEC, 2735}, {ID_IMPORT_MEDIA, 2736}, {ID_RECORD_AV, 9236}, {ID_DISCCOPYDEC, 2759},
-    {ID_VIDEO_RECORDER_LAYOUT, 2771},
+    {ID_RECDEC, 2735},      {ID_IMPORT_MEDIA, 2736},          {ID_RECORD_AV, 9236},
+    {ID_DISCCOPYDEC, 2759}, {ID_VIDEO_RECORDER_LAYOUT, 2771},
 };
 
 // String 8182 is empty: the table leaves it out.
@@ -51,12 +56,12 @@ BOOL CImportWindow::OnInitDialog()
     if (!LoadMainScreenPanelLayout(*this, "CImportWindow.ini"))
         return FALSE;
     for (const ImportText& t : kButtonTexts)
-        if (auto* button = dynamic_cast<CZQ_UniButton*>(GetDlgItem(static_cast<int>(t.control)))) {
+        if (auto* button = dynamic_cast<CZQ_UniButton*>(GetLayoutControl(*this, t.control))) {
             button->SetWindowText(LoadStringChecked(t.text).c_str());
             button->CZQ_UniButtonListenerAccu::AddListener(static_cast<CZQ_UniButtonListener*>(this));
         }
     for (const ImportText& t : kStaticTexts)
-        if (auto* text = dynamic_cast<CZQ_Static*>(GetDlgItem(static_cast<int>(t.control))))
+        if (auto* text = dynamic_cast<CZQ_Static*>(GetLayoutControl(*this, t.control)))
             text->SetWindowText(TextOf(t.text).c_str());
     return TRUE;
 }
@@ -67,7 +72,7 @@ void CImportWindow::OnMouseMove(const CZQ_Sender& sender, POINT*) { Describe(sen
 
 void CImportWindow::Describe(UINT button)
 {
-    CWnd* description = GetDlgItem(static_cast<int>(IDC_STC_DESCRIPTION));
+    CWnd* description = GetLayoutControl(*this, IDC_STC_DESCRIPTION);
     if (!dynamic_cast<CZQ_Static*>(description))
         return;
     const std::string text = TextOf(ImportButtonDescription(button));

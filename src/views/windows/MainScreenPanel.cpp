@@ -15,3 +15,12 @@ bool LoadMainScreenPanelLayout(CZQPako_BeautyDialog& dialog, const char* file)
     const std::string mapped = MainScreenLayoutName(name.stem().string().c_str(), GetSystemMetrics(SM_CXSCREEN));
     return dialog.LoadDialogLayout(mapped.c_str(), false, kMainScreenLayoutFolder, true);
 }
+
+CWnd* GetLayoutControl(CZQ_BeautyDialog& dialog, UINT id)
+{
+    tagsZQBDDControlDesc desc;
+    if (const char* name = dialog.GetControlName(static_cast<int>(id)))
+        if (dialog.FindControlDesc(name, &desc) >= 0 && desc.object)
+            return desc.object;
+    return dialog.GetDlgItem(static_cast<int>(id));
+}
