@@ -5,6 +5,7 @@
 
 #include "core/ResourceString.h"
 #include "gui/controls/Static.h"
+#include "mainframe/LayoutWndManager.h"
 #include "platform/mfc/Dialog.h"
 
 namespace {
@@ -100,4 +101,25 @@ void RegisterMainScreenPanelTemplate()
     t.cx = 186;
     t.cy = 90;
     RegisterDialogTemplate(IDD_MAINSCREEN_PANEL, t);
+}
+
+int CImportWindowLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char*)
+{
+    if (!FindDialogTemplate(IDD_MAINSCREEN_PANEL))
+        RegisterMainScreenPanelTemplate();
+    // A child window needs its parent when it is made.
+    if (!Create(IDD_MAINSCREEN_PANEL, CWnd::FromHandle(parent)))
+        return 0;
+    ModifyStyle(WS_POPUP, WS_CHILD | WS_CLIPSIBLINGS);
+    RegisterLayoutWindow("Import", id, nullptr);
+    return 1;
+}
+
+void RegisterImportLayoutWindow()
+{
+    auto& table = CLayoutWndManager::CreationTable();
+    for (const _creationEntry& entry : table)
+        if (entry.id == LAYOUT_WINDOW_VISIBLE_IMPORT)
+            return;
+    table.push_back({[]() -> CLayoutWnd* { return new CImportWindowLayoutWnd; }, LAYOUT_WINDOW_VISIBLE_IMPORT, 0});
 }

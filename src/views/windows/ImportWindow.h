@@ -39,3 +39,15 @@ private:
 
 // The dialog template 5719 of the main-screen panels.
 void RegisterMainScreenPanelTemplate();
+
+#include "mainframe/LayoutWnd.h"
+
+// The import window as the layout window "Import" of type 128.
+class CImportWindowLayoutWnd : public CLayoutWndTmpl<CImportWindow, CLayoutWnd> {
+public:
+    // A child of the layout host: 1 when made.
+    int CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char* title) override;
+};
+
+// Enters the import window into the layout manager's creation table.
+void RegisterImportLayoutWindow();

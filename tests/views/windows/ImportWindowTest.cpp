@@ -6,6 +6,11 @@
 
 #include "views/windows/ImportWindow.h"
 
+#include "gui/controls/SkinnedControlClasses.h"
+#include "mainframe/LayoutWndManager.h"
+
+#include <algorithm>
+
 #include "core/HeadlessUiSink.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "platform/mfc/String.h"
@@ -97,4 +102,30 @@ TEST_F(ImportWindow, ThePointerOverAButtonExplainsIt)
     }
     EXPECT_EQ(ImportButtonDescription(ID_RECDEC), 2735u);
     EXPECT_EQ(ImportButtonDescription(1), IDS_NO_DESCRIPTION) << "any other button empties the line";
+}
+
+TEST(ImportLayoutWindow, IsMadeAsTheChildImportOfTheLayoutHost)
+{
+    RegisterSkinnedControlClasses();
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    HWND host = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 800, 200, nullptr,
+                               nullptr, nullptr, nullptr);
+    auto* window = new CImportWindowLayoutWnd;
+    ASSERT_EQ(window->CreateLayoutWindow(host, LAYOUT_WINDOW_VISIBLE_IMPORT, nullptr), 1);
+    window->SetOwned(true);
+    EXPECT_EQ(::GetParent(window->m_hWnd), host);
+    EXPECT_TRUE(window->GetStyle() & WS_CHILD);
+    EXPECT_EQ(window->GetLayoutName(), "Import");
+    EXPECT_EQ(window->GetLayoutWndID(), LAYOUT_WINDOW_VISIBLE_IMPORT);
+    EXPECT_EQ(TextOf(window->m_hWnd, IDC_STC_HEADLINE), "Seleziona una funzione");
+
+    const size_t before = CLayoutWndManager::CreationTable().size();
+    RegisterImportLayoutWindow();
+    RegisterImportLayoutWindow();
+    EXPECT_LE(CLayoutWndManager::CreationTable().size(), before + 1);
+    EXPECT_TRUE(std::any_of(CLayoutWndManager::CreationTable().begin(), CLayoutWndManager::CreationTable().end(),
+                            [](const _creationEntry& e) { return e.id == LAYOUT_WINDOW_VISIBLE_IMPORT; }));
+    DestroyWindow(window->m_hWnd); // the owned object goes with its window
+    DestroyWindow(host);
 }
