@@ -4,6 +4,8 @@
 
 #include "mainframe/MainScreenNameTable.h"
 
+#include "core/SpecialFolders.h"
+
 #include <filesystem>
 
 bool LoadMainScreenPanelLayout(CZQPako_BeautyDialog& dialog, const char* file)
@@ -23,4 +25,12 @@ CWnd* GetLayoutControl(CZQ_BeautyDialog& dialog, UINT id)
         if (dialog.FindControlDesc(name, &desc) >= 0 && desc.object)
             return desc.object;
     return dialog.GetDlgItem(static_cast<int>(id));
+}
+
+std::string MainScreenLayoutPath(const char* file)
+{
+    char path[1024] = {};
+    GetProgramFilePath(path, (std::string(kMainScreenLayoutFolder) + (file ? file : "")).c_str(),
+                       static_cast<int>(sizeof(path)));
+    return path;
 }

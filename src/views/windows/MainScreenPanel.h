@@ -5,9 +5,14 @@
 
 #include "gui/dialogs/PakoBeautyDialog.h"
 
+#include <string>
+
 // The dialog's layout file of the main-screen folder (mapped into the
 // active skin); false when it cannot be loaded, quietly.
 bool LoadMainScreenPanelLayout(CZQPako_BeautyDialog& dialog, const char* file);
+
+// The full path of a file of the main-screen folder.
+std::string MainScreenLayoutPath(const char* file);
 
 // The object of a control the layout made (its window alone is no object of
 // its class), or the dialog's child of that id.

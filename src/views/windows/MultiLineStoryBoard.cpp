@@ -9,9 +9,12 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/Dialog.h"
+#include "platform/profile/Profile.h"
+#include "views/windows/MainScreenPanel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -45,6 +48,16 @@ RECT FitToAspect(const RECT& area, const PlayListEntry* object)
     return RECT{x, y, x + fw, y + fh};
 }
 
+SlideBorders ReadBorders(const std::string& file, const char* key)
+{
+    char text[64] = {};
+    GetPrivateProfileString("initialization", key, "", text, sizeof(text), file.c_str());
+    SlideBorders b;
+    if (std::sscanf(text, "%d %d %d %d", &b.left, &b.top, &b.right, &b.bottom) != 4)
+        return {};
+    return b;
+}
+
 HRESULT MakeMultiLineStoryboard(REFIID iid, void** object)
 {
     auto* window = new CMultiLineSBDrawModeWindow;
@@ -55,6 +68,18 @@ HRESULT MakeMultiLineStoryboard(REFIID iid, void** object)
 }
 
 } // namespace
+
+SlideSkin ReadSlideSkin(const std::string& layoutFile)
+{
+    SlideSkin skin;
+    const SlideBorders placement = ReadBorders(layoutFile, "placementPictureSlide");
+    skin.pictureSlide = SIZE{placement.right - placement.left, placement.bottom - placement.top};
+    if (skin.pictureSlide.cx <= 0 || skin.pictureSlide.cy <= 0)
+        skin.pictureSlide = SIZE{0, 0};
+    skin.thumb = ReadBorders(layoutFile, "thumbBorders");
+    skin.text = ReadBorders(layoutFile, "textBorders");
+    return skin;
+}
 
 // ---- the slides ----------------------------------------------------------------------------------
 
@@ -242,6 +267,16 @@ BOOL CMultiLineSBDrawModeWindow::OnInitDialog()
     CMultiLineStoryBoard::OnInitDialog();
     BindDrawModeWindow(this);
     return TRUE;
+}
+
+void CMultiLineSBDrawModeWindow::LoadSkin()
+{
+    char name[260] = {};
+    if (!GetSkinIniPath(name, static_cast<int>(sizeof(name)), kMultiLineStoryboardLayout) ||
+        !LoadMainScreenPanelLayout(*this, name))
+        return; // unskinned: filled slides with 4:3 thumbnails
+    const SlideSkin skin = ReadSlideSkin(MainScreenLayoutPath(name));
+    SetSlideSkin(skin.pictureSlide, skin.thumb, skin.text);
 }
 
 void CMultiLineSBDrawModeWindow::SetupZoomFader(CWnd* fader)

@@ -29,6 +29,8 @@ public:
     void Refresh(int flags) override;
     // The slides' skin: the slide bitmap's size and the borders.
     void SetSlideSkin(SIZE pictureSlide, const SlideBorders& thumb, const SlideBorders& text);
+    SIZE GetPictureSlideSize() const { return m_pictureSlide; }
+    const SlideBorders& GetThumbBorders() const { return m_thumbBorders; }
     // The hint item when the project has no objects at all, and the slides.
     void SyncStoryboard();
     // The selection of the items becomes the project's; the first selected
@@ -101,6 +103,9 @@ public:
     HRESULT ForgetOwnerView(HWND view) override;
 
     ProjektInfo* GetProject() override { return m_shownProject; }
+    // The layout "CMLStoryBoardDrawModeWindow" and the slides' skin of its
+    // section "initialization".
+    void LoadSkin() override;
     // The zoom fader of a view: 1 to the highest level, at the base level.
     void SetupZoomFader(CWnd* fader);
     BOOL OnInitDialog() override;
@@ -116,6 +121,15 @@ private:
     bool m_endMarkerWasAtEnd = true;
     std::unordered_map<HWND, _tDrawModeWndSettings> m_settings;
 };
+
+// The slides' skin of a layout file's section "initialization": the picture
+// slide's size (its placement rectangle), the thumbnail and text borders.
+struct SlideSkin {
+    SIZE pictureSlide{0, 0};
+    SlideBorders thumb;
+    SlideBorders text;
+};
+SlideSkin ReadSlideSkin(const std::string& layoutFile);
 
 // The dialog template of the storyboard, and the class the views create.
 void RegisterMultiLineStoryboard();

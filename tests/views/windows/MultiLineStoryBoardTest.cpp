@@ -190,3 +190,25 @@ TEST_F(MultiLineStoryBoard, AnEmptyProjectShowsTheHintAndObjectsReplaceIt)
     PumpWindowMessages();
     SaveWindowScreenshot(window->GetHwnd(), "multiline_storyboard");
 }
+
+TEST_F(MultiLineStoryBoard, SlidesTakeTheirSizeFromTheLayoutsSkin)
+{
+    const SlideSkin none = ReadSlideSkin("/nonexistent/CMLStoryBoardDrawModeWindow.ini");
+    EXPECT_EQ(none.pictureSlide.cx, 0);
+    EXPECT_EQ(none.thumb.bottom, 0);
+
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    RECT area{};
+    ::GetClientRect(::GetDlgItem(window->GetHwnd(), static_cast<int>(IDC_FOV_CONTENT)), &area);
+    // The shipped layout: slides of 160 x 120 with thumbnail borders 4 4 4 20.
+    const SIZE base = SlideBaseSize(area.bottom, {160, 120});
+    const SIZE slide = SlideSize(base.cx, {160, 120}, {4, 4, 4, 20});
+    EXPECT_EQ(board->GetPictureSlideSize().cx, 160);
+    EXPECT_EQ(board->GetPictureSlideSize().cy, 120);
+    EXPECT_EQ(board->GetThumbBorders().bottom, 20);
+    EXPECT_EQ(board->GetItemSize().cy, base.cx);
+    EXPECT_EQ(board->GetItemSize().cx, FitItemWidthToColumns(slide.cx, area.right));
+    board->ZoomIn();
+    EXPECT_GT(board->GetItemSize().cy, base.cx);
+}
