@@ -42,6 +42,14 @@ bool _tOverviewItemData::operator==(const _tOverviewItemData& o) const
            mediaFlags == o.mediaFlags && start == o.start && end == o.end;
 }
 
+bool ShowsObject(const _tOverviewItemData& d, const PlayListEntry* object)
+{
+    // The record holds the name's first 29 bytes: equal up to there is equal.
+    return d.object == object && d.startSample == object->ple_StartSample && d.source == object->ple_PI &&
+           d.mediaFlags == MediaFlagsOf(object) && d.start == object->ple_StartZeit && d.end == object->ple_EndZeit &&
+           std::strncmp(d.name, object->ple_Name, sizeof(d.name) - 1) == 0;
+}
+
 _tOverviewItemData MakeOverviewItemData(PlayListEntry* object)
 {
     _tOverviewItemData data;
@@ -325,10 +333,10 @@ void CFotoOverViewBase::SyncItems()
                 InsertItem(object, m_control->GetCount());
                 continue;
             }
-            const _tOverviewItemData fresh = MakeOverviewItemData(object);
+            // Runs before every paint: compared in place, copied only when it differs.
             _tOverviewItemData* data = ItemDataOf(item);
-            if (!(*data == fresh)) {
-                *data = fresh;
+            if (!ShowsObject(*data, object)) {
+                *data = MakeOverviewItemData(object);
                 m_control->SetItemText(item, object->ple_Name);
             }
             // Only real changes: every change repaints, and a paint syncs again.

@@ -44,6 +44,8 @@ struct _tOverviewItemData {
     bool operator==(const _tOverviewItemData& other) const;
 };
 _tOverviewItemData MakeOverviewItemData(PlayListEntry* object);
+// The record equals a fresh one of the object, without making one.
+bool ShowsObject(const _tOverviewItemData& data, const PlayListEntry* object);
 
 // Video or picture objects of real material that are not parked.
 bool IsShownInOverview(const PlayListEntry* object);
