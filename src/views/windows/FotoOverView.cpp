@@ -5,6 +5,7 @@
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/controls/Fader.h"
 #include "import/ImportInterfaces.h"
+#include "listeners/ViewServices.h"
 #include "model/TrackObjects.h"
 #include "model/records/ModelRecords.h"
 #include "pictures/PaintVideo.h"
@@ -560,6 +561,10 @@ LRESULT CFotoOverViewBase::OnTreeListEvent(int code, LPARAM record)
         return 1;
     }
     case TLN_SELECTION_CHANGED: ApplySelectionToProject(); return 1;
+    case TLN_DELETE_REQUEST:
+        ApplySelectionToProject();
+        GetViewServices().StoryboardDeleteSelection(GetProject());
+        return 1;
     case TLN_ERASE_BACKGROUND:
         if (record)
             DrawBackground(reinterpret_cast<TLCDrawInfo*>(record));

@@ -9,6 +9,7 @@
 #include "views/windows/FotoOverView.h"
 
 #include "core/MainFrameServices.h"
+#include "listeners/ViewServices.h"
 #include "editing/AddFile.h"
 #include "editing/EditingInstall.h"
 #include "editing/WaveProjektObjects.h"
@@ -247,5 +248,25 @@ TEST_F(FotoOverView, SelectionGoesBothWaysAndSyncFollowsTheTrack)
     window.SyncItems();
     EXPECT_EQ(control->GetCount(), 2);
     EXPECT_EQ(window.ObjectOfItem(control->GetNextItem(control->GetChildItem(TLI_ROOT), TLGN_NEXT)), blue);
+    window.DestroyWindow();
+}
+
+TEST_F(FotoOverView, ADeleteRequestDeletesTheSelectedItemsObjects)
+{
+    static ProjektInfo* deletedIn = nullptr;
+    static bool blueWasSelected = false;
+    static PlayListEntry* g_blue = nullptr;
+    g_blue = blue;
+    GetViewServices().StoryboardDeleteSelection = [](ProjektInfo* project) {
+        deletedIn = project;
+        blueWasSelected = (g_blue->ple_Flags & PLE_SELECTED) != 0;
+    };
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    CZQTreeListBaseV1_16* control = window.GetControl();
+    control->ModifyItemState(control->GetNextItem(control->GetChildItem(TLI_ROOT), TLGN_NEXT), TLIS_SELECTED, 0);
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_DELETE_REQUEST, 0);
+    EXPECT_EQ(deletedIn, p);
+    EXPECT_TRUE(blueWasSelected) << "the items' selection reaches the objects first";
     window.DestroyWindow();
 }
