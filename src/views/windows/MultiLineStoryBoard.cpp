@@ -3,6 +3,7 @@
 #include "core/ResourceString.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/controls/Fader.h"
+#include "model/Markers.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
 #include "model/records/ModelRecords.h"
@@ -56,6 +57,16 @@ SlideBorders ReadBorders(const std::string& file, const char* key)
     if (std::sscanf(text, "%d %d %d %d", &b.left, &b.top, &b.right, &b.bottom) != 4)
         return {};
     return b;
+}
+
+// Mode 25 of the marker move: no redraw, no video frame, stopping playback
+// when it must.
+constexpr uint32_t kEndMarkerMove = MCE_STOP_IF_NEEDED | MCE_NO_REDRAW | MCE_NO_VIDEO_FRAME;
+
+void MoveEndMarker(ProjektInfo* project, int32_t position)
+{
+    if (MarkerListEntry* end = FindEndMarker(project))
+        MoveCursorEntry(project, end, position, 0, kEndMarkerMove, nullptr);
 }
 
 HRESULT MakeMultiLineStoryboard(REFIID iid, void** object)
@@ -397,10 +408,25 @@ HRESULT CMultiLineSBDrawModeWindow::ZoomOut()
 HRESULT CMultiLineSBDrawModeWindow::OnDrawModeSwitch(IDrawModeWindow* activated, IDrawModeWindow* deactivated)
 {
     IDrawModeWindow* own = this;
+    ProjektInfo* project = GetProject();
     if (activated == own) {
         SyncStoryboard();
         m_scrollTrackingPending = false;
+        if (project) {
+            // The storyboard shows the whole movie: the end marker goes to its
+            // end and comes back when another mode takes over.
+            const int32_t end = GetProjektEnd(project, false);
+            m_savedEndMarker = GetEndMarkerPosition(project);
+            MoveEndMarker(project, end);
+            m_endMarkerWasAtEnd = m_savedEndMarker == end;
+        }
     } else if (deactivated == own) {
+        if (project) {
+            if (m_endMarkerWasAtEnd)
+                MoveEndMarker(project, GetProjektEnd(project, false));
+            else if (m_savedEndMarker != -1)
+                MoveEndMarker(project, m_savedEndMarker);
+        }
         m_scrollTrackingPending = true;
     }
     return S_OK;

@@ -9,6 +9,8 @@
 
 #include "views/windows/MultiLineStoryBoard.h"
 
+#include "model/Markers.h"
+#include "model/Queries.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/user/Compositor.h"
 
@@ -211,4 +213,37 @@ TEST_F(MultiLineStoryBoard, SlidesTakeTheirSizeFromTheLayoutsSkin)
     EXPECT_EQ(board->GetItemSize().cx, FitItemWidthToColumns(slide.cx, area.right));
     board->ZoomIn();
     EXPECT_GT(board->GetItemSize().cy, base.cx);
+}
+
+TEST_F(MultiLineStoryBoard, TheEndMarkerGoesToTheMovieEndAndComesBack)
+{
+    built->Add(0, 0, 48000, MF_VIDEO);
+    PlayListEntry* last = built->Add(0, 48000, 96000, MF_PICTURE);
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    ProjektInfo* p = built->vip;
+    p->pi_Size = 96000;
+    SetStartEndMarkers(p, 0, 30000);
+    ASSERT_EQ(GetEndMarkerPosition(p), 30000);
+    const int32_t end = GetProjektEnd(p, false);
+
+    board->OnDrawModeSwitch(window, nullptr);
+    EXPECT_EQ(GetEndMarkerPosition(p), end);
+    board->OnDrawModeSwitch(nullptr, window);
+    EXPECT_EQ(GetEndMarkerPosition(p), 30000) << "back where it was";
+
+    // Switched while at the end, it comes back at the end of that moment.
+    SetStartEndMarkers(p, 0, end);
+    board->OnDrawModeSwitch(window, nullptr);
+    last->ple_EndZeit = last->ple_TempEndZeit = 120000; // the movie grew meanwhile
+    p->pi_Size = 120000;
+    const int32_t longer = GetProjektEnd(p, false);
+    ASSERT_GT(longer, end);
+    board->OnDrawModeSwitch(nullptr, window);
+    EXPECT_EQ(GetEndMarkerPosition(p), longer);
+
+    // A switch between two other windows changes nothing.
+    SetStartEndMarkers(p, 0, 20000);
+    board->OnDrawModeSwitch(nullptr, nullptr);
+    EXPECT_EQ(GetEndMarkerPosition(p), 20000);
 }
