@@ -97,6 +97,9 @@ SlideSkin ReadSlideSkin(const std::string& layoutFile)
 CMultiLineStoryBoard::CMultiLineStoryBoard(ProjektInfo* project)
     : CFotoOverViewBase(IDD_MULTILINE_STORYBOARD, nullptr, project)
 {
+    // The style's defaults for slides.
+    m_itemBackgroundColour = RGB(255, 255, 255);
+    m_selectedBackgroundColour = RGB(255, 255, 255);
 }
 
 BOOL CMultiLineStoryBoard::OnInitDialog()
@@ -168,6 +171,24 @@ void CMultiLineStoryBoard::DrawItem(TLCDrawInfo* info)
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(selected ? m_selectedTextColour : m_textColour);
     dc->DrawText(object->ple_Name, -1, &name, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+}
+
+void CMultiLineStoryBoard::DrawBackground(TLCDrawInfo* info)
+{
+    CDC* dc = CDC::FromHandle(info->dc);
+    if (!dc)
+        return;
+    dc->FillSolidRect(&info->paint, m_backgroundColour);
+    const SIZE cell{m_itemSize.cx + 1, m_itemSize.cy + 1};
+    if ((!m_horizontalLines && !m_verticalLines) || cell.cx <= 1 || cell.cy <= 1)
+        return;
+    const RECT& area = m_itemArea;
+    if (m_horizontalLines)
+        for (int i = 1; i <= Height(area) / cell.cy; ++i)
+            dc->FillSolidRect(area.left, area.top + i * cell.cy, Width(area), 1, m_gridLineColour);
+    if (m_verticalLines)
+        for (int i = 1; i <= Width(area) / cell.cx; ++i)
+            dc->FillSolidRect(area.left + i * cell.cx, area.top, 1, Height(area), m_gridLineColour);
 }
 
 void CMultiLineStoryBoard::DrawHintItem(TLCDrawInfo* info)

@@ -26,6 +26,8 @@ public:
     bool GetItemRects(HTLITEM item, const RECT& cell, RECT* frame, RECT* inner, RECT* thumbnail, RECT* text,
                       RECT* fullThumbnail) override;
     void DrawItem(TLCDrawInfo* info) override;
+    // The background colour and the grid of the cells.
+    void DrawBackground(TLCDrawInfo* info) override;
     void Refresh(int flags) override;
     // The slides' skin: the slide bitmap's size and the borders.
     void SetSlideSkin(SIZE pictureSlide, const SlideBorders& thumb, const SlideBorders& text);
@@ -44,6 +46,9 @@ protected:
     bool HasHintItem();
     void DrawHintItem(TLCDrawInfo* info);
 
+    // The style's defaults: both grid lines, the background colour.
+    bool m_horizontalLines = true;
+    bool m_verticalLines = true;
     SIZE m_pictureSlide{0, 0};
     SlideBorders m_thumbBorders;
     SlideBorders m_textBorders;

@@ -188,9 +188,24 @@ TEST_F(MultiLineStoryBoard, AnEmptyProjectShowsTheHintAndObjectsReplaceIt)
     EXPECT_EQ(board->ObjectOfItem(control->GetNextItem(control->GetChildItem(TLI_ROOT), TLGN_NEXT)), photo);
 
     ::UpdateWindow(window->GetHwnd());
+    control->Invalidate(TRUE);
     control->UpdateWindow();
     PumpWindowMessages();
     SaveWindowScreenshot(window->GetHwnd(), "multiline_storyboard");
+    // A white grid line between the cells, and the slide's white margin
+    // around its black thumbnail area.
+    const SIZE item = board->GetItemSize();
+    POINT line{item.cx + 1, item.cy / 2};
+    control->ClientToScreen(&line);
+    EXPECT_EQ(ComposeScreen().ColorAt(line.x, line.y), RGB(255, 255, 255));
+    RECT slide{};
+    ASSERT_TRUE(control->GetItemRect(control->GetChildItem(TLI_ROOT), &slide, 0));
+    POINT margin{slide.left + (slide.right - slide.left) / 2, slide.top + 3};
+    POINT thumb{margin.x, slide.top + item.cy / 3};
+    control->ClientToScreen(&margin);
+    control->ClientToScreen(&thumb);
+    EXPECT_EQ(ComposeScreen().ColorAt(margin.x, margin.y), RGB(255, 255, 255));
+    EXPECT_EQ(ComposeScreen().ColorAt(thumb.x, thumb.y), RGB(0, 0, 0));
 }
 
 TEST_F(MultiLineStoryBoard, SlidesTakeTheirSizeFromTheLayoutsSkin)
