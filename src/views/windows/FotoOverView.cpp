@@ -1,6 +1,7 @@
 #include "views/windows/FotoOverView.h"
 
 #include "core/MainFrameServices.h"
+#include "core/ResourceString.h"
 #include "core/TextFormat.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/controls/Fader.h"
@@ -10,6 +11,7 @@
 #include "model/records/ModelRecords.h"
 #include "pictures/PaintVideo.h"
 #include "platform/mfc/DC.h"
+#include "platform/user/ComboBox.h"
 #include "video/SourceFrames.h"
 
 #include <algorithm>
@@ -22,6 +24,9 @@ constexpr uint32_t PLE3_NOT_IN_OVERVIEW = 0x40000000;
 constexpr DWORD kOverviewStyle = 0x881147;
 constexpr DWORD kOverviewFlagWord = 0x100000;
 constexpr DWORD kOverviewExStyle = 0x20400;
+// The zoom combo box's entries "50%" to "175%": levels base - 2 to base + 3.
+constexpr UINT kZoomStepTexts[] = {3486, 3496, 3487, 3497, 3488, 3498};
+constexpr int kZoomStepAtBase = 2;
 
 SampleInfo* FirstTrack(ProjektInfo* project)
 {
@@ -151,6 +156,11 @@ CFotoOverViewBase::~CFotoOverViewBase()
 BOOL CFotoOverViewBase::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
+    if (HWND combo = ::GetDlgItem(m_hWnd, static_cast<int>(IDC_FOV_ZOOM_COMBO))) {
+        for (UINT id : kZoomStepTexts)
+            ::SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadStringChecked(id).c_str()));
+        ::SendMessage(combo, CB_SETCURSEL, kZoomStepAtBase, 0);
+    }
     LoadSkin();
     m_arrivals = std::make_shared<OverviewFrameArrivals>(m_hWnd);
     const RECT start{0, 0, 100, 100};
@@ -185,6 +195,14 @@ LRESULT CFotoOverViewBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case WM_DESTROY: OnDestroyWindow(); break;
     case WM_FOV_TREELIST_EVENT: return OnTreeListEvent(static_cast<int>(wParam), lParam);
     case WM_FOV_FRAMES_ARRIVED: OnFramesArrived(); return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDC_FOV_ZOOM_COMBO && HIWORD(wParam) == CBN_SELCHANGE) {
+            const auto step = static_cast<int>(::SendMessage(reinterpret_cast<HWND>(lParam), CB_GETCURSEL, 0, 0));
+            if (step >= 0)
+                SetZoomLevel(m_zoom.base - kZoomStepAtBase + step, false);
+            return 0;
+        }
+        break;
     default: break;
     }
     return CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);

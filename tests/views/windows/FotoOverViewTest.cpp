@@ -15,6 +15,7 @@
 #include "editing/WaveProjektObjects.h"
 #include "model/TrackObjects.h"
 #include "pictures/FrameCache.h"
+#include "platform/user/ComboBox.h"
 #include "platform/user/Compositor.h"
 #include "video/SourceFrames.h"
 
@@ -31,13 +32,18 @@ namespace {
 class CTestOverview : public CFotoOverViewBase {
 public:
     explicit CTestOverview(ProjektInfo* project) : CFotoOverViewBase(0, nullptr, project) {}
-    bool Make()
+    bool Make(bool withZoomCombo = false)
     {
         DialogTemplate t;
         t.style = WS_POPUP | WS_VISIBLE;
         t.cx = 300;
         t.cy = 200;
         t.items.push_back({"STATIC", "", WS_CHILD, 0, 0, 0, 300, 200, static_cast<WORD>(IDC_FOV_CONTENT)});
+        if (withZoomCombo) {
+            m_zoom = {2, 9, 2, 90, 180};
+            t.items.push_back(
+                {"ComboBox", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 0, 60, 80, static_cast<WORD>(IDC_FOV_ZOOM_COMBO)});
+        }
         return CreateIndirect(t) != FALSE;
     }
     // The screen point in the middle of an item's thumbnail.
@@ -268,5 +274,25 @@ TEST_F(FotoOverView, ADeleteRequestDeletesTheSelectedItemsObjects)
     window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_DELETE_REQUEST, 0);
     EXPECT_EQ(deletedIn, p);
     EXPECT_TRUE(blueWasSelected) << "the items' selection reaches the objects first";
+    window.DestroyWindow();
+}
+
+TEST_F(FotoOverView, TheZoomComboStepsFromTwoBelowToThreeAboveTheBaseLevel)
+{
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make(true));
+    HWND combo = ::GetDlgItem(window.m_hWnd, static_cast<int>(IDC_FOV_ZOOM_COMBO));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(::SendMessage(combo, CB_GETCOUNT, 0, 0), 6);
+    EXPECT_EQ(::SendMessage(combo, CB_GETCURSEL, 0, 0), 2) << "100% is selected";
+    const auto choose = [&](int step) {
+        ::SendMessage(combo, CB_SETCURSEL, step, 0);
+        window.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FOV_ZOOM_COMBO, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        return window.GetZoom().level;
+    };
+    EXPECT_EQ(choose(5), 5);
+    EXPECT_EQ(choose(3), 3);
+    EXPECT_EQ(choose(1), 1);
+    EXPECT_EQ(choose(0), 1) << "level 0 is refused";
     window.DestroyWindow();
 }
