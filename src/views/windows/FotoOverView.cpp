@@ -550,19 +550,36 @@ void CFotoOverViewBase::RedrawObject(PlayListEntry* object)
     for (HTLITEM item = m_control->GetChildItem(TLI_ROOT); item; item = m_control->GetNextItem(item, TLGN_NEXT)) {
         if (ObjectOfItem(item) != object)
             continue;
-        RECT cell{};
-        if (!m_control->GetItemRect(item, &cell, 0))
-            continue;
-        // The icon cell's picture: the item size centred in the cell.
-        const RECT picture{cell.left + (Width(cell) - m_itemSize.cx) / 2, cell.top,
-                           cell.left + (Width(cell) + m_itemSize.cx) / 2, cell.top + m_itemSize.cy};
-        RECT thumb{}, full{};
-        if (!GetItemRects(item, picture, nullptr, nullptr, &thumb, nullptr, &full))
+        RECT picture{}, thumb{}, full{};
+        if (!GetItemPicture(item, &picture) || !GetItemRects(item, picture, nullptr, nullptr, &thumb, nullptr, &full))
             continue;
         RECT inside{};
         if (IntersectRect(&inside, &thumb, &client) && EqualRect(&inside, &thumb))
             DrawThumbnail(&dc, thumb, full, object);
     }
+}
+
+bool CFotoOverViewBase::GetItemPicture(HTLITEM item, RECT* picture)
+{
+    RECT cell{};
+    if (!m_control || !item || !m_control->GetItemRect(item, &cell, 0))
+        return false;
+    // The icon cell's picture: the item size centred in the cell.
+    *picture = RECT{cell.left + (Width(cell) - m_itemSize.cx) / 2, cell.top,
+                    cell.left + (Width(cell) + m_itemSize.cx) / 2, cell.top + m_itemSize.cy};
+    return true;
+}
+
+HTLITEM CFotoOverViewBase::DrawPlayCursorInItem(CDC* dc, int32_t position, COLORREF colour, HTLITEM item)
+{
+    PlayListEntry* object = ObjectOfItem(item);
+    RECT picture{}, frame{};
+    if (!dc || !object || position < object->ple_StartZeit || position >= object->ple_EndZeit ||
+        !GetItemPicture(item, &picture) || !GetItemRects(item, picture, &frame, nullptr, nullptr, nullptr, nullptr))
+        return nullptr;
+    CBrush brush(colour);
+    dc->FrameRect(&frame, &brush);
+    return item;
 }
 
 // ---- events --------------------------------------------------------------------------------------

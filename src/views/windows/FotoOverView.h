@@ -123,6 +123,11 @@ public:
     // The items of the object drawn again where they are wholly visible.
     void RedrawObject(PlayListEntry* object);
     void DrawThumbnail(CDC* dc, const RECT& thumbnail, const RECT& frame, PlayListEntry* object);
+    // A frame in the colour around the item whose object's span holds the
+    // position; that item, else none.
+    HTLITEM DrawPlayCursorInItem(CDC* dc, int32_t position, COLORREF colour, HTLITEM item);
+    // The picture of an item in the control's client coordinates.
+    bool GetItemPicture(HTLITEM item, RECT* picture);
     // Walks shown objects and items together (the storyboard's refresh).
     void SyncItems();
     CZQTreeListBaseV1_16* GetControl() const { return m_control; }

@@ -453,7 +453,35 @@ HRESULT CMultiLineSBDrawModeWindow::OnDrawModeSwitch(IDrawModeWindow* activated,
     return S_OK;
 }
 
-HRESULT CMultiLineSBDrawModeWindow::OnPlayPosition(DWORD, DWORD) { return S_OK; }
+HRESULT CMultiLineSBDrawModeWindow::OnPlayPosition(DWORD positionLow, DWORD positionHigh)
+{
+    CZQTreeListBaseV1_16* control = GetControl();
+    if (!control)
+        return S_OK;
+    const auto position = static_cast<int32_t>(
+        static_cast<int64_t>((static_cast<uint64_t>(positionHigh) << 32) | positionLow));
+    CClientDC dc(control);
+    RECT area = m_itemArea;
+    dc.IntersectClipRect(&area);
+    const COLORREF colour = GetCursorColor();
+    HTLITEM first = nullptr;
+    bool repaint = false;
+    for (HTLITEM item = control->GetChildItem(TLI_ROOT); item; item = control->GetNextItem(item, TLGN_NEXT)) {
+        if (!DrawPlayCursorInItem(&dc, position, colour, item))
+            continue;
+        first = first ? first : item;
+        const int64_t id = ObjectOfItem(item)->ple_ID;
+        const int32_t pair[2] = {static_cast<int32_t>(id & 0xFFFFFFFF), static_cast<int32_t>(id >> 32)};
+        // A new object under the cursor after a first one: the old frame goes.
+        if (m_lastCursorObject[0] != -1 && (pair[0] != m_lastCursorObject[0] || pair[1] != m_lastCursorObject[1]))
+            repaint = true;
+        m_lastCursorObject[0] = pair[0];
+        m_lastCursorObject[1] = pair[1];
+    }
+    if ((first && control->EnsureVisible(first)) || repaint)
+        control->Invalidate(TRUE);
+    return S_OK;
+}
 
 HRESULT CMultiLineSBDrawModeWindow::OnPlayStateEvent(int event)
 {

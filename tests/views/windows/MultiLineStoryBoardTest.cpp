@@ -262,3 +262,35 @@ TEST_F(MultiLineStoryBoard, TheEndMarkerGoesToTheMovieEndAndComesBack)
     board->OnDrawModeSwitch(nullptr, nullptr);
     EXPECT_EQ(GetEndMarkerPosition(p), 20000);
 }
+
+TEST_F(MultiLineStoryBoard, ThePlayCursorFramesTheSlideThatHoldsIt)
+{
+    built->Add(0, 0, 48000, MF_VIDEO);
+    built->Add(0, 48000, 96000, MF_PICTURE);
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    CZQTreeListBaseV1_16* control = board->GetControl();
+    board->SyncStoryboard();
+    control->Invalidate(TRUE);
+    control->UpdateWindow();
+    PumpWindowMessages();
+    HTLITEM first = control->GetChildItem(TLI_ROOT);
+    HTLITEM second = control->GetNextItem(first, TLGN_NEXT);
+    const auto frameLeft = [&](HTLITEM item) {
+        RECT picture{};
+        EXPECT_TRUE(board->GetItemPicture(item, &picture));
+        POINT p{picture.left + 1, (picture.top + picture.bottom) / 2};
+        control->ClientToScreen(&p);
+        return ComposeScreen().ColorAt(p.x, p.y);
+    };
+    const COLORREF cursor = GetCursorColor();
+    ASSERT_NE(cursor, RGB(255, 255, 255));
+    EXPECT_NE(frameLeft(second), cursor);
+    board->OnPlayPosition(60000, 0);
+    EXPECT_EQ(frameLeft(second), cursor) << "the second slide holds 60000";
+    EXPECT_NE(frameLeft(first), cursor);
+    EXPECT_EQ(board->DrawPlayCursorInItem(nullptr, 60000, cursor, second), nullptr);
+    CClientDC dc(control);
+    EXPECT_EQ(board->DrawPlayCursorInItem(&dc, 96000, cursor, second), nullptr) << "the end is outside";
+    EXPECT_EQ(board->DrawPlayCursorInItem(&dc, 48000, cursor, second), second) << "the start is inside";
+}
