@@ -376,6 +376,8 @@ HRESULT CMultiLineSBDrawModeWindow::OnRangeEdited(int64_t, int64_t, int64_t, int
     if (!GetProject() || !FirstTrackOf(GetProject()))
         return E_FAIL;
     SyncStoryboard();
+    if (FirstEntry<PlayListEntry>(&FirstTrackOf(GetProject())->si_PlayListEntryList))
+        WriteBackVisibleRange();
     return S_OK;
 }
 
@@ -433,6 +435,7 @@ HRESULT CMultiLineSBDrawModeWindow::OnDrawModeSwitch(IDrawModeWindow* activated,
     if (activated == own) {
         SyncStoryboard();
         m_scrollTrackingPending = false;
+        WriteBackVisibleRange();
         if (project) {
             // The storyboard shows the whole movie: the end marker goes to its
             // end and comes back when another mode takes over.
@@ -451,6 +454,45 @@ HRESULT CMultiLineSBDrawModeWindow::OnDrawModeSwitch(IDrawModeWindow* activated,
         m_scrollTrackingPending = true;
     }
     return S_OK;
+}
+
+void CMultiLineSBDrawModeWindow::WriteBackVisibleRange()
+{
+    ProjektInfo* project = GetProject();
+    SampleInfo* track = FirstTrackOf(project);
+    CZQTreeListBaseV1_16* control = GetControl();
+    if (!track || !control)
+        return;
+    RECT client{};
+    control->GetClientRect(&client);
+    PlayListEntry* first = nullptr;
+    PlayListEntry* last = nullptr;
+    for (HTLITEM item = control->GetChildItem(TLI_ROOT); item; item = control->GetNextItem(item, TLGN_NEXT)) {
+        RECT cell{}, inside{};
+        PlayListEntry* object = ObjectOfItem(item);
+        if (!object || !control->GetItemRect(item, &cell, 0) || !IntersectRect(&inside, &cell, &client))
+            continue;
+        first = first ? first : object;
+        last = object;
+    }
+    int32_t start = first ? first->ple_StartZeit : 0;
+    int32_t end = last ? last->ple_EndZeit : project->pi_Size;
+    if (start < 0)
+        start = 0x7FFFFFFE;
+    if (end < 0)
+        end = 0x7FFFFFFE;
+    const int32_t views = std::clamp(project->pi_ViewCount, 1, static_cast<int32_t>(std::size(track->si_Views)));
+    for (int32_t v = 0; v < views; ++v) {
+        track->si_Views[v].tv_FirstPos = start;
+        track->si_Views[v].tv_LastPos = end;
+    }
+}
+
+LRESULT CMultiLineSBDrawModeWindow::OnTreeListEvent(int code, LPARAM record)
+{
+    if (code == TLN_PAINT_END)
+        WriteBackVisibleRange();
+    return CMultiLineStoryBoard::OnTreeListEvent(code, record);
 }
 
 HRESULT CMultiLineSBDrawModeWindow::OnPlayPosition(DWORD positionLow, DWORD positionHigh)

@@ -115,9 +115,13 @@ public:
     void SetupZoomFader(CWnd* fader);
     BOOL OnInitDialog() override;
     size_t CountOwnerViewSettings() const { return m_settings.size(); }
+    // The first track's view records span the objects of the first and the
+    // last visible slide (to the project size without slides).
+    void WriteBackVisibleRange();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnTreeListEvent(int code, LPARAM record) override;
 
 private:
     ProjektInfo* m_shownProject = nullptr;

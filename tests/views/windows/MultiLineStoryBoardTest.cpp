@@ -294,3 +294,24 @@ TEST_F(MultiLineStoryBoard, ThePlayCursorFramesTheSlideThatHoldsIt)
     EXPECT_EQ(board->DrawPlayCursorInItem(&dc, 96000, cursor, second), nullptr) << "the end is outside";
     EXPECT_EQ(board->DrawPlayCursorInItem(&dc, 48000, cursor, second), second) << "the start is inside";
 }
+
+TEST_F(MultiLineStoryBoard, TheVisibleSlidesSpanTheFirstTracksViewRecords)
+{
+    built->Add(0, 0, 48000, MF_VIDEO);
+    built->Add(0, 48000, 96000, MF_PICTURE);
+    built->Add(0, 96000, 150000, MF_AUDIO_MASK & MF_WAVEFILE); // not a slide
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    board->SyncStoryboard();
+    SampleInfo* first = built->Track(0);
+    first->si_Views[0].tv_FirstPos = first->si_Views[0].tv_LastPos = -5;
+    board->WriteBackVisibleRange();
+    EXPECT_EQ(first->si_Views[0].tv_FirstPos, 0);
+    EXPECT_EQ(first->si_Views[0].tv_LastPos, 96000) << "the end of the last visible slide";
+
+    // After a paint the control reports, the records follow again.
+    first->si_Views[0].tv_FirstPos = -5;
+    board->GetControl()->Invalidate(TRUE);
+    board->GetControl()->UpdateWindow();
+    EXPECT_EQ(first->si_Views[0].tv_FirstPos, 0);
+}
