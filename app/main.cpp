@@ -10,6 +10,7 @@
 #include "views/ThumbnailPainter.h"
 #include "views/ViewModes.h"
 #include "views/ViewsInstall.h"
+#include "views/windows/ViewWindowsInstall.h"
 #include "platform/presenter/Presenter.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/win32/Sync.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
     // The main frame sits above the shell, which reaches it through its table.
     InstallMainFrameServices();
     InstallViewServices();
+    InstallViewWindows();
     SetDefaultViewModes();
     InstallPicturePainter();
     InstallThumbnailPainter();
@@ -105,6 +107,7 @@ int main(int argc, char** argv)
     RemoveMusicServices();
     RemoveMixerServices();
     RemoveThumbnailPainter();
+    RemoveViewWindows();
     RemoveViewServices();
     RemoveMainFrameServices();
     signals.Stop();

@@ -2,7 +2,8 @@
 // 1920 pixels wide, each case against a reference measured in the same run:
 // a warm redraw and the fast pass after a scroll against a memcpy of the
 // strips' pixels, and the waveform's peak scan against a plain min/max loop
-// over the same 16-bit samples.
+// over the same 16-bit samples; the multi-line storyboard with 1,000 slides
+// scrolled by one row against a memcpy of its item area's pixels.
 #include "ArrangementBuilder.h"
 #include "MemorySample.h"
 #include "PlainWindowClass.h"
@@ -11,6 +12,7 @@
 #include "views/DrawingDriver.h"
 #include "views/PeakScans.h"
 #include "views/ViewsInstall.h"
+#include "views/windows/MultiLineStoryBoard.h"
 
 #include "audio/SampleBase.h"
 #include "audio/VPointer.h"
@@ -190,5 +192,54 @@ void BM_PeakScan16(benchmark::State& state)
     ReportAgainst(state, "x_plain_loop", BestSeconds(plain), 1.2, scan);
 }
 BENCHMARK(BM_PeakScan16)->Unit(benchmark::kMillisecond);
+
+// The storyboard of 1,000 slides in a window of 1280 x 720, painted once.
+struct SlideStrip {
+    SlideStrip()
+    {
+        StartModel();
+        RegisterMultiLineStoryboard();
+        built = std::make_unique<ArrangementBuilder>(1);
+        for (int32_t i = 0; i < kObjects; ++i)
+            built->Add(0, i * kObjectLength, (i + 1) * kObjectLength, MF_PICTURE);
+        parent.CreateEx(0, tev::test::PlainWindowClass(), "parent", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 720, nullptr,
+                        nullptr);
+        board = new CMultiLineSBDrawModeWindow;
+        board->AddRef();
+        board->Create(built->vip, parent.m_hWnd, 1);
+        board->Move(&kPlace);
+        board->Show(SW_SHOW);
+        board->GetControl()->UpdateWindow();
+    }
+    size_t ItemAreaBytes() const
+    {
+        RECT r{};
+        board->GetControl()->GetClientRect(&r);
+        return size_t(r.right) * size_t(r.bottom) * 4;
+    }
+    void ScrollOneRow(int direction)
+    {
+        CZQTreeListBaseV1_16* control = board->GetControl();
+        POINT at = control->GetScrollPosition();
+        at.y += direction * (board->GetItemSize().cy + 1);
+        control->SetScrollPosition(at, TRUE);
+        control->UpdateWindow();
+    }
+    static constexpr RECT kPlace{0, 0, 1280, 720};
+    std::unique_ptr<ArrangementBuilder> built;
+    CWnd parent;
+    CMultiLineSBDrawModeWindow* board = nullptr;
+};
+
+void BM_StoryboardScrolledByOneRow(benchmark::State& state)
+{
+    static SlideStrip strip;
+    int direction = 1;
+    ReportAgainst(state, "x_memcpy", MemcpySeconds(strip.ItemAreaBytes()), 3, [&] {
+        strip.ScrollOneRow(direction);
+        direction = -direction;
+    });
+}
+BENCHMARK(BM_StoryboardScrolledByOneRow)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,0 +1,614 @@
+#include "views/windows/MultiLineStoryBoard.h"
+
+#include "core/ResourceString.h"
+#include "gui/composite/TreeListCtrl.h"
+#include "gui/controls/Fader.h"
+#include "model/Markers.h"
+#include "model/Queries.h"
+#include "model/TrackObjects.h"
+#include "model/records/ModelRecords.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/mfc/DC.h"
+#include "platform/mfc/Dialog.h"
+#include "platform/profile/Profile.h"
+#include "views/windows/MainScreenPanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr COLORREF kHintBackground = RGB(255, 250, 250);
+constexpr UINT IDS_EMPTY_PROJECT_HINT = 5697;
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+SampleInfo* FirstTrackOf(ProjektInfo* project)
+{
+    return project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
+}
+
+// The thumbnail rectangle inside an area, keeping the object's picture
+// aspect (4:3 when it has none).
+RECT FitToAspect(const RECT& area, const PlayListEntry* object)
+{
+    double aspect = 4.0 / 3.0;
+    if (object && object->ple_PI && object->ple_PI->pi_AspectRatio > 0)
+        aspect = object->ple_PI->pi_AspectRatio;
+    const int w = Width(area), h = Height(area);
+    if (w <= 0 || h <= 0)
+        return area;
+    int fw = w, fh = static_cast<int>(std::lround(w / aspect));
+    if (fh > h) {
+        fh = h;
+        fw = static_cast<int>(std::lround(h * aspect));
+    }
+    const int x = area.left + (w - fw) / 2, y = area.top + (h - fh) / 2;
+    return RECT{x, y, x + fw, y + fh};
+}
+
+SlideBorders ReadBorders(const std::string& file, const char* key)
+{
+    char text[64] = {};
+    GetPrivateProfileString("initialization", key, "", text, sizeof(text), file.c_str());
+    SlideBorders b;
+    if (std::sscanf(text, "%d %d %d %d", &b.left, &b.top, &b.right, &b.bottom) != 4)
+        return {};
+    return b;
+}
+
+// Mode 25 of the marker move: no redraw, no video frame, stopping playback
+// when it must.
+constexpr uint32_t kEndMarkerMove = MCE_STOP_IF_NEEDED | MCE_NO_REDRAW | MCE_NO_VIDEO_FRAME;
+
+void MoveEndMarker(ProjektInfo* project, int32_t position)
+{
+    if (MarkerListEntry* end = FindEndMarker(project))
+        MoveCursorEntry(project, end, position, 0, kEndMarkerMove, nullptr);
+}
+
+HRESULT MakeMultiLineStoryboard(REFIID iid, void** object)
+{
+    auto* window = new CMultiLineSBDrawModeWindow;
+    window->AddRef();
+    const HRESULT result = window->QueryInterface(iid, object);
+    window->Release(); // the caller's reference stays, or the object goes
+    return result;
+}
+
+} // namespace
+
+SlideSkin ReadSlideSkin(const std::string& layoutFile)
+{
+    SlideSkin skin;
+    const SlideBorders placement = ReadBorders(layoutFile, "placementPictureSlide");
+    skin.pictureSlide = SIZE{placement.right - placement.left, placement.bottom - placement.top};
+    if (skin.pictureSlide.cx <= 0 || skin.pictureSlide.cy <= 0)
+        skin.pictureSlide = SIZE{0, 0};
+    skin.thumb = ReadBorders(layoutFile, "thumbBorders");
+    skin.text = ReadBorders(layoutFile, "textBorders");
+    return skin;
+}
+
+// ---- the slides ----------------------------------------------------------------------------------
+
+CMultiLineStoryBoard::CMultiLineStoryBoard(ProjektInfo* project)
+    : CFotoOverViewBase(IDD_MULTILINE_STORYBOARD, nullptr, project)
+{
+    // The style's defaults for slides.
+    m_itemBackgroundColour = RGB(255, 255, 255);
+    m_selectedBackgroundColour = RGB(255, 255, 255);
+}
+
+BOOL CMultiLineStoryBoard::OnInitDialog()
+{
+    m_zoom = {kStoryboardBaseLevel, kStoryboardHighestLevel, kStoryboardBaseLevel, 90, 180};
+    CFotoOverViewBase::OnInitDialog();
+    if (CWnd* fader = GetDlgItem(static_cast<int>(IDC_ZOOM_ARRANGEMENT))) {
+        fader->SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(1, kStoryboardHighestLevel));
+        fader->SendMessage(TBM_SETPOS, TRUE, kStoryboardBaseLevel);
+    }
+    return TRUE;
+}
+
+void CMultiLineStoryBoard::SetSlideSkin(SIZE pictureSlide, const SlideBorders& thumb, const SlideBorders& text)
+{
+    m_pictureSlide = pictureSlide;
+    m_thumbBorders = thumb;
+    m_textBorders = text;
+}
+
+void CMultiLineStoryBoard::CalcBaseItemSize() { m_baseItemSize = SlideBaseSize(Height(m_itemArea), m_pictureSlide); }
+
+SIZE CMultiLineStoryBoard::AdjustItemSize(int, int height) { return SlideSize(height, m_pictureSlide, m_thumbBorders); }
+
+bool CMultiLineStoryBoard::GetItemRects(HTLITEM item, const RECT& cell, RECT* frame, RECT* inner, RECT* thumbnail,
+                                        RECT* text, RECT* fullThumbnail)
+{
+    if (!item || !GetControl())
+        return false;
+    RECT f = cell;
+    InflateRect(&f, -1, -1);
+    const RECT slide{cell.left + 2, cell.top + 2, cell.right - 1, cell.bottom - 1};
+    const RECT area{slide.left + m_thumbBorders.left, slide.top + m_thumbBorders.top,
+                    slide.right - m_thumbBorders.right, slide.bottom - m_thumbBorders.bottom};
+    const RECT name{slide.left + m_textBorders.left, area.bottom + m_textBorders.top, slide.right - m_textBorders.right,
+                    slide.bottom - m_textBorders.bottom};
+    if (frame)
+        *frame = f;
+    if (inner)
+        *inner = slide;
+    if (fullThumbnail)
+        *fullThumbnail = area;
+    if (thumbnail)
+        *thumbnail = FitToAspect(area, ObjectOfItem(item));
+    if (text)
+        *text = name;
+    return true;
+}
+
+void CMultiLineStoryBoard::DrawItem(TLCDrawInfo* info)
+{
+    if (IsHintItem(info->item)) {
+        DrawHintItem(info);
+        return;
+    }
+    PlayListEntry* object = ObjectOfItem(info->item);
+    CDC* dc = CDC::FromHandle(info->dc);
+    RECT frame{}, slide{}, thumb{}, name{}, area{};
+    if (!object || !dc || !GetItemRects(info->item, info->rect, &frame, &slide, &thumb, &name, &area))
+        return;
+    const bool selected = (info->kind & TLDI_SELECTED) != 0;
+    dc->FillSolidRect(&slide, selected ? m_selectedBackgroundColour : m_itemBackgroundColour);
+    if (selected)
+        object->ple_Flags |= PLE_SELECTED;
+    else
+        object->ple_Flags &= ~PLE_SELECTED;
+    dc->FillSolidRect(&area, RGB(0, 0, 0));
+    DrawThumbnail(dc, thumb, area, object);
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(selected ? m_selectedTextColour : m_textColour);
+    dc->DrawText(object->ple_Name, -1, &name, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+}
+
+void CMultiLineStoryBoard::DrawBackground(TLCDrawInfo* info)
+{
+    CDC* dc = CDC::FromHandle(info->dc);
+    if (!dc)
+        return;
+    dc->FillSolidRect(&info->paint, m_backgroundColour);
+    const SIZE cell{m_itemSize.cx + 1, m_itemSize.cy + 1};
+    if ((!m_horizontalLines && !m_verticalLines) || cell.cx <= 1 || cell.cy <= 1)
+        return;
+    const RECT& area = m_itemArea;
+    if (m_horizontalLines)
+        for (int i = 1; i <= Height(area) / cell.cy; ++i)
+            dc->FillSolidRect(area.left, area.top + i * cell.cy, Width(area), 1, m_gridLineColour);
+    if (m_verticalLines)
+        for (int i = 1; i <= Width(area) / cell.cx; ++i)
+            dc->FillSolidRect(area.left + i * cell.cx, area.top, 1, Height(area), m_gridLineColour);
+}
+
+void CMultiLineStoryBoard::DrawHintItem(TLCDrawInfo* info)
+{
+    CDC* dc = CDC::FromHandle(info->dc);
+    if (!dc)
+        return;
+    RECT frame = info->rect;
+    InflateRect(&frame, -1, -1);
+    dc->FillSolidRect(&frame, kHintBackground);
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(RGB(0, 0, 0));
+    // Word-wrapped, and the wrapped lines centred in the frame.
+    const std::string hint = LoadStringChecked(IDS_EMPTY_PROJECT_HINT);
+    RECT text = frame;
+    const int height = dc->DrawText(hint.c_str(), -1, &text, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+    text = frame;
+    text.top += std::max(0, (Height(frame) - height) / 2);
+    dc->DrawText(hint.c_str(), -1, &text, DT_CENTER | DT_WORDBREAK);
+}
+
+bool CMultiLineStoryBoard::HasHintItem()
+{
+    CZQTreeListBaseV1_16* control = GetControl();
+    for (HTLITEM item = control ? control->GetChildItem(TLI_ROOT) : nullptr; item;
+         item = control->GetNextItem(item, TLGN_NEXT))
+        if (IsHintItem(item))
+            return true;
+    return false;
+}
+
+void CMultiLineStoryBoard::SyncStoryboard()
+{
+    CZQTreeListBaseV1_16* control = GetControl();
+    if (!control)
+        return;
+    const bool empty = CountObjects(GetProject()) == 0;
+    if (empty && control->GetCount() == 0)
+        control->InsertItemWithState(kEmptyProjectHint, 0, kOverviewItemState, TLI_ROOT, TLI_FIRST);
+    if (!empty)
+        for (HTLITEM item = control->GetChildItem(TLI_ROOT); item; item = control->GetNextItem(item, TLGN_NEXT))
+            if (IsHintItem(item)) {
+                control->DeleteItem(item);
+                break;
+            }
+    SyncItems();
+}
+
+void CMultiLineStoryBoard::Refresh(int flags)
+{
+    CFotoOverViewBase::Refresh(flags);
+    if (GetControl() && GetControl()->GetCount() == 0 && CountObjects(GetProject()) == 0)
+        GetControl()->InsertItemWithState(kEmptyProjectHint, 0, kOverviewItemState, TLI_ROOT, TLI_FIRST);
+}
+
+void CMultiLineStoryBoard::SelectCurrent() { ApplySelectionToProject(); }
+
+LRESULT CMultiLineStoryBoard::OnTreeListEvent(int code, LPARAM record)
+{
+    switch (code) {
+    case TLN_PAINT_BEGIN: SyncStoryboard(); return 1;
+    case TLN_SELECTION_CHANGED: SelectCurrent(); return 1;
+    default: return CFotoOverViewBase::OnTreeListEvent(code, record);
+    }
+}
+
+// ---- the draw-mode window ------------------------------------------------------------------------
+
+HRESULT CMultiLineSBDrawModeWindow::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (IsEqualIID(iid, IID_IDrawModeWindow) || IsEqualIID(iid, IID_IUnknown))
+        *object = static_cast<IDrawModeWindow*>(this);
+    else if (IsEqualIID(iid, IID_IDrawModeWindowHandler))
+        *object = static_cast<IDrawModeWindowHandler*>(this);
+    else if (IsEqualIID(iid, IID_IDrawModeWindowNotification))
+        *object = static_cast<IDrawModeWindowNotification*>(this);
+    else if (IsEqualIID(iid, IID_IDrawModeWindowMouseHandler))
+        *object = static_cast<IDrawModeWindowMouseHandler*>(this);
+    else if (IsEqualIID(iid, IID_IDrawModeWindowStatic))
+        *object = static_cast<IDrawModeWindowStatic*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+HRESULT CMultiLineSBDrawModeWindow::Create(ProjektInfo* project, HWND parent, int32_t key)
+{
+    if (!project || !parent)
+        return E_FAIL;
+    m_shownProject = project;
+    const DialogTemplate* t = FindDialogTemplate(IDD_MULTILINE_STORYBOARD);
+    if (!t)
+        return E_FAIL;
+    DialogTemplate child = *t;
+    child.style = (child.style & ~(WS_POPUP | WS_CAPTION)) | WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    if (!CreateIndirect(child, CWnd::FromHandle(parent)))
+        return E_FAIL;
+    SetDrawModeKey(key);
+    return S_OK;
+}
+
+BOOL CMultiLineSBDrawModeWindow::OnInitDialog()
+{
+    CMultiLineStoryBoard::OnInitDialog();
+    BindDrawModeWindow(this);
+    return TRUE;
+}
+
+void CMultiLineSBDrawModeWindow::LoadSkin()
+{
+    char name[260] = {};
+    if (!GetSkinIniPath(name, static_cast<int>(sizeof(name)), kMultiLineStoryboardLayout) ||
+        !LoadMainScreenPanelLayout(*this, name))
+        return; // unskinned: filled slides with 4:3 thumbnails
+    const SlideSkin skin = ReadSlideSkin(MainScreenLayoutPath(name));
+    SetSlideSkin(skin.pictureSlide, skin.thumb, skin.text);
+}
+
+void CMultiLineSBDrawModeWindow::SetupZoomFader(CWnd* fader)
+{
+    if (!fader)
+        return;
+    fader->SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(1, m_zoom.highest));
+    fader->SendMessage(TBM_SETPOS, TRUE, m_zoom.base);
+}
+
+HRESULT CMultiLineSBDrawModeWindow::CalcViewLayout(const RECT*, RECT* out, int count)
+{
+    if (!out || !GetProject())
+        return E_FAIL;
+    for (int i = 0; i < count; ++i)
+        SetRectEmpty(&out[i]);
+    if (count < 1)
+        return E_FAIL;
+    if (CWnd* content = GetDlgItem(static_cast<int>(IDC_FOV_CONTENT))) {
+        content->GetWindowRect(&out[0]);
+        ScreenToClient(&out[0]);
+    }
+    m_scrollTrackingPending = false;
+    return S_OK;
+}
+
+HRESULT CMultiLineSBDrawModeWindow::ScrollToPosition(ProjektInfo* project, int64_t position, int flag)
+{
+    if (!project)
+        return E_POINTER;
+    SyncStoryboard();
+    CZQTreeListBaseV1_16* control = GetControl();
+    if (!control)
+        return E_FAIL;
+    for (HTLITEM item = control->GetChildItem(TLI_ROOT); item; item = control->GetNextItem(item, TLGN_NEXT)) {
+        PlayListEntry* object = ObjectOfItem(item);
+        if (object && object->ple_StartZeit <= position && position < object->ple_EndZeit) {
+            if (flag)
+                control->EnsureVisible(item);
+            else
+                control->ScrollToItem(item);
+            break;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CMultiLineSBDrawModeWindow::DrawTrackView(SampleInfo* track, void* viewData, int)
+{
+    if (!track || !viewData)
+        return E_POINTER;
+    if (!GetProject())
+        return E_FAIL;
+    if (track == FirstTrackOf(GetProject()) && GetControl()) {
+        GetControl()->Invalidate(TRUE);
+        GetControl()->UpdateWindow();
+    }
+    return S_OK;
+}
+
+HRESULT CMultiLineSBDrawModeWindow::DrawTrackViewQuick(SampleInfo*, void*, int) { return 0; }
+
+HRESULT CMultiLineSBDrawModeWindow::OnRangeEdited(int64_t, int64_t, int64_t, int, int64_t)
+{
+    if (!GetProject() || !FirstTrackOf(GetProject()))
+        return E_FAIL;
+    SyncStoryboard();
+    if (FirstEntry<PlayListEntry>(&FirstTrackOf(GetProject())->si_PlayListEntryList))
+        WriteBackVisibleRange();
+    return S_OK;
+}
+
+HRESULT CMultiLineSBDrawModeWindow::TrackFromPoint(int x, int y, HWND window, DWORD flags, int32_t* index)
+{
+    if (index)
+        *index = -1;
+    if (!GetProject() || !window || !IsOwnWindow(window))
+        return E_FAIL;
+    POINT point{x, y};
+    if (flags & 1)
+        ScreenToClient(&point);
+    else if (window != m_hWnd)
+        ::MapWindowPoints(window, m_hWnd, &point, 1);
+    RECT content{};
+    if (CWnd* place = GetDlgItem(static_cast<int>(IDC_FOV_CONTENT))) {
+        place->GetWindowRect(&content);
+        ScreenToClient(&content);
+    } else {
+        GetClientRect(&content);
+    }
+    if (point.x < content.left || point.x > content.right || point.y < content.top || point.y > content.bottom)
+        return E_FAIL;
+    if (index)
+        *index = 0;
+    return S_OK;
+}
+
+HRESULT CMultiLineSBDrawModeWindow::InsertIndexFromPoint(SampleInfo*, int x, int y, HWND window, int, int64_t* index)
+{
+    if (!index)
+        return E_POINTER;
+    if (!GetProject() || !window || !IsOwnWindow(window))
+        return E_FAIL;
+    *index = IndexFromPoint(x, y);
+    return S_OK;
+}
+
+HRESULT CMultiLineSBDrawModeWindow::ZoomIn()
+{
+    SetZoomLevel(m_zoom.level + 1, true);
+    return S_OK;
+}
+
+HRESULT CMultiLineSBDrawModeWindow::ZoomOut()
+{
+    SetZoomLevel(m_zoom.level - 1, true);
+    return S_OK;
+}
+
+HRESULT CMultiLineSBDrawModeWindow::OnDrawModeSwitch(IDrawModeWindow* activated, IDrawModeWindow* deactivated)
+{
+    IDrawModeWindow* own = this;
+    ProjektInfo* project = GetProject();
+    if (activated == own) {
+        SyncStoryboard();
+        m_scrollTrackingPending = false;
+        WriteBackVisibleRange();
+        if (project) {
+            // The storyboard shows the whole movie: the end marker goes to its
+            // end and comes back when another mode takes over.
+            const int32_t end = GetProjektEnd(project, false);
+            m_savedEndMarker = GetEndMarkerPosition(project);
+            MoveEndMarker(project, end);
+            m_endMarkerWasAtEnd = m_savedEndMarker == end;
+        }
+    } else if (deactivated == own) {
+        if (project) {
+            if (m_endMarkerWasAtEnd)
+                MoveEndMarker(project, GetProjektEnd(project, false));
+            else if (m_savedEndMarker != -1)
+                MoveEndMarker(project, m_savedEndMarker);
+        }
+        m_scrollTrackingPending = true;
+    }
+    return S_OK;
+}
+
+void CMultiLineSBDrawModeWindow::WriteBackVisibleRange()
+{
+    ProjektInfo* project = GetProject();
+    SampleInfo* track = FirstTrackOf(project);
+    CZQTreeListBaseV1_16* control = GetControl();
+    if (!track || !control)
+        return;
+    RECT client{};
+    control->GetClientRect(&client);
+    PlayListEntry* first = nullptr;
+    PlayListEntry* last = nullptr;
+    for (HTLITEM item = control->GetChildItem(TLI_ROOT); item; item = control->GetNextItem(item, TLGN_NEXT)) {
+        RECT cell{}, inside{};
+        PlayListEntry* object = ObjectOfItem(item);
+        if (!object || !control->GetItemRect(item, &cell, 0) || !IntersectRect(&inside, &cell, &client))
+            continue;
+        first = first ? first : object;
+        last = object;
+    }
+    int32_t start = first ? first->ple_StartZeit : 0;
+    int32_t end = last ? last->ple_EndZeit : project->pi_Size;
+    if (start < 0)
+        start = 0x7FFFFFFE;
+    if (end < 0)
+        end = 0x7FFFFFFE;
+    const int32_t views = std::clamp(project->pi_ViewCount, 1, static_cast<int32_t>(std::size(track->si_Views)));
+    for (int32_t v = 0; v < views; ++v) {
+        track->si_Views[v].tv_FirstPos = start;
+        track->si_Views[v].tv_LastPos = end;
+    }
+}
+
+LRESULT CMultiLineSBDrawModeWindow::OnTreeListEvent(int code, LPARAM record)
+{
+    if (code == TLN_PAINT_END)
+        WriteBackVisibleRange();
+    return CMultiLineStoryBoard::OnTreeListEvent(code, record);
+}
+
+HRESULT CMultiLineSBDrawModeWindow::OnPlayPosition(DWORD positionLow, DWORD positionHigh)
+{
+    CZQTreeListBaseV1_16* control = GetControl();
+    if (!control)
+        return S_OK;
+    const auto position = static_cast<int32_t>(
+        static_cast<int64_t>((static_cast<uint64_t>(positionHigh) << 32) | positionLow));
+    CClientDC dc(control);
+    RECT area = m_itemArea;
+    dc.IntersectClipRect(&area);
+    const COLORREF colour = GetCursorColor();
+    HTLITEM first = nullptr;
+    bool repaint = false;
+    for (HTLITEM item = control->GetChildItem(TLI_ROOT); item; item = control->GetNextItem(item, TLGN_NEXT)) {
+        if (!DrawPlayCursorInItem(&dc, position, colour, item))
+            continue;
+        first = first ? first : item;
+        const int64_t id = ObjectOfItem(item)->ple_ID;
+        const int32_t pair[2] = {static_cast<int32_t>(id & 0xFFFFFFFF), static_cast<int32_t>(id >> 32)};
+        // A new object under the cursor after a first one: the old frame goes.
+        if (m_lastCursorObject[0] != -1 && (pair[0] != m_lastCursorObject[0] || pair[1] != m_lastCursorObject[1]))
+            repaint = true;
+        m_lastCursorObject[0] = pair[0];
+        m_lastCursorObject[1] = pair[1];
+    }
+    if ((first && control->EnsureVisible(first)) || repaint)
+        control->Invalidate(TRUE);
+    return S_OK;
+}
+
+HRESULT CMultiLineSBDrawModeWindow::OnPlayStateEvent(int event)
+{
+    if (event == DMW_PLAY_START)
+        m_lastCursorObject[0] = m_lastCursorObject[1] = -1;
+    return S_OK;
+}
+
+HRESULT CMultiLineSBDrawModeWindow::ScrollByPoint(int x, int y, int flag)
+{
+    CZQTreeListBaseV1_16* control = GetControl();
+    if (flag || !control)
+        return E_FAIL;
+    POINT point{x, y};
+    control->ScreenToClient(&point);
+    POINT at = control->GetScrollPosition();
+    at.x += point.x;
+    at.y += point.y;
+    control->SetScrollPosition(at, TRUE);
+    return S_OK;
+}
+
+HRESULT CMultiLineSBDrawModeWindow::SwitchOwnerView(HWND oldView, HWND newView)
+{
+    if (oldView == newView)
+        return S_OK;
+    m_settings[oldView] = {m_zoom.level, m_savedEndMarker, m_endMarkerWasAtEnd};
+    const auto found = m_settings.find(newView);
+    if (found != m_settings.end()) {
+        m_savedEndMarker = found->second.endMarker;
+        m_endMarkerWasAtEnd = found->second.endMarkerWasAtEnd;
+        SetZoomLevel(found->second.zoomLevel, true);
+    }
+    return S_OK;
+}
+
+HRESULT CMultiLineSBDrawModeWindow::ForgetOwnerView(HWND view)
+{
+    m_settings.erase(view);
+    if (m_settings.empty())
+        std::unordered_map<HWND, _tDrawModeWndSettings>().swap(m_settings);
+    return S_OK;
+}
+
+LRESULT CMultiLineSBDrawModeWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SETCURSOR: ::SetCursor(::LoadCursor(nullptr, IDC_ARROW)); return TRUE;
+    case WM_HSCROLL:
+        if (reinterpret_cast<HWND>(lParam) == ::GetDlgItem(m_hWnd, static_cast<int>(IDC_ZOOM_ARRANGEMENT))) {
+            SetZoomLevel(static_cast<int>(::SendMessage(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0)), false);
+            return 0;
+        }
+        break;
+    case WM_SIZE: {
+        const LRESULT result = CDrawModeWndDropDownContainerTmpl::WindowProc(message, wParam, lParam);
+        m_scrollTrackingPending = true;
+        return result;
+    }
+    case WM_STYLECHANGED: {
+        const LRESULT result = CDrawModeWndDropDownContainerTmpl::WindowProc(message, wParam, lParam);
+        if ((GetDialogFlags() & ZQBDLG_FLG_USE_CONTROL_BLITTING) && (GetStyle() & WS_CLIPCHILDREN))
+            ModifyStyle(WS_CLIPCHILDREN, 0);
+        return result;
+    }
+    default: break;
+    }
+    return CDrawModeWndDropDownContainerTmpl::WindowProc(message, wParam, lParam);
+}
+
+// ---- registration --------------------------------------------------------------------------------
+
+void RegisterMultiLineStoryboard()
+{
+    DialogTemplate t;
+    t.style = WS_POPUP;
+    t.cx = 469;
+    t.cy = 222;
+    t.items.push_back({"STATIC", "", WS_CHILD | SS_BLACKFRAME, 0, 7, 24, 458, 191, static_cast<WORD>(IDC_FOV_CONTENT)});
+    RegisterDialogTemplate(IDD_MULTILINE_STORYBOARD, t);
+    CoRegisterInProcessClass(CLSID_CMultiLineSBDrawModeWindow, MakeMultiLineStoryboard);
+}
+
+void UnregisterMultiLineStoryboard()
+{
+    CoRegisterInProcessClass(CLSID_CMultiLineSBDrawModeWindow, nullptr);
+    UnregisterDialogTemplate(IDD_MULTILINE_STORYBOARD);
+}

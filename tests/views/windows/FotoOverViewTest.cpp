@@ -1,0 +1,298 @@
+// The photo overview shows the first track's video objects as thumbnails
+// that the frame cache's worker reads; they are drawn on the window's thread
+// when they arrive, and a window closed while frames are queued is left alone.
+#include "tests/support/ArrangementBuilder.h"
+#include "tests/support/KeptServiceTables.h"
+#include "tests/support/LoaderFixture.h"
+#include "tests/support/WindowScreenshot.h"
+
+#include "views/windows/FotoOverView.h"
+
+#include "core/MainFrameServices.h"
+#include "listeners/ViewServices.h"
+#include "editing/AddFile.h"
+#include "editing/EditingInstall.h"
+#include "editing/WaveProjektObjects.h"
+#include "model/TrackObjects.h"
+#include "pictures/FrameCache.h"
+#include "platform/user/ComboBox.h"
+#include "platform/user/Compositor.h"
+#include "video/SourceFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace {
+
+class CTestOverview : public CFotoOverViewBase {
+public:
+    explicit CTestOverview(ProjektInfo* project) : CFotoOverViewBase(0, nullptr, project) {}
+    bool Make(bool withZoomCombo = false)
+    {
+        DialogTemplate t;
+        t.style = WS_POPUP | WS_VISIBLE;
+        t.cx = 300;
+        t.cy = 200;
+        t.items.push_back({"STATIC", "", WS_CHILD, 0, 0, 0, 300, 200, static_cast<WORD>(IDC_FOV_CONTENT)});
+        if (withZoomCombo) {
+            m_zoom = {2, 9, 2, 90, 180};
+            t.items.push_back(
+                {"ComboBox", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 0, 60, 80, static_cast<WORD>(IDC_FOV_ZOOM_COMBO)});
+        }
+        return CreateIndirect(t) != FALSE;
+    }
+    // The screen point in the middle of an item's thumbnail.
+    POINT ThumbnailMiddle(int index)
+    {
+        HTLITEM item = GetControl()->GetChildItem(TLI_ROOT);
+        for (int k = 0; item && k < index; ++k)
+            item = GetControl()->GetNextItem(item, TLGN_NEXT);
+        RECT cell{};
+        GetControl()->GetItemRect(item, &cell, 0);
+        POINT p{(cell.left + cell.right) / 2, cell.top + GetItemSize().cy / 3};
+        GetControl()->ClientToScreen(&p);
+        return p;
+    }
+};
+
+bool Near(COLORREF c, COLORREF want)
+{
+    return std::abs(GetRValue(c) - GetRValue(want)) < 24 && std::abs(GetGValue(c) - GetGValue(want)) < 24 &&
+           std::abs(GetBValue(c) - GetBValue(want)) < 24;
+}
+
+COLORREF ScreenAt(POINT p) { return ComposeScreen().ColorAt(p.x, p.y); }
+
+ProjektInfo* g_current = nullptr;
+
+struct FotoOverView : loader::LoaderTest {
+    void SetUp() override
+    {
+        LoaderTest::SetUp();
+        if (!tev::test::OnPath("ffmpeg"))
+            GTEST_SKIP() << "ffmpeg is needed";
+        InstallEditingServices();
+        // One second red, then one second blue.
+        const std::string clip = dir / "media/clip.avi";
+        ASSERT_TRUE(loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=160x120:r=25:d=1",
+                                 "-f", "lavfi", "-i", "color=c=blue:s=160x120:r=25:d=1", "-filter_complex",
+                                 "[0][1]concat=n=2:v=1", "-c:v", "mjpeg", "-q:v", "2", clip}));
+        built = std::make_unique<ArrangementBuilder>(1);
+        p = built->vip;
+        p->pi_Periods = 48000;
+        red = AddFileToArrangement(clip.c_str(), clip.c_str(), 0, ENDLESS, p, INSERT_OPTION_UPDATE_END,
+                                   IsInsertableFileType(40), 0, 0, -1);
+        ASSERT_NE(red, nullptr);
+        blue = AddFileToArrangement(clip.c_str(), clip.c_str(), red->ple_EndZeit, ENDLESS, p, INSERT_OPTION_UPDATE_END,
+                                    IsInsertableFileType(40), 0, 0, -1);
+        ASSERT_NE(blue, nullptr);
+        // The second object starts one and a half seconds into its clip.
+        const int32_t shift = (blue->ple_EndSample - blue->ple_StartSample) * 3 / 4;
+        blue->ple_StartSample += shift;
+        blue->ple_EndZeit -= shift;
+        g_current = p;
+        GetMainFrameServices().GetCurrentProject = [] { return g_current; };
+        const std::thread::id main = std::this_thread::get_id();
+        cache = std::make_unique<CDynamicFrameCache>(
+            [this, main](ProjektInfo* source, int64_t time, const VideoFrameInfo& wanted, PlayListEntry*) {
+                while (!release)
+                    std::this_thread::yield();
+                {
+                    std::lock_guard hold(lock);
+                    makers.insert(std::this_thread::get_id() == main);
+                }
+                VideoFrameInfo info = wanted;
+                return GetVideoFrameFromPhysicalPI(source, time, 0, &info, 0, nullptr);
+            },
+            FrameCacheSettings{});
+        SetVideoFrameCache(cache.get());
+    }
+    void TearDown() override
+    {
+        release = true;
+        if (cache)
+            cache->WaitIdle();
+        SetVideoFrameCache(nullptr);
+        cache.reset();
+        built.reset();
+        RemoveEditingServices();
+        LoaderTest::TearDown();
+    }
+
+    KeptServiceTables kept;
+    std::unique_ptr<ArrangementBuilder> built;
+    ProjektInfo* p = nullptr;
+    PlayListEntry* red = nullptr;
+    PlayListEntry* blue = nullptr;
+    std::unique_ptr<CDynamicFrameCache> cache;
+    std::atomic<bool> release{true};
+    std::mutex lock;
+    std::set<bool> makers; // true: a frame was made on the test's own thread
+};
+
+} // namespace
+
+TEST_F(FotoOverView, ThumbnailsArriveOnTheCachesThreadAndAreDrawnOnTheWindowsThread)
+{
+    release = false; // the worker holds the requests until the window has painted
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    ASSERT_NE(window.GetControl(), nullptr);
+    EXPECT_EQ(window.GetControl()->GetCount(), 2);
+    window.UpdateWindow();
+    PumpWindowMessages();
+    const POINT first = window.ThumbnailMiddle(0), second = window.ThumbnailMiddle(1);
+    EXPECT_FALSE(Near(ScreenAt(first), RGB(255, 0, 0))) << "no frame before the worker has read it";
+
+    release = true;
+    cache->WaitIdle();
+    EXPECT_EQ(makers, std::set<bool>{false}) << "frames are read on the cache's thread";
+    EXPECT_FALSE(Near(ScreenAt(first), RGB(255, 0, 0))) << "nothing drawn from the worker's thread";
+    PumpWindowMessages();
+    SaveWindowScreenshot(window.m_hWnd, "foto_overview");
+    EXPECT_TRUE(Near(ScreenAt(first), RGB(255, 0, 0)))
+        << "the first object starts in the red second: " << std::hex << ScreenAt(first) << " at " << std::dec << first.x
+        << "," << first.y;
+    EXPECT_TRUE(Near(ScreenAt(second), RGB(0, 0, 255))) << "the second starts in the blue second";
+    SaveWindowScreenshot(window.m_hWnd, "foto_overview");
+
+    // Painted again from the kept frames, without asking the worker.
+    makers.clear();
+    window.Invalidate(TRUE);
+    window.GetControl()->Invalidate(TRUE);
+    window.GetControl()->UpdateWindow();
+    cache->WaitIdle();
+    EXPECT_TRUE(makers.empty());
+    EXPECT_TRUE(Near(ScreenAt(first), RGB(255, 0, 0)));
+    window.DestroyWindow();
+}
+
+TEST_F(FotoOverView, AClosedWindowDropsTheFramesStillQueuedForIt)
+{
+    release = false; // the worker holds the requests
+    auto window = std::make_unique<CTestOverview>(p);
+    ASSERT_TRUE(window->Make());
+    window->UpdateWindow();
+    window->GetControl()->UpdateWindow();
+    PumpWindowMessages();
+    const std::shared_ptr<OverviewFrameArrivals> arrivals = window->GetFrameArrivals();
+    ASSERT_TRUE(arrivals->IsAttached());
+    window->DestroyWindow();
+    EXPECT_FALSE(arrivals->IsAttached()) << "detached when the window goes, before its object does";
+    window.reset();
+
+    release = true;
+    cache->WaitIdle();
+    PumpWindowMessages();
+    EXPECT_TRUE(arrivals->Take().empty()) << "nothing is kept for the closed window";
+
+    CThreadeGetFrameDrawItemCB* late = new CThreadeGetFrameDrawItemCB(p, arrivals);
+    IZQVideoFrame* frame = cache->FindCachedFrame(red->ple_PI, OverviewFrameTime(red));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(late->OnFrame(red->ple_PI, OverviewFrameTime(red), frame), E_INVALIDARG);
+    EXPECT_EQ(late->OnFrame(red->ple_PI, OverviewFrameTime(red), nullptr), E_POINTER);
+    frame->Release();
+    late->Release();
+}
+
+TEST_F(FotoOverView, OnlyVideoAndPictureObjectsOfRealMaterialAreShown)
+{
+    EXPECT_TRUE(IsShownInOverview(red));
+    struct Case {
+        const char* what;
+        uint32_t* word;
+        uint32_t bit;
+    };
+    const Case hidden[] = {
+        {"parked", &red->ple_Flags2, PLE2_PARKED},
+        {"third flag word's 0x40000000", &red->ple_Flags3, 0x40000000},
+        {"a generated source", &red->ple_SI->si_MediaFlags, MF_EFFECT},
+    };
+    for (const Case& c : hidden) {
+        *c.word |= c.bit;
+        EXPECT_FALSE(IsShownInOverview(red)) << c.what;
+        *c.word &= ~c.bit;
+    }
+    const uint32_t media = red->ple_SI->si_MediaFlags;
+    red->ple_SI->si_MediaFlags = MF_WAVEFILE | MF_STEREO;
+    EXPECT_FALSE(IsShownInOverview(red)) << "audio";
+    red->ple_SI->si_MediaFlags = MF_PICTURE | MF_FILE;
+    EXPECT_TRUE(IsShownInOverview(red)) << "a picture";
+    red->ple_SI->si_MediaFlags = media;
+    EXPECT_FALSE(IsShownInOverview(nullptr));
+}
+
+TEST_F(FotoOverView, SelectionGoesBothWaysAndSyncFollowsTheTrack)
+{
+    red->ple_Flags |= PLE_SELECTED;
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    CZQTreeListBaseV1_16* control = window.GetControl();
+    HTLITEM first = control->GetChildItem(TLI_ROOT);
+    HTLITEM second = control->GetNextItem(first, TLGN_NEXT);
+    EXPECT_TRUE(control->GetItemState(first) & TLIS_SELECTED) << "a selected object's item starts selected";
+    EXPECT_EQ(window.ObjectOfItem(second), blue);
+
+    control->ModifyItemState(first, 0, TLIS_SELECTED);
+    control->ModifyItemState(second, TLIS_SELECTED, 0);
+    EXPECT_EQ(window.ApplySelectionToProject(), 1);
+    EXPECT_FALSE(red->ple_Flags & PLE_SELECTED);
+    EXPECT_TRUE(blue->ple_Flags & PLE_SELECTED);
+
+    // A renamed object is refreshed; a parked one leaves the items.
+    std::strcpy(red->ple_Name, "Spiaggia");
+    blue->ple_Flags2 |= PLE2_PARKED;
+    window.SyncItems();
+    EXPECT_EQ(control->GetCount(), 1);
+    EXPECT_EQ(std::string(window.ItemDataOf(control->GetChildItem(TLI_ROOT))->name), "Spiaggia");
+    blue->ple_Flags2 &= ~PLE2_PARKED;
+    window.SyncItems();
+    EXPECT_EQ(control->GetCount(), 2);
+    EXPECT_EQ(window.ObjectOfItem(control->GetNextItem(control->GetChildItem(TLI_ROOT), TLGN_NEXT)), blue);
+    window.DestroyWindow();
+}
+
+TEST_F(FotoOverView, ADeleteRequestDeletesTheSelectedItemsObjects)
+{
+    static ProjektInfo* deletedIn = nullptr;
+    static bool blueWasSelected = false;
+    static PlayListEntry* g_blue = nullptr;
+    g_blue = blue;
+    GetViewServices().StoryboardDeleteSelection = [](ProjektInfo* project) {
+        deletedIn = project;
+        blueWasSelected = (g_blue->ple_Flags & PLE_SELECTED) != 0;
+    };
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    CZQTreeListBaseV1_16* control = window.GetControl();
+    control->ModifyItemState(control->GetNextItem(control->GetChildItem(TLI_ROOT), TLGN_NEXT), TLIS_SELECTED, 0);
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_DELETE_REQUEST, 0);
+    EXPECT_EQ(deletedIn, p);
+    EXPECT_TRUE(blueWasSelected) << "the items' selection reaches the objects first";
+    window.DestroyWindow();
+}
+
+TEST_F(FotoOverView, TheZoomComboStepsFromTwoBelowToThreeAboveTheBaseLevel)
+{
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make(true));
+    HWND combo = ::GetDlgItem(window.m_hWnd, static_cast<int>(IDC_FOV_ZOOM_COMBO));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(::SendMessage(combo, CB_GETCOUNT, 0, 0), 6);
+    EXPECT_EQ(::SendMessage(combo, CB_GETCURSEL, 0, 0), 2) << "100% is selected";
+    const auto choose = [&](int step) {
+        ::SendMessage(combo, CB_SETCURSEL, step, 0);
+        window.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FOV_ZOOM_COMBO, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        return window.GetZoom().level;
+    };
+    EXPECT_EQ(choose(5), 5);
+    EXPECT_EQ(choose(3), 3);
+    EXPECT_EQ(choose(1), 1);
+    EXPECT_EQ(choose(0), 1) << "level 0 is refused";
+    window.DestroyWindow();
+}

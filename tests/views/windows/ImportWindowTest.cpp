@@ -1,0 +1,131 @@
+// The import window's buttons and captions come from its layout, and the
+// description line explains the button under the pointer.
+#include "tests/support/KeptServiceTables.h"
+#include "tests/support/PlainWindowClass.h"
+#include "tests/support/WindowScreenshot.h"
+
+#include "views/windows/ImportWindow.h"
+
+#include "gui/controls/SkinnedControlClasses.h"
+#include "mainframe/LayoutWndManager.h"
+
+#include <algorithm>
+
+#include "core/HeadlessUiSink.h"
+#include "gui/controls/SkinnedControlClasses.h"
+#include "platform/mfc/String.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string TextOf(HWND dialog, UINT id)
+{
+    char text[256] = {};
+    GetWindowText(GetDlgItem(dialog, static_cast<int>(id)), text, static_cast<int>(sizeof(text)));
+    return text;
+}
+
+struct ImportWindow : ::testing::Test {
+    void SetUp() override
+    {
+        RegisterSkinnedControlClasses();
+        RegisterMainScreenPanelTemplate();
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 800, 200, nullptr,
+                                nullptr, nullptr, nullptr);
+        ASSERT_TRUE(window.Create(IDD_MAINSCREEN_PANEL, CWnd::FromHandle(parent)));
+        window.MoveWindow(0, 0, 780, 180);
+        window.ShowWindow(SW_SHOW);
+    }
+    void TearDown() override
+    {
+        window.DestroyWindow();
+        DestroyWindow(parent);
+    }
+    void PointAt(UINT button)
+    {
+        ::SendMessage(GetDlgItem(window.m_hWnd, static_cast<int>(button)), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    }
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    HWND parent = nullptr;
+    CImportWindow window;
+};
+
+} // namespace
+
+TEST_F(ImportWindow, ButtonsAndCaptionsGetTheirTexts)
+{
+    struct Case {
+        UINT control;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ID_RECDEC, "Registrazione"},
+        {ID_IMPORT_MEDIA, "Importazione file"},
+        {ID_RECORD_AV, "Video analogico"},
+        {ID_DISCCOPYDEC, "Copia CD/DVD"},
+        {ID_VIDEO_RECORDER_LAYOUT, "Videoregistratore"},
+        {5728, "Registra file video nel computer"},
+        {5729, "Carica file video\nesistenti"},
+        {9237, "Registratore VHS\nTelecamere PC USB\nSchede acquisizione\nVideo in schede grafiche"},
+        {5730, "Duplica un DVD, CD o SVCD"},
+        {5731, "Televisione sul PC Videoregistratore digitale"},
+        {IDC_STC_HEADLINE, "Seleziona una funzione"},
+        {IDC_STC_DESCRIPTION, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextOf(window.m_hWnd, c.control), c.text) << c.control;
+    PumpWindowMessages();
+    SaveWindowScreenshot(window.m_hWnd, "import_window");
+}
+
+TEST_F(ImportWindow, ThePointerOverAButtonExplainsIt)
+{
+    struct Case {
+        UINT button;
+        const char* description;
+    };
+    const Case cases[] = {
+        {ID_RECDEC, "Registra file video nel computer"},
+        {IDC_STC_HEADLINE, "Registra file video nel computer"}, // a static keeps the last description
+        {ID_IMPORT_MEDIA, "Carica file video\nesistenti"},
+        {ID_RECORD_AV, "Video analogico"},
+        {ID_DISCCOPYDEC, "Duplica un DVD, CD o SVCD"},
+        {ID_VIDEO_RECORDER_LAYOUT, "Televisione sul PC Videoregistratore digitale"},
+    };
+    for (const Case& c : cases) {
+        PointAt(c.button);
+        EXPECT_EQ(TextOf(window.m_hWnd, IDC_STC_DESCRIPTION), c.description) << c.button;
+    }
+    EXPECT_EQ(ImportButtonDescription(ID_RECDEC), 2735u);
+    EXPECT_EQ(ImportButtonDescription(1), IDS_NO_DESCRIPTION) << "any other button empties the line";
+}
+
+TEST(ImportLayoutWindow, IsMadeAsTheChildImportOfTheLayoutHost)
+{
+    RegisterSkinnedControlClasses();
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    HWND host = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 800, 200, nullptr,
+                               nullptr, nullptr, nullptr);
+    auto* window = new CImportWindowLayoutWnd;
+    ASSERT_EQ(window->CreateLayoutWindow(host, LAYOUT_WINDOW_VISIBLE_IMPORT, nullptr), 1);
+    window->SetOwned(true);
+    EXPECT_EQ(::GetParent(window->m_hWnd), host);
+    EXPECT_TRUE(window->GetStyle() & WS_CHILD);
+    EXPECT_EQ(window->GetLayoutName(), "Import");
+    EXPECT_EQ(window->GetLayoutWndID(), LAYOUT_WINDOW_VISIBLE_IMPORT);
+    EXPECT_EQ(TextOf(window->m_hWnd, IDC_STC_HEADLINE), "Seleziona una funzione");
+
+    const size_t before = CLayoutWndManager::CreationTable().size();
+    RegisterImportLayoutWindow();
+    RegisterImportLayoutWindow();
+    EXPECT_LE(CLayoutWndManager::CreationTable().size(), before + 1);
+    EXPECT_TRUE(std::any_of(CLayoutWndManager::CreationTable().begin(), CLayoutWndManager::CreationTable().end(),
+                            [](const _creationEntry& e) { return e.id == LAYOUT_WINDOW_VISIBLE_IMPORT; }));
+    DestroyWindow(window->m_hWnd); // the owned object goes with its window
+    DestroyWindow(host);
+}

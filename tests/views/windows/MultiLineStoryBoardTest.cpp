@@ -1,0 +1,317 @@
+// The multi-line storyboard as the view creates it: by class id, answering
+// the five draw-mode interfaces, zooming between its levels, keeping the
+// zoom of each view and showing the empty-project hint.
+#include "tests/support/ArrangementBuilder.h"
+#include "tests/support/KeptServiceTables.h"
+#include "tests/support/ModelFixture.h"
+#include "tests/support/PlainWindowClass.h"
+#include "tests/support/WindowScreenshot.h"
+
+#include "views/windows/MultiLineStoryBoard.h"
+
+#include "model/Markers.h"
+#include "model/Queries.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/user/Compositor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct MultiLineStoryBoard : ModelFixture {
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        RegisterMultiLineStoryboard();
+        built = std::make_unique<ArrangementBuilder>(2);
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, nullptr,
+                                nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        SafeRelease(window);
+        DestroyWindow(parent);
+        built.reset();
+        UnregisterMultiLineStoryboard();
+        ModelFixture::TearDown();
+    }
+    IDrawModeWindow* Make()
+    {
+        void* made = nullptr;
+        EXPECT_EQ(CoCreateInstance(CLSID_CMultiLineSBDrawModeWindow, nullptr, CLSCTX_INPROC_SERVER, IID_IDrawModeWindow,
+                                   &made),
+                  S_OK);
+        window = static_cast<IDrawModeWindow*>(made);
+        if (window && window->Create(built->vip, parent, 1) == S_OK)
+            window->Show(SW_SHOW);
+        return window;
+    }
+    CMultiLineSBDrawModeWindow* Storyboard() { return static_cast<CMultiLineSBDrawModeWindow*>(window); }
+
+    KeptServiceTables kept;
+    std::unique_ptr<ArrangementBuilder> built;
+    HWND parent = nullptr;
+    IDrawModeWindow* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(MultiLineStoryBoard, AnswersTheFiveInterfacesWithOneCount)
+{
+    ASSERT_NE(Make(), nullptr);
+    ASSERT_NE(window->GetHwnd(), nullptr);
+    EXPECT_EQ(window->GetDrawModeKey(), 1);
+    EXPECT_TRUE(GetWindowLongPtr(window->GetHwnd(), GWL_STYLE) & WS_CHILD);
+    const IID* ids[] = {&IID_IDrawModeWindowHandler, &IID_IDrawModeWindowNotification, &IID_IDrawModeWindowMouseHandler,
+                        &IID_IDrawModeWindowStatic, &IID_IDrawModeWindow};
+    for (const IID* id : ids) {
+        IUnknown* part = nullptr;
+        ASSERT_EQ(window->QueryInterface(*id, reinterpret_cast<void**>(&part)), S_OK) << GuidToString(*id);
+        EXPECT_EQ(part->Release(), 1u);
+    }
+    void* none = &none;
+    EXPECT_EQ(window->QueryInterface(IID_IClassFactory, &none), E_NOINTERFACE);
+    EXPECT_EQ(none, nullptr);
+
+    void* second = nullptr;
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_CMultiLineSBDrawModeWindow, nullptr, CLSCTX_INPROC_SERVER, IID_IDrawModeWindow, &second),
+        S_OK);
+    auto* other = static_cast<IDrawModeWindow*>(second);
+    EXPECT_EQ(other->Create(nullptr, parent, 1), E_FAIL);
+    EXPECT_EQ(other->Create(built->vip, nullptr, 1), E_FAIL);
+    EXPECT_EQ(other->Release(), 0u);
+}
+
+TEST_F(MultiLineStoryBoard, ZoomStepsStayBetweenTheFirstAndTheHighestLevel)
+{
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    EXPECT_EQ(board->GetZoom().level, 2);
+    const int expected[] = {3, 4, 5, 6, 7, 8, 9, 9};
+    for (int level : expected) {
+        EXPECT_EQ(board->ZoomIn(), S_OK);
+        EXPECT_EQ(board->GetZoom().level, level);
+    }
+    for (int k = 0; k < 10; ++k)
+        board->ZoomOut();
+    EXPECT_EQ(board->GetZoom().level, 1);
+    board->SetZoomLevel(0, true);
+    board->SetZoomLevel(10, true);
+    EXPECT_EQ(board->GetZoom().level, 1);
+    EXPECT_EQ(board->SelectAll(), E_FAIL);
+}
+
+TEST_F(MultiLineStoryBoard, EachOwnerViewKeepsItsZoom)
+{
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    HWND first = reinterpret_cast<HWND>(0x10), second = reinterpret_cast<HWND>(0x20);
+    board->SetZoomLevel(5, true);
+    board->SwitchOwnerView(first, second); // the second view has no settings yet
+    EXPECT_EQ(board->GetZoom().level, 5);
+    board->SetZoomLevel(7, true);
+    board->SwitchOwnerView(second, first);
+    EXPECT_EQ(board->GetZoom().level, 5);
+    board->SwitchOwnerView(first, second);
+    EXPECT_EQ(board->GetZoom().level, 7);
+    board->SwitchOwnerView(second, second);
+    EXPECT_EQ(board->CountOwnerViewSettings(), 2u);
+    board->ForgetOwnerView(first);
+    board->ForgetOwnerView(second);
+    EXPECT_EQ(board->CountOwnerViewSettings(), 0u);
+}
+
+TEST_F(MultiLineStoryBoard, HitTestsBelongToItsOwnWindowOnly)
+{
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    HWND own = window->GetHwnd();
+    RECT content{};
+    ::GetWindowRect(::GetDlgItem(own, static_cast<int>(IDC_FOV_CONTENT)), &content);
+    ::MapWindowPoints(nullptr, own, reinterpret_cast<POINT*>(&content), 2);
+    struct Case {
+        POINT point;
+        HWND window;
+        HRESULT result;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {{content.left, content.top}, own, S_OK, 0},
+        {{content.right, content.bottom}, own, S_OK, 0},
+        {{content.left - 1, content.top}, own, E_FAIL, -1},
+        {{content.left + 5, content.top + 5}, parent, E_FAIL, -1},
+        {{content.left + 5, content.top + 5}, nullptr, E_FAIL, -1},
+    };
+    for (const Case& c : cases) {
+        int32_t index = 7;
+        EXPECT_EQ(board->TrackFromPoint(c.point.x, c.point.y, c.window, 0, &index), c.result)
+            << c.point.x << "," << c.point.y;
+        EXPECT_EQ(index, c.index);
+    }
+    int64_t insert = -5;
+    EXPECT_EQ(board->InsertIndexFromPoint(nullptr, 0, 0, parent, 0, &insert), E_FAIL);
+    EXPECT_EQ(board->InsertIndexFromPoint(nullptr, 0, 0, own, 0, nullptr), E_POINTER);
+}
+
+TEST_F(MultiLineStoryBoard, AnEmptyProjectShowsTheHintAndObjectsReplaceIt)
+{
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    CZQTreeListBaseV1_16* control = board->GetControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control->GetCount(), 1);
+    HTLITEM hint = control->GetChildItem(TLI_ROOT);
+    EXPECT_EQ(std::string(control->GetItemText(hint)), kEmptyProjectHint);
+    EXPECT_EQ(board->ItemDataOf(hint), nullptr);
+    control->UpdateWindow();
+    PumpWindowMessages();
+    RECT cell{};
+    ASSERT_TRUE(control->GetItemRect(hint, &cell, 0));
+    POINT inside{cell.left + 3, cell.bottom - 3};
+    control->ClientToScreen(&inside);
+    EXPECT_EQ(ComposeScreen().ColorAt(inside.x, inside.y), RGB(255, 250, 250)) << "the hint's own background";
+    SaveWindowScreenshot(window->GetHwnd(), "multiline_storyboard_hint");
+
+    // Audio alone: no slides, and no hint either.
+    built->Add(1, 0, 48000, MF_WAVEFILE | MF_STEREO);
+    board->SyncStoryboard();
+    EXPECT_EQ(control->GetCount(), 0);
+
+    PlayListEntry* clip = built->Add(0, 0, 48000, MF_VIDEO);
+    PlayListEntry* photo = built->Add(0, 48000, 96000, MF_PICTURE);
+    board->SyncStoryboard();
+    ASSERT_EQ(control->GetCount(), 2);
+    EXPECT_EQ(board->ObjectOfItem(control->GetChildItem(TLI_ROOT)), clip);
+    EXPECT_EQ(board->ObjectOfItem(control->GetNextItem(control->GetChildItem(TLI_ROOT), TLGN_NEXT)), photo);
+
+    ::UpdateWindow(window->GetHwnd());
+    control->Invalidate(TRUE);
+    control->UpdateWindow();
+    PumpWindowMessages();
+    SaveWindowScreenshot(window->GetHwnd(), "multiline_storyboard");
+    // A white grid line between the cells, and the slide's white margin
+    // around its black thumbnail area.
+    const SIZE item = board->GetItemSize();
+    POINT line{item.cx + 1, item.cy / 2};
+    control->ClientToScreen(&line);
+    EXPECT_EQ(ComposeScreen().ColorAt(line.x, line.y), RGB(255, 255, 255));
+    RECT slide{};
+    ASSERT_TRUE(control->GetItemRect(control->GetChildItem(TLI_ROOT), &slide, 0));
+    POINT margin{slide.left + (slide.right - slide.left) / 2, slide.top + 3};
+    POINT thumb{margin.x, slide.top + item.cy / 3};
+    control->ClientToScreen(&margin);
+    control->ClientToScreen(&thumb);
+    EXPECT_EQ(ComposeScreen().ColorAt(margin.x, margin.y), RGB(255, 255, 255));
+    EXPECT_EQ(ComposeScreen().ColorAt(thumb.x, thumb.y), RGB(0, 0, 0));
+}
+
+TEST_F(MultiLineStoryBoard, SlidesTakeTheirSizeFromTheLayoutsSkin)
+{
+    const SlideSkin none = ReadSlideSkin("/nonexistent/CMLStoryBoardDrawModeWindow.ini");
+    EXPECT_EQ(none.pictureSlide.cx, 0);
+    EXPECT_EQ(none.thumb.bottom, 0);
+
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    RECT area{};
+    ::GetClientRect(::GetDlgItem(window->GetHwnd(), static_cast<int>(IDC_FOV_CONTENT)), &area);
+    // The shipped layout: slides of 160 x 120 with thumbnail borders 4 4 4 20.
+    const SIZE base = SlideBaseSize(area.bottom, {160, 120});
+    const SIZE slide = SlideSize(base.cx, {160, 120}, {4, 4, 4, 20});
+    EXPECT_EQ(board->GetPictureSlideSize().cx, 160);
+    EXPECT_EQ(board->GetPictureSlideSize().cy, 120);
+    EXPECT_EQ(board->GetThumbBorders().bottom, 20);
+    EXPECT_EQ(board->GetItemSize().cy, base.cx);
+    EXPECT_EQ(board->GetItemSize().cx, FitItemWidthToColumns(slide.cx, area.right));
+    board->ZoomIn();
+    EXPECT_GT(board->GetItemSize().cy, base.cx);
+}
+
+TEST_F(MultiLineStoryBoard, TheEndMarkerGoesToTheMovieEndAndComesBack)
+{
+    built->Add(0, 0, 48000, MF_VIDEO);
+    PlayListEntry* last = built->Add(0, 48000, 96000, MF_PICTURE);
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    ProjektInfo* p = built->vip;
+    p->pi_Size = 96000;
+    SetStartEndMarkers(p, 0, 30000);
+    ASSERT_EQ(GetEndMarkerPosition(p), 30000);
+    const int32_t end = GetProjektEnd(p, false);
+
+    board->OnDrawModeSwitch(window, nullptr);
+    EXPECT_EQ(GetEndMarkerPosition(p), end);
+    board->OnDrawModeSwitch(nullptr, window);
+    EXPECT_EQ(GetEndMarkerPosition(p), 30000) << "back where it was";
+
+    // Switched while at the end, it comes back at the end of that moment.
+    SetStartEndMarkers(p, 0, end);
+    board->OnDrawModeSwitch(window, nullptr);
+    last->ple_EndZeit = last->ple_TempEndZeit = 120000; // the movie grew meanwhile
+    p->pi_Size = 120000;
+    const int32_t longer = GetProjektEnd(p, false);
+    ASSERT_GT(longer, end);
+    board->OnDrawModeSwitch(nullptr, window);
+    EXPECT_EQ(GetEndMarkerPosition(p), longer);
+
+    // A switch between two other windows changes nothing.
+    SetStartEndMarkers(p, 0, 20000);
+    board->OnDrawModeSwitch(nullptr, nullptr);
+    EXPECT_EQ(GetEndMarkerPosition(p), 20000);
+}
+
+TEST_F(MultiLineStoryBoard, ThePlayCursorFramesTheSlideThatHoldsIt)
+{
+    built->Add(0, 0, 48000, MF_VIDEO);
+    built->Add(0, 48000, 96000, MF_PICTURE);
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    CZQTreeListBaseV1_16* control = board->GetControl();
+    board->SyncStoryboard();
+    control->Invalidate(TRUE);
+    control->UpdateWindow();
+    PumpWindowMessages();
+    HTLITEM first = control->GetChildItem(TLI_ROOT);
+    HTLITEM second = control->GetNextItem(first, TLGN_NEXT);
+    const auto frameLeft = [&](HTLITEM item) {
+        RECT picture{};
+        EXPECT_TRUE(board->GetItemPicture(item, &picture));
+        POINT p{picture.left + 1, (picture.top + picture.bottom) / 2};
+        control->ClientToScreen(&p);
+        return ComposeScreen().ColorAt(p.x, p.y);
+    };
+    const COLORREF cursor = GetCursorColor();
+    ASSERT_NE(cursor, RGB(255, 255, 255));
+    EXPECT_NE(frameLeft(second), cursor);
+    board->OnPlayPosition(60000, 0);
+    EXPECT_EQ(frameLeft(second), cursor) << "the second slide holds 60000";
+    EXPECT_NE(frameLeft(first), cursor);
+    EXPECT_EQ(board->DrawPlayCursorInItem(nullptr, 60000, cursor, second), nullptr);
+    CClientDC dc(control);
+    EXPECT_EQ(board->DrawPlayCursorInItem(&dc, 96000, cursor, second), nullptr) << "the end is outside";
+    EXPECT_EQ(board->DrawPlayCursorInItem(&dc, 48000, cursor, second), second) << "the start is inside";
+}
+
+TEST_F(MultiLineStoryBoard, TheVisibleSlidesSpanTheFirstTracksViewRecords)
+{
+    built->Add(0, 0, 48000, MF_VIDEO);
+    built->Add(0, 48000, 96000, MF_PICTURE);
+    built->Add(0, 96000, 150000, MF_AUDIO_MASK & MF_WAVEFILE); // not a slide
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    board->SyncStoryboard();
+    SampleInfo* first = built->Track(0);
+    first->si_Views[0].tv_FirstPos = first->si_Views[0].tv_LastPos = -5;
+    board->WriteBackVisibleRange();
+    EXPECT_EQ(first->si_Views[0].tv_FirstPos, 0);
+    EXPECT_EQ(first->si_Views[0].tv_LastPos, 96000) << "the end of the last visible slide";
+
+    // After a paint the control reports, the records follow again.
+    first->si_Views[0].tv_FirstPos = -5;
+    board->GetControl()->Invalidate(TRUE);
+    board->GetControl()->UpdateWindow();
+    EXPECT_EQ(first->si_Views[0].tv_FirstPos, 0);
+}
