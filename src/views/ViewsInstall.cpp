@@ -3,11 +3,45 @@
 #include "views/ArrangementRedraw.h"
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
+#include "views/PositionMapping.h"
 #include "views/RedrawMarks.h"
 #include "views/SelectionRedraw.h"
+#include "views/Snapping.h"
 #include "views/TrackOverlaps.h"
 
 #include "listeners/ViewServices.h"
+#include "model/ProjectAccessors.h"
+
+namespace {
+
+// Direction 0 rounds to the nearest point, 1 up and -1 down.
+double RoundingOfDirection(int direction) { return direction > 0 ? 1.0 : direction < 0 ? 0.0 : 0.5; }
+
+void InstallSnappingServices(ViewServices& services)
+{
+    services.SnapPositionInCurrentView = [](ProjektInfo* project, int32_t position, double mode, int exclusion) {
+        return SnapPositionInCurrentView(project, position, mode, static_cast<uint32_t>(exclusion));
+    };
+    services.SnapPosition = [](ProjektInfo* project, int32_t position, int direction) {
+        return SnapPositionInCurrentView(project, position, RoundingOfDirection(direction), 0);
+    };
+    services.SnapPositionForTrack = [](ProjektInfo* project, SampleInfo* track, int32_t position, uint32_t flags) {
+        return SnapPositionForViewTrack(project, GetActiveViewRecordOfTrack(project, track), position, 1.0, flags);
+    };
+    services.GetSamplesPerFrameUnit = &GetSamplesPerFrameUnit;
+    services.GetGridLengthInSamples = [](ProjektInfo* project) { return GetGridLengthInSamples(project, 0); };
+}
+
+void RemoveSnappingServices(ViewServices& services)
+{
+    services.SnapPositionInCurrentView = nullptr;
+    services.SnapPosition = nullptr;
+    services.SnapPositionForTrack = nullptr;
+    services.GetSamplesPerFrameUnit = nullptr;
+    services.GetGridLengthInSamples = nullptr;
+}
+
+} // namespace
 
 void InstallViewServices()
 {
@@ -28,6 +62,7 @@ void InstallViewServices()
     };
     services.RefreshProjectInfoTexts = &RefreshProjectInfo;
     services.UpdateProjectInfoTexts = [](ProjektInfo* project, int) { UpdateProjectInfoTexts(project); };
+    InstallSnappingServices(services);
 }
 
 void RemoveViewServices()
@@ -43,4 +78,5 @@ void RemoveViewServices()
     services.ReleaseViewDC = nullptr;
     services.RefreshProjectInfoTexts = nullptr;
     services.UpdateProjectInfoTexts = nullptr;
+    RemoveSnappingServices(services);
 }
