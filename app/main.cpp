@@ -6,6 +6,7 @@
 #include "mixer/MixerInstall.h"
 #include "music/MusicInstall.h"
 #include "stylewizard/StyleWizardInstall.h"
+#include "transport/TransportCommands.h"
 #include "views/PicturePainter.h"
 #include "views/ThumbnailPainter.h"
 #include "views/ViewModes.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
     // The main frame sits above the shell, which reaches it through its table.
     InstallMainFrameServices();
     InstallViewServices();
+    InstallTransportServices();
     SetDefaultViewModes();
     InstallPicturePainter();
     InstallThumbnailPainter();
@@ -105,6 +107,7 @@ int main(int argc, char** argv)
     RemoveMusicServices();
     RemoveMixerServices();
     RemoveThumbnailPainter();
+    RemoveTransportServices();
     RemoveViewServices();
     RemoveMainFrameServices();
     signals.Stop();

@@ -67,12 +67,6 @@ constexpr PreviewEnvironment kProgramEnvironment{
     &DefaultPostStateChanged,
 };
 
-bool IsPlainFilePreview(uint32_t state)
-{
-    return state == PREVIEW_STATE_PLAYWAVE_VIDEO_PREVIEW_RUNNING ||
-           state == PREVIEW_STATE_PLAYWAVE_AUDIO_PREVIEW_RUNNING;
-}
-
 // The explorer's current file, when it is a file with content.
 bool IsUsableFile(const char* path)
 {

@@ -33,6 +33,11 @@ constexpr uint32_t PREVIEW_STATE_EXTERNAL = 0x2;
 constexpr uint32_t WM_PREVIEW_STATE_CHANGED = 1171;
 
 inline uint32_t PreviewClass(uint32_t state) { return state & 0xFFFF0000u; }
+// The plain file preview shows video or plays audio.
+inline bool IsPlainFilePreview(uint32_t state)
+{
+    return state == PREVIEW_STATE_PLAYWAVE_VIDEO_PREVIEW_RUNNING || state == PREVIEW_STATE_PLAYWAVE_AUDIO_PREVIEW_RUNNING;
+}
 // The trace name of a state, "unknown" for others.
 const char* PreviewStateName(uint32_t state);
 
