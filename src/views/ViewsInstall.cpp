@@ -7,6 +7,8 @@
 #include "views/RedrawMarks.h"
 #include "views/SelectionRedraw.h"
 #include "views/Snapping.h"
+#include "views/ViewWindows.h"
+#include "views/ViewZoom.h"
 #include "views/TrackOverlaps.h"
 
 #include "listeners/ViewServices.h"
@@ -41,6 +43,70 @@ void RemoveSnappingServices(ViewServices& services)
     services.GetGridLengthInSamples = nullptr;
 }
 
+void MoveView(ProjektInfo* project, ViewMotion motion, int32_t a)
+{
+    switch (motion) {
+    case ViewMotion::ZoomToProject: ZoomToProject(project, true); break;
+    case ViewMotion::ZoomToCursorRange: ZoomToCursorRange(project, true); break;
+    case ViewMotion::ZoomInAtCursor: ZoomInAtCursor(project, true); break;
+    case ViewMotion::ZoomOutAtCenter: ZoomOutAtCenter(project, true); break;
+    case ViewMotion::ZoomToTimeSpan: ZoomToSeconds(project, a, true); break;
+    case ViewMotion::ScrollToStart: ScrollViewToStart(project); break;
+    case ViewMotion::ScrollToEnd: ScrollViewToProjectEnd(project); break;
+    case ViewMotion::ScrollPageLeft: ScrollViewPageBack(project); break;
+    case ViewMotion::ScrollHalfPageLeft: ScrollViewHalfPageBack(project); break;
+    case ViewMotion::ScrollHalfPageRight: ScrollViewHalfPageForward(project); break;
+    case ViewMotion::ScrollPageRight: ScrollViewPageForward(project); break;
+    default: break; // the other motions belong to the view host's commands
+    }
+}
+
+void InstallZoomServices(ViewServices& services)
+{
+    services.MoveView = [](ProjektInfo* project, ViewMotion motion, int32_t a, int32_t) {
+        MoveView(project, motion, a);
+    };
+    services.ZoomToProject = [](ProjektInfo* project) { ZoomToProject(project, true); };
+    services.ZoomToTimeSpan = [](ProjektInfo* project, double seconds) { ZoomToSeconds(project, seconds, true); };
+    services.ZoomViewToRange = &SetViewRange;
+    // A position already in sight leaves the view where it is.
+    services.ScrollToPosition = [](ProjektInfo* project, int32_t position) {
+        TrackViewRect* view = project ? FirstTrackView(project, CurrentViewIndex(project)) : nullptr;
+        if (view && (position < view->tv_FirstPos || position > view->tv_LastPos))
+            ScrollViewToPosition(project, view, position, SCROLL_ALIGN_CENTRE, 0);
+    };
+    services.ScrollViewToPosition = [](ProjektInfo* project, int32_t position, int alignment) {
+        if (project)
+            ScrollViewToPosition(project, FirstTrackView(project, CurrentViewIndex(project)), position, alignment, 0);
+    };
+    services.GetVisibleRange = [](ProjektInfo* project, int32_t* from, int32_t* to) {
+        const TrackViewRect* view = project ? FirstTrackView(project, CurrentViewIndex(project)) : nullptr;
+        if (!view)
+            return false;
+        *from = view->tv_FirstPos;
+        *to = view->tv_LastPos;
+        return true;
+    };
+    services.SamplesPerPixel = [](ProjektInfo* project) {
+        const TrackViewRect* view = project ? FirstTrackView(project, CurrentViewIndex(project)) : nullptr;
+        return view ? PixelsToSampleLength(view, 1) : 0;
+    };
+    services.ResetViewScrollPositions = &ResetViewScrollPositions;
+}
+
+void RemoveZoomServices(ViewServices& services)
+{
+    services.MoveView = nullptr;
+    services.ZoomToProject = nullptr;
+    services.ZoomToTimeSpan = nullptr;
+    services.ZoomViewToRange = nullptr;
+    services.ScrollToPosition = nullptr;
+    services.ScrollViewToPosition = nullptr;
+    services.GetVisibleRange = nullptr;
+    services.SamplesPerPixel = nullptr;
+    services.ResetViewScrollPositions = nullptr;
+}
+
 } // namespace
 
 void InstallViewServices()
@@ -63,6 +129,7 @@ void InstallViewServices()
     services.RefreshProjectInfoTexts = &RefreshProjectInfo;
     services.UpdateProjectInfoTexts = [](ProjektInfo* project, int) { UpdateProjectInfoTexts(project); };
     InstallSnappingServices(services);
+    InstallZoomServices(services);
 }
 
 void RemoveViewServices()
@@ -79,4 +146,5 @@ void RemoveViewServices()
     services.RefreshProjectInfoTexts = nullptr;
     services.UpdateProjectInfoTexts = nullptr;
     RemoveSnappingServices(services);
+    RemoveZoomServices(services);
 }
