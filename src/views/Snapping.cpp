@@ -159,10 +159,13 @@ int32_t SnapPositionForViewTrack(ProjektInfo* project, const TrackViewRect* view
     if (!project || !project->pi_RasterOn)
         return position;
     // Rounding up starts from the sample before, so that a position already
-    // on a frame keeps it.
-    if (project->pi_TimeUnit == TIMEUNIT_SMPTE && mode == 1.0 && position > 0 && project->pi_RasterType != 1)
-        --position;
-    return RoundToLong(SnapPositionExcluding(project, view, position, mode, exclusion), 1.0);
+    // on a frame keeps it; when nothing snaps the position stays itself.
+    const bool fromBefore = project->pi_TimeUnit == TIMEUNIT_SMPTE && mode == 1.0 && position > 0 &&
+                            project->pi_RasterType != 1;
+    uint32_t hit = 0;
+    const double snapped = SnapPosition(project, nullptr, view, fromBefore ? position - 1 : position, mode,
+                                        SnapTargetsFromExclusion(project, exclusion | GridFlags()), &hit);
+    return hit ? RoundToLong(snapped, 1.0) : position;
 }
 
 int32_t SnapPositionInCurrentView(ProjektInfo* project, int32_t position, double mode, uint32_t exclusion)

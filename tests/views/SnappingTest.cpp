@@ -223,6 +223,18 @@ TEST_F(SnapFixture, FramesTakeOverAtTenPixelsAFrame)
     EXPECT_EQ(p->pi_TimeUnit, TIMEUNIT_SMPTE);
 }
 
+TEST_F(SnapFixture, RoundingUpInFramesKeepsAPositionOnItsFrame)
+{
+    p->pi_TimeUnit = TIMEUNIT_SMPTE;
+    view = Record(0, 400000, 1000, 0); // 4.4 px a frame: every target stays
+    EXPECT_EQ(SnapPositionForViewTrack(p, &view, 5000, 1.0, SNAP_EXCLUDE_CURSOR_AND_OBJECTS), 5000)
+        << "nothing snaps, so the sample before is not taken";
+    SaveSampleBase.AlwaysSnapToFrames = 1;
+    for (auto [position, snapped] : {std::pair{1764, 1764}, {1765, 1764}, {1766, 3528}, {1, 0}})
+        EXPECT_EQ(SnapPositionForViewTrack(p, &view, position, 1.0, SNAP_EXCLUDE_CURSOR_AND_OBJECTS), snapped)
+            << position;
+}
+
 TEST_F(SnapFixture, MaskingBySettingsDrawModeAndTimeUnit)
 {
     SaveSampleBase.GridFlags = SNAP_EXCLUDE_CURSOR | SNAP_EXCLUDE_OBJECTS;
