@@ -71,7 +71,8 @@ bool KnobRect(ProjektInfo* project, int32_t view, RECT* knob)
     return strip && GetScrollThumbRect(knob, *strip, project, ScrollGadgetOf(project, view));
 }
 
-void PressVertical(ProjektInfo* project, int32_t view, int y)
+// A page of rows up above the knob, down below it; false on the knob.
+bool PageRowsBesideKnob(ProjektInfo* project, int32_t view, int y)
 {
     int top = 0, bottom = 0;
     VerticalKnob(project, view, &top, &bottom);
@@ -79,7 +80,12 @@ void PressVertical(ProjektInfo* project, int32_t view, int y)
         ScrollRowsUp(project, 2);
     else if (y > bottom)
         ScrollRowsDown(project, 2);
-    else {
+    return y < top || y > bottom;
+}
+
+void PressVertical(ProjektInfo* project, int32_t view, int y)
+{
+    if (!PageRowsBesideKnob(project, view, y)) {
         Drag().knobActive = true;
         Drag().last = y;
     }
@@ -286,14 +292,8 @@ void OnScrollAreaDoubleClick(ProjektInfo* project, int32_t gadget, int x, int y)
             ZoomToProject(project, true);
         return;
     }
-    if (project->pi_Kind != PROJEKT_KIND_VIP)
-        return;
-    int top = 0, bottom = 0;
-    VerticalKnob(project, view, &top, &bottom);
-    if (y < top)
-        ScrollRowsUp(project, 2);
-    else if (y > bottom)
-        ScrollRowsDown(project, 2);
+    if (project->pi_Kind == PROJEKT_KIND_VIP)
+        PageRowsBesideKnob(project, view, y);
 }
 
 void StepRequest(ProjektInfo* project, StepMode mode, int direction, int32_t filterA, int32_t filterB)

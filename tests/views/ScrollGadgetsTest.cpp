@@ -5,7 +5,6 @@
 
 #include "views/PositionMapping.h"
 #include "views/ScrollGadgets.h"
-#include "views/ViewWindows.h"
 
 #include "model/Markers.h"
 
@@ -34,17 +33,6 @@ struct ScrollGadgets : ProjectViewFixture {
         area.tv_Top = y;
         area.tv_Width = width;
         area.tv_Height = height;
-    }
-    void SetWindow(int32_t start, int32_t end)
-    {
-        TrackViewRect* view = FirstTrackView(p, 0);
-        view->tv_FirstPos = start;
-        view->tv_LastPos = end;
-        ApplyViewRangeToAllTracks(p, 0);
-    }
-    std::pair<int32_t, int32_t> Window(int32_t track = 0)
-    {
-        return {Strip(track).tv_FirstPos, Strip(track).tv_LastPos};
     }
     // A press at x, moves to each of `to`, a release at the last.
     void DragKnob(int x, std::initializer_list<int> to)

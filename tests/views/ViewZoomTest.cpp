@@ -18,18 +18,6 @@ struct ViewZoom : ProjectViewFixture {
         DrawStrips();
         SetWindow(0, 100000);
     }
-    void SetWindow(int32_t start, int32_t end)
-    {
-        TrackViewRect* view = FirstTrackView(p, 0);
-        view->tv_FirstPos = start;
-        view->tv_LastPos = end;
-        ApplyViewRangeToAllTracks(p, 0);
-    }
-    std::pair<int32_t, int32_t> Window(int32_t track = 0)
-    {
-        const TrackViewRect& view = Strip(track);
-        return {view.tv_FirstPos, view.tv_LastPos};
-    }
     size_t MaxZoomMessages()
     {
         size_t n = 0;
