@@ -4,6 +4,7 @@
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/PositionMapping.h"
+#include "views/RangeCursor.h"
 #include "views/RedrawMarks.h"
 #include "views/SelectionRedraw.h"
 #include "views/Snapping.h"
@@ -92,6 +93,13 @@ void InstallZoomServices(ViewServices& services)
         return view ? PixelsToSampleLength(view, 1) : 0;
     };
     services.ResetViewScrollPositions = &ResetViewScrollPositions;
+    services.GetPlayCursorPos = [](ProjektInfo* project) { return GetPlayCursorPos(project); };
+    services.SetPlayCursorPos = [](ProjektInfo* project, int32_t position, int32_t margin, uint32_t flags) {
+        SetPlayCursorPos(project, position, margin, flags);
+    };
+    services.MovePlayCursorTo = [](ProjektInfo* project, int32_t position) {
+        SetPlayCursorPos(project, SnapPositionInCurrentView(project, position, 0.5, SNAP_EXCLUDE_CURSOR), -1, 0);
+    };
 }
 
 void RemoveZoomServices(ViewServices& services)
@@ -105,6 +113,9 @@ void RemoveZoomServices(ViewServices& services)
     services.GetVisibleRange = nullptr;
     services.SamplesPerPixel = nullptr;
     services.ResetViewScrollPositions = nullptr;
+    services.GetPlayCursorPos = nullptr;
+    services.SetPlayCursorPos = nullptr;
+    services.MovePlayCursorTo = nullptr;
 }
 
 } // namespace
