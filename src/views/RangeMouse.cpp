@@ -11,6 +11,7 @@
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
 #include "views/ViewWindows.h"
+#include "views/ViewZoom.h"
 
 #include "audio/Playback.h"
 #include "listeners/AudioEngineServices.h"
@@ -86,12 +87,6 @@ bool MarkerPictureSpan(const MarkerListEntry* marker, const TrackViewRect& view,
     return true;
 }
 
-void RedrawViews(ProjektInfo* project)
-{
-    DrawAllViewsQuick(project, DRAW_MODE_NORMAL);
-    DrawScrollGadgetsOfViews(project);
-}
-
 void StoreRange(ProjektInfo* project, int64_t left, int64_t right)
 {
     RangeInfoRecord range = project->RangeInfo;
@@ -129,7 +124,7 @@ bool DragZoom(ProjektInfo* project, int y, UINT mouseFlags)
         drag.flags |= kDragZoomed;
         SetViewRangeAround(project, view, length, anchor);
         ApplyViewRangeToAllTracks(project, CurrentViewIndex(project));
-        RedrawViews(project);
+        RedrawViewsAfterScroll(project);
     }
     return true;
 }
@@ -244,7 +239,7 @@ void RestoreDragZoom(ProjektInfo* project, int64_t position)
         return;
     SetViewRangeAround(project, view, Drag().startLength, position);
     ApplyViewRangeToAllTracks(project, CurrentViewIndex(project));
-    RedrawViews(project);
+    RedrawViewsAfterScroll(project);
     Drag().flags &= ~kDragZoomed;
 }
 
@@ -427,5 +422,5 @@ void AutoScrollTick()
                    std::clamp<int64_t>(project->RangeInfo.ri_Right + step, 0, project->pi_Size));
         Drag().lastPosition = project->RangeInfo.ri_Right;
     }
-    RedrawViews(project);
+    RedrawViewsAfterScroll(project);
 }

@@ -46,12 +46,6 @@ bool InStoryboard(const ProjektInfo* project) { return GetViewModeFlags(project)
 
 void MakeCurrent(ProjektInfo* project, int32_t view) { project->pi_ActiveView = view; }
 
-void RedrawAfterGadget(ProjektInfo* project)
-{
-    DrawAllViewsQuick(project, DRAW_MODE_NORMAL);
-    DrawScrollGadgetsOfViews(project);
-}
-
 // The knob of an arrangement's vertical gadget, top and bottom: the
 // gadget's height stands for the tracks, the top for the last one.
 void VerticalKnob(ProjektInfo* project, int32_t view, int* top, int* bottom)
@@ -159,7 +153,7 @@ void DragHorizontal(ProjektInfo* project, int32_t gadgetIndex, int x)
     }
     drag.last = x;
     ApplyViewRangeToAllTracks(project, view);
-    RedrawAfterGadget(project);
+    RedrawViewsAfterScroll(project);
 }
 
 // Rows follow the knob: each pixel stands for count / height rows.
@@ -182,7 +176,7 @@ void DragVertical(ProjektInfo* project, int32_t view, int y)
     end = first + page;
     drag.last = y;
     MarkAllTracksForRedraw(project, -1);
-    RedrawAfterGadget(project);
+    RedrawViewsAfterScroll(project);
 }
 
 } // namespace
@@ -264,7 +258,7 @@ int32_t OnScrollAreaButtonUp(ProjektInfo* project, int x, int y)
 {
     GadgetDrag& drag = Drag();
     if (project && drag.redrawAtRelease)
-        RedrawAfterGadget(project);
+        RedrawViewsAfterScroll(project);
     const int32_t under = HitTestViewArea(project, x, y);
     drag = GadgetDrag{};
     return under;

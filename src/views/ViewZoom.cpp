@@ -27,12 +27,6 @@ bool IsWaveProject(const ProjektInfo* project) { return project->pi_Kind != PROJ
 
 TrackViewRect* CurrentView(ProjektInfo* project) { return FirstTrackView(project, CurrentViewIndex(project)); }
 
-void RedrawViewsAfterScroll(ProjektInfo* project)
-{
-    DrawAllViewsQuick(project, DRAW_MODE_NORMAL);
-    DrawScrollGadgetsOfViews(project);
-}
-
 // Stores [start, end] in the current view and copies it to every track.
 void ApplyWindow(ProjektInfo* project, TrackViewRect* view, int64_t start, int64_t end)
 {
@@ -422,6 +416,12 @@ void ScrollRowsDown(ProjektInfo* project, int stepMode)
     }
     MarkAllTracksForRedraw(project, -1);
     RedrawViewsAfterScroll(project);
+}
+
+void RedrawViewsAfterScroll(ProjektInfo* project)
+{
+    DrawAllViewsQuick(project, DRAW_MODE_NORMAL);
+    DrawScrollGadgetsOfViews(project);
 }
 
 bool ViewsChanged() { return g_viewsChanged; }

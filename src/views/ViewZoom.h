@@ -54,6 +54,9 @@ int64_t ZoomSliderLength(int32_t position, int32_t range, int64_t longest, int64
 void ScrollRowsUp(ProjektInfo* project, int stepMode);
 void ScrollRowsDown(ProjektInfo* project, int stepMode);
 
+// Every view drawn again (quickly where nothing changed) with its gadgets.
+void RedrawViewsAfterScroll(ProjektInfo* project);
+
 // Set when a scroll or zoom changed a view; the view host clears it when it
 // updates its scroll bars.
 bool ViewsChanged();
