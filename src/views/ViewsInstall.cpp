@@ -3,6 +3,8 @@
 #include "views/ArrangementRedraw.h"
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
+#include "views/MarkerDrawing.h"
+#include "views/MarkerSkin.h"
 #include "views/PositionMapping.h"
 #include "views/RangeCursor.h"
 #include "views/RedrawMarks.h"
@@ -97,6 +99,11 @@ void InstallZoomServices(ViewServices& services)
     services.SetPlayCursorPos = [](ProjektInfo* project, int32_t position, int32_t margin, uint32_t flags) {
         SetPlayCursorPos(project, position, margin, flags);
     };
+    services.DrawMarkersInViews = [](ProjektInfo* project) { DrawMarkersInViews(project, nullptr, -1, 1); };
+    services.RedrawAllMarkers = [](ProjektInfo* project) {
+        DrawMarkersInViews(project, nullptr, -1, 1);
+        return 1;
+    };
     services.MovePlayCursorTo = [](ProjektInfo* project, int32_t position) {
         SetPlayCursorPos(project, SnapPositionInCurrentView(project, position, 0.5, SNAP_EXCLUDE_CURSOR), -1, 0);
     };
@@ -116,6 +123,9 @@ void RemoveZoomServices(ViewServices& services)
     services.GetPlayCursorPos = nullptr;
     services.SetPlayCursorPos = nullptr;
     services.MovePlayCursorTo = nullptr;
+    services.DrawMarkersInViews = nullptr;
+    services.RedrawAllMarkers = nullptr;
+    FreeMarkerSkin();
 }
 
 } // namespace
