@@ -5,7 +5,6 @@
 // hidden colour, and skin 2's keys win over the plain ones.
 #include "ConfigTestFixture.h"
 #include "ProjectViewFixture.h"
-#include "tests/transport/controls/SkinPictures.h"
 
 #include "views/MarkerDrawing.h"
 #include "views/MarkerSkin.h"
@@ -14,6 +13,8 @@
 #include "core/ConfigurationManager.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "model/Markers.h"
+#include "pictures/DIB.h"
+#include "pictures/DibToolkit.h"
 #include "pictures/PictureFiles.h"
 
 namespace {
@@ -24,16 +25,18 @@ constexpr COLORREF kMagenta = RGB(255, 0, 255);
 // bottom row from `from` to `tip`.
 void WriteMarkerPicture(const std::filesystem::path& path, int width, int from, int to, int tip, COLORREF colour)
 {
-    auto picture = tev::test::MakeSkinPicture(width, 10, {kMagenta});
+    CDIB picture;
+    ASSERT_TRUE(picture.CreateFromRect(RECT{0, 0, width, 10}, 24, 0));
     for (int y = 0; y < 10; ++y) {
-        BYTE* row = DibRowAddress(picture->GetHeader(), picture->GetBits(), y);
-        for (int x = from; x <= (y == 9 ? tip : to); ++x) {
-            row[3 * x] = GetBValue(colour);
-            row[3 * x + 1] = GetGValue(colour);
-            row[3 * x + 2] = GetRValue(colour);
+        BYTE* row = DibRowAddress(picture.GetHeader(), picture.GetBits(), y);
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = x >= from && x <= (y == 9 ? tip : to) ? colour : kMagenta;
+            row[3 * x] = GetBValue(c);
+            row[3 * x + 1] = GetGValue(c);
+            row[3 * x + 2] = GetRValue(c);
         }
     }
-    ASSERT_TRUE(SaveDibAsBmp(path.string(), picture->GetHeader(), picture->GetBits()));
+    ASSERT_TRUE(SaveDibAsBmp(path.string(), picture.GetHeader(), picture.GetBits()));
 }
 
 struct MarkerDrawing : ProjectViewFixture {
