@@ -9,6 +9,7 @@
 #include "views/Snapping.h"
 #include "views/TrackAtPoint.h"
 #include "views/TrackViewGeometry.h"
+#include "views/ViewHitTests.h"
 #include "views/ViewModes.h"
 #include "views/ViewWindows.h"
 #include "views/ViewZoom.h"
@@ -53,7 +54,6 @@ struct RangeDrag {
 
 struct AutoScrollState {
     ProjektInfo* project = nullptr;
-    TrackViewRect* view = nullptr;
     bool armed = false;
 };
 
@@ -384,7 +384,7 @@ void BeginRangeViewCapture(ProjektInfo* project, TrackViewRect* view, bool)
 {
     if (!project || !view || !project->pi_View)
         return;
-    AutoScroll() = AutoScrollState{project, view, true};
+    AutoScroll() = AutoScrollState{project, true};
 }
 
 void EndRangeViewCapture() { AutoScroll().armed = false; }
@@ -399,8 +399,12 @@ void AutoScrollTick()
     GetCursorPos(&mouse);
     ScreenToClient(static_cast<CWnd*>(project->pi_View)->GetSafeHwnd(), &mouse);
     TrackViewRect* view = FirstTrackView(project, 0);
-    const TrackViewRect& area = *state.view;
-    if (!view || area.tv_Width <= 0)
+    TrackViewRect* nearest = nullptr;
+    if (!view || FindNearestTrack(project, 0, mouse.x, mouse.y, nullptr, &nearest) < 0 ||
+        (GetViewModeFlags(project) & VM_NO_AUTO_SCROLL))
+        return;
+    const TrackViewRect& area = *nearest;
+    if (area.tv_Width <= 0)
         return;
     const int64_t start = view->tv_FirstPos, end = view->tv_LastPos, length = end - start;
     int64_t step = 0;
