@@ -212,7 +212,9 @@ int HitTestGadgetButtons(ProjektInfo* project, int x, int y)
             case 5: StepRequest(project, StepMode::Unit, STEP_FORWARD, -1, -1); break;
             case 6: ScrollRowsUp(project, 1); break;
             case 7: ScrollRowsDown(project, 1); break;
-            default: break; // the row zoom belongs to the view host
+            case 0: ZoomRowsIn(project); break;
+            case 1: ZoomRowsOut(project); break;
+            default: break;
             }
             if (k < 4)
                 Drag().redrawAtRelease = true;

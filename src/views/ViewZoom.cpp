@@ -5,11 +5,13 @@
 #include "views/PositionMapping.h"
 #include "views/RedrawMarks.h"
 #include "views/ViewGadgets.h"
+#include "views/ViewHitTests.h"
 #include "views/ViewModes.h"
 #include "views/ViewWindows.h"
 
 #include "core/Rounding.h"
 #include "core/UiSink.h"
+#include "listeners/ViewServices.h"
 #include "model/Queries.h"
 
 #include <algorithm>
@@ -422,6 +424,115 @@ void RedrawViewsAfterScroll(ProjektInfo* project)
 {
     DrawAllViewsQuick(project, DRAW_MODE_NORMAL);
     DrawScrollGadgetsOfViews(project);
+}
+
+namespace {
+
+// The views are built again for the new number of rows.
+void RebuildViews(ProjektInfo* project)
+{
+    MarkAllTracksForRedraw(project, -1);
+    GetViewServices().RefreshProjectViews(project, 0);
+    RedrawViewsAfterScroll(project);
+}
+
+} // namespace
+
+void ZoomRowsIn(ProjektInfo* project)
+{
+    if (!project || IsWaveProject(project))
+        return;
+    const int32_t view = CurrentViewIndex(project);
+    const int32_t rows = project->pi_EndVisibleTrack[view] - project->pi_FirstVisibleTrack[view];
+    if (rows < 2)
+        return;
+    project->pi_EndVisibleTrack[view] -= rows < 3 ? 1 : rows <= 8 ? 2 : 4;
+    RebuildViews(project);
+}
+
+void ZoomRowsOut(ProjektInfo* project)
+{
+    if (!project || IsWaveProject(project))
+        return;
+    const int32_t view = CurrentViewIndex(project);
+    int32_t& first = project->pi_FirstVisibleTrack[view];
+    int32_t& end = project->pi_EndVisibleTrack[view];
+    const int32_t rows = end - first, count = project->pi_SampleInfoCount;
+    end += rows == 1 ? 1 : rows > 7 ? 4 : 2;
+    if (end > count) {
+        first = std::max(0, first - (end - count));
+        end = count;
+    }
+    RebuildViews(project);
+}
+
+bool SetViewTrackWindowAndRange(ProjektInfo* project, int32_t view, int32_t start, int32_t end, int32_t firstTrack,
+                                int32_t endTrack, bool redraw)
+{
+    TrackViewRect* record = project && view >= 0 && view <= 2 ? FirstTrackView(project, view) : nullptr;
+    if (!record || start < 0 || start >= end || firstTrack < 0 || firstTrack >= endTrack)
+        return false;
+    const bool windowChanged = record->tv_FirstPos != start || record->tv_LastPos != end;
+    record->tv_FirstPos = start;
+    record->tv_LastPos = end;
+    if (windowChanged)
+        record->tv_Flags |= TV_STATE_REDRAW;
+    ApplyViewRangeToAllTracks(project, view);
+    int32_t& first = project->pi_FirstVisibleTrack[view];
+    int32_t& last = project->pi_EndVisibleTrack[view];
+    const int32_t count = project->pi_SampleInfoCount;
+    const bool sameSize = endTrack - firstTrack == last - first;
+    bool rowsChanged = false;
+    if ((firstTrack != first || endTrack != last) && !(GetViewModeFlags(project) & VM_SLIDES)) {
+        const int32_t size = endTrack - firstTrack;
+        if (endTrack > count) {
+            endTrack = count;
+            if (sameSize)
+                firstTrack = count - size;
+        }
+        if (firstTrack > count - 1)
+            firstTrack = count - 1;
+        if (firstTrack < 0) {
+            firstTrack = 0;
+            if (sameSize)
+                endTrack = std::min(count, size);
+        }
+        if ((firstTrack != first || endTrack != last) && firstTrack < endTrack) {
+            first = firstTrack;
+            last = endTrack;
+            rowsChanged = true;
+        }
+    }
+    if (!redraw) {
+        MarkAllTracksForRedraw(project, -1);
+        return windowChanged || rowsChanged;
+    }
+    if (rowsChanged) {
+        g_viewsChanged = true;
+        if (sameSize)
+            RedrawViewsAfterScroll(project);
+        else
+            RebuildViews(project);
+        return true;
+    }
+    if (windowChanged) {
+        RedrawViewsAfterScroll(project);
+        return true;
+    }
+    return false;
+}
+
+bool ZoomViewToRect(ProjektInfo* project, int32_t targetView, const RECT& rect, int32_t sourceView)
+{
+    SampleInfo* track = nullptr;
+    const int32_t first = FindTrackByTop(project, sourceView, rect.top, &track);
+    const int32_t last = FindTrackByBottom(project, sourceView, rect.bottom, nullptr);
+    if (first < 0 || last < 0 || !track)
+        return false;
+    const TrackViewRect* record = &track->si_Views[sourceView];
+    const int32_t end = last + 1 + (first == last + 1 ? 1 : 0);
+    return SetViewTrackWindowAndRange(project, targetView, PixelToSample(record, rect.left),
+                                      PixelToSample(record, rect.right), first, end, true);
 }
 
 bool ViewsChanged() { return g_viewsChanged; }

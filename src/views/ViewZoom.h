@@ -7,6 +7,7 @@
 #pragma once
 
 #include "model/records/ModelRecords.h"
+#include "platform/win32/Geometry.h"
 
 #include <cstdint>
 
@@ -53,6 +54,15 @@ int64_t ZoomSliderLength(int32_t position, int32_t range, int64_t longest, int64
 // 1) or a page.
 void ScrollRowsUp(ProjektInfo* project, int stepMode);
 void ScrollRowsDown(ProjektInfo* project, int stepMode);
+// Fewer or more rows in the current view of an arrangement.
+void ZoomRowsIn(ProjektInfo* project);
+void ZoomRowsOut(ProjektInfo* project);
+// The window [start, end] and the rows [firstTrack, endTrack) of a view;
+// false when refused or nothing changed.
+bool SetViewTrackWindowAndRange(ProjektInfo* project, int32_t view, int32_t start, int32_t end, int32_t firstTrack,
+                                int32_t endTrack, bool redraw);
+// The rows and times a rectangle of one view covers, shown in another.
+bool ZoomViewToRect(ProjektInfo* project, int32_t targetView, const RECT& rect, int32_t sourceView);
 
 // Every view drawn again (quickly where nothing changed) with its gadgets.
 void RedrawViewsAfterScroll(ProjektInfo* project);

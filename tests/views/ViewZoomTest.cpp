@@ -9,6 +9,9 @@
 
 namespace {
 
+// The x of a position in the record's own mapping.
+int XOfPosition(const TrackViewRect& view, int32_t position) { return SampleToPixel(&view, position); }
+
 struct ViewZoom : ProjectViewFixture {
     void SetUp() override
     {
@@ -169,6 +172,49 @@ TEST_F(ViewZoom, RowsScrollByOneOrAPage)
     ScrollRowsUp(p, 0);
     EXPECT_EQ(p->pi_FirstVisibleTrack[0], 0);
     EXPECT_EQ(p->pi_EndVisibleTrack[0], 1);
+}
+
+TEST_F(ViewZoom, RowsZoomAndTheWindowOfRowsAndTimes)
+{
+    p->pi_FirstVisibleTrack[0] = 0;
+    p->pi_EndVisibleTrack[0] = 3;
+    ZoomRowsIn(p);
+    EXPECT_EQ(p->pi_EndVisibleTrack[0], 1) << "three rows lose two";
+    ZoomRowsIn(p);
+    EXPECT_EQ(p->pi_EndVisibleTrack[0], 1) << "one row stays";
+    ZoomRowsOut(p);
+    EXPECT_EQ(p->pi_EndVisibleTrack[0], 2);
+    p->pi_FirstVisibleTrack[0] = 1;
+    p->pi_EndVisibleTrack[0] = 3;
+    ZoomRowsOut(p);
+    EXPECT_EQ(p->pi_FirstVisibleTrack[0], 0) << "the excess past the last track moves the first row up";
+    EXPECT_EQ(p->pi_EndVisibleTrack[0], 3);
+
+    EXPECT_FALSE(SetViewTrackWindowAndRange(p, 3, 0, 10, 0, 1, true));
+    EXPECT_FALSE(SetViewTrackWindowAndRange(p, 0, 10, 10, 0, 1, true));
+    EXPECT_FALSE(SetViewTrackWindowAndRange(p, 0, 0, 100000, 0, 3, true)) << "nothing changes";
+    EXPECT_TRUE(SetViewTrackWindowAndRange(p, 0, 1000, 9000, 0, 3, true));
+    EXPECT_EQ(Window(2), std::make_pair(1000, 9000));
+    p->pi_FirstVisibleTrack[0] = 0;
+    p->pi_EndVisibleTrack[0] = 2;
+    EXPECT_TRUE(SetViewTrackWindowAndRange(p, 0, 1000, 9000, 2, 4, false));
+    EXPECT_EQ(p->pi_FirstVisibleTrack[0], 1) << "a page past the end keeps its size";
+    EXPECT_EQ(p->pi_EndVisibleTrack[0], 3);
+}
+
+TEST_F(ViewZoom, ARectangleOfOneRowBecomesTheWindow)
+{
+    p->pi_ViewCount = 1;
+    p->pi_FirstVisibleTrack[0] = 0;
+    p->pi_EndVisibleTrack[0] = 3;
+    const TrackViewRect& second = Strip(1);
+    const RECT rect{XOfPosition(second, 20000), second.tv_Top + 1, XOfPosition(second, 40000),
+                    second.tv_Top + second.tv_Height - 1};
+    ASSERT_TRUE(ZoomViewToRect(p, 0, rect, 0));
+    EXPECT_EQ(p->pi_FirstVisibleTrack[0], 1);
+    EXPECT_EQ(p->pi_EndVisibleTrack[0], 2);
+    EXPECT_NEAR(Window().first, 20000, 400);
+    EXPECT_NEAR(Window().second, 40000, 400);
 }
 
 } // namespace
