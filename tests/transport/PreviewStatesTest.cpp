@@ -4,6 +4,7 @@
 // monitor are scripted, so each row sets up exactly what the state is
 // computed from.
 #include "transport/PreviewStates.h"
+#include "transport/TransportCommands.h"
 
 #include "core/Logger.h"
 #include "shell/SaveSampleBase.h"
@@ -211,6 +212,35 @@ TEST_F(PreviewStates, ASmartPreviewThatCannotLoadFallsBackToThePlainPreview)
     RequestPreviewStateChange(GetPreviewState(), PREVIEW_STATECLASS_RUN, false);
     EXPECT_EQ(s.calls, (std::vector<std::string>{"smart play clip.mov", "play wave clip.mov"}));
     EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_PLAYWAVE_VIDEO_PREVIEW_RUNNING);
+}
+
+TEST_F(PreviewStates, TransportButtonsOnAFilePreview)
+{
+    Arrange(s, Start::SmartRunning);
+    TransportRewind(nullptr);
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"pause", "resume"})) << "paused for the jump, then playing on";
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_SMARTPREVIEW_RUNNING);
+
+    s = Script{};
+    ResetPreviewContext();
+    Arrange(s, Start::Pending);
+    TransportRewind(nullptr);
+    EXPECT_TRUE(s.calls.empty()) << "an armed file does not move";
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_PREVIEW_PENDING);
+    TransportPlay(nullptr);
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_SMARTPREVIEW_RUNNING) << "play runs the armed file";
+    TransportPlay(nullptr);
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_SMARTPREVIEW_PAUSED) << "and pauses it";
+    TransportPlay(nullptr);
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_SMARTPREVIEW_RUNNING) << "and resumes it";
+
+    s = Script{};
+    ResetPreviewContext();
+    SaveSampleBase.PreviewParameters[0] = 3;
+    SetCurrentPreviewFile("http://127.0.0.1/clip.mov");
+    s.smart = 2;
+    TransportStop(nullptr);
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_PREVIEW_PENDING) << "a stopped video is armed again";
 }
 
 TEST(PreviewFileClasses, TypesPathsAndNames)
