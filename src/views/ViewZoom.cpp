@@ -426,6 +426,24 @@ void RedrawViewsAfterScroll(ProjektInfo* project)
     DrawScrollGadgetsOfViews(project);
 }
 
+bool AutoScrollToMarker(ProjektInfo* project, int32_t position, int32_t old, int32_t margin)
+{
+    TrackViewRect* view = project && margin >= 0 ? CurrentView(project) : nullptr;
+    if (!view)
+        return false;
+    const int64_t start = view->tv_FirstPos, end = view->tv_LastPos, length = end - start;
+    const int64_t room = length * std::min(margin, 50) / 100;
+    int64_t newStart = start;
+    if (position < old && start > 0 && position < start + room)
+        newStart = std::max<int64_t>(0, position - room);
+    else if (position > old && end < project->pi_Size && position > end - room)
+        newStart = std::min<int64_t>(position + room, project->pi_Size) - length;
+    if (newStart == start)
+        return false;
+    ScrollViewToPosition(project, view, newStart, SCROLL_ALIGN_LEFT, 0);
+    return true;
+}
+
 namespace {
 
 // The views are built again for the new number of rows.

@@ -54,6 +54,12 @@ int64_t ZoomSliderLength(int32_t position, int32_t range, int64_t longest, int64
 // 1) or a page.
 void ScrollRowsUp(ProjektInfo* project, int stepMode);
 void ScrollRowsDown(ProjektInfo* project, int stepMode);
+// A marker moving from `old` to `position` keeps margin percent of the
+// current view's width from the edge it moves toward: the view scrolls so
+// that the marker stands at the margin (a margin of 0: at the edge, once it
+// left the view). True when the view scrolled.
+bool AutoScrollToMarker(ProjektInfo* project, int32_t position, int32_t old, int32_t margin);
+
 // Fewer or more rows in the current view of an arrangement.
 void ZoomRowsIn(ProjektInfo* project);
 void ZoomRowsOut(ProjektInfo* project);

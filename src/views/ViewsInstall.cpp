@@ -95,6 +95,7 @@ void InstallZoomServices(ViewServices& services)
         return view ? PixelsToSampleLength(view, 1) : 0;
     };
     services.ResetViewScrollPositions = &ResetViewScrollPositions;
+    services.AutoScrollToMarker = &AutoScrollToMarker;
     services.GetPlayCursorPos = [](ProjektInfo* project) { return GetPlayCursorPos(project); };
     services.SetPlayCursorPos = [](ProjektInfo* project, int32_t position, int32_t margin, uint32_t flags) {
         SetPlayCursorPos(project, position, margin, flags);
@@ -120,6 +121,7 @@ void RemoveZoomServices(ViewServices& services)
     services.GetVisibleRange = nullptr;
     services.SamplesPerPixel = nullptr;
     services.ResetViewScrollPositions = nullptr;
+    services.AutoScrollToMarker = nullptr;
     services.GetPlayCursorPos = nullptr;
     services.SetPlayCursorPos = nullptr;
     services.MovePlayCursorTo = nullptr;

@@ -174,6 +174,24 @@ TEST_F(ViewZoom, RowsScrollByOneOrAPage)
     EXPECT_EQ(p->pi_EndVisibleTrack[0], 1);
 }
 
+TEST_F(ViewZoom, AMovingMarkerKeepsItsMarginFromTheEdge)
+{
+    SetWindow(20000, 60000);
+    EXPECT_FALSE(AutoScrollToMarker(p, 50000, 49000, 10)) << "still 10 % from the right edge";
+    EXPECT_TRUE(AutoScrollToMarker(p, 57000, 56000, 10));
+    EXPECT_EQ(Window(), std::make_pair(21000, 61000)) << "the marker stands at the margin";
+    EXPECT_FALSE(AutoScrollToMarker(p, 60000, 59000, 0)) << "margin 0: only once it left the view";
+    EXPECT_TRUE(AutoScrollToMarker(p, 62000, 61000, 0));
+    EXPECT_EQ(Window(), std::make_pair(22000, 62000));
+    EXPECT_TRUE(AutoScrollToMarker(p, 23000, 24000, 10));
+    EXPECT_EQ(Window(), std::make_pair(19000, 59000)) << "moving left into the left margin";
+    EXPECT_FALSE(AutoScrollToMarker(p, 20000, 21000, -1)) << "-1 never scrolls";
+    SetWindow(0, 40000);
+    EXPECT_FALSE(AutoScrollToMarker(p, 1000, 2000, 10)) << "a view at the start stays";
+    SetWindow(60000, 100000);
+    EXPECT_FALSE(AutoScrollToMarker(p, 99000, 98000, 10)) << "a view at the project end stays";
+}
+
 TEST_F(ViewZoom, RowsZoomAndTheWindowOfRowsAndTimes)
 {
     p->pi_FirstVisibleTrack[0] = 0;
