@@ -10,6 +10,7 @@
 #include "views/RedrawMarks.h"
 #include "views/SelectionRedraw.h"
 #include "views/Snapping.h"
+#include "views/TimeRuler.h"
 #include "views/ViewWindows.h"
 #include "views/ViewZoom.h"
 #include "views/TrackOverlaps.h"
@@ -64,6 +65,24 @@ void MoveView(ProjektInfo* project, ViewMotion motion, int32_t a)
     }
 }
 
+// The ruler steps of the current view: 3 the finest step, 4 a hundredth of
+// the label step, 5 the label step; 0 (unknown) for the others.
+double GetRulerStep(ProjektInfo* project, int kind)
+{
+    const int32_t view = project ? CurrentViewIndex(project) : 0;
+    TrackViewRect* record = project ? FirstTrackView(project, view) : nullptr;
+    CDC* dc = record && kind >= 3 && kind <= 5 ? GetViewDC(project, view) : nullptr;
+    if (!dc)
+        return 0;
+    const RulerTickSteps steps = CalcRulerTickSteps(dc, project, *record, 0);
+    ReleaseViewDC(project, view, dc);
+    switch (kind) {
+    case 3: return steps.finest.step > 0 ? steps.finest.step : 0;
+    case 4: return steps.label.step > 0 ? steps.label.step / 100 : 0;
+    default: return steps.label.step > 0 ? steps.label.step : 0;
+    }
+}
+
 void InstallZoomServices(ViewServices& services)
 {
     services.MoveView = [](ProjektInfo* project, ViewMotion motion, int32_t a, int32_t) {
@@ -96,6 +115,7 @@ void InstallZoomServices(ViewServices& services)
     };
     services.ResetViewScrollPositions = &ResetViewScrollPositions;
     services.AutoScrollToMarker = &AutoScrollToMarker;
+    services.GetRulerStep = &GetRulerStep;
     services.GetPlayCursorPos = [](ProjektInfo* project) { return GetPlayCursorPos(project); };
     services.SetPlayCursorPos = [](ProjektInfo* project, int32_t position, int32_t margin, uint32_t flags) {
         SetPlayCursorPos(project, position, margin, flags);
@@ -122,6 +142,7 @@ void RemoveZoomServices(ViewServices& services)
     services.SamplesPerPixel = nullptr;
     services.ResetViewScrollPositions = nullptr;
     services.AutoScrollToMarker = nullptr;
+    services.GetRulerStep = nullptr;
     services.GetPlayCursorPos = nullptr;
     services.SetPlayCursorPos = nullptr;
     services.MovePlayCursorTo = nullptr;

@@ -192,6 +192,17 @@ TEST_F(ViewZoom, AMovingMarkerKeepsItsMarginFromTheEdge)
     EXPECT_FALSE(AutoScrollToMarker(p, 99000, 98000, 10)) << "a view at the project end stays";
 }
 
+TEST_F(ViewZoom, RulerStepsFollowTheZoom)
+{
+    ViewServices& views = GetViewServices();
+    const double label = views.GetRulerStep(p, 5);
+    ASSERT_GT(label, 0);
+    EXPECT_DOUBLE_EQ(views.GetRulerStep(p, 4), label / 100);
+    EXPECT_EQ(views.GetRulerStep(p, 6), 0) << "unknown: the caller takes its snap step";
+    SetWindow(0, 5000);
+    EXPECT_LT(views.GetRulerStep(p, 5), label) << "a closer view has finer labels";
+}
+
 TEST_F(ViewZoom, RowsZoomAndTheWindowOfRowsAndTimes)
 {
     p->pi_FirstVisibleTrack[0] = 0;
