@@ -102,6 +102,8 @@ TEST_F(RangeMouse, CtrlDraggingTheCursorZoomsWithTheHeight)
     TrackMarkerDrag(p, x, pressY - 34, RANGE_MOUSE_LBUTTON | RANGE_MOUSE_CONTROL);
     const int32_t length = Window().second - Window().first;
     EXPECT_NEAR(length, 40000 * std::exp(0.2), 2);
+    TrackMarkerDrag(p, x, pressY - 46, RANGE_MOUSE_LBUTTON | RANGE_MOUSE_CONTROL);
+    EXPECT_NEAR(Window().second - Window().first, 40000 * std::exp(0.8), 2) << "four steps of 4 at 46 px";
     TrackMarkerDrag(p, x, pressY + 34, RANGE_MOUSE_LBUTTON | RANGE_MOUSE_CONTROL);
     EXPECT_NEAR(Window().second - Window().first, 40000 * std::exp(-0.2), 2);
     TrackMarkerDrag(p, x, pressY + 10, RANGE_MOUSE_LBUTTON | RANGE_MOUSE_CONTROL);
