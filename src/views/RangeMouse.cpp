@@ -10,6 +10,7 @@
 #include "views/TrackAtPoint.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewHitTests.h"
+#include "views/ViewGadgets.h"
 #include "views/ViewModes.h"
 #include "views/ViewWindows.h"
 #include "views/ViewZoom.h"
@@ -378,6 +379,48 @@ void EndMarkerDrag(ProjektInfo* project, int x, int y, UINT, DWORD heldMilliseco
         StoreRange(project, project->RangeInfo.ri_Right, project->RangeInfo.ri_Left);
     drag = RangeDrag{};
     project->pi_CurrentCursor = nullptr;
+}
+
+void OnRangeViewLButtonDblClk(ProjektInfo* project, int x, int y, UINT)
+{
+    if (!project)
+        return;
+    const bool slides = GetViewModeFlags(project) & VM_SLIDES;
+    if (const int32_t gadget = HitTestViewArea(project, x, y); gadget >= 0 && !slides) {
+        OnScrollAreaDoubleClick(project, gadget, x, y);
+        return;
+    }
+    SampleInfo* track = nullptr;
+    TrackViewRect* view = nullptr;
+    if (slides || HitTestGadgetButtons(project, x, y) || FindTrackAtPoint(project, -1, x, y, &track, &view) < 0)
+        return;
+    const int32_t position = ViewXToSample(x, *view, project);
+    const RangeInfoRecord& range = project->RangeInfo;
+    const bool inside = range.ri_Left < position && position < range.ri_Right;
+    const bool wholeWindow = range.ri_Left <= view->tv_FirstPos && range.ri_Right >= view->tv_LastPos;
+    if (inside && !wholeWindow) {
+        ZoomToCursorRange(project, true);
+        StoreRange(project, project->RangeInfo.ri_Left, project->RangeInfo.ri_Left);
+    } else {
+        ZoomOutAtCenter(project, true);
+    }
+}
+
+void OnRangeViewRButtonDown(ProjektInfo* project, int x, int y, UINT)
+{
+    const int32_t gadget = project ? HitTestViewArea(project, x, y) : -1;
+    if (gadget < 3)
+        return; // a vertical gadget does nothing; the objects' own menu belongs to the model
+    const int32_t view = ViewIndexFromGadget(gadget);
+    project->pi_ActiveView = view;
+    RECT knob{};
+    const TrackViewRect* strip = FirstTrackView(project, view);
+    if (!strip || !GetScrollThumbRect(&knob, *strip, project, &project->pi_Gadgets[gadget]))
+        return;
+    if (x < knob.left)
+        ScrollViewToPreviousObjectEdge(project);
+    else if (x > knob.right)
+        ScrollViewToNextObjectEdge(project);
 }
 
 void BeginRangeViewCapture(ProjektInfo* project, TrackViewRect* view, bool)

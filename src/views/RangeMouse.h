@@ -25,6 +25,12 @@ constexpr int32_t kDragZoomDeadZone = 30;
 void BeginMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, bool noMarkerPick);
 void TrackMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags);
 void EndMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, DWORD heldMilliseconds);
+// Inside the cursor range the view zooms to it (and the range closes);
+// elsewhere on a track it zooms out. On a scroll gadget the gadget's own.
+void OnRangeViewLButtonDblClk(ProjektInfo* project, int x, int y, UINT mouseFlags);
+// On a horizontal gadget the view goes to the object edge before or after
+// its knob.
+void OnRangeViewRButtonDown(ProjektInfo* project, int x, int y, UINT mouseFlags);
 
 // The marker-strip record of the view that holds the point, with the
 // START or END marker under it made current; null when no strip holds it.

@@ -134,4 +134,27 @@ TEST_F(RangeMouse, DraggingPastTheEdgeScrollsAFifthPerTick)
     EndMarkerDrag(p, 0, 0, 0, 1000);
 }
 
+TEST_F(RangeMouse, DoubleClicksZoomToTheRangeOrOutAndARightPressStepsToAnEdge)
+{
+    SetStartEndMarkers(p, 30000, 40000);
+    SetWindow(0, 100000);
+    OnRangeViewLButtonDblClk(p, X(35000), TrackY(), 0);
+    EXPECT_EQ(Window(), std::make_pair(30000, 40000));
+    EXPECT_EQ(Range(), std::make_pair(30000, 30000)) << "the range closes on its start";
+    OnRangeViewLButtonDblClk(p, X(38000), TrackY(), 0);
+    EXPECT_EQ(Window(), std::make_pair(25000, 45000)) << "outside the range the view zooms out";
+
+    built->Add(0, 10000, 20000);
+    SetWindow(40000, 60000);
+    TrackViewRect& gadget = p->pi_Gadgets[3].vg_Rect;
+    gadget = TrackViewRect{};
+    gadget.tv_Top = 180;
+    gadget.tv_Width = 200;
+    gadget.tv_Height = 10;
+    OnRangeViewRButtonDown(p, 10, 185, 0);
+    EXPECT_EQ(Window(), std::make_pair(10000, 30000)) << "centred on the edge before the window's middle";
+    OnRangeViewRButtonDown(p, 100, 10, 0);
+    EXPECT_EQ(Window(), std::make_pair(10000, 30000)) << "no gadget there";
+}
+
 } // namespace
