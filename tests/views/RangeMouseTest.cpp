@@ -9,6 +9,7 @@
 #include "views/TrackViewGeometry.h"
 #include "views/ViewWindows.h"
 
+#include "audio/Playback.h"
 #include "model/Markers.h"
 #include "platform/user/Input.h"
 
@@ -29,6 +30,11 @@ struct RangeMouse : ProjectViewFixture {
             Strip(n).tv_Top += 30;
         p->pi_RasterOn = 0;
         SetStartEndMarkers(p, 10000, 20000);
+    }
+    void TearDown() override
+    {
+        SetPlayingFlag(false);
+        ProjectViewFixture::TearDown();
     }
     TrackViewRect& Track0() { return Strip(0); }
     // x of a position on the first track.
@@ -90,6 +96,17 @@ TEST_F(RangeMouse, APressInTheMarkerStripTakesThePlayCursorAlong)
     Run({{Step::Move, X(60000), StripY(), 0}, {Step::Release, X(60000), StripY(), 0}});
     EXPECT_EQ(GetStartMarkerPosition(p), Position(X(60000)));
     EXPECT_EQ(p->RangeInfo.ri_Left, GetStartMarkerPosition(p));
+}
+
+TEST_F(RangeMouse, AQuickReleaseWhilePlayingJumpsTheCursorToTheMouse)
+{
+    SetPlayingFlag(true);
+    for (auto [held, expected] : {std::pair<DWORD, int32_t>{600, 50000}, {100, 70000}}) {
+        BeginMarkerDrag(p, X(50000), StripY(), RANGE_MOUSE_LBUTTON, false);
+        ASSERT_EQ(GetStartMarkerPosition(p), Position(X(50000)));
+        EndMarkerDrag(p, X(70000), StripY(), 0, held);
+        EXPECT_EQ(GetStartMarkerPosition(p), Position(X(expected))) << "held " << held << " ms";
+    }
 }
 
 TEST_F(RangeMouse, CtrlDraggingTheCursorZoomsWithTheHeight)
