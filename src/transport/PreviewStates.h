@@ -36,7 +36,8 @@ inline uint32_t PreviewClass(uint32_t state) { return state & 0xFFFF0000u; }
 // The plain file preview shows video or plays audio.
 inline bool IsPlainFilePreview(uint32_t state)
 {
-    return state == PREVIEW_STATE_PLAYWAVE_VIDEO_PREVIEW_RUNNING || state == PREVIEW_STATE_PLAYWAVE_AUDIO_PREVIEW_RUNNING;
+    return state == PREVIEW_STATE_PLAYWAVE_VIDEO_PREVIEW_RUNNING ||
+           state == PREVIEW_STATE_PLAYWAVE_AUDIO_PREVIEW_RUNNING;
 }
 // The trace name of a state, "unknown" for others.
 const char* PreviewStateName(uint32_t state);
