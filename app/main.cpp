@@ -6,6 +6,7 @@
 #include "mixer/MixerInstall.h"
 #include "music/MusicInstall.h"
 #include "stylewizard/StyleWizardInstall.h"
+#include "transport/TransportCommands.h"
 #include "views/PicturePainter.h"
 #include "views/ThumbnailPainter.h"
 #include "views/ViewModes.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
     InstallMainFrameServices();
     InstallViewServices();
     InstallViewWindows();
+    InstallTransportServices();
     SetDefaultViewModes();
     InstallPicturePainter();
     InstallThumbnailPainter();
@@ -107,6 +109,7 @@ int main(int argc, char** argv)
     RemoveMusicServices();
     RemoveMixerServices();
     RemoveThumbnailPainter();
+    RemoveTransportServices();
     RemoveViewWindows();
     RemoveViewServices();
     RemoveMainFrameServices();

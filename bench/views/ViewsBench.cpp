@@ -1,9 +1,11 @@
 // Speed of the arranger's drawing on 1,000 objects in 8 tracks of a view
 // 1920 pixels wide, each case against a reference measured in the same run:
-// a warm redraw and the fast pass after a scroll against a memcpy of the
-// strips' pixels, and the waveform's peak scan against a plain min/max loop
-// over the same 16-bit samples; the multi-line storyboard with 1,000 slides
-// scrolled by one row against a memcpy of its item area's pixels.
+// a warm redraw, the fast pass after a scroll, one zoom step and one page
+// scroll against a memcpy of the strips' pixels, one snapped mouse move of
+// a marker drag against a plain scan of the 2,000 object edges, and the
+// waveform's peak scan against a plain min/max loop over the same 16-bit
+// samples; the multi-line storyboard with 1,000 slides scrolled by one row
+// against a memcpy of its item area's pixels.
 #include "ArrangementBuilder.h"
 #include "MemorySample.h"
 #include "PlainWindowClass.h"
@@ -11,6 +13,8 @@
 #include "views/ArrangementRedraw.h"
 #include "views/DrawingDriver.h"
 #include "views/PeakScans.h"
+#include "views/Snapping.h"
+#include "views/ViewZoom.h"
 #include "views/ViewsInstall.h"
 #include "views/windows/MultiLineStoryBoard.h"
 
@@ -23,6 +27,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -111,6 +117,15 @@ struct DrawnMovie {
             bytes += size_t(track->si_Views[0].tv_Width) * size_t(track->si_Views[0].tv_Height) * 4;
         return bytes;
     }
+    // The project as long as its objects, the view on its first tenth.
+    void SpanProject()
+    {
+        p->pi_Size = (kObjects / kTracks) * (kObjectLength + kGap);
+        for (SampleInfo* track : TracksOf(p)) {
+            track->si_Views[0].tv_FirstPos = 0;
+            track->si_Views[0].tv_LastPos = p->pi_Size / 10;
+        }
+    }
     // Every strip's range moved by a tenth of its length.
     void Scroll(int direction)
     {
@@ -152,6 +167,68 @@ void BM_FastPassAfterScrolling(benchmark::State& state)
     });
 }
 BENCHMARK(BM_FastPassAfterScrolling)->Unit(benchmark::kMillisecond);
+
+void BM_ZoomStep(benchmark::State& state)
+{
+    DrawnMovie& movie = Movie();
+    movie.SpanProject();
+    movie.p->RangeInfo.ri_Left = movie.p->RangeInfo.ri_Right = movie.p->pi_Size / 2;
+    bool in = true;
+    ReportAgainst(state, "x_memcpy", MemcpySeconds(movie.StripBytes()), 6, [&] {
+        if (in)
+            ZoomInAtCursor(movie.p, true);
+        else
+            ZoomOutAtCenter(movie.p, true);
+        in = !in;
+    });
+}
+BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
+
+void BM_PageScroll(benchmark::State& state)
+{
+    DrawnMovie& movie = Movie();
+    movie.SpanProject();
+    double percent = 100;
+    ReportAgainst(state, "x_memcpy", MemcpySeconds(movie.StripBytes()), 6, [&] {
+        ScrollViewByPercent(movie.p, percent, SCROLL_NO_REDRAW);
+        DrawAllViewsFastThenSlow(movie.p);
+        percent = -percent;
+    });
+}
+BENCHMARK(BM_PageScroll)->Unit(benchmark::kMillisecond);
+
+// A marker dragged across the arrangement snaps to the nearest object edge
+// at every mouse move.
+void BM_MarkerMoveSnappedToEdges(benchmark::State& state)
+{
+    DrawnMovie& movie = Movie();
+    movie.SpanProject();
+    ProjektInfo* p = movie.p;
+    p->pi_RasterOn = 1;
+    TrackViewRect* view = &FirstEntry<SampleInfo>(&p->pi_SampleInfoList)->si_Views[0];
+    std::vector<int32_t> edges;
+    for (SampleInfo* track : TracksOf(p))
+        for (PlayListEntry* o : ListWalk<PlayListEntry>(&track->si_PlayListEntryList)) {
+            edges.push_back(o->ple_StartZeit);
+            edges.push_back(o->ple_EndZeit);
+        }
+    int32_t position = 0;
+    const int32_t step = p->pi_Size / 997;
+    auto next = [&] { return position = (position + step) % p->pi_Size; };
+    auto plain = [&] {
+        const int32_t at = next();
+        int64_t best = INT64_MAX;
+        for (int32_t edge : edges)
+            best = std::min<int64_t>(best, std::llabs(int64_t{edge} - at));
+        benchmark::DoNotOptimize(best);
+    };
+    const double reference = BestSeconds(plain);
+    ReportAgainst(state, "x_edge_scan", reference, 2, [&] {
+        uint32_t hit = 0;
+        benchmark::DoNotOptimize(SnapPositionRounded(p, nullptr, view, next(), 0.5, SNAP_OBJECTS, &hit));
+    });
+}
+BENCHMARK(BM_MarkerMoveSnappedToEdges)->Unit(benchmark::kMicrosecond);
 
 // Ten seconds of a stereo 16-bit sound in 64k-value blocks.
 MemorySample& Sound()

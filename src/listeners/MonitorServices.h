@@ -21,6 +21,10 @@ struct MonitorServices : ServiceTableBase {
     // Empty: No video monitor to reset.
     SERVICE(ResetVideoMonitor, void());
 
+    // The plain file preview shows video in the monitor, or the monitor's preview flag is set.
+    // Empty: No monitor, so no monitor preview runs.
+    SERVICE(IsVideoMonitorPreviewActive, bool(), false);
+
     // Empty: No monitor follows the new format.
     SERVICE(ApplyProjectVideoFormat, void(ProjektInfo* project));
 

@@ -34,6 +34,16 @@ struct MusicServices : ServiceTableBase {
     // Empty: No smart preview, so no preview project.
     SERVICE(GetSmartPreviewProject, ProjektInfo*(), nullptr);
 
+    // The smart preview of the transport: 0 when it plays no project, 1
+    // loaded and paused, 2 playing.
+    // Empty: No smart preview plays.
+    SERVICE(GetSmartPreviewRunState, int(), 0);
+
+    // Loads a file into the smart preview (played when asked); false when it
+    // cannot, so that the plain file preview takes the file.
+    // Empty: No smart preview: the plain file preview plays the file.
+    SERVICE(RunSmartPreview, bool(const char* path, bool play), false);
+
     // The explorer's loop collections: whether one claims a file (with the
     // loop's position, -1 when unknown), and the path of the variant it
     // picks for a position.

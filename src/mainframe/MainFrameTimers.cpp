@@ -2,6 +2,7 @@
 #include "mainframe/MainFrame.h"
 
 #include "listeners/TransportServices.h"
+#include "views/RangeMouse.h"
 
 void CMainFrame::OnTimer(UINT_PTR id)
 {
@@ -11,6 +12,8 @@ void CMainFrame::OnTimer(UINT_PTR id)
         transport.MonitorPreviewStep();
         return;
     }
+    // A drag past a view's edge scrolls it on every tick.
+    AutoScrollTick();
     // The news feed would be synchronised once, when its control exists;
     // without one the timer runs on.
     RunTimerWork();

@@ -19,6 +19,7 @@ constexpr uint32_t VM_CAPTION_TEMPO = 0x400;    // captions show the source's te
 // A cached object picture also depends on its first and last source sample,
 // and the ruler's label step is at least the widest video thumbnail.
 constexpr uint32_t VM_SOURCE_RANGE_CACHED = 0x2000;
+constexpr uint32_t VM_NO_AUTO_SCROLL = 0x8000;  // a drag past the edges does not scroll
 constexpr uint32_t VM_FOREIGN_DC = 0x10000;     // one storyboard object drawn into a foreign DC
 constexpr uint32_t VM_STEREO_SPLIT = 0x2000000; // the channels of stereo waveforms are shown apart
 

@@ -3,11 +3,155 @@
 #include "views/ArrangementRedraw.h"
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
+#include "views/MarkerDrawing.h"
+#include "views/MarkerSkin.h"
+#include "views/PositionMapping.h"
+#include "views/RangeCursor.h"
 #include "views/RedrawMarks.h"
 #include "views/SelectionRedraw.h"
+#include "views/Snapping.h"
+#include "views/TimeRuler.h"
+#include "views/ViewWindows.h"
+#include "views/ViewZoom.h"
 #include "views/TrackOverlaps.h"
 
 #include "listeners/ViewServices.h"
+#include "model/ProjectAccessors.h"
+
+namespace {
+
+// Direction 0 rounds to the nearest point, 1 up and -1 down.
+double RoundingOfDirection(int direction) { return direction > 0 ? 1.0 : direction < 0 ? 0.0 : 0.5; }
+
+void InstallSnappingServices(ViewServices& services)
+{
+    services.SnapPositionInCurrentView = [](ProjektInfo* project, int32_t position, double mode, int exclusion) {
+        return SnapPositionInCurrentView(project, position, mode, static_cast<uint32_t>(exclusion));
+    };
+    services.SnapPosition = [](ProjektInfo* project, int32_t position, int direction) {
+        return SnapPositionInCurrentView(project, position, RoundingOfDirection(direction), 0);
+    };
+    services.SnapPositionForTrack = [](ProjektInfo* project, SampleInfo* track, int32_t position, uint32_t flags) {
+        return SnapPositionForViewTrack(project, GetActiveViewRecordOfTrack(project, track), position, 1.0, flags);
+    };
+    services.GetSamplesPerFrameUnit = &GetSamplesPerFrameUnit;
+    services.GetGridLengthInSamples = [](ProjektInfo* project) { return GetGridLengthInSamples(project, 0); };
+}
+
+void RemoveSnappingServices(ViewServices& services)
+{
+    services.SnapPositionInCurrentView = nullptr;
+    services.SnapPosition = nullptr;
+    services.SnapPositionForTrack = nullptr;
+    services.GetSamplesPerFrameUnit = nullptr;
+    services.GetGridLengthInSamples = nullptr;
+}
+
+void MoveView(ProjektInfo* project, ViewMotion motion, int32_t a)
+{
+    switch (motion) {
+    case ViewMotion::ZoomToProject: ZoomToProject(project, true); break;
+    case ViewMotion::ZoomToCursorRange: ZoomToCursorRange(project, true); break;
+    case ViewMotion::ZoomInAtCursor: ZoomInAtCursor(project, true); break;
+    case ViewMotion::ZoomOutAtCenter: ZoomOutAtCenter(project, true); break;
+    case ViewMotion::ZoomToTimeSpan: ZoomToSeconds(project, a, true); break;
+    case ViewMotion::ScrollToStart: ScrollViewToStart(project); break;
+    case ViewMotion::ScrollToEnd: ScrollViewToProjectEnd(project); break;
+    case ViewMotion::ScrollPageLeft: ScrollViewPageBack(project); break;
+    case ViewMotion::ScrollHalfPageLeft: ScrollViewHalfPageBack(project); break;
+    case ViewMotion::ScrollHalfPageRight: ScrollViewHalfPageForward(project); break;
+    case ViewMotion::ScrollPageRight: ScrollViewPageForward(project); break;
+    default: break; // the other motions belong to the view host's commands
+    }
+}
+
+// The ruler steps of the current view: 3 the finest step, 4 a hundredth of
+// the label step, 5 the label step; 0 (unknown) for the others.
+double GetRulerStep(ProjektInfo* project, int kind)
+{
+    const int32_t view = project ? CurrentViewIndex(project) : 0;
+    TrackViewRect* record = project ? FirstTrackView(project, view) : nullptr;
+    CDC* dc = record && kind >= 3 && kind <= 5 ? GetViewDC(project, view) : nullptr;
+    if (!dc)
+        return 0;
+    const RulerTickSteps steps = CalcRulerTickSteps(dc, project, *record, 0);
+    ReleaseViewDC(project, view, dc);
+    switch (kind) {
+    case 3: return steps.finest.step > 0 ? steps.finest.step : 0;
+    case 4: return steps.label.step > 0 ? steps.label.step / 100 : 0;
+    default: return steps.label.step > 0 ? steps.label.step : 0;
+    }
+}
+
+void InstallZoomServices(ViewServices& services)
+{
+    services.MoveView = [](ProjektInfo* project, ViewMotion motion, int32_t a, int32_t) {
+        MoveView(project, motion, a);
+    };
+    services.ZoomToProject = [](ProjektInfo* project) { ZoomToProject(project, true); };
+    services.ZoomToTimeSpan = [](ProjektInfo* project, double seconds) { ZoomToSeconds(project, seconds, true); };
+    services.ZoomViewToRange = &SetViewRange;
+    // A position already in sight leaves the view where it is.
+    services.ScrollToPosition = [](ProjektInfo* project, int32_t position) {
+        TrackViewRect* view = project ? FirstTrackView(project, CurrentViewIndex(project)) : nullptr;
+        if (view && (position < view->tv_FirstPos || position > view->tv_LastPos))
+            ScrollViewToPosition(project, view, position, SCROLL_ALIGN_CENTRE, 0);
+    };
+    services.ScrollViewToPosition = [](ProjektInfo* project, int32_t position, int alignment) {
+        if (project)
+            ScrollViewToPosition(project, FirstTrackView(project, CurrentViewIndex(project)), position, alignment, 0);
+    };
+    services.GetVisibleRange = [](ProjektInfo* project, int32_t* from, int32_t* to) {
+        const TrackViewRect* view = project ? FirstTrackView(project, CurrentViewIndex(project)) : nullptr;
+        if (!view)
+            return false;
+        *from = view->tv_FirstPos;
+        *to = view->tv_LastPos;
+        return true;
+    };
+    services.SamplesPerPixel = [](ProjektInfo* project) {
+        const TrackViewRect* view = project ? FirstTrackView(project, CurrentViewIndex(project)) : nullptr;
+        return view ? PixelsToSampleLength(view, 1) : 0;
+    };
+    services.ResetViewScrollPositions = &ResetViewScrollPositions;
+    services.AutoScrollToMarker = &AutoScrollToMarker;
+    services.GetRulerStep = &GetRulerStep;
+    services.GetPlayCursorPos = [](ProjektInfo* project) { return GetPlayCursorPos(project); };
+    services.SetPlayCursorPos = [](ProjektInfo* project, int32_t position, int32_t margin, uint32_t flags) {
+        SetPlayCursorPos(project, position, margin, flags);
+    };
+    services.DrawMarkersInViews = [](ProjektInfo* project) { DrawMarkersInViews(project, nullptr, -1, 1); };
+    services.RedrawAllMarkers = [](ProjektInfo* project) {
+        DrawMarkersInViews(project, nullptr, -1, 1);
+        return 1;
+    };
+    services.MovePlayCursorTo = [](ProjektInfo* project, int32_t position) {
+        SetPlayCursorPos(project, SnapPositionInCurrentView(project, position, 0.5, SNAP_EXCLUDE_CURSOR), -1, 0);
+    };
+}
+
+void RemoveZoomServices(ViewServices& services)
+{
+    services.MoveView = nullptr;
+    services.ZoomToProject = nullptr;
+    services.ZoomToTimeSpan = nullptr;
+    services.ZoomViewToRange = nullptr;
+    services.ScrollToPosition = nullptr;
+    services.ScrollViewToPosition = nullptr;
+    services.GetVisibleRange = nullptr;
+    services.SamplesPerPixel = nullptr;
+    services.ResetViewScrollPositions = nullptr;
+    services.AutoScrollToMarker = nullptr;
+    services.GetRulerStep = nullptr;
+    services.GetPlayCursorPos = nullptr;
+    services.SetPlayCursorPos = nullptr;
+    services.MovePlayCursorTo = nullptr;
+    services.DrawMarkersInViews = nullptr;
+    services.RedrawAllMarkers = nullptr;
+    FreeMarkerSkin();
+}
+
+} // namespace
 
 void InstallViewServices()
 {
@@ -28,6 +172,8 @@ void InstallViewServices()
     };
     services.RefreshProjectInfoTexts = &RefreshProjectInfo;
     services.UpdateProjectInfoTexts = [](ProjektInfo* project, int) { UpdateProjectInfoTexts(project); };
+    InstallSnappingServices(services);
+    InstallZoomServices(services);
 }
 
 void RemoveViewServices()
@@ -43,4 +189,6 @@ void RemoveViewServices()
     services.ReleaseViewDC = nullptr;
     services.RefreshProjectInfoTexts = nullptr;
     services.UpdateProjectInfoTexts = nullptr;
+    RemoveSnappingServices(services);
+    RemoveZoomServices(services);
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 struct ProjectViewFixture : ModelFixture {
     static constexpr int kViewWidth = 300, kViewHeight = 200, kHeaderWidth = 20;
@@ -52,6 +53,18 @@ struct ProjectViewFixture : ModelFixture {
         return colour;
     }
     TrackViewRect& Strip(int32_t n) { return built->Track(n)->si_Views[0]; }
+    // The time window of view 0, set on the first track and copied to all.
+    void SetWindow(int32_t start, int32_t end)
+    {
+        for (int32_t n = 0; built->Track(n); ++n) {
+            Strip(n).tv_FirstPos = start;
+            Strip(n).tv_LastPos = end;
+        }
+    }
+    std::pair<int32_t, int32_t> Window(int32_t track = 0)
+    {
+        return {Strip(track).tv_FirstPos, Strip(track).tv_LastPos};
+    }
 
     std::unique_ptr<ArrangementBuilder> built;
     ProjektInfo* p = nullptr;

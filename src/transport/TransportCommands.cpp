@@ -1,0 +1,268 @@
+#include "transport/TransportCommands.h"
+
+#include "transport/PreviewStates.h"
+
+#include "audio/Playback.h"
+#include "core/MainFrameServices.h"
+#include "core/Messages.h"
+#include "listeners/GeneralProgramListenerAccu.h"
+#include "listeners/ProgramNotify.h"
+#include "listeners/TransportServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "listeners/VideoServices.h"
+#include "model/Markers.h"
+#include "platform/user/Input.h"
+#include "platform/user/Messages.h"
+#include "platform/user/UserTypes.h"
+#include "shell/CommandStateRules.h"
+#include "shell/SaveSampleBase.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr UINT IDS_SHUTTLE_SPEED = 5278;
+constexpr int32_t kPlayMarkedRange = 0x08;    // pi_PlayMode: play the marked range
+constexpr uint32_t kStopAtPlayPosition = 0x2; // BasicsettingFlags: the cursor stays where playback stopped
+constexpr double kMaxShuttleSpeed = 128;
+
+struct KeyboardShuttle {
+    bool running = false;
+    double speed = 0;
+};
+
+KeyboardShuttle& Shuttle()
+{
+    static KeyboardShuttle shuttle;
+    return shuttle;
+}
+
+bool IsPlainState(uint32_t state)
+{
+    return state == PREVIEW_STATE_NONE || state == PREVIEW_STATE_ARRANGER_PLAYBACK ||
+           state == PREVIEW_STATE_PREVIEW_MONITOR_RUNNING;
+}
+
+uint32_t ArmedOrNone() { return IsCurrentPreviewFileVideo() ? PREVIEW_STATECLASS_PENDING : PREVIEW_STATECLASS_NONE; }
+
+void Request(uint32_t target, bool intstate) { RequestPreviewStateChange(GetPreviewState(), target, intstate); }
+
+void ShowShuttleSpeed(double speed)
+{
+    char text[100];
+    std::snprintf(text, sizeof text, LoadResStringDefault(IDS_SHUTTLE_SPEED, "Speed %.2f times"), speed);
+    GetMainFrameServices().SetStatusText(text);
+}
+
+void StepKeyboardShuttle(bool slow, bool plain, bool forward)
+{
+    KeyboardShuttle& shuttle = Shuttle();
+    if (!shuttle.running && IsPlaying(nullptr, 0))
+        StopPlaybackAndLocate(nullptr, true);
+    (void)plain; // both starts run the shuttle at the new speed
+    shuttle.speed = NextKeyboardShuttleSpeed(shuttle.speed, shuttle.running, slow, forward);
+    shuttle.running = true;
+    ShowShuttleSpeed(shuttle.speed);
+}
+
+} // namespace
+
+int TransportPlay(ProjektInfo* project)
+{
+    if (ConsumeHelpCommandFlag())
+        return 0;
+    const uint32_t state = GetPreviewState();
+    if (state == PREVIEW_STATE_NONE) {
+        if (!project)
+            return 0;
+        NormalizeStartEndMarkers(project, nullptr);
+        if (project->pi_PlayMode & kPlayMarkedRange)
+            PlayMarkedRange(project);
+        else
+            PlayFromPosition(project, -1);
+    } else if (state == PREVIEW_STATE_ARRANGER_PLAYBACK || state == PREVIEW_STATE_PREVIEW_MONITOR_RUNNING) {
+        StopPlaybackAndLocate(project, false);
+    } else if (IsPlainFilePreview(state)) {
+        Request(ArmedOrNone(), false);
+    } else if (state == PREVIEW_STATE_SMARTPREVIEW_RUNNING) {
+        Request(PREVIEW_STATECLASS_PAUSED, false);
+    } else if (state != PREVIEW_STATE_EXTERNAL) {
+        Request(PREVIEW_STATECLASS_RUN, false);
+    }
+    return 1;
+}
+
+void TransportStop(ProjektInfo* project)
+{
+    if (ConsumeHelpCommandFlag())
+        return;
+    Shuttle() = KeyboardShuttle{};
+    const uint32_t state = GetPreviewState();
+    if (IsPlainState(state)) {
+        StopPlaybackAndLocate(project, !(SaveSampleBase.BasicsettingFlags & kStopAtPlayPosition));
+        return;
+    }
+    if (IsPlainFilePreview(state) || state == PREVIEW_STATE_SMARTPREVIEW_RUNNING)
+        Request(ArmedOrNone(), false);
+}
+
+void TransportRewind(ProjektInfo* project)
+{
+    if (ConsumeHelpCommandFlag())
+        return;
+    const uint32_t state = GetPreviewState();
+    if (IsPlainState(state)) {
+        StepPlayCursorBack(project);
+        return;
+    }
+    const bool smartRunning = state == PREVIEW_STATE_SMARTPREVIEW_RUNNING;
+    Request(smartRunning ? PREVIEW_STATECLASS_PAUSED : state, true);
+    if (state != PREVIEW_STATE_EXTERNAL && !IsPlainFilePreview(state) && state != PREVIEW_STATE_PREVIEW_PENDING)
+        if (ProjektInfo* playing = GetPlayingProject())
+            StepPlayCursorBack(playing);
+    if (smartRunning)
+        Request(PREVIEW_STATECLASS_RUN, false);
+}
+
+void TransportFastForward(ProjektInfo* project)
+{
+    if (ConsumeHelpCommandFlag())
+        return;
+    const uint32_t state = GetPreviewState();
+    if (IsPlainState(state)) {
+        StepPlayCursorForward(project);
+        return;
+    }
+    const bool smartRunning = state == PREVIEW_STATE_SMARTPREVIEW_RUNNING;
+    const bool pause = smartRunning || state == PREVIEW_STATE_PREVIEW_PENDING;
+    Request(pause ? PREVIEW_STATECLASS_PAUSED : state, smartRunning);
+    if (PreviewClass(GetPreviewState()) == PREVIEW_STATECLASS_PAUSED)
+        if (ProjektInfo* playing = GetPlayingProject())
+            StepPlayCursorForward(playing);
+    if (smartRunning)
+        Request(PREVIEW_STATE_SMARTPREVIEW_RUNNING, false);
+}
+
+void TransportLocate(ProjektInfo* project, int32_t position)
+{
+    if (ConsumeHelpCommandFlag())
+        return;
+    const uint32_t state = GetPreviewState();
+    if (IsPlainState(state)) {
+        LocatePlayCursor(project, position);
+        return;
+    }
+    uint32_t target = state;
+    if (IsPlainFilePreview(state))
+        target = PREVIEW_STATECLASS_NONE;
+    else if (state == PREVIEW_STATE_SMARTPREVIEW_RUNNING)
+        target = PREVIEW_STATECLASS_PAUSED;
+    Request(target, true);
+    if (state != PREVIEW_STATE_EXTERNAL && !IsPlainFilePreview(state) && state != PREVIEW_STATE_PREVIEW_PENDING)
+        if (ProjektInfo* playing = GetPlayingProject())
+            LocatePlayCursor(playing, position);
+    if (PreviewClass(GetPreviewState()) == PREVIEW_STATECLASS_RUN)
+        Request(PREVIEW_STATECLASS_RUN, false);
+}
+
+void TransportStopAndRewind(ProjektInfo* project) { TransportLocate(project, 0); }
+
+void TransportMoveEndToProjektEnd(ProjektInfo* project)
+{
+    if (!ConsumeHelpCommandFlag())
+        MoveEndMarkerToProjektEnd(project);
+}
+
+double NextKeyboardShuttleSpeed(double speed, bool running, bool slow, bool forward)
+{
+    const double start = slow ? 0.125 : 1.0;
+    // Worked in the press's own direction, then turned back.
+    const double sign = forward ? 1 : -1;
+    if (!running)
+        return sign * start;
+    const double s = sign * speed;
+    if (s > 0) {
+        const double doubled = std::min(2 * s, kMaxShuttleSpeed);
+        return sign * (s < 1 && doubled >= 1 ? 1.0 : doubled);
+    }
+    return sign * (s < -start ? s / 2 : start);
+}
+
+void KeyboardShuttleForward(bool slow, bool plain) { StepKeyboardShuttle(slow, plain, true); }
+void KeyboardShuttleBackward(bool slow, bool plain) { StepKeyboardShuttle(slow, plain, false); }
+
+int KeyboardShuttleHalt()
+{
+    KeyboardShuttle& shuttle = Shuttle();
+    if (!shuttle.running) {
+        if (IsPlaying(nullptr, 0))
+            StopPlaybackAndLocate(nullptr, false);
+        return 1;
+    }
+    shuttle = KeyboardShuttle{};
+    GetMainFrameServices().SetStatusText(" ");
+    return 1;
+}
+
+bool IsKeyboardShuttleRunning() { return Shuttle().running; }
+double GetKeyboardShuttleSpeed() { return Shuttle().speed; }
+
+void BroadcastPlayPosition(ProjektInfo* project, int32_t position, bool redrawVideo)
+{
+    if (!project)
+        return;
+    if (position < 0)
+        position = std::max(GetStartMarkerPosition(project), 0);
+    if (redrawVideo && project->pi_Kind == PROJEKT_KIND_VIP)
+        GetVideoServices().DrawVideoAtPlayCursor(project);
+    if (CGeneralProgramListenerAccu* listeners = GetProgramListenerAccu())
+        listeners->NotifyPlayPosition(PlayPositionEvent::Broadcast, project, position);
+}
+
+int HandleTransportKeys(MSG* message)
+{
+    if (!message || GetTvRecorderServices().IsRecorderMode())
+        return 0;
+    if (message->message != WM_KEYDOWN || (message->wParam != VK_LEFT && message->wParam != VK_RIGHT))
+        return 0;
+    const uint32_t state = GetPreviewState();
+    if (IsPlainState(state) || state == PREVIEW_STATE_EXTERNAL)
+        return 0;
+    // The arrows step the file preview frame by frame from a pause.
+    if (state != PREVIEW_STATE_SMARTPREVIEW_PAUSED)
+        Request(PREVIEW_STATE_SMARTPREVIEW_PAUSED, false);
+    return 1;
+}
+
+void InstallTransportServices()
+{
+    TransportServices& services = GetTransportServices();
+    services.BroadcastPlayPosition = &BroadcastPlayPosition;
+    services.HandleTransportKeys = [](MSG* message) { return HandleTransportKeys(message) != 0; };
+    services.TransportPlay = [](ProjektInfo* project) { TransportPlay(project); };
+    services.TransportStop = &TransportStop;
+    services.TransportStopAndRewind = &TransportStopAndRewind;
+    services.TransportMoveEndToProjektEnd = &TransportMoveEndToProjektEnd;
+    services.TransportFastForward = &TransportFastForward;
+    services.TransportRewind = &TransportRewind;
+    services.GetPreviewState = &GetPreviewState;
+    services.PreviewControlAction = [](int action) { DoPreviewAction(action, nullptr); };
+    services.StartPreviewPlayback = [](const char* path) { DoPreviewAction(2, path); };
+}
+
+void RemoveTransportServices()
+{
+    TransportServices& services = GetTransportServices();
+    services.BroadcastPlayPosition = nullptr;
+    services.HandleTransportKeys = nullptr;
+    services.TransportPlay = nullptr;
+    services.TransportStop = nullptr;
+    services.TransportStopAndRewind = nullptr;
+    services.TransportMoveEndToProjektEnd = nullptr;
+    services.TransportFastForward = nullptr;
+    services.TransportRewind = nullptr;
+    services.GetPreviewState = nullptr;
+    services.PreviewControlAction = nullptr;
+    services.StartPreviewPlayback = nullptr;
+}

@@ -1,0 +1,473 @@
+#include "views/RangeMouse.h"
+
+#include "views/DrawingDriver.h"
+#include "views/MarkerSkin.h"
+#include "views/PositionMapping.h"
+#include "views/RangeCursor.h"
+#include "views/RedrawMarks.h"
+#include "views/ScrollGadgets.h"
+#include "views/Snapping.h"
+#include "views/TrackAtPoint.h"
+#include "views/TrackViewGeometry.h"
+#include "views/ViewHitTests.h"
+#include "views/ViewGadgets.h"
+#include "views/ViewModes.h"
+#include "views/ViewWindows.h"
+#include "views/ViewZoom.h"
+
+#include "audio/Playback.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/TransportServices.h"
+#include "model/Markers.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/user/Input.h"
+#include "platform/user/Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t kMarkerDragRuns = 0x10;
+constexpr uint32_t kDragZoomed = 0x4;
+// Snap targets of a press in the marker strip: cursor, object edges, close grid.
+constexpr uint32_t kMarkerStripTargets = SNAP_CURSOR | SNAP_RESERVED | SNAP_OBJECTS | SNAP_GRID_CLOSE | SNAP_FRAMES;
+// Move flags of the marker moves.
+constexpr uint32_t kDragMoveStart = MCE_CACHED_FRAME | MCE_NO_GROUP_FOLLOW;
+constexpr uint32_t kReleaseMove = MCE_PASS_POSITION | MCE_STOP_IF_NEEDED;
+constexpr uint32_t kJumpToMouse = MCE_KEEP_START_TARGET;
+
+struct RangeDrag {
+    TrackViewRect* dragView = nullptr; // the marker strip pressed
+    uint32_t flags = 0;
+    int64_t startLength = 0;
+    int pressX = 0, pressY = 0;
+    int32_t pressCursor = 0;
+    bool extend = false;
+    bool rangeDrag = false;
+    bool moveRange = false;
+    bool moved = false;
+    int32_t lastPosition = 0;
+    int32_t clickedMarker = -1;
+    int32_t zoomSteps = 0;
+};
+
+struct AutoScrollState {
+    ProjektInfo* project = nullptr;
+    bool armed = false;
+};
+
+RangeDrag& Drag()
+{
+    static RangeDrag drag;
+    return drag;
+}
+
+AutoScrollState& AutoScroll()
+{
+    static AutoScrollState state;
+    return state;
+}
+
+bool IsRangeEnd(const MarkerListEntry* marker)
+{
+    return marker && (marker->mle_Type == MARKER_START || marker->mle_Type == MARKER_END);
+}
+
+// x of the marker's picture, from its tip; false without picture.
+bool MarkerPictureSpan(const MarkerListEntry* marker, const TrackViewRect& view, ProjektInfo* project, int* left,
+                       int* right)
+{
+    SIZE size{};
+    int32_t peak = 0;
+    if (!GetMarkerBitmapSize(marker, &size, &peak))
+        return false;
+    *left = SampleToViewX(marker->mle_StartSample, view, project) - peak;
+    *right = *left + size.cx;
+    return true;
+}
+
+void StoreRange(ProjektInfo* project, int64_t left, int64_t right)
+{
+    RangeInfoRecord range = project->RangeInfo;
+    range.ri_Left = static_cast<int32_t>(left);
+    range.ri_Right = static_cast<int32_t>(right);
+    project->RangeInfo = range;
+}
+
+void BroadcastAndStop(ProjektInfo* project)
+{
+    GetTransportServices().BroadcastPlayPosition(project, project->RangeInfo.ri_Left, false);
+    GetAudioEngineServices().RequestStopIfPlaying(project, -1, true);
+}
+
+// Ctrl held on a dragged START or END marker: the vertical distance from
+// the press zooms around it. True when the move was taken as a zoom.
+bool DragZoom(ProjektInfo* project, int y, UINT mouseFlags)
+{
+    RangeDrag& drag = Drag();
+    MarkerListEntry* marker = project->pi_CurrentCursor;
+    if (!(drag.flags & kMarkerDragRuns) || !(mouseFlags & RANGE_MOUSE_CONTROL) || !IsRangeEnd(marker) ||
+        drag.startLength == 0)
+        return false;
+    const int64_t anchor = marker->mle_Type == MARKER_START ? project->RangeInfo.ri_Left : project->RangeInfo.ri_Right;
+    TrackViewRect* view = FirstTrackView(project, CurrentViewIndex(project));
+    if (std::abs(y - drag.pressY) <= kDragZoomDeadZone) {
+        if (drag.flags & kDragZoomed)
+            RestoreDragZoom(project, anchor);
+        return true;
+    }
+    const int32_t steps = ZoomStepsForY(y);
+    int64_t length = static_cast<int64_t>(static_cast<double>(drag.startLength) * std::exp(0.05 * steps));
+    length = std::max<int64_t>(std::min<int64_t>(length, project->pi_Size), kMinimumKnobSamples);
+    if (view && length != int64_t{view->tv_LastPos} - view->tv_FirstPos) {
+        drag.flags |= kDragZoomed;
+        SetViewRangeAround(project, view, length, anchor);
+        ApplyViewRangeToAllTracks(project, CurrentViewIndex(project));
+        RedrawViewsAfterScroll(project);
+    }
+    return true;
+}
+
+void MoveDraggedMarker(ProjektInfo* project, int x)
+{
+    RangeDrag& drag = Drag();
+    MarkerListEntry* marker = project->pi_CurrentCursor;
+    if (!IsRangeEnd(marker) || !drag.dragView)
+        return;
+    const int32_t position = std::clamp(ViewXToSampleClamped(x, *drag.dragView, project), drag.dragView->tv_FirstPos,
+                                        drag.dragView->tv_LastPos);
+    drag.moved = true;
+    if (marker->mle_Type == MARKER_END) {
+        StoreRange(project, project->RangeInfo.ri_Left, position);
+        marker->mle_Flags &= ~MLE_AT_PROJECT_BOUND;
+        MoveCursorEntry(project, marker, position, 0, MCE_STOP_IF_NEEDED, nullptr);
+    } else {
+        StoreRange(project, position, project->RangeInfo.ri_Right);
+        marker->mle_Flags &= ~MLE_AT_PROJECT_BOUND;
+        MoveCursorEntry(project, marker, position, 0, kDragMoveStart, nullptr);
+    }
+}
+
+// The range follows the mouse: its right end while selecting, both ends
+// with Shift held inside it.
+void DragRange(ProjektInfo* project, int x, int y, UINT mouseFlags)
+{
+    RangeDrag& drag = Drag();
+    SampleInfo* track = nullptr;
+    TrackViewRect* view = nullptr;
+    if (FindTrackAtPoint(project, -1, x, y, &track, &view) < 0)
+        return;
+    const int32_t position = SnapPositionForViewTrack(project, view, ViewXToSample(x, *view, project), 0.5, 0);
+    int64_t left = project->RangeInfo.ri_Left, right = project->RangeInfo.ri_Right;
+    if (!drag.moveRange) {
+        right = position;
+    } else if (mouseFlags & RANGE_MOUSE_SHIFT) {
+        const int64_t delta = int64_t{drag.lastPosition} - position;
+        if ((left > 0 || delta < 0) && (right < project->pi_Size || delta > 0)) {
+            left -= delta;
+            right -= delta;
+            if (left < 0) {
+                right -= left;
+                left = 0;
+            }
+            if (right > project->pi_Size) {
+                left -= right - project->pi_Size;
+                right = project->pi_Size;
+            }
+        }
+        drag.lastPosition = position;
+    } else {
+        if (position >= left && position <= right)
+            return;
+        if (position < left) {
+            left = right;
+            right = position;
+        } else {
+            right = position;
+        }
+        drag.moveRange = false;
+    }
+    StoreRange(project, left, right);
+}
+
+} // namespace
+
+int32_t ZoomStepsForY(int y)
+{
+    RangeDrag& drag = Drag();
+    const int distance = std::abs(y - drag.pressY);
+    if (distance <= kDragZoomDeadZone)
+        return drag.zoomSteps;
+    const int32_t steps = (distance - kDragZoomDeadZone) / 4;
+    drag.zoomSteps = y > drag.pressY ? -4 * steps : 4 * steps;
+    return drag.zoomSteps;
+}
+
+void SetViewRangeAround(ProjektInfo* project, TrackViewRect* view, int64_t length, int64_t position)
+{
+    length = std::max<int64_t>(length, 2);
+    const int64_t start = view->tv_FirstPos, end = view->tv_LastPos;
+    const int64_t cursor = project->RangeInfo.ri_Left;
+    int64_t from, to;
+    if (position < 0 || position < start || position > end) {
+        const int64_t centre = cursor >= start && cursor <= end ? cursor : start + (end - start) / 2;
+        from = centre - length / 2;
+        to = centre + length / 2;
+    } else {
+        const double place = end > start ? static_cast<double>(position - start) / (end - start) : 0.5;
+        from = position - static_cast<int64_t>(place * length);
+        to = from + length; // the length stays exact whatever the rounding
+    }
+    if (to > project->pi_Size) {
+        from = std::max<int64_t>(0, from - (to - project->pi_Size));
+        to = project->pi_Size;
+    }
+    if (from < 0) {
+        to = std::min<int64_t>(project->pi_Size, to - from);
+        from = 0;
+    }
+    view->tv_FirstPos = static_cast<int32_t>(from);
+    view->tv_LastPos = static_cast<int32_t>(to);
+    view->tv_Flags |= TV_STATE_REDRAW;
+}
+
+void RestoreDragZoom(ProjektInfo* project, int64_t position)
+{
+    TrackViewRect* view = FirstTrackView(project, CurrentViewIndex(project));
+    if (!view)
+        return;
+    SetViewRangeAround(project, view, Drag().startLength, position);
+    ApplyViewRangeToAllTracks(project, CurrentViewIndex(project));
+    RedrawViewsAfterScroll(project);
+    Drag().flags &= ~kDragZoomed;
+}
+
+TrackViewRect* HandleMarkerAreaClick(ProjektInfo* project, int x, int y, bool pick)
+{
+    RangeDrag& drag = Drag();
+    drag.moved = false;
+    for (int32_t v = 0; v < ShownViewCount(project); ++v) {
+        SampleInfo* first = FirstVisibleTrack(project, v);
+        if (!first)
+            continue;
+        TrackViewRect& view = first->si_Views[v];
+        if (x < view.tv_X - 11 || x > view.tv_X + view.tv_Width + 11 || y < view.tv_Top - kMarkerStripHeight + 4 ||
+            y > view.tv_Top - 1)
+            continue;
+        for (MarkerListEntry* marker : ListWalk<MarkerListEntry>(&project->pi_CursorList)) {
+            int left = 0, right = 0;
+            if (IsRangeEnd(marker) && MarkerPictureSpan(marker, view, project, &left, &right) && x >= left &&
+                x < right) {
+                drag.clickedMarker = -1;
+                project->pi_CurrentCursor = marker;
+                return &view;
+            }
+        }
+        drag.clickedMarker = -1;
+        const int32_t at = ViewXToSampleClamped(x, view, project);
+        if (!pick) {
+            if (MarkerListEntry* end = FindEndMarker(project)) {
+                MoveCursorEntry(project, end, SnapPositionForViewTrack(project, &view, at, 0.5, 0), 0,
+                                MCE_STOP_IF_NEEDED, nullptr);
+                project->pi_CurrentCursor = end;
+                return &view;
+            }
+        } else if (MarkerListEntry* start = FindStartMarker(project)) {
+            const int32_t snapped = SnapPositionWithTargets(project, &view, at, 0.5, kMarkerStripTargets);
+            MoveCursorEntry(project, start, snapped, 0, MCE_CACHED_FRAME, nullptr);
+            project->pi_CurrentCursor = start;
+            return &view;
+        }
+    }
+    return nullptr;
+}
+
+void BeginMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, bool noMarkerPick)
+{
+    if (!project)
+        return;
+    RangeDrag& drag = Drag();
+    drag = RangeDrag{};
+    drag.pressX = x;
+    drag.pressY = y;
+    drag.pressCursor = IsPlaying(nullptr, 0) ? GetPlayPosition(project) : project->RangeInfo.ri_Left;
+    if (HitTestViewArea(project, x, y) >= 0 || HitTestGadgetButtons(project, x, y)) {
+        OnScrollAreaButtonDown(project, x, y);
+        return;
+    }
+    if (TrackViewRect* view = HandleMarkerAreaClick(project, x, y, !noMarkerPick)) {
+        drag.dragView = view;
+        drag.flags |= kMarkerDragRuns;
+        drag.startLength = int64_t{view->tv_LastPos} - view->tv_FirstPos;
+        MarkerListEntry* marker = project->pi_CurrentCursor;
+        if (marker && (mouseFlags & RANGE_MOUSE_SHIFT)) {
+            drag.extend = true;
+            if (marker->mle_StartSample > project->RangeInfo.ri_Left)
+                StoreRange(project, project->RangeInfo.ri_Left, marker->mle_StartSample);
+            else
+                StoreRange(project, marker->mle_StartSample, project->RangeInfo.ri_Left);
+        } else if (marker && marker->mle_Type == MARKER_END) {
+            StoreRange(project, project->RangeInfo.ri_Left, marker->mle_StartSample);
+        } else if (marker && marker->mle_Type == MARKER_START) {
+            StoreRange(project, marker->mle_StartSample, project->RangeInfo.ri_Right);
+        }
+        return;
+    }
+    SampleInfo* track = nullptr;
+    TrackViewRect* view = nullptr;
+    if (FindTrackAtPoint(project, -1, x, y, &track, &view) < 0)
+        return;
+    const int32_t position = ViewXToSample(x, *view, project);
+    drag.lastPosition = position;
+    drag.rangeDrag = true;
+    if (project->RangeInfo.ri_Left < position && position < project->RangeInfo.ri_Right) {
+        drag.moveRange = true;
+        return;
+    }
+    if (mouseFlags & RANGE_MOUSE_SHIFT) {
+        drag.extend = true;
+        StoreRange(project, std::min(project->RangeInfo.ri_Left, position),
+                   std::max(project->RangeInfo.ri_Right, position));
+    }
+    BroadcastAndStop(project);
+}
+
+void TrackMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags)
+{
+    if (!project)
+        return;
+    OnScrollAreaDrag(project, x, y);
+    if (DragZoom(project, y, mouseFlags))
+        return;
+    RangeDrag& drag = Drag();
+    if (drag.flags & kMarkerDragRuns) {
+        if (!drag.extend)
+            MoveDraggedMarker(project, x);
+        return;
+    }
+    if (drag.rangeDrag)
+        DragRange(project, x, y, mouseFlags);
+}
+
+void EndMarkerDrag(ProjektInfo* project, int x, int y, UINT, DWORD heldMilliseconds)
+{
+    if (!project)
+        return;
+    OnScrollAreaButtonUp(project, x, y);
+    RangeDrag& drag = Drag();
+    MarkerListEntry* marker = project->pi_CurrentCursor;
+    if ((drag.flags & kMarkerDragRuns) && !drag.extend && IsRangeEnd(marker) && drag.dragView) {
+        int32_t target = marker->mle_StartSample;
+        uint32_t flags = kReleaseMove;
+        int left = 0, right = 0;
+        const bool onPicture = MarkerPictureSpan(marker, *drag.dragView, project, &left, &right) && x >= left &&
+                               x < right;
+        if (marker->mle_Type == MARKER_START && heldMilliseconds < kQuickClickMs && IsPlaying(nullptr, 0) &&
+            !onPicture) {
+            target = ViewXToSampleClamped(x, *drag.dragView, project);
+            flags |= kJumpToMouse;
+        }
+        if (project->pi_RasterOn)
+            target = SnapPositionForViewTrack(project, drag.dragView, target, 0.5,
+                                              SNAP_EXCLUDE_CURSOR | SNAP_EXCLUDE_RESERVED);
+        const int32_t to = drag.clickedMarker == -1 || drag.moved ? target : drag.clickedMarker;
+        MoveCursorEntry(project, marker, to, 0, flags | MCE_NO_GROUP_FOLLOW, nullptr);
+    }
+    if (drag.rangeDrag && project->RangeInfo.ri_Left > project->RangeInfo.ri_Right)
+        StoreRange(project, project->RangeInfo.ri_Right, project->RangeInfo.ri_Left);
+    drag = RangeDrag{};
+    project->pi_CurrentCursor = nullptr;
+}
+
+void OnRangeViewLButtonDblClk(ProjektInfo* project, int x, int y, UINT)
+{
+    if (!project)
+        return;
+    const bool slides = GetViewModeFlags(project) & VM_SLIDES;
+    if (const int32_t gadget = HitTestViewArea(project, x, y); gadget >= 0 && !slides) {
+        OnScrollAreaDoubleClick(project, gadget, x, y);
+        return;
+    }
+    SampleInfo* track = nullptr;
+    TrackViewRect* view = nullptr;
+    if (slides || HitTestGadgetButtons(project, x, y) || FindTrackAtPoint(project, -1, x, y, &track, &view) < 0)
+        return;
+    const int32_t position = ViewXToSample(x, *view, project);
+    const RangeInfoRecord& range = project->RangeInfo;
+    const bool inside = range.ri_Left < position && position < range.ri_Right;
+    const bool wholeWindow = range.ri_Left <= view->tv_FirstPos && range.ri_Right >= view->tv_LastPos;
+    if (inside && !wholeWindow) {
+        ZoomToCursorRange(project, true);
+        StoreRange(project, project->RangeInfo.ri_Left, project->RangeInfo.ri_Left);
+    } else {
+        ZoomOutAtCenter(project, true);
+    }
+}
+
+void OnRangeViewRButtonDown(ProjektInfo* project, int x, int y, UINT)
+{
+    const int32_t gadget = project ? HitTestViewArea(project, x, y) : -1;
+    if (gadget < 3)
+        return; // a vertical gadget does nothing; the objects' own menu belongs to the model
+    const int32_t view = ViewIndexFromGadget(gadget);
+    project->pi_ActiveView = view;
+    RECT knob{};
+    const TrackViewRect* strip = FirstTrackView(project, view);
+    if (!strip || !GetScrollThumbRect(&knob, *strip, project, &project->pi_Gadgets[gadget]))
+        return;
+    if (x < knob.left)
+        ScrollViewToPreviousObjectEdge(project);
+    else if (x > knob.right)
+        ScrollViewToNextObjectEdge(project);
+}
+
+void BeginRangeViewCapture(ProjektInfo* project, TrackViewRect* view, bool)
+{
+    if (!project || !view || !project->pi_View)
+        return;
+    AutoScroll() = AutoScrollState{project, true};
+}
+
+void EndRangeViewCapture() { AutoScroll().armed = false; }
+
+void AutoScrollTick()
+{
+    AutoScrollState& state = AutoScroll();
+    ProjektInfo* project = state.project;
+    if (!state.armed || !project || !project->pi_View || IsPlaying(nullptr, 0))
+        return;
+    POINT mouse{};
+    GetCursorPos(&mouse);
+    ScreenToClient(static_cast<CWnd*>(project->pi_View)->GetSafeHwnd(), &mouse);
+    TrackViewRect* view = FirstTrackView(project, 0);
+    TrackViewRect* nearest = nullptr;
+    if (!view || FindNearestTrack(project, 0, mouse.x, mouse.y, nullptr, &nearest) < 0 ||
+        (GetViewModeFlags(project) & VM_NO_AUTO_SCROLL))
+        return;
+    const TrackViewRect& area = *nearest;
+    if (area.tv_Width <= 0)
+        return;
+    const int64_t start = view->tv_FirstPos, end = view->tv_LastPos, length = end - start;
+    int64_t step = 0;
+    if (mouse.x > area.tv_X + area.tv_Width) {
+        const double f = (mouse.x - area.tv_X - area.tv_Width) * 2.0 / area.tv_Width;
+        step = std::min<int64_t>(static_cast<int64_t>(f * length), project->pi_Size - end);
+    } else if (mouse.x < area.tv_X) {
+        const double f = (area.tv_X - mouse.x) * 2.0 / area.tv_Width;
+        step = -std::min<int64_t>(static_cast<int64_t>(f * length), start);
+    }
+    if (step == 0)
+        return;
+    view->tv_FirstPos = static_cast<int32_t>(start + step);
+    view->tv_LastPos = static_cast<int32_t>(end + step);
+    view->tv_Flags |= TV_STATE_REDRAW;
+    ApplyViewRangeToAllTracks(project, 0);
+    if (Drag().rangeDrag) {
+        StoreRange(project, project->RangeInfo.ri_Left,
+                   std::clamp<int64_t>(project->RangeInfo.ri_Right + step, 0, project->pi_Size));
+        Drag().lastPosition = project->RangeInfo.ri_Right;
+    }
+    RedrawViewsAfterScroll(project);
+}

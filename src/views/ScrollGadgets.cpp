@@ -1,0 +1,353 @@
+#include "views/ScrollGadgets.h"
+
+#include "views/DrawingDriver.h"
+#include "views/PositionMapping.h"
+#include "views/RangeCursor.h"
+#include "views/RedrawMarks.h"
+#include "views/Snapping.h"
+#include "views/ViewGadgets.h"
+#include "views/ViewModes.h"
+#include "views/ViewWindows.h"
+#include "views/ViewZoom.h"
+
+#include "core/Logger.h"
+#include "core/Rounding.h"
+#include "model/Markers.h"
+#include "model/Queries.h"
+#include "platform/win32/Geometry.h"
+
+#include <algorithm>
+
+namespace {
+
+enum class KnobPart { Body = 0, LeftEdge = 1, RightEdge = 2 };
+
+// One gadget press at a time in the whole program.
+struct GadgetDrag {
+    int32_t gadget = -1;
+    bool knobActive = false;
+    KnobPart part = KnobPart::Body;
+    int last = 0;
+    bool redrawAtRelease = false;
+};
+
+GadgetDrag& Drag()
+{
+    static GadgetDrag drag;
+    return drag;
+}
+
+bool Holds(const TrackViewRect& area, int x, int y)
+{
+    return x >= area.tv_X && x <= area.tv_X + area.tv_Width && y >= area.tv_Top && y <= area.tv_Top + area.tv_Height;
+}
+
+bool InStoryboard(const ProjektInfo* project) { return GetViewModeFlags(project) & VM_SLIDES; }
+
+void MakeCurrent(ProjektInfo* project, int32_t view) { project->pi_ActiveView = view; }
+
+// The knob of an arrangement's vertical gadget, top and bottom: the
+// gadget's height stands for the tracks, the top for the last one.
+void VerticalKnob(ProjektInfo* project, int32_t view, int* top, int* bottom)
+{
+    const TrackViewRect& gadget = project->pi_Gadgets[view].vg_Rect;
+    const int64_t count = std::max(project->pi_SampleInfoCount, 1);
+    const auto pixel = [&](int64_t rows) {
+        return static_cast<int>(gadget.tv_Top + (count - rows) * gadget.tv_Height / count);
+    };
+    *top = pixel(count - project->pi_FirstVisibleTrack[view]);
+    *bottom = pixel(count - project->pi_EndVisibleTrack[view]);
+}
+
+bool KnobRect(ProjektInfo* project, int32_t view, RECT* knob)
+{
+    const TrackViewRect* strip = FirstTrackView(project, view);
+    return strip && GetScrollThumbRect(knob, *strip, project, ScrollGadgetOf(project, view));
+}
+
+// A page of rows up above the knob, down below it; false on the knob.
+bool PageRowsBesideKnob(ProjektInfo* project, int32_t view, int y)
+{
+    int top = 0, bottom = 0;
+    VerticalKnob(project, view, &top, &bottom);
+    if (y < top)
+        ScrollRowsUp(project, 2);
+    else if (y > bottom)
+        ScrollRowsDown(project, 2);
+    return y < top || y > bottom;
+}
+
+void PressVertical(ProjektInfo* project, int32_t view, int y)
+{
+    if (!PageRowsBesideKnob(project, view, y)) {
+        Drag().knobActive = true;
+        Drag().last = y;
+    }
+}
+
+void PressHorizontal(ProjektInfo* project, int32_t view, int x)
+{
+    GadgetDrag& drag = Drag();
+    drag.part = KnobPart::Body;
+    RECT knob{};
+    if (!KnobRect(project, view, &knob))
+        return;
+    if (x < knob.left - 1) {
+        StepRequest(project, StepMode::Page, STEP_BACKWARD, -1, -1);
+        return;
+    }
+    if (x > knob.right + 1) {
+        StepRequest(project, StepMode::Page, STEP_FORWARD, -1, -1);
+        return;
+    }
+    if (!InStoryboard(project)) {
+        if (x >= knob.left - 1 && x < knob.left + 7)
+            drag.part = KnobPart::LeftEdge;
+        else if (x > knob.right - 7 && x <= knob.right + 1)
+            drag.part = KnobPart::RightEdge;
+    }
+    drag.knobActive = true;
+    drag.last = x;
+}
+
+// The edge drags keep the window's middle where it is.
+void DragHorizontal(ProjektInfo* project, int32_t gadgetIndex, int x)
+{
+    GadgetDrag& drag = Drag();
+    const int32_t view = ViewIndexFromGadget(gadgetIndex);
+    TrackViewRect* strip = FirstTrackView(project, view);
+    const TrackViewRect& gadget = project->pi_Gadgets[gadgetIndex].vg_Rect;
+    if (!strip)
+        return;
+    x = std::clamp(x, gadget.tv_X, gadget.tv_X + gadget.tv_Width);
+    if (x == drag.last)
+        return;
+    TrackViewRect scale = gadget;
+    scale.tv_FirstPos = 0;
+    scale.tv_LastPos = project->pi_Size;
+    const int64_t start = strip->tv_FirstPos, end = strip->tv_LastPos;
+    const int64_t middle = start + (end - start) / 2;
+    const int64_t t = PixelToSample(&scale, x);
+    int64_t from = start, to = end;
+    switch (drag.part) {
+    case KnobPart::Body: MoveScrollThumbBy(x - drag.last, project, gadgetIndex, strip); break;
+    case KnobPart::LeftEdge:
+        if (t < middle) {
+            from = std::min(t, end - kMinimumKnobSamples);
+            to = 2 * middle - from;
+        }
+        break;
+    case KnobPart::RightEdge:
+        if (t > middle) {
+            to = std::max(t, start + kMinimumKnobSamples);
+            from = 2 * middle - to;
+        } else if (x < drag.last) {
+            from = std::min(t, end - kMinimumKnobSamples);
+        }
+        break;
+    }
+    if (drag.part != KnobPart::Body) {
+        strip->tv_FirstPos = static_cast<int32_t>(std::max<int64_t>(from, 0));
+        strip->tv_LastPos = static_cast<int32_t>(std::min<int64_t>(to, project->pi_Size));
+        strip->tv_Flags |= TV_STATE_REDRAW;
+    }
+    drag.last = x;
+    ApplyViewRangeToAllTracks(project, view);
+    RedrawViewsAfterScroll(project);
+}
+
+// Rows follow the knob: each pixel stands for count / height rows.
+void DragVertical(ProjektInfo* project, int32_t view, int y)
+{
+    GadgetDrag& drag = Drag();
+    if (y == drag.last || project->pi_Kind != PROJEKT_KIND_VIP)
+        return;
+    const TrackViewRect& gadget = project->pi_Gadgets[view].vg_Rect;
+    const int32_t count = project->pi_SampleInfoCount;
+    if (gadget.tv_Height <= 0)
+        return;
+    int32_t& first = project->pi_FirstVisibleTrack[view];
+    int32_t& end = project->pi_EndVisibleTrack[view];
+    const int32_t rows = static_cast<int32_t>(int64_t{y - drag.last} * count / gadget.tv_Height);
+    if (rows == 0)
+        return;
+    const int32_t page = end - first;
+    first = std::clamp(first + rows, 0, std::max(count - page, 0));
+    end = first + page;
+    drag.last = y;
+    MarkAllTracksForRedraw(project, -1);
+    RedrawViewsAfterScroll(project);
+}
+
+} // namespace
+
+int32_t HitTestViewArea(ProjektInfo* project, int x, int y)
+{
+    if (!project)
+        return -1;
+    for (int32_t view = 0; view < 3; ++view) {
+        if (Holds(project->pi_Gadgets[view].vg_Rect, x, y))
+            return view;
+        if (Holds(project->pi_Gadgets[view + 3].vg_Rect, x, y))
+            return view + 3;
+    }
+    return -1;
+}
+
+int HitTestGadgetButtons(ProjektInfo* project, int x, int y)
+{
+    if (!project)
+        return 0;
+    for (int32_t view = 0; view < ShownViewCount(project); ++view) {
+        for (int32_t k = 0; k < VIEW_BUTTON_COUNT; ++k) {
+            const ViewButton& button = project->pi_ViewButtons[k][view];
+            if ((button.vb_Flags & VIEW_BUTTON_DISABLED) || x < button.vb_X || x >= button.vb_X + button.vb_Width ||
+                y < button.vb_Y || y >= button.vb_Y + button.vb_Height)
+                continue;
+            project->pi_ActiveView = view;
+            switch (k) {
+            case 2: ZoomInAtCursor(project, true); break;
+            case 3: ZoomOutAtCenter(project, true); break;
+            case 4: StepRequest(project, StepMode::Unit, STEP_BACKWARD, -1, -1); break;
+            case 5: StepRequest(project, StepMode::Unit, STEP_FORWARD, -1, -1); break;
+            case 6: ScrollRowsUp(project, 1); break;
+            case 7: ScrollRowsDown(project, 1); break;
+            case 0: ZoomRowsIn(project); break;
+            case 1: ZoomRowsOut(project); break;
+            default: break;
+            }
+            if (k < 4)
+                Drag().redrawAtRelease = true;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int OnScrollAreaButtonDown(ProjektInfo* project, int x, int y)
+{
+    if (HitTestGadgetButtons(project, x, y))
+        return 1;
+    GadgetDrag& drag = Drag();
+    drag.knobActive = false;
+    const int32_t gadget = HitTestViewArea(project, x, y);
+    if (gadget < 0)
+        return 0;
+    drag.redrawAtRelease = true;
+    drag.last = x;
+    drag.gadget = gadget;
+    MakeCurrent(project, ViewIndexFromGadget(gadget));
+    if (gadget < 3)
+        PressVertical(project, gadget, y);
+    else
+        PressHorizontal(project, gadget - 3, x);
+    TracePrintf("PotiNum %ld\n", static_cast<long>(gadget));
+    return 1;
+}
+
+void OnScrollAreaDrag(ProjektInfo* project, int x, int y)
+{
+    const GadgetDrag& drag = Drag();
+    if (!project || drag.gadget < 0 || !drag.knobActive)
+        return;
+    if (drag.gadget < 3)
+        DragVertical(project, drag.gadget, y);
+    else
+        DragHorizontal(project, drag.gadget, x);
+}
+
+int32_t OnScrollAreaButtonUp(ProjektInfo* project, int x, int y)
+{
+    GadgetDrag& drag = Drag();
+    if (project && drag.redrawAtRelease)
+        RedrawViewsAfterScroll(project);
+    const int32_t under = HitTestViewArea(project, x, y);
+    drag = GadgetDrag{};
+    return under;
+}
+
+void OnScrollAreaDoubleClick(ProjektInfo* project, int32_t gadget, int x, int y)
+{
+    if (!project || gadget < 0 || gadget >= VIEW_GADGET_COUNT || InStoryboard(project))
+        return;
+    const int32_t view = ViewIndexFromGadget(gadget);
+    MakeCurrent(project, view);
+    if (gadget >= 3) {
+        const TrackViewRect* strip = FirstTrackView(project, view);
+        if (!strip)
+            return;
+        TrackViewRect scale = project->pi_Gadgets[gadget].vg_Rect;
+        scale.tv_FirstPos = 0;
+        scale.tv_LastPos = project->pi_Size;
+        const int left = SampleToPixel(&scale, strip->tv_FirstPos), right = SampleToPixel(&scale, strip->tv_LastPos);
+        if (x < left - 2)
+            ScrollViewPageBack(project);
+        else if (x > right + 2)
+            ScrollViewPageForward(project);
+        else
+            ZoomToProject(project, true);
+        return;
+    }
+    if (project->pi_Kind == PROJEKT_KIND_VIP)
+        PageRowsBesideKnob(project, view, y);
+}
+
+void StepRequest(ProjektInfo* project, StepMode mode, int direction, int32_t filterA, int32_t filterB)
+{
+    TrackViewRect* view = project ? FirstTrackView(project, CurrentViewIndex(project)) : nullptr;
+    if (!view)
+        return;
+    if (InStoryboard(project) && mode == StepMode::ObjectEdge)
+        mode = StepMode::Unit;
+    const bool forward = direction == STEP_FORWARD;
+    const bool cursorVisible = IsPlayCursorVisible(project);
+    const int64_t cursor = project->RangeInfo.ri_Left;
+    const int64_t reference = cursorVisible ? cursor : view->tv_FirstPos;
+    const int64_t start = view->tv_FirstPos, length = int64_t{view->tv_LastPos} - view->tv_FirstPos;
+    const int64_t size = project->pi_Size;
+    int64_t newStart = start, newCursor = cursor;
+    int alignment = SCROLL_ALIGN_LEFT;
+    switch (mode) {
+    case StepMode::Page: {
+        newStart = std::max<int64_t>(0, std::min(start + (forward ? length : -length), size - length));
+        const int64_t shift = newStart - start;
+        newCursor = SnapClampedPosition(project, view, static_cast<int32_t>(cursor + shift), 0.5);
+        if (newCursor < newStart)
+            newCursor = SnapClampedPosition(project, view, static_cast<int32_t>(cursor + shift), 1.0);
+        break;
+    }
+    case StepMode::Unit: {
+        const int64_t step = std::max<int64_t>(
+            RoundToLong(GetBarLengthInSamples(project) / std::max(project->pi_BarMeasures[0], 1), 0.5),
+            static_cast<int64_t>(GetSamplesPerFrameUnit(project)));
+        const int64_t moved = forward ? start + step : start - step;
+        if (moved < size && moved >= 0)
+            newStart = moved;
+        const int64_t by = newStart != start ? newStart - start : (forward ? step : -step);
+        newCursor = std::clamp<int64_t>(cursor + by, 0, size - 1);
+        newCursor = SnapClampedPosition(project, view, static_cast<int32_t>(newCursor), 0.5);
+        break;
+    }
+    case StepMode::ObjectEdge:
+    case StepMode::Marker: {
+        const auto at = static_cast<int32_t>(reference);
+        int64_t target;
+        if (mode == StepMode::ObjectEdge)
+            target = forward ? reference + DistanceToNextObjectEdge(project, at)
+                             : reference - DistanceToPrevObjectEdge(project, at);
+        else if ((target = FindAdjacentMarkerPosition(project, at, forward ? 1 : -1, filterA, filterB)) < 0)
+            target = reference; // no further marker
+        target = SnapClampedPosition(project, view, static_cast<int32_t>(target), forward ? 1.0 : 0.0);
+        if (target < 0)
+            return;
+        newCursor = target;
+        newStart = target;
+        alignment = SCROLL_ALIGN_EIGHTH;
+        break;
+    }
+    }
+    const bool cursorMoves = mode == StepMode::ObjectEdge || mode == StepMode::Marker || cursorVisible;
+    if (cursorMoves && newCursor != cursor && newCursor < size)
+        SetPlayCursorPos(project, static_cast<int32_t>(newCursor), -1, 8);
+    ScrollViewToPosition(project, view, newStart, alignment, 0);
+}

@@ -1,0 +1,270 @@
+// The preview state machine as a table: each state, asked for a class or
+// given a command, ends in the expected state, with its trace lines and
+// the posted state-change message. The engine, the smart preview and the
+// monitor are scripted, so each row sets up exactly what the state is
+// computed from.
+#include "transport/PreviewStates.h"
+#include "transport/TransportCommands.h"
+
+#include "core/Logger.h"
+#include "shell/SaveSampleBase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the scripted program does while a row runs.
+struct Script {
+    bool enginePlaying = false;
+    bool unshownProject = false;
+    int smart = 0; // 0 none, 1 paused, 2 running
+    bool monitorActive = false;
+    bool smartPreviewWorks = true;
+    int posted = 0;
+    std::vector<std::string> calls;
+};
+Script* script = nullptr;
+
+void Install()
+{
+    PreviewEnvironment& e = GetPreviewEnvironment();
+    e.enginePlaying = [] { return script->enginePlaying; };
+    e.playingProject = []() -> ProjektInfo* { return nullptr; };
+    e.playingProjectIsUnshown = [] { return script->unshownProject; };
+    e.stopPlaybackAndLocate = [](ProjektInfo*, bool keep) {
+        script->calls.push_back(keep ? "stop keeping cursor" : "stop");
+        script->enginePlaying = false;
+    };
+    e.stopPlaybackNow = [] {
+        script->calls.push_back("stop now");
+        script->enginePlaying = script->monitorActive = false;
+        script->smart = 0;
+    };
+    e.smartPreviewState = [] { return script->smart; };
+    e.runSmartPreview = [](const char* path, bool play) {
+        script->calls.push_back(std::string(play ? "smart play " : "smart load ") + path);
+        if (!script->smartPreviewWorks)
+            return false;
+        script->smart = play ? 2 : 1;
+        return true;
+    };
+    e.pauseSmartPreview = [] {
+        script->calls.push_back("pause");
+        script->smart = 1;
+    };
+    e.resumeSmartPreview = [] {
+        script->calls.push_back("resume");
+        script->smart = 2;
+    };
+    e.monitorPreviewActive = [] { return script->monitorActive; };
+    e.resetVideoMonitor = [] {};
+    e.playWave = [](const char* path) {
+        script->calls.push_back(std::string("play wave ") + path);
+        script->monitorActive = true;
+        return true;
+    };
+    e.postStateChanged = [] { ++script->posted; };
+}
+
+struct PreviewStates : ::testing::Test {
+    void SetUp() override
+    {
+        script = &s;
+        Install();
+        ResetPreviewContext();
+        SaveSampleBase.BasicsettingFlags = 0;
+    }
+    void TearDown() override
+    {
+        ResetPreviewEnvironment();
+        ResetPreviewContext();
+        script = nullptr;
+    }
+    Script s;
+};
+
+// The states a row starts from, each set up as the program would hold it.
+enum class Start { None, Arranger, VideoPreview, AudioPreview, SmartRunning, SmartPaused, Pending };
+
+void Arrange(Script& s, Start start)
+{
+    SetCurrentPreviewFile("clip.mov");
+    switch (start) {
+    case Start::None: break;
+    case Start::Arranger: s.enginePlaying = true; break;
+    case Start::VideoPreview: s.monitorActive = true; break;
+    case Start::AudioPreview: s.enginePlaying = s.unshownProject = true; break;
+    case Start::SmartRunning: s.smart = 2; break;
+    case Start::SmartPaused: s.smart = 1; break;
+    case Start::Pending: SetPendingPreviewFile("clip.mov"); break;
+    }
+}
+
+TEST_F(PreviewStates, RequestsForAClassEndInIt)
+{
+    struct Row {
+        Start start;
+        uint32_t target;
+        uint32_t end;
+        int posted;
+        std::vector<std::string> calls;
+    } rows[] = {
+        {Start::None,
+         PREVIEW_STATECLASS_PAUSED,
+         PREVIEW_STATE_SMARTPREVIEW_PAUSED,
+         2,
+         {"smart play clip.mov", "pause"}},
+        {Start::None, PREVIEW_STATECLASS_RUN, PREVIEW_STATE_SMARTPREVIEW_RUNNING, 1, {"smart play clip.mov"}},
+        {Start::None, PREVIEW_STATECLASS_SHOW, PREVIEW_STATE_SMARTPREVIEW_PAUSED, 1, {"smart load clip.mov"}},
+        {Start::None, PREVIEW_STATECLASS_PENDING, PREVIEW_STATE_PREVIEW_PENDING, 2, {}},
+        {Start::None, PREVIEW_STATE_NONE, PREVIEW_STATE_NONE, 0, {}}, // same class: nothing
+        {Start::Arranger, PREVIEW_STATECLASS_NONE, PREVIEW_STATE_NONE, 2, {"stop keeping cursor"}},
+        {Start::Arranger,
+         PREVIEW_STATECLASS_RUN,
+         PREVIEW_STATE_SMARTPREVIEW_RUNNING,
+         1,
+         {"stop keeping cursor", "smart play clip.mov"}},
+        {Start::SmartRunning, PREVIEW_STATECLASS_PAUSED, PREVIEW_STATE_SMARTPREVIEW_PAUSED, 1, {"pause"}},
+        {Start::SmartRunning, PREVIEW_STATE_SMARTPREVIEW_RUNNING, PREVIEW_STATE_SMARTPREVIEW_RUNNING, 0, {}},
+        {Start::SmartPaused, PREVIEW_STATECLASS_RUN, PREVIEW_STATE_SMARTPREVIEW_RUNNING, 1, {"resume"}},
+        {Start::SmartPaused, PREVIEW_STATECLASS_NONE, PREVIEW_STATE_NONE, 2, {"stop now"}},
+        {Start::VideoPreview, PREVIEW_STATECLASS_PAUSED, PREVIEW_STATE_NONE, 2, {"stop now"}},
+        {Start::Pending, PREVIEW_STATECLASS_RUN, PREVIEW_STATE_SMARTPREVIEW_RUNNING, 1, {"smart play clip.mov"}},
+        {Start::Pending,
+         PREVIEW_STATECLASS_PAUSED,
+         PREVIEW_STATE_SMARTPREVIEW_PAUSED,
+         2,
+         {"smart play clip.mov", "pause"}},
+        {Start::Pending, PREVIEW_STATECLASS_NONE, PREVIEW_STATE_NONE, 2, {"stop now"}},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        s = Script{};
+        ResetPreviewContext();
+        Arrange(s, row.start);
+        RequestPreviewStateChange(GetPreviewState(), row.target, false);
+        EXPECT_EQ(GetPreviewState(), row.end) << "row " << n << ": " << PreviewStateName(GetPreviewState());
+        EXPECT_EQ(s.posted, row.posted) << "row " << n;
+        EXPECT_EQ(s.calls, row.calls) << "row " << n;
+        ++n;
+    }
+}
+
+TEST_F(PreviewStates, PlayOnARunningVideoPreviewArmsItAgain)
+{
+    // A stream address takes the preview parameter of media files.
+    SaveSampleBase.PreviewParameters[0] = 3;
+    const std::string path = "http://127.0.0.1/clip.mov";
+    SetCurrentPreviewFile(path.c_str());
+    s.monitorActive = true; // the plain file preview shows it
+    ASSERT_EQ(GetPreviewState(), PREVIEW_STATE_PLAYWAVE_VIDEO_PREVIEW_RUNNING);
+    EXPECT_TRUE(DoPreviewAction(2, nullptr));
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_PREVIEW_PENDING);
+    // An audio file stops instead.
+    s = Script{};
+    ResetPreviewContext();
+    SaveSampleBase.PreviewParameters[0] = 1;
+    SetCurrentPreviewFile(path.c_str());
+    s.enginePlaying = s.unshownProject = true;
+    ASSERT_EQ(GetPreviewState(), PREVIEW_STATE_PLAYWAVE_AUDIO_PREVIEW_RUNNING);
+    EXPECT_TRUE(DoPreviewAction(2, nullptr));
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_NONE);
+}
+
+TEST_F(PreviewStates, CommandsOfTheTransportButtons)
+{
+    struct Row {
+        Start start;
+        int action;
+        bool acted;
+        uint32_t end;
+    } rows[] = {
+        {Start::None, 1, false, PREVIEW_STATE_NONE},
+        {Start::Arranger, 1, false, PREVIEW_STATE_ARRANGER_PLAYBACK},
+        {Start::SmartRunning, 1, true, PREVIEW_STATE_SMARTPREVIEW_PAUSED},
+        {Start::Pending, 1, true, PREVIEW_STATE_NONE},
+        {Start::SmartPaused, 1, true, PREVIEW_STATE_SMARTPREVIEW_PAUSED},
+        {Start::SmartRunning, 3, true, PREVIEW_STATE_SMARTPREVIEW_PAUSED},
+        {Start::Pending, 3, true, PREVIEW_STATE_PREVIEW_PENDING},
+        {Start::SmartRunning, 5, true, PREVIEW_STATE_NONE},
+        {Start::Arranger, 5, true, PREVIEW_STATE_ARRANGER_PLAYBACK},
+        {Start::Arranger, 2, false, PREVIEW_STATE_ARRANGER_PLAYBACK},
+        {Start::None, 7, false, PREVIEW_STATE_NONE},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        s = Script{};
+        ResetPreviewContext();
+        Arrange(s, row.start);
+        EXPECT_EQ(DoPreviewAction(row.action, nullptr), row.acted) << "row " << n;
+        EXPECT_EQ(GetPreviewState(), row.end) << "row " << n << ": " << PreviewStateName(GetPreviewState());
+        ++n;
+    }
+}
+
+TEST_F(PreviewStates, ASmartPreviewThatCannotLoadFallsBackToThePlainPreview)
+{
+    s.smartPreviewWorks = false;
+    SetCurrentPreviewFile("clip.mov");
+    RequestPreviewStateChange(GetPreviewState(), PREVIEW_STATECLASS_RUN, false);
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"smart play clip.mov", "play wave clip.mov"}));
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_PLAYWAVE_VIDEO_PREVIEW_RUNNING);
+}
+
+TEST_F(PreviewStates, TransportButtonsOnAFilePreview)
+{
+    Arrange(s, Start::SmartRunning);
+    TransportRewind(nullptr);
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"pause", "resume"})) << "paused for the jump, then playing on";
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_SMARTPREVIEW_RUNNING);
+
+    s = Script{};
+    ResetPreviewContext();
+    Arrange(s, Start::Pending);
+    TransportRewind(nullptr);
+    EXPECT_TRUE(s.calls.empty()) << "an armed file does not move";
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_PREVIEW_PENDING);
+    TransportPlay(nullptr);
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_SMARTPREVIEW_RUNNING) << "play runs the armed file";
+    TransportPlay(nullptr);
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_SMARTPREVIEW_PAUSED) << "and pauses it";
+    TransportPlay(nullptr);
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_SMARTPREVIEW_RUNNING) << "and resumes it";
+
+    s = Script{};
+    ResetPreviewContext();
+    SaveSampleBase.PreviewParameters[0] = 3;
+    SetCurrentPreviewFile("http://127.0.0.1/clip.mov");
+    s.smart = 2;
+    TransportStop(nullptr);
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_PREVIEW_PENDING) << "a stopped video is armed again";
+}
+
+TEST(PreviewFileClasses, TypesPathsAndNames)
+{
+    EXPECT_EQ(GetPreviewFileClass(103, "/media/take1.TAK"), 0) << "a take of type 103 is a media file";
+    EXPECT_EQ(GetPreviewFileClass(103, "/media/song.mvm"), 2);
+    EXPECT_EQ(GetPreviewFileClass(51, "/media/photo.jpg"), 1);
+    EXPECT_EQ(GetPreviewFileClass(5, "/media/clip.mov"), 0);
+    EXPECT_EQ(GetPreviewFileClass(2, "/media/a"), -1);
+    EXPECT_EQ(GetPreviewFileClass(999, "/media/a"), -1);
+    EXPECT_STREQ(PreviewStateName(PREVIEW_STATE_SMARTPREVIEW_PAUSED), "PREVIEW_STATE_SMARTPREVIEW_PAUSED");
+    EXPECT_STREQ(PreviewStateName(0x00150000), "unknown");
+}
+
+TEST_F(PreviewStates, PlayingMeansAnythingButNone)
+{
+    EXPECT_FALSE(IsPreviewPlaying());
+    for (Start start : {Start::Arranger, Start::VideoPreview, Start::AudioPreview, Start::SmartRunning,
+                        Start::SmartPaused, Start::Pending}) {
+        s = Script{};
+        ResetPreviewContext();
+        Arrange(s, start);
+        EXPECT_TRUE(IsPreviewPlaying()) << PreviewStateName(GetPreviewState());
+    }
+}
+
+} // namespace

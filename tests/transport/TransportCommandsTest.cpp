@@ -1,0 +1,192 @@
+// The transport commands on a real arrangement: a sox WAV plays through the
+// virtual audio device, every buffer broadcasts its play position, stop
+// brings the cursor back, play in range mode plays the marked range (checked
+// against the WAV with numpy), and the keyboard shuttle and the arrow keys.
+#include "ModelFixture.h"
+#include "OneObjectArrangement.h"
+
+#include "transport/PreviewStates.h"
+#include "transport/TransportCommands.h"
+
+#include "audio/MixKernels.h"
+#include "audio/PlayUnits.h"
+#include "audio/Playback.h"
+#include "listeners/GeneralProgramListenerAccu.h"
+#include "listeners/ProgramNotify.h"
+#include "model/Markers.h"
+#include "platform/media/AudioOutput.h"
+#include "platform/user/Input.h"
+#include "platform/user/Messages.h"
+#include "platform/user/UserTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr int32_t kBuffer = 1024;
+DWORD g_now = 1000;
+
+struct PositionLog : IPlayPositionListener {
+    void PlayPositionBroadcast(ProjektInfo*, int32_t position) override { positions.push_back(position); }
+    std::vector<int32_t> positions;
+};
+
+// Two seconds of a stereo sweep made by sox, read back as raw frames.
+std::vector<int16_t> SweepFrom(const std::string& wav, const std::string& raw)
+{
+    const tev::test::CommandResult made = tev::test::RunCommand(
+        {"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "2", "sine", "200-6000", "sine", "300-900"});
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    EXPECT_EQ(tev::test::RunCommand({"sox", wav, "-t", "raw", "-e", "signed", "-b", "16", raw}).exitCode, 0);
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<int16_t> values(bytes.size() / 2);
+    std::memcpy(values.data(), bytes.data(), values.size() * 2);
+    return values;
+}
+
+class TransportCommands : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        BuildDitherTable(1, 0.0);
+        SetPlaybackTimeSource([] { return g_now; });
+        UseVirtualAudioDevice(&device);
+        SampleBase->sb_StudioBuffer = kBuffer;
+        SampleBase->sb_PlayBufferNumber = 4;
+        arrangement = std::make_unique<OneObjectArrangement>(SweepFrom(wav, temp / "sweep.raw"), 44100);
+        project = &arrangement->project;
+        NewList(&project->pi_CursorList, &project->pi_CursorCount);
+        project->pi_View = this; // shown: the arrangement plays, not a file preview
+        AddTailNode(&SampleBase->sb_PLProjektList, project, &SampleBase->sb_PLProjektCount, 0);
+        InstallTransportServices();
+        GetProgramListenerAccu()->AddPlayPositionListener(&log);
+        ResetPreviewContext();
+    }
+    void TearDown() override
+    {
+        GetProgramListenerAccu()->RemovePlayPositionListener(&log);
+        RemoveTransportServices();
+        StopPlaying();
+        CloseAllPlayUnits();
+        DispatchWaveOutDoneMessages(0);
+        RemoveNode(project, &SampleBase->sb_PLProjektCount, 0);
+        project->pi_View = nullptr;
+        FreeCursorList(&project->pi_CursorList, &project->pi_CursorCount);
+        arrangement.reset();
+        UseVirtualAudioDevice(nullptr);
+        SetPlaybackTimeSource(nullptr);
+        ModelFixture::TearDown();
+    }
+    void Play(int buffers)
+    {
+        for (int i = 0; i < buffers; ++i) {
+            device.Step(kBuffer);
+            g_now += 23;
+            DispatchWaveOutDoneMessages(0);
+        }
+    }
+
+    CVirtualAudioDevice device;
+    const std::string wav = temp / "sweep.wav";
+    std::unique_ptr<OneObjectArrangement> arrangement;
+    ProjektInfo* project = nullptr;
+    PositionLog log;
+};
+
+TEST_F(TransportCommands, EveryBufferBroadcastsARisingPositionAndStopReturnsToTheStart)
+{
+    SetStartEndMarkers(project, 5000, 40000);
+    ASSERT_EQ(TransportPlay(project), 1);
+    ASSERT_TRUE(IsPlaying(project, 0));
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_ARRANGER_PLAYBACK);
+    Play(10);
+    ASSERT_GE(log.positions.size(), 8u);
+    for (size_t i = 1; i < log.positions.size(); ++i)
+        EXPECT_GT(log.positions[i], log.positions[i - 1]) << "broadcast " << i;
+    EXPECT_GE(log.positions.front(), 5000);
+    TransportStop(project);
+    EXPECT_FALSE(IsPlaying(nullptr, 0));
+    EXPECT_EQ(project->RangeInfo.ri_Left, 5000);
+    EXPECT_EQ(log.positions.back(), 5000) << "the stop broadcasts the cursor at the start";
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_NONE);
+}
+
+TEST_F(TransportCommands, PlayInRangeModePlaysTheMarkedRange)
+{
+    project->pi_PlayMode |= 0x08;
+    SetStartEndMarkers(project, 10000, 30000);
+    ASSERT_EQ(TransportPlay(project), 1);
+    Play(30);
+    const std::string played = temp / "played.raw";
+    std::ofstream(played, std::ios::binary)
+        .write(reinterpret_cast<const char*>(device.Played().data()),
+               static_cast<std::streamsize>(device.Played().size()));
+    const tev::test::CommandResult check = tev::test::RunPythonScript("transport/check_range_play.py",
+                                                                      {wav, played, "10000", "30000"});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+}
+
+TEST_F(TransportCommands, PlayToggles)
+{
+    ASSERT_EQ(TransportPlay(project), 1);
+    Play(2);
+    TransportPlay(project);
+    EXPECT_FALSE(IsPlaying(nullptr, 0));
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_NONE);
+}
+
+TEST_F(TransportCommands, ANegativeBroadcastIsTheStartMarker)
+{
+    BroadcastPlayPosition(project, -1, false);
+    ASSERT_EQ(log.positions.size(), 1u);
+    EXPECT_EQ(log.positions[0], 0) << "no start marker";
+    SetStartEndMarkers(project, 700, 900);
+    log.positions.clear();
+    BroadcastPlayPosition(project, -1, false);
+    EXPECT_EQ(log.positions, std::vector<int32_t>{700});
+    BroadcastPlayPosition(nullptr, 500, false);
+    EXPECT_EQ(log.positions.size(), 1u);
+}
+
+TEST(KeyboardShuttle, EachPressDoublesUpTo128AndTurnsRoundFromTheOtherSide)
+{
+    std::vector<double> forward;
+    double speed = 0;
+    bool running = false;
+    for (int i = 0; i < 13; ++i) {
+        speed = NextKeyboardShuttleSpeed(speed, running, true, true);
+        running = true;
+        forward.push_back(speed);
+    }
+    EXPECT_EQ(forward, (std::vector<double>{0.125, 0.25, 0.5, 1, 2, 4, 8, 16, 32, 64, 128, 128, 128}));
+    // Backward presses halve the forward run, then start backward.
+    EXPECT_EQ(NextKeyboardShuttleSpeed(4, true, true, false), 2);
+    EXPECT_EQ(NextKeyboardShuttleSpeed(0.125, true, true, false), -0.125);
+    EXPECT_EQ(NextKeyboardShuttleSpeed(-0.5, true, true, false), -1);
+    EXPECT_EQ(NextKeyboardShuttleSpeed(-128, true, false, false), -128);
+    EXPECT_EQ(NextKeyboardShuttleSpeed(0, false, false, false), -1);
+    EXPECT_EQ(NextKeyboardShuttleSpeed(1, true, false, false), -1) << "not above the start speed";
+}
+
+TEST_F(TransportCommands, ArrowKeysAreTheViewsUnlessAFilePreviewRuns)
+{
+    MSG left{};
+    left.message = WM_KEYDOWN;
+    left.wParam = VK_LEFT;
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_NONE);
+    EXPECT_EQ(HandleTransportKeys(&left), 0);
+    EXPECT_EQ(HandleTransportKeys(nullptr), 0);
+    SetPendingPreviewFile("clip.mov");
+    EXPECT_EQ(HandleTransportKeys(&left), 1);
+    MSG other = left;
+    other.wParam = VK_SPACE;
+    EXPECT_EQ(HandleTransportKeys(&other), 0);
+}
+
+} // namespace

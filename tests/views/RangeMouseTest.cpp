@@ -1,0 +1,177 @@
+// The range view's mouse as scripted press, move and release sequences on a
+// real view: selecting and extending the cursor range, moving it with
+// Shift, picking and dragging the play cursor in the marker strip, the Ctrl
+// drag zoom, and the auto-scroll past the edge on each timer tick.
+#include "ProjectViewFixture.h"
+
+#include "views/PositionMapping.h"
+#include "views/RangeMouse.h"
+#include "views/TrackViewGeometry.h"
+#include "views/ViewWindows.h"
+
+#include "audio/Playback.h"
+#include "model/Markers.h"
+#include "platform/user/Input.h"
+
+#include <cmath>
+
+namespace {
+
+struct RangeMouse : ProjectViewFixture {
+    void SetUp() override
+    {
+        ProjectViewFixture::SetUp();
+        OpenView(2);
+        p->pi_Size = 100000;
+        DrawStrips();
+        SetWindow(0, 100000);
+        // Room for the marker strip above the first track.
+        for (int32_t n = 0; n < 2; ++n)
+            Strip(n).tv_Top += 30;
+        p->pi_RasterOn = 0;
+        SetStartEndMarkers(p, 10000, 20000);
+    }
+    void TearDown() override
+    {
+        SetPlayingFlag(false);
+        ProjectViewFixture::TearDown();
+    }
+    TrackViewRect& Track0() { return Strip(0); }
+    // x of a position on the first track.
+    int X(int32_t position) { return SampleToViewX(position, Track0(), p); }
+    int32_t Position(int x) { return ViewXToSample(x, Track0(), p); }
+    int TrackY() { return Track0().tv_Top + Track0().tv_Height / 2; }
+    int StripY() { return Track0().tv_Top - 5; }
+    struct Step {
+        enum { Press, Move, Release } kind;
+        int x, y;
+        UINT flags;
+    };
+    void Run(std::initializer_list<Step> steps)
+    {
+        for (const Step& s : steps) {
+            if (s.kind == Step::Press)
+                BeginMarkerDrag(p, s.x, s.y, s.flags | RANGE_MOUSE_LBUTTON, false);
+            else if (s.kind == Step::Move)
+                TrackMarkerDrag(p, s.x, s.y, s.flags | RANGE_MOUSE_LBUTTON);
+            else
+                EndMarkerDrag(p, s.x, s.y, s.flags, 1000);
+        }
+    }
+    std::pair<int32_t, int32_t> Range() { return {p->RangeInfo.ri_Left, p->RangeInfo.ri_Right}; }
+};
+
+TEST_F(RangeMouse, GesturesOnATrackSelectExtendAndMoveTheRange)
+{
+    ASSERT_GT(Track0().tv_Top, kMarkerStripHeight) << "the marker strip lies above the first track";
+    const int y = TrackY();
+    const auto position = [&](int x) { return Position(x); };
+    // A plain press outside the range changes nothing; the move sets the right end.
+    Run({{Step::Press, X(50000), y, 0}});
+    EXPECT_EQ(Range(), std::make_pair(10000, 20000));
+    Run({{Step::Move, X(60000), y, 0}, {Step::Release, X(60000), y, 0}});
+    EXPECT_EQ(Range(), std::make_pair(10000, position(X(60000))));
+    // Dragged left of the start, the release puts the ends in order.
+    SetStartEndMarkers(p, 30000, 40000);
+    Run({{Step::Press, X(50000), y, 0}, {Step::Move, X(5000), y, 0}, {Step::Release, X(5000), y, 0}});
+    EXPECT_EQ(Range(), std::make_pair(position(X(5000)), 30000));
+    // Shift extends the range to the press.
+    SetStartEndMarkers(p, 30000, 40000);
+    Run({{Step::Press, X(70000), y, RANGE_MOUSE_SHIFT}, {Step::Release, X(70000), y, RANGE_MOUSE_SHIFT}});
+    EXPECT_EQ(Range(), std::make_pair(30000, position(X(70000))));
+    // Shift inside the range carries it along.
+    SetStartEndMarkers(p, 30000, 40000);
+    const int from = X(35000), to = from + 10;
+    Run({{Step::Press, from, y, RANGE_MOUSE_SHIFT},
+         {Step::Move, to, y, RANGE_MOUSE_SHIFT},
+         {Step::Release, to, y, RANGE_MOUSE_SHIFT}});
+    const int32_t moved = position(to) - position(from);
+    EXPECT_EQ(Range(), std::make_pair(30000 + moved, 40000 + moved));
+}
+
+TEST_F(RangeMouse, APressInTheMarkerStripTakesThePlayCursorAlong)
+{
+    Run({{Step::Press, X(50000), StripY(), 0}});
+    EXPECT_EQ(GetStartMarkerPosition(p), Position(X(50000)));
+    Run({{Step::Move, X(60000), StripY(), 0}, {Step::Release, X(60000), StripY(), 0}});
+    EXPECT_EQ(GetStartMarkerPosition(p), Position(X(60000)));
+    EXPECT_EQ(p->RangeInfo.ri_Left, GetStartMarkerPosition(p));
+}
+
+TEST_F(RangeMouse, AQuickReleaseWhilePlayingJumpsTheCursorToTheMouse)
+{
+    SetPlayingFlag(true);
+    for (auto [held, expected] : {std::pair<DWORD, int32_t>{600, 50000}, {100, 70000}}) {
+        BeginMarkerDrag(p, X(50000), StripY(), RANGE_MOUSE_LBUTTON, false);
+        ASSERT_EQ(GetStartMarkerPosition(p), Position(X(50000)));
+        EndMarkerDrag(p, X(70000), StripY(), 0, held);
+        EXPECT_EQ(GetStartMarkerPosition(p), Position(X(expected))) << "held " << held << " ms";
+    }
+}
+
+TEST_F(RangeMouse, CtrlDraggingTheCursorZoomsWithTheHeight)
+{
+    SetWindow(20000, 60000);
+    const int x = X(40000), pressY = StripY();
+    BeginMarkerDrag(p, x, pressY, RANGE_MOUSE_LBUTTON, false);
+    TrackMarkerDrag(p, x, pressY - 30, RANGE_MOUSE_LBUTTON | RANGE_MOUSE_CONTROL);
+    EXPECT_EQ(Window(), std::make_pair(20000, 60000)) << "30 px changes nothing";
+    TrackMarkerDrag(p, x, pressY - 34, RANGE_MOUSE_LBUTTON | RANGE_MOUSE_CONTROL);
+    const int32_t length = Window().second - Window().first;
+    EXPECT_NEAR(length, 40000 * std::exp(0.2), 2);
+    TrackMarkerDrag(p, x, pressY - 46, RANGE_MOUSE_LBUTTON | RANGE_MOUSE_CONTROL);
+    EXPECT_NEAR(Window().second - Window().first, 40000 * std::exp(0.8), 2) << "four steps of 4 at 46 px";
+    TrackMarkerDrag(p, x, pressY + 34, RANGE_MOUSE_LBUTTON | RANGE_MOUSE_CONTROL);
+    EXPECT_NEAR(Window().second - Window().first, 40000 * std::exp(-0.2), 2);
+    TrackMarkerDrag(p, x, pressY + 10, RANGE_MOUSE_LBUTTON | RANGE_MOUSE_CONTROL);
+    EXPECT_EQ(Window().second - Window().first, 40000) << "back near the press the length of the start returns";
+    EndMarkerDrag(p, x, pressY + 10, 0, 1000);
+}
+
+TEST_F(RangeMouse, DraggingPastTheEdgeScrollsAFifthPerTick)
+{
+    SetWindow(10000, 30000);
+    const int width = Track0().tv_Width;
+    BeginMarkerDrag(p, X(15000), TrackY(), RANGE_MOUSE_LBUTTON, false);
+    BeginRangeViewCapture(p, &Track0(), false);
+    // A tenth of the width past the right edge: two tenths of the window a tick.
+    SetCursorPos(Track0().tv_X + width + width / 10, TrackY());
+    AutoScrollTick();
+    EXPECT_EQ(Window(), std::make_pair(14000, 34000));
+    AutoScrollTick();
+    EXPECT_EQ(Window(), std::make_pair(18000, 38000));
+    EXPECT_EQ(p->RangeInfo.ri_Right, 20000 + 8000) << "the range end follows the scroll";
+    SetCursorPos(Track0().tv_X + width / 2, TrackY());
+    AutoScrollTick();
+    EXPECT_EQ(Window(), std::make_pair(18000, 38000)) << "inside the track nothing scrolls";
+    EndRangeViewCapture();
+    SetCursorPos(Track0().tv_X + width + width / 10, TrackY());
+    AutoScrollTick();
+    EXPECT_EQ(Window(), std::make_pair(18000, 38000)) << "disarmed";
+    EndMarkerDrag(p, 0, 0, 0, 1000);
+}
+
+TEST_F(RangeMouse, DoubleClicksZoomToTheRangeOrOutAndARightPressStepsToAnEdge)
+{
+    SetStartEndMarkers(p, 30000, 40000);
+    SetWindow(0, 100000);
+    OnRangeViewLButtonDblClk(p, X(35000), TrackY(), 0);
+    EXPECT_EQ(Window(), std::make_pair(30000, 40000));
+    EXPECT_EQ(Range(), std::make_pair(30000, 30000)) << "the range closes on its start";
+    OnRangeViewLButtonDblClk(p, X(38000), TrackY(), 0);
+    EXPECT_EQ(Window(), std::make_pair(25000, 45000)) << "outside the range the view zooms out";
+
+    built->Add(0, 10000, 20000);
+    SetWindow(40000, 60000);
+    TrackViewRect& gadget = p->pi_Gadgets[3].vg_Rect;
+    gadget = TrackViewRect{};
+    gadget.tv_Top = 180;
+    gadget.tv_Width = 200;
+    gadget.tv_Height = 10;
+    OnRangeViewRButtonDown(p, 10, 185, 0);
+    EXPECT_EQ(Window(), std::make_pair(10000, 30000)) << "centred on the edge before the window's middle";
+    OnRangeViewRButtonDown(p, 100, 10, 0);
+    EXPECT_EQ(Window(), std::make_pair(10000, 30000)) << "no gadget there";
+}
+
+} // namespace

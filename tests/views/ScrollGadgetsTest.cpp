@@ -1,0 +1,143 @@
+// The views' own scroll gadgets as scripted presses, drags, releases and
+// double clicks on a real view, the gadget buttons, and the step
+// navigation at the ends of the project.
+#include "ProjectViewFixture.h"
+
+#include "views/PositionMapping.h"
+#include "views/ScrollGadgets.h"
+
+#include "model/Markers.h"
+
+namespace {
+
+struct ScrollGadgets : ProjectViewFixture {
+    void SetUp() override
+    {
+        ProjectViewFixture::SetUp();
+        OpenView(3);
+        p->pi_Size = 100000;
+        DrawStrips();
+        SetWindow(40000, 60000);
+        // Horizontal gadget of view 0: 200 px for the project, 500 samples a pixel.
+        Place(Gadget(3), 0, 180, 200, 10);
+        // Vertical gadget of view 0: 30 px for the three tracks.
+        Place(Gadget(0), 290, 0, 10, 30);
+        p->pi_FirstVisibleTrack[0] = 1;
+        p->pi_EndVisibleTrack[0] = 2;
+    }
+    TrackViewRect& Gadget(int n) { return p->pi_Gadgets[n].vg_Rect; }
+    static void Place(TrackViewRect& area, int x, int y, int width, int height)
+    {
+        area = TrackViewRect{};
+        area.tv_X = x;
+        area.tv_Top = y;
+        area.tv_Width = width;
+        area.tv_Height = height;
+    }
+    // A press at x, moves to each of `to`, a release at the last.
+    void DragKnob(int x, std::initializer_list<int> to)
+    {
+        ASSERT_EQ(OnScrollAreaButtonDown(p, x, 185), 1);
+        int last = x;
+        for (int m : to)
+            OnScrollAreaDrag(p, last = m, 185);
+        OnScrollAreaButtonUp(p, last, 185);
+    }
+};
+
+TEST_F(ScrollGadgets, TheKnobsEdgesZoomAroundTheMiddleAndItsBodyScrolls)
+{
+    // The knob covers x 80..120.
+    DragKnob(80, {60});
+    EXPECT_EQ(Window(), std::make_pair(30000, 70000)) << "the left edge keeps the middle";
+    SetWindow(40000, 60000);
+    DragKnob(86, {76});
+    EXPECT_EQ(Window(2), std::make_pair(38000, 62000)) << "6 px inside still grabs the edge";
+    SetWindow(40000, 60000);
+    DragKnob(120, {130});
+    EXPECT_EQ(Window(), std::make_pair(35000, 65000)) << "the right edge";
+    SetWindow(40000, 60000);
+    DragKnob(100, {110});
+    EXPECT_EQ(Window(1), std::make_pair(45000, 65000)) << "the body moves the window";
+    SetWindow(40000, 60000);
+    DragKnob(80, {110});
+    EXPECT_EQ(Window(), std::make_pair(40000, 60000)) << "the left edge past the middle changes nothing";
+}
+
+TEST_F(ScrollGadgets, AnEdgeStopsEightSamplesBeforeTheOtherEnd)
+{
+    p->pi_Size = 200; // one sample a pixel
+    SetWindow(100, 130);
+    // The knob is widened to 20 px; its left edge is at x 100 still.
+    DragKnob(100, {112});
+    EXPECT_EQ(Window(), std::make_pair(112, 118));
+    SetWindow(100, 110);
+    DragKnob(100, {104});
+    EXPECT_EQ(Window().first, 102) << "at most 8 samples before the old end";
+}
+
+TEST_F(ScrollGadgets, PressesBesideTheKnobPageAndADoubleClickOnItShowsAll)
+{
+    ASSERT_EQ(OnScrollAreaButtonDown(p, 150, 185), 1);
+    OnScrollAreaButtonUp(p, 150, 185);
+    EXPECT_EQ(Window(), std::make_pair(60000, 80000));
+    ASSERT_EQ(OnScrollAreaButtonDown(p, 10, 185), 1);
+    OnScrollAreaButtonUp(p, 10, 185);
+    EXPECT_EQ(Window(), std::make_pair(40000, 60000));
+    OnScrollAreaDoubleClick(p, 3, 100, 185);
+    EXPECT_EQ(Window(), std::make_pair(0, 100000));
+    EXPECT_EQ(OnScrollAreaButtonDown(p, 250, 10), 0) << "no gadget there";
+}
+
+TEST_F(ScrollGadgets, TheVerticalGadgetPagesTheRows)
+{
+    // Rows 1..2 of 3: the knob covers y 10..20.
+    ASSERT_EQ(OnScrollAreaButtonDown(p, 295, 25), 1);
+    OnScrollAreaButtonUp(p, 295, 25);
+    EXPECT_EQ(p->pi_FirstVisibleTrack[0], 2);
+    ASSERT_EQ(OnScrollAreaButtonDown(p, 295, 2), 1);
+    OnScrollAreaButtonUp(p, 295, 2);
+    EXPECT_EQ(p->pi_FirstVisibleTrack[0], 1);
+    EXPECT_EQ(HitTestViewArea(p, 295, 2), 0);
+    EXPECT_EQ(HitTestViewArea(p, 100, 185), 3);
+}
+
+TEST_F(ScrollGadgets, AButtonZoomsAndADisabledOneIsNeverHit)
+{
+    ViewButton& zoomIn = p->pi_ViewButtons[2][0];
+    zoomIn.vb_X = 250;
+    zoomIn.vb_Width = 10;
+    zoomIn.vb_Y = 180;
+    zoomIn.vb_Height = 10;
+    p->RangeInfo.ri_Left = p->RangeInfo.ri_Right = 50000;
+    EXPECT_EQ(HitTestGadgetButtons(p, 255, 185), 1);
+    EXPECT_EQ(Window(), std::make_pair(45000, 55000));
+    zoomIn.vb_Flags = VIEW_BUTTON_DISABLED;
+    EXPECT_EQ(HitTestGadgetButtons(p, 255, 185), 0);
+}
+
+TEST_F(ScrollGadgets, StepsAtTheEndsAndWithTheCursorOutOfSight)
+{
+    SetWindow(80000, 100000);
+    p->RangeInfo.ri_Left = 90000;
+    StepRequest(p, StepMode::Page, STEP_FORWARD, -1, -1);
+    EXPECT_EQ(Window(), std::make_pair(80000, 100000)) << "the window already ends at the project end";
+    SetWindow(0, 20000);
+    p->RangeInfo.ri_Left = 5000;
+    StepRequest(p, StepMode::Page, STEP_BACKWARD, -1, -1);
+    EXPECT_EQ(Window(), std::make_pair(0, 20000));
+    EXPECT_EQ(p->RangeInfo.ri_Left, 5000);
+
+    p->RangeInfo.ri_Left = 70000; // out of sight
+    StepRequest(p, StepMode::Unit, STEP_FORWARD, -1, -1);
+    EXPECT_GT(Window().first, 0);
+    EXPECT_EQ(p->RangeInfo.ri_Left, 70000) << "the cursor stays";
+
+    SetWindow(0, 20000);
+    p->RangeInfo.ri_Left = 5000;
+    StepRequest(p, StepMode::Marker, STEP_FORWARD, MARKER_ANY, MARKER_GENERAL);
+    EXPECT_EQ(p->RangeInfo.ri_Left, 5000) << "no marker: the cursor stays";
+    EXPECT_EQ(Window(), std::make_pair(2500, 22500)) << "the view goes to it, an eighth from the left";
+}
+
+} // namespace
