@@ -11,6 +11,7 @@
 #include "gui/composite/DropDownContainer.h"
 #include "gui/controls/Static.h"
 #include "gui/dialogs/BeautyDialogDesigner.h"
+#include "mainframe/MainScreenNameTable.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/CommonControls.h"
 #include "platform/user/DropFiles.h"
@@ -26,7 +27,6 @@ constexpr UINT ID_MAIN_RESTORE = 34956;
 constexpr UINT ID_MAIN_CLOSE = 33282;
 // The header code of a tool-tip text request.
 constexpr int kToolTipTextRequest = -520;
-constexpr const char* kMainScreenLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/";
 
 // The layout ini of a main-screen window: name with "_800" on screens at most
 // 800 pixels wide when "Bitmaps/zqgui.4.0/" holds that variant, ".ini"
