@@ -36,11 +36,31 @@ void ClearRun(ClipTracker& t, const RunBuffers& b)
 
 } // namespace
 
+namespace {
+
+// The largest magnitude of the run, over four running maxima that do not
+// wait for each other: a maximum does not depend on the order it is taken in.
+float PeakOf(const float* run, int fill)
+{
+    constexpr int kLanes = 4;
+    float lanes[kLanes] = {};
+    int i = 0;
+    for (; i + kLanes <= fill; i += kLanes)
+        for (int k = 0; k < kLanes; ++k)
+            lanes[k] = std::max(lanes[k], std::fabs(run[i + k]));
+    float peak = 0;
+    for (const float lane : lanes)
+        peak = std::max(peak, lane);
+    for (; i < fill; ++i)
+        peak = std::max(peak, std::fabs(run[i]));
+    return peak;
+}
+
+} // namespace
+
 bool RunLooksClipped(const float* run, int fill, int32_t length, float level, bool testA, bool testB)
 {
-    float peak = 0;
-    for (int i = 0; i < fill; ++i)
-        peak = std::max(peak, std::fabs(run[i]));
+    const float peak = PeakOf(run, fill);
     int k1 = 0, k2 = 0, k4 = 0;
     for (int i = 0; i < fill; ++i) {
         const float below = peak - std::fabs(run[i]);
