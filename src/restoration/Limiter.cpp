@@ -74,15 +74,13 @@ const LevelIndexTable& LevelIndices()
     return table;
 }
 
-// The table gain for an envelope level (linear, 1.0 full scale).
-float TableGain(const DynamicsRecord& r, float envelope) { return r.gainTable[LevelIndices().Of(envelope)]; }
-
 // The record's running values while a block runs: taken out of the record
 // so that no store of an output sample can touch them, which lets the
 // compiler keep them in registers.
 struct Follower {
     float envelope, gain, smoothedGain, lastTableGain;
     int32_t counter;
+    const LevelIndexTable& levels;
 
     // Step a for one channel's sample at the detector.
     void Follow(const DynamicsRecord& r, float sample)
@@ -98,7 +96,7 @@ struct Follower {
             return;
         }
         counter = r.decimation;
-        const float g = TableGain(r, envelope);
+        const float g = r.gainTable[levels.Of(envelope)];
         const float c = g > lastTableGain ? r.gainRiseCoef : r.gainFallCoef;
         lastTableGain = g;
         smoothedGain = c * g + (1 - c) * smoothedGain;
@@ -209,7 +207,12 @@ void ProcessChannels(DynamicsRecord& r, float* const* outputs, int32_t count, in
     constexpr int kRoom = kFixed ? kFixed : kLimiterMaxChannels;
     const int channels = kFixed ? kFixed : channelCount;
     const float ceiling = CeilingAmplitude(r);
-    Follower f{r.envelope < 1e-10f ? 0 : r.envelope, r.gain, r.smoothedGain, r.lastTableGain, r.decimationCounter};
+    Follower f{r.envelope < 1e-10f ? 0 : r.envelope,
+               r.gain,
+               r.smoothedGain,
+               r.lastTableGain,
+               r.decimationCounter,
+               LevelIndices()};
     // The hold counter counts in floats; so does its limit.
     const auto hold = static_cast<float>(d.lookahead);
     CeilingLanes<kRoom> lanes;
