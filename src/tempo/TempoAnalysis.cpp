@@ -1,6 +1,7 @@
 #include "tempo/TempoAnalysis.h"
 
 #include "audio/VPointer.h"
+#include "core/StringTable.h"
 #include "model/Markers.h"
 #include "model/records/ModelRecords.h"
 #include "platform/user/Input.h"
@@ -22,6 +23,7 @@ constexpr int32_t kDisplayFrames = 20000;
 // The phase tracks place beats where the tracks have followed the onsets:
 // this far behind the analysed position.
 constexpr int32_t kPhaseLag = 200000;
+constexpr UINT kAnalysingText = 3495;
 
 // Escape stops a run while it is busy.
 void NoticeEscape(TempoStretchContext& context)
@@ -150,6 +152,12 @@ void ResetAll(TempoStretchContext& context)
     context.detector.sensitivity = context.sensitivity;
 }
 
+std::string AnalysisProgressText()
+{
+    const char* text = FindStringTableText(kAnalysingText);
+    return text ? text : "Analysing...";
+}
+
 int32_t FindMusicStart(std::span<const int32_t, OnsetDetector::kRing> ring)
 {
     for (int32_t a : ring) {
@@ -185,17 +193,30 @@ int32_t RunAnalysis(TempoStretchContext& context, const AnalysisSource& source, 
         return TempoStretchContext::kNoStart;
     };
     int32_t found = TempoStretchContext::kNoStart;
+    const AnalysisProgress& progress = context.progress;
+    const bool shown = progress.Shown();
+    if (shown)
+        progress.start(blocks - 1, AnalysisProgressText());
+    auto blockDone = [&] {
+        if (shown && !progress.step(block))
+            context.continueRun = 0;
+        NoticeEscape(context);
+    };
     // Enough onsets for the first step, then one step per block.
     for (; block < std::min(blocks, kReadAhead / n) && at < end && context.continueRun; ++block, at += n) {
         DetectBlock(context, source, at, end, block == 0);
-        NoticeEscape(context);
+        blockDone();
     }
     found = searchOrStep(kFirstStepFrames, true);
     for (bool first = true; found == TempoStretchContext::kNoStart && block < blocks && at < end && context.continueRun;
          ++block, at += n, first = false) {
         DetectBlock(context, source, at, end, block == 0);
         found = searchOrStep(std::min(n, end - at), first);
-        NoticeEscape(context);
+        blockDone();
+    }
+    if (shown) {
+        progress.text({});
+        progress.step(0);
     }
     // The onsets of the last blocks count too.
     if (pass == AnalysisPass::kMain && context.continueRun) {

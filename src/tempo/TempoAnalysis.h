@@ -14,11 +14,24 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 struct ProjektInfo;
+
+// The progress display of the open tempo dialog, which an offline run
+// drives: started with the number of steps and its text, the step reached
+// after each block (false when the user cancelled: the run stops), and at
+// the end an empty text and step 0. Unset: no display.
+struct AnalysisProgress {
+    std::function<void(int32_t steps, const std::string& text)> start;
+    std::function<bool(int32_t step)> step;
+    std::function<void(const std::string& text)> text;
+
+    [[nodiscard]] bool Shown() const { return start && step && text; }
+};
 
 struct TempoStretchContext {
     static constexpr int32_t kBlockSize = 16000;
@@ -44,7 +57,11 @@ struct TempoStretchContext {
     // Cleared to stop a run (Escape, a cancelled progress display); set while one runs.
     std::atomic<int32_t> continueRun{1};
     std::atomic<int32_t> busy{0};
+    AnalysisProgress progress;
 };
+
+// The text of an offline run's progress display.
+std::string AnalysisProgressText();
 
 TempoStretchContext& GetTempoStretchContext();
 

@@ -156,6 +156,44 @@ TEST(TempoAnalysis, TheMusicStartIsFoundAfterSilence)
     EXPECT_EQ(AnalyseRangeTempo(context, quiet, 0, quiet.length), 0.0f);
 }
 
+// An offline run drives the open dialog's progress display: (end - start) /
+// 16000 + 2 steps under "Analisi", each block's step, then an empty text
+// and step 0.
+TEST(TempoAnalysis, AnOfflineRunShowsItsBlocksInTheProgressDisplay)
+{
+    const std::vector<float> silence(441000);
+    AnalysisSource quiet{silence.data(), 1, static_cast<int32_t>(silence.size()), 44100};
+    TempoStretchContext& context = GetTempoStretchContext();
+    ResetAnalysisOnly(context, 44100);
+    std::vector<std::string> shown;
+    context.progress.start = [&](int32_t steps, const std::string& text) {
+        shown.push_back("start " + std::to_string(steps) + " " + text);
+    };
+    int32_t cancelAt = -1;
+    context.progress.step = [&](int32_t step) {
+        shown.push_back(std::to_string(step));
+        return step != cancelAt;
+    };
+    context.progress.text = [&](const std::string& text) { shown.push_back("text '" + text + "'"); };
+    const auto expected = [](int32_t blocks) {
+        std::vector<std::string> lines{"start 29 Analisi"};
+        for (int32_t block = 0; block < blocks; ++block)
+            lines.push_back(std::to_string(block));
+        lines.insert(lines.end(), {"text ''", "0"});
+        return lines;
+    };
+    RunAnalysis(context, quiet, 0, quiet.length, AnalysisPass::kMain);
+    EXPECT_EQ(shown, expected(28));
+    // A cancel in the display stops the run after that block.
+    shown.clear();
+    cancelAt = 15;
+    RunAnalysis(context, quiet, 0, quiet.length, AnalysisPass::kMain);
+    EXPECT_EQ(shown, expected(16));
+    EXPECT_EQ(context.continueRun, 0);
+    context.continueRun = 1;
+    context.progress = AnalysisProgress{};
+}
+
 TEST(TempoAnalysis, TheMusicStartNeedsNineOnsetsWithin120000Frames)
 {
     struct Case {
