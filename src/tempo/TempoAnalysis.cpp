@@ -73,8 +73,10 @@ void TempoStep(TempoStretchContext& context, int32_t frames, bool force)
     }
 }
 
-// The phase tracks place and emit their beats up to `upTo`.
-void PlacePhaseTracks(TempoStretchContext& context, int32_t upTo)
+// The phase tracks place and emit their beats up to `upTo`; the chosen
+// one clicks into `audio` (interleaved frames from the phase position on)
+// when given.
+void PlacePhaseTracks(TempoStretchContext& context, int32_t upTo, float* audio = nullptr, int32_t channels = 2)
 {
     PhaseTracks& phases = context.phases;
     if (upTo <= context.phasePosition)
@@ -85,7 +87,7 @@ void PlacePhaseTracks(TempoStretchContext& context, int32_t upTo)
         if (active(track))
             phases.Update(e, context.detector, context.onsetRing, context.phasePosition, upTo, track);
     const int32_t chosen = ChosenPhaseTrack(context);
-    const EmitBlock block{nullptr, 2, context.phasePosition, upTo};
+    const EmitBlock block{audio, channels, context.phasePosition, upTo};
     for (int32_t track = PhaseTracks::kFirst; track < PhaseTracks::kFirst + PhaseTracks::kCount; ++track)
         if (active(track))
             phases.Emit(e, block, track, track == chosen, context.tap.taps);
@@ -103,6 +105,12 @@ TempoStretchContext& GetTempoStretchContext()
     }();
     (void)seeded;
     return context;
+}
+
+std::recursive_mutex& TempoDialogLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
 }
 
 int32_t ChosenPhaseTrack(const TempoStretchContext& context)
@@ -226,6 +234,59 @@ int32_t RunAnalysis(TempoStretchContext& context, const AnalysisSource& source, 
     }
     context.busy = 0;
     return found == TempoStretchContext::kNoStart ? found : found + start;
+}
+
+void StartLiveAnalysis(TempoStretchContext& context, const AnalysisSource& source, int32_t reference,
+                       int32_t clickFader)
+{
+    std::lock_guard lock(TempoDialogLock());
+    context.strict = 0;
+    ResetAnalysisOnly(context, source.sampleRate);
+    context.live = LiveAnalysis{true, std::clamp(reference, 0, source.length)};
+    context.runStart = context.live.reference;
+    context.busy = 1;
+    context.continueRun = 1;
+    context.blockSize = TempoStretchContext::kBlockSize;
+    context.phases.click.gain = ClickGainOf(clickFader);
+    context.phases.click.musicGain = 0.5f;
+}
+
+void ProcessLiveBuffer(TempoStretchContext& context, const AnalysisSource& source, int16_t* buffer, int32_t frames)
+{
+    std::lock_guard lock(TempoDialogLock());
+    LiveAnalysis& live = context.live;
+    if (live.starting) {
+        context.detector.Reset(1);
+        context.onsetRing.fill(0);
+        live.played = live.detected = context.phasePosition = 0;
+        live.stepped = false;
+        live.starting = false;
+    }
+    // The source from the play start on, as the analysis counts it.
+    const int32_t length = source.length - live.reference;
+    const AnalysisSource range{source.frames + static_cast<ptrdiff_t>(live.reference) * source.channels,
+                               source.channels, length, source.sampleRate};
+    const int32_t playEnd = std::min(live.played + frames, length);
+    // The analysis runs ahead of the playback by as much as the phase
+    // tracks lag behind it.
+    while (live.detected < std::min(playEnd + kPhaseLag, length)) {
+        const int32_t n = std::min(context.blockSize, length - live.detected);
+        DetectBlock(context, range, live.detected, length, live.detected == 0);
+        live.detected += n;
+        if (live.detected >= kReadAhead || live.detected == length) {
+            TempoStep(context, live.stepped ? n : kFirstStepFrames, !live.stepped);
+            live.stepped = true;
+        }
+    }
+    std::vector<float> block(static_cast<size_t>(frames) * source.channels, 0.0f);
+    if (playEnd > live.played) {
+        const float* from = range.frames + static_cast<ptrdiff_t>(live.played) * source.channels;
+        std::copy(from, from + static_cast<ptrdiff_t>(playEnd - live.played) * source.channels, block.begin());
+        PlacePhaseTracks(context, playEnd, block.data(), source.channels);
+    }
+    for (size_t i = 0; i < block.size(); ++i)
+        buffer[i] = static_cast<int16_t>(std::clamp(block[i], -32768.0f, 32767.0f));
+    live.played = playEnd;
 }
 
 float AnalyseRangeTempo(TempoStretchContext& context, const AnalysisSource& source, int32_t start, int32_t end)

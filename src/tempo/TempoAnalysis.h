@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,16 @@ struct AnalysisProgress {
     std::function<void(const std::string& text)> text;
 
     [[nodiscard]] bool Shown() const { return start && step && text; }
+};
+
+// Live analysis: the played buffers of a range, analysed ahead on the
+// source sample, the music lowered and the beats clicked into them.
+struct LiveAnalysis {
+    bool starting = false; // the next buffer is the first of the run
+    int32_t reference = 0; // the play start: the source frame the positions count from
+    int32_t played = 0;    // frames from the reference the next buffer plays from
+    int32_t detected = 0;  // frames from the reference the detector consumed
+    bool stepped = false;  // the first tempo step ran
 };
 
 struct TempoStretchContext {
@@ -58,7 +69,13 @@ struct TempoStretchContext {
     std::atomic<int32_t> continueRun{1};
     std::atomic<int32_t> busy{0};
     AnalysisProgress progress;
+    LiveAnalysis live;
 };
+
+// Taken by the live analysis for each played buffer and by the tempo
+// dialogs while they read the context: the play buffers may be refilled
+// on another thread than the dialogs'.
+std::recursive_mutex& TempoDialogLock();
 
 // The text of an offline run's progress display.
 std::string AnalysisProgressText();
@@ -82,6 +99,18 @@ void ResetAnalysisOnly(TempoStretchContext& context, int32_t sampleRate);
 void ResetAll(TempoStretchContext& context);
 
 enum class AnalysisPass : int32_t { kMain = 0, kMusicStart = 1 };
+
+// Live analysis from the source frame `reference` on (the start of the
+// played range): the context reset for the source's rate, the click at
+// the finder's fader position and the music at half level. The tempo
+// alternatives of the analysis before stay: the phase tracks follow them.
+void StartLiveAnalysis(TempoStretchContext& context, const AnalysisSource& source, int32_t reference,
+                       int32_t clickFader);
+// One played buffer of `frames` frames in the source's channel layout: the
+// analysis runs ahead on the source, the buffer's frames are read from the
+// source at the play position, lowered, clicked at the chosen phase
+// track's beats and written into `buffer` as 16-bit samples.
+void ProcessLiveBuffer(TempoStretchContext& context, const AnalysisSource& source, int16_t* buffer, int32_t frames);
 
 // The block loop over [start, end) frames of the source; the music start
 // the start search found, or kNoStart.
