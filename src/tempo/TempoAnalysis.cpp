@@ -1,8 +1,11 @@
 #include "tempo/TempoAnalysis.h"
 
+#include "audio/PlayUnit.h"
+#include "audio/Playback.h"
 #include "audio/VPointer.h"
 #include "core/StringTable.h"
 #include "model/Markers.h"
+#include "model/Queries.h"
 #include "model/records/ModelRecords.h"
 #include "platform/user/Input.h"
 #include "tempo/BeatMarkers.h"
@@ -242,7 +245,8 @@ void StartLiveAnalysis(TempoStretchContext& context, const AnalysisSource& sourc
     std::lock_guard lock(TempoDialogLock());
     context.strict = 0;
     ResetAnalysisOnly(context, source.sampleRate);
-    context.live = LiveAnalysis{true, std::clamp(reference, 0, source.length)};
+    context.live.starting = true;
+    context.live.reference = std::clamp(reference, 0, source.length);
     context.runStart = context.live.reference;
     context.busy = 1;
     context.continueRun = 1;
@@ -314,9 +318,8 @@ float AnalyseRangeTempo(TempoStretchContext& context, const AnalysisSource& sour
     return r.finalTempo;
 }
 
-bool ReadProjectFrames(ProjektInfo* project, std::vector<float>& frames, AnalysisSource& source)
+bool ReadSampleFrames(SampleInfo* sample, int32_t rate, std::vector<float>& frames, AnalysisSource& source)
 {
-    auto* sample = project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
     if (!sample || sample->si_Size <= 0)
         return false;
     VPointer* reader = CreateVPointerForSample(sample, 0, VP_READ, __FILE__, __LINE__);
@@ -331,8 +334,61 @@ bool ReadProjectFrames(ProjektInfo* project, std::vector<float>& frames, Analysi
     source.frames = frames.data();
     source.channels = sample->si_Channels == 2 ? 2 : 1;
     source.length = static_cast<int32_t>(sample->si_Size / source.channels);
-    source.sampleRate = sample->si_Rate > 0 ? sample->si_Rate : (project->pi_Periods > 0 ? project->pi_Periods : 44100);
+    source.sampleRate = sample->si_Rate > 0 ? sample->si_Rate : (rate > 0 ? rate : 44100);
     return true;
+}
+
+bool ReadProjectFrames(ProjektInfo* project, std::vector<float>& frames, AnalysisSource& source)
+{
+    return project &&
+           ReadSampleFrames(FirstEntry<SampleInfo>(&project->pi_SampleInfoList), project->pi_Periods, frames, source);
+}
+
+bool StartOrStopLiveAnalysis(TempoStretchContext& context, ProjektInfo* arrangement, int32_t clickFader)
+{
+    if (IsPlaying(nullptr, 0)) {
+        StopPlaying();
+        if (IsPlaying(nullptr, 0))
+            return false;
+        std::lock_guard lock(TempoDialogLock());
+        context.live = LiveAnalysis{};
+        context.busy = 0;
+        context.continueRun = 1;
+        return true;
+    }
+    PlayListEntry* object = arrangement ? FindFirstSelectedAudioObject(arrangement) : nullptr;
+    if (!object || !object->ple_SI)
+        return false;
+    std::vector<float> frames;
+    AnalysisSource source;
+    if (!ReadSampleFrames(object->ple_SI, arrangement->pi_Periods, frames, source))
+        return false;
+    // The marked range of the arrangement, in the object's sample.
+    const int32_t first = std::max(arrangement->RangeInfo.ri_Left, object->ple_StartZeit);
+    const int32_t last = std::min(arrangement->RangeInfo.ri_Right, object->ple_EndZeit);
+    const int32_t reference = first - object->ple_StartZeit + object->ple_StartSample;
+    if (last < first || reference >= source.length)
+        return false;
+    {
+        std::lock_guard lock(TempoDialogLock());
+        StartLiveAnalysis(context, source, reference, clickFader);
+        context.live.frames = std::move(frames);
+        context.live.source = source;
+        context.live.source.frames = context.live.frames.data();
+    }
+    const int64_t bytes = static_cast<int64_t>(last - first + 1) * 2 * source.channels;
+    return StartPreviewPlayback(arrangement, PU_SOURCE_LIVE_TEMPO, source.channels, 16, nullptr, 0, source.sampleRate,
+                                bytes, nullptr) == 1;
+}
+
+void OnLivePlayBuffer(int16_t* buffer, int32_t frames, int32_t channels)
+{
+    TempoStretchContext& context = GetTempoStretchContext();
+    std::lock_guard lock(TempoDialogLock());
+    // The playback plays the source's channels; another layout is no live run.
+    const AnalysisSource source = context.live.source;
+    if (source.frames && source.channels == channels)
+        ProcessLiveBuffer(context, source, buffer, frames);
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include <vector>
 
 struct ProjektInfo;
+struct SampleInfo;
 
 // The progress display of the open tempo dialog, which an offline run
 // drives: started with the number of steps and its text, the step reached
@@ -34,14 +35,24 @@ struct AnalysisProgress {
     [[nodiscard]] bool Shown() const { return start && step && text; }
 };
 
+// Audio in memory: interleaved frames in 16-bit scale.
+struct AnalysisSource {
+    const float* frames = nullptr;
+    int32_t channels = 2;
+    int32_t length = 0; // frames
+    int32_t sampleRate = 44100;
+};
+
 // Live analysis: the played buffers of a range, analysed ahead on the
 // source sample, the music lowered and the beats clicked into them.
 struct LiveAnalysis {
-    bool starting = false; // the next buffer is the first of the run
-    int32_t reference = 0; // the play start: the source frame the positions count from
-    int32_t played = 0;    // frames from the reference the next buffer plays from
-    int32_t detected = 0;  // frames from the reference the detector consumed
-    bool stepped = false;  // the first tempo step ran
+    std::vector<float> frames; // the played object's sample, in 16-bit scale
+    AnalysisSource source;     // over `frames`
+    bool starting = false;     // the next buffer is the first of the run
+    int32_t reference = 0;     // the play start: the source frame the positions count from
+    int32_t played = 0;        // frames from the reference the next buffer plays from
+    int32_t detected = 0;      // frames from the reference the detector consumed
+    bool stepped = false;      // the first tempo step ran
 };
 
 struct TempoStretchContext {
@@ -82,14 +93,6 @@ std::string AnalysisProgressText();
 
 TempoStretchContext& GetTempoStretchContext();
 
-// Audio in memory: interleaved frames in 16-bit scale.
-struct AnalysisSource {
-    const float* frames = nullptr;
-    int32_t channels = 2;
-    int32_t length = 0; // frames
-    int32_t sampleRate = 44100;
-};
-
 // The context ready for an analysis: process type 1, the sensitivity of
 // analysis runs, the detector, estimation and phase tracks reset for the
 // rate. The alternatives of the analysis before stay.
@@ -106,6 +109,15 @@ enum class AnalysisPass : int32_t { kMain = 0, kMusicStart = 1 };
 // alternatives of the analysis before stay: the phase tracks follow them.
 void StartLiveAnalysis(TempoStretchContext& context, const AnalysisSource& source, int32_t reference,
                        int32_t clickFader);
+// The tempo finder's live command, a toggle: while nothing plays, the first
+// selected audio object's sample is analysed live over the arrangement's
+// marked range, played as a preview of kind 39; the second use stops the
+// playback and the analysis. False when nothing started or stopped.
+bool StartOrStopLiveAnalysis(TempoStretchContext& context, ProjektInfo* arrangement, int32_t clickFader);
+// The played buffer the playback engine hands on (the provider of the
+// audio engine's live tempo entry).
+void OnLivePlayBuffer(int16_t* buffer, int32_t frames, int32_t channels);
+
 // One played buffer of `frames` frames in the source's channel layout: the
 // analysis runs ahead on the source, the buffer's frames are read from the
 // source at the play position, lowered, clicked at the chosen phase
@@ -129,6 +141,8 @@ enum class AnalysisType : int32_t {
 
 // The project's first sample as frames in 16-bit scale; false without one.
 bool ReadProjectFrames(ProjektInfo* project, std::vector<float>& frames, AnalysisSource& source);
+// A sample's frames in 16-bit scale at its rate (else `rate`); false when empty.
+bool ReadSampleFrames(SampleInfo* sample, int32_t rate, std::vector<float>& frames, AnalysisSource& source);
 
 // Analyses [start, end) of the source (the whole sample when null; the
 // marked range for kMarkedRange, at most its first 50 seconds with the
