@@ -159,6 +159,30 @@ void TrackClipRun(ClipTracker& t, const RunRules& rules, const RunBuffers& b, fl
     t.lastSample = s;
 }
 
+// The first of the channel's values from `from` on that lies beyond the
+// level (or `end`).
+int32_t WithinLevelUpTo(const float* values, int32_t from, int32_t end, int stride, float level)
+{
+    while (from < end && -level <= values[from] && values[from] <= level)
+        from += stride;
+    return from;
+}
+
+// Values within the level move an idle tracker's history on and nothing
+// else: the tracker as after each of them in turn.
+void PassIdle(ClipTracker& t, const float* values, int32_t from, int32_t end, int stride)
+{
+    const int32_t count = (end - from) / stride;
+    t.position += count;
+    // Only the last three values stay in the history.
+    for (int32_t j = std::max(from, end - 3 * stride); j < end; j += stride) {
+        t.prev3 = t.prev2;
+        t.prev2 = t.last;
+        t.last = values[j];
+    }
+    t.lastSample = values[end - stride];
+}
+
 } // namespace
 
 bool IsMonotonic(float sample, float previous, float* window, int length)
@@ -217,9 +241,18 @@ void DeclipChannelBlock(SampleRing& input, SampleRing& output, int32_t frames, D
                                              : RunBuffers{st.runLeft, st.windowLeft, st.curve};
             ClipTracker t = tracker;
             // The first value of this channel: the block's values alternate from its start.
-            for (int32_t j = (i + lane) & (stride - 1); j < n; j += stride) {
+            for (int32_t j = (i + lane) & (stride - 1); j < n;) {
+                if (t.state == kTrackerIdle) {
+                    const int32_t end = WithinLevelUpTo(in, j, n, stride, rules.clipLevel);
+                    if (end > j) {
+                        PassIdle(t, in, j, end, stride);
+                        j = end;
+                        continue;
+                    }
+                }
                 ++t.position;
                 TrackClipRun(t, rules, buffers, in[j], output, out + j, stride, gain);
+                j += stride;
             }
             tracker = t;
         }
