@@ -8,6 +8,7 @@
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
 #include "platform/user/Input.h"
+#include "platform/win32/Time.h"
 #include "tempo/BeatMarkers.h"
 
 #include <algorithm>
@@ -387,8 +388,11 @@ void OnLivePlayBuffer(int16_t* buffer, int32_t frames, int32_t channels)
     std::lock_guard lock(TempoDialogLock());
     // The playback plays the source's channels; another layout is no live run.
     const AnalysisSource source = context.live.source;
-    if (source.frames && source.channels == channels)
-        ProcessLiveBuffer(context, source, buffer, frames);
+    if (!source.frames || source.channels != channels)
+        return;
+    ProcessLiveBuffer(context, source, buffer, frames);
+    context.live.playPosition = context.live.reference + context.live.played;
+    context.live.playedAtMs = GetTickCount();
 }
 
 namespace {

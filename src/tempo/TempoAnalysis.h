@@ -53,6 +53,10 @@ struct LiveAnalysis {
     int32_t played = 0;        // frames from the reference the next buffer plays from
     int32_t detected = 0;      // frames from the reference the detector consumed
     bool stepped = false;      // the first tempo step ran
+    // For the finder's beat drawing: the source frame played up to and the
+    // time of that buffer in milliseconds.
+    int32_t playPosition = 0;
+    uint32_t playedAtMs = 0;
 };
 
 struct TempoStretchContext {

@@ -88,6 +88,7 @@ TEST_F(LiveAnalysisTest, TheLiveCommandPlaysTheMarkedRangeWithClicksAndStopsOnTh
     std::vector<int16_t> heard(device.Played().size() / 2);
     std::memcpy(heard.data(), device.Played().data(), heard.size() * 2);
     ASSERT_GT(heard.size(), 100000u);
+    EXPECT_GE(context.live.playPosition, static_cast<int32_t>(heard.size())) << "the buffers filled ahead";
     std::vector<int32_t> loud;
     for (size_t i = 0; i < heard.size(); ++i)
         if (std::abs(heard[i]) > 17000 && (loud.empty() || static_cast<int32_t>(i) - loud.back() > 1000))
