@@ -183,6 +183,22 @@ void PassIdle(ClipTracker& t, const float* values, int32_t from, int32_t end, in
     t.lastSample = values[end - stride];
 }
 
+// A collecting tracker takes the values beyond the level with the run's
+// sign into the run and nothing else, while the run has room for more than
+// one; the first value of the channel it did not take.
+int32_t PassClipped(ClipTracker& t, float* run, const float* values, int32_t from, int32_t end, int stride, float level)
+{
+    for (; from < end && t.fill < kDeclipRunLength - 1; from += stride) {
+        const float s = values[from];
+        if (std::fabs(s) < level || !SameSign(s, t.lastSample))
+            break;
+        run[t.fill++] = s;
+        t.lastSample = s;
+        ++t.position;
+    }
+    return from;
+}
+
 } // namespace
 
 bool IsMonotonic(float sample, float previous, float* window, int length)
@@ -246,6 +262,12 @@ void DeclipChannelBlock(SampleRing& input, SampleRing& output, int32_t frames, D
                     const int32_t end = WithinLevelUpTo(in, j, n, stride, rules.clipLevel);
                     if (end > j) {
                         PassIdle(t, in, j, end, stride);
+                        j = end;
+                        continue;
+                    }
+                } else if (t.state == kTrackerCollecting) {
+                    const int32_t end = PassClipped(t, buffers.run, in, j, n, stride, rules.clipLevel);
+                    if (end > j) {
                         j = end;
                         continue;
                     }
