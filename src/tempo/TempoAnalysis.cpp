@@ -283,7 +283,8 @@ void ProcessLiveBuffer(TempoStretchContext& context, const AnalysisSource& sourc
             live.stepped = true;
         }
     }
-    std::vector<float> block(static_cast<size_t>(frames) * source.channels, 0.0f);
+    std::vector<float>& block = live.block;
+    block.assign(static_cast<size_t>(frames) * source.channels, 0.0f);
     if (playEnd > live.played) {
         const float* from = range.frames + static_cast<ptrdiff_t>(live.played) * source.channels;
         std::copy(from, from + static_cast<ptrdiff_t>(playEnd - live.played) * source.channels, block.begin());

@@ -48,6 +48,7 @@ struct AnalysisSource {
 struct LiveAnalysis {
     std::vector<float> frames; // the played object's sample, in 16-bit scale
     AnalysisSource source;     // over `frames`
+    std::vector<float> block;  // the played buffer while it is clicked, kept for the next
     bool starting = false;     // the next buffer is the first of the run
     int32_t reference = 0;     // the play start: the source frame the positions count from
     int32_t played = 0;        // frames from the reference the next buffer plays from
