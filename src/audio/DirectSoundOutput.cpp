@@ -226,6 +226,8 @@ void FillDirectSoundChunk(void* target, PlayUnit* unit, int32_t bytes)
     unit->pu_BufferBytes = bytes;
     if (unit->pu_SourceKind == PU_SOURCE_PREVIEW_FILES) {
         FillFromPreviewFiles(unit, static_cast<uint8_t*>(unit->pu_Buffers[0]), bytes);
+    } else if (unit->pu_SourceKind == PU_SOURCE_LIVE_TEMPO) {
+        FillLiveTempoBuffer(unit, static_cast<uint8_t*>(unit->pu_Buffers[0]), bytes);
     } else if (unit->pu_SourceKind == PU_SOURCE_PROJECT) {
         if (unit->pu_EndState == 1) {
             unit->pu_EndState = 2;

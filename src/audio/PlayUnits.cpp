@@ -20,6 +20,7 @@
 #include "listeners/AudioEngineServices.h"
 #include "audio/RequesterServices.h"
 #include "audio/EffectServices.h"
+#include "audio/TempoServices.h"
 #include "audio/ImportServices.h"
 #include "listeners/PictureServices.h"
 #include "platform/user/MessageQueue.h"
@@ -395,6 +396,19 @@ int SetupPreviewUnit(PlayUnit* unit, int32_t device, int32_t channels, int32_t b
     return !(device >= 0 && unit->pu_DirectSound) || CreateDirectSoundUnit(unit);
 }
 
+void FillLiveTempoBuffer(PlayUnit* unit, uint8_t* buffer, int32_t bytes)
+{
+    std::memset(buffer, 0, static_cast<size_t>(bytes));
+    if (unit->pu_PreviewBytesLeft <= 0 || unit->pu_Channels <= 0) {
+        SetPlayStopState(true);
+        return;
+    }
+    const auto bytesNow = static_cast<int32_t>(std::min<int64_t>(bytes, unit->pu_PreviewBytesLeft));
+    GetTempoServices().FillLiveTempoBuffer(reinterpret_cast<int16_t*>(buffer), bytesNow / 2 / unit->pu_Channels,
+                                           unit->pu_Channels);
+    unit->pu_PreviewBytesLeft -= bytesNow;
+}
+
 int PreloadPlayUnit(PlayUnit* unit, int32_t startPosition)
 {
     ProjektInfo* project = unit->pu_Project;
@@ -497,6 +511,9 @@ int SendOneBuffer(WAVEHDR* header)
         break;
     case PU_SOURCE_PREVIEW_FILES:
         FillFromPreviewFiles(unit, reinterpret_cast<uint8_t*>(header->lpData), unit->pu_BufferBytes);
+        break;
+    case PU_SOURCE_LIVE_TEMPO:
+        FillLiveTempoBuffer(unit, reinterpret_cast<uint8_t*>(header->lpData), unit->pu_BufferBytes);
         break;
     default: break; // the fillers of other sources belong to their subsystems
     }

@@ -34,6 +34,9 @@ int SetupPreviewUnit(PlayUnit* unit, int32_t device, int32_t channels, int32_t b
 // Kind 8: `bytes` of one file, or of a left and a right file interleaved;
 // silence and the stop request once the files are used up.
 void FillFromPreviewFiles(PlayUnit* unit, uint8_t* buffer, int32_t bytes);
+// Kind 39: the live tempo analysis fills `bytes` of 16-bit frames while the
+// played range lasts; then silence and the stop request.
+void FillLiveTempoBuffer(PlayUnit* unit, uint8_t* buffer, int32_t bytes);
 int PreloadPlayUnit(PlayUnit* unit, int32_t startPosition);
 int StartPlayUnit(PlayUnit* unit, bool setPlaying);
 int SendOneBuffer(WAVEHDR* header);

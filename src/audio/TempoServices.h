@@ -48,6 +48,11 @@ struct TempoServices : ServiceTableBase {
     // Empty: No equaliser design: the track's sections stay as they are.
     SERVICE(ComputeTrackEqBlocks, void(SampleInfo* track));
 
+    // A played buffer of the live tempo analysis (preview kind 39): `frames`
+    // 16-bit frames of `channels` channels, filled from the analysed range.
+    // Empty: No live analysis: the buffer stays silent.
+    SERVICE(FillLiveTempoBuffer, void(int16_t* frames16, int32_t frames, int32_t channels));
+
     // Empty: No tempo wizard: no tempo found (0 BPM), nothing is applied.
     SERVICE(OpenBpmWizard, void(PlayListEntry*, ProjektInfo*, int mode));
 };

@@ -9,22 +9,58 @@ namespace {
 
 bool SameSign(float a, float b) { return (a > 0 && b > 0) || (a < 0 && b < 0); }
 
+// What the trackers read of the state while a block runs, and a channel's
+// buffers. Kept apart from the tracker, which the block copies into a local
+// record: no store into a run buffer or the output ring can touch it then,
+// and the compiler keeps its fields in registers.
+struct RunRules {
+    float clipLevel;
+    int32_t smoothWindow, minRun;
+    bool testA, testB;
+};
+
+struct RunBuffers {
+    float* run;
+    float* window;
+    float* curve;
+};
+
 // The run buffer is written from its start at the next run, and only its
 // filled part is read.
-void ClearRun(ClipTracker& t)
+void ClearRun(ClipTracker& t, const RunBuffers& b)
 {
-    std::fill(std::begin(t.window), std::end(t.window), 0.0f);
+    std::fill(b.window, b.window + kDeclipMaxWindow + 1, 0.0f);
     t.fill = 0;
     t.state = kTrackerIdle;
 }
 
 } // namespace
 
+namespace {
+
+// The largest magnitude of the run, over four running maxima that do not
+// wait for each other: a maximum does not depend on the order it is taken in.
+float PeakOf(const float* run, int fill)
+{
+    constexpr int kLanes = 4;
+    float lanes[kLanes] = {};
+    int i = 0;
+    for (; i + kLanes <= fill; i += kLanes)
+        for (int k = 0; k < kLanes; ++k)
+            lanes[k] = std::max(lanes[k], std::fabs(run[i + k]));
+    float peak = 0;
+    for (const float lane : lanes)
+        peak = std::max(peak, lane);
+    for (; i < fill; ++i)
+        peak = std::max(peak, std::fabs(run[i]));
+    return peak;
+}
+
+} // namespace
+
 bool RunLooksClipped(const float* run, int fill, int32_t length, float level, bool testA, bool testB)
 {
-    float peak = 0;
-    for (int i = 0; i < fill; ++i)
-        peak = std::max(peak, std::fabs(run[i]));
+    const float peak = PeakOf(run, fill);
     int k1 = 0, k2 = 0, k4 = 0;
     for (int i = 0; i < fill; ++i) {
         const float below = peak - std::fabs(run[i]);
@@ -51,49 +87,49 @@ namespace {
 
 // Replaces the run before `current` by the cubic through the two samples
 // before it and the end of the monotony window.
-void RepairRun(const ClipTracker& t, DeclipState& st, float sample, const SampleRing& output, float* current,
-               int stride, float gain)
+void RepairRun(const ClipTracker& t, const RunRules& rules, const RunBuffers& b, float sample, const SampleRing& output,
+               float* current, int stride, float gain)
 {
     const int32_t length = t.endPos - t.startPos;
     // The cubic needs four distinct points: a run shorter than the window
     // ended by a change of sign, and it stays as it is.
-    if (length < st.smoothWindow)
+    if (length < rules.smoothWindow)
         return;
-    CubicThrough(st.curve, length, -3, t.prev3, -1, t.last, static_cast<float>(length - st.smoothWindow), t.window[0],
+    CubicThrough(b.curve, length, -3, t.prev3, -1, t.last, static_cast<float>(length - rules.smoothWindow), b.window[0],
                  static_cast<float>(length), sample);
     const std::ptrdiff_t at = current - output.base;
     for (int32_t i = 0; i < length; ++i) {
         std::ptrdiff_t place = at - static_cast<std::ptrdiff_t>(stride) * (length - i);
         if (place < 0)
             place += output.length;
-        output.base[place] = st.curve[i] * gain;
+        output.base[place] = b.curve[i] * gain;
     }
 }
 
-void CollectRun(ClipTracker& t, DeclipState& st, float* run, float s, bool testA, bool testB, const SampleRing& output,
+void CollectRun(ClipTracker& t, const RunRules& rules, const RunBuffers& b, float s, const SampleRing& output,
                 float* current, int stride, float gain)
 {
     if (t.fill < kDeclipRunLength)
-        run[t.fill++] = s;
-    const bool leaves = std::fabs(s) < st.clipLevel && IsMonotonic(s, t.last, t.window, st.smoothWindow);
+        b.run[t.fill++] = s;
+    const bool leaves = std::fabs(s) < rules.clipLevel && IsMonotonic(s, t.last, b.window, rules.smoothWindow);
     if (!leaves && SameSign(s, t.lastSample) && t.fill < kDeclipRunLength)
         return;
     t.endSample = s;
     t.endPos = t.position;
     if (t.fill >= kDeclipRunLength) {
         t.startPos = t.endPos;
-    } else if (RunLooksClipped(run, t.fill, t.endPos - t.startPos, st.clipLevel, testA, testB)) {
-        RepairRun(t, st, s, output, current, stride, gain);
+    } else if (RunLooksClipped(b.run, t.fill, t.endPos - t.startPos, rules.clipLevel, rules.testA, rules.testB)) {
+        RepairRun(t, rules, b, s, output, current, stride, gain);
     }
-    ClearRun(t);
+    ClearRun(t, b);
 }
 
 // One sample through one tracker; `current` is the sample's place in the
 // output ring, which holds the channel's values every `stride` values.
-void TrackClipRun(ClipTracker& t, DeclipState& st, float* run, float s, bool testA, bool testB,
-                  const SampleRing& output, float* current, int stride, float gain)
+void TrackClipRun(ClipTracker& t, const RunRules& rules, const RunBuffers& b, float s, const SampleRing& output,
+                  float* current, int stride, float gain)
 {
-    const bool within = -st.clipLevel <= s && s <= st.clipLevel;
+    const bool within = -rules.clipLevel <= s && s <= rules.clipLevel;
     switch (t.state) {
     case kTrackerIdle:
         if (within || !SameSign(s, t.last)) {
@@ -104,23 +140,63 @@ void TrackClipRun(ClipTracker& t, DeclipState& st, float* run, float s, bool tes
             t.startPos = t.position;
             t.runCount = 1;
             t.state = kTrackerRunStarted;
-            run[0] = t.last;
-            run[1] = s;
+            b.run[0] = t.last;
+            b.run[1] = s;
             t.fill = 2;
         }
         break;
     case kTrackerRunStarted:
         if (within || !SameSign(s, t.lastSample)) {
-            ClearRun(t);
+            ClearRun(t, b);
         } else {
-            if (++t.runCount >= st.minRun)
+            if (++t.runCount >= rules.minRun)
                 t.state = kTrackerCollecting;
-            run[t.fill++] = s;
+            b.run[t.fill++] = s;
         }
         break;
-    default: CollectRun(t, st, run, s, testA, testB, output, current, stride, gain); break;
+    default: CollectRun(t, rules, b, s, output, current, stride, gain); break;
     }
     t.lastSample = s;
+}
+
+// The first of the channel's values from `from` on that lies beyond the
+// level (or `end`).
+int32_t WithinLevelUpTo(const float* values, int32_t from, int32_t end, int stride, float level)
+{
+    while (from < end && -level <= values[from] && values[from] <= level)
+        from += stride;
+    return from;
+}
+
+// Values within the level move an idle tracker's history on and nothing
+// else: the tracker as after each of them in turn.
+void PassIdle(ClipTracker& t, const float* values, int32_t from, int32_t end, int stride)
+{
+    const int32_t count = (end - from) / stride;
+    t.position += count;
+    // Only the last three values stay in the history.
+    for (int32_t j = std::max(from, end - 3 * stride); j < end; j += stride) {
+        t.prev3 = t.prev2;
+        t.prev2 = t.last;
+        t.last = values[j];
+    }
+    t.lastSample = values[end - stride];
+}
+
+// A collecting tracker takes the values beyond the level with the run's
+// sign into the run and nothing else, while the run has room for more than
+// one; the first value of the channel it did not take.
+int32_t PassClipped(ClipTracker& t, float* run, const float* values, int32_t from, int32_t end, int stride, float level)
+{
+    for (; from < end && t.fill < kDeclipRunLength - 1; from += stride) {
+        const float s = values[from];
+        if (std::fabs(s) < level || !SameSign(s, t.lastSample))
+            break;
+        run[t.fill++] = s;
+        t.lastSample = s;
+        ++t.position;
+    }
+    return from;
 }
 
 } // namespace
@@ -154,10 +230,13 @@ void DeclipChannelBlock(SampleRing& input, SampleRing& output, int32_t frames, D
 {
     if (reset) {
         st.trackerLeft = st.trackerRight = {};
+        std::fill(std::begin(st.windowLeft), std::end(st.windowLeft), 0.0f);
+        std::fill(std::begin(st.windowRight), std::end(st.windowRight), 0.0f);
         input.readPos = input.base;
         output.writePos = output.base;
     }
-    const bool testA = st.detectMode == 2, testB = st.detectMode == 1 || st.detectMode == 2;
+    const RunRules rules{st.clipLevel, st.smoothWindow, st.minRun, st.detectMode == 2,
+                         st.detectMode == 1 || st.detectMode == 2};
     const int stride = mono ? 1 : 2;
     const int32_t values = frames * stride;
     for (int32_t i = 0; i < values;) {
@@ -165,17 +244,39 @@ void DeclipChannelBlock(SampleRing& input, SampleRing& output, int32_t frames, D
         // a channel's values go through its tracker in turn.
         const int32_t n = std::min({values - i, static_cast<int32_t>(input.base + input.length - input.readPos),
                                     static_cast<int32_t>(output.base + output.length - output.writePos)});
+        // Every value goes out as it came first; a tracker then overwrites
+        // only the values of a run it repairs, all before its current one.
+        const float* in = input.readPos;
+        float* out = output.writePos;
+        for (int32_t j = 0; j < n; ++j)
+            out[j] = in[j] * gain;
         for (int lane = 0; lane < stride; ++lane) {
             const bool right = stride == 2 && lane == 1;
-            ClipTracker& t = right ? st.trackerRight : st.trackerLeft;
-            float* run = right ? st.runRight : st.runLeft;
+            ClipTracker& tracker = right ? st.trackerRight : st.trackerLeft;
+            const RunBuffers buffers = right ? RunBuffers{st.runRight, st.windowRight, st.curve}
+                                             : RunBuffers{st.runLeft, st.windowLeft, st.curve};
+            ClipTracker t = tracker;
             // The first value of this channel: the block's values alternate from its start.
-            for (int32_t j = (i + lane) & (stride - 1); j < n; j += stride) {
-                const float s = input.readPos[j];
-                output.writePos[j] = s * gain;
+            for (int32_t j = (i + lane) & (stride - 1); j < n;) {
+                if (t.state == kTrackerIdle) {
+                    const int32_t end = WithinLevelUpTo(in, j, n, stride, rules.clipLevel);
+                    if (end > j) {
+                        PassIdle(t, in, j, end, stride);
+                        j = end;
+                        continue;
+                    }
+                } else if (t.state == kTrackerCollecting) {
+                    const int32_t end = PassClipped(t, buffers.run, in, j, n, stride, rules.clipLevel);
+                    if (end > j) {
+                        j = end;
+                        continue;
+                    }
+                }
                 ++t.position;
-                TrackClipRun(t, st, run, s, testA, testB, output, output.writePos + j, stride, gain);
+                TrackClipRun(t, rules, buffers, in[j], output, out + j, stride, gain);
+                j += stride;
             }
+            tracker = t;
         }
         input.readPos = NextInRing(input, input.readPos + n - 1);
         output.writePos = NextInRing(output, output.writePos + n - 1);

@@ -26,15 +26,16 @@ struct ClipTracker {
     float last; // while idle the sample before the current one
     float endSample;
     float prev2, prev3; // the two samples before last
-    float window[kDeclipMaxWindow + 1];
-    int32_t position; // the channel's sample count
-    int32_t fill;     // values in the run buffer
+    int32_t position;   // the channel's sample count
+    int32_t fill;       // values in the run buffer
     float lastSample;
 };
 
 struct DeclipState {
     ClipTracker trackerLeft, trackerRight;
     float runRight[kDeclipRunLength], runLeft[kDeclipRunLength];
+    // Each tracker's monotony window: the last smoothWindow + 1 values.
+    float windowRight[kDeclipMaxWindow + 1], windowLeft[kDeclipMaxWindow + 1];
     float curve[kDeclipRunLength];
     float clipLevel; // 16-bit units
     float clipLevelDb;

@@ -247,7 +247,10 @@ void ProcessDeclipBlock(DeclipContext& c, bool isFloat, bool reset, int32_t fram
         float* output = c.buffers->channels[ch].work[0].data;
         float* delayed = c.buffers->channels[ch].work[1].data;
         ReadRing(c.rings->output[ch], frames, output, reset, c.mono);
-        ReadRingDelayed(c.rings->input[ch], frames, delayed, reset, c.mono);
+        // The delayed input is heard when bypassed, and makes the
+        // difference and the removed part's meter.
+        const bool delayedUsed = bypassed || difference || (metering && ch == 0);
+        ReadRingDelayed(c.rings->input[ch], frames, delayedUsed ? delayed : nullptr, reset, c.mono);
         if (bypassed) {
             WriteChannelOutput(c, delayed, frames, isFloat, ch);
             continue;

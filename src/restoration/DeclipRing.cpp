@@ -6,13 +6,15 @@ namespace {
 
 int32_t Values(int32_t frames, bool mono) { return mono ? frames : 2 * frames; }
 
-// Copies n values from p on, wrapping; returns the position after them.
+// Copies n values from p on, wrapping (none without a target); returns
+// the position after them.
 float* CopyOut(const SampleRing& ring, float* p, float* target, int32_t n)
 {
     float* const end = ring.base + ring.length;
     while (n > 0) {
         const auto run = std::min<int32_t>(n, static_cast<int32_t>(end - p));
-        target = std::copy_n(p, run, target);
+        if (target)
+            target = std::copy_n(p, run, target);
         n -= run;
         p += run;
         if (p == end)

@@ -3,6 +3,7 @@
 #include "core/Rounding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 
@@ -22,14 +23,55 @@ float* Wrap(float* p, const DelayLine& line, int channel)
     return p >= line.base[channel] + line.length ? p - line.length : p;
 }
 
-// The table gain for an envelope level (linear, 1.0 full scale).
-float TableGain(const DynamicsRecord& r, float envelope)
+// The table index of an envelope level by its float bits, without a
+// logarithm per call. From 2^-17 (index 255) up to 1 (index 0) the levels
+// fall into ranges of one exponent and five leading mantissa bits; the
+// widest, at the start of an octave, spans 15.05 log2(33 / 32) = 0.67
+// indices, so a range holds at most one place where the index steps down:
+// it keeps its first index and that place.
+class LevelIndexTable {
+public:
+    LevelIndexTable()
+    {
+        for (uint32_t b = 0; b < kBuckets; ++b) {
+            const uint32_t first = kFirstBits + (b << kShift), end = first + (1u << kShift);
+            first_[b] = static_cast<int16_t>(LimiterLevelIndexByLog(std::bit_cast<float>(first)));
+            // The first bits whose index is below the range's first.
+            uint32_t lo = first, hi = end;
+            while (lo < hi) {
+                const uint32_t mid = lo + (hi - lo) / 2;
+                if (LimiterLevelIndexByLog(std::bit_cast<float>(mid)) < first_[b])
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            step_[b] = lo;
+        }
+    }
+    int Of(float envelope) const
+    {
+        if (!(envelope > kLowest))
+            return kLimiterTableSize - 1;
+        if (envelope >= 1)
+            return 0;
+        const uint32_t bits = std::bit_cast<uint32_t>(envelope);
+        const uint32_t b = (bits - kFirstBits) >> kShift;
+        return first_[b] - (bits >= step_[b]);
+    }
+
+private:
+    static constexpr int kShift = 18; // 23 mantissa bits less the five kept
+    static constexpr float kLowest = 0x1p-17f;
+    static constexpr uint32_t kFirstBits = std::bit_cast<uint32_t>(kLowest);
+    static constexpr uint32_t kBuckets = (std::bit_cast<uint32_t>(1.0f) - kFirstBits) >> kShift;
+    int16_t first_[kBuckets];
+    uint32_t step_[kBuckets];
+};
+
+const LevelIndexTable& LevelIndices()
 {
-    int index = kLimiterTableSize - 1;
-    if (envelope > 0)
-        index = std::clamp(static_cast<int>(static_cast<int16_t>(-50.0 * std::log10(envelope))), 0,
-                           kLimiterTableSize - 1);
-    return r.gainTable[index];
+    static const LevelIndexTable table;
+    return table;
 }
 
 // The record's running values while a block runs: taken out of the record
@@ -38,6 +80,7 @@ float TableGain(const DynamicsRecord& r, float envelope)
 struct Follower {
     float envelope, gain, smoothedGain, lastTableGain;
     int32_t counter;
+    const LevelIndexTable& levels;
 
     // Step a for one channel's sample at the detector.
     void Follow(const DynamicsRecord& r, float sample)
@@ -53,7 +96,7 @@ struct Follower {
             return;
         }
         counter = r.decimation;
-        const float g = TableGain(r, envelope);
+        const float g = r.gainTable[levels.Of(envelope)];
         const float c = g > lastTableGain ? r.gainRiseCoef : r.gainFallCoef;
         lastTableGain = g;
         smoothedGain = c * g + (1 - c) * smoothedGain;
@@ -63,17 +106,70 @@ struct Follower {
     }
 };
 
-// A peak at or above the held one sets the correction that brings it down
-// to the ceiling; the peak is held for lookahead samples.
-void HoldPeak(LimiterChannel& ch, float p, float ceiling)
-{
-    if (p >= ch.heldPeak) {
-        ch.correctionTarget = ceiling / p;
-        ch.holdCounter = 0;
-        ch.heldPeak = p;
-        ch.limiting = true;
+// The ceiling stage's running values of each channel while a block runs,
+// one array per field: kept apart so that the compiler gives each value a
+// register of its own rather than packing a channel's values into one
+// vector register that every step must unpack.
+template <int kRoom>
+struct CeilingLanes {
+    float correction[kRoom], target[kRoom], heldPeak[kRoom], holdCounter[kRoom];
+    bool limiting[kRoom];
+    // The correction reached the value its update keeps for this target:
+    // it stays there until the target changes.
+    bool settled[kRoom];
+    int32_t write[kRoom];
+
+    void Load(const LimiterChannel* channels, int count)
+    {
+        for (int c = 0; c < count; ++c) {
+            const LimiterChannel& ch = channels[c];
+            correction[c] = ch.correction;
+            target[c] = ch.correctionTarget;
+            heldPeak[c] = ch.heldPeak;
+            holdCounter[c] = ch.holdCounter;
+            limiting[c] = ch.limiting;
+            settled[c] = false;
+            write[c] = ch.ceilingWrite;
+        }
     }
-}
+    void Store(LimiterChannel* channels, int count) const
+    {
+        for (int c = 0; c < count; ++c)
+            channels[c] = {correction[c], target[c], heldPeak[c], holdCounter[c], limiting[c], write[c]};
+    }
+    // A peak at or above the held one sets the correction that brings it
+    // down to the ceiling; the peak is held for lookahead samples.
+    void HoldPeak(int c, float p, float ceiling)
+    {
+        if (p >= heldPeak[c]) {
+            target[c] = ceiling / p;
+            settled[c] = false;
+            holdCounter[c] = 0;
+            heldPeak[c] = p;
+            limiting[c] = true;
+        }
+    }
+    void EndHold(int c, float ceiling)
+    {
+        target[c] = 1;
+        settled[c] = false;
+        holdCounter[c] = 0;
+        heldPeak[c] = ceiling;
+        limiting[c] = false;
+    }
+    // The correction moves towards its target, rising slowly and falling
+    // fast; once a step leaves it unchanged, every further step would.
+    void Approach(int c, const DynamicsRecord& r)
+    {
+        if (settled[c])
+            return;
+        const float delta = target[c] - correction[c];
+        const float next = correction[c] +
+                           (delta > 0 ? r.correctionRiseCoef * delta * 0.1f : r.correctionFallCoef * delta);
+        settled[c] = next == correction[c];
+        correction[c] = next;
+    }
+};
 
 // The block's delays in samples, shortened to what the delay line holds.
 struct Delays {
@@ -111,15 +207,20 @@ void ProcessChannels(DynamicsRecord& r, float* const* outputs, int32_t count, in
     constexpr int kRoom = kFixed ? kFixed : kLimiterMaxChannels;
     const int channels = kFixed ? kFixed : channelCount;
     const float ceiling = CeilingAmplitude(r);
-    Follower f{r.envelope < 1e-10f ? 0 : r.envelope, r.gain, r.smoothedGain, r.lastTableGain, r.decimationCounter};
+    Follower f{r.envelope < 1e-10f ? 0 : r.envelope,
+               r.gain,
+               r.smoothedGain,
+               r.lastTableGain,
+               r.decimationCounter,
+               LevelIndices()};
     // The hold counter counts in floats; so does its limit.
     const auto hold = static_cast<float>(d.lookahead);
-    LimiterChannel state[kRoom];
+    CeilingLanes<kRoom> lanes;
+    lanes.Load(r.channels, channels);
     float* detector[kRoom];
     float* gained[kRoom];
     float* out[kRoom];
     for (int c = 0; c < channels; ++c) {
-        state[c] = r.channels[c];
         out[c] = outputs[c];
         gained[c] = Advance(line.current[c], d.lookahead, line, c);
         detector[c] = Advance(gained[c], d.lead, line, c);
@@ -135,7 +236,7 @@ void ProcessChannels(DynamicsRecord& r, float* const* outputs, int32_t count, in
         float* detect[kRoom];
         for (int c = 0; c < channels; ++c) {
             primed[c] = detect[c] = line.current[c];
-            state[c].ceilingWrite = 0;
+            lanes.write[c] = 0;
         }
         for (int32_t k = 0; k < d.lead + d.lookahead; ++k) {
             for (int c = 0; c < channels; ++c)
@@ -145,10 +246,9 @@ void ProcessChannels(DynamicsRecord& r, float* const* outputs, int32_t count, in
                 detect[c] = Wrap(detect[c] + 1, line, c);
                 if (k < d.lead)
                     continue;
-                LimiterChannel& ch = state[c];
                 const float y = f.gain * *primed[c];
-                HoldPeak(ch, std::fabs(y), ceiling);
-                ceilingBuffers[c][ch.ceilingWrite++] = y;
+                lanes.HoldPeak(c, std::fabs(y), ceiling);
+                ceilingBuffers[c][lanes.write[c]++] = y;
                 primed[c] = Wrap(primed[c] + 1, line, c);
             }
         }
@@ -171,23 +271,18 @@ void ProcessChannels(DynamicsRecord& r, float* const* outputs, int32_t count, in
                     out[c][i] = y;
                     continue;
                 }
-                LimiterChannel& ch = state[c];
-                if (ch.holdCounter > hold) {
-                    ch.correctionTarget = 1;
-                    ch.holdCounter = 0;
-                    ch.heldPeak = ceiling;
-                    ch.limiting = false;
-                }
-                HoldPeak(ch, std::fabs(y), ceiling);
-                const float delta = ch.correctionTarget - ch.correction;
-                ch.correction += delta > 0 ? r.correctionRiseCoef * delta * 0.1f : r.correctionFallCoef * delta;
+                if (lanes.holdCounter[c] > hold)
+                    lanes.EndHold(c, ceiling);
+                lanes.HoldPeak(c, std::fabs(y), ceiling);
+                lanes.Approach(c, r);
                 float* buffer = ceilingBuffers[c];
-                buffer[ch.ceilingWrite] = y;
+                const int32_t write = lanes.write[c];
+                buffer[write] = y;
                 // The read position trails the write position by lookahead samples.
-                const int32_t read = ch.ceilingWrite + 1 == ring ? 0 : ch.ceilingWrite + 1;
-                out[c][i] = std::clamp(buffer[read] * ch.correction, -ceiling, ceiling);
-                ch.ceilingWrite = read;
-                ch.holdCounter += 1;
+                const int32_t read = write + 1 == ring ? 0 : write + 1;
+                out[c][i] = std::clamp(buffer[read] * lanes.correction[c], -ceiling, ceiling);
+                lanes.write[c] = read;
+                lanes.holdCounter[c] += 1;
             }
         }
         for (int c = 0; c < channels; ++c) {
@@ -201,11 +296,19 @@ void ProcessChannels(DynamicsRecord& r, float* const* outputs, int32_t count, in
     r.smoothedGain = f.smoothedGain;
     r.lastTableGain = f.lastTableGain;
     r.decimationCounter = f.counter;
-    for (int c = 0; c < channels; ++c)
-        r.channels[c] = state[c];
+    lanes.Store(r.channels, channels);
 }
 
 } // namespace
+
+int LimiterLevelIndexByLog(float envelope)
+{
+    if (!(envelope > 0))
+        return kLimiterTableSize - 1;
+    return std::clamp(static_cast<int>(static_cast<int16_t>(-50.0 * std::log10(envelope))), 0, kLimiterTableSize - 1);
+}
+
+int LimiterLevelIndex(float envelope) { return LevelIndices().Of(envelope); }
 
 void ConfigureDeclipLimiter(DynamicsRecord& record, int32_t sampleRate)
 {

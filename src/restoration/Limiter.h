@@ -54,6 +54,12 @@ struct DelayLine {
     int32_t delay;
 };
 
+// The gain table's index for an envelope level (linear, 1.0 full scale):
+// -50 log10(level) truncated, 0 to 255, 255 for a level that is not above
+// 0. The first answers from a table made once, the second is the formula.
+int LimiterLevelIndex(float envelope);
+int LimiterLevelIndexByLog(float envelope);
+
 // The declipper's fixed settings: 15 ms attack, 30 ms release, no gate,
 // ceiling -0.1 dB, the ceiling stage on; then set up for the rate and reset.
 void ConfigureDeclipLimiter(DynamicsRecord& record, int32_t sampleRate);

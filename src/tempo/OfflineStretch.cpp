@@ -1,6 +1,7 @@
 #include "tempo/OfflineStretch.h"
 
 #include "audio/VPointer.h"
+#include "audiofx/AudioEffect.h"
 #include "model/Sample.h"
 #include "model/records/ModelRecords.h"
 #include "model/ObjectNumbers.h"
@@ -58,6 +59,20 @@ bool WriteTarget(ProjektInfo* target, const std::vector<float>& stereo, int32_t 
 }
 
 } // namespace
+
+int32_t PreviewBlockFrames() { return std::clamp(GetAudioMixBufferSamples(), 1, kBlock); }
+
+void WritePreviewFrames(const float* stereo, int32_t frames, bool mono, int16_t* target)
+{
+    const auto sixteen = [](float v) {
+        return static_cast<int16_t>(std::clamp(v * kSixteenBitScale, -32768.0f, 32767.0f));
+    };
+    for (int32_t f = 0; f < frames; ++f) {
+        const auto at = static_cast<size_t>(2 * f);
+        target[at] = sixteen(stereo[at]);
+        target[at + 1] = mono ? target[at] : sixteen(stereo[at + 1]);
+    }
+}
 
 StretchModes RunModesOf(StretchType type)
 {
@@ -134,8 +149,10 @@ int32_t RunStretch(StretchFrontEnd& front, ProjektInfo* source, ProjektInfo* tar
     std::vector<float> frames;
     AnalysisSource audio;
     const double factor = front.factor;
-    if (!target || factor <= 0 || !ReadProjectFrames(source, frames, audio))
+    const bool preview = front.previewOutput != nullptr;
+    if ((!target && !preview) || factor <= 0 || !ReadProjectFrames(source, frames, audio))
         return 0;
+    const int32_t blockFrames = preview ? PreviewBlockFrames() : kBlock;
     if (!front.engine)
         SetStretchParameters(front, source, factor, type);
     std::vector<float> stereo(2 * static_cast<size_t>(audio.length));
@@ -153,23 +170,23 @@ int32_t RunStretch(StretchFrontEnd& front, ProjektInfo* source, ProjektInfo* tar
     engine.analysisKind = front.modes.analysisKind;
     engine.analyseBeats = front.modes.beatSource;
     engine.passKind = front.modes.passKind;
-    engine.blockLength = kBlock;
+    engine.blockLength = blockFrames;
     InputRing ring;
     if (!ring.Init(0, 1, kRingFrames, kBlock))
         return 0;
     RingFeed feed{&upstream, {}, &engine.beatTables, &engine.slots, factor};
-    const auto blockInput = static_cast<int32_t>(kBlock / factor);
-    engine.stream.blockOutput = 2 * kBlock;
+    const auto blockInput = static_cast<int32_t>(blockFrames / factor);
+    engine.stream.blockOutput = 2 * blockFrames;
     engine.stream.blockInput = 2 * blockInput;
     engine.InitAll(settings);
     engine.onsetDetector.Reset(front.modes.onsetMode);
-    if (front.modes.beatSource == 0 && !LoadMarkerBeats(engine, target, audio.length)) {
+    if (front.modes.beatSource == 0 && target && !LoadMarkerBeats(engine, target, audio.length)) {
         FreeInputRing(ring);
         return 0;
     }
     const auto length = static_cast<int64_t>(std::llround(audio.length * factor));
-    const int64_t blocks = std::max<int64_t>(1, length / kBlock + 4);
-    std::vector<float> out(2 * static_cast<size_t>(kBlock)), result;
+    const int64_t blocks = preview ? 1 : std::max<int64_t>(1, length / kBlock + 4);
+    std::vector<float> out(2 * static_cast<size_t>(blockFrames)), result;
     int32_t read = 0;
     TempoStretchContext& context = GetTempoStretchContext();
     context.continueRun = 1;
@@ -181,12 +198,18 @@ int32_t RunStretch(StretchFrontEnd& front, ProjektInfo* source, ProjektInfo* tar
             read += toPull;
         }
         engine.UpdateSettings(settings);
-        if (engine.ProcessBlock(out.data(), nullptr, kBlock, ring, feed) <= 0)
+        if (engine.ProcessBlock(out.data(), nullptr, blockFrames, ring, feed) <= 0)
             break;
         result.insert(result.end(), out.begin(), out.end());
     }
     FreeInputRing(ring);
     front.engine.reset();
+    if (preview) {
+        if (result.empty())
+            return 0;
+        WritePreviewFrames(result.data(), blockFrames, audio.channels == 1, front.previewOutput);
+        return 1;
+    }
     // A cancelled run keeps what it made.
     const int64_t made = std::min<int64_t>(length, static_cast<int64_t>(result.size()) / 2);
     if (made <= 0 || (made < length && context.continueRun))

@@ -46,12 +46,23 @@ struct StretchFrontEnd {
     int32_t sourceRate = 44100;
     int32_t grainReference = 900;
     std::unique_ptr<StretchEngine> engine;
+    // Preview use: one block of the host mix buffer's length goes into this
+    // buffer as 16-bit stereo pairs, and no target is written.
+    int16_t* previewOutput = nullptr;
 };
+
+// The frames of a preview block: the host mix buffer's length, at most a
+// block of the offline run. The preview buffer holds twice as many values.
+int32_t PreviewBlockFrames();
+// Stereo frames in -1..1 as 16-bit pairs, clipped to -32768..32767 and
+// truncated; for a mono source each frame's left sample goes to both sides.
+void WritePreviewFrames(const float* stereo, int32_t frames, bool mono, int16_t* target);
 
 // The engine made ready to stretch by `factor` with the type's parameters.
 void SetStretchParameters(StretchFrontEnd& front, ProjektInfo* source, double factor, StretchType type);
 // Stretches the source into the target with the type's modes: 1 when the
-// target holds the result, 0 when nothing was written. The target's change
+// target (or the preview buffer) holds the result, 0 when nothing was
+// written. The target's change
 // count follows the source's, and it is no longer named.
 int32_t RunStretch(StretchFrontEnd& front, ProjektInfo* source, ProjektInfo* target, StretchType type);
 // The beat-slicing run over the target's beat markers, when they are

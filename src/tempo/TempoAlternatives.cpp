@@ -12,6 +12,7 @@ constexpr float kRelated[] = {1.0f / 3, 0.5f,  2.0f / 3, 0.4f, 0.75f, 0.8f, 0.85
                               1.0f,     1.25f, 4.0f / 3, 1.5f, 2.0f,  2.5f, 8.0f / 3};
 constexpr float kSupportBpm = 2.0f;
 constexpr float kDistinctBpm = 2.5f;
+constexpr int32_t kBeatsInBar = 4;
 
 // The anchor moved back over the track's last ten beats: first to a bar
 // start (a multiple of four periods back), then to a beat further back.
@@ -39,7 +40,7 @@ int32_t AdjustedAnchor(const TempoTrack& track, int32_t anchor, int32_t period)
 } // namespace
 
 float EvaluateAlternative(TempoAlternative& slot, const TempoEstimation& estimation, float tempo, int32_t key,
-                          float threshold, int32_t mainTrack)
+                          float threshold, int32_t mainTrack, const AlternativeReference* reference)
 {
     slot = TempoAlternative{};
     slot.tempo = tempo;
@@ -72,6 +73,14 @@ float EvaluateAlternative(TempoAlternative& slot, const TempoEstimation& estimat
     slot.chosenEntry = best([&](const PhaseEntry& e) { return e.anchor == key; });
     if (slot.chosenEntry < 0)
         slot.chosenEntry = best([](const PhaseEntry&) { return true; });
+    if (reference) {
+        const int32_t locked = best([&](const PhaseEntry& e) { return e.anchor == reference->lockedAnchor; });
+        const int32_t offBeat = (slot.entries[static_cast<size_t>(slot.chosenEntry)].beatNumber -
+                                 reference->currentBeat) %
+                                kBeatsInBar;
+        if (locked >= 0 && (reference->firstBeat == AlternativeReference::kNoFirstBeat || offBeat != 0))
+            slot.chosenEntry = locked;
+    }
     PhaseEntry& chosen = slot.entries[static_cast<size_t>(slot.chosenEntry)];
     chosen.chosen = 1;
     slot.secondEntry = best([](const PhaseEntry& e) { return e.chosen == 2; });
@@ -92,7 +101,7 @@ float EvaluateAlternative(TempoAlternative& slot, const TempoEstimation& estimat
 }
 
 void BuildTempoAlternatives(TempoAlternatives& alternatives, const TempoEstimation& estimation, float mainTempo,
-                            int32_t key, float mainScore, int32_t mainTrack)
+                            int32_t key, float mainScore, int32_t mainTrack, const AlternativeReference* reference)
 {
     alternatives = TempoAlternatives{};
     const TempoResult& r = estimation.result;
@@ -101,7 +110,7 @@ void BuildTempoAlternatives(TempoAlternatives& alternatives, const TempoEstimati
         if (alternatives.count == TempoAlternatives::kSlots)
             return false;
         TempoAlternative& slot = alternatives.slots[static_cast<size_t>(alternatives.count)];
-        if (EvaluateAlternative(slot, estimation, tempo, key, threshold, track) <= 0) {
+        if (EvaluateAlternative(slot, estimation, tempo, key, threshold, track, reference) <= 0) {
             slot = TempoAlternative{};
             return false;
         }

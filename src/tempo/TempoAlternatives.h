@@ -45,13 +45,26 @@ struct TempoAlternatives {
     int32_t mainIndex = -1;
 };
 
+// While a reference position is set (live analysis): the beats the user
+// hears, those of the locked track, and whether the first beat was found.
+struct AlternativeReference {
+    static constexpr int32_t kNoFirstBeat = -999;
+    int32_t lockedAnchor = 0;
+    int32_t currentBeat = 0; // the locked track's beat number
+    int32_t firstBeat = kNoFirstBeat;
+};
+
 // One slot for `tempo`: an entry for every track within 2 BPM of it (and
 // the main track) that scores above a fifth of the threshold; the entry
-// anchored at `key` with the best score is chosen. The chosen entry's
-// tempo, 0 when no track supports the tempo.
+// anchored at `key` with the best score is chosen. With a reference, the
+// entry anchored where the locked track is takes its place while no first
+// beat was found, or when the chosen entry's beats lie in another place of
+// the bar than the current beat: the beats heard keep their phase. The
+// chosen entry's tempo, 0 when no track supports the tempo.
 float EvaluateAlternative(TempoAlternative& slot, const TempoEstimation& estimation, float tempo, int32_t key,
-                          float threshold, int32_t mainTrack);
+                          float threshold, int32_t mainTrack, const AlternativeReference* reference = nullptr);
 // The related tempi of `mainTempo` that tracks support, then the two
 // alternative tempi of the estimation with their doubles and halves.
 void BuildTempoAlternatives(TempoAlternatives& alternatives, const TempoEstimation& estimation, float mainTempo,
-                            int32_t key, float mainScore, int32_t mainTrack);
+                            int32_t key, float mainScore, int32_t mainTrack,
+                            const AlternativeReference* reference = nullptr);

@@ -1,9 +1,14 @@
 #include "tempo/TempoAnalysis.h"
 
+#include "audio/PlayUnit.h"
+#include "audio/Playback.h"
 #include "audio/VPointer.h"
+#include "core/StringTable.h"
 #include "model/Markers.h"
+#include "model/Queries.h"
 #include "model/records/ModelRecords.h"
 #include "platform/user/Input.h"
+#include "platform/win32/Time.h"
 #include "tempo/BeatMarkers.h"
 
 #include <algorithm>
@@ -22,6 +27,7 @@ constexpr int32_t kDisplayFrames = 20000;
 // The phase tracks place beats where the tracks have followed the onsets:
 // this far behind the analysed position.
 constexpr int32_t kPhaseLag = 200000;
+constexpr UINT kAnalysingText = 3495;
 
 // Escape stops a run while it is busy.
 void NoticeEscape(TempoStretchContext& context)
@@ -71,8 +77,10 @@ void TempoStep(TempoStretchContext& context, int32_t frames, bool force)
     }
 }
 
-// The phase tracks place and emit their beats up to `upTo`.
-void PlacePhaseTracks(TempoStretchContext& context, int32_t upTo)
+// The phase tracks place and emit their beats up to `upTo`; the chosen
+// one clicks into `audio` (interleaved frames from the phase position on)
+// when given.
+void PlacePhaseTracks(TempoStretchContext& context, int32_t upTo, float* audio = nullptr, int32_t channels = 2)
 {
     PhaseTracks& phases = context.phases;
     if (upTo <= context.phasePosition)
@@ -83,7 +91,7 @@ void PlacePhaseTracks(TempoStretchContext& context, int32_t upTo)
         if (active(track))
             phases.Update(e, context.detector, context.onsetRing, context.phasePosition, upTo, track);
     const int32_t chosen = ChosenPhaseTrack(context);
-    const EmitBlock block{nullptr, 2, context.phasePosition, upTo};
+    const EmitBlock block{audio, channels, context.phasePosition, upTo};
     for (int32_t track = PhaseTracks::kFirst; track < PhaseTracks::kFirst + PhaseTracks::kCount; ++track)
         if (active(track))
             phases.Emit(e, block, track, track == chosen, context.tap.taps);
@@ -101,6 +109,12 @@ TempoStretchContext& GetTempoStretchContext()
     }();
     (void)seeded;
     return context;
+}
+
+std::recursive_mutex& TempoDialogLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
 }
 
 int32_t ChosenPhaseTrack(const TempoStretchContext& context)
@@ -150,6 +164,12 @@ void ResetAll(TempoStretchContext& context)
     context.detector.sensitivity = context.sensitivity;
 }
 
+std::string AnalysisProgressText()
+{
+    const char* text = FindStringTableText(kAnalysingText);
+    return text ? text : "Analysing...";
+}
+
 int32_t FindMusicStart(std::span<const int32_t, OnsetDetector::kRing> ring)
 {
     for (int32_t a : ring) {
@@ -185,17 +205,30 @@ int32_t RunAnalysis(TempoStretchContext& context, const AnalysisSource& source, 
         return TempoStretchContext::kNoStart;
     };
     int32_t found = TempoStretchContext::kNoStart;
+    const AnalysisProgress& progress = context.progress;
+    const bool shown = progress.Shown();
+    if (shown)
+        progress.start(blocks - 1, AnalysisProgressText());
+    auto blockDone = [&] {
+        if (shown && !progress.step(block))
+            context.continueRun = 0;
+        NoticeEscape(context);
+    };
     // Enough onsets for the first step, then one step per block.
     for (; block < std::min(blocks, kReadAhead / n) && at < end && context.continueRun; ++block, at += n) {
         DetectBlock(context, source, at, end, block == 0);
-        NoticeEscape(context);
+        blockDone();
     }
     found = searchOrStep(kFirstStepFrames, true);
     for (bool first = true; found == TempoStretchContext::kNoStart && block < blocks && at < end && context.continueRun;
          ++block, at += n, first = false) {
         DetectBlock(context, source, at, end, block == 0);
         found = searchOrStep(std::min(n, end - at), first);
-        NoticeEscape(context);
+        blockDone();
+    }
+    if (shown) {
+        progress.text({});
+        progress.step(0);
     }
     // The onsets of the last blocks count too.
     if (pass == AnalysisPass::kMain && context.continueRun) {
@@ -205,6 +238,61 @@ int32_t RunAnalysis(TempoStretchContext& context, const AnalysisSource& source, 
     }
     context.busy = 0;
     return found == TempoStretchContext::kNoStart ? found : found + start;
+}
+
+void StartLiveAnalysis(TempoStretchContext& context, const AnalysisSource& source, int32_t reference,
+                       int32_t clickFader)
+{
+    std::lock_guard lock(TempoDialogLock());
+    context.strict = 0;
+    ResetAnalysisOnly(context, source.sampleRate);
+    context.live.starting = true;
+    context.live.reference = std::clamp(reference, 0, source.length);
+    context.runStart = context.live.reference;
+    context.busy = 1;
+    context.continueRun = 1;
+    context.blockSize = TempoStretchContext::kBlockSize;
+    context.phases.click.gain = ClickGainOf(clickFader);
+    context.phases.click.musicGain = 0.5f;
+}
+
+void ProcessLiveBuffer(TempoStretchContext& context, const AnalysisSource& source, int16_t* buffer, int32_t frames)
+{
+    std::lock_guard lock(TempoDialogLock());
+    LiveAnalysis& live = context.live;
+    if (live.starting) {
+        context.detector.Reset(1);
+        context.onsetRing.fill(0);
+        live.played = live.detected = context.phasePosition = 0;
+        live.stepped = false;
+        live.starting = false;
+    }
+    // The source from the play start on, as the analysis counts it.
+    const int32_t length = source.length - live.reference;
+    const AnalysisSource range{source.frames + static_cast<ptrdiff_t>(live.reference) * source.channels,
+                               source.channels, length, source.sampleRate};
+    const int32_t playEnd = std::min(live.played + frames, length);
+    // The analysis runs ahead of the playback by as much as the phase
+    // tracks lag behind it.
+    while (live.detected < std::min(playEnd + kPhaseLag, length)) {
+        const int32_t n = std::min(context.blockSize, length - live.detected);
+        DetectBlock(context, range, live.detected, length, live.detected == 0);
+        live.detected += n;
+        if (live.detected >= kReadAhead || live.detected == length) {
+            TempoStep(context, live.stepped ? n : kFirstStepFrames, !live.stepped);
+            live.stepped = true;
+        }
+    }
+    std::vector<float>& block = live.block;
+    block.assign(static_cast<size_t>(frames) * source.channels, 0.0f);
+    if (playEnd > live.played) {
+        const float* from = range.frames + static_cast<ptrdiff_t>(live.played) * source.channels;
+        std::copy(from, from + static_cast<ptrdiff_t>(playEnd - live.played) * source.channels, block.begin());
+        PlacePhaseTracks(context, playEnd, block.data(), source.channels);
+    }
+    for (size_t i = 0; i < block.size(); ++i)
+        buffer[i] = static_cast<int16_t>(std::clamp(block[i], -32768.0f, 32767.0f));
+    live.played = playEnd;
 }
 
 float AnalyseRangeTempo(TempoStretchContext& context, const AnalysisSource& source, int32_t start, int32_t end)
@@ -232,9 +320,8 @@ float AnalyseRangeTempo(TempoStretchContext& context, const AnalysisSource& sour
     return r.finalTempo;
 }
 
-bool ReadProjectFrames(ProjektInfo* project, std::vector<float>& frames, AnalysisSource& source)
+bool ReadSampleFrames(SampleInfo* sample, int32_t rate, std::vector<float>& frames, AnalysisSource& source)
 {
-    auto* sample = project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
     if (!sample || sample->si_Size <= 0)
         return false;
     VPointer* reader = CreateVPointerForSample(sample, 0, VP_READ, __FILE__, __LINE__);
@@ -249,8 +336,64 @@ bool ReadProjectFrames(ProjektInfo* project, std::vector<float>& frames, Analysi
     source.frames = frames.data();
     source.channels = sample->si_Channels == 2 ? 2 : 1;
     source.length = static_cast<int32_t>(sample->si_Size / source.channels);
-    source.sampleRate = sample->si_Rate > 0 ? sample->si_Rate : (project->pi_Periods > 0 ? project->pi_Periods : 44100);
+    source.sampleRate = sample->si_Rate > 0 ? sample->si_Rate : (rate > 0 ? rate : 44100);
     return true;
+}
+
+bool ReadProjectFrames(ProjektInfo* project, std::vector<float>& frames, AnalysisSource& source)
+{
+    return project &&
+           ReadSampleFrames(FirstEntry<SampleInfo>(&project->pi_SampleInfoList), project->pi_Periods, frames, source);
+}
+
+bool StartOrStopLiveAnalysis(TempoStretchContext& context, ProjektInfo* arrangement, int32_t clickFader)
+{
+    if (IsPlaying(nullptr, 0)) {
+        StopPlaying();
+        if (IsPlaying(nullptr, 0))
+            return false;
+        std::lock_guard lock(TempoDialogLock());
+        context.live = LiveAnalysis{};
+        context.busy = 0;
+        context.continueRun = 1;
+        return true;
+    }
+    PlayListEntry* object = arrangement ? FindFirstSelectedAudioObject(arrangement) : nullptr;
+    if (!object || !object->ple_SI)
+        return false;
+    std::vector<float> frames;
+    AnalysisSource source;
+    if (!ReadSampleFrames(object->ple_SI, arrangement->pi_Periods, frames, source))
+        return false;
+    // The marked range of the arrangement, in the object's sample.
+    const int32_t first = std::max(arrangement->RangeInfo.ri_Left, object->ple_StartZeit);
+    const int32_t last = std::min(arrangement->RangeInfo.ri_Right, object->ple_EndZeit);
+    const int32_t reference = first - object->ple_StartZeit + object->ple_StartSample;
+    if (last < first || reference >= source.length)
+        return false;
+    {
+        std::lock_guard lock(TempoDialogLock());
+        StartLiveAnalysis(context, source, reference, clickFader);
+        context.live.frames = std::move(frames);
+        context.live.source = source;
+        context.live.source.frames = context.live.frames.data();
+    }
+    const int64_t bytes = static_cast<int64_t>(last - first + 1) * 2 * source.channels;
+    return StartPreviewPlayback(arrangement, PU_SOURCE_LIVE_TEMPO, source.channels, 16, nullptr, 0, source.sampleRate,
+                                bytes, nullptr) == 1;
+}
+
+void OnLivePlayBuffer(int16_t* buffer, int32_t frames, int32_t channels)
+{
+    TempoStretchContext& context = GetTempoStretchContext();
+    std::lock_guard lock(TempoDialogLock());
+    // The playback plays the source's channels; another layout is no live run.
+    const AnalysisSource source = context.live.source;
+    if (!source.frames || source.channels != channels)
+        return;
+    ProcessLiveBuffer(context, source, buffer, frames);
+    context.live.playPosition = context.live.reference + context.live.played;
+    context.live.playedAtMs = GetTickCount();
 }
 
 namespace {

@@ -14,11 +14,51 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
 
 struct ProjektInfo;
+struct SampleInfo;
+
+// The progress display of the open tempo dialog, which an offline run
+// drives: started with the number of steps and its text, the step reached
+// after each block (false when the user cancelled: the run stops), and at
+// the end an empty text and step 0. Unset: no display.
+struct AnalysisProgress {
+    std::function<void(int32_t steps, const std::string& text)> start;
+    std::function<bool(int32_t step)> step;
+    std::function<void(const std::string& text)> text;
+
+    [[nodiscard]] bool Shown() const { return start && step && text; }
+};
+
+// Audio in memory: interleaved frames in 16-bit scale.
+struct AnalysisSource {
+    const float* frames = nullptr;
+    int32_t channels = 2;
+    int32_t length = 0; // frames
+    int32_t sampleRate = 44100;
+};
+
+// Live analysis: the played buffers of a range, analysed ahead on the
+// source sample, the music lowered and the beats clicked into them.
+struct LiveAnalysis {
+    std::vector<float> frames; // the played object's sample, in 16-bit scale
+    AnalysisSource source;     // over `frames`
+    std::vector<float> block;  // the played buffer while it is clicked, kept for the next
+    bool starting = false;     // the next buffer is the first of the run
+    int32_t reference = 0;     // the play start: the source frame the positions count from
+    int32_t played = 0;        // frames from the reference the next buffer plays from
+    int32_t detected = 0;      // frames from the reference the detector consumed
+    bool stepped = false;      // the first tempo step ran
+    // For the finder's beat drawing: the source frame played up to and the
+    // time of that buffer in milliseconds.
+    int32_t playPosition = 0;
+    uint32_t playedAtMs = 0;
+};
 
 struct TempoStretchContext {
     static constexpr int32_t kBlockSize = 16000;
@@ -44,17 +84,19 @@ struct TempoStretchContext {
     // Cleared to stop a run (Escape, a cancelled progress display); set while one runs.
     std::atomic<int32_t> continueRun{1};
     std::atomic<int32_t> busy{0};
+    AnalysisProgress progress;
+    LiveAnalysis live;
 };
+
+// Taken by the live analysis for each played buffer and by the tempo
+// dialogs while they read the context: the play buffers may be refilled
+// on another thread than the dialogs'.
+std::recursive_mutex& TempoDialogLock();
+
+// The text of an offline run's progress display.
+std::string AnalysisProgressText();
 
 TempoStretchContext& GetTempoStretchContext();
-
-// Audio in memory: interleaved frames in 16-bit scale.
-struct AnalysisSource {
-    const float* frames = nullptr;
-    int32_t channels = 2;
-    int32_t length = 0; // frames
-    int32_t sampleRate = 44100;
-};
 
 // The context ready for an analysis: process type 1, the sensitivity of
 // analysis runs, the detector, estimation and phase tracks reset for the
@@ -65,6 +107,27 @@ void ResetAnalysisOnly(TempoStretchContext& context, int32_t sampleRate);
 void ResetAll(TempoStretchContext& context);
 
 enum class AnalysisPass : int32_t { kMain = 0, kMusicStart = 1 };
+
+// Live analysis from the source frame `reference` on (the start of the
+// played range): the context reset for the source's rate, the click at
+// the finder's fader position and the music at half level. The tempo
+// alternatives of the analysis before stay: the phase tracks follow them.
+void StartLiveAnalysis(TempoStretchContext& context, const AnalysisSource& source, int32_t reference,
+                       int32_t clickFader);
+// The tempo finder's live command, a toggle: while nothing plays, the first
+// selected audio object's sample is analysed live over the arrangement's
+// marked range, played as a preview of kind 39; the second use stops the
+// playback and the analysis. False when nothing started or stopped.
+bool StartOrStopLiveAnalysis(TempoStretchContext& context, ProjektInfo* arrangement, int32_t clickFader);
+// The played buffer the playback engine hands on (the provider of the
+// audio engine's live tempo entry).
+void OnLivePlayBuffer(int16_t* buffer, int32_t frames, int32_t channels);
+
+// One played buffer of `frames` frames in the source's channel layout: the
+// analysis runs ahead on the source, the buffer's frames are read from the
+// source at the play position, lowered, clicked at the chosen phase
+// track's beats and written into `buffer` as 16-bit samples.
+void ProcessLiveBuffer(TempoStretchContext& context, const AnalysisSource& source, int16_t* buffer, int32_t frames);
 
 // The block loop over [start, end) frames of the source; the music start
 // the start search found, or kNoStart.
@@ -83,6 +146,8 @@ enum class AnalysisType : int32_t {
 
 // The project's first sample as frames in 16-bit scale; false without one.
 bool ReadProjectFrames(ProjektInfo* project, std::vector<float>& frames, AnalysisSource& source);
+// A sample's frames in 16-bit scale at its rate (else `rate`); false when empty.
+bool ReadSampleFrames(SampleInfo* sample, int32_t rate, std::vector<float>& frames, AnalysisSource& source);
 
 // Analyses [start, end) of the source (the whole sample when null; the
 // marked range for kMarkedRange, at most its first 50 seconds with the

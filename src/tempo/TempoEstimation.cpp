@@ -171,6 +171,7 @@ void TempoTrack::Follow(TempoEstimation& estimation)
         if (next.index >= 0) {
             missesInRow = 0;
             TakeBeat(estimation, next.position, next);
+            estimation.AdvanceSiblings(*this, next.position, next);
             continue;
         }
         bool taken = false;
@@ -192,7 +193,9 @@ void TempoTrack::Follow(TempoEstimation& estimation)
             const Candidate later = Choose(estimation, k * period);
             if (later.index >= 0) {
                 missesInRow = 0;
-                TakeBeat(estimation, lastBeat + (later.position - lastBeat) / k, later);
+                const int32_t beat = lastBeat + (later.position - lastBeat) / k;
+                TakeBeat(estimation, beat, later);
+                estimation.AdvanceSiblings(*this, beat, later);
                 taken = true;
                 break;
             }
@@ -364,6 +367,19 @@ void TempoEstimation::FullStep(const OnsetDetector& detector, std::span<const in
     }
     r.onsets.fill(0);
     r.histogram.fill(0);
+}
+
+void TempoEstimation::AdvanceSiblings(const TempoTrack& track, int32_t beat, const TempoTrack::Candidate& onset)
+{
+    if (strict || !seedPhaseTracks || track.number != result.chosenTrack || track.number < kSeededTracks)
+        return;
+    const int32_t column = (track.number - kSeededTracks) % kPhaseColumns;
+    for (int32_t phase = 0; phase < kPhases; ++phase) {
+        TempoTrack& sibling = tracks[static_cast<size_t>(kSeededTracks + kPhaseColumns * phase + column)];
+        // A sibling not yet set up starts from its own anchor when it follows.
+        if (&sibling != &track && sibling.Active() && !sibling.needsInit && sibling.lastBeat < beat)
+            sibling.TakeBeat(*this, beat, onset);
+    }
 }
 
 bool TempoEstimation::HasSeed(float tempo) const

@@ -68,6 +68,7 @@ struct TempoTrack {
     int32_t lockChoices = 0; // choices in a row as the locked track
 
 private:
+    friend class TempoEstimation;
     struct Candidate {
         int32_t index = -1; // in the onset table
         int32_t position = 0;
@@ -120,6 +121,8 @@ class TempoEstimation {
 public:
     static constexpr int32_t kTracks = 120;
     static constexpr int32_t kSeededTracks = 80; // 20 tempi × 4 bar phases
+    // The phase tracks after them: 10 tempo columns × 4 bar phases.
+    static constexpr int32_t kPhaseColumns = 10, kPhases = 4;
 
     explicit TempoEstimation(int32_t sampleRate = 44100)
     {
@@ -155,6 +158,10 @@ public:
 
 private:
     friend struct TempoTrack;
+    // A beat the chosen phase track took while the phase tracks follow the
+    // alternatives: its three siblings, the same tempo column in the other
+    // bar phases, take it too.
+    void AdvanceSiblings(const TempoTrack& track, int32_t beat, const TempoTrack::Candidate& onset);
     void FullStep(const OnsetDetector& detector, std::span<const int32_t, 100> ring);
     void SeedFromPeaks();
     void SeedGroup(float tempo);

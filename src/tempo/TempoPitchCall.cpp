@@ -1,5 +1,7 @@
 #include "tempo/TempoPitchCall.h"
 
+#include "tempo/TempoAnalysis.h"
+
 #include "audiofx/Converters.h"
 #include "audio/TempoServices.h"
 #include "audiofx/TempoEngineServices.h"
@@ -427,6 +429,7 @@ void InstallTempoServices()
         return true;
     };
     GetTempoServices().ComputeTrackEqBlocks = &ComputeTrackEqBlocks;
+    GetTempoServices().FillLiveTempoBuffer = &OnLivePlayBuffer;
 }
 
 void RemoveTempoServices()
@@ -437,4 +440,5 @@ void RemoveTempoServices()
     GetTempoServices().CopySourceBeatMarkers = nullptr;
     GetTempoServices().ComputeEqBlocks = nullptr;
     GetTempoServices().ComputeTrackEqBlocks = nullptr;
+    GetTempoServices().FillLiveTempoBuffer = nullptr;
 }

@@ -15,6 +15,8 @@
 #include "tests/support/LoaderFixture.h"
 #include "tests/gui/fixture/ControlFixture.h"
 
+#include "audio/Playback.h"
+#include "audio/PlayUnits.h"
 #include "audiofx/AudioFXSlots.h"
 #include "core/HeadlessUiSink.h"
 #include "core/MainFrameServices.h"
@@ -28,12 +30,15 @@
 #include "core/UiSink.h"
 #include "restoration/RestorationEngines.h"
 #include "ResourceIds.h"
+#include "platform/media/AudioOutput.h"
 #include "platform/user/ToolTips.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace tev::test;
 
@@ -126,6 +131,61 @@ TEST_F(AudioCleaning, ThePagesEditTheCurrentObjectsWorkingChain)
     });
     EXPECT_FLOAT_EQ(Band(first, 0), 6.0f);
     EXPECT_TRUE(first->ple_Flags & 0x800);
+}
+
+// The chains are brought to the configuration when the object is shown:
+// the cleaning effects in their order, an effect the slot does not hold
+// dropped. An object whose slot array holds no chain shows no effects.
+TEST_F(AudioCleaning, AnObjectsChainsComeToTheConfigurationAndASlotArrayWithoutChainsShowsNone)
+{
+    const int32_t types[] = {101, 24, 353};
+    InitObjectAudioFX(arrangement->vip, first, types, 3);
+    const auto typesOf = [](CAudioEffChain* chain) {
+        std::vector<int32_t> kinds;
+        for (int n = 0; n < chain->GetEffectCount(); ++n)
+            kinds.push_back(chain->GetEffectAt(n)->GetEffectType());
+        return kinds;
+    };
+    Run([&](ScriptedDialog& d) {
+        ASSERT_NE(d.m_pWorkChain, nullptr);
+        EXPECT_NE(d.m_pEqualizer->m_pEqualizer, nullptr);
+        EXPECT_EQ(typesOf(GetObjectChain(first, 0)), (std::vector<int32_t>{353, 101}));
+        d.OnCancel();
+    });
+    EXPECT_EQ(typesOf(GetObjectChain(first, 0)), (std::vector<int32_t>{353, 101}));
+    EXPECT_EQ(typesOf(GetObjectChain(first, 1)), (std::vector<int32_t>{24}));
+
+    FreeObjectAudioChain(first);
+    first->ple_AudioFX = static_cast<void**>(std::calloc(AFX_SLOT_COUNT, sizeof(void*)));
+    first->ple_AudioFXCount = 0;
+    Run([&](ScriptedDialog& d) {
+        EXPECT_EQ(d.m_pWorkChain, nullptr);
+        EXPECT_EQ(d.m_pEqualizer->m_pEqualizer, nullptr);
+        d.OnCancel();
+    });
+}
+
+// The space bar starts playback of the arrangement on the device and stops it.
+TEST_F(AudioCleaning, TheSpaceBarStartsAndStopsPlayback)
+{
+    CVirtualAudioDevice device;
+    UseVirtualAudioDevice(&device);
+    arrangement->vip->pi_Size = 50000; // an arrangement without a length does not play
+    Run([&](ScriptedDialog& d) {
+        MSG space{};
+        space.hwnd = d.GetSafeHwnd();
+        space.message = WM_KEYDOWN;
+        space.wParam = VK_SPACE;
+        EXPECT_TRUE(d.PreTranslateMessage(&space));
+        EXPECT_TRUE(IsPlaying(arrangement->vip, 0));
+        EXPECT_TRUE(d.PreTranslateMessage(&space));
+        EXPECT_FALSE(IsPlaying(nullptr, 0));
+        d.OnCancel();
+    });
+    StopPlaying();
+    CloseAllPlayUnits();
+    DispatchWaveOutDoneMessages(0);
+    UseVirtualAudioDevice(nullptr);
 }
 
 // An object's chains as their saved settings words.

@@ -37,6 +37,11 @@ TEST_F(RingFixture, AStereoReadCopiesPairsAndCountsFrames)
     EXPECT_EQ(target[2], 2);
     EXPECT_EQ(ring.delayedCount, 3);
     EXPECT_EQ(ring.readCount, 6);
+    // Without a target it only moves on.
+    ReadRingDelayed(ring, 2, nullptr, false, true);
+    EXPECT_EQ(ring.delayedCount, 5);
+    ReadRingDelayed(ring, 1, target.data(), false, true);
+    EXPECT_EQ(target[0], 5);
 }
 
 TEST_F(RingFixture, WritesBehindThePositionWrapBackwardsOverTheStart)

@@ -175,6 +175,22 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"SharpPeakMode2", SinePeak(16, 12000), 2, 2, false}),
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
+// A clipped stretch longer than the run buffer: the run is dropped at its
+// 1000th value (the sample before the run and 999 clipped ones) and the
+// next clipped sample starts a run of its own, which is repaired.
+TEST(DeclipRunRules, AStretchPastTheRunBufferStartsAFreshRunAfterTheDroppedOne)
+{
+    std::vector<float> signal(4000);
+    const std::vector<float> shape = Plateau(1500);
+    std::copy(shape.begin(), shape.end(), signal.begin() + 1000);
+    KernelRun run(0, 2, 0);
+    run.state->clipLevel = 10000;
+    const auto out = run.Run(signal, true);
+    constexpr size_t kFirstClipped = 1002, kDroppedUpTo = kFirstClipped + 998;
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + kDroppedUpTo + 1, signal.begin())) << "the dropped run stays";
+    EXPECT_NE(out[kDroppedUpTo + 1], 12000.0f) << "the fresh run starts right after it";
+}
+
 double Lagrange(const double (&x)[4], const double (&y)[4], double t)
 {
     double sum = 0;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -293,3 +295,30 @@ TEST(Limiter, ChannelWithoutDelayLineLeavesEverythingAsItWas)
 }
 
 } // namespace
+
+// The table's index against the logarithm: every level within 4096 steps
+// of each place the index changes, every 997th level of the whole range,
+// and the levels outside it.
+TEST(Limiter, LevelIndexFromItsTableEqualsTheLogarithm)
+{
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    std::vector<uint32_t> levels;
+    for (int i = 0; i <= 256; ++i) {
+        const uint32_t step = bits(static_cast<float>(std::pow(10.0, -i / 50.0)));
+        for (uint32_t b = step - 4096; b <= step + 4096; ++b)
+            levels.push_back(b);
+    }
+    for (uint32_t b = bits(0x1p-18f); b <= bits(1.5f); b += 997)
+        levels.push_back(b);
+    int wrong = 0;
+    for (const uint32_t b : levels) {
+        const float level = std::bit_cast<float>(b);
+        wrong += LimiterLevelIndex(level) != LimiterLevelIndexByLog(level);
+    }
+    EXPECT_EQ(wrong, 0);
+    const float outside[] = {0.0f, -0.0f, -1.0f, 1e-45f, 0x1p-17f, 1.0f, 1e30f, INFINITY, NAN};
+    for (const float level : outside)
+        EXPECT_EQ(LimiterLevelIndex(level), LimiterLevelIndexByLog(level)) << level;
+    EXPECT_EQ(LimiterLevelIndex(0.5f), 15);
+    EXPECT_EQ(LimiterLevelIndex(0.0f), 255);
+}

@@ -139,6 +139,39 @@ TEST(OfflineStretch, AToneTakesTheLengthOfTheFactorAndKeepsItsPitch)
     }
 }
 
+// Preview samples: clipped to 16 bits, truncated, a mono source's left
+// sample on both sides.
+TEST(OfflineStretch, PreviewSamplesAreClippedAndMonoGoesToBothSides)
+{
+    constexpr float k = 1.0f / 32768;
+    const float stereo[] = {40000 * k, -40000 * k, 100.7f * k, -100.7f * k, 0.5f, -0.25f};
+    int16_t out[6] = {};
+    WritePreviewFrames(stereo, 3, false, out);
+    EXPECT_EQ(std::vector<int16_t>(out, out + 6), (std::vector<int16_t>{32767, -32768, 100, -100, 16384, -8192}));
+    WritePreviewFrames(stereo, 3, true, out);
+    EXPECT_EQ(std::vector<int16_t>(out, out + 6), (std::vector<int16_t>{32767, 32767, 100, 100, 16384, 16384}));
+}
+
+// In preview use one block goes into the buffer and no target is needed.
+TEST(OfflineStretch, APreviewRunFillsOneBlockOfTheBuffer)
+{
+    WaveProject source(Tone(2 * 44100, 440));
+    source.project.pi_Periods = 44100;
+    const int32_t frames = PreviewBlockFrames();
+    std::vector<int16_t> preview(2 * static_cast<size_t>(frames) + 2, 1234);
+    StretchFrontEnd front;
+    SetStretchParameters(front, &source.project, 1.5, StretchType::kSplicing);
+    front.previewOutput = preview.data();
+    ASSERT_EQ(RunStretch(front, &source.project, nullptr, StretchType::kSplicing), 1);
+    int16_t peak = 0;
+    for (int32_t f = 0; f < frames; ++f) {
+        EXPECT_EQ(preview[2 * static_cast<size_t>(f)], preview[2 * static_cast<size_t>(f) + 1]) << f;
+        peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(preview[2 * static_cast<size_t>(f)])));
+    }
+    EXPECT_NEAR(peak, 12000, 12000 * 0.1) << "the tone";
+    EXPECT_EQ(preview[2 * static_cast<size_t>(frames)], 1234) << "nothing past the block";
+}
+
 // Clicks land near their positions times the factor: grain splicing moves
 // a click by up to a grain's hop (about 25 ms at these factors).
 TEST(OfflineStretch, ClicksLandAtTheirStretchedPositions)

@@ -51,6 +51,37 @@ TEST(TempoAlternatives, TheEntryAtTheKeyIsChosen)
     EXPECT_FLOAT_EQ(EvaluateAlternative(slot, e, 150, 5000, 10, 2), 125);
 }
 
+// With a reference (live analysis) the entry anchored where the locked
+// track is replaces the best one while no first beat was found, or when
+// the best one's beats lie in another place of the bar.
+TEST(TempoAlternatives, WithAReferenceTheLockedTracksEntryKeepsTheBeatsHeard)
+{
+    TempoEstimation e;
+    Follows(e, 0, 120, 5000, 20);
+    Follows(e, 1, 121, 6000, 30);
+    e.tracks[1].beatCounter = 9;
+    constexpr int32_t kFound = 44100, kNone = AlternativeReference::kNoFirstBeat;
+    struct Case {
+        bool withReference;
+        AlternativeReference reference;
+        int32_t track;
+    } cases[] = {
+        {false, {}, 1},
+        {true, {5000, 9, kNone}, 0},  // no first beat yet: the locked track's phase
+        {true, {5000, 5, kFound}, 1}, // the best entry's beats fall on the current beat of the bar
+        {true, {5000, 8, kFound}, 0}, // one beat off the current one
+        {true, {5000, 11, kFound}, 0},
+        {true, {7777, 8, kNone}, 1}, // the locked track follows another tempo
+    };
+    for (const Case& c : cases) {
+        TempoAlternative slot;
+        EvaluateAlternative(slot, e, 120, 9999, 10, -1, c.withReference ? &c.reference : nullptr);
+        EXPECT_EQ(slot.entries[static_cast<size_t>(slot.chosenEntry)].track, c.track)
+            << c.reference.lockedAnchor << " " << c.reference.currentBeat << " " << c.reference.firstBeat;
+        EXPECT_EQ(slot.entries[static_cast<size_t>(slot.chosenEntry)].chosen, 1);
+    }
+}
+
 // The anchor moves back to an earlier beat a whole number of bars before
 // it, then to one more than seven beats back; later beats leave it.
 TEST(TempoAlternatives, TheAnchorMovesBackToAnEarlierBarStart)

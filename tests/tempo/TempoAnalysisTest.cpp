@@ -156,6 +156,44 @@ TEST(TempoAnalysis, TheMusicStartIsFoundAfterSilence)
     EXPECT_EQ(AnalyseRangeTempo(context, quiet, 0, quiet.length), 0.0f);
 }
 
+// An offline run drives the open dialog's progress display: (end - start) /
+// 16000 + 2 steps under "Analisi", each block's step, then an empty text
+// and step 0.
+TEST(TempoAnalysis, AnOfflineRunShowsItsBlocksInTheProgressDisplay)
+{
+    const std::vector<float> silence(441000);
+    AnalysisSource quiet{silence.data(), 1, static_cast<int32_t>(silence.size()), 44100};
+    TempoStretchContext& context = GetTempoStretchContext();
+    ResetAnalysisOnly(context, 44100);
+    std::vector<std::string> shown;
+    context.progress.start = [&](int32_t steps, const std::string& text) {
+        shown.push_back("start " + std::to_string(steps) + " " + text);
+    };
+    int32_t cancelAt = -1;
+    context.progress.step = [&](int32_t step) {
+        shown.push_back(std::to_string(step));
+        return step != cancelAt;
+    };
+    context.progress.text = [&](const std::string& text) { shown.push_back("text '" + text + "'"); };
+    const auto expected = [](int32_t blocks) {
+        std::vector<std::string> lines{"start 29 Analisi"};
+        for (int32_t block = 0; block < blocks; ++block)
+            lines.push_back(std::to_string(block));
+        lines.insert(lines.end(), {"text ''", "0"});
+        return lines;
+    };
+    RunAnalysis(context, quiet, 0, quiet.length, AnalysisPass::kMain);
+    EXPECT_EQ(shown, expected(28));
+    // A cancel in the display stops the run after that block.
+    shown.clear();
+    cancelAt = 15;
+    RunAnalysis(context, quiet, 0, quiet.length, AnalysisPass::kMain);
+    EXPECT_EQ(shown, expected(16));
+    EXPECT_EQ(context.continueRun, 0);
+    context.continueRun = 1;
+    context.progress = AnalysisProgress{};
+}
+
 TEST(TempoAnalysis, TheMusicStartNeedsNineOnsetsWithin120000Frames)
 {
     struct Case {
@@ -469,4 +507,56 @@ TEST(TempoAnalysis, TheKnownTempoPlacesEveryBeatWithTheBarStartsOnTheAccents)
             EXPECT_EQ(kind, click % 4 == 1 ? WizardBeats::kBarStart : WizardBeats::kBeat) << click;
         }
     EXPECT_GE(after, 20);
+}
+
+// Live analysis after the finder found the tempo: each played buffer comes
+// from the source at half level with a click on every beat, one period
+// apart, loud enough to stand out of the music.
+TEST(TempoAnalysis, LiveAnalysisClicksEveryBeatIntoTheLoweredMusic)
+{
+    const ClickTrack c{120, 44100, true, false, 40};
+    const int32_t period = 22050;
+    tev::test::TempDir dir;
+    const std::vector<float> frames = Frames(dir, Build(dir, c));
+    WaveProject clicks(Sixteen(frames));
+    clicks.project.pi_Periods = 44100;
+    TempoStretchContext& context = GetTempoStretchContext();
+    ResetAll(context);
+    WizardAnalysis result;
+    ASSERT_TRUE(AnalyseForWizard(context, &clicks.project, 0, result));
+    ASSERT_NEAR(result.tempo, 120, 0.5);
+
+    const AnalysisSource source{frames.data(), 1, static_cast<int32_t>(frames.size()), 44100};
+    StartLiveAnalysis(context, source, 0, 100); // fader 100: click gain 1
+    std::vector<int16_t> played;
+    std::vector<int16_t> buffer(4096);
+    for (int32_t at = 0; at + 4096 <= source.length; at += 4096) {
+        ProcessLiveBuffer(context, source, buffer.data(), 4096);
+        played.insert(played.end(), buffer.begin(), buffer.end());
+    }
+    // Until the chosen track has followed a beat the music plays as it is.
+    size_t lowered = 0;
+    while (lowered < played.size() && played[lowered] == static_cast<int16_t>(frames[lowered]))
+        ++lowered;
+    ASSERT_LT(lowered, static_cast<size_t>(10 * 44100));
+    // The clicks: runs of samples above anything the lowered music holds.
+    std::vector<int32_t> starts;
+    for (size_t i = lowered; i < played.size(); ++i)
+        if (std::abs(played[i]) > 17000 && (starts.empty() || static_cast<int32_t>(i) - starts.back() > 1000))
+            starts.push_back(static_cast<int32_t>(i));
+    ASSERT_GE(starts.size(), 40u);
+    for (size_t i = 1; i < starts.size(); ++i)
+        EXPECT_NEAR(starts[i] - starts[i - 1], period, 300) << i;
+    // Between the clicks the music plays at half its level.
+    int32_t compared = 0;
+    for (size_t i = lowered; i < played.size(); ++i) {
+        const bool nearClick = std::ranges::any_of(
+            starts, [&](int32_t s) { return static_cast<int32_t>(i) >= s - 300 && static_cast<int32_t>(i) < s + 300; });
+        if (nearClick || frames[i] == 0)
+            continue;
+        ++compared;
+        ASSERT_NEAR(played[i], frames[i] * 0.5f, 1.0f) << i;
+    }
+    EXPECT_GT(compared, 10000);
+    context.busy = 0;
 }

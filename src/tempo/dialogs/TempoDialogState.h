@@ -11,7 +11,6 @@
 
 #include <climits>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,7 +50,8 @@ struct BpmDialogState {
     int32_t mixdownTrack = -1;
     int64_t mixdownStart = 0, mixdownEnd = 0;
     std::vector<int32_t> positions, beatKinds, taps;
-    std::recursive_mutex lock;
+    // The tempo context the dialogs read is guarded by TempoDialogLock
+    // (tempo/TempoAnalysis.h), which the live analysis takes per buffer.
     // The tap run: phase -1 idle, then 0, 1, 2, ... per tap.
     int32_t tapPhase = -1;
     uint32_t firstTapTime = 0, secondTapTime = 0;
