@@ -1,8 +1,12 @@
 #include "tempo/dialogs/TempoDialogState.h"
 
 #include "tempo/TempoAnalysis.h"
+#include "tempo/dialogs/YJ_Status.h"
 
 #include "audio/TempoServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "platform/mfc/GdiObject.h"
+#include "platform/user/Input.h"
 #include "core/StringTable.h"
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
@@ -91,10 +95,124 @@ BpmDialogState& GetBpmDialogStateRecord()
     return state;
 }
 
-CWnd* GetOpenTempoDialog()
+TempoDialogHost* GetOpenTempoHost()
 {
     const BpmDialogState& s = GetBpmDialogStateRecord();
     return s.finder ? s.finder : s.wizard;
+}
+
+CWnd* GetOpenTempoDialog()
+{
+    TempoDialogHost* host = GetOpenTempoHost();
+    return host ? &host->DialogWindow() : nullptr;
+}
+
+ProjektInfo* GetTempoWaveProject()
+{
+    TempoDialogHost* host = GetOpenTempoHost();
+    return host ? host->WaveProject() : nullptr;
+}
+
+SampleInfo* GetTempoViewRecord()
+{
+    TempoDialogHost* host = GetOpenTempoHost();
+    return host ? host->ViewRecord() : nullptr;
+}
+
+int32_t GetFirstBarStart()
+{
+    TempoDialogHost* host = GetOpenTempoHost();
+    return host ? host->firstBarStart : INT_MAX;
+}
+
+void SetFirstBarStart(int32_t position)
+{
+    if (TempoDialogHost* host = GetOpenTempoHost())
+        host->firstBarStart = position;
+}
+
+int32_t GetTempoViewSpan()
+{
+    TempoDialogHost* host = GetOpenTempoHost();
+    return host ? host->viewSpan : 0;
+}
+
+void SetTempoViewSpan(int32_t span)
+{
+    if (TempoDialogHost* host = GetOpenTempoHost())
+        host->viewSpan = span;
+}
+
+namespace {
+
+// The status displays of the open dialogs, the finder's first.
+template <typename F>
+void ForEachStatus(F f)
+{
+    const BpmDialogState& s = GetBpmDialogStateRecord();
+    for (TempoDialogHost* host : {s.finder, s.wizard})
+        if (host && host->StatusDisplay())
+            f(*host->StatusDisplay());
+}
+
+template <typename F>
+void ForEachHost(F f)
+{
+    const BpmDialogState& s = GetBpmDialogStateRecord();
+    for (TempoDialogHost* host : {s.finder, s.wizard})
+        if (host)
+            f(*host);
+}
+
+} // namespace
+
+void NotifyStatusRange(int first, int last, int position)
+{
+    ForEachStatus([&](YJ_Status& status) {
+        status.SetRange(first, last);
+        status.SetPos(position);
+    });
+}
+
+void NotifyStatusPosition(TempoStretchContext& context, int position)
+{
+    if (context.continueRun.load() && GetAsyncKeyState(VK_ESCAPE) & 0x8000)
+        context.continueRun = 0;
+    ForEachStatus([&](YJ_Status& status) { status.SetPos(position); });
+}
+
+void NotifyStatusText(const char* text)
+{
+    ForEachStatus([&](YJ_Status& status) { status.SetText(text); });
+}
+
+void NotifyStatusReset()
+{
+    ForEachStatus([](YJ_Status& status) { status.Reset(); });
+}
+
+bool RedrawTempoWave()
+{
+    bool result = false;
+    ForEachHost([&](TempoDialogHost& host) { result = host.RedrawWave(); });
+    return result;
+}
+
+void RefreshTempoDisplays()
+{
+    ForEachHost([](TempoDialogHost& host) { host.RefreshTempoDisplay(); });
+}
+
+void ShowTempoClickState()
+{
+    ForEachHost([](TempoDialogHost& host) { host.ShowClickState(); });
+}
+
+void AppendBarPosition(int32_t position)
+{
+    std::vector<int32_t>& list = GetBpmDialogStateRecord().positions;
+    if (list.empty() || position > list.back())
+        list.push_back(position);
 }
 
 float ComputeMusicGain(ProjektInfo* project, PlayListEntry* object)
@@ -153,6 +271,30 @@ void ResetBpmDialogState()
 }
 
 void ClearTapResults() { Result() = {}; }
+
+void ReleaseDialogResources(TempoStretchContext& context)
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    for (CBrush** brush : {&s.greenBrush, &s.redBrush}) {
+        delete *brush;
+        *brush = nullptr;
+    }
+    context.busy = 0;
+    context.continueRun = 1;
+}
+
+double GetBpmResultTempo()
+{
+    constexpr uint32_t kFromBeatMarkers = 0x4;
+    const BpmDialogState& s = GetBpmDialogStateRecord();
+    if (std::fabs(s.resultTempo) > 1e-6 || !TestBpmWizardFlag(kFromBeatMarkers))
+        return s.resultTempo;
+    ProjektInfo* wave = GetTempoWaveProject();
+    return wave ? GetAudioEngineServices().GetSampleTempo(wave) : s.resultTempo;
+}
+
+void SetAnalysisStartSample(int32_t position) { Result().analysisStart = position; }
+void SetAnalysisEndSample(int32_t position) { Result().analysisEnd = position; }
 
 void SetLockText(const std::string& text)
 {
