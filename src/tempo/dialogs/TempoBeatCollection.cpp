@@ -64,7 +64,7 @@ int32_t CollectBeatPositions(TempoStretchContext& context, ProjektInfo* wave, bo
     s.collecting = true;
     WizardBeats beats;
     WizardAnalysis known = FromResult(s.result);
-    AnalyseWithKnownTempo(context, wave, known, &beats);
+    s.collectionCancelled = !AnalyseWithKnownTempo(context, wave, known, &beats);
     s.collecting = false;
     s.positions = std::move(beats.positions);
     s.beatKinds.clear();
@@ -100,7 +100,7 @@ void StoreBeatMarkers(TempoStretchContext& context, ProjektInfo* wave)
     if (!wave || !FirstEntry<SampleInfo>(&wave->pi_SampleInfoList))
         return;
     WriteBeatMarkersFromAnalysis(context, wave);
-    if (!context.continueRun.load()) {
+    if (GetBpmDialogStateRecord().collectionCancelled) {
         DeleteBeatMarkers(wave, 0, wave->pi_Size, false, kDspBeatBit);
         return;
     }

@@ -13,7 +13,8 @@ struct TempoStretchContext;
 bool RunAutomaticAnalysis(TempoStretchContext& context, ProjektInfo* wave);
 // The beats of the result's tempo over the marked range into the position
 // list (and their kinds, with `withKinds`), counted from the wave's start;
-// the number of positions, 0 while another collection runs.
+// the number of positions, 0 while another collection runs. Whether Escape
+// stopped it is kept in the dialog state.
 int32_t CollectBeatPositions(TempoStretchContext& context, ProjektInfo* wave, bool withKinds);
 // The wave's DSP beat markers replaced by the collected beats; the number written.
 int32_t WriteBeatMarkersFromAnalysis(TempoStretchContext& context, ProjektInfo* wave);
