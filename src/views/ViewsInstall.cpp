@@ -1,6 +1,7 @@
 #include "views/ViewsInstall.h"
 
 #include "views/ArrangementRedraw.h"
+#include "views/DialogStrips.h"
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/RedrawMarks.h"
@@ -28,6 +29,9 @@ void InstallViewServices()
     };
     services.RefreshProjectInfoTexts = &RefreshProjectInfo;
     services.UpdateProjectInfoTexts = [](ProjektInfo* project, int) { UpdateProjectInfoTexts(project); };
+    services.DrawWaveInDialogControl = [](ProjektInfo* project, void* dialog) {
+        DrawWaveProjectInControlBuffered(project, static_cast<CWnd*>(dialog), nullptr);
+    };
 }
 
 void RemoveViewServices()
@@ -43,4 +47,5 @@ void RemoveViewServices()
     services.ReleaseViewDC = nullptr;
     services.RefreshProjectInfoTexts = nullptr;
     services.UpdateProjectInfoTexts = nullptr;
+    services.DrawWaveInDialogControl = nullptr;
 }

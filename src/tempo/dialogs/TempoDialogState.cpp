@@ -1,6 +1,7 @@
 #include "tempo/dialogs/TempoDialogState.h"
 
 #include "tempo/TempoAnalysis.h"
+#include "tempo/dialogs/FindBPMNew.h"
 #include "tempo/dialogs/YJ_Status.h"
 
 #include "audio/TempoServices.h"
@@ -236,6 +237,7 @@ void InstallTempoDialogServices()
     TempoServices& s = GetTempoServices();
     s.IsTempoFinderOpen = [] { return GetBpmDialogStateRecord().finder != nullptr; };
     s.GetBpmDialogState = []() -> void* { return GetOpenTempoDialog(); };
+    s.RunBpmFinderDialog = [](ProjektInfo* arrangement) { RunBpmFinderDialog(GetTempoStretchContext(), arrangement); };
 }
 
 void RemoveTempoDialogServices()
@@ -243,6 +245,7 @@ void RemoveTempoDialogServices()
     TempoServices& s = GetTempoServices();
     s.IsTempoFinderOpen = nullptr;
     s.GetBpmDialogState = nullptr;
+    s.RunBpmFinderDialog = nullptr;
 }
 
 bool TestBpmWizardFlag(uint32_t bits) { return (GetBpmDialogStateRecord().flags & bits) == bits; }
