@@ -2,6 +2,7 @@
 
 #include "tempo/TempoAnalysis.h"
 #include "tempo/dialogs/FindBPMNew.h"
+#include "tempo/dialogs/TempoPlayback.h"
 #include "tempo/dialogs/YJ_Status.h"
 
 #include "audio/TempoServices.h"
@@ -238,6 +239,9 @@ void InstallTempoDialogServices()
     s.IsTempoFinderOpen = [] { return GetBpmDialogStateRecord().finder != nullptr; };
     s.GetBpmDialogState = []() -> void* { return GetOpenTempoDialog(); };
     s.RunBpmFinderDialog = [](ProjektInfo* arrangement) { RunBpmFinderDialog(GetTempoStretchContext(), arrangement); };
+    s.DrawBeatGrid = [](void* dc, ProjektInfo* project, const TrackViewRect& strip) {
+        DrawTempoBeatGrid(*static_cast<CDC*>(dc), GetTempoStretchContext(), project, strip);
+    };
 }
 
 void RemoveTempoDialogServices()
@@ -246,6 +250,7 @@ void RemoveTempoDialogServices()
     s.IsTempoFinderOpen = nullptr;
     s.GetBpmDialogState = nullptr;
     s.RunBpmFinderDialog = nullptr;
+    s.DrawBeatGrid = nullptr;
 }
 
 bool TestBpmWizardFlag(uint32_t bits) { return (GetBpmDialogStateRecord().flags & bits) == bits; }

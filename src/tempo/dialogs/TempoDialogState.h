@@ -75,6 +75,7 @@ struct BpmDialogState {
     int64_t mixdownStart = 0, mixdownEnd = 0;
     std::vector<int32_t> positions, beatKinds, taps;
     bool collecting = false;
+    bool barsShown = false;           // the wizard's bar pages colour the bar starts
     bool collectionCancelled = false; // the last collection was stopped by Escape
     std::recursive_mutex lock;
     CBrush* greenBrush = nullptr;

@@ -1,6 +1,7 @@
 #include "tempo/dialogs/TempoPlayback.h"
 
 #include "tempo/TempoAnalysis.h"
+#include "tempo/dialogs/TempoBeatOverlay.h"
 #include "tempo/dialogs/TempoDialogState.h"
 #include "tempo/dialogs/TempoRangeView.h"
 #include "tempo/dialogs/TempoTaps.h"
@@ -10,6 +11,7 @@
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
 #include "listeners/ViewServices.h"
+#include "model/SmallRecords.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Timer.h"
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -168,4 +171,29 @@ void MoveTempoPlayPosition(TempoStretchContext& context, TempoRangeView& range, 
     s.result.analysisStart = range.analysisStart;
     s.playPosition = range.playPosition;
     RedrawTempoWave();
+}
+
+void DrawTempoBeatGrid(CDC& dc, TempoStretchContext& context, ProjektInfo* project, const TrackViewRect& strip)
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    if (!project || project != GetTempoWaveProject())
+        return;
+    BeatOverlayView view;
+    view.track = {strip.tv_X, strip.tv_Top, strip.tv_X + strip.tv_Width, strip.tv_Top + strip.tv_Height};
+    view.viewLeft = strip.tv_FirstPos;
+    view.viewRight = strip.tv_LastPos;
+    view.analysisStart = s.result.analysisStart;
+    view.rangeLeft = project->RangeInfo.ri_Left;
+    view.playPosition = s.playPosition;
+    view.barsShown = s.barsShown;
+    view.background = s.backgroundColour;
+    std::vector<BeatMarkerMark> markers;
+    for (auto* d = FirstEntry<DspMarkerEntry>(&project->pi_DspMarkerList); d; d = NextEntry(d))
+        markers.push_back({static_cast<int32_t>(d->dm_Position), d->dm_Status});
+    std::vector<int32_t> barStarts;
+    int32_t first = GetFirstBarStart();
+    DrawBeatOverlay(dc, view, context.phases.events, markers, s.taps, barStarts, first);
+    SetFirstBarStart(first);
+    for (int32_t p : barStarts)
+        AppendBarPosition(p);
 }

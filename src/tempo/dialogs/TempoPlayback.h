@@ -29,3 +29,9 @@ struct TempoRangeView;
 // (when the move is taken), and the wave is redrawn afterwards.
 bool MoveAnalysisStart(TempoStretchContext& context, TempoRangeView& range, int32_t p);
 void MoveTempoPlayPosition(TempoStretchContext& context, TempoRangeView& range, int32_t p, bool keepEdge);
+
+class CDC;
+struct TrackViewRect;
+// The beats of the running analysis over a track strip of the open
+// dialog's wave project, in place of the views' own grid and markers.
+void DrawTempoBeatGrid(CDC& dc, TempoStretchContext& context, ProjektInfo* project, const TrackViewRect& strip);
