@@ -103,8 +103,8 @@ void ResetFileTempoFields(ProjektInfo* wave)
 }
 
 // The twins of stretching and resampling: `flags` picks the way.
-bool ChangeObjectToTempo(TempoStretchContext& context, PlayListEntry* object, ProjektInfo* arrangement,
-                         uint32_t flags, bool stretch, long line)
+bool ChangeObjectToTempo(TempoStretchContext& context, PlayListEntry* object, ProjektInfo* arrangement, uint32_t flags,
+                         bool stretch, long line)
 {
     ProjektInfo* wave = object ? object->ple_PI : nullptr;
     if (!wave || !arrangement || ResultTempo() == 0)
@@ -229,8 +229,8 @@ int32_t FirstBarPosition(ProjektInfo* wave)
     return -1;
 }
 
-bool SplitObjectAtBars(TempoStretchContext& context, ProjektInfo* wave, ProjektInfo* arrangement,
-                       PlayListEntry* object, bool colourFlag)
+bool SplitObjectAtBars(TempoStretchContext& context, ProjektInfo* wave, ProjektInfo* arrangement, PlayListEntry* object,
+                       bool colourFlag)
 {
     BpmDialogState& s = GetBpmDialogStateRecord();
     s.gridSampleRate = std::max(1, wave ? wave->pi_Periods : 1);
@@ -285,9 +285,10 @@ bool SplitObjectAtBars(TempoStretchContext& context, ProjektInfo* wave, ProjektI
             lastPiece = right;
         right->ple_Flags2 |= kBeatPiece;
         if (n == 1 && left) {
+            const int32_t group = FindFreeGroupNumber();
             for (PlayListEntry* piece : {right, left}) {
                 piece->ple_PrevGroup = piece->ple_Group;
-                piece->ple_Group = FindFreeGroupNumber();
+                piece->ple_Group = group;
             }
         }
         if (left)
@@ -306,8 +307,8 @@ bool SplitObjectAtBars(TempoStretchContext& context, ProjektInfo* wave, ProjektI
         if (colourFlag) {
             right->ple_FGColor = first;
             const size_t count = bars.size() - std::min(firstIndex, bars.size());
-            right->ple_BGColor =
-                left && count > 0 ? Between(dark, light, static_cast<double>(reached) / count) : second;
+            right->ple_BGColor = left && count > 0 ? Between(dark, light, static_cast<double>(reached) / count)
+                                                   : second;
             right->ple_Flags |= PLE_COLOR_CHANGED;
         }
         right->ple_Flags &= ~(PLE_SELECTED | PLE_LOOP_INIT);

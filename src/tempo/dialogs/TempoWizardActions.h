@@ -19,8 +19,8 @@ bool StretchObjectToTempo(TempoStretchContext& context, PlayListEntry* object, P
 bool ResampleObjectToTempo(TempoStretchContext& context, PlayListEntry* object, ProjektInfo* arrangement);
 // Splits the object at the bar markers of its material, the pieces named
 // " R001" and on; colourFlag colours them from the wizard's colours.
-bool SplitObjectAtBars(TempoStretchContext& context, ProjektInfo* wave, ProjektInfo* arrangement,
-                       PlayListEntry* object, bool colourFlag);
+bool SplitObjectAtBars(TempoStretchContext& context, ProjektInfo* wave, ProjektInfo* arrangement, PlayListEntry* object,
+                       bool colourFlag);
 // The bar markers of the wave (rising, at most `maximum`, -1 for all) into
 // the dialog state's position list; true when it holds one.
 bool CopyBarPositionsFromPhysicalProject(ProjektInfo* wave, int32_t maximum);
