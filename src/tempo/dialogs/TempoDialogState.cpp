@@ -1,6 +1,7 @@
 #include "tempo/dialogs/TempoDialogState.h"
 
 #include "tempo/TempoAnalysis.h"
+#include "tempo/dialogs/BpmWizardEntry.h"
 #include "tempo/dialogs/FindBPMNew.h"
 #include "tempo/dialogs/TempoPlayback.h"
 #include "tempo/dialogs/YJ_Status.h"
@@ -239,6 +240,11 @@ void InstallTempoDialogServices()
     s.IsTempoFinderOpen = [] { return GetBpmDialogStateRecord().finder != nullptr; };
     s.GetBpmDialogState = []() -> void* { return GetOpenTempoDialog(); };
     s.RunBpmFinderDialog = [](ProjektInfo* arrangement) { RunBpmFinderDialog(GetTempoStretchContext(), arrangement); };
+    // The third argument: start on the manipulations page when beat markers exist.
+    s.OpenBpmWizard = [](PlayListEntry* object, ProjektInfo* arrangement, int startWithBeats) {
+        if (object && object->ple_PI)
+            OpenBPMWizzard(GetTempoStretchContext(), object->ple_PI, arrangement, startWithBeats != 0, 0);
+    };
     s.DrawBeatGrid = [](void* dc, ProjektInfo* project, const TrackViewRect& strip) {
         DrawTempoBeatGrid(*static_cast<CDC*>(dc), GetTempoStretchContext(), project, strip);
     };
@@ -251,6 +257,7 @@ void RemoveTempoDialogServices()
     s.GetBpmDialogState = nullptr;
     s.RunBpmFinderDialog = nullptr;
     s.DrawBeatGrid = nullptr;
+    s.OpenBpmWizard = nullptr;
 }
 
 bool TestBpmWizardFlag(uint32_t bits) { return (GetBpmDialogStateRecord().flags & bits) == bits; }
