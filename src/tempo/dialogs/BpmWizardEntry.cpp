@@ -149,7 +149,7 @@ float OpenBPMWizzard(TempoStretchContext& context, ProjektInfo* wave, ProjektInf
         bool skipped = LengthRefused(seconds, limited, object != nullptr);
         if (!skipped) {
             if (object) {
-                factor = GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER);
+                factor = static_cast<float>(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, arrangement));
                 if (factor != 1.0f) {
                     SetObjectFactor(arrangement, object, 1.0);
                     SetBpmWizardFlag(kStretchToRestore);

@@ -448,7 +448,7 @@ void RunBpmFinderDialog(TempoStretchContext& context, ProjektInfo* arrangement)
         return;
     ResetBpmDialogState();
     BpmDialogState& s = GetBpmDialogStateRecord();
-    const float factor = GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER);
+    const float factor = static_cast<float>(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, arrangement));
     if (Refused(object, factor))
         return;
     wave->pi_ShowGrid = 1;
