@@ -5,18 +5,22 @@
 #include "tempo/dialogs/TempoArrangement.h"
 #include "tempo/dialogs/TempoPlayback.h"
 #include "tempo/dialogs/TempoTaps.h"
+#include "tempo/dialogs/TempoWizardActions.h"
 
 #include "audio/Playback.h"
 #include "audio/WaveFile.h"
 #include "audiofx/TempoSettings.h"
 #include "core/Messages.h"
 #include "listeners/ViewServices.h"
+#include "editing/SceneCuts.h"
+#include "model/Groups.h"
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/StretchPositions.h"
 #include "model/TimeFormats.h"
+#include "model/TrackOperations.h"
 #include "model/Undo.h"
 #include "model/records/ModelRecords.h"
 #include "platform/user/Input.h"
@@ -28,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -61,6 +66,7 @@ BEGIN_MESSAGE_MAP(CFindBPMNew, CDialog)
     ON_COMMAND(IDC_BPMF_BAR_LATER, OnBarLater)
     ON_COMMAND(IDC_BPMF_PREVIOUS_PHASE, OnPreviousPhase)
     ON_COMMAND(IDC_BPMF_NEXT_PHASE, OnNextPhase)
+    ON_COMMAND(IDC_BPMF_CUT, OnCut)
     ON_COMMAND(IDC_BPMF_CANCEL, OnCancelButton)
     ON_CONTROL(EN_KILLFOCUS, IDC_BPMF_TEMPO, ApplyTypedTempo)
     ON_MESSAGE(WM_HSCROLL, OnHScroll)
@@ -343,6 +349,65 @@ void CFindBPMNew::OnNextPhase()
 {
     SelectBeatPhase(m_context, -1);
     RefreshTempoDisplay();
+}
+
+void CFindBPMNew::OnCut()
+{
+    StopLivePlayback();
+    ApplyTypedTempo();
+    const double tempo = std::max(1.0, m_tempo);
+    if (!TempoRatioAccepted(tempo, m_arrangement))
+        return;
+    m_beatsPerBar = 4;
+    DeselectObjectsInRange(m_arrangement, 0, INT32_MAX);
+    m_object->ple_Flags |= PLE_SELECTED;
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    const int32_t found = CollectBeatPositions(m_context, m_wave, false);
+    if (s.result.status == WizardAnalysis::kNoPhase) {
+        SetText(this, IDC_BPMF_HINT, LoadResStringDefault(1733, "Find the tempo before cutting."));
+        s.result.status = 0;
+        return;
+    }
+    if (found == 0) {
+        ShowMessageEx("No cut sample available", MB_OK | MB_ICONINFORMATION, 0);
+        return;
+    }
+    // The collected positions are source samples already: the analysis
+    // start is where cutting begins, not a further offset.
+    const int32_t offset = m_object->ple_StartZeit - m_object->ple_StartSample;
+    const int32_t base = offset + s.result.analysisStart;
+    const int32_t end = offset + std::min(m_object->ple_EndSample, m_wave->pi_Size);
+    int32_t lastCut = INT32_MIN;
+    PlayListEntry* right = nullptr;
+    bool first = true;
+    for (int32_t position : std::vector<int32_t>(s.positions)) {
+        const int32_t p = position + offset;
+        if (p <= base || p >= end || p <= lastCut || p >= m_arrangement->pi_Size)
+            continue;
+        SplitSelectedObjectsAt(m_arrangement, GetViewServices().SnapPositionInCurrentView(m_arrangement, p, 0.5, 6));
+        right = FindFirstSelectedAudioObject(m_arrangement);
+        PlayListEntry* left = FindAudioObjectBeforeFirstSelected(m_arrangement);
+        if (first && right && left) {
+            const int32_t group = FindFreeGroupNumber();
+            for (PlayListEntry* piece : {right, left}) {
+                piece->ple_PrevGroup = piece->ple_Group;
+                piece->ple_Group = group;
+            }
+        }
+        first = false;
+        if (left)
+            left->ple_Flags &= ~PLE_LOOP_INIT;
+        lastCut = p;
+    }
+    if (right)
+        right->ple_Flags &= ~PLE_LOOP_INIT;
+    GetViewServices().RedrawDirtyTracks(m_arrangement);
+    SetArrangementBarGrid(m_arrangement);
+    CreateUndoProjekt(m_arrangement);
+    GetViewServices().RedrawArrangement(m_arrangement, 0);
+    MarkProjektChanged(m_arrangement, __FILE__, __LINE__);
+    // Cut, not applied: the arrangement keeps its tempo.
+    EndDialog(IDCANCEL);
 }
 
 void CFindBPMNew::OnOK()

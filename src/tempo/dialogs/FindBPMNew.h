@@ -60,6 +60,7 @@ protected:
     void OnBarLater() { MoveBarStart(1); }
     void OnPreviousPhase();
     void OnNextPhase();
+    void OnCut();
     void OnCancelButton() { OnCancel(); }
     void OnClose();
     void OnTimer(UINT_PTR id);

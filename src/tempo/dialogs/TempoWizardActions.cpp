@@ -52,18 +52,6 @@ void StopAnalysisPlayback(TempoStretchContext& context, ProjektInfo* wave)
         ToggleTempoPlayback(context, wave, kKeepClickGain);
 }
 
-// The tempo ratio question; true to go on.
-bool RatioAccepted(ProjektInfo* arrangement)
-{
-    if (TestBpmWizardFlag(kSplitWithoutQuestion) || arrangement->pi_BPM == 0)
-        return true;
-    const double ratio = ResultTempo() / arrangement->pi_BPM;
-    if (ratio >= 0.5 && ratio <= 2.0)
-        return true;
-    return ShowMessageEx(LoadResStringDefault(1737, "The tempo ratio lies outside 0.5 ... 2.0."),
-                         MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION, 0) == IDOK;
-}
-
 COLORREF Shifted(COLORREF c, int by)
 {
     auto channel = [by](int v) {
@@ -138,6 +126,17 @@ bool ChangeObjectToTempo(TempoStretchContext& context, PlayListEntry* object, Pr
 }
 
 } // namespace
+
+bool TempoRatioAccepted(double tempo, ProjektInfo* arrangement)
+{
+    if (arrangement->pi_BPM == 0)
+        return true;
+    const double ratio = tempo / arrangement->pi_BPM;
+    if (ratio >= 0.5 && ratio <= 2.0)
+        return true;
+    return ShowMessageEx(LoadResStringDefault(1737, "The tempo ratio lies outside 0.5 ... 2.0."),
+                         MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION, 0) == IDOK;
+}
 
 int32_t NearestGridOffset(ProjektInfo* wave, ProjektInfo* arrangement, int32_t p, double tempo, int32_t* gridPosition,
                           int32_t* barLength)
@@ -238,7 +237,7 @@ bool SplitObjectAtBars(TempoStretchContext& context, ProjektInfo* wave, ProjektI
         return false;
     StopAnalysisPlayback(context, wave);
     const std::string name(object->ple_Name, strnlen(object->ple_Name, kNameLength + 1));
-    if (!RatioAccepted(arrangement))
+    if (!TestBpmWizardFlag(kSplitWithoutQuestion) && !TempoRatioAccepted(ResultTempo(), arrangement))
         return false;
     s.beatsPerBar = 4;
     DeselectObjectsInRange(arrangement, 0, arrangement->pi_Size);

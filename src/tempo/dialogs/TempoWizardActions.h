@@ -10,6 +10,8 @@ struct PlayListEntry;
 struct ProjektInfo;
 struct TempoStretchContext;
 
+// Asks when the tempo is below half or above twice the arrangement's; true to go on.
+bool TempoRatioAccepted(double tempo, ProjektInfo* arrangement);
 void RunBpmWizardActions(TempoStretchContext& context, PlayListEntry* object, ProjektInfo* arrangement);
 bool ApplyFileTempo(PlayListEntry* object, ProjektInfo* arrangement);
 // Each answers whether the object's speed was changed; on success an

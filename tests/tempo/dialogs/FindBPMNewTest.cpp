@@ -19,6 +19,7 @@
 
 #include "audio/Playback.h"
 #include "views/ViewsInstall.h"
+#include "model/Markers.h"
 #include "model/SmallRecords.h"
 #include "model/records/ModelRecords.h"
 #include "platform/user/Timer.h"
@@ -81,6 +82,7 @@ protected:
         wave.project.pi_BPM = 100;
         NewList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
         const int32_t frames = wave.project.pi_Size;
+        arrangement().vip->pi_Size = start + wave.project.pi_Size;
         PlayListEntry* o = arrangement().Add(1, start, start + frames, MF_WAVEFILE);
         o->ple_PI = &wave.project;
         // The object plays the wave's own sample, as a loaded one does.
@@ -204,6 +206,36 @@ TEST_F(TempoFinder, TheWaveViewShowsTheBeatsOfTheAnalysis)
     FreeDspMarkerList(&wave.project.pi_DspMarkerList, &wave.project.pi_DspMarkerCount);
     RemoveTempoDialogServices();
     RemoveViewServices();
+}
+
+// With the arrangement's start marker inside the object the analysis starts
+// there, and the cuts still land on the clicks (the collected beats are
+// source positions already) from the marker on; the tempo is not applied.
+TEST_F(TempoFinder, CutsLandOnTheBeatsFromTheStartMarkerOn)
+{
+    WaveProject wave(StereoClicks(dir, 20), 2);
+    PlayListEntry* object = Place(wave, 0);
+    MarkerPlacement at;
+    at.mp_Position = at.mp_Position2 = 55125; // two and a half beats in
+    at.mp_Name = "S";
+    NewCursorEntry(arrangement().vip, MARKER_START, &at, nullptr);
+    Run([](CFindBPMNew& finder) {
+        EXPECT_EQ(GetBpmDialogStateRecord().result.analysisStart, 55125);
+        finder.SendMessage(WM_COMMAND, 618);
+    });
+    std::vector<PlayListEntry*> pieces;
+    for (auto* t = FirstEntry<SampleInfo>(&arrangement().vip->pi_SampleInfoList); t; t = NextEntry(t))
+        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+            pieces.push_back(o);
+    ASSERT_GE(pieces.size(), 30u);
+    EXPECT_EQ(pieces[0], object);
+    EXPECT_GT(pieces[1]->ple_StartZeit, 55125);
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        const int32_t at = pieces[i]->ple_StartZeit;
+        EXPECT_NEAR(at, (at + 11025) / 22050 * 22050, 1102) << i;
+    }
+    EXPECT_EQ(pieces[0]->ple_Group, pieces[1]->ple_Group);
+    EXPECT_DOUBLE_EQ(arrangement().vip->pi_BPM, 90); // cut, not applied
 }
 
 TEST_F(TempoFinder, AnObjectOnABarLineStaysAndCancelChangesNothing)
