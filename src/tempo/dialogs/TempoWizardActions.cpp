@@ -7,16 +7,22 @@
 #include "tempo/dialogs/TempoDialogState.h"
 #include "tempo/dialogs/TempoPlayback.h"
 
+#include "audio/Mixdown.h"
 #include "audio/Playback.h"
+#include "audio/SampleBase.h"
 #include "audiofx/TempoSettings.h"
 #include "core/Messages.h"
 #include "core/Rounding.h"
+#include "core/PathNames.h"
 #include "editing/SceneCuts.h"
+#include "import/WaveProjects.h"
 #include "listeners/ViewServices.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
+#include "model/Sample.h"
+#include "model/TrackObjects.h"
 #include "model/Queries.h"
 #include "model/SmallRecords.h"
 #include "model/StretchPositions.h"
@@ -36,7 +42,7 @@ namespace {
 
 constexpr uint32_t kSplitObject = 0x10, kAdaptSpeed = 0x20;
 constexpr uint32_t kSplitWithoutQuestion = 0x800, kAdaptByFileTempo = 0x1000, kAdaptByChange = 0x2000;
-constexpr uint32_t kByStretch = 0x10000, kByResample = 0x20000;
+constexpr uint32_t kByStretch = 0x10000, kByResample = 0x20000, kByMixdown = 0x40000;
 constexpr uint32_t kStretchToRestore = 0x100000, kManipulating = 0x200000;
 constexpr uint32_t kMarkersForManipulationsOnly = 0x800000, kKeepFirstPiece = 0x1000000;
 constexpr uint32_t kBeatPiece = 0x2000000;
@@ -359,6 +365,124 @@ bool ResampleObjectToTempo(TempoStretchContext& context, PlayListEntry* object, 
     return ChangeObjectToTempo(context, object, arrangement, 269, false, __LINE__);
 }
 
+namespace {
+
+// The mixdown's file: the base name of the wave's file alone (no folder can
+// be named through it), numbered into the sample-project folder.
+std::string MixdownTarget(ProjektInfo* wave)
+{
+    std::string base = wave->pi_FileName;
+    if (const size_t slash = base.find_last_of("/\\"); slash != std::string::npos)
+        base.erase(0, slash + 1);
+    if (const size_t dot = base.rfind('.'); dot != std::string::npos && dot > 0)
+        base.erase(dot);
+    if (base.empty() || base == "." || base == "..")
+        base = "MIXTS";
+    const std::string folder = SampleBase ? SampleBase->ssb_HDDirectory : "";
+    char name[MODEL_NAME_LEN];
+    std::snprintf(name, sizeof name, "%s", base.c_str());
+    if (!MakeUniqueMixName(name, sizeof name, folder.c_str()))
+        return {};
+    return JoinPathString(folder.c_str(), name);
+}
+
+// The arrangement's marked range mixed into the audio of the target sample
+// project and placed as a new object on the target track; the new object,
+// null when that failed.
+PlayListEntry* MixRangeToTargetTrack(ProjektInfo* arrangement)
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    SampleInfo* track = GetProjektTrackAt(arrangement, s.mixdownTrack);
+    const int32_t from = arrangement->RangeInfo.ri_Left, length = arrangement->RangeInfo.ri_Right - from;
+    // The sample project's audio: the ".WAV" beside its ".HDP".
+    std::string audio = s.mixdownFile;
+    audio.replace(audio.size() - 4, 4, ".WAV");
+    if (!track || length <= 0 || !MixdownToWaveFile(arrangement, audio.c_str(), length, false, from))
+        return nullptr;
+    ProjektInfo* mixed = LoadWaveProjectQuick(audio.c_str(), false, false, nullptr);
+    SampleInfo* sample = mixed ? FirstEntry<SampleInfo>(&mixed->pi_SampleInfoList) : nullptr;
+    if (!sample)
+        return nullptr;
+    PlayListEntry* object = CreatePlayListEntry(__FILE__, __LINE__);
+    object->ple_SI = sample;
+    object->ple_PI = mixed;
+    LockSample(sample);
+    object->ple_StartZeit = from;
+    object->ple_EndZeit = object->ple_TempEndZeit = from + mixed->pi_Size;
+    object->ple_EndSample = object->ple_OrigEndSample = mixed->pi_Size;
+    object->ple_Volume = 65535;
+    InsertObjectSorted(object, track, true);
+    return object;
+}
+
+void MoveMarker(ProjektInfo* arrangement, const char* name, int32_t position, int32_t& kept)
+{
+    if (MarkerListEntry* m = FindCursorEntryByName(arrangement, name)) {
+        kept = m->mle_StartSample;
+        m->mle_StartSample = position;
+    }
+}
+
+void RestoreMarker(ProjektInfo* arrangement, const char* name, int32_t kept)
+{
+    if (MarkerListEntry* m = FindCursorEntryByName(arrangement, name); m && kept >= 0)
+        m->mle_StartSample = kept;
+}
+
+} // namespace
+
+bool MixdownToStretchedCopy(TempoStretchContext& context, PlayListEntry* object, ProjektInfo* arrangement)
+{
+    if (!object || !arrangement)
+        return false;
+    ProjektInfo* wave = object->ple_PI;
+    SetBpmWizardFlag(0x100);
+    // The split below asks the tempo-ratio question.
+    ClearBpmWizardFlag(0x200 | 0x400 | kSplitWithoutQuestion);
+    if (!SplitObjectAtBars(context, wave, arrangement, object, false))
+        return false;
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    SampleInfo* track = FindTrackOfObjectInProjekt(arrangement, object);
+    PlayListEntry* made = nullptr;
+    if (track) {
+        if (IsPlaying(nullptr, 0))
+            StopPlaying();
+        // Only the object's track sounds.
+        SaveTrackMuteSolo(arrangement);
+        for (auto* t = FirstEntry<SampleInfo>(&arrangement->pi_SampleInfoList); t; t = NextEntry(t))
+            t->si_Flags = (t->si_Flags | 0x1) & ~0x4u;
+        track->si_Flags = (track->si_Flags & ~(0x1u | 0x10u)) | 0x4;
+        const RangeInfoRecord keptRange = arrangement->RangeInfo;
+        arrangement->RangeInfo.ri_Left = static_cast<int32_t>(s.mixdownStart);
+        arrangement->RangeInfo.ri_Right = static_cast<int32_t>(s.mixdownEnd);
+        int32_t keptStart = -1, keptEnd = -1;
+        MoveMarker(arrangement, "S", arrangement->RangeInfo.ri_Left, keptStart);
+        MoveMarker(arrangement, "E", arrangement->RangeInfo.ri_Right, keptEnd);
+        const std::string name = MixdownTarget(wave);
+        if (!name.empty()) {
+            s.mixdownFile = name;
+            s.mixdownTrack = GetProjektTrackIndex(arrangement, track);
+            arrangement->pi_ViewFlags &= ~0x40u;
+            made = MixRangeToTargetTrack(arrangement);
+            s.mixdownFile.clear();
+            s.mixdownTrack = -1;
+        }
+        if (made && made->ple_PI) {
+            ProjektInfo* copy = made->ple_PI;
+            copy->pi_BPM = arrangement->pi_BPM;
+            StoreSampleTempo(copy, arrangement->pi_BPM, true);
+            ResetFileTempoFields(copy);
+            s.newObject = made;
+        }
+        RestoreMarker(arrangement, "S", keptStart);
+        RestoreMarker(arrangement, "E", keptEnd);
+        arrangement->RangeInfo = keptRange;
+        RestoreTrackMuteSolo(arrangement, true);
+    }
+    ClearBpmWizardFlag(kStretchToRestore);
+    return made != nullptr;
+}
+
 bool AdaptObjectSpeed(TempoStretchContext& context, PlayListEntry* object, ProjektInfo* arrangement)
 {
     bool done = false;
@@ -366,6 +490,8 @@ bool AdaptObjectSpeed(TempoStretchContext& context, PlayListEntry* object, Proje
         done = StretchObjectToTempo(context, object, arrangement);
     else if (TestBpmWizardFlag(kByResample))
         done = ResampleObjectToTempo(context, object, arrangement);
+    else if (TestBpmWizardFlag(kByMixdown))
+        done = MixdownToStretchedCopy(context, object, arrangement);
     if (done && arrangement->pi_BPMInitial < 2)
         arrangement->pi_BPMInitial = arrangement->pi_BPM;
     return done;

@@ -19,6 +19,9 @@ bool ApplyFileTempo(PlayListEntry* object, ProjektInfo* arrangement);
 bool AdaptObjectSpeed(TempoStretchContext& context, PlayListEntry* object, ProjektInfo* arrangement);
 bool StretchObjectToTempo(TempoStretchContext& context, PlayListEntry* object, ProjektInfo* arrangement);
 bool ResampleObjectToTempo(TempoStretchContext& context, PlayListEntry* object, ProjektInfo* arrangement);
+// The object split at its bars and its span mixed down alone into a new
+// sample project placed as a new object on its track; true when made.
+bool MixdownToStretchedCopy(TempoStretchContext& context, PlayListEntry* object, ProjektInfo* arrangement);
 // Splits the object at the bar markers of its material, the pieces named
 // " R001" and on; colourFlag colours them from the wizard's colours.
 bool SplitObjectAtBars(TempoStretchContext& context, ProjektInfo* wave, ProjektInfo* arrangement, PlayListEntry* object,

@@ -11,8 +11,14 @@
 
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
+#include "ToneArrangement.h"
+#include "TestSupport.h"
 #include "WaveProject.h"
 
+#include "audio/MixerChannel.h"
+#include "import/FileKinds.h"
+#include "import/ImportController.h"
+#include "import/WaveProjects.h"
 #include "model/Queries.h"
 #include "model/SmallRecords.h"
 #include "model/records/ModelRecords.h"
@@ -20,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,6 +223,78 @@ TEST_F(TempoWizardActions, TheArrangementTakesTheFileTempo)
     EXPECT_EQ(other->ple_EndZeit - other->ple_StartZeit, kBar);
     state.resultTempo = 0;
     EXPECT_FALSE(ApplyFileTempo(object, a));
+}
+
+// The mixed-down copy of a tone object: only the object's track sounds
+// over its span, the file takes the wave's base name alone into the
+// sample-project folder (the next free number), soxi reads the span's
+// length back, and the copy lands as a new object on the track.
+class MixedDownCopy : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        ASSERT_NE(CreateImportController(), nullptr);
+        InstallImportServices();
+        ClearImportFileInfoCache();
+    }
+    void TearDown() override
+    {
+        DestroyImportController();
+        ClearImportFileInfoCache();
+        RemoveImportServices();
+        ModelFixture::TearDown();
+    }
+};
+
+TEST_F(MixedDownCopy, BecomesANewObjectOnTheTrack)
+{
+    ResetBpmDialogState();
+    BpmDialogState& state = GetBpmDialogStateRecord();
+    state.resultTempo = 120;
+    ToneArrangement a(2, kRate, 12 * kBar);
+    a.project.pi_BPM = 120;
+    MixSettings* mix = GetMixSettingsOf(&a.project, 0);
+    mix->masterVolume[0] = mix->masterVolume[1] = 1.0f;
+    PlayListEntry* object = a.AddTone(0, kBar, 5 * kBar, 440);
+    a.AddTone(1, 0, 12 * kBar, 1000); // silenced for the mixdown
+    object->ple_EndSample = object->ple_OrigEndSample = 4 * kBar;
+    object->ple_SI->si_MediaFlags |= MF_WAVEFILE;
+    object->ple_Flags |= PLE_SELECTED;
+    WaveProject wave(std::vector<int16_t>(static_cast<size_t>(4 * kBar), 0));
+    wave.project.pi_Periods = kRate;
+    NewList(&wave.project.pi_DspMarkerList, &wave.project.pi_DspMarkerCount);
+    for (int32_t bar = 0; bar < 4; ++bar)
+        AddProjectBeatMarker(&wave.project, bar * kBar, 3);
+    object->ple_PI = &wave.project;
+
+    const std::filesystem::path folder = temp.Path() / "samples";
+    std::filesystem::create_directories(folder);
+    std::snprintf(SampleBase->ssb_HDDirectory, MODEL_NAME_LEN, "%s/", folder.c_str());
+    for (int n = 0; n < 5; ++n)
+        std::ofstream(folder / ("Loop" + std::to_string(n) + ".HDP")) << "taken";
+    // A name that tries to leave the folder keeps only its base.
+    std::snprintf(wave.project.pi_FileName, MODEL_NAME_LEN, "%s", "../../elsewhere/Loop.wav");
+    SetBpmWizardFlag(0x40000); // by a mixed-down copy
+    ASSERT_TRUE(AdaptObjectSpeed(GetTempoStretchContext(), object, &a.project));
+    EXPECT_EQ(a.project.pi_BPMInitial, 120);
+    const std::filesystem::path file = folder / "Loop5.WAV"; // the audio of Loop5.HDP
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "elsewhere"));
+    EXPECT_EQ(std::stol(tev::test::RunCommand({"soxi", "-s", file.string()}).output), 4 * kBar);
+    // Only the 440 Hz object was heard.
+    const std::string stat = tev::test::RunCommand({"sox", file.string(), "-n", "remix", "1", "stat"}).output;
+    const double hz = std::stod(stat.substr(stat.find(':', stat.find("Rough   frequency")) + 1));
+    EXPECT_NEAR(hz, 440, 10);
+    ASSERT_NE(state.newObject, nullptr);
+    EXPECT_EQ(state.newObject->ple_StartZeit, kBar);
+    EXPECT_EQ(FindTrackOfObjectInProjekt(&a.project, state.newObject), a.tracks[0].get());
+    EXPECT_DOUBLE_EQ(state.newObject->ple_PI->pi_BPM, 120);
+    EXPECT_EQ(state.mixdownTrack, -1);
+    EXPECT_TRUE(state.mixdownFile.empty());
+    // The tracks sound again as before.
+    EXPECT_EQ(a.tracks[1]->si_Flags & 0x1, 0u);
+    FreeDspMarkerList(&wave.project.pi_DspMarkerList, &wave.project.pi_DspMarkerCount);
 }
 
 } // namespace
