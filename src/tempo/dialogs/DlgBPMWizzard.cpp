@@ -14,6 +14,7 @@
 #include "core/Messages.h"
 #include "listeners/ViewServices.h"
 #include "model/records/ModelRecords.h"
+#include "platform/user/ColorDialog.h"
 #include "platform/user/Input.h"
 #include "ResourceIds.h"
 
@@ -47,6 +48,18 @@ void ShowItem(CWnd* dialog, int id, bool shown, bool enabled = true)
         item->ShowWindow(shown ? SW_SHOW : SW_HIDE);
         item->EnableWindow(shown && enabled);
     }
+}
+
+constexpr COLORREF kNoColour = 0xFFFFFFFF;
+
+// The standard colour dialog, full open at `initial`; kNoColour when cancelled.
+COLORREF PickColour(HWND owner, COLORREF initial)
+{
+    CHOOSECOLOR choice;
+    choice.hwndOwner = owner;
+    choice.rgbResult = initial;
+    choice.Flags = CC_FULLOPEN | CC_RGBINIT;
+    return ChooseColor(&choice) ? choice.rgbResult : kNoColour;
 }
 
 // Page 1: the automatic analysis starts with the playback when it is first shown.
@@ -241,6 +254,11 @@ public:
         for (int id : {IDC_BPMW_BY_STRETCH, IDC_BPMW_BY_RESAMPLE, IDC_BPMW_BY_MIXDOWN})
             ShowItem(this, id, adapt, byChange);
         ShowItem(this, IDC_BPMW_KEEP_ALL, true);
+        if (split) {
+            BpmDialogState& s = GetBpmDialogStateRecord();
+            s.waveColour = s.firstChosenColour;
+            s.backgroundColour = s.secondChosenColour;
+        }
         for (const Box& b : kBoxes) {
             if (b.id == IDC_BPMW_FIRST_ONLY && (options & kWizardFirstOnlyChecked))
                 continue;
@@ -253,11 +271,28 @@ public:
 
 protected:
     void OnBox() { RefreshPage(0); }
+    void OnFirstColour() { ChooseColour(true); }
+    void OnSecondColour() { ChooseColour(false); }
     void OnFirstOnly()
     {
         if (IsDlgButtonChecked(IDC_BPMW_FIRST_ONLY) == BST_CHECKED)
             CheckDlgButton(IDC_BPMW_KEEP_ALL, BST_UNCHECKED);
         RefreshPage(0);
+    }
+    // The first colour draws the waveform, the second the background.
+    void ChooseColour(bool first)
+    {
+        const BpmDialogState& current = GetBpmDialogStateRecord();
+        const COLORREF chosen = PickColour(GetSafeHwnd(),
+                                           first ? current.firstChosenColour : current.secondChosenColour);
+        if (chosen == kNoColour)
+            return;
+        BpmDialogState& s = GetBpmDialogStateRecord();
+        if (first)
+            s.firstChosenColour = s.waveColour = chosen;
+        else
+            s.secondChosenColour = s.backgroundColour = chosen;
+        WizardOf(this)->Invalidate();
     }
     void OnKeepAll()
     {
@@ -282,6 +317,8 @@ BEGIN_MESSAGE_MAP(CDBWPhase5, TStackedPageBeauty)
     ON_BN_CLICKED(IDC_BPMW_WRITE_MARKERS, OnBox)
     ON_BN_CLICKED(IDC_BPMW_FIRST_ONLY, OnFirstOnly)
     ON_BN_CLICKED(IDC_BPMW_KEEP_ALL, OnKeepAll)
+    ON_BN_CLICKED(IDC_BPMW_FIRST_COLOUR, OnFirstColour)
+    ON_BN_CLICKED(IDC_BPMW_SECOND_COLOUR, OnSecondColour)
 END_MESSAGE_MAP()
 
 } // namespace

@@ -22,6 +22,8 @@
 #include "model/PlayListEntry.h"
 #include "model/SmallRecords.h"
 #include "model/records/ModelRecords.h"
+#include "platform/user/ColorDialog.h"
+#include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 #include "views/ViewsInstall.h"
 
@@ -211,6 +213,23 @@ TEST_F(BpmWizard, BeatMarkersStartOnTheManipulationsAndBackGoesToTheFirstPage)
             Click(w, 3186);
             ASSERT_EQ(w.Phase(), 4);
             Click(w, 1024);
+            // The first colour, pure blue from the standard colour dialog, colours the last piece.
+            RunWhenModal([] {
+                HWND chooser = FindWindow("TevColorChooser", nullptr);
+                ASSERT_TRUE(chooser);
+                POINT at{kColorGridLeft + 5 * kColorSwatchSize + kColorSwatchSize / 2,
+                         kColorGridTop + 3 * kColorSwatchSize + kColorSwatchSize / 2};
+                ClientToScreen(chooser, &at);
+                InjectMouseButton(MouseButton::Left, true, at.x, at.y);
+                InjectMouseButton(MouseButton::Left, false, at.x, at.y);
+                Pump();
+                SendMessage(chooser, WM_COMMAND, IDOK, 0);
+            });
+            CWnd* page = w.FindVisiblePage()->page.get();
+            page->SendMessage(WM_COMMAND, MAKEWPARAM(2271, BN_CLICKED),
+                              reinterpret_cast<LPARAM>(page->GetDlgItem(2271)->GetSafeHwnd()));
+            EXPECT_EQ(GetBpmDialogStateRecord().firstChosenColour, RGB(0, 0, 255));
+            EXPECT_EQ(GetBpmDialogStateRecord().waveColour, RGB(0, 0, 255));
             SetLockText("Tempo locked");
             Click(w, 3186); // Apply
         },
@@ -222,6 +241,12 @@ TEST_F(BpmWizard, BeatMarkersStartOnTheManipulationsAndBackGoesToTheFirstPage)
         for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
             pieces += std::string(o->ple_Name).rfind("Clicks", 0) == 0;
     EXPECT_GE(pieces, 8);
+    PlayListEntry* last = nullptr;
+    for (auto* t = FirstEntry<SampleInfo>(&built->vip->pi_SampleInfoList); t; t = NextEntry(t))
+        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+            last = o;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->ple_FGColor, RGB(0, 0, 255));
     EXPECT_STREQ(object->ple_Name, "Clicks");
 }
 
