@@ -67,6 +67,8 @@ BEGIN_MESSAGE_MAP(CFindBPMNew, CDialog)
     ON_COMMAND(IDC_BPMF_PREVIOUS_PHASE, OnPreviousPhase)
     ON_COMMAND(IDC_BPMF_NEXT_PHASE, OnNextPhase)
     ON_COMMAND(IDC_BPMF_CUT, OnCut)
+    ON_COMMAND(IDC_BPMF_ZOOM_IN, OnZoomIn)
+    ON_COMMAND(IDC_BPMF_ZOOM_OUT, OnZoomOut)
     ON_COMMAND(IDC_BPMF_CANCEL, OnCancelButton)
     ON_CONTROL(EN_KILLFOCUS, IDC_BPMF_TEMPO, ApplyTypedTempo)
     ON_MESSAGE(WM_HSCROLL, OnHScroll)
@@ -349,6 +351,26 @@ void CFindBPMNew::OnNextPhase()
 {
     SelectBeatPhase(m_context, -1);
     RefreshTempoDisplay();
+}
+
+void CFindBPMNew::Zoom(bool in)
+{
+    SampleInfo* view = ViewRecord();
+    if (!view)
+        return;
+    // In: half the width around the play cursor (the centre when none);
+    // out: twice the width around the centre, within the material.
+    TrackViewRect& v = view->si_Views[0];
+    const int32_t width = v.tv_LastPos - v.tv_FirstPos;
+    const int32_t playPosition = GetBpmDialogStateRecord().playPosition;
+    const bool atCursor = in && playPosition >= v.tv_FirstPos && playPosition <= v.tv_LastPos;
+    const int32_t centre = atCursor ? playPosition : v.tv_FirstPos + width / 2;
+    const int32_t shown = std::clamp(in ? width / 2 : width * 2, m_rate / 10, std::max(m_rate / 10, m_wave->pi_Size));
+    v.tv_FirstPos = std::clamp(centre - shown / 2, 0, std::max(0, m_wave->pi_Size - shown));
+    v.tv_LastPos = v.tv_FirstPos + shown;
+    viewSpan = std::min(10 * m_rate, std::max(m_rate, std::min(shown, m_wave->pi_Size)));
+    if (!IsPlaying(nullptr, 0))
+        RedrawWave();
 }
 
 void CFindBPMNew::OnCut()

@@ -61,6 +61,8 @@ protected:
     void OnPreviousPhase();
     void OnNextPhase();
     void OnCut();
+    void OnZoomIn() { Zoom(true); }
+    void OnZoomOut() { Zoom(false); }
     void OnCancelButton() { OnCancel(); }
     void OnClose();
     void OnTimer(UINT_PTR id);
@@ -69,6 +71,7 @@ protected:
 
 private:
     void StopLivePlayback();
+    void Zoom(bool in);
     void MoveBarStart(int step);
     void SetItemNumber(int id, const char* format, double value);
     // The wave redrawn as if the project had `tempo`; its own tempo is kept.

@@ -152,6 +152,14 @@ TEST_F(TempoFinder, TypedAndFaderTempiAreClampedAndOkAlignsTheObjectToTheBar)
         MoveFader(finder, kTempoFaderRange);
         EXPECT_DOUBLE_EQ(finder.Tempo(), 300.0);
         EXPECT_EQ(static_cast<CScrollBar*>(finder.GetDlgItem(706))->GetScrollPos(), kTempoFaderRange);
+        // Zoom in halves the seven seconds shown, zoom out doubles them back.
+        const TrackViewRect& v = wave.sample->si_Views[0];
+        EXPECT_EQ(v.tv_LastPos - v.tv_FirstPos, 7 * kRate);
+        finder.SendMessage(WM_COMMAND, 701);
+        EXPECT_EQ(v.tv_LastPos - v.tv_FirstPos, 7 * kRate / 2);
+        finder.SendMessage(WM_COMMAND, 702);
+        EXPECT_EQ(v.tv_LastPos - v.tv_FirstPos, 7 * kRate / 2 * 2);
+        EXPECT_GE(v.tv_FirstPos, 0);
         Type(finder, "120");
         finder.SendMessage(WM_COMMAND, IDOK);
     });
