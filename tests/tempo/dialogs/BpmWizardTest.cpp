@@ -19,6 +19,7 @@
 
 #include "audio/Playback.h"
 #include "audiofx/TempoSettings.h"
+#include "model/Markers.h"
 #include "model/PlayListEntry.h"
 #include "model/SmallRecords.h"
 #include "model/records/ModelRecords.h"
@@ -150,6 +151,30 @@ TEST_F(BpmWizard, MaterialOutsideFifteenSecondsToTenMinutesIsRefused)
     for (const std::string& text : BoxTexts())
         lengthMessages += text.find("15 secondi") != std::string::npos;
     EXPECT_EQ(lengthMessages, 1);
+}
+
+// Ten minutes of silence at 8 kHz keep the material small: 600 seconds
+// open the wizard, 601 are refused.
+TEST_F(BpmWizard, TenMinutesAreTheLongestMaterial)
+{
+    constexpr int32_t kLowRate = 8000;
+    for (const auto& [seconds, opens] : {std::pair{600, true}, std::pair{601, false}}) {
+        WaveProject silence(std::vector<int16_t>(static_cast<size_t>(seconds) * kLowRate, 0));
+        silence.project.pi_Periods = kLowRate;
+        silence.project.pi_MediaFlags = MF_WAVEFILE;
+        silence.sample->si_Rate = kLowRate;
+        NewList(&silence.project.pi_CursorList, &silence.project.pi_CursorCount);
+        bool opened = false;
+        // A script only where the wizard should open: an unused one would wait for the next modal loop.
+        if (opens)
+            RunWhenModal([&] {
+                opened = GetBpmDialogStateRecord().wizard != nullptr;
+                static_cast<CDlgBPMWizzard*>(GetBpmDialogStateRecord().wizard)->SendMessage(WM_CLOSE);
+            });
+        OpenBPMWizzard(GetTempoStretchContext(), &silence.project, nullptr, false, 0);
+        EXPECT_EQ(opened, opens) << seconds;
+        FreeCursorList(&silence.project.pi_CursorList, &silence.project.pi_CursorCount);
+    }
 }
 
 TEST_F(BpmWizard, PagesFollowTheAnalysisAndApplyWaitsForAnActionAndTheLock)
