@@ -11,6 +11,7 @@
 #include "audiofx/TempoSettings.h"
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
+#include "core/SettingsServices.h"
 #include "listeners/MixerServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
@@ -31,6 +32,7 @@ constexpr uint32_t kSplitFileTempo = 0x800, kAdaptFileTempo = 0x1000, kAdaptByCh
 constexpr uint32_t kStretchToRestore = 0x100000, kWriteMarkers = 0x400000, kFirstOnly = 0x1000000;
 constexpr uint32_t kKeepAll = 0x4000000;
 constexpr uint32_t kStretchFlags = 516;
+constexpr uint32_t kSavedFirstOnly = 0x200; // of the wizard's option word
 
 // W's marker of the name, created when missing, flagged as the tempo dialogs' own.
 MarkerListEntry* RangeMarker(ProjektInfo* wave, const char* name, int32_t type, int32_t position)
@@ -90,7 +92,8 @@ void SetOptionFlags(ProjektInfo* project, bool startWithBeats, int options)
     ClearBpmWizardFlag(0x10 | 0x20 | 0x40);
     if (options & kWizardKeepAllChecked)
         SetBpmWizardFlag(kKeepAll);
-    else if (options & kWizardFirstOnlyChecked)
+    else if ((options & kWizardFirstOnlyChecked) ||
+             (GetSettingsServices().GetWord(SettingWord::BpmWizardOptionWord) & kSavedFirstOnly))
         SetBpmWizardFlag(kFirstOnly);
 }
 

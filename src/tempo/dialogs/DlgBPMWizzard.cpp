@@ -12,6 +12,7 @@
 
 #include "audio/Playback.h"
 #include "core/Messages.h"
+#include "core/SettingsServices.h"
 #include "listeners/ViewServices.h"
 #include "model/records/ModelRecords.h"
 #include "platform/user/ColorDialog.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -34,6 +36,7 @@ constexpr uint32_t kKeepAll = 0x4000000;
 constexpr int kPages[] = {IDD_BPM_WIZARD_ANALYSIS, IDD_BPM_WIZARD_TEMPO, IDD_BPM_WIZARD_BAR, IDD_BPM_WIZARD_ACTIONS};
 constexpr int kPhases[] = {0, 1, 3, 4};
 constexpr uint32_t kLiveAnalysisFlag = 0x40;
+constexpr uint32_t kTipsHiddenBit = 0x1; // of the wizard's option word
 
 CDlgBPMWizzard* WizardOf(CWnd* page) { return static_cast<CDlgBPMWizzard*>(page->GetParent()); }
 
@@ -334,6 +337,8 @@ BEGIN_MESSAGE_MAP(CDlgBPMWizzard, TStackedDialogBeauty)
     ON_BN_CLICKED(IDC_BPMW_FILE_INFO, OnFileInformation)
     ON_BN_CLICKED(IDC_BPMW_SPLIT, OnSplit)
     ON_BN_CLICKED(IDC_BPMW_ADAPT, OnAdapt)
+    ON_BN_CLICKED(IDC_BPMW_HIDE_TIPS, OnHideTips)
+    ON_BN_CLICKED(IDC_BPMW_TIPS_TOGGLE, OnToggleTips)
     ON_MESSAGE(kWizardRequest, OnRequest)
     ON_MESSAGE(WM_HSCROLL, OnHScroll)
     ON_WM_TIMER()
@@ -353,6 +358,57 @@ CDlgBPMWizzard::CDlgBPMWizzard(TempoStretchContext& context, ProjektInfo* wave, 
     }
     const int32_t rate = std::max(1, wave->pi_Periods);
     viewSpan = std::min(rate, wave->RangeInfo.ri_Right - wave->RangeInfo.ri_Left);
+    m_tipsHidden = GetSettingsServices().GetWord(SettingWord::BpmWizardOptionWord) & kTipsHiddenBit;
+}
+
+void CDlgBPMWizzard::ShowTips(bool show, bool forced)
+{
+    RECT window{}, area{};
+    GetWindowRect(&window);
+    if (m_fullHeight < 0) {
+        m_fullHeight = window.bottom - window.top;
+        if (CWnd* tips = GetDlgItem(IDC_BPMW_TIPS_AREA)) {
+            tips->GetWindowRect(&area);
+            m_collapsedHeight = area.top - window.top;
+        } else {
+            m_collapsedHeight = m_fullHeight;
+        }
+    }
+    if (show == !m_tipsHidden && !forced)
+        return;
+    m_tipsHidden = !show;
+    const uint32_t word = GetSettingsServices().GetWord(SettingWord::BpmWizardOptionWord);
+    GetSettingsServices().SetWord(SettingWord::BpmWizardOptionWord,
+                                  show ? word & ~kTipsHiddenBit : word | kTipsHiddenBit);
+    if (show)
+        FillTips();
+    SetWindowPos(nullptr, 0, 0, window.right - window.left, show ? m_fullHeight : m_collapsedHeight,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    CheckDlgButton(IDC_BPMW_HIDE_TIPS, m_tipsHidden ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemText(IDC_BPMW_TIPS_TOGGLE, m_tipsHidden ? ">>" : "<<");
+    CenterWindow();
+}
+
+// The tips of the phase: up to four consecutive entries of the string
+// table, each on its own line; an "END" entry ends them.
+void CDlgBPMWizzard::FillTips()
+{
+    static constexpr UINT kFirstTip[] = {3164, 3168, 0, 3176, 3180};
+    const int phase = Phase();
+    if (phase < 0) {
+        SetDlgItemText(IDC_BPMW_TIPS_TEXT, "");
+        return;
+    }
+    const UINT first = phase == 4 && (m_options & kWizardFileInformation) ? 3184 : kFirstTip[phase];
+    std::string text;
+    for (UINT id = first; id < first + 4; ++id) {
+        const std::string tip = LoadResStringDefault(id, "");
+        if (tip == "END")
+            break;
+        if (!tip.empty())
+            text += tip + "\n";
+    }
+    SetDlgItemText(IDC_BPMW_TIPS_TEXT, text.c_str());
 }
 
 TStackedPageBeauty* CDlgBPMWizzard::CreatePage(int templateId)
@@ -415,6 +471,7 @@ BOOL CDlgBPMWizzard::OnInitDialog()
     } else {
         ShowFirstPage();
     }
+    ShowTips(!m_tipsHidden, true);
     if (TestBpmWizardFlag(kStartWithBeats))
         ChooseAction(kSplitAction, true);
     else
@@ -530,6 +587,8 @@ void CDlgBPMWizzard::RefreshWizard()
                                          : "");
     RefreshTempoDisplay();
     UpdateWizardButtons();
+    if (!m_tipsHidden)
+        FillTips();
 }
 
 bool CDlgBPMWizzard::RedrawWave()

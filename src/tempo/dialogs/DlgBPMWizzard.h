@@ -51,6 +51,7 @@ public:
     // The phase of the visible page (0, 1, 3, 4), -1 when none shows.
     int Phase();
     int Options() const { return m_options; }
+    bool TipsHidden() const { return m_tipsHidden; }
     TempoStretchContext& Context() { return m_context; }
     void RefreshWizard();
     // Keys the pages pass on: true when handled.
@@ -68,6 +69,8 @@ protected:
     void OnFileInformation();
     void OnSplit();
     void OnAdapt();
+    void OnHideTips() { ShowTips(false, false); }
+    void OnToggleTips() { ShowTips(m_tipsHidden, false); }
     void OnPlay() { TogglePlayback(true); }
     void OnStop() { TogglePlayback(false); }
     void OnTimer(UINT_PTR id);
@@ -81,6 +84,10 @@ private:
     void ChooseAction(uint32_t bit, bool onlyInPhase4);
     void UpdateWizardButtons();
     void ShowPageAt(int index);
+    // Shows or hides the tips part below the buttons; the choice is kept in
+    // the wizard's option word.
+    void ShowTips(bool show, bool forced);
+    void FillTips();
 
     TempoStretchContext& m_context;
     ProjektInfo* m_wave;
@@ -88,6 +95,8 @@ private:
     int m_options;
     int m_returnPage = 0;
     int m_highestPage = 0;
+    bool m_tipsHidden = false;
+    int m_collapsedHeight = -1, m_fullHeight = -1;
     YJ_Status m_status;
     CScrollBar m_clickFader;
 

@@ -19,6 +19,7 @@
 
 #include "audio/Playback.h"
 #include "audiofx/TempoSettings.h"
+#include "core/SettingsServices.h"
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
 #include "model/SmallRecords.h"
@@ -273,6 +274,49 @@ TEST_F(BpmWizard, BeatMarkersStartOnTheManipulationsAndBackGoesToTheFirstPage)
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->ple_FGColor, RGB(0, 0, 255));
     EXPECT_STREQ(object->ple_Name, "Clicks");
+}
+
+// The tips part below the buttons: hiding shrinks the window to the top of
+// the tips area and is remembered in the wizard's option word, ">>" brings
+// it back; the next wizard opens as it was left.
+TEST_F(BpmWizard, TipsHideAndShowAndAreRemembered)
+{
+    uint32_t word = 0;
+    static uint32_t* saved = nullptr;
+    saved = &word;
+    GetSettingsServices().GetWord = [](SettingWord w) { return w == SettingWord::BpmWizardOptionWord ? *saved : 0u; };
+    GetSettingsServices().SetWord = [](SettingWord w, uint32_t v) {
+        if (w == SettingWord::BpmWizardOptionWord)
+            *saved = v;
+    };
+    Place(20);
+    int full = 0;
+    Run([&](CDlgBPMWizzard& w) {
+        RECT r{};
+        w.GetWindowRect(&r);
+        full = r.bottom - r.top;
+        EXPECT_FALSE(Text(w, 1067).empty());
+        Click(w, 1069);
+        w.GetWindowRect(&r);
+        EXPECT_LT(r.bottom - r.top, full);
+        EXPECT_EQ(Text(w, 1093), ">>");
+        EXPECT_EQ(*saved & 0x1, 0x1u);
+        Click(w, 1093);
+        w.GetWindowRect(&r);
+        EXPECT_EQ(r.bottom - r.top, full);
+        EXPECT_EQ(*saved & 0x1, 0u);
+        Click(w, 1093);
+        w.SendMessage(WM_CLOSE);
+    });
+    Run([&](CDlgBPMWizzard& w) {
+        EXPECT_TRUE(w.TipsHidden());
+        RECT r{};
+        w.GetWindowRect(&r);
+        EXPECT_LT(r.bottom - r.top, full);
+        w.SendMessage(WM_CLOSE);
+    });
+    GetSettingsServices().GetWord = nullptr;
+    GetSettingsServices().SetWord = nullptr;
 }
 
 TEST_F(BpmWizard, AStretchedObjectPlaysUnstretchedWhileOpen)
