@@ -349,7 +349,7 @@ END_MESSAGE_MAP()
 CDlgBPMWizzard::CDlgBPMWizzard(TempoStretchContext& context, ProjektInfo* wave, SampleInfo* firstSample, CWnd* parent,
                                int options)
     : TStackedDialogBeauty(IDC_BPMW_FRAME, IDD_BPM_WIZARD, parent), m_context(context), m_wave(wave),
-      m_firstSample(firstSample), m_options(options)
+      m_firstSample(firstSample), m_options(options), m_tips(SettingWord::BpmWizardOptionWord, kTipsHiddenBit)
 {
     BpmDialogState& s = GetBpmDialogStateRecord();
     if (m_firstSample) {
@@ -358,35 +358,12 @@ CDlgBPMWizzard::CDlgBPMWizzard(TempoStretchContext& context, ProjektInfo* wave, 
     }
     const int32_t rate = std::max(1, wave->pi_Periods);
     viewSpan = std::min(rate, wave->RangeInfo.ri_Right - wave->RangeInfo.ri_Left);
-    m_tipsHidden = GetSettingsServices().GetWord(SettingWord::BpmWizardOptionWord) & kTipsHiddenBit;
 }
 
 void CDlgBPMWizzard::ShowTips(bool show, bool forced)
 {
-    RECT window{}, area{};
-    GetWindowRect(&window);
-    if (m_fullHeight < 0) {
-        m_fullHeight = window.bottom - window.top;
-        if (CWnd* tips = GetDlgItem(IDC_BPMW_TIPS_AREA)) {
-            tips->GetWindowRect(&area);
-            m_collapsedHeight = area.top - window.top;
-        } else {
-            m_collapsedHeight = m_fullHeight;
-        }
-    }
-    if (show == !m_tipsHidden && !forced)
-        return;
-    m_tipsHidden = !show;
-    const uint32_t word = GetSettingsServices().GetWord(SettingWord::BpmWizardOptionWord);
-    GetSettingsServices().SetWord(SettingWord::BpmWizardOptionWord,
-                                  show ? word & ~kTipsHiddenBit : word | kTipsHiddenBit);
-    if (show)
+    if (m_tips.Show(*this, {IDC_BPMW_TIPS_AREA, IDC_BPMW_HIDE_TIPS, IDC_BPMW_TIPS_TOGGLE}, show, forced) && show)
         FillTips();
-    SetWindowPos(nullptr, 0, 0, window.right - window.left, show ? m_fullHeight : m_collapsedHeight,
-                 SWP_NOMOVE | SWP_NOZORDER);
-    CheckDlgButton(IDC_BPMW_HIDE_TIPS, m_tipsHidden ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemText(IDC_BPMW_TIPS_TOGGLE, m_tipsHidden ? ">>" : "<<");
-    CenterWindow();
 }
 
 // The tips of the phase: up to four consecutive entries of the string
@@ -471,7 +448,7 @@ BOOL CDlgBPMWizzard::OnInitDialog()
     } else {
         ShowFirstPage();
     }
-    ShowTips(!m_tipsHidden, true);
+    ShowTips(!m_tips.Hidden(), true);
     if (TestBpmWizardFlag(kStartWithBeats))
         ChooseAction(kSplitAction, true);
     else
@@ -587,7 +564,7 @@ void CDlgBPMWizzard::RefreshWizard()
                                          : "");
     RefreshTempoDisplay();
     UpdateWizardButtons();
-    if (!m_tipsHidden)
+    if (!m_tips.Hidden())
         FillTips();
 }
 

@@ -5,6 +5,7 @@
 
 #include "tempo/dialogs/TStackedDialogBeauty.h"
 #include "tempo/dialogs/TempoDialogState.h"
+#include "tempo/dialogs/TempoTipsPart.h"
 #include "tempo/dialogs/YJ_Status.h"
 
 #include "platform/mfc/StandardControls.h"
@@ -51,7 +52,7 @@ public:
     // The phase of the visible page (0, 1, 3, 4), -1 when none shows.
     int Phase();
     int Options() const { return m_options; }
-    bool TipsHidden() const { return m_tipsHidden; }
+    bool TipsHidden() const { return m_tips.Hidden(); }
     TempoStretchContext& Context() { return m_context; }
     void RefreshWizard();
     // Keys the pages pass on: true when handled.
@@ -70,7 +71,7 @@ protected:
     void OnSplit();
     void OnAdapt();
     void OnHideTips() { ShowTips(false, false); }
-    void OnToggleTips() { ShowTips(m_tipsHidden, false); }
+    void OnToggleTips() { ShowTips(m_tips.Hidden(), false); }
     void OnPlay() { TogglePlayback(true); }
     void OnStop() { TogglePlayback(false); }
     void OnTimer(UINT_PTR id);
@@ -95,8 +96,7 @@ private:
     int m_options;
     int m_returnPage = 0;
     int m_highestPage = 0;
-    bool m_tipsHidden = false;
-    int m_collapsedHeight = -1, m_fullHeight = -1;
+    TempoTipsPart m_tips;
     YJ_Status m_status;
     CScrollBar m_clickFader;
 

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,6 +42,7 @@ constexpr int32_t kViewSeconds = 7;
 constexpr uint32_t kStretchFlags = 516;
 constexpr uint32_t kLiveAnalysisFlag = 0x40;
 constexpr double kNeighbourTempo = 3.5;
+constexpr uint32_t kTipsHiddenBit = 0x4000000; // of the general option word
 
 int32_t RateOf(const ProjektInfo* wave) { return std::max(1, wave ? wave->pi_Periods : 1); }
 
@@ -70,6 +72,8 @@ BEGIN_MESSAGE_MAP(CFindBPMNew, CDialog)
     ON_COMMAND(IDC_BPMF_ZOOM_IN, OnZoomIn)
     ON_COMMAND(IDC_BPMF_ZOOM_OUT, OnZoomOut)
     ON_COMMAND(IDC_BPMF_CANCEL, OnCancelButton)
+    ON_COMMAND(IDC_BPMF_HIDE_TIPS, OnHideTips)
+    ON_CONTROL(STN_CLICKED, IDC_BPMF_HINT, OnHintClicked)
     ON_CONTROL(EN_KILLFOCUS, IDC_BPMF_TEMPO, ApplyTypedTempo)
     ON_MESSAGE(WM_HSCROLL, OnHScroll)
     ON_WM_TIMER()
@@ -80,8 +84,18 @@ END_MESSAGE_MAP()
 CFindBPMNew::CFindBPMNew(TempoStretchContext& context, ProjektInfo* wave, ProjektInfo* arrangement,
                          PlayListEntry* object, CWnd* parent)
     : CDialog(IDD_BPM_FINDER, parent), m_context(context), m_wave(wave), m_arrangement(arrangement), m_object(object),
-      m_rate(RateOf(wave))
+      m_rate(RateOf(wave)), m_tips(SettingWord::GeneralOptionWord, kTipsHiddenBit)
 {
+}
+
+void CFindBPMNew::ShowTips(bool show, bool forced)
+{
+    if (!m_tips.Show(*this, {IDC_BPMF_TIPS_AREA, IDC_BPMF_HIDE_TIPS, 0}, show, forced) || !show)
+        return;
+    std::string text;
+    for (UINT id : {2084, 2041, 2042, 2074})
+        text += std::string(LoadResStringDefault(id, "")) + "\n";
+    SetText(this, IDC_BPMF_TIPS_TEXT, text.c_str());
 }
 
 SampleInfo* CFindBPMNew::ViewRecord() { return m_object ? m_object->ple_SI : nullptr; }
@@ -107,6 +121,7 @@ BOOL CFindBPMNew::OnInitDialog()
     m_clickFader.SetScrollRange(0, 100, FALSE);
     m_clickFader.SetScrollPos(kClickFaderStart);
     SetItemNumber(IDC_BPMF_TEMPO, "%.2f", m_tempo);
+    ShowTips(!m_tips.Hidden(), true);
     s.analysisDone = false;
     s.resultTaken = false;
     // The analysis and the playback start as soon as the dialog shows.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tempo/dialogs/TempoDialogState.h"
+#include "tempo/dialogs/TempoTipsPart.h"
 #include "tempo/dialogs/YJ_Status.h"
 
 #include "platform/mfc/Dialog.h"
@@ -42,6 +43,7 @@ public:
     double Tempo() const { return m_tempo; }
     void SetTempo(double tempo) { m_tempo = tempo; }
     int BeatsPerBar() const { return m_beatsPerBar; }
+    bool TipsHidden() const { return m_tips.Hidden(); }
     // The tempo of edit 187 applied: clamped into 20 .. 300 (the edit then
     // shows the clamped value), the nearest alternative within 3.5 BPM made
     // current, and the fader moved.
@@ -64,6 +66,8 @@ protected:
     void OnZoomIn() { Zoom(true); }
     void OnZoomOut() { Zoom(false); }
     void OnCancelButton() { OnCancel(); }
+    void OnHideTips() { ShowTips(false, false); }
+    void OnHintClicked() { ShowTips(m_tips.Hidden(), false); }
     void OnClose();
     void OnTimer(UINT_PTR id);
     void OnPaint();
@@ -72,6 +76,7 @@ protected:
 private:
     void StopLivePlayback();
     void Zoom(bool in);
+    void ShowTips(bool show, bool forced);
     void MoveBarStart(int step);
     void SetItemNumber(int id, const char* format, double value);
     // The wave redrawn as if the project had `tempo`; its own tempo is kept.
@@ -86,6 +91,7 @@ private:
     int32_t m_rate = 44100;
     YJ_Status m_status;
     CScrollBar m_tempoFader, m_clickFader;
+    TempoTipsPart m_tips;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -18,6 +18,7 @@
 #include "tests/support/DialogScripts.h"
 
 #include "audio/Playback.h"
+#include "core/SettingsServices.h"
 #include "views/ViewsInstall.h"
 #include "model/Markers.h"
 #include "model/SmallRecords.h"
@@ -244,6 +245,47 @@ TEST_F(TempoFinder, CutsLandOnTheBeatsFromTheStartMarkerOn)
     }
     EXPECT_EQ(pieces[0]->ple_Group, pieces[1]->ple_Group);
     EXPECT_DOUBLE_EQ(arrangement().vip->pi_BPM, 90); // cut, not applied
+}
+
+// The finder's tips: the hide box shrinks the window to the tips area, a
+// click on the hint text shows them again; the choice is the general option
+// word's bit 0x4000000.
+TEST_F(TempoFinder, TipsHideAndShowThroughTheHintText)
+{
+    static uint32_t word;
+    word = 0;
+    GetSettingsServices().GetWord = [](SettingWord w) { return w == SettingWord::GeneralOptionWord ? word : 0u; };
+    GetSettingsServices().SetWord = [](SettingWord w, uint32_t v) {
+        if (w == SettingWord::GeneralOptionWord)
+            word = v;
+    };
+    WaveProject wave(StereoClicks(dir, 20), 2);
+    Place(wave, 0);
+    Run([](CFindBPMNew& finder) {
+        auto height = [&finder] {
+            RECT r{};
+            finder.GetWindowRect(&r);
+            return r.bottom - r.top;
+        };
+        auto command = [&finder](int id, int code) {
+            finder.SendMessage(WM_COMMAND, MAKEWPARAM(id, code),
+                               reinterpret_cast<LPARAM>(finder.GetDlgItem(id)->GetSafeHwnd()));
+        };
+        const int full = height();
+        char tips[256] = {};
+        finder.GetDlgItem(1067)->GetWindowText(tips, sizeof tips);
+        EXPECT_NE(std::string(tips).find('\n'), std::string::npos);
+        command(1069, BN_CLICKED);
+        EXPECT_LT(height(), full);
+        EXPECT_TRUE(finder.TipsHidden());
+        EXPECT_EQ(word, 0x4000000u);
+        command(1056, STN_CLICKED);
+        EXPECT_EQ(height(), full);
+        EXPECT_EQ(word, 0u);
+        finder.SendMessage(WM_COMMAND, 704);
+    });
+    GetSettingsServices().GetWord = nullptr;
+    GetSettingsServices().SetWord = nullptr;
 }
 
 TEST_F(TempoFinder, AnObjectOnABarLineStaysAndCancelChangesNothing)
