@@ -151,11 +151,19 @@ private:
         Request(this, kRequestRedraw);
     }
 
+    HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind)
+    {
+        if (!control || control->GetDlgCtrlID() != IDC_BPMW_LOCK)
+            return TStackedPageBeauty::OnCtlColor(dc, control, kind);
+        return LockDisplayBrush(dc, TestBpmWizardFlag(kTempoLocked));
+    }
+
     CComboBox m_tempi, m_phases;
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CDBWPhase2, TStackedPageBeauty)
+    ON_WM_CTLCOLOR()
     ON_CONTROL(CBN_SELCHANGE, IDC_BPMW_ALTERNATIVES, OnTempoChosen)
     ON_CONTROL(CBN_SELCHANGE, IDC_BPMW_PHASES, OnPhaseChosen)
     ON_BN_CLICKED(IDC_BPMW_DOUBLE, OnDouble)
@@ -344,7 +352,17 @@ BEGIN_MESSAGE_MAP(CDlgBPMWizzard, TStackedDialogBeauty)
     ON_WM_TIMER()
     ON_WM_PAINT()
     ON_WM_CLOSE()
+    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
+
+HBRUSH CDlgBPMWizzard::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
+{
+    if (!control || control->GetDlgCtrlID() != IDC_BPMW_TEMPO)
+        return TStackedDialogBeauty::OnCtlColor(dc, control, kind);
+    const bool locked = GetBpmDialogStateRecord().analysisDone && TestBpmWizardFlag(kTempoLocked);
+    const bool fromBeats = Phase() == 4 && TestBpmWizardFlag(kStartWithBeats) && HasDspBeatMarkers(m_wave, 1);
+    return LockDisplayBrush(dc, locked || fromBeats);
+}
 
 CDlgBPMWizzard::CDlgBPMWizzard(TempoStretchContext& context, ProjektInfo* wave, SampleInfo* firstSample, CWnd* parent,
                                int options)
@@ -423,14 +441,8 @@ BOOL CDlgBPMWizzard::OnInitDialog()
     for (int id : {IDC_BPMW_UNUSED2, IDC_BPMW_UNUSED1, IDC_BPMW_UNUSED3, IDC_BPMW_UNUSED4})
         ShowItem(this, id, false);
     BpmDialogState& s = GetBpmDialogStateRecord();
-    if (!s.greenBrush) {
-        s.greenBrush = new CBrush;
-        s.greenBrush->CreateSolidBrush(RGB(0, 255, 0));
-    }
-    if (!s.redBrush) {
-        s.redBrush = new CBrush;
-        s.redBrush->CreateSolidBrush(RGB(255, 0, 0));
-    }
+    LockDisplayBrush(nullptr, true);
+    LockDisplayBrush(nullptr, false);
     s.analysisDone = false;
     s.resultTaken = false;
     const bool fromBeats = TestBpmWizardFlag(kStartWithBeats) && HasDspBeatMarkers(m_wave, 1);

@@ -76,6 +76,7 @@ protected:
     void OnStop() { TogglePlayback(false); }
     void OnTimer(UINT_PTR id);
     void OnPaint();
+    HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
     LRESULT OnRequest(WPARAM wParam, LPARAM lParam);
     LRESULT OnHScroll(WPARAM wParam, LPARAM lParam);
 

@@ -79,7 +79,16 @@ BEGIN_MESSAGE_MAP(CFindBPMNew, CDialog)
     ON_WM_TIMER()
     ON_WM_PAINT()
     ON_WM_CLOSE()
+    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
+
+HBRUSH CFindBPMNew::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
+{
+    if (!control || control->GetDlgCtrlID() != IDC_BPMF_LOCK)
+        return CDialog::OnCtlColor(dc, control, kind);
+    const std::string& text = GetBpmDialogStateRecord().lockText;
+    return LockDisplayBrush(dc, text.find("nlocked", 1) == std::string::npos);
+}
 
 CFindBPMNew::CFindBPMNew(TempoStretchContext& context, ProjektInfo* wave, ProjektInfo* arrangement,
                          PlayListEntry* object, CWnd* parent)
@@ -103,14 +112,8 @@ SampleInfo* CFindBPMNew::ViewRecord() { return m_object ? m_object->ple_SI : nul
 BOOL CFindBPMNew::OnInitDialog()
 {
     BpmDialogState& s = GetBpmDialogStateRecord();
-    if (!s.greenBrush) {
-        s.greenBrush = new CBrush;
-        s.greenBrush->CreateSolidBrush(RGB(0, 255, 0));
-    }
-    if (!s.redBrush) {
-        s.redBrush = new CBrush;
-        s.redBrush->CreateSolidBrush(RGB(255, 0, 0));
-    }
+    LockDisplayBrush(nullptr, true);
+    LockDisplayBrush(nullptr, false);
     CDialog::OnInitDialog();
     m_status.SubclassDlgItem(IDC_BPMF_STATUS, this);
     m_status.SetText("");

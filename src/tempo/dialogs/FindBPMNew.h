@@ -71,6 +71,7 @@ protected:
     void OnClose();
     void OnTimer(UINT_PTR id);
     void OnPaint();
+    HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
     LRESULT OnHScroll(WPARAM wParam, LPARAM lParam);
 
 private:

@@ -8,6 +8,7 @@
 
 #include "audio/TempoServices.h"
 #include "listeners/AudioEngineServices.h"
+#include "platform/mfc/DC.h"
 #include "platform/mfc/GdiObject.h"
 #include "platform/user/Input.h"
 #include "core/StringTable.h"
@@ -318,6 +319,19 @@ void SetLockText(const std::string& text)
         SetBpmWizardFlag(kTempoLocked);
     else
         ClearBpmWizardFlag(kTempoLocked);
+}
+
+HBRUSH LockDisplayBrush(CDC* dc, bool green)
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    CBrush*& brush = green ? s.greenBrush : s.redBrush;
+    if (!brush) {
+        brush = new CBrush;
+        brush->CreateSolidBrush(green ? RGB(0, 255, 0) : RGB(255, 0, 0));
+    }
+    if (dc)
+        dc->SetBkMode(TRANSPARENT);
+    return *brush;
 }
 
 bool SetBarStartBeat(TempoStretchContext& context, int beat, int beatsPerBar)

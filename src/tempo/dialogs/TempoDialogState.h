@@ -144,6 +144,9 @@ void SetAnalysisStartSample(int32_t position);
 void SetAnalysisEndSample(int32_t position);
 // Bit 0x2 tells that the tempo is locked in.
 void SetLockText(const std::string& text);
+// The lock and tempo displays: text drawn transparent over the green brush
+// (locked) or the red one; the brushes are made on first use.
+HBRUSH LockDisplayBrush(CDC* dc, bool green);
 
 // Clamps into the bar; true when the beat needed no clamping.
 bool SetBarStartBeat(TempoStretchContext& context, int beat, int beatsPerBar);

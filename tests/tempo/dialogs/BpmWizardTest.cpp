@@ -192,6 +192,18 @@ TEST_F(BpmWizard, PagesFollowTheAnalysisAndApplyWaitsForAnActionAndTheLock)
         EXPECT_TRUE(Enabled(w, 3186));
         EXPECT_FALSE(Enabled(w, 3187));
         EXPECT_NE(Text(w, 1042).find("BPM"), std::string::npos);
+        // The tempo display stands on red until the tempo is locked, then on green.
+        auto tempoBackground = [&w] {
+            w.GetDlgItem(1042)->Invalidate();
+            Pump();
+            RECT r{};
+            w.GetDlgItem(1042)->GetWindowRect(&r);
+            return PixelAt(r.right - 3, (r.top + r.bottom) / 2);
+        };
+        EXPECT_EQ(tempoBackground(), RGB(255, 0, 0));
+        SetLockText("Tempo locked");
+        EXPECT_EQ(tempoBackground(), RGB(0, 255, 0));
+        SetLockText("Unlocked");
         // Escape is not a way out.
         w.SendMessage(WM_COMMAND, IDCANCEL);
         EXPECT_TRUE(w.IsWindowVisible());
