@@ -182,7 +182,7 @@ TEST_F(BpmWizard, PagesFollowTheAnalysisAndApplyWaitsForAnActionAndTheLock)
 {
     InstallViewServices();
     Place(20);
-    Run([](CDlgBPMWizzard& w) {
+    Run([this](CDlgBPMWizzard& w) {
         BpmDialogState& s = GetBpmDialogStateRecord();
         // The first page started the analysis with the playback.
         EXPECT_TRUE(s.analysisDone);
@@ -209,6 +209,18 @@ TEST_F(BpmWizard, PagesFollowTheAnalysisAndApplyWaitsForAnActionAndTheLock)
         EXPECT_TRUE(w.IsWindowVisible());
         Click(w, 3186);
         EXPECT_EQ(w.Phase(), 1);
+        // "T" taps in phase 1: the first tap starts at "S" and starts the playback;
+        // Escape stops the playback without closing.
+        GetBpmDialogStateRecord().taps.clear();
+        w.PostMessage(WM_CHAR, 'T', 0);
+        Pump();
+        ASSERT_EQ(GetBpmDialogStateRecord().taps.size(), 1u);
+        EXPECT_EQ(GetBpmDialogStateRecord().taps[0], wave->project.RangeInfo.ri_Left);
+        EXPECT_NE(GetBpmDialogStateRecord().playbackTimer, 0u);
+        w.PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+        Pump();
+        EXPECT_EQ(GetBpmDialogStateRecord().playbackTimer, 0u);
+        EXPECT_TRUE(w.IsWindowVisible());
         Click(w, 3186);
         EXPECT_EQ(w.Phase(), 3);
         Click(w, 3186);
