@@ -346,6 +346,7 @@ BEGIN_MESSAGE_MAP(CDlgBPMWizzard, TStackedDialogBeauty)
     ON_BN_CLICKED(IDC_BPMW_SPLIT, OnSplit)
     ON_BN_CLICKED(IDC_BPMW_ADAPT, OnAdapt)
     ON_BN_CLICKED(IDC_BPMW_HIDE_TIPS, OnHideTips)
+    ON_BN_CLICKED(IDC_BPMW_CLICK, OnClickToggled)
     ON_BN_CLICKED(IDC_BPMW_TIPS_TOGGLE, OnToggleTips)
     ON_MESSAGE(kWizardRequest, OnRequest)
     ON_MESSAGE(WM_HSCROLL, OnHScroll)
@@ -607,6 +608,11 @@ void CDlgBPMWizzard::ShowClickState()
 {
     const BpmDialogState& s = GetBpmDialogStateRecord();
     CheckDlgButton(IDC_BPMW_CLICK, s.clickOn || s.tapPhase >= 0 ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CDlgBPMWizzard::OnClickToggled()
+{
+    m_context.phases.click.clickOff = IsDlgButtonChecked(IDC_BPMW_CLICK) == BST_CHECKED ? 0 : 1;
 }
 
 float CDlgBPMWizzard::ClickGain() { return ClickGainOf(m_clickFader.GetScrollPos()); }

@@ -72,6 +72,8 @@ protected:
     void OnAdapt();
     void OnHideTips() { ShowTips(false, false); }
     void OnToggleTips() { ShowTips(m_tips.Hidden(), false); }
+    // The metronome click on or off.
+    void OnClickToggled();
     void OnPlay() { TogglePlayback(true); }
     void OnStop() { TogglePlayback(false); }
     void OnTimer(UINT_PTR id);

@@ -73,6 +73,7 @@ BEGIN_MESSAGE_MAP(CFindBPMNew, CDialog)
     ON_COMMAND(IDC_BPMF_ZOOM_OUT, OnZoomOut)
     ON_COMMAND(IDC_BPMF_CANCEL, OnCancelButton)
     ON_COMMAND(IDC_BPMF_HIDE_TIPS, OnHideTips)
+    ON_COMMAND(IDC_BPMF_CLICK, OnClickToggled)
     ON_CONTROL(STN_CLICKED, IDC_BPMF_HINT, OnHintClicked)
     ON_CONTROL(EN_KILLFOCUS, IDC_BPMF_TEMPO, ApplyTypedTempo)
     ON_MESSAGE(WM_HSCROLL, OnHScroll)
@@ -237,6 +238,11 @@ void CFindBPMNew::OnStartStop()
     m_context.busy = s.playbackTimer ? 1 : 0;
     if (CWnd* play = GetDlgItem(IDC_BPMF_PLAY))
         play->Invalidate();
+}
+
+void CFindBPMNew::OnClickToggled()
+{
+    m_context.phases.click.clickOff = IsDlgButtonChecked(IDC_BPMF_CLICK) == BST_CHECKED ? 0 : 1;
 }
 
 void CFindBPMNew::OnTap()

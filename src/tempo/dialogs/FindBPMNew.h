@@ -55,6 +55,8 @@ protected:
     void OnCancel() override;
     void OnStartStop();
     void OnTap();
+    // The metronome click on or off.
+    void OnClickToggled();
     void OnTakeTempo();
     void OnPreviousAlternative();
     void OnNextAlternative();

@@ -148,6 +148,13 @@ TEST_F(TempoFinder, TypedAndFaderTempiAreClampedAndOkAlignsTheObjectToTheBar)
             EXPECT_EQ(EditText(finder), shown) << text;
             EXPECT_DOUBLE_EQ(finder.Tempo(), std::atof(shown)) << text;
         }
+        // The click button switches the metronome click on and off.
+        finder.CheckDlgButton(1043, BST_CHECKED);
+        finder.SendMessage(WM_COMMAND, MAKEWPARAM(1043, BN_CLICKED), 0);
+        EXPECT_EQ(GetTempoStretchContext().phases.click.clickOff, 0);
+        finder.CheckDlgButton(1043, BST_UNCHECKED);
+        finder.SendMessage(WM_COMMAND, MAKEWPARAM(1043, BN_CLICKED), 0);
+        EXPECT_EQ(GetTempoStretchContext().phases.click.clickOff, 1);
         MoveFader(finder, 0);
         EXPECT_DOUBLE_EQ(finder.Tempo(), 20.0);
         MoveFader(finder, kTempoFaderRange);
