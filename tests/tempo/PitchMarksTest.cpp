@@ -11,7 +11,8 @@
 
 namespace {
 
-// Rosenberg glottal pulses of `period` samples at 16-bit scale, mono.
+// Rosenberg glottal pulses of `period` samples at 16-bit scale, mono, with
+// a strong third harmonic that crosses zero three times a period.
 std::vector<float> GlottalPulses(int32_t period, int32_t frames, float amplitude = 8000)
 {
     const double open = 0.4 * period, closing = 0.16 * period;
@@ -23,7 +24,8 @@ std::vector<float> GlottalPulses(int32_t period, int32_t frames, float amplitude
             g = 0.5 * (1 - std::cos(std::numbers::pi * t / open));
         else if (t < open + closing)
             g = std::cos(std::numbers::pi * (t - open) / (2 * closing));
-        v[static_cast<size_t>(i)] = static_cast<float>(amplitude * (g - 0.3));
+        const double third = 0.6 * std::sin(2 * std::numbers::pi * 3 * t / period);
+        v[static_cast<size_t>(i)] = static_cast<float>(amplitude * (g - 0.3 + third));
     }
     return v;
 }
@@ -41,11 +43,17 @@ TEST(PitchMarks, VoicedMarksLieOneTruePeriodApart)
     for (int32_t period : {294, 200, 441}) {
         const std::vector<PitchMark> marks = Analyse(GlottalPulses(period, 3 * 44100));
         int checked = 0;
+        // Every voiced mark at the same place of its period, within a sample.
+        double phase = -1;
         for (size_t i = 1; i < marks.size(); ++i) {
             if (marks[i].strength < 1 || marks[i - 1].strength < 1 || marks[i].position < 44100 / 2)
                 continue;
             const double a = marks[i - 1].position + marks[i - 1].fraction, b = marks[i].position + marks[i].fraction;
             EXPECT_NEAR(b - a, period, 1.0) << period << " at " << marks[i].position;
+            const double at = std::fmod(b, period);
+            if (phase < 0)
+                phase = at;
+            EXPECT_NEAR(std::remainder(at - phase, period), 0, 1.0) << period << " at " << marks[i].position;
             ++checked;
         }
         EXPECT_GT(checked, 2 * 44100 / period) << period;
