@@ -3,6 +3,10 @@
 // forced unvoiced marks, and the frame sizes follow the sample rate.
 #include "tempo/PitchMarks.h"
 
+#include "tempo/InputRing.h"
+#include "tempo/ProcessSlots.h"
+#include "tempo/StretchEngine.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -58,6 +62,54 @@ TEST(PitchMarks, VoicedMarksLieOneTruePeriodApart)
         }
         EXPECT_GT(checked, 2 * 44100 / period) << period;
     }
+}
+
+// Stereo pulses pulled block by block, as the engine's input sees them.
+class PulseSource : public UpstreamSource {
+public:
+    explicit PulseSource(std::vector<float> mono) : m_mono(std::move(mono)) {}
+    bool Read(void* target, int32_t bytes, std::vector<StretchMarker>&) override
+    {
+        auto* out = static_cast<float*>(target);
+        for (int32_t i = 0; i < bytes / 8; ++i, ++m_next) {
+            const float v = m_next < m_mono.size() ? m_mono[m_next] / 32768.0f : 0.0f;
+            out[2 * i] = out[2 * i + 1] = v;
+        }
+        return true;
+    }
+
+private:
+    std::vector<float> m_mono;
+    size_t m_next = 0;
+};
+
+TEST(PitchMarks, TheEngineMarksThePulledInputInPitchMarkMode)
+{
+    constexpr int32_t kPeriod = 294, kBlock = 4096;
+    PulseSource source(GlottalPulses(kPeriod, 2 * 44100));
+    InputRing ring;
+    ASSERT_TRUE(ring.Init(0, 1, 1 << 16, 0));
+    ProcessSlotTable slots;
+    RingFeed feed;
+    feed.source = &source;
+    feed.slots = &slots;
+    StretchEngine engine(1024, 1);
+    engine.analysisKind = StretchEngine::kPitchMarkAnalysis;
+    std::vector<float> pulled(2 * kBlock);
+    for (int32_t at = 0; at + kBlock <= 2 * 44100; at += kBlock) {
+        ReadInputRing(ring, feed, {at, kBlock, true, true}, pulled.data(), nullptr);
+        engine.AnalyseBlock(ring, feed, at, kBlock);
+    }
+    ASSERT_TRUE(engine.pitchMarks);
+    int voiced = 0;
+    const std::vector<PitchMark> marks = engine.pitchMarks->Marks();
+    for (size_t i = 1; i < marks.size(); ++i)
+        if (marks[i].strength == 1 && marks[i - 1].strength == 1 && marks[i].position > 22050) {
+            EXPECT_NEAR(marks[i].position + marks[i].fraction - marks[i - 1].position - marks[i - 1].fraction, kPeriod,
+                        1.0);
+            ++voiced;
+        }
+    EXPECT_GT(voiced, 44100 / kPeriod);
 }
 
 TEST(PitchMarks, SilenceGivesForcedUnvoicedMarks)
