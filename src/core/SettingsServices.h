@@ -8,13 +8,15 @@
 
 // The settings record's flag words that document commands read and switch.
 enum class SettingWord {
-    FactorsFlags,     // [Factors] Flags
-    FactorsFlags2,    // [Factors] Flags2
-    FactorsFlags3,    // [Factors] Flags3
-    SpecialGridFlags, // [Special] GridFlags
-    ColorsTimeWindow, // [Colors] TimeWindowFlags
-    DrawModeArranger, // [DrawModeOptions] DrawModeArranger
-    SettingsFlags,    // [Settings] Flags
+    FactorsFlags,        // [Factors] Flags
+    FactorsFlags2,       // [Factors] Flags2
+    FactorsFlags3,       // [Factors] Flags3
+    SpecialGridFlags,    // [Special] GridFlags
+    ColorsTimeWindow,    // [Colors] TimeWindowFlags
+    DrawModeArranger,    // [DrawModeOptions] DrawModeArranger
+    SettingsFlags,       // [Settings] Flags
+    GeneralOptionWord,   // [Factors] GeneralOptionWord
+    BpmWizardOptionWord, // [Factors] BpmWizardOptionWord
 };
 
 struct ProjektInfo;

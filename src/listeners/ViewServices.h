@@ -103,6 +103,10 @@ struct ViewServices : ServiceTableBase {
     // Empty: No view made drawing surfaces, nothing to free.
     SERVICE(DeleteTempDC, void(void* dc, void* bitmap));
 
+    // Draws a wave project's tracks into the tempo dialog's wave view control (dialog is a CWnd*).
+    // Empty: No view; the dialog's wave view stays as it is.
+    SERVICE(DrawWaveInDialogControl, void(ProjektInfo* project, void* dialog));
+
     // Empty: No view; the play cursor marker is not moved.
     SERVICE(SetPlayCursorPos, void(ProjektInfo* project, int32_t position, int32_t margin, uint32_t flags));
 

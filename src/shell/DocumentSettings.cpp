@@ -19,6 +19,8 @@ int32_t* FieldOf(SettingWord word)
     case SettingWord::SpecialGridFlags: return &SaveSampleBase.GridFlags;
     case SettingWord::ColorsTimeWindow: return &SaveSampleBase.TimeWindowFlags;
     case SettingWord::DrawModeArranger: return &SaveSampleBase.DrawModeArranger;
+    case SettingWord::GeneralOptionWord: return &SaveSampleBase.GeneralOptionWord;
+    case SettingWord::BpmWizardOptionWord: return &SaveSampleBase.BpmWizardOptionWord;
     default: return nullptr;
     }
 }

@@ -138,6 +138,8 @@ const SettingKey kFlagWords[] = {
     IntText("Factors", "Flags4", Changed, INT_FIELD(Flags4)),
     IntText("Factors", "Flags4NoDSP", Always, INT_FIELD(Flags4NoDSP)),
     IntText("Factors", "Flags6", Changed, INT_FIELD(Flags6)),
+    IntText("Factors", "GeneralOptionWord", Changed, INT_FIELD(GeneralOptionWord)),
+    IntText("Factors", "BpmWizardOptionWord", Changed, INT_FIELD(BpmWizardOptionWord)),
     IntText("Special", "GridFlags", Changed, INT_FIELD(GridFlags)),
     IntText("Video Settings", "VEFlags", Always, INT_FIELD(VEFlags)),
     IntText("Video Settings", "ExportVEFlags", Always, INT_FIELD(ExportVEFlags)),
@@ -526,6 +528,8 @@ void CProgramSettings::ReadFlagSettings(SaveSampleBaseInfo& r)
     r.Flags4 = GetIniIntText("Factors", "Flags4", 3744);
     r.Flags4NoDSP = GetIniIntText("Factors", "Flags4NoDSP", 0);
     r.Flags6 = GetIniIntText("Factors", "Flags6", 0x4CC280);
+    r.GeneralOptionWord = GetIniIntText("Factors", "GeneralOptionWord", 0);
+    r.BpmWizardOptionWord = GetIniIntText("Factors", "BpmWizardOptionWord", 0);
     r.GridFlags = GetIniIntText("Special", "GridFlags", r.GridFlags);
     const int32_t storedVE = GetIniIntText("Video Settings", "VEFlags", r.VEFlags);
     r.VEFlags = (r.VEFlags & ~kVEFlagsStoredMask) | (storedVE & kVEFlagsStoredMask);

@@ -59,6 +59,8 @@ struct SaveSampleBaseInfo {
     int32_t Flags4;
     int32_t Flags4NoDSP;
     int32_t Flags6;
+    int32_t GeneralOptionWord;   // tips and tooltips of the tempo finder
+    int32_t BpmWizardOptionWord; // the tempo wizard's tips and first-piece choice
 
     // [Special]
     int32_t PlayDevice;

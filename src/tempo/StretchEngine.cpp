@@ -173,9 +173,35 @@ void StretchEngine::ResetOutputFifo()
     stage.fifo.Reset();
 }
 
+void StretchEngine::AnalysePitchMarks(InputRing& ring, RingFeed& feed, int32_t position, int32_t frames)
+{
+    const bool sixteenBit = ring.Is16Bit();
+    if (!pitchMarks) {
+        // The real-time set-up: flags 0 at 44.1 kHz, the quiet-passage
+        // normaliser from "pda version" 1 on.
+        PitchMarkSettings settings;
+        settings.flags = pdaVersion >= 1 ? 0x4 : 0;
+        pitchMarks = std::make_unique<PitchMarkAnalysis>(settings);
+    }
+    std::vector<float> values(2 * static_cast<size_t>(kAnalysisPiece));
+    std::vector<int16_t> values16(sixteenBit ? values.size() : 0);
+    for (int32_t at = position; at < position + frames; at += kAnalysisPiece) {
+        const int32_t piece = std::min(kAnalysisPiece, position + frames - at);
+        ReadInputRing(ring, feed, {at, piece, false, false}, sixteenBit ? nullptr : values.data(),
+                      sixteenBit ? values16.data() : nullptr);
+        // The analysis works in 16-bit scale.
+        for (size_t i = 0; i < 2 * static_cast<size_t>(piece); ++i)
+            values[i] = sixteenBit ? values16[i] : values[i] * 32768.0f;
+        pitchMarks->Analyse(std::span(values).first(2 * static_cast<size_t>(piece)), piece, false, 0);
+    }
+}
+
 void StretchEngine::AnalyseBlock(InputRing& ring, RingFeed& feed, int32_t position, int32_t frames)
 {
-    // Pitch marks come with the multi-voice mode.
+    if (analysisKind == kPitchMarkAnalysis && frames > 0) {
+        AnalysePitchMarks(ring, feed, position, frames);
+        return;
+    }
     if (analysisKind != kOnsetAnalysis || frames <= 0 || position != onsetDetector.consumed)
         return;
     const bool sixteenBit = ring.Is16Bit();

@@ -5,6 +5,8 @@
 // by resampling by SemitoneRatio(s).
 #pragma once
 
+#include "tempo/PitchMarks.h"
+
 #include "tempo/GrainEngine.h"
 #include "tempo/OnsetDetector.h"
 #include "tempo/ProcessSlots.h"
@@ -12,6 +14,7 @@
 #include "tempo/StreamMarkers.h"
 
 #include <cstdint>
+#include <memory>
 
 struct InputRing;
 struct RingFeed;
@@ -65,8 +68,10 @@ public:
     // Output and input positions to the stream's start, the FIFO emptied.
     void ResetOutputFifo();
     // The analysis of the mode over `frames` new input frames of the ring
-    // from `position`: onsets into the grain engine's onset table.
+    // from `position`: onsets into the grain engine's onset table, or the
+    // pitch marks of the multi-voice mode.
     void AnalyseBlock(InputRing& ring, RingFeed& feed, int32_t position, int32_t frames);
+    void AnalysePitchMarks(InputRing& ring, RingFeed& feed, int32_t position, int32_t frames);
     // One block of `frames` output frames from the ring's input into the
     // output of the ring's format; the frames produced.
     int32_t ProcessBlock(float* outFloat, int16_t* out16, int32_t frames, InputRing& ring, RingFeed& feed);
@@ -135,6 +140,8 @@ public:
     ProcessSlotTable slots;
     OnsetDetector onsetDetector;
     // The new input frames the analysis reads, with the piece after them.
+    // Made with the first block that asks for pitch marks.
+    std::unique_ptr<PitchMarkAnalysis> pitchMarks;
     AccountedArray<float> analysisFloat;
     AccountedArray<int16_t> analysis16;
 };

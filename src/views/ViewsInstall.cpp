@@ -1,6 +1,7 @@
 #include "views/ViewsInstall.h"
 
 #include "views/ArrangementRedraw.h"
+#include "views/DialogStrips.h"
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/MarkerDrawing.h"
@@ -174,6 +175,9 @@ void InstallViewServices()
     services.UpdateProjectInfoTexts = [](ProjektInfo* project, int) { UpdateProjectInfoTexts(project); };
     InstallSnappingServices(services);
     InstallZoomServices(services);
+    services.DrawWaveInDialogControl = [](ProjektInfo* project, void* dialog) {
+        DrawWaveProjectInControlBuffered(project, static_cast<CWnd*>(dialog), nullptr);
+    };
 }
 
 void RemoveViewServices()
@@ -191,4 +195,5 @@ void RemoveViewServices()
     services.UpdateProjectInfoTexts = nullptr;
     RemoveSnappingServices(services);
     RemoveZoomServices(services);
+    services.DrawWaveInDialogControl = nullptr;
 }

@@ -1,8 +1,16 @@
 #include "tempo/dialogs/TempoDialogState.h"
 
 #include "tempo/TempoAnalysis.h"
+#include "tempo/dialogs/BpmWizardEntry.h"
+#include "tempo/dialogs/FindBPMNew.h"
+#include "tempo/dialogs/TempoPlayback.h"
+#include "tempo/dialogs/YJ_Status.h"
 
 #include "audio/TempoServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "platform/mfc/DC.h"
+#include "platform/mfc/GdiObject.h"
+#include "platform/user/Input.h"
 #include "core/StringTable.h"
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
@@ -91,10 +99,124 @@ BpmDialogState& GetBpmDialogStateRecord()
     return state;
 }
 
-CWnd* GetOpenTempoDialog()
+TempoDialogHost* GetOpenTempoHost()
 {
     const BpmDialogState& s = GetBpmDialogStateRecord();
     return s.finder ? s.finder : s.wizard;
+}
+
+CWnd* GetOpenTempoDialog()
+{
+    TempoDialogHost* host = GetOpenTempoHost();
+    return host ? &host->DialogWindow() : nullptr;
+}
+
+ProjektInfo* GetTempoWaveProject()
+{
+    TempoDialogHost* host = GetOpenTempoHost();
+    return host ? host->WaveProject() : nullptr;
+}
+
+SampleInfo* GetTempoViewRecord()
+{
+    TempoDialogHost* host = GetOpenTempoHost();
+    return host ? host->ViewRecord() : nullptr;
+}
+
+int32_t GetFirstBarStart()
+{
+    TempoDialogHost* host = GetOpenTempoHost();
+    return host ? host->firstBarStart : INT_MAX;
+}
+
+void SetFirstBarStart(int32_t position)
+{
+    if (TempoDialogHost* host = GetOpenTempoHost())
+        host->firstBarStart = position;
+}
+
+int32_t GetTempoViewSpan()
+{
+    TempoDialogHost* host = GetOpenTempoHost();
+    return host ? host->viewSpan : 0;
+}
+
+void SetTempoViewSpan(int32_t span)
+{
+    if (TempoDialogHost* host = GetOpenTempoHost())
+        host->viewSpan = span;
+}
+
+namespace {
+
+// The status displays of the open dialogs, the finder's first.
+template <typename F>
+void ForEachStatus(F f)
+{
+    const BpmDialogState& s = GetBpmDialogStateRecord();
+    for (TempoDialogHost* host : {s.finder, s.wizard})
+        if (host && host->StatusDisplay())
+            f(*host->StatusDisplay());
+}
+
+template <typename F>
+void ForEachHost(F f)
+{
+    const BpmDialogState& s = GetBpmDialogStateRecord();
+    for (TempoDialogHost* host : {s.finder, s.wizard})
+        if (host)
+            f(*host);
+}
+
+} // namespace
+
+void NotifyStatusRange(int first, int last, int position)
+{
+    ForEachStatus([&](YJ_Status& status) {
+        status.SetRange(first, last);
+        status.SetPos(position);
+    });
+}
+
+void NotifyStatusPosition(TempoStretchContext& context, int position)
+{
+    if (context.continueRun.load() && GetAsyncKeyState(VK_ESCAPE) & 0x8000)
+        context.continueRun = 0;
+    ForEachStatus([&](YJ_Status& status) { status.SetPos(position); });
+}
+
+void NotifyStatusText(const char* text)
+{
+    ForEachStatus([&](YJ_Status& status) { status.SetText(text); });
+}
+
+void NotifyStatusReset()
+{
+    ForEachStatus([](YJ_Status& status) { status.Reset(); });
+}
+
+bool RedrawTempoWave()
+{
+    bool result = false;
+    ForEachHost([&](TempoDialogHost& host) { result = host.RedrawWave(); });
+    return result;
+}
+
+void RefreshTempoDisplays()
+{
+    ForEachHost([](TempoDialogHost& host) { host.RefreshTempoDisplay(); });
+}
+
+void ShowTempoClickState()
+{
+    ForEachHost([](TempoDialogHost& host) { host.ShowClickState(); });
+}
+
+void AppendBarPosition(int32_t position)
+{
+    std::vector<int32_t>& list = GetBpmDialogStateRecord().positions;
+    if (list.empty() || position > list.back())
+        list.push_back(position);
 }
 
 float ComputeMusicGain(ProjektInfo* project, PlayListEntry* object)
@@ -118,6 +240,15 @@ void InstallTempoDialogServices()
     TempoServices& s = GetTempoServices();
     s.IsTempoFinderOpen = [] { return GetBpmDialogStateRecord().finder != nullptr; };
     s.GetBpmDialogState = []() -> void* { return GetOpenTempoDialog(); };
+    s.RunBpmFinderDialog = [](ProjektInfo* arrangement) { RunBpmFinderDialog(GetTempoStretchContext(), arrangement); };
+    // The third argument: start on the manipulations page when beat markers exist.
+    s.OpenBpmWizard = [](PlayListEntry* object, ProjektInfo* arrangement, int startWithBeats) {
+        if (object && object->ple_PI)
+            OpenBPMWizzard(GetTempoStretchContext(), object->ple_PI, arrangement, startWithBeats != 0, 0);
+    };
+    s.DrawBeatGrid = [](void* dc, ProjektInfo* project, const TrackViewRect& strip) {
+        DrawTempoBeatGrid(*static_cast<CDC*>(dc), GetTempoStretchContext(), project, strip);
+    };
 }
 
 void RemoveTempoDialogServices()
@@ -125,6 +256,9 @@ void RemoveTempoDialogServices()
     TempoServices& s = GetTempoServices();
     s.IsTempoFinderOpen = nullptr;
     s.GetBpmDialogState = nullptr;
+    s.RunBpmFinderDialog = nullptr;
+    s.DrawBeatGrid = nullptr;
+    s.OpenBpmWizard = nullptr;
 }
 
 bool TestBpmWizardFlag(uint32_t bits) { return (GetBpmDialogStateRecord().flags & bits) == bits; }
@@ -154,6 +288,30 @@ void ResetBpmDialogState()
 
 void ClearTapResults() { Result() = {}; }
 
+void ReleaseDialogResources(TempoStretchContext& context)
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    for (CBrush** brush : {&s.greenBrush, &s.redBrush}) {
+        delete *brush;
+        *brush = nullptr;
+    }
+    context.busy = 0;
+    context.continueRun = 1;
+}
+
+double GetBpmResultTempo()
+{
+    constexpr uint32_t kFromBeatMarkers = 0x4;
+    const BpmDialogState& s = GetBpmDialogStateRecord();
+    if (std::fabs(s.resultTempo) > 1e-6 || !TestBpmWizardFlag(kFromBeatMarkers))
+        return s.resultTempo;
+    ProjektInfo* wave = GetTempoWaveProject();
+    return wave ? GetAudioEngineServices().GetSampleTempo(wave) : s.resultTempo;
+}
+
+void SetAnalysisStartSample(int32_t position) { Result().analysisStart = position; }
+void SetAnalysisEndSample(int32_t position) { Result().analysisEnd = position; }
+
 void SetLockText(const std::string& text)
 {
     GetBpmDialogStateRecord().lockText = text;
@@ -161,6 +319,19 @@ void SetLockText(const std::string& text)
         SetBpmWizardFlag(kTempoLocked);
     else
         ClearBpmWizardFlag(kTempoLocked);
+}
+
+HBRUSH LockDisplayBrush(CDC* dc, bool green)
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    CBrush*& brush = green ? s.greenBrush : s.redBrush;
+    if (!brush) {
+        brush = new CBrush;
+        brush->CreateSolidBrush(green ? RGB(0, 255, 0) : RGB(255, 0, 0));
+    }
+    if (dc)
+        dc->SetBkMode(TRANSPARENT);
+    return *brush;
 }
 
 bool SetBarStartBeat(TempoStretchContext& context, int beat, int beatsPerBar)

@@ -14,11 +14,34 @@
 #include <string>
 #include <vector>
 
+class CBrush;
 class CComboBox;
+class CDC;
 class CWnd;
+class YJ_Status;
 struct PlayListEntry;
 struct ProjektInfo;
+struct SampleInfo;
 struct TempoStretchContext;
+
+// What the shared state asks of an open tempo dialog (the finder or the
+// wizard): its window, status display, wave project and wave view, and the
+// displays that follow the analysis.
+class TempoDialogHost {
+public:
+    virtual ~TempoDialogHost() = default;
+    virtual CWnd& DialogWindow() = 0;
+    virtual YJ_Status* StatusDisplay() = 0;
+    virtual ProjektInfo* WaveProject() = 0;
+    // The sample whose visible range is the wave view.
+    virtual SampleInfo* ViewRecord() = 0;
+    virtual bool RedrawWave() = 0;
+    virtual void RefreshTempoDisplay() = 0;
+    virtual void ShowClickState() = 0;
+
+    int32_t firstBarStart = INT_MAX;
+    int32_t viewSpan = 0;
+};
 
 // What the analysis found and what the dialogs chose of it.
 struct TempoAnalysisResult {
@@ -34,8 +57,8 @@ struct TempoAnalysisResult {
 };
 
 struct BpmDialogState {
-    CWnd* finder = nullptr;
-    CWnd* wizard = nullptr;
+    TempoDialogHost* finder = nullptr;
+    TempoDialogHost* wizard = nullptr;
     uint32_t flags = 1;
     std::string lockText;
     TempoAnalysisResult result, savedResult;
@@ -50,8 +73,12 @@ struct BpmDialogState {
     int32_t mixdownTrack = -1;
     int64_t mixdownStart = 0, mixdownEnd = 0;
     std::vector<int32_t> positions, beatKinds, taps;
-    // The tempo context the dialogs read is guarded by TempoDialogLock
-    // (tempo/TempoAnalysis.h), which the live analysis takes per buffer.
+    bool collecting = false;
+    bool barsShown = false;           // the wizard's bar pages colour the bar starts
+    bool collectionCancelled = false; // the last collection was stopped by Escape
+    std::recursive_mutex lock;
+    CBrush* greenBrush = nullptr;
+    CBrush* redBrush = nullptr;
     // The tap run: phase -1 idle, then 0, 1, 2, ... per tap.
     int32_t tapPhase = -1;
     uint32_t firstTapTime = 0, secondTapTime = 0;
@@ -70,7 +97,28 @@ struct BpmDialogState {
 
 BpmDialogState& GetBpmDialogStateRecord();
 // The open finder, else the open wizard, else null.
+TempoDialogHost* GetOpenTempoHost();
 CWnd* GetOpenTempoDialog();
+// The open dialog's wave project and wave view record; null without one.
+ProjektInfo* GetTempoWaveProject();
+SampleInfo* GetTempoViewRecord();
+int32_t GetFirstBarStart();
+void SetFirstBarStart(int32_t position);
+int32_t GetTempoViewSpan();
+void SetTempoViewSpan(int32_t span);
+
+// Notifications of the open dialogs, the finder first; ignored when none is open.
+void NotifyStatusRange(int first, int last, int position);
+// An Escape key press noticed here stops the running analysis.
+void NotifyStatusPosition(TempoStretchContext& context, int position);
+void NotifyStatusText(const char* text);
+void NotifyStatusReset();
+// The wizard's answer when it is open, else the finder's; false without a dialog.
+bool RedrawTempoWave();
+void RefreshTempoDisplays();
+void ShowTempoClickState();
+// Appended only after the last entry.
+void AppendBarPosition(int32_t position);
 // The views and the model ask through the tempo services which tempo dialog is open.
 void InstallTempoDialogServices();
 void RemoveTempoDialogServices();
@@ -85,8 +133,19 @@ void SetBpmWizardFlag(uint32_t bits);
 void ClearBpmWizardFlag(uint32_t bits);
 void ResetBpmDialogState();
 void ClearTapResults();
+// The brushes go, the analysis buffers are freed and the run flags are
+// left ready for the next run.
+void ReleaseDialogResources(TempoStretchContext& context);
+// The tempo found, or, for a wizard started from existing beat markers
+// without a result, the stored tempo of the open dialog's wave project.
+double GetBpmResultTempo();
+void SetAnalysisStartSample(int32_t position);
+void SetAnalysisEndSample(int32_t position);
 // Bit 0x2 tells that the tempo is locked in.
 void SetLockText(const std::string& text);
+// The lock and tempo displays: text drawn transparent over the green brush
+// (locked) or the red one; the brushes are made on first use.
+HBRUSH LockDisplayBrush(CDC* dc, bool green);
 
 // Clamps into the bar; true when the beat needed no clamping.
 bool SetBarStartBeat(TempoStretchContext& context, int beat, int beatsPerBar);

@@ -10,10 +10,17 @@
 #include "tests/gui/fixture/ControlFixture.h"
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
+#include "RecordingTempoHost.h"
 
 #include "model/Queries.h"
 
+#include "listeners/AudioEngineServices.h"
+#include "platform/mfc/GdiObject.h"
 #include "platform/mfc/StandardControls.h"
+#include "platform/user/Input.h"
+#include "tests/support/PlainWindowClass.h"
+
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -91,17 +98,116 @@ TEST_F(TempoDialogState, ResetAndFlagWord)
 TEST_F(TempoDialogState, ServicesTellTheOpenDialogFinderFirst)
 {
     InstallTempoDialogServices();
-    CWnd finder, wizard;
+    RecordingTempoHost finder, wizard;
     EXPECT_FALSE(GetTempoServices().IsTempoFinderOpen());
     EXPECT_EQ(GetTempoServices().GetBpmDialogState(), nullptr);
     state.wizard = &wizard;
-    EXPECT_EQ(GetTempoServices().GetBpmDialogState(), &wizard);
+    EXPECT_EQ(GetTempoServices().GetBpmDialogState(), &wizard.window);
     EXPECT_FALSE(GetTempoServices().IsTempoFinderOpen());
     state.finder = &finder;
-    EXPECT_EQ(GetTempoServices().GetBpmDialogState(), &finder);
+    EXPECT_EQ(GetTempoServices().GetBpmDialogState(), &finder.window);
     EXPECT_TRUE(GetTempoServices().IsTempoFinderOpen());
     state.finder = state.wizard = nullptr;
     RemoveTempoDialogServices();
+}
+
+TEST_F(TempoDialogState, NotificationsReachTheOpenDialogs)
+{
+    // None open: everything is ignored and the defaults are read.
+    NotifyStatusText("lost");
+    EXPECT_FALSE(RedrawTempoWave());
+    EXPECT_EQ(GetFirstBarStart(), INT_MAX);
+    EXPECT_EQ(GetTempoViewSpan(), 0);
+    SetTempoViewSpan(77);
+    EXPECT_EQ(GetTempoViewSpan(), 0);
+
+    RecordingTempoHost finder, wizard;
+    for (RecordingTempoHost* host : {&finder, &wizard}) {
+        ASSERT_TRUE(host->window.CreateEx(0, PlainWindowClass(), "", WS_POPUP, 0, 0, 100, 40, nullptr, nullptr));
+        ASSERT_TRUE(host->status.Create("", WS_CHILD | WS_VISIBLE, {0, 0, 80, 20}, &host->window, 403));
+    }
+    state.wizard = &wizard;
+    state.finder = &finder;
+    wizard.redrawAnswer = false;
+    NotifyStatusRange(10, 110, 60);
+    NotifyStatusText("Riproduzione");
+    for (RecordingTempoHost* host : {&finder, &wizard}) {
+        EXPECT_EQ(host->status.rangeMin, 10);
+        EXPECT_EQ(host->status.rangeMax, 110);
+        EXPECT_EQ(host->status.position, 60);
+        CString text;
+        host->status.GetWindowText(text);
+        EXPECT_STREQ(text.GetString(), "Riproduzione");
+    }
+    EXPECT_FALSE(RedrawTempoWave()); // the wizard's answer
+    RefreshTempoDisplays();
+    ShowTempoClickState();
+    for (RecordingTempoHost* host : {&finder, &wizard}) {
+        EXPECT_EQ(host->redraws, 1);
+        EXPECT_EQ(host->tempoRefreshes, 1);
+        EXPECT_EQ(host->clickShows, 1);
+    }
+    // The finder's values are read and set first.
+    SetFirstBarStart(4410);
+    SetTempoViewSpan(44100);
+    EXPECT_EQ(finder.firstBarStart, 4410);
+    EXPECT_EQ(wizard.firstBarStart, INT_MAX);
+    EXPECT_EQ(GetTempoViewSpan(), 44100);
+
+    // The position, and Escape held stops the analysis run.
+    NotifyStatusPosition(*context, 70);
+    EXPECT_EQ(context->continueRun.load(), 1);
+    EXPECT_EQ(wizard.status.position, 70);
+    InjectKey(VK_ESCAPE, true);
+    NotifyStatusPosition(*context, 80);
+    InjectKey(VK_ESCAPE, false);
+    EXPECT_EQ(context->continueRun.load(), 0);
+    EXPECT_EQ(finder.status.position, 80);
+    NotifyStatusReset();
+    EXPECT_EQ(finder.status.position, finder.status.rangeMin);
+
+    state.finder = state.wizard = nullptr;
+    for (RecordingTempoHost* host : {&finder, &wizard})
+        host->window.DestroyWindow();
+}
+
+TEST_F(TempoDialogState, BarPositionsOnlyGrow)
+{
+    state.positions.clear();
+    for (int32_t p : {100, 50, 100, 300, 200})
+        AppendBarPosition(p);
+    EXPECT_EQ(state.positions, (std::vector<int32_t>{100, 300}));
+}
+
+TEST_F(TempoDialogState, ResultTempoFallsBackToTheStoredTempoForAWizardFromBeatMarkers)
+{
+    GetAudioEngineServices().GetSampleTempo = [](ProjektInfo*) { return 98.5; };
+    RecordingTempoHost wizard;
+    ProjektInfo wave{};
+    wizard.wave = &wave;
+    state.wizard = &wizard;
+    EXPECT_EQ(GetBpmResultTempo(), 0); // not started from beat markers
+    SetBpmWizardFlag(0x4);
+    EXPECT_EQ(GetBpmResultTempo(), 98.5);
+    state.resultTempo = 120;
+    EXPECT_EQ(GetBpmResultTempo(), 120);
+    state.resultTempo = 0;
+    state.wizard = nullptr;
+    EXPECT_EQ(GetBpmResultTempo(), 0); // no dialog open any more
+    GetAudioEngineServices().GetSampleTempo = nullptr;
+}
+
+TEST_F(TempoDialogState, ReleasingLeavesTheRunFlagsReady)
+{
+    state.greenBrush = new CBrush;
+    state.redBrush = new CBrush;
+    context->busy = 1;
+    context->continueRun = 0;
+    ReleaseDialogResources(*context);
+    EXPECT_EQ(state.greenBrush, nullptr);
+    EXPECT_EQ(state.redBrush, nullptr);
+    EXPECT_EQ(context->busy.load(), 0);
+    EXPECT_EQ(context->continueRun.load(), 1);
 }
 
 TEST_F(TempoDialogState, LockTextSetsTheLockedBit)

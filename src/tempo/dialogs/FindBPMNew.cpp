@@ -1,0 +1,621 @@
+#include "tempo/dialogs/FindBPMNew.h"
+
+#include "tempo/TempoAnalysis.h"
+#include "tempo/dialogs/TempoBeatCollection.h"
+#include "tempo/dialogs/TempoArrangement.h"
+#include "tempo/dialogs/TempoPlayback.h"
+#include "tempo/dialogs/TempoTaps.h"
+#include "tempo/dialogs/TempoWizardActions.h"
+
+#include "audio/Playback.h"
+#include "audio/WaveFile.h"
+#include "audiofx/TempoSettings.h"
+#include "core/Messages.h"
+#include "listeners/ViewServices.h"
+#include "editing/SceneCuts.h"
+#include "model/Groups.h"
+#include "model/Markers.h"
+#include "model/PlayListEntry.h"
+#include "model/Projekt.h"
+#include "model/Queries.h"
+#include "model/StretchPositions.h"
+#include "model/TimeFormats.h"
+#include "model/TrackOperations.h"
+#include "model/Undo.h"
+#include "model/records/ModelRecords.h"
+#include "platform/user/Input.h"
+#include "platform/user/Timer.h"
+#include "ResourceIds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kShortestSeconds = 15;
+constexpr int32_t kViewSeconds = 7;
+constexpr uint32_t kStretchFlags = 516;
+constexpr uint32_t kLiveAnalysisFlag = 0x40;
+constexpr double kNeighbourTempo = 3.5;
+constexpr uint32_t kTipsHiddenBit = 0x4000000; // of the general option word
+
+int32_t RateOf(const ProjektInfo* wave) { return std::max(1, wave ? wave->pi_Periods : 1); }
+
+double ClampedTempo(double x) { return std::clamp(x, kLowestTypedTempo, kHighestTypedTempo); }
+
+int FaderPositionOf(double tempo) { return static_cast<int>(std::lround(tempo * 100 - 2000)); }
+
+void SetText(CWnd* dialog, int id, const char* text)
+{
+    if (CWnd* item = dialog->GetDlgItem(id))
+        item->SetWindowText(text);
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CFindBPMNew, CDialog)
+    ON_COMMAND(IDC_BPMF_PLAY, OnStartStop)
+    ON_COMMAND(IDC_BPMF_TAP, OnTap)
+    ON_COMMAND(IDC_BPMF_TAKE, OnTakeTempo)
+    ON_COMMAND(IDC_BPMF_PREVIOUS_ALT, OnPreviousAlternative)
+    ON_COMMAND(IDC_BPMF_NEXT_ALT, OnNextAlternative)
+    ON_COMMAND(IDC_BPMF_BAR_EARLIER, OnBarEarlier)
+    ON_COMMAND(IDC_BPMF_BAR_LATER, OnBarLater)
+    ON_COMMAND(IDC_BPMF_PREVIOUS_PHASE, OnPreviousPhase)
+    ON_COMMAND(IDC_BPMF_NEXT_PHASE, OnNextPhase)
+    ON_COMMAND(IDC_BPMF_CUT, OnCut)
+    ON_COMMAND(IDC_BPMF_ZOOM_IN, OnZoomIn)
+    ON_COMMAND(IDC_BPMF_ZOOM_OUT, OnZoomOut)
+    ON_COMMAND(IDC_BPMF_CANCEL, OnCancelButton)
+    ON_COMMAND(IDC_BPMF_HIDE_TIPS, OnHideTips)
+    ON_COMMAND(IDC_BPMF_CLICK, OnClickToggled)
+    ON_CONTROL(STN_CLICKED, IDC_BPMF_HINT, OnHintClicked)
+    ON_CONTROL(EN_KILLFOCUS, IDC_BPMF_TEMPO, ApplyTypedTempo)
+    ON_MESSAGE(WM_HSCROLL, OnHScroll)
+    ON_WM_TIMER()
+    ON_WM_PAINT()
+    ON_WM_CLOSE()
+    ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+HBRUSH CFindBPMNew::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
+{
+    if (!control || control->GetDlgCtrlID() != IDC_BPMF_LOCK)
+        return CDialog::OnCtlColor(dc, control, kind);
+    const std::string& text = GetBpmDialogStateRecord().lockText;
+    return LockDisplayBrush(dc, text.find("nlocked", 1) == std::string::npos);
+}
+
+CFindBPMNew::CFindBPMNew(TempoStretchContext& context, ProjektInfo* wave, ProjektInfo* arrangement,
+                         PlayListEntry* object, CWnd* parent)
+    : CDialog(IDD_BPM_FINDER, parent), m_context(context), m_wave(wave), m_arrangement(arrangement), m_object(object),
+      m_rate(RateOf(wave)), m_tips(SettingWord::GeneralOptionWord, kTipsHiddenBit)
+{
+}
+
+void CFindBPMNew::ShowTips(bool show, bool forced)
+{
+    if (!m_tips.Show(*this, {IDC_BPMF_TIPS_AREA, IDC_BPMF_HIDE_TIPS, 0}, show, forced) || !show)
+        return;
+    std::string text;
+    for (UINT id : {2084, 2041, 2042, 2074})
+        text += std::string(LoadResStringDefault(id, "")) + "\n";
+    SetText(this, IDC_BPMF_TIPS_TEXT, text.c_str());
+}
+
+SampleInfo* CFindBPMNew::ViewRecord() { return m_object ? m_object->ple_SI : nullptr; }
+
+BOOL CFindBPMNew::OnInitDialog()
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    LockDisplayBrush(nullptr, true);
+    LockDisplayBrush(nullptr, false);
+    CDialog::OnInitDialog();
+    m_status.SubclassDlgItem(IDC_BPMF_STATUS, this);
+    m_status.SetText("");
+    m_tempoFader.SubclassDlgItem(IDC_BPMF_TEMPO_FADER, this);
+    m_tempoFader.SetScrollRange(0, kTempoFaderRange, FALSE);
+    m_tempoFader.SetScrollPos(FaderPositionOf(m_tempo));
+    m_clickFader.SubclassDlgItem(IDC_BPMF_CLICK_FADER, this);
+    m_clickFader.SetScrollRange(0, 100, FALSE);
+    m_clickFader.SetScrollPos(kClickFaderStart);
+    SetItemNumber(IDC_BPMF_TEMPO, "%.2f", m_tempo);
+    ShowTips(!m_tips.Hidden(), true);
+    s.analysisDone = false;
+    s.resultTaken = false;
+    // The analysis and the playback start as soon as the dialog shows.
+    PostMessage(WM_COMMAND, IDC_BPMF_PLAY);
+    return TRUE;
+}
+
+BOOL CFindBPMNew::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_CHAR) {
+        const auto c = static_cast<int>(msg->wParam);
+        if (c == ' ')
+            OnStartStop();
+        else if (c == 'T' || c == 't')
+            OnTap();
+        if (std::isalpha(c) || c == ' ')
+            return TRUE;
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+bool CFindBPMNew::RedrawWave()
+{
+    if (!m_wave)
+        return false;
+    GetViewServices().DrawWaveInDialogControl(m_wave, this);
+    return true;
+}
+
+void CFindBPMNew::SetItemNumber(int id, const char* format, double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    SetText(this, id, text);
+}
+
+void CFindBPMNew::RefreshTempoDisplay()
+{
+    TempoAnalysisResult& r = GetBpmDialogStateRecord().result;
+    SetItemNumber(IDC_BPMF_ALTERNATIVE, "%.0f", r.currentAlternative);
+    if (r.barStartBeat < 0)
+        r.barStartBeat += 4;
+    SetItemNumber(IDC_BPMF_BAR, "%.0f", r.barStartBeat % 4);
+    int phase = 0, count = 0;
+    const bool phases = GetBeatPhaseInfo(m_context, phase, count) && count > 0;
+    for (int id : {IDC_BPMF_PHASE_LABEL, IDC_BPMF_PREVIOUS_PHASE, IDC_BPMF_NEXT_PHASE, IDC_BPMF_PHASE})
+        if (CWnd* item = GetDlgItem(id))
+            item->EnableWindow(phases);
+    if (phases)
+        SetItemNumber(IDC_BPMF_PHASE, "%.0f", phase);
+    else
+        SetText(this, IDC_BPMF_PHASE, "");
+    SetText(this, IDC_BPMF_LOCK, GetBpmDialogStateRecord().lockText.c_str());
+}
+
+void CFindBPMNew::ShowClickState()
+{
+    if (CWnd* click = GetDlgItem(IDC_BPMF_CLICK))
+        click->Invalidate();
+}
+
+void CFindBPMNew::StopLivePlayback()
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    if (s.playbackTimer)
+        OnStartStop();
+}
+
+void CFindBPMNew::OnStartStop()
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    m_context.busy = 1;
+    m_context.continueRun = 1;
+    KillTimer(kTapTimeoutTimer);
+    KillTimer(kTapRunEndTimer);
+    s.tapPhase = -1;
+    if (!s.playbackTimer) {
+        if (!s.analysisDone && !RunAutomaticAnalysis(m_context, m_wave))
+            return;
+        m_tempo = s.result.tempo > 0 ? s.result.tempo : m_tempo;
+        const int32_t shown = std::min(s.waveViewWidth, m_wave->pi_Size);
+        viewSpan = std::min(10 * m_rate, std::max(m_rate, shown));
+        m_wave->pi_ViewFlags &= ~kLiveAnalysisFlag;
+        s.positions.clear();
+        s.playbackTimer = SetTimer(kPlaybackTickTimer, kPlaybackTickMs);
+        if (s.playbackTimer) {
+            s.firstTick = true;
+            firstBarStart = INT_MAX;
+            ToggleTempoPlayback(m_context, m_wave, ClickGainOf(m_clickFader.GetScrollPos()));
+            static constexpr UINT kHints[] = {1693, 2749, 2750};
+            const int status = std::clamp(s.result.status, 0, 2);
+            SetText(this, IDC_BPMF_HINT, LoadResStringDefault(kHints[status], ""));
+            const int32_t seconds = (m_wave->RangeInfo.ri_Right - m_wave->RangeInfo.ri_Left) / m_rate;
+            char text[96];
+            std::snprintf(text, sizeof text, "%s - %02d:%02d", LoadResStringDefault(1750, "Riproduzione"), seconds / 60,
+                          seconds % 60);
+            m_status.SetText(text);
+            m_status.SetRange(m_wave->RangeInfo.ri_Left, m_wave->RangeInfo.ri_Right);
+            s.taps.clear();
+        }
+    } else if (KillTimer(s.playbackTimer)) {
+        s.playbackTimer = 0;
+        // The first stop takes the tempo the live analysis detected over.
+        if (ToggleTempoPlayback(m_context, m_wave, kKeepClickGain))
+            OnTakeTempo();
+        s.playPosition = s.result.analysisStart;
+        m_status.Reset();
+        s.taps.clear();
+    }
+    m_context.busy = s.playbackTimer ? 1 : 0;
+    if (CWnd* play = GetDlgItem(IDC_BPMF_PLAY))
+        play->Invalidate();
+}
+
+void CFindBPMNew::OnClickToggled()
+{
+    m_context.phases.click.clickOff = IsDlgButtonChecked(IDC_BPMF_CLICK) == BST_CHECKED ? 0 : 1;
+}
+
+void CFindBPMNew::OnTap()
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    TapInput input;
+    input.sampleRate = m_rate;
+    input.playing = s.playbackTimer != 0 && IsPlaying(nullptr, 0);
+    input.playedPosition = s.playPosition;
+    input.startMarker = m_wave->RangeInfo.ri_Left;
+    input.endMarker = m_wave->RangeInfo.ri_Right;
+    if (!input.playing)
+        m_wave->pi_ViewFlags &= ~kLiveAnalysisFlag;
+    if (TapTempo(*this, m_context, input))
+        OnStartStop();
+}
+
+void CFindBPMNew::ApplyTypedTempo()
+{
+    char text[14] = {};
+    if (CWnd* edit = GetDlgItem(IDC_BPMF_TEMPO))
+        edit->GetWindowText(text, sizeof text);
+    double x = std::atof(text);
+    m_context.tap.keptTempo = static_cast<float>(x);
+    const int count = std::min(m_context.alternatives.count, TempoAlternatives::kSlots);
+    for (int i = 0; i < count; ++i) {
+        const float t = m_context.alternatives.slots[static_cast<size_t>(i)].tempo;
+        if (t - kNeighbourTempo <= x && x < t + kNeighbourTempo) {
+            SelectTempoAlternative(m_context, i);
+            GetBpmDialogStateRecord().result.tempo = static_cast<float>(x);
+            m_context.tap.keptTempo = m_context.known.tempo = static_cast<float>(x);
+            break;
+        }
+    }
+    if (text[0] == '\0' || x < kLowestTypedTempo || x > kHighestTypedTempo) {
+        x = ClampedTempo(text[0] == '\0' ? kLowestTypedTempo : x);
+        SetItemNumber(IDC_BPMF_TEMPO, "%.1f", x);
+    }
+    m_tempo = x;
+    RedrawAtTempo(x);
+    m_tempoFader.SetScrollPos(FaderPositionOf(x));
+}
+
+void CFindBPMNew::RedrawAtTempo(double tempo)
+{
+    const double kept = m_wave->pi_BPM;
+    m_wave->pi_GridLength = m_rate * 60.0 / tempo;
+    m_wave->pi_BPM = tempo;
+    RedrawWave();
+    m_wave->pi_BPM = kept;
+}
+
+void CFindBPMNew::OnFaderMoved(int id, int position)
+{
+    if (id == IDC_BPMF_TEMPO_FADER) {
+        m_tempo = std::max(1.0, (position + 2000) * 0.01);
+        SetItemNumber(IDC_BPMF_TEMPO, "%3.1f", m_tempo);
+        ApplyTypedTempo();
+    } else if (id == IDC_BPMF_CLICK_FADER) {
+        m_context.phases.click.gain = ClickGainOf(position);
+        m_context.phases.click.clickOff = 1;
+    }
+}
+
+LRESULT CFindBPMNew::OnHScroll(WPARAM wParam, LPARAM lParam)
+{
+    auto* bar = CWnd::FromHandle(reinterpret_cast<HWND>(lParam));
+    auto* fader = static_cast<CScrollBar*>(bar);
+    if (!fader || (fader != &m_tempoFader && fader != &m_clickFader))
+        return 0;
+    int low = 0, high = 0;
+    fader->GetScrollRange(&low, &high);
+    int position = fader->GetScrollPos();
+    switch (LOWORD(wParam)) {
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: position = static_cast<int16_t>(HIWORD(wParam)); break;
+    case SB_LINELEFT: --position; break;
+    case SB_LINERIGHT: ++position; break;
+    case SB_PAGELEFT: position -= (high - low) / 10; break;
+    case SB_PAGERIGHT: position += (high - low) / 10; break;
+    default: break;
+    }
+    position = std::clamp(position, low, high);
+    fader->SetScrollPos(position);
+    OnFaderMoved(fader->GetDlgCtrlID(), position);
+    return 0;
+}
+
+void CFindBPMNew::OnTakeTempo()
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    if (s.lockText.find(' ') != std::string::npos) {
+        SetItemNumber(IDC_BPMF_TEMPO, "%5.2f", s.result.tempo);
+        ApplyTypedTempo();
+    }
+    s.resultTaken = true;
+    s.resultTempo = m_tempo;
+}
+
+void CFindBPMNew::OnPreviousAlternative()
+{
+    int index = 0, count = 0;
+    if (GetCurrentTempoAlternative(m_context, index, count))
+        SelectTempoAlternative(m_context, index > 0 ? index - 1 : count - 1);
+    RefreshTempoDisplay();
+}
+
+void CFindBPMNew::OnNextAlternative()
+{
+    StepTempoAlternative(m_context);
+    RefreshTempoDisplay();
+}
+
+void CFindBPMNew::MoveBarStart(int step)
+{
+    GetBpmDialogStateRecord().result.barStartBeat += step;
+    const int32_t track = ChosenPhaseTrack(m_context);
+    if (PhaseTracks::IsPhaseTrack(track))
+        m_context.phases[track].barShift = PhaseTrack::kNone;
+    RefreshTempoDisplay();
+}
+
+void CFindBPMNew::OnPreviousPhase()
+{
+    SelectPreviousBeatPhase(m_context);
+    RefreshTempoDisplay();
+}
+
+void CFindBPMNew::OnNextPhase()
+{
+    SelectBeatPhase(m_context, -1);
+    RefreshTempoDisplay();
+}
+
+void CFindBPMNew::Zoom(bool in)
+{
+    SampleInfo* view = ViewRecord();
+    if (!view)
+        return;
+    // In: half the width around the play cursor (the centre when none);
+    // out: twice the width around the centre, within the material.
+    TrackViewRect& v = view->si_Views[0];
+    const int32_t width = v.tv_LastPos - v.tv_FirstPos;
+    const int32_t playPosition = GetBpmDialogStateRecord().playPosition;
+    const bool atCursor = in && playPosition >= v.tv_FirstPos && playPosition <= v.tv_LastPos;
+    const int32_t centre = atCursor ? playPosition : v.tv_FirstPos + width / 2;
+    const int32_t shown = std::clamp(in ? width / 2 : width * 2, m_rate / 10, std::max(m_rate / 10, m_wave->pi_Size));
+    v.tv_FirstPos = std::clamp(centre - shown / 2, 0, std::max(0, m_wave->pi_Size - shown));
+    v.tv_LastPos = v.tv_FirstPos + shown;
+    viewSpan = std::min(10 * m_rate, std::max(m_rate, std::min(shown, m_wave->pi_Size)));
+    if (!IsPlaying(nullptr, 0))
+        RedrawWave();
+}
+
+void CFindBPMNew::OnCut()
+{
+    StopLivePlayback();
+    ApplyTypedTempo();
+    const double tempo = std::max(1.0, m_tempo);
+    if (!TempoRatioAccepted(tempo, m_arrangement))
+        return;
+    m_beatsPerBar = 4;
+    DeselectObjectsInRange(m_arrangement, 0, INT32_MAX);
+    m_object->ple_Flags |= PLE_SELECTED;
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    const int32_t found = CollectBeatPositions(m_context, m_wave, false);
+    if (s.result.status == WizardAnalysis::kNoPhase) {
+        SetText(this, IDC_BPMF_HINT, LoadResStringDefault(1733, "Find the tempo before cutting."));
+        s.result.status = 0;
+        return;
+    }
+    if (found == 0) {
+        ShowMessageEx("No cut sample available", MB_OK | MB_ICONINFORMATION, 0);
+        return;
+    }
+    // The collected positions are source samples already: the analysis
+    // start is where cutting begins, not a further offset.
+    const int32_t offset = m_object->ple_StartZeit - m_object->ple_StartSample;
+    const int32_t base = offset + s.result.analysisStart;
+    const int32_t end = offset + std::min(m_object->ple_EndSample, m_wave->pi_Size);
+    int32_t lastCut = INT32_MIN;
+    PlayListEntry* right = nullptr;
+    bool first = true;
+    for (int32_t position : std::vector<int32_t>(s.positions)) {
+        const int32_t p = position + offset;
+        if (p <= base || p >= end || p <= lastCut || p >= m_arrangement->pi_Size)
+            continue;
+        SplitSelectedObjectsAt(m_arrangement, GetViewServices().SnapPositionInCurrentView(m_arrangement, p, 0.5, 6));
+        right = FindFirstSelectedAudioObject(m_arrangement);
+        PlayListEntry* left = FindAudioObjectBeforeFirstSelected(m_arrangement);
+        if (first && right && left) {
+            const int32_t group = FindFreeGroupNumber();
+            for (PlayListEntry* piece : {right, left}) {
+                piece->ple_PrevGroup = piece->ple_Group;
+                piece->ple_Group = group;
+            }
+        }
+        first = false;
+        if (left)
+            left->ple_Flags &= ~PLE_LOOP_INIT;
+        lastCut = p;
+    }
+    if (right)
+        right->ple_Flags &= ~PLE_LOOP_INIT;
+    GetViewServices().RedrawDirtyTracks(m_arrangement);
+    SetArrangementBarGrid(m_arrangement);
+    CreateUndoProjekt(m_arrangement);
+    GetViewServices().RedrawArrangement(m_arrangement, 0);
+    MarkProjektChanged(m_arrangement, __FILE__, __LINE__);
+    // Cut, not applied: the arrangement keeps its tempo.
+    EndDialog(IDCANCEL);
+}
+
+void CFindBPMNew::OnOK()
+{
+    StopLivePlayback();
+    m_beatsPerBar = 4;
+    if (m_tempo < 1)
+        m_tempo = 1.0;
+    AlignObjectToBarGrid(m_arrangement, m_object, m_rate, m_tempo);
+    CDialog::OnOK();
+}
+
+void CFindBPMNew::OnCancel()
+{
+    StopLivePlayback();
+    CDialog::OnCancel();
+}
+
+void CFindBPMNew::OnClose()
+{
+    StopLivePlayback();
+    CDialog::OnCancel();
+}
+
+void CFindBPMNew::OnTimer(UINT_PTR id) { OnTempoDialogTimer(*this, m_context, id); }
+
+void CFindBPMNew::OnPaint()
+{
+    Default();
+    m_wave->pi_BPM = m_tempo;
+    m_wave->pi_GridLength = m_rate * 60.0 / m_tempo;
+    SetItemNumber(IDC_BPMF_TEMPO, "%.2f", m_tempo);
+    if (!IsPlaying(nullptr, 0))
+        RedrawWave();
+    RefreshTempoDisplay();
+}
+
+namespace {
+
+// W's marker of the name, created at `position` (type 1 "S", 2 "E") when
+// missing, flagged as a tempo dialog's marker.
+MarkerListEntry* RangeMarker(ProjektInfo* wave, const char* name, int32_t type, int32_t position)
+{
+    constexpr uint32_t kTempoDialogMarker = 0x200;
+    MarkerListEntry* marker = FindCursorEntryByName(wave, name);
+    if (!marker) {
+        MarkerPlacement placement;
+        placement.mp_Position = placement.mp_Position2 = position;
+        placement.mp_Name = name;
+        marker = NewCursorEntry(wave, type, &placement, nullptr);
+    }
+    if (marker) {
+        marker->mle_Flags |= kTempoDialogMarker;
+        marker->mle_StartSample = position;
+    }
+    return marker;
+}
+
+bool Refused(PlayListEntry* object, float factor)
+{
+    SampleInfo* sample = object->ple_SI;
+    if (sample && sample->si_BytesPerSample == 1) {
+        ShowMessage(LoadResStringDefault(1942, "This function is available for 16-bit samples only."));
+        return true;
+    }
+    if (sample && sample->si_Channels < 2) {
+        ShowMessage(LoadResStringDefault(1955, "This function is not available for mono audio."));
+        return true;
+    }
+    return factor != 1.0f && ShowMessageEx(LoadResStringDefault(1745, "The object is time-stretched. Continue?"),
+                                           MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, 0) != IDYES;
+}
+
+void SetObjectTimeFactor(ProjektInfo* arrangement, PlayListEntry* object, double factor)
+{
+    SetPlayListEntryTSPSResParams(object, factor, 0, kStretchFlags, arrangement);
+    ApplyObjectTimeFactor(arrangement, object, false);
+    GetViewServices().RedrawArrangement(arrangement, 0);
+}
+
+void ApplyFinderTempo(CFindBPMNew& dialog, ProjektInfo* arrangement, ProjektInfo* wave)
+{
+    const double t = std::max(1.0, dialog.Tempo());
+    wave->pi_BPM = arrangement->pi_BPM = t;
+    SetMasterTempoPitch(arrangement, 1.0, 4.0, 5);
+    StoreSampleTempo(wave, t, true);
+    arrangement->pi_BarMeasures[0] = dialog.BeatsPerBar() ? dialog.BeatsPerBar() : 1;
+    arrangement->pi_GridLength = GetViewServices().GetGridLengthInSamples(arrangement);
+    RefreshProjektViews(arrangement);
+    CreateUndoProjekt(arrangement);
+    GetViewServices().RedrawArrangement(arrangement, 0);
+    MarkProjektChanged(arrangement, __FILE__, __LINE__);
+}
+
+} // namespace
+
+void RunBpmFinderDialog(TempoStretchContext& context, ProjektInfo* arrangement)
+{
+    ClearTapResults();
+    PlayListEntry* object = arrangement ? FindFirstSelectedAudioObject(arrangement) : nullptr;
+    ProjektInfo* wave = object ? object->ple_PI : nullptr;
+    if (!wave)
+        return;
+    ResetBpmDialogState();
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    const float factor = static_cast<float>(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, arrangement));
+    if (Refused(object, factor))
+        return;
+    wave->pi_ShowGrid = 1;
+    wave->pi_RasterOn = 0;
+    SetProjektTimeUnit(wave, kBarGridTimeUnit);
+    wave->pi_RasterType = 0;
+    const double stored = StoredSampleTempo(wave);
+    double tempo = stored >= 1.000001 ? stored : arrangement->pi_BPM;
+    RangeMarker(wave, "S", 1, object->ple_StartSample);
+    RangeMarker(wave, "E", 2, object->ple_EndSample);
+    wave->RangeInfo.ri_Left = object->ple_StartSample;
+    wave->RangeInfo.ri_Right = object->ple_EndSample;
+    if (IsPlaying(nullptr, 0))
+        StopPlaybackNow();
+    s.tapPhase = -1;
+    const int32_t rate = RateOf(wave);
+    const bool reset = factor != 1.0f;
+    if (reset)
+        SetObjectTimeFactor(arrangement, object, 1.0);
+
+    // A start marker inside the object starts the analysis there.
+    int32_t left = object->ple_StartSample;
+    bool blocked = false;
+    if (MarkerListEntry* start = FindCursorEntryByName(arrangement, "S");
+        start && start->mle_StartSample > object->ple_StartZeit && start->mle_StartSample < object->ple_EndZeit) {
+        left += start->mle_StartSample - object->ple_StartZeit;
+        blocked = object->ple_EndSample - object->ple_StartSample >= kShortestSeconds * rate;
+    }
+    RangeMarker(wave, "S", 1, left);
+    wave->RangeInfo.ri_Left = s.result.analysisStart = left;
+    s.result.analysisEnd = object->ple_EndSample;
+    bool applied = false;
+    if (object->ple_EndSample - left < kShortestSeconds * rate || wave->pi_Size < kShortestSeconds * rate) {
+        if (blocked) {
+            ShowMessage(LoadResStringDefault(1744, "The analysis range was blocked by the start marker."));
+        } else {
+            char text[160];
+            std::snprintf(text, sizeof text, LoadResStringDefault(1498, "The object must last at least %d seconds."),
+                          kShortestSeconds);
+            ShowMessage(text);
+        }
+    } else {
+        CFindBPMNew dialog(context, wave, arrangement, object, nullptr);
+        dialog.SetTempo(tempo);
+        if (SampleInfo* view = object->ple_SI) {
+            view->si_Views[0].tv_FirstPos = left;
+            view->si_Views[0].tv_LastPos = left + kViewSeconds * rate;
+        }
+        dialog.viewSpan = std::min(rate, object->ple_EndSample - left);
+        s.finder = &dialog;
+        applied = dialog.DoModal() == IDOK;
+        s.finder = nullptr;
+        if (applied)
+            ApplyFinderTempo(dialog, arrangement, wave);
+        ReleaseDialogResources(context);
+    }
+    if (!applied && reset)
+        SetObjectTimeFactor(arrangement, object, factor);
+}

@@ -1,0 +1,199 @@
+#include "tempo/dialogs/TempoPlayback.h"
+
+#include "tempo/TempoAnalysis.h"
+#include "tempo/dialogs/TempoBeatOverlay.h"
+#include "tempo/dialogs/TempoDialogState.h"
+#include "tempo/dialogs/TempoRangeView.h"
+#include "tempo/dialogs/TempoTaps.h"
+
+#include "audio/DirectSoundOutput.h"
+#include "audio/Playback.h"
+#include "audio/SampleBase.h"
+#include "core/MainFrameServices.h"
+#include "listeners/ViewServices.h"
+#include "model/SmallRecords.h"
+#include "model/records/ModelRecords.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/user/Timer.h"
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kEndGraceMs = 1000;
+
+void PrepareLiveAnalysis(TempoStretchContext& context, ProjektInfo* wave, float clickGain)
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    s.resultTaken = false;
+    const int32_t left = wave->RangeInfo.ri_Left;
+    s.result.analysisStart = left;
+    context.referencePosition = context.phases.referencePosition = left;
+    ResetAnalysisOnly(context, wave->pi_Periods > 0 ? wave->pi_Periods : 44100);
+    context.busy = 1;
+    context.continueRun = 1;
+    context.blockSize = TempoStretchContext::kBlockSize;
+    context.onsetRing.fill(0);
+    if (clickGain > kKeepClickGain)
+        context.phases.click.gain = clickGain;
+    s.clickOn = false;
+    context.phases.click.musicGain = ComputeMusicGain(GetMainFrameServices().GetCurrentProject(), s.object);
+}
+
+int32_t PreviewChannels(ProjektInfo* wave)
+{
+    auto* first = FirstEntry<SampleInfo>(&wave->pi_SampleInfoList);
+    return wave->pi_SampleInfoCount == 1 && first && first->si_Channels == 2 ? 2 : wave->pi_SampleInfoCount;
+}
+
+// Two frames per clock sample for a mono view on the ring-buffer output.
+int32_t PlayPositionMultiplier()
+{
+    SampleInfo* view = GetTempoViewRecord();
+    const bool directSound = SampleBase && (SampleBase->sb_Flags2 & DS_OUTPUT_FLAG);
+    return view && view->si_Channels == 1 && directSound ? 2 : 1;
+}
+
+void EndOfRange(CWnd& dialog, TempoStretchContext& context)
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    if (!s.playbackTimer)
+        return;
+    dialog.KillTimer(s.playbackTimer);
+    s.playbackTimer = 0;
+    ToggleTempoPlayback(context, GetTempoWaveProject(), kKeepClickGain);
+    NotifyStatusReset();
+    s.playPosition = s.result.analysisStart;
+    s.taps.clear();
+}
+
+void Tick(CWnd& dialog, TempoStretchContext& context)
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    const uint32_t now = GetUserClockTime();
+    s.playPositionMultiplier = PlayPositionMultiplier();
+    s.playPosition = s.result.analysisStart +
+                     static_cast<int32_t>(UpdatePlayPositionFromClock()) * s.playPositionMultiplier;
+    if (s.firstTick) {
+        s.firstTick = false;
+        s.firstTickTime = now;
+        s.ticks = 0;
+    } else if (s.playPosition >= s.result.analysisEnd && now - s.firstTickTime > kEndGraceMs) {
+        EndOfRange(dialog, context);
+        return;
+    }
+    if (ProjektInfo* wave = GetTempoWaveProject())
+        GetViewServices().SetPlayCursorPos(wave, s.playPosition, 0, 0);
+    if (s.ticks % 10 == 0)
+        NotifyStatusPosition(context, s.playPosition);
+    if (s.ticks % 20 == 0)
+        ShowTempoClickState();
+    if (s.ticks % 40 == 0)
+        RefreshTempoDisplays();
+    ++s.ticks;
+}
+
+} // namespace
+
+bool ToggleTempoPlayback(TempoStretchContext& context, ProjektInfo* wave, float clickGain)
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    std::lock_guard lock(s.lock);
+    if (!wave)
+        return false;
+    const bool playing = IsPlaying(nullptr, 0);
+    if (!playing)
+        PrepareLiveAnalysis(context, wave, clickGain);
+    bool tookOver = false;
+    if (playing) {
+        StopPlaybackNow();
+        if (IsPlaying(nullptr, 0))
+            return false;
+        // The last played buffer may still be in the analysis.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ResetAnalysisOnly(context, wave->pi_Periods > 0 ? wave->pi_Periods : 44100);
+        context.busy = 0;
+        context.continueRun = 1;
+        tookOver = !s.resultTaken;
+        s.resultTaken = true;
+    } else {
+        const int32_t channels = PreviewChannels(wave);
+        const int64_t frames = int64_t{wave->RangeInfo.ri_Right} - wave->RangeInfo.ri_Left + 1;
+        SetPlayingProject(wave);
+        StartPreviewPlayback(wave, kLiveAnalysisPreview, channels, 16, nullptr, 0, wave->pi_Periods,
+                             frames * channels * 2, nullptr);
+    }
+    if (!IsPlaying(nullptr, 0))
+        DetachPlayingProject();
+    return tookOver;
+}
+
+bool OnTempoDialogTimer(CWnd& dialog, TempoStretchContext& context, UINT_PTR id)
+{
+    if (id != kPlaybackTickTimer)
+        return OnTapTimer(dialog, context, id);
+    if (IsPlaying(nullptr, 0))
+        Tick(dialog, context);
+    else
+        dialog.KillTimer(kPlaybackTickTimer);
+    return true;
+}
+
+namespace {
+
+void StopForMove(TempoStretchContext& context)
+{
+    if (IsPlaying(nullptr, 0))
+        ToggleTempoPlayback(context, GetTempoWaveProject(), kKeepClickGain);
+}
+
+} // namespace
+
+bool MoveAnalysisStart(TempoStretchContext& context, TempoRangeView& range, int32_t p)
+{
+    if (!GetTempoWaveProject() || p < range.startMarker || p >= range.endMarker)
+        return false;
+    StopForMove(context);
+    SetAnalysisStartAt(range, p);
+    GetBpmDialogStateRecord().result.analysisStart = range.analysisStart;
+    RedrawTempoWave();
+    return true;
+}
+
+void MoveTempoPlayPosition(TempoStretchContext& context, TempoRangeView& range, int32_t p, bool keepEdge)
+{
+    StopForMove(context);
+    SetTempoPlayPosition(range, p, keepEdge);
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    s.result.analysisStart = range.analysisStart;
+    s.playPosition = range.playPosition;
+    RedrawTempoWave();
+}
+
+void DrawTempoBeatGrid(CDC& dc, TempoStretchContext& context, ProjektInfo* project, const TrackViewRect& strip)
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    if (!project || project != GetTempoWaveProject())
+        return;
+    BeatOverlayView view;
+    view.track = {strip.tv_X, strip.tv_Top, strip.tv_X + strip.tv_Width, strip.tv_Top + strip.tv_Height};
+    view.viewLeft = strip.tv_FirstPos;
+    view.viewRight = strip.tv_LastPos;
+    view.analysisStart = s.result.analysisStart;
+    view.rangeLeft = project->RangeInfo.ri_Left;
+    view.playPosition = s.playPosition;
+    view.barsShown = s.barsShown;
+    view.background = s.backgroundColour;
+    std::vector<BeatMarkerMark> markers;
+    for (auto* d = FirstEntry<DspMarkerEntry>(&project->pi_DspMarkerList); d; d = NextEntry(d))
+        markers.push_back({static_cast<int32_t>(d->dm_Position), d->dm_Status});
+    std::vector<int32_t> barStarts;
+    int32_t first = GetFirstBarStart();
+    DrawBeatOverlay(dc, view, context.phases.events, markers, s.taps, barStarts, first);
+    SetFirstBarStart(first);
+    for (int32_t p : barStarts)
+        AppendBarPosition(p);
+}

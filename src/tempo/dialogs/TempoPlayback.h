@@ -1,0 +1,37 @@
+// The playback of a tempo dialog: the wave project's analysis range plays
+// as a preview with the live analysis on it, and a 15 ms tick moves the
+// play position, stops at the end of the range and thins out the updates
+// of the dialog's displays.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+#include <cstdint>
+
+class CWnd;
+struct ProjektInfo;
+struct TempoStretchContext;
+
+// The preview kind the live analysis runs inside.
+constexpr int32_t kLiveAnalysisPreview = 39;
+constexpr UINT kPlaybackTickMs = 15;
+// A click gain of this or below leaves the gain as it is.
+constexpr float kKeepClickGain = -1000.0f;
+
+// Starts the playback when nothing plays, else stops it; true when this
+// call stopped it and took over the result for the first time.
+bool ToggleTempoPlayback(TempoStretchContext& context, ProjektInfo* wave, float clickGain);
+// The tempo dialogs' timers (100 to 103); false for any other id.
+bool OnTempoDialogTimer(CWnd& dialog, TempoStretchContext& context, UINT_PTR id);
+
+struct TempoRangeView;
+// The range moves of the open dialog: a running playback stops first
+// (when the move is taken), and the wave is redrawn afterwards.
+bool MoveAnalysisStart(TempoStretchContext& context, TempoRangeView& range, int32_t p);
+void MoveTempoPlayPosition(TempoStretchContext& context, TempoRangeView& range, int32_t p, bool keepEdge);
+
+class CDC;
+struct TrackViewRect;
+// The beats of the running analysis over a track strip of the open
+// dialog's wave project, in place of the views' own grid and markers.
+void DrawTempoBeatGrid(CDC& dc, TempoStretchContext& context, ProjektInfo* project, const TrackViewRect& strip);

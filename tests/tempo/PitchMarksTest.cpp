@@ -1,0 +1,149 @@
+// The pitch-mark analysis on synthetic glottal pulse trains: the marks of
+// voiced input lie one true period apart within a sample, silence gives
+// forced unvoiced marks, and the frame sizes follow the sample rate.
+#include "tempo/PitchMarks.h"
+
+#include "tempo/InputRing.h"
+#include "tempo/ProcessSlots.h"
+#include "tempo/StretchEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// Rosenberg glottal pulses of `period` samples at 16-bit scale, mono, with
+// a strong third harmonic that crosses zero three times a period.
+std::vector<float> GlottalPulses(int32_t period, int32_t frames, float amplitude = 8000)
+{
+    const double open = 0.4 * period, closing = 0.16 * period;
+    std::vector<float> v(static_cast<size_t>(frames));
+    for (int32_t i = 0; i < frames; ++i) {
+        const double t = i % period;
+        double g = 0;
+        if (t < open)
+            g = 0.5 * (1 - std::cos(std::numbers::pi * t / open));
+        else if (t < open + closing)
+            g = std::cos(std::numbers::pi * (t - open) / (2 * closing));
+        const double third = 0.6 * std::sin(2 * std::numbers::pi * 3 * t / period);
+        v[static_cast<size_t>(i)] = static_cast<float>(amplitude * (g - 0.3 + third));
+    }
+    return v;
+}
+
+std::vector<PitchMark> Analyse(const std::vector<float>& input, int32_t block = 4096)
+{
+    PitchMarkAnalysis analysis(PitchMarkSettings{});
+    for (size_t at = 0; at + static_cast<size_t>(block) <= input.size(); at += static_cast<size_t>(block))
+        analysis.Analyse(std::span(input).subspan(at, static_cast<size_t>(block)), block, true, 0);
+    return analysis.Marks();
+}
+
+TEST(PitchMarks, VoicedMarksLieOneTruePeriodApart)
+{
+    for (int32_t period : {294, 200, 441}) {
+        const std::vector<PitchMark> marks = Analyse(GlottalPulses(period, 3 * 44100));
+        int checked = 0;
+        // Every voiced mark at the same place of its period, within a sample.
+        double phase = -1;
+        for (size_t i = 1; i < marks.size(); ++i) {
+            if (marks[i].strength < 1 || marks[i - 1].strength < 1 || marks[i].position < 44100 / 2)
+                continue;
+            const double a = marks[i - 1].position + marks[i - 1].fraction, b = marks[i].position + marks[i].fraction;
+            EXPECT_NEAR(b - a, period, 1.0) << period << " at " << marks[i].position;
+            const double at = std::fmod(b, period);
+            if (phase < 0)
+                phase = at;
+            EXPECT_NEAR(std::remainder(at - phase, period), 0, 1.0) << period << " at " << marks[i].position;
+            ++checked;
+        }
+        EXPECT_GT(checked, 2 * 44100 / period) << period;
+    }
+}
+
+// Stereo pulses pulled block by block, as the engine's input sees them.
+class PulseSource : public UpstreamSource {
+public:
+    explicit PulseSource(std::vector<float> mono) : m_mono(std::move(mono)) {}
+    bool Read(void* target, int32_t bytes, std::vector<StretchMarker>&) override
+    {
+        auto* out = static_cast<float*>(target);
+        for (int32_t i = 0; i < bytes / 8; ++i, ++m_next) {
+            const float v = m_next < m_mono.size() ? m_mono[m_next] / 32768.0f : 0.0f;
+            out[2 * i] = out[2 * i + 1] = v;
+        }
+        return true;
+    }
+
+private:
+    std::vector<float> m_mono;
+    size_t m_next = 0;
+};
+
+TEST(PitchMarks, TheEngineMarksThePulledInputInPitchMarkMode)
+{
+    constexpr int32_t kPeriod = 294, kBlock = 4096;
+    PulseSource source(GlottalPulses(kPeriod, 2 * 44100));
+    InputRing ring;
+    ASSERT_TRUE(ring.Init(0, 1, 1 << 16, 0));
+    ProcessSlotTable slots;
+    RingFeed feed;
+    feed.source = &source;
+    feed.slots = &slots;
+    StretchEngine engine(1024, 1);
+    engine.analysisKind = StretchEngine::kPitchMarkAnalysis;
+    std::vector<float> pulled(2 * kBlock);
+    for (int32_t at = 0; at + kBlock <= 2 * 44100; at += kBlock) {
+        ReadInputRing(ring, feed, {at, kBlock, true, true}, pulled.data(), nullptr);
+        engine.AnalyseBlock(ring, feed, at, kBlock);
+    }
+    ASSERT_TRUE(engine.pitchMarks);
+    int voiced = 0;
+    const std::vector<PitchMark> marks = engine.pitchMarks->Marks();
+    for (size_t i = 1; i < marks.size(); ++i)
+        if (marks[i].strength == 1 && marks[i - 1].strength == 1 && marks[i].position > 22050) {
+            EXPECT_NEAR(marks[i].position + marks[i].fraction - marks[i - 1].position - marks[i - 1].fraction, kPeriod,
+                        1.0);
+            ++voiced;
+        }
+    EXPECT_GT(voiced, 44100 / kPeriod);
+}
+
+TEST(PitchMarks, SilenceGivesForcedUnvoicedMarks)
+{
+    const std::vector<PitchMark> marks = Analyse(std::vector<float>(44100, 0.0f));
+    ASSERT_GE(marks.size(), 2u);
+    EXPECT_EQ(marks[0].position, 0); // the first finished value
+    for (const PitchMark& m : marks)
+        EXPECT_EQ(m.strength, 0.0f);
+    // Forced marks every N/R + 1 reduced values: 1028 input samples.
+    for (size_t i = 1; i < marks.size(); ++i)
+        EXPECT_NEAR(marks[i].position - marks[i - 1].position, 1028, 8);
+}
+
+TEST(PitchMarks, SizesFollowTheRate)
+{
+    struct Case {
+        int32_t rate;
+        uint32_t flags;
+        int32_t l, n, r, h;
+    };
+    const Case cases[] = {
+        {44100, 0, 4096, 1024, 4, 32},
+        {48000, 0, 4096, 1024, 4, 32},
+        {22050, 0, 2048, 512, 4, 16},
+        {44100, 3, 4096, 4096, 1, 128},
+    };
+    for (const Case& c : cases) {
+        PitchMarkAnalysis a(PitchMarkSettings{c.flags, c.rate, 1});
+        EXPECT_EQ(a.bandFrame(), c.l) << c.rate;
+        EXPECT_EQ(a.analysisFrame(), c.n) << c.rate;
+        EXPECT_EQ(a.reduction(), c.r) << c.rate;
+        EXPECT_EQ(a.hop(), c.h) << c.rate;
+    }
+}
+
+} // namespace

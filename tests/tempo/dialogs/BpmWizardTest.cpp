@@ -1,0 +1,361 @@
+// The tempo and bar wizard run through its entry on the manual clock over an
+// arrangement built in code, its object playing stereo clicks that sox
+// makes: the length limits, the page flow with its Next and Apply rules,
+// starting on the manipulations from beat markers, Escape and the close
+// box, the stretch reset while open, and Apply splitting the object.
+#include "tempo/dialogs/BpmWizardEntry.h"
+
+#include "tempo/BeatMarkers.h"
+#include "tempo/TempoAnalysis.h"
+#include "tempo/dialogs/DlgBPMWizzard.h"
+#include "tempo/dialogs/TempoDialogState.h"
+
+#include "ArrangementBuilder.h"
+#include "ModelFixture.h"
+#include "TestSupport.h"
+#include "WaveProject.h"
+#include "tests/gui/fixture/ControlFixture.h"
+#include "tests/support/DialogScripts.h"
+
+#include "audio/Playback.h"
+#include "audiofx/TempoSettings.h"
+#include "core/SettingsServices.h"
+#include "model/Markers.h"
+#include "model/PlayListEntry.h"
+#include "model/SmallRecords.h"
+#include "model/records/ModelRecords.h"
+#include "platform/user/ColorDialog.h"
+#include "platform/user/Input.h"
+#include "platform/user/Timer.h"
+#include "views/ViewsInstall.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr int32_t kRate = 44100;
+
+std::vector<int16_t> StereoClicks(const TempDir& dir, int seconds)
+{
+    const std::string click = dir / "click.wav", beat = dir / "beat.wav", track = dir / "track.raw";
+    auto sox = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "sox");
+        EXPECT_EQ(RunCommand(args).exitCode, 0);
+    };
+    sox({"-n", "-r", "44100", "-c", "2", "-b", "16", click, "synth", "0.02", "sine", "1000", "vol", "0.7", "fade", "q",
+         "0.001", "0.02", "0.015"});
+    sox({click, beat, "pad", "0", "0.48"});
+    sox({beat, "-t", "raw", "-e", "signed", "-b", "16", track, "repeat", std::to_string(2 * seconds - 1)});
+    std::ifstream in(track, std::ios::binary);
+    std::vector<int16_t> v;
+    for (int16_t x; in.read(reinterpret_cast<char*>(&x), sizeof x);)
+        v.push_back(x);
+    return v;
+}
+
+class BpmWizard : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        UseManualUserClock(1000);
+        ResetAll(GetTempoStretchContext());
+        built = std::make_unique<ArrangementBuilder>(2);
+    }
+    void TearDown() override
+    {
+        SetPlayingFlag(false);
+        if (placed.first)
+            placed.first->ple_SI = placed.second;
+        if (wave)
+            FreeDspMarkerList(&wave->project.pi_DspMarkerList, &wave->project.pi_DspMarkerCount);
+        built.reset();
+        wave.reset();
+        UseRealUserClock();
+        ModelFixture::TearDown();
+    }
+    PlayListEntry* Place(int seconds)
+    {
+        wave = std::make_unique<WaveProject>(StereoClicks(dir, seconds), 2);
+        ProjektInfo& w = wave->project;
+        w.pi_Periods = kRate;
+        w.pi_MediaFlags = MF_WAVEFILE;
+        NewList(&w.pi_CursorList, &w.pi_CursorCount);
+        NewList(&w.pi_DspMarkerList, &w.pi_DspMarkerCount);
+        PlayListEntry* o = built->Add(1, 0, w.pi_Size, MF_WAVEFILE);
+        o->ple_PI = &w;
+        placed = {o, o->ple_SI};
+        o->ple_SI = wave->sample;
+        wave->sample->si_MediaFlags |= MF_WAVEFILE;
+        o->ple_Flags |= PLE_SELECTED;
+        std::snprintf(o->ple_Name, sizeof o->ple_Name, "Clicks");
+        built->vip->pi_BPM = 120;
+        built->vip->pi_Periods = kRate;
+        built->vip->pi_Size = w.pi_Size;
+        return o;
+    }
+    float Run(std::function<void(CDlgBPMWizzard&)> script, bool startWithBeats = false, int options = 0)
+    {
+        RunWhenModal([script] {
+            auto* wizard = static_cast<CDlgBPMWizzard*>(GetBpmDialogStateRecord().wizard);
+            ASSERT_NE(wizard, nullptr);
+            Pump();
+            script(*wizard);
+        });
+        return OpenBPMWizzard(GetTempoStretchContext(), &wave->project, built->vip, startWithBeats, options);
+    }
+    static bool Enabled(CDlgBPMWizzard& w, int id) { return w.GetDlgItem(id)->IsWindowEnabled(); }
+    static bool Visible(CDlgBPMWizzard& w, int id) { return w.GetDlgItem(id)->IsWindowVisible(); }
+    static std::string Text(CDlgBPMWizzard& w, int id)
+    {
+        char text[64] = {};
+        w.GetDlgItem(id)->GetWindowText(text, sizeof text);
+        return text;
+    }
+    static void Click(CDlgBPMWizzard& w, int id)
+    {
+        w.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(w.GetDlgItem(id)->GetSafeHwnd()));
+        Pump();
+    }
+
+    TempDir dir;
+    std::unique_ptr<ArrangementBuilder> built;
+    std::unique_ptr<WaveProject> wave;
+    std::pair<PlayListEntry*, SampleInfo*> placed{};
+};
+
+TEST_F(BpmWizard, MaterialOutsideFifteenSecondsToTenMinutesIsRefused)
+{
+    Place(14);
+    EXPECT_EQ(OpenBPMWizzard(GetTempoStretchContext(), &wave->project, built->vip, false, 0), 0);
+    EXPECT_TRUE(ShowedBoxContaining("15 secondi a 10 minuti"));
+    EXPECT_EQ(GetBpmDialogStateRecord().wizard, nullptr);
+    // Without limits the wizard opens even for it.
+    bool opened = false;
+    Run(
+        [&](CDlgBPMWizzard& w) {
+            opened = true;
+            Click(w, 3185);
+        },
+        false, kWizardNoLimits);
+    EXPECT_TRUE(opened);
+    int lengthMessages = 0;
+    for (const std::string& text : BoxTexts())
+        lengthMessages += text.find("15 secondi") != std::string::npos;
+    EXPECT_EQ(lengthMessages, 1);
+}
+
+// Ten minutes of silence at 8 kHz keep the material small: 600 seconds
+// open the wizard, 601 are refused.
+TEST_F(BpmWizard, TenMinutesAreTheLongestMaterial)
+{
+    constexpr int32_t kLowRate = 8000;
+    for (const auto& [seconds, opens] : {std::pair{600, true}, std::pair{601, false}}) {
+        WaveProject silence(std::vector<int16_t>(static_cast<size_t>(seconds) * kLowRate, 0));
+        silence.project.pi_Periods = kLowRate;
+        silence.project.pi_MediaFlags = MF_WAVEFILE;
+        silence.sample->si_Rate = kLowRate;
+        NewList(&silence.project.pi_CursorList, &silence.project.pi_CursorCount);
+        bool opened = false;
+        // A script only where the wizard should open: an unused one would wait for the next modal loop.
+        if (opens)
+            RunWhenModal([&] {
+                opened = GetBpmDialogStateRecord().wizard != nullptr;
+                static_cast<CDlgBPMWizzard*>(GetBpmDialogStateRecord().wizard)->SendMessage(WM_CLOSE);
+            });
+        OpenBPMWizzard(GetTempoStretchContext(), &silence.project, nullptr, false, 0);
+        EXPECT_EQ(opened, opens) << seconds;
+        FreeCursorList(&silence.project.pi_CursorList, &silence.project.pi_CursorCount);
+    }
+}
+
+TEST_F(BpmWizard, PagesFollowTheAnalysisAndApplyWaitsForAnActionAndTheLock)
+{
+    InstallViewServices();
+    Place(20);
+    Run([this](CDlgBPMWizzard& w) {
+        BpmDialogState& s = GetBpmDialogStateRecord();
+        // The first page started the analysis with the playback.
+        EXPECT_TRUE(s.analysisDone);
+        EXPECT_NEAR(s.result.tempo, 120, 0.5);
+        EXPECT_EQ(w.Phase(), 0);
+        EXPECT_EQ(Text(w, 2225), "Fase 1 - Analisi automatica");
+        EXPECT_TRUE(Enabled(w, 3186));
+        EXPECT_FALSE(Enabled(w, 3187));
+        EXPECT_NE(Text(w, 1042).find("BPM"), std::string::npos);
+        // The tempo display stands on red until the tempo is locked, then on green.
+        auto tempoBackground = [&w] {
+            w.GetDlgItem(1042)->Invalidate();
+            Pump();
+            RECT r{};
+            w.GetDlgItem(1042)->GetWindowRect(&r);
+            return PixelAt(r.right - 3, (r.top + r.bottom) / 2);
+        };
+        EXPECT_EQ(tempoBackground(), RGB(255, 0, 0));
+        SetLockText("Tempo locked");
+        EXPECT_EQ(tempoBackground(), RGB(0, 255, 0));
+        SetLockText("Unlocked");
+        // Escape is not a way out.
+        w.SendMessage(WM_COMMAND, IDCANCEL);
+        EXPECT_TRUE(w.IsWindowVisible());
+        Click(w, 3186);
+        EXPECT_EQ(w.Phase(), 1);
+        // "T" taps in phase 1: the first tap starts at "S" and starts the playback;
+        // Escape stops the playback without closing.
+        GetBpmDialogStateRecord().taps.clear();
+        w.PostMessage(WM_CHAR, 'T', 0);
+        Pump();
+        ASSERT_EQ(GetBpmDialogStateRecord().taps.size(), 1u);
+        EXPECT_EQ(GetBpmDialogStateRecord().taps[0], wave->project.RangeInfo.ri_Left);
+        EXPECT_NE(GetBpmDialogStateRecord().playbackTimer, 0u);
+        w.PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+        Pump();
+        EXPECT_EQ(GetBpmDialogStateRecord().playbackTimer, 0u);
+        EXPECT_TRUE(w.IsWindowVisible());
+        Click(w, 3186);
+        EXPECT_EQ(w.Phase(), 3);
+        Click(w, 3186);
+        EXPECT_EQ(w.Phase(), 4);
+        EXPECT_EQ(Text(w, 3186), "Applica");
+        EXPECT_FALSE(IsPlaying(nullptr, 0));
+        // "Only apply file information." is chosen, but the tempo is not locked.
+        EXPECT_TRUE(Visible(w, 1024));
+        EXPECT_FALSE(Enabled(w, 3186));
+        SetLockText("Tempo locked");
+        Click(w, 1024);
+        EXPECT_TRUE(TestBpmWizardFlag(0x10));
+        EXPECT_FALSE(TestBpmWizardFlag(0x40));
+        EXPECT_TRUE(Enabled(w, 3186));
+        Screenshot(w.GetSafeHwnd(), "tempo-wizard-actions");
+        Click(w, 3187);
+        EXPECT_EQ(w.Phase(), 3);
+        // The close box leaves.
+        w.SendMessage(WM_CLOSE);
+    });
+    EXPECT_EQ(GetBpmDialogStateRecord().wizard, nullptr);
+    RemoveViewServices();
+}
+
+TEST_F(BpmWizard, BeatMarkersStartOnTheManipulationsAndBackGoesToTheFirstPage)
+{
+    PlayListEntry* object = Place(20);
+    for (int32_t b = 0; b < 40; ++b)
+        AddProjectBeatMarker(&wave->project, b * kRate / 2, b % 4 == 0 ? 3 : 2);
+    wave->project.pi_BPM = 120;
+    const float tempo = Run(
+        [](CDlgBPMWizzard& w) {
+            EXPECT_EQ(w.Phase(), 4);
+            EXPECT_TRUE(TestBpmWizardFlag(0x10)); // "Split object"
+            EXPECT_TRUE(Enabled(w, 3186));
+            Click(w, 3187);
+            EXPECT_EQ(w.Phase(), 0);
+            Click(w, 3186);
+            Click(w, 3186);
+            Click(w, 3186);
+            ASSERT_EQ(w.Phase(), 4);
+            Click(w, 1024);
+            // The first colour, pure blue from the standard colour dialog, colours the last piece.
+            RunWhenModal([] {
+                HWND chooser = FindWindow("TevColorChooser", nullptr);
+                ASSERT_TRUE(chooser);
+                POINT at{kColorGridLeft + 5 * kColorSwatchSize + kColorSwatchSize / 2,
+                         kColorGridTop + 3 * kColorSwatchSize + kColorSwatchSize / 2};
+                ClientToScreen(chooser, &at);
+                InjectMouseButton(MouseButton::Left, true, at.x, at.y);
+                InjectMouseButton(MouseButton::Left, false, at.x, at.y);
+                Pump();
+                SendMessage(chooser, WM_COMMAND, IDOK, 0);
+            });
+            CWnd* page = w.FindVisiblePage()->page.get();
+            page->SendMessage(WM_COMMAND, MAKEWPARAM(2271, BN_CLICKED),
+                              reinterpret_cast<LPARAM>(page->GetDlgItem(2271)->GetSafeHwnd()));
+            EXPECT_EQ(GetBpmDialogStateRecord().firstChosenColour, RGB(0, 0, 255));
+            EXPECT_EQ(GetBpmDialogStateRecord().waveColour, RGB(0, 0, 255));
+            SetLockText("Tempo locked");
+            Click(w, 3186); // Apply
+        },
+        true);
+    EXPECT_NEAR(tempo, 120, 0.5);
+    // Split at the bars: pieces named after the object.
+    int pieces = 0;
+    for (auto* t = FirstEntry<SampleInfo>(&built->vip->pi_SampleInfoList); t; t = NextEntry(t))
+        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+            pieces += std::string(o->ple_Name).rfind("Clicks", 0) == 0;
+    EXPECT_GE(pieces, 8);
+    PlayListEntry* last = nullptr;
+    for (auto* t = FirstEntry<SampleInfo>(&built->vip->pi_SampleInfoList); t; t = NextEntry(t))
+        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+            last = o;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->ple_FGColor, RGB(0, 0, 255));
+    EXPECT_STREQ(object->ple_Name, "Clicks");
+}
+
+// The tips part below the buttons: hiding shrinks the window to the top of
+// the tips area and is remembered in the wizard's option word, ">>" brings
+// it back; the next wizard opens as it was left.
+TEST_F(BpmWizard, TipsHideAndShowAndAreRemembered)
+{
+    uint32_t word = 0;
+    static uint32_t* saved = nullptr;
+    saved = &word;
+    GetSettingsServices().GetWord = [](SettingWord w) { return w == SettingWord::BpmWizardOptionWord ? *saved : 0u; };
+    GetSettingsServices().SetWord = [](SettingWord w, uint32_t v) {
+        if (w == SettingWord::BpmWizardOptionWord)
+            *saved = v;
+    };
+    Place(20);
+    int full = 0;
+    Run([&](CDlgBPMWizzard& w) {
+        RECT r{};
+        w.GetWindowRect(&r);
+        full = r.bottom - r.top;
+        EXPECT_FALSE(Text(w, 1067).empty());
+        Click(w, 1069);
+        w.GetWindowRect(&r);
+        EXPECT_LT(r.bottom - r.top, full);
+        EXPECT_EQ(Text(w, 1093), ">>");
+        EXPECT_EQ(*saved & 0x1, 0x1u);
+        Click(w, 1093);
+        w.GetWindowRect(&r);
+        EXPECT_EQ(r.bottom - r.top, full);
+        EXPECT_EQ(*saved & 0x1, 0u);
+        Click(w, 1093);
+        w.SendMessage(WM_CLOSE);
+    });
+    Run([&](CDlgBPMWizzard& w) {
+        EXPECT_TRUE(w.TipsHidden());
+        RECT r{};
+        w.GetWindowRect(&r);
+        EXPECT_LT(r.bottom - r.top, full);
+        w.SendMessage(WM_CLOSE);
+    });
+    GetSettingsServices().GetWord = nullptr;
+    GetSettingsServices().SetWord = nullptr;
+}
+
+TEST_F(BpmWizard, AStretchedObjectPlaysUnstretchedWhileOpen)
+{
+    PlayListEntry* object = Place(20);
+    ASSERT_TRUE(SetPlayListEntryTSPSResParams(object, 1.25, 0, 0x20D, built->vip)); // by resampling
+    const double before = GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip);
+    ASSERT_NE(before, 1.0);
+    double inside = 0;
+    Run([&](CDlgBPMWizzard& w) {
+        inside = GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip);
+        Click(w, 3185);
+    });
+    EXPECT_DOUBLE_EQ(inside, 1.0);
+    EXPECT_DOUBLE_EQ(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip), before);
+}
+
+} // namespace

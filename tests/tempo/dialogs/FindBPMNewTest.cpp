@@ -1,0 +1,328 @@
+// The tempo finder run modally on the manual clock over an arrangement built
+// in code, its object playing a stereo click track that sox makes: the
+// analysis runs as it opens, typed and fader tempi are clamped, OK gives
+// the arrangement the tempo with the object on the bar grid, and material
+// that cannot be analysed is refused with its message.
+#include "tempo/dialogs/FindBPMNew.h"
+
+#include "tempo/TempoAnalysis.h"
+#include "tempo/dialogs/TempoArrangement.h"
+#include "tempo/dialogs/TempoBeatCollection.h"
+#include "tempo/dialogs/TempoDialogState.h"
+
+#include "ArrangementBuilder.h"
+#include "ModelFixture.h"
+#include "TestSupport.h"
+#include "WaveProject.h"
+#include "tests/gui/fixture/ControlFixture.h"
+#include "tests/support/DialogScripts.h"
+
+#include "audio/Playback.h"
+#include "core/SettingsServices.h"
+#include "views/ViewsInstall.h"
+#include "model/Markers.h"
+#include "model/SmallRecords.h"
+#include "model/records/ModelRecords.h"
+#include "platform/user/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr int32_t kRate = 44100;
+
+// Stereo clicks at 120 BPM, interleaved.
+std::vector<int16_t> StereoClicks(const TempDir& dir, int seconds)
+{
+    const std::string click = dir / "click.wav", beat = dir / "beat.wav", track = dir / "track.raw";
+    auto sox = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "sox");
+        EXPECT_EQ(RunCommand(args).exitCode, 0);
+    };
+    sox({"-n", "-r", "44100", "-c", "2", "-b", "16", click, "synth", "0.02", "sine", "1000", "vol", "0.7", "fade", "q",
+         "0.001", "0.02", "0.015"});
+    sox({click, beat, "pad", "0", "0.48"});
+    sox({beat, "-t", "raw", "-e", "signed", "-b", "16", track, "repeat", std::to_string(2 * seconds - 1)});
+    std::ifstream in(track, std::ios::binary);
+    std::vector<int16_t> v;
+    for (int16_t x; in.read(reinterpret_cast<char*>(&x), sizeof x);)
+        v.push_back(x);
+    return v;
+}
+
+class TempoFinder : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        UseManualUserClock(1000);
+        ResetAll(GetTempoStretchContext());
+        built = std::make_unique<ArrangementBuilder>(2);
+    }
+    void TearDown() override
+    {
+        SetPlayingFlag(false);
+        if (placed.first)
+            placed.first->ple_SI = placed.second;
+        built.reset();
+        UseRealUserClock();
+        ModelFixture::TearDown();
+    }
+    // The object on track 1 from `start`, playing all of the wave's frames.
+    PlayListEntry* Place(WaveProject& wave, int32_t start)
+    {
+        wave.project.pi_Periods = kRate;
+        wave.project.pi_BPM = 100;
+        NewList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
+        const int32_t frames = wave.project.pi_Size;
+        arrangement().vip->pi_Size = start + wave.project.pi_Size;
+        PlayListEntry* o = arrangement().Add(1, start, start + frames, MF_WAVEFILE);
+        o->ple_PI = &wave.project;
+        // The object plays the wave's own sample, as a loaded one does.
+        placed = {o, o->ple_SI};
+        o->ple_SI = wave.sample;
+        wave.sample->si_MediaFlags |= MF_WAVEFILE;
+        wave.sample->si_BytesPerSample = 2;
+        o->ple_Flags |= PLE_SELECTED;
+        arrangement().vip->pi_BPM = 90;
+        arrangement().vip->pi_Periods = kRate;
+        arrangement().vip->pi_RasterType = 1;
+        return o;
+    }
+    void Run(std::function<void(CFindBPMNew&)> script)
+    {
+        RunWhenModal([script] {
+            auto* finder = static_cast<CFindBPMNew*>(GetBpmDialogStateRecord().finder);
+            ASSERT_NE(finder, nullptr);
+            Pump();
+            script(*finder);
+        });
+        RunBpmFinderDialog(GetTempoStretchContext(), arrangement().vip);
+    }
+    static std::string EditText(CFindBPMNew& finder)
+    {
+        char text[32] = {};
+        finder.GetDlgItem(187)->GetWindowText(text, sizeof text);
+        return text;
+    }
+    static void Type(CFindBPMNew& finder, const char* text)
+    {
+        finder.GetDlgItem(187)->SetWindowText(text);
+        finder.SendMessage(WM_COMMAND, MAKEWPARAM(187, EN_KILLFOCUS),
+                           reinterpret_cast<LPARAM>(finder.GetDlgItem(187)->GetSafeHwnd()));
+    }
+    static void MoveFader(CFindBPMNew& finder, int position)
+    {
+        finder.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position),
+                           reinterpret_cast<LPARAM>(finder.GetDlgItem(706)->GetSafeHwnd()));
+    }
+
+    TempDir dir;
+    std::unique_ptr<ArrangementBuilder> built;
+    std::pair<PlayListEntry*, SampleInfo*> placed{};
+    ArrangementBuilder& arrangement() { return *built; }
+};
+
+TEST_F(TempoFinder, TypedAndFaderTempiAreClampedAndOkAlignsTheObjectToTheBar)
+{
+    WaveProject wave(StereoClicks(dir, 20), 2);
+    PlayListEntry* object = Place(wave, 100);
+    Run([&](CFindBPMNew& finder) {
+        BpmDialogState& s = GetBpmDialogStateRecord();
+        // The analysis ran as the dialog showed and found the clicks' tempo.
+        EXPECT_TRUE(s.analysisDone);
+        EXPECT_NEAR(s.result.tempo, 120, 0.5);
+        EXPECT_NE(s.playbackTimer, 0u);
+        const std::pair<const char*, const char*> typed[] = {
+            {"19.9", "20.0"}, {"300.1", "300.0"}, {"", "20.0"}, {"131.5", "131.5"}};
+        for (const auto& [text, shown] : typed) {
+            Type(finder, text);
+            EXPECT_EQ(EditText(finder), shown) << text;
+            EXPECT_DOUBLE_EQ(finder.Tempo(), std::atof(shown)) << text;
+        }
+        // The click button switches the metronome click on and off.
+        finder.CheckDlgButton(1043, BST_CHECKED);
+        finder.SendMessage(WM_COMMAND, MAKEWPARAM(1043, BN_CLICKED), 0);
+        EXPECT_EQ(GetTempoStretchContext().phases.click.clickOff, 0);
+        finder.CheckDlgButton(1043, BST_UNCHECKED);
+        finder.SendMessage(WM_COMMAND, MAKEWPARAM(1043, BN_CLICKED), 0);
+        EXPECT_EQ(GetTempoStretchContext().phases.click.clickOff, 1);
+        MoveFader(finder, 0);
+        EXPECT_DOUBLE_EQ(finder.Tempo(), 20.0);
+        MoveFader(finder, kTempoFaderRange);
+        EXPECT_DOUBLE_EQ(finder.Tempo(), 300.0);
+        EXPECT_EQ(static_cast<CScrollBar*>(finder.GetDlgItem(706))->GetScrollPos(), kTempoFaderRange);
+        // Zoom in halves the seven seconds shown, zoom out doubles them back.
+        const TrackViewRect& v = wave.sample->si_Views[0];
+        EXPECT_EQ(v.tv_LastPos - v.tv_FirstPos, 7 * kRate);
+        finder.SendMessage(WM_COMMAND, 701);
+        EXPECT_EQ(v.tv_LastPos - v.tv_FirstPos, 7 * kRate / 2);
+        finder.SendMessage(WM_COMMAND, 702);
+        EXPECT_EQ(v.tv_LastPos - v.tv_FirstPos, 7 * kRate / 2 * 2);
+        EXPECT_GE(v.tv_FirstPos, 0);
+        Type(finder, "120");
+        finder.SendMessage(WM_COMMAND, IDOK);
+    });
+    EXPECT_EQ(GetBpmDialogStateRecord().finder, nullptr);
+    // One 4/4 bar at 120 BPM is 88200 samples: the object moves onto the first bar line.
+    EXPECT_EQ(object->ple_StartZeit, 88200);
+    EXPECT_EQ(object->ple_EndZeit, 88200 + wave.project.pi_Size);
+    EXPECT_FLOAT_EQ(object->ple_BPM, 120);
+    EXPECT_DOUBLE_EQ(arrangement().vip->pi_BPM, 120);
+    EXPECT_DOUBLE_EQ(wave.project.pi_BPM, 120);
+    EXPECT_NEAR(StoredSampleTempo(&wave.project), 120, 1e-6);
+    EXPECT_EQ(arrangement().vip->pi_RasterType, 2);
+    EXPECT_EQ(arrangement().vip->pi_RasterOn, 1);
+    EXPECT_EQ(arrangement().vip->pi_BarMeasures[0], 4);
+    // The analysis range: the object's material.
+    EXPECT_EQ(wave.project.RangeInfo.ri_Left, 0);
+    EXPECT_EQ(wave.project.RangeInfo.ri_Right, wave.project.pi_Size);
+}
+
+// The wave view is drawn through the tempo path: the beats the analysis
+// placed show as numbered lines over the strip, one per click in view.
+TEST_F(TempoFinder, TheWaveViewShowsTheBeatsOfTheAnalysis)
+{
+    InstallViewServices();
+    InstallTempoDialogServices();
+    WaveProject wave(StereoClicks(dir, 20), 2);
+    NewList(&wave.project.pi_DspMarkerList, &wave.project.pi_DspMarkerCount);
+    Place(wave, 0);
+    Run([&](CFindBPMNew& finder) {
+        finder.SendMessage(WM_COMMAND, 700); // stop: the wave is drawn while nothing plays
+        ASSERT_GT(WriteBeatMarkersFromAnalysis(GetTempoStretchContext(), &wave.project), 30);
+        finder.Invalidate();
+        Pump();
+        Screenshot(finder.GetSafeHwnd(), "tempo-finder");
+        RECT view{};
+        finder.GetDlgItem(728)->GetWindowRect(&view);
+        // One line per click in view, green beats and red bar starts, near
+        // the bottom of the strip below the labels.
+        int lines = 0;
+        bool inLine = false;
+        for (int x = view.left; x < view.right; ++x) {
+            const COLORREF c = PixelAt(x, view.bottom - 4);
+            const bool line = c == RGB(0, 255, 0) || c == RGB(255, 0, 0);
+            lines += line && !inLine;
+            inLine = line;
+        }
+        // Seven seconds in view at two clicks a second.
+        EXPECT_GE(lines, 14);
+        EXPECT_LE(lines, 16);
+        finder.SendMessage(WM_COMMAND, 704);
+    });
+    FreeDspMarkerList(&wave.project.pi_DspMarkerList, &wave.project.pi_DspMarkerCount);
+    RemoveTempoDialogServices();
+    RemoveViewServices();
+}
+
+// With the arrangement's start marker inside the object the analysis starts
+// there, and the cuts still land on the clicks (the collected beats are
+// source positions already) from the marker on; the tempo is not applied.
+TEST_F(TempoFinder, CutsLandOnTheBeatsFromTheStartMarkerOn)
+{
+    WaveProject wave(StereoClicks(dir, 20), 2);
+    PlayListEntry* object = Place(wave, 0);
+    MarkerPlacement at;
+    at.mp_Position = at.mp_Position2 = 55125; // two and a half beats in
+    at.mp_Name = "S";
+    NewCursorEntry(arrangement().vip, MARKER_START, &at, nullptr);
+    Run([](CFindBPMNew& finder) {
+        EXPECT_EQ(GetBpmDialogStateRecord().result.analysisStart, 55125);
+        finder.SendMessage(WM_COMMAND, 618);
+    });
+    std::vector<PlayListEntry*> pieces;
+    for (auto* t = FirstEntry<SampleInfo>(&arrangement().vip->pi_SampleInfoList); t; t = NextEntry(t))
+        for (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList); o; o = NextEntry(o))
+            pieces.push_back(o);
+    ASSERT_GE(pieces.size(), 30u);
+    EXPECT_EQ(pieces[0], object);
+    EXPECT_GT(pieces[1]->ple_StartZeit, 55125);
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        const int32_t at = pieces[i]->ple_StartZeit;
+        EXPECT_NEAR(at, (at + 11025) / 22050 * 22050, 1102) << i;
+    }
+    EXPECT_EQ(pieces[0]->ple_Group, pieces[1]->ple_Group);
+    EXPECT_DOUBLE_EQ(arrangement().vip->pi_BPM, 90); // cut, not applied
+}
+
+// The finder's tips: the hide box shrinks the window to the tips area, a
+// click on the hint text shows them again; the choice is the general option
+// word's bit 0x4000000.
+TEST_F(TempoFinder, TipsHideAndShowThroughTheHintText)
+{
+    static uint32_t word;
+    word = 0;
+    GetSettingsServices().GetWord = [](SettingWord w) { return w == SettingWord::GeneralOptionWord ? word : 0u; };
+    GetSettingsServices().SetWord = [](SettingWord w, uint32_t v) {
+        if (w == SettingWord::GeneralOptionWord)
+            word = v;
+    };
+    WaveProject wave(StereoClicks(dir, 20), 2);
+    Place(wave, 0);
+    Run([](CFindBPMNew& finder) {
+        auto height = [&finder] {
+            RECT r{};
+            finder.GetWindowRect(&r);
+            return r.bottom - r.top;
+        };
+        auto command = [&finder](int id, int code) {
+            finder.SendMessage(WM_COMMAND, MAKEWPARAM(id, code),
+                               reinterpret_cast<LPARAM>(finder.GetDlgItem(id)->GetSafeHwnd()));
+        };
+        const int full = height();
+        char tips[256] = {};
+        finder.GetDlgItem(1067)->GetWindowText(tips, sizeof tips);
+        EXPECT_NE(std::string(tips).find('\n'), std::string::npos);
+        command(1069, BN_CLICKED);
+        EXPECT_LT(height(), full);
+        EXPECT_TRUE(finder.TipsHidden());
+        EXPECT_EQ(word, 0x4000000u);
+        command(1056, STN_CLICKED);
+        EXPECT_EQ(height(), full);
+        EXPECT_EQ(word, 0u);
+        finder.SendMessage(WM_COMMAND, 704);
+    });
+    GetSettingsServices().GetWord = nullptr;
+    GetSettingsServices().SetWord = nullptr;
+}
+
+TEST_F(TempoFinder, AnObjectOnABarLineStaysAndCancelChangesNothing)
+{
+    WaveProject wave(StereoClicks(dir, 20), 2);
+    PlayListEntry* object = Place(wave, 2 * 88200);
+    Run([](CFindBPMNew& finder) {
+        Type(finder, "120");
+        finder.SendMessage(WM_COMMAND, IDOK);
+    });
+    EXPECT_EQ(object->ple_StartZeit, 2 * 88200);
+    object->ple_StartZeit = 100;
+    Run([](CFindBPMNew& finder) { finder.SendMessage(WM_COMMAND, 704); });
+    EXPECT_EQ(object->ple_StartZeit, 100);
+    EXPECT_DOUBLE_EQ(arrangement().vip->pi_BPM, 120);
+}
+
+TEST_F(TempoFinder, MaterialThatCannotBeAnalysedIsRefused)
+{
+    WaveProject wave(StereoClicks(dir, 10), 2);
+    PlayListEntry* object = Place(wave, 0);
+    RunBpmFinderDialog(GetTempoStretchContext(), arrangement().vip); // 10 s
+    EXPECT_TRUE(ShowedBoxContaining("15"));
+    object->ple_SI->si_Channels = 1;
+    RunBpmFinderDialog(GetTempoStretchContext(), arrangement().vip);
+    EXPECT_TRUE(ShowedBoxContaining("mono"));
+    object->ple_SI->si_BytesPerSample = 1;
+    RunBpmFinderDialog(GetTempoStretchContext(), arrangement().vip);
+    EXPECT_TRUE(ShowedBoxContaining("16 Bit"));
+    EXPECT_EQ(GetBpmDialogStateRecord().finder, nullptr);
+}
+
+} // namespace

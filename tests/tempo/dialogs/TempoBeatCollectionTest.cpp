@@ -1,0 +1,151 @@
+// The tempo dialogs' analysis runs on an accented click track that sox
+// builds: the automatic analysis finds its tempo, and the beats of that
+// tempo become DSP beat markers on the clicks, bar starts on the accents,
+// or are taken back out when the run was cancelled.
+#include "tempo/dialogs/TempoBeatCollection.h"
+
+#include "tempo/BeatMarkers.h"
+#include "tempo/TempoAnalysis.h"
+#include "tempo/dialogs/TempoDialogState.h"
+
+#include "TestSupport.h"
+#include "WaveProject.h"
+
+#include "model/SmallRecords.h"
+#include "platform/user/Input.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kPeriod = 22050; // 120 BPM
+
+void Sox(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "sox");
+    const tev::test::CommandResult r = tev::test::RunCommand(args);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+}
+
+// 40 seconds at 120 BPM, the first beat of each bar of four louder.
+std::vector<int16_t> AccentedClicks(const tev::test::TempDir& dir)
+{
+    auto beat = [&](const std::string& name, double volume) {
+        const std::string click = dir / (name + "c.wav"), out = dir / (name + ".wav");
+        Sox({"-n", "-r", "44100", "-c", "1", "-b", "16", click, "synth", "0.02", "sine", "1000", "vol",
+             std::to_string(volume), "fade", "q", "0.001", "0.02", "0.015"});
+        Sox({click, out, "pad", "0", "0.48"});
+        return out;
+    };
+    const std::string loud = beat("loud", 0.95), soft = beat("soft", 0.5);
+    const std::string bar = dir / "bar.wav", track = dir / "track.wav", raw = dir / "track.raw";
+    Sox({loud, soft, soft, soft, bar});
+    Sox({bar, track, "repeat", "19"});
+    Sox({track, "-t", "raw", "-e", "signed", "-b", "16", raw});
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<int16_t> v;
+    for (int16_t x; in.read(reinterpret_cast<char*>(&x), sizeof x);)
+        v.push_back(x);
+    return v;
+}
+
+class TempoBeatCollection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetBpmDialogState();
+        ClearTapResults();
+        ResetAll(context);
+        wave.project.pi_Periods = 44100;
+        NewList(&wave.project.pi_DspMarkerList, &wave.project.pi_DspMarkerCount);
+    }
+    void TearDown() override { FreeDspMarkerList(&wave.project.pi_DspMarkerList, &wave.project.pi_DspMarkerCount); }
+    std::vector<DspMarkerEntry*> Markers()
+    {
+        std::vector<DspMarkerEntry*> v;
+        for (auto* d = FirstEntry<DspMarkerEntry>(&wave.project.pi_DspMarkerList); d; d = NextEntry(d))
+            v.push_back(d);
+        return v;
+    }
+
+    tev::test::TempDir dir;
+    WaveProject wave{AccentedClicks(dir)};
+    TempoStretchContext& context = GetTempoStretchContext();
+    BpmDialogState& state = GetBpmDialogStateRecord();
+};
+
+TEST_F(TempoBeatCollection, BeatsOfTheFoundTempoBecomeMarkersOnTheClicks)
+{
+    ASSERT_TRUE(RunAutomaticAnalysis(context, &wave.project));
+    EXPECT_TRUE(state.analysisDone);
+    EXPECT_NEAR(state.result.tempo, 120, 0.5);
+    EXPECT_NEAR(state.resultTempo, 120, 0.5);
+    EXPECT_EQ(state.savedResult.tempo, state.result.tempo);
+
+    // An old beat marker goes; other DSP markers stay.
+    AddProjectBeatMarker(&wave.project, 1234, 0x2);
+    AddProjectBeatMarker(&wave.project, 999, 0x8);
+    const int32_t written = WriteBeatMarkersFromAnalysis(context, &wave.project);
+    ASSERT_GE(written, 70);
+    int bars = 0;
+    for (DspMarkerEntry* d : Markers()) {
+        if (d->dm_Status == 0x8) {
+            EXPECT_EQ(d->dm_Position, 999u);
+            continue;
+        }
+        const auto at = static_cast<int32_t>(d->dm_Position);
+        const auto click = static_cast<int32_t>(std::lround(static_cast<double>(at) / kPeriod));
+        EXPECT_NEAR(at, click * kPeriod, 1102) << at;
+        // The kind is the status: 3 a bar start on the loud click, 2 a beat.
+        EXPECT_EQ(d->dm_Status, click % 4 == 0 ? 3u : 2u) << click;
+        bars += d->dm_Status == 3;
+    }
+    EXPECT_EQ(CountDspBeatMarkers(&wave.project), written);
+    EXPECT_NEAR(bars, written / 4, 1);
+    EXPECT_EQ(state.positions.size(), state.beatKinds.size());
+}
+
+TEST_F(TempoBeatCollection, PositionsCountFromTheWaveStart)
+{
+    ASSERT_TRUE(RunAutomaticAnalysis(context, &wave.project));
+    const int32_t n = CollectBeatPositions(context, &wave.project, false);
+    ASSERT_GT(n, 0);
+    EXPECT_TRUE(state.beatKinds.empty());
+    const std::vector<int32_t> fromZero = state.positions;
+    state.result.analysisStart = 1000;
+    ASSERT_EQ(CollectBeatPositions(context, &wave.project, false), n);
+    for (size_t i = 0; i < fromZero.size(); ++i)
+        EXPECT_EQ(state.positions[i], fromZero[i] + 1000);
+}
+
+TEST_F(TempoBeatCollection, KeptMarkersMarkTheWaveAndCancelledOnesGo)
+{
+    ASSERT_TRUE(RunAutomaticAnalysis(context, &wave.project));
+    SetBpmWizardFlag(0x400000); // write beat markers
+    StoreBeatMarkers(context, &wave.project);
+    EXPECT_GT(CountDspBeatMarkers(&wave.project), 70);
+    EXPECT_TRUE(wave.project.pi_Flags & 0x1000);
+
+    // Only for the manipulations: the wave is not marked.
+    wave.project.pi_Flags = 0;
+    SetBpmWizardFlag(0x800000);
+    StoreBeatMarkers(context, &wave.project);
+    EXPECT_GT(CountDspBeatMarkers(&wave.project), 70);
+    EXPECT_EQ(wave.project.pi_Flags & 0x1000, 0u);
+
+    // A run stopped by Escape takes its markers back out, the other DSP markers stay.
+    AddProjectBeatMarker(&wave.project, 999, 0x8);
+    InjectKey(VK_ESCAPE, true);
+    StoreBeatMarkers(context, &wave.project);
+    InjectKey(VK_ESCAPE, false);
+    EXPECT_TRUE(state.collectionCancelled);
+    EXPECT_EQ(CountDspBeatMarkers(&wave.project), 0);
+    EXPECT_EQ(wave.project.pi_DspMarkerCount, 1);
+}
+
+} // namespace
