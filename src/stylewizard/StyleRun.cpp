@@ -21,6 +21,7 @@
 #include "platform/user/Messages.h"
 #include "platform/win32/Errors.h"
 #include "shell/WorkFolders.h"
+#include "stylewizard/StyleAdditions.h"
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StyleMusic.h"
 #include "stylewizard/StyleObjectSteps.h"
@@ -276,9 +277,35 @@ void RunStyleSteps(StyleRunState& run, VideoStyleListEntry* style)
          kProgressMusicInserted},
         {DeleteScenes, kProgressDeleted},
         {ShuffleObjects, kProgressShuffled},
-        {FitObjectsToMusic, kProgressBeatsFitted},
+        {[](StyleRunState& r, VideoStyleListEntry* s) {
+             InsertTransitions(r, s);
+             UpdateRangeBounds(r);
+             r.vsw_RangeStart = r.vsw_FirstStart;
+         },
+         STYLE_PROGRESS_TRANSITIONS},
+        {[](StyleRunState& r, VideoStyleListEntry* s) {
+             InsertIntro(r, s);
+             UpdateRangeBounds(r);
+         },
+         STYLE_PROGRESS_INTRO},
+        {[](StyleRunState& r, VideoStyleListEntry* s) {
+             FitObjectsToMusic(r, s);
+             UpdateRangeBounds(r);
+         },
+         kProgressBeatsFitted},
         {ChooseEffectObjects, kProgressEffectsChosen},
+        {[](StyleRunState& r, VideoStyleListEntry* s) {
+             ApplyEffectsAndInserts(r, s);
+             UpdateRangeBounds(r);
+         },
+         STYLE_PROGRESS_EFFECTS},
         {FitMusicToMovie, kProgressMusicFitted},
+        {[](StyleRunState& r, VideoStyleListEntry* s) {
+             r.vsw_RangeEnd = r.vsw_LastEnd;
+             InsertOutro(r, s);
+             ShiftTrailingObjects(r, r.vsw_RangeEnd - r.vsw_LastEnd);
+         },
+         STYLE_PROGRESS_OUTRO},
         {SetOriginalAudioVolumes, kProgressVolumesSet},
     };
     for (const auto& [step, progress] : steps) {
@@ -339,8 +366,6 @@ void ApplyStyle(StyleRunState& run)
         RunStyleTest(run, style);
     } else {
         RunStyleSteps(run, style);
-        UpdateRangeBounds(run);
-        run.vsw_RangeEnd = run.vsw_LastEnd;
     }
     (void)DeselectObjectsInRange(run.vsw_Project, 0, INT32_MAX);
     ShowStyledRange(run);

@@ -55,6 +55,8 @@ struct StyleRunState {
     int32_t vsw_Progress = 0;
     // The music list: full paths, laid in this order.
     std::vector<std::string> vsw_MusicFiles;
+    // The dialog's intro text, used while vsw_IntroText is on.
+    std::string vsw_IntroTitle;
     // The progress line: what the current step does.
     std::string vsw_StatusText;
     double vsw_OrigVolume = -1.0, vsw_MusicVolume = -1.0;

@@ -219,7 +219,7 @@ TEST_F(StyleRunTest, ALaterRunStartsFromTheArrangementBeforeThePreviousOne)
     run.vsw_Intensity = 100;
     ApplyStyle(run);
     const std::string first = Dump();
-    EXPECT_NE(first.find(" 110 "), std::string::npos) << first;
+    EXPECT_NE(first.find(" 314 "), std::string::npos) << first;
     PlayListEntry* moved = FirstEntry<PlayListEntry>(&arrangement->Track(0)->si_PlayListEntryList);
     moved->ple_StyleFlags = 0;
     moved->ple_EndZeit += 500;
