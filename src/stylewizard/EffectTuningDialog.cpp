@@ -33,7 +33,7 @@ BOOL CEffectTuningDlg::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
     list.SubclassDlgItem(IDC_VSW_EFFECT_LIST, this);
-    RegisterControlName("IDC_VSW_SLIDER_EFFECT_INTENSITY", IDC_VSW_EFFECT_INTENSITY, &fader, nullptr);
+    RegisterControlName("IDC_VSW_SLIDER_EFFECT_INTENSITY", IDC_VSW_SLIDER_EFFECT_INTENSITY, &fader, nullptr);
     if (!LoadDialogLayout("CEffectTuningDlg.ini", false) ||
         !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true))
         return TRUE;

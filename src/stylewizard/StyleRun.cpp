@@ -169,14 +169,6 @@ void InsertBeforeObject(StyleRunState& run, VideoStyleListEntry* style, VideoSty
                                SeriesInsertFlags(kIntroOutroInsertFlags), -1);
 }
 
-MarkerListEntry* MarkerOfType(ProjektInfo* project, int32_t type)
-{
-    for (MarkerListEntry* m : ListWalk<MarkerListEntry>(&project->pi_CursorList))
-        if (m->mle_Type == type)
-            return m;
-    return nullptr;
-}
-
 PlayListEntry* ObjectCovering(SampleInfo* track, int32_t position, uint32_t mediaMask)
 {
     for (PlayListEntry* o : TrackObjects(track))
@@ -224,10 +216,7 @@ void PrepareMarkerRange(StyleRunState& run, int32_t* start, int32_t* end)
 // The markers around the styled range and the view on it.
 void ShowStyledRange(StyleRunState& run)
 {
-    if (MarkerListEntry* start = MarkerOfType(run.vsw_Project, MARKER_TYPE_START))
-        MoveCursorEntry(run.vsw_Project, start, run.vsw_RangeStart, 0, 0, nullptr);
-    if (MarkerListEntry* end = MarkerOfType(run.vsw_Project, MARKER_TYPE_END))
-        MoveCursorEntry(run.vsw_Project, end, run.vsw_RangeEnd, 0, 0, nullptr);
+    MoveRangeMarkers(run.vsw_Project, run.vsw_RangeStart, run.vsw_RangeEnd);
     GetViewServices().ZoomViewToRange(run.vsw_Project, run.vsw_RangeStart, run.vsw_RangeEnd);
 }
 
@@ -382,10 +371,23 @@ void RevertStyleRuns(StyleRunState& run)
         RevertToUndoProjekt(run.vsw_Project, run.vsw_UndoSnapshot);
         run.vsw_ApplyState &= ~(VSW_APPLY_RESTORE_FIRST | VSW_APPLY_SCALE_FROM_SNAPSHOT);
     }
-    if (MarkerListEntry* start = MarkerOfType(run.vsw_Project, MARKER_TYPE_START))
-        MoveCursorEntry(run.vsw_Project, start, run.vsw_MarkerStart, 0, 0, nullptr);
-    if (MarkerListEntry* end = MarkerOfType(run.vsw_Project, MARKER_TYPE_END))
-        MoveCursorEntry(run.vsw_Project, end, run.vsw_MarkerEnd, 0, 0, nullptr);
+    MoveRangeMarkers(run.vsw_Project, run.vsw_MarkerStart, run.vsw_MarkerEnd);
+}
+
+MarkerListEntry* FindMarkerOfType(ProjektInfo* project, int32_t type)
+{
+    for (MarkerListEntry* m : ListWalk<MarkerListEntry>(&project->pi_CursorList))
+        if (m->mle_Type == type)
+            return m;
+    return nullptr;
+}
+
+void MoveRangeMarkers(ProjektInfo* project, int32_t start, int32_t end)
+{
+    if (MarkerListEntry* m = FindMarkerOfType(project, MARKER_TYPE_START))
+        MoveCursorEntry(project, m, start, 0, 0, nullptr);
+    if (MarkerListEntry* m = FindMarkerOfType(project, MARKER_TYPE_END))
+        MoveCursorEntry(project, m, end, 0, 0, nullptr);
 }
 
 void PumpTimerMessages(StyleRunState& run, int32_t progress)
@@ -432,8 +434,8 @@ void PrepareRange(StyleRunState& run)
 void InitRangeFromMarkers(StyleRunState& run)
 {
     ProjektInfo* project = run.vsw_Project;
-    MarkerListEntry* start = project ? MarkerOfType(project, MARKER_TYPE_START) : nullptr;
-    MarkerListEntry* end = project ? MarkerOfType(project, MARKER_TYPE_END) : nullptr;
+    MarkerListEntry* start = project ? FindMarkerOfType(project, MARKER_TYPE_START) : nullptr;
+    MarkerListEntry* end = project ? FindMarkerOfType(project, MARKER_TYPE_END) : nullptr;
     if (!start || !end)
         return;
     SampleInfo* first = GetProjektTrackAt(project, STYLE_RUN_TRACK);

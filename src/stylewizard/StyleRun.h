@@ -81,6 +81,9 @@ void ApplyStyle(StyleRunState& run);
 constexpr int32_t MARKER_TYPE_START = 1;
 constexpr int32_t MARKER_TYPE_END = 2;
 
+MarkerListEntry* FindMarkerOfType(ProjektInfo* project, int32_t type);
+// The start and end markers moved to the two positions.
+void MoveRangeMarkers(ProjektInfo* project, int32_t start, int32_t end);
 // The marker range as the range of a wizard opened without one: both
 // markers moved to the movie when no picture or video lies between them,
 // and switched off when they span the whole movie.
