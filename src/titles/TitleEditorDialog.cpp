@@ -1,7 +1,13 @@
 #include "titles/TitleEditorDialog.h"
 
 #include "listeners/MonitorServices.h"
+#include "model/ObjectAudioInfo.h"
 #include "model/ObjectExtras.h"
+#include "model/Queries.h"
+#include "model/TimeFormats.h"
+#include "model/TrackObjects.h"
+#include "titles/AudioInfoDialog.h"
+#include "titles/TitleEditing.h"
 #include "editing/EffectFileCommands.h"
 #include "model/ObjectMoves.h"
 #include "model/Undo.h"
@@ -42,6 +48,9 @@ std::string TextOf(HWND control)
     return text;
 }
 
+// The music's length in the audio information command: time format 2.
+constexpr uint32_t kLengthTimeFormat = 2;
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CVideoTitle, CBasePrevNextDialog<CZQPako_BeautyDialog>)
@@ -57,6 +66,7 @@ BEGIN_MESSAGE_MAP(CVideoTitle, CBasePrevNextDialog<CZQPako_BeautyDialog>)
     ON_NOTIFY(TVN_SELCHANGED, CVideoTitle::kTemplateListId, OnTemplateChosen)
     ON_BN_CLICKED(IDC_TTL_SAVE_TEMPLATE, OnSaveAsTemplate)
     ON_COMMAND(IDC_TTL_UNDO_SNAPSHOT, OnUndoSnapshot)
+    ON_COMMAND(IDC_TTL_EDIT_AUDIO_INFO, OnEditAudioInfo)
     ON_BN_CLICKED(IDC_TTL_COLOR, OnColour)
     ON_BN_CLICKED(IDC_TTL_ALIGN_LEFT, OnAlignLeft)
     ON_BN_CLICKED(IDC_TTL_ALIGN_CENTRE, OnAlignCentre)
@@ -140,6 +150,7 @@ BOOL CVideoTitle::OnObjectChanged(PlayListEntry* left)
         LoadControlsFromTitle();
         FillTemplateList();
     }
+    ::EnableWindow(Item(IDC_TTL_FILE_INFO), FindObjectForFileInfo(m_prevNext.project, current) != nullptr);
     m_textChanged = false;
     m_updating = false;
     UpdateFormatControls();
@@ -343,4 +354,36 @@ void RunTitleEditorDialog(TitleEditSession& session)
         return;
     CVideoTitle dialog(session, CWnd::FromHandle(GetTitleEditorModule().parent));
     (void)dialog.DoModal();
+}
+
+void CVideoTitle::OnEditAudioInfo()
+{
+    PlayListEntry* title = m_prevNext.current;
+    ProjektInfo* project = m_prevNext.project;
+    SampleInfo* music = title && project ? GetProjektTrackAt(project, 1) : nullptr;
+    PlayListEntry* source = nullptr;
+    if (music)
+        for (PlayListEntry* o : ObjectsOf(music))
+            if (!source && o->ple_StartZeit <= title->ple_StartZeit && title->ple_StartZeit < o->ple_TempEndZeit)
+                source = o;
+    const ObjectAudioInfo* info = GetObjectAudioInfo(source);
+    if (!info)
+        return;
+    CEditAudioInfoDlg editor(info->ai_Title, info->ai_Album, info->ai_Artist, this);
+    if (editor.DoModal() != IDOK)
+        return;
+    SetObjectAudioInfo(source, {editor.songTitle, editor.album, editor.artist});
+    if (!editor.applyToTitle)
+        return;
+    HWND text = Item(IDC_TTL_TEXT);
+    CHARRANGE all{0, -1};
+    ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+    char length[64] = {};
+    (void)FormatProjektTime(project, source->ple_EndZeit - source->ple_StartZeit, length, kLengthTimeFormat, 0);
+    UpdateFormatControls();
+    const int alignment = m_alignmentChoice;
+    const std::string replaced = AudioInfoTitleText(editor.songTitle, editor.artist, length);
+    ::SendMessage(text, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(replaced.c_str()));
+    Align(alignment);
+    ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
 }

@@ -82,6 +82,9 @@ protected:
     // An undo step of the arrangement as it is now (a command the layout may
     // give a control).
     void OnUndoSnapshot();
+    // Command 402: the information of the music under the title edited,
+    // and written into the title unless the user unticks that.
+    void OnEditAudioInfo();
     LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
     void OnTemplateChosen(NMHDR* header, LRESULT* result);
     void OnColour();

@@ -17,6 +17,7 @@
 #include "listeners/MonitorServices.h"
 #include "listeners/PictureServices.h"
 #include "listeners/VideoServices.h"
+#include "model/ObjectAudioInfo.h"
 #include "model/ObjectExtras.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
@@ -877,6 +878,98 @@ TEST_F(TitleEditorPreview, ANewPictureGetsAProjectOfItsOwnOrKeepsTheOldOne)
     DeleteProjekt(probe);
     EXPECT_EQ(users, unheld + 1) << "the title holds its new sample";
     EXPECT_EQ(first->ple_SI->si_MediaFlags & MF_TITLE, MF_TITLE);
+}
+
+// The audio information dialog inside the editor's loop: what it shows, and
+// the texts and the tick it is given before OK.
+struct AudioInfoAnswer {
+    std::string shown;
+    const char* artist = nullptr;
+    bool untick = false;
+    bool opened = false;
+};
+AudioInfoAnswer g_audioAnswer;
+
+void AnswerAudioInfo(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND dialog = ::FindWindow(nullptr, "Elabora informazioni audio...");
+    if (!dialog)
+        return;
+    ::KillTimer(nullptr, id);
+    g_audioAnswer.opened = true;
+    for (int item : {IDC_AUDIO_INFO_TITLE, IDC_AUDIO_INFO_ALBUM, IDC_AUDIO_INFO_ARTIST})
+        g_audioAnswer.shown += TextOf(::GetDlgItem(dialog, item)) + "|";
+    if (g_audioAnswer.artist)
+        ::SetWindowText(::GetDlgItem(dialog, IDC_AUDIO_INFO_ARTIST), g_audioAnswer.artist);
+    if (g_audioAnswer.untick)
+        ::SendMessage(::GetDlgItem(dialog, IDC_AUDIO_INFO_APPLY), BM_CLICK, 0, 0);
+    ::SendMessage(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+}
+
+TEST_F(TitleEditorDialog, TheMusicsInformationIsEditedAndWrittenIntoTheTitle)
+{
+    PlayListEntry* music = arrangement->Add(1, 0, 65000, MF_WAVEFILE);
+    music->ple_TempEndZeit = music->ple_EndZeit;
+    const struct {
+        const char* what;
+        const char* artist;
+        bool untick;
+        const char* text;
+    } cases[] = {
+        {"an unknown artist", "sconosciuto", false, "Summer (00:01:05)"},
+        {"a known artist", "Nina", false, "Nina\nSummer (00:01:05)"},
+        {"unticked", "Lou", true, "Good morning"},
+    };
+    for (const auto& c : cases) {
+        SetText(first, "Good morning");
+        SetObjectAudioInfo(music, {"Summer", "Hits", "Band"});
+        g_audioAnswer = {};
+        g_audioAnswer.artist = c.artist;
+        g_audioAnswer.untick = c.untick;
+        std::string text;
+        bool fileInfo = false, centred = false;
+        PlayListEntry* object = first;
+        (void)Edit(&object, [&](ScriptedEditor& d) {
+            fileInfo = ::IsWindowEnabled(Item(d, IDC_TTL_FILE_INFO));
+            ::SetTimer(nullptr, 0, 0, &AnswerAudioInfo);
+            d.SendMessage(WM_COMMAND, IDC_TTL_EDIT_AUDIO_INFO);
+            text = TextOf(Item(d, IDC_TTL_TEXT));
+            centred = ::SendMessage(Item(d, IDC_TTL_ALIGN_CENTRE), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            Click(d, IDOK);
+        });
+        EXPECT_TRUE(fileInfo) << "the music under the title offers its information";
+        EXPECT_EQ(g_audioAnswer.shown, "Summer|Hits|Band|") << c.what;
+        EXPECT_EQ(text, c.text) << c.what;
+        EXPECT_TRUE(centred) << c.what;
+        ASSERT_NE(GetObjectAudioInfo(music), nullptr);
+        EXPECT_EQ(GetObjectAudioInfo(music)->ai_Artist, c.artist) << c.what;
+    }
+    SetObjectAudioInfo(music, {});
+}
+
+TEST_F(TitleEditorDialog, WithoutMusicUnderTheTitleTheAudioCommandDoesNothing)
+{
+    PlayListEntry* music = arrangement->Add(1, 500, 3000, MF_WAVEFILE);
+    music->ple_TempEndZeit = music->ple_EndZeit;
+    SetObjectAudioInfo(music, {"Summer", "", "Band"});
+    g_audioAnswer = {};
+    bool fileInfo = true;
+    PlayListEntry* object = first;
+    (void)Edit(&object, [&](ScriptedEditor& d) {
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 0, &AnswerAudioInfo);
+        d.SendMessage(WM_COMMAND, IDC_TTL_EDIT_AUDIO_INFO);
+        Pump();
+        ::KillTimer(nullptr, timer);
+        Click(d, IDCANCEL);
+    });
+    EXPECT_FALSE(g_audioAnswer.opened) << "the title starts before the music";
+    object = second;
+    SetObjectAudioInfo(music, {});
+    (void)Edit(&object, [&](ScriptedEditor& d) {
+        fileInfo = ::IsWindowEnabled(Item(d, IDC_TTL_FILE_INFO));
+        Click(d, IDCANCEL);
+    });
+    EXPECT_FALSE(fileInfo) << "no information under the second title";
 }
 
 } // namespace
