@@ -7,6 +7,9 @@
 #include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
 #include "titles/AudioInfoDialog.h"
+#include "titles/TitleAdvancedDialog.h"
+#include "titles/TitleDecorations.h"
+#include "titles/TitleMotion.h"
 #include "titles/TitleEditing.h"
 #include "editing/EffectFileCommands.h"
 #include "model/ObjectMoves.h"
@@ -67,6 +70,7 @@ BEGIN_MESSAGE_MAP(CVideoTitle, CBasePrevNextDialog<CZQPako_BeautyDialog>)
     ON_BN_CLICKED(IDC_TTL_SAVE_TEMPLATE, OnSaveAsTemplate)
     ON_COMMAND(IDC_TTL_UNDO_SNAPSHOT, OnUndoSnapshot)
     ON_COMMAND(IDC_TTL_EDIT_AUDIO_INFO, OnEditAudioInfo)
+    ON_BN_CLICKED(IDC_TTL_ADVANCED, OnAdvanced)
     ON_BN_CLICKED(IDC_TTL_COLOR, OnColour)
     ON_BN_CLICKED(IDC_TTL_ALIGN_LEFT, OnAlignLeft)
     ON_BN_CLICKED(IDC_TTL_ALIGN_CENTRE, OnAlignCentre)
@@ -386,4 +390,28 @@ void CVideoTitle::OnEditAudioInfo()
     ::SendMessage(text, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(replaced.c_str()));
     Align(alignment);
     ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+}
+
+void CVideoTitle::OnAdvanced()
+{
+    PlayListEntry* title = m_prevNext.current;
+    const TitleData* data = GetTitleData(title);
+    if (!data)
+        return;
+    StopPreviewPlayback();
+    const uint32_t before = title->ple_PictureFlags;
+    CVideoTitleAdvancedDlg advanced(this);
+    advanced.object = title;
+    if (advanced.DoModal() != IDOK)
+        return;
+    const std::pair<int, uint32_t> boxes[] = {
+        {IDC_TTL_SHADOW, TD_SHADOW_ON}, {IDC_TTL_OUTLINE, TD_OUTLINE_ON}, {IDC_TTL_3D, TD_3D_ON}};
+    for (const auto& [id, bit] : boxes)
+        ::SendMessage(Item(id), BM_SETCHECK, (data->td_Flags & bit) ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (title->ple_PictureFlags & PLE_TITLE_WHITE_BACKGROUND)
+        SetLightBackground((before & PLE_TITLE_BLACK_BACKGROUND) != 0);
+    else if (title->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND)
+        SetDarkBackground((before & PLE_TITLE_WHITE_BACKGROUND) != 0);
+    m_textChanged = true;
+    RefreshPreview(true, false, true);
 }

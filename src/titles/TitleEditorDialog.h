@@ -85,6 +85,9 @@ protected:
     // Command 402: the information of the music under the title edited,
     // and written into the title unless the user unticks that.
     void OnEditAudioInfo();
+    // "Avanzate...": the advanced look of the title; on OK the editor shows
+    // it and takes its background.
+    void OnAdvanced();
     LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
     void OnTemplateChosen(NMHDR* header, LRESULT* result);
     void OnColour();
