@@ -261,6 +261,17 @@ TEST_F(StyleIntroTest, AnIntroEntryMakesRoomInFrontAndMovesTheMusic)
     EXPECT_NE(after, before) << after;
 }
 
+TEST_F(StyleIntroTest, TheIntroFollowsTheTransitionIntoTheFirstStyledObject)
+{
+    // An unstyled picture before the movie, cross-fading into it for 1000.
+    PlayListEntry* before = arrangement->Add(0, 0, 9000, MF_PICTURE);
+    before->ple_EndOffset = 1000;
+    AddEntry(&style, STYLE_INTRO, "sting.wav", 16000);
+    InsertIntro(run, &style);
+    EXPECT_EQ(run.vsw_RangeStart, 9000) << "the intro starts behind the cross-fade";
+    EXPECT_NE(Track(0).find("9000-25000 25000-41000"), std::string::npos) << Track(0);
+}
+
 TEST_F(StyleIntroTest, AnIntroFileThatCannotBeOpenedLeavesTheArrangementAlone)
 {
     AddEntry(&style, STYLE_INTRO, "missing.wav", 16000);
