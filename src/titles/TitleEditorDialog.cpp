@@ -7,6 +7,7 @@
 #include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
 #include "titles/AudioInfoDialog.h"
+#include "titles/FileInfoDialog.h"
 #include "titles/TitleAdvancedDialog.h"
 #include "titles/TitleDecorations.h"
 #include "titles/TitleMotion.h"
@@ -71,6 +72,7 @@ BEGIN_MESSAGE_MAP(CVideoTitle, CBasePrevNextDialog<CZQPako_BeautyDialog>)
     ON_COMMAND(IDC_TTL_UNDO_SNAPSHOT, OnUndoSnapshot)
     ON_COMMAND(IDC_TTL_EDIT_AUDIO_INFO, OnEditAudioInfo)
     ON_BN_CLICKED(IDC_TTL_ADVANCED, OnAdvanced)
+    ON_BN_CLICKED(IDC_TTL_FILE_INFO, OnFileInfo)
     ON_BN_CLICKED(IDC_TTL_COLOR, OnColour)
     ON_BN_CLICKED(IDC_TTL_ALIGN_LEFT, OnAlignLeft)
     ON_BN_CLICKED(IDC_TTL_ALIGN_CENTRE, OnAlignCentre)
@@ -414,4 +416,17 @@ void CVideoTitle::OnAdvanced()
         SetDarkBackground((before & PLE_TITLE_WHITE_BACKGROUND) != 0);
     m_textChanged = true;
     RefreshPreview(true, false, true);
+}
+
+void CVideoTitle::OnFileInfo()
+{
+    PlayListEntry* title = m_prevNext.current;
+    if (!title)
+        return;
+    StopPreviewPlayback();
+    CTtlAddFileInfoDlg information(m_prevNext.project, title, Item(IDC_TTL_TEXT), this);
+    if (information.DoModal() != IDOK)
+        return;
+    ShowLength(title->ple_EndZeit - title->ple_StartZeit);
+    m_textChanged = true;
 }

@@ -88,6 +88,8 @@ protected:
     // "Avanzate...": the advanced look of the title; on OK the editor shows
     // it and takes its background.
     void OnAdvanced();
+    // "Aggiungi info file...": the information of an object under the title.
+    void OnFileInfo();
     LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
     void OnTemplateChosen(NMHDR* header, LRESULT* result);
     void OnColour();

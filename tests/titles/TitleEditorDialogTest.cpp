@@ -18,6 +18,7 @@
 #include "listeners/PictureServices.h"
 #include "listeners/VideoServices.h"
 #include "model/ObjectAudioInfo.h"
+#include "model/TrackObjects.h"
 #include "model/ObjectExtras.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
@@ -28,6 +29,7 @@
 #include "titles/TitleTemplates.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
+#include "platform/user/ListView.h"
 #include "platform/user/RichEdit.h"
 #include "platform/user/ScrollBar.h"
 #include "platform/user/TreeView.h"
@@ -970,6 +972,52 @@ TEST_F(TitleEditorDialog, WithoutMusicUnderTheTitleTheAudioCommandDoesNothing)
         Click(d, IDCANCEL);
     });
     EXPECT_FALSE(fileInfo) << "no information under the second title";
+}
+
+int g_forAllAnswer = 1;
+
+void AnswerFileInfo(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND dialog = ::FindWindow(nullptr, "Inserisci informazione file");
+    if (!dialog)
+        return;
+    ::KillTimer(nullptr, id);
+    g_audioAnswer.opened = true;
+    HWND list = ::GetDlgItem(dialog, IDC_FILE_INFO_LIST);
+    const auto items = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    g_audioAnswer.shown = TextOf(::GetDlgItem(dialog, IDC_FILE_INFO_SOURCE)) + "|" + std::to_string(items);
+    ::SendMessage(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+}
+
+TEST_F(TitleEditorDialog, FileInformationGoesIntoTheTitleAndCopiesForTheOtherSongs)
+{
+    PlayListEntry* music = arrangement->Add(1, 0, 2500, MF_WAVEFILE);
+    std::snprintf(music->ple_SourceFileName, sizeof music->ple_SourceFileName, "/music/summer.wav");
+    SetObjectAudioInfo(music, {"Summer", "", "Nina"});
+    PlayListEntry* later = arrangement->Add(1, 5000, 8000, MF_WAVEFILE);
+    SetObjectAudioInfo(later, {"Winter", "", "Lou"});
+    g_audioAnswer = {};
+    GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) { return g_forAllAnswer; };
+    std::string text, length;
+    PlayListEntry* object = first;
+    (void)Edit(&object, [&](ScriptedEditor& d) {
+        ::SetTimer(nullptr, 0, 0, &AnswerFileInfo);
+        Click(d, IDC_TTL_FILE_INFO);
+        text = TextOf(Item(d, IDC_TTL_TEXT));
+        length = TextOf(Item(d, IDC_TTL_LENGTH));
+        Click(d, IDOK);
+    });
+    GetRequesterServices().AskTwoButtons = nullptr;
+    EXPECT_EQ(g_audioAnswer.shown, "summer.wav|2") << "the song and its artist, ticked";
+    EXPECT_EQ(text, "Summer\nArtista: Nina");
+    EXPECT_EQ(length, "00:02:12") << "the music's 2.5 seconds";
+    std::vector<std::string> copies;
+    for (PlayListEntry* t : ObjectsOf(arrangement->Track(0)))
+        if (t != first && t != second)
+            copies.push_back(std::to_string(t->ple_StartZeit) + " " + PlainText(t));
+    EXPECT_EQ(copies, (std::vector<std::string>{"5000 Winter\nArtista: Lou"}));
+    SetObjectAudioInfo(music, {});
+    SetObjectAudioInfo(later, {});
 }
 
 } // namespace
