@@ -1,6 +1,7 @@
 #include "titles/AudioInfoDialog.h"
 
 #include "core/Messages.h"
+#include "model/ObjectAudioInfo.h"
 #include "ResourceIds.h"
 
 #include <utility>
@@ -47,4 +48,18 @@ std::string AudioInfoTitleText(const std::string& songTitle, const std::string& 
     if (artist == LoadResString(IDS_UNKNOWN_ARTIST))
         return songTitle + " (" + length + ")";
     return artist + "\n" + songTitle + " (" + length + ")";
+}
+
+bool EditObjectAudioInfo(PlayListEntry* object, CWnd* parent, bool* applyToTitle)
+{
+    const ObjectAudioInfo* info = GetObjectAudioInfo(object);
+    if (!info)
+        return false;
+    CEditAudioInfoDlg editor(info->ai_Title, info->ai_Album, info->ai_Artist, parent);
+    if (editor.DoModal() != IDOK)
+        return false;
+    SetObjectAudioInfo(object, {editor.songTitle, editor.album, editor.artist});
+    if (applyToTitle)
+        *applyToTitle = editor.applyToTitle != 0;
+    return true;
 }

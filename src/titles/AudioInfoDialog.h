@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gui/dialogs/PakoBeautyDialog.h"
+#include "model/records/ModelRecords.h"
 
 #include <cstdint>
 #include <string>
@@ -19,6 +20,10 @@ public:
     std::string artist;
     int32_t applyToTitle = 1;
 };
+
+// The dialog on the object's audio information; on OK the object takes the
+// edited texts. True then; *applyToTitle receives the tick when given.
+bool EditObjectAudioInfo(PlayListEntry* object, CWnd* parent, bool* applyToTitle);
 
 // The title's new text from the song information and the music's length:
 // the artist's line first unless the artist is unknown.

@@ -119,14 +119,8 @@ void CTtlAddFileInfoDlg::OnSourceChosen()
 
 void CTtlAddFileInfoDlg::OnAdvanced()
 {
-    const ObjectAudioInfo* info = m_selected && IsAudio(m_selected) ? GetObjectAudioInfo(m_selected) : nullptr;
-    if (!info)
-        return;
-    CEditAudioInfoDlg editor(info->ai_Title, info->ai_Album, info->ai_Artist, this);
-    if (editor.DoModal() != IDOK)
-        return;
-    SetObjectAudioInfo(m_selected, {editor.songTitle, editor.album, editor.artist});
-    FillInformationList();
+    if (m_selected && IsAudio(m_selected) && EditObjectAudioInfo(m_selected, this, nullptr))
+        FillInformationList();
 }
 
 void CTtlAddFileInfoDlg::OnOK()

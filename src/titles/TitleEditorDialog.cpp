@@ -372,15 +372,12 @@ void CVideoTitle::OnEditAudioInfo()
         for (PlayListEntry* o : ObjectsOf(music))
             if (!source && o->ple_StartZeit <= title->ple_StartZeit && title->ple_StartZeit < o->ple_TempEndZeit)
                 source = o;
-    const ObjectAudioInfo* info = GetObjectAudioInfo(source);
-    if (!info)
+    bool applyToTitle = false;
+    if (!EditObjectAudioInfo(source, this, &applyToTitle) || !applyToTitle)
         return;
-    CEditAudioInfoDlg editor(info->ai_Title, info->ai_Album, info->ai_Artist, this);
-    if (editor.DoModal() != IDOK)
-        return;
-    SetObjectAudioInfo(source, {editor.songTitle, editor.album, editor.artist});
-    if (!editor.applyToTitle)
-        return;
+    // Texts all emptied leave the object without information.
+    const ObjectAudioInfo none;
+    const ObjectAudioInfo& edited = GetObjectAudioInfo(source) ? *GetObjectAudioInfo(source) : none;
     HWND text = Item(IDC_TTL_TEXT);
     CHARRANGE all{0, -1};
     ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
@@ -388,7 +385,7 @@ void CVideoTitle::OnEditAudioInfo()
     (void)FormatProjektTime(project, source->ple_EndZeit - source->ple_StartZeit, length, kLengthTimeFormat, 0);
     UpdateFormatControls();
     const int alignment = m_alignmentChoice;
-    const std::string replaced = AudioInfoTitleText(editor.songTitle, editor.artist, length);
+    const std::string replaced = AudioInfoTitleText(edited.ai_Title, edited.ai_Artist, length);
     ::SendMessage(text, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(replaced.c_str()));
     Align(alignment);
     ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
