@@ -67,6 +67,7 @@ protected:
         arrangement = std::make_unique<ArrangementBuilder>(5);
         p = arrangement->vip;
         p->pi_Periods = 1000;
+        p->pi_FrameRate = 25.0;
         for (int i = 0; i < 4; ++i)
             arrangement->Add(0, i * 4000, (i + 1) * 4000, MF_PICTURE);
         // As a loaded movie: its state has an undo copy.
@@ -140,7 +141,7 @@ TEST_F(StyleWizardTest, ARunIsTriedAndCancelGivesTheMovieBack)
     const std::string before = Lengths();
     std::string tried;
     bool okBefore = true, okAfter = false;
-    std::string styleShown;
+    std::string styleShown, timeCode;
     ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
     ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
     wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
@@ -153,6 +154,10 @@ TEST_F(StyleWizardTest, ARunIsTriedAndCancelGivesTheMovieBack)
         Click(d, IDC_VSW_APPLY_VIDEO_STYLE);
         okAfter = d.GetDlgItem(IDOK)->IsWindowEnabled();
         tried = Lengths();
+        UpdateStyleWizardTimeCode(2040);
+        UpdateStyleWizardTimeCode(-1);
+        d.GetDlgItemText(IDC_IE_TIME_DISPLAY, text);
+        timeCode = text.GetString();
         Click(d, IDCANCEL);
     };
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
@@ -160,6 +165,7 @@ TEST_F(StyleWizardTest, ARunIsTriedAndCancelGivesTheMovieBack)
     EXPECT_FALSE(okBefore);
     EXPECT_TRUE(okAfter);
     EXPECT_EQ(tried, "2000 2000 2000 2000 ");
+    EXPECT_EQ(timeCode, "00:00:02:01") << "the position broadcast shows in the wizard; -1 changes nothing";
     EXPECT_EQ(Lengths(), before);
 }
 
