@@ -3,6 +3,7 @@
 #include "core/Memory.h"
 #include "core/RecordFields.h"
 #include "model/ModelServices.h"
+#include "model/ObjectAudioInfo.h"
 #include "model/ProjectFileServices.h"
 #include "listeners/VideoServices.h"
 
@@ -254,6 +255,7 @@ void FreeObjectExtras(PlayListEntry* o)
     }
     FreeObjectSpecialPosition(o);
     FreeObjectDxChainStream(o);
+    FreeObjectAudioInfo(o);
     std::free(o->ple_RedEyeRegions);
     o->ple_RedEyeRegions = nullptr;
     o->ple_RedEyeCount = 0;
@@ -281,6 +283,7 @@ void CopyObjectExtras(PlayListEntry* target, const PlayListEntry* source)
         target->ple_RedEyeRegions = reinterpret_cast<double(*)[4]>(CopyBytes(source->ple_RedEyeRegions, bytes));
         target->ple_RedEyeCount = target->ple_RedEyeRegions ? source->ple_RedEyeCount : 0;
     }
+    CopyObjectAudioInfo(target, source);
     target->ple_DxChainStream = nullptr;
     target->ple_DxChainStreamSize = 0;
     if (source->ple_DxChainStream && source->ple_DxChainStreamSize > 0)

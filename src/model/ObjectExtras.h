@@ -1,8 +1,7 @@
 // Optional one-record parts of an object that the object owns: its three
-// text notes, its 48-byte special-position record, its title record with
-// the title's rich text, its video effect data block and its plug-in chain
-// kept as a stored stream. FreePlayListEntry and CopyPlayListEntry free and
-// copy them through FreeObjectExtras and CopyObjectExtras.
+// text notes, its audio information (model/ObjectAudioInfo.h), its 48-byte special-position record, its title record
+// with the title's rich text, its video effect data block and its plug-in chain kept as a stored stream.
+// FreePlayListEntry and CopyPlayListEntry free and copy them through FreeObjectExtras and CopyObjectExtras.
 #pragma once
 
 #include "model/records/ModelRecords.h"

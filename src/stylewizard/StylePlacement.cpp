@@ -5,7 +5,18 @@
 #include "audio/EffectServices.h"
 #include "import/FileKinds.h"
 #include "import/OggComments.h"
+#include "core/TextFormat.h"
+#include "editing/AddFile.h"
+#include "listeners/VideoServices.h"
+#include "listeners/ViewServices.h"
 #include "model/Markers.h"
+#include "model/Projekt.h"
+#include "model/TrackOperations.h"
+#include "shell/SaveSampleBase.h"
+#include "stylewizard/StyleFiles.h"
+#include "stylewizard/StyleObjectKeeping.h"
+#include "titles/TitleTextLines.h"
+#include "video/TransitionInfo.h"
 #include "model/ObjectMoves.h"
 #include "model/SmallRecords.h"
 #include "model/ProjectFileServices.h"
@@ -117,7 +128,262 @@ int32_t CountRunObjectsMarked(ProjektInfo* project, uint32_t mark)
     return count;
 }
 
+constexpr uint32_t kEntryInsertFlags = 0x100011A1;
+constexpr uint32_t kEntryInsertFlagsAutomatic = 0x100031A1;
+constexpr uint32_t kFurtherFileFlags = 0x1081;
+constexpr uint32_t kFurtherFileFlagsAutomatic = 0x3081;
+constexpr uint32_t kFurtherTitleFlags = 0x100;
+constexpr uint32_t kCursorFlags = 24;
+constexpr int32_t kAddFileMode = 2;
+constexpr int32_t kTitleImportMode = 2;
+constexpr int32_t kMaxUseLevel = 3;
+constexpr uint32_t kInsertedMarks = STYLE_MARK_FITTED | STYLE_MARK_INSERT | STYLE_MARK_FINISHED;
+
+int32_t LengthOf(const PlayListEntry* o) { return o->ple_EndZeit - o->ple_StartZeit; }
+
+bool HasExtensionNoCase(const std::string& path, const char* extension)
+{
+    return strcasecmp(fs::path(path).extension().string().c_str(), extension) == 0;
+}
+
+// The transition lying in front of the object: after its predecessor, or
+// the junction into it from its track's start.
+CTransitionInfo TransitionInFrontOf(PlayListEntry* object)
+{
+    CTransitionInfo transition;
+    if (PlayListEntry* previous = GetPrevTrackObject(object)) {
+        (void)transition.ReadFromObject(previous);
+    } else {
+        object->ple_TransitionFlags |= PLE_TRANSITION_INTO;
+        (void)transition.ReadFromObject(object);
+        object->ple_TransitionFlags &= ~PLE_TRANSITION_INTO;
+    }
+    return transition;
+}
+
+PlayListEntry* AddEntryFile(ProjektInfo* project, const std::string& path, int32_t position, int32_t mode,
+                            uint32_t flags)
+{
+    return AddFileToArrangement(path.c_str(), path.c_str(), 0, position, project, mode, 1, 0, SeriesInsertFlags(flags),
+                                -1);
+}
+
+void SelectOnly(ProjektInfo* project, PlayListEntry* object)
+{
+    (void)DeselectObjectsInRange(project, 0, GetProjektEnd(project, true));
+    if (object)
+        object->ple_Flags |= PLE_SELECTED;
+}
+
+// A look-keeping import: the object's colour corrections survive the file
+// laid on it.
+PlayListEntry* AddKeepingLooks(ProjektInfo* project, PlayListEntry* object, const std::string& path, int32_t position,
+                               int32_t mode, uint32_t flags)
+{
+    const ObjectLookEffects looks = SaveObjectLookEffects(object);
+    PlayListEntry* added = AddEntryFile(project, path, position, mode, flags);
+    RestoreObjectLookEffects(object, looks);
+    return added;
+}
+
+void SetEntryText(ProjektInfo* project, PlayListEntry* object, const VideoStyleEffectEntry* entry)
+{
+    if (object && entry->vsee_Text[0])
+        SetTitleTextLines(project, object, entry->vsee_Text);
+}
+
+// A transition entry: its first file, the built-in name or a file of the
+// transitions folder, after the object; a plain cut when the object cannot
+// be made long enough for it.
+void ApplyTransitionEntry(ProjektInfo* project, PlayListEntry* object, const VideoStyleEffectEntry* entry)
+{
+    const char* name = entry->vsee_FileCount > 0 ? entry->vsee_Files[0] : nullptr;
+    CTransitionInfo transition;
+    const int32_t minimum = entry->vsee_MinLength;
+    const bool tooShort = minimum > 0 && LengthOf(object) < 2 * minimum && !SetLength(project, object, 2 * minimum);
+    if (tooShort || !BuildStyleTransition(name, &transition))
+        (void)transition.SetFromListIndex(CTransitionInfo::kCut);
+    (void)ApplyStyleTransition(project, object, transition, minimum);
+}
+
+// The insert between the object and its predecessor: its length brought
+// into the entry's range, the object behind it, and the transition that lay
+// in front of the object laid on both sides of it.
+void FitInsertedObject(ProjektInfo* project, PlayListEntry* object, PlayListEntry* inserted,
+                       VideoStyleEffectEntry* entry, CTransitionInfo& transition)
+{
+    if (entry->vsee_MinLength > 0 && LengthOf(inserted) < entry->vsee_MinLength)
+        (void)SetLength(project, inserted, entry->vsee_MinLength);
+    else if (entry->vsee_MaxLength > 0 && LengthOf(inserted) > entry->vsee_MaxLength)
+        (void)SetLength(project, inserted, entry->vsee_MaxLength);
+    if (inserted->ple_EndZeit != object->ple_StartZeit)
+        ShiftTrackFrom(object, inserted->ple_EndZeit - object->ple_StartZeit, project);
+    if (FindTrackOfObjectInProjekt(project, inserted) == GetProjektTrackAt(project, 0)) {
+        const uint32_t word = inserted->ple_TransitionFlags;
+        if (PlayListEntry* previous = GetPrevTrackObject(inserted))
+            (void)ApplyStyleTransition(project, previous, transition, -1);
+        inserted->ple_TransitionFlags = word;
+        (void)ApplyStyleTransition(project, inserted, transition, -1);
+    }
+    SetEntryText(project, inserted, entry);
+    object->ple_StyleFlags &= ~STYLE_MARK_FINISHED;
+    MarkLinkedObjects(project, inserted, kInsertedMarks);
+}
+
+// The second to the last file of the entry, laid on the object (effects)
+// or on the insert.
+void AddFurtherFiles(ProjektInfo* project, PlayListEntry* object, PlayListEntry* inserted, VideoStyleListEntry* style,
+                     VideoStyleEffectEntry* entry, uint32_t options)
+{
+    const int32_t type = entry->vsee_Type;
+    if (entry->vsee_FileCount < 2 || (type == STYLE_COMBI_EFFECT_ALT && !(entry->vsee_Flags & VSEE_SECOND_PASS)))
+        return;
+    const bool automatic = (options & APPLY_ENTRY_AUTOMATIC) != 0;
+    for (int32_t i = 1; i < std::min(entry->vsee_FileCount, STYLE_MAX_FILES); ++i) {
+        const std::string path = JoinStyleValue(style->vsle_Folder, entry->vsee_Files[i]);
+        if (path.empty())
+            continue;
+        const bool title = HasExtensionNoCase(path, ".tfx");
+        uint32_t flags = automatic ? kFurtherFileFlagsAutomatic : kFurtherFileFlags;
+        int32_t position = 0;
+        PlayListEntry* target = nullptr;
+        if (type == STYLE_COMBI_EFFECT || type == STYLE_COMBI_EFFECT_ALT) {
+            target = object;
+            position = object->ple_StartZeit;
+        } else if (type == STYLE_INSERT_EFFECT && inserted) {
+            target = inserted;
+            position = title ? inserted->ple_StartZeit : inserted->ple_StartZeit + LengthOf(inserted) / 2;
+            if (title)
+                flags = kFurtherTitleFlags;
+        }
+        SelectOnly(project, target);
+        SetEntryText(project,
+                     AddKeepingLooks(project, object, path, position, title ? kTitleImportMode : kAddFileMode, flags),
+                     entry);
+    }
+}
+
+void CountEntryUse(VideoStyleEffectEntry* entry)
+{
+    if (entry->vsee_Frequency == 1)
+        entry->vsee_Availability = 0;
+    else if (entry->vsee_Frequency == 2)
+        entry->vsee_Availability = std::min(entry->vsee_Availability + 1, kMaxUseLevel);
+}
+
 } // namespace
+
+int32_t TransitionKeyword(const char* name)
+{
+    if (!name || StrStrNoCase(name, "cut"))
+        return CTransitionInfo::kCut;
+    if (!strcasecmp(name, "crossfade"))
+        return CTransitionInfo::kCrossFade;
+    if (!strcasecmp(name, "thrublack"))
+        return CTransitionInfo::kThroughBlack;
+    if (!strcasecmp(name, "random"))
+        return TRANSITION_RANDOM;
+    return TRANSITION_FILE;
+}
+
+bool BuildStyleTransition(const char* name, CTransitionInfo* transition)
+{
+    transition->Reset();
+    const int32_t keyword = TransitionKeyword(name);
+    if (keyword == TRANSITION_RANDOM)
+        return false;
+    if (keyword != TRANSITION_FILE)
+        return transition->SetFromListIndex(keyword);
+    std::string folder;
+    const std::string root = FolderSetting(SaveSampleBase.SlideDirectory);
+    if (root.empty() || !FindFileInTree(root, name, &folder))
+        return false;
+    transition->SetType(CTransitionInfo::kNone, (fs::path(folder) / name).string().c_str());
+    return true;
+}
+
+bool ApplyStyleTransition(ProjektInfo* project, PlayListEntry* object, CTransitionInfo& transition, int32_t length)
+{
+    if (!project || !object)
+        return false;
+    if (!transition.file.empty()) {
+        int32_t laid = 0;
+        return GetVideoServices().ApplyTransitionFile(object, transition.file.c_str(), &laid);
+    }
+    return transition.ApplyToObject(object, length);
+}
+
+PlayListEntry* ApplyStyleEntry(ProjektInfo* project, PlayListEntry* object, VideoStyleListEntry* style,
+                               VideoStyleEffectEntry* entry, uint32_t options)
+{
+    if (!project || !object || !style || !entry || LengthOf(object) == 0)
+        return nullptr;
+    const bool combi = entry->vsee_Type == STYLE_COMBI_EFFECT || entry->vsee_Type == STYLE_COMBI_EFFECT_ALT;
+    if (combi) {
+        VideoStyleEffectEntry* substitute = nullptr;
+        if (!FitObjectToEntry(style, entry, project, object, options & APPLY_ENTRY_NO_SUBSTITUTE, &substitute))
+            return nullptr;
+        if (substitute)
+            entry = substitute;
+    }
+    const int32_t type = entry->vsee_Type;
+    const int32_t length = LengthOf(object);
+    const std::string path = entry->vsee_FileCount > 0 ? JoinStyleValue(style->vsle_Folder, entry->vsee_Files[0])
+                                                       : std::string();
+    CTransitionInfo inFront = TransitionInFrontOf(object);
+    SampleInfo* track = FindTrackOfObjectInProjekt(project, object);
+    PlayListEntry* parked = combi ? FindOverlappingVisualObject(object, track, MF_TITLE, 1) : nullptr;
+    const int32_t parkedStart = parked ? parked->ple_StartZeit : 0;
+    if (parked)
+        (void)MoveObject(project, GetProjektEnd(project, true) - parkedStart, 0, parked, kLengthMoveFlags);
+
+    PlayListEntry* previous = GetPrevTrackObject(object);
+    int32_t insertPos = object->ple_StartZeit;
+    bool insert = true;
+    if (type == STYLE_TRANSITION) {
+        ApplyTransitionEntry(project, object, entry);
+        insert = false;
+    } else if (combi) {
+        insert = type == STYLE_COMBI_EFFECT || !(entry->vsee_Flags & VSEE_SECOND_PASS);
+        insertPos = previous ? std::max(previous->ple_EndZeit, object->ple_StartZeit)
+                             : object->ple_StartZeit + length / 2;
+    } else if (type == STYLE_INSERT_EFFECT) {
+        insertPos = previous ? std::max(previous->ple_EndZeit, object->ple_StartZeit) : object->ple_StartZeit;
+        const int32_t room = std::max(entry->vsee_MinLength, GetDefaultStillLength(project));
+        ShiftTrackFrom(object, room + std::max(0, inFront.GetLength(project)), project);
+    }
+    SelectOnly(project, type == STYLE_INSERT_EFFECT ? nullptr : object);
+    PlayListEntry* inserted = nullptr;
+    if (insert && !path.empty()) {
+        GetViewServices().SetPlayCursorPos(project, insertPos, -1, kCursorFlags);
+        const uint32_t flags = (options & APPLY_ENTRY_AUTOMATIC) ? kEntryInsertFlagsAutomatic : kEntryInsertFlags;
+        inserted = AddKeepingLooks(project, object, path, insertPos, kAddFileMode, flags);
+    }
+    if (parked) {
+        PlayListEntry* linked[kMaxLinkedObjects] = {};
+        const int32_t n = GetProjectFileServices().FindObjectsWithEffect(project, object, linked, kMaxLinkedObjects);
+        SampleInfo* parkedTrack = FindTrackOfObjectInProjekt(project, parked);
+        const bool covered = std::any_of(linked, linked + std::clamp(n, 0, kMaxLinkedObjects), [&](PlayListEntry* o) {
+            return o != parked && FindTrackOfObjectInProjekt(project, o) == parkedTrack;
+        });
+        if (covered && parkedTrack) {
+            RemovePlayListEntry(parkedTrack, parked);
+        } else {
+            (void)MoveObject(project, parkedStart - parked->ple_StartZeit, 0, parked, kLengthMoveFlags);
+            if (object->ple_EndZeit < parked->ple_EndZeit)
+                (void)MoveObject(project, object->ple_EndZeit - parked->ple_EndZeit, 0, parked, kLengthMoveFlags);
+        }
+    }
+    CountEntryUse(entry);
+    if (inserted && type == STYLE_INSERT_EFFECT)
+        FitInsertedObject(project, object, inserted, entry, inFront);
+    SetEntryText(project, object, entry);
+    AddFurtherFiles(project, object, inserted, style, entry, options);
+    if (entry->vsee_Frequency != -1)
+        entry->vsee_Weight = 0.0;
+    entry->vsee_Flags &= ~VSEE_SECOND_PASS;
+    return inserted;
+}
 
 int FitObjectToEntry(VideoStyleListEntry* style, VideoStyleEffectEntry* entry, ProjektInfo* project,
                      PlayListEntry* object, bool noSubstitute, VideoStyleEffectEntry** substitute)

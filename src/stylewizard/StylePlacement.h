@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+class CTransitionInfo;
+
 // Marker types of bars and quarter beats.
 constexpr int32_t MARKER_TYPE_BAR = 7;
 constexpr int32_t MARKER_TYPE_QUARTER = 8;
@@ -20,6 +22,28 @@ constexpr int32_t MARKER_TYPE_QUARTER = 8;
 // entry the run should take instead (null when none).
 int FitObjectToEntry(VideoStyleListEntry* style, VideoStyleEffectEntry* entry, ProjektInfo* project,
                      PlayListEntry* object, bool noSubstitute, VideoStyleEffectEntry** substitute);
+// ApplyStyleEntry options.
+constexpr uint32_t APPLY_ENTRY_NO_SUBSTITUTE = 0x1;
+constexpr uint32_t APPLY_ENTRY_AUTOMATIC = 0x2;
+
+// The transition of a style.ini name: 0 a plain cut (also for null and any
+// name holding "cut"), 1 a cross-fade, 2 through black, -1 random, 10 a
+// transition file.
+constexpr int32_t TRANSITION_RANDOM = -1;
+constexpr int32_t TRANSITION_FILE = 10;
+int32_t TransitionKeyword(const char* name);
+// The transition the name gives, set up in `transition`: a file found in the
+// transitions folder, or a built-in one; false for a file not found.
+bool BuildStyleTransition(const char* name, CTransitionInfo* transition);
+// Lays the transition built by BuildStyleTransition after the object, with
+// `length` (< 0: the transition's own length); false when nothing was laid.
+bool ApplyStyleTransition(ProjektInfo* project, PlayListEntry* object, CTransitionInfo& transition, int32_t length);
+
+// Puts the entry on the object: a transition after it, an effect file laid
+// over it, an insert behind it or a file at its start. The object the
+// entry's first file made, or null.
+PlayListEntry* ApplyStyleEntry(ProjektInfo* project, PlayListEntry* object, VideoStyleListEntry* style,
+                               VideoStyleEffectEntry* entry, uint32_t options);
 // Binds each positioned entry of the type to one object drawn from its
 // position window of the track's styled objects.
 void AssignPositionedEntries(SampleInfo* track, VideoStyleListEntry* style, int32_t type);

@@ -21,6 +21,7 @@
 #include "platform/user/Messages.h"
 #include "platform/win32/Errors.h"
 #include "shell/WorkFolders.h"
+#include "stylewizard/StyleAdditions.h"
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StyleMusic.h"
 #include "stylewizard/StyleObjectSteps.h"
@@ -168,14 +169,6 @@ void InsertBeforeObject(StyleRunState& run, VideoStyleListEntry* style, VideoSty
                                SeriesInsertFlags(kIntroOutroInsertFlags), -1);
 }
 
-MarkerListEntry* MarkerOfType(ProjektInfo* project, int32_t type)
-{
-    for (MarkerListEntry* m : ListWalk<MarkerListEntry>(&project->pi_CursorList))
-        if (m->mle_Type == type)
-            return m;
-    return nullptr;
-}
-
 PlayListEntry* ObjectCovering(SampleInfo* track, int32_t position, uint32_t mediaMask)
 {
     for (PlayListEntry* o : TrackObjects(track))
@@ -223,10 +216,7 @@ void PrepareMarkerRange(StyleRunState& run, int32_t* start, int32_t* end)
 // The markers around the styled range and the view on it.
 void ShowStyledRange(StyleRunState& run)
 {
-    if (MarkerListEntry* start = MarkerOfType(run.vsw_Project, MARKER_TYPE_START))
-        MoveCursorEntry(run.vsw_Project, start, run.vsw_RangeStart, 0, 0, nullptr);
-    if (MarkerListEntry* end = MarkerOfType(run.vsw_Project, MARKER_TYPE_END))
-        MoveCursorEntry(run.vsw_Project, end, run.vsw_RangeEnd, 0, 0, nullptr);
+    MoveRangeMarkers(run.vsw_Project, run.vsw_RangeStart, run.vsw_RangeEnd);
     GetViewServices().ZoomViewToRange(run.vsw_Project, run.vsw_RangeStart, run.vsw_RangeEnd);
 }
 
@@ -276,9 +266,35 @@ void RunStyleSteps(StyleRunState& run, VideoStyleListEntry* style)
          kProgressMusicInserted},
         {DeleteScenes, kProgressDeleted},
         {ShuffleObjects, kProgressShuffled},
-        {FitObjectsToMusic, kProgressBeatsFitted},
+        {[](StyleRunState& r, VideoStyleListEntry* s) {
+             InsertTransitions(r, s);
+             UpdateRangeBounds(r);
+             r.vsw_RangeStart = r.vsw_FirstStart;
+         },
+         STYLE_PROGRESS_TRANSITIONS},
+        {[](StyleRunState& r, VideoStyleListEntry* s) {
+             InsertIntro(r, s);
+             UpdateRangeBounds(r);
+         },
+         STYLE_PROGRESS_INTRO},
+        {[](StyleRunState& r, VideoStyleListEntry* s) {
+             FitObjectsToMusic(r, s);
+             UpdateRangeBounds(r);
+         },
+         kProgressBeatsFitted},
         {ChooseEffectObjects, kProgressEffectsChosen},
+        {[](StyleRunState& r, VideoStyleListEntry* s) {
+             ApplyEffectsAndInserts(r, s);
+             UpdateRangeBounds(r);
+         },
+         STYLE_PROGRESS_EFFECTS},
         {FitMusicToMovie, kProgressMusicFitted},
+        {[](StyleRunState& r, VideoStyleListEntry* s) {
+             r.vsw_RangeEnd = r.vsw_LastEnd;
+             InsertOutro(r, s);
+             ShiftTrailingObjects(r, r.vsw_RangeEnd - r.vsw_LastEnd);
+         },
+         STYLE_PROGRESS_OUTRO},
         {SetOriginalAudioVolumes, kProgressVolumesSet},
     };
     for (const auto& [step, progress] : steps) {
@@ -339,8 +355,6 @@ void ApplyStyle(StyleRunState& run)
         RunStyleTest(run, style);
     } else {
         RunStyleSteps(run, style);
-        UpdateRangeBounds(run);
-        run.vsw_RangeEnd = run.vsw_LastEnd;
     }
     (void)DeselectObjectsInRange(run.vsw_Project, 0, INT32_MAX);
     ShowStyledRange(run);
@@ -357,10 +371,23 @@ void RevertStyleRuns(StyleRunState& run)
         RevertToUndoProjekt(run.vsw_Project, run.vsw_UndoSnapshot);
         run.vsw_ApplyState &= ~(VSW_APPLY_RESTORE_FIRST | VSW_APPLY_SCALE_FROM_SNAPSHOT);
     }
-    if (MarkerListEntry* start = MarkerOfType(run.vsw_Project, MARKER_TYPE_START))
-        MoveCursorEntry(run.vsw_Project, start, run.vsw_MarkerStart, 0, 0, nullptr);
-    if (MarkerListEntry* end = MarkerOfType(run.vsw_Project, MARKER_TYPE_END))
-        MoveCursorEntry(run.vsw_Project, end, run.vsw_MarkerEnd, 0, 0, nullptr);
+    MoveRangeMarkers(run.vsw_Project, run.vsw_MarkerStart, run.vsw_MarkerEnd);
+}
+
+MarkerListEntry* FindMarkerOfType(ProjektInfo* project, int32_t type)
+{
+    for (MarkerListEntry* m : ListWalk<MarkerListEntry>(&project->pi_CursorList))
+        if (m->mle_Type == type)
+            return m;
+    return nullptr;
+}
+
+void MoveRangeMarkers(ProjektInfo* project, int32_t start, int32_t end)
+{
+    if (MarkerListEntry* m = FindMarkerOfType(project, MARKER_TYPE_START))
+        MoveCursorEntry(project, m, start, 0, 0, nullptr);
+    if (MarkerListEntry* m = FindMarkerOfType(project, MARKER_TYPE_END))
+        MoveCursorEntry(project, m, end, 0, 0, nullptr);
 }
 
 void PumpTimerMessages(StyleRunState& run, int32_t progress)
@@ -407,8 +434,8 @@ void PrepareRange(StyleRunState& run)
 void InitRangeFromMarkers(StyleRunState& run)
 {
     ProjektInfo* project = run.vsw_Project;
-    MarkerListEntry* start = project ? MarkerOfType(project, MARKER_TYPE_START) : nullptr;
-    MarkerListEntry* end = project ? MarkerOfType(project, MARKER_TYPE_END) : nullptr;
+    MarkerListEntry* start = project ? FindMarkerOfType(project, MARKER_TYPE_START) : nullptr;
+    MarkerListEntry* end = project ? FindMarkerOfType(project, MARKER_TYPE_END) : nullptr;
     if (!start || !end)
         return;
     SampleInfo* first = GetProjektTrackAt(project, STYLE_RUN_TRACK);

@@ -55,6 +55,8 @@ struct StyleRunState {
     int32_t vsw_Progress = 0;
     // The music list: full paths, laid in this order.
     std::vector<std::string> vsw_MusicFiles;
+    // The dialog's intro text, used while vsw_IntroText is on.
+    std::string vsw_IntroTitle;
     // The progress line: what the current step does.
     std::string vsw_StatusText;
     double vsw_OrigVolume = -1.0, vsw_MusicVolume = -1.0;
@@ -79,6 +81,9 @@ void ApplyStyle(StyleRunState& run);
 constexpr int32_t MARKER_TYPE_START = 1;
 constexpr int32_t MARKER_TYPE_END = 2;
 
+MarkerListEntry* FindMarkerOfType(ProjektInfo* project, int32_t type);
+// The start and end markers moved to the two positions.
+void MoveRangeMarkers(ProjektInfo* project, int32_t start, int32_t end);
 // The marker range as the range of a wizard opened without one: both
 // markers moved to the movie when no picture or video lies between them,
 // and switched off when they span the whole movie.

@@ -4,10 +4,13 @@
 #include "stylewizard/CompanionFiles.h"
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StyleQueries.h"
+#include "stylewizard/VideoStyleWizard.h"
 
 namespace {
 
 void RefreshStyleMusicShortcut(const char*) { EnsureStyleMusicShortcut(); }
+
+void OpenCadrelle(ProjektInfo* project) { (void)OpenVideoStyleWizard(project, nullptr, nullptr, 0); }
 
 } // namespace
 
@@ -15,11 +18,13 @@ void InstallStyleWizardServices()
 {
     GetTitleServices().RefreshStyleMusicShortcut = &RefreshStyleMusicShortcut;
     GetTitleServices().IsTimeCodeWindowVisible = &IsTimeCodeWindowVisible;
+    GetTitleServices().OpenCadrelle = &OpenCadrelle;
 }
 
 void RemoveStyleWizardServices()
 {
     GetTitleServices().RefreshStyleMusicShortcut = nullptr;
     GetTitleServices().IsTimeCodeWindowVisible = nullptr;
+    GetTitleServices().OpenCadrelle = nullptr;
     FreeAllStyles();
 }

@@ -10,8 +10,15 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
+#include "model/ObjectAudioInfo.h"
 #include "model/Undo.h"
+#include "listeners/TvRecorderServices.h"
+#include "projectfiles/VideoDescription.h"
 #include "titles/TitleText.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -19,6 +26,22 @@ uint32_t TitleFlags(const PlayListEntry* object)
 {
     const TitleData* t = IsTitleObject(object) ? GetTitleData(object) : nullptr;
     return t ? t->td_Flags : 0;
+}
+
+// Audio media (memory, file or wave file sources).
+constexpr uint32_t kAudioMedia = 0x23;
+// The partner search that finds the first half of a split stereo pair.
+constexpr uint32_t kSplitPairSearch = 7;
+
+uint32_t MediaOf(const PlayListEntry* object) { return object->ple_SI ? object->ple_SI->si_MediaFlags : 0; }
+
+// Under the title in time, on another track and not linked to it.
+bool LiesUnderTitle(ProjektInfo* project, PlayListEntry* object, PlayListEntry* title)
+{
+    return object != title &&
+           FindTrackOfObjectInProjekt(project, object) != FindTrackOfObjectInProjekt(project, title) &&
+           object->ple_StartZeit < title->ple_EndZeit && title->ple_StartZeit < object->ple_EndZeit &&
+           (object->ple_LinkId == 0 || object->ple_LinkId != title->ple_LinkId);
 }
 
 } // namespace
@@ -69,4 +92,35 @@ void UpdateTitleObjectBitmap(PlayListEntry** object, ProjektInfo* project, bool 
     *object = nullptr;
     MarkProjektChanged(project, __FILE__, __LINE__);
     (void)CreateUndoProjekt(project);
+}
+
+bool HasAudioInfo(ProjektInfo* project, PlayListEntry* object, PlayListEntry* title, bool forTitle)
+{
+    if (!project || !object || !(MediaOf(object) & kAudioMedia) ||
+        (forTitle && !LiesUnderTitle(project, object, title)))
+        return false;
+    const ObjectAudioInfo* info = GetObjectAudioInfo(object);
+    SampleInfo* track = FindTrackOfObjectInProjekt(project, object);
+    return info && !info->IsEmpty() && track && !FindObjectOnPrevTrack(object, track, kSplitPairSearch, -1);
+}
+
+bool HasEpgInfo(ProjektInfo* project, PlayListEntry* object, PlayListEntry* title, bool forTitle)
+{
+    if (!project || !object || !(MediaOf(object) & MF_VIDEO) || !object->ple_PI ||
+        (forTitle && !LiesUnderTitle(project, object, title)))
+        return false;
+    const ProgramGuideRecord* guide = GetTvRecorderServices().GetProjektEpgInfo(object->ple_PI);
+    return guide && std::any_of(std::begin(guide->texts), std::end(guide->texts),
+                                [](const std::string& text) { return !text.empty(); });
+}
+
+PlayListEntry* FindObjectForFileInfo(ProjektInfo* project, PlayListEntry* title)
+{
+    if (!project || !title)
+        return nullptr;
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* o : ObjectsOf(track))
+            if (HasAudioInfo(project, o, title, true) || HasEpgInfo(project, o, title, true))
+                return o;
+    return nullptr;
 }

@@ -21,3 +21,15 @@ void ClearTitleEditMarks(ProjektInfo* project);
 // track is taken): the marks are cleared, and a title marked for deletion is
 // removed and freed, *object then null.
 void UpdateTitleObjectBitmap(PlayListEntry** object, ProjektInfo* project, bool keepObject);
+
+// Whether the object offers its audio information (song title, album,
+// artist) to a title: an audio object with information that is not the
+// sound of a video above it. With forTitle, it must also lie under the
+// title in time, on another track, and not be linked to it.
+bool HasAudioInfo(ProjektInfo* project, PlayListEntry* object, PlayListEntry* title, bool forTitle);
+// The same for a recorded programme: a video object whose source project
+// has a programme-guide block with any of its texts set.
+bool HasEpgInfo(ProjektInfo* project, PlayListEntry* object, PlayListEntry* title, bool forTitle);
+// The first object under the title that offers either; null when none does
+// (the editor's "Aggiungi info file..." stays disabled then).
+PlayListEntry* FindObjectForFileInfo(ProjektInfo* project, PlayListEntry* title);

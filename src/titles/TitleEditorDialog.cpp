@@ -1,7 +1,17 @@
 #include "titles/TitleEditorDialog.h"
 
 #include "listeners/MonitorServices.h"
+#include "model/ObjectAudioInfo.h"
 #include "model/ObjectExtras.h"
+#include "model/Queries.h"
+#include "model/TimeFormats.h"
+#include "model/TrackObjects.h"
+#include "titles/AudioInfoDialog.h"
+#include "titles/FileInfoDialog.h"
+#include "titles/TitleAdvancedDialog.h"
+#include "titles/TitleDecorations.h"
+#include "titles/TitleMotion.h"
+#include "titles/TitleEditing.h"
 #include "editing/EffectFileCommands.h"
 #include "model/ObjectMoves.h"
 #include "model/Undo.h"
@@ -42,6 +52,9 @@ std::string TextOf(HWND control)
     return text;
 }
 
+// The music's length in the audio information command: time format 2.
+constexpr uint32_t kLengthTimeFormat = 2;
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CVideoTitle, CBasePrevNextDialog<CZQPako_BeautyDialog>)
@@ -57,6 +70,9 @@ BEGIN_MESSAGE_MAP(CVideoTitle, CBasePrevNextDialog<CZQPako_BeautyDialog>)
     ON_NOTIFY(TVN_SELCHANGED, CVideoTitle::kTemplateListId, OnTemplateChosen)
     ON_BN_CLICKED(IDC_TTL_SAVE_TEMPLATE, OnSaveAsTemplate)
     ON_COMMAND(IDC_TTL_UNDO_SNAPSHOT, OnUndoSnapshot)
+    ON_COMMAND(IDC_TTL_EDIT_AUDIO_INFO, OnEditAudioInfo)
+    ON_BN_CLICKED(IDC_TTL_ADVANCED, OnAdvanced)
+    ON_BN_CLICKED(IDC_TTL_FILE_INFO, OnFileInfo)
     ON_BN_CLICKED(IDC_TTL_COLOR, OnColour)
     ON_BN_CLICKED(IDC_TTL_ALIGN_LEFT, OnAlignLeft)
     ON_BN_CLICKED(IDC_TTL_ALIGN_CENTRE, OnAlignCentre)
@@ -140,6 +156,7 @@ BOOL CVideoTitle::OnObjectChanged(PlayListEntry* left)
         LoadControlsFromTitle();
         FillTemplateList();
     }
+    ::EnableWindow(Item(IDC_TTL_FILE_INFO), FindObjectForFileInfo(m_prevNext.project, current) != nullptr);
     m_textChanged = false;
     m_updating = false;
     UpdateFormatControls();
@@ -343,4 +360,70 @@ void RunTitleEditorDialog(TitleEditSession& session)
         return;
     CVideoTitle dialog(session, CWnd::FromHandle(GetTitleEditorModule().parent));
     (void)dialog.DoModal();
+}
+
+void CVideoTitle::OnEditAudioInfo()
+{
+    PlayListEntry* title = m_prevNext.current;
+    ProjektInfo* project = m_prevNext.project;
+    SampleInfo* music = title && project ? GetProjektTrackAt(project, 1) : nullptr;
+    PlayListEntry* source = nullptr;
+    if (music)
+        for (PlayListEntry* o : ObjectsOf(music))
+            if (!source && o->ple_StartZeit <= title->ple_StartZeit && title->ple_StartZeit < o->ple_TempEndZeit)
+                source = o;
+    bool applyToTitle = false;
+    if (!EditObjectAudioInfo(source, this, &applyToTitle) || !applyToTitle)
+        return;
+    // Texts all emptied leave the object without information.
+    const ObjectAudioInfo none;
+    const ObjectAudioInfo& edited = GetObjectAudioInfo(source) ? *GetObjectAudioInfo(source) : none;
+    HWND text = Item(IDC_TTL_TEXT);
+    CHARRANGE all{0, -1};
+    ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+    char length[64] = {};
+    (void)FormatProjektTime(project, source->ple_EndZeit - source->ple_StartZeit, length, kLengthTimeFormat, 0);
+    UpdateFormatControls();
+    const int alignment = m_alignmentChoice;
+    const std::string replaced = AudioInfoTitleText(edited.ai_Title, edited.ai_Artist, length);
+    ::SendMessage(text, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(replaced.c_str()));
+    Align(alignment);
+    ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+}
+
+void CVideoTitle::OnAdvanced()
+{
+    PlayListEntry* title = m_prevNext.current;
+    const TitleData* data = GetTitleData(title);
+    if (!data)
+        return;
+    StopPreviewPlayback();
+    const uint32_t before = title->ple_PictureFlags;
+    CVideoTitleAdvancedDlg advanced(this);
+    advanced.object = title;
+    if (advanced.DoModal() != IDOK)
+        return;
+    const std::pair<int, uint32_t> boxes[] = {
+        {IDC_TTL_SHADOW, TD_SHADOW_ON}, {IDC_TTL_OUTLINE, TD_OUTLINE_ON}, {IDC_TTL_3D, TD_3D_ON}};
+    for (const auto& [id, bit] : boxes)
+        ::SendMessage(Item(id), BM_SETCHECK, (data->td_Flags & bit) ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (title->ple_PictureFlags & PLE_TITLE_WHITE_BACKGROUND)
+        SetLightBackground((before & PLE_TITLE_BLACK_BACKGROUND) != 0);
+    else if (title->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND)
+        SetDarkBackground((before & PLE_TITLE_WHITE_BACKGROUND) != 0);
+    m_textChanged = true;
+    RefreshPreview(true, false, true);
+}
+
+void CVideoTitle::OnFileInfo()
+{
+    PlayListEntry* title = m_prevNext.current;
+    if (!title)
+        return;
+    StopPreviewPlayback();
+    CTtlAddFileInfoDlg information(m_prevNext.project, title, Item(IDC_TTL_TEXT), this);
+    if (information.DoModal() != IDOK)
+        return;
+    ShowLength(title->ple_EndZeit - title->ple_StartZeit);
+    m_textChanged = true;
 }

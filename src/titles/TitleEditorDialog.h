@@ -82,6 +82,14 @@ protected:
     // An undo step of the arrangement as it is now (a command the layout may
     // give a control).
     void OnUndoSnapshot();
+    // Command 402: the information of the music under the title edited,
+    // and written into the title unless the user unticks that.
+    void OnEditAudioInfo();
+    // "Avanzate...": the advanced look of the title; on OK the editor shows
+    // it and takes its background.
+    void OnAdvanced();
+    // "Aggiungi info file...": the information of an object under the title.
+    void OnFileInfo();
     LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
     void OnTemplateChosen(NMHDR* header, LRESULT* result);
     void OnColour();

@@ -1,6 +1,7 @@
 #include "titles/TitleSettings.h"
 
 #include "core/Logger.h"
+#include "core/Memory.h"
 #include "core/PathNames.h"
 #include "core/SettingsServices.h"
 #include "core/SpecialFolders.h"
@@ -349,6 +350,55 @@ void CopyTitleSettings(PlayListEntry* destination, PlayListEntry* source)
     d->td_3DColor = c->td_3DColor;
     d->td_3DHeight = c->td_3DHeight;
     d->td_3DWidth = c->td_3DWidth;
+}
+
+namespace {
+
+// The stored words of a record from byte `from` up to byte `to`.
+void CopyRecordBytes(TitleData* target, const TitleData& source, size_t from, size_t to)
+{
+    std::memcpy(reinterpret_cast<char*>(target) + from, reinterpret_cast<const char*>(&source) + from, to - from);
+}
+
+constexpr size_t kRecordEnd = offsetof(TitleData, td_3DWidth) + sizeof(int32_t);
+constexpr uint32_t kOwnFlagBits = 0xFF000000;
+
+} // namespace
+
+void SetTitleDataFromRecord(PlayListEntry* object, const TitleData& record, bool withText)
+{
+    if (!object || (!GetTitleData(object) && !CreateTitleData(object)))
+        return;
+    TitleData* t = GetTitleData(object);
+    t->td_Size = record.td_Size;
+    if (withText)
+        (void)SetTitleText(object, record.td_pRTF, record.td_pRTF ? record.td_RTFLength : 0);
+    CopyRecordBytes(t, record, offsetof(TitleData, td_ReadPos), offsetof(TitleData, td_Flags));
+    t->td_Flags = (t->td_Flags & kOwnFlagBits) | (record.td_Flags & ~kOwnFlagBits);
+    CopyRecordBytes(t, record, offsetof(TitleData, td_Reserved3), kRecordEnd);
+}
+
+void GetTitleDataRecord(const PlayListEntry* object, TitleData* record, bool withText)
+{
+    const TitleData* t = object ? GetTitleData(object) : nullptr;
+    if (!t || !record)
+        return;
+    record->td_Size = t->td_Size;
+    if (withText) {
+        int32_t length = 0;
+        const char* text = GetTitleText(object, &length);
+        if (record->td_pRTF)
+            FreeMem(record->td_pRTF, record->td_RTFLength > 0 ? record->td_RTFLength : 1, CAT_TITLE);
+        record->td_pRTF = nullptr;
+        record->td_RTFLength = 0;
+        if (text && length > 0 && (record->td_pRTF = static_cast<char*>(AllocMem(length, CAT_TITLE)))) {
+            std::memcpy(record->td_pRTF, text, size_t(length));
+            record->td_RTFLength = length;
+        }
+    }
+    const int32_t textLength = record->td_RTFLength;
+    CopyRecordBytes(record, *t, offsetof(TitleData, td_ReadPos), kRecordEnd);
+    record->td_RTFLength = textLength;
 }
 
 void ApplyTitleToAll(ProjektInfo* project, PlayListEntry* current)

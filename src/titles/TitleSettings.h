@@ -4,6 +4,7 @@
 // alignment of a title's text, and title files found in a folder tree.
 #pragma once
 
+#include "model/ObjectExtras.h"
 #include "model/records/ModelRecords.h"
 #include "titles/TitlePreset.h"
 
@@ -38,6 +39,12 @@ void CopyTitleSettings(PlayListEntry* destination, PlayListEntry* source);
 // position and the leading character format and alignment of its text,
 // and is selected (with its group).
 void ApplyTitleToAll(ProjektInfo* project, PlayListEntry* current);
+
+// An effect file's title record into the object (a record made when it has
+// none; the object keeps the top eight bits of its flags), or the object's
+// record out into one; withText copies the text too.
+void SetTitleDataFromRecord(PlayListEntry* object, const TitleData& record, bool withText);
+void GetTitleDataRecord(const PlayListEntry* object, TitleData* record, bool withText);
 
 // Kinds of EnsureVisibleTitleEffect.
 constexpr int TITLE_EFFECT_SHADOW = 0;

@@ -121,6 +121,30 @@ void ApplyTransitionsToAllObjects(ProjektInfo* project, PlayListEntry*)
     }
 }
 
+void SetAllTransitionLengthsInProject(ProjektInfo* project, int32_t length)
+{
+    SampleInfo* track = FirstTrack(project);
+    if (!track || length < 0)
+        return;
+    CTransitionInfo transition;
+    for (PlayListEntry* o = GetFirstTrackObject(track); o; o = GetNextTrackObject(o))
+        if (transition.ReadFromObject(o) && GetNextTrackObject(o) &&
+            (transition.type == CTransitionInfo::kCrossFade || transition.type == CTransitionInfo::kThroughBlack)) {
+            // The new length is shared out again, not the old fades kept.
+            transition.firstOverlap = transition.secondOverlap = CTransitionInfo::kUnsetOverlap;
+            (void)transition.ApplyToObject(o, length);
+        }
+}
+
+int32_t GetTransitionLengthOfObject(ProjektInfo* project, PlayListEntry* object)
+{
+    PlayListEntry* previous = object ? GetPrevTrackObject(object) : nullptr;
+    CTransitionInfo transition;
+    if (!previous || !transition.ReadFromObject(previous) || transition.type == CTransitionInfo::kCut)
+        return 0;
+    return transition.GetLength(project);
+}
+
 PlayListEntry* FindTransitionFocusObject(ProjektInfo* project)
 {
     if (!project || !project->pi_View || GetViewServices().IsStoryboardViewMode(project))

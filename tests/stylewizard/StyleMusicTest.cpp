@@ -2,6 +2,7 @@
 // cut or extended to the movie with its fade-out and volume, and the
 // original audio's volume.
 #include "ModelFixture.h"
+#include "StyleTestFixture.h"
 #include "TestSupport.h"
 #include "tests/support/LoaderFixture.h"
 
@@ -24,14 +25,11 @@ namespace {
 int g_questions = 0;
 int g_answer = 1;
 
-class StyleMusicTest : public ModelFixture {
+class StyleMusicTest : public StyleMovieTest {
 protected:
     void SetUp() override
     {
-        ModelFixture::SetUp();
-        arrangement = std::make_unique<ArrangementBuilder>(5);
-        run.vsw_Project = arrangement->vip;
-        run.vsw_Project->pi_Periods = run.vsw_SampleRate = 1000;
+        StyleMovieTest::SetUp();
         run.vsw_UseMusic = 1;
         run.vsw_MusicFitState = MUSIC_FIT_MOVIE;
         run.vsw_FirstStart = 0;
@@ -47,8 +45,7 @@ protected:
     void TearDown() override
     {
         GetRequesterServices().AskTwoButtons = nullptr;
-        arrangement.reset();
-        ModelFixture::TearDown();
+        StyleMovieTest::TearDown();
     }
     PlayListEntry* Styled(int32_t track, int32_t start, int32_t end, uint32_t media)
     {
@@ -57,16 +54,8 @@ protected:
         return o;
     }
     PlayListEntry* Music(int32_t start, int32_t end) { return Styled(4, start, end, MF_WAVEFILE); }
-    std::string Track(int32_t index)
-    {
-        std::string all;
-        for (PlayListEntry* o : ObjectsOf(arrangement->Track(index)))
-            all += std::to_string(o->ple_StartZeit) + '-' + std::to_string(o->ple_EndZeit) + ' ';
-        return all;
-    }
+    std::string Track(int32_t index) { return TrackSpans(arrangement->Track(index)); }
 
-    std::unique_ptr<ArrangementBuilder> arrangement;
-    StyleRunState run;
     VideoStyleListEntry style{};
 };
 

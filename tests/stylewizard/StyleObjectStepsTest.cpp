@@ -1,6 +1,7 @@
 // The style steps that shorten, delete and shuffle the objects of a run,
 // and the positions converted between an object and its music source.
 #include "ModelFixture.h"
+#include "StyleTestFixture.h"
 #include "tests/support/ArrangementBuilder.h"
 
 #include "model/Markers.h"
@@ -22,14 +23,11 @@
 
 namespace {
 
-class StyleObjectStepsTest : public ModelFixture {
+class StyleObjectStepsTest : public StyleMovieTest {
 protected:
     void SetUp() override
     {
-        ModelFixture::SetUp();
-        arrangement = std::make_unique<ArrangementBuilder>(5);
-        run.vsw_Project = arrangement->vip;
-        run.vsw_Project->pi_Periods = run.vsw_SampleRate = 1000;
+        StyleMovieTest::SetUp();
         run.vsw_DetectScenes = 1;
         run.vsw_RunFlags = VSW_RUN_DELETING;
         SeedStyleRandom(7);
@@ -41,8 +39,7 @@ protected:
     void TearDown() override
     {
         FreeAllStyles();
-        arrangement.reset();
-        ModelFixture::TearDown();
+        StyleMovieTest::TearDown();
     }
     void Entry(int32_t type, int32_t minLength = -1)
     {
@@ -125,8 +122,6 @@ protected:
         return total;
     }
 
-    std::unique_ptr<ArrangementBuilder> arrangement;
-    StyleRunState run;
     VideoStyleListEntry* style = nullptr;
 };
 

@@ -7,7 +7,9 @@
 #include "core/List.h"
 #include "model/Markers.h"
 #include "model/SmallRecords.h"
+#include "model/TrackOperations.h"
 #include "stylewizard/StylePlacement.h"
+#include "video/TransitionInfo.h"
 #include "titles/TitleSettings.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/StyleRandom.h"
@@ -80,6 +82,64 @@ protected:
     ProjektInfo* p = nullptr;
     VideoStyleListEntry* style = nullptr;
 };
+
+TEST(StyleTransitionNames, KeywordsIgnoreCaseAndAnyCutIsAPlainCut)
+{
+    const struct {
+        const char* name;
+        int32_t keyword;
+    } cases[] = {{nullptr, 0},     {"cut", 0},     {"HardCut", 0},   {"CrossFade", 1},
+                 {"thrublack", 2}, {"Random", -1}, {"wipe.zqv", 10}, {"crossfade2", 10}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TransitionKeyword(c.name), c.keyword) << (c.name ? c.name : "null");
+}
+
+// A transition entry lays its built-in transition after the object with
+// the entry's length; the object grows to twice that length first.
+TEST_F(StylePlacementTest, TransitionEntriesLayTheirTransitionAfterTheObject)
+{
+    const struct {
+        const char* name;
+        int32_t minLength, objectLength;
+        int32_t nextStart, fadeOut, objectLengthAfter;
+    } cases[] = {
+        {"CrossFade", 500, 3000, 2500, 500, 3000},   {"cut", 500, 3000, 3000, 0, 3000},
+        {"thrublack", 400, 3000, 3000, 200, 3000}, // half of it each side
+        {"crossfade", 2000, 3000, 2000, 2000, 4000}, {"missing.zqv", 500, 3000, 3000, 0, 3000},
+    };
+    for (const auto& c : cases) {
+        PlayListEntry* a = arrangement->Add(0, 0, c.objectLength, MF_PICTURE);
+        PlayListEntry* b = arrangement->Add(0, c.objectLength, c.objectLength + 3000, MF_PICTURE);
+        VideoStyleEffectEntry* e = Entry(STYLE_TRANSITION, 1, VSEE_ACTIVE, c.minLength);
+        std::strcpy(e->vsee_Files[0], c.name);
+        e->vsee_FileCount = 1;
+        EXPECT_EQ(ApplyStyleEntry(p, a, style, e, 0), nullptr) << c.name;
+        EXPECT_EQ(a->ple_EndZeit - a->ple_StartZeit, c.objectLengthAfter) << c.name;
+        EXPECT_EQ(b->ple_StartZeit, c.nextStart) << c.name;
+        EXPECT_EQ(a->ple_EndOffset, c.fadeOut) << c.name;
+        RemovePlayListEntry(arrangement->Track(0), a);
+        RemovePlayListEntry(arrangement->Track(0), b);
+    }
+}
+
+TEST_F(StylePlacementTest, AnAppliedEntryIsUsedUpByItsFrequency)
+{
+    const struct {
+        int32_t frequency, availability, availabilityAfter;
+        double weightAfter;
+    } cases[] = {{1, 1, 0, 0.0}, {2, 1, 2, 0.0}, {2, 3, 3, 0.0}, {-1, 1, 1, 1.0}};
+    PlayListEntry* a = arrangement->Add(0, 0, 3000, MF_PICTURE);
+    (void)arrangement->Add(0, 3000, 6000, MF_PICTURE);
+    for (const auto& c : cases) {
+        VideoStyleEffectEntry* e = Entry(STYLE_TRANSITION, c.frequency);
+        e->vsee_Availability = c.availability;
+        std::strcpy(e->vsee_Files[0], "cut");
+        e->vsee_FileCount = 1;
+        (void)ApplyStyleEntry(p, a, style, e, 0);
+        EXPECT_EQ(e->vsee_Availability, c.availabilityAfter) << c.frequency;
+        EXPECT_EQ(e->vsee_Weight, c.weightAfter) << c.frequency;
+    }
+}
 
 TEST_F(StylePlacementTest, InsertsAndEffectsAreMarkedWithinTheIntensityLimit)
 {

@@ -2,6 +2,7 @@
 // clearing of foreign objects, the snapshot every later run starts from,
 // and the test run's log.
 #include "ModelFixture.h"
+#include "StyleTestFixture.h"
 #include "tests/support/ArrangementBuilder.h"
 
 #include "audio/RequesterServices.h"
@@ -25,14 +26,11 @@ namespace {
 int g_questions = 0;
 int g_answer = 1;
 
-class StyleRunTest : public ModelFixture {
+class StyleRunTest : public StyleMovieTest {
 protected:
     void SetUp() override
     {
-        ModelFixture::SetUp();
-        arrangement = std::make_unique<ArrangementBuilder>(5);
-        run.vsw_Project = arrangement->vip;
-        run.vsw_Project->pi_Periods = run.vsw_SampleRate = 1000;
+        StyleMovieTest::SetUp();
         run.vsw_Seed = 11;
         g_questions = 0;
         g_answer = 1;
@@ -51,8 +49,7 @@ protected:
     {
         GetRequesterServices().AskTwoButtons = nullptr;
         FreeAllStyles();
-        arrangement.reset();
-        ModelFixture::TearDown();
+        StyleMovieTest::TearDown();
     }
     VideoStyleEffectEntry* Entry(int32_t type, int32_t frequency = 1, int32_t minLength = -1, int32_t maxLength = -1)
     {
@@ -102,8 +99,6 @@ protected:
         return out.str();
     }
 
-    std::unique_ptr<ArrangementBuilder> arrangement;
-    StyleRunState run;
     VideoStyleListEntry* style = nullptr;
 };
 
@@ -219,7 +214,7 @@ TEST_F(StyleRunTest, ALaterRunStartsFromTheArrangementBeforeThePreviousOne)
     run.vsw_Intensity = 100;
     ApplyStyle(run);
     const std::string first = Dump();
-    EXPECT_NE(first.find(" 110 "), std::string::npos) << first;
+    EXPECT_NE(first.find(" 314 "), std::string::npos) << first;
     PlayListEntry* moved = FirstEntry<PlayListEntry>(&arrangement->Track(0)->si_PlayListEntryList);
     moved->ple_StyleFlags = 0;
     moved->ple_EndZeit += 500;

@@ -17,6 +17,8 @@
 #include "listeners/MonitorServices.h"
 #include "listeners/PictureServices.h"
 #include "listeners/VideoServices.h"
+#include "model/ObjectAudioInfo.h"
+#include "model/TrackObjects.h"
 #include "model/ObjectExtras.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
@@ -27,6 +29,7 @@
 #include "titles/TitleTemplates.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
+#include "platform/user/ListView.h"
 #include "platform/user/RichEdit.h"
 #include "platform/user/ScrollBar.h"
 #include "platform/user/TreeView.h"
@@ -877,6 +880,144 @@ TEST_F(TitleEditorPreview, ANewPictureGetsAProjectOfItsOwnOrKeepsTheOldOne)
     DeleteProjekt(probe);
     EXPECT_EQ(users, unheld + 1) << "the title holds its new sample";
     EXPECT_EQ(first->ple_SI->si_MediaFlags & MF_TITLE, MF_TITLE);
+}
+
+// The audio information dialog inside the editor's loop: what it shows, and
+// the texts and the tick it is given before OK.
+struct AudioInfoAnswer {
+    std::string shown;
+    const char* artist = nullptr;
+    bool untick = false;
+    bool opened = false;
+};
+AudioInfoAnswer g_audioAnswer;
+
+void AnswerAudioInfo(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND dialog = ::FindWindow(nullptr, "Elabora informazioni audio...");
+    if (!dialog)
+        return;
+    ::KillTimer(nullptr, id);
+    g_audioAnswer.opened = true;
+    for (int item : {IDC_AUDIO_INFO_TITLE, IDC_AUDIO_INFO_ALBUM, IDC_AUDIO_INFO_ARTIST})
+        g_audioAnswer.shown += TextOf(::GetDlgItem(dialog, item)) + "|";
+    if (g_audioAnswer.artist)
+        ::SetWindowText(::GetDlgItem(dialog, IDC_AUDIO_INFO_ARTIST), g_audioAnswer.artist);
+    if (g_audioAnswer.untick)
+        ::SendMessage(::GetDlgItem(dialog, IDC_AUDIO_INFO_APPLY), BM_CLICK, 0, 0);
+    ::SendMessage(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+}
+
+TEST_F(TitleEditorDialog, TheMusicsInformationIsEditedAndWrittenIntoTheTitle)
+{
+    PlayListEntry* music = arrangement->Add(1, 0, 65000, MF_WAVEFILE);
+    music->ple_TempEndZeit = music->ple_EndZeit;
+    const struct {
+        const char* what;
+        const char* artist;
+        bool untick;
+        const char* text;
+    } cases[] = {
+        {"an unknown artist", "sconosciuto", false, "Summer (00:01:05)"},
+        {"a known artist", "Nina", false, "Nina\nSummer (00:01:05)"},
+        {"unticked", "Lou", true, "Good morning"},
+    };
+    for (const auto& c : cases) {
+        SetText(first, "Good morning");
+        SetObjectAudioInfo(music, {"Summer", "Hits", "Band"});
+        g_audioAnswer = {};
+        g_audioAnswer.artist = c.artist;
+        g_audioAnswer.untick = c.untick;
+        std::string text;
+        bool fileInfo = false, centred = false;
+        PlayListEntry* object = first;
+        (void)Edit(&object, [&](ScriptedEditor& d) {
+            fileInfo = ::IsWindowEnabled(Item(d, IDC_TTL_FILE_INFO));
+            ::SetTimer(nullptr, 0, 0, &AnswerAudioInfo);
+            d.SendMessage(WM_COMMAND, IDC_TTL_EDIT_AUDIO_INFO);
+            text = TextOf(Item(d, IDC_TTL_TEXT));
+            centred = ::SendMessage(Item(d, IDC_TTL_ALIGN_CENTRE), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            Click(d, IDOK);
+        });
+        EXPECT_TRUE(fileInfo) << "the music under the title offers its information";
+        EXPECT_EQ(g_audioAnswer.shown, "Summer|Hits|Band|") << c.what;
+        EXPECT_EQ(text, c.text) << c.what;
+        EXPECT_TRUE(centred) << c.what;
+        ASSERT_NE(GetObjectAudioInfo(music), nullptr);
+        EXPECT_EQ(GetObjectAudioInfo(music)->ai_Artist, c.artist) << c.what;
+    }
+    SetObjectAudioInfo(music, {});
+}
+
+TEST_F(TitleEditorDialog, WithoutMusicUnderTheTitleTheAudioCommandDoesNothing)
+{
+    PlayListEntry* music = arrangement->Add(1, 500, 3000, MF_WAVEFILE);
+    music->ple_TempEndZeit = music->ple_EndZeit;
+    SetObjectAudioInfo(music, {"Summer", "", "Band"});
+    g_audioAnswer = {};
+    bool fileInfo = true;
+    PlayListEntry* object = first;
+    (void)Edit(&object, [&](ScriptedEditor& d) {
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 0, &AnswerAudioInfo);
+        d.SendMessage(WM_COMMAND, IDC_TTL_EDIT_AUDIO_INFO);
+        Pump();
+        ::KillTimer(nullptr, timer);
+        Click(d, IDCANCEL);
+    });
+    EXPECT_FALSE(g_audioAnswer.opened) << "the title starts before the music";
+    object = second;
+    SetObjectAudioInfo(music, {});
+    (void)Edit(&object, [&](ScriptedEditor& d) {
+        fileInfo = ::IsWindowEnabled(Item(d, IDC_TTL_FILE_INFO));
+        Click(d, IDCANCEL);
+    });
+    EXPECT_FALSE(fileInfo) << "no information under the second title";
+}
+
+int g_forAllAnswer = 1;
+
+void AnswerFileInfo(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND dialog = ::FindWindow(nullptr, "Inserisci informazione file");
+    if (!dialog)
+        return;
+    ::KillTimer(nullptr, id);
+    g_audioAnswer.opened = true;
+    HWND list = ::GetDlgItem(dialog, IDC_FILE_INFO_LIST);
+    const auto items = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+    g_audioAnswer.shown = TextOf(::GetDlgItem(dialog, IDC_FILE_INFO_SOURCE)) + "|" + std::to_string(items);
+    ::SendMessage(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+}
+
+TEST_F(TitleEditorDialog, FileInformationGoesIntoTheTitleAndCopiesForTheOtherSongs)
+{
+    PlayListEntry* music = arrangement->Add(1, 0, 2500, MF_WAVEFILE);
+    std::snprintf(music->ple_SourceFileName, sizeof music->ple_SourceFileName, "/music/summer.wav");
+    SetObjectAudioInfo(music, {"Summer", "", "Nina"});
+    PlayListEntry* later = arrangement->Add(1, 5000, 8000, MF_WAVEFILE);
+    SetObjectAudioInfo(later, {"Winter", "", "Lou"});
+    g_audioAnswer = {};
+    GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) { return g_forAllAnswer; };
+    std::string text, length;
+    PlayListEntry* object = first;
+    (void)Edit(&object, [&](ScriptedEditor& d) {
+        ::SetTimer(nullptr, 0, 0, &AnswerFileInfo);
+        Click(d, IDC_TTL_FILE_INFO);
+        text = TextOf(Item(d, IDC_TTL_TEXT));
+        length = TextOf(Item(d, IDC_TTL_LENGTH));
+        Click(d, IDOK);
+    });
+    GetRequesterServices().AskTwoButtons = nullptr;
+    EXPECT_EQ(g_audioAnswer.shown, "summer.wav|2") << "the song and its artist, ticked";
+    EXPECT_EQ(text, "Summer\nArtista: Nina");
+    EXPECT_EQ(length, "00:02:12") << "the music's 2.5 seconds";
+    std::vector<std::string> copies;
+    for (PlayListEntry* t : ObjectsOf(arrangement->Track(0)))
+        if (t != first && t != second)
+            copies.push_back(std::to_string(t->ple_StartZeit) + " " + PlainText(t));
+    EXPECT_EQ(copies, (std::vector<std::string>{"5000 Winter\nArtista: Lou"}));
+    SetObjectAudioInfo(music, {});
+    SetObjectAudioInfo(later, {});
 }
 
 } // namespace

@@ -5,7 +5,12 @@
 #include "tests/support/ArrangementBuilder.h"
 
 #include "core/UsageCounterServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "model/ObjectAudioInfo.h"
 #include "model/ObjectExtras.h"
+#include "model/PlayListEntry.h"
+#include "model/TrackOperations.h"
+#include "projectfiles/VideoDescription.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
@@ -226,6 +231,72 @@ TEST_F(TitleEditorTest, EditingAVideoOpensTheTitleAboveIt)
     });
     EditObjectTitle(video, p);
     EXPECT_EQ(seen, title);
+}
+
+// Which object under a title offers its file information: audio with
+// song information under it, or a recorded programme with a guide block.
+TEST_F(TitleEditorTest, FileInformationComesFromTheFirstObjectUnderTheTitleThatHasSome)
+{
+    PlayListEntry* title = Title(2, 1000, 2000);
+    const ObjectAudioInfo song{"Song", "", "Artist"};
+    struct Case {
+        const char* what;
+        int32_t track, start, end;
+        uint32_t media;
+        ObjectAudioInfo info;
+        int32_t link;
+        bool found;
+    } cases[] = {
+        {"audio with a song title under the title", 1, 1500, 3000, MF_WAVEFILE, song, 0, true},
+        {"audio with only an album", 0, 0, 1001, MF_FILE, {"", "Album", ""}, 0, true},
+        {"audio without information", 1, 1000, 2000, MF_WAVEFILE, {}, 0, false},
+        {"audio ending where the title starts", 1, 0, 1000, MF_WAVEFILE, song, 0, false},
+        {"audio linked to the title", 1, 1000, 2000, MF_WAVEFILE, song, 7, false},
+        {"audio on the title's own track", 2, 2000, 3000, MF_WAVEFILE, song, 0, false},
+        {"a video without a programme guide", 1, 1000, 2000, MF_VIDEO, song, 0, false},
+    };
+    GetTitleData(title)->td_Flags = 0;
+    title->ple_LinkId = 7;
+    for (const Case& c : cases) {
+        PlayListEntry* o = arrangement->Add(c.track, c.start, c.end, c.media);
+        o->ple_LinkId = c.link;
+        SetObjectAudioInfo(o, c.info);
+        EXPECT_EQ(FindObjectForFileInfo(p, title), c.found ? o : nullptr) << c.what;
+        RemovePlayListEntry(arrangement->Track(c.track), o);
+        EXPECT_EQ(GetObjectAudioInfo(o), nullptr) << "freed with " << c.what;
+    }
+}
+
+TEST_F(TitleEditorTest, FileInformationSkipsTheSoundOfAVideoAndTakesAProgrammeGuide)
+{
+    PlayListEntry* title = Title(3, 0, 2000);
+    PlayListEntry* video = arrangement->Add(0, 0, 2000, MF_VIDEO, 4);
+    PlayListEntry* sound = arrangement->Add(1, 0, 2000, MF_WAVEFILE, 4);
+    SetObjectAudioInfo(sound, {"Song", "", ""});
+    EXPECT_EQ(FindObjectForFileInfo(p, title), nullptr);
+    video->ple_Group = 5;
+    EXPECT_EQ(FindObjectForFileInfo(p, title), sound);
+
+    PlayListEntry* copy = DuplicatePlayListEntry(sound);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(GetObjectAudioInfo(copy), nullptr);
+    EXPECT_EQ(GetObjectAudioInfo(copy)->ai_Title, "Song");
+    FreePlayListEntry(copy);
+    SetObjectAudioInfo(sound, {});
+
+    PlayListEntry* recording = arrangement->Add(2, 500, 800, MF_VIDEO);
+    ProjektInfo source{};
+    recording->ple_PI = &source;
+    static ProgramGuideRecord guide;
+    guide.texts[10] = "Guests";
+    GetTvRecorderServices().GetProjektEpgInfo = [](ProjektInfo* project) {
+        return project->pi_Periods == 0 ? &guide : nullptr;
+    };
+    EXPECT_EQ(FindObjectForFileInfo(p, title), recording);
+    guide.texts[10].clear();
+    EXPECT_EQ(FindObjectForFileInfo(p, title), nullptr);
+    GetTvRecorderServices().GetProjektEpgInfo = nullptr;
+    recording->ple_PI = nullptr;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ModelFixture.h"
 #include "TitleObject.h"
 
+#include "core/Memory.h"
 #include "model/ObjectExtras.h"
 #include "platform/user/Edit.h"
 #include "platform/user/RichEdit.h"
@@ -213,6 +214,44 @@ TEST_F(TitleSettingsTest, ACopysSharedRecordStaysWithItsSource)
     PlayListEntry video{};
     CopyTitleSettings(&video, &source.object); // not a title: nothing
     EXPECT_EQ(video.ple_pTitleData, nullptr);
+}
+
+TEST(TitleRecords, ARecordTakenOutAndPutIntoAnotherTitleCarriesItsLookAndText)
+{
+    TitleObject from, to;
+    SetText(&from.object, "Effect");
+    TitleData* f = from.Record();
+    f->td_Flags = 0x12000300;
+    f->td_MonitorWidth = 720;
+    f->td_PosX = 0.25f;
+    f->td_3DWidth = 7;
+    f->td_ShadowColor = 0x00AA00;
+    to.Record()->td_Flags = 0xAB000000;
+    TitleData record{};
+    GetTitleDataRecord(&from.object, &record, true);
+    ASSERT_EQ(record.td_RTFLength, from.Record()->td_RTFLength);
+    EXPECT_EQ(record.td_3DWidth, 7);
+    EXPECT_NE(record.td_pRTF, f->td_pRTF) << "the record's own copy of the text";
+    SetTitleDataFromRecord(&to.object, record, true);
+    const TitleData* t = to.Record();
+    EXPECT_EQ(t->td_Flags, 0xAB000300u) << "the low 24 bits come with the record";
+    EXPECT_EQ(t->td_MonitorWidth, 720);
+    EXPECT_EQ(t->td_PosX, 0.25f);
+    EXPECT_EQ(t->td_3DWidth, 7);
+    EXPECT_EQ(t->td_ShadowColor, 0x00AA00u);
+    int32_t a = 0, b = 0;
+    const char* textA = GetTitleText(&from.object, &a);
+    const char* textB = GetTitleText(&to.object, &b);
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(std::memcmp(textA, textB, size_t(a)), 0);
+    FreeMem(record.td_pRTF, record.td_RTFLength, CAT_TITLE);
+
+    TitleObject plain;
+    FreeTitleData(&plain.object);
+    SetTitleDataFromRecord(&plain.object, *from.Record(), false);
+    ASSERT_NE(plain.Record(), nullptr) << "a title without a record gets one";
+    EXPECT_EQ(plain.Record()->td_3DWidth, 7);
+    EXPECT_EQ(GetTitleText(&plain.object, &a), nullptr) << "without the text";
 }
 
 TEST_F(TitleSettingsTest, ASwitchedOnEffectIsMadeVisible)

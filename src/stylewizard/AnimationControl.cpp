@@ -1,0 +1,367 @@
+#include "stylewizard/AnimationControl.h"
+
+#include "import/ImportInterfaces.h"
+#include "import/MediaFileReader.h"
+#include "pictures/VideoFrameInfo.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/DC.h"
+#include "platform/user/Window.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+constexpr DWORD kBorderStyles = WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME;
+constexpr UINT kMovesWithoutShow = SWP_SHOWWINDOW;
+
+// The folder of temporary files: TMPDIR, else the system's.
+std::string TemporaryFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? folder : "/tmp";
+}
+
+// The pixels of a packed DIB: behind its header and colour table.
+const BYTE* DibPixels(const BITMAPINFOHEADER* dib)
+{
+    DWORD colours = dib->biClrUsed;
+    if (colours == 0 && dib->biBitCount <= 8)
+        colours = 1u << dib->biBitCount;
+    return reinterpret_cast<const BYTE*>(dib) + dib->biSize + colours * sizeof(RGBQUAD);
+}
+
+// A memory DC holding a new bitmap; both go at the end of the scope.
+struct MemoryImage {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    MemoryImage(HDC like, HBITMAP made) : dc(CreateCompatibleDC(like)), bitmap(made)
+    {
+        if (dc && bitmap)
+            previous = SelectObject(dc, bitmap);
+    }
+    ~MemoryImage()
+    {
+        if (dc) {
+            if (previous)
+                SelectObject(dc, previous);
+            DeleteDC(dc);
+        }
+        if (bitmap)
+            DeleteObject(bitmap);
+    }
+    MemoryImage(const MemoryImage&) = delete;
+    MemoryImage& operator=(const MemoryImage&) = delete;
+    bool Ready() const { return dc && bitmap && previous; }
+};
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CAVICtrl, CWnd)
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+    ON_WM_TIMER()
+    ON_WM_WINDOWPOSCHANGING()
+    ON_MESSAGE(WM_SYSCOLORCHANGE, OnSysColorChange)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CAVICtrl::~CAVICtrl() { Close(); }
+
+HRESULT CAVICtrl::Open(const char* file, uint32_t options, COLORREF transparent)
+{
+    if (!GetSafeHwnd())
+        return E_FAIL;
+    Close();
+    IZQVideoImportPlugIn* reader = CreateAviReaderModule();
+    if (!reader)
+        return E_FAIL;
+    IZQVideoStream* stream = nullptr;
+    HRESULT result = reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream));
+    reader->Release();
+    if (FAILED(result) || !stream)
+        return FAILED(result) ? result : E_FAIL;
+    VideoStreamInfo info{};
+    info.vsi_Size = VIDEO_STREAM_INFO_SIZE;
+    LONGLONG duration = 0;
+    if (FAILED(result = stream->InitVideoStream(file, MEDIASUBTYPE_RGB24, 0)) ||
+        FAILED(result = stream->BeginFrameRead(0, 0, 0)) || FAILED(result = stream->GetStreamInfo(&info)) ||
+        FAILED(result = stream->GetStreamTime(2, ZQ_TIME_FORMAT_MILLISECONDS, &duration))) {
+        stream->Release();
+        return result;
+    }
+    m_stream = stream;
+    m_options = options;
+    m_transparent = transparent;
+    m_framesPerSecond = info.vsi_FramesPerSecond > 0 ? info.vsi_FramesPerSecond : 25.0;
+    m_frameCount = static_cast<uint32_t>(std::max(1.0, std::round(double(duration) * m_framesPerSecond / 1000.0)));
+    m_frameInterval = static_cast<uint32_t>(duration / m_frameCount);
+    if (options & AVI_HALF_SPEED)
+        m_frameInterval *= 2;
+    else if (options & AVI_DOUBLE_SPEED)
+        m_frameInterval /= 2;
+    const int frameWidth = info.vsi_Frame[2] - info.vsi_Frame[0];
+    const int frameHeight = info.vsi_Frame[3] - info.vsi_Frame[1];
+    CRect client;
+    GetClientRect(&client);
+    m_offsetX = std::max(0, (client.Width() - frameWidth) / 2);
+    m_offsetY = std::max(0, (client.Height() - frameHeight) / 2);
+    m_pictureWidth = client.Width();
+    m_pictureHeight = client.Height();
+    if (options & AVI_CENTRE) {
+        m_pictureWidth = frameWidth;
+        m_pictureHeight = frameHeight;
+    } else if (!(options & AVI_STRETCH)) {
+        SetWindowPos(nullptr, 0, 0, frameWidth, frameHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        m_pictureWidth = frameWidth;
+        m_pictureHeight = frameHeight;
+        if ((options & AVI_KEEP_CENTRE) && GetParent()) {
+            CRect window;
+            GetWindowRect(&window);
+            GetParent()->ScreenToClient(&window);
+            SetWindowPos(nullptr, window.left + m_offsetX, window.top + m_offsetY, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        }
+        m_offsetX = m_offsetY = 0;
+    }
+    if (options & AVI_WINDOW_BACKGROUND)
+        FillWindowBackground();
+    else if (options & AVI_KEY_FROM_FIRST_PIXEL)
+        m_transparent = FirstPixelColor();
+    if (options & AVI_PLAY)
+        (void)Play(false);
+    return S_OK;
+}
+
+HRESULT CAVICtrl::OpenFromMemory(const void* bytes, size_t size, const char* extension, uint32_t options,
+                                 COLORREF transparent)
+{
+    if (!GetSafeHwnd() || !bytes)
+        return E_FAIL;
+    Close();
+    std::string path = TemporaryFolder() + "/tev4-animation-XXXXXX" + (extension ? extension : "");
+    const int suffix = extension ? static_cast<int>(std::strlen(extension)) : 0;
+    const int fd = mkstemps(path.data(), suffix);
+    if (fd < 0)
+        return E_FAIL;
+    bool written = true;
+    for (size_t done = 0; written && done < size;) {
+        const ssize_t n = write(fd, static_cast<const char*>(bytes) + done, size - done);
+        written = n > 0;
+        done += written ? static_cast<size_t>(n) : 0;
+    }
+    close(fd);
+    if (!written) {
+        unlink(path.c_str());
+        return E_FAIL;
+    }
+    const HRESULT result = Open(path.c_str(), options, transparent);
+    if (FAILED(result))
+        unlink(path.c_str());
+    else
+        m_temporaryFile = path;
+    return result;
+}
+
+int CAVICtrl::Play(bool stopAtEnd)
+{
+    if (!m_stream)
+        return 0;
+    if (m_playing) {
+        m_currentFrame = 0;
+        return 0;
+    }
+    m_stopAtEnd = stopAtEnd;
+    Invalidate();
+    SetTimer(kTimerId, m_frameInterval, nullptr);
+    m_playing = true;
+    return 1;
+}
+
+int CAVICtrl::Stop(bool rewind)
+{
+    if (rewind) {
+        m_currentFrame = 0;
+        if (GetSafeHwnd())
+            Invalidate();
+    }
+    if (m_playing) {
+        KillTimer(kTimerId);
+        m_playing = false;
+    }
+    return 1;
+}
+
+void CAVICtrl::Close()
+{
+    (void)Stop(false);
+    if (m_stream) {
+        (void)m_stream->EndFrameRead();
+        (void)m_stream->ExitVideoStream();
+        m_stream->Release();
+        m_stream = nullptr;
+    }
+    ReleaseBackground();
+    if (!m_temporaryFile.empty()) {
+        unlink(m_temporaryFile.c_str());
+        m_temporaryFile.clear();
+    }
+    m_frameCount = m_currentFrame = 0;
+}
+
+const BITMAPINFOHEADER* CAVICtrl::Frame(uint32_t index) const
+{
+    if (!m_stream)
+        return nullptr;
+    LONGLONG time = static_cast<LONGLONG>(double(index) * 1000.0 / m_framesPerSecond) + 1;
+    BITMAPINFOHEADER* frame = nullptr;
+    return SUCCEEDED(m_stream->GetVideoFrame(ZQ_TIME_FORMAT_MILLISECONDS, &time, nullptr, &frame, 0, 0)) ? frame
+                                                                                                         : nullptr;
+}
+
+COLORREF CAVICtrl::FirstPixelColor() const
+{
+    const BITMAPINFOHEADER* frame = Frame(0);
+    if (!frame || frame->biBitCount != 8)
+        return RGB(0, 255, 0);
+    const auto* palette = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(frame) + frame->biSize);
+    const BYTE index = reinterpret_cast<const BYTE*>(palette + frame->biClrUsed)[0];
+    return RGB(palette[index].rgbRed, palette[index].rgbGreen, palette[index].rgbBlue);
+}
+
+void CAVICtrl::OnPaint()
+{
+    CPaintDC paint(this);
+    const BITMAPINFOHEADER* frame = m_stream ? Frame(m_currentFrame) : nullptr;
+    if (!frame)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.Width(), h = client.Height();
+    const HDC target = paint.m_hDC;
+    MemoryImage image(target, CreateCompatibleBitmap(target, w, h));
+    MemoryImage mask(target, CreateBitmap(w, h, 1, 1, nullptr));
+    MemoryImage work(target, CreateCompatibleBitmap(target, w, h));
+    if (!image.Ready() || !mask.Ready() || !work.Ready())
+        return;
+    if (m_background) {
+        BitBlt(image.dc, 0, 0, w, h, m_background, 0, 0, SRCCOPY);
+        BitBlt(work.dc, 0, 0, w, h, m_background, 0, 0, SRCCOPY);
+    }
+    const int x = client.left + m_offsetX, y = client.top + m_offsetY;
+    const int pw = m_pictureWidth, ph = m_pictureHeight;
+    StretchDIBits(image.dc, x, y, pw, ph, 0, 0, frame->biWidth, std::abs(frame->biHeight), DibPixels(frame),
+                  reinterpret_cast<const BITMAPINFO*>(frame), DIB_RGB_COLORS, SRCCOPY);
+    // The mask is white where the picture has the key colour; the key goes
+    // black in the picture, the background black under the rest.
+    SetBkColor(image.dc, m_transparent);
+    BitBlt(mask.dc, x, y, pw, ph, image.dc, x, y, SRCCOPY);
+    SetBkColor(image.dc, RGB(0, 0, 0));
+    SetTextColor(image.dc, RGB(255, 255, 255));
+    BitBlt(image.dc, x, y, pw, ph, mask.dc, x, y, SRCAND);
+    SetBkColor(work.dc, RGB(255, 255, 255));
+    SetTextColor(work.dc, RGB(0, 0, 0));
+    BitBlt(work.dc, x, y, pw, ph, mask.dc, x, y, SRCAND);
+    BitBlt(work.dc, 0, 0, w, h, image.dc, 0, 0, SRCPAINT);
+    BitBlt(target, 0, 0, w, h, work.dc, 0, 0, SRCCOPY);
+}
+
+BOOL CAVICtrl::OnEraseBkgnd(CDC*)
+{
+    if (m_backgroundDirty) {
+        m_backgroundDirty = false;
+        if (!(m_options & AVI_WINDOW_BACKGROUND) && m_stream)
+            TakeParentBackground();
+    }
+    return TRUE;
+}
+
+void CAVICtrl::TakeParentBackground()
+{
+    CWnd* parent = GetParent();
+    if (!parent)
+        return;
+    CRect window;
+    GetWindowRect(&window);
+    const DWORD exStyle = GetExStyle();
+    if (exStyle & kBorderStyles)
+        window.OffsetRect(GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE));
+    else if (GetStyle() & WS_BORDER)
+        window.OffsetRect(GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYBORDER));
+    parent->ScreenToClient(&window);
+    ReleaseBackground();
+    CRect client;
+    GetClientRect(&client);
+    const HDC parentDc = ::GetDC(parent->GetSafeHwnd());
+    m_background = CreateCompatibleDC(parentDc);
+    m_backgroundBitmap = CreateCompatibleBitmap(parentDc, client.Width(), client.Height());
+    m_previousBitmap = SelectObject(m_background, m_backgroundBitmap);
+    BitBlt(m_background, 0, 0, client.Width(), client.Height(), parentDc, window.left, window.top, SRCCOPY);
+    ::ReleaseDC(parent->GetSafeHwnd(), parentDc);
+}
+
+void CAVICtrl::FillWindowBackground()
+{
+    CRect client;
+    GetClientRect(&client);
+    if (!m_background) {
+        const HDC dc = ::GetDC(GetSafeHwnd());
+        m_background = CreateCompatibleDC(dc);
+        m_backgroundBitmap = CreateCompatibleBitmap(dc, client.Width(), client.Height());
+        m_previousBitmap = SelectObject(m_background, m_backgroundBitmap);
+        ::ReleaseDC(GetSafeHwnd(), dc);
+    }
+    FillRect(m_background, &client, GetSysColorBrush(COLOR_WINDOW));
+}
+
+void CAVICtrl::ReleaseBackground()
+{
+    if (!m_background)
+        return;
+    SelectObject(m_background, m_previousBitmap);
+    DeleteDC(m_background);
+    DeleteObject(m_backgroundBitmap);
+    m_background = nullptr;
+    m_backgroundBitmap = nullptr;
+    m_previousBitmap = nullptr;
+}
+
+void CAVICtrl::OnTimer(UINT_PTR id)
+{
+    if (id != kTimerId)
+        return;
+    if (++m_currentFrame >= m_frameCount) {
+        m_currentFrame = 0;
+        if (m_stopAtEnd) {
+            (void)Stop(true);
+            return;
+        }
+    }
+    Invalidate(TRUE);
+}
+
+void CAVICtrl::OnWindowPosChanging(WINDOWPOS* position)
+{
+    if (position && position->flags < kMovesWithoutShow)
+        m_backgroundDirty = true;
+    Default();
+}
+
+LRESULT CAVICtrl::OnSysColorChange(WPARAM, LPARAM)
+{
+    const LRESULT result = Default();
+    if (m_background && (m_options & AVI_WINDOW_BACKGROUND))
+        FillWindowBackground();
+    return result;
+}
+
+void CAVICtrl::OnDestroy()
+{
+    (void)Stop(false);
+    Default();
+}

@@ -1,0 +1,603 @@
+#include "stylewizard/VideoStyleWizard.h"
+
+#include "audio/RequesterServices.h"
+#include "core/Messages.h"
+#include "core/PathNames.h"
+#include "core/UsageCounterServices.h"
+#include "core/MainFrameServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "model/Markers.h"
+#include "model/PlayListEntry.h"
+#include "model/Queries.h"
+#include "model/TimeFormats.h"
+#include "model/TrackObjects.h"
+#include "model/Undo.h"
+#include "core/SpecialFolders.h"
+#include "platform/user/Input.h"
+#include "stylewizard/CompanionFiles.h"
+#include "stylewizard/EffectTuningDialog.h"
+#include "stylewizard/IntroEditDialog.h"
+#include "stylewizard/StyleAdditions.h"
+#include "stylewizard/StyleFiles.h"
+#include "stylewizard/StyleObjectSteps.h"
+#include "stylewizard/StylePlacement.h"
+#include "stylewizard/StyleQueries.h"
+#include "titles/TitleTextLines.h"
+#include "model/ObjectExtras.h"
+#include "platform/mfc/WinApp.h"
+#include "ResourceIds.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr UINT IDS_NO_OBJECTS = 3583;
+constexpr UINT IDS_FIRST_TRACK_EMPTY = 3612;
+constexpr UINT IDS_NO_VIDEO_ON_FIRST_TRACK = 5985;
+constexpr UINT IDS_TRACK_LOCKED = 5990;
+constexpr UINT IDS_FEW_TRACKS = 3634;
+constexpr UINT IDS_FEW_TRACKS_PROPERTIES = 3635;
+constexpr UINT IDS_FEW_TRACKS_GO_ON = 3637;
+constexpr UINT IDS_FEW_TRACKS_STOP = 3636;
+constexpr UINT IDS_MORE_STYLES = 5715;
+constexpr UINT IDS_CHOOSE_MUSIC = 2714;
+constexpr UINT IDS_MUSIC_FILTER = 2713;
+constexpr UINT kProjectPropertiesCommand = 33310;
+constexpr uint32_t kTrackLocked = 0x40;
+constexpr int32_t kNeededTracks = 5;
+constexpr int kShownMusicLength = 36;
+constexpr COLORREF kAnimationKey = 0xFF00;
+constexpr uint32_t kAllStyleMarks = 0x33C;
+constexpr UINT_PTR kTimerStep = 1000;
+
+CVideoStyleWizard*& OpenWizard()
+{
+    static CVideoStyleWizard* wizard = nullptr;
+    return wizard;
+}
+
+// Why a project cannot be styled; 0 when it can.
+UINT RefusalOf(ProjektInfo* project)
+{
+    if (CountObjects(project) == 0)
+        return IDS_NO_OBJECTS;
+    SampleInfo* first = GetProjektTrackAt(project, STYLE_RUN_TRACK);
+    if (first && first->si_PlayListEntryCount == 0)
+        return IDS_FIRST_TRACK_EMPTY;
+    if (CountFirstTrackPictureObjects(project) == 0)
+        return IDS_NO_VIDEO_ON_FIRST_TRACK;
+    for (SampleInfo* track : TracksOf(project))
+        if (track->si_Flags & kTrackLocked)
+            return IDS_TRACK_LOCKED;
+    return 0;
+}
+
+void RemoveBeatMarkers(ProjektInfo* source)
+{
+    std::vector<MarkerListEntry*> beats;
+    for (MarkerListEntry* m : ListWalk<MarkerListEntry>(&source->pi_CursorList))
+        if (m->mle_Type == MARKER_TYPE_BAR || m->mle_Type == MARKER_TYPE_QUARTER)
+            beats.push_back(m);
+    for (MarkerListEntry* m : beats)
+        DeleteCursorEntry(source, m);
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CVideoStyleWizard, CZQPako_BeautyDialog)
+    ON_CONTROL(CBN_SELCHANGE, IDC_VSW_STYLE, OnStyleChosen)
+    ON_CONTROL(EN_CHANGE, IDC_VSW_EFFECT_INTENSITY, OnIntensityTyped)
+    ON_BN_CLICKED(IDC_VSW_ADVANCED, OnAdvanced)
+    ON_BN_CLICKED(IDC_VSW_EDIT_INTRO, OnEditIntro)
+    ON_BN_CLICKED(IDC_VSW_INTRO_TEXT_ON, OnIntroSwitch)
+    ON_BN_CLICKED(IDC_VSW_CHOOSE_MUSIC, OnChooseMusic)
+    ON_BN_CLICKED(IDC_VSW_USE_MUSIC, OnUseMusic)
+    ON_BN_CLICKED(IDC_VSW_FIT_TO_MUSIC, OnFitToMusic)
+    ON_BN_CLICKED(IDC_VSW_MARKER_RANGE, OnMarkerRange)
+    ON_BN_CLICKED(IDC_VSW_DETECT_SCENES, OnDetectScenes)
+    ON_BN_CLICKED(IDC_VSW_APPLY_VIDEO_STYLE, OnApply)
+    ON_BN_CLICKED(IDC_VSW_TEST, OnTest)
+    ON_BN_CLICKED(IDC_VSW_CLOSE, OnCancel)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+CVideoStyleWizard::CVideoStyleWizard(ProjektInfo* project, const StyleWizardParams* params,
+                                     const std::vector<std::string>* musicList, uint32_t mode, CWnd* parent)
+    : CZQPako_BeautyDialog(IDD_VIDEO_STYLE_WIZARD, parent)
+{
+    run.vsw_Project = project;
+    run.vsw_Mode = mode;
+    run.vsw_ApplyState = VSW_APPLY_CLEAR_RANGE;
+    run.vsw_UseMusic = run.vsw_FitToMusic = 1;
+    run.vsw_DetectScenes = run.vsw_AnalyseScenes = 1;
+    ClearStyleFlags(VSLE_CURRENT);
+    if (params) {
+        run.vsw_Intensity = 100;
+        (void)ChooseStyleByName(params->style.c_str());
+        if (!params->introText.empty()) {
+            vsw_IntroTextValue = params->introText;
+            run.vsw_IntroText = 1;
+        }
+        if (!params->music.empty() && !musicList) {
+            run.vsw_MusicFiles = {params->music};
+            vsw_MusicGiven = 1;
+        }
+        if (params->rangeStart >= 0 && params->rangeEnd >= 0) {
+            run.vsw_MarkerStart = params->rangeStart;
+            run.vsw_MarkerEnd = params->rangeEnd;
+            run.vsw_UseMarkerRange = 1;
+            run.vsw_Mode |= VSW_MODE_RANGE_GIVEN;
+        }
+    }
+    if (musicList && !musicList->empty()) {
+        run.vsw_MusicFiles = *musicList;
+        vsw_MusicGiven = 1;
+    }
+    OpenWizard() = this;
+}
+
+CVideoStyleWizard::~CVideoStyleWizard()
+{
+    animation.Close();
+    if (OpenWizard() == this)
+        OpenWizard() = nullptr;
+    SetStyleWizardWindow(nullptr);
+}
+
+BOOL CVideoStyleWizard::OnInitDialog()
+{
+    CZQPako_BeautyDialog::OnInitDialog();
+    RegisterControlName("IDC_VSW_SLIDER_BALANCE", IDC_VSW_SLIDER_BALANCE, &balance, nullptr);
+    RegisterControlName("IDC_VSW_SLIDER_VIP_LENGTH", IDC_VSW_SLIDER_VIP_LENGTH, &length, nullptr);
+    RegisterControlName("IDC_VSW_SLIDER_EFFECT_INTENSITY", IDC_VSW_SLIDER_EFFECT_INTENSITY, &intensity, nullptr);
+    RegisterControlName("IDC_IE_POS_SLIDER", IDC_IE_POS_SLIDER, &position, nullptr);
+    const char* layout = (run.vsw_Mode & VSW_MODE_AUTOMATIC) ? "CVideoStyleWizardSmall.ini" : "CVideoStyleWizard.ini";
+    if (!LoadDialogLayout(layout, false)) {
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
+    (void)SetCaptionTexFont("IDC_STATIC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
+    m_loaded = true;
+    SetStyleWizardWindow(GetSafeHwnd());
+    balance.SetRange(0, 100, 50);
+    balance.SetPos(run.vsw_Balance, FALSE, FALSE);
+    length.SetRange(0, 200, 100);
+    length.SetPos(100, FALSE, FALSE);
+    intensity.SetRange(0, 100, 50);
+    intensity.SetPos(run.vsw_Intensity, FALSE, FALSE);
+    for (CZQ_Fader* fader : {&balance, &length, &intensity, &position}) {
+        fader->CZQ_FaderListenerAccu::AddListener(this);
+        fader->CWnd::Invalidate();
+    }
+
+    run.vsw_SampleRate = run.vsw_Project->pi_Periods;
+    if (!(run.vsw_Mode & VSW_MODE_RANGE_GIVEN))
+        InitRangeFromMarkers(run);
+    vsw_IntensityShown = run.vsw_Intensity;
+    ShowNumber(run.vsw_Intensity);
+    GetDlgItem(IDOK)->EnableWindow(FALSE);
+    (void)animation.SubclassDlgItem(IDC_VSW_ANIMATION, this);
+    FillStyleList();
+    ResetPreview();
+
+    char value[16] = "0";
+    if (CProgramIniAccess* ini = GetProgramIniAccess())
+        ini->ReadIniText("Special", "EnableTestBtnForStyleWizard", "0", value, sizeof value);
+    GetDlgItem(IDC_VSW_TEST)->ShowWindow(std::atoi(value) ? SW_SHOW : SW_HIDE);
+    if (run.vsw_Mode & VSW_MODE_NO_ADVANCED)
+        GetDlgItem(IDC_VSW_ADVANCED)->ShowWindow(SW_HIDE);
+    if (run.vsw_Mode & VSW_MODE_NO_MUSIC)
+        run.vsw_UseMusic = 0;
+    if (run.vsw_Mode & VSW_MODE_NO_MUSIC_FIT)
+        run.vsw_FitToMusic = 0;
+    ShowSettings();
+    if (run.vsw_Mode & VSW_MODE_AUTOMATIC)
+        SetTimer(kAutomaticTimer, kTimerStep, nullptr);
+    MarkChanged();
+    return TRUE;
+}
+
+void CVideoStyleWizard::FillStyleList()
+{
+    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_VSW_STYLE));
+    std::vector<std::string> names;
+    std::string current;
+    GetSortedStyles(&names, &current, nullptr);
+    list->ResetContent();
+    int selected = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        list->AddString(names[i].c_str());
+        if (names[i] == current)
+            selected = static_cast<int>(i);
+    }
+    vsw_MoreStylesIndex = list->AddString(LoadResString(IDS_MORE_STYLES));
+    list->SetCurSel(selected);
+    SelectStyle(selected);
+}
+
+void CVideoStyleWizard::SelectStyle(int index)
+{
+    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_VSW_STYLE));
+    CString name;
+    if (index >= 0 && index != vsw_MoreStylesIndex)
+        list->GetLBText(index, name);
+    ClearStyleFlags(VSLE_CURRENT);
+    (void)ChooseStyleByName(name.GetString());
+    run.vsw_UseFirst = run.vsw_UseLast = 0;
+    VideoStyleListEntry* style = name.IsEmpty() ? nullptr : GetChosenStyle();
+    if (!style)
+        return;
+    if (!vsw_MusicGiven)
+        run.vsw_MusicFiles.assign(style->vsle_SoundFiles, style->vsle_SoundFiles + style->vsle_SoundCount);
+    SetDlgItemText(IDC_VSW_MUSIC_FILE,
+                   run.vsw_MusicFiles.empty()
+                       ? ""
+                       : ShortenPathForDisplay(run.vsw_MusicFiles.front().c_str(), kShownMusicLength, false).c_str());
+    ClearEntryFlags(style, VSEE_SHOWN | VSEE_ACTIVE | VSEE_SHOWN_TOO);
+    ApplyIntensityToEntries(style);
+    if (!vsw_ScenesTouched) {
+        run.vsw_DetectScenes = (style->vsle_Flags & VSLE_NO_VIDEO_PROCESSING) ? 0 : 1;
+        CheckDlgButton(IDC_VSW_DETECT_SCENES, run.vsw_DetectScenes ? BST_CHECKED : BST_UNCHECKED);
+    }
+    const std::string preview = JoinStyleValue(style->vsle_Folder, style->vsle_ThumbAvi);
+    if (!preview.empty() && SUCCEEDED(animation.Open(preview.c_str(), AVI_STRETCH, kAnimationKey)))
+        (void)animation.Play(false);
+}
+
+void CVideoStyleWizard::ApplyIntensityToEntries(VideoStyleListEntry* style)
+{
+    if (!style)
+        return;
+    run.vsw_Intensity = intensity.GetSafeHwnd() ? intensity.GetPos() : run.vsw_Intensity;
+    for (const auto& e : style->vsle_Effects) {
+        if (run.vsw_Intensity < e->vsee_MinVal || run.vsw_Intensity > e->vsee_MaxVal) {
+            e->vsee_Flags &= ~(VSEE_SHOWN | VSEE_ACTIVE | VSEE_SHOWN_TOO);
+        } else {
+            if (!(e->vsee_Flags & VSEE_SHOWN_TOO))
+                e->vsee_Flags |= VSEE_ACTIVE;
+            e->vsee_Flags |= VSEE_SHOWN | VSEE_SHOWN_TOO;
+        }
+        const int32_t active = (e->vsee_Flags & VSEE_ACTIVE) ? 1 : 0;
+        if (e->vsee_Flags & VSEE_FIRST_OBJECT)
+            run.vsw_UseFirst = active;
+        else if (e->vsee_Flags & VSEE_LAST_OBJECT)
+            run.vsw_UseLast = active;
+    }
+}
+
+void CVideoStyleWizard::ShowSettings()
+{
+    const std::pair<int, int32_t> boxes[] = {{IDC_VSW_USE_MUSIC, run.vsw_UseMusic},
+                                             {IDC_VSW_FIT_TO_MUSIC, run.vsw_FitToMusic},
+                                             {IDC_VSW_INTRO_TEXT_ON, run.vsw_IntroText},
+                                             {IDC_VSW_MARKER_RANGE, run.vsw_UseMarkerRange},
+                                             {IDC_VSW_DETECT_SCENES, run.vsw_DetectScenes}};
+    for (const auto& [id, on] : boxes)
+        CheckDlgButton(id, on ? BST_CHECKED : BST_UNCHECKED);
+    GetDlgItem(IDC_VSW_EDIT_INTRO)->EnableWindow(run.vsw_IntroText != 0);
+    for (int id : {IDC_VSW_CHOOSE_MUSIC, IDC_VSW_FIT_TO_MUSIC})
+        GetDlgItem(id)->EnableWindow(run.vsw_UseMusic != 0);
+    length.EnableWindow(!run.vsw_UseMarkerRange);
+}
+
+void CVideoStyleWizard::ReadSettings()
+{
+    run.vsw_UseMusic = IsDlgButtonChecked(IDC_VSW_USE_MUSIC) == BST_CHECKED;
+    run.vsw_FitToMusic = IsDlgButtonChecked(IDC_VSW_FIT_TO_MUSIC) == BST_CHECKED;
+    run.vsw_IntroText = IsDlgButtonChecked(IDC_VSW_INTRO_TEXT_ON) == BST_CHECKED;
+    run.vsw_UseMarkerRange = IsDlgButtonChecked(IDC_VSW_MARKER_RANGE) == BST_CHECKED;
+    run.vsw_DetectScenes = IsDlgButtonChecked(IDC_VSW_DETECT_SCENES) == BST_CHECKED;
+    run.vsw_Balance = balance.GetPos();
+    run.vsw_IntroTitle = vsw_IntroTextValue;
+}
+
+void CVideoStyleWizard::MarkChanged()
+{
+    if (vsw_Dirty && !(run.vsw_Mode & VSW_MODE_BLINK))
+        return;
+    vsw_Dirty = 1;
+}
+
+void CVideoStyleWizard::ResetPreview()
+{
+    GetAudioEngineServices().StopPlaying();
+    vsw_PreviewStart = run.vsw_RangeStart;
+    vsw_PreviewEnd = run.vsw_RangeEnd;
+    MoveRangeMarkers(run.vsw_Project, vsw_PreviewStart, vsw_PreviewEnd);
+    if (position.GetSafeHwnd() && vsw_PreviewEnd > vsw_PreviewStart)
+        position.SetRange(vsw_PreviewStart, vsw_PreviewEnd - 1, vsw_PreviewStart);
+    ShowTimeCode(vsw_PreviewStart);
+}
+
+void CVideoStyleWizard::ShowTimeCode(int32_t at)
+{
+    if (!run.vsw_Project || at < 0 || run.vsw_Busy)
+        return;
+    int32_t h = 0, m = 0, s = 0, f = 0;
+    SplitSmpteTime(run.vsw_Project, at, &h, &m, &s, &f);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", int(h), int(m), int(s), int(f));
+    SetDlgItemText(IDC_IE_TIME_DISPLAY, text);
+    if (position.GetSafeHwnd() && at >= vsw_PreviewStart && at < vsw_PreviewEnd)
+        position.SetPos(at, FALSE, FALSE);
+}
+
+void CVideoStyleWizard::ShowNumber(int32_t value)
+{
+    SetDlgItemText(IDC_VSW_EFFECT_INTENSITY, std::to_string(value).c_str());
+}
+
+void CVideoStyleWizard::SetIntensity(int32_t value)
+{
+    run.vsw_Intensity = std::max(1, value);
+    vsw_IntensityShown = run.vsw_Intensity;
+    ShowNumber(run.vsw_Intensity);
+    ApplyIntensityToEntries(GetChosenStyle());
+}
+
+void CVideoStyleWizard::OnFaderPositionChanged(const CZQ_Sender&, long at, int)
+{
+    MarkChanged();
+    if (intensity.GetPos() != run.vsw_Intensity && at == intensity.GetPos())
+        SetIntensity(at);
+    else if (at == length.GetPos() && run.vsw_LengthSliderOn)
+        ScaleObjectLengths(run, at);
+}
+
+void CVideoStyleWizard::OnStyleChosen()
+{
+    const int index = static_cast<CComboBox*>(GetDlgItem(IDC_VSW_STYLE))->GetCurSel();
+    if (index == vsw_MoreStylesIndex) {
+        // No content service: the first style is chosen again.
+        static_cast<CComboBox*>(GetDlgItem(IDC_VSW_STYLE))->SetCurSel(0);
+        SelectStyle(0);
+    } else {
+        SelectStyle(index);
+    }
+    MarkChanged();
+}
+
+void CVideoStyleWizard::OnIntensityTyped()
+{
+    if (!m_loaded)
+        return;
+    CString typed;
+    GetDlgItemText(IDC_VSW_EFFECT_INTENSITY, typed);
+    const char* text = typed.GetString();
+    const int32_t value = std::atoi(text);
+    if (value >= 1 && value <= 100) {
+        if (value != vsw_IntensityShown) {
+            intensity.SetPos(value, FALSE, FALSE);
+            SetIntensity(value);
+            MarkChanged();
+        }
+    } else if (value > 100 || (value == 0 && text[0])) {
+        ShowNumber(vsw_IntensityShown);
+    }
+}
+
+void CVideoStyleWizard::OnAdvanced()
+{
+    VideoStyleListEntry* style = GetChosenStyle();
+    if (!style)
+        return;
+    ReadSettings();
+    CEffectTuningDlg tuning(this);
+    tuning.style = style;
+    tuning.intensity = run.vsw_Intensity;
+    tuning.sceneOption = run.vsw_DetectScenes != 0;
+    tuning.sceneChecked = run.vsw_AnalyseScenes != 0;
+    if (tuning.DoModal() != IDOK)
+        return;
+    intensity.SetPos(tuning.intensity, FALSE, FALSE);
+    SetIntensity(tuning.intensity);
+    run.vsw_UseFirst = tuning.firstEnabled;
+    run.vsw_UseLast = tuning.lastEnabled;
+    run.vsw_AnalyseScenes = tuning.sceneChecked;
+    MarkChanged();
+}
+
+void CVideoStyleWizard::SetIntroTitleText()
+{
+    if (PlayListEntry* title = FindIntroTitle(run)) {
+        if (TitleData* data = GetTitleData(title))
+            data->td_Flags |= 0x10000000;
+        SetTitleTextLines(run.vsw_Project, title, vsw_IntroTextValue);
+    }
+}
+
+void CVideoStyleWizard::OnEditIntro()
+{
+    CIntroEditDlg editor(this);
+    editor.text = vsw_IntroTextValue.c_str();
+    if (editor.DoModal() == IDOK)
+        vsw_IntroTextValue = editor.text.GetString();
+    run.vsw_IntroTitle = vsw_IntroTextValue;
+    if (FindIntroTitle(run)) {
+        SetIntroTitleText();
+    } else if (vsw_IntroTextValue.empty()) {
+        run.vsw_IntroText = 0;
+        CheckDlgButton(IDC_VSW_INTRO_TEXT_ON, BST_UNCHECKED);
+        GetDlgItem(IDC_VSW_EDIT_INTRO)->EnableWindow(FALSE);
+    }
+}
+
+void CVideoStyleWizard::OnIntroSwitch()
+{
+    ReadSettings();
+    if (run.vsw_IntroText) {
+        if (!vsw_IntroTextValue.empty())
+            SetIntroTitleText();
+        else
+            OnEditIntro();
+    }
+    GetDlgItem(IDC_VSW_EDIT_INTRO)->EnableWindow(run.vsw_IntroText != 0);
+    MarkChanged();
+}
+
+void CVideoStyleWizard::OnChooseMusic()
+{
+    char path[MAX_PATH] = {};
+    if (!run.vsw_MusicFiles.empty())
+        std::snprintf(path, sizeof path, "%s", run.vsw_MusicFiles.front().c_str());
+    bool changed = false;
+    if (!GetRequesterServices().AskFileName(IDS_CHOOSE_MUSIC, IDS_MUSIC_FILTER, path, path, sizeof path, &changed) ||
+        !*path)
+        return;
+    SetDlgItemText(IDC_VSW_MUSIC_FILE, ShortenPathForDisplay(path, kShownMusicLength, false).c_str());
+    if (GetChosenStyle()) {
+        run.vsw_MusicFiles = {path};
+        vsw_MusicGiven = 1;
+    }
+    MarkChanged();
+}
+
+void CVideoStyleWizard::OnUseMusic()
+{
+    ReadSettings();
+    for (int id : {IDC_VSW_MUSIC_FILE, IDC_VSW_CHOOSE_MUSIC, IDC_VSW_FIT_TO_MUSIC})
+        GetDlgItem(id)->EnableWindow(run.vsw_UseMusic != 0);
+    GetDlgItem(IDC_VSW_MUSIC_FILE)->EnableWindow(FALSE);
+    MarkChanged();
+}
+
+void CVideoStyleWizard::OnFitToMusic()
+{
+    ReadSettings();
+    if (run.vsw_FitToMusic && !run.vsw_LengthSliderOn && run.vsw_UndoSnapshot) {
+        RevertToUndoProjekt(run.vsw_Project, run.vsw_UndoSnapshot);
+        (void)CreateUndoProjekt(run.vsw_Project);
+        run.vsw_UndoSnapshot = MarkCurrentUndoProjekt(run.vsw_Project);
+        length.SetPos(100, FALSE, FALSE);
+        run.vsw_LengthPrevious = 100;
+        run.vsw_LengthSliderOn = 1;
+    }
+    MarkChanged();
+}
+
+void CVideoStyleWizard::OnMarkerRange()
+{
+    ReadSettings();
+    length.EnableWindow(!run.vsw_UseMarkerRange);
+    MarkChanged();
+}
+
+void CVideoStyleWizard::OnDetectScenes()
+{
+    ReadSettings();
+    vsw_ScenesTouched = 1;
+}
+
+void CVideoStyleWizard::RunStyle()
+{
+    ReadSettings();
+    run.vsw_StatusText.clear();
+    ApplyStyle(run);
+    vsw_Dirty = 0;
+    SetDlgItemText(IDC_VSW_ACTIVE_PROGRESS, " ");
+    GetDlgItem(IDOK)->EnableWindow(TRUE);
+    if (!(run.vsw_RunFlags & (VSW_RUN_NOT_STARTED | VSW_RUN_CANCELLED)))
+        ResetPreview();
+}
+
+void CVideoStyleWizard::OnApply()
+{
+    run.vsw_RunFlags &= ~VSW_RUN_TEST;
+    RunStyle();
+}
+
+void CVideoStyleWizard::OnTest()
+{
+    run.vsw_RunFlags |= VSW_RUN_TEST;
+    RunStyle();
+    run.vsw_RunFlags &= ~VSW_RUN_TEST;
+}
+
+void CVideoStyleWizard::OnTimer(UINT_PTR id)
+{
+    if (id != kAutomaticTimer || run.vsw_Busy)
+        return;
+    if (run.vsw_RunFlags & VSW_RUN_FINISHED) {
+        KillTimer(kAutomaticTimer);
+        OnOK();
+    } else if (run.vsw_RunFlags & VSW_RUN_NOT_STARTED) {
+        KillTimer(kAutomaticTimer);
+        EndDialog(STYLE_WIZARD_AUTOMATIC_FAILED);
+    } else {
+        RunStyle();
+    }
+}
+
+BOOL CVideoStyleWizard::PreTranslateMessage(MSG* message)
+{
+    if (message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE) {
+        run.vsw_RunFlags |= VSW_RUN_CANCELLED;
+        return TRUE;
+    }
+    return CZQPako_BeautyDialog::PreTranslateMessage(message);
+}
+
+void CVideoStyleWizard::OnOK()
+{
+    GetAudioEngineServices().StopPlaying();
+    animation.Close();
+    ProjektInfo* project = run.vsw_Project;
+    for (PlayListEntry* o : ObjectsOf(GetProjektTrackAt(project, STYLE_MUSIC_TRACK)))
+        if (o->ple_PI && o->ple_PI != project)
+            RemoveBeatMarkers(o->ple_PI);
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* o : ObjectsOf(track))
+            o->ple_StyleFlags &= ~kAllStyleMarks;
+    CommitUndoProjekt(project, vsw_OpenSnapshot);
+    if (VideoStyleListEntry* style = GetChosenStyle())
+        GetUsageCounterServices().CountUse(style->vsle_Name, "CADRELLE", 0, 1, 1);
+    EndDialog(IDOK);
+}
+
+void CVideoStyleWizard::OnCancel()
+{
+    GetAudioEngineServices().StopPlaying();
+    animation.Close();
+    if (vsw_OpenSnapshot)
+        RevertToUndoProjekt(run.vsw_Project, vsw_OpenSnapshot);
+    MoveRangeMarkers(run.vsw_Project, run.vsw_MarkerStart, run.vsw_MarkerEnd);
+    EndDialog(IDCANCEL);
+}
+
+int OpenVideoStyleWizard(ProjektInfo* project, const StyleWizardParams* params,
+                         const std::vector<std::string>* musicList, uint32_t mode)
+{
+    if (!project)
+        return 0;
+    GetUsageCounterServices().CountUse("UseVideoStyleWizard", "MODULES", 0, 1, 1);
+    GetAudioEngineServices().StopPlaying();
+    (void)ScanStyleFolders(project, GetStyleRoot().c_str(), 0);
+    if (GetStyleList().empty() || (params && !StyleExists(params->style.c_str())))
+        return 0;
+    if (const UINT refusal = RefusalOf(project)) {
+        if (!params)
+            GetRequesterServices().ShowMessageId(refusal);
+        return 0;
+    }
+    if (project->pi_SampleInfoCount < kNeededTracks) {
+        const int answer = GetRequesterServices().AskThreeButtons(
+            LoadResString(IDS_FEW_TRACKS), IDS_FEW_TRACKS_PROPERTIES, IDS_FEW_TRACKS_GO_ON, IDS_FEW_TRACKS_STOP);
+        if (answer == 1)
+            GetMainFrameServices().PostToMainFrame(WM_COMMAND, kProjectPropertiesCommand, 0);
+        if (answer != 2)
+            return 0;
+    }
+    CVideoStyleWizard wizard(project, params, musicList, mode, AfxGetMainWnd());
+    wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(project);
+    const int result = static_cast<int>(wizard.DoModal());
+    GetMainFrameServices().UpdateDiscFillLevel();
+    return result == IDCANCEL || result == STYLE_WIZARD_AUTOMATIC_FAILED || result == -1 ? 0 : 1;
+}
+
+void UpdateStyleWizardTimeCode(int32_t position)
+{
+    if (CVideoStyleWizard* wizard = OpenWizard(); wizard && IsTimeCodeWindowVisible())
+        wizard->ShowTimeCode(position);
+}

@@ -1,0 +1,101 @@
+// "Cadrelle", the video style wizard: the user picks a style with its
+// preview animation, music, intensity, balance and length, tries it on the
+// arrangement (each run starts from the arrangement before the previous
+// one) and keeps the result with OK or gets the movie back with Cancel. In
+// automatic mode it runs once and closes by itself.
+#pragma once
+
+#include "gui/controls/Fader.h"
+#include "gui/dialogs/PakoBeautyDialog.h"
+#include "stylewizard/AnimationControl.h"
+#include "stylewizard/StyleRun.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a caller may hand the wizard; the range ends are -1 when not given.
+struct StyleWizardParams {
+    std::string style;
+    std::string introText;
+    std::string music;
+    int32_t rangeStart = -1;
+    int32_t rangeEnd = -1;
+};
+
+// Dialog results beyond OK and Cancel.
+constexpr int STYLE_WIZARD_AUTOMATIC_FAILED = 3;
+
+class CVideoStyleWizard : public CZQPako_BeautyDialog, public CZQ_FaderListener {
+public:
+    static constexpr UINT_PTR kAutomaticTimer = 34556;
+
+    CVideoStyleWizard(ProjektInfo* project, const StyleWizardParams* params, const std::vector<std::string>* musicList,
+                      uint32_t mode, CWnd* parent = nullptr);
+    ~CVideoStyleWizard() override;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    BOOL PreTranslateMessage(MSG* message) override;
+    void OnFaderPositionChanged(const CZQ_Sender& sender, long position, int flags) override;
+
+    // Makes the style of the list text current and takes its music, entries
+    // and preview animation.
+    void SelectStyle(int index);
+    void ApplyIntensityToEntries(VideoStyleListEntry* style);
+    // The apply button: one run with the settings shown.
+    void RunStyle();
+    // The play position in the time-code display and on the position fader.
+    void ShowTimeCode(int32_t position);
+
+    StyleRunState run;
+    ProjektInfo* vsw_OpenSnapshot = nullptr;
+    int32_t vsw_MusicGiven = 0;
+    std::string vsw_IntroTextValue;
+    int32_t vsw_ScenesTouched = 0;
+    int32_t vsw_IntensityShown = 50;
+    int32_t vsw_MoreStylesIndex = -1;
+    int32_t vsw_Dirty = 0;
+    int32_t vsw_PreviewStart = 0, vsw_PreviewEnd = 0;
+
+    CZQ_Fader balance;
+    CZQ_Fader length;
+    CZQ_Fader intensity;
+    CZQ_Fader position;
+    CAVICtrl animation;
+
+protected:
+    void OnStyleChosen();
+    void OnIntensityTyped();
+    void OnAdvanced();
+    void OnEditIntro();
+    void OnIntroSwitch();
+    void OnChooseMusic();
+    void OnUseMusic();
+    void OnFitToMusic();
+    void OnMarkerRange();
+    void OnDetectScenes();
+    void OnApply();
+    void OnTest();
+    void OnTimer(UINT_PTR id);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void FillStyleList();
+    void ShowSettings();
+    void ReadSettings();
+    void MarkChanged();
+    void ResetPreview();
+    void SetIntensity(int32_t value);
+    void ShowNumber(int32_t value);
+    void SetIntroTitleText();
+
+    bool m_loaded = false;
+};
+
+// The document command and the automatic mode: 1 when a result was kept.
+int OpenVideoStyleWizard(ProjektInfo* project, const StyleWizardParams* params,
+                         const std::vector<std::string>* musicList, uint32_t mode);
+// The play-position broadcast: the open wizard shows the position.
+void UpdateStyleWizardTimeCode(int32_t position);

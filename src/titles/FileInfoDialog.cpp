@@ -1,0 +1,147 @@
+#include "titles/FileInfoDialog.h"
+
+#include "audio/RequesterServices.h"
+#include "core/Messages.h"
+#include "listeners/ViewServices.h"
+#include "model/ObjectAudioInfo.h"
+#include "model/Queries.h"
+#include "model/TrackObjects.h"
+#include "platform/mfc/StandardControls.h"
+#include "platform/user/ComboBox.h"
+#include "ResourceIds.h"
+#include "titles/AudioInfoDialog.h"
+#include "titles/FileInfoTitles.h"
+#include "titles/TitleEditing.h"
+#include "titles/TitleText.h"
+#include "titles/TitleTextLines.h"
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr UINT IDS_FOR_OTHERS_QUESTION = 6112;
+constexpr UINT IDS_FOR_ALL = 6113;
+constexpr UINT IDS_ONLY_SELECTED = 6114;
+constexpr uint32_t kAudioMedia = 0x23;
+
+bool IsAudio(const PlayListEntry* o) { return o->ple_SI && (o->ple_SI->si_MediaFlags & kAudioMedia); }
+
+std::string MediaFileName(const PlayListEntry* o)
+{
+    const char* path = o->ple_PI && o->ple_PI->pi_FileName[0] ? o->ple_PI->pi_FileName : o->ple_SourceFileName;
+    return std::filesystem::path(path).filename().string();
+}
+
+// Another object of the source's kind on its track.
+bool HasOtherOfKind(ProjektInfo* project, PlayListEntry* source, PlayListEntry* title)
+{
+    SampleInfo* track = FindTrackOfObjectInProjekt(project, source);
+    if (track)
+        for (PlayListEntry* o : ObjectsOf(track))
+            if (o != source &&
+                (IsAudio(source) ? HasAudioInfo(project, o, title, false) : HasEpgInfo(project, o, title, false)))
+                return true;
+    return false;
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CTtlAddFileInfoDlg, CZQPako_BeautyDialog)
+    ON_CONTROL(CBN_SELCHANGE, IDC_FILE_INFO_SOURCE, OnSourceChosen)
+    ON_BN_CLICKED(IDC_FILE_INFO_ADVANCED, OnAdvanced)
+END_MESSAGE_MAP()
+
+CTtlAddFileInfoDlg::CTtlAddFileInfoDlg(ProjektInfo* project, PlayListEntry* title, HWND textControl, CWnd* parent)
+    : CZQPako_BeautyDialog(IDD_ADD_FILE_INFO, parent), m_project(project), m_title(title), m_text(textControl)
+{
+}
+
+BOOL CTtlAddFileInfoDlg::OnInitDialog()
+{
+    CZQPako_BeautyDialog::OnInitDialog();
+    if (!LoadDialogLayout("CTtlAddFileInfoDlg.ini", false))
+        return TRUE;
+    (void)SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
+    if (!m_project || !m_title || !m_text)
+        return TRUE;
+    list.SubclassDlgItem(IDC_FILE_INFO_LIST, this);
+    list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_CHECKBOXES);
+    CRect client;
+    list.GetClientRect(&client);
+    list.InsertColumn(0, "", LVCFMT_LEFT, client.Width());
+    auto* sources = static_cast<CComboBox*>(GetDlgItem(IDC_FILE_INFO_SOURCE));
+    SampleInfo* titleTrack = FindTrackOfObjectInProjekt(m_project, m_title);
+    for (SampleInfo* track : TracksOf(m_project)) {
+        if (track == titleTrack)
+            continue;
+        for (PlayListEntry* o : ObjectsOf(track)) {
+            std::string name;
+            if (HasAudioInfo(m_project, o, m_title, true))
+                name = MediaFileName(o);
+            else if (HasEpgInfo(m_project, o, m_title, true))
+                name = o->ple_PI->pi_FileName[0] ? o->ple_PI->pi_FileName : o->ple_Name;
+            else
+                continue;
+            const int index = sources->AddString(name.c_str());
+            sources->SetItemData(index, reinterpret_cast<DWORD_PTR>(o));
+        }
+    }
+    if (sources->GetCount() > 0) {
+        sources->SetCurSel(0);
+        m_selected = reinterpret_cast<PlayListEntry*>(sources->GetItemData(0));
+    }
+    FillInformationList();
+    return TRUE;
+}
+
+void CTtlAddFileInfoDlg::FillInformationList()
+{
+    GetDlgItem(IDC_FILE_INFO_ADVANCED)->EnableWindow(m_selected != nullptr);
+    list.EnableWindow(m_selected != nullptr);
+    list.DeleteAllItems();
+    if (!m_selected)
+        return;
+    for (const FileInfoPiece& piece : FileInfoPieces(m_selected)) {
+        const int item = list.InsertItem(list.GetItemCount(), piece.label.c_str());
+        list.SetCheck(item, TRUE);
+        list.SetItemData(item, piece.flag);
+    }
+}
+
+void CTtlAddFileInfoDlg::OnSourceChosen()
+{
+    auto* sources = static_cast<CComboBox*>(GetDlgItem(IDC_FILE_INFO_SOURCE));
+    const int index = sources->GetCurSel();
+    m_selected = index >= 0 ? reinterpret_cast<PlayListEntry*>(sources->GetItemData(index)) : nullptr;
+    FillInformationList();
+}
+
+void CTtlAddFileInfoDlg::OnAdvanced()
+{
+    if (m_selected && IsAudio(m_selected) && EditObjectAudioInfo(m_selected, this, nullptr))
+        FillInformationList();
+}
+
+void CTtlAddFileInfoDlg::OnOK()
+{
+    uint32_t flags = 0;
+    if (m_selected && list.GetSafeHwnd())
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            if (list.GetCheck(i))
+                flags |= static_cast<uint32_t>(list.GetItemData(i));
+    if (m_selected && flags) {
+        const bool audio = IsAudio(m_selected);
+        if (audio)
+            AdaptTitleToObject(m_project, m_selected, m_title);
+        ReplaceRichEditText(m_text, BuildInfoText(m_selected, flags), true);
+        if (!audio)
+            (void)StoreTitleTextFromRichEdit(m_title, m_text);
+        if (HasOtherOfKind(m_project, m_selected, m_title) &&
+            GetRequesterServices().AskTwoButtons(LoadResString(IDS_FOR_OTHERS_QUESTION), IDS_FOR_ALL,
+                                                 IDS_ONLY_SELECTED) == 1)
+            CreateTitlesForOtherObjects(m_project, m_selected, m_title, flags);
+        GetViewServices().RedrawDirtyTracks(m_project);
+    }
+    CZQPako_BeautyDialog::OnOK();
+}

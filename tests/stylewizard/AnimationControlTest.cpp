@@ -1,0 +1,175 @@
+// The preview animation on the offscreen screen: an AVI made by ffmpeg, a
+// red square on pure green, painted over a blue parent shows the parent
+// where the key colour was; the timer steps through the frames on the
+// window layer's clock; a copy held in memory lives in a temporary file
+// of its own until the control closes.
+#include "DialogScripts.h"
+#include "PlainWindowClass.h"
+#include "TestSupport.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Timer.h"
+#include "stylewizard/AnimationControl.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace tev::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr COLORREF kParentColour = RGB(0, 0, 200);
+constexpr COLORREF kKey = RGB(0, 255, 0);
+
+// A parent that paints itself one colour.
+class BlueParent : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_ERASEBKGND) {
+            RECT client;
+            ::GetClientRect(m_hWnd, &client);
+            HBRUSH brush = CreateSolidBrush(kParentColour);
+            FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+            DeleteObject(brush);
+            return 1;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class AnimationControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseManualUserClock(1000);
+        ASSERT_TRUE(
+            parent.CreateEx(0, PlainWindowClass(), "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 160), nullptr, 0));
+        ASSERT_TRUE(control.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, CRect(20, 10, 180, 130), &parent, 2257));
+        clip = temp / "preview.avi";
+        // Ten frames of a red square on pure green, written raw by python
+        // and kept raw by ffmpeg, so that the key stays exact.
+        const std::string frames = temp / "frames.bgr";
+        const CommandResult made = RunCommand(
+            {PythonInterpreter(), "-c",
+             "import sys\n"
+             "row = lambda x0, x1: b''.join(b'\\x00\\x00\\xff' if x0 <= x < x1 else b'\\x00\\xff\\x00' "
+             "for x in range(160))\n"
+             "frame = b''.join(row(40, 120) if 30 <= y < 90 else row(0, 0) for y in range(120))\n"
+             "open(sys.argv[1], 'wb').write(frame * 10)\n",
+             frames});
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        const CommandResult r = RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgr24", "-s",
+                                            "160x120", "-r", "10", "-i", frames, "-c:v", "rawvideo", "-pix_fmt",
+                                            "bgr24", clip});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+    }
+    void TearDown() override
+    {
+        control.DestroyWindow();
+        parent.DestroyWindow();
+        UseRealUserClock();
+    }
+    COLORREF Pixel(int x, int y)
+    {
+        HDC dc = ::GetDC(control.GetSafeHwnd());
+        const COLORREF colour = GetPixel(dc, x, y);
+        ::ReleaseDC(control.GetSafeHwnd(), dc);
+        return colour;
+    }
+    void Tick()
+    {
+        AdvanceUserClock(control.FrameInterval());
+        Pump();
+    }
+
+    TempDir temp;
+    BlueParent parent;
+    CAVICtrl control;
+    std::string clip;
+};
+
+TEST_F(AnimationControlTest, TheKeyColourShowsTheParentAndTheRestThePicture)
+{
+    ASSERT_EQ(control.Open(clip.c_str(), AVI_STRETCH, kKey), S_OK);
+    EXPECT_EQ(control.FrameCount(), 10u);
+    EXPECT_EQ(control.FrameInterval(), 100u);
+    ASSERT_EQ(control.Play(false), 1);
+    parent.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump();
+    Screenshot(parent.GetSafeHwnd(), "style-animation-control");
+    EXPECT_EQ(Pixel(5, 5), kParentColour) << "green corner";
+    EXPECT_EQ(Pixel(155, 115), kParentColour);
+    EXPECT_EQ(Pixel(80, 60), RGB(255, 0, 0)) << "the square";
+    EXPECT_EQ(Pixel(41, 31), RGB(255, 0, 0));
+}
+
+TEST_F(AnimationControlTest, TenFramesStoppingAtTheEndStopOnTheTenthTick)
+{
+    ASSERT_EQ(control.Open(clip.c_str(), AVI_STRETCH, kKey), S_OK);
+    ASSERT_EQ(control.Play(true), 1);
+    EXPECT_EQ(control.Play(true), 0) << "a second play only rewinds";
+    for (int tick = 1; tick < 10; ++tick) {
+        Tick();
+        EXPECT_EQ(control.CurrentFrame(), static_cast<uint32_t>(tick));
+        EXPECT_TRUE(control.IsPlaying()) << tick;
+    }
+    Tick();
+    EXPECT_FALSE(control.IsPlaying());
+    EXPECT_EQ(control.CurrentFrame(), 0u);
+    Tick();
+    EXPECT_EQ(control.CurrentFrame(), 0u) << "no timer left";
+}
+
+TEST_F(AnimationControlTest, SpeedsSizesAndRefusals)
+{
+    CAVICtrl unmade;
+    EXPECT_EQ(unmade.Open(clip.c_str(), 0, kKey), E_FAIL);
+    EXPECT_EQ(unmade.Play(false), 0) << "no stream kept";
+    EXPECT_FALSE(SUCCEEDED(control.Open((temp / "missing.avi").c_str(), 0, kKey)));
+    EXPECT_EQ(control.Play(false), 0);
+
+    ASSERT_EQ(control.Open(clip.c_str(), AVI_HALF_SPEED | AVI_DOUBLE_SPEED, kKey), S_OK);
+    EXPECT_EQ(control.FrameInterval(), 200u) << "half speed wins";
+    ASSERT_EQ(control.Open(clip.c_str(), AVI_DOUBLE_SPEED | AVI_STRETCH, kKey), S_OK);
+    EXPECT_EQ(control.FrameInterval(), 50u);
+    CRect window;
+    control.GetClientRect(&window);
+    EXPECT_EQ(window.Width(), 160) << "stretched: the window keeps its size";
+    control.SetWindowPos(nullptr, 0, 0, 100, 80, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_EQ(control.Open(clip.c_str(), 0, kKey), S_OK);
+    control.GetClientRect(&window);
+    EXPECT_EQ(window.Width(), 160) << "unstretched: the window takes the frame's size";
+    EXPECT_EQ(window.Height(), 120);
+}
+
+TEST_F(AnimationControlTest, AnAnimationFromMemoryLivesInAUniqueTemporaryFileUntilClosed)
+{
+    std::ifstream in(clip, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(control.OpenFromMemory(bytes.data(), bytes.size(), ".avi", AVI_STRETCH, kKey), S_OK);
+    const std::string first = control.TemporaryFile();
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(fs::exists(first));
+    EXPECT_EQ(fs::file_size(first), bytes.size());
+    EXPECT_EQ(fs::status(first).permissions() & fs::perms::others_read, fs::perms::none) << "made by mkstemp";
+    ASSERT_EQ(control.OpenFromMemory(bytes.data(), bytes.size(), ".avi", AVI_STRETCH, kKey), S_OK);
+    EXPECT_FALSE(fs::exists(first)) << "the first copy went with its stream";
+    const std::string second = control.TemporaryFile();
+    EXPECT_NE(second, first);
+    control.Close();
+    EXPECT_FALSE(fs::exists(second));
+    EXPECT_TRUE(control.TemporaryFile().empty());
+    const char junk[] = "not a video";
+    EXPECT_FALSE(SUCCEEDED(control.OpenFromMemory(junk, sizeof junk, ".avi", 0, kKey)));
+    EXPECT_TRUE(control.TemporaryFile().empty()) << "a copy that cannot be read is removed at once";
+}
+
+} // namespace

@@ -1,0 +1,297 @@
+// The steps that add a style's material: transitions for the whole movie or
+// drawn per object, the 3D series' spacing and fit, intro and outro files,
+// inserts and effects, and the fades an entry's transition names give.
+#include "ModelFixture.h"
+#include "StyleTestFixture.h"
+#include "TestSupport.h"
+#include "tests/support/ArrangementBuilder.h"
+#include "tests/support/LoaderFixture.h"
+
+#include "audio/RequesterServices.h"
+#include "editing/EditingInstall.h"
+#include "model/TrackObjects.h"
+#include "stylewizard/StyleAdditions.h"
+#include "stylewizard/StyleQueries.h"
+#include "stylewizard/StyleRandom.h"
+#include "video/TransitionInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int g_questions = 0;
+int g_answer = 1;
+
+int CountedQuestion(const char*, UINT, UINT)
+{
+    ++g_questions;
+    return g_answer;
+}
+
+VideoStyleEffectEntry* AddEntry(VideoStyleListEntry* style, int32_t type, const char* file, int32_t minLength = -1)
+{
+    auto e = std::make_unique<VideoStyleEffectEntry>();
+    std::snprintf(e->vsee_Name, sizeof e->vsee_Name, "entry%zu", style->vsle_Effects.size() + 1);
+    e->vsee_Type = type;
+    e->vsee_Frequency = 1;
+    e->vsee_Flags = VSEE_ACTIVE;
+    e->vsee_MinLength = minLength;
+    e->vsee_MaxLength = -1;
+    e->vsee_MinPos = e->vsee_MaxPos = -1;
+    e->vsee_Availability = 1;
+    e->vsee_Weight = 1.0;
+    if (file) {
+        std::snprintf(e->vsee_Files[0], sizeof e->vsee_Files[0], "%s", file);
+        e->vsee_FileCount = 1;
+    }
+    style->vsle_Effects.push_back(std::move(e));
+    return style->vsle_Effects.back().get();
+}
+
+// The junctions of the first track: each transition's type and length.
+std::string Junctions(SampleInfo* track, ProjektInfo* project)
+{
+    std::string all;
+    for (PlayListEntry* o = GetFirstTrackObject(track); o && GetNextTrackObject(o); o = GetNextTrackObject(o)) {
+        CTransitionInfo t;
+        (void)t.ReadFromObject(o);
+        all += std::to_string(t.type) + ':' + std::to_string(t.type ? t.GetLength(project) : 0) + ' ';
+    }
+    return all;
+}
+
+class StyleAdditionsTest : public StyleMovieTest {
+protected:
+    void SetUp() override
+    {
+        StyleMovieTest::SetUp();
+        run.vsw_Project->pi_FrameRate = 25;
+        g_questions = 0;
+        g_answer = 1;
+        GetRequesterServices().AskTwoButtons = &CountedQuestion;
+        std::snprintf(style.vsle_Folder, sizeof style.vsle_Folder, "%s/", temp.Path().c_str());
+        SeedStyleRandom(5);
+    }
+    void TearDown() override
+    {
+        GetRequesterServices().AskTwoButtons = nullptr;
+        StyleMovieTest::TearDown();
+    }
+    // Styled pictures of four seconds, one after the other.
+    std::vector<PlayListEntry*> Movie(int n)
+    {
+        std::vector<PlayListEntry*> objects;
+        for (int i = 0; i < n; ++i) {
+            objects.push_back(arrangement->Add(0, i * 4000, (i + 1) * 4000, MF_PICTURE));
+            objects.back()->ple_StyleFlags = STYLE_MARK_STYLED;
+        }
+        run.vsw_FirstStart = run.vsw_RangeStart = 0;
+        run.vsw_LastEnd = run.vsw_RangeEnd = n * 4000;
+        return objects;
+    }
+    void StyleIni(const std::string& text) { std::ofstream(temp / "style.ini") << text; }
+    std::string FirstTrackJunctions() { return Junctions(arrangement->Track(0), run.vsw_Project); }
+
+    tev::test::TempDir temp;
+    VideoStyleListEntry style{};
+};
+
+TEST_F(StyleAdditionsTest, TheStylesTransitionFileGoesBetweenAllObjectsWithOneSecond)
+{
+    Movie(3);
+    StyleIni("[Transition]\nfile=thrublack\n");
+    VideoStyleEffectEntry* unused = AddEntry(&style, STYLE_TRANSITION, "crossfade");
+    InsertTransitions(run, &style);
+    EXPECT_EQ(FirstTrackJunctions(), "2:1000 2:1000 ");
+    EXPECT_EQ(unused->vsee_Availability, 1) << "no transition entry is drawn";
+    EXPECT_EQ(run.vsw_StatusText, "Inserimento transizioni in corso...");
+}
+
+TEST_F(StyleAdditionsTest, EachStyledObjectDrawsATransitionEntryAndTheMovieEndsInCuts)
+{
+    const auto objects = Movie(4);
+    AddEntry(&style, STYLE_TRANSITION, "CrossFade", 500)->vsee_Frequency = -1;
+    InsertTransitions(run, &style);
+    // Walked from the last: each object but the last gets the cross-fade
+    // after it, the last one a cut.
+    EXPECT_EQ(FirstTrackJunctions(), "1:500 1:500 1:500 ");
+    EXPECT_EQ(objects[3]->ple_EndOffset, 0);
+    EXPECT_EQ(objects[0]->ple_StartOffset, 0) << "a plain cut into the first object";
+}
+
+TEST_F(StyleAdditionsTest, ARandomTransitionEntryEndsTheWalkWithItsLengthEverywhere)
+{
+    Movie(4);
+    AddEntry(&style, STYLE_TRANSITION, "random", 600);
+    InsertTransitions(run, &style);
+    const std::string junctions = FirstTrackJunctions();
+    EXPECT_EQ(std::count(junctions.begin(), junctions.end(), ' '), 3) << junctions;
+    EXPECT_EQ(junctions.find(":0 "), std::string::npos) << "no plain cut: " << junctions;
+    for (size_t at = junctions.find(':'); at != std::string::npos; at = junctions.find(':', at + 1))
+        EXPECT_EQ(junctions.compare(at, 5, ":600 "), 0) << junctions;
+}
+
+TEST(StyleSeries, TheJunctionStepFollowsTheIntensity)
+{
+    const struct {
+        int32_t intensity, step;
+    } cases[] = {{100, 1}, {95, 1}, {91, 1}, {89, 2}, {50, 5}, {1, 10}, {0, 10}, {-50, 10}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SeriesJunctionStep(c.intensity), c.step) << c.intensity;
+}
+
+TEST_F(StyleAdditionsTest, ASeriesFitsWhenFewVideosAreTooShortOrTheUserGoesOn)
+{
+    const struct {
+        const char* what;
+        std::vector<int32_t> videoLengths;
+        int32_t length, every;
+        bool fits;
+        int questions;
+    } cases[] = {
+        {"every junction, all twice as long", {4000, 4000, 4000}, 2000, 1, true, 0},
+        {"every junction, one shorter than twice", {4000, 3000, 4000}, 2000, 1, false, 1},
+        {"every second junction, one short", {4000, 1000, 4000}, 2000, 2, false, 1},
+        {"every third, two long of three", {4000, 1000, 4000}, 2000, 3, true, 0},
+        {"every third, one long of three", {4000, 1000, 1000}, 2000, 3, false, 1},
+    };
+    for (const auto& c : cases) {
+        for (int answer : {2, 1}) {
+            arrangement = std::make_unique<ArrangementBuilder>(1);
+            int32_t start = 0;
+            for (int32_t length : c.videoLengths) {
+                arrangement->Add(0, start, start + length, MF_VIDEO);
+                start += length;
+            }
+            SampleInfo* track = arrangement->Track(0);
+            g_questions = 0;
+            g_answer = answer;
+            const bool fits = Check3DSeriesFit(
+                GetFirstTrackObject(track), LastEntry<PlayListEntry>(&track->si_PlayListEntryList), c.length, c.every);
+            EXPECT_EQ(fits, c.fits || answer == 1) << c.what;
+            EXPECT_EQ(g_questions, c.questions) << c.what;
+        }
+    }
+}
+
+TEST_F(StyleAdditionsTest, TransitionNamesOfAnEntryGiveFadesToTheirNeighbours)
+{
+    const auto objects = Movie(3);
+    VideoStyleEffectEntry* entry = AddEntry(&style, STYLE_COMBI_EFFECT, nullptr);
+    std::strcpy(entry->vsee_TransitionIn, "fadein");
+    std::strcpy(entry->vsee_TransitionOut, "crossfade");
+    StyleIni("");
+    ApplyEntryTransitions(run, objects[1], entry);
+    // "fadein" names no transition: only the fade of the built-in length.
+    EXPECT_EQ(objects[1]->ple_StartOffset, CTransitionInfo::GetBuiltInLength(run.vsw_Project));
+    EXPECT_EQ(objects[2]->ple_StartZeit, 8000 - 1000) << "the cross-fade out of the object";
+
+    objects[2]->ple_StyleFlags |= STYLE_MARK_INSERT;
+    std::strcpy(entry->vsee_TransitionOut, "thrublack");
+    ApplyEntryTransitions(run, objects[0], entry);
+    EXPECT_EQ(Junctions(arrangement->Track(0), run.vsw_Project).substr(0, 6), "2:1000")
+        << "an unmarked follower takes transition_out";
+}
+
+TEST_F(StyleAdditionsTest, ObjectsWithoutAnEffectOnlyGetTheirLengthFitted)
+{
+    const auto objects = Movie(2);
+    objects[0]->ple_StyleFlags |= STYLE_MARK_COMBI;
+    VideoStyleEffectEntry* drawn = AddEntry(&style, STYLE_COMBI_EFFECT, nullptr, 2000);
+    drawn->vsee_MaxLength = 3000;
+    ApplyEffectsAndInserts(run, &style);
+    EXPECT_EQ(objects[0]->ple_EndZeit - objects[0]->ple_StartZeit, 3000) << "brought into the entry's range";
+    EXPECT_TRUE(objects[0]->ple_StyleFlags & STYLE_MARK_FINISHED);
+    EXPECT_EQ(drawn->vsee_Availability, 0) << "frequency 1: used up";
+    EXPECT_FALSE(objects[1]->ple_StyleFlags & STYLE_MARK_FINISHED) << "no entry of frequency -1 for it";
+    EXPECT_EQ(run.vsw_StatusText, "Applicazione effetti in corso...");
+}
+
+// Intro and outro files from sox inserted through the program's file
+// insertion.
+class StyleIntroTest : public loader::LoaderTest {
+protected:
+    void SetUp() override
+    {
+        LoaderTest::SetUp();
+        InstallEditingServices();
+        arrangement = std::make_unique<ArrangementBuilder>(5);
+        run.vsw_Project = arrangement->vip;
+        run.vsw_Project->pi_Periods = run.vsw_SampleRate = 8000;
+        std::snprintf(style.vsle_Folder, sizeof style.vsle_Folder, "%s/", work.c_str());
+        for (int i = 0; i < 2; ++i)
+            arrangement->Add(0, 8000 + i * 16000, 8000 + (i + 1) * 16000, MF_PICTURE)->ple_StyleFlags =
+                STYLE_MARK_STYLED;
+        arrangement->Add(4, 8000, 40000, MF_WAVEFILE);
+        run.vsw_FirstStart = run.vsw_RangeStart = 8000;
+        run.vsw_LastEnd = run.vsw_RangeEnd = 40000;
+        ASSERT_EQ(tev::test::RunCommand({"sox", "-n", "-r", "8000", "-c", "2", "-b", "16", work + "/sting.wav", "synth",
+                                         "2", "sine", "440"})
+                      .exitCode,
+                  0);
+    }
+    void TearDown() override
+    {
+        arrangement.reset();
+        RemoveEditingServices();
+        LoaderTest::TearDown();
+    }
+    std::string Track(int32_t index) { return TrackSpans(arrangement->Track(index)); }
+
+    std::unique_ptr<ArrangementBuilder> arrangement;
+    StyleRunState run;
+    VideoStyleListEntry style{};
+};
+
+TEST_F(StyleIntroTest, AnIntroEntryMakesRoomInFrontAndMovesTheMusic)
+{
+    AddEntry(&style, STYLE_INTRO, "sting.wav", 16000);
+    const std::string before = Track(0);
+    InsertIntro(run, &style);
+    EXPECT_EQ(Track(4), "24000-56000 ") << "the music moves by the intro's length";
+    const std::string after = Track(0);
+    EXPECT_EQ(after, "8000-24000 24000-40000 40000-56000 ") << "the two-second sting fills the room";
+    EXPECT_EQ(run.vsw_RangeStart, 8000);
+    EXPECT_EQ(run.vsw_StatusText, "Inserimento intro in corso...");
+    EXPECT_NE(after, before) << after;
+}
+
+TEST_F(StyleIntroTest, TheIntroFollowsTheTransitionIntoTheFirstStyledObject)
+{
+    // An unstyled picture before the movie, cross-fading into it for 1000.
+    PlayListEntry* before = arrangement->Add(0, 0, 9000, MF_PICTURE);
+    before->ple_EndOffset = 1000;
+    AddEntry(&style, STYLE_INTRO, "sting.wav", 16000);
+    InsertIntro(run, &style);
+    EXPECT_EQ(run.vsw_RangeStart, 9000) << "the intro starts behind the cross-fade";
+    EXPECT_NE(Track(0).find("9000-25000 25000-41000"), std::string::npos) << Track(0);
+}
+
+TEST_F(StyleIntroTest, AnIntroFileThatCannotBeOpenedLeavesTheArrangementAlone)
+{
+    AddEntry(&style, STYLE_INTRO, "missing.wav", 16000);
+    const std::string before = Track(0) + Track(4);
+    run.vsw_IntroText = 1;
+    InsertIntro(run, &style);
+    EXPECT_EQ(Track(0) + Track(4), before) << "nor is the title of the intro text made";
+}
+
+TEST_F(StyleIntroTest, AnOutroGoesBehindTheStyledObjectsAndWidensTheRange)
+{
+    AddEntry(&style, STYLE_OUTRO, "sting.wav", 16000);
+    InsertOutro(run, &style);
+    bool found = false;
+    for (SampleInfo* track : TracksOf(run.vsw_Project))
+        for (PlayListEntry* o : ObjectsOf(track))
+            found |= o->ple_StartZeit == 40000 && std::strstr(o->ple_SourceFileName, "sting") != nullptr;
+    EXPECT_TRUE(found) << Track(0);
+    EXPECT_EQ(run.vsw_RangeEnd, 56000);
+    EXPECT_EQ(run.vsw_StatusText, "Inserimento outro in corso...");
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// "Cadrelle" on the offscreen screen with the program's skin: projects it
+// refuses, the automatic mode that runs once and closes, a run tried and
+// kept or given back, and the intensity box that refuses what is out of
+// range.
+#include "ConfigTestFixture.h"
+#include "DialogScripts.h"
+#include "tests/support/ArrangementBuilder.h"
+
+#include "audio/RequesterServices.h"
+#include "audio/SampleBase.h"
+#include "core/HeadlessUiSink.h"
+#include "core/UsageCounterServices.h"
+#include "gui/controls/SkinnedControlClasses.h"
+#include "listeners/AudioEngineServices.h"
+#include "model/ModelServices.h"
+#include "model/TrackObjects.h"
+#include "model/Undo.h"
+#include "platform/mfc/WinApp.h"
+#include "shell/SaveSampleBase.h"
+#include "stylewizard/StyleFiles.h"
+#include "stylewizard/StyleQueries.h"
+#include "stylewizard/VideoStyleWizard.h"
+#include "ResourceIds.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace tev::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+using ScriptedWizard = Scripted<CVideoStyleWizard>;
+
+std::vector<UINT> g_messages;
+std::vector<std::string> g_counted;
+
+void Click(CWnd& dialog, int id) { dialog.GetDlgItem(id)->SendMessage(BM_CLICK, 0, 0); }
+
+class StyleWizardTest : public InstalledProgramTest {
+protected:
+    void SetUp() override
+    {
+        InstalledProgramTest::SetUp();
+        InstallModelServices();
+        InstallAudioEngineLinks();
+        ASSERT_EQ(InitAudioEngine(), 1);
+        RegisterSkinnedControlClasses();
+        fs::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", m_dir.Path() / "prog/Bitmaps");
+        ASSERT_TRUE(m_main.CreateEx(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 700), nullptr, 0));
+        m_app.m_pMainWnd = &m_main;
+        const fs::path root = m_dir.Path() / "Styles";
+        fs::create_directories(root / "Party");
+        std::ofstream(root / "Party/style.ini")
+            << "[Style]\nname=Party\n[1]\nname=Zoom\ntype=5\nminlength=1\nmaxlength=2\nfrequency=-1\n";
+        std::snprintf(SaveSampleBase.StyleDirectory, MAX_PATH, "%s/", root.c_str());
+        g_messages.clear();
+        g_counted.clear();
+        GetRequesterServices().ShowMessageId = [](UINT id) { g_messages.push_back(id); };
+        GetUsageCounterServices().CountUse = [](const char* name, const char* group, uint32_t, int32_t, int32_t) {
+            g_counted.push_back(std::string(group) + ":" + name);
+        };
+        arrangement = std::make_unique<ArrangementBuilder>(5);
+        p = arrangement->vip;
+        p->pi_Periods = 1000;
+        p->pi_FrameRate = 25.0;
+        for (int i = 0; i < 4; ++i)
+            arrangement->Add(0, i * 4000, (i + 1) * 4000, MF_PICTURE);
+        // As a loaded movie: its state has an undo copy.
+        (void)CreateUndoProjekt(p);
+    }
+    void TearDown() override
+    {
+        GetRequesterServices().ShowMessageId = nullptr;
+        GetUsageCounterServices().CountUse = nullptr;
+        FreeAllStyles();
+        arrangement.reset();
+        m_app.m_pMainWnd = nullptr;
+        m_main.DestroyWindow();
+        ExitAudioEngine();
+        RemoveAudioEngineLinks();
+        RemoveModelServices();
+        InstalledProgramTest::TearDown();
+    }
+    std::string Lengths()
+    {
+        std::string all;
+        for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+            all += std::to_string(o->ple_EndZeit - o->ple_StartZeit) + ' ';
+        return all;
+    }
+
+    CWinApp m_app{"cadrelle"};
+    CWnd m_main;
+    HeadlessUiSink m_sink;
+    UiSinkScope m_scope{m_sink};
+    std::unique_ptr<ArrangementBuilder> arrangement;
+    ProjektInfo* p = nullptr;
+};
+
+TEST_F(StyleWizardTest, ProjectsThatCannotBeStyledAreRefusedWithTheirMessage)
+{
+    StyleWizardParams unknown;
+    unknown.style = "Wedding";
+    EXPECT_EQ(OpenVideoStyleWizard(p, &unknown, nullptr, VSW_MODE_AUTOMATIC), 0);
+    EXPECT_TRUE(g_messages.empty()) << "a style not installed: nothing opens, nothing is said";
+
+    ArrangementBuilder secondOnly(5);
+    secondOnly.Add(1, 0, 1000, MF_PICTURE);
+    EXPECT_EQ(OpenVideoStyleWizard(secondOnly.vip, nullptr, nullptr, 0), 0);
+    ArrangementBuilder empty(5);
+    EXPECT_EQ(OpenVideoStyleWizard(empty.vip, nullptr, nullptr, 0), 0);
+    ArrangementBuilder sound(5);
+    sound.Add(0, 0, 1000, MF_WAVEFILE);
+    EXPECT_EQ(OpenVideoStyleWizard(sound.vip, nullptr, nullptr, 0), 0);
+    arrangement->Track(3)->si_Flags |= 0x40;
+    EXPECT_EQ(OpenVideoStyleWizard(p, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(g_messages, (std::vector<UINT>{3612, 3583, 5985, 5990}));
+}
+
+TEST_F(StyleWizardTest, TheAutomaticModeRunsOnceAndKeepsTheResult)
+{
+    StyleWizardParams params;
+    params.style = "Party";
+    const std::string before = Lengths();
+    // Two ticks of the automatic timer: the run, then the close.
+    EXPECT_EQ(OpenVideoStyleWizard(p, &params, nullptr, VSW_MODE_AUTOMATIC | VSW_MODE_NO_MUSIC), 1);
+    EXPECT_EQ(Lengths(), "2000 2000 2000 2000 ") << "each picture brought to the effect's longest, from " << before;
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+        EXPECT_EQ(o->ple_StyleFlags, 0u) << "OK clears the run's marks";
+    EXPECT_NE(std::find(g_counted.begin(), g_counted.end(), "CADRELLE:Party"), g_counted.end());
+    EXPECT_NE(std::find(g_counted.begin(), g_counted.end(), "MODULES:UseVideoStyleWizard"), g_counted.end());
+}
+
+TEST_F(StyleWizardTest, ARunIsTriedAndCancelGivesTheMovieBack)
+{
+    const std::string before = Lengths();
+    std::string tried;
+    bool okBefore = true, okAfter = false;
+    std::string styleShown, timeCode;
+    ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+    ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
+    wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+    wizard.script = [&](ScriptedWizard& d) {
+        CString text;
+        d.GetDlgItemText(IDC_VSW_STYLE, text);
+        styleShown = text.GetString();
+        okBefore = d.GetDlgItem(IDOK)->IsWindowEnabled();
+        Screenshot(d.m_hWnd, "style-wizard");
+        Click(d, IDC_VSW_APPLY_VIDEO_STYLE);
+        okAfter = d.GetDlgItem(IDOK)->IsWindowEnabled();
+        tried = Lengths();
+        UpdateStyleWizardTimeCode(2040);
+        UpdateStyleWizardTimeCode(-1);
+        d.GetDlgItemText(IDC_IE_TIME_DISPLAY, text);
+        timeCode = text.GetString();
+        Click(d, IDCANCEL);
+    };
+    EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+    EXPECT_EQ(styleShown, "Party");
+    EXPECT_FALSE(okBefore);
+    EXPECT_TRUE(okAfter);
+    EXPECT_EQ(tried, "2000 2000 2000 2000 ");
+    EXPECT_EQ(timeCode, "00:00:02:01") << "the position broadcast shows in the wizard; -1 changes nothing";
+    EXPECT_EQ(Lengths(), before);
+}
+
+TEST_F(StyleWizardTest, TheIntensityBoxTakesOneToAHundredOnly)
+{
+    std::vector<std::string> shown;
+    std::vector<long> fader;
+    ScriptedWizard wizard(p, nullptr, nullptr, 0);
+    wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+    wizard.script = [&](ScriptedWizard& d) {
+        for (const char* typed : {"70", "150", "0", "5"}) {
+            d.SetDlgItemText(IDC_VSW_EFFECT_INTENSITY, typed);
+            CString text;
+            d.GetDlgItemText(IDC_VSW_EFFECT_INTENSITY, text);
+            shown.push_back(text.GetString());
+            fader.push_back(d.intensity.GetPos());
+        }
+        Click(d, IDCANCEL);
+    };
+    (void)wizard.DoModal();
+    EXPECT_EQ(shown, (std::vector<std::string>{"70", "70", "70", "5"}));
+    EXPECT_EQ(fader, (std::vector<long>{70, 70, 70, 5}));
+    EXPECT_EQ(wizard.run.vsw_Intensity, 5);
+}
+
+} // namespace
