@@ -4,6 +4,8 @@
 #include "mixer/MixerProjects.h"
 #include "mixer/MixerSkinFolder.h"
 #include "mixer/MixerStartup.h"
+#include "mixer/MixerStrips.h"
+#include "mixer/ProjectMixer.h"
 
 #include "listeners/MixerServices.h"
 
@@ -19,6 +21,14 @@ void InstallMixerServices()
     services.AddMixerMeterValues = &QueueMeterLevels;
     services.MixerShowsTrack = &MixerShowsTrack;
     services.ResetMixerMeters = [](ProjektInfo* project, int full) { ResetProjectMeters(project, full != 0); };
+    services.CreateProjectMixer = [](ProjektInfo* project) { CreateProjectMixer(project, kAnyMixerKey); };
+    services.DeleteProjectMixer = [](ProjektInfo* project) { DeleteProjectMixer(project, true); };
+    services.MixerRefreshTracks = &MixerRefreshTracks;
+    services.MixerLoadProjectSettings = &MixerLoadProjectSettings;
+    services.OpenMixerWindow = &OpenMixerWindow;
+    services.MixerSetProject = &MakeProjectMixerCurrent;
+    services.RebuildMixer = &MixerRebuildProject;
+    services.RefreshMixer = &MixerRebuildProject;
 }
 
 void RemoveMixerServices()
@@ -33,4 +43,12 @@ void RemoveMixerServices()
     services.AddMixerMeterValues = nullptr;
     services.MixerShowsTrack = nullptr;
     services.ResetMixerMeters = nullptr;
+    services.CreateProjectMixer = nullptr;
+    services.DeleteProjectMixer = nullptr;
+    services.MixerRefreshTracks = nullptr;
+    services.MixerLoadProjectSettings = nullptr;
+    services.OpenMixerWindow = nullptr;
+    services.MixerSetProject = nullptr;
+    services.RebuildMixer = nullptr;
+    services.RefreshMixer = nullptr;
 }

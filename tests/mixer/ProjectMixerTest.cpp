@@ -1,0 +1,389 @@
+// The mixer of an arrangement: its strips built for the tracks and dressed
+// by the skin, how many show and which come first, the scroll controls, the
+// rebuild after a track change with the links kept, and the window opened
+// on the project, driven with the mouse and looked at.
+#include "MixerSkinFixture.h"
+#include "ToneArrangement.h"
+#include "tests/support/WindowScreenshot.h"
+
+#include "mixer/MixerFaderCurve.h"
+#include "mixer/MixerLayout.h"
+#include "mixer/MixerMasterControls.h"
+#include "mixer/MixerProjects.h"
+#include "mixer/MixerScrolling.h"
+#include "mixer/MixerStartup.h"
+#include "mixer/MixerStrips.h"
+#include "mixer/MixerTrackControls.h"
+#include "mixer/MixerWindowEntry.h"
+#include "mixer/NSMPlacement.h"
+#include "mixer/NSMValue.h"
+#include "mixer/ProjectMixer.h"
+
+#include "core/TextFormat.h"
+#include "shell/SaveSampleBase.h"
+#include "platform/user/Input.h"
+#include "platform/user/Paint.h"
+#include "platform/user/Messages.h"
+#include "platform/user/Styles.h"
+#include "platform/user/Window.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int32_t kTrackWidth = 66; // the program's skin
+
+class ProjectMixerTest : public MixerSkinFixture {
+protected:
+    void SetUp() override
+    {
+        MixerSkinFixture::SetUp();
+        MixerInit();
+        UseSkin(true);
+    }
+    void TearDown() override
+    {
+        InjectKey(VK_SHIFT, false);
+        const std::vector<ProjektInfo*> left = GetMixerProjects();
+        for (ProjektInfo* project : left)
+            DeleteProjectMixer(project, true);
+        PumpWindowMessages();
+        arrangement.reset();
+        MixerExit();
+        MixerSkinFixture::TearDown();
+    }
+    // The program's mixer.ini in the skin folder, with single strips or pairs.
+    void UseSkin(bool single)
+    {
+        std::ifstream in(TEV_SOURCE_DIR "/resources/skin/mixer/mixer.ini");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!single)
+            text.replace(text.find("tracks_single=1"), 15, "tracks_single=0");
+        std::ofstream(File("mixer.ini")) << text;
+        StrCopySafe(GetMixerConsoleEntry().skinFolder, (Folder() + "/").c_str(), MAX_PATH);
+    }
+    ProjektInfo* Make(int tracks)
+    {
+        arrangement = std::make_unique<ToneArrangement>(tracks, 48000, 48000);
+        project = &arrangement->project;
+        std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "Tones");
+        root = CreateProjectMixer(project, kAnyMixerKey);
+        EXPECT_NE(root, nullptr);
+        return project;
+    }
+    NSMControl* Find(int32_t id, int32_t track, int32_t subIndex = -1)
+    {
+        return NSMFindControl(root, id, track, subIndex);
+    }
+    NSMControl* Area() { return Find(kStripAreaId, -1); }
+    int32_t FaderLeft(int32_t track) { return Find(kVolumeFaderId, track)->left; }
+    bool Shown(int32_t track) { return Find(kVolumeFaderId, track)->state & kStateVisible; }
+    int ScrollBar(float value)
+    {
+        NSMControl* bar = Find(kStripScrollbar, -1);
+        return bar->onValue(bar, project, kNoTrack, 0, value);
+    }
+    void PressScroll(int32_t id)
+    {
+        NSMControl* button = Find(id, -1, 0);
+        button->onValue(button, project, kNoTrack, 0, 0.0f);
+    }
+
+    std::unique_ptr<ToneArrangement> arrangement;
+    ProjektInfo* project = nullptr;
+    NSMControl* root = nullptr;
+};
+
+TEST_F(ProjectMixerTest, ThreeTracksGiveThreeDressedStripsSideBySide)
+{
+    Make(3);
+    EXPECT_EQ(root->root.stripCount, 3);
+    EXPECT_EQ(root->root.visibleStrips, 3);
+    EXPECT_EQ(Area()->width, 3 * kTrackWidth);
+    // The master moved left by the five columns the tracks do not fill.
+    EXPECT_EQ(Find(kMasterSection, -1)->left, 3 * kTrackWidth);
+    for (int32_t track = 0; track < 3; ++track) {
+        EXPECT_EQ(FaderLeft(track), 20 + track * kTrackWidth) << track; // bbox 20 of the skin
+        for (const int32_t id : {kPanKnobId, kAuxKnobId, kMuteButtonId, kSoloButtonId, kTrackInfoButtonId})
+            EXPECT_NE(Find(id, track), nullptr) << id;
+        EXPECT_STREQ(Find(kTrackInfoButtonId, track)->text, std::to_string(track + 1).c_str());
+        EXPECT_NE(Find(kVolumeFaderId, track)->bitmaps[1], nullptr); // the skin's thumb
+    }
+    EXPECT_EQ(Find(kVolumeFaderId, 3), nullptr);
+    EXPECT_NE(Find(kMasterFaderId, kNoTrack, 1), nullptr);
+}
+
+TEST_F(ProjectMixerTest, PairsShareAColumnAndFittingKeepsWholeColumns)
+{
+    UseSkin(false);
+    struct Case {
+        int tracks;
+        int32_t visible;
+    };
+    for (const Case c : {Case{3, 2}, Case{5, 4}, Case{12, 8}}) {
+        Make(c.tracks);
+        EXPECT_EQ(root->root.visibleStrips, c.visible) << c.tracks;
+        EXPECT_EQ(Area()->width, c.visible / 2 * kTrackWidth) << c.tracks;
+        EXPECT_EQ(FaderLeft(1), FaderLeft(0)) << c.tracks;
+        EXPECT_EQ(FaderLeft(2), FaderLeft(0) + kTrackWidth) << c.tracks;
+        DeleteProjectMixer(project, true);
+    }
+}
+
+TEST_F(ProjectMixerTest, AResizeCountsColumnsAndKeepsPairsEven)
+{
+    UseSkin(false);
+    Make(5);
+    ASSERT_EQ(root->root.visibleStrips, 4);
+    // Room for four columns: eight strips, limited to the five tracks, made even.
+    ResizeMixerToWindow(project, 107 + 4 * kTrackWidth, 320);
+    EXPECT_EQ(root->root.visibleStrips, 6);
+    EXPECT_EQ(Find(kMasterSection, -1)->left, 3 * kTrackWidth);
+    ResizeMixerToWindow(project, 107 + kTrackWidth + 10, 320);
+    EXPECT_EQ(root->root.visibleStrips, 2);
+    EXPECT_EQ(root->width, 107 + kTrackWidth + 10);
+}
+
+TEST_F(ProjectMixerTest, TheScrollBarAndButtonsMoveTheFirstStrip)
+{
+    Make(20);
+    ASSERT_EQ(root->root.visibleStrips, 8);
+    ScrollBar(1.0f);
+    EXPECT_EQ(root->root.firstVisibleStrip, 12);
+    EXPECT_FALSE(Shown(11));
+    EXPECT_TRUE(Shown(12));
+    EXPECT_EQ(FaderLeft(12), 20); // the first visible strip in the first column
+    struct Step {
+        float code;
+        int32_t first;
+    };
+    for (const Step s : {Step{16, 4}, Step{19, 5}, Step{18, 4}, Step{17, 12}, Step{20, 12}, Step{0.5f, 10}}) {
+        ScrollBar(s.code);
+        EXPECT_EQ(root->root.firstVisibleStrip, s.first) << s.code;
+    }
+    PressScroll(kScrollLeftButton);
+    EXPECT_EQ(root->root.firstVisibleStrip, 9);
+    PressScroll(kScrollRightButton);
+    PressScroll(kScrollRightButton);
+    EXPECT_EQ(root->root.firstVisibleStrip, 11);
+    EXPECT_EQ(FaderLeft(11), 20);
+    EXPECT_EQ(FaderLeft(18), 20 + 7 * kTrackWidth);
+    // A visible track stays; one behind the window becomes the last visible.
+    ScrollMixerToStrip(project, 14, kScrollByTrack);
+    EXPECT_EQ(root->root.firstVisibleStrip, 11);
+    ScrollMixerToStrip(project, 19, kScrollByTrack);
+    EXPECT_EQ(root->root.firstVisibleStrip, 12);
+}
+
+TEST_F(ProjectMixerTest, ShiftOnTheScrollButtonsChangesTheStripCountDownToFour)
+{
+    Make(20);
+    InjectKey(VK_SHIFT, true);
+    for (const int32_t expected : {6, 4, 4}) {
+        PressScroll(kScrollLeftButton);
+        EXPECT_EQ(root->root.visibleStrips, expected);
+        EXPECT_EQ(Area()->width, expected * kTrackWidth);
+        EXPECT_EQ(GetMixerState().rememberedStripCount, expected);
+    }
+    PressScroll(kScrollRightButton);
+    EXPECT_EQ(root->root.visibleStrips, 6);
+    EXPECT_EQ(Find(kMasterSection, -1)->left, 6 * kTrackWidth);
+    EXPECT_EQ(root->root.firstVisibleStrip, 0);
+}
+
+TEST_F(ProjectMixerTest, RebuildingReadsTheTracksWithoutCountingAChange)
+{
+    Make(3);
+    GetMixTrackPtr(project, 1)->mt_Volume = -32768; // silent
+    GetMixTrackPtr(project, 2)->mt_Flags |= kTrackMixMuted;
+    GetMixSettingsOf(project, 0)->flags |= MIX_MASTER_FADERS_LINKED;
+    project->pi_ChangeCount = 5;
+    MixerRebuildProject(project);
+    EXPECT_EQ(project->pi_ChangeCount, 5);
+    EXPECT_DOUBLE_EQ(Find(kVolumeFaderId, 1)->fader.values.value, 0.0);
+    EXPECT_DOUBLE_EQ(Find(kVolumeFaderId, 0)->fader.values.value, FaderDbToPosition(0));
+    EXPECT_EQ(Find(kMuteButtonId, 2)->stateValue, 1);
+    EXPECT_EQ(Find(kMuteButtonId, 1)->stateValue, 0);
+    EXPECT_EQ(Find(kMasterLinkButtonId, kNoTrack)->stateValue, 1);
+    EXPECT_FALSE(GetMixTrackPtr(project, 2)->mt_Flags & kTrackMixAudible);
+}
+
+TEST_F(ProjectMixerTest, LinkSettingsSurviveAddingAndRemovingATrack)
+{
+    Make(3);
+    SampleInfo* second = arrangement->tracks[1].get();
+    NSMSetLinkGroup(Find(kVolumeFaderId, 1), 7, kLinkInverted);
+    NSMSetLinkGroup(Find(kPanKnobId, 2), 9, 0);
+    // A track comes in at the top: the links go with their tracks.
+    MixerRefreshTracks(project);
+    EXPECT_EQ(Find(kVolumeFaderId, 0), nullptr);
+    auto added = std::make_unique<SampleInfo>();
+    NewList(&added->si_PlayListEntryList, &added->si_PlayListEntryCount);
+    added->si_Channels = 2;
+    AddHeadNode(&project->pi_SampleInfoList, added.get(), &project->pi_SampleInfoCount, 0);
+    ResetProjectMixSettings(project);
+    MixerLoadProjectSettings(project);
+    EXPECT_EQ(root->root.stripCount, 4);
+    EXPECT_EQ(second->si_TrackNumber, 2);
+    EXPECT_EQ(Find(kVolumeFaderId, 2)->linkGroup, 7);
+    EXPECT_EQ(Find(kVolumeFaderId, 2)->linkFlags, kLinkInverted);
+    EXPECT_EQ(Find(kPanKnobId, 3)->linkGroup, 9);
+    EXPECT_EQ(Find(kVolumeFaderId, 0)->linkGroup, 0);
+    EXPECT_EQ(Find(kVolumeFaderId, 1)->linkGroup, 0);
+    // And out again.
+    MixerRefreshTracks(project);
+    RemoveNode(added.get(), &project->pi_SampleInfoCount, 0);
+    MixerLoadProjectSettings(project);
+    EXPECT_EQ(root->root.stripCount, 3);
+    EXPECT_EQ(Find(kVolumeFaderId, 1)->linkGroup, 7);
+    EXPECT_EQ(Find(kPanKnobId, 2)->linkGroup, 9);
+}
+
+TEST_F(ProjectMixerTest, ASavedRecordOfAMissingControlIsSkippedOnRestore)
+{
+    Make(2);
+    NSMSetLinkGroup(Find(kVolumeFaderId, 0), 5, 0);
+    NSMSetLinkGroup(Find(kMuteButtonId, 0), 6, 0);
+    SampleInfo* first = arrangement->tracks[0].get();
+    SaveTrackLinks(project, first);
+    const TrackLinkBuffer& links = GetTrackStrip(project, first, false)->links;
+    int zeroRecords = 0, ended = 0;
+    for (const MixerLinkRecord& record : links) {
+        if (record.id == kLinkListEnd) {
+            ended = record.sequence;
+            break;
+        }
+        zeroRecords += record.id == 0;
+    }
+    EXPECT_GT(zeroRecords, 0);                 // the table's controls the strip lacks
+    EXPECT_EQ(ended, 58);                      // one record per instance of the track table
+    NSMFreeControl(Find(kMuteButtonId, 0));    // the strip loses a control
+    NSMSetLinkGroup(Find(kVolumeFaderId, 0), 0, 0);
+    RestoreTrackLinks(project, first);
+    EXPECT_EQ(Find(kVolumeFaderId, 0)->linkGroup, 5);
+    EXPECT_EQ(Find(kMuteButtonId, 0), nullptr);
+}
+
+TEST_F(ProjectMixerTest, ProjectLinksSurviveASkinReload)
+{
+    Make(12);
+    NSMSetLinkGroup(Find(kMasterAuxKnobId, kNoTrack, 1), 44, 0);
+    NSMSetLinkGroup(Find(kVolumeFaderId, 10), 3, 0);
+    SetMixerProject(project);
+    ReloadMixerSkin(kReloadKeepStrips);
+    root = GetProjectMixerRoot(project, kAnyMixerKey);
+    EXPECT_EQ(Find(kMasterAuxKnobId, kNoTrack, 1)->linkGroup, 44);
+    EXPECT_EQ(Find(kVolumeFaderId, 10)->linkGroup, 3);
+    EXPECT_EQ(root->root.visibleStrips, 8);
+}
+
+class MixerWindowOnProject : public ProjectMixerTest {
+protected:
+    void Open()
+    {
+        SetMixerProject(project);
+        OpenMixerWindow(project);
+        window = GetMixerWindow(nullptr);
+        ASSERT_NE(window, nullptr);
+        UpdateWindow(window);
+        PumpWindowMessages();
+    }
+    void Mouse(UINT message, int x, int y, WPARAM keys = 0) { SendMessage(window, message, keys, MAKELPARAM(x, y)); }
+    COLORREF ScreenAt(int x, int y)
+    {
+        POINT point{x, y};
+        ClientToScreen(window, &point);
+        return ComposeScreen().ColorAt(point.x, point.y) & 0xFFFFFF;
+    }
+    // The thumb's top row of a fader at its value (the skin's 39-pixel thumb).
+    static int ThumbTop(const NSMControl* fader)
+    {
+        const int thumb = fader->fader.geometry.thumbHeight;
+        return fader->top + static_cast<int>((fader->height - thumb) * (1 - fader->fader.values.value));
+    }
+    HWND window = nullptr;
+};
+
+TEST_F(MixerWindowOnProject, OpeningTwiceOpensAndClosesAndRemembersWhereItStood)
+{
+    Make(3);
+    Open();
+    EXPECT_TRUE(IsMixerOpen());
+    char title[100];
+    GetWindowText(window, title, sizeof title);
+    EXPECT_STREQ(title, "Mixer - Tones");
+    RECT rect;
+    GetClientRect(window, &rect);
+    EXPECT_EQ(rect.right, root->width);
+    SetWindowPos(window, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    OpenMixerWindow(project);
+    PumpWindowMessages();
+    EXPECT_FALSE(IsMixerOpen());
+    EXPECT_EQ(root->root.window, nullptr);
+    EXPECT_TRUE(GetProjectMixer(project)->placement.valid);
+    EXPECT_EQ(GetProjectMixer(project)->placement.visibleStripsPlusOne, 4);
+    Open();
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(rect.left, 30);
+    EXPECT_EQ(rect.top, 40);
+}
+
+TEST_F(MixerWindowOnProject, DeletingTheShownProjectClosesTheWindowAndForgetsIt)
+{
+    Make(3);
+    Open();
+    DeleteProjectMixer(project, true);
+    PumpWindowMessages();
+    EXPECT_FALSE(IsMixerOpen());
+    EXPECT_EQ(GetMixerProject(), nullptr);
+    EXPECT_TRUE(SaveSampleBase.Flags & kMixerWasOpenFlag);
+}
+
+TEST_F(MixerWindowOnProject, AFaderDraggedWithTheMouseSetsTheTrackAndItsThumbIsDrawnThere)
+{
+    Make(12);
+    Open();
+    NSMControl* fader = Find(kVolumeFaderId, 1);
+    const int x = fader->left + 10;
+    const int top = ThumbTop(fader);
+    const double range = fader->height - fader->fader.geometry.thumbHeight;
+    const int dy = static_cast<int>(std::lround((fader->fader.values.value - FaderDbToPosition(-6.0)) * range));
+    Mouse(WM_LBUTTONDOWN, x, top + 15, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, x, top + 15 + dy, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, x, top + 15 + dy);
+    UpdateWindow(window);
+    PumpWindowMessages();
+    const double shown = FaderPositionToDb(fader->fader.values.value);
+    EXPECT_NEAR(shown, -6.0, 0.5);
+    EXPECT_NEAR(VolumeWordToDb(GetMixTrackPtr(project, 1)->mt_Volume), shown, 0.1);
+    EXPECT_EQ(GetMixTrackPtr(project, 0)->mt_Volume, kVolumeUnity);
+    // The thumb's white row (19 below its top) where the value puts it, the
+    // unmoved neighbour's where 0 dB puts it.
+    EXPECT_EQ(ScreenAt(fader->left + 3, ThumbTop(fader) + 19), 0xFFFFFFu);
+    NSMControl* neighbour = Find(kVolumeFaderId, 0);
+    EXPECT_EQ(ScreenAt(neighbour->left + 3, ThumbTop(neighbour) + 19), 0xFFFFFFu);
+    EXPECT_NE(ScreenAt(fader->left + 3, ThumbTop(neighbour) + 19), 0xFFFFFFu);
+    SaveWindowScreenshot(window, "mixer-on-project");
+}
+
+TEST_F(MixerWindowOnProject, ShiftClickingMuteWithTheMouseMutesThatTrackAlone)
+{
+    Make(3);
+    Open();
+    GetMixTrackPtr(project, 0)->mt_Flags |= kTrackMixMuted;
+    NSMControl* mute = Find(kMuteButtonId, 2);
+    const int x = mute->left + 4, y = mute->top + 4;
+    InjectKey(VK_SHIFT, true);
+    Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON | MK_SHIFT);
+    Mouse(WM_LBUTTONUP, x, y, MK_SHIFT);
+    InjectKey(VK_SHIFT, false);
+    EXPECT_TRUE(GetMixTrackPtr(project, 2)->mt_Flags & kTrackMixMuted);
+    EXPECT_FALSE(GetMixTrackPtr(project, 0)->mt_Flags & kTrackMixMuted);
+}
+
+} // namespace
