@@ -94,13 +94,17 @@ void BuildStrips(ProjektInfo* project, NSMControl* root)
     });
 }
 
+// The root counts as being deleted meanwhile, so that nothing paints or
+// finds the strips half freed.
 void FreeStrips(NSMControl* root)
 {
     NSMControl* area = NSMFindControl(root, kStripAreaId, -1, -1);
     if (!area)
         return;
+    root->root.windowStyle |= kRootBeingDeleted;
     while (ListNode* node = RemoveHeadNode(&area->strips, &area->stripCount, 0))
         NSMFreeControl(static_cast<NSMControl*>(node));
+    root->root.windowStyle &= ~kRootBeingDeleted;
 }
 
 void ForgetWindow(NSMControl* root)
@@ -322,9 +326,7 @@ void MixerRefreshTracks(ProjektInfo* project)
         return;
     NSMControl* root = &mixer->root;
     ForEachTrack(project, [&](int32_t, SampleInfo* track) { SaveTrackLinks(project, track); });
-    root->root.windowStyle |= kRootBeingDeleted;
     FreeStrips(root);
-    root->root.windowStyle &= ~kRootBeingDeleted;
     root->root.stripCount = 0;
     // Hidden rows start again from their full height.
     for (const MixerStripRow* row = GetMixerStripRows(); row->name; ++row)

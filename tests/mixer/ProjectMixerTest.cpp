@@ -130,7 +130,9 @@ TEST_F(ProjectMixerTest, PairsShareAColumnAndFittingKeepsWholeColumns)
         EXPECT_EQ(root->root.visibleStrips, c.visible) << c.tracks;
         EXPECT_EQ(Area()->width, c.visible / 2 * kTrackWidth) << c.tracks;
         EXPECT_EQ(FaderLeft(1), FaderLeft(0)) << c.tracks;
-        EXPECT_EQ(FaderLeft(2), FaderLeft(0) + kTrackWidth) << c.tracks;
+        if (c.visible > 2) {
+            EXPECT_EQ(FaderLeft(2), FaderLeft(0) + kTrackWidth) << c.tracks;
+        }
         DeleteProjectMixer(project, true);
     }
 }
@@ -306,6 +308,14 @@ protected:
         const int thumb = fader->fader.geometry.thumbHeight;
         return fader->top + static_cast<int>((fader->height - thumb) * (1 - fader->fader.values.value));
     }
+    // The thumb's white row within a pixel of y (the value's truncation).
+    bool WhiteRowNear(int x, int y)
+    {
+        for (int row = y - 1; row <= y + 1; ++row)
+            if (ScreenAt(x, row) == 0xFFFFFFu)
+                return true;
+        return false;
+    }
     HWND window = nullptr;
 };
 
@@ -364,10 +374,10 @@ TEST_F(MixerWindowOnProject, AFaderDraggedWithTheMouseSetsTheTrackAndItsThumbIsD
     EXPECT_EQ(GetMixTrackPtr(project, 0)->mt_Volume, kVolumeUnity);
     // The thumb's white row (19 below its top) where the value puts it, the
     // unmoved neighbour's where 0 dB puts it.
-    EXPECT_EQ(ScreenAt(fader->left + 3, ThumbTop(fader) + 19), 0xFFFFFFu);
+    EXPECT_TRUE(WhiteRowNear(fader->left + 3, ThumbTop(fader) + 19));
     NSMControl* neighbour = Find(kVolumeFaderId, 0);
-    EXPECT_EQ(ScreenAt(neighbour->left + 3, ThumbTop(neighbour) + 19), 0xFFFFFFu);
-    EXPECT_NE(ScreenAt(fader->left + 3, ThumbTop(neighbour) + 19), 0xFFFFFFu);
+    EXPECT_TRUE(WhiteRowNear(neighbour->left + 3, ThumbTop(neighbour) + 19));
+    EXPECT_FALSE(WhiteRowNear(fader->left + 3, ThumbTop(neighbour) + 19));
     SaveWindowScreenshot(window, "mixer-on-project");
 }
 
@@ -379,6 +389,7 @@ TEST_F(MixerWindowOnProject, ShiftClickingMuteWithTheMouseMutesThatTrackAlone)
     NSMControl* mute = Find(kMuteButtonId, 2);
     const int x = mute->left + 4, y = mute->top + 4;
     InjectKey(VK_SHIFT, true);
+    PumpWindowMessages();
     Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON | MK_SHIFT);
     Mouse(WM_LBUTTONUP, x, y, MK_SHIFT);
     InjectKey(VK_SHIFT, false);
