@@ -69,8 +69,7 @@ void ChangeInitialStrips(ProjektInfo* project, NSMControl* root, int32_t change)
     }
     layout.initVisibleStrips = count;
     // Back to the full count first, so that fitting starts from the columns there are.
-    ShiftRightPart(root, Columns(count) - Columns(root->root.visibleStrips));
-    root->root.visibleStrips = count;
+    SetVisibleStripCount(root, count);
     FitVisibleStrips(project);
     LayOutMixerStrips(root);
     Redraw(root);
@@ -129,6 +128,12 @@ void InitScrollButton(NSMControl* button, int32_t id, int32_t instance, NSMValue
 }
 
 } // namespace
+
+void SetVisibleStripCount(NSMControl* root, int32_t count)
+{
+    ShiftRightPart(root, Columns(count) - Columns(root->root.visibleStrips));
+    root->root.visibleStrips = count;
+}
 
 void LayOutMixerStrips(NSMControl* root)
 {

@@ -18,6 +18,9 @@ void ResizeMixerToWindow(ProjektInfo* project, int32_t clientWidth, int32_t clie
 // The window sized to the root (width and height 0: the root's zoomed size);
 // with `anchor` it keeps its right and bottom edges where that stays on the screen.
 void FitMixerWindow(ProjektInfo* project, int32_t width, int32_t height, bool anchor);
+// Shows `count` strips: the strip area, the scroll bar and the root follow
+// the change of columns and the master and tail move with it.
+void SetVisibleStripCount(NSMControl* root, int32_t count);
 // The visible strips placed column by column after the scroll position or
 // the count changed.
 void LayOutMixerStrips(NSMControl* root);

@@ -1,5 +1,6 @@
 #include "mixer/MixerStrips.h"
 
+#include "mixer/MixerHeadControls.h"
 #include "mixer/MixerLayout.h"
 #include "mixer/MixerMasterControls.h"
 #include "mixer/MixerProjects.h"
@@ -32,6 +33,7 @@ struct DefaultBox {
 constexpr DefaultBox kButtonBox{0, 0, 16, 16};
 constexpr DefaultBox kFaderBox{20, 100, 24, 139};
 constexpr DefaultBox kKnobBox{17, 60, 32, 32};
+constexpr DefaultBox kAuxKnobBox{17, 20, 32, 32};
 constexpr DefaultBox kMeterBox{50, 100, 8, 100};
 
 NSMControl* Make(NSMControl* group, int32_t type, DefaultBox box, int32_t id, int32_t track, int32_t subIndex,
@@ -114,8 +116,8 @@ void BuildMixerHead(NSMControl* root)
     const MixerLayout& layout = GetMixerLayout();
     NSMControl* head = MakeSection(root, kControlSectionGroup, kHeadSection, 0, layout.headWidth, layout.mixerHeight);
     SetSectionBackground(head, "ms_left1.bmp", "ms_left.bmp");
-    MakeButton(head, kShowAuxFxButtonId, kNoTrack, 0, kRowMain);
-    MakeButton(head, kShowTracksButtonId, kNoTrack, 0, kRowMain);
+    SetupShowAuxFxButton(MakeButton(head, kShowAuxFxButtonId, kNoTrack, 0, kRowMain));
+    SetupShowTracksButton(MakeButton(head, kShowTracksButtonId, kNoTrack, 0, kRowMain));
     for (const int32_t id : {kOsciButtonId, kLoadSetupButtonId, kSaveSetupButtonId, kHelpButtonId})
         MakeButton(head, id, kNoTrack, 0, kRowMain, id == kOsciButtonId ? 0 : kButtonMomentary);
 }
@@ -143,11 +145,11 @@ void BuildTrackStrip(NSMControl* root, NSMControl* strip, int32_t track)
     strip->bitmaps[0] = area->bitmaps[0];
 
     for (int32_t channel = 0; channel < 2; ++channel)
-        Make(strip, kControlMeter, kMeterBox, kTrackPeakmeterId, track, channel, kRowMain);
+        SetupPeakResetControl(Make(strip, kControlMeter, kMeterBox, kTrackPeakmeterId, track, channel, kRowMain));
     if (layout.optionsB & kLayoutHasClipButton)
-        MakeButton(strip, kClipButtonId, track, 0, kRowMain);
+        SetupClipButton(MakeButton(strip, kClipButtonId, track, 0, kRowMain));
     if (layout.optionsB & kLayoutHasPeakmeterType)
-        MakeButton(strip, kPeakmeterTypeButtonId, track, 0, kRowMain);
+        SetupPeakResetControl(MakeButton(strip, kPeakmeterTypeButtonId, track, 0, kRowMain));
     NSMControl* fader = Make(strip, kControlFader, kFaderBox, kVolumeFaderId, track, 0, kRowMain);
     SetupVolumeFader(fader);
     NSMSetValueBox(fader, -25, 0, 25, kValueFieldColour);
@@ -155,7 +157,7 @@ void BuildTrackStrip(NSMControl* root, NSMControl* strip, int32_t track)
     SetupPanKnob(pan);
     NSMSetValueBox(pan, 35, 0, 19, kValueFieldColour);
     for (int32_t send = 0; send < std::max(1, layout.visibleAuxes); ++send) {
-        NSMControl* aux = Make(strip, kControlKnob, kKnobBox, kAuxKnobId, track, send, kRowFx);
+        NSMControl* aux = Make(strip, kControlKnob, kAuxKnobBox, kAuxKnobId, track, send, kRowFx);
         SetupAuxKnob(aux);
         NSMSetValueBox(aux, 35, 0, 19, kValueFieldColour);
     }
@@ -193,7 +195,7 @@ void BuildMixerMaster(NSMControl* root)
         NSMSetValueBox(fader, i == 0 ? -25 : 10, 0, 25, kValueFieldColour);
     }
     for (int32_t channel = 0; channel < 2; ++channel)
-        Make(master, kControlMeter, kMeterBox, kMasterPeakmeterId, kNoTrack, channel, kRowMain);
+        SetupPeakResetControl(Make(master, kControlMeter, kMeterBox, kMasterPeakmeterId, kNoTrack, channel, kRowMain));
     for (int32_t channel = 0; channel < 2; ++channel)
         Make(master, kControlPicture, kButtonBox, kPeakDisplayId, kNoTrack, channel, kRowMain);
     MakeButton(master, kMasterDirxButtonId, kNoTrack, 0, kRowMain, 0, centredSmall);

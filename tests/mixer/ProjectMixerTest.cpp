@@ -7,7 +7,9 @@
 #include "tests/support/WindowScreenshot.h"
 
 #include "mixer/MixerFaderCurve.h"
+#include "mixer/MixerHeadControls.h"
 #include "mixer/MixerLayout.h"
+#include "mixer/MixerMeters.h"
 #include "mixer/MixerMasterControls.h"
 #include "mixer/MixerProjects.h"
 #include "mixer/MixerScrolling.h"
@@ -72,6 +74,7 @@ protected:
         arrangement = std::make_unique<ToneArrangement>(tracks, 48000, 48000);
         project = &arrangement->project;
         std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "Tones");
+        project->pi_MixAllTracks = 1; // as a made project
         root = CreateProjectMixer(project, kAnyMixerKey);
         EXPECT_NE(root, nullptr);
         return project;
@@ -282,6 +285,76 @@ TEST_F(ProjectMixerTest, ProjectLinksSurviveASkinReload)
     EXPECT_EQ(Find(kMasterAuxKnobId, kNoTrack, 1)->linkGroup, 44);
     EXPECT_EQ(Find(kVolumeFaderId, 10)->linkGroup, 3);
     EXPECT_EQ(root->root.visibleStrips, 8);
+}
+
+TEST_F(ProjectMixerTest, HidingTheTracksFromTheHeadAndShowingThemAgainRestoresTheStrips)
+{
+    Make(12);
+    NSMControl* button = Find(kShowTracksButtonId, -1);
+    const int32_t masterLeft = Find(kMasterSection, -1)->left;
+    button->onValue(button, project, kNoTrack, 0, 0.0f);
+    EXPECT_EQ(root->root.visibleStrips, 0);
+    EXPECT_EQ(Find(kMasterSection, -1)->left, masterLeft - 8 * kTrackWidth);
+    EXPECT_FALSE(Shown(0));
+    button->onValue(button, project, kNoTrack, 0, 1.0f);
+    EXPECT_EQ(root->root.visibleStrips, 8);
+    EXPECT_EQ(Find(kMasterSection, -1)->left, masterLeft);
+    EXPECT_TRUE(Shown(7));
+    EXPECT_FALSE(Shown(8));
+}
+
+TEST_F(ProjectMixerTest, TheMeterControlsShowTheMetersAndTheirResets)
+{
+    Make(2);
+    FeedTrackLevels(project, 0, 32767, 32767);
+    FeedTrackLevels(project, 1, 20000, 32766);
+    FeedTrackLevels(project, kMasterMeterTrack, 16384, 8192);
+    UpdateMeterDisplays(project);
+    NSMControl* full = Find(kTrackPeakmeterId, 0, 0);
+    NSMControl* quieter = Find(kTrackPeakmeterId, 1, 0);
+    // Full scale lights segments 0 to 29 after one fall to 29490.
+    EXPECT_DOUBLE_EQ(full->meter.level, HighestLitSegment(GetTrackMeter(project, 0, 0)) / 37.0);
+    EXPECT_GT(full->meter.level, quieter->meter.level);
+    EXPECT_TRUE(full->meter.bits & kMeterClipMarked);
+    EXPECT_FALSE(Find(kTrackPeakmeterId, 1, 1)->meter.bits & kMeterClipMarked);
+    EXPECT_STREQ(Find(kPeakDisplayId, kNoTrack, 0)->text, "-6.0");
+    EXPECT_STREQ(Find(kPeakDisplayId, kNoTrack, 1)->text, "-12");
+    // The held value stays while the level falls.
+    const double held = full->meter.peak;
+    for (int i = 0; i < 5; ++i)
+        UpdateMeterDisplays(project);
+    EXPECT_LT(full->meter.level, held);
+    EXPECT_DOUBLE_EQ(full->meter.peak, held);
+    // A press on a meter resets them all, with the clip marks.
+    full->onPress(full, project, 0, 0, 0.0f);
+    EXPECT_EQ(full->meter.peak, 0.0);
+    EXPECT_FALSE(full->meter.bits & kMeterClipMarked);
+    EXPECT_STREQ(Find(kPeakDisplayId, kNoTrack, 0)->text, "");
+    EXPECT_EQ(GetHeldMasterPeak(project, 0), kNoHeldPeak);
+}
+
+TEST_F(ProjectMixerTest, MeteredTracksFollowSoloAndRecording)
+{
+    struct Case {
+        uint32_t flags;
+        bool recording, solo, metered;
+    };
+    for (const Case c : {Case{0, false, false, true}, Case{SI_TRACK_ARMED, false, false, true},
+                         Case{SI_TRACK_ARMED, false, true, false}, Case{SI_TRACK_SHOWS_INPUT, false, true, false},
+                         Case{0, false, true, true}, Case{0, true, false, false}, Case{SI_TRACK_ARMED, true, false, true},
+                         Case{SI_TRACK_SHOWS_INPUT, true, true, true}}) {
+        SampleInfo track{};
+        track.si_Flags = c.flags;
+        EXPECT_EQ(IsTrackMetered(&track, c.recording, c.solo), c.metered) << c.flags << c.recording << c.solo;
+    }
+    // A soloed project leaves its armed track's meters unfed.
+    Make(2);
+    arrangement->tracks[0]->si_Flags |= SI_TRACK_SOLO;
+    arrangement->tracks[1]->si_Flags |= SI_TRACK_ARMED;
+    FeedTrackLevels(project, 0, 20000, 20000);
+    FeedTrackLevels(project, 1, 20000, 20000);
+    EXPECT_EQ(GetTrackMeter(project, 0, 0)->level, 20000);
+    EXPECT_EQ(GetTrackMeter(project, 1, 0)->level, 0);
 }
 
 class MixerWindowOnProject : public ProjectMixerTest {
