@@ -16,6 +16,7 @@
 #include "mixer/MixerStartup.h"
 #include "mixer/MixerStrips.h"
 #include "mixer/MixerTrackControls.h"
+#include "mixer/MixerValueEntry.h"
 #include "mixer/MixerWindowEntry.h"
 #include "mixer/NSMPlacement.h"
 #include "mixer/NSMValue.h"
@@ -468,6 +469,45 @@ TEST_F(MixerWindowOnProject, ShiftClickingMuteWithTheMouseMutesThatTrackAlone)
     InjectKey(VK_SHIFT, false);
     EXPECT_TRUE(GetMixTrackPtr(project, 2)->mt_Flags & kTrackMixMuted);
     EXPECT_FALSE(GetMixTrackPtr(project, 0)->mt_Flags & kTrackMixMuted);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MixerWindowOnProject, ValuesTypedIntoAFaderFieldOpenedByADoubleClick)
+{
+    Make(3);
+    Open();
+    NSMControl* fader = Find(kVolumeFaderId, 2);
+    // Inside the strip and the field left of the fader.
+    const int x = fader->left - 10, y = fader->top + 5;
+    struct Case {
+        const char* typed;
+        WPARAM key; // 0: the focus goes elsewhere
+        double dB;
+    };
+    for (const Case c : {Case{"-3", VK_RETURN, -3.0}, Case{"12", VK_RETURN, 6.0}, Case{"-20", VK_ESCAPE, 6.0},
+                         Case{"-20", 0, 6.0}, Case{"-3", VK_RETURN, -3.0}}) {
+        Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, x, y);
+        Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, x, y);
+        HWND edit = root->root.entryWindow;
+        ASSERT_NE(edit, nullptr) << c.typed;
+        PumpWindowMessages();
+        ASSERT_NE(GetMixerState().fonts[root->root.fontSlots[3]], nullptr);
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessage(edit, WM_GETFONT, 0, 0)),
+                  GetMixerState().fonts[root->root.fontSlots[3]]);
+        SetWindowText(edit, c.typed);
+        if (c.key)
+            SendMessage(edit, WM_KEYDOWN, c.key, 0);
+        else
+            SetFocus(window);
+        PumpWindowMessages();
+        EXPECT_EQ(root->root.entryWindow, nullptr) << c.typed;
+        EXPECT_NEAR(VolumeWordToDb(GetMixTrackPtr(project, 2)->mt_Volume), c.dB, 0.05) << c.typed;
+    }
 }
 
 } // namespace
