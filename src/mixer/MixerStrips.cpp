@@ -183,7 +183,7 @@ void BuildMixerMaster(NSMControl* root)
     constexpr uint32_t centredSmall = kStyleLabelCentred | kStyleSmallFont;
     for (int32_t bus = 0; bus < 2; ++bus) {
         SetupMasterAuxKnob(Make(master, kControlKnob, kKnobBox, kMasterAuxKnobId, kNoTrack, bus, kRowFx));
-        MakeButton(master, kMasterAuxDirxButtonId, kNoTrack, bus, kRowFx, 0, centredSmall);
+        SetupMasterAuxChainButton(MakeButton(master, kMasterAuxDirxButtonId, kNoTrack, bus, kRowFx, 0, centredSmall));
         MakeButton(master, kMasterAuxDirxSelButtonId, kNoTrack, bus, kRowFx, kButtonMomentary);
     }
     MakeButton(master, kAudioFxPageId, kNoTrack, 0, kRowFx, kButtonMomentary);
@@ -275,6 +275,9 @@ void MixerRefreshStates(ProjektInfo* project)
     }
     SetIfPresent(root, kMasterLinkButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_FADERS_LINKED) ? 1.0 : 0.0);
     SetIfPresent(root, kMasterDirxButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_PLUGINS_ON) ? 1.0 : 0.0);
+    for (int bus = 0; bus < 2; ++bus)
+        SetIfPresent(root, kMasterAuxDirxButtonId, kNoTrack, bus,
+                     (settings->flags & (bus == 0 ? MIX_RETURN0_ON : MIX_RETURN1_ON)) ? 1.0 : 0.0);
 }
 
 void MixerRebuildProject(ProjektInfo* project)

@@ -19,6 +19,7 @@
 #include "mixer/MixerValueEntry.h"
 #include "mixer/MixerWindowEntry.h"
 #include "mixer/NSMPlacement.h"
+#include "model/Curves.h"
 #include "mixer/NSMValue.h"
 #include "mixer/ProjectMixer.h"
 
@@ -356,6 +357,55 @@ TEST_F(ProjectMixerTest, MeteredTracksFollowSoloAndRecording)
     FeedTrackLevels(project, 1, 20000, 20000);
     EXPECT_EQ(GetTrackMeter(project, 0, 0)->level, 20000);
     EXPECT_EQ(GetTrackMeter(project, 1, 0)->level, 0);
+}
+
+TEST_F(ProjectMixerTest, TheArrangerAsksForTheLinkGroupOfAStripControl)
+{
+    Make(3);
+    NSMSetLinkGroup(Find(kMuteButtonId, 1), 12, kLinkInverted);
+    NSMSetLinkGroup(Find(kMuteButtonId, 2), 13, 0x10);
+    bool inverted = false;
+    EXPECT_EQ(GetStripControlLink(project, 1, kMuteButtonId, false, &inverted), 12);
+    EXPECT_TRUE(inverted);
+    EXPECT_EQ(GetStripControlLink(project, 2, kMuteButtonId, false, &inverted), -1);
+    EXPECT_FALSE(inverted);
+    EXPECT_EQ(GetStripControlLink(project, 2, kMuteButtonId, true, nullptr), 13);
+    EXPECT_EQ(GetStripControlLink(project, 0, kMuteButtonId, false, nullptr), 0);
+    EXPECT_EQ(GetStripControlLink(project, 7, kMuteButtonId, false, &inverted), 0);
+}
+
+TEST_F(ProjectMixerTest, AnAuxBusInUseSwitchesItsReturnOnAndAnUnusedOneOff)
+{
+    Make(2);
+    PlayListEntry* object = arrangement->AddTone(1, 0, 4800, 440.0);
+    NewList(&object->ple_RubberList, &object->ple_RubberCount);
+    MixSettings* settings = GetMixSettingsOf(project, 0);
+    ASSERT_EQ(settings->returnLevel[1], 1.0f);
+    settings->flags &= ~MIX_RETURN1_ON;
+    NSMControl* send = Find(kAuxKnobId, 0, 1);
+    NSMSetValue(send, 0.5, kNotifyValue);
+    EXPECT_TRUE(settings->flags & MIX_RETURN1_ON);
+    EXPECT_EQ(Find(kMasterAuxDirxButtonId, kNoTrack, 1)->stateValue, 1);
+    NSMSetValue(send, 0.0, kNotifyValue);
+    EXPECT_FALSE(settings->flags & MIX_RETURN1_ON);
+    // An object's aux curve uses the bus too, while its return is up.
+    RubberSetActive(object, 5);
+    MixerCheckAuxReturns(project, root);
+    EXPECT_TRUE(settings->flags & MIX_RETURN1_ON);
+    NSMSetValue(Find(kMasterAuxKnobId, kNoTrack, 1), 0.0, kNotifyValue);
+    EXPECT_FALSE(settings->flags & MIX_RETURN1_ON);
+    FreeAllRubberCurves(object);
+}
+
+TEST_F(ProjectMixerTest, EqualizerKnobsAStripHoldsShowTheTrackBands)
+{
+    Make(1);
+    NSMControl* strip = &GetTrackStrip(project, arrangement->tracks[0].get(), false)->strip;
+    NSMControl* knob = NSMCreateControl(strip, kControlKnob, 0, 0, 20, 20);
+    NSMSetControlId(knob, kEqKnobId, 0, 1);
+    GetMixTrackPtr(project, 0)->mt_Bands[1].gain = 10.0f;
+    MixerRebuildProject(project);
+    EXPECT_DOUBLE_EQ(knob->fader.values.value, 0.75);
 }
 
 class MixerWindowOnProject : public ProjectMixerTest {
