@@ -5,6 +5,7 @@
 #include "mixer/MixerMasterControls.h"
 #include "mixer/MixerProjects.h"
 #include "mixer/MixerScrolling.h"
+#include "mixer/MixerTrackChain.h"
 #include "mixer/MixerTrackControls.h"
 #include "mixer/NSMControl.h"
 #include "mixer/NSMPlacement.h"
@@ -161,8 +162,8 @@ void BuildTrackStrip(NSMControl* root, NSMControl* strip, int32_t track)
         SetupAuxKnob(aux);
         NSMSetValueBox(aux, 35, 0, 19, kValueFieldColour);
     }
-    MakeButton(strip, kDirxButtonId, track, 0, kRowFx, 0, kStyleLabelCentred | kStyleSmallFont);
-    MakeButton(strip, kDirxSelButtonId, track, 0, kRowFx, kButtonMomentary);
+    SetupDirxButton(MakeButton(strip, kDirxButtonId, track, 0, kRowFx, 0, kStyleLabelCentred | kStyleSmallFont));
+    SetupDirxSelButton(MakeButton(strip, kDirxSelButtonId, track, 0, kRowFx, kButtonMomentary));
     SetupMuteButton(MakeButton(strip, kMuteButtonId, track, 0, kRowMain));
     SetupSoloButton(MakeButton(strip, kSoloButtonId, track, 0, kRowMain));
     NSMControl* info = MakeButton(strip, kTrackInfoButtonId, track, 0, kRowMain, kButtonMomentary);
@@ -272,6 +273,7 @@ void MixerRefreshStates(ProjektInfo* project)
     for (int32_t i = 0; GetArrangementTrack(project, i); ++i) {
         MixerUpdateTrack(project, i, kAnyMixerKey, kUpdateLinkButton);
         MixerUpdateTrackControls(project, i, root);
+        MixerUpdateTrackInfo(project, i, root);
     }
     SetIfPresent(root, kMasterLinkButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_FADERS_LINKED) ? 1.0 : 0.0);
     SetIfPresent(root, kMasterDirxButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_PLUGINS_ON) ? 1.0 : 0.0);

@@ -15,10 +15,12 @@
 #include "mixer/MixerScrolling.h"
 #include "mixer/MixerStartup.h"
 #include "mixer/MixerStrips.h"
+#include "mixer/MixerTrackChain.h"
 #include "mixer/MixerTrackControls.h"
 #include "mixer/MixerValueEntry.h"
 #include "mixer/MixerWindowEntry.h"
 #include "mixer/NSMPlacement.h"
+#include "audio/FilterGraph.h"
 #include "model/Curves.h"
 #include "mixer/NSMValue.h"
 #include "mixer/ProjectMixer.h"
@@ -406,6 +408,26 @@ TEST_F(ProjectMixerTest, EqualizerKnobsAStripHoldsShowTheTrackBands)
     GetMixTrackPtr(project, 0)->mt_Bands[1].gain = 10.0f;
     MixerRebuildProject(project);
     EXPECT_DOUBLE_EQ(knob->fader.values.value, 0.75);
+}
+
+TEST_F(ProjectMixerTest, TheDirxButtonSwitchesTheTrackChainOnlyWhenThereIsOne)
+{
+    Make(2);
+    NSMControl* dirx = Find(kDirxButtonId, 0);
+    MixTrack* mix = GetMixTrackPtr(project, 0);
+    EXPECT_STREQ(dirx->text, "nessun effetto");
+    mix->mt_Flags |= MIX_TRACK_PLUGINS_ON;
+    NSMSetValue(dirx, 1.0, kNotifyValue);
+    EXPECT_FALSE(mix->mt_Flags & MIX_TRACK_PLUGINS_ON); // nothing to switch on
+    EXPECT_EQ(dirx->stateValue, 0);
+    FilterGraph chain(project, 0, GRAF_KIND_TRACK);
+    mix->mt_Chain = &chain;
+    NSMSetValue(dirx, 1.0, kNotifyValue);
+    EXPECT_TRUE(mix->mt_Flags & MIX_TRACK_PLUGINS_ON);
+    NSMSetValue(dirx, 0.0, kNotifyValue);
+    EXPECT_FALSE(mix->mt_Flags & MIX_TRACK_PLUGINS_ON);
+    EXPECT_STREQ(dirx->text, "nessun effetto"); // an empty chain names nothing
+    mix->mt_Chain = nullptr;
 }
 
 class MixerWindowOnProject : public ProjectMixerTest {
