@@ -158,6 +158,18 @@ TEST_F(ProjectMixerTest, AResizeCountsColumnsAndKeepsPairsEven)
     EXPECT_EQ(root->width, 107 + kTrackWidth + 10);
 }
 
+TEST_F(ProjectMixerTest, PairsScrollByWholeColumnsUpToTheLastPair)
+{
+    UseSkin(false);
+    Make(5);
+    ASSERT_EQ(root->root.visibleStrips, 4);
+    ScrollMixerToStrip(project, 3, false);
+    EXPECT_EQ(root->root.firstVisibleStrip, 2); // the limit 1 raised to the pair's start
+    EXPECT_TRUE(Shown(4));
+    EXPECT_FALSE(Shown(1));
+    EXPECT_EQ(FaderLeft(2), FaderLeft(3));
+}
+
 TEST_F(ProjectMixerTest, TheScrollBarAndButtonsMoveTheFirstStrip)
 {
     Make(20);
@@ -249,6 +261,7 @@ TEST_F(ProjectMixerTest, LinkSettingsSurviveAddingAndRemovingATrack)
     RemoveNode(added.get(), &project->pi_SampleInfoCount, 0);
     MixerLoadProjectSettings(project);
     EXPECT_EQ(root->root.stripCount, 3);
+    EXPECT_EQ(GetTrackStrip(project, added.get(), false), nullptr); // its strip went with it
     EXPECT_EQ(Find(kVolumeFaderId, 1)->linkGroup, 7);
     EXPECT_EQ(Find(kPanKnobId, 2)->linkGroup, 9);
 }
@@ -305,6 +318,11 @@ TEST_F(ProjectMixerTest, HidingTheTracksFromTheHeadAndShowingThemAgainRestoresTh
     EXPECT_EQ(Find(kMasterSection, -1)->left, masterLeft);
     EXPECT_TRUE(Shown(7));
     EXPECT_FALSE(Shown(8));
+    // The count chosen before hiding comes back.
+    SetVisibleStripCount(root, 6);
+    button->onValue(button, project, kNoTrack, 0, 0.0f);
+    button->onValue(button, project, kNoTrack, 0, 1.0f);
+    EXPECT_EQ(root->root.visibleStrips, 6);
 }
 
 TEST_F(ProjectMixerTest, TheMeterControlsShowTheMetersAndTheirResets)
