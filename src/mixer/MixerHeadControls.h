@@ -7,7 +7,7 @@
 struct NSMControl;
 
 constexpr uint32_t kRootFxHidden = 0x1; // the root's row flag while the effects row is folded
-constexpr int32_t kMaxShownStrips = 8;   // shown again when none were remembered
+constexpr int32_t kMaxShownStrips = 8;  // shown again when none were remembered
 
 void SetupShowAuxFxButton(NSMControl* button);
 void SetupShowTracksButton(NSMControl* button);

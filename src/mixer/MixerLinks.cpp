@@ -12,8 +12,8 @@ MixerLinkRecord RecordOf(int32_t sequence, const NSMControl* control, int32_t id
 {
     if (!control)
         return MixerLinkRecord{sequence, 0, instance, 0, 0, 0, {0, 0}};
-    return MixerLinkRecord{sequence, id, instance, control->linkGroup, static_cast<int32_t>(control->linkFlags), 0,
-                           {0, 0}};
+    return MixerLinkRecord{sequence, id,    instance, control->linkGroup, static_cast<int32_t>(control->linkFlags),
+                           0,        {0, 0}};
 }
 
 // Writes one record per instance of the table's controls that `keep` takes,

@@ -115,10 +115,7 @@ void ShowOnControl(const LedMeter& meter, NSMControl* control, bool recording)
 
 // The mixer's controls are shown at the full scale only; smaller, the
 // window is drawn through its meters straight.
-bool ShownOnControls(const NSMControl* root)
-{
-    return root->root.zoomMode != 3 || root->root.zoomY > 0.99;
-}
+bool ShownOnControls(const NSMControl* root) { return root->root.zoomMode != 3 || root->root.zoomY > 0.99; }
 
 void ShowHeldPeaks(ProjektInfo* project, NSMControl* root)
 {

@@ -37,8 +37,7 @@ constexpr DefaultBox kKnobBox{17, 60, 32, 32};
 constexpr DefaultBox kAuxKnobBox{17, 20, 32, 32};
 constexpr DefaultBox kMeterBox{50, 100, 8, 100};
 
-NSMControl* Make(NSMControl* group, int32_t type, DefaultBox box, int32_t id, int32_t track, int32_t subIndex,
-                 int row)
+NSMControl* Make(NSMControl* group, int32_t type, DefaultBox box, int32_t id, int32_t track, int32_t subIndex, int row)
 {
     NSMControl* control = NSMCreateControl(group, type, box.x, box.y, box.width, box.height);
     NSMSetControlId(control, id, track, subIndex);
@@ -48,8 +47,8 @@ NSMControl* Make(NSMControl* group, int32_t type, DefaultBox box, int32_t id, in
     return control;
 }
 
-NSMControl* MakeButton(NSMControl* group, int32_t id, int32_t track, int32_t subIndex, int row,
-                       uint32_t behaviour = 0, uint32_t style = 0)
+NSMControl* MakeButton(NSMControl* group, int32_t id, int32_t track, int32_t subIndex, int row, uint32_t behaviour = 0,
+                       uint32_t style = 0)
 {
     NSMControl* button = Make(group, kControlButton, kButtonBox, id, track, subIndex, row);
     button->button.behaviour |= behaviour;

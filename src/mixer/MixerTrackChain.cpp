@@ -41,8 +41,8 @@ void OpenEffectMenu(ProjektInfo* project, int32_t track, NSMControl* at)
     if (root->root.window)
         ClientToScreen(root->root.window, &point);
     const uint32_t picked = ShowPluginMenu(root->root.window, project, point.x, point.y,
-                                           reinterpret_cast<FilterGraph**>(&mix->mt_Chain), 0, GRAF_KIND_TRACK,
-                                           nullptr, 0);
+                                           reinterpret_cast<FilterGraph**>(&mix->mt_Chain), 0, GRAF_KIND_TRACK, nullptr,
+                                           0);
     if (picked)
         OnPluginMenuCommand(project, picked);
     MixerUpdateTrackInfo(project, track, root);

@@ -208,7 +208,8 @@ void SetTrackMixBit(ProjektInfo* project, int32_t track, uint32_t bit, bool on, 
         mix->mt_Flags = on ? mix->mt_Flags | bit : mix->mt_Flags & ~bit;
     MixerRefreshAudibleStates(project);
     if (NSMControl* root = GetProjectMixerRoot(project, kAnyMixerKey))
-        ForEachMixTrack(project, [&](int32_t i, SampleInfo*, MixTrack*) { MixerUpdateTrackControls(project, i, root); });
+        ForEachMixTrack(project,
+                        [&](int32_t i, SampleInfo*, MixTrack*) { MixerUpdateTrackControls(project, i, root); });
     if (undo)
         CreateUndoProjekt(project);
     GetViewServices().DrawTrackInViews(project, track);

@@ -286,7 +286,8 @@ void DeleteProjectMixer(ProjektInfo* project, bool clearShown)
     NSMControl* root = &mixer->root;
     if (GetMixerProject() == project || Projects().size() == 1) {
         const bool open = state.window != nullptr;
-        SaveSampleBase.Flags = open ? SaveSampleBase.Flags | kMixerWasOpenFlag : SaveSampleBase.Flags & ~kMixerWasOpenFlag;
+        SaveSampleBase.Flags = open ? SaveSampleBase.Flags | kMixerWasOpenFlag
+                                    : SaveSampleBase.Flags & ~kMixerWasOpenFlag;
         if (open)
             CloseWindow(state.window);
     }

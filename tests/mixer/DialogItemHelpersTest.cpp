@@ -83,7 +83,7 @@ TEST_F(DialogItems, TheListItemUnderTheMessagePositionIsFound)
     struct Case {
         int dialogX;
         int items;
-        int row;     // the row whose middle is pointed at, -1 below the last
+        int row; // the row whose middle is pointed at, -1 below the last
         int expected;
     };
     for (const Case c : {Case{100, 5, 2, 2}, Case{-250, 5, 3, 3}, Case{100, 2, -1, -1}, Case{100, 5, 0, 0}}) {

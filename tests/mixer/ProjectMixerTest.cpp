@@ -282,9 +282,9 @@ TEST_F(ProjectMixerTest, ASavedRecordOfAMissingControlIsSkippedOnRestore)
         }
         zeroRecords += record.id == 0;
     }
-    EXPECT_GT(zeroRecords, 0);                 // the table's controls the strip lacks
-    EXPECT_EQ(ended, 58);                      // one record per instance of the track table
-    NSMFreeControl(Find(kMuteButtonId, 0));    // the strip loses a control
+    EXPECT_GT(zeroRecords, 0);              // the table's controls the strip lacks
+    EXPECT_EQ(ended, 58);                   // one record per instance of the track table
+    NSMFreeControl(Find(kMuteButtonId, 0)); // the strip loses a control
     NSMSetLinkGroup(Find(kVolumeFaderId, 0), 0, 0);
     RestoreTrackLinks(project, first);
     EXPECT_EQ(Find(kVolumeFaderId, 0)->linkGroup, 5);
@@ -363,8 +363,8 @@ TEST_F(ProjectMixerTest, MeteredTracksFollowSoloAndRecording)
     };
     for (const Case c : {Case{0, false, false, true}, Case{SI_TRACK_ARMED, false, false, true},
                          Case{SI_TRACK_ARMED, false, true, false}, Case{SI_TRACK_SHOWS_INPUT, false, true, false},
-                         Case{0, false, true, true}, Case{0, true, false, false}, Case{SI_TRACK_ARMED, true, false, true},
-                         Case{SI_TRACK_SHOWS_INPUT, true, true, true}}) {
+                         Case{0, false, true, true}, Case{0, true, false, false},
+                         Case{SI_TRACK_ARMED, true, false, true}, Case{SI_TRACK_SHOWS_INPUT, true, true, true}}) {
         SampleInfo track{};
         track.si_Flags = c.flags;
         EXPECT_EQ(IsTrackMetered(&track, c.recording, c.solo), c.metered) << c.flags << c.recording << c.solo;
