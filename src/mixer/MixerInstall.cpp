@@ -27,8 +27,8 @@ void InstallMixerServices()
     services.MixerLoadProjectSettings = &MixerLoadProjectSettings;
     services.OpenMixerWindow = &OpenMixerWindow;
     services.MixerSetProject = &MakeProjectMixerCurrent;
-    services.RebuildMixer = &MixerRebuildProject;
-    services.RefreshMixer = &MixerRebuildProject;
+    services.RebuildMixer = &RebuildProjectMixer;
+    services.RefreshMixer = &RebuildProjectMixer;
 }
 
 void RemoveMixerServices()

@@ -362,6 +362,24 @@ void MixerLoadProjectSettings(ProjektInfo* project)
     FitMixerWindow(project, 0, 0, false);
 }
 
+void RebuildProjectMixer(ProjektInfo* project)
+{
+    ProjectMixer* mixer = GetProjectMixer(project);
+    if (!mixer)
+        return;
+    bool matching = mixer->root.root.stripCount == project->pi_SampleInfoCount;
+    ForEachTrack(project, [&](int32_t i, SampleInfo* track) {
+        const TrackStrip* kept = GetTrackStrip(project, track, false);
+        matching = matching && kept && kept->strip.type == kControlTrackStrip && kept->strip.track == i;
+    });
+    if (!matching) {
+        MixerRefreshTracks(project);
+        MixerLoadProjectSettings(project);
+        return;
+    }
+    MixerRebuildProject(project);
+}
+
 void OpenMixerWindow(ProjektInfo* project)
 {
     MixerState& state = GetMixerState();

@@ -77,6 +77,9 @@ void ApplyMixerSkin(ProjektInfo* project, SampleInfo* track, int32_t key);
 void MixerRefreshTracks(ProjektInfo* project);
 // After they changed: a strip per track again, values, links and layout.
 void MixerLoadProjectSettings(ProjektInfo* project);
+// The values again from the project; tracks that came or went without the
+// two calls above (a project read from its file) get their strips first.
+void RebuildProjectMixer(ProjektInfo* project);
 // Opens the window on the project, or closes it when it is open.
 void OpenMixerWindow(ProjektInfo* project);
 // 1 when the project's window was asked to close.

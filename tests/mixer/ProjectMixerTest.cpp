@@ -266,6 +266,22 @@ TEST_F(ProjectMixerTest, LinkSettingsSurviveAddingAndRemovingATrack)
     EXPECT_EQ(Find(kPanKnobId, 2)->linkGroup, 9);
 }
 
+TEST_F(ProjectMixerTest, ARebuildAfterTracksCameWithoutNoticeBuildsTheirStrips)
+{
+    Make(2);
+    auto added = std::make_unique<SampleInfo>();
+    NewList(&added->si_PlayListEntryList, &added->si_PlayListEntryCount);
+    added->si_Channels = 2;
+    AddTailNode(&project->pi_SampleInfoList, added.get(), &project->pi_SampleInfoCount, 0);
+    ResetProjectMixSettings(project);
+    RebuildProjectMixer(project);
+    EXPECT_EQ(root->root.stripCount, 3);
+    EXPECT_NE(Find(kVolumeFaderId, 2), nullptr);
+    MixerRefreshTracks(project);
+    RemoveNode(added.get(), &project->pi_SampleInfoCount, 0);
+    MixerLoadProjectSettings(project);
+}
+
 TEST_F(ProjectMixerTest, ASavedRecordOfAMissingControlIsSkippedOnRestore)
 {
     Make(2);
