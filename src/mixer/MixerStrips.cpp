@@ -2,6 +2,7 @@
 
 #include "mixer/MixerHeadControls.h"
 #include "mixer/MixerLayout.h"
+#include "mixer/MixerMasterChain.h"
 #include "mixer/MixerMasterControls.h"
 #include "mixer/MixerProjects.h"
 #include "mixer/MixerScrolling.h"
@@ -198,13 +199,14 @@ void BuildMixerMaster(NSMControl* root)
         SetupPeakResetControl(Make(master, kControlMeter, kMeterBox, kMasterPeakmeterId, kNoTrack, channel, kRowMain));
     for (int32_t channel = 0; channel < 2; ++channel)
         Make(master, kControlPicture, kButtonBox, kPeakDisplayId, kNoTrack, channel, kRowMain);
-    MakeButton(master, kMasterDirxButtonId, kNoTrack, 0, kRowMain, 0, centredSmall);
-    MakeButton(master, kMasterDirxSelButtonId, kNoTrack, 0, kRowMain, kButtonMomentary);
+    SetupMasterDirxButton(MakeButton(master, kMasterDirxButtonId, kNoTrack, 0, kRowMain, 0, centredSmall));
+    SetupMasterDirxSelButton(MakeButton(master, kMasterDirxSelButtonId, kNoTrack, 0, kRowMain, kButtonMomentary));
     MakeButton(master, kMasterInfoButtonId, kNoTrack, 0, kRowMain, kButtonMomentary, centredSmall);
     for (int32_t slot = 0; slot < layout.visibleMasterPluginSlots; ++slot) {
-        MakeButton(master, kMasterPluginSlotId, kNoTrack, slot, kRowAux, kButtonMouseKeepsState);
-        MakeButton(master, kMasterPluginSlotMenuId, kNoTrack, slot, kRowAux, kButtonMomentary)->button.behaviour &=
-            ~kButtonOnRelease;
+        SetupMasterPluginSlot(MakeButton(master, kMasterPluginSlotId, kNoTrack, slot, kRowAux, kButtonMouseKeepsState));
+        NSMControl* menu = MakeButton(master, kMasterPluginSlotMenuId, kNoTrack, slot, kRowAux, kButtonMomentary);
+        menu->button.behaviour &= ~kButtonOnRelease; // switches on the press
+        SetupMasterPluginSlotMenu(menu);
     }
     MakeButton(master, kCloseButtonId, kNoTrack, 0, kRowMain, kButtonMomentary);
     SetupStereoResetButton(MakeButton(master, kStereoResetButtonId, kNoTrack, 0, kRowMain, kButtonMomentary));
@@ -276,6 +278,7 @@ void MixerRefreshStates(ProjektInfo* project)
     }
     SetIfPresent(root, kMasterLinkButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_FADERS_LINKED) ? 1.0 : 0.0);
     SetIfPresent(root, kMasterDirxButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_PLUGINS_ON) ? 1.0 : 0.0);
+    MixerUpdateMasterSlots(project, root);
     for (int bus = 0; bus < 2; ++bus)
         SetIfPresent(root, kMasterAuxDirxButtonId, kNoTrack, bus,
                      (settings->flags & (bus == 0 ? MIX_RETURN0_ON : MIX_RETURN1_ON)) ? 1.0 : 0.0);

@@ -464,6 +464,27 @@ TEST_F(ProjectMixerTest, TheDirxButtonSwitchesTheTrackChainOnlyWhenThereIsOne)
     mix->mt_Chain = nullptr;
 }
 
+TEST_F(ProjectMixerTest, TheMasterDirxButtonStaysOffWithoutPluginsAndTheSlotsStayEmpty)
+{
+    Make(1);
+    MixSettings* settings = GetMixSettingsOf(project, 0);
+    settings->flags &= ~MIX_MASTER_PLUGINS_ON;
+    NSMControl* dirx = Find(kMasterDirxButtonId, kNoTrack);
+    NSMSetValue(dirx, 1.0, kNotifyValue);
+    EXPECT_TRUE(settings->flags & MIX_MASTER_PLUGINS_ON); // switched, yet nothing plays
+    EXPECT_EQ(dirx->stateValue, 0);
+    FilterGraph chain(project, 0, GRAF_KIND_MASTER);
+    settings->masterChain = &chain;
+    MixerRebuildProject(project);
+    for (int32_t slot = 0; slot < GetMixerLayout().visibleMasterPluginSlots; ++slot) {
+        NSMControl* button = Find(kMasterPluginSlotId, kNoTrack, slot);
+        ASSERT_NE(button, nullptr) << slot;
+        EXPECT_STREQ(button->text, "");
+        EXPECT_EQ(button->onValue(button, project, kNoTrack, slot, 1.0f), 0); // no plug-in to switch
+    }
+    settings->masterChain = nullptr;
+}
+
 class MixerWindowOnProject : public ProjectMixerTest {
 protected:
     void Open()
