@@ -19,6 +19,7 @@
 #include "mixer/MixerTrackControls.h"
 #include "mixer/MixerValueEntry.h"
 #include "mixer/MixerWindowEntry.h"
+#include "mixer/NSMPaint.h"
 #include "mixer/NSMPlacement.h"
 #include "audio/FilterGraph.h"
 #include "model/Curves.h"
@@ -462,6 +463,36 @@ TEST_F(ProjectMixerTest, TheDirxButtonSwitchesTheTrackChainOnlyWhenThereIsOne)
     EXPECT_FALSE(mix->mt_Flags & MIX_TRACK_PLUGINS_ON);
     EXPECT_STREQ(dirx->text, "nessun effetto"); // an empty chain names nothing
     mix->mt_Chain = nullptr;
+}
+
+TEST_F(ProjectMixerTest, PaintedOffscreenTheThumbsStandWhereTheTrackVolumesPutThemAtBothZooms)
+{
+    Make(12);
+    GetMixTrackPtr(project, 3)->mt_Volume = VolumeWordForDb(-20.0);
+    MixerRebuildProject(project);
+    for (const double zoom : {1.0, 1.3}) {
+        root->root.zoomMode = 3;
+        root->root.zoomX = root->root.zoomY = zoom;
+        MixerCanvas canvas(static_cast<int>(root->width * zoom), static_cast<int>(root->height * zoom));
+        NSMPaintWindow(root, canvas.dc);
+        for (const int32_t track : {0, 3}) {
+            const NSMControl* fader = Find(kVolumeFaderId, track);
+            const int thumb = fader->fader.geometry.thumbHeight;
+            const int top = fader->top + static_cast<int>((fader->height - thumb) * (1 - fader->fader.values.value));
+            // The thumb starts at its zoomed place: green from there, the strip's background above.
+            const int x = static_cast<int>((fader->left + 8) * zoom);
+            const int y = static_cast<int>(top * zoom);
+            EXPECT_EQ(canvas.At(x, y + 2), RGB(30, 200, 30)) << zoom << " " << track;
+            EXPECT_NE(canvas.At(x, y - 2), RGB(30, 200, 30)) << zoom << " " << track;
+        }
+        if (zoom != 1.0) {
+            std::ostringstream name;
+            name << "mixer-offscreen-" << zoom;
+            if (const char* folder = std::getenv("TEV_SCREENSHOTS"))
+                tev::test::WriteBmp(std::string(folder) + "/" + name.str() + ".bmp", canvas.width, canvas.height,
+                                    [&](int x, int y) { return canvas.At(x, y); });
+        }
+    }
 }
 
 TEST_F(ProjectMixerTest, TheMasterDirxButtonStaysOffWithoutPluginsAndTheSlotsStayEmpty)
