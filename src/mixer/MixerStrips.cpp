@@ -167,6 +167,7 @@ void BuildTrackStrip(NSMControl* root, NSMControl* strip, int32_t track)
     SetupMuteButton(MakeButton(strip, kMuteButtonId, track, 0, kRowMain));
     SetupSoloButton(MakeButton(strip, kSoloButtonId, track, 0, kRowMain));
     NSMControl* info = MakeButton(strip, kTrackInfoButtonId, track, 0, kRowMain, kButtonMomentary);
+    SetupTrackNumberButton(info);
     NSMSetControlText(info, "", 7, 2);
     info->style |= kStyleLabelCentred;
     info->state |= kStateColourReplace;

@@ -7,9 +7,13 @@
 
 #include "audio/FilterGraph.h"
 #include "audio/MixerChannel.h"
+#include "core/MainFrameServices.h"
 #include "core/ResourceString.h"
 #include "editing/PluginSlots.h"
 #include "listeners/AudioEngineServices.h"
+#include "platform/user/CompiledResources.h"
+#include "platform/user/Input.h"
+#include "platform/user/Menu.h"
 #include "platform/user/Window.h"
 #include "plugineditor/PluginMenu.h"
 
@@ -83,7 +87,31 @@ int DirxSelPressed(NSMControl* control, void* owner, int32_t track, int32_t, flo
     return 1;
 }
 
+int TrackNumberPressed(NSMControl*, void*, int32_t, int32_t subIndex, float)
+{
+    if (subIndex != 1)
+        return 0;
+    HMENU menu = LoadTrackTypeMenu();
+    if (!menu)
+        return 1;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const UINT button = (GetKeyState(VK_LBUTTON) & 0x8000) ? 0 : TPM_RIGHTBUTTON;
+    if (HMENU popup = GetSubMenu(menu, 0))
+        TrackPopupMenu(popup, button, cursor.x, cursor.y, 0, GetMainFrameServices().GetMainFrameHwnd(), nullptr);
+    DestroyMenu(menu);
+    return 1;
+}
+
 } // namespace
+
+HMENU LoadTrackTypeMenu() { return LoadMenu(nullptr, "POPUP_TRACKTYPEMIXER"); }
+
+void SetupTrackNumberButton(NSMControl* button)
+{
+    button->onValue = TrackNumberPressed;
+    button->onRightClick = TrackNumberPressed;
+}
 
 void SetupDirxButton(NSMControl* button)
 {

@@ -342,6 +342,33 @@ TEST_F(ProjectMixerTest, HidingTheTracksFromTheHeadAndShowingThemAgainRestoresTh
     EXPECT_EQ(root->root.visibleStrips, 6);
 }
 
+TEST_F(ProjectMixerTest, TheHeadFoldsTheEffectsRowAndUnfoldsIt)
+{
+    Make(3);
+    GetMixerLayout().rowHeights[kRowFx] = 30;
+    NSMControl* button = Find(kShowAuxFxButtonId, -1);
+    const int32_t height = root->height;
+    NSMControl* send = Find(kAuxKnobId, 0, 0);
+    ASSERT_EQ(std::abs(send->visualGroup), kRowFx);
+    button->onValue(button, project, kNoTrack, 0, 0.0f);
+    EXPECT_EQ(root->height, height - 30);
+    EXPECT_TRUE(root->root.viewBits & kRootFxHidden);
+    EXPECT_FALSE(send->state & kStateVisible);
+    button->onValue(button, project, kNoTrack, 0, 1.0f);
+    EXPECT_EQ(root->height, height);
+    EXPECT_FALSE(root->root.viewBits & kRootFxHidden);
+    EXPECT_TRUE(send->state & kStateVisible);
+}
+
+TEST_F(ProjectMixerTest, TheTrackNumberButtonShowsNoMenuWhileTheResourcesHoldNone)
+{
+    Make(1);
+    EXPECT_EQ(LoadTrackTypeMenu(), nullptr);
+    NSMControl* number = Find(kTrackInfoButtonId, 0);
+    EXPECT_EQ(number->onValue(number, project, 0, 0, 1.0f), 0); // only the second row's button has one
+    EXPECT_EQ(number->onValue(number, project, 0, 1, 1.0f), 1);
+}
+
 TEST_F(ProjectMixerTest, TheMeterControlsShowTheMetersAndTheirResets)
 {
     Make(2);
