@@ -16,13 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     SmfEvent events[64];
     for (int track = 0; track < tracks; ++track) {
-        while (SmfReadEvents(file, track, events, 64) > 0) {
-        }
+        while (SmfReadEvents(file, track, events, 64) > 0) {}
         for (const uint8_t type : {uint8_t(0x01), uint8_t(0x03), kSmfMetaTempo, uint8_t(0x58)}) {
             const char* text = nullptr;
             int length = 0;
-            for (int found = 0; found < 1000 && SmfReadMeta(file, track, type, &text, &length) >= 0; ++found) {
-            }
+            for (int found = 0; found < 1000 && SmfReadMeta(file, track, type, &text, &length) >= 0; ++found) {}
         }
     }
     SmfClose(&file);

@@ -1,5 +1,7 @@
 #include "music/SmfFile.h"
 
+#include "core/File.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -608,6 +610,17 @@ bool IsMidiFileHeader(const uint8_t* bytes, size_t size)
     if (std::memcmp(bytes, "MThd", 4) == 0)
         return true;
     return size >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "RMID", 4) == 0;
+}
+
+bool IsMidiFile(HMMIO file)
+{
+    uint8_t bytes[12] = {};
+    const LONG got = file ? ReadFromFile(file, bytes, 4, nullptr, false) : 0;
+    if (got != 4)
+        return false;
+    if (std::memcmp(bytes, "RIFF", 4) == 0 && ReadFromFile(file, bytes + 4, 8, nullptr, false) != 8)
+        return false;
+    return IsMidiFileHeader(bytes, std::memcmp(bytes, "RIFF", 4) == 0 ? 12 : 4);
 }
 
 bool SmfTrackDamaged(const SmfFile* file, int track)

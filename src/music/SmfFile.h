@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/mmio/Mmio.h"
+
 // One record in both directions. Status 0 is a tempo (data1..3 the
 // microseconds per quarter, most significant first); status 0xF0 carries a
 // system-exclusive message byte by byte: data1 0xF0 first (with the delta
@@ -53,6 +55,9 @@ int SmfWriteEvents(SmfFile* file, int track, const SmfEvent* events, int count);
 void SmfWriteMeta(SmfFile* file, int track, uint8_t type, const void* data, uint32_t delta);
 // Whether the first bytes are MThd, or RIFF with RMID behind the size.
 bool IsMidiFileHeader(const uint8_t* bytes, size_t size);
+// The import module's MIDI file test: the same on the first twelve bytes
+// of the open file; false when fewer can be read.
+bool IsMidiFile(HMMIO file);
 // Whether the reader stopped a track because it was damaged (a number
 // longer than four bytes, a data byte before any status, a chunk beyond
 // the file's end).

@@ -5,6 +5,8 @@
 
 #include "music/SmfFile.h"
 
+#include "core/File.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -173,6 +175,18 @@ TEST_F(SmfFiles, HeaderCases)
     EXPECT_TRUE(IsMidiFileHeader(wrapped.data(), wrapped.size()));
     EXPECT_FALSE(IsMidiFileHeader(wrapped.data() + 1, wrapped.size() - 1));
     Write(Path("rmid.mid"), wrapped);
+    for (const auto& [name, midi] : {std::pair{"rmid.mid", true}, std::pair{"one.mid", true}}) {
+        HMMIO stream = OpenFile(Path(name).c_str(), MMIO_READ, false);
+        EXPECT_EQ(IsMidiFile(stream), midi) << name;
+        CloseFile(stream);
+    }
+    Write(Path("riff.wav"), Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'});
+    Write(Path("tiny.mid"), Bytes{'M', 'T', 'h'});
+    for (const char* name : {"riff.wav", "tiny.mid"}) {
+        HMMIO stream = OpenFile(Path(name).c_str(), MMIO_READ, false);
+        EXPECT_FALSE(IsMidiFile(stream)) << name;
+        CloseFile(stream);
+    }
     SmfFile* file = nullptr;
     int format = -1;
     ASSERT_EQ(SmfOpen(&file, Path("rmid.mid").c_str(), &format, 'r'), 1);
@@ -194,12 +208,13 @@ TEST_F(SmfFiles, DamagedTracksEndWhereTheDamageIs)
         Bytes data;
         uint32_t length; // 0: the data's
         size_t events;
+        bool damaged;
     };
     const Case cases[] = {
-        {"a five-byte number", {0, 0x90, 0x40, 0x50, 0x81, 0x81, 0x81, 0x81, 0x01, 0x40, 0}, 0, 1},
-        {"a data byte before any status", {0, 0x40, 0x50, 0, 0x90, 0x40, 0x50}, 0, 0},
-        {"a chunk longer than the file", {0, 0x90, 0x40, 0x50, 10, 0x40, 0}, 1000, 2},
-        {"a note cut off by the file's end", {0, 0x90, 0x40}, 0, 0},
+        {"a five-byte number", {0, 0x90, 0x40, 0x50, 0x81, 0x81, 0x81, 0x81, 0x01, 0x40, 0}, 0, 1, true},
+        {"a data byte before any status", {0, 0x40, 0x50, 0, 0x90, 0x40, 0x50}, 0, 0, true},
+        {"a chunk longer than the file", {0, 0x90, 0x40, 0x50, 10, 0x40, 0}, 1000, 2, true},
+        {"a note cut off by the file's end", {0, 0x90, 0x40}, 0, 0, false},
     };
     for (const Case& c : cases) {
         SmfFile* file = nullptr;
@@ -207,15 +222,12 @@ TEST_F(SmfFiles, DamagedTracksEndWhereTheDamageIs)
         ASSERT_EQ(SmfOpen(&file, OneTrack(c.data, 0, 96, c.length).c_str(), &format, 'r'), 1) << c.what;
         EXPECT_EQ(ReadAll(file, 0).size(), c.events) << c.what;
         EXPECT_EQ(ReadAll(file, 0).size(), 0u) << c.what;
+        EXPECT_EQ(SmfTrackDamaged(file, 0), c.damaged) << c.what;
         SmfClose(&file);
     }
-    // The damage is told apart from a plain end.
+    // A plain end is no damage.
     SmfFile* file = nullptr;
     int format = 0;
-    SmfOpen(&file, OneTrack(cases[0].data).c_str(), &format, 'r');
-    ReadAll(file, 0);
-    EXPECT_TRUE(SmfTrackDamaged(file, 0));
-    SmfClose(&file);
     SmfOpen(&file, OneTrack({0, 0x90, 0x40, 0x50, 0, 0xFF, 0x2F, 0}).c_str(), &format, 'r');
     ReadAll(file, 0);
     EXPECT_FALSE(SmfTrackDamaged(file, 0));
