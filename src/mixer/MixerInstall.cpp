@@ -22,7 +22,11 @@ void InstallMixerServices()
     services.MixerShowsTrack = &MixerShowsTrack;
     services.ResetMixerMeters = [](ProjektInfo* project, int full) { ResetProjectMeters(project, full != 0); };
     services.CreateProjectMixer = [](ProjektInfo* project) { CreateProjectMixer(project, kAnyMixerKey); };
-    services.DeleteProjectMixer = [](ProjektInfo* project) { DeleteProjectMixer(project, true); };
+    // The project goes: its meters too, which are kept by its address.
+    services.DeleteProjectMixer = [](ProjektInfo* project) {
+        DeleteProjectMixer(project, true);
+        ReleaseProjectMeters(project);
+    };
     services.MixerRefreshTracks = &MixerRefreshTracks;
     services.MixerLoadProjectSettings = &MixerLoadProjectSettings;
     services.OpenMixerWindow = &OpenMixerWindow;

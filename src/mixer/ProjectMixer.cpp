@@ -225,12 +225,9 @@ TrackStrip* GetTrackStrip(ProjektInfo* project, const SampleInfo* track, bool cr
     ProjectMixer* mixer = GetProjectMixer(project);
     if (!mixer || !track)
         return nullptr;
-    auto& kept = mixer->strips[track];
-    if (!kept && create)
-        kept = std::make_unique<TrackStrip>();
-    if (!kept)
-        mixer->strips.erase(track);
-    return mixer->strips.count(track) ? mixer->strips[track].get() : nullptr;
+    if (auto found = mixer->strips.find(track); found != mixer->strips.end())
+        return found->second.get();
+    return create ? (mixer->strips[track] = std::make_unique<TrackStrip>()).get() : nullptr;
 }
 
 bool IsTrackStripVisible(ProjektInfo* project, const SampleInfo* track)
