@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::string Key(const char* path)
@@ -19,12 +21,38 @@ std::string Key(const char* path)
     return key;
 }
 
-std::mutex g_lock;
-std::map<std::string, MediaFileInfo>& Cache()
+// The file as it stood when its record was stored: a record of a file
+// that was rewritten since (a new recording) is read again.
+struct FileStamp {
+    bool known = false;
+    off_t size = 0;
+    int64_t modified = 0; // ns
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const char* path)
 {
-    static std::map<std::string, MediaFileInfo> cache;
+    struct stat status {};
+    if (!path || stat(path, &status) != 0)
+        return {};
+    return {true, status.st_size, int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+struct Entry {
+    MediaFileInfo ifi;
+    FileStamp stamp;
+};
+
+std::mutex g_lock;
+std::map<std::string, Entry>& Cache()
+{
+    static std::map<std::string, Entry> cache;
     return cache;
 }
+
+// A record stored while the file existed and that no longer fits the file.
+bool Outdated(const Entry& entry, const char* path) { return entry.stamp.known && !(StampOf(path) == entry.stamp); }
 
 } // namespace
 
@@ -36,7 +64,11 @@ bool GetIFI(const char* path, MediaFileInfo* ifi)
     auto it = Cache().find(Key(path));
     if (it == Cache().end())
         return false;
-    *ifi = it->second;
+    if (Outdated(it->second, path)) {
+        Cache().erase(it);
+        return false;
+    }
+    *ifi = it->second.ifi;
     return true;
 }
 
@@ -44,8 +76,9 @@ void SetIFI(const char* path, const MediaFileInfo* ifi)
 {
     if (!path || !ifi)
         return;
+    const FileStamp stamp = StampOf(path);
     std::lock_guard<std::mutex> lock(g_lock);
-    Cache()[Key(path)] = *ifi;
+    Cache()[Key(path)] = Entry{*ifi, stamp};
 }
 
 void ForgetIFI(const char* path)
