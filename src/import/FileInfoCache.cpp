@@ -107,13 +107,17 @@ bool GetFileInfo(const char* path, MediaFileInfo* ifi)
 
 int32_t GetIFILenSamples(const MediaFileInfo& ifi)
 {
-    if (ifi.ifi_FormatCode >= 10 && ifi.ifi_FormatCode <= 40) {
-        // A WAVE file packs its values in whole bytes of the bits.
-        int32_t bytes = ifi.ifi_FormatCode == 40 ? (ifi.ifi_Bits + 7) / 8 : ifi.ifi_Bytes;
-        int32_t frame = std::max(1, bytes) * std::max(1, ifi.ifi_Mode);
-        return ifi.ifi_Length / frame;
-    }
-    return ifi.ifi_Length;
+    if (ifi.ifi_FormatCode < 10 || ifi.ifi_FormatCode > 40)
+        return ifi.ifi_Length;
+    // A WAVE file packs its values in whole bytes of the bits; a record
+    // without its byte or channel count holds 16-bit stereo.
+    int32_t bytes = ifi.ifi_FormatCode == 40 || ifi.ifi_Bytes <= 0 ? (ifi.ifi_Bits + 7) / 8 : ifi.ifi_Bytes;
+    if (ifi.ifi_Bits == 24)
+        bytes = 3;
+    if (bytes <= 0)
+        bytes = 2;
+    const int32_t channels = ifi.ifi_Mode > 0 ? ifi.ifi_Mode : 2;
+    return ifi.ifi_Length / (bytes * channels);
 }
 
 int GetFileChannelCount(const char* path)

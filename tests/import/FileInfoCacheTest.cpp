@@ -54,4 +54,17 @@ TEST_F(FileInfoRecords, ARecordStoredBeforeItsFileExistedStays)
     EXPECT_EQ(stored.ifi_Length, 1234);
 }
 
+TEST(FileInfoLength, PcmRecordsCountFramesOfTheirBytesAndChannels)
+{
+    struct Case {
+        int32_t code, bits, bytes, mode, length, samples;
+    };
+    for (const Case c :
+         {Case{27, 24, 0, 2, 6000000, 1000000}, Case{10, 24, 2, 2, 6000000, 1000000}, Case{10, 16, 2, 2, 400, 100},
+          Case{11, 16, 0, 0, 400, 100}, Case{40, 20, 4, 1, 300, 100}, Case{53, 16, 2, 2, 777, 777}}) {
+        MediaFileInfo ifi{c.code, c.bits, c.bytes, c.mode, c.length, 44100, 0};
+        EXPECT_EQ(GetIFILenSamples(ifi), c.samples) << c.code << " " << c.bits;
+    }
+}
+
 } // namespace
