@@ -348,7 +348,7 @@ TEST_F(ProjectMixerTest, TheHeadFoldsTheEffectsRowAndUnfoldsIt)
     GetMixerLayout().rowHeights[kRowFx] = 30;
     NSMControl* button = Find(kShowAuxFxButtonId, -1);
     const int32_t height = root->height;
-    NSMControl* send = Find(kAuxKnobId, 0, 0);
+    NSMControl* send = Find(kDirxButtonId, 0);
     ASSERT_EQ(std::abs(send->visualGroup), kRowFx);
     button->onValue(button, project, kNoTrack, 0, 0.0f);
     EXPECT_EQ(root->height, height - 30);
@@ -444,20 +444,20 @@ TEST_F(ProjectMixerTest, AnAuxBusInUseSwitchesItsReturnOnAndAnUnusedOneOff)
     PlayListEntry* object = arrangement->AddTone(1, 0, 4800, 440.0);
     NewList(&object->ple_RubberList, &object->ple_RubberCount);
     MixSettings* settings = GetMixSettingsOf(project, 0);
-    ASSERT_EQ(settings->returnLevel[1], 1.0f);
-    settings->flags &= ~MIX_RETURN1_ON;
-    NSMControl* send = Find(kAuxKnobId, 0, 1);
+    ASSERT_EQ(settings->returnLevel[0], 1.0f);
+    settings->flags &= ~MIX_RETURN0_ON;
+    NSMControl* send = Find(kAuxKnobId, 0, 0);
     NSMSetValue(send, 0.5, kNotifyValue);
-    EXPECT_TRUE(settings->flags & MIX_RETURN1_ON);
-    EXPECT_EQ(Find(kMasterAuxDirxButtonId, kNoTrack, 1)->stateValue, 1);
+    EXPECT_TRUE(settings->flags & MIX_RETURN0_ON);
+    EXPECT_EQ(Find(kMasterAuxDirxButtonId, kNoTrack, 0)->stateValue, 1);
     NSMSetValue(send, 0.0, kNotifyValue);
-    EXPECT_FALSE(settings->flags & MIX_RETURN1_ON);
+    EXPECT_FALSE(settings->flags & MIX_RETURN0_ON);
     // An object's aux curve uses the bus too, while its return is up.
-    RubberSetActive(object, 5);
+    RubberSetActive(object, 4);
     MixerCheckAuxReturns(project, root);
-    EXPECT_TRUE(settings->flags & MIX_RETURN1_ON);
-    NSMSetValue(Find(kMasterAuxKnobId, kNoTrack, 1), 0.0, kNotifyValue);
-    EXPECT_FALSE(settings->flags & MIX_RETURN1_ON);
+    EXPECT_TRUE(settings->flags & MIX_RETURN0_ON);
+    NSMSetValue(Find(kMasterAuxKnobId, kNoTrack, 0), 0.0, kNotifyValue);
+    EXPECT_FALSE(settings->flags & MIX_RETURN0_ON);
     FreeAllRubberCurves(object);
 }
 
