@@ -70,16 +70,21 @@ void CSmartPreviewRange::SetRangeStart(int bars)
         pendingStart_ = -1;
         return;
     }
+    // Earlier is harmless to the playback; later waits until it was passed.
+    Place(marker, start, 0, pendingStart_, start < marker->mle_StartSample && pendingStart_ < 0);
+}
+
+void CSmartPreviewRange::Place(MarkerListEntry* marker, int32_t position, uint32_t flags, int32_t& pending,
+                               bool nowWhilePlaying)
+{
     if (IsPlaying(project_, 0)) {
         std::lock_guard guard(lock_);
-        // Earlier is harmless to the playback; later waits until it was passed.
-        if (start < marker->mle_StartSample && pendingStart_ < 0)
-            MoveCursorEntry(project_, marker, start, 0, 0, nullptr);
-        else
-            pendingStart_ = start;
-        return;
+        if (!nowWhilePlaying) {
+            pending = position;
+            return;
+        }
     }
-    MoveCursorEntry(project_, marker, start, 0, 0, nullptr);
+    MoveCursorEntry(project_, marker, position, 0, flags, nullptr);
 }
 
 void CSmartPreviewRange::SetRangeEnd(int bars)
@@ -94,16 +99,12 @@ void CSmartPreviewRange::SetRangeEnd(int bars)
     }
     if (end <= MarkerAt(project_, true))
         return;
-    const uint32_t flags = CountObjects(project_) > 0 ? kEndMoveFlags : kEndMoveFlagsEmpty;
-    if (IsPlaying(project_, 0)) {
-        std::lock_guard guard(lock_);
-        if (pendingEnd_ < 0)
-            MoveCursorEntry(project_, marker, end, 0, flags, nullptr);
-        else
-            pendingEnd_ = end;
-        return;
-    }
-    MoveCursorEntry(project_, marker, end, 0, flags, nullptr);
+    Place(marker, end, EndMoveFlags(), pendingEnd_, pendingEnd_ < 0);
+}
+
+uint32_t CSmartPreviewRange::EndMoveFlags() const
+{
+    return CountObjects(project_) > 0 ? kEndMoveFlags : kEndMoveFlagsEmpty;
 }
 
 bool CSmartPreviewRange::HandleKey(unsigned key, ProjektInfo* project)
@@ -146,8 +147,7 @@ void CSmartPreviewRange::Update(int32_t playPosition)
     }
     if (pendingEnd_ >= 0 && pendingEnd_ > playPosition) {
         if (MarkerListEntry* marker = FindEndMarker(project_))
-            MoveCursorEntry(project_, marker, pendingEnd_, 0,
-                            CountObjects(project_) > 0 ? kEndMoveFlags : kEndMoveFlagsEmpty, nullptr);
+            MoveCursorEntry(project_, marker, pendingEnd_, 0, EndMoveFlags(), nullptr);
         pendingEnd_ = -1;
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
+struct MarkerListEntry;
 struct ProjektInfo;
 
 class CSmartPreviewRange {
@@ -24,6 +25,10 @@ private:
     int32_t MovedEnd(int bars) const;
     void SetRangeStart(int bars);
     void SetRangeEnd(int bars);
+    // The marker moves now, or, while the movie plays and `nowWhilePlaying`
+    // is false, the position waits in `pending` for the play position.
+    void Place(MarkerListEntry* marker, int32_t position, uint32_t flags, int32_t& pending, bool nowWhilePlaying);
+    uint32_t EndMoveFlags() const;
 
     std::mutex lock_;
     ProjektInfo* project_ = nullptr;
