@@ -1,5 +1,6 @@
 #include "mixer/MixerInstall.h"
 
+#include "mixer/MixerMasterControls.h"
 #include "mixer/MixerMeters.h"
 #include "mixer/MixerProjects.h"
 #include "mixer/MixerSkinFolder.h"
@@ -33,6 +34,11 @@ void InstallMixerServices()
     services.MixerSetProject = &MakeProjectMixerCurrent;
     services.RebuildMixer = &RebuildProjectMixer;
     services.RefreshMixer = &RebuildProjectMixer;
+    // The master faders, their link button and the aux returns from the project.
+    services.MixerUpdateMasterFaders = [](ProjektInfo* project) {
+        MixerUpdateMasterControls(project, GetProjectMixerRoot(project, kAnyMixerKey));
+    };
+    services.SyncMixSwitch = services.MixerUpdateMasterFaders;
 }
 
 void RemoveMixerServices()
@@ -55,4 +61,6 @@ void RemoveMixerServices()
     services.MixerSetProject = nullptr;
     services.RebuildMixer = nullptr;
     services.RefreshMixer = nullptr;
+    services.MixerUpdateMasterFaders = nullptr;
+    services.SyncMixSwitch = nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include "mixer/MixerFaderCurve.h"
 #include "mixer/MixerHeadControls.h"
+#include "mixer/MixerInstall.h"
 #include "mixer/MixerLayout.h"
 #include "mixer/MixerMeters.h"
 #include "mixer/MixerMasterControls.h"
@@ -28,6 +29,7 @@
 
 #include "core/TextFormat.h"
 #include "shell/SaveSampleBase.h"
+#include "listeners/MixerServices.h"
 #include "platform/user/Input.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Messages.h"
@@ -106,6 +108,24 @@ protected:
     ProjektInfo* project = nullptr;
     NSMControl* root = nullptr;
 };
+
+TEST_F(ProjectMixerTest, TheModelMakesAndFreesTheMixerThroughTheInstalledServices)
+{
+    InstallMixerServices();
+    ToneArrangement tones(2, 48000, 48000);
+    MixerServices& services = GetMixerServices();
+    services.CreateProjectMixer(&tones.project);
+    NSMControl* made = GetProjectMixerRoot(&tones.project, kAnyMixerKey);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->root.stripCount, 2);
+    GetMixSettingsOf(&tones.project, 0)->masterVolume[1] = 0.5f;
+    services.MixerUpdateMasterFaders(&tones.project);
+    EXPECT_NEAR(FaderPositionToDb(NSMFindControl(made, kMasterFaderId, kNoTrack, 1)->fader.values.value),
+                20 * std::log10(0.5), 0.01);
+    services.DeleteProjectMixer(&tones.project);
+    EXPECT_EQ(tones.project.pi_Mixer, nullptr);
+    RemoveMixerServices();
+}
 
 TEST_F(ProjectMixerTest, ThreeTracksGiveThreeDressedStripsSideBySide)
 {
