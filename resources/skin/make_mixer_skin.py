@@ -104,6 +104,9 @@ def main(folder):
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
     write_bmp(folder / "strip_bg.bmp", 40, 30, 24, gradient)
+    # The strips' and the master's backgrounds, one strip and the master wide.
+    write_bmp(folder / "ms_track.bmp", 66, 300, 24, lambda x, y: (40, 40 + y // 4, 60))
+    write_bmp(folder / "ms_master.bmp", 107, 320, 24, lambda x, y: (60, 40, 40 + y // 4))
     for knob in ("pan", "equ", "dyn", "del", "aux", "eqd"):
         write_bmp(folder / f"knob_{knob}.bmp", 64, 16, 24, knob_frame)
     write_bmp(folder / "Fader_Thumb.bmp", 20, 39, 24, thumb)

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::string Key(const char* path)
@@ -19,12 +21,38 @@ std::string Key(const char* path)
     return key;
 }
 
-std::mutex g_lock;
-std::map<std::string, MediaFileInfo>& Cache()
+// The file as it stood when its record was stored: a record of a file
+// that was rewritten since (a new recording) is read again.
+struct FileStamp {
+    bool known = false;
+    off_t size = 0;
+    int64_t modified = 0; // ns
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const char* path)
 {
-    static std::map<std::string, MediaFileInfo> cache;
+    struct stat status {};
+    if (!path || stat(path, &status) != 0)
+        return {};
+    return {true, status.st_size, int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+struct Entry {
+    MediaFileInfo ifi;
+    FileStamp stamp;
+};
+
+std::mutex g_lock;
+std::map<std::string, Entry>& Cache()
+{
+    static std::map<std::string, Entry> cache;
     return cache;
 }
+
+// A record stored while the file existed and that no longer fits the file.
+bool Outdated(const Entry& entry, const char* path) { return entry.stamp.known && !(StampOf(path) == entry.stamp); }
 
 } // namespace
 
@@ -36,7 +64,11 @@ bool GetIFI(const char* path, MediaFileInfo* ifi)
     auto it = Cache().find(Key(path));
     if (it == Cache().end())
         return false;
-    *ifi = it->second;
+    if (Outdated(it->second, path)) {
+        Cache().erase(it);
+        return false;
+    }
+    *ifi = it->second.ifi;
     return true;
 }
 
@@ -44,8 +76,9 @@ void SetIFI(const char* path, const MediaFileInfo* ifi)
 {
     if (!path || !ifi)
         return;
+    const FileStamp stamp = StampOf(path);
     std::lock_guard<std::mutex> lock(g_lock);
-    Cache()[Key(path)] = *ifi;
+    Cache()[Key(path)] = Entry{*ifi, stamp};
 }
 
 void ForgetIFI(const char* path)
@@ -74,13 +107,17 @@ bool GetFileInfo(const char* path, MediaFileInfo* ifi)
 
 int32_t GetIFILenSamples(const MediaFileInfo& ifi)
 {
-    if (ifi.ifi_FormatCode >= 10 && ifi.ifi_FormatCode <= 40) {
-        // A WAVE file packs its values in whole bytes of the bits.
-        int32_t bytes = ifi.ifi_FormatCode == 40 ? (ifi.ifi_Bits + 7) / 8 : ifi.ifi_Bytes;
-        int32_t frame = std::max(1, bytes) * std::max(1, ifi.ifi_Mode);
-        return ifi.ifi_Length / frame;
-    }
-    return ifi.ifi_Length;
+    if (ifi.ifi_FormatCode < 10 || ifi.ifi_FormatCode > 40)
+        return ifi.ifi_Length;
+    // A WAVE file packs its values in whole bytes of the bits; a record
+    // without its byte or channel count holds 16-bit stereo.
+    int32_t bytes = ifi.ifi_FormatCode == 40 || ifi.ifi_Bytes <= 0 ? (ifi.ifi_Bits + 7) / 8 : ifi.ifi_Bytes;
+    if (ifi.ifi_Bits == 24)
+        bytes = 3;
+    if (bytes <= 0)
+        bytes = 2;
+    const int32_t channels = ifi.ifi_Mode > 0 ? ifi.ifi_Mode : 2;
+    return ifi.ifi_Length / (bytes * channels);
 }
 
 int GetFileChannelCount(const char* path)

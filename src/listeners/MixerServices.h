@@ -14,6 +14,14 @@ struct MixerServices : ServiceTableBase {
     // Empty: No mixer console to prepare.
     SERVICE(PrepareMixerTracks, void(ProjektInfo* arrangement));
 
+    // An arrangement was made: its mixer is built.
+    // Empty: The arrangement has no mixer.
+    SERVICE(CreateProjectMixer, void(ProjektInfo* arrangement));
+
+    // An arrangement goes away: its mixer (and the window showing it) goes too.
+    // Empty: No mixer to free.
+    SERVICE(DeleteProjectMixer, void(ProjektInfo* arrangement));
+
     // Empty: No mixer console re-reads its track controls.
     SERVICE(MixerRefreshTracks, void(ProjektInfo* project));
 

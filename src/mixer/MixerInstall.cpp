@@ -1,9 +1,12 @@
 #include "mixer/MixerInstall.h"
 
+#include "mixer/MixerMasterControls.h"
 #include "mixer/MixerMeters.h"
 #include "mixer/MixerProjects.h"
 #include "mixer/MixerSkinFolder.h"
 #include "mixer/MixerStartup.h"
+#include "mixer/MixerStrips.h"
+#include "mixer/ProjectMixer.h"
 
 #include "listeners/MixerServices.h"
 
@@ -19,6 +22,23 @@ void InstallMixerServices()
     services.AddMixerMeterValues = &QueueMeterLevels;
     services.MixerShowsTrack = &MixerShowsTrack;
     services.ResetMixerMeters = [](ProjektInfo* project, int full) { ResetProjectMeters(project, full != 0); };
+    services.CreateProjectMixer = [](ProjektInfo* project) { CreateProjectMixer(project, kAnyMixerKey); };
+    // The project goes: its meters too, which are kept by its address.
+    services.DeleteProjectMixer = [](ProjektInfo* project) {
+        DeleteProjectMixer(project, true);
+        ReleaseProjectMeters(project);
+    };
+    services.MixerRefreshTracks = &MixerRefreshTracks;
+    services.MixerLoadProjectSettings = &MixerLoadProjectSettings;
+    services.OpenMixerWindow = &OpenMixerWindow;
+    services.MixerSetProject = &MakeProjectMixerCurrent;
+    services.RebuildMixer = &RebuildProjectMixer;
+    services.RefreshMixer = &RebuildProjectMixer;
+    // The master faders, their link button and the aux returns from the project.
+    services.MixerUpdateMasterFaders = [](ProjektInfo* project) {
+        MixerUpdateMasterControls(project, GetProjectMixerRoot(project, kAnyMixerKey));
+    };
+    services.SyncMixSwitch = services.MixerUpdateMasterFaders;
 }
 
 void RemoveMixerServices()
@@ -33,4 +53,14 @@ void RemoveMixerServices()
     services.AddMixerMeterValues = nullptr;
     services.MixerShowsTrack = nullptr;
     services.ResetMixerMeters = nullptr;
+    services.CreateProjectMixer = nullptr;
+    services.DeleteProjectMixer = nullptr;
+    services.MixerRefreshTracks = nullptr;
+    services.MixerLoadProjectSettings = nullptr;
+    services.OpenMixerWindow = nullptr;
+    services.MixerSetProject = nullptr;
+    services.RebuildMixer = nullptr;
+    services.RefreshMixer = nullptr;
+    services.MixerUpdateMasterFaders = nullptr;
+    services.SyncMixSwitch = nullptr;
 }

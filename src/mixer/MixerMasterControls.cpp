@@ -58,6 +58,8 @@ void SetupMasterAuxKnob(NSMControl* knob)
 
 void SetupStereoResetButton(NSMControl* button) { button->onValue = StereoResetPressed; }
 
+void SetupMasterAuxChainButton(NSMControl* button) { button->onValue = MasterAuxChainChanged; }
+
 int MasterFaderChanged(NSMControl*, void* owner, int32_t, int32_t subIndex, float value)
 {
     MixSettings* settings = SettingsOf(owner);
@@ -81,12 +83,24 @@ int MasterLinkChanged(NSMControl* control, void* owner, int32_t, int32_t, float 
     return 1;
 }
 
-int MasterAuxKnobChanged(NSMControl*, void* owner, int32_t, int32_t subIndex, float value)
+int MasterAuxKnobChanged(NSMControl* control, void* owner, int32_t, int32_t subIndex, float value)
 {
     MixSettings* settings = SettingsOf(owner);
     if (!settings || subIndex < 0 || subIndex > 1)
         return 0;
     settings->returnLevel[subIndex] = 2.0f * value;
+    MixerCheckAuxReturns(static_cast<ProjektInfo*>(owner), control->window);
+    MarkProjectChanged(static_cast<ProjektInfo*>(owner));
+    return 1;
+}
+
+int MasterAuxChainChanged(NSMControl*, void* owner, int32_t, int32_t subIndex, float value)
+{
+    MixSettings* settings = SettingsOf(owner);
+    if (!settings || subIndex < 0 || subIndex > 1)
+        return 0;
+    const uint32_t active = subIndex == 0 ? MIX_RETURN0_ON : MIX_RETURN1_ON;
+    settings->flags = value >= 0.5f ? settings->flags | active : settings->flags & ~active;
     MarkProjectChanged(static_cast<ProjektInfo*>(owner));
     return 1;
 }

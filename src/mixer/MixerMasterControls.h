@@ -18,10 +18,13 @@ void SetupMasterFader(NSMControl* fader);
 void SetupMasterLinkButton(NSMControl* button);
 void SetupMasterAuxKnob(NSMControl* knob);
 void SetupStereoResetButton(NSMControl* button);
+// The aux bus chain's button: on, the bus's return plays.
+void SetupMasterAuxChainButton(NSMControl* button);
 
 int MasterFaderChanged(NSMControl* control, void* owner, int32_t track, int32_t subIndex, float value);
 int MasterLinkChanged(NSMControl* control, void* owner, int32_t track, int32_t subIndex, float value);
 int MasterAuxKnobChanged(NSMControl* control, void* owner, int32_t track, int32_t subIndex, float value);
+int MasterAuxChainChanged(NSMControl* control, void* owner, int32_t track, int32_t subIndex, float value);
 int StereoResetPressed(NSMControl* control, void* owner, int32_t track, int32_t subIndex, float value);
 
 // Reads the master gains, the link and the aux returns into the controls

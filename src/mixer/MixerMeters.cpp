@@ -1,6 +1,9 @@
 #include "mixer/MixerMeters.h"
 
 #include "mixer/MixerProjects.h"
+#include "mixer/MixerStrips.h"
+#include "mixer/NSMControl.h"
+#include "mixer/ProjectMixer.h"
 
 #include "audio/MixerChannel.h"
 #include "listeners/GeneralProgramListenerAccu.h"
@@ -81,6 +84,49 @@ void ForEachMeter(ProjektInfo* project, Visit visit)
         visit(meter);
 }
 
+bool AnyTrackSoloed(ProjektInfo* project)
+{
+    for (int32_t i = 0; const SampleInfo* track = GetArrangementTrack(project, i); ++i)
+        if (track->si_Flags & SI_TRACK_SOLO)
+            return true;
+    return false;
+}
+
+// A meter shown on its control: the lit segments' share of the scale, the
+// held maximum, the clip mark once and the recording state.
+void ShowOnControl(const LedMeter& meter, NSMControl* control, bool recording)
+{
+    if (!control)
+        return;
+    NSMMeterPart& part = control->meter;
+    const int lit = HighestLitSegment(&meter);
+    const int top = meter.count - 3;
+    const double value = lit > top ? 1.0 : std::max(0, lit) / double(top);
+    const uint32_t bits = part.bits;
+    const double before = part.level;
+    part.level = value;
+    part.peak = std::max(part.peak, value);
+    if (meter.flags & kMeterFlagClipped)
+        part.bits |= kMeterClipMarked;
+    part.bits = recording ? part.bits | kMeterRecording : part.bits & ~kMeterRecording;
+    if (part.level != before || part.bits != bits)
+        NSMRedrawControl(control);
+}
+
+// The mixer's controls are shown at the full scale only; smaller, the
+// window is drawn through its meters straight.
+bool ShownOnControls(const NSMControl* root) { return root->root.zoomMode != 3 || root->root.zoomY > 0.99; }
+
+void ShowHeldPeaks(ProjektInfo* project, NSMControl* root)
+{
+    for (int c = 0; c < 2; ++c)
+        if (NSMControl* display = NSMFindControl(root, kPeakDisplayId, kNoTrack, c)) {
+            char text[16];
+            FormatHeldMasterPeak(project, c, text, sizeof text);
+            NSMUpdateControlText(display, text, -1);
+        }
+}
+
 struct LevelRecord {
     int32_t position, track, left, right;
 };
@@ -118,11 +164,12 @@ void ReleaseProjectMeters(ProjektInfo* project)
     g_queue.clear();
 }
 
-bool IsTrackMetered(const SampleInfo* track, bool recording)
+bool IsTrackMetered(const SampleInfo* track, bool recording, bool soloActive)
 {
-    if (!recording)
-        return true;
-    return track->si_Flags & (SI_TRACK_ARMED | SI_TRACK_SHOWS_INPUT);
+    const bool listens = track->si_Flags & (SI_TRACK_ARMED | SI_TRACK_SHOWS_INPUT);
+    if (recording)
+        return listens;
+    return !soloActive || !listens;
 }
 
 bool MixerShowsTrack(SampleInfo* track)
@@ -153,7 +200,7 @@ void FeedTrackLevels(ProjektInfo* project, int32_t track, int32_t left, int32_t 
         return;
     }
     SampleInfo* t = GetArrangementTrack(project, track);
-    if (!t || !IsTrackMetered(t, false))
+    if (!t || !IsTrackMetered(t, false, AnyTrackSoloed(project)))
         return;
     MeterPair& pair = *TrackPair(project, track);
     if (t->si_Channels == 2) {
@@ -172,12 +219,41 @@ void UpdateMeterDisplays(ProjektInfo* project)
     // Every track is metered in playback, and a track never fed has no
     // meters yet and nothing to fall: the meters made so far are all.
     ProjectMeters& meters = MetersOf(project);
+    const bool solo = AnyTrackSoloed(project);
     for (auto& [track, pair] : meters.tracks)
-        for (LedMeter& meter : pair)
-            FallMeter(&meter, -1);
+        if (IsTrackMetered(track, false, solo))
+            for (LedMeter& meter : pair)
+                FallMeter(&meter, -1);
     if (IsProjectMixingAllTracks(project))
         for (LedMeter& meter : meters.master)
             FallMeter(&meter, -1);
+    NSMControl* root = GetProjectMixerRoot(project, kAnyMixerKey);
+    if (!root || !ShownOnControls(root))
+        return;
+    for (int32_t i = 0; const SampleInfo* track = GetArrangementTrack(project, i); ++i)
+        if (auto found = meters.tracks.find(track); found != meters.tracks.end())
+            for (int c = 0; c < 2; ++c)
+                ShowOnControl(found->second[c], NSMFindControl(root, kTrackPeakmeterId, i, c),
+                              track->si_Flags & kTrackRecordingFlag);
+    for (int c = 0; c < 2; ++c)
+        ShowOnControl(meters.master[c], NSMFindControl(root, kMasterPeakmeterId, kNoTrack, c), false);
+    ShowHeldPeaks(project, root);
+}
+
+void ClearTrackClip(ProjektInfo* project, int32_t track)
+{
+    NSMControl* root = GetProjectMixerRoot(project, kAnyMixerKey);
+    for (int c = 0; c < 2; ++c) {
+        if (LedMeter* meter = GetTrackMeter(project, track, c)) {
+            meter->peak = 0;
+            meter->flags &= ~kMeterFlagClipped;
+        }
+        if (NSMControl* control = root ? NSMFindControl(root, kTrackPeakmeterId, track, c) : nullptr) {
+            control->meter.peak = 0;
+            control->meter.bits &= ~kMeterClipMarked;
+            NSMRedrawControl(control);
+        }
+    }
 }
 
 void ResetProjectMeters(ProjektInfo* project, bool full)
@@ -193,6 +269,23 @@ void ResetProjectMeters(ProjektInfo* project, bool full)
         meters.heldPeak[c] = kNoHeldPeak;
         meters.peakShown[c] = false;
     }
+    NSMControl* root = GetProjectMixerRoot(project, kAnyMixerKey);
+    if (!root)
+        return;
+    auto reset = [full](NSMControl* control) {
+        if (!control)
+            return;
+        control->meter.peak = 0;
+        if (full)
+            control->meter.bits &= ~kMeterClipMarked;
+        NSMRedrawControl(control);
+    };
+    for (int32_t i = 0; GetArrangementTrack(project, i); ++i)
+        for (int c = 0; c < 2; ++c)
+            reset(NSMFindControl(root, kTrackPeakmeterId, i, c));
+    for (int c = 0; c < 2; ++c)
+        reset(NSMFindControl(root, kMasterPeakmeterId, kNoTrack, c));
+    ShowHeldPeaks(project, root);
 }
 
 double GetHeldMasterPeak(ProjektInfo* project, int channel)

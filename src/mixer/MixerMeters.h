@@ -24,17 +24,26 @@ LedMeter* GetMasterMeter(ProjektInfo* project, int channel);
 // Forgets the project's meters and its queued levels.
 void ReleaseProjectMeters(ProjektInfo* project);
 
-// In playback every track; while recording only the armed tracks and those
-// that show their input.
-bool IsTrackMetered(const SampleInfo* track, bool recording);
+// Track flag bit 31: the track records.
+constexpr uint32_t kTrackRecordingFlag = 0x80000000;
+
+// In playback every track, but while a track is soloed only those neither
+// armed nor showing their input; while recording only the armed tracks and
+// those that show their input.
+bool IsTrackMetered(const SampleInfo* track, bool recording, bool soloActive = false);
 // The engine measures the levels of the tracks the mixer shows.
 bool MixerShowsTrack(SampleInfo* track);
 // Track kMasterMeterTrack feeds the master (when the project mixes all
 // tracks); a stereo track feeds its two meters, any other both with one side.
 void FeedTrackLevels(ProjektInfo* project, int32_t track, int32_t left, int32_t right);
-// Every metered meter falls once; the held master peaks follow.
+// Every metered meter falls once and shows itself on its meter control;
+// the peak displays show the held master peaks.
 void UpdateMeterDisplays(ProjektInfo* project);
+// The meters, their controls' held values (and with `full` the clip marks)
+// and the held master peaks.
 void ResetProjectMeters(ProjektInfo* project, bool full);
+// The clip button: the track's two meters lose their peak and clip mark.
+void ClearTrackClip(ProjektInfo* project, int32_t track);
 // The held master peak (dB, kNoHeldPeak after a reset) and its text,
 // empty after a reset.
 double GetHeldMasterPeak(ProjektInfo* project, int channel);

@@ -5,7 +5,10 @@
 #include "mixer/MixerMeters.h"
 #include "mixer/MixerSkinFolder.h"
 #include "mixer/MixerState.h"
+#include "mixer/MixerValueEntry.h"
+#include "mixer/MixerWindow.h"
 #include "mixer/MixerWindowEntry.h"
+#include "mixer/ProjectMixer.h"
 #include "mixer/NSMBitmap.h"
 
 #include "core/TextFormat.h"
@@ -20,8 +23,14 @@ void MixerInit()
     MixerWindowEntry& console = GetMixerConsoleEntry();
     InitMixerWindowEntry(&console, kMixerConsoleKey);
     console.infoText = &BuildControlInfoText;
+    console.destroy = &RememberMixerPlacement;
+    console.size = &ResizeMixerConsole;
+    console.keyDown = &MixerKeyDown;
     StrCopySafe(console.skinFolder, GetMixerSkinFolder(SaveSampleBase.MixerSkin).c_str(), sizeof console.skinFolder);
     RegisterMixerWindowEntry(&console);
+    RegisterMixerWindowClass(false);
+    RegisterMixerWindowClass(true);
+    RegisterMixerEditClass();
     StartMeterFeed();
 
     NSMInitBitmapList(&GetSkinBitmapList(), console.skinFolder);

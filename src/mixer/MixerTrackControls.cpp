@@ -4,10 +4,14 @@
 #include "mixer/MixerProjects.h"
 #include "mixer/NSMControl.h"
 #include "mixer/NSMValue.h"
+#include "mixer/MixerStrips.h"
+#include "mixer/ProjectMixer.h"
 
 #include "audio/MixerChannel.h"
 #include "audio/Playback.h"
 #include "listeners/ViewServices.h"
+#include "model/Curves.h"
+#include "model/Undo.h"
 #include "model/records/ModelRecords.h"
 #include "platform/user/Input.h"
 #include "platform/win32/Time.h"
@@ -15,6 +19,12 @@
 #include <cstdio>
 
 namespace {
+
+// The objects' curves of the two aux sends.
+constexpr int32_t kAux1CurveId = 4;
+constexpr int32_t kAux2CurveId = 5;
+// A control's link flag: it keeps out of the groups the arranger asks for.
+constexpr uint32_t kLinkKeepsOut = 0x10;
 
 MixTrack* TrackOf(void* owner, int32_t track)
 {
@@ -155,6 +165,7 @@ int AuxKnobChanged(NSMControl*, void* owner, int32_t track, int32_t subIndex, fl
     if (!t || subIndex < 0 || subIndex > 1)
         return 0;
     GetTrackMixState(t)->sendLevel[subIndex] = AuxSendWordForValue(value);
+    MixerCheckAuxReturns(project, GetProjectMixerRoot(project, kAnyMixerKey));
     MarkProjectChanged(project);
     return 1;
 }
@@ -185,16 +196,69 @@ void MixerUpdateTrackControls(ProjektInfo* project, int32_t track, NSMControl* r
         set(kAuxKnobId, i, AuxValueOfWord(state->sendLevel[i]));
     set(kMuteButtonId, -1, (mix->mt_Flags & kTrackMixMuted) ? 1.0 : 0.0);
     set(kSoloButtonId, -1, (mix->mt_Flags & kTrackMixSoloed) ? 1.0 : 0.0);
+    for (int band = 0; band < 4; ++band)
+        set(kEqKnobId, band, (mix->mt_Bands[band].gain + 20.0) / 40.0);
 }
 
-void SetTrackMixBit(ProjektInfo* project, int32_t track, uint32_t bit, bool on, bool exclusive)
+void SetTrackMixBit(ProjektInfo* project, int32_t track, uint32_t bit, bool on, bool exclusive, bool undo)
 {
     if (exclusive)
         ForEachMixTrack(project, [&](int32_t, SampleInfo*, MixTrack* mix) { mix->mt_Flags &= ~bit; });
     if (MixTrack* mix = TrackOf(project, track))
         mix->mt_Flags = on ? mix->mt_Flags | bit : mix->mt_Flags & ~bit;
     MixerRefreshAudibleStates(project);
+    if (NSMControl* root = GetProjectMixerRoot(project, kAnyMixerKey))
+        ForEachMixTrack(project,
+                        [&](int32_t i, SampleInfo*, MixTrack*) { MixerUpdateTrackControls(project, i, root); });
+    if (undo)
+        CreateUndoProjekt(project);
     GetViewServices().DrawTrackInViews(project, track);
+}
+
+int32_t GetStripControlLink(ProjektInfo* project, int32_t track, int32_t type, bool any, bool* inverted)
+{
+    NSMControl* root = GetProjectMixerRoot(project, kAnyMixerKey);
+    NSMControl* control = root ? NSMFindControl(root, type, track, -1) : nullptr;
+    if (inverted)
+        *inverted = control && (control->linkFlags & kLinkInverted);
+    if (!control)
+        return 0;
+    if ((control->linkFlags & kLinkKeepsOut) && !any)
+        return -1;
+    return control->linkGroup;
+}
+
+bool IsAuxBusUsed(ProjektInfo* project, int bus)
+{
+    const MixSettings* settings = GetMixSettingsOf(project, 0);
+    if (!settings || bus < 0 || bus > 1 || settings->returnLevel[bus] < 0.00001f)
+        return false;
+    const int32_t curve = bus == 0 ? kAux1CurveId : kAux2CurveId;
+    bool used = false;
+    ForEachMixTrack(project, [&](int32_t, SampleInfo* track, MixTrack*) {
+        if (used)
+            return;
+        if (GetTrackMixState(track)->sendLevel[bus] != 0) {
+            used = true;
+            return;
+        }
+        for (ListNode* node = GetFirstNode(&track->si_PlayListEntryList); node && !used; node = GetNextNode(node))
+            used = RubberIsActive(static_cast<PlayListEntry*>(node), curve, 0);
+    });
+    return used;
+}
+
+void MixerCheckAuxReturns(ProjektInfo* project, NSMControl* root)
+{
+    const MixSettings* settings = GetMixSettingsOf(project, 0);
+    if (!settings || !root)
+        return;
+    static constexpr uint32_t chainActive[2] = {MIX_RETURN0_ON, MIX_RETURN1_ON};
+    for (int bus = 0; bus < 2; ++bus) {
+        const bool used = IsAuxBusUsed(project, bus);
+        if (used != ((settings->flags & chainActive[bus]) != 0))
+            NSMSetValueById(root, kMasterAuxDirxButtonId, kNoTrack, bus, 0, used ? 1.0 : 0.0, nullptr, kNotifyValue);
+    }
 }
 
 void ResetTrackMixBits(ProjektInfo* project, uint32_t bits)

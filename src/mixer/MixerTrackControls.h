@@ -15,6 +15,7 @@ struct ProjektInfo;
 constexpr int32_t kVolumeFaderId = 200;
 constexpr int32_t kPanKnobId = 201;
 constexpr int32_t kAuxKnobId = 202;
+constexpr int32_t kEqKnobId = 203;
 constexpr int32_t kMuteButtonId = 301;
 constexpr int32_t kSoloButtonId = 302;
 
@@ -50,8 +51,19 @@ int SoloButtonChanged(NSMControl* control, void* owner, int32_t track, int32_t s
 void MixerUpdateTrackControls(ProjektInfo* project, int32_t track, NSMControl* root);
 
 // Sets or clears mute (kTrackMixMuted) or solo (kTrackMixSoloed) of a track;
-// exclusive first clears it on every track. The engine's flags follow.
-void SetTrackMixBit(ProjektInfo* project, int32_t track, uint32_t bit, bool on, bool exclusive);
+// exclusive first clears it on every track. The engine's flags follow; with
+// `undo` an undo copy of the project is made.
+void SetTrackMixBit(ProjektInfo* project, int32_t track, uint32_t bit, bool on, bool exclusive, bool undo = false);
+
+// The link group of the track's control of the type (0: none); -1 for a
+// control that keeps out of groups (link flag 0x10) unless `any`. `inverted`
+// receives whether the control moves against its group.
+int32_t GetStripControlLink(ProjektInfo* project, int32_t track, int32_t type, bool any, bool* inverted);
+// An aux bus counts as used while its return is up and a track sends to it
+// or an object's aux curve is on; where that differs from the bus chain's
+// state, the master's chain button is switched with notification.
+bool IsAuxBusUsed(ProjektInfo* project, int bus);
+void MixerCheckAuxReturns(ProjektInfo* project, NSMControl* root);
 // Clears the bits (mute and solo for 0) on every track.
 void ResetTrackMixBits(ProjektInfo* project, uint32_t bits);
 // The audible bit of every track from mute and solo, and the engine's mute

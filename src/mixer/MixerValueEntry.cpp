@@ -1,5 +1,6 @@
 #include "mixer/MixerValueEntry.h"
 
+#include "mixer/MixerState.h"
 #include "mixer/MixerWindowEntry.h"
 #include "mixer/NSMControl.h"
 #include "mixer/NSMValue.h"
@@ -23,6 +24,8 @@ constexpr int kEntryTextLength = 100;
 // The change of a typed value: notify, pass on to the link group, release.
 constexpr uint32_t kTypedValueFlags = 0x20013;
 constexpr double kCaptionTyped = 1000.0;
+// The root's font slot of typed text.
+constexpr int kEntryFontSlot = 3;
 
 WNDPROC g_editProc = nullptr;
 
@@ -125,6 +128,10 @@ void BeginValueEntry(NSMControl* control)
         return;
     root->root.edited = control;
     root->root.entryWindow = edit;
+    const int slot = control->entryFont >= 0 ? control->entryFont : root->root.fontSlots[kEntryFontSlot];
+    if (slot >= 0 && slot < kMixerFontSlots)
+        if (HFONT font = GetMixerState().fonts[slot])
+            PostMessage(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     SendMessage(edit, EM_SETSEL, 0, -1);
     SetFocus(edit);
     if (control->onPreEntry)

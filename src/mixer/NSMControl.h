@@ -97,6 +97,8 @@ constexpr uint32_t kMeterMaster = 0x2;
 constexpr uint32_t kMeterNotFed = 0x4;
 constexpr uint32_t kMeterFromBitmaps = 0x8;
 constexpr uint32_t kMeterNotUpdated = 0x10;
+constexpr uint32_t kMeterClipMarked = 0x10000; // the meter clipped since the last full reset
+constexpr uint32_t kMeterRecording = 0x40000;  // the track records
 
 // Root window styles (NSMWindowPart::windowStyle).
 constexpr uint32_t kWindowCaption = 0x1;

@@ -1,6 +1,7 @@
 #include "mixer/NSMMouse.h"
 
 #include "mixer/MixerState.h"
+#include "mixer/MixerValueEntry.h"
 #include "mixer/MixerWorkArea.h"
 #include "mixer/NSMText.h"
 #include "mixer/NSMValue.h"
@@ -111,6 +112,9 @@ int WindowMouse(NSMControl* window, int x, int y, UINT message, UINT keyFlags)
             return 1;
         }
     }
+    // A click anywhere ends a running entry, taking its text when the skin says so.
+    if (message != WM_MOUSEMOVE && root.edited)
+        EndValueEntry(root.edited, NSMLibraryFlags() & kLibraryClickAcceptsEntry);
     int handled = hit ? MouseChildren(window, x, y, message, keyFlags) : 0;
     if (!handled && message != WM_MOUSEMOVE)
         NSMSelectControl(window, nullptr, 0);
@@ -142,6 +146,10 @@ int GenericMouse(NSMControl* control, int x, int y, UINT message, UINT keyFlags)
             CallPress(control->onPress, control, 0.0);
         return 1;
     case WM_RBUTTONDOWN: CallPress(control->onRightClick, control, 0.0); return 1;
+    case WM_LBUTTONDBLCLK:
+        if ((control->style & kStyleDoubleClickEntry) && !(control->style & kStyleDisabled))
+            BeginValueEntry(control);
+        return 1;
     default: return 1;
     }
 }
@@ -480,6 +488,11 @@ int ValueBoxMouse(NSMControl* fader, int x, int y, UINT message, UINT keyFlags)
         if (values.boxBits & kBoxDoubleClickEntry) {
             values.value = values.boxSavedValue;
             NSMFormatValueText(fader);
+            NSMRedrawControl(fader);
+            NSMNotifyChange(fader, kNotifyValue | kNotifyPropagate | kNotifyRelease);
+            ReleaseCaptured(window, fader);
+            BeginValueEntry(fader);
+            return 1;
         } else {
             values.value = std::max(0.0, values.value - values.step);
         }

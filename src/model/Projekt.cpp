@@ -298,6 +298,8 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
             GetViewServices().SetStoryboardIndicator(GetViewServices().IsStoryboardDrawMode(p->pi_DrawMode));
     }
     p->pi_Indexes[2] = p->pi_Indexes[3] = -1;
+    if (kind == PROJEKT_KIND_VIP)
+        GetMixerServices().CreateProjectMixer(p);
     return p;
 }
 
@@ -308,6 +310,8 @@ void DeleteProjekt(ProjektInfo* p)
         return;
     }
     GetViewServices().ReleaseProjektView(p);
+    if (p->pi_Kind == PROJEKT_KIND_VIP)
+        GetMixerServices().DeleteProjectMixer(p);
     if (p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_MediaFlags & MF_FILE) && p->pi_SampleInfoCount > 0)
         SaveProjekt(p, 0);
     GetShellServices().ReleaseProjektResources(p);

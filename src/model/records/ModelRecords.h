@@ -459,6 +459,7 @@ struct ProjektInfo : ListNode {
     int32_t pi_OutputRouting;                         // 1: every track plays on every output device
     int32_t pi_MixAllTracks;                          // 1 from CreateProjekt: the mixer plays every track
     void** pi_AudioFX;                                // the master's two effect slots (arrangements)
+    void* pi_Mixer; // an arrangement's mixer console (mixer/ProjectMixer.h), made and freed by the mixer
     int32_t pi_AudioFXCount;
     // A video plug-in's source project: its description, library and entry
     // (video/VfxPluginHost.h), freed by ReleaseProjectVfxPlugin.

@@ -1,0 +1,17 @@
+// The master's plug-in chain in the mixer: its DirX button, which switches
+// the chain, and the plug-in slots, which name the chain's plug-ins, switch
+// one each and open its window or the effect menu.
+#pragma once
+
+#include <cstdint>
+
+struct NSMControl;
+struct ProjektInfo;
+
+void SetupMasterDirxButton(NSMControl* button);
+void SetupMasterDirxSelButton(NSMControl* button);
+void SetupMasterPluginSlot(NSMControl* slot);
+void SetupMasterPluginSlotMenu(NSMControl* button);
+// Each slot named after the chain's plug-in at its place (on while muted);
+// the slots behind the last plug-in empty.
+void MixerUpdateMasterSlots(ProjektInfo* project, NSMControl* root);

@@ -1,0 +1,300 @@
+#include "mixer/MixerStrips.h"
+
+#include "mixer/MixerHeadControls.h"
+#include "mixer/MixerLayout.h"
+#include "mixer/MixerMasterChain.h"
+#include "mixer/MixerMasterControls.h"
+#include "mixer/MixerProjects.h"
+#include "mixer/MixerScrolling.h"
+#include "mixer/MixerTrackChain.h"
+#include "mixer/MixerTrackControls.h"
+#include "mixer/NSMControl.h"
+#include "mixer/NSMPlacement.h"
+#include "mixer/NSMValue.h"
+#include "mixer/ProjectMixer.h"
+
+#include "audio/MixerChannel.h"
+#include "listeners/ViewServices.h"
+#include "model/records/ModelRecords.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr COLORREF kValueFieldColour = 0xFAFAFA;
+// Track flags the refresh sets on every track and the one it clears.
+constexpr uint32_t kTrackRefreshedBits = 0x200000 | 0x800000 | 0x2000000;
+constexpr uint32_t kTrackRefreshCleared = 0x400000;
+constexpr uint32_t kMasterRefreshed = 0x800000;
+
+// The sizes a control has before a skin places it.
+struct DefaultBox {
+    int32_t x, y, width, height;
+};
+constexpr DefaultBox kButtonBox{0, 0, 16, 16};
+constexpr DefaultBox kFaderBox{20, 100, 24, 139};
+constexpr DefaultBox kKnobBox{17, 60, 32, 32};
+constexpr DefaultBox kAuxKnobBox{17, 20, 32, 32};
+constexpr DefaultBox kMeterBox{50, 100, 8, 100};
+
+NSMControl* Make(NSMControl* group, int32_t type, DefaultBox box, int32_t id, int32_t track, int32_t subIndex, int row)
+{
+    NSMControl* control = NSMCreateControl(group, type, box.x, box.y, box.width, box.height);
+    NSMSetControlId(control, id, track, subIndex);
+    NSMSetVisualGroup(control, -row);
+    if (type == kControlButton)
+        control->style |= kStyleParentBackground;
+    return control;
+}
+
+NSMControl* MakeButton(NSMControl* group, int32_t id, int32_t track, int32_t subIndex, int row, uint32_t behaviour = 0,
+                       uint32_t style = 0)
+{
+    NSMControl* button = Make(group, kControlButton, kButtonBox, id, track, subIndex, row);
+    button->button.behaviour |= behaviour;
+    button->style |= style;
+    return button;
+}
+
+// The background of a section: the skin's newer file first, then the older one.
+void SetSectionBackground(NSMControl* section, const char* preferred, const char* fallback)
+{
+    NSMBitmapList* list = &section->window->root.bitmaps;
+    NSMBitmap* bitmap = NSMFindOrLoadBitmap(list, preferred, 0);
+    if (!bitmap)
+        bitmap = NSMFindOrLoadBitmap(list, fallback, 0);
+    section->bitmaps[0] = bitmap;
+}
+
+NSMControl* MakeSection(NSMControl* root, int32_t type, int32_t id, int32_t x, int32_t width, int32_t height)
+{
+    NSMControl* section = NSMCreateControl(root, type, x, 0, width, height);
+    NSMSetControlId(section, id, kNoTrack, 0);
+    return section;
+}
+
+int32_t StripAreaWidth(const MixerLayout& layout)
+{
+    return layout.trackWidth * ((layout.optionsB & kLayoutTracksSingle) ? 8 : 4);
+}
+
+void SetIfPresent(NSMControl* root, int32_t id, int32_t track, int32_t subIndex, double value)
+{
+    NSMSetValueById(root, id, track, subIndex, 0, value, nullptr, 0);
+}
+
+void RefreshTrackBits(ProjektInfo* project)
+{
+    for (int32_t i = 0; GetArrangementTrack(project, i); ++i)
+        if (MixTrack* mix = GetMixTrackPtr(project, i))
+            mix->mt_Flags = (mix->mt_Flags | kTrackRefreshedBits) & ~kTrackRefreshCleared;
+}
+
+// A bus chain (or its internal effect) marks the master flags present and,
+// holding an active effect, active.
+void RefreshBusMarks(MixSettings* settings)
+{
+    struct Bus {
+        uint32_t internal, present, active;
+    };
+    static constexpr Bus buses[2] = {{MIX_BUS0_REVERB, MIX_SEND0_ON, MIX_RETURN0_ON},
+                                     {MIX_BUS1_REVERB, MIX_SEND1_ON, MIX_RETURN1_ON}};
+    for (int i = 0; i < 2; ++i) {
+        const Bus& bus = buses[i];
+        const bool present = settings->busChain[i] || (settings->flags & bus.internal);
+        settings->flags &= ~(bus.present | bus.active);
+        if (present)
+            settings->flags |= bus.present | (settings->busChain[i] ? bus.active : 0);
+    }
+    settings->flags |= kMasterRefreshed;
+}
+
+} // namespace
+
+void BuildMixerHead(NSMControl* root)
+{
+    const MixerLayout& layout = GetMixerLayout();
+    NSMControl* head = MakeSection(root, kControlSectionGroup, kHeadSection, 0, layout.headWidth, layout.mixerHeight);
+    SetSectionBackground(head, "ms_left1.bmp", "ms_left.bmp");
+    SetupShowAuxFxButton(MakeButton(head, kShowAuxFxButtonId, kNoTrack, 0, kRowMain));
+    SetupShowTracksButton(MakeButton(head, kShowTracksButtonId, kNoTrack, 0, kRowMain));
+    for (const int32_t id : {kOsciButtonId, kLoadSetupButtonId, kSaveSetupButtonId, kHelpButtonId})
+        MakeButton(head, id, kNoTrack, 0, kRowMain, id == kOsciButtonId ? 0 : kButtonMomentary);
+}
+
+NSMControl* BuildMixerStripArea(NSMControl* root)
+{
+    const MixerLayout& layout = GetMixerLayout();
+    NSMControl* area = MakeSection(root, kControlStripArea, kStripAreaId, layout.headWidth, StripAreaWidth(layout),
+                                   layout.trackHeight);
+    SetSectionBackground(area, "ms_track1.bmp", "ms_track.bmp");
+    root->root.stripCount = 0;
+    root->root.visibleStrips = 8;
+    return area;
+}
+
+void BuildTrackStrip(NSMControl* root, NSMControl* strip, int32_t track)
+{
+    const MixerLayout& layout = GetMixerLayout();
+    NSMControl* area = NSMFindControl(root, kStripAreaId, -1, -1);
+    if (!area)
+        return;
+    NSMInitControl(strip, kControlTrackStrip, area->left, area->top, layout.trackWidth, layout.trackHeight);
+    NSMSetControlId(strip, 704, track, 0);
+    NSMAddTrackStrip(area, strip);
+    strip->bitmaps[0] = area->bitmaps[0];
+
+    for (int32_t channel = 0; channel < 2; ++channel)
+        SetupPeakResetControl(Make(strip, kControlMeter, kMeterBox, kTrackPeakmeterId, track, channel, kRowMain));
+    if (layout.optionsB & kLayoutHasClipButton)
+        SetupClipButton(MakeButton(strip, kClipButtonId, track, 0, kRowMain));
+    if (layout.optionsB & kLayoutHasPeakmeterType)
+        SetupPeakResetControl(MakeButton(strip, kPeakmeterTypeButtonId, track, 0, kRowMain));
+    NSMControl* fader = Make(strip, kControlFader, kFaderBox, kVolumeFaderId, track, 0, kRowMain);
+    SetupVolumeFader(fader);
+    NSMSetValueBox(fader, -25, 0, 25, kValueFieldColour);
+    NSMControl* pan = Make(strip, kControlKnob, kKnobBox, kPanKnobId, track, 0, kRowPan);
+    SetupPanKnob(pan);
+    NSMSetValueBox(pan, 35, 0, 19, kValueFieldColour);
+    for (int32_t send = 0; send < std::max(1, layout.visibleAuxes); ++send) {
+        NSMControl* aux = Make(strip, kControlKnob, kAuxKnobBox, kAuxKnobId, track, send, kRowFx);
+        SetupAuxKnob(aux);
+        NSMSetValueBox(aux, 35, 0, 19, kValueFieldColour);
+    }
+    SetupDirxButton(MakeButton(strip, kDirxButtonId, track, 0, kRowFx, 0, kStyleLabelCentred | kStyleSmallFont));
+    SetupDirxSelButton(MakeButton(strip, kDirxSelButtonId, track, 0, kRowFx, kButtonMomentary));
+    SetupMuteButton(MakeButton(strip, kMuteButtonId, track, 0, kRowMain));
+    SetupSoloButton(MakeButton(strip, kSoloButtonId, track, 0, kRowMain));
+    NSMControl* info = MakeButton(strip, kTrackInfoButtonId, track, 0, kRowMain, kButtonMomentary);
+    SetupTrackNumberButton(info);
+    NSMSetControlText(info, "", 7, 2);
+    info->style |= kStyleLabelCentred;
+    info->state |= kStateColourReplace;
+
+    ++root->root.stripCount;
+    strip->state |= kStateEnabled;
+}
+
+void BuildMixerMaster(NSMControl* root)
+{
+    const MixerLayout& layout = GetMixerLayout();
+    NSMControl* master = MakeSection(root, kControlSectionGroup, kMasterSection,
+                                     layout.headWidth + StripAreaWidth(layout), layout.masterWidth, layout.mixerHeight);
+    SetSectionBackground(master, "ms_master1.bmp", "ms_master.bmp");
+    constexpr uint32_t centredSmall = kStyleLabelCentred | kStyleSmallFont;
+    for (int32_t bus = 0; bus < 2; ++bus) {
+        SetupMasterAuxKnob(Make(master, kControlKnob, kKnobBox, kMasterAuxKnobId, kNoTrack, bus, kRowFx));
+        SetupMasterAuxChainButton(MakeButton(master, kMasterAuxDirxButtonId, kNoTrack, bus, kRowFx, 0, centredSmall));
+        MakeButton(master, kMasterAuxDirxSelButtonId, kNoTrack, bus, kRowFx, kButtonMomentary);
+    }
+    MakeButton(master, kAudioFxPageId, kNoTrack, 0, kRowFx, kButtonMomentary);
+    MakeButton(master, kAudioFxPage2Id, kNoTrack, 0, kRowFx, kButtonMomentary);
+    SetupMasterLinkButton(MakeButton(master, kMasterLinkButtonId, kNoTrack, 0, kRowMain));
+    for (int32_t i = 0; i < 2; ++i) {
+        NSMControl* fader = Make(master, kControlFader, kFaderBox, kMasterFaderId, kNoTrack, i, kRowMain);
+        SetupMasterFader(fader);
+        NSMSetValueBox(fader, i == 0 ? -25 : 10, 0, 25, kValueFieldColour);
+    }
+    for (int32_t channel = 0; channel < 2; ++channel)
+        SetupPeakResetControl(Make(master, kControlMeter, kMeterBox, kMasterPeakmeterId, kNoTrack, channel, kRowMain));
+    for (int32_t channel = 0; channel < 2; ++channel)
+        Make(master, kControlPicture, kButtonBox, kPeakDisplayId, kNoTrack, channel, kRowMain);
+    SetupMasterDirxButton(MakeButton(master, kMasterDirxButtonId, kNoTrack, 0, kRowMain, 0, centredSmall));
+    SetupMasterDirxSelButton(MakeButton(master, kMasterDirxSelButtonId, kNoTrack, 0, kRowMain, kButtonMomentary));
+    MakeButton(master, kMasterInfoButtonId, kNoTrack, 0, kRowMain, kButtonMomentary, centredSmall);
+    for (int32_t slot = 0; slot < layout.visibleMasterPluginSlots; ++slot) {
+        SetupMasterPluginSlot(MakeButton(master, kMasterPluginSlotId, kNoTrack, slot, kRowAux, kButtonMouseKeepsState));
+        NSMControl* menu = MakeButton(master, kMasterPluginSlotMenuId, kNoTrack, slot, kRowAux, kButtonMomentary);
+        menu->button.behaviour &= ~kButtonOnRelease; // switches on the press
+        SetupMasterPluginSlotMenu(menu);
+    }
+    MakeButton(master, kCloseButtonId, kNoTrack, 0, kRowMain, kButtonMomentary);
+    SetupStereoResetButton(MakeButton(master, kStereoResetButtonId, kNoTrack, 0, kRowMain, kButtonMomentary));
+}
+
+void BuildMixerScrollControls(NSMControl* root)
+{
+    const MixerLayout& layout = GetMixerLayout();
+    const int32_t left = layout.headWidth;
+    const int32_t width = StripAreaWidth(layout);
+    const int32_t top = layout.trackHeight;
+    for (int32_t instance = 0; instance < 2; ++instance) {
+        NSMControl* back = NSMCreateControl(root, kControlButton, left, top, 16, 16);
+        InitScrollLeftButton(back, instance);
+        if (instance == 0) {
+            NSMControl* bar = NSMCreateControl(root, kControlScrollbar, left + 16, top, width - 32, 16);
+            InitScrollBar(bar);
+        }
+        NSMControl* forward = NSMCreateControl(root, kControlButton, left + width - 16, top, 16, 16);
+        InitScrollRightButton(forward, instance);
+        // The second pair waits for a skin that places it.
+        if (instance == 1) {
+            back->state &= ~kStateVisible;
+            forward->state &= ~kStateVisible;
+        }
+    }
+}
+
+void BuildMixerDragBar(NSMControl* root)
+{
+    const MixerLayout& layout = GetMixerLayout();
+    NSMControl* bar = NSMCreateControl(root, kControlDragBar, 0, 0, 200 * layout.mixerWidth, layout.mixerHeight);
+    NSMSetControlId(bar, kDragBarId, kNoTrack, 1);
+}
+
+void MixerUpdateTrack(ProjektInfo* project, int32_t track, int32_t key, uint32_t flags)
+{
+    NSMControl* root = GetProjectMixerRoot(project, key);
+    MixTrack* mix = GetArrangementTrack(project, track) ? GetMixTrackPtr(project, track) : nullptr;
+    if (!root || !mix)
+        return;
+    if (flags & (kUpdateVolume | kUpdatePan | kUpdateAuxSends))
+        MixerUpdateTrackControls(project, track, root);
+    if (flags & kUpdateTrackNumber) {
+        char number[12];
+        std::snprintf(number, sizeof number, "%d", track + 1);
+        number[7] = '\0'; // the caption holds at most seven characters
+        for (const int32_t id : {kTrackInfoButtonId, kTrackInfo2ButtonId})
+            if (NSMControl* button = NSMFindControl(root, id, track, -1))
+                NSMUpdateControlText(button, number, -1);
+    }
+    if ((flags & kUpdateLinkButton) && track % 2 == 1)
+        SetIfPresent(root, kTrackLinkButtonId, track, -1, (mix->mt_Flags & kTrackMixLinked) ? 1.0 : 0.0);
+}
+
+void MixerRefreshStates(ProjektInfo* project)
+{
+    NSMControl* root = GetProjectMixerRoot(project, kAnyMixerKey);
+    MixSettings* settings = GetMixSettingsOf(project, 0);
+    if (!root || !settings)
+        return;
+    MixerRefreshAudibleStates(project);
+    RefreshTrackBits(project);
+    RefreshBusMarks(settings);
+    for (int32_t i = 0; GetArrangementTrack(project, i); ++i) {
+        MixerUpdateTrack(project, i, kAnyMixerKey, kUpdateLinkButton);
+        MixerUpdateTrackControls(project, i, root);
+        MixerUpdateTrackInfo(project, i, root);
+    }
+    SetIfPresent(root, kMasterLinkButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_FADERS_LINKED) ? 1.0 : 0.0);
+    SetIfPresent(root, kMasterDirxButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_PLUGINS_ON) ? 1.0 : 0.0);
+    MixerUpdateMasterSlots(project, root);
+    for (int bus = 0; bus < 2; ++bus)
+        SetIfPresent(root, kMasterAuxDirxButtonId, kNoTrack, bus,
+                     (settings->flags & (bus == 0 ? MIX_RETURN0_ON : MIX_RETURN1_ON)) ? 1.0 : 0.0);
+}
+
+void MixerRebuildProject(ProjektInfo* project)
+{
+    if (!GetProjectMixerRoot(project, kAnyMixerKey))
+        return;
+    const int32_t changes = project->pi_ChangeCount;
+    MixerRefreshStates(project);
+    for (int32_t i = 0; GetArrangementTrack(project, i); ++i)
+        MixerUpdateTrack(project, i, kAnyMixerKey, kUpdateEverything);
+    MixerUpdateMasterControls(project, GetProjectMixerRoot(project, kAnyMixerKey));
+    project->pi_ChangeCount = changes;
+    if (changes == 0)
+        GetViewServices().RefreshProjectInfoTexts(project);
+}

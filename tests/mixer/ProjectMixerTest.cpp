@@ -1,0 +1,718 @@
+// The mixer of an arrangement: its strips built for the tracks and dressed
+// by the skin, how many show and which come first, the scroll controls, the
+// rebuild after a track change with the links kept, and the window opened
+// on the project, driven with the mouse and looked at.
+#include "MixerSkinFixture.h"
+#include "ToneArrangement.h"
+#include "tests/support/WindowScreenshot.h"
+
+#include "mixer/MixerFaderCurve.h"
+#include "mixer/MixerHeadControls.h"
+#include "mixer/MixerInstall.h"
+#include "mixer/MixerLayout.h"
+#include "mixer/MixerMeters.h"
+#include "mixer/MixerMasterControls.h"
+#include "mixer/MixerProjects.h"
+#include "mixer/MixerScrolling.h"
+#include "mixer/MixerStartup.h"
+#include "mixer/MixerStrips.h"
+#include "mixer/MixerTrackChain.h"
+#include "mixer/MixerTrackControls.h"
+#include "mixer/MixerValueEntry.h"
+#include "mixer/MixerWindowEntry.h"
+#include "mixer/NSMPaint.h"
+#include "mixer/NSMPlacement.h"
+#include "audio/FilterGraph.h"
+#include "model/Curves.h"
+#include "mixer/NSMValue.h"
+#include "mixer/ProjectMixer.h"
+
+#include "core/TextFormat.h"
+#include "shell/SaveSampleBase.h"
+#include "listeners/MixerServices.h"
+#include "platform/user/Input.h"
+#include "platform/user/Paint.h"
+#include "platform/user/Messages.h"
+#include "platform/user/Styles.h"
+#include "platform/user/Window.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int32_t kTrackWidth = 66; // the program's skin
+
+class ProjectMixerTest : public MixerSkinFixture {
+protected:
+    void SetUp() override
+    {
+        MixerSkinFixture::SetUp();
+        MixerInit();
+        UseSkin(true);
+    }
+    void TearDown() override
+    {
+        InjectKey(VK_SHIFT, false);
+        const std::vector<ProjektInfo*> left = GetMixerProjects();
+        for (ProjektInfo* project : left)
+            DeleteProjectMixer(project, true);
+        PumpWindowMessages();
+        arrangement.reset();
+        MixerExit();
+        MixerSkinFixture::TearDown();
+    }
+    // The program's mixer.ini in the skin folder, with single strips or pairs.
+    void UseSkin(bool single)
+    {
+        std::ifstream in(TEV_SOURCE_DIR "/resources/skin/mixer/mixer.ini");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!single)
+            text.replace(text.find("tracks_single=1"), 15, "tracks_single=0");
+        std::ofstream(File("mixer.ini")) << text;
+        StrCopySafe(GetMixerConsoleEntry().skinFolder, (Folder() + "/").c_str(), MAX_PATH);
+    }
+    ProjektInfo* Make(int tracks)
+    {
+        arrangement = std::make_unique<ToneArrangement>(tracks, 48000, 48000);
+        project = &arrangement->project;
+        std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "Tones");
+        project->pi_MixAllTracks = 1; // as a made project
+        root = CreateProjectMixer(project, kAnyMixerKey);
+        EXPECT_NE(root, nullptr);
+        return project;
+    }
+    NSMControl* Find(int32_t id, int32_t track, int32_t subIndex = -1)
+    {
+        return NSMFindControl(root, id, track, subIndex);
+    }
+    NSMControl* Area() { return Find(kStripAreaId, -1); }
+    int32_t FaderLeft(int32_t track) { return Find(kVolumeFaderId, track)->left; }
+    bool Shown(int32_t track) { return Find(kVolumeFaderId, track)->state & kStateVisible; }
+    int ScrollBar(float value)
+    {
+        NSMControl* bar = Find(kStripScrollbar, -1);
+        return bar->onValue(bar, project, kNoTrack, 0, value);
+    }
+    void PressScroll(int32_t id)
+    {
+        NSMControl* button = Find(id, -1, 0);
+        button->onValue(button, project, kNoTrack, 0, 0.0f);
+    }
+
+    std::unique_ptr<ToneArrangement> arrangement;
+    ProjektInfo* project = nullptr;
+    NSMControl* root = nullptr;
+};
+
+TEST_F(ProjectMixerTest, TheModelMakesAndFreesTheMixerThroughTheInstalledServices)
+{
+    InstallMixerServices();
+    ToneArrangement tones(2, 48000, 48000);
+    MixerServices& services = GetMixerServices();
+    services.CreateProjectMixer(&tones.project);
+    NSMControl* made = GetProjectMixerRoot(&tones.project, kAnyMixerKey);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->root.stripCount, 2);
+    GetMixSettingsOf(&tones.project, 0)->masterVolume[1] = 0.5f;
+    services.MixerUpdateMasterFaders(&tones.project);
+    EXPECT_NEAR(FaderPositionToDb(NSMFindControl(made, kMasterFaderId, kNoTrack, 1)->fader.values.value),
+                20 * std::log10(0.5), 0.01);
+    services.DeleteProjectMixer(&tones.project);
+    EXPECT_EQ(tones.project.pi_Mixer, nullptr);
+    RemoveMixerServices();
+}
+
+TEST_F(ProjectMixerTest, ThreeTracksGiveThreeDressedStripsSideBySide)
+{
+    Make(3);
+    EXPECT_EQ(root->root.stripCount, 3);
+    EXPECT_EQ(root->root.visibleStrips, 3);
+    EXPECT_EQ(Area()->width, 3 * kTrackWidth);
+    // The master moved left by the five columns the tracks do not fill.
+    EXPECT_EQ(Find(kMasterSection, -1)->left, 3 * kTrackWidth);
+    for (int32_t track = 0; track < 3; ++track) {
+        EXPECT_EQ(FaderLeft(track), 20 + track * kTrackWidth) << track; // bbox 20 of the skin
+        for (const int32_t id : {kPanKnobId, kAuxKnobId, kMuteButtonId, kSoloButtonId, kTrackInfoButtonId})
+            EXPECT_NE(Find(id, track), nullptr) << id;
+        EXPECT_STREQ(Find(kTrackInfoButtonId, track)->text, std::to_string(track + 1).c_str());
+        EXPECT_NE(Find(kVolumeFaderId, track)->bitmaps[1], nullptr); // the skin's thumb
+    }
+    EXPECT_EQ(Find(kVolumeFaderId, 3), nullptr);
+    EXPECT_NE(Find(kMasterFaderId, kNoTrack, 1), nullptr);
+}
+
+TEST_F(ProjectMixerTest, PairsShareAColumnAndFittingKeepsWholeColumns)
+{
+    UseSkin(false);
+    struct Case {
+        int tracks;
+        int32_t visible;
+    };
+    for (const Case c : {Case{3, 2}, Case{5, 4}, Case{12, 8}}) {
+        Make(c.tracks);
+        EXPECT_EQ(root->root.visibleStrips, c.visible) << c.tracks;
+        EXPECT_EQ(Area()->width, c.visible / 2 * kTrackWidth) << c.tracks;
+        EXPECT_EQ(FaderLeft(1), FaderLeft(0)) << c.tracks;
+        if (c.visible > 2) {
+            EXPECT_EQ(FaderLeft(2), FaderLeft(0) + kTrackWidth) << c.tracks;
+        }
+        DeleteProjectMixer(project, true);
+    }
+}
+
+TEST_F(ProjectMixerTest, AResizeCountsColumnsAndKeepsPairsEven)
+{
+    UseSkin(false);
+    Make(5);
+    ASSERT_EQ(root->root.visibleStrips, 4);
+    // Room for four columns: eight strips, limited to the five tracks, made even.
+    ResizeMixerToWindow(project, 107 + 4 * kTrackWidth, 320);
+    EXPECT_EQ(root->root.visibleStrips, 6);
+    EXPECT_EQ(Find(kMasterSection, -1)->left, 3 * kTrackWidth);
+    ResizeMixerToWindow(project, 107 + kTrackWidth + 10, 320);
+    EXPECT_EQ(root->root.visibleStrips, 2);
+    EXPECT_EQ(root->width, 107 + kTrackWidth + 10);
+}
+
+TEST_F(ProjectMixerTest, PairsScrollByWholeColumnsUpToTheLastPair)
+{
+    UseSkin(false);
+    Make(5);
+    ASSERT_EQ(root->root.visibleStrips, 4);
+    ScrollMixerToStrip(project, 3, false);
+    EXPECT_EQ(root->root.firstVisibleStrip, 2); // the limit 1 raised to the pair's start
+    EXPECT_TRUE(Shown(4));
+    EXPECT_FALSE(Shown(1));
+    EXPECT_EQ(FaderLeft(2), FaderLeft(3));
+}
+
+TEST_F(ProjectMixerTest, TheScrollBarAndButtonsMoveTheFirstStrip)
+{
+    Make(20);
+    ASSERT_EQ(root->root.visibleStrips, 8);
+    ScrollBar(1.0f);
+    EXPECT_EQ(root->root.firstVisibleStrip, 12);
+    EXPECT_FALSE(Shown(11));
+    EXPECT_TRUE(Shown(12));
+    EXPECT_EQ(FaderLeft(12), 20); // the first visible strip in the first column
+    struct Step {
+        float code;
+        int32_t first;
+    };
+    for (const Step s : {Step{16, 4}, Step{19, 5}, Step{18, 4}, Step{17, 12}, Step{20, 12}, Step{0.5f, 10}}) {
+        ScrollBar(s.code);
+        EXPECT_EQ(root->root.firstVisibleStrip, s.first) << s.code;
+    }
+    PressScroll(kScrollLeftButton);
+    EXPECT_EQ(root->root.firstVisibleStrip, 9);
+    PressScroll(kScrollRightButton);
+    PressScroll(kScrollRightButton);
+    EXPECT_EQ(root->root.firstVisibleStrip, 11);
+    EXPECT_EQ(FaderLeft(11), 20);
+    EXPECT_EQ(FaderLeft(18), 20 + 7 * kTrackWidth);
+    // A visible track stays; one behind the window becomes the last visible.
+    ScrollMixerToStrip(project, 14, kScrollByTrack);
+    EXPECT_EQ(root->root.firstVisibleStrip, 11);
+    ScrollMixerToStrip(project, 19, kScrollByTrack);
+    EXPECT_EQ(root->root.firstVisibleStrip, 12);
+}
+
+TEST_F(ProjectMixerTest, ShiftOnTheScrollButtonsChangesTheStripCountDownToFour)
+{
+    Make(20);
+    InjectKey(VK_SHIFT, true);
+    for (const int32_t expected : {6, 4, 4}) {
+        PressScroll(kScrollLeftButton);
+        EXPECT_EQ(root->root.visibleStrips, expected);
+        EXPECT_EQ(Area()->width, expected * kTrackWidth);
+        EXPECT_EQ(GetMixerState().rememberedStripCount, expected);
+    }
+    PressScroll(kScrollRightButton);
+    EXPECT_EQ(root->root.visibleStrips, 6);
+    EXPECT_EQ(Find(kMasterSection, -1)->left, 6 * kTrackWidth);
+    EXPECT_EQ(root->root.firstVisibleStrip, 0);
+}
+
+TEST_F(ProjectMixerTest, RebuildingReadsTheTracksWithoutCountingAChange)
+{
+    Make(3);
+    GetMixTrackPtr(project, 1)->mt_Volume = -32768; // silent
+    GetMixTrackPtr(project, 2)->mt_Flags |= kTrackMixMuted;
+    GetMixSettingsOf(project, 0)->flags |= MIX_MASTER_FADERS_LINKED;
+    project->pi_ChangeCount = 5;
+    MixerRebuildProject(project);
+    EXPECT_EQ(project->pi_ChangeCount, 5);
+    EXPECT_DOUBLE_EQ(Find(kVolumeFaderId, 1)->fader.values.value, 0.0);
+    EXPECT_DOUBLE_EQ(Find(kVolumeFaderId, 0)->fader.values.value, FaderDbToPosition(0));
+    EXPECT_EQ(Find(kMuteButtonId, 2)->stateValue, 1);
+    EXPECT_EQ(Find(kMuteButtonId, 1)->stateValue, 0);
+    EXPECT_EQ(Find(kMasterLinkButtonId, kNoTrack)->stateValue, 1);
+    EXPECT_FALSE(GetMixTrackPtr(project, 2)->mt_Flags & kTrackMixAudible);
+}
+
+TEST_F(ProjectMixerTest, LinkSettingsSurviveAddingAndRemovingATrack)
+{
+    Make(3);
+    SampleInfo* second = arrangement->tracks[1].get();
+    NSMSetLinkGroup(Find(kVolumeFaderId, 1), 7, kLinkInverted);
+    NSMSetLinkGroup(Find(kPanKnobId, 2), 9, 0);
+    // A track comes in at the top: the links go with their tracks.
+    MixerRefreshTracks(project);
+    EXPECT_EQ(Find(kVolumeFaderId, 0), nullptr);
+    auto added = std::make_unique<SampleInfo>();
+    NewList(&added->si_PlayListEntryList, &added->si_PlayListEntryCount);
+    added->si_Channels = 2;
+    AddHeadNode(&project->pi_SampleInfoList, added.get(), &project->pi_SampleInfoCount, 0);
+    ResetProjectMixSettings(project);
+    MixerLoadProjectSettings(project);
+    EXPECT_EQ(root->root.stripCount, 4);
+    EXPECT_EQ(second->si_TrackNumber, 2);
+    EXPECT_EQ(Find(kVolumeFaderId, 2)->linkGroup, 7);
+    EXPECT_EQ(Find(kVolumeFaderId, 2)->linkFlags, kLinkInverted);
+    EXPECT_EQ(Find(kPanKnobId, 3)->linkGroup, 9);
+    EXPECT_EQ(Find(kVolumeFaderId, 0)->linkGroup, 0);
+    EXPECT_EQ(Find(kVolumeFaderId, 1)->linkGroup, 0);
+    // And out again.
+    MixerRefreshTracks(project);
+    RemoveNode(added.get(), &project->pi_SampleInfoCount, 0);
+    MixerLoadProjectSettings(project);
+    EXPECT_EQ(root->root.stripCount, 3);
+    EXPECT_EQ(GetTrackStrip(project, added.get(), false), nullptr); // its strip went with it
+    EXPECT_EQ(Find(kVolumeFaderId, 1)->linkGroup, 7);
+    EXPECT_EQ(Find(kPanKnobId, 2)->linkGroup, 9);
+}
+
+TEST_F(ProjectMixerTest, ARebuildAfterTracksCameWithoutNoticeBuildsTheirStrips)
+{
+    Make(2);
+    auto added = std::make_unique<SampleInfo>();
+    NewList(&added->si_PlayListEntryList, &added->si_PlayListEntryCount);
+    added->si_Channels = 2;
+    AddTailNode(&project->pi_SampleInfoList, added.get(), &project->pi_SampleInfoCount, 0);
+    ResetProjectMixSettings(project);
+    RebuildProjectMixer(project);
+    EXPECT_EQ(root->root.stripCount, 3);
+    EXPECT_NE(Find(kVolumeFaderId, 2), nullptr);
+    MixerRefreshTracks(project);
+    RemoveNode(added.get(), &project->pi_SampleInfoCount, 0);
+    MixerLoadProjectSettings(project);
+}
+
+TEST_F(ProjectMixerTest, ASavedRecordOfAMissingControlIsSkippedOnRestore)
+{
+    Make(2);
+    NSMSetLinkGroup(Find(kVolumeFaderId, 0), 5, 0);
+    NSMSetLinkGroup(Find(kMuteButtonId, 0), 6, 0);
+    SampleInfo* first = arrangement->tracks[0].get();
+    SaveTrackLinks(project, first);
+    const TrackLinkBuffer& links = GetTrackStrip(project, first, false)->links;
+    int zeroRecords = 0, ended = 0;
+    for (const MixerLinkRecord& record : links) {
+        if (record.id == kLinkListEnd) {
+            ended = record.sequence;
+            break;
+        }
+        zeroRecords += record.id == 0;
+    }
+    EXPECT_GT(zeroRecords, 0);              // the table's controls the strip lacks
+    EXPECT_EQ(ended, 58);                   // one record per instance of the track table
+    NSMFreeControl(Find(kMuteButtonId, 0)); // the strip loses a control
+    NSMSetLinkGroup(Find(kVolumeFaderId, 0), 0, 0);
+    RestoreTrackLinks(project, first);
+    EXPECT_EQ(Find(kVolumeFaderId, 0)->linkGroup, 5);
+    EXPECT_EQ(Find(kMuteButtonId, 0), nullptr);
+}
+
+TEST_F(ProjectMixerTest, ProjectLinksSurviveASkinReload)
+{
+    Make(12);
+    NSMSetLinkGroup(Find(kMasterAuxKnobId, kNoTrack, 1), 44, 0);
+    NSMSetLinkGroup(Find(kVolumeFaderId, 10), 3, 0);
+    SetMixerProject(project);
+    ReloadMixerSkin(kReloadKeepStrips);
+    root = GetProjectMixerRoot(project, kAnyMixerKey);
+    EXPECT_EQ(Find(kMasterAuxKnobId, kNoTrack, 1)->linkGroup, 44);
+    EXPECT_EQ(Find(kVolumeFaderId, 10)->linkGroup, 3);
+    EXPECT_EQ(root->root.visibleStrips, 8);
+}
+
+TEST_F(ProjectMixerTest, HidingTheTracksFromTheHeadAndShowingThemAgainRestoresTheStrips)
+{
+    Make(12);
+    NSMControl* button = Find(kShowTracksButtonId, -1);
+    const int32_t masterLeft = Find(kMasterSection, -1)->left;
+    button->onValue(button, project, kNoTrack, 0, 0.0f);
+    EXPECT_EQ(root->root.visibleStrips, 0);
+    EXPECT_EQ(Find(kMasterSection, -1)->left, masterLeft - 8 * kTrackWidth);
+    EXPECT_FALSE(Shown(0));
+    button->onValue(button, project, kNoTrack, 0, 1.0f);
+    EXPECT_EQ(root->root.visibleStrips, 8);
+    EXPECT_EQ(Find(kMasterSection, -1)->left, masterLeft);
+    EXPECT_TRUE(Shown(7));
+    EXPECT_FALSE(Shown(8));
+    // The count chosen before hiding comes back.
+    SetVisibleStripCount(root, 6);
+    button->onValue(button, project, kNoTrack, 0, 0.0f);
+    button->onValue(button, project, kNoTrack, 0, 1.0f);
+    EXPECT_EQ(root->root.visibleStrips, 6);
+}
+
+TEST_F(ProjectMixerTest, TheHeadFoldsTheEffectsRowAndUnfoldsIt)
+{
+    Make(3);
+    GetMixerLayout().rowHeights[kRowFx] = 30;
+    NSMControl* button = Find(kShowAuxFxButtonId, -1);
+    const int32_t height = root->height;
+    NSMControl* send = Find(kDirxButtonId, 0);
+    ASSERT_EQ(std::abs(send->visualGroup), kRowFx);
+    button->onValue(button, project, kNoTrack, 0, 0.0f);
+    EXPECT_EQ(root->height, height - 30);
+    EXPECT_TRUE(root->root.viewBits & kRootFxHidden);
+    EXPECT_FALSE(send->state & kStateVisible);
+    button->onValue(button, project, kNoTrack, 0, 1.0f);
+    EXPECT_EQ(root->height, height);
+    EXPECT_FALSE(root->root.viewBits & kRootFxHidden);
+    EXPECT_TRUE(send->state & kStateVisible);
+}
+
+TEST_F(ProjectMixerTest, TheTrackNumberButtonShowsNoMenuWhileTheResourcesHoldNone)
+{
+    Make(1);
+    EXPECT_EQ(LoadTrackTypeMenu(), nullptr);
+    NSMControl* number = Find(kTrackInfoButtonId, 0);
+    EXPECT_EQ(number->onValue(number, project, 0, 0, 1.0f), 0); // only the second row's button has one
+    EXPECT_EQ(number->onValue(number, project, 0, 1, 1.0f), 1);
+}
+
+TEST_F(ProjectMixerTest, TheMeterControlsShowTheMetersAndTheirResets)
+{
+    Make(2);
+    FeedTrackLevels(project, 0, 32767, 32767);
+    FeedTrackLevels(project, 1, 20000, 32766);
+    FeedTrackLevels(project, kMasterMeterTrack, 16384, 8192);
+    UpdateMeterDisplays(project);
+    NSMControl* full = Find(kTrackPeakmeterId, 0, 0);
+    NSMControl* quieter = Find(kTrackPeakmeterId, 1, 0);
+    // Full scale lights segments 0 to 29 after one fall to 29490.
+    EXPECT_DOUBLE_EQ(full->meter.level, HighestLitSegment(GetTrackMeter(project, 0, 0)) / 37.0);
+    EXPECT_GT(full->meter.level, quieter->meter.level);
+    EXPECT_TRUE(full->meter.bits & kMeterClipMarked);
+    EXPECT_FALSE(Find(kTrackPeakmeterId, 1, 1)->meter.bits & kMeterClipMarked);
+    EXPECT_STREQ(Find(kPeakDisplayId, kNoTrack, 0)->text, "-6.0");
+    EXPECT_STREQ(Find(kPeakDisplayId, kNoTrack, 1)->text, "-12");
+    // The held value stays while the level falls.
+    const double held = full->meter.peak;
+    for (int i = 0; i < 5; ++i)
+        UpdateMeterDisplays(project);
+    EXPECT_LT(full->meter.level, held);
+    EXPECT_DOUBLE_EQ(full->meter.peak, held);
+    // A press on a meter resets them all, with the clip marks.
+    full->onPress(full, project, 0, 0, 0.0f);
+    EXPECT_EQ(full->meter.peak, 0.0);
+    EXPECT_FALSE(full->meter.bits & kMeterClipMarked);
+    EXPECT_STREQ(Find(kPeakDisplayId, kNoTrack, 0)->text, "");
+    EXPECT_EQ(GetHeldMasterPeak(project, 0), kNoHeldPeak);
+}
+
+TEST_F(ProjectMixerTest, MeteredTracksFollowSoloAndRecording)
+{
+    struct Case {
+        uint32_t flags;
+        bool recording, solo, metered;
+    };
+    for (const Case c : {Case{0, false, false, true}, Case{SI_TRACK_ARMED, false, false, true},
+                         Case{SI_TRACK_ARMED, false, true, false}, Case{SI_TRACK_SHOWS_INPUT, false, true, false},
+                         Case{0, false, true, true}, Case{0, true, false, false},
+                         Case{SI_TRACK_ARMED, true, false, true}, Case{SI_TRACK_SHOWS_INPUT, true, true, true}}) {
+        SampleInfo track{};
+        track.si_Flags = c.flags;
+        EXPECT_EQ(IsTrackMetered(&track, c.recording, c.solo), c.metered) << c.flags << c.recording << c.solo;
+    }
+    // A soloed project leaves its armed track's meters unfed.
+    Make(2);
+    arrangement->tracks[0]->si_Flags |= SI_TRACK_SOLO;
+    arrangement->tracks[1]->si_Flags |= SI_TRACK_ARMED;
+    FeedTrackLevels(project, 0, 20000, 20000);
+    FeedTrackLevels(project, 1, 20000, 20000);
+    EXPECT_EQ(GetTrackMeter(project, 0, 0)->level, 20000);
+    EXPECT_EQ(GetTrackMeter(project, 1, 0)->level, 0);
+}
+
+TEST_F(ProjectMixerTest, TheArrangerAsksForTheLinkGroupOfAStripControl)
+{
+    Make(3);
+    NSMSetLinkGroup(Find(kMuteButtonId, 1), 12, kLinkInverted);
+    NSMSetLinkGroup(Find(kMuteButtonId, 2), 13, 0x10);
+    bool inverted = false;
+    EXPECT_EQ(GetStripControlLink(project, 1, kMuteButtonId, false, &inverted), 12);
+    EXPECT_TRUE(inverted);
+    EXPECT_EQ(GetStripControlLink(project, 2, kMuteButtonId, false, &inverted), -1);
+    EXPECT_FALSE(inverted);
+    EXPECT_EQ(GetStripControlLink(project, 2, kMuteButtonId, true, nullptr), 13);
+    EXPECT_EQ(GetStripControlLink(project, 0, kMuteButtonId, false, nullptr), 0);
+    EXPECT_EQ(GetStripControlLink(project, 7, kMuteButtonId, false, &inverted), 0);
+}
+
+TEST_F(ProjectMixerTest, AnAuxBusInUseSwitchesItsReturnOnAndAnUnusedOneOff)
+{
+    Make(2);
+    PlayListEntry* object = arrangement->AddTone(1, 0, 4800, 440.0);
+    NewList(&object->ple_RubberList, &object->ple_RubberCount);
+    MixSettings* settings = GetMixSettingsOf(project, 0);
+    ASSERT_EQ(settings->returnLevel[0], 1.0f);
+    settings->flags &= ~MIX_RETURN0_ON;
+    NSMControl* send = Find(kAuxKnobId, 0, 0);
+    NSMSetValue(send, 0.5, kNotifyValue);
+    EXPECT_TRUE(settings->flags & MIX_RETURN0_ON);
+    EXPECT_EQ(Find(kMasterAuxDirxButtonId, kNoTrack, 0)->stateValue, 1);
+    NSMSetValue(send, 0.0, kNotifyValue);
+    EXPECT_FALSE(settings->flags & MIX_RETURN0_ON);
+    // An object's aux curve uses the bus too, while its return is up.
+    RubberSetActive(object, 4);
+    MixerCheckAuxReturns(project, root);
+    EXPECT_TRUE(settings->flags & MIX_RETURN0_ON);
+    NSMSetValue(Find(kMasterAuxKnobId, kNoTrack, 0), 0.0, kNotifyValue);
+    EXPECT_FALSE(settings->flags & MIX_RETURN0_ON);
+    FreeAllRubberCurves(object);
+}
+
+TEST_F(ProjectMixerTest, EqualizerKnobsAStripHoldsShowTheTrackBands)
+{
+    Make(1);
+    NSMControl* strip = &GetTrackStrip(project, arrangement->tracks[0].get(), false)->strip;
+    NSMControl* knob = NSMCreateControl(strip, kControlKnob, 0, 0, 20, 20);
+    NSMSetControlId(knob, kEqKnobId, 0, 1);
+    GetMixTrackPtr(project, 0)->mt_Bands[1].gain = 10.0f;
+    MixerRebuildProject(project);
+    EXPECT_DOUBLE_EQ(knob->fader.values.value, 0.75);
+}
+
+TEST_F(ProjectMixerTest, TheDirxButtonSwitchesTheTrackChainOnlyWhenThereIsOne)
+{
+    Make(2);
+    NSMControl* dirx = Find(kDirxButtonId, 0);
+    MixTrack* mix = GetMixTrackPtr(project, 0);
+    EXPECT_STREQ(dirx->text, "nessun effetto");
+    mix->mt_Flags |= MIX_TRACK_PLUGINS_ON;
+    NSMSetValue(dirx, 1.0, kNotifyValue);
+    EXPECT_FALSE(mix->mt_Flags & MIX_TRACK_PLUGINS_ON); // nothing to switch on
+    EXPECT_EQ(dirx->stateValue, 0);
+    FilterGraph chain(project, 0, GRAF_KIND_TRACK);
+    mix->mt_Chain = &chain;
+    NSMSetValue(dirx, 1.0, kNotifyValue);
+    EXPECT_TRUE(mix->mt_Flags & MIX_TRACK_PLUGINS_ON);
+    NSMSetValue(dirx, 0.0, kNotifyValue);
+    EXPECT_FALSE(mix->mt_Flags & MIX_TRACK_PLUGINS_ON);
+    EXPECT_STREQ(dirx->text, "nessun effetto"); // an empty chain names nothing
+    mix->mt_Chain = nullptr;
+}
+
+TEST_F(ProjectMixerTest, PaintedOffscreenTheThumbsStandWhereTheTrackVolumesPutThemAtBothZooms)
+{
+    Make(12);
+    GetMixTrackPtr(project, 3)->mt_Volume = VolumeWordForDb(-20.0);
+    MixerRebuildProject(project);
+    for (const double zoom : {1.0, 1.3}) {
+        root->root.zoomMode = 3;
+        root->root.zoomX = root->root.zoomY = zoom;
+        MixerCanvas canvas(static_cast<int>(root->width * zoom), static_cast<int>(root->height * zoom));
+        NSMPaintWindow(root, canvas.dc);
+        for (const int32_t track : {0, 3}) {
+            const NSMControl* fader = Find(kVolumeFaderId, track);
+            const int thumb = fader->fader.geometry.thumbHeight;
+            const int top = fader->top + static_cast<int>((fader->height - thumb) * (1 - fader->fader.values.value));
+            // The thumb starts at its zoomed place: green from there, the strip's background above.
+            const int x = static_cast<int>((fader->left + 8) * zoom);
+            const int y = static_cast<int>(top * zoom);
+            EXPECT_EQ(canvas.At(x, y + 2), RGB(30, 200, 30)) << zoom << " " << track;
+            EXPECT_NE(canvas.At(x, y - 2), RGB(30, 200, 30)) << zoom << " " << track;
+        }
+        if (zoom != 1.0) {
+            std::ostringstream name;
+            name << "mixer-offscreen-" << zoom;
+            if (const char* folder = std::getenv("TEV_SCREENSHOTS"))
+                tev::test::WriteBmp(std::string(folder) + "/" + name.str() + ".bmp", canvas.width, canvas.height,
+                                    [&](int x, int y) { return canvas.At(x, y); });
+        }
+    }
+}
+
+TEST_F(ProjectMixerTest, TheMasterDirxButtonStaysOffWithoutPluginsAndTheSlotsStayEmpty)
+{
+    Make(1);
+    MixSettings* settings = GetMixSettingsOf(project, 0);
+    settings->flags &= ~MIX_MASTER_PLUGINS_ON;
+    NSMControl* dirx = Find(kMasterDirxButtonId, kNoTrack);
+    NSMSetValue(dirx, 1.0, kNotifyValue);
+    EXPECT_TRUE(settings->flags & MIX_MASTER_PLUGINS_ON); // switched, yet nothing plays
+    EXPECT_EQ(dirx->stateValue, 0);
+    FilterGraph chain(project, 0, GRAF_KIND_MASTER);
+    settings->masterChain = &chain;
+    MixerRebuildProject(project);
+    for (int32_t slot = 0; slot < GetMixerLayout().visibleMasterPluginSlots; ++slot) {
+        NSMControl* button = Find(kMasterPluginSlotId, kNoTrack, slot);
+        ASSERT_NE(button, nullptr) << slot;
+        EXPECT_STREQ(button->text, "");
+        EXPECT_EQ(button->onValue(button, project, kNoTrack, slot, 1.0f), 0); // no plug-in to switch
+    }
+    settings->masterChain = nullptr;
+}
+
+class MixerWindowOnProject : public ProjectMixerTest {
+protected:
+    void Open()
+    {
+        SetMixerProject(project);
+        OpenMixerWindow(project);
+        window = GetMixerWindow(nullptr);
+        ASSERT_NE(window, nullptr);
+        UpdateWindow(window);
+        PumpWindowMessages();
+    }
+    void Mouse(UINT message, int x, int y, WPARAM keys = 0) { SendMessage(window, message, keys, MAKELPARAM(x, y)); }
+    COLORREF ScreenAt(int x, int y)
+    {
+        POINT point{x, y};
+        ClientToScreen(window, &point);
+        return ComposeScreen().ColorAt(point.x, point.y) & 0xFFFFFF;
+    }
+    // The thumb's top row of a fader at its value (the skin's 39-pixel thumb).
+    static int ThumbTop(const NSMControl* fader)
+    {
+        const int thumb = fader->fader.geometry.thumbHeight;
+        return fader->top + static_cast<int>((fader->height - thumb) * (1 - fader->fader.values.value));
+    }
+    // The thumb's white row within a pixel of y (the value's truncation).
+    bool WhiteRowNear(int x, int y)
+    {
+        for (int row = y - 1; row <= y + 1; ++row)
+            if (ScreenAt(x, row) == 0xFFFFFFu)
+                return true;
+        return false;
+    }
+    HWND window = nullptr;
+};
+
+TEST_F(MixerWindowOnProject, OpeningTwiceOpensAndClosesAndRemembersWhereItStood)
+{
+    Make(3);
+    Open();
+    EXPECT_TRUE(IsMixerOpen());
+    char title[100];
+    GetWindowText(window, title, sizeof title);
+    EXPECT_STREQ(title, "Mixer - Tones");
+    RECT rect;
+    GetClientRect(window, &rect);
+    EXPECT_EQ(rect.right, root->width);
+    SetWindowPos(window, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    OpenMixerWindow(project);
+    PumpWindowMessages();
+    EXPECT_FALSE(IsMixerOpen());
+    EXPECT_EQ(root->root.window, nullptr);
+    EXPECT_TRUE(GetProjectMixer(project)->placement.valid);
+    EXPECT_EQ(GetProjectMixer(project)->placement.visibleStripsPlusOne, 4);
+    Open();
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(rect.left, 30);
+    EXPECT_EQ(rect.top, 40);
+}
+
+TEST_F(MixerWindowOnProject, DeletingTheShownProjectClosesTheWindowAndForgetsIt)
+{
+    Make(3);
+    Open();
+    DeleteProjectMixer(project, true);
+    PumpWindowMessages();
+    EXPECT_FALSE(IsMixerOpen());
+    EXPECT_EQ(GetMixerProject(), nullptr);
+    EXPECT_TRUE(SaveSampleBase.Flags & kMixerWasOpenFlag);
+}
+
+TEST_F(MixerWindowOnProject, AFaderDraggedWithTheMouseSetsTheTrackAndItsThumbIsDrawnThere)
+{
+    Make(12);
+    Open();
+    NSMControl* fader = Find(kVolumeFaderId, 1);
+    const int x = fader->left + 10;
+    const int top = ThumbTop(fader);
+    const double range = fader->height - fader->fader.geometry.thumbHeight;
+    const int dy = static_cast<int>(std::lround((fader->fader.values.value - FaderDbToPosition(-6.0)) * range));
+    Mouse(WM_LBUTTONDOWN, x, top + 15, MK_LBUTTON);
+    Mouse(WM_MOUSEMOVE, x, top + 15 + dy, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, x, top + 15 + dy);
+    UpdateWindow(window);
+    PumpWindowMessages();
+    const double shown = FaderPositionToDb(fader->fader.values.value);
+    EXPECT_NEAR(shown, -6.0, 0.5);
+    EXPECT_NEAR(VolumeWordToDb(GetMixTrackPtr(project, 1)->mt_Volume), shown, 0.1);
+    EXPECT_EQ(GetMixTrackPtr(project, 0)->mt_Volume, kVolumeUnity);
+    // The thumb's white row (19 below its top) where the value puts it, the
+    // unmoved neighbour's where 0 dB puts it.
+    EXPECT_TRUE(WhiteRowNear(fader->left + 3, ThumbTop(fader) + 19));
+    NSMControl* neighbour = Find(kVolumeFaderId, 0);
+    EXPECT_TRUE(WhiteRowNear(neighbour->left + 3, ThumbTop(neighbour) + 19));
+    EXPECT_FALSE(WhiteRowNear(fader->left + 3, ThumbTop(neighbour) + 19));
+    SaveWindowScreenshot(window, "mixer-on-project");
+}
+
+TEST_F(MixerWindowOnProject, ShiftClickingMuteWithTheMouseMutesThatTrackAlone)
+{
+    Make(3);
+    Open();
+    GetMixTrackPtr(project, 0)->mt_Flags |= kTrackMixMuted;
+    NSMControl* mute = Find(kMuteButtonId, 2);
+    const int x = mute->left + 4, y = mute->top + 4;
+    InjectKey(VK_SHIFT, true);
+    PumpWindowMessages();
+    Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON | MK_SHIFT);
+    Mouse(WM_LBUTTONUP, x, y, MK_SHIFT);
+    InjectKey(VK_SHIFT, false);
+    EXPECT_TRUE(GetMixTrackPtr(project, 2)->mt_Flags & kTrackMixMuted);
+    EXPECT_FALSE(GetMixTrackPtr(project, 0)->mt_Flags & kTrackMixMuted);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MixerWindowOnProject, ValuesTypedIntoAFaderFieldOpenedByADoubleClick)
+{
+    Make(3);
+    Open();
+    NSMControl* fader = Find(kVolumeFaderId, 2);
+    // Inside the strip and the field left of the fader.
+    const int x = fader->left - 10, y = fader->top + 5;
+    struct Case {
+        const char* typed;
+        WPARAM key; // 0: the focus goes elsewhere
+        double dB;
+    };
+    for (const Case c : {Case{"-3", VK_RETURN, -3.0}, Case{"12", VK_RETURN, 6.0}, Case{"-20", VK_ESCAPE, 6.0},
+                         Case{"-20", 0, 6.0}, Case{"-3", VK_RETURN, -3.0}}) {
+        Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, x, y);
+        Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, x, y);
+        HWND edit = root->root.entryWindow;
+        ASSERT_NE(edit, nullptr) << c.typed;
+        PumpWindowMessages();
+        ASSERT_NE(GetMixerState().fonts[root->root.fontSlots[3]], nullptr);
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessage(edit, WM_GETFONT, 0, 0)),
+                  GetMixerState().fonts[root->root.fontSlots[3]]);
+        SetWindowText(edit, c.typed);
+        if (c.key)
+            SendMessage(edit, WM_KEYDOWN, c.key, 0);
+        else
+            SetFocus(window);
+        PumpWindowMessages();
+        EXPECT_EQ(root->root.entryWindow, nullptr) << c.typed;
+        EXPECT_NEAR(VolumeWordToDb(GetMixTrackPtr(project, 2)->mt_Volume), c.dB, 0.05) << c.typed;
+    }
+}
+
+} // namespace

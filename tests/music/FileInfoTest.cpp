@@ -1,0 +1,84 @@
+// What a media file takes in a project before it is added: its length at the
+// project's rate, and at the project's tempo when its folder's BPM.inf gives
+// it one.
+#include "ModelFixture.h"
+#include "TestSupport.h"
+#include "ToneArrangement.h"
+
+#include "music/FileInfo.h"
+
+#include "import/FileInfoCache.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+class FileInfoInProject : public ModelFixture {
+protected:
+    void TearDown() override
+    {
+        SuspendFileTempoMatching(false);
+        ClearIFICache();
+        ModelFixture::TearDown();
+    }
+    // A stereo tone of the rate and seconds in Style/Sub, with the tempo in Style/BPM.inf (0: none).
+    std::string Loop(const char* name, int rate, const char* seconds, double tempo)
+    {
+        const std::filesystem::path style = temp / name;
+        std::filesystem::create_directories(style / "Sub");
+        const std::string path = style / "Sub" / "loop.wav";
+        const auto made = tev::test::RunCommand(
+            {"sox", "-n", "-r", std::to_string(rate), "-c", "2", "-b", "16", path, "synth", seconds, "sine", "300"});
+        EXPECT_EQ(made.exitCode, 0) << made.output;
+        if (tempo > 0)
+            std::ofstream(style / "BPM.inf") << "[Tempo]\nBPM=" << tempo << "\n";
+        return path;
+    }
+    tev::test::TempDir temp;
+};
+
+TEST_F(FileInfoInProject, AFileOfAnotherRateTakesTheSamplesOfTheProjectsRate)
+{
+    ToneArrangement movie(1, 48000, 48000);
+    movie.AddTone(0, 0, 4800, 200.0);
+    movie.project.pi_BPM = 120.0;
+    const std::string path = Loop("Rates", 44100, "10", 100);
+    EXPECT_EQ(GetFileLengthSamples(path.c_str()), 441000);
+    EXPECT_EQ(GetFileSampleRate(path.c_str()), 44100);
+    EXPECT_EQ(GetFileLengthInProject(&movie.project, path.c_str()), 400000); // 480000 at 1.2 times the tempo
+    SuspendFileTempoMatching(true);
+    EXPECT_EQ(GetFileLengthInProject(&movie.project, path.c_str()), 480000);
+    EXPECT_EQ(GetFileLengthInProject(&movie.project, (temp / "missing.wav").c_str()), -1);
+}
+
+TEST_F(FileInfoInProject, LoopsTakeTheProjectsTempoWithinHalfAndDouble)
+{
+    ToneArrangement movie(1, 44100, 441000);
+    movie.AddTone(0, 0, 4410, 200.0);
+    movie.project.pi_BPM = 120.0;
+    struct Case {
+        const char* style;
+        double tempo;
+        double factor;
+    };
+    for (const Case c :
+         {Case{"Hundred", 100, 1.2}, Case{"Fifty", 50, 1.2}, Case{"Twohundred", 200, 0.6}, Case{"Plain", 0, 1.0}}) {
+        const std::string path = Loop(c.style, 44100, "2", c.tempo);
+        const double tempo = GetFileTempo(path.c_str());
+        EXPECT_DOUBLE_EQ(tempo, c.tempo > 0 ? c.tempo : -1.0) << c.style;
+        EXPECT_DOUBLE_EQ(GetFileTempo(nullptr), tempo) << c.style;
+        EXPECT_NEAR(GetFileTempoFactor(&movie.project, tempo), c.factor, 1e-9) << c.style;
+        EXPECT_EQ(GetFileLengthInProject(&movie.project, path.c_str()), static_cast<int32_t>(88200 / c.factor))
+            << c.style;
+    }
+    // Without objects the project has no tempo to match.
+    ToneArrangement empty(1, 44100, 441000);
+    empty.project.pi_BPM = 120.0;
+    EXPECT_DOUBLE_EQ(GetFileTempoFactor(&empty.project, 100.0), 1.0);
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+// Ctrl with a keypad digit makes the movie's range that many whole bars.
+#include "ModelFixture.h"
+#include "ToneArrangement.h"
+
+#include "music/SmartPreviewRange.h"
+
+#include "model/Markers.h"
+#include "platform/user/Input.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RangeKeys : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        NewList(&movie.project.pi_CursorList, &movie.project.pi_CursorCount);
+        movie.project.pi_BPM = 120.0;
+        CreateSmartPreviewRange();
+    }
+    void TearDown() override
+    {
+        InjectKey(VK_CONTROL, false);
+        DeleteSmartPreviewRange();
+        FreeCursorList(&movie.project.pi_CursorList, &movie.project.pi_CursorCount);
+        ModelFixture::TearDown();
+    }
+    ToneArrangement movie{1, 44100, 2000000};
+};
+
+TEST_F(RangeKeys, CtrlAndAKeypadDigitMakeTheRangeThatManyBars)
+{
+    EXPECT_EQ(BarLengthOf(&movie.project), 88200);
+    EXPECT_EQ(BarLengthOf(nullptr), 88200);
+    SetStartEndMarkers(&movie.project, 100000, 300000);
+    ASSERT_EQ(GetStartMarkerPosition(&movie.project), 100000);
+    // Without Ctrl the key goes on.
+    EXPECT_FALSE(HandleSmartPreviewRangeKey(VK_NUMPAD0 + 4, &movie.project));
+    EXPECT_EQ(GetEndMarkerPosition(&movie.project), 300000);
+    InjectKey(VK_CONTROL, true);
+    EXPECT_FALSE(HandleSmartPreviewRangeKey(VK_NUMPAD0, &movie.project));
+    ASSERT_TRUE(HandleSmartPreviewRangeKey(VK_NUMPAD0 + 4, &movie.project));
+    EXPECT_EQ(GetStartMarkerPosition(&movie.project), 88200);
+    EXPECT_EQ(GetEndMarkerPosition(&movie.project), 88200 + 4 * 88200);
+    ASSERT_TRUE(HandleSmartPreviewRangeKey(VK_NUMPAD0 + 1, &movie.project));
+    EXPECT_EQ(GetEndMarkerPosition(&movie.project) - GetStartMarkerPosition(&movie.project), 88200);
+    ASSERT_TRUE(HandleSmartPreviewRangeKey(VK_NUMPAD9, &movie.project));
+    EXPECT_EQ(GetEndMarkerPosition(&movie.project) - GetStartMarkerPosition(&movie.project), 9 * 88200);
+    EXPECT_EQ(GetSmartPreviewRange()->PendingStart(), -1);
+}
+
+TEST_F(RangeKeys, AMovieWithoutMarkersTakesTheKeyAndStaysAsItIs)
+{
+    InjectKey(VK_CONTROL, true);
+    EXPECT_TRUE(HandleSmartPreviewRangeKey(VK_NUMPAD0 + 3, &movie.project));
+    EXPECT_EQ(FindStartMarker(&movie.project), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+// Standard MIDI Files: what the writer puts down byte by byte and mido reads
+// back, what mido writes and the reader hands on, the header cases, and
+// damaged files the reader stops at.
+#include "TestSupport.h"
+
+#include "music/SmfFile.h"
+
+#include "core/File.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class SmfFiles : public ::testing::Test {
+protected:
+    std::string Path(const char* name) { return temp / name; }
+    Bytes Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    void Write(const std::string& path, const Bytes& bytes)
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // A file of one track chunk with these data bytes (and a header of the format and division).
+    std::string OneTrack(const Bytes& data, uint16_t format = 0, uint16_t division = 96, uint32_t length = 0)
+    {
+        const uint32_t size = length ? length : static_cast<uint32_t>(data.size());
+        Bytes bytes{'M',
+                    'T',
+                    'h',
+                    'd',
+                    0,
+                    0,
+                    0,
+                    6,
+                    uint8_t(format >> 8),
+                    uint8_t(format),
+                    0,
+                    1,
+                    uint8_t(division >> 8),
+                    uint8_t(division),
+                    'M',
+                    'T',
+                    'r',
+                    'k',
+                    uint8_t(size >> 24),
+                    uint8_t(size >> 16),
+                    uint8_t(size >> 8),
+                    uint8_t(size)};
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        const std::string path = Path("one.mid");
+        Write(path, bytes);
+        return path;
+    }
+    std::vector<SmfEvent> ReadAll(SmfFile* file, int track)
+    {
+        std::vector<SmfEvent> events(64);
+        events.resize(static_cast<size_t>(SmfReadEvents(file, track, events.data(), 64)));
+        return events;
+    }
+    tev::test::TempDir temp;
+};
+
+TEST_F(SmfFiles, NotesUnderOneStatusAreWrittenWithRunningStatusAndTwoTracksMakeFormatOne)
+{
+    const std::string path = Path("out.mid");
+    SmfFile* file = nullptr;
+    int format = 0;
+    ASSERT_EQ(SmfOpen(&file, path.c_str(), &format, 'w'), 0);
+    EXPECT_EQ(SmfSetDivision(file, 96), 96);
+    const SmfEvent notes[] = {{0, 0x90, 0x3C, 0x40, 0}, {96, 0x90, 0x3C, 0x00, 0}};
+    EXPECT_EQ(SmfWriteEvents(file, 0, notes, 2), 2);
+    const SmfEvent tempo[] = {{200, kSmfTempoStatus, 0x07, 0xA1, 0x20}};
+    SmfWriteEvents(file, 1, tempo, 1);
+    SmfClose(&file);
+    EXPECT_EQ(file, nullptr);
+    const Bytes bytes = Read(path);
+    const Bytes expected{'M',  'T',  'h',  'd',  0,    0,    0,    6,   0,    1,    0,    2,    0,    96,
+                         'M',  'T',  'r',  'k',  0,    0,    0,    11,  0x00, 0x90, 0x3C, 0x40, 0x60, 0x3C,
+                         0x00, 0,    0xFF, 0x2F, 0,    'M',  'T',  'r', 'k',  0,    0,    0,    12,   0x81,
+                         0x48, 0xFF, 0x51, 3,    0x07, 0xA1, 0x20, 0,   0xFF, 0x2F, 0};
+    EXPECT_EQ(bytes, expected);
+    const std::string report = tev::test::RunPythonScript("music/smf_mido.py", {"dump", path}).output;
+    EXPECT_NE(report.find("type 1 ticks 96 tracks 2"), std::string::npos) << report;
+    EXPECT_NE(report.find("0 96 note_on channel=0 note=60 velocity=0"), std::string::npos) << report;
+    EXPECT_NE(report.find("1 200 MetaMessage('set_tempo', tempo=500000"), std::string::npos) << report;
+}
+
+TEST_F(SmfFiles, AFileWithoutTracksHoldsOnlyItsHeaderAndAShorterOneOverALongerEndsWhereItShould)
+{
+    const std::string path = Path("out.mid");
+    Write(path, Bytes(500, 0xAB));
+    SmfFile* file = nullptr;
+    int format = 0;
+    ASSERT_EQ(SmfOpen(&file, path.c_str(), &format, 'w'), 0);
+    SmfClose(&file);
+    EXPECT_EQ(Read(path), (Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 0, 1, 0xE0}));
+}
+
+TEST_F(SmfFiles, MidoFilesAreReadWithTheirDeltasTempoAndSystemExclusive)
+{
+    const std::string path = Path("mido.mid");
+    ASSERT_EQ(tev::test::RunPythonScript("music/smf_mido.py", {"make", path}).exitCode, 0);
+    SmfFile* file = nullptr;
+    int format = -1;
+    ASSERT_EQ(SmfOpen(&file, path.c_str(), &format, 'r'), 2);
+    EXPECT_EQ(format, 1);
+    EXPECT_EQ(SmfGetDivision(file), 96);
+    const std::vector<SmfEvent> first = ReadAll(file, 0);
+    ASSERT_EQ(first.size(), 4u);
+    // The tempo at 0 leaves nothing; the one 48 ticks after the note-off
+    // rides on into the controller's delta.
+    EXPECT_EQ(first[0].time, 10u);
+    EXPECT_EQ(first[0].status, 0xC2);
+    EXPECT_EQ(first[0].data1, 19);
+    EXPECT_EQ(first[1].status, 0x92);
+    EXPECT_EQ(first[2].time, 96u);
+    EXPECT_EQ(first[2].data2, 0);
+    EXPECT_EQ(first[3].time, 60u);
+    EXPECT_EQ(first[3].status, 0xB2);
+    const std::vector<SmfEvent> second = ReadAll(file, 1);
+    ASSERT_EQ(second.size(), 7u);
+    EXPECT_EQ(second[0].time, 5u);
+    EXPECT_EQ(second[0].data1, kSmfSysEx);
+    EXPECT_EQ(second[1].data1, 0x7E);
+    EXPECT_EQ(second[4].data1, 0x01);
+    EXPECT_EQ(second[5].data1, kSmfSysExEnd);
+    EXPECT_EQ(second[6].time, 7u);
+    EXPECT_EQ(second[6].status, 0xE0);
+    EXPECT_EQ(second[6].data2, 0);
+    // Each tempo with its tick time from the track's start.
+    const char* data = nullptr;
+    int length = 0;
+    EXPECT_EQ(SmfReadMeta(file, 0, kSmfMetaTempo, &data, &length), 0);
+    EXPECT_EQ(length, 3);
+    EXPECT_EQ(static_cast<uint8_t>(data[0]), 0x06);
+    EXPECT_EQ(SmfReadMeta(file, 0, kSmfMetaTempo, &data, &length), 10 + 96 + 48);
+    EXPECT_EQ(SmfReadMeta(file, 0, kSmfMetaTempo, &data, &length), -1);
+    SmfRewind(file);
+    EXPECT_EQ(ReadAll(file, 0).size(), 4u);
+    SmfClose(&file);
+}
+
+TEST_F(SmfFiles, HeaderCases)
+{
+    struct Case {
+        uint16_t format, division;
+        int formatRead;
+        int32_t ticks;
+    };
+    const Bytes end{0, 0xFF, 0x2F, 0};
+    for (const Case c : {Case{2, 96, 1, 96}, Case{0, 0xE728, 0, 500}, Case{1, 0xE250, 1, 80 * 500000 / 33333}}) {
+        SmfFile* file = nullptr;
+        int format = -1;
+        ASSERT_EQ(SmfOpen(&file, OneTrack(end, c.format, c.division).c_str(), &format, 'r'), 1);
+        EXPECT_EQ(format, c.formatRead);
+        EXPECT_EQ(SmfGetDivision(file), c.ticks) << c.division;
+        SmfClose(&file);
+    }
+    // Wrapped as RIFF RMID.
+    Bytes wrapped{'R', 'I', 'F', 'F', 40, 0, 0, 0, 'R', 'M', 'I', 'D', 'd', 'a', 't', 'a', 26, 0, 0, 0};
+    const Bytes plain = Read(OneTrack({0, 0x90, 0x40, 0x50, 0, 0xFF, 0x2F, 0}));
+    EXPECT_TRUE(IsMidiFileHeader(plain.data(), plain.size()));
+    wrapped.insert(wrapped.end(), plain.begin(), plain.end());
+    EXPECT_TRUE(IsMidiFileHeader(wrapped.data(), wrapped.size()));
+    EXPECT_FALSE(IsMidiFileHeader(wrapped.data() + 1, wrapped.size() - 1));
+    Write(Path("rmid.mid"), wrapped);
+    for (const auto& [name, midi] : {std::pair{"rmid.mid", true}, std::pair{"one.mid", true}}) {
+        HMMIO stream = OpenFile(Path(name).c_str(), MMIO_READ, false);
+        EXPECT_EQ(IsMidiFile(stream), midi) << name;
+        CloseFile(stream);
+    }
+    Write(Path("riff.wav"), Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'});
+    Write(Path("tiny.mid"), Bytes{'M', 'T', 'h'});
+    for (const char* name : {"riff.wav", "tiny.mid"}) {
+        HMMIO stream = OpenFile(Path(name).c_str(), MMIO_READ, false);
+        EXPECT_FALSE(IsMidiFile(stream)) << name;
+        CloseFile(stream);
+    }
+    SmfFile* file = nullptr;
+    int format = -1;
+    ASSERT_EQ(SmfOpen(&file, Path("rmid.mid").c_str(), &format, 'r'), 1);
+    EXPECT_EQ(ReadAll(file, 0).size(), 1u);
+    SmfClose(&file);
+    // No header, or a short one.
+    Write(Path("none.mid"), Bytes{'R', 'I', 'F', 'F', 'M', 'T', 'h'});
+    EXPECT_EQ(SmfOpen(&file, Path("none.mid").c_str(), &format, 'r'), -1);
+    EXPECT_EQ(file, nullptr);
+    Write(Path("short.mid"), Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1});
+    EXPECT_EQ(SmfOpen(&file, Path("short.mid").c_str(), &format, 'r'), -1);
+    EXPECT_EQ(SmfOpen(&file, Path("short.mid").c_str(), &format, 'x'), -1);
+}
+
+TEST_F(SmfFiles, DamagedTracksEndWhereTheDamageIs)
+{
+    struct Case {
+        const char* what;
+        Bytes data;
+        uint32_t length; // 0: the data's
+        size_t events;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"a five-byte number", {0, 0x90, 0x40, 0x50, 0x81, 0x81, 0x81, 0x81, 0x01, 0x40, 0}, 0, 1, true},
+        {"a data byte before any status", {0, 0x40, 0x50, 0, 0x90, 0x40, 0x50}, 0, 0, true},
+        {"a chunk longer than the file", {0, 0x90, 0x40, 0x50, 10, 0x40, 0}, 1000, 2, true},
+        {"a note cut off by the file's end", {0, 0x90, 0x40}, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SmfFile* file = nullptr;
+        int format = 0;
+        ASSERT_EQ(SmfOpen(&file, OneTrack(c.data, 0, 96, c.length).c_str(), &format, 'r'), 1) << c.what;
+        EXPECT_EQ(ReadAll(file, 0).size(), c.events) << c.what;
+        EXPECT_EQ(ReadAll(file, 0).size(), 0u) << c.what;
+        EXPECT_EQ(SmfTrackDamaged(file, 0), c.damaged) << c.what;
+        SmfClose(&file);
+    }
+    // A plain end is no damage.
+    SmfFile* file = nullptr;
+    int format = 0;
+    SmfOpen(&file, OneTrack({0, 0x90, 0x40, 0x50, 0, 0xFF, 0x2F, 0}).c_str(), &format, 'r');
+    ReadAll(file, 0);
+    EXPECT_FALSE(SmfTrackDamaged(file, 0));
+    SmfClose(&file);
+}
+
+} // namespace
