@@ -51,6 +51,15 @@ constexpr DWORD REC_FRAME_READING = 0x20;
 constexpr DWORD REC_PARTNER = 0x40;
 constexpr DWORD REC_COLOR_FORMAT = 0x80;
 
+// Record word B: the recorded values the wrapper owns.
+constexpr DWORD REC_OWNS_NAME = 0x1;
+constexpr DWORD REC_OWNS_SUBTYPE = 0x2;
+constexpr DWORD REC_OWNS_OPEN_FLAGS = 0x4;
+constexpr DWORD REC_OWNS_BLOB = 0x8;
+constexpr DWORD REC_OWNS_AUDIO_DATA = 0x20;
+constexpr DWORD REC_OWNS_COLOR_FORMAT = 0x40;
+constexpr DWORD REC_OWNS_PARTNER = 0x80;
+
 // Availability word: the interfaces the held reader answers.
 constexpr DWORD AVAIL_PLUGIN = 0x20;
 constexpr DWORD AVAIL_UNKNOWN = 0x2;
@@ -60,10 +69,12 @@ constexpr DWORD AVAIL_STATUS = 0x10;
 constexpr DWORD AVAIL_COLOR = 0x40;
 constexpr DWORD AVAIL_PARTNER = 0x80;
 constexpr DWORD AVAIL_FRAME_GETTER = 0x4000;
+constexpr DWORD AVAIL_EXCHANGE = 0x40000;
 
 // What a wrapper replays on another reader.
 struct ReaderCallRecord {
     DWORD wordA = 0;
+    DWORD wordB = 0;
     std::string videoName;
     GUID subtype = MEDIASUBTYPE_RGB24;
     DWORD openFlags = 0;
@@ -80,6 +91,9 @@ struct ReaderCallRecord {
     LONG colorPitch = 0;
     DWORD colorMode = 0;
     IUnknown* partner = nullptr; // referenced
+    // The first word of the data of the last property set through the
+    // wrapper: the selected audio stream.
+    int32_t exchangeValue = 0;
 };
 
 // The frame a wrapper hands out: it refers to the held reader's DIB and
@@ -120,7 +134,8 @@ private:
 
 class CZQVideoReaderWrapper final
     : public RefCounted<IZQVideoImportPlugIn, IZQVideoStream, IZQBasicAudioReader, IZQStatus, IZQColorFormatSupport,
-                        IZQInviteAbstractStreamRead, IZQVideoStreamFrameGetter, IZQVideoStreamWrapperSafeBuffer>,
+                        IZQInviteAbstractStreamRead, IZQVideoStreamFrameGetter, IZQVideoStreamWrapperSafeBuffer,
+                        IZQPropertySet>,
       public VideoEngineListener {
 public:
     CZQVideoReaderWrapper(ReaderCreator creator, CVideoReaderPoolManager* pool, REFCLSID classId);
@@ -162,6 +177,11 @@ public:
                              DWORD reserved, DWORD flags) override;
     HRESULT GetSafeVideoFrame(DWORD timeFormat, LONGLONG* time, LONGLONG* duration, IZQVideoFrame** frame,
                               DWORD reserved, const GUID* subtype, LONG pitch, DWORD flags) override;
+
+    HRESULT Set(REFGUID set, DWORD id, void* instance, DWORD instanceLength, void* data, DWORD dataLength) override;
+    HRESULT Get(REFGUID set, DWORD id, void* instance, DWORD instanceLength, void* data, DWORD dataLength,
+                DWORD* returned) override;
+    HRESULT QuerySupported(REFGUID set, DWORD id, DWORD* support) override;
 
     void OnMultiEntryMixBegin() override;
     void OnMultiEntryMixEnd() override;
@@ -216,6 +236,7 @@ private:
     IZQColorFormatSupport* m_color = nullptr;
     IZQInviteAbstractStreamRead* m_partnerInvite = nullptr;
     IZQVideoStreamFrameGetter* m_frameGetter = nullptr;
+    IZQPropertySet* m_exchange = nullptr;
     DWORD m_available = 0;
 
     CVideoReaderPoolManager* m_pool;

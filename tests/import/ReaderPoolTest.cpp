@@ -1,5 +1,7 @@
 #include "MediaClips.h"
 
+#include "core/LogChannels.h"
+#include "core/Logger.h"
 #include "import/ImportController.h"
 #include "import/ReaderPool.h"
 #include "import/ReaderWrapper.h"
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,14 +23,17 @@ namespace {
 
 // A reader of made-up video: its frame's first byte tells the file opened
 // (its first letter) and the second the time asked, so a frame shows which
-// reader state made it. Counts what it is asked.
+// reader state made it. Counts what it is asked. Its audio has selectable
+// streams; closing the audio selects stream 0 again.
 struct FakeCounts {
     int created = 0, opened = 0, begun = 0, infoCalls = 0, colorCalls = 0;
     bool emptyRect = false;
+    std::string audioCalls; // "S<stream>" a stream selected, "A" the audio opened
 };
 FakeCounts g_counts;
 
-class FakeReader final : public RefCounted<IZQVideoImportPlugIn, IZQVideoStream, IZQColorFormatSupport> {
+class FakeReader final : public RefCounted<IZQVideoImportPlugIn, IZQVideoStream, IZQColorFormatSupport,
+                                           IZQBasicAudioReader, IZQPropertySet> {
 public:
     FakeReader() { ++g_counts.created; }
     HRESULT QueryInterface(REFIID iid, void** object) override
@@ -39,6 +46,10 @@ public:
             *object = static_cast<IZQVideoStream*>(this);
         else if (iid == IID_IZQColorFormatSupport)
             *object = static_cast<IZQColorFormatSupport*>(this);
+        else if (iid == IID_IZQBasicAudioReader)
+            *object = static_cast<IZQBasicAudioReader*>(this);
+        else if (iid == IID_IZQPropertySet)
+            *object = static_cast<IZQPropertySet*>(this);
         else
             return E_NOINTERFACE;
         AddRef();
@@ -50,6 +61,39 @@ public:
         return S_OK;
     }
     HRESULT CheckFile(const char*, DWORD*, DWORD*) override { return S_OK; }
+    HRESULT CheckFile(const char*) override { return S_OK; }
+    HRESULT InitAudioStream(const char*, const AudioOpenData*, DWORD, IUnknown*) override
+    {
+        g_counts.audioCalls += "A";
+        return S_OK;
+    }
+    HRESULT ExitAudioStream() override
+    {
+        m_audioStream = 0;
+        return S_OK;
+    }
+    HRESULT GetAudioInfo(AudioStreamInfo*, DWORD) override { return E_NOTIMPL; }
+    HRESULT BeginAudioRead(DWORD, DWORD) override { return S_OK; }
+    HRESULT EndAudioRead() override { return S_OK; }
+    HRESULT GetAudioBuffer(LONGLONG, void*, DWORD, DWORD*) override { return E_NOTIMPL; }
+    HRESULT GetAudioFileInfo(void*) override { return E_NOTIMPL; }
+    HRESULT Set(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD length) override
+    {
+        if (set != AUDIO_STREAM_PROPERTY_SET || id != AUDIO_PROPERTY_STREAM || length < 4)
+            return E_INVALIDARG;
+        std::memcpy(&m_audioStream, data, 4);
+        g_counts.audioCalls += "S" + std::to_string(m_audioStream);
+        return S_OK;
+    }
+    HRESULT Get(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD length, DWORD* returned) override
+    {
+        if (set != AUDIO_STREAM_PROPERTY_SET || id != AUDIO_PROPERTY_STREAM || length < 4)
+            return E_INVALIDARG;
+        std::memcpy(data, &m_audioStream, 4);
+        *returned = 4;
+        return S_OK;
+    }
+    HRESULT QuerySupported(REFGUID, DWORD, DWORD*) override { return E_NOTIMPL; }
     HRESULT InitVideoStream(const char* name, GUID, DWORD) override
     {
         ++g_counts.opened;
@@ -107,6 +151,7 @@ private:
     ~FakeReader() override = default;
     char m_file = 0;
     bool m_begun = false;
+    int32_t m_audioStream = 0;
     alignas(BITMAPINFOHEADER) BYTE m_dib[sizeof(BITMAPINFOHEADER) + 24] = {};
 };
 
@@ -211,6 +256,62 @@ TEST_F(ReaderPool, ColourAnswersAndValidStreamInformationAreCached)
     EXPECT_EQ(g_counts.infoCalls - again, 2) << "an empty frame rectangle is never cached";
     void* getter = nullptr;
     EXPECT_EQ(a->QueryInterface(IID_IZQVideoStreamFrameGetter, &getter), E_NOINTERFACE) << "a software reader";
+}
+
+template <class T>
+T* Ask(IUnknown* object, REFIID iid)
+{
+    T* found = nullptr;
+    object->QueryInterface(iid, reinterpret_cast<void**>(&found));
+    if (found)
+        found->Release(); // the wrapper stays alive in `wrappers`
+    return static_cast<T*>(found);
+}
+
+int32_t AudioStreamOf(IZQPropertySet* set)
+{
+    int32_t stream = -1;
+    DWORD returned = 0;
+    set->Get(AUDIO_STREAM_PROPERTY_SET, AUDIO_PROPERTY_STREAM, nullptr, 0, &stream, 4, &returned);
+    return stream;
+}
+
+TEST_F(ReaderPool, AReaderTakenBackPlaysTheAudioStreamItsWrapperChoseAndTheSwitchIsTraced)
+{
+    const std::filesystem::path log = std::filesystem::temp_directory_path() / "reader_switch_trace.log";
+    std::filesystem::remove(log);
+    char before[300];
+    GetGlobalLogFile(before, sizeof before);
+    GetGlobalLogger().SetLogFile(log.c_str());
+    const int threshold = GetGlobalLogLevel();
+    SetGlobalLogLevel(GetTraceLoggingChannel().GetLevel());
+    pool.SetSwitchTrace(true);
+
+    IZQVideoStream* a = OpenWrapper("a.mpg");
+    ASSERT_EQ(Ask<IZQBasicAudioReader>(a, IID_IZQBasicAudioReader)->InitAudioStream("a.mpg", nullptr, 0, nullptr),
+              S_OK);
+    IZQPropertySet* chooser = Ask<IZQPropertySet>(a, IID_IZQPropertySet);
+    ASSERT_NE(chooser, nullptr) << "the wrapper answers what its reader offers";
+    int32_t stream = 3;
+    ASSERT_EQ(chooser->Set(AUDIO_STREAM_PROPERTY_SET, AUDIO_PROPERTY_STREAM, nullptr, 0, &stream, 4), S_OK);
+    EXPECT_EQ(AudioStreamOf(chooser), 3);
+
+    IZQVideoStream* b = OpenWrapper("b.mpg"); // takes the class's one reader; closing a's audio selects stream 0
+    EXPECT_EQ(Frame(b, 1000).first, 'b');
+    g_counts.audioCalls.clear();
+    EXPECT_EQ(Frame(a, 2000).first, 'a');
+    EXPECT_EQ(g_counts.audioCalls, "S3A") << "the stream is chosen before the audio opens again";
+    EXPECT_EQ(AudioStreamOf(chooser), 3);
+
+    LogPrintfAlways("end of the reader switches");
+    SetGlobalLogLevel(threshold);
+    const bool traced = tev::test::WaitUntil(
+        [&] { return tev::test::FileContains(log, "end of the reader switches"); });
+    GetGlobalLogger().SetLogFile(before);
+    ASSERT_TRUE(traced);
+    EXPECT_TRUE(tev::test::FileContains(
+        log, "CZQVideoReaderWrapper::CheckReaderInstance () Called on a stolen reader while switching"));
+    std::filesystem::remove(log);
 }
 
 TEST(ReaderPoolRules, PooledClassesAndHardwareLimits)
