@@ -291,7 +291,7 @@ public:
 class IZQStreamingBufferCallback : public IUnknown {
 public:
     virtual HRESULT PushData(DWORD_PTR a, DWORD_PTR b, DWORD_PTR c, DWORD_PTR d, const void* data, DWORD bytes) = 0;
-    virtual HRESULT Op2(DWORD_PTR a) = 0;
+    virtual HRESULT QueuedBytes(DWORD_PTR a) = 0;
     virtual HRESULT ReadData(void* data, DWORD bytes) = 0;
     virtual HRESULT GetValue(LONGLONG* value) = 0;
     virtual HRESULT SetValue(DWORD low, DWORD high) = 0;

@@ -262,6 +262,14 @@ HRESULT CZQVideoReaderWrapper::QueryInterface(REFIID iid, void** object)
         found = static_cast<IZQInviteAbstractStreamRead*>(this);
     else if (IsEqualIID(iid, IID_IZQVideoStreamFrameGetter) && (m_available & AVAIL_FRAME_GETTER))
         found = static_cast<IZQVideoStreamFrameGetter*>(this);
+    else if (IsEqualIID(iid, IID_IZQInviteVideoExport) && (m_available & AVAIL_INVITE_EXPORT))
+        found = static_cast<IZQInviteVideoExport*>(this);
+    else if (IsEqualIID(iid, IID_IZQAudioStream) && (m_available & AVAIL_AUDIO_STREAM))
+        found = static_cast<IZQAudioStream*>(this);
+    else if (IsEqualIID(iid, IID_IZQStreamingBufferCallback) && (m_available & AVAIL_STREAMING_BUFFER))
+        found = static_cast<IZQStreamingBufferCallback*>(this);
+    else if (IsEqualIID(iid, IID_IZQVideoStreamMainConceptOffset) && (m_available & AVAIL_MC_OFFSET))
+        found = static_cast<IZQVideoStreamMainConceptOffset*>(this);
     else if (IsEqualIID(iid, IID_IZQPropertySet) && (m_available & AVAIL_EXCHANGE))
         found = static_cast<IZQPropertySet*>(this);
     else if (IsEqualIID(iid, IID_IZQVideoStreamWrapperSafeBuffer))
@@ -285,6 +293,10 @@ void CZQVideoReaderWrapper::ReleaseInterfaces()
     SafeRelease(m_partnerInvite);
     SafeRelease(m_frameGetter);
     SafeRelease(m_exchange);
+    SafeRelease(m_inviteExport);
+    SafeRelease(m_audioStream);
+    SafeRelease(m_streamingBuffer);
+    SafeRelease(m_mcOffset);
     SafeRelease(m_unknown);
     m_available = 0;
 }
@@ -313,6 +325,10 @@ int CZQVideoReaderWrapper::SetInnerReader(IUnknown* reader)
         Ask(reader, IID_IZQInviteAbstractStreamRead, m_partnerInvite, AVAIL_PARTNER, available);
         Ask(reader, IID_IZQVideoStreamFrameGetter, m_frameGetter, AVAIL_FRAME_GETTER, available);
         Ask(reader, IID_IZQPropertySet, m_exchange, AVAIL_EXCHANGE, available);
+        Ask(reader, IID_IZQInviteVideoExport, m_inviteExport, AVAIL_INVITE_EXPORT, available);
+        Ask(reader, IID_IZQAudioStream, m_audioStream, AVAIL_AUDIO_STREAM, available);
+        Ask(reader, IID_IZQStreamingBufferCallback, m_streamingBuffer, AVAIL_STREAMING_BUFFER, available);
+        Ask(reader, IID_IZQVideoStreamMainConceptOffset, m_mcOffset, AVAIL_MC_OFFSET, available);
         m_available = available;
     }
     return m_unknown && m_stream ? 1 : 0;
@@ -849,7 +865,54 @@ HRESULT CZQVideoReaderWrapper::QuerySupported(REFGUID set, DWORD id, DWORD* supp
     TEV_READER_CALL(m_exchange, QuerySupported(set, id, support));
 }
 
+HRESULT CZQVideoReaderWrapper::SetExportModul(IZQVideoExport* exporter)
+{
+    TEV_READER_CALL(m_inviteExport, SetExportModul(exporter));
+}
+
+HRESULT CZQVideoReaderWrapper::Invite2(DWORD_PTR a, DWORD_PTR b) { TEV_READER_CALL(m_inviteExport, Invite2(a, b)); }
+
+HRESULT CZQVideoReaderWrapper::Invite3(DWORD_PTR a, DWORD_PTR b) { TEV_READER_CALL(m_inviteExport, Invite3(a, b)); }
+
+HRESULT CZQVideoReaderWrapper::Invite4(DWORD_PTR a, DWORD_PTR b, DWORD_PTR c, DWORD_PTR d)
+{
+    TEV_READER_CALL(m_inviteExport, Invite4(a, b, c, d));
+}
+
+HRESULT CZQVideoReaderWrapper::Op1(DWORD_PTR a) { TEV_READER_CALL(m_audioStream, Op1(a)); }
+HRESULT CZQVideoReaderWrapper::Op2(DWORD_PTR a) { TEV_READER_CALL(m_audioStream, Op2(a)); }
+HRESULT CZQVideoReaderWrapper::Op3(DWORD_PTR a) { TEV_READER_CALL(m_audioStream, Op3(a)); }
+HRESULT CZQVideoReaderWrapper::Op4(DWORD_PTR a) { TEV_READER_CALL(m_audioStream, Op4(a)); }
+
+HRESULT CZQVideoReaderWrapper::PushData(DWORD_PTR a, DWORD_PTR b, DWORD_PTR c, DWORD_PTR d, const void* data,
+                                        DWORD bytes)
+{
+    TEV_READER_CALL(m_streamingBuffer, PushData(a, b, c, d, data, bytes));
+}
+
+HRESULT CZQVideoReaderWrapper::QueuedBytes(DWORD_PTR a) { TEV_READER_CALL(m_streamingBuffer, QueuedBytes(a)); }
+
+HRESULT CZQVideoReaderWrapper::ReadData(void* data, DWORD bytes)
+{
+    TEV_READER_CALL(m_streamingBuffer, ReadData(data, bytes));
+}
+
+HRESULT CZQVideoReaderWrapper::GetValue(LONGLONG* value) { TEV_READER_CALL(m_streamingBuffer, GetValue(value)); }
+
+HRESULT CZQVideoReaderWrapper::SetValue(DWORD low, DWORD high)
+{
+    TEV_READER_CALL(m_streamingBuffer, SetValue(low, high));
+}
+
 #undef TEV_READER_CALL
+
+HRESULT CZQVideoReaderWrapper::GetMcOffset(long* offset, DWORD reserved)
+{
+    // Asked without the process-wide lock.
+    if (const HRESULT checked = CheckReaderInstance(); FAILED(checked))
+        return checked;
+    return m_mcOffset ? m_mcOffset->GetMcOffset(offset, reserved) : E_NOTIMPL;
+}
 
 HRESULT CZQVideoReaderWrapper::GetSafeVideoFrame(DWORD timeFormat, LONGLONG* time, LONGLONG* duration,
                                                  IZQVideoFrame** frame, DWORD reserved, const GUID* subtype, LONG pitch,

@@ -68,6 +68,10 @@ constexpr DWORD AVAIL_AUDIO = 0x8;
 constexpr DWORD AVAIL_STATUS = 0x10;
 constexpr DWORD AVAIL_COLOR = 0x40;
 constexpr DWORD AVAIL_PARTNER = 0x80;
+constexpr DWORD AVAIL_INVITE_EXPORT = 0x100;
+constexpr DWORD AVAIL_AUDIO_STREAM = 0x800;
+constexpr DWORD AVAIL_STREAMING_BUFFER = 0x1000;
+constexpr DWORD AVAIL_MC_OFFSET = 0x2000;
 constexpr DWORD AVAIL_FRAME_GETTER = 0x4000;
 constexpr DWORD AVAIL_EXCHANGE = 0x40000;
 
@@ -135,7 +139,8 @@ private:
 class CZQVideoReaderWrapper final
     : public RefCounted<IZQVideoImportPlugIn, IZQVideoStream, IZQBasicAudioReader, IZQStatus, IZQColorFormatSupport,
                         IZQInviteAbstractStreamRead, IZQVideoStreamFrameGetter, IZQVideoStreamWrapperSafeBuffer,
-                        IZQPropertySet>,
+                        IZQPropertySet, IZQInviteVideoExport, IZQAudioStream, IZQStreamingBufferCallback,
+                        IZQVideoStreamMainConceptOffset>,
       public VideoEngineListener {
 public:
     CZQVideoReaderWrapper(ReaderCreator creator, CVideoReaderPoolManager* pool, REFCLSID classId);
@@ -182,6 +187,22 @@ public:
     HRESULT Get(REFGUID set, DWORD id, void* instance, DWORD instanceLength, void* data, DWORD dataLength,
                 DWORD* returned) override;
     HRESULT QuerySupported(REFGUID set, DWORD id, DWORD* support) override;
+
+    // Passed through unchanged.
+    HRESULT SetExportModul(IZQVideoExport* exporter) override;
+    HRESULT Invite2(DWORD_PTR a, DWORD_PTR b) override;
+    HRESULT Invite3(DWORD_PTR a, DWORD_PTR b) override;
+    HRESULT Invite4(DWORD_PTR a, DWORD_PTR b, DWORD_PTR c, DWORD_PTR d) override;
+    HRESULT Op1(DWORD_PTR a) override;
+    HRESULT Op2(DWORD_PTR a) override;
+    HRESULT Op3(DWORD_PTR a) override;
+    HRESULT Op4(DWORD_PTR a) override;
+    HRESULT PushData(DWORD_PTR a, DWORD_PTR b, DWORD_PTR c, DWORD_PTR d, const void* data, DWORD bytes) override;
+    HRESULT QueuedBytes(DWORD_PTR a) override;
+    HRESULT ReadData(void* data, DWORD bytes) override;
+    HRESULT GetValue(LONGLONG* value) override;
+    HRESULT SetValue(DWORD low, DWORD high) override;
+    HRESULT GetMcOffset(long* offset, DWORD reserved) override;
 
     void OnMultiEntryMixBegin() override;
     void OnMultiEntryMixEnd() override;
@@ -237,6 +258,10 @@ private:
     IZQInviteAbstractStreamRead* m_partnerInvite = nullptr;
     IZQVideoStreamFrameGetter* m_frameGetter = nullptr;
     IZQPropertySet* m_exchange = nullptr;
+    IZQInviteVideoExport* m_inviteExport = nullptr;
+    IZQAudioStream* m_audioStream = nullptr;
+    IZQStreamingBufferCallback* m_streamingBuffer = nullptr;
+    IZQVideoStreamMainConceptOffset* m_mcOffset = nullptr;
     DWORD m_available = 0;
 
     CVideoReaderPoolManager* m_pool;
