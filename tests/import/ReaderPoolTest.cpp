@@ -28,6 +28,11 @@ namespace {
 struct FakeCounts {
     int created = 0, opened = 0, begun = 0, infoCalls = 0, colorCalls = 0;
     bool emptyRect = false;
+    LONG rectWidth = 4; // of the stream information's frame rectangle
+    int frameCalls = 0;
+    GUID color = MEDIASUBTYPE_RGB24; // the last colour format selected
+    LONG pitch = 0;
+    DWORD colorMode = 0;
     std::string audioCalls; // "S<stream>" a stream selected, "A" the audio opened
 };
 FakeCounts g_counts;
@@ -113,7 +118,7 @@ public:
             return OLE_E_ADVF;
         info->vsi_Mask = VSI_MASK_KIND | VSI_MASK_FRAME_RECT;
         info->vsi_Kind = 0;
-        info->vsi_Frame[2] = g_counts.emptyRect ? 0 : 4;
+        info->vsi_Frame[2] = g_counts.emptyRect ? 0 : g_counts.rectWidth;
         info->vsi_Frame[3] = 2;
         return S_OK;
     }
@@ -132,8 +137,13 @@ public:
     {
         if (!m_begun || !m_file)
             return OLE_E_ADVF;
+        ++g_counts.frameCalls;
         auto* h = reinterpret_cast<BITMAPINFOHEADER*>(m_dib);
-        *h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 4, 2, 1, 24, BI_RGB, 24, 0, 0, 0, 0};
+        // Always 4 pixels wide, whatever pitch was asked; YUY2 without an image size.
+        if (g_counts.color == MEDIASUBTYPE_YUY2)
+            *h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 4, 2, 1, 16, mmioFOURCC('Y', 'U', 'Y', '2'), 0, 0, 0, 0, 0};
+        else
+            *h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 4, 2, 1, 24, BI_RGB, 24, 0, 0, 0, 0};
         m_dib[sizeof(BITMAPINFOHEADER)] = BYTE(m_file);
         m_dib[sizeof(BITMAPINFOHEADER) + 1] = BYTE(*time / 1000);
         *frame = h;
@@ -141,9 +151,14 @@ public:
     }
     HRESULT HasAudio(const char*, void*, void*, DWORD) override { return E_NOTIMPL; }
     HRESULT GetStreamTime(DWORD, DWORD, LONGLONG*) override { return E_NOTIMPL; }
-    HRESULT SetColorFormat(GUID, LONG, DWORD) override
+    HRESULT SetColorFormat(GUID subtype, LONG pitch, DWORD mode) override
     {
         ++g_counts.colorCalls;
+        if (mode != COLOR_FORMAT_QUERY) {
+            g_counts.color = subtype;
+            g_counts.pitch = pitch;
+            g_counts.colorMode = mode;
+        }
         return S_OK;
     }
 
@@ -256,6 +271,50 @@ TEST_F(ReaderPool, ColourAnswersAndValidStreamInformationAreCached)
     EXPECT_EQ(g_counts.infoCalls - again, 2) << "an empty frame rectangle is never cached";
     void* getter = nullptr;
     EXPECT_EQ(a->QueryInterface(IID_IZQVideoStreamFrameGetter, &getter), E_NOINTERFACE) << "a software reader";
+}
+
+TEST_F(ReaderPool, SafeFramesAskAgainInRgb24WhenThePitchIsIgnoredAndMeasureTheirPictures)
+{
+    IZQVideoStream* a = OpenWrapper("a.mpg");
+    IZQVideoStreamWrapperSafeBuffer* safe = nullptr;
+    a->QueryInterface(IID_IZQVideoStreamWrapperSafeBuffer, reinterpret_cast<void**>(&safe));
+    ASSERT_NE(safe, nullptr);
+    LONGLONG ms = 1000;
+    IZQVideoFrame* frame = nullptr;
+
+    // Asked 8 wide, the reader gives 4: once more in RGB24 without pitch.
+    g_counts.frameCalls = 0;
+    ASSERT_EQ(safe->GetSafeVideoFrame(2, &ms, nullptr, &frame, 0, &MEDIASUBTYPE_YUY2, 8, 0), S_OK);
+    EXPECT_EQ(g_counts.frameCalls, 2);
+    EXPECT_EQ(g_counts.color, MEDIASUBTYPE_RGB24);
+    EXPECT_EQ(g_counts.pitch, 0);
+    EXPECT_EQ(g_counts.colorMode, COLOR_FORMAT_SELECT);
+    EXPECT_EQ(frame->GetFormat()->biCompression, DWORD(BI_RGB));
+    frame->Release();
+
+    // Asked 4 wide in YUY2: kept, the buffer width is the stream's frame
+    // rectangle and the image size is computed into the header.
+    g_counts.rectWidth = 6;
+    AsReaderWrapper(a)->InvalidateStreamInfoCache();
+    g_counts.frameCalls = 0;
+    ASSERT_EQ(safe->GetSafeVideoFrame(2, &ms, nullptr, &frame, 0, &MEDIASUBTYPE_YUY2, 4, 0), S_OK);
+    EXPECT_EQ(g_counts.frameCalls, 1);
+    EXPECT_EQ(g_counts.colorMode, COLOR_FORMAT_SELECT_PITCH);
+    EXPECT_EQ(frame->GetFrameSize().cx, 6);
+    EXPECT_EQ(frame->GetFrameSize().cy, 2);
+    EXPECT_EQ(frame->GetImageSize(), 40 + 8 * 2) << "rows of (4 x 16 + 31) / 8 bytes rounded down to 4";
+    EXPECT_EQ(frame->GetFormat()->biSizeImage, 16u);
+
+    // A second frame before the first is released is the same object.
+    IZQVideoFrame* again = nullptr;
+    ASSERT_EQ(safe->GetSafeVideoFrame(2, &ms, nullptr, &again, 0, nullptr, 0, 0), S_OK);
+    EXPECT_EQ(again, frame);
+    EXPECT_EQ(again->SetFlags(1), E_INVALIDARG) << "bit 0x2 may not be cleared";
+    EXPECT_EQ(again->SetFlags(7), E_INVALIDARG) << "bit 0x4 may not be set";
+    EXPECT_EQ(again->SetFlags(0x13), S_OK);
+    again->Release();
+    frame->Release();
+    safe->Release();
 }
 
 template <class T>
