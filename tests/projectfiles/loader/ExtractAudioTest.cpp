@@ -11,6 +11,24 @@
 namespace loader {
 namespace {
 
+// The loaded project of a video with its reader (the caller releases it).
+ProjektInfo* LoadedVideo(const std::string& clip, const std::string& work)
+{
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.nsp_MediaFlags = MF_VIDEO;
+    params.nsp_Length = 1;
+    params.npp_Name = "clip.PRV";
+    params.npp_Folder = work.c_str();
+    ProjektInfo* video = CreateProjekt(&params, 0);
+    if (!video)
+        return nullptr;
+    std::snprintf(video->pi_OriginalFileNameForHDP, sizeof video->pi_OriginalFileNameForHDP, "%s", clip.c_str());
+    video->pi_VideoReader = static_cast<IUnknown*>(CreateMpeg2ReaderModule());
+    return video;
+}
+
 // The loaded project of a video stands in as its wave project with the
 // video reader; its sound goes into the work folder of kind 6 when the
 // target's folder does not exist.
@@ -24,18 +42,9 @@ TEST_F(LoaderTest, ExtractAudioToFileWritesTheSoundIntoTheWorkFolder)
     GetSettingsServices().GetWorkFolder = [](int number, char* out, int size) {
         std::snprintf(out, size_t(size), "%s", number == 6 ? sixth.c_str() : "");
     };
-    NewProjektParams params;
-    params.Init();
-    params.npp_Kind = PROJEKT_KIND_WAVE;
-    params.nsp_MediaFlags = MF_VIDEO;
-    params.nsp_Length = 1;
-    params.npp_Name = "clip.PRV";
-    params.npp_Folder = work.c_str();
-    ProjektInfo* video = CreateProjekt(&params, 0);
+    ProjektInfo* video = LoadedVideo(clip, work);
     ASSERT_NE(video, nullptr);
-    std::snprintf(video->pi_OriginalFileNameForHDP, sizeof video->pi_OriginalFileNameForHDP, "%s", clip.c_str());
-    IZQVideoImportPlugIn* reader = CreateMpeg2ReaderModule();
-    video->pi_VideoReader = static_cast<IUnknown*>(reader);
+    IZQVideoImportPlugIn* reader = static_cast<IZQVideoImportPlugIn*>(video->pi_VideoReader);
 
     ASSERT_EQ(FindProjektByPath(clip.c_str()), video);
     char target[MAX_PATH] = "/no/such/folder/sound.mpg";
@@ -66,18 +75,9 @@ TEST_F(LoaderTest, AVideosExtractedSoundLeavesAWaveFileBesideTheVideoAlone)
     const std::string own = dir / "media/clip.WAV";
     const std::string mine = "the user's own recording";
     tev::test::WriteFileText(own, mine);
-    NewProjektParams params;
-    params.Init();
-    params.npp_Kind = PROJEKT_KIND_WAVE;
-    params.nsp_MediaFlags = MF_VIDEO;
-    params.nsp_Length = 1;
-    params.npp_Name = "clip.PRV";
-    params.npp_Folder = work.c_str();
-    ProjektInfo* video = CreateProjekt(&params, 0);
+    ProjektInfo* video = LoadedVideo(clip, work);
     ASSERT_NE(video, nullptr);
-    std::snprintf(video->pi_OriginalFileNameForHDP, sizeof video->pi_OriginalFileNameForHDP, "%s", clip.c_str());
-    IZQVideoImportPlugIn* reader = CreateMpeg2ReaderModule();
-    video->pi_VideoReader = static_cast<IUnknown*>(reader);
+    IZQVideoImportPlugIn* reader = static_cast<IZQVideoImportPlugIn*>(video->pi_VideoReader);
 
     ProjektInfo* wave = nullptr;
     ASSERT_EQ(GetImportServices().ExtractVideoAudio(clip.c_str(), nullptr, &wave), 1);
