@@ -291,22 +291,32 @@ public:
 class IZQStreamingBufferCallback : public IUnknown {
 public:
     virtual HRESULT PushData(DWORD_PTR a, DWORD_PTR b, DWORD_PTR c, DWORD_PTR d, const void* data, DWORD bytes) = 0;
-    virtual HRESULT Op2(DWORD_PTR a) = 0;
+    virtual HRESULT QueuedBytes(DWORD_PTR a) = 0;
     virtual HRESULT ReadData(void* data, DWORD bytes) = 0;
     virtual HRESULT GetValue(LONGLONG* value) = 0;
     virtual HRESULT SetValue(DWORD low, DWORD high) = 0;
 };
 
-class IZQClientServerExchange2 : public IUnknown {
+// The client-server exchange of reader modules is shaped like a
+// kernel-streaming property set: a property is named by its set id and a
+// number, carries no instance data here and a 32-bit value. Get fails for a
+// buffer under 4 bytes and reports 4 bytes returned.
+class IZQPropertySet : public IUnknown {
 public:
-    virtual HRESULT Exchange1(REFGUID id, DWORD_PTR a, DWORD_PTR b, void* data, DWORD flags, DWORD_PTR c, DWORD_PTR d,
-                              DWORD_PTR e) = 0;
-    virtual HRESULT Exchange2(REFGUID id, DWORD_PTR a, DWORD_PTR b, void* data, DWORD flags, DWORD_PTR c, DWORD_PTR d,
-                              DWORD_PTR e) = 0;
-    virtual HRESULT Exchange3(REFGUID id, DWORD_PTR a, DWORD_PTR b, void* data, DWORD flags, DWORD_PTR c, DWORD_PTR d,
-                              DWORD_PTR e, DWORD_PTR f) = 0;
-    virtual HRESULT Exchange4(REFGUID id, DWORD_PTR a, DWORD_PTR b, void* data, DWORD flags, DWORD_PTR c) = 0;
+    virtual HRESULT Set(REFGUID set, DWORD id, void* instance, DWORD instanceLength, void* data, DWORD dataLength) = 0;
+    virtual HRESULT Get(REFGUID set, DWORD id, void* instance, DWORD instanceLength, void* data, DWORD dataLength,
+                        DWORD* returned) = 0;
+    virtual HRESULT QuerySupported(REFGUID set, DWORD id, DWORD* support) = 0;
 };
+using IZQClientServerExchange2 = IZQPropertySet;
+inline constexpr IID IID_IZQPropertySet = IID_IZQClientServerExchange2;
+
+// The audio streams of multi-stream media: property 5 selects one of up to
+// eight streams, property 2 counts them.
+inline constexpr GUID AUDIO_STREAM_PROPERTY_SET = {
+    0xC6597FEF, 0x6430, 0x49DD, {0x99, 0xFF, 0x5E, 0x94, 0x76, 0x5E, 0x8B, 0x5B}};
+constexpr DWORD AUDIO_PROPERTY_STREAM_COUNT = 2;
+constexpr DWORD AUDIO_PROPERTY_STREAM = 5;
 
 // QueryInterface of an object that answers IUnknown and one interface.
 template <class T>

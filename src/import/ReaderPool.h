@@ -57,6 +57,9 @@ public:
     bool GetPoolEntryInfo(const CZQVideoReaderWrapper* owner, int* slot, GUID* classId) const;
     // The learned numbers of readers a class needs (software, hardware).
     std::pair<int, int> LearnedLimits(REFGUID classId) const;
+    // Traces the wrappers that take a reader after theirs was taken away.
+    void SetSwitchTrace(bool on) { m_switchTrace = on; }
+    bool SwitchTrace() const { return m_switchTrace; }
 
 private:
     int64_t Stamp();
@@ -65,6 +68,7 @@ private:
     std::list<VideoReaderPoolInfo*> m_entries;
     std::map<GUID, int> m_softwareMax, m_hardwareMax;
     int64_t m_clock = 0;
+    bool m_switchTrace = false;
 };
 
 // Brings a reader back to neutral following record word A.

@@ -262,6 +262,16 @@ HRESULT CZQVideoReaderWrapper::QueryInterface(REFIID iid, void** object)
         found = static_cast<IZQInviteAbstractStreamRead*>(this);
     else if (IsEqualIID(iid, IID_IZQVideoStreamFrameGetter) && (m_available & AVAIL_FRAME_GETTER))
         found = static_cast<IZQVideoStreamFrameGetter*>(this);
+    else if (IsEqualIID(iid, IID_IZQInviteVideoExport) && (m_available & AVAIL_INVITE_EXPORT))
+        found = static_cast<IZQInviteVideoExport*>(this);
+    else if (IsEqualIID(iid, IID_IZQAudioStream) && (m_available & AVAIL_AUDIO_STREAM))
+        found = static_cast<IZQAudioStream*>(this);
+    else if (IsEqualIID(iid, IID_IZQStreamingBufferCallback) && (m_available & AVAIL_STREAMING_BUFFER))
+        found = static_cast<IZQStreamingBufferCallback*>(this);
+    else if (IsEqualIID(iid, IID_IZQVideoStreamMainConceptOffset) && (m_available & AVAIL_MC_OFFSET))
+        found = static_cast<IZQVideoStreamMainConceptOffset*>(this);
+    else if (IsEqualIID(iid, IID_IZQPropertySet) && (m_available & AVAIL_EXCHANGE))
+        found = static_cast<IZQPropertySet*>(this);
     else if (IsEqualIID(iid, IID_IZQVideoStreamWrapperSafeBuffer))
         found = static_cast<IZQVideoStreamWrapperSafeBuffer*>(this);
     if (!found)
@@ -282,6 +292,11 @@ void CZQVideoReaderWrapper::ReleaseInterfaces()
     SafeRelease(m_color);
     SafeRelease(m_partnerInvite);
     SafeRelease(m_frameGetter);
+    SafeRelease(m_exchange);
+    SafeRelease(m_inviteExport);
+    SafeRelease(m_audioStream);
+    SafeRelease(m_streamingBuffer);
+    SafeRelease(m_mcOffset);
     SafeRelease(m_unknown);
     m_available = 0;
 }
@@ -309,6 +324,11 @@ int CZQVideoReaderWrapper::SetInnerReader(IUnknown* reader)
         Ask(reader, IID_IZQColorFormatSupport, m_color, AVAIL_COLOR, available);
         Ask(reader, IID_IZQInviteAbstractStreamRead, m_partnerInvite, AVAIL_PARTNER, available);
         Ask(reader, IID_IZQVideoStreamFrameGetter, m_frameGetter, AVAIL_FRAME_GETTER, available);
+        Ask(reader, IID_IZQPropertySet, m_exchange, AVAIL_EXCHANGE, available);
+        Ask(reader, IID_IZQInviteVideoExport, m_inviteExport, AVAIL_INVITE_EXPORT, available);
+        Ask(reader, IID_IZQAudioStream, m_audioStream, AVAIL_AUDIO_STREAM, available);
+        Ask(reader, IID_IZQStreamingBufferCallback, m_streamingBuffer, AVAIL_STREAMING_BUFFER, available);
+        Ask(reader, IID_IZQVideoStreamMainConceptOffset, m_mcOffset, AVAIL_MC_OFFSET, available);
         m_available = available;
     }
     return m_unknown && m_stream ? 1 : 0;
@@ -328,6 +348,7 @@ void CZQVideoReaderWrapper::SaveState()
         m_record.blob = std::move(blob);
         m_record.blobReserved = 0;
         m_record.wordA |= REC_BLOB;
+        m_record.wordB |= REC_OWNS_BLOB;
     }
 }
 
@@ -336,6 +357,8 @@ HRESULT CZQVideoReaderWrapper::CheckReaderInstance()
     if (!(m_state & WRAPPER_NEEDS_READER) || !m_pool)
         return S_OK;
     std::lock_guard stream(m_streamLock);
+    if (m_pool->SwitchTrace())
+        TracePrintf("CZQVideoReaderWrapper::CheckReaderInstance () Called on a stolen reader while switching \n");
     IUnknown* reader = nullptr;
     HRESULT hr = m_pool->AcquireReader(this, &reader, &m_entry);
     if (SUCCEEDED(hr) && reader) {
@@ -355,25 +378,32 @@ HRESULT CZQVideoReaderWrapper::ReapplyState(IUnknown* reader)
     if (!SetInnerReader(reader))
         return m_unknown ? S_OK : E_FAIL;
     ReaderCallRecord& r = m_record;
-    if (r.wordA & REC_BLOB) {
+    if ((r.wordA & REC_BLOB) && (r.wordB & REC_OWNS_BLOB)) {
         if (!m_status || FAILED(m_status->SetStatus(r.blob.data(), r.blob.size(), r.blobReserved)))
             return E_FAIL;
     }
     if ((r.wordA & REC_HOST_INFO) && (!m_status || FAILED(m_status->SetStatusContext(&r.hostInfo))))
         return E_FAIL;
     if ((r.wordA & REC_VIDEO_OPENED) && !(m_state & WRAPPER_FILE_OPEN_ON_READER)) {
-        if (FAILED(m_stream->InitVideoStream(r.videoName.c_str(), r.subtype, r.openFlags)))
+        const GUID subtype = (r.wordB & REC_OWNS_SUBTYPE) ? r.subtype : MEDIASUBTYPE_RGB24;
+        const DWORD flags = (r.wordB & REC_OWNS_OPEN_FLAGS) ? r.openFlags : 0;
+        if (FAILED(m_stream->InitVideoStream(r.videoName.c_str(), subtype, flags)))
             return E_FAIL;
         m_state |= WRAPPER_FILE_OPEN_ON_READER;
     }
     if ((r.wordA & REC_FRAME_READING) && FAILED(m_stream->BeginFrameRead(2, 0, 0)))
         return E_FAIL;
-    if ((r.wordA & REC_COLOR_FORMAT) && m_color &&
+    if ((r.wordA & REC_COLOR_FORMAT) && m_color && (r.wordB & REC_OWNS_COLOR_FORMAT) &&
         FAILED(m_color->SetColorFormat(r.colorSubtype, r.colorPitch, r.colorMode)))
         return E_FAIL;
     if (r.wordA & REC_AUDIO_OPENED) {
+        if (!m_audio)
+            return E_FAIL;
+        if (m_exchange) // the new reader plays the audio stream chosen before
+            m_exchange->Set(AUDIO_STREAM_PROPERTY_SET, AUDIO_PROPERTY_STREAM, nullptr, 0, &r.exchangeValue,
+                            sizeof r.exchangeValue);
         const AudioOpenData data{r.audioKind, DWORD(r.audioData.size()), r.audioData.data()};
-        if (!m_audio || FAILED(m_audio->InitAudioStream(r.audioName.c_str(), &data, r.audioValue, r.audioContext)))
+        if (FAILED(m_audio->InitAudioStream(r.audioName.c_str(), &data, r.audioValue, r.audioContext)))
             return E_FAIL;
     }
     if ((r.wordA & REC_AUDIO_READING) && (!m_audio || FAILED(m_audio->BeginAudioRead(0, 0))))
@@ -519,6 +549,7 @@ HRESULT CZQVideoReaderWrapper::InitVideoStream(const char* fileName, GUID subtyp
         m_record.subtype = subtype;
         m_record.openFlags = initFlags;
         m_record.wordA |= REC_VIDEO_OPENED;
+        m_record.wordB |= REC_OWNS_NAME | REC_OWNS_SUBTYPE | REC_OWNS_OPEN_FLAGS;
         m_state |= WRAPPER_FILE_OPEN_ON_READER;
     }
     return hr;
@@ -536,6 +567,7 @@ HRESULT CZQVideoReaderWrapper::ExitVideoStream()
     m_record.subtype = MEDIASUBTYPE_RGB24;
     m_record.openFlags = m_openFlags = 0;
     m_record.wordA &= ~(REC_VIDEO_OPENED | REC_PARTNER);
+    m_record.wordB &= ~(REC_OWNS_NAME | REC_OWNS_SUBTYPE | REC_OWNS_OPEN_FLAGS | REC_OWNS_PARTNER);
     SafeRelease(m_record.partner);
     return m_stream ? m_stream->ExitVideoStream() : E_NOTIMPL;
 }
@@ -621,6 +653,7 @@ void CZQVideoReaderWrapper::ForgetAudio()
 {
     SafeRelease(m_record.audioContext);
     m_record.audioData.clear();
+    m_record.wordB &= ~REC_OWNS_AUDIO_DATA;
     m_record.audioName.clear();
 }
 
@@ -647,6 +680,7 @@ HRESULT CZQVideoReaderWrapper::InitAudioStream(const char* fileName, const Audio
                                           static_cast<const BYTE*>(data->aod_Data) + data->aod_Size);
         }
         m_record.wordA |= REC_AUDIO_OPENED;
+        m_record.wordB |= REC_OWNS_AUDIO_DATA;
     }
     return hr;
 }
@@ -709,6 +743,7 @@ HRESULT CZQVideoReaderWrapper::SetStatus(const void* data, uint64_t size, uint32
         m_record.blob.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + size);
         m_record.blobReserved = reserved;
         m_record.wordA |= REC_BLOB;
+        m_record.wordB |= REC_OWNS_BLOB;
     }
     return hr;
 }
@@ -752,8 +787,10 @@ HRESULT CZQVideoReaderWrapper::SetColorFormat(GUID subtype, LONG pitch, DWORD mo
         if (mode != COLOR_FORMAT_QUERY) {
             if (FAILED(hr)) {
                 m_record.wordA &= ~REC_COLOR_FORMAT;
+                m_record.wordB &= ~REC_OWNS_COLOR_FORMAT;
             } else {
                 m_record.wordA |= REC_COLOR_FORMAT;
+                m_record.wordB |= REC_OWNS_COLOR_FORMAT;
                 m_record.colorSubtype = subtype;
                 m_record.colorPitch = pitch;
                 m_record.colorMode = mode;
@@ -780,6 +817,7 @@ HRESULT CZQVideoReaderWrapper::SetAbstractStreamReader(IUnknown* partner)
         m_record.partner = partner;
         partner->AddRef();
         m_record.wordA |= REC_PARTNER;
+        m_record.wordB |= REC_OWNS_PARTNER;
     }
     return hr;
 }
@@ -801,7 +839,80 @@ HRESULT CZQVideoReaderWrapper::GetVideoFrameEx2(DWORD timeFormat, LONGLONG* time
     TEV_READER_CALL(m_frameGetter, GetVideoFrameEx2(timeFormat, time, duration, frame, reserved, flags));
 }
 
+HRESULT CZQVideoReaderWrapper::Set(REFGUID set, DWORD id, void* instance, DWORD instanceLength, void* data,
+                                   DWORD dataLength)
+{
+    std::lock_guard lock(GetReaderLock());
+    if (const HRESULT checked = CheckReaderInstance(); FAILED(checked))
+        return checked;
+    if (!m_exchange)
+        return E_NOTIMPL;
+    const HRESULT hr = m_exchange->Set(set, id, instance, instanceLength, data, dataLength);
+    // Kept whatever the answer, for the next reader.
+    if (data && dataLength >= sizeof m_record.exchangeValue)
+        std::memcpy(&m_record.exchangeValue, data, sizeof m_record.exchangeValue);
+    return hr;
+}
+
+HRESULT CZQVideoReaderWrapper::Get(REFGUID set, DWORD id, void* instance, DWORD instanceLength, void* data,
+                                   DWORD dataLength, DWORD* returned)
+{
+    TEV_READER_CALL(m_exchange, Get(set, id, instance, instanceLength, data, dataLength, returned));
+}
+
+HRESULT CZQVideoReaderWrapper::QuerySupported(REFGUID set, DWORD id, DWORD* support)
+{
+    TEV_READER_CALL(m_exchange, QuerySupported(set, id, support));
+}
+
+HRESULT CZQVideoReaderWrapper::SetExportModul(IZQVideoExport* exporter)
+{
+    TEV_READER_CALL(m_inviteExport, SetExportModul(exporter));
+}
+
+HRESULT CZQVideoReaderWrapper::Invite2(DWORD_PTR a, DWORD_PTR b) { TEV_READER_CALL(m_inviteExport, Invite2(a, b)); }
+
+HRESULT CZQVideoReaderWrapper::Invite3(DWORD_PTR a, DWORD_PTR b) { TEV_READER_CALL(m_inviteExport, Invite3(a, b)); }
+
+HRESULT CZQVideoReaderWrapper::Invite4(DWORD_PTR a, DWORD_PTR b, DWORD_PTR c, DWORD_PTR d)
+{
+    TEV_READER_CALL(m_inviteExport, Invite4(a, b, c, d));
+}
+
+HRESULT CZQVideoReaderWrapper::Op1(DWORD_PTR a) { TEV_READER_CALL(m_audioStream, Op1(a)); }
+HRESULT CZQVideoReaderWrapper::Op2(DWORD_PTR a) { TEV_READER_CALL(m_audioStream, Op2(a)); }
+HRESULT CZQVideoReaderWrapper::Op3(DWORD_PTR a) { TEV_READER_CALL(m_audioStream, Op3(a)); }
+HRESULT CZQVideoReaderWrapper::Op4(DWORD_PTR a) { TEV_READER_CALL(m_audioStream, Op4(a)); }
+
+HRESULT CZQVideoReaderWrapper::PushData(DWORD_PTR a, DWORD_PTR b, DWORD_PTR c, DWORD_PTR d, const void* data,
+                                        DWORD bytes)
+{
+    TEV_READER_CALL(m_streamingBuffer, PushData(a, b, c, d, data, bytes));
+}
+
+HRESULT CZQVideoReaderWrapper::QueuedBytes(DWORD_PTR a) { TEV_READER_CALL(m_streamingBuffer, QueuedBytes(a)); }
+
+HRESULT CZQVideoReaderWrapper::ReadData(void* data, DWORD bytes)
+{
+    TEV_READER_CALL(m_streamingBuffer, ReadData(data, bytes));
+}
+
+HRESULT CZQVideoReaderWrapper::GetValue(LONGLONG* value) { TEV_READER_CALL(m_streamingBuffer, GetValue(value)); }
+
+HRESULT CZQVideoReaderWrapper::SetValue(DWORD low, DWORD high)
+{
+    TEV_READER_CALL(m_streamingBuffer, SetValue(low, high));
+}
+
 #undef TEV_READER_CALL
+
+HRESULT CZQVideoReaderWrapper::GetMcOffset(long* offset, DWORD reserved)
+{
+    // Asked without the process-wide lock.
+    if (const HRESULT checked = CheckReaderInstance(); FAILED(checked))
+        return checked;
+    return m_mcOffset ? m_mcOffset->GetMcOffset(offset, reserved) : E_NOTIMPL;
+}
 
 HRESULT CZQVideoReaderWrapper::GetSafeVideoFrame(DWORD timeFormat, LONGLONG* time, LONGLONG* duration,
                                                  IZQVideoFrame** frame, DWORD reserved, const GUID* subtype, LONG pitch,

@@ -51,6 +51,15 @@ constexpr DWORD REC_FRAME_READING = 0x20;
 constexpr DWORD REC_PARTNER = 0x40;
 constexpr DWORD REC_COLOR_FORMAT = 0x80;
 
+// Record word B: the recorded values the wrapper owns.
+constexpr DWORD REC_OWNS_NAME = 0x1;
+constexpr DWORD REC_OWNS_SUBTYPE = 0x2;
+constexpr DWORD REC_OWNS_OPEN_FLAGS = 0x4;
+constexpr DWORD REC_OWNS_BLOB = 0x8;
+constexpr DWORD REC_OWNS_AUDIO_DATA = 0x20;
+constexpr DWORD REC_OWNS_COLOR_FORMAT = 0x40;
+constexpr DWORD REC_OWNS_PARTNER = 0x80;
+
 // Availability word: the interfaces the held reader answers.
 constexpr DWORD AVAIL_PLUGIN = 0x20;
 constexpr DWORD AVAIL_UNKNOWN = 0x2;
@@ -59,11 +68,17 @@ constexpr DWORD AVAIL_AUDIO = 0x8;
 constexpr DWORD AVAIL_STATUS = 0x10;
 constexpr DWORD AVAIL_COLOR = 0x40;
 constexpr DWORD AVAIL_PARTNER = 0x80;
+constexpr DWORD AVAIL_INVITE_EXPORT = 0x100;
+constexpr DWORD AVAIL_AUDIO_STREAM = 0x800;
+constexpr DWORD AVAIL_STREAMING_BUFFER = 0x1000;
+constexpr DWORD AVAIL_MC_OFFSET = 0x2000;
 constexpr DWORD AVAIL_FRAME_GETTER = 0x4000;
+constexpr DWORD AVAIL_EXCHANGE = 0x40000;
 
 // What a wrapper replays on another reader.
 struct ReaderCallRecord {
     DWORD wordA = 0;
+    DWORD wordB = 0;
     std::string videoName;
     GUID subtype = MEDIASUBTYPE_RGB24;
     DWORD openFlags = 0;
@@ -80,6 +95,9 @@ struct ReaderCallRecord {
     LONG colorPitch = 0;
     DWORD colorMode = 0;
     IUnknown* partner = nullptr; // referenced
+    // The first word of the data of the last property set through the
+    // wrapper: the selected audio stream.
+    int32_t exchangeValue = 0;
 };
 
 // The frame a wrapper hands out: it refers to the held reader's DIB and
@@ -120,7 +138,9 @@ private:
 
 class CZQVideoReaderWrapper final
     : public RefCounted<IZQVideoImportPlugIn, IZQVideoStream, IZQBasicAudioReader, IZQStatus, IZQColorFormatSupport,
-                        IZQInviteAbstractStreamRead, IZQVideoStreamFrameGetter, IZQVideoStreamWrapperSafeBuffer>,
+                        IZQInviteAbstractStreamRead, IZQVideoStreamFrameGetter, IZQVideoStreamWrapperSafeBuffer,
+                        IZQPropertySet, IZQInviteVideoExport, IZQAudioStream, IZQStreamingBufferCallback,
+                        IZQVideoStreamMainConceptOffset>,
       public VideoEngineListener {
 public:
     CZQVideoReaderWrapper(ReaderCreator creator, CVideoReaderPoolManager* pool, REFCLSID classId);
@@ -162,6 +182,27 @@ public:
                              DWORD reserved, DWORD flags) override;
     HRESULT GetSafeVideoFrame(DWORD timeFormat, LONGLONG* time, LONGLONG* duration, IZQVideoFrame** frame,
                               DWORD reserved, const GUID* subtype, LONG pitch, DWORD flags) override;
+
+    HRESULT Set(REFGUID set, DWORD id, void* instance, DWORD instanceLength, void* data, DWORD dataLength) override;
+    HRESULT Get(REFGUID set, DWORD id, void* instance, DWORD instanceLength, void* data, DWORD dataLength,
+                DWORD* returned) override;
+    HRESULT QuerySupported(REFGUID set, DWORD id, DWORD* support) override;
+
+    // Passed through unchanged.
+    HRESULT SetExportModul(IZQVideoExport* exporter) override;
+    HRESULT Invite2(DWORD_PTR a, DWORD_PTR b) override;
+    HRESULT Invite3(DWORD_PTR a, DWORD_PTR b) override;
+    HRESULT Invite4(DWORD_PTR a, DWORD_PTR b, DWORD_PTR c, DWORD_PTR d) override;
+    HRESULT Op1(DWORD_PTR a) override;
+    HRESULT Op2(DWORD_PTR a) override;
+    HRESULT Op3(DWORD_PTR a) override;
+    HRESULT Op4(DWORD_PTR a) override;
+    HRESULT PushData(DWORD_PTR a, DWORD_PTR b, DWORD_PTR c, DWORD_PTR d, const void* data, DWORD bytes) override;
+    HRESULT QueuedBytes(DWORD_PTR a) override;
+    HRESULT ReadData(void* data, DWORD bytes) override;
+    HRESULT GetValue(LONGLONG* value) override;
+    HRESULT SetValue(DWORD low, DWORD high) override;
+    HRESULT GetMcOffset(long* offset, DWORD reserved) override;
 
     void OnMultiEntryMixBegin() override;
     void OnMultiEntryMixEnd() override;
@@ -216,6 +257,11 @@ private:
     IZQColorFormatSupport* m_color = nullptr;
     IZQInviteAbstractStreamRead* m_partnerInvite = nullptr;
     IZQVideoStreamFrameGetter* m_frameGetter = nullptr;
+    IZQPropertySet* m_exchange = nullptr;
+    IZQInviteVideoExport* m_inviteExport = nullptr;
+    IZQAudioStream* m_audioStream = nullptr;
+    IZQStreamingBufferCallback* m_streamingBuffer = nullptr;
+    IZQVideoStreamMainConceptOffset* m_mcOffset = nullptr;
     DWORD m_available = 0;
 
     CVideoReaderPoolManager* m_pool;

@@ -2,6 +2,7 @@
 
 #include "core/Logger.h"
 #include "import/MediaDecoders.h"
+#include "import/ReaderWrapper.h"
 #include "import/RingBufferQueue.h"
 #include "import/VideoStream.h"
 #include "platform/com/RefCounted.h"
@@ -498,7 +499,7 @@ public:
         m_queue.WriteQueue(data, bytes);
         return S_OK;
     }
-    HRESULT Op2(DWORD_PTR queued) override // the bytes waiting
+    HRESULT QueuedBytes(DWORD_PTR queued) override // the bytes waiting
     {
         if (!queued)
             return E_POINTER;
@@ -526,6 +527,7 @@ public:
 
     // IZQAudioStream, passed on to the component's.
     HRESULT Op1(DWORD_PTR format) override { return m_innerAudio ? m_innerAudio->Op1(format) : E_FAIL; }
+    HRESULT Op2(DWORD_PTR value) override { return m_innerAudio ? m_innerAudio->Op2(value) : E_FAIL; }
     HRESULT Op3(DWORD_PTR state) override { return m_innerAudio ? m_innerAudio->Op3(state) : E_FAIL; }
     HRESULT Op4(DWORD_PTR) override { return E_NOTIMPL; }
 
@@ -631,9 +633,12 @@ bool FillWebStreamAudio(IUnknown* reader, BYTE* buffer, DWORD size, bool* stop)
         audio->Release();
         return false;
     }
+    // The reader calls may go through the reader wrapper: its process-wide
+    // lock comes before this stream's, as on every other reader call.
+    std::lock_guard<std::recursive_mutex> calls(GetReaderLock());
     std::lock_guard<std::recursive_mutex> lock(ReaderLock());
     DWORD queued = 0;
-    queue->Op2(reinterpret_cast<DWORD_PTR>(&queued));
+    queue->QueuedBytes(reinterpret_cast<DWORD_PTR>(&queued));
     DWORD n = std::min(queued, size);
     LONGLONG position = 0;
     queue->GetValue(&position);

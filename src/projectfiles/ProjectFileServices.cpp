@@ -16,6 +16,7 @@
 #include "core/Logger.h"
 #include "core/PathNames.h"
 #include "import/AudioExtraction.h"
+#include "import/CompressedAudio.h"
 #include "import/FileKinds.h"
 #include "import/ReaderFrameBuffer.h"
 #include "import/WaveProjects.h"
@@ -60,7 +61,12 @@ void InstallProjectFileServices()
         if (out)
             *out = nullptr;
         ProjektInfo* video = FindLoadedProjectOfFile(path, nullptr, 0);
-        const int made = video ? ExtractProjectAudio(path, video, out, 0, nullptr) : 0;
+        if (!video)
+            return 0;
+        // A free name in the work folder: a file beside the video may be the user's own.
+        char target[MAX_PATH] = {};
+        ComposeProjectFileName(target, path, 1, IsSixChannelProject(video) ? 1 : 0);
+        const int made = target[0] ? ExtractProjectAudio(path, video, out, 0, target) : 0;
         return made == 0 || made == 1 ? made : 2;
     };
     // The model's save of a movie (its mode word is the writer's save flags).

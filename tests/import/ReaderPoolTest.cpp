@@ -1,5 +1,7 @@
 #include "MediaClips.h"
 
+#include "core/LogChannels.h"
+#include "core/Logger.h"
 #include "import/ImportController.h"
 #include "import/ReaderPool.h"
 #include "import/ReaderWrapper.h"
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,14 +23,22 @@ namespace {
 
 // A reader of made-up video: its frame's first byte tells the file opened
 // (its first letter) and the second the time asked, so a frame shows which
-// reader state made it. Counts what it is asked.
+// reader state made it. Counts what it is asked. Its audio has selectable
+// streams; closing the audio selects stream 0 again.
 struct FakeCounts {
     int created = 0, opened = 0, begun = 0, infoCalls = 0, colorCalls = 0;
     bool emptyRect = false;
+    LONG rectWidth = 4; // of the stream information's frame rectangle
+    int frameCalls = 0;
+    GUID color = MEDIASUBTYPE_RGB24; // the last colour format selected
+    LONG pitch = 0;
+    DWORD colorMode = 0;
+    std::string audioCalls; // "S<stream>" a stream selected, "A" the audio opened
 };
 FakeCounts g_counts;
 
-class FakeReader final : public RefCounted<IZQVideoImportPlugIn, IZQVideoStream, IZQColorFormatSupport> {
+class FakeReader final : public RefCounted<IZQVideoImportPlugIn, IZQVideoStream, IZQColorFormatSupport,
+                                           IZQBasicAudioReader, IZQPropertySet> {
 public:
     FakeReader() { ++g_counts.created; }
     HRESULT QueryInterface(REFIID iid, void** object) override
@@ -39,6 +51,10 @@ public:
             *object = static_cast<IZQVideoStream*>(this);
         else if (iid == IID_IZQColorFormatSupport)
             *object = static_cast<IZQColorFormatSupport*>(this);
+        else if (iid == IID_IZQBasicAudioReader)
+            *object = static_cast<IZQBasicAudioReader*>(this);
+        else if (iid == IID_IZQPropertySet)
+            *object = static_cast<IZQPropertySet*>(this);
         else
             return E_NOINTERFACE;
         AddRef();
@@ -50,6 +66,39 @@ public:
         return S_OK;
     }
     HRESULT CheckFile(const char*, DWORD*, DWORD*) override { return S_OK; }
+    HRESULT CheckFile(const char*) override { return S_OK; }
+    HRESULT InitAudioStream(const char*, const AudioOpenData*, DWORD, IUnknown*) override
+    {
+        g_counts.audioCalls += "A";
+        return S_OK;
+    }
+    HRESULT ExitAudioStream() override
+    {
+        m_audioStream = 0;
+        return S_OK;
+    }
+    HRESULT GetAudioInfo(AudioStreamInfo*, DWORD) override { return E_NOTIMPL; }
+    HRESULT BeginAudioRead(DWORD, DWORD) override { return S_OK; }
+    HRESULT EndAudioRead() override { return S_OK; }
+    HRESULT GetAudioBuffer(LONGLONG, void*, DWORD, DWORD*) override { return E_NOTIMPL; }
+    HRESULT GetAudioFileInfo(void*) override { return E_NOTIMPL; }
+    HRESULT Set(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD length) override
+    {
+        if (set != AUDIO_STREAM_PROPERTY_SET || id != AUDIO_PROPERTY_STREAM || length < 4)
+            return E_INVALIDARG;
+        std::memcpy(&m_audioStream, data, 4);
+        g_counts.audioCalls += "S" + std::to_string(m_audioStream);
+        return S_OK;
+    }
+    HRESULT Get(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD length, DWORD* returned) override
+    {
+        if (set != AUDIO_STREAM_PROPERTY_SET || id != AUDIO_PROPERTY_STREAM || length < 4)
+            return E_INVALIDARG;
+        std::memcpy(data, &m_audioStream, 4);
+        *returned = 4;
+        return S_OK;
+    }
+    HRESULT QuerySupported(REFGUID, DWORD, DWORD*) override { return E_NOTIMPL; }
     HRESULT InitVideoStream(const char* name, GUID, DWORD) override
     {
         ++g_counts.opened;
@@ -69,7 +118,7 @@ public:
             return OLE_E_ADVF;
         info->vsi_Mask = VSI_MASK_KIND | VSI_MASK_FRAME_RECT;
         info->vsi_Kind = 0;
-        info->vsi_Frame[2] = g_counts.emptyRect ? 0 : 4;
+        info->vsi_Frame[2] = g_counts.emptyRect ? 0 : g_counts.rectWidth;
         info->vsi_Frame[3] = 2;
         return S_OK;
     }
@@ -88,8 +137,13 @@ public:
     {
         if (!m_begun || !m_file)
             return OLE_E_ADVF;
+        ++g_counts.frameCalls;
         auto* h = reinterpret_cast<BITMAPINFOHEADER*>(m_dib);
-        *h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 4, 2, 1, 24, BI_RGB, 24, 0, 0, 0, 0};
+        // Always 4 pixels wide, whatever pitch was asked; YUY2 without an image size.
+        if (g_counts.color == MEDIASUBTYPE_YUY2)
+            *h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 4, 2, 1, 16, mmioFOURCC('Y', 'U', 'Y', '2'), 0, 0, 0, 0, 0};
+        else
+            *h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 4, 2, 1, 24, BI_RGB, 24, 0, 0, 0, 0};
         m_dib[sizeof(BITMAPINFOHEADER)] = BYTE(m_file);
         m_dib[sizeof(BITMAPINFOHEADER) + 1] = BYTE(*time / 1000);
         *frame = h;
@@ -97,9 +151,14 @@ public:
     }
     HRESULT HasAudio(const char*, void*, void*, DWORD) override { return E_NOTIMPL; }
     HRESULT GetStreamTime(DWORD, DWORD, LONGLONG*) override { return E_NOTIMPL; }
-    HRESULT SetColorFormat(GUID, LONG, DWORD) override
+    HRESULT SetColorFormat(GUID subtype, LONG pitch, DWORD mode) override
     {
         ++g_counts.colorCalls;
+        if (mode != COLOR_FORMAT_QUERY) {
+            g_counts.color = subtype;
+            g_counts.pitch = pitch;
+            g_counts.colorMode = mode;
+        }
         return S_OK;
     }
 
@@ -107,6 +166,7 @@ private:
     ~FakeReader() override = default;
     char m_file = 0;
     bool m_begun = false;
+    int32_t m_audioStream = 0;
     alignas(BITMAPINFOHEADER) BYTE m_dib[sizeof(BITMAPINFOHEADER) + 24] = {};
 };
 
@@ -211,6 +271,106 @@ TEST_F(ReaderPool, ColourAnswersAndValidStreamInformationAreCached)
     EXPECT_EQ(g_counts.infoCalls - again, 2) << "an empty frame rectangle is never cached";
     void* getter = nullptr;
     EXPECT_EQ(a->QueryInterface(IID_IZQVideoStreamFrameGetter, &getter), E_NOINTERFACE) << "a software reader";
+}
+
+TEST_F(ReaderPool, SafeFramesAskAgainInRgb24WhenThePitchIsIgnoredAndMeasureTheirPictures)
+{
+    IZQVideoStream* a = OpenWrapper("a.mpg");
+    IZQVideoStreamWrapperSafeBuffer* safe = nullptr;
+    a->QueryInterface(IID_IZQVideoStreamWrapperSafeBuffer, reinterpret_cast<void**>(&safe));
+    ASSERT_NE(safe, nullptr);
+    LONGLONG ms = 1000;
+    IZQVideoFrame* frame = nullptr;
+
+    // Asked 8 wide, the reader gives 4: once more in RGB24 without pitch.
+    g_counts.frameCalls = 0;
+    ASSERT_EQ(safe->GetSafeVideoFrame(2, &ms, nullptr, &frame, 0, &MEDIASUBTYPE_YUY2, 8, 0), S_OK);
+    EXPECT_EQ(g_counts.frameCalls, 2);
+    EXPECT_EQ(g_counts.color, MEDIASUBTYPE_RGB24);
+    EXPECT_EQ(g_counts.pitch, 0);
+    EXPECT_EQ(g_counts.colorMode, COLOR_FORMAT_SELECT);
+    EXPECT_EQ(frame->GetFormat()->biCompression, DWORD(BI_RGB));
+    frame->Release();
+
+    // Asked 4 wide in YUY2: kept, the buffer width is the stream's frame
+    // rectangle and the image size is computed into the header.
+    g_counts.rectWidth = 6;
+    AsReaderWrapper(a)->InvalidateStreamInfoCache();
+    g_counts.frameCalls = 0;
+    ASSERT_EQ(safe->GetSafeVideoFrame(2, &ms, nullptr, &frame, 0, &MEDIASUBTYPE_YUY2, 4, 0), S_OK);
+    EXPECT_EQ(g_counts.frameCalls, 1);
+    EXPECT_EQ(g_counts.colorMode, COLOR_FORMAT_SELECT_PITCH);
+    EXPECT_EQ(frame->GetFrameSize().cx, 6);
+    EXPECT_EQ(frame->GetFrameSize().cy, 2);
+    EXPECT_EQ(frame->GetImageSize(), 40 + 8 * 2) << "rows of (4 x 16 + 31) / 8 bytes rounded down to 4";
+    EXPECT_EQ(frame->GetFormat()->biSizeImage, 16u);
+
+    // A second frame before the first is released is the same object.
+    IZQVideoFrame* again = nullptr;
+    ASSERT_EQ(safe->GetSafeVideoFrame(2, &ms, nullptr, &again, 0, nullptr, 0, 0), S_OK);
+    EXPECT_EQ(again, frame);
+    EXPECT_EQ(again->SetFlags(1), E_INVALIDARG) << "bit 0x2 may not be cleared";
+    EXPECT_EQ(again->SetFlags(7), E_INVALIDARG) << "bit 0x4 may not be set";
+    EXPECT_EQ(again->SetFlags(0x13), S_OK);
+    again->Release();
+    frame->Release();
+    safe->Release();
+}
+
+template <class T>
+T* Ask(IUnknown* object, REFIID iid)
+{
+    T* found = nullptr;
+    object->QueryInterface(iid, reinterpret_cast<void**>(&found));
+    if (found)
+        found->Release(); // the wrapper stays alive in `wrappers`
+    return static_cast<T*>(found);
+}
+
+int32_t AudioStreamOf(IZQPropertySet* set)
+{
+    int32_t stream = -1;
+    DWORD returned = 0;
+    set->Get(AUDIO_STREAM_PROPERTY_SET, AUDIO_PROPERTY_STREAM, nullptr, 0, &stream, 4, &returned);
+    return stream;
+}
+
+TEST_F(ReaderPool, AReaderTakenBackPlaysTheAudioStreamItsWrapperChoseAndTheSwitchIsTraced)
+{
+    const std::filesystem::path log = std::filesystem::temp_directory_path() / "reader_switch_trace.log";
+    std::filesystem::remove(log);
+    char before[300];
+    GetGlobalLogFile(before, sizeof before);
+    GetGlobalLogger().SetLogFile(log.c_str());
+    const int threshold = GetGlobalLogLevel();
+    SetGlobalLogLevel(GetTraceLoggingChannel().GetLevel());
+    pool.SetSwitchTrace(true);
+
+    IZQVideoStream* a = OpenWrapper("a.mpg");
+    ASSERT_EQ(Ask<IZQBasicAudioReader>(a, IID_IZQBasicAudioReader)->InitAudioStream("a.mpg", nullptr, 0, nullptr),
+              S_OK);
+    IZQPropertySet* chooser = Ask<IZQPropertySet>(a, IID_IZQPropertySet);
+    ASSERT_NE(chooser, nullptr) << "the wrapper answers what its reader offers";
+    int32_t stream = 3;
+    ASSERT_EQ(chooser->Set(AUDIO_STREAM_PROPERTY_SET, AUDIO_PROPERTY_STREAM, nullptr, 0, &stream, 4), S_OK);
+    EXPECT_EQ(AudioStreamOf(chooser), 3);
+
+    IZQVideoStream* b = OpenWrapper("b.mpg"); // takes the class's one reader; closing a's audio selects stream 0
+    EXPECT_EQ(Frame(b, 1000).first, 'b');
+    g_counts.audioCalls.clear();
+    EXPECT_EQ(Frame(a, 2000).first, 'a');
+    EXPECT_EQ(g_counts.audioCalls, "S3A") << "the stream is chosen before the audio opens again";
+    EXPECT_EQ(AudioStreamOf(chooser), 3);
+
+    LogPrintfAlways("end of the reader switches");
+    SetGlobalLogLevel(threshold);
+    const bool traced = tev::test::WaitUntil(
+        [&] { return tev::test::FileContains(log, "end of the reader switches"); });
+    GetGlobalLogger().SetLogFile(before);
+    ASSERT_TRUE(traced);
+    EXPECT_TRUE(tev::test::FileContains(
+        log, "CZQVideoReaderWrapper::CheckReaderInstance () Called on a stolen reader while switching"));
+    std::filesystem::remove(log);
 }
 
 TEST(ReaderPoolRules, PooledClassesAndHardwareLimits)

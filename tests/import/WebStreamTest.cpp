@@ -2,6 +2,8 @@
 // wave file streamed from a loopback HTTP server into the audio queue.
 #include "import/WebStream.h"
 
+#include "import/ReaderWrapper.h"
+
 #include "LoopbackServer.h"
 #include "MediaClips.h"
 #include "TestSupport.h"
@@ -70,10 +72,15 @@ std::vector<char> WaveFile(int frames, std::vector<char>* pcm)
     return file;
 }
 
+// The reader itself, or the wrapper the import controller puts around it.
 struct Stream {
-    IZQVideoImportPlugIn* plugIn = CreateWebStreamPlugIn();
+    IZQVideoImportPlugIn* plugIn;
     IZQVideoStream* video = nullptr;
-    Stream() { plugIn->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&video)); }
+    explicit Stream(bool wrapped = false)
+        : plugIn(wrapped ? CreateWrappedReader(CreateWebStreamPlugIn) : CreateWebStreamPlugIn())
+    {
+        plugIn->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&video));
+    }
     ~Stream()
     {
         video->Release();
@@ -129,53 +136,56 @@ TEST(WebStream, PlaylistsGiveTheirLastHrefAndOnlyNetworkAddresses)
     EXPECT_TRUE(IsVisualFile("song.VIS"));
 }
 
-TEST(WebStream, AStreamedWaveFileEndsInTheAudioQueueByteForByte)
+TEST(WebStream, AStreamedWaveFileEndsInTheAudioQueueByteForByteAlsoThroughTheReaderWrapper)
 {
-    tev::test::TempDir dir;
-    std::vector<char> pcm;
-    const std::vector<char> wave = WaveFile(30000, &pcm);
-    std::ofstream(dir / "tone.wav", std::ios::binary).write(wave.data(), std::streamsize(wave.size()));
-    LoopbackHttpServer server(dir.Path().string());
-    ASSERT_GT(server.Port(), 0);
-    const std::string playlist = WriteText(dir / "tone.asx",
-                                           "<asx><entry><ref href=\"" + server.Url("tone.wav") + "\"/></entry></asx>");
+    for (const bool wrapped : {false, true}) {
+        SCOPED_TRACE(wrapped ? "wrapped" : "plain");
+        tev::test::TempDir dir;
+        std::vector<char> pcm;
+        const std::vector<char> wave = WaveFile(30000, &pcm);
+        std::ofstream(dir / "tone.wav", std::ios::binary).write(wave.data(), std::streamsize(wave.size()));
+        LoopbackHttpServer server(dir.Path().string());
+        ASSERT_GT(server.Port(), 0);
+        const std::string playlist = WriteText(dir / "tone.asx", "<asx><entry><ref href=\"" + server.Url("tone.wav") +
+                                                                     "\"/></entry></asx>");
 
-    Stream s;
-    ASSERT_EQ(s.video->InitVideoStream(playlist.c_str(), GUID{}, 0), S_OK);
-    ASSERT_EQ(s.video->BeginFrameRead(0, 0, 0), S_OK);
-    IZQAudioStream* audio = nullptr;
-    ASSERT_EQ(s.plugIn->QueryInterface(IID_IZQAudioStream, reinterpret_cast<void**>(&audio)), S_OK);
-    WAVEFORMATEX format{};
-    ASSERT_EQ(audio->Op1(reinterpret_cast<DWORD_PTR>(&format)), S_OK);
-    EXPECT_EQ(format.nSamplesPerSec, 22050u);
-    EXPECT_EQ(format.nChannels, 2u);
-    // The component reads the whole stream, then playback drains it block
-    // by block until the reader says the stream has ended.
-    DWORD state = WEB_STREAM_STATE_STREAMING;
-    for (int i = 0; i < 1000 && state == WEB_STREAM_STATE_STREAMING; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        audio->Op3(reinterpret_cast<DWORD_PTR>(&state));
+        Stream s(wrapped);
+        ASSERT_EQ(s.video->InitVideoStream(playlist.c_str(), GUID{}, 0), S_OK);
+        ASSERT_EQ(s.video->BeginFrameRead(0, 0, 0), S_OK);
+        IZQAudioStream* audio = nullptr;
+        ASSERT_EQ(s.plugIn->QueryInterface(IID_IZQAudioStream, reinterpret_cast<void**>(&audio)), S_OK);
+        WAVEFORMATEX format{};
+        ASSERT_EQ(audio->Op1(reinterpret_cast<DWORD_PTR>(&format)), S_OK);
+        EXPECT_EQ(format.nSamplesPerSec, 22050u);
+        EXPECT_EQ(format.nChannels, 2u);
+        // The component reads the whole stream, then playback drains it block
+        // by block until the reader says the stream has ended.
+        DWORD state = WEB_STREAM_STATE_STREAMING;
+        for (int i = 0; i < 1000 && state == WEB_STREAM_STATE_STREAMING; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            audio->Op3(reinterpret_cast<DWORD_PTR>(&state));
+        }
+        ASSERT_EQ(state, WEB_STREAM_STATE_ENDED);
+        std::vector<char> received;
+        bool stop = false;
+        std::vector<BYTE> block(8192);
+        for (int i = 0; i < 1000 && !stop; ++i) {
+            std::fill(block.begin(), block.end(), BYTE(0));
+            DWORD queued = 0;
+            IZQStreamingBufferCallback* queue = nullptr;
+            ASSERT_EQ(s.plugIn->QueryInterface(IID_IZQStreamingBufferCallback, reinterpret_cast<void**>(&queue)), S_OK);
+            queue->QueuedBytes(reinterpret_cast<DWORD_PTR>(&queued));
+            queue->Release();
+            const DWORD n = std::min<DWORD>(queued, DWORD(block.size()));
+            if (FillWebStreamAudio(s.plugIn, block.data(), DWORD(block.size()), &stop))
+                received.insert(received.end(), block.end() - n, block.end());
+        }
+        EXPECT_TRUE(stop) << "the end of the stream stops playback";
+        EXPECT_EQ(received.size(), pcm.size());
+        EXPECT_TRUE(received == pcm);
+        audio->Release();
+        EXPECT_EQ(s.video->EndFrameRead(), S_OK);
     }
-    ASSERT_EQ(state, WEB_STREAM_STATE_ENDED);
-    std::vector<char> received;
-    bool stop = false;
-    std::vector<BYTE> block(8192);
-    for (int i = 0; i < 1000 && !stop; ++i) {
-        std::fill(block.begin(), block.end(), BYTE(0));
-        DWORD queued = 0;
-        IZQStreamingBufferCallback* queue = nullptr;
-        s.plugIn->QueryInterface(IID_IZQStreamingBufferCallback, reinterpret_cast<void**>(&queue));
-        queue->Op2(reinterpret_cast<DWORD_PTR>(&queued));
-        queue->Release();
-        const DWORD n = std::min<DWORD>(queued, DWORD(block.size()));
-        if (FillWebStreamAudio(s.plugIn, block.data(), DWORD(block.size()), &stop))
-            received.insert(received.end(), block.end() - n, block.end());
-    }
-    EXPECT_TRUE(stop) << "the end of the stream stops playback";
-    EXPECT_EQ(received.size(), pcm.size());
-    EXPECT_TRUE(received == pcm);
-    audio->Release();
-    EXPECT_EQ(s.video->EndFrameRead(), S_OK);
 }
 
 TEST(WebStream, PicturesOfAStreamedVideoAreTheFramesAtTheirTimesForwardAndBack)
