@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
