@@ -9,8 +9,7 @@
 
 // A ThreadSanitizer build has the baseline only: the loader runs the clones'
 // resolvers before the sanitizer's runtime is set up, and they would crash.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
-    !defined(__SANITIZE_THREAD__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_THREAD__)
 #define TEV_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 // Hand-written AVX2 and AVX-512 loops may be compiled beside the baseline
 // ones and chosen with __builtin_cpu_supports("avx2") / ("avx512f").

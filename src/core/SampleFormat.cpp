@@ -315,8 +315,7 @@ int GetStereoPeak16Accumulate(const void* buffer, int frames, int* leftPeak, int
 namespace {
 // Not under ThreadSanitizer, whose runtime is not set up yet when the loader
 // runs the clones' resolver.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
-    !defined(__SANITIZE_THREAD__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_THREAD__)
 #define TEV_PEAK_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define TEV_PEAK_CLONES

@@ -69,9 +69,14 @@ bool ExportToWave(ProjektInfo* project, const std::string& file, int32_t rate)
         return false;
     IZQStatus* status = nullptr;
     const uint32_t format[3] = {2, static_cast<uint32_t>(rate), 0}; // channels, rate, one file
+    HRESULT set = E_FAIL;
     if (module->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&status)) == S_OK) {
-        status->SetStatus(format, sizeof format, 0);
+        set = status->SetStatus(format, sizeof format, 0);
         status->Release();
+    }
+    if (set != S_OK) { // a format the module does not write
+        module->Release();
+        return false;
     }
     ExportParams params;
     params.Clear();

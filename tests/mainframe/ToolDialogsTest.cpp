@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,7 +56,11 @@ struct ToolDialogs : ModelFixture {
         char folder[260];
         ASSERT_GT(GetProgramFilePath(folder, kMainScreenLayoutFolder, int(sizeof folder)), 0);
         std::filesystem::create_directories(folder);
-        for (const auto& [name, height] : {std::pair{"CTestTopBar.ini", 40}, std::pair{"CTestTopBarTall.ini", 56}}) {
+        // Names of this process: the suite's tests run side by side and share the folder.
+        const std::string pid = std::to_string(getpid());
+        top = "CTestTopBar" + pid + ".ini";
+        tall = "CTestTopBarTall" + pid + ".ini";
+        for (const auto& [name, height] : {std::pair{top, 40}, std::pair{tall, 56}}) {
             files.push_back(std::filesystem::path(folder) / name);
             std::ofstream(files.back())
                 << "[dialog]\nname=CTestTopBar\ntemplate=Dialog.Debug\ncontrolTemplateFile=../templates.ini\n"
@@ -76,14 +83,15 @@ struct ToolDialogs : ModelFixture {
             std::filesystem::remove(f);
         ModelFixture::TearDown();
     }
-    std::unique_ptr<CZQGUIToolBar> MakeBar(DWORD style, const char* file = "CTestTopBar.ini")
+    std::unique_ptr<CZQGUIToolBar> MakeBar(DWORD style, const char* file = nullptr)
     {
         auto made = std::make_unique<CZQGUIToolBar>();
-        if (!made->Create(frame, file, style, kBarTemplate))
+        if (!made->Create(frame, file ? file : top.c_str(), style, kBarTemplate))
             return nullptr;
         return made;
     }
     CRecordingFrame* frame = nullptr;
+    std::string top, tall;
     std::unique_ptr<CZQGUIToolBar> bar;
     std::vector<std::filesystem::path> files;
 };
@@ -118,8 +126,11 @@ TEST_F(ToolDialogs, TheLayoutGivesTheBarItsHeightStatusLineAndCaption)
     EXPECT_EQ(bar->GetWorkText().size(), 1023u);
 
     // The same layout again does nothing; another one is loaded.
-    EXPECT_EQ(bar->ChangeSkinFile("ctesttopbar.INI"), 0);
-    EXPECT_EQ(bar->ChangeSkinFile("CTestTopBarTall.ini"), 1);
+    std::string sameInOtherCase = top;
+    for (char& c : sameInOtherCase)
+        c = char(c == '.' ? c : (std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c)));
+    EXPECT_EQ(bar->ChangeSkinFile(sameInOtherCase.c_str()), 0);
+    EXPECT_EQ(bar->ChangeSkinFile(tall.c_str()), 1);
     EXPECT_EQ(bar->GetFixedHeight(), 56);
     EXPECT_TRUE(bar->GetDialog()->GetStyle() & WS_VISIBLE) << "shown again";
 }

@@ -469,7 +469,7 @@ TEST(ProgramServices, TheEngineStartsInTheWorkFoldersOfTheProgramIni)
     HeadlessUiSink sink;
     UiSinkScope scope(sink);
     const std::string ini = (dir.Path() / "program.ini").string();
-    const std::string movies = (dir.Path() / "Filme").string() + "/";
+    const std::string movies = (dir.Path() / "home/Filme").string() + "/";
     std::ofstream(ini) << "[Paths]\nVipDirectory=" << movies << "\n";
     CProfileProgramIni access(ini);
     SetProgramIniAccess(&access);

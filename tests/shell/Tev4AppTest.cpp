@@ -734,15 +734,16 @@ TEST_F(AppTest, HelpIsCountedUnderTheSymbolNameOfItsId)
         counted.push_back(std::string(group) + ":" + name);
     };
     CTev4App app;
-    // The main window's caption asks for the main frame's topic (101); the
-    // main window's own help (232) is named as such.
+    // The main window's caption asks for the main frame's topic (101, named
+    // by the layout windows' icon); the main window's own help (232) is
+    // named as such.
     for (const DWORD id : {DWORD(0x20000 + IDC_ABOUT_VERSION), DWORD(0x10000 + 33190), DWORD(0x20000), DWORD(0x40002),
                            DWORD(0x10000 + 232)}) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // apart, so each one counts
         app.WinHelp(id, 0);
     }
     EXPECT_EQ(counted, (std::vector<std::string>{"HELP:DLG01000_IDC_ABOUT_VERSION", "HELP:CMD33190", "HELP:DLG00000",
-                                                 "HELP:DLG00101", "HELP:CMD00232_MAINFRAME_HELP"}));
+                                                 "HELP:DLG00101_IDI_LAYOUT_WINDOW", "HELP:CMD00232_MAINFRAME_HELP"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // the next request counts again
 }
 

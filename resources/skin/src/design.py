@@ -272,6 +272,8 @@ def surface_values(palette_light, palette_dark):
     values.update(both("TIMELINE", "LowerFrameColor", "well"))
     values[("TIMELINE", "YPosition")] = "0,15,0,24"
     values[("TIMELINE", "GridOffsetRect")] = "-4,-20,4,0"
+    # The marker strip: the 20 pixels above the first track.
+    values[("TIMELINE", "GridMarkerAreaOffset")] = "-20,0"
     values[("TIMELINE", "GridYOffsetSmallest")] = "-1,-2"
     values[("TIMELINE", "GridYOffsetSmall")] = "-1,-4"
     values[("TIMELINE", "GridObjectBordersOffsetRect")] = "-5,-18,11,-1"
