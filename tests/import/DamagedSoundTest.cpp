@@ -50,7 +50,8 @@ TEST(DamagedSound, AChangeOfChannelsMidStreamKeepsTheOpenedFormatAndTheBuffersBo
     }
     audio->Release();
 
-    // The stereo part is there, mixed to one channel: 880 Hz, not 440.
+    // The stereo part is there, both its channels (880 Hz left, 1320 Hz
+    // right) mixed into the one opened: not 440.
     ASSERT_GT(sound.size(), 80000u);
     const auto level = [&](double frequency, size_t from) {
         double re = 0, im = 0;
@@ -62,6 +63,7 @@ TEST(DamagedSound, AChangeOfChannelsMidStreamKeepsTheOpenedFormatAndTheBuffersBo
     };
     EXPECT_GT(level(440, 11025), 10 * level(880, 11025));
     EXPECT_GT(level(880, 55125), 10 * level(440, 55125));
+    EXPECT_GT(level(1320, 55125), 0.5 * level(880, 55125)) << "the right channel is in the mix too";
 }
 
 } // namespace

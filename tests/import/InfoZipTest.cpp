@@ -93,12 +93,17 @@ TEST(InfoZip, AnArchiveUnpacksOnlyWhatItCanHoldAndAStoppedUnpackLeavesNothing)
     }
     EXPECT_EQ(std::filesystem::file_size(out / "deflate" / "zeros.bin"), 1048576u);
 
-    const std::string understated = temp / "understated.zip";
-    ASSERT_EQ(RunPythonScript("import/zip_tool.py", {"understate", understated}).exitCode, 0);
-    const std::filesystem::path folder = out / "understated";
-    EXPECT_EQ(zip.Unzip(understated.c_str(), folder.c_str()), 0);
-    EXPECT_TRUE(!std::filesystem::exists(folder) || std::filesystem::is_empty(folder))
-        << "a.txt was read whole, but the unpack stopped at b.txt";
+    // Half of ten bytes claimed; and 65536 of 70000, a claim that ends where
+    // one block read ends.
+    for (const char* bytes : {"10", "70000"}) {
+        SCOPED_TRACE(bytes);
+        const std::string understated = temp / (std::string("understated") + bytes + ".zip");
+        ASSERT_EQ(RunPythonScript("import/zip_tool.py", {"understate", understated, bytes}).exitCode, 0);
+        const std::filesystem::path folder = out / (std::string("understated") + bytes);
+        EXPECT_EQ(zip.Unzip(understated.c_str(), folder.c_str()), 0);
+        EXPECT_TRUE(!std::filesystem::exists(folder) || std::filesystem::is_empty(folder))
+            << "a.txt was read whole, but the unpack stopped at b.txt";
+    }
 }
 
 TEST(InfoZip, OneHolderOfEachSideAtATime)

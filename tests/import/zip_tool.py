@@ -4,8 +4,9 @@
                             stored as a symbolic link to TEXT
   zeros ARCHIVE NAME BYTES deflate|bzip2
                             writes NAME holding BYTES zero bytes
-  understate ARCHIVE        writes "a.txt", then a deflated "b.txt" whose
-                            plain size claims half of its ten bytes
+  understate ARCHIVE [BYTES] writes "a.txt", then a deflated "b.txt" of
+                            BYTES (10) bytes whose plain size claims half, or
+                            65536 when BYTES is larger
   shared ARCHIVE COUNT      writes COUNT directory entries that all point at
                             one stored entry of 1000 bytes"""
 import struct
@@ -22,15 +23,17 @@ elif mode == "zeros":
     with zipfile.ZipFile(archive, "w", method, compresslevel=9) as z:
         z.writestr(sys.argv[3], bytes(int(sys.argv[4])))
 elif mode == "understate":
+    size = int(sys.argv[3]) if len(sys.argv) > 3 else 10
+    claim = 65536 if size > 65536 else size // 2
     with zipfile.ZipFile(archive, "w") as z:
         z.writestr("a.txt", "first")
-        z.writestr("b.txt", "0123456789", zipfile.ZIP_DEFLATED)
+        z.writestr("b.txt", bytes(i % 251 for i in range(size)), zipfile.ZIP_DEFLATED)
     data = bytearray(open(archive, "rb").read())
     # The plain size of b.txt, in its local header and its directory entry.
     local = data.index(b"PK\x03\x04", 1)
-    struct.pack_into("<I", data, local + 22, 5)
+    struct.pack_into("<I", data, local + 22, claim)
     central = data.index(b"PK\x01\x02", data.index(b"PK\x01\x02") + 1)
-    struct.pack_into("<I", data, central + 24, 5)
+    struct.pack_into("<I", data, central + 24, claim)
     open(archive, "wb").write(bytes(data))
 elif mode == "shared":
     import zlib
