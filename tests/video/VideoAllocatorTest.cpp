@@ -119,6 +119,27 @@ TEST_F(AllocatorTest, AFrameOutlivesItsAllocator)
     EXPECT_EQ(GetVideoFrameBytesTotal(), total - bytes);
 }
 
+TEST_F(AllocatorTest, TheDeveloperViewHoldsAReferenceToEachFrameWhileItLives)
+{
+    IZQVideoFrame* f = Alloc(Request(4, 4));
+    ASSERT_NE(f, nullptr);
+    {
+        const std::vector<VideoAllocatorView> views = ViewVideoAllocators();
+        const auto own = std::find_if(views.begin(), views.end(),
+                                      [](const VideoAllocatorView& v) { return v.name == "Test"; });
+        ASSERT_NE(own, views.end());
+        ASSERT_EQ(own->inUse.size(), 1u);
+        EXPECT_EQ(own->inUse[0], f);
+        EXPECT_EQ(f->AddRef(), 3u) << "ours, the view's, and this one";
+        f->Release();
+    }
+    EXPECT_EQ(f->AddRef(), 2u) << "the view gave its reference back";
+    EXPECT_EQ(allocator->AddRef(), 2u) << "and the one it took to its allocator";
+    allocator->Release();
+    f->Release();
+    f->Release();
+}
+
 TEST(VideoAllocatorRegistryTest, DefaultComesFirstAndOthersFollow)
 {
     CZQVideoAllocator* own = CZQVideoAllocator::Create("ExportJpegsFromVIP");
