@@ -196,6 +196,17 @@ void StretchEngine::AnalysePitchMarks(InputRing& ring, RingFeed& feed, int32_t p
     }
 }
 
+void StretchEngine::SetSpectralAnalysisMode(bool fine, int32_t sampleRate)
+{
+    if (analysisKind != kPitchMarkAnalysis)
+        return;
+    PitchMarkSettings settings;
+    settings.flags = fine ? 0x3 : 0x1;
+    settings.sampleRate = sampleRate;
+    settings.pdaVersion = 1;
+    pitchMarks = std::make_unique<PitchMarkAnalysis>(settings);
+}
+
 void StretchEngine::AnalyseBlock(InputRing& ring, RingFeed& feed, int32_t position, int32_t frames)
 {
     if (analysisKind == kPitchMarkAnalysis && frames > 0) {

@@ -501,3 +501,23 @@ TEST(BeatRegions, ARegionWaitsForAFreeSlot)
     EXPECT_EQ(master.outPos, 0);
     EXPECT_EQ(master.fixedPending, 0);
 }
+
+TEST(OfflineStretch, TheMultiVoiceTypePreparesItsPitchMarkAnalysisAtTheSourceRate)
+{
+    WaveProject source(std::vector<int16_t>(1000, 0));
+    StretchFrontEnd front;
+    for (const auto& [rate, band] : {std::pair{44100, 4096}, std::pair{22050, 2048}}) {
+        source.project.pi_Periods = rate;
+        SetStretchParameters(front, &source.project, 1.25, StretchType::kVoices);
+        const PitchMarkAnalysis* marks = front.engine->pitchMarks.get();
+        ASSERT_NE(marks, nullptr) << rate;
+        EXPECT_EQ(marks->bandFrame(), band);
+        EXPECT_EQ(marks->analysisFrame(), band / 4) << "mode 1: reduced frames";
+    }
+    // The fine mode analyses at full rate; without pitch marks nothing is prepared.
+    front.engine->SetSpectralAnalysisMode(true, 44100);
+    EXPECT_EQ(front.engine->pitchMarks->analysisFrame(), 4096);
+    SetStretchParameters(front, &source.project, 1.25, StretchType::kSplicing);
+    front.engine->SetSpectralAnalysisMode(true, 44100);
+    EXPECT_EQ(front.engine->pitchMarks, nullptr);
+}
