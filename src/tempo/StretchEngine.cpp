@@ -200,11 +200,7 @@ void StretchEngine::SetSpectralAnalysisMode(bool fine, int32_t sampleRate)
 {
     if (analysisKind != kPitchMarkAnalysis)
         return;
-    PitchMarkSettings settings;
-    settings.flags = fine ? 0x3 : 0x1;
-    settings.sampleRate = sampleRate;
-    settings.pdaVersion = 1;
-    pitchMarks = std::make_unique<PitchMarkAnalysis>(settings);
+    pitchMarks = std::make_unique<PitchMarkAnalysis>(OfflinePitchMarkSettings(fine, sampleRate));
 }
 
 void StretchEngine::AnalyseBlock(InputRing& ring, RingFeed& feed, int32_t position, int32_t frames)

@@ -10,8 +10,10 @@
 #include "platform/user/Input.h"
 #include "platform/win32/Time.h"
 #include "tempo/BeatMarkers.h"
+#include "tempo/BeatRecords.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -456,7 +458,19 @@ void BeatMarkerPass(TempoStretchContext& context, const AnalysisSource& source, 
     context.onsetRing.fill(0);
     const int32_t n = context.blockSize;
     const int32_t blocks = (end - start) / n + 3;
+    // With a tempo effect the pitch marks of the range become its beat records.
+    BeatRecordWriter records(context.tempoEffect, source.sampleRate);
+    std::unique_ptr<PitchMarkAnalysis> marks;
+    if (context.tempoEffect)
+        marks = std::make_unique<PitchMarkAnalysis>(OfflinePitchMarkSettings(false, source.sampleRate));
     for (int32_t block = 0, at = start; block < blocks && at < end && context.continueRun; ++block, at += n) {
+        if (marks) {
+            const int32_t frames = std::min(n, end - at);
+            marks->Analyse({source.frames + static_cast<ptrdiff_t>(at) * source.channels,
+                            static_cast<size_t>(frames) * source.channels},
+                           frames, source.channels == 1, start);
+            records.Append(marks->Marks());
+        }
         OnsetBlock b;
         b.input = source.channels == 1 ? OnsetInput::kScaledMono : OnsetInput::kScaledStereo;
         b.floats = source.frames + static_cast<ptrdiff_t>(at) * source.channels;

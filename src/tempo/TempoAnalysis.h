@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class CAudioEffect;
 struct ProjektInfo;
 struct SampleInfo;
 
@@ -87,6 +88,9 @@ struct TempoStretchContext {
     std::atomic<int32_t> busy{0};
     AnalysisProgress progress;
     LiveAnalysis live;
+    // The tempo effect the stretch pass gives the pitch marks to (its
+    // buffer 27); null: none.
+    CAudioEffect* tempoEffect = nullptr;
 };
 
 // Taken by the live analysis for each played buffer and by the tempo
