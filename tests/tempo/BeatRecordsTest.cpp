@@ -3,6 +3,7 @@
 // parameter 107; numpy reads the records in their stored layout.
 #include "tempo/BeatRecords.h"
 
+#include "GlottalPulses.h"
 #include "TestSupport.h"
 #include "WaveProject.h"
 #include "audiofx/Converters.h"
@@ -23,22 +24,10 @@ namespace {
 
 constexpr int32_t kPeriod = 200; // 220.5 Hz at 44100 Hz
 
-// Rosenberg glottal pulses in 16-bit values with a strong third harmonic.
-std::vector<int16_t> GlottalPulses(int32_t frames)
+std::vector<int16_t> Voice(int32_t frames)
 {
-    const double open = 0.4 * kPeriod, closing = 0.16 * kPeriod;
-    std::vector<int16_t> v(static_cast<size_t>(frames));
-    for (int32_t i = 0; i < frames; ++i) {
-        const double t = i % kPeriod;
-        double g = 0;
-        if (t < open)
-            g = 0.5 * (1 - std::cos(std::numbers::pi * t / open));
-        else if (t < open + closing)
-            g = std::cos(std::numbers::pi * (t - open) / (2 * closing));
-        const double third = 0.6 * std::sin(2 * std::numbers::pi * 3 * t / kPeriod);
-        v[static_cast<size_t>(i)] = static_cast<int16_t>(8000 * (g - 0.3 + third));
-    }
-    return v;
+    const std::vector<float> pulses = GlottalPulses(kPeriod, frames);
+    return {pulses.begin(), pulses.end()};
 }
 
 } // namespace
@@ -47,7 +36,7 @@ TEST(BeatRecords, TheStretchPassGivesTheTempoEffectThePitchMarksAsRecords)
 {
     InstallTempoServices();
     {
-        WaveProject wave(GlottalPulses(3 * 44100));
+        WaveProject wave(Voice(3 * 44100));
         wave.project.pi_Periods = 44100;
         NewList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
         AFXPlaySpec spec;
