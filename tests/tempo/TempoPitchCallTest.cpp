@@ -125,6 +125,7 @@ TEST(TempoPitchCall, EachAlgorithmSetsUpItsModeRingAndResampler)
         SCOPED_TRACE(testing::Message() << "algorithm " << c.algorithm << " quality " << c.quality);
         PullingEffect pulling;
         pulling.Effect().SetParameterValueById(CTempoPitchEff::kQuality, c.quality);
+        pulling.Effect().SetParameterValueById(CTempoPitchEff::kHarmonizerOffset, 0.25f);
         std::vector<float> block(2 * 1024);
         StretchControl control;
         control.algorithmFlags = StretchControl::kAlgorithmBits[c.algorithm];
@@ -144,6 +145,8 @@ TEST(TempoPitchCall, EachAlgorithmSetsUpItsModeRingAndResampler)
         EXPECT_EQ(control.ringSize, c.ringSize);
         EXPECT_EQ(engine.slotVocoder, c.slotVocoder);
         EXPECT_EQ(engine.resampleOnly, c.resampleOnly);
+        // The voices of the multi-voice algorithm follow the harmonizer's delay.
+        EXPECT_EQ(engine.grainEngine.multiVoice.harmonizerOffset, c.algorithm == 4 ? 0.25 : 0.0);
         // The mixed algorithms ask for long transitions while parameter 14 is 0.
         EXPECT_EQ(engine.longTransitions, c.algorithm == 3 || c.algorithm == 8 ? 1 : 0);
         EXPECT_EQ(control.stretchingActive, 1);
