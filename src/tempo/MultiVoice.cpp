@@ -137,6 +137,9 @@ bool PsolaVoice(GrainEngine& engine, const FactorSet& factors, const PsolaBlock&
             return false;
         v.markPosition = mark.position;
         ++v.consumed;
+        // Where the voice reads and writes next: the input pull follows it.
+        slot.inPos = mark.position;
+        slot.outPos = static_cast<int32_t>(v.synthesis);
         first = false;
     }
     return true;
