@@ -352,6 +352,18 @@ bool ReadProjectFrames(ProjektInfo* project, std::vector<float>& frames, Analysi
            ReadSampleFrames(FirstEntry<SampleInfo>(&project->pi_SampleInfoList), project->pi_Periods, frames, source);
 }
 
+namespace {
+
+// The live run plays from its own copy of the source's frames.
+void KeepLiveFrames(LiveAnalysis& live, std::vector<float>&& frames, const AnalysisSource& source)
+{
+    live.frames = std::move(frames);
+    live.source = source;
+    live.source.frames = live.frames.data();
+}
+
+} // namespace
+
 bool UseLiveSource(TempoStretchContext& context, ProjektInfo* project, int32_t reference)
 {
     std::vector<float> frames;
@@ -375,9 +387,7 @@ bool UseLiveSource(TempoStretchContext& context, ProjektInfo* project, int32_t r
     std::lock_guard lock(TempoDialogLock());
     LiveAnalysis& live = context.live;
     live = LiveAnalysis{};
-    live.frames = std::move(frames);
-    live.source = source;
-    live.source.frames = live.frames.data();
+    KeepLiveFrames(live, std::move(frames), source);
     live.starting = true;
     live.reference = context.runStart = std::clamp(reference, 0, source.length);
     return true;
@@ -423,9 +433,7 @@ bool StartOrStopLiveAnalysis(TempoStretchContext& context, ProjektInfo* arrangem
     {
         std::lock_guard lock(TempoDialogLock());
         StartLiveAnalysis(context, source, reference, clickFader);
-        context.live.frames = std::move(frames);
-        context.live.source = source;
-        context.live.source.frames = context.live.frames.data();
+        KeepLiveFrames(context.live, std::move(frames), source);
     }
     const int64_t bytes = static_cast<int64_t>(last - first + 1) * 2 * source.channels;
     return StartPreviewPlayback(arrangement, PU_SOURCE_LIVE_TEMPO, source.channels, 16, nullptr, 0, source.sampleRate,
