@@ -56,6 +56,10 @@ CTempoPitchEff::CTempoPitchEff(const AFXPlaySpec* playSpec, int32_t type)
     AddParameter(kSliceResampling, "flag slice resampling", 0.0f, 1.0f, 0.0f);
     AddParameter(kHqGrainResampling, "flag hq grain resampling", 0.0f, 1.0f, 0.0f);
     AddParameter(kPlaybackMode, "Playback mode", 0.0f, 1.0f, 0.0f);
+    AddParameter(kBeatRecordCount, "beat records", 0.0f, 16777216.0f, 0.0f);
+    AddParameter(kPdaVersion, "pda version", 0.0f, 10.0f, 0.0f);
+    AddParameter(kHarmonizerOffset, "harmonizer time offset", 0.0f, 1.0f, 0.0f);
+    AddByteParameterBuffer(kBeatRecords, "beat records", nullptr, 0, 0);
 }
 
 CTempoPitchEff::~CTempoPitchEff() { GetTempoEngineServices().DestroyStretchEngine(&control_); }

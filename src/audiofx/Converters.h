@@ -39,7 +39,9 @@ public:
     static constexpr int32_t kTempo = 0, kPitch = 1, kResample = 2, kMode = 3, kModeUsesMarkers = 6,
                              kFormantCorrection = 9, kUseBeatMarkers = 13, kLongTransition = 14, kQuality = 15,
                              kSmooth = 16, kAutomation = 17, kSliceResampling = 18, kHqGrainResampling = 22,
-                             kPlaybackMode = 1013;
+                             kBeatRecordCount = 107, kPdaVersion = 1011, kHarmonizerOffset = 1012, kPlaybackMode = 1013;
+    // The pitch marks of the stretch pass, 32-byte records (parameter 107 counts them).
+    static constexpr int32_t kBeatRecords = 27;
     explicit CTempoPitchEff(const AFXPlaySpec* playSpec, int32_t type = 148);
     ~CTempoPitchEff() override;
     const char* GetEffectName() const override;

@@ -9,8 +9,8 @@
 
 namespace {
 
-// Which slot each mode synthesizes into and with which grain length. The
-// voices and the regions splice grains until their own synthesis exists.
+// Which slot each mode synthesizes into, with which grain length, and how
+// many slots its first call starts.
 struct ModeLayout {
     int32_t slot;
     bool longGrains;
@@ -97,7 +97,7 @@ bool GrainEngine::Synthesize(StretchEngine& engine, FactorSet& factors, const Sy
             slots->Start(layout.slot + i, slotTemplate);
     if (mode == StretchEngine::kMixed)
         (*slots)[layout.slot].excluded = 1;
-    const double gain = mode == StretchEngine::kMultiVoice ? VoiceGain(VoicesOf(voiceType)) : 1.0;
+    const double gain = mode == StretchEngine::kMultiVoice ? VoiceGain(VoicesOf(multiVoice.voiceType)) : 1.0;
     SpliceResult result = SpliceResult::Done;
     if (mode == StretchEngine::kPhaseVocoder) {
         if (!VocoderSchedule(*this, (*slots)[layout.slot], factors, outputEnd, block.firstCall))
@@ -111,6 +111,14 @@ bool GrainEngine::Synthesize(StretchEngine& engine, FactorSet& factors, const Sy
                             block.firstCall) ||
             !ContinueRegions(*this, factors, outPos, outputEnd))
             result = SpliceResult::Failed;
+    } else if (mode == StretchEngine::kMultiVoice) {
+        const std::vector<PitchMark> marks = engine.pitchMarks ? engine.pitchMarks->Marks() : std::vector<PitchMark>{};
+        const PsolaBlock psola{outPos, outputEnd, block.firstCall, engine.pitchFactorMode, engine.settings.sampleRate};
+        for (int32_t voice = 0; voice < VoicesOf(multiVoice.voiceType) && result != SpliceResult::Failed; ++voice) {
+            multiVoice.voice = voice;
+            if (!PsolaVoice(*this, factors, psola, (*slots)[layout.slot + voice], multiVoice, marks))
+                result = SpliceResult::Failed;
+        }
     } else if (mode == StretchEngine::kBeatSlicing) {
         const bool fromAnalysis = engine.analyseBeats != 0;
         const std::span<const int32_t> table = fromAnalysis ? std::span<const int32_t>(onsets) : beats;

@@ -6,6 +6,7 @@
 #include "tempo/AccountedArray.h"
 #include "tempo/BeatRegions.h"
 #include "tempo/GrainBuilder.h"
+#include "tempo/MultiVoice.h"
 #include "tempo/Grains.h"
 #include "tempo/PhaseVocoder.h"
 #include "tempo/ProcessSlots.h"
@@ -63,9 +64,9 @@ public:
     int32_t outputEnd = 0;
     int32_t inputEnd = 0;
     int32_t blockInput = 0; // input frames of the block
-    int32_t voiceType = 0;  // of the multi-voice mode
-    int32_t runType = 0;    // 2: the offline stretch restarts finished runs
-    int32_t restart = 0;    // set for the block after such a restart
+    MultiVoiceRecord multiVoice;
+    int32_t runType = 0; // 2: the offline stretch restarts finished runs
+    int32_t restart = 0; // set for the block after such a restart
     std::array<int32_t, kOnsets> onsets{};
     std::span<const int32_t> beats;
     GrainSource* source = nullptr;

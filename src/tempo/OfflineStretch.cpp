@@ -17,8 +17,9 @@
 
 namespace {
 
-constexpr int32_t kBlock = 8000;  // output frames of a block
-constexpr int32_t kAhead = 35000; // input frames kept ahead of the synthesis
+constexpr int32_t kBlock = 8000;       // output frames of a block
+constexpr int32_t kAhead = 35000;      // input frames kept ahead of the synthesis
+constexpr int32_t kSpectralOnsets = 3; // the onset mode of the pitch-mark analysis
 constexpr int32_t kRingFrames = 90000;
 constexpr float kSixteenBitScale = 32768.0f;
 
@@ -120,6 +121,8 @@ void SetStretchParameters(StretchFrontEnd& front, ProjektInfo* source, double fa
     e.analyseBeats = front.modes.beatSource;
     e.passKind = front.modes.passKind;
     e.SelectGrainLengths(s, factor);
+    if (front.modes.onsetMode == kSpectralOnsets)
+        e.SetSpectralAnalysisMode(false, front.sourceRate);
 }
 
 namespace {
@@ -180,6 +183,8 @@ int32_t RunStretch(StretchFrontEnd& front, ProjektInfo* source, ProjektInfo* tar
     engine.stream.blockInput = 2 * blockInput;
     engine.InitAll(settings);
     engine.onsetDetector.Reset(front.modes.onsetMode);
+    if (front.modes.onsetMode == kSpectralOnsets)
+        engine.SetSpectralAnalysisMode(false, audio.sampleRate);
     if (front.modes.beatSource == 0 && target && !LoadMarkerBeats(engine, target, audio.length)) {
         FreeInputRing(ring);
         return 0;

@@ -20,6 +20,15 @@ double Phase(const std::vector<float>& s, int bin) { return std::atan2(s[2 * bin
 
 } // namespace
 
+PitchMarkSettings OfflinePitchMarkSettings(bool fine, int32_t sampleRate)
+{
+    PitchMarkSettings settings;
+    settings.flags = fine ? 0x3 : 0x1;
+    settings.sampleRate = sampleRate;
+    settings.pdaVersion = 1;
+    return settings;
+}
+
 PitchMarkAnalysis::PitchMarkAnalysis(const PitchMarkSettings& settings) : m_settings(settings)
 {
     const int32_t r = std::max(1, settings.sampleRate);

@@ -24,6 +24,10 @@ struct PitchMarkSettings {
     int32_t pdaVersion = 0;
 };
 
+// The settings of an offline run at `sampleRate`: mode 1, or 3 (full-rate
+// frames and the lower gates) when `fine`.
+PitchMarkSettings OfflinePitchMarkSettings(bool fine, int32_t sampleRate);
+
 class PitchMarkAnalysis {
 public:
     static constexpr int32_t kRing = 4000;

@@ -196,6 +196,13 @@ void StretchEngine::AnalysePitchMarks(InputRing& ring, RingFeed& feed, int32_t p
     }
 }
 
+void StretchEngine::SetSpectralAnalysisMode(bool fine, int32_t sampleRate)
+{
+    if (analysisKind != kPitchMarkAnalysis)
+        return;
+    pitchMarks = std::make_unique<PitchMarkAnalysis>(OfflinePitchMarkSettings(fine, sampleRate));
+}
+
 void StretchEngine::AnalyseBlock(InputRing& ring, RingFeed& feed, int32_t position, int32_t frames)
 {
     if (analysisKind == kPitchMarkAnalysis && frames > 0) {

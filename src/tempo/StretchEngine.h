@@ -72,6 +72,9 @@ public:
     // pitch marks of the multi-voice mode.
     void AnalyseBlock(InputRing& ring, RingFeed& feed, int32_t position, int32_t frames);
     void AnalysePitchMarks(InputRing& ring, RingFeed& feed, int32_t position, int32_t frames);
+    // With the pitch-mark analysis: a new one for an offline run at `sampleRate`,
+    // analysing at full rate with the lower gate thresholds when `fine` is set.
+    void SetSpectralAnalysisMode(bool fine, int32_t sampleRate);
     // One block of `frames` output frames from the ring's input into the
     // output of the ring's format; the frames produced.
     int32_t ProcessBlock(float* outFloat, int16_t* out16, int32_t frames, InputRing& ring, RingFeed& feed);

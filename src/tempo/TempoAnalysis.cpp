@@ -10,8 +10,10 @@
 #include "platform/user/Input.h"
 #include "platform/win32/Time.h"
 #include "tempo/BeatMarkers.h"
+#include "tempo/BeatRecords.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -265,6 +267,7 @@ void ProcessLiveBuffer(TempoStretchContext& context, const AnalysisSource& sourc
         context.onsetRing.fill(0);
         live.played = live.detected = context.phasePosition = 0;
         live.stepped = false;
+        live.firstBeat = LiveAnalysis{}.firstBeat;
         live.starting = false;
     }
     // The source from the play start on, as the analysis counts it.
@@ -289,6 +292,9 @@ void ProcessLiveBuffer(TempoStretchContext& context, const AnalysisSource& sourc
         const float* from = range.frames + static_cast<ptrdiff_t>(live.played) * source.channels;
         std::copy(from, from + static_cast<ptrdiff_t>(playEnd - live.played) * source.channels, block.begin());
         PlacePhaseTracks(context, playEnd, block.data(), source.channels);
+        const BeatEvents& events = context.phases.events;
+        if (live.firstBeat == LiveAnalysis{}.firstBeat && events.kinds[0] != BeatEvents::kEmpty)
+            live.firstBeat = live.reference + events.positions[0];
     }
     for (size_t i = 0; i < block.size(); ++i)
         buffer[i] = static_cast<int16_t>(std::clamp(block[i], -32768.0f, 32767.0f));
@@ -346,6 +352,59 @@ bool ReadProjectFrames(ProjektInfo* project, std::vector<float>& frames, Analysi
            ReadSampleFrames(FirstEntry<SampleInfo>(&project->pi_SampleInfoList), project->pi_Periods, frames, source);
 }
 
+namespace {
+
+// The live run plays from its own copy of the source's frames.
+void KeepLiveFrames(LiveAnalysis& live, std::vector<float>&& frames, const AnalysisSource& source)
+{
+    live.frames = std::move(frames);
+    live.source = source;
+    live.source.frames = live.frames.data();
+}
+
+} // namespace
+
+bool UseLiveSource(TempoStretchContext& context, ProjektInfo* project, int32_t reference)
+{
+    std::vector<float> frames;
+    AnalysisSource source;
+    if (!ReadProjectFrames(project, frames, source))
+        return false;
+    auto* first = FirstEntry<SampleInfo>(&project->pi_SampleInfoList);
+    std::vector<float> right;
+    AnalysisSource second;
+    if (source.channels == 1 && ReadSampleFrames(NextEntry(first), source.sampleRate, right, second) &&
+        second.channels == 1) {
+        std::vector<float> both(2 * static_cast<size_t>(std::min(source.length, second.length)));
+        for (size_t i = 0; i < both.size() / 2; ++i) {
+            both[2 * i] = frames[i];
+            both[2 * i + 1] = right[i];
+        }
+        frames = std::move(both);
+        source.channels = 2;
+        source.length = static_cast<int32_t>(frames.size() / 2);
+    }
+    std::lock_guard lock(TempoDialogLock());
+    LiveAnalysis& live = context.live;
+    live = LiveAnalysis{};
+    KeepLiveFrames(live, std::move(frames), source);
+    live.starting = true;
+    live.reference = context.runStart = std::clamp(reference, 0, source.length);
+    return true;
+}
+
+LiveOutcome GetLiveOutcome(const TempoStretchContext& context)
+{
+    const TempoResult& r = context.estimation.result;
+    LiveOutcome outcome{r.finalTempo, r.bestAnchor, r.finalAnchor, context.live.firstBeat};
+    const int32_t track = ChosenPhaseTrack(context);
+    if (PhaseTracks::IsPhaseTrack(track) && context.estimation.tracks[static_cast<size_t>(track)].currentTempo > 0)
+        outcome.tempo = context.estimation.tracks[static_cast<size_t>(track)].currentTempo;
+    if (context.lock.locked != TrackLock::kNone)
+        outcome.bestAnchor = context.lock.anchor;
+    return outcome;
+}
+
 bool StartOrStopLiveAnalysis(TempoStretchContext& context, ProjektInfo* arrangement, int32_t clickFader)
 {
     if (IsPlaying(nullptr, 0)) {
@@ -374,9 +433,7 @@ bool StartOrStopLiveAnalysis(TempoStretchContext& context, ProjektInfo* arrangem
     {
         std::lock_guard lock(TempoDialogLock());
         StartLiveAnalysis(context, source, reference, clickFader);
-        context.live.frames = std::move(frames);
-        context.live.source = source;
-        context.live.source.frames = context.live.frames.data();
+        KeepLiveFrames(context.live, std::move(frames), source);
     }
     const int64_t bytes = static_cast<int64_t>(last - first + 1) * 2 * source.channels;
     return StartPreviewPlayback(arrangement, PU_SOURCE_LIVE_TEMPO, source.channels, 16, nullptr, 0, source.sampleRate,
@@ -409,7 +466,19 @@ void BeatMarkerPass(TempoStretchContext& context, const AnalysisSource& source, 
     context.onsetRing.fill(0);
     const int32_t n = context.blockSize;
     const int32_t blocks = (end - start) / n + 3;
+    // With a tempo effect the pitch marks of the range become its beat records.
+    BeatRecordWriter records(context.tempoEffect, source.sampleRate);
+    std::unique_ptr<PitchMarkAnalysis> marks;
+    if (context.tempoEffect)
+        marks = std::make_unique<PitchMarkAnalysis>(OfflinePitchMarkSettings(false, source.sampleRate));
     for (int32_t block = 0, at = start; block < blocks && at < end && context.continueRun; ++block, at += n) {
+        if (marks) {
+            const int32_t frames = std::min(n, end - at);
+            marks->Analyse({source.frames + static_cast<ptrdiff_t>(at) * source.channels,
+                            static_cast<size_t>(frames) * source.channels},
+                           frames, source.channels == 1, start);
+            records.Append(marks->Marks());
+        }
         OnsetBlock b;
         b.input = source.channels == 1 ? OnsetInput::kScaledMono : OnsetInput::kScaledStereo;
         b.floats = source.frames + static_cast<ptrdiff_t>(at) * source.channels;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class CAudioEffect;
 struct ProjektInfo;
 struct SampleInfo;
 
@@ -54,6 +55,7 @@ struct LiveAnalysis {
     int32_t played = 0;        // frames from the reference the next buffer plays from
     int32_t detected = 0;      // frames from the reference the detector consumed
     bool stepped = false;      // the first tempo step ran
+    int32_t firstBeat = -999;  // the source frame of the first beat clicked; -999 before
     // For the finder's beat drawing: the source frame played up to and the
     // time of that buffer in milliseconds.
     int32_t playPosition = 0;
@@ -86,6 +88,9 @@ struct TempoStretchContext {
     std::atomic<int32_t> busy{0};
     AnalysisProgress progress;
     LiveAnalysis live;
+    // The tempo effect the stretch pass gives the pitch marks to (its
+    // buffer 27); null: none.
+    CAudioEffect* tempoEffect = nullptr;
 };
 
 // Taken by the live analysis for each played buffer and by the tempo
@@ -119,6 +124,19 @@ void StartLiveAnalysis(TempoStretchContext& context, const AnalysisSource& sourc
 // marked range, played as a preview of kind 39; the second use stops the
 // playback and the analysis. False when nothing started or stopped.
 bool StartOrStopLiveAnalysis(TempoStretchContext& context, ProjektInfo* arrangement, int32_t clickFader);
+// The project's audio as the live source played from the source frame
+// `reference` on: its first sample, a second mono sample joining it as the
+// right channel; false without audio. The next played buffer starts the run.
+bool UseLiveSource(TempoStretchContext& context, ProjektInfo* project, int32_t reference);
+
+// What a live run found, for the dialog's result when its playback stops.
+struct LiveOutcome {
+    float tempo = 0; // the followed phase track's, else the estimation's; 0: none
+    int32_t bestAnchor = 0, finalAnchor = 0;
+    int32_t firstBeat = -999;
+};
+LiveOutcome GetLiveOutcome(const TempoStretchContext& context);
+
 // The played buffer the playback engine hands on (the provider of the
 // audio engine's live tempo entry).
 void OnLivePlayBuffer(int16_t* buffer, int32_t frames, int32_t channels);

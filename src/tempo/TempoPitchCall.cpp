@@ -21,6 +21,7 @@ namespace {
 constexpr int32_t kLookAhead = 120000;
 constexpr int32_t kLargestMultiplier = 100;
 constexpr int32_t kPdaVersionParameter = 1011;
+constexpr int32_t kHarmonizerOffsetParameter = 1012;
 
 // Bits of StretchControl::algorithmFlags.
 constexpr uint32_t kMixed = 0x2, kSplicing = 0x8, kBeatSlicing = 0x4, kMixedSplicing = 0x20, kVoices = 0x10,
@@ -165,6 +166,7 @@ int32_t SetUpAlgorithm(const CallContext& call)
         engine.pdaVersion = settings.pdaVersion = static_cast<int32_t>(
             call.effect.GetParameterValueById(kPdaVersionParameter));
         engine.pitchFactorMode = (control.options & StretchControl::kAutomation) ? 1 : 0;
+        engine.grainEngine.multiVoice.harmonizerOffset = call.effect.GetParameterValueById(kHarmonizerOffsetParameter);
         engine.UpdateSettings(settings);
         return static_cast<int32_t>(n / call.inverseTempo);
     default: return 0;

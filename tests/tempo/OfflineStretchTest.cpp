@@ -1,5 +1,6 @@
 #include "tempo/OfflineStretch.h"
 
+#include "SpectrumPeaks.h"
 #include "TestSupport.h"
 #include "WaveProject.h"
 #include "model/Markers.h"
@@ -28,16 +29,6 @@ std::vector<int16_t> Tone(int32_t frames, double hz)
     return v;
 }
 
-std::vector<int16_t> Values(SampleInfo* sample, int64_t count)
-{
-    VPointer* reader = CreateVPointerForSample(sample, 0, VP_READ, __FILE__, __LINE__);
-    std::vector<int16_t> v;
-    for (int64_t i = 0; i < count; ++i)
-        v.push_back(static_cast<int16_t>(ReadSampleAsFloat(reader)));
-    FreeVPointer(reader, __FILE__, __LINE__);
-    return v;
-}
-
 // Rising zero crossings per second over the middle half.
 double Frequency(const std::vector<int16_t>& v)
 {
@@ -48,27 +39,11 @@ double Frequency(const std::vector<int16_t>& v)
     return crossings * 44100.0 / static_cast<double>(to - from);
 }
 
-// The loudest partial over the middle half, from numpy's spectrum with the
-// peak interpolated.
+// The loudest partial over the middle half.
 double MeasuredFrequency(const std::vector<int16_t>& v)
 {
-    const tev::test::TempDir dir;
-    const std::string path = dir / "tone.raw";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(v.data()), static_cast<std::streamsize>(2 * v.size()));
-    const char* script = R"(
-import sys, numpy as np
-x = np.fromfile(sys.argv[1], dtype=np.int16).astype(float)
-m = x[len(x) // 4: 3 * len(x) // 4]
-s = np.log(np.abs(np.fft.rfft(m * np.hanning(len(m)))) + 1e-9)
-k = int(np.argmax(s))
-d = 0.5 * (s[k - 1] - s[k + 1]) / (s[k - 1] - 2 * s[k] + s[k + 1])
-print((k + d) * 44100 / len(m))
-)";
-    std::istringstream out(tev::test::RunCommand({"/usr/bin/python3", "-c", script, path}).output);
-    double frequency = 0;
-    out >> frequency;
-    return frequency;
+    const std::vector<double> peaks = SpectrumPeaks(v, 1, 20, 20000);
+    return peaks.empty() ? 0 : peaks.front();
 }
 
 } // namespace
@@ -500,4 +475,24 @@ TEST(BeatRegions, ARegionWaitsForAFreeSlot)
     EXPECT_EQ(master.inPos, 0);
     EXPECT_EQ(master.outPos, 0);
     EXPECT_EQ(master.fixedPending, 0);
+}
+
+TEST(OfflineStretch, TheMultiVoiceTypePreparesItsPitchMarkAnalysisAtTheSourceRate)
+{
+    WaveProject source(std::vector<int16_t>(1000, 0));
+    StretchFrontEnd front;
+    for (const auto& [rate, band] : {std::pair{44100, 4096}, std::pair{22050, 2048}}) {
+        source.project.pi_Periods = rate;
+        SetStretchParameters(front, &source.project, 1.25, StretchType::kVoices);
+        const PitchMarkAnalysis* marks = front.engine->pitchMarks.get();
+        ASSERT_NE(marks, nullptr) << rate;
+        EXPECT_EQ(marks->bandFrame(), band);
+        EXPECT_EQ(marks->analysisFrame(), band / 4) << "mode 1: reduced frames";
+    }
+    // The fine mode analyses at full rate; without pitch marks nothing is prepared.
+    front.engine->SetSpectralAnalysisMode(true, 44100);
+    EXPECT_EQ(front.engine->pitchMarks->analysisFrame(), 4096);
+    SetStretchParameters(front, &source.project, 1.25, StretchType::kSplicing);
+    front.engine->SetSpectralAnalysisMode(true, 44100);
+    EXPECT_EQ(front.engine->pitchMarks, nullptr);
 }

@@ -3,9 +3,13 @@
 #include "audiofx/Converters.h"
 #include "tempo/StretchEngine.h"
 
+#include "GlottalPulses.h"
+#include "SpectrumPeaks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 TEST(TempoPitchCall, FactorsAreClampedIntoTheEnginesRange)
@@ -125,6 +129,7 @@ TEST(TempoPitchCall, EachAlgorithmSetsUpItsModeRingAndResampler)
         SCOPED_TRACE(testing::Message() << "algorithm " << c.algorithm << " quality " << c.quality);
         PullingEffect pulling;
         pulling.Effect().SetParameterValueById(CTempoPitchEff::kQuality, c.quality);
+        pulling.Effect().SetParameterValueById(CTempoPitchEff::kHarmonizerOffset, 0.25f);
         std::vector<float> block(2 * 1024);
         StretchControl control;
         control.algorithmFlags = StretchControl::kAlgorithmBits[c.algorithm];
@@ -144,6 +149,8 @@ TEST(TempoPitchCall, EachAlgorithmSetsUpItsModeRingAndResampler)
         EXPECT_EQ(control.ringSize, c.ringSize);
         EXPECT_EQ(engine.slotVocoder, c.slotVocoder);
         EXPECT_EQ(engine.resampleOnly, c.resampleOnly);
+        // The voices of the multi-voice algorithm follow the harmonizer's delay.
+        EXPECT_EQ(engine.grainEngine.multiVoice.harmonizerOffset, c.algorithm == 4 ? 0.25 : 0.0);
         // The mixed algorithms ask for long transitions while parameter 14 is 0.
         EXPECT_EQ(engine.longTransitions, c.algorithm == 3 || c.algorithm == 8 ? 1 : 0);
         EXPECT_EQ(control.stretchingActive, 1);
@@ -239,4 +246,39 @@ TEST(TempoPitchCall, TheInputPulledAheadIsAnalysedForOnsets)
     }
     EXPECT_EQ(engine.grainEngine.onsets[static_cast<size_t>(clicks)], 0);
     DestroyStretchEngine(&control);
+}
+
+// The multi-voice algorithm pitch-shifts by its pitch-synchronous grains:
+// a glottal pulse train at 220.5 Hz seven semitones up in whole periods.
+TEST(TempoPitchCall, TheVoicesAlgorithmShiftsThePitchByItsPeriods)
+{
+    constexpr int32_t kPeriod = 200;
+    static const std::vector<float> period = GlottalPulses(kPeriod, kPeriod);
+    PullingEffect pulling([](AEOwnerDataHolder* holder) {
+        auto* next = static_cast<int64_t*>(holder->ownerData->data);
+        auto* out = static_cast<float*>(holder->target);
+        for (int32_t i = 0; i < holder->length / 8; ++i, ++*next)
+            out[2 * i] = out[2 * i + 1] = period[static_cast<size_t>(*next % kPeriod)] / 32768;
+        return 1;
+    });
+    StretchControl control;
+    control.algorithmFlags = StretchControl::kAlgorithmBits[4];
+    control.tempo = 1.0f;
+    control.pitch = 7;
+    control.isFloat = 1;
+    std::vector<float> block(2 * 1024);
+    std::vector<int16_t> left;
+    for (int i = 0; i < 120; ++i) {
+        control.data = block.data();
+        control.byteLength = static_cast<int32_t>(block.size() * sizeof(float));
+        ASSERT_EQ(ProcessTempoPitchBlock(&control, &pulling.Effect()), 2048);
+        for (size_t f = 0; f < block.size(); f += 2)
+            left.push_back(static_cast<int16_t>(block[f] * 32767));
+    }
+    DestroyStretchEngine(&control);
+    // The input's partials lie at 220.5 Hz and its multiples: none in range.
+    const std::vector<double> peaks = SpectrumPeaks(left, 1, 250, 400);
+    ASSERT_EQ(peaks.size(), 1u);
+    const double expected = 44100 / std::ceil(std::pow(2.0, -7.0 / 12) * kPeriod - 0.5);
+    EXPECT_NEAR(peaks[0], expected, expected * 0.005);
 }

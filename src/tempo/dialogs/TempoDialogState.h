@@ -55,6 +55,7 @@ struct TempoAnalysisResult {
     int32_t currentPhase = 0;
     int32_t barStartBeat = 0, barStartCopy = 0;
     int32_t analysisStart = 0, analysisEnd = 0;
+    int32_t firstBeat = -999; // the first beat the live analysis clicked; -999: none
 };
 
 struct BpmDialogState {

@@ -32,6 +32,7 @@ void PrepareLiveAnalysis(TempoStretchContext& context, ProjektInfo* wave, float 
     const int32_t left = wave->RangeInfo.ri_Left;
     s.result.analysisStart = left;
     context.referencePosition = context.phases.referencePosition = left;
+    context.strict = 0; // only the wizard's offline analysis is strict
     ResetAnalysisOnly(context, wave->pi_Periods > 0 ? wave->pi_Periods : 44100);
     context.busy = 1;
     context.continueRun = 1;
@@ -41,6 +42,20 @@ void PrepareLiveAnalysis(TempoStretchContext& context, ProjektInfo* wave, float 
         context.phases.click.gain = clickGain;
     s.clickOn = false;
     context.phases.click.musicGain = ComputeMusicGain(GetMainFrameServices().GetCurrentProject(), s.object);
+    UseLiveSource(context, wave, left);
+}
+
+// What the live run found becomes the dialog's result.
+void TakeLiveOutcome(const TempoStretchContext& context)
+{
+    TempoAnalysisResult& result = GetBpmDialogStateRecord().result;
+    const LiveOutcome outcome = GetLiveOutcome(context);
+    result.firstBeat = outcome.firstBeat;
+    if (outcome.tempo <= 0)
+        return;
+    result.tempo = outcome.tempo;
+    result.beatAnchor = outcome.bestAnchor;
+    result.anchorSecond = outcome.finalAnchor;
 }
 
 int32_t PreviewChannels(ProjektInfo* wave)
@@ -102,6 +117,7 @@ bool ToggleTempoPlayback(TempoStretchContext& context, ProjektInfo* wave, float 
 {
     BpmDialogState& s = GetBpmDialogStateRecord();
     std::lock_guard lock(s.lock);
+    std::lock_guard analysis(TempoDialogLock());
     if (!wave)
         return false;
     const bool playing = IsPlaying(nullptr, 0);
@@ -114,6 +130,8 @@ bool ToggleTempoPlayback(TempoStretchContext& context, ProjektInfo* wave, float 
             return false;
         // The last played buffer may still be in the analysis.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        TakeLiveOutcome(context);
+        context.live = LiveAnalysis{};
         ResetAnalysisOnly(context, wave->pi_Periods > 0 ? wave->pi_Periods : 44100);
         context.busy = 0;
         context.continueRun = 1;

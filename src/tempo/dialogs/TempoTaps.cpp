@@ -87,6 +87,9 @@ bool TapTempo(CWnd& dialog, TempoStretchContext& context, const TapInput& input)
     s.result.tapStart = s.secondTapPosition / 4;
     s.result.tapEnd = f / 4;
     s.result.tapSpan = d / 4;
+    // The tap tempo counts the taps from the second one on over their span.
+    context.tap.taps = s.result.tapCount;
+    context.tap.spanMs = d;
     s.taps.push_back(f);
     return false;
 }

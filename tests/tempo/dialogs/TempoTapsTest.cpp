@@ -78,7 +78,11 @@ TEST_F(TempoTaps, TapsASecondApartUntilTheRunGetsLong)
     EXPECT_EQ(state.result.tapStart, (1000 + kRate) / 4);
     EXPECT_EQ(state.result.tapEnd, (1000 + 6 * kRate) / 4);
     EXPECT_EQ(state.result.tapSpan, 5000 / 4);
-    EXPECT_EQ(context->tap.taps, 5);
+    // Six taps over five seconds: the tap tempo of the analysis is 60.
+    EXPECT_EQ(context->tap.taps, 6);
+    EXPECT_EQ(context->tap.spanMs, 5000);
+    UpdateTapAndStatus(context->tap, context->estimation, context->alternatives);
+    EXPECT_FLOAT_EQ(context->tap.tapTempo, 60);
     EXPECT_TRUE(state.clickOn);
     // The eighth tap, six seconds after the second one, ends the run.
     AdvanceClock(1000, 50);
