@@ -127,7 +127,7 @@ HRESULT CZqVfWVideoMode::GetInfo(VideoModeInfo* info)
         return E_UNEXPECTED;
     HRESULT hr = E_FAIL;
     if (info->request & VMI_CAPABILITIES) {
-        info->capabilities = VIDEO_MODE_CAP_CAPTURE | VIDEO_MODE_CAP_PLAYBACK | VIDEO_MODE_CAP_SCALES | 0x10;
+        info->capabilities = 0x1C; // playback, scales itself
         hr = S_OK;
     }
     if (info->request & VMI_SUBTYPES) {
