@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSupport.h"
+
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -203,5 +207,68 @@ TEST(VideoModeLock, PainterAndUiThreadTakeTurnsWhileTheWaiterHandlesSentMessages
     ASSERT_EQ(lock->QueryInterface(IID_IZqVideoModeLock, reinterpret_cast<void**>(&unknown)), S_OK);
     unknown->Release();
     EXPECT_EQ(lock->Release(), 0u);
+}
+} // namespace
+
+namespace {
+// One testsrc frame in a pixel format ffmpeg writes as raw bytes; blurred,
+// so that the ways of subsampling the chroma do not matter.
+std::vector<uint8_t> FfmpegFrame(const tev::test::TempDir& dir, const char* pixelFormat)
+{
+    const std::string path = dir / (std::string(pixelFormat) + ".raw");
+    const tev::test::CommandResult made = tev::test::RunCommand(
+        {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=96x64:rate=1", "-frames:v", "1", "-vf",
+         "gblur=sigma=3,format=rgb24", "-f", "rawvideo", "-pix_fmt", pixelFormat, "-y", path});
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+int LargestDifference(const uint8_t* a, const uint8_t* b, size_t count)
+{
+    int largest = 0;
+    for (size_t i = 0; i < count; ++i)
+        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
+}
+
+TEST(FrameHandler, ConversionsMatchFfmpegWithinTwoLevels)
+{
+    if (!tev::test::OnPath("ffmpeg"))
+        GTEST_SKIP() << "no ffmpeg";
+    constexpr int w = 96, h = 64;
+    tev::test::TempDir dir;
+    const std::vector<uint8_t> bgr = FfmpegFrame(dir, "bgr24");
+    ASSERT_EQ(bgr.size(), size_t(3 * w * h));
+    IZQVideoFrame* frame = MakeRgbFrame(w, h, -1.0, [&](int x, int row) {
+        const uint8_t* p = &bgr[3 * (size_t(row) * w + x)];
+        return RGB(p[2], p[1], p[0]);
+    });
+
+    struct Target {
+        GUID subtype;
+        const char* ffmpegFormat;
+        bool swapChromaPlanes; // YV12 keeps V before U
+    };
+    for (const Target& t : {Target{MEDIASUBTYPE_YUY2, "yuyv422", false}, Target{MEDIASUBTYPE_YV12, "yuv420p", true}}) {
+        TestMode* mode = new TestMode;
+        VideoModeDescription d = Asking(VMD_SUBTYPE | VMD_FRAME_RECT);
+        d.subtype = t.subtype;
+        d.frameRect = RECT{0, 0, w, h};
+        mode->SetDescription(&d);
+        IZQVideoFrame* converted = nullptr;
+        ASSERT_EQ(mode->PrepareBitmap(&converted, frame), S_OK);
+        ASSERT_NE(converted, frame);
+        std::vector<uint8_t> expected = FfmpegFrame(dir, t.ffmpegFormat);
+        if (t.swapChromaPlanes) {
+            const size_t plane = size_t(w) * h, quarter = plane / 4;
+            std::swap_ranges(expected.begin() + plane, expected.begin() + plane + quarter,
+                             expected.begin() + plane + quarter);
+        }
+        EXPECT_LE(LargestDifference(converted->GetBits(), expected.data(), expected.size()), 2) << t.ffmpegFormat;
+        converted->Release();
+        mode->Release();
+    }
+    frame->Release();
 }
 } // namespace
