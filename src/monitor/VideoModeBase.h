@@ -4,6 +4,7 @@
 // converts it to the mode's subtype when needed and times the steps.
 #pragma once
 
+#include "monitor/VideoModeLock.h"
 #include "monitor/VideoModeSettings.h"
 #include "pictures/VideoFrameInfo.h"
 #include "video/VideoModeInterfaces.h"
@@ -60,26 +61,6 @@ private:
     volatile LONG m_references = 1;
     CZqVideoModeSettings m_settings;
     IZqVideoModeLock* m_lock = nullptr;
-};
-
-// Holds a mode's lock for a scope (no lock: nothing).
-class CVideoModeLockScope {
-public:
-    explicit CVideoModeLockScope(IZqVideoModeLock* lock) : m_lock(lock)
-    {
-        if (m_lock)
-            m_lock->Lock();
-    }
-    ~CVideoModeLockScope()
-    {
-        if (m_lock)
-            m_lock->Unlock();
-    }
-    CVideoModeLockScope(const CVideoModeLockScope&) = delete;
-    CVideoModeLockScope& operator=(const CVideoModeLockScope&) = delete;
-
-private:
-    IZqVideoModeLock* m_lock;
 };
 
 class CZqPlaybackVideoModeHandler {

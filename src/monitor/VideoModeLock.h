@@ -38,3 +38,23 @@ private:
     volatile LONG m_references = 0;
     CVideoModeMutex m_mutex;
 };
+
+// Holds a mode's lock for a scope (no lock: nothing).
+class CVideoModeLockScope {
+public:
+    explicit CVideoModeLockScope(IZqVideoModeLock* lock) : m_lock(lock)
+    {
+        if (m_lock)
+            m_lock->Lock();
+    }
+    ~CVideoModeLockScope()
+    {
+        if (m_lock)
+            m_lock->Unlock();
+    }
+    CVideoModeLockScope(const CVideoModeLockScope&) = delete;
+    CVideoModeLockScope& operator=(const CVideoModeLockScope&) = delete;
+
+private:
+    IZqVideoModeLock* m_lock;
+};
