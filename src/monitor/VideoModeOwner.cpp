@@ -63,6 +63,8 @@ const std::vector<CZqVideoModeOwner*>& VideoModeOwners() { return Stack(); }
 
 CZqVideoModeOwner::~CZqVideoModeOwner()
 {
+    // Derived owners deactivate themselves; an owner gone must never stay on the stack.
+    std::erase(Stack(), this);
     if (m_lock)
         m_lock->Release();
 }
@@ -309,17 +311,19 @@ HRESULT CZqVideoModeOwner::CreateVideoMode(int32_t modeId)
 HRESULT CZqVideoModeOwner::ReleaseVideoMode()
 {
     CVideoModeLockScope scope(m_lock);
-    IZqVideoMode* mode = Mode();
-    if (!mode)
+    IZqVideoMode** slot = GetVideoModeSlot();
+    if (!slot || !*slot)
         return E_FAIL;
+    // While busy the slot reads as null, so no painter picks up the dying mode.
     m_busy = true;
     if (m_shared)
         for (CZqVideoModeOwner* other : Stack())
             if (other != this && other->m_shared)
                 other->DropMode();
-    if (HasVideoModeInterface(mode))
+    if (HasVideoModeInterface(*slot))
         SwitchVideoProcessingGpuCpu(0, 0);
-    DropMode();
+    (*slot)->Release();
+    *slot = nullptr;
     m_busy = false;
     return S_OK;
 }
