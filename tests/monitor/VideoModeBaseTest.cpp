@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Messages.h"
+#include "platform/user/Styles.h"
+#include "platform/user/Window.h"
+#include "tests/support/PlainWindowClass.h"
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
@@ -176,6 +181,32 @@ TEST(FrameHandler, AFrameOfTheModesSubtypeIsSentWithoutACopy)
     taller->Release();
     frame->Release();
     mode->Release();
+}
+
+TEST(VideoModeLock, TheUiThreadWaitingForTheLockHandlesWhatThePainterSendsIt)
+{
+    HWND window = CreateWindowEx(0, tev::test::PlainWindowClass(), "before", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+    CZqVideoModeLock* lock = new CZqVideoModeLock;
+    lock->AddRef();
+    std::atomic<bool> held{false};
+    std::thread painter([&] {
+        lock->Lock();
+        held = true;
+        // Answered only by the UI thread, which is waiting for this lock.
+        SendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("painted"));
+        lock->Unlock();
+    });
+    while (!held)
+        std::this_thread::yield();
+    lock->Lock();
+    lock->Unlock();
+    painter.join();
+    char text[16] = {};
+    GetWindowText(window, text, sizeof text);
+    EXPECT_STREQ(text, "painted");
+    lock->Release();
+    DestroyWindow(window);
 }
 
 TEST(VideoModeLock, PainterAndUiThreadTakeTurnsWhileTheWaiterHandlesSentMessages)
