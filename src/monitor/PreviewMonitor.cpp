@@ -1,0 +1,150 @@
+#include "monitor/PreviewMonitor.h"
+
+#include "core/MainFrameServices.h"
+#include "monitor/VideoModeCreation.h"
+#include "monitor/VideoModeLock.h"
+#include "platform/gdi/Gdi.h"
+
+namespace {
+constexpr UINT_PTR kRepaintTimer = 34395;
+constexpr UINT kRepaintDelayMs = 600;
+// Invalidate flag of DrawPicture: show the kept picture again.
+constexpr uint32_t kInvalidateRepaint = 32;
+} // namespace
+
+CPreviewMonitor::CPreviewMonitor(uint32_t activateFlags) { Activate(activateFlags); }
+
+CPreviewMonitor::~CPreviewMonitor()
+{
+    Deactivate(OWNER_FORCE); // nothing when the window already left the stack
+    if (m_mode)
+        m_mode->Release();
+}
+
+IZqVideoMode** CPreviewMonitor::GetVideoModeSlot()
+{
+    CVideoModeLockScope scope(OwnerLock());
+    return IsBusy() ? nullptr : &m_mode;
+}
+
+int32_t CPreviewMonitor::GetFallbackMode(int32_t modeId)
+{
+    if (modeId == VIDEO_MODE_VFW)
+        return VIDEO_MODE_NONE;
+    return modeId == VIDEO_MODE_HARDWARE ? VIDEO_MODE_OVERLAY : VIDEO_MODE_VFW;
+}
+
+HRESULT CPreviewMonitor::GetVideoModeDescription(VideoModeDescription* description, void** graphInfo, int32_t modeId)
+{
+    if (!description)
+        return E_POINTER;
+    RECT client{0, 0, 0, 0};
+    if (m_hWnd)
+        ::GetClientRect(m_hWnd, &client);
+    const int32_t id = modeId == VIDEO_MODE_DEFAULT ? GetDefaultVideoModeId() : modeId;
+    const HRESULT hr = FillVideoModeDescription(description, m_hWnd, &client, id,
+                                                GetMainFrameServices().GetCurrentProject(), 0, VIDEO_USAGE_PLAYBACK);
+    if (SUCCEEDED(hr) && graphInfo)
+        *graphInfo = nullptr;
+    return hr;
+}
+
+HRESULT CPreviewMonitor::CreateVideoMode(int32_t modeId)
+{
+    const HRESULT hr = CZqVideoModeOwner::CreateVideoMode(modeId);
+    if (SUCCEEDED(hr) && m_mode && m_hWnd)
+        PostMessage(WM_PREVIEW_REPAINT_LATER);
+    return hr;
+}
+
+void CPreviewMonitor::FillBlack(HDC dc)
+{
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+}
+
+HRESULT CPreviewMonitor::Repaint()
+{
+    if (m_mode)
+        return CZqVideoModeOwner::Repaint();
+    if (HDC dc = ::GetDC(m_hWnd)) {
+        FillBlack(dc);
+        ::ReleaseDC(m_hWnd, dc);
+    }
+    return S_OK;
+}
+
+bool CPreviewMonitor::DrawPicture(HDC dc)
+{
+    if (!m_mode) {
+        if (dc)
+            FillBlack(dc);
+        return false;
+    }
+    ShowOutputDeviceRegion(m_mode, &RegionId());
+    m_mode->Invalidate(kInvalidateRepaint);
+    return true;
+}
+
+void CPreviewMonitor::StartVideoMode()
+{
+    if (m_startPolicy == START_POSTED)
+        PostMessage(WM_PREVIEW_START_MODE);
+    else if (m_startPolicy == START_AT_ONCE)
+        SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, true);
+}
+
+LRESULT CPreviewMonitor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE: {
+        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        if (result != -1)
+            StartVideoMode();
+        return result;
+    }
+    case WM_DESTROY:
+        KillTimer(kRepaintTimer);
+        Deactivate(0);
+        return CWnd::WindowProc(message, wParam, lParam);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        if (!::GetUpdateRect(m_hWnd, nullptr, FALSE))
+            return 0;
+        PAINTSTRUCT paint;
+        HDC dc = ::BeginPaint(m_hWnd, &paint);
+        DrawPicture(dc);
+        ::EndPaint(m_hWnd, &paint);
+        return 0;
+    }
+    case WM_SIZE: {
+        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        ConfigureDevice();
+        return result;
+    }
+    case WM_PREVIEW_START_MODE: SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, true); return 0;
+    case WM_PREVIEW_REPAINT_LATER: SetTimer(kRepaintTimer, kRepaintDelayMs); return 0;
+    case WM_TIMER:
+        if (wParam != kRepaintTimer)
+            break;
+        KillTimer(kRepaintTimer);
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        if (HWND parent = ::GetParent(m_hWnd)) {
+            POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ::MapWindowPoints(m_hWnd, parent, &point, 1);
+            return ::SendMessage(parent, message, wParam, MAKELPARAM(point.x, point.y));
+        }
+        break;
+    case WM_PARENTNOTIFY: return 0;
+    default: break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,43 @@
+// A preview monitor: a child window that shows video through a video mode
+// of its own client area. It is a video mode owner: it joins the owner
+// stack when made, starts its mode once its window exists (a posted
+// message later, at once, or not at all), keeps the mode's device in step
+// with its size and leaves the stack when its window goes.
+#pragma once
+
+#include "monitor/VideoModeOwner.h"
+#include "platform/mfc/Wnd.h"
+
+// Private messages: start the video mode; repaint 600 ms later.
+constexpr UINT WM_PREVIEW_START_MODE = 2324, WM_PREVIEW_REPAINT_LATER = 2325;
+
+class CPreviewMonitor : public CWnd, public CZqVideoModeOwner {
+public:
+    // How the mode starts once the window exists.
+    static constexpr int START_POSTED = 0, START_AT_ONCE = 1, START_NEVER = 2;
+
+    explicit CPreviewMonitor(uint32_t activateFlags = 0);
+    ~CPreviewMonitor() override;
+
+    void SetStartPolicy(int policy) { m_startPolicy = policy; }
+    // Black without a mode; with one the mode shows the owner's region again.
+    virtual bool DrawPicture(HDC dc);
+
+    HRESULT Repaint() override;
+    HRESULT GetVideoModeDescription(VideoModeDescription* description, void** graphInfo, int32_t modeId) override;
+    IZqVideoMode** GetVideoModeSlot() override;
+    int32_t GetUsage() override { return VIDEO_USAGE_PLAYBACK; }
+    // 0 ends the chain, 6 falls back to 4, any other to 0.
+    int32_t GetFallbackMode(int32_t modeId) override;
+    HRESULT CreateVideoMode(int32_t modeId) override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void StartVideoMode();
+    void FillBlack(HDC dc);
+
+    IZqVideoMode* m_mode = nullptr;
+    int m_startPolicy = START_POSTED;
+};

@@ -1,0 +1,223 @@
+#include "monitor/VideoModeCreation.h"
+
+#include "export/ModuleHost.h"
+#include "model/Projekt.h"
+#include "model/TimeFormats.h"
+#include "monitor/VfwVideoMode.h"
+#include "pictures/VideoFrameInfo.h"
+#include "video/VideoOutput.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+inline constexpr GUID kHardwareMixerClass = {
+    0x24AA2E6D, 0xD377, 0x40E9, {0x9D, 0xC1, 0xFA, 0x18, 0x67, 0x89, 0x00, 0x34}};
+inline constexpr GUID kOverlaySubtype = {0xE436EB7F, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+
+constexpr GUID FourCCSubtype(uint32_t fourCC)
+{
+    return GUID{fourCC, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+}
+constexpr uint32_t FourCC(char a, char b, char c, char d)
+{
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+}
+
+bool HasModeIdAndGraphKind(const VideoModeDescription* d)
+{
+    return d->cbSize == sizeof(VideoModeDescription) && (d->mask & VMD_MODE_ID) && (d->mask & VMD_GRAPH_KIND);
+}
+
+// Opens a made object and hands it to the holder; create-only hands it as it is.
+HRESULT OpenIntoHolder(IZqVideoMode* mode, const VideoModeDescription* d, IZqVideoMode** holder, IUnknown* lock,
+                       uint32_t flags)
+{
+    if (!(flags & VIDEO_MODE_CREATE_ONLY)) {
+        const HRESULT hr = mode->Create(d, nullptr, lock);
+        if (FAILED(hr)) {
+            mode->Release();
+            return hr;
+        }
+    }
+    *holder = mode;
+    return S_OK;
+}
+} // namespace
+
+HRESULT FillVideoModeDescription(VideoModeDescription* d, HWND window, const RECT* rect, int32_t modeId,
+                                 ProjektInfo* project, uint32_t flags, int32_t usage)
+{
+    if (!d)
+        return E_POINTER;
+    CZqVideoModeSettings settings(modeId, usage);
+    std::memset(static_cast<void*>(d), 0, sizeof *d);
+    d->cbSize = sizeof(VideoModeDescription);
+    d->mask = VMD_MODE_ID | VMD_GRAPH_KIND;
+    d->graphKind = VIDEO_GRAPH_PLAYBACK;
+    d->modeId = modeId;
+    d->usage = usage;
+    if (flags & VIDEO_MODE_MINIMAL_DESCRIPTION)
+        return S_OK;
+
+    const VideoModeDescription defaults = DefaultVideoModeDescription();
+    const bool keepAspect = GetVideoOutputSettings().keepAspectForMonitor != 0;
+    d->mask = VMD_FULL;
+    d->frameRate = project ? GetProjektFrameRate(project) : defaults.frameRate;
+    d->flags = static_cast<uint32_t>(settings.GetFlags()) | (keepAspect ? VMD_FIXED_ASPECT : 0);
+    d->interlaceFlags = settings.GetDeinterlaceFlags();
+    d->deinterlaceMode = settings.GetDeinterlaceMode();
+    d->subtype = settings.GetConnectionSubtype();
+    d->window = rect ? window : nullptr;
+    const SIZE size = project ? GetObjectDisplaySize(project)
+                              : SIZE{defaults.frameRect.right, defaults.frameRect.bottom};
+    d->sourceRect = d->frameRect = RECT{0, 0, size.cx, size.cy};
+    d->windowRect = rect ? *rect : RECT{0, 0, 0, 0};
+    const LONG rectWidth = d->windowRect.right - d->windowRect.left;
+    const LONG rectHeight = d->windowRect.bottom - d->windowRect.top;
+    if (keepAspect)
+        d->aspectRatio = project ? GetProjektAspectRatio(project) : defaults.aspectRatio;
+    else
+        d->aspectRatio = rectWidth > 0 && rectHeight > 0 ? double(rectWidth) / rectHeight : -1.0;
+    return S_OK;
+}
+
+HRESULT CreateVideoModeForWindow(IZqVideoMode** holder, HWND window, const RECT* rect, int32_t modeId,
+                                 ProjektInfo* project, IUnknown* lock, uint32_t flags)
+{
+    if (!holder)
+        return E_POINTER;
+    VideoModeDescription d;
+    FillVideoModeDescription(&d, window, rect, modeId, project, flags, VIDEO_USAGE_PLAYBACK);
+    return CreateVideoModeFromDescription(&d, nullptr, holder, lock, flags);
+}
+
+HRESULT CreateVideoModeFromDescription(const VideoModeDescription* d, void* graphInfo, IZqVideoMode** holder,
+                                       IUnknown* lock, uint32_t flags)
+{
+    if (!d || !holder)
+        return E_POINTER;
+    if (!HasModeIdAndGraphKind(d))
+        return E_FAIL;
+    HRESULT hr = E_FAIL;
+    if (d->modeId == VIDEO_MODE_VFW || d->modeId == VIDEO_MODE_HARDWARE)
+        hr = CreateVfWOrHardwareVideoMode(d, graphInfo, holder, lock, flags);
+    else if (d->modeId == VIDEO_MODE_VMR9 || d->modeId == VIDEO_MODE_OVERLAY || d->modeId == VIDEO_MODE_RENDERER)
+        hr = CreateDShowVideoMode(d, graphInfo, holder, lock, flags);
+    if (SUCCEEDED(hr) && *holder && !(flags & VIDEO_MODE_CREATE_ONLY))
+        ShowOutputDeviceRegion(*holder, nullptr);
+    return hr;
+}
+
+// The filter-graph modes need the program's filter layer, which is not
+// there yet: they fail, and the owners fall back to the drawing mode.
+HRESULT CreateDShowVideoMode(const VideoModeDescription* d, void*, IZqVideoMode** holder, IUnknown*, uint32_t)
+{
+    if (!d || !holder)
+        return E_POINTER;
+    return E_FAIL;
+}
+
+HRESULT CreateVfWOrHardwareVideoMode(const VideoModeDescription* d, void*, IZqVideoMode** holder, IUnknown* lock,
+                                     uint32_t flags)
+{
+    if (!d || !holder)
+        return E_POINTER;
+    if (!HasModeIdAndGraphKind(d))
+        return E_FAIL;
+    IZqVideoMode* mode = nullptr;
+    if (d->modeId == VIDEO_MODE_VFW) {
+        mode = new (std::nothrow) CZqVfWVideoMode;
+    } else if (d->modeId == VIDEO_MODE_HARDWARE) {
+        // The outside mixer module; where it is missing the owner falls back.
+        if (FAILED(CreateModuleInstance("Zq3d_HardwareMixer.dll", &kHardwareMixerClass, &IID_IZqVideoMode,
+                                        reinterpret_cast<void**>(&mode), 0, "RegModule")))
+            mode = nullptr;
+    }
+    if (!mode)
+        return E_FAIL;
+    return OpenIntoHolder(mode, d, holder, lock, flags);
+}
+
+HRESULT CreateVfWVideoModeForWindow(IZqVideoMode** holder, HWND window, const RECT* rect, ProjektInfo* project,
+                                    uint32_t flags)
+{
+    return CreateVideoModeForWindow(holder, window, rect, VIDEO_MODE_VFW, project, nullptr, flags);
+}
+
+HRESULT CreateVmr9VideoModeForWindow(IZqVideoMode** holder, HWND window, const RECT* rect, ProjektInfo* project,
+                                     uint32_t flags)
+{
+    return CreateVideoModeForWindow(holder, window, rect, VIDEO_MODE_VMR9, project, nullptr, flags);
+}
+
+HRESULT CreateOverlayVideoModeForWindow(IZqVideoMode** holder, HWND window, const RECT* rect, ProjektInfo* project,
+                                        uint32_t flags)
+{
+    return CreateVideoModeForWindow(holder, window, rect, VIDEO_MODE_OVERLAY, project, nullptr, flags);
+}
+
+HRESULT CreateRendererVideoModeForWindow(IZqVideoMode** holder, HWND window, const RECT* rect, ProjektInfo* project,
+                                         uint32_t flags)
+{
+    return CreateVideoModeForWindow(holder, window, rect, VIDEO_MODE_RENDERER, project, nullptr, flags);
+}
+
+HRESULT CreateHardwareVideoModeForWindow(IZqVideoMode** holder, HWND window, const RECT* rect, ProjektInfo* project,
+                                         uint32_t flags)
+{
+    return CreateVideoModeForWindow(holder, window, rect, VIDEO_MODE_HARDWARE, project, nullptr, flags);
+}
+
+HRESULT ShowOutputDeviceRegion(IZqVideoMode* mode, const GUID* regionId)
+{
+    if (!mode)
+        return E_POINTER;
+    IZqVideoModeOutputDevice* device = nullptr;
+    HRESULT hr = mode->QueryInterface(IID_IZqVideoModeOutputDevice, reinterpret_cast<void**>(&device));
+    if (SUCCEEDED(hr)) {
+        DeviceActionRecord record;
+        const bool active = !regionId || *regionId == GUID_NULL;
+        if (!active)
+            record.regionId = *regionId;
+        hr = device->DoDeviceAction(&record, active ? 5 : 3);
+        if (SUCCEEDED(hr))
+            hr = device->DoDeviceAction(&record, 10);
+        device->Release();
+    } else {
+        hr = E_FAIL;
+    }
+    return FAILED(hr) ? mode->Invalidate(1) : hr;
+}
+
+uint32_t CapsToOutputSizeFlags(uint32_t capabilities)
+{
+    return (capabilities & VIDEO_MODE_CAP_SCALES ? 0u : 1u) | (capabilities & VIDEO_MODE_CAP_MULTIPLE_OF_4 ? 4u : 0u);
+}
+
+bool AlignSizeDown(SIZE* size, bool apply, int32_t n)
+{
+    if (!size || n == 0)
+        return false;
+    const bool aligned = size->cx % n == 0 && size->cy % n == 0;
+    if (apply) {
+        size->cx -= size->cx % n;
+        size->cy -= size->cy % n;
+    }
+    return aligned;
+}
+
+int32_t GetSubtypeBitCount(const GUID& subtype)
+{
+    if (subtype == MEDIASUBTYPE_RGB24 || subtype == kOverlaySubtype)
+        return 24;
+    for (const uint32_t code : {FourCC('Y', 'U', 'Y', '2'), FourCC('Y', 'V', 'Y', 'U'), FourCC('U', 'Y', 'V', 'Y')})
+        if (subtype == FourCCSubtype(code))
+            return 16;
+    for (const uint32_t code : {FourCC('Y', '4', '1', '1'), FourCC('Y', 'V', '1', '2')})
+        if (subtype == FourCCSubtype(code))
+            return 12;
+    return subtype == FourCCSubtype(FourCC('Y', 'V', 'U', '9')) ? 9 : 0;
+}
+
+uint32_t GetSubtypeCompression(const GUID& subtype) { return subtype == MEDIASUBTYPE_RGB24 ? 0 : subtype.Data1; }

@@ -1,0 +1,57 @@
+// Turning a wish (this mode id, in this window, for this project) into a
+// running video mode: the description from the stored settings, the
+// project's format and the window; the class by mode id; creation, opening
+// and showing on the mode's output device. The same factories make a mode
+// object only to ask it for its capabilities.
+#pragma once
+
+#include "monitor/VideoModeSettings.h"
+#include "video/VideoModeInterfaces.h"
+
+#include <cstdint>
+
+struct ProjektInfo;
+
+// Description flag of FillVideoModeDescription: mode id and graph kind only.
+constexpr uint32_t VIDEO_MODE_MINIMAL_DESCRIPTION = 0x1;
+// Graph kinds: rendering inside a caller's capture graph, or frames pushed
+// by the program.
+constexpr int32_t VIDEO_GRAPH_CAPTURE = 1, VIDEO_GRAPH_PLAYBACK = 2;
+
+HRESULT FillVideoModeDescription(VideoModeDescription* description, HWND window, const RECT* rect, int32_t modeId,
+                                 ProjektInfo* project, uint32_t flags, int32_t usage);
+HRESULT CreateVideoModeForWindow(IZqVideoMode** holder, HWND window, const RECT* rect, int32_t modeId,
+                                 ProjektInfo* project, IUnknown* lock, uint32_t flags);
+HRESULT CreateVideoModeFromDescription(const VideoModeDescription* description, void* graphInfo, IZqVideoMode** holder,
+                                       IUnknown* lock, uint32_t flags);
+HRESULT CreateDShowVideoMode(const VideoModeDescription* description, void* graphInfo, IZqVideoMode** holder,
+                             IUnknown* lock, uint32_t flags);
+HRESULT CreateVfWOrHardwareVideoMode(const VideoModeDescription* description, void* graphInfo, IZqVideoMode** holder,
+                                     IUnknown* lock, uint32_t flags);
+
+// The factories of the mode-type table.
+HRESULT CreateVfWVideoModeForWindow(IZqVideoMode** holder, HWND window, const RECT* rect, ProjektInfo* project,
+                                    uint32_t flags);
+HRESULT CreateVmr9VideoModeForWindow(IZqVideoMode** holder, HWND window, const RECT* rect, ProjektInfo* project,
+                                     uint32_t flags);
+HRESULT CreateOverlayVideoModeForWindow(IZqVideoMode** holder, HWND window, const RECT* rect, ProjektInfo* project,
+                                        uint32_t flags);
+HRESULT CreateRendererVideoModeForWindow(IZqVideoMode** holder, HWND window, const RECT* rect, ProjektInfo* project,
+                                         uint32_t flags);
+HRESULT CreateHardwareVideoModeForWindow(IZqVideoMode** holder, HWND window, const RECT* rect, ProjektInfo* project,
+                                         uint32_t flags);
+
+// Action 5 (or 3 for a region id) and then 10 on the mode's output device;
+// a failure makes the mode repaint (Invalidate 1) and returns its answer.
+HRESULT ShowOutputDeviceRegion(IZqVideoMode* mode, const GUID* regionId);
+
+// Output-size flags of the video engine: 1 fit into the screen (the mode
+// does not scale), 4 sizes rounded down to multiples of 4.
+uint32_t CapsToOutputSizeFlags(uint32_t capabilities);
+constexpr int32_t GetVideoSizeAlignment() { return 4; }
+// True when both are multiples of n; with apply both are rounded down.
+bool AlignSizeDown(SIZE* size, bool apply, int32_t n);
+// Bits per pixel; 0 for an unknown subtype.
+int32_t GetSubtypeBitCount(const GUID& subtype);
+// 0 for RGB24, else the FourCC (the first 32 bits of the subtype).
+uint32_t GetSubtypeCompression(const GUID& subtype);

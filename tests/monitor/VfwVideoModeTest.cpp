@@ -1,0 +1,175 @@
+// Mode 0 drawing into its device window: pixels read from the composed
+// screen, and once through the presenter's SDL2 window (with a display).
+#include "monitor/VfwVideoMode.h"
+#include "monitor/VideoModeCreation.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/PictureFiles.h"
+#include "platform/presenter/Presenter.h"
+#include "tests/monitor/VideoModeFrames.h"
+#include "tests/support/PlainWindowClass.h"
+#include "tests/support/WindowScreenshot.h"
+
+#include "platform/user/Paint.h"
+#include "platform/user/Styles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+constexpr int kLeft = 20, kTop = 10;
+
+COLORREF Gradient(int x, int row) { return RGB(BYTE(x), BYTE(row), 200); }
+
+class VfwVideoModeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetVirtualScreenSize(800, 640);
+        SetDesktopColor(RGB(30, 90, 30));
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "monitor", WS_POPUP | WS_VISIBLE, kLeft, kTop, 760,
+                                600, nullptr, nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        if (mode)
+            mode->Release();
+        DestroyWindow(parent);
+        PumpWindowMessages();
+    }
+
+    // Mode 0 in the parent at {0, 0, width, height}.
+    CZqVfWVideoMode* Open(int width, int height)
+    {
+        const RECT rect{0, 0, width, height};
+        IZqVideoMode* made = nullptr;
+        EXPECT_EQ(CreateVideoModeForWindow(&made, parent, &rect, VIDEO_MODE_VFW, nullptr, nullptr, 0), S_OK);
+        mode = static_cast<CZqVfWVideoMode*>(made);
+        PumpWindowMessages();
+        return mode;
+    }
+    // Sets the active device's fractions and aspect (action 1).
+    void Show(double left, double top, double right, double bottom, double aspect)
+    {
+        DeviceActionRecord record;
+        ASSERT_EQ(mode->DoDeviceAction(&record, CZqVfWVideoMode::ACTION_GET_ACTIVE), S_OK);
+        record.shownLeft = left, record.shownTop = top, record.shownRight = right, record.shownBottom = bottom;
+        record.aspectRatio = aspect;
+        ASSERT_EQ(mode->DoDeviceAction(&record, CZqVfWVideoMode::ACTION_SET), S_OK);
+    }
+    COLORREF At(int x, int y) { return ComposeScreen().ColorAt(kLeft + x, kTop + y); }
+
+    HWND parent = nullptr;
+    CZqVfWVideoMode* mode = nullptr;
+};
+
+TEST_F(VfwVideoModeTest, TheBackgroundIsErasedBlackUntilAFrameArrives)
+{
+    Open(160, 120);
+    ASSERT_NE(mode->ActiveDeviceWindow(), nullptr);
+    EXPECT_EQ(GetParent(mode->ActiveDeviceWindow()), parent);
+    for (const POINT p : {POINT{0, 0}, POINT{80, 60}, POINT{159, 119}})
+        EXPECT_EQ(At(p.x, p.y), RGB(0, 0, 0)) << p.x << "," << p.y;
+}
+
+TEST_F(VfwVideoModeTest, AFrameOfTheWindowsSizeIsDrawnWithoutACopy)
+{
+    Open(256, 144);
+    IZQVideoFrame* frame = MakeRgbFrame(256, 144, -1.0, Gradient);
+    const ULONG before = ReferencesOf(frame);
+    IZqPlaybackVideoMode* playback = nullptr;
+    ASSERT_EQ(mode->QueryInterface(IID_IZqPlaybackVideoMode, reinterpret_cast<void**>(&playback)), S_OK);
+    ASSERT_EQ(playback->PaintVideo(frame, 0), S_OK);
+    EXPECT_EQ(ReferencesOf(frame), before + 2); // held as the last frame and as the device's picture
+    playback->Release();
+    for (const POINT p : {POINT{0, 0}, POINT{100, 50}, POINT{255, 143}})
+        EXPECT_EQ(At(p.x, p.y), Gradient(p.x, p.y)) << p.x << "," << p.y;
+    frame->Release();
+}
+
+TEST_F(VfwVideoModeTest, FractionsSelectThePartOfTheFrameShown)
+{
+    Open(360, 288);
+    Show(0.25, 0.25, 0.75, 0.75, 360.0 / 288.0);
+    IZQVideoFrame* frame = MakeRgbFrame(720, 576, -1.0,
+                                        [](int x, int row) { return RGB(BYTE(x / 4), BYTE(row / 4), 7); });
+    ASSERT_EQ(mode->PaintVideo(frame, 0), S_OK);
+    // (180, 144, 540, 432) of the frame fills the window one to one.
+    EXPECT_EQ(At(0, 0), RGB(180 / 4, 144 / 4, 7));
+    EXPECT_EQ(At(359, 287), RGB(539 / 4, 431 / 4, 7));
+    EXPECT_EQ(At(200, 100), RGB((180 + 200) / 4, (144 + 100) / 4, 7));
+    frame->Release();
+}
+
+TEST_F(VfwVideoModeTest, AFourThirdsPictureGetsBlackBarsInAWideWindow)
+{
+    Open(320, 180); // the mode keeps its 4:3 aspect (fixed by the settings)
+    IZQVideoFrame* frame = MakeRgbFrame(160, 120, 4.0 / 3.0, [](int, int) { return RGB(250, 200, 20); });
+    ASSERT_EQ(mode->PaintVideo(frame, 0), S_OK);
+    // 240 x 180 in the middle: bars of 40 columns each side.
+    for (const int x : {0, 39, 280, 319})
+        EXPECT_EQ(At(x, 90), RGB(0, 0, 0)) << x;
+    for (const int x : {40, 160, 279})
+        EXPECT_EQ(At(x, 90), RGB(250, 200, 20)) << x;
+
+    // A repaint of the window shows the kept picture again.
+    InvalidateRect(mode->ActiveDeviceWindow(), nullptr, TRUE);
+    PumpWindowMessages();
+    EXPECT_EQ(At(160, 90), RGB(250, 200, 20));
+    frame->Release();
+}
+
+TEST_F(VfwVideoModeTest, MovingWithoutResizingIsIgnoredButActionOneMoves)
+{
+    Open(200, 100);
+    VideoModeDescription moved;
+    moved.mask = VMD_WINDOW_RECT;
+    moved.windowRect = RECT{50, 50, 250, 150};
+    ASSERT_EQ(mode->SetDescription(&moved), S_OK);
+    RECT r;
+    GetWindowRect(mode->ActiveDeviceWindow(), &r);
+    EXPECT_EQ(r.left, kLeft);
+
+    DeviceActionRecord record;
+    mode->DoDeviceAction(&record, CZqVfWVideoMode::ACTION_GET_ACTIVE);
+    record.windowRect = RECT{50, 50, 250, 150};
+    ASSERT_EQ(mode->DoDeviceAction(&record, CZqVfWVideoMode::ACTION_SET), S_OK);
+    GetWindowRect(mode->ActiveDeviceWindow(), &r);
+    EXPECT_EQ(r.left, kLeft + 50);
+    EXPECT_EQ(mode->DoDeviceAction(&record, 9), E_NOTIMPL);
+    record.regionId = GUID{1, 2, 3, {4}};
+    EXPECT_EQ(mode->DoDeviceAction(&record, CZqVfWVideoMode::ACTION_GET), E_INVALIDARG);
+}
+
+TEST_F(VfwVideoModeTest, AFrameReachesTheSdlWindow)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    Open(320, 240);
+    ASSERT_TRUE(tev::presenter::StartPresenter({.title = "tev4 video mode 0", .scale = 1}));
+    IZQVideoFrame* frame = MakeRgbFrame(
+        640, 480, -1.0, [](int x, int row) { return ((x / 40 + row / 40) & 1) ? RGB(230, 60, 40) : RGB(40, 60, 230); });
+    ASSERT_EQ(mode->PaintVideo(frame, 0), S_OK);
+    tev::presenter::PresentNow();
+    std::vector<uint32_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(tev::presenter::ReadPresentedPixels(shown, w, h));
+    auto at = [&](int x, int y) { return shown[size_t(kTop + y) * w + kLeft + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(5, 5), 0x283CE6u);     // the first square, blue, halved to 20 pixels
+    EXPECT_EQ(at(25, 5), 0xE63C28u);    // the next one, red
+    EXPECT_EQ(at(319, 239), 0x283CE6u); // the last square
+    if (const char* path = std::getenv("TEV4_VIDEO_SCREENSHOT")) {
+        BITMAPINFOHEADER* shot = AllocDib(w, h, 24);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                BYTE* p = DibRowAddress(shot, DibBits(shot), y) + 3 * x;
+                const uint32_t c = shown[size_t(y) * w + x];
+                p[0] = BYTE(c), p[1] = BYTE(c >> 8), p[2] = BYTE(c >> 16);
+            }
+        EXPECT_TRUE(WritePngFile(path, shot, DibBits(shot)));
+        FreeDib(shot);
+    }
+    tev::presenter::StopPresenter();
+    frame->Release();
+}
+} // namespace

@@ -1,0 +1,175 @@
+#include "monitor/VideoModeOwner.h"
+
+#include "monitor/VideoModeCreation.h"
+#include "tests/support/PlainWindowClass.h"
+#include "tests/support/WindowScreenshot.h"
+
+#include "platform/user/Styles.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+// A preview-like owner in a window: its fallbacks are those of the preview
+// monitors (6 gives 4, 0 ends the chain, any other gives 0); `failing` ids
+// cannot be described, so they cannot be made.
+class TestOwner final : public CZqVideoModeOwner {
+public:
+    explicit TestOwner(HWND window) : m_window(window) {}
+    ~TestOwner() override
+    {
+        Deactivate(OWNER_FORCE);
+        if (m_mode)
+            m_mode->Release();
+    }
+
+    HRESULT CreateVideoMode(int32_t modeId) override
+    {
+        if (!m_mode)
+            attempts.push_back(modeId);
+        return CZqVideoModeOwner::CreateVideoMode(modeId);
+    }
+    HRESULT GetVideoModeDescription(VideoModeDescription* d, void**, int32_t modeId) override
+    {
+        const int32_t id = modeId == VIDEO_MODE_DEFAULT ? GetDefaultVideoModeId() : modeId;
+        if (failing.count(id))
+            return E_FAIL;
+        const RECT rect{0, 0, 160, 120};
+        return FillVideoModeDescription(d, m_window, &rect, id, nullptr, 0, VIDEO_USAGE_PLAYBACK);
+    }
+    IZqVideoMode** GetVideoModeSlot() override { return IsBusy() ? nullptr : &m_mode; }
+    int32_t GetUsage() override { return VIDEO_USAGE_PLAYBACK; }
+    int32_t GetFallbackMode(int32_t modeId) override
+    {
+        return modeId == VIDEO_MODE_VFW ? VIDEO_MODE_NONE : modeId == VIDEO_MODE_HARDWARE ? VIDEO_MODE_OVERLAY : 0;
+    }
+
+    IZqVideoMode* mode() const { return m_mode; }
+    std::vector<int32_t> attempts;
+    std::set<int32_t> failing;
+
+private:
+    HWND m_window;
+    IZqVideoMode* m_mode = nullptr;
+};
+
+class VideoModeOwnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = CreateWindowEx(0, tev::test::PlainWindowClass(), "owner", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240,
+                                nullptr, nullptr, nullptr, nullptr);
+        SetDefaultVideoModeId(VIDEO_MODE_VFW);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(VideoModeOwners().empty());
+        DestroyWindow(window);
+        PumpWindowMessages();
+    }
+    HWND window = nullptr;
+};
+
+struct ChainCase {
+    int32_t requested;
+    bool hardwareFirst;
+    std::set<int32_t> failing;
+    std::vector<int32_t> attempts;
+    int32_t runs;
+};
+
+TEST_F(VideoModeOwnerTest, FallbackChainsEndAtModeZero)
+{
+    const ChainCase cases[] = {
+        {VIDEO_MODE_OVERLAY, false, {}, {4, 0}, 0},
+        {VIDEO_MODE_OVERLAY, true, {}, {4, 6, 4, 0}, 0},
+        {VIDEO_MODE_HARDWARE, true, {}, {6, 4, 0}, 0},
+        {VIDEO_MODE_VFW, true, {}, {0}, 0},
+        {VIDEO_MODE_OVERLAY, true, {0}, {4, 6, 4, 0}, VIDEO_MODE_NONE},
+    };
+    for (const ChainCase& c : cases) {
+        TestOwner owner(window);
+        owner.failing = c.failing;
+        owner.Activate(0);
+        int32_t runs = 99;
+        const HRESULT hr = owner.SetVideoModeWithFallback(c.requested, &runs, c.hardwareFirst);
+        EXPECT_EQ(owner.attempts, c.attempts) << c.requested;
+        EXPECT_EQ(runs, c.runs) << c.requested;
+        EXPECT_EQ(SUCCEEDED(hr), c.runs != VIDEO_MODE_NONE);
+        EXPECT_EQ(owner.mode() != nullptr, c.runs != VIDEO_MODE_NONE);
+        owner.Deactivate(OWNER_FORCE);
+    }
+}
+
+TEST_F(VideoModeOwnerTest, ASecondOwnerWantingTheSameModeTakesItOverWithoutRecreation)
+{
+    TestOwner first(window), second(window);
+    first.Activate(0);
+    ASSERT_EQ(first.SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, false), S_OK);
+    IZqVideoMode* running = first.mode();
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(GetActiveVideoModeId(), VIDEO_MODE_VFW);
+
+    second.Activate(0);
+    EXPECT_EQ(second.mode(), running);
+    EXPECT_EQ(first.mode(), nullptr);
+    EXPECT_TRUE(second.attempts.empty());
+    IZqVideoMode* active = nullptr;
+    ASSERT_EQ(GetActiveVideoMode(&active), S_OK);
+    EXPECT_EQ(active, running);
+    active->Release();
+
+    // Going away hands it back; the next owner only configures its region.
+    EXPECT_EQ(second.Deactivate(0), S_OK);
+    EXPECT_EQ(first.mode(), running);
+    EXPECT_EQ(first.attempts.size(), 1u);
+    EXPECT_EQ(first.Deactivate(0), S_FALSE); // the last one releases it
+    EXPECT_EQ(first.mode(), nullptr);
+    EXPECT_EQ(first.Deactivate(0), E_FAIL); // no longer on the stack
+}
+
+TEST_F(VideoModeOwnerTest, ForcedActivationReleasesTheTopOwnersMode)
+{
+    TestOwner first(window), second(window);
+    first.Activate(0);
+    first.SetVideoModeWithFallback(VIDEO_MODE_VFW, nullptr, false);
+    second.Activate(OWNER_FORCE);
+    EXPECT_EQ(first.mode(), nullptr);
+    EXPECT_EQ(second.mode(), nullptr);
+
+    // A forced deactivation does not hand on: the first owner creates its own.
+    second.SetVideoModeWithFallback(VIDEO_MODE_VFW, nullptr, false);
+    IZqVideoMode* secondsMode = second.mode();
+    secondsMode->AddRef();
+    EXPECT_EQ(second.Deactivate(OWNER_FORCE), S_OK);
+    ASSERT_NE(first.mode(), nullptr);
+    EXPECT_NE(first.mode(), secondsMode);
+    EXPECT_EQ(first.attempts.size(), 2u);
+    secondsMode->Release();
+}
+
+TEST_F(VideoModeOwnerTest, WithoutOwnersThereIsNoActiveMode)
+{
+    IZqVideoMode* mode = reinterpret_cast<IZqVideoMode*>(1);
+    EXPECT_EQ(GetActiveVideoMode(&mode), E_FAIL);
+    EXPECT_EQ(mode, nullptr);
+    EXPECT_EQ(GetActiveVideoMode(nullptr), E_POINTER);
+    EXPECT_EQ(GetActiveVideoModeId(), VIDEO_MODE_OVERLAY);
+    EXPECT_EQ(SetActiveVideoMode(VIDEO_MODE_VFW), E_FAIL);
+    EXPECT_EQ(SetVideoOptiModeFallback(VIDEO_MODE_VFW, true, __FILE__, __LINE__), E_FAIL);
+}
+
+TEST_F(VideoModeOwnerTest, FallbackForAModeThatDoesNotRunChangesNothing)
+{
+    TestOwner owner(window);
+    owner.Activate(0);
+    owner.SetVideoModeWithFallback(VIDEO_MODE_VFW, nullptr, false);
+    IZqVideoMode* running = owner.mode();
+    SetDefaultVideoModeId(VIDEO_MODE_HARDWARE);
+    EXPECT_EQ(SetVideoOptiModeFallback(VIDEO_MODE_OVERLAY, true, __FILE__, __LINE__), S_FALSE);
+    EXPECT_EQ(owner.mode(), running);
+    EXPECT_EQ(GetDefaultVideoModeId(), VIDEO_MODE_VFW); // the running one becomes the default
+    EXPECT_EQ(GetActiveVideoModeWindow(), window);
+}
+} // namespace
