@@ -160,6 +160,8 @@ int CZQExplorerConfig::CompareFileEntries(CZQExplorerZqtlcFileEntry* a, CZQExplo
 {
     if (!a || !b)
         return -1;
+    if ((column == 0 || column == 4) && (nameMode == 0 || nameMode == 1) && a->GetEntry() && b->GetEntry())
+        return CompareNameSortKeys(a->GetNameSortKey(m_collation, nameMode), b->GetNameSortKey(m_collation, nameMode));
     return CompareExplorerEntries(a->GetEntry(), a->GetText(), b->GetEntry(), b->GetText(), column, nameMode,
                                   m_collation);
 }

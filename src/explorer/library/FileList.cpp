@@ -117,6 +117,17 @@ CString CZQExplorerZqtlcFileEntry::GetText()
     return m_sortText;
 }
 
+const NameSortKey& CZQExplorerZqtlcFileEntry::GetNameSortKey(const CFileNameCollation& collation, int nameMode)
+{
+    const unsigned run = m_explorerList ? m_explorerList->GetSortRun() : 0;
+    if (run == 0 || m_sortKeyRun != run || m_sortKeyMode != nameMode) {
+        m_sortKey = m_entry ? MakeNameSortKey(*m_entry, GetText(), nameMode, collation) : NameSortKey{};
+        m_sortKeyRun = run;
+        m_sortKeyMode = nameMode;
+    }
+    return m_sortKey;
+}
+
 CString CZQExplorerZqtlcFileEntry::ComputeText()
 {
     CString text = CZQ_ZQTLCViewItem::GetText();
