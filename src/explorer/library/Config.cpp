@@ -359,12 +359,12 @@ void CZQExplorerConfig::OnCreateUnknownControl(CZQ_Sender*, const std::string& n
         *object = list;
 }
 
-void CZQExplorerConfig::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string&,
+void CZQExplorerConfig::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string& templateName,
                                               const RECT& rect, bool, HWND* window, int* id,
-                                              CZQControlTemplateCacheEntry*)
+                                              CZQControlTemplateCacheEntry* templateFile)
 {
     if (m_ownLists.count(name) && window && id)
-        CreateFileListWindow(&name, window, id, rect);
+        CreateFileListWindow(&name, window, id, rect, templateName, templateFile);
 }
 
 void CZQExplorerConfig::OnReleaseUnknownControl(CZQ_Sender*, const std::string& name, const RECT&, bool)
@@ -381,7 +381,9 @@ bool CZQExplorerConfig::CreateFileList(const std::string* name, CZQExplorerZqtlc
     return true;
 }
 
-bool CZQExplorerConfig::CreateFileListWindow(const std::string* name, HWND* window, int* id, const RECT& rect)
+bool CZQExplorerConfig::CreateFileListWindow(const std::string* name, HWND* window, int* id, const RECT& rect,
+                                             const std::string& templateName,
+                                             CZQControlTemplateCacheEntry* templateFile)
 {
     CZQExplorerZqtlcFileList* list = m_ownLists.count(*name) ? m_ownLists[*name].get() : nullptr;
     if (!list || !m_mainWindow)
@@ -390,7 +392,8 @@ bool CZQExplorerConfig::CreateFileListWindow(const std::string* name, HWND* wind
     int free = 101;
     while (free < 0xE000 && m_mainWindow->GetDlgItem(free))
         ++free;
-    if (!list->Create(rect, m_mainWindow.get(), UINT(free)))
+    if (!list->Create(rect, m_mainWindow.get(), UINT(free)) ||
+        !list->LoadViewTemplate(templateFile, templateName.c_str()))
         return false;
     *id = free;
     *window = list->GetSafeHwnd();

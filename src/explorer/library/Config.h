@@ -143,7 +143,10 @@ public:
     virtual void OnOptionCommand(int) {}
     virtual void OnOptionSelected() {}
     virtual bool CreateFileList(const std::string* name, CZQExplorerZqtlcFileList** object);
-    virtual bool CreateFileListWindow(const std::string* name, HWND* window, int* id, const RECT& rect);
+    // The list's window, then its view template: the control's template
+    // section in the layout's template file.
+    virtual bool CreateFileListWindow(const std::string* name, HWND* window, int* id, const RECT& rect,
+                                      const std::string& templateName, CZQControlTemplateCacheEntry* templateFile);
     virtual bool DestroyFileList(const std::string* name);
     virtual bool SetActiveFileList(CWnd* list);
     virtual CZQExplorerZqtlcFileList* GetActiveExplorerFileList();

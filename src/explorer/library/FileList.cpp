@@ -5,6 +5,8 @@
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListEvents.h"
 #include "gui/composite/TreeListView.h"
+#include "gui/core/ControlTemplate.h"
+#include "gui/core/DialogMenuTemplates.h"
 
 #include <algorithm>
 #include <cstring>
@@ -237,6 +239,19 @@ bool CZQExplorerZqtlcFileList::Create(const RECT& rect, CWnd* parent, UINT id)
         return false;
     if (m_pConfig)
         m_pConfig->SetupListColumns(this);
+    return true;
+}
+
+bool CZQExplorerZqtlcFileList::LoadViewTemplate(CZQControlTemplateCacheEntry* file, const char* section)
+{
+    CZQ_ZQTLCView* view = GetView();
+    CZQTreeListBaseV1_16* control = view ? view->GetControl() : nullptr;
+    if (!control || !file || !file->GetIniReader() || !section || !*section)
+        return true;
+    tagsZQTLCViewTemplate settings;
+    (void)LoadTreeListViewTemplate(file, section, &settings);
+    view->ApplyViewTemplate(&settings);
+    control->SetHoverNotify(1, 1000);
     return true;
 }
 

@@ -87,6 +87,9 @@ public:
 
     // The window and its view at the rectangle, with the configuration's columns.
     virtual bool Create(const RECT& rect, CWnd* parent, UINT id);
+    // The view's look from a section of a template file; hovers are then
+    // reported after the mouse rested a second. Always true.
+    virtual bool LoadViewTemplate(CZQControlTemplateCacheEntry* file, const char* section);
 
     // Opens a path the way the user does: a junction opens its target; the
     // path goes into the history.
