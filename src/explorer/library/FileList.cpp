@@ -242,6 +242,13 @@ bool CZQExplorerZqtlcFileList::Create(const RECT& rect, CWnd* parent, UINT id)
     return true;
 }
 
+void CZQExplorerZqtlcFileList::PostNcDestroy()
+{
+    CZQExplorerWindowHelpers<CZQ_ZQTLCBaseListbox>::PostNcDestroy();
+    if (m_deleteOnFinalMessage)
+        delete this;
+}
+
 bool CZQExplorerZqtlcFileList::LoadViewTemplate(CZQControlTemplateCacheEntry* file, const char* section)
 {
     CZQ_ZQTLCView* view = GetView();

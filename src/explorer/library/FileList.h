@@ -90,6 +90,8 @@ public:
     // The view's look from a section of a template file; hovers are then
     // reported after the mouse rested a second. Always true.
     virtual bool LoadViewTemplate(CZQControlTemplateCacheEntry* file, const char* section);
+    // A list made to delete itself goes with its window's last message.
+    void PostNcDestroy() override;
 
     // Opens a path the way the user does: a junction opens its target; the
     // path goes into the history.

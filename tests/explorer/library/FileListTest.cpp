@@ -311,6 +311,26 @@ TEST_F(FileList, TheViewTemplateSectionGivesTheListItsLook)
     RemoveControlTemplate(file);
 }
 
+TEST_F(FileList, AListMadeToDeleteItselfGoesWithItsWindowAndOnlyThen)
+{
+    struct Counted : CZQExplorerZqtlcFileList {
+        using CZQExplorerZqtlcFileList::CZQExplorerZqtlcFileList;
+        ~Counted() override { ++*gone; }
+        int* gone = nullptr;
+    };
+    int gone = 0;
+    auto* own = new Counted(&config, true);
+    own->gone = &gone;
+    ASSERT_TRUE(own->Create(RECT{0, 0, 100, 100}, parent.get(), 102));
+    own->DestroyWindow();
+    EXPECT_EQ(gone, 1);
+    Counted kept(&config, false);
+    kept.gone = &gone;
+    ASSERT_TRUE(kept.Create(RECT{0, 0, 100, 100}, parent.get(), 103));
+    kept.DestroyWindow();
+    EXPECT_EQ(gone, 1);
+}
+
 TEST_F(FileList, TheLookChangesOnlyToAnotherOne)
 {
     list.SetViewMode(IconsMode);

@@ -8,6 +8,7 @@
 #include "gui/composite/TreeListView.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "TestSupport.h"
+#include "platform/user/ToolTips.h"
 #include "WindowScreenshot.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,13 @@ public:
     ExplorerConfig() { SetLayoutFile(kLayoutFolder.c_str(), "CExplorerV3MainWin.ini"); }
     void OnBrowseUp(UINT, const POINT*) override { ++ups; }
     void OnMainWindowShown() override { ++shown; }
+    bool OnToolTipNeedText(UINT id, NMHDR* header, LRESULT* result) override
+    {
+        tipIds.push_back(id);
+        *result = header->idFrom == 7 ? 1 : 0;
+        return true;
+    }
+    std::vector<UINT> tipIds;
     int ups = 0;
     int shown = 0;
 };
@@ -39,6 +47,18 @@ protected:
     void SetUp() override { RegisterSkinnedControlClasses(); }
     RecordingParent parent{20, 20, 700, 460};
 };
+
+TEST_F(MainWindow, ToolTipsAskTheConfigurationForTheirTexts)
+{
+    ExplorerConfig config;
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
+    CZQExplorerMainWindow* window = config.GetMainWindow();
+    NMHDR tip{nullptr, 7, TTN_NEEDTEXT};
+    EXPECT_EQ(window->SendMessage(WM_NOTIFY, 7, reinterpret_cast<LPARAM>(&tip)), 1);
+    NMHDR other{nullptr, 8, TTN_NEEDTEXT - 1};
+    window->SendMessage(WM_NOTIFY, 8, reinterpret_cast<LPARAM>(&other));
+    EXPECT_EQ(config.tipIds, std::vector<UINT>{7});
+}
 
 TEST_F(MainWindow, TheLayoutMakesTheFileListsAndAttachesTheButtons)
 {
