@@ -458,6 +458,19 @@ void CZQExplorerConfig::OnMenuCommand(const CZQ_Sender& sender, UINT command)
         OnOptionCommand(int(command));
 }
 
+bool CZQExplorerConfig::OnQueryItemText(const CZQ_Sender& sender, int, CString& text)
+{
+    // The combo names itself by its object: its caption texts carry no control id.
+    auto* pathBox = m_mainWindow ? dynamic_cast<CZQ_ComboBox*>(m_mainWindow->GetControlWindow("IDC_CBB_EXPPATH"))
+                                 : nullptr;
+    if (!pathBox || sender.m_pSender != static_cast<void*>(pathBox))
+        return false;
+    std::string path = text.GetString();
+    const bool rewritten = FormatPathForDisplay(&path);
+    text = path.c_str();
+    return rewritten;
+}
+
 bool CZQExplorerConfig::PreTranslateMessage(MSG* message)
 {
     CZQExplorerZqtlcFileList* first = GetFileListAt(0);

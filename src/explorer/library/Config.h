@@ -126,6 +126,8 @@ public:
     void OnButtonUp(const CZQ_Sender& sender, UINT flags, POINT* point) override;
     void OnSelectionChanged(const CZQ_Sender& sender) override;
     void OnMenuCommand(const CZQ_Sender& sender, UINT command) override;
+    // The path box shows paths in their display form.
+    bool OnQueryItemText(const CZQ_Sender& sender, int index, CString& text) override;
 
     // ---- own operations ----
     virtual void SetLayoutFile(const char* folder, const char* fileName);

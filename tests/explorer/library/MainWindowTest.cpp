@@ -3,6 +3,7 @@
 // four looks of the list, and a set-up that fails failing the window.
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
+#include "gui/controls/ComboBox.h"
 #include "gui/controls/UniButton.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/composite/TreeListView.h"
@@ -58,6 +59,26 @@ TEST_F(MainWindow, ToolTipsAskTheConfigurationForTheirTexts)
     NMHDR other{nullptr, 8, TTN_NEEDTEXT - 1};
     window->SendMessage(WM_NOTIFY, 8, reinterpret_cast<LPARAM>(&other));
     EXPECT_EQ(config.tipIds, std::vector<UINT>{7});
+}
+
+TEST_F(MainWindow, ThePathBoxShowsPathsInTheirDisplayForm)
+{
+    ExplorerConfig config;
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
+    auto* pathBox = dynamic_cast<CZQ_ComboBox*>(config.GetMainWindow()->GetControlWindow("IDC_CBB_EXPPATH"));
+    auto* drives = dynamic_cast<CZQ_ComboBox*>(config.GetMainWindow()->GetControlWindow("IDC_CBB_EXPDRIVE"));
+    ASSERT_NE(pathBox, nullptr);
+    ASSERT_NE(drives, nullptr);
+    CString text = "db::\nVideos\n2009\n";
+    EXPECT_TRUE(config.OnQueryItemText(CZQ_Sender(pathBox, 0), 0, text));
+    EXPECT_STREQ(text.GetString(), ">> Videos >> 2009");
+    text = "fs::/home/";
+    EXPECT_TRUE(config.OnQueryItemText(CZQ_Sender(pathBox, 0), 0, text));
+    EXPECT_STREQ(text.GetString(), "/home/");
+    // Another box keeps its texts.
+    text = "fs::/home/";
+    EXPECT_FALSE(config.OnQueryItemText(CZQ_Sender(drives, 0), 0, text));
+    EXPECT_STREQ(text.GetString(), "fs::/home/");
 }
 
 TEST_F(MainWindow, TheLayoutMakesTheFileListsAndAttachesTheButtons)
