@@ -19,11 +19,20 @@ CZQExplorerConfig::CZQExplorerConfig()
     m_viewHandler = new CZQExplorerViewHandler;
 }
 
+namespace {
+
+constexpr const char* kRiderToolBar = "IDC_TOOLBAR_RIDER";
+// The id the designer is told for the rider tool bar.
+constexpr int kRiderToolBarId = -666;
+
+} // namespace
+
 CZQExplorerConfig::~CZQExplorerConfig()
 {
     if (m_mainWindow && m_mainWindow->GetSafeHwnd())
         m_mainWindow->DestroyWindow();
     m_mainWindow.reset();
+    m_riderToolBar.reset();
     StopWatchingFolders();
     delete m_viewHandler;
     delete m_translationHandler;
@@ -354,22 +363,44 @@ bool CZQExplorerConfig::InitMainWindow(CWnd* window)
 void CZQExplorerConfig::OnCreateUnknownControl(CZQ_Sender*, const std::string& name, const RECT&, bool, CWnd** object)
 {
     CZQExplorerZqtlcFileList* list = nullptr;
-    if (object && name.find("IDC_ZQTLC") != std::string::npos && !m_fileLists.count(name) && m_mainWindow &&
-        CreateFileList(&name, &list))
-        *object = list;
+    if (object && name.find("IDC_ZQTLC") != std::string::npos && !m_fileLists.count(name) && m_mainWindow) {
+        if (CreateFileList(&name, &list))
+            *object = list;
+    } else if (object && name == kRiderToolBar) {
+        // The tool bar's own layout reaches this configuration's control hooks too.
+        m_riderToolBar = std::make_unique<CZQ_ToolBar>();
+        m_riderToolBar->CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 0);
+        *object = m_riderToolBar.get();
+        m_riderToolBarMade = true;
+    }
 }
 
 void CZQExplorerConfig::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string& templateName,
                                               const RECT& rect, bool, HWND* window, int* id,
                                               CZQControlTemplateCacheEntry* templateFile)
 {
-    if (m_ownLists.count(name) && window && id)
+    if (!window || !id)
+        return;
+    if (m_ownLists.count(name))
         CreateFileListWindow(&name, window, id, rect, templateName, templateFile);
+    else if (name == kRiderToolBar && m_riderToolBar && m_mainWindow &&
+             m_riderToolBar->Create(m_layoutFolder, m_riderToolBarLayout.c_str(), m_mainWindow.get())) {
+        *id = kRiderToolBarId;
+        *window = m_riderToolBar->GetSafeHwnd();
+        m_riderToolBar->SetStyleFlags(ZQTB_STYLE_SHEET);
+        m_riderToolBar->SetFixedControls({"IDC_SCROLLBAR_BACK_FORWARD"});
+        m_riderToolBar->CZQ_ToolBarListenerAccu::AddListener(static_cast<CZQ_ToolBarListener*>(this), 0);
+    }
 }
 
 void CZQExplorerConfig::OnReleaseUnknownControl(CZQ_Sender*, const std::string& name, const RECT&, bool)
 {
-    DestroyFileList(&name);
+    if (DestroyFileList(&name) || name != kRiderToolBar || !m_riderToolBarMade)
+        return;
+    if (m_riderToolBar && m_riderToolBar->GetSafeHwnd())
+        m_riderToolBar->DestroyWindow();
+    m_riderToolBar.reset();
+    m_riderToolBarMade = false;
 }
 
 bool CZQExplorerConfig::CreateFileList(const std::string* name, CZQExplorerZqtlcFileList** object)

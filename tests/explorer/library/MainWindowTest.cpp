@@ -4,6 +4,7 @@
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
 #include "gui/controls/ComboBox.h"
+#include "gui/core/GuiLibrary.h"
 #include "gui/controls/UniButton.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/composite/TreeListView.h"
@@ -59,6 +60,46 @@ TEST_F(MainWindow, ToolTipsAskTheConfigurationForTheirTexts)
     NMHDR other{nullptr, 8, TTN_NEEDTEXT - 1};
     window->SendMessage(WM_NOTIFY, 8, reinterpret_cast<LPARAM>(&other));
     EXPECT_EQ(config.tipIds, std::vector<UINT>{7});
+}
+
+TEST_F(MainWindow, ARiderToolBarOfTheLayoutIsBuiltFromItsOwnLayoutAndGoesWithItsControl)
+{
+    TempDir dir;
+    const std::string folder = dir.Path().string() + "/";
+    tev::test::WriteFileText(dir / "templates.ini",
+                             "[Dialog.Plain]\ncontrolClass=CZQ_BeautyDialog\noptions=ZQBDLG_OPT_INIT\n"
+                             "backgroundColor=214,218,226\n\n[Button.Plain]\ncontrolClass=CZQ_UniButton\n"
+                             "options=ZQB_OPT_INIT|ZQB_OPT_PREGENERIC\nextendedFlags=ZQB_XFLG_GENERICDRAWING\n"
+                             "genericType=ZQB_GENERIC_GENERATE\nplacement=0,0,60,20\n");
+    tev::test::WriteFileText(dir / "Main.ini",
+                             "[dialog]\nname=Main\ntemplate=Dialog.Plain\nposition=0,0,400,300\n"
+                             "controlTemplateFile=templates.ini\n\n[IDC_ZQTLC_LIST]\n"
+                             "create=create\ntype=unknown\ntemplate=Button.Plain\nposition=0,40,400,300\n"
+                             "style=WS_CHILD|WS_VISIBLE\n\n[IDC_TOOLBAR_RIDER]\n"
+                             "create=create\ntype=unknown\ntemplate=Button.Plain\nposition=0,0,400,40\n"
+                             "style=WS_CHILD|WS_VISIBLE\n");
+    tev::test::WriteFileText(dir / "Rider.ini",
+                             "[dialog]\nname=Rider\ntemplate=Dialog.Plain\nposition=0,0,400,40\n"
+                             "controlTemplateFile=templates.ini\n\n[IDC_RIDE]\ncreate=create\n"
+                             "type=CZQ_UniButton\ntemplate=Button.Plain\nposition=0,0,60,20\n"
+                             "style=WS_CHILD|WS_VISIBLE\ntext=Ride\n");
+    CZQExplorerConfig config;
+    config.SetLayoutFile(folder.c_str(), "Main.ini");
+    config.SetRiderToolBarLayout("Rider.ini");
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
+    CZQ_ToolBar* rider = config.GetRiderToolBar();
+    ASSERT_NE(rider, nullptr);
+    ASSERT_NE(rider->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(rider->GetParent(), config.GetMainWindow());
+    EXPECT_TRUE(rider->IsSheetMode());
+    EXPECT_NE(rider->FindControlByName("IDC_RIDE"), nullptr);
+    EXPECT_NE(config.GetFileListAt(0), nullptr);
+    // The designer releasing the control deletes the tool bar.
+    config.OnReleaseUnknownControl(nullptr, "IDC_TOOLBAR_RIDER", RECT{}, true);
+    EXPECT_EQ(config.GetRiderToolBar(), nullptr);
+    EXPECT_NE(config.GetFileListAt(0), nullptr);
+    if (CZQControlTemplateCacheEntry* entry = GetControlTemplate(folder.c_str(), "templates.ini"))
+        RemoveControlTemplate(entry);
 }
 
 TEST_F(MainWindow, ThePathBoxShowsPathsInTheirDisplayForm)
