@@ -659,6 +659,8 @@ TEST_F(SearchDialog, RowsShowTheirColumnsValueControlAndRunAsAnAdvancedSearch)
     // The next dialog opens with this search and, unchanged, makes it again.
     std::string restoredArtist, restoredGenre, restoredColumn;
     bool orChecked = false;
+    // The comparison comes back by its code: "non uguale" is the second entry.
+    found->m_rows[0].comparator = 1;
     Scripted again;
     again.SetPreviousSearch(found.get());
     again.script = [&](Scripted& d) {
@@ -675,7 +677,8 @@ TEST_F(SearchDialog, RowsShowTheirColumnsValueControlAndRunAsAnAdvancedSearch)
     EXPECT_TRUE(orChecked);
     std::unique_ptr<CDBSearchResultScanner> repeated(again.TakeResultScanner());
     ASSERT_TRUE(repeated);
-    EXPECT_STREQ(repeated->GetDescription(), found->GetDescription());
+    EXPECT_EQ(repeated->m_rows[0].comparator, 1);
+    EXPECT_STREQ(repeated->GetDescription(), "Cerca: Artista non uguale \"Ann\" o Generi \xC3\xA8 uguale a \"Jazz\"");
 }
 
 TEST_F(SearchDialog, AMaximumOutOfRangeCancelsAndNoConditionKeepsNoScanner)
