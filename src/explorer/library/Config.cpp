@@ -19,11 +19,20 @@ CZQExplorerConfig::CZQExplorerConfig()
     m_viewHandler = new CZQExplorerViewHandler;
 }
 
+namespace {
+
+constexpr const char* kRiderToolBar = "IDC_TOOLBAR_RIDER";
+// The id the designer is told for the rider tool bar.
+constexpr int kRiderToolBarId = -666;
+
+} // namespace
+
 CZQExplorerConfig::~CZQExplorerConfig()
 {
     if (m_mainWindow && m_mainWindow->GetSafeHwnd())
         m_mainWindow->DestroyWindow();
     m_mainWindow.reset();
+    m_riderToolBar.reset();
     StopWatchingFolders();
     delete m_viewHandler;
     delete m_translationHandler;
@@ -160,6 +169,8 @@ int CZQExplorerConfig::CompareFileEntries(CZQExplorerZqtlcFileEntry* a, CZQExplo
 {
     if (!a || !b)
         return -1;
+    if ((column == 0 || column == 4) && (nameMode == 0 || nameMode == 1) && a->GetEntry() && b->GetEntry())
+        return CompareNameSortKeys(a->GetNameSortKey(m_collation, nameMode), b->GetNameSortKey(m_collation, nameMode));
     return CompareExplorerEntries(a->GetEntry(), a->GetText(), b->GetEntry(), b->GetText(), column, nameMode,
                                   m_collation);
 }
@@ -352,22 +363,44 @@ bool CZQExplorerConfig::InitMainWindow(CWnd* window)
 void CZQExplorerConfig::OnCreateUnknownControl(CZQ_Sender*, const std::string& name, const RECT&, bool, CWnd** object)
 {
     CZQExplorerZqtlcFileList* list = nullptr;
-    if (object && name.find("IDC_ZQTLC") != std::string::npos && !m_fileLists.count(name) && m_mainWindow &&
-        CreateFileList(&name, &list))
-        *object = list;
+    if (object && name.find("IDC_ZQTLC") != std::string::npos && !m_fileLists.count(name) && m_mainWindow) {
+        if (CreateFileList(&name, &list))
+            *object = list;
+    } else if (object && name == kRiderToolBar) {
+        // The tool bar's own layout reaches this configuration's control hooks too.
+        m_riderToolBar = std::make_unique<CZQ_ToolBar>();
+        m_riderToolBar->CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 0);
+        *object = m_riderToolBar.get();
+        m_riderToolBarMade = true;
+    }
 }
 
-void CZQExplorerConfig::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string&,
+void CZQExplorerConfig::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string& templateName,
                                               const RECT& rect, bool, HWND* window, int* id,
-                                              CZQControlTemplateCacheEntry*)
+                                              CZQControlTemplateCacheEntry* templateFile)
 {
-    if (m_ownLists.count(name) && window && id)
-        CreateFileListWindow(&name, window, id, rect);
+    if (!window || !id)
+        return;
+    if (m_ownLists.count(name))
+        CreateFileListWindow(&name, window, id, rect, templateName, templateFile);
+    else if (name == kRiderToolBar && m_riderToolBar && m_mainWindow &&
+             m_riderToolBar->Create(m_layoutFolder, m_riderToolBarLayout.c_str(), m_mainWindow.get())) {
+        *id = kRiderToolBarId;
+        *window = m_riderToolBar->GetSafeHwnd();
+        m_riderToolBar->SetStyleFlags(ZQTB_STYLE_SHEET);
+        m_riderToolBar->SetFixedControls({"IDC_SCROLLBAR_BACK_FORWARD"});
+        m_riderToolBar->CZQ_ToolBarListenerAccu::AddListener(static_cast<CZQ_ToolBarListener*>(this), 0);
+    }
 }
 
 void CZQExplorerConfig::OnReleaseUnknownControl(CZQ_Sender*, const std::string& name, const RECT&, bool)
 {
-    DestroyFileList(&name);
+    if (DestroyFileList(&name) || name != kRiderToolBar || !m_riderToolBarMade)
+        return;
+    if (m_riderToolBar && m_riderToolBar->GetSafeHwnd())
+        m_riderToolBar->DestroyWindow();
+    m_riderToolBar.reset();
+    m_riderToolBarMade = false;
 }
 
 bool CZQExplorerConfig::CreateFileList(const std::string* name, CZQExplorerZqtlcFileList** object)
@@ -379,7 +412,9 @@ bool CZQExplorerConfig::CreateFileList(const std::string* name, CZQExplorerZqtlc
     return true;
 }
 
-bool CZQExplorerConfig::CreateFileListWindow(const std::string* name, HWND* window, int* id, const RECT& rect)
+bool CZQExplorerConfig::CreateFileListWindow(const std::string* name, HWND* window, int* id, const RECT& rect,
+                                             const std::string& templateName,
+                                             CZQControlTemplateCacheEntry* templateFile)
 {
     CZQExplorerZqtlcFileList* list = m_ownLists.count(*name) ? m_ownLists[*name].get() : nullptr;
     if (!list || !m_mainWindow)
@@ -388,7 +423,8 @@ bool CZQExplorerConfig::CreateFileListWindow(const std::string* name, HWND* wind
     int free = 101;
     while (free < 0xE000 && m_mainWindow->GetDlgItem(free))
         ++free;
-    if (!list->Create(rect, m_mainWindow.get(), UINT(free)))
+    if (!list->Create(rect, m_mainWindow.get(), UINT(free)) ||
+        !list->LoadViewTemplate(templateFile, templateName.c_str()))
         return false;
     *id = free;
     *window = list->GetSafeHwnd();
@@ -451,6 +487,19 @@ void CZQExplorerConfig::OnMenuCommand(const CZQ_Sender& sender, UINT command)
         OnPathCommand(int(command));
     else if (name == "IDC_CBB_EXPOPTIONS")
         OnOptionCommand(int(command));
+}
+
+bool CZQExplorerConfig::OnQueryItemText(const CZQ_Sender& sender, int, CString& text)
+{
+    // The combo names itself by its object: its caption texts carry no control id.
+    auto* pathBox = m_mainWindow ? dynamic_cast<CZQ_ComboBox*>(m_mainWindow->GetControlWindow("IDC_CBB_EXPPATH"))
+                                 : nullptr;
+    if (!pathBox || sender.m_pSender != static_cast<void*>(pathBox))
+        return false;
+    std::string path = text.GetString();
+    const bool rewritten = FormatPathForDisplay(&path);
+    text = path.c_str();
+    return rewritten;
 }
 
 bool CZQExplorerConfig::PreTranslateMessage(MSG* message)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "explorer/library/ConfigBase.h"
+#include "gui/composite/ToolBar.h"
 #include "explorer/library/FolderWatch.h"
 #include "explorer/library/PathHistory.h"
 #include "explorer/library/ScannerFactory.h"
@@ -51,6 +52,7 @@ struct FileListLinkGroup {
 class CZQExplorerConfig : public CZQExplorerConfigBase,
                           public CZQ_ExplorerConfigListenerAccu,
                           public CZQExplorerPathHistoryListener,
+                          public CZQ_ToolBarListener,
                           public IScannerSource {
 public:
     CZQExplorerConfig();
@@ -126,11 +128,17 @@ public:
     void OnButtonUp(const CZQ_Sender& sender, UINT flags, POINT* point) override;
     void OnSelectionChanged(const CZQ_Sender& sender) override;
     void OnMenuCommand(const CZQ_Sender& sender, UINT command) override;
+    // The path box shows paths in their display form.
+    bool OnQueryItemText(const CZQ_Sender& sender, int index, CString& text) override;
 
     // ---- own operations ----
     virtual void SetLayoutFile(const char* folder, const char* fileName);
     virtual bool CreateMainWindow(CWnd* parent, UINT id, bool visible);
     virtual CZQExplorerMainWindow* GetMainWindow() { return m_mainWindow.get(); }
+    // The layout file, in the layout folder, of the tool bar a layout names
+    // IDC_TOOLBAR_RIDER; set by the variants that have one.
+    void SetRiderToolBarLayout(const char* file) { m_riderToolBarLayout = file ? file : ""; }
+    CZQ_ToolBar* GetRiderToolBar() const { return m_riderToolBar.get(); }
     virtual bool OnMainWindowCreated() { return true; }
     virtual void OnFileListCreated(const std::string* /*name*/, CZQExplorerZqtlcFileList* /*list*/) {}
     virtual void OnBrowseUp(UINT, const POINT*) {}
@@ -143,7 +151,10 @@ public:
     virtual void OnOptionCommand(int) {}
     virtual void OnOptionSelected() {}
     virtual bool CreateFileList(const std::string* name, CZQExplorerZqtlcFileList** object);
-    virtual bool CreateFileListWindow(const std::string* name, HWND* window, int* id, const RECT& rect);
+    // The list's window, then its view template: the control's template
+    // section in the layout's template file.
+    virtual bool CreateFileListWindow(const std::string* name, HWND* window, int* id, const RECT& rect,
+                                      const std::string& templateName, CZQControlTemplateCacheEntry* templateFile);
     virtual bool DestroyFileList(const std::string* name);
     virtual bool SetActiveFileList(CWnd* list);
     virtual CZQExplorerZqtlcFileList* GetActiveExplorerFileList();
@@ -206,6 +217,9 @@ private:
 
     DWORD m_notifying = 0;
     std::unique_ptr<CZQExplorerMainWindow> m_mainWindow;
+    std::unique_ptr<CZQ_ToolBar> m_riderToolBar;
+    bool m_riderToolBarMade = false;
+    std::string m_riderToolBarLayout;
     std::unique_ptr<CZQWin32FolderScanner> m_folderScanner;
     std::map<std::string, CZQExplorerZqtlcFileList*> m_fileLists;
     // The lists the layout made, deleted when it releases their controls.

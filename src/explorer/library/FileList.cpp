@@ -5,10 +5,12 @@
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListEvents.h"
 #include "gui/composite/TreeListView.h"
+#include "gui/core/ControlTemplate.h"
+#include "gui/core/DialogMenuTemplates.h"
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 #include <strings.h>
 
 namespace {
@@ -115,6 +117,17 @@ CString CZQExplorerZqtlcFileEntry::GetText()
         m_sortTextRun = run;
     }
     return m_sortText;
+}
+
+const NameSortKey& CZQExplorerZqtlcFileEntry::GetNameSortKey(const CFileNameCollation& collation, int nameMode)
+{
+    const unsigned run = m_explorerList ? m_explorerList->GetSortRun() : 0;
+    if (run == 0 || m_sortKeyRun != run || m_sortKeyMode != nameMode) {
+        m_sortKey = m_entry ? MakeNameSortKey(*m_entry, GetText(), nameMode, collation) : NameSortKey{};
+        m_sortKeyRun = run;
+        m_sortKeyMode = nameMode;
+    }
+    return m_sortKey;
 }
 
 CString CZQExplorerZqtlcFileEntry::ComputeText()
@@ -226,6 +239,26 @@ bool CZQExplorerZqtlcFileList::Create(const RECT& rect, CWnd* parent, UINT id)
         return false;
     if (m_pConfig)
         m_pConfig->SetupListColumns(this);
+    return true;
+}
+
+void CZQExplorerZqtlcFileList::PostNcDestroy()
+{
+    CZQExplorerWindowHelpers<CZQ_ZQTLCBaseListbox>::PostNcDestroy();
+    if (m_deleteOnFinalMessage)
+        delete this;
+}
+
+bool CZQExplorerZqtlcFileList::LoadViewTemplate(CZQControlTemplateCacheEntry* file, const char* section)
+{
+    CZQ_ZQTLCView* view = GetView();
+    CZQTreeListBaseV1_16* control = view ? view->GetControl() : nullptr;
+    if (!control || !file || !file->GetIniReader() || !section || !*section)
+        return true;
+    tagsZQTLCViewTemplate settings;
+    (void)LoadTreeListViewTemplate(file, section, &settings);
+    view->ApplyViewTemplate(&settings);
+    control->SetHoverNotify(1, 1000);
     return true;
 }
 
@@ -491,19 +524,26 @@ bool CZQExplorerZqtlcFileList::RefreshFolder(CZQ_ZQTLCViewItem* node, const char
     bool changed = false;
     // Keys are matched byte for byte: on a file system that tells case
     // apart, a.avi renamed to A.avi is another file.
-    std::map<std::string, CZQ_ZQTLCViewItem*> old;
+    struct Shown {
+        CZQ_ZQTLCViewItem* item;
+        bool listed;
+    };
+    std::unordered_map<std::string, Shown> old;
+    old.reserve(static_cast<size_t>(std::max(GetCount(), 0)));
     for (CZQ_ZQTLCViewItem* child = FirstChild(node); child; child = GetNextSibling(child)) {
         CZQExplorerFileEntry* entry = GetItemFileEntry(child);
         if (!dynamic_cast<CZQExplorerZqtlcFileEntry*>(child))
             continue;
-        old.emplace(entry ? entry->GetFullPath().GetString() : "", child);
+        old.emplace(entry ? entry->GetFullPath().GetString() : "", Shown{child, false});
         if (HasChildren(child) && RefreshFolder(child, entry ? entry->GetFullPath().GetString() : ""))
             changed = true;
     }
     if (!text.empty())
         EnsureSeparator(text, SeparatorOf(WithPrefix(text)));
 
-    std::map<std::string, std::unique_ptr<CZQExplorerFileEntry>> listed;
+    // One entry is filled for each listed item and kept only when its path
+    // is new: a refresh after one change makes one entry, not one per file.
+    std::vector<std::unique_ptr<CZQExplorerFileEntry>> added;
     {
         const bool tree = m_viewMode == TreeMode;
         CZQFolderScannerFilter* filter = FolderFilterFor(PathKindOf(text.c_str()) != NoPathKind ? text.substr(4)
@@ -515,31 +555,34 @@ bool CZQExplorerZqtlcFileList::RefreshFolder(CZQ_ZQTLCViewItem* node, const char
             IScanner* scanner = factory->GetScanner(listing);
             if (!dynamic_cast<Win32DirectoryScanner*>(scanner))
                 return true;
+            auto probe = std::make_unique<CZQExplorerFileEntry>();
             for (IScannerResult* item = scanner->GetFirst(); item; item = scanner->GetNext()) {
                 auto* file = dynamic_cast<IFileResultBase*>(item);
                 if (!file || (tree && file->IsFile())) {
                     delete item;
                     continue;
                 }
-                auto entry = std::make_unique<CZQExplorerFileEntry>();
-                entry->m_pConfig = m_pConfig;
-                entry->FillFromResult(file, DisplayPathOf(listing, file, item->GetName()).c_str());
-                if (filter->Accept(*entry))
-                    listed.emplace(entry->GetFullPath().GetString(), std::move(entry));
+                probe->m_pConfig = m_pConfig;
+                probe->FillFromResult(file, DisplayPathOf(listing, file, item->GetName()).c_str());
+                if (!filter->Accept(*probe))
+                    continue;
+                if (auto shown = old.find(probe->GetFullPath().GetString()); shown != old.end())
+                    shown->second.listed = true;
+                else
+                    added.push_back(std::exchange(probe, std::make_unique<CZQExplorerFileEntry>()));
             }
         }
     }
-    for (auto& [key, item] : old)
-        if (!listed.count(key)) {
-            DeleteItem(item);
+    for (auto& [key, shown] : old)
+        if (!shown.listed) {
+            DeleteItem(shown.item);
             changed = true;
         }
-    for (auto& [key, entry] : listed)
-        if (!old.count(key)) {
-            const CString itemKey = entry->IsDrive() ? entry->GetLocationText() : entry->GetFullPath();
-            AddEntry(entry.release(), node, itemKey);
-            changed = true;
-        }
+    for (std::unique_ptr<CZQExplorerFileEntry>& entry : added) {
+        const CString itemKey = entry->IsDrive() ? entry->GetLocationText() : entry->GetFullPath();
+        AddEntry(entry.release(), node, itemKey);
+        changed = true;
+    }
     return changed;
 }
 

@@ -8,6 +8,7 @@
 #include "explorer/library/Config.h"
 #include "explorer/library/FileEntry.h"
 #include "explorer/library/PathHistory.h"
+#include "explorer/library/SortOrder.h"
 #include "gui/composite/TreeListListBox.h"
 #include "gui/composite/TreeListViewItem.h"
 #include <vector>
@@ -49,6 +50,8 @@ public:
     void SetEntry(CZQExplorerFileEntry* entry) { m_entry.reset(entry); }
     CZQExplorerFileEntry* GetEntry() const { return m_entry.get(); }
     CZQ_ZQTLCBaseListbox* GetList() const { return m_list; }
+    // The collation key the name column sorts by; made once per sort.
+    const NameSortKey& GetNameSortKey(const CFileNameCollation& collation, int nameMode);
 
     int32_t m_marks = 0;
 
@@ -61,6 +64,9 @@ private:
     // The text as the running sort of the list first asked for it.
     CString m_sortText;
     unsigned m_sortTextRun = 0;
+    NameSortKey m_sortKey;
+    unsigned m_sortKeyRun = 0;
+    int m_sortKeyMode = -1;
     std::unique_ptr<CZQExplorerFileEntry> m_entry;
     DWORD m_itemFlags = 0x8000;
     int m_imageIndex = -1;
@@ -81,6 +87,11 @@ public:
 
     // The window and its view at the rectangle, with the configuration's columns.
     virtual bool Create(const RECT& rect, CWnd* parent, UINT id);
+    // The view's look from a section of a template file; hovers are then
+    // reported after the mouse rested a second. Always true.
+    virtual bool LoadViewTemplate(CZQControlTemplateCacheEntry* file, const char* section);
+    // A list made to delete itself goes with its window's last message.
+    void PostNcDestroy() override;
 
     // Opens a path the way the user does: a junction opens its target; the
     // path goes into the history.

@@ -1,5 +1,7 @@
 #include "explorer/library/MainWindow.h"
 
+#include "platform/user/ToolTips.h"
+
 #include "platform/mfc/Menu.h"
 
 CZQExplorerMainWindow::CZQExplorerMainWindow(CZQExplorerConfig* config, bool deleteOnFinalMessage)
@@ -44,6 +46,13 @@ void CZQExplorerMainWindow::ReportMenuItems(CMenu* menu, int index, bool systemM
 
 LRESULT CZQExplorerMainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Tool tips of the window's controls ask the configuration for their texts.
+    if (auto* header = reinterpret_cast<NMHDR*>(lParam);
+        message == WM_NOTIFY && m_pConfig && header && header->code == TTN_NEEDTEXT) {
+        LRESULT answer = 0;
+        (void)m_pConfig->OnToolTipNeedText(UINT(wParam), header, &answer);
+        return answer;
+    }
     const LRESULT result = CZQ_BeautyDialog::WindowProc(message, wParam, lParam);
     if (!m_pConfig)
         return result;

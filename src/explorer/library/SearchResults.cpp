@@ -300,3 +300,14 @@ const char* CDBSearchResultScanner::GetDescription()
         m_description.replace(at, 2, text);
     return m_description.c_str();
 }
+
+void SearchRow::Store(const char*, void*) const {}
+
+void CDBSearchResultScanner::StoreRows(void* target) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "Eline%zu", i);
+        m_rows[i].Store(key, target);
+    }
+}

@@ -21,6 +21,10 @@ struct SearchRow {
     UINT columnId = kNoSearchColumn;
     int32_t comparator = 0;
     std::string value;
+
+    // The rows of a search are not kept anywhere yet: the target and key
+    // are taken and nothing is stored.
+    void Store(const char* key, void* target) const;
 };
 
 // What a row's value control holds: the text of its edit or combo and,
@@ -63,6 +67,9 @@ public:
     IScanner* GetParentScanner() override { return nullptr; }
     // "Cerca: ..." with the quick text or the rows; made once and kept.
     const char* GetDescription();
+    // Hands each row its key, "Eline0" to "Eline2", to store itself in the
+    // target.
+    void StoreRows(void* target) const;
 
     int32_t m_combination = 1;
     bool m_audio = true, m_picture = true, m_video = true;

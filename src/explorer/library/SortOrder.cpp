@@ -4,6 +4,7 @@
 #include <wchar.h>
 #include <wctype.h>
 
+#include <cctype>
 #include <ctime>
 #include <vector>
 
@@ -42,6 +43,9 @@ int FoldersFirst(const CZQExplorerFileEntryBase& a, const CZQExplorerFileEntryBa
     return 0;
 }
 
+// Drives come first, then folders, then files.
+int RankOf(const CZQExplorerFileEntryBase& entry) { return entry.IsDrive() ? 0 : entry.IsDirectory() ? 1 : 2; }
+
 long long LocalSeconds(const FILETIME& time)
 {
     const ULONGLONG ticks = (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime;
@@ -74,6 +78,35 @@ int CFileNameCollation::Compare(const char* a, const char* b) const
     return Sign(wcscoll_l(Folded(a, m_locale).c_str(), Folded(b, m_locale).c_str(), m_locale));
 }
 
+std::wstring CFileNameCollation::Key(const char* text) const
+{
+    if (!m_locale) {
+        // strcasecmp's order: the bytes folded to lower case.
+        std::wstring key;
+        for (const char* at = text; *at; ++at)
+            key += static_cast<wchar_t>(std::tolower(static_cast<unsigned char>(*at)));
+        return key;
+    }
+    const std::wstring folded = Folded(text, m_locale);
+    std::wstring key(wcsxfrm_l(nullptr, folded.c_str(), 0, m_locale), L'\0');
+    wcsxfrm_l(key.data(), folded.c_str(), key.size() + 1, m_locale);
+    return key;
+}
+
+NameSortKey MakeNameSortKey(const CZQExplorerFileEntryBase& entry, const CString& text, int nameMode,
+                            const CFileNameCollation& collation)
+{
+    const int rank = RankOf(entry);
+    return {rank, collation.Key(rank < 2 || nameMode != 0 ? text : entry.GetFileName())};
+}
+
+int CompareNameSortKeys(const NameSortKey& a, const NameSortKey& b)
+{
+    if (a.rank != b.rank)
+        return a.rank < b.rank ? -1 : 1;
+    return Sign(a.key.compare(b.key));
+}
+
 int CompareExplorerEntries(const CZQExplorerFileEntryBase* a, const CString& aText, const CZQExplorerFileEntryBase* b,
                            const CString& bText, int column, int nameMode, const CFileNameCollation& collation)
 {
@@ -82,24 +115,12 @@ int CompareExplorerEntries(const CZQExplorerFileEntryBase* a, const CString& aTe
     switch (column) {
     case 0:
     case 4: {
-        CString aKey = a->GetFileName();
-        CString bKey = b->GetFileName();
-        if (a->IsDrive() != b->IsDrive())
-            return a->IsDrive() ? -1 : 1;
-        if (a->IsDrive()) {
-            aKey = aText;
-            bKey = bText;
-        } else if (int order = FoldersFirst(*a, *b)) {
-            return order;
-        } else if (a->IsDirectory()) {
-            aKey = aText;
-            bKey = bText;
-        }
-        if (nameMode == 0)
-            return collation.Compare(aKey, bKey);
-        if (nameMode == 1)
-            return collation.Compare(aText, bText);
-        return -1;
+        if (nameMode == 0 || nameMode == 1)
+            return CompareNameSortKeys(MakeNameSortKey(*a, aText, nameMode, collation),
+                                       MakeNameSortKey(*b, bText, nameMode, collation));
+        // Another name mode keeps only the order of drives and folders.
+        const int aRank = RankOf(*a), bRank = RankOf(*b);
+        return aRank > bRank ? 1 : -1;
     }
     case 2:
         if (int order = FoldersFirst(*a, *b))

@@ -6,7 +6,15 @@
 #include "explorer/library/DatabaseConfig.h"
 #include "explorer/library/DatabaseTree.h"
 #include "explorer/library/SearchResults.h"
+#include "explorer/library/SearchDialog.h"
 #include "mediadb/CategoryList.h"
+#include "DialogScripts.h"
+#include "core/HeadlessUiSink.h"
+#include "InstalledSkin.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/mfc/CommonControls.h"
+#include "platform/user/UpDown.h"
+#include "ResourceIds.h"
 
 #include <gtest/gtest.h>
 
@@ -467,6 +475,231 @@ TEST_F(DatabaseTree, AdvancedRowsJoinWithAndOrOrAndDescribeThemselves)
     // A duration without a number makes no condition.
     EXPECT_FALSE(RowCondition({6316, 0, "x"}, {"x"}));
     EXPECT_FALSE(RowCondition({kNoSearchColumn, 0, "x"}, {"x"}));
+}
+
+// The search dialog on the offscreen screen, run by its controls.
+class SearchDialog : public DatabaseTree {
+protected:
+    void SetUp() override
+    {
+        DatabaseTree::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_skin = std::make_unique<InstalledSkin>(m_folder.Path() / "skin");
+        ASSERT_TRUE(m_main.CreateEx(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 700), nullptr, 0));
+        m_app.m_pMainWnd = &m_main;
+    }
+    void TearDown() override
+    {
+        m_app.m_pMainWnd = nullptr;
+        m_main.DestroyWindow();
+        m_skin.reset();
+        DatabaseTree::TearDown();
+    }
+    using Scripted = tev::test::Scripted<CDBSearchDlg>;
+
+    static void Choose(CWnd& dialog, int comboId, const std::string& text)
+    {
+        auto* combo = static_cast<CComboBox*>(dialog.GetDlgItem(comboId));
+        ASSERT_NE(combo->SelectString(-1, text.c_str()), CB_ERR) << text;
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(comboId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
+    }
+    static void Type(CWnd& dialog, int editId, const std::string& text)
+    {
+        CWnd* edit = dialog.GetDlgItem(editId);
+        edit->SetFocus();
+        edit->SendMessage(EM_SETSEL, 0, -1);
+        for (char c : text)
+            edit->SendMessage(WM_CHAR, static_cast<unsigned char>(c), 0);
+    }
+    static std::string Text(CWnd& dialog, int id)
+    {
+        CString text;
+        dialog.GetDlgItemText(id, text);
+        return text.GetString();
+    }
+    static std::vector<std::string> Entries(CWnd& dialog, int comboId)
+    {
+        auto* combo = static_cast<CComboBox*>(dialog.GetDlgItem(comboId));
+        std::vector<std::string> texts;
+        for (int i = 0; i < combo->GetCount(); ++i) {
+            CString text;
+            combo->GetLBText(i, text);
+            texts.push_back(text.GetString());
+        }
+        return texts;
+    }
+    // The screen's colours over a control: what is drawn there.
+    static std::vector<COLORREF> Pixels(CWnd& dialog, int id)
+    {
+        tev::test::Pump();
+        CRect place;
+        dialog.GetDlgItem(id)->GetWindowRect(&place);
+        const ScreenImage& screen = ComposeScreen();
+        std::vector<COLORREF> pixels;
+        for (int y = place.top; y < place.bottom; ++y)
+            for (int x = place.left; x < place.right; ++x)
+                pixels.push_back(screen.ColorAt(x, y));
+        return pixels;
+    }
+
+    std::unique_ptr<InstalledSkin> m_skin;
+    CWinApp m_app{"search"};
+    CWnd m_main;
+    HeadlessUiSink m_sink;
+    UiSinkScope m_scope{m_sink};
+};
+
+TEST_F(SearchDialog, AQuickSearchTypedAndConfirmedFindsTheTextInTheCheckedKinds)
+{
+    RegisterSongs({{"a", "Rock", "Ann Lee", "One"}, {"b", "Jazz", "Bob", "Lee sides"}, {"c", "Jazz", "Cy", "Two"}});
+    std::vector<std::string> columns;
+    bool audioChecked = false, andChecked = false;
+    std::string maximum;
+    Scripted dialog;
+    dialog.script = [&](Scripted& d) {
+        columns = Entries(d, IDC_DBS_COLUMN_2);
+        audioChecked = d.IsDlgButtonChecked(IDC_DBS_AUDIO) == BST_CHECKED;
+        andChecked = d.IsDlgButtonChecked(IDC_DBS_AND) == BST_CHECKED;
+        maximum = Text(d, IDC_DBS_MAXIMUM);
+        tev::test::Screenshot(d.m_hWnd, "db-search");
+        Type(d, IDC_DBS_QUICK_TEXT, "lee");
+        Type(d, IDC_DBS_MAXIMUM, "1");
+        d.GetDlgItem(IDOK)->SendMessage(BM_CLICK, 0, 0);
+    };
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(columns.size(), 22u);
+    EXPECT_EQ(columns.front(), "- nessuna ricerca -");
+    EXPECT_EQ(columns.back(), "kBit");
+    EXPECT_TRUE(audioChecked);
+    EXPECT_TRUE(andChecked);
+    EXPECT_EQ(maximum, "100");
+    std::unique_ptr<CDBSearchResultScanner> found(dialog.TakeResultScanner());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(dialog.TakeResultScanner(), nullptr);
+    EXPECT_EQ(found->m_maximum, 1);
+    EXPECT_EQ(found->m_quickText, "lee");
+    EXPECT_STREQ(found->GetDescription(), "Cerca: \"lee\"");
+    // The maximum holds the two files with "lee" to one.
+    EXPECT_EQ(Names(*found).size(), 1u);
+    found->m_maximum = 100;
+    std::vector<std::string> names = Names(*found);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"song0.tvmus", "song1.tvmus"}));
+}
+
+TEST_F(SearchDialog, RowsShowTheirColumnsValueControlAndRunAsAnAdvancedSearch)
+{
+    RegisterSongs({{"a", "Rock", "Ann", "One"}, {"b", "Jazz", "Bob", "One"}, {"c", "Jazz", "Cy", "Two"}});
+    std::vector<std::string> genres, comparisons, yearComparisons;
+    std::string quickAfterChoice, yearText, durationText, spunText;
+    int yearSpin = 0, durationSpin = 0;
+    bool spinShownForYear = false, spinShownForArtist = true, comparisonEnabledWithoutColumn = true;
+    bool spinDrawnDiffers = false;
+    Scripted dialog;
+    dialog.script = [&](Scripted& d) {
+        auto* spin = static_cast<CSpinButtonCtrl*>(d.GetDlgItem(IDC_DBS_SPIN_1));
+        comparisonEnabledWithoutColumn = d.GetDlgItem(IDC_DBS_COMPARISON_3)->IsWindowEnabled();
+        const std::vector<COLORREF> hidden = Pixels(d, IDC_DBS_SPIN_1);
+        Type(d, IDC_DBS_QUICK_TEXT, "zzz");
+        Choose(d, IDC_DBS_COLUMN_1, "Anno di creazione");
+        quickAfterChoice = Text(d, IDC_DBS_QUICK_TEXT);
+        yearText = Text(d, IDC_DBS_VALUE_1);
+        yearComparisons = Entries(d, IDC_DBS_COMPARISON_1);
+        spinShownForYear = d.GetDlgItem(IDC_DBS_SPIN_1)->IsWindowVisible();
+        spinDrawnDiffers = Pixels(d, IDC_DBS_SPIN_1) != hidden;
+        Type(d, IDC_DBS_VALUE_1, "3000");
+        yearSpin = spin->GetPos32();
+        Choose(d, IDC_DBS_COLUMN_1, "Durata");
+        durationText = Text(d, IDC_DBS_VALUE_1);
+        Type(d, IDC_DBS_VALUE_1, "1:30");
+        durationSpin = spin->GetPos32();
+        // One step up from 210 seconds.
+        NMUPDOWN step{{spin->m_hWnd, IDC_DBS_SPIN_1, UDN_DELTAPOS}, 210, 1};
+        d.SendMessage(WM_NOTIFY, IDC_DBS_SPIN_1, reinterpret_cast<LPARAM>(&step));
+        spunText = Text(d, IDC_DBS_VALUE_1);
+        Choose(d, IDC_DBS_COLUMN_1, "Artista");
+        spinShownForArtist = d.GetDlgItem(IDC_DBS_SPIN_1)->IsWindowVisible();
+        comparisons = Entries(d, IDC_DBS_COMPARISON_1);
+        Type(d, IDC_DBS_VALUE_1, "Ann");
+        Choose(d, IDC_DBS_COLUMN_2, "Generi");
+        genres = Entries(d, IDC_DBS_VALUE_COMBO_2);
+        Choose(d, IDC_DBS_VALUE_COMBO_2, "Jazz");
+        d.CheckRadioButton(IDC_DBS_AND, IDC_DBS_OR, IDC_DBS_OR);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DBS_OR, BN_CLICKED), 0);
+        tev::test::Screenshot(d.m_hWnd, "db-search-rows");
+        d.GetDlgItem(IDOK)->SendMessage(BM_CLICK, 0, 0);
+    };
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FALSE(comparisonEnabledWithoutColumn);
+    EXPECT_EQ(quickAfterChoice, "");
+    EXPECT_EQ(yearText, "2001");
+    EXPECT_EQ(yearComparisons,
+              (std::vector<std::string>{"\xC3\xA8 uguale a", "non uguale", "maggiore di", "minore di"}));
+    EXPECT_TRUE(spinShownForYear);
+    EXPECT_TRUE(spinDrawnDiffers);
+    EXPECT_EQ(yearSpin, 2001);
+    EXPECT_EQ(durationText, "00:03:30");
+    EXPECT_EQ(durationSpin, 5400);
+    EXPECT_EQ(spunText, "00:03:31");
+    EXPECT_FALSE(spinShownForArtist);
+    EXPECT_EQ(comparisons.back(), "contiene");
+    EXPECT_EQ(std::count(genres.begin(), genres.end(), "Jazz"), 1);
+    std::unique_ptr<CDBSearchResultScanner> found(dialog.TakeResultScanner());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->m_combination, 1);
+    EXPECT_EQ(found->m_rows[1].columnId, 6279u);
+    EXPECT_EQ(found->m_rows[2].columnId, kNoSearchColumn);
+    EXPECT_STREQ(found->GetDescription(),
+                 "Cerca: Artista \xC3\xA8 uguale a \"Ann\" o Generi \xC3\xA8 uguale a \"Jazz\"");
+    std::vector<std::string> names = Names(*found);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"song0.tvmus", "song1.tvmus", "song2.tvmus"}));
+
+    // The next dialog opens with this search and, unchanged, makes it again.
+    std::string restoredArtist, restoredGenre, restoredColumn;
+    bool orChecked = false;
+    // The comparison comes back by its code: "non uguale" is the second entry.
+    found->m_rows[0].comparator = 1;
+    Scripted again;
+    again.SetPreviousSearch(found.get());
+    again.script = [&](Scripted& d) {
+        restoredColumn = Text(d, IDC_DBS_COLUMN_1);
+        restoredArtist = Text(d, IDC_DBS_VALUE_1);
+        restoredGenre = Text(d, IDC_DBS_VALUE_COMBO_2);
+        orChecked = d.IsDlgButtonChecked(IDC_DBS_OR) == BST_CHECKED;
+        d.GetDlgItem(IDOK)->SendMessage(BM_CLICK, 0, 0);
+    };
+    ASSERT_EQ(again.DoModal(), IDOK);
+    EXPECT_EQ(restoredColumn, "Artista");
+    EXPECT_EQ(restoredArtist, "Ann");
+    EXPECT_EQ(restoredGenre, "Jazz");
+    EXPECT_TRUE(orChecked);
+    std::unique_ptr<CDBSearchResultScanner> repeated(again.TakeResultScanner());
+    ASSERT_TRUE(repeated);
+    EXPECT_EQ(repeated->m_rows[0].comparator, 1);
+    EXPECT_STREQ(repeated->GetDescription(), "Cerca: Artista non uguale \"Ann\" o Generi \xC3\xA8 uguale a \"Jazz\"");
+}
+
+TEST_F(SearchDialog, AMaximumOutOfRangeCancelsAndNoConditionKeepsNoScanner)
+{
+    // Too small, too large, and emptied by a backspace.
+    for (const char* typed : {"0", "10000", "\b"}) {
+        Scripted dialog;
+        dialog.script = [&](Scripted& d) {
+            Type(d, IDC_DBS_QUICK_TEXT, "lee");
+            Type(d, IDC_DBS_MAXIMUM, typed);
+            d.GetDlgItem(IDOK)->SendMessage(BM_CLICK, 0, 0);
+        };
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL) << typed;
+        EXPECT_EQ(dialog.TakeResultScanner(), nullptr) << typed;
+    }
+    EXPECT_EQ(m_sink.Events(UiEventKind::Box).size(), 3u);
+    // No quick text and no row: nothing to search for.
+    Scripted empty;
+    empty.script = [](Scripted& d) { d.GetDlgItem(IDOK)->SendMessage(BM_CLICK, 0, 0); };
+    EXPECT_EQ(empty.DoModal(), IDOK);
+    EXPECT_EQ(empty.TakeResultScanner(), nullptr);
 }
 
 } // namespace

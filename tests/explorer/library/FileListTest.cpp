@@ -6,6 +6,7 @@
 #include "explorer/library/VideoDiscScanner.h"
 #include "explorer/library/ViewHandler.h"
 #include "gui/composite/TreeListView.h"
+#include "gui/core/GuiLibrary.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "TestSupport.h"
 
@@ -293,6 +294,41 @@ TEST_F(FileList, RefreshFolderTouchesOnlyWhatChangedOnDisk)
 
     EXPECT_FALSE(list.RefreshFolder(nullptr, "fs::"));
     EXPECT_FALSE(list.RefreshFolder(nullptr, "db::\n"));
+}
+
+TEST_F(FileList, TheViewTemplateSectionGivesTheListItsLook)
+{
+    tev::test::WriteFileText(dir / "templates.ini", "[ExplorerList]\nbackgroundColor=9,99,199\n");
+    CZQControlTemplateCacheEntry* file = GetControlTemplate((folder + "/").c_str(), "templates.ini");
+    ASSERT_NE(file, nullptr);
+    const COLORREF before = list.GetView()->GetColor(ZQTLCV_BACKGROUND);
+    // No section, or no file: the look stays.
+    EXPECT_TRUE(list.LoadViewTemplate(file, ""));
+    EXPECT_TRUE(list.LoadViewTemplate(nullptr, "ExplorerList"));
+    EXPECT_EQ(list.GetView()->GetColor(ZQTLCV_BACKGROUND), before);
+    EXPECT_TRUE(list.LoadViewTemplate(file, "ExplorerList"));
+    EXPECT_EQ(list.GetView()->GetColor(ZQTLCV_BACKGROUND), RGB(9, 99, 199));
+    RemoveControlTemplate(file);
+}
+
+TEST_F(FileList, AListMadeToDeleteItselfGoesWithItsWindowAndOnlyThen)
+{
+    struct Counted : CZQExplorerZqtlcFileList {
+        using CZQExplorerZqtlcFileList::CZQExplorerZqtlcFileList;
+        ~Counted() override { ++*gone; }
+        int* gone = nullptr;
+    };
+    int gone = 0;
+    auto* own = new Counted(&config, true);
+    own->gone = &gone;
+    ASSERT_TRUE(own->Create(RECT{0, 0, 100, 100}, parent.get(), 102));
+    own->DestroyWindow();
+    EXPECT_EQ(gone, 1);
+    Counted kept(&config, false);
+    kept.gone = &gone;
+    ASSERT_TRUE(kept.Create(RECT{0, 0, 100, 100}, parent.get(), 103));
+    kept.DestroyWindow();
+    EXPECT_EQ(gone, 1);
 }
 
 TEST_F(FileList, TheLookChangesOnlyToAnotherOne)

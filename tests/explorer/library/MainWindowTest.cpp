@@ -3,11 +3,14 @@
 // four looks of the list, and a set-up that fails failing the window.
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
+#include "gui/controls/ComboBox.h"
+#include "gui/core/GuiLibrary.h"
 #include "gui/controls/UniButton.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/composite/TreeListView.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "TestSupport.h"
+#include "platform/user/ToolTips.h"
 #include "WindowScreenshot.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +33,13 @@ public:
     ExplorerConfig() { SetLayoutFile(kLayoutFolder.c_str(), "CExplorerV3MainWin.ini"); }
     void OnBrowseUp(UINT, const POINT*) override { ++ups; }
     void OnMainWindowShown() override { ++shown; }
+    bool OnToolTipNeedText(UINT id, NMHDR* header, LRESULT* result) override
+    {
+        tipIds.push_back(id);
+        *result = header->idFrom == 7 ? 1 : 0;
+        return true;
+    }
+    std::vector<UINT> tipIds;
     int ups = 0;
     int shown = 0;
 };
@@ -39,6 +49,78 @@ protected:
     void SetUp() override { RegisterSkinnedControlClasses(); }
     RecordingParent parent{20, 20, 700, 460};
 };
+
+TEST_F(MainWindow, ToolTipsAskTheConfigurationForTheirTexts)
+{
+    ExplorerConfig config;
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
+    CZQExplorerMainWindow* window = config.GetMainWindow();
+    NMHDR tip{nullptr, 7, TTN_NEEDTEXT};
+    EXPECT_EQ(window->SendMessage(WM_NOTIFY, 7, reinterpret_cast<LPARAM>(&tip)), 1);
+    NMHDR other{nullptr, 8, TTN_NEEDTEXT - 1};
+    window->SendMessage(WM_NOTIFY, 8, reinterpret_cast<LPARAM>(&other));
+    EXPECT_EQ(config.tipIds, std::vector<UINT>{7});
+}
+
+TEST_F(MainWindow, ARiderToolBarOfTheLayoutIsBuiltFromItsOwnLayoutAndGoesWithItsControl)
+{
+    TempDir dir;
+    const std::string folder = dir.Path().string() + "/";
+    tev::test::WriteFileText(dir / "templates.ini",
+                             "[Dialog.Plain]\ncontrolClass=CZQ_BeautyDialog\noptions=ZQBDLG_OPT_INIT\n"
+                             "backgroundColor=214,218,226\n\n[Button.Plain]\ncontrolClass=CZQ_UniButton\n"
+                             "options=ZQB_OPT_INIT|ZQB_OPT_PREGENERIC\nextendedFlags=ZQB_XFLG_GENERICDRAWING\n"
+                             "genericType=ZQB_GENERIC_GENERATE\nplacement=0,0,60,20\n");
+    tev::test::WriteFileText(dir / "Main.ini",
+                             "[dialog]\nname=Main\ntemplate=Dialog.Plain\nposition=0,0,400,300\n"
+                             "controlTemplateFile=templates.ini\n\n[IDC_ZQTLC_LIST]\n"
+                             "create=create\ntype=unknown\ntemplate=Button.Plain\nposition=0,40,400,300\n"
+                             "style=WS_CHILD|WS_VISIBLE\n\n[IDC_TOOLBAR_RIDER]\n"
+                             "create=create\ntype=unknown\ntemplate=Button.Plain\nposition=0,0,400,40\n"
+                             "style=WS_CHILD|WS_VISIBLE\n");
+    tev::test::WriteFileText(dir / "Rider.ini",
+                             "[dialog]\nname=Rider\ntemplate=Dialog.Plain\nposition=0,0,400,40\n"
+                             "controlTemplateFile=templates.ini\n\n[IDC_RIDE]\ncreate=create\n"
+                             "type=CZQ_UniButton\ntemplate=Button.Plain\nposition=0,0,60,20\n"
+                             "style=WS_CHILD|WS_VISIBLE\ntext=Ride\n");
+    CZQExplorerConfig config;
+    config.SetLayoutFile(folder.c_str(), "Main.ini");
+    config.SetRiderToolBarLayout("Rider.ini");
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
+    CZQ_ToolBar* rider = config.GetRiderToolBar();
+    ASSERT_NE(rider, nullptr);
+    ASSERT_NE(rider->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(rider->GetParent(), config.GetMainWindow());
+    EXPECT_TRUE(rider->IsSheetMode());
+    EXPECT_NE(rider->FindControlByName("IDC_RIDE"), nullptr);
+    EXPECT_NE(config.GetFileListAt(0), nullptr);
+    // The designer releasing the control deletes the tool bar.
+    config.OnReleaseUnknownControl(nullptr, "IDC_TOOLBAR_RIDER", RECT{}, true);
+    EXPECT_EQ(config.GetRiderToolBar(), nullptr);
+    EXPECT_NE(config.GetFileListAt(0), nullptr);
+    if (CZQControlTemplateCacheEntry* entry = GetControlTemplate(folder.c_str(), "templates.ini"))
+        RemoveControlTemplate(entry);
+}
+
+TEST_F(MainWindow, ThePathBoxShowsPathsInTheirDisplayForm)
+{
+    ExplorerConfig config;
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
+    auto* pathBox = dynamic_cast<CZQ_ComboBox*>(config.GetMainWindow()->GetControlWindow("IDC_CBB_EXPPATH"));
+    auto* drives = dynamic_cast<CZQ_ComboBox*>(config.GetMainWindow()->GetControlWindow("IDC_CBB_EXPDRIVE"));
+    ASSERT_NE(pathBox, nullptr);
+    ASSERT_NE(drives, nullptr);
+    CString text = "db::\nVideos\n2009\n";
+    EXPECT_TRUE(config.OnQueryItemText(CZQ_Sender(pathBox, 0), 0, text));
+    EXPECT_STREQ(text.GetString(), ">> Videos >> 2009");
+    text = "fs::/home/";
+    EXPECT_TRUE(config.OnQueryItemText(CZQ_Sender(pathBox, 0), 0, text));
+    EXPECT_STREQ(text.GetString(), "/home/");
+    // Another box keeps its texts.
+    text = "fs::/home/";
+    EXPECT_FALSE(config.OnQueryItemText(CZQ_Sender(drives, 0), 0, text));
+    EXPECT_STREQ(text.GetString(), "fs::/home/");
+}
 
 TEST_F(MainWindow, TheLayoutMakesTheFileListsAndAttachesTheButtons)
 {

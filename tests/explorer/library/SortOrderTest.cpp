@@ -62,6 +62,19 @@ TEST(ExplorerSortOrder, DrivesThenFoldersThenFilesAndNamesWithoutCase)
     EXPECT_EQ(setlocale(LC_ALL, nullptr), processLocale); // sorting leaves the process's locale alone
 }
 
+TEST(ExplorerSortOrder, SortKeysOrderAsTheCollationCompares)
+{
+    const CFileNameCollation collation;
+    const char* names[] = {
+        "a.avi", "A.avi", "b",  "B10", "b9", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", "e", "caf\xE9", "CAF\xE8",
+        "",      "z z",   "zz", "_x",  "1"};
+    for (const char* a : names)
+        for (const char* b : names) {
+            const int byKeys = collation.Key(a).compare(collation.Key(b));
+            EXPECT_EQ(byKeys < 0 ? -1 : byKeys > 0 ? 1 : 0, collation.Compare(a, b)) << a << " " << b;
+        }
+}
+
 TEST(ExplorerPathDisplay, FileSystemPathsLoseTheirPrefixAndLevelsAreJoined)
 {
     struct Case {
