@@ -3,9 +3,14 @@
 // objects the style wizard's window keeps transitions to.
 #include "ModelFixture.h"
 
+#include "model/Curves.h"
+#include "model/Projekt.h"
+#include "model/SmallRecords.h"
 #include "shell/SaveSampleBase.h"
 #include "stylewizard/CompanionFiles.h"
 #include "stylewizard/VideoStyles.h"
+#include "tests/support/ArrangementBuilder.h"
+#include "video/VideoObjects.h"
 
 #include "platform/mfc/Wnd.h"
 
@@ -14,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -48,6 +54,40 @@ protected:
     }
 
     fs::path slides, effects, overlays;
+};
+
+// Two clips on the first track with a transition video in their overlap
+// whose file is `Slides/Wipes/Heart.zqv`; its ".cfx" is written by the test.
+class CompanionTransitionTest : public CompanionFilesTest {
+protected:
+    void SetUp() override
+    {
+        CompanionFilesTest::SetUp();
+        movieBuilder = std::make_unique<ArrangementBuilder>(2);
+        materialBuilder = std::make_unique<ArrangementBuilder>(1, false);
+        zqv = Touch(slides / "Wipes/Heart.zqv");
+        std::snprintf(materialBuilder->vip->pi_FileName, MODEL_NAME_LEN, "%s", zqv.c_str());
+        first = Movie().Add(0, 0, 1000);
+        transition = Movie().Add(0, 800, 1000);
+        second = Movie().Add(0, 800, 2000);
+        transition->ple_Flags2 |= PLE2_PARKED;
+        transition->ple_VideoFXFlags[0] |= MIX_ALPHA_TRANSITION;
+        transition->ple_Flags5 |= PLE5_TRANSITION_VIDEO;
+        transition->ple_PI = materialBuilder->vip;
+    }
+    void TearDown() override
+    {
+        transition->ple_PI = nullptr;
+        movieBuilder.reset();
+        materialBuilder.reset();
+        CompanionFilesTest::TearDown();
+    }
+    ArrangementBuilder& Movie() { return *movieBuilder; }
+    void PairWithEffect() { Touch(slides / "Wipes/Heart.cfx"); }
+
+    std::unique_ptr<ArrangementBuilder> movieBuilder, materialBuilder;
+    std::string zqv;
+    PlayListEntry *first = nullptr, *transition = nullptr, *second = nullptr;
 };
 
 TEST_F(CompanionFilesTest, APairInsideTheTransitionsFolderAreCompanions)
@@ -119,6 +159,73 @@ TEST_F(CompanionFilesTest, WhileTheWizardIsOnScreenOnlyItsRunIsInScope)
     EXPECT_TRUE(SetRectValues(&r, 1, 2, 3, 4));
     EXPECT_EQ(r.left + r.top * 10 + r.right * 100 + r.bottom * 1000, 4321);
     EXPECT_FALSE(SetRectValues(nullptr, 1, 2, 3, 4));
+}
+
+TEST_F(CompanionTransitionTest, TheObjectAfterACompanionTransitionKnowsItsLength)
+{
+    EXPECT_EQ(GetCompanionTransitionLength(second), 0) << "no .cfx beside the video";
+    PairWithEffect();
+    EXPECT_EQ(GetCompanionTransitionLength(second), 200);
+    EXPECT_EQ(GetCompanionTransitionLength(first), 0);
+    EXPECT_EQ(GetCompanionTransitionLength(nullptr), 0);
+    transition->ple_Flags5 &= ~PLE5_TRANSITION_VIDEO;
+    EXPECT_EQ(GetCompanionTransitionLength(second), 0) << "not laid as a transition video";
+}
+
+TEST_F(CompanionTransitionTest, RefreshingTheTransitionSwitchesOffTheCarriersCurves)
+{
+    for (int32_t id : {3, 40, 118})
+        RubberSetActive(second, id);
+    RefreshTransitionCompanion(first);
+    EXPECT_TRUE(second->ple_RubberActive.IsSet(40)) << "an ordinary alpha transition keeps them";
+    PairWithEffect();
+    RefreshTransitionCompanion(first);
+    for (int32_t id : {3, 40, 118})
+        EXPECT_FALSE(second->ple_RubberActive.IsSet(id)) << id;
+    RefreshTransitionCompanion(nullptr);
+}
+
+TEST_F(CompanionTransitionTest, ObjectsOfACompanionEffectHandTheirCurvesToTheCarrier)
+{
+    PlayListEntry* picture = Movie().Add(1, 100, 600, MF_PICTURE);
+    PlayListEntry* clip = Movie().Add(1, 700, 900, MF_VIDEO);
+    PlayListEntry* child = Movie().Add(1, 1200, 1400, MF_PICTURE);
+    int link = 0;
+    child->ple_Link = &link;
+    picture->ple_FXActive = CEffFlags::FromWords(1, 2, 3, 4);
+    clip->ple_FXActive = CEffFlags::FromWords(9, 9, 9, 9); // no picture: keeps them
+    AppendCurvePoint(GetRubberCurve(picture, 20, true), 0, 77, 0, 0.0);
+    AppendCurvePoint(GetRubberCurve(picture, 21, true), 0, 55, 0, 0.0);
+    AppendCurvePoint(GetRubberCurve(child, 20, true), 0, 11, 0, 0.0);
+    RubberCurve* own = GetRubberCurve(second, 20, true);
+    UpdateProjektEnd(Movie().vip, true);
+    const int32_t end = Movie().vip->pi_Size;
+    ASSERT_GT(end, 1400);
+
+    PlayListEntry* loaded[] = {picture, clip, child};
+    TransferCompanionCurves(Movie().vip, first, loaded, 3);
+    EXPECT_EQ(picture->ple_StartZeit, end);
+    EXPECT_EQ(clip->ple_StartZeit, end);
+    EXPECT_EQ(child->ple_StartZeit, 1200) << "a linked object follows its parent";
+    for (int w = 0; w < 4; ++w)
+        EXPECT_EQ(second->ple_FXActive.words[w], static_cast<uint32_t>(w + 1));
+    ASSERT_EQ(own->rb_PointCount, 1);
+    EXPECT_EQ(FirstEntry<RubberPoint>(&own->rb_Points)->rp_Value, 77) << "the picture's, not the linked child's";
+    EXPECT_TRUE(own->rb_Flags & 0x02);
+    EXPECT_EQ(GetRubberCurve(second, 21, false), nullptr) << "only curves the carrier has";
+    EXPECT_EQ(first->ple_RubberCount, 0);
+    child->ple_Link = nullptr;
+}
+
+TEST_F(CompanionTransitionTest, APictureInsertNeedsTwoObjectsAndItsVideo)
+{
+    const int32_t end = second->ple_EndZeit;
+    EXPECT_FALSE(InsertPictureInsertEffect(second, (slides / "Wipes/Heart.cfx").c_str()));
+    EXPECT_TRUE(ShowedBoxContaining("fra 2 oggetti"));
+    EXPECT_EQ(second->ple_EndZeit, end);
+    sink.Clear();
+    EXPECT_FALSE(InsertPictureInsertEffect(first, (slides / "Wipes/Lonely.cfx").c_str()));
+    EXPECT_TRUE(BoxTexts().empty()) << "a missing video is no error";
 }
 
 } // namespace
