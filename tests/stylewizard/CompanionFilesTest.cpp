@@ -7,7 +7,9 @@
 #include "model/Projekt.h"
 #include "model/SmallRecords.h"
 #include "shell/SaveSampleBase.h"
+#include "core/MainFrameServices.h"
 #include "stylewizard/CompanionFiles.h"
+#include "stylewizard/EffectFileDrop.h"
 #include "stylewizard/VideoStyles.h"
 #include "tests/support/ArrangementBuilder.h"
 #include "video/VideoObjects.h"
@@ -226,6 +228,64 @@ TEST_F(CompanionTransitionTest, APictureInsertNeedsTwoObjectsAndItsVideo)
     sink.Clear();
     EXPECT_FALSE(InsertPictureInsertEffect(first, (slides / "Wipes/Lonely.cfx").c_str()));
     EXPECT_TRUE(BoxTexts().empty()) << "a missing video is no error";
+}
+
+TEST_F(CompanionTransitionTest, DroppedEffectFilesByTheirKindAndFolder)
+{
+    fs::create_directories(temp.Path() / "Styles/Party");
+    const std::string preset = Touch(temp.Path() / "Elsewhere/Look.tfx");
+    const std::string plainCfx = Touch(effects / "Glow.cfx");
+    const std::string styleCfx = Touch(temp.Path() / "Styles/Party/Flash.cfx");
+    PairWithEffect();
+    const std::string pairCfx = (slides / "Wipes/Heart.cfx").string();
+    struct Case {
+        std::string path;
+        PlayListEntry* object;
+        int result;
+        const char* box; // a part of the message shown, or none
+    };
+    for (const Case& c : {
+             Case{Touch(temp.Path() / "Elsewhere/Look.tpt"), first, 0, nullptr}, Case{preset, nullptr, 2, nullptr},
+             Case{plainCfx, nullptr, 1, "effetto video predefinito"},
+             Case{styleCfx, nullptr, 1, "effetto video predefinito"},
+             Case{pairCfx, second, 1, "fra 2 oggetti"}, // laid as a picture insert
+         }) {
+        sink.Clear();
+        EXPECT_EQ(ApplyEffectFileToObject(c.object, c.path.c_str(), EFFECT_DROP_NO_REDRAW), c.result) << c.path;
+        if (c.box)
+            EXPECT_TRUE(ShowedBoxContaining(c.box)) << c.path;
+        else
+            EXPECT_TRUE(BoxTexts().empty()) << c.path;
+    }
+}
+
+TEST_F(CompanionTransitionTest, AStyleEffectDroppedOnAnObjectSelectsItsGroup)
+{
+    static ProjektInfo* current;
+    current = Movie().vip;
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    PlayListEntry* partner = Movie().Add(1, 0, 500, MF_VIDEO, 7);
+    first->ple_Group = 7;
+    fs::create_directories(temp.Path() / "Styles/Party");
+    const std::string styleCfx = Touch(temp.Path() / "Styles/Party/Flash.cfx");
+    const std::string preset = Touch(temp.Path() / "Elsewhere/Look.tfx");
+
+    second->ple_Flags |= PLE_SELECTED;
+    EXPECT_EQ(ApplyEffectFileToObject(first, preset.c_str(), EFFECT_DROP_NO_REDRAW), 1);
+    EXPECT_TRUE(second->ple_Flags & PLE_SELECTED) << "a plain preset leaves the selection";
+    EXPECT_FALSE(first->ple_Flags & PLE_SELECTED);
+
+    EXPECT_EQ(ApplyEffectFileToObject(first, styleCfx.c_str(), EFFECT_DROP_NO_REDRAW), 1);
+    EXPECT_FALSE(second->ple_Flags & PLE_SELECTED);
+    EXPECT_TRUE(first->ple_Flags & PLE_SELECTED);
+    EXPECT_TRUE(partner->ple_Flags & PLE_SELECTED);
+
+    first->ple_Group = 0;
+    first->ple_Flags &= ~PLE_SELECTED;
+    EXPECT_EQ(ApplyEffectFileToObject(first, styleCfx.c_str(), EFFECT_DROP_NO_REDRAW), 1);
+    EXPECT_TRUE(first->ple_Flags & PLE_SELECTED) << "alone without a group";
+    EXPECT_FALSE(partner->ple_Flags & PLE_SELECTED);
+    GetMainFrameServices().GetCurrentProject = nullptr;
 }
 
 } // namespace
