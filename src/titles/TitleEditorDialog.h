@@ -130,6 +130,8 @@ private:
     void PlayNextFrame();
     void EnableAlignment(bool on);
     bool HorizontalMotion() const;
+    // A ticker runs on one line; other titles wrap at the text box's width.
+    void SetTextLineWidth();
     // The fader's position after a scroll message.
     static int FaderPosition(HWND fader, WPARAM wParam);
     // Gives the current object the length V typed (V > 0).

@@ -92,6 +92,23 @@ bool CVideoTitle::HorizontalMotion() const
     return m_prevNext.current && (m_prevNext.current->ple_TitleMotion & TITLE_MOTION_HORIZONTAL);
 }
 
+void CVideoTitle::SetTextLineWidth()
+{
+    constexpr LPARAM kNoWrap = 0x7FFFFFFF;
+    constexpr int kTwipsPerInch = 1440;
+    HWND text = Item(IDC_TTL_TEXT);
+    LPARAM width = kNoWrap;
+    if (!HorizontalMotion()) {
+        RECT format{};
+        ::SendMessage(text, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        HDC dc = ::GetDC(m_hWnd);
+        const int dpi = std::max(1, ::GetDeviceCaps(dc, LOGPIXELSX));
+        ::ReleaseDC(m_hWnd, dc);
+        width = static_cast<LPARAM>(format.right - format.left) * kTwipsPerInch / dpi;
+    }
+    ::SendMessage(text, EM_SETTARGETDEVICE, 0, width);
+}
+
 void CVideoTitle::SetTextPosition(double y, double x, bool refresh)
 {
     PlayListEntry* current = m_prevNext.current;
@@ -127,6 +144,7 @@ void CVideoTitle::LoadControlsFromTitle()
     CHARRANGE start{0, 0};
     ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&start));
     m_motionChoice = MotionChoiceOf(current->ple_TitleMotion);
+    SetTextLineWidth();
     EnableAlignment(!HorizontalMotion());
     ShowChoices();
 }
@@ -312,19 +330,19 @@ void CVideoTitle::ChangeMotion(int choice)
             m_alignmentChoice = 0;
         }
         current->ple_TitleMotion = motion;
+        SetTextLineWidth();
         SetTextPosition(wasVertical ? 0.5 : y, 0.5, true);
     } else {
+        current->ple_TitleMotion = motion;
         if (wasHorizontal) {
+            SetTextLineWidth();
             EnableAlignment(true);
             m_textChanged = true;
         }
-        if (motion == TITLE_MOTION_NONE) {
-            current->ple_TitleMotion = motion;
+        if (motion == TITLE_MOTION_NONE)
             SetTextPosition(wasVertical ? 0.5 : -1.0, wasHorizontal && !wasVertical ? 0.5 : -1.0, false);
-        } else {
-            current->ple_TitleMotion = motion;
+        else
             SetTextPosition(0.5, wasHorizontal ? 0.5 : x, true);
-        }
     }
     m_motionChoice = choice;
     ShowChoices();

@@ -388,14 +388,21 @@ TEST_F(TitleEditorDialog, ATickerIsLeftAlignedAndLocksTheAlignmentUntilItStops)
     std::vector<WORD> alignments;
     std::vector<BOOL> rightEnabled;
     std::vector<double> xs;
+    std::vector<LRESULT> lines;
     PlayListEntry* object = first;
     SetTitlePosX(first, 0.2);
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         HWND text = Item(d, IDC_TTL_TEXT);
-        Type(d, IDC_TTL_TEXT, "one\rtwo");
+        std::string words = "one\rtwo";
+        for (int i = 0; i < 40; ++i)
+            words += " words";
+        Type(d, IDC_TTL_TEXT, words.c_str());
+        auto countLines = [&] { lines.push_back(::SendMessage(text, EM_GETLINECOUNT, 0, 0)); };
+        countLines();
         Click(d, IDC_TTL_ALIGN_RIGHT);
         alignments.push_back(AlignmentOf(text, 5));
         Click(d, IDC_TTL_MOTION_RIGHT_TO_LEFT);
+        countLines();
         alignments.push_back(AlignmentOf(text, 0));
         alignments.push_back(AlignmentOf(text, 5));
         rightEnabled.push_back(::IsWindowEnabled(Item(d, IDC_TTL_ALIGN_RIGHT)));
@@ -405,6 +412,7 @@ TEST_F(TitleEditorDialog, ATickerIsLeftAlignedAndLocksTheAlignmentUntilItStops)
         alignments.push_back(AlignmentOf(text, 5));
         SetTitlePosX(first, 0.3);
         Click(d, IDC_TTL_MOTION_NONE);
+        countLines();
         rightEnabled.push_back(::IsWindowEnabled(Item(d, IDC_TTL_ALIGN_RIGHT)));
         xs.push_back(GetTitlePosX(first));
         Click(d, IDOK);
@@ -413,6 +421,11 @@ TEST_F(TitleEditorDialog, ATickerIsLeftAlignedAndLocksTheAlignmentUntilItStops)
     EXPECT_EQ(rightEnabled, (std::vector<BOOL>{FALSE, TRUE}));
     EXPECT_EQ(xs, (std::vector<double>{0.5, 0.5}));
     EXPECT_EQ(first->ple_TitleMotion, TITLE_MOTION_NONE);
+    // The ticker runs each paragraph on one line; stopped, the text wraps again.
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_GT(lines[0], 3);
+    EXPECT_LE(lines[1], 2) << "no soft breaks";
+    EXPECT_EQ(lines[2], lines[0]);
 }
 
 TEST_F(TitleEditorDialog, UnderA3DDistortionTheMotionKeepsItsAxis)
