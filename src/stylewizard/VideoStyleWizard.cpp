@@ -6,6 +6,7 @@
 #include "core/UsageCounterServices.h"
 #include "core/MainFrameServices.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
@@ -22,6 +23,7 @@
 #include "stylewizard/StyleObjectSteps.h"
 #include "stylewizard/StylePlacement.h"
 #include "stylewizard/StyleQueries.h"
+#include "shell/SaveSampleBase.h"
 #include "titles/TitleTextLines.h"
 #include "model/ObjectExtras.h"
 #include "platform/mfc/WinApp.h"
@@ -51,6 +53,8 @@ constexpr int kShownMusicLength = 36;
 constexpr COLORREF kAnimationKey = 0xFF00;
 constexpr uint32_t kAllStyleMarks = 0x33C;
 constexpr UINT_PTR kTimerStep = 1000;
+constexpr int32_t kNoSmartPreviewTempoMatch = 0x8000; // in Flags6
+constexpr int32_t kArrangementViewMode = 0;
 
 CVideoStyleWizard*& OpenWizard()
 {
@@ -591,7 +595,16 @@ int OpenVideoStyleWizard(ProjektInfo* project, const StyleWizardParams* params,
     }
     CVideoStyleWizard wizard(project, params, musicList, mode, AfxGetMainWnd());
     wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(project);
+    // The wizard shows the plain arrangement; the option word and the play
+    // mode its preview changes are put back (Flags6's bit stays).
+    const int32_t viewMode = project->pi_DrawMode;
+    GetViewServices().SwitchViewMode(project, kArrangementViewMode, 1);
+    SaveSampleBase.Flags6 |= kNoSmartPreviewTempoMatch;
+    const int32_t flags = SaveSampleBase.Flags, playMode = project->pi_PlayMode;
     const int result = static_cast<int>(wizard.DoModal());
+    SaveSampleBase.Flags = flags;
+    project->pi_PlayMode = playMode;
+    GetViewServices().SwitchViewMode(project, viewMode, 1);
     GetMainFrameServices().UpdateDiscFillLevel();
     return result == IDCANCEL || result == STYLE_WIZARD_AUTOMATIC_FAILED || result == -1 ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "core/UsageCounterServices.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/ViewServices.h"
 #include "model/ModelServices.h"
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
@@ -127,8 +128,31 @@ TEST_F(StyleWizardTest, TheAutomaticModeRunsOnceAndKeepsTheResult)
     StyleWizardParams params;
     params.style = "Party";
     const std::string before = Lengths();
+    // Inside the dialog (its OK counts the style) the option word and the
+    // play mode change.
+    static std::vector<int32_t> viewModes;
+    viewModes.clear();
+    GetViewServices().SwitchViewMode = [](ProjektInfo*, int32_t mode, int) { viewModes.push_back(mode); };
+    static ProjektInfo* project;
+    project = p;
+    GetUsageCounterServices().CountUse = [](const char* name, const char* group, uint32_t, int32_t, int32_t) {
+        g_counted.push_back(std::string(group) + ":" + name);
+        if (std::string(group) == "CADRELLE") {
+            SaveSampleBase.Flags ^= 0x4;
+            project->pi_PlayMode = 8;
+        }
+    };
+    p->pi_DrawMode = 3;
+    p->pi_PlayMode = 1;
+    SaveSampleBase.Flags6 = 0;
+    const int32_t flags = SaveSampleBase.Flags;
     // Two ticks of the automatic timer: the run, then the close.
     EXPECT_EQ(OpenVideoStyleWizard(p, &params, nullptr, VSW_MODE_AUTOMATIC | VSW_MODE_NO_MUSIC), 1);
+    GetViewServices().SwitchViewMode = nullptr;
+    EXPECT_EQ(viewModes, (std::vector<int32_t>{0, 3})) << "the arrangement view while open, then the old one";
+    EXPECT_EQ(SaveSampleBase.Flags & 0x4, flags & 0x4);
+    EXPECT_EQ(p->pi_PlayMode, 1);
+    EXPECT_EQ(SaveSampleBase.Flags6, 0x8000);
     EXPECT_EQ(Lengths(), "2000 2000 2000 2000 ") << "each picture brought to the effect's longest, from " << before;
     for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
         EXPECT_EQ(o->ple_StyleFlags, 0u) << "OK clears the run's marks";
