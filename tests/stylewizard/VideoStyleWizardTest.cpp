@@ -215,4 +215,47 @@ TEST_F(StyleWizardTest, TheIntensityBoxTakesOneToAHundredOnly)
     EXPECT_EQ(wizard.run.vsw_Intensity, 5);
 }
 
+TEST_F(StyleWizardTest, ThePreviewFollowsTheTimerHomeAndTheDraggedSlider)
+{
+    static int32_t cursor;
+    cursor = 6000;
+    GetViewServices().SetPlayCursorPos = [](ProjektInfo*, int32_t at, int32_t, uint32_t) { cursor = at; };
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return cursor; };
+    std::vector<std::string> times;
+    std::vector<int32_t> cursors;
+    int32_t valid = 0, previewPos = 0;
+    ScriptedWizard wizard(p, nullptr, nullptr, 0);
+    wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+    wizard.script = [&](ScriptedWizard& d) {
+        auto shown = [&] {
+            CString text;
+            d.GetDlgItemText(IDC_IE_TIME_DISPLAY, text);
+            times.push_back(text.GetString());
+            cursors.push_back(cursor);
+        };
+        d.SendMessage(WM_TIMER, CVideoStyleWizard::kPreviewTimer, 0);
+        valid = d.vsw_PreviewValid;
+        shown();
+        Click(d, IDC_IE_HOME);
+        shown();
+        const CZQ_Sender slider(&d.position, IDC_IE_POS_SLIDER);
+        d.OnFaderMouseButton(slider, 1, IDC_IE_POS_SLIDER);
+        d.position.SetPos(9000, FALSE, FALSE);
+        d.OnFaderPositionChanged(slider, 9000, 1);
+        shown();
+        d.position.SetPos(80, FALSE, FALSE);
+        d.OnFaderMouseButton(slider, 3, IDC_IE_POS_SLIDER);
+        previewPos = d.vsw_PreviewPos;
+        shown();
+        Click(d, IDCANCEL);
+    };
+    (void)wizard.DoModal();
+    GetViewServices().SetPlayCursorPos = nullptr;
+    GetViewServices().GetPlayCursorPos = nullptr;
+    EXPECT_EQ(valid, 1);
+    EXPECT_EQ(times, (std::vector<std::string>{"00:00:06:00", "00:00:00:00", "00:00:09:00", "00:00:00:02"}));
+    EXPECT_EQ(cursors, (std::vector<int32_t>{6000, 0, 9000, 80})) << "the drag moves the cursor, the release puts it";
+    EXPECT_EQ(previewPos, 80);
+}
+
 } // namespace
