@@ -88,6 +88,7 @@ protected:
     // "Avanzate...": the advanced look of the title; on OK the editor shows
     // it and takes its background.
     void OnAdvanced();
+    void OnFont();
     // "Aggiungi info file...": the information of an object under the title.
     void OnFileInfo();
     LRESULT OnTimer(WPARAM wParam, LPARAM lParam);

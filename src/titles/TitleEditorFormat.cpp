@@ -9,6 +9,7 @@
 #include "platform/user/ScrollBar.h"
 #include "ResourceIds.h"
 #include "titles/TitleDecorations.h"
+#include "titles/TitleFontChooser.h"
 #include "titles/TitleInsertion.h"
 #include "titles/TitleMotion.h"
 #include "titles/TitlePlacement.h"
@@ -86,6 +87,24 @@ CHARFORMAT CaretFormat(HWND text)
 void Check(HWND button, bool on) { ::SendMessage(button, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
 
 } // namespace
+
+void CVideoTitle::OnFont()
+{
+    StopPreviewPlayback();
+    HWND text = Item(IDC_TTL_TEXT);
+    {
+        CommandSelection selection(text);
+        CTitleFontChooser chooser(this);
+        chooser.font = TitleFontOf(SelectionFormat(text));
+        if (chooser.DoModal() != IDOK)
+            return;
+        CHARFORMAT format = CharFormatOfFont(chooser.font);
+        ::SendMessage(text, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    }
+    m_textChanged = true;
+    RefreshPreview(true, false, true);
+    UpdateFormatControls();
+}
 
 bool CVideoTitle::HorizontalMotion() const
 {
