@@ -30,7 +30,6 @@ constexpr const char* kVideoExtension = ".zqv";
 constexpr uint32_t kInStyleRun = STYLE_MARK_STYLED | STYLE_MARK_INSERT;
 constexpr UINT kNeedsTwoObjectsText = 3823;
 constexpr int32_t kCurveIdCount = 119;
-constexpr uint32_t kCurveFromCompanion = 0x02;
 // Behind the project end without the group and ripple rules.
 constexpr uint32_t kParkMove = MOA_OBJECT_MODE | MOA_NO_GROUP;
 
@@ -89,7 +88,7 @@ void GiveCurvesToCarrier(PlayListEntry* source, PlayListEntry* carrier)
     for (RubberCurve* curve = FirstEntry<RubberCurve>(&source->ple_RubberList); curve; curve = NextEntry(curve))
         if (RubberCurve* own = GetRubberCurve(carrier, curve->rb_EffectId, false)) {
             CopyCurveContent(own, curve);
-            own->rb_Flags |= kCurveFromCompanion;
+            own->rb_Flags |= RBF_REL_STYLE_LENGTH; // stretched to the transition, as it was made for it
         }
 }
 
@@ -151,6 +150,16 @@ void RefreshTransitionCompanion(PlayListEntry* object)
         return;
     if (PlayListEntry* carrier = CompanionCarrier(object))
         DeactivateAllRubberCurves(carrier);
+}
+
+void RefitCompanionObject(ProjektInfo* project, PlayListEntry* object, const CTransitionInfo& transition, bool before)
+{
+    if (!project || !object || !IsCompanionTransition(transition))
+        return;
+    if (PlayListEntry* beside = before ? PrevEntry(object) : NextEntry(object); IsTransitionObject(beside))
+        CorrectStartAndEndSample(project, beside);
+    if (PlayListEntry* carrier = before ? object : GetNextTrackObject(object))
+        StretchRubberCurves(carrier, STRETCH_STYLE_LENGTH);
 }
 
 void LoadCompanionEffect(PlayListEntry* object, const char* zqvFile)

@@ -9,6 +9,8 @@
 #include "platform/win32/Geometry.h"
 #include "platform/user/User.h"
 
+class CTransitionInfo;
+
 // The path has the extension ".cfx" (isEffectFile) or ".zqv", lies inside
 // the transitions folder, and the file of its title with the other
 // extension is beside it.
@@ -29,6 +31,10 @@ int32_t GetCompanionTransitionLength(PlayListEntry* object);
 // The carrier of the companion transition after the object gives up all
 // its curves, which belonged to the transition.
 void RefreshTransitionCompanion(PlayListEntry* object);
+// A companion transition just laid after the object (before it with
+// `before`): the transition video's source range follows its new place and
+// the carrier's curves stretch to the transition's length.
+void RefitCompanionObject(ProjektInfo* project, PlayListEntry* object, const CTransitionInfo& transition, bool before);
 // The ".cfx" of the transition video's pair loaded into the object.
 void LoadCompanionEffect(PlayListEntry* object, const char* zqvFile);
 // The objects a companion ".cfx" brought go behind the project end, unless

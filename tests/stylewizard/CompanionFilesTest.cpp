@@ -10,6 +10,7 @@
 #include "core/MainFrameServices.h"
 #include "stylewizard/CompanionFiles.h"
 #include "stylewizard/EffectFileDrop.h"
+#include "video/TransitionInfo.h"
 #include "stylewizard/VideoStyles.h"
 #include "tests/support/ArrangementBuilder.h"
 #include "video/VideoObjects.h"
@@ -213,10 +214,28 @@ TEST_F(CompanionTransitionTest, ObjectsOfACompanionEffectHandTheirCurvesToTheCar
         EXPECT_EQ(second->ple_FXActive.words[w], static_cast<uint32_t>(w + 1));
     ASSERT_EQ(own->rb_PointCount, 1);
     EXPECT_EQ(FirstEntry<RubberPoint>(&own->rb_Points)->rp_Value, 77) << "the picture's, not the linked child's";
-    EXPECT_TRUE(own->rb_Flags & 0x02);
+    EXPECT_TRUE(own->rb_Flags & RBF_REL_STYLE_LENGTH);
     EXPECT_EQ(GetRubberCurve(second, 21, false), nullptr) << "only curves the carrier has";
     EXPECT_EQ(first->ple_RubberCount, 0);
     child->ple_Link = nullptr;
+}
+
+TEST_F(CompanionTransitionTest, ALaidCompanionTransitionStretchesTheCarriersCurvesToItsLength)
+{
+    GetTitleServices().GetPrecedingTransitionLength = &GetCompanionTransitionLength;
+    RubberCurve* curve = GetRubberCurve(second, 20, true);
+    curve->rb_Flags |= RBF_REL_STYLE_LENGTH;
+    AppendCurvePoint(curve, 0, 50, 0, 0.5);
+    RubberPoint* point = FirstEntry<RubberPoint>(&curve->rb_Points);
+    CTransitionInfo transition;
+    ASSERT_TRUE(transition.ReadFromObject(first));
+    RefitCompanionObject(Movie().vip, first, transition, false);
+    EXPECT_EQ(point->rp_Position, 0) << "no .cfx beside the video: an ordinary transition";
+    PairWithEffect();
+    ASSERT_TRUE(transition.ReadFromObject(first));
+    RefitCompanionObject(Movie().vip, first, transition, false);
+    EXPECT_EQ(point->rp_Position, 100) << "half of the 200 the transition lasts";
+    GetTitleServices().GetPrecedingTransitionLength = nullptr;
 }
 
 TEST_F(CompanionTransitionTest, APictureInsertNeedsTwoObjectsAndItsVideo)
