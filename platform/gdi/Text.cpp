@@ -2,6 +2,7 @@
 // FreeType (greyscale anti-aliased unless NONANTIALIASED_QUALITY), TextOut,
 // ExtTextOut, DrawText and the text measurements.
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/FontFamilies.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -9,7 +10,10 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
+#include <strings.h>
+#include <vector>
 #include <map>
 #include <mutex>
 #include <string>
@@ -819,3 +823,32 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format)
 // fontconfig leaks a block while parsing its configuration; nothing of ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
+
+std::vector<std::string> ListFontFamilies()
+{
+    std::vector<std::string> families;
+    {
+        std::lock_guard<std::recursive_mutex> lock(tev::gdi::g_textLock);
+        if (!tev::gdi::InitLibraries())
+            return families;
+    }
+    FcPattern* pattern = FcPatternBuild(nullptr, FC_SCALABLE, FcTypeBool, FcTrue, nullptr);
+    FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = pattern && wanted ? FcFontList(nullptr, pattern, wanted) : nullptr;
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
+            families.emplace_back(reinterpret_cast<const char*>(family));
+    }
+    if (set)
+        FcFontSetDestroy(set);
+    if (wanted)
+        FcObjectSetDestroy(wanted);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    auto lessNoCase = [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; };
+    auto sameNoCase = [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; };
+    std::sort(families.begin(), families.end(), lessNoCase);
+    families.erase(std::unique(families.begin(), families.end(), sameNoCase), families.end());
+    return families;
+}

@@ -23,9 +23,11 @@ constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD ES_WANTRETURN = 0x1000;
 constexpr DWORD ES_NUMBER = 0x2000;
 
-constexpr UINT EM_GETSEL = 0x00B0;  // wParam, lParam: DWORD* start and end (may be null)
-constexpr UINT EM_SETSEL = 0x00B1;  // anchor, caret; -1 anchor removes the selection, -1 caret = the end
-constexpr UINT EM_GETRECT = 0x00B2; // the formatting rectangle
+constexpr UINT EM_GETSEL = 0x00B0;    // wParam, lParam: DWORD* start and end (may be null)
+constexpr UINT EM_SETSEL = 0x00B1;    // anchor, caret; -1 anchor removes the selection, -1 caret = the end
+constexpr UINT EM_GETRECT = 0x00B2;   // the formatting rectangle
+constexpr UINT EM_SETRECT = 0x00B3;   // lParam: the formatting rectangle, null for the default one
+constexpr UINT EM_SETRECTNP = 0x00B4; // the same without a redraw
 constexpr UINT EM_SCROLL = 0x00B5;
 constexpr UINT EM_LINESCROLL = 0x00B6; // wParam: columns (pixels here), lParam: lines
 constexpr UINT EM_SCROLLCARET = 0x00B7;

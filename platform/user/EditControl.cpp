@@ -41,6 +41,8 @@ EditControl::EditControl(HWND hwnd) : ControlBase(hwnd)
 
 RECT EditControl::Format() const
 {
+    if (m_formatRect)
+        return *m_formatRect;
     RECT rc = Client();
     rc.left += m_leftMargin;
     rc.right = std::max(rc.left, rc.right - m_rightMargin);
@@ -83,11 +85,17 @@ void EditControl::FontChanged()
     }
 }
 
+int EditControl::WrapWidth() const
+{
+    RECT f = Format();
+    return f.right - f.left;
+}
+
 void EditControl::Relayout()
 {
     m_lines.clear();
     bool wrap = Multiline() && !(Style() & ES_AUTOHSCROLL);
-    int width = Format().right - Format().left;
+    int width = WrapWidth();
     size_t start = 0;
     for (;;) {
         size_t end = Multiline() ? m_text.find('\n', start) : std::string::npos;
@@ -722,6 +730,16 @@ LRESULT EditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
             *reinterpret_cast<RECT*>(lParam) = f;
         return 0;
     }
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+        m_formatRect.reset();
+        if (lParam)
+            m_formatRect = *reinterpret_cast<const RECT*>(lParam);
+        Relayout();
+        if (msg == EM_SETRECT)
+            Invalidate();
+        UpdateCaret();
+        return 0;
     case EM_SETMARGINS:
         if (wParam & EC_LEFTMARGIN)
             m_leftMargin = LOWORD(static_cast<DWORD>(lParam));

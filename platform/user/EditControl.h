@@ -7,6 +7,7 @@
 #include "platform/user/Edit.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ protected:
     virtual int SpanWidth(size_t from, size_t to) const;
     virtual void DrawSpan(HDC dc, int x, int y, size_t from, size_t to, COLORREF color, bool selected) const;
     virtual int LineHeight() const { return m_lineHeight; }
+    // Where soft breaks fall: the formatting rectangle's width.
+    virtual int WrapWidth() const;
     virtual UINT LineAlignment(size_t) const { return Style() & (ES_CENTER | ES_RIGHT); }
     virtual void Notify(WORD code) { NotifyCommand(hwnd(), code); } // EN_* to the parent
     virtual void SelectionChanged() {}
@@ -98,7 +101,8 @@ private:
     int m_xOffset = 0;
     int m_leftMargin = 1;
     int m_rightMargin = 1;
-    int m_desiredX = -1; // kept while moving up and down
+    std::optional<RECT> m_formatRect; // set by EM_SETRECT; else the client less the margins
+    int m_desiredX = -1;              // kept while moving up and down
     bool m_focus = false;
     bool m_selecting = false; // the mouse drags a selection
     UINT m_pendingHigh = 0;

@@ -21,6 +21,9 @@ constexpr UINT EM_SETBKGNDCOLOR = WM_USER + 67; // wParam TRUE: the system colou
 constexpr UINT EM_SETCHARFORMAT = WM_USER + 68;
 constexpr UINT EM_SETEVENTMASK = WM_USER + 69;
 constexpr UINT EM_SETPARAFORMAT = WM_USER + 71;
+// wParam: the target DC (unused: the screen's 96 dpi), lParam: the line width
+// in twips; 0 wraps at the formatting rectangle, 1 does not wrap.
+constexpr UINT EM_SETTARGETDEVICE = WM_USER + 72;
 constexpr UINT EM_STREAMIN = WM_USER + 73;
 constexpr UINT EM_STREAMOUT = WM_USER + 74;
 constexpr UINT EM_GETTEXTRANGE = WM_USER + 75;

@@ -5,6 +5,8 @@
 #include "platform/user/RichTextForm.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -49,6 +51,7 @@ private:
     int SpanWidth(size_t from, size_t to) const override;
     void DrawSpan(HDC dc, int x, int y, size_t from, size_t to, COLORREF color, bool selected) const override;
     int LineHeight() const override { return m_lineHeight; }
+    int WrapWidth() const override;
     UINT LineAlignment(size_t pos) const override;
     void Notify(WORD code) override;
     void SelectionChanged() override;
@@ -62,6 +65,7 @@ private:
     int m_pending = -1;   // the format typing takes after EM_SETCHARFORMAT on no selection
     DWORD m_eventMask = 0;
     COLORREF m_background = kSystemColor;
+    LONG m_lineWidth = 0; // twips, EM_SETTARGETDEVICE
     HBRUSH m_backgroundBrush = nullptr;
     int m_lineHeight = 14;
     int m_ascent = 11;
@@ -392,9 +396,24 @@ LRESULT RichEditControl::StreamIn(WPARAM kind, EDITSTREAM* stream)
     return static_cast<LRESULT>(rich.text.size());
 }
 
+int RichEditControl::WrapWidth() const
+{
+    constexpr int64_t kTwipsPerInch = 1440, kPixelsPerInch = 96;
+    if (m_lineWidth <= 0)
+        return EditControl::WrapWidth();
+    if (m_lineWidth == 1)
+        return INT_MAX;
+    return static_cast<int>(std::min<int64_t>(INT_MAX, m_lineWidth * kPixelsPerInch / kTwipsPerInch));
+}
+
 LRESULT RichEditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
+    case EM_SETTARGETDEVICE:
+        m_lineWidth = static_cast<LONG>(lParam);
+        Relayout();
+        Invalidate();
+        return TRUE;
     case EM_SETCHARFORMAT:
         if (!lParam)
             return FALSE;

@@ -9,6 +9,8 @@
 #include "platform/win32/Geometry.h"
 #include "platform/user/User.h"
 
+class CTransitionInfo;
+
 // The path has the extension ".cfx" (isEffectFile) or ".zqv", lies inside
 // the transitions folder, and the file of its title with the other
 // extension is beside it.
@@ -18,6 +20,30 @@ bool FolderHasCompanionTransitions(const char* folder);
 // A ".cfx" of the video effects or overlay effects folder that is not a
 // style file.
 bool IsStyleCfxFile(const char* path);
+
+// The transition files' side of a pair. The carrier of a companion ".cfx"
+// is the object after the transition, or the object itself when it carries
+// its own transition (PLE_TRANSITION_INTO).
+// The length of the companion transition laid as a transition video in
+// front of the object (its explicit length, else the default one); 0 for
+// any other object.
+int32_t GetCompanionTransitionLength(PlayListEntry* object);
+// The carrier of the companion transition after the object gives up all
+// its curves, which belonged to the transition.
+void RefreshTransitionCompanion(PlayListEntry* object);
+// A companion transition just laid after the object (before it with
+// `before`): the transition video's source range follows its new place and
+// the carrier's curves stretch to the transition's length.
+void RefitCompanionObject(ProjektInfo* project, PlayListEntry* object, const CTransitionInfo& transition, bool before);
+// The ".cfx" of the transition video's pair loaded into the object.
+void LoadCompanionEffect(PlayListEntry* object, const char* zqvFile);
+// The objects a companion ".cfx" brought go behind the project end, unless
+// linked to a parent; its pictures hand their effects and the curves the
+// carrier of the target has to that carrier.
+void TransferCompanionCurves(ProjektInfo* project, PlayListEntry* target, PlayListEntry* const* objects, int32_t count);
+// The ".zqv" of the effect file laid as an alpha transition after the
+// object with the default length; message 3823 without a next object.
+bool InsertPictureInsertEffect(PlayListEntry* object, const char* effectFile);
 
 // The video style wizard's window while it exists (null otherwise).
 void SetStyleWizardWindow(HWND window);

@@ -1,14 +1,18 @@
 #include "stylewizard/StyleObjectKeeping.h"
 
+#include "audio/ShellServices.h"
 #include "editing/ObjectVolume.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/Groups.h"
 #include "model/PlayListEntry.h"
 #include "model/ProjectFileServices.h"
+#include "model/ObjectNumbers.h"
 #include "model/Queries.h"
+#include "model/TrackObjects.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/VideoStyles.h"
+#include "video/TransitionInfo.h"
 
 #include <algorithm>
 
@@ -49,6 +53,13 @@ void RestoreAutoColour(PlayListEntry* object, const ObjectLookEffects& saved)
 }
 
 uint32_t MediaOf(const PlayListEntry* o) { return o->ple_SI ? o->ple_SI->si_MediaFlags : 0; }
+
+int32_t FadeOrBuiltIn(int32_t fade, ProjektInfo* project)
+{
+    return fade >= 0 ? fade : CTransitionInfo::GetBuiltInLength(project);
+}
+
+bool InStyleRun(const PlayListEntry* o) { return (o->ple_StyleFlags & (STYLE_MARK_STYLED | STYLE_MARK_INSERT)) != 0; }
 
 } // namespace
 
@@ -123,6 +134,50 @@ PlayListEntry* FindGroupedVisualObject(ProjektInfo* project, SampleInfo* track, 
             (byStart ? o->ple_StartZeit == object->ple_StartZeit : o->ple_EndZeit == object->ple_EndZeit))
             return o;
     return nullptr;
+}
+
+void CopyTransitionToGroup(ProjektInfo* project, PlayListEntry* object)
+{
+    PlayListEntry* previous = object ? GetPrevTrackObject(object) : nullptr;
+    CTransitionInfo transition;
+    if (!project || !previous || !transition.ReadFromObject(previous))
+        return;
+    const int32_t second = project->pi_Periods;
+    if (object->ple_EndZeit - GetObjectStartPos(object) < second) {
+        (void)transition.ApplyToObject(previous, std::max(0, object->ple_EndZeit - object->ple_StartZeit - second));
+        (void)transition.ReadFromObject(previous);
+    }
+    const int32_t length = transition.GetLength(project);
+    const int32_t fadeIn = FadeOrBuiltIn(transition.secondOverlap, project);
+    const int32_t fadeOut = FadeOrBuiltIn(transition.firstOverlap, project);
+    const bool lastOfTrack = !GetNextTrackObject(object);
+    for (SampleInfo* track = FirstEntry<SampleInfo>(&project->pi_SampleInfoList); track; track = NextEntry(track)) {
+        PlayListEntry* starting = FindGroupedVisualObject(project, track, object, true);
+        PlayListEntry* ending = FindGroupedVisualObject(project, track, previous, false);
+        if (starting && ending) {
+            if (ending->ple_EndZeit < starting->ple_StartZeit)
+                continue;
+            (void)transition.ApplyToObject(ending, length);
+        } else if (ending && length != 0) {
+            ending->ple_EndOffset = fadeOut;
+            continue;
+        } else if (starting && length != 0) {
+            starting->ple_StartOffset = fadeIn;
+        } else {
+            continue;
+        }
+        // The layer's object fades out with the movie's where both end.
+        if (starting->ple_EndZeit == object->ple_EndZeit && !lastOfTrack)
+            starting->ple_EndOffset = fadeOut;
+    }
+}
+
+void CopyTransitionsToGroups(ProjektInfo* project)
+{
+    GetShellServices().SetWaitCursor(true);
+    for (PlayListEntry* o = GetFirstStyledObject(project); o && InStyleRun(o); o = GetNextTrackObject(o))
+        CopyTransitionToGroup(project, o);
+    GetShellServices().SetWaitCursor(false);
 }
 
 int SplitObjectWithPartner(ProjektInfo* project, PlayListEntry* object, int32_t position, bool allowed)

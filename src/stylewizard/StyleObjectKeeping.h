@@ -30,5 +30,12 @@ void RenumberLinkedObjects(ProjektInfo* project, PlayListEntry* object);
 // A video or picture of the same group on the track that starts (byStart)
 // or ends where the object does.
 PlayListEntry* FindGroupedVisualObject(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, bool byStart);
+// The transition in front of the object given to the videos and pictures
+// of its group on every track: the pair that meets there takes it, a lone
+// side fades as the transition does. A junction into an object shown for
+// less than a second gets a transition a second shorter than the object.
+void CopyTransitionToGroup(ProjektInfo* project, PlayListEntry* object);
+// CopyTransitionToGroup for each object of the style run on the first track.
+void CopyTransitionsToGroups(ProjektInfo* project);
 // Cuts a video in its first half together with its partner; 1 when cut.
 int SplitObjectWithPartner(ProjektInfo* project, PlayListEntry* object, int32_t position, bool allowed);

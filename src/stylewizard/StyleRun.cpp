@@ -24,6 +24,7 @@
 #include "stylewizard/StyleAdditions.h"
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StyleMusic.h"
+#include "stylewizard/StyleObjectKeeping.h"
 #include "stylewizard/StyleObjectSteps.h"
 #include "stylewizard/StylePlacement.h"
 #include "stylewizard/StyleQueries.h"
@@ -285,6 +286,7 @@ void RunStyleSteps(StyleRunState& run, VideoStyleListEntry* style)
         {ChooseEffectObjects, kProgressEffectsChosen},
         {[](StyleRunState& r, VideoStyleListEntry* s) {
              ApplyEffectsAndInserts(r, s);
+             CopyTransitionsToGroups(r.vsw_Project);
              UpdateRangeBounds(r);
          },
          STYLE_PROGRESS_EFFECTS},

@@ -19,6 +19,8 @@ void InstallStyleWizardServices()
     GetTitleServices().RefreshStyleMusicShortcut = &RefreshStyleMusicShortcut;
     GetTitleServices().IsTimeCodeWindowVisible = &IsTimeCodeWindowVisible;
     GetTitleServices().OpenCadrelle = &OpenCadrelle;
+    GetTitleServices().GetPrecedingTransitionLength = &GetCompanionTransitionLength;
+    GetTitleServices().RefreshTransitionCompanion = &RefreshTransitionCompanion;
 }
 
 void RemoveStyleWizardServices()
@@ -26,5 +28,7 @@ void RemoveStyleWizardServices()
     GetTitleServices().RefreshStyleMusicShortcut = nullptr;
     GetTitleServices().IsTimeCodeWindowVisible = nullptr;
     GetTitleServices().OpenCadrelle = nullptr;
+    GetTitleServices().GetPrecedingTransitionLength = nullptr;
+    GetTitleServices().RefreshTransitionCompanion = nullptr;
     FreeAllStyles();
 }

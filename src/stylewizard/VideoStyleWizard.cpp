@@ -1,11 +1,13 @@
 #include "stylewizard/VideoStyleWizard.h"
 
+#include "audio/Playback.h"
 #include "audio/RequesterServices.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "core/UsageCounterServices.h"
 #include "core/MainFrameServices.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
@@ -22,6 +24,8 @@
 #include "stylewizard/StyleObjectSteps.h"
 #include "stylewizard/StylePlacement.h"
 #include "stylewizard/StyleQueries.h"
+#include "video/VideoOutput.h"
+#include "shell/SaveSampleBase.h"
 #include "titles/TitleTextLines.h"
 #include "model/ObjectExtras.h"
 #include "platform/mfc/WinApp.h"
@@ -30,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -51,6 +56,11 @@ constexpr int kShownMusicLength = 36;
 constexpr COLORREF kAnimationKey = 0xFF00;
 constexpr uint32_t kAllStyleMarks = 0x33C;
 constexpr UINT_PTR kTimerStep = 1000;
+constexpr int32_t kNoSmartPreviewTempoMatch = 0x8000; // in Flags6
+constexpr int32_t kArrangementViewMode = 0;
+constexpr UINT kPreviewDelay = 150;
+constexpr int32_t kPreviewPlayMode = 8;
+constexpr int kFaderButtonDown = 1, kFaderButtonUp = 3;
 
 CVideoStyleWizard*& OpenWizard()
 {
@@ -101,6 +111,10 @@ BEGIN_MESSAGE_MAP(CVideoStyleWizard, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_VSW_TEST, OnTest)
     ON_BN_CLICKED(IDC_VSW_CLOSE, OnCancel)
     ON_WM_TIMER()
+    ON_WM_MOVE()
+    ON_BN_CLICKED(IDC_IE_PLAY, OnPlay)
+    ON_BN_CLICKED(IDC_IE_STOP, OnStop)
+    ON_BN_CLICKED(IDC_IE_HOME, OnHome)
 END_MESSAGE_MAP()
 
 CVideoStyleWizard::CVideoStyleWizard(ProjektInfo* project, const StyleWizardParams* params,
@@ -140,6 +154,8 @@ CVideoStyleWizard::CVideoStyleWizard(ProjektInfo* project, const StyleWizardPara
 
 CVideoStyleWizard::~CVideoStyleWizard()
 {
+    if (GetSafeHwnd())
+        KillTimer(kPreviewTimer);
     animation.Close();
     if (OpenWizard() == this)
         OpenWizard() = nullptr;
@@ -193,6 +209,7 @@ BOOL CVideoStyleWizard::OnInitDialog()
     if (run.vsw_Mode & VSW_MODE_NO_MUSIC_FIT)
         run.vsw_FitToMusic = 0;
     ShowSettings();
+    StartPreviewTimer();
     if (run.vsw_Mode & VSW_MODE_AUTOMATIC)
         SetTimer(kAutomaticTimer, kTimerStep, nullptr);
     MarkChanged();
@@ -303,7 +320,7 @@ void CVideoStyleWizard::MarkChanged()
 void CVideoStyleWizard::ResetPreview()
 {
     GetAudioEngineServices().StopPlaying();
-    vsw_PreviewStart = run.vsw_RangeStart;
+    vsw_PreviewPos = vsw_PreviewStart = run.vsw_RangeStart;
     vsw_PreviewEnd = run.vsw_RangeEnd;
     MoveRangeMarkers(run.vsw_Project, vsw_PreviewStart, vsw_PreviewEnd);
     if (position.GetSafeHwnd() && vsw_PreviewEnd > vsw_PreviewStart)
@@ -337,8 +354,14 @@ void CVideoStyleWizard::SetIntensity(int32_t value)
     ApplyIntensityToEntries(GetChosenStyle());
 }
 
-void CVideoStyleWizard::OnFaderPositionChanged(const CZQ_Sender&, long at, int)
+void CVideoStyleWizard::OnFaderPositionChanged(const CZQ_Sender& sender, long at, int)
 {
+    if (sender.m_pSender == &position) {
+        // A drag shows the frame under the slider.
+        if (m_sliderHeld)
+            ShowPreviewFrame(static_cast<int32_t>(at));
+        return;
+    }
     MarkChanged();
     if (intensity.GetPos() != run.vsw_Intensity && at == intensity.GetPos())
         SetIntensity(at);
@@ -515,8 +538,94 @@ void CVideoStyleWizard::OnTest()
     run.vsw_RunFlags &= ~VSW_RUN_TEST;
 }
 
+void CVideoStyleWizard::StartPreviewTimer()
+{
+    if (!GetAudioEngineServices().IsPlaying())
+        SetTimer(kPreviewTimer, kPreviewDelay, nullptr);
+}
+
+void CVideoStyleWizard::OnMove(int x, int y)
+{
+    CZQPako_BeautyDialog::OnMove(x, y);
+    StartPreviewTimer();
+}
+
+void CVideoStyleWizard::ShowPreviewFrame(int32_t at)
+{
+    GetViewServices().SetPlayCursorPos(run.vsw_Project, at, -1, 0);
+    (void)DrawVideoAtPosition(run.vsw_Project, at, 0);
+    ShowTimeCode(at);
+}
+
+bool CVideoStyleWizard::TransportAllowed() const { return run.vsw_Project && !run.vsw_Busy; }
+
+void CVideoStyleWizard::OnPlay()
+{
+    if (!TransportAllowed())
+        return;
+    ProjektInfo* project = run.vsw_Project;
+    if (GetAudioEngineServices().IsPlaying()) {
+        StopPlaybackAndLocate(project, true);
+        vsw_PreviewPos = GetViewServices().GetPlayCursorPos(project);
+        ShowTimeCode(vsw_PreviewPos);
+        return;
+    }
+    project->pi_PlayMode = kPreviewPlayMode;
+    vsw_PreviewPos = GetViewServices().GetPlayCursorPos(project);
+    (void)StartPlayback(project, 0, 0, vsw_PreviewPos);
+}
+
+void CVideoStyleWizard::OnStop()
+{
+    if (!TransportAllowed() || !GetAudioEngineServices().IsPlaying())
+        return;
+    GetAudioEngineServices().StopPlaying();
+    ShowPreviewFrame(vsw_PreviewPos);
+}
+
+void CVideoStyleWizard::OnHome()
+{
+    if (!TransportAllowed())
+        return;
+    vsw_PreviewPos = vsw_PreviewStart;
+    if (GetAudioEngineServices().IsPlaying())
+        GetAudioEngineServices().StopPlaying();
+    ShowPreviewFrame(vsw_PreviewPos);
+}
+
+void CVideoStyleWizard::OnFaderMouseButton(const CZQ_Sender& sender, int action, int)
+{
+    if (sender.m_pSender != &position || !run.vsw_Project)
+        return;
+    if (action == kFaderButtonDown) {
+        m_sliderHeld = true;
+        if (GetAudioEngineServices().IsPlaying()) {
+            GetAudioEngineServices().StopPlaying();
+            m_resumeAfterDrag = true;
+        }
+    } else if (action == kFaderButtonUp && m_sliderHeld) {
+        m_sliderHeld = false;
+        vsw_PreviewPos = static_cast<int32_t>(position.GetPos());
+        GetViewServices().SetPlayCursorPos(run.vsw_Project, vsw_PreviewPos, -1, 0);
+        ShowTimeCode(vsw_PreviewPos);
+        if (std::exchange(m_resumeAfterDrag, false))
+            (void)StartPlayback(run.vsw_Project, 0, 0, vsw_PreviewPos);
+    }
+}
+
 void CVideoStyleWizard::OnTimer(UINT_PTR id)
 {
+    if (id == kPreviewTimer) {
+        KillTimer(kPreviewTimer);
+        if (GetAudioEngineServices().IsPlaying())
+            return;
+        const int32_t at = GetViewServices().GetPlayCursorPos(run.vsw_Project);
+        if (!m_sliderHeld)
+            (void)DrawVideoAtPosition(run.vsw_Project, at, 0);
+        UpdateStyleWizardTimeCode(at);
+        vsw_PreviewValid = 1;
+        return;
+    }
     if (id != kAutomaticTimer || run.vsw_Busy)
         return;
     if (run.vsw_RunFlags & VSW_RUN_FINISHED) {
@@ -591,7 +700,16 @@ int OpenVideoStyleWizard(ProjektInfo* project, const StyleWizardParams* params,
     }
     CVideoStyleWizard wizard(project, params, musicList, mode, AfxGetMainWnd());
     wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(project);
+    // The wizard shows the plain arrangement; the option word and the play
+    // mode its preview changes are put back (Flags6's bit stays).
+    const int32_t viewMode = project->pi_DrawMode;
+    GetViewServices().SwitchViewMode(project, kArrangementViewMode, 1);
+    SaveSampleBase.Flags6 |= kNoSmartPreviewTempoMatch;
+    const int32_t flags = SaveSampleBase.Flags, playMode = project->pi_PlayMode;
     const int result = static_cast<int>(wizard.DoModal());
+    SaveSampleBase.Flags = flags;
+    project->pi_PlayMode = playMode;
+    GetViewServices().SwitchViewMode(project, viewMode, 1);
     GetMainFrameServices().UpdateDiscFillLevel();
     return result == IDCANCEL || result == STYLE_WIZARD_AUTOMATIC_FAILED || result == -1 ? 0 : 1;
 }

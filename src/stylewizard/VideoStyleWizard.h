@@ -29,6 +29,7 @@ constexpr int STYLE_WIZARD_AUTOMATIC_FAILED = 3;
 class CVideoStyleWizard : public CZQPako_BeautyDialog, public CZQ_FaderListener {
 public:
     static constexpr UINT_PTR kAutomaticTimer = 34556;
+    static constexpr UINT_PTR kPreviewTimer = 34199;
 
     CVideoStyleWizard(ProjektInfo* project, const StyleWizardParams* params, const std::vector<std::string>* musicList,
                       uint32_t mode, CWnd* parent = nullptr);
@@ -39,6 +40,7 @@ public:
     void OnCancel() override;
     BOOL PreTranslateMessage(MSG* message) override;
     void OnFaderPositionChanged(const CZQ_Sender& sender, long position, int flags) override;
+    void OnFaderMouseButton(const CZQ_Sender& sender, int action, int id) override;
 
     // Makes the style of the list text current and takes its music, entries
     // and preview animation.
@@ -57,7 +59,8 @@ public:
     int32_t vsw_IntensityShown = 50;
     int32_t vsw_MoreStylesIndex = -1;
     int32_t vsw_Dirty = 0;
-    int32_t vsw_PreviewStart = 0, vsw_PreviewEnd = 0;
+    int32_t vsw_PreviewPos = 0, vsw_PreviewStart = 0, vsw_PreviewEnd = 0;
+    int32_t vsw_PreviewValid = 0;
 
     CZQ_Fader balance;
     CZQ_Fader length;
@@ -79,6 +82,11 @@ protected:
     void OnApply();
     void OnTest();
     void OnTimer(UINT_PTR id);
+    void OnMove(int x, int y);
+    // The preview transport.
+    void OnPlay();
+    void OnStop();
+    void OnHome();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -90,6 +98,13 @@ private:
     void SetIntensity(int32_t value);
     void ShowNumber(int32_t value);
     void SetIntroTitleText();
+    bool TransportAllowed() const;
+    // The frame at the position on the preview, the play cursor there.
+    void ShowPreviewFrame(int32_t position);
+    void StartPreviewTimer();
+
+    bool m_sliderHeld = false;
+    bool m_resumeAfterDrag = false;
 
     bool m_loaded = false;
 };

@@ -135,8 +135,10 @@ void CTtlAddFileInfoDlg::OnOK()
         if (audio)
             AdaptTitleToObject(m_project, m_selected, m_title);
         ReplaceRichEditText(m_text, BuildInfoText(m_selected, flags), true);
-        if (!audio)
+        if (!audio) {
             (void)StoreTitleTextFromRichEdit(m_title, m_text);
+            AdaptTitleToObject(m_project, m_selected, m_title);
+        }
         if (HasOtherOfKind(m_project, m_selected, m_title) &&
             GetRequesterServices().AskTwoButtons(LoadResString(IDS_FOR_OTHERS_QUESTION), IDS_FOR_ALL,
                                                  IDS_ONLY_SELECTED) == 1)

@@ -1,6 +1,7 @@
 #include "titles/FileInfoTitles.h"
 
 #include "core/Messages.h"
+#include "listeners/MonitorServices.h"
 #include "listeners/PictureServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "model/ObjectAudioInfo.h"
@@ -13,10 +14,17 @@
 #include "projectfiles/VideoDescription.h"
 #include "titles/TitleEditing.h"
 #include "titles/TitleInsertion.h"
+#include "titles/TitleLayout.h"
+#include "titles/TitleMotion.h"
+#include "titles/TitleRender.h"
 #include "titles/TitleText.h"
 #include "titles/TitleTextLines.h"
+#include "platform/user/Window.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -93,6 +101,36 @@ std::string AudioValue(const ObjectAudioInfo& info, uint32_t flag)
     return flag == FILE_INFO_SONG ? info.ai_Title : flag == FILE_INFO_ARTIST ? info.ai_Artist : info.ai_Album;
 }
 
+// The length a moving title needs to cross the monitor at a readable
+// pace: seven seconds per screen of its text, at least five; 0 when the
+// monitor's size or the text's is unknown.
+int32_t CrossingLength(ProjektInfo* project, PlayListEntry* title)
+{
+    constexpr double kSecondsPerScreen = 7.0;
+    constexpr double kShortestSeconds = 5.0;
+    RECT monitor{};
+    HWND window = GetMonitorServices().GetVideoMonitorWindow(project);
+    if (!project || !window || !::GetClientRect(window, &monitor) || monitor.bottom <= 0)
+        return 0;
+    const bool across = (title->ple_TitleMotion & TITLE_MOTION_HORIZONTAL) != 0;
+    // Laid out in the reference box the fonts are sized for, then scaled.
+    const double toMonitor = double(monitor.bottom) / kTitleReferenceHeight;
+    const auto boxWidth = static_cast<int32_t>(
+        std::lround(kTitleReferenceHeight * double(monitor.right) / monitor.bottom));
+    int32_t length = 0;
+    const char* text = GetTitleText(title, &length);
+    RichTextDocument document;
+    if (!text || !ParseRichTextForm(std::string(text, static_cast<size_t>(length)), &document))
+        return 0;
+    const SIZE measured = TitleLayout(document, 1.0, across ? 0 : boxWidth).Size();
+    const double extent = std::round((across ? measured.cx : measured.cy) * toMonitor);
+    const double screen = across ? monitor.right : monitor.bottom;
+    if (screen <= 0 || extent <= 0)
+        return 0;
+    const double seconds = std::max(kShortestSeconds, std::round(kSecondsPerScreen * extent / screen));
+    return static_cast<int32_t>(seconds * project->pi_Periods);
+}
+
 } // namespace
 
 std::vector<FileInfoPiece> FileInfoPieces(PlayListEntry* source)
@@ -138,11 +176,18 @@ std::string BuildInfoText(PlayListEntry* source, uint32_t flags)
 
 void AdaptTitleToObject(ProjektInfo* project, PlayListEntry* source, PlayListEntry* title)
 {
-    if (!source || !title || !IsAudio(source))
+    if (!source || !title)
         return;
-    (void)MoveObject(project, source->ple_StartZeit - title->ple_StartZeit, 0, title, kMoveFlags);
-    TitleDataKeeper keeper(project, title);
-    keeper.SetLength(source->ple_EndZeit - source->ple_StartZeit);
+    if (IsAudio(source)) {
+        (void)MoveObject(project, source->ple_StartZeit - title->ple_StartZeit, 0, title, kMoveFlags);
+        TitleDataKeeper keeper(project, title);
+        keeper.SetLength(source->ple_EndZeit - source->ple_StartZeit);
+    } else if ((MediaOf(source) & MF_VIDEO) && title->ple_TitleMotion != TITLE_MOTION_NONE) {
+        if (const int32_t length = CrossingLength(project, title)) {
+            TitleDataKeeper keeper(project, title);
+            keeper.SetLength(length);
+        }
+    }
 }
 
 void CreateTitlesForOtherObjects(ProjektInfo* project, PlayListEntry* source, PlayListEntry* title, uint32_t flags)

@@ -36,6 +36,8 @@ std::vector<FileInfoPiece> FileInfoPieces(PlayListEntry* source);
 // The chosen pieces as lines.
 std::string BuildInfoText(PlayListEntry* source, uint32_t flags);
 // An audio source: the title starts where it starts and takes its length.
+// A video source: a moving title gets seven seconds per monitor its text
+// crosses, at least five.
 void AdaptTitleToObject(ProjektInfo* project, PlayListEntry* source, PlayListEntry* title);
 // A copy of the title, with the chosen information of each, for every
 // other source of the source's kind on its track where the title's track

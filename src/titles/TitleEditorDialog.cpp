@@ -3,12 +3,14 @@
 #include "listeners/MonitorServices.h"
 #include "model/ObjectAudioInfo.h"
 #include "model/ObjectExtras.h"
+#include "model/ProjectFileServices.h"
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
 #include "titles/AudioInfoDialog.h"
 #include "titles/FileInfoDialog.h"
 #include "titles/TitleAdvancedDialog.h"
+#include "titles/TitleCaptions.h"
 #include "titles/TitleDecorations.h"
 #include "titles/TitleMotion.h"
 #include "titles/TitleEditing.h"
@@ -33,10 +35,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr uint32_t kMoveFlags = 20;
+constexpr int32_t kSeriesMaster = 1; // ple_LinkMaster of the title that leads a linked series
+constexpr int32_t kMaxSeriesObjects = 4096;
 
 std::string WindowText(HWND window)
 {
@@ -72,6 +77,7 @@ BEGIN_MESSAGE_MAP(CVideoTitle, CBasePrevNextDialog<CZQPako_BeautyDialog>)
     ON_COMMAND(IDC_TTL_UNDO_SNAPSHOT, OnUndoSnapshot)
     ON_COMMAND(IDC_TTL_EDIT_AUDIO_INFO, OnEditAudioInfo)
     ON_BN_CLICKED(IDC_TTL_ADVANCED, OnAdvanced)
+    ON_BN_CLICKED(IDC_TTL_FONT, OnFont)
     ON_BN_CLICKED(IDC_TTL_FILE_INFO, OnFileInfo)
     ON_BN_CLICKED(IDC_TTL_COLOR, OnColour)
     ON_BN_CLICKED(IDC_TTL_ALIGN_LEFT, OnAlignLeft)
@@ -107,6 +113,10 @@ BOOL CVideoTitle::OnInitDialog()
         return TRUE;
     }
     ::SendMessage(Item(IDC_TTL_LENGTH_SPIN), UDM_SETRANGE32, 1, INT_MAX);
+    // The text breaks where the rendered title does: in the title layout box.
+    const RECT box = GetTitleReferenceRect(m_prevNext.project);
+    if (box.right > box.left && box.bottom > box.top)
+        ::SendMessage(Item(IDC_TTL_TEXT), EM_SETRECT, 0, reinterpret_cast<LPARAM>(&box));
     RECT place{0, 0, 10, 50};
     if (HWND placeholder = Item(IDC_TTL_TEMPLATES)) {
         ::GetWindowRect(placeholder, &place);
@@ -229,9 +239,27 @@ void CVideoTitle::ApplyLength(int32_t length)
     PlayListEntry* current = m_prevNext.current;
     if (!current)
         return;
-    const int32_t change = current->ple_StartZeit + length - current->ple_EndZeit;
-    if (change != 0)
+    const int32_t oldEnd = current->ple_EndZeit;
+    const int32_t change = current->ple_StartZeit + length - oldEnd;
+    if (change == 0)
+        return;
+    if (!current->ple_Link || current->ple_LinkMaster != kSeriesMaster) {
         (void)ResizeObjectEnd(m_prevNext.project, change, current, kMoveFlags);
+        return;
+    }
+    // The series follows: what runs across the old end grows with the
+    // title, what comes after it moves along.
+    std::vector<PlayListEntry*> series(kMaxSeriesObjects);
+    series.resize(static_cast<size_t>(std::max(0, GetProjectFileServices().FindObjectsWithEffect(
+                                                      m_prevNext.project, current, series.data(), kMaxSeriesObjects))));
+    for (PlayListEntry* o : series) {
+        if (o->ple_EndZeit < oldEnd)
+            continue;
+        if (o->ple_StartZeit < oldEnd)
+            (void)ResizeObjectEnd(m_prevNext.project, change, o, kMoveFlags);
+        else
+            ShiftObjectInTime(o, change, m_prevNext.project);
+    }
 }
 
 void CVideoTitle::OnTextChanged()

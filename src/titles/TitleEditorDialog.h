@@ -88,6 +88,7 @@ protected:
     // "Avanzate...": the advanced look of the title; on OK the editor shows
     // it and takes its background.
     void OnAdvanced();
+    void OnFont();
     // "Aggiungi info file...": the information of an object under the title.
     void OnFileInfo();
     LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
@@ -130,6 +131,8 @@ private:
     void PlayNextFrame();
     void EnableAlignment(bool on);
     bool HorizontalMotion() const;
+    // A ticker runs on one line; other titles wrap at the text box's width.
+    void SetTextLineWidth();
     // The fader's position after a scroll message.
     static int FaderPosition(HWND fader, WPARAM wParam);
     // Gives the current object the length V typed (V > 0).

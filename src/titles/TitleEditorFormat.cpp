@@ -9,6 +9,7 @@
 #include "platform/user/ScrollBar.h"
 #include "ResourceIds.h"
 #include "titles/TitleDecorations.h"
+#include "titles/TitleFontChooser.h"
 #include "titles/TitleInsertion.h"
 #include "titles/TitleMotion.h"
 #include "titles/TitlePlacement.h"
@@ -87,9 +88,44 @@ void Check(HWND button, bool on) { ::SendMessage(button, BM_SETCHECK, on ? BST_C
 
 } // namespace
 
+void CVideoTitle::OnFont()
+{
+    StopPreviewPlayback();
+    HWND text = Item(IDC_TTL_TEXT);
+    {
+        CommandSelection selection(text);
+        CTitleFontChooser chooser(this);
+        chooser.font = TitleFontOf(SelectionFormat(text));
+        if (chooser.DoModal() != IDOK)
+            return;
+        CHARFORMAT format = CharFormatOfFont(chooser.font);
+        ::SendMessage(text, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    }
+    m_textChanged = true;
+    RefreshPreview(true, false, true);
+    UpdateFormatControls();
+}
+
 bool CVideoTitle::HorizontalMotion() const
 {
     return m_prevNext.current && (m_prevNext.current->ple_TitleMotion & TITLE_MOTION_HORIZONTAL);
+}
+
+void CVideoTitle::SetTextLineWidth()
+{
+    constexpr LPARAM kNoWrap = 0x7FFFFFFF;
+    constexpr int kTwipsPerInch = 1440;
+    HWND text = Item(IDC_TTL_TEXT);
+    LPARAM width = kNoWrap;
+    if (!HorizontalMotion()) {
+        RECT format{};
+        ::SendMessage(text, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        HDC dc = ::GetDC(m_hWnd);
+        const int dpi = std::max(1, ::GetDeviceCaps(dc, LOGPIXELSX));
+        ::ReleaseDC(m_hWnd, dc);
+        width = static_cast<LPARAM>(format.right - format.left) * kTwipsPerInch / dpi;
+    }
+    ::SendMessage(text, EM_SETTARGETDEVICE, 0, width);
 }
 
 void CVideoTitle::SetTextPosition(double y, double x, bool refresh)
@@ -127,6 +163,7 @@ void CVideoTitle::LoadControlsFromTitle()
     CHARRANGE start{0, 0};
     ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&start));
     m_motionChoice = MotionChoiceOf(current->ple_TitleMotion);
+    SetTextLineWidth();
     EnableAlignment(!HorizontalMotion());
     ShowChoices();
 }
@@ -312,19 +349,19 @@ void CVideoTitle::ChangeMotion(int choice)
             m_alignmentChoice = 0;
         }
         current->ple_TitleMotion = motion;
+        SetTextLineWidth();
         SetTextPosition(wasVertical ? 0.5 : y, 0.5, true);
     } else {
+        current->ple_TitleMotion = motion;
         if (wasHorizontal) {
+            SetTextLineWidth();
             EnableAlignment(true);
             m_textChanged = true;
         }
-        if (motion == TITLE_MOTION_NONE) {
-            current->ple_TitleMotion = motion;
+        if (motion == TITLE_MOTION_NONE)
             SetTextPosition(wasVertical ? 0.5 : -1.0, wasHorizontal && !wasVertical ? 0.5 : -1.0, false);
-        } else {
-            current->ple_TitleMotion = motion;
+        else
             SetTextPosition(0.5, wasHorizontal ? 0.5 : x, true);
-        }
     }
     m_motionChoice = choice;
     ShowChoices();

@@ -3,9 +3,17 @@
 // objects the style wizard's window keeps transitions to.
 #include "ModelFixture.h"
 
+#include "model/Curves.h"
+#include "model/Projekt.h"
+#include "model/SmallRecords.h"
 #include "shell/SaveSampleBase.h"
+#include "core/MainFrameServices.h"
 #include "stylewizard/CompanionFiles.h"
+#include "stylewizard/EffectFileDrop.h"
+#include "video/TransitionInfo.h"
 #include "stylewizard/VideoStyles.h"
+#include "tests/support/ArrangementBuilder.h"
+#include "video/VideoObjects.h"
 
 #include "platform/mfc/Wnd.h"
 
@@ -14,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -48,6 +57,40 @@ protected:
     }
 
     fs::path slides, effects, overlays;
+};
+
+// Two clips on the first track with a transition video in their overlap
+// whose file is `Slides/Wipes/Heart.zqv`; its ".cfx" is written by the test.
+class CompanionTransitionTest : public CompanionFilesTest {
+protected:
+    void SetUp() override
+    {
+        CompanionFilesTest::SetUp();
+        movieBuilder = std::make_unique<ArrangementBuilder>(2);
+        materialBuilder = std::make_unique<ArrangementBuilder>(1, false);
+        zqv = Touch(slides / "Wipes/Heart.zqv");
+        std::snprintf(materialBuilder->vip->pi_FileName, MODEL_NAME_LEN, "%s", zqv.c_str());
+        first = Movie().Add(0, 0, 1000);
+        transition = Movie().Add(0, 800, 1000);
+        second = Movie().Add(0, 800, 2000);
+        transition->ple_Flags2 |= PLE2_PARKED;
+        transition->ple_VideoFXFlags[0] |= MIX_ALPHA_TRANSITION;
+        transition->ple_Flags5 |= PLE5_TRANSITION_VIDEO;
+        transition->ple_PI = materialBuilder->vip;
+    }
+    void TearDown() override
+    {
+        transition->ple_PI = nullptr;
+        movieBuilder.reset();
+        materialBuilder.reset();
+        CompanionFilesTest::TearDown();
+    }
+    ArrangementBuilder& Movie() { return *movieBuilder; }
+    void PairWithEffect() { Touch(slides / "Wipes/Heart.cfx"); }
+
+    std::unique_ptr<ArrangementBuilder> movieBuilder, materialBuilder;
+    std::string zqv;
+    PlayListEntry *first = nullptr, *transition = nullptr, *second = nullptr;
 };
 
 TEST_F(CompanionFilesTest, APairInsideTheTransitionsFolderAreCompanions)
@@ -119,6 +162,149 @@ TEST_F(CompanionFilesTest, WhileTheWizardIsOnScreenOnlyItsRunIsInScope)
     EXPECT_TRUE(SetRectValues(&r, 1, 2, 3, 4));
     EXPECT_EQ(r.left + r.top * 10 + r.right * 100 + r.bottom * 1000, 4321);
     EXPECT_FALSE(SetRectValues(nullptr, 1, 2, 3, 4));
+}
+
+TEST_F(CompanionTransitionTest, TheObjectAfterACompanionTransitionKnowsItsLength)
+{
+    EXPECT_EQ(GetCompanionTransitionLength(second), 0) << "no .cfx beside the video";
+    PairWithEffect();
+    EXPECT_EQ(GetCompanionTransitionLength(second), 200);
+    EXPECT_EQ(GetCompanionTransitionLength(first), 0);
+    EXPECT_EQ(GetCompanionTransitionLength(nullptr), 0);
+    transition->ple_Flags5 &= ~PLE5_TRANSITION_VIDEO;
+    EXPECT_EQ(GetCompanionTransitionLength(second), 0) << "not laid as a transition video";
+}
+
+TEST_F(CompanionTransitionTest, RefreshingTheTransitionSwitchesOffTheCarriersCurves)
+{
+    for (int32_t id : {3, 40, 118})
+        RubberSetActive(second, id);
+    RefreshTransitionCompanion(first);
+    EXPECT_TRUE(second->ple_RubberActive.IsSet(40)) << "an ordinary alpha transition keeps them";
+    PairWithEffect();
+    RefreshTransitionCompanion(first);
+    for (int32_t id : {3, 40, 118})
+        EXPECT_FALSE(second->ple_RubberActive.IsSet(id)) << id;
+    RefreshTransitionCompanion(nullptr);
+}
+
+TEST_F(CompanionTransitionTest, ObjectsOfACompanionEffectHandTheirCurvesToTheCarrier)
+{
+    PlayListEntry* picture = Movie().Add(1, 100, 600, MF_PICTURE);
+    PlayListEntry* clip = Movie().Add(1, 700, 900, MF_VIDEO);
+    PlayListEntry* child = Movie().Add(1, 1200, 1400, MF_PICTURE);
+    int link = 0;
+    child->ple_Link = &link;
+    picture->ple_FXActive = CEffFlags::FromWords(1, 2, 3, 4);
+    clip->ple_FXActive = CEffFlags::FromWords(9, 9, 9, 9); // no picture: keeps them
+    AppendCurvePoint(GetRubberCurve(picture, 20, true), 0, 77, 0, 0.0);
+    AppendCurvePoint(GetRubberCurve(picture, 21, true), 0, 55, 0, 0.0);
+    AppendCurvePoint(GetRubberCurve(child, 20, true), 0, 11, 0, 0.0);
+    RubberCurve* own = GetRubberCurve(second, 20, true);
+    UpdateProjektEnd(Movie().vip, true);
+    const int32_t end = Movie().vip->pi_Size;
+    ASSERT_GT(end, 1400);
+
+    PlayListEntry* loaded[] = {picture, clip, child};
+    TransferCompanionCurves(Movie().vip, first, loaded, 3);
+    EXPECT_EQ(picture->ple_StartZeit, end);
+    EXPECT_EQ(clip->ple_StartZeit, end);
+    EXPECT_EQ(child->ple_StartZeit, 1200) << "a linked object follows its parent";
+    for (int w = 0; w < 4; ++w)
+        EXPECT_EQ(second->ple_FXActive.words[w], static_cast<uint32_t>(w + 1));
+    ASSERT_EQ(own->rb_PointCount, 1);
+    EXPECT_EQ(FirstEntry<RubberPoint>(&own->rb_Points)->rp_Value, 77) << "the picture's, not the linked child's";
+    EXPECT_TRUE(own->rb_Flags & RBF_REL_STYLE_LENGTH);
+    EXPECT_EQ(GetRubberCurve(second, 21, false), nullptr) << "only curves the carrier has";
+    EXPECT_EQ(first->ple_RubberCount, 0);
+    child->ple_Link = nullptr;
+}
+
+TEST_F(CompanionTransitionTest, ALaidCompanionTransitionStretchesTheCarriersCurvesToItsLength)
+{
+    GetTitleServices().GetPrecedingTransitionLength = &GetCompanionTransitionLength;
+    RubberCurve* curve = GetRubberCurve(second, 20, true);
+    curve->rb_Flags |= RBF_REL_STYLE_LENGTH;
+    AppendCurvePoint(curve, 0, 50, 0, 0.5);
+    RubberPoint* point = FirstEntry<RubberPoint>(&curve->rb_Points);
+    CTransitionInfo transition;
+    ASSERT_TRUE(transition.ReadFromObject(first));
+    RefitCompanionObject(Movie().vip, first, transition, false);
+    EXPECT_EQ(point->rp_Position, 0) << "no .cfx beside the video: an ordinary transition";
+    PairWithEffect();
+    ASSERT_TRUE(transition.ReadFromObject(first));
+    RefitCompanionObject(Movie().vip, first, transition, false);
+    EXPECT_EQ(point->rp_Position, 100) << "half of the 200 the transition lasts";
+    GetTitleServices().GetPrecedingTransitionLength = nullptr;
+}
+
+TEST_F(CompanionTransitionTest, APictureInsertNeedsTwoObjectsAndItsVideo)
+{
+    const int32_t end = second->ple_EndZeit;
+    EXPECT_FALSE(InsertPictureInsertEffect(second, (slides / "Wipes/Heart.cfx").c_str()));
+    EXPECT_TRUE(ShowedBoxContaining("fra 2 oggetti"));
+    EXPECT_EQ(second->ple_EndZeit, end);
+    sink.Clear();
+    EXPECT_FALSE(InsertPictureInsertEffect(first, (slides / "Wipes/Lonely.cfx").c_str()));
+    EXPECT_TRUE(BoxTexts().empty()) << "a missing video is no error";
+}
+
+TEST_F(CompanionTransitionTest, DroppedEffectFilesByTheirKindAndFolder)
+{
+    fs::create_directories(temp.Path() / "Styles/Party");
+    const std::string preset = Touch(temp.Path() / "Elsewhere/Look.tfx");
+    const std::string plainCfx = Touch(effects / "Glow.cfx");
+    const std::string styleCfx = Touch(temp.Path() / "Styles/Party/Flash.cfx");
+    PairWithEffect();
+    const std::string pairCfx = (slides / "Wipes/Heart.cfx").string();
+    struct Case {
+        std::string path;
+        PlayListEntry* object;
+        int result;
+        const char* box; // a part of the message shown, or none
+    };
+    for (const Case& c : {
+             Case{Touch(temp.Path() / "Elsewhere/Look.tpt"), first, 0, nullptr}, Case{preset, nullptr, 2, nullptr},
+             Case{plainCfx, nullptr, 1, "effetto video predefinito"},
+             Case{styleCfx, nullptr, 1, "effetto video predefinito"},
+             Case{pairCfx, second, 1, "fra 2 oggetti"}, // laid as a picture insert
+         }) {
+        sink.Clear();
+        EXPECT_EQ(ApplyEffectFileToObject(c.object, c.path.c_str(), EFFECT_DROP_NO_REDRAW), c.result) << c.path;
+        if (c.box)
+            EXPECT_TRUE(ShowedBoxContaining(c.box)) << c.path;
+        else
+            EXPECT_TRUE(BoxTexts().empty()) << c.path;
+    }
+}
+
+TEST_F(CompanionTransitionTest, AStyleEffectDroppedOnAnObjectSelectsItsGroup)
+{
+    static ProjektInfo* current;
+    current = Movie().vip;
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    PlayListEntry* partner = Movie().Add(1, 0, 500, MF_VIDEO, 7);
+    first->ple_Group = 7;
+    fs::create_directories(temp.Path() / "Styles/Party");
+    const std::string styleCfx = Touch(temp.Path() / "Styles/Party/Flash.cfx");
+    const std::string preset = Touch(temp.Path() / "Elsewhere/Look.tfx");
+
+    second->ple_Flags |= PLE_SELECTED;
+    EXPECT_EQ(ApplyEffectFileToObject(first, preset.c_str(), EFFECT_DROP_NO_REDRAW), 1);
+    EXPECT_TRUE(second->ple_Flags & PLE_SELECTED) << "a plain preset leaves the selection";
+    EXPECT_FALSE(first->ple_Flags & PLE_SELECTED);
+
+    EXPECT_EQ(ApplyEffectFileToObject(first, styleCfx.c_str(), EFFECT_DROP_NO_REDRAW), 1);
+    EXPECT_FALSE(second->ple_Flags & PLE_SELECTED);
+    EXPECT_TRUE(first->ple_Flags & PLE_SELECTED);
+    EXPECT_TRUE(partner->ple_Flags & PLE_SELECTED);
+
+    first->ple_Group = 0;
+    first->ple_Flags &= ~PLE_SELECTED;
+    EXPECT_EQ(ApplyEffectFileToObject(first, styleCfx.c_str(), EFFECT_DROP_NO_REDRAW), 1);
+    EXPECT_TRUE(first->ple_Flags & PLE_SELECTED) << "alone without a group";
+    EXPECT_FALSE(partner->ple_Flags & PLE_SELECTED);
+    GetMainFrameServices().GetCurrentProject = nullptr;
 }
 
 } // namespace

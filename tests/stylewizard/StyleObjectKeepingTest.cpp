@@ -94,6 +94,39 @@ TEST_F(StyleObjectKeepingTest, GroupedVisualObjectLinesUpByStartOrEnd)
     EXPECT_EQ(FindGroupedVisualObject(arrangement.vip, arrangement.Track(0), o, true), nullptr);
 }
 
+// A passage through black from A into B on the first track (A fades out
+// over half a second, B in over a quarter) is given to the layers of their
+// groups below.
+TEST_F(StyleObjectKeepingTest, TheTransitionIntoAStyledObjectReachesItsGroupOnEveryLayer)
+{
+    ArrangementBuilder arrangement(5);
+    const int32_t s = arrangement.vip->pi_Periods;
+    ASSERT_GT(s, 0);
+    PlayListEntry* a = arrangement.Add(0, 0, 10 * s, MF_VIDEO, 1);
+    PlayListEntry* b = arrangement.Add(0, 10 * s, 20 * s, MF_VIDEO, 2);
+    PlayListEntry* c = arrangement.Add(0, 20 * s, 30 * s, MF_VIDEO, 3);
+    a->ple_EndOffset = s / 2;
+    b->ple_StartOffset = s / 4;
+    for (PlayListEntry* o : {a, b, c})
+        o->ple_StyleFlags |= STYLE_MARK_STYLED;
+    PlayListEntry* startsWithB = arrangement.Add(1, 10 * s, 20 * s, MF_PICTURE, 2);
+    PlayListEntry* endsWithA = arrangement.Add(2, 2 * s, 10 * s, MF_VIDEO, 1);
+    PlayListEntry* pairEnd = arrangement.Add(3, 0, 10 * s, MF_VIDEO, 1);
+    PlayListEntry* pairStart = arrangement.Add(3, 10 * s, 15 * s, MF_PICTURE, 2);
+    PlayListEntry* sound = arrangement.Add(4, 10 * s, 20 * s, MF_WAVEFILE, 2);
+
+    CopyTransitionsToGroups(arrangement.vip);
+    EXPECT_EQ(startsWithB->ple_StartOffset, s / 4);
+    EXPECT_EQ(startsWithB->ple_EndOffset, s / 2) << "ends with B, which is not the track's last";
+    EXPECT_EQ(endsWithA->ple_EndOffset, s / 2);
+    EXPECT_EQ(endsWithA->ple_StartOffset, 0);
+    EXPECT_EQ(pairEnd->ple_EndOffset, s / 2) << "the pair takes the transition";
+    EXPECT_EQ(pairStart->ple_StartOffset, s / 4);
+    EXPECT_EQ(pairStart->ple_EndOffset, 0) << "ends before B";
+    EXPECT_EQ(sound->ple_StartOffset, 0) << "audio is no layer";
+    EXPECT_EQ(c->ple_StartOffset, 0) << "B into C is a plain cut";
+}
+
 TEST_F(StyleObjectKeepingTest, VideoIsCutInItsFirstHalfWithItsPartner)
 {
     ArrangementBuilder arrangement(2);

@@ -12,6 +12,7 @@
 #include "core/UsageCounterServices.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/ViewServices.h"
 #include "model/ModelServices.h"
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
@@ -127,8 +128,31 @@ TEST_F(StyleWizardTest, TheAutomaticModeRunsOnceAndKeepsTheResult)
     StyleWizardParams params;
     params.style = "Party";
     const std::string before = Lengths();
+    // Inside the dialog (its OK counts the style) the option word and the
+    // play mode change.
+    static std::vector<int32_t> viewModes;
+    viewModes.clear();
+    GetViewServices().SwitchViewMode = [](ProjektInfo*, int32_t mode, int) { viewModes.push_back(mode); };
+    static ProjektInfo* project;
+    project = p;
+    GetUsageCounterServices().CountUse = [](const char* name, const char* group, uint32_t, int32_t, int32_t) {
+        g_counted.push_back(std::string(group) + ":" + name);
+        if (std::string(group) == "CADRELLE") {
+            SaveSampleBase.Flags ^= 0x4;
+            project->pi_PlayMode = 8;
+        }
+    };
+    p->pi_DrawMode = 3;
+    p->pi_PlayMode = 1;
+    SaveSampleBase.Flags6 = 0;
+    const int32_t flags = SaveSampleBase.Flags;
     // Two ticks of the automatic timer: the run, then the close.
     EXPECT_EQ(OpenVideoStyleWizard(p, &params, nullptr, VSW_MODE_AUTOMATIC | VSW_MODE_NO_MUSIC), 1);
+    GetViewServices().SwitchViewMode = nullptr;
+    EXPECT_EQ(viewModes, (std::vector<int32_t>{0, 3})) << "the arrangement view while open, then the old one";
+    EXPECT_EQ(SaveSampleBase.Flags & 0x4, flags & 0x4);
+    EXPECT_EQ(p->pi_PlayMode, 1);
+    EXPECT_EQ(SaveSampleBase.Flags6, 0x8000);
     EXPECT_EQ(Lengths(), "2000 2000 2000 2000 ") << "each picture brought to the effect's longest, from " << before;
     for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
         EXPECT_EQ(o->ple_StyleFlags, 0u) << "OK clears the run's marks";
@@ -189,6 +213,49 @@ TEST_F(StyleWizardTest, TheIntensityBoxTakesOneToAHundredOnly)
     EXPECT_EQ(shown, (std::vector<std::string>{"70", "70", "70", "5"}));
     EXPECT_EQ(fader, (std::vector<long>{70, 70, 70, 5}));
     EXPECT_EQ(wizard.run.vsw_Intensity, 5);
+}
+
+TEST_F(StyleWizardTest, ThePreviewFollowsTheTimerHomeAndTheDraggedSlider)
+{
+    static int32_t cursor;
+    cursor = 6000;
+    GetViewServices().SetPlayCursorPos = [](ProjektInfo*, int32_t at, int32_t, uint32_t) { cursor = at; };
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return cursor; };
+    std::vector<std::string> times;
+    std::vector<int32_t> cursors;
+    int32_t valid = 0, previewPos = 0;
+    ScriptedWizard wizard(p, nullptr, nullptr, 0);
+    wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+    wizard.script = [&](ScriptedWizard& d) {
+        auto shown = [&] {
+            CString text;
+            d.GetDlgItemText(IDC_IE_TIME_DISPLAY, text);
+            times.push_back(text.GetString());
+            cursors.push_back(cursor);
+        };
+        d.SendMessage(WM_TIMER, CVideoStyleWizard::kPreviewTimer, 0);
+        valid = d.vsw_PreviewValid;
+        shown();
+        Click(d, IDC_IE_HOME);
+        shown();
+        const CZQ_Sender slider(&d.position, IDC_IE_POS_SLIDER);
+        d.OnFaderMouseButton(slider, 1, IDC_IE_POS_SLIDER);
+        d.position.SetPos(9000, FALSE, FALSE);
+        d.OnFaderPositionChanged(slider, 9000, 1);
+        shown();
+        d.position.SetPos(80, FALSE, FALSE);
+        d.OnFaderMouseButton(slider, 3, IDC_IE_POS_SLIDER);
+        previewPos = d.vsw_PreviewPos;
+        shown();
+        Click(d, IDCANCEL);
+    };
+    (void)wizard.DoModal();
+    GetViewServices().SetPlayCursorPos = nullptr;
+    GetViewServices().GetPlayCursorPos = nullptr;
+    EXPECT_EQ(valid, 1);
+    EXPECT_EQ(times, (std::vector<std::string>{"00:00:06:00", "00:00:00:00", "00:00:09:00", "00:00:00:02"}));
+    EXPECT_EQ(cursors, (std::vector<int32_t>{6000, 0, 9000, 80})) << "the drag moves the cursor, the release puts it";
+    EXPECT_EQ(previewPos, 80);
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 #include "TitleObject.h"
 #include "tests/support/ArrangementBuilder.h"
 
+#include "listeners/MonitorServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "model/ObjectAudioInfo.h"
 #include "model/TrackObjects.h"
 #include "projectfiles/VideoDescription.h"
 #include "titles/FileInfoTitles.h"
 #include "titles/TitleEditing.h"
+#include "titles/TitleMotion.h"
 #include "platform/user/Window.h"
 #include "titles/TitleText.h"
 
@@ -119,6 +121,44 @@ TEST_F(FileInfoTitlesTest, EveryOtherSongGetsACopyWhereTheTitleTrackIsFree)
         << "the third song's place is taken, the fourth has no information";
     for (PlayListEntry* o : ObjectsOf(arrangement->Track(1)))
         SetObjectAudioInfo(o, {});
+}
+
+// A moving title over a video gets seven seconds for each monitor its
+// text crosses (the monitor 720 x 576, the text measured in the 180-high
+// reference box and scaled), five at least.
+TEST_F(FileInfoTitlesTest, AMovingTitleOverAVideoTakesTheTimeItsTextNeedsToCross)
+{
+    PlayListEntry* video = arrangement->Add(0, 0, 4000, MF_VIDEO);
+    PlayListEntry* title = Title(0, 2000, "Hello");
+    auto lengthFor = [&](int32_t motion, const std::string& text, int pixels) {
+        SetText(title, text, pixels);
+        title->ple_TitleMotion = motion;
+        title->ple_EndZeit = 2000;
+        AdaptTitleToObject(p, video, title);
+        return title->ple_EndZeit - title->ple_StartZeit;
+    };
+    EXPECT_EQ(lengthFor(TITLE_MOTION_VERTICAL, "Hello", 30), 2000) << "no monitor: the length stays";
+
+    static HWND monitor;
+    monitor = ::CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 720, 576, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(monitor, nullptr);
+    GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) { return monitor; };
+    EXPECT_EQ(lengthFor(TITLE_MOTION_NONE, "Hello", 30), 2000) << "a still title keeps its length";
+    EXPECT_EQ(lengthFor(TITLE_MOTION_VERTICAL, "Hello", 30), 5000) << "one small line: the shortest";
+    const int32_t tall = lengthFor(TITLE_MOTION_VERTICAL, "Hello", 170);
+    EXPECT_GT(tall, 5000) << "a line almost a reference box high";
+    EXPECT_LT(tall, 12000);
+    const std::string words = "A ticker that runs across the screen with a good many words";
+    const int32_t across = lengthFor(TITLE_MOTION_HORIZONTAL, words, 30);
+    const int32_t twice = lengthFor(TITLE_MOTION_HORIZONTAL, words + " " + words, 30);
+    EXPECT_GT(across, 5000);
+    EXPECT_NEAR(twice, 2 * across, 1500) << "twice the words take twice the time";
+    for (int32_t length : {tall, across, twice})
+        EXPECT_EQ(length % 1000, 0) << "whole seconds";
+    EXPECT_GT(lengthFor(TITLE_MOTION_VERTICAL, words, 30), 5000)
+        << "the words wrap in the box and their lines stack up";
+    GetMonitorServices().GetVideoMonitorWindow = nullptr;
+    ::DestroyWindow(monitor);
 }
 
 } // namespace

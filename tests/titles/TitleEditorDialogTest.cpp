@@ -21,9 +21,11 @@
 #include "model/TrackObjects.h"
 #include "model/ObjectExtras.h"
 #include "model/PlayListEntry.h"
+#include "model/ProjectFileServices.h"
 #include "model/Projekt.h"
 #include "model/Sample.h"
 #include "platform/user/Timer.h"
+#include "titles/TitleCaptions.h"
 #include "titles/TitlePreset.h"
 #include "titles/TitlePreview.h"
 #include "titles/TitleTemplates.h"
@@ -214,6 +216,57 @@ TEST_F(TitleEditorDialog, TheTextAndLengthTypedAreKeptOnOK)
     EXPECT_TRUE(GetTitleData(first)->td_Flags & TD_TEXT_FROM_USER);
 }
 
+// The title leads a linked series (its link with master word 1): a new
+// length grows what runs across the title's end and moves what follows.
+TEST_F(TitleEditorDialog, ALengthTypedForASeriesTitleCarriesTheSeriesAlong)
+{
+    GetProjectFileServices().FindObjectsWithEffect = [](ProjektInfo* project, PlayListEntry* object,
+                                                        PlayListEntry** out, int32_t max) {
+        int32_t n = 0;
+        for (SampleInfo* t : TracksOf(project))
+            for (PlayListEntry* o : ObjectsOf(t))
+                if (o->ple_Link == object->ple_Link && n < max)
+                    out[n++] = o;
+        return n;
+    };
+    int key = 0;
+    PlayListEntry* across = arrangement->Add(1, 500, 2000, MF_VIDEO);
+    PlayListEntry* after = arrangement->Add(1, 2200, 2600, MF_PICTURE);
+    PlayListEntry* before = arrangement->Add(1, 0, 400, MF_PICTURE);
+    PlayListEntry* unlinked = arrangement->Add(1, 2700, 2900, MF_PICTURE);
+    for (PlayListEntry* o : {first, across, after, before})
+        o->ple_Link = &key;
+    first->ple_LinkMaster = 1;
+    RECT format{}, box = GetTitleReferenceRect(p);
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        ::SendMessage(Item(d, IDC_TTL_TEXT), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        Type(d, IDC_TTL_LENGTH, "00:03:00");
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(format.right - format.left, box.right - box.left) << "the text box breaks as the title layout box";
+    EXPECT_EQ(format.bottom - format.top, box.bottom - box.top);
+    EXPECT_EQ(first->ple_EndZeit, 3000);
+    EXPECT_EQ(across->ple_StartZeit, 500);
+    EXPECT_EQ(across->ple_EndZeit, 3000);
+    EXPECT_EQ(after->ple_StartZeit, 3200);
+    EXPECT_EQ(after->ple_EndZeit, 3600);
+    EXPECT_EQ(before->ple_EndZeit, 400);
+    EXPECT_EQ(unlinked->ple_StartZeit, 2700);
+
+    first->ple_LinkMaster = 0; // a member of the series, not its lead: alone
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        Type(d, IDC_TTL_LENGTH, "00:04:00");
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(first->ple_EndZeit, 4000);
+    EXPECT_EQ(across->ple_EndZeit, 3000);
+    EXPECT_EQ(after->ple_StartZeit, 3200);
+    for (PlayListEntry* o : {first, across, after, before})
+        o->ple_Link = nullptr;
+    GetProjectFileServices().FindObjectsWithEffect = nullptr;
+}
+
 TEST_F(TitleEditorDialog, SteppingGivesEachTitleTheLengthTypedForIt)
 {
     std::string secondText, secondLength;
@@ -388,14 +441,21 @@ TEST_F(TitleEditorDialog, ATickerIsLeftAlignedAndLocksTheAlignmentUntilItStops)
     std::vector<WORD> alignments;
     std::vector<BOOL> rightEnabled;
     std::vector<double> xs;
+    std::vector<LRESULT> lines;
     PlayListEntry* object = first;
     SetTitlePosX(first, 0.2);
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         HWND text = Item(d, IDC_TTL_TEXT);
-        Type(d, IDC_TTL_TEXT, "one\rtwo");
+        std::string words = "one\rtwo";
+        for (int i = 0; i < 40; ++i)
+            words += " words";
+        Type(d, IDC_TTL_TEXT, words.c_str());
+        auto countLines = [&] { lines.push_back(::SendMessage(text, EM_GETLINECOUNT, 0, 0)); };
+        countLines();
         Click(d, IDC_TTL_ALIGN_RIGHT);
         alignments.push_back(AlignmentOf(text, 5));
         Click(d, IDC_TTL_MOTION_RIGHT_TO_LEFT);
+        countLines();
         alignments.push_back(AlignmentOf(text, 0));
         alignments.push_back(AlignmentOf(text, 5));
         rightEnabled.push_back(::IsWindowEnabled(Item(d, IDC_TTL_ALIGN_RIGHT)));
@@ -405,6 +465,7 @@ TEST_F(TitleEditorDialog, ATickerIsLeftAlignedAndLocksTheAlignmentUntilItStops)
         alignments.push_back(AlignmentOf(text, 5));
         SetTitlePosX(first, 0.3);
         Click(d, IDC_TTL_MOTION_NONE);
+        countLines();
         rightEnabled.push_back(::IsWindowEnabled(Item(d, IDC_TTL_ALIGN_RIGHT)));
         xs.push_back(GetTitlePosX(first));
         Click(d, IDOK);
@@ -413,6 +474,11 @@ TEST_F(TitleEditorDialog, ATickerIsLeftAlignedAndLocksTheAlignmentUntilItStops)
     EXPECT_EQ(rightEnabled, (std::vector<BOOL>{FALSE, TRUE}));
     EXPECT_EQ(xs, (std::vector<double>{0.5, 0.5}));
     EXPECT_EQ(first->ple_TitleMotion, TITLE_MOTION_NONE);
+    // The ticker runs each paragraph on one line; stopped, the text wraps again.
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_GT(lines[0], 3);
+    EXPECT_LE(lines[1], 2) << "no soft breaks";
+    EXPECT_EQ(lines[2], lines[0]);
 }
 
 TEST_F(TitleEditorDialog, UnderA3DDistortionTheMotionKeepsItsAxis)

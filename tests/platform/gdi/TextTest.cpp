@@ -2,11 +2,16 @@
 // DrawText layout flags, and one rendered picture checked as a BMP file.
 #include "GdiTestUtil.h"
 #include "tests/support/TestSupport.h"
+#include "platform/gdi/FontFamilies.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <strings.h>
+#include <vector>
 
 using tev::test::Canvas;
 
@@ -412,4 +417,13 @@ TEST(GdiText, RenderedPictureIsAValidBmp)
     DeleteObject(font);
     DeleteObject(blue);
     DeleteObject(yellow);
+}
+
+TEST(FontFamilies, TheInstalledFamiliesAreListedOnceInOrder)
+{
+    const std::vector<std::string> families = ListFontFamilies();
+    ASSERT_FALSE(families.empty());
+    EXPECT_NE(std::find(families.begin(), families.end(), "DejaVu Sans"), families.end());
+    for (size_t i = 1; i < families.size(); ++i)
+        EXPECT_LT(strcasecmp(families[i - 1].c_str(), families[i].c_str()), 0) << families[i];
 }

@@ -153,3 +153,27 @@ TEST_F(RichEditTest, ParagraphsKeepTheirAlignmentAndTheRichFormRoundTrips)
     EXPECT_EQ(StreamIn(copy, SF_RTF, ""), 0u);
     EXPECT_EQ(GetWindowTextLength(copy), 0);
 }
+
+TEST_F(RichEditTest, LinesBreakAtTheLineWidthOrTheFormattingRectangle)
+{
+    HWND r = Rich("one two three four five six seven eight nine ten eleven twelve thirteen");
+    auto lines = [r] { return SendMessage(r, EM_GETLINECOUNT, 0, 0); };
+    const LRESULT wrapped = lines();
+    ASSERT_GT(wrapped, 1);
+    SendMessage(r, EM_SETTARGETDEVICE, 0, 1);
+    EXPECT_EQ(lines(), 1) << "width 1: no wrapping";
+    SendMessage(r, EM_SETTARGETDEVICE, 0, 0x7FFFFFFF);
+    EXPECT_EQ(lines(), 1);
+    SendMessage(r, EM_SETTARGETDEVICE, 0, 1440); // one inch, 96 pixels
+    EXPECT_GT(lines(), wrapped);
+    SendMessage(r, EM_SETTARGETDEVICE, 0, 0);
+    EXPECT_EQ(lines(), wrapped) << "0: the formatting rectangle again";
+
+    RECT narrow{10, 0, 110, 100}, got{};
+    SendMessage(r, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&narrow));
+    SendMessage(r, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&got));
+    EXPECT_EQ(got.left + got.right * 1000, 10 + 110 * 1000);
+    EXPECT_GT(lines(), wrapped);
+    SendMessage(r, EM_SETRECTNP, 0, 0);
+    EXPECT_EQ(lines(), wrapped) << "null: the default rectangle";
+}
