@@ -1,12 +1,63 @@
 #include "views/windows/ViewWindowsInstall.h"
 
+#include "views/windows/ArrangerWindows.h"
+#include "views/windows/DrawModeSwitch.h"
 #include "views/windows/ImportWindow.h"
 #include "views/windows/MultiLineStoryBoard.h"
+#include "views/windows/Tev4View.h"
+
+#include "views/ViewModes.h"
+
+#include "listeners/ViewServices.h"
+
+namespace {
+
+CTev4View* HostOf(ProjektInfo* project)
+{
+    auto* view = project ? static_cast<CWnd*>(project->pi_View) : nullptr;
+    return view && view->IsKindOf(RUNTIME_CLASS(CTev4View)) ? static_cast<CTev4View*>(view) : nullptr;
+}
+
+void InstallDrawModeServices(ViewServices& services)
+{
+    services.GetDrawModeFlags = &DrawModeBits;
+    services.FirstStoryboardDrawMode = [] { return std::max(FirstDrawModeWith(VM_WND_STORYBOARD), 0); };
+    services.IsStoryboardDrawMode = [](int32_t mode) { return DrawModeHas(mode, VM_STORYBOARD); };
+    services.SwitchViewMode = [](ProjektInfo* project, int32_t mode, int redraw) {
+        SwitchViewMode(project, mode, redraw != 0);
+    };
+    services.UpdateProjectModeFlag = &UpdateStoryboardFlag;
+    services.UpdateToolWindows = [](ProjektInfo* project) {
+        if (CTev4View* view = HostOf(project))
+            view->UpdateToolWindows();
+    };
+}
+
+void RemoveDrawModeServices(ViewServices& services)
+{
+    services.GetDrawModeFlags = nullptr;
+    services.FirstStoryboardDrawMode = nullptr;
+    services.IsStoryboardDrawMode = nullptr;
+    services.SwitchViewMode = nullptr;
+    services.UpdateProjectModeFlag = nullptr;
+    services.UpdateToolWindows = nullptr;
+}
+
+} // namespace
 
 void InstallViewWindows()
 {
     RegisterMultiLineStoryboard();
+    RegisterArrangerWindows();
     RegisterMainScreenPanelTemplate();
+    InstallProjectView();
+    InstallDrawModeServices(GetViewServices());
 }
 
-void RemoveViewWindows() { UnregisterMultiLineStoryboard(); }
+void RemoveViewWindows()
+{
+    RemoveDrawModeServices(GetViewServices());
+    RemoveProjectView();
+    UnregisterArrangerWindows();
+    UnregisterMultiLineStoryboard();
+}
