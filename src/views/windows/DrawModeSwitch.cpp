@@ -52,9 +52,7 @@ void ShowAllSlidesWhenTheyFit(ProjektInfo* project)
 void ShowModeOf(ProjektInfo* project)
 {
     MarkTracksForRedraw(project, -1);
-    auto* view = static_cast<CWnd*>(project->pi_View);
-    if (view && view->IsKindOf(RUNTIME_CLASS(CTev4View))) {
-        auto* host = static_cast<CTev4View*>(view);
+    if (CTev4View* host = CTev4View::OfProject(project)) {
         host->ActivateViewMode(project->pi_DrawMode, true);
         host->SetMyViews(true);
     }
@@ -89,9 +87,8 @@ bool SwitchViewMode(ProjektInfo* project, int32_t requested, bool refresh)
         ShowAllSlidesWhenTheyFit(project);
     g_lastDrawMode = next;
     ShowModeOf(project);
-    if (refresh)
-        if (auto* view = static_cast<CWnd*>(project->pi_View))
-            view->Invalidate(FALSE);
+    if (CTev4View* view = CTev4View::OfProject(project); view && refresh)
+        view->Invalidate(FALSE);
     return true;
 }
 

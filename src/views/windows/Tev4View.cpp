@@ -25,6 +25,7 @@
 #include "shell/Tev4Doc.h"
 
 #include <cstring>
+#include <set>
 #include <strings.h>
 
 IMPLEMENT_DYNCREATE(CTev4View, CView)
@@ -60,12 +61,18 @@ CWnd* WindowOf(IDrawModeWindow* window)
     return hwnd ? CWnd::FromHandle(hwnd) : nullptr;
 }
 
+// pi_View is only compared with these, never dereferenced first: other
+// code marks a project shown with any non-null pointer.
+std::set<const void*>& LiveViews()
+{
+    static std::set<const void*> views;
+    return views;
+}
+
 CWnd* DrawingWindowOfProject(const ProjektInfo* project)
 {
-    auto* view = project ? static_cast<CWnd*>(project->pi_View) : nullptr;
-    if (!view || !view->IsKindOf(RUNTIME_CLASS(CTev4View)))
-        return nullptr;
-    return static_cast<CTev4View*>(view)->GetModeWindowCWnd(DrawingMode(project->pi_DrawMode));
+    CTev4View* view = CTev4View::OfProject(project);
+    return view ? view->GetModeWindowCWnd(DrawingMode(project->pi_DrawMode)) : nullptr;
 }
 
 bool ShowsHiddenTracks()
@@ -78,8 +85,16 @@ bool ShowsHiddenTracks()
 
 } // namespace
 
+CTev4View::CTev4View() { LiveViews().insert(this); }
+
+CTev4View* CTev4View::OfProject(const ProjektInfo* project)
+{
+    return project && LiveViews().count(project->pi_View) ? static_cast<CTev4View*>(project->pi_View) : nullptr;
+}
+
 CTev4View::~CTev4View()
 {
+    LiveViews().erase(this);
     if (ProjektInfo* project = GetProject(); project && project->pi_View == this)
         project->pi_View = nullptr;
 }

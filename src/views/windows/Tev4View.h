@@ -15,8 +15,10 @@ constexpr UINT IDC_ZOOM_ARRANGEMENT_FADER = 5701;
 class CTev4View : public CView {
     DECLARE_DYNCREATE(CTev4View)
 public:
-    CTev4View() = default;
+    CTev4View();
     ~CTev4View() override;
+    // The project's view when it is one of the live views; null otherwise.
+    static CTev4View* OfProject(const ProjektInfo* project);
 
     ProjektInfo* GetProject() const;
 

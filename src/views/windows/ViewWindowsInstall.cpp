@@ -12,12 +12,6 @@
 
 namespace {
 
-CTev4View* HostOf(ProjektInfo* project)
-{
-    auto* view = project ? static_cast<CWnd*>(project->pi_View) : nullptr;
-    return view && view->IsKindOf(RUNTIME_CLASS(CTev4View)) ? static_cast<CTev4View*>(view) : nullptr;
-}
-
 void InstallDrawModeServices(ViewServices& services)
 {
     services.GetDrawModeFlags = &DrawModeBits;
@@ -28,7 +22,7 @@ void InstallDrawModeServices(ViewServices& services)
     };
     services.UpdateProjectModeFlag = &UpdateStoryboardFlag;
     services.UpdateToolWindows = [](ProjektInfo* project) {
-        if (CTev4View* view = HostOf(project))
+        if (CTev4View* view = CTev4View::OfProject(project))
             view->UpdateToolWindows();
     };
 }
