@@ -15,7 +15,6 @@ namespace {
 void InstallDrawModeServices(ViewServices& services)
 {
     services.GetDrawModeFlags = &DrawModeBits;
-    services.FirstStoryboardDrawMode = [] { return std::max(FirstDrawModeWith(VM_WND_STORYBOARD), 0); };
     services.IsStoryboardDrawMode = [](int32_t mode) { return DrawModeHas(mode, VM_STORYBOARD); };
     services.SwitchViewMode = [](ProjektInfo* project, int32_t mode, int redraw) {
         SwitchViewMode(project, mode, redraw != 0);
@@ -30,7 +29,6 @@ void InstallDrawModeServices(ViewServices& services)
 void RemoveDrawModeServices(ViewServices& services)
 {
     services.GetDrawModeFlags = nullptr;
-    services.FirstStoryboardDrawMode = nullptr;
     services.IsStoryboardDrawMode = nullptr;
     services.SwitchViewMode = nullptr;
     services.UpdateProjectModeFlag = nullptr;
