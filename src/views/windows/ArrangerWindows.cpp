@@ -2,8 +2,9 @@
 
 #include "views/windows/Tev4View.h"
 
-#include "listeners/ViewServices.h"
-#include "model/Queries.h"
+#include "views/ArrangementRedraw.h"
+#include "views/RedrawMarks.h"
+
 #include "platform/com/ClassRegistry.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/user/Paint.h"
@@ -70,8 +71,9 @@ HRESULT CArrOrSBDrawModeWndBase::Create(ProjektInfo* project, HWND parent, int32
 
 BOOL CArrOrSBDrawModeWndBase::OnInitDialog()
 {
-    LoadLayout();
+    // The skinned dialog is set up before its layout is read into it.
     CMainScreenDialog::OnInitDialog();
+    LoadLayout();
     BindDrawModeWindow(this);
     return TRUE;
 }
@@ -88,10 +90,8 @@ void CArrOrSBDrawModeWndBase::DrawContent()
     ProjektInfo* project = view ? view->GetProject() : nullptr;
     if (!project)
         return;
-    for (SampleInfo* track : TracksOf(project))
-        for (int32_t slot = 0; slot < project->pi_ViewCount && slot < 3; ++slot)
-            GetViewServices().MarkTrackForRedraw(track, slot);
-    GetViewServices().RedrawArrangement(project, 0);
+    MarkTracksForRedraw(project, -1);
+    RedrawArrangement(project, 0);
 }
 
 LRESULT CArrOrSBDrawModeWndBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -144,3 +144,42 @@ TEST_F(ProjectView, TracksFillTheArrangerWindow)
     }
     EXPECT_EQ(bottom, slot.bottom) << "the last row takes the rest";
 }
+
+TEST_F(ProjectView, ArrangerWindowShowsTheTracksBelowItsTitleBand)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+    PumpPendingMessages();
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    ::InvalidateRect(arranger, nullptr, TRUE);
+    ::UpdateWindow(arranger);
+    PumpPendingMessages();
+    SaveWindowScreenshot(arranger, "arranger_window");
+    RECT client{};
+    ::GetClientRect(arranger, &client);
+    const TrackViewRect& strip = GetProjektTrackAt(movie, movie->pi_FirstVisibleTrack[0])->si_Views[0];
+    POINT band{client.right - 10, 12}, track{strip.tv_X + strip.tv_Width / 2, strip.tv_Top + strip.tv_Height / 2};
+    ::ClientToScreen(arranger, &band);
+    ::ClientToScreen(arranger, &track);
+    const ScreenImage& screen = ComposeScreen();
+    const COLORREF face = screen.ColorAt(band.x, band.y);
+    EXPECT_NE(screen.ColorAt(track.x, track.y), face) << "the first track is drawn into the arranger window";
+    POINT bottom{client.right / 2, client.bottom - 2};
+    ::ClientToScreen(arranger, &bottom);
+    EXPECT_NE(screen.ColorAt(bottom.x, bottom.y), face) << "the rows reach the window's bottom";
+}
+
+TEST_F(ProjectView, ClipProjectGetsNoWindows)
+{
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_VIP;
+    params.npp_TrackCount = 2;
+    ProjektInfo* clip = CreateProjekt(&params, 0);
+    ASSERT_NE(clip, nullptr);
+    std::snprintf(clip->pi_FileName, MODEL_NAME_LEN, "%s", "virtclip");
+    ASSERT_NE(OpenProjektInDocument(clip), nullptr);
+    PumpPendingMessages();
+    EXPECT_EQ(RegisteredWindowCount(), 0);
+}
