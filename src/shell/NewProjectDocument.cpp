@@ -61,6 +61,7 @@ const CRuntimeClass* g_viewClass = nullptr;
 } // namespace
 
 void SetProjectViewClass(const CRuntimeClass* viewClass) { g_viewClass = viewClass; }
+const CRuntimeClass* GetProjectViewClass() { return g_viewClass; }
 
 CDocTemplate* RegisterProjectDocTemplate(CWinApp* app)
 {

@@ -27,6 +27,7 @@ CDocTemplate* RegisterProjectDocTemplate(CWinApp* app);
 // The view class of the project windows, set by the views at start-up
 // before the template is made; without one a project window has no view.
 void SetProjectViewClass(const CRuntimeClass* viewClass);
+const CRuntimeClass* GetProjectViewClass();
 CDocTemplate* GetProjectDocTemplate();
 void ForgetProjectDocTemplate();
 
