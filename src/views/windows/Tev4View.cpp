@@ -4,6 +4,7 @@
 #include "views/RangeMouse.h"
 #include "views/ViewModes.h"
 #include "views/ViewWindows.h"
+#include "views/ViewZoom.h"
 
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
@@ -22,6 +23,7 @@
 #include "platform/win32/Time.h"
 #include "model/Queries.h"
 #include "shell/NewProjectDocument.h"
+#include "shell/ProjectViewLayout.h"
 #include "shell/Tev4Doc.h"
 
 #include <cstring>
@@ -437,9 +439,11 @@ LRESULT CTev4View::OnDropFiles(WPARAM wParam, LPARAM)
     }
     if (placed) {
         CreateUndoProjekt(project);
-        ResetViewScrollPositions(project);
+        // The view takes in the longer movie.
+        SetViewRange(project, 0, ShownProjectEnd(project));
         SetMyViews(false);
-        GetViewServices().RedrawArrangement(project, 0);
+        if (CWnd* shown = GetModeWindowCWnd(project->pi_DrawMode))
+            shown->Invalidate(FALSE);
     }
     return 0;
 }
