@@ -86,4 +86,3 @@ private:
     CaptionButton m_pressed = CaptionButton::None;
     CaptionButton m_hover = CaptionButton::None;
 };
-

@@ -94,8 +94,7 @@ std::vector<int32_t> TrackRowHeights(const ProjektInfo* project, int32_t height,
     return rows;
 }
 
-void SetTrackViewRows(ProjektInfo* project, SampleInfo* track, int32_t trackIndex, const RECT slots[3],
-                      int32_t height)
+void SetTrackViewRows(ProjektInfo* project, SampleInfo* track, int32_t trackIndex, const RECT slots[3], int32_t height)
 {
     for (int32_t i = 0; i < std::min(project->pi_ViewCount, 3); ++i) {
         TrackViewRect& strip = track->si_Views[i];

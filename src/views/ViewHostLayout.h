@@ -34,5 +34,4 @@ std::vector<int32_t> TrackRowHeights(const ProjektInfo* project, int32_t height,
 
 // Writes the track's strip records of every view slot: the slot's left and
 // width, the rows stacked from the slot's top.
-void SetTrackViewRows(ProjektInfo* project, SampleInfo* track, int32_t trackIndex, const RECT slots[3],
-                      int32_t height);
+void SetTrackViewRows(ProjektInfo* project, SampleInfo* track, int32_t trackIndex, const RECT slots[3], int32_t height);

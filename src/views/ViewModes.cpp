@@ -16,9 +16,9 @@ void SetDefaultViewModes()
     constexpr uint32_t timeline = VM_CONTENTS | VM_OBJECT_BACKGROUND | VM_CAPTION_NAME;
     // Arranger, storyboard, the second arranger (left out of the cycle) and
     // the multi-line storyboard.
-    constexpr uint64_t modes[kViewModeCount] = {timeline | VM_ARRANGER_DEFAULT, timeline | VM_SLIDES | VM_WND_STORYBOARD,
-                                                timeline | VM_ARRANGER_ALT | VM_NO_CYCLE,
-                                                timeline | VM_SLIDES | VM_WND_MLSTORYBOARD};
+    constexpr uint64_t modes[kViewModeCount] = {
+        timeline | VM_ARRANGER_DEFAULT, timeline | VM_SLIDES | VM_WND_STORYBOARD,
+        timeline | VM_ARRANGER_ALT | VM_NO_CYCLE, timeline | VM_SLIDES | VM_WND_MLSTORYBOARD};
     for (int32_t mode = 0; mode < kViewModeCount; ++mode) {
         g_viewModes[mode].flags = static_cast<uint32_t>(modes[mode]);
         g_viewModes[mode].options = static_cast<uint32_t>(modes[mode] >> 32);

@@ -21,7 +21,7 @@ constexpr uint32_t VM_CAPTION_TEMPO = 0x400;    // captions show the source's te
 // The same bit marks the arranger mode used while the DrawModeArranger
 // setting is off (VM_ARRANGER_DEFAULT).
 constexpr uint32_t VM_SOURCE_RANGE_CACHED = 0x2000;
-constexpr uint32_t VM_NO_AUTO_SCROLL = 0x8000;  // a drag past the edges does not scroll
+constexpr uint32_t VM_NO_AUTO_SCROLL = 0x8000; // a drag past the edges does not scroll
 // One storyboard object drawn into a foreign DC; the same bit marks the
 // arranger mode used while the DrawModeArranger setting is on (VM_ARRANGER_ALT).
 constexpr uint32_t VM_FOREIGN_DC = 0x10000;

@@ -63,7 +63,7 @@ void ShowModeOf(ProjektInfo* project)
 int32_t PrincipalArrangerMode()
 {
     return FirstDrawModeWith((GetArrangerDrawModeOptions() & kAlternativeArranger) ? VM_ARRANGER_ALT
-                                                                                     : VM_ARRANGER_DEFAULT);
+                                                                                   : VM_ARRANGER_DEFAULT);
 }
 
 bool SwitchViewMode(ProjektInfo* project, int32_t requested, bool refresh)

@@ -279,8 +279,8 @@ void CTev4View::ActivateViewMode(int32_t mode, bool notify)
         if (notify)
             ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* window) {
                 IDrawModeWindowNotification* listener = nullptr;
-                if (SUCCEEDED(window->QueryInterface(IID_IDrawModeWindowNotification,
-                                                     reinterpret_cast<void**>(&listener)))) {
+                if (SUCCEEDED(
+                        window->QueryInterface(IID_IDrawModeWindowNotification, reinterpret_cast<void**>(&listener)))) {
                     listener->OnDrawModeSwitch(shown, old);
                     listener->Release();
                 }
@@ -340,9 +340,9 @@ int CTev4View::SetMyViews(bool recompute)
     if (SUCCEEDED(GetDrawModeWindow(project->pi_DrawMode, &shown))) {
         IDrawModeWindowHandler* handler = nullptr;
         RECT slots[3]{};
-        const bool laidOut =
-            SUCCEEDED(shown->QueryInterface(IID_IDrawModeWindowHandler, reinterpret_cast<void**>(&handler))) &&
-            SUCCEEDED(handler->CalcViewLayout(nullptr, slots, 3));
+        const bool laidOut = SUCCEEDED(shown->QueryInterface(IID_IDrawModeWindowHandler,
+                                                             reinterpret_cast<void**>(&handler))) &&
+                             SUCCEEDED(handler->CalcViewLayout(nullptr, slots, 3));
         if (handler)
             handler->Release();
         shown->Release();
@@ -357,8 +357,8 @@ int CTev4View::SetMyViews(bool recompute)
     const int32_t height = m_slots[0].bottom - m_slots[0].top;
     if (!FitVisibleTrackRange(project, height, kMinimumRowHeight, recompute))
         return 0;
-    const std::vector<int32_t> rows =
-        TrackRowHeights(project, height, GetSettingsServices().GetTrackLayoutType(), ShowsHiddenTracks());
+    const std::vector<int32_t> rows = TrackRowHeights(project, height, GetSettingsServices().GetTrackLayoutType(),
+                                                      ShowsHiddenTracks());
     m_rowHeight = rows.empty() ? 0 : rows.front();
     for (int32_t i = 0; i < static_cast<int32_t>(rows.size()); ++i) {
         const int32_t index = project->pi_FirstVisibleTrack[0] + i;
