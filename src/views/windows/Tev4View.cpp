@@ -1,5 +1,7 @@
 #include "views/windows/Tev4View.h"
 
+#include "views/windows/DrawModeSwitch.h"
+
 #include "views/DrawingContexts.h"
 #include "views/RangeMouse.h"
 #include "views/ViewModes.h"
@@ -8,6 +10,7 @@
 
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
+#include "core/MainFrameServices.h"
 #include "editing/AddFile.h"
 #include "editing/ExplorerFiles.h"
 #include "editing/WaveProjektObjects.h"
@@ -43,6 +46,12 @@ BEGIN_MESSAGE_MAP(CTev4View, CView)
     ON_WM_LBUTTONDBLCLK()
     ON_WM_RBUTTONDOWN()
     ON_MESSAGE(WM_DROPFILES, OnDropFiles)
+    ON_COMMAND(ID_VIEW_ARRANGER_MODE, OnArrangerMode)
+    ON_COMMAND(ID_VIEW_STORYBOARD_MODE, OnStoryboardMode)
+    ON_COMMAND(ID_VIEW_CYCLE_DRAW_MODE, OnCycleDrawMode)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_CYCLE_DRAW_MODE, OnUpdateCycleDrawMode)
+    ON_COMMAND(ID_VIEW_ARRANGER_SWITCH, OnArrangerSwitch)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_ARRANGER_SWITCH, OnUpdateArrangerSwitch)
 END_MESSAGE_MAP()
 
 namespace {
@@ -446,6 +455,62 @@ LRESULT CTev4View::OnDropFiles(WPARAM wParam, LPARAM)
             shown->Invalidate(FALSE);
     }
     return 0;
+}
+
+// ---- the draw-mode commands -----------------------------------------------------------------------
+
+void CTev4View::RefreshProjectViews()
+{
+    ProjektInfo* project = GetProject();
+    if (!project)
+        return;
+    ActivateViewMode(project->pi_DrawMode, true);
+    SetMyViews(true);
+    if (CWnd* frame = static_cast<CWnd*>(project->pi_FrameWindow))
+        ::RedrawWindow(frame->GetSafeHwnd(), nullptr, nullptr,
+                       RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+}
+
+void CTev4View::OnArrangerMode()
+{
+    if (ProjektInfo* project = GetProject()) {
+        project->pi_DrawMode = 0;
+        UpdateStoryboardFlag(project);
+        RefreshProjectViews();
+    }
+}
+
+void CTev4View::OnStoryboardMode()
+{
+    if (ProjektInfo* project = GetProject()) {
+        project->pi_DrawMode = 1;
+        UpdateStoryboardFlag(project);
+        RefreshProjectViews();
+    }
+}
+
+void CTev4View::OnCycleDrawMode() { SwitchViewMode(GetProject(), -1, true); }
+
+// A menu item is checked in a storyboard-like mode, a tool-bar button in any other.
+void CTev4View::OnUpdateCycleDrawMode(CCmdUI* command)
+{
+    ProjektInfo* project = GetProject();
+    command->Enable(GetDocument() != nullptr);
+    const bool storyboard = project && DrawModeHas(project->pi_DrawMode, VM_STORYBOARD);
+    command->SetCheck((command->m_pMenu ? storyboard : !storyboard) ? 2 : 0);
+}
+
+void CTev4View::OnArrangerSwitch()
+{
+    if (HWND main = GetMainFrameServices().GetMainFrameHwnd())
+        ::SendMessage(main, WM_COMMAND, ID_MAIN_ARRANGER_SWITCH, 0);
+}
+
+void CTev4View::OnUpdateArrangerSwitch(CCmdUI* command)
+{
+    ProjektInfo* project = GetProject();
+    command->Enable(GetSettingsServices().GetTrackLayoutType() != 0);
+    command->SetCheck(project && !DrawModeHas(project->pi_DrawMode, VM_STORYBOARD) ? 1 : 0);
 }
 
 void InstallProjectView()

@@ -10,7 +10,12 @@
 #include "platform/mfc/View.h"
 
 constexpr UINT IDC_PLACEHOLDER = 2224;
-constexpr UINT IDC_ZOOM_ARRANGEMENT_FADER = 5701;
+constexpr UINT ID_VIEW_ARRANGER_MODE = 33063;
+constexpr UINT ID_VIEW_STORYBOARD_MODE = 33064;
+constexpr UINT ID_VIEW_CYCLE_DRAW_MODE = 33065;
+constexpr UINT ID_VIEW_ARRANGER_SWITCH = 33550;
+// The main frame's command behind the arranger switch.
+constexpr UINT ID_MAIN_ARRANGER_SWITCH = 33475;
 
 class CTev4View : public CView {
     DECLARE_DYNCREATE(CTev4View)
@@ -44,6 +49,8 @@ public:
 
     // ---- the layout of the tracks ----
     int SetMyViews(bool recompute);
+    // The window of the project's mode shows it again, repainted at once.
+    void RefreshProjectViews();
     int32_t GetRowHeight() const { return m_rowHeight; }
     const RECT& GetViewSlot(int32_t slot) const { return m_slots[slot]; }
 
@@ -58,6 +65,14 @@ protected:
     void OnLButtonDblClk(UINT flags, CPoint point);
     void OnRButtonDown(UINT flags, CPoint point);
     LRESULT OnDropFiles(WPARAM drop, LPARAM);
+    // The draw-mode commands: the arranger, the storyboard, the next mode
+    // of the cycle (Tab) and the main frame's arranger switch.
+    void OnArrangerMode();
+    void OnStoryboardMode();
+    void OnCycleDrawMode();
+    void OnUpdateCycleDrawMode(CCmdUI* command);
+    void OnArrangerSwitch();
+    void OnUpdateArrangerSwitch(CCmdUI* command);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -183,3 +183,38 @@ TEST_F(ProjectView, ClipProjectGetsNoWindows)
     PumpPendingMessages();
     EXPECT_EQ(RegisteredWindowCount(), 0);
 }
+
+TEST_F(ProjectView, ViewCommandsSetAndCycleTheDrawMode)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    CTev4View* view = CTev4View::OfProject(movie);
+    ASSERT_NE(view, nullptr);
+    const struct {
+        UINT command;
+        int32_t mode;
+        bool storyboard;
+    } steps[] = {{ID_VIEW_CYCLE_DRAW_MODE, 1, true},
+                 {ID_VIEW_CYCLE_DRAW_MODE, 3, true},
+                 {ID_VIEW_ARRANGER_MODE, 0, false},
+                 {ID_VIEW_STORYBOARD_MODE, 1, true}};
+    for (const auto& step : steps) {
+        view->SendMessage(WM_COMMAND, step.command, 0);
+        EXPECT_EQ(movie->pi_DrawMode, step.mode) << "command " << step.command;
+        EXPECT_EQ(IsStoryboardActive(), step.storyboard) << "command " << step.command;
+        EXPECT_TRUE(Shows(DrawModeKey(step.mode))) << "command " << step.command;
+    }
+}
+
+TEST_F(ProjectView, StoryboardWindowWithoutItsModeWaitsUnderKeyMinusOne)
+{
+    ViewModeEntry* storyboard = GetViewModeEntry(1);
+    storyboard->options &= ~static_cast<uint32_t>(VM_WND_STORYBOARD >> 32);
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_NE(FindRegisteredWindow(-1), nullptr);
+    EXPECT_EQ(FindRegisteredWindow(kStoryboardKey), nullptr);
+    CTev4View* view = CTev4View::OfProject(movie);
+    IDrawModeWindow* none = nullptr;
+    EXPECT_EQ(view->GetDrawModeWindow(1, &none), E_FAIL) << "no draw mode finds it";
+}
