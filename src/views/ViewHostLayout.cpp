@@ -114,3 +114,27 @@ void SetTrackViewRows(ProjektInfo* project, SampleInfo* track, int32_t trackInde
             strip.tv_Flags |= TV_STATE_REDRAW;
     }
 }
+
+void LayoutViewGadgets(ProjektInfo* project, int32_t slot, const RECT& slotRect)
+{
+    if (!project || slot < 0 || slot > 2)
+        return;
+    const int32_t size = kGadgetBandHeight;
+    TrackViewRect& bar = project->pi_Gadgets[slot + 3].vg_Rect;
+    bar = TrackViewRect{};
+    bar.tv_X = slotRect.left + size;
+    bar.tv_Width = std::max<int32_t>(slotRect.right - slotRect.left - 2 * size, 0);
+    bar.tv_Top = slotRect.bottom;
+    bar.tv_Height = size;
+    bar.tv_ViewIndex = slot;
+    bar.tv_Flags = TV_STATE_REDRAW;
+    const int32_t lefts[] = {static_cast<int32_t>(slotRect.left), static_cast<int32_t>(slotRect.right) - size};
+    const int32_t buttons[] = {kStepBackButton, kStepForwardButton};
+    for (int k = 0; k < 2; ++k) {
+        ViewButton& button = project->pi_ViewButtons[buttons[k]][slot];
+        button.vb_X = lefts[k];
+        button.vb_Y = slotRect.bottom;
+        button.vb_Width = size;
+        button.vb_Height = size;
+    }
+}

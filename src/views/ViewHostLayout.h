@@ -15,8 +15,15 @@ struct ViewFrameInsets {
     int32_t left = 0;
     int32_t top = 24;
     int32_t right = 0;
-    int32_t bottom = 0;
+    int32_t bottom = 14; // the band of the scroll gadget
 };
+
+// The scroll gadget of a slot, in the band below it: the step buttons at
+// its ends, the horizontal gadget between them.
+constexpr int32_t kGadgetBandHeight = 14;
+constexpr int32_t kStepBackButton = 4;
+constexpr int32_t kStepForwardButton = 5;
+void LayoutViewGadgets(ProjektInfo* project, int32_t slot, const RECT& slotRect);
 
 // The slot rectangles for the window area (l, t, r, b) and the project's
 // view count; slot 0 is the track area.

@@ -95,11 +95,11 @@ TEST_F(ViewHostLayout, SlotZeroLeavesTheTitleBandAndStacksTheRows)
     RECT slots[3]{};
     ComputeViewAreas(p, slots, RECT{0, 0, 800, 400}, ViewFrameInsets{});
     EXPECT_EQ(slots[0].top, 24);
-    EXPECT_EQ(slots[0].bottom, 400);
+    EXPECT_EQ(slots[0].bottom, 400 - kGadgetBandHeight);
     EXPECT_EQ(slots[0].right, 796);
-    ComputeViewAreas(p, slots, RECT{0, 0, 800, 10}, ViewFrameInsets{});
-    EXPECT_EQ(slots[0].top, 0) << "a window lower than the band keeps its whole height";
-    EXPECT_EQ(slots[0].bottom, 10);
+    ComputeViewAreas(p, slots, RECT{0, 0, 800, 30}, ViewFrameInsets{});
+    EXPECT_EQ(slots[0].top, 0) << "a window lower than the bands keeps its whole height";
+    EXPECT_EQ(slots[0].bottom, 30);
 
     ComputeViewAreas(p, slots, RECT{0, 0, 800, 400}, ViewFrameInsets{});
     p->pi_FirstVisibleTrack[0] = 0;
@@ -110,4 +110,22 @@ TEST_F(ViewHostLayout, SlotZeroLeavesTheTitleBandAndStacksTheRows)
     EXPECT_EQ(built->Track(2)->si_Views[0].tv_Top, 225);
     EXPECT_EQ(built->Track(2)->si_Views[0].tv_Width, 796);
     EXPECT_TRUE(built->Track(2)->si_Views[0].tv_Flags & TV_STATE_REDRAW);
+}
+
+TEST_F(ViewHostLayout, GadgetBandSitsBelowTheSlotWithAStepButtonAtEachEnd)
+{
+    ProjektInfo* p = Make(2);
+    RECT slots[3]{};
+    ComputeViewAreas(p, slots, RECT{0, 0, 800, 400}, ViewFrameInsets{});
+    EXPECT_EQ(slots[0].bottom, 400 - kGadgetBandHeight);
+    LayoutViewGadgets(p, 0, slots[0]);
+    const TrackViewRect& bar = p->pi_Gadgets[3].vg_Rect;
+    EXPECT_EQ(bar.tv_Top, slots[0].bottom);
+    EXPECT_EQ(bar.tv_X, kGadgetBandHeight);
+    EXPECT_EQ(bar.tv_X + bar.tv_Width, slots[0].right - kGadgetBandHeight);
+    const ViewButton& back = p->pi_ViewButtons[kStepBackButton][0];
+    const ViewButton& forward = p->pi_ViewButtons[kStepForwardButton][0];
+    EXPECT_EQ(back.vb_X + back.vb_Width, bar.tv_X) << "the buttons touch the bar";
+    EXPECT_EQ(forward.vb_X, bar.tv_X + bar.tv_Width);
+    EXPECT_EQ(forward.vb_Y + forward.vb_Height, 400) << "the band ends at the window's bottom";
 }

@@ -374,6 +374,8 @@ int CTev4View::SetMyViews(bool recompute)
         if (SampleInfo* track = GetProjektTrackAt(project, index))
             SetTrackViewRows(project, track, index, m_slots, rows[i]);
     }
+    for (int32_t slot = 0; slot < project->pi_ViewCount; ++slot)
+        LayoutViewGadgets(project, slot, m_slots[slot]);
     return 1;
 }
 

@@ -135,7 +135,7 @@ TEST_F(ProjectView, TracksFillTheArrangerWindow)
     RECT client{};
     ::GetClientRect(FindRegisteredWindow(0)->GetHwnd(), &client);
     const RECT& slot = view->GetViewSlot(0);
-    EXPECT_EQ(slot.bottom, client.bottom);
+    EXPECT_EQ(slot.bottom, client.bottom - kGadgetBandHeight) << "the scroll gadget's band below";
     int32_t bottom = slot.top;
     for (int32_t i = movie->pi_FirstVisibleTrack[0]; i < movie->pi_EndVisibleTrack[0]; ++i) {
         const TrackViewRect& strip = GetProjektTrackAt(movie, i)->si_Views[0];
@@ -165,9 +165,9 @@ TEST_F(ProjectView, ArrangerWindowShowsTheTracksBelowItsTitleBand)
     const ScreenImage& screen = ComposeScreen();
     const COLORREF face = screen.ColorAt(band.x, band.y);
     EXPECT_NE(screen.ColorAt(track.x, track.y), face) << "the first track is drawn into the arranger window";
-    POINT bottom{client.right / 2, client.bottom - 2};
+    POINT bottom{client.right / 2, CTev4View::OfProject(movie)->GetViewSlot(0).bottom - 2};
     ::ClientToScreen(arranger, &bottom);
-    EXPECT_NE(screen.ColorAt(bottom.x, bottom.y), face) << "the rows reach the window's bottom";
+    EXPECT_NE(screen.ColorAt(bottom.x, bottom.y), face) << "the rows reach the gadget band";
 }
 
 TEST_F(ProjectView, ClipProjectGetsNoWindows)
