@@ -4,11 +4,14 @@
 // window shows the tracks of the view's movie.
 #include "tests/support/DocumentFixture.h"
 
+#include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
+#include "views/ViewWindows.h"
 #include "views/windows/DrawModeSwitch.h"
 #include "views/windows/Tev4View.h"
 #include "views/windows/ViewWindowsInstall.h"
 
+#include "model/Markers.h"
 #include "model/Queries.h"
 #include "platform/user/MessageQueue.h"
 
@@ -217,4 +220,27 @@ TEST_F(ProjectView, StoryboardWindowWithoutItsModeWaitsUnderKeyMinusOne)
     CTev4View* view = CTev4View::OfProject(movie);
     IDrawModeWindow* none = nullptr;
     EXPECT_EQ(view->GetDrawModeWindow(1, &none), E_FAIL) << "no draw mode finds it";
+}
+
+TEST_F(ProjectView, MouseOnTheArrangerWindowReachesTheRangeHandlers)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+    PumpPendingMessages();
+    movie->pi_Size = 441000;
+    TrackViewRect* first = FirstTrackView(movie, 0);
+    ASSERT_NE(first, nullptr);
+    first->tv_FirstPos = 0;
+    first->tv_LastPos = movie->pi_Size;
+    ApplyViewRangeToAllTracks(movie, 0);
+    SetStartEndMarkers(movie, 1000, 2000); // the press lands outside the range
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    const TrackViewRect& strip = *first;
+    const int y = strip.tv_Top + strip.tv_Height / 2;
+    ::SendMessage(arranger, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, y));
+    ::SendMessage(arranger, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, y));
+    ::SendMessage(arranger, WM_LBUTTONUP, 0, MAKELPARAM(300, y));
+    EXPECT_EQ(movie->RangeInfo.ri_Right, ViewXToSample(300, strip, movie)) << "the drag set the range end";
+    EXPECT_EQ(::GetCapture(), nullptr) << "the release lets the mouse go";
 }
