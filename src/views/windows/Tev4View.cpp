@@ -263,6 +263,15 @@ HRESULT CTev4View::GetDrawModeWindow(int32_t mode, IDrawModeWindow** out)
     return S_OK;
 }
 
+bool CTev4View::HoldsDrawModeWindow(const CWnd* window)
+{
+    bool held = false;
+    ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* registered) {
+        held = held || (IsOwnWindow(registered) && window && window->GetSafeHwnd() == registered->GetHwnd());
+    });
+    return held;
+}
+
 CWnd* CTev4View::GetModeWindowCWnd(int32_t mode)
 {
     IDrawModeWindow* window = FindRegisteredWindow(DrawModeKey(mode));

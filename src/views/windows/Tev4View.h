@@ -24,6 +24,8 @@ public:
     ~CTev4View() override;
     // The project's view when it is one of the live views; null otherwise.
     static CTev4View* OfProject(const ProjektInfo* project);
+    // True when window is one of the draw-mode windows this view holds now.
+    bool HoldsDrawModeWindow(const CWnd* window);
 
     ProjektInfo* GetProject() const;
 

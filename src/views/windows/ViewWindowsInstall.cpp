@@ -8,6 +8,7 @@
 
 #include "views/ViewModes.h"
 
+#include "audio/SampleBase.h"
 #include "listeners/ViewServices.h"
 
 namespace {
@@ -24,6 +25,48 @@ void InstallDrawModeServices(ViewServices& services)
         if (CTev4View* view = CTev4View::OfProject(project))
             view->UpdateToolWindows();
     };
+}
+
+// The view's services to the rest of the program: activation, refresh,
+// focus and the question whether a window is one of a view's.
+void InstallViewHostServices(ViewServices& services)
+{
+    services.SetViewActive = [](ProjektInfo* project, bool active) {
+        if (CTev4View* view = CTev4View::OfProject(project))
+            view->AttachDrawModeWindows(active);
+    };
+    services.RefreshProjectViews = [](ProjektInfo* project, int) {
+        if (CTev4View* view = CTev4View::OfProject(project))
+            view->RefreshProjectViews();
+    };
+    services.RepaintArrangerWindow = [](ProjektInfo* project) {
+        CTev4View* view = CTev4View::OfProject(project);
+        if (CWnd* arranger = view && DrawModeKey(project->pi_DrawMode) == 0 ? view->GetModeWindowCWnd(0) : nullptr)
+            arranger->Invalidate(TRUE);
+    };
+    services.FocusViewWindow = [](ProjektInfo* project) {
+        CTev4View* view = CTev4View::OfProject(project);
+        if (CWnd* shown = view ? view->GetModeWindowCWnd(project->pi_DrawMode) : nullptr)
+            shown->SetFocus();
+    };
+    services.IsWindowOfView = [](void* view, void* window) {
+        if (!SampleBase)
+            return false;
+        for (ProjektInfo* project : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+            if (project->pi_View == view)
+                if (CTev4View* host = CTev4View::OfProject(project))
+                    return host->HoldsDrawModeWindow(static_cast<CWnd*>(window));
+        return false;
+    };
+}
+
+void RemoveViewHostServices(ViewServices& services)
+{
+    services.SetViewActive = nullptr;
+    services.RefreshProjectViews = nullptr;
+    services.RepaintArrangerWindow = nullptr;
+    services.FocusViewWindow = nullptr;
+    services.IsWindowOfView = nullptr;
 }
 
 void RemoveDrawModeServices(ViewServices& services)
@@ -44,10 +87,12 @@ void InstallViewWindows()
     RegisterMainScreenPanelTemplate();
     InstallProjectView();
     InstallDrawModeServices(GetViewServices());
+    InstallViewHostServices(GetViewServices());
 }
 
 void RemoveViewWindows()
 {
+    RemoveViewHostServices(GetViewServices());
     RemoveDrawModeServices(GetViewServices());
     RemoveProjectView();
     UnregisterArrangerWindows();

@@ -244,3 +244,16 @@ TEST_F(ProjectView, MouseOnTheArrangerWindowReachesTheRangeHandlers)
     EXPECT_EQ(movie->RangeInfo.ri_Right, ViewXToSample(300, strip, movie)) << "the drag set the range end";
     EXPECT_EQ(::GetCapture(), nullptr) << "the release lets the mouse go";
 }
+
+TEST_F(ProjectView, TheShownWindowsCountAsTheViewsOwn)
+{
+    ProjektInfo* first = NewMovie();
+    ProjektInfo* second = NewMovie();
+    ASSERT_TRUE(first && second);
+    CWnd* arranger = CWnd::FromHandle(FindRegisteredWindow(0)->GetHwnd());
+    EXPECT_TRUE(GetViewServices().IsWindowOfView(second->pi_View, arranger));
+    EXPECT_FALSE(GetViewServices().IsWindowOfView(first->pi_View, arranger)) << "the second view holds them";
+    EXPECT_FALSE(GetViewServices().IsWindowOfView(second->pi_View, FrameOf(second)));
+    GetViewServices().SetViewActive(first, true);
+    EXPECT_TRUE(GetViewServices().IsWindowOfView(first->pi_View, arranger));
+}
