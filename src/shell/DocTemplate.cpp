@@ -4,7 +4,6 @@
 #include "shell/CommonSkin.h"
 #include "shell/DocumentHostServices.h"
 #include "shell/NewProjectDocument.h"
-#include "shell/ProjectViewLayout.h"
 #include "shell/Tev4Doc.h"
 
 #include "core/Logger.h"
@@ -35,7 +34,6 @@
 
 IMPLEMENT_DYNAMIC(CTevMultiDocTemplate, CMultiDocTemplate)
 IMPLEMENT_DYNCREATE(CTevMDIChildWnd, CMDIChildWnd)
-IMPLEMENT_DYNCREATE(CProjectViewStandIn, CView)
 
 BEGIN_MESSAGE_MAP(CTevMDIChildWnd, CMDIChildWnd)
     ON_WM_CREATE()
@@ -63,18 +61,10 @@ void CTevMDIChildWnd::OnGetMinMaxInfo(MINMAXINFO* info)
     info->ptMinTrackSize = {kMinimumWidth, kMinimumHeight};
 }
 
-BEGIN_MESSAGE_MAP(CProjectViewStandIn, CView)
-    ON_MESSAGE(WM_DROPFILES, OnDropFiles)
-END_MESSAGE_MAP()
-
 namespace {
 
 // Frame kind of a new project's parameters that takes the second resource.
 constexpr int32_t kSecondResourceKind = 2;
-// RedrawArrangement's flag that leaves out the video frame.
-constexpr int kRedrawWithoutVideo = 0x1;
-// Insert flags of a file dropped on a project view.
-constexpr uint32_t kDroppedFileInsertFlags = 0x20001020;
 
 ProjektInfo* ProjectOf(CDocument* document)
 {
@@ -142,7 +132,7 @@ void CTevMDIChildWnd::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deacti
     CMDIChildWnd::OnMDIActivate(activate, activated, deactivated);
     ProjektInfo* project = ProjectOf(GetActiveDocument());
     CView* view = GetActiveView();
-    if (project && view && view->IsKindOf(RUNTIME_CLASS(CProjectViewStandIn)))
+    if (project && view)
         GetViewServices().SetViewActive(project, activate != FALSE);
     GetAudioEngineServices().StopPlaying();
     if (activate && project) {
@@ -174,68 +164,6 @@ void CTevMDIChildWnd::OnTogglePerformanceMonitor() { TogglePerformanceDialog(nul
 void CTevMDIChildWnd::OnShowObjectsList() { ShowVIPObjectsListDialog(ProjectOf(GetActiveDocument())); }
 
 void CTevMDIChildWnd::OnShowVideoAllocatorDebug() { ShowVideoAllocatorDebugDialog(); }
-
-void CProjectViewStandIn::OnInitialUpdate()
-{
-    if (ProjektInfo* project = ProjectOf(GetDocument()); project && !project->pi_View)
-        project->pi_View = this;
-    ::DragAcceptFiles(m_hWnd, TRUE);
-    CView::OnInitialUpdate();
-}
-
-// The files land one after another, each at the end of its default track:
-// there are no tracks shown to aim at yet. A file of no known kind is not
-// loaded; one that does not land is named in the log.
-LRESULT CProjectViewStandIn::OnDropFiles(WPARAM wParam, LPARAM)
-{
-    auto drop = reinterpret_cast<HDROP>(wParam);
-    const std::vector<std::string> paths = DroppedFilePaths(drop);
-    ::DragFinish(drop);
-    ProjektInfo* project = ProjectOf(GetDocument());
-    if (!project)
-        return 0;
-    ::SetActiveWindow(::GetAncestor(m_hWnd, GA_ROOT));
-    GetAudioEngineServices().StopPlaying();
-    bool placed = false;
-    for (const std::string& path : paths) {
-        const char* file = path.c_str();
-        const int type = GetImportFileType(file, __FILE__, __LINE__);
-        PlayListEntry* object = type == IFK_NONE
-                                    ? nullptr
-                                    : AddFileToArrangement(file, file, GetDefaultTrackForFile(project, file), ENDLESS,
-                                                           project, 2, IsInsertableFileType(type), 0,
-                                                           kDroppedFileInsertFlags, -1);
-        if (!object) {
-            LogPrintfAlways("%s could not be placed in \"%s\"", file, project->pi_FileName);
-            continue;
-        }
-        SetObjectMediaTexts(object, file, "sconosciuto", "sconosciuto");
-        LogPrintfAlways("%s placed in \"%s\"", file, project->pi_FileName);
-        placed = true;
-    }
-    if (placed) {
-        CreateUndoProjekt(project);
-        Invalidate(FALSE); // laid out again for the movie's new length
-    }
-    return 0;
-}
-
-// The strips are laid out anew for the window's width and drawn by the
-// arranger's drawing; the video frame is the monitor's business.
-void CProjectViewStandIn::OnDraw(CDC* dc)
-{
-    RECT client{};
-    GetClientRect(&client);
-    // Below the last track the view shows the skin's track colour, so the
-    // tracks do not end in a band of another colour.
-    const COLORREF empty = GetCommonSkinColor(SKIN_COLOR_ODD_TRACK);
-    dc->FillSolidRect(&client, empty == SKIN_COLOR_NONE ? RGB(48, 48, 56) : empty);
-    ProjektInfo* project = ProjectOf(GetDocument());
-    if (!project || project->pi_View != this)
-        return;
-    LayOutSingleView(project, client.right - client.left, 0);
-    GetViewServices().RedrawArrangement(project, kRedrawWithoutVideo);
-}
 
 // ---- the caption buttons -----------------------------------------------------------------------
 

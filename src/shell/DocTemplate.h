@@ -86,17 +86,3 @@ private:
     CaptionButton m_pressed = CaptionButton::None;
     CaptionButton m_hover = CaptionButton::None;
 };
-
-// The view of a project window until the arranger's views exist: it is the
-// project's view (the project counts as shown), paints its background and
-// takes the files dropped on it into its arrangement.
-class CProjectViewStandIn : public CView {
-    DECLARE_DYNCREATE(CProjectViewStandIn)
-public:
-    void OnInitialUpdate() override;
-    void OnDraw(CDC* dc) override;
-
-protected:
-    LRESULT OnDropFiles(WPARAM drop, LPARAM);
-    DECLARE_MESSAGE_MAP()
-};

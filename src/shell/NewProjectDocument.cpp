@@ -56,10 +56,17 @@ PendingNewDocument& GetPendingNewDocument()
     return pending;
 }
 
+namespace {
+const CRuntimeClass* g_viewClass = nullptr;
+} // namespace
+
+void SetProjectViewClass(const CRuntimeClass* viewClass) { g_viewClass = viewClass; }
+const CRuntimeClass* GetProjectViewClass() { return g_viewClass; }
+
 CDocTemplate* RegisterProjectDocTemplate(CWinApp* app)
 {
     g_template = new CTevMultiDocTemplate(IDR_PROJECT_FRAME, RUNTIME_CLASS(CTev4Doc), RUNTIME_CLASS(CTevMDIChildWnd),
-                                          RUNTIME_CLASS(CProjectViewStandIn), "\nFilm\nFilm\n\n.MVM\n");
+                                          g_viewClass, "\nFilm\nFilm\n\n.MVM\n");
     app->AddDocTemplate(g_template);
     CWinApp::SetOpenFileHook(&AskProjectToOpen);
     return g_template;

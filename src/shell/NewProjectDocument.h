@@ -7,6 +7,7 @@
 struct NewProjektParams;
 struct ProjektInfo;
 class CDocTemplate;
+struct CRuntimeClass;
 class CTev4Doc;
 class CWinApp;
 
@@ -23,6 +24,10 @@ PendingNewDocument& GetPendingNewDocument();
 // start-up (RegisterProjectDocTemplate), null before. While it is registered
 // the framework's open command asks for a movie in the project folder.
 CDocTemplate* RegisterProjectDocTemplate(CWinApp* app);
+// The view class of the project windows, set by the views at start-up
+// before the template is made; without one a project window has no view.
+void SetProjectViewClass(const CRuntimeClass* viewClass);
+const CRuntimeClass* GetProjectViewClass();
 CDocTemplate* GetProjectDocTemplate();
 void ForgetProjectDocTemplate();
 

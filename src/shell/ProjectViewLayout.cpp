@@ -5,17 +5,12 @@
 
 #include <algorithm>
 
-namespace {
-
-// The whole project and a little room after its end; a second for an empty one.
-int32_t ShownEnd(ProjektInfo* p)
+int32_t ShownProjectEnd(ProjektInfo* p)
 {
     const int32_t rate = p->pi_Periods > 0 ? p->pi_Periods : 44100;
     const int32_t end = GetProjektEnd(p, false);
     return std::max(rate, end + end / 20);
 }
-
-} // namespace
 
 void LayOutSingleView(ProjektInfo* p, int32_t width, int32_t headerWidth)
 {
@@ -25,7 +20,7 @@ void LayOutSingleView(ProjektInfo* p, int32_t width, int32_t headerWidth)
     p->pi_ActiveView = 0;
     p->pi_FirstVisibleTrack[0] = 0;
     p->pi_EndVisibleTrack[0] = p->pi_SampleInfoCount;
-    const int32_t end = ShownEnd(p);
+    const int32_t end = ShownProjectEnd(p);
     int32_t index = 0;
     for (SampleInfo* track : TracksOf(p)) {
         TrackViewRect& strip = track->si_Views[0];

@@ -47,7 +47,14 @@ bool CopyBitmapToDC(CBitmap* bitmap, CDC* dc, int width, int height)
     return copied;
 }
 
-CWnd* ViewWindow(const ProjektInfo* project) { return static_cast<CWnd*>(project->pi_View); }
+ProjectDrawingWindowFinder g_drawingWindowFinder = nullptr;
+
+// The draw-mode window that shows the project when its view has one.
+CWnd* ViewWindow(const ProjektInfo* project)
+{
+    CWnd* shown = g_drawingWindowFinder ? g_drawingWindowFinder(project) : nullptr;
+    return shown ? shown : static_cast<CWnd*>(project->pi_View);
+}
 
 void FreeSavedPicture(ObjectPictureCache* slot)
 {
@@ -58,6 +65,8 @@ void FreeSavedPicture(ObjectPictureCache* slot)
 }
 
 } // namespace
+
+void SetProjectDrawingWindowFinder(ProjectDrawingWindowFinder finder) { g_drawingWindowFinder = finder; }
 
 int32_t GetBitmapMemoryCount() { return g_bitmapBytes; }
 

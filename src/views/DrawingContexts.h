@@ -21,6 +21,11 @@ constexpr uint32_t TRACK_DC_UP_TO_DATE = 0x1;
 // Kinds of PrepareObjectDC.
 constexpr int OBJECT_DC_NEW = 1; // any other kind starts from the saved picture
 
+// The view host names the window a project's view draws into (its shown
+// draw-mode window); without a finder, or when it answers null, the view.
+using ProjectDrawingWindowFinder = CWnd* (*)(const ProjektInfo* project);
+void SetProjectDrawingWindowFinder(ProjectDrawingWindowFinder finder);
+
 // Bytes held by the bitmaps made here.
 int32_t GetBitmapMemoryCount();
 

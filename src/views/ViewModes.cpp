@@ -13,8 +13,32 @@ ViewModeEntry* GetViewModeEntry(int32_t drawMode)
 
 void SetDefaultViewModes()
 {
-    for (ViewModeEntry& entry : g_viewModes)
-        entry.flags = VM_CONTENTS | VM_OBJECT_BACKGROUND | VM_CAPTION_NAME;
+    constexpr uint32_t timeline = VM_CONTENTS | VM_OBJECT_BACKGROUND | VM_CAPTION_NAME;
+    // Arranger, storyboard, the second arranger (left out of the cycle) and
+    // the multi-line storyboard.
+    constexpr uint64_t modes[kViewModeCount] = {
+        timeline | VM_ARRANGER_DEFAULT, timeline | VM_SLIDES | VM_WND_STORYBOARD,
+        timeline | VM_ARRANGER_ALT | VM_NO_CYCLE, timeline | VM_SLIDES | VM_WND_MLSTORYBOARD};
+    for (int32_t mode = 0; mode < kViewModeCount; ++mode) {
+        g_viewModes[mode].flags = static_cast<uint32_t>(modes[mode]);
+        g_viewModes[mode].options = static_cast<uint32_t>(modes[mode] >> 32);
+    }
+}
+
+uint64_t DrawModeBits(int32_t drawMode)
+{
+    const ViewModeEntry* entry = GetViewModeEntry(drawMode);
+    return entry ? (static_cast<uint64_t>(entry->options) << 32) | entry->flags : 0;
+}
+
+bool DrawModeHas(int32_t drawMode, uint64_t bit) { return (DrawModeBits(drawMode) & bit) != 0; }
+
+int32_t FirstDrawModeWith(uint64_t bit)
+{
+    for (int32_t mode = 0; mode < kViewModeCount; ++mode)
+        if (DrawModeHas(mode, bit))
+            return mode;
+    return -1;
 }
 
 uint32_t GetViewModeFlags(const ProjektInfo* project)

@@ -646,14 +646,15 @@ TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
     for (const auto& file : {clip, picture, tone})
         EXPECT_TRUE(WaitForLog(file.string() + " placed in \"Film.MVM\"")) << ReadFileText(Log());
     // The view takes in the longer movie: the sound, last of the 7 s, lies
-    // near the window's right edge, drawn over the track's background.
-    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return !IsMovieView(s.At(700, 90)); }));
+    // near the window's right edge, drawn over the track's background. The
+    // first track's row begins below the arranger window's title band.
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return !IsMovieView(s.At(700, 120)); }));
     // The clip, first of the 7 s, shows its test picture's saturated bars
     // in its thumbnails; no object or track colour has them.
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
         int saturated = 0;
         for (int x = 12; x < 90; ++x) {
-            const uint32_t c = s.At(x, 100);
+            const uint32_t c = s.At(x, 120);
             const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
             saturated += std::max({r, g, b}) - std::min({r, g, b}) > 150;
         }

@@ -18,6 +18,7 @@
 
 #include "model/Projekt.h"
 #include "platform/mfc/Frame.h"
+#include "platform/mfc/View.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Compositor.h"
 #include "listeners/ViewServices.h"
@@ -37,6 +38,29 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The view of the project windows where the views are not linked: it marks
+// its project shown, as a view does, and draws nothing.
+class ShownProjectView : public CView {
+    DECLARE_DYNCREATE(ShownProjectView)
+public:
+    void OnInitialUpdate() override
+    {
+        CDocument* document = GetDocument();
+        ProjektInfo* project = document && document->IsKindOf(RUNTIME_CLASS(CTev4Doc))
+                                   ? static_cast<CTev4Doc*>(document)->GetProject()
+                                   : nullptr;
+        if (project && !project->pi_View)
+            project->pi_View = this;
+        CView::OnInitialUpdate();
+    }
+    void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(ShownProjectView, CView)
+
+} // namespace
 
 // The application object with its program ini, where remembered answers live.
 struct DocumentApp : CWinApp, CProgramIni {
@@ -58,6 +82,11 @@ protected:
         main = new CMDIFrameWnd;
         ASSERT_TRUE(main->LoadFrame(0));
         app->m_pMainWnd = main;
+        // A suite that links the views has set their view class already.
+        if (!GetProjectViewClass()) {
+            SetProjectViewClass(RUNTIME_CLASS(ShownProjectView));
+            ownViewClass = true;
+        }
         ASSERT_NE(RegisterProjectDocTemplate(app.get()), nullptr);
     }
     void TearDown() override
@@ -71,6 +100,8 @@ protected:
         app.reset();
         SetRequesterAnswers(requestersBefore);
         ForgetProjectDocTemplate();
+        if (ownViewClass)
+            SetProjectViewClass(nullptr);
         GetViewServices().MoveView = nullptr;
         GetViewServices().SetViewTrackSelection = nullptr;
         GetViewServices().ResetViewScrollPositions = nullptr;
@@ -166,4 +197,5 @@ protected:
     CSinkRequesterAnswers requesterAnswers{sink};
     IRequesterAnswers* requestersBefore = nullptr;
     SIZE screenBefore{};
+    bool ownViewClass = false;
 };

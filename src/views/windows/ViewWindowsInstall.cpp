@@ -1,12 +1,100 @@
 #include "views/windows/ViewWindowsInstall.h"
 
+#include "views/windows/ArrangerWindows.h"
+#include "views/windows/DrawModeSwitch.h"
 #include "views/windows/ImportWindow.h"
 #include "views/windows/MultiLineStoryBoard.h"
+#include "views/windows/Tev4View.h"
+
+#include "views/ViewModes.h"
+
+#include "audio/SampleBase.h"
+#include "listeners/ViewServices.h"
+
+namespace {
+
+void InstallDrawModeServices(ViewServices& services)
+{
+    services.GetDrawModeFlags = &DrawModeBits;
+    services.IsStoryboardDrawMode = [](int32_t mode) { return DrawModeHas(mode, VM_STORYBOARD); };
+    services.SwitchViewMode = [](ProjektInfo* project, int32_t mode, int redraw) {
+        SwitchViewMode(project, mode, redraw != 0);
+    };
+    services.UpdateProjectModeFlag = &UpdateStoryboardFlag;
+    services.UpdateToolWindows = [](ProjektInfo* project) {
+        if (CTev4View* view = CTev4View::OfProject(project))
+            view->UpdateToolWindows();
+    };
+}
+
+// The view's services to the rest of the program: activation, refresh,
+// focus and the question whether a window is one of a view's.
+void InstallViewHostServices(ViewServices& services)
+{
+    services.SetViewActive = [](ProjektInfo* project, bool active) {
+        if (CTev4View* view = CTev4View::OfProject(project))
+            view->AttachDrawModeWindows(active);
+    };
+    services.RefreshProjectViews = [](ProjektInfo* project, int) {
+        if (CTev4View* view = CTev4View::OfProject(project))
+            view->RefreshProjectViews();
+    };
+    services.RepaintArrangerWindow = [](ProjektInfo* project) {
+        CTev4View* view = CTev4View::OfProject(project);
+        if (CWnd* arranger = view && DrawModeKey(project->pi_DrawMode) == 0 ? view->GetModeWindowCWnd(0) : nullptr)
+            arranger->Invalidate(TRUE);
+    };
+    services.FocusViewWindow = [](ProjektInfo* project) {
+        CTev4View* view = CTev4View::OfProject(project);
+        if (CWnd* shown = view ? view->GetModeWindowCWnd(project->pi_DrawMode) : nullptr)
+            shown->SetFocus();
+    };
+    services.IsWindowOfView = [](void* view, void* window) {
+        if (!SampleBase)
+            return false;
+        for (ProjektInfo* project : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+            if (project->pi_View == view)
+                if (CTev4View* host = CTev4View::OfProject(project))
+                    return host->HoldsDrawModeWindow(static_cast<CWnd*>(window));
+        return false;
+    };
+}
+
+void RemoveViewHostServices(ViewServices& services)
+{
+    services.SetViewActive = nullptr;
+    services.RefreshProjectViews = nullptr;
+    services.RepaintArrangerWindow = nullptr;
+    services.FocusViewWindow = nullptr;
+    services.IsWindowOfView = nullptr;
+}
+
+void RemoveDrawModeServices(ViewServices& services)
+{
+    services.GetDrawModeFlags = nullptr;
+    services.IsStoryboardDrawMode = nullptr;
+    services.SwitchViewMode = nullptr;
+    services.UpdateProjectModeFlag = nullptr;
+    services.UpdateToolWindows = nullptr;
+}
+
+} // namespace
 
 void InstallViewWindows()
 {
     RegisterMultiLineStoryboard();
+    RegisterArrangerWindows();
     RegisterMainScreenPanelTemplate();
+    InstallProjectView();
+    InstallDrawModeServices(GetViewServices());
+    InstallViewHostServices(GetViewServices());
 }
 
-void RemoveViewWindows() { UnregisterMultiLineStoryboard(); }
+void RemoveViewWindows()
+{
+    RemoveViewHostServices(GetViewServices());
+    RemoveDrawModeServices(GetViewServices());
+    RemoveProjectView();
+    UnregisterArrangerWindows();
+    UnregisterMultiLineStoryboard();
+}

@@ -1,0 +1,64 @@
+// The arranger and storyboard draw-mode windows: skinned child windows into
+// which the tracks of the owner view's project are painted. Their controls
+// come from the main screen's layout files; every mouse, scroll and drop
+// message goes on to the owner view, so that the view handles all input.
+#pragma once
+
+#include "views/windows/DrawModeWindowBase.h"
+
+#include "gui/dialogs/PakoBeautyDialog.h"
+
+constexpr UINT IDD_ARRANGER_DRAWMODE = 5699;
+constexpr UINT IDD_STORYBOARD_DRAWMODE = 5700;
+
+using CMainScreenDialog = CMainScreenNameTableTmpl<CZQPako_BeautyDialog>;
+
+class CArrOrSBDrawModeWndBase : public CDrawModeWndDropDownContainerTmpl<CMainScreenDialog>,
+                                public IDrawModeWindowMouseHandler {
+public:
+    explicit CArrOrSBDrawModeWndBase(UINT dialogId);
+
+    // ---- IUnknown: one count for both interfaces ----
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return CDrawModeWindowBaseTmpl::AddRef(); }
+    ULONG Release() override { return CDrawModeWindowBaseTmpl::Release(); }
+
+    // ---- IDrawModeWindow ----
+    // E_FAIL without a project or parent, or when the dialog is not made.
+    HRESULT Create(ProjektInfo* project, HWND parent, int32_t key) override;
+
+    // ---- IDrawModeWindowMouseHandler ----
+    HRESULT ScrollByPoint(int, int, int) override { return E_NOTIMPL; }
+    HRESULT Reserved4() override { return E_NOTIMPL; }
+    HRESULT Reserved5() override { return E_NOTIMPL; }
+    HRESULT Reserved6() override { return E_NOTIMPL; }
+
+    BOOL OnInitDialog() override;
+    // The layout file of the class name, with all main-screen names.
+    bool LoadLayout();
+    bool ReloadSkin() override { return LoadLayout(); }
+    // Paints the owner view's project: every strip of its view slots.
+    void DrawContent();
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    UINT m_dialogId;
+};
+
+class CArrangerDrawModeWindow : public CArrOrSBDrawModeWndBase {
+    DECLARE_DYNAMIC(CArrangerDrawModeWindow)
+public:
+    CArrangerDrawModeWindow() : CArrOrSBDrawModeWndBase(IDD_ARRANGER_DRAWMODE) {}
+};
+
+class CStoryBoardDrawModeWindow : public CArrOrSBDrawModeWndBase {
+    DECLARE_DYNAMIC(CStoryBoardDrawModeWindow)
+public:
+    CStoryBoardDrawModeWindow() : CArrOrSBDrawModeWndBase(IDD_STORYBOARD_DRAWMODE) {}
+};
+
+// The two dialog templates and the class makers.
+void RegisterArrangerWindows();
+void UnregisterArrangerWindows();

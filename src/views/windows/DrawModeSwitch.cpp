@@ -1,0 +1,121 @@
+#include "views/windows/DrawModeSwitch.h"
+
+#include "views/RedrawMarks.h"
+#include "views/ViewModes.h"
+#include "views/ViewWindows.h"
+#include "views/windows/Tev4View.h"
+
+#include "audio/SampleBase.h"
+#include "model/Projekt.h"
+#include "model/Sample.h"
+
+namespace {
+
+// An object that is not a slide of the storyboard.
+constexpr uint32_t kNotASlide = 0x10000;
+constexpr uint32_t kAlternativeArranger = 0x1;
+// Slides in one view while the slide width is not known.
+constexpr int32_t kSlidesPerView = 6;
+
+bool g_storyboardActive = false;
+int32_t g_lastDrawMode = 0;
+
+bool IsPrincipal(int32_t mode)
+{
+    return mode == FirstDrawModeWith(VM_ARRANGER_DEFAULT) || mode == FirstDrawModeWith(VM_ARRANGER_ALT);
+}
+
+int32_t NextModeInCycle(int32_t current)
+{
+    int32_t next = current;
+    do
+        next = (next + 1) % kViewModeCount;
+    while (next != 0 && DrawModeHas(next, VM_NO_CYCLE));
+    if (DrawModeHas(current, VM_STORYBOARD) && DrawModeHas(next, VM_NO_CYCLE))
+        next = PrincipalArrangerMode();
+    return next;
+}
+
+// Slides that all fit show the whole project from track 0.
+void ShowAllSlidesWhenTheyFit(ProjektInfo* project)
+{
+    TrackViewRect* first = FirstTrackView(project, 0);
+    if (!first || CountStoryboardSlides(project) > kSlidesPerView)
+        return;
+    first->tv_FirstPos = 0;
+    first->tv_LastPos = project->pi_Size;
+    ApplyViewRangeToAllTracks(project, 0);
+    project->pi_EndVisibleTrack[0] -= project->pi_FirstVisibleTrack[0];
+    project->pi_FirstVisibleTrack[0] = 0;
+}
+
+void ShowModeOf(ProjektInfo* project)
+{
+    MarkTracksForRedraw(project, -1);
+    if (CTev4View* host = CTev4View::OfProject(project)) {
+        host->ActivateViewMode(project->pi_DrawMode, true);
+        host->SetMyViews(true);
+    }
+}
+
+} // namespace
+
+int32_t PrincipalArrangerMode()
+{
+    return FirstDrawModeWith((GetArrangerDrawModeOptions() & kAlternativeArranger) ? VM_ARRANGER_ALT
+                                                                                   : VM_ARRANGER_DEFAULT);
+}
+
+bool SwitchViewMode(ProjektInfo* project, int32_t requested, bool refresh)
+{
+    if (!project)
+        return false;
+    const int32_t current = project->pi_DrawMode;
+    int32_t next = requested >= 0 && requested < kViewModeCount ? requested : NextModeInCycle(current);
+    if (next == current)
+        return false;
+    if (IsPrincipal(next) && IsPrincipal(current) && SampleBase) {
+        for (ProjektInfo* arrangement : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+            if (arrangement != project && HasProjektView(arrangement)) {
+                arrangement->pi_DrawMode = next;
+                ShowModeOf(arrangement);
+            }
+    }
+    project->pi_DrawMode = next;
+    UpdateStoryboardFlag(project);
+    if (DrawModeHas(next, VM_STORYBOARD) && !DrawModeHas(next, VM_WND_MLSTORYBOARD))
+        ShowAllSlidesWhenTheyFit(project);
+    g_lastDrawMode = next;
+    ShowModeOf(project);
+    if (CTev4View* view = CTev4View::OfProject(project); view && refresh)
+        view->Invalidate(FALSE);
+    return true;
+}
+
+void ToggleViewModeOption(ProjektInfo* current, bool refresh)
+{
+    const uint32_t options = GetArrangerDrawModeOptions() ^ kAlternativeArranger;
+    SetArrangerDrawModeOptions(options);
+    if (current && !DrawModeHas(current->pi_DrawMode, VM_STORYBOARD))
+        SwitchViewMode(current, PrincipalArrangerMode(), refresh);
+}
+
+void UpdateStoryboardFlag(ProjektInfo* project)
+{
+    if (project && project->pi_Kind == PROJEKT_KIND_VIP)
+        g_storyboardActive = DrawModeHas(project->pi_DrawMode, VM_STORYBOARD);
+}
+
+bool IsStoryboardActive() { return g_storyboardActive; }
+
+int32_t CountStoryboardSlides(ProjektInfo* project)
+{
+    SampleInfo* first = project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
+    int32_t slides = 0;
+    if (first)
+        for (PlayListEntry* object : ObjectsOf(first))
+            slides += (object->ple_Flags & kNotASlide) ? 0 : 1;
+    return slides;
+}
+
+int32_t GetLastDrawMode() { return g_lastDrawMode; }

@@ -1,0 +1,537 @@
+#include "views/windows/Tev4View.h"
+
+#include "views/windows/DrawModeSwitch.h"
+
+#include "views/DrawingContexts.h"
+#include "views/RangeMouse.h"
+#include "views/ViewModes.h"
+#include "views/ViewWindows.h"
+#include "views/ViewZoom.h"
+
+#include "audio/SampleBase.h"
+#include "core/Logger.h"
+#include "core/MainFrameServices.h"
+#include "editing/AddFile.h"
+#include "editing/ExplorerFiles.h"
+#include "editing/WaveProjektObjects.h"
+#include "import/FileKinds.h"
+#include "listeners/AudioEngineServices.h"
+#include "core/SettingsServices.h"
+#include "core/SpecialFolders.h"
+#include "platform/profile/Profile.h"
+#include "listeners/ViewServices.h"
+#include "model/Undo.h"
+#include "platform/user/DropFiles.h"
+#include "platform/user/Input.h"
+#include "platform/win32/Time.h"
+#include "model/Queries.h"
+#include "shell/NewProjectDocument.h"
+#include "shell/ProjectViewLayout.h"
+#include "shell/Tev4Doc.h"
+
+#include <cstring>
+#include <set>
+#include <strings.h>
+
+IMPLEMENT_DYNCREATE(CTev4View, CView)
+
+BEGIN_MESSAGE_MAP(CTev4View, CView)
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
+    ON_WM_ERASEBKGND()
+    ON_WM_SIZE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_RBUTTONDOWN()
+    ON_MESSAGE(WM_DROPFILES, OnDropFiles)
+    ON_COMMAND(ID_VIEW_ARRANGER_MODE, OnArrangerMode)
+    ON_COMMAND(ID_VIEW_STORYBOARD_MODE, OnStoryboardMode)
+    ON_COMMAND(ID_VIEW_CYCLE_DRAW_MODE, OnCycleDrawMode)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_CYCLE_DRAW_MODE, OnUpdateCycleDrawMode)
+    ON_COMMAND(ID_VIEW_ARRANGER_SWITCH, OnArrangerSwitch)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_ARRANGER_SWITCH, OnUpdateArrangerSwitch)
+END_MESSAGE_MAP()
+
+namespace {
+
+// The clip project of the media pool is never laid out.
+constexpr const char* kVirtualClipProject = "VirtClip";
+// Insert flags of a file dropped on a project view.
+constexpr uint32_t kDroppedFileInsertFlags = 0x20001020;
+constexpr int32_t kMinimumRowHeight = 1;
+
+// The mode whose window draws the tracks: the multi-line storyboard's
+// modes draw them into the arranger window.
+int32_t DrawingMode(int32_t mode) { return DrawModeHas(mode, VM_WND_MLSTORYBOARD) ? 0 : mode; }
+
+CWnd* WindowOf(IDrawModeWindow* window)
+{
+    HWND hwnd = window ? window->GetHwnd() : nullptr;
+    return hwnd ? CWnd::FromHandle(hwnd) : nullptr;
+}
+
+// pi_View is only compared with these, never dereferenced first: other
+// code marks a project shown with any non-null pointer.
+std::set<const void*>& LiveViews()
+{
+    static std::set<const void*> views;
+    return views;
+}
+
+CWnd* DrawingWindowOfProject(const ProjektInfo* project)
+{
+    CTev4View* view = CTev4View::OfProject(project);
+    return view ? view->GetModeWindowCWnd(DrawingMode(project->pi_DrawMode)) : nullptr;
+}
+
+bool ShowsHiddenTracks()
+{
+    CProgramIniAccess* ini = GetProgramIniAccess();
+    if (!ini)
+        return false;
+    return GetPrivateProfileInt("Special", "ShowHiddenTracks", 0, ini->GetProgramIniPath().c_str()) != 0;
+}
+
+} // namespace
+
+CTev4View::CTev4View() { LiveViews().insert(this); }
+
+CTev4View* CTev4View::OfProject(const ProjektInfo* project)
+{
+    return project && LiveViews().count(project->pi_View) ? static_cast<CTev4View*>(project->pi_View) : nullptr;
+}
+
+CTev4View::~CTev4View()
+{
+    LiveViews().erase(this);
+    if (ProjektInfo* project = GetProject(); project && project->pi_View == this)
+        project->pi_View = nullptr;
+}
+
+ProjektInfo* CTev4View::GetProject() const
+{
+    CDocument* document = GetDocument();
+    return document && document->IsKindOf(RUNTIME_CLASS(CTev4Doc)) ? static_cast<CTev4Doc*>(document)->GetProject()
+                                                                   : nullptr;
+}
+
+int CTev4View::OnCreate(LPCREATESTRUCT cs) { return CView::OnCreate(cs); }
+
+void CTev4View::OnInitialUpdate()
+{
+    ProjektInfo* project = GetProject();
+    if (project && strcasecmp(project->pi_FileName, kVirtualClipProject) == 0)
+        return;
+    CreateDrawModeWindows();
+    UpdateToolWindows();
+    if (project) {
+        ActivateViewMode(project->pi_DrawMode, true);
+        project->pi_View = this;
+        TrackViewRect* first = FirstTrackView(project, 0);
+        if (first && first->tv_FirstPos == first->tv_LastPos)
+            ResetViewScrollPositions(project);
+    }
+    ModifyStyle(0, WS_CLIPCHILDREN);
+    SetMyViews(true);
+    CView::OnInitialUpdate();
+}
+
+void CTev4View::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
+{
+    CView::OnUpdate(sender, hint, hintObject);
+    ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* window) {
+        if (IsOwnWindow(window))
+            if (CWnd* shown = WindowOf(window))
+                shown->Invalidate(FALSE);
+    });
+}
+
+void CTev4View::OnDraw(CDC*)
+{
+    ProjektInfo* project = GetProject();
+    if (!project)
+        return;
+    ActivateViewMode(project->pi_DrawMode, true);
+    project->pi_View = this;
+}
+
+void CTev4View::OnActivateView(BOOL activate, CView* activated, CView* deactivated)
+{
+    AttachDrawModeWindows(activate != FALSE);
+    CView::OnActivateView(activate, activated, deactivated);
+}
+
+void CTev4View::OnDestroy()
+{
+    ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* window) {
+        IDrawModeWindowStatic* statics = nullptr;
+        if (SUCCEEDED(window->QueryInterface(IID_IDrawModeWindowStatic, reinterpret_cast<void**>(&statics)))) {
+            statics->ForgetOwnerView(m_hWnd);
+            statics->Release();
+        }
+    });
+    DetachDrawModeWindows();
+    CView::OnDestroy();
+}
+
+void CTev4View::OnSize(UINT type, int cx, int cy)
+{
+    CView::OnSize(type, cx, cy);
+    UpdateToolWindows();
+    if (ProjektInfo* project = GetProject()) {
+        project->pi_View = this;
+        SetMyViews(true);
+    }
+}
+
+// ---- the draw-mode windows ------------------------------------------------------------------------
+
+bool CTev4View::IsOwnWindow(IDrawModeWindow* window) const
+{
+    HWND hwnd = window ? window->GetHwnd() : nullptr;
+    return hwnd && ::GetParent(hwnd) == m_hWnd;
+}
+
+void CTev4View::CreateDrawModeWindows()
+{
+    ProjektInfo* project = GetProject();
+    if (!project)
+        return;
+    RegisterMissingDrawModeWindows();
+    ForEachRegisteredWindow([&](int32_t key, IDrawModeWindow* window) {
+        if (window->GetHwnd())
+            window->AddRef();
+        else
+            window->Create(project, m_hWnd, key);
+        window->SetOwnerView(m_hWnd);
+    });
+    AttachDrawModeWindows(true);
+}
+
+void CTev4View::AttachDrawModeWindows(bool activate)
+{
+    if (!activate)
+        return;
+    ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* window) {
+        HWND hwnd = window->GetHwnd();
+        if (hwnd && ::GetParent(hwnd) != m_hWnd) {
+            HWND oldParent = ::GetParent(hwnd);
+            ::SetWindowLong(hwnd, GWL_STYLE, ::GetWindowLong(hwnd, GWL_STYLE) | WS_CHILD);
+            ::SetParent(hwnd, m_hWnd);
+            IDrawModeWindowStatic* statics = nullptr;
+            if (SUCCEEDED(window->QueryInterface(IID_IDrawModeWindowStatic, reinterpret_cast<void**>(&statics)))) {
+                statics->SwitchOwnerView(oldParent, m_hWnd);
+                statics->Release();
+            }
+        }
+        window->SetOwnerView(m_hWnd);
+    });
+    if (ProjektInfo* project = GetProject()) {
+        UpdateToolWindows();
+        ActivateViewMode(project->pi_DrawMode, false);
+    }
+}
+
+void CTev4View::DetachDrawModeWindows()
+{
+    ForEachRegisteredWindow([&](int32_t key, IDrawModeWindow* window) {
+        const bool ownedHere = IsOwnWindow(window);
+        // A surviving window leaves this view hidden and without a parent.
+        if (window->GetHwnd() && FindRegisteredWindow(key) == window && ownedHere) {
+            window->Show(SW_HIDE);
+            HWND hwnd = window->GetHwnd();
+            ::SetParent(hwnd, nullptr);
+            ::SetWindowLong(hwnd, GWL_STYLE, ::GetWindowLong(hwnd, GWL_STYLE) & ~WS_CHILD);
+            window->SetOwnerView(nullptr);
+        }
+        ReleaseRegisteredWindow(key);
+    });
+}
+
+HRESULT CTev4View::GetDrawModeWindow(int32_t mode, IDrawModeWindow** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    IDrawModeWindow* window = FindRegisteredWindow(DrawModeKey(mode));
+    if (!window || !IsOwnWindow(window))
+        return E_FAIL;
+    window->AddRef();
+    *out = window;
+    return S_OK;
+}
+
+bool CTev4View::HoldsDrawModeWindow(const CWnd* window)
+{
+    bool held = false;
+    ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* registered) {
+        held = held || (IsOwnWindow(registered) && window && window->GetSafeHwnd() == registered->GetHwnd());
+    });
+    return held;
+}
+
+CWnd* CTev4View::GetModeWindowCWnd(int32_t mode)
+{
+    IDrawModeWindow* window = FindRegisteredWindow(DrawModeKey(mode));
+    return window && IsOwnWindow(window) ? WindowOf(window) : nullptr;
+}
+
+void CTev4View::ActivateViewMode(int32_t mode, bool notify)
+{
+    IDrawModeWindow* shown = nullptr;
+    if (FAILED(GetDrawModeWindow(mode, &shown)))
+        return;
+    const bool wasHidden = !shown->IsVisible();
+    IDrawModeWindow* old = nullptr;
+    ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* window) {
+        if (wasHidden && window != shown && IsOwnWindow(window) && window->IsVisible())
+            old = window;
+    });
+    ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* window) {
+        if (IsOwnWindow(window))
+            window->Show(window == shown ? SW_SHOW : SW_HIDE);
+    });
+    if (wasHidden) {
+        if (notify)
+            ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* window) {
+                IDrawModeWindowNotification* listener = nullptr;
+                if (SUCCEEDED(
+                        window->QueryInterface(IID_IDrawModeWindowNotification, reinterpret_cast<void**>(&listener)))) {
+                    listener->OnDrawModeSwitch(shown, old);
+                    listener->Release();
+                }
+            });
+        if (shown->IsVisible())
+            ::SetFocus(shown->GetHwnd());
+        SetMyViews(false);
+    }
+    shown->Release();
+}
+
+RECT CTev4View::GetToolWindowRect(int32_t)
+{
+    RECT rect{};
+    if (HWND placeholder = ::GetDlgItem(m_hWnd, static_cast<int>(IDC_PLACEHOLDER))) {
+        ::GetWindowRect(placeholder, &rect);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+    } else {
+        GetClientRect(&rect);
+    }
+    return rect;
+}
+
+void CTev4View::UpdateToolWindows()
+{
+    const RECT rect = GetToolWindowRect(0);
+    ForEachRegisteredWindow([&](int32_t, IDrawModeWindow* window) {
+        if (IsOwnWindow(window))
+            window->Move(&rect);
+    });
+}
+
+RECT CTev4View::GetDrawModeClientRect()
+{
+    RECT rect{};
+    ProjektInfo* project = GetProject();
+    if (CWnd* shown = project ? GetModeWindowCWnd(project->pi_DrawMode) : nullptr)
+        shown->GetClientRect(&rect);
+    else
+        GetClientRect(&rect);
+    return rect;
+}
+
+// ---- the layout of the tracks ---------------------------------------------------------------------
+
+int CTev4View::SetMyViews(bool recompute)
+{
+    ::DragAcceptFiles(m_hWnd, TRUE);
+    ProjektInfo* project = GetProject();
+    if (!project)
+        return 0;
+    if (project->pi_SampleInfoCount <= 0) {
+        TracePrintf("Kein PI oder Mode in SetMyViews\n");
+        return 0;
+    }
+    IDrawModeWindow* shown = nullptr;
+    if (SUCCEEDED(GetDrawModeWindow(project->pi_DrawMode, &shown))) {
+        IDrawModeWindowHandler* handler = nullptr;
+        RECT slots[3]{};
+        const bool laidOut = SUCCEEDED(shown->QueryInterface(IID_IDrawModeWindowHandler,
+                                                             reinterpret_cast<void**>(&handler))) &&
+                             SUCCEEDED(handler->CalcViewLayout(nullptr, slots, 3));
+        if (handler)
+            handler->Release();
+        shown->Release();
+        if (laidOut) {
+            std::memcpy(m_slots, slots, sizeof m_slots);
+            return 1;
+        }
+    }
+    if (project->pi_ViewCount < 1 || project->pi_ViewCount > 3)
+        project->pi_ViewCount = 1;
+    ComputeViewAreas(project, m_slots, GetDrawModeClientRect(), ViewFrameInsets{});
+    const int32_t height = m_slots[0].bottom - m_slots[0].top;
+    if (!FitVisibleTrackRange(project, height, kMinimumRowHeight, recompute))
+        return 0;
+    const std::vector<int32_t> rows = TrackRowHeights(project, height, GetSettingsServices().GetTrackLayoutType(),
+                                                      ShowsHiddenTracks());
+    m_rowHeight = rows.empty() ? 0 : rows.front();
+    for (int32_t i = 0; i < static_cast<int32_t>(rows.size()); ++i) {
+        const int32_t index = project->pi_FirstVisibleTrack[0] + i;
+        if (SampleInfo* track = GetProjektTrackAt(project, index))
+            SetTrackViewRows(project, track, index, m_slots, rows[i]);
+    }
+    for (int32_t slot = 0; slot < project->pi_ViewCount; ++slot)
+        LayoutViewGadgets(project, slot, m_slots[slot]);
+    return 1;
+}
+
+// ---- the range view mouse -------------------------------------------------------------------------
+
+void CTev4View::OnLButtonDown(UINT flags, CPoint point)
+{
+    m_pressTime = ::GetTickCount();
+    ProjektInfo* project = GetProject();
+    SetCapture();
+    if (!project)
+        return;
+    BeginRangeViewCapture(project, FirstTrackView(project, 0), false);
+    BeginMarkerDrag(project, point.x, point.y, flags, false);
+}
+
+void CTev4View::OnMouseMove(UINT flags, CPoint point)
+{
+    if (ProjektInfo* project = GetProject(); project && (flags & MK_LBUTTON))
+        TrackMarkerDrag(project, point.x, point.y, flags);
+}
+
+void CTev4View::OnLButtonUp(UINT flags, CPoint point)
+{
+    ::ReleaseCapture();
+    EndRangeViewCapture();
+    if (ProjektInfo* project = GetProject())
+        EndMarkerDrag(project, point.x, point.y, flags, ::GetTickCount() - m_pressTime);
+}
+
+void CTev4View::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    if (ProjektInfo* project = GetProject())
+        OnRangeViewLButtonDblClk(project, point.x, point.y, flags);
+}
+
+void CTev4View::OnRButtonDown(UINT flags, CPoint point)
+{
+    if (ProjektInfo* project = GetProject())
+        OnRangeViewRButtonDown(project, point.x, point.y, flags);
+}
+
+// The files land one after another, each at the end of its default track.
+// A file of no known kind is not loaded; one that does not land is named in
+// the log.
+LRESULT CTev4View::OnDropFiles(WPARAM wParam, LPARAM)
+{
+    auto drop = reinterpret_cast<HDROP>(wParam);
+    const std::vector<std::string> paths = DroppedFilePaths(drop);
+    ::DragFinish(drop);
+    ProjektInfo* project = GetProject();
+    if (!project)
+        return 0;
+    ::SetActiveWindow(::GetAncestor(m_hWnd, GA_ROOT));
+    GetAudioEngineServices().StopPlaying();
+    bool placed = false;
+    for (const std::string& path : paths) {
+        const char* file = path.c_str();
+        const int type = GetImportFileType(file, __FILE__, __LINE__);
+        PlayListEntry* object = type == IFK_NONE
+                                    ? nullptr
+                                    : AddFileToArrangement(file, file, GetDefaultTrackForFile(project, file), ENDLESS,
+                                                           project, 2, IsInsertableFileType(type), 0,
+                                                           kDroppedFileInsertFlags, -1);
+        if (!object) {
+            LogPrintfAlways("%s could not be placed in \"%s\"", file, project->pi_FileName);
+            continue;
+        }
+        SetObjectMediaTexts(object, file, "sconosciuto", "sconosciuto");
+        LogPrintfAlways("%s placed in \"%s\"", file, project->pi_FileName);
+        placed = true;
+    }
+    if (placed) {
+        CreateUndoProjekt(project);
+        // The view takes in the longer movie.
+        SetViewRange(project, 0, ShownProjectEnd(project));
+        SetMyViews(false);
+        if (CWnd* shown = GetModeWindowCWnd(project->pi_DrawMode))
+            shown->Invalidate(FALSE);
+    }
+    return 0;
+}
+
+// ---- the draw-mode commands -----------------------------------------------------------------------
+
+void CTev4View::RefreshProjectViews()
+{
+    ProjektInfo* project = GetProject();
+    if (!project)
+        return;
+    ActivateViewMode(project->pi_DrawMode, true);
+    SetMyViews(true);
+    if (CWnd* frame = static_cast<CWnd*>(project->pi_FrameWindow))
+        ::RedrawWindow(frame->GetSafeHwnd(), nullptr, nullptr,
+                       RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+}
+
+void CTev4View::OnArrangerMode()
+{
+    if (ProjektInfo* project = GetProject()) {
+        project->pi_DrawMode = 0;
+        UpdateStoryboardFlag(project);
+        RefreshProjectViews();
+    }
+}
+
+void CTev4View::OnStoryboardMode()
+{
+    if (ProjektInfo* project = GetProject()) {
+        project->pi_DrawMode = 1;
+        UpdateStoryboardFlag(project);
+        RefreshProjectViews();
+    }
+}
+
+void CTev4View::OnCycleDrawMode() { SwitchViewMode(GetProject(), -1, true); }
+
+// A menu item is checked in a storyboard-like mode, a tool-bar button in any other.
+void CTev4View::OnUpdateCycleDrawMode(CCmdUI* command)
+{
+    ProjektInfo* project = GetProject();
+    command->Enable(GetDocument() != nullptr);
+    const bool storyboard = project && DrawModeHas(project->pi_DrawMode, VM_STORYBOARD);
+    command->SetCheck((command->m_pMenu ? storyboard : !storyboard) ? 2 : 0);
+}
+
+void CTev4View::OnArrangerSwitch()
+{
+    if (HWND main = GetMainFrameServices().GetMainFrameHwnd())
+        ::SendMessage(main, WM_COMMAND, ID_MAIN_ARRANGER_SWITCH, 0);
+}
+
+void CTev4View::OnUpdateArrangerSwitch(CCmdUI* command)
+{
+    ProjektInfo* project = GetProject();
+    command->Enable(GetSettingsServices().GetTrackLayoutType() != 0);
+    command->SetCheck(project && !DrawModeHas(project->pi_DrawMode, VM_STORYBOARD) ? 1 : 0);
+}
+
+void InstallProjectView()
+{
+    SetProjectDrawingWindowFinder(&DrawingWindowOfProject);
+    SetProjectViewClass(RUNTIME_CLASS(CTev4View));
+}
+
+void RemoveProjectView()
+{
+    SetProjectViewClass(nullptr);
+    SetProjectDrawingWindowFinder(nullptr);
+}

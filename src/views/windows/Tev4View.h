@@ -1,0 +1,93 @@
+// The view of a project window. It draws nothing itself: the tracks are
+// painted into the shared draw-mode windows, which are its children while
+// it is the active view. It lays their tracks out, shows the window of the
+// project's draw mode and takes the mouse of the range view.
+#pragma once
+
+#include "views/ViewHostLayout.h"
+#include "views/windows/DrawModeRegistry.h"
+
+#include "platform/mfc/View.h"
+
+constexpr UINT IDC_PLACEHOLDER = 2224;
+constexpr UINT ID_VIEW_ARRANGER_MODE = 33063;
+constexpr UINT ID_VIEW_STORYBOARD_MODE = 33064;
+constexpr UINT ID_VIEW_CYCLE_DRAW_MODE = 33065;
+constexpr UINT ID_VIEW_ARRANGER_SWITCH = 33550;
+// The main frame's command behind the arranger switch.
+constexpr UINT ID_MAIN_ARRANGER_SWITCH = 33475;
+
+class CTev4View : public CView {
+    DECLARE_DYNCREATE(CTev4View)
+public:
+    CTev4View();
+    ~CTev4View() override;
+    // The project's view when it is one of the live views; null otherwise.
+    static CTev4View* OfProject(const ProjektInfo* project);
+    // True when window is one of the draw-mode windows this view holds now.
+    bool HoldsDrawModeWindow(const CWnd* window);
+
+    ProjektInfo* GetProject() const;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+    void OnDraw(CDC* dc) override;
+    void OnActivateView(BOOL activate, CView* activated, CView* deactivated) override;
+
+    // ---- the draw-mode windows ----
+    void CreateDrawModeWindows();
+    void AttachDrawModeWindows(bool activate);
+    void DetachDrawModeWindows();
+    // Shows the window of the mode, hides the view's others; notify tells
+    // the windows which one became the shown one.
+    void ActivateViewMode(int32_t mode, bool notify);
+    // Every window of this view fills the placeholder control or the client.
+    void UpdateToolWindows();
+    // E_FAIL while the window of the mode is not this view's child.
+    HRESULT GetDrawModeWindow(int32_t mode, IDrawModeWindow** out);
+    // The window of the mode as a CWnd; null when it is not this view's.
+    CWnd* GetModeWindowCWnd(int32_t mode);
+    RECT GetToolWindowRect(int32_t mode);
+
+    // ---- the layout of the tracks ----
+    int SetMyViews(bool recompute);
+    // The window of the project's mode shows it again, repainted at once.
+    void RefreshProjectViews();
+    int32_t GetRowHeight() const { return m_rowHeight; }
+    const RECT& GetViewSlot(int32_t slot) const { return m_slots[slot]; }
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnDestroy();
+    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    void OnSize(UINT type, int cx, int cy);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    LRESULT OnDropFiles(WPARAM drop, LPARAM);
+    // The draw-mode commands: the arranger, the storyboard, the next mode
+    // of the cycle (Tab) and the main frame's arranger switch.
+    void OnArrangerMode();
+    void OnStoryboardMode();
+    void OnCycleDrawMode();
+    void OnUpdateCycleDrawMode(CCmdUI* command);
+    void OnArrangerSwitch();
+    void OnUpdateArrangerSwitch(CCmdUI* command);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool IsOwnWindow(IDrawModeWindow* window) const;
+    // The client rectangle of the window that shows the project.
+    RECT GetDrawModeClientRect();
+
+    RECT m_slots[3]{};
+    int32_t m_rowHeight = 0;
+    DWORD m_pressTime = 0;
+};
+
+// Registers the two window classes' makers and the view's drawing window
+// finder; the project documents use CTev4View from then on.
+void InstallProjectView();
+void RemoveProjectView();

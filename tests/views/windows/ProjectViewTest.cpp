@@ -1,0 +1,259 @@
+// Project windows with their CTev4View on the offscreen screen: the shared
+// draw-mode windows move to the view made or activated last, live until the
+// last view closes, the draw mode decides which one shows, and the arranger
+// window shows the tracks of the view's movie.
+#include "tests/support/DocumentFixture.h"
+
+#include "views/TrackViewGeometry.h"
+#include "views/ViewModes.h"
+#include "views/ViewWindows.h"
+#include "views/windows/DrawModeSwitch.h"
+#include "views/windows/Tev4View.h"
+#include "views/windows/ViewWindowsInstall.h"
+
+#include "model/Markers.h"
+#include "model/Queries.h"
+#include "platform/user/MessageQueue.h"
+
+namespace {
+
+class ProjectView : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        SetDefaultViewModes();
+        InstallViewWindows();
+        DocumentTest::SetUp();
+        main->ShowWindow(SW_SHOWNORMAL);
+    }
+    void TearDown() override
+    {
+        DocumentTest::TearDown();
+        RemoveViewWindows();
+    }
+    ProjektInfo* NewMovie()
+    {
+        ProjektInfo* movie = CreateNewProjektDocument(nullptr, 4, nullptr);
+        PumpPendingMessages();
+        return movie;
+    }
+    static HWND ParentOf(int32_t key)
+    {
+        IDrawModeWindow* window = FindRegisteredWindow(key);
+        return window ? ::GetParent(window->GetHwnd()) : nullptr;
+    }
+    static bool Shows(int32_t key)
+    {
+        IDrawModeWindow* window = FindRegisteredWindow(key);
+        return window && window->IsVisible();
+    }
+    void Close(ProjektInfo* movie)
+    {
+        FrameOf(movie)->SendMessage(WM_CLOSE);
+        PumpPendingMessages();
+    }
+};
+
+const int32_t kStoryboardKey = 1;
+const int32_t kMultiLineKey = 3;
+
+} // namespace
+
+TEST_F(ProjectView, TwoProjectWindowsShareTheWindowsUntilTheLastCloses)
+{
+    ProjektInfo* first = NewMovie();
+    ASSERT_NE(first, nullptr);
+    CTev4View* firstView = CTev4View::OfProject(first);
+    ASSERT_NE(firstView, nullptr);
+    EXPECT_EQ(RegisteredWindowCount(), 3);
+    ASSERT_NE(FindRegisteredWindow(kStoryboardKey), nullptr);
+    ASSERT_NE(FindRegisteredWindow(kMultiLineKey), nullptr);
+    EXPECT_EQ(ParentOf(0), firstView->m_hWnd);
+    EXPECT_TRUE(Shows(0));
+    EXPECT_FALSE(Shows(kStoryboardKey));
+
+    ProjektInfo* second = NewMovie();
+    CTev4View* secondView = CTev4View::OfProject(second);
+    ASSERT_NE(secondView, nullptr);
+    EXPECT_EQ(RegisteredWindowCount(), 3) << "no second set of windows";
+    EXPECT_EQ(ParentOf(0), secondView->m_hWnd);
+    IDrawModeWindow* none = nullptr;
+    EXPECT_EQ(firstView->GetDrawModeWindow(0, &none), E_FAIL) << "the windows are the second view's now";
+    EXPECT_EQ(none, nullptr);
+
+    firstView->OnActivateView(TRUE, firstView, secondView);
+    EXPECT_EQ(ParentOf(kMultiLineKey), firstView->m_hWnd) << "an activated view takes them back";
+
+    const HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    Close(second);
+    EXPECT_EQ(RegisteredWindowCount(), 3);
+    EXPECT_TRUE(::IsWindow(arranger));
+    Close(first);
+    EXPECT_EQ(RegisteredWindowCount(), 0);
+    EXPECT_FALSE(::IsWindow(arranger));
+}
+
+TEST_F(ProjectView, DrawModeDecidesTheShownWindow)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    CTev4View* view = CTev4View::OfProject(movie);
+    ASSERT_NE(view, nullptr);
+    const HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+
+    EXPECT_TRUE(SwitchViewMode(movie, 2, true));
+    EXPECT_EQ(view->GetModeWindowCWnd(2)->m_hWnd, arranger) << "both arranger modes share one window";
+    EXPECT_TRUE(Shows(0));
+    EXPECT_FALSE(SwitchViewMode(movie, 2, true)) << "the current mode changes nothing";
+
+    // The cycle leaves out mode 2: 0, 1, 3, 0.
+    movie->pi_DrawMode = 0;
+    const int32_t cycle[] = {1, 3, 0};
+    for (const int32_t mode : cycle) {
+        EXPECT_TRUE(SwitchViewMode(movie, -1, true));
+        EXPECT_EQ(movie->pi_DrawMode, mode);
+        EXPECT_EQ(GetLastDrawMode(), mode);
+        EXPECT_EQ(Shows(DrawModeKey(mode)), true) << "mode " << mode;
+        for (const int32_t other : {0, kStoryboardKey, kMultiLineKey})
+            if (other != DrawModeKey(mode)) {
+                EXPECT_FALSE(Shows(other)) << "mode " << mode << ", window " << other;
+            }
+    }
+    SwitchViewMode(movie, 1, true);
+    EXPECT_TRUE(IsStoryboardActive());
+    EXPECT_EQ(view->GetRowHeight(), view->GetViewSlot(0).bottom - view->GetViewSlot(0).top)
+        << "the storyboard row takes the slot";
+    SwitchViewMode(movie, 0, true);
+    EXPECT_FALSE(IsStoryboardActive());
+}
+
+TEST_F(ProjectView, TracksFillTheArrangerWindow)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    CTev4View* view = CTev4View::OfProject(movie);
+    ASSERT_NE(view, nullptr);
+    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+    PumpPendingMessages();
+    RECT client{};
+    ::GetClientRect(FindRegisteredWindow(0)->GetHwnd(), &client);
+    const RECT& slot = view->GetViewSlot(0);
+    EXPECT_EQ(slot.bottom, client.bottom - kGadgetBandHeight) << "the scroll gadget's band below";
+    int32_t bottom = slot.top;
+    for (int32_t i = movie->pi_FirstVisibleTrack[0]; i < movie->pi_EndVisibleTrack[0]; ++i) {
+        const TrackViewRect& strip = GetProjektTrackAt(movie, i)->si_Views[0];
+        EXPECT_EQ(strip.tv_Top, bottom) << "track " << i;
+        bottom = strip.tv_Top + strip.tv_Height;
+    }
+    EXPECT_EQ(bottom, slot.bottom) << "the last row takes the rest";
+}
+
+TEST_F(ProjectView, ArrangerWindowShowsTheTracksBelowItsTitleBand)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+    PumpPendingMessages();
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    ::InvalidateRect(arranger, nullptr, TRUE);
+    ::UpdateWindow(arranger);
+    PumpPendingMessages();
+    SaveWindowScreenshot(arranger, "arranger_window");
+    RECT client{};
+    ::GetClientRect(arranger, &client);
+    const TrackViewRect& strip = GetProjektTrackAt(movie, movie->pi_FirstVisibleTrack[0])->si_Views[0];
+    POINT band{client.right - 10, 12}, track{strip.tv_X + strip.tv_Width / 2, strip.tv_Top + strip.tv_Height / 2};
+    ::ClientToScreen(arranger, &band);
+    ::ClientToScreen(arranger, &track);
+    const ScreenImage& screen = ComposeScreen();
+    const COLORREF face = screen.ColorAt(band.x, band.y);
+    EXPECT_NE(screen.ColorAt(track.x, track.y), face) << "the first track is drawn into the arranger window";
+    POINT bottom{client.right / 2, CTev4View::OfProject(movie)->GetViewSlot(0).bottom - 2};
+    ::ClientToScreen(arranger, &bottom);
+    EXPECT_NE(screen.ColorAt(bottom.x, bottom.y), face) << "the rows reach the gadget band";
+}
+
+TEST_F(ProjectView, ClipProjectGetsNoWindows)
+{
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_VIP;
+    params.npp_TrackCount = 2;
+    ProjektInfo* clip = CreateProjekt(&params, 0);
+    ASSERT_NE(clip, nullptr);
+    std::snprintf(clip->pi_FileName, MODEL_NAME_LEN, "%s", "virtclip");
+    ASSERT_NE(OpenProjektInDocument(clip), nullptr);
+    PumpPendingMessages();
+    EXPECT_EQ(RegisteredWindowCount(), 0);
+}
+
+TEST_F(ProjectView, ViewCommandsSetAndCycleTheDrawMode)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    CTev4View* view = CTev4View::OfProject(movie);
+    ASSERT_NE(view, nullptr);
+    const struct {
+        UINT command;
+        int32_t mode;
+        bool storyboard;
+    } steps[] = {{ID_VIEW_CYCLE_DRAW_MODE, 1, true},
+                 {ID_VIEW_CYCLE_DRAW_MODE, 3, true},
+                 {ID_VIEW_ARRANGER_MODE, 0, false},
+                 {ID_VIEW_STORYBOARD_MODE, 1, true}};
+    for (const auto& step : steps) {
+        view->SendMessage(WM_COMMAND, step.command, 0);
+        EXPECT_EQ(movie->pi_DrawMode, step.mode) << "command " << step.command;
+        EXPECT_EQ(IsStoryboardActive(), step.storyboard) << "command " << step.command;
+        EXPECT_TRUE(Shows(DrawModeKey(step.mode))) << "command " << step.command;
+    }
+}
+
+TEST_F(ProjectView, StoryboardWindowWithoutItsModeWaitsUnderKeyMinusOne)
+{
+    ViewModeEntry* storyboard = GetViewModeEntry(1);
+    storyboard->options &= ~static_cast<uint32_t>(VM_WND_STORYBOARD >> 32);
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_NE(FindRegisteredWindow(-1), nullptr);
+    EXPECT_EQ(FindRegisteredWindow(kStoryboardKey), nullptr);
+    CTev4View* view = CTev4View::OfProject(movie);
+    IDrawModeWindow* none = nullptr;
+    EXPECT_EQ(view->GetDrawModeWindow(1, &none), E_FAIL) << "no draw mode finds it";
+}
+
+TEST_F(ProjectView, MouseOnTheArrangerWindowReachesTheRangeHandlers)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+    PumpPendingMessages();
+    movie->pi_Size = 441000;
+    TrackViewRect* first = FirstTrackView(movie, 0);
+    ASSERT_NE(first, nullptr);
+    first->tv_FirstPos = 0;
+    first->tv_LastPos = movie->pi_Size;
+    ApplyViewRangeToAllTracks(movie, 0);
+    SetStartEndMarkers(movie, 1000, 2000); // the press lands outside the range
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    const TrackViewRect& strip = *first;
+    const int y = strip.tv_Top + strip.tv_Height / 2;
+    ::SendMessage(arranger, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, y));
+    ::SendMessage(arranger, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, y));
+    ::SendMessage(arranger, WM_LBUTTONUP, 0, MAKELPARAM(300, y));
+    EXPECT_EQ(movie->RangeInfo.ri_Right, ViewXToSample(300, strip, movie)) << "the drag set the range end";
+    EXPECT_EQ(::GetCapture(), nullptr) << "the release lets the mouse go";
+}
+
+TEST_F(ProjectView, TheShownWindowsCountAsTheViewsOwn)
+{
+    ProjektInfo* first = NewMovie();
+    ProjektInfo* second = NewMovie();
+    ASSERT_TRUE(first && second);
+    CWnd* arranger = CWnd::FromHandle(FindRegisteredWindow(0)->GetHwnd());
+    EXPECT_TRUE(GetViewServices().IsWindowOfView(second->pi_View, arranger));
+    EXPECT_FALSE(GetViewServices().IsWindowOfView(first->pi_View, arranger)) << "the second view holds them";
+    EXPECT_FALSE(GetViewServices().IsWindowOfView(second->pi_View, FrameOf(second)));
+    GetViewServices().SetViewActive(first, true);
+    EXPECT_TRUE(GetViewServices().IsWindowOfView(first->pi_View, arranger));
+}
