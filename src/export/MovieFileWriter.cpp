@@ -99,6 +99,11 @@ struct CMovieFileWriter::State {
                 return S_OK;
             if (r < 0)
                 return E_FAIL;
+            // A video packet lasts one frame of the codec's time base. Without
+            // it the last frame of an MP4 or MOV has no length and its edit
+            // list leaves it out.
+            if (codec->codec_type == AVMEDIA_TYPE_VIDEO && packet->duration <= 0)
+                packet->duration = 1;
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             if (av_interleaved_write_frame(container, packet) < 0)
