@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
+#include <string_view>
 
 bool IsRealItem(HTLITEM item)
 {
@@ -583,42 +583,75 @@ void CZQTreeItemTree::SortList(HTLITEM parent, const std::function<int(HTLITEM, 
         ListAddTail(&parent->children, item);
 }
 
+namespace {
+
+// A sort key: the text folded to lower case (as strcasecmp compares), so that
+// the sort compares bytes.
+void AppendFolded(std::string& keys, const char* text)
+{
+    for (; *text; ++text) {
+        const char c = *text;
+        keys += c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    }
+}
+
+} // namespace
+
+void CZQTreeItemTree::SortByKeys(HTLITEM parent, bool ascending, const std::function<const char*(HTLITEM)>& textOf)
+{
+    // Every key is made once, into one buffer; equal keys keep their order.
+    // An item without a text keeps its place and the others sort around it.
+    struct Keyed {
+        size_t offset, length;
+        uint32_t order;
+        HTLITEM item;
+    };
+    std::vector<HTLITEM> slots;
+    std::vector<uint32_t> sortedSlots;
+    std::vector<Keyed> keyed;
+    std::string keys;
+    slots.reserve(static_cast<size_t>(parent->children.count));
+    for (HTLITEM child = parent->FirstChild(); child; child = child->NextSibling()) {
+        if (const char* text = textOf(child)) {
+            const size_t offset = keys.size();
+            AppendFolded(keys, text);
+            keyed.push_back({offset, keys.size() - offset, static_cast<uint32_t>(keyed.size()), child});
+            sortedSlots.push_back(static_cast<uint32_t>(slots.size()));
+        }
+        slots.push_back(child);
+    }
+    const auto key = [&keys](const Keyed& k) { return std::string_view(keys.data() + k.offset, k.length); };
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        const int order = key(a).compare(key(b));
+        if (order != 0)
+            return ascending ? order < 0 : order > 0;
+        return a.order < b.order;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        slots[sortedSlots[i]] = keyed[i].item;
+    ListInit(&parent->children);
+    for (HTLITEM item : slots)
+        ListAddTail(&parent->children, item);
+}
+
 void CZQTreeItemTree::SortListByColumnText(HTLITEM parent, const char* column, bool ascending)
 {
-    // Each item's column text is asked for once per sort, not per comparison.
-    struct Keyed {
-        HTLITEM item;
-        std::string text;
-    };
-    std::vector<Keyed> items;
-    items.reserve(static_cast<size_t>(parent->children.count));
-    for (HTLITEM child = parent->FirstChild(); child; child = child->NextSibling()) {
-        char buffer[1024];
+    char buffer[1024];
+    SortByKeys(parent, ascending, [&](HTLITEM item) -> const char* {
+        if (!item->data)
+            return nullptr;
         buffer[0] = '\0';
         UINT format = 0x800;
-        if (child->data)
-            m_textCallback(child->data, buffer, sizeof buffer, column, &format);
-        items.push_back({child, buffer});
-    }
-    std::stable_sort(items.begin(), items.end(), [ascending](const Keyed& a, const Keyed& b) {
-        if (!a.item->data || !b.item->data)
-            return false;
-        const int order = strcasecmp(a.text.c_str(), b.text.c_str());
-        return ascending ? order < 0 : order > 0;
+        m_textCallback(item->data, buffer, sizeof buffer, column, &format);
+        return buffer;
     });
-    ListInit(&parent->children);
-    for (const Keyed& k : items)
-        ListAddTail(&parent->children, k.item);
 }
 
 int CZQTreeItemTree::SortChildrenEx(HTLITEM parent, bool ascending, bool recursive, int)
 {
     parent = Resolve(parent);
     if (parent->children.count > 0) {
-        SortList(parent, [ascending](HTLITEM a, HTLITEM b) {
-            const int order = strcasecmp(a->text, b->text);
-            return ascending ? order : -order;
-        });
+        SortByKeys(parent, ascending, [](HTLITEM item) -> const char* { return item->text; });
         // The text sort goes down level by level when asked to.
         if (recursive)
             for (HTLITEM child = parent->FirstChild(); child; child = child->NextSibling())
