@@ -187,6 +187,8 @@ HRESULT CMovieFileWriter::Open(const char* path, const MovieFormat& format, cons
             s.video->field_order = AV_FIELD_BB;
         if (globalHeader)
             s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        s.video->thread_count = format.encoderThreads;
+        s.video->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         if (avcodec_open2(s.video, codec, nullptr) < 0) {
             s.Release();
             return VID_E_EXP_VIDEO_CODEC;
