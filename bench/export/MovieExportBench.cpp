@@ -1,9 +1,9 @@
 // Exporting 30 seconds of a two-layer 720x576 arrangement to DV and to
 // MPEG-2, in frames per second, against ffmpeg encoding the same number of
-// frames of that size with the same codec settings (one encoder thread, as
-// the modules use) in the same run. The
-// counter vs_ffmpeg is ffmpeg's time divided by the export's (the target
-// is at least 0.7: the difference being our frame computation).
+// frames of that size with the same codec settings and encoder threads in
+// the same run: MPEG-2 on one thread, DV on every core the process may use
+// (run under `taskset -c 0-3` for four). The counter vs_ffmpeg is ffmpeg's
+// time divided by the export's (above 1: faster than ffmpeg).
 #include "ArrangementBuilder.h"
 #include "TestSupport.h"
 
@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <sched.h>
 
 namespace {
 
@@ -47,7 +48,14 @@ bool Started()
     return started;
 }
 
-void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), const char* file,
+// The cores this process may run on.
+int UsableCores()
+{
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), const char* file, int threads,
                          std::vector<std::string> ffmpegCodec)
 {
     if (!Started()) {
@@ -68,9 +76,7 @@ void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), c
                                     "-f",     "lavfi", "-i",    "color=c=gray:size=720x576:rate=25:duration=30",
                                     "-f",     "lavfi", "-i",    "anullsrc=r=48000:cl=stereo",
                                     "-t",     "30"};
-    // The modules encode on one thread (the codec's default); ffmpeg's own
-    // default would spread its encoder over every core.
-    ffmpeg.insert(ffmpeg.end(), {"-threads", "1"});
+    ffmpeg.insert(ffmpeg.end(), {"-threads", std::to_string(threads)});
     ffmpeg.insert(ffmpeg.end(), ffmpegCodec.begin(), ffmpegCodec.end());
     ffmpeg.push_back(dir / (std::string("ffmpeg_") + file));
 
@@ -103,11 +109,12 @@ void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), c
     state.counters["export_fps"] = kFrames * runs / exportSeconds;
     state.counters["ffmpeg_fps"] = kFrames * runs / ffmpegSeconds;
     state.counters["vs_ffmpeg"] = ffmpegSeconds / exportSeconds;
+    state.counters["threads"] = threads;
 }
 
 void BM_DvExportAgainstFfmpeg(benchmark::State& state)
 {
-    ExportAgainstFfmpeg(state, &CreateDvExportModule, "movie.avi",
+    ExportAgainstFfmpeg(state, &CreateDvExportModule, "movie.avi", UsableCores(),
                         {"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-f", "avi"});
 }
 BENCHMARK(BM_DvExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -115,7 +122,7 @@ BENCHMARK(BM_DvExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmar
 void BM_Mpeg2ExportAgainstFfmpeg(benchmark::State& state)
 {
     ExportAgainstFfmpeg(
-        state, &CreateExportModule3, "movie.mpg",
+        state, &CreateExportModule3, "movie.mpg", 1,
         {"-c:v", "mpeg2video", "-b:v", "6000k", "-g", "12", "-bf", "2", "-c:a", "mp2", "-b:a", "224k", "-f", "dvd"});
 }
 BENCHMARK(BM_Mpeg2ExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
