@@ -1,3 +1,4 @@
+#include "platform/registry/CaseFold.h"
 #include "platform/registry/FileStore.h"
 #include "platform/registry/HiveFile.h"
 #include "platform/registry/Registry.h"
@@ -505,6 +506,42 @@ TEST_F(RegistryTest, AnUnwritableMachineRootRefusesWrites)
     fs::permissions(m_dir.Path() / "machine", fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(SetString(HKEY_LOCAL_MACHINE, kKey, "v", "1"), ERROR_ACCESS_DENIED);
     fs::permissions(m_dir.Path() / "machine", fs::perms::owner_all);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CaseFoldTest, CompareNoCaseOrdersAsTheFoldedTexts)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    };
+    const Case cases[] = {
+        {"Software", "SOFTWARE", 0},
+        {"abc", "abd", -1},
+        {"Abd", "abc", 1},
+        {"ab", "abc", -1},
+        {"abc", "AB", 1},
+        {"", "", 0},
+        {"[", "a", -1},
+        {"_", "A", -1},
+        {"Élan", "élan", 0},
+        {"xÉ", "xé", 0},
+        {"xÀ", "xé", -1},
+        {"a\xC3", "A\xC3", 0},
+        {"Ölwechsel", "OL", 1},
+        {"ab\xC3\x89", "AB", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const int got = tev::platform::CompareNoCase(c.a, c.b);
+        EXPECT_EQ((got > 0) - (got < 0), c.sign);
+        const int folded = tev::platform::FoldCase(c.a).compare(tev::platform::FoldCase(c.b));
+        EXPECT_EQ((folded > 0) - (folded < 0), c.sign) << "the folded texts agree";
+    }
 }
 
 } // namespace
