@@ -589,9 +589,11 @@ namespace {
 // the sort compares bytes.
 void AppendFolded(std::string& keys, const char* text)
 {
-    for (; *text; ++text) {
-        const char c = *text;
-        keys += c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    const size_t at = keys.size(), length = std::strlen(text);
+    keys.resize(at + length);
+    for (size_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        keys[at + i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
     }
 }
 
@@ -614,6 +616,10 @@ void CZQTreeItemTree::SortByKeys(HTLITEM parent, bool ascending, const std::func
     std::vector<Span> spans;
     std::string keys;
     slots.reserve(static_cast<size_t>(parent->children.count));
+    items.reserve(slots.capacity());
+    sortedSlots.reserve(slots.capacity());
+    spans.reserve(slots.capacity());
+    keys.reserve(slots.capacity() * 24);
     for (HTLITEM child = parent->FirstChild(); child; child = child->NextSibling()) {
         if (const char* text = textOf(child)) {
             const size_t offset = keys.size();
