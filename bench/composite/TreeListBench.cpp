@@ -1,17 +1,18 @@
 // A tree list of 100,000 items: inserting them, sorting the children of a
-// group by a column through the column-text callback, and one full repaint
-// of a 1920x1080 control showing them with two text columns, next to a
-// plain std::sort of the same column texts and a memcpy of a full-HD frame.
+// group by a column through the column-text callback (10,000 and 100,000
+// items, for the growth), and one full repaint of a 1920x1080 control
+// showing them with two text columns, next to a plain std::sort of the same
+// sort keys and a memcpy of a full-HD frame.
 #include "gui/composite/TreeItemTree.h"
 #include "gui/composite/TreeListCtrl.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 namespace {
@@ -19,9 +20,9 @@ namespace {
 constexpr int kItems = 100000;
 
 // A pseudo-random order of the values, the same every run.
-std::vector<DWORD_PTR> Values()
+std::vector<DWORD_PTR> Values(size_t count = kItems)
 {
-    std::vector<DWORD_PTR> values(kItems);
+    std::vector<DWORD_PTR> values(count);
     uint32_t state = 12345;
     for (auto& v : values) {
         state = state * 1664525u + 1013904223u;
@@ -50,7 +51,7 @@ BENCHMARK(BM_TreeListInsert)->Unit(benchmark::kMillisecond);
 
 void BM_TreeListSortByColumn(benchmark::State& state)
 {
-    const auto values = Values();
+    const auto values = Values(static_cast<size_t>(state.range(0)));
     CZQTreeItemTree tree;
     tree.SetTextCallback(&ColumnText);
     HTLITEM group = tree.InsertTextItem("group", nullptr, nullptr);
@@ -61,31 +62,32 @@ void BM_TreeListSortByColumn(benchmark::State& state)
         tree.SortChildrenByColumn(nullptr, 1, ascending, false);
         ascending = !ascending;
     }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_TreeListSortByColumn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeListSortByColumn)->Arg(10000)->Arg(kItems)->Unit(benchmark::kMillisecond);
 
-// The reference: the column texts made once and sorted with std::sort.
-void BM_StdSortOfTheTexts(benchmark::State& state)
+// The reference: the sort keys (the column texts folded to lower case) made
+// once and sorted with std::sort.
+void BM_StdSortOfTheKeys(benchmark::State& state)
 {
-    const auto values = Values();
-    std::vector<std::string> texts;
+    const auto values = Values(static_cast<size_t>(state.range(0)));
+    std::vector<std::string> keys;
     for (DWORD_PTR v : values) {
         char buffer[64];
         ColumnText(v, buffer, sizeof buffer, "1", nullptr);
-        texts.emplace_back(buffer);
+        for (char* c = buffer; *c; ++c)
+            *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+        keys.emplace_back(buffer);
     }
     bool ascending = true;
     for (auto _ : state) {
-        std::sort(texts.begin(), texts.end(), [ascending](const std::string& a, const std::string& b) {
-            const int order = strcasecmp(a.c_str(), b.c_str());
-            return ascending ? order < 0 : order > 0;
-        });
+        std::sort(keys.begin(), keys.end(),
+                  [ascending](const std::string& a, const std::string& b) { return ascending ? a < b : b < a; });
         ascending = !ascending;
     }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_StdSortOfTheTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdSortOfTheKeys)->Arg(10000)->Arg(kItems)->Unit(benchmark::kMillisecond);
 
 // The control lays its items out once; each round invalidates the whole
 // window and paints it (rows, column texts from the callback, the header).

@@ -1,9 +1,9 @@
-// Exporting 30 seconds of a two-layer 720x576 arrangement to DV and to
-// MPEG-2, in frames per second, against ffmpeg encoding the same number of
-// frames of that size with the same codec settings (one encoder thread, as
-// the modules use) in the same run. The
-// counter vs_ffmpeg is ffmpeg's time divided by the export's (the target
-// is at least 0.7: the difference being our frame computation).
+// Exporting 30 seconds of a two-layer 720x576 arrangement of a busy
+// picture (gradients and noise) to DV and to MPEG-2, in frames per second,
+// against ffmpeg encoding the same picture as many times with the same
+// codec settings and encoder threads in the same run: MPEG-2 on one thread, DV on every core the process may use
+// (run under `taskset -c 0-3` for four). The counter vs_ffmpeg is ffmpeg's
+// time divided by the export's (above 1: faster than ffmpeg).
 #include "ArrangementBuilder.h"
 #include "TestSupport.h"
 
@@ -21,10 +21,24 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <sched.h>
 
 namespace {
 
 constexpr int kFrames = 750; // 30 s at 25 frames per second
+
+constexpr int kWidth = 720, kHeight = 576;
+
+// Byte i of picture row y: gradients under a little noise, as an encoder
+// meets in filmed pictures rather than in a flat colour.
+BYTE PictureByte(int32_t i, int32_t y)
+{
+    const uint32_t noise = (static_cast<uint32_t>(i) * 2654435761u) ^ (static_cast<uint32_t>(y) * 40503u);
+    return static_cast<BYTE>(i / 3 + y / 2 + ((noise >> 13) & 0x1F));
+}
 
 IZQVideoFrame* LayerFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
                           IZQVideoAllocator* allocator)
@@ -32,8 +46,31 @@ IZQVideoFrame* LayerFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* 
     IZQVideoFrame* frame = nullptr;
     if (!wanted || FAILED(allocator->AllocVideoFrame(&frame, wanted, VFA_REUSABLE, __FILE__, __LINE__)))
         return nullptr;
-    FillDibRectColor(frame->GetFormat(), frame->GetBits(), 0x406080, nullptr);
+    // Made once per frame format; each frame is a copy, as a reader's would be.
+    const BITMAPINFOHEADER* format = frame->GetFormat();
+    const int32_t rowBytes = DibRowBytes(format), rows = std::abs(format->biHeight);
+    static std::vector<BYTE> picture;
+    static int32_t pictureBits = 0;
+    if (picture.size() != static_cast<size_t>(rowBytes) * rows || pictureBits != format->biBitCount) {
+        picture.resize(static_cast<size_t>(rowBytes) * rows);
+        pictureBits = format->biBitCount;
+        for (int32_t y = 0; y < rows; ++y)
+            for (int32_t i = 0; i < rowBytes; ++i)
+                picture[static_cast<size_t>(y) * rowBytes + i] = (pictureBits == 32 && i % 4 == 3) ? 0xFF
+                                                                                                   : PictureByte(i, y);
+    }
+    std::memcpy(frame->GetBits(), picture.data(), picture.size());
     return frame;
+}
+
+// The same picture as raw 24-bit frames for ffmpeg.
+void WritePicture(const std::string& path)
+{
+    std::string bytes(static_cast<size_t>(kWidth) * 3 * kHeight, '\0');
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t i = 0; i < kWidth * 3; ++i)
+            bytes[static_cast<size_t>(y) * kWidth * 3 + i] = static_cast<char>(PictureByte(i, y));
+    tev::test::WriteFileText(path, bytes);
 }
 
 bool Started()
@@ -47,7 +84,14 @@ bool Started()
     return started;
 }
 
-void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), const char* file,
+// The cores this process may run on.
+int UsableCores()
+{
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), const char* file, int threads,
                          std::vector<std::string> ffmpegCodec)
 {
     if (!Started()) {
@@ -64,13 +108,14 @@ void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), c
     b.Add(1, 0, length, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
     b.vip->pi_Size = length;
     b.vip->pi_FrameRate = 25.0;
-    std::vector<std::string> ffmpeg{"ffmpeg", "-v",    "error", "-y",
-                                    "-f",     "lavfi", "-i",    "color=c=gray:size=720x576:rate=25:duration=30",
-                                    "-f",     "lavfi", "-i",    "anullsrc=r=48000:cl=stereo",
+    const std::string picture = dir / "picture.bgr";
+    WritePicture(picture);
+    std::vector<std::string> ffmpeg{"ffmpeg", "-v",      "error",    "-y",       "-stream_loop",
+                                    "-1",     "-f",      "rawvideo", "-pix_fmt", "bgr24",
+                                    "-s",     "720x576", "-r",       "25",       "-i",
+                                    picture,  "-f",      "lavfi",    "-i",       "anullsrc=r=48000:cl=stereo",
                                     "-t",     "30"};
-    // The modules encode on one thread (the codec's default); ffmpeg's own
-    // default would spread its encoder over every core.
-    ffmpeg.insert(ffmpeg.end(), {"-threads", "1"});
+    ffmpeg.insert(ffmpeg.end(), {"-threads", std::to_string(threads)});
     ffmpeg.insert(ffmpeg.end(), ffmpegCodec.begin(), ffmpegCodec.end());
     ffmpeg.push_back(dir / (std::string("ffmpeg_") + file));
 
@@ -103,11 +148,12 @@ void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), c
     state.counters["export_fps"] = kFrames * runs / exportSeconds;
     state.counters["ffmpeg_fps"] = kFrames * runs / ffmpegSeconds;
     state.counters["vs_ffmpeg"] = ffmpegSeconds / exportSeconds;
+    state.counters["threads"] = threads;
 }
 
 void BM_DvExportAgainstFfmpeg(benchmark::State& state)
 {
-    ExportAgainstFfmpeg(state, &CreateDvExportModule, "movie.avi",
+    ExportAgainstFfmpeg(state, &CreateDvExportModule, "movie.avi", UsableCores(),
                         {"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-f", "avi"});
 }
 BENCHMARK(BM_DvExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -115,7 +161,7 @@ BENCHMARK(BM_DvExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmar
 void BM_Mpeg2ExportAgainstFfmpeg(benchmark::State& state)
 {
     ExportAgainstFfmpeg(
-        state, &CreateExportModule3, "movie.mpg",
+        state, &CreateExportModule3, "movie.mpg", 1,
         {"-c:v", "mpeg2video", "-b:v", "6000k", "-g", "12", "-bf", "2", "-c:a", "mp2", "-b:a", "224k", "-f", "dvd"});
 }
 BENCHMARK(BM_Mpeg2ExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

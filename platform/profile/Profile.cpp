@@ -10,7 +10,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,8 @@ struct ProfileFile {
     std::string eol = "\r\n";
     bool exists = false;
     int readError = 0; // errno when the file exists but could not be read
+    // The lines classified once, for files only read (empty: classify each time).
+    std::vector<IniLine> classified;
 
     // Lines of one section: the header at `header`, its body up to `end`.
     struct Span {
@@ -31,15 +37,28 @@ struct ProfileFile {
         size_t end;
     };
 
-    IniLine Line(size_t i) const { return ClassifyIniLine(lines[i], IniDialect::Profile); }
+    // Line i classified: the kept one, else made in `scratch`.
+    const IniLine& Line(size_t i, IniLine& scratch) const
+    {
+        if (!classified.empty())
+            return classified[i];
+        scratch = ClassifyIniLine(lines[i], IniDialect::Profile);
+        return scratch;
+    }
+    IniLine Line(size_t i) const
+    {
+        IniLine scratch;
+        return Line(i, scratch);
+    }
 
     std::optional<Span> Find(std::string_view section) const
     {
+        IniLine scratch;
         for (size_t i = 0; i < lines.size(); ++i) {
-            IniLine l = Line(i);
+            const IniLine& l = Line(i, scratch);
             if (l.kind == IniLineKind::Section && EqualsNoCase(l.name, section)) {
                 size_t end = i + 1;
-                while (end < lines.size() && Line(end).kind != IniLineKind::Section)
+                while (end < lines.size() && Line(end, scratch).kind != IniLineKind::Section)
                     ++end;
                 return Span{i, end};
             }
@@ -51,13 +70,10 @@ struct ProfileFile {
     std::vector<std::pair<size_t, IniLine>> Entries(const Span& span) const
     {
         std::vector<std::pair<size_t, IniLine>> out;
+        std::set<std::string> seen; // folded keys
         for (size_t i = span.header + 1; i < span.end; ++i) {
             IniLine l = Line(i);
-            if (l.kind != IniLineKind::Entry)
-                continue;
-            bool seen = std::any_of(out.begin(), out.end(),
-                                    [&](const auto& e) { return EqualsNoCase(e.second.name, l.name); });
-            if (!seen)
+            if (l.kind == IniLineKind::Entry && seen.insert(FoldCase(l.name)).second)
                 out.emplace_back(i, std::move(l));
         }
         return out;
@@ -129,6 +145,34 @@ ProfileFile Load(const std::string& path)
             line.pop_back();
         file.lines.push_back(std::move(line));
         pos = end + 1;
+    }
+    return file;
+}
+
+// The file as last read, classified, while its stamp stays the same: the
+// program reads its settings many times a start, each a handful of lines
+// of a long file.
+std::shared_ptr<const ProfileFile> LoadForReading(const std::string& path)
+{
+    struct Cached {
+        FileStamp stamp;
+        std::shared_ptr<const ProfileFile> file;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Cached> cache;
+    const FileStamp stamp = StampOf(path);
+    {
+        std::lock_guard guard(mutex);
+        if (auto found = cache.find(path); found != cache.end() && found->second.stamp == stamp && stamp.exists)
+            return found->second.file;
+    }
+    auto file = std::make_shared<ProfileFile>(Load(path));
+    for (const std::string& line : file->lines)
+        file->classified.push_back(ClassifyIniLine(line, IniDialect::Profile));
+    // A file that changed while it was read is read again next time.
+    if (file->exists && StampOf(path) == stamp) {
+        std::lock_guard guard(mutex);
+        cache[path] = Cached{stamp, file};
     }
     return file;
 }
@@ -207,7 +251,8 @@ std::string GetProfileFilePath(LPCSTR fileName) { return ProfilePath(fileName); 
 DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize,
                               LPCSTR lpFileName)
 {
-    const ProfileFile file = Load(ProfilePath(lpFileName));
+    const std::shared_ptr<const ProfileFile> loaded = LoadForReading(ProfilePath(lpFileName));
+    const ProfileFile& file = *loaded;
     if (!lpAppName) {
         std::vector<std::string> names;
         for (size_t i = 0; i < file.lines.size(); ++i) {
@@ -252,7 +297,8 @@ DWORD GetPrivateProfileSection(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD n
 {
     std::vector<std::string> items;
     if (lpAppName) {
-        const ProfileFile file = Load(ProfilePath(lpFileName));
+        const std::shared_ptr<const ProfileFile> loaded = LoadForReading(ProfilePath(lpFileName));
+        const ProfileFile& file = *loaded;
         if (auto span = file.Find(lpAppName)) {
             for (size_t i = span->header + 1; i < span->end; ++i) {
                 IniLine l = file.Line(i);

@@ -1,5 +1,7 @@
 #include "platform/registry/CaseFold.h"
 
+#include <algorithm>
+
 namespace tev::platform {
 
 namespace {
@@ -62,6 +64,20 @@ std::string FoldCase(std::string_view text)
 
 bool EqualsNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
 
-int CompareNoCase(std::string_view a, std::string_view b) { return FoldCase(a).compare(FoldCase(b)); }
+int CompareNoCase(std::string_view a, std::string_view b)
+{
+    // ASCII names, the usual ones, compare without folded copies; folding
+    // keeps a byte's length, so a common prefix decides as it would folded.
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x80 || y >= 0x80)
+            return FoldCase(a.substr(i)).compare(FoldCase(b.substr(i)));
+        const unsigned char fx = x >= 'A' && x <= 'Z' ? x + 32 : x, fy = y >= 'A' && y <= 'Z' ? y + 32 : y;
+        if (fx != fy)
+            return fx < fy ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
 } // namespace tev::platform

@@ -4,24 +4,35 @@
 #include "platform/registry/FileStore.h"
 #include "platform/registry/HiveFile.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tev::platform;
 
 namespace {
 
-// One hive file and the tree last read from it.
+// A change made in memory and not yet written: replayed on the tree
+// whenever the file is read again, so that changes other processes wrote
+// meanwhile are kept beside ours.
+using PendingChange = std::function<LSTATUS(RegistryNode& root, bool& dirty)>;
+
+// One hive file, the tree last read from it and the changes made since.
 struct Hive {
     std::string path;
     RegistryNode root;
     FileStamp stamp;
     bool loaded = false;
+    std::vector<PendingChange> pending;
 };
 
 // What an HKEY we hand out points to: a hive and a key path inside it.
@@ -37,7 +48,13 @@ struct State {
     std::mutex mutex; // guards everything here and the hive trees
     std::map<std::string, Hive> hives;
     std::set<KeyHandle*> handles;
+    std::condition_variable changed; // wakes the flusher
+    std::chrono::steady_clock::time_point lastChange;
+    bool flusherRunning = false;
 };
+
+// Changes reach the file once no change has come for this long.
+constexpr auto kQuietTime = std::chrono::milliseconds(1000);
 
 State& Shared()
 {
@@ -73,6 +90,10 @@ int Refresh(Hive& hive)
     if (now.exists && !ReadWholeFile(hive.path, text, &err))
         text.clear();
     ParseHive(text, hive.root);
+    for (const PendingChange& change : hive.pending) {
+        bool dirty = false;
+        change(hive.root, dirty); // a change the other writer made moot stays moot
+    }
     hive.stamp = now;
     hive.loaded = err == 0;
     return err;
@@ -172,27 +193,112 @@ LSTATUS ErrnoStatus(int err)
     return rc == ERROR_SUCCESS ? static_cast<LSTATUS>(ERROR_CANTWRITE) : rc;
 }
 
-// Read-modify-write of one hive under its inter-process lock: reloads the
-// file, lets `change` edit the tree, and writes the result atomically when
-// the change reports success and `*dirty` is set.
-LSTATUS ModifyHive(Hive& hive, const std::function<LSTATUS(RegistryNode& root, bool& dirty)>& change)
+// Writes the hive's pending changes under its inter-process lock: reloads
+// the file (replaying ours on what others wrote) and replaces it atomically.
+LSTATUS FlushHive(Hive& hive)
 {
+    if (hive.pending.empty())
+        return ERROR_SUCCESS;
     FileLock lock(hive.path + ".lock");
     if (!lock.Locked())
         return ErrnoStatus(lock.Error());
-    // Other processes may have written since our last look.
     if (int err = Refresh(hive); err != 0)
         return ErrnoStatus(err);
-    bool dirty = false;
-    LSTATUS rc = change(hive.root, dirty);
-    if (rc != ERROR_SUCCESS || !dirty)
-        return rc;
     RemoveStaleTemporaries(hive.path);
     if (int err = WriteFileAtomically(hive.path, SerializeHive(hive.root)); err != 0) {
-        hive.loaded = false; // the tree holds a change the file does not
+        hive.loaded = false; // read again, with the changes replayed, before the next try
         return ErrnoStatus(err);
     }
     hive.stamp = StampOf(hive.path);
+    hive.pending.clear();
+    return ERROR_SUCCESS;
+}
+
+void FlushAllHives()
+{
+    for (auto& [path, hive] : Shared().hives)
+        FlushHive(hive);
+}
+
+void FlushAtExit()
+{
+    std::lock_guard guard(Shared().mutex);
+    FlushAllHives();
+}
+
+// Writes the hives once changes have been quiet for kQuietTime.
+void FlusherLoop()
+{
+    State& state = Shared();
+    std::unique_lock lock(state.mutex);
+    for (;;) {
+        const bool pending = [&] {
+            for (const auto& [path, hive] : state.hives)
+                if (!hive.pending.empty())
+                    return true;
+            return false;
+        }();
+        if (!pending) {
+            state.changed.wait(lock);
+            continue;
+        }
+        const auto due = state.lastChange + kQuietTime;
+        if (std::chrono::steady_clock::now() < due)
+            state.changed.wait_until(lock, due);
+        else
+            FlushAllHives();
+    }
+}
+
+// A forked child has no flusher thread and must not inherit a held mutex.
+void LockBeforeFork() { Shared().mutex.lock(); }
+void UnlockInParent() { Shared().mutex.unlock(); }
+void UnlockInChild()
+{
+    Shared().flusherRunning = false;
+    Shared().mutex.unlock();
+}
+
+// Called with the mutex held after a change went into memory.
+void ScheduleFlush()
+{
+    State& state = Shared();
+    state.lastChange = std::chrono::steady_clock::now();
+    if (!state.flusherRunning) {
+        static const bool registered = [] {
+            std::atexit(&FlushAtExit);
+            pthread_atfork(&LockBeforeFork, &UnlockInParent, &UnlockInChild);
+            return true;
+        }();
+        (void)registered;
+        state.flusherRunning = true;
+        std::thread(&FlusherLoop).detach();
+    }
+    state.changed.notify_all();
+}
+
+// A change of one hive under its inter-process lock: reloads the file, lets
+// `change` edit the tree and, when it reports success and sets `dirty`,
+// keeps it to be written at the next flush. The lock also tells at once
+// when the hive's folder refuses writes.
+LSTATUS ModifyHive(Hive& hive, PendingChange change, bool* changed = nullptr)
+{
+    {
+        FileLock lock(hive.path + ".lock");
+        if (!lock.Locked())
+            return ErrnoStatus(lock.Error());
+        // Other processes may have written since our last look.
+        if (int err = Refresh(hive); err != 0)
+            return ErrnoStatus(err);
+    }
+    bool dirty = false;
+    LSTATUS rc = change(hive.root, dirty);
+    if (changed)
+        *changed = dirty;
+    if (rc != ERROR_SUCCESS || !dirty)
+        return rc;
+    hive.pending.push_back(std::move(change));
+    ScheduleFlush();
     return ERROR_SUCCESS;
 }
 
@@ -306,48 +412,67 @@ LSTATUS RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM s
     if (!(h.access & KEY_CREATE_SUB_KEY))
         return ERROR_ACCESS_DENIED;
 
-    DWORD disposition = REG_OPENED_EXISTING_KEY;
-    LSTATUS rc = ModifyHive(*h.hive, [&](RegistryNode& root, bool& dirty) -> LSTATUS {
-        RegistryNode* at = FindNode(root, h.path);
-        if (!at) {
-            if (!IsPredefined(hKey))
-                return ERROR_KEY_DELETED;
-            at = &root;
-            for (const auto& part : h.path) // the Classes view's own path
-                at = at->AddSubkey(part);
-            dirty = true;
-        }
-        path = h.path;
-        for (const auto& part : parts) {
-            RegistryNode* child = at->FindSubkey(part);
-            if (!child) {
-                child = at->AddSubkey(part);
-                disposition = REG_CREATED_NEW_KEY;
+    bool created = false;
+    LSTATUS rc = ModifyHive(
+        *h.hive,
+        [base = h.path, parts, predefined = IsPredefined(hKey)](RegistryNode& root, bool& dirty) -> LSTATUS {
+            RegistryNode* at = FindNode(root, base);
+            if (!at) {
+                if (!predefined)
+                    return ERROR_KEY_DELETED;
+                at = &root;
+                for (const auto& part : base) // the Classes view's own path
+                    at = at->AddSubkey(part);
                 dirty = true;
             }
-            at = child;
-            path.push_back(at->name);
-        }
-        return ERROR_SUCCESS;
-    });
+            for (const auto& part : parts) {
+                RegistryNode* child = at->FindSubkey(part);
+                if (!child) {
+                    child = at->AddSubkey(part);
+                    dirty = true;
+                }
+                at = child;
+            }
+            return ERROR_SUCCESS;
+        },
+        &created);
     if (rc != ERROR_SUCCESS)
         return rc;
+    // The handle keeps the names as stored, which may differ in case.
+    path = h.path;
+    for (RegistryNode* at = FindNode(h.hive->root, h.path); at && path.size() < h.path.size() + parts.size();) {
+        at = at->FindSubkey(parts[path.size() - h.path.size()]);
+        if (at)
+            path.push_back(at->name);
+    }
     if (lpdwDisposition)
-        *lpdwDisposition = disposition;
+        *lpdwDisposition = created && !parts.empty() ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     *phkResult = NewHandle(h.hive, std::move(path), samDesired);
     return ERROR_SUCCESS;
 }
 
 LSTATUS RegCloseKey(HKEY hKey)
 {
-    if (IsPredefined(hKey))
-        return ERROR_SUCCESS;
     std::lock_guard guard(Shared().mutex);
+    if (IsPredefined(hKey)) {
+        // Closing a changed root writes its hive.
+        KeyHandle h;
+        return Resolve(hKey, h) == ERROR_SUCCESS ? FlushHive(*h.hive) : ERROR_SUCCESS;
+    }
     auto* handle = reinterpret_cast<KeyHandle*>(hKey);
     if (!Shared().handles.erase(handle))
         return ERROR_INVALID_HANDLE;
     delete handle;
     return ERROR_SUCCESS;
+}
+
+LSTATUS RegFlushKey(HKEY hKey)
+{
+    std::lock_guard guard(Shared().mutex);
+    KeyHandle h;
+    if (LSTATUS rc = Resolve(hKey, h); rc != ERROR_SUCCESS)
+        return rc;
+    return FlushHive(*h.hive);
 }
 
 LSTATUS RegQueryValueEx(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
@@ -378,24 +503,26 @@ LSTATUS RegSetValueEx(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const 
     if (!(h.access & KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
     std::string data(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);
-    return ModifyHive(*h.hive, [&](RegistryNode& root, bool& dirty) -> LSTATUS {
-        RegistryNode* node = FindNode(root, h.path);
-        if (!node) {
-            if (!IsPredefined(hKey))
-                return ERROR_KEY_DELETED;
-            node = &root;
-            for (const auto& part : h.path)
-                node = node->AddSubkey(part);
-        }
-        if (RegistryValue* existing = node->FindValue(name)) {
-            existing->type = dwType;
-            existing->data = std::move(data);
-        } else {
-            node->values.push_back(RegistryValue{name, dwType, std::move(data)});
-        }
-        dirty = true;
-        return ERROR_SUCCESS;
-    });
+    return ModifyHive(*h.hive,
+                      [path = h.path, predefined = IsPredefined(hKey), name, dwType, data](RegistryNode& root,
+                                                                                           bool& dirty) -> LSTATUS {
+                          RegistryNode* node = FindNode(root, path);
+                          if (!node) {
+                              if (!predefined)
+                                  return ERROR_KEY_DELETED;
+                              node = &root;
+                              for (const auto& part : path)
+                                  node = node->AddSubkey(part);
+                          }
+                          if (RegistryValue* existing = node->FindValue(name)) {
+                              existing->type = dwType;
+                              existing->data = data;
+                          } else {
+                              node->values.push_back(RegistryValue{name, dwType, data});
+                          }
+                          dirty = true;
+                          return ERROR_SUCCESS;
+                      });
 }
 
 LSTATUS RegDeleteValue(HKEY hKey, LPCSTR lpValueName)
@@ -406,15 +533,17 @@ LSTATUS RegDeleteValue(HKEY hKey, LPCSTR lpValueName)
         return rc;
     if (!(h.access & KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
-    return ModifyHive(*h.hive, [&](RegistryNode& root, bool& dirty) -> LSTATUS {
-        RegistryNode* node = FindNode(root, h.path);
-        if (!node)
-            return IsPredefined(hKey) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-        if (!node->RemoveValue(lpValueName ? lpValueName : ""))
-            return ERROR_FILE_NOT_FOUND;
-        dirty = true;
-        return ERROR_SUCCESS;
-    });
+    return ModifyHive(*h.hive,
+                      [path = h.path, predefined = IsPredefined(hKey),
+                       name = std::string(lpValueName ? lpValueName : "")](RegistryNode& root, bool& dirty) -> LSTATUS {
+                          RegistryNode* node = FindNode(root, path);
+                          if (!node)
+                              return predefined ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+                          if (!node->RemoveValue(name))
+                              return ERROR_FILE_NOT_FOUND;
+                          dirty = true;
+                          return ERROR_SUCCESS;
+                      });
 }
 
 namespace {
@@ -429,24 +558,26 @@ LSTATUS DeleteKey(HKEY hKey, LPCSTR lpSubKey, bool withSubkeys)
     KeyHandle h;
     if (LSTATUS rc = Resolve(hKey, h); rc != ERROR_SUCCESS)
         return rc;
-    return ModifyHive(*h.hive, [&](RegistryNode& root, bool& dirty) -> LSTATUS {
-        RegistryNode* parent = FindNode(root, h.path);
-        if (!parent)
-            return IsPredefined(hKey) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-        for (size_t i = 0; i + 1 < parts.size(); ++i) {
-            parent = parent->FindSubkey(parts[i]);
-            if (!parent)
-                return ERROR_FILE_NOT_FOUND;
-        }
-        RegistryNode* victim = parent->FindSubkey(parts.back());
-        if (!victim)
-            return ERROR_FILE_NOT_FOUND;
-        if (!withSubkeys && !victim->subkeys.empty())
-            return ERROR_ACCESS_DENIED;
-        parent->RemoveSubkey(parts.back());
-        dirty = true;
-        return ERROR_SUCCESS;
-    });
+    return ModifyHive(*h.hive,
+                      [path = h.path, predefined = IsPredefined(hKey), parts, withSubkeys](RegistryNode& root,
+                                                                                           bool& dirty) -> LSTATUS {
+                          RegistryNode* parent = FindNode(root, path);
+                          if (!parent)
+                              return predefined ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+                          for (size_t i = 0; i + 1 < parts.size(); ++i) {
+                              parent = parent->FindSubkey(parts[i]);
+                              if (!parent)
+                                  return ERROR_FILE_NOT_FOUND;
+                          }
+                          RegistryNode* victim = parent->FindSubkey(parts.back());
+                          if (!victim)
+                              return ERROR_FILE_NOT_FOUND;
+                          if (!withSubkeys && !victim->subkeys.empty())
+                              return ERROR_ACCESS_DENIED;
+                          parent->RemoveSubkey(parts.back());
+                          dirty = true;
+                          return ERROR_SUCCESS;
+                      });
 }
 
 } // namespace

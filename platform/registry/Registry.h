@@ -3,8 +3,10 @@
 // $HOME/.config/tev4/user.reg), HKEY_LOCAL_MACHINE in
 // $TEV4_MACHINE_ROOT/machine.reg (default /var/lib/tev4), and
 // HKEY_CLASSES_ROOT is a view of HKEY_LOCAL_MACHINE\Software\Classes.
-// Every change is written through at once; other processes see it on their
-// next call. Names are UTF-8, compared case-insensitively, stored as given.
+// Changes are made in memory and a hive is written once per flush: at
+// RegFlushKey, at RegCloseKey of its root key, at exit and after a second
+// without changes; other processes see them on their next call after that.
+// Names are UTF-8, compared case-insensitively, stored as given.
 #pragma once
 
 #include "platform/win32/Errors.h"
@@ -70,7 +72,10 @@ constexpr DWORD ERROR_KEY_HAS_CHILDREN = 1020;
 LSTATUS RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
 LSTATUS RegCreateKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions, REGSAM samDesired,
                        LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult, LPDWORD lpdwDisposition);
+// Closing a root key (HKEY_CURRENT_USER ...) flushes its hive.
 LSTATUS RegCloseKey(HKEY hKey);
+// Writes the key's hive now when it holds changes not yet written.
+LSTATUS RegFlushKey(HKEY hKey);
 
 // lpData == nullptr asks only for the size; a buffer too small gives
 // ERROR_MORE_DATA with *lpcbData set to the size needed. String sizes count

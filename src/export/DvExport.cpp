@@ -202,6 +202,7 @@ HRESULT C1394Export::InitWriter(const char* path, const BITMAPINFOHEADER* videoF
     format.rateDenominator = Ntsc() ? 1001 : 1;
     format.aspectRatio = Aspect();
     format.interlacedBottomFirst = true;
+    format.encoderThreads = 0; // DV frames are independent: every core encodes
     const HRESULT opened = m_writer.Open(path, format, m_withAudio ? &m_audioFormat : nullptr);
     if (FAILED(opened))
         return opened;

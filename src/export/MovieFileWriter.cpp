@@ -99,6 +99,11 @@ struct CMovieFileWriter::State {
                 return S_OK;
             if (r < 0)
                 return E_FAIL;
+            // A video packet lasts one frame of the codec's time base. Without
+            // it the last frame of an MP4 or MOV has no length and its edit
+            // list leaves it out.
+            if (codec->codec_type == AVMEDIA_TYPE_VIDEO && packet->duration <= 0)
+                packet->duration = 1;
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             if (av_interleaved_write_frame(container, packet) < 0)
@@ -182,6 +187,8 @@ HRESULT CMovieFileWriter::Open(const char* path, const MovieFormat& format, cons
             s.video->field_order = AV_FIELD_BB;
         if (globalHeader)
             s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        s.video->thread_count = format.encoderThreads;
+        s.video->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         if (avcodec_open2(s.video, codec, nullptr) < 0) {
             s.Release();
             return VID_E_EXP_VIDEO_CODEC;

@@ -27,6 +27,9 @@ struct MovieFormat {
     int32_t gopSize = 0;     // 0: the encoder's default
     int32_t maxBFrames = -1; // -1: the encoder's default
     bool interlacedBottomFirst = false;
+    // Threads of the video encoder, 0: one per core. Encoders whose frames
+    // are independent (DV) write the same bytes with any count.
+    int32_t encoderThreads = 1;
 };
 
 class CMovieFileWriter {

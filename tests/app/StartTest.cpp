@@ -46,10 +46,13 @@ std::string IniNamedIn(const std::string& log)
 // The program started in the background with its output in a file.
 class RunningProgram {
 public:
+    // `wrapper` is a tool that starts the program (strace and its options).
     RunningProgram(const std::filesystem::path& output, const std::vector<std::string>& arguments,
-                   const std::vector<std::string>& extraEnvironment = {}, bool onDisplay = false)
+                   const std::vector<std::string>& extraEnvironment = {}, bool onDisplay = false,
+                   const std::vector<std::string>& wrapper = {})
     {
-        std::vector<std::string> argv{kProgram};
+        std::vector<std::string> argv = wrapper;
+        argv.push_back(kProgram);
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> args;
         for (auto& a : argv)
@@ -72,7 +75,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&m_pid, kProgram.c_str(), &actions, nullptr, args.data(), env.data()) != 0)
+        if (posix_spawnp(&m_pid, argv[0].c_str(), &actions, nullptr, args.data(), env.data()) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -238,6 +241,44 @@ TEST_F(ProgramStart, FirstStartAndNormalStartKeepTheIniInMemoryUntilAnOrderlyExi
         const std::string rest = log.substr(at);
         ASSERT_TRUE(std::regex_search(rest, found, std::regex(line))) << line << " after offset " << at << ":\n" << log;
         at += found.position(0) + found.length(0);
+    }
+}
+
+// The hives are written once per flush, not once per value: a first and a
+// normal start sync them at most three times before "start-up complete".
+TEST_F(ProgramStart, StartUpSyncsTheHivesAtMostThreeTimes)
+{
+    const std::string machineRoot = (m_dir.Path() / "machine").string();
+    const std::string userFolder = (m_dir.Path() / "home/.config/tev4").string();
+    for (const char* start : {"first", "normal"}) {
+        SCOPED_TRACE(start);
+        const std::filesystem::path trace = m_dir.Path() / (std::string(start) + ".strace");
+        std::filesystem::remove(Log());
+        {
+            RunningProgram program(
+                m_dir.Path() / "out.txt", {}, {}, false,
+                {"strace", "-f", "-y", "-s", "200", "-e", "trace=fsync,fdatasync,write", "-o", trace.string()});
+            ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
+            // strace passes no signal on: the program itself is ended.
+            const std::string children = ReadFileText("/proc/" + std::to_string(program.Pid()) + "/task/" +
+                                                      std::to_string(program.Pid()) + "/children");
+            ASSERT_EQ(kill(std::stoi(children), SIGTERM), 0);
+            ASSERT_EQ(program.WaitForExit(), 0);
+        }
+        int hiveSyncs = 0;
+        bool complete = false;
+        std::istringstream lines(ReadFileText(trace));
+        for (std::string line; std::getline(lines, line) && !complete;) {
+            complete = line.find("start-up complete") != std::string::npos;
+            const size_t open = line.find("sync(");
+            if (open == std::string::npos)
+                continue;
+            const std::string fd = line.substr(open, line.find('>', open) - open);
+            const std::string path = fd.substr(fd.find('<') + 1);
+            hiveSyncs += path.find(".reg.tmp-") != std::string::npos || path == machineRoot || path == userFolder;
+        }
+        EXPECT_TRUE(complete);
+        EXPECT_LE(hiveSyncs, 3);
     }
 }
 

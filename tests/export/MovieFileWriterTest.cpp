@@ -77,4 +77,72 @@ TEST(MovieFileWriterTest, DecodedFramesKeepColoursAndOrientation)
     }
 }
 
+// A 720x576 frame of moving gradients and noise, so that every DV segment
+// has work of its own.
+std::vector<BYTE> BusyFrame(int index)
+{
+    constexpr int32_t width = 720, height = 576, rowBytes = width * 3;
+    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(rowBytes) * height);
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    std::memcpy(dib.data(), &header, sizeof header);
+    uint32_t noise = 77u + static_cast<uint32_t>(index);
+    BYTE* bits = dib.data() + sizeof header;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            BYTE* p = bits + static_cast<size_t>(y) * rowBytes + 3 * x;
+            p[0] = static_cast<BYTE>(x + 4 * index);
+            p[1] = static_cast<BYTE>(y - 3 * index);
+            p[2] = static_cast<BYTE>((noise >> 24) & 0x3F);
+        }
+    return dib;
+}
+
+TEST(MovieFileWriterTest, DvOnEveryCoreWritesTheBytesOfTheOneThreadEncode)
+{
+    tev::test::TempDir dir;
+    std::vector<std::vector<BYTE>> frames;
+    for (int i = 0; i < 20; ++i)
+        frames.push_back(BusyFrame(i));
+    std::vector<int16_t> audio(2 * 1920);
+    for (size_t i = 0; i < audio.size(); ++i)
+        audio[i] = static_cast<int16_t>((i * 37) % 2000 - 1000);
+    const WAVEFORMATEX pcm{WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0};
+    const auto encode = [&](int32_t threads) {
+        const std::string path = dir / ("dv" + std::to_string(threads) + ".avi");
+        MovieFormat format;
+        format.container = "avi";
+        format.videoCodec = "dvvideo";
+        format.audioCodec = "pcm_s16le";
+        format.width = 720;
+        format.height = 576;
+        format.interlacedBottomFirst = true;
+        format.encoderThreads = threads;
+        CMovieFileWriter writer;
+        EXPECT_EQ(writer.Open(path.c_str(), format, &pcm), S_OK);
+        for (const auto& frame : frames) {
+            EXPECT_EQ(writer.WriteFrame(reinterpret_cast<const BITMAPINFOHEADER*>(frame.data())), S_OK);
+            EXPECT_EQ(writer.WriteAudio(audio.data(), 1920), S_OK);
+        }
+        EXPECT_EQ(writer.Close(), S_OK);
+        return path;
+    };
+    const std::string single = encode(1);
+    for (int32_t threads : {4, 0}) {
+        SCOPED_TRACE(threads);
+        const std::string spread = encode(threads);
+        const tev::test::CommandResult same = tev::test::RunCommand({"cmp", single, spread});
+        EXPECT_EQ(same.exitCode, 0) << same.output;
+    }
+    const tev::test::CommandResult counted = tev::test::RunCommand({"ffprobe", "-v", "error", "-count_frames",
+                                                                    "-select_streams", "v:0", "-show_entries",
+                                                                    "stream=nb_read_frames", "-of", "csv=p=0", single});
+    EXPECT_EQ(counted.output, "20\n");
+}
+
 } // namespace

@@ -63,13 +63,15 @@ constexpr DWORD TLIS_CUSTOM_TEXT = 0x400;
 constexpr int kTreeElementTextSize = 68; // 67 characters and the terminator
 
 // One item. It begins with its sibling links; its children hang in their
-// own list. The data value is pointer-sized so list items can carry objects.
+// own list. The data value is pointer-sized so list items can carry objects;
+// it sits beside the links, so that a walk over the items that reads it
+// (a sort by a column) mostly touches one cache line per item.
 struct TreeElement : TreeListNode {
+    DWORD_PTR data = 0;
     TreeListHeader children;
     TreeElement* parent = nullptr;
     DWORD state = 0;
     RECT rect{};
-    DWORD_PTR data = 0;
     int image = -1;
     int selectedImage = -1;
     int measuredWidth = -1;

@@ -200,6 +200,9 @@ private:
     HTLITEM NextInPreOrder(HTLITEM item, HTLITEM within, bool descend) const;
     bool DescendsInDisplayWalk(HTLITEM item) const;
     void SortList(HTLITEM parent, const std::function<int(HTLITEM, HTLITEM)>& compare);
+    // Sorts the children by the folded texts textOf gives (null: the item
+    // keeps its place).
+    void SortByKeys(HTLITEM parent, bool ascending, const std::function<const char*(HTLITEM)>& textOf);
     void SortListByColumnText(HTLITEM parent, const char* column, bool ascending);
     static void CopyText(HTLITEM item, const char* text);
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -243,6 +246,49 @@ TEST_F(ItemTree, SortsByTextWithoutCaseAndByColumnBelowTheTopLevel)
     t.SortChildrenByColumnEx(nullptr, 1, true, false,
                              [](DWORD_PTR x, DWORD_PTR y, int) { return static_cast<int>(x) - static_cast<int>(y); });
     EXPECT_EQ(Shape(t), "group(10 20 30) c b A");
+}
+
+TEST_F(ItemTree, ColumnSortIgnoresCaseKeepsEqualKeysInOrderAndLeavesItemsWithoutDataInPlace)
+{
+    CZQTreeItemTree t;
+    HTLITEM group = t.InsertTextItem("group", nullptr, nullptr);
+    // Data 1..6 give the column texts below; "gap" has no data.
+    for (DWORD_PTR value : {1, 2, 3, 0, 4, 5, 6})
+        t.InsertItem(value ? std::to_string(value).c_str() : "gap", value, group, nullptr);
+    t.SetTextCallback([](DWORD_PTR data, char* buffer, int size, const char*, UINT*) {
+        static const char* const texts[] = {"", "clip B", "clip a", "clip b", "clip A", "clip", "clip ab"};
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", texts[data]);
+    });
+    EXPECT_EQ(t.SortChildrenByColumn(nullptr, 1, true, false), 1);
+    EXPECT_EQ(Shape(t), "group(5 2 4 gap 6 1 3)");
+    EXPECT_EQ(t.SortChildrenByColumn(nullptr, 1, false, false), 1);
+    EXPECT_EQ(Shape(t), "group(1 3 6 gap 2 4 5)") << "equal keys keep the order they had";
+}
+
+TEST_F(ItemTree, ALongColumnSortMatchesAStableSortOfTheFoldedTexts)
+{
+    // Many equal keys, and keys alike in their first ten bytes.
+    const auto text = [](DWORD_PTR v) {
+        return v % 2 ? std::string("Y") : "x-AAAAAAAAAA-" + std::string(1, static_cast<char>('0' + v % 3));
+    };
+    CZQTreeItemTree t;
+    HTLITEM group = t.InsertTextItem("group", nullptr, nullptr);
+    std::vector<DWORD_PTR> expected;
+    for (DWORD_PTR v = 1; v <= 60; ++v) {
+        t.InsertItem(std::to_string(v).c_str(), v, group, nullptr);
+        expected.push_back(v);
+    }
+    t.SetTextCallback([](DWORD_PTR data, char* buffer, int size, const char*, UINT*) {
+        const std::string s = data % 2 ? "Y" : "x-AAAAAAAAAA-" + std::string(1, static_cast<char>('0' + data % 3));
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", s.c_str());
+    });
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](DWORD_PTR a, DWORD_PTR b) { return strcasecmp(text(a).c_str(), text(b).c_str()) < 0; });
+    std::string wanted;
+    for (DWORD_PTR v : expected)
+        wanted += (wanted.empty() ? "" : " ") + std::to_string(v);
+    EXPECT_EQ(t.SortChildrenByColumn(nullptr, 1, true, false), 1);
+    EXPECT_EQ(Shape(t), "group(" + wanted + ")");
 }
 
 TEST(ItemTreeErrors, BadHandlesRecordTheirCodesNewestFirst)

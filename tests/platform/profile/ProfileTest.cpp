@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -214,6 +215,26 @@ TEST_F(ProfileTest, WritesChangeOnlyTheirLines)
         EXPECT_TRUE(c.write(file.c_str()));
         EXPECT_EQ(ReadFileText(file), c.after);
     }
+}
+
+// Reads are served from the file as last read until it changes on disk:
+// a rewrite in place of the same size, by another program, is seen.
+TEST_F(ProfileTest, ReadsFollowTheFileWhenAnotherProgramRewritesIt)
+{
+    char buffer[64];
+    ASSERT_EQ(GetPrivateProfileString("Numbers", "Int", "", buffer, sizeof buffer, m_file.c_str()), 2u);
+    EXPECT_STREQ(buffer, "42");
+    std::string text = kFixture;
+    text.replace(text.find("Int=42"), 6, "Int=57");
+    {
+        std::ofstream rewrite(m_file, std::ios::binary | std::ios::in | std::ios::out);
+        rewrite << text;
+    }
+    EXPECT_EQ(GetPrivateProfileInt("Numbers", "Int", 0, m_file.c_str()), 57u);
+    ASSERT_TRUE(WritePrivateProfileString("Numbers", "Int", "8", m_file.c_str()));
+    EXPECT_EQ(GetPrivateProfileInt("Numbers", "Int", 0, m_file.c_str()), 8u);
+    std::filesystem::remove(m_file);
+    EXPECT_EQ(GetPrivateProfileInt("Numbers", "Int", -1, m_file.c_str()), static_cast<UINT>(-1));
 }
 
 TEST_F(ProfileTest, BareFileNamesLiveInTheUserConfigFolder)

@@ -1,3 +1,4 @@
+#include "platform/registry/CaseFold.h"
 #include "platform/registry/FileStore.h"
 #include "platform/registry/HiveFile.h"
 #include "platform/registry/Registry.h"
@@ -61,7 +62,8 @@ std::string GetString(HKEY root, const char* key, const char* name)
 }
 
 // The test binary doubles as the second process: started with
-// --registry-child it runs one command and exits before gtest starts.
+// --registry-child it runs one command and exits before gtest starts,
+// through exit, which writes what it changed.
 //   set <root> <key> <name> <text>   get <root> <key> <name>
 //   fill <prefix> <count>            (HKCU values <prefix>0.. under kKey)
 int RunChild(const std::vector<std::string>& a)
@@ -91,7 +93,7 @@ int RunChild(const std::vector<std::string>& a)
         std::fflush(stdout);
         int rc = RunChild(std::vector<std::string>(args.begin() + 2, args.end()));
         std::fflush(stdout);
-        _exit(rc);
+        std::exit(rc);
     }
     return false;
 }();
@@ -114,6 +116,8 @@ TEST_F(RegistryTest, HivesLiveInTheUserAndMachineFolders)
     ASSERT_EQ(SetString(HKEY_CURRENT_USER, kKey, "U", "user"), ERROR_SUCCESS);
     ASSERT_EQ(SetString(HKEY_LOCAL_MACHINE, kKey, "M", "machine"), ERROR_SUCCESS);
     ASSERT_EQ(SetString(HKEY_CLASSES_ROOT, ".mp4", "", "VideoFile"), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(HKEY_CLASSES_ROOT), ERROR_SUCCESS);
 
     EXPECT_TRUE(fs::exists(m_dir.Path() / "home/.config/tev4/user.reg"));
     EXPECT_TRUE(fs::exists(m_dir.Path() / "machine/machine.reg"));
@@ -124,6 +128,7 @@ TEST_F(RegistryTest, HivesLiveInTheUserAndMachineFolders)
 
 TEST_F(RegistryTest, ValuesWrittenByOneProcessAreReadByAnother)
 {
+    // The child's changes reach the file when it exits.
     ASSERT_EQ(Child({"set", "HKCU", kKey, "Greeting", "ciao mondo"}).exitCode, 0);
     EXPECT_EQ(GetString(HKEY_CURRENT_USER, kKey, "Greeting"), "ciao mondo");
 
@@ -132,8 +137,47 @@ TEST_F(RegistryTest, ValuesWrittenByOneProcessAreReadByAnother)
     EXPECT_EQ(GetString(HKEY_CURRENT_USER, kKey, "Greeting"), "arrivederci");
 
     ASSERT_EQ(SetString(HKEY_LOCAL_MACHINE, "Software\\Maker", "ProgramPath", "/opt/tev4"), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
     auto got = Child({"get", "HKLM", "software\\MAKER", "programpath"});
     EXPECT_EQ(got.output, "/opt/tev4");
+}
+
+// Changes stay in memory until a flush writes the hive once: RegFlushKey,
+// the close of the root key, a second without changes, or exit (above).
+TEST_F(RegistryTest, ChangesAreWrittenOncePerFlush)
+{
+    const std::string hive = tev::platform::UserHivePath();
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(SetString(HKEY_CURRENT_USER, kKey, ("v" + std::to_string(i)).c_str(), "x"), ERROR_SUCCESS);
+    EXPECT_FALSE(fs::exists(hive)) << "a value set wrote the hive";
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, kKey, "v49"), "x") << "this process reads its own changes";
+    ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    EXPECT_EQ(Child({"get", "HKCU", kKey, "v49"}).output, "x");
+
+    // A flush with nothing changed leaves the file alone.
+    const tev::platform::FileStamp written = tev::platform::StampOf(hive);
+    ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    ASSERT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    EXPECT_EQ(tev::platform::StampOf(hive), written);
+
+    // Another process writes between our change and our flush: both stay.
+    ASSERT_EQ(SetString(HKEY_CURRENT_USER, kKey, "Ours", "1"), ERROR_SUCCESS);
+    ASSERT_EQ(Child({"set", "HKCU", kKey, "Theirs", "2"}).exitCode, 0);
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, kKey, "Theirs"), "2");
+    EXPECT_EQ(GetString(HKEY_CURRENT_USER, kKey, "Ours"), "1");
+    ASSERT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    EXPECT_EQ(Child({"get", "HKCU", kKey, "Ours"}).output, "1");
+    EXPECT_EQ(Child({"get", "HKCU", kKey, "Theirs"}).output, "2");
+
+    // Left alone, the change is written after the quiet time.
+    ASSERT_EQ(SetString(HKEY_CURRENT_USER, kKey, "Later", "3"), ERROR_SUCCESS);
+    EXPECT_EQ(Child({"get", "HKCU", kKey, "Later"}).output, "<missing>");
+    std::string seen;
+    for (int wait = 0; wait < 40 && seen != "3"; ++wait) {
+        usleep(100000);
+        seen = Child({"get", "HKCU", kKey, "Later"}).output;
+    }
+    EXPECT_EQ(seen, "3");
 }
 
 TEST_F(RegistryTest, ConcurrentWritersKeepEachOthersChanges)
@@ -196,8 +240,11 @@ TEST_F(RegistryTest, AKilledWriterLeavesTheOldOrTheNewHive)
             for (int i = 0;; ++i) {
                 char c = static_cast<char>('a' + (i % 26));
                 SetString(HKEY_CURRENT_USER, kKey, "Tail", "-");
+                RegFlushKey(HKEY_CURRENT_USER);
                 SetString(HKEY_CURRENT_USER, kKey, "Body", std::string(200000, c));
+                RegFlushKey(HKEY_CURRENT_USER);
                 SetString(HKEY_CURRENT_USER, kKey, "Tail", std::string(1, c));
+                RegFlushKey(HKEY_CURRENT_USER);
             }
         }
         // Every version seen while the writer runs, and the one it leaves
@@ -220,6 +267,7 @@ TEST_F(RegistryTest, AKilledWriterLeavesTheOldOrTheNewHive)
     }
     // The next writer clears what the killed ones left behind.
     ASSERT_EQ(SetString(HKEY_CURRENT_USER, kKey, "After", "x"), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
     for (const auto& entry : fs::directory_iterator(fs::path(hive).parent_path()))
         EXPECT_TRUE(entry.path().filename() == "user.reg" || entry.path().filename() == "user.reg.lock")
             << entry.path();
@@ -458,6 +506,42 @@ TEST_F(RegistryTest, AnUnwritableMachineRootRefusesWrites)
     fs::permissions(m_dir.Path() / "machine", fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(SetString(HKEY_LOCAL_MACHINE, kKey, "v", "1"), ERROR_ACCESS_DENIED);
     fs::permissions(m_dir.Path() / "machine", fs::perms::owner_all);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CaseFoldTest, CompareNoCaseOrdersAsTheFoldedTexts)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    };
+    const Case cases[] = {
+        {"Software", "SOFTWARE", 0},
+        {"abc", "abd", -1},
+        {"Abd", "abc", 1},
+        {"ab", "abc", -1},
+        {"abc", "AB", 1},
+        {"", "", 0},
+        {"[", "a", -1},
+        {"_", "A", -1},
+        {"Élan", "élan", 0},
+        {"xÉ", "xé", 0},
+        {"xÀ", "xé", -1},
+        {"a\xC3", "A\xC3", 0},
+        {"Ölwechsel", "OL", 1},
+        {"ab\xC3\x89", "AB", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const int got = tev::platform::CompareNoCase(c.a, c.b);
+        EXPECT_EQ((got > 0) - (got < 0), c.sign);
+        const int folded = tev::platform::FoldCase(c.a).compare(tev::platform::FoldCase(c.b));
+        EXPECT_EQ((folded > 0) - (folded < 0), c.sign) << "the folded texts agree";
+    }
 }
 
 } // namespace

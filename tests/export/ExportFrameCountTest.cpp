@@ -1,0 +1,83 @@
+// Every movie export module holds every frame of the arrangement: the
+// encoders that keep frames back (B-frames, look-ahead) are drained when
+// the file is closed. ffprobe decodes and counts the frames written.
+#include "ArrangementBuilder.h"
+#include "ExportFixture.h"
+
+#include "export/DvExport.h"
+#include "export/ModuleHost.h"
+#include "listeners/VideoServices.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kFrames = 125; // five seconds at 25 frames per second
+
+IZQVideoFrame* GreyFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
+                         IZQVideoAllocator* allocator)
+{
+    return FilledFrame(wanted, allocator, 0x808080);
+}
+
+// The frames of the file's first video stream, decoded one by one.
+long DecodedFrames(const std::string& path)
+{
+    const auto r = tev::test::RunCommand({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                          "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.exitCode == 0 ? std::stol(r.output) : -1;
+}
+
+class ExportFrameCountTest : public ExportFixture {
+protected:
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
+        GetVideoServices().GetVideoFrameFromPhysicalPI = &GreyFrame;
+    }
+    void TearDown() override
+    {
+        GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
+        ReopenDllPool();
+        SetModuleLibraryFolder(nullptr);
+        ExportFixture::TearDown();
+    }
+};
+
+TEST_F(ExportFrameCountTest, EveryModuleWritesEveryFrameOfTheArrangement)
+{
+    struct Case {
+        const char* name;
+        IZQVideoExport* (*create)();
+        const char* file;
+    };
+    const Case cases[] = {
+        {"H.264", &CreateMpeg4ExportModule, "movie.mp4"},
+        {"MPEG-2", &CreateExportModule3, "movie.mpg"},
+        {"AVI MPEG-4", &CreateAviExportModule, "movie.avi"},
+        {"AVI uncompressed", &CreateAviExportModule2, "raw.avi"},
+        {"Windows Media", &CreateDefaultExportModule, "movie.wmv"},
+        {"Real Media", &CreateRealMediaExportModule, "movie.rm"},
+        {"QuickTime", &CreateQuickTimeExportModule, "movie.mov"},
+        {"DV", &CreateDvExportModule, "dv.avi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArrangementBuilder b(1);
+        b.Add(0, 0, kFrames * 1920, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+        b.vip->pi_Size = kFrames * 1920; // samples at 48 kHz
+        b.vip->pi_FrameRate = 25.0;
+        IZQVideoExport* module = c.create();
+        ASSERT_NE(module, nullptr);
+        const std::string path = temp / c.file;
+        EXPECT_EQ(ExportWith(b.vip, module, path), S_OK);
+        module->Release();
+        EXPECT_EQ(DecodedFrames(path), kFrames);
+    }
+}
+
+} // namespace
