@@ -1,6 +1,8 @@
 #include "music/MusicInstall.h"
 
 #include "music/EmotionDialog.h"
+#include "music/MidiFileImport.h"
+#include "music/MidiProjects.h"
 #include "music/SmartPreviewRange.h"
 
 #include "listeners/MusicServices.h"
@@ -9,6 +11,25 @@ void InstallMusicServices()
 {
     GetMusicServices().OpenBarcadonDialog = [](ProjektInfo* project) { OpenEmotionGenerator(project); };
     GetMusicServices().CreateSmartPreviewRange = &CreateSmartPreviewRange;
+    GetMusicServices().SetMidiObjectTempo = &SetMidiObjectTempo;
+    GetMusicServices().AgeMidiProjects = [](ProjektInfo* movie) { PurgeUnusedMidiProjects(movie); };
+    GetMusicServices().CopyMidiProjectsForRange = &AdoptMidiProjects;
+    GetMusicServices().DuplicateMidiProject = [](ProjektInfo* source, ProjektInfo* movie, int32_t track,
+                                                 int32_t channels, int32_t flags) {
+        // Callers pass the track as a 16-bit value: 0xFFFF is every track.
+        const int wanted = static_cast<int16_t>(track) < 0 ? kMidiAllTracks : track;
+        return DuplicateMidiProject(movie, source, wanted, static_cast<uint16_t>(channels),
+                                    static_cast<uint32_t>(flags));
+    };
+    GetMusicServices().LoadMidiProjekt = [](const char* path, ProjektInfo* parent) {
+        ProjektInfo* movie = parent && parent->pi_Kind == PROJEKT_KIND_VIP ? parent : nullptr;
+        ProjektInfo* created = nullptr;
+        uint32_t flags = 0;
+        return ImportMidiFile(path, movie, nullptr, &created, &flags);
+    };
+    GetMusicServices().ExportMidi = [](const char* path, ProjektInfo* project, double bpm, int ask) {
+        return ExportMidi(path, project, bpm, ask != 0) == 1;
+    };
 }
 
 void RemoveMusicServices()
@@ -16,5 +37,11 @@ void RemoveMusicServices()
     EmotionDialogClose();
     GetMusicServices().OpenBarcadonDialog = nullptr;
     GetMusicServices().CreateSmartPreviewRange = nullptr;
+    GetMusicServices().SetMidiObjectTempo = nullptr;
+    GetMusicServices().AgeMidiProjects = nullptr;
+    GetMusicServices().CopyMidiProjectsForRange = nullptr;
+    GetMusicServices().DuplicateMidiProject = nullptr;
+    GetMusicServices().LoadMidiProjekt = nullptr;
+    GetMusicServices().ExportMidi = nullptr;
     DeleteSmartPreviewRange();
 }
