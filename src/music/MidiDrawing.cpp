@@ -170,7 +170,7 @@ void DrawMidiNotes(ProjektInfo* midi, PlayListEntry* object, MidiDrawRecord* rec
             continue;
         const int32_t x = paint.X(ms < firstMs ? -1.0 : ms * rate / 1000.0);
         const int32_t start = paint.Bar(slots.sounding, x, key);
-        slots.sounding = {};
+        slots.sounding = slots.earlier;
         if (slots.earlier.on)
             paint.Mark(start, key);
         slots.earlier = {};
