@@ -2,10 +2,48 @@
 
 #include "music/EmotionDialog.h"
 #include "music/MidiFileImport.h"
+#include "music/MidiPlayback.h"
 #include "music/MidiProjects.h"
 #include "music/SmartPreviewRange.h"
 
+#include "listeners/AudioEngineServices.h"
 #include "listeners/MusicServices.h"
+
+namespace {
+
+ProjektInfo* PlayingProject() { return GetAudioEngineServices().GetPlayingProject(); }
+
+void InstallMidiPlaybackServices()
+{
+    MusicServices& s = GetMusicServices();
+    s.InitMidi = &InitMidi;
+    s.MidiActive = &IsMidiRunning;
+    s.MidiPrepare = [](bool noDevice) { PrepareMidiPlayback(PlayingProject(), noDevice); };
+    s.StartMidiClock = &StartMidiClock;
+    s.MidiStop = [] { StopMidiPlayback(PlayingProject()); };
+    s.MidiLocate = [](int32_t position) { LocateMidi(PlayingProject(), position); };
+    s.ScheduleMidiObject = [](SampleInfo* track, PlayListEntry* object, int32_t, int32_t frames, int32_t) {
+        return ScheduleMidiObject(PlayingProject(), track, object, frames);
+    };
+    s.MidiSyncEnd = [](int32_t running) { AdvanceMidiClock(PlayingProject(), running); };
+    s.ResetTrackMidiState = [](SampleInfo* track, int32_t channel) { MarkTrackChannel(track, channel); };
+}
+
+void RemoveMidiPlaybackServices()
+{
+    MusicServices& s = GetMusicServices();
+    s.InitMidi = nullptr;
+    s.MidiActive = nullptr;
+    s.MidiPrepare = nullptr;
+    s.StartMidiClock = nullptr;
+    s.MidiStop = nullptr;
+    s.MidiLocate = nullptr;
+    s.ScheduleMidiObject = nullptr;
+    s.MidiSyncEnd = nullptr;
+    s.ResetTrackMidiState = nullptr;
+}
+
+} // namespace
 
 void InstallMusicServices()
 {
@@ -30,6 +68,7 @@ void InstallMusicServices()
     GetMusicServices().ExportMidi = [](const char* path, ProjektInfo* project, double bpm, int ask) {
         return ExportMidi(path, project, bpm, ask != 0) == 1;
     };
+    InstallMidiPlaybackServices();
 }
 
 void RemoveMusicServices()
@@ -43,5 +82,6 @@ void RemoveMusicServices()
     GetMusicServices().DuplicateMidiProject = nullptr;
     GetMusicServices().LoadMidiProjekt = nullptr;
     GetMusicServices().ExportMidi = nullptr;
+    RemoveMidiPlaybackServices();
     DeleteSmartPreviewRange();
 }

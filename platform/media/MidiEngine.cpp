@@ -1,0 +1,213 @@
+#include "platform/media/MidiEngine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Engine {
+    std::mutex lock;
+    std::vector<std::unique_ptr<MidiOutputDevice>> devices;
+    std::vector<bool> opened;
+    std::multimap<uint32_t, std::pair<int, MidiEngineJob>> queue; // by due time, then queue order
+    bool stepped = false;
+    bool running = false;
+    uint32_t steppedNow = 0;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::thread clock;
+    std::atomic<bool> stopClock{false};
+    std::condition_variable wake;
+};
+
+Engine& TheEngine()
+{
+    static Engine engine;
+    return engine;
+}
+
+uint32_t Now(Engine& e)
+{
+    if (e.stepped)
+        return e.steppedNow;
+    if (!e.running)
+        return 0;
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - e.start).count());
+}
+
+// Hands on the jobs due at `now`; the caller holds the lock.
+void Deliver(Engine& e, uint32_t now)
+{
+    while (!e.queue.empty() && e.queue.begin()->first <= now) {
+        const auto [device, job] = e.queue.begin()->second;
+        const uint32_t due = e.queue.begin()->first;
+        e.queue.erase(e.queue.begin());
+        if (device >= 0 && device < static_cast<int>(e.devices.size()) && e.opened[device])
+            e.devices[device]->Send(job, due);
+    }
+}
+
+void StopClockThread(Engine& e)
+{
+    if (!e.clock.joinable())
+        return;
+    e.stopClock = true;
+    e.wake.notify_all();
+    e.clock.join();
+    e.stopClock = false;
+}
+
+void RunClock(Engine& e)
+{
+    std::unique_lock<std::mutex> hold(e.lock);
+    while (!e.stopClock) {
+        Deliver(e, Now(e));
+        e.wake.wait_for(hold, std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace
+
+uint32_t MidiJobMilliseconds(const MidiEngineJob& job) { return job.seconds * 1000u + job.milliseconds; }
+
+int InitMidiEngine(int) { return 0; }
+
+int initMidiDevice(int device, int)
+{
+    Engine& e = TheEngine();
+    std::lock_guard<std::mutex> hold(e.lock);
+    if (device < 0 || device >= static_cast<int>(e.devices.size()))
+        return -1;
+    if (!e.opened[device])
+        e.opened[device] = e.devices[device]->Open();
+    return e.opened[device] ? 0 : -1;
+}
+
+int startMidiJob(int count, int, const MidiEngineJob* jobs, int device)
+{
+    Engine& e = TheEngine();
+    std::lock_guard<std::mutex> hold(e.lock);
+    if (static_cast<int>(e.queue.size()) + count > kMidiEngineQueueLimit)
+        return -1;
+    for (int i = 0; i < count; ++i)
+        e.queue.emplace(MidiJobMilliseconds(jobs[i]), std::make_pair(device, jobs[i]));
+    return count;
+}
+
+int startMidiTimer(const MidiTimerRecord*)
+{
+    Engine& e = TheEngine();
+    {
+        std::lock_guard<std::mutex> hold(e.lock);
+        e.running = true;
+        e.start = std::chrono::steady_clock::now();
+        e.steppedNow = 0;
+        if (e.stepped)
+            return 0;
+    }
+    StopClockThread(e);
+    e.clock = std::thread(RunClock, std::ref(e));
+    return 0;
+}
+
+void resetMidiSynch()
+{
+    Engine& e = TheEngine();
+    std::lock_guard<std::mutex> hold(e.lock);
+    e.start = std::chrono::steady_clock::now();
+    e.steppedNow = 0;
+}
+
+void stopMidi()
+{
+    Engine& e = TheEngine();
+    StopClockThread(e);
+    std::lock_guard<std::mutex> hold(e.lock);
+    e.running = false;
+    e.queue.clear();
+}
+
+void getMidiTime(MidiEngineTime* time)
+{
+    Engine& e = TheEngine();
+    std::lock_guard<std::mutex> hold(e.lock);
+    const uint32_t now = Now(e);
+    *time = MidiEngineTime{static_cast<uint16_t>(now / 1000), 0, static_cast<uint16_t>(now % 1000), 0};
+}
+
+void flushAllJobs()
+{
+    Engine& e = TheEngine();
+    std::lock_guard<std::mutex> hold(e.lock);
+    Deliver(e, Now(e));
+    // Of what is still ahead only what ends sounds goes out: note-offs and
+    // controllers (the sustain pedal's release among them).
+    for (const auto& [due, queued] : e.queue) {
+        const auto& [device, job] = queued;
+        const uint8_t kind = job.status & 0xF0;
+        const bool ends = kind == 0x80 || (kind == 0x90 && job.data2 == 0) || kind == 0xB0;
+        if (ends && device >= 0 && device < static_cast<int>(e.devices.size()) && e.opened[device])
+            e.devices[device]->Send(job, due);
+    }
+    e.queue.clear();
+}
+
+int MidiEngineDeviceCount()
+{
+    Engine& e = TheEngine();
+    std::lock_guard<std::mutex> hold(e.lock);
+    return static_cast<int>(e.devices.size());
+}
+
+std::string MidiEngineDeviceName(int device)
+{
+    Engine& e = TheEngine();
+    std::lock_guard<std::mutex> hold(e.lock);
+    return device >= 0 && device < static_cast<int>(e.devices.size()) ? e.devices[device]->Name() : std::string();
+}
+
+int AddMidiEngineDevice(std::unique_ptr<MidiOutputDevice> device)
+{
+    Engine& e = TheEngine();
+    std::lock_guard<std::mutex> hold(e.lock);
+    e.devices.push_back(std::move(device));
+    e.opened.push_back(false);
+    return static_cast<int>(e.devices.size()) - 1;
+}
+
+void ClearMidiEngineDevices()
+{
+    Engine& e = TheEngine();
+    StopClockThread(e);
+    std::lock_guard<std::mutex> hold(e.lock);
+    for (size_t i = 0; i < e.devices.size(); ++i)
+        if (e.opened[i])
+            e.devices[i]->Close();
+    e.devices.clear();
+    e.opened.clear();
+    e.queue.clear();
+    e.running = false;
+}
+
+void UseSteppedMidiClock(bool stepped)
+{
+    Engine& e = TheEngine();
+    StopClockThread(e);
+    std::lock_guard<std::mutex> hold(e.lock);
+    e.stepped = stepped;
+    e.steppedNow = 0;
+}
+
+void StepMidiClock(uint32_t milliseconds)
+{
+    Engine& e = TheEngine();
+    std::lock_guard<std::mutex> hold(e.lock);
+    e.steppedNow += milliseconds;
+    Deliver(e, e.steppedNow);
+}
