@@ -688,6 +688,16 @@ void StopMidiPlayback(ProjektInfo* project)
             GetMidiTrackState(track).deviceOpened = false;
 }
 
+void NotesOffAllTracks(ProjektInfo* movie)
+{
+    if (!movie)
+        return;
+    MidiEngineTime now{};
+    getMidiTime(&now);
+    for (SampleInfo* track : TracksOf(movie))
+        AllNotesOff(track, now.seconds * 1000u + now.milliseconds, G().device, 0);
+}
+
 void MarkTrackChannels(SampleInfo* track, uint16_t mask) { GetMidiTrackState(track).touched |= mask; }
 
 void MarkTrackChannel(SampleInfo* track, int channel)

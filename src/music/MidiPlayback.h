@@ -70,6 +70,8 @@ int ScheduleMidiObject(ProjektInfo* project, SampleInfo* track, PlayListEntry* o
 // the touched ones) at the engine time; the messages sent.
 int AllNotesOff(SampleInfo* track, uint32_t engineMs, int device, uint16_t mask);
 void StopMidiPlayback(ProjektInfo* project);
+// Ends the notes every track of the movie sounds, now.
+void NotesOffAllTracks(ProjektInfo* movie);
 void MarkTrackChannels(SampleInfo* track, uint16_t mask);
 // 255 marks every channel.
 void MarkTrackChannel(SampleInfo* track, int channel);

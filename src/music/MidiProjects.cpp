@@ -9,7 +9,9 @@
 #include "model/Projekt.h"
 #include "model/Sample.h"
 #include "model/StretchPositions.h"
+#include "music/MidiPlayback.h"
 #include "music/ObjectWalk.h"
+#include "listeners/AudioEngineServices.h"
 
 #include <bitset>
 #include <cstring>
@@ -329,11 +331,14 @@ void AdaptMidiObjectToProject(PlayListEntry* object, ProjektInfo* project)
     RepairStretchConsistency(project, object, GetPlayListEntryTimeFactor(object, TIME_FACTOR_TOTAL));
 }
 
-void ApplyBlockCommandToMidiObject(ProjektInfo*, PlayListEntry* object, const MidiBlockCommand& command)
+void ApplyBlockCommandToMidiObject(ProjektInfo* movie, PlayListEntry* object, const MidiBlockCommand& command)
 {
-    if (command.command == kMidiTransposeCommand)
+    if (command.command == kMidiTransposeCommand) {
+        // Notes begun at the old pitch would never be ended.
+        if (GetAudioEngineServices().IsPlaying())
+            NotesOffAllTracks(movie);
         SetObjectTranspose(object, command.value);
-    else if (command.command == kMidiAdaptCommand)
+    } else if (command.command == kMidiAdaptCommand)
         AdaptMidiObjectToProject(object, command.project);
 }
 

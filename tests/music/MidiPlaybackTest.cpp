@@ -4,6 +4,7 @@
 #include "ModelFixture.h"
 
 #include "core/List.h"
+#include "listeners/AudioEngineServices.h"
 #include "core/Memory.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
@@ -189,6 +190,18 @@ TEST_F(MidiPlayback, ALoopedObjectHandsOnEachEventOnce)
     heard.clear();
     Run(1, 3 * kRate / 2);
     EXPECT_EQ(Log(), expected);
+}
+
+TEST_F(MidiPlayback, TransposingWhilePlayingEndsTheNotesOfTheOldPitch)
+{
+    Play({{100, 0x90, 60, 90}, {900, 0x80, 60, 0}}, 2);
+    Run(3);
+    GetAudioEngineServices().IsPlaying = [] { return true; };
+    ApplyBlockCommandToMidiObject(&movie, &object, {kMidiTransposeCommand, 5, nullptr});
+    GetAudioEngineServices().IsPlaying = nullptr;
+    StepMidiClock(1);
+    EXPECT_EQ(Log(), "100:90 60 90\n300:80 60 0\n");
+    EXPECT_EQ(object.ple_Transpose, 5);
 }
 
 } // namespace
