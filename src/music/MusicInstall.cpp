@@ -4,6 +4,7 @@
 #include "music/MidiFileImport.h"
 #include "music/MidiPlayback.h"
 #include "music/MidiProjects.h"
+#include "music/SmartPreview.h"
 #include "music/SmartPreviewRange.h"
 
 #include "listeners/AudioEngineServices.h"
@@ -27,6 +28,29 @@ void InstallMidiPlaybackServices()
     };
     s.MidiSyncEnd = [](int32_t running) { AdvanceMidiClock(PlayingProject(), running); };
     s.ResetTrackMidiState = [](SampleInfo* track, int32_t channel) { MarkTrackChannel(track, channel); };
+}
+
+void InstallSmartPreviewServices()
+{
+    MusicServices& s = GetMusicServices();
+    s.EndSmartPreview = [] { EndSmartPreview(); };
+    s.DeleteSmartPreview = &DeleteSmartPreviewObject;
+    s.GetSmartPreviewProject = &FindSmartPreviewProject;
+    s.SetSmartPreviewActive = [](int32_t active) { SetSmartPreviewPlaying(active != 0); };
+    s.RunSmartPreview = [](const char* path, bool play) {
+        CSmartPreviewObject* preview = GetSmartPreviewObject();
+        return preview->PrepareFile(path, false, true) && preview->Run(true, play) != nullptr;
+    };
+}
+
+void RemoveSmartPreviewServices()
+{
+    MusicServices& s = GetMusicServices();
+    s.EndSmartPreview = nullptr;
+    s.DeleteSmartPreview = nullptr;
+    s.GetSmartPreviewProject = nullptr;
+    s.SetSmartPreviewActive = nullptr;
+    s.RunSmartPreview = nullptr;
 }
 
 void RemoveMidiPlaybackServices()
@@ -69,6 +93,7 @@ void InstallMusicServices()
         return ExportMidi(path, project, bpm, ask != 0) == 1;
     };
     InstallMidiPlaybackServices();
+    InstallSmartPreviewServices();
 }
 
 void RemoveMusicServices()
@@ -83,5 +108,7 @@ void RemoveMusicServices()
     GetMusicServices().LoadMidiProjekt = nullptr;
     GetMusicServices().ExportMidi = nullptr;
     RemoveMidiPlaybackServices();
+    RemoveSmartPreviewServices();
+    DeleteSmartPreviewObject();
     DeleteSmartPreviewRange();
 }

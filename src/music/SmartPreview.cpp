@@ -41,7 +41,10 @@ bool EndsWithMp3(const char* path)
     return strcasecmp(std::filesystem::path(path).extension().string().c_str(), ".mp3") == 0;
 }
 
-bool Overlaps(const PlayListEntry* o, int32_t from, int32_t to) { return o->ple_StartZeit < to && o->ple_EndZeit > from; }
+bool Overlaps(const PlayListEntry* o, int32_t from, int32_t to)
+{
+    return o->ple_StartZeit < to && o->ple_EndZeit > from;
+}
 
 int32_t ExtendedEnd(const PlayListEntry* o) { return std::max(o->ple_TempEndZeit, o->ple_EndZeit); }
 

@@ -14,7 +14,7 @@
 constexpr uint32_t PLE_PREVIEW_INSERTED = PLE_HIDDEN;
 constexpr uint32_t kPreviewInMovieOption = 0x80000;
 constexpr COLORREF kPreviewColors[2][2] = {{0xFF00FF, 0x8A2F12}, {0xFFFF, 0xCD5127}}; // fill value, colour
-constexpr unsigned kSmartPreviewEndKey = 8;                                              // Backspace
+constexpr unsigned kSmartPreviewEndKey = 8;                                           // Backspace
 
 bool IsSmartPreviewProject(const ProjektInfo* project);
 ProjektInfo* FindSmartPreviewProject();
