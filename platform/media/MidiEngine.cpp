@@ -1,5 +1,7 @@
 #include "platform/media/MidiEngine.h"
 
+#include "platform/media/MidiSynth.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -76,7 +78,16 @@ void RunClock(Engine& e)
 
 uint32_t MidiJobMilliseconds(const MidiEngineJob& job) { return job.seconds * 1000u + job.milliseconds; }
 
-int InitMidiEngine(int) { return 0; }
+int InitMidiEngine(int)
+{
+    // Device 0 is the software synthesizer when no devices were set up.
+    if (MidiEngineDeviceCount() == 0) {
+        const std::string font = ChooseSoundFont(std::string());
+        if (!font.empty())
+            AddMidiEngineDevice(std::make_unique<SoftSynthDevice>(font, false));
+    }
+    return 0;
+}
 
 int initMidiDevice(int device, int)
 {

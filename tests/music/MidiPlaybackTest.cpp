@@ -10,10 +10,13 @@
 #include "model/Projekt.h"
 #include "music/MidiPlayback.h"
 #include "music/MidiProjects.h"
+#include "platform/media/MidiSynth.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -202,6 +205,38 @@ TEST_F(MidiPlayback, TransposingWhilePlayingEndsTheNotesOfTheOldPitch)
     StepMidiClock(1);
     EXPECT_EQ(Log(), "100:90 60 90\n300:80 60 0\n");
     EXPECT_EQ(object.ple_Transpose, 5);
+}
+
+TEST_F(MidiPlayback, TheSynthesizerSoundsTheNotesAtTheirTimes)
+{
+    const std::string font = ChooseSoundFont(std::string());
+    ASSERT_FALSE(font.empty());
+    ClearMidiEngineDevices();
+    auto owned = std::make_unique<SoftSynthDevice>(font, true);
+    SoftSynthDevice* synth = owned.get();
+    AddMidiEngineDevice(std::move(owned));
+    InitMidi();
+    SetMidiOutDevice(0);
+    Play({{200, 0x90, 60, 110}, {450, 0x80, 60, 0}, {900, 0x90, 67, 110}, {1150, 0x80, 67, 0}}, 2);
+    Run(15);
+    tev::test::TempDir temp;
+    const std::string wav = temp / "notes.wav";
+    ASSERT_TRUE(synth->WriteWav(wav, 1600));
+    const auto found = tev::test::RunPythonScript("music/onsets.py", {wav});
+    ASSERT_EQ(found.exitCode, 0) << found.output;
+    std::istringstream times(found.output);
+    std::vector<int> onsets{std::istream_iterator<int>(times), std::istream_iterator<int>()};
+    ASSERT_EQ(onsets.size(), 2u) << found.output;
+    EXPECT_NEAR(onsets[0], 200, 10);
+    EXPECT_NEAR(onsets[1], 900, 10);
+}
+
+TEST_F(MidiPlayback, OnlyTheConfiguredAbsoluteOrThePackagedSoundFontIsLoaded)
+{
+    EXPECT_EQ(ChooseSoundFont("relative/font.sf2"), kPackagedSoundFont);
+    EXPECT_EQ(ChooseSoundFont("/nonexistent/font.sf2"), kPackagedSoundFont);
+    EXPECT_EQ(ChooseSoundFont("/usr/share/sounds/sf2/default-GM.sf2"), "/usr/share/sounds/sf2/default-GM.sf2");
+    EXPECT_FALSE(SoftSynthDevice("", true).Open());
 }
 
 } // namespace
