@@ -6,18 +6,25 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
 
+struct Queued {
+    uint32_t due;
+    int device;
+    MidiEngineJob job;
+};
+
 struct Engine {
     std::mutex lock;
     std::vector<std::unique_ptr<MidiOutputDevice>> devices;
     std::vector<bool> opened;
-    std::multimap<uint32_t, std::pair<int, MidiEngineJob>> queue; // by due time, then queue order
+    // By due time, then queue order; the jobs before `head` are handed on.
+    std::vector<Queued> queue;
+    size_t head = 0;
     bool stepped = false;
     bool running = false;
     uint32_t steppedNow = 0;
@@ -44,15 +51,24 @@ uint32_t Now(Engine& e)
 }
 
 // Hands on the jobs due at `now`; the caller holds the lock.
+void SendQueued(Engine& e, const Queued& q)
+{
+    if (q.device >= 0 && q.device < static_cast<int>(e.devices.size()) && e.opened[q.device])
+        e.devices[q.device]->Send(q.job, q.due);
+}
+
+void ClearQueue(Engine& e)
+{
+    e.queue.clear();
+    e.head = 0;
+}
+
 void Deliver(Engine& e, uint32_t now)
 {
-    while (!e.queue.empty() && e.queue.begin()->first <= now) {
-        const auto [device, job] = e.queue.begin()->second;
-        const uint32_t due = e.queue.begin()->first;
-        e.queue.erase(e.queue.begin());
-        if (device >= 0 && device < static_cast<int>(e.devices.size()) && e.opened[device])
-            e.devices[device]->Send(job, due);
-    }
+    while (e.head < e.queue.size() && e.queue[e.head].due <= now)
+        SendQueued(e, e.queue[e.head++]);
+    if (e.head == e.queue.size())
+        ClearQueue(e);
 }
 
 void StopClockThread(Engine& e)
@@ -104,10 +120,22 @@ int startMidiJob(int count, int, const MidiEngineJob* jobs, int device)
 {
     Engine& e = TheEngine();
     std::lock_guard<std::mutex> hold(e.lock);
-    if (static_cast<int>(e.queue.size()) + count > kMidiEngineQueueLimit)
+    if (static_cast<int>(e.queue.size() - e.head) + count > kMidiEngineQueueLimit)
         return -1;
+    if (e.head > e.queue.size() / 2) {
+        e.queue.erase(e.queue.begin(), e.queue.begin() + static_cast<std::ptrdiff_t>(e.head));
+        e.head = 0;
+    }
+    const size_t from = e.queue.size();
     for (int i = 0; i < count; ++i)
-        e.queue.emplace(MidiJobMilliseconds(jobs[i]), std::make_pair(device, jobs[i]));
+        e.queue.push_back({MidiJobMilliseconds(jobs[i]), device, jobs[i]});
+    const auto earlier = [](const Queued& a, const Queued& b) { return a.due < b.due; };
+    const auto begin = e.queue.begin() + static_cast<std::ptrdiff_t>(e.head);
+    const auto middle = e.queue.begin() + static_cast<std::ptrdiff_t>(from);
+    if (!std::is_sorted(middle, e.queue.end(), earlier))
+        std::stable_sort(middle, e.queue.end(), earlier);
+    if (middle != begin && earlier(*middle, *(middle - 1)))
+        std::inplace_merge(begin, middle, e.queue.end(), earlier);
     return count;
 }
 
@@ -141,7 +169,7 @@ void stopMidi()
     StopClockThread(e);
     std::lock_guard<std::mutex> hold(e.lock);
     e.running = false;
-    e.queue.clear();
+    ClearQueue(e);
 }
 
 void getMidiTime(MidiEngineTime* time)
@@ -159,14 +187,12 @@ void flushAllJobs()
     Deliver(e, Now(e));
     // Of what is still ahead only what ends sounds goes out: note-offs and
     // controllers (the sustain pedal's release among them).
-    for (const auto& [due, queued] : e.queue) {
-        const auto& [device, job] = queued;
-        const uint8_t kind = job.status & 0xF0;
-        const bool ends = kind == 0x80 || (kind == 0x90 && job.data2 == 0) || kind == 0xB0;
-        if (ends && device >= 0 && device < static_cast<int>(e.devices.size()) && e.opened[device])
-            e.devices[device]->Send(job, due);
+    for (size_t i = e.head; i < e.queue.size(); ++i) {
+        const uint8_t kind = e.queue[i].job.status & 0xF0;
+        if (kind == 0x80 || (kind == 0x90 && e.queue[i].job.data2 == 0) || kind == 0xB0)
+            SendQueued(e, e.queue[i]);
     }
-    e.queue.clear();
+    ClearQueue(e);
 }
 
 int MidiEngineDeviceCount()
@@ -202,7 +228,7 @@ void ClearMidiEngineDevices()
             e.devices[i]->Close();
     e.devices.clear();
     e.opened.clear();
-    e.queue.clear();
+    ClearQueue(e);
     e.running = false;
 }
 
