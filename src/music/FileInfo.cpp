@@ -5,7 +5,11 @@
 #include "core/MainFrameServices.h"
 #include "core/Rounding.h"
 #include "import/FileInfoCache.h"
+#include "import/FileKinds.h"
+#include "import/MP3Reader.h"
+#include "import/OGGReader.h"
 #include "listeners/AudioEngineServices.h"
+#include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
 #include "platform/profile/Profile.h"
@@ -15,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <strings.h>
 
 namespace {
 
@@ -35,14 +40,62 @@ struct LengthAndRate {
     int32_t length = -1, rate = -1;
 };
 
+constexpr int kStyleCode = 107;
+constexpr int32_t kTitleMilliseconds = 5000;
+
+int32_t CurrentRate()
+{
+    const ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
+    if (current && current->pi_Periods > 0)
+        return current->pi_Periods;
+    return GlobalNewProjekt.npp_SampleRate > 0 ? GlobalNewProjekt.npp_SampleRate : 44100;
+}
+
+bool HasExtension(const char* path, const char* extension)
+{
+    const std::string ext = std::filesystem::path(path).extension().string();
+    return strcasecmp(ext.c_str(), extension) == 0;
+}
+
+// Styles of a few titles run 16 bars, the others 4, of 4 beats at 120 BPM.
+LengthAndRate StyleLength(const char* path)
+{
+    const std::string title = std::filesystem::path(path).stem().string();
+    const bool longStyle = strcasecmp(title.c_str(), "masterguitar") == 0 ||
+                           strcasecmp(title.c_str(), "concertpiano") == 0 || strcasecmp(title.c_str(), "kerun") == 0;
+    const int32_t rate = GlobalNewProjekt.npp_SampleRate > 0 ? GlobalNewProjekt.npp_SampleRate : 44100;
+    const int32_t bars = longStyle ? 16 : 4;
+    return {bars * 4 * rate / 2, rate}; // a beat at 120 BPM is half a second
+}
+
+// Length and rate of the media that are no PCM wave files, by their type.
+LengthAndRate FromOtherMedia(const char* path, int type)
+{
+    DWORD rate = 0;
+    switch (type) {
+    case IFK_PICTURE: return {GetDefaultStillLength(GetMainFrameServices().GetCurrentProject()), CurrentRate()};
+    case IFK_TITLE: return {static_cast<int32_t>(int64_t(kTitleMilliseconds) * CurrentRate() / 1000), CurrentRate()};
+    case IFK_AIFF:
+    case IFK_MULTI_AUDIO: // the import module MP3 files come through
+        if (!HasExtension(path, ".mp3"))
+            return {};
+        return {static_cast<int32_t>(GetMP3Info(path, &rate)), static_cast<int32_t>(rate)};
+    case IFK_OGG: return {static_cast<int32_t>(GetOggLength(path, &rate)), static_cast<int32_t>(rate)};
+    case kStyleCode: return StyleLength(path);
+    default: return {};
+    }
+}
+
 LengthAndRate FromFile(const char* path)
 {
     if (ProjektInfo* project = FindProjectForFile(path))
         return {GetProjectLengthAtRate(project, -1), project->pi_Periods};
     MediaFileInfo ifi{};
-    if (!GetFileInfo(path, &ifi) || !IsPcmCode(ifi.ifi_FormatCode))
-        return {};
-    LengthAndRate result{GetIFILenSamples(ifi), ifi.ifi_Rate};
+    LengthAndRate result;
+    if (GetFileInfo(path, &ifi) && IsPcmCode(ifi.ifi_FormatCode))
+        result = {GetIFILenSamples(ifi), ifi.ifi_Rate};
+    else if (path && *path)
+        result = FromOtherMedia(path, GetImportFileType(path, __FILE__, __LINE__));
     if (result.length <= 0 || result.rate <= 0)
         return {};
     return result;

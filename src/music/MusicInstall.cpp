@@ -1,14 +1,99 @@
 #include "music/MusicInstall.h"
 
 #include "music/EmotionDialog.h"
+#include "music/MidiFileImport.h"
+#include "music/MidiPlayback.h"
+#include "music/MidiProjects.h"
+#include "music/SmartPreview.h"
 #include "music/SmartPreviewRange.h"
 
+#include "listeners/AudioEngineServices.h"
 #include "listeners/MusicServices.h"
+
+namespace {
+
+ProjektInfo* PlayingProject() { return GetAudioEngineServices().GetPlayingProject(); }
+
+void InstallMidiPlaybackServices()
+{
+    MusicServices& s = GetMusicServices();
+    s.InitMidi = &InitMidi;
+    s.MidiActive = &IsMidiRunning;
+    s.MidiPrepare = [](bool noDevice) { PrepareMidiPlayback(PlayingProject(), noDevice); };
+    s.StartMidiClock = &StartMidiClock;
+    s.MidiStop = [] { StopMidiPlayback(PlayingProject()); };
+    s.MidiLocate = [](int32_t position) { LocateMidi(PlayingProject(), position); };
+    s.ScheduleMidiObject = [](SampleInfo* track, PlayListEntry* object, int32_t, int32_t frames, int32_t) {
+        return ScheduleMidiObject(PlayingProject(), track, object, frames);
+    };
+    s.MidiSyncEnd = [](int32_t running) { AdvanceMidiClock(PlayingProject(), running); };
+    s.ResetTrackMidiState = [](SampleInfo* track, int32_t channel) { MarkTrackChannel(track, channel); };
+}
+
+void InstallSmartPreviewServices()
+{
+    MusicServices& s = GetMusicServices();
+    s.EndSmartPreview = [] { EndSmartPreview(); };
+    s.DeleteSmartPreview = &DeleteSmartPreviewObject;
+    s.GetSmartPreviewProject = &FindSmartPreviewProject;
+    s.SetSmartPreviewActive = [](int32_t active) { SetSmartPreviewPlaying(active != 0); };
+    s.RunSmartPreview = [](const char* path, bool play) {
+        CSmartPreviewObject* preview = GetSmartPreviewObject();
+        return preview->PrepareFile(path, false, true) && preview->Run(true, play) != nullptr;
+    };
+}
+
+void RemoveSmartPreviewServices()
+{
+    MusicServices& s = GetMusicServices();
+    s.EndSmartPreview = nullptr;
+    s.DeleteSmartPreview = nullptr;
+    s.GetSmartPreviewProject = nullptr;
+    s.SetSmartPreviewActive = nullptr;
+    s.RunSmartPreview = nullptr;
+}
+
+void RemoveMidiPlaybackServices()
+{
+    MusicServices& s = GetMusicServices();
+    s.InitMidi = nullptr;
+    s.MidiActive = nullptr;
+    s.MidiPrepare = nullptr;
+    s.StartMidiClock = nullptr;
+    s.MidiStop = nullptr;
+    s.MidiLocate = nullptr;
+    s.ScheduleMidiObject = nullptr;
+    s.MidiSyncEnd = nullptr;
+    s.ResetTrackMidiState = nullptr;
+}
+
+} // namespace
 
 void InstallMusicServices()
 {
     GetMusicServices().OpenBarcadonDialog = [](ProjektInfo* project) { OpenEmotionGenerator(project); };
     GetMusicServices().CreateSmartPreviewRange = &CreateSmartPreviewRange;
+    GetMusicServices().SetMidiObjectTempo = &SetMidiObjectTempo;
+    GetMusicServices().AgeMidiProjects = [](ProjektInfo* movie) { PurgeUnusedMidiProjects(movie); };
+    GetMusicServices().CopyMidiProjectsForRange = &AdoptMidiProjects;
+    GetMusicServices().DuplicateMidiProject = [](ProjektInfo* source, ProjektInfo* movie, int32_t track,
+                                                 int32_t channels, int32_t flags) {
+        // Callers pass the track as a 16-bit value: 0xFFFF is every track.
+        const int wanted = static_cast<int16_t>(track) < 0 ? kMidiAllTracks : track;
+        return DuplicateMidiProject(movie, source, wanted, static_cast<uint16_t>(channels),
+                                    static_cast<uint32_t>(flags));
+    };
+    GetMusicServices().LoadMidiProjekt = [](const char* path, ProjektInfo* parent) {
+        ProjektInfo* movie = parent && parent->pi_Kind == PROJEKT_KIND_VIP ? parent : nullptr;
+        ProjektInfo* created = nullptr;
+        uint32_t flags = 0;
+        return ImportMidiFile(path, movie, nullptr, &created, &flags);
+    };
+    GetMusicServices().ExportMidi = [](const char* path, ProjektInfo* project, double bpm, int ask) {
+        return ExportMidi(path, project, bpm, ask != 0) == 1;
+    };
+    InstallMidiPlaybackServices();
+    InstallSmartPreviewServices();
 }
 
 void RemoveMusicServices()
@@ -16,5 +101,14 @@ void RemoveMusicServices()
     EmotionDialogClose();
     GetMusicServices().OpenBarcadonDialog = nullptr;
     GetMusicServices().CreateSmartPreviewRange = nullptr;
+    GetMusicServices().SetMidiObjectTempo = nullptr;
+    GetMusicServices().AgeMidiProjects = nullptr;
+    GetMusicServices().CopyMidiProjectsForRange = nullptr;
+    GetMusicServices().DuplicateMidiProject = nullptr;
+    GetMusicServices().LoadMidiProjekt = nullptr;
+    GetMusicServices().ExportMidi = nullptr;
+    RemoveMidiPlaybackServices();
+    RemoveSmartPreviewServices();
+    DeleteSmartPreviewObject();
     DeleteSmartPreviewRange();
 }

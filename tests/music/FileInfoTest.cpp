@@ -8,6 +8,8 @@
 #include "music/FileInfo.h"
 
 #include "import/FileInfoCache.h"
+#include "import/ImportController.h"
+#include "model/Projekt.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,34 @@ TEST_F(FileInfoInProject, LoopsTakeTheProjectsTempoWithinHalfAndDouble)
     ToneArrangement empty(1, 44100, 441000);
     empty.project.pi_BPM = 120.0;
     EXPECT_DOUBLE_EQ(GetFileTempoFactor(&empty.project, 100.0), 1.0);
+}
+
+TEST_F(FileInfoInProject, CompressedAudioAndPicturesHaveTheLengthsTheirToolsReport)
+{
+    ASSERT_NE(CreateImportController(), nullptr);
+    struct Controller {
+        ~Controller() { DestroyImportController(); }
+    } controller;
+    const std::string mp3 = temp / "tone.mp3", ogg = temp / "tone.ogg", png = temp / "still.png";
+    for (const auto& made :
+         {tev::test::RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=300:duration=3", "-ar",
+                                 "32000", "-c:a", "libmp3lame", mp3}),
+          tev::test::RunCommand({"sox", "-n", "-r", "22050", "-c", "1", ogg, "synth", "2.5", "sine", "300"}),
+          tev::test::RunCommand(
+              {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=red:s=16x16", "-frames:v", "1", png})})
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+    // Ogg Vorbis keeps the exact sample count; an MP3 is estimated from its
+    // first frames, within a frame or two of what ffprobe counts.
+    const auto soxi = tev::test::RunCommand({"soxi", "-s", ogg});
+    EXPECT_EQ(GetFileLengthSamples(ogg.c_str()), std::stoi(soxi.output));
+    EXPECT_EQ(GetFileSampleRate(ogg.c_str()), 22050);
+    const auto probe = tev::test::RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=duration_ts,sample_rate", "-of", "csv=p=0", mp3});
+    const int probedRate = std::stoi(probe.output);
+    EXPECT_EQ(GetFileSampleRate(mp3.c_str()), probedRate);
+    EXPECT_NEAR(GetFileLengthSamples(mp3.c_str()), 3 * 32000, 2 * 1152);
+    EXPECT_EQ(GetFileLengthSamples(png.c_str()), GetDefaultStillLength(nullptr));
+    EXPECT_EQ(GetFileSampleRate((temp / "none.mp3").c_str()), -1);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 """Standard MIDI Files read and written by mido, the independent side of the
 SMF tests. Usage: smf_mido.py dump FILE  (one line per message: track, delta,
 then the message as mido prints it), or smf_mido.py make FILE (two tracks of
-known content, format 1, 96 ticks per quarter)."""
+known content, format 1, 96 ticks per quarter), or smf_mido.py song FILE JSON
+({"type": t, "ticks": n, "tracks": [[[kind, delta, {fields}], ...], ...]},
+meta kinds as mido names them)."""
+import json
 import sys
 
 import mido
@@ -31,5 +34,20 @@ def make(path):
     song.save(path)
 
 
+def song(path, description):
+    spec = json.loads(description)
+    made = mido.MidiFile(type=spec["type"], ticks_per_beat=spec["ticks"])
+    for messages in spec["tracks"]:
+        track = mido.MidiTrack()
+        for kind, delta, fields in messages:
+            meta = kind in ("set_tempo", "time_signature", "track_name", "sequencer_specific")
+            track.append((mido.MetaMessage if meta else mido.Message)(kind, time=delta, **fields))
+        made.tracks.append(track)
+    made.save(path)
+
+
 if __name__ == "__main__":
-    {"dump": dump, "make": make}[sys.argv[1]](sys.argv[2])
+    if sys.argv[1] == "song":
+        song(sys.argv[2], sys.argv[3])
+    else:
+        {"dump": dump, "make": make}[sys.argv[1]](sys.argv[2])

@@ -182,7 +182,10 @@ struct DiscEntryRecord {
 };
 
 // One event of a MIDI project's event array (pi_MidiArray): words 0 and 1
-// hold whole seconds and milliseconds of the time in their low 16 bits.
+// hold whole seconds and milliseconds of the time in their low 16 bits, the
+// high half of word 1 the file track; word 2 holds status and data1..3 from
+// its low byte up, word 3 a value saved with the event. me_SecondTime is
+// the position in quarter notes.
 struct MidiEventEntry {
     int32_t me_Words[4];
     double me_Time; // seconds
@@ -464,6 +467,13 @@ struct ProjektInfo : ListNode {
     // A video plug-in's source project: its description, library and entry
     // (video/VfxPluginHost.h), freed by ReleaseProjectVfxPlugin.
     void* pi_VfxPlugin;
+    // Of a MIDI project (music/MidiProjects.h): its counts, the project it was
+    // copied from, and how many clean-up passes in a row found it unused.
+    int32_t pi_MidiTrackCount;
+    int32_t pi_MidiUsedTracks;
+    int32_t pi_MidiNoteCount;
+    ProjektInfo* pi_MidiOrigin;
+    int32_t pi_MidiUnusedPasses;
 };
 
 // Project flags (pi_Flags).
@@ -492,6 +502,12 @@ constexpr uint32_t PI_STATE_DISC_MENU = 0x20000;
 // menu the same bit means the menu is to be saved.
 constexpr uint32_t PI_STATE_KEEP_OPEN = 0x40000;
 constexpr uint32_t PI_STATE_KEEP_MOVIE_NAME = 0x4000000; // of the disc project: no renaming on save
+// Of a movie: its MIDI projects are not cleaned up while this bit is set.
+constexpr uint32_t PI_STATE_MIDI_PURGE_LOCK = 0x4000000;
+// Of a MIDI project: tempo changes leave its event times alone.
+constexpr uint32_t PI_STATE_MIDI_KEEP_TIMES = 0x4;
+// Of a MIDI project: the last use count found no object playing it.
+constexpr uint32_t PI_STATE_MIDI_UNUSED = 0x1000000;
 constexpr uint32_t PI_STATE_CHANGE_BITS = 0x80080000;
 
 // Flags of other subsystems (pi_ExtraFlags).
@@ -501,6 +517,7 @@ constexpr int32_t PI_EXTRA_DISC_MOVIE = 0x200000; // loaded from a disc project
 constexpr int32_t PI_EXTRA_LOADING = 0x4000000;   // the movie is being loaded
 
 // Second project flags (pi_Flags2).
+constexpr uint32_t PI_FLAG2_MIDI_PROJECT = 0x8;   // held in a movie's pi_MidiProjects
 constexpr uint32_t PI_FLAG2_GROWING = 0x10;       // the media file is still being written
 constexpr uint32_t PI_FLAG2_REPLACED = 0x20000;   // a movie being replaced (left alone by "close all")
 constexpr uint32_t PI_FLAG2_DISC_MOVIE = 0x40000; // a movie of the disc project, which keeps it

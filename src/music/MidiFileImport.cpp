@@ -1,0 +1,412 @@
+#include "music/MidiFileImport.h"
+
+#include "audio/VPointer.h"
+#include "core/List.h"
+#include "core/Logger.h"
+#include "core/Memory.h"
+#include "core/Messages.h"
+#include "core/PathNames.h"
+#include "core/UiSink.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/ViewServices.h"
+#include "model/Projekt.h"
+#include "model/Queries.h"
+#include "music/MidiProjects.h"
+#include "audio/RequesterServices.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kMetaTimeSignature = 0x58;
+constexpr uint8_t kMetaTrackName = 0x03;
+constexpr uint8_t kMetaSequencer = 0x7F;
+constexpr uint32_t kNoTick = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kLargestDelta = 0x78000000;
+constexpr int kProgressSteps = 20;
+constexpr UINT IDS_MIDI_IMPORT = 4000;
+constexpr UINT IDS_MIDI_EXPORT = 445;
+constexpr UINT IDS_MIDI_FILTER = 440;
+constexpr UINT IDS_MIDI_EXPORT_TITLE = 402;
+constexpr UINT IDS_MIDI_WRITE_FAILED = 3998;
+constexpr UINT IDS_OVERWRITE = 1642;
+constexpr UINT IDS_OVERWRITE_YES = 1643;
+constexpr UINT IDS_CANCEL = 1583;
+constexpr const char* kSequencerText = "Tonvera";
+
+double SecondsPerTick(int32_t division, double bpm) { return 60.0 / (division * bpm); }
+
+// The tempo of a tempo meta event's data; `previous` for a value of 0.
+double TempoOf(const char* data, int length, double previous)
+{
+    if (!data || length < 3)
+        return previous;
+    const auto* b = reinterpret_cast<const uint8_t*>(data);
+    const uint32_t value = static_cast<uint32_t>(b[0]) << 16 | static_cast<uint32_t>(b[1]) << 8 | b[2];
+    return value ? 60000000.0 / value : previous;
+}
+
+struct TrackCursor {
+    SmfEvent next{};
+    uint32_t tick = kNoTick;
+};
+
+bool ReadOne(SmfFile* file, int track, SmfEvent* event) { return SmfReadEvents(file, track, event, 1) == 1; }
+
+// The end position in quarter notes: where the last event track ends, or
+// the time signatures of the first track.
+double EndInQuarters(SmfFile* file, int tracks, int first, int32_t division, int* lastTrackWithEvents, size_t* events,
+                     int32_t* notes)
+{
+    double end = 0;
+    for (int t = first; t < tracks; ++t) {
+        SmfEvent e{};
+        uint64_t tick = 0;
+        bool any = false;
+        while (ReadOne(file, t, &e)) {
+            tick += e.time;
+            ++*events;
+            *notes += (e.status & 0xF0) == 0x90 && e.data2;
+            any = true;
+        }
+        if (any) {
+            *lastTrackWithEvents = t;
+            end = static_cast<double>(tick) / division;
+        }
+    }
+    const char* data = nullptr;
+    int length = 0;
+    for (int32_t tick; (tick = SmfReadMeta(file, 0, kMetaTimeSignature, &data, &length)) >= 0 && length == 4;)
+        end = static_cast<double>(tick) / division;
+    SmfRewind(file);
+    return end;
+}
+
+void TraceTrackNames(SmfFile* file, int tracks)
+{
+    for (int t = 1; t < tracks; ++t) {
+        const char* name = nullptr;
+        while (SmfReadMeta(file, t, kMetaTrackName, &name, nullptr) >= 0)
+            if (name)
+                TracePrintf("MIDI Name: %s\n", name);
+    }
+}
+
+void FillEvent(MidiEventEntry* e, double seconds, double beat, int track, const SmfEvent& record)
+{
+    std::memset(e, 0, sizeof *e);
+    const auto whole = static_cast<int64_t>(seconds);
+    e->me_Words[0] = static_cast<int32_t>(whole & 0xFFFF);
+    e->me_Words[1] = static_cast<int32_t>((seconds - static_cast<double>(whole)) * 1000.0);
+    SetMidiEventMessage(e, static_cast<uint8_t>(track), record.status, record.data1, record.data2, record.data3);
+    e->me_Time = seconds;
+    e->me_SecondTime = beat;
+}
+
+std::string LocalTimeText()
+{
+    const std::time_t now = std::time(nullptr);
+    char text[32] = {};
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    std::strftime(text, sizeof text, "%H:%M:%S", &parts);
+    return text;
+}
+
+bool AskForPath(ProjektInfo* project, char* path, size_t size)
+{
+    char proposal[MODEL_NAME_LEN] = {};
+    std::snprintf(proposal, sizeof proposal, "%s", project->pi_FileName);
+    SetFileExtension(proposal, ".MID", true);
+    bool changed = false;
+    return GetRequesterServices().AskFileName(IDS_MIDI_EXPORT_TITLE, IDS_MIDI_FILTER, proposal, path,
+                                              static_cast<int>(size), &changed);
+}
+
+bool MayOverwrite(const char* path)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return true;
+    char text[MODEL_NAME_LEN + 128] = {};
+    std::snprintf(text, sizeof text, LoadResString(IDS_OVERWRITE), path);
+    return AskTwoButtons(text, IDS_OVERWRITE_YES, IDS_CANCEL, MB_ICONQUESTION) == 1;
+}
+
+void WriteTempoAndSignature(SmfFile* file, double tempo)
+{
+    const auto micros = static_cast<uint32_t>(60000000.0 / tempo);
+    const uint8_t value[3] = {static_cast<uint8_t>(micros >> 16), static_cast<uint8_t>(micros >> 8),
+                              static_cast<uint8_t>(micros)};
+    SmfWriteMeta(file, 0, kSmfMetaTempo, value, 0);
+    SmfWriteMeta(file, 0, kMetaSequencer, kSequencerText, 0);
+}
+
+void WriteEvents(SmfFile* file, const MidiEventEntry* events, size_t count, double ticksPerMillisecond)
+{
+    StartGlobalProgressRes(0, static_cast<int64_t>(count), IDS_MIDI_EXPORT, 0, 0, 0);
+    const size_t step = std::max<size_t>(1, count / kProgressSteps);
+    int64_t previous = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (i % step == 0)
+            UpdateProgress(static_cast<int64_t>(i), true);
+        const MidiEventEntry& e = events[i];
+        if (MidiEventStatus(e) == 0xFF)
+            continue;
+        const auto tick = static_cast<int64_t>(e.me_Time * 1000.0 * ticksPerMillisecond);
+        if (tick < previous) {
+            const std::string now = LocalTimeText();
+            const char* format = "%s: ExportMidi: exported array not sorted, event %x at %d ticks / %d ms";
+            TracePrintf(format, now.c_str(), static_cast<unsigned>(e.me_Words[2]), static_cast<int>(tick),
+                        static_cast<int>(MidiEventMilliseconds(e)));
+            LogPrintf(5, format, now.c_str(), static_cast<unsigned>(e.me_Words[2]), static_cast<int>(tick),
+                      static_cast<int>(MidiEventMilliseconds(e)));
+            continue;
+        }
+        const SmfEvent record{static_cast<uint32_t>(tick - previous), MidiEventStatus(e), MidiEventData(e, 1),
+                              MidiEventData(e, 2), MidiEventData(e, 3)};
+        SmfWriteEvents(file, 0, &record, 1);
+        previous = tick;
+    }
+    EndProgress();
+}
+
+} // namespace
+
+void BuildMidiTempoMap(SmfFile* file, int32_t* division, MidiTempoSegment* initial, double* initialBpm, int* count,
+                       MidiTempoSegment* entries)
+{
+    const int maximum = std::min(*count, kMidiTempoMapEntries);
+    *count = 0;
+    *division = SmfGetDivision(file);
+    if (*division <= 0)
+        *division = kMidiDefaultDivision;
+    *initialBpm = 120.0;
+    *initial = {0, 120.0, SecondsPerTick(*division, 120.0), 0.0};
+    const char* data = nullptr;
+    int length = 0;
+    if (SmfReadMeta(file, 0, kSmfMetaTempo, &data, &length) < 0)
+        return;
+    // The first tempo counts from tick 0 wherever it stands.
+    *initialBpm = TempoOf(data, length, 120.0);
+    *initial = {0, *initialBpm, SecondsPerTick(*division, *initialBpm), 0.0};
+    for (int32_t tick; *count < maximum && (tick = SmfReadMeta(file, 0, kSmfMetaTempo, &data, &length)) >= 0;) {
+        const MidiTempoSegment& previous = *count ? entries[*count - 1] : *initial;
+        const double bpm = TempoOf(data, length, previous.bpm);
+        entries[*count] = {tick, bpm, SecondsPerTick(*division, bpm),
+                           previous.seconds + (tick - previous.tick) * previous.secondsPerTick};
+        ++*count;
+    }
+}
+
+double MidiTicksToSeconds(int64_t tick, const MidiTempoSegment& initial, const MidiTempoSegment* entries, int count,
+                          int* searchPosition)
+{
+    int i = std::clamp(*searchPosition, 0, count);
+    while (i < count && entries[i].tick < tick)
+        ++i;
+    *searchPosition = i;
+    if (i == 0)
+        return static_cast<double>(tick) * initial.secondsPerTick;
+    const MidiTempoSegment& at = entries[i - 1];
+    return static_cast<double>(tick - at.tick) * at.secondsPerTick + at.seconds;
+}
+
+ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* refill, ProjektInfo** created,
+                            uint32_t* flags)
+{
+    if (created)
+        *created = nullptr;
+    GetAudioEngineServices().StopPlaying();
+    if (refill && refill->pi_MidiArray) {
+        FreeMem(refill->pi_MidiArray, static_cast<LONG>(refill->pi_MidiArraySize), 16);
+        refill->pi_MidiArray = nullptr;
+        refill->pi_MidiArraySize = 0;
+    }
+    SmfFile* file = nullptr;
+    int format = 0;
+    const int opened = SmfOpen(&file, path, &format, 'r');
+    if (opened < 0)
+        return nullptr;
+    const int tracks = std::min(opened, kMidiImportTracks);
+    const int first = tracks > 1 ? 1 : 0;
+
+    int32_t division = 0;
+    MidiTempoSegment initial{};
+    double initialBpm = 120.0;
+    int tempoCount = kMidiTempoMapEntries;
+    std::vector<MidiTempoSegment> tempos(kMidiTempoMapEntries);
+    BuildMidiTempoMap(file, &division, &initial, &initialBpm, &tempoCount, tempos.data());
+    SmfRewind(file);
+
+    int lastTrack = 0;
+    size_t count = 0;
+    int32_t notes = 0;
+    double largestBeat = EndInQuarters(file, tracks, first, division, &lastTrack, &count, &notes);
+
+    MidiEventEntry* events = nullptr;
+    if (count) {
+        events = static_cast<MidiEventEntry*>(AllocMem(static_cast<LONG>(count * sizeof(MidiEventEntry)), 16));
+        if (!events) {
+            SmfClose(&file);
+            return nullptr;
+        }
+        std::memset(events, 0, count * sizeof(MidiEventEntry));
+    }
+    std::vector<TrackCursor> cursors(static_cast<size_t>(tracks));
+    for (int t = first; t < tracks; ++t)
+        if (ReadOne(file, t, &cursors[t].next))
+            cursors[t].tick = cursors[t].next.time;
+
+    const bool shown = !movie || HasProjektView(movie);
+    const double factor = shown ? initialBpm / 120.0 : 1.0;
+    if (movie && shown && !FindFirstVisualObject(movie))
+        SetProjektMasterTempo(movie, initialBpm, 1.0, nullptr);
+
+    StartGlobalProgressRes(0, static_cast<int64_t>(count), IDS_MIDI_IMPORT, 0, 0, 0);
+    const size_t step = std::max<size_t>(1, count / kProgressSteps);
+    int search = 0;
+    int64_t largestSecond = 0;
+    for (size_t placed = 0; placed < count; ++placed) {
+        int t = -1;
+        for (int i = first; i < tracks; ++i)
+            if (cursors[i].tick != kNoTick && (t < 0 || cursors[i].tick < cursors[t].tick))
+                t = i;
+        if (t < 0)
+            break;
+        if (placed % step == 0)
+            UpdateProgress(static_cast<int64_t>(placed), true);
+        TrackCursor& c = cursors[t];
+        const double seconds = MidiTicksToSeconds(c.tick, initial, tempos.data(), tempoCount, &search) * factor;
+        const double beat = static_cast<double>(c.tick) / division;
+        FillEvent(&events[placed], seconds, beat, t - first, c.next);
+        largestSecond = std::max(largestSecond, static_cast<int64_t>(seconds));
+        largestBeat = std::max(largestBeat, beat);
+        if (!ReadOne(file, t, &c.next))
+            c.tick = kNoTick;
+        else if (c.next.time < kLargestDelta)
+            c.tick += c.next.time;
+    }
+    EndProgress();
+
+    const int32_t rate = movie && movie->pi_Periods > 0 ? movie->pi_Periods : 48000;
+    int zero = 0;
+    const double endSeconds = MidiTicksToSeconds(static_cast<int64_t>(std::ceil(largestBeat * division)), initial,
+                                                 tempos.data(), tempoCount, &zero) *
+                              factor;
+    const auto length = static_cast<int32_t>(
+        std::max(static_cast<double>(largestSecond + 1) * rate, endSeconds * rate));
+
+    ProjektInfo* project = refill;
+    if (refill) {
+        refill->pi_Size = length;
+    } else {
+        const std::filesystem::path p(path);
+        const std::string name = p.filename().string(), folder = p.parent_path().string();
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.npp_TrackCount = 1;
+        params.nsp_Bits = 16;
+        params.nsp_MediaFlags = MF_MIDI;
+        params.nsp_Length = length;
+        params.npp_Name = name.c_str();
+        params.npp_Folder = folder.c_str();
+        params.npp_SampleRate = rate;
+        params.npp_Tempo = movie ? movie->pi_BPM : 120.0;
+        params.npp_TicksPerQuarter = movie ? movie->pi_TicksPerBeat : kMidiDefaultDivision;
+        if (movie)
+            params.npp_CreationFlags = 0x10; // held by the movie, not in the list of wave projects
+        project = CreateProjekt(&params, 0);
+        if (!project) {
+            if (events)
+                FreeMem(events, static_cast<LONG>(count * sizeof(MidiEventEntry)), 16);
+            SmfClose(&file);
+            return nullptr;
+        }
+        project->pi_Size = length;
+        project->pi_TimeUnit = 6;
+        if (created)
+            *created = project;
+    }
+    if (movie && !refill) {
+        SetMidiProjectFlag(project);
+        AddTailNode(&movie->pi_MidiProjects, project, &movie->pi_MidiProjectCount, 0);
+    }
+    project->pi_MidiArray = events;
+    project->pi_MidiArraySize = static_cast<uint32_t>(count * sizeof(MidiEventEntry));
+    project->pi_MidiTrackCount = tracks;
+    project->pi_MidiUsedTracks = lastTrack;
+    project->pi_MidiNoteCount = notes;
+    project->pi_BPM = initialBpm;
+    project->pi_UserNamed = 1;
+    TraceTrackNames(file, tracks);
+
+    ProjektInfo* result = project;
+    if (movie && !refill && flags) {
+        if (!(*flags & kMidiImportDecided))
+            *flags = static_cast<uint32_t>(MidiProjectKeepDecision(project, movie));
+        if (*flags & kMidiImportDrop) {
+            RemoveNode(project, &movie->pi_MidiProjectCount, 0);
+            CloseProjekt(project);
+            project = result = nullptr;
+        }
+        if (*flags & kMidiImportNoResult)
+            result = nullptr;
+        if (created)
+            *created = project;
+    }
+    SmfClose(&file);
+    return result;
+}
+
+int ExportMidi(const char* path, ProjektInfo* project, double tempo, bool askOverwrite)
+{
+    if (!project)
+        return 0;
+    char chosen[MODEL_NAME_LEN] = {};
+    if (path)
+        std::snprintf(chosen, sizeof chosen, "%s", path);
+    else if (!AskForPath(project, chosen, sizeof chosen))
+        return 0;
+    SetFileExtension(chosen, ".MID", false);
+    if (askOverwrite && !MayOverwrite(chosen))
+        return 0;
+    project->pi_UserNamed = 1;
+    SmfFile* file = nullptr;
+    int format = 0;
+    if (SmfOpen(&file, chosen, &format, 'w') < 0) {
+        char text[MODEL_NAME_LEN + 128] = {};
+        std::snprintf(text, sizeof text, LoadResString(IDS_MIDI_WRITE_FAILED), chosen);
+        ShowMessageText(text, MB_ICONERROR);
+        return 0;
+    }
+    if (tempo == 0)
+        tempo = 120.0;
+    WriteTempoAndSignature(file, tempo);
+    const int32_t division = project->pi_TicksPerBeat > 0 ? project->pi_TicksPerBeat : kMidiDefaultDivision;
+    SmfSetDivision(file, division);
+    const double ticksPerMillisecond = tempo * division / 60000.0;
+    if (!project->pi_MidiArray) {
+        SmfClose(&file);
+        return 0;
+    }
+    WriteEvents(file, MidiEvents(project), MidiEventCount(project), ticksPerMillisecond);
+    SmfClose(&file);
+    char folder[MODEL_NAME_LEN] = {}, name[MODEL_NAME_LEN] = {};
+    SplitPathParts(chosen, folder, name);
+    std::snprintf(project->pi_DirName, sizeof project->pi_DirName, "%s", folder);
+    std::snprintf(project->pi_FileName, sizeof project->pi_FileName, "%s", name);
+    project->pi_Flags |= PI_FLAG_UNCHANGED;
+    GetViewServices().RefreshProjectInfoTexts(project);
+    return 1;
+}

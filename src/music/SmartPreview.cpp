@@ -1,0 +1,382 @@
+#include "music/SmartPreview.h"
+
+#include "audio/SampleBase.h"
+#include "core/ProgramOptions.h"
+#include "editing/AddFile.h"
+#include "editing/WaveProjektObjects.h"
+#include "import/FileKinds.h"
+#include "listeners/AudioEngineServices.h"
+#include "model/Markers.h"
+#include "model/Projekt.h"
+#include "model/Queries.h"
+#include "model/Sample.h"
+#include "model/TrackOperations.h"
+#include "model/TrackObjects.h"
+#include "model/Undo.h"
+#include "music/FileInfo.h"
+#include "music/MidiProjects.h"
+#include "music/ObjectWalk.h"
+#include "music/SmartPreviewRange.h"
+#include "platform/mmio/Mmio.h"
+#include "projectfiles/ProjectReader.h"
+#include "shell/WorkFolders.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <strings.h>
+
+namespace {
+
+constexpr const char* kSmartPreviewName = "smart.prv";
+constexpr int kProjectFolderSetting = kWorkFolderProjects;
+constexpr int32_t kTouchSamples = 5;
+
+std::unique_ptr<CSmartPreviewObject> g_preview;
+
+bool EndsWithMp3(const char* path)
+{
+    return strcasecmp(std::filesystem::path(path).extension().string().c_str(), ".mp3") == 0;
+}
+
+bool Overlaps(const PlayListEntry* o, int32_t from, int32_t to)
+{
+    return o->ple_StartZeit < to && o->ple_EndZeit > from;
+}
+
+int32_t ExtendedEnd(const PlayListEntry* o) { return std::max(o->ple_TempEndZeit, o->ple_EndZeit); }
+
+// A free place on the track from the position on: the position moved past
+// objects in the way, the one that only touches it remembered.
+bool FreePlaceOnTrack(SampleInfo* track, int32_t length, int32_t rangeEnd, int32_t* position, PlayListEntry** touching)
+{
+    *touching = nullptr;
+    for (PlayListEntry* o : ObjectsOf(track)) {
+        if ((o->ple_Flags & PLE_PREVIEW_INSERTED) || !Overlaps(o, *position, *position + length))
+            continue;
+        if (o->ple_EndZeit <= *position + kTouchSamples) {
+            *touching = o;
+        } else if (o->ple_StartZeit < *position + length - kTouchSamples) {
+            *position = ExtendedEnd(o);
+            *touching = nullptr;
+            if (*position >= rangeEnd)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Restores the project folder setting however the load ends.
+class ProjectFolderScope {
+public:
+    explicit ProjectFolderScope(const char* folder)
+    {
+        char old[MODEL_NAME_LEN] = {};
+        m_held = SUCCEEDED(GetPathSetting(kProjectFolderSetting, nullptr, old, sizeof old, 0));
+        m_old = old;
+        SetPathSetting(kProjectFolderSetting, nullptr, folder, 0);
+    }
+    ~ProjectFolderScope()
+    {
+        if (m_held)
+            SetPathSetting(kProjectFolderSetting, nullptr, m_old.c_str(), 0);
+    }
+    ProjectFolderScope(const ProjectFolderScope&) = delete;
+    ProjectFolderScope& operator=(const ProjectFolderScope&) = delete;
+
+private:
+    bool m_held = false;
+    std::string m_old;
+};
+
+} // namespace
+
+bool IsSmartPreviewProject(const ProjektInfo* project)
+{
+    return project && project->pi_Kind == PROJEKT_KIND_VIP && strcasecmp(project->pi_FileName, kSmartPreviewName) == 0;
+}
+
+ProjektInfo* FindSmartPreviewProject()
+{
+    if (!SampleBase)
+        return nullptr;
+    for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+        if (IsSmartPreviewProject(p))
+            return p;
+    return nullptr;
+}
+
+bool IsRemoteSource(const char* path)
+{
+    if (!path)
+        return false;
+    for (const char* scheme : {"ftp://", "mms://", "http://"})
+        if (strncasecmp(path, scheme, std::strlen(scheme)) == 0)
+            return true;
+    return false;
+}
+
+bool IsProjectFileType(int type) { return type == IFK_OBJECT_FILE || (type >= 200 && type <= 203); }
+
+bool IsPreviewableType(const char* path, int type)
+{
+    switch (type) {
+    case IFK_WAVE:
+    case IFK_ACCEPTED:
+    case 48:
+    case 49:
+    case 50:
+    case IFK_PICTURE:
+    case IFK_VIDEO_EFFECT:
+    case IFK_OGG:
+    case IFK_3D_OBJECT:
+    case IFK_3D_TITLE: return true;
+    case IFK_AIFF: return path && EndsWithMp3(path);
+    default: return IsProjectFileType(type);
+    }
+}
+
+bool CanPreviewInMovie(const char* path, int type)
+{
+    switch (type) {
+    case IFK_WAVE:
+    case 48:
+    case 49:
+    case 50:
+    case IFK_OGG: return true;
+    case IFK_AIFF: return path && EndsWithMp3(path);
+    default: return false;
+    }
+}
+
+bool IsInMoviePreviewMode()
+{
+    if (!GetAudioEngineServices().IsPlaying() || !(ProgramOptionFlags() & kPreviewInMovieOption))
+        return false;
+    ProjektInfo* played = GetAudioEngineServices().GetPlayingProject();
+    return played && played->pi_Kind == PROJEKT_KIND_VIP && HasProjektView(played) && !IsPreviewProjekt(played);
+}
+
+bool RemovePreviewObjects(ProjektInfo* project, SampleInfo* keep)
+{
+    if (!project)
+        return false;
+    bool removed = false;
+    ForEachObject(project, [&](SampleInfo* track, PlayListEntry* o) {
+        if (!(o->ple_Flags & PLE_PREVIEW_INSERTED) || track == keep)
+            return;
+        RemovePlayListEntry(track, o);
+        removed = true;
+    });
+    return removed;
+}
+
+bool EndSmartPreview()
+{
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ProjektInfo* target = preview->Target();
+    preview->Reset();
+    return RemovePreviewObjects(target, nullptr);
+}
+
+void SetSmartPreviewPlaying(bool playing)
+{
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ProjektInfo* target = preview->Target();
+    if (!playing && target && !IsPreviewProjekt(target))
+        EndSmartPreview();
+}
+
+bool FindInsertPlace(ProjektInfo* movie, const char* path, SampleInfo** track, int32_t* position)
+{
+    const int32_t length = std::max(1, GetFileLengthInProject(movie, path));
+    const int32_t start = std::max(0, GetStartMarkerPosition(movie));
+    const int32_t rangeEnd = movie->RangeInfo.ri_Right > start ? movie->RangeInfo.ri_Right : INT_MAX;
+    const auto tryTrack = [&](SampleInfo* t) {
+        int32_t at = start;
+        PlayListEntry* touching = nullptr;
+        if (!t || !FreePlaceOnTrack(t, length, rangeEnd, &at, &touching))
+            return false;
+        if (touching) // it ends a few samples into the place: it ends there now
+            ShiftObjectInTime(touching, at - touching->ple_EndZeit, movie);
+        *track = t;
+        *position = at;
+        return true;
+    };
+    // Tracks that hold material of the file's folder first, then the file's
+    // default track.
+    for (SampleInfo* t = FindTrackForFile(movie, path, start, start + length, nullptr); t;
+         t = FindTrackForFile(movie, path, start, start + length, t))
+        if (tryTrack(t))
+            return true;
+    return tryTrack(GetProjektTrackAt(movie, std::max(0, GetDefaultTrackForFile(movie, path))));
+}
+
+ProjektInfo* LoadPreviewProjectFile(const char* path, ProjektInfo*, uint32_t loadFlags)
+{
+    if (!path || IsRemoteSource(path))
+        return nullptr;
+    HMMIO file = mmioOpen(path, nullptr, MMIO_READ);
+    if (!file)
+        return nullptr;
+    ProjektInfo* loaded = nullptr;
+    {
+        const ProjectFolderScope folder(std::filesystem::path(path).parent_path().string().c_str());
+        loaded = LoadRiffProjectFromOpenFile(path, file, false, 0, 0, 0, nullptr, loadFlags, nullptr);
+    }
+    mmioClose(file, 0);
+    return loaded;
+}
+
+bool HandleSmartPreviewKey(unsigned key, ProjektInfo* project)
+{
+    if (!IsInMoviePreviewMode())
+        return false;
+    return GetSmartPreviewObject()->OnKey(key, project);
+}
+
+CSmartPreviewObject::CSmartPreviewObject() { Reset(); }
+
+CSmartPreviewObject::~CSmartPreviewObject() { SetLoadedProject(nullptr); }
+
+void CSmartPreviewObject::SetLoadedProject(ProjektInfo* project)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (m_loaded && m_loaded->pi_Kind == PROJEKT_KIND_WAVE)
+        if (SampleInfo* first = FirstEntry<SampleInfo>(&m_loaded->pi_SampleInfoList))
+            UnLockSample(first);
+    m_loaded = project;
+    if (m_loaded && m_loaded->pi_Kind == PROJEKT_KIND_WAVE)
+        if (SampleInfo* first = FirstEntry<SampleInfo>(&m_loaded->pi_SampleInfoList))
+            LockSample(first);
+}
+
+void CSmartPreviewObject::Reset()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    SetLoadedProject(nullptr);
+    m_path.clear();
+    m_inserted = nullptr;
+    m_type = 0;
+    m_target = nullptr;
+    m_track = nullptr;
+    m_position = 0;
+    m_prepared = false;
+    m_colorToggle = true;
+}
+
+bool CSmartPreviewObject::PrepareFile(const char* path, bool, bool replace)
+{
+    if (!path || !*path || IsRemoteSource(path))
+        return false;
+    const bool inMovie = IsInMoviePreviewMode();
+    const int type = GetImportFileType(path, __FILE__, __LINE__);
+    if (!IsPreviewableType(path, type)) {
+        EndSmartPreview();
+        return false;
+    }
+    ProjektInfo* target = inMovie ? GetAudioEngineServices().GetPlayingProject() : FindSmartPreviewProject();
+    const bool samePlaying = inMovie && replace && m_inserted && m_path == path;
+    if (!target || (inMovie && !CanPreviewInMovie(path, type)) || samePlaying) {
+        EndSmartPreview();
+        return true;
+    }
+    SampleInfo* track = nullptr;
+    int32_t position = 0;
+    if (!FindInsertPlace(target, path, &track, &position))
+        return true;
+    ProjektInfo* loaded = LoadFileAsWaveProjekt(path, target, 0, -1, 0);
+    if (!loaded) {
+        EndSmartPreview();
+        return true;
+    }
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    SetLoadedProject(loaded);
+    m_path = path;
+    m_type = type;
+    m_target = target;
+    m_track = track;
+    m_position = position;
+    m_prepared = true;
+    return true;
+}
+
+PlayListEntry* CSmartPreviewObject::InsertLoaded(bool preview)
+{
+    const int32_t trackIndex = std::max(0, GetProjektTrackIndex(m_target, m_track));
+    PlayListEntry* o = AddFileToProjekt(m_loaded, trackIndex, m_position, m_target, 2, 0, 0x1000);
+    if (!o)
+        return nullptr;
+    if (preview) {
+        const COLORREF* pair = kPreviewColors[m_colorToggle ? 0 : 1];
+        m_colorToggle = !m_colorToggle;
+        o->ple_BGColor = pair[0];
+        o->ple_FGColor = pair[1];
+        o->ple_Flags |= PLE_PREVIEW_INSERTED;
+    }
+    return o;
+}
+
+PlayListEntry* CSmartPreviewObject::Run(bool preview, bool)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!m_loaded || !m_prepared || !m_target)
+        return nullptr;
+    m_prepared = false;
+    RemovePreviewObjects(m_target, nullptr);
+    PlayListEntry* o = InsertLoaded(preview);
+    if (preview) {
+        m_inserted = o;
+        return o;
+    }
+    if (o)
+        CreateUndoProjekt(m_target);
+    ProjektInfo* target = m_target;
+    Reset();
+    m_target = target;
+    return o;
+}
+
+void CSmartPreviewObject::Commit()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!m_inserted || !m_target)
+        return;
+    RemovePreviewObjects(m_target, nullptr);
+    m_inserted = nullptr;
+    m_prepared = m_loaded != nullptr;
+    Run(false, true);
+}
+
+void CSmartPreviewObject::InsertFile(const char* path, bool adaptToHarmony)
+{
+    if (!path || !*path || IsRemoteSource(path))
+        return;
+    if (m_inserted && m_path == path) {
+        Commit();
+        return;
+    }
+    if (PrepareFile(path, adaptToHarmony, false))
+        Run(false, true);
+}
+
+bool CSmartPreviewObject::OnKey(unsigned key, ProjektInfo* project)
+{
+    if (key == kSmartPreviewEndKey && m_target) {
+        EndSmartPreview();
+        return true;
+    }
+    CSmartPreviewRange* range = GetSmartPreviewRange();
+    return range && range->HandleKey(key, project);
+}
+
+CSmartPreviewObject* GetSmartPreviewObject()
+{
+    if (!g_preview)
+        g_preview = std::make_unique<CSmartPreviewObject>();
+    return g_preview.get();
+}
+
+void DeleteSmartPreviewObject() { g_preview.reset(); }

@@ -1,0 +1,71 @@
+// The smart preview: a media file heard in context before it is added.
+// While the movie plays, the file is laid tentatively onto a free place of
+// the movie (in the movie's tempo) and plays along; committing turns the
+// tentative objects into real ones with one undo step, ending removes them.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+// Objects a preview laid into a movie (ple_Flags).
+constexpr uint32_t PLE_PREVIEW_INSERTED = PLE_HIDDEN;
+constexpr uint32_t kPreviewInMovieOption = 0x80000;
+constexpr COLORREF kPreviewColors[2][2] = {{0xFF00FF, 0x8A2F12}, {0xFFFF, 0xCD5127}}; // fill value, colour
+constexpr unsigned kSmartPreviewEndKey = 8;                                           // Backspace
+
+bool IsSmartPreviewProject(const ProjektInfo* project);
+ProjektInfo* FindSmartPreviewProject();
+bool IsRemoteSource(const char* path);
+bool IsPreviewableType(const char* path, int type);
+bool CanPreviewInMovie(const char* path, int type);
+bool IsProjectFileType(int type);
+bool IsInMoviePreviewMode();
+// Removes the preview objects of every track but `keep` from the project;
+// whether any were removed.
+bool RemovePreviewObjects(ProjektInfo* project, SampleInfo* keep);
+bool EndSmartPreview();
+void SetSmartPreviewPlaying(bool playing);
+// Where a file of the movie's length goes: the first free place from the
+// start marker on the tracks the file may go to; false when none.
+bool FindInsertPlace(ProjektInfo* movie, const char* path, SampleInfo** track, int32_t* position);
+// Loads a ".PRV" project with the project folder setting pointed at its
+// folder for the load; the setting is restored on every path.
+ProjektInfo* LoadPreviewProjectFile(const char* path, ProjektInfo* project, uint32_t loadFlags);
+bool HandleSmartPreviewKey(unsigned key, ProjektInfo* project);
+
+class CSmartPreviewObject {
+public:
+    CSmartPreviewObject();
+    virtual ~CSmartPreviewObject();
+    void SetLoadedProject(ProjektInfo* project);
+    void Reset();
+    bool PrepareFile(const char* path, bool adaptToHarmony, bool replace);
+    PlayListEntry* Run(bool preview, bool play);
+    void Commit();
+    void InsertFile(const char* path, bool adaptToHarmony);
+    bool OnKey(unsigned key, ProjektInfo* project);
+    ProjektInfo* Target() const { return m_target; }
+    PlayListEntry* Inserted() const { return m_inserted; }
+    bool Prepared() const { return m_prepared; }
+
+private:
+    PlayListEntry* InsertLoaded(bool preview);
+
+    std::recursive_mutex m_lock;
+    std::string m_path;
+    PlayListEntry* m_inserted = nullptr;
+    ProjektInfo* m_loaded = nullptr;
+    int m_type = 0;
+    ProjektInfo* m_target = nullptr;
+    SampleInfo* m_track = nullptr;
+    int32_t m_position = 0;
+    bool m_prepared = false;
+    bool m_colorToggle = true;
+    bool m_playing = false;
+};
+
+CSmartPreviewObject* GetSmartPreviewObject();
+void DeleteSmartPreviewObject();

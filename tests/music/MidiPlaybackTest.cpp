@@ -1,0 +1,242 @@
+// MIDI objects played into a recording device of the engine on its stepped
+// clock: job times against buffer positions, velocity scaling and fades,
+// chase and the start state, notes ended at stop, looped events once each.
+#include "ModelFixture.h"
+
+#include "core/List.h"
+#include "listeners/AudioEngineServices.h"
+#include "core/Memory.h"
+#include "model/PlayListEntry.h"
+#include "model/Projekt.h"
+#include "music/MidiPlayback.h"
+#include "music/MidiProjects.h"
+#include "platform/media/MidiSynth.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Heard {
+    uint32_t ms;
+    uint8_t status, data1, data2;
+};
+
+class Recorder : public MidiOutputDevice {
+public:
+    explicit Recorder(std::vector<Heard>* log) : m_log(log) {}
+    std::string Name() const override { return "recorder"; }
+    bool Open() override { return true; }
+    void Send(const MidiEngineJob& job, uint32_t engineMs) override
+    {
+        m_log->push_back({engineMs, job.status, job.data1, job.data2});
+    }
+
+private:
+    std::vector<Heard>* m_log;
+};
+
+struct Event {
+    int32_t ms;
+    uint8_t status, data1, data2;
+};
+
+constexpr int32_t kRate = 48000;
+constexpr int32_t kBuffer = 4800; // 100 ms
+
+class MidiPlayback : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        NewList(&movie.pi_SampleInfoList, &movie.pi_SampleInfoCount);
+        movie.pi_Kind = PROJEKT_KIND_VIP;
+        movie.pi_Periods = kRate;
+        movie.pi_Size = 100 * kRate;
+        NewList(&track.si_PlayListEntryList, &track.si_PlayListEntryCount);
+        AddTailNode(&movie.pi_SampleInfoList, &track, &movie.pi_SampleInfoCount, 0);
+        midiSample.si_MediaFlags = MF_MIDI;
+        ClearMidiEngineDevices();
+        UseSteppedMidiClock(true);
+        AddMidiEngineDevice(std::make_unique<Recorder>(&heard));
+        InitMidi();
+        SetMidiOutDevice(0);
+    }
+    void TearDown() override
+    {
+        ClearMidiEngineDevices();
+        UseSteppedMidiClock(false);
+        ClearMidiTrackStates();
+        FreeObjectMidiChannels(&object);
+        if (midi)
+            DeleteProjekt(midi);
+        ModelFixture::TearDown();
+    }
+    void Play(const std::vector<Event>& events, int32_t seconds)
+    {
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.npp_CreationFlags = 0x10;
+        params.nsp_MediaFlags = MF_MIDI;
+        params.npp_Name = "play.mid";
+        params.npp_Folder = "";
+        midi = CreateProjekt(&params, 0);
+        const auto bytes = static_cast<LONG>(events.size() * sizeof(MidiEventEntry));
+        auto* array = static_cast<MidiEventEntry*>(AllocMem(bytes, 16));
+        std::memset(array, 0, static_cast<size_t>(bytes));
+        for (size_t i = 0; i < events.size(); ++i) {
+            SetMidiEventMilliseconds(&array[i], events[i].ms);
+            SetMidiEventMessage(&array[i], 0, events[i].status, events[i].data1, events[i].data2, 0);
+            array[i].me_Time = events[i].ms / 1000.0;
+        }
+        midi->pi_MidiArray = array;
+        midi->pi_MidiArraySize = static_cast<uint32_t>(bytes);
+        object.ple_SI = &midiSample;
+        object.ple_PI = midi;
+        object.ple_EndZeit = object.ple_EndSample = seconds * kRate;
+        object.ple_Volume = 0xFFFF;
+        AddTailNode(&track.si_PlayListEntryList, &object, &track.si_PlayListEntryCount, 0);
+    }
+    // Plays from the start marker for that many buffers.
+    void Run(int buffers, int32_t samples = kBuffer)
+    {
+        ASSERT_EQ(PrepareMidiPlayback(&movie, false), 1);
+        StartMidiClock();
+        for (int b = 0; b < buffers; ++b) {
+            EXPECT_EQ(ScheduleMidiObject(&movie, &track, &object, samples), samples);
+            AdvanceMidiClock(&movie, samples);
+            StepMidiClock(static_cast<uint32_t>(samples * 1000 / kRate));
+        }
+    }
+    std::string Log() const
+    {
+        std::ostringstream out;
+        for (const Heard& h : heard)
+            out << h.ms << ":" << std::hex << int(h.status) << " " << std::dec << int(h.data1) << " " << int(h.data2)
+                << "\n";
+        return out.str();
+    }
+
+    ProjektInfo movie{};
+    SampleInfo track{};
+    SampleInfo midiSample{};
+    PlayListEntry object{};
+    ProjektInfo* midi = nullptr;
+    std::vector<Heard> heard;
+};
+
+TEST_F(MidiPlayback, JobsSoundAtTheirTimesWithTheVolumesOfObjectAndTrack)
+{
+    Play({{250, 0x90, 60, 100}, {550, 0x80, 60, 0}, {700, 0x91, 62, 127}, {900, 0x91, 62, 0}}, 2);
+    object.ple_Volume = 0x8000;
+    Run(10);
+    EXPECT_EQ(Log(), "250:90 60 50\n550:80 60 0\n700:91 62 63\n900:91 62 0\n"); // 63.5 + 0.499 truncated
+}
+
+TEST_F(MidiPlayback, AFadeInScalesTheVelocityAndNeverDropsBelow1)
+{
+    Play({{0, 0x90, 60, 100}, {500, 0x90, 61, 100}, {1500, 0x90, 62, 100}}, 2);
+    object.ple_StartOffset = kRate; // one second of fade-in
+    Run(21);                        // the object's end ends its notes
+    EXPECT_EQ(Log(), "0:90 60 1\n500:90 61 50\n1500:90 62 100\n2001:80 60 0\n2001:80 61 0\n2001:80 62 0\n");
+}
+
+TEST_F(MidiPlayback, AnObjectStartedBeforeThePlayPositionChasesItsProgramAndControllers)
+{
+    Play({{100, 0xB0, 0, 3}, {100, 0xB0, 32, 4}, {150, 0xC0, 9, 0}, {200, 0xB0, 10, 64}, {1200, 0x90, 60, 90}}, 3);
+    movie.RangeInfo.ri_Left = kRate; // playback starts at 1 s
+    Run(3);
+    EXPECT_EQ(Log(), "0:b0 0 3\n0:b0 32 4\n0:c0 9 0\n0:b0 10 64\n200:90 60 90\n");
+}
+
+TEST_F(MidiPlayback, TheObjectsSettingsSendBankMsbAndLsbBeforeTheProgram)
+{
+    Play({{100, 0x90, 60, 90}}, 1);
+    MidiChannelRecord* s = GetObjectMidiChannels(&object, true);
+    s->mc_Channels[0].mc_Byte = 5;
+    s->mc_Channels[0].mc_Pair[0] = 2;  // LSB
+    s->mc_Channels[0].mc_Pair[1] = 1;  // MSB
+    s->mc_Channels[0].mc_More[0] = 77; // volume
+    s->mc_Channels[0].mc_Transpose = 12;
+    Run(2);
+    EXPECT_EQ(Log(), "0:b0 0 1\n0:b0 32 2\n0:c0 5 0\n0:b0 7 77\n100:90 72 90\n");
+}
+
+TEST_F(MidiPlayback, StoppingEndsEverySoundingNote)
+{
+    Play({{100, 0x90, 60, 90}, {100, 0x93, 64, 90}, {150, 0xB3, 64, 127}, {5000, 0x80, 60, 0}}, 10);
+    Run(3);
+    StopMidiPlayback(&movie);
+    EXPECT_EQ(Log(), "100:90 60 90\n100:93 64 90\n150:b3 64 127\n308:80 60 0\n308:83 64 0\n308:b3 64 0\n");
+    EXPECT_FALSE(IsMidiRunning());
+}
+
+TEST_F(MidiPlayback, ALoopedObjectHandsOnEachEventOnce)
+{
+    Play({{100, 0x90, 60, 90}, {300, 0x80, 60, 0}}, 2);
+    object.ple_Flags |= PLE_LOOP_INIT;
+    object.ple_LoopStart = 0;
+    object.ple_LoopEnd = kRate / 2;
+    object.ple_EndZeit = 3 * kRate / 2;
+    const std::string expected = "100:90 60 90\n300:80 60 0\n600:90 60 90\n800:80 60 0\n1100:90 60 90\n1300:80 60 0\n";
+    Run(15);
+    EXPECT_EQ(Log(), expected);
+    // One buffer longer than the loop takes every pass at once.
+    StopMidiPlayback(&movie);
+    heard.clear();
+    Run(1, 3 * kRate / 2);
+    EXPECT_EQ(Log(), expected);
+}
+
+TEST_F(MidiPlayback, TransposingWhilePlayingEndsTheNotesOfTheOldPitch)
+{
+    Play({{100, 0x90, 60, 90}, {900, 0x80, 60, 0}}, 2);
+    Run(3);
+    GetAudioEngineServices().IsPlaying = [] { return true; };
+    ApplyBlockCommandToMidiObject(&movie, &object, {kMidiTransposeCommand, 5, nullptr});
+    GetAudioEngineServices().IsPlaying = nullptr;
+    StepMidiClock(1);
+    EXPECT_EQ(Log(), "100:90 60 90\n300:80 60 0\n");
+    EXPECT_EQ(object.ple_Transpose, 5);
+}
+
+TEST_F(MidiPlayback, TheSynthesizerSoundsTheNotesAtTheirTimes)
+{
+    const std::string font = ChooseSoundFont(std::string());
+    ASSERT_FALSE(font.empty());
+    ClearMidiEngineDevices();
+    auto owned = std::make_unique<SoftSynthDevice>(font, true);
+    SoftSynthDevice* synth = owned.get();
+    AddMidiEngineDevice(std::move(owned));
+    InitMidi();
+    SetMidiOutDevice(0);
+    Play({{200, 0x90, 60, 110}, {450, 0x80, 60, 0}, {900, 0x90, 67, 110}, {1150, 0x80, 67, 0}}, 2);
+    Run(15);
+    tev::test::TempDir temp;
+    const std::string wav = temp / "notes.wav";
+    ASSERT_TRUE(synth->WriteWav(wav, 1600));
+    const auto found = tev::test::RunPythonScript("music/onsets.py", {wav});
+    ASSERT_EQ(found.exitCode, 0) << found.output;
+    std::istringstream times(found.output);
+    std::vector<int> onsets{std::istream_iterator<int>(times), std::istream_iterator<int>()};
+    ASSERT_EQ(onsets.size(), 2u) << found.output;
+    EXPECT_NEAR(onsets[0], 200, 10);
+    EXPECT_NEAR(onsets[1], 900, 10);
+}
+
+TEST_F(MidiPlayback, OnlyTheConfiguredAbsoluteOrThePackagedSoundFontIsLoaded)
+{
+    EXPECT_EQ(ChooseSoundFont("relative/font.sf2"), kPackagedSoundFont);
+    EXPECT_EQ(ChooseSoundFont("/nonexistent/font.sf2"), kPackagedSoundFont);
+    EXPECT_EQ(ChooseSoundFont("/usr/share/sounds/sf2/default-GM.sf2"), "/usr/share/sounds/sf2/default-GM.sf2");
+    EXPECT_FALSE(SoftSynthDevice("", true).Open());
+}
+
+} // namespace

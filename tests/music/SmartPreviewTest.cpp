@@ -1,0 +1,156 @@
+// The smart preview in a playing movie: the file goes in at the start
+// marker in alternating colours, ends with Backspace or the stop, and a
+// commit leaves a real object with one undo step.
+#include "ModelFixture.h"
+#include "TestSupport.h"
+#include "ToneArrangement.h"
+
+#include "core/SettingsServices.h"
+#include "import/FileInfoCache.h"
+#include "import/ImportController.h"
+#include "listeners/AudioEngineServices.h"
+#include "model/Markers.h"
+#include "model/Projekt.h"
+#include "music/SmartPreview.h"
+#include "music/SmartPreviewRange.h"
+#include "shell/WorkFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+ProjektInfo* g_playing = nullptr;
+
+class SmartPreviewInMovie : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        ASSERT_NE(CreateImportController(), nullptr);
+        NewList(&movie.project.pi_CursorList, &movie.project.pi_CursorCount);
+        NewList(&movie.project.pi_UndoPIList, &movie.project.pi_UndoPICount);
+        movie.project.pi_BPM = 120.0;
+        movie.project.pi_View = &viewStandIn;
+        GetAudioEngineServices().IsPlaying = [] { return true; };
+        g_playing = &movie.project;
+        GetAudioEngineServices().GetPlayingProject = [] { return g_playing; };
+        GetSettingsServices().GetProgramOptionFlags = [] { return kPreviewInMovieOption; };
+        SetStartEndMarkers(&movie.project, 44100, 441000);
+    }
+    void TearDown() override
+    {
+        EndSmartPreview();
+        DeleteSmartPreviewObject();
+        GetAudioEngineServices().IsPlaying = nullptr;
+        GetAudioEngineServices().GetPlayingProject = nullptr;
+        GetSettingsServices().GetProgramOptionFlags = nullptr;
+        movie.project.pi_View = nullptr;
+        FreeCursorList(&movie.project.pi_CursorList, &movie.project.pi_CursorCount);
+        ClearIFICache();
+        DestroyImportController();
+        ModelFixture::TearDown();
+    }
+    std::string Tone(const char* name, const char* seconds)
+    {
+        const std::string path = temp / name;
+        const auto made = tev::test::RunCommand(
+            {"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", seconds, "sine", "300"});
+        EXPECT_EQ(made.exitCode, 0) << made.output;
+        return path;
+    }
+    std::vector<PlayListEntry*> PreviewObjects()
+    {
+        std::vector<PlayListEntry*> found;
+        for (SampleInfo* t : TracksOf(&movie.project))
+            for (PlayListEntry* o : ObjectsOf(t))
+                if (o->ple_Flags & PLE_PREVIEW_INSERTED)
+                    found.push_back(o);
+        return found;
+    }
+    int viewStandIn = 0;
+    tev::test::TempDir temp;
+    ToneArrangement movie{1, 44100, 2000000};
+};
+
+TEST_F(SmartPreviewInMovie, FilesGoInAtTheStartMarkerInAlternatingColours)
+{
+    // An object that ends 3 samples past the start marker is moved back to end there.
+    PlayListEntry* before = movie.AddTone(0, 0, 44103, 200.0);
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(Tone("a.wav", "1").c_str(), false, false));
+    ASSERT_TRUE(preview->Prepared());
+    EXPECT_EQ(before->ple_EndZeit, 44100);
+    PlayListEntry* first = preview->Run(true, true);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->ple_StartZeit, 44100);
+    EXPECT_EQ(first->ple_FGColor, 0x8A2F12u);
+    EXPECT_EQ(first->ple_BGColor, 0xFF00FFu);
+
+    ASSERT_TRUE(preview->PrepareFile(Tone("b.wav", "2").c_str(), false, false));
+    PlayListEntry* second = preview->Run(true, true);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->ple_FGColor, 0xCD5127u);
+    EXPECT_EQ(PreviewObjects(), std::vector<PlayListEntry*>{second}); // the first is gone
+
+    EXPECT_TRUE(HandleSmartPreviewKey(kSmartPreviewEndKey, &movie.project)); // Backspace ends it
+    EXPECT_TRUE(PreviewObjects().empty());
+}
+
+TEST_F(SmartPreviewInMovie, ACommitLeavesARealObjectAndOneUndoStep)
+{
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    const std::string path = Tone("c.wav", "1");
+    ASSERT_TRUE(preview->PrepareFile(path.c_str(), false, false));
+    ASSERT_NE(preview->Run(true, true), nullptr);
+    const int32_t undo = movie.project.pi_UndoPICount;
+    preview->Commit();
+    EXPECT_TRUE(PreviewObjects().empty());
+    int objects = 0;
+    for (SampleInfo* t : TracksOf(&movie.project))
+        objects += t->si_PlayListEntryCount;
+    EXPECT_EQ(objects, 1);
+    EXPECT_EQ(movie.project.pi_UndoPICount, undo + 1);
+}
+
+TEST_F(SmartPreviewInMovie, StoppingPlaybackRemovesThePreview)
+{
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(Tone("d.wav", "1").c_str(), false, false));
+    ASSERT_NE(preview->Run(true, true), nullptr);
+    SetSmartPreviewPlaying(false);
+    EXPECT_TRUE(PreviewObjects().empty());
+}
+
+TEST_F(SmartPreviewInMovie, RemoteSourcesAndUnknownTypesAreRefused)
+{
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    EXPECT_FALSE(preview->PrepareFile("http://example.invalid/a.wav", false, false));
+    EXPECT_FALSE(preview->PrepareFile("HTTP://example.invalid/a.wav", false, false));
+    preview->InsertFile("ftp://example.invalid/a.wav", false);
+    EXPECT_FALSE(preview->Prepared());
+    EXPECT_TRUE(IsRemoteSource("mms://x"));
+    EXPECT_TRUE(IsPreviewableType("a.MP3", 105));
+    EXPECT_FALSE(IsPreviewableType("a.aif", 105));
+    EXPECT_TRUE(CanPreviewInMovie("a.ogg", 124));
+    EXPECT_FALSE(CanPreviewInMovie("a.png", 51));
+}
+
+TEST_F(SmartPreviewInMovie, AFailedPreviewProjectLoadRestoresTheProjectFolder)
+{
+    char before[MODEL_NAME_LEN] = {}, after[MODEL_NAME_LEN] = {};
+    ASSERT_TRUE(SUCCEEDED(GetPathSetting(kWorkFolderProjects, nullptr, before, sizeof before, 0)));
+    const std::filesystem::path folder = temp.Path() / "previews";
+    std::filesystem::create_directories(folder);
+    const std::string damaged = (folder / "x.PRV").string();
+    tev::test::WriteFileText(damaged, "RIFF\x10\0\0\0QOWAjunkjunk");
+    EXPECT_EQ(LoadPreviewProjectFile(damaged.c_str(), nullptr, 0), nullptr);
+    ASSERT_TRUE(SUCCEEDED(GetPathSetting(kWorkFolderProjects, nullptr, after, sizeof after, 0)));
+    EXPECT_STREQ(after, before);
+    EXPECT_EQ(LoadPreviewProjectFile("http://example.invalid/x.PRV", nullptr, 0), nullptr);
+}
+
+} // namespace
