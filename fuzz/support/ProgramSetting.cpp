@@ -7,6 +7,7 @@
 #include "model/Projekt.h"
 #include "model/records/ModelRecords.h"
 #include "shell/ProgramServices.h"
+#include "shell/RequesterUiSink.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,8 @@ void StartProgram()
     static const bool started = [] {
         (void)Scratch();
         SetUiSink(&sink);
+        // As the program without a display: the sink answers its requesters too.
+        InstallRequesterUiSink(true);
         return InstallProgramServices() == 1;
     }();
     if (!started) {

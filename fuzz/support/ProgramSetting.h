@@ -1,8 +1,8 @@
 // The program's own start-up for the fuzz targets of the roads a user takes
 // through it: every service table filled and the engine and the import
 // controller started as the application starts them, in the scratch
-// folder's user folders, with a headless sink that answers every box and
-// question with its default.
+// folder's user folders, with a headless sink that answers every box,
+// question and requester with its default.
 #pragma once
 
 struct ProjektInfo;
