@@ -35,10 +35,15 @@ const std::filesystem::path& Scratch()
     return folder.Path();
 }
 
+void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
 std::string WriteScratchFile(const std::string& name, std::string_view bytes)
 {
     std::filesystem::path path = Scratch() / name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    WriteFileBytes(path, bytes);
     return path.string();
 }
 

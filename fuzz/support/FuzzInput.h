@@ -34,6 +34,9 @@ const std::filesystem::path& Scratch();
 
 // Writes bytes as the file `name` of the scratch folder; answers its path.
 std::string WriteScratchFile(const std::string& name, std::string_view bytes);
+// Writes bytes as the file at `path` (a folder the program derives from the
+// scratch folder's user folders).
+void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 inline std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size)
 {
     return WriteScratchFile(name, std::string_view(reinterpret_cast<const char*>(data), size));

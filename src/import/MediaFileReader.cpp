@@ -8,6 +8,7 @@
 #include "core/PathNames.h"
 #include "import/ImportController.h"
 #include "model/ModelServices.h"
+#include "model/records/ModelRecords.h"
 #include "platform/media/WaveFormat.h"
 #include "platform/mmio/Mmio.h"
 #include "platform/mmio/RiffChunks.h"
@@ -82,7 +83,8 @@ public:
         AVCodecContext* c = m_decoder.CodecContext();
         m_channels = c->ch_layout.nb_channels;
         m_rate = c->sample_rate;
-        if (m_channels <= 0 || m_channels > kMaxAudioChannels || m_rate <= 0 ||
+        // A rate no project runs at is a damaged header, not a sound to size work by.
+        if (m_channels <= 0 || m_channels > kMaxAudioChannels || !IsSupportedSampleRate(m_rate) ||
             av_channel_layout_copy(&m_layout, &c->ch_layout) < 0 || !Convert(c->ch_layout, c->sample_fmt, m_rate))
             return false;
         m_frame.reset(av_frame_alloc());

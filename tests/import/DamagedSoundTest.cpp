@@ -66,4 +66,21 @@ TEST(DamagedSound, AChangeOfChannelsMidStreamKeepsTheOpenedFormatAndTheBuffersBo
     EXPECT_GT(level(1320, 55125), 0.5 * level(880, 55125)) << "the right channel is in the mix too";
 }
 
+TEST(DamagedSound, ASoundAtARateNoProjectRunsAtIsNotOpened)
+{
+    // An AVI whose PCM sound claims 1,635,018,093 Hz: its byte rate would
+    // overflow, and the overview and the project would be sized by it.
+    const std::string path = tev::test::FuzzRegressionInput("videofile/avi-sound-at-1.6-ghz.avi");
+    IZQVideoImportPlugIn* module = CreateAviStreamReader();
+    ASSERT_NE(module, nullptr);
+    IZQBasicAudioReader* audio = nullptr;
+    ASSERT_EQ(module->QueryInterface(IID_IZQBasicAudioReader, reinterpret_cast<void**>(&audio)), S_OK);
+    module->Release();
+    EXPECT_EQ(audio->InitAudioStream(path.c_str(), nullptr, 0, nullptr), E_FAIL);
+    AudioStreamInfo info{};
+    info.asi_Size = sizeof info;
+    EXPECT_NE(audio->GetAudioInfo(&info, 0), S_OK);
+    audio->Release();
+}
+
 } // namespace

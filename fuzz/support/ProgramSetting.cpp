@@ -1,0 +1,47 @@
+#include "ProgramSetting.h"
+
+#include "FuzzInput.h"
+
+#include "core/HeadlessUiSink.h"
+#include "core/UiSink.h"
+#include "model/Projekt.h"
+#include "model/records/ModelRecords.h"
+#include "shell/ProgramServices.h"
+#include "shell/RequesterUiSink.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tev::fuzz {
+
+void StartProgram()
+{
+    static HeadlessUiSink sink;
+    static const bool started = [] {
+        (void)Scratch();
+        SetUiSink(&sink);
+        // As the program without a display: the sink answers its requesters too.
+        InstallRequesterUiSink(true);
+        return InstallProgramServices() == 1;
+    }();
+    if (!started) {
+        std::fprintf(stderr, "the program's services did not start\n");
+        std::abort();
+    }
+}
+
+ProjektInfo* NewArrangement()
+{
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_VIP;
+    params.npp_TrackCount = 4;
+    params.nsp_MediaFlags = MF_MEMORY | MF_STEREO;
+    params.nsp_Bits = 16;
+    params.nsp_Length = 1000;
+    params.npp_Name = "arrangement.MVM";
+    params.npp_Folder = "";
+    return CreateProjekt(&params, 0);
+}
+
+} // namespace tev::fuzz
