@@ -22,11 +22,14 @@ namespace {
 
 constexpr UINT kDefaultFilter = 5460;
 constexpr UINT kDefaultTitle = 6212;
-constexpr UINT kNotAFolder = 3196;
+constexpr UINT kNotAValidFolder = 3189;
+constexpr UINT kInvalidDrive = 3190;
 constexpr UINT kFolderMissing = 3191;
 constexpr UINT kReadOnlyMedium = 3192;
+constexpr UINT kWriteProtected = 3193;
 constexpr UINT kNotAuthorised = 3194;
 constexpr UINT kCannotCreate = 3195;
+constexpr UINT kNotAFolder = 3196;
 constexpr UINT kOk = 2719, kCancel = 1583;
 
 // "%s\n%s": the typed path, then the message.
@@ -53,6 +56,27 @@ std::string NearestExistingFolder(std::string folder)
             break;
     }
     return folder;
+}
+
+bool HasDriveLetter(const std::string& path)
+{
+    return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+// A drive letter and a colon alone, with or without a separator.
+bool IsDriveRoot(const std::string& path)
+{
+    return HasDriveLetter(path) && (path.size() == 2 || (path.size() == 3 && (path[2] == '\\' || path[2] == '/')));
+}
+
+// A network path needs a server, a share and at least one folder below the
+// share before a folder can be made on it.
+bool IsIncompleteNetworkPath(const std::string& path)
+{
+    if (path.rfind("\\\\", 0) != 0)
+        return false;
+    std::string rest = WithoutTrailingSeparators(ForwardSlashes(path.substr(2)));
+    return std::count(rest.begin(), rest.end(), '/') < 2 || rest.find("//") != std::string::npos;
 }
 
 } // namespace
@@ -148,25 +172,42 @@ std::vector<std::string> CDirDialog::GetInformationLines(const std::string& fold
 
 bool CDirDialog::ChoosePath(const std::string& typed)
 {
-    if (typed.empty() || IsExistingDirectory(typed))
+    if (typed == "\\\\") {
+        ShowPathMessage(typed, kNotAValidFolder);
+        return false;
+    }
+    const bool hasDrive = HasDriveLetter(typed);
+    if (hasDrive && GetDriveRoot(typed[0]).empty()) {
+        ShowPathMessage(typed, kInvalidDrive);
+        return false;
+    }
+    if (typed.empty() || typed == "\\" || IsDriveRoot(typed))
         return true;
-    std::string path = ForwardSlashes(typed);
+    std::string path = ToNativePath(typed.c_str());
     if (path.size() > 1 && path.back() == '/')
         path.pop_back();
+    if (IsExistingDirectory(path))
+        return true;
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
         ShowPathMessage(typed, kNotAFolder);
         return false;
     }
+    if (IsIncompleteNetworkPath(typed)) {
+        ShowPathMessage(typed, kNotAValidFolder);
+        return false;
+    }
     const std::string question = typed + "\n" + StringTableText(kFolderMissing);
     if (AskTwoButtons(question.c_str(), kOk, kCancel, MB_ICONEXCLAMATION) != 1)
         return false;
-    int error = 0;
-    if (CreateDirectoryTree(path, &error))
+    if (CreateDirectoryTree(path))
         return true;
-    ShowPathMessage(typed, error == EROFS                      ? kReadOnlyMedium
-                           : error == EACCES || error == EPERM ? kNotAuthorised
-                                                               : kCannotCreate);
+    // The reason follows the kind of drive the folder was to be made on.
+    const UINT driveType = GetDriveType(hasDrive ? typed.substr(0, 2).c_str() : NearestExistingFolder(path).c_str());
+    ShowPathMessage(typed, driveType == DRIVE_REMOVABLE ? kWriteProtected
+                           : driveType == DRIVE_REMOTE  ? kNotAuthorised
+                           : driveType == DRIVE_CDROM   ? kReadOnlyMedium
+                                                        : kCannotCreate);
     return false;
 }
 
@@ -214,7 +255,7 @@ INT_PTR CDirDialog::DoModal()
             continue; // the refusal was shown: choose again
         m_chosen.clear();
         if (paths.size() == 1) {
-            m_current = WithoutTrailingSeparators(ForwardSlashes(typed));
+            m_current = WithoutTrailingSeparators(ToNativePath(typed.c_str()));
             if (m_current.empty())
                 m_current = "/";
         } else {

@@ -14,6 +14,7 @@
 #include "shell/WorkFolders.h"
 
 #include "platform/com/Com.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/user/ControlSupport.h"
 #include "platform/user/FileDialogs.h"
 #include "platform/user/Window.h"
@@ -246,6 +247,58 @@ TEST_F(FileRequesters, FolderRequesterRefusesFilesAndCreatesMissingFolders)
     chooser.answers = {{}};
     EXPECT_EQ(AskDirectory(1526, &folder, nullptr), 0);
     EXPECT_EQ(folder, Home() + "/export/nuovo") << "unchanged on cancel";
+}
+
+TEST_F(FileRequesters, TypedFoldersAreJudgedByDriveAndNetworkForm)
+{
+    // Drive E: is a CD-ROM holding the video folder; Q: does not exist.
+    SetDriveRoot('E', (Home() + "/video").c_str(), DRIVE_CDROM);
+    const char* notValid = "Questo non è una cartella valida.";
+    const char* badDrive = "Il drive non è valido.";
+    struct Case {
+        std::string typed;
+        bool accepted;
+        const char* message; // null: none shown
+        bool create = false; // OK to the creation question first
+    } cases[] = {
+        {"\\\\", false, notValid},
+        {"\\\\server\\share", false, notValid},
+        {"\\\\server\\share\\", false, notValid},
+        {"Q:", false, badDrive},
+        {"Q:\\nuova", false, badDrive},
+        {"E:", true, nullptr},
+        {"E:\\", true, nullptr},
+        {"", true, nullptr},
+        {"\\", true, nullptr},
+        {"E:\\clips\\", true, nullptr},
+        {"E:\\clip.avi", false, "Questo è un file, non una directory."},
+        {"E:\\clip.avi\\sotto", false, "Poiché il CD-ROM è di sola lettura.", true},
+    };
+    CDirDialog dialog(Home().c_str(), nullptr, DirOption::PathEdit, nullptr);
+    for (const Case& k : cases) {
+        script.seen.clear();
+        if (k.create)
+            script.Queue({Press(1), Press(1)});
+        else
+            script.Queue({Press(1)});
+        EXPECT_EQ(dialog.ChoosePath(k.typed), k.accepted) << k.typed;
+        const std::string shown = script.seen.empty() ? "" : script.seen.back().message;
+        if (k.message) {
+            EXPECT_NE(shown.find(k.message), std::string::npos) << k.typed << ": " << shown;
+        } else {
+            EXPECT_TRUE(script.seen.empty()) << k.typed << ": " << shown;
+        }
+        if (k.create && !script.seen.empty()) {
+            EXPECT_NE(script.seen.front().message.find("Desideri crearla?"), std::string::npos);
+        }
+        script.actions.clear();
+    }
+
+    // A chosen drive opens at its root.
+    chooser.answers = {{"E:\\"}};
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetSelectedPath(), Home() + "/video");
+    SetDriveRoot('E', nullptr);
 }
 
 TEST_F(FileRequesters, FolderOptionsImplyTheirLinesAndCreateTheStart)
