@@ -179,6 +179,15 @@ void CompletePath(Chooser& c)
     SendMessage(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     const bool grew = text.size() > c.typedPath.size() && start == text.size();
     c.typedPath = text;
+    // A path ending in a separator that names a folder opens that folder.
+    std::error_code ec;
+    if (!text.empty() && (text.back() == '/' || text.back() == '\\') && fs::is_directory(text, ec)) {
+        const std::string folder = fs::weakly_canonical(text, ec).string();
+        if (!ec && folder != c.folder) {
+            c.folder = folder;
+            Fill(c);
+        }
+    }
     if (!grew)
         return;
     const auto [completed, restStart] = c.request->completeFolder(text);

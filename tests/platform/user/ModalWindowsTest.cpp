@@ -356,7 +356,7 @@ TEST_F(ModalWindowsTest, FolderChooserCompletesATypedPath)
         const bool completes = typed.size() > start.size() && full.rfind(typed, 0) == 0;
         return completes ? std::pair{full, typed.size()} : std::pair{typed, typed.size()};
     };
-    std::string shown;
+    std::string shown, opened;
     DWORD selStart = 0, selEnd = 0;
     WhenShown([&] {
         HWND chooser = FindWindow("TevFileDialog", nullptr);
@@ -368,6 +368,13 @@ TEST_F(ModalWindowsTest, FolderChooserCompletesATypedPath)
         PumpPendingMessages();
         shown = tev::user::WindowTextOf(field);
         SendMessage(field, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+        // Typing a separator after an existing folder opens it.
+        SetWindowText(field, (start + "Riprese").c_str());
+        SendMessage(field, EM_SETSEL, shown.size(), shown.size());
+        InjectChar('/');
+        PumpPendingMessages();
+        opened = tev::user::WindowTextOf(GetDlgItem(chooser, 103));
+        SetWindowText(field, shown.c_str());
         Key(VK_RETURN);
     });
     std::vector<std::string> paths;
@@ -375,7 +382,8 @@ TEST_F(ModalWindowsTest, FolderChooserCompletesATypedPath)
     EXPECT_EQ(shown, start + "Riprese");
     EXPECT_EQ(selStart, start.size() + 1);
     EXPECT_EQ(selEnd, shown.size());
-    EXPECT_EQ(asked.back(), start + "R");
+    EXPECT_EQ(opened, start + "Riprese");
+    EXPECT_NE(std::find(asked.begin(), asked.end(), start + "R"), asked.end());
     EXPECT_EQ(paths, (std::vector<std::string>{start + "Riprese"}));
 }
 
