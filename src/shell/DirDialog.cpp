@@ -58,17 +58,6 @@ std::string NearestExistingFolder(std::string folder)
     return folder;
 }
 
-bool HasDriveLetter(const std::string& path)
-{
-    return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
-}
-
-// A drive letter and a colon alone, with or without a separator.
-bool IsDriveRoot(const std::string& path)
-{
-    return HasDriveLetter(path) && (path.size() == 2 || (path.size() == 3 && (path[2] == '\\' || path[2] == '/')));
-}
-
 // A network path needs a server, a share and at least one folder below the
 // share before a folder can be made on it.
 bool IsIncompleteNetworkPath(const std::string& path)
@@ -181,7 +170,7 @@ bool CDirDialog::ChoosePath(const std::string& typed)
         ShowPathMessage(typed, kInvalidDrive);
         return false;
     }
-    if (typed.empty() || typed == "\\" || IsDriveRoot(typed))
+    if (typed.empty() || typed == "\\" || IsDriveRootText(typed))
         return true;
     std::string path = ToNativePath(typed.c_str());
     if (path.size() > 1 && path.back() == '/')

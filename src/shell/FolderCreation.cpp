@@ -6,6 +6,9 @@
 #include "core/UiSink.h"
 #include "projectfiles/MovieProject.h"
 
+#include "platform/mmio/FileSystem.h"
+
+#include <cctype>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -15,22 +18,41 @@ constexpr UINT kFolderMissingQuestion = 3191;
 constexpr UINT kCannotCreateFolder = 1625;
 constexpr UINT kOk = 2719, kCancel = 1583;
 
-bool IsRoot(const std::string& path) { return !path.empty() && path.find_first_not_of("/\\") == std::string::npos; }
+// "/", or a known drive's letter and colon with or without a separator.
+bool IsRoot(const std::string& path)
+{
+    if (!path.empty() && path.find_first_not_of("/\\") == std::string::npos)
+        return true;
+    return IsDriveRootText(path) && !GetDriveRoot(path[0]).empty();
+}
+
+// Drive letters become their roots, '\\' becomes '/'.
+std::string NativeFolder(const std::string& path) { return WithoutTrailingSeparators(ToNativePath(path.c_str())); }
 
 } // namespace
+
+bool HasDriveLetter(const std::string& path)
+{
+    return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+bool IsDriveRootText(const std::string& path)
+{
+    return HasDriveLetter(path) && (path.size() == 2 || (path.size() == 3 && (path[2] == '\\' || path[2] == '/')));
+}
 
 bool IsExistingDirectory(const std::string& path)
 {
     if (IsRoot(path))
         return true;
-    const std::string folder = WithoutTrailingSeparators(ForwardSlashes(path));
+    const std::string folder = NativeFolder(path);
     struct stat info {};
     return !folder.empty() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool CreateDirectoryTree(const std::string& path, int* errorCode)
 {
-    const std::string folder = WithoutTrailingSeparators(ForwardSlashes(path));
+    const std::string folder = NativeFolder(path);
     if (IsRoot(path) || IsExistingDirectory(folder))
         return true;
     if (folder.empty())

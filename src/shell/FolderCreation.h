@@ -5,7 +5,11 @@
 
 #include <string>
 
-// True for the root, or when the path (less trailing separators) names an
+// A path that begins with a drive letter and a colon.
+bool HasDriveLetter(const std::string& path);
+// A drive letter and a colon alone, with or without a separator.
+bool IsDriveRootText(const std::string& path);
+// True for the root or a known drive's root, or when the path (less trailing separators) names an
 // existing folder.
 bool IsExistingDirectory(const std::string& path);
 // True when the folder exists afterwards; missing parents are created first.

@@ -294,6 +294,13 @@ TEST_F(FileRequesters, TypedFoldersAreJudgedByDriveAndNetworkForm)
         script.actions.clear();
     }
 
+    // Drive paths name the drive's folders.
+    EXPECT_TRUE(IsExistingDirectory("E:"));
+    EXPECT_TRUE(IsExistingDirectory("E:\\clips\\"));
+    EXPECT_FALSE(IsExistingDirectory("Q:\\"));
+    EXPECT_TRUE(CreateDirectoryTree("E:\\nuova\\sotto"));
+    EXPECT_TRUE(fs::is_directory(home.Path() / "video" / "nuova" / "sotto"));
+
     // A chosen drive opens at its root.
     chooser.answers = {{"E:\\"}};
     ASSERT_EQ(dialog.DoModal(), IDOK);
