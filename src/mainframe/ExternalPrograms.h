@@ -5,6 +5,7 @@
 
 #include <string>
 
+struct IZQVideoExport;
 struct ProjektInfo;
 
 // The launcher's result for a start the system refused (an errno value):
@@ -31,3 +32,8 @@ void CheckExternallyEditedFiles();
 // Every object of every arrangement made from `old` is made from
 // `replacement`, sample by sample.
 void ReplaceSampleInArrangements(ProjektInfo* old, ProjektInfo* replacement);
+
+// The export module that writes sound of an audio kind (0 wave, 1 MP3, 3
+// Windows Media) with one reference for the caller; none for other kinds
+// and when the module cannot be made.
+IZQVideoExport* CreateAudioExportModule(int audioKind);

@@ -12,6 +12,7 @@
 #include "core/HeadlessUiSink.h"
 #include "core/UiSink.h"
 #include "core/UsageCounterServices.h"
+#include "export/ModuleHost.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
 #include "projectfiles/ProjectLoader.h"
@@ -193,3 +194,26 @@ TEST_F(EditedOutsideTest, AFileThatIsGoneIsNotReadAgain)
 }
 
 } // namespace
+
+TEST(AudioExportModules, EachSoundKindGetsTheModuleWritingItsFormat)
+{
+    SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
+    struct Case {
+        int kind;
+        const char* extension; // nullptr: no module
+    };
+    for (const Case& c :
+         {Case{0, "wav"}, Case{1, "mp3"}, Case{3, "wmv"}, Case{2, nullptr}, Case{4, nullptr}, Case{-1, nullptr}}) {
+        IZQVideoExport* module = CreateAudioExportModule(c.kind);
+        if (!c.extension) {
+            EXPECT_EQ(module, nullptr) << c.kind;
+            continue;
+        }
+        ASSERT_NE(module, nullptr) << c.kind;
+        FormatInfo info = MakeFormatInfo(VSI_ALL);
+        EXPECT_EQ(module->GetFormatInfo(&info, nullptr), S_OK);
+        EXPECT_STREQ(info.vsi_Extension, c.extension) << c.kind;
+        module->Release();
+    }
+    SetModuleLibraryFolder(nullptr);
+}
