@@ -13,6 +13,8 @@
 #include "core/UiSink.h"
 #include "core/UsageCounterServices.h"
 #include "export/ModuleHost.h"
+#include "mainframe/PictureExport.h"
+#include "video/ObjectGeometry.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
 #include "projectfiles/ProjectLoader.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <utime.h>
@@ -194,6 +197,43 @@ TEST_F(EditedOutsideTest, AFileThatIsGoneIsNotReadAgain)
 }
 
 } // namespace
+
+// The width x height ffprobe reads from a picture file.
+std::string ProbedSize(const std::string& file)
+{
+    const std::string command =
+        "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 '" + file + "'";
+    std::string size;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char line[64] = {};
+        if (fgets(line, sizeof line, pipe))
+            size = line;
+        pclose(pipe);
+    }
+    while (!size.empty() && (size.back() == '\n' || size.back() == '\r'))
+        size.pop_back();
+    return size;
+}
+
+TEST_F(EditedOutsideTest, PictureObjectsAreSavedTurnedAsJpegFilesBesideTheirSource)
+{
+    struct Case {
+        uint32_t quarterTurns;
+        const char* size; // of the 64 x 48 picture
+    };
+    int n = 0;
+    for (const Case& c : {Case{0, "64x48"}, Case{1, "48x64"}, Case{2, "64x48"}}) {
+        objects[0]->ple_PictureFlags = (objects[0]->ple_PictureFlags & ~PICTURE_ROTATION_MASK) | c.quarterTurns;
+        PlayListEntry* chosen[] = {objects[0]};
+        ASSERT_TRUE(SaveObjectsAsPictures(chosen, 1, true)) << c.quarterTurns;
+        const std::string written = dir / ("media/photo_" + std::to_string(++n) + ".jpg");
+        EXPECT_EQ(ProbedSize(written), c.size) << c.quarterTurns;
+    }
+    objects[1]->ple_PictureFlags &= ~PICTURE_ROTATION_MASK;
+    EXPECT_TRUE(SaveObjectsAsPictures(objects.data(), 2, true)) << "both objects";
+    EXPECT_TRUE(fs::exists(dir / "media/photo_5.jpg"));
+    EXPECT_FALSE(fs::exists(dir / "media/photo_6.jpg"));
+}
 
 TEST(AudioExportModules, EachSoundKindGetsTheModuleWritingItsFormat)
 {
