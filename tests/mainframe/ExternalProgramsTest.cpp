@@ -257,3 +257,19 @@ TEST(AudioExportModules, EachSoundKindGetsTheModuleWritingItsFormat)
     }
     SetModuleLibraryFolder(nullptr);
 }
+
+TEST_F(EditedOutsideTest, EachPictureNameIsConfirmedUntilTheUserChoosesAllAutomatically)
+{
+    ScriptedAnswers script;
+    IRequesterAnswers* before = SetRequesterAnswers(&script);
+    script.Queue({Press(3)}); // "Annulla"
+    EXPECT_FALSE(SaveObjectsAsPictures(objects.data(), 2, false));
+    EXPECT_FALSE(fs::exists(dir / "media/photo_1.jpg"));
+    script.Queue({Press(1), Press(2)}); // "OK", then "Tutto automatico"
+    EXPECT_TRUE(SaveObjectsAsPictures(objects.data(), 2, false));
+    script.Queue({Press(2)});
+    EXPECT_TRUE(SaveObjectsAsPictures(objects.data(), 2, false));
+    EXPECT_EQ(script.seen.size(), 4u) << "none after all automatic";
+    EXPECT_TRUE(fs::exists(dir / "media/photo_4.jpg"));
+    SetRequesterAnswers(before);
+}
