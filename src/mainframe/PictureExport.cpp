@@ -9,6 +9,7 @@
 #include "pictures/PictureFiles.h"
 #include "pictures/VideoFrame.h"
 #include "pictures/VideoFrameInfo.h"
+#include "shell/FileRequesters.h"
 #include "shell/PathHelpers.h"
 #include "shell/RequesterQuestions.h"
 #include "video/ObjectGeometry.h"
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr UINT kNoPictureMessage = 4980, kNoSizeMessage = 4983, kConfirmText = 4984, kOkButton = 2719,
-               kCancelButton = 1583;
+               kRenameTitle = 4987, kJpegFilter = 267, kCancelButton = 1583;
 constexpr DWORD kRequesterStyle = 0x3100;
 constexpr int kJpegQuality = 75;
 
@@ -38,16 +39,28 @@ double ObjectTurnDegrees(const PlayListEntry* object)
     return GetStaticRotationDegrees(object, RFX_ROTATION_Z) + 90.0 * RotationCode(object->ple_PictureFlags);
 }
 
-// The requester's answer: 1 keep the name, 2 and all further objects too,
-// 0 stop.
-int ConfirmPictureName(const PlayListEntry* object, const std::string& path)
+enum class NameAnswer { Keep, AllAutomatic, Stop };
+
+// The requester: keep the proposed name, choose another one (path changes),
+// take all further objects without asking, or stop.
+NameAnswer ConfirmPictureName(const PlayListEntry* object, std::string* path)
 {
     char text[1024];
-    std::snprintf(text, sizeof text, StringTableText(kConfirmText).c_str(), object->ple_Name, path.c_str());
-    const int answer = ShowReqDialogSimple(kRequesterStyle, text, StringTableText(kOkButton).c_str(),
-                                           "Tutto automatico", StringTableText(kCancelButton).c_str(), nullptr, 0,
-                                           nullptr);
-    return answer == 1 ? 1 : answer == 2 ? 2 : 0;
+    std::snprintf(text, sizeof text, StringTableText(kConfirmText).c_str(), object->ple_Name, path->c_str());
+    const int answer = ShowReqDialogSimple(kRequesterStyle, text, StringTableText(kOkButton).c_str(), "Rinomina",
+                                           "Tutto automatico", StringTableText(kCancelButton).c_str(), 0, nullptr);
+    if (answer == 1)
+        return NameAnswer::Keep;
+    if (answer == 3)
+        return NameAnswer::AllAutomatic;
+    if (answer != 2)
+        return NameAnswer::Stop;
+    const fs::path proposed(*path);
+    std::string folder = proposed.parent_path().string(), name = proposed.filename().string(), chosen;
+    if (AskFileName(&chosen, kRenameTitle, &folder, &name, kJpegFilter, 0) != 1)
+        return NameAnswer::Stop;
+    *path = fs::path(chosen).replace_extension(".jpg").string();
+    return NameAnswer::Keep;
 }
 
 bool SavePictureOfObject(PlayListEntry* object, const std::string& path, IZQVideoAllocator* allocator)
@@ -111,12 +124,12 @@ bool SaveObjectsAsPictures(PlayListEntry* const* objects, int count, bool automa
         return false;
     bool written = false;
     for (PlayListEntry* object : pictures) {
-        const std::string path = ProposePictureFileName(GetProjektFullPath(object->ple_PI));
+        std::string path = ProposePictureFileName(GetProjektFullPath(object->ple_PI));
         if (!automatic) {
-            const int answer = ConfirmPictureName(object, path);
-            if (answer == 0)
+            const NameAnswer answer = ConfirmPictureName(object, &path);
+            if (answer == NameAnswer::Stop)
                 break;
-            automatic = answer == 2;
+            automatic = answer == NameAnswer::AllAutomatic;
         }
         const SIZE source = GetOriginalVideoSize(object);
         if (source.cx <= 0 || source.cy <= 0) {

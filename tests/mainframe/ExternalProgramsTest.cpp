@@ -17,6 +17,7 @@
 #include "video/ObjectGeometry.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
+#include "platform/user/FileDialogs.h"
 #include "projectfiles/ProjectLoader.h"
 #include "shell/OnlineCommands.h"
 #include "shell/OnlineServices.h"
@@ -258,18 +259,31 @@ TEST(AudioExportModules, EachSoundKindGetsTheModuleWritingItsFormat)
     SetModuleLibraryFolder(nullptr);
 }
 
-TEST_F(EditedOutsideTest, EachPictureNameIsConfirmedUntilTheUserChoosesAllAutomatically)
+TEST_F(EditedOutsideTest, EachPictureNameIsConfirmedRenamedOrAllTakenAutomatically)
 {
     ScriptedAnswers script;
     IRequesterAnswers* before = SetRequesterAnswers(&script);
-    script.Queue({Press(3)}); // "Annulla"
+    std::vector<std::string> renamed;
+    SetFileDialogAnswer([&](const FileDialogRequest&, std::vector<std::string>* paths) {
+        if (renamed.empty())
+            return false;
+        *paths = renamed;
+        return true;
+    });
+    script.Queue({Press(4)}); // "Annulla"
+    EXPECT_FALSE(SaveObjectsAsPictures(objects.data(), 2, false));
+    script.Queue({Press(2)}); // "Rinomina", and the file requester cancelled
     EXPECT_FALSE(SaveObjectsAsPictures(objects.data(), 2, false));
     EXPECT_FALSE(fs::exists(dir / "media/photo_1.jpg"));
-    script.Queue({Press(1), Press(2)}); // "OK", then "Tutto automatico"
+    renamed = {dir / "media/chosen.png"};
+    script.Queue({Press(2), Press(3)}); // renamed, then "Tutto automatico"
     EXPECT_TRUE(SaveObjectsAsPictures(objects.data(), 2, false));
-    script.Queue({Press(2)});
+    EXPECT_TRUE(fs::exists(dir / "media/chosen.jpg")) << "the extension is made .jpg";
+    EXPECT_TRUE(fs::exists(dir / "media/photo_1.jpg"));
+    script.Queue({Press(1), Press(1)}); // "OK" twice
     EXPECT_TRUE(SaveObjectsAsPictures(objects.data(), 2, false));
-    EXPECT_EQ(script.seen.size(), 4u) << "none after all automatic";
-    EXPECT_TRUE(fs::exists(dir / "media/photo_4.jpg"));
+    EXPECT_EQ(script.seen.size(), 6u) << "none after all automatic";
+    EXPECT_TRUE(fs::exists(dir / "media/photo_3.jpg"));
+    SetFileDialogAnswer(nullptr);
     SetRequesterAnswers(before);
 }
