@@ -140,6 +140,15 @@ void OpenDownloadLinkOfKey(const char* linkKey)
         RunCompanionOrOfferDownload(linkKey, std::string());
 }
 
+int RunMusicEditorAndSendFile(const std::string& file)
+{
+    const std::string editor = SaveSampleBase.MusicEditorPath;
+    int error = 0;
+    if (!SpawnProgram({editor, file}, &error))
+        ShowWinExecError(StartResultOf(error), editor.c_str());
+    return 1;
+}
+
 void ReplaceSampleInArrangements(ProjektInfo* old, ProjektInfo* replacement)
 {
     if (!SampleBase || !old || !replacement || old == replacement)

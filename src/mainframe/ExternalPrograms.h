@@ -24,6 +24,10 @@ void OpenMusicEditorOrDownload();
 // A download command's link key taken to its companion's opener; other keys
 // offer their page.
 void OpenDownloadLinkOfKey(const char* linkKey);
+// Starts the music editor with the mixdown's path as its own argument, so
+// that only the program started here receives it; a failed start is told.
+// Answers 1.
+int RunMusicEditorAndSendFile(const std::string& file);
 
 // The first picture edited outside whose file was written since is loaded
 // anew and takes the old one's place everywhere (one per call, from the

@@ -61,6 +61,18 @@ TEST(StartFailures, TheReasonFollowsTheCommandLine)
     EXPECT_EQ(boxes.back().text, "/opt/editor\n");
 }
 
+TEST(StartFailures, AMissingMusicEditorIsToldWithItsPath)
+{
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    std::snprintf(SaveSampleBase.MusicEditorPath, sizeof SaveSampleBase.MusicEditorPath, "/nonexistent/editor");
+    EXPECT_EQ(RunMusicEditorAndSendFile("/tmp/mix.wav"), 1);
+    SaveSampleBase.MusicEditorPath[0] = '\0';
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "/nonexistent/editor\nImpossibile trovare il file");
+}
+
 // The desktop opener and the companions replaced by recording scripts; the
 // download question answered by a script.
 struct CompanionTest : RequesterWithMainWindow {
@@ -125,6 +137,17 @@ TEST_F(CompanionTest, AMissingCompanionOffersItsDownloadPage)
     OpenDownloadLinkOfKey("BurnerDownloadLink");
     EXPECT_EQ(RecordedArguments(opened), std::vector<std::string>{kMakerHomePage});
     EXPECT_EQ(uses, std::vector<std::string>{"EXTERNAL_PROGRAM/call download: FlarnixDownloadLink"});
+}
+
+TEST_F(CompanionTest, TheMusicEditorGetsTheMixdownPathWholeAsItsOwnArgument)
+{
+    const fs::path started = home.Path() / "started.txt";
+    const std::string editor = WriteRecordingScript(home.Path() / "music editor", started);
+    std::snprintf(SaveSampleBase.MusicEditorPath, sizeof SaveSampleBase.MusicEditorPath, "%s", editor.c_str());
+    const std::string mixdown = "/tmp/my \"mix\" $(touch x); 1.wav";
+    EXPECT_EQ(RunMusicEditorAndSendFile(mixdown), 1);
+    EXPECT_EQ(RecordedArguments(started), std::vector<std::string>{mixdown});
+    EXPECT_TRUE(script.seen.empty()) << "nothing to report";
 }
 
 // A picture object's material open in another program: two objects use it.
