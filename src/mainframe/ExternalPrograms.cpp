@@ -7,6 +7,7 @@
 #include "core/StringTable.h"
 #include "core/UiSink.h"
 #include "core/UsageCounterServices.h"
+#include "export/ModuleHost.h"
 #include "listeners/PictureServices.h"
 #include "listeners/ViewServices.h"
 #include "model/ObjectNumbers.h"
@@ -139,6 +140,15 @@ void OpenDownloadLinkOfKey(const char* linkKey)
         RunCompanionOrOfferDownload(linkKey, std::string());
 }
 
+int RunMusicEditorAndSendFile(const std::string& file)
+{
+    const std::string editor = SaveSampleBase.MusicEditorPath;
+    int error = 0;
+    if (!SpawnProgram({editor, file}, &error))
+        ShowWinExecError(StartResultOf(error), editor.c_str());
+    return 1;
+}
+
 void ReplaceSampleInArrangements(ProjektInfo* old, ProjektInfo* replacement)
 {
     if (!SampleBase || !old || !replacement || old == replacement)
@@ -200,4 +210,21 @@ void CheckExternallyEditedFiles()
                 fresh->pi_Flags &= ~PI_FLAG_EDITED_OUTSIDE;
                 return;
             }
+}
+
+IZQVideoExport* CreateAudioExportModule(int audioKind)
+{
+    IZQVideoExport* (*create)() = nullptr;
+    switch (audioKind) {
+    case 0: create = &CreateSecondaryExportModule; break;
+    case 1: create = &CreateMp3sExportModule; break;
+    case 3: create = &CreateDefaultExportModule; break;
+    default: return nullptr; // MPEG Audio has no module of its own
+    }
+    // The dialog only learns that the format cannot be written.
+    try {
+        return create();
+    } catch (...) {
+        return nullptr;
+    }
 }

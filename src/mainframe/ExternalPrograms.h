@@ -5,6 +5,7 @@
 
 #include <string>
 
+struct IZQVideoExport;
 struct ProjektInfo;
 
 // The launcher's result for a start the system refused (an errno value):
@@ -23,6 +24,10 @@ void OpenMusicEditorOrDownload();
 // A download command's link key taken to its companion's opener; other keys
 // offer their page.
 void OpenDownloadLinkOfKey(const char* linkKey);
+// Starts the music editor with the mixdown's path as its own argument, so
+// that only the program started here receives it; a failed start is told.
+// Answers 1.
+int RunMusicEditorAndSendFile(const std::string& file);
 
 // The first picture edited outside whose file was written since is loaded
 // anew and takes the old one's place everywhere (one per call, from the
@@ -31,3 +36,8 @@ void CheckExternallyEditedFiles();
 // Every object of every arrangement made from `old` is made from
 // `replacement`, sample by sample.
 void ReplaceSampleInArrangements(ProjektInfo* old, ProjektInfo* replacement);
+
+// The export module that writes sound of an audio kind (0 wave, 1 MP3, 3
+// Windows Media) with one reference for the caller; none for other kinds
+// and when the module cannot be made.
+IZQVideoExport* CreateAudioExportModule(int audioKind);

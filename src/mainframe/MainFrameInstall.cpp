@@ -2,6 +2,7 @@
 
 #include "mainframe/DeviceEvents.h"
 #include "mainframe/ExternalPrograms.h"
+#include "mainframe/PictureExport.h"
 #include "mainframe/LinkActions.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
@@ -111,6 +112,9 @@ void InstallMainFrameServices()
         ShowWinExecError(StartResultOf(error), program);
     };
     services.OpenDownloadLink = &OpenDownloadLinkOfKey;
+    services.SaveObjectsAsPictures = [](PlayListEntry* const* objects, int count, int automatic) {
+        SaveObjectsAsPictures(objects, count, automatic != 0);
+    };
     services.PlayWave = [](const char* path) { return BOOL(PlayWave(path)); };
     InstallProgramDeviceEvents();
     InstallProgramLinkActions();
@@ -161,6 +165,7 @@ void RemoveMainFrameServices()
     services.DoMainFrameIdleWork = nullptr;
     services.ReportProgramStartError = nullptr;
     services.OpenDownloadLink = nullptr;
+    services.SaveObjectsAsPictures = nullptr;
     services.InitLayoutManager = nullptr;
     services.DeleteLayoutManager = nullptr;
     services.SetLayoutBusy = nullptr;

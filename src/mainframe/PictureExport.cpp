@@ -1,10 +1,85 @@
 #include "mainframe/PictureExport.h"
 
+#include "core/StringTable.h"
+#include "core/UiSink.h"
+#include "model/EffectTable.h"
+#include "model/Queries.h"
+#include "model/Sample.h"
+#include "model/records/ModelRecords.h"
+#include "pictures/PictureFiles.h"
+#include "pictures/VideoFrame.h"
+#include "pictures/VideoFrameInfo.h"
+#include "shell/FileRequesters.h"
+#include "shell/PathHelpers.h"
+#include "shell/RequesterQuestions.h"
+#include "video/ObjectGeometry.h"
+#include "video/Quadrangles.h"
+#include "video/SingleObjectFrames.h"
+#include "video/VideoAllocator.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+constexpr UINT kNoPictureMessage = 4980, kNoSizeMessage = 4983, kConfirmText = 4984, kOkButton = 2719,
+               kRenameTitle = 4987, kJpegFilter = 267, kCancelButton = 1583;
+constexpr DWORD kRequesterStyle = 0x3100;
+constexpr int kJpegQuality = 75;
+
+bool IsPicture(const PlayListEntry* object) { return object && (ObjectMediaFlags(object) & MF_PICTURE) != 0; }
+
+// The free turn of the rotation effect plus the quarter turns.
+double ObjectTurnDegrees(const PlayListEntry* object)
+{
+    return GetStaticRotationDegrees(object, RFX_ROTATION_Z) + 90.0 * RotationCode(object->ple_PictureFlags);
+}
+
+enum class NameAnswer { Keep, AllAutomatic, Stop };
+
+// The requester: keep the proposed name, choose another one (path changes),
+// take all further objects without asking, or stop.
+NameAnswer ConfirmPictureName(const PlayListEntry* object, std::string* path)
+{
+    char text[1024];
+    std::snprintf(text, sizeof text, StringTableText(kConfirmText).c_str(), object->ple_Name, path->c_str());
+    const int answer = ShowReqDialogSimple(kRequesterStyle, text, StringTableText(kOkButton).c_str(), "Rinomina",
+                                           "Tutto automatico", StringTableText(kCancelButton).c_str(), 0, nullptr);
+    if (answer == 1)
+        return NameAnswer::Keep;
+    if (answer == 3)
+        return NameAnswer::AllAutomatic;
+    if (answer != 2)
+        return NameAnswer::Stop;
+    const fs::path proposed(*path);
+    std::string folder = proposed.parent_path().string(), name = proposed.filename().string(), chosen;
+    if (AskFileName(&chosen, kRenameTitle, &folder, &name, kJpegFilter, 0) != 1)
+        return NameAnswer::Stop;
+    *path = fs::path(chosen).replace_extension(".jpg").string();
+    return NameAnswer::Keep;
+}
+
+bool SavePictureOfObject(PlayListEntry* object, const std::string& path, IZQVideoAllocator* allocator)
+{
+    const SIZE source = GetOriginalVideoSize(object);
+    const SIZE size = RotatedPictureSize(source.cx, source.cy, ObjectTurnDegrees(object));
+    VideoFrameInfo request{};
+    // Rows of a 24-bit DIB are padded to 32 bits.
+    const int32_t rowPixels = (size.cx * 3 + 3) / 4 * 4 / 3;
+    request.Set(MEDIASUBTYPE_RGB24, size, GetObjectAspectRatio(object), rowPixels);
+    IZQVideoFrame* frame = GetVideoFrameForObjectWithAllocator(object, object->ple_StartZeit, request, 0, allocator);
+    if (!frame)
+        return false;
+    const bool saved = SaveDibAsJpeg(path, frame->GetFormat(), frame->GetBits(), kJpegQuality);
+    frame->Release();
+    return saved;
+}
+
+} // namespace
 
 std::string ProposePictureFileName(const std::string& sourcePath)
 {
@@ -31,4 +106,42 @@ SIZE RotatedPictureSize(int width, int height, double degrees)
     const int h = static_cast<int>(std::lround(boxHeight * scale));
     w = (w + 3) / 4 * 4;
     return {w, h};
+}
+
+bool SaveObjectsAsPictures(PlayListEntry* const* objects, int count, bool automatic)
+{
+    std::vector<PlayListEntry*> pictures;
+    for (int i = 0; objects && i < count; ++i)
+        if (IsPicture(objects[i]))
+            pictures.push_back(objects[i]);
+    if (pictures.empty()) {
+        if (!automatic)
+            ShowMessageText(StringTableText(kNoPictureMessage).c_str(), MB_OK);
+        return false;
+    }
+    CZQVideoAllocator* allocator = CZQVideoAllocator::Create("MixDownBitmaps");
+    if (!allocator)
+        return false;
+    bool written = false;
+    for (PlayListEntry* object : pictures) {
+        std::string path = ProposePictureFileName(GetProjektFullPath(object->ple_PI));
+        if (!automatic) {
+            const NameAnswer answer = ConfirmPictureName(object, &path);
+            if (answer == NameAnswer::Stop)
+                break;
+            automatic = answer == NameAnswer::AllAutomatic;
+        }
+        const SIZE source = GetOriginalVideoSize(object);
+        if (source.cx <= 0 || source.cy <= 0) {
+            ShowMessageText(StringTableText(kNoSizeMessage).c_str(), MB_OK);
+            break;
+        }
+        if (!SavePictureOfObject(object, path, allocator)) {
+            ShowMessageText(("Impossibile scrivere il file\n" + path).c_str(), MB_OK | MB_ICONEXCLAMATION);
+            break;
+        }
+        written = true;
+    }
+    allocator->Release();
+    return written;
 }

@@ -15,3 +15,11 @@ std::string ProposePictureFileName(const std::string& sourcePath);
 // picture's longer side, both sides rounded (halves away from zero), the
 // width raised to a multiple of 4. Unturned (below 0.000001) it stays.
 SIZE RotatedPictureSize(int width, int height, double degrees);
+
+struct PlayListEntry;
+
+// Saves the picture objects among `objects` as JPEG files beside their
+// source, turned as they play. Unless automatic, each name is confirmed
+// first (OK, or all further objects without asking). True when at least
+// one file was written.
+bool SaveObjectsAsPictures(PlayListEntry* const* objects, int count, bool automatic);

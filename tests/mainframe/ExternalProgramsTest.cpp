@@ -12,8 +12,12 @@
 #include "core/HeadlessUiSink.h"
 #include "core/UiSink.h"
 #include "core/UsageCounterServices.h"
+#include "export/ModuleHost.h"
+#include "mainframe/PictureExport.h"
+#include "video/ObjectGeometry.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
+#include "platform/user/FileDialogs.h"
 #include "projectfiles/ProjectLoader.h"
 #include "shell/OnlineCommands.h"
 #include "shell/OnlineServices.h"
@@ -22,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <utime.h>
@@ -54,6 +59,18 @@ TEST(StartFailures, TheReasonFollowsTheCommandLine)
     const auto boxes = sink.Events(UiEventKind::Box);
     ASSERT_EQ(boxes.size(), shown + 1);
     EXPECT_EQ(boxes.back().text, "/opt/editor\n");
+}
+
+TEST(StartFailures, AMissingMusicEditorIsToldWithItsPath)
+{
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    std::snprintf(SaveSampleBase.MusicEditorPath, sizeof SaveSampleBase.MusicEditorPath, "/nonexistent/editor");
+    EXPECT_EQ(RunMusicEditorAndSendFile("/tmp/mix.wav"), 1);
+    SaveSampleBase.MusicEditorPath[0] = '\0';
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "/nonexistent/editor\nImpossibile trovare il file");
 }
 
 // The desktop opener and the companions replaced by recording scripts; the
@@ -120,6 +137,17 @@ TEST_F(CompanionTest, AMissingCompanionOffersItsDownloadPage)
     OpenDownloadLinkOfKey("BurnerDownloadLink");
     EXPECT_EQ(RecordedArguments(opened), std::vector<std::string>{kMakerHomePage});
     EXPECT_EQ(uses, std::vector<std::string>{"EXTERNAL_PROGRAM/call download: FlarnixDownloadLink"});
+}
+
+TEST_F(CompanionTest, TheMusicEditorGetsTheMixdownPathWholeAsItsOwnArgument)
+{
+    const fs::path started = home.Path() / "started.txt";
+    const std::string editor = WriteRecordingScript(home.Path() / "music editor", started);
+    std::snprintf(SaveSampleBase.MusicEditorPath, sizeof SaveSampleBase.MusicEditorPath, "%s", editor.c_str());
+    const std::string mixdown = "/tmp/my \"mix\" $(touch x); 1.wav";
+    EXPECT_EQ(RunMusicEditorAndSendFile(mixdown), 1);
+    EXPECT_EQ(RecordedArguments(started), std::vector<std::string>{mixdown});
+    EXPECT_TRUE(script.seen.empty()) << "nothing to report";
 }
 
 // A picture object's material open in another program: two objects use it.
@@ -193,3 +221,92 @@ TEST_F(EditedOutsideTest, AFileThatIsGoneIsNotReadAgain)
 }
 
 } // namespace
+
+// The width x height ffprobe reads from a picture file.
+std::string ProbedSize(const std::string& file)
+{
+    const std::string command =
+        "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 '" + file + "'";
+    std::string size;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char line[64] = {};
+        if (fgets(line, sizeof line, pipe))
+            size = line;
+        pclose(pipe);
+    }
+    while (!size.empty() && (size.back() == '\n' || size.back() == '\r'))
+        size.pop_back();
+    return size;
+}
+
+TEST_F(EditedOutsideTest, PictureObjectsAreSavedTurnedAsJpegFilesBesideTheirSource)
+{
+    struct Case {
+        uint32_t quarterTurns;
+        const char* size; // of the 64 x 48 picture
+    };
+    int n = 0;
+    for (const Case& c : {Case{0, "64x48"}, Case{1, "48x64"}, Case{2, "64x48"}}) {
+        objects[0]->ple_PictureFlags = (objects[0]->ple_PictureFlags & ~PICTURE_ROTATION_MASK) | c.quarterTurns;
+        PlayListEntry* chosen[] = {objects[0]};
+        ASSERT_TRUE(SaveObjectsAsPictures(chosen, 1, true)) << c.quarterTurns;
+        const std::string written = dir / ("media/photo_" + std::to_string(++n) + ".jpg");
+        EXPECT_EQ(ProbedSize(written), c.size) << c.quarterTurns;
+    }
+    objects[1]->ple_PictureFlags &= ~PICTURE_ROTATION_MASK;
+    EXPECT_TRUE(SaveObjectsAsPictures(objects.data(), 2, true)) << "both objects";
+    EXPECT_TRUE(fs::exists(dir / "media/photo_5.jpg"));
+    EXPECT_FALSE(fs::exists(dir / "media/photo_6.jpg"));
+}
+
+TEST(AudioExportModules, EachSoundKindGetsTheModuleWritingItsFormat)
+{
+    SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
+    struct Case {
+        int kind;
+        const char* extension; // nullptr: no module
+    };
+    for (const Case& c :
+         {Case{0, "wav"}, Case{1, "mp3"}, Case{3, "wmv"}, Case{2, nullptr}, Case{4, nullptr}, Case{-1, nullptr}}) {
+        IZQVideoExport* module = CreateAudioExportModule(c.kind);
+        if (!c.extension) {
+            EXPECT_EQ(module, nullptr) << c.kind;
+            continue;
+        }
+        ASSERT_NE(module, nullptr) << c.kind;
+        FormatInfo info = MakeFormatInfo(VSI_ALL);
+        EXPECT_EQ(module->GetFormatInfo(&info, nullptr), S_OK);
+        EXPECT_STREQ(info.vsi_Extension, c.extension) << c.kind;
+        module->Release();
+    }
+    SetModuleLibraryFolder(nullptr);
+}
+
+TEST_F(EditedOutsideTest, EachPictureNameIsConfirmedRenamedOrAllTakenAutomatically)
+{
+    ScriptedAnswers script;
+    IRequesterAnswers* before = SetRequesterAnswers(&script);
+    std::vector<std::string> renamed;
+    SetFileDialogAnswer([&](const FileDialogRequest&, std::vector<std::string>* paths) {
+        if (renamed.empty())
+            return false;
+        *paths = renamed;
+        return true;
+    });
+    script.Queue({Press(4)}); // "Annulla"
+    EXPECT_FALSE(SaveObjectsAsPictures(objects.data(), 2, false));
+    script.Queue({Press(2)}); // "Rinomina", and the file requester cancelled
+    EXPECT_FALSE(SaveObjectsAsPictures(objects.data(), 2, false));
+    EXPECT_FALSE(fs::exists(dir / "media/photo_1.jpg"));
+    renamed = {dir / "media/chosen.png"};
+    script.Queue({Press(2), Press(3)}); // renamed, then "Tutto automatico"
+    EXPECT_TRUE(SaveObjectsAsPictures(objects.data(), 2, false));
+    EXPECT_TRUE(fs::exists(dir / "media/chosen.jpg")) << "the extension is made .jpg";
+    EXPECT_TRUE(fs::exists(dir / "media/photo_1.jpg"));
+    script.Queue({Press(1), Press(1)}); // "OK" twice
+    EXPECT_TRUE(SaveObjectsAsPictures(objects.data(), 2, false));
+    EXPECT_EQ(script.seen.size(), 6u) << "none after all automatic";
+    EXPECT_TRUE(fs::exists(dir / "media/photo_3.jpg"));
+    SetFileDialogAnswer(nullptr);
+    SetRequesterAnswers(before);
+}
