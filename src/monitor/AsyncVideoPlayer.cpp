@@ -1,6 +1,7 @@
 #include "monitor/AsyncVideoPlayer.h"
 
 #include "core/Logger.h"
+#include "model/TimeFormats.h"
 #include "model/records/ModelRecords.h"
 #include "pictures/VideoFrame.h"
 #include "platform/user/MessageQueue.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -25,6 +27,7 @@ constexpr DWORD kReadyWaitMs = 10000;
 constexpr auto kFrameLockWait = std::chrono::milliseconds(500);
 constexpr UINT kPlayTimerMs = 40;
 constexpr DWORD kShutdownSliceMs = 10;
+constexpr UINT kDisplayTimeoutMs = 500;
 
 bool IsScrubOrTick(UINT message) { return message == WM_TIMER || message == WM_HSCROLL; }
 
@@ -122,6 +125,7 @@ void CVideo::ShowVideoAtPosition(int32_t position)
             frame = GetArrangementVideoFrame(m_project, position, &request, 0, m_allocator);
     }
     ++m_framesServed;
+    UpdatePositionDisplays(position);
     lock.unlock();
 
     if (!frame)
@@ -134,6 +138,19 @@ void CVideo::ShowVideoAtPosition(int32_t position)
         ReleaseVideoOutputDevice(device);
     }
     frame->Release();
+}
+
+void CVideo::UpdatePositionDisplays(int32_t position)
+{
+    const int32_t relative = m_mode == MODE_MAIN_TRANSPORT ? position : position - m_rangeStart;
+    if (!m_timeDisplay || !m_object || !m_object->ple_PI)
+        return;
+    int32_t h = 0, m = 0, s = 0, f = 0;
+    SplitSmpteTime(m_object->ple_PI, relative, &h, &m, &s, &f);
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", h, m, s, f);
+    SendMessageTimeout(m_timeDisplay, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                       kDisplayTimeoutMs, nullptr);
 }
 
 void CVideo::Play()

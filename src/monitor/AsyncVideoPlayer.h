@@ -32,6 +32,8 @@ public:
     virtual void Shutdown();
 
     void SetMode(int mode) { m_mode = mode; }
+    // A window that receives the position as "hh:mm:ss:ff" (null: none).
+    void SetTimeDisplay(HWND display) { m_timeDisplay = display; }
     void ShowVideoAtPosition(int32_t position);
     void ShowVideoAtPositionAsynch(int32_t position);
 
@@ -56,6 +58,7 @@ private:
     int32_t NextPlayPosition();
     void ClampAndSet(int32_t position);
     void StopWorker();
+    void UpdatePositionDisplays(int32_t position);
 
     std::atomic<int32_t> m_currentPosition;
     int32_t m_playStartPosition;
@@ -69,6 +72,7 @@ private:
     int32_t m_stepPosition;
     float m_samplesPerMs = 0.0f;
     std::atomic<int> m_state{STATE_STOPPED};
+    HWND m_timeDisplay = nullptr;
     int m_mode = MODE_ARRANGEMENT;
     std::timed_mutex m_lock;
     std::atomic<bool> m_threadRunning{false};

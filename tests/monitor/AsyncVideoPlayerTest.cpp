@@ -2,6 +2,10 @@
 
 #include "model/records/ModelRecords.h"
 #include "pictures/VideoFrame.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Styles.h"
+#include "platform/user/Window.h"
+#include "tests/support/PlainWindowClass.h"
 #include "video/VideoAllocator.h"
 
 #include <gtest/gtest.h>
@@ -67,5 +71,32 @@ TEST(AsyncVideoPlayer, ScrubRequestsAreServedByTheWorker)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(player.GetCurrentPosition(), 1234);
     EXPECT_EQ(player.GetFramesServed(), 1);
+}
+TEST(AsyncVideoPlayer, ScrubsPostedDuringOneFrameGiveOneMoreFrameForTheLast)
+{
+    ProjektInfo source{};
+    PlayListEntry object{};
+    object.ple_PI = &source;
+    HWND display = CreateWindowEx(0, tev::test::PlainWindowClass(), "time", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(display, nullptr);
+    CVideo player(nullptr, 0, 0, 320, 240, nullptr, &object, 0, 48000, 5);
+    player.SetTimeDisplay(display);
+
+    // The worker's first frame waits for this thread to take its time text.
+    player.ShowVideoAtPositionAsynch(100);
+    for (int i = 0; i < 500 && player.GetFramesServed() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(player.GetFramesServed(), 1);
+    for (int32_t position : {200, 300, 400, 500, 600})
+        player.ShowVideoAtPositionAsynch(position);
+    for (int i = 0; i < 200; ++i) {
+        PumpPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(player.GetFramesServed(), 2);
+    EXPECT_EQ(player.GetCurrentPosition(), 600);
+    player.Shutdown();
+    DestroyWindow(display);
 }
 } // namespace
