@@ -1,0 +1,102 @@
+#include "monitor/AsyncVideoPlayer.h"
+
+#include "model/records/ModelRecords.h"
+#include "pictures/VideoFrame.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Styles.h"
+#include "platform/user/Window.h"
+#include "tests/support/PlainWindowClass.h"
+#include "video/VideoAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+// References on the default allocator, the caller's own included.
+ULONG DefaultAllocatorReferences(IZQVideoAllocator* allocator)
+{
+    allocator->AddRef();
+    return allocator->Release();
+}
+
+TEST(AsyncVideoPlayer, GivesBackItsAllocatorReferenceExactlyOnce)
+{
+    IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+    const ULONG before = DefaultAllocatorReferences(allocator);
+    auto player = std::make_unique<CVideo>(nullptr, 0, 0, 320, 240, nullptr, nullptr, 0, 48000, 5);
+    EXPECT_EQ(DefaultAllocatorReferences(allocator), before + 1);
+    player->Shutdown();
+    EXPECT_EQ(DefaultAllocatorReferences(allocator), before);
+    player->Shutdown();
+    EXPECT_EQ(DefaultAllocatorReferences(allocator), before);
+    player.reset();
+    EXPECT_EQ(DefaultAllocatorReferences(allocator), before);
+    allocator->Release();
+}
+
+TEST(AsyncVideoPlayer, ShutdownClearsTheCurrentPlayerOnlyWhenItIsThisOne)
+{
+    auto first = std::make_unique<CVideo>(nullptr, 0, 0, 320, 240, nullptr, nullptr, 0, 48000, 5);
+    EXPECT_EQ(GetCurrentVideoPlayer(), first.get());
+    auto second = std::make_unique<CVideo>(nullptr, 0, 0, 320, 240, nullptr, nullptr, 0, 48000, 5);
+    first.reset();
+    EXPECT_EQ(GetCurrentVideoPlayer(), second.get());
+    second.reset();
+    EXPECT_EQ(GetCurrentVideoPlayer(), nullptr);
+}
+
+TEST(AsyncVideoPlayer, PositionsAreClampedToTheRange)
+{
+    CVideo player(nullptr, 0, 0, 320, 240, nullptr, nullptr, 1000, 5000, 5);
+    EXPECT_EQ(player.SeekTo(9000), 4999);
+    EXPECT_EQ(player.GetCurrentPosition(), 4999);
+    EXPECT_EQ(player.SeekTo(-5), 1000);
+    player.SeekTo(3000);
+    EXPECT_EQ(player.GoToStart(), 1000);
+    player.Play();
+    EXPECT_EQ(player.SeekTo(3000), 0); // ignored while playing
+    EXPECT_EQ(player.GetStepPosition(), 1000);
+    EXPECT_EQ(player.PlayPause(2500), 2500);
+    EXPECT_EQ(player.GetState(), CVideo::STATE_PAUSED);
+}
+
+TEST(AsyncVideoPlayer, ScrubRequestsAreServedByTheWorker)
+{
+    CVideo player(nullptr, 0, 0, 320, 240, nullptr, nullptr, 0, 48000, 5);
+    player.ShowVideoAtPositionAsynch(1234);
+    for (int i = 0; i < 500 && player.GetFramesServed() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(player.GetCurrentPosition(), 1234);
+    EXPECT_EQ(player.GetFramesServed(), 1);
+}
+TEST(AsyncVideoPlayer, ScrubsPostedDuringOneFrameGiveOneMoreFrameForTheLast)
+{
+    ProjektInfo source{};
+    PlayListEntry object{};
+    object.ple_PI = &source;
+    HWND display = CreateWindowEx(0, tev::test::PlainWindowClass(), "time", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(display, nullptr);
+    CVideo player(nullptr, 0, 0, 320, 240, nullptr, &object, 0, 48000, 5);
+    player.SetTimeDisplay(display);
+
+    // The worker's first frame waits for this thread to take its time text.
+    player.ShowVideoAtPositionAsynch(100);
+    for (int i = 0; i < 500 && player.GetFramesServed() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(player.GetFramesServed(), 1);
+    for (int32_t position : {200, 300, 400, 500, 600})
+        player.ShowVideoAtPositionAsynch(position);
+    for (int i = 0; i < 200; ++i) {
+        PumpPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(player.GetFramesServed(), 2);
+    EXPECT_EQ(player.GetCurrentPosition(), 600);
+    player.Shutdown();
+    DestroyWindow(display);
+}
+} // namespace
