@@ -35,9 +35,9 @@ def make(path):
 
 
 def song(path, description):
-    spec = json.loads(description)
-    made = mido.MidiFile(type=spec["type"], ticks_per_beat=spec["ticks"])
-    for messages in spec["tracks"]:
+    wanted = json.loads(description)
+    made = mido.MidiFile(type=wanted["type"], ticks_per_beat=wanted["ticks"])
+    for messages in wanted["tracks"]:
         track = mido.MidiTrack()
         for kind, delta, fields in messages:
             meta = kind in ("set_tempo", "time_signature", "track_name", "sequencer_specific")

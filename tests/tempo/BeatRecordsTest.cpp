@@ -39,8 +39,8 @@ TEST(BeatRecords, TheStretchPassGivesTheTempoEffectThePitchMarksAsRecords)
         WaveProject wave(Voice(3 * 44100));
         wave.project.pi_Periods = 44100;
         NewList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
-        AFXPlaySpec spec;
-        CTempoPitchEff effect(&spec);
+        AFXPlaySpec playSpec;
+        CTempoPitchEff effect(&playSpec);
         effect.SetParameterValueById(CTempoPitchEff::kBeatRecordCount, 5);
         TempoStretchContext& context = GetTempoStretchContext();
         ResetAll(context);
@@ -94,8 +94,8 @@ TEST(BeatRecords, EachMarkIsOneRecordWithItsKindStrengthAndTempo)
 {
     InstallTempoServices();
     {
-        AFXPlaySpec spec;
-        CTempoPitchEff effect(&spec);
+        AFXPlaySpec playSpec;
+        CTempoPitchEff effect(&playSpec);
         {
             BeatRecordWriter records(&effect, 0); // no rate: 44100
             // Strengths around the strong threshold; a fraction beyond a sample is clamped.
