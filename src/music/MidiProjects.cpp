@@ -231,7 +231,9 @@ bool PurgeUnusedMidiProjects(ProjektInfo* movie)
         return false;
     MarkUsedMidiProjects(movie, nullptr, true);
     bool deleted = false;
-    for (ProjektInfo* m : ListWalk<ProjektInfo>(&movie->pi_MidiProjects)) {
+    // The next project is taken before this one may be deleted.
+    for (ProjektInfo *m = FirstEntry<ProjektInfo>(&movie->pi_MidiProjects), *next = nullptr; m; m = next) {
+        next = NextEntry(m);
         if (!(m->pi_StateFlags & PI_STATE_MIDI_UNUSED)) {
             m->pi_MidiUnusedPasses = 0;
             continue;

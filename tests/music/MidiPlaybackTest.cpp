@@ -70,6 +70,8 @@ protected:
     }
     void TearDown() override
     {
+        // The playback is process-wide: the next test starts from a stopped one.
+        StopMidiPlayback(&movie);
         ClearMidiEngineDevices();
         UseSteppedMidiClock(false);
         ClearMidiTrackStates();
