@@ -1,8 +1,11 @@
 // Video files decoded frame by frame through the reader layer (module
 // table, wrapper, frame access with its writable copy) against the ffmpeg
-// program decoding the same clip to nothing in the same run, and random
-// access seeks per second. Clips: 1080p H.264 and 720x576 MPEG-2, two
-// seconds at 25 frames per second, made by ffmpeg at the start.
+// program decoding the same clip in the same run, to nothing and converted
+// to the reader's BGR24, and random access seeks per second. Clips: 1080p
+// H.264 and 720x576 MPEG-2, eight seconds at 25 frames per second, made by
+// ffmpeg at the start (long enough that its start-up weighs little). Run
+// it under taskset to compare on one core and on four: both sides use
+// every core they are given.
 #include "TestSupport.h"
 #include "import/ImportController.h"
 #include "video/ReaderFrames.h"
@@ -16,7 +19,7 @@
 
 namespace {
 
-constexpr int kFrames = 50;
+constexpr int kFrames = 200;
 
 struct Clip {
     const char* name;
@@ -35,7 +38,7 @@ const std::string& ClipPath(int index)
     if (paths[index].empty()) {
         const Clip& c = kClips[index];
         std::vector<std::string> argv = {"ffmpeg", "-v",    "error", "-y",
-                                         "-f",     "lavfi", "-i",    std::string("testsrc2=s=") + c.size + ":r=25:d=2"};
+                                         "-f",     "lavfi", "-i",    std::string("testsrc2=s=") + c.size + ":r=25:d=8"};
         argv.insert(argv.end(), c.codec.begin(), c.codec.end());
         argv.push_back(folder / c.name);
         if (tev::test::RunCommand(argv).exitCode == 0)
@@ -88,14 +91,17 @@ void BM_ReaderDecodesFrameByFrame(benchmark::State& state)
     reader->Release();
 }
 
-// The reference: the ffmpeg program decodes the same clip to nothing
-// (without the conversion to RGB the reader adds).
-void BM_FfmpegNullDecode(benchmark::State& state)
+// The references: the ffmpeg program decodes the same clip to nothing, and
+// converted to BGR24 as the reader delivers it.
+void FfmpegDecode(benchmark::State& state, std::vector<std::string> conversion)
 {
     const std::string& path = ClipPath(int(state.range(0)));
+    std::vector<std::string> argv = {"ffmpeg", "-v", "error", "-i", path};
+    argv.insert(argv.end(), conversion.begin(), conversion.end());
+    argv.insert(argv.end(), {"-f", "null", "-"});
     int64_t frames = 0;
     for (auto _ : state) {
-        if (tev::test::RunCommand({"ffmpeg", "-v", "error", "-i", path, "-f", "null", "-"}).exitCode != 0) {
+        if (tev::test::RunCommand(argv).exitCode != 0) {
             state.SkipWithError("ffmpeg failed");
             return;
         }
@@ -104,6 +110,8 @@ void BM_FfmpegNullDecode(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     state.SetLabel(kClips[state.range(0)].name);
 }
+void BM_FfmpegNullDecode(benchmark::State& state) { FfmpegDecode(state, {}); }
+void BM_FfmpegBgr24Decode(benchmark::State& state) { FfmpegDecode(state, {"-pix_fmt", "bgr24"}); }
 
 void BM_ReaderRandomSeeks(benchmark::State& state)
 {
@@ -125,4 +133,5 @@ void BM_ReaderRandomSeeks(benchmark::State& state)
 
 BENCHMARK(BM_ReaderDecodesFrameByFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegNullDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FfmpegBgr24Decode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReaderRandomSeeks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
