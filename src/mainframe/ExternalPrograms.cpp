@@ -1,13 +1,18 @@
 #include "mainframe/ExternalPrograms.h"
 
+#include "audio/Mixdown.h"
+#include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "core/File.h"
 #include "core/InstallationFiles.h"
+#include "core/PathNames.h"
 #include "core/ProgramLaunch.h"
 #include "core/StringTable.h"
 #include "core/UiSink.h"
 #include "core/UsageCounterServices.h"
+#include "export/ExportUtilities.h"
 #include "export/ModuleHost.h"
+#include "model/ExplorerServices.h"
 #include "listeners/PictureServices.h"
 #include "listeners/ViewServices.h"
 #include "model/ObjectNumbers.h"
@@ -19,9 +24,11 @@
 #include "projectfiles/ProjectLoader.h"
 #include "shell/OnlineCommands.h"
 #include "shell/OnlineServices.h"
+#include "shell/FileRequesters.h"
 #include "shell/PathHelpers.h"
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -42,6 +49,9 @@ constexpr DWORD kEditorSettleMs = 1000;
 constexpr DWORD kReloadWindowFlags = 2;
 constexpr int kReloadChannel = -1;
 constexpr float kReloadPosition = 120.0f;
+// The mixdown's file requester and its overwrite question.
+constexpr UINT kExportMovieTitle = 402, kWaveFilter = 1518;
+constexpr UINT kOverwriteQuestion = 1642, kOverwriteButton = 1643;
 
 struct StartFailureText {
     int result;
@@ -147,6 +157,57 @@ int RunMusicEditorAndSendFile(const std::string& file)
     if (!SpawnProgram({editor, file}, &error))
         ShowWinExecError(StartResultOf(error), editor.c_str());
     return 1;
+}
+
+namespace {
+
+// The wave file to mix into, asked for in the export folder until the user
+// takes a new name or agrees to overwrite; empty when cancelled.
+std::string AskMixdownWaveFile(ProjektInfo* project)
+{
+    std::string folder;
+    GetPathSettingStr(kWorkFolderExport, project, &folder, 0);
+    std::string name = SetFileExtensionString(project->pi_FileName, ".WAV");
+    for (;;) {
+        std::string chosen;
+        if (AskFileName(&chosen, kExportMovieTitle, &folder, &name, kWaveFilter, ASKFILE_SAVE_FORM) != 1)
+            return {};
+        SetPathSetting(kWorkFolderExport, project, folder.c_str(), 0);
+        chosen = SetFileExtensionString(chosen.c_str(), ".WAV");
+        if (!FileExists(chosen.c_str()))
+            return chosen;
+        char question[MAX_PATH * 2 + 128];
+        std::snprintf(question, sizeof question, StringTableText(kOverwriteQuestion).c_str(), chosen.c_str());
+        if (AskFlexTwoButtonsKeyed(question, kOverwriteButton, kCancelButton, __FILE__, __LINE__, nullptr,
+                                   MB_ICONQUESTION) == 1)
+            return chosen;
+        name = std::filesystem::path(chosen).filename().string();
+    }
+}
+
+} // namespace
+
+bool EditMixdownInMusicEditor(ProjektInfo* project)
+{
+    if (!project)
+        return false;
+    if (IsPlaying(nullptr, 0)) {
+        StopPlaybackAndLocate(project, true);
+        return false;
+    }
+    if (!GetViewServices().IsVideoModeActive(project))
+        return false;
+    const std::string wave = AskMixdownWaveFile(project);
+    if (wave.empty())
+        return false;
+    int32_t start = 0, length = 0;
+    GetExportRangeText(project, &start, &length, false, false);
+    // A mixdown that failed has said why; the editor gets no half file.
+    if (length <= 0 || !MixdownToWaveFile(project, wave.c_str(), length, false, start))
+        return false;
+    GetExplorerServices().ShowFileInExplorer(wave.c_str());
+    RunMusicEditorAndSendFile(wave);
+    return true;
 }
 
 void ReplaceSampleInArrangements(ProjektInfo* old, ProjektInfo* replacement)

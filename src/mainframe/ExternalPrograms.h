@@ -28,6 +28,11 @@ void OpenDownloadLinkOfKey(const char* linkKey);
 // that only the program started here receives it; a failed start is told.
 // Answers 1.
 int RunMusicEditorAndSendFile(const std::string& file);
+// The movie's export range mixed down into a wave file the user names and
+// handed to the music editor. While the arrangement plays it only stops
+// the playback; outside video mode it only says why not. True when the
+// editor got a file.
+bool EditMixdownInMusicEditor(ProjektInfo* project);
 
 // The first picture edited outside whose file was written since is loaded
 // anew and takes the old one's place everywhere (one per call, from the

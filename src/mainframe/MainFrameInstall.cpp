@@ -115,6 +115,7 @@ void InstallMainFrameServices()
     services.SaveObjectsAsPictures = [](PlayListEntry* const* objects, int count, int automatic) {
         SaveObjectsAsPictures(objects, count, automatic != 0);
     };
+    services.EditMixdownInMusicEditor = [](ProjektInfo* project) { EditMixdownInMusicEditor(project); };
     services.PlayWave = [](const char* path) { return BOOL(PlayWave(path)); };
     InstallProgramDeviceEvents();
     InstallProgramLinkActions();
@@ -166,6 +167,7 @@ void RemoveMainFrameServices()
     services.ReportProgramStartError = nullptr;
     services.OpenDownloadLink = nullptr;
     services.SaveObjectsAsPictures = nullptr;
+    services.EditMixdownInMusicEditor = nullptr;
     services.InitLayoutManager = nullptr;
     services.DeleteLayoutManager = nullptr;
     services.SetLayoutBusy = nullptr;

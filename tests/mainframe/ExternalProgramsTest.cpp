@@ -7,12 +7,14 @@
 #include "tests/support/LoaderFixture.h"
 #include "tests/support/RecordingScript.h"
 #include "tests/support/RequesterFixture.h"
+#include "tests/support/ToneArrangement.h"
 
 #include "core/File.h"
 #include "core/HeadlessUiSink.h"
 #include "core/UiSink.h"
 #include "core/UsageCounterServices.h"
 #include "export/ModuleHost.h"
+#include "model/ExplorerServices.h"
 #include "mainframe/PictureExport.h"
 #include "video/ObjectGeometry.h"
 #include "model/Queries.h"
@@ -22,6 +24,7 @@
 #include "shell/OnlineCommands.h"
 #include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,68 @@ TEST_F(CompanionTest, TheMusicEditorGetsTheMixdownPathWholeAsItsOwnArgument)
     EXPECT_EQ(RunMusicEditorAndSendFile(mixdown), 1);
     EXPECT_EQ(RecordedArguments(started), std::vector<std::string>{mixdown});
     EXPECT_TRUE(script.seen.empty()) << "nothing to report";
+}
+
+TEST_F(CompanionTest, TheMovieIsMixedIntoAWaveFileTheUserNamesAndHandedToTheMusicEditor)
+{
+    const fs::path started = home.Path() / "started.txt";
+    const std::string editor = WriteRecordingScript(home.Path() / "music editor", started);
+    std::snprintf(SaveSampleBase.MusicEditorPath, sizeof SaveSampleBase.MusicEditorPath, "%s", editor.c_str());
+    const fs::path exports = home.Path() / "exports";
+    fs::create_directories(exports);
+    SetPathSetting(kWorkFolderExport, nullptr, exports.c_str(), 0);
+    static std::vector<std::string> shown;
+    shown.clear();
+    GetExplorerServices().ShowFileInExplorer = [](const char* path) { shown.push_back(path); };
+    ToneArrangement tones{1, 48000, 24000};
+    tones.AddTone(0, 0, 24000, 440.0);
+    std::snprintf(tones.project.pi_FileName, sizeof tones.project.pi_FileName, "Holiday.mvm");
+
+    // The first name is taken; the overwrite question is declined, and the
+    // second name, typed without extension, becomes a .WAV file.
+    const fs::path taken = exports / "taken.WAV";
+    WriteFileText(taken, "keep me");
+    std::vector<FileDialogRequest> asked;
+    SetFileDialogAnswer([&](FileDialogRequest& request, std::vector<std::string>* paths) {
+        asked.push_back(request);
+        *paths = {asked.size() == 1 ? taken.string() : (exports / "fresh").string()};
+        return true;
+    });
+    script.Queue({Press(2)}); // "Annulla"
+    EXPECT_TRUE(EditMixdownInMusicEditor(&tones.project));
+    SetFileDialogAnswer(nullptr);
+
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].title, "Esporta film...");
+    EXPECT_EQ(asked[0].fileName, "Holiday.WAV");
+    EXPECT_EQ(fs::path(asked[0].folder), exports);
+    EXPECT_EQ(asked[1].fileName, "taken.WAV") << "asked again with the refused name";
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_NE(script.seen[0].message.find(taken.string()), std::string::npos);
+    EXPECT_EQ(script.seen[0].captions[0], "Sovrascrivi");
+    EXPECT_EQ(ReadFileText(taken), "keep me");
+
+    const std::string wave = (exports / "fresh.WAV").string();
+    for (const auto& [option, wanted] :
+         std::vector<std::pair<std::string, std::string>>{{"-s", "24000"}, {"-c", "2"}, {"-b", "16"}, {"-r", "48000"}})
+        EXPECT_EQ(RunCommand({"soxi", option, wave}).output, wanted + "\n") << option;
+    EXPECT_EQ(shown, std::vector<std::string>{wave});
+    EXPECT_EQ(RecordedArguments(started), std::vector<std::string>{wave});
+
+    // Cancelling the requester, and a project that is not a movie, make nothing.
+    fs::remove(started);
+    SetFileDialogAnswer([](FileDialogRequest&, std::vector<std::string>*) { return false; });
+    EXPECT_FALSE(EditMixdownInMusicEditor(&tones.project));
+    tones.project.pi_Kind = PROJEKT_KIND_WAVE;
+    SetFileDialogAnswer([&](FileDialogRequest&, std::vector<std::string>*) {
+        ADD_FAILURE() << "no name is asked outside video mode";
+        return false;
+    });
+    EXPECT_FALSE(EditMixdownInMusicEditor(&tones.project));
+    SetFileDialogAnswer(nullptr);
+    EXPECT_FALSE(fs::exists(started));
+    GetExplorerServices().ShowFileInExplorer = nullptr;
+    ForgetWorkFolders();
 }
 
 // A picture object's material open in another program: two objects use it.
