@@ -5,6 +5,7 @@
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/UniButton.h"
 #include "explorer/library/ViewHandler.h"
+#include "gui/composite/SortKeys.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListView.h"
 
@@ -173,6 +174,18 @@ int CZQExplorerConfig::CompareFileEntries(CZQExplorerZqtlcFileEntry* a, CZQExplo
         return CompareNameSortKeys(a->GetNameSortKey(m_collation, nameMode), b->GetNameSortKey(m_collation, nameMode));
     return CompareExplorerEntries(a->GetEntry(), a->GetText(), b->GetEntry(), b->GetText(), column, nameMode,
                                   m_collation);
+}
+
+bool CZQExplorerConfig::AppendFileEntrySortKey(CZQExplorerZqtlcFileEntry* entry, int column, int nameMode,
+                                               std::string& bytes)
+{
+    if (!entry || !entry->GetEntry() || (column != 0 && column != 4) || (nameMode != 0 && nameMode != 1))
+        return false;
+    const NameSortKey& key = entry->GetNameSortKey(m_collation, nameMode);
+    AppendSortKeyValue(bytes, key.rank);
+    for (const wchar_t c : key.key)
+        AppendSortKeyValue(bytes, static_cast<int32_t>(c));
+    return true;
 }
 
 template <class Copy>

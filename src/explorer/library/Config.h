@@ -109,6 +109,10 @@ public:
     int OnListItemHover(CZQExplorerZqtlcFileEntry*) override { return 0; }
     int CompareFileEntries(CZQExplorerZqtlcFileEntry* a, CZQExplorerZqtlcFileEntry* b, int column, int direction,
                            int nameMode) override;
+    // The entry's key for the sort by name (columns 0 and 4, name modes 0
+    // and 1): bytes that compare as CompareFileEntries orders. False for
+    // the other sorts.
+    bool AppendFileEntrySortKey(CZQExplorerZqtlcFileEntry* entry, int column, int nameMode, std::string& bytes);
     bool OnListItemOpen(int) override { return true; }
     bool StartOleDrag(void*, void**) override { return true; }
     bool OnListBeginDrag(CZQExplorerZqtlcFileEntry*) override { return true; }

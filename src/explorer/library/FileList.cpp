@@ -657,6 +657,12 @@ int CZQExplorerZqtlcFileList::CompareItems(CZQ_ZQTLCViewItem* a, CZQ_ZQTLCViewIt
     return descending ? -order : order;
 }
 
+bool CZQExplorerZqtlcFileList::AppendSortKey(CZQ_ZQTLCViewItem* item, int key, std::string& bytes)
+{
+    auto* entry = dynamic_cast<CZQExplorerZqtlcFileEntry*>(item);
+    return entry && m_pConfig && m_pConfig->AppendFileEntrySortKey(entry, key, m_sortFlags, bytes);
+}
+
 void CZQExplorerZqtlcFileList::HandleItemCollapsed(CZQ_ZQTLCViewItem* item)
 {
     CZQExplorerFileEntry* entry = GetItemFileEntry(item);

@@ -133,6 +133,7 @@ public:
 
     // ---- the list box's events ----
     int CompareItems(CZQ_ZQTLCViewItem* a, CZQ_ZQTLCViewItem* b, int key, bool descending) override;
+    bool AppendSortKey(CZQ_ZQTLCViewItem* item, int key, std::string& bytes) override;
     void HandleItemExpanded(CZQ_ZQTLCViewItem* item) override;
     void HandleItemCollapsed(CZQ_ZQTLCViewItem* item) override;
     void HandleLButtonDown(POINT client, CZQ_ZQTLCViewItem* item) override;

@@ -1,5 +1,7 @@
 #include "gui/composite/TreeItemTree.h"
 
+#include "gui/composite/SortKeys.h"
+
 #include "platform/win32/Errors.h"
 
 #include <algorithm>
@@ -601,65 +603,25 @@ void AppendFolded(std::string& keys, const char* text)
 
 void CZQTreeItemTree::SortByKeys(HTLITEM parent, bool ascending, const std::function<const char*(HTLITEM)>& textOf)
 {
-    // Every key is made once, into one buffer; equal keys keep their order.
     // An item without a text keeps its place and the others sort around it.
-    struct Span {
-        uint32_t offset, length;
-    };
-    // What the sort moves: small, and most comparisons end at the prefix.
-    struct Keyed {
-        uint64_t prefix; // eight bytes after the start all keys share, most significant first
-        uint32_t index;  // into spans and items, in list order
-    };
     std::vector<HTLITEM> slots, items;
     std::vector<uint32_t> sortedSlots;
-    std::vector<Span> spans;
-    std::string keys;
     slots.reserve(static_cast<size_t>(parent->children.count));
     items.reserve(slots.capacity());
     sortedSlots.reserve(slots.capacity());
-    spans.reserve(slots.capacity());
-    keys.reserve(slots.capacity() * 24);
+    SortKeys keys(slots.capacity());
     for (HTLITEM child = parent->FirstChild(); child; child = child->NextSibling()) {
         if (const char* text = textOf(child)) {
-            const size_t offset = keys.size();
-            AppendFolded(keys, text);
-            spans.push_back({static_cast<uint32_t>(offset), static_cast<uint32_t>(keys.size() - offset)});
+            AppendFolded(keys.Bytes(), text);
+            keys.EndKey();
             items.push_back(child);
             sortedSlots.push_back(static_cast<uint32_t>(slots.size()));
         }
         slots.push_back(child);
     }
-    const auto key = [&](uint32_t index) {
-        return std::string_view(keys.data() + spans[index].offset, spans[index].length);
-    };
-    // Names in a folder often share their start ("clip 000..."): the bytes
-    // after it decide most comparisons as one integer.
-    size_t shared = spans.empty() ? 0 : spans[0].length;
-    for (uint32_t i = 1; i < spans.size() && shared > 0; ++i) {
-        const std::string_view first = key(0), other = key(i);
-        const size_t limit = std::min(shared, other.size());
-        shared = static_cast<size_t>(std::mismatch(first.begin(), first.begin() + limit, other.begin()).first -
-                                     first.begin());
-    }
-    std::vector<Keyed> keyed(spans.size());
-    for (uint32_t i = 0; i < spans.size(); ++i) {
-        uint64_t prefix = 0;
-        for (size_t b = 0; b < 8; ++b)
-            prefix = (prefix << 8) |
-                     (shared + b < spans[i].length ? static_cast<unsigned char>(keys[spans[i].offset + shared + b])
-                                                   : 0u);
-        keyed[i] = {prefix, i};
-    }
-    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        const int order = a.prefix == b.prefix ? key(a.index).substr(shared).compare(key(b.index).substr(shared))
-                                               : (a.prefix < b.prefix ? -1 : 1);
-        if (order != 0)
-            return ascending ? order < 0 : order > 0;
-        return a.index < b.index;
-    });
-    for (size_t i = 0; i < keyed.size(); ++i)
-        slots[sortedSlots[i]] = items[keyed[i].index];
+    const std::vector<uint32_t> order = keys.Order(ascending);
+    for (size_t i = 0; i < order.size(); ++i)
+        slots[sortedSlots[i]] = items[order[i]];
     ListInit(&parent->children);
     for (size_t i = 0; i < slots.size(); ++i) {
         if (i + 8 < slots.size())

@@ -1,5 +1,7 @@
 #include "gui/composite/TreeListListBox.h"
 
+#include "gui/composite/SortKeys.h"
+
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListHeader.h"
 #include "platform/mfc/CommonControls.h"
@@ -512,9 +514,23 @@ void CZQ_ZQTLCBaseListbox::SortChildren(HTLITEM parent)
             if ((control->GetItemState(h) & TLIS_EXPANDED) && control->ItemHasChildren(h))
                 SortChildren(h);
         }
-    std::stable_sort(children.begin(), children.end(), [&](CZQ_ZQTLCViewItem* a, CZQ_ZQTLCViewItem* b) {
-        return CompareItems(a, b, m_sortKey, m_sortDescending) < 0;
-    });
+    SortKeys keys(children.size());
+    bool keyed = true;
+    for (size_t i = 0; i < children.size() && keyed; ++i) {
+        keyed = AppendSortKey(children[i], m_sortKey, keys.Bytes());
+        keys.EndKey();
+    }
+    if (keyed) {
+        const std::vector<uint32_t> order = keys.Order(!m_sortDescending);
+        std::vector<CZQ_ZQTLCViewItem*> sorted(children.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            sorted[i] = children[order[i]];
+        children.swap(sorted);
+    } else {
+        std::stable_sort(children.begin(), children.end(), [&](CZQ_ZQTLCViewItem* a, CZQ_ZQTLCViewItem* b) {
+            return CompareItems(a, b, m_sortKey, m_sortDescending) < 0;
+        });
+    }
     for (CZQ_ZQTLCViewItem* item : children)
         RemoveItemQuiet(item, true);
     CZQ_ZQTLCViewItem* parentItem = parent ? m_view->ItemOf(parent) : nullptr;

@@ -199,6 +199,10 @@ public:
     virtual void HandleLabelEdited(CZQ_ZQTLCViewItem* item, const char* text);
     virtual int Reserved86(int value) { return OnView(0, &CZQ_ZQTLCView::Reserved3, value); }
     virtual int CompareItems(CZQ_ZQTLCViewItem* a, CZQ_ZQTLCViewItem* b, int key, bool descending);
+    // Appends the item's key for the sort by `key`, whose bytes compare as
+    // CompareItems orders ascending; false where only CompareItems can tell.
+    // A sort of items that all have keys compares each key's bytes.
+    virtual bool AppendSortKey(CZQ_ZQTLCViewItem*, int /*key*/, std::string& /*bytes*/) { return false; }
     virtual void SortBy(int key, bool descending) { SortByEx(key, descending, false); }
     virtual void SortByEx(int key, bool descending, bool once);
     virtual void Sort(CZQ_ZQTLCViewItem* parent);

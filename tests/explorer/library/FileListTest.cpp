@@ -153,6 +153,35 @@ TEST_F(FileList, AFolderFillsThroughItsFilterFoldersFirstAndTellsTheConfiguratio
     EXPECT_EQ(clip->GetText(), "clip.avi");
 }
 
+TEST_F(FileList, SortingByNameGivesTheOrderOfTheItemComparisonBothWays)
+{
+    for (const char* name : {"b.avi", "B.avi", "a10.avi", "A9.avi", "\xC3\xA9t\xC3\xA9.avi", "e.avi", "Zulu", "alpha"})
+        if (std::string(name).find('.') == std::string::npos)
+            fs::create_directories(dir / name);
+        else
+            Touch(dir / name);
+    config.GetViewHandler()->SetViewForPath(Fs(folder + "/"), DetailsMode);
+    ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));
+    const auto shownItems = [&] {
+        std::vector<CZQ_ZQTLCViewItem*> items;
+        for (CZQ_ZQTLCViewItem* i = list.GetItemAt(0); i; i = list.GetNextSibling(i))
+            items.push_back(i);
+        return items;
+    };
+    // Each sort starts from the last one's order, which equal names keep.
+    for (bool descending : {true, false, true}) {
+        std::vector<CZQ_ZQTLCViewItem*> compared = shownItems();
+        std::stable_sort(compared.begin(), compared.end(), [&](CZQ_ZQTLCViewItem* a, CZQ_ZQTLCViewItem* b) {
+            return list.CompareItems(a, b, 0, descending) < 0;
+        });
+        list.SortBy(0, descending);
+        const std::vector<CZQ_ZQTLCViewItem*> shown = shownItems();
+        ASSERT_EQ(shown.size(), 11u);
+        EXPECT_EQ(shown, compared) << "descending " << descending;
+        EXPECT_EQ(CZQExplorerZqtlcFileList::GetItemFileEntry(shown[descending ? 10 : 0])->IsDirectory(), true);
+    }
+}
+
 TEST_F(FileList, AScannerHandedInShowsEverythingUnfiltered)
 {
     CZQFolderScannerFilter none;
