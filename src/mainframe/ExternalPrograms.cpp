@@ -29,6 +29,7 @@
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
+#include "video/SettingsDialogServices.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -52,6 +53,8 @@ constexpr float kReloadPosition = 120.0f;
 // The mixdown's file requester and its overwrite question.
 constexpr UINT kExportMovieTitle = 402, kWaveFilter = 1518;
 constexpr UINT kOverwriteQuestion = 1642, kOverwriteButton = 1643;
+// The system settings' page naming the programs beside this one.
+constexpr int kProgramSettingsPage = 1;
 
 struct StartFailureText {
     int result;
@@ -152,11 +155,16 @@ void OpenDownloadLinkOfKey(const char* linkKey)
 
 int RunMusicEditorAndSendFile(const std::string& file)
 {
-    const std::string editor = SaveSampleBase.MusicEditorPath;
-    int error = 0;
-    if (!SpawnProgram({editor, file}, &error))
+    // The settings page may name the editor anew before the next try.
+    for (;;) {
+        const std::string editor = SaveSampleBase.MusicEditorPath;
+        int error = 0;
+        if (SpawnProgram({editor, file}, &error))
+            return 1;
         ShowWinExecError(StartResultOf(error), editor.c_str());
-    return 1;
+        if (!GetSettingsDialogServices().AskThenOpenSystemSettingsPage(kProgramSettingsPage))
+            return 1;
+    }
 }
 
 namespace {

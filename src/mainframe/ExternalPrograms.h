@@ -25,8 +25,9 @@ void OpenMusicEditorOrDownload();
 // offer their page.
 void OpenDownloadLinkOfKey(const char* linkKey);
 // Starts the music editor with the mixdown's path as its own argument, so
-// that only the program started here receives it; a failed start is told.
-// Answers 1.
+// that only the program started here receives it. A failed start is told
+// and the user may name the editor in the settings and have it tried
+// again. Answers 1.
 int RunMusicEditorAndSendFile(const std::string& file);
 // The movie's export range mixed down into a wave file the user names and
 // handed to the music editor. While the arrangement plays it only stops

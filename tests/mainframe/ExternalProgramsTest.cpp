@@ -25,6 +25,7 @@
 #include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
+#include "video/SettingsDialogServices.h"
 
 #include <gtest/gtest.h>
 
@@ -70,10 +71,28 @@ TEST(StartFailures, AMissingMusicEditorIsToldWithItsPath)
     UiSinkScope scope(sink);
     std::snprintf(SaveSampleBase.MusicEditorPath, sizeof SaveSampleBase.MusicEditorPath, "/nonexistent/editor");
     EXPECT_EQ(RunMusicEditorAndSendFile("/tmp/mix.wav"), 1);
-    SaveSampleBase.MusicEditorPath[0] = '\0';
-    const auto boxes = sink.Events(UiEventKind::Box);
+    auto boxes = sink.Events(UiEventKind::Box);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "/nonexistent/editor\nImpossibile trovare il file");
+
+    // Set up in the settings after the failure, the editor starts with the file.
+    const TempDir home;
+    const fs::path started = home.Path() / "started.txt";
+    static std::string editor;
+    editor = WriteRecordingScript(home.Path() / "editor", started);
+    static std::vector<int> pages;
+    pages.clear();
+    GetSettingsDialogServices().AskThenOpenSystemSettingsPage = [](int page) {
+        pages.push_back(page);
+        std::snprintf(SaveSampleBase.MusicEditorPath, sizeof SaveSampleBase.MusicEditorPath, "%s", editor.c_str());
+        return true;
+    };
+    EXPECT_EQ(RunMusicEditorAndSendFile("/tmp/mix.wav"), 1);
+    GetSettingsDialogServices().AskThenOpenSystemSettingsPage = nullptr;
+    SaveSampleBase.MusicEditorPath[0] = '\0';
+    EXPECT_EQ(pages, std::vector<int>{1});
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 2u);
+    EXPECT_EQ(RecordedArguments(started), std::vector<std::string>{"/tmp/mix.wav"});
 }
 
 // The desktop opener and the companions replaced by recording scripts; the
