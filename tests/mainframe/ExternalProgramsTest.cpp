@@ -370,8 +370,9 @@ TEST_F(EditedOutsideTest, EachPictureNameIsConfirmedRenamedOrAllTakenAutomatical
 {
     ScriptedAnswers script;
     IRequesterAnswers* before = SetRequesterAnswers(&script);
-    std::vector<std::string> renamed;
-    SetFileDialogAnswer([&](const FileDialogRequest&, std::vector<std::string>* paths) {
+    std::vector<std::string> renamed, titles;
+    SetFileDialogAnswer([&](const FileDialogRequest& request, std::vector<std::string>* paths) {
+        titles.push_back(request.title);
         if (renamed.empty())
             return false;
         *paths = renamed;
@@ -379,9 +380,13 @@ TEST_F(EditedOutsideTest, EachPictureNameIsConfirmedRenamedOrAllTakenAutomatical
     });
     script.Queue({Press(4)}); // "Annulla"
     EXPECT_FALSE(SaveObjectsAsPictures(objects.data(), 2, false));
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_EQ(script.seen[0].message, "Salvare l'oggetto \"" + std::string(objects[0]->ple_Name) + "\" come foto?\r\n" +
+                                          fs::path(dir / "media/photo_1.jpg").string());
     script.Queue({Press(2)}); // "Rinomina", and the file requester cancelled
     EXPECT_FALSE(SaveObjectsAsPictures(objects.data(), 2, false));
     EXPECT_FALSE(fs::exists(dir / "media/photo_1.jpg"));
+    EXPECT_EQ(titles, std::vector<std::string>{"Salva foto come..."});
     renamed = {dir / "media/chosen.png"};
     script.Queue({Press(2), Press(3)}); // renamed, then "Tutto automatico"
     EXPECT_TRUE(SaveObjectsAsPictures(objects.data(), 2, false));
