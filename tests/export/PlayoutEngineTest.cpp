@@ -176,8 +176,10 @@ TEST(PlayoutKeys, SpacePlaysEscapeCancelsAndKeysHeldBeforeDoNotDecide)
         {"escape held from the requester, then space",
          {{0, VK_ESCAPE, true}, {300, VK_ESCAPE, false}, {250, VK_SPACE, true}, {250, VK_SPACE, false}},
          1},
+        // Space goes down first: a poll between the two presses sees space
+        // alone, one after them both, and neither may answer 0.
         {"both at once: space wins",
-         {{250, VK_ESCAPE, true}, {0, VK_SPACE, true}, {250, VK_ESCAPE, false}, {0, VK_SPACE, false}},
+         {{250, VK_SPACE, true}, {0, VK_ESCAPE, true}, {250, VK_ESCAPE, false}, {0, VK_SPACE, false}},
          1},
     };
     WNDCLASS wc{};
