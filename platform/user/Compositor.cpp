@@ -497,9 +497,13 @@ const ScreenImage& ComposeScreen(RECT* changed)
             if (!now.count(hwnd)) // gone since the last composition
                 UnionRect(&damage, &damage, &seen.rect);
     if (full) {
-        img.width = s.screenWidth;
-        img.height = s.screenHeight;
-        img.pixels.assign(size_t(img.width) * img.height, 0);
+        // Drawing the whole screen writes every pixel: only a new size
+        // needs a new image.
+        if (img.width != s.screenWidth || img.height != s.screenHeight) {
+            img.width = s.screenWidth;
+            img.height = s.screenHeight;
+            img.pixels.assign(size_t(img.width) * img.height, 0);
+        }
         damage = screen;
     }
     IntersectRect(&damage, &damage, &screen);
