@@ -7,6 +7,8 @@
 #include "mediadb/DBTrace.h"
 #include "mediadb/HandleExceptionState.h"
 #include "mediadb/Read.h"
+#include "mediadb/SplitPath.h"
+#include "mediadb/VolumeManager.h"
 #include "platform/mmio/FileSystem.h"
 
 #include <sys/stat.h>
@@ -394,6 +396,15 @@ void CWrite::ResolveLocation()
                     MarkMissing(folder, *v.fileName);
             }
         }
+    }
+    // A network file named by the parts of a mapped drive is kept under its share.
+    const bool lettered = v.drive && v.drive->size() == 2 && (*v.drive)[1] == ':';
+    const bool mountPoint = v.drive && StartsWith(*v.drive, "/") && !IsUncPath(*v.drive);
+    if (v.location == zqdbvlNetworkDrive && (lettered || mountPoint)) {
+        std::string share;
+        if (!CVolumeManager::Get().GetUNCName(v.drive->c_str(), share))
+            Fail("could not get UNC path for drive", kExecuteOrigin);
+        v.drive = share;
     }
     if (!v.volumeName)
         Fail("missing volume name", kExecuteOrigin);

@@ -1,10 +1,14 @@
 #include "MediaDbFolderTest.h"
+#include "PrivateMounts.h"
 #include "mediadb/Conditions.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBException.h"
 #include "mediadb/Write.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
 
 namespace {
 
@@ -188,6 +192,81 @@ TEST_F(MediaDbWrite, FilesNamedByTheirPartsAreRegisteredWithoutAskingTheDisk)
                    "C_Directory STARTING '/parts' ORDER BY 1;\n"),
               (std::vector<std::string>{"/parts0/clip0.avi 7", "/parts0/clip1.avi 7", "/parts1/clip0.avi 7",
                                         "/parts1/clip1.avi 7"}));
+}
+
+TEST_F(MediaDbWrite, FilesOnAMountedVolumeAndOnAShareAreRegisteredUnderTheirVolumes)
+{
+    const std::string fixed = (m_folder.Path() / "fixed").string(), share = (m_folder.Path() / "share").string();
+    const std::string serialFile = (m_folder.Path() / "serial").string();
+    std::string failure;
+    // The child of a thread without a connection makes its own one.
+    std::thread([&] {
+        Logout();
+        failure = tev::test::InPrivateMounts([&]() -> std::string {
+            alarm(120);
+            if (std::string failed = tev::test::MountTmpfs(fixed) + tev::test::MountTmpfs(share, "//srv/share");
+                !failed.empty())
+                return failed;
+            SetDriveRoot('F', fixed.c_str(), DRIVE_FIXED);
+            SetDriveRoot('N', share.c_str(), DRIVE_REMOTE);
+            InvalidateDrive(nullptr);
+            if (Login(0, nullptr, 0) != 0)
+                return "no login";
+            std::string failures;
+            for (const char* path : {"F:/films/it's 100%.avi", "N:/clips/\xC3\xA9t\xC3\xA9.avi"}) {
+                const std::string native = ToNativePath(path);
+                std::filesystem::create_directories(std::filesystem::path(native).parent_path());
+                tev::test::WriteFileText(native, "clip");
+                if (WriteMediaFile(path, [](IZQDBWrite& w) { w.SetTitle("mounted"); }).result != 0)
+                    failures += std::string("no write of ") + path + "\n";
+            }
+            // Named by its parts, the file of the mapped drive is still kept under the share.
+            IZQDBWrite* parts = nullptr;
+            CreateWrite(&parts);
+            const FILETIME written{1, 0};
+            parts->SetDrive("N:");
+            parts->SetDirectory("/parts/");
+            parts->SetFilename("p.avi");
+            parts->SetVolumeName("");
+            parts->SetFileSystemName("TMPFS");
+            parts->SetLocation(zqdbvlNetworkDrive);
+            parts->SetVolumeSerial(7);
+            parts->SetDirectoryType(0);
+            parts->SetTitle("mounted");
+            parts->SetLastWriteTime(&written);
+            if (parts->Execute() != 0 || parts->Commit() != 0)
+                failures += "no write of the parts\n";
+            // Unmapped, a letter has no share to be kept under.
+            parts->SetDrive("Q:");
+            parts->SetDirectory("/parts/");
+            parts->SetFilename("q.avi");
+            parts->SetVolumeName("");
+            parts->SetFileSystemName("TMPFS");
+            parts->SetLocation(zqdbvlNetworkDrive);
+            parts->SetVolumeSerial(7);
+            parts->SetDirectoryType(0);
+            parts->SetTitle("mounted");
+            if (parts->Execute() != kResultBadArgument)
+                failures += "a write on an unmapped letter\n";
+            parts->Release();
+            std::ofstream(serialFile) << static_cast<int32_t>(tev::test::SerialByStat(fixed));
+            return failures;
+        });
+    }).join();
+    ASSERT_EQ(failure, "");
+    std::string serial;
+    std::ifstream(serialFile) >> serial;
+    // The local volume by its serial below its letter, the share by its name.
+    EXPECT_EQ(
+        Rows("SELECT C_Location||' '||IIF(C_Location=1,C_VolumeSerial,'-')||' '||C_Drive||C_Directory||"
+             "C_Filename FROM T_Files JOIN T_Filename ON C_FilenameID=C_RefFilenameID JOIN T_Directory ON "
+             "C_DirectoryID=C_RefDirectoryID JOIN T_Volume ON C_VolumeID=C_RefVolumeID WHERE "
+             "C_Title='mounted' ORDER BY 1;\n"),
+        (std::vector<std::string>{"1 " + serial + " F:/films/it's 100%.avi",
+                                  "4 - //srv/share//clips/\xC3\xA9t\xC3\xA9.avi", "4 - //srv/share//parts/p.avi"}));
+    const std::string volume = "(SELECT C_VolumeID FROM T_Volume WHERE C_Location=1 AND C_VolumeSerial=" + serial + ")";
+    Isql("DELETE FROM T_Files WHERE C_Title='mounted';\nDELETE FROM T_Directory WHERE C_RefVolumeID=" + volume +
+         ";\nDELETE FROM T_Volume WHERE C_VolumeID=" + volume + ";\n");
 }
 
 // A file of the folder registered with the given setters.
