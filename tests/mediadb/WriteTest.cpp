@@ -220,35 +220,32 @@ TEST_F(MediaDbWrite, FilesOnAMountedVolumeAndOnAShareAreRegisteredUnderTheirVolu
                 if (WriteMediaFile(path, [](IZQDBWrite& w) { w.SetTitle("mounted"); }).result != 0)
                     failures += std::string("no write of ") + path + "\n";
             }
-            // Named by its parts, the file of the mapped drive is still kept under the share.
-            IZQDBWrite* parts = nullptr;
-            CreateWrite(&parts);
-            const FILETIME written{1, 0};
-            parts->SetDrive("N:");
-            parts->SetDirectory("/parts/");
-            parts->SetFilename("p.avi");
-            parts->SetVolumeName("");
-            parts->SetFileSystemName("TMPFS");
-            parts->SetLocation(zqdbvlNetworkDrive);
-            parts->SetVolumeSerial(7);
-            parts->SetDirectoryType(0);
-            parts->SetTitle("mounted");
-            parts->SetLastWriteTime(&written);
-            if (parts->Execute() != 0 || parts->Commit() != 0)
+            // Named by its parts, the file of a mapped drive is still kept under the share;
+            // a letter mapped to none has no share to be kept under.
+            auto byParts = [](const char* drive, const char* name) {
+                IZQDBWrite* parts = nullptr;
+                CreateWrite(&parts);
+                const FILETIME written{1, 0};
+                parts->SetDrive(drive);
+                parts->SetDirectory("/parts/");
+                parts->SetFilename(name);
+                parts->SetVolumeName("");
+                parts->SetFileSystemName("TMPFS");
+                parts->SetLocation(zqdbvlNetworkDrive);
+                parts->SetVolumeSerial(7);
+                parts->SetDirectoryType(0);
+                parts->SetTitle("mounted");
+                parts->SetLastWriteTime(&written);
+                int32_t result = parts->Execute();
+                if (result == 0)
+                    result = parts->Commit();
+                parts->Release();
+                return result;
+            };
+            if (byParts("N:", "p.avi") != 0)
                 failures += "no write of the parts\n";
-            // Unmapped, a letter has no share to be kept under.
-            parts->SetDrive("Q:");
-            parts->SetDirectory("/parts/");
-            parts->SetFilename("q.avi");
-            parts->SetVolumeName("");
-            parts->SetFileSystemName("TMPFS");
-            parts->SetLocation(zqdbvlNetworkDrive);
-            parts->SetVolumeSerial(7);
-            parts->SetDirectoryType(0);
-            parts->SetTitle("mounted");
-            if (parts->Execute() != kResultBadArgument)
+            if (byParts("Q:", "q.avi") != kResultBadArgument)
                 failures += "a write on an unmapped letter\n";
-            parts->Release();
             std::ofstream(serialFile) << static_cast<int32_t>(tev::test::SerialByStat(fixed));
             return failures;
         });
