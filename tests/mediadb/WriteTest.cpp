@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -264,6 +265,63 @@ TEST_F(MediaDbWrite, FilesOnAMountedVolumeAndOnAShareAreRegisteredUnderTheirVolu
     const std::string volume = "(SELECT C_VolumeID FROM T_Volume WHERE C_Location=1 AND C_VolumeSerial=" + serial + ")";
     Isql("DELETE FROM T_Files WHERE C_Title='mounted';\nDELETE FROM T_Directory WHERE C_RefVolumeID=" + volume +
          ";\nDELETE FROM T_Volume WHERE C_VolumeID=" + volume + ";\n");
+}
+
+TEST_F(MediaDbWrite, TextsFromOutsideAreStoredAsTheyAreOrRefusedWhole)
+{
+    const std::string e = "\xC3\xA9"; // é, two bytes
+    // A new file named by its parts on V:, with the setters; the write's result.
+    auto write = [&](const std::string& name, const std::function<void(IZQDBWrite&)>& set) {
+        IZQDBWrite* w = nullptr;
+        CreateWrite(&w);
+        const FILETIME written{1, 0};
+        w->SetDrive("V:");
+        w->SetDirectory("/outside/");
+        w->SetFilename(name.c_str());
+        w->SetVolumeName("Outside");
+        w->SetFileSystemName("EXT4");
+        w->SetLocation(zqdbvlLocalRemoveable);
+        w->SetVolumeSerial(m_serial);
+        w->SetDirectoryType(0);
+        w->SetLastWriteTime(&written);
+        set(*w);
+        int32_t result = w->Execute();
+        if (result == 0)
+            result = w->Commit();
+        w->Release();
+        return result;
+    };
+    auto stored = [&](const std::string& name, const std::string& column) {
+        return Rows("SELECT " + column +
+                    " FROM T_Files JOIN T_Filename ON C_FilenameID=C_RefFilenameID WHERE C_Filename='" + name +
+                    "';\n");
+    };
+    const std::string title = "it's \"q\" 100%\n" + e;
+    EXPECT_EQ(write("title.avi", [&](IZQDBWrite& w) { w.SetTitle(title.c_str()); }), 0);
+    EXPECT_EQ(stored("title.avi", "IIF(C_Title='it''s \"q\" 100%'||ASCII_CHAR(10)||'" + e + "','same','other')"),
+              std::vector<std::string>{"same"});
+    // Comments keep their first 1023 characters, whole ones.
+    std::string accents, quotes(1100, '\'');
+    for (int i = 0; i < 1100; ++i)
+        accents += e;
+    EXPECT_EQ(write("accents.avi", [&](IZQDBWrite& w) { w.SetComment(accents.c_str()); }), 0);
+    EXPECT_EQ(stored("accents.avi", "CHAR_LENGTH(C_Comment)||' '||OCTET_LENGTH(C_Comment)"),
+              std::vector<std::string>{"1023 2046"});
+    EXPECT_EQ(write("quotes.avi", [&](IZQDBWrite& w) { w.SetComment(quotes.c_str()); }), 0);
+    EXPECT_EQ(stored("quotes.avi", "IIF(C_Comment='" + std::string(2046, '\'') + "','same','other')"),
+              std::vector<std::string>{"same"});
+    // A name longer than its column is refused, never cut into another file's.
+    std::string longest;
+    for (int i = 0; i < 248; ++i)
+        longest += e;
+    EXPECT_EQ(write(longest + ".avi", [](IZQDBWrite&) {}), 0);
+    EXPECT_EQ(write(longest + "x.avi", [](IZQDBWrite&) {}), kResultBadArgument);
+    // A tag longer than its column fails the write, which leaves no row.
+    EXPECT_LT(write("long.avi", [](IZQDBWrite& w) { w.SetTitle(std::string(4000, 't').c_str()); }), 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM T_Files JOIN T_Filename ON C_FilenameID=C_RefFilenameID WHERE C_Filename "
+                   "IN ('long.avi','" +
+                   longest + "x.avi');\n"),
+              std::vector<std::string>{"0"});
 }
 
 // A file of the folder registered with the given setters.
