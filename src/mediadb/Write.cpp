@@ -82,6 +82,16 @@ void AddLoopItem(CBoundSql& update, bool& any, const char* assignment, const std
 
 IBPP::Database ThreadDatabase() { return GetDBAccessMap().GetDBAccessPtr()->GetDatabase(); }
 
+// Where a path lies on disk: a share's path below the drive the share is
+// mounted at now.
+std::string DiskPath(const CSplitPath& split, const DirectoryKey& folder)
+{
+    std::string root;
+    if (split.IsUNC() && CVolumeManager::Get().GetRootByUNCName(folder.drive, root) == 0)
+        return ToNativePath((root + split.GetDirectory() + split.GetFileName()).c_str());
+    return ToNativePath(split.GetFullPath().c_str());
+}
+
 } // namespace
 
 CWrite::~CWrite() { Finish(); }
@@ -376,7 +386,7 @@ void CWrite::ResolveLocation()
                              v.location.value_or(1) <= zqdbvlLocalCDROM;
         if (askDisk) {
             struct stat file {};
-            if (stat(ToNativePath(v.path->c_str()).c_str(), &file) == 0) {
+            if (stat(DiskPath(split, folder).c_str(), &file) == 0) {
                 if (!v.lastWriteTime)
                     v.lastWriteTime = static_cast<int64_t>(
                         UnixTimeToFileTimeTicks(file.st_mtim.tv_sec, static_cast<uint32_t>(file.st_mtim.tv_nsec)));

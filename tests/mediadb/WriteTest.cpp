@@ -214,8 +214,12 @@ TEST_F(MediaDbWrite, FilesOnAMountedVolumeAndOnAShareAreRegisteredUnderTheirVolu
             if (Login(0, nullptr, 0) != 0)
                 return "no login";
             std::string failures;
-            for (const char* path : {"F:/films/it's 100%.avi", "N:/clips/\xC3\xA9t\xC3\xA9.avi"}) {
-                const std::string native = ToNativePath(path);
+            // A path and where its file lies: a share's path lies where the share is mounted.
+            for (const auto& [path, onDisk] : std::initializer_list<std::pair<const char*, const char*>>{
+                     {"F:/films/it's 100%.avi", "F:/films/it's 100%.avi"},
+                     {"N:/clips/\xC3\xA9t\xC3\xA9.avi", "N:/clips/\xC3\xA9t\xC3\xA9.avi"},
+                     {"\\\\srv\\share\\unc\\u.avi", "N:/unc/u.avi"}}) {
+                const std::string native = ToNativePath(onDisk);
                 std::filesystem::create_directories(std::filesystem::path(native).parent_path());
                 tev::test::WriteFileText(native, "clip");
                 if (WriteMediaFile(path, [](IZQDBWrite& w) { w.SetTitle("mounted"); }).result != 0)
@@ -255,13 +259,13 @@ TEST_F(MediaDbWrite, FilesOnAMountedVolumeAndOnAShareAreRegisteredUnderTheirVolu
     std::string serial;
     std::ifstream(serialFile) >> serial;
     // The local volume by its serial below its letter, the share by its name.
-    EXPECT_EQ(
-        Rows("SELECT C_Location||' '||IIF(C_Location=1,C_VolumeSerial,'-')||' '||C_Drive||C_Directory||"
-             "C_Filename FROM T_Files JOIN T_Filename ON C_FilenameID=C_RefFilenameID JOIN T_Directory ON "
-             "C_DirectoryID=C_RefDirectoryID JOIN T_Volume ON C_VolumeID=C_RefVolumeID WHERE "
-             "C_Title='mounted' ORDER BY 1;\n"),
-        (std::vector<std::string>{"1 " + serial + " F:/films/it's 100%.avi",
-                                  "4 - //srv/share//clips/\xC3\xA9t\xC3\xA9.avi", "4 - //srv/share//parts/p.avi"}));
+    EXPECT_EQ(Rows("SELECT C_Location||' '||IIF(C_Location=1,C_VolumeSerial,'-')||' '||C_Drive||C_Directory||"
+                   "C_Filename FROM T_Files JOIN T_Filename ON C_FilenameID=C_RefFilenameID JOIN T_Directory ON "
+                   "C_DirectoryID=C_RefDirectoryID JOIN T_Volume ON C_VolumeID=C_RefVolumeID WHERE "
+                   "C_Title='mounted' ORDER BY 1;\n"),
+              (std::vector<std::string>{"1 " + serial + " F:/films/it's 100%.avi",
+                                        "4 - //srv/share//clips/\xC3\xA9t\xC3\xA9.avi", "4 - //srv/share//parts/p.avi",
+                                        "4 - //srv/share//unc/u.avi"}));
     const std::string volume = "(SELECT C_VolumeID FROM T_Volume WHERE C_Location=1 AND C_VolumeSerial=" + serial + ")";
     Isql("DELETE FROM T_Files WHERE C_Title='mounted';\nDELETE FROM T_Directory WHERE C_RefVolumeID=" + volume +
          ";\nDELETE FROM T_Volume WHERE C_VolumeID=" + volume + ";\n");
@@ -293,8 +297,7 @@ TEST_F(MediaDbWrite, TextsFromOutsideAreStoredAsTheyAreOrRefusedWhole)
     };
     auto stored = [&](const std::string& name, const std::string& column) {
         return Rows("SELECT " + column +
-                    " FROM T_Files JOIN T_Filename ON C_FilenameID=C_RefFilenameID WHERE C_Filename='" + name +
-                    "';\n");
+                    " FROM T_Files JOIN T_Filename ON C_FilenameID=C_RefFilenameID WHERE C_Filename='" + name + "';\n");
     };
     const std::string title = "it's \"q\" 100%\n" + e;
     EXPECT_EQ(write("title.avi", [&](IZQDBWrite& w) { w.SetTitle(title.c_str()); }), 0);
