@@ -668,7 +668,7 @@ void CWrite::CheckBackupInformation()
         // Without the original's folder the relation is left out.
         if (directoryId >= 0) {
             struct stat file {};
-            if (stat(ToNativePath(v.backupOf->c_str()).c_str(), &file) != 0)
+            if (stat(DiskPath(original, folder).c_str(), &file) != 0)
                 Fail("could not find original file for backupinfo!", kExecuteOrigin);
             const auto lastWrite = static_cast<int64_t>(
                 UnixTimeToFileTimeTicks(file.st_mtim.tv_sec, static_cast<uint32_t>(file.st_mtim.tv_nsec)));

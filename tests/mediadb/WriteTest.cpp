@@ -225,6 +225,12 @@ TEST_F(MediaDbWrite, FilesOnAMountedVolumeAndOnAShareAreRegisteredUnderTheirVolu
                 if (WriteMediaFile(path, [](IZQDBWrite& w) { w.SetTitle("mounted"); }).result != 0)
                     failures += std::string("no write of ") + path + "\n";
             }
+            // The original of a backup is found on disk by its share's path too.
+            tev::test::WriteFileText(ToNativePath("F:/films/copy.avi"), "clip");
+            if (WriteMediaFile("F:/films/copy.avi", [](IZQDBWrite& w) {
+                    w.SetBackupOf("//srv/share/unc/u.avi", 1);
+                }).result != 0)
+                failures += "no backup of the share's file\n";
             // Named by its parts, the file of a mapped drive is still kept under the share;
             // a letter mapped to none has no share to be kept under.
             auto byParts = [](const char* drive, const char* name) {
@@ -263,9 +269,12 @@ TEST_F(MediaDbWrite, FilesOnAMountedVolumeAndOnAShareAreRegisteredUnderTheirVolu
                    "C_Filename FROM T_Files JOIN T_Filename ON C_FilenameID=C_RefFilenameID JOIN T_Directory ON "
                    "C_DirectoryID=C_RefDirectoryID JOIN T_Volume ON C_VolumeID=C_RefVolumeID WHERE "
                    "C_Title='mounted' ORDER BY 1;\n"),
-              (std::vector<std::string>{"1 " + serial + " F:/films/it's 100%.avi",
+              (std::vector<std::string>{"1 " + serial + " F:/films/copy.avi", "1 " + serial + " F:/films/it's 100%.avi",
                                         "4 - //srv/share//clips/\xC3\xA9t\xC3\xA9.avi", "4 - //srv/share//parts/p.avi",
                                         "4 - //srv/share//unc/u.avi"}));
+    EXPECT_EQ(Rows("SELECT C_Filename FROM T_BackupInfo B JOIN T_Filename N ON N.C_FilenameID=B.C_FilenameID WHERE "
+                   "C_BackupFile IN (SELECT C_FileID FROM T_Files WHERE C_Title='mounted');\n"),
+              std::vector<std::string>{"u.avi"});
     const std::string volume = "(SELECT C_VolumeID FROM T_Volume WHERE C_Location=1 AND C_VolumeSerial=" + serial + ")";
     Isql("DELETE FROM T_Files WHERE C_Title='mounted';\nDELETE FROM T_Directory WHERE C_RefVolumeID=" + volume +
          ";\nDELETE FROM T_Volume WHERE C_VolumeID=" + volume + ";\n");
