@@ -7,6 +7,8 @@
 #include "mediadb/DBTrace.h"
 #include "mediadb/HandleExceptionState.h"
 #include "mediadb/Read.h"
+#include "mediadb/SplitPath.h"
+#include "mediadb/VolumeManager.h"
 #include "platform/mmio/FileSystem.h"
 
 #include <sys/stat.h>
@@ -79,6 +81,16 @@ void AddLoopItem(CBoundSql& update, bool& any, const char* assignment, const std
 }
 
 IBPP::Database ThreadDatabase() { return GetDBAccessMap().GetDBAccessPtr()->GetDatabase(); }
+
+// Where a path lies on disk: a share's path below the drive the share is
+// mounted at now.
+std::string DiskPath(const CSplitPath& split, const DirectoryKey& folder)
+{
+    std::string root;
+    if (split.IsUNC() && CVolumeManager::Get().GetRootByUNCName(folder.drive, root) == 0)
+        return ToNativePath((root + split.GetDirectory() + split.GetFileName()).c_str());
+    return ToNativePath(split.GetFullPath().c_str());
+}
 
 } // namespace
 
@@ -374,7 +386,7 @@ void CWrite::ResolveLocation()
                              v.location.value_or(1) <= zqdbvlLocalCDROM;
         if (askDisk) {
             struct stat file {};
-            if (stat(ToNativePath(v.path->c_str()).c_str(), &file) == 0) {
+            if (stat(DiskPath(split, folder).c_str(), &file) == 0) {
                 if (!v.lastWriteTime)
                     v.lastWriteTime = static_cast<int64_t>(
                         UnixTimeToFileTimeTicks(file.st_mtim.tv_sec, static_cast<uint32_t>(file.st_mtim.tv_nsec)));
@@ -394,6 +406,15 @@ void CWrite::ResolveLocation()
                     MarkMissing(folder, *v.fileName);
             }
         }
+    }
+    // A network file named by the parts of a mapped drive is kept under its share.
+    const bool lettered = v.drive && v.drive->size() == 2 && (*v.drive)[1] == ':';
+    const bool mountPoint = v.drive && StartsWith(*v.drive, "/") && !IsUncPath(*v.drive);
+    if (v.location == zqdbvlNetworkDrive && (lettered || mountPoint)) {
+        std::string share;
+        if (!CVolumeManager::Get().GetUNCName(v.drive->c_str(), share))
+            Fail("could not get UNC path for drive", kExecuteOrigin);
+        v.drive = share;
     }
     if (!v.volumeName)
         Fail("missing volume name", kExecuteOrigin);
@@ -647,7 +668,7 @@ void CWrite::CheckBackupInformation()
         // Without the original's folder the relation is left out.
         if (directoryId >= 0) {
             struct stat file {};
-            if (stat(ToNativePath(v.backupOf->c_str()).c_str(), &file) != 0)
+            if (stat(DiskPath(original, folder).c_str(), &file) != 0)
                 Fail("could not find original file for backupinfo!", kExecuteOrigin);
             const auto lastWrite = static_cast<int64_t>(
                 UnixTimeToFileTimeTicks(file.st_mtim.tv_sec, static_cast<uint32_t>(file.st_mtim.tv_nsec)));

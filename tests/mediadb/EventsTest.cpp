@@ -5,12 +5,18 @@
 #include "mediadb/ColumnCondition.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBException.h"
+#include "mediadb/DBView.h"
 #include "mediadb/Events.h"
 #include "mediadb/Read.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <thread>
@@ -140,6 +146,44 @@ TEST(MediaDbEventColumns, AnUpdateWatchesTheReferencesOfNamesAndOnlyColumnsOfThe
     EXPECT_EQ(WatchedUpdateColumns(zqdbcolFilename, zqdbcolNone), zqdbcolNone);
     EXPECT_EQ(WatchedUpdateColumns(zqdbcolTitle | zqdbcolExtension, zqdbcolRefDirectoryID),
               zqdbcolTitle | zqdbcolRefExtensionID | zqdbcolRefDirectoryID);
+}
+
+TEST_F(MediaDbEvents, TheTriggersAndViewsOfAKilledProcessGoWithTheCleanUpOfTheNextStart)
+{
+    const std::string dynamic =
+        "SELECT 'left '||(SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING 'DYN_')||' '||(SELECT "
+        "COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING 'DYN_VIEW_') FROM RDB$DATABASE;\n";
+    auto left = [&] {
+        const std::string output = gInstance->Isql(GetDBAccessMap().DatabaseFile(), dynamic);
+        const size_t at = output.find("left ");
+        if (at == std::string::npos)
+            return output;
+        std::string line = output.substr(at, output.find('\n', at) - at);
+        return line.erase(line.find_last_not_of(' ') + 1);
+    };
+    ASSERT_EQ(left(), "left 0 0");
+    int status = 0;
+    // Forked from a thread without a connection, the child makes its own one.
+    std::thread([&] {
+        Logout();
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(60);
+            if (Login(0, nullptr, 0) == 0) {
+                Watched("killed", zqdbevInsert | zqdbevUpdate | zqdbevDelete, nullptr);
+                IZQDBRead* view = nullptr;
+                CreateGroupedView(nullptr, &view);
+                view->AddColumnOfInterest(zqdbcolDirectory, 0);
+                view->WatchEvent(zqdbevInsert, nullptr, 0);
+            }
+            raise(SIGKILL);
+        }
+        waitpid(child, &status, 0);
+    }).join();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(left(), "left 4 1"); // three of the read, one of the view
+    ASSERT_NO_THROW(GetDBAccessMap().GetDBAccessPtr()->CleanupDynamicObjects());
+    EXPECT_EQ(left(), "left 0 0");
 }
 
 } // namespace

@@ -14,16 +14,11 @@ namespace {
 
 using namespace zqdba;
 using tev::test::InPrivateMounts;
+using tev::test::MountTmpfs;
 using tev::test::SerialByStat;
 using tev::test::TempDir;
 
 constexpr int32_t kNoDrive = static_cast<int32_t>(0x80000014);
-
-std::string MountTmpfs(const std::string& point, const char* source = "none")
-{
-    std::filesystem::create_directories(point);
-    return mount(source, point.c_str(), "tmpfs", 0, "size=64k") == 0 ? std::string() : "no tmpfs at " + point;
-}
 
 // What went wrong in a private namespace, one line each.
 struct Failures {

@@ -1,10 +1,15 @@
 #include "MediaDbFolderTest.h"
+#include "PrivateMounts.h"
 #include "mediadb/Conditions.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBException.h"
 #include "mediadb/Write.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -188,6 +193,147 @@ TEST_F(MediaDbWrite, FilesNamedByTheirPartsAreRegisteredWithoutAskingTheDisk)
                    "C_Directory STARTING '/parts' ORDER BY 1;\n"),
               (std::vector<std::string>{"/parts0/clip0.avi 7", "/parts0/clip1.avi 7", "/parts1/clip0.avi 7",
                                         "/parts1/clip1.avi 7"}));
+}
+
+TEST_F(MediaDbWrite, FilesOnAMountedVolumeAndOnAShareAreRegisteredUnderTheirVolumes)
+{
+    const std::string fixed = (m_folder.Path() / "fixed").string(), share = (m_folder.Path() / "share").string();
+    const std::string serialFile = (m_folder.Path() / "serial").string();
+    std::string failure;
+    // The child of a thread without a connection makes its own one.
+    std::thread([&] {
+        Logout();
+        failure = tev::test::InPrivateMounts([&]() -> std::string {
+            alarm(120);
+            if (std::string failed = tev::test::MountTmpfs(fixed) + tev::test::MountTmpfs(share, "//srv/share");
+                !failed.empty())
+                return failed;
+            SetDriveRoot('F', fixed.c_str(), DRIVE_FIXED);
+            SetDriveRoot('N', share.c_str(), DRIVE_REMOTE);
+            InvalidateDrive(nullptr);
+            if (Login(0, nullptr, 0) != 0)
+                return "no login";
+            std::string failures;
+            // A path and where its file lies: a share's path lies where the share is mounted.
+            for (const auto& [path, onDisk] : std::initializer_list<std::pair<const char*, const char*>>{
+                     {"F:/films/it's 100%.avi", "F:/films/it's 100%.avi"},
+                     {"N:/clips/\xC3\xA9t\xC3\xA9.avi", "N:/clips/\xC3\xA9t\xC3\xA9.avi"},
+                     {"\\\\srv\\share\\unc\\u.avi", "N:/unc/u.avi"}}) {
+                const std::string native = ToNativePath(onDisk);
+                std::filesystem::create_directories(std::filesystem::path(native).parent_path());
+                tev::test::WriteFileText(native, "clip");
+                if (WriteMediaFile(path, [](IZQDBWrite& w) { w.SetTitle("mounted"); }).result != 0)
+                    failures += std::string("no write of ") + path + "\n";
+            }
+            // The original of a backup is found on disk by its share's path too.
+            tev::test::WriteFileText(ToNativePath("F:/films/copy.avi"), "clip");
+            if (WriteMediaFile("F:/films/copy.avi", [](IZQDBWrite& w) {
+                    w.SetBackupOf("//srv/share/unc/u.avi", 1);
+                }).result != 0)
+                failures += "no backup of the share's file\n";
+            // Named by its parts, the file of a mapped drive is still kept under the share;
+            // a letter mapped to none has no share to be kept under.
+            auto byParts = [](const char* drive, const char* name) {
+                IZQDBWrite* parts = nullptr;
+                CreateWrite(&parts);
+                const FILETIME written{1, 0};
+                parts->SetDrive(drive);
+                parts->SetDirectory("/parts/");
+                parts->SetFilename(name);
+                parts->SetVolumeName("");
+                parts->SetFileSystemName("TMPFS");
+                parts->SetLocation(zqdbvlNetworkDrive);
+                parts->SetVolumeSerial(7);
+                parts->SetDirectoryType(0);
+                parts->SetTitle("mounted");
+                parts->SetLastWriteTime(&written);
+                int32_t result = parts->Execute();
+                if (result == 0)
+                    result = parts->Commit();
+                parts->Release();
+                return result;
+            };
+            if (byParts("N:", "p.avi") != 0)
+                failures += "no write of the parts\n";
+            if (byParts("Q:", "q.avi") != kResultBadArgument)
+                failures += "a write on an unmapped letter\n";
+            std::ofstream(serialFile) << static_cast<int32_t>(tev::test::SerialByStat(fixed));
+            return failures;
+        });
+    }).join();
+    ASSERT_EQ(failure, "");
+    std::string serial;
+    std::ifstream(serialFile) >> serial;
+    // The local volume by its serial below its letter, the share by its name.
+    EXPECT_EQ(Rows("SELECT C_Location||' '||IIF(C_Location=1,C_VolumeSerial,'-')||' '||C_Drive||C_Directory||"
+                   "C_Filename FROM T_Files JOIN T_Filename ON C_FilenameID=C_RefFilenameID JOIN T_Directory ON "
+                   "C_DirectoryID=C_RefDirectoryID JOIN T_Volume ON C_VolumeID=C_RefVolumeID WHERE "
+                   "C_Title='mounted' ORDER BY 1;\n"),
+              (std::vector<std::string>{"1 " + serial + " F:/films/copy.avi", "1 " + serial + " F:/films/it's 100%.avi",
+                                        "4 - //srv/share//clips/\xC3\xA9t\xC3\xA9.avi", "4 - //srv/share//parts/p.avi",
+                                        "4 - //srv/share//unc/u.avi"}));
+    EXPECT_EQ(Rows("SELECT C_Filename FROM T_BackupInfo B JOIN T_Filename N ON N.C_FilenameID=B.C_FilenameID WHERE "
+                   "C_BackupFile IN (SELECT C_FileID FROM T_Files WHERE C_Title='mounted');\n"),
+              std::vector<std::string>{"u.avi"});
+    const std::string volume = "(SELECT C_VolumeID FROM T_Volume WHERE C_Location=1 AND C_VolumeSerial=" + serial + ")";
+    Isql("DELETE FROM T_Files WHERE C_Title='mounted';\nDELETE FROM T_Directory WHERE C_RefVolumeID=" + volume +
+         ";\nDELETE FROM T_Volume WHERE C_VolumeID=" + volume + ";\n");
+}
+
+TEST_F(MediaDbWrite, TextsFromOutsideAreStoredAsTheyAreOrRefusedWhole)
+{
+    const std::string e = "\xC3\xA9"; // é, two bytes
+    // A new file named by its parts on V:, with the setters; the write's result.
+    auto write = [&](const std::string& name, const std::function<void(IZQDBWrite&)>& set) {
+        IZQDBWrite* w = nullptr;
+        CreateWrite(&w);
+        const FILETIME written{1, 0};
+        w->SetDrive("V:");
+        w->SetDirectory("/outside/");
+        w->SetFilename(name.c_str());
+        w->SetVolumeName("Outside");
+        w->SetFileSystemName("EXT4");
+        w->SetLocation(zqdbvlLocalRemoveable);
+        w->SetVolumeSerial(m_serial);
+        w->SetDirectoryType(0);
+        w->SetLastWriteTime(&written);
+        set(*w);
+        int32_t result = w->Execute();
+        if (result == 0)
+            result = w->Commit();
+        w->Release();
+        return result;
+    };
+    auto stored = [&](const std::string& name, const std::string& column) {
+        return Rows("SELECT " + column +
+                    " FROM T_Files JOIN T_Filename ON C_FilenameID=C_RefFilenameID WHERE C_Filename='" + name + "';\n");
+    };
+    const std::string title = "it's \"q\" 100%\n" + e;
+    EXPECT_EQ(write("title.avi", [&](IZQDBWrite& w) { w.SetTitle(title.c_str()); }), 0);
+    EXPECT_EQ(stored("title.avi", "IIF(C_Title='it''s \"q\" 100%'||ASCII_CHAR(10)||'" + e + "','same','other')"),
+              std::vector<std::string>{"same"});
+    // Comments keep their first 1023 characters, whole ones.
+    std::string accents, quotes(1100, '\'');
+    for (int i = 0; i < 1100; ++i)
+        accents += e;
+    EXPECT_EQ(write("accents.avi", [&](IZQDBWrite& w) { w.SetComment(accents.c_str()); }), 0);
+    EXPECT_EQ(stored("accents.avi", "CHAR_LENGTH(C_Comment)||' '||OCTET_LENGTH(C_Comment)"),
+              std::vector<std::string>{"1023 2046"});
+    EXPECT_EQ(write("quotes.avi", [&](IZQDBWrite& w) { w.SetComment(quotes.c_str()); }), 0);
+    EXPECT_EQ(stored("quotes.avi", "IIF(C_Comment='" + std::string(2046, '\'') + "','same','other')"),
+              std::vector<std::string>{"same"});
+    // A name longer than its column is refused, never cut into another file's.
+    std::string longest;
+    for (int i = 0; i < 248; ++i)
+        longest += e;
+    EXPECT_EQ(write(longest + ".avi", [](IZQDBWrite&) {}), 0);
+    EXPECT_EQ(write(longest + "x.avi", [](IZQDBWrite&) {}), kResultBadArgument);
+    // A tag longer than its column fails the write, which leaves no row.
+    EXPECT_LT(write("long.avi", [](IZQDBWrite& w) { w.SetTitle(std::string(4000, 't').c_str()); }), 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM T_Files JOIN T_Filename ON C_FilenameID=C_RefFilenameID WHERE C_Filename "
+                   "IN ('long.avi','" +
+                   longest + "x.avi');\n"),
+              std::vector<std::string>{"0"});
 }
 
 // A file of the folder registered with the given setters.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,14 @@ inline bool WriteProcFile(const std::string& path, const std::string& text)
     if (fd >= 0)
         close(fd);
     return written;
+}
+
+// A tmpfs of its own at the point (made when missing), with the source the
+// mount table shows; "" or what failed. Only inside InPrivateMounts.
+inline std::string MountTmpfs(const std::string& point, const char* source = "none")
+{
+    std::filesystem::create_directories(point);
+    return mount(source, point.c_str(), "tmpfs", 0, "size=64k") == 0 ? std::string() : "no tmpfs at " + point;
 }
 
 // The body answers "" when all went well, else what went wrong; that text
