@@ -17,11 +17,14 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -159,20 +162,71 @@ bool FolderExists(const std::string& path)
 
 namespace {
 
+// Folders searched by name without case, as listed when their change time
+// was last seen: the program's reads of its settings ask for the same few
+// paths thousands of times at start-up. A folder changed in the last two
+// seconds is listed each time, since a change within the file system's
+// time step would leave its change time as it was.
+class FolderListings {
+public:
+    std::string Find(const std::string& folder, const std::string& name)
+    {
+        struct stat st {};
+        const std::string path = folder.empty() ? "." : folder;
+        if (stat(path.c_str(), &st) != 0)
+            return {};
+        const std::string key = Folded(name);
+        std::lock_guard<std::mutex> hold(m_lock);
+        auto kept = m_listings.find(path);
+        if (kept != m_listings.end() && kept->second.Matches(st)) {
+            auto entry = kept->second.names.find(key);
+            return entry == kept->second.names.end() ? std::string() : entry->second;
+        }
+        Listing listing{st.st_dev, st.st_ino, st.st_mtim, {}};
+        if (DIR* dir = opendir(path.c_str())) {
+            while (dirent* entry = readdir(dir))
+                listing.names.emplace(Folded(entry->d_name), entry->d_name); // the first of equal names
+            closedir(dir);
+        }
+        auto entry = listing.names.find(key);
+        std::string found = entry == listing.names.end() ? std::string() : entry->second;
+        if (std::time(nullptr) - st.st_mtim.tv_sec > 2) {
+            if (m_listings.size() >= kMaxListings)
+                m_listings.clear();
+            m_listings[path] = std::move(listing);
+        }
+        return found;
+    }
+
+private:
+    static constexpr size_t kMaxListings = 256;
+    struct Listing {
+        dev_t device;
+        ino_t inode;
+        timespec changed;
+        std::unordered_map<std::string, std::string> names; // folded as strcasecmp compares
+        bool Matches(const struct stat& st) const
+        {
+            return device == st.st_dev && inode == st.st_ino && changed.tv_sec == st.st_mtim.tv_sec &&
+                   changed.tv_nsec == st.st_mtim.tv_nsec;
+        }
+    };
+    static std::string Folded(std::string text)
+    {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + ('a' - 'A'));
+        return text;
+    }
+    std::mutex m_lock;
+    std::unordered_map<std::string, Listing> m_listings;
+};
+
 // The entry of the folder spelt like `name` but for case; empty when none.
 std::string EntryIgnoringCase(const std::string& folder, const std::string& name)
 {
-    std::string found;
-    if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-                found = entry->d_name;
-                break;
-            }
-        }
-        closedir(dir);
-    }
-    return found;
+    static FolderListings listings;
+    return listings.Find(folder, name);
 }
 
 } // namespace

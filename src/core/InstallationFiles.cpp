@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +59,28 @@ std::string ReadInstallationFile(DWORD kind, const std::string& file, const char
         return buffer;
     }
     return ReadProfile(file, section, key, value);
+}
+
+// The skin's device ini below the program folder, spelt as on disk. Every
+// layout key read at start-up asks for it; a path found is kept while it
+// is there.
+std::string SurfaceIniPath()
+{
+    static std::mutex lock;
+    static std::string keptFolder, keptPath;
+    const std::string folder = ProgramFolder();
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (folder == keptFolder && PathExists(keptPath))
+            return keptPath;
+    }
+    std::string path = FindPathIgnoringCase(folder, "bitmaps/default/surface.ini");
+    if (PathExists(path)) {
+        std::lock_guard<std::mutex> hold(lock);
+        keptFolder = folder;
+        keptPath = path;
+    }
+    return path;
 }
 
 } // namespace
@@ -125,7 +148,7 @@ std::string GetDeviceIniPath(DWORD kind)
         return manager ? manager->GetInstallCfgPath() : std::string();
     }
     case 0x20: return GetEpgDataFolder(kind) + "channelidentify.ini";
-    default: return FindPathIgnoringCase(ProgramFolder(), "bitmaps/default/surface.ini");
+    default: return SurfaceIniPath();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <cstring>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -440,6 +441,32 @@ TEST(FindPathIgnoringCase, TakesEachComponentAsItLiesOnDisk)
                           Case{"bitmaps/Missing/surface.ini", "Bitmaps/Missing/surface.ini"},
                           Case{"Other/Default", "Other/Default"}, Case{"", ""}})
         EXPECT_EQ(FindPathIgnoringCase(root, c.asked), root + "/" + c.found) << c.asked;
+}
+
+// Folders are listed again when they change: a listing kept for an old
+// folder follows a rename, and a folder changed just now is never kept.
+TEST(FindPathIgnoringCase, FollowsFoldersThatChange)
+{
+    TempDir dir;
+    const fs::path skin = dir.Path() / "Skin";
+    fs::create_directories(skin);
+    std::ofstream(skin / "Surface.ini") << "[MAINFRAME]\n";
+    const auto age = [](const fs::path& folder) {
+        fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::seconds(60));
+    };
+    age(dir.Path());
+    age(skin);
+    const std::string root = dir.Path().string();
+    EXPECT_EQ(FindPathIgnoringCase(root, "skin/surface.INI"), root + "/Skin/Surface.ini");
+    fs::rename(skin / "Surface.ini", skin / "SURFACE.INI"); // the folder's change time is now
+    EXPECT_EQ(FindPathIgnoringCase(root, "skin/surface.ini"), root + "/Skin/SURFACE.INI");
+    std::ofstream(skin / "surface.ini") << "[MAINFRAME]\n"; // spelt as asked: found as it stands
+    EXPECT_EQ(FindPathIgnoringCase(root, "skin/surface.ini"), root + "/Skin/surface.ini");
+    fs::remove(skin / "surface.ini");
+    fs::remove(skin / "SURFACE.INI");
+    EXPECT_EQ(FindPathIgnoringCase(root, "skin/surface.ini"), root + "/Skin/surface.ini") << "gone: as asked";
+    std::ofstream(skin / "Surface.Ini") << "[MAINFRAME]\n";
+    EXPECT_EQ(FindPathIgnoringCase(root, "skin/surface.ini"), root + "/Skin/Surface.Ini");
 }
 
 } // namespace
