@@ -842,8 +842,11 @@ HRESULT CVideoListEntry::ResizePosRotate(IZQVideoFrame** f)
 {
     if (!f || !*f)
         return E_INVALIDARG;
-    if (device && (gpuFlags & GpuDevice))
+    if (gpuFlags & GpuGeometry)
         return ResizePosRotateGPU(f);
+    // A device that mixes but does not place still wants a still frame's background.
+    if ((gpuFlags & GpuDevice) && (flags & StillFrame))
+        (void)GpuSendBackground();
     BITMAPINFOHEADER* sh = (*f)->GetFormat();
     if (!sh || sh->biCompression != BI_RGB || sh->biBitCount != 24)
         return 1;

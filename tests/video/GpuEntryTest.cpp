@@ -2,6 +2,7 @@
 // output device: a recording device sees the calls in their order.
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
+#include "VideoTestReader.h"
 #include "model/EffectValues.h"
 #include "pictures/VideoFrame.h"
 #include "pictures/VideoFrameInfo.h"
@@ -136,6 +137,42 @@ TEST_F(GpuEntryTest, AStillPictureOnWhiteAsksForAWhiteBackground)
     entry.device = &device;
     entry.GpuSendBackground();
     EXPECT_EQ(device.log, "value 18/107=16777215;");
+}
+
+TEST_F(GpuEntryTest, ADeviceThatMixesButDoesNotPlaceLeavesThePlacementToTheEntry)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = b.Add(0, 0, 5000, MF_VIDEO);
+    SFXSetActive(o, FX_COLOR_BACKGROUND);
+    o->ple_FXValues[FX_COLOR_BACKGROUND] = 0x123;
+    IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+    CVideoEngine* engine = CVideoEngine::Create(b.vip, 100, RequestOf(64, 36), 0, allocator);
+    allocator->Release();
+    engine->BuildList();
+    engine->PrepareList();
+    CVideoListEntry* entry = engine->FindEntry(o);
+    ASSERT_NE(entry, nullptr);
+    RecordingDevice device;
+    entry->device = &device;
+    const auto place = [&](uint32_t gpuFlags, uint32_t extraFlags) {
+        entry->gpuFlags = gpuFlags;
+        entry->flags |= extraFlags;
+        VideoFrameInfo info{};
+        info.Set(MEDIASUBTYPE_RGB24, SIZE{32, 18}, -1.0, 0);
+        IZQVideoFrame* frame = CreateVideoFrame(info, VFA_BLACK, FRAME_CATEGORY_POOLED, __FILE__, __LINE__);
+        const HRESULT hr = entry->ResizePosRotate(&frame);
+        const SIZE size = frame->GetFrameSize();
+        frame->Release();
+        return std::to_string(hr) + " " + std::to_string(size.cx) + "x" + std::to_string(size.cy);
+    };
+    EXPECT_EQ(place(GpuDevice | GpuSingleFX, 0), "0 64x36") << "placed into the output size";
+    EXPECT_EQ(device.log, "");
+    EXPECT_EQ(place(GpuDevice | GpuSingleFX, StillFrame), "0 64x36");
+    EXPECT_EQ(device.log, "value 7/107=291;") << "a still frame's background";
+    device.log.clear();
+    EXPECT_EQ(place(GpuDevice | GpuSingleFX | GpuAllEffects | GpuGeometry, 0), "1 32x18") << "the device places it";
+    EXPECT_EQ(device.log, "rect 32x18;param 9/6 id 0 64;value 7/107=291;");
+    engine->Release();
 }
 
 TEST(GpuFieldOrder, TheFlagTellsWhetherTheTimeLiesInTheFirstFieldOfItsFrame)
