@@ -990,7 +990,9 @@ HRESULT CVideoListEntry::ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideo
                 FillDibBytes(dst.alphaHeader, dst.alphaBits, 0, nullptr);
             mixType = 1;
             flags |= MixByAlpha;
-        } else if (dst.HasAlpha()) {
+        } else {
+            // No alpha is used (also when the shape's could not be made): the
+            // plane, which a reused frame fills with an earlier picture's, is hidden.
             destination->SetFlags(destination->GetFlags() | VFI_ALPHA_HIDDEN);
             dst.alphaHeader = nullptr;
             dst.alphaBits = nullptr;

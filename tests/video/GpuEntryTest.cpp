@@ -175,6 +175,50 @@ TEST_F(GpuEntryTest, ADeviceThatMixesButDoesNotPlaceLeavesThePlacementToTheEntry
     engine->Release();
 }
 
+// Makes every frame but the 8-bit ones a shape's source alpha needs.
+class NoAlphaPlanes final : public IZQVideoAllocator {
+public:
+    explicit NoAlphaPlanes(IZQVideoAllocator* inner) : m_inner(inner) {}
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT AllocVideoFrame(IZQVideoFrame** frame, const VideoFrameInfo* request, DWORD flags, const char* file,
+                            int line) override
+    {
+        if (request && request->subtype == MEDIASUBTYPE_RGB8)
+            return E_FAIL;
+        return m_inner->AllocVideoFrame(frame, request, flags, file, line);
+    }
+
+private:
+    IZQVideoAllocator* m_inner;
+};
+
+TEST_F(GpuEntryTest, AShapeWhoseAlphaCannotBeMadeHidesTheAlphaPlaneOfThePlacedFrame)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = b.Add(0, 0, 5000, MF_VIDEO);
+    o->ple_VideoFXFlags[0] = MIX_BLUE_KEY;
+    IZQVideoAllocator* inner = GetDefaultVideoAllocator();
+    NoAlphaPlanes allocator(inner);
+    CVideoEngine* engine = CVideoEngine::Create(b.vip, 100, RequestOf(64, 36), 0, &allocator);
+    engine->BuildList();
+    engine->PrepareList();
+    CVideoListEntry* entry = engine->FindEntry(o);
+    ASSERT_NE(entry, nullptr);
+    entry->flags = (entry->flags & ~Warp) | Layered | AlphaShape;
+    VideoFrameInfo info{};
+    info.Set(MEDIASUBTYPE_RGB24, SIZE{32, 18}, -1.0, 0);
+    IZQVideoFrame* frame = CreateVideoFrame(info, VFA_BLACK, FRAME_CATEGORY_POOLED, __FILE__, __LINE__);
+    ASSERT_EQ(entry->ResizePosRotate(&frame), S_OK);
+    EXPECT_TRUE(frame->GetFlags() & VFI_ALPHA_HIDDEN);
+    EXPECT_EQ(frame->GetAlphaFormat(), nullptr) << "no stale plane reaches the mix";
+    EXPECT_FALSE(entry->flags & AlphaShape);
+    frame->Release();
+    engine->Release();
+    inner->Release();
+}
+
 TEST(GpuFieldOrder, TheFlagTellsWhetherTheTimeLiesInTheFirstFieldOfItsFrame)
 {
     const struct {
