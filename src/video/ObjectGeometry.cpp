@@ -845,7 +845,9 @@ namespace {
 
 // Scales the static width or height factor so that the rounded size becomes
 // the wanted one. A size of 0 from a value of -32768 is reset to the
-// neutral size first; a size that stays 0 is left alone.
+// neutral size first; a size that stays 0 is left alone. A switched-off
+// effect counts as the neutral factor, whatever value it keeps, and is
+// switched on with its new value.
 void SetFactorForSize(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
                       double outputAspect, int32_t id, double wanted)
 {
@@ -860,9 +862,10 @@ void SetFactorForSize(PlayListEntry* object, const ProjektInfo* arrangement, int
     }
     if (Near(current, 0.0))
         return;
-    const double factor = EffectValueToFactor(object->ple_FXValues[id]) * wanted / current;
+    const bool on = SFXIsActive(object, id);
+    const double factor = (on ? EffectValueToFactor(object->ple_FXValues[id]) : 1.0) * wanted / current;
     const int32_t value = std::clamp(EffectValueToPoint(factor), -32768, 32767);
-    if (value != object->ple_FXValues[id]) {
+    if (value != object->ple_FXValues[id] || !on) {
         object->ple_FXValues[id] = value;
         SFXSetActive(object, id);
     }

@@ -253,6 +253,24 @@ TEST_F(ObjectGeometryTest, TheSizeWritersRestoreACollapsedSizeAndTakeTheOldRuleF
     SetObjectWidthForScale(o, b.vip, 0, output, -1.0, 200);
     r = GetObjectDestQuad(o, b.vip, 0, output, -1.0, 0, 0);
     EXPECT_NEAR(r.right - r.left, 200, 1);
+    // A switched-off size effect keeps its value, which the writer does not
+    // take for the current size.
+    for (int32_t id : {RFX_WIDTH, RFX_HEIGHT}) {
+        SFXSetPassive(o, id);
+        o->ple_FXValues[id] = EffectValueToPoint(1.5);
+    }
+    SetObjectSizePosFromScale(o, b.vip, 0, output, -1.0, 10, 20, 320, 90);
+    r = GetObjectDestQuad(o, b.vip, 0, output, -1.0, 0, 0);
+    EXPECT_NEAR(r.right - r.left, 320, 1);
+    EXPECT_NEAR(r.bottom - r.top, 90, 1);
+    EXPECT_NEAR(r.left, 10, 1);
+    ResetObjectSizePosEffects(o);
+    // A switched-off effect whose value is already the wanted one is switched on.
+    SFXSetPassive(o, RFX_WIDTH);
+    o->ple_FXValues[RFX_WIDTH] = EffectValueToPoint(0.5);
+    SetObjectWidthForScale(o, b.vip, 0, output, -1.0, 320);
+    EXPECT_TRUE(SFXIsActive(o, RFX_WIDTH));
+    EXPECT_NEAR(GetObjectDestQuad(o, b.vip, 0, output, -1.0, 0, 0).right, 480, 1);
     // An object whose size curve is still old-style is written by the old
     // rule: its static values are old size values, and the result is placed
     // where it was asked to go.
