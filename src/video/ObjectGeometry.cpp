@@ -442,8 +442,10 @@ RECT ComputeObjectVisibleRect(uint32_t flags, PlayListEntry* object, SIZE source
     }
     const uint32_t pictureFlags = object ? object->ple_PictureFlags : 0;
     SIZE size = source;
+    // A quarter turn done elsewhere (both rotation bits in the object's
+    // suppression mask) is not applied again.
     if ((mode & VISIBLE_ROTATE) && RotationCode(pictureFlags) != 0 &&
-        !(object && IsEffectSuppressed(object, RFX_ROTATION_Z, curveFlag))) {
+        !(object && HasSuppressedFeatures(object, PICTURE_ROTATION_MASK, curveFlag))) {
         r = RotateRect90(r, source, pictureFlags);
         size = SwapSizeForRotation(size, pictureFlags);
     }

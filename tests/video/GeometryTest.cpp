@@ -324,6 +324,17 @@ TEST_F(ObjectGeometryTest, CropAndQuarterTurnsShapeTheVisibleSource)
     o->ple_PictureFlags = 1;
     EXPECT_TRUE(Same(GetObjectDestRect(o, VISIBLE_ROTATE, SIZE{0, 0}, 0),
                      RotateRect90(RECT{10, 20, 110, 220}, SIZE{320, 240}, 1)));
+    // A turn done elsewhere is left out when the caller honours it; a
+    // suppressed Z rotation effect is no such turn.
+    o->ple_FXSuppressed.Set(RFX_ROTATION_Z);
+    EXPECT_TRUE(Same(GetObjectDestRect(o, VISIBLE_ROTATE, SIZE{0, 0}, SFX_HONOUR_SUPPRESSION),
+                     RotateRect90(RECT{10, 20, 110, 220}, SIZE{320, 240}, 1)));
+    o->ple_FXSuppressedMask = SFX_SUPPRESS_JPEG2000 | PICTURE_ROTATION_MASK;
+    EXPECT_TRUE(Same(GetObjectDestRect(o, VISIBLE_ROTATE, SIZE{0, 0}, SFX_HONOUR_SUPPRESSION), RECT{10, 20, 110, 220}));
+    EXPECT_TRUE(Same(GetObjectDestRect(o, VISIBLE_ROTATE, SIZE{0, 0}, 0),
+                     RotateRect90(RECT{10, 20, 110, 220}, SIZE{320, 240}, 1)));
+    o->ple_FXSuppressedMask = 0;
+    o->ple_FXSuppressed = EMPTY_EFFECT_SET;
     // A crop of the whole source switches the crop off.
     SetObjectCropRect(o, RECT{-5, -5, 400, 400});
     EXPECT_FALSE(SFXIsActive(o, FX_CROP));
