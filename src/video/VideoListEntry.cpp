@@ -1322,7 +1322,9 @@ HRESULT EnsureVideoFrameWriteable(IZQVideoFrame** f, IZQVideoAllocator* allocato
 
 void FadeDibPixels(const BITMAPINFOHEADER* header, BYTE* bits, uint32_t level, bool roundUp)
 {
-    if (!header || !bits)
+    // Only a darkening fade of colour bytes: a level above full would wrap
+    // the bytes round, and a 32-bit picture's fourth byte is no colour.
+    if (!header || !bits || level >= 256 || (header->biBitCount != 24 && header->biBitCount != 8))
         return;
     (SimdMixEnabled() ? VectorFade : ScalarFade)(bits, DibImageBytes(header), level, roundUp);
 }

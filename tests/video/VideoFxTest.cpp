@@ -250,6 +250,12 @@ TEST_F(VideoFxTest, FadesAndBlendsFollowTheirFormulas)
     Picture r(2, 1, [](int, int) { return 0xFFFFFFu; });
     FadeDibPixels(r.Header(), r.Bits(), 256, false);
     EXPECT_EQ(r.At(0, 0)[0], 255);
+    FadeDibPixels(r.Header(), r.Bits(), 300, true);
+    EXPECT_EQ(r.At(0, 0)[0], 255) << "no level above full";
+    const std::unique_ptr<BITMAPINFOHEADER, void (*)(BITMAPINFOHEADER*)> rgba(AllocDib(2, 1, 32), &FreeDib);
+    FillDibBytes(rgba.get(), DibBits(rgba.get()), 200, nullptr);
+    FadeDibPixels(rgba.get(), DibBits(rgba.get()), 128, true);
+    EXPECT_EQ(DibBits(rgba.get())[3], 200) << "32-bit pictures are left alone";
     std::vector<BYTE> saved(DibImageBytes(r.Header()), 55);
     BlendWithSavedFrame(r.Header(), r.Bits(), saved.data(), 16384);
     EXPECT_EQ(r.At(1, 0)[2], (55 * 16384 + 255 * 16384) >> 15);
