@@ -286,6 +286,64 @@ TEST_F(VideoFxTest, ABlendCurveAtItsMinimumLeavesThePictureAndTheEffectSet)
     EXPECT_TRUE(object->ple_FXActive == before);
 }
 
+// The ends of the value mappings of the effects whose library call has a
+// "nothing to do" value: the stored value, the ramp it runs over, and the
+// grey level each ramp pixel becomes.
+TEST_F(VideoFxTest, EffectValuesMapOntoTheirParametersAtTheEnds)
+{
+    const auto same = [](int i) { return i; };
+    struct Case {
+        const char* name;
+        int32_t id, value;
+        std::function<int(int)> expected;
+    } cases[] = {
+        {"posterize at its least: one level, no call", RFX_POSTERIZE, -32768, same},
+        {"posterize at its most: four levels", RFX_POSTERIZE, 32767, [](int i) { return i / 64 * 85; }},
+        {"solarize at its least: no call", RFX_SOLARIZE, -32768, same},
+        {"solarize at its most: all but black inverted", RFX_SOLARIZE, 32767, [](int i) { return i ? 255 - i : 0; }},
+        {"mosaic at its least: tile size 0", RFX_MOSAIK, -32768, same},
+        {"mosaic in the middle: tiles of 25", RFX_MOSAIK, 0, [](int i) { return i < 250 ? i / 25 * 25 + 12 : 253; }},
+        {"dilate below its range: no pass", RFX_DILATE, -28673, same},
+        {"dilate at 0: seven passes", RFX_DILATE, 0, [](int i) { return std::min(255, i + 7); }},
+        {"erode at 0: seven passes", RFX_ERODE, 0, [](int i) { return std::max(0, i - 7); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        object->ple_FXActive = EMPTY_EFFECT_SET;
+        Effect(c.id, c.value);
+        Picture p = Ramp();
+        Run(p);
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(p.At(i, 0)[1], c.expected(i)) << i;
+    }
+}
+
+// The selective blur mixes only neighbours that differ by less than its
+// threshold: a flat picture, of any level and at any threshold and radius,
+// and a hard edge stay as they are; a soft step is smoothed.
+TEST_F(VideoFxTest, TheSelectiveBlurKeepsFlatAreasAndHardEdges)
+{
+    const struct {
+        int32_t blur, threshold; // radius 2 and threshold 10; radius 4 and threshold 255
+        uint32_t low, high;
+    } cases[] = {{0, -30000, 100, 100}, {0, -30000, 255, 255}, {32767, 32767, 255, 255},
+                 {32767, 32767, 1, 1},  {0, -30000, 100, 200}, {0, -30000, 100, 106}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.blur << " " << c.low << ".." << c.high);
+        Effect(RFX_BLUR, c.blur);
+        Effect(FX_SEL_BLUR, c.threshold);
+        Picture p(12, 9, [&](int x, int) { return (x < 6 ? c.low : c.high) * 0x010101u; });
+        Run(p);
+        if (c.high - c.low == 6) {
+            EXPECT_GT(p.At(5, 4)[0], c.low);
+            EXPECT_LT(p.At(6, 4)[0], c.high);
+        } else {
+            for (int x = 0; x < 12; ++x)
+                ASSERT_EQ(p.At(x, 4)[0], x < 6 ? c.low : c.high) << x;
+        }
+    }
+}
+
 TEST_F(VideoFxTest, AnRGBShiftOfEqualAmountsChangesNothing)
 {
     for (int32_t id : {RFX_RED, RFX_GREEN, RFX_BLUE})
