@@ -344,6 +344,31 @@ TEST_F(VideoFxTest, TheSelectiveBlurKeepsFlatAreasAndHardEdges)
     }
 }
 
+// The colour pass's mask keeps the unprocessed picture where the object's
+// table selects the colour (0) and lets the processed one show elsewhere;
+// without another colour effect that is the grey column pattern.
+TEST_F(VideoFxTest, TheColourMaskKeepsTheSelectedColoursUnprocessed)
+{
+    std::vector<uint8_t> table(768, 0);
+    for (int third = 0; third < 3; ++third) // channel values below 128 are not selected
+        std::fill_n(table.begin() + 256 * third, 128, uint8_t{255});
+    object->ple_ColorTable = table.data();
+    Effect(RFX_COLOR_MASK, 0);
+    for (const bool brightened : {false, true}) {
+        SCOPED_TRACE(brightened);
+        if (brightened)
+            Effect(RFX_BRIGHTNESS, 8192);
+        Picture p = Ramp();
+        DoColorPass(FxFrame{p.Header(), p.Bits(), nullptr, nullptr},
+                    FxCall{object, nullptr, 0, EMPTY_EFFECT_SET, FX_REQ_NO_TIMERS, SFX_HONOUR_SUPPRESSION});
+        for (int i = 0; i < 256; ++i) {
+            const int processed = brightened ? std::min(255, i + 64) : (i % 3 == 0 ? 100 : i % 3 == 1 ? 150 : 200);
+            ASSERT_EQ(p.At(i, 0)[0], i < 128 ? processed : i) << i;
+        }
+    }
+    object->ple_ColorTable = nullptr;
+}
+
 TEST_F(VideoFxTest, AnRGBShiftOfEqualAmountsChangesNothing)
 {
     for (int32_t id : {RFX_RED, RFX_GREEN, RFX_BLUE})
