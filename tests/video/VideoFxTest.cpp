@@ -369,6 +369,29 @@ TEST_F(VideoFxTest, TheColourMaskKeepsTheSelectedColoursUnprocessed)
     object->ple_ColorTable = nullptr;
 }
 
+// Motion detection compares each frame with the object's previous one.
+// From a threshold of 160 the difference is shown directly, so a still
+// picture turns black at once; below it the difference accumulates and
+// fades by the threshold each frame.
+TEST_F(VideoFxTest, MotionDetectionShowsTheDifferenceDirectlyOrLetsItFade)
+{
+    const struct {
+        int32_t value;         // threshold 160, and 159
+        std::vector<bool> lit; // frames 1 to 4 of a still grey picture
+    } cases[] = {{15232, {true, false, false, false}}, {15231, {true, true, true, false}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ResetVideoFrameMemories();
+        Effect(FX_MOTIONDETECT, c.value);
+        for (size_t frame = 0; frame < c.lit.size(); ++frame) {
+            Picture p(4, 2, [](int, int) { return 0xC8C8C8u; });
+            Run(p);
+            const BYTE* px = p.At(1, 1);
+            EXPECT_EQ(px[0] + px[1] + px[2] > 0, c.lit[frame]) << "frame " << frame + 1;
+        }
+    }
+}
+
 TEST_F(VideoFxTest, AnRGBShiftOfEqualAmountsChangesNothing)
 {
     for (int32_t id : {RFX_RED, RFX_GREEN, RFX_BLUE})
