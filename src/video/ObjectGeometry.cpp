@@ -935,6 +935,21 @@ void SetObjectSizePosFromScale(PlayListEntry* object, const ProjektInfo* arrange
     SetObjectYForTop(object, arrangement, position, output, outputAspect, top);
 }
 
+void SetObjectPositionPointsFromRect(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position,
+                                     SIZE output, double outputAspect, double left, double top)
+{
+    if (!object || IsEmptySize(output))
+        return;
+    if (HasOldSizePosCurve(object)) {
+        (void)PlaceOldXByCurve(object, arrangement, position, output, outputAspect, left);
+        (void)PlaceOldYByCurve(object, arrangement, position, output, outputAspect, top);
+        return;
+    }
+    SetOffsetPoint(object, position, RFX_X_POSITION,
+                   WantedX(object, arrangement, position, output, outputAspect, left));
+    SetOffsetPoint(object, position, RFX_Y_POSITION, WantedY(object, arrangement, position, output, outputAspect, top));
+}
+
 void SetObjectSizePosFromRect(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
                               double outputAspect, const DoubleRect& rect)
 {
@@ -944,16 +959,11 @@ void SetObjectSizePosFromRect(PlayListEntry* object, const ProjektInfo* arrangem
     if (HasOldSizePosCurve(object)) {
         (void)FitOldWidthByCurve(object, arrangement, position, output, outputAspect, width);
         (void)FitOldHeightByCurve(object, arrangement, position, output, outputAspect, height);
-        (void)PlaceOldXByCurve(object, arrangement, position, output, outputAspect, rect.left);
-        (void)PlaceOldYByCurve(object, arrangement, position, output, outputAspect, rect.top);
-        return;
+    } else {
+        SetFactorPoint(object, arrangement, position, output, outputAspect, RFX_WIDTH, width);
+        SetFactorPoint(object, arrangement, position, output, outputAspect, RFX_HEIGHT, height);
     }
-    SetFactorPoint(object, arrangement, position, output, outputAspect, RFX_WIDTH, width);
-    SetFactorPoint(object, arrangement, position, output, outputAspect, RFX_HEIGHT, height);
-    SetOffsetPoint(object, position, RFX_X_POSITION,
-                   WantedX(object, arrangement, position, output, outputAspect, rect.left));
-    SetOffsetPoint(object, position, RFX_Y_POSITION,
-                   WantedY(object, arrangement, position, output, outputAspect, rect.top));
+    SetObjectPositionPointsFromRect(object, arrangement, position, output, outputAspect, rect.left, rect.top);
 }
 
 void SetObjectSizePosFromProjectScale(PlayListEntry* object, const ProjektInfo* arrangement, const ProjektInfo* project,
