@@ -301,9 +301,11 @@ void DoBlurSharpenFX(const FxFrame& f, const FxCall& call)
     std::lock_guard<std::recursive_mutex> hold(VideoEffectLock());
     const int32_t threshold = std::max(
         1, static_cast<int32_t>((call.StoredValue(FX_SEL_BLUR) + 32768) * 0.0038910505836575876));
+    // The plain filters move the alpha plane with the picture; the selective
+    // ones work on the picture's colours alone.
     auto views = [&](auto per) {
         per(ColourView(f));
-        if (HasAlpha(f))
+        if (HasAlpha(f) && !selective)
             per(AlphaView(f));
     };
     if (blur) {

@@ -323,6 +323,21 @@ TEST_F(VideoFxTest, EffectValuesMapOntoTheirParametersAtTheEnds)
 // and a hard edge stay as they are; a soft step is smoothed.
 TEST_F(VideoFxTest, TheSelectiveBlurKeepsFlatAreasAndHardEdges)
 {
+    // The alpha plane goes through the plain blur only.
+    for (const bool selective : {false, true}) {
+        object->ple_FXActive = EMPTY_EFFECT_SET;
+        Effect(RFX_BLUR, 0);
+        if (selective)
+            Effect(FX_SEL_BLUR, -30000);
+        Picture p(12, 9);
+        const std::unique_ptr<BITMAPINFOHEADER, void (*)(BITMAPINFOHEADER*)> alpha(AllocDib(12, 9, 8), &FreeDib);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 12; ++x)
+                DibRowAddress(alpha.get(), DibBits(alpha.get()), y)[x] = x < 6 ? 100 : 106;
+        Run(p, alpha.get(), DibBits(alpha.get()));
+        EXPECT_EQ(DibRowAddress(alpha.get(), DibBits(alpha.get()), 4)[5] == 100, selective) << selective;
+    }
+    object->ple_FXActive = EMPTY_EFFECT_SET;
     const struct {
         int32_t blur, threshold; // radius 2 and threshold 10; radius 4 and threshold 255
         uint32_t low, high;
