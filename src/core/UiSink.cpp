@@ -103,5 +103,5 @@ int AskTwoButtons(const char* text, UINT firstButtonId, UINT secondButtonId, UIN
 
 int AskTwoButtonsId(UINT textId, UINT firstButtonId, UINT secondButtonId)
 {
-    return AskTwoButtons(StringOrEmpty(textId).c_str(), firstButtonId, secondButtonId, MB_ICONQUESTION);
+    return AskTwoButtons(StringOrEmpty(textId).c_str(), firstButtonId, secondButtonId, 0);
 }

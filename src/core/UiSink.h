@@ -120,6 +120,6 @@ int ShowMessageId(UINT id, UINT type);
 // first button, 0 otherwise.
 int AskTwoButtons(const char* text, UINT firstButtonId, UINT secondButtonId, UINT icon);
 
-// The same with the text from a string id. Called by the editing commands
-// that ask before they change an object (not built yet).
+// The same with the text from a string id, without icon bits (the
+// requester shows its exclamation).
 int AskTwoButtonsId(UINT textId, UINT firstButtonId, UINT secondButtonId);

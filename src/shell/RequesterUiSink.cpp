@@ -30,7 +30,7 @@ int CRequesterUiSink::ShowBox(const UiMessageBox& box)
 
 int CRequesterUiSink::AskTwoButtons(const UiTwoButtonQuestion& question)
 {
-    // Enter and Escape answer as the second button.
+    // Enter answers as the first button, Escape as the second.
     const int code = ShowReqDialogSimple(0x2400, question.text.c_str(), question.firstButton.c_str(),
                                          question.secondButton.c_str(), nullptr, nullptr, question.icon, nullptr);
     return (code & 7) == 1 ? 1 : 0;

@@ -56,19 +56,12 @@ bool FileExists(const std::string& path)
 
 std::string ArchivePath() { return FolderOf(CCRMSession::GetFilePath()) + CCRMSession::kArchiveName; }
 
-// "crm.dat" unpacked into the configuration folder; false when it is
-// missing or damaged.
-bool UnpackArchive()
+// "crm.dat" unpacked into the configuration folder with the loaded unzip
+// library; false when it is missing or damaged.
+bool UnpackArchive(CInfoZip& unzip)
 {
     const std::string archive = ArchivePath();
-    if (!FileExists(archive))
-        return false;
-    CInfoZip zip;
-    if (!zip.LoadUnzipDll())
-        return false;
-    const bool unpacked = zip.UnzipFile(archive.c_str(), CCRMSession::kIniName, FolderOf(archive).c_str());
-    zip.UnloadUnzipDll();
-    return unpacked;
+    return FileExists(archive) && unzip.UnzipFile(archive.c_str(), CCRMSession::kIniName, FolderOf(archive).c_str());
 }
 
 bool ConsentGiven(const char* key)
@@ -268,6 +261,9 @@ void CCRMSession::StartSession()
 {
     if (GetFilePath().empty() || !IsCollectionAllowed())
         return;
+    CInfoZip unzip;
+    if (!unzip.LoadUnzipDll())
+        return;
     const std::string now = FormatUsageTime(time(nullptr));
     if (!FileExists(ArchivePath())) {
         WriteValue("SESSIONS", "StartSessionFirst", now.c_str());
@@ -275,7 +271,7 @@ void CCRMSession::StartSession()
         if (!FileExists(ArchivePath()))
             return;
     }
-    if (!UnpackArchive())
+    if (!UnpackArchive(unzip))
         return;
     WriteStartValues(now);
 }
@@ -285,8 +281,13 @@ void CCRMSession::EndSession()
     if (GetFilePath().empty() || !IsCollectionAllowed())
         return;
     std::remove(GetFilePath().c_str()); // a stale copy
+    // Without the unzip library the archive cannot be read: it stays as it
+    // is rather than being replaced by a fresh one.
+    CInfoZip unzip;
+    if (!unzip.LoadUnzipDll())
+        return;
     const std::string now = FormatUsageTime(time(nullptr));
-    if (UnpackArchive()) {
+    if (UnpackArchive(unzip)) {
         WriteValue("SESSIONS", "EndSession", now.c_str());
         AddValue("SESSION", "EndCount", 1, true);
         const AudioEngineServices& links = GetAudioEngineServices();

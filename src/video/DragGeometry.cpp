@@ -303,10 +303,8 @@ HRESULT SetObjectGeometryPointsFromQuad(PlayListEntry* object, const ProjektInfo
     const DoubleRect b = GetQuadBounds(q);
     const bool cornerPoint = HasCornerPoint(object, position);
     if (HandleOf(flags) == DRAG_MOVE && cornerPoint) {
-        // Only the x and y curves move.
-        const DoubleRect r = CurrentRect(object, arrangement, position, output, outputAspect);
-        SetObjectSizePosFromRect(object, arrangement, position, output, outputAspect,
-                                 DoubleRect{b.left, b.top, b.left + (r.right - r.left), b.top + (r.bottom - r.top)});
+        // Only the x and y curves move: no size points are added.
+        SetObjectPositionPointsFromRect(object, arrangement, position, output, outputAspect, b.left, b.top);
         return S_OK;
     }
     SetObjectSizePosFromRect(object, arrangement, position, output, outputAspect, b);

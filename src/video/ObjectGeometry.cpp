@@ -442,8 +442,10 @@ RECT ComputeObjectVisibleRect(uint32_t flags, PlayListEntry* object, SIZE source
     }
     const uint32_t pictureFlags = object ? object->ple_PictureFlags : 0;
     SIZE size = source;
+    // A quarter turn done elsewhere (both rotation bits in the object's
+    // suppression mask) is not applied again.
     if ((mode & VISIBLE_ROTATE) && RotationCode(pictureFlags) != 0 &&
-        !(object && IsEffectSuppressed(object, RFX_ROTATION_Z, curveFlag))) {
+        !(object && HasSuppressedFeatures(object, PICTURE_ROTATION_MASK, curveFlag))) {
         r = RotateRect90(r, source, pictureFlags);
         size = SwapSizeForRotation(size, pictureFlags);
     }
@@ -845,7 +847,9 @@ namespace {
 
 // Scales the static width or height factor so that the rounded size becomes
 // the wanted one. A size of 0 from a value of -32768 is reset to the
-// neutral size first; a size that stays 0 is left alone.
+// neutral size first; a size that stays 0 is left alone. A switched-off
+// effect counts as the neutral factor, whatever value it keeps, and is
+// switched on with its new value.
 void SetFactorForSize(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
                       double outputAspect, int32_t id, double wanted)
 {
@@ -860,9 +864,10 @@ void SetFactorForSize(PlayListEntry* object, const ProjektInfo* arrangement, int
     }
     if (Near(current, 0.0))
         return;
-    const double factor = EffectValueToFactor(object->ple_FXValues[id]) * wanted / current;
+    const bool on = SFXIsActive(object, id);
+    const double factor = (on ? EffectValueToFactor(object->ple_FXValues[id]) : 1.0) * wanted / current;
     const int32_t value = std::clamp(EffectValueToPoint(factor), -32768, 32767);
-    if (value != object->ple_FXValues[id]) {
+    if (value != object->ple_FXValues[id] || !on) {
         object->ple_FXValues[id] = value;
         SFXSetActive(object, id);
     }
@@ -930,6 +935,21 @@ void SetObjectSizePosFromScale(PlayListEntry* object, const ProjektInfo* arrange
     SetObjectYForTop(object, arrangement, position, output, outputAspect, top);
 }
 
+void SetObjectPositionPointsFromRect(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position,
+                                     SIZE output, double outputAspect, double left, double top)
+{
+    if (!object || IsEmptySize(output))
+        return;
+    if (HasOldSizePosCurve(object)) {
+        (void)PlaceOldXByCurve(object, arrangement, position, output, outputAspect, left);
+        (void)PlaceOldYByCurve(object, arrangement, position, output, outputAspect, top);
+        return;
+    }
+    SetOffsetPoint(object, position, RFX_X_POSITION,
+                   WantedX(object, arrangement, position, output, outputAspect, left));
+    SetOffsetPoint(object, position, RFX_Y_POSITION, WantedY(object, arrangement, position, output, outputAspect, top));
+}
+
 void SetObjectSizePosFromRect(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
                               double outputAspect, const DoubleRect& rect)
 {
@@ -939,16 +959,11 @@ void SetObjectSizePosFromRect(PlayListEntry* object, const ProjektInfo* arrangem
     if (HasOldSizePosCurve(object)) {
         (void)FitOldWidthByCurve(object, arrangement, position, output, outputAspect, width);
         (void)FitOldHeightByCurve(object, arrangement, position, output, outputAspect, height);
-        (void)PlaceOldXByCurve(object, arrangement, position, output, outputAspect, rect.left);
-        (void)PlaceOldYByCurve(object, arrangement, position, output, outputAspect, rect.top);
-        return;
+    } else {
+        SetFactorPoint(object, arrangement, position, output, outputAspect, RFX_WIDTH, width);
+        SetFactorPoint(object, arrangement, position, output, outputAspect, RFX_HEIGHT, height);
     }
-    SetFactorPoint(object, arrangement, position, output, outputAspect, RFX_WIDTH, width);
-    SetFactorPoint(object, arrangement, position, output, outputAspect, RFX_HEIGHT, height);
-    SetOffsetPoint(object, position, RFX_X_POSITION,
-                   WantedX(object, arrangement, position, output, outputAspect, rect.left));
-    SetOffsetPoint(object, position, RFX_Y_POSITION,
-                   WantedY(object, arrangement, position, output, outputAspect, rect.top));
+    SetObjectPositionPointsFromRect(object, arrangement, position, output, outputAspect, rect.left, rect.top);
 }
 
 void SetObjectSizePosFromProjectScale(PlayListEntry* object, const ProjektInfo* arrangement, const ProjektInfo* project,

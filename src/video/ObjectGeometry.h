@@ -151,6 +151,10 @@ void SetObjectXForLeft(PlayListEntry* object, const ProjektInfo* arrangement, in
                        double outputAspect, double left);
 void SetObjectYForTop(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
                       double outputAspect, double top);
+// The x and y curve points alone, at the position, that put the object's
+// left and top edges there; its size curves are left as they are.
+void SetObjectPositionPointsFromRect(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position,
+                                     SIZE output, double outputAspect, double left, double top);
 // As SetObjectSizePosFromScale, with curve points at the position.
 void SetObjectSizePosFromRect(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
                               double outputAspect, const DoubleRect& rect);

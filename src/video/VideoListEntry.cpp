@@ -842,8 +842,11 @@ HRESULT CVideoListEntry::ResizePosRotate(IZQVideoFrame** f)
 {
     if (!f || !*f)
         return E_INVALIDARG;
-    if (device && (gpuFlags & GpuDevice))
+    if (gpuFlags & GpuGeometry)
         return ResizePosRotateGPU(f);
+    // A device that mixes but does not place still wants a still frame's background.
+    if ((gpuFlags & GpuDevice) && (flags & StillFrame))
+        (void)GpuSendBackground();
     BITMAPINFOHEADER* sh = (*f)->GetFormat();
     if (!sh || sh->biCompression != BI_RGB || sh->biBitCount != 24)
         return 1;
@@ -987,7 +990,9 @@ HRESULT CVideoListEntry::ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideo
                 FillDibBytes(dst.alphaHeader, dst.alphaBits, 0, nullptr);
             mixType = 1;
             flags |= MixByAlpha;
-        } else if (dst.HasAlpha()) {
+        } else {
+            // No alpha is used (also when the shape's could not be made): the
+            // plane, which a reused frame fills with an earlier picture's, is hidden.
             destination->SetFlags(destination->GetFlags() | VFI_ALPHA_HIDDEN);
             dst.alphaHeader = nullptr;
             dst.alphaBits = nullptr;
@@ -1317,7 +1322,9 @@ HRESULT EnsureVideoFrameWriteable(IZQVideoFrame** f, IZQVideoAllocator* allocato
 
 void FadeDibPixels(const BITMAPINFOHEADER* header, BYTE* bits, uint32_t level, bool roundUp)
 {
-    if (!header || !bits)
+    // Only a darkening fade of colour bytes: a level above full would wrap
+    // the bytes round, and a 32-bit picture's fourth byte is no colour.
+    if (!header || !bits || level >= 256 || (header->biBitCount != 24 && header->biBitCount != 8))
         return;
     (SimdMixEnabled() ? VectorFade : ScalarFade)(bits, DibImageBytes(header), level, roundUp);
 }

@@ -153,6 +153,9 @@ public:
     GUID gpuTarget = VFX_TARGET_SINGLE;
     SIZE deviceMaxFrame{0, 0};
 
+    // The geometry step: the frame replaced by the one placed at the output
+    // size (by the device when it places); 1 for a frame left as it is.
+    HRESULT ResizePosRotate(IZQVideoFrame** frame);
     // The device's share of the render road: the placement (source rectangle
     // and quadrangle), the background, the colour effects, the fade and the
     // picture flag. Without device each does nothing; the last two answer E_FAIL.
@@ -176,7 +179,6 @@ private:
     HRESULT GetFromDynamicCache(IZQVideoFrame** frame);
     HRESULT RequestFromDynamicCache();
     IZQVideoFrame* GetPictureFrame();
-    HRESULT ResizePosRotate(IZQVideoFrame** frame);
     HRESULT ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideoFrame* source);
     // An 8-bit frame of the frame's size holding the object's key alpha.
     IZQVideoFrame* GenSrcAlpha(IZQVideoFrame* frame, const char* file, int line);

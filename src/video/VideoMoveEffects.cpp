@@ -148,7 +148,9 @@ void SelectiveBlur(const ImageView& v, int32_t threshold, int32_t radius)
     const ViewCopy copy(v);
     const int32_t side = 2 * radius + 1;
     const int64_t A = static_cast<int64_t>(side * side - 1) * threshold;
-    const int64_t scale = 65536 / A;
+    // 1 / A in 32.32 fixed point, rounded up: one multiplication a channel,
+    // and a flat area (its sum is A x its value) keeps its value exactly.
+    const uint64_t scale = ((uint64_t{1} << 32) + static_cast<uint64_t>(A) - 1) / static_cast<uint64_t>(A);
     for (int32_t y = 0; y < v.height; ++y)
         for (int32_t x = 0; x < v.width; ++x)
             for (int ch = 0; ch < v.channels; ++ch) {
@@ -163,7 +165,8 @@ void SelectiveBlur(const ImageView& v, int32_t threshold, int32_t radius)
                         weights += w;
                         weighted += static_cast<int64_t>(w) * n;
                     }
-                const int64_t out = ((weighted + (A - weights) * centre) * scale) >> 16;
+                const auto sum = static_cast<uint64_t>(weighted + (A - weights) * centre);
+                const int64_t out = static_cast<int64_t>((sum * scale) >> 32);
                 v.At(x, y)[ch] = static_cast<BYTE>(std::min<int64_t>(255, out));
             }
 }
@@ -298,9 +301,11 @@ void DoBlurSharpenFX(const FxFrame& f, const FxCall& call)
     std::lock_guard<std::recursive_mutex> hold(VideoEffectLock());
     const int32_t threshold = std::max(
         1, static_cast<int32_t>((call.StoredValue(FX_SEL_BLUR) + 32768) * 0.0038910505836575876));
+    // The plain filters move the alpha plane with the picture; the selective
+    // ones work on the picture's colours alone.
     auto views = [&](auto per) {
         per(ColourView(f));
-        if (HasAlpha(f))
+        if (HasAlpha(f) && !selective)
             per(AlphaView(f));
     };
     if (blur) {

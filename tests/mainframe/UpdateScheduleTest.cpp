@@ -1,7 +1,9 @@
 // The update schedule against a program ini in a temporary folder.
 #include "mainframe/UpdateSchedule.h"
 
+#include "core/StringTable.h"
 #include "shell/ProgramIni.h"
+#include "tests/support/RequesterFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,23 @@ TEST_F(UpdateScheduleTest, TheQuestionComesOnceTheIntervalHasPassed)
     EXPECT_FALSE(Check({1, 1, 2026})); // before the stored date
     ini.WriteIniInt("Update", "UpdateInterval", 7, nullptr);
     EXPECT_TRUE(Check({7, 2, 2026}));
+    EXPECT_EQ(updates, 1);
+}
+
+// The program's own check asks its question in a requester before it
+// runs the update; "Cancel" runs nothing.
+using ProgramUpdateCheck = tev::test::Requester;
+
+TEST_F(ProgramUpdateCheck, ADueCheckAsksBeforeItRunsTheUpdate)
+{
+    int updates = 0;
+    for (int button : {2, 1}) {
+        app.WriteIniText("Update", "LastCheckYear", "2000", nullptr);
+        script.Queue({tev::test::Press(button)});
+        CheckForUpdateDue([&] { ++updates; });
+    }
+    ASSERT_EQ(script.seen.size(), 2u);
+    EXPECT_EQ(script.seen[0].message, StringTableText(2879));
     EXPECT_EQ(updates, 1);
 }
 

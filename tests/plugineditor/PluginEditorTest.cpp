@@ -20,6 +20,8 @@
 
 namespace {
 
+const tev::test::AmplifierPresets amplifierPresets;
+
 class PluginEditorTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -152,8 +154,6 @@ TEST_F(PluginEditorTest, ThePropertyWindowTurnsPagesOfEightControls)
 
 TEST(PluginPresets, ThePropertyWindowListsThePresetsAndAppliesTheOneChosen)
 {
-    tev::test::TempDir dir;
-    tev::test::AddAmplifierPresets(dir.Path());
     GetDxPluginHost().Reset();
     EnsureDxPluginHost();
     const int32_t amp = GetDxPluginHost().IndexOfName("Simple Amplifier");

@@ -5,12 +5,14 @@
 #include "WindowPicture.h"
 #include "core/ServiceCall.h"
 #include "core/StringTable.h"
+#include "core/UiSink.h"
 #include "platform/user/Input.h"
 #include "shell/FlexReq.h"
 #include "shell/HiddenDialogs.h"
 #include "shell/Req.h"
 #include "shell/RequesterQuestions.h"
 #include "shell/RequesterTextFit.h"
+#include "shell/RequesterUiSink.h"
 #include "shell/SaveSampleBase.h"
 #include "audio/ShellServices.h"
 
@@ -313,6 +315,22 @@ TEST_F(Requester, ThreeButtonQuestionsShowAndAnswerInTheirOrder)
     EXPECT_EQ(AskThreeButtons("Usare il file?", 2719, 1583, 1638, 0x30), 5);
     script.Queue({Press(1)});
     EXPECT_EQ(AskThreeButtons("Usare il file?", 2719, 1583, 1638, 0x30), 1);
+}
+
+// A two-button question of string ids carries no icon of its own: the
+// requester shows its exclamation; Enter answers as button 1, Escape as 2.
+TEST_F(Requester, TwoButtonQuestionsOfIdsAnswerOneForTheFirstButton)
+{
+    InstallRequesterUiSink(false);
+    script.Queue({Press(1)});
+    EXPECT_EQ(AskTwoButtonsId(3568, 2719, 1583), 1);
+    script.Queue({Do(Kind::Cancel)});
+    EXPECT_EQ(AskTwoButtonsId(3568, 2719, 1583), 0);
+    RemoveRequesterUiSink();
+    ASSERT_EQ(script.seen.size(), 2u);
+    EXPECT_EQ(script.seen[0].icon, 32515u);
+    EXPECT_EQ(script.seen[0].captions[0], FindStringTableText(2719));
+    EXPECT_EQ(script.seen[0].focusId, IDC_REQ_BUTTON1);
 }
 
 TEST_F(RequesterWithMainWindow, KeyedQuestionsRememberTheirAnswer)

@@ -3,6 +3,7 @@
 #include "ConfigTestFixture.h"
 
 #include "core/UsageCounterServices.h"
+#include "import/InfoZip.h"
 #include "shell/UsageCounters.h"
 
 #include "platform/mfc/Wnd.h"
@@ -201,6 +202,23 @@ TEST_F(UsageCountersTest, FailuresNeverLoseTheArchiveAndNothingIsKeptWithoutCons
     auto values = Archive();
     EXPECT_EQ(values.count("SESSIONS.StartSessionFirst"), 1u);
     EXPECT_EQ(values.count("SESSIONS.StartSession"), 1u);
+    EXPECT_EQ(values.count("MODULES.Lost"), 0u);
+
+    // While the unzip library is held elsewhere the session's end cannot
+    // read the archive, and leaves it as it was.
+    Session([] { CCRMSession::CountUse("Kept", "MODULES", CRM_NO_SUFFIX, 3, 1); });
+    ASSERT_EQ(Archive().at("MODULES.Kept"), "3");
+    {
+        CInfoZip holder;
+        ASSERT_TRUE(holder.LoadUnzipDll());
+        CCRMSession::Reset();
+        CCRMSession::CountUse("Lost", "MODULES", CRM_NO_SUFFIX, 1, 1);
+        CCRMSession::EndSession();
+        CCRMSession::PackData(true);
+        holder.UnloadUnzipDll();
+    }
+    values = Archive();
+    EXPECT_EQ(values.at("MODULES.Kept"), "3");
     EXPECT_EQ(values.count("MODULES.Lost"), 0u);
 
     // Without the user's consent nothing is written at all.

@@ -198,6 +198,16 @@ TEST_F(StyleAdditionsTest, TransitionNamesOfAnEntryGiveFadesToTheirNeighbours)
         << "an unmarked follower takes transition_out";
 }
 
+TEST_F(StyleAdditionsTest, ANamedTransitionInGoesBetweenTheObjectAndTheOneBefore)
+{
+    const auto objects = Movie(2);
+    VideoStyleEffectEntry* entry = AddEntry(&style, STYLE_COMBI_EFFECT, nullptr);
+    std::strcpy(entry->vsee_TransitionIn, "thrublack");
+    StyleIni("");
+    ApplyEntryTransitions(run, objects[1], entry);
+    EXPECT_EQ(FirstTrackJunctions(), "2:1000 ");
+}
+
 TEST_F(StyleAdditionsTest, ObjectsWithoutAnEffectOnlyGetTheirLengthFitted)
 {
     const auto objects = Movie(2);

@@ -1,8 +1,12 @@
 // A bundle of two presets of the example amplifier ("Quiet" at -20 dB and
 // "Too loud" at 100 dB, beyond its range), put before the plug-in folders.
-// The folders are read once per process: call it before the first look at
-// the plug-ins (ctest runs each test in a process of its own).
+// The folders are read once per process, at the first look at the plug-ins:
+// a test file that wants the presets holds one AmplifierPresets at namespace
+// scope, so they are in place before any of its tests runs, whether ctest
+// runs each test in a process of its own or the whole program in one.
 #pragma once
+
+#include "TestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,5 +37,13 @@ inline void AddAmplifierPresets(const std::filesystem::path& folder)
     const std::string path = folder.string() + ":" + (old ? old : "/usr/lib/lv2");
     setenv("LV2_PATH", path.c_str(), 1);
 }
+
+class AmplifierPresets {
+public:
+    AmplifierPresets() { AddAmplifierPresets(m_folder.Path()); }
+
+private:
+    TempDir m_folder;
+};
 
 } // namespace tev::test

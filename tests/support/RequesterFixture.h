@@ -36,6 +36,7 @@ struct SeenBox {
     std::string captions[4]; // buttons 1 to 4
     RECT messageRect{};
     DWORD thread = 0;
+    UINT icon = 0; // the icon resource
 };
 
 // Plays queued actions on the boxes and notes what each box looked like.
@@ -93,6 +94,7 @@ private:
         ::GetWindowRect(::GetDlgItem(box.m_hWnd, IDC_REQ_MESSAGE), &s.messageRect);
         ::MapWindowPoints(nullptr, box.m_hWnd, reinterpret_cast<POINT*>(&s.messageRect), 2);
         s.thread = GetCurrentThreadId();
+        s.icon = box.GetIconId();
         return s;
     }
     std::mutex m_mutex;

@@ -8,9 +8,11 @@
 
 #include "core/Logger.h"
 #include "shell/SaveSampleBase.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,29 @@ TEST_F(PreviewStates, CommandsOfTheTransportButtons)
         EXPECT_EQ(GetPreviewState(), row.end) << "row " << n << ": " << PreviewStateName(GetPreviewState());
         ++n;
     }
+}
+
+TEST_F(PreviewStates, ShowingAFileLoadsItPausedAfterStoppingWhatPlays)
+{
+    tev::test::TempDir dir;
+    const std::string clip = dir / "take.mov", empty = dir / "empty.mov", missing = dir / "missing.mov";
+    std::ofstream(clip) << "not empty";
+    std::ofstream{empty};
+    for (const char* refused : {empty.c_str(), missing.c_str(), ""})
+        EXPECT_FALSE(DoPreviewAction(4, refused)) << refused;
+    EXPECT_TRUE(s.calls.empty());
+
+    Arrange(s, Start::SmartRunning);
+    EXPECT_TRUE(DoPreviewAction(4, clip.c_str()));
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"stop now", "smart play " + clip, "pause"}));
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_SMARTPREVIEW_PAUSED);
+    EXPECT_STREQ(GetCurrentPreviewFile(), clip.c_str());
+
+    s = Script{};
+    ResetPreviewContext();
+    Arrange(s, Start::Arranger);
+    EXPECT_FALSE(DoPreviewAction(4, clip.c_str())) << "the arranger keeps playing";
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_ARRANGER_PLAYBACK);
 }
 
 TEST_F(PreviewStates, ASmartPreviewThatCannotLoadFallsBackToThePlainPreview)

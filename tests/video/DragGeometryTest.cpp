@@ -2,6 +2,7 @@
 // read back through the placement the renderer uses.
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
+#include "model/Curves.h"
 #include "model/EffectValues.h"
 #include "video/DragGeometry.h"
 #include "video/ObjectGeometry.h"
@@ -126,6 +127,34 @@ TEST_F(DragGeometryTest, AMoveChangesOnlyThePosition)
     EXPECT_EQ(o->ple_FXValues[RFX_HEIGHT], height);
     EXPECT_FALSE(SFXIsActive(o, FX_3D_VIDEO_LEFT));
     ExpectQuadNear(Corners(b, o), RectQuad(130, 50, 330, 200), 1.0, "moved");
+}
+
+// On curve points, a move of an object with a corner point at the position
+// moves its x and y curves and adds no point to its size curves.
+TEST_F(DragGeometryTest, AMoveOnCurvePointsLeavesTheSizeCurvesAlone)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = Placed(b, 100, 60, 300, 210);
+    const auto points = [o](int32_t id) {
+        int n = 0;
+        if (RubberCurve* curve = GetRubberCurve(o, id, false))
+            for (auto* p = FirstEntry<RubberPoint>(&curve->rb_Points); p; p = NextEntry(p))
+                ++n;
+        return n;
+    };
+    for (int32_t id : {RFX_WIDTH, RFX_HEIGHT}) {
+        RubberSetActive(o, id);
+        AddCurvePointById(o, id, 0, 0, 0, 0.0, false);
+        AddCurvePointById(o, id, 10000, 0, 0, 1.0, false);
+    }
+    RubberSetActive(o, FX_3D_VIDEO_LEFT);
+    AddCurvePointById(o, FX_3D_VIDEO_LEFT, 5000, 0, 0, 0.5, false);
+    const Quad before = GetObjectCornersAt(o, b.vip, 5000, kOutput, kAspect, SOURCE_RECT_UNROUNDED);
+    const Quad moved = RectQuad(before.p[0].x + 40, before.p[0].y + 20, before.p[2].x + 40, before.p[2].y + 20);
+    ASSERT_EQ(SetObjectGeometryPointsFromQuad(o, b.vip, 5000, kOutput, kAspect, moved, 0, DRAG_MOVE), S_OK);
+    EXPECT_EQ(points(RFX_WIDTH), 2);
+    EXPECT_EQ(points(RFX_HEIGHT), 2);
+    ExpectQuadNear(GetObjectCornersAt(o, b.vip, 5000, kOutput, kAspect, SOURCE_RECT_UNROUNDED), moved, 1.0, "moved");
 }
 
 TEST_F(DragGeometryTest, ADraggedSideCollapsesOntoTheFixedOneInsteadOfFlipping)

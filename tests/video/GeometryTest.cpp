@@ -253,6 +253,24 @@ TEST_F(ObjectGeometryTest, TheSizeWritersRestoreACollapsedSizeAndTakeTheOldRuleF
     SetObjectWidthForScale(o, b.vip, 0, output, -1.0, 200);
     r = GetObjectDestQuad(o, b.vip, 0, output, -1.0, 0, 0);
     EXPECT_NEAR(r.right - r.left, 200, 1);
+    // A switched-off size effect keeps its value, which the writer does not
+    // take for the current size.
+    for (int32_t id : {RFX_WIDTH, RFX_HEIGHT}) {
+        SFXSetPassive(o, id);
+        o->ple_FXValues[id] = EffectValueToPoint(1.5);
+    }
+    SetObjectSizePosFromScale(o, b.vip, 0, output, -1.0, 10, 20, 320, 90);
+    r = GetObjectDestQuad(o, b.vip, 0, output, -1.0, 0, 0);
+    EXPECT_NEAR(r.right - r.left, 320, 1);
+    EXPECT_NEAR(r.bottom - r.top, 90, 1);
+    EXPECT_NEAR(r.left, 10, 1);
+    ResetObjectSizePosEffects(o);
+    // A switched-off effect whose value is already the wanted one is switched on.
+    SFXSetPassive(o, RFX_WIDTH);
+    o->ple_FXValues[RFX_WIDTH] = EffectValueToPoint(0.5);
+    SetObjectWidthForScale(o, b.vip, 0, output, -1.0, 320);
+    EXPECT_TRUE(SFXIsActive(o, RFX_WIDTH));
+    EXPECT_NEAR(GetObjectDestQuad(o, b.vip, 0, output, -1.0, 0, 0).right, 480, 1);
     // An object whose size curve is still old-style is written by the old
     // rule: its static values are old size values, and the result is placed
     // where it was asked to go.
@@ -306,6 +324,17 @@ TEST_F(ObjectGeometryTest, CropAndQuarterTurnsShapeTheVisibleSource)
     o->ple_PictureFlags = 1;
     EXPECT_TRUE(Same(GetObjectDestRect(o, VISIBLE_ROTATE, SIZE{0, 0}, 0),
                      RotateRect90(RECT{10, 20, 110, 220}, SIZE{320, 240}, 1)));
+    // A turn done elsewhere is left out when the caller honours it; a
+    // suppressed Z rotation effect is no such turn.
+    o->ple_FXSuppressed.Set(RFX_ROTATION_Z);
+    EXPECT_TRUE(Same(GetObjectDestRect(o, VISIBLE_ROTATE, SIZE{0, 0}, SFX_HONOUR_SUPPRESSION),
+                     RotateRect90(RECT{10, 20, 110, 220}, SIZE{320, 240}, 1)));
+    o->ple_FXSuppressedMask = SFX_SUPPRESS_JPEG2000 | PICTURE_ROTATION_MASK;
+    EXPECT_TRUE(Same(GetObjectDestRect(o, VISIBLE_ROTATE, SIZE{0, 0}, SFX_HONOUR_SUPPRESSION), RECT{10, 20, 110, 220}));
+    EXPECT_TRUE(Same(GetObjectDestRect(o, VISIBLE_ROTATE, SIZE{0, 0}, 0),
+                     RotateRect90(RECT{10, 20, 110, 220}, SIZE{320, 240}, 1)));
+    o->ple_FXSuppressedMask = 0;
+    o->ple_FXSuppressed = EMPTY_EFFECT_SET;
     // A crop of the whole source switches the crop off.
     SetObjectCropRect(o, RECT{-5, -5, 400, 400});
     EXPECT_FALSE(SFXIsActive(o, FX_CROP));

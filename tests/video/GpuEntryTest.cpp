@@ -2,6 +2,7 @@
 // output device: a recording device sees the calls in their order.
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
+#include "VideoTestReader.h"
 #include "model/EffectValues.h"
 #include "pictures/VideoFrame.h"
 #include "pictures/VideoFrameInfo.h"
@@ -136,6 +137,86 @@ TEST_F(GpuEntryTest, AStillPictureOnWhiteAsksForAWhiteBackground)
     entry.device = &device;
     entry.GpuSendBackground();
     EXPECT_EQ(device.log, "value 18/107=16777215;");
+}
+
+TEST_F(GpuEntryTest, ADeviceThatMixesButDoesNotPlaceLeavesThePlacementToTheEntry)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = b.Add(0, 0, 5000, MF_VIDEO);
+    SFXSetActive(o, FX_COLOR_BACKGROUND);
+    o->ple_FXValues[FX_COLOR_BACKGROUND] = 0x123;
+    IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+    CVideoEngine* engine = CVideoEngine::Create(b.vip, 100, RequestOf(64, 36), 0, allocator);
+    allocator->Release();
+    engine->BuildList();
+    engine->PrepareList();
+    CVideoListEntry* entry = engine->FindEntry(o);
+    ASSERT_NE(entry, nullptr);
+    RecordingDevice device;
+    entry->device = &device;
+    const auto place = [&](uint32_t gpuFlags, uint32_t extraFlags) {
+        entry->gpuFlags = gpuFlags;
+        entry->flags |= extraFlags;
+        VideoFrameInfo info{};
+        info.Set(MEDIASUBTYPE_RGB24, SIZE{32, 18}, -1.0, 0);
+        IZQVideoFrame* frame = CreateVideoFrame(info, VFA_BLACK, FRAME_CATEGORY_POOLED, __FILE__, __LINE__);
+        const HRESULT hr = entry->ResizePosRotate(&frame);
+        const SIZE size = frame->GetFrameSize();
+        frame->Release();
+        return std::to_string(hr) + " " + std::to_string(size.cx) + "x" + std::to_string(size.cy);
+    };
+    EXPECT_EQ(place(GpuDevice | GpuSingleFX, 0), "0 64x36") << "placed into the output size";
+    EXPECT_EQ(device.log, "");
+    EXPECT_EQ(place(GpuDevice | GpuSingleFX, StillFrame), "0 64x36");
+    EXPECT_EQ(device.log, "value 7/107=291;") << "a still frame's background";
+    device.log.clear();
+    EXPECT_EQ(place(GpuDevice | GpuSingleFX | GpuAllEffects | GpuGeometry, 0), "1 32x18") << "the device places it";
+    EXPECT_EQ(device.log, "rect 32x18;param 9/6 id 0 64;value 7/107=291;");
+    engine->Release();
+}
+
+// Makes every frame but the 8-bit ones a shape's source alpha needs.
+class NoAlphaPlanes final : public IZQVideoAllocator {
+public:
+    explicit NoAlphaPlanes(IZQVideoAllocator* inner) : m_inner(inner) {}
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT AllocVideoFrame(IZQVideoFrame** frame, const VideoFrameInfo* request, DWORD flags, const char* file,
+                            int line) override
+    {
+        if (request && request->subtype == MEDIASUBTYPE_RGB8)
+            return E_FAIL;
+        return m_inner->AllocVideoFrame(frame, request, flags, file, line);
+    }
+
+private:
+    IZQVideoAllocator* m_inner;
+};
+
+TEST_F(GpuEntryTest, AShapeWhoseAlphaCannotBeMadeHidesTheAlphaPlaneOfThePlacedFrame)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = b.Add(0, 0, 5000, MF_VIDEO);
+    o->ple_VideoFXFlags[0] = MIX_BLUE_KEY;
+    IZQVideoAllocator* inner = GetDefaultVideoAllocator();
+    NoAlphaPlanes allocator(inner);
+    CVideoEngine* engine = CVideoEngine::Create(b.vip, 100, RequestOf(64, 36), 0, &allocator);
+    engine->BuildList();
+    engine->PrepareList();
+    CVideoListEntry* entry = engine->FindEntry(o);
+    ASSERT_NE(entry, nullptr);
+    entry->flags = (entry->flags & ~Warp) | Layered | AlphaShape;
+    VideoFrameInfo info{};
+    info.Set(MEDIASUBTYPE_RGB24, SIZE{32, 18}, -1.0, 0);
+    IZQVideoFrame* frame = CreateVideoFrame(info, VFA_BLACK, FRAME_CATEGORY_POOLED, __FILE__, __LINE__);
+    ASSERT_EQ(entry->ResizePosRotate(&frame), S_OK);
+    EXPECT_TRUE(frame->GetFlags() & VFI_ALPHA_HIDDEN);
+    EXPECT_EQ(frame->GetAlphaFormat(), nullptr) << "no stale plane reaches the mix";
+    EXPECT_FALSE(entry->flags & AlphaShape);
+    frame->Release();
+    engine->Release();
+    inner->Release();
 }
 
 TEST(GpuFieldOrder, TheFlagTellsWhetherTheTimeLiesInTheFirstFieldOfItsFrame)

@@ -250,6 +250,12 @@ TEST_F(VideoFxTest, FadesAndBlendsFollowTheirFormulas)
     Picture r(2, 1, [](int, int) { return 0xFFFFFFu; });
     FadeDibPixels(r.Header(), r.Bits(), 256, false);
     EXPECT_EQ(r.At(0, 0)[0], 255);
+    FadeDibPixels(r.Header(), r.Bits(), 300, true);
+    EXPECT_EQ(r.At(0, 0)[0], 255) << "no level above full";
+    const std::unique_ptr<BITMAPINFOHEADER, void (*)(BITMAPINFOHEADER*)> rgba(AllocDib(2, 1, 32), &FreeDib);
+    FillDibBytes(rgba.get(), DibBits(rgba.get()), 200, nullptr);
+    FadeDibPixels(rgba.get(), DibBits(rgba.get()), 128, true);
+    EXPECT_EQ(DibBits(rgba.get())[3], 200) << "32-bit pictures are left alone";
     std::vector<BYTE> saved(DibImageBytes(r.Header()), 55);
     BlendWithSavedFrame(r.Header(), r.Bits(), saved.data(), 16384);
     EXPECT_EQ(r.At(1, 0)[2], (55 * 16384 + 255 * 16384) >> 15);
@@ -278,6 +284,127 @@ TEST_F(VideoFxTest, ABlendCurveAtItsMinimumLeavesThePictureAndTheEffectSet)
     Run(p);
     EXPECT_EQ(p.At(100, 0)[0], 100);
     EXPECT_TRUE(object->ple_FXActive == before);
+}
+
+// The ends of the value mappings of the effects whose library call has a
+// "nothing to do" value: the stored value, the ramp it runs over, and the
+// grey level each ramp pixel becomes.
+TEST_F(VideoFxTest, EffectValuesMapOntoTheirParametersAtTheEnds)
+{
+    const auto same = [](int i) { return i; };
+    struct Case {
+        const char* name;
+        int32_t id, value;
+        std::function<int(int)> expected;
+    } cases[] = {
+        {"posterize at its least: one level, no call", RFX_POSTERIZE, -32768, same},
+        {"posterize at its most: four levels", RFX_POSTERIZE, 32767, [](int i) { return i / 64 * 85; }},
+        {"solarize at its least: no call", RFX_SOLARIZE, -32768, same},
+        {"solarize at its most: all but black inverted", RFX_SOLARIZE, 32767, [](int i) { return i ? 255 - i : 0; }},
+        {"mosaic at its least: tile size 0", RFX_MOSAIK, -32768, same},
+        {"mosaic in the middle: tiles of 25", RFX_MOSAIK, 0, [](int i) { return i < 250 ? i / 25 * 25 + 12 : 253; }},
+        {"dilate below its range: no pass", RFX_DILATE, -28673, same},
+        {"dilate at 0: seven passes", RFX_DILATE, 0, [](int i) { return std::min(255, i + 7); }},
+        {"erode at 0: seven passes", RFX_ERODE, 0, [](int i) { return std::max(0, i - 7); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        object->ple_FXActive = EMPTY_EFFECT_SET;
+        Effect(c.id, c.value);
+        Picture p = Ramp();
+        Run(p);
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(p.At(i, 0)[1], c.expected(i)) << i;
+    }
+}
+
+// The selective blur mixes only neighbours that differ by less than its
+// threshold: a flat picture, of any level and at any threshold and radius,
+// and a hard edge stay as they are; a soft step is smoothed.
+TEST_F(VideoFxTest, TheSelectiveBlurKeepsFlatAreasAndHardEdges)
+{
+    // The alpha plane goes through the plain blur only.
+    for (const bool selective : {false, true}) {
+        object->ple_FXActive = EMPTY_EFFECT_SET;
+        Effect(RFX_BLUR, 0);
+        if (selective)
+            Effect(FX_SEL_BLUR, -30000);
+        Picture p(12, 9);
+        const std::unique_ptr<BITMAPINFOHEADER, void (*)(BITMAPINFOHEADER*)> alpha(AllocDib(12, 9, 8), &FreeDib);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 12; ++x)
+                DibRowAddress(alpha.get(), DibBits(alpha.get()), y)[x] = x < 6 ? 100 : 106;
+        Run(p, alpha.get(), DibBits(alpha.get()));
+        EXPECT_EQ(DibRowAddress(alpha.get(), DibBits(alpha.get()), 4)[5] == 100, selective) << selective;
+    }
+    object->ple_FXActive = EMPTY_EFFECT_SET;
+    const struct {
+        int32_t blur, threshold; // radius 2 and threshold 10; radius 4 and threshold 255
+        uint32_t low, high;
+    } cases[] = {{0, -30000, 100, 100}, {0, -30000, 255, 255}, {32767, 32767, 255, 255},
+                 {32767, 32767, 1, 1},  {0, -30000, 100, 200}, {0, -30000, 100, 106}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.blur << " " << c.low << ".." << c.high);
+        Effect(RFX_BLUR, c.blur);
+        Effect(FX_SEL_BLUR, c.threshold);
+        Picture p(12, 9, [&](int x, int) { return (x < 6 ? c.low : c.high) * 0x010101u; });
+        Run(p);
+        if (c.high - c.low == 6) {
+            EXPECT_GT(p.At(5, 4)[0], c.low);
+            EXPECT_LT(p.At(6, 4)[0], c.high);
+        } else {
+            for (int x = 0; x < 12; ++x)
+                ASSERT_EQ(p.At(x, 4)[0], x < 6 ? c.low : c.high) << x;
+        }
+    }
+}
+
+// The colour pass's mask keeps the unprocessed picture where the object's
+// table selects the colour (0) and lets the processed one show elsewhere;
+// without another colour effect that is the grey column pattern.
+TEST_F(VideoFxTest, TheColourMaskKeepsTheSelectedColoursUnprocessed)
+{
+    std::vector<uint8_t> table(768, 0);
+    for (int third = 0; third < 3; ++third) // channel values below 128 are not selected
+        std::fill_n(table.begin() + 256 * third, 128, uint8_t{255});
+    object->ple_ColorTable = table.data();
+    Effect(RFX_COLOR_MASK, 0);
+    for (const bool brightened : {false, true}) {
+        SCOPED_TRACE(brightened);
+        if (brightened)
+            Effect(RFX_BRIGHTNESS, 8192);
+        Picture p = Ramp();
+        DoColorPass(FxFrame{p.Header(), p.Bits(), nullptr, nullptr},
+                    FxCall{object, nullptr, 0, EMPTY_EFFECT_SET, FX_REQ_NO_TIMERS, SFX_HONOUR_SUPPRESSION});
+        for (int i = 0; i < 256; ++i) {
+            const int processed = brightened ? std::min(255, i + 64) : (i % 3 == 0 ? 100 : i % 3 == 1 ? 150 : 200);
+            ASSERT_EQ(p.At(i, 0)[0], i < 128 ? processed : i) << i;
+        }
+    }
+    object->ple_ColorTable = nullptr;
+}
+
+// Motion detection compares each frame with the object's previous one.
+// From a threshold of 160 the difference is shown directly, so a still
+// picture turns black at once; below it the difference accumulates and
+// fades by the threshold each frame.
+TEST_F(VideoFxTest, MotionDetectionShowsTheDifferenceDirectlyOrLetsItFade)
+{
+    const struct {
+        int32_t value;         // threshold 160, and 159
+        std::vector<bool> lit; // frames 1 to 4 of a still grey picture
+    } cases[] = {{15232, {true, false, false, false}}, {15231, {true, true, true, false}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ResetVideoFrameMemories();
+        Effect(FX_MOTIONDETECT, c.value);
+        for (size_t frame = 0; frame < c.lit.size(); ++frame) {
+            Picture p(4, 2, [](int, int) { return 0xC8C8C8u; });
+            Run(p);
+            const BYTE* px = p.At(1, 1);
+            EXPECT_EQ(px[0] + px[1] + px[2] > 0, c.lit[frame]) << "frame " << frame + 1;
+        }
+    }
 }
 
 TEST_F(VideoFxTest, AnRGBShiftOfEqualAmountsChangesNothing)

@@ -16,6 +16,8 @@
 
 namespace {
 
+const tev::test::AmplifierPresets amplifierPresets;
+
 const AudioPluginInfo* Find(const std::vector<AudioPluginInfo>& all, const char* label)
 {
     for (const AudioPluginInfo& p : all)
@@ -183,8 +185,6 @@ TEST(AudioPlugins, Lv2PluginsAreHostedBesideTheLadspaOnes)
 
 TEST(AudioPlugins, Lv2PresetsAreListedAndSetTheControlsWithinTheirRanges)
 {
-    tev::test::TempDir dir;
-    tev::test::AddAmplifierPresets(dir.Path());
     const std::vector<AudioPluginInfo> all = EnumerateAudioPlugins();
     const AudioPluginInfo* amp = Find(all, "http://lv2plug.in/plugins/eg-amp");
     ASSERT_NE(amp, nullptr) << "the lv2-examples package is not installed";
