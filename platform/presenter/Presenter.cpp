@@ -368,6 +368,10 @@ bool StartPresenter(const PresenterOptions& options)
 {
     if (g.window)
         return true;
+    // The composed screen is copied to the window as it is: the system's own
+    // window buffer does that without a graphics library to load and set up
+    // (a fifth of the start-up). The environment may still ask otherwise.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return false;
     g.scale = std::max(1, options.scale);
