@@ -6,6 +6,7 @@
 #include "platform/win32/Errors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -149,32 +150,61 @@ ProfileFile Load(const std::string& path)
     return file;
 }
 
-// The file as last read, classified, while its stamp stays the same: the
+// Files as last read, classified, while their stamps stay the same: the
 // program reads its settings many times a start, each a handful of lines
-// of a long file.
-std::shared_ptr<const ProfileFile> LoadForReading(const std::string& path)
-{
+// of a long file. Within a batch of reads a file whose stamp was checked
+// in the batch is not checked again.
+struct ReadCache {
     struct Cached {
         FileStamp stamp;
         std::shared_ptr<const ProfileFile> file;
+        uint64_t checkedInBatch = 0;
     };
-    static std::mutex mutex;
-    static std::map<std::string, Cached> cache;
+    std::mutex mutex;
+    std::map<std::string, Cached> files;
+    std::atomic<uint64_t> batches{0};
+};
+ReadCache& Reads()
+{
+    static ReadCache cache;
+    return cache;
+}
+thread_local int t_batchDepth = 0;
+thread_local uint64_t t_batch = 0;
+
+std::shared_ptr<const ProfileFile> LoadForReading(const std::string& path)
+{
+    ReadCache& cache = Reads();
+    if (t_batchDepth > 0) {
+        std::lock_guard guard(cache.mutex);
+        if (auto found = cache.files.find(path); found != cache.files.end() && found->second.checkedInBatch == t_batch)
+            return found->second.file;
+    }
     const FileStamp stamp = StampOf(path);
     {
-        std::lock_guard guard(mutex);
-        if (auto found = cache.find(path); found != cache.end() && found->second.stamp == stamp && stamp.exists)
+        std::lock_guard guard(cache.mutex);
+        if (auto found = cache.files.find(path);
+            found != cache.files.end() && found->second.stamp == stamp && stamp.exists) {
+            found->second.checkedInBatch = t_batchDepth > 0 ? t_batch : 0;
             return found->second.file;
+        }
     }
     auto file = std::make_shared<ProfileFile>(Load(path));
     for (const std::string& line : file->lines)
         file->classified.push_back(ClassifyIniLine(line, IniDialect::Profile));
     // A file that changed while it was read is read again next time.
     if (file->exists && StampOf(path) == stamp) {
-        std::lock_guard guard(mutex);
-        cache[path] = Cached{stamp, file};
+        std::lock_guard guard(cache.mutex);
+        cache.files[path] = ReadCache::Cached{stamp, file, t_batchDepth > 0 ? t_batch : 0};
     }
     return file;
+}
+
+void ForgetRead(const std::string& path)
+{
+    ReadCache& cache = Reads();
+    std::lock_guard guard(cache.mutex);
+    cache.files.erase(path);
 }
 
 // Read-modify-write of one file under the lock of its path. `change`
@@ -196,7 +226,9 @@ BOOL Modify(LPCSTR fileName, Change change)
     }
     if (!change(file))
         return TRUE;
-    if (int err = WriteFileAtomically(path, file.Text()); err != 0) {
+    const int err = WriteFileAtomically(path, file.Text());
+    ForgetRead(path);
+    if (err != 0) {
         SetLastError(Win32ErrorFromErrno(err));
         return FALSE;
     }
@@ -386,3 +418,11 @@ BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFile
         return true;
     });
 }
+
+ProfileReadBatch::ProfileReadBatch()
+{
+    if (t_batchDepth++ == 0)
+        t_batch = ++Reads().batches;
+}
+
+ProfileReadBatch::~ProfileReadBatch() { --t_batchDepth; }

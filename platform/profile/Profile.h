@@ -34,6 +34,18 @@ BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStri
 // lpString (null deletes the section).
 BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName);
 
+// While one lives, this thread's reads check each file's stamp once: a run
+// of many reads may take a file as it was when first read in the batch.
+// Writes of this process are seen at once; another program's rewrite in
+// the meantime is seen at the latest by the first read after the batch.
+class ProfileReadBatch {
+public:
+    ProfileReadBatch();
+    ~ProfileReadBatch();
+    ProfileReadBatch(const ProfileReadBatch&) = delete;
+    ProfileReadBatch& operator=(const ProfileReadBatch&) = delete;
+};
+
 // The 8-bit ("A") forms are the same functions.
 inline DWORD GetPrivateProfileStringA(LPCSTR a, LPCSTR k, LPCSTR d, LPSTR r, DWORD n, LPCSTR f)
 {

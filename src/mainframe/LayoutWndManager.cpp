@@ -1,5 +1,6 @@
 #include "mainframe/LayoutWndManager.h"
 
+#include "platform/profile/Profile.h"
 #include "core/InstallationFiles.h"
 #include "mainframe/LayoutCalculator.h"
 #include "mainframe/LayoutDock.h"
@@ -78,6 +79,8 @@ CLayoutWndManager::~CLayoutWndManager()
 bool CLayoutWndManager::LoadLayouts(_tLayoutNumber initialNumber)
 {
     m_currentNumber = m_previousNumber = initialNumber;
+    // Thousands of keys of the same two files: each file is checked once.
+    const ProfileReadBatch batch;
     LoadLayoutList(kLayoutDefaultsStore);
     LoadLayoutList(kLayoutUserStore);
     for (const auto& layout : m_layouts)

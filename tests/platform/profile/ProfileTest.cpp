@@ -237,6 +237,38 @@ TEST_F(ProfileTest, ReadsFollowTheFileWhenAnotherProgramRewritesIt)
     EXPECT_EQ(GetPrivateProfileInt("Numbers", "Int", -1, m_file.c_str()), static_cast<UINT>(-1));
 }
 
+// A batch of reads checks each file once: another program's rewrite shows
+// after the batch, a write of this process at once, on this thread only.
+TEST_F(ProfileTest, ABatchOfReadsTakesEachFileAsItWasUnlessThisProcessWrites)
+{
+    const auto rewriteInt = [&](const char* value) {
+        std::string text = kFixture;
+        text.replace(text.find("Int=42"), 6, std::string("Int=") + value);
+        std::ofstream(m_file, std::ios::binary | std::ios::trunc) << text;
+    };
+    {
+        const ProfileReadBatch batch;
+        EXPECT_EQ(GetPrivateProfileInt("Numbers", "Int", 0, m_file.c_str()), 42u);
+        rewriteInt("57");
+        EXPECT_EQ(GetPrivateProfileInt("Numbers", "Int", 0, m_file.c_str()), 42u) << "as first read in the batch";
+        {
+            const ProfileReadBatch inner; // nested: still the same batch
+            EXPECT_EQ(GetPrivateProfileInt("Numbers", "Int", 0, m_file.c_str()), 42u);
+        }
+        UINT elsewhere = 0;
+        std::thread([&] { elsewhere = GetPrivateProfileInt("Numbers", "Int", 0, m_file.c_str()); }).join();
+        EXPECT_EQ(elsewhere, 57u) << "another thread reads the file as it is";
+        ASSERT_TRUE(WritePrivateProfileString("Numbers", "Other", "1", m_file.c_str()));
+        EXPECT_EQ(GetPrivateProfileInt("Numbers", "Other", 0, m_file.c_str()), 1u);
+        EXPECT_EQ(GetPrivateProfileInt("Numbers", "Int", 0, m_file.c_str()), 57u) << "read again after the write";
+        rewriteInt("61");
+    }
+    EXPECT_EQ(GetPrivateProfileInt("Numbers", "Int", 0, m_file.c_str()), 61u) << "after the batch";
+    const ProfileReadBatch next;
+    rewriteInt("70");
+    EXPECT_EQ(GetPrivateProfileInt("Numbers", "Int", 0, m_file.c_str()), 70u) << "a new batch checks again";
+}
+
 TEST_F(ProfileTest, BareFileNamesLiveInTheUserConfigFolder)
 {
     ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", "bare.ini"));
