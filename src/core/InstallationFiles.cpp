@@ -152,15 +152,25 @@ std::string GetDeviceIniPath(DWORD kind)
     }
 }
 
+InstallationSources InstallationSourcesOf(DWORD kind)
+{
+    return InstallationSources{kind, GetInstallationIniPath(kind), GetDeviceIniPath(kind)};
+}
+
 std::string ReadInstallationString(DWORD kind, const char* section, const char* key, const char* defaultText)
 {
-    std::string installation = GetInstallationIniPath(kind);
-    std::string setup = GetDeviceIniPath(kind);
+    return ReadInstallationString(InstallationSourcesOf(kind), section, key, defaultText);
+}
+
+std::string ReadInstallationString(const InstallationSources& from, const char* section, const char* key,
+                                   const char* defaultText)
+{
+    const DWORD kind = from.kind;
     std::string value = defaultText ? defaultText : "";
-    if (!setup.empty() && (Files(kind) == 1 || Files(kind) == 3))
-        value = ReadProfile(setup, section, key, value);
-    if (!installation.empty() && (Files(kind) & 2))
-        value = ReadInstallationFile(kind, installation, section, key, value);
+    if (!from.setup.empty() && (Files(kind) == 1 || Files(kind) == 3))
+        value = ReadProfile(from.setup, section, key, value);
+    if (!from.installation.empty() && (Files(kind) & 2))
+        value = ReadInstallationFile(kind, from.installation, section, key, value);
     if (value.size() > 4095)
         value.resize(4095);
     return value;

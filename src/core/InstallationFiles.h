@@ -18,6 +18,15 @@ std::string GetInstallationIniPath(DWORD kind);
 std::string GetDeviceIniPath(DWORD kind);
 
 std::string ReadInstallationString(DWORD kind, const char* section, const char* key, const char* defaultText);
+// The files a kind of installation setting is read from, found once for a
+// run of reads.
+struct InstallationSources {
+    DWORD kind = 0;
+    std::string installation, setup;
+};
+InstallationSources InstallationSourcesOf(DWORD kind);
+std::string ReadInstallationString(const InstallationSources& from, const char* section, const char* key,
+                                   const char* defaultText);
 int ReadInstallationInt(DWORD kind, const char* section, const char* key, int defaultValue);
 int ReadInstallationStringBuf(char* buffer, int size, DWORD kind, const char* section, const char* key,
                               const char* defaultText);

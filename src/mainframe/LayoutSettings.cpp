@@ -110,8 +110,10 @@ void ReadNumbered(const LayoutValueReader& read, const std::string& section, con
 
 LayoutValueReader StoreReader(DWORD store)
 {
-    return [store](const std::string& section, const char* key) -> std::optional<std::string> {
-        std::string value = ReadInstallationString(store, section.c_str(), key, kAbsent);
+    // A layout is thousands of keys of the same files.
+    return [from = InstallationSourcesOf(store)](const std::string& section,
+                                                 const char* key) -> std::optional<std::string> {
+        std::string value = ReadInstallationString(from, section.c_str(), key, kAbsent);
         if (value == kAbsent)
             return std::nullopt;
         if (value.size() > kValueLimit)
