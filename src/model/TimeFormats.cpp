@@ -164,7 +164,8 @@ int FormatByUnit(int32_t unit, ProjektInfo* project, int32_t samples, char* text
 {
     switch (unit) {
     case TIMEUNIT_SAMPLES: return FormatThousands(samples, text);
-    case TIMEUNIT_MS: return FormatMilliseconds(project, samples, text, withSuffix);
+    case TIMEUNIT_MS:
+    case TIMEUNIT_MS_GROUPED: return FormatMilliseconds(project, samples, text, withSuffix);
     case 3:
     case 9:
     case 12:
@@ -672,7 +673,8 @@ int32_t ParsePositionByUnit(int32_t unit, ProjektInfo* project, const char* text
     RateOverride override(project, rate);
     switch (unit) {
     case TIMEUNIT_SAMPLES: return ParseDigits(text);
-    case TIMEUNIT_MS: return ParseProjektMilliseconds(project, text);
+    case TIMEUNIT_MS:
+    case TIMEUNIT_MS_GROUPED: return ParseProjektMilliseconds(project, text);
     case 3:
     case 9:
     case 12:
