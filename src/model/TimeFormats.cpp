@@ -591,9 +591,14 @@ int32_t ParseTimeCodeByUnit(ProjektInfo* project, const char* text, uint32_t fla
     }
     for (int k = 0; i < n && k < 3; ++i, ++k)
         ms += fields[i] * kScale[k];
-    if (unit == TIMEUNIT_SMPTE29ND)
-        ms *= 1.001001001001001;
-    return static_cast<int32_t>(project->pi_Periods * ms * 0.001 + 0.5);
+    const int32_t position = static_cast<int32_t>(project->pi_Periods * ms * 0.001 + 0.5);
+    if (unit != TIMEUNIT_SMPTE29ND)
+        return position;
+    // The formatter shows a non-drop label from the first point of its frame
+    // grid that reaches it: read the label as that point, so that the text
+    // of the parsed position is the text read.
+    const int32_t slower = static_cast<int32_t>(project->pi_Periods * ms * 1.001001001001001 * 0.001 + 0.5);
+    return SnapToVideoFrameAtRate(project->pi_Periods, slower, fps, ROUND_UP);
 }
 
 int32_t ParseTimeCodeText(int32_t rate, const char* text, uint32_t flags)

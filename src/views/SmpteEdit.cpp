@@ -308,17 +308,32 @@ void CSmpteEdit::DrawUnitButton(CDC* dc)
                     m_unitButtonWidth, height, icon * m_unitButtonWidth, 0);
 }
 
+void CSmpteEdit::DrawUnitStrip(CDC* dc)
+{
+    if (m_options & SME_NO_UNIT_BUTTON)
+        return;
+    RECT client;
+    GetClientRect(&client);
+    RECT strip{client.right - m_unitButtonWidth, client.top, client.right, client.bottom};
+    dc->FillSolidRect(&strip, kUnitButtonColour);
+    DrawUnitButton(dc);
+}
+
 BOOL CSmpteEdit::OnEraseBkgnd(CDC* dc)
 {
     CZQ_Edit::WindowProc(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc->GetSafeHdc()), 0);
-    if (!(m_options & SME_NO_UNIT_BUTTON)) {
-        RECT client;
-        GetClientRect(&client);
-        RECT strip{client.right - m_unitButtonWidth, client.top, client.right, client.bottom};
-        dc->FillSolidRect(&strip, kUnitButtonColour);
-        DrawUnitButton(dc);
-    }
+    DrawUnitStrip(dc);
     return TRUE;
+}
+
+void CSmpteEdit::OnPaint()
+{
+    // The edit paints its whole client area: the strip goes over it.
+    CZQ_Edit::WindowProc(WM_PAINT, 0, 0);
+    if (CDC* dc = GetDC()) {
+        DrawUnitStrip(dc);
+        ReleaseDC(dc);
+    }
 }
 
 int64_t CSmpteEdit::StepEntryLength(UINT command) const
@@ -513,6 +528,7 @@ LRESULT CSmpteEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     const UINT keys = static_cast<UINT>(wParam);
     switch (message) {
     case WM_ERASEBKGND: return OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
+    case WM_PAINT: OnPaint(); return 0;
     case WM_LBUTTONDOWN: OnLButtonDown(keys, point); return 0;
     case WM_MOUSEMOVE: OnMouseMove(keys, point); return 0;
     case WM_SETCURSOR: return OnSetCursor();

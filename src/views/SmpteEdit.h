@@ -114,6 +114,7 @@ public:
 
 protected:
     BOOL OnEraseBkgnd(CDC* dc);
+    void OnPaint();
     void OnLButtonDown(UINT flags, CPoint point);
     void OnMouseMove(UINT flags, CPoint point);
     BOOL OnSetCursor();
@@ -145,6 +146,8 @@ private:
     void RestoreAndLeave();
     void MoveToNextTabStop();
     void DrawUnitButton(CDC* dc);
+    // The unit button's ground and icon.
+    void DrawUnitStrip(CDC* dc);
     void OnUnitButton(const POINT* point);
     void ShowUnitsPopup(const POINT* point);
     void ShowRecentPopup(CPoint point);
