@@ -14,6 +14,9 @@
 #include "mainframe/StorageFolders.h"
 
 #include "core/MainFrameServices.h"
+#include "gui/core/DIB.h"
+#include "pictures/DIB.h"
+#include "transport/controls/SkinPictures.h"
 #include "ResourceIds.h"
 
 #include <memory>
@@ -84,6 +87,19 @@ void FocusCurrentLayout()
         layout->FocusDefaultWindow();
 }
 
+// A skin picture as the owner-drawn controls take it; none without a frame.
+CDIB* LoadFrameBitmapAsDib(const char* path)
+{
+    CMainFrame* frame = GetMainFrame();
+    CZQ_DIB loaded;
+    if (!frame || !frame->LoadFrameBitmap(path, loaded))
+        return nullptr;
+    auto picture = std::make_unique<CDIB>();
+    if (!CopyZqDibSectionToDib(picture.get(), &loaded, 0, 0, loaded.GetWidth(), loaded.GetHeight()))
+        return nullptr;
+    return picture.release();
+}
+
 // Before the frame exists or its first screen is chosen, the layers below
 // keep their edit-screen answer.
 int ReportedScreenMode()
@@ -116,6 +132,7 @@ void InstallMainFrameServices()
         SaveObjectsAsPictures(objects, count, automatic != 0);
     };
     services.PlayWave = [](const char* path) { return BOOL(PlayWave(path)); };
+    services.LoadFrameBitmap = &LoadFrameBitmapAsDib;
     InstallProgramDeviceEvents();
     InstallProgramLinkActions();
     services.InitLayoutManager = &InitLayoutManager;
@@ -159,6 +176,7 @@ void RemoveMainFrameServices()
     services.GetMainFrameHwnd = nullptr;
     services.PostToMainFrame = nullptr;
     services.PlayWave = nullptr;
+    services.LoadFrameBitmap = nullptr;
     RemoveProgramDeviceEvents();
     RemoveProgramLinkActions();
     services.SetStatusText = nullptr;
