@@ -153,6 +153,7 @@ TEST_F(SmpteEditFixture, StepsCarryIntoTheNeighbouringFields)
         {13, 0, "00:00:59:20", 6, 8, VK_PRIOR, "00:01:00:20"},        // ten up, clamped at 59, carries
         {18, 0, "00:59:59", 6, 8, VK_UP, "01:00:00"},                 // a carry runs through two fields
         {1, 0, "1.999", 2, 5, VK_UP, "2.000"},                        // samples in groups of three
+        {1, SME_NEGATIVE, "-1.234", 3, 6, VK_UP, "-1.233"},           // up towards zero below it
         {6, 0, "001:01:000", 4, 6, VK_DOWN, "001:01:000"},            // the first beat of the first bar
         {6, 0, "002:01:000", 4, 6, VK_DOWN, "001:04:000"},            // a beat borrowed from the bar
         {7, 0, "00:00:74", 6, 8, VK_UP, "00:01:00"},                  // CD frames
@@ -221,6 +222,15 @@ TEST_F(SmpteEditFixture, HomeEndLeftAndRightWalkTheFieldsAndStopAtTheEnds)
     EXPECT_EQ(end, 8);
     Key(VK_HOME);
     Key(VK_LEFT); // the first field: nothing
+    edit->GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 2);
+    Select(1, 1); // a bare caret in the first field stays
+    Key(VK_LEFT);
+    edit->GetSel(start, end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 1);
+    Key(VK_RIGHT); // a bare caret elsewhere selects its field
     edit->GetSel(start, end);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, 2);
