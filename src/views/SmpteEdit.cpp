@@ -30,10 +30,10 @@ struct FormatEntry {
 };
 
 constexpr FormatEntry kFormats[] = {
-    {1, '.', 6, 33041},   {2, '.', 5, 33042},   {3, ':', 0, 0},       {6, ':', 10, 33046},  {7, ':', 7, 33159},
-    {9, ':', 11, 33272},  {10, '+', 8, 33304},  {11, '+', 9, 33305},  {12, ':', 1, 33043},  {13, ':', 0, 33044},
-    {14, ':', 2, 33377},  {15, ':', 3, 33376},  {16, ':', 4, 33045},  {17, ':', 13, 0},     {18, ':', 12, 33306},
-    {19, ':', 0, 0},      {21, '.', 14, 34353},
+    {1, '.', 6, 33041},  {2, '.', 5, 33042},   {3, ':', 0, 0},      {6, ':', 10, 33046}, {7, ':', 7, 33159},
+    {9, ':', 11, 33272}, {10, '+', 8, 33304},  {11, '+', 9, 33305}, {12, ':', 1, 33043}, {13, ':', 0, 33044},
+    {14, ':', 2, 33377}, {15, ':', 3, 33376},  {16, ':', 4, 33045}, {17, ':', 13, 0},    {18, ':', 12, 33306},
+    {19, ':', 0, 0},     {21, '.', 14, 34353},
 };
 
 const FormatEntry* FindFormat(int32_t format)
@@ -353,8 +353,8 @@ int64_t CSmpteEdit::StepEntryLength(UINT command) const
         return index < 3 ? lengths[index] : rate;
     }
     if (m_format == 6) {
-        const int64_t bar = project ? static_cast<int64_t>(BarsToSamples(1.0, project->pi_BPM, static_cast<double>(rate),
-                                                                        project->pi_BarMeasures[0]))
+        const int64_t bar = project ? static_cast<int64_t>(BarsToSamples(
+                                          1.0, project->pi_BPM, static_cast<double>(rate), project->pi_BarMeasures[0]))
                                     : kBarWithoutProject;
         static const int64_t divisors[] = {64, 32, 16, 8, 4, 2, 1};
         return bar / divisors[index];

@@ -14,9 +14,9 @@
 struct ProjektInfo;
 
 // Option bits of CSmpteEdit::Init.
-constexpr uint32_t SME_LENGTH_FORM = 0x1;        // format flag 1 always passed
-constexpr uint32_t SME_OWNER_KEYS = 0x2;         // Enter and Escape are left to the owner
-constexpr uint32_t SME_ALLOW_EMPTY = 0x4;        // an empty text means 0 and stays empty
+constexpr uint32_t SME_LENGTH_FORM = 0x1; // format flag 1 always passed
+constexpr uint32_t SME_OWNER_KEYS = 0x2;  // Enter and Escape are left to the owner
+constexpr uint32_t SME_ALLOW_EMPTY = 0x4; // an empty text means 0 and stays empty
 constexpr uint32_t SME_NO_UNIT_BUTTON = 0x8;
 constexpr uint32_t SME_NEGATIVE = 0x10;          // negative values allowed
 constexpr uint32_t SME_OWNER_KEYS_NOTIFY = 0x20; // with 0x2: Enter and Escape send EN_CHANGE

@@ -60,8 +60,8 @@ struct SmpteEditFixture : ModelFixture {
         if (edit && edit->GetSafeHwnd())
             edit->DestroyWindow();
         edit = std::make_unique<CSmpteEdit>();
-        ASSERT_TRUE(edit->Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(10, 10, 10 + kEditWidth, 10 + kEditHeight),
-                                 &parent, kId));
+        ASSERT_TRUE(edit->Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
+                                 CRect(10, 10, 10 + kEditWidth, 10 + kEditHeight), &parent, kId));
         project->pi_TimeUnit = format;
         edit->Init(project, value, options, nullptr);
         PumpMessages();
@@ -146,18 +146,18 @@ TEST_F(SmpteEditFixture, StepsCarryIntoTheNeighbouringFields)
         UINT key;
         const char* shown;
     } cases[] = {
-        {13, 0, "00:00:00:24", 9, 11, VK_UP, "00:00:01:00"},          // frames carry into the seconds
-        {13, 0, "00:00:01:00", 9, 11, VK_DOWN, "00:00:00:24"},        // the borrow from the seconds
-        {13, 0, "00:00:00:00", 9, 11, VK_DOWN, "00:00:00:00"},        // nothing below zero
+        {13, 0, "00:00:00:24", 9, 11, VK_UP, "00:00:01:00"},              // frames carry into the seconds
+        {13, 0, "00:00:01:00", 9, 11, VK_DOWN, "00:00:00:24"},            // the borrow from the seconds
+        {13, 0, "00:00:00:00", 9, 11, VK_DOWN, "00:00:00:00"},            // nothing below zero
         {13, SME_FIELD_ONLY, "00:00:00:24", 9, 11, VK_UP, "00:00:00:24"}, // no carry: the field holds
-        {13, 0, "00:00:59:20", 6, 8, VK_PRIOR, "00:01:00:20"},        // ten up, clamped at 59, carries
-        {18, 0, "00:59:59", 6, 8, VK_UP, "01:00:00"},                 // a carry runs through two fields
-        {1, 0, "1.999", 2, 5, VK_UP, "2.000"},                        // samples in groups of three
-        {1, SME_NEGATIVE, "-1.234", 3, 6, VK_UP, "-1.233"},           // up towards zero below it
-        {6, 0, "001:01:000", 4, 6, VK_DOWN, "001:01:000"},            // the first beat of the first bar
-        {6, 0, "002:01:000", 4, 6, VK_DOWN, "001:04:000"},            // a beat borrowed from the bar
-        {7, 0, "00:00:74", 6, 8, VK_UP, "00:01:00"},                  // CD frames
-        {10, 0, "3+39", 2, 4, VK_UP, "4+00"},                         // feet of 40 frames
+        {13, 0, "00:00:59:20", 6, 8, VK_PRIOR, "00:01:00:20"},            // ten up, clamped at 59, carries
+        {18, 0, "00:59:59", 6, 8, VK_UP, "01:00:00"},                     // a carry runs through two fields
+        {1, 0, "1.999", 2, 5, VK_UP, "2.000"},                            // samples in groups of three
+        {1, SME_NEGATIVE, "-1.234", 3, 6, VK_UP, "-1.233"},               // up towards zero below it
+        {6, 0, "001:01:000", 4, 6, VK_DOWN, "001:01:000"},                // the first beat of the first bar
+        {6, 0, "002:01:000", 4, 6, VK_DOWN, "001:04:000"},                // a beat borrowed from the bar
+        {7, 0, "00:00:74", 6, 8, VK_UP, "00:01:00"},                      // CD frames
+        {10, 0, "3+39", 2, 4, VK_UP, "4+00"},                             // feet of 40 frames
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.start) + " -> " + c.shown);
@@ -169,7 +169,8 @@ TEST_F(SmpteEditFixture, StepsCarryIntoTheNeighbouringFields)
         EXPECT_TRUE(edit->IsModified());
         int start, end;
         edit->GetSel(start, end);
-        EXPECT_EQ(CString(Text()).Mid(start, end - start), CString(c.shown).Mid(c.fieldStart, c.fieldEnd - c.fieldStart))
+        EXPECT_EQ(CString(Text()).Mid(start, end - start),
+                  CString(c.shown).Mid(c.fieldStart, c.fieldEnd - c.fieldStart))
             << "the stepped field stays selected";
     }
 }
@@ -436,10 +437,9 @@ TEST_F(SmpteEditFixture, StepEntriesHaveTheirLengthsInEveryFormatFamily)
         UINT command;
         int64_t length;
     } cases[] = {
-        {1, 50002, 100},    {1, 50003, 48000},   {6, 50034, 24000},  {6, 50036, 96000},  {6, 50030, 1500},
-        {13, 50020, 960},   {13, 50023, 19200},  {16, 50021, 1920}, // frames at the project's rate
-         {18, 50010, 48},    {18, 50013, 48000},
-        {18, 50021, 0},     // an entry of another format
+        {1, 50002, 100},  {1, 50003, 48000},  {6, 50034, 24000},  {6, 50036, 96000},
+        {6, 50030, 1500}, {13, 50020, 960},   {13, 50023, 19200}, {16, 50021, 1920}, // frames at the project's rate
+        {18, 50010, 48},  {18, 50013, 48000}, {18, 50021, 0},                        // an entry of another format
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

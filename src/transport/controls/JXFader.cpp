@@ -135,7 +135,8 @@ int JX_Fader::ValueOfPosition(int position) const
 void JX_Fader::Notify(UINT message, int value) const
 {
     if (m_notifyWindow && m_notifyWindow->GetSafeHwnd())
-        m_notifyWindow->SendMessage(message, static_cast<WPARAM>(m_id), static_cast<LPARAM>(static_cast<int16_t>(value)));
+        m_notifyWindow->SendMessage(message, static_cast<WPARAM>(m_id),
+                                    static_cast<LPARAM>(static_cast<int16_t>(value)));
 }
 
 void JX_Fader::RepaintNow()
@@ -286,8 +287,9 @@ void JX_Fader::DrawFader(CDC& dc, const RECT& client)
         m_maskWidth = mask.bmWidth;
         m_maskHeight = mask.bmHeight;
     }
-    const RECT area = m_areaFromMask ? RECT{client.left, client.top, client.left + m_maskWidth, client.top + m_maskHeight}
-                                     : client;
+    const RECT area = m_areaFromMask
+                          ? RECT{client.left, client.top, client.left + m_maskWidth, client.top + m_maskHeight}
+                          : client;
     DrawBackground(dc, area);
     DrawThumb(dc);
 }

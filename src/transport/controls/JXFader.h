@@ -17,12 +17,12 @@
 
 // Set-up flags of JX_Fader.
 constexpr DWORD JXF_HORIZONTAL = 0x01;
-constexpr DWORD JXF_TRANSPARENT = 0x02;     // the parent's background and the mask instead of a picture
-constexpr DWORD JXF_AREA_FROM_MASK = 0x04;  // the background covers the mask's size only
-constexpr DWORD JXF_THREE_SLICE = 0x08;     // thumb ends of 4 (8) pixels, the middle stretched
-constexpr DWORD JXF_UNUSED = 0x10;          // stored, no effect
-constexpr DWORD JXF_REPEAT_NOTIFY = 0x20;   // one message per unit while dragging
-constexpr DWORD JXF_STRETCHED = 0x40;       // pictures stretched (HALFTONE)
+constexpr DWORD JXF_TRANSPARENT = 0x02;    // the parent's background and the mask instead of a picture
+constexpr DWORD JXF_AREA_FROM_MASK = 0x04; // the background covers the mask's size only
+constexpr DWORD JXF_THREE_SLICE = 0x08;    // thumb ends of 4 (8) pixels, the middle stretched
+constexpr DWORD JXF_UNUSED = 0x10;         // stored, no effect
+constexpr DWORD JXF_REPEAT_NOTIFY = 0x20;  // one message per unit while dragging
+constexpr DWORD JXF_STRETCHED = 0x40;      // pictures stretched (HALFTONE)
 
 // Messages to the notify window: wParam the id, lParam the value.
 enum JXFaderMessage : UINT {

@@ -191,9 +191,9 @@ void JX_UniButton::OnPaint()
     RECT client;
     GetClientRect(&client);
     const CDIB* normal = m_normal && m_normal->GetHeader() ? m_normal.get() : nullptr;
-    const RECT r = (m_flags & JXB_SIZE_TO_PICTURE) ? RECT{0, 0, normal ? normal->GetWidth() : 0,
-                                                           normal ? normal->GetHeight() : 0}
-                                                    : client;
+    const RECT r = (m_flags & JXB_SIZE_TO_PICTURE)
+                       ? RECT{0, 0, normal ? normal->GetWidth() : 0, normal ? normal->GetHeight() : 0}
+                       : client;
     if (Width(r) > Width(m_drawingRect) || Height(r) > Height(m_drawingRect))
         m_surface.Release();
     m_drawingRect = r;

@@ -12,7 +12,7 @@
 
 // Flags of ZJ_PeakMeterCtrl::SetBitmaps.
 constexpr DWORD ZJPM_HORIZONTAL = 0x1;
-constexpr DWORD ZJPM_HOLD = 0x2;     // levels only raise the bar; a timer lowers it
+constexpr DWORD ZJPM_HOLD = 0x2; // levels only raise the bar; a timer lowers it
 constexpr DWORD ZJPM_DECIBEL = 0x4;
 constexpr DWORD ZJPM_REVERSED = 0x8; // from the top, or from the right
 constexpr DWORD ZJPM_NEEDLE = 0x10;  // analog meter: the other bits but 0x20 and 0x40 do nothing

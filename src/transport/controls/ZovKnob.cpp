@@ -69,8 +69,8 @@ int CZovKnob::SetBitmaps(int id, int maximum, int defaultValue, const CDIB* pict
     return CutSkinBitmap(&m_face, picture, RECT{left, top, right, bottom});
 }
 
-int CZovKnob::SetFrameStrip(int id, int maximum, int defaultValue, const char* fileName, int value,
-                            CWnd* notifyWindow, DWORD flags, int columns, int rows)
+int CZovKnob::SetFrameStrip(int id, int maximum, int defaultValue, const char* fileName, int value, CWnd* notifyWindow,
+                            DWORD flags, int columns, int rows)
 {
     Init(id, maximum, defaultValue, ZOVK_KEY_COLOUR, value, notifyWindow, flags);
     m_columns = columns;

@@ -42,11 +42,12 @@ struct JXFaderFixture : ::testing::Test {
     void Make(int width, int height, DWORD flags, int maximum, int defaultValue, int initial, bool withPictures = true,
               int thumbWidth = 20, int thumbHeight = 18)
     {
-        ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(kX, kY, kX + width, kY + height), &parent,
-                                 kId));
+        ASSERT_TRUE(
+            fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(kX, kY, kX + width, kY + height), &parent, kId));
         CDIB* background = withPictures ? MakeSkinPicture(width, height, {kGround}).release() : nullptr;
         CDIB* thumb = withPictures ? MakeSkinPicture(thumbWidth, thumbHeight, {kThumb}).release() : nullptr;
-        CDIB* defaultThumb = withPictures ? MakeSkinPicture(thumbWidth, thumbHeight, {kDefaultThumb}).release() : nullptr;
+        CDIB* defaultThumb = withPictures ? MakeSkinPicture(thumbWidth, thumbHeight, {kDefaultThumb}).release()
+                                          : nullptr;
         fader.SetUp(kId, maximum, defaultValue, 0, initial, &parent, thumb, defaultThumb, background, flags);
         fader.SetThumbSize(thumbWidth, thumbHeight);
         PumpMessages();

@@ -57,11 +57,11 @@ TEST_F(PeakMeterFixture, BarsGrowFromTheirEndOrTheCentre)
         int width, height;
         POINT litPoint, darkPoint;
     } cases[] = {
-        {0, 20, 100, {10, 75}, {10, 65}},                             // vertical: from the bottom, 30 of 100
-        {ZJPM_REVERSED, 20, 100, {10, 25}, {10, 35}},                 // from the top
-        {ZJPM_HORIZONTAL, 100, 20, {25, 10}, {35, 10}},               // from the left
+        {0, 20, 100, {10, 75}, {10, 65}},                               // vertical: from the bottom, 30 of 100
+        {ZJPM_REVERSED, 20, 100, {10, 25}, {10, 35}},                   // from the top
+        {ZJPM_HORIZONTAL, 100, 20, {25, 10}, {35, 10}},                 // from the left
         {ZJPM_HORIZONTAL | ZJPM_REVERSED, 100, 20, {75, 10}, {65, 10}}, // from the right
-        {ZJPM_HORIZONTAL | ZJPM_CENTRED, 100, 20, {40, 10}, {20, 10}}, // between 30 and the middle
+        {ZJPM_HORIZONTAL | ZJPM_CENTRED, 100, 20, {40, 10}, {20, 10}},  // between 30 and the middle
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -158,11 +158,8 @@ TEST_F(NeedleFixture, TheNeedleEndsRunOnTheirCircles)
     struct Case {
         POINT point, expected;
     } cases[] = {
-        {meter.GetOuterPoint(0), {0, 40}},
-        {meter.GetOuterPoint(128), {50, 0}},
-        {meter.GetOuterPoint(255), {100, 40}},
-        {meter.GetInnerPoint(0), {20, 60}},
-        {meter.GetInnerPoint(128), {50, 30}},
+        {meter.GetOuterPoint(0), {0, 40}},  {meter.GetOuterPoint(128), {50, 0}},  {meter.GetOuterPoint(255), {100, 40}},
+        {meter.GetInnerPoint(0), {20, 60}}, {meter.GetInnerPoint(128), {50, 30}},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(c.point.x, c.expected.x, 1.5);
@@ -182,7 +179,7 @@ TEST_F(NeedleFixture, TheNeedleHoldsItsPeakAndFallsFivePositionsEveryFiftyMillis
     meter.SetLevel(1000);
     PumpMessages();
     EXPECT_EQ(meter.GetHeldPosition(), 256);
-    meter.SetLevel(1); // at rest, but held
+    meter.SetLevel(1);    // at rest, but held
     meter.SetLevel(5000); // above the maximum: ignored
     PumpMessages();
     for (int tick = 1; tick <= 4; ++tick) {

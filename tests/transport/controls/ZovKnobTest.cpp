@@ -40,8 +40,8 @@ struct ZovKnobFixture : ::testing::Test {
     }
     void Make(DWORD flags, int maximum, int defaultValue, int value)
     {
-        ASSERT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(kX, kY, kX + kSize, kY + kSize), &parent,
-                                kId));
+        ASSERT_TRUE(
+            knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(kX, kY, kX + kSize, kY + kSize), &parent, kId));
         ASSERT_TRUE(knob.SetBitmaps(kId, maximum, defaultValue, face.get(), value, &parent, flags, 0, 0, 0, 0));
         PumpMessages();
         parent.messages.clear();
@@ -85,9 +85,9 @@ TEST_F(ZovKnobFixture, ThePointerSweepsThreeHundredDegreesFromTheLowerLeft)
         POINT end;
         COLORREF colour;
     } cases[] = {
-        {0, {13, 31}, ZOVK_POINTER_COLOUR},       // 30 degrees clockwise from straight down
-        {50, {20, 6}, ZOVK_POINTER_AT_DEFAULT},   // straight up, at the default
-        {100, {27, 31}, ZOVK_POINTER_COLOUR},     // 330 degrees
+        {0, {13, 31}, ZOVK_POINTER_COLOUR},     // 30 degrees clockwise from straight down
+        {50, {20, 6}, ZOVK_POINTER_AT_DEFAULT}, // straight up, at the default
+        {100, {27, 31}, ZOVK_POINTER_COLOUR},   // 330 degrees
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -130,7 +130,7 @@ TEST_F(ZovKnobFixture, TheWheelStepsTenOrOneWithShiftAndMaySnap)
         {0, 23, 120, false, 33},
         {0, 23, -120, false, 13},
         {0, 23, 120, true, 24},
-        {ZOVK_SNAP_WHEEL, 23, 120, false, 30}, // down to 20, then up a step
+        {ZOVK_SNAP_WHEEL, 23, 120, false, 30},  // down to 20, then up a step
         {ZOVK_SNAP_WHEEL, 23, -120, false, 20}, // up to 30, then down a step
         {ZOVK_SNAP_WHEEL, 20, 120, false, 30},
     };
