@@ -8,6 +8,7 @@
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameLayoutWnd.h"
 #include "mainframe/MediaPreview.h"
+#include "mainframe/UnitIcons.h"
 #include "mainframe/LayoutWndManager.h"
 
 #include "core/InstallationFiles.h"
@@ -133,6 +134,7 @@ void InstallMainFrameServices()
     };
     services.PlayWave = [](const char* path) { return BOOL(PlayWave(path)); };
     services.LoadFrameBitmap = &LoadFrameBitmapAsDib;
+    services.GetUnitIconStrip = [] { return GetMainFrame() ? GetUnitIconStrip() : nullptr; };
     InstallProgramDeviceEvents();
     InstallProgramLinkActions();
     services.InitLayoutManager = &InitLayoutManager;
@@ -177,6 +179,7 @@ void RemoveMainFrameServices()
     services.PostToMainFrame = nullptr;
     services.PlayWave = nullptr;
     services.LoadFrameBitmap = nullptr;
+    services.GetUnitIconStrip = nullptr;
     RemoveProgramDeviceEvents();
     RemoveProgramLinkActions();
     services.SetStatusText = nullptr;
