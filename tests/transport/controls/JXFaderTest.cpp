@@ -7,6 +7,8 @@
 #include "tests/transport/controls/TraceCapture.h"
 
 #include "listeners/AudioEngineServices.h"
+#include "pictures/DibToolkit.h"
+#include "platform/mfc/DC.h"
 #include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 #include "transport/controls/JXFader.h"
@@ -202,6 +204,61 @@ TEST_F(JXFaderFixture, SpaceTogglesThePlayingProjectOnceWhileHeld)
     playing = nullptr;
     fader.SendMessage(WM_KEYDOWN, VK_SPACE, 1);
     EXPECT_EQ(toggles, 1) << "nothing plays";
+}
+
+TEST_F(JXFaderFixture, ATransparentFaderShowsTheParentThroughItsMask)
+{
+    const COLORREF under = RGB(10, 120, 200);
+    {
+        CClientDC dc(&parent);
+        dc.FillSolidRect(0, 0, 300, 220, under);
+    }
+    ASSERT_EQ(Pixel(30, 15), under);
+    Make(120, 30, JXF_HORIZONTAL | JXF_TRANSPARENT | JXF_AREA_FROM_MASK, 100, -1, 100, true, 10, 18);
+    // A mask of 80 x 30: white (kept) on the left half, black on the right.
+    {
+        CClientDC window(&fader);
+        CBitmap& mask = fader.GetMaskBitmap();
+        ASSERT_TRUE(mask.CreateCompatibleBitmap(&window, 80, 30));
+        CDC dc;
+        dc.CreateCompatibleDC(&window);
+        HGDIOBJ old = dc.SelectObject(static_cast<HGDIOBJ>(mask.GetSafeHandle()));
+        dc.FillSolidRect(0, 0, 40, 30, RGB(255, 255, 255));
+        dc.FillSolidRect(40, 0, 40, 30, RGB(0, 0, 0));
+        dc.SelectObject(old);
+    }
+    fader.Invalidate(FALSE);
+    EXPECT_EQ(Pixel(30, 15), under) << "the parent's background, kept by the white mask";
+    EXPECT_EQ(Pixel(60, 15), RGB(0, 0, 0)) << "cleared by the black mask";
+    EXPECT_EQ(Pixel(114, 15), kThumb) << "the thumb at the maximum";
+    EXPECT_NE(Pixel(90, 15), kGround) << "no background picture in transparent mode";
+}
+
+TEST_F(JXFaderFixture, AThreeSliceThumbStretchesItsMiddle)
+{
+    // A vertical thumb of 10 x 20 drawn 40 high: 4 rows of each end kept.
+    ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE, CRect(kX, kY, kX + 10, kY + 150), &parent, kId));
+    auto thumb = std::make_unique<CDIB>();
+    ASSERT_TRUE(thumb->CreateFromRect(RECT{0, 0, 10, 20}, 24, 0));
+    for (int row = 0; row < 20; ++row) {
+        const COLORREF c = row < 4 ? RGB(255, 0, 0) : row >= 16 ? RGB(0, 0, 255) : RGB(0, 255, 0);
+        BYTE* p = DibRowAddress(thumb->GetHeader(), thumb->GetBits(), row);
+        for (int x = 0; x < 10; ++x, p += 3) {
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
+    }
+    CDIB* same = MakeSkinPicture(10, 20, {kThumb}).release();
+    fader.SetUp(kId, 100, -1, 0, 100, &parent, thumb.release(), same, MakeSkinPicture(10, 150, {kGround}).release(),
+                JXF_THREE_SLICE | JXF_STRETCHED);
+    fader.SetThumbSize(10, 40);
+    fader.Invalidate(FALSE);
+    // At the maximum the thumb spans rows 0..39.
+    EXPECT_EQ(Pixel(5, 1), RGB(255, 0, 0));
+    EXPECT_EQ(Pixel(5, 20), RGB(0, 255, 0));
+    EXPECT_EQ(Pixel(5, 38), RGB(0, 0, 255));
+    EXPECT_EQ(Pixel(5, 60), kGround);
 }
 
 TEST_F(JXFaderFixture, MissingPicturesAreNotDrawnAndTraced)
