@@ -8,6 +8,7 @@
 
 #include "core/MainFrameServices.h"
 #include "listeners/AudioEngineServices.h"
+#include "platform/mfc/DC.h"
 #include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 #include "transport/controls/JXUniButton.h"
@@ -25,9 +26,12 @@ constexpr COLORREF kNormal = RGB(200, 30, 30), kPressed = RGB(30, 30, 200), kHov
 constexpr int kParentX = 150, kParentY = 150, kX = 10, kY = 10, kSize = 40;
 constexpr UINT kId = 0x10077, kCommand = 0x0077, kInfoId = 555;
 
-// Pictures by path: "normal", "pressed" and "hover" in their colours.
+// Pictures by path: "normal", "pressed" and "hover" in their colours, and
+// "small": 20 x 20 in the normal colour with a magenta (transparent) left half.
 CDIB* PictureOfPath(const char* path)
 {
+    if (!std::strcmp(path, "small"))
+        return MakeSkinPicture(10, 20, {RGB(255, 0, 255), kNormal}).release();
     const COLORREF colour = !std::strcmp(path, "normal")    ? kNormal
                             : !std::strcmp(path, "pressed") ? kPressed
                             : !std::strcmp(path, "hover")   ? kHover
@@ -240,6 +244,31 @@ TEST_F(JXUniButtonFixture, MissingPicturesAreNotDrawnAndTraced)
     EXPECT_EQ(Commands(), std::vector<WORD>{JXB_CLICKED}) << "the button still works";
     EXPECT_TRUE(trace.Contains("JX_UniButton 65655: no normal picture, not drawn"));
     EXPECT_TRUE(trace.Contains("JX_UniButton 65655: no pressed picture, not drawn"));
+}
+
+TEST_F(JXUniButtonFixture, DirectModeDrawsTheKeyedPictureAtItsCorner)
+{
+    {
+        CClientDC dc(&parent);
+        dc.FillSolidRect(0, 0, 260, 120, RGB(0, 90, 0));
+    }
+    Make(JXB_DIRECT | JXB_DIRECT_RIGHT | JXB_DIRECT_BOTTOM, "pressed", "small");
+    button.Invalidate(FALSE);
+    EXPECT_EQ(Pixel(35, 35), kNormal) << "the right half of the picture at the lower right";
+    EXPECT_EQ(Pixel(25, 35), RGB(0, 90, 0)) << "its magenta half left out";
+    EXPECT_EQ(Pixel(5, 5), RGB(0, 90, 0)) << "nothing elsewhere";
+}
+
+TEST_F(JXUniButtonFixture, ADisabledButtonWithoutItsPictureShowsTheNormalOneGreyed)
+{
+    Make(0);
+    button.EnableWindow(FALSE);
+    button.Invalidate(TRUE);
+    const COLORREF greyed = Pixel(20, 20);
+    EXPECT_NE(greyed, kNormal);
+    EXPECT_GT(GetGValue(greyed), GetGValue(kNormal)) << "lightened";
+    Mouse(WM_MOUSEMOVE, 20, 20, 0);
+    EXPECT_FALSE(button.IsHoverLook()) << "no hover while disabled";
 }
 
 TEST_F(JXUniButtonFixture, SpaceTogglesThePlayingProjectOnce)
