@@ -7,9 +7,11 @@
 #include "tests/gui/fixture/ControlFixture.h"
 
 #include "core/MainFrameServices.h"
+#include "listeners/AudioEngineServices.h"
 #include "gui/core/DIB.h"
 #include "model/TimeFormats.h"
 #include "platform/user/Input.h"
+#include "platform/user/Menu.h"
 #include "platform/user/Timer.h"
 #include "views/SmpteEdit.h"
 
@@ -488,6 +490,77 @@ TEST_F(SmpteEditFixture, PressesGoToTheParentWithTheirOption)
     Mouse(WM_LBUTTONDOWN, OverChar(1));
     ASSERT_FALSE(parent.messages.empty());
     EXPECT_EQ(parent.messages[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+}
+
+TEST_F(SmpteEditFixture, TheUnitsMenuChecksTheFormatAndOffersItsStepLengths)
+{
+    static ProjektInfo* playing;
+    playing = project;
+    GetAudioEngineServices().GetPlayingProject = [] { return playing; };
+    Make(18, 0, SME_ACTIVE_PROJECT);
+    RECT client;
+    edit->GetClientRect(&client);
+    bool seen = false;
+    RunWhenModal([&] {
+        HMENU menu = GetTrackedPopupMenu();
+        ASSERT_NE(menu, nullptr);
+        seen = true;
+        EXPECT_TRUE(GetMenuState(menu, 33306, MF_BYCOMMAND) & MF_CHECKED) << "hours:minutes:seconds";
+        EXPECT_FALSE(GetMenuState(menu, 33044, MF_BYCOMMAND) & MF_CHECKED);
+        EXPECT_EQ(GetMenuItemCount(menu), 14 + 1 + 4) << "the formats, a separator and the four step lengths";
+        EXPECT_NE(GetMenuState(menu, 50013, MF_BYCOMMAND), static_cast<UINT>(-1)) << "\"1 Second\"";
+        EndMenu();
+    });
+    Mouse(WM_RBUTTONDOWN, CPoint(client.right - 5, 5), MK_RBUTTON);
+    EXPECT_TRUE(seen);
+    GetAudioEngineServices().GetPlayingProject = nullptr;
+}
+
+TEST_F(SmpteEditFixture, TheRightButtonMenuListsTheRecentValuesButTheShownOne)
+{
+    GetSmpteRecentValues() = SmpteRecentValues{{3 * 48000, 7 * 48000, 9 * 48000}, 3};
+    Make(18, 7 * 48000);
+    bool seen = false;
+    RunWhenModal([&] {
+        HMENU menu = GetTrackedPopupMenu();
+        ASSERT_NE(menu, nullptr);
+        seen = true;
+        EXPECT_EQ(GetMenuItemCount(menu), 2 + 1 + 2) << "Resetta, Seleziona tutto, a separator, two values";
+        EXPECT_NE(GetMenuState(menu, SME_CMD_RECENT_FIRST + 2, MF_BYCOMMAND), static_cast<UINT>(-1));
+        EXPECT_EQ(GetMenuState(menu, SME_CMD_RECENT_FIRST + 1, MF_BYCOMMAND), static_cast<UINT>(-1))
+            << "the value shown is left out";
+        EndMenu();
+    });
+    Mouse(WM_RBUTTONDOWN, OverChar(2), MK_RBUTTON);
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(SmpteEditFixture, ReleasingSendsKillFocusWithItsOption)
+{
+    Make(18, 0, SME_KILLFOCUS_ON_RELEASE);
+    Mouse(WM_LBUTTONDOWN, OverChar(1));
+    Mouse(WM_LBUTTONUP, OverChar(1), 0);
+    EXPECT_EQ(CountCommands(EN_KILLFOCUS), 1);
+}
+
+TEST_F(SmpteEditFixture, TheFieldDragCursorShowsOverTheSelectedField)
+{
+    Make(18, 0);
+    edit->SetFocus();
+    PumpMessages();
+    Key(VK_END);
+    POINT over = OverChar(6);
+    edit->ClientToScreen(&over);
+    SetCursorPos(over.x, over.y);
+    PumpMessages();
+    edit->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(edit->GetSafeHwnd()), HTCLIENT);
+    EXPECT_EQ(GetCursor(), MakeCursorHandle(SME_DRAG_CURSOR));
+    POINT away = OverChar(1);
+    edit->ClientToScreen(&away);
+    SetCursorPos(away.x, away.y);
+    PumpMessages();
+    edit->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(edit->GetSafeHwnd()), HTCLIENT);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
 }
 
 TEST_F(SmpteEditFixture, TheUnitButtonShowsTheIconOfTheFormat)
