@@ -177,6 +177,16 @@ TEST_F(SmpteEditFixture, StepsCarryIntoTheNeighbouringFields)
     }
 }
 
+TEST_F(SmpteEditFixture, TheMusicalOptionWritesBarsBeatsAndTicks)
+{
+    Make(18, 48000 * 3 / 2, SME_MUSICAL); // a bar and a beat at 120 bpm
+    EXPECT_EQ(Text(), "001:04:000");
+    Key(VK_HOME);
+    Key(VK_UP);
+    EXPECT_EQ(Text(), "002:04:000");
+    EXPECT_EQ(edit->GetValue(), 48000 * 7 / 2);
+}
+
 TEST_F(SmpteEditFixture, AStepLeavesTheValueUnsetUntilTheTextIsReadAgain)
 {
     Make(13, 46080); // 00:00:00:24

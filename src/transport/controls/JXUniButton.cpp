@@ -100,6 +100,7 @@ void JX_UniButton::Init(const JXUniButtonParams& params)
     m_infoControlId = params.infoControlId;
     m_checked = false;
 
+    m_soundAvailable = false;
     if (params.soundFile && !params.soundFile->IsEmpty()) {
         m_soundFile = *params.soundFile;
         if (FILE* sound = std::fopen(m_soundFile.GetString(), "rb")) {

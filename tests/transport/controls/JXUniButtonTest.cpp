@@ -9,13 +9,16 @@
 #include "core/MainFrameServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "platform/mfc/DC.h"
+#include "tests/support/TestSupport.h"
 #include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 #include "transport/controls/JXUniButton.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace tev::test;
@@ -269,6 +272,64 @@ TEST_F(JXUniButtonFixture, ADisabledButtonWithoutItsPictureShowsTheNormalOneGrey
     EXPECT_GT(GetGValue(greyed), GetGValue(kNormal)) << "lightened";
     Mouse(WM_MOUSEMOVE, 20, 20, 0);
     EXPECT_FALSE(button.IsHoverLook()) << "no hover while disabled";
+}
+
+TEST_F(JXUniButtonFixture, TheCaptionIsDrawnInTheColourOfTheLook)
+{
+    constexpr COLORREF kText = RGB(250, 250, 0), kPressedText = RGB(0, 250, 250);
+    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE, CRect(kX, kY, kX + kSize, kY + kSize), &parent, kCommand));
+    JXUniButtonParams params;
+    params.controlId = kId;
+    params.normalPicture = "normal";
+    params.pressedPicture = "pressed";
+    params.caption = "HH";
+    params.textColor = kText;
+    params.pressedTextColor = kPressedText;
+    button.Init(params);
+    const RECT area{kParentX + kX, kParentY + kY, kParentX + kX + kSize, kParentY + kY + kSize};
+    EXPECT_GT(CountColor(area, kText), 5);
+    EXPECT_EQ(CountColor(area, kPressedText), 0);
+    Mouse(WM_LBUTTONDOWN, 20, 20);
+    EXPECT_EQ(CountColor(area, kText), 0);
+    EXPECT_GT(CountColor(area, kPressedText), 5);
+    Mouse(WM_LBUTTONUP, 20, 20, 0);
+    button.SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("W"));
+    EXPECT_EQ(button.GetCaption(), "W");
+}
+
+TEST_F(JXUniButtonFixture, TheSoundPlaysWhenTheMouseEntersAndStopsWhenItLeaves)
+{
+    static std::vector<std::string> played;
+    played.clear();
+    GetMainFrameServices().PlayWave = [](const char* path) {
+        played.push_back(path);
+        return TRUE;
+    };
+    TempDir temp;
+    const std::string sound = temp / "hover.wav";
+    std::FILE* f = std::fopen(sound.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    const CString soundFile = sound.c_str();
+    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE, CRect(kX, kY, kX + kSize, kY + kSize), &parent, kCommand));
+    JXUniButtonParams params;
+    params.controlId = kId;
+    params.normalPicture = "normal";
+    params.soundFile = &soundFile;
+    button.Init(params);
+    ASSERT_TRUE(button.IsSoundAvailable());
+    Mouse(WM_MOUSEMOVE, 20, 20, 0);
+    Mouse(WM_MOUSEMOVE, 22, 20, 0);
+    EXPECT_EQ(played.size(), 1u) << "once on entering";
+    Mouse(WM_MOUSEMOVE, 300, 20, 0);
+    EXPECT_EQ(played.size(), 2u) << "again on leaving, which ends it";
+    GetMainFrameServices().PlayWave = nullptr;
+    // A sound file that cannot be opened is not available.
+    const CString missing = (temp / "none.wav").c_str();
+    params.soundFile = &missing;
+    JX_UniButton other;
+    other.Init(params);
+    EXPECT_FALSE(other.IsSoundAvailable());
 }
 
 TEST_F(JXUniButtonFixture, SpaceTogglesThePlayingProjectOnce)
