@@ -279,6 +279,27 @@ TEST_F(SmpteEditFixture, VerticalDragsStepEveryEightPixelsAndTenfoldWithControl)
     }
 }
 
+TEST_F(SmpteEditFixture, TheFocusingPressSelectsAllAndMovingOnStartsTheDrag)
+{
+    Make(18, 0);
+    parent.SetFocus();
+    PumpMessages();
+    const CPoint press = OverChar(1);
+    Mouse(WM_LBUTTONDOWN, press);
+    PumpMessages();
+    EXPECT_FALSE(edit->IsDragging()) << "the press that gives the focus selects all";
+    int start, end;
+    edit->GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 8);
+    const CPoint over = OverChar(6);
+    Mouse(WM_MOUSEMOVE, over);
+    EXPECT_TRUE(edit->IsDragging()) << "moving on with the button down drags the field under the mouse";
+    Mouse(WM_MOUSEMOVE, CPoint(over.x, over.y - 8));
+    EXPECT_EQ(Text(), "00:00:01");
+    Mouse(WM_LBUTTONUP, over, 0);
+}
+
 TEST_F(SmpteEditFixture, ADragPastTheBoundCarriesAndCountsOnFromThere)
 {
     Make(18, 58 * 48000); // 00:00:58
