@@ -7,6 +7,7 @@
 #include "listeners/ViewServices.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -597,8 +598,12 @@ int32_t ParseTimeCodeByUnit(ProjektInfo* project, const char* text, uint32_t fla
     // The formatter shows a non-drop label from the first point of its frame
     // grid that reaches it: read the label as that point, so that the text
     // of the parsed position is the text read.
-    const int32_t slower = static_cast<int32_t>(project->pi_Periods * ms * 1.001001001001001 * 0.001 + 0.5);
-    return SnapToVideoFrameAtRate(project->pi_Periods, slower, fps, ROUND_UP);
+    if (project->pi_Periods <= 0 || fps <= 0)
+        return position;
+    const double samplesPerFrame = static_cast<double>(project->pi_Periods) / fps;
+    const double slower = project->pi_Periods * ms * 1.001001001001001 * 0.001;
+    const double frame = std::ceil(slower / samplesPerFrame - 0.000001);
+    return RoundToLong(std::min(frame * samplesPerFrame, 2147483647.0), ROUND_UP);
 }
 
 int32_t ParseTimeCodeText(int32_t rate, const char* text, uint32_t flags)
