@@ -131,6 +131,8 @@ private:
     bool HasFields() const { return Separator() != 0; }
     // Formats 1, 2 and 21: the first field is free to grow.
     bool IsGroupedFormat() const;
+    // Formats 1, 2, 21 and the feet: the edit itself types into the first field.
+    bool HasFreeFirstField() const;
     int32_t EffectiveRate() const;
     CString Text() const;
     void SetText(const CString& text);

@@ -59,6 +59,8 @@ char CSmpteEdit::Separator() const
 
 bool CSmpteEdit::IsGroupedFormat() const { return m_format == 1 || m_format == 2 || m_format == 21; }
 
+bool CSmpteEdit::HasFreeFirstField() const { return IsGroupedFormat() || m_format == 10 || m_format == 11; }
+
 // ---- fields ------------------------------------------------------------------------------
 
 int CSmpteEdit::CountFields(const char* text) const
@@ -326,9 +328,8 @@ bool CSmpteEdit::OnEditChar(UINT character)
         return true;
     }
     m_modified = true;
-    const bool freeFirstField = IsGroupedFormat() || m_format == 10 || m_format == 11;
     if (m_allSelected) {
-        if (freeFirstField) {
+        if (HasFreeFirstField()) {
             if (m_storedValue == SME_UNSET || !m_minusTyped) {
                 m_storedValue = SME_UNSET;
                 m_minusTyped = false;
@@ -369,8 +370,7 @@ bool CSmpteEdit::OnEditCharInField(char character)
     int selectionStart = 0, selectionEnd = 0;
     GetSelection(selectionStart, selectionEnd);
     const SmpteField field = LocateField(text, selectionStart);
-    const bool freeFirstField = IsGroupedFormat() || m_format == 10 || m_format == 11;
-    if (field.index < 0 || (freeFirstField && field.index == 0))
+    if (field.index < 0 || (HasFreeFirstField() && field.index == 0))
         return false;
     CString typed = text;
     int start = field.start, end = field.end;
