@@ -15,7 +15,7 @@ constexpr COLORREF kLabel = RGB(40, 40, 40);
 constexpr int kLabelHeight = 9;
 
 // The formats of the cells, in the order the time-code edit indexes them.
-constexpr const char* kLabels[UNIT_ICON_COUNT] = {"25", "24", "DF", "ND", "30", "ms", "smp", "CD",
+constexpr const char* kLabels[UNIT_ICON_COUNT] = {"25",  "24",  "DF",  "ND",   "30",  "ms",  "smp", "CD",
                                                   "f16", "f35", "bbt", "hms.", "hms", "m:s", "ms."};
 
 std::unique_ptr<CZQ_DIB> DrawStrip()
