@@ -6,6 +6,7 @@
 #include "tests/transport/controls/SkinPictures.h"
 #include "tests/transport/controls/TraceCapture.h"
 
+#include "core/MainFrameServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "pictures/DibToolkit.h"
 #include "platform/mfc/DC.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace tev::test;
@@ -259,6 +261,26 @@ TEST_F(JXFaderFixture, AThreeSliceThumbStretchesItsMiddle)
     EXPECT_EQ(Pixel(5, 20), RGB(0, 255, 0));
     EXPECT_EQ(Pixel(5, 38), RGB(0, 0, 255));
     EXPECT_EQ(Pixel(5, 60), kGround);
+}
+
+TEST_F(JXFaderFixture, CreateLoadsThePicturesByTheirPaths)
+{
+    GetMainFrameServices().LoadFrameBitmap = [](const char* path) -> CDIB* {
+        const std::string name = path;
+        if (name == "bitmaps\\fader-back.bmp")
+            return MakeSkinPicture(150, 30, {kGround}).release();
+        if (name == "bitmaps\\fader-thumb.bmp")
+            return MakeSkinPicture(30, 18, {kThumb}).release();
+        return nullptr;
+    };
+    ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE, CRect(kX, kY, kX + 150, kY + 30), &parent, kId));
+    fader.Create(kId, 100, 0, 0, 50, &parent, "bitmaps\\fader-thumb.bmp", "bitmaps\\fader-thumb.bmp",
+                 "bitmaps\\fader-back.bmp", JXF_HORIZONTAL);
+    GetMainFrameServices().LoadFrameBitmap = nullptr;
+    fader.Invalidate(FALSE);
+    EXPECT_EQ(Pixel(75, 15), kThumb);
+    EXPECT_EQ(Pixel(20, 15), kGround);
+    EXPECT_EQ(fader.GetThumbPosition(), 75) << "15 + 120 * 50 / 100 with the 30-pixel thumb of set-up";
 }
 
 TEST_F(JXFaderFixture, MissingPicturesAreNotDrawnAndTraced)
