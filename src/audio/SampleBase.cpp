@@ -194,6 +194,7 @@ void InstallAudioEngineLinks()
     // positions it produced and asks playback to stop.
     AudioEngineServices& playback = GetAudioEngineServices();
     playback.GetPlayingProject = GetPlayingProject;
+    playback.TogglePlayback = TogglePlayback;
     playback.SetPlayingProject = SetPlayingProject;
     playback.CloseAllPlayUnits = CloseAllPlayUnits;
     playback.AddPlayPositionEntry = AddTimelinePosition;
@@ -262,6 +263,7 @@ void RemoveAudioEngineLinks()
     AudioEngineServices& playback = GetAudioEngineServices();
     playback.GetRegistry = nullptr;
     playback.GetPlayingProject = nullptr;
+    playback.TogglePlayback = nullptr;
     playback.AddPlayPositionEntry = nullptr;
     playback.PositionHistoryWanted = nullptr;
     playback.RequestPlayStop = nullptr;

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
+class CDIB;
 class CFrameWnd;
+class CZQ_DIB;
 class CWnd;
 struct AutoPlayEventRecord;
 struct NewProjektParams;
@@ -178,6 +180,16 @@ struct MainFrameServices : ServiceTableBase {
 
     // Empty: No main frame yet: plug-ins and dialogs get no owner window.
     SERVICE(GetMainFrameHwnd, HWND(), nullptr);
+
+    // The time-format icons side by side, each as wide as the time-code
+    // edit's unit button.
+    // Empty: No main frame: the unit button shows no icon.
+    SERVICE(GetUnitIconStrip, const CZQ_DIB*(), nullptr);
+
+    // A skin picture by its path below the program folder, the active skin's
+    // copy first; a new picture the caller owns.
+    // Empty: No main frame: the owner-drawn controls get no pictures.
+    SERVICE(LoadFrameBitmap, CDIB*(const char* path), nullptr);
 };
 
 inline MainFrameServices& GetMainFrameServices() { return ServiceTable<MainFrameServices>(); }

@@ -22,6 +22,10 @@ struct AudioEngineServices : ServiceTableBase {
     // Empty: No engine: nothing is being played.
     SERVICE(GetPlayingProject, ProjektInfo*(), nullptr);
 
+    // Starts the project playing, or stops it when it plays.
+    // Empty: No engine: the Space key of the owner-drawn controls does nothing.
+    SERVICE(TogglePlayback, void(ProjektInfo* project, int ignored));
+
     // Empty: Nothing plays, nothing to stop.
     SERVICE(StopPlaying, void());
 

@@ -8,12 +8,16 @@
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameLayoutWnd.h"
 #include "mainframe/MediaPreview.h"
+#include "mainframe/UnitIcons.h"
 #include "mainframe/LayoutWndManager.h"
 
 #include "core/InstallationFiles.h"
 #include "mainframe/StorageFolders.h"
 
 #include "core/MainFrameServices.h"
+#include "gui/core/DIB.h"
+#include "pictures/DIB.h"
+#include "transport/controls/SkinPictures.h"
 #include "ResourceIds.h"
 
 #include <memory>
@@ -84,6 +88,19 @@ void FocusCurrentLayout()
         layout->FocusDefaultWindow();
 }
 
+// A skin picture as the owner-drawn controls take it; none without a frame.
+CDIB* LoadFrameBitmapAsDib(const char* path)
+{
+    CMainFrame* frame = GetMainFrame();
+    CZQ_DIB loaded;
+    if (!frame || !frame->LoadFrameBitmap(path, loaded))
+        return nullptr;
+    auto picture = std::make_unique<CDIB>();
+    if (!CopyZqDibSectionToDib(picture.get(), &loaded, 0, 0, loaded.GetWidth(), loaded.GetHeight()))
+        return nullptr;
+    return picture.release();
+}
+
 // Before the frame exists or its first screen is chosen, the layers below
 // keep their edit-screen answer.
 int ReportedScreenMode()
@@ -117,6 +134,8 @@ void InstallMainFrameServices()
     };
     services.EditMixdownInMusicEditor = [](ProjektInfo* project) { EditMixdownInMusicEditor(project); };
     services.PlayWave = [](const char* path) { return BOOL(PlayWave(path)); };
+    services.LoadFrameBitmap = &LoadFrameBitmapAsDib;
+    services.GetUnitIconStrip = [] { return GetMainFrame() ? GetUnitIconStrip() : nullptr; };
     InstallProgramDeviceEvents();
     InstallProgramLinkActions();
     services.InitLayoutManager = &InitLayoutManager;
@@ -160,6 +179,8 @@ void RemoveMainFrameServices()
     services.GetMainFrameHwnd = nullptr;
     services.PostToMainFrame = nullptr;
     services.PlayWave = nullptr;
+    services.LoadFrameBitmap = nullptr;
+    services.GetUnitIconStrip = nullptr;
     RemoveProgramDeviceEvents();
     RemoveProgramLinkActions();
     services.SetStatusText = nullptr;

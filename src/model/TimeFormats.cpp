@@ -7,6 +7,7 @@
 #include "listeners/ViewServices.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,7 +165,8 @@ int FormatByUnit(int32_t unit, ProjektInfo* project, int32_t samples, char* text
 {
     switch (unit) {
     case TIMEUNIT_SAMPLES: return FormatThousands(samples, text);
-    case TIMEUNIT_MS: return FormatMilliseconds(project, samples, text, withSuffix);
+    case TIMEUNIT_MS:
+    case TIMEUNIT_MS_GROUPED: return FormatMilliseconds(project, samples, text, withSuffix);
     case 3:
     case 9:
     case 12:
@@ -590,9 +592,18 @@ int32_t ParseTimeCodeByUnit(ProjektInfo* project, const char* text, uint32_t fla
     }
     for (int k = 0; i < n && k < 3; ++i, ++k)
         ms += fields[i] * kScale[k];
-    if (unit == TIMEUNIT_SMPTE29ND)
-        ms *= 1.001001001001001;
-    return static_cast<int32_t>(project->pi_Periods * ms * 0.001 + 0.5);
+    const int32_t position = static_cast<int32_t>(project->pi_Periods * ms * 0.001 + 0.5);
+    if (unit != TIMEUNIT_SMPTE29ND)
+        return position;
+    // The formatter shows a non-drop label from the first point of its frame
+    // grid that reaches it: read the label as that point, so that the text
+    // of the parsed position is the text read.
+    if (project->pi_Periods <= 0 || fps <= 0)
+        return position;
+    const double samplesPerFrame = static_cast<double>(project->pi_Periods) / fps;
+    const double slower = project->pi_Periods * ms * 1.001001001001001 * 0.001;
+    const double frame = std::ceil(slower / samplesPerFrame - 0.000001);
+    return RoundToLong(std::min(frame * samplesPerFrame, 2147483647.0), ROUND_UP);
 }
 
 int32_t ParseTimeCodeText(int32_t rate, const char* text, uint32_t flags)
@@ -672,7 +683,8 @@ int32_t ParsePositionByUnit(int32_t unit, ProjektInfo* project, const char* text
     RateOverride override(project, rate);
     switch (unit) {
     case TIMEUNIT_SAMPLES: return ParseDigits(text);
-    case TIMEUNIT_MS: return ParseProjektMilliseconds(project, text);
+    case TIMEUNIT_MS:
+    case TIMEUNIT_MS_GROUPED: return ParseProjektMilliseconds(project, text);
     case 3:
     case 9:
     case 12:

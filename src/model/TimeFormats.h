@@ -28,6 +28,7 @@ constexpr int32_t TIMEUNIT_SMPTE30 = 16;
 constexpr int32_t TIMEUNIT_HMS = 18;
 constexpr int32_t TIMEUNIT_HUNDREDTHS = 19;
 constexpr int32_t TIMEUNIT_FRAMES = 20;
+constexpr int32_t TIMEUNIT_MS_GROUPED = 21; // as milliseconds, for the time-code edit
 
 // Time-code format flags.
 constexpr uint32_t TCF_HMS = 0x2;

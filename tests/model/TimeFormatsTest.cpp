@@ -143,6 +143,22 @@ TEST(TimeFormats, DropFrameLabelsParseToTheirFrame)
               ParsePositionByUnit(TIMEUNIT_SMPTE29D, p.get(), "00:01:00:02", 0, 0));
 }
 
+TEST(TimeFormats, NonDropLabelsReadBackAsTheFirstPositionThatShowsThem)
+{
+    for (int32_t rate : {48000, 44100}) {
+        auto p = MakeProject(rate, 29.97, TIMEUNIT_SMPTE29ND);
+        for (int32_t position = 0; position < rate * 900; position += rate / 7 + 13) {
+            const std::string text = Format(p.get(), position, TCF_TWO_DIGIT_HOURS);
+            const int32_t read = ParsePositionByUnit(TIMEUNIT_SMPTE29ND, p.get(), text.c_str(), 0, 0);
+            ASSERT_EQ(Format(p.get(), read, TCF_TWO_DIGIT_HOURS), text) << rate << " at " << position;
+            ASSERT_LE(read, position) << text;
+            if (read > 0) {
+                ASSERT_NE(Format(p.get(), read - 1, TCF_TWO_DIGIT_HOURS), text) << rate << " at " << position;
+            }
+        }
+    }
+}
+
 TEST(TimeFormats, MusicalPositions)
 {
     auto p = MakeProject(44100, 25.0, TIMEUNIT_BARS);

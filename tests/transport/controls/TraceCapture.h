@@ -1,0 +1,47 @@
+// The program's trace lines written to a file of their own while a test
+// runs, to look for a line the code under test traced.
+#pragma once
+
+#include "core/LogChannels.h"
+#include "core/Logger.h"
+#include "tests/support/TestSupport.h"
+
+#include <filesystem>
+#include <string>
+
+namespace tev::test {
+
+class TraceCapture {
+public:
+    explicit TraceCapture(const char* name) : m_log(std::filesystem::temp_directory_path() / name)
+    {
+        std::filesystem::remove(m_log);
+        GetGlobalLogFile(m_before, sizeof m_before);
+        GetGlobalLogger().SetLogFile(m_log.c_str());
+        m_threshold = GetGlobalLogLevel();
+        SetGlobalLogLevel(GetTraceLoggingChannel().GetLevel());
+    }
+    ~TraceCapture()
+    {
+        SetGlobalLogLevel(m_threshold);
+        GetGlobalLogger().SetLogFile(m_before);
+        std::filesystem::remove(m_log);
+    }
+    // Waits until everything traced so far is written; then whether the
+    // text was among it.
+    bool Contains(const std::string& text)
+    {
+        const std::string mark = "end of the traced lines " + std::to_string(++m_marks);
+        LogPrintfAlways("%s", mark.c_str());
+        WaitUntil([&] { return FileContains(m_log, mark); });
+        return FileContains(m_log, text);
+    }
+
+private:
+    std::filesystem::path m_log;
+    char m_before[300] = {};
+    int m_threshold = 0;
+    int m_marks = 0;
+};
+
+} // namespace tev::test
