@@ -1,4 +1,5 @@
 #include "transport/PreviewStates.h"
+#include "transport/PreviewTakes.h"
 
 #include "audio/Playback.h"
 #include "core/Logger.h"
@@ -361,7 +362,9 @@ bool DoPreviewAction(int action, const char* path)
         }
         return true;
     case 2:
-    case 6: return PlayFileAction(action, path);
+    case 6:
+        ClearInOutPointCache(); // the points of the file played before go
+        return PlayFileAction(action, path);
     case 3:
         if (stateClass != PREVIEW_STATECLASS_PENDING)
             Request(PREVIEW_STATECLASS_PAUSED, false);
