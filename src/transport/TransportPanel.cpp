@@ -76,8 +76,8 @@ constexpr TrakoControlRow kControls[] = {
 };
 
 // The take menu's items, searched when a control's id is none of the table's commands.
-constexpr UINT kTakeMenu[] = {ID_TAKE_SET_IN,   ID_TAKE_SET_OUT,    ID_TAKE_GOTO_IN, ID_TAKE_GOTO_OUT,
-                              ID_TAKE_PLAY_RANGE, ID_TAKE_SAVE};
+constexpr UINT kTakeMenu[] = {ID_TAKE_SET_IN,   ID_TAKE_SET_OUT,    ID_TAKE_GOTO_IN,
+                              ID_TAKE_GOTO_OUT, ID_TAKE_PLAY_RANGE, ID_TAKE_SAVE};
 
 // Status buttons light their highlighted face with check 2.
 class CTrakoControlUI : public CCmdUI {
@@ -98,7 +98,8 @@ std::string Key(const TrakoControlRow& row, const char* suffix) { return std::st
 
 // Every control deletes itself with its window; those that follow the play
 // position carry the marker.
-template <class T> T* NewControl(bool dependent)
+template <class T>
+T* NewControl(bool dependent)
 {
     if (dependent)
         return new CAutoDeleteControl<CControlIsPlayPositionDependant<T>>;
@@ -319,8 +320,7 @@ CWnd* CNewTrakoWindowBase::CreateControl(const TrakoControlRow& row, const RECT&
                      source.left, source.top, source.right, source.bottom, host);
         return label;
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -532,14 +532,12 @@ void CNewTrakoWindowBase::UpdateControl(const TrakoControlRow& row, CCmdUI* ui)
     }
     case ID_TRAKO_JOG:
     case ID_TRAKO_SHUTTLE:
-    case ID_TRAKO_GOTO_START:
-        ui->Enable(handler.CanShuttle());
-        return;
+    case ID_TRAKO_GOTO_START: ui->Enable(handler.CanShuttle()); return;
     case ID_TRAKO_JOG_STATUS:
     case ID_TRAKO_SHUTTLE_STATUS:
     case ID_TRAKO_REWIND:
     case ID_TRAKO_FORWARD: {
-        const int action = row.id == ID_TRAKO_JOG_STATUS        ? SHUTTLE_ACTION_JOG
+        const int action = row.id == ID_TRAKO_JOG_STATUS       ? SHUTTLE_ACTION_JOG
                            : row.id == ID_TRAKO_SHUTTLE_STATUS ? SHUTTLE_ACTION_SHUTTLE
                            : row.id == ID_TRAKO_REWIND         ? SHUTTLE_ACTION_REWIND
                                                                : SHUTTLE_ACTION_FORWARD;
@@ -547,9 +545,7 @@ void CNewTrakoWindowBase::UpdateControl(const TrakoControlRow& row, CCmdUI* ui)
         ui->SetCheck(ButtonActionShown(action) ? 2 : 0);
         return;
     }
-    case ID_TRAKO_RECORD:
-        ui->Enable(GetMainFrameServices().GetCurrentProject() != nullptr);
-        return;
+    case ID_TRAKO_RECORD: ui->Enable(GetMainFrameServices().GetCurrentProject() != nullptr); return;
     case ID_TRAKO_SCROLL: {
         auto* fader = dynamic_cast<ZJ_Fader*>(ui->m_pOther);
         if (!fader || !ShowsTransportState())
@@ -580,9 +576,7 @@ void CNewTrakoWindowBase::UpdateControl(const TrakoControlRow& row, CCmdUI* ui)
         return;
     }
     case ID_TRAKO_TAKE_MENU:
-    case ID_TRAKO_MUTE:
-        ui->Enable(CanTakePreviewRange());
-        return;
+    case ID_TRAKO_MUTE: ui->Enable(CanTakePreviewRange()); return;
     case ID_TRAKO_TIME: {
         bool isPreview = false;
         ProjektInfo* project = handler.GetShuttleProject(&isPreview);
@@ -596,9 +590,7 @@ void CNewTrakoWindowBase::UpdateControl(const TrakoControlRow& row, CCmdUI* ui)
             label->SetText(text);
         return;
     }
-    case ID_TRAKO_FULLSCREEN:
-        ui->SetCheck(GetMonitorServices().IsVideoMonitorLayoutFlagSet() ? 2 : 0);
-        return;
+    case ID_TRAKO_FULLSCREEN: ui->SetCheck(GetMonitorServices().IsVideoMonitorLayoutFlagSet() ? 2 : 0); return;
     case ID_TRAKO_EXPLORER:
     case ID_TRAKO_EXPLORER_ARR: {
         const uint32_t state = GetPreviewState();
@@ -607,8 +599,7 @@ void CNewTrakoWindowBase::UpdateControl(const TrakoControlRow& row, CCmdUI* ui)
         ui->m_pOther->ShowWindow((row.id == ID_TRAKO_EXPLORER_ARR) == plain && m_controlsVisible ? SW_SHOW : SW_HIDE);
         return;
     }
-    default:
-        break;
+    default: break;
     }
     if (row.command >= 34559 && row.command <= 34564) { // the insert-mode buttons
         const bool shown = IsAltLayoutActive() && GetInsertModeFromCommand(row.command) == GetArrangerInsertMode();
@@ -714,7 +705,10 @@ void CNewTrakoWindowBase::OnRewindReleased() { EndButtonShuttle(SHUTTLE_ACTION_R
 void CNewTrakoWindowBase::OnForwardPressed() { StartButtonShuttle(SHUTTLE_ACTION_FORWARD, 2.0); }
 void CNewTrakoWindowBase::OnForwardReleased() { EndButtonShuttle(SHUTTLE_ACTION_FORWARD); }
 
-void CNewTrakoWindowBase::OnRecord() { GetTransportServices().TransportCancel(GetMainFrameServices().GetCurrentProject()); }
+void CNewTrakoWindowBase::OnRecord()
+{
+    GetTransportServices().TransportCancel(GetMainFrameServices().GetCurrentProject());
+}
 
 void CNewTrakoWindowBase::OnGoToStart()
 {
@@ -805,6 +799,14 @@ BOOL CTransportPanel::Create(CWnd* parent, const RECT& rect, UINT id)
     return CreateControls() ? TRUE : FALSE;
 }
 
+BOOL CTransportPanel::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    int result = 0;
+    if (CNewTrakoWindowBase::OnCmdMsg(id, code, extra, handlerInfo, &result))
+        return result;
+    return CWnd::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
 void CTransportPanel::GetSkinFileAndSection(std::string* file, std::string* section)
 {
     *file = m_skinFile;
@@ -819,11 +821,8 @@ LRESULT CTransportPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         PaintBackground(dc.GetSafeHdc());
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_SIZE:
-        Relayout();
-        break;
+    case WM_ERASEBKGND: return 1;
+    case WM_SIZE: Relayout(); break;
     case WM_COMMAND: {
         const UINT id = LOWORD(wParam);
         const WORD code = HIWORD(wParam);
@@ -835,17 +834,11 @@ LRESULT CTransportPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             OnControlCommand(id);
         return 0;
     }
-    case ZJF_MSG_DRAG_START:
-        return OnScrollPressed(static_cast<UINT>(wParam));
-    case ZJF_MSG_HORIZONTAL_VALUE:
-        return OnScrollMoved(static_cast<UINT>(wParam), static_cast<int>(lParam));
-    case ZJF_MSG_DRAG_END:
-        return OnScrollReleased(static_cast<UINT>(wParam));
-    case WM_IDLEUPDATECMDUI:
-        UpdateControls();
-        return 0;
-    default:
-        break;
+    case ZJF_MSG_DRAG_START: return OnScrollPressed(static_cast<UINT>(wParam));
+    case ZJF_MSG_HORIZONTAL_VALUE: return OnScrollMoved(static_cast<UINT>(wParam), static_cast<int>(lParam));
+    case ZJF_MSG_DRAG_END: return OnScrollReleased(static_cast<UINT>(wParam));
+    case WM_IDLEUPDATECMDUI: UpdateControls(); return 0;
+    default: break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }

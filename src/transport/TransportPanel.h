@@ -82,9 +82,12 @@ class IControlIsPlayPositionDependant {
 public:
     virtual ~IControlIsPlayPositionDependant() = default;
 };
-template <class T> class CControlIsPlayPositionDependant : public T, public IControlIsPlayPositionDependant {};
+template <class T>
+class CControlIsPlayPositionDependant : public T, public IControlIsPlayPositionDependant {
+};
 // A control that deletes its own object once its window is gone.
-template <class T> class CAutoDeleteControl : public T {
+template <class T>
+class CAutoDeleteControl : public T {
 protected:
     void PostNcDestroy() override { delete this; }
 };
@@ -178,6 +181,9 @@ public:
     CWnd* GetHostWnd() override { return this; }
     void GetSkinFileAndSection(std::string* file, std::string* section) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The panel's routing first, then the window's own.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    using CNewTrakoWindowBase::OnCmdMsg;
 
 private:
     std::string m_skinFile;

@@ -1,0 +1,230 @@
+// The transport panel built from the program's own transport skin (drawn by
+// the skin's build beside the test), with the shuttle handler's engine and
+// views scripted: creation and scaling, rows of the extended layout,
+// visibility during playback, the take button's text, the slider, the
+// rewind button's shuttle, and the panel's pixels on the composed screen.
+#include "tests/gui/fixture/ControlFixture.h"
+
+#include "transport/ShuttleHandler.h"
+#include "transport/TransportPanel.h"
+
+#include "core/Messages.h"
+#include "platform/user/Timer.h"
+#include "shell/SaveSampleBase.h"
+#include "transport/controls/SkinnedButton.h"
+#include "transport/controls/SkinnedFader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr int kParentX = 50, kParentY = 50;
+
+struct Engine {
+    uint32_t state = PREVIEW_STATE_NONE_VALUE;
+    ProjektInfo project{};
+    int32_t cursor = 0;
+    static constexpr uint32_t PREVIEW_STATE_NONE_VALUE = 1;
+};
+Engine* g_engine = nullptr;
+
+struct TransportPanelTest : ::testing::Test {
+    void SetUp() override
+    {
+        UseManualUserClock(100000);
+        // The skin's files are named relative to the program's folder.
+        std::filesystem::current_path(std::filesystem::canonical("/proc/self/exe").parent_path());
+        Idle();
+        engine.project.pi_Size = 480000;
+        engine.project.pi_Periods = 48000;
+        engine.project.pi_FrameRate = 25;
+        g_engine = &engine;
+        ShuttleEnvironment& env = GetShuttleEnvironment();
+        env.previewState = [] { return g_engine->state; };
+        env.resolvePendingPreview = [] { return true; };
+        env.playbackProject = [] { return &g_engine->project; };
+        env.currentProject = [] { return &g_engine->project; };
+        env.enginePosition = [](ProjektInfo*) { return g_engine->cursor; };
+        env.playCursor = [](const ProjektInfo*) { return g_engine->cursor; };
+        env.setPlayCursor = [](ProjektInfo*, int32_t position) { g_engine->cursor = position; };
+        env.startPlayback = [](ProjektInfo*, int32_t) {};
+        env.stopPlaying = [] {};
+        env.masterTempo = [](ProjektInfo*) { return 0.0; };
+        env.setMasterTempo = [](ProjektInfo*, double) {};
+        env.drawVideo = [](ProjektInfo*, int32_t, int32_t) {};
+        env.idle = [] {};
+        SaveSampleBase.getlasttrakoid = 34663;
+        ASSERT_TRUE(panel.Create(&parent, CRect(0, 0, 640, 72), 7));
+        PumpMessages();
+    }
+    void TearDown() override
+    {
+        Idle();
+        panel.DestroyWindow();
+        PumpMessages();
+        ResetShuttleEnvironment();
+        UseRealUserClock();
+    }
+    static void Idle()
+    {
+        CTransportShuttleButtons& handler = GetShuttleButtons();
+        handler.SetButtonAction(SHUTTLE_ACTION_NONE);
+        handler.Stop();
+    }
+    RECT RectOf(UINT id)
+    {
+        CWnd* control = panel.GetControl(id);
+        RECT r{-1, -1, -1, -1};
+        if (control) {
+            control->GetWindowRect(&r);
+            panel.ScreenToClient(&r);
+        }
+        return r;
+    }
+    bool Visible(UINT id) { return panel.GetControl(id) && panel.GetControl(id)->IsWindowVisible(); }
+
+    Engine engine;
+    RecordingParent parent{kParentX, kParentY, 1300, 200};
+    CTransportPanel panel{kTransportSkinFile, kTransportSkinSection};
+};
+
+bool Same(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(TransportPanelTest, ControlsComeFromTheSkinAndScaleWithTheHost)
+{
+    ASSERT_NE(panel.GetControl(ID_TRAKO_PLAY), nullptr);
+    EXPECT_NE(dynamic_cast<ZJ_Fader*>(panel.GetControl(ID_TRAKO_SCROLL)), nullptr);
+    EXPECT_EQ(panel.GetControl(ID_TRAKO_SELECT_NEXT), nullptr) << "no rectangle in the skin, no control";
+    EXPECT_TRUE(Same(RectOf(ID_TRAKO_PLAY), RECT{88, 28, 124, 64}));
+
+    panel.MoveWindow(0, 0, 1280, 144);
+    PumpMessages();
+    EXPECT_TRUE(Same(RectOf(ID_TRAKO_PLAY), RECT{176, 56, 248, 128})) << "twice the size";
+    // Aligned right: the distance to the right edge stays; the slider spans the width less its margins.
+    const RECT full = RectOf(ID_TRAKO_FULLSCREEN);
+    EXPECT_TRUE(Same(full, RECT{604 + 640, 56, 632 + 640, 128}))
+        << full.left << "," << full.top << "," << full.right << "," << full.bottom;
+    const RECT slider = RectOf(ID_TRAKO_SCROLL);
+    EXPECT_EQ(slider.left, 8);
+    EXPECT_EQ(slider.right, 1280 - 8);
+
+    panel.MoveWindow(0, 0, 320, 72); // narrower than the skin: scaled into the host
+    PumpMessages();
+    EXPECT_EQ(RectOf(ID_TRAKO_FULLSCREEN).left, 302);
+}
+
+TEST_F(TransportPanelTest, RowsOfTheExtendedLayoutAreHiddenInTheNormalOne)
+{
+    ASSERT_NE(panel.GetControl(ID_TRAKO_JOG), nullptr);
+    EXPECT_FALSE(Visible(ID_TRAKO_JOG));
+    EXPECT_FALSE(Visible(ID_TRAKO_SHUTTLE_STATUS));
+    EXPECT_TRUE(Visible(ID_TRAKO_REWIND));
+    panel.UpdateControls();
+    EXPECT_FALSE(Visible(ID_TRAKO_JOG)) << "the updates keep them hidden";
+}
+
+TEST_F(TransportPanelTest, PlayShowsWhileStoppedAndStopWhilePlaying)
+{
+    panel.UpdateControls();
+    EXPECT_TRUE(Visible(ID_TRAKO_PLAY));
+    EXPECT_FALSE(Visible(ID_TRAKO_STOP));
+    engine.state = 0x00040001; // the arrangement plays
+    panel.UpdateControls();
+    EXPECT_FALSE(Visible(ID_TRAKO_PLAY));
+    EXPECT_TRUE(Visible(ID_TRAKO_STOP));
+    engine.state = 1;
+    ASSERT_TRUE(GetShuttleButtons().Start(nullptr, 0));
+    panel.UpdateControls();
+    EXPECT_TRUE(Visible(ID_TRAKO_PLAY)) << "a cursor shuttle is no playback";
+}
+
+TEST_F(TransportPanelTest, TheTakeButtonShowsTheButtonTextOfTheRememberedCommand)
+{
+    SaveSampleBase.getlasttrakoid = 33401;
+    panel.UpdateControls();
+    auto* take = dynamic_cast<ZJ_UniButton*>(panel.GetControl(ID_TRAKO_TAKE_BUTTON));
+    ASSERT_NE(take, nullptr);
+    EXPECT_STREQ(take->GetCaption(), "Salva scena");
+    int result = 0;
+    CCmdUI ui;
+    EXPECT_FALSE(panel.OnCmdMsg(ID_TAKE_SET_IN, CN_UPDATE_COMMAND_UI, &ui, nullptr, &result));
+    EXPECT_EQ(SaveSampleBase.getlasttrakoid, 33401) << "an update request does not change it";
+    panel.OnCmdMsg(ID_TAKE_SET_IN, CN_COMMAND, nullptr, nullptr, &result);
+    EXPECT_EQ(SaveSampleBase.getlasttrakoid, 33396);
+}
+
+TEST_F(TransportPanelTest, TheSliderFollowsThePositionExceptWhileDragged)
+{
+    auto* slider = dynamic_cast<ZJ_Fader*>(panel.GetControl(ID_TRAKO_SCROLL));
+    ASSERT_NE(slider, nullptr);
+    engine.cursor = 240000;
+    panel.UpdateControls();
+    EXPECT_EQ(slider->GetValue(), 16000);
+    ASSERT_EQ(panel.OnScrollPressed(ID_TRAKO_SCROLL), 1);
+    EXPECT_EQ(GetShuttleButtons().GetButtonAction(), SHUTTLE_ACTION_SLIDER);
+    panel.OnScrollMoved(ID_TRAKO_SCROLL, 8000);
+    EXPECT_EQ(engine.cursor, 120000);
+    slider->SetValue(8000);
+    engine.cursor = 400000; // the engine does not move the slider while dragged
+    panel.UpdateControls();
+    EXPECT_EQ(slider->GetValue(), 8000);
+    panel.OnScrollReleased(ID_TRAKO_SCROLL);
+    EXPECT_FALSE(GetShuttleButtons().IsActive());
+    EXPECT_EQ(panel.OnScrollPressed(ID_TRAKO_PLAY), 0) << "only the position slider";
+}
+
+TEST_F(TransportPanelTest, HoldingRewindShuttlesBackAtTwiceTheSpeedAndLightsTheButton)
+{
+    engine.cursor = 96000;
+    panel.OnControlPressed(ID_TRAKO_REWIND);
+    CTransportShuttleButtons& handler = GetShuttleButtons();
+    EXPECT_EQ(handler.GetButtonAction(), SHUTTLE_ACTION_REWIND);
+    EXPECT_DOUBLE_EQ(handler.GetSpeed(), -2.0);
+    AdvanceUserClock(500);
+    handler.OnTimer();
+    EXPECT_EQ(engine.cursor, 96000 - 48000);
+    panel.UpdateControls();
+    auto* rewind = dynamic_cast<ZJ_UniButton*>(panel.GetControl(ID_TRAKO_REWIND));
+    ASSERT_NE(rewind, nullptr);
+    EXPECT_TRUE(rewind->IsAlternateShown());
+    panel.OnControlReleased(ID_TRAKO_REWIND);
+    EXPECT_FALSE(handler.IsActive());
+    panel.UpdateControls();
+    EXPECT_FALSE(rewind->IsAlternateShown());
+}
+
+TEST_F(TransportPanelTest, TheGoToStartButtonPutsTheCursorAtZero)
+{
+    engine.cursor = 96000;
+    panel.OnControlCommand(ID_TRAKO_GOTO_START);
+    EXPECT_EQ(engine.cursor, 0);
+    EXPECT_FALSE(GetShuttleButtons().IsActive());
+}
+
+TEST_F(TransportPanelTest, TheSkinShowsBehindTheControlsAndTheButtonsCarryTheirFaces)
+{
+    const RECT area{kParentX, kParentY, kParentX + 640, kParentY + 72};
+    WriteScreenPng("transport_panel.png", area);
+    // The panel's surface between the buttons is the skin's "panel" colour of the light design.
+    EXPECT_EQ(PixelAt(kParentX + 240, kParentY + 40), RGB(228, 232, 238));
+    // The record button's ring is drawn in the danger colour, the play button's triangle in the text colour.
+    int red = 0, dark = 0;
+    for (int y = 28; y < 64; ++y)
+        for (int x = 0; x < 36; ++x) {
+            const COLORREF record = PixelAt(kParentX + 168 + x, kParentY + y);
+            red += GetRValue(record) > 170 && GetGValue(record) < 120 && GetBValue(record) < 120;
+            const COLORREF play = PixelAt(kParentX + 88 + x, kParentY + y);
+            dark += GetRValue(play) < 100 && GetGValue(play) < 100 && GetBValue(play) < 100;
+        }
+    EXPECT_GT(red, 10);
+    EXPECT_GT(dark, 10);
+}
+
+} // namespace
