@@ -1,6 +1,8 @@
 #include "transport/TransportCommands.h"
 
 #include "transport/PreviewStates.h"
+#include "transport/ShuttleHandler.h"
+#include "transport/TransportPanel.h"
 
 #include "audio/Playback.h"
 #include "core/MainFrameServices.h"
@@ -15,10 +17,12 @@
 #include "platform/user/Messages.h"
 #include "platform/user/UserTypes.h"
 #include "shell/CommandStateRules.h"
+#include "shell/KeyboardShortcuts.h"
 #include "shell/SaveSampleBase.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -64,6 +68,21 @@ void StepKeyboardShuttle(bool slow, bool plain, bool forward)
     shuttle.speed = NextKeyboardShuttleSpeed(shuttle.speed, shuttle.running, slow, forward);
     shuttle.running = true;
     ShowShuttleSpeed(shuttle.speed);
+}
+
+// The panel's controls with their commands, for the shortcut texts.
+const TransportControlRecord* TransportControlRecords(size_t* count)
+{
+    static const std::vector<TransportControlRecord> records = [] {
+        size_t rows = 0;
+        const TrakoControlRow* table = GetTrakoControlTable(&rows);
+        std::vector<TransportControlRecord> out;
+        for (size_t i = 0; i < rows; ++i)
+            out.push_back({table[i].id, table[i].command, table[i].second});
+        return out;
+    }();
+    *count = records.size();
+    return records.data();
 }
 
 } // namespace
@@ -218,6 +237,8 @@ void BroadcastPlayPosition(ProjektInfo* project, int32_t position, bool redrawVi
         GetVideoServices().DrawVideoAtPlayCursor(project);
     if (CGeneralProgramListenerAccu* listeners = GetProgramListenerAccu())
         listeners->NotifyPlayPosition(PlayPositionEvent::Broadcast, project, position);
+    for (CNewTrakoWindowBase* panel : CNewTrakoWindowBase::Panels())
+        panel->RefreshPositionControls();
 }
 
 int HandleTransportKeys(MSG* message)
@@ -249,6 +270,8 @@ void InstallTransportServices()
     services.GetPreviewState = &GetPreviewState;
     services.PreviewControlAction = [](int action) { DoPreviewAction(action, nullptr); };
     services.StartPreviewPlayback = [](const char* path) { DoPreviewAction(2, path); };
+    services.ShuttleButtonsTimerStep = [] { GetShuttleButtons().OnTimer(); };
+    services.GetTransportControls = &TransportControlRecords;
 }
 
 void RemoveTransportServices()
@@ -265,4 +288,6 @@ void RemoveTransportServices()
     services.GetPreviewState = nullptr;
     services.PreviewControlAction = nullptr;
     services.StartPreviewPlayback = nullptr;
+    services.ShuttleButtonsTimerStep = nullptr;
+    services.GetTransportControls = nullptr;
 }
