@@ -1,6 +1,7 @@
 #include "transport/TransportCommands.h"
 
 #include "transport/PreviewStates.h"
+#include "transport/PreviewTakes.h"
 #include "transport/ShuttleHandler.h"
 #include "transport/TransportPanel.h"
 
@@ -8,6 +9,7 @@
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
 #include "listeners/GeneralProgramListenerAccu.h"
+#include "listeners/MonitorServices.h"
 #include "listeners/ProgramNotify.h"
 #include "listeners/TransportServices.h"
 #include "listeners/TvRecorderServices.h"
@@ -272,6 +274,17 @@ void InstallTransportServices()
     services.StartPreviewPlayback = [](const char* path) { DoPreviewAction(2, path); };
     services.ShuttleButtonsTimerStep = [] { GetShuttleButtons().OnTimer(); };
     services.GetTransportControls = &TransportControlRecords;
+    // The document's in and out point commands work on the previewed file
+    // unless the video monitor fills them in itself.
+    MonitorServices& monitor = GetMonitorServices();
+    if (!monitor.SetVideoInPoint)
+        monitor.SetVideoInPoint = [](ProjektInfo*) { SetPreviewInPointHere(); };
+    if (!monitor.SetVideoOutPoint)
+        monitor.SetVideoOutPoint = [](ProjektInfo*) { SetPreviewOutPointHere(); };
+    if (!monitor.GoToVideoInPoint)
+        monitor.GoToVideoInPoint = [](ProjektInfo*) { GoToPreviewInPoint(); };
+    if (!monitor.GoToVideoOutPoint)
+        monitor.GoToVideoOutPoint = [](ProjektInfo*) { GoToPreviewOutPoint(); };
 }
 
 void RemoveTransportServices()

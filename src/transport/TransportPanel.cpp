@@ -15,9 +15,17 @@
 #include "listeners/MonitorServices.h"
 #include "listeners/TransportServices.h"
 #include "mainframe/MainFrameCommands.h"
+#include "model/Groups.h"
+#include "model/ObjectNumbers.h"
+#include "model/Queries.h"
 #include "model/TimeFormats.h"
+#include "model/TrackObjects.h"
+#include "model/TrackOperations.h"
+#include "listeners/ViewServices.h"
+#include "views/RangeCursor.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/DC.h"
+#include "platform/mfc/Menu.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Messages.h"
@@ -131,18 +139,30 @@ std::unique_ptr<CDIB> LoadSkinFile(const std::string& file)
     return std::unique_ptr<CDIB>(loaded ? picture : nullptr);
 }
 
-// The third newline-separated token of a command's string (its button text).
-std::string ButtonTextOf(UINT command)
+// A newline-separated token of a command's string: 0 the status text, 1
+// the tool tip, 2 the button text.
+std::string CommandToken(UINT command, int token)
 {
     const char* text = LoadResString(command);
     std::string s = text ? text : "";
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < token; ++i) {
         const size_t at = s.find('\n');
         if (at == std::string::npos)
             return "";
         s = s.substr(at + 1);
     }
     return s.substr(0, std::min(s.find('\n'), size_t{1024}));
+}
+
+// The object beside the current one (or the first) of the current project;
+// null when there is none or it is the same.
+PlayListEntry* NeighbourObject(ProjektInfo* project, bool backwards)
+{
+    PlayListEntry* current = project ? GetCurrentOrFirstSelectedObject(project) : nullptr;
+    if (!current)
+        current = project ? GetFirstObjectAnyTrack(project, nullptr) : nullptr;
+    PlayListEntry* neighbour = current ? GetNextObjectWithFlags(current, 0, backwards) : nullptr;
+    return neighbour != current ? neighbour : nullptr;
 }
 
 } // namespace
@@ -570,7 +590,7 @@ void CNewTrakoWindowBase::UpdateControl(const TrakoControlRow& row, CCmdUI* ui)
     }
     case ID_TRAKO_TAKE_BUTTON: {
         const UINT command = static_cast<UINT>(SaveSampleBase.getlasttrakoid);
-        ui->SetText(ButtonTextOf(command).c_str());
+        ui->SetText(CommandToken(command, 2).c_str());
         ui->m_nID = command;
         ui->Enable(CanTakePreviewRange());
         return;
@@ -646,7 +666,10 @@ void CNewTrakoWindowBase::OnControlCommand(UINT id)
     case ID_TRAKO_RECORD: OnRecord(); return;
     case ID_TRAKO_GOTO_START: OnGoToStart(); return;
     case ID_TRAKO_TAKE_BUTTON: OnTakeButton(); return;
+    case ID_TRAKO_TAKE_MENU: OnTakeMenu(); return;
     case ID_TRAKO_FULLSCREEN: OnFullScreen(); return;
+    case ID_TRAKO_SELECT_PREVIOUS: OnSelectNeighbour(true); return;
+    case ID_TRAKO_SELECT_NEXT: OnSelectNeighbour(false); return;
     case ID_TRAKO_EXPLORER:
     case ID_TRAKO_EXPLORER_ARR: OnExplorerPreview(); return;
     case ID_TRAKO_REWIND:
@@ -771,6 +794,40 @@ void CNewTrakoWindowBase::OnTakeButton()
 {
     int result = 0;
     OnCmdMsg(static_cast<UINT>(SaveSampleBase.getlasttrakoid), CN_COMMAND, nullptr, nullptr, &result);
+}
+
+void CNewTrakoWindowBase::OnSelectNeighbour(bool backwards)
+{
+    ProjektInfo* project = GetMainFrameServices().GetCurrentProject();
+    PlayListEntry* neighbour = NeighbourObject(project, backwards);
+    if (!neighbour)
+        return;
+    DeselectObjectsInRange(project, 0, 0x7fffffff);
+    neighbour->ple_Flags |= PLE_SELECTED;
+    if (neighbour->ple_Group)
+        SelectObjectsOfGroup(project, neighbour->ple_Group);
+    ViewServices& views = GetViewServices();
+    views.ResetTrackObjectStates(project);
+    SetCurrentObject(project, neighbour, true);
+    SetPlayCursorPos(project, GetObjectStartPos(neighbour), 10, 0);
+    views.RedrawDirtyTracks(project);
+}
+
+void CNewTrakoWindowBase::OnTakeMenu()
+{
+    ResolvePendingPreview();
+    CWnd* button = GetControl(ID_TRAKO_TAKE_MENU);
+    if (!IsPreviewPlaying() || !GetMonitorServices().GetMonitorProject() || !button)
+        return;
+    DoPreviewAction(3, nullptr); // pause while the menu is open
+    CMenu menu;
+    if (!menu.CreatePopupMenu())
+        return;
+    for (UINT command : kTakeMenu)
+        menu.AppendMenu(MF_STRING, command, CommandToken(command, 0).c_str());
+    RECT at;
+    button->GetWindowRect(&at);
+    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, at.left, at.bottom, GetHostWnd());
 }
 
 void CNewTrakoWindowBase::OnFullScreen()

@@ -143,7 +143,11 @@ public:
     int OnScrollMoved(UINT id, int value);
     int OnScrollReleased(UINT id);
     void OnTakeButton();
+    // The take menu below its button; its commands come back to the host.
+    void OnTakeMenu();
     void OnFullScreen();
+    // Selects the object before (after) the current one and puts the cursor at its start.
+    void OnSelectNeighbour(bool backwards);
     void OnExplorerPreview();
 
     // The slider's value of a position.
