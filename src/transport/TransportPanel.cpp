@@ -26,6 +26,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/Menu.h"
+#include "gui/composite/ToolTip.h"
+#include "platform/user/Input.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Messages.h"
@@ -41,6 +43,8 @@
 #include <filesystem>
 
 namespace {
+
+constexpr UINT IDS_SHUTTLE_SPEED = 5278, IDS_JOG_OFFSET = 5279;
 
 constexpr TrakoControlRow kControls[] = {
     {"ctrl_scroll", 52402, TRAKO_SLIDER, 4, 0, 0},
@@ -499,6 +503,63 @@ bool CNewTrakoWindowBase::ButtonActionShown(int action)
     return handler.IsActive() && handler.GetButtonAction() == action && ShowsTransportState();
 }
 
+std::string CNewTrakoWindowBase::ShuttleToolTipText()
+{
+    CTransportShuttleButtons& handler = GetShuttleButtons();
+    if (!handler.IsActive())
+        return "";
+    const int action = handler.GetButtonAction();
+    char text[256] = {0};
+    if (action == SHUTTLE_ACTION_SHUTTLE || action == SHUTTLE_ACTION_REWIND || action == SHUTTLE_ACTION_FORWARD) {
+        std::snprintf(text, sizeof text, LoadResStringDefault(IDS_SHUTTLE_SPEED, "%.2f"), handler.GetSpeed());
+    } else if (action == SHUTTLE_ACTION_JOG && handler.GetProject()) {
+        ProjektInfo* project = handler.GetProject();
+        char offset[128] = {0};
+        const int32_t rate = project->pi_Periods > 0 ? project->pi_Periods : 48000;
+        FormatPositionByUnit(project, Round(handler.GetOffset() * rate), offset, project->pi_TimeUnit == 6 ? 0 : 4,
+                             false);
+        std::snprintf(text, sizeof text, LoadResStringDefault(IDS_JOG_OFFSET, "%s"), offset);
+    }
+    return text;
+}
+
+void CNewTrakoWindowBase::ShowShuttleToolTip(bool show)
+{
+    const bool buttonDown = (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
+    if (!show) {
+        if (m_tipShown && !buttonDown) {
+            m_toolTip->Hide();
+            m_tipShown = false;
+            m_tipText.clear();
+            m_tipRepeats = 0;
+        }
+        return;
+    }
+    if (!m_toolTip) {
+        m_toolTip = std::make_unique<CZQ_ToolTip>();
+        if (!m_toolTip->Create(GetHostWnd(), 0, nullptr)) {
+            m_toolTip.reset();
+            return;
+        }
+    }
+    const std::string text = ShuttleToolTipText();
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    if (cursor.x != m_tipCursor.x || cursor.y != m_tipCursor.y || text != m_tipText)
+        m_tipRepeats = 0;
+    else if (++m_tipRepeats == 1) {
+        if (m_tipShown)
+            m_toolTip->Hide();
+        if (!text.empty()) {
+            const RECT at{cursor.x, cursor.y, cursor.x, cursor.y + 20};
+            m_toolTip->ShowToolText(text.c_str(), 0, at);
+        }
+        m_tipShown = !text.empty();
+    }
+    m_tipCursor = cursor;
+    m_tipText = text;
+}
+
 void CNewTrakoWindowBase::UpdateVisibility(const TrakoControlRow& row, CWnd* control)
 {
     const int hs = Skin().GetSkinNumber(Key(row, ".hideshow").c_str(), 0);
@@ -521,8 +582,11 @@ bool CNewTrakoWindowBase::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLE
     const TrakoControlRow* row = FindTrakoControlRow(id);
     auto* ui = code == CN_UPDATE_COMMAND_UI ? static_cast<CCmdUI*>(extra) : nullptr;
     if (ui && row)
-        if (CWnd* control = GetControl(id))
+        if (CWnd* control = GetControl(id)) {
             UpdateVisibility(*row, control);
+            const bool pressed = (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
+            ShowShuttleToolTip((row->flags & TRAKO_SHUTTLE_TIP) && pressed && ::GetCapture() == control->GetSafeHwnd());
+        }
     CCmdTarget* target = GetCommandTarget();
     if (row && row->command && !(ui && (row->flags & TRAKO_NOT_ROUTED_ON_UPDATE))) {
         if (ui)
@@ -640,6 +704,8 @@ void CNewTrakoWindowBase::UpdateControls()
         ui.m_nID = row.id;
         ui.m_pOther = control;
         UpdateVisibility(row, control);
+        if (row.flags & TRAKO_SHUTTLE_TIP)
+            ShowShuttleToolTip((GetAsyncKeyState(VK_LBUTTON) & 0x8000) && ::GetCapture() == control->GetSafeHwnd());
         UpdateControl(row, &ui);
     }
 }

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class CZQ_ToolTip;
+
 enum TrakoControlType : int {
     TRAKO_BUTTON = 1,
     TRAKO_JOG = 2,
@@ -150,6 +152,13 @@ public:
     void OnSelectNeighbour(bool backwards);
     void OnExplorerPreview();
 
+    // The speed or jog offset of the running shuttle action; empty when none runs.
+    std::string ShuttleToolTipText();
+    // The tip appears on the second request with the same text and cursor
+    // position; without show it goes once the left button is up.
+    void ShowShuttleToolTip(bool show);
+    bool IsShuttleToolTipShown() const { return m_tipShown; }
+
     // The slider's value of a position.
     int SliderValueOf(double position);
     CWnd* GetControl(UINT id);
@@ -171,6 +180,11 @@ protected:
 
     std::unique_ptr<CDIB> m_background;
     CTrakoSkinReader m_skin;
+    std::unique_ptr<CZQ_ToolTip> m_toolTip;
+    std::string m_tipText;
+    POINT m_tipCursor{0, 0};
+    int m_tipRepeats = 0;
+    bool m_tipShown = false;
     bool m_controlsVisible = true;
     int m_layoutPending = 0;
 };

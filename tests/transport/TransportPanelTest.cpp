@@ -9,6 +9,7 @@
 #include "transport/TransportPanel.h"
 
 #include "core/Messages.h"
+#include "model/TimeFormats.h"
 #include "platform/user/Timer.h"
 #include "shell/SaveSampleBase.h"
 #include "transport/controls/SkinnedButton.h"
@@ -198,6 +199,36 @@ TEST_F(TransportPanelTest, HoldingRewindShuttlesBackAtTwiceTheSpeedAndLightsTheB
     EXPECT_FALSE(handler.IsActive());
     panel.UpdateControls();
     EXPECT_FALSE(rewind->IsAlternateShown());
+}
+
+TEST_F(TransportPanelTest, HoldingRewindShowsItsSpeedInATipUntilReleased)
+{
+    const RECT rewind = RectOf(ID_TRAKO_REWIND);
+    const int x = kParentX + rewind.left + 10, y = kParentY + rewind.top + 10;
+    LeftMouse(x, y, 1);
+    ASSERT_EQ(GetShuttleButtons().GetButtonAction(), SHUTTLE_ACTION_REWIND);
+    EXPECT_EQ(panel.ShuttleToolTipText(), "Velocità -2.00 volte");
+    panel.UpdateControls();
+    EXPECT_FALSE(panel.IsShuttleToolTipShown()) << "not at the first ask";
+    panel.UpdateControls();
+    EXPECT_TRUE(panel.IsShuttleToolTipShown());
+    LeftMouse(x, y, -1);
+    EXPECT_FALSE(GetShuttleButtons().IsActive());
+    panel.UpdateControls();
+    EXPECT_FALSE(panel.IsShuttleToolTipShown());
+}
+
+TEST_F(TransportPanelTest, TheJogTipShowsTheOffsetInTheProjectsTimeUnit)
+{
+    engine.project.pi_TimeUnit = TIMEUNIT_SAMPLES;
+    CTransportShuttleButtons& handler = GetShuttleButtons();
+    ASSERT_TRUE(handler.Start(nullptr, 0));
+    handler.SetButtonAction(SHUTTLE_ACTION_JOG);
+    handler.SetOffset(2.0);
+    char samples[64] = {0};
+    FormatPositionByUnit(&engine.project, 96000, samples, 4, false);
+    ASSERT_NE(samples[0], 0);
+    EXPECT_EQ(panel.ShuttleToolTipText(), std::string("Traslazione :·") + samples + "·Frame");
 }
 
 TEST_F(TransportPanelTest, TheGoToStartButtonPutsTheCursorAtZero)
