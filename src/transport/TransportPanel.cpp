@@ -33,6 +33,7 @@
 #include "platform/user/Messages.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Window.h"
+#include "shell/KeyboardShortcuts.h"
 #include "shell/SaveSampleBase.h"
 #include "transport/controls/SkinPictures.h"
 #include "transport/controls/SkinnedButton.h"
@@ -501,6 +502,24 @@ bool CNewTrakoWindowBase::ButtonActionShown(int action)
 {
     CTransportShuttleButtons& handler = GetShuttleButtons();
     return handler.IsActive() && handler.GetButtonAction() == action && ShowsTransportState();
+}
+
+std::string CNewTrakoWindowBase::OnToolTipNeedText(UINT id)
+{
+    const TrakoControlRow* row = FindTrakoControlRow(id);
+    UINT command = row ? row->command : 0;
+    if (!command)
+        command = id == ID_TRAKO_TAKE_BUTTON ? static_cast<UINT>(SaveSampleBase.getlasttrakoid) : id;
+    const std::string text = GetCommandShortcutText(command);
+    const size_t cut = text.find('\n');
+    const std::string status = text.substr(0, cut);
+    std::string tip = cut == std::string::npos ? "" : text.substr(cut + 1);
+    tip = tip.substr(0, tip.find('\n'));
+    if (tip.empty())
+        tip = status;
+    if (!tip.empty())
+        GetMainFrameServices().SetStatusText(status.c_str());
+    return tip;
 }
 
 std::string CNewTrakoWindowBase::ShuttleToolTipText()

@@ -152,6 +152,10 @@ public:
     void OnSelectNeighbour(bool backwards);
     void OnExplorerPreview();
 
+    // A control's tip: its command's tool tip text (the status text when it
+    // has none) with the shortcut; the status text goes to the main frame.
+    // Empty when the command has no text.
+    std::string OnToolTipNeedText(UINT id);
     // The speed or jog offset of the running shuttle action; empty when none runs.
     std::string ShuttleToolTipText();
     // The tip appears on the second request with the same text and cursor

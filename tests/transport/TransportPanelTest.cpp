@@ -231,6 +231,14 @@ TEST_F(TransportPanelTest, TheJogTipShowsTheOffsetInTheProjectsTimeUnit)
     EXPECT_EQ(panel.ShuttleToolTipText(), std::string("Traslazione :·") + samples + "·Frame");
 }
 
+TEST_F(TransportPanelTest, AControlsTipIsItsCommandsToolTipText)
+{
+    SaveSampleBase.getlasttrakoid = 33401;
+    EXPECT_EQ(panel.OnToolTipNeedText(ID_TRAKO_TAKE_BUTTON).rfind("Salva scena", 0), 0u);
+    EXPECT_EQ(panel.OnToolTipNeedText(52414).rfind("Imposta InPoint", 0), 0u) << "the row's command, no tip token";
+    EXPECT_EQ(panel.OnToolTipNeedText(ID_TRAKO_REWIND), "") << "no text for the rewind button";
+}
+
 TEST_F(TransportPanelTest, TheGoToStartButtonPutsTheCursorAtZero)
 {
     engine.cursor = 96000;
