@@ -7,7 +7,12 @@
 #include "core/PathNames.h"
 #include "editing/InsertModes.h"
 #include "editing/RecordingTakes.h"
+#include "listeners/MixerServices.h"
+#include "listeners/MonitorServices.h"
 #include "listeners/ViewServices.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Messages.h"
+#include "platform/user/Window.h"
 #include "model/Queries.h"
 #include "platform/user/Input.h"
 #include "platform/user/UserTypes.h"
@@ -130,7 +135,69 @@ uint32_t ModifierMask()
     return (down(VK_SHIFT) ? 1u : 0u) | (down(VK_CONTROL) ? 2u : 0u) | (down(VK_MENU) ? 4u : 0u);
 }
 
+// The first object of the target's first track that starts at or after the position.
+PlayListEntry* FollowingObject(ProjektInfo* target, int32_t position)
+{
+    SampleInfo* track = FirstEntry<SampleInfo>(&target->pi_SampleInfoList);
+    for (PlayListEntry* o = track ? FirstEntry<PlayListEntry>(&track->si_PlayListEntryList) : nullptr; o;
+         o = NextEntry(o))
+        if (o->ple_StartZeit >= position)
+            return o;
+    return nullptr;
+}
+
 } // namespace
+
+PreviewInsertRun& GetPreviewInsertRun()
+{
+    static PreviewInsertRun run;
+    return run;
+}
+
+void EndPreviewInsert()
+{
+    PreviewInsertRun& run = GetPreviewInsertRun();
+    if (run.target)
+        if (HWND monitor = GetMonitorServices().GetVideoMonitorWindow(nullptr))
+            ::PostMessage(monitor, WM_COMMAND, ID_PREVIEW_INSERT_ENDED, 0);
+    run = PreviewInsertRun{};
+}
+
+bool InsertPreviewRangeIntoMix(const AddFileInfo& range)
+{
+    PreviewInsertRun& run = GetPreviewInsertRun();
+    ProjektInfo* target = run.target;
+    if (!target || !(target->pi_Flags & 0x200) || target != GetMixerServices().GetMixerProject()) {
+        EndPreviewInsert();
+        return false;
+    }
+    IAddFileToArrangement* adder = nullptr;
+    if (FAILED(CreateAddFileToArrangement(CLSID_AddFileInsert, &adder)) || !adder)
+        return true;
+    const bool storyboard = (GetViewServices().GetDrawModeFlags(std::clamp(target->pi_DrawMode, 0, 3)) & 0x100) != 0;
+    const uint32_t flags = ModifierMask() | (storyboard ? 0x480u : 0x400u);
+    bool done = false;
+    CVirtClip clip;
+    if (SUCCEEDED(clip.AddFile(range, run.position, 0, flags | 0x100))) {
+        PlayListEntry* following = FollowingObject(target, run.position);
+        if (following && clip.Length() > 0) {
+            AddFileInfo fitted = range;
+            const int32_t room = following->ple_StartZeit - run.position;
+            const int32_t length = range.End - range.Start;
+            const bool shortened = room < length;
+            if (shortened)
+                fitted.End = fitted.Start + room;
+            adder->Add(fitted, target, run.position, 0, flags);
+            run.position += storyboard ? 1 : std::min(room, length);
+            if (shortened)
+                EndPreviewInsert();
+            done = true;
+        }
+    }
+    clip.Close();
+    adder->Release();
+    return done;
+}
 
 bool FindInOutPointCacheEntry(const char* path, int32_t* in, int32_t* out, int32_t* third)
 {
@@ -287,6 +354,8 @@ bool InsertTakeIntoArrangement()
         range.FileName = JoinPathString(record.source->pi_DirName, record.source->pi_FileName);
         range.Start = record.start;
         range.End = record.end;
+        if (InsertPreviewRangeIntoMix(range))
+            return;
         if (IAddFileToArrangement* adder = GetArrangerInsertImplementation())
             adder->Add(range, ModifierMask());
     });

@@ -9,7 +9,18 @@
 #include <cstdint>
 #include <string>
 
+struct AddFileInfo;
 struct TakeRecording;
+
+// An insert run, started by the media explorer: every previewed range is
+// added to the mixer's project one after the other from `position`.
+struct PreviewInsertRun {
+    ProjektInfo* target = nullptr; // null: no run
+    int32_t position = 0;
+    int32_t length = 0;
+};
+PreviewInsertRun& GetPreviewInsertRun();
+constexpr UINT ID_PREVIEW_INSERT_STARTED = 35198, ID_PREVIEW_INSERT_ENDED = 35194;
 
 // The in/out cache: the newest entry last; paths compare whole, ignoring case.
 bool FindInOutPointCacheEntry(const char* path, int32_t* in, int32_t* out, int32_t* third);
@@ -38,3 +49,9 @@ bool SaveTake(const char* folder = nullptr);
 bool InsertTakeIntoArrangement();
 bool CanTakePreviewRange();
 bool FillPreviewTakeRecord(TakeRecording* record, ProjektInfo* project);
+// The insert run's step: the range goes into the gap before the next object
+// of the target, shortened to fit (which ends the run); false when it was
+// not the run's to take.
+bool InsertPreviewRangeIntoMix(const AddFileInfo& range);
+// Tells the video monitor the run ended and forgets it.
+void EndPreviewInsert();

@@ -6,7 +6,12 @@
 #include "transport/PreviewTakes.h"
 #include "transport/ShuttleHandler.h"
 
+#include "tests/gui/fixture/ControlFixture.h"
+
 #include "editing/RecordingTakes.h"
+#include "editing/VirtClip.h"
+#include "listeners/MixerServices.h"
+#include "listeners/MonitorServices.h"
 #include "platform/user/Timer.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +144,40 @@ TEST_F(PreviewTakesTest, AnArrangementsTakeIsTheRangeOfItsFirstVideoObjectsSourc
     EXPECT_EQ(record.source, &preview.project);
     EXPECT_EQ(record.start, 100);
     EXPECT_EQ(record.end, 96000);
+}
+
+TEST_F(PreviewTakesTest, AnInsertRunOnlyFillsTheMixersProjectAndTellsTheMonitorWhenItEnds)
+{
+    static tev::test::RecordingParent* monitor;
+    tev::test::RecordingParent window{0, 0, 50, 50};
+    window.logged = {WM_COMMAND};
+    monitor = &window;
+    GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) { return monitor->GetSafeHwnd(); };
+    static ProjektInfo mix{};
+    mix.pi_Flags = 0; // not open for an insert run
+    GetMixerServices().GetMixerProject = [] { return &mix; };
+    AddFileInfo range;
+    range.FileName = "/media/clip.mov";
+    range.Start = 0;
+    range.End = 4800;
+
+    EXPECT_FALSE(InsertPreviewRangeIntoMix(range)) << "no run";
+    tev::test::PumpMessages();
+    EXPECT_TRUE(window.messages.empty()) << "no run, nothing to tell";
+
+    GetPreviewInsertRun() = {&mix, 1000, 4800};
+    EXPECT_FALSE(InsertPreviewRangeIntoMix(range));
+    EXPECT_EQ(GetPreviewInsertRun().target, nullptr) << "the run ends";
+    tev::test::PumpMessages();
+    EXPECT_EQ(window.messages, std::vector<tev::test::ParentMessage>({{WM_COMMAND, ID_PREVIEW_INSERT_ENDED, 0}}));
+
+    ProjektInfo other{};
+    other.pi_Flags = 0x200;
+    GetPreviewInsertRun() = {&other, 1000, 4800};
+    EXPECT_FALSE(InsertPreviewRangeIntoMix(range)) << "not the mixer's project";
+    EXPECT_EQ(GetPreviewInsertRun().target, nullptr);
+    GetMonitorServices().GetVideoMonitorWindow = nullptr;
+    GetMixerServices().GetMixerProject = nullptr;
 }
 
 } // namespace
