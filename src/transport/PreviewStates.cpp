@@ -265,7 +265,9 @@ void StartSmartPreview(const char* path, bool closeUnused, bool play)
 {
     if (closeUnused)
         CloseUnusedWaveProjekte();
-    if (!GetPreviewEnvironment().runSmartPreview(path, play))
+    if (GetPreviewEnvironment().runSmartPreview(path, play))
+        ApplyCachedPreviewPoints(path, false);
+    else
         GetPreviewEnvironment().playWave(path);
 }
 
@@ -290,6 +292,7 @@ int RequestPreviewStateChange(uint32_t current, uint32_t target, bool intstate)
     case PREVIEW_STATECLASS_PENDING:
         StopAllPlayback(false);
         context.pendingFile = context.currentFile;
+        ApplyCachedPreviewPoints(context.currentFile.c_str(), true);
         GetTransportServices().BroadcastPlayPosition(GetMainFrameServices().GetCurrentProject(), -1, false);
         break;
     case PREVIEW_STATECLASS_RUN:

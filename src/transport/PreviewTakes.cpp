@@ -257,6 +257,19 @@ void SetPreviewOutPoint(ProjektInfo* project, int32_t position) { Points()[proje
 
 void ForgetPreviewPoints(const ProjektInfo* project) { Points().erase(project); }
 
+bool ApplyCachedPreviewPoints(const char* path, bool jump)
+{
+    int32_t in = 0, out = 0;
+    ProjektInfo* project = GetShuttleEnvironment().monitorProject();
+    if (!project || !FindInOutPointCacheEntry(path, &in, &out, nullptr))
+        return false;
+    SetPreviewInPoint(project, in);
+    SetPreviewOutPoint(project, out);
+    if (jump)
+        GetShuttleEnvironment().setPlayCursor(project, in);
+    return true;
+}
+
 void NormalizePreviewInOut(ProjektInfo* project)
 {
     const int32_t in = GetPreviewInPoint(project), out = GetPreviewOutPoint(project);

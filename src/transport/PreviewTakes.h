@@ -35,6 +35,9 @@ int32_t GetPreviewOutPoint(const ProjektInfo* project);
 void SetPreviewInPoint(ProjektInfo* project, int32_t position);
 void SetPreviewOutPoint(ProjektInfo* project, int32_t position);
 void ForgetPreviewPoints(const ProjektInfo* project);
+// The file's cached points become the preview project's; with jump the
+// cursor goes to the in point (a file armed again). False when none are cached.
+bool ApplyCachedPreviewPoints(const char* path, bool jump);
 // Swaps the points when the out point lies before the in point.
 void NormalizePreviewInOut(ProjektInfo* project);
 

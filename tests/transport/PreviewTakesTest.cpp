@@ -111,6 +111,21 @@ TEST_F(PreviewTakesTest, AnOutPointBeforeTheInPointSwapsThemAndTheCacheKeepsTheS
     EXPECT_EQ(preview.cursor, 12000);
 }
 
+TEST_F(PreviewTakesTest, AFileArmedAgainGetsItsCachedPointsAndJumpsToItsInPoint)
+{
+    const int32_t in = 24000, out = 60000;
+    StoreInOutPointCacheEntry("/media/CLIP.mov", &in, &out, nullptr);
+    preview.cursor = 90000;
+    EXPECT_FALSE(ApplyCachedPreviewPoints("/media/other.mov", true));
+    EXPECT_EQ(preview.cursor, 90000);
+    ASSERT_TRUE(ApplyCachedPreviewPoints("/media/clip.mov", false));
+    EXPECT_EQ(GetPreviewInPoint(&preview.project), 24000);
+    EXPECT_EQ(GetPreviewOutPoint(&preview.project), 60000);
+    EXPECT_EQ(preview.cursor, 90000) << "starting the preview keeps the cursor";
+    ASSERT_TRUE(ApplyCachedPreviewPoints("/media/clip.mov", true));
+    EXPECT_EQ(preview.cursor, 24000);
+}
+
 TEST_F(PreviewTakesTest, WhilePlayingThePointIsTheEnginesPosition)
 {
     preview.state = PREVIEW_STATE_SMARTPREVIEW_RUNNING;
