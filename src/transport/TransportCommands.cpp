@@ -8,6 +8,7 @@
 #include "audio/Playback.h"
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
+#include "editing/VirtClip.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/ProgramNotify.h"
@@ -274,6 +275,21 @@ void InstallTransportServices()
     services.StartPreviewPlayback = [](const char* path) { DoPreviewAction(2, path); };
     services.ShuttleButtonsTimerStep = [] { GetShuttleButtons().OnTimer(); };
     services.GetTransportControls = &TransportControlRecords;
+    services.EndPreviewInsert = &EndPreviewInsert;
+    services.InsertPreviewIntoTemplate = [](const char* path, int32_t start, int32_t end) {
+        AddFileInfo range;
+        range.FileName = path ? path : "";
+        range.Start = start;
+        range.End = end;
+        return InsertPreviewRangeIntoMix(range);
+    };
+    services.GetPreviewSourceFile = [](std::string* path) {
+        const char* file = GetCurrentPreviewFile();
+        if (!file || !path)
+            return false;
+        *path = file;
+        return true;
+    };
     // The document's in and out point commands work on the previewed file
     // unless the video monitor fills them in itself.
     MonitorServices& monitor = GetMonitorServices();
@@ -303,4 +319,7 @@ void RemoveTransportServices()
     services.StartPreviewPlayback = nullptr;
     services.ShuttleButtonsTimerStep = nullptr;
     services.GetTransportControls = nullptr;
+    services.EndPreviewInsert = nullptr;
+    services.InsertPreviewIntoTemplate = nullptr;
+    services.GetPreviewSourceFile = nullptr;
 }
