@@ -14,6 +14,7 @@
 #include "gui/core/ProgramFont.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/TransportServices.h"
+#include "mainframe/LayoutWndManager.h"
 #include "mainframe/MainFrameCommands.h"
 #include "model/Groups.h"
 #include "model/ObjectNumbers.h"
@@ -588,7 +589,11 @@ void CNewTrakoWindowBase::UpdateVisibility(const TrakoControlRow& row, CWnd* con
         const bool playing = handler.IsPlaybackRunning() || handler.IsVideoScrub();
         if ((hs & (1 | 2)) && v)
             v = (hs & 1) ? !playing : playing;
-        if ((hs & 32))
+        if ((hs & 4) && v)
+            v = (static_cast<uint64_t>(GetVisibleLayoutWindows()) & 4) != 0;
+        if ((hs & 16) && v)
+            v = GetTrakoScreenSizeClass() != 1;
+        if (hs & 32)
             v = v && GetMainScreenMode() != 0;
     }
     v = v && (!(row.flags & TRAKO_EXTENDED_ONLY) || IsAltLayoutActive());

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 using namespace tev::test;
 
@@ -144,6 +146,29 @@ TEST_F(TransportPanelTest, PlayShowsWhileStoppedAndStopWhilePlaying)
     ASSERT_TRUE(GetShuttleButtons().Start(nullptr, 0));
     panel.UpdateControls();
     EXPECT_TRUE(Visible(ID_TRAKO_PLAY)) << "a cursor shuttle is no playback";
+}
+
+TEST_F(TransportPanelTest, HideShowSixteenHidesAControlOnTheSmallScreen)
+{
+    // The program's skin with one condition more.
+    const std::filesystem::path ini = std::filesystem::temp_directory_path() /
+                                      ("trako-hideshow-" + std::to_string(getpid()) + ".ini");
+    std::filesystem::copy_file("Bitmaps/newtrako/trako.ini", ini, std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(ini, std::ios::app) << "ctrl_record.hideshow=16\n";
+    CTransportPanel custom{ini.string(), kTransportSkinSection};
+    ASSERT_TRUE(custom.Create(&parent, CRect(0, 80, 640, 152), 8));
+    const auto shown = [&] { return custom.GetControl(ID_TRAKO_RECORD)->IsWindowVisible() != FALSE; };
+    custom.UpdateControls();
+    EXPECT_TRUE(shown());
+    SetTrakoScreenSizeClass(1);
+    custom.UpdateControls();
+    EXPECT_FALSE(shown());
+    SetTrakoScreenSizeClass(2);
+    custom.UpdateControls();
+    EXPECT_TRUE(shown());
+    SetTrakoScreenSizeClass(0);
+    custom.DestroyWindow();
+    std::filesystem::remove(ini);
 }
 
 TEST_F(TransportPanelTest, TheTakeButtonShowsTheButtonTextOfTheRememberedCommand)
