@@ -364,6 +364,8 @@ bool CNewTrakoWindowBase::CreateControls()
         m_background.reset();
         return false;
     }
+    // The main frame's faces, for controls cut from its skin: normal, pressed, up and hover.
+    std::unique_ptr<CDIB> frame[4];
     for (const TrakoControlRow& row : kControls) {
         const RECT rect = skin.GetSkinRect(row.name, RECT{0, 0, 0, 0});
         if (IsEmpty(rect))
@@ -371,6 +373,15 @@ bool CNewTrakoWindowBase::CreateControls()
         const RECT inner = skin.GetSkinRect(Key(row, ".inner").c_str(), RECT{0, 0, 0, 0});
         const RECT source = skin.GetSkinRect(Key(row, ".dibrect").c_str(), rect);
         const CDIB* states[4] = {m_background.get(), down.get(), disabled.get(), highlighted.get()};
+        if (skin.GetSkinNumber(Key(row, ".dibfrommf").c_str(), 0)) {
+            static const char* const faces[4] = {"Bitmaps/MainFrameBkg.bmp", "Bitmaps/MainFrameBkgS.bmp",
+                                                 "Bitmaps/MainFrameBkgU.bmp", "Bitmaps/MainFrameBkgH.bmp"};
+            for (int i = 0; i < 4; ++i) {
+                if (!frame[i])
+                    frame[i] = LoadSkinFile(faces[i]);
+                states[i] = frame[i].get();
+            }
+        }
         CreateControl(row, rect, inner, source, states);
     }
     m_layoutPending = 0;

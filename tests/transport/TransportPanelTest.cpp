@@ -9,6 +9,7 @@
 #include "transport/TransportPanel.h"
 
 #include "core/Messages.h"
+#include "transport/controls/SkinPictures.h"
 #include "model/TimeFormats.h"
 #include "platform/user/Timer.h"
 #include "shell/SaveSampleBase.h"
@@ -148,13 +149,42 @@ TEST_F(TransportPanelTest, PlayShowsWhileStoppedAndStopWhilePlaying)
     EXPECT_TRUE(Visible(ID_TRAKO_PLAY)) << "a cursor shuttle is no playback";
 }
 
+// A pixel of a picture's bottom-up 24-bit rows, y from the top.
+COLORREF PicturePixel(const CDIB& picture, int x, int y)
+{
+    const BYTE* p = picture.GetBits() + static_cast<size_t>(picture.GetHeight() - 1 - y) * picture.GetStride() + x * 3;
+    return RGB(p[2], p[1], p[0]);
+}
+
+// The program's transport skin with one line more, in a file of the test.
+std::filesystem::path SkinWith(const std::string& line)
+{
+    const std::filesystem::path ini = std::filesystem::temp_directory_path() /
+                                      ("trako-" + std::to_string(getpid()) + ".ini");
+    std::filesystem::copy_file("Bitmaps/newtrako/trako.ini", ini, std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(ini, std::ios::app) << line << "\n";
+    return ini;
+}
+
+TEST_F(TransportPanelTest, AControlCanTakeItsFacesFromTheMainFramesSkin)
+{
+    const std::filesystem::path ini = SkinWith("ctrl_record.dibfrommf=1");
+    CTransportPanel custom{ini.string(), kTransportSkinSection};
+    ASSERT_TRUE(custom.Create(&parent, CRect(0, 80, 640, 152), 8));
+    PumpMessages();
+    CDIB* frame = nullptr;
+    ASSERT_TRUE(LoadDibFromBmpFile("MainFrameBkg.bmp", "Bitmaps", &frame));
+    const std::unique_ptr<CDIB> owned(frame);
+    // The record button's rectangle (168, 28) .. (204, 64) cut from the main frame's face.
+    for (const POINT p : {POINT{170, 30}, POINT{185, 45}, POINT{200, 60}})
+        EXPECT_EQ(PixelAt(kParentX + p.x, kParentY + 80 + p.y), PicturePixel(*frame, p.x, p.y)) << p.x << "," << p.y;
+    custom.DestroyWindow();
+    std::filesystem::remove(ini);
+}
+
 TEST_F(TransportPanelTest, HideShowSixteenHidesAControlOnTheSmallScreen)
 {
-    // The program's skin with one condition more.
-    const std::filesystem::path ini = std::filesystem::temp_directory_path() /
-                                      ("trako-hideshow-" + std::to_string(getpid()) + ".ini");
-    std::filesystem::copy_file("Bitmaps/newtrako/trako.ini", ini, std::filesystem::copy_options::overwrite_existing);
-    std::ofstream(ini, std::ios::app) << "ctrl_record.hideshow=16\n";
+    const std::filesystem::path ini = SkinWith("ctrl_record.hideshow=16");
     CTransportPanel custom{ini.string(), kTransportSkinSection};
     ASSERT_TRUE(custom.Create(&parent, CRect(0, 80, 640, 152), 8));
     const auto shown = [&] { return custom.GetControl(ID_TRAKO_RECORD)->IsWindowVisible() != FALSE; };
