@@ -3,8 +3,10 @@
 // the hand-over to playback and the rendering modes.
 #include "transport/PreviewStates.h"
 #include "transport/ShuttleHandler.h"
+#include "transport/TransportCommands.h"
 
 #include "platform/user/Input.h"
+#include "platform/user/Messages.h"
 #include "platform/user/Timer.h"
 #include "platform/user/UserTypes.h"
 
@@ -62,7 +64,12 @@ struct ShuttleHandlerTest : ::testing::Test {
     void TearDown() override
     {
         InjectKey(VK_SHIFT, false);
+        InjectKey(VK_RIGHT, false);
         handler.Stop();
+        CTransportShuttleButtons& shared = GetShuttleButtons();
+        shared.SetButtonAction(SHUTTLE_ACTION_NONE);
+        shared.Stop();
+        ResetPreviewContext();
         ResetShuttleEnvironment();
         UseRealUserClock();
         g_script = nullptr;
@@ -268,6 +275,47 @@ TEST_F(ShuttleHandlerTest, JogAndSliderRestoreTheSavedSpeedWhenTheyEnd)
     handler.EndCurrentAction();
     EXPECT_FALSE(handler.IsActive());
     EXPECT_DOUBLE_EQ(handler.GetSpeed(), 1.5);
+}
+
+TEST_F(ShuttleHandlerTest, TheKeyboardShuttleDoublesTheProgramsShuttleAndHaltsIt)
+{
+    CTransportShuttleButtons& shared = GetShuttleButtons();
+    KeyboardShuttleForward(false, true);
+    ASSERT_TRUE(IsKeyboardShuttleRunning());
+    EXPECT_EQ(shared.GetMode(), SHUTTLE_CURSOR);
+    EXPECT_DOUBLE_EQ(GetKeyboardShuttleSpeed(), 1.0);
+    KeyboardShuttleForward(false, true);
+    EXPECT_DOUBLE_EQ(shared.GetSpeed(), 2.0);
+    KeyboardShuttleBackward(false, true);
+    EXPECT_DOUBLE_EQ(shared.GetSpeed(), 1.0);
+    KeyboardShuttleHalt();
+    EXPECT_FALSE(shared.IsActive());
+    EXPECT_FALSE(IsKeyboardShuttleRunning());
+    KeyboardShuttleForward(true, false); // played at speed 1 in playback mode, stopping at the ends
+    EXPECT_EQ(shared.GetMode(), SHUTTLE_PLAYBACK);
+    EXPECT_DOUBLE_EQ(shared.GetSpeed(), 0.125);
+}
+
+TEST_F(ShuttleHandlerTest, AnArrowKeyOnAPreviewStepsAFrameAndShuttlesWhenHeld)
+{
+    SetPendingPreviewFile("clip.mov"); // a file preview is armed
+    script.state = PREVIEW_STATE_SMARTPREVIEW_PAUSED;
+    script.cursor = 48000;
+    CTransportShuttleButtons& shared = GetShuttleButtons();
+    InjectKey(VK_RIGHT, true);
+    MSG right{};
+    right.message = WM_KEYDOWN;
+    right.wParam = VK_RIGHT;
+    ASSERT_EQ(HandleTransportKeys(&right), 1);
+    EXPECT_EQ(shared.GetButtonAction(), SHUTTLE_ACTION_RIGHT_KEY);
+    EXPECT_EQ(script.cursor, 48000 + 1920) << "one frame on";
+    EXPECT_EQ(HandleTransportKeys(&right), 1) << "the key's repeats are the shuttle's";
+    AdvanceUserClock(300);
+    shared.OnTimer();
+    EXPECT_DOUBLE_EQ(shared.GetSpeed(), 1.0);
+    InjectKey(VK_RIGHT, false);
+    shared.OnTimer();
+    EXPECT_FALSE(shared.IsActive());
 }
 
 } // namespace
