@@ -294,6 +294,41 @@ TEST_F(TransportPanelTest, AControlsTipIsItsCommandsToolTipText)
     EXPECT_EQ(panel.OnToolTipNeedText(ID_TRAKO_REWIND), "") << "no text for the rewind button";
 }
 
+// Records the commands and update requests the panel routes on.
+struct RecordingTarget : CCmdTarget {
+    BOOL OnCmdMsg(UINT id, int code, void*, AFX_CMDHANDLERINFO*) override
+    {
+        routed.emplace_back(id, code);
+        return TRUE;
+    }
+    std::vector<std::pair<UINT, int>> routed;
+};
+
+struct RoutingPanel : CTransportPanel {
+    using CTransportPanel::CTransportPanel;
+    CCmdTarget* GetCommandTarget() override { return &target; }
+    RecordingTarget target;
+};
+
+TEST_F(TransportPanelTest, CommandsOfTheTableGoToTheMainFrameAndFlagSixteenOnlyWhenExecuted)
+{
+    RoutingPanel routing{kTransportSkinFile, kTransportSkinSection};
+    ASSERT_TRUE(routing.Create(&parent, CRect(0, 80, 640, 152), 8));
+    routing.OnControlCommand(ID_TRAKO_PLAY);
+    routing.OnControlCommand(ID_TRAKO_MUTE); // mute does nothing
+    EXPECT_EQ(routing.target.routed, (std::vector<std::pair<UINT, int>>{{52373, CN_COMMAND}}));
+    routing.target.routed.clear();
+    int result = 0;
+    CCmdUI ui;
+    ui.m_nID = ID_TRAKO_PLAY;
+    EXPECT_TRUE(routing.OnCmdMsg(ID_TRAKO_PLAY, CN_UPDATE_COMMAND_UI, &ui, nullptr, &result));
+    EXPECT_EQ(ui.m_nID, 52373u) << "the update asks for the command's state";
+    ui.m_nID = ID_TRAKO_FULLSCREEN;
+    EXPECT_FALSE(routing.OnCmdMsg(ID_TRAKO_FULLSCREEN, CN_UPDATE_COMMAND_UI, &ui, nullptr, &result));
+    EXPECT_EQ(routing.target.routed, (std::vector<std::pair<UINT, int>>{{52373, CN_UPDATE_COMMAND_UI}}));
+    routing.DestroyWindow();
+}
+
 TEST_F(TransportPanelTest, TheGoToStartButtonPutsTheCursorAtZero)
 {
     engine.cursor = 96000;
