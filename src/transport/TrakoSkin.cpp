@@ -28,9 +28,9 @@ std::string Trim(const std::string& text)
     return first < last ? std::string(first, last) : std::string();
 }
 
-// Up to `count` comma-separated decimal numbers, as "%d,%d,..." reads them,
-// limited to the 32-bit range; how many were read.
-int ParseNumbers(const std::string& text, int* numbers, int count)
+} // namespace
+
+int ParseSkinNumbers(const std::string& text, int* numbers, int count)
 {
     const char* p = text.c_str();
     int read = 0;
@@ -46,8 +46,6 @@ int ParseNumbers(const std::string& text, int* numbers, int count)
     }
     return read;
 }
-
-} // namespace
 
 void SetTrakoScreenSizeClass(int sizeClass) { g_screenSizeClass = sizeClass; }
 int GetTrakoScreenSizeClass() { return g_screenSizeClass; }
@@ -123,7 +121,7 @@ RECT CTrakoSkinReader::GetSkinRect(const char* key, const RECT& defaultValue)
         return defaultValue;
     int numbers[4] = {defaultValue.left, defaultValue.top, defaultValue.right - defaultValue.left - 1,
                       defaultValue.bottom - defaultValue.top - 1};
-    ParseNumbers(value, numbers, 4);
+    ParseSkinNumbers(value, numbers, 4);
     // Far-off numbers of a broken skin must not overflow the sums.
     const auto end = [](int start, int size) {
         return static_cast<LONG>(std::clamp<long long>(static_cast<long long>(start) + size + 1, INT32_MIN, INT32_MAX));
@@ -141,7 +139,7 @@ COLORREF CTrakoSkinReader::GetSkinColor(const char* key, COLORREF defaultValue)
     }
     const std::string value = GetSkinString(name.c_str(), "");
     int rgb[3] = {0, 0, 0};
-    if (value.empty() || ParseNumbers(value, rgb, 3) < 1)
+    if (value.empty() || ParseSkinNumbers(value, rgb, 3) < 1)
         return defaultValue;
     const auto channel = [](int c) { return static_cast<BYTE>(std::clamp(c, 0, 255)); };
     return RGB(channel(rgb[0]), channel(rgb[1]), channel(rgb[2]));

@@ -12,6 +12,10 @@
 #include <string>
 #include <unordered_map>
 
+// Up to `count` comma-separated decimal numbers, as "%d,%d,..." reads them,
+// each limited to the 32-bit range; how many were read.
+int ParseSkinNumbers(const std::string& text, int* numbers, int count);
+
 // The screen size class the skin keys follow: 1 small (800), 2 large (1280), else none.
 void SetTrakoScreenSizeClass(int sizeClass);
 int GetTrakoScreenSizeClass();

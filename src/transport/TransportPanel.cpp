@@ -41,6 +41,7 @@
 #include "transport/controls/SkinnedStatic.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 
@@ -103,8 +104,13 @@ public:
     }
 };
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
+// Saturating: skin rectangles may span more than 32 bits.
+int Span(LONG from, LONG to)
+{
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(to) - from, INT32_MIN, INT32_MAX));
+}
+int Width(const RECT& r) { return Span(r.left, r.right); }
+int Height(const RECT& r) { return Span(r.top, r.bottom); }
 bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 LONG Round(double v) { return RoundToLong(v, ROUND_NEAREST); }
 
@@ -392,38 +398,39 @@ bool CNewTrakoWindowBase::CreateControls()
 RECT CNewTrakoWindowBase::ScaleRect(const TrakoControlRow& row, const RECT& scale, const RECT& align,
                                     const RECT& reference)
 {
+    // Skin values are outside input: the sums are worked in doubles and
+    // rounded with saturation, so a broken skin cannot overflow them.
     CTrakoSkinReader& skin = Skin();
-    RECT r = skin.GetSkinRect(row.name, RECT{0, 0, 0, 0});
-    const RECT offset = skin.GetSkinRect(Key(row, ".offset").c_str(), RECT{0, 0, 0, 0});
-    if (!IsEmpty(offset) || skin.GetSkinString(Key(row, ".offset").c_str(), "").size() > 0) {
-        int dx = 0, dy = 0;
-        std::sscanf(skin.GetSkinString(Key(row, ".offset").c_str(), "0,0").c_str(), "%d,%d", &dx, &dy);
-        OffsetRect(&r, dx, dy);
-    }
-    const double sx = static_cast<double>(Width(scale)) / Width(reference);
-    const double sy = static_cast<double>(Height(scale)) / Height(reference);
-    const auto scaleX = [&](const RECT& into, LONG x) {
-        return Round(into.left + static_cast<double>(Width(into)) / Width(reference) * (x - reference.left));
+    const RECT skinned = skin.GetSkinRect(row.name, RECT{0, 0, 0, 0});
+    int offset[2] = {0, 0};
+    ParseSkinNumbers(skin.GetSkinString(Key(row, ".offset").c_str(), ""), offset, 2);
+    const double left = double(skinned.left) + offset[0], right = double(skinned.right) + offset[0];
+    const double top = double(skinned.top) + offset[1], bottom = double(skinned.bottom) + offset[1];
+    const auto width = [](const RECT& r) { return double(r.right) - r.left; };
+    const auto height = [](const RECT& r) { return double(r.bottom) - r.top; };
+    const double sx = width(scale) / width(reference), sy = height(scale) / height(reference);
+    const auto scaleInto = [&](const RECT& into, double x) {
+        return Round(into.left + width(into) / width(reference) * (x - reference.left));
     };
-    RECT out{Round(scale.left + sx * (r.left - reference.left)), Round(scale.top + sy * (r.top - reference.top)),
-             Round(scale.left + sx * (r.right - reference.left)), Round(scale.top + sy * (r.bottom - reference.top))};
-    const bool narrower = Width(align) < Width(reference);
+    RECT out{Round(scale.left + sx * (left - reference.left)), Round(scale.top + sy * (top - reference.top)),
+             Round(scale.left + sx * (right - reference.left)), Round(scale.top + sy * (bottom - reference.top))};
+    const bool narrower = width(align) < width(reference);
     if (skin.GetSkinNumber(Key(row, ".align_right").c_str(), 0)) {
         if (narrower) {
-            out.left = scaleX(align, r.left);
-            out.right = scaleX(align, r.right);
+            out.left = scaleInto(align, left);
+            out.right = scaleInto(align, right);
         } else {
-            out.left = r.left + align.right - reference.right;
-            out.right = r.right + align.right - reference.right;
+            out.left = Round(left + align.right - reference.right);
+            out.right = Round(right + align.right - reference.right);
         }
     }
     if (skin.GetSkinNumber(Key(row, ".align_left").c_str(), 0)) {
         if (narrower) {
-            out.left = scaleX(align, r.left);
-            out.right = scaleX(align, r.right);
+            out.left = scaleInto(align, left);
+            out.right = scaleInto(align, right);
         } else {
-            out.left = align.left + (r.left - reference.left);
-            out.right = out.left + Width(r);
+            out.left = Round(align.left + (left - reference.left));
+            out.right = Round(double(out.left) + (right - left));
         }
     }
     std::string full = skin.GetSkinString(Key(row, ".fullhoriz").c_str(), "");
@@ -432,15 +439,16 @@ RECT CNewTrakoWindowBase::ScaleRect(const TrakoControlRow& row, const RECT& scal
         if (!import.empty())
             full = import;
     }
-    int l = 0, m = 0;
-    if (!full.empty() && std::sscanf(full.c_str(), "%d,%d", &l, &m) == 2) {
+    int margins[2] = {0, 0};
+    if (ParseSkinNumbers(full, margins, 2) == 2) {
+        const double l = margins[0], m = margins[1];
         if (narrower) {
-            const double ratio = static_cast<double>(Width(align)) / Width(reference);
+            const double ratio = width(align) / width(reference);
             out.left = Round(align.left + ratio * l);
             out.right = Round(align.left + ratio * (reference.right - m - reference.left));
         } else {
-            out.left = align.left + l;
-            out.right = align.right - m;
+            out.left = Round(align.left + l);
+            out.right = Round(align.right - m);
         }
     }
     return out;
@@ -453,7 +461,7 @@ void CNewTrakoWindowBase::LayoutControls(CWnd* only)
     const RECT reference = ReferenceRect();
     if (reference.left == 0 && reference.top == 0 && reference.right == 0 && reference.bottom == 0)
         return;
-    if (Width(reference) <= 0 || Height(reference) <= 0)
+    if (IsEmpty(reference))
         return;
     const bool extended = IsAltLayoutActive();
     CWnd* host = GetHostWnd();
