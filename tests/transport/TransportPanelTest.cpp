@@ -6,7 +6,9 @@
 #include "tests/gui/fixture/ControlFixture.h"
 
 #include "transport/ShuttleHandler.h"
+#include "transport/TransportCommands.h"
 #include "transport/TransportPanel.h"
+#include "transport/controls/SkinnedStatic.h"
 
 #include "core/Messages.h"
 #include "transport/controls/SkinPictures.h"
@@ -234,6 +236,21 @@ TEST_F(TransportPanelTest, TheSliderFollowsThePositionExceptWhileDragged)
     panel.OnScrollReleased(ID_TRAKO_SCROLL);
     EXPECT_FALSE(GetShuttleButtons().IsActive());
     EXPECT_EQ(panel.OnScrollPressed(ID_TRAKO_PLAY), 0) << "only the position slider";
+}
+
+TEST_F(TransportPanelTest, EveryNewPlayPositionMovesTheSliderAndTheTimeDisplay)
+{
+    engine.project.pi_TimeUnit = TIMEUNIT_SAMPLES;
+    auto* slider = dynamic_cast<ZJ_Fader*>(panel.GetControl(ID_TRAKO_SCROLL));
+    auto* time = dynamic_cast<ZJ_Static*>(panel.GetControl(ID_TRAKO_TIME));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(time, nullptr);
+    engine.cursor = 120000;
+    BroadcastPlayPosition(&engine.project, 120000, false);
+    EXPECT_EQ(slider->GetValue(), 8000);
+    char expected[64] = {0};
+    FormatPositionByUnit(&engine.project, 120000, expected, 4, true);
+    EXPECT_EQ(time->GetText(), expected);
 }
 
 TEST_F(TransportPanelTest, HoldingRewindShuttlesBackAtTwiceTheSpeedAndLightsTheButton)
