@@ -4,13 +4,17 @@
 // clip's video goes through a stand-in reader module of the test.
 #include "tests/support/LoaderFixture.h"
 #include "tests/support/MediaClips.h"
+#include "tests/support/ArrangementBuilder.h"
 
 #include "transport/PreviewStates.h"
 #include "transport/PreviewTakes.h"
 #include "transport/ShuttleHandler.h"
 
 #include "core/PathNames.h"
+#include "core/MainFrameServices.h"
 #include "editing/EditingInstall.h"
+#include "editing/InsertModes.h"
+#include "model/Queries.h"
 #include "import/ImportController.h"
 #include "import/ImportInterfaces.h"
 #include "listeners/PictureServices.h"
@@ -119,6 +123,31 @@ TEST_F(PreviewTakeFile, SavingATakeWritesTheRangeOfThePreviewedClip)
 
     EXPECT_EQ(preview.requested.front(), PREVIEW_STATE_PREVIEW_PENDING) << "armed again";
     EXPECT_EQ(preview.cursor, 30000) << "the cursor is where it was";
+}
+
+TEST_F(PreviewTakeFile, InsertingATakeAppendsTheRangeToTheCurrentMovie)
+{
+    const std::string clip = MakeClip(dir / "media", ContainerClips()[1]);
+    ASSERT_FALSE(clip.empty());
+    preview.project = StandInProjekt(clip.c_str(), 96000, nullptr);
+    ASSERT_NE(preview.project, nullptr);
+    SetCurrentPreviewFile(clip.c_str());
+    SetPreviewInPoint(preview.project, 4800);
+    SetPreviewOutPoint(preview.project, 52800);
+    ArrangementBuilder movie(2);
+    static ProjektInfo* current;
+    current = movie.vip;
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    ASSERT_EQ(SetArrangerInsertMode(INSERT_MODE_APPEND), S_OK);
+
+    ASSERT_TRUE(InsertTakeIntoArrangement());
+    PlayListEntry* placed = FindFirstVideoObject(movie.vip);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->ple_StartZeit, 0) << "appended to the empty movie";
+    EXPECT_EQ(placed->ple_EndSample - placed->ple_StartSample, 48000) << "the range between in and out";
+    EXPECT_EQ(placed->ple_StartSample, 4800);
+    GetMainFrameServices().GetCurrentProject = nullptr;
+    ReleaseArrangerInsertMode();
 }
 
 } // namespace
