@@ -168,6 +168,24 @@ std::filesystem::path SkinWith(const std::string& line)
     return ini;
 }
 
+TEST_F(TransportPanelTest, ASkinWithoutReferenceRectangleHasNoControlsAndAMissingPictureFails)
+{
+    const std::filesystem::path ini = std::filesystem::temp_directory_path() /
+                                      ("trako-broken-" + std::to_string(getpid()) + ".ini");
+    std::ofstream(ini) << "[newtrako]\nctrl_play=88,28,35,35\n";
+    CTransportPanel bare{ini.string(), kTransportSkinSection};
+    ASSERT_TRUE(bare.Create(&parent, CRect(0, 80, 640, 152), 8)) << "no skinned transport is no failure";
+    EXPECT_EQ(bare.GetControl(ID_TRAKO_PLAY), nullptr);
+    bare.DestroyWindow();
+    std::ofstream(ini) << "[newtrako]\ntrako_rect=0,0,639,71\nctrl_play=88,28,35,35\n"
+                          "filename_standard=Bitmaps/newtrako/no-such-face.bmp\n";
+    CTransportPanel broken{ini.string(), kTransportSkinSection};
+    EXPECT_FALSE(broken.Create(&parent, CRect(0, 80, 640, 152), 9));
+    EXPECT_EQ(broken.GetControl(ID_TRAKO_PLAY), nullptr);
+    broken.DestroyWindow();
+    std::filesystem::remove(ini);
+}
+
 TEST_F(TransportPanelTest, AControlCanTakeItsFacesFromTheMainFramesSkin)
 {
     const std::filesystem::path ini = SkinWith("ctrl_record.dibfrommf=1");
