@@ -6,6 +6,7 @@
 
 #include "transport/ShuttleControls.h"
 #include "transport/ShuttleHandler.h"
+#include "transport/TransportCommands.h"
 
 #include "platform/user/Input.h"
 #include "platform/user/Timer.h"
@@ -179,6 +180,19 @@ TEST_F(JogBand, AWheelNotchMovesOneFrameAndLeavesTheHandlerIdle)
     EXPECT_EQ(engine.cursor, 24000);
     control.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, static_cast<WORD>(-120)), 0);
     EXPECT_EQ(engine.cursor, 24000 + 5 * 1920);
+}
+
+TEST_F(JogBand, TheWheelOverTheBandJogsWithoutTheFocus)
+{
+    Mouse(30, 0); // the pointer rests over the band
+    MSG wheel{};
+    wheel.message = WM_MOUSEWHEEL;
+    wheel.wParam = MAKEWPARAM(0, 120);
+    EXPECT_EQ(HandleTransportKeys(&wheel), 1);
+    EXPECT_EQ(engine.cursor, 24000 - 1920);
+    LeftMouse(kParentX + 5, kParentY + 90, 0); // elsewhere the wheel is not the transport's
+    EXPECT_EQ(HandleTransportKeys(&wheel), 0);
+    EXPECT_EQ(engine.cursor, 24000 - 1920);
 }
 
 TEST_F(JogBand, TheDrumShowsTheBandsMiddleHalfAndTurnsWithTheValue)
