@@ -15,7 +15,10 @@
 #include "listeners/MonitorServices.h"
 #include "listeners/TransportServices.h"
 #include "mainframe/LayoutWndManager.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameCommands.h"
+#include "platform/mfc/Frame.h"
 #include "model/Groups.h"
 #include "model/ObjectNumbers.h"
 #include "model/Queries.h"
@@ -48,6 +51,7 @@
 namespace {
 
 constexpr UINT IDS_SHUTTLE_SPEED = 5278, IDS_JOG_OFFSET = 5279;
+constexpr UINT IDM_FILE_TO_ARRANGEMENT = 5288; // the main frame's insert-mode popup
 
 constexpr TrakoControlRow kControls[] = {
     {"ctrl_scroll", 52402, TRAKO_SLIDER, 4, 0, 0},
@@ -164,6 +168,13 @@ std::string CommandToken(UINT command, int token)
         s = s.substr(at + 1);
     }
     return s.substr(0, std::min(s.find('\n'), size_t{1024}));
+}
+
+// The main frame has a movie window open and active.
+bool HasActiveDocumentWindow()
+{
+    auto* frame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    return frame && frame->MDIGetActive() != nullptr;
 }
 
 // The object beside the current one (or the first) of the current project;
@@ -720,6 +731,7 @@ void CNewTrakoWindowBase::UpdateControl(const TrakoControlRow& row, CCmdUI* ui)
     case ID_TRAKO_FULLSCREEN: ui->SetCheck(GetMonitorServices().IsVideoMonitorLayoutFlagSet() ? 2 : 0); return;
     case ID_TRAKO_EXPLORER:
     case ID_TRAKO_EXPLORER_ARR: {
+        ui->Enable(HasActiveDocumentWindow());
         const uint32_t state = GetPreviewState();
         const bool plain = state == PREVIEW_STATE_NONE || state == PREVIEW_STATE_ARRANGER_PLAYBACK ||
                            state == PREVIEW_STATE_PREVIEW_MONITOR_RUNNING || state == PREVIEW_STATE_EXTERNAL;
@@ -729,6 +741,7 @@ void CNewTrakoWindowBase::UpdateControl(const TrakoControlRow& row, CCmdUI* ui)
     default: break;
     }
     if (row.command >= 34559 && row.command <= 34564) { // the insert-mode buttons
+        ui->Enable(HasActiveDocumentWindow());
         const bool shown = IsAltLayoutActive() && GetInsertModeFromCommand(row.command) == GetArrangerInsertMode();
         ui->m_pOther->ShowWindow(shown && m_controlsVisible ? SW_SHOW : SW_HIDE);
         return;
@@ -776,6 +789,7 @@ void CNewTrakoWindowBase::OnControlCommand(UINT id)
     case ID_TRAKO_GOTO_START: OnGoToStart(); return;
     case ID_TRAKO_TAKE_BUTTON: OnTakeButton(); return;
     case ID_TRAKO_TAKE_MENU: OnTakeMenu(); return;
+    case ID_TRAKO_FILE2ARR: OnFileToArrangementMenu(); return;
     case ID_TRAKO_FULLSCREEN: OnFullScreen(); return;
     case ID_TRAKO_SELECT_PREVIOUS: OnSelectNeighbour(true); return;
     case ID_TRAKO_SELECT_NEXT: OnSelectNeighbour(false); return;
@@ -937,6 +951,17 @@ void CNewTrakoWindowBase::OnTakeMenu()
     RECT at;
     button->GetWindowRect(&at);
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, at.left, at.bottom, GetHostWnd());
+}
+
+void CNewTrakoWindowBase::OnFileToArrangementMenu()
+{
+    CMainFrame* frame = GetMainFrame();
+    CWnd* button = GetControl(ID_TRAKO_FILE2ARR);
+    if (!frame || !button)
+        return;
+    RECT at;
+    button->GetWindowRect(&at);
+    frame->GetCommands().ShowPopupMenu(IDM_FILE_TO_ARRANGEMENT, at, false);
 }
 
 void CNewTrakoWindowBase::OnFullScreen()

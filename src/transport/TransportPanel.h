@@ -148,6 +148,8 @@ public:
     // The take menu below its button; its commands come back to the host.
     void OnTakeMenu();
     void OnFullScreen();
+    // The main frame's insert-mode popup below the file-to-arrangement button.
+    void OnFileToArrangementMenu();
     // Selects the object before (after) the current one and puts the cursor at its start.
     void OnSelectNeighbour(bool backwards);
     void OnExplorerPreview();
