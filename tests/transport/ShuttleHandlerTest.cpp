@@ -242,6 +242,30 @@ TEST_F(ShuttleHandlerTest, AudioScrubMarksOneFrameAroundThePosition)
     handler.SetAllowedModes(SHUTTLE_CURSOR | SHUTTLE_VIDEO_SCRUB);
 }
 
+TEST_F(ShuttleHandlerTest, VarispeedPlaysAtTheMasterTempoWithinItsLimitsAndScrubsBeyond)
+{
+    static std::vector<double> tempi;
+    tempi.clear();
+    GetShuttleEnvironment().setMasterTempo = [](ProjektInfo*, double tempo) { tempi.push_back(tempo); };
+    GetShuttleEnvironment().masterTempo = [](ProjektInfo*) { return 1.0; };
+    script.state = PREVIEW_STATE_ARRANGER_PLAYBACK;
+    handler.SetAllowedModes(SHUTTLE_CURSOR | SHUTTLE_VIDEO_SCRUB | SHUTTLE_VARISPEED | SHUTTLE_AUDIO_SCRUB);
+    ASSERT_TRUE(handler.Start(nullptr, 0));
+    EXPECT_EQ(handler.GetMode(), SHUTTLE_VARISPEED);
+    EXPECT_TRUE(script.calls.empty()) << "the engine keeps playing";
+    handler.SetSpeed(2.0);
+    EXPECT_EQ(tempi, std::vector<double>({2.0}));
+    handler.SetSpeed(8.0); // beyond 4: scrubbed, the tempo back to the saved one
+    EXPECT_EQ(handler.GetMode(), SHUTTLE_AUDIO_SCRUB);
+    EXPECT_EQ(tempi.back(), 1.0);
+    handler.SetSpeed(0.5);
+    EXPECT_EQ(handler.GetMode(), SHUTTLE_VARISPEED);
+    EXPECT_EQ(tempi.back(), 0.5);
+    handler.Stop();
+    EXPECT_EQ(tempi.back(), 1.0) << "stopping restores the tempo";
+    handler.SetAllowedModes(SHUTTLE_CURSOR | SHUTTLE_VIDEO_SCRUB);
+}
+
 TEST_F(ShuttleHandlerTest, ShuttleProjectFollowsThePreviewState)
 {
     bool isPreview = true;
