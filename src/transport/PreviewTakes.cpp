@@ -13,7 +13,9 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
+#include "core/Rounding.h"
 #include "model/Queries.h"
+#include "model/TimeFormats.h"
 #include "platform/user/Input.h"
 #include "platform/user/UserTypes.h"
 
@@ -251,9 +253,18 @@ int32_t GetPreviewOutPoint(const ProjektInfo* project)
     return project ? project->pi_Size : 0;
 }
 
-void SetPreviewInPoint(ProjektInfo* project, int32_t position) { Points()[project].in = std::max(0, position); }
+// Points lie on the project's video frames.
+int32_t FramePoint(ProjektInfo* project, int32_t position)
+{
+    return std::max(0, SnapToVideoFrame(project, position, ROUND_NEAREST));
+}
 
-void SetPreviewOutPoint(ProjektInfo* project, int32_t position) { Points()[project].out = std::max(0, position); }
+void SetPreviewInPoint(ProjektInfo* project, int32_t position) { Points()[project].in = FramePoint(project, position); }
+
+void SetPreviewOutPoint(ProjektInfo* project, int32_t position)
+{
+    Points()[project].out = FramePoint(project, position);
+}
 
 void ForgetPreviewPoints(const ProjektInfo* project) { Points().erase(project); }
 

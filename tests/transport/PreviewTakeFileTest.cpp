@@ -101,7 +101,7 @@ TEST_F(PreviewTakeFile, SavingATakeWritesTheRangeOfThePreviewedClip)
     SetCurrentPreviewFile(clip.c_str());
     preview.cursor = 9600;
     ASSERT_TRUE(SetPreviewInPointHere());
-    preview.cursor = 72000;
+    preview.cursor = 71500; // the point lies on frame 37
     ASSERT_TRUE(SetPreviewOutPointHere());
     preview.cursor = 30000;
 
@@ -118,7 +118,7 @@ TEST_F(PreviewTakeFile, SavingATakeWritesTheRangeOfThePreviewedClip)
     for (const char* line : {"form=QOWA", "name=1", "folder=1"})
         EXPECT_NE(walked.output.find(line), std::string::npos) << line << "\n" << walked.output;
     EXPECT_EQ(first.startSample, 9600);
-    EXPECT_EQ(first.endSample, 72000);
+    EXPECT_EQ(first.endSample, 71040);
     EXPECT_EQ(fs::path(first.mediaPath).filename(), "clip.mp4");
 
     EXPECT_EQ(preview.requested.front(), PREVIEW_STATE_PREVIEW_PENDING) << "armed again";
@@ -132,8 +132,8 @@ TEST_F(PreviewTakeFile, InsertingATakeAppendsTheRangeToTheCurrentMovie)
     preview.project = StandInProjekt(clip.c_str(), 96000, nullptr);
     ASSERT_NE(preview.project, nullptr);
     SetCurrentPreviewFile(clip.c_str());
-    SetPreviewInPoint(preview.project, 4800);
-    SetPreviewOutPoint(preview.project, 52800);
+    SetPreviewInPoint(preview.project, 3840);
+    SetPreviewOutPoint(preview.project, 51840);
     ArrangementBuilder movie(2);
     static ProjektInfo* current;
     current = movie.vip;
@@ -145,7 +145,7 @@ TEST_F(PreviewTakeFile, InsertingATakeAppendsTheRangeToTheCurrentMovie)
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->ple_StartZeit, 0) << "appended to the empty movie";
     EXPECT_EQ(placed->ple_EndSample - placed->ple_StartSample, 48000) << "the range between in and out";
-    EXPECT_EQ(placed->ple_StartSample, 4800);
+    EXPECT_EQ(placed->ple_StartSample, 3840);
     GetMainFrameServices().GetCurrentProject = nullptr;
     ReleaseArrangerInsertMode();
 }

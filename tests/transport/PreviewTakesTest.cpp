@@ -97,42 +97,42 @@ TEST_F(PreviewTakesTest, AnOutPointBeforeTheInPointSwapsThemAndTheCacheKeepsTheS
 {
     preview.cursor = 48000;
     ASSERT_TRUE(SetPreviewInPointHere());
-    preview.cursor = 12000;
+    preview.cursor = 12000; // 6.25 frames of 1920 samples: the point lies on frame 6
     ASSERT_TRUE(SetPreviewOutPointHere());
-    EXPECT_EQ(GetPreviewInPoint(&preview.project), 12000);
+    EXPECT_EQ(GetPreviewInPoint(&preview.project), 11520);
     EXPECT_EQ(GetPreviewOutPoint(&preview.project), 48000);
     int32_t in = 0, out = 0;
     ASSERT_TRUE(FindInOutPointCacheEntry("/media/clip.mov", &in, &out, nullptr));
-    EXPECT_EQ(in, 12000);
+    EXPECT_EQ(in, 11520);
     EXPECT_EQ(out, 48000);
     ASSERT_TRUE(GoToPreviewOutPoint());
     EXPECT_EQ(preview.cursor, 48000);
     ASSERT_TRUE(GoToPreviewInPoint());
-    EXPECT_EQ(preview.cursor, 12000);
+    EXPECT_EQ(preview.cursor, 11520);
 }
 
 TEST_F(PreviewTakesTest, AFileArmedAgainGetsItsCachedPointsAndJumpsToItsInPoint)
 {
-    const int32_t in = 24000, out = 60000;
+    const int32_t in = 23040, out = 59520; // frames 12 and 31
     StoreInOutPointCacheEntry("/media/CLIP.mov", &in, &out, nullptr);
     preview.cursor = 90000;
     EXPECT_FALSE(ApplyCachedPreviewPoints("/media/other.mov", true));
     EXPECT_EQ(preview.cursor, 90000);
     ASSERT_TRUE(ApplyCachedPreviewPoints("/media/clip.mov", false));
-    EXPECT_EQ(GetPreviewInPoint(&preview.project), 24000);
-    EXPECT_EQ(GetPreviewOutPoint(&preview.project), 60000);
+    EXPECT_EQ(GetPreviewInPoint(&preview.project), 23040);
+    EXPECT_EQ(GetPreviewOutPoint(&preview.project), 59520);
     EXPECT_EQ(preview.cursor, 90000) << "starting the preview keeps the cursor";
     ASSERT_TRUE(ApplyCachedPreviewPoints("/media/clip.mov", true));
-    EXPECT_EQ(preview.cursor, 24000);
+    EXPECT_EQ(preview.cursor, 23040);
 }
 
 TEST_F(PreviewTakesTest, WhilePlayingThePointIsTheEnginesPosition)
 {
     preview.state = PREVIEW_STATE_SMARTPREVIEW_RUNNING;
-    preview.engine = 33000;
+    preview.engine = 32640; // frame 17
     preview.cursor = 1;
     ASSERT_TRUE(SetPreviewInPointHere());
-    EXPECT_EQ(GetPreviewInPoint(&preview.project), 33000);
+    EXPECT_EQ(GetPreviewInPoint(&preview.project), 32640);
     EXPECT_EQ(GetPreviewOutPoint(&preview.project), 96000) << "the out point is the length until set";
 }
 
@@ -154,10 +154,10 @@ TEST_F(PreviewTakesTest, AnArrangementsTakeIsTheRangeOfItsFirstVideoObjectsSourc
     TakeRecording record;
     EXPECT_FALSE(FillPreviewTakeRecord(&record, &preview.project)) << "no video object";
     preview.project.pi_Kind = 0;
-    SetPreviewInPoint(&preview.project, 100);
+    SetPreviewInPoint(&preview.project, 1920);
     ASSERT_TRUE(FillPreviewTakeRecord(&record, &preview.project));
     EXPECT_EQ(record.source, &preview.project);
-    EXPECT_EQ(record.start, 100);
+    EXPECT_EQ(record.start, 1920);
     EXPECT_EQ(record.end, 96000);
 }
 
