@@ -1,4 +1,5 @@
 #include "transport/PreviewStates.h"
+#include "transport/PreviewTakes.h"
 
 #include "audio/Playback.h"
 #include "core/Logger.h"
@@ -264,7 +265,9 @@ void StartSmartPreview(const char* path, bool closeUnused, bool play)
 {
     if (closeUnused)
         CloseUnusedWaveProjekte();
-    if (!GetPreviewEnvironment().runSmartPreview(path, play))
+    if (GetPreviewEnvironment().runSmartPreview(path, play))
+        ApplyCachedPreviewPoints(path, false);
+    else
         GetPreviewEnvironment().playWave(path);
 }
 
@@ -289,6 +292,7 @@ int RequestPreviewStateChange(uint32_t current, uint32_t target, bool intstate)
     case PREVIEW_STATECLASS_PENDING:
         StopAllPlayback(false);
         context.pendingFile = context.currentFile;
+        ApplyCachedPreviewPoints(context.currentFile.c_str(), true);
         GetTransportServices().BroadcastPlayPosition(GetMainFrameServices().GetCurrentProject(), -1, false);
         break;
     case PREVIEW_STATECLASS_RUN:
@@ -361,7 +365,9 @@ bool DoPreviewAction(int action, const char* path)
         }
         return true;
     case 2:
-    case 6: return PlayFileAction(action, path);
+    case 6:
+        ClearInOutPointCache(); // the points of the file played before go
+        return PlayFileAction(action, path);
     case 3:
         if (stateClass != PREVIEW_STATECLASS_PENDING)
             Request(PREVIEW_STATECLASS_PAUSED, false);

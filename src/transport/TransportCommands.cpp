@@ -1,11 +1,16 @@
 #include "transport/TransportCommands.h"
 
 #include "transport/PreviewStates.h"
+#include "transport/PreviewTakes.h"
+#include "transport/ShuttleHandler.h"
+#include "transport/TransportPanel.h"
 
 #include "audio/Playback.h"
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
+#include "editing/VirtClip.h"
 #include "listeners/GeneralProgramListenerAccu.h"
+#include "listeners/MonitorServices.h"
 #include "listeners/ProgramNotify.h"
 #include "listeners/TransportServices.h"
 #include "listeners/TvRecorderServices.h"
@@ -13,12 +18,18 @@
 #include "model/Markers.h"
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
+#include "platform/user/Window.h"
+#include "gui/core/Timers.h"
+#include "platform/mfc/Wnd.h"
+#include "transport/ShuttleControls.h"
 #include "platform/user/UserTypes.h"
 #include "shell/CommandStateRules.h"
+#include "shell/KeyboardShortcuts.h"
 #include "shell/SaveSampleBase.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -27,15 +38,11 @@ constexpr int32_t kPlayMarkedRange = 0x08;    // pi_PlayMode: play the marked ra
 constexpr uint32_t kStopAtPlayPosition = 0x2; // BasicsettingFlags: the cursor stays where playback stopped
 constexpr double kMaxShuttleSpeed = 128;
 
-struct KeyboardShuttle {
-    bool running = false;
-    double speed = 0;
-};
-
-KeyboardShuttle& Shuttle()
+// The keyboard shuttle runs the shuttle handler's shuttle action.
+bool KeyboardShuttleRuns()
 {
-    static KeyboardShuttle shuttle;
-    return shuttle;
+    CTransportShuttleButtons& handler = GetShuttleButtons();
+    return handler.IsActive() && handler.GetButtonAction() == SHUTTLE_ACTION_SHUTTLE;
 }
 
 bool IsPlainState(uint32_t state)
@@ -57,13 +64,35 @@ void ShowShuttleSpeed(double speed)
 
 void StepKeyboardShuttle(bool slow, bool plain, bool forward)
 {
-    KeyboardShuttle& shuttle = Shuttle();
-    if (!shuttle.running && IsPlaying(nullptr, 0))
-        StopPlaybackAndLocate(nullptr, true);
-    (void)plain; // both starts run the shuttle at the new speed
-    shuttle.speed = NextKeyboardShuttleSpeed(shuttle.speed, shuttle.running, slow, forward);
-    shuttle.running = true;
-    ShowShuttleSpeed(shuttle.speed);
+    CTransportShuttleButtons& handler = GetShuttleButtons();
+    const bool running = KeyboardShuttleRuns();
+    if (!running) {
+        if (IsPlaying(nullptr, 0))
+            StopPlaybackAndLocate(nullptr, true);
+        handler.EndCurrentAction();
+        // The plain shuttle moves the cursor; the other plays at speed 1 and stops at the ends.
+        const int playback = SHUTTLE_PLAYBACK;
+        if (plain ? handler.Start(nullptr, 0) : handler.Start(&playback, SHUTTLE_STOP_AT_ENDS))
+            handler.SetButtonAction(SHUTTLE_ACTION_SHUTTLE);
+    }
+    const double speed = NextKeyboardShuttleSpeed(running ? handler.GetSpeed() : 0, running, slow, forward);
+    handler.SetSpeed(speed);
+    ShowShuttleSpeed(speed);
+}
+
+// The panel's controls with their commands, for the shortcut texts.
+const TransportControlRecord* TransportControlRecords(size_t* count)
+{
+    static const std::vector<TransportControlRecord> records = [] {
+        size_t rows = 0;
+        const TrakoControlRow* table = GetTrakoControlTable(&rows);
+        std::vector<TransportControlRecord> out;
+        for (size_t i = 0; i < rows; ++i)
+            out.push_back({table[i].id, table[i].command, table[i].second});
+        return out;
+    }();
+    *count = records.size();
+    return records.data();
 }
 
 } // namespace
@@ -97,7 +126,7 @@ void TransportStop(ProjektInfo* project)
 {
     if (ConsumeHelpCommandFlag())
         return;
-    Shuttle() = KeyboardShuttle{};
+    GetShuttleButtons().EndCurrentAction();
     const uint32_t state = GetPreviewState();
     if (IsPlainState(state)) {
         StopPlaybackAndLocate(project, !(SaveSampleBase.BasicsettingFlags & kStopAtPlayPosition));
@@ -194,19 +223,24 @@ void KeyboardShuttleBackward(bool slow, bool plain) { StepKeyboardShuttle(slow, 
 
 int KeyboardShuttleHalt()
 {
-    KeyboardShuttle& shuttle = Shuttle();
-    if (!shuttle.running) {
+    if (!KeyboardShuttleRuns()) {
         if (IsPlaying(nullptr, 0))
             StopPlaybackAndLocate(nullptr, false);
         return 1;
     }
-    shuttle = KeyboardShuttle{};
+    CTransportShuttleButtons& handler = GetShuttleButtons();
+    bool isPreview = false;
+    handler.GetShuttleProject(&isPreview);
+    if (isPreview)
+        return 1; // a preview shuttle stops with its preview
+    handler.SetButtonAction(SHUTTLE_ACTION_NONE);
+    handler.Stop();
     GetMainFrameServices().SetStatusText(" ");
     return 1;
 }
 
-bool IsKeyboardShuttleRunning() { return Shuttle().running; }
-double GetKeyboardShuttleSpeed() { return Shuttle().speed; }
+bool IsKeyboardShuttleRunning() { return KeyboardShuttleRuns(); }
+double GetKeyboardShuttleSpeed() { return KeyboardShuttleRuns() ? GetShuttleButtons().GetSpeed() : 0; }
 
 void BroadcastPlayPosition(ProjektInfo* project, int32_t position, bool redrawVideo)
 {
@@ -218,20 +252,45 @@ void BroadcastPlayPosition(ProjektInfo* project, int32_t position, bool redrawVi
         GetVideoServices().DrawVideoAtPlayCursor(project);
     if (CGeneralProgramListenerAccu* listeners = GetProgramListenerAccu())
         listeners->NotifyPlayPosition(PlayPositionEvent::Broadcast, project, position);
+    for (CNewTrakoWindowBase* panel : CNewTrakoWindowBase::Panels())
+        panel->RefreshPositionControls();
 }
 
 int HandleTransportKeys(MSG* message)
 {
     if (!message || GetTvRecorderServices().IsRecorderMode())
         return 0;
+    CTransportShuttleButtons& handler = GetShuttleButtons();
+    const int action = handler.GetButtonAction();
+    const bool arrowShuttle = action == SHUTTLE_ACTION_LEFT_KEY || action == SHUTTLE_ACTION_RIGHT_KEY;
+    if (handler.IsActive() && arrowShuttle && message->message >= WM_KEYDOWN && message->message <= 0x108)
+        return 1; // the held arrow key's repeats
+    if (message->message == WM_MOUSEWHEEL) {
+        // The wheel jogs over a jog band without it having the focus.
+        POINT at;
+        GetCursorPos(&at);
+        if (HWND under = WindowFromPoint(at))
+            if (dynamic_cast<CShuttleControl_CButton*>(CWnd::FromHandlePermanent(under)))
+                return static_cast<int>(::SendMessage(under, message->message, message->wParam, message->lParam));
+        return 0;
+    }
     if (message->message != WM_KEYDOWN || (message->wParam != VK_LEFT && message->wParam != VK_RIGHT))
         return 0;
     const uint32_t state = GetPreviewState();
     if (IsPlainState(state) || state == PREVIEW_STATE_EXTERNAL)
         return 0;
-    // The arrows step the file preview frame by frame from a pause.
+    // The arrows step the file preview frame by frame from a pause, and
+    // shuttle once held for 250 ms.
     if (state != PREVIEW_STATE_SMARTPREVIEW_PAUSED)
         Request(PREVIEW_STATE_SMARTPREVIEW_PAUSED, false);
+    const bool left = message->wParam == VK_LEFT;
+    handler.EndCurrentAction();
+    if (handler.Start(nullptr, 0)) {
+        handler.SetButtonAction(left ? SHUTTLE_ACTION_LEFT_KEY : SHUTTLE_ACTION_RIGHT_KEY);
+        handler.SetPressTime(timeGetTime());
+        handler.SetRequestedSpeed(0);
+        handler.StepFrames(left ? -1 : 1);
+    }
     return 1;
 }
 
@@ -249,6 +308,34 @@ void InstallTransportServices()
     services.GetPreviewState = &GetPreviewState;
     services.PreviewControlAction = [](int action) { DoPreviewAction(action, nullptr); };
     services.StartPreviewPlayback = [](const char* path) { DoPreviewAction(2, path); };
+    services.ShuttleButtonsTimerStep = [] { GetShuttleButtons().OnTimer(); };
+    services.GetTransportControls = &TransportControlRecords;
+    services.EndPreviewInsert = &EndPreviewInsert;
+    services.InsertPreviewIntoTemplate = [](const char* path, int32_t start, int32_t end) {
+        AddFileInfo range;
+        range.FileName = path ? path : "";
+        range.Start = start;
+        range.End = end;
+        return InsertPreviewRangeIntoMix(range);
+    };
+    services.GetPreviewSourceFile = [](std::string* path) {
+        const char* file = GetCurrentPreviewFile();
+        if (!file || !path)
+            return false;
+        *path = file;
+        return true;
+    };
+    // The document's in and out point commands work on the previewed file
+    // unless the video monitor fills them in itself.
+    MonitorServices& monitor = GetMonitorServices();
+    if (!monitor.SetVideoInPoint)
+        monitor.SetVideoInPoint = [](ProjektInfo*) { SetPreviewInPointHere(); };
+    if (!monitor.SetVideoOutPoint)
+        monitor.SetVideoOutPoint = [](ProjektInfo*) { SetPreviewOutPointHere(); };
+    if (!monitor.GoToVideoInPoint)
+        monitor.GoToVideoInPoint = [](ProjektInfo*) { GoToPreviewInPoint(); };
+    if (!monitor.GoToVideoOutPoint)
+        monitor.GoToVideoOutPoint = [](ProjektInfo*) { GoToPreviewOutPoint(); };
 }
 
 void RemoveTransportServices()
@@ -265,4 +352,9 @@ void RemoveTransportServices()
     services.GetPreviewState = nullptr;
     services.PreviewControlAction = nullptr;
     services.StartPreviewPlayback = nullptr;
+    services.ShuttleButtonsTimerStep = nullptr;
+    services.GetTransportControls = nullptr;
+    services.EndPreviewInsert = nullptr;
+    services.InsertPreviewIntoTemplate = nullptr;
+    services.GetPreviewSourceFile = nullptr;
 }

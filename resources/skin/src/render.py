@@ -13,6 +13,7 @@ from PIL import Image, ImageDraw, ImageFont
 
 import design as d
 import drawing
+import transport
 
 
 def svg_picture(size, body):
@@ -210,6 +211,7 @@ def main(out, source_ini):
     for skin in d.PALETTES:
         render_design(skin, out, work)
     caption_font(out)
+    transport.main(out, work, render, opaque)
     ini = out / "default" / "surface.ini"
     ini.write_text(merge_ini(Path(source_ini).read_text(), skin_keys()))
     for f in work.iterdir():

@@ -12,6 +12,7 @@
 #include "platform/user/Timer.h"
 #include "platform/user/Window.h"
 #include "transport/controls/SkinBitmaps.h"
+#include "transport/controls/TextFitting.h"
 #include "core/MainFrameServices.h"
 
 #include <algorithm>
@@ -37,30 +38,6 @@ int FontHeightOfFlags(DWORD flags)
 }
 
 std::string CutCaption(const char* text) { return std::string(text).substr(0, kMaxCaption); }
-
-SIZE TextSize(HDC dc, const std::string& text)
-{
-    SIZE size{0, 0};
-    GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    return size;
-}
-
-// Drops the last UTF-8 character of the text.
-void DropLastCharacter(std::string& text)
-{
-    while (!text.empty()) {
-        const unsigned char last = static_cast<unsigned char>(text.back());
-        text.pop_back();
-        if ((last & 0xC0) != 0x80)
-            break;
-    }
-}
-
-size_t CharacterCount(const std::string& text)
-{
-    return static_cast<size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
 
 } // namespace
 
@@ -408,19 +385,7 @@ void ZJ_UniButton::DrawFace(HDC dc, POINT origin, const RECT& button)
 
 std::string ZJ_UniButton::ShortenCaption(HDC dc, const std::string& text, int width) const
 {
-    const int limit = static_cast<int>(std::lround(width * 0.95));
-    std::string shortened = text;
-    bool first = true;
-    while (TextSize(dc, shortened).cx > limit && TextSize(dc, shortened).cx > 0 && CharacterCount(shortened) >= 4) {
-        if (!first) // the dots stay; one more character before them goes
-            shortened.resize(shortened.size() - 3);
-        DropLastCharacter(shortened);
-        if (first)
-            DropLastCharacter(shortened);
-        shortened += "...";
-        first = false;
-    }
-    return shortened;
+    return ShortenToWidth(dc, text, static_cast<int>(std::lround(width * 0.95)), false, true);
 }
 
 void ZJ_UniButton::DrawCaption(HDC dc, POINT origin, const RECT& button)
@@ -438,7 +403,7 @@ void ZJ_UniButton::DrawCaption(HDC dc, POINT origin, const RECT& button)
     const bool fit = m_extendedFlags & ZJB_EX_FIT_TO_CLIENT;
     const RECT& area = (m_flags & ZJB_CAPTION_RECT) ? m_captionRect : button;
     const std::string text = fit ? m_caption : ShortenCaption(dc, m_caption, Width(button));
-    const SIZE size = TextSize(dc, text);
+    const SIZE size = MeasureText(dc, text);
     int x, y;
     if (m_flags & ZJB_CAPTION_RIGHT)
         x = area.left + Width(area) - size.cx;

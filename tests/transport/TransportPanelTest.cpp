@@ -1,0 +1,394 @@
+// The transport panel built from the program's own transport skin (drawn by
+// the skin's build beside the test), with the shuttle handler's engine and
+// views scripted: creation and scaling, rows of the extended layout,
+// visibility during playback, the take button's text, the slider, the
+// rewind button's shuttle, and the panel's pixels on the composed screen.
+#include "tests/gui/fixture/ControlFixture.h"
+
+#include "transport/ShuttleHandler.h"
+#include "transport/TransportCommands.h"
+#include "transport/TransportPanel.h"
+#include "transport/controls/SkinnedStatic.h"
+
+#include "core/Messages.h"
+#include "transport/controls/SkinPictures.h"
+#include "model/TimeFormats.h"
+#include "platform/user/Timer.h"
+#include "shell/SaveSampleBase.h"
+#include "transport/controls/SkinnedButton.h"
+#include "transport/controls/SkinnedFader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr int kParentX = 50, kParentY = 50;
+
+struct Engine {
+    uint32_t state = PREVIEW_STATE_NONE_VALUE;
+    ProjektInfo project{};
+    int32_t cursor = 0;
+    static constexpr uint32_t PREVIEW_STATE_NONE_VALUE = 1;
+};
+Engine* g_engine = nullptr;
+
+struct TransportPanelTest : ::testing::Test {
+    void SetUp() override
+    {
+        UseManualUserClock(100000);
+        // The skin's files are named relative to the program's folder.
+        std::filesystem::current_path(std::filesystem::canonical("/proc/self/exe").parent_path());
+        Idle();
+        engine.project.pi_Size = 480000;
+        engine.project.pi_Periods = 48000;
+        engine.project.pi_FrameRate = 25;
+        g_engine = &engine;
+        ShuttleEnvironment& env = GetShuttleEnvironment();
+        env.previewState = [] { return g_engine->state; };
+        env.resolvePendingPreview = [] { return true; };
+        env.playbackProject = [] { return &g_engine->project; };
+        env.currentProject = [] { return &g_engine->project; };
+        env.enginePosition = [](ProjektInfo*) { return g_engine->cursor; };
+        env.playCursor = [](const ProjektInfo*) { return g_engine->cursor; };
+        env.setPlayCursor = [](ProjektInfo*, int32_t position) { g_engine->cursor = position; };
+        env.startPlayback = [](ProjektInfo*, int32_t) {};
+        env.stopPlaying = [] {};
+        env.masterTempo = [](ProjektInfo*) { return 0.0; };
+        env.setMasterTempo = [](ProjektInfo*, double) {};
+        env.drawVideo = [](ProjektInfo*, int32_t, int32_t) {};
+        env.idle = [] {};
+        SaveSampleBase.getlasttrakoid = 34663;
+        ASSERT_TRUE(panel.Create(&parent, CRect(0, 0, 640, 72), 7));
+        PumpMessages();
+    }
+    void TearDown() override
+    {
+        Idle();
+        panel.DestroyWindow();
+        PumpMessages();
+        ResetShuttleEnvironment();
+        UseRealUserClock();
+    }
+    static void Idle()
+    {
+        CTransportShuttleButtons& handler = GetShuttleButtons();
+        handler.SetButtonAction(SHUTTLE_ACTION_NONE);
+        handler.Stop();
+    }
+    RECT RectOf(UINT id)
+    {
+        CWnd* control = panel.GetControl(id);
+        RECT r{-1, -1, -1, -1};
+        if (control) {
+            control->GetWindowRect(&r);
+            panel.ScreenToClient(&r);
+        }
+        return r;
+    }
+    bool Visible(UINT id) { return panel.GetControl(id) && panel.GetControl(id)->IsWindowVisible(); }
+
+    Engine engine;
+    RecordingParent parent{kParentX, kParentY, 1300, 200};
+    CTransportPanel panel{kTransportSkinFile, kTransportSkinSection};
+};
+
+bool Same(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(TransportPanelTest, ControlsComeFromTheSkinAndScaleWithTheHost)
+{
+    ASSERT_NE(panel.GetControl(ID_TRAKO_PLAY), nullptr);
+    EXPECT_NE(dynamic_cast<ZJ_Fader*>(panel.GetControl(ID_TRAKO_SCROLL)), nullptr);
+    EXPECT_EQ(panel.GetControl(ID_TRAKO_SELECT_NEXT), nullptr) << "no rectangle in the skin, no control";
+    EXPECT_TRUE(Same(RectOf(ID_TRAKO_PLAY), RECT{88, 28, 124, 64}));
+
+    panel.MoveWindow(0, 0, 1280, 144);
+    PumpMessages();
+    EXPECT_TRUE(Same(RectOf(ID_TRAKO_PLAY), RECT{176, 56, 248, 128})) << "twice the size";
+    // Aligned right: the distance to the right edge stays; the slider spans the width less its margins.
+    const RECT full = RectOf(ID_TRAKO_FULLSCREEN);
+    EXPECT_TRUE(Same(full, RECT{604 + 640, 56, 632 + 640, 128}))
+        << full.left << "," << full.top << "," << full.right << "," << full.bottom;
+    const RECT slider = RectOf(ID_TRAKO_SCROLL);
+    EXPECT_EQ(slider.left, 8);
+    EXPECT_EQ(slider.right, 1280 - 8);
+
+    panel.MoveWindow(0, 0, 320, 72); // narrower than the skin: scaled into the host
+    PumpMessages();
+    EXPECT_EQ(RectOf(ID_TRAKO_FULLSCREEN).left, 302);
+}
+
+TEST_F(TransportPanelTest, RowsOfTheExtendedLayoutAreHiddenInTheNormalOne)
+{
+    ASSERT_NE(panel.GetControl(ID_TRAKO_JOG), nullptr);
+    EXPECT_FALSE(Visible(ID_TRAKO_JOG));
+    EXPECT_FALSE(Visible(ID_TRAKO_SHUTTLE_STATUS));
+    EXPECT_TRUE(Visible(ID_TRAKO_REWIND));
+    panel.UpdateControls();
+    EXPECT_FALSE(Visible(ID_TRAKO_JOG)) << "the updates keep them hidden";
+}
+
+TEST_F(TransportPanelTest, PlayShowsWhileStoppedAndStopWhilePlaying)
+{
+    panel.UpdateControls();
+    EXPECT_TRUE(Visible(ID_TRAKO_PLAY));
+    EXPECT_FALSE(Visible(ID_TRAKO_STOP));
+    engine.state = 0x00040001; // the arrangement plays
+    panel.UpdateControls();
+    EXPECT_FALSE(Visible(ID_TRAKO_PLAY));
+    EXPECT_TRUE(Visible(ID_TRAKO_STOP));
+    engine.state = 1;
+    ASSERT_TRUE(GetShuttleButtons().Start(nullptr, 0));
+    panel.UpdateControls();
+    EXPECT_TRUE(Visible(ID_TRAKO_PLAY)) << "a cursor shuttle is no playback";
+}
+
+// A pixel of a picture's bottom-up 24-bit rows, y from the top.
+COLORREF PicturePixel(const CDIB& picture, int x, int y)
+{
+    const BYTE* p = picture.GetBits() + static_cast<size_t>(picture.GetHeight() - 1 - y) * picture.GetStride() + x * 3;
+    return RGB(p[2], p[1], p[0]);
+}
+
+// The program's transport skin with one line more, in a file of the test.
+std::filesystem::path SkinWith(const std::string& line)
+{
+    const std::filesystem::path ini = std::filesystem::temp_directory_path() /
+                                      ("trako-" + std::to_string(getpid()) + ".ini");
+    std::filesystem::copy_file("Bitmaps/newtrako/trako.ini", ini, std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(ini, std::ios::app) << line << "\n";
+    return ini;
+}
+
+TEST_F(TransportPanelTest, ASkinWithoutReferenceRectangleHasNoControlsAndAMissingPictureFails)
+{
+    const std::filesystem::path ini = std::filesystem::temp_directory_path() /
+                                      ("trako-broken-" + std::to_string(getpid()) + ".ini");
+    std::ofstream(ini) << "[newtrako]\nctrl_play=88,28,35,35\n";
+    CTransportPanel bare{ini.string(), kTransportSkinSection};
+    ASSERT_TRUE(bare.Create(&parent, CRect(0, 80, 640, 152), 8)) << "no skinned transport is no failure";
+    EXPECT_EQ(bare.GetControl(ID_TRAKO_PLAY), nullptr);
+    bare.DestroyWindow();
+    std::ofstream(ini) << "[newtrako]\ntrako_rect=0,0,639,71\nctrl_play=88,28,35,35\n"
+                          "filename_standard=Bitmaps/newtrako/no-such-face.bmp\n";
+    CTransportPanel broken{ini.string(), kTransportSkinSection};
+    EXPECT_FALSE(broken.Create(&parent, CRect(0, 80, 640, 152), 9));
+    EXPECT_EQ(broken.GetControl(ID_TRAKO_PLAY), nullptr);
+    broken.DestroyWindow();
+    std::filesystem::remove(ini);
+}
+
+TEST_F(TransportPanelTest, AControlCanTakeItsFacesFromTheMainFramesSkin)
+{
+    const std::filesystem::path ini = SkinWith("ctrl_record.dibfrommf=1");
+    CTransportPanel custom{ini.string(), kTransportSkinSection};
+    ASSERT_TRUE(custom.Create(&parent, CRect(0, 80, 640, 152), 8));
+    PumpMessages();
+    CDIB* frame = nullptr;
+    ASSERT_TRUE(LoadDibFromBmpFile("MainFrameBkg.bmp", "Bitmaps", &frame));
+    const std::unique_ptr<CDIB> owned(frame);
+    // The record button's rectangle (168, 28) .. (204, 64) cut from the main frame's face.
+    for (const POINT p : {POINT{170, 30}, POINT{185, 45}, POINT{200, 60}})
+        EXPECT_EQ(PixelAt(kParentX + p.x, kParentY + 80 + p.y), PicturePixel(*frame, p.x, p.y)) << p.x << "," << p.y;
+    custom.DestroyWindow();
+    std::filesystem::remove(ini);
+}
+
+TEST_F(TransportPanelTest, HideShowSixteenHidesAControlOnTheSmallScreen)
+{
+    const std::filesystem::path ini = SkinWith("ctrl_record.hideshow=16");
+    CTransportPanel custom{ini.string(), kTransportSkinSection};
+    ASSERT_TRUE(custom.Create(&parent, CRect(0, 80, 640, 152), 8));
+    const auto shown = [&] { return custom.GetControl(ID_TRAKO_RECORD)->IsWindowVisible() != FALSE; };
+    custom.UpdateControls();
+    EXPECT_TRUE(shown());
+    SetTrakoScreenSizeClass(1);
+    custom.UpdateControls();
+    EXPECT_FALSE(shown());
+    SetTrakoScreenSizeClass(2);
+    custom.UpdateControls();
+    EXPECT_TRUE(shown());
+    SetTrakoScreenSizeClass(0);
+    custom.DestroyWindow();
+    std::filesystem::remove(ini);
+}
+
+TEST_F(TransportPanelTest, TheTakeButtonShowsTheButtonTextOfTheRememberedCommand)
+{
+    SaveSampleBase.getlasttrakoid = 33401;
+    panel.UpdateControls();
+    auto* take = dynamic_cast<ZJ_UniButton*>(panel.GetControl(ID_TRAKO_TAKE_BUTTON));
+    ASSERT_NE(take, nullptr);
+    EXPECT_STREQ(take->GetCaption(), "Salva scena");
+    int result = 0;
+    CCmdUI ui;
+    EXPECT_FALSE(panel.OnCmdMsg(ID_TAKE_SET_IN, CN_UPDATE_COMMAND_UI, &ui, nullptr, &result));
+    EXPECT_EQ(SaveSampleBase.getlasttrakoid, 33401) << "an update request does not change it";
+    panel.OnCmdMsg(ID_TAKE_SET_IN, CN_COMMAND, nullptr, nullptr, &result);
+    EXPECT_EQ(SaveSampleBase.getlasttrakoid, 33396);
+}
+
+TEST_F(TransportPanelTest, TheSliderFollowsThePositionExceptWhileDragged)
+{
+    auto* slider = dynamic_cast<ZJ_Fader*>(panel.GetControl(ID_TRAKO_SCROLL));
+    ASSERT_NE(slider, nullptr);
+    engine.cursor = 240000;
+    panel.UpdateControls();
+    EXPECT_EQ(slider->GetValue(), 16000);
+    ASSERT_EQ(panel.OnScrollPressed(ID_TRAKO_SCROLL), 1);
+    EXPECT_EQ(GetShuttleButtons().GetButtonAction(), SHUTTLE_ACTION_SLIDER);
+    panel.OnScrollMoved(ID_TRAKO_SCROLL, 8000);
+    EXPECT_EQ(engine.cursor, 120000);
+    slider->SetValue(8000);
+    engine.cursor = 400000; // the engine does not move the slider while dragged
+    panel.UpdateControls();
+    EXPECT_EQ(slider->GetValue(), 8000);
+    panel.OnScrollReleased(ID_TRAKO_SCROLL);
+    EXPECT_FALSE(GetShuttleButtons().IsActive());
+    EXPECT_EQ(panel.OnScrollPressed(ID_TRAKO_PLAY), 0) << "only the position slider";
+}
+
+TEST_F(TransportPanelTest, EveryNewPlayPositionMovesTheSliderAndTheTimeDisplay)
+{
+    engine.project.pi_TimeUnit = TIMEUNIT_SAMPLES;
+    auto* slider = dynamic_cast<ZJ_Fader*>(panel.GetControl(ID_TRAKO_SCROLL));
+    auto* time = dynamic_cast<ZJ_Static*>(panel.GetControl(ID_TRAKO_TIME));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(time, nullptr);
+    engine.cursor = 120000;
+    BroadcastPlayPosition(&engine.project, 120000, false);
+    EXPECT_EQ(slider->GetValue(), 8000);
+    char expected[64] = {0};
+    FormatPositionByUnit(&engine.project, 120000, expected, 4, true);
+    EXPECT_EQ(time->GetText(), expected);
+}
+
+TEST_F(TransportPanelTest, HoldingRewindShuttlesBackAtTwiceTheSpeedAndLightsTheButton)
+{
+    engine.cursor = 96000;
+    panel.OnControlPressed(ID_TRAKO_REWIND);
+    CTransportShuttleButtons& handler = GetShuttleButtons();
+    EXPECT_EQ(handler.GetButtonAction(), SHUTTLE_ACTION_REWIND);
+    EXPECT_DOUBLE_EQ(handler.GetSpeed(), -2.0);
+    AdvanceUserClock(500);
+    handler.OnTimer();
+    EXPECT_EQ(engine.cursor, 96000 - 48000);
+    panel.UpdateControls();
+    auto* rewind = dynamic_cast<ZJ_UniButton*>(panel.GetControl(ID_TRAKO_REWIND));
+    ASSERT_NE(rewind, nullptr);
+    EXPECT_TRUE(rewind->IsAlternateShown());
+    panel.OnControlReleased(ID_TRAKO_REWIND);
+    EXPECT_FALSE(handler.IsActive());
+    panel.UpdateControls();
+    EXPECT_FALSE(rewind->IsAlternateShown());
+}
+
+TEST_F(TransportPanelTest, HoldingRewindShowsItsSpeedInATipUntilReleased)
+{
+    const RECT rewind = RectOf(ID_TRAKO_REWIND);
+    const int x = kParentX + rewind.left + 10, y = kParentY + rewind.top + 10;
+    LeftMouse(x, y, 1);
+    ASSERT_EQ(GetShuttleButtons().GetButtonAction(), SHUTTLE_ACTION_REWIND);
+    EXPECT_EQ(panel.ShuttleToolTipText(), "Velocità -2.00 volte");
+    panel.UpdateControls();
+    EXPECT_FALSE(panel.IsShuttleToolTipShown()) << "not at the first ask";
+    panel.UpdateControls();
+    EXPECT_TRUE(panel.IsShuttleToolTipShown());
+    LeftMouse(x, y, -1);
+    EXPECT_FALSE(GetShuttleButtons().IsActive());
+    panel.UpdateControls();
+    EXPECT_FALSE(panel.IsShuttleToolTipShown());
+}
+
+TEST_F(TransportPanelTest, TheJogTipShowsTheOffsetInTheProjectsTimeUnit)
+{
+    engine.project.pi_TimeUnit = TIMEUNIT_SAMPLES;
+    CTransportShuttleButtons& handler = GetShuttleButtons();
+    ASSERT_TRUE(handler.Start(nullptr, 0));
+    handler.SetButtonAction(SHUTTLE_ACTION_JOG);
+    handler.SetOffset(2.0);
+    char samples[64] = {0};
+    FormatPositionByUnit(&engine.project, 96000, samples, 4, false);
+    ASSERT_NE(samples[0], 0);
+    EXPECT_EQ(panel.ShuttleToolTipText(), std::string("Traslazione :·") + samples + "·Frame");
+}
+
+TEST_F(TransportPanelTest, AControlsTipIsItsCommandsToolTipText)
+{
+    SaveSampleBase.getlasttrakoid = 33401;
+    EXPECT_EQ(panel.OnToolTipNeedText(ID_TRAKO_TAKE_BUTTON).rfind("Salva scena", 0), 0u);
+    EXPECT_EQ(panel.OnToolTipNeedText(52414).rfind("Imposta InPoint", 0), 0u) << "the row's command, no tip token";
+    EXPECT_EQ(panel.OnToolTipNeedText(ID_TRAKO_REWIND), "") << "no text for the rewind button";
+}
+
+// Records the commands and update requests the panel routes on.
+struct RecordingTarget : CCmdTarget {
+    BOOL OnCmdMsg(UINT id, int code, void*, AFX_CMDHANDLERINFO*) override
+    {
+        routed.emplace_back(id, code);
+        return TRUE;
+    }
+    std::vector<std::pair<UINT, int>> routed;
+};
+
+struct RoutingPanel : CTransportPanel {
+    using CTransportPanel::CTransportPanel;
+    CCmdTarget* GetCommandTarget() override { return &target; }
+    RecordingTarget target;
+};
+
+TEST_F(TransportPanelTest, CommandsOfTheTableGoToTheMainFrameAndFlagSixteenOnlyWhenExecuted)
+{
+    RoutingPanel routing{kTransportSkinFile, kTransportSkinSection};
+    ASSERT_TRUE(routing.Create(&parent, CRect(0, 80, 640, 152), 8));
+    routing.OnControlCommand(ID_TRAKO_PLAY);
+    routing.OnControlCommand(ID_TRAKO_MUTE); // mute does nothing
+    EXPECT_EQ(routing.target.routed, (std::vector<std::pair<UINT, int>>{{52373, CN_COMMAND}}));
+    routing.target.routed.clear();
+    int result = 0;
+    CCmdUI ui;
+    ui.m_nID = ID_TRAKO_PLAY;
+    EXPECT_TRUE(routing.OnCmdMsg(ID_TRAKO_PLAY, CN_UPDATE_COMMAND_UI, &ui, nullptr, &result));
+    EXPECT_EQ(ui.m_nID, 52373u) << "the update asks for the command's state";
+    ui.m_nID = ID_TRAKO_FULLSCREEN;
+    EXPECT_FALSE(routing.OnCmdMsg(ID_TRAKO_FULLSCREEN, CN_UPDATE_COMMAND_UI, &ui, nullptr, &result));
+    EXPECT_EQ(routing.target.routed, (std::vector<std::pair<UINT, int>>{{52373, CN_UPDATE_COMMAND_UI}}));
+    routing.DestroyWindow();
+}
+
+TEST_F(TransportPanelTest, TheGoToStartButtonPutsTheCursorAtZero)
+{
+    engine.cursor = 96000;
+    panel.OnControlCommand(ID_TRAKO_GOTO_START);
+    EXPECT_EQ(engine.cursor, 0);
+    EXPECT_FALSE(GetShuttleButtons().IsActive());
+}
+
+TEST_F(TransportPanelTest, TheSkinShowsBehindTheControlsAndTheButtonsCarryTheirFaces)
+{
+    const RECT area{kParentX, kParentY, kParentX + 640, kParentY + 72};
+    WriteScreenPng("transport_panel.png", area);
+    // The panel's surface between the buttons is the skin's "panel" colour of the light design.
+    EXPECT_EQ(PixelAt(kParentX + 240, kParentY + 40), RGB(228, 232, 238));
+    // The record button's ring is drawn in the danger colour, the play button's triangle in the text colour.
+    int red = 0, dark = 0;
+    for (int y = 28; y < 64; ++y)
+        for (int x = 0; x < 36; ++x) {
+            const COLORREF record = PixelAt(kParentX + 168 + x, kParentY + y);
+            red += GetRValue(record) > 170 && GetGValue(record) < 120 && GetBValue(record) < 120;
+            const COLORREF play = PixelAt(kParentX + 88 + x, kParentY + y);
+            dark += GetRValue(play) < 100 && GetGValue(play) < 100 && GetBValue(play) < 100;
+        }
+    EXPECT_GT(red, 10);
+    EXPECT_GT(dark, 10);
+}
+
+} // namespace

@@ -1,0 +1,266 @@
+// The skinned label and the hyperlink label driven through the window layer:
+// line layout, shortening, the press message, the skin background and the
+// text on the composed screen; the link's colour and cursor on hover, its
+// actions, and that it opens nothing but web and mail addresses.
+#include "tests/gui/fixture/ControlFixture.h"
+#include "tests/transport/controls/SkinPictures.h"
+
+#include "core/MainFrameServices.h"
+#include "platform/mfc/DC.h"
+#include "platform/user/Controls.h"
+#include "platform/user/Input.h"
+#include "platform/user/Timer.h"
+#include "transport/controls/HyperlinkStatic.h"
+#include "transport/controls/SkinnedStatic.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr int kParentX = 100, kParentY = 100, kX = 10, kY = 10, kWidth = 120, kHeight = 40;
+constexpr UINT kId = 52422;
+constexpr COLORREF kSkin = RGB(20, 60, 110), kText = RGB(250, 240, 10);
+
+struct StaticFixture : ::testing::Test {
+    void SetUp() override
+    {
+        parent.logged = {ZJS_MSG_PRESSED, WM_COMMAND};
+        skin = MakeSkinPicture(kWidth, kHeight, {kSkin});
+    }
+    void TearDown() override
+    {
+        if (label.GetSafeHwnd())
+            label.DestroyWindow();
+        if (link.GetSafeHwnd())
+            link.DestroyWindow();
+        PumpMessages();
+    }
+    void Make(const char* text, DWORD flags = 0, DWORD style = 0)
+    {
+        ASSERT_TRUE(label.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY | style,
+                                 CRect(kX, kY, kX + kWidth, kY + kHeight), &parent, kId));
+        label.Setup(kId, text, 12, kText, flags, skin.get(), 0, 0, kWidth, kHeight, nullptr);
+        PumpMessages();
+    }
+    std::vector<ZJ_Static::Line> Layout()
+    {
+        CClientDC dc(&label);
+        HGDIOBJ font = reinterpret_cast<HGDIOBJ>(label.SendMessage(WM_GETFONT));
+        SelectObject(dc.GetSafeHdc(), font);
+        return label.LayoutLines(dc.GetSafeHdc(), RECT{0, 0, kWidth, kHeight});
+    }
+    int TextWidth(const std::string& text)
+    {
+        CClientDC dc(&label);
+        SelectObject(dc.GetSafeHdc(), reinterpret_cast<HGDIOBJ>(label.SendMessage(WM_GETFONT)));
+        SIZE size{};
+        GetTextExtentPoint32(dc.GetSafeHdc(), text.c_str(), static_cast<int>(text.size()), &size);
+        return size.cx;
+    }
+    RECT Screen() const { return {kParentX + kX, kParentY + kY, kParentX + kX + kWidth, kParentY + kY + kHeight}; }
+
+    RecordingParent parent{kParentX, kParentY, 300, 100};
+    std::unique_ptr<CDIB> skin;
+    ZJ_Static label;
+    CStaticUrl link;
+};
+
+TEST_F(StaticFixture, LinesAreSplitCentredAndALoneLongLineShortened)
+{
+    const std::string longLine = "A rather long status text that cannot fit";
+    const struct {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"00:00:01\nPlay", {"00:00:01", "Play"}},
+        {"Paused\n", {"Paused"}},
+        {"One\n\nThree", {"One", "", "Three"}},
+        {longLine + "\n" + longLine, {longLine, longLine}}, // several lines are never shortened
+    };
+    Make("");
+    for (const auto& c : cases) {
+        label.SetText(c.text.c_str());
+        const auto lines = Layout();
+        ASSERT_EQ(lines.size(), c.lines.size()) << c.text;
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].text, c.lines[i]) << c.text;
+    }
+
+    label.SetText("00:00:01\nPlay");
+    const auto two = Layout();
+    const int lineHeight = two[1].origin.y - two[0].origin.y;
+    ASSERT_GT(lineHeight, 0);
+    for (const auto& line : two) // centred: the middle of each line is the client's middle
+        EXPECT_NEAR(line.origin.x + TextWidth(line.text) / 2.0, kWidth / 2.0 + 1, 1.0) << line.text;
+    const int above = two[0].origin.y, below = kHeight - (two[1].origin.y + lineHeight);
+    EXPECT_NEAR(above, below, 2) << "the pair sits in the middle";
+
+    label.SetText(longLine.c_str());
+    const auto one = Layout();
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].text.substr(one[0].text.size() - 3), "...");
+    EXPECT_LT(TextWidth(one[0].text), kWidth);
+    EXPECT_EQ(one[0].text.substr(0, one[0].text.size() - 3), longLine.substr(0, one[0].text.size() - 3));
+}
+
+TEST_F(StaticFixture, StyleAlignmentAndTheAlignmentWordPlaceLines)
+{
+    Make("Right", ZJS_ALIGN_BY_STYLE, SS_RIGHT);
+    auto lines = Layout();
+    EXPECT_EQ(lines[0].origin.x, kWidth - TextWidth("Right") + 1);
+    EXPECT_EQ(lines[0].origin.y, 1);
+    label.m_lineAlignment = ZJS_LINES_TOP; // the word wins over the style; left stays at the edge
+    lines = Layout();
+    EXPECT_EQ(lines[0].origin.x, 0);
+    label.m_lineAlignment = 0;
+    label.DestroyWindow();
+    Make("Left", ZJS_ALIGN_BY_STYLE);
+    EXPECT_EQ(Layout()[0].origin.x, 1) << "left lines move by the text offset";
+}
+
+TEST_F(StaticFixture, EveryPressIsReportedAndTheTextDrawnOverTheSkin)
+{
+    Make("12:00");
+    LeftMouse(kParentX + kX + 5, kParentY + kY + 5, 1);
+    LeftMouse(kParentX + kX + 5, kParentY + kY + 5, -1);
+    LeftMouse(kParentX + kX + 5, kParentY + kY + 5, 1);
+    LeftMouse(kParentX + kX + 5, kParentY + kY + 5, -1);
+    PumpMessages();
+    const ParentMessage press{ZJS_MSG_PRESSED, kId, 0};
+    EXPECT_EQ(parent.messages, std::vector<ParentMessage>({press, press}));
+    EXPECT_EQ(PixelAt(kParentX + kX + 2, kParentY + kY + 2), kSkin);
+    EXPECT_GT(CountColor(Screen(), kText), 10) << "the text in its colour";
+}
+
+TEST_F(StaticFixture, DragsGoToTheCallbackWhileTheButtonIsDown)
+{
+    static std::vector<POINT> dragged;
+    dragged.clear();
+    Make("drag");
+    label.SetDragCallback([](int x, int y, ZJ_Static*) { dragged.push_back({x, y}); });
+    LeftMouse(kParentX + kX + 5, kParentY + kY + 5, 1);
+    LeftMouse(kParentX + kX + 30, kParentY + kY + 8, 0);
+    LeftMouse(kParentX + kX + 30, kParentY + kY + 8, -1);
+    LeftMouse(kParentX + kX + 40, kParentY + kY + 8, 0);
+    ASSERT_EQ(dragged.size(), 1u);
+    EXPECT_EQ(dragged[0].x, 30);
+    EXPECT_EQ(dragged[0].y, 8);
+}
+
+// ---- the hyperlink label ----
+
+std::vector<std::string> g_opened;
+int g_failures = 0;
+
+struct LinkFixture : StaticFixture {
+    void SetUp() override
+    {
+        StaticFixture::SetUp();
+        g_opened.clear();
+        g_failures = 0;
+        CStaticUrl::SetAddressOpener([](const char* address) {
+            g_opened.emplace_back(address);
+            return true;
+        });
+        ASSERT_TRUE(
+            link.Create("Caption", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(kX, kY, kX + kWidth, kY + 20), &parent, 7));
+        link.SetFailureCallback([] { return ++g_failures; });
+        PumpMessages();
+    }
+    void TearDown() override
+    {
+        CStaticUrl::SetAddressOpener(nullptr);
+        GetMainFrameServices().GetMainFrameHwnd = nullptr;
+        StaticFixture::TearDown();
+    }
+    void Click()
+    {
+        LeftMouse(kParentX + kX + 5, kParentY + kY + 5, 1), LeftMouse(kParentX + kX + 5, kParentY + kY + 5, -1);
+    }
+};
+
+TEST_F(LinkFixture, HoverShowsTheHandAndTheHoverColourUntilTheMouseLeaves)
+{
+    link.SetUrl("https://example.org/");
+    LeftMouse(kParentX + kX + 5, kParentY + kY + 5, 0);
+    EXPECT_TRUE(link.IsHovering());
+    EXPECT_EQ(link.GetTextColour(), RGB(255, 0, 255));
+    EXPECT_NE(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_GT(
+        CountColor(RECT{kParentX + kX, kParentY + kY, kParentX + kX + kWidth, kParentY + kY + 20}, RGB(255, 0, 255)),
+        5);
+    LeftMouse(kParentX + kX + 200, kParentY + kY + 50, 0);
+    EXPECT_FALSE(link.IsHovering());
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_EQ(link.GetTextColour(), RGB(0, 0, 255));
+    EXPECT_EQ(
+        CountColor(RECT{kParentX + kX, kParentY + kY, kParentX + kX + kWidth, kParentY + kY + 20}, RGB(255, 0, 255)),
+        0);
+}
+
+TEST_F(LinkFixture, OpensOnlyWebAndMailAddresses)
+{
+    const struct {
+        const char* address;
+        bool opened;
+    } cases[] = {
+        {"https://example.org/album", true},
+        {"http://example.org", true},
+        {"mailto:team@example.org", true},
+        {"/usr/bin/xterm", false},
+        {"file:///etc/passwd", false},
+        {"xterm -e sh", false},
+        {"mailto:", false},
+        {"javascript:alert(1)", false},
+    };
+    for (const auto& c : cases) {
+        g_opened.clear();
+        g_failures = 0;
+        link.SetUrl(c.address);
+        Click();
+        EXPECT_EQ(g_opened.size(), c.opened ? 1u : 0u) << c.address;
+        EXPECT_EQ(g_failures, c.opened ? 0 : 1) << "a refused open calls the failure callback: " << c.address;
+    }
+}
+
+TEST_F(LinkFixture, AnEmptyAddressOpensTheWindowTextAndFlagZeroKeepsTheCaption)
+{
+    link.SetWindowText("https://example.org/from-caption");
+    Click();
+    EXPECT_EQ(g_opened, std::vector<std::string>({"https://example.org/from-caption"}));
+    link.SetFlags(URL_KEEP_WINDOW_TEXT);
+    link.SetUrl("https://example.org/other");
+    char caption[64] = {0};
+    link.GetWindowText(caption, sizeof caption);
+    EXPECT_STREQ(caption, "https://example.org/from-caption");
+    link.SetFlags(0);
+    link.SetUrl("https://example.org/shown");
+    link.GetWindowText(caption, sizeof caption);
+    EXPECT_STREQ(caption, "https://example.org/shown");
+}
+
+TEST_F(LinkFixture, CommandAndHelpActionsReportToTheMainFrameAndCountTheHelp)
+{
+    static HWND frame;
+    frame = parent.GetSafeHwnd();
+    GetMainFrameServices().GetMainFrameHwnd = [] { return frame; };
+    link.SetAction(URL_ACTION_COMMAND, 34000);
+    Click();
+    PumpMessages();
+    const ParentMessage command{WM_COMMAND, 34000, 0};
+    EXPECT_EQ(std::count(parent.messages.begin(), parent.messages.end(), command), 1);
+    EXPECT_EQ(g_failures, 1) << "the owner hears of every command action";
+    const int before = CStaticUrl::GetHelpRequestCount();
+    link.SetAction(URL_ACTION_HELP, 12);
+    Click();
+    EXPECT_EQ(CStaticUrl::GetHelpRequestCount(), before + 1);
+    EXPECT_TRUE(g_opened.empty());
+}
+
+} // namespace
