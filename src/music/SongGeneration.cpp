@@ -177,14 +177,16 @@ bool CSongWizard::PrepareSong(UINT command)
         return false;
     }
     const int style = m_collection.GetCurrentStyle();
-    // The harmony instruments share the smallest number of tone groups.
+    // Every checked substyle's files are read; the harmony instruments share
+    // the smallest number of tone groups.
     m_toneCount = kToneCountLimit;
-    for (int i = 0; i < kSongWizardInstruments; ++i)
-        if (InstrumentFlag(i) && m_collection.HasHarmonies(style, i)) {
-            const int groups = m_collection.LoadSubStyle(style, i);
-            if (groups >= 1 && groups < m_toneCount)
-                m_toneCount = groups;
-        }
+    for (int i = 0; i < kSongWizardInstruments; ++i) {
+        if (!InstrumentFlag(i))
+            continue;
+        const int groups = m_collection.LoadSubStyle(style, i);
+        if (m_collection.HasHarmonies(style, i) && groups >= 1 && groups < m_toneCount)
+            m_toneCount = groups;
+    }
     for (int i = 0; i < m_collection.GetSubStyleCount(style); ++i) {
         for (int loop = 0; loop < m_collection.GetLoopCount(style, i); ++loop)
             TracePrintf("%s\n", m_collection.GetLoopName(style, i, loop, nullptr).c_str());
@@ -679,10 +681,11 @@ int32_t CSongWizard::FileBars(const std::string& path) const
 ProjektInfo* CSongWizard::LoadLoopAsProject(const std::string& path)
 {
     // Loaded once and reused for every later object of the file.
+    // The folder's tempo, asked before a loaded project answers for the file.
+    const double fileTempo = GetFileTempo(path.c_str());
     ProjektInfo* loop = LoadFileAsWaveProjekt(path.c_str(), m_arrangement, 1, -1, 0);
     if (!loop)
         return nullptr;
-    const double fileTempo = GetFileTempo(path.c_str());
     const double sampleTempo = GetAudioEngineServices().GetSampleTempo(loop);
     const double tempo = sampleTempo > 1 ? sampleTempo : fileTempo;
     if (tempo > 1)
