@@ -40,6 +40,7 @@ using tev::test::Pump;
 
 constexpr int32_t kBar = 4 * emotionstyle::kBeat; // samples of a bar at 120 BPM
 constexpr UINT_PTR kPickStyleTimer = 77;
+constexpr UINT_PTR kEscapeTimer = 78;
 
 struct WizardApp : CWinApp, CProgramIni {
     WizardApp() : CWinApp("tev4") {}
@@ -52,8 +53,16 @@ public:
     using CSongWizard::CSongWizard;
     int styleToPick = 0;
     bool picked = false;
+    bool escaped = false;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        // Escape is pressed once the generation has placed a loop.
+        if (message == WM_TIMER && wParam == kEscapeTimer && CountObjects(Arrangement()) > 0) {
+            KillTimer(kEscapeTimer);
+            InjectKey(VK_ESCAPE, true);
+            escaped = true;
+            return 0;
+        }
         if (message != WM_TIMER || wParam != kPickStyleTimer)
             return CSongWizard::WindowProc(message, wParam, lParam);
         if (CSongWizStyleDlg* dialog = StyleDialog(); dialog && dialog->GetSafeHwnd()) {
@@ -236,6 +245,47 @@ TEST_F(SongWizardTest, TheStyleDialogListsTheStylesAndTicksThePlainInstruments)
     EXPECT_EQ(wizard->MaximumInstruments(), 4);
 }
 
+// The dark pixels of a row's check box on the composed screen.
+int DarkPixelsOfCheckBox(CListCtrl* list, int row)
+{
+    tev::test::Pump();
+    CRect item;
+    list->GetItemRect(row, &item, LVIR_BOUNDS);
+    list->ClientToScreen(&item);
+    const ScreenImage& screen = ComposeScreen();
+    const int top = item.top + (item.Height() - 13) / 2;
+    int dark = 0;
+    for (int y = top + 2; y < top + 11; ++y)
+        for (int x = item.left + 5; x < item.left + 14; ++x) {
+            const COLORREF c = screen.ColorAt(x, y);
+            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+        }
+    return dark;
+}
+
+TEST_F(SongWizardTest, AnInstrumentUntickedByAClickStaysOutOfTheSong)
+{
+    Open();
+    auto* list = static_cast<CListCtrl*>(wizard->GetDlgItem(IDC_SWZ_INSTRUMENTS));
+    const int ticked = DarkPixelsOfCheckBox(list, 1);
+    CRect item;
+    list->GetItemRect(1, &item, LVIR_BOUNDS);
+    list->ClientToScreen(&item);
+    const POINT box{item.left + 9, item.top + item.Height() / 2};
+    InjectMouseButton(MouseButton::Left, true, box.x, box.y);
+    InjectMouseButton(MouseButton::Left, false, box.x, box.y);
+    Pump();
+    EXPECT_FALSE(list->GetCheck(1));
+    EXPECT_GT(ticked, 5); // the tick mark
+    EXPECT_EQ(DarkPixelsOfCheckBox(list, 1), 0);
+    tev::test::Screenshot(wizard->GetSafeHwnd(), "song_wizard");
+
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "16");
+    Click(IDC_SWZ_NEW_SONG);
+    ExpectBackToBack(Objects(4), 8);
+    EXPECT_TRUE(Objects(5).empty());
+}
+
 TEST_F(SongWizardTest, TypedDurationKeepsItsDigits)
 {
     Open();
@@ -292,16 +342,47 @@ TEST_F(SongWizardTest, ANewSongFillsThirtyTwoBarsAndAppendAndMixKeepTheTones)
     EXPECT_EQ(read.output, expected.str());
 }
 
-TEST_F(SongWizardTest, CancellingAGenerationUndoesIt)
+TEST_F(SongWizardTest, EscapeDuringAGenerationUndoesIt)
 {
     Open();
     wizard->SetDlgItemText(IDC_SWZ_DURATION, "60");
-    // Cancel waits in the queue; the generation reads it between instruments.
-    wizard->PostMessage(WM_COMMAND, IDCANCEL);
+    wizard->SetTimer(kEscapeTimer, 1);
     Click(IDC_SWZ_NEW_SONG);
-    EXPECT_TRUE(Objects(4).empty());
-    EXPECT_TRUE(Objects(5).empty());
+    InjectKey(VK_ESCAPE, false);
+    Pump();
+    ASSERT_TRUE(wizard->escaped);
+    EXPECT_EQ(CountObjects(arrangement), 0);
     EXPECT_TRUE(wizard->GetSafeHwnd()); // the window stays
+}
+
+TEST_F(SongWizardTest, IntroAndEndFrameTheBody)
+{
+    const std::string style = root + "Pop/";
+    ASSERT_FALSE(emotionstyle::MakeLoop(style + "Drums", "BeatIntro", 440, 8).empty());
+    ASSERT_FALSE(emotionstyle::MakeLoop(style + "Bass", "Bassend", 55, 4).empty());
+    Open();
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "60");
+    Click(IDC_SWZ_NEW_SONG);
+    // 30 bars less 2 of intro and 1 of end leave 27, rounded to 28.
+    EXPECT_EQ(wizard->SongBars(), 28);
+    EXPECT_EQ(Text(IDC_SWZ_DURATION), "62");
+    const auto drums = Objects(4);
+    ASSERT_EQ(drums.size(), 29u);
+    EXPECT_STREQ(drums.front()->ple_PI->pi_FileName, "BeatIntro.HDP");
+    ExpectBackToBack(drums, 30);
+    const auto bass = Objects(5);
+    ASSERT_EQ(bass.size(), 29u);
+    EXPECT_EQ(bass.front()->ple_StartZeit, 2 * kBar); // the body starts after the intro
+    EXPECT_STREQ(bass.back()->ple_PI->pi_FileName, "Bassend.HDP");
+    EXPECT_EQ(bass.back()->ple_EndZeit, 31 * kBar);
+    EXPECT_EQ(GetEndMarkerPosition(arrangement), 31 * kBar);
+
+    // Appending replaces the end: the new body follows the old body.
+    ProjektInfo* endLoop = bass.back()->ple_PI;
+    Click(IDC_SWZ_APPEND);
+    const auto appended = Objects(5);
+    EXPECT_STREQ(appended.back()->ple_PI->pi_FileName, "Bassend.HDP");
+    EXPECT_NE(appended[28]->ple_PI, endLoop);
 }
 
 TEST_F(SongWizardTest, RefusedRequestsLeaveTheArrangementAlone)
