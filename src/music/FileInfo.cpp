@@ -2,11 +2,13 @@
 
 #include "music/HarmonyTables.h"
 
+#include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/Rounding.h"
 #include "import/FileInfoCache.h"
 #include "import/FileKinds.h"
 #include "import/MP3Reader.h"
+#include "import/MediaFileReader.h"
 #include "import/OGGReader.h"
 #include "listeners/AudioEngineServices.h"
 #include "model/Projekt.h"
@@ -14,7 +16,11 @@
 #include "model/records/ModelRecords.h"
 #include "platform/profile/Profile.h"
 #include "projectfiles/LoadedProjects.h"
+#include "projectfiles/ProjectFilePeeks.h"
+#include "projectfiles/ProjectFileRecords.h"
+#include "projectfiles/ProjectReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +47,7 @@ struct LengthAndRate {
 };
 
 constexpr int kStyleCode = 107;
+constexpr int32_t kCdRate = 44100;
 constexpr int32_t kTitleMilliseconds = 5000;
 
 int32_t CurrentRate()
@@ -68,10 +75,39 @@ LengthAndRate StyleLength(const char* path)
     return {bars * 4 * rate / 2, rate}; // a beat at 120 BPM is half a second
 }
 
+bool IsVideoCode(int type)
+{
+    return (type >= 45 && type <= 47) || (type >= 112 && type <= 116) || type == 118 || type == 119;
+}
+
+int32_t MillisecondsAt(int64_t milliseconds, int32_t rate)
+{
+    return milliseconds < 0 ? -1 : static_cast<int32_t>(std::min<int64_t>(milliseconds * rate / 1000, INT32_MAX));
+}
+
+// A project or object file: its header's length and rate.
+LengthAndRate FromProjectHeader(const char* path)
+{
+    FileProjectInfo header{};
+    if (!ReadFileProjectInfoQuick(path, &header))
+        return {};
+    return {static_cast<int32_t>(std::min<int64_t>(header.size, INT32_MAX)), header.sampleRate};
+}
+
+// Codes known to carry no length of their own.
+bool HasNoLength(int type)
+{
+    static constexpr int kUnknown[] = {0,  2,   3,   4,   5,   6,   7,   8,   43,  44,  48,  49,  50,  52,  60,
+                                       61, 100, 101, 102, 106, 108, 120, 121, 122, 123, 125, 126, 127, 204, 205};
+    return type < 0 || std::find(std::begin(kUnknown), std::end(kUnknown), type) != std::end(kUnknown);
+}
+
 // Length and rate of the media that are no PCM wave files, by their type.
 LengthAndRate FromOtherMedia(const char* path, int type)
 {
     DWORD rate = 0;
+    if (IsVideoCode(type))
+        return {MillisecondsAt(GetMediaDurationMs(path), CurrentRate()), CurrentRate()};
     switch (type) {
     case IFK_PICTURE: return {GetDefaultStillLength(GetMainFrameServices().GetCurrentProject()), CurrentRate()};
     case IFK_TITLE: return {static_cast<int32_t>(int64_t(kTitleMilliseconds) * CurrentRate() / 1000), CurrentRate()};
@@ -82,8 +118,19 @@ LengthAndRate FromOtherMedia(const char* path, int type)
         return {static_cast<int32_t>(GetMP3Info(path, &rate)), static_cast<int32_t>(rate)};
     case IFK_OGG: return {static_cast<int32_t>(GetOggLength(path, &rate)), static_cast<int32_t>(rate)};
     case kStyleCode: return StyleLength(path);
-    default: return {};
+    case IFK_OBJECT_FILE: return FromProjectHeader(path);
+    case IFK_TITLE_EFFECT:
+        return GetFirstHeaderChunkId(path) == CK_STFX ? FromProjectHeader(path) : LengthAndRate{0, -1};
+    case IFK_CD_TRACK: return {MillisecondsAt(GetMediaDurationMs(path), kCdRate), kCdRate};
+    case IFK_AUDIO_EFFECT:
+    case IFK_IMAGE_EFFECT:
+    case IFK_3D_EFFECT: return {0, -1};
+    default: break;
     }
+    if (!HasNoLength(type) && type != IFK_VIDEO_EFFECT && type != IFK_3D_OBJECT && type != IFK_3D_TITLE)
+        TracePrintf("%s(%ld) CFileInfo::GetFileLengthInfoFromFile ERROR: file %s has unknown file type = %ld\n",
+                    __FILE__, static_cast<long>(__LINE__), path, static_cast<long>(type));
+    return {};
 }
 
 LengthAndRate FromFile(const char* path)

@@ -111,4 +111,24 @@ TEST_F(FileInfoInProject, CompressedAudioAndPicturesHaveTheLengthsTheirToolsRepo
     EXPECT_EQ(GetFileSampleRate((temp / "none.mp3").c_str()), -1);
 }
 
+TEST_F(FileInfoInProject, AVideoTakesItsContainersDurationAtTheCurrentRate)
+{
+    ASSERT_NE(CreateImportController(), nullptr);
+    struct Controller {
+        ~Controller() { DestroyImportController(); }
+    } controller;
+    const std::string video = temp / "clip.mp4";
+    const auto made = tev::test::RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                             "testsrc=size=64x48:rate=25:duration=2.4", "-c:v", "mpeg4", video});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const auto probe = tev::test::RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", video});
+    const double seconds = std::stod(probe.output);
+    // Without a current project: the rate of new projects.
+    const int32_t rate = GlobalNewProjekt.npp_SampleRate;
+    ASSERT_GT(rate, 0);
+    EXPECT_EQ(GetFileSampleRate(video.c_str()), rate);
+    EXPECT_NEAR(GetFileLengthSamples(video.c_str()), seconds * rate, rate / 1000.0); // whole milliseconds
+}
+
 } // namespace
