@@ -6,6 +6,7 @@
 #include "music/MidiProjects.h"
 #include "music/SmartPreview.h"
 #include "music/SmartPreviewRange.h"
+#include "music/SongWizard.h"
 
 #include "listeners/AudioEngineServices.h"
 #include "listeners/MusicServices.h"
@@ -92,6 +93,15 @@ void InstallMusicServices()
     GetMusicServices().ExportMidi = [](const char* path, ProjektInfo* project, double bpm, int ask) {
         return ExportMidi(path, project, bpm, ask != 0) == 1;
     };
+    // The play state reaches an open song wizard's play and stop buttons.
+    GetMusicServices().SongWizardShowPlaying = [] {
+        if (CSongWizard* wizard = GetSongWizard())
+            wizard->ShowPlayState(true);
+    };
+    GetMusicServices().SongWizardShowStopped = [] {
+        if (CSongWizard* wizard = GetSongWizard())
+            wizard->ShowPlayState(false);
+    };
     InstallMidiPlaybackServices();
     InstallSmartPreviewServices();
 }
@@ -107,6 +117,8 @@ void RemoveMusicServices()
     GetMusicServices().DuplicateMidiProject = nullptr;
     GetMusicServices().LoadMidiProjekt = nullptr;
     GetMusicServices().ExportMidi = nullptr;
+    GetMusicServices().SongWizardShowPlaying = nullptr;
+    GetMusicServices().SongWizardShowStopped = nullptr;
     RemoveMidiPlaybackServices();
     RemoveSmartPreviewServices();
     DeleteSmartPreviewObject();

@@ -11,6 +11,7 @@
 #include "listeners/AudioEngineServices.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
+#include "model/Queries.h"
 #include "music/SmartPreview.h"
 #include "music/SmartPreviewRange.h"
 #include "shell/WorkFolders.h"
@@ -118,6 +119,7 @@ TEST_F(SmartPreviewInMovie, ACommitLeavesARealObjectAndOneUndoStep)
 
 TEST_F(SmartPreviewInMovie, StoppingPlaybackRemovesThePreview)
 {
+    SetSmartPreviewPlaying(true); // the movie started
     CSmartPreviewObject* preview = GetSmartPreviewObject();
     ASSERT_TRUE(preview->PrepareFile(Tone("d.wav", "1").c_str(), false, false));
     ASSERT_NE(preview->Run(true, true), nullptr);
@@ -154,3 +156,66 @@ TEST_F(SmartPreviewInMovie, AFailedPreviewProjectLoadRestoresTheProjectFolder)
 }
 
 } // namespace
+
+// Outside a playing movie the file is previewed in the smart-preview
+// project, which is made on first use and frames the file.
+class SmartPreviewProject : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        ASSERT_NE(CreateImportController(), nullptr);
+        GetAudioEngineServices().SetPlayingProject = [](ProjektInfo* p) { g_playing = p; };
+    }
+    void TearDown() override
+    {
+        EndSmartPreview();
+        DeleteSmartPreviewObject();
+        GetAudioEngineServices().SetPlayingProject = nullptr;
+        g_playing = nullptr;
+        ClearIFICache();
+        DestroyImportController();
+        ModelFixture::TearDown();
+    }
+    tev::test::TempDir temp;
+};
+
+TEST_F(SmartPreviewProject, AFileGoesIntoThePreviewProjectAndIsPlayedThere)
+{
+    const std::string path = temp / "p.wav";
+    ASSERT_EQ(
+        tev::test::RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "1.5", "sine", "300"})
+            .exitCode,
+        0);
+    EXPECT_EQ(FindSmartPreviewProject(), nullptr);
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(path.c_str(), false, false));
+    ProjektInfo* project = FindSmartPreviewProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_TRUE(IsPreviewProjekt(project));
+    EXPECT_EQ(preview->Target(), project);
+    EXPECT_TRUE(IsPreviewSource(preview->Loaded()));
+    EXPECT_EQ(project->pi_BPM, -1); // no current project to take a tempo from
+
+    PlayListEntry* o = preview->Run(true, false);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->ple_StartZeit, 0);
+    EXPECT_EQ(o->ple_EndZeit, 66150);
+    EXPECT_EQ(o->ple_FGColor, 0x8A2F12u);
+    EXPECT_EQ(project->RangeInfo.ri_Left, 0);
+    EXPECT_EQ(project->RangeInfo.ri_Right, 66150);
+    EXPECT_EQ(GetStartMarkerPosition(project), 0);
+    EXPECT_EQ(GetEndMarkerPosition(project), 66150);
+    EXPECT_EQ(g_playing, project); // the preview project is what plays
+
+    // The next file replaces it in the same project; the end leaves it empty.
+    ASSERT_TRUE(preview->PrepareFile(path.c_str(), false, false));
+    EXPECT_EQ(FindSmartPreviewProject(), project);
+    ASSERT_NE(preview->Run(true, false), nullptr);
+    int objects = 0;
+    for (SampleInfo* t : TracksOf(project))
+        objects += t->si_PlayListEntryCount;
+    EXPECT_EQ(objects, 1);
+    EXPECT_TRUE(EndSmartPreview());
+    EXPECT_EQ(CountObjects(project), 0);
+}
