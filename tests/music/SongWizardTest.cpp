@@ -385,6 +385,38 @@ TEST_F(SongWizardTest, IntroAndEndFrameTheBody)
     EXPECT_NE(appended[28]->ple_PI, endLoop);
 }
 
+TEST_F(SongWizardTest, ALongerHarmonyLoopHoldsItsToneForEveryInstrument)
+{
+    // Keys: three pitches of a four-bar loop, a harmony instrument by its files.
+    const std::string keys = root + "Pop/Keys";
+    std::filesystem::create_directories(keys);
+    for (int tone = 1; tone <= 3; ++tone)
+        ASSERT_FALSE(emotionstyle::MakeLoop(keys, "Keys" + std::to_string(tone), 220 * tone, 16).empty());
+    Open();
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "32");
+    Click(IDC_SWZ_NEW_SONG);
+    ASSERT_EQ(wizard->SongBars(), 16);
+    std::vector<PlayListEntry*> keyObjects, bassObjects;
+    for (int track = 4; track < 8; ++track)
+        for (PlayListEntry* o : Objects(track)) {
+            const std::string name = o->ple_PI->pi_FileName;
+            if (name.starts_with("Keys"))
+                keyObjects.push_back(o);
+            else if (name.starts_with("Bass"))
+                bassObjects.push_back(o);
+        }
+    ASSERT_EQ(keyObjects.size(), 4u);
+    ASSERT_EQ(bassObjects.size(), 16u);
+    for (PlayListEntry* k : keyObjects) {
+        const int bar = k->ple_StartZeit / kBar;
+        const int tone = k->ple_PI->pi_FileName[4] - '0';
+        for (int b = bar; b < bar + 4; ++b) {
+            EXPECT_EQ(wizard->ToneAt(b), tone) << b;
+            EXPECT_EQ(bassObjects[size_t(b)]->ple_PI->pi_FileName[4] - '0', tone) << b;
+        }
+    }
+}
+
 TEST_F(SongWizardTest, RefusedRequestsLeaveTheArrangementAlone)
 {
     Open();
