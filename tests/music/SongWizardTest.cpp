@@ -166,10 +166,15 @@ protected:
     }
 
     // The wizard open with the style chosen in its dialog.
-    TestWizard* Open()
+    TestWizard* Open(const std::string& styleName = "Pop", int maximumInstruments = -1)
     {
         wizard = std::make_unique<TestWizard>(CollectionPlaces{"", root}, arrangement, nullptr);
         wizard->Collection().ScanCollections(true);
+        for (int style = 0; style < wizard->Collection().GetStyleCount(); ++style)
+            if (wizard->Collection().GetStyleName(style) == styleName)
+                wizard->styleToPick = style;
+        if (maximumInstruments >= 0)
+            wizard->SetMaximumInstruments(maximumInstruments);
         EXPECT_TRUE(wizard->Show());
         wizard->SetTimer(kPickStyleTimer, 5);
         for (int i = 0; i < 200 && (!wizard->picked || wizard->StyleDialog()); ++i) {
@@ -284,6 +289,36 @@ TEST_F(SongWizardTest, AnInstrumentUntickedByAClickStaysOutOfTheSong)
     Click(IDC_SWZ_NEW_SONG);
     ExpectBackToBack(Objects(4), 8);
     EXPECT_TRUE(Objects(5).empty());
+}
+
+TEST_F(SongWizardTest, AtMostFiveInstrumentsAreTickedAndNoVipMaterial)
+{
+    for (const char* substyle : {"VIP Loops", "QVW Clips", "FX1", "Drums", "Bass", "Guitar", "Keys", "Pads", "Strings",
+                                 "Vocals", "Few/VIP Loops", "Few/FX1", "Few/Drums"}) {
+        const std::string folder = root + (std::strchr(substyle, '/') ? "" : "Big/") + substyle;
+        std::filesystem::create_directories(folder);
+        ASSERT_FALSE(emotionstyle::MakeLoop(folder, "Loop1", 220, 4).empty());
+    }
+    Open("Big", 6);
+    auto* list = static_cast<CListCtrl*>(wizard->GetDlgItem(IDC_SWZ_INSTRUMENTS));
+    ASSERT_EQ(list->GetItemCount(), 10);
+    int ticked = 0;
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+        const std::string name(list->GetItemText(i, 0));
+        if (!list->GetCheck(i))
+            continue;
+        ++ticked;
+        EXPECT_TRUE(name != "VIP Loops" && name != "QVW Clips" && name != "FX1") << name;
+    }
+    EXPECT_EQ(ticked, 5);
+
+    // With fewer plain instruments only those are ticked.
+    wizard->DestroyWindow();
+    Open("Few", 6);
+    list = static_cast<CListCtrl*>(wizard->GetDlgItem(IDC_SWZ_INSTRUMENTS));
+    ASSERT_EQ(list->GetItemCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list->GetCheck(i) != 0, std::string(list->GetItemText(i, 0)) == "Drums") << i;
 }
 
 TEST_F(SongWizardTest, TypedDurationKeepsItsDigits)
