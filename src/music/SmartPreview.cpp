@@ -4,6 +4,7 @@
 #include "audio/SampleBase.h"
 #include "core/ProgramOptions.h"
 #include "editing/AddFile.h"
+#include "editing/EditingServices.h"
 #include "editing/WaveProjektObjects.h"
 #include "import/FileKinds.h"
 #include "core/MainFrameServices.h"
@@ -38,6 +39,8 @@ constexpr const char* kSmartPreviewName = "smart.prv";
 constexpr int kProjectFolderSetting = kWorkFolderProjects;
 constexpr int32_t kTouchSamples = 5;
 constexpr int32_t kPreviewPlayMode = 8;
+constexpr uint32_t kInsertBesideObjects = 16;
+constexpr uint32_t kNoVideoSoundFlag = 0x10000000; // program flag word 0, bit 28
 
 std::unique_ptr<CSmartPreviewObject> g_preview;
 
@@ -393,10 +396,22 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
 
 PlayListEntry* CSmartPreviewObject::InsertLoaded(bool preview)
 {
-    const int32_t trackIndex = std::max(0, GetProjektTrackIndex(m_target, m_track));
     if (preview && IsPreviewProjekt(m_target))
         ShowPreviewProject(m_loaded);
-    PlayListEntry* o = AddFileToProjekt(m_loaded, trackIndex, m_position, m_target, 2, 0, 0x1000);
+    int32_t trackIndex = std::max(0, GetProjektTrackIndex(m_target, m_track));
+    int32_t position = m_position;
+    uint32_t insertOptions = INSERT_OPTION_UPDATE_END;
+    // A commit while the movie plays keeps the previewed place; otherwise
+    // the file goes behind the material of its default track.
+    if (!preview && !GetAudioEngineServices().IsPlaying()) {
+        trackIndex = std::max(0, GetDefaultTrackForFile(m_target, m_path.c_str()));
+        position = ENDLESS;
+    } else if (!preview && CountObjects(m_target) > 0) {
+        insertOptions = kInsertBesideObjects;
+    }
+    const uint32_t insertFlags = (ProgramFlagWord(PROGRAM_FLAGS_FIRST) & kNoVideoSoundFlag) ? 0x9000u : 0x1000u;
+    PlayListEntry* o = AddFileToProjekt(m_loaded, trackIndex, position, m_target, insertOptions,
+                                        m_harmony ? PLE2_HARMONY_LOOP : 0u, insertFlags);
     if (!o)
         return nullptr;
     if (m_harmony)

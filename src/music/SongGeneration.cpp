@@ -543,7 +543,7 @@ int32_t CSongWizard::AddObject(ProjektInfo* loop, int32_t trackIndex, int32_t po
         position = InsertPosition(trackIndex);
     if (position == -1 || !loop)
         return 0;
-    PlayListEntry* o = AddFileToProjekt(loop, trackIndex, position, m_arrangement, 2, 0, ADD_NO_CURSOR);
+    PlayListEntry* o = AddFileToProjekt(loop, trackIndex, position, m_arrangement, 2, 0, ADD_NO_CURSOR | ADD_KEEP_TRACK);
     if (!o)
         return 0;
     const double tempo = m_arrangement->pi_BPM;
