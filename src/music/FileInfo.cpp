@@ -24,8 +24,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <list>
+#include <mutex>
 #include <string>
 #include <strings.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -133,19 +137,60 @@ LengthAndRate FromOtherMedia(const char* path, int type)
     return {};
 }
 
+// The file as its entry last read it: a file rewritten since (a new
+// recording) is read again.
+FileStamp StampOf(const char* path)
+{
+    struct stat status {};
+    if (!path || stat(path, &status) != 0)
+        return {};
+    return {true, int64_t(status.st_size), int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+// The file's type: a WAVE file by its header, other media by the import
+// modules.
+int TypeOf(const char* path, MediaFileInfo* ifi)
+{
+    if (GetFileInfo(path, ifi) && IsPcmCode(ifi->ifi_FormatCode))
+        return ifi->ifi_FormatCode;
+    return GetImportFileType(path, __FILE__, __LINE__);
+}
+
+bool IsUnusableType(int type) { return type == 0 || (type >= -3 && type <= -1); }
+
+std::mutex g_entriesLock;
+std::list<FileInfoEntry>& Entries()
+{
+    static std::list<FileInfoEntry> entries; // newest first
+    return entries;
+}
+
 LengthAndRate FromFile(const char* path)
 {
-    if (ProjektInfo* project = FindProjectForFile(path))
-        return {GetProjectLengthAtRate(project, -1), project->pi_Periods};
-    MediaFileInfo ifi{};
-    LengthAndRate result;
-    if (GetFileInfo(path, &ifi) && IsPcmCode(ifi.ifi_FormatCode))
-        result = {GetIFILenSamples(ifi), ifi.ifi_Rate};
-    else if (path && *path)
-        result = FromOtherMedia(path, GetImportFileType(path, __FILE__, __LINE__));
-    if (result.length <= 0 || result.rate <= 0)
+    if (ProjektInfo* project = FindProjectForFile(path)) {
+        const LengthAndRate loaded{GetProjectLengthAtRate(project, -1), project->pi_Periods};
+        if (FileInfoEntry* entry = GetFileInfoEntry(path, false)) {
+            entry->length = loaded.length;
+            entry->rate = loaded.rate;
+            entry->fromProject = true;
+        }
+        return loaded.length > 0 && loaded.rate > 0 ? loaded : LengthAndRate{};
+    }
+    FileInfoEntry* entry = GetFileInfoEntry(path, true);
+    if (!entry)
         return {};
-    return result;
+    if (!entry->triedFile) {
+        entry->triedFile = true;
+        MediaFileInfo ifi{};
+        const LengthAndRate read = IsPcmCode(entry->type) && GetFileInfo(path, &ifi)
+                                       ? LengthAndRate{GetIFILenSamples(ifi), ifi.ifi_Rate}
+                                       : FromOtherMedia(path, entry->type);
+        entry->length = read.length;
+        entry->rate = read.rate;
+    }
+    if (entry->length <= 0 || entry->rate <= 0)
+        return {};
+    return {entry->length, entry->rate};
 }
 
 ProjektInfo* ProjectOrCurrent(ProjektInfo* project)
@@ -154,6 +199,39 @@ ProjektInfo* ProjectOrCurrent(ProjektInfo* project)
 }
 
 } // namespace
+
+FileInfoEntry* GetFileInfoEntry(const char* path, bool create)
+{
+    if (!path || !*path)
+        return nullptr;
+    std::lock_guard<std::mutex> hold(g_entriesLock);
+    std::list<FileInfoEntry>& entries = Entries();
+    const FileStamp stamp = StampOf(path);
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (strcasecmp(it->path.c_str(), path) != 0)
+            continue;
+        if (it->stamp == stamp)
+            return &*it;
+        entries.erase(it); // the file changed since
+        break;
+    }
+    if (!create)
+        return nullptr;
+    MediaFileInfo ifi{};
+    const int type = TypeOf(path, &ifi);
+    if (IsUnusableType(type))
+        return nullptr;
+    entries.push_front(FileInfoEntry{path, type, stamp});
+    if (entries.size() > kFileInfoEntries)
+        entries.pop_back();
+    return &entries.front();
+}
+
+void ClearFileInfoCache()
+{
+    std::lock_guard<std::mutex> hold(g_entriesLock);
+    Entries().clear();
+}
 
 ProjektInfo* FindProjectForFile(const char* path)
 {
