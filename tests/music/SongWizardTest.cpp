@@ -8,6 +8,7 @@
 
 #include "music/SongWizard.h"
 #include "music/SongWizardSelection.h"
+#include "music/MusicInstall.h"
 
 #include "DialogScripts.h"
 #include "KeptServiceTables.h"
@@ -15,6 +16,7 @@
 
 #include "core/HeadlessUiSink.h"
 #include "editing/EditingInstall.h"
+#include "listeners/MusicServices.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
@@ -54,6 +56,8 @@ public:
     int styleToPick = 0;
     bool picked = false;
     bool escaped = false;
+    CRect dialogPlace, buttonPlace;
+    int dialogStyles = 0;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         // Escape is pressed once the generation has placed a loop.
@@ -67,6 +71,9 @@ public:
             return CSongWizard::WindowProc(message, wParam, lParam);
         if (CSongWizStyleDlg* dialog = StyleDialog(); dialog && dialog->GetSafeHwnd()) {
             KillTimer(kPickStyleTimer);
+            dialog->GetWindowRect(&dialogPlace);
+            GetDlgItem(IDC_SWZ_CHOOSE_STYLE)->GetWindowRect(&buttonPlace);
+            dialogStyles = dialog->Styles().GetCount();
             dialog->Styles().SetCurSel(styleToPick);
             dialog->SendMessage(WM_COMMAND, IDOK);
             picked = true;
@@ -248,6 +255,18 @@ TEST_F(SongWizardTest, TheStyleDialogListsTheStylesAndTicksThePlainInstruments)
     EXPECT_TRUE(list->GetCheck(0));
     EXPECT_TRUE(list->GetCheck(1));
     EXPECT_EQ(wizard->MaximumInstruments(), 4);
+    // The style dialog hung below the style button.
+    EXPECT_EQ(wizard->dialogStyles, 1);
+    EXPECT_EQ(wizard->dialogPlace.TopLeft(), CPoint(wizard->buttonPlace.left, wizard->buttonPlace.bottom));
+
+    // The program's play state reaches the play and stop buttons.
+    InstallMusicServices();
+    GetMusicServices().SongWizardShowPlaying();
+    EXPECT_EQ(static_cast<CButton*>(wizard->GetDlgItem(IDC_SWZ_PLAY))->GetCheck(), BST_CHECKED);
+    EXPECT_EQ(static_cast<CButton*>(wizard->GetDlgItem(IDC_SWZ_STOP))->GetCheck(), BST_UNCHECKED);
+    GetMusicServices().SongWizardShowStopped();
+    EXPECT_EQ(static_cast<CButton*>(wizard->GetDlgItem(IDC_SWZ_PLAY))->GetCheck(), BST_UNCHECKED);
+    RemoveMusicServices();
 }
 
 // The dark pixels of a row's check box on the composed screen.
