@@ -37,6 +37,7 @@ void InstallSmartPreviewServices()
     s.EndSmartPreview = [] { EndSmartPreview(); };
     s.DeleteSmartPreview = &DeleteSmartPreviewObject;
     s.GetSmartPreviewProject = &FindSmartPreviewProject;
+    s.SyncSmartPreviewProject = [](ProjektInfo* project) { SyncSmartPreviewProject(project); };
     s.SetSmartPreviewActive = [](int32_t active) { SetSmartPreviewPlaying(active != 0); };
     s.RunSmartPreview = [](const char* path, bool play) {
         CSmartPreviewObject* preview = GetSmartPreviewObject();
@@ -50,6 +51,7 @@ void RemoveSmartPreviewServices()
     s.EndSmartPreview = nullptr;
     s.DeleteSmartPreview = nullptr;
     s.GetSmartPreviewProject = nullptr;
+    s.SyncSmartPreviewProject = nullptr;
     s.SetSmartPreviewActive = nullptr;
     s.RunSmartPreview = nullptr;
 }

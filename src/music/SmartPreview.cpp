@@ -1,5 +1,6 @@
 #include "music/SmartPreview.h"
 
+#include "audio/MixerChannel.h"
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "core/ProgramOptions.h"
@@ -74,6 +75,18 @@ bool FreePlaceOnTrack(SampleInfo* track, int32_t length, int32_t rangeEnd, int32
         }
     }
     return true;
+}
+
+// The mix flags and the two master volumes, as the project plays them.
+void CopyMasterMix(ProjektInfo* from, ProjektInfo* to)
+{
+    const ProjectMixState* source = GetProjectMixState(from);
+    ProjectMixState* target = GetProjectMixState(to);
+    if (!source || !target)
+        return;
+    target->settings.flags = source->settings.flags;
+    target->settings.masterVolume[0] = source->settings.masterVolume[0];
+    target->settings.masterVolume[1] = source->settings.masterVolume[1];
 }
 
 // Restores the project folder setting however the load ends.
@@ -217,6 +230,15 @@ ProjektInfo* PrepareSmartPreviewProject()
     }
     if (current->pi_AspectRatio >= 0.1 && current->pi_AspectRatio <= 10)
         preview->pi_AspectRatio = current->pi_AspectRatio;
+    CopyMasterMix(current, preview);
+    return preview;
+}
+
+ProjektInfo* SyncSmartPreviewProject(ProjektInfo* project)
+{
+    ProjektInfo* preview = FindSmartPreviewProject();
+    if (preview && project && project != preview)
+        CopyMasterMix(project, preview);
     return preview;
 }
 

@@ -23,6 +23,9 @@ ProjektInfo* FindSmartPreviewProject();
 // The smart-preview project, made when missing, set up like the current
 // project (its tempo when it has objects, its resolution and aspect ratio).
 ProjektInfo* PrepareSmartPreviewProject();
+// The smart-preview project (null without one) after taking the project's
+// mix flags and master volumes.
+ProjektInfo* SyncSmartPreviewProject(ProjektInfo* project);
 // The playing movie in in-movie mode, else the smart-preview project.
 ProjektInfo* GetSmartPreviewTarget();
 // The preview's loaded sample project, or a source of an object of the

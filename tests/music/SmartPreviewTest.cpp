@@ -12,6 +12,7 @@
 #include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "audio/MixerChannel.h"
 #include "music/SmartPreview.h"
 #include "music/SmartPreviewRange.h"
 #include "shell/WorkFolders.h"
@@ -218,4 +219,23 @@ TEST_F(SmartPreviewProject, AFileGoesIntoThePreviewProjectAndIsPlayedThere)
     EXPECT_EQ(objects, 1);
     EXPECT_TRUE(EndSmartPreview());
     EXPECT_EQ(CountObjects(project), 0);
+}
+
+TEST_F(SmartPreviewProject, ThePreviewProjectTakesTheMastersOfTheProjectItPlaysFor)
+{
+    EXPECT_EQ(SyncSmartPreviewProject(nullptr), nullptr); // none made yet
+    ToneArrangement movie{1, 44100, 441000};
+    ProjectMixState* own = GetProjectMixState(&movie.project);
+    ASSERT_NE(own, nullptr);
+    own->settings.flags = 0x2;
+    own->settings.masterVolume[0] = 0.25f;
+    own->settings.masterVolume[1] = 0.75f;
+    ProjektInfo* preview = PrepareSmartPreviewProject();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(SyncSmartPreviewProject(&movie.project), preview);
+    const ProjectMixState* taken = GetProjectMixState(preview);
+    EXPECT_EQ(taken->settings.flags, 0x2u);
+    EXPECT_EQ(taken->settings.masterVolume[0], 0.25f);
+    EXPECT_EQ(taken->settings.masterVolume[1], 0.75f);
+    ReleaseProjectMixing(&movie.project);
 }
