@@ -198,7 +198,9 @@ void CSongWizard::OnTimerId(UINT_PTR id)
             return;
         FlashWindow(field->GetSafeHwnd(), TRUE);
         m_flashPhase = !m_flashPhase;
-        static_cast<CEdit*>(field)->SetSel(m_flashPhase ? 0 : -1, m_flashPhase ? -1 : -1);
+        // All of the text, then none of it.
+        static_cast<CEdit*>(field)->SetSel(m_flashPhase ? 0 : -1, -1);
+        field->SendMessage(EM_SCROLLCARET);
         break;
     }
     case kCaptureTimer: {

@@ -340,6 +340,37 @@ TEST_F(SongWizardTest, AtMostFiveInstrumentsAreTickedAndNoVipMaterial)
         EXPECT_EQ(list->GetCheck(i) != 0, std::string(list->GetItemText(i, 0)) == "Drums") << i;
 }
 
+TEST_F(SongWizardTest, TheDurationFlashesAfterTheFirstStyleUntilTyped)
+{
+    Open();
+    auto* field = static_cast<CEdit*>(wizard->GetDlgItem(IDC_SWZ_DURATION));
+    auto selection = [&] {
+        int start = 0, end = 0;
+        field->GetSel(start, end);
+        return end - start;
+    };
+    std::vector<int> seen;
+    for (int i = 0; i < 130; ++i) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (seen.empty() || seen.back() != selection())
+            seen.push_back(selection());
+    }
+    // The whole text ("60") and nothing, in turn.
+    ASSERT_GE(seen.size(), 3u);
+    for (int length : seen)
+        EXPECT_TRUE(length == 0 || length == 2) << length;
+    field->SetFocus();
+    InjectChar('5');
+    Pump();
+    const int after = selection();
+    for (int i = 0; i < 60; ++i) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(selection(), after);
+    }
+}
+
 TEST_F(SongWizardTest, TypedDurationKeepsItsDigits)
 {
     Open();
