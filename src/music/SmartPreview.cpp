@@ -504,6 +504,9 @@ PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
         m_inserted = o;
         if (o)
             PlayPreviewProject(play);
+        // A preview project keeps only the MIDI material of the last file.
+        if (IsPreviewProjekt(m_target))
+            KeepLastMidiProject(m_target);
         return o;
     }
     if (o)

@@ -209,10 +209,22 @@ TEST_F(SmartPreviewProject, AFileGoesIntoThePreviewProjectAndIsPlayedThere)
     EXPECT_EQ(GetEndMarkerPosition(project), 66150);
     EXPECT_EQ(g_playing, project); // the preview project is what plays
 
-    // The next file replaces it in the same project; the end leaves it empty.
+    // The next file replaces it in the same project, with only the last
+    // MIDI material kept; the end leaves the project empty.
+    for (int i = 0; i < 2; ++i) {
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.npp_CreationFlags = 0x10;
+        params.nsp_MediaFlags = MF_MIDI;
+        params.npp_Name = "song.mid";
+        params.npp_Folder = "";
+        AddTailNode(&project->pi_MidiProjects, CreateProjekt(&params, 0), &project->pi_MidiProjectCount, 0);
+    }
     ASSERT_TRUE(preview->PrepareFile(path.c_str(), false, false));
     EXPECT_EQ(FindSmartPreviewProject(), project);
     ASSERT_NE(preview->Run(true, false), nullptr);
+    EXPECT_EQ(project->pi_MidiProjectCount, 1);
     int objects = 0;
     for (SampleInfo* t : TracksOf(project))
         objects += t->si_PlayListEntryCount;
