@@ -32,7 +32,10 @@ constexpr int kInitiallyTicked = 5;
 
 } // namespace
 
-CTarniskInfoInterface* GetSongWizardTarniskInfo() { return g_wizard ? &g_wizard->Collection() : nullptr; }
+CTarniskInfoInterface* GetSongWizardTarniskInfo()
+{
+    return g_wizard && g_wizard->GetSafeHwnd() ? &g_wizard->Collection() : nullptr;
+}
 
 CSongWizard* GetSongWizard() { return g_wizard; }
 

@@ -154,7 +154,7 @@ private:
     CListBox m_styles;
 };
 
-// The open wizard's collection, or null (the loop objects dropped into the
+// The collection of an open wizard window, or null (loop objects dropped into the
 // arrangement are judged against it).
 CTarniskInfoInterface* GetSongWizardTarniskInfo();
 CSongWizard* GetSongWizard();

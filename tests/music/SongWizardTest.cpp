@@ -246,6 +246,7 @@ protected:
 
 TEST_F(SongWizardTest, TheStyleDialogListsTheStylesAndTicksThePlainInstruments)
 {
+    EXPECT_EQ(GetSongWizardTarniskInfo(), nullptr); // no window
     Open();
     EXPECT_EQ(GetSongWizardTarniskInfo(), &wizard->Collection());
     ASSERT_EQ(wizard->Collection().GetCurrentStyle(), 0);
