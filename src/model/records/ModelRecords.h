@@ -967,7 +967,9 @@ constexpr uint32_t PLE2_SOURCE_FROM_START = 0x8000; // the engine reads the sour
 // files sets it on objects whose media lie in a plug-in folder.
 constexpr uint32_t PLE2_PARKED = 0x10000;
 constexpr uint32_t PLE2_STYLE_WIZARD = 0x80000;
-constexpr uint32_t PLE2_HARMONY_LOOP = 0x800;            // a loop of a harmony instrument
+// A loop of a harmony instrument; the explorer sets it on a file of a
+// numbered loop series too.
+constexpr uint32_t PLE2_HARMONY_LOOP = 0x800;
 constexpr uint32_t PLE2_SONG_WIZARD_OBJECT = 0x200000;   // placed by the song wizard
 constexpr uint32_t PLE2_SONG_WIZARD_NEW_SONG = 0x400000; // placed by the song wizard into its current song
 constexpr uint32_t PLE2_EMOTION_MUSIC = 0x100000;        // made by the emotion music generator
