@@ -38,6 +38,11 @@ void InstallSmartPreviewServices()
     s.DeleteSmartPreview = &DeleteSmartPreviewObject;
     s.GetSmartPreviewProject = &FindSmartPreviewProject;
     s.SyncSmartPreviewProject = [](ProjektInfo* project) { SyncSmartPreviewProject(project); };
+    s.GetSmartPreviewRunState = &GetSmartPreviewRunState;
+    // Sound pool files the explorer adds while the movie plays go in through
+    // the preview, at the place it finds beside the playing material.
+    s.IsSmartPreviewOn = &IsInMoviePreviewMode;
+    s.PreviewFileAsObject = [](const char* path) { return GetSmartPreviewObject()->InsertFile(path, false); };
     s.SetSmartPreviewActive = [](int32_t active) { SetSmartPreviewPlaying(active != 0); };
     s.RunSmartPreview = [](const char* path, bool play) {
         CSmartPreviewObject* preview = GetSmartPreviewObject();
@@ -52,6 +57,9 @@ void RemoveSmartPreviewServices()
     s.DeleteSmartPreview = nullptr;
     s.GetSmartPreviewProject = nullptr;
     s.SyncSmartPreviewProject = nullptr;
+    s.GetSmartPreviewRunState = nullptr;
+    s.IsSmartPreviewOn = nullptr;
+    s.PreviewFileAsObject = nullptr;
     s.SetSmartPreviewActive = nullptr;
     s.RunSmartPreview = nullptr;
 }

@@ -314,6 +314,16 @@ ProjektInfo* LoadPreviewProjectFile(const char* path, ProjektInfo*, uint32_t loa
     return loaded;
 }
 
+int GetSmartPreviewRunState()
+{
+    CSmartPreviewObject* preview = g_preview.get();
+    ProjektInfo* target = preview ? preview->Target() : nullptr;
+    if (!target || !IsPreviewProjekt(target) || !preview->Inserted())
+        return 0;
+    const AudioEngineServices& engine = GetAudioEngineServices();
+    return engine.IsPlaying() && engine.GetPlayingProject() == target ? 2 : 1;
+}
+
 bool HandleSmartPreviewKey(unsigned key, ProjektInfo* project)
 {
     if (!IsInMoviePreviewMode())
@@ -517,27 +527,24 @@ PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
     return o;
 }
 
-void CSmartPreviewObject::Commit()
+PlayListEntry* CSmartPreviewObject::Commit()
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (!m_inserted || !m_target)
-        return;
+        return nullptr;
     RemovePreviewObjects(m_target, nullptr);
     m_inserted = nullptr;
     m_prepared = m_loaded != nullptr;
-    Run(false, true);
+    return Run(false, true);
 }
 
-void CSmartPreviewObject::InsertFile(const char* path, bool adaptToHarmony)
+PlayListEntry* CSmartPreviewObject::InsertFile(const char* path, bool adaptToHarmony)
 {
     if (!path || !*path || IsRemoteSource(path))
-        return;
-    if (m_inserted && m_path == path) {
-        Commit();
-        return;
-    }
-    if (PrepareFile(path, adaptToHarmony, false))
-        Run(false, true);
+        return nullptr;
+    if (m_inserted && m_path == path)
+        return Commit();
+    return PrepareFile(path, adaptToHarmony, false) ? Run(false, true) : nullptr;
 }
 
 bool CSmartPreviewObject::OnKey(unsigned key, ProjektInfo* project)

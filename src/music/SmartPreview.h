@@ -50,6 +50,9 @@ bool FindInsertPlace(ProjektInfo* movie, const char* path, SampleInfo** track, i
 // folder for the load; the setting is restored on every path.
 ProjektInfo* LoadPreviewProjectFile(const char* path, ProjektInfo* project, uint32_t loadFlags);
 bool HandleSmartPreviewKey(unsigned key, ProjektInfo* project);
+// What the transport shows of a preview in the preview project: 0 none,
+// 1 loaded and paused, 2 playing.
+int GetSmartPreviewRunState();
 
 class CSmartPreviewObject : public CCDTarniskInfo {
 public:
@@ -59,8 +62,10 @@ public:
     void Reset();
     bool PrepareFile(const char* path, bool adaptToHarmony, bool replace);
     PlayListEntry* Run(bool preview, bool play);
-    void Commit();
-    void InsertFile(const char* path, bool adaptToHarmony);
+    // The preview's objects become real ones: the first of them, or null.
+    PlayListEntry* Commit();
+    // The object inserted for real, or null.
+    PlayListEntry* InsertFile(const char* path, bool adaptToHarmony);
     bool OnKey(unsigned key, ProjektInfo* project);
     ProjektInfo* Target() const { return m_target; }
     ProjektInfo* Loaded() const { return m_loaded; }

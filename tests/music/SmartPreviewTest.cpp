@@ -15,6 +15,8 @@
 #include "audio/MixerChannel.h"
 #include "music/SmartPreview.h"
 #include "music/SmartPreviewRange.h"
+#include "music/MusicInstall.h"
+#include "listeners/MusicServices.h"
 #include "shell/WorkFolders.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,24 @@ TEST_F(SmartPreviewInMovie, ACommitLeavesARealObjectAndOneUndoStep)
     EXPECT_EQ(movie.project.pi_UndoPICount, undo + 1);
 }
 
+TEST_F(SmartPreviewInMovie, TheExplorerInsertsThroughThePreviewWhileTheMoviePlays)
+{
+    InstallMusicServices();
+    MusicServices& music = GetMusicServices();
+    EXPECT_TRUE(music.IsSmartPreviewOn());
+    const int32_t undo = movie.project.pi_UndoPICount;
+    PlayListEntry* o = music.PreviewFileAsObject(Tone("e.wav", "1").c_str());
+    ASSERT_NE(o, nullptr);
+    EXPECT_FALSE(o->ple_Flags & PLE_PREVIEW_INSERTED); // a real object
+    EXPECT_EQ(o->ple_StartZeit, 44100);                // at the start marker
+    EXPECT_EQ(movie.project.pi_UndoPICount, undo + 1);
+    EXPECT_EQ(music.GetSmartPreviewRunState(), 0); // nothing plays in the preview project
+    EXPECT_EQ(music.PreviewFileAsObject("http://example.invalid/e.wav"), nullptr);
+    RemoveMusicServices();
+    GetAudioEngineServices().IsPlaying = [] { return false; };
+    EXPECT_FALSE(IsInMoviePreviewMode());
+}
+
 TEST_F(SmartPreviewInMovie, StoppingPlaybackRemovesThePreview)
 {
     SetSmartPreviewPlaying(true); // the movie started
@@ -207,7 +227,13 @@ TEST_F(SmartPreviewProject, AFileGoesIntoThePreviewProjectAndIsPlayedThere)
     EXPECT_EQ(project->RangeInfo.ri_Right, 66150);
     EXPECT_EQ(GetStartMarkerPosition(project), 0);
     EXPECT_EQ(GetEndMarkerPosition(project), 66150);
-    EXPECT_EQ(g_playing, project); // the preview project is what plays
+    EXPECT_EQ(g_playing, project);           // the preview project is what plays
+    EXPECT_EQ(GetSmartPreviewRunState(), 1); // loaded, not playing
+    GetAudioEngineServices().IsPlaying = [] { return true; };
+    GetAudioEngineServices().GetPlayingProject = [] { return g_playing; };
+    EXPECT_EQ(GetSmartPreviewRunState(), 2);
+    GetAudioEngineServices().IsPlaying = nullptr;
+    GetAudioEngineServices().GetPlayingProject = nullptr;
 
     // The next file replaces it in the same project, with only the last
     // MIDI material kept; the end leaves the project empty.
