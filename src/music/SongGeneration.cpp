@@ -324,6 +324,93 @@ int32_t CSongWizard::PrepareLoops(bool intro)
     return longest;
 }
 
+int& CSongWizard::ToneOf(int32_t startBar, int32_t bar)
+{
+    return m_tones[static_cast<size_t>((startBar + bar) % kMaxSongBars)];
+}
+
+int CSongWizard::SelectNewLoopForTone(int instrument, int tone, std::string* file, InstrumentRun& run)
+{
+    const int style = m_collection.GetCurrentStyle();
+    const int n = m_collection.GetVariantGroupCount(style, instrument, tone);
+    if (n == 0) {
+        TracePrintf("Unusable pitch value while selecting new substyle\n");
+        return 0;
+    }
+    *file = m_collection.GetVariantGroupFile(style, instrument, tone, RandomIndex(size_t(n)));
+    ParseLoopFileName(*file, &run.base, nullptr, nullptr);
+    for (int loop = 0; loop < m_collection.GetLoopCount(style, instrument); ++loop)
+        if (m_collection.GetLoopName(style, instrument, loop, nullptr).find(run.base) != std::string::npos)
+            return kHarmonyRepetitions;
+    TracePrintf("Unable to get number of wave files in substyle\n");
+    return 0;
+}
+
+std::string CSongWizard::PickHarmonyFile(int instrument, int tone, InstrumentRun& run)
+{
+    std::string file;
+    if (run.repetitions <= 0) {
+        run.repetitions = SelectNewLoopForTone(instrument, tone, &file, run);
+    } else if (!m_collection.FindVariantFile(m_collection.GetCurrentStyle(), instrument, &file, run.base, tone)) {
+        TracePrintf("Unusable pitch value in existing substyle\n");
+        run.repetitions = SelectNewLoopForTone(instrument, tone, &file, run);
+    }
+    return file;
+}
+
+std::string CSongWizard::PickLoopFile(int instrument, InstrumentRun& run)
+{
+    const int style = m_collection.GetCurrentStyle();
+    for (int attempt = 0; run.repetitions <= 0 && attempt < kLoopDrawAttempts; ++attempt) {
+        const int loops = m_collection.GetLoopCount(style, instrument);
+        if (loops <= 0) {
+            run.base.clear();
+            break;
+        }
+        const int loop = RandomIndex(size_t(loops));
+        run.base = m_collection.GetLoopName(style, instrument, loop, nullptr);
+        run.repetitions = m_collection.GetLoopFileCount(style, instrument, loop);
+    }
+    // One of the loop's files, of any variant.
+    std::vector<std::string> variants;
+    for (int v = 0; v < kMaxVariants && !run.base.empty(); ++v)
+        if (std::string found; m_collection.FindVariantFile(style, instrument, &found, run.base, v))
+            variants.push_back(found);
+    return variants.empty() ? std::string() : variants[static_cast<size_t>(RandomIndex(variants.size()))];
+}
+
+std::string CSongWizard::FittingFile(int instrument, int tone, const std::string& path, InstrumentRun& run,
+                                     int32_t* barsLimit)
+{
+    *barsLimit = -1;
+    if (run.barPosition + FileBars(path) <= m_songBars)
+        return path;
+    // A shorter file of the tone, else the loop cut to the bars left.
+    const int style = m_collection.GetCurrentStyle();
+    std::vector<std::string> fitting;
+    for (int n = 0; n < m_collection.GetVariantGroupCount(style, instrument, tone) && !CheckCancel(); ++n) {
+        const std::string candidate = LoopPath(instrument,
+                                               m_collection.GetVariantGroupFile(style, instrument, tone, n));
+        if (run.barPosition + FileBars(candidate) <= m_songBars)
+            fitting.push_back(candidate);
+    }
+    if (!fitting.empty())
+        return fitting[static_cast<size_t>(RandomIndex(fitting.size()))];
+    *barsLimit = m_songBars - run.barPosition;
+    return path;
+}
+
+void CSongWizard::PlaceIntro(int32_t introEnd)
+{
+    const auto trackIndexOf = [this](int i) { return GetProjektTrackIndex(m_arrangement, GetInstrumentSI(i)); };
+    for (int i = 0; i < kSongWizardInstruments; ++i) {
+        ProjektInfo* introLoop = m_introProjects[static_cast<size_t>(i)];
+        if (InstrumentFlag(i) && (!introLoop || !AddObject(introLoop, trackIndexOf(i), introEnd, -1, true)))
+            m_insertPositions[static_cast<size_t>(i)] = introEnd;
+    }
+    m_introProjects.fill(nullptr);
+}
+
 void CSongWizard::GenerateSong(int32_t startBar)
 {
     m_generating = true;
@@ -334,125 +421,60 @@ void CSongWizard::GenerateSong(int32_t startBar)
     const int style = m_collection.GetCurrentStyle();
     const double tempo = m_arrangement->pi_BPM;
     const int32_t rate = m_arrangement->pi_Periods;
-    auto trackIndexOf = [this](int i) { return GetProjektTrackIndex(m_arrangement, GetInstrumentSI(i)); };
+    const auto trackIndexOf = [this](int i) { return GetProjektTrackIndex(m_arrangement, GetInstrumentSI(i)); };
     const int firstInstrument = FirstCheckedInstrument();
-
-    if (m_introBarsInUse > 0) {
-        const int32_t introEnd = InsertPosition(trackIndexOf(firstInstrument)) +
-                                 SamplesOfBars(m_introBarsInUse, tempo, rate);
-        for (int i = 0; i < kSongWizardInstruments; ++i) {
-            ProjektInfo* introLoop = m_introProjects[static_cast<size_t>(i)];
-            if (InstrumentFlag(i) && (!introLoop || !AddObject(introLoop, trackIndexOf(i), introEnd, -1, true)))
-                m_insertPositions[static_cast<size_t>(i)] = introEnd;
-        }
-        m_introProjects.fill(nullptr);
-    }
+    if (m_introBarsInUse > 0)
+        PlaceIntro(InsertPosition(trackIndexOf(firstInstrument)) + SamplesOfBars(m_introBarsInUse, tempo, rate));
 
     const int32_t start = InsertPosition(trackIndexOf(firstInstrument));
-    std::array<std::string, kSongWizardInstruments> bases;
-    std::array<int, kSongWizardInstruments> repetitions{};
-    std::array<int32_t, kSongWizardInstruments> barPositions{};
-    auto toneOf = [this, startBar](int32_t bar) -> int& {
-        return m_tones[static_cast<size_t>((startBar + bar) % kMaxSongBars)];
-    };
-    // A harmony loop of the tone: a random file of its group; 4 repetitions
-    // when its loop is known.
-    auto selectNewLoopForTone = [&](int i, int tone, std::string* file) {
-        const int n = m_collection.GetVariantGroupCount(style, i, tone);
-        if (n == 0) {
-            TracePrintf("Unusable pitch value while selecting new substyle\n");
-            return 0;
-        }
-        *file = m_collection.GetVariantGroupFile(style, i, tone, RandomIndex(size_t(n)));
-        std::string& base = bases[static_cast<size_t>(i)];
-        ParseLoopFileName(*file, &base, nullptr, nullptr);
-        for (int loop = 0; loop < m_collection.GetLoopCount(style, i); ++loop)
-            if (m_collection.GetLoopName(style, i, loop, nullptr).find(base) != std::string::npos)
-                return kHarmonyRepetitions;
-        TracePrintf("Unable to get number of wave files in substyle\n");
-        return 0;
-    };
-
+    std::array<InstrumentRun, kSongWizardInstruments> runs;
     const int substyles = std::min(m_collection.GetSubStyleCount(style), kSongWizardInstruments);
     for (int32_t h = 0; h < m_songBars && !m_cancelled; ++h) {
         for (int i = 0; i < substyles; ++i) {
             m_instrument = static_cast<uint16_t>(i);
             if (CheckCancel())
                 break;
-            const size_t at = static_cast<size_t>(i);
-            if (!InstrumentFlag(i) || barPositions[at] > h)
+            InstrumentRun& run = runs[static_cast<size_t>(i)];
+            if (!InstrumentFlag(i) || run.barPosition > h)
                 continue;
-            int tone = toneOf(h);
+            int tone = ToneOf(startBar, h);
             if (tone == -1)
                 tone = RandomTone();
-            std::string file;
             const bool harmony = m_collection.HasHarmonies(style, i);
-            if (harmony) {
-                if (repetitions[at] > 0 && !m_collection.FindVariantFile(style, i, &file, bases[at], tone)) {
-                    TracePrintf("Unusable pitch value in existing substyle\n");
-                    repetitions[at] = selectNewLoopForTone(i, tone, &file);
-                } else if (repetitions[at] <= 0) {
-                    repetitions[at] = selectNewLoopForTone(i, tone, &file);
-                }
-            } else {
-                for (int attempt = 0; repetitions[at] <= 0 && attempt < kLoopDrawAttempts; ++attempt) {
-                    const int loops = m_collection.GetLoopCount(style, i);
-                    if (loops <= 0) {
-                        bases[at].clear();
-                        break;
-                    }
-                    const int loop = RandomIndex(size_t(loops));
-                    bases[at] = m_collection.GetLoopName(style, i, loop, nullptr);
-                    repetitions[at] = m_collection.GetLoopFileCount(style, i, loop);
-                }
-                std::vector<std::string> variants;
-                for (int v = 0; v < kMaxVariants && !bases[at].empty(); ++v)
-                    if (std::string found; m_collection.FindVariantFile(style, i, &found, bases[at], v))
-                        variants.push_back(found);
-                if (!variants.empty())
-                    file = variants[static_cast<size_t>(RandomIndex(variants.size()))];
-            }
-            if (file.empty() || bases[at].empty() || tone <= 0) {
+            const std::string file = harmony ? PickHarmonyFile(i, tone, run) : PickLoopFile(i, run);
+            if (file.empty() || run.base.empty() || tone <= 0) {
+                // On to the next bar of another tone.
                 TracePrintf("Couldn't get wave with correct tone\n");
                 int32_t k = h;
-                while (k < kMaxSongBars && toneOf(k) == tone)
+                while (k < kMaxSongBars && ToneOf(startBar, k) == tone)
                     ++k;
                 if (k >= kMaxSongBars)
                     k = m_songBars + m_introBarsInUse;
-                m_insertPositions[at] = start + SamplesOfBars(k, tempo, rate);
-                barPositions[at] = k;
+                m_insertPositions[static_cast<size_t>(i)] = start + SamplesOfBars(k, tempo, rate);
+                run.barPosition = k;
                 continue;
             }
-            std::string path = LoopPath(i, file);
-            --repetitions[at];
+            --run.repetitions;
             int32_t barsLimit = -1;
-            if (barPositions[at] + FileBars(path) > m_songBars) {
-                // A shorter file of the tone, else the loop cut to the bars left.
-                std::vector<std::string> fitting;
-                for (int n = 0; n < m_collection.GetVariantGroupCount(style, i, tone) && !CheckCancel(); ++n) {
-                    const std::string candidate = LoopPath(i, m_collection.GetVariantGroupFile(style, i, tone, n));
-                    if (barPositions[at] + FileBars(candidate) <= m_songBars)
-                        fitting.push_back(candidate);
-                }
-                if (!fitting.empty())
-                    path = fitting[static_cast<size_t>(RandomIndex(fitting.size()))];
-                else
-                    barsLimit = m_songBars - barPositions[at];
-            }
+            const std::string path = FittingFile(i, tone, LoopPath(i, file), run, &barsLimit);
             const int32_t placed = AddLoop(path, trackIndexOf(i), barsLimit);
             if (!placed)
                 TracePrintf("Wizard failed to add file %s\n", path.c_str());
             // The bars of a longer harmony loop keep its tone for everyone.
             for (int32_t k = 1; harmony && k < placed; ++k)
-                toneOf(h + k) = toneOf(h);
-            barPositions[at] += placed;
+                ToneOf(startBar, h + k) = ToneOf(startBar, h);
+            run.barPosition += placed;
         }
     }
     if (!m_cancelled)
         for (int i = 0; i < kSongWizardInstruments; ++i)
             if (InstrumentFlag(i))
                 AddEndFile(i);
+    FinishGeneration();
+}
 
+void CSongWizard::FinishGeneration()
+{
     m_songExists = true;
     m_lastDuration = SongDurationSeconds();
     RefreshProjektViews(m_arrangement);
@@ -543,7 +565,8 @@ int32_t CSongWizard::AddObject(ProjektInfo* loop, int32_t trackIndex, int32_t po
         position = InsertPosition(trackIndex);
     if (position == -1 || !loop)
         return 0;
-    PlayListEntry* o = AddFileToProjekt(loop, trackIndex, position, m_arrangement, 2, 0, ADD_NO_CURSOR | ADD_KEEP_TRACK);
+    PlayListEntry* o = AddFileToProjekt(loop, trackIndex, position, m_arrangement, 2, 0,
+                                        ADD_NO_CURSOR | ADD_KEEP_TRACK);
     if (!o)
         return 0;
     const double tempo = m_arrangement->pi_BPM;

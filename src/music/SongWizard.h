@@ -91,7 +91,22 @@ private:
     int32_t PlanSongLength(int32_t introBars, int32_t endBars);
     bool PrepareTempo();
     int32_t PrepareLoops(bool intro);
+    // One instrument's progress through a generation.
+    struct InstrumentRun {
+        std::string base; // the current loop's base name
+        int repetitions = 0;
+        int32_t barPosition = 0; // bars filled
+    };
     void GenerateSong(int32_t startBar);
+    void PlaceIntro(int32_t introEnd);
+    void FinishGeneration();
+    int& ToneOf(int32_t startBar, int32_t bar);
+    int SelectNewLoopForTone(int instrument, int tone, std::string* file, InstrumentRun& run);
+    std::string PickHarmonyFile(int instrument, int tone, InstrumentRun& run);
+    std::string PickLoopFile(int instrument, InstrumentRun& run);
+    // The path, or one of the tone's files that fits before the song's end;
+    // else the path with the bars left as the limit.
+    std::string FittingFile(int instrument, int tone, const std::string& path, InstrumentRun& run, int32_t* barsLimit);
     void ClearSong(bool onlyMarked);
     void RemoveWizardObjects(SampleInfo* track, bool onlyMarked);
     void RemoveEndObjects();
