@@ -56,6 +56,8 @@ public:
     int styleToPick = 0;
     bool picked = false;
     bool escaped = false;
+    bool busyWhileGenerating = false;
+    std::vector<bool> controlsWhileGenerating; // new song, duration, Cancel
     CRect dialogPlace, buttonPlace;
     int dialogStyles = 0;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -63,6 +65,10 @@ public:
         // Escape is pressed once the generation has placed a loop.
         if (message == WM_TIMER && wParam == kEscapeTimer && CountObjects(Arrangement()) > 0) {
             KillTimer(kEscapeTimer);
+            busyWhileGenerating = (Arrangement()->pi_StateFlags & PI_STATE_SONG_WIZARD_BUSY) != 0;
+            controlsWhileGenerating = {GetDlgItem(IDC_SWZ_NEW_SONG)->IsWindowEnabled() != 0,
+                                       GetDlgItem(IDC_SWZ_DURATION)->IsWindowEnabled() != 0,
+                                       GetDlgItem(IDCANCEL)->IsWindowEnabled() != 0};
             InjectKey(VK_ESCAPE, true);
             escaped = true;
             return 0;
@@ -437,6 +443,10 @@ TEST_F(SongWizardTest, EscapeDuringAGenerationUndoesIt)
     InjectKey(VK_ESCAPE, false);
     Pump();
     ASSERT_TRUE(wizard->escaped);
+    EXPECT_TRUE(wizard->busyWhileGenerating);
+    EXPECT_EQ(wizard->controlsWhileGenerating, (std::vector<bool>{false, false, true}));
+    EXPECT_FALSE(arrangement->pi_StateFlags & PI_STATE_SONG_WIZARD_BUSY);
+    EXPECT_TRUE(wizard->GetDlgItem(IDC_SWZ_NEW_SONG)->IsWindowEnabled());
     EXPECT_EQ(CountObjects(arrangement), 0);
     EXPECT_TRUE(wizard->GetSafeHwnd()); // the window stays
 }
