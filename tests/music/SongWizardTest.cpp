@@ -513,6 +513,17 @@ TEST_F(SongWizardTest, ALongerHarmonyLoopHoldsItsToneForEveryInstrument)
     }
 }
 
+TEST_F(SongWizardTest, UnreadableLoopsGiveNoSong)
+{
+    std::filesystem::create_directories(root + "Broken/Noise");
+    std::ofstream(root + "Broken/Noise/Hiss1.wav") << "RIFF....WAVEnot a wave";
+    Open("Broken");
+    Click(IDC_SWZ_NEW_SONG);
+    EXPECT_EQ(LastBox(), "Impossibile trovare un file wave adatto per creare un brano.");
+    EXPECT_FALSE(wizard->SongExists());
+    EXPECT_EQ(CountObjects(arrangement), 0);
+}
+
 TEST_F(SongWizardTest, RefusedRequestsLeaveTheArrangementAlone)
 {
     Open();
