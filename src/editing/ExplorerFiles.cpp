@@ -54,7 +54,7 @@ namespace {
 // The explorer's file kinds 104 are transitions.
 constexpr int32_t kTransition = IFK_VIDEO_EFFECT;
 constexpr uint32_t kExplorerNoCount = 0x80000;
-constexpr uint32_t kLoopSeries = 0x800; // ple_Flags2
+constexpr uint32_t kLoopSeries = PLE2_HARMONY_LOOP;
 constexpr int32_t kTextAlbum = 0, kTextArtist = 1, kTextName = 2;
 
 int32_t TypeOf(const char* path) { return CFileType(path).m_TypeCode; }

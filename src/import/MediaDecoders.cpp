@@ -20,6 +20,14 @@ OwnedContainer OpenContainer(const char* path, AVDictionary** options)
     return container;
 }
 
+int64_t GetMediaDurationMs(const char* path)
+{
+    OwnedContainer container = OpenContainer(path);
+    if (!container || container->duration == AV_NOPTS_VALUE || container->duration <= 0)
+        return -1;
+    return av_rescale_q(container->duration, AV_TIME_BASE_Q, kMilliseconds);
+}
+
 Codec OpenDecoder(const AVStream* stream, int threads)
 {
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);

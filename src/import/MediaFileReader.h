@@ -75,3 +75,6 @@ bool DecodeAudioToWaveFile(const char* source, const char* target, bool (*progre
 
 // Whether the decoders read a sound stream of the file.
 bool HasDecodableSound(const char* path);
+// The container's duration in milliseconds; -1 when it cannot be read or
+// states none.
+int64_t GetMediaDurationMs(const char* path);

@@ -2,11 +2,13 @@
 
 #include "music/HarmonyTables.h"
 
+#include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/Rounding.h"
 #include "import/FileInfoCache.h"
 #include "import/FileKinds.h"
 #include "import/MP3Reader.h"
+#include "import/MediaFileReader.h"
 #include "import/OGGReader.h"
 #include "listeners/AudioEngineServices.h"
 #include "model/Projekt.h"
@@ -14,12 +16,20 @@
 #include "model/records/ModelRecords.h"
 #include "platform/profile/Profile.h"
 #include "projectfiles/LoadedProjects.h"
+#include "projectfiles/ProjectFilePeeks.h"
+#include "projectfiles/ProjectFileRecords.h"
+#include "projectfiles/ProjectReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <list>
+#include <mutex>
 #include <string>
 #include <strings.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -41,6 +51,7 @@ struct LengthAndRate {
 };
 
 constexpr int kStyleCode = 107;
+constexpr int32_t kCdRate = 44100;
 constexpr int32_t kTitleMilliseconds = 5000;
 
 int32_t CurrentRate()
@@ -68,10 +79,39 @@ LengthAndRate StyleLength(const char* path)
     return {bars * 4 * rate / 2, rate}; // a beat at 120 BPM is half a second
 }
 
+bool IsVideoCode(int type)
+{
+    return (type >= 45 && type <= 47) || (type >= 112 && type <= 116) || type == 118 || type == 119;
+}
+
+int32_t MillisecondsAt(int64_t milliseconds, int32_t rate)
+{
+    return milliseconds < 0 ? -1 : static_cast<int32_t>(std::min<int64_t>(milliseconds * rate / 1000, INT32_MAX));
+}
+
+// A project or object file: its header's length and rate.
+LengthAndRate FromProjectHeader(const char* path)
+{
+    FileProjectInfo header{};
+    if (!ReadFileProjectInfoQuick(path, &header))
+        return {};
+    return {static_cast<int32_t>(std::min<int64_t>(header.size, INT32_MAX)), header.sampleRate};
+}
+
+// Codes known to carry no length of their own.
+bool HasNoLength(int type)
+{
+    static constexpr int kUnknown[] = {0,  2,   3,   4,   5,   6,   7,   8,   43,  44,  48,  49,  50,  52,  60,
+                                       61, 100, 101, 102, 106, 108, 120, 121, 122, 123, 125, 126, 127, 204, 205};
+    return type < 0 || std::find(std::begin(kUnknown), std::end(kUnknown), type) != std::end(kUnknown);
+}
+
 // Length and rate of the media that are no PCM wave files, by their type.
 LengthAndRate FromOtherMedia(const char* path, int type)
 {
     DWORD rate = 0;
+    if (IsVideoCode(type))
+        return {MillisecondsAt(GetMediaDurationMs(path), CurrentRate()), CurrentRate()};
     switch (type) {
     case IFK_PICTURE: return {GetDefaultStillLength(GetMainFrameServices().GetCurrentProject()), CurrentRate()};
     case IFK_TITLE: return {static_cast<int32_t>(int64_t(kTitleMilliseconds) * CurrentRate() / 1000), CurrentRate()};
@@ -82,23 +122,75 @@ LengthAndRate FromOtherMedia(const char* path, int type)
         return {static_cast<int32_t>(GetMP3Info(path, &rate)), static_cast<int32_t>(rate)};
     case IFK_OGG: return {static_cast<int32_t>(GetOggLength(path, &rate)), static_cast<int32_t>(rate)};
     case kStyleCode: return StyleLength(path);
-    default: return {};
+    case IFK_OBJECT_FILE: return FromProjectHeader(path);
+    case IFK_TITLE_EFFECT:
+        return GetFirstHeaderChunkId(path) == CK_STFX ? FromProjectHeader(path) : LengthAndRate{0, -1};
+    case IFK_CD_TRACK: return {MillisecondsAt(GetMediaDurationMs(path), kCdRate), kCdRate};
+    case IFK_AUDIO_EFFECT:
+    case IFK_IMAGE_EFFECT:
+    case IFK_3D_EFFECT: return {0, -1};
+    default: break;
     }
+    if (!HasNoLength(type) && type != IFK_VIDEO_EFFECT && type != IFK_3D_OBJECT && type != IFK_3D_TITLE)
+        TracePrintf("%s(%ld) CFileInfo::GetFileLengthInfoFromFile ERROR: file %s has unknown file type = %ld\n",
+                    __FILE__, static_cast<long>(__LINE__), path, static_cast<long>(type));
+    return {};
+}
+
+// The file as its entry last read it: a file rewritten since (a new
+// recording) is read again.
+FileStamp StampOf(const char* path)
+{
+    struct stat status {};
+    if (!path || stat(path, &status) != 0)
+        return {};
+    return {true, int64_t(status.st_size), int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+// The file's type: a WAVE file by its header, other media by the import
+// modules.
+int TypeOf(const char* path, MediaFileInfo* ifi)
+{
+    if (GetFileInfo(path, ifi) && IsPcmCode(ifi->ifi_FormatCode))
+        return ifi->ifi_FormatCode;
+    return GetImportFileType(path, __FILE__, __LINE__);
+}
+
+bool IsUnusableType(int type) { return type == 0 || (type >= -3 && type <= -1); }
+
+std::mutex g_entriesLock;
+std::list<FileInfoEntry>& Entries()
+{
+    static std::list<FileInfoEntry> entries; // newest first
+    return entries;
 }
 
 LengthAndRate FromFile(const char* path)
 {
-    if (ProjektInfo* project = FindProjectForFile(path))
-        return {GetProjectLengthAtRate(project, -1), project->pi_Periods};
-    MediaFileInfo ifi{};
-    LengthAndRate result;
-    if (GetFileInfo(path, &ifi) && IsPcmCode(ifi.ifi_FormatCode))
-        result = {GetIFILenSamples(ifi), ifi.ifi_Rate};
-    else if (path && *path)
-        result = FromOtherMedia(path, GetImportFileType(path, __FILE__, __LINE__));
-    if (result.length <= 0 || result.rate <= 0)
+    if (ProjektInfo* project = FindProjectForFile(path)) {
+        const LengthAndRate loaded{GetProjectLengthAtRate(project, -1), project->pi_Periods};
+        if (FileInfoEntry* entry = GetFileInfoEntry(path, false)) {
+            entry->length = loaded.length;
+            entry->rate = loaded.rate;
+            entry->fromProject = true;
+        }
+        return loaded.length > 0 && loaded.rate > 0 ? loaded : LengthAndRate{};
+    }
+    FileInfoEntry* entry = GetFileInfoEntry(path, true);
+    if (!entry)
         return {};
-    return result;
+    if (!entry->triedFile) {
+        entry->triedFile = true;
+        MediaFileInfo ifi{};
+        const LengthAndRate read = IsPcmCode(entry->type) && GetFileInfo(path, &ifi)
+                                       ? LengthAndRate{GetIFILenSamples(ifi), ifi.ifi_Rate}
+                                       : FromOtherMedia(path, entry->type);
+        entry->length = read.length;
+        entry->rate = read.rate;
+    }
+    if (entry->length <= 0 || entry->rate <= 0)
+        return {};
+    return {entry->length, entry->rate};
 }
 
 ProjektInfo* ProjectOrCurrent(ProjektInfo* project)
@@ -107,6 +199,39 @@ ProjektInfo* ProjectOrCurrent(ProjektInfo* project)
 }
 
 } // namespace
+
+FileInfoEntry* GetFileInfoEntry(const char* path, bool create)
+{
+    if (!path || !*path)
+        return nullptr;
+    std::lock_guard<std::mutex> hold(g_entriesLock);
+    std::list<FileInfoEntry>& entries = Entries();
+    const FileStamp stamp = StampOf(path);
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (strcasecmp(it->path.c_str(), path) != 0)
+            continue;
+        if (it->stamp == stamp)
+            return &*it;
+        entries.erase(it); // the file changed since
+        break;
+    }
+    if (!create)
+        return nullptr;
+    MediaFileInfo ifi{};
+    const int type = TypeOf(path, &ifi);
+    if (IsUnusableType(type))
+        return nullptr;
+    entries.push_front(FileInfoEntry{path, type, stamp});
+    if (entries.size() > kFileInfoEntries)
+        entries.pop_back();
+    return &entries.front();
+}
+
+void ClearFileInfoCache()
+{
+    std::lock_guard<std::mutex> hold(g_entriesLock);
+    Entries().clear();
+}
 
 ProjektInfo* FindProjectForFile(const char* path)
 {

@@ -247,6 +247,22 @@ bool PurgeUnusedMidiProjects(ProjektInfo* movie)
     return deleted;
 }
 
+int KeepLastMidiProject(ProjektInfo* movie)
+{
+    if (!movie)
+        return 0;
+    int deleted = 0;
+    while (movie->pi_MidiProjectCount > 1) {
+        auto* first = static_cast<ProjektInfo*>(
+            RemoveHeadNode(&movie->pi_MidiProjects, &movie->pi_MidiProjectCount, 0));
+        if (!first)
+            break;
+        DeleteProjekt(first);
+        ++deleted;
+    }
+    return deleted;
+}
+
 bool MidiArraysDiffer(const ProjektInfo* a, const ProjektInfo* b)
 {
     const bool hasA = a && a->pi_MidiArray, hasB = b && b->pi_MidiArray;

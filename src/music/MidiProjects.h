@@ -38,6 +38,8 @@ void RecountMidiProject(ProjektInfo* project);
 int MarkUsedMidiProjects(ProjektInfo* movie, PlayListEntry* object, bool includeUndoCopies);
 // Deletes the MIDI projects found unused on three passes in a row.
 bool PurgeUnusedMidiProjects(ProjektInfo* movie);
+// Deletes every MIDI project of the movie but the last; how many went.
+int KeepLastMidiProject(ProjektInfo* movie);
 bool MidiArraysDiffer(const ProjektInfo* a, const ProjektInfo* b);
 ProjektInfo* FindMovieMidiCopy(ProjektInfo* movie, ProjektInfo* midiProject);
 // Objects of `movie` that play MIDI projects of `other` get copies of their own.

@@ -6,6 +6,7 @@
 #include "music/MidiProjects.h"
 #include "music/SmartPreview.h"
 #include "music/SmartPreviewRange.h"
+#include "music/SongWizard.h"
 
 #include "listeners/AudioEngineServices.h"
 #include "listeners/MusicServices.h"
@@ -36,6 +37,12 @@ void InstallSmartPreviewServices()
     s.EndSmartPreview = [] { EndSmartPreview(); };
     s.DeleteSmartPreview = &DeleteSmartPreviewObject;
     s.GetSmartPreviewProject = &FindSmartPreviewProject;
+    s.SyncSmartPreviewProject = [](ProjektInfo* project) { SyncSmartPreviewProject(project); };
+    s.GetSmartPreviewRunState = &GetSmartPreviewRunState;
+    // Sound pool files the explorer adds while the movie plays go in through
+    // the preview, at the place it finds beside the playing material.
+    s.IsSmartPreviewOn = &IsInMoviePreviewMode;
+    s.PreviewFileAsObject = [](const char* path) { return GetSmartPreviewObject()->InsertFile(path, false); };
     s.SetSmartPreviewActive = [](int32_t active) { SetSmartPreviewPlaying(active != 0); };
     s.RunSmartPreview = [](const char* path, bool play) {
         CSmartPreviewObject* preview = GetSmartPreviewObject();
@@ -49,6 +56,10 @@ void RemoveSmartPreviewServices()
     s.EndSmartPreview = nullptr;
     s.DeleteSmartPreview = nullptr;
     s.GetSmartPreviewProject = nullptr;
+    s.SyncSmartPreviewProject = nullptr;
+    s.GetSmartPreviewRunState = nullptr;
+    s.IsSmartPreviewOn = nullptr;
+    s.PreviewFileAsObject = nullptr;
     s.SetSmartPreviewActive = nullptr;
     s.RunSmartPreview = nullptr;
 }
@@ -92,6 +103,15 @@ void InstallMusicServices()
     GetMusicServices().ExportMidi = [](const char* path, ProjektInfo* project, double bpm, int ask) {
         return ExportMidi(path, project, bpm, ask != 0) == 1;
     };
+    // The play state reaches an open song wizard's play and stop buttons.
+    GetMusicServices().SongWizardShowPlaying = [] {
+        if (CSongWizard* wizard = GetSongWizard())
+            wizard->ShowPlayState(true);
+    };
+    GetMusicServices().SongWizardShowStopped = [] {
+        if (CSongWizard* wizard = GetSongWizard())
+            wizard->ShowPlayState(false);
+    };
     InstallMidiPlaybackServices();
     InstallSmartPreviewServices();
 }
@@ -107,6 +127,8 @@ void RemoveMusicServices()
     GetMusicServices().DuplicateMidiProject = nullptr;
     GetMusicServices().LoadMidiProjekt = nullptr;
     GetMusicServices().ExportMidi = nullptr;
+    GetMusicServices().SongWizardShowPlaying = nullptr;
+    GetMusicServices().SongWizardShowStopped = nullptr;
     RemoveMidiPlaybackServices();
     RemoveSmartPreviewServices();
     DeleteSmartPreviewObject();

@@ -1,11 +1,17 @@
 #include "music/SmartPreview.h"
 
+#include "audio/MixerChannel.h"
+#include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "core/ProgramOptions.h"
 #include "editing/AddFile.h"
+#include "editing/EditingServices.h"
 #include "editing/WaveProjektObjects.h"
 #include "import/FileKinds.h"
+#include "core/MainFrameServices.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/ViewServices.h"
+#include "model/ObjectNumbers.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -33,6 +39,9 @@ namespace {
 constexpr const char* kSmartPreviewName = "smart.prv";
 constexpr int kProjectFolderSetting = kWorkFolderProjects;
 constexpr int32_t kTouchSamples = 5;
+constexpr int32_t kPreviewPlayMode = 8;
+constexpr uint32_t kInsertBesideObjects = 16;
+constexpr uint32_t kNoVideoSoundFlag = 0x10000000; // program flag word 0, bit 28
 
 std::unique_ptr<CSmartPreviewObject> g_preview;
 
@@ -66,6 +75,18 @@ bool FreePlaceOnTrack(SampleInfo* track, int32_t length, int32_t rangeEnd, int32
         }
     }
     return true;
+}
+
+// The mix flags and the two master volumes, as the project plays them.
+void CopyMasterMix(ProjektInfo* from, ProjektInfo* to)
+{
+    const ProjectMixState* source = GetProjectMixState(from);
+    ProjectMixState* target = GetProjectMixState(to);
+    if (!source || !target)
+        return;
+    target->settings.flags = source->settings.flags;
+    target->settings.masterVolume[0] = source->settings.masterVolume[0];
+    target->settings.masterVolume[1] = source->settings.masterVolume[1];
 }
 
 // Restores the project folder setting however the load ends.
@@ -184,9 +205,72 @@ bool EndSmartPreview()
 void SetSmartPreviewPlaying(bool playing)
 {
     CSmartPreviewObject* preview = GetSmartPreviewObject();
+    const bool wasPlaying = preview->SetPlaying(playing);
     ProjektInfo* target = preview->Target();
-    if (!playing && target && !IsPreviewProjekt(target))
+    if (!playing && wasPlaying && target && !IsPreviewProjekt(target))
         EndSmartPreview();
+}
+
+ProjektInfo* PrepareSmartPreviewProject()
+{
+    ProjektInfo* preview = FindSmartPreviewProject();
+    if (!preview)
+        preview = CreateProjektForFile(kSmartPreviewName, nullptr);
+    if (!preview)
+        return nullptr;
+    preview->pi_BPM = -1;
+    ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
+    if (!current || current == preview)
+        return preview;
+    SetStartEndMarkers(preview, 0, std::max(0, GetProjektEnd(preview, false)));
+    preview->pi_BPM = CountObjects(current) > 0 ? current->pi_BPM : -1;
+    if (current->pi_Res[0] > 0 && current->pi_Res[1] > 0) {
+        preview->pi_Res[0] = current->pi_Res[0];
+        preview->pi_Res[1] = current->pi_Res[1];
+    }
+    if (current->pi_AspectRatio >= 0.1 && current->pi_AspectRatio <= 10)
+        preview->pi_AspectRatio = current->pi_AspectRatio;
+    CopyMasterMix(current, preview);
+    return preview;
+}
+
+ProjektInfo* SyncSmartPreviewProject(ProjektInfo* project)
+{
+    ProjektInfo* preview = FindSmartPreviewProject();
+    if (preview && project && project != preview)
+        CopyMasterMix(project, preview);
+    return preview;
+}
+
+ProjektInfo* GetSmartPreviewTarget()
+{
+    return IsInMoviePreviewMode() ? GetAudioEngineServices().GetPlayingProject() : PrepareSmartPreviewProject();
+}
+
+bool IsPreviewSource(const ProjektInfo* project)
+{
+    CSmartPreviewObject* preview = g_preview.get();
+    if (!project || !preview)
+        return false;
+    if (preview->Loaded() == project && project->pi_Kind == PROJEKT_KIND_WAVE)
+        return true;
+    bool source = false;
+    for (ProjektInfo* movie : {preview->Loaded(), preview->Target()})
+        if (movie && movie->pi_Kind == PROJEKT_KIND_VIP && (movie == preview->Loaded() || IsPreviewProjekt(movie)))
+            ForEachObject(movie, [&](SampleInfo*, PlayListEntry* o) { source |= o->ple_PI == project; });
+    return source;
+}
+
+void ShowPreviewProject(ProjektInfo* project)
+{
+    if (!project)
+        return;
+    GetViewServices().ScrollViewToPosition(project, 0, 0);
+    if (SampleBase && project->pi_Kind == PROJEKT_KIND_WAVE)
+        SampleBase->sb_CurrentWaveProjekt = project;
+    project->RangeInfo.ri_Left = 0;
+    project->RangeInfo.ri_Right = project->pi_Size;
+    SetProjectNamed(project, 1);
 }
 
 bool FindInsertPlace(ProjektInfo* movie, const char* path, SampleInfo** track, int32_t* position)
@@ -230,6 +314,16 @@ ProjektInfo* LoadPreviewProjectFile(const char* path, ProjektInfo*, uint32_t loa
     return loaded;
 }
 
+int GetSmartPreviewRunState()
+{
+    CSmartPreviewObject* preview = g_preview.get();
+    ProjektInfo* target = preview ? preview->Target() : nullptr;
+    if (!target || !IsPreviewProjekt(target) || !preview->Inserted())
+        return 0;
+    const AudioEngineServices& engine = GetAudioEngineServices();
+    return engine.IsPlaying() && engine.GetPlayingProject() == target ? 2 : 1;
+}
+
 bool HandleSmartPreviewKey(unsigned key, ProjektInfo* project)
 {
     if (!IsInMoviePreviewMode())
@@ -267,7 +361,16 @@ void CSmartPreviewObject::Reset()
     m_colorToggle = true;
 }
 
-bool CSmartPreviewObject::PrepareFile(const char* path, bool, bool replace)
+bool CSmartPreviewObject::SetPlaying(bool playing)
+{
+    const bool was = m_playing;
+    m_playing = playing;
+    if (!playing)
+        m_startedPlayback = false;
+    return was;
+}
+
+bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, bool replace)
 {
     if (!path || !*path || IsRemoteSource(path))
         return false;
@@ -277,49 +380,129 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool, bool replace)
         EndSmartPreview();
         return false;
     }
-    ProjektInfo* target = inMovie ? GetAudioEngineServices().GetPlayingProject() : FindSmartPreviewProject();
-    const bool samePlaying = inMovie && replace && m_inserted && m_path == path;
-    if (!target || (inMovie && !CanPreviewInMovie(path, type)) || samePlaying) {
+    // Not prepared for another reason: the preview ends, the file was taken.
+    auto unprepared = [] {
         EndSmartPreview();
         return true;
-    }
+    };
+    if (inMovie && !CanPreviewInMovie(path, type))
+        return unprepared();
+    SetLoadedProject(nullptr);
+    ProjektInfo* target = GetSmartPreviewTarget();
+    if (!target)
+        return unprepared();
     SampleInfo* track = nullptr;
     int32_t position = 0;
-    if (!FindInsertPlace(target, path, &track, &position))
+    if (inMovie && !FindInsertPlace(target, path, &track, &position))
         return true;
-    ProjektInfo* loaded = LoadFileAsWaveProjekt(path, target, 0, -1, 0);
-    if (!loaded) {
-        EndSmartPreview();
-        return true;
+    std::string file = path;
+    m_harmony = IsHarmonyFile(file);
+    const bool samePlaying = GetAudioEngineServices().IsPlaying() && replace && (m_inserted || m_startedPlayback) &&
+                             m_path == file;
+    const bool load = adaptToHarmony && m_harmony ? AdaptFileToHarmony(target, position, file) : !samePlaying;
+    ProjektInfo* loaded = load ? LoadFileAsWaveProjekt(file.c_str(), target, 0, -1, 0) : nullptr;
+    if (!loaded)
+        return unprepared();
+    if (!track) {
+        const int32_t length = GetFileLengthInProject(target, file.c_str());
+        track = FindTrackForFile(target, file.c_str(), position, position + std::max(length, 1), nullptr);
+        if (!track)
+            track = GetProjektTrackAt(target, std::max(0, GetDefaultTrackForFile(target, file.c_str())));
+        if (!track)
+            return true;
     }
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     SetLoadedProject(loaded);
-    m_path = path;
+    m_path = file;
     m_type = type;
     m_target = target;
     m_track = track;
     m_position = position;
     m_prepared = true;
+    if (!inMovie && m_startedPlayback) {
+        GetAudioEngineServices().StopPlaying();
+        m_startedPlayback = false;
+    }
     return true;
 }
 
 PlayListEntry* CSmartPreviewObject::InsertLoaded(bool preview)
 {
-    const int32_t trackIndex = std::max(0, GetProjektTrackIndex(m_target, m_track));
-    PlayListEntry* o = AddFileToProjekt(m_loaded, trackIndex, m_position, m_target, 2, 0, 0x1000);
+    if (preview && IsPreviewProjekt(m_target))
+        ShowPreviewProject(m_loaded);
+    int32_t trackIndex = std::max(0, GetProjektTrackIndex(m_target, m_track));
+    int32_t position = m_position;
+    uint32_t insertOptions = INSERT_OPTION_UPDATE_END;
+    // A commit while the movie plays keeps the previewed place; otherwise
+    // the file goes behind the material of its default track.
+    if (!preview && !GetAudioEngineServices().IsPlaying()) {
+        trackIndex = std::max(0, GetDefaultTrackForFile(m_target, m_path.c_str()));
+        position = ENDLESS;
+    } else if (!preview && CountObjects(m_target) > 0) {
+        insertOptions = kInsertBesideObjects;
+    }
+    const uint32_t insertFlags = (ProgramFlagWord(PROGRAM_FLAGS_FIRST) & kNoVideoSoundFlag) ? 0x9000u : 0x1000u;
+    PlayListEntry* o = AddFileToProjekt(m_loaded, trackIndex, position, m_target, insertOptions,
+                                        m_harmony ? PLE2_HARMONY_LOOP : 0u, insertFlags);
     if (!o)
         return nullptr;
-    if (preview) {
-        const COLORREF* pair = kPreviewColors[m_colorToggle ? 0 : 1];
-        m_colorToggle = !m_colorToggle;
-        o->ple_BGColor = pair[0];
-        o->ple_FGColor = pair[1];
-        o->ple_Flags |= PLE_PREVIEW_INSERTED;
+    if (m_harmony)
+        o->ple_Flags2 |= PLE2_HARMONY_LOOP;
+    if (!preview)
+        return o;
+    const COLORREF* pair = kPreviewColors[m_colorToggle ? 0 : 1];
+    m_colorToggle = !m_colorToggle;
+    o->ple_BGColor = pair[0];
+    o->ple_FGColor = pair[1];
+    o->ple_Flags |= PLE_PREVIEW_INSERTED | PLE_REDRAW;
+    if (m_loaded->pi_BPM > 0)
+        o->ple_BPM = static_cast<float>(m_loaded->pi_BPM);
+    if (IsPreviewProjekt(m_target)) {
+        // The preview project is the file: its range and markers frame it.
+        const int32_t first = std::max(0, GetFirstObjectStart(m_target));
+        const int32_t end = GetProjektEnd(m_target, false);
+        m_target->pi_Size = end;
+        m_target->RangeInfo.ri_Left = first;
+        m_target->RangeInfo.ri_Right = end;
+        SetStartEndMarkers(m_target, first, end);
     }
     return o;
 }
 
-PlayListEntry* CSmartPreviewObject::Run(bool preview, bool)
+bool CSmartPreviewObject::PlayPreviewProject(bool play)
+{
+    ProjektInfo* played = IsPreviewProjekt(m_target) ? m_target : nullptr;
+    if (!played)
+        return false;
+    // Played at the current project's tempo, as the material would be there.
+    const ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
+    double currentTempo = 120.0;
+    if (current && current != played)
+        currentTempo = current->pi_Kind == PROJEKT_KIND_VIP
+                           ? current->pi_BPM
+                           : GetAudioEngineServices().GetSampleTempo(const_cast<ProjektInfo*>(current));
+    const double loadedTempo = m_loaded ? GetAudioEngineServices().GetSampleTempo(m_loaded) : -1.0;
+    const double sourceTempo = loadedTempo > 0 ? loadedTempo : currentTempo;
+    const bool currentHasAudio = current && FindFirstAudioObject(const_cast<ProjektInfo*>(current));
+    played->pi_BPMInitial = currentHasAudio || sourceTempo <= 0 || currentTempo <= 0
+                                ? sourceTempo
+                                : 120.0 * currentTempo / sourceTempo;
+    if (GetAudioEngineServices().IsPlaying()) {
+        GetAudioEngineServices().StopPlaying();
+        if (GetAudioEngineServices().IsPlaying()) {
+            GetAudioEngineServices().StopPlaying();
+            return false;
+        }
+    }
+    GetAudioEngineServices().SetPlayingProject(played);
+    if (!play || m_type == IFK_PICTURE)
+        return false;
+    played->pi_PlayMode = kPreviewPlayMode;
+    m_startedPlayback = StartPlayback(played, 0, 0, 0) != 0;
+    return m_startedPlayback;
+}
+
+PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (!m_loaded || !m_prepared || !m_target)
@@ -329,6 +512,11 @@ PlayListEntry* CSmartPreviewObject::Run(bool preview, bool)
     PlayListEntry* o = InsertLoaded(preview);
     if (preview) {
         m_inserted = o;
+        if (o)
+            PlayPreviewProject(play);
+        // A preview project keeps only the MIDI material of the last file.
+        if (IsPreviewProjekt(m_target))
+            KeepLastMidiProject(m_target);
         return o;
     }
     if (o)
@@ -339,27 +527,24 @@ PlayListEntry* CSmartPreviewObject::Run(bool preview, bool)
     return o;
 }
 
-void CSmartPreviewObject::Commit()
+PlayListEntry* CSmartPreviewObject::Commit()
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (!m_inserted || !m_target)
-        return;
+        return nullptr;
     RemovePreviewObjects(m_target, nullptr);
     m_inserted = nullptr;
     m_prepared = m_loaded != nullptr;
-    Run(false, true);
+    return Run(false, true);
 }
 
-void CSmartPreviewObject::InsertFile(const char* path, bool adaptToHarmony)
+PlayListEntry* CSmartPreviewObject::InsertFile(const char* path, bool adaptToHarmony)
 {
     if (!path || !*path || IsRemoteSource(path))
-        return;
-    if (m_inserted && m_path == path) {
-        Commit();
-        return;
-    }
-    if (PrepareFile(path, adaptToHarmony, false))
-        Run(false, true);
+        return nullptr;
+    if (m_inserted && m_path == path)
+        return Commit();
+    return PrepareFile(path, adaptToHarmony, false) ? Run(false, true) : nullptr;
 }
 
 bool CSmartPreviewObject::OnKey(unsigned key, ProjektInfo* project)

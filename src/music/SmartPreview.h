@@ -4,6 +4,8 @@
 // tentative objects into real ones with one undo step, ending removes them.
 #pragma once
 
+#include "music/CDTarniskInfo.h"
+
 #include "model/records/ModelRecords.h"
 
 #include <cstdint>
@@ -18,6 +20,19 @@ constexpr unsigned kSmartPreviewEndKey = 8;                                     
 
 bool IsSmartPreviewProject(const ProjektInfo* project);
 ProjektInfo* FindSmartPreviewProject();
+// The smart-preview project, made when missing, set up like the current
+// project (its tempo when it has objects, its resolution and aspect ratio).
+ProjektInfo* PrepareSmartPreviewProject();
+// The smart-preview project (null without one) after taking the project's
+// mix flags and master volumes.
+ProjektInfo* SyncSmartPreviewProject(ProjektInfo* project);
+// The playing movie in in-movie mode, else the smart-preview project.
+ProjektInfo* GetSmartPreviewTarget();
+// The preview's loaded sample project, or a source of an object of the
+// preview's target when that is a preview project.
+bool IsPreviewSource(const ProjektInfo* project);
+// The project shown in the preview: current, its whole length its range.
+void ShowPreviewProject(ProjektInfo* project);
 bool IsRemoteSource(const char* path);
 bool IsPreviewableType(const char* path, int type);
 bool CanPreviewInMovie(const char* path, int type);
@@ -35,24 +50,35 @@ bool FindInsertPlace(ProjektInfo* movie, const char* path, SampleInfo** track, i
 // folder for the load; the setting is restored on every path.
 ProjektInfo* LoadPreviewProjectFile(const char* path, ProjektInfo* project, uint32_t loadFlags);
 bool HandleSmartPreviewKey(unsigned key, ProjektInfo* project);
+// What the transport shows of a preview in the preview project: 0 none,
+// 1 loaded and paused, 2 playing.
+int GetSmartPreviewRunState();
 
-class CSmartPreviewObject {
+class CSmartPreviewObject : public CCDTarniskInfo {
 public:
     CSmartPreviewObject();
-    virtual ~CSmartPreviewObject();
+    ~CSmartPreviewObject() override;
     void SetLoadedProject(ProjektInfo* project);
     void Reset();
     bool PrepareFile(const char* path, bool adaptToHarmony, bool replace);
     PlayListEntry* Run(bool preview, bool play);
-    void Commit();
-    void InsertFile(const char* path, bool adaptToHarmony);
+    // The preview's objects become real ones: the first of them, or null.
+    PlayListEntry* Commit();
+    // The object inserted for real, or null.
+    PlayListEntry* InsertFile(const char* path, bool adaptToHarmony);
     bool OnKey(unsigned key, ProjektInfo* project);
     ProjektInfo* Target() const { return m_target; }
+    ProjektInfo* Loaded() const { return m_loaded; }
+    bool StartedPlayback() const { return m_startedPlayback; }
     PlayListEntry* Inserted() const { return m_inserted; }
     bool Prepared() const { return m_prepared; }
+    // The play-state follow-up: the state before.
+    bool SetPlaying(bool playing);
 
 private:
     PlayListEntry* InsertLoaded(bool preview);
+    // Plays the preview project the file went into; false when nothing plays.
+    bool PlayPreviewProject(bool play);
 
     std::recursive_mutex m_lock;
     std::string m_path;
@@ -65,6 +91,8 @@ private:
     bool m_prepared = false;
     bool m_colorToggle = true;
     bool m_playing = false;
+    bool m_harmony = false;
+    bool m_startedPlayback = false;
 };
 
 CSmartPreviewObject* GetSmartPreviewObject();

@@ -113,6 +113,19 @@ bool ReadFileProjectInfoQuick(const char* path, FileProjectInfo* header)
     return read;
 }
 
+uint32_t GetFirstHeaderChunkId(const char* path)
+{
+    ReadFile file(path);
+    uint32_t id = 0;
+    WalkProjectForm(file.get(), [&](const MMCKINFO& ck) {
+        if (ck.cksize == 0 || std::find(std::begin(kHeaderIds), std::end(kHeaderIds), ck.ckid) == std::end(kHeaderIds))
+            return true;
+        id = ck.ckid;
+        return false;
+    });
+    return id;
+}
+
 int32_t GetProjectFileSampleRate(const char* path)
 {
     FileProjectInfo header;

@@ -22,6 +22,9 @@ int32_t ReadGroupTrackCount(const char* path);
 // SVIP, S3FX, MAFX, SAFX, SCFX, SIFX, STFX, trns) read over the header
 // defaults, as a FileProjectInfo. False when none was read whole.
 bool ReadFileProjectInfoQuick(const char* path, FileProjectInfo* header);
+// The id of that first header chunk (CK_STFX: a title effect file); 0
+// when the file has none.
+uint32_t GetFirstHeaderChunkId(const char* path);
 // The header's sample rate, or -1.
 int32_t GetProjectFileSampleRate(const char* path);
 

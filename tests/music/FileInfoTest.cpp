@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +25,7 @@ protected:
     void TearDown() override
     {
         SuspendFileTempoMatching(false);
+        ClearFileInfoCache();
         ClearIFICache();
         ModelFixture::TearDown();
     }
@@ -109,6 +111,46 @@ TEST_F(FileInfoInProject, CompressedAudioAndPicturesHaveTheLengthsTheirToolsRepo
     EXPECT_NEAR(GetFileLengthSamples(mp3.c_str()), 3 * 32000, 2 * 1152);
     EXPECT_EQ(GetFileLengthSamples(png.c_str()), GetDefaultStillLength(nullptr));
     EXPECT_EQ(GetFileSampleRate((temp / "none.mp3").c_str()), -1);
+}
+
+TEST_F(FileInfoInProject, FiveFilesAreKeptAndARewrittenFileIsReadAgain)
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) {
+        files.push_back(Loop(("f" + std::to_string(i)).c_str(), 44100, "0.1", 0));
+        EXPECT_EQ(GetFileLengthSamples(files.back().c_str()), 4410);
+    }
+    EXPECT_EQ(GetFileInfoEntry(files[0].c_str(), false), nullptr); // the oldest went
+    for (int i = 1; i < 6; ++i)
+        EXPECT_NE(GetFileInfoEntry(files[size_t(i)].c_str(), false), nullptr) << i;
+    EXPECT_EQ(GetFileInfoEntry("", true), nullptr);
+    EXPECT_EQ(GetFileInfoEntry((temp / "missing.wav").c_str(), true), nullptr);
+
+    // A new take of the same file is another length.
+    const auto again = tev::test::RunCommand(
+        {"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", files[5], "synth", "0.3", "sine", "300"});
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(GetFileLengthSamples(files[5].c_str()), 13230);
+}
+
+TEST_F(FileInfoInProject, AVideoTakesItsContainersDurationAtTheCurrentRate)
+{
+    ASSERT_NE(CreateImportController(), nullptr);
+    struct Controller {
+        ~Controller() { DestroyImportController(); }
+    } controller;
+    const std::string video = temp / "clip.mp4";
+    const auto made = tev::test::RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                             "testsrc=size=64x48:rate=25:duration=2.4", "-c:v", "mpeg4", video});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const auto probe = tev::test::RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", video});
+    const double seconds = std::stod(probe.output);
+    // Without a current project: the rate of new projects.
+    const int32_t rate = GlobalNewProjekt.npp_SampleRate;
+    ASSERT_GT(rate, 0);
+    EXPECT_EQ(GetFileSampleRate(video.c_str()), rate);
+    EXPECT_NEAR(GetFileLengthSamples(video.c_str()), seconds * rate, rate / 1000.0); // whole milliseconds
 }
 
 } // namespace

@@ -141,6 +141,18 @@ TEST_F(MidiProjects, DuplicatesKeepTheEventsThatPassTrackChannelsAndFlags)
     }
 }
 
+TEST_F(MidiProjects, APreviewKeepsOnlyItsLastMidiProject)
+{
+    EXPECT_EQ(KeepLastMidiProject(&movie), 0);
+    Adopt(Source({}));
+    Adopt(Source({}));
+    ProjektInfo* last = Adopt(Source({}));
+    EXPECT_EQ(KeepLastMidiProject(&movie), 2);
+    EXPECT_EQ(movie.pi_MidiProjectCount, 1);
+    EXPECT_EQ(FirstEntry<ProjektInfo>(&movie.pi_MidiProjects), last);
+    EXPECT_EQ(KeepLastMidiProject(&movie), 0);
+}
+
 TEST_F(MidiProjects, AnEmptySourceIsCopiedOnlyWhenAsked)
 {
     ProjektInfo* empty = Source({});

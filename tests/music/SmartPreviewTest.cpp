@@ -11,8 +11,12 @@
 #include "listeners/AudioEngineServices.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
+#include "model/Queries.h"
+#include "audio/MixerChannel.h"
 #include "music/SmartPreview.h"
 #include "music/SmartPreviewRange.h"
+#include "music/MusicInstall.h"
+#include "listeners/MusicServices.h"
 #include "shell/WorkFolders.h"
 
 #include <gtest/gtest.h>
@@ -116,8 +120,27 @@ TEST_F(SmartPreviewInMovie, ACommitLeavesARealObjectAndOneUndoStep)
     EXPECT_EQ(movie.project.pi_UndoPICount, undo + 1);
 }
 
+TEST_F(SmartPreviewInMovie, TheExplorerInsertsThroughThePreviewWhileTheMoviePlays)
+{
+    InstallMusicServices();
+    MusicServices& music = GetMusicServices();
+    EXPECT_TRUE(music.IsSmartPreviewOn());
+    const int32_t undo = movie.project.pi_UndoPICount;
+    PlayListEntry* o = music.PreviewFileAsObject(Tone("e.wav", "1").c_str());
+    ASSERT_NE(o, nullptr);
+    EXPECT_FALSE(o->ple_Flags & PLE_PREVIEW_INSERTED); // a real object
+    EXPECT_EQ(o->ple_StartZeit, 44100);                // at the start marker
+    EXPECT_EQ(movie.project.pi_UndoPICount, undo + 1);
+    EXPECT_EQ(music.GetSmartPreviewRunState(), 0); // nothing plays in the preview project
+    EXPECT_EQ(music.PreviewFileAsObject("http://example.invalid/e.wav"), nullptr);
+    RemoveMusicServices();
+    GetAudioEngineServices().IsPlaying = [] { return false; };
+    EXPECT_FALSE(IsInMoviePreviewMode());
+}
+
 TEST_F(SmartPreviewInMovie, StoppingPlaybackRemovesThePreview)
 {
+    SetSmartPreviewPlaying(true); // the movie started
     CSmartPreviewObject* preview = GetSmartPreviewObject();
     ASSERT_TRUE(preview->PrepareFile(Tone("d.wav", "1").c_str(), false, false));
     ASSERT_NE(preview->Run(true, true), nullptr);
@@ -154,3 +177,103 @@ TEST_F(SmartPreviewInMovie, AFailedPreviewProjectLoadRestoresTheProjectFolder)
 }
 
 } // namespace
+
+// Outside a playing movie the file is previewed in the smart-preview
+// project, which is made on first use and frames the file.
+class SmartPreviewProject : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        ASSERT_NE(CreateImportController(), nullptr);
+        GetAudioEngineServices().SetPlayingProject = [](ProjektInfo* p) { g_playing = p; };
+    }
+    void TearDown() override
+    {
+        EndSmartPreview();
+        DeleteSmartPreviewObject();
+        GetAudioEngineServices().SetPlayingProject = nullptr;
+        g_playing = nullptr;
+        ClearIFICache();
+        DestroyImportController();
+        ModelFixture::TearDown();
+    }
+    tev::test::TempDir temp;
+};
+
+TEST_F(SmartPreviewProject, AFileGoesIntoThePreviewProjectAndIsPlayedThere)
+{
+    const std::string path = temp / "p.wav";
+    ASSERT_EQ(
+        tev::test::RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "1.5", "sine", "300"})
+            .exitCode,
+        0);
+    EXPECT_EQ(FindSmartPreviewProject(), nullptr);
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(path.c_str(), false, false));
+    ProjektInfo* project = FindSmartPreviewProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_TRUE(IsPreviewProjekt(project));
+    EXPECT_EQ(preview->Target(), project);
+    EXPECT_TRUE(IsPreviewSource(preview->Loaded()));
+    EXPECT_EQ(project->pi_BPM, -1); // no current project to take a tempo from
+
+    PlayListEntry* o = preview->Run(true, false);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->ple_StartZeit, 0);
+    EXPECT_EQ(o->ple_EndZeit, 66150);
+    EXPECT_EQ(o->ple_FGColor, 0x8A2F12u);
+    EXPECT_EQ(project->RangeInfo.ri_Left, 0);
+    EXPECT_EQ(project->RangeInfo.ri_Right, 66150);
+    EXPECT_EQ(GetStartMarkerPosition(project), 0);
+    EXPECT_EQ(GetEndMarkerPosition(project), 66150);
+    EXPECT_EQ(g_playing, project);           // the preview project is what plays
+    EXPECT_EQ(GetSmartPreviewRunState(), 1); // loaded, not playing
+    GetAudioEngineServices().IsPlaying = [] { return true; };
+    GetAudioEngineServices().GetPlayingProject = [] { return g_playing; };
+    EXPECT_EQ(GetSmartPreviewRunState(), 2);
+    GetAudioEngineServices().IsPlaying = nullptr;
+    GetAudioEngineServices().GetPlayingProject = nullptr;
+
+    // The next file replaces it in the same project, with only the last
+    // MIDI material kept; the end leaves the project empty.
+    for (int i = 0; i < 2; ++i) {
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.npp_CreationFlags = 0x10;
+        params.nsp_MediaFlags = MF_MIDI;
+        params.npp_Name = "song.mid";
+        params.npp_Folder = "";
+        AddTailNode(&project->pi_MidiProjects, CreateProjekt(&params, 0), &project->pi_MidiProjectCount, 0);
+    }
+    ASSERT_TRUE(preview->PrepareFile(path.c_str(), false, false));
+    EXPECT_EQ(FindSmartPreviewProject(), project);
+    ASSERT_NE(preview->Run(true, false), nullptr);
+    EXPECT_EQ(project->pi_MidiProjectCount, 1);
+    int objects = 0;
+    for (SampleInfo* t : TracksOf(project))
+        objects += t->si_PlayListEntryCount;
+    EXPECT_EQ(objects, 1);
+    EXPECT_TRUE(EndSmartPreview());
+    EXPECT_EQ(CountObjects(project), 0);
+}
+
+TEST_F(SmartPreviewProject, ThePreviewProjectTakesTheMastersOfTheProjectItPlaysFor)
+{
+    EXPECT_EQ(SyncSmartPreviewProject(nullptr), nullptr); // none made yet
+    ToneArrangement movie{1, 44100, 441000};
+    ProjectMixState* own = GetProjectMixState(&movie.project);
+    ASSERT_NE(own, nullptr);
+    own->settings.flags = 0x2;
+    own->settings.masterVolume[0] = 0.25f;
+    own->settings.masterVolume[1] = 0.75f;
+    ProjektInfo* preview = PrepareSmartPreviewProject();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(SyncSmartPreviewProject(&movie.project), preview);
+    const ProjectMixState* taken = GetProjectMixState(preview);
+    EXPECT_EQ(taken->settings.flags, 0x2u);
+    EXPECT_EQ(taken->settings.masterVolume[0], 0.25f);
+    EXPECT_EQ(taken->settings.masterVolume[1], 0.75f);
+    ReleaseProjectMixing(&movie.project);
+}

@@ -509,6 +509,7 @@ constexpr uint32_t PI_STATE_MIDI_KEEP_TIMES = 0x4;
 // Of a MIDI project: the last use count found no object playing it.
 constexpr uint32_t PI_STATE_MIDI_UNUSED = 0x1000000;
 constexpr uint32_t PI_STATE_CHANGE_BITS = 0x80080000;
+constexpr uint32_t PI_STATE_SONG_WIZARD_BUSY = 0x100000; // the song wizard builds a song in it
 
 // Flags of other subsystems (pi_ExtraFlags).
 constexpr int32_t PI_EXTRA_NOT_ON_DISC = 0x200; // left out of the disc project
@@ -966,7 +967,12 @@ constexpr uint32_t PLE2_SOURCE_FROM_START = 0x8000; // the engine reads the sour
 // files sets it on objects whose media lie in a plug-in folder.
 constexpr uint32_t PLE2_PARKED = 0x10000;
 constexpr uint32_t PLE2_STYLE_WIZARD = 0x80000;
-constexpr uint32_t PLE2_EMOTION_MUSIC = 0x100000; // made by the emotion music generator
+// A loop of a harmony instrument; the explorer sets it on a file of a
+// numbered loop series too.
+constexpr uint32_t PLE2_HARMONY_LOOP = 0x800;
+constexpr uint32_t PLE2_SONG_WIZARD_OBJECT = 0x200000;   // placed by the song wizard
+constexpr uint32_t PLE2_SONG_WIZARD_NEW_SONG = 0x400000; // placed by the song wizard into its current song
+constexpr uint32_t PLE2_EMOTION_MUSIC = 0x100000;        // made by the emotion music generator
 constexpr uint32_t PLE2_REMIX = 0x2000000;
 constexpr uint32_t PLE2_MARKS_MEDIA = 0x4000000; // read into the media's PI_STATE_MARKED_MEDIA
 constexpr uint32_t PLE2_LINKED_KINDS = 0x70000000;
