@@ -561,7 +561,11 @@ void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT item)
 void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT item)
 {
     if (item && item->CtlType == ODT_MENU) {
-        if (CMenu* menu = FindMenuOfItem(::GetTrackedPopupMenu(), item->itemID)) {
+        // A sub-menu entry is measured under its sub-menu's handle, by the sub-menu.
+        HMENU subMenu = reinterpret_cast<HMENU>(static_cast<uintptr_t>(item->itemID));
+        CMenu* menu = ::IsMenu(subMenu) ? CMenu::FromHandlePermanent(subMenu)
+                                        : FindMenuOfItem(::GetTrackedPopupMenu(), item->itemID);
+        if (menu) {
             menu->MeasureItem(item);
             return;
         }
