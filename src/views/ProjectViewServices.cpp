@@ -56,7 +56,7 @@ void SetCurrentTrack(ProjektInfo* project, int32_t index)
 
 int32_t GetCurrentTrack(const ProjektInfo* project) { return project ? project->pi_CurrentAudioTrack : -1; }
 
-bool IsVideoModeActive(ProjektInfo* project)
+bool ViewIsVideoModeActive(ProjektInfo* project)
 {
     if (project && project->pi_Kind == PROJEKT_KIND_VIP)
         return true;

@@ -12,7 +12,7 @@ void SetCurrentTrack(ProjektInfo* project, int32_t index);
 int32_t GetCurrentTrack(const ProjektInfo* project);
 
 // True for an arrangement; otherwise message 1509 (only with movies) and false.
-bool IsVideoModeActive(ProjektInfo* project);
+bool ViewIsVideoModeActive(ProjektInfo* project);
 
 // The first object of the track (counting stops at the last track) with
 // start <= position < end; null when none.

@@ -7,6 +7,7 @@
 #include "views/MarkerDrawing.h"
 #include "views/MarkerSkin.h"
 #include "views/PositionMapping.h"
+#include "views/ProjectViewServices.h"
 #include "views/RangeCursor.h"
 #include "views/RedrawMarks.h"
 #include "views/SelectionRedraw.h"
@@ -36,6 +37,7 @@ void InstallSnappingServices(ViewServices& services)
         return SnapPositionForViewTrack(project, GetActiveViewRecordOfTrack(project, track), position, 1.0, flags);
     };
     services.GetSamplesPerFrameUnit = &GetSamplesPerFrameUnit;
+    services.IsVideoModeActive = &ViewIsVideoModeActive;
     services.GetGridLengthInSamples = [](ProjektInfo* project) { return GetGridLengthInSamples(project, 0); };
 }
 
@@ -45,6 +47,7 @@ void RemoveSnappingServices(ViewServices& services)
     services.SnapPosition = nullptr;
     services.SnapPositionForTrack = nullptr;
     services.GetSamplesPerFrameUnit = nullptr;
+    services.IsVideoModeActive = nullptr;
     services.GetGridLengthInSamples = nullptr;
 }
 

@@ -5,6 +5,9 @@
 #include "ModelFixture.h"
 
 #include "views/ProjectViewServices.h"
+#include "views/ViewsInstall.h"
+
+#include "shell/CommandStateRules.h"
 
 #include "audio/WaveFile.h"
 
@@ -135,14 +138,20 @@ TEST_F(ProjectViewServices, ObjectAtPositionAndCurrentTrack)
 TEST_F(ProjectViewServices, MovieCheckShowsItsMessageEachTime)
 {
     ArrangementBuilder movie(1);
-    EXPECT_TRUE(IsVideoModeActive(movie.vip));
+    EXPECT_TRUE(ViewIsVideoModeActive(movie.vip));
     EXPECT_TRUE(BoxTexts().empty());
     ProjektInfo wave{};
     wave.pi_Kind = PROJEKT_KIND_WAVE;
-    EXPECT_FALSE(IsVideoModeActive(&wave));
-    EXPECT_FALSE(IsVideoModeActive(&wave));
+    EXPECT_FALSE(ViewIsVideoModeActive(&wave));
+    EXPECT_FALSE(ViewIsVideoModeActive(&wave));
     ASSERT_EQ(BoxTexts().size(), 2u);
     EXPECT_TRUE(ShowedBoxContaining("solo con i film"));
+    // The commands ask through the views' table: one answer, one message.
+    InstallViewServices();
+    EXPECT_FALSE(IsVideoModeActive(&wave));
+    EXPECT_TRUE(IsVideoModeActive(movie.vip));
+    RemoveViewServices();
+    EXPECT_EQ(BoxTexts().size(), 3u);
 }
 
 } // namespace
