@@ -16,6 +16,7 @@
 #include "audio/MouseModes.h"
 #include "audio/Playback.h"
 #include "core/Logger.h"
+#include "gui/core/Timers.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/TransportServices.h"
 #include "listeners/ViewServices.h"
@@ -23,7 +24,6 @@
 #include "mainframe/MainFrameAccess.h"
 #include "model/Projekt.h"
 #include "platform/user/Input.h"
-#include "platform/win32/Time.h"
 
 #include <cstdlib>
 
@@ -51,7 +51,7 @@ void CTev4View::OnLButtonDown(UINT flags, CPoint point)
     m_clickPending = true;
     m_pressOnHandle = false;
     m_movedFar = false;
-    m_pressTime = ::GetTickCount();
+    m_pressTime = timeGetTime();
     m_pressPoint = point;
     ProjektInfo* project = GetProject();
     SetCapture();
@@ -73,7 +73,7 @@ void CTev4View::OnMouseMove(UINT flags, CPoint point)
 {
     SetStatusText("");
     if (m_clickPending) {
-        m_clickPending = ::GetTickCount() - m_pressTime < kClickMs;
+        m_clickPending = timeGetTime() - m_pressTime < kClickMs;
         m_movedFar = std::abs(point.x - m_pressPoint.x) > kClickDistance ||
                      std::abs(point.y - m_pressPoint.y) > kClickDistance;
     }
@@ -87,7 +87,7 @@ void CTev4View::OnLButtonUp(UINT flags, CPoint point)
     EndRangeViewCapture();
     m_leftDown = false;
     if (ProjektInfo* project = GetProject())
-        EndMarkerDrag(project, point.x, point.y, flags, ::GetTickCount() - m_pressTime);
+        EndMarkerDrag(project, point.x, point.y, flags, timeGetTime() - m_pressTime);
 }
 
 void CTev4View::OnLButtonDblClk(UINT flags, CPoint point)
@@ -101,7 +101,7 @@ void CTev4View::OnRButtonDown(UINT flags, CPoint point)
     KillTimer(IDT_OBJECT_TIP);
     HideTips();
     m_clickPending = true;
-    m_pressTime = ::GetTickCount();
+    m_pressTime = timeGetTime();
     m_pressPoint = point;
     ProjektInfo* project = GetProject();
     if (!project)

@@ -14,6 +14,7 @@
 #include "model/Markers.h"
 #include "model/Queries.h"
 #include "platform/user/MessageQueue.h"
+#include "platform/user/Timer.h"
 
 namespace {
 
@@ -243,6 +244,29 @@ TEST_F(ProjectView, MouseOnTheArrangerWindowReachesTheRangeHandlers)
     ::SendMessage(arranger, WM_LBUTTONUP, 0, MAKELPARAM(300, y));
     EXPECT_EQ(movie->RangeInfo.ri_Right, ViewXToSample(300, strip, movie)) << "the drag set the range end";
     EXPECT_EQ(::GetCapture(), nullptr) << "the release lets the mouse go";
+}
+
+TEST_F(ProjectView, APressIsAClickWithin200MsAnd30Pixels)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    auto* view = static_cast<CTev4View*>(movie->pi_View);
+    ASSERT_NE(view, nullptr);
+    UseManualUserClock(1000);
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    ::SendMessage(arranger, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 60));
+    EXPECT_TRUE(view->IsClickPending());
+    AdvanceUserClock(150);
+    ::SendMessage(arranger, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, 90));
+    EXPECT_TRUE(view->IsClickPending());
+    EXPECT_FALSE(view->HasMovedFar()) << "30 pixels are still near";
+    ::SendMessage(arranger, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(131, 60));
+    EXPECT_TRUE(view->HasMovedFar());
+    AdvanceUserClock(50);
+    ::SendMessage(arranger, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 60));
+    EXPECT_FALSE(view->IsClickPending()) << "200 ms have passed";
+    ::SendMessage(arranger, WM_LBUTTONUP, 0, MAKELPARAM(100, 60));
+    UseRealUserClock();
 }
 
 TEST_F(ProjectView, TheShownWindowsCountAsTheViewsOwn)
