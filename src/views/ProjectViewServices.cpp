@@ -72,7 +72,7 @@ PlayListEntry* FindObjectAtPosition(ProjektInfo* project, int32_t trackIndex, in
     if (!track)
         return nullptr;
     for (PlayListEntry* object : ObjectsOf(track))
-        if (object->ple_StartSample <= position && position < object->ple_EndSample)
+        if (object->ple_StartZeit <= position && position < object->ple_EndZeit)
             return object;
     return nullptr;
 }

@@ -121,7 +121,15 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
 
 private:
+    // The object tip: -1 not started, 0 waiting (timer IDT_OBJECT_TIP), 1 shown.
+    void TrackObjectTip(ProjektInfo* project, UINT flags, CPoint point);
+    void ShowObjectInfoTip();
+    PlayListEntry* TipCandidateAt(ProjektInfo* project, CPoint point);
+
     bool m_movedFar = true;
+    int m_tipState = -1;
+    POINT m_tipPoint{};
+    PlayListEntry* m_tipObject = nullptr;
 };
 
 // A press released within this time and distance is a click.

@@ -1,9 +1,12 @@
 // The view's mouse, keys, cursor, timers and commands.
 #include "views/windows/Tev4View.h"
 
+#include "views/windows/ObjectInfoTip.h"
 #include "views/windows/ViewContextMenus.h"
 
+#include "views/ProjectViewServices.h"
 #include "views/RangeMouse.h"
+#include "views/TrackViewGeometry.h"
 #include "views/ScrollGadgets.h"
 #include "views/ViewCursors.h"
 #include "views/ViewHitTests.h"
@@ -22,7 +25,9 @@
 #include "listeners/ViewServices.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
+#include "gui/dialogs/MenuToolTip.h"
 #include "model/Projekt.h"
+#include "model/Queries.h"
 #include "platform/user/Input.h"
 
 #include <cstdlib>
@@ -77,8 +82,81 @@ void CTev4View::OnMouseMove(UINT flags, CPoint point)
         m_movedFar = std::abs(point.x - m_pressPoint.x) > kClickDistance ||
                      std::abs(point.y - m_pressPoint.y) > kClickDistance;
     }
-    if (ProjektInfo* project = GetProject(); project && (flags & MK_LBUTTON))
+    ProjektInfo* project = GetProject();
+    if (!project)
+        return;
+    TrackObjectTip(project, flags, point);
+    if (flags & MK_LBUTTON)
         TrackMarkerDrag(project, point.x, point.y, flags);
+}
+
+PlayListEntry* CTev4View::TipCandidateAt(ProjektInfo* project, CPoint point)
+{
+    SampleInfo* track = nullptr;
+    TrackViewRect* strip = HitTestObject(project, point.x, point.y, &track);
+    if (!strip || !track)
+        return nullptr;
+    PlayListEntry* object = FindObjectAtPosition(project, GetProjektTrackIndex(project, track),
+                                                 ViewXToSample(point.x, *strip, project));
+    return MediaTipText(project, object).empty() ? nullptr : object;
+}
+
+void CTev4View::TrackObjectTip(ProjektInfo* project, UINT flags, CPoint point)
+{
+    auto* tip = static_cast<IZQMenuToolTip*>(project->pi_ToolTip);
+    if (!tip)
+        return;
+    PlayListEntry* candidate = nullptr;
+    if (flags & (MK_LBUTTON | MK_RBUTTON)) {
+        KillTimer(IDT_OBJECT_TIP);
+        HideTips();
+    } else {
+        candidate = TipCandidateAt(project, point);
+    }
+    const bool moved = point.x != m_tipPoint.x || point.y != m_tipPoint.y;
+    if (m_tipState == -1) {
+        m_tipPoint = POINT{point.x, point.y + 1};
+        m_tipState = 0;
+        return;
+    }
+    if (m_tipState == 0 && moved) {
+        KillTimer(IDT_OBJECT_TIP);
+        tip->HideAndSuspend();
+        m_tipObject = candidate;
+        if (candidate)
+            SetTimer(IDT_OBJECT_TIP, kObjectTipDelayMs, nullptr);
+    } else if (m_tipState == 1 && moved) {
+        if (candidate != m_tipObject)
+            tip->HideAndSuspend();
+        if (candidate) {
+            m_tipObject = candidate;
+            SetTimer(IDT_OBJECT_TIP, 100, nullptr);
+        } else {
+            m_tipObject = nullptr;
+            m_tipState = 0;
+        }
+    }
+    m_tipPoint = point;
+}
+
+void CTev4View::ShowObjectInfoTip()
+{
+    KillTimer(IDT_OBJECT_TIP);
+    ProjektInfo* project = GetProject();
+    auto* tip = project ? static_cast<IZQMenuToolTip*>(project->pi_ToolTip) : nullptr;
+    if (!tip || !m_tipObject)
+        return;
+    const std::string text = MediaTipText(project, m_tipObject);
+    if (text.empty())
+        return;
+    POINT anchor = m_tipPoint;
+    ClientToScreen(&anchor);
+    anchor.x -= 2;
+    anchor.y -= 18;
+    tip->Deactivate();
+    tip->ShowToolText(text.c_str(), 0, RECT{anchor.x, anchor.y, anchor.x + 100, anchor.y + 100});
+    tip->Activate();
+    m_tipState = 1;
 }
 
 void CTev4View::OnLButtonUp(UINT flags, CPoint point)
@@ -201,6 +279,7 @@ void CTev4View::OnTimer(UINT_PTR id)
 {
     ProjektInfo* project = GetProject();
     switch (id) {
+    case IDT_OBJECT_TIP: ShowObjectInfoTip(); break;
     case IDT_RESUME_AFTER_ARROW:
         KillTimer(id);
         if (IsResumeAfterArrowKey()) {

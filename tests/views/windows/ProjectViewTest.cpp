@@ -2,6 +2,7 @@
 // draw-mode windows move to the view made or activated last, live until the
 // last view closes, the draw mode decides which one shows, and the arranger
 // window shows the tracks of the view's movie.
+#include "tests/support/ArrangementBuilder.h"
 #include "tests/support/DocumentFixture.h"
 
 #include "views/TrackViewGeometry.h"
@@ -11,7 +12,9 @@
 #include "views/windows/Tev4View.h"
 #include "views/windows/ViewWindowsInstall.h"
 
+#include "gui/dialogs/MenuToolTip.h"
 #include "model/Markers.h"
+#include "model/ObjectExtras.h"
 #include "model/Queries.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
@@ -267,6 +270,68 @@ TEST_F(ProjectView, APressIsAClickWithin200MsAnd30Pixels)
     EXPECT_FALSE(view->IsClickPending()) << "200 ms have passed";
     ::SendMessage(arranger, WM_LBUTTONUP, 0, MAKELPARAM(100, 60));
     UseRealUserClock();
+}
+
+// A tip control that keeps what it was asked to show.
+struct RecordingTip : IZQMenuToolTip {
+    void TrackMouse() override {}
+    void Activate() override {}
+    bool Deactivate() override { return true; }
+    void HideAndSuspend() override { ++hidden; }
+    void ShowToolText(const char* text, DWORD, const RECT&) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+    int hidden = 0;
+};
+
+TEST_F(ProjectView, TheObjectTipShowsAfterASecondAndNotForUnknownArtists)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+    PumpPendingMessages();
+    movie->pi_Size = 441000;
+    TrackViewRect* first = FirstTrackView(movie, 0);
+    ASSERT_NE(first, nullptr);
+    first->tv_FirstPos = 0;
+    first->tv_LastPos = movie->pi_Size;
+    ApplyViewRangeToAllTracks(movie, 0);
+    ArrangementBuilder samples(1, false);
+    PlayListEntry* song = CreatePlayListEntry(__FILE__, __LINE__);
+    song->ple_SI = samples.SampleOf(MF_WAVEFILE | MF_STEREO);
+    LockSample(song->ple_SI);
+    song->ple_StartZeit = 0;
+    song->ple_EndZeit = song->ple_TempEndZeit = 441000;
+    song->ple_EndSample = 441000;
+    InsertObjectSorted(song, FirstEntry<SampleInfo>(&movie->pi_SampleInfoList), true);
+    SetObjectTextNote(song, 0, "Album", 5);
+    SetObjectTextNote(song, 1, "Artista A", 9);
+    SetObjectTextNote(song, 2, "Canzone", 7);
+    RecordingTip tip;
+    movie->pi_ToolTip = static_cast<IZQMenuToolTip*>(&tip);
+    UseManualUserClock(1000);
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    const int y = first->tv_Top + first->tv_Height / 2;
+    ::SendMessage(arranger, WM_MOUSEMOVE, 0, MAKELPARAM(200, y));
+    ::SendMessage(arranger, WM_MOUSEMOVE, 0, MAKELPARAM(205, y));
+    AdvanceUserClock(990);
+    PumpPendingMessages();
+    EXPECT_TRUE(tip.texts.empty()) << "not before the second is over";
+    AdvanceUserClock(20);
+    PumpPendingMessages();
+    ASSERT_EQ(tip.texts.size(), 1u);
+    EXPECT_EQ(tip.texts[0].rfind("Canzone (", 0), 0u) << tip.texts[0];
+    EXPECT_NE(tip.texts[0].find("Artista: Artista A\nAlbum: Album"), std::string::npos) << tip.texts[0];
+
+    // Unknown tags give no tip.
+    SetObjectTextNote(song, 1, "sconosciuto", 11);
+    ::SendMessage(arranger, WM_MOUSEMOVE, 0, MAKELPARAM(260, y));
+    ::SendMessage(arranger, WM_MOUSEMOVE, 0, MAKELPARAM(270, y));
+    AdvanceUserClock(3000);
+    PumpPendingMessages();
+    EXPECT_EQ(tip.texts.size(), 1u);
+    UseRealUserClock();
+    movie->pi_ToolTip = nullptr;
+    Close(movie);
 }
 
 TEST_F(ProjectView, TheShownWindowsCountAsTheViewsOwn)
