@@ -1,6 +1,7 @@
 #include "views/ViewKeys.h"
 
 #include "views/RangeCursor.h"
+#include "views/ScrollGadgets.h"
 
 #include "audio/Playback.h"
 #include "core/Logger.h"
@@ -8,12 +9,14 @@
 #include "core/SpecialFolders.h"
 #include "listeners/ModelServices.h"
 #include "listeners/ViewServices.h"
+#include "platform/mfc/Frame.h"
 #include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <strings.h>
 
 namespace {
 
@@ -183,4 +186,87 @@ bool HandleTransportKeyUp(UINT vk, int32_t, UINT, ProjektInfo* project)
         return true;
     }
     return false;
+}
+
+namespace {
+
+bool IsEditControl(HWND window)
+{
+    char name[16] = {};
+    return window && ::GetClassName(window, name, sizeof name) && strcasecmp(name, "Edit") == 0;
+}
+
+CFrameWnd* ParentFrameOf(CWnd* window)
+{
+    for (HWND parent = ::GetParent(window->m_hWnd); parent; parent = ::GetParent(parent))
+        if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(parent)))
+            return frame;
+    return nullptr;
+}
+
+bool IsWindowKey(WPARAM vk) { return vk == VK_SPACE || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_NUMPAD0; }
+
+} // namespace
+
+BOOL PreTranslateEditKeys(CWnd* window, MSG* msg, ProjektInfo* project, bool forwardToParents)
+{
+    if (!msg)
+        return FALSE;
+    const bool keyDown = msg->message == WM_KEYDOWN;
+    const bool keyUp = msg->message == WM_KEYUP;
+    if (((keyDown && IsEditControl(msg->hwnd)) || keyUp) && IsWindowKey(msg->wParam))
+        return FALSE;
+    if (keyDown || keyUp) {
+        ProjektInfo* target = project ? project : GetPlayingProject();
+        if (target) {
+            const UINT vk = static_cast<UINT>(msg->wParam);
+            const auto repeat = static_cast<int32_t>(msg->lParam & 0xFFFF);
+            const auto flags = static_cast<UINT>((msg->lParam >> 16) & 0xFFFF);
+            if (keyDown &&
+                (HandleArrowKey(vk, repeat, flags, target) || HandleTransportKeyDown(vk, repeat, flags, target) ||
+                 HandleTransportKeyUp(vk, repeat, flags, target)))
+                return TRUE;
+            if (keyUp && HandleTransportKeyUp(vk, repeat, flags, target))
+                return TRUE;
+        }
+    }
+    if (!forwardToParents || !window)
+        return FALSE;
+    // The program has no context-help mode that would keep the keys.
+    CWnd* owner = window->GetOwner();
+    if (!owner)
+        owner = CWnd::FromHandle(::GetParent(window->m_hWnd));
+    if (!owner)
+        owner = ParentFrameOf(window);
+    if (owner && owner->PreTranslateMessage(msg))
+        return TRUE;
+    CFrameWnd* frame = owner ? ParentFrameOf(owner) : nullptr;
+    return frame && frame->PreTranslateMessage(msg);
+}
+
+bool IsInterruptingInput(ProjektInfo* project, const MSG* msg)
+{
+    if (!project || !msg)
+        return false;
+    const int x = static_cast<short>(LOWORD(msg->lParam));
+    const int y = static_cast<short>(HIWORD(msg->lParam));
+    if (msg->message >= WM_MOUSEMOVE && msg->message <= WM_MBUTTONDBLCLK) {
+        const bool counts = msg->message != WM_MOUSEMOVE || (msg->wParam & MK_LBUTTON);
+        if (counts && HitTestViewArea(project, x, y) != -1)
+            return true;
+        if (msg->message == WM_LBUTTONDOWN && HitTestGadgetButtons(project, x, y))
+            return true;
+        return false;
+    }
+    if (msg->message != WM_KEYDOWN)
+        return false;
+    const UINT flags = static_cast<UINT>((msg->lParam >> 16) & 0xFFFF);
+    switch (msg->wParam) {
+    case VK_UP:
+    case VK_DOWN: return msg->wParam == VK_UP || WithModifiers();
+    case VK_INSERT: return !(flags & KEY_FLAG_EXTENDED);
+    case VK_SPACE:
+    case VK_NUMPAD0: return true;
+    default: return false;
+    }
 }

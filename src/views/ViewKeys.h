@@ -7,6 +7,9 @@
 #include "model/records/ModelRecords.h"
 #include "platform/win32/Types.h"
 
+class CWnd;
+struct MSG;
+
 #include <cstdint>
 
 // The high word of a key message's lParam.
@@ -40,3 +43,14 @@ void ClearResumeAfterArrowKey();
 
 bool HandleTransportKeyDown(UINT vk, int32_t repeat, UINT keyFlags, ProjektInfo* project);
 bool HandleTransportKeyUp(UINT vk, int32_t repeat, UINT keyFlags, ProjektInfo* project);
+
+// The transport keys for skinned dialogs, draw-mode windows and the video
+// monitor before their own translation: the arrows and the play keys go to
+// the project (or the playing one); with forwardToParents the owner and
+// its frame may take the message. Space, the arrows and Numpad 0 typed into
+// an edit control, and every release of them, stay with the window.
+BOOL PreTranslateEditKeys(CWnd* window, MSG* msg, ProjektInfo* project, bool forwardToParents);
+
+// Whether a waiting message should interrupt slow drawing: the mouse on the
+// scroll gadgets, a press on a gadget button, and the play and arrow keys.
+bool IsInterruptingInput(ProjektInfo* project, const MSG* msg);

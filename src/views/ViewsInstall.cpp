@@ -17,6 +17,7 @@
 #include "views/ViewZoom.h"
 #include "views/TrackOverlaps.h"
 
+#include "model/Queries.h"
 #include "listeners/ViewServices.h"
 #include "model/ProjectAccessors.h"
 
@@ -38,6 +39,9 @@ void InstallSnappingServices(ViewServices& services)
     };
     services.GetSamplesPerFrameUnit = &GetSamplesPerFrameUnit;
     services.IsVideoModeActive = &ViewIsVideoModeActive;
+    services.GetCurrentTrack = [](ProjektInfo* project) {
+        return GetProjektTrackAt(project, GetCurrentTrack(project));
+    };
     services.GetGridLengthInSamples = [](ProjektInfo* project) { return GetGridLengthInSamples(project, 0); };
 }
 
@@ -48,6 +52,7 @@ void RemoveSnappingServices(ViewServices& services)
     services.SnapPositionForTrack = nullptr;
     services.GetSamplesPerFrameUnit = nullptr;
     services.IsVideoModeActive = nullptr;
+    services.GetCurrentTrack = nullptr;
     services.GetGridLengthInSamples = nullptr;
 }
 

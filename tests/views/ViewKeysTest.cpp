@@ -11,6 +11,7 @@
 #include "listeners/ViewServices.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
+#include "platform/user/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,64 @@ TEST_F(ViewKeys, HeldRightStepsByTheTimePassedUntilReleased)
     ArrowKeyRepeatTimerProc(0, 9000);
     EXPECT_FALSE(IsArrowKeyRepeatRunning());
     EXPECT_EQ(Cursor(), 1000 + 16 * kFrame);
+}
+
+} // namespace
+
+namespace {
+
+MSG KeyMessage(UINT message, UINT vk, UINT keyFlags = 0, HWND window = nullptr)
+{
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = vk;
+    msg.lParam = static_cast<LPARAM>(1 | (static_cast<uint32_t>(keyFlags) << 16));
+    return msg;
+}
+
+TEST_F(ViewKeys, EditKeysReachTheProjectUnlessTypedIntoAnEdit)
+{
+    MSG right = KeyMessage(WM_KEYDOWN, VK_RIGHT);
+    EXPECT_TRUE(PreTranslateEditKeys(nullptr, &right, movie->vip, false));
+    EXPECT_EQ(Cursor(), 1000 + kFrame);
+    // Every release of the window keys stays with the window.
+    MSG release = KeyMessage(WM_KEYUP, VK_RIGHT);
+    EXPECT_FALSE(PreTranslateEditKeys(nullptr, &release, movie->vip, false));
+    HWND edit = CreateWindowEx(0, "Edit", "", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+    MSG typed = KeyMessage(WM_KEYDOWN, VK_LEFT, 0, edit);
+    EXPECT_FALSE(PreTranslateEditKeys(nullptr, &typed, movie->vip, false));
+    EXPECT_EQ(Cursor(), 1000 + kFrame);
+    DestroyWindow(edit);
+    // Other keys are left alone; without a project only the parents could take them.
+    MSG other = KeyMessage(WM_KEYDOWN, 'A');
+    EXPECT_FALSE(PreTranslateEditKeys(nullptr, &other, movie->vip, true));
+    EXPECT_FALSE(PreTranslateEditKeys(nullptr, &right, nullptr, false));
+}
+
+TEST_F(ViewKeys, PlayAndArrowKeysInterruptSlowDrawing)
+{
+    struct Case {
+        UINT vk;
+        UINT flags;
+        bool interrupts;
+    };
+    for (const Case& c :
+         {Case{VK_SPACE, 0, true}, Case{VK_NUMPAD0, 0, true}, Case{VK_UP, 0, true}, Case{VK_DOWN, 0, false},
+          Case{VK_INSERT, 0, true}, Case{VK_INSERT, KEY_FLAG_EXTENDED, false}, Case{'A', 0, false}}) {
+        MSG msg = KeyMessage(WM_KEYDOWN, c.vk, c.flags);
+        EXPECT_EQ(IsInterruptingInput(movie->vip, &msg), c.interrupts) << c.vk;
+    }
+    InjectKey(VK_SHIFT, true);
+    PumpMessages();
+    MSG down = KeyMessage(WM_KEYDOWN, VK_DOWN);
+    EXPECT_TRUE(IsInterruptingInput(movie->vip, &down)) << "Down with Shift";
+    InjectKey(VK_SHIFT, false);
+    PumpMessages();
+    MSG move{};
+    move.message = WM_MOUSEMOVE;
+    EXPECT_FALSE(IsInterruptingInput(movie->vip, &move));
+    EXPECT_FALSE(IsInterruptingInput(nullptr, &down));
 }
 
 } // namespace
