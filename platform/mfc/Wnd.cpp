@@ -392,6 +392,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         } else if (message == WM_MEASUREITEM) {
             OnMeasureItem(static_cast<int>(wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
             r = TRUE;
+        } else if (CMenu* menu = message == WM_MENUCHAR ? CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(lParam))
+                                                        : nullptr) {
+            // The menu object that owns the popup knows its owner-drawn texts.
+            r = menu->MenuChar(static_cast<char>(LOWORD(wParam)), HIWORD(wParam));
         } else {
             return FALSE;
         }

@@ -632,6 +632,9 @@ bool HandleKey(Tracker& t, UINT vk)
     return true;
 }
 
+// WM_MENUCHAR answers: pick the item.
+constexpr WORD kMenuCharExecute = 2;
+
 void HandleChar(Tracker& t, UINT ch)
 {
     char wanted = static_cast<char>(std::tolower(static_cast<int>(ch & 0xFF)));
@@ -647,6 +650,19 @@ void HandleChar(Tracker& t, UINT ch)
             ActivateHilited(t);
         }
         return;
+    }
+    // Owner-drawn items keep their texts to the owner: it is asked which
+    // item the letter picks (MNC_EXECUTE in the high word of its answer).
+    if (t.levels.empty())
+        return;
+    Level& level = t.levels.back();
+    const LRESULT answer = SendMessage(t.owner, WM_MENUCHAR, MAKEWPARAM(static_cast<WORD>(ch & 0xFFFF), MF_POPUP),
+                                       reinterpret_cast<LPARAM>(level.menu));
+    const int position = LOWORD(static_cast<DWORD>(answer));
+    if (HIWORD(static_cast<DWORD>(answer)) == kMenuCharExecute && position < static_cast<int>(items.size()) &&
+        IsSelectable(items[static_cast<size_t>(position)])) {
+        SetHilite(t, level, position);
+        ActivateHilited(t);
     }
 }
 

@@ -63,6 +63,7 @@ public:
     // MAKELRESULT(position, MNC_EXECUTE) of the item whose mnemonic is the
     // character, sub-menus first; 0 when none or without MF_POPUP.
     LRESULT FindMnemonicItem(char character, UINT flags);
+    LRESULT MenuChar(char character, UINT flags) override { return FindMnemonicItem(character, flags); }
 
     void MeasureItem(LPMEASUREITEMSTRUCT item) override;
     void DrawItem(LPDRAWITEMSTRUCT item) override;

@@ -3,6 +3,8 @@
 // column, icon rows, texts copied, tree edits and mnemonics, and the items
 // drawn into a DIB in the skin's colours (written as PNG to look at).
 #include "KeptServiceTables.h"
+#include "PlainWindowClass.h"
+#include "tests/support/WindowScreenshot.h"
 
 #include "transport/controls/OwnerDrawnMenu.h"
 
@@ -10,6 +12,8 @@
 #include "listeners/TransportServices.h"
 #include "pictures/PictureFiles.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/user/Input.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +206,41 @@ TEST_F(OwnerDrawnMenu, TreeEditsAndMnemonicsReachSubMenus)
         EXPECT_EQ(GetMenuMnemonic(c.text, buffer, 1), c.found) << c.text;
         EXPECT_EQ(buffer[0], c.mnemonic) << c.text;
     }
+}
+
+TEST_F(OwnerDrawnMenu, TypedMnemonicInAnOpenSubMenuPicksItsItem)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, tev::test::PlainWindowClass(), "owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                               nullptr, nullptr));
+    JX_Menu menu;
+    menu.LoadFromResource(0, nullptr, JXM_NO_BUILD);
+    auto* sub = new JX_Menu;
+    sub->LoadFromResource(0, nullptr, JXM_NO_BUILD);
+    sub->AppendItem(36783, "&Copia", MF_STRING);
+    sub->AppendItem(36784, "&Incolla", MF_STRING);
+    menu.AppendPopup(0, MF_BYPOSITION | MF_POPUP | MF_OWNERDRAW, sub, "Effetti");
+    menu.AppendItem(33072, "&Proprietà", MF_STRING);
+    for (UINT vk : {VK_DOWN, VK_RIGHT}) {
+        InjectKey(vk, true);
+        InjectKey(vk, false);
+    }
+    // Escapes after the letter end the loop should the letter pick nothing.
+    const auto typeThenEscape = [](char letter) {
+        InjectChar(static_cast<UINT>(letter));
+        for (int i = 0; i < 2; ++i) {
+            InjectKey(VK_ESCAPE, true);
+            InjectKey(VK_ESCAPE, false);
+        }
+    };
+    typeThenEscape('i');
+    EXPECT_EQ(static_cast<UINT>(menu.TrackPopup(TPM_RETURNCMD, 20, 20, &owner)), 36784u);
+    PumpWindowMessages();
+    // At the top level the letter picks there.
+    typeThenEscape('p');
+    EXPECT_EQ(static_cast<UINT>(menu.TrackPopup(TPM_RETURNCMD, 20, 20, &owner)), 33072u);
+    PumpWindowMessages();
+    owner.DestroyWindow();
 }
 
 // The items drawn one below the other into a 24-bit DIB.
