@@ -140,6 +140,12 @@ constexpr UINT_PTR IDT_OBJECT_TIP = 2058;
 constexpr UINT_PTR IDT_RESUME_AFTER_ARROW = 6002;
 constexpr UINT_PTR IDT_SLOW_DRAW = 6003;
 
+// A project's windows after a change: its view shows the window of its
+// draw mode again, repainted at once; the current project's info texts and,
+// while nothing plays, its play position go out; the video picture is
+// refreshed.
+void RefreshProjectViewsAfterChange(ProjektInfo* project);
+
 // Registers the two window classes' makers and the view's drawing window
 // finder; the project documents use CTev4View from then on.
 void InstallProjectView();

@@ -22,6 +22,9 @@
 #include "gui/core/Timers.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/TransportServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "model/TitleServices.h"
+#include "video/VideoModeInterfaces.h"
 #include "listeners/ViewServices.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
@@ -376,4 +379,24 @@ void CTev4View::OnZoomMenuButton()
     else
         GetWindowRect(&at);
     CZQMenu_TrackPopup(&menu, TPM_RIGHTALIGN | TPM_RIGHTBUTTON, at.right, at.top, GetMainFrame(), nullptr);
+}
+
+void RefreshProjectViewsAfterChange(ProjektInfo* project)
+{
+    if (!project)
+        return;
+    if (CTev4View* view = CTev4View::OfProject(project))
+        view->RefreshProjectViews();
+    if (project == GetCurrentProject()) {
+        GetViewServices().UpdateProjectInfoTexts(project, 0);
+        TvRecorderServices& recorder = GetTvRecorderServices();
+        const bool recorderAllows = !recorder.IsRecorderMode() || recorder.IsRecordingTimeShift();
+        if (recorderAllows && !GetTitleServices().IsTimeCodeWindowVisible() &&
+            !IsPlaying(nullptr, PLAYING_OR_PRELOADING))
+            GetTransportServices().BroadcastPlayPosition(project, -1, true);
+    }
+    if (IZqVideoMode* mode = GetMonitorServices().GetActiveVideoMode()) {
+        mode->Invalidate(2);
+        mode->Release();
+    }
 }

@@ -13,7 +13,11 @@
 #include "views/windows/ViewWindowsInstall.h"
 
 #include "gui/dialogs/MenuToolTip.h"
+#include "listeners/TransportServices.h"
+#include "listeners/ViewServices.h"
+#include "mainframe/MainFrameAccess.h"
 #include "model/Markers.h"
+#include "model/TitleServices.h"
 #include "model/ObjectExtras.h"
 #include "model/Queries.h"
 #include "platform/user/MessageQueue.h"
@@ -332,6 +336,35 @@ TEST_F(ProjectView, TheObjectTipShowsAfterASecondAndNotForUnknownArtists)
     UseRealUserClock();
     movie->pi_ToolTip = nullptr;
     Close(movie);
+}
+
+int g_broadcasts = 0;
+bool g_timeCodeShown = false;
+
+TEST_F(ProjectView, RefreshAfterAChangeBroadcastsTheCurrentProjectsPosition)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_EQ(GetCurrentProject(), movie);
+    g_broadcasts = 0;
+    g_timeCodeShown = false;
+    GetTransportServices().BroadcastPlayPosition = [](ProjektInfo*, int32_t position, bool redraw) {
+        g_broadcasts += position == -1 && redraw;
+    };
+    GetTitleServices().IsTimeCodeWindowVisible = [] { return g_timeCodeShown; };
+    GetViewServices().RefreshProjectViews(movie, 0);
+    EXPECT_EQ(g_broadcasts, 1);
+    // The time-code window shows the position itself.
+    g_timeCodeShown = true;
+    GetViewServices().RefreshProjectViews(movie, 0);
+    EXPECT_EQ(g_broadcasts, 1);
+    // Another project than the current one only redraws.
+    g_timeCodeShown = false;
+    ProjektInfo other{};
+    GetViewServices().RefreshProjectViews(&other, 0);
+    EXPECT_EQ(g_broadcasts, 1);
+    GetTransportServices().BroadcastPlayPosition = nullptr;
+    GetTitleServices().IsTimeCodeWindowVisible = nullptr;
 }
 
 TEST_F(ProjectView, TheShownWindowsCountAsTheViewsOwn)
