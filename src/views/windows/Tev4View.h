@@ -146,6 +146,11 @@ constexpr UINT_PTR IDT_SLOW_DRAW = 6003;
 // refreshed.
 void RefreshProjectViewsAfterChange(ProjektInfo* project);
 
+// The window under the screen point when it is an arrangement's frame
+// window or view, or lies inside one of the view's draw-mode windows; null
+// otherwise (the explorer drops files there).
+CWnd* FindProjectWindowAtPoint(POINT screen);
+
 // Registers the two window classes' makers and the view's drawing window
 // finder; the project documents use CTev4View from then on.
 void InstallProjectView();

@@ -17,6 +17,7 @@
 #include "views/RangeCursor.h"
 
 #include "audio/MouseModes.h"
+#include "audio/SampleBase.h"
 #include "audio/Playback.h"
 #include "core/Logger.h"
 #include "gui/core/Timers.h"
@@ -399,4 +400,23 @@ void RefreshProjectViewsAfterChange(ProjektInfo* project)
         mode->Invalidate(2);
         mode->Release();
     }
+}
+
+CWnd* FindProjectWindowAtPoint(POINT screen)
+{
+    HWND under = ::WindowFromPoint(screen);
+    if (!under)
+        return nullptr;
+    CWnd* window = CWnd::FromHandle(under);
+    for (ProjektInfo* project : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList)) {
+        auto* frame = static_cast<CWnd*>(project->pi_FrameWindow);
+        CTev4View* view = CTev4View::OfProject(project);
+        if ((frame && frame->GetSafeHwnd() == under) || (view && view->GetSafeHwnd() == under))
+            return window;
+        // A child of one of the view's draw-mode windows counts as that window.
+        for (HWND part = under; view && part; part = ::GetParent(part))
+            if (view->HoldsDrawModeWindow(CWnd::FromHandle(part)))
+                return window;
+    }
+    return nullptr;
 }

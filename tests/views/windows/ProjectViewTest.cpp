@@ -338,6 +338,28 @@ TEST_F(ProjectView, TheObjectTipShowsAfterASecondAndNotForUnknownArtists)
     Close(movie);
 }
 
+TEST_F(ProjectView, WindowsAtAScreenPointCountWhenTheyShowAMovie)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+    PumpPendingMessages();
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    RECT rect{};
+    ::GetWindowRect(arranger, &rect);
+    const POINT inside{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    CWnd* found = FindProjectWindowAtPoint(inside);
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(found->GetSafeHwnd() == arranger || ::IsChild(arranger, found->GetSafeHwnd()));
+    // The main frame's backdrop beside the movie window is no project window.
+    RECT frame{};
+    FrameOf(movie)->GetWindowRect(&frame);
+    RECT main{};
+    ::GetWindowRect(::GetAncestor(FrameOf(movie)->GetSafeHwnd(), GA_ROOT), &main);
+    ASSERT_GT(main.right, frame.right + 10);
+    EXPECT_EQ(FindProjectWindowAtPoint(POINT{frame.right + 5, frame.top + 5}), nullptr);
+}
+
 int g_broadcasts = 0;
 bool g_timeCodeShown = false;
 
