@@ -75,6 +75,9 @@ protected:
     void OnKeyUp(UINT vk, UINT repeat, UINT flags);
     void OnTimer(UINT_PTR id);
     void OnSetFocus(CWnd* previous);
+    LRESULT OnMouseActivate(WPARAM, LPARAM);
+    // Focus and mouse activation make the view's project the one that plays.
+    void ActivateProjectOfView(bool focus);
     LRESULT OnHideFloatingTips(WPARAM, LPARAM);
     // The commands of the view: the cursor range's ends,
     // play and stop, the full-screen monitor, closing the arrangements, the

@@ -16,6 +16,7 @@
 #include "views/ViewZoom.h"
 #include "views/RangeCursor.h"
 
+#include "audio/MixerChannel.h"
 #include "audio/MouseModes.h"
 #include "audio/SampleBase.h"
 #include "audio/Playback.h"
@@ -311,11 +312,34 @@ void CTev4View::OnTimer(UINT_PTR id)
 void CTev4View::OnSetFocus(CWnd*)
 {
     Default();
+    ActivateProjectOfView(true);
+}
+
+LRESULT CTev4View::OnMouseActivate(WPARAM, LPARAM)
+{
+    ActivateProjectOfView(false);
+    return Default();
+}
+
+void CTev4View::ActivateProjectOfView(bool focus)
+{
     ProjektInfo* project = GetProject();
     if (!project)
         return;
-    GetViewServices().UpdateProjectInfoTexts(project, 0);
+    if (project->pi_Kind == PROJEKT_KIND_WAVE)
+        SampleBase->sb_CurrentWaveProjekt = project;
+    if (focus) {
+        if (project->pi_FrameWindow)
+            GetViewServices().UpdateProjectInfoTexts(project, 0);
+        else
+            TracePrintf("Kein WindowPlacement\n");
+    }
     RefreshProjectViews();
+    if (!IsPlaying(nullptr, PLAYING_OR_PRELOADING)) {
+        SetPlayingProject(project);
+        if (project->pi_Kind == PROJEKT_KIND_VIP)
+            ActivateProjectForPlayback(project);
+    }
 }
 
 LRESULT CTev4View::OnHideFloatingTips(WPARAM, LPARAM)

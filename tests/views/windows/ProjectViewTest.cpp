@@ -13,6 +13,7 @@
 #include "views/windows/ViewWindowsInstall.h"
 
 #include "gui/dialogs/MenuToolTip.h"
+#include "audio/Playback.h"
 #include "listeners/TransportServices.h"
 #include "listeners/ViewServices.h"
 #include "mainframe/MainFrameAccess.h"
@@ -358,6 +359,22 @@ TEST_F(ProjectView, WindowsAtAScreenPointCountWhenTheyShowAMovie)
     ::GetWindowRect(::GetAncestor(FrameOf(movie)->GetSafeHwnd(), GA_ROOT), &main);
     ASSERT_GT(main.right, frame.right + 10);
     EXPECT_EQ(FindProjectWindowAtPoint(POINT{frame.right + 5, frame.top + 5}), nullptr);
+}
+
+TEST_F(ProjectView, FocusMakesTheViewsMovieTheOneThatPlays)
+{
+    ProjektInfo* first = NewMovie();
+    ProjektInfo* second = NewMovie();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto* view = static_cast<CTev4View*>(first->pi_View);
+    ASSERT_NE(view, nullptr);
+    SetPlayingProject(second);
+    view->SetFocus();
+    PumpPendingMessages();
+    EXPECT_EQ(GetPlayingProject(), first);
+    ::SendMessage(static_cast<CTev4View*>(second->pi_View)->GetSafeHwnd(), WM_MOUSEACTIVATE, 0, 0);
+    EXPECT_EQ(GetPlayingProject(), second);
 }
 
 int g_broadcasts = 0;
