@@ -377,6 +377,31 @@ TEST_F(ProjectView, FocusMakesTheViewsMovieTheOneThatPlays)
     EXPECT_EQ(GetPlayingProject(), second);
 }
 
+TEST_F(ProjectView, WheelZoomsWithCtrlAndScrollsWithout)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+    PumpPendingMessages();
+    movie->pi_Size = 4410000;
+    TrackViewRect* first = FirstTrackView(movie, 0);
+    ASSERT_NE(first, nullptr);
+    first->tv_FirstPos = 441000;
+    first->tv_LastPos = 882000;
+    ApplyViewRangeToAllTracks(movie, 0);
+    HWND view = static_cast<CTev4View*>(movie->pi_View)->GetSafeHwnd();
+    const int32_t span = first->tv_LastPos - first->tv_FirstPos;
+    ::SendMessage(view, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), MAKELPARAM(100, 100));
+    EXPECT_LT(first->tv_LastPos - first->tv_FirstPos, span) << "Ctrl and a forward turn zoom in";
+    const int32_t zoomed = first->tv_LastPos - first->tv_FirstPos;
+    const int32_t start = first->tv_FirstPos;
+    ::SendMessage(view, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(100, 100));
+    EXPECT_GT(first->tv_FirstPos, start) << "a backward turn scrolls forward";
+    EXPECT_EQ(first->tv_LastPos - first->tv_FirstPos, zoomed);
+    ::SendMessage(view, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-120)), MAKELPARAM(100, 100));
+    EXPECT_GT(first->tv_LastPos - first->tv_FirstPos, zoomed) << "and with Ctrl zooms out";
+}
+
 int g_broadcasts = 0;
 bool g_timeCodeShown = false;
 
