@@ -294,7 +294,8 @@ int FilterMenuBarMessage(CMainMenuBar& bar, const MSG* message)
         return 0;
     case WM_SYSKEYUP:
         g_altDown = false;
-        if (message->wParam != VK_MENU || !g_altAlone)
+        // Without a visible button there is no bar to enter: Alt goes on to the window.
+        if (message->wParam != VK_MENU || !g_altAlone || bar.NextVisibleButton(-1, true) < 0)
             return 0;
         bar.SetHighlight(bar.GetHighlighted() < 0 ? 0 : -1);
         return 1;

@@ -232,6 +232,17 @@ TEST_F(MainMenuBar, LoneAltHighlightsAndDownOpens)
     EXPECT_EQ(bar.GetHighlighted(), -1);
 }
 
+TEST_F(MainMenuBar, WithoutVisibleButtonsAltIsLeftToTheWindow)
+{
+    for (HWND button : buttons)
+        ShowWindow(button, SW_HIDE);
+    MSG altDown = Message(WM_SYSKEYDOWN, VK_MENU);
+    MSG altUp = Message(WM_SYSKEYUP, VK_MENU);
+    FilterMenuBarMessage(bar, &altDown);
+    EXPECT_EQ(FilterMenuBarMessage(bar, &altUp), 0);
+    EXPECT_EQ(bar.GetHighlighted(), -1);
+}
+
 TEST_F(MainMenuBar, EscapeClicksAndSwitchingAwayEndIt)
 {
     bar.OpenMenu(kHelpWizard);
