@@ -9,6 +9,7 @@
 #include "transport/controls/OwnerDrawnMenu.h"
 
 #include "audio/ShellServices.h"
+#include "core/MainFrameServices.h"
 #include "listeners/TransportServices.h"
 #include "pictures/PictureFiles.h"
 #include "platform/gdi/Gdi.h"
@@ -241,6 +242,38 @@ TEST_F(OwnerDrawnMenu, TypedMnemonicInAnOpenSubMenuPicksItsItem)
     EXPECT_EQ(static_cast<UINT>(menu.TrackPopup(TPM_RETURNCMD, 20, 20, &owner)), 33072u);
     PumpWindowMessages();
     owner.DestroyWindow();
+}
+
+std::string& StatusLine()
+{
+    static std::string text;
+    return text;
+}
+
+TEST_F(OwnerDrawnMenu, SelectedCommandShowsItsHelpInTheStatusBar)
+{
+    GetMainFrameServices().SetStatusText = [](const char* text) { StatusLine() = text; };
+    JX_Menu menu;
+    ASSERT_TRUE(menu.LoadFromResource(1013, nullptr, 0));
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 200, 20, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    StatusLine() = "-";
+    DRAWITEMSTRUCT draw{ODT_MENU, 0, 33284, ODA_SELECT, ODS_SELECTED, nullptr, dc, RECT{0, 0, 200, 20}, 0};
+    menu.DrawItem(&draw);
+    EXPECT_EQ(StatusLine(), "Visualizza/Nascondi");
+    // Without the style bit the status line stays.
+    StatusLine() = "-";
+    JX_Menu quiet;
+    ASSERT_TRUE(quiet.LoadFromResource(1013, nullptr, JXM_DEFAULT_BIT));
+    quiet.DrawItem(&draw);
+    EXPECT_EQ(StatusLine(), "-");
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
 }
 
 // The items drawn one below the other into a 24-bit DIB.
