@@ -151,7 +151,10 @@ void AddAudioTrackSubmenu(JX_Menu& menu, PlayListEntry* object)
 {
     if (!object || !object->ple_PI)
         return;
-    const int streams = GetReaderAudioTrackCount(object);
+    // The reader tells its streams when it can; else the file's container does.
+    int streams = GetReaderAudioTrackCount(object);
+    if (streams <= 0)
+        streams = CountFileAudioStreams(object->ple_PI->pi_SourceFileName);
     if (streams <= 1)
         return;
     SyncObjectAudioTrack(object);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -115,6 +117,51 @@ TEST_F(ViewContextMenus, AudioTrackSubMenuListsAtMostEight)
     ASSERT_TRUE(LoadMenuWithSkin(unset, 1013, 6));
     AddAudioTrackEntries(unset, 2, -1);
     EXPECT_NE(::GetMenuState(::GetSubMenu(unset, 0), 0, MF_BYPOSITION) & MF_CHECKED, 0u);
+}
+
+// A Matroska file of `streams` short sine streams made by ffmpeg.
+std::string MultiStreamFile(const tev::test::TempDir& dir, int streams)
+{
+    std::vector<std::string> argv{"ffmpeg", "-hide_banner", "-loglevel", "error"};
+    for (int i = 0; i < streams; ++i) {
+        argv.insert(argv.end(), {"-f", "lavfi", "-i", "sine=f=" + std::to_string(300 + 50 * i) + ":d=0.2"});
+    }
+    for (int i = 0; i < streams; ++i)
+        argv.insert(argv.end(), {"-map", std::to_string(i)});
+    const std::string path = dir / ("streams" + std::to_string(streams) + ".mkv");
+    argv.insert(argv.end(), {"-c:a", "pcm_s16le", "-y", path});
+    const tev::test::CommandResult made = tev::test::RunCommand(argv);
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    return path;
+}
+
+TEST_F(ViewContextMenus, FilesWithOneAndWithTwelveAudioStreams)
+{
+    tev::test::TempDir dir;
+    struct Case {
+        int streams;
+        int entries;
+    };
+    for (const Case& c : {Case{1, 0}, Case{12, 8}}) {
+        ProjektInfo source{};
+        const std::string path = MultiStreamFile(dir, c.streams);
+        std::snprintf(source.pi_SourceFileName, sizeof source.pi_SourceFileName, "%s", path.c_str());
+        PlayListEntry object{};
+        object.ple_PI = &source;
+        object.ple_AudioStream = -1;
+        JX_Menu menu;
+        ASSERT_TRUE(LoadMenuWithSkin(menu, 1013, 6));
+        const size_t items = menu.GetMenuItemCount();
+        AddAudioTrackSubmenu(menu, &object);
+        HMENU tracks = ::GetSubMenu(menu, 0);
+        if (c.entries == 0) {
+            EXPECT_EQ(menu.GetMenuItemCount(), items);
+            EXPECT_EQ(tracks, nullptr);
+        } else {
+            ASSERT_NE(tracks, nullptr);
+            EXPECT_EQ(::GetMenuItemCount(tracks), c.entries);
+        }
+    }
 }
 
 TEST_F(ViewContextMenus, RedundantSeparatorsGoInEveryLevel)
