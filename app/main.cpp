@@ -7,6 +7,7 @@
 #include "music/MusicInstall.h"
 #include "stylewizard/StyleWizardInstall.h"
 #include "transport/TransportCommands.h"
+#include "transport/MenuCommandFilter.h"
 #include "views/PicturePainter.h"
 #include "views/ThumbnailPainter.h"
 #include "views/ViewModes.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv)
     InstallViewServices();
     InstallViewWindows();
     InstallTransportServices();
+    InstallMenuCommandFilter();
     SetDefaultViewModes();
     InstallPicturePainter();
     InstallThumbnailPainter();
@@ -109,6 +111,7 @@ int main(int argc, char** argv)
     RemoveMusicServices();
     RemoveMixerServices();
     RemoveThumbnailPainter();
+    RemoveMenuCommandFilter();
     RemoveTransportServices();
     RemoveViewWindows();
     RemoveViewServices();

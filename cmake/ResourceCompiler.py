@@ -21,6 +21,7 @@ A source holds blocks, one keyword per line; '#' starts a comment line.
       control Button "&OK" IDOK x y cx cy BS_DEFPUSHBUTTON WS_TABSTOP
     end
     icon ID [NAME] "icons/file.bmp"  a 32-bit BMP below resources/ (alpha kept)
+    cursor ID [NAME] "icons/file.bmp" X Y   a cursor: a 32-bit BMP with alpha, its hot spot at X, Y
     version                          the program file's version block
       CompanyName "ZQ Media"         ... "@VERSION@" stands for the build's version
     end
@@ -132,6 +133,7 @@ class Compiler:
         self.symbols = symbols
         self.defines = {}
         self.menus, self.accelerators, self.dialogs, self.icons = [], [], [], []
+        self.cursors = []
         self.version = {}
         self.seen = set()
 
@@ -161,6 +163,12 @@ class Compiler:
             elif kind == "icon":
                 ident, name = self.header(words[:-1], where, 2)
                 self.icons.append((ident, name, words[-1], where))
+            elif kind == "cursor":
+                if len(words) < 5:
+                    fail(where, "expected: cursor ID [NAME] \"file.bmp\" X Y")
+                ident, name = self.header(words[:-3], where, 2)
+                hot = (self.symbols.number(words[-2], where), self.symbols.number(words[-1], where))
+                self.cursors.append((ident, name, words[-3], hot, where))
             elif kind == "version":
                 self.version_block()
                 self.version_seen = True
@@ -333,6 +341,22 @@ def emit_tables(compiler, resources, out_cpp, out_ids):
         lines.append(f"    {{{ident}u, {name_of(name)}, icon{index}, sizeof icon{index}}},")
     lines += ["    {0u, nullptr, nullptr, 0}," if not compiler.icons else "", "};",
               f"const size_t g_ResourceIconCount = {len(compiler.icons)};"]
+
+    for index, (ident, name, path, hot, where) in enumerate(compiler.cursors):
+        full = os.path.join(resources, path)
+        if not os.path.isfile(full):
+            fail(where, f"cursor file '{path}' not found")
+        with open(full, "rb") as f:
+            data = f.read()
+        lines.append(f"static const unsigned char cursor{index}[] = {{")
+        for start in range(0, len(data), 24):
+            lines.append("    " + ", ".join(str(b) for b in data[start:start + 24]) + ",")
+        lines.append("};")
+    lines.append("const ResourceCursor g_ResourceCursors[] = {")
+    for index, (ident, name, path, hot, where) in enumerate(compiler.cursors):
+        lines.append(f"    {{{ident}u, {name_of(name)}, cursor{index}, sizeof cursor{index}, {hot[0]}, {hot[1]}}},")
+    lines += ["    {0u, nullptr, nullptr, 0, 0, 0}," if not compiler.cursors else "", "};",
+              f"const size_t g_ResourceCursorCount = {len(compiler.cursors)};"]
     # The symbolic names by name, for layouts and help keys that name controls.
     lines.append("const ResourceName g_ResourceNames[] = {")
     for name, value in sorted(compiler.defines.items()):

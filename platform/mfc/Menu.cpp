@@ -97,3 +97,5 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* re
 void CMenu::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
 void CMenu::DrawItem(LPDRAWITEMSTRUCT) {}
+
+LRESULT CMenu::MenuChar(char, UINT) { return 0; }

@@ -76,6 +76,9 @@ public:
     // Owner-drawn items of this menu.
     virtual void MeasureItem(LPMEASUREITEMSTRUCT item);
     virtual void DrawItem(LPDRAWITEMSTRUCT item);
+    // A letter typed while the menu is open that no text item has: the
+    // answer to WM_MENUCHAR, 0 for none.
+    virtual LRESULT MenuChar(char character, UINT flags);
 };
 
 // The menu object whose menu (or a submenu of it) holds the command: the

@@ -392,6 +392,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         } else if (message == WM_MEASUREITEM) {
             OnMeasureItem(static_cast<int>(wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
             r = TRUE;
+        } else if (CMenu* menu = message == WM_MENUCHAR ? CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(lParam))
+                                                        : nullptr) {
+            // The menu object that owns the popup knows its owner-drawn texts.
+            r = menu->MenuChar(static_cast<char>(LOWORD(wParam)), HIWORD(wParam));
         } else {
             return FALSE;
         }
@@ -561,7 +565,11 @@ void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT item)
 void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT item)
 {
     if (item && item->CtlType == ODT_MENU) {
-        if (CMenu* menu = FindMenuOfItem(::GetTrackedPopupMenu(), item->itemID)) {
+        // A sub-menu entry is measured under its sub-menu's handle, by the sub-menu.
+        HMENU subMenu = reinterpret_cast<HMENU>(static_cast<uintptr_t>(item->itemID));
+        CMenu* menu = ::IsMenu(subMenu) ? CMenu::FromHandlePermanent(subMenu)
+                                        : FindMenuOfItem(::GetTrackedPopupMenu(), item->itemID);
+        if (menu) {
             menu->MeasureItem(item);
             return;
         }

@@ -1,6 +1,7 @@
 #include "platform/presenter/Presenter.h"
 
 #include "platform/user/Clipboard.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/DropFiles.h"
 #include "platform/user/Input.h"
@@ -154,6 +155,21 @@ UINT ScanCode(SDL_Scancode sc)
     }
 }
 
+// One of the program's cursor resources as a colour cursor; null for the system's shapes.
+SDL_Cursor* ProgramCursor(HCURSOR cursor)
+{
+    CursorImage image;
+    if (!GetCursorImage(cursor, &image))
+        return nullptr;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.pixels.data(), image.width, image.height, 32,
+                                                              image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return nullptr;
+    SDL_Cursor* made = SDL_CreateColorCursor(surface, image.hotSpot.x, image.hotSpot.y);
+    SDL_FreeSurface(surface);
+    return made;
+}
+
 void SyncCursor()
 {
     HCURSOR cursor = GetCursor();
@@ -182,7 +198,9 @@ void SyncCursor()
         id = SDL_SYSTEM_CURSOR_NO;
     else if (v == reinterpret_cast<uintptr_t>(IDC_HAND))
         id = SDL_SYSTEM_CURSOR_HAND;
-    SDL_Cursor* next = SDL_CreateSystemCursor(id);
+    SDL_Cursor* next = ProgramCursor(cursor);
+    if (!next)
+        next = SDL_CreateSystemCursor(id);
     if (!next)
         return;
     SDL_SetCursor(next);

@@ -165,6 +165,42 @@ HICON SystemIcon(UINT id)
 
 } // namespace
 
+const ResourceCursor* FindResourceCursor(UINT id)
+{
+    for (size_t i = 0; i < g_ResourceCursorCount; ++i)
+        if (g_ResourceCursors[i].id == id)
+            return &g_ResourceCursors[i];
+    return nullptr;
+}
+
+bool GetCursorImage(HCURSOR cursor, CursorImage* image)
+{
+    const ResourceCursor* source = FindResourceCursor(static_cast<UINT>(reinterpret_cast<uintptr_t>(cursor)));
+    if (!source || !image)
+        return false;
+    HBITMAP bitmap = CreateBitmapFromBmpBytes(std::vector<uint8_t>(source->bytes, source->bytes + source->size));
+    BITMAP info{};
+    const bool usable = bitmap && GetObject(bitmap, sizeof info, &info) && info.bmBitsPixel == 32 && info.bmBits;
+    if (usable) {
+        image->width = info.bmWidth;
+        image->height = info.bmHeight;
+        image->hotSpot = POINT{source->hotX, source->hotY};
+        const auto* pixels = static_cast<const uint32_t*>(info.bmBits);
+        image->pixels.assign(pixels, pixels + static_cast<size_t>(info.bmWidth) * info.bmHeight);
+        // A positive height in the file's header: the rows are stored bottom up.
+        int32_t fileHeight = 0;
+        std::memcpy(&fileHeight, source->bytes + 22, sizeof fileHeight);
+        if (fileHeight > 0)
+            for (int top = 0, bottom = info.bmHeight - 1; top < bottom; ++top, --bottom)
+                std::swap_ranges(image->pixels.begin() + top * info.bmWidth,
+                                 image->pixels.begin() + (top + 1) * info.bmWidth,
+                                 image->pixels.begin() + bottom * info.bmWidth);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    return usable;
+}
+
 HICON LoadIcon(HINSTANCE instance, LPCSTR name)
 {
     const ResourceIcon* source = FindIn(g_ResourceIcons, g_ResourceIconCount, name);

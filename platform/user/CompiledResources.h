@@ -7,6 +7,7 @@
 #include "platform/user/ResourceData.h"
 
 #include <string>
+#include <vector>
 
 constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
@@ -20,6 +21,18 @@ const ResourceDialog* FindResourceDialog(LPCSTR name);
 // the name of an id, empty when there is none.
 int ResourceIdForName(const char* name);
 std::string ResourceNameForId(int id);
+
+// The program's cursor resources: LoadCursor gives MakeCursorHandle(id) for
+// them. The image of such a cursor, straight (not premultiplied) BGRA rows
+// from the top, for the presenter; false for the system's shapes.
+const ResourceCursor* FindResourceCursor(UINT id);
+struct CursorImage {
+    int width = 0;
+    int height = 0;
+    POINT hotSpot{};
+    std::vector<uint32_t> pixels; // 0xAARRGGBB
+};
+bool GetCursorImage(HCURSOR cursor, CursorImage* image);
 
 // The system's icons: LoadIcon without a module gives them, 32 x 32.
 inline const LPCSTR IDI_HAND = MAKEINTRESOURCE(32513);

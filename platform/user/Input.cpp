@@ -2,6 +2,8 @@
 // path that turns mouse and keyboard events into window messages.
 #include "platform/user/Input.h"
 
+#include "platform/user/CompiledResources.h"
+
 #include "platform/user/Compositor.h"
 #include "platform/user/Hooks.h"
 #include "platform/user/Timer.h"
@@ -641,7 +643,9 @@ UINT GetDoubleClickTime() { return 500; }
 HCURSOR LoadCursor(HINSTANCE, LPCSTR name)
 {
     uintptr_t id = reinterpret_cast<uintptr_t>(name);
-    return id >= 32512 && id <= 32651 ? MakeCursorHandle(id) : nullptr;
+    if (id >= 32512 && id <= 32651)
+        return MakeCursorHandle(id);
+    return IS_INTRESOURCE(name) && FindResourceCursor(static_cast<UINT>(id)) ? MakeCursorHandle(id) : nullptr;
 }
 
 HCURSOR SetCursor(HCURSOR cursor)

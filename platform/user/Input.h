@@ -148,7 +148,8 @@ inline const LPCSTR IDC_SIZENS = MAKEINTRESOURCE(32645);
 inline const LPCSTR IDC_SIZEALL = MAKEINTRESOURCE(32646);
 inline const LPCSTR IDC_NO = MAKEINTRESOURCE(32648);
 inline const LPCSTR IDC_HAND = MAKEINTRESOURCE(32649);
-HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name); // standard ids only (instance null)
+// The standard shapes and the program's cursor resources (by id).
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 

@@ -134,6 +134,13 @@ void DestroyMenuLocked(HMENU handle)
             DestroyMenuLocked(item.subMenu);
 }
 
+// The id an owner-drawn item is measured and drawn under: a sub-menu
+// entry's is its sub-menu's handle.
+UINT OwnerDrawId(const MenuItem& item)
+{
+    return item.subMenu ? static_cast<UINT>(reinterpret_cast<uintptr_t>(item.subMenu)) : item.id;
+}
+
 bool IsSelectable(const MenuItem& item) { return !(item.type & MFT_SEPARATOR) && !(item.state & MFS_GRAYED); }
 
 char Mnemonic(const std::string& text) { return MnemonicOf(text.c_str()); }
@@ -194,8 +201,9 @@ UINT DrawState(const MenuItem& item, bool hilite)
 bool OwnerDrawnOrLit(HWND owner, HMENU menu, HDC dc, const MenuItem& item, const RECT& r, bool hilite)
 {
     if (item.type & MFT_OWNERDRAW) {
-        DRAWITEMSTRUCT dis{ODT_MENU, 0, item.id,  ODA_DRAWENTIRE, DrawState(item, hilite), reinterpret_cast<HWND>(menu),
-                           dc,       r, item.data};
+        DRAWITEMSTRUCT dis{
+            ODT_MENU, 0, OwnerDrawId(item), ODA_DRAWENTIRE, DrawState(item, hilite), reinterpret_cast<HWND>(menu),
+            dc,       r, item.data};
         SendMessage(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
         return true;
     }
@@ -224,7 +232,8 @@ void PaintLevel(HWND hwnd, HDC dc)
         const MenuItem& item = items[i];
         RECT r = level->rects[i];
         bool hilite = level->hilite == static_cast<int>(i);
-        if (item.type & MFT_SEPARATOR) {
+        // An owner-drawn separator is the owner's to draw.
+        if ((item.type & MFT_SEPARATOR) && !(item.type & MFT_OWNERDRAW)) {
             RECT line{r.left + 2, (r.top + r.bottom) / 2, r.right - 2, (r.top + r.bottom) / 2 + 1};
             FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
             continue;
@@ -294,7 +303,7 @@ SIZE LayOut(Tracker& t, Level& level)
     for (const MenuItem& item : items) {
         int w = 0, h = kTextItemHeight;
         if (item.type & MFT_OWNERDRAW) {
-            MEASUREITEMSTRUCT mis{ODT_MENU, 0, item.id, 0, 0, item.data};
+            MEASUREITEMSTRUCT mis{ODT_MENU, 0, OwnerDrawId(item), 0, 0, item.data};
             SendMessage(t.owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
             w = static_cast<int>(mis.itemWidth);
             h = static_cast<int>(mis.itemHeight);
@@ -463,7 +472,7 @@ std::vector<RECT> BarLayout(HWND hwnd, HMENU menu, const RECT& bar)
         if (item.type & MFT_BITMAP) {
             width = bar.bottom - bar.top; // a square button
         } else if (item.type & MFT_OWNERDRAW) {
-            MEASUREITEMSTRUCT mis{ODT_MENU, 0, item.id, 0, 0, item.data};
+            MEASUREITEMSTRUCT mis{ODT_MENU, 0, OwnerDrawId(item), 0, 0, item.data};
             SendMessage(hwnd, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
             width = static_cast<int>(mis.itemWidth);
         } else {
@@ -623,6 +632,9 @@ bool HandleKey(Tracker& t, UINT vk)
     return true;
 }
 
+// WM_MENUCHAR answers: pick the item.
+constexpr WORD kMenuCharExecute = 2;
+
 void HandleChar(Tracker& t, UINT ch)
 {
     char wanted = static_cast<char>(std::tolower(static_cast<int>(ch & 0xFF)));
@@ -638,6 +650,19 @@ void HandleChar(Tracker& t, UINT ch)
             ActivateHilited(t);
         }
         return;
+    }
+    // Owner-drawn items keep their texts to the owner: it is asked which
+    // item the letter picks (MNC_EXECUTE in the high word of its answer).
+    if (t.levels.empty())
+        return;
+    Level& level = t.levels.back();
+    const LRESULT answer = SendMessage(t.owner, WM_MENUCHAR, MAKEWPARAM(static_cast<WORD>(ch & 0xFFFF), MF_POPUP),
+                                       reinterpret_cast<LPARAM>(level.menu));
+    const int position = LOWORD(static_cast<DWORD>(answer));
+    if (HIWORD(static_cast<DWORD>(answer)) == kMenuCharExecute && position < static_cast<int>(items.size()) &&
+        IsSelectable(items[static_cast<size_t>(position)])) {
+        SetHilite(t, level, position);
+        ActivateHilited(t);
     }
 }
 

@@ -160,7 +160,10 @@ inline const char* const kPopupMenuClass = "#32768";
 // nothing was picked). Keys: Up and Down move among enabled items, skipping
 // separators and greyed items; Right and Enter open a submenu; Left and
 // Escape close a level; Enter picks; a letter picks the item with that
-// "&" mnemonic. A WM_QUIT ends the loop and is posted again.
+// "&" mnemonic; a letter no text item has is asked of the owner with
+// WM_MENUCHAR (MAKEWPARAM(letter, MF_POPUP), the level's menu), whose answer
+// MAKELRESULT(position, 2) picks that item. A WM_QUIT ends the loop and is
+// posted again.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 BOOL EndMenu();                        // ends the calling thread's popup loop without a pick
 HMENU GetTrackedPopupMenu();           // the calling thread's tracked menu, null when none

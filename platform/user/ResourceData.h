@@ -59,6 +59,16 @@ struct ResourceIcon {
     size_t size;
 };
 
+// A cursor: the bytes of a 32-bit BMP with alpha and its hot spot.
+struct ResourceCursor {
+    UINT id;
+    const char* name;
+    const unsigned char* bytes;
+    size_t size;
+    int hotX;
+    int hotY;
+};
+
 // A symbolic id of the resources (a define line).
 struct ResourceName {
     const char* name;
@@ -73,5 +83,7 @@ extern const ResourceDialog g_ResourceDialogs[];
 extern const size_t g_ResourceDialogCount;
 extern const ResourceIcon g_ResourceIcons[];
 extern const size_t g_ResourceIconCount;
+extern const ResourceCursor g_ResourceCursors[];
+extern const size_t g_ResourceCursorCount;
 extern const ResourceName g_ResourceNames[]; // sorted by name
 extern const size_t g_ResourceNameCount;

@@ -11,6 +11,7 @@
 #include "platform/win32/Types.h"
 
 #include <cstdint>
+#include <string>
 
 struct ShellServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"ShellServices", 15, "application shell"};
@@ -130,6 +131,16 @@ struct ShellServices : ServiceTableBase {
     // The program's menu resource
     // Empty: No menu resource: the shortcuts have no menu texts.
     SERVICE(LoadMenuResource, HMENU(UINT menuId), nullptr);
+
+    // A menu text up to its first tab, then a tab and the command's current
+    // shortcuts joined by ", " (no tab when it has none).
+    // Empty: No shortcut table: the text stays as it is.
+    SERVICE(ApplyShortcutText, std::string(const char* text, UINT command),
+            [](const char* text, UINT) { return std::string(text ? text : ""); });
+
+    // The installation's short program title.
+    // Empty: No installation texts: the program's own name.
+    SERVICE(GetProgramTitle, std::string(), [] { return std::string("tev4"); });
 
     // Empty: No application object: the program's own name is reported.
     SERVICE(GetApplicationName, const char*(), "tev4");

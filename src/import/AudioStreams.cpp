@@ -1,5 +1,7 @@
 #include "import/AudioStreams.h"
 
+#include "import/MediaDecoders.h"
+
 #include "import/CompressedAudio.h"
 #include "import/FileKinds.h"
 #include "import/ImportController.h"
@@ -86,6 +88,17 @@ int32_t GetReaderAudioTrackCount(PlayListEntry* object)
 {
     int32_t count = 0;
     return object && GetAudioStreamProperty(GetObjectReader(object), AUDIO_PROPERTY_STREAM_COUNT, &count) ? count : 0;
+}
+
+int32_t CountFileAudioStreams(const char* path)
+{
+    OwnedContainer container = OpenContainer(path);
+    if (!container)
+        return 0;
+    int32_t count = 0;
+    for (unsigned i = 0; i < container->nb_streams; ++i)
+        count += container->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+    return count;
 }
 
 void SetReaderAudioTrack(ProjektInfo* vip, PlayListEntry* object, IZQBasicAudioReader* reader, int32_t stream,

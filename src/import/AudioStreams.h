@@ -22,6 +22,9 @@ bool GetAudioStreamProperty(IUnknown* object, DWORD id, int32_t* value);
 void SetReaderAudioTrack(ProjektInfo* vip, PlayListEntry* object, IZQBasicAudioReader* reader, int32_t stream,
                          bool reload);
 int32_t GetReaderAudioTrackCount(PlayListEntry* object);
+// The audio streams of a media file as its container lists them; 0 when it
+// cannot be opened.
+int32_t CountFileAudioStreams(const char* path);
 void SyncObjectAudioTrack(PlayListEntry* object);
 
 // -1 unknown (leave the audio out), 0 no selectable streams, 2 load with the

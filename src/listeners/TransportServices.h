@@ -101,14 +101,11 @@ struct TransportServices : ServiceTableBase {
     SERVICE(UpdateTransportShuttleState, void());
 
     // The main frame's timers drive the transport's repeats: one step of the
-    // shuttle buttons on every tick, the monitor's file preview every 10 ms,
-    // the owner-drawn menu bar's key repeat and hover tracking.
-    // Empty: No transport window: no shuttle button, preview or menu bar to step.
+    // shuttle buttons on every tick, the monitor's file preview every 10 ms.
+    // Empty: No transport window: no shuttle button or preview to step.
     SERVICE(ShuttleButtonsTimerStep, void());
     // Empty: No transport window: no preview runs.
     SERVICE(MonitorPreviewStep, void());
-    // Empty: No owner-drawn menu bar to step.
-    SERVICE(MenuBarTimerStep, void());
 };
 
 inline TransportServices& GetTransportServices() { return ServiceTable<TransportServices>(); }

@@ -1,4 +1,5 @@
 #include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameMenus.h"
 #include "mainframe/DeviceEvents.h"
 #include "mainframe/LinkActions.h"
 
@@ -146,6 +147,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_MESSAGE(WM_ERASEBKGND, OnAnswerTrue)
     ON_MESSAGE(WM_NCACTIVATE, OnAnswerTrue)
     ON_MESSAGE(WM_ACTIVATEAPP, OnActivateApp)
+    ON_MESSAGE(WM_MENUSELECT, OnMenuSelect)
     ON_MESSAGE(MM_WOM_DONE, OnWaveOutDoneMessage)
     ON_MESSAGE(MM_WIM_DATA, OnWaveInDataMessage)
     ON_MESSAGE(MM_WOM_OPEN, OnAnswerTrue)
@@ -163,6 +165,21 @@ CMainFrame::CMainFrame()
 {
     g_mainFrame = this;
     (void)GetCheckMultipleInstancesMessage();
+    for (const TopBarMenuButton& button : GetTopBarMenuButtons())
+        m_menuBar.AddMainMenuButton(static_cast<int32_t>(button.command), button.image, button.opensMenu);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* msg)
+{
+    if (FilterMenuBarMessage(m_menuBar, msg))
+        return TRUE;
+    return CMDIFrameWnd::PreTranslateMessage(msg);
+}
+
+LRESULT CMainFrame::OnMenuSelect(WPARAM item, LPARAM menu)
+{
+    m_menuBar.OnMenuSelect(LOWORD(item), HIWORD(item), reinterpret_cast<HMENU>(menu));
+    return Default();
 }
 
 CMainFrame::~CMainFrame()
@@ -435,6 +452,7 @@ LRESULT CMainFrame::OnActivateApp(WPARAM active, LPARAM)
 {
     const LRESULT result = Default();
     m_applicationActive = active != 0;
+    m_menuBar.OnActivateApp(m_applicationActive);
     if (!m_applicationActive)
         HideFloatingTips();
     return result;

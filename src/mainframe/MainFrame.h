@@ -19,6 +19,7 @@
 #include "shell/ChildCaptionButtons.h"
 #include "shell/PakoToolTip.h"
 #include "shell/RichEditCtrlEx.h"
+#include "transport/controls/MainMenuBar.h"
 
 #include <cstdint>
 #include <memory>
@@ -101,6 +102,9 @@ public:
 
     // The frame's own commands: menus, screen and mouse modes, disc fill level.
     CMainFrameCommands& GetCommands() { return m_commands; }
+    // The row of main-menu buttons as a menu bar.
+    CMainMenuBar& GetMenuBar() { return m_menuBar; }
+    BOOL PreTranslateMessage(MSG* msg) override;
     int GetMainScreenMode() const { return m_commands.GetMainScreenMode(); }
 
     // The disc's texts and level on the bottom bar.
@@ -151,6 +155,7 @@ protected:
     LRESULT OnWaveOutDoneMessage(WPARAM device, LPARAM header);
     LRESULT OnWaveInDataMessage(WPARAM device, LPARAM header);
     LRESULT OnActivateApp(WPARAM active, LPARAM);
+    LRESULT OnMenuSelect(WPARAM item, LPARAM menu);
     // The program-wide brushes go with the window.
     void OnDestroy();
     // With a round-corner size from the skin, the window's corners are
@@ -297,6 +302,7 @@ private:
     bool m_applicationActive = true;
     std::unique_ptr<CZQPako_ToolTip> m_toolTip;
     std::unique_ptr<CZQ_DialogToolTips> m_controlTips;
+    CMainMenuBar m_menuBar;
     CMainFrameCommands m_commands{*this};
     std::unique_ptr<CToolDialogBar> m_bottomBar;
     std::unique_ptr<CZQ_Static> m_backgroundAnimation;

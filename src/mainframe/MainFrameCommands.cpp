@@ -5,6 +5,7 @@
 #include "mainframe/MainFrameMenus.h"
 
 #include "core/InstallationFiles.h"
+#include "transport/controls/OwnerDrawnMenu.h"
 #include "core/SpecialFolders.h"
 #include "listeners/ViewServices.h"
 #include "platform/mmio/FileSystem.h"
@@ -29,6 +30,9 @@
 #include <memory>
 
 namespace {
+
+// The main menus: status texts and the icon column.
+constexpr DWORD kMainMenuStyle = JXM_DEFAULT_BIT | JXM_STATUS_TEXT | JXM_ICONS;
 
 constexpr DWORD kInstallKind = 0x3000B;
 constexpr UINT ID_FIRST_ONLINE = 52000, ID_LAST_ONLINE = 52039;
@@ -145,27 +149,32 @@ void CMainFrameCommands::ShowMenuAtButton(UINT button)
         control->GetWindowRect(&at);
     else
         m_frame.GetWindowRect(&at);
+    // While it is open the row of buttons works as a menu bar; when it
+    // closes a neighbour's menu may open.
+    CMainMenuBar& bar = m_frame.GetMenuBar();
+    bar.OpenMenu(static_cast<int32_t>(button));
     ShowPopupMenu(menu, at, false);
+    bar.OpenMenu(0);
 }
 
 void CMainFrameCommands::ShowPopupMenu(UINT menuId, const RECT& at, bool rightAligned)
 {
-    HMENU resource = ::LoadMenu(nullptr, MAKEINTRESOURCE(menuId));
-    if (!resource)
+    JX_Menu popup;
+    if (!popup.LoadFromResource(menuId, nullptr, kMainMenuStyle))
         return;
-    HMENU popup = ::GetSubMenu(resource, 0);
-    if (popup && (menuId == IDR_FILE_MENU || menuId == IDR_HELP_MENU || menuId == IDR_ONLINE_MENU)) {
+    popup.LoadSkinColors();
+    if (menuId == IDR_FILE_MENU || menuId == IDR_HELP_MENU || menuId == IDR_ONLINE_MENU) {
         AppendPartnerEntries(popup, m_partners, GetChosenPartner());
         PruneOnlineMenu(popup);
     }
-    if (popup) {
-        const RECT screen{::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
-                          ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                          ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-        const PopupPlace place = PlacePopupMenu(at, screen, rightAligned);
-        ::TrackPopupMenu(popup, place.flags, place.x, place.y, 0, m_frame.m_hWnd, nullptr);
-    }
-    ::DestroyMenu(resource);
+    const RECT screen{::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
+                      ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                      ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    const PopupPlace place = PlacePopupMenu(at, screen, rightAligned);
+    CMainMenuBar& bar = m_frame.GetMenuBar();
+    bar.SetOpenPopup(popup);
+    CZQMenu_TrackPopup(&popup, place.flags, place.x, place.y, &m_frame, nullptr);
+    bar.SetOpenPopup(nullptr);
 }
 
 void CMainFrameCommands::OnChoosePartner(UINT id)

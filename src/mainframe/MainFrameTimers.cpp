@@ -23,5 +23,5 @@ void CMainFrame::OnTimer(UINT_PTR id)
 void CMainFrame::RunTimerWork()
 {
     if (m_applicationActive)
-        GetTransportServices().MenuBarTimerStep();
+        m_menuBar.TrackMenuBar();
 }

@@ -171,6 +171,7 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
     p->pi_SourceFileRecord.sf_Index[0] = p->pi_SourceFileRecord.sf_Index[1] = -1;
     p->pi_ViewSetting = 15;
     p->pi_Indexes[0] = p->pi_Indexes[1] = -1;
+    p->pi_CurrentAudioTrack = -1;
     p->pi_BytesPerSample = BytesPerSampleFromBits(params->nsp_Bits);
     p->pi_CreationTime = p->pi_ModificationTime = std::time(nullptr);
     p->pi_FilesAreNew = (params->nsp_MediaFlags & MF_EXISTS) ? 0 : 1;

@@ -56,14 +56,6 @@ void ShowHelpTopic(uint32_t topic)
         app->WinHelp(topic, kHelpContext);
 }
 
-bool IsProjectInVideoMode(ProjektInfo* project)
-{
-    if (IsVideoModeActive(project))
-        return true;
-    ShowMessageId(1509, MB_OK);
-    return false;
-}
-
 } // namespace
 
 void InstallExportHostLinks()
@@ -82,7 +74,6 @@ void InstallExportHostLinks()
         SetPathSetting(kWorkFolderExport, nullptr, folder, 0);
     };
     GetShellServices().RunAutoShutdown = [] { RunAutoShutdown(); };
-    GetViewServices().IsVideoModeActive = &IsProjectInVideoMode;
 }
 
 void RemoveExportHostLinks()
@@ -95,7 +86,6 @@ void RemoveExportHostLinks()
     GetShellServices().FocusMainFrame = nullptr;
     GetSettingsServices().SetExportDirectory = nullptr;
     GetShellServices().RunAutoShutdown = nullptr;
-    GetViewServices().IsVideoModeActive = nullptr;
     GetTvCaptureServices().DisableScreenSaver = nullptr;
     GetTvCaptureServices().EnableScreenSaver = nullptr;
     GetDiscServices().IsArrangementOnDisc = nullptr;

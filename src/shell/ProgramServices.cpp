@@ -1,6 +1,8 @@
 #include "shell/ProgramServices.h"
 
 #include "shell/CommonSkin.h"
+#include "shell/KeyboardShortcuts.h"
+#include "shell/SystemHelpers.h"
 #include "video/DrawingWorker.h"
 #include "shell/DocumentLinks.h"
 #include "shell/ExportHostLinks.h"
@@ -210,6 +212,8 @@ void InstallShellLinks()
     shell.QueryFrequency = &QueryPerformanceFrequency;
     shell.QueryCounter = &QueryPerformanceCounter;
     shell.LoadMenuResource = [](UINT menuId) { return LoadMenu(nullptr, MAKEINTRESOURCE(menuId)); };
+    shell.ApplyShortcutText = &AppendShortcutToMenuText;
+    shell.GetProgramTitle = &GetProgramTitle;
     shell.GetApplicationName = []() -> const char* {
         CWinApp* app = AfxGetApp();
         return app && app->m_pszAppName ? app->m_pszAppName : "tev4";
@@ -259,6 +263,8 @@ void RemoveShellLinks()
     GetShellServices().QueryFrequency = nullptr;
     GetShellServices().QueryCounter = nullptr;
     GetShellServices().LoadMenuResource = nullptr;
+    GetShellServices().ApplyShortcutText = nullptr;
+    GetShellServices().GetProgramTitle = nullptr;
     GetShellServices().GetApplicationName = nullptr;
     GetShellServices().GetHostText = nullptr;
 }

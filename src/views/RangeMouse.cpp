@@ -423,6 +423,8 @@ void OnRangeViewRButtonDown(ProjektInfo* project, int x, int y, UINT)
         ScrollViewToNextObjectEdge(project);
 }
 
+bool IsMarkerDragActive() { return Drag().dragView != nullptr || Drag().rangeDrag; }
+
 void BeginRangeViewCapture(ProjektInfo* project, TrackViewRect* view, bool)
 {
     if (!project || !view || !project->pi_View)

@@ -42,6 +42,9 @@ int32_t ZoomStepsForY(int y);
 void SetViewRangeAround(ProjektInfo* project, TrackViewRect* view, int64_t length, int64_t position);
 void RestoreDragZoom(ProjektInfo* project, int64_t position);
 
+// A marker or cursor-range drag runs (from BeginMarkerDrag to EndMarkerDrag).
+bool IsMarkerDragActive();
+
 void BeginRangeViewCapture(ProjektInfo* project, TrackViewRect* view, bool inMarkerArea);
 void EndRangeViewCapture();
 // One auto-scroll step at the mouse position in the view window.

@@ -7,6 +7,7 @@
 #include "views/MarkerDrawing.h"
 #include "views/MarkerSkin.h"
 #include "views/PositionMapping.h"
+#include "views/ProjectViewServices.h"
 #include "views/RangeCursor.h"
 #include "views/RedrawMarks.h"
 #include "views/SelectionRedraw.h"
@@ -16,6 +17,7 @@
 #include "views/ViewZoom.h"
 #include "views/TrackOverlaps.h"
 
+#include "model/Queries.h"
 #include "listeners/ViewServices.h"
 #include "model/ProjectAccessors.h"
 
@@ -36,6 +38,10 @@ void InstallSnappingServices(ViewServices& services)
         return SnapPositionForViewTrack(project, GetActiveViewRecordOfTrack(project, track), position, 1.0, flags);
     };
     services.GetSamplesPerFrameUnit = &GetSamplesPerFrameUnit;
+    services.IsVideoModeActive = &ViewIsVideoModeActive;
+    services.GetCurrentTrack = [](ProjektInfo* project) {
+        return GetProjektTrackAt(project, GetCurrentTrack(project));
+    };
     services.GetGridLengthInSamples = [](ProjektInfo* project) { return GetGridLengthInSamples(project, 0); };
 }
 
@@ -45,6 +51,8 @@ void RemoveSnappingServices(ViewServices& services)
     services.SnapPosition = nullptr;
     services.SnapPositionForTrack = nullptr;
     services.GetSamplesPerFrameUnit = nullptr;
+    services.IsVideoModeActive = nullptr;
+    services.GetCurrentTrack = nullptr;
     services.GetGridLengthInSamples = nullptr;
 }
 

@@ -836,6 +836,12 @@ void CZQ_UniButton::HandleMouseMove(UINT keys, POINT point)
     NotifyMouseMove(m_commandId);
 }
 
+void CZQ_UniButton::SetHighlight(bool on)
+{
+    SetStateBits(on ? ZQB_STATE_HOVER : 0, on ? 0 : ZQB_STATE_HOVER);
+    Redraw(true);
+}
+
 bool CZQ_UniButton::IsCursorInside()
 {
     if (!GetSafeHwnd())

@@ -126,6 +126,8 @@ public:
     unsigned GetButtonFlags(bool extended) const { return extended ? GetExtendedFlags() : GetFlags(); }
     void SetHandledKeys(unsigned keys) { m_handledKeys = keys; }
     void SetCheck(int check, bool redraw);
+    // The hover look without the mouse over it: the keyboard selection of a menu bar.
+    void SetHighlight(bool on);
     int GetCheck() const { return (GetState() & ZQB_STATE_CHECKED) ? 1 : 0; }
     void Click();
     void SetFocusState(bool focused);

@@ -412,6 +412,7 @@ struct ProjektInfo : ListNode {
 
     // Fields of other subsystems (views, playback, disc, music, video).
     int32_t pi_MultiLineView;
+    int32_t pi_CurrentAudioTrack; // the track of the last right-clicked object; -1 none
     int32_t pi_ShowGrid;
     int32_t pi_FullRedraw; // every track is marked for a full redraw of the views
     int32_t pi_RasterType;

@@ -45,6 +45,28 @@ BEGIN_MESSAGE_MAP(CTev4View, CView)
     ON_WM_LBUTTONUP()
     ON_WM_LBUTTONDBLCLK()
     ON_WM_RBUTTONDOWN()
+    ON_WM_RBUTTONUP()
+    ON_WM_MBUTTONDOWN()
+    ON_WM_CAPTURECHANGED()
+    ON_WM_SETCURSOR()
+    ON_WM_MOUSEWHEEL()
+    ON_WM_KEYDOWN()
+    ON_WM_KEYUP()
+    ON_WM_TIMER()
+    ON_WM_SETFOCUS()
+    ON_MESSAGE(WM_MOUSEACTIVATE, OnMouseActivate)
+    ON_MESSAGE(1186, OnHideFloatingTips)
+    ON_COMMAND(33038, OnRangeToProjectEnd)
+    ON_COMMAND(33037, OnRangeFromStart)
+    ON_COMMAND(34501, OnAcceptedCommand)
+    ON_UPDATE_COMMAND_UI(34501, OnUpdateAcceptedCommand)
+    ON_COMMAND(32772, OnPlayMarkedRange)
+    ON_COMMAND(33067, OnEscapeCommand)
+    ON_COMMAND(33190, OnTransportPlayFromStart)
+    ON_COMMAND(34526, OnTransportPlay)
+    ON_COMMAND(33191, OnTransportStop)
+    ON_COMMAND(33078, OnCloseAllArrangements)
+    ON_COMMAND(1015, OnZoomMenuButton)
     ON_MESSAGE(WM_DROPFILES, OnDropFiles)
     ON_COMMAND(ID_VIEW_ARRANGER_MODE, OnArrangerMode)
     ON_COMMAND(ID_VIEW_STORYBOARD_MODE, OnStoryboardMode)
@@ -386,45 +408,6 @@ int CTev4View::SetMyViews(bool recompute)
     for (int32_t slot = 0; slot < project->pi_ViewCount; ++slot)
         LayoutViewGadgets(project, slot, m_slots[slot]);
     return 1;
-}
-
-// ---- the range view mouse -------------------------------------------------------------------------
-
-void CTev4View::OnLButtonDown(UINT flags, CPoint point)
-{
-    m_pressTime = ::GetTickCount();
-    ProjektInfo* project = GetProject();
-    SetCapture();
-    if (!project)
-        return;
-    BeginRangeViewCapture(project, FirstTrackView(project, 0), false);
-    BeginMarkerDrag(project, point.x, point.y, flags, false);
-}
-
-void CTev4View::OnMouseMove(UINT flags, CPoint point)
-{
-    if (ProjektInfo* project = GetProject(); project && (flags & MK_LBUTTON))
-        TrackMarkerDrag(project, point.x, point.y, flags);
-}
-
-void CTev4View::OnLButtonUp(UINT flags, CPoint point)
-{
-    ::ReleaseCapture();
-    EndRangeViewCapture();
-    if (ProjektInfo* project = GetProject())
-        EndMarkerDrag(project, point.x, point.y, flags, ::GetTickCount() - m_pressTime);
-}
-
-void CTev4View::OnLButtonDblClk(UINT flags, CPoint point)
-{
-    if (ProjektInfo* project = GetProject())
-        OnRangeViewLButtonDblClk(project, point.x, point.y, flags);
-}
-
-void CTev4View::OnRButtonDown(UINT flags, CPoint point)
-{
-    if (ProjektInfo* project = GetProject())
-        OnRangeViewRButtonDown(project, point.x, point.y, flags);
 }
 
 // The files land one after another, each at the end of its default track.

@@ -66,6 +66,33 @@ protected:
     void OnLButtonUp(UINT flags, CPoint point);
     void OnLButtonDblClk(UINT flags, CPoint point);
     void OnRButtonDown(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
+    void OnMButtonDown(UINT flags, CPoint point);
+    void OnCaptureChanged(CWnd* window);
+    BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    void OnKeyDown(UINT vk, UINT repeat, UINT flags);
+    void OnKeyUp(UINT vk, UINT repeat, UINT flags);
+    void OnTimer(UINT_PTR id);
+    void OnSetFocus(CWnd* previous);
+    LRESULT OnMouseActivate(WPARAM, LPARAM);
+    // Focus and mouse activation make the view's project the one that plays.
+    void ActivateProjectOfView(bool focus);
+    LRESULT OnHideFloatingTips(WPARAM, LPARAM);
+    // The commands of the view: the cursor range's ends,
+    // play and stop, the full-screen monitor, closing the arrangements, the
+    // zoom button's menu.
+    void OnRangeToProjectEnd();
+    void OnRangeFromStart();
+    void OnPlayMarkedRange();
+    void OnEscapeCommand();
+    void OnTransportPlayFromStart();
+    void OnTransportPlay();
+    void OnTransportStop();
+    void OnCloseAllArrangements();
+    void OnZoomMenuButton();
+    void OnAcceptedCommand() {}
+    void OnUpdateAcceptedCommand(CCmdUI* command) { command->Enable(TRUE); }
     LRESULT OnDropFiles(WPARAM drop, LPARAM);
     // The draw-mode commands: the arranger, the storyboard, the next mode
     // of the cycle (Tab) and the main frame's arranger switch.
@@ -85,7 +112,47 @@ private:
     RECT m_slots[3]{};
     int32_t m_rowHeight = 0;
     DWORD m_pressTime = 0;
+    POINT m_pressPoint{};
+    bool m_clickPending = false;
+    bool m_pressOnHandle = false;
+    bool m_leftDown = false;
+
+public:
+    // The press so far counts as a click: released within 200 ms and 30 pixels.
+    bool IsClickPending() const { return m_clickPending; }
+    bool HasMovedFar() const { return m_movedFar; }
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+private:
+    // The object tip: -1 not started, 0 waiting (timer IDT_OBJECT_TIP), 1 shown.
+    void TrackObjectTip(ProjektInfo* project, UINT flags, CPoint point);
+    void ShowObjectInfoTip();
+    PlayListEntry* TipCandidateAt(ProjektInfo* project, CPoint point);
+
+    bool m_movedFar = true;
+    int m_tipState = -1;
+    POINT m_tipPoint{};
+    PlayListEntry* m_tipObject = nullptr;
 };
+
+// A press released within this time and distance is a click.
+constexpr DWORD kClickMs = 200;
+constexpr int kClickDistance = 30;
+// The view's timers.
+constexpr UINT_PTR IDT_OBJECT_TIP = 2058;
+constexpr UINT_PTR IDT_RESUME_AFTER_ARROW = 6002;
+constexpr UINT_PTR IDT_SLOW_DRAW = 6003;
+
+// A project's windows after a change: its view shows the window of its
+// draw mode again, repainted at once; the current project's info texts and,
+// while nothing plays, its play position go out; the video picture is
+// refreshed.
+void RefreshProjectViewsAfterChange(ProjektInfo* project);
+
+// The window under the screen point when it is an arrangement's frame
+// window or view, or lies inside one of the view's draw-mode windows; null
+// otherwise (the explorer drops files there).
+CWnd* FindProjectWindowAtPoint(POINT screen);
 
 // Registers the two window classes' makers and the view's drawing window
 // finder; the project documents use CTev4View from then on.

@@ -35,10 +35,7 @@ void InstallViewHostServices(ViewServices& services)
         if (CTev4View* view = CTev4View::OfProject(project))
             view->AttachDrawModeWindows(active);
     };
-    services.RefreshProjectViews = [](ProjektInfo* project, int) {
-        if (CTev4View* view = CTev4View::OfProject(project))
-            view->RefreshProjectViews();
-    };
+    services.RefreshProjectViews = [](ProjektInfo* project, int) { RefreshProjectViewsAfterChange(project); };
     services.RepaintArrangerWindow = [](ProjektInfo* project) {
         CTev4View* view = CTev4View::OfProject(project);
         if (CWnd* arranger = view && DrawModeKey(project->pi_DrawMode) == 0 ? view->GetModeWindowCWnd(0) : nullptr)

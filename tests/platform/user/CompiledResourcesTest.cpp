@@ -6,6 +6,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/CompiledResources.h"
 #include "platform/user/Controls.h"
+#include "platform/user/Input.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,26 @@ TEST(CompiledResources, IconIsBlendedWithItsAlpha)
     DeleteObject(target);
     DeleteDC(dc);
     EXPECT_TRUE(DestroyIcon(icon));
+}
+
+TEST(CompiledResources, ProgramCursorsCarryTheirImageAndHotSpot)
+{
+    EXPECT_EQ(LoadCursor(nullptr, MAKEINTRESOURCE(1030)), MakeCursorHandle(1030));
+    EXPECT_EQ(LoadCursor(nullptr, MAKEINTRESOURCE(1028)), nullptr) << "no such cursor";
+    EXPECT_EQ(LoadCursor(nullptr, IDC_SIZEWE), MakeCursorHandle(32644));
+    CursorImage image;
+    EXPECT_FALSE(GetCursorImage(LoadCursor(nullptr, IDC_ARROW), &image));
+    ASSERT_TRUE(GetCursorImage(MakeCursorHandle(1030), &image));
+    EXPECT_EQ(image.width, 32);
+    EXPECT_EQ(image.height, 32);
+    EXPECT_EQ(image.hotSpot.x, 13);
+    EXPECT_EQ(image.hotSpot.y, 7);
+    ASSERT_EQ(image.pixels.size(), 32u * 32u);
+    EXPECT_EQ(image.pixels[0] >> 24, 0u) << "a transparent corner";
+    // The pointer's tip at the top left of the object cursor: black, opaque.
+    ASSERT_TRUE(GetCursorImage(MakeCursorHandle(1019), &image));
+    EXPECT_EQ(image.pixels[0], 0xFF000000u);
+    EXPECT_EQ(image.pixels[31 * 32 + 31] >> 24, 0u);
 }
 
 } // namespace

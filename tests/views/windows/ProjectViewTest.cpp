@@ -2,6 +2,7 @@
 // draw-mode windows move to the view made or activated last, live until the
 // last view closes, the draw mode decides which one shows, and the arranger
 // window shows the tracks of the view's movie.
+#include "tests/support/ArrangementBuilder.h"
 #include "tests/support/DocumentFixture.h"
 
 #include "views/TrackViewGeometry.h"
@@ -11,9 +12,17 @@
 #include "views/windows/Tev4View.h"
 #include "views/windows/ViewWindowsInstall.h"
 
+#include "gui/dialogs/MenuToolTip.h"
+#include "audio/Playback.h"
+#include "listeners/TransportServices.h"
+#include "listeners/ViewServices.h"
+#include "mainframe/MainFrameAccess.h"
 #include "model/Markers.h"
+#include "model/TitleServices.h"
+#include "model/ObjectExtras.h"
 #include "model/Queries.h"
 #include "platform/user/MessageQueue.h"
+#include "platform/user/Timer.h"
 
 namespace {
 
@@ -243,6 +252,183 @@ TEST_F(ProjectView, MouseOnTheArrangerWindowReachesTheRangeHandlers)
     ::SendMessage(arranger, WM_LBUTTONUP, 0, MAKELPARAM(300, y));
     EXPECT_EQ(movie->RangeInfo.ri_Right, ViewXToSample(300, strip, movie)) << "the drag set the range end";
     EXPECT_EQ(::GetCapture(), nullptr) << "the release lets the mouse go";
+}
+
+TEST_F(ProjectView, APressIsAClickWithin200MsAnd30Pixels)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    auto* view = static_cast<CTev4View*>(movie->pi_View);
+    ASSERT_NE(view, nullptr);
+    UseManualUserClock(1000);
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    ::SendMessage(arranger, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 60));
+    EXPECT_TRUE(view->IsClickPending());
+    AdvanceUserClock(150);
+    ::SendMessage(arranger, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, 90));
+    EXPECT_TRUE(view->IsClickPending());
+    EXPECT_FALSE(view->HasMovedFar()) << "30 pixels are still near";
+    ::SendMessage(arranger, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(131, 60));
+    EXPECT_TRUE(view->HasMovedFar());
+    AdvanceUserClock(50);
+    ::SendMessage(arranger, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 60));
+    EXPECT_FALSE(view->IsClickPending()) << "200 ms have passed";
+    ::SendMessage(arranger, WM_LBUTTONUP, 0, MAKELPARAM(100, 60));
+    UseRealUserClock();
+}
+
+// A tip control that keeps what it was asked to show.
+struct RecordingTip : IZQMenuToolTip {
+    void TrackMouse() override {}
+    void Activate() override {}
+    bool Deactivate() override { return true; }
+    void HideAndSuspend() override { ++hidden; }
+    void ShowToolText(const char* text, DWORD, const RECT&) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+    int hidden = 0;
+};
+
+TEST_F(ProjectView, TheObjectTipShowsAfterASecondAndNotForUnknownArtists)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+    PumpPendingMessages();
+    movie->pi_Size = 441000;
+    TrackViewRect* first = FirstTrackView(movie, 0);
+    ASSERT_NE(first, nullptr);
+    first->tv_FirstPos = 0;
+    first->tv_LastPos = movie->pi_Size;
+    ApplyViewRangeToAllTracks(movie, 0);
+    ArrangementBuilder samples(1, false);
+    PlayListEntry* song = CreatePlayListEntry(__FILE__, __LINE__);
+    song->ple_SI = samples.SampleOf(MF_WAVEFILE | MF_STEREO);
+    LockSample(song->ple_SI);
+    song->ple_StartZeit = 0;
+    song->ple_EndZeit = song->ple_TempEndZeit = 441000;
+    song->ple_EndSample = 441000;
+    InsertObjectSorted(song, FirstEntry<SampleInfo>(&movie->pi_SampleInfoList), true);
+    SetObjectTextNote(song, 0, "Album", 5);
+    SetObjectTextNote(song, 1, "Artista A", 9);
+    SetObjectTextNote(song, 2, "Canzone", 7);
+    RecordingTip tip;
+    movie->pi_ToolTip = static_cast<IZQMenuToolTip*>(&tip);
+    UseManualUserClock(1000);
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    const int y = first->tv_Top + first->tv_Height / 2;
+    ::SendMessage(arranger, WM_MOUSEMOVE, 0, MAKELPARAM(200, y));
+    ::SendMessage(arranger, WM_MOUSEMOVE, 0, MAKELPARAM(205, y));
+    AdvanceUserClock(990);
+    PumpPendingMessages();
+    EXPECT_TRUE(tip.texts.empty()) << "not before the second is over";
+    AdvanceUserClock(20);
+    PumpPendingMessages();
+    ASSERT_EQ(tip.texts.size(), 1u);
+    EXPECT_EQ(tip.texts[0].rfind("Canzone (", 0), 0u) << tip.texts[0];
+    EXPECT_NE(tip.texts[0].find("Artista: Artista A\nAlbum: Album"), std::string::npos) << tip.texts[0];
+
+    // Unknown tags give no tip.
+    SetObjectTextNote(song, 1, "sconosciuto", 11);
+    ::SendMessage(arranger, WM_MOUSEMOVE, 0, MAKELPARAM(260, y));
+    ::SendMessage(arranger, WM_MOUSEMOVE, 0, MAKELPARAM(270, y));
+    AdvanceUserClock(3000);
+    PumpPendingMessages();
+    EXPECT_EQ(tip.texts.size(), 1u);
+    UseRealUserClock();
+    movie->pi_ToolTip = nullptr;
+    Close(movie);
+}
+
+TEST_F(ProjectView, WindowsAtAScreenPointCountWhenTheyShowAMovie)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+    PumpPendingMessages();
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    RECT rect{};
+    ::GetWindowRect(arranger, &rect);
+    const POINT inside{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    CWnd* found = FindProjectWindowAtPoint(inside);
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(found->GetSafeHwnd() == arranger || ::IsChild(arranger, found->GetSafeHwnd()));
+    // The main frame's backdrop beside the movie window is no project window.
+    RECT frame{};
+    FrameOf(movie)->GetWindowRect(&frame);
+    RECT main{};
+    ::GetWindowRect(::GetAncestor(FrameOf(movie)->GetSafeHwnd(), GA_ROOT), &main);
+    ASSERT_GT(main.right, frame.right + 10);
+    EXPECT_EQ(FindProjectWindowAtPoint(POINT{frame.right + 5, frame.top + 5}), nullptr);
+}
+
+TEST_F(ProjectView, FocusMakesTheViewsMovieTheOneThatPlays)
+{
+    ProjektInfo* first = NewMovie();
+    ProjektInfo* second = NewMovie();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto* view = static_cast<CTev4View*>(first->pi_View);
+    ASSERT_NE(view, nullptr);
+    SetPlayingProject(second);
+    view->SetFocus();
+    PumpPendingMessages();
+    EXPECT_EQ(GetPlayingProject(), first);
+    ::SendMessage(static_cast<CTev4View*>(second->pi_View)->GetSafeHwnd(), WM_MOUSEACTIVATE, 0, 0);
+    EXPECT_EQ(GetPlayingProject(), second);
+}
+
+TEST_F(ProjectView, WheelZoomsWithCtrlAndScrollsWithout)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+    PumpPendingMessages();
+    movie->pi_Size = 4410000;
+    TrackViewRect* first = FirstTrackView(movie, 0);
+    ASSERT_NE(first, nullptr);
+    first->tv_FirstPos = 441000;
+    first->tv_LastPos = 882000;
+    ApplyViewRangeToAllTracks(movie, 0);
+    HWND view = static_cast<CTev4View*>(movie->pi_View)->GetSafeHwnd();
+    const int32_t span = first->tv_LastPos - first->tv_FirstPos;
+    ::SendMessage(view, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), MAKELPARAM(100, 100));
+    EXPECT_LT(first->tv_LastPos - first->tv_FirstPos, span) << "Ctrl and a forward turn zoom in";
+    const int32_t zoomed = first->tv_LastPos - first->tv_FirstPos;
+    const int32_t start = first->tv_FirstPos;
+    ::SendMessage(view, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(100, 100));
+    EXPECT_GT(first->tv_FirstPos, start) << "a backward turn scrolls forward";
+    EXPECT_EQ(first->tv_LastPos - first->tv_FirstPos, zoomed);
+    ::SendMessage(view, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-120)), MAKELPARAM(100, 100));
+    EXPECT_GT(first->tv_LastPos - first->tv_FirstPos, zoomed) << "and with Ctrl zooms out";
+}
+
+int g_broadcasts = 0;
+bool g_timeCodeShown = false;
+
+TEST_F(ProjectView, RefreshAfterAChangeBroadcastsTheCurrentProjectsPosition)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_EQ(GetCurrentProject(), movie);
+    g_broadcasts = 0;
+    g_timeCodeShown = false;
+    GetTransportServices().BroadcastPlayPosition = [](ProjektInfo*, int32_t position, bool redraw) {
+        g_broadcasts += position == -1 && redraw;
+    };
+    GetTitleServices().IsTimeCodeWindowVisible = [] { return g_timeCodeShown; };
+    GetViewServices().RefreshProjectViews(movie, 0);
+    EXPECT_EQ(g_broadcasts, 1);
+    // The time-code window shows the position itself.
+    g_timeCodeShown = true;
+    GetViewServices().RefreshProjectViews(movie, 0);
+    EXPECT_EQ(g_broadcasts, 1);
+    // Another project than the current one only redraws.
+    g_timeCodeShown = false;
+    ProjektInfo other{};
+    GetViewServices().RefreshProjectViews(&other, 0);
+    EXPECT_EQ(g_broadcasts, 1);
+    GetTransportServices().BroadcastPlayPosition = nullptr;
+    GetTitleServices().IsTimeCodeWindowVisible = nullptr;
 }
 
 TEST_F(ProjectView, TheShownWindowsCountAsTheViewsOwn)

@@ -1,0 +1,86 @@
+// The cursor over a laid-out view: sizing shapes over an object's edges and
+// fades, the program's shapes over its body by mouse mode and button, the
+// arrow beside it, and the sizing shape while a marker drag runs.
+#include "ProjectViewFixture.h"
+
+#include "views/RangeMouse.h"
+#include "views/TrackViewGeometry.h"
+#include "views/ViewCursors.h"
+
+#include "audio/MouseModes.h"
+#include "platform/user/Input.h"
+
+namespace {
+
+uintptr_t Shape(LPCSTR id) { return reinterpret_cast<uintptr_t>(id); }
+
+struct ViewCursors : ProjectViewFixture {
+    void SetUp() override
+    {
+        ProjectViewFixture::SetUp();
+        OpenView(1);
+        p->pi_Size = 100000;
+        object = built->Add(0, 20000, 60000, MF_STEREO);
+        DrawStrips();
+        SetWindow(0, 100000);
+        p->pi_ViewCount = 1;
+        p->pi_FirstVisibleTrack[0] = 0;
+        p->pi_EndVisibleTrack[0] = 1;
+        SetMouseModeWord(0x2);
+        ASSERT_TRUE(GetObjectViewRect(&rect, Strip(0), object, built->Track(0), p, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW, 0));
+    }
+    void TearDown() override
+    {
+        SetMouseModeWord(0x402);
+        ProjectViewFixture::TearDown();
+    }
+    int MidY() const { return rect.tv_Top + rect.tv_Height / 2; }
+
+    PlayListEntry* object = nullptr;
+    TrackViewRect rect{};
+};
+
+TEST_F(ViewCursors, EdgesBodyAndOutside)
+{
+    EXPECT_EQ(ViewCursorAt(p, rect.tv_X + 1, MidY(), false), Shape(IDC_SIZEWE));
+    EXPECT_EQ(ViewCursorAt(p, rect.tv_X + rect.tv_Width - 2, MidY(), false), Shape(IDC_SIZEWE));
+    // Beside the object, and without the object mouse mode, the arrow.
+    EXPECT_EQ(ViewCursorAt(p, rect.tv_X - 5, MidY(), false), Shape(IDC_ARROW));
+    SetMouseModeWord(0);
+    EXPECT_EQ(ViewCursorAt(p, rect.tv_X + 1, MidY(), false), Shape(IDC_ARROW));
+    EXPECT_EQ(ViewCursorAt(nullptr, 0, 0, false), Shape(IDC_ARROW));
+}
+
+TEST_F(ViewCursors, MouseModesChooseTheProgramsShapes)
+{
+    const int x = rect.tv_X + rect.tv_Width / 2;
+    struct Case {
+        uint32_t word;
+        uintptr_t cursor;
+    };
+    for (const Case& c : {Case{0x1002, IDC_VIEW_MODE_4096}, Case{0x802, IDC_VIEW_MODE_2048},
+                          Case{0x2002, IDC_VIEW_MODE_8192}, Case{0x8002, IDC_VIEW_MODE_8000}}) {
+        SetMouseModeWord(c.word);
+        EXPECT_EQ(ViewCursorAt(p, x, MidY(), false), c.cursor) << c.word;
+    }
+    // A locked object shows it over its body.
+    SetMouseModeWord(0x2);
+    const uintptr_t plain = ViewCursorAt(p, x, MidY(), false);
+    object->ple_Flags |= 0x40000000;
+    EXPECT_EQ(ViewCursorAt(p, x, MidY(), false), IDC_VIEW_LOCKED_OBJECT);
+    object->ple_Flags &= ~0x40000000u;
+    EXPECT_EQ(ViewCursorAt(p, x, MidY(), false), plain);
+}
+
+TEST_F(ViewCursors, MarkerDragShowsTheSizingShape)
+{
+    BeginRangeViewCapture(p, &Strip(0), false);
+    BeginMarkerDrag(p, rect.tv_X - 5, MidY(), RANGE_MOUSE_LBUTTON, false);
+    ASSERT_TRUE(IsMarkerDragActive());
+    EXPECT_EQ(ViewCursorAt(p, rect.tv_X + rect.tv_Width / 2, MidY(), false), Shape(IDC_SIZEWE));
+    EndMarkerDrag(p, rect.tv_X - 5, MidY(), RANGE_MOUSE_LBUTTON, 10);
+    EndRangeViewCapture();
+    EXPECT_FALSE(IsMarkerDragActive());
+}
+
+} // namespace
