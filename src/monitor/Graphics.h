@@ -1,0 +1,131 @@
+// The video monitor: the skinned window in which the arrangement's picture
+// is shown while the user edits, plays and scrubs. A child preview monitor
+// owns the video mode and fills the picture rectangle; around it the
+// window paints a nine-part frame cut from the main frame's monitor skin.
+// The window shows docked, floating or in a full-screen layout that covers
+// one display. There is one monitor at a time (GetVideoMonitor).
+#pragma once
+
+#include "gui/dialogs/PakoBeautyDialog.h"
+#include "monitor/PreviewMonitor.h"
+
+#include <string>
+
+class CZQ_DIB;
+struct ProjektInfo;
+
+constexpr UINT IDD_VIDEO_MONITOR = 299;
+constexpr UINT IDC_MONITOR_PICTURE = 4946;
+// The tracker monitor's reports: a gesture ended; its button was released.
+constexpr UINT WM_TRACKER_FINISHED = 1824, WM_TRACKER_RELEASED = 1825;
+// The playback-position faders of the skin and the transport band.
+constexpr UINT IDC_MONITOR_FADER = 1012, IDC_POSITION_FADER = 1201, IDC_TRANSPORT_FADER = 4189;
+// The context menu "POPUP_VIDEODLG".
+constexpr UINT IDR_POPUP_VIDEODLG = 556;
+// GetMonitorWorkRect: the display of the window is unknown.
+constexpr HRESULT E_MONITOR_NO_DISPLAY = HRESULT(0xff67697a);
+
+// Distances between the client edges and the picture rectangle.
+struct PictureMargins {
+    int left = 6, top = 3, bottom = 65, right = 5;
+};
+
+// The picture child of the video monitor.
+class CGraphicsPreviewMonitor : public CPreviewMonitor {
+public:
+    using CPreviewMonitor::CPreviewMonitor;
+};
+
+class CGraphics : public CZQPako_BeautyDialog {
+public:
+    CGraphics();
+    ~CGraphics() override;
+
+    // Creates the program's monitor on first use; with show it is shown.
+    static int OpenGraphics(bool show);
+    static const char* GetSkinName() { return "VIDEO_MONITOR"; }
+
+    // sourceFromSkin: read the skin picture with the skin margins (else the
+    // current ones); targetFromSkin: paint with the skin margins.
+    virtual bool DrawSkinFrame(const CZQ_DIB& skin, HDC dc, bool sourceFromSkin, bool targetFromSkin);
+    virtual int SetFullScreen(bool on);
+    virtual bool IsFullScreen() const { return m_fullScreen != 0; }
+    virtual void SetLayoutFlags(bool fullScreen, bool showControls);
+    virtual CWnd* CreatePreviewMonitor(int32_t videoMode);
+    virtual CGraphicsPreviewMonitor* GetPreviewMonitor() const { return m_previewMonitor; }
+    virtual void GetPreviewClientRect(RECT* out) const;
+    // The monitor has no tracker here.
+    virtual double SetTrackerAspectRatio(double aspect);
+    virtual bool GetShowControlsFlag() const { return m_showControls != 0; }
+    virtual HRESULT ApplyWindowLayout(bool showControls);
+    virtual void ShowFullScreen();
+    // The rectangle given (the client rectangle without one) shrunk by the current margins.
+    virtual void GetPictureRect(RECT* out, const RECT* rect = nullptr) const;
+    virtual void PictureToClientRect(RECT* rect) const;
+    virtual bool IsTrackingLocked() { return false; }
+    virtual bool OnCapturedMouseMove(int, int) { return false; }
+    virtual bool OnFreeMouseMove(int, int) { return false; }
+    virtual int EraseBackground(HDC dc);
+    // The monitor does not close itself.
+    virtual void OnCloseMonitor() {}
+    virtual void WindowToPictureRect(RECT* rect) const;
+    virtual void PictureToWindowRect(RECT* rect) const;
+    // A monitor that can resize itself to a picture size answers true.
+    virtual bool ResizeToPicture(SIZE) { return false; }
+    using CZQPako_BeautyDialog::DrawBackground;
+    virtual int DrawBackground(HDC dc);
+    virtual void UpdateCaption();
+    virtual ProjektInfo* GetProject();
+
+    void RefreshPicture();
+    void PlacePreviewMonitor();
+    const PictureMargins& GetPictureMargins() const { return m_margins; }
+    void SetBottomMargin(int bottom) { m_margins.bottom = bottom; }
+    const PictureMargins& GetSkinMargins() const { return m_skinMargins; }
+    bool IsFilePreviewShown() const { return m_filePreviewShown != 0; }
+    void SetFilePreviewShown(bool shown) { m_filePreviewShown = shown; }
+    void SetCaptionPrefix(const std::string& prefix) { m_captionPrefix = prefix; }
+    // The display that holds the window: its full area, or its work area.
+    HRESULT GetMonitorWorkRect(RECT* out, bool fullArea) const;
+    // Where the full-screen picture goes inside the display rectangle.
+    RECT CalcFullScreenPictureRect(const RECT& display, bool showControls, bool stretch) const;
+    // The height of the transport band at the bottom; the skin's bottom
+    // margin for a monitor without one.
+    virtual int GetTransportBandHeight() const { return m_skinMargins.bottom; }
+
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* message) override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PostNcDestroy() override;
+
+private:
+    void OnMonitorSize();
+    void OnLeftButtonDown(POINT point);
+    void OnLeftButtonUp();
+    void OnMonitorMouseMove(UINT keys, POINT point);
+    void OnDoubleClick(POINT point);
+    LRESULT OnFaderMessage(UINT message, WPARAM id, LPARAM value);
+    bool OnMonitorCommand(UINT command);
+    void DrawAtPlayCursorUnlessPlaying();
+
+    RECT m_selection{0, 0, 0, 0};
+    POINT m_dragStart{0, 0};
+    int m_trackerFinished = 0;
+    int m_windowDragActive = 0;
+    int m_filePreviewShown = 0;
+    DWORD m_savedStyle = 0;
+    CGraphicsPreviewMonitor* m_previewMonitor = nullptr;
+    DWORD m_creationTime = 0;
+    int m_fullScreen = 0;
+    int m_showControls = 0;
+    int m_layoutInProgress = 0;
+    int m_leftButtonDown = 0;
+    bool m_playedAtFaderDrag = false;
+    std::string m_captionPrefix;
+    PictureMargins m_margins;
+    PictureMargins m_skinMargins;
+};
+
+CGraphics* GetVideoMonitor();
