@@ -4,6 +4,7 @@
 #include "gui/core/WindowUiSink.h"
 #include "mainframe/MainFrameInstall.h"
 #include "mixer/MixerInstall.h"
+#include "monitor/VideoMonitorServices.h"
 #include "music/MusicInstall.h"
 #include "stylewizard/StyleWizardInstall.h"
 #include "transport/TransportCommands.h"
@@ -98,6 +99,8 @@ int main(int argc, char** argv)
     InstallViewServices();
     InstallViewWindows();
     InstallTransportServices();
+    // Before the layout manager exists: it makes the monitor on demand.
+    InstallMonitorServices();
     SetDefaultViewModes();
     InstallPicturePainter();
     InstallThumbnailPainter();
@@ -109,6 +112,7 @@ int main(int argc, char** argv)
     RemoveMusicServices();
     RemoveMixerServices();
     RemoveThumbnailPainter();
+    RemoveMonitorServices();
     RemoveTransportServices();
     RemoveViewWindows();
     RemoveViewServices();

@@ -80,8 +80,13 @@ void ExcludeChildWindowsFromClip(HWND parent, HDC dc)
     }
 }
 
-// The size centred in the rectangle, or the rectangle shrunk to its aspect.
-RECT CentreOrFit(const RECT& rect, SIZE size)
+bool IsInside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+} // namespace
+
+CGraphics* GetVideoMonitor() { return g_videoMonitor; }
+
+RECT FitRectAspectCentred(const RECT& rect, SIZE size)
 {
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (size.cx <= 0 || size.cy <= 0)
@@ -104,11 +109,16 @@ RECT CentreOrFit(const RECT& rect, SIZE size)
     return fitted;
 }
 
-bool IsInside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
-} // namespace
-
-CGraphics* GetVideoMonitor() { return g_videoMonitor; }
+void RegisterVideoMonitorTemplate()
+{
+    if (FindDialogTemplate(IDD_VIDEO_MONITOR))
+        return;
+    DialogTemplate t;
+    t.style = WS_CHILD | WS_CLIPCHILDREN;
+    t.cx = 256;
+    t.cy = 200;
+    RegisterDialogTemplate(IDD_VIDEO_MONITOR, t);
+}
 
 CGraphics::CGraphics() : CZQPako_BeautyDialog(IDD_VIDEO_MONITOR), m_creationTime(timeGetTime())
 {
@@ -359,7 +369,7 @@ RECT CGraphics::CalcFullScreenPictureRect(const RECT& display, bool showControls
     if (!project)
         return rect;
     const SIZE size = GetObjectDisplaySize(project);
-    return CentreOrFit(rect, size);
+    return FitRectAspectCentred(rect, size);
 }
 
 HRESULT CGraphics::ApplyWindowLayout(bool showControls)

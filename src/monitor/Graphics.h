@@ -129,3 +129,8 @@ private:
 };
 
 CGraphics* GetVideoMonitor();
+// The monitor's dialog template: a child without controls.
+void RegisterVideoMonitorTemplate();
+// The size centred in the rectangle when it fits, else the rectangle shrunk
+// to the size's aspect, the loss split with the odd pixel at the far side.
+RECT FitRectAspectCentred(const RECT& rect, SIZE size);

@@ -20,13 +20,7 @@ int TransportSkinNumber(const char* key, int fallback)
 
 int CGraphicsLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char*)
 {
-    if (!FindDialogTemplate(IDD_VIDEO_MONITOR)) {
-        DialogTemplate t;
-        t.style = WS_CHILD | WS_CLIPCHILDREN;
-        t.cx = 256;
-        t.cy = 200;
-        RegisterDialogTemplate(IDD_VIDEO_MONITOR, t);
-    }
+    RegisterVideoMonitorTemplate();
     if (Create(IDD_VIDEO_MONITOR, CWnd::FromHandle(parent)) != TRUE)
         return 0;
     RegisterLayoutWindow("Graphics", id, nullptr);
