@@ -129,6 +129,8 @@ SIZE ApplyMonitorSizeFloor(SIZE size, double aspect)
 {
     if (size.cx >= 160 && size.cy >= 120)
         return size;
+    if (aspect <= 0)
+        aspect = 160.0 / 120.0;
     size.cy = 120;
     size.cx = int32_t(std::lround(120 * aspect));
     if (size.cx < 160) {
