@@ -3,6 +3,7 @@
 #include "export/ModuleHost.h"
 #include "model/Projekt.h"
 #include "model/TimeFormats.h"
+#include "monitor/DShowVideoMode.h"
 #include "monitor/VfwVideoMode.h"
 #include "pictures/VideoFrameInfo.h"
 #include "video/VideoOutput.h"
@@ -109,13 +110,35 @@ HRESULT CreateVideoModeFromDescription(const VideoModeDescription* d, void* grap
     return hr;
 }
 
-// The filter-graph modes need the program's filter layer, which is not
-// there yet: they fail, and the owners fall back to the drawing mode.
-HRESULT CreateDShowVideoMode(const VideoModeDescription* d, void*, IZqVideoMode** holder, IUnknown*, uint32_t)
+// The renderer mode runs on the program's filter layer; the overlay, VMR9
+// and output-device modes (3 and 4) are not there yet: they fail, and the
+// owners fall back to the drawing mode.
+HRESULT CreateDShowVideoMode(const VideoModeDescription* d, void* graphInfo, IZqVideoMode** holder, IUnknown* lock,
+                             uint32_t flags)
 {
     if (!d || !holder)
         return E_POINTER;
-    return E_FAIL;
+    if (!HasModeIdAndGraphKind(d))
+        return E_FAIL;
+    CZqDShowVideoModeBase* mode = d->modeId == VIDEO_MODE_RENDERER ? new (std::nothrow) CZqDShowRendererVideoMode
+                                                                   : nullptr;
+    if (!mode)
+        return E_FAIL;
+    if (flags & VIDEO_MODE_CREATE_ONLY) {
+        *holder = mode;
+        return S_OK;
+    }
+    HRESULT hr = graphInfo ? mode->SetGraph(graphInfo) : S_OK;
+    if (SUCCEEDED(hr))
+        hr = mode->Create(d, nullptr, lock);
+    if (SUCCEEDED(hr) && d->graphKind != VIDEO_GRAPH_CAPTURE)
+        hr = mode->Connect(1);
+    if (FAILED(hr)) {
+        mode->Release();
+        return hr;
+    }
+    *holder = mode;
+    return S_OK;
 }
 
 HRESULT CreateVfWOrHardwareVideoMode(const VideoModeDescription* d, void*, IZqVideoMode** holder, IUnknown* lock,
