@@ -9,6 +9,9 @@
 #include "mainframe/MainFrameAccess.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "model/Undo.h"
+#include "monitor/PictureTools.h"
+#include "listeners/TvRecorderServices.h"
 #include "monitor/GraphicsLayoutWnd.h"
 #include "transport/TransportCommands.h"
 #include "video/ObjectGeometry.h"
@@ -16,6 +19,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/profile/Profile.h"
+#include "platform/user/Input.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Styles.h"
 #include "platform/user/WindowData.h"
@@ -78,6 +82,17 @@ void ExcludeChildWindowsFromClip(HWND parent, HDC dc)
         if (child == first)
             break;
     }
+}
+
+// The first object of the first track that has one.
+PlayListEntry* FirstObjectOfFirstTrack(ProjektInfo* project)
+{
+    if (!project)
+        return nullptr;
+    for (SampleInfo* track : ListWalk<SampleInfo>(&project->pi_SampleInfoList))
+        if (PlayListEntry* object = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList))
+            return object;
+    return nullptr;
 }
 
 bool IsInside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
@@ -204,7 +219,97 @@ void CGraphics::GetPreviewClientRect(RECT* out) const
         ::GetClientRect(m_previewMonitor->GetSafeHwnd(), out);
 }
 
-double CGraphics::SetTrackerAspectRatio(double) { return -1.7976931348623157e308; }
+double CGraphics::SetTrackerAspectRatio(double aspect)
+{
+    return m_previewMonitor ? m_previewMonitor->SetTrackerAspectRatio(aspect) : -1.0;
+}
+
+RECT CGraphics::GetFittedPictureRect(ProjektInfo* project) const
+{
+    RECT picture;
+    GetPictureRect(&picture);
+    const double aspect = project ? GetProjektAspectRatio(project) : -1.0;
+    if (GetVideoOutputSettings().keepAspectForMonitor && aspect >= 0.1 && aspect <= 10.0)
+        picture = FitRectToAspect(picture, aspect, FIT_INSIDE);
+    return picture;
+}
+
+// ---- the rectangle tracker of the picture child --------------------------------------------
+
+bool CGraphicsPreviewMonitor::GetTrackerBounds(RECT* bounds) const
+{
+    if (!m_hasBounds || !bounds)
+        return false;
+    *bounds = m_bounds;
+    return true;
+}
+
+double CGraphicsPreviewMonitor::SetTrackerAspectRatio(double aspect)
+{
+    const double before = m_fixedAspect;
+    m_fixedAspect = aspect;
+    return before;
+}
+
+void CGraphicsPreviewMonitor::DrawTrackerFrame()
+{
+    // The picture is the video mode's window over the child's client area.
+    HWND target = ::GetWindow(m_hWnd, GW_CHILD);
+    if (!target)
+        target = m_hWnd;
+    if (HDC dc = ::GetDC(target)) {
+        ::DrawFocusRect(dc, &m_bounds);
+        ::ReleaseDC(target, dc);
+    }
+}
+
+void CGraphicsPreviewMonitor::TrackTo(POINT point)
+{
+    LONG width = point.x - m_start.x, height = point.y - m_start.y;
+    if (m_fixedAspect >= 0.1 && m_fixedAspect <= 10.0)
+        height = LONG(std::lround(std::abs(width) / m_fixedAspect)) * (height < 0 ? -1 : 1);
+    m_bounds = RECT{std::min(m_start.x, m_start.x + width), std::min(m_start.y, m_start.y + height),
+                    std::max(m_start.x, m_start.x + width), std::max(m_start.y, m_start.y + height)};
+}
+
+LRESULT CGraphicsPreviewMonitor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const int tool = GetMonitorToolMode();
+    auto* monitor = dynamic_cast<CGraphics*>(GetParent());
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        if ((tool == MONITOR_TOOL_FREE_RECT || tool == MONITOR_TOOL_ASPECT_RECT) &&
+            !(monitor && monitor->IsTrackingLocked())) {
+            m_tracking = true;
+            m_start = point;
+            m_bounds = RECT{point.x, point.y, point.x, point.y};
+            SetCapture();
+        }
+        break;
+    case WM_MOUSEMOVE:
+        if (m_tracking) {
+            DrawTrackerFrame();
+            TrackTo(point);
+            DrawTrackerFrame();
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (m_tracking) {
+            DrawTrackerFrame();
+            TrackTo(point);
+            m_tracking = false;
+            m_hasBounds = true;
+            ::ReleaseCapture();
+            if (HWND parent = ::GetParent(m_hWnd))
+                ::SendMessage(parent, WM_TRACKER_FINISHED, 0, 0);
+            return 0;
+        }
+        break;
+    default: break;
+    }
+    return CPreviewMonitor::WindowProc(message, wParam, lParam);
+}
 
 void CGraphics::SetLayoutFlags(bool fullScreen, bool showControls)
 {
@@ -479,14 +584,45 @@ void CGraphics::OnLeftButtonDown(POINT point)
     }
 }
 
-void CGraphics::OnLeftButtonUp()
+void CGraphics::OnLeftButtonUp(UINT, POINT)
 {
-    if (m_windowDragActive) {
-        m_windowDragActive = 0;
-        ::ReleaseCapture();
-    }
+    const bool trackerFinished = m_trackerFinished != 0;
     m_leftButtonDown = 0;
+    if (trackerFinished) {
+        ::ReleaseCapture();
+        RECT bounds;
+        if (m_previewMonitor && m_previewMonitor->GetTrackerBounds(&bounds)) {
+            ::MapWindowPoints(m_previewMonitor->GetSafeHwnd(), m_hWnd, reinterpret_cast<POINT*>(&bounds), 2);
+            m_selection = RECT{bounds.left - m_margins.left, bounds.top - m_margins.top, bounds.right - bounds.left,
+                               bounds.bottom - bounds.top};
+        }
+    }
+    if (m_windowDragActive) {
+        ::ReleaseCapture();
+        m_windowDragActive = 0;
+    }
+    const int mode = GetMonitorToolMode();
+    if ((mode == MONITOR_TOOL_FREE_RECT || mode == MONITOR_TOOL_ASPECT_RECT) && m_trackerFinished) {
+        ProjektInfo* project = GetCurrentProject();
+        if (PlayListEntry* object = FirstObjectOfFirstTrack(project)) {
+            RECT picture = GetFittedPictureRect(project);
+            ::OffsetRect(&picture, -m_margins.left, -m_margins.top);
+            const RECT selection{m_selection.left, m_selection.top, m_selection.left + m_selection.right,
+                                 m_selection.top + m_selection.bottom};
+            ApplyMonitorRectangle(object, project, picture, selection, mode);
+            SetTrackerAspectRatio(-1.0);
+            CreateUndoProjekt(project);
+        }
+    }
     m_trackerFinished = 0;
+    if (!(::GetAsyncKeyState(VK_CONTROL) & 0x8000)) {
+        SetMonitorToolMode(MONITOR_TOOL_NONE);
+        ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    }
+    ProjektInfo* playing = GetPlayingProject();
+    if (playing && mode > 0 && !IsPlaying(nullptr, 0) &&
+        (!GetTvRecorderServices().IsRecorderMode() || GetTvRecorderServices().IsRecordingTimeShift()))
+        DrawVideoAtPlayCursor(playing);
 }
 
 void CGraphics::OnMonitorMouseMove(UINT, POINT point)
@@ -496,6 +632,9 @@ void CGraphics::OnMonitorMouseMove(UINT, POINT point)
     SetStatusText("");
     if (m_leftButtonDown && OnCapturedMouseMove(point.x, point.y))
         return;
+    // The tools' own cursors are not among our shapes: the cross stands in.
+    if (GetMonitorToolMode() != MONITOR_TOOL_NONE)
+        ::SetCursor(::LoadCursor(nullptr, IDC_CROSS));
     if (m_windowDragActive) {
         if (GetCurrentLayoutOptions() & LAYOUT_OPT_FREE) {
             RECT window;
@@ -510,6 +649,8 @@ void CGraphics::OnMonitorMouseMove(UINT, POINT point)
 
 void CGraphics::OnDoubleClick(POINT point)
 {
+    if (GetProject())
+        SetMonitorToolMode(MONITOR_TOOL_NONE);
     RECT picture;
     GetPictureRect(&picture);
     if (IsInside(picture, point))
@@ -601,7 +742,7 @@ LRESULT CGraphics::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         break;
     case WM_LBUTTONDOWN: OnLeftButtonDown(point); break;
-    case WM_LBUTTONUP: OnLeftButtonUp(); break;
+    case WM_LBUTTONUP: OnLeftButtonUp(UINT(wParam), point); break;
     case WM_MOUSEMOVE: OnMonitorMouseMove(UINT(wParam), point); return 0;
     case WM_LBUTTONDBLCLK: OnDoubleClick(point); break;
     case WM_KEYDOWN:
@@ -615,7 +756,7 @@ LRESULT CGraphics::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TRACKER_FINISHED:
     case WM_TRACKER_RELEASED:
         m_trackerFinished = 1;
-        OnLeftButtonUp();
+        OnLeftButtonUp(0, POINT{0, 0});
         return 0;
     case kFaderDragStart:
     case kFaderValue:

@@ -30,10 +30,31 @@ struct PictureMargins {
     int left = 6, top = 3, bottom = 65, right = 5;
 };
 
-// The picture child of the video monitor.
+// The picture child of the video monitor. While a rectangle tool is armed
+// a left drag marks a rectangle on the picture (kept at a fixed aspect when
+// one is set); its end is reported to the monitor with WM_TRACKER_FINISHED.
 class CGraphicsPreviewMonitor : public CPreviewMonitor {
 public:
     using CPreviewMonitor::CPreviewMonitor;
+
+    // The marked rectangle in client coordinates; false when none was marked.
+    bool GetTrackerBounds(RECT* bounds) const;
+    // -1 frees the aspect; answers the one before.
+    double SetTrackerAspectRatio(double aspect);
+    bool IsTracking() const { return m_tracking; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void TrackTo(POINT point);
+    void DrawTrackerFrame();
+
+    bool m_tracking = false;
+    bool m_hasBounds = false;
+    POINT m_start{0, 0};
+    RECT m_bounds{0, 0, 0, 0};
+    double m_fixedAspect = -1.0;
 };
 
 class CGraphics : public CZQPako_BeautyDialog {
@@ -54,7 +75,7 @@ public:
     virtual CWnd* CreatePreviewMonitor(int32_t videoMode);
     virtual CGraphicsPreviewMonitor* GetPreviewMonitor() const { return m_previewMonitor; }
     virtual void GetPreviewClientRect(RECT* out) const;
-    // The monitor has no tracker here.
+    // The aspect of the picture child's rectangle tracker; -1 frees it.
     virtual double SetTrackerAspectRatio(double aspect);
     virtual bool GetShowControlsFlag() const { return m_showControls != 0; }
     virtual HRESULT ApplyWindowLayout(bool showControls);
@@ -93,6 +114,15 @@ public:
     // margin for a monitor without one.
     virtual int GetTransportBandHeight() const { return m_skinMargins.bottom; }
 
+    // The picture rectangle with the project's aspect fitted in, when the
+    // monitor keeps the aspect.
+    RECT GetFittedPictureRect(ProjektInfo* project) const;
+    // Where the last rectangle was marked, from the picture's top-left corner.
+    const RECT& GetSelection() const { return m_selection; }
+    // The release of the left button: the end of a window drag, or of a
+    // tracker gesture, which a rectangle tool turns into an edit.
+    void OnLeftButtonUp(UINT flags, POINT point);
+
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* message) override;
 
@@ -103,7 +133,6 @@ protected:
 private:
     void OnMonitorSize();
     void OnLeftButtonDown(POINT point);
-    void OnLeftButtonUp();
     void OnMonitorMouseMove(UINT keys, POINT point);
     void OnDoubleClick(POINT point);
     LRESULT OnFaderMessage(UINT message, WPARAM id, LPARAM value);

@@ -7,6 +7,7 @@
 #include "model/Projekt.h"
 #include "monitor/GraphicsLayoutWnd.h"
 #include "monitor/MonitorSizes.h"
+#include "monitor/PictureTools.h"
 #include "monitor/VideoModeOwner.h"
 #include "transport/PreviewStates.h"
 #include "video/ObjectGeometry.h"
@@ -219,6 +220,9 @@ void InstallMonitorServices()
     services.IsVideoMonitorLayoutFlagSet = &IsVideoMonitorLayoutFlagSet;
     services.IsVideoMonitorOpen = [] { return GetVideoMonitor() && GetVideoMonitor()->GetSafeHwnd() ? 1 : 0; };
     services.VideoMonitorDefaultAction = &RefreshVideoMonitorPicture;
+    services.IsObjectModified = &IsObjectModified;
+    services.IsObjectToolChecked = [](PlayListEntry* object, int tool) { return IsObjectToolChecked(object, tool); };
+    services.SetObjectTool = &SetObjectTool;
     services.GetVideoMonitorWindow = [](ProjektInfo*) -> HWND {
         CGraphics* monitor = GetVideoMonitor();
         CWnd* picture = monitor ? monitor->GetPreviewMonitor() : nullptr;
@@ -241,6 +245,9 @@ void RemoveMonitorServices()
     services.IsVideoMonitorLayoutFlagSet = nullptr;
     services.IsVideoMonitorOpen = nullptr;
     services.VideoMonitorDefaultAction = nullptr;
+    services.IsObjectModified = nullptr;
+    services.IsObjectToolChecked = nullptr;
+    services.SetObjectTool = nullptr;
     services.GetVideoMonitorWindow = nullptr;
     services.GetActiveVideoMode = nullptr;
     services.GetVideoModeName = nullptr;

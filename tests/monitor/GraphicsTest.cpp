@@ -7,12 +7,14 @@
 #include "gui/core/DIB.h"
 #include "monitor/GraphicsLayoutWnd.h"
 #include "monitor/MonitorSizes.h"
+#include "monitor/PictureTools.h"
 #include "monitor/VideoMonitorServices.h"
 #include "tests/monitor/VideoModeFrames.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/WindowScreenshot.h"
 
 #include "listeners/MonitorServices.h"
+#include "platform/user/Input.h"
 #include "platform/user/Styles.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +238,41 @@ TEST_F(GraphicsTest, AResizeThatTheMonitorCannotMakeIsRefused)
     EXPECT_FALSE(ResizeVideoMonitorTo(640, 480));                 // no layout gives it that size
     EXPECT_EQ(GetVideoMonitorWidth(), kWidth - 11);
     (void)monitor;
+}
+
+TEST_F(GraphicsTest, ARectangleDrawnOnThePictureBecomesTheSelectionAndDisarmsTheToolUnlessCtrlIsHeld)
+{
+    CTheNewTrakoGraphics* monitor = Open();
+    HWND picture = monitor->GetPreviewMonitor()->GetSafeHwnd();
+    auto drag = [&](POINT from, POINT to) {
+        SendMessage(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        SendMessage(picture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, (from.y + to.y) / 2));
+        SendMessage(picture, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    };
+    // Without a tool a drag marks nothing.
+    drag({10, 10}, {100, 80});
+    EXPECT_EQ(monitor->GetSelection().right, 0);
+
+    SetMonitorToolMode(MONITOR_TOOL_FREE_RECT);
+    drag({100, 80}, {20, 30}); // drawn up and left
+    const RECT& s = monitor->GetSelection();
+    EXPECT_EQ(s.left, 20);
+    EXPECT_EQ(s.top, 30);
+    EXPECT_EQ(s.right, 80);  // width
+    EXPECT_EQ(s.bottom, 50); // height
+    EXPECT_EQ(GetMonitorToolMode(), MONITOR_TOOL_NONE);
+
+    // Held Ctrl keeps the tool armed; a fixed aspect shapes the rectangle.
+    SetMonitorToolMode(MONITOR_TOOL_ASPECT_RECT);
+    monitor->SetTrackerAspectRatio(2.0);
+    InjectKey(VK_CONTROL, true);
+    drag({10, 10}, {110, 20});
+    InjectKey(VK_CONTROL, false);
+    EXPECT_EQ(GetMonitorToolMode(), MONITOR_TOOL_ASPECT_RECT);
+    EXPECT_EQ(monitor->GetSelection().right, 100);
+    EXPECT_EQ(monitor->GetSelection().bottom, 50);
+    EXPECT_EQ(monitor->SetTrackerAspectRatio(-1.0), 2.0);
+    SetMonitorToolMode(MONITOR_TOOL_NONE);
 }
 
 TEST_F(GraphicsTest, TheServicesReachTheMonitorOnceInstalled)
