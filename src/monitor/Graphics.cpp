@@ -40,13 +40,7 @@ constexpr UINT kFaderDragStart = 1232, kFaderValue = 1230, kFaderRelease = 1233,
                kFaderReleaseVertical = 1079;
 constexpr UINT kHideFloatingTips = 1186;
 
-int ReadVideoSetting(const char* key, int fallback)
-{
-    CProgramIniAccess* ini = GetProgramIniAccess();
-    if (!ini)
-        return fallback;
-    return int(GetPrivateProfileIntA("Video", key, fallback, ini->GetProgramIniPath().c_str()));
-}
+int ReadVideoSetting(const char* key, int fallback) { return ReadProgramIniInt("Video", key, fallback); }
 bool StretchForMaximized() { return ReadVideoSetting("DDrawStretchForMaximized", 0) != 0; }
 bool ShowControlsForMaximized() { return ReadVideoSetting("DDrawShowControlsForMaximized", 1) != 0; }
 
