@@ -238,6 +238,22 @@ bool CGraphicsPreviewMonitor::GetTrackerBounds(RECT* bounds) const
     return true;
 }
 
+HRESULT CGraphicsPreviewMonitor::GetVideoModeDescription(VideoModeDescription* description, void** graphInfo,
+                                                         int32_t modeId)
+{
+    auto* monitor = m_hWnd ? dynamic_cast<CGraphics*>(GetParent()) : nullptr;
+    int32_t id = modeId;
+    if (modeId == VIDEO_MODE_DEFAULT) {
+        id = GetDefaultVideoModeId();
+        const int32_t fullScreen = ReadVideoSetting("VideoOptimizationModeFullscreen", VIDEO_MODE_NONE);
+        if (monitor && monitor->IsFullScreen() && fullScreen != VIDEO_MODE_NONE && id == VIDEO_MODE_VFW &&
+            IsVideoModeAvailable(fullScreen))
+            id = fullScreen;
+    }
+    ProjektInfo* project = monitor ? monitor->GetProject() : nullptr;
+    return DescribeForWindow(description, graphInfo, id, project ? project : GetCurrentProject());
+}
+
 double CGraphicsPreviewMonitor::SetTrackerAspectRatio(double aspect)
 {
     const double before = m_fixedAspect;

@@ -42,6 +42,8 @@ public:
     // -1 frees the aspect; answers the one before.
     double SetTrackerAspectRatio(double aspect);
     bool IsTracking() const { return m_tracking; }
+    // In full screen the full-screen mode setting may stand for the default.
+    HRESULT GetVideoModeDescription(VideoModeDescription* description, void** graphInfo, int32_t modeId) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
