@@ -24,21 +24,10 @@
 namespace {
 constexpr int kLeft = 40, kTop = 30, kWidth = 400, kHeight = 300;
 
-// The skin picture in nine zones: columns left (< 6), middle, right (the
-// last 5); rows from the bottom: bottom (< 65), middle, top (from 76, where
-// the top edge is read).
+// The skin picture: red counts its columns, green its rows from the
+// bottom, so that each part of the frame shows where it was read from.
 constexpr int kSkinW = 60, kSkinH = 80;
-COLORREF SkinZone(int x, int rowFromBottom)
-{
-    const int column = x < 6 ? 0 : x >= kSkinW - 5 ? 2 : 1;
-    const int band = rowFromBottom < 65 ? 0 : rowFromBottom < 76 ? 1 : 2;
-    static constexpr COLORREF zones[3][3] = {
-        {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)},
-        {RGB(200, 200, 0), RGB(0, 200, 200), RGB(200, 0, 200)},
-        {RGB(100, 50, 0), RGB(50, 100, 0), RGB(0, 50, 100)},
-    };
-    return zones[band][column];
-}
+COLORREF SkinPixel(int x, int rowFromBottom) { return RGB(BYTE(4 * x), BYTE(3 * rowFromBottom), 0); }
 
 class GraphicsTest : public ::testing::Test {
 protected:
@@ -151,30 +140,38 @@ TEST_F(GraphicsTest, TheSkinFrameIsANinePartStretchAroundABlackPicture)
     for (int y = 0; y < kSkinH; ++y)
         for (int x = 0; x < kSkinW; ++x) {
             BYTE* p = skin.GetRowAddress(y) + 3 * x;
-            const COLORREF c = SkinZone(x, kSkinH - 1 - y);
+            const COLORREF c = SkinPixel(x, kSkinH - 1 - y);
             p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
         }
     HDC dc = ::GetDC(monitor->GetSafeHwnd());
     ASSERT_TRUE(monitor->DrawSkinFrame(skin, dc, true, false));
     ::ReleaseDC(monitor->GetSafeHwnd(), dc);
+    // Target and source margins are the same (left 6, top 3, right 5,
+    // bottom 65), so across each edge the skin is copied one to one: the
+    // corners exactly, the edges in the colour that counts across them.
+    // Source rows count from the bottom; the top band is read from rows
+    // H - 4 to H - 2, so the frame's row 0 shows row H - 2.
+    const int top = kSkinH - 2;
     const struct {
         POINT at;
         COLORREF expected;
+        COLORREF mask;
     } checks[] = {
-        {{2, 290}, SkinZone(0, 0)},             // bottom left
-        {{200, 290}, SkinZone(30, 0)},          // bottom edge
-        {{398, 290}, SkinZone(kSkinW - 1, 0)},  // bottom right
-        {{398, 120}, SkinZone(kSkinW - 1, 70)}, // right edge
-        {{2, 120}, SkinZone(0, 70)},            // left edge
-        {{200, 1}, SkinZone(30, 78)},           // top edge
-        {{2, 1}, SkinZone(0, 78)},              // top left
-        {{398, 1}, SkinZone(kSkinW - 1, 78)},   // top right
-        {{200, 120}, RGB(0, 0, 0)},             // the picture
-        {{6, 3}, RGB(0, 0, 0)},
-        {{kWidth - 6, kHeight - 66}, RGB(0, 0, 0)},
+        {{2, kHeight - 1}, SkinPixel(2, 0), 0xFFFFFF},                 // bottom left
+        {{kWidth - 2, kHeight - 1}, SkinPixel(kSkinW - 2, 0), 0xFFFFFF}, // bottom right
+        {{kWidth - 4, 1}, SkinPixel(kSkinW - 4, top - 1), 0xFFFFFF}, // top right
+        {{1, 2}, SkinPixel(1, top - 2), 0xFFFFFF},                  // top left
+        {{kWidth - 3, 150}, SkinPixel(kSkinW - 3, 0), 0x0000FF},         // right edge: its columns
+        {{3, 150}, SkinPixel(3, 0), 0x0000FF},                          // left edge
+        {{200, kHeight - 10}, SkinPixel(0, 9), 0x00FF00},               // bottom edge: its rows
+        {{200, 0}, SkinPixel(0, top), 0x00FF00},                    // top edge
+        {{200, 120}, RGB(0, 0, 0), 0xFFFFFF},                           // the picture
+        {{6, 3}, RGB(0, 0, 0), 0xFFFFFF},
+        {{kWidth - 6, kHeight - 66}, RGB(0, 0, 0), 0xFFFFFF},
     };
     for (const auto& check : checks)
-        EXPECT_EQ(At(check.at.x, check.at.y), check.expected) << check.at.x << "," << check.at.y;
+        EXPECT_EQ(At(check.at.x, check.at.y) & check.mask, check.expected & check.mask)
+            << check.at.x << "," << check.at.y << " " << std::hex << At(check.at.x, check.at.y);
     SaveWindowScreenshot(monitor->GetSafeHwnd(), "video_monitor_frame");
 }
 
@@ -188,6 +185,7 @@ TEST_F(GraphicsTest, AFullScreenPictureIsCentredAtItsSizeOrShrunkToItsAspect)
         {{720, 576}, {140, 12, 860, 588}},  // fits: centred
         {{1920, 1080}, {0, 18, 1000, 581}}, // wider: full width, 563 lines, loss 37 split 18 and 19
         {{800, 800}, {200, 0, 800, 600}},   // taller: full height
+        {{799, 800}, {200, 0, 799, 600}},   // 599 columns: the odd pixel of the loss at the right
         {{0, 0}, {0, 0, 1000, 600}},        // no size: the display
     };
     for (const auto& c : cases) {
