@@ -203,6 +203,7 @@ TEST_F(DShowVideoModeTest, TheMediaTypeFollowsTheDescription)
         {MEDIASUBTYPE_YUY2, 25.0, 16, FourCC("YUY2"), 400000},
         {MEDIASUBTYPE_YVU9, 30000.0 / 1001.0, 9, FourCC("YVU9"), 333333}, // 29.97 counts as 30
         {MEDIASUBTYPE_RGB24, 0.0, 24, 0, 0},
+        {MEDIASUBTYPE_UYVY, 23.2, 16, FourCC("UYVY"), 416666}, // rounded up to 24
     };
     for (const Case& c : cases) {
         VideoModeDescription d;
