@@ -223,6 +223,17 @@ void InstallMonitorServices()
     services.IsObjectModified = &IsObjectModified;
     services.IsObjectToolChecked = [](PlayListEntry* object, int tool) { return IsObjectToolChecked(object, tool); };
     services.SetObjectTool = &SetObjectTool;
+    // Frames for the monitor are computed at its picture's size.
+    services.GetDisplayArea = [](VideoOutputDevice*, bool fullRect, RECT* area) {
+        CGraphics* monitor = GetVideoMonitor();
+        if (!monitor || !monitor->GetSafeHwnd() || !area)
+            return false;
+        if (fullRect)
+            ::GetClientRect(monitor->GetSafeHwnd(), area);
+        else
+            monitor->GetPictureRect(area);
+        return !::IsRectEmpty(area);
+    };
     services.GetVideoMonitorWindow = [](ProjektInfo*) -> HWND {
         CGraphics* monitor = GetVideoMonitor();
         CWnd* picture = monitor ? monitor->GetPreviewMonitor() : nullptr;
@@ -248,6 +259,7 @@ void RemoveMonitorServices()
     services.IsObjectModified = nullptr;
     services.IsObjectToolChecked = nullptr;
     services.SetObjectTool = nullptr;
+    services.GetDisplayArea = nullptr;
     services.GetVideoMonitorWindow = nullptr;
     services.GetActiveVideoMode = nullptr;
     services.GetVideoModeName = nullptr;

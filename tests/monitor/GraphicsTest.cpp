@@ -157,15 +157,15 @@ TEST_F(GraphicsTest, TheSkinFrameIsANinePartStretchAroundABlackPicture)
         COLORREF expected;
         COLORREF mask;
     } checks[] = {
-        {{2, kHeight - 1}, SkinPixel(2, 0), 0xFFFFFF},                 // bottom left
+        {{2, kHeight - 1}, SkinPixel(2, 0), 0xFFFFFF},                   // bottom left
         {{kWidth - 2, kHeight - 1}, SkinPixel(kSkinW - 2, 0), 0xFFFFFF}, // bottom right
-        {{kWidth - 4, 1}, SkinPixel(kSkinW - 4, top - 1), 0xFFFFFF}, // top right
-        {{1, 2}, SkinPixel(1, top - 2), 0xFFFFFF},                  // top left
+        {{kWidth - 4, 1}, SkinPixel(kSkinW - 4, top - 1), 0xFFFFFF},     // top right
+        {{1, 2}, SkinPixel(1, top - 2), 0xFFFFFF},                       // top left
         {{kWidth - 3, 150}, SkinPixel(kSkinW - 3, 0), 0x0000FF},         // right edge: its columns
-        {{3, 150}, SkinPixel(3, 0), 0x0000FF},                          // left edge
-        {{200, kHeight - 10}, SkinPixel(0, 9), 0x00FF00},               // bottom edge: its rows
-        {{200, 0}, SkinPixel(0, top), 0x00FF00},                    // top edge
-        {{200, 120}, RGB(0, 0, 0), 0xFFFFFF},                           // the picture
+        {{3, 150}, SkinPixel(3, 0), 0x0000FF},                           // left edge
+        {{200, kHeight - 10}, SkinPixel(0, 9), 0x00FF00},                // bottom edge: its rows
+        {{200, 0}, SkinPixel(0, top), 0x00FF00},                         // top edge
+        {{200, 120}, RGB(0, 0, 0), 0xFFFFFF},                            // the picture
         {{6, 3}, RGB(0, 0, 0), 0xFFFFFF},
         {{kWidth - 6, kHeight - 66}, RGB(0, 0, 0), 0xFFFFFF},
     };
@@ -286,6 +286,11 @@ TEST_F(GraphicsTest, TheServicesReachTheMonitorOnceInstalled)
     EXPECT_EQ(services.GetVideoMonitorWindow(nullptr), monitor->GetPreviewMonitor()->GetSafeHwnd());
     EXPECT_FALSE(services.IsMonitorFullScreen());
     EXPECT_EQ(services.GetVideoOutputMode(), VIDEO_MODE_VFW);
+    RECT area{};
+    ASSERT_TRUE(services.GetDisplayArea(nullptr, false, &area));
+    EXPECT_EQ(area.right - area.left, kWidth - 11);
+    ASSERT_TRUE(services.GetDisplayArea(nullptr, true, &area));
+    EXPECT_EQ(area.bottom - area.top, kHeight);
     monitor->SetFilePreviewShown(true);
     EXPECT_TRUE(services.IsVideoMonitorPreviewActive());
     services.ResetVideoMonitor();
