@@ -498,7 +498,11 @@ HRESULT CGraphics::ApplyWindowLayout(bool showControls)
     }
     const RECT picture = CalcFullScreenPictureRect(display, showControls, StretchForMaximized());
     constexpr DWORD kFrameStyles = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-    m_savedStyle = GetStyle() & kFrameStyles;
+    if (!IsFullScreen()) {
+        // Where the window goes back to when it leaves the full screen.
+        m_savedStyle = GetStyle() & kFrameStyles;
+        ::GetWindowRect(m_hWnd, &m_savedRect);
+    }
     ModifyStyle(kFrameStyles, 0);
     m_margins = PictureMargins{picture.left - display.left, picture.top - display.top, display.bottom - picture.bottom,
                                display.right - picture.right};
@@ -535,11 +539,17 @@ int CGraphics::SetFullScreen(bool on)
         m_margins.bottom = GetTransportBandHeight();
         if (GetCurrentLayoutOptions() & LAYOUT_OPT_FREE)
             ModifyStyle(0, m_savedStyle);
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        // Back to its place, docked over the project windows again.
+        RECT place = m_savedRect;
+        if (HWND parent = ::GetParent(m_hWnd); parent && (GetStyle() & WS_CHILD))
+            ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+        if (!::IsRectEmpty(&place))
+            ::SetWindowPos(m_hWnd, HWND_TOP, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                           SWP_FRAMECHANGED | SWP_NOACTIVATE);
         PlacePreviewMonitor();
         ShowWindow(show);
     }
-    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
     return 1;
 }
 
@@ -747,10 +757,15 @@ LRESULT CGraphics::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (m_previewMonitor && m_previewMonitor->GetSafeHwnd())
             m_previewMonitor->SendMessage(WM_MOVE, wParam, lParam);
         break;
-    case WM_SHOWWINDOW:
+    case WM_SHOWWINDOW: {
         if (wParam && GetMainFrame() && GetMainFrameServices().GetMainScreenMode() == 2)
             return 0;
-        break;
+        const LRESULT result = CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
+        // Docked, the monitor lies over the project windows' area: it takes the mouse there.
+        if (wParam && (GetStyle() & WS_CHILD))
+            ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return result;
+    }
     case WM_LBUTTONDOWN: OnLeftButtonDown(point); break;
     case WM_LBUTTONUP: OnLeftButtonUp(UINT(wParam), point); break;
     case WM_MOUSEMOVE: OnMonitorMouseMove(UINT(wParam), point); return 0;

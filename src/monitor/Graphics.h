@@ -147,6 +147,7 @@ private:
     int m_windowDragActive = 0;
     int m_filePreviewShown = 0;
     DWORD m_savedStyle = 0;
+    RECT m_savedRect{0, 0, 0, 0};
     CGraphicsPreviewMonitor* m_previewMonitor = nullptr;
     DWORD m_creationTime = 0;
     int m_fullScreen = 0;

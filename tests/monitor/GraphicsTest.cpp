@@ -273,6 +273,25 @@ TEST_F(GraphicsTest, ARectangleDrawnOnThePictureBecomesTheSelectionAndDisarmsThe
     SetMonitorToolMode(MONITOR_TOOL_NONE);
 }
 
+TEST_F(GraphicsTest, TheMouseOverThePictureReachesTheTracker)
+{
+    CTheNewTrakoGraphics* monitor = Open();
+    SetMonitorToolMode(MONITOR_TOOL_FREE_RECT);
+    // Screen points over the picture: the device window of mode 0 lies on top.
+    const int x = kLeft + 6, y = kTop + 3;
+    InjectMouseMove(x + 40, y + 30);
+    InjectMouseButton(MouseButton::Left, true, x + 40, y + 30);
+    PumpWindowMessages();
+    InjectMouseMove(x + 140, y + 90);
+    PumpWindowMessages();
+    InjectMouseButton(MouseButton::Left, false, x + 140, y + 90);
+    PumpWindowMessages();
+    EXPECT_EQ(monitor->GetSelection().left, 40);
+    EXPECT_EQ(monitor->GetSelection().top, 30);
+    EXPECT_EQ(monitor->GetSelection().right, 100);
+    EXPECT_EQ(GetMonitorToolMode(), MONITOR_TOOL_NONE);
+}
+
 TEST_F(GraphicsTest, TheServicesReachTheMonitorOnceInstalled)
 {
     MonitorServices& services = GetMonitorServices();
