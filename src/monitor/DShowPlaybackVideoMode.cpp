@@ -2,8 +2,8 @@
 
 #include "core/LogChannels.h"
 #include "core/Logger.h"
-#include "import/ProgressCallback.h"
 #include "monitor/VideoModeCreation.h"
+#include "monitor/VideoModeEventListener.h"
 #include "monitor/VideoModeLock.h"
 #include "monitor/VideoSourceFilter.h"
 #include "pictures/VideoFrame.h"
@@ -63,28 +63,10 @@ void LogGraphStep(HRESULT hr, long line)
 
 } // namespace
 
-class CZqDShowPlaybackCaptureVideoModeListener final : public RefCounted<IZQUserInterfaceCallback> {
+class CZqDShowPlaybackCaptureVideoModeListener final : public RefCounted<CVideoModeEventListener> {
 public:
     explicit CZqDShowPlaybackCaptureVideoModeListener(CZqDShowPlaybackCaptureVideoModeBase* mode) : m_mode(mode) {}
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid != IID_IZQUserInterfaceCallback)
-            return E_NOINTERFACE;
-        *object = static_cast<IZQUserInterfaceCallback*>(this);
-        AddRef();
-        return S_OK;
-    }
-    HRESULT SetProgressText(const char*, int32_t) override { return S_OK; }
-    HRESULT OpenProgress(const char*, int32_t, int32_t) override { return E_NOTIMPL; }
-    HRESULT SetProgress(int32_t) override { return E_NOTIMPL; }
-    HRESULT CloseProgress() override { return S_OK; }
-    HRESULT CloseUI() override { return S_OK; }
-    HRESULT CheckContinue() override { return S_OK; }
-    HRESULT ReportMessage(const char*, int32_t) override { return S_OK; }
     // Code 0: the source wants the next frame.
     HRESULT SetMode(uint32_t code, void*, uint32_t) override
     {

@@ -180,30 +180,31 @@ void CGraphics::PictureToClientRect(RECT* rect) const
     rect->right += m_margins.right, rect->bottom += m_margins.bottom;
 }
 
-void CGraphics::WindowToPictureRect(RECT* rect) const
+RECT CGraphics::FrameDistances() const
 {
-    GetPictureRect(rect, rect);
+    RECT distances{0, 0, 0, 0};
     if (!m_hWnd)
-        return;
+        return distances;
     RECT window, client;
     ::GetWindowRect(m_hWnd, &window);
     ::GetClientRect(m_hWnd, &client);
     ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    rect->left += client.left - window.left, rect->top += client.top - window.top;
-    rect->right -= window.right - client.right, rect->bottom -= window.bottom - client.bottom;
+    return RECT{client.left - window.left, client.top - window.top, window.right - client.right,
+                window.bottom - client.bottom};
+}
+
+void CGraphics::WindowToPictureRect(RECT* rect) const
+{
+    GetPictureRect(rect, rect);
+    const RECT d = FrameDistances();
+    rect->left += d.left, rect->top += d.top, rect->right -= d.right, rect->bottom -= d.bottom;
 }
 
 void CGraphics::PictureToWindowRect(RECT* rect) const
 {
     PictureToClientRect(rect);
-    if (!m_hWnd)
-        return;
-    RECT window, client;
-    ::GetWindowRect(m_hWnd, &window);
-    ::GetClientRect(m_hWnd, &client);
-    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    rect->left -= client.left - window.left, rect->top -= client.top - window.top;
-    rect->right += window.right - client.right, rect->bottom += window.bottom - client.bottom;
+    const RECT d = FrameDistances();
+    rect->left -= d.left, rect->top -= d.top, rect->right += d.right, rect->bottom += d.bottom;
 }
 
 void CGraphics::GetPreviewClientRect(RECT* out) const

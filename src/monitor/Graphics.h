@@ -133,6 +133,8 @@ protected:
     void PostNcDestroy() override;
 
 private:
+    // Between the window's edges and its client area's, on each side.
+    RECT FrameDistances() const;
     void OnMonitorSize();
     void OnLeftButtonDown(POINT point);
     void OnMonitorMouseMove(UINT keys, POINT point);

@@ -4,7 +4,7 @@
 #include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
 #include "export/ModuleHost.h"
-#include "import/ProgressCallback.h"
+#include "monitor/VideoModeEventListener.h"
 #include "audio/TvCaptureServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "monitor/VideoModeOwner.h"
@@ -157,25 +157,11 @@ namespace {
 
 // The device events of a mode: the hardware mixer asks to move video work
 // to the processor (1) and back to the graphics card (2).
-class CZQVideoModeListener final : public IZQUserInterfaceCallback {
+class CZQVideoModeListener final : public CVideoModeEventListener {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = iid == IID_IZQUserInterfaceCallback ? static_cast<IZQUserInterfaceCallback*>(this) : nullptr;
-        return *object ? S_OK : E_NOINTERFACE;
-    }
     // The one listener lives until the program ends.
     ULONG AddRef() override { return ++m_references; }
     ULONG Release() override { return --m_references; }
-    HRESULT SetProgressText(const char*, int32_t) override { return S_OK; }
-    HRESULT OpenProgress(const char*, int32_t, int32_t) override { return E_NOTIMPL; }
-    HRESULT SetProgress(int32_t) override { return E_NOTIMPL; }
-    HRESULT CloseProgress() override { return S_OK; }
-    HRESULT CloseUI() override { return S_OK; }
-    HRESULT CheckContinue() override { return S_OK; }
-    HRESULT ReportMessage(const char*, int32_t) override { return S_OK; }
     HRESULT SetMode(uint32_t event, void*, uint32_t) override
     {
         IZqVideoMode* mode = nullptr;
