@@ -596,6 +596,8 @@ void CGraphics::OnLeftButtonDown(POINT point)
 {
     m_leftButtonDown = 1;
     SetFocus();
+    if (CMainFrame* frame = GetMainFrame())
+        frame->HideFloatingTips();
     RECT picture;
     GetPictureRect(&picture);
     if (!IsInside(picture, point) && !IsFullScreen()) {
@@ -789,7 +791,10 @@ LRESULT CGraphics::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case kFaderValueVertical:
     case kFaderRelease:
     case kFaderReleaseVertical: return OnFaderMessage(message, wParam, lParam);
-    case kHideFloatingTips: return 0;
+    case kHideFloatingTips:
+        if (CMainFrame* frame = GetMainFrame())
+            frame->HideFloatingTips();
+        return 0;
     case WM_COMMAND:
         if (OnMonitorCommand(LOWORD(wParam)))
             return 0;
