@@ -5,7 +5,9 @@
 #include "mainframe/LayoutWndManager.h"
 #include "mainframe/MainFrameAccess.h"
 #include "model/Projekt.h"
+#include "monitor/DShowVideoMode.h"
 #include "monitor/GraphicsLayoutWnd.h"
+#include "monitor/VideoModeHelperWindow.h"
 #include "monitor/MonitorSizes.h"
 #include "monitor/PictureTools.h"
 #include "monitor/VideoModeOwner.h"
@@ -270,4 +272,7 @@ void RemoveMonitorServices()
     services.NotifyVideoOutputPlayState = nullptr;
     services.SwitchActiveVideoMode = nullptr;
     ClearVideoMonitorProject();
+    // The filter-graph modes' parking window goes before the window layer does.
+    if (GetVideoModeHelperWindow().Window())
+        GetVideoModeHelperWindow().Destroy();
 }
