@@ -129,10 +129,7 @@ void RegisterVideoMonitorTemplate()
     RegisterDialogTemplate(IDD_VIDEO_MONITOR, t);
 }
 
-CGraphics::CGraphics() : CZQPako_BeautyDialog(IDD_VIDEO_MONITOR), m_creationTime(timeGetTime())
-{
-    g_videoMonitor = this;
-}
+CGraphics::CGraphics() : CZQPako_BeautyDialog(IDD_VIDEO_MONITOR) { g_videoMonitor = this; }
 
 CGraphics::~CGraphics()
 {
@@ -144,8 +141,6 @@ CGraphics::~CGraphics()
     if (g_videoMonitor == this)
         g_videoMonitor = nullptr;
 }
-
-void CGraphics::PostNcDestroy() { CZQPako_BeautyDialog::PostNcDestroy(); }
 
 int CGraphics::OpenGraphics(bool show)
 {

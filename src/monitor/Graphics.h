@@ -130,7 +130,6 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void PostNcDestroy() override;
 
 private:
     // Between the window's edges and its client area's, on each side.
@@ -151,7 +150,6 @@ private:
     DWORD m_savedStyle = 0;
     RECT m_savedRect{0, 0, 0, 0};
     CGraphicsPreviewMonitor* m_previewMonitor = nullptr;
-    DWORD m_creationTime = 0;
     int m_fullScreen = 0;
     int m_showControls = 0;
     int m_layoutInProgress = 0;
