@@ -3,6 +3,7 @@
 // the picture, and what counts as a modified object.
 #include "monitor/PictureTools.h"
 
+#include "model/Curves.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "monitor/Graphics.h"
@@ -71,6 +72,18 @@ TEST_F(PictureToolsTest, ZoomTwoStoresTheValueInWidthAndHeightAndChecksItsComman
     EXPECT_EQ(CheckMarks(), (std::vector<bool>(5, false)));
     SetObjectTool(object, project, OBJECT_TOOL_RESET);
     EXPECT_EQ(GetMonitorToolMode(), MONITOR_TOOL_NONE);
+}
+
+TEST_F(PictureToolsTest, AToolSwitchesOffTheSizeCurvesAndKeepsTheObjectsOtherCurves)
+{
+    ASSERT_NE(GetRubberCurve(object, RFX_VOLUME, true), nullptr);
+    ASSERT_NE(GetRubberCurve(object, RFX_WIDTH, true), nullptr);
+    RubberSetActive(object, RFX_VOLUME);
+    RubberSetActive(object, RFX_WIDTH);
+    SetObjectTool(object, project, OBJECT_TOOL_ZOOM2);
+    EXPECT_NE(GetRubberCurve(object, RFX_VOLUME, false), nullptr);
+    EXPECT_TRUE(RubberIsActive(object, RFX_VOLUME, 0));
+    EXPECT_FALSE(RubberIsActive(object, RFX_WIDTH, 0));
 }
 
 TEST_F(PictureToolsTest, AnAspectRectangleOffCentreChecksTheAspectTool)
