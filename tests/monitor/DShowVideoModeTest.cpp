@@ -242,6 +242,10 @@ TEST_F(DShowVideoModeTest, PaintedFramesGoThroughTheSourceFilterIntoTheRenderers
 {
     TestPlaybackMode* mode = OpenPlayback();
     ASSERT_TRUE(mode->IsGraphConnected());
+    // A graph that runs at once counts as running; without flag 1 nothing runs.
+    EXPECT_EQ(mode->Run(0), E_FAIL);
+    EXPECT_EQ(mode->Stop(), S_OK);
+    EXPECT_EQ(mode->Run(1), S_OK);
     auto* renderer = static_cast<CVideoRenderer*>(mode->Renderer());
     EXPECT_EQ(GetParent(renderer->VideoWindow()), parent);
     // RGB24 frames are converted to the mode's YUY2 on the way.
