@@ -4,6 +4,7 @@
 #include "gui/core/WindowUiSink.h"
 #include "mainframe/MainFrameInstall.h"
 #include "mixer/MixerInstall.h"
+#include "monitor/VideoMonitorServices.h"
 #include "music/MusicInstall.h"
 #include "stylewizard/StyleWizardInstall.h"
 #include "transport/TransportCommands.h"
@@ -100,6 +101,8 @@ int main(int argc, char** argv)
     InstallViewWindows();
     InstallTransportServices();
     InstallMenuCommandFilter();
+    // Before the layout manager exists: it makes the monitor on demand.
+    InstallMonitorServices();
     SetDefaultViewModes();
     InstallPicturePainter();
     InstallThumbnailPainter();
@@ -112,6 +115,7 @@ int main(int argc, char** argv)
     RemoveMixerServices();
     RemoveThumbnailPainter();
     RemoveMenuCommandFilter();
+    RemoveMonitorServices();
     RemoveTransportServices();
     RemoveViewWindows();
     RemoveViewServices();

@@ -10,6 +10,7 @@
 #include "platform/user/UserInternal.h"
 #include "platform/win32/Errors.h"
 #include "platform/win32/Sync.h"
+#include "platform/win32/Time.h"
 
 #include <algorithm>
 #include <chrono>
@@ -439,6 +440,35 @@ BOOL WaitMessage()
     MSG msg;
     Retrieve(&msg, nullptr, 0, 0, PM_NOREMOVE, true);
     return TRUE;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask)
+{
+    constexpr DWORD kSliceMs = 10;
+    constexpr DWORD kInputMask = QS_ALLINPUT & ~QS_SENDMESSAGE;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        bool input = false;
+        {
+            auto q = CurrentQueue();
+            Lock lock(S().mutex);
+            while (!q->sent.empty())
+                HandleOneSent(lock, q);
+            input = (wakeMask & kInputMask) && !q->posted.empty();
+        }
+        if (input)
+            return WAIT_OBJECT_0 + count;
+        const DWORD elapsed = GetTickCount() - start;
+        const DWORD left = milliseconds == INFINITE ? INFINITE : elapsed >= milliseconds ? 0 : milliseconds - elapsed;
+        const DWORD slice = std::min(kSliceMs, left);
+        DWORD result = WAIT_TIMEOUT;
+        if (count)
+            result = WaitForMultipleObjects(count, handles, waitAll, slice);
+        else
+            Sleep(slice);
+        if (result != WAIT_TIMEOUT || left == 0)
+            return result;
+    }
 }
 
 BOOL TranslateMessage(const MSG* msg)

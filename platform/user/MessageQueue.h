@@ -34,6 +34,14 @@ BOOL InSendMessage(); // inside a message sent from another thread
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax); // FALSE on WM_QUIT, -1 on error
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 BOOL WaitMessage();
+// Waits for the handles (all of them with waitAll) while handling, every
+// 10 ms at the latest, the messages other threads send to this one.
+// WAIT_OBJECT_0 + i for a signalled handle, WAIT_OBJECT_0 + count when a
+// posted message waits and the mask asks for input, else WAIT_TIMEOUT.
+constexpr DWORD QS_KEY = 0x1, QS_MOUSEMOVE = 0x2, QS_MOUSEBUTTON = 0x4, QS_POSTMESSAGE = 0x8, QS_TIMER = 0x10,
+                QS_PAINT = 0x20, QS_SENDMESSAGE = 0x40, QS_HOTKEY = 0x80, QS_ALLPOSTMESSAGE = 0x100,
+                QS_ALLINPUT = 0x4FF;
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 BOOL TranslateMessage(const MSG* msg); // WM_KEYDOWN -> WM_CHAR (posted)
 LRESULT DispatchMessage(const MSG* msg);
 void PostQuitMessage(int exitCode);

@@ -70,6 +70,13 @@ void SetProgramIniAccess(CProgramIniAccess* access) { g_programIni.store(access)
 
 CProgramIniAccess* GetProgramIniAccess() { return g_programIni.load(); }
 
+int ReadProgramIniInt(const char* section, const char* key, int fallback)
+{
+    CProgramIniAccess* ini = GetProgramIniAccess();
+    const std::string path = ini ? ini->GetProgramIniPath() : std::string();
+    return path.empty() ? fallback : int(GetPrivateProfileIntA(section, key, fallback, path.c_str()));
+}
+
 void CProfileProgramIni::ReadIniText(const char* section, const char* key, const char* defaultText, char* buffer,
                                      int size)
 {

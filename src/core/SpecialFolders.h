@@ -23,6 +23,8 @@ public:
 
 void SetProgramIniAccess(CProgramIniAccess* access);
 CProgramIniAccess* GetProgramIniAccess();
+// A number of the program ini; the fallback without one.
+int ReadProgramIniInt(const char* section, const char* key, int fallback);
 
 // A program ini read and written with the profile functions.
 class CProfileProgramIni : public CProgramIniAccess {

@@ -1,7 +1,13 @@
 #include "monitor/AsyncVideoPlayer.h"
 
 #include "core/Logger.h"
+#include "audio/Playback.h"
+#include "audio/TvCaptureServices.h"
+#include "mainframe/MainFrameAccess.h"
+#include "model/Queries.h"
 #include "model/TimeFormats.h"
+#include "transport/controls/SkinnedFader.h"
+#include "video/ObjectGeometry.h"
 #include "model/records/ModelRecords.h"
 #include "pictures/VideoFrame.h"
 #include "platform/user/MessageQueue.h"
@@ -16,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -29,7 +36,18 @@ constexpr UINT kPlayTimerMs = 40;
 constexpr DWORD kShutdownSliceMs = 10;
 constexpr UINT kDisplayTimeoutMs = 500;
 
+// The main transport's loop playback and stop, for the player in mode 2.
+constexpr UINT kLoopPlaybackCommand = 33190, kStopCommand = 33191;
+// The new-project sample rate: the step of a player without project.
+constexpr int32_t kDefaultSampleRate = 48000;
+
 bool IsScrubOrTick(UINT message) { return message == WM_TIMER || message == WM_HSCROLL; }
+
+void PostToMainTransport(UINT command)
+{
+    if (HWND frame = GetMainFrameHwnd())
+        PostMessage(frame, WM_COMMAND, command, 0);
+}
 
 } // namespace
 
@@ -143,6 +161,8 @@ void CVideo::ShowVideoAtPosition(int32_t position)
 void CVideo::UpdatePositionDisplays(int32_t position)
 {
     const int32_t relative = m_mode == MODE_MAIN_TRANSPORT ? position : position - m_rangeStart;
+    if (m_slider && relative >= m_slider->GetRangeMin() && relative <= m_slider->GetRangeMax())
+        m_slider->SetThumbPos(relative, FALSE, FALSE);
     if (!m_timeDisplay || !m_object || !m_object->ple_PI)
         return;
     int32_t h = 0, m = 0, s = 0, f = 0;
@@ -158,18 +178,24 @@ void CVideo::Play()
     m_state = STATE_PLAYING;
     m_playStartPosition = m_currentPosition;
     m_playStartTime = GetUserClockTime();
-    if (m_mode == MODE_MAIN_TRANSPORT)
+    if (m_mode == MODE_MAIN_TRANSPORT) {
         g_playerStartPosition = m_playStartPosition;
+        PostToMainTransport(kLoopPlaybackCommand);
+    }
 }
 
 void CVideo::Pause()
 {
+    if (m_mode == MODE_MAIN_TRANSPORT)
+        PostToMainTransport(kStopCommand);
     m_state = STATE_PAUSED;
     m_playStartTime = 0;
 }
 
 void CVideo::Stop()
 {
+    if (m_mode == MODE_MAIN_TRANSPORT)
+        PostToMainTransport(kStopCommand);
     m_state = STATE_STOPPED;
     m_currentPosition = m_rangeStart;
     m_playStartTime = 0;
@@ -179,6 +205,9 @@ void CVideo::Stop()
 
 int32_t CVideo::NextPlayPosition()
 {
+    // The main transport plays: the picture follows its play position.
+    if (m_mode == MODE_MAIN_TRANSPORT)
+        return GetPlayPosition(m_project);
     const auto elapsed = static_cast<int32_t>(m_samplesPerMs *
                                               static_cast<float>(GetUserClockTime() - m_playStartTime));
     const int32_t position = m_playStartPosition + elapsed;
@@ -224,6 +253,46 @@ int32_t CVideo::SeekTo(int32_t position)
     if (m_state == STATE_PLAYING)
         return 0;
     ClampAndSet(position);
+    return m_stepPosition;
+}
+
+int32_t CVideo::GetStepLength() const
+{
+    if (m_state == STATE_PLAYING)
+        return std::max(1, (m_rangeEnd - m_rangeStart) / 10);
+    double length = kDefaultSampleRate / (GetTvCaptureServices().IsNTSCCountry() ? 29.97 : 25.0);
+    ProjektInfo* source = m_object ? m_object->ple_PI : nullptr;
+    const bool video = m_object && (ObjectMediaFlags(m_object) & MF_VIDEO);
+    if (source && video && GetSourceFrameRate(source) > 0)
+        length = source->pi_Periods / GetSourceFrameRate(source);
+    else if (m_project)
+        length = FramesToSamples(m_project, 1.0);
+    return std::max(1, int32_t(std::lround(length)));
+}
+
+int32_t CVideo::Step(int32_t position, bool forwards) const
+{
+    const int64_t step = GetStepLength();
+    const int64_t p = position;
+    const int64_t floor = (p >= 0 ? p : p - step + 1) / step * step;
+    const int64_t snapped = forwards && floor != p ? floor + step : floor;
+    if (snapped != p)
+        return int32_t(snapped);
+    const int64_t moved = p + (forwards ? step : -step);
+    return int32_t((moved + (moved >= 0 ? step / 2 : -step / 2)) / step * step);
+}
+
+int32_t CVideo::StepBack(int32_t position)
+{
+    if (m_state != STATE_PLAYING)
+        ClampAndSet(Step(position, false));
+    return m_stepPosition;
+}
+
+int32_t CVideo::StepForward(int32_t position)
+{
+    if (m_state != STATE_PLAYING)
+        ClampAndSet(Step(position, true));
     return m_stepPosition;
 }
 

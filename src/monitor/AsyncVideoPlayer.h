@@ -15,6 +15,7 @@
 struct ProjektInfo;
 struct PlayListEntry;
 class IZQVideoAllocator;
+class ZJ_Fader;
 
 class CVideo {
 public:
@@ -32,6 +33,8 @@ public:
     virtual void Shutdown();
 
     void SetMode(int mode) { m_mode = mode; }
+    // A slider whose thumb follows the shown position (null: none).
+    void SetCallback(ZJ_Fader* slider) { m_slider = slider; }
     // A window that receives the position as "hh:mm:ss:ff" (null: none).
     void SetTimeDisplay(HWND display) { m_timeDisplay = display; }
     void ShowVideoAtPosition(int32_t position);
@@ -44,6 +47,13 @@ public:
     int32_t StopAtCurrent();
     int32_t GoToStart();
     int32_t SeekTo(int32_t position);
+    // One frame back or on from the position, on the grid of whole frames;
+    // ignored while playing. Both answer the step position.
+    int32_t StepBack(int32_t position);
+    int32_t StepForward(int32_t position);
+    // The length of one step: a frame of the object's media, of the
+    // project, or of the country's rate; a tenth of the range while playing.
+    int32_t GetStepLength() const;
 
     float GetSamplesPerMs() const { return m_samplesPerMs; }
     int GetState() const { return m_state; }
@@ -59,6 +69,7 @@ private:
     void ClampAndSet(int32_t position);
     void StopWorker();
     void UpdatePositionDisplays(int32_t position);
+    int32_t Step(int32_t position, bool forwards) const;
 
     std::atomic<int32_t> m_currentPosition;
     int32_t m_playStartPosition;
@@ -73,6 +84,7 @@ private:
     float m_samplesPerMs = 0.0f;
     std::atomic<int> m_state{STATE_STOPPED};
     HWND m_timeDisplay = nullptr;
+    ZJ_Fader* m_slider = nullptr;
     int m_mode = MODE_ARRANGEMENT;
     std::timed_mutex m_lock;
     std::atomic<bool> m_threadRunning{false};

@@ -1,9 +1,18 @@
 #include "monitor/PreviewMonitor.h"
 
 #include "core/MainFrameServices.h"
+#include "monitor/AsyncVideoPlayer.h"
+#include "monitor/Graphics.h"
+#include "monitor/PlaybackCallback.h"
+#include "video/VideoOutput.h"
 #include "monitor/VideoModeCreation.h"
 #include "monitor/VideoModeLock.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Rect.h"
+#include "platform/user/Window.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 constexpr UINT_PTR kRepaintTimer = 34395;
@@ -16,6 +25,7 @@ CPreviewMonitor::CPreviewMonitor(uint32_t activateFlags) { Activate(activateFlag
 
 CPreviewMonitor::~CPreviewMonitor()
 {
+    DropCallback();
     Deactivate(OWNER_FORCE); // nothing when the window already left the stack
     if (m_mode)
         m_mode->Release();
@@ -34,27 +44,87 @@ int32_t CPreviewMonitor::GetFallbackMode(int32_t modeId)
     return modeId == VIDEO_MODE_HARDWARE ? VIDEO_MODE_OVERLAY : VIDEO_MODE_VFW;
 }
 
-HRESULT CPreviewMonitor::GetVideoModeDescription(VideoModeDescription* description, void** graphInfo, int32_t modeId)
+HRESULT CPreviewMonitor::DescribeForWindow(VideoModeDescription* description, void** graphInfo, int32_t modeId,
+                                           ProjektInfo* project)
 {
     if (!description)
         return E_POINTER;
     RECT client{0, 0, 0, 0};
     if (m_hWnd)
         ::GetClientRect(m_hWnd, &client);
-    const int32_t id = modeId == VIDEO_MODE_DEFAULT ? GetDefaultVideoModeId() : modeId;
-    const HRESULT hr = FillVideoModeDescription(description, m_hWnd, &client, id,
-                                                GetMainFrameServices().GetCurrentProject(), 0, VIDEO_USAGE_PLAYBACK);
+    const HRESULT hr = FillVideoModeDescription(description, m_hWnd, &client, modeId, project, 0, VIDEO_USAGE_PLAYBACK);
     if (SUCCEEDED(hr) && graphInfo)
         *graphInfo = nullptr;
     return hr;
 }
 
+HRESULT CPreviewMonitor::GetVideoModeDescription(VideoModeDescription* description, void** graphInfo, int32_t modeId)
+{
+    const int32_t id = modeId == VIDEO_MODE_DEFAULT ? GetDefaultVideoModeId() : modeId;
+    return DescribeForWindow(description, graphInfo, id, GetMainFrameServices().GetCurrentProject());
+}
+
+void CPreviewMonitor::DropCallback()
+{
+    if (m_callback) {
+        m_callback->Detach();
+        m_callback->Release();
+        m_callback = nullptr;
+    }
+}
+
 HRESULT CPreviewMonitor::CreateVideoMode(int32_t modeId)
 {
     const HRESULT hr = CZqVideoModeOwner::CreateVideoMode(modeId);
-    if (SUCCEEDED(hr) && m_mode && m_hWnd)
+    if (FAILED(hr) || !m_mode)
+        return hr;
+    auto* monitor = m_hWnd ? dynamic_cast<CGraphics*>(GetParent()) : nullptr;
+    IZqPlaybackVideoModeNotify* notify = nullptr;
+    if (FAILED(m_mode->QueryInterface(IID_IZqPlaybackVideoModeNotify, reinterpret_cast<void**>(&notify)))) {
+        if (monitor)
+            DrawVideoAtPlayCursor(monitor->GetProject());
+    } else {
+        DropCallback();
+        if (CVideo* player = GetCurrentVideoPlayer())
+            m_callback = new CVideoZqPlaybackVideoModeCallback(player);
+        else
+            m_callback = new CZqPlaybackVideoModeCallback(monitor);
+        uint32_t id[4];
+        std::memcpy(id, &RegionId(), sizeof id);
+        notify->SetCallback(id[0], id[1], id[2], id[3], m_callback);
+        notify->Release();
+    }
+    if (m_hWnd)
         PostMessage(WM_PREVIEW_REPAINT_LATER);
     return hr;
+}
+
+void CPreviewMonitor::RepairExposedArea()
+{
+    RECT now;
+    ::GetWindowRect(m_hWnd, &now);
+    HWND parent = ::GetParent(m_hWnd);
+    const RECT before = m_windowRect;
+    if (parent && before.right > before.left && before.bottom > before.top) {
+        // The area the window left, in the parent and its other children.
+        RECT exposed = now;
+        ::InflateRect(&exposed, std::abs(now.left - before.left), std::abs(now.top - before.top));
+        RECT inParent = exposed, own = now;
+        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&inParent), 2);
+        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&own), 2);
+        ::InvalidateRect(parent, &inParent, TRUE);
+        ::ValidateRect(parent, &own);
+        for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+            RECT childRect, overlap;
+            ::GetWindowRect(child, &childRect);
+            if (child != m_hWnd && ::IntersectRect(&overlap, &childRect, &exposed)) {
+                ::MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&overlap), 2);
+                ::InvalidateRect(child, &overlap, TRUE);
+            }
+        }
+    }
+    m_windowRect = now;
+    ConfigureDevice();
 }
 
 void CPreviewMonitor::FillBlack(HDC dc)
@@ -100,12 +170,20 @@ LRESULT CPreviewMonitor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CREATE: {
         const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-        if (result != -1)
+        if (result != -1) {
+            ::GetWindowRect(m_hWnd, &m_windowRect);
             StartVideoMode();
+        }
+        return result;
+    }
+    case WM_MOVE: {
+        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        RepairExposedArea();
         return result;
     }
     case WM_DESTROY:
         KillTimer(kRepaintTimer);
+        DropCallback();
         Deactivate(0);
         return CWnd::WindowProc(message, wParam, lParam);
     case WM_ERASEBKGND: return 1;

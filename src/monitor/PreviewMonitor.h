@@ -29,15 +29,25 @@ public:
     int32_t GetUsage() override { return VIDEO_USAGE_PLAYBACK; }
     // 0 ends the chain, 6 falls back to 4, any other to 0.
     int32_t GetFallbackMode(int32_t modeId) override;
+    // With a mode that takes a playback callback, a new callback replaces
+    // the old one; without, the picture is drawn once directly.
     HRESULT CreateVideoMode(int32_t modeId) override;
+    IZqPlaybackVideoModeCallback* PlaybackCallback() const { return m_callback; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The description of the owner's window and client area for the mode.
+    HRESULT DescribeForWindow(VideoModeDescription* description, void** graphInfo, int32_t modeId,
+                              ProjektInfo* project);
 
 private:
     void StartVideoMode();
     void FillBlack(HDC dc);
+    void DropCallback();
+    void RepairExposedArea();
 
     IZqVideoMode* m_mode = nullptr;
+    IZqPlaybackVideoModeCallback* m_callback = nullptr;
     int m_startPolicy = START_POSTED;
+    RECT m_windowRect{0, 0, 0, 0};
 };

@@ -1,12 +1,22 @@
 #include "monitor/VideoModeCreation.h"
 
+#include "audio/Playback.h"
+#include "core/MainFrameServices.h"
+#include "core/SpecialFolders.h"
 #include "export/ModuleHost.h"
+#include "monitor/VideoModeEventListener.h"
+#include "audio/TvCaptureServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "monitor/VideoModeOwner.h"
+#include "pictures/ProcessingFlags.h"
 #include "model/Projekt.h"
 #include "model/TimeFormats.h"
+#include "monitor/DShowVideoMode.h"
 #include "monitor/VfwVideoMode.h"
 #include "pictures/VideoFrameInfo.h"
 #include "video/VideoOutput.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -104,18 +114,144 @@ HRESULT CreateVideoModeFromDescription(const VideoModeDescription* d, void* grap
         hr = CreateVfWOrHardwareVideoMode(d, graphInfo, holder, lock, flags);
     else if (d->modeId == VIDEO_MODE_VMR9 || d->modeId == VIDEO_MODE_OVERLAY || d->modeId == VIDEO_MODE_RENDERER)
         hr = CreateDShowVideoMode(d, graphInfo, holder, lock, flags);
-    if (SUCCEEDED(hr) && *holder && !(flags & VIDEO_MODE_CREATE_ONLY))
+    if (SUCCEEDED(hr) && *holder && !(flags & VIDEO_MODE_CREATE_ONLY)) {
         ShowOutputDeviceRegion(*holder, nullptr);
+        RegisterVideoModeListener(holder);
+        if (HasVideoModeInterface(*holder))
+            SwitchVideoProcessingGpuCpu(1, 1);
+    }
     return hr;
 }
 
-// The filter-graph modes need the program's filter layer, which is not
-// there yet: they fail, and the owners fall back to the drawing mode.
-HRESULT CreateDShowVideoMode(const VideoModeDescription* d, void*, IZqVideoMode** holder, IUnknown*, uint32_t)
+HRESULT CreateCaptureVideoModeEx(IZqVideoMode** holder, IGraphBuilder* graph, const RECT* rect, double frameRate,
+                                 double aspect, const GUID* subtype, int32_t modeId, IUnknown* lock, uint32_t flags)
+{
+    if (!holder)
+        return E_POINTER;
+    const bool ntsc = GetTvCaptureServices().IsNTSCCountry();
+    CZqVideoModeSettings settings(modeId, VIDEO_USAGE_CAPTURE);
+    VideoModeDescription d;
+    d.mask = VMD_FULL;
+    d.graphKind = VIDEO_GRAPH_CAPTURE;
+    d.usage = VIDEO_USAGE_CAPTURE;
+    d.modeId = modeId;
+    d.aspectRatio = aspect >= 0.1 && aspect <= 10.0 ? aspect : 4.0 / 3.0;
+    d.frameRate = frameRate >= 0.001 && frameRate <= 1000.0 ? frameRate : ntsc ? 30000.0 / 1001.0 : 25.0;
+    d.flags = uint32_t(settings.GetFlags()) | (flags & VIDEO_MODE_MARK_CAPTURE ? VMD_CAPTURE_MARK : 0) |
+              VMD_FIXED_ASPECT;
+    d.interlaceFlags = settings.GetDeinterlaceFlags();
+    d.deinterlaceMode = settings.GetDeinterlaceMode();
+    d.subtype = subtype ? *subtype : MEDIASUBTYPE_YUY2;
+    d.frameRect = rect ? *rect : RECT{0, 0, 720, ntsc ? 480 : 576};
+    d.sourceRect = AdjustRectForRecorder(d.frameRect);
+    VideoModeGraphInfo info{0, VMG_GRAPH, graph};
+    return CreateVideoModeFromDescription(&d, &info, holder, lock, flags);
+}
+
+HRESULT CreateCaptureVideoMode(IZqVideoMode** holder, IGraphBuilder* graph, int32_t modeId, uint32_t flags)
+{
+    return CreateCaptureVideoModeEx(holder, graph, nullptr, 0, 0, nullptr, modeId, nullptr, flags);
+}
+
+namespace {
+
+// The device events of a mode: the hardware mixer asks to move video work
+// to the processor (1) and back to the graphics card (2).
+class CZQVideoModeListener final : public CVideoModeEventListener {
+public:
+    // The one listener lives until the program ends.
+    ULONG AddRef() override { return ++m_references; }
+    ULONG Release() override { return --m_references; }
+    HRESULT SetMode(uint32_t event, void*, uint32_t) override
+    {
+        IZqVideoMode* mode = nullptr;
+        if (SUCCEEDED(GetActiveVideoMode(&mode))) {
+            if (HasVideoModeInterface(mode) && (event == 1 || event == 2))
+                event == 1 ? SwitchVideoProcessingGpuCpu(0, 0) : SwitchVideoProcessingGpuCpu(1, 1);
+            mode->Release();
+        }
+        return 1;
+    }
+
+private:
+    ULONG m_references = 1;
+};
+
+// Thirteen 32-bit words of zero, then the listener at offset 52.
+#pragma pack(push, 4)
+struct ListenerRecord {
+    uint32_t zero[13];
+    IZQUserInterfaceCallback* listener;
+};
+#pragma pack(pop)
+static_assert(offsetof(ListenerRecord, listener) == 52);
+
+} // namespace
+
+HRESULT RegisterVideoModeListener(IZqVideoMode** holder)
+{
+    static CZQVideoModeListener listener;
+    if (!holder || !*holder)
+        return E_FAIL;
+    IZqListenerRegistration* registration = nullptr;
+    if (FAILED((*holder)->QueryInterface(IID_IZqListenerRegistration, reinterpret_cast<void**>(&registration))))
+        return E_FAIL;
+    ListenerRecord record{};
+    record.listener = &listener;
+    registration->Register(&record);
+    registration->Release();
+    return S_OK;
+}
+
+ProjektInfo* GetVideoOutputProject()
+{
+    ProjektInfo* playing = GetPlayingProject();
+    if (playing && playing->pi_Kind == PROJEKT_KIND_VIP)
+        return playing;
+    return GetMainFrameServices().GetCurrentProject();
+}
+
+RECT AdjustRectForRecorder(const RECT& rect)
+{
+    if (!GetTvRecorderServices().IsRecorderMode())
+        return rect;
+    RECT trimmed = rect;
+    const int32_t stretch = ReadProgramIniInt("Video Settings", "VidRecStretchFlags", 0);
+    const LONG cut = stretch == 2 ? LONG((rect.bottom - rect.top) * 0.125) : stretch == 1 ? 4 : 0;
+    trimmed.top += cut;
+    trimmed.bottom -= cut;
+    return trimmed;
+}
+
+// The renderer mode runs on the program's filter layer; the overlay, VMR9
+// and output-device modes (3 and 4) are not there yet: they fail, and the
+// owners fall back to the drawing mode.
+HRESULT CreateDShowVideoMode(const VideoModeDescription* d, void* graphInfo, IZqVideoMode** holder, IUnknown* lock,
+                             uint32_t flags)
 {
     if (!d || !holder)
         return E_POINTER;
-    return E_FAIL;
+    if (!HasModeIdAndGraphKind(d))
+        return E_FAIL;
+    CZqDShowVideoModeBase* mode = d->modeId == VIDEO_MODE_RENDERER ? new (std::nothrow) CZqDShowRendererVideoMode
+                                                                   : nullptr;
+    if (!mode)
+        return E_FAIL;
+    if (flags & VIDEO_MODE_CREATE_ONLY) {
+        *holder = mode;
+        return S_OK;
+    }
+    HRESULT hr = graphInfo ? mode->SetGraph(graphInfo) : S_OK;
+    if (SUCCEEDED(hr))
+        hr = mode->Create(d, nullptr, lock);
+    if (SUCCEEDED(hr) && d->graphKind != VIDEO_GRAPH_CAPTURE)
+        hr = mode->Connect(1);
+    if (FAILED(hr)) {
+        mode->Release();
+        return hr;
+    }
+    *holder = mode;
+    return S_OK;
 }
 
 HRESULT CreateVfWOrHardwareVideoMode(const VideoModeDescription* d, void*, IZqVideoMode** holder, IUnknown* lock,

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class IGraphBuilder;
 struct ProjektInfo;
 
 // Description flag of FillVideoModeDescription: mode id and graph kind only.
@@ -28,6 +29,37 @@ HRESULT CreateDShowVideoMode(const VideoModeDescription* description, void* grap
                              IUnknown* lock, uint32_t flags);
 HRESULT CreateVfWOrHardwareVideoMode(const VideoModeDescription* description, void* graphInfo, IZqVideoMode** holder,
                                      IUnknown* lock, uint32_t flags);
+
+// A mode in a capture graph (graph kind 1, usage 1): the frame rectangle
+// (PAL or NTSC by country without one), a frame rate in 0.001..1000 (else
+// the country's), an aspect in 0.1..10 (else 4:3) and the subtype (YUY2
+// without one). Flags: create only; mark the description with 0x2000000.
+constexpr uint32_t VIDEO_MODE_MARK_CAPTURE = 0x2;
+constexpr uint32_t VMD_CAPTURE_MARK = 0x2000000;
+HRESULT CreateCaptureVideoModeEx(IZqVideoMode** holder, IGraphBuilder* graph, const RECT* rect, double frameRate,
+                                 double aspect, const GUID* subtype, int32_t modeId, IUnknown* lock, uint32_t flags);
+HRESULT CreateCaptureVideoMode(IZqVideoMode** holder, IGraphBuilder* graph, int32_t modeId, uint32_t flags);
+// The registration interface of the modes that report device events.
+inline constexpr IID IID_IZqListenerRegistration = {
+    0x8D69F388, 0x7DC9, 0x4DAA, {0x9A, 0x35, 0xA5, 0xCC, 0x3E, 0x30, 0x98, 0x87}};
+class IZqListenerRegistration : public IUnknown {
+public:
+    virtual HRESULT Reserved3() = 0;
+    virtual HRESULT Reserved4() = 0;
+    // Thirteen 32-bit words of zero, then the listener (56 bytes with
+    // 32-bit pointers, 60 here).
+    virtual HRESULT Register(const void* record) = 0;
+
+protected:
+    ~IZqListenerRegistration() = default;
+};
+// Hands the program's device-event listener to a mode that takes one.
+HRESULT RegisterVideoModeListener(IZqVideoMode** holder);
+// The previewed movie when there is one, else the current project.
+ProjektInfo* GetVideoOutputProject();
+// In recorder mode the picture loses its top and bottom by the setting
+// "VidRecStretchFlags": 2 an eighth of the height each, 1 four pixels each.
+RECT AdjustRectForRecorder(const RECT& rect);
 
 // The factories of the mode-type table.
 HRESULT CreateVfWVideoModeForWindow(IZqVideoMode** holder, HWND window, const RECT* rect, ProjektInfo* project,

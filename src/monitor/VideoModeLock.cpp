@@ -4,21 +4,15 @@
 #include "platform/user/Messages.h"
 #include "platform/win32/Sync.h"
 
-namespace {
-constexpr DWORD kWaitSliceMs = 10;
-}
-
 CVideoModeMutex::CVideoModeMutex() : m_mutex(CreateMutex(nullptr, FALSE, nullptr)) {}
 
 CVideoModeMutex::~CVideoModeMutex() { CloseHandle(m_mutex); }
 
 void CVideoModeMutex::Lock()
 {
-    while (WaitForSingleObject(m_mutex, kWaitSliceMs) == WAIT_TIMEOUT) {
-        // Peeking handles what other threads sent to this one.
-        MSG msg;
-        PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    }
+    // What other threads send to this one is handled while it waits, so a
+    // holder that sends to this thread can finish.
+    while (MsgWaitForMultipleObjects(1, &m_mutex, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {}
 }
 
 void CVideoModeMutex::Unlock() { ReleaseMutex(m_mutex); }

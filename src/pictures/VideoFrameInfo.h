@@ -8,22 +8,11 @@
 #include "model/Projekt.h" // GetProjektAspectRatio
 #include "model/records/ModelRecords.h"
 #include "platform/com/Com.h"
+#include "platform/dshow/MediaTypes.h" // the colour subtypes frames travel in
 #include "platform/gdi/GdiTypes.h"
 #include "platform/win32/Geometry.h"
 
 #include <cstdint>
-
-// The colour subtypes frames travel in (media subtype identifiers).
-inline constexpr GUID MEDIASUBTYPE_RGB24 = {
-    0xE436EB7D, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
-inline constexpr GUID MEDIASUBTYPE_RGB8 = {
-    0xE436EB7A, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
-inline constexpr GUID MEDIASUBTYPE_RGB32 = {
-    0xE436EB7E, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
-inline constexpr GUID MEDIASUBTYPE_YUY2 = {
-    0x32595559, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
-inline constexpr GUID MEDIASUBTYPE_YV12 = {
-    0x32315659, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
 // Frame flag word (VideoFrameInfo::flags): bits 0 and 1 mark a frame that
 // may not be written (2: a reader's frame to give back soon); bit 2 hides

@@ -2,6 +2,7 @@
 
 #include "model/records/ModelRecords.h"
 #include "pictures/VideoFrame.h"
+#include "transport/controls/SkinnedFader.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Styles.h"
 #include "platform/user/Window.h"
@@ -61,6 +62,56 @@ TEST(AsyncVideoPlayer, PositionsAreClampedToTheRange)
     EXPECT_EQ(player.GetStepPosition(), 1000);
     EXPECT_EQ(player.PlayPause(2500), 2500);
     EXPECT_EQ(player.GetState(), CVideo::STATE_PAUSED);
+}
+
+TEST(AsyncVideoPlayer, StepsGoToTheNextFrameOnTheGridOfWholeFrames)
+{
+    // Without project or object a frame is 48000 / 25 = 1920 samples.
+    CVideo player(nullptr, 0, 0, 320, 240, nullptr, nullptr, 0, 100000, 5);
+    ASSERT_EQ(player.GetStepLength(), 1920);
+    const struct {
+        int32_t from;
+        bool forwards;
+        int32_t to;
+    } steps[] = {
+        {1000, true, 1920},                                      // off the grid: onto it
+        {1920, true, 3840},                                      // on it: one frame on
+        {1000, false, 0},    {3840, false, 1920}, {0, false, 0}, // clamped at the range start
+        {99900, true, 99999}                                     // and before the range end
+    };
+    for (const auto& s : steps)
+        EXPECT_EQ(s.forwards ? player.StepForward(s.from) : player.StepBack(s.from), s.to) << s.from;
+    EXPECT_EQ(player.GetCurrentPosition(), 99999);
+
+    // A project's frames; while playing, steps are ignored and a tenth of the range long.
+    ProjektInfo project{};
+    project.pi_Kind = PROJEKT_KIND_VIP;
+    project.pi_Periods = 48000;
+    project.pi_FrameRate = 30;
+    CVideo framed(nullptr, 0, 0, 320, 240, &project, nullptr, 0, 100000, 5);
+    EXPECT_EQ(framed.StepForward(100), 1600);
+    framed.Play();
+    EXPECT_EQ(framed.GetStepLength(), 10000);
+    EXPECT_EQ(framed.StepForward(5000), 1600);
+    framed.Shutdown();
+}
+
+TEST(AsyncVideoPlayer, TheSliderFollowsTheShownPositionWithinItsRange)
+{
+    HWND parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "dialog", WS_POPUP, 0, 0, 200, 40, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ZJ_Fader slider;
+    ASSERT_TRUE(slider.Create("", WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 20}, CWnd::FromHandle(parent), 77));
+    slider.SetRange(0, 5000);
+    CVideo player(nullptr, 0, 0, 320, 240, nullptr, nullptr, 1000, 9000, 5);
+    player.SetCallback(&slider);
+    player.ShowVideoAtPosition(3000);
+    EXPECT_EQ(slider.GetValue(), 2000); // relative to the range start
+    player.ShowVideoAtPosition(8000);   // 7000 lies outside the slider
+    EXPECT_EQ(slider.GetValue(), 2000);
+    player.Shutdown();
+    slider.DestroyWindow();
+    DestroyWindow(parent);
 }
 
 TEST(AsyncVideoPlayer, ScrubRequestsAreServedByTheWorker)

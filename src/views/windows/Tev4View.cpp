@@ -108,13 +108,7 @@ CWnd* DrawingWindowOfProject(const ProjektInfo* project)
     return view ? view->GetModeWindowCWnd(DrawingMode(project->pi_DrawMode)) : nullptr;
 }
 
-bool ShowsHiddenTracks()
-{
-    CProgramIniAccess* ini = GetProgramIniAccess();
-    if (!ini)
-        return false;
-    return GetPrivateProfileInt("Special", "ShowHiddenTracks", 0, ini->GetProgramIniPath().c_str()) != 0;
-}
+bool ShowsHiddenTracks() { return ReadProgramIniInt("Special", "ShowHiddenTracks", 0) != 0; }
 
 } // namespace
 

@@ -339,3 +339,35 @@ TEST_F(MessageTest, KeysTranslateToCharacters)
     EXPECT_EQ(keyParams[1], LPARAM(0xC01E0001)); // previous state and transition bits
     EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
 }
+
+TEST_F(MessageTest, AMessageWaitHandlesMessagesSentMeanwhileAndEndsWithTheHandle)
+{
+    std::atomic<bool> handled{false};
+    Handler handler = [&](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (msg != WM_USER + 7)
+            return std::nullopt;
+        handled = true;
+        return 42;
+    };
+    HWND w = MakeWindow(WS_POPUP, 0, 0, 10, 10, nullptr, 0, &handler);
+    WindowGuard guard{w};
+    HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    // The other thread sends first and only then signals: without the
+    // handling of sent messages the wait would never end.
+    std::thread sender([&] {
+        EXPECT_EQ(SendMessage(w, WM_USER + 7, 0, 0), 42);
+        SetEvent(event);
+    });
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 5000, QS_SENDMESSAGE), WAIT_OBJECT_0);
+    sender.join();
+    EXPECT_TRUE(handled);
+
+    // A posted message ends the wait only when the mask asks for input.
+    HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    PostMessage(w, WM_USER + 8, 0, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &never, FALSE, 30, QS_SENDMESSAGE), WAIT_TIMEOUT);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &never, FALSE, 30, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_POSTMESSAGE), WAIT_OBJECT_0);
+    CloseHandle(event);
+    CloseHandle(never);
+}

@@ -1,0 +1,213 @@
+// The filter graph: its filters (each with a reference), the connections
+// it asks the pins to make, the one state it gives all filters, and its
+// event queue. The video window and position interfaces come from the
+// first filter that has them, as the renderer's.
+#include "platform/dshow/DShow.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/RefCounted.h"
+#include "platform/dshow/VideoRenderer.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Messages.h"
+#include "platform/user/Window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct GraphEvent {
+    LONG code;
+    LONG_PTR param1, param2;
+};
+
+class CFilterGraph final : public RefCounted<IGraphBuilder, IMediaControl, IMediaEventEx, IMediaEventSink> {
+public:
+    ~CFilterGraph() override
+    {
+        Stop();
+        while (!m_filters.empty())
+            RemoveFilter(m_filters.back());
+    }
+
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IGraphBuilder)
+            *object = static_cast<IGraphBuilder*>(this);
+        else if (iid == IID_IMediaControl)
+            *object = static_cast<IMediaControl*>(this);
+        else if (iid == IID_IMediaEventEx)
+            *object = static_cast<IMediaEventEx*>(this);
+        else if (iid == IID_IMediaEventSink)
+            *object = static_cast<IMediaEventSink*>(this);
+        else if (iid == IID_IVideoWindow || iid == IID_IBasicVideo)
+            return FromFilters(iid, object);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+
+    // ---- IGraphBuilder
+    HRESULT AddFilter(IBaseFilter* filter, const char* name) override
+    {
+        if (!filter)
+            return E_POINTER;
+        std::lock_guard lock(m_lock);
+        if (std::find(m_filters.begin(), m_filters.end(), filter) != m_filters.end())
+            return VFW_E_WRONG_STATE;
+        filter->AddRef();
+        m_filters.push_back(filter);
+        filter->JoinFilterGraph(this, name);
+        if (m_state == State_Running)
+            filter->Run();
+        return S_OK;
+    }
+    HRESULT RemoveFilter(IBaseFilter* filter) override
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = std::find(m_filters.begin(), m_filters.end(), filter);
+        if (it == m_filters.end())
+            return VFW_E_NOT_IN_GRAPH;
+        m_filters.erase(it);
+        filter->Stop();
+        for (int i = 0;; ++i) {
+            IPin* pin = nullptr;
+            if (filter->GetPin(i, &pin) != S_OK)
+                break;
+            Disconnect(pin);
+            pin->Release();
+        }
+        filter->JoinFilterGraph(nullptr, nullptr);
+        filter->Release();
+        return S_OK;
+    }
+    HRESULT GetFilter(int index, IBaseFilter** filter) override
+    {
+        if (!filter)
+            return E_POINTER;
+        std::lock_guard lock(m_lock);
+        *filter = nullptr;
+        if (index < 0 || size_t(index) >= m_filters.size())
+            return S_FALSE;
+        *filter = m_filters[size_t(index)];
+        (*filter)->AddRef();
+        return S_OK;
+    }
+    HRESULT ConnectDirect(IPin* output, IPin* input, const AM_MEDIA_TYPE* type) override
+    {
+        if (!output || !input)
+            return E_POINTER;
+        return output->Connect(input, type);
+    }
+    HRESULT Connect(IPin* output, IPin* input) override { return ConnectDirect(output, input, nullptr); }
+    HRESULT Disconnect(IPin* pin) override
+    {
+        if (!pin)
+            return E_POINTER;
+        // Both ends let go.
+        IPin* peer = nullptr;
+        if (SUCCEEDED(pin->ConnectedTo(&peer))) {
+            peer->Disconnect();
+            peer->Release();
+        }
+        return pin->Disconnect();
+    }
+
+    // ---- IMediaControl
+    HRESULT Run() override { return SetState(State_Running); }
+    HRESULT Pause() override { return SetState(State_Paused); }
+    HRESULT Stop() override { return SetState(State_Stopped); }
+    HRESULT GetState(LONG, FILTER_STATE* state) override
+    {
+        if (!state)
+            return E_POINTER;
+        *state = m_state;
+        return S_OK;
+    }
+
+    // ---- IMediaEventEx
+    HRESULT GetEvent(LONG* code, LONG_PTR* param1, LONG_PTR* param2, LONG timeoutMs) override
+    {
+        if (!code || !param1 || !param2)
+            return E_POINTER;
+        std::unique_lock lock(m_eventLock);
+        if (!m_eventArrived.wait_for(lock, std::chrono::milliseconds(std::max<LONG>(0, timeoutMs)),
+                                     [this] { return !m_events.empty(); }))
+            return E_ABORT;
+        const GraphEvent event = m_events.front();
+        m_events.pop_front();
+        *code = event.code, *param1 = event.param1, *param2 = event.param2;
+        return S_OK;
+    }
+    HRESULT FreeEventParams(LONG, LONG_PTR, LONG_PTR) override { return S_OK; }
+    HRESULT SetNotifyWindow(HWND window, UINT message, LONG_PTR instance) override
+    {
+        std::lock_guard lock(m_eventLock);
+        m_notifyWindow = window, m_notifyMessage = message, m_notifyInstance = instance;
+        return S_OK;
+    }
+
+    // ---- IMediaEventSink
+    HRESULT Notify(LONG code, LONG_PTR param1, LONG_PTR param2) override
+    {
+        std::lock_guard lock(m_eventLock);
+        m_events.push_back({code, param1, param2});
+        m_eventArrived.notify_all();
+        if (m_notifyWindow)
+            ::PostMessage(m_notifyWindow, m_notifyMessage, 0, m_notifyInstance);
+        return S_OK;
+    }
+
+private:
+    HRESULT SetState(FILTER_STATE state)
+    {
+        std::lock_guard lock(m_lock);
+        for (IBaseFilter* filter : m_filters)
+            state == State_Running ? filter->Run() : state == State_Paused ? filter->Pause() : filter->Stop();
+        m_state = state;
+        return S_OK;
+    }
+    HRESULT FromFilters(REFIID iid, void** object)
+    {
+        std::lock_guard lock(m_lock);
+        for (IBaseFilter* filter : m_filters)
+            if (SUCCEEDED(filter->QueryInterface(iid, object)))
+                return S_OK;
+        return E_NOINTERFACE;
+    }
+
+    std::recursive_mutex m_lock;
+    std::vector<IBaseFilter*> m_filters;
+    FILTER_STATE m_state = State_Stopped;
+    std::mutex m_eventLock;
+    std::condition_variable m_eventArrived;
+    std::deque<GraphEvent> m_events;
+    HWND m_notifyWindow = nullptr;
+    UINT m_notifyMessage = 0;
+    LONG_PTR m_notifyInstance = 0;
+};
+
+template <class T>
+HRESULT MakeObject(REFIID iid, void** object)
+{
+    T* made = new T;
+    const HRESULT hr = made->QueryInterface(iid, object);
+    made->Release();
+    return hr;
+}
+
+} // namespace
+
+void RegisterFilterGraphClasses()
+{
+    CoRegisterInProcessClass(CLSID_FilterGraph, &MakeObject<CFilterGraph>);
+    CoRegisterInProcessClass(CLSID_VideoRenderer, &MakeObject<CVideoRenderer>);
+}

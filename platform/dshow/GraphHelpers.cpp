@@ -1,0 +1,107 @@
+#include "platform/dshow/GraphHelpers.h"
+
+#include "platform/com/ClassRegistry.h"
+
+HRESULT GetFilterPin(IBaseFilter* filter, PIN_DIRECTION direction, bool unconnectedOnly, IPin** pin)
+{
+    if (!filter || !pin)
+        return E_POINTER;
+    *pin = nullptr;
+    for (int i = 0;; ++i) {
+        IPin* candidate = nullptr;
+        if (filter->GetPin(i, &candidate) != S_OK)
+            return E_FAIL;
+        PIN_DIRECTION own;
+        IPin* peer = nullptr;
+        const bool connected = SUCCEEDED(candidate->ConnectedTo(&peer));
+        SafeRelease(peer);
+        if (SUCCEEDED(candidate->QueryDirection(&own)) && own == direction && !(unconnectedOnly && connected)) {
+            *pin = candidate;
+            return S_OK;
+        }
+        candidate->Release();
+    }
+}
+
+HRESULT GetUnconnectedOutputPin(IBaseFilter* filter, IPin** pin)
+{
+    return GetFilterPin(filter, PINDIR_OUTPUT, true, pin);
+}
+
+HRESULT ConnectFilters(IGraphBuilder* graph, IBaseFilter* upstream, IBaseFilter* downstream, const AM_MEDIA_TYPE* type,
+                       bool direct)
+{
+    if (!graph || !upstream || !downstream)
+        return E_POINTER;
+    IPin* output = nullptr;
+    IPin* input = nullptr;
+    HRESULT hr = GetFilterPin(upstream, PINDIR_OUTPUT, true, &output);
+    if (SUCCEEDED(hr))
+        hr = GetFilterPin(downstream, PINDIR_INPUT, true, &input);
+    if (SUCCEEDED(hr))
+        hr = direct ? graph->ConnectDirect(output, input, type) : graph->Connect(output, input);
+    SafeRelease(output);
+    SafeRelease(input);
+    return hr;
+}
+
+HRESULT AddFilterByCLSID(IGraphBuilder* graph, REFCLSID clsid, IBaseFilter** filter, const char* name)
+{
+    if (!graph || !filter)
+        return E_POINTER;
+    *filter = nullptr;
+    IBaseFilter* made = nullptr;
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                  reinterpret_cast<void**>(&made));
+    if (FAILED(hr))
+        return hr;
+    hr = graph->AddFilter(made, name);
+    if (FAILED(hr)) {
+        made->Release();
+        return hr;
+    }
+    *filter = made;
+    return S_OK;
+}
+
+HRESULT DisconnectFilterPins(IGraphBuilder* graph, IBaseFilter* filter)
+{
+    if (!graph || !filter)
+        return E_POINTER;
+    for (int i = 0;; ++i) {
+        IPin* pin = nullptr;
+        if (filter->GetPin(i, &pin) != S_OK)
+            return S_OK;
+        graph->Disconnect(pin);
+        pin->Release();
+    }
+}
+
+HRESULT RemoveFilterFromGraph(IGraphBuilder* graph, IBaseFilter* filter)
+{
+    const HRESULT hr = DisconnectFilterPins(graph, filter);
+    return FAILED(hr) ? hr : graph->RemoveFilter(filter);
+}
+
+bool AreFiltersConnected(IBaseFilter* upstream, IBaseFilter* downstream)
+{
+    if (!upstream || !downstream)
+        return false;
+    bool connected = false;
+    for (int i = 0; !connected; ++i) {
+        IPin* pin = nullptr;
+        if (upstream->GetPin(i, &pin) != S_OK)
+            break;
+        IPin* peer = nullptr;
+        if (SUCCEEDED(pin->ConnectedTo(&peer))) {
+            PIN_INFO info{};
+            if (SUCCEEDED(peer->QueryPinInfo(&info))) {
+                connected = info.pFilter == downstream;
+                SafeRelease(info.pFilter);
+            }
+            peer->Release();
+        }
+        pin->Release();
+    }
+    return connected;
+}

@@ -1,0 +1,20 @@
+// Small operations on graphs and filters that the video modes and the
+// capture code share: the first free pin of a direction, connecting two
+// filters, adding a filter by class id, and taking a filter's pins apart.
+#pragma once
+
+#include "platform/dshow/DShow.h"
+
+// The first pin of that direction (only an unconnected one when asked), with a reference.
+HRESULT GetFilterPin(IBaseFilter* filter, PIN_DIRECTION direction, bool unconnectedOnly, IPin** pin);
+HRESULT GetUnconnectedOutputPin(IBaseFilter* filter, IPin** pin);
+// The first unconnected output of upstream to the first unconnected input
+// of downstream: directly (with the type when given), else by intelligent connect.
+HRESULT ConnectFilters(IGraphBuilder* graph, IBaseFilter* upstream, IBaseFilter* downstream, const AM_MEDIA_TYPE* type,
+                       bool direct);
+// Makes the filter by class id and adds it under the name; one reference to the caller.
+HRESULT AddFilterByCLSID(IGraphBuilder* graph, REFCLSID clsid, IBaseFilter** filter, const char* name);
+// Every connected pin of the filter and its peer let go.
+HRESULT DisconnectFilterPins(IGraphBuilder* graph, IBaseFilter* filter);
+HRESULT RemoveFilterFromGraph(IGraphBuilder* graph, IBaseFilter* filter);
+bool AreFiltersConnected(IBaseFilter* upstream, IBaseFilter* downstream);

@@ -1,0 +1,77 @@
+// The standard video renderer: one input pin that takes video in RGB24,
+// YUY2, UYVY or YV12 (VIDEOINFOHEADER2), and a window of its own into which
+// each received sample is drawn, turned into RGB and stretched from the
+// source rectangle onto the destination rectangle with StretchDIBits; the
+// rest of the window is black. The window is a hidden popup until its
+// owner is set; mouse messages go to the message drain.
+#pragma once
+
+#include "platform/dshow/BaseFilter.h"
+
+#include <memory>
+#include <vector>
+
+class CVideoRenderer final : public CBaseFilter, public IVideoWindow, public IBasicVideo {
+public:
+    CVideoRenderer();
+    ~CVideoRenderer() override;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return CBaseFilter::AddRef(); }
+    ULONG Release() override { return CBaseFilter::Release(); }
+
+    int PinCount() override { return 1; }
+    CBasePin* PinAt(int index) override;
+
+    // IVideoWindow
+    HRESULT put_Owner(HWND owner) override;
+    HRESULT get_Owner(HWND* owner) override;
+    HRESULT put_MessageDrain(HWND drain) override;
+    HRESULT put_WindowStyle(LONG style) override;
+    HRESULT get_WindowStyle(LONG* style) override;
+    HRESULT put_Visible(LONG visible) override;
+    HRESULT get_Visible(LONG* visible) override;
+    HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) override;
+    HRESULT GetWindowPosition(LONG* left, LONG* top, LONG* width, LONG* height) override;
+    HRESULT HideCursor(LONG hide) override;
+
+    // IBasicVideo
+    HRESULT SetDefaultSourcePosition() override;
+    HRESULT GetSourcePosition(LONG* left, LONG* top, LONG* width, LONG* height) override;
+    HRESULT SetSourcePosition(LONG left, LONG top, LONG width, LONG height) override;
+    HRESULT GetDestinationPosition(LONG* left, LONG* top, LONG* width, LONG* height) override;
+    HRESULT SetDestinationPosition(LONG left, LONG top, LONG width, LONG height) override;
+    HRESULT GetVideoSize(LONG* width, LONG* height) override;
+
+    HWND VideoWindow() const { return m_window; }
+    bool IsCursorHidden() const { return m_cursorHidden; }
+    int SamplesDrawn() const { return m_samplesDrawn; }
+    // The procedure of the renderer's window class.
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    class InputPin;
+    friend class InputPin;
+
+    HRESULT ReceiveSample(const BYTE* data, LONG size);
+    void OnConnected();
+    void Paint(HDC dc);
+
+    std::unique_ptr<InputPin> m_pin;
+    HWND m_window = nullptr;
+    HWND m_drain = nullptr;
+    bool m_cursorHidden = false;
+    bool m_destinationSet = false;
+    RECT m_source{0, 0, 0, 0};
+    RECT m_destination{0, 0, 0, 0};
+    SIZE m_videoSize{0, 0};
+    // The last sample as top-down RGB24 rows.
+    std::vector<BYTE> m_picture;
+    int m_samplesDrawn = 0;
+};
+
+// The colour formats the renderer takes, into top-down RGB24 rows of
+// `targetRowBytes` (BT.601 studio range). False for any other subtype or a
+// sample too small for the picture.
+bool ConvertVideoSampleToRgb24(const GUID& subtype, const BYTE* data, LONG size, int width, int height, bool bottomUp,
+                               BYTE* target, int targetRowBytes);

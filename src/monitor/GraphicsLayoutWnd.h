@@ -1,0 +1,47 @@
+// The video monitor as a window of the main screen's layout: the layout
+// manager places and docks it, and its request to float the monitor is
+// answered by the full-screen layout. CTheNewTrakoGraphics, the monitor the
+// program makes, sizes its bottom margin for the transport band of the
+// monitor's skin ("NEWTRAKO:CGRAPH" of surface.ini).
+#pragma once
+
+#include "mainframe/LayoutWnd.h"
+#include "monitor/Graphics.h"
+
+// The name string of the monitor's layout window.
+constexpr UINT IDS_VIDEO_MONITOR_LAYOUT = 8601;
+// Late creation of the transport band.
+constexpr UINT WM_CREATE_TRANSPORT_BAND = 2313;
+
+class CGraphicsLayoutWindowBase : public CLayoutWndHandleCloseAndChangeStyle {};
+
+class CGraphicsLayoutWnd : public CLayoutWndTmpl<CGraphics, CGraphicsLayoutWindowBase> {
+public:
+    // Makes the skinned dialog a child of the parent and registers it as "Graphics".
+    int CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char* title) override;
+    // In full screen the layout leaves the monitor alone.
+    bool OnLayoutChanged(_tLayoutWndID windows, DWORD options) override;
+    // Detached is full screen.
+    bool IsMaximized() const override { return IsFullScreen(); }
+    bool SetMaximized(bool detach, bool force) override;
+    int GetMaximizedShowCommand() const override { return SW_SHOWNOACTIVATE; }
+    // Layout rectangles are picture rectangles.
+    void ToLayoutRect(RECT& rect) override { GetPictureRect(&rect, &rect); }
+    void FromLayoutRect(RECT& rect) override { PictureToClientRect(&rect); }
+    // Snaps a pane to the size table: direction 0 next smaller, 1 next larger, 2 largest.
+    bool AdjustRect(RECT& rect, int direction) override;
+
+    // The layout switches full screen: it detaches or attaches the window.
+    int SetFullScreen(bool on) override;
+};
+
+class CTheNewTrakoGraphics : public CGraphicsLayoutWnd {
+public:
+    CTheNewTrakoGraphics();
+    // The band height from the transport skin, the current bottom margin when fixed.
+    int GetTransportHeight() const;
+    int GetTransportBandHeight() const override { return GetTransportHeight(); }
+};
+
+// Enters the monitor into the layout manager's table of on-demand windows.
+void RegisterVideoMonitorLayoutWindow();

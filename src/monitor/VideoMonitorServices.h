@@ -1,0 +1,50 @@
+// The ways of the rest of the program to the video monitor: finding it,
+// opening and closing it, its picture size, resizing it to a picture size
+// or a row of the size table, fitting it to a project, changing a project's
+// video format (with the preview precision rule for high-definition
+// pictures) and the project whose file the transport previews in it.
+#pragma once
+
+#include "platform/win32/Geometry.h"
+
+#include <cstdint>
+
+class CGraphics;
+struct ProjektInfo;
+
+CGraphics* GetVideoMonitorPtr();
+constexpr int GetVideoMonitorTemplateId() { return 299; }
+bool IsVideoMonitorLayoutFlagSet();
+int OpenVideoMonitorWindow(bool show);
+void DestroyVideoMonitor();
+void RefreshVideoMonitorPicture();
+
+int GetVideoMonitorWidth();
+int GetVideoMonitorHeight();
+// kind 0: client coordinates, 1: moved to the origin, 2: screen coordinates.
+RECT GetVideoMonitorPictureRect(int kind);
+
+// True when the picture now has exactly that size.
+bool ResizeVideoMonitorTo(int width, int height);
+SIZE ComputeMonitorSizeForProject(ProjektInfo* project, bool fitToTable);
+// flags 1: fit to the size table; 4: resize without asking.
+bool FitVideoMonitorToProject(ProjektInfo* project, uint32_t flags);
+
+// The preview precision after a format change to a picture of that height:
+// full resolution (1) gives way to half (2) from 720 lines, the partial
+// ones (2, 4, 8) to full below; the other bits stay.
+int32_t AdjustPreviewPrecision(int32_t precision, int32_t height);
+// flags 1: notify the change; 2: apply the precision rule; 4: fit the monitor.
+void ApplyProjectVideoFormat(ProjektInfo* project, SIZE size, double aspect, double frameRate, uint32_t flags);
+bool SetProjectVideoFormat(ProjektInfo* project, SIZE size, double aspect, double frameRate, int32_t precision,
+                           uint32_t flags);
+
+// The project whose file the transport previews; null when none or gone.
+ProjektInfo* GetVideoMonitorProject();
+bool SetVideoMonitorProject(ProjektInfo* project);
+void ClearVideoMonitorProject();
+void ResetVideoMonitor();
+
+// Fills the monitor services and enters the monitor into the layout.
+void InstallMonitorServices();
+void RemoveMonitorServices();

@@ -1,0 +1,322 @@
+// The video monitor on the offscreen window layer: its picture rectangle,
+// caption and limits, the skin frame painted around the picture, frames
+// shown through its preview monitor's video mode, the full-screen
+// placement and the layout's size snapping.
+#include "monitor/Graphics.h"
+
+#include "gui/core/DIB.h"
+#include "monitor/GraphicsLayoutWnd.h"
+#include "monitor/MonitorSizes.h"
+#include "monitor/PictureTools.h"
+#include "monitor/VideoMonitorServices.h"
+#include "tests/monitor/VideoModeFrames.h"
+#include "tests/support/PlainWindowClass.h"
+#include "tests/support/WindowScreenshot.h"
+
+#include "listeners/MonitorServices.h"
+#include "platform/user/Input.h"
+#include "platform/user/Styles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+constexpr int kLeft = 40, kTop = 30, kWidth = 400, kHeight = 300;
+
+// The skin picture: red counts its columns, green its rows from the
+// bottom, so that each part of the frame shows where it was read from.
+constexpr int kSkinW = 60, kSkinH = 80;
+COLORREF SkinPixel(int x, int rowFromBottom) { return RGB(BYTE(4 * x), BYTE(3 * rowFromBottom), 0); }
+
+class GraphicsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetVirtualScreenSize(800, 600);
+        SetDefaultVideoModeId(VIDEO_MODE_HARDWARE); // cannot run here: the chain ends at mode 0
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kLeft, kTop, 700,
+                                520, nullptr, nullptr, nullptr, nullptr);
+        ForgetChosenMonitorSize();
+    }
+    void TearDown() override
+    {
+        DestroyVideoMonitor();
+        DestroyWindow(parent);
+        PumpWindowMessages();
+        EXPECT_EQ(GetVideoMonitor(), nullptr);
+        EXPECT_TRUE(VideoModeOwners().empty());
+        ForgetChosenMonitorSize();
+    }
+    CTheNewTrakoGraphics* Open()
+    {
+        auto* monitor = new CTheNewTrakoGraphics;
+        EXPECT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
+        monitor->SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+        PumpWindowMessages();
+        return monitor;
+    }
+    COLORREF At(int x, int y) { return ComposeScreen().ColorAt(kLeft + x, kTop + y); }
+    HWND parent = nullptr;
+};
+
+TEST_F(GraphicsTest, ThePictureIsTheClientAreaInsideTheMarginsAndTheCaptionTellsItsSize)
+{
+    CTheNewTrakoGraphics* monitor = Open();
+    EXPECT_EQ(GetVideoMonitor(), monitor);
+    RECT picture;
+    monitor->GetPictureRect(&picture);
+    EXPECT_EQ(picture.left, 6);
+    EXPECT_EQ(picture.top, 3);
+    EXPECT_EQ(picture.right, kWidth - 5);
+    EXPECT_EQ(picture.bottom, kHeight - 65);
+    EXPECT_EQ(GetVideoMonitorWidth(), kWidth - 11);
+    EXPECT_EQ(GetVideoMonitorHeight(), kHeight - 68);
+    RECT back = picture;
+    monitor->PictureToClientRect(&back);
+    EXPECT_TRUE(back.left == 0 && back.top == 0 && back.right == kWidth && back.bottom == kHeight);
+
+    // An empty prefix leaves a blank before the size.
+    monitor->SetWindowPos(nullptr, 0, 0, 720 + 11, 576 + 68, SWP_NOZORDER | SWP_NOMOVE);
+    PumpWindowMessages();
+    CString caption;
+    monitor->GetWindowText(caption);
+    EXPECT_STREQ(static_cast<const char*>(caption), " (720 x 576)");
+    monitor->SetCaptionPrefix("Monitor");
+    monitor->UpdateCaption();
+    monitor->GetWindowText(caption);
+    EXPECT_STREQ(static_cast<const char*>(caption), "Monitor (720 x 576)");
+
+    MINMAXINFO limits{};
+    monitor->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, 6 + 5 + 88);
+    EXPECT_EQ(limits.ptMinTrackSize.y, 3 + 65 + 68);
+}
+
+TEST_F(GraphicsTest, ThePreviewMonitorFillsThePictureAndShowsFramesThroughModeZero)
+{
+    CTheNewTrakoGraphics* monitor = Open();
+    CGraphicsPreviewMonitor* preview = monitor->GetPreviewMonitor();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(preview->GetSafeHwnd(), nullptr);
+    RECT r;
+    preview->GetWindowRect(&r);
+    EXPECT_EQ(r.left, kLeft + 6);
+    EXPECT_EQ(r.top, kTop + 3);
+    EXPECT_EQ(r.right - r.left, kWidth - 11);
+    EXPECT_EQ(GetActiveVideoModeId(), VIDEO_MODE_VFW);                       // started at once, 6 and 4 fail
+    EXPECT_EQ(GetMonitorServices().GetVideoMonitorWindow(nullptr), nullptr); // not installed
+
+    IZqVideoMode* mode = nullptr;
+    ASSERT_EQ(GetActiveVideoMode(&mode), S_OK);
+    IZqPlaybackVideoMode* playback = nullptr;
+    ASSERT_EQ(mode->QueryInterface(IID_IZqPlaybackVideoMode, reinterpret_cast<void**>(&playback)), S_OK);
+    IZQVideoFrame* frame = MakeRgbFrame(kWidth - 11, kHeight - 68, -1.0,
+                                        [](int x, int) { return x < 100 ? RGB(240, 120, 0) : RGB(0, 90, 250); });
+    ASSERT_EQ(playback->PaintVideo(frame, 0), S_OK);
+    PumpWindowMessages();
+    EXPECT_EQ(At(6 + 50, 3 + 100), RGB(240, 120, 0));
+    EXPECT_EQ(At(6 + 200, 3 + 100), RGB(0, 90, 250));
+    SaveWindowScreenshot(monitor->GetSafeHwnd(), "video_monitor");
+    frame->Release();
+    playback->Release();
+    mode->Release();
+
+    // Resizing the monitor moves the picture child with it.
+    monitor->SetWindowPos(nullptr, 0, 0, 500, 360, SWP_NOZORDER | SWP_NOMOVE);
+    PumpWindowMessages();
+    preview->GetWindowRect(&r);
+    EXPECT_EQ(r.right - r.left, 500 - 11);
+    EXPECT_EQ(r.bottom - r.top, 360 - 68);
+}
+
+TEST_F(GraphicsTest, TheSkinFrameIsANinePartStretchAroundABlackPicture)
+{
+    CTheNewTrakoGraphics* monitor = Open();
+    // Without a picture child the frame alone is seen.
+    monitor->GetPreviewMonitor()->DestroyWindow();
+    CZQ_DIB skin;
+    ASSERT_GT(skin.Create(kSkinW, kSkinH, 24, 0), 0);
+    for (int y = 0; y < kSkinH; ++y)
+        for (int x = 0; x < kSkinW; ++x) {
+            BYTE* p = skin.GetRowAddress(y) + 3 * x;
+            const COLORREF c = SkinPixel(x, kSkinH - 1 - y);
+            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+        }
+    HDC dc = ::GetDC(monitor->GetSafeHwnd());
+    ASSERT_TRUE(monitor->DrawSkinFrame(skin, dc, true, false));
+    ::ReleaseDC(monitor->GetSafeHwnd(), dc);
+    // Target and source margins are the same (left 6, top 3, right 5,
+    // bottom 65), so across each edge the skin is copied one to one: the
+    // corners exactly, the edges in the colour that counts across them.
+    // Source rows count from the bottom; the top band is read from rows
+    // H - 4 to H - 2, so the frame's row 0 shows row H - 2.
+    const int top = kSkinH - 2;
+    const struct {
+        POINT at;
+        COLORREF expected;
+        COLORREF mask;
+    } checks[] = {
+        {{2, kHeight - 1}, SkinPixel(2, 0), 0xFFFFFF},                   // bottom left
+        {{kWidth - 2, kHeight - 1}, SkinPixel(kSkinW - 2, 0), 0xFFFFFF}, // bottom right
+        {{kWidth - 4, 1}, SkinPixel(kSkinW - 4, top - 1), 0xFFFFFF},     // top right
+        {{1, 2}, SkinPixel(1, top - 2), 0xFFFFFF},                       // top left
+        {{kWidth - 3, 150}, SkinPixel(kSkinW - 3, 0), 0x0000FF},         // right edge: its columns
+        {{3, 150}, SkinPixel(3, 0), 0x0000FF},                           // left edge
+        {{200, kHeight - 10}, SkinPixel(0, 9), 0x00FF00},                // bottom edge: its rows
+        {{200, 0}, SkinPixel(0, top), 0x00FF00},                         // top edge
+        {{200, 120}, RGB(0, 0, 0), 0xFFFFFF},                            // the picture
+        {{6, 3}, RGB(0, 0, 0), 0xFFFFFF},
+        {{kWidth - 6, kHeight - 66}, RGB(0, 0, 0), 0xFFFFFF},
+    };
+    for (const auto& check : checks)
+        EXPECT_EQ(At(check.at.x, check.at.y) & check.mask, check.expected & check.mask)
+            << check.at.x << "," << check.at.y << " " << std::hex << At(check.at.x, check.at.y);
+    SaveWindowScreenshot(monitor->GetSafeHwnd(), "video_monitor_frame");
+}
+
+TEST_F(GraphicsTest, AFullScreenPictureIsCentredAtItsSizeOrShrunkToItsAspect)
+{
+    const RECT display{0, 0, 1000, 600};
+    const struct {
+        SIZE size;
+        RECT expected;
+    } cases[] = {
+        {{720, 576}, {140, 12, 860, 588}},  // fits: centred
+        {{1920, 1080}, {0, 18, 1000, 581}}, // wider: full width, 563 lines, loss 37 split 18 and 19
+        {{800, 800}, {200, 0, 800, 600}},   // taller: full height
+        {{799, 800}, {200, 0, 799, 600}},   // 599 columns: the odd pixel of the loss at the right
+        {{0, 0}, {0, 0, 1000, 600}},        // no size: the display
+    };
+    for (const auto& c : cases) {
+        const RECT r = FitRectAspectCentred(display, c.size);
+        EXPECT_TRUE(r.left == c.expected.left && r.top == c.expected.top && r.right == c.expected.right &&
+                    r.bottom == c.expected.bottom)
+            << c.size.cx << "x" << c.size.cy << " gave " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+}
+
+TEST_F(GraphicsTest, ThePlacementWithControlsKeepsTheSkinMarginsAndTheTransportBand)
+{
+    CTheNewTrakoGraphics* monitor = Open();
+    // Stretched, the picture fills the display inside the controls.
+    const RECT picture = monitor->CalcFullScreenPictureRect(RECT{0, 0, 1024, 768}, true, true);
+    EXPECT_EQ(picture.left, 6);
+    EXPECT_EQ(picture.top, 3);
+    EXPECT_EQ(picture.right, 1024 - 5);
+    EXPECT_EQ(picture.bottom, 768 - monitor->GetTransportHeight());
+    const RECT bare = monitor->CalcFullScreenPictureRect(RECT{0, 0, 1024, 768}, false, true);
+    EXPECT_TRUE(bare.left == 0 && bare.top == 0 && bare.right == 1024 && bare.bottom == 768);
+    EXPECT_EQ(monitor->GetTransportHeight(), 65); // the skin has no transport section
+}
+
+TEST_F(GraphicsTest, TheLayoutSnapsThePaneToTheSizeTable)
+{
+    CTheNewTrakoGraphics* monitor = Open();
+    const struct {
+        int direction;
+        bool found;
+        SIZE picture;
+    } cases[] = {{0, true, {440, 330}}, {1, true, {768, 576}}, {2, true, {768, 576}}, {3, false, {640, 480}}};
+    for (const auto& c : cases) {
+        ForgetChosenMonitorSize();
+        RECT pane{100, 50, 100 + 640 + 11, 50 + 480 + 68};
+        EXPECT_EQ(monitor->AdjustRect(pane, c.direction), c.found) << c.direction;
+        EXPECT_EQ(pane.left, 100);
+        EXPECT_EQ(pane.top, 50);
+        EXPECT_EQ(pane.right - pane.left, c.picture.cx + 11) << c.direction;
+        EXPECT_EQ(pane.bottom - pane.top, c.picture.cy + 68) << c.direction;
+    }
+}
+
+TEST_F(GraphicsTest, AResizeThatTheMonitorCannotMakeIsRefused)
+{
+    CTheNewTrakoGraphics* monitor = Open();
+    EXPECT_TRUE(ResizeVideoMonitorTo(kWidth - 11, kHeight - 68)); // already that size
+    EXPECT_FALSE(ResizeVideoMonitorTo(640, 480));                 // no layout gives it that size
+    EXPECT_EQ(GetVideoMonitorWidth(), kWidth - 11);
+    (void)monitor;
+}
+
+TEST_F(GraphicsTest, ARectangleDrawnOnThePictureBecomesTheSelectionAndDisarmsTheToolUnlessCtrlIsHeld)
+{
+    CTheNewTrakoGraphics* monitor = Open();
+    HWND picture = monitor->GetPreviewMonitor()->GetSafeHwnd();
+    auto drag = [&](POINT from, POINT to) {
+        SendMessage(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        SendMessage(picture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, (from.y + to.y) / 2));
+        SendMessage(picture, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    };
+    // Without a tool a drag marks nothing.
+    drag({10, 10}, {100, 80});
+    EXPECT_EQ(monitor->GetSelection().right, 0);
+
+    SetMonitorToolMode(MONITOR_TOOL_FREE_RECT);
+    drag({100, 80}, {20, 30}); // drawn up and left
+    const RECT& s = monitor->GetSelection();
+    EXPECT_EQ(s.left, 20);
+    EXPECT_EQ(s.top, 30);
+    EXPECT_EQ(s.right, 80);  // width
+    EXPECT_EQ(s.bottom, 50); // height
+    EXPECT_EQ(GetMonitorToolMode(), MONITOR_TOOL_NONE);
+
+    // Held Ctrl keeps the tool armed; a fixed aspect shapes the rectangle.
+    SetMonitorToolMode(MONITOR_TOOL_ASPECT_RECT);
+    monitor->SetTrackerAspectRatio(2.0);
+    InjectKey(VK_CONTROL, true);
+    drag({10, 10}, {110, 20});
+    InjectKey(VK_CONTROL, false);
+    EXPECT_EQ(GetMonitorToolMode(), MONITOR_TOOL_ASPECT_RECT);
+    EXPECT_EQ(monitor->GetSelection().right, 100);
+    EXPECT_EQ(monitor->GetSelection().bottom, 50);
+    EXPECT_EQ(monitor->SetTrackerAspectRatio(-1.0), 2.0);
+    SetMonitorToolMode(MONITOR_TOOL_NONE);
+}
+
+TEST_F(GraphicsTest, TheMouseOverThePictureReachesTheTracker)
+{
+    CTheNewTrakoGraphics* monitor = Open();
+    SetMonitorToolMode(MONITOR_TOOL_FREE_RECT);
+    // Screen points over the picture: the device window of mode 0 lies on top.
+    const int x = kLeft + 6, y = kTop + 3;
+    InjectMouseMove(x + 40, y + 30);
+    InjectMouseButton(MouseButton::Left, true, x + 40, y + 30);
+    PumpWindowMessages();
+    InjectMouseMove(x + 140, y + 90);
+    PumpWindowMessages();
+    InjectMouseButton(MouseButton::Left, false, x + 140, y + 90);
+    PumpWindowMessages();
+    EXPECT_EQ(monitor->GetSelection().left, 40);
+    EXPECT_EQ(monitor->GetSelection().top, 30);
+    EXPECT_EQ(monitor->GetSelection().right, 100);
+    EXPECT_EQ(GetMonitorToolMode(), MONITOR_TOOL_NONE);
+}
+
+TEST_F(GraphicsTest, TheServicesReachTheMonitorOnceInstalled)
+{
+    MonitorServices& services = GetMonitorServices();
+    InstallMonitorServices();
+    EXPECT_FALSE(services.HasVideoMonitor());
+    CTheNewTrakoGraphics* monitor = Open();
+    EXPECT_TRUE(services.HasVideoMonitor());
+    EXPECT_EQ(services.IsVideoMonitorOpen(), 1);
+    EXPECT_TRUE(services.IsVideoMonitorWindow(monitor->GetSafeHwnd()));
+    EXPECT_FALSE(services.IsVideoMonitorWindow(parent));
+    EXPECT_EQ(services.GetVideoMonitorWindow(nullptr), monitor->GetPreviewMonitor()->GetSafeHwnd());
+    EXPECT_FALSE(services.IsMonitorFullScreen());
+    EXPECT_EQ(services.GetVideoOutputMode(), VIDEO_MODE_VFW);
+    RECT area{};
+    ASSERT_TRUE(services.GetDisplayArea(nullptr, false, &area));
+    EXPECT_EQ(area.right - area.left, kWidth - 11);
+    ASSERT_TRUE(services.GetDisplayArea(nullptr, true, &area));
+    EXPECT_EQ(area.bottom - area.top, kHeight);
+    monitor->SetFilePreviewShown(true);
+    EXPECT_TRUE(services.IsVideoMonitorPreviewActive());
+    services.ResetVideoMonitor();
+    EXPECT_FALSE(services.IsVideoMonitorPreviewActive());
+    RemoveMonitorServices();
+    EXPECT_FALSE(services.HasVideoMonitor());
+    EXPECT_EQ(services.GetVideoOutputMode(), -1);
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// Making modes for capture graphs, the recorder's picture trim and the
+// device-event listener handed to the modes that take one.
+#include "monitor/DShowVideoMode.h"
+#include "monitor/VideoModeCreation.h"
+
+#include "core/SpecialFolders.h"
+#include "import/ProgressCallback.h"
+#include "listeners/TvRecorderServices.h"
+#include "tests/support/TestSupport.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/profile/Profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TEST(VideoModeCreationTest, ACaptureModeWithoutRateOrAspectGetsTheCountrysRateAndFourThirds)
+{
+    IGraphBuilder* graph = nullptr;
+    RegisterFilterGraphClasses();
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               reinterpret_cast<void**>(&graph)),
+              S_OK);
+    IZqVideoMode* mode = nullptr;
+    ASSERT_EQ(CreateCaptureVideoMode(&mode, graph, VIDEO_MODE_RENDERER, VIDEO_MODE_MARK_CAPTURE), S_OK);
+    VideoModeDescription d;
+    d.mask = VMD_FULL;
+    ASSERT_EQ(mode->GetDescription(&d), S_OK);
+    EXPECT_EQ(d.graphKind, VIDEO_GRAPH_CAPTURE);
+    EXPECT_EQ(d.usage, VIDEO_USAGE_CAPTURE);
+    EXPECT_DOUBLE_EQ(d.frameRate, 25.0);
+    EXPECT_DOUBLE_EQ(d.aspectRatio, 4.0 / 3.0);
+    EXPECT_EQ(d.frameRect.bottom, 576);
+    EXPECT_EQ(d.subtype, MEDIASUBTYPE_YUY2);
+    EXPECT_TRUE(d.flags & VMD_CAPTURE_MARK);
+    EXPECT_TRUE(d.flags & VMD_FIXED_ASPECT);
+    mode->Release();
+
+    const RECT small{0, 0, 352, 288};
+    ASSERT_EQ(CreateCaptureVideoModeEx(&mode, graph, &small, 30000.0 / 1001.0, 16.0 / 9.0, &MEDIASUBTYPE_RGB24,
+                                       VIDEO_MODE_RENDERER, nullptr, 0),
+              S_OK);
+    ASSERT_EQ(mode->GetDescription(&d), S_OK);
+    EXPECT_NEAR(d.frameRate, 29.97, 0.01);
+    EXPECT_DOUBLE_EQ(d.aspectRatio, 16.0 / 9.0);
+    EXPECT_EQ(d.frameRect.right, 352);
+    EXPECT_EQ(d.sourceRect.bottom, 288); // not trimmed outside recorder mode
+    EXPECT_FALSE(d.flags & VMD_CAPTURE_MARK);
+    mode->Release();
+    graph->Release();
+    EXPECT_EQ(CreateCaptureVideoMode(nullptr, nullptr, VIDEO_MODE_RENDERER, 0), E_POINTER);
+}
+
+TEST(VideoModeCreationTest, TheRecorderTrimsThePictureBySetting)
+{
+    tev::test::TempDir dir;
+    const std::string ini = dir / "tev4.ini";
+    CProfileProgramIni access(ini);
+    SetProgramIniAccess(&access);
+    GetTvRecorderServices().IsRecorderMode = [] { return true; };
+    const struct {
+        const char* setting;
+        LONG top, bottom;
+    } cases[] = {{"2", 72, 504}, {"1", 4, 572}, {"0", 0, 576}, {"5", 0, 576}};
+    for (const auto& c : cases) {
+        WritePrivateProfileStringA("Video Settings", "VidRecStretchFlags", c.setting, ini.c_str());
+        const RECT r = AdjustRectForRecorder(RECT{0, 0, 720, 576});
+        EXPECT_EQ(r.top, c.top) << c.setting;
+        EXPECT_EQ(r.bottom, c.bottom) << c.setting;
+    }
+    GetTvRecorderServices().IsRecorderMode = nullptr;
+    EXPECT_EQ(AdjustRectForRecorder(RECT{0, 0, 720, 576}).top, 0);
+    SetProgramIniAccess(nullptr);
+}
+
+// A mode that takes a device-event listener, as the hardware mixer may.
+class ListeningMode final : public IZqVideoMode {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == IID_IZqListenerRegistration && taking) {
+            *object = static_cast<IZqListenerRegistration*>(&m_registration);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT Create(const VideoModeDescription*, void*, IUnknown*) override { return S_OK; }
+    HRESULT Destroy(uint32_t) override { return S_OK; }
+    HRESULT Invalidate(uint32_t) override { return S_OK; }
+    HRESULT GetInfo(VideoModeInfo*) override { return E_NOTIMPL; }
+    HRESULT GetDescription(VideoModeDescription*) override { return E_NOTIMPL; }
+    HRESULT SetDescription(const VideoModeDescription*) override { return E_NOTIMPL; }
+    HRESULT GetDeinterlaceModeName(const GUID&, char*, uint32_t) override { return E_NOTIMPL; }
+
+    bool taking = true;
+    unsigned char record[52 + sizeof(void*)] = {};
+
+private:
+    struct Registration final : IZqListenerRegistration {
+        explicit Registration(ListeningMode& mode) : owner(mode) {}
+        HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+        ULONG AddRef() override { return 2; }
+        ULONG Release() override { return 1; }
+        HRESULT Reserved3() override { return E_NOTIMPL; }
+        HRESULT Reserved4() override { return E_NOTIMPL; }
+        HRESULT Register(const void* data) override
+        {
+            std::memcpy(owner.record, data, sizeof owner.record);
+            return S_OK;
+        }
+        ListeningMode& owner;
+    } m_registration{*this};
+};
+
+TEST(VideoModeCreationTest, TheListenerGoesAtOffset52OfAnOtherwiseEmptyRecord)
+{
+    ListeningMode mode;
+    IZqVideoMode* holder = &mode;
+    ASSERT_EQ(RegisterVideoModeListener(&holder), S_OK);
+    for (int i = 0; i < 52; ++i)
+        ASSERT_EQ(mode.record[i], 0) << i;
+    IZQUserInterfaceCallback* listener = nullptr;
+    std::memcpy(&listener, mode.record + 52, sizeof listener);
+    ASSERT_NE(listener, nullptr);
+    void* same = nullptr;
+    EXPECT_EQ(listener->QueryInterface(IID_IZQUserInterfaceCallback, &same), S_OK);
+    EXPECT_EQ(same, listener);
+    EXPECT_EQ(listener->SetMode(1, nullptr, 0), 1); // no hardware mixer runs: nothing switches
+    EXPECT_EQ(listener->OpenProgress("", 0, 0), E_NOTIMPL);
+
+    mode.taking = false;
+    EXPECT_EQ(RegisterVideoModeListener(&holder), E_FAIL);
+    IZqVideoMode* none = nullptr;
+    EXPECT_EQ(RegisterVideoModeListener(&none), E_FAIL);
+    EXPECT_EQ(RegisterVideoModeListener(nullptr), E_FAIL);
+}
+
+} // namespace

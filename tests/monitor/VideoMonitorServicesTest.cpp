@@ -1,0 +1,76 @@
+// The monitor services' project video format: the preview precision rule
+// for high-definition pictures and what a format change stores.
+#include "monitor/VideoMonitorServices.h"
+
+#include "model/records/ModelRecords.h"
+#include "video/ObjectGeometry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(VideoMonitorServicesTest, ThePreviewPrecisionFollowsThePictureHeight)
+{
+    const struct {
+        int32_t precision, height, expected;
+    } cases[] = {
+        {1, 720, 2},                                                 // full resolution gives way to half from 720 lines
+        {1, 719, 1},         {2, 719, 1},                            // the partial ones go back to full below
+        {4, 576, 1},         {8, 480, 1}, {2, 1080, 2}, {3, 576, 3}, // other values stay
+        {0x101, 720, 0x102},                                         // the other bits stay
+        {0x204, 576, 0x201},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AdjustPreviewPrecision(c.precision, c.height), c.expected) << c.precision << " at " << c.height;
+}
+
+class ProjectFormatTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = GetVideoGeometrySettings().realtimePrecision;
+        project.pi_Kind = PROJEKT_KIND_VIP;
+        project.pi_Res[0] = 720;
+        project.pi_Res[1] = 576;
+        project.pi_AspectRatio = 4.0 / 3.0;
+        project.pi_FrameRate = 25.0;
+    }
+    void TearDown() override { GetVideoGeometrySettings().realtimePrecision = saved; }
+    ProjektInfo project{};
+    int32_t saved = 0;
+};
+
+TEST_F(ProjectFormatTest, AHighDefinitionFormatStoresHalfPrecisionAndAStandardOneFull)
+{
+    GetVideoGeometrySettings().realtimePrecision = 1;
+    ApplyProjectVideoFormat(&project, SIZE{1280, 720}, 16.0 / 9.0, 0, 2);
+    EXPECT_EQ(GetVideoGeometrySettings().realtimePrecision, 2);
+    EXPECT_EQ(project.pi_Res[0], 1280);
+    EXPECT_DOUBLE_EQ(project.pi_AspectRatio, 16.0 / 9.0);
+    EXPECT_DOUBLE_EQ(project.pi_FrameRate, 25.0); // 0 is no frame rate
+
+    GetVideoGeometrySettings().realtimePrecision = 4;
+    ApplyProjectVideoFormat(&project, SIZE{720, 576}, 0, 0, 2);
+    EXPECT_EQ(GetVideoGeometrySettings().realtimePrecision, 1);
+    // Without flag 2 the precision is not touched.
+    GetVideoGeometrySettings().realtimePrecision = 1;
+    ApplyProjectVideoFormat(&project, SIZE{1920, 1080}, 0, 0, 0);
+    EXPECT_EQ(GetVideoGeometrySettings().realtimePrecision, 1);
+    EXPECT_EQ(project.pi_Res[1], 1080);
+}
+
+TEST_F(ProjectFormatTest, OnlyValuesInTheirRangesAreStored)
+{
+    EXPECT_FALSE(SetProjectVideoFormat(&project, SIZE{720, 576}, 4.0 / 3.0, 25.0, 1, 0)); // nothing new
+    EXPECT_FALSE(SetProjectVideoFormat(&project, SIZE{0, 576}, 20.0, 2000.0, 1, 0));
+    EXPECT_EQ(project.pi_Res[0], 720);
+    EXPECT_DOUBLE_EQ(project.pi_AspectRatio, 4.0 / 3.0);
+    EXPECT_TRUE(SetProjectVideoFormat(&project, SIZE{720, 576}, 4.0 / 3.0, 29.97, 1, 0));
+    EXPECT_DOUBLE_EQ(project.pi_FrameRate, 29.97);
+    ProjektInfo wave{};
+    wave.pi_Kind = PROJEKT_KIND_WAVE;
+    EXPECT_FALSE(SetProjectVideoFormat(&wave, SIZE{720, 576}, 1.5, 25.0, 1, 0));
+    EXPECT_EQ(wave.pi_Res[0], 0);
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+// The filter-graph layer: a test source connected to the standard video
+// renderer in a graph, its state and events, the renderer's window in an
+// owner window (pixels from the composed screen), and its colour formats
+// against ffmpeg's own conversion.
+#include "platform/dshow/BaseFilter.h"
+#include "platform/dshow/GraphHelpers.h"
+#include "platform/dshow/VideoRenderer.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/user/Compositor.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Styles.h"
+#include "platform/user/Window.h"
+#include "tests/support/PlainWindowClass.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+AM_MEDIA_TYPE VideoType(const GUID& subtype, int width, int height, int bits)
+{
+    AM_MEDIA_TYPE type;
+    type.majortype = MEDIATYPE_Video;
+    type.subtype = subtype;
+    type.formattype = FORMAT_VideoInfo2;
+    AllocFormatBlock(type, sizeof(VIDEOINFOHEADER2));
+    auto* info = reinterpret_cast<VIDEOINFOHEADER2*>(type.pbFormat);
+    info->rcSource = info->rcTarget = RECT{0, 0, width, height};
+    info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info->bmiHeader.biWidth = width;
+    info->bmiHeader.biHeight = height;
+    info->bmiHeader.biBitCount = WORD(bits);
+    return type;
+}
+
+// A source of one output pin that offers one type.
+class TestSource final : public CBaseFilter {
+public:
+    explicit TestSource(AM_MEDIA_TYPE offered) : CBaseFilter("Test Source"), m_pin(*this, offered) {}
+    ~TestSource() override = default;
+    int PinCount() override { return 1; }
+    CBasePin* PinAt(int index) override { return index == 0 ? &m_pin : nullptr; }
+    HRESULT Send(const std::vector<BYTE>& sample) { return m_pin.Deliver(sample.data(), LONG(sample.size())); }
+
+private:
+    class Pin final : public CBasePin {
+    public:
+        Pin(CBaseFilter& owner, AM_MEDIA_TYPE offered) : CBasePin(owner, PINDIR_OUTPUT, "Output"), m_offered(offered) {}
+        ~Pin() override { FreeMediaType(m_offered); }
+        HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override
+        {
+            return type.subtype == m_offered.subtype ? S_OK : S_FALSE;
+        }
+        HRESULT GetMediaType(int index, AM_MEDIA_TYPE* type) override
+        {
+            return index == 0 ? CopyMediaType(type, &m_offered) : S_FALSE;
+        }
+
+    private:
+        AM_MEDIA_TYPE m_offered;
+    } m_pin;
+};
+
+template <class T>
+T* Query(IUnknown* object, REFIID iid)
+{
+    T* result = nullptr;
+    object->QueryInterface(iid, reinterpret_cast<void**>(&result));
+    return result;
+}
+
+class FilterGraphTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterFilterGraphClasses();
+        SetVirtualScreenSize(400, 300);
+        owner = CreateWindowEx(0, tev::test::PlainWindowClass(), "owner", WS_POPUP | WS_VISIBLE, 20, 10, 320, 240,
+                               nullptr, nullptr, nullptr, nullptr);
+        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                   reinterpret_cast<void**>(&graph)),
+                  S_OK);
+    }
+    void TearDown() override
+    {
+        SafeRelease(graph);
+        DestroyWindow(owner);
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+    }
+    COLORREF At(int x, int y) { return ComposeScreen().ColorAt(20 + x, 10 + y); }
+
+    HWND owner = nullptr;
+    IGraphBuilder* graph = nullptr;
+};
+
+TEST_F(FilterGraphTest, ASourceConnectsToTheRendererWithItsTypeAndTheEventReachesTheNotifyWindow)
+{
+    auto* source = new TestSource(VideoType(MEDIASUBTYPE_RGB24, 64, 48, 24));
+    ASSERT_EQ(graph->AddFilter(source, "source"), S_OK);
+    IBaseFilter* renderer = nullptr;
+    ASSERT_EQ(AddFilterByCLSID(graph, CLSID_VideoRenderer, &renderer, "Video Renderer"), S_OK);
+    EXPECT_STREQ(renderer->GetFilterName(), "Video Renderer");
+
+    IMediaEventEx* events = Query<IMediaEventEx>(graph, IID_IMediaEventEx);
+    ASSERT_NE(events, nullptr);
+    events->SetNotifyWindow(owner, 1026, 77);
+    EXPECT_FALSE(AreFiltersConnected(source, renderer));
+    ASSERT_EQ(ConnectFilters(graph, source, renderer, nullptr, true), S_OK);
+    EXPECT_TRUE(AreFiltersConnected(source, renderer));
+    // A second connection finds no free pin.
+    EXPECT_TRUE(FAILED(ConnectFilters(graph, source, renderer, nullptr, true)));
+
+    MSG posted{};
+    ASSERT_TRUE(PeekMessage(&posted, owner, 1026, 1026, PM_REMOVE));
+    EXPECT_EQ(posted.lParam, 77);
+    LONG code = 0;
+    LONG_PTR p1 = 0, p2 = 0;
+    ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 10), S_OK);
+    EXPECT_EQ(code, EC_VIDEO_SIZE_CHANGED);
+    EXPECT_EQ(p1, 64 | 48 << 16);
+    EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 10), E_ABORT);
+
+    IBasicVideo* video = Query<IBasicVideo>(graph, IID_IBasicVideo);
+    ASSERT_NE(video, nullptr);
+    LONG w = 0, h = 0;
+    EXPECT_EQ(video->GetVideoSize(&w, &h), S_OK);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+    video->Release();
+
+    EXPECT_EQ(DisconnectFilterPins(graph, renderer), S_OK);
+    EXPECT_FALSE(AreFiltersConnected(source, renderer));
+    EXPECT_EQ(RemoveFilterFromGraph(graph, renderer), S_OK);
+    EXPECT_EQ(graph->RemoveFilter(renderer), VFW_E_NOT_IN_GRAPH);
+    events->Release();
+    renderer->Release();
+    source->Release();
+}
+
+TEST_F(FilterGraphTest, ATypeTheRendererDoesNotTakeIsRefused)
+{
+    auto* source = new TestSource(VideoType(MEDIASUBTYPE_RGB8, 64, 48, 8));
+    graph->AddFilter(source, "source");
+    IBaseFilter* renderer = nullptr;
+    ASSERT_EQ(AddFilterByCLSID(graph, CLSID_VideoRenderer, &renderer, "Video Renderer"), S_OK);
+    EXPECT_EQ(ConnectFilters(graph, source, renderer, nullptr, true), VFW_E_NO_ACCEPTABLE_TYPES);
+    EXPECT_FALSE(AreFiltersConnected(source, renderer));
+    renderer->Release();
+    source->Release();
+}
+
+TEST_F(FilterGraphTest, TheRunningRendererDrawsSamplesIntoItsWindowInTheOwner)
+{
+    auto* source = new TestSource(VideoType(MEDIASUBTYPE_RGB24, 40, 30, 24));
+    graph->AddFilter(source, "source");
+    IBaseFilter* renderer = nullptr;
+    ASSERT_EQ(AddFilterByCLSID(graph, CLSID_VideoRenderer, &renderer, "Video Renderer"), S_OK);
+    ASSERT_EQ(ConnectFilters(graph, source, renderer, nullptr, true), S_OK);
+
+    IVideoWindow* window = Query<IVideoWindow>(graph, IID_IVideoWindow);
+    ASSERT_NE(window, nullptr);
+    window->put_Owner(owner);
+    LONG style = 0;
+    window->get_WindowStyle(&style);
+    window->put_WindowStyle((style & ~LONG(WS_CAPTION | WS_THICKFRAME | WS_POPUP)) | LONG(WS_CHILD));
+    window->SetWindowPosition(10, 10, 160, 120);
+    window->put_Visible(OATRUE);
+    IBasicVideo* video = Query<IBasicVideo>(graph, IID_IBasicVideo);
+    video->SetDestinationPosition(0, 15, 160, 90); // letterboxed
+
+    // Bottom-up RGB24 rows: the left half red, the right half blue.
+    std::vector<BYTE> sample(size_t(120) * 30);
+    for (int row = 0; row < 30; ++row)
+        for (int x = 0; x < 40; ++x) {
+            BYTE* p = &sample[size_t(row) * 120 + 3 * x];
+            p[0] = x < 20 ? 0 : 255, p[1] = 0, p[2] = x < 20 ? 255 : 0;
+        }
+    EXPECT_EQ(source->Send(sample), VFW_E_WRONG_STATE); // stopped
+    IMediaControl* control = Query<IMediaControl>(graph, IID_IMediaControl);
+    ASSERT_EQ(control->Run(), S_OK);
+    FILTER_STATE state = State_Stopped;
+    EXPECT_EQ(control->GetState(100, &state), S_OK);
+    EXPECT_EQ(state, State_Running);
+    ASSERT_EQ(source->Send(sample), S_OK);
+    EXPECT_EQ(static_cast<CVideoRenderer*>(renderer)->SamplesDrawn(), 1);
+    EXPECT_EQ(GetParent(static_cast<CVideoRenderer*>(renderer)->VideoWindow()), owner);
+    EXPECT_EQ(At(10 + 40, 10 + 60), RGB(255, 0, 0));
+    EXPECT_EQ(At(10 + 120, 10 + 60), RGB(0, 0, 255));
+    EXPECT_EQ(At(10 + 80, 10 + 5), RGB(0, 0, 0)); // the band above the picture
+    // A short sample is refused.
+    sample.resize(100);
+    EXPECT_EQ(source->Send(sample), E_INVALIDARG);
+    control->Stop();
+    control->GetState(100, &state);
+    EXPECT_EQ(state, State_Stopped);
+    control->Release();
+    video->Release();
+    window->Release();
+    renderer->Release();
+    source->Release();
+}
+
+std::vector<BYTE> ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(VideoSampleConversionTest, YuvSamplesMatchFfmpegsOwnRgb)
+{
+    if (!tev::test::OnPath("ffmpeg"))
+        GTEST_SKIP() << "no ffmpeg";
+    tev::test::TempDir dir;
+    constexpr int w = 160, h = 120;
+    const struct {
+        GUID subtype;
+        const char* pixelFormat;
+    } formats[] = {{MEDIASUBTYPE_YUY2, "yuyv422"}, {MEDIASUBTYPE_UYVY, "uyvy422"}, {MEDIASUBTYPE_YV12, "yuv420p"}};
+    for (const auto& format : formats) {
+        const std::string yuv = dir / (std::string(format.pixelFormat) + ".raw"), rgb = dir / "rgb.raw";
+        // One picture in the YUV format, and ffmpeg's RGB of that very picture.
+        ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                         "testsrc=size=160x120:rate=1", "-frames:v", "1", "-pix_fmt",
+                                         format.pixelFormat, "-f", "rawvideo", yuv})
+                      .exitCode,
+                  0);
+        ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt",
+                                         format.pixelFormat, "-s", "160x120", "-i", yuv, "-sws_flags",
+                                         "neighbor+accurate_rnd", "-pix_fmt", "bgr24", "-f", "rawvideo", rgb})
+                      .exitCode,
+                  0);
+        std::vector<BYTE> sample = ReadAll(yuv);
+        if (format.subtype == MEDIASUBTYPE_YV12) // ffmpeg's planes are Y, U, V; YV12 has V before U
+            std::swap_ranges(sample.begin() + w * h, sample.begin() + w * h + w * h / 4,
+                             sample.begin() + w * h + w * h / 4);
+        const std::vector<BYTE> expected = ReadAll(rgb);
+        ASSERT_EQ(expected.size(), size_t(w) * h * 3);
+        std::vector<BYTE> ours(expected.size());
+        ASSERT_TRUE(ConvertVideoSampleToRgb24(format.subtype, sample.data(), LONG(sample.size()), w, h, false,
+                                              ours.data(), w * 3));
+        double total = 0;
+        int largest = 0;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            const int d = std::abs(int(ours[i]) - int(expected[i]));
+            total += d;
+            largest = std::max(largest, d);
+        }
+        EXPECT_LE(total / double(ours.size()), 1.0) << format.pixelFormat;
+        EXPECT_LE(largest, 3) << format.pixelFormat;
+        EXPECT_FALSE(ConvertVideoSampleToRgb24(format.subtype, sample.data(), 10, w, h, false, ours.data(), w * 3));
+    }
+}
+
+} // namespace
