@@ -145,6 +145,12 @@ struct ViewServices : ServiceTableBase {
     SERVICE(SnapPosition, int32_t(ProjektInfo* project, int32_t position, int direction),
             [](ProjektInfo*, int32_t position, int) { return position; });
 
+    // Snaps a position to the given snap targets (the view's target bits,
+    // 0x40 video frames) without a view track, rounding with mode.
+    // Empty: No view raster, so nothing snaps.
+    SERVICE(SnapPositionToTargets, int32_t(ProjektInfo* project, int32_t position, double mode, uint32_t targets),
+            [](ProjektInfo*, int32_t position, double, uint32_t) { return position; });
+
     // Ruler steps of the active view (kind 3..6 as GetMarkerStep); 0 unknown.
     // Empty: No view ruler: 0 means unknown and GetMarkerStep falls back to the snap step.
     SERVICE(GetRulerStep, double(ProjektInfo* project, int kind), 0.0);

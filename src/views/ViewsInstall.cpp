@@ -32,6 +32,9 @@ void InstallSnappingServices(ViewServices& services)
     services.SnapPosition = [](ProjektInfo* project, int32_t position, int direction) {
         return SnapPositionInCurrentView(project, position, RoundingOfDirection(direction), 0);
     };
+    services.SnapPositionToTargets = [](ProjektInfo* project, int32_t position, double mode, uint32_t targets) {
+        return SnapPositionWithTargets(project, nullptr, position, mode, targets);
+    };
     services.SnapPositionForTrack = [](ProjektInfo* project, SampleInfo* track, int32_t position, uint32_t flags) {
         return SnapPositionForViewTrack(project, GetActiveViewRecordOfTrack(project, track), position, 1.0, flags);
     };
@@ -43,6 +46,7 @@ void RemoveSnappingServices(ViewServices& services)
 {
     services.SnapPositionInCurrentView = nullptr;
     services.SnapPosition = nullptr;
+    services.SnapPositionToTargets = nullptr;
     services.SnapPositionForTrack = nullptr;
     services.GetSamplesPerFrameUnit = nullptr;
     services.GetGridLengthInSamples = nullptr;
