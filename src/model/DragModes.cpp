@@ -127,8 +127,8 @@ void UpdateDragModeForObject(bool linked, PlayListEntry* o, PlayListEntry* grabb
     // length moves with the edge and stays joined to its neighbour.
     const int32_t half = (copy->ple_EndZeit - copy->ple_StartZeit) / 2;
     if (mode == DragMode::TrimEnd) {
-        const int32_t overlap =
-            Overlap(o->ple_EndZeit, copy->ple_EndZeit, std::max(o->ple_StartZeit, copy->ple_StartZeit));
+        const int32_t overlap = Overlap(o->ple_EndZeit, copy->ple_EndZeit,
+                                        std::max(o->ple_StartZeit, copy->ple_StartZeit));
         if (std::abs(o->ple_EndZeit - copy->ple_EndZeit) < 2 && overlap > 0 && overlap <= half) {
             SetMoveStateSwitch(MOVE_END_EDGE, 0);
             *canMove = true;
@@ -166,8 +166,8 @@ struct FadeDrag {
     }
     bool TakesFadeIn(const PlayListEntry* o) const
     {
-        return Eligible(o, OPTION_KEEP_MARKED_IN_FADES) && !IsGenerated(o) &&
-               o->ple_StartZeit == copy.ple_StartZeit && o->ple_StartOffset == copy.ple_StartOffset;
+        return Eligible(o, OPTION_KEEP_MARKED_IN_FADES) && !IsGenerated(o) && o->ple_StartZeit == copy.ple_StartZeit &&
+               o->ple_StartOffset == copy.ple_StartOffset;
     }
     bool TakesVolume(const PlayListEntry* o) const
     {
@@ -233,9 +233,8 @@ struct FadeDrag {
         if (!v || v->ple_StartZeit >= o->ple_EndZeit)
             return;
         ClampStartEdgeDelta(v, d);
-        *d = static_cast<int32_t>(std::clamp<int64_t>(int64_t{v->ple_StartZeit} + *d, o->ple_StartZeit,
-                                                      o->ple_EndZeit) -
-                                  v->ple_StartZeit);
+        *d = static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t{v->ple_StartZeit} + *d, o->ple_StartZeit, o->ple_EndZeit) - v->ple_StartZeit);
     }
 
     // The previous object's end moves within this object's span.
@@ -250,15 +249,14 @@ struct FadeDrag {
         if (!v || v->ple_EndZeit <= o->ple_StartZeit)
             return;
         ClampEndEdgeDelta(v, d);
-        *d = static_cast<int32_t>(
-            std::clamp<int64_t>(int64_t{v->ple_EndZeit} + *d, o->ple_StartZeit, o->ple_EndZeit) - v->ple_EndZeit);
+        *d = static_cast<int32_t>(std::clamp<int64_t>(int64_t{v->ple_EndZeit} + *d, o->ple_StartZeit, o->ple_EndZeit) -
+                                  v->ple_EndZeit);
     }
 
     void Apply(int32_t d) const
     {
         std::vector<PlayListEntry*> resort;
-        ForEachObject([&](SampleInfo* t, PlayListEntry* o, DragMode mode, bool pushNext, bool pushPrev,
-                          bool canMove) {
+        ForEachObject([&](SampleInfo* t, PlayListEntry* o, DragMode mode, bool pushNext, bool pushPrev, bool canMove) {
             bool changed = false;
             if (mode == DragMode::FadeOut && TakesFadeOut(o)) {
                 o->ple_EndOffset -= d;
@@ -320,8 +318,8 @@ struct FadeDrag {
 
 } // namespace
 
-bool DragFadesAndVolume(ProjektInfo* p, PlayListEntry* grabbed, const PlayListEntry& copy, int32_t* d,
-                        uint32_t options, bool constrainOnly)
+bool DragFadesAndVolume(ProjektInfo* p, PlayListEntry* grabbed, const PlayListEntry& copy, int32_t* d, uint32_t options,
+                        bool constrainOnly)
 {
     if (!p || !grabbed || !d)
         return false;
