@@ -31,6 +31,8 @@ constexpr int CURVE_MEMORY_CATEGORY = 24;
 static_assert(sizeof(RubberPoint) <= sizeof(RubberListEntry));
 constexpr int32_t POINT_ELEMENT_SIZE = sizeof(RubberListEntry);
 
+} // namespace
+
 RubberPoint* FirstPoint(const RubberCurve* c)
 {
     return c ? static_cast<RubberPoint*>(GetFirstNode(&c->rb_Points)) : nullptr;
@@ -42,6 +44,8 @@ RubberPoint* LastPoint(const RubberCurve* c)
     return c ? static_cast<RubberPoint*>(GetPrevNode(ListTailSentinel(const_cast<ListHeader*>(&c->rb_Points))))
              : nullptr;
 }
+namespace {
+
 RubberCurve* FirstCurve(ListHeader* list) { return static_cast<RubberCurve*>(GetFirstNode(list)); }
 RubberCurve* NextCurve(RubberCurve* c) { return static_cast<RubberCurve*>(GetNextNode(c)); }
 

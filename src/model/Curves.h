@@ -49,6 +49,12 @@ RubberPoint* CreateRubberPointEntry(const char* file, long line);
 void FreeRubberPointEntry(RubberPoint* point);
 void FreeRubberPoints(RubberCurve* curve);
 
+// Walking the points of a curve (null past either end or without curve).
+RubberPoint* FirstPoint(const RubberCurve* curve);
+RubberPoint* NextPoint(const RubberPoint* point);
+RubberPoint* PrevPoint(const RubberPoint* point);
+RubberPoint* LastPoint(const RubberCurve* curve);
+
 // Position spaces.
 double GetCurveTimeFactor(PlayListEntry* object);
 int32_t LocalToStored(int32_t local, double factor);
