@@ -114,6 +114,11 @@ int32_t GetPointArrangementPos(const PlayListEntry* object, const RubberPoint* p
     return GetArrangementPosFromLocal(object, StoredToLocal(point->rp_Position, f));
 }
 
+int32_t ArrangementToStored(const PlayListEntry* object, int32_t position, double f)
+{
+    return LocalToStored(position - object->ple_StartZeit + object->ple_StartSample, f);
+}
+
 // ---- curve records and lists ---------------------------------------------
 
 RubberCurve* AllocRubberCurve(int32_t id)
@@ -394,14 +399,30 @@ bool DeleteSelectedCurvePoints(ProjektInfo* project)
     return removed;
 }
 
-bool CreateObjectCurve(ProjektInfo* project, int32_t id)
+void DeleteCurvePointsInRange(PlayListEntry* object, int32_t id, int32_t a, int32_t b)
+{
+    RubberCurve* curve = GetRubberCurve(object, id, true);
+    if (!curve)
+        return;
+    const int32_t lo = std::min(a, b), hi = std::max(a, b);
+    const double f = GetCurveTimeFactor(object);
+    for (RubberPoint* p = FirstPoint(curve); p;) {
+        RubberPoint* next = NextPoint(p);
+        const int32_t local = StoredToLocal(p->rp_Position, f);
+        if (a < b ? (lo <= local && local < hi) : (lo < local && local <= hi))
+            RemoveCurvePoint(p, curve);
+        p = next;
+    }
+}
+
+bool ShowCurveOnSelectedAudioObjects(ProjektInfo* project, int32_t id)
 {
     if (!project)
         return false;
     bool touched = false;
     for (SampleInfo* track : TracksOf(project))
         for (PlayListEntry* object : ObjectsOf(track)) {
-            if (!(object->ple_Flags & PLE_SELECTED) || !(ObjectMediaFlags(object) & (MF_AUDIO_MASK | MF_VIDEO)))
+            if (!(object->ple_Flags & PLE_SELECTED) || !(ObjectMediaFlags(object) & (MF_AUDIO_MASK | MF_MIDI)))
                 continue;
             if (!RubberIsActive(object, id, 0)) {
                 RubberSetActive(object, id);
@@ -687,8 +708,7 @@ RubberPoint* FindPointAtArrangementPos(PlayListEntry* object, RubberCurve* curve
 {
     if (!object || !curve)
         return nullptr;
-    const int32_t local = position - object->ple_StartZeit + object->ple_StartSample;
-    return FindOrCreatePointNear(curve, LocalToStored(local, GetCurveTimeFactor(object)), create);
+    return FindOrCreatePointNear(curve, ArrangementToStored(object, position, GetCurveTimeFactor(object)), create);
 }
 
 RubberPoint* FindPointAtArrangementPosById(PlayListEntry* object, int32_t id, int32_t position, bool create)

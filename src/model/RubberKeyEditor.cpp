@@ -122,7 +122,7 @@ bool RubberKeyEditor::MoveKey(int32_t from, int32_t to)
         RubberPoint* r = FindPointAtArrangementPos(m_object, c, from, false);
         if (!r)
             continue;
-        int32_t target = LocalToStored(m_object->ple_StartSample + to - m_object->ple_StartZeit, f);
+        int32_t target = ArrangementToStored(m_object, to, f);
         if (to > from) {
             if (RubberPoint* n = NextPointOrLast(c, r->rp_Position); n && n != r)
                 target = std::min(target, n->rp_Position - 1);

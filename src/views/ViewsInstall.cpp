@@ -1,11 +1,14 @@
 #include "views/ViewsInstall.h"
 
 #include "views/ArrangementRedraw.h"
+#include "views/CurveDrawing.h"
+#include "views/CurveEditing.h"
 #include "views/DialogStrips.h"
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/MarkerDrawing.h"
 #include "views/MarkerSkin.h"
+#include "views/ObjectDrawing.h"
 #include "views/PositionMapping.h"
 #include "views/RangeCursor.h"
 #include "views/RedrawMarks.h"
@@ -182,6 +185,9 @@ void InstallViewServices()
     services.DrawWaveInDialogControl = [](ProjektInfo* project, void* dialog) {
         DrawWaveProjectInControlBuffered(project, static_cast<CWnd*>(dialog), nullptr);
     };
+    services.HitTestKeyX = &HitTestKeyX;
+    GetObjectPainters().effectCurves = [](PlayListEntry* object, CDC* dc, const TrackViewRect& viewTrack,
+                                          ProjektInfo* project) { DrawObjectCurves(object, dc, &viewTrack, project); };
 }
 
 void RemoveViewServices()
@@ -200,4 +206,6 @@ void RemoveViewServices()
     RemoveSnappingServices(services);
     RemoveZoomServices(services);
     services.DrawWaveInDialogControl = nullptr;
+    services.HitTestKeyX = nullptr;
+    GetObjectPainters().effectCurves = nullptr;
 }
