@@ -1,0 +1,783 @@
+#include "views/ArrangerMouse.h"
+
+#include "audio/EmptyObjects.h"
+#include "audio/MouseModes.h"
+#include "audio/Playback.h"
+#include "listeners/ProgramNotify.h"
+#include "listeners/ViewServices.h"
+#include "model/DragModes.h"
+#include "model/Groups.h"
+#include "model/Markers.h"
+#include "model/ObjectCopy.h"
+#include "model/Projekt.h"
+#include "model/ProjectAccessors.h"
+#include "model/Queries.h"
+#include "model/SmallRecords.h"
+#include "model/TimeFormats.h"
+#include "model/TrackObjects.h"
+#include "model/TrackOperations.h"
+#include "model/Undo.h"
+#include "views/ArrangerHitTests.h"
+#include "views/CurveEditing.h"
+#include "views/DrawingContexts.h"
+#include "views/DrawingDriver.h"
+#include "views/ObjectHandles.h"
+#include "views/PositionMapping.h"
+#include "views/RedrawMarks.h"
+#include "views/Snapping.h"
+#include "views/TrackViewGeometry.h"
+#include "views/ViewHitTests.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kObjectEditing = 0x2;
+constexpr uint32_t kScrubMode = 0x8000;
+constexpr uint32_t kStretchMode = 0x4000;
+constexpr uint32_t kSoundMedia = 0xB;
+constexpr uint32_t kAudioMedia = MF_AUDIO_MASK;
+constexpr double kUnityVolume = 65535.0;
+
+enum class Lasso { None = 0, Active = 2 };
+
+// The one drag of the arranger.
+struct DragState {
+    PlayListEntry* grabbed = nullptr;
+    int32_t grabbedTrack = -1;
+    bool active = false;
+    bool moved = false;
+    ProjektInfo* project = nullptr;
+    int32_t reference = 0;
+    int32_t pressPosition = 0;
+    POINT pressPoint{};
+    bool wasSelected = false;
+    bool copyDone = false;
+    TrackViewRect* volumeViewTrack = nullptr;
+    IMouseHandler* activeHandler = nullptr;
+    DragMode mode = DragMode::Move;
+};
+
+struct LassoState {
+    Lasso state = Lasso::None;
+    ProjektInfo* project = nullptr;
+    int32_t startSample = 0, currentSample = 0;
+    int32_t startTrack = -1, currentTrack = -1;
+    POINT start{}, current{};
+    int32_t pressOffset = 0;
+};
+
+struct TemporaryPlayback {
+    bool active = false;
+    int32_t length = 0;
+    int32_t savedPlayMode = 0;
+    int32_t savedLeft = 0, savedRight = 0;
+    bool playing = false;
+};
+
+DragState g_Drag;
+LassoState g_Lasso;
+TemporaryPlayback g_Scrub;
+char g_EditInfo[128] = "";
+
+bool IsGenerated(const PlayListEntry* o) { return ObjectMediaFlags(o) & MF_EFFECT; }
+
+bool IsStoryboard(ProjektInfo* p) { return GetViewServices().IsStoryboardViewMode(p); }
+
+void EndDrag()
+{
+    g_Drag.active = false;
+    g_Drag.grabbed = nullptr;
+    g_Drag.volumeViewTrack = nullptr;
+    g_Drag.mode = DragMode::Move;
+}
+
+void ReleaseActiveHandler()
+{
+    if (g_Drag.activeHandler)
+        g_Drag.activeHandler->Release();
+    g_Drag.activeHandler = nullptr;
+}
+
+int32_t SetDragMode(DragMode mode)
+{
+    ResetDragModes();
+    switch (mode) {
+    case DragMode::TrimStart: SetMoveStateSwitch(MOVE_START_EDGE); break;
+    case DragMode::TrimEnd: SetMoveStateSwitch(MOVE_END_EDGE); break;
+    case DragMode::FadeIn: SetMoveStateSwitch(MOVE_FADE_IN); break;
+    case DragMode::FadeOut: SetMoveStateSwitch(MOVE_FADE_OUT); break;
+    case DragMode::Volume: SetMoveStateSwitch(MOVE_VOLUME); break;
+    case DragMode::ShiftContent: SetMoveStateSwitch(MOVE_START_TRIM); break;
+    case DragMode::Move: break;
+    }
+    return 0;
+}
+
+// The handle under the point, in the strip's co-ordinates.
+bool OnHandle(const ObjectHandles& handles, ObjectHandle h, const TrackViewRect* strip, int32_t x, int32_t y)
+{
+    return handles.Has(h) && PtInRectInclusive(handles.rects[h], x - strip->tv_X, y - strip->tv_Top);
+}
+
+// The drag mode a press on the object's handles starts.
+DragMode ModeOfPress(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, SampleInfo* track, int32_t x, int32_t y,
+                     uint32_t keys, bool* takenByHandler)
+{
+    *takenByHandler = false;
+    ObjectHandles handles{};
+    ComputeObjectHandles(&handles, o, *strip, track, p);
+    const bool generated = IsGenerated(o);
+    if (OnHandle(handles, HANDLE_FADE_IN, strip, x, y) && !generated)
+        return DragMode::FadeIn;
+    if (OnHandle(handles, HANDLE_FADE_OUT, strip, x, y) && !generated)
+        return DragMode::FadeOut;
+    if (OnHandle(handles, HANDLE_VOLUME, strip, x, y) && !generated) {
+        g_Drag.volumeViewTrack = strip;
+        return DragMode::Volume;
+    }
+    // The object's curves take the press first.
+    IMouseHandler* curves = GetObjectCurveMouseHandler();
+    if (curves && curves->IsEnabled() && curves->OnButtonDown(p, x, y, keys)) {
+        curves->AddRef();
+        g_Drag.activeHandler = curves;
+        *takenByHandler = true;
+        return DragMode::Move;
+    }
+    if (OnHandle(handles, HANDLE_START_TRIM, strip, x, y) || OnHandle(handles, HANDLE_START_EDGE, strip, x, y))
+        return DragMode::TrimStart;
+    if (OnHandle(handles, HANDLE_END_TRIM, strip, x, y) || OnHandle(handles, HANDLE_END_EDGE, strip, x, y))
+        return DragMode::TrimEnd;
+    return DragMode::Move;
+}
+
+int32_t ReferenceOf(PlayListEntry* o, DragMode mode)
+{
+    switch (mode) {
+    case DragMode::FadeIn: return GetFadeInHandlePos(o);
+    case DragMode::FadeOut: return GetFadeOutHandlePos(o);
+    case DragMode::TrimEnd: return o->ple_EndZeit;
+    default: return o->ple_StartZeit;
+    }
+}
+
+void StartLasso(ProjektInfo* p, const TrackViewRect* strip, int32_t x, int32_t y)
+{
+    g_Lasso.project = p;
+    g_Lasso.startSample = g_Lasso.currentSample = ViewXToSample(x, *strip, p);
+    g_Lasso.state = Lasso::Active;
+    g_Lasso.start = g_Lasso.current = POINT{x, y};
+    g_Lasso.startTrack = g_Lasso.currentTrack = g_Drag.grabbedTrack;
+    g_Lasso.pressOffset = y - strip->tv_Top;
+    DrawLasso(p);
+}
+
+void PressOnObject(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, SampleInfo* track, int32_t x, int32_t y,
+                   uint32_t keys)
+{
+    const int32_t position = ViewXToSample(x, *strip, p);
+    SetCurrentObject(p, o, false);
+    NotifyObjectEvent(p, o, ObjectEvent::CurrentChanged);
+    ResetDragModes();
+    bool taken = false;
+    DragMode mode = ModeOfPress(p, o, strip, track, x, y, keys, &taken);
+    if (taken)
+        return;
+    if (SamplesToPixelLength(strip, int64_t{o->ple_TempEndZeit} - o->ple_StartZeit) < kMinimumTrimWidthPixels)
+        mode = DragMode::Move;
+    SetDragMode(mode);
+    const bool selected = o->ple_Flags & PLE_SELECTED;
+    const int32_t trackIndex = g_Drag.grabbedTrack;
+    if ((keys & MOUSE_KEY_SHIFT) && !selected)
+        SelectObjectRange(p, o, trackIndex);
+    else if (!(keys & (MOUSE_KEY_SHIFT | MOUSE_KEY_CONTROL)) && !selected)
+        DeselectObjectsInRange(p, 0, p->pi_Size);
+    SetSourceRangeFromObject(o->ple_PI, o);
+    g_Drag.wasSelected = selected;
+    o->ple_Flags = (o->ple_Flags | PLE_SELECTED | PLE_REDRAW) & ~PLE_SELECTED2;
+    if (o->ple_Group)
+        SelectObjectsOfGroup(p, o->ple_Group);
+    if (!IsStoryboard(p))
+        PrepareDragSelection(p, o, position, trackIndex, keys);
+    MarkCrossfadeOffsets(p);
+    GetViewServices().ResetTrackObjectStates(p);
+    g_Drag.grabbed = o;
+    g_Drag.mode = mode;
+    ShowDragInfo(p, o, true);
+    g_Drag.reference = ReferenceOf(o, mode);
+    g_Drag.pressPosition = position;
+    g_Drag.active = true;
+    g_Drag.project = p;
+    g_Lasso.project = p;
+    MarkTracksWithSelection(p);
+}
+
+// The selection is duplicated behind itself; the copies take the selection
+// and the drag, the grabbed object becomes its copy.
+void CopySelection(ProjektInfo* p)
+{
+    std::vector<std::pair<SampleInfo*, PlayListEntry*>> selected;
+    for (SampleInfo* t : TracksOf(p))
+        for (PlayListEntry* o : ObjectsOf(t))
+            if (o->ple_Flags & PLE_SELECTED)
+                selected.emplace_back(t, o);
+    for (auto& [track, o] : selected) {
+        const uint32_t member = o->ple_Flags & PLE_RIPPLE_MARK;
+        if (DuplicateObjectInPlace(track, o) && NextEntry(o))
+            NextEntry(o)->ple_Flags |= member | PLE_SELECTED;
+    }
+    g_Drag.grabbed = NextEntry(g_Drag.grabbed);
+    g_Drag.copyDone = true;
+}
+
+int32_t TrackCount(ProjektInfo* p)
+{
+    int32_t n = 0;
+    for (SampleInfo* t : TracksOf(p)) {
+        (void)t;
+        ++n;
+    }
+    return n;
+}
+
+void DragStep(const ArrangerMouseEvent& e)
+{
+    ProjektInfo* p = e.project;
+    SampleInfo* track = nullptr;
+    TrackViewRect* strip = HitTestObject(p, e.x, e.y, &track);
+    const int32_t index = HitTestTrackIndex(p, e.x, e.y);
+    if (!strip || index < 0)
+        return;
+    const DragMode mode = g_Drag.mode;
+    int32_t trackDelta = mode == DragMode::Move && !IsStoryboard(p) ? index - g_Drag.grabbedTrack : 0;
+    NoteSelectedTrackBand(g_Drag.project);
+    const int32_t first = p->RangeInfo.ri_FirstTrack, last = p->RangeInfo.ri_LastTrack;
+    if (first >= 0)
+        trackDelta = std::clamp(trackDelta, -first, TrackCount(p) - 1 - last);
+
+    if ((e.keyFlags & MOUSE_KEY_CONTROL) && !g_Drag.copyDone) {
+        if (mode != DragMode::Move)
+            return;
+        if (std::abs(e.x - g_Drag.pressPoint.x) <= kCopyThresholdPixels &&
+            std::abs(e.y - g_Drag.pressPoint.y) <= kCopyThresholdPixels)
+            return;
+        if (!(g_Drag.grabbed->ple_Flags & PLE_SELECTED)) {
+            g_Drag.grabbed->ple_Flags |= PLE_SELECTED;
+            return;
+        }
+        CopySelection(p);
+    }
+    const bool shiftsContent = (e.keyFlags & MOUSE_KEY_ALT) && mode == DragMode::Move && !IsStoryboard(p);
+    const int32_t remembered = g_Drag.reference;
+    int32_t handle = 0;
+    if (shiftsContent) {
+        SetDragMode(DragMode::ShiftContent);
+        g_Drag.reference = g_Drag.pressPosition;
+        handle = SnapPositionInCurrentView(p, g_Drag.pressPosition, 0, 6);
+        trackDelta = 0;
+    }
+    if (IsMouseModeFlagSet(0x200, p))
+        trackDelta = 0;
+    PlayListEntry* grabbed = g_Drag.grabbed;
+    const int32_t u = ViewXToSample(e.x, *strip, p);
+    g_Drag.reference += u - g_Drag.pressPosition;
+    const int32_t target = g_Drag.reference;
+    SampleInfo* grabbedTrack = FindTrackOfObjectInProjekt(p, grabbed);
+    const int32_t snapped = SnapDragTarget(p, grabbedTrack, strip, target);
+    int32_t delta = 0;
+    if (mode == DragMode::Volume) {
+        TrackViewRect body{};
+        const TrackViewRect* volumeStrip = g_Drag.volumeViewTrack ? g_Drag.volumeViewTrack : strip;
+        if (GetObjectViewRect(&body, *volumeStrip, grabbed, grabbedTrack, p, TV_LEVEL_BODY, TV_ORIGIN_VIEW,
+                              VIEW_RECT_FLAT) &&
+            body.tv_Height > 0) {
+            const double share = double(body.tv_Top + body.tv_Height - e.y) / body.tv_Height;
+            grabbed->ple_Volume = static_cast<int32_t>(std::lround(std::clamp(share, 0.0, 1.0) * kUnityVolume));
+            grabbed->ple_Flags |= PLE_REDRAW;
+        }
+    } else if (shiftsContent) {
+        delta = snapped - handle;
+        g_Drag.reference = remembered;
+    } else {
+        switch (mode) {
+        case DragMode::FadeIn: delta = target - GetFadeInHandlePos(grabbed); break;
+        case DragMode::FadeOut: delta = target - GetFadeOutHandlePos(grabbed); break;
+        case DragMode::TrimEnd: delta = snapped - grabbed->ple_EndZeit; break;
+        default: delta = snapped - grabbed->ple_StartZeit; break;
+        }
+    }
+    if (e.keyFlags & MOUSE_KEY_SHIFT)
+        delta = 0;
+    MoveSelectedObjects(g_Drag.project, p, &delta, &trackDelta, grabbed, 0, 0);
+    g_Drag.grabbedTrack += trackDelta;
+    g_Drag.moved = true;
+    g_Drag.pressPosition = u;
+    g_Drag.project = p;
+    if (!IsStoryboard(p)) {
+        NoteSelectedTrackBand(p);
+        RedrawChangedTracks(p);
+    }
+    ShowDragInfo(p, grabbed, false);
+    if (shiftsContent)
+        SetDragMode(mode);
+}
+
+void CommitDrag(ProjektInfo* p, uint32_t keys)
+{
+    PlayListEntry* grabbed = g_Drag.grabbed;
+    if (!IsStoryboard(p))
+        ClearLinkedSelectionMarks(p, true);
+    if (g_Drag.moved) {
+        int32_t end = 0;
+        for (SampleInfo* t : TracksOf(p))
+            for (PlayListEntry* o : ObjectsOf(t)) {
+                end = std::max(end, o->ple_EndZeit);
+                if (o->ple_Flags & PLE_SELECTED)
+                    t->si_RedrawAll = 1;
+            }
+        CommitTemporaryOverlaps(p);
+        UpdateProjektEndAndRange(p, false, p->pi_Size < end, true);
+        RedrawChangedTracks(p);
+        ClearTrackRedrawFlags(p);
+        MarkProjektChanged(p, __FILE__, __LINE__);
+        RemoveEmptyObjects(p);
+        CreateUndoProjekt(p);
+    } else if (grabbed) {
+        if ((keys & MOUSE_KEY_CONTROL) && g_Drag.wasSelected) {
+            ClearGroupFlags(p, grabbed, PLE_SELECTED, true);
+            grabbed->ple_Flags &= ~PLE_SELECTED;
+        } else if (!(keys & (MOUSE_KEY_SHIFT | MOUSE_KEY_CONTROL | MOUSE_KEY_RIGHT))) {
+            DeselectObjectsInRange(p, 0, p->pi_Size);
+            SetGroupFlags(p, grabbed, PLE_SELECTED | PLE_REDRAW);
+        }
+        GetViewServices().ResetTrackObjectStates(p);
+    }
+    ObjectEvent event = ObjectEvent::Released;
+    if (g_Drag.moved)
+        event = ObjectEvent::Changed;
+    else if (g_Drag.mode == DragMode::TrimStart)
+        event = ObjectEvent::StartTrimmed;
+    else if (g_Drag.mode == DragMode::TrimEnd)
+        event = ObjectEvent::EndTrimmed;
+    if (grabbed)
+        NotifyObjectEvent(p, grabbed, event);
+    ResetDragModes();
+    EndDrag();
+}
+
+} // namespace
+
+// ---- state ---------------------------------------------------------------------------
+
+PlayListEntry* GetGrabbedObject() { return g_Drag.active ? g_Drag.grabbed : nullptr; }
+
+bool IsLassoActive() { return g_Lasso.state == Lasso::Active; }
+
+IMouseHandler* GetObjectCurveMouseHandler()
+{
+    static IMouseHandler* handler = CreateObjectRubberMouseHandler();
+    return handler;
+}
+
+// ---- hit tests and selections ---------------------------------------------------------
+
+bool IsPointOnObject(PlayListEntry* o, const TrackViewRect* strip, ProjektInfo* p, SampleInfo*, int32_t x, int32_t y)
+{
+    if (!o || !strip)
+        return false;
+    if (IsTransitionObject(o) && IsStoryboard(p))
+        return false;
+    const int32_t position = ViewXToSample(x, *strip, p);
+    int32_t from = o->ple_StartZeit, to = o->ple_TempEndZeit;
+    GetViewServices().GetObjectDisplayExtent(p, o, &from, &to);
+    return from < position && position < to && y >= strip->tv_Top && y <= strip->tv_Top + strip->tv_Height;
+}
+
+void SelectObjectRange(ProjektInfo* p, PlayListEntry* clicked, int32_t trackIndex)
+{
+    if (!p || !clicked)
+        return;
+    int32_t from = clicked->ple_StartZeit, to = clicked->ple_EndZeit;
+    int32_t firstTrack = trackIndex, lastTrack = trackIndex, index = 0;
+    for (SampleInfo* t : TracksOf(p)) {
+        GetViewServices().UpdateTrackOverlaps(p, t);
+        for (PlayListEntry* o : ObjectsOf(t))
+            if (o->ple_Flags & PLE_SELECTED) {
+                from = std::min(from, o->ple_StartZeit);
+                to = std::max(to, o->ple_EndZeit);
+                firstTrack = std::min(firstTrack, index);
+                lastTrack = std::max(lastTrack, index);
+            }
+        ++index;
+    }
+    index = 0;
+    for (SampleInfo* t : TracksOf(p)) {
+        if (index >= firstTrack && index <= lastTrack)
+            for (PlayListEntry* o : ObjectsOf(t))
+                if (o->ple_StartZeit >= from && o->ple_EndZeit <= to)
+                    o->ple_Flags |= PLE_SELECTED | PLE_REDRAW;
+        ++index;
+    }
+    GetViewServices().ResetTrackObjectStates(p);
+}
+
+void MarkTracksWithSelection(ProjektInfo* p)
+{
+    for (SampleInfo* t : TracksOf(p))
+        for (PlayListEntry* o : ObjectsOf(t))
+            if (o->ple_Flags & PLE_SELECTED) {
+                t->si_RedrawTrack = 1;
+                break;
+            }
+}
+
+void RedrawChangedTracks(ProjektInfo* p)
+{
+    for (SampleInfo* t : TracksOf(p))
+        if (t->si_RedrawTrack || t->si_RedrawAll)
+            MarkTrackForRedraw(t, -1);
+    RedrawDirtyTracks(p);
+}
+
+// ---- the lasso ---------------------------------------------------------------------
+
+void DrawLasso(ProjektInfo* p)
+{
+    CDC* dc = GetViewDC(p, p ? p->pi_ActiveView : 0);
+    if (!dc) {
+        std::fputs("Kein pDc in DrawLasso\n", stderr);
+        return;
+    }
+    CPen pen;
+    pen.CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+    CPen* old = dc->SelectObject(&pen);
+    const int oldMode = dc->SetROP2(R2_NOTXORPEN);
+    const LONG left = std::min(g_Lasso.start.x, g_Lasso.current.x),
+               right = std::max(g_Lasso.start.x, g_Lasso.current.x);
+    const LONG top = std::min(g_Lasso.start.y, g_Lasso.current.y),
+               bottom = std::max(g_Lasso.start.y, g_Lasso.current.y);
+    dc->MoveTo(left, top);
+    dc->LineTo(right, top);
+    dc->LineTo(right, bottom);
+    dc->LineTo(left, bottom);
+    dc->LineTo(left, top);
+    dc->SetROP2(oldMode);
+    dc->SelectObject(old);
+    ReleaseViewDC(p, p->pi_ActiveView, dc);
+}
+
+void SelectObjectsInLasso(ProjektInfo* p)
+{
+    const int32_t lo = std::min(g_Lasso.startSample, g_Lasso.currentSample);
+    const int32_t hi = std::max(g_Lasso.startSample, g_Lasso.currentSample);
+    const int32_t first = std::min(g_Lasso.startTrack, g_Lasso.currentTrack);
+    const int32_t last = std::max(g_Lasso.startTrack, g_Lasso.currentTrack);
+    int32_t index = 0;
+    for (SampleInfo* t : TracksOf(p)) {
+        if (index >= first && index <= last)
+            for (PlayListEntry* o : ObjectsOf(t))
+                if (o->ple_StartZeit < hi && o->ple_EndZeit > lo) {
+                    o->ple_Flags |= PLE_SELECTED | PLE_REDRAW;
+                    if (o->ple_Group)
+                        SelectObjectsOfGroup(p, o->ple_Group);
+                }
+        ++index;
+    }
+    g_Lasso.startSample = g_Lasso.currentSample = 0;
+}
+
+// ---- edit info ----------------------------------------------------------------------
+
+void ShowObjectEditInfo(ProjektInfo* p, PlayListEntry* o, int kind)
+{
+    if (!p || !o || IsPlaying(p, 0))
+        return;
+    char a[40] = "", b[40] = "", c[40] = "";
+    auto format = [&](char* out, int32_t position) { FormatPositionByUnit(p, position, out, 0, 1); };
+    switch (kind) {
+    case 0: {
+        const double v = o->ple_Volume <= 0 ? 1.0 : o->ple_Volume;
+        std::snprintf(a, sizeof a, "%ld dB", static_cast<long>(std::trunc(-20 * std::log10(65536.0 / v))));
+        std::snprintf(g_EditInfo, sizeof g_EditInfo, "V: %s", a);
+        break;
+    }
+    case 1:
+        format(a, o->ple_StartZeit);
+        std::snprintf(g_EditInfo, sizeof g_EditInfo, "S: %s", a);
+        break;
+    case 2:
+        format(a, o->ple_EndZeit);
+        std::snprintf(g_EditInfo, sizeof g_EditInfo, "E: %s", a);
+        break;
+    case 3:
+        format(a, o->ple_StartOffset);
+        std::snprintf(g_EditInfo, sizeof g_EditInfo, "SO: %s", a);
+        break;
+    case 4:
+        format(a, o->ple_EndOffset);
+        std::snprintf(g_EditInfo, sizeof g_EditInfo, "EO: %s", a);
+        break;
+    case 5:
+        format(a, o->ple_StartZeit);
+        format(c, o->ple_EndZeit);
+        if (o->ple_CrossPoint) {
+            format(b, o->ple_StartZeit + o->ple_CrossPoint);
+            std::snprintf(g_EditInfo, sizeof g_EditInfo, "S: %s X: %s E: %s", a, b, c);
+        } else {
+            std::snprintf(g_EditInfo, sizeof g_EditInfo, "S: %s E: %s", a, c);
+        }
+        break;
+    default: return;
+    }
+}
+
+void ShowDragInfo(ProjektInfo* p, PlayListEntry* o, bool)
+{
+    int kind = 5;
+    switch (CurrentDragMode()) {
+    case DragMode::Volume: kind = 0; break;
+    case DragMode::TrimStart:
+    case DragMode::ShiftContent: kind = 1; break;
+    case DragMode::TrimEnd: kind = 2; break;
+    case DragMode::FadeIn: kind = 3; break;
+    case DragMode::FadeOut: kind = 4; break;
+    case DragMode::Move: break;
+    }
+    ShowObjectEditInfo(p, o, kind);
+}
+
+const char* GetEditInfoText() { return g_EditInfo; }
+
+// ---- snapping ---------------------------------------------------------------------------
+
+int32_t SnapDragTarget(ProjektInfo* p, SampleInfo* track, const TrackViewRect* viewTrack, int32_t position)
+{
+    if (!p || !p->pi_RasterOn)
+        return position;
+    if (CurrentDragMode() == DragMode::ShiftContent)
+        return SnapPositionWithTargets(p, viewTrack, position, 0, SNAP_FRAMES);
+    uint32_t hit = 0;
+    // The edges and the play cursor first, then the object edges of the
+    // track, then the grid.
+    const double snapped = SnapPosition(p, track, viewTrack, position, 0.5, SnapTargetsFromExclusion(p, 0), &hit);
+    if (!hit)
+        return position;
+    return SnapPositionWithTargets(p, viewTrack, snapped, 0.5, SNAP_FRAMES);
+}
+
+// ---- temporary playback -----------------------------------------------------------------
+
+PlayListEntry* FindFirstSoundObject(ProjektInfo* p)
+{
+    if (!p)
+        return nullptr;
+    for (SampleInfo* t : TracksOf(p))
+        for (PlayListEntry* o : ObjectsOf(t))
+            if (ObjectMediaFlags(o) & kSoundMedia)
+                return o;
+    return nullptr;
+}
+
+bool IsTemporaryPlaybackActive() { return g_Scrub.active; }
+
+void StartTemporaryPlayback(ProjektInfo* p, int32_t length, int32_t position)
+{
+    if (!p || g_Scrub.active)
+        return;
+    g_Scrub.active = true;
+    g_Scrub.length = length;
+    // The user's range comes back when the scrub ends.
+    g_Scrub.savedLeft = p->RangeInfo.ri_Left;
+    g_Scrub.savedRight = p->RangeInfo.ri_Right;
+    p->RangeInfo.ri_Left = position;
+    p->RangeInfo.ri_Right = position + length;
+    g_Scrub.playing = false;
+    if (FindFirstSoundObject(p)) {
+        g_Scrub.savedPlayMode = p->pi_PlayMode;
+        p->pi_PlayMode &= ~0x8;
+        TogglePlayback(p, 0);
+        g_Scrub.playing = true;
+    }
+}
+
+void UpdateTemporaryPlayback(ProjektInfo* p, int32_t position)
+{
+    if (!p || !g_Scrub.active)
+        return;
+    const int32_t old = p->RangeInfo.ri_Left;
+    p->RangeInfo.ri_Left = position;
+    p->RangeInfo.ri_Right = position + g_Scrub.length;
+    if (old != position)
+        GetViewServices().RedrawPlayCursor(p);
+}
+
+bool EndTemporaryPlayback(ProjektInfo* p)
+{
+    if (!g_Scrub.active)
+        return false;
+    g_Scrub.active = false;
+    if (p && IsPlaying(p, 0))
+        TogglePlayback(p, 0);
+    if (p) {
+        if (g_Scrub.playing)
+            p->pi_PlayMode = g_Scrub.savedPlayMode;
+        p->RangeInfo.ri_Left = g_Scrub.savedLeft;
+        p->RangeInfo.ri_Right = g_Scrub.savedRight;
+        if (MarkerListEntry* start = FindStartMarker(p))
+            MoveCursorEntry(p, start, start->mle_StartSample, 0, 0, nullptr);
+    }
+    return true;
+}
+
+// ---- press, move, release ---------------------------------------------------------------
+
+void OnArrangerMouseDown(CDC* dc, ProjektInfo* p, int32_t x, int32_t y, uint32_t keys, bool rightClick)
+{
+    if (!p)
+        return;
+    SampleInfo* track = nullptr;
+    TrackViewRect* strip = HitTestObject(p, x, y, &track);
+    ReleaseActiveHandler();
+    EndDrag();
+    g_Drag.copyDone = false;
+    g_Drag.moved = false;
+    g_Drag.pressPoint = POINT{x, y};
+    ClearTrackRedrawFlags(p);
+    g_Drag.grabbedTrack = HitTestTrackIndex(p, x, y);
+    if (!strip || !track) {
+        GetViewServices().ResetTrackObjectStates(p);
+        return;
+    }
+    if (IsMouseModeFlagSet(kScrubMode, p)) {
+        if (!IsPlaying(p, 0) && !rightClick)
+            StartTemporaryPlayback(p, kScrubLength, ViewXToSample(x, *strip, p));
+        return;
+    }
+    PlayListEntry* found = nullptr;
+    if (IsCurrentMouseModeCommand(MOUSE_MODE_RUBBER, p)) {
+        PlayListEntry* o = FindObjectAtPoint(p, x, y);
+        if (o && (ObjectMediaFlags(o) & kAudioMedia)) {
+            RubberSetActive(o, RFX_VOLUME);
+            MarkObjectForRedraw(o, p);
+        }
+    }
+    const uint32_t word = GetMouseModeWord();
+    if ((word && !(word & kObjectEditing)) || g_Lasso.state == Lasso::Active) {
+        NotifyObjectEvent(p, nullptr, ObjectEvent::CurrentChanged);
+    } else {
+        for (auto* o = LastEntry<PlayListEntry>(&track->si_PlayListEntryList); o && !found; o = PrevEntry(o))
+            if (IsPointOnObject(o, strip, p, track, x, y))
+                found = o;
+        if (!found)
+            NotifyObjectEvent(p, nullptr, ObjectEvent::CurrentChanged);
+    }
+    if (found) {
+        PressOnObject(p, found, strip, track, x, y, keys);
+        return;
+    }
+    if (dc && !IsStoryboard(p)) {
+        if (!(keys & MOUSE_KEY_SHIFT)) {
+            DeselectObjectsInRange(p, 0, p->pi_Size);
+            GetViewServices().ResetTrackObjectStates(p);
+        }
+        StartLasso(p, strip, x, y);
+    }
+}
+
+void OnArrangerMouseMove(const ArrangerMouseEvent& e)
+{
+    ProjektInfo* p = e.project;
+    if (!p || p->pi_Kind != PROJEKT_KIND_VIP)
+        return;
+    if (IsMouseModeFlagSet(kScrubMode, p) && g_Scrub.active) {
+        if (TrackViewRect* strip = HitTestObject(p, e.x, e.y, nullptr))
+            UpdateTemporaryPlayback(p, ViewXToSample(e.x, *strip, p));
+        return;
+    }
+    if (g_Lasso.state == Lasso::Active && g_Lasso.project == p) {
+        DrawLasso(p);
+        g_Lasso.current = POINT{e.x, e.y};
+        SampleInfo* track = nullptr;
+        if (TrackViewRect* strip = HitTestObject(p, e.x, e.y, &track)) {
+            g_Lasso.currentSample = ViewXToSample(e.x, *strip, p);
+            g_Lasso.currentTrack = HitTestTrackIndex(p, e.x, e.y);
+        }
+        DrawLasso(p);
+        return;
+    }
+    if (g_Drag.activeHandler && g_Drag.activeHandler->OnMouseMove(p, e.keyFlags, e.x, e.y))
+        return;
+    if (!g_Drag.active || g_Drag.grabbedTrack < 0 || !(e.leftDown || e.rightDown) || !g_Drag.grabbed)
+        return;
+    DragStep(e);
+}
+
+void OnArrangerMouseUp(const ArrangerMouseEvent& e)
+{
+    ProjektInfo* p = e.project;
+    if (!p)
+        return;
+    if (IsMouseModeFlagSet(kScrubMode, p)) {
+        EndTemporaryPlayback(p);
+        return;
+    }
+    if (g_Lasso.state == Lasso::Active) {
+        if (g_Lasso.startSample != g_Lasso.currentSample) {
+            DrawLasso(p);
+            if (!(e.keyFlags & MOUSE_KEY_CONTROL))
+                SelectObjectsInLasso(p);
+            GetViewServices().ResetTrackObjectStates(p);
+        }
+        g_Lasso.state = Lasso::None;
+        return;
+    }
+    if (g_Drag.activeHandler) {
+        g_Drag.activeHandler->OnButtonUp(p, e.keyFlags);
+        ReleaseActiveHandler();
+        return;
+    }
+    if (g_Drag.active)
+        CommitDrag(g_Drag.project ? g_Drag.project : p, e.keyFlags);
+}
+
+bool OnObjectDoubleClick(ProjektInfo* p, int32_t x, int32_t y, uint32_t)
+{
+    if (!p || IsCurrentMouseModeCommand(MOUSE_MODE_CONTEXT, p) || !(GetMouseModeWord() & kObjectEditing))
+        return false;
+    SampleInfo* track = nullptr;
+    TrackViewRect* strip = HitTestObject(p, x, y, &track);
+    if (!strip || !track)
+        return false;
+    PlayListEntry* o = nullptr;
+    for (auto* c = LastEntry<PlayListEntry>(&track->si_PlayListEntryList); c && !o; c = PrevEntry(c))
+        if (IsPointOnObject(c, strip, p, track, x, y))
+            o = c;
+    EndDrag();
+    ResetDragModes();
+    if (!o)
+        return false;
+    if (ResetPointAtMouse(p, track, strip, o, x, y))
+        return true;
+    ObjectHandles handles{};
+    ComputeObjectHandles(&handles, o, *strip, track, p);
+    if (OnHandle(handles, HANDLE_VOLUME, strip, x, y)) {
+        o->ple_Volume = static_cast<int32_t>(kUnityVolume);
+        SetMoveStateSwitch(MOVE_VOLUME);
+        ShowDragInfo(p, o, true);
+        ResetDragModes();
+    } else if (OnHandle(handles, HANDLE_FADE_IN, strip, x, y)) {
+        o->ple_StartOffset = 0;
+    } else if (OnHandle(handles, HANDLE_FADE_OUT, strip, x, y)) {
+        o->ple_EndOffset = 0;
+    } else {
+        return false;
+    }
+    o->ple_Flags |= PLE_REDRAW;
+    MarkObjectForRedraw(o, p);
+    CreateUndoProjekt(p);
+    return true;
+}
