@@ -312,6 +312,13 @@ void DragStep(const ArrangerMouseEvent& e)
     }
     if (e.keyFlags & MOUSE_KEY_SHIFT)
         delta = 0;
+    // A step that goes nowhere leaves the objects where they are (the drag
+    // engine would round them to the frame grid).
+    if (delta == 0 && trackDelta == 0 && mode != DragMode::Volume) {
+        if (shiftsContent)
+            SetDragMode(mode);
+        return;
+    }
     MoveSelectedObjects(g_Drag.project, p, &delta, &trackDelta, grabbed, 0, 0);
     g_Drag.grabbedTrack += trackDelta;
     g_Drag.moved = true;

@@ -1,0 +1,227 @@
+// Mouse scripts on an arranger view in an offscreen window: press, moves
+// and release, then the objects' starts, ends, tracks and selections, and
+// the undo steps the gesture left.
+#include "ProjectViewFixture.h"
+
+#include "views/ArrangerMouse.h"
+#include "views/ObjectHandles.h"
+#include "views/TrackViewGeometry.h"
+
+#include "audio/MouseModes.h"
+#include "model/ObjectMoves.h"
+#include "model/Queries.h"
+#include "model/TrackOperations.h"
+#include "model/Undo.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// The content starts at x 20 and shows 100 samples a pixel.
+struct ArrangerMouse : ProjectViewFixture {
+    void SetUp() override
+    {
+        ProjectViewFixture::SetUp();
+        OpenView(4);
+        p->pi_Size = 100000;
+        p->pi_TimeUnit = 1; // samples: no frame grid
+        DrawStrips();
+        SetWindow(0, 28000);
+        savedMode = GetMouseModeWord();
+        SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
+    }
+    void TearDown() override
+    {
+        SetMouseModeWord(savedMode);
+        ClearMoveState();
+        ProjectViewFixture::TearDown();
+    }
+
+    static int X(int32_t position) { return kHeaderWidth + position / 100; }
+    static int Y(int32_t track) { return track * kSingleViewStripHeight + kSingleViewStripHeight / 2; }
+
+    PlayListEntry* Add(int32_t track, int32_t start, int32_t end, int32_t group = 0)
+    {
+        PlayListEntry* o = built->Add(track, start, end, MF_WAVEFILE, group);
+        o->ple_EndSample = o->ple_OrigEndSample = 50000;
+        o->ple_StartSample = o->ple_OrigStartSample = 50000 - (end - start);
+        return o;
+    }
+
+    struct Step {
+        int x, y;
+    };
+    // Press at the first point, move through the others, release at the last.
+    void Drag(const std::vector<Step>& steps, uint32_t keys = 0)
+    {
+        OnArrangerMouseDown(view.GetDC(), p, steps.front().x, steps.front().y, keys, false);
+        for (const Step& s : steps)
+            OnArrangerMouseMove({p, s.x, s.y, keys, true, false});
+        OnArrangerMouseUp({p, steps.back().x, steps.back().y, keys, false, false});
+    }
+
+    RECT HandleRect(PlayListEntry* o, ObjectHandle h)
+    {
+        ObjectHandles handles{};
+        SampleInfo* track = FindTrackOfObjectInProjekt(p, o);
+        ComputeObjectHandles(&handles, o, track->si_Views[0], track, p);
+        RECT r = handles.rects[h];
+        OffsetRect(&r, track->si_Views[0].tv_X, track->si_Views[0].tv_Top);
+        return r;
+    }
+
+    uint32_t savedMode = 0;
+};
+
+TEST_F(ArrangerMouse, AClickSelectsTheGroupAndNothingElse)
+{
+    PlayListEntry* a = Add(0, 2000, 8000, 7);
+    PlayListEntry* partner = Add(1, 2000, 8000, 7);
+    PlayListEntry* other = Add(2, 2000, 8000);
+    other->ple_Flags |= PLE_SELECTED;
+    const int32_t undos = p->pi_UndoPICount;
+    Drag({{X(5000), Y(0)}});
+    EXPECT_TRUE(a->ple_Flags & PLE_SELECTED);
+    EXPECT_TRUE(partner->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(other->ple_Flags & PLE_SELECTED);
+    EXPECT_EQ(p->pi_UndoPICount, undos) << "nothing moved";
+    EXPECT_EQ(a->ple_StartZeit, 2000);
+
+    Drag({{X(5000), Y(0)}}, MOUSE_KEY_CONTROL);
+    EXPECT_FALSE(a->ple_Flags & PLE_SELECTED) << "Ctrl on a selected object deselects its group";
+    EXPECT_FALSE(partner->ple_Flags & PLE_SELECTED);
+}
+
+TEST_F(ArrangerMouse, DragsAsTablesOfResults)
+{
+    struct Row {
+        const char* name;
+        uint32_t keys;
+        int dx, dtrack;
+        int32_t start, end, track, sourceStart;
+        int32_t objectsOnTrack0;
+    };
+    // The object [4000, 10000) on track 0 grabbed in its middle.
+    // clang-format off
+    const Row rows[] = {
+        {"a move", 0, 20, 0, 6000, 12000, 0, 44000, 1},
+        {"a move onto another track", 0, 20, 2, 6000, 12000, 2, 44000, 0},
+        {"Shift keeps the time", MOUSE_KEY_SHIFT, 20, 1, 4000, 10000, 1, 44000, 0},
+        // The material slides later under the start; the end follows it.
+        {"Alt shifts the content", MOUSE_KEY_ALT, 20, 1, 4000, 12000, 0, 42000, 1},
+        {"Ctrl within 5 pixels copies nothing", MOUSE_KEY_CONTROL, 4, 0, 4000, 10000, 0, 44000, 1},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DeleteAllUndoProjekte(p);
+        for (int32_t t = 0; t < 4; ++t)
+            while (auto* o = FirstEntry<PlayListEntry>(&built->Track(t)->si_PlayListEntryList))
+                RemovePlayListEntry(built->Track(t), o);
+        PlayListEntry* o = Add(0, 4000, 10000);
+        const int32_t undos = p->pi_UndoPICount;
+        const int x = X(7000), y = Y(0);
+        Drag({{x, y}, {x + r.dx / 2, y}, {x + r.dx, Y(r.dtrack)}}, r.keys);
+        EXPECT_EQ(o->ple_StartZeit, r.start);
+        EXPECT_EQ(o->ple_EndZeit, r.end);
+        EXPECT_EQ(GetTrackIndexOfObject(p, o), r.track);
+        EXPECT_EQ(o->ple_StartSample, r.sourceStart);
+        EXPECT_EQ(built->Track(0)->si_PlayListEntryCount, r.objectsOnTrack0);
+        EXPECT_TRUE(o->ple_Flags & PLE_SELECTED);
+        const bool moved = r.start != 4000 || r.track != 0 || r.sourceStart != 44000;
+        EXPECT_EQ(p->pi_UndoPICount, undos + (moved ? 1 : 0)) << "one undo step per drag that changed something";
+    }
+}
+
+TEST_F(ArrangerMouse, ACtrlDragBeyondFivePixelsMovesACopy)
+{
+    PlayListEntry* o = Add(0, 4000, 10000);
+    o->ple_Flags |= PLE_SELECTED;
+    const int x = X(7000), y = Y(0);
+    Drag({{x, y}, {x + 3, y}, {x + 10, y}, {x + 20, y}}, MOUSE_KEY_CONTROL);
+    EXPECT_EQ(o->ple_StartZeit, 4000) << "the original stays";
+    ASSERT_EQ(built->Track(0)->si_PlayListEntryCount, 2);
+    PlayListEntry* copy = o == FirstEntry<PlayListEntry>(&built->Track(0)->si_PlayListEntryList) ? NextEntry(o)
+                                                                                                 : PrevEntry(o);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->ple_StartZeit, 6000);
+    EXPECT_TRUE(copy->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(o->ple_Flags & PLE_SELECTED);
+}
+
+TEST_F(ArrangerMouse, TrimsOnTheHandlesAndANarrowObjectOnlyMoves)
+{
+    PlayListEntry* wide = Add(0, 4000, 14000);
+    const RECT start = HandleRect(wide, HANDLE_START_TRIM);
+    ASSERT_NE(start.left, -1);
+    const int x = (start.left + start.right) / 2, y = (start.top + start.bottom) / 2;
+    Drag({{x, y}, {x + 10, y}});
+    EXPECT_EQ(wide->ple_StartZeit, 5000);
+    EXPECT_EQ(wide->ple_EndZeit, 14000);
+
+    PlayListEntry* narrow = Add(1, 20000, 21000); // 10 pixels wide
+    const RECT edge = HandleRect(narrow, HANDLE_START_TRIM);
+    const int nx = edge.left != -1 ? (edge.left + edge.right) / 2 : X(20100);
+    const int ny = edge.left != -1 ? (edge.top + edge.bottom) / 2 : Y(1);
+    Drag({{nx, ny}, {nx + 10, ny}});
+    EXPECT_EQ(narrow->ple_StartZeit, 21000);
+    EXPECT_EQ(narrow->ple_EndZeit, 22000) << "moved, not trimmed";
+}
+
+TEST_F(ArrangerMouse, ALassoSelectsTheSameObjectsEitherWay)
+{
+    PlayListEntry* inside = Add(1, 6000, 9000);
+    PlayListEntry* touching = Add(1, 12000, 15000);
+    PlayListEntry* below = Add(3, 6000, 9000);
+    for (bool leftToRight : {true, false}) {
+        SCOPED_TRACE(leftToRight);
+        DeselectObjectsInRange(p, 0, p->pi_Size);
+        const Step from{X(5000), Y(0)}, to{X(12000), Y(2)};
+        if (leftToRight)
+            Drag({from, {X(8000), Y(1)}, to});
+        else
+            Drag({to, {X(8000), Y(1)}, from});
+        EXPECT_FALSE(IsLassoActive());
+        EXPECT_TRUE(inside->ple_Flags & PLE_SELECTED);
+        EXPECT_FALSE(touching->ple_Flags & PLE_SELECTED) << "touches the lasso at its edge only";
+        EXPECT_FALSE(below->ple_Flags & PLE_SELECTED);
+    }
+}
+
+TEST_F(ArrangerMouse, AScrubSetsTheRangeAndGivesTheUsersRangeBack)
+{
+    Add(0, 2000, 8000);
+    p->RangeInfo.ri_Left = 1234;
+    p->RangeInfo.ri_Right = 5678;
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_SCRUBB));
+    OnArrangerMouseDown(view.GetDC(), p, X(3000), Y(0), 0, false);
+    EXPECT_TRUE(IsTemporaryPlaybackActive());
+    EXPECT_EQ(p->RangeInfo.ri_Left, 3000);
+    EXPECT_EQ(p->RangeInfo.ri_Right, 3000 + kScrubLength);
+    OnArrangerMouseMove({p, X(4000), Y(0), 0, true, false});
+    EXPECT_EQ(p->RangeInfo.ri_Left, 4000);
+    EXPECT_EQ(p->RangeInfo.ri_Right, 4000 + kScrubLength);
+    OnArrangerMouseUp({p, X(4000), Y(0), 0, false, false});
+    EXPECT_FALSE(IsTemporaryPlaybackActive());
+    EXPECT_EQ(p->RangeInfo.ri_Left, 1234);
+    EXPECT_EQ(p->RangeInfo.ri_Right, 5678);
+}
+
+TEST_F(ArrangerMouse, TheVolumeInfoReadsDecibels)
+{
+    PlayListEntry* o = Add(0, 2000, 8000);
+    struct Row {
+        int32_t volume;
+        const char* text;
+    };
+    const Row rows[] = {{0xFFFF, "V: 0 dB"}, {32768, "V: -6 dB"}, {0, "V: -96 dB"}};
+    for (const Row& r : rows) {
+        o->ple_Volume = r.volume;
+        ShowObjectEditInfo(p, o, 0);
+        EXPECT_STREQ(GetEditInfoText(), r.text);
+    }
+}
+
+} // namespace
