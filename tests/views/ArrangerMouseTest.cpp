@@ -170,6 +170,22 @@ TEST_F(ArrangerMouse, TrimsOnTheHandlesAndANarrowObjectOnlyMoves)
     EXPECT_EQ(narrow->ple_EndZeit, 22000) << "moved, not trimmed";
 }
 
+TEST_F(ArrangerMouse, AFadeHandleDragChangesTheFadeAndCtrlStopsIt)
+{
+    PlayListEntry* o = Add(0, 2000, 20000);
+    o->ple_StartOffset = o->ple_TempStartOffset = 3000;
+    const RECT h = HandleRect(o, HANDLE_FADE_IN);
+    ASSERT_NE(h.left, -1);
+    const int x = (h.left + h.right) / 2, y = (h.top + h.bottom) / 2;
+    Drag({{x, y}, {x + 10, y}}, MOUSE_KEY_CONTROL);
+    EXPECT_EQ(o->ple_StartOffset, 3000) << "with Ctrl a fade drag does nothing";
+    const int32_t undos = p->pi_UndoPICount;
+    Drag({{x, y}, {x + 5, y}, {x + 10, y}});
+    EXPECT_EQ(o->ple_StartOffset, 4000);
+    EXPECT_EQ(o->ple_StartZeit, 2000);
+    EXPECT_EQ(p->pi_UndoPICount, undos + 1) << "one undo step for the whole drag";
+}
+
 TEST_F(ArrangerMouse, ALassoSelectsTheSameObjectsEitherWay)
 {
     PlayListEntry* inside = Add(1, 6000, 9000);
@@ -207,6 +223,32 @@ TEST_F(ArrangerMouse, AScrubSetsTheRangeAndGivesTheUsersRangeBack)
     EXPECT_FALSE(IsTemporaryPlaybackActive());
     EXPECT_EQ(p->RangeInfo.ri_Left, 1234);
     EXPECT_EQ(p->RangeInfo.ri_Right, 5678);
+}
+
+TEST_F(ArrangerMouse, ADoubleClickOnAFadeHandleRemovesTheFadeWithOneUndoStep)
+{
+    PlayListEntry* o = Add(0, 2000, 20000);
+    o->ple_StartOffset = o->ple_TempStartOffset = 3000;
+    o->ple_EndOffset = o->ple_TempEndOffset = 3000;
+    o->ple_Volume = 20000;
+    struct Row {
+        ObjectHandle handle;
+        int32_t fadeIn, fadeOut, volume;
+    };
+    const Row rows[] = {
+        {HANDLE_FADE_IN, 0, 3000, 20000}, {HANDLE_FADE_OUT, 0, 0, 20000}, {HANDLE_VOLUME, 0, 0, 0xFFFF}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.handle);
+        const RECT h = HandleRect(o, r.handle);
+        ASSERT_NE(h.left, -1);
+        const int32_t undos = p->pi_UndoPICount;
+        EXPECT_TRUE(OnObjectDoubleClick(p, (h.left + h.right) / 2, (h.top + h.bottom) / 2, 0));
+        EXPECT_EQ(o->ple_StartOffset, r.fadeIn);
+        EXPECT_EQ(o->ple_EndOffset, r.fadeOut);
+        EXPECT_EQ(o->ple_Volume, r.volume);
+        EXPECT_EQ(p->pi_UndoPICount, undos + 1);
+    }
+    EXPECT_FALSE(OnObjectDoubleClick(p, X(25000), Y(0), 0)) << "nothing there";
 }
 
 TEST_F(ArrangerMouse, TheVolumeInfoReadsDecibels)
