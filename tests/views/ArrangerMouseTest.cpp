@@ -186,6 +186,20 @@ TEST_F(ArrangerMouse, AFadeHandleDragChangesTheFadeAndCtrlStopsIt)
     EXPECT_EQ(p->pi_UndoPICount, undos + 1) << "one undo step for the whole drag";
 }
 
+TEST_F(ArrangerMouse, ADraggedStartSnapsToTheNearerEdgeOnTheTracksAround)
+{
+    p->pi_RasterOn = 1;
+    p->RangeInfo.ri_Left = 90000; // the play cursor far away
+    Add(1, 10000, 11000);         // an edge at 10000 one track below
+    Add(3, 10200, 11000);         // and one at 10200 three tracks below
+    PlayListEntry* o = Add(0, 2000, 4000);
+    const int x = X(3000), y = Y(0);
+    Drag({{x, y}, {x + 82, y}}); // the start aimed at 10200
+    EXPECT_EQ(o->ple_StartZeit, 10000) << "the nearer track wins";
+    Drag({{X(11000), y}, {X(11000) + 52, y}}); // aimed at 15200: nothing near
+    EXPECT_EQ(o->ple_StartZeit, 15200);
+}
+
 TEST_F(ArrangerMouse, ALassoSelectsTheSameObjectsEitherWay)
 {
     PlayListEntry* inside = Add(1, 6000, 9000);
