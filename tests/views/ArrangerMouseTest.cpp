@@ -190,14 +190,15 @@ TEST_F(ArrangerMouse, ADraggedStartSnapsToTheNearerEdgeOnTheTracksAround)
 {
     p->pi_RasterOn = 1;
     p->RangeInfo.ri_Left = 90000; // the play cursor far away
-    Add(1, 10000, 11000);         // an edge at 10000 one track below
-    Add(3, 10200, 11000);         // and one at 10200 three tracks below
-    PlayListEntry* o = Add(0, 2000, 4000);
-    const int x = X(3000), y = Y(0);
-    Drag({{x, y}, {x + 82, y}}); // the start aimed at 10200
-    EXPECT_EQ(o->ple_StartZeit, 10000) << "the nearer track wins";
-    Drag({{X(11000), y}, {X(11000) + 52, y}}); // aimed at 15200: nothing near
-    EXPECT_EQ(o->ple_StartZeit, 15200);
+    Add(0, 10150, 11000);         // 50 from the aim, one track above
+    Add(2, 10000, 11000);         // 100 from it, one track below
+    Add(3, 10090, 11000);         // nearer still, but two tracks away
+    PlayListEntry* o = Add(1, 2000, 4000);
+    const int x = X(3000), y = Y(1);
+    Drag({{x, y}, {x + 81, y}}); // the start aimed at 10100
+    EXPECT_EQ(o->ple_StartZeit, 10150) << "the nearer of the two tracks beside it";
+    Drag({{X(11150), y}, {X(11150) + 52, y}}); // aimed at 15350: nothing near
+    EXPECT_EQ(o->ple_StartZeit, 15350);
 }
 
 TEST_F(ArrangerMouse, ALassoSelectsTheSameObjectsEitherWay)
