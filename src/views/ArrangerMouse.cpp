@@ -3,6 +3,7 @@
 #include "audio/EmptyObjects.h"
 #include "audio/MouseModes.h"
 #include "audio/Playback.h"
+#include "audiofx/TempoSettings.h"
 #include "listeners/ProgramNotify.h"
 #include "listeners/ViewServices.h"
 #include "model/DragModes.h"
@@ -289,7 +290,18 @@ void DragStep(const ArrangerMouseEvent& e)
     SampleInfo* grabbedTrack = FindTrackOfObjectInProjekt(p, grabbed);
     const int32_t snapped = SnapDragTarget(p, grabbedTrack, strip, target);
     int32_t delta = 0;
-    if (mode == DragMode::Volume) {
+    if (mode == DragMode::Volume && ShowsPitchHandle(grabbed, p)) {
+        // The stretch handle: the height is a pitch of up to 7 semitones
+        // either way.
+        const TrackViewRect* volumeStrip = g_Drag.volumeViewTrack ? g_Drag.volumeViewTrack : strip;
+        double pitch = std::clamp(PixelToValue(volumeStrip, e.y) * 7.0 / 32768, -7.0, 7.0);
+        if (std::fabs(pitch) < 0.05)
+            pitch = 0;
+        SetPlayListEntryTSPSResParams(
+            grabbed, 1.0, pitch, TSPS_RES_FLAG_UPDATE | TSPS_RES_FLAG_KEEP_TEMPO | TSPS_RES_FLAG_USER_DEFINED_EFFECT,
+            p);
+        grabbed->ple_Flags |= PLE_REDRAW;
+    } else if (mode == DragMode::Volume) {
         TrackViewRect body{};
         const TrackViewRect* volumeStrip = g_Drag.volumeViewTrack ? g_Drag.volumeViewTrack : strip;
         if (GetObjectViewRect(&body, *volumeStrip, grabbed, grabbedTrack, p, TV_LEVEL_BODY, TV_ORIGIN_VIEW,
@@ -783,6 +795,22 @@ void OnArrangerMouseUp(const ArrangerMouseEvent& e)
         CommitDrag(g_Drag.project ? g_Drag.project : p, e.keyFlags);
 }
 
+void ResetObjectTempo(PlayListEntry* o, bool redraw)
+{
+    if (!o)
+        return;
+    ProjektInfo* arrangement = FindVIPOfObject(o);
+    double tempo = 1.0, pitch = 0.0;
+    GetPlayListEntryTSPSResParams(o, &tempo, &pitch, TSPS_RES_FLAG_USER_DEFINED_EFFECT, arrangement);
+    SetPlayListEntryTSPSResParams(o, 1.0, pitch,
+                                  TSPS_RES_FLAG_UPDATE | TSPS_RES_FLAG_KEEP_PITCH | TSPS_RES_FLAG_USER_DEFINED_EFFECT,
+                                  arrangement);
+    o->ple_Flags |= PLE_REDRAW;
+    CreateUndoProjekt(arrangement);
+    if (redraw && arrangement)
+        RedrawDirtyTracks(arrangement);
+}
+
 bool OnObjectDoubleClick(ProjektInfo* p, int32_t x, int32_t y, uint32_t)
 {
     if (!p || IsCurrentMouseModeCommand(MOUSE_MODE_CONTEXT, p) || !(GetMouseModeWord() & kObjectEditing))
@@ -803,6 +831,10 @@ bool OnObjectDoubleClick(ProjektInfo* p, int32_t x, int32_t y, uint32_t)
         return true;
     ObjectHandles handles{};
     ComputeObjectHandles(&handles, o, *strip, track, p);
+    if (OnHandle(handles, HANDLE_VOLUME, strip, x, y) && ShowsPitchHandle(o, p)) {
+        ResetObjectTempo(o, true);
+        return true;
+    }
     if (OnHandle(handles, HANDLE_VOLUME, strip, x, y)) {
         o->ple_Volume = static_cast<int32_t>(kUnityVolume);
         SetMoveStateSwitch(MOVE_VOLUME);

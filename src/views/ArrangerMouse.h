@@ -39,6 +39,9 @@ bool OnObjectDoubleClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t ke
 PlayListEntry* GetGrabbedObject();
 bool IsLassoActive();
 
+// Tempo factor 1.0 keeping the pitch, one undo step in its arrangement.
+void ResetObjectTempo(PlayListEntry* object, bool redraw);
+
 // The press lies on the object: strictly inside its displayed extent and
 // within the track's height.
 bool IsPointOnObject(PlayListEntry* object, const TrackViewRect* viewTrack, ProjektInfo* project, SampleInfo* track,

@@ -8,6 +8,7 @@
 #include "views/TrackViewGeometry.h"
 
 #include "audio/MouseModes.h"
+#include "audiofx/TempoSettings.h"
 #include "model/ObjectMoves.h"
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
@@ -264,6 +265,33 @@ TEST_F(ArrangerMouse, ADoubleClickOnAFadeHandleRemovesTheFadeWithOneUndoStep)
         EXPECT_EQ(p->pi_UndoPICount, undos + 1);
     }
     EXPECT_FALSE(OnObjectDoubleClick(p, X(25000), Y(0), 0)) << "nothing there";
+}
+
+TEST_F(ArrangerMouse, InTheStretchModeTheVolumeHandleIsThePitchAndADoubleClickResetsTheTempo)
+{
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_STRETCH));
+    PlayListEntry* o = Add(0, 2000, 20000);
+    o->ple_Volume = 30000;
+    const RECT h = HandleRect(o, HANDLE_VOLUME);
+    ASSERT_NE(h.left, -1);
+    const int x = (h.left + h.right) / 2, y = (h.top + h.bottom) / 2;
+    Drag({{x, y}, {x, Y(0) - kSingleViewStripHeight / 4}});
+    EXPECT_EQ(o->ple_Volume, 30000) << "the height sets the pitch, not the volume";
+
+    // The test's samples carry no audio, so the factor lives in the object.
+    SetPlayListEntryTSPSResParams(o, 1.5, 0, TSPS_RES_FLAG_USER_DEFINED_EFFECT, p);
+    ASSERT_FLOAT_EQ(o->ple_Tsps.ts_TempoFactor, 1.5f);
+    const int32_t undos = p->pi_UndoPICount;
+    EXPECT_TRUE(OnObjectDoubleClick(p, x, y, 0));
+    EXPECT_FLOAT_EQ(o->ple_Tsps.ts_TempoFactor, 1.0f);
+    EXPECT_EQ(p->pi_UndoPICount, undos + 1);
+
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
+    const RECT v = HandleRect(o, HANDLE_VOLUME);
+    ASSERT_NE(v.left, -1);
+    const int vx = (v.left + v.right) / 2, vy = (v.top + v.bottom) / 2;
+    Drag({{vx, vy}, {vx, vy - 8}});
+    EXPECT_GT(o->ple_Volume, 30000) << "outside the stretch mode the handle is the volume";
 }
 
 TEST_F(ArrangerMouse, TheVolumeInfoReadsDecibels)
