@@ -26,8 +26,11 @@
 #include "views/PositionMapping.h"
 #include "views/RedrawMarks.h"
 #include "views/Snapping.h"
+#include "views/TimeRuler.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewHitTests.h"
+#include "views/ViewWindows.h"
+#include "views/ViewZoom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +85,10 @@ struct TemporaryPlayback {
 
 DragState g_Drag;
 LassoState g_Lasso;
+// x of a press on a ruler label while the ruler scrolls the view, else -1.
+int32_t g_RulerX = -1;
+constexpr int32_t kRulerLabels = 30;
+constexpr int32_t kRulerLabelPixels = 5;
 TemporaryPlayback g_Scrub;
 char g_EditInfo[128] = "";
 
@@ -175,6 +182,39 @@ void StartLasso(ProjektInfo* p, const TrackViewRect* strip, int32_t x, int32_t y
     g_Lasso.startTrack = g_Lasso.currentTrack = g_Drag.grabbedTrack;
     g_Lasso.pressOffset = y - strip->tv_Top;
     DrawLasso(p);
+}
+
+// The press lies within a few pixels of one of the first ruler labels of
+// the active view.
+bool IsOnRulerLabel(CDC* dc, ProjektInfo* p, int32_t x, int32_t y)
+{
+    const TrackViewRect* strip = FirstTrackView(p, p->pi_ActiveView);
+    if (!strip || !PtInRectInclusive(GetRulerRect(p, *strip, 0), x, y))
+        return false;
+    const RulerStep labels = CalcRulerLabelStep(dc, p, *strip, 0);
+    if (labels.step <= 0)
+        return false;
+    for (int32_t i = 0; i < kRulerLabels; ++i) {
+        const double position = labels.first + i * labels.step;
+        if (position > strip->tv_LastPos)
+            break;
+        if (std::abs(SampleToViewX(static_cast<int32_t>(position), *strip, p) - x) <= kRulerLabelPixels)
+            return true;
+    }
+    return false;
+}
+
+// The ruler drags the view's window by the mouse's way, inside the project.
+void ScrollByRuler(ProjektInfo* p, int32_t x)
+{
+    const TrackViewRect* strip = FirstTrackView(p, p->pi_ActiveView);
+    if (!strip || x == g_RulerX)
+        return;
+    const int64_t length = int64_t{strip->tv_LastPos} - strip->tv_FirstPos;
+    int64_t from = int64_t{strip->tv_FirstPos} + ViewXToSample(g_RulerX, *strip, p) - ViewXToSample(x, *strip, p);
+    from = std::clamp<int64_t>(from, 0, std::max<int64_t>(0, int64_t{p->pi_Size} - length));
+    SetViewRange(p, static_cast<int32_t>(from), static_cast<int32_t>(from + length));
+    g_RulerX = x;
 }
 
 void PressOnObject(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, SampleInfo* track, int32_t x, int32_t y,
@@ -395,6 +435,8 @@ void CommitDrag(ProjektInfo* p, uint32_t keys)
 PlayListEntry* GetGrabbedObject() { return g_Drag.active ? g_Drag.grabbed : nullptr; }
 
 bool IsLassoActive() { return g_Lasso.state == Lasso::Active; }
+
+bool IsRulerScrollActive() { return g_RulerX >= 0; }
 
 IMouseHandler* GetObjectCurveMouseHandler()
 {
@@ -699,8 +741,11 @@ void OnArrangerMouseDown(CDC* dc, ProjektInfo* p, int32_t x, int32_t y, uint32_t
     g_Drag.pressPoint = POINT{x, y};
     ClearTrackRedrawFlags(p);
     g_Drag.grabbedTrack = HitTestTrackIndex(p, x, y);
+    g_RulerX = -1;
     if (!strip || !track) {
         GetViewServices().ResetTrackObjectStates(p);
+        if (dc && !IsStoryboard(p) && IsOnRulerLabel(dc, p, x, y))
+            g_RulerX = x;
         return;
     }
     if (IsMouseModeFlagSet(kScrubMode, p)) {
@@ -744,6 +789,10 @@ void OnArrangerMouseMove(const ArrangerMouseEvent& e)
     ProjektInfo* p = e.project;
     if (!p || p->pi_Kind != PROJEKT_KIND_VIP)
         return;
+    if (g_RulerX >= 0) {
+        ScrollByRuler(p, e.x);
+        return;
+    }
     if (IsMouseModeFlagSet(kScrubMode, p) && g_Scrub.active) {
         if (TrackViewRect* strip = HitTestObject(p, e.x, e.y, nullptr))
             UpdateTemporaryPlayback(p, ViewXToSample(e.x, *strip, p));
@@ -772,6 +821,10 @@ void OnArrangerMouseUp(const ArrangerMouseEvent& e)
     ProjektInfo* p = e.project;
     if (!p)
         return;
+    if (g_RulerX >= 0) {
+        g_RulerX = -1;
+        return;
+    }
     if (IsMouseModeFlagSet(kScrubMode, p)) {
         EndTemporaryPlayback(p);
         return;

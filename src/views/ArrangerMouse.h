@@ -35,9 +35,11 @@ void OnArrangerMouseUp(const ArrangerMouseEvent& event);
 // undo step. False when nothing was under the point.
 bool OnObjectDoubleClick(ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags);
 
-// The object the press grabbed, null outside a drag; whether a lasso runs.
+// The object the press grabbed, null outside a drag; whether a lasso or a
+// ruler scroll runs.
 PlayListEntry* GetGrabbedObject();
 bool IsLassoActive();
+bool IsRulerScrollActive();
 
 // Tempo factor 1.0 keeping the pitch, one undo step in its arrangement.
 void ResetObjectTempo(PlayListEntry* object, bool redraw);

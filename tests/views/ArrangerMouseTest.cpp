@@ -5,6 +5,7 @@
 
 #include "views/ArrangerMouse.h"
 #include "views/ObjectHandles.h"
+#include "views/TimeRuler.h"
 #include "views/TrackViewGeometry.h"
 
 #include "audio/MouseModes.h"
@@ -292,6 +293,36 @@ TEST_F(ArrangerMouse, InTheStretchModeTheVolumeHandleIsThePitchAndADoubleClickRe
     const int vx = (v.left + v.right) / 2, vy = (v.top + v.bottom) / 2;
     Drag({{vx, vy}, {vx, vy - 8}});
     EXPECT_GT(o->ple_Volume, 30000) << "outside the stretch mode the handle is the volume";
+}
+
+TEST_F(ArrangerMouse, APressOnARulerLabelScrollsTheViewWithTheMouse)
+{
+    Add(0, 2000, 8000);
+    // The strips move down to make room for the ruler above the first one.
+    for (int32_t t = 0; t < 4; ++t)
+        Strip(t).tv_Top += 40;
+    SetWindow(10000, 38000);
+    CDC* dc = view.GetDC();
+    const RECT ruler = GetRulerRect(p, Strip(0), 0);
+    const RulerStep labels = CalcRulerLabelStep(dc, p, Strip(0), 0);
+    ASSERT_GT(labels.step, 0);
+    const int x = SampleToViewX(static_cast<int32_t>(labels.first + labels.step), Strip(0), p) + 3;
+    const int y = (ruler.top + ruler.bottom) / 2;
+    ASSERT_LT(y, Strip(0).tv_Top);
+    OnArrangerMouseDown(dc, p, x, y, 0, false);
+    EXPECT_TRUE(IsRulerScrollActive());
+    EXPECT_FALSE(IsLassoActive());
+    OnArrangerMouseMove({p, x - 50, y, 0, true, false});
+    EXPECT_EQ(Window(), std::make_pair(15000, 43000)) << "50 pixels of 100 samples";
+    OnArrangerMouseMove({p, x + 500, y, 0, true, false});
+    EXPECT_EQ(Window(), std::make_pair(0, 28000)) << "held at the project start";
+    OnArrangerMouseUp({p, x, y, 0, false, false});
+    EXPECT_FALSE(IsRulerScrollActive());
+
+    OnArrangerMouseDown(dc, p, x + 20, y, 0, false);
+    EXPECT_FALSE(IsRulerScrollActive()) << "away from the labels";
+    OnArrangerMouseUp({p, x + 20, y, 0, false, false});
+    view.ReleaseDC(dc);
 }
 
 TEST_F(ArrangerMouse, TheVolumeInfoReadsDecibels)
