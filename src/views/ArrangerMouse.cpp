@@ -1,6 +1,7 @@
 #include "views/ArrangerMouse.h"
 
 #include "audio/EmptyObjects.h"
+#include "core/Logger.h"
 #include "audio/MouseModes.h"
 #include "audio/Playback.h"
 #include "audiofx/TempoSettings.h"
@@ -246,6 +247,9 @@ void PressOnObject(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, Sampl
         PrepareDragSelection(p, o, position, trackIndex, keys);
     MarkCrossfadeOffsets(p);
     GetViewServices().ResetTrackObjectStates(p);
+    // Stretching a MIDI object's end gives every MIDI object its own data.
+    if (mode == DragMode::TrimEnd && IsCurrentMouseModeCommand(MOUSE_MODE_STRETCH, p))
+        NotifyMidiObjectsDuplicated(p);
     g_Drag.grabbed = o;
     g_Drag.mode = mode;
     ShowDragInfo(p, o, true);
@@ -273,6 +277,14 @@ void CopySelection(ProjektInfo* p)
     }
     g_Drag.grabbed = NextEntry(g_Drag.grabbed);
     g_Drag.copyDone = true;
+}
+
+PlayListEntry* FirstObjectOf(ProjektInfo* p)
+{
+    for (SampleInfo* t : TracksOf(p))
+        if (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList))
+            return o;
+    return nullptr;
 }
 
 int32_t TrackCount(ProjektInfo* p)
@@ -350,6 +362,8 @@ void DragStep(const ArrangerMouseEvent& e)
             const double share = double(body.tv_Top + body.tv_Height - e.y) / body.tv_Height;
             grabbed->ple_Volume = static_cast<int32_t>(std::lround(std::clamp(share, 0.0, 1.0) * kUnityVolume));
             grabbed->ple_Flags |= PLE_REDRAW;
+            if (PlayListEntry* next = FindNextOverlappingObjectOnTrack(grabbed, grabbedTrack))
+                next->ple_Flags |= PLE_REDRAW;
         }
     } else if (shiftsContent) {
         delta = snapped - handle;
@@ -510,7 +524,7 @@ void DrawLasso(ProjektInfo* p)
 {
     CDC* dc = GetViewDC(p, p ? p->pi_ActiveView : 0);
     if (!dc) {
-        std::fputs("Kein pDc in DrawLasso\n", stderr);
+        TracePrintf("Kein pDc in DrawLasso\n");
         return;
     }
     CPen pen;
@@ -805,6 +819,10 @@ void OnArrangerMouseMove(const ArrangerMouseEvent& e)
         if (TrackViewRect* strip = HitTestObject(p, e.x, e.y, &track)) {
             g_Lasso.currentSample = ViewXToSample(e.x, *strip, p);
             g_Lasso.currentTrack = HitTestTrackIndex(p, e.x, e.y);
+            // The start corner follows a scrolled view; both stay inside it.
+            const LONG right = strip->tv_X + strip->tv_Width;
+            g_Lasso.start.x = std::min<LONG>(SampleToViewX(g_Lasso.startSample, *strip, p), right);
+            g_Lasso.current.x = std::clamp<LONG>(g_Lasso.current.x, strip->tv_X + strip->tv_HeaderWidth, right);
         }
         DrawLasso(p);
         return;
@@ -835,6 +853,12 @@ void OnArrangerMouseUp(const ArrangerMouseEvent& e)
             if (!(e.keyFlags & MOUSE_KEY_CONTROL))
                 SelectObjectsInLasso(p);
             GetViewServices().ResetTrackObjectStates(p);
+            // The current object follows the selection.
+            PlayListEntry* current = FindCurrentObject(p, nullptr);
+            if (current && !(current->ple_Flags & PLE_SELECTED)) {
+                PlayListEntry* under = FindObjectAtPoint(p, e.x, e.y);
+                SetCurrentObject(p, under ? under : FirstObjectOf(p), true);
+            }
         }
         g_Lasso.state = Lasso::None;
         return;

@@ -12,6 +12,7 @@
 #include "audiofx/TempoSettings.h"
 #include "model/ObjectMoves.h"
 #include "model/Queries.h"
+#include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
 
@@ -211,6 +212,7 @@ TEST_F(ArrangerMouse, ALassoSelectsTheSameObjectsEitherWay)
     for (bool leftToRight : {true, false}) {
         SCOPED_TRACE(leftToRight);
         DeselectObjectsInRange(p, 0, p->pi_Size);
+        SetCurrentObject(p, below, false);
         const Step from{X(5000), Y(0)}, to{X(12000), Y(2)};
         if (leftToRight)
             Drag({from, {X(8000), Y(1)}, to});
@@ -220,6 +222,7 @@ TEST_F(ArrangerMouse, ALassoSelectsTheSameObjectsEitherWay)
         EXPECT_TRUE(inside->ple_Flags & PLE_SELECTED);
         EXPECT_FALSE(touching->ple_Flags & PLE_SELECTED) << "touches the lasso at its edge only";
         EXPECT_FALSE(below->ple_Flags & PLE_SELECTED);
+        EXPECT_EQ(FindCurrentObject(p, nullptr), inside) << "an unselected current object gives way";
     }
 }
 
