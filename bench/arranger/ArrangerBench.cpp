@@ -14,6 +14,8 @@
 #include "model/ObjectMoves.h"
 #include "platform/mfc/DC.h"
 
+#include "bench/BenchRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,51 +24,11 @@
 
 namespace {
 
-// CPU time of this thread: the machine may be shared.
-double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-template <class Step>
-double BestSeconds(Step step)
-{
-    step();
-    double best = 1e9;
-    for (int i = 0; i < 20; ++i) {
-        const double t0 = ThreadSeconds();
-        step();
-        best = std::min(best, ThreadSeconds() - t0);
-    }
-    return best;
-}
-
-template <class Step>
-void ReportAgainst(benchmark::State& state, const char* counter, double reference, double limit, Step step)
-{
-    for (auto _ : state)
-        step();
-    state.counters[counter] = BestSeconds(step) / reference;
-    state.counters["limit"] = limit;
-}
-
-void StartModel()
-{
-    static const bool started = [] {
-        InstallModelServices();
-        InstallAudioEngineLinks();
-        return InitAudioEngine() == 1;
-    }();
-    (void)started;
-}
-
 constexpr int32_t kTracks = 8, kObjects = 20000, kSelected = 10, kLength = 4000, kGap = 400;
 
 void BM_DragStepOfTenSelectedObjects(benchmark::State& state)
 {
-    StartModel();
+    StartBenchModel();
     ArrangementBuilder built(kTracks);
     PlayListEntry* grabbed = nullptr;
     for (int32_t i = 0; i < kObjects; ++i) {
@@ -100,7 +62,7 @@ BENCHMARK(BM_DragStepOfTenSelectedObjects)->Unit(benchmark::kMicrosecond);
 
 void BM_CurveDrawnWithOnePercentInView(benchmark::State& state)
 {
-    StartModel();
+    StartBenchModel();
     InstallViewServices();
     ArrangementBuilder built(1);
     constexpr int32_t kPoints = 10000, kObjectLength = 1000000;
