@@ -367,7 +367,7 @@ void PrepareDragSelection(ProjektInfo* p, PlayListEntry* grabbed, int32_t, int32
     if (IsMouseModeFlagSet(0x600, p) && (mode == DragMode::Move || mode == DragMode::ShiftContent) &&
         !SkipsLinkedSearch(grabbed)) {
         MarkLinkedObjects(p, grabbed, trackIndex);
-        SelectMarkedLinkedObjects(p, grabbed->ple_StartZeit);
+        SelectMarkedObjectsFrom(p, grabbed->ple_StartZeit);
     }
 }
 

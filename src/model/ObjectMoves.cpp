@@ -387,7 +387,7 @@ void MarkLinkedObjects(ProjektInfo* p, PlayListEntry* o, int32_t index)
     MarkLinkedFrom(p, o, index, OneFrame(p));
 }
 
-int32_t SelectMarkedLinkedObjects(ProjektInfo* p, int32_t position)
+int32_t SelectMarkedObjectsFrom(ProjektInfo* p, int32_t position)
 {
     if (!p)
         return 0;
@@ -432,7 +432,7 @@ void MarkRippleObjects(ProjektInfo* p, PlayListEntry* object, int32_t start, int
     // around) that lie at or after the start.
     for (const Placed& m : SelectedObjects(p))
         MarkLinkedObjects(p, m.object, m.index);
-    SelectMarkedLinkedObjects(p, start);
+    SelectMarkedObjectsFrom(p, start);
     for (int s = 2; s <= 3; ++s)
         if (g_MoveState[s]) {
             g_MoveState[s - 2] = g_MoveState[s];
@@ -440,7 +440,7 @@ void MarkRippleObjects(ProjektInfo* p, PlayListEntry* object, int32_t start, int
         }
 }
 
-void ClearLinkedSelectionMarks(ProjektInfo* p, bool redraw)
+void EndDragSelection(ProjektInfo* p, bool redraw)
 {
     if (!p)
         return;
@@ -458,7 +458,7 @@ void ClearLinkedSelectionMarks(ProjektInfo* p, bool redraw)
         MarkChangedTracksForRedraw(p);
 }
 
-void NoteSelectedTrackBand(ProjektInfo* p)
+void FindSelectedTrackRange(ProjektInfo* p)
 {
     if (!p)
         return;
@@ -507,7 +507,7 @@ int32_t MoveObjectInArrangement(ProjektInfo* p, int32_t dt, int32_t dtrack, Play
     if (intelli)
         MarkRippleObjects(p, o, o->ple_StartZeit, GetTrackIndexOfObject(p, o), 0, extra,
                           (flags & MOA_RIPPLE_OPTION) ? 1 : 0);
-    NoteSelectedTrackBand(p);
+    FindSelectedTrackRange(p);
     ClearTrackRedrawFlags(p);
     uint32_t mode = 0;
     if (!(flags & MOA_KEEP_MARKED))
@@ -516,7 +516,7 @@ int32_t MoveObjectInArrangement(ProjektInfo* p, int32_t dt, int32_t dtrack, Play
         mode |= PLACE_CONSTRAIN_ONLY;
     MoveSelectedObjects(p, p, &dt, &dtrack, o, extra, mode);
     if (intelli)
-        ClearLinkedSelectionMarks(p, (flags & MOA_UPDATE_END) != 0);
+        EndDragSelection(p, (flags & MOA_UPDATE_END) != 0);
     RestoreSelection(p);
     constexpr uint32_t crossfade = PLE_CROSSFADE_NEXT | PLE_CROSSFADE_PREV;
     o->ple_Flags = (remembered & ~crossfade) | (o->ple_Flags & crossfade);
@@ -607,11 +607,11 @@ bool RippleMoveObject(ProjektInfo* p, PlayListEntry* o, int32_t dt)
     if (index == 0)
         for (PlayListEntry* a = o; a; a = NextEntry(a))
             SetPartnerFlags(p, a, PLE_SELECTED, true);
-    NoteSelectedTrackBand(p);
+    FindSelectedTrackRange(p);
     int32_t dtrack = 0;
     MoveSelectedObjects(p, p, &dt, &dtrack, o, 0, PLACE_IGNORE_OPTIONS);
     SetObjectFlagsWhere(p, PLE_REDRAW, PLE_SELECTED);
-    ClearLinkedSelectionMarks(p, false);
+    EndDragSelection(p, false);
     RestoreSelection(p);
     o->ple_Flags = remembered | PLE_REDRAW;
     SetMouseModeWord(mouseMode);

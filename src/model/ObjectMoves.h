@@ -76,10 +76,18 @@ void MoveSelectedObjects(ProjektInfo* project, ProjektInfo* target, int32_t* dt,
 // selected as well, so that they travel with the edge.
 void MarkRippleObjects(ProjektInfo* project, PlayListEntry* object, int32_t start, int32_t trackIndex, int32_t zero,
                        int32_t extra, uint32_t option);
-void ClearLinkedSelectionMarks(ProjektInfo* project, bool redraw);
-void NoteSelectedTrackBand(ProjektInfo* project);
+// After a drag the drag members stay selected and every other object loses
+// the selection the drag gave it.
+void EndDragSelection(ProjektInfo* project, bool redraw);
+// The first and last track holding a selected object (in the Intelli mode a
+// drag member) into ri_FirstTrack and ri_LastTrack; -1 when none.
+void FindSelectedTrackRange(ProjektInfo* project);
+// The linked cluster: objects touching the object within one frame on the
+// tracks beside it (track 4 never), and on from them.
 void MarkLinkedObjects(ProjektInfo* project, PlayListEntry* object, int32_t trackIndex);
-int32_t SelectMarkedLinkedObjects(ProjektInfo* project, int32_t position);
+// Selects the marked objects that start at or after the position, with
+// their groups; the largest end among them.
+int32_t SelectMarkedObjectsFrom(ProjektInfo* project, int32_t position);
 int32_t GetTrackIndexOfObject(ProjektInfo* project, PlayListEntry* object);
 
 // ---- moves of one object -----------------------------------------------------

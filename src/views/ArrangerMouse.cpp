@@ -307,7 +307,7 @@ void DragStep(const ArrangerMouseEvent& e)
         return;
     const DragMode mode = g_Drag.mode;
     int32_t trackDelta = mode == DragMode::Move && !IsStoryboard(p) ? index - g_Drag.grabbedTrack : 0;
-    NoteSelectedTrackBand(g_Drag.project);
+    FindSelectedTrackRange(g_Drag.project);
     const int32_t first = p->RangeInfo.ri_FirstTrack, last = p->RangeInfo.ri_LastTrack;
     if (first >= 0)
         trackDelta = std::clamp(trackDelta, -first, TrackCount(p) - 1 - last);
@@ -391,7 +391,7 @@ void DragStep(const ArrangerMouseEvent& e)
     g_Drag.pressPosition = u;
     g_Drag.project = p;
     if (!IsStoryboard(p)) {
-        NoteSelectedTrackBand(p);
+        FindSelectedTrackRange(p);
         RedrawChangedTracks(p);
     }
     ShowDragInfo(p, grabbed, false);
@@ -403,7 +403,7 @@ void CommitDrag(ProjektInfo* p, uint32_t keys)
 {
     PlayListEntry* grabbed = g_Drag.grabbed;
     if (!IsStoryboard(p))
-        ClearLinkedSelectionMarks(p, true);
+        EndDragSelection(p, true);
     if (g_Drag.moved) {
         int32_t end = 0;
         for (SampleInfo* t : TracksOf(p))
