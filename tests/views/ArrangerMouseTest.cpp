@@ -8,7 +8,13 @@
 #include "views/TimeRuler.h"
 #include "views/TrackViewGeometry.h"
 
+#include "MemorySample.h"
+
 #include "audio/MouseModes.h"
+#include "audio/PlayUnits.h"
+#include "audio/Playback.h"
+#include "audio/SampleBase.h"
+#include "platform/media/AudioOutput.h"
 #include "audiofx/TempoSettings.h"
 #include "model/ObjectMoves.h"
 #include "model/Queries.h"
@@ -18,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -326,6 +333,50 @@ TEST_F(ArrangerMouse, APressOnARulerLabelScrollsTheViewWithTheMouse)
     EXPECT_FALSE(IsRulerScrollActive()) << "away from the labels";
     OnArrangerMouseUp({p, x + 20, y, 0, false, false});
     view.ReleaseDC(dc);
+}
+
+TEST_F(ArrangerMouse, AScrubPlaysTheSoundUnderThePressUntilTheRelease)
+{
+    CVirtualAudioDevice device;
+    UseVirtualAudioDevice(&device);
+    SampleBase->sb_StudioBuffer = 1024;
+    SampleBase->sb_PlayBufferNumber = 4;
+    std::vector<int16_t> values(2 * 40000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int16_t>(1000 + i % 7000);
+    MemorySample sound(values, 2, 8192);
+    PlayListEntry* o = Add(0, 0, 30000);
+    SampleInfo* recordOnly = o->ple_SI;
+    o->ple_SI = &sound.info;
+    o->ple_StartSample = o->ple_OrigStartSample = 0;
+    o->ple_EndSample = o->ple_OrigEndSample = 30000;
+
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_SCRUBB));
+    OnArrangerMouseDown(view.GetDC(), p, X(3000), Y(0), 0, false);
+    EXPECT_TRUE(IsPlaying(p, 0));
+    device.Step(1024);
+    DispatchWaveOutDoneMessages(0);
+    for (int i = 0; i < 15; ++i) {
+        device.Step(1024);
+        DispatchWaveOutDoneMessages(0);
+    }
+    const auto* heard = reinterpret_cast<const int16_t*>(device.Played().data());
+    const size_t frames = device.Played().size() / 4;
+    ASSERT_GT(frames, size_t(kScrubLength) + 1000);
+    // The window of the scrub from the press position plays over and over
+    // (at the object's level).
+    const double level = double(heard[0]) / values[2 * 3000];
+    EXPECT_GT(level, 0.1);
+    for (size_t i : {size_t{1}, size_t{777}, size_t{kScrubLength} + 5, size_t{kScrubLength} + 777})
+        EXPECT_NEAR(heard[2 * i], level * values[2 * (3000 + i % kScrubLength)], 2) << "frame " << i;
+    OnArrangerMouseUp({p, X(3000), Y(0), 0, false, false});
+    EXPECT_FALSE(IsPlaying(p, 0));
+
+    StopPlaying();
+    CloseAllPlayUnits();
+    DispatchWaveOutDoneMessages(0);
+    UseVirtualAudioDevice(nullptr);
+    o->ple_SI = recordOnly;
 }
 
 TEST_F(ArrangerMouse, TheVolumeInfoReadsDecibels)
