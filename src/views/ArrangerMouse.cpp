@@ -2,6 +2,7 @@
 
 #include "audio/EmptyObjects.h"
 #include "core/Logger.h"
+#include "audio/MixerChannel.h"
 #include "audio/MouseModes.h"
 #include "audio/Playback.h"
 #include "audiofx/TempoSettings.h"
@@ -75,6 +76,16 @@ struct LassoState {
     POINT start{}, current{};
     int32_t pressOffset = 0;
 };
+
+// The audition of the Preview mode: the pressed object and its channel
+// partner play alone until the release.
+struct Audition {
+    bool active = false;
+    int32_t savedPlayMode = 0;
+};
+Audition g_Audition;
+constexpr uint32_t kPreviewMode = 0x2000;
+constexpr int32_t kAuditionPlayMode = 136; // the solo objects, from the range start
 
 struct TemporaryPlayback {
     bool active = false;
@@ -259,6 +270,19 @@ void PressOnObject(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, Sampl
     g_Drag.project = p;
     g_Lasso.project = p;
     MarkTracksWithSelection(p);
+    if (IsMouseModeFlagSet(kPreviewMode, p)) {
+        g_Drag.active = false;
+        g_Audition.savedPlayMode = p->pi_PlayMode;
+        g_Audition.active = true;
+        if (ObjectMediaFlags(o) & (MF_MEMORY | MF_FILE)) {
+            p->pi_PlayMode = kAuditionPlayMode;
+            if (ProjectMixState* mix = GetProjectMixState(p)) {
+                mix->soloObjects[0] = o;
+                mix->soloObjects[1] = FindSelectedChannelPartner(p, o);
+            }
+            TogglePlayback(p, 0);
+        }
+    }
 }
 
 // The selection is duplicated behind itself; the copies take the selection
@@ -845,6 +869,16 @@ void OnArrangerMouseUp(const ArrangerMouseEvent& e)
     }
     if (IsMouseModeFlagSet(kScrubMode, p)) {
         EndTemporaryPlayback(p);
+        return;
+    }
+    if (g_Audition.active) {
+        g_Audition.active = false;
+        if (IsPlaying(p, 0))
+            TogglePlayback(p, 0);
+        p->pi_PlayMode = g_Audition.savedPlayMode;
+        if (ProjectMixState* mix = GetProjectMixState(p))
+            mix->soloObjects[0] = mix->soloObjects[1] = nullptr;
+        EndDrag();
         return;
     }
     if (g_Lasso.state == Lasso::Active) {

@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -335,48 +337,102 @@ TEST_F(ArrangerMouse, APressOnARulerLabelScrollsTheViewWithTheMouse)
     view.ReleaseDC(dc);
 }
 
-TEST_F(ArrangerMouse, AScrubPlaysTheSoundUnderThePressUntilTheRelease)
-{
-    CVirtualAudioDevice device;
-    UseVirtualAudioDevice(&device);
-    SampleBase->sb_StudioBuffer = 1024;
-    SampleBase->sb_PlayBufferNumber = 4;
-    std::vector<int16_t> values(2 * 40000);
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = static_cast<int16_t>(1000 + i % 7000);
-    MemorySample sound(values, 2, 8192);
-    PlayListEntry* o = Add(0, 0, 30000);
-    SampleInfo* recordOnly = o->ple_SI;
-    o->ple_SI = &sound.info;
-    o->ple_StartSample = o->ple_OrigStartSample = 0;
-    o->ple_EndSample = o->ple_OrigEndSample = 30000;
+// Objects that sound: their samples in memory, played through the virtual
+// device.
+struct SoundingArrangerMouse : ArrangerMouse {
+    void SetUp() override
+    {
+        ArrangerMouse::SetUp();
+        UseVirtualAudioDevice(&device);
+        SampleBase->sb_StudioBuffer = 1024;
+        SampleBase->sb_PlayBufferNumber = 4;
+    }
+    void TearDown() override
+    {
+        StopPlaying();
+        CloseAllPlayUnits();
+        DispatchWaveOutDoneMessages(0);
+        UseVirtualAudioDevice(nullptr);
+        for (auto& [object, record] : borrowed)
+            object->ple_SI = record;
+        ArrangerMouse::TearDown();
+    }
+    // An object [0, 30000) playing frames whose values start at `base`.
+    PlayListEntry* Sounding(int32_t track, int16_t base)
+    {
+        std::vector<int16_t> values(2 * 40000);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<int16_t>(base + i % 7000);
+        sounds.push_back(std::make_unique<MemorySample>(values, 2, 8192));
+        PlayListEntry* o = Add(track, 0, 30000);
+        borrowed.emplace_back(o, o->ple_SI);
+        o->ple_SI = &sounds.back()->info;
+        o->ple_StartSample = o->ple_OrigStartSample = 0;
+        o->ple_EndSample = o->ple_OrigEndSample = 30000;
+        return o;
+    }
+    // The left channel of what the device played, after `buffers` more.
+    std::vector<int16_t> Hear(int buffers)
+    {
+        for (int i = 0; i < buffers; ++i) {
+            device.Step(1024);
+            DispatchWaveOutDoneMessages(0);
+        }
+        const auto* frames = reinterpret_cast<const int16_t*>(device.Played().data());
+        std::vector<int16_t> left(device.Played().size() / 4);
+        for (size_t i = 0; i < left.size(); ++i)
+            left[i] = frames[2 * i];
+        return left;
+    }
 
+    CVirtualAudioDevice device;
+    std::vector<std::unique_ptr<MemorySample>> sounds;
+    std::vector<std::pair<PlayListEntry*, SampleInfo*>> borrowed;
+};
+
+TEST_F(SoundingArrangerMouse, AScrubPlaysTheSoundUnderThePressUntilTheRelease)
+{
+    Sounding(0, 1000);
+    const std::vector<int16_t>& values = sounds.back()->data;
     SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_SCRUBB));
     OnArrangerMouseDown(view.GetDC(), p, X(3000), Y(0), 0, false);
     EXPECT_TRUE(IsPlaying(p, 0));
-    device.Step(1024);
-    DispatchWaveOutDoneMessages(0);
-    for (int i = 0; i < 15; ++i) {
-        device.Step(1024);
-        DispatchWaveOutDoneMessages(0);
-    }
-    const auto* heard = reinterpret_cast<const int16_t*>(device.Played().data());
-    const size_t frames = device.Played().size() / 4;
+    const std::vector<int16_t> left = Hear(16);
+    const int16_t* heard = left.data();
+    const size_t frames = left.size();
     ASSERT_GT(frames, size_t(kScrubLength) + 1000);
     // The window of the scrub from the press position plays over and over
     // (at the object's level).
     const double level = double(heard[0]) / values[2 * 3000];
     EXPECT_GT(level, 0.1);
     for (size_t i : {size_t{1}, size_t{777}, size_t{kScrubLength} + 5, size_t{kScrubLength} + 777})
-        EXPECT_NEAR(heard[2 * i], level * values[2 * (3000 + i % kScrubLength)], 2) << "frame " << i;
+        EXPECT_NEAR(heard[i], level * values[2 * (3000 + i % kScrubLength)], 2) << "frame " << i;
     OnArrangerMouseUp({p, X(3000), Y(0), 0, false, false});
     EXPECT_FALSE(IsPlaying(p, 0));
+}
 
-    StopPlaying();
-    CloseAllPlayUnits();
-    DispatchWaveOutDoneMessages(0);
-    UseVirtualAudioDevice(nullptr);
-    o->ple_SI = recordOnly;
+TEST_F(SoundingArrangerMouse, ThePreviewModePlaysThePressedObjectAloneUntilTheRelease)
+{
+    PlayListEntry* pressed = Sounding(0, 1000);
+    Sounding(1, 9000); // would be heard in the mix
+    const std::vector<int16_t>& values = sounds.front()->data;
+    p->pi_PlayMode = 0x4;
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_PREVIEW));
+    OnArrangerMouseDown(view.GetDC(), p, X(3000), Y(0), 0, false);
+    EXPECT_TRUE(IsPlaying(p, 0));
+    const std::vector<int16_t> heard = Hear(4);
+    ASSERT_GT(heard.size(), 2000u);
+    const int32_t from = p->RangeInfo.ri_Left;
+    const double level = double(heard[0]) / values[2 * from];
+    EXPECT_GT(level, 0.1);
+    for (size_t i : {size_t{1}, size_t{500}, size_t{2000}})
+        EXPECT_NEAR(heard[i], level * values[2 * (from + i)], 2) << "only the pressed object, frame " << i;
+    EXPECT_EQ(pressed->ple_StartZeit, 0) << "an audition moves nothing";
+    OnArrangerMouseMove({p, X(5000), Y(0), 0, true, false});
+    EXPECT_EQ(pressed->ple_StartZeit, 0);
+    OnArrangerMouseUp({p, X(5000), Y(0), 0, false, false});
+    EXPECT_FALSE(IsPlaying(p, 0));
+    EXPECT_EQ(p->pi_PlayMode, 0x4) << "the play mode comes back";
 }
 
 TEST_F(ArrangerMouse, TheVolumeInfoReadsDecibels)
