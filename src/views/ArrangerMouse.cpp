@@ -8,6 +8,11 @@
 #include "audiofx/TempoSettings.h"
 #include "listeners/ProgramNotify.h"
 #include "listeners/ViewServices.h"
+#include "views/RangeCursor.h"
+#include "shell/SaveSampleBase.h"
+#include "model/ObjectNumbers.h"
+#include "listeners/VideoServices.h"
+#include "listeners/TvRecorderServices.h"
 #include "model/DragModes.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
@@ -48,6 +53,8 @@ constexpr uint32_t kStretchMode = 0x4000;
 constexpr uint32_t kSoundMedia = 0xB;
 constexpr uint32_t kAudioMedia = MF_AUDIO_MASK;
 constexpr double kUnityVolume = 65535.0;
+// Bit 0x1000000 of the second option word: edits preview the play cursor's frame.
+constexpr uint32_t kPreviewAtCursorOption = 0x1000000;
 
 enum class Lasso { None = 0, Active = 2 };
 
@@ -263,7 +270,7 @@ void PressOnObject(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, Sampl
         NotifyMidiObjectsDuplicated(p);
     g_Drag.grabbed = o;
     g_Drag.mode = mode;
-    ShowDragInfo(p, o, true);
+    ShowDragInfo(p, o, true, 0);
     g_Drag.reference = ReferenceOf(o, mode);
     g_Drag.pressPosition = position;
     g_Drag.active = true;
@@ -418,7 +425,7 @@ void DragStep(const ArrangerMouseEvent& e)
         FindSelectedTrackRange(p);
         RedrawChangedTracks(p);
     }
-    ShowDragInfo(p, grabbed, false);
+    ShowDragInfo(p, grabbed, false, kEditInfoAfterMove);
     if (shiftsContent)
         SetDragMode(mode);
 }
@@ -591,34 +598,55 @@ void SelectObjectsInLasso(ProjektInfo* p)
 
 // ---- edit info ----------------------------------------------------------------------
 
-void ShowObjectEditInfo(ProjektInfo* p, PlayListEntry* o, int kind)
+bool IsEditPreviewAtCursor() { return static_cast<uint32_t>(SaveSampleBase.Flags2) & kPreviewAtCursorOption; }
+
+bool PreviewAtPlayCursor(ProjektInfo* p, PlayListEntry* o)
 {
-    if (!p || !o || IsPlaying(p, 0))
+    if (!IsEditPreviewAtCursor() || IsPlaying(p, 0))
+        return false;
+    const int32_t cursor = GetPlayCursorPos(p);
+    if (cursor >= o->ple_StartZeit && cursor < o->ple_EndZeit)
+        GetVideoServices().ShowVideoFrameAt(p, cursor, true);
+    return true;
+}
+
+void ShowObjectEditInfo(ProjektInfo* p, PlayListEntry* o, int kind, uint32_t flags)
+{
+    if (!p || !o || IsPlaying(p, 0) || kind < 0 || kind > 5)
         return;
     char a[40] = "", b[40] = "", c[40] = "";
     auto format = [&](char* out, int32_t position) { FormatPositionByUnit(p, position, out, 0, 1); };
+    // One millisecond and one sample before the end: the end's own frame.
+    const auto beforeEnd = static_cast<int32_t>(std::trunc(ProjektMillisecondsToSamples(p, 1.0) + 1));
+    int32_t preview = -1, mode = 1;
     switch (kind) {
     case 0: {
         const double v = o->ple_Volume <= 0 ? 1.0 : o->ple_Volume;
         std::snprintf(a, sizeof a, "%ld dB", static_cast<long>(std::trunc(-20 * std::log10(65536.0 / v))));
         std::snprintf(g_EditInfo, sizeof g_EditInfo, "V: %s", a);
+        preview = GetObjectStartPos(o);
+        mode = 0;
         break;
     }
     case 1:
         format(a, o->ple_StartZeit);
         std::snprintf(g_EditInfo, sizeof g_EditInfo, "S: %s", a);
+        preview = o->ple_StartZeit;
         break;
     case 2:
         format(a, o->ple_EndZeit);
         std::snprintf(g_EditInfo, sizeof g_EditInfo, "E: %s", a);
+        preview = o->ple_EndZeit - beforeEnd;
         break;
     case 3:
         format(a, o->ple_StartOffset);
         std::snprintf(g_EditInfo, sizeof g_EditInfo, "SO: %s", a);
+        preview = o->ple_StartZeit + o->ple_StartOffset;
         break;
     case 4:
         format(a, o->ple_EndOffset);
         std::snprintf(g_EditInfo, sizeof g_EditInfo, "EO: %s", a);
+        preview = o->ple_EndOffset ? o->ple_EndZeit - o->ple_EndOffset : o->ple_EndZeit - beforeEnd;
         break;
     case 5:
         format(a, o->ple_StartZeit);
@@ -629,13 +657,25 @@ void ShowObjectEditInfo(ProjektInfo* p, PlayListEntry* o, int kind)
         } else {
             std::snprintf(g_EditInfo, sizeof g_EditInfo, "S: %s E: %s", a, c);
         }
+        if (flags & kEditInfoPreview) {
+            const bool still = ObjectMediaFlags(o) & MF_TITLE;
+            preview = still ? (o->ple_StartZeit + o->ple_EndZeit) / 2 : o->ple_StartZeit;
+            mode = 0x201;
+        }
         break;
-    default: return;
     }
+    if (preview < 0 || PreviewAtPlayCursor(p, o))
+        return;
+    if (ObjectMediaFlags(o) & (MF_PICTURE | MF_TITLE))
+        GetVideoServices().ShowVideoFrameAt(p, preview, false);
+    else
+        GetVideoServices().DrawObjectVideoFrame(o, preview, mode);
 }
 
-void ShowDragInfo(ProjektInfo* p, PlayListEntry* o, bool)
+void ShowDragInfo(ProjektInfo* p, PlayListEntry* o, bool pressed, uint32_t extra)
 {
+    if (!p || !o || GetTvRecorderServices().IsRecorderMode())
+        return;
     int kind = 5;
     switch (CurrentDragMode()) {
     case DragMode::Volume: kind = 0; break;
@@ -646,7 +686,8 @@ void ShowDragInfo(ProjektInfo* p, PlayListEntry* o, bool)
     case DragMode::FadeOut: kind = 4; break;
     case DragMode::Move: break;
     }
-    ShowObjectEditInfo(p, o, kind);
+    const uint32_t preview = kind < 5 || pressed ? kEditInfoPreview : 0;
+    ShowObjectEditInfo(p, o, kind, extra | preview);
 }
 
 const char* GetEditInfoText() { return g_EditInfo; }
@@ -949,7 +990,7 @@ bool OnObjectDoubleClick(ProjektInfo* p, int32_t x, int32_t y, uint32_t)
     if (OnHandle(handles, HANDLE_VOLUME, strip, x, y)) {
         o->ple_Volume = static_cast<int32_t>(kUnityVolume);
         SetMoveStateSwitch(MOVE_VOLUME);
-        ShowDragInfo(p, o, true);
+        ShowDragInfo(p, o, true, 0);
         ResetDragModes();
     } else if (OnHandle(handles, HANDLE_FADE_IN, strip, x, y)) {
         o->ple_StartOffset = 0;

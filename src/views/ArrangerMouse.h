@@ -59,11 +59,21 @@ void RedrawChangedTracks(ProjektInfo* project);
 void DrawLasso(ProjektInfo* project);
 void SelectObjectsInLasso(ProjektInfo* project);
 
-// "%ld dB" of an object's volume (0xFFFF is 0 dB) and the other edit info
-// texts; the last one written.
-void ShowObjectEditInfo(ProjektInfo* project, PlayListEntry* object, int kind);
-void ShowDragInfo(ProjektInfo* project, PlayListEntry* object, bool pressed);
+// Flags of the edit info: preview the frame of a move (0x1), the info of a
+// drag step (0x6).
+constexpr uint32_t kEditInfoPreview = 0x1;
+constexpr uint32_t kEditInfoAfterMove = 0x6;
+
+// The edit info of an object by kind (0 volume, 1 start, 2 end, 3 fade-in,
+// 4 fade-out, 5 move): "V: %ld dB" (0xFFFF is 0 dB) and the positions in
+// the project's time unit, and the frame at the edited position shown (at
+// the play cursor instead while that option is on). Nothing while playing.
+void ShowObjectEditInfo(ProjektInfo* project, PlayListEntry* object, int kind, uint32_t flags);
+// The edit info of the drag mode; a move previews only on the press.
+void ShowDragInfo(ProjektInfo* project, PlayListEntry* object, bool pressed, uint32_t extra);
 const char* GetEditInfoText();
+bool IsEditPreviewAtCursor();
+bool PreviewAtPlayCursor(ProjektInfo* project, PlayListEntry* object);
 
 // The position snapped to the snap targets of classFlags on the track;
 // true when one of them matched. Unchanged with snapping off.

@@ -21,10 +21,14 @@
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "shell/SaveSampleBase.h"
+#include "model/TimeFormats.h"
+#include "listeners/VideoServices.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -435,6 +439,65 @@ TEST_F(SoundingArrangerMouse, ThePreviewModePlaysThePressedObjectAloneUntilTheRe
     EXPECT_EQ(p->pi_PlayMode, 0x4) << "the play mode comes back";
 }
 
+// The frames the edit info asked the video output for.
+struct Shown {
+    bool objectFrame;
+    int32_t position;
+    int mode;
+    bool operator==(const Shown&) const = default;
+};
+std::vector<Shown> g_Shown;
+
+TEST_F(ArrangerMouse, TheEditInfoPreviewsTheFrameAtTheEditedPosition)
+{
+    GetVideoServices().DrawObjectVideoFrame = [](PlayListEntry*, int32_t position, int mode) {
+        g_Shown.push_back({true, position, mode});
+    };
+    GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool cached) {
+        g_Shown.push_back({false, position, cached ? 1 : 0});
+    };
+    PlayListEntry* o = built->Add(0, 10000, 20000, MF_VIDEO);
+    o->ple_StartOffset = 1000;
+    const auto m = static_cast<int32_t>(ProjektMillisecondsToSamples(p, 1.0) + 1);
+    struct Row {
+        int kind;
+        uint32_t flags;
+        std::vector<Shown> shown;
+        const char* text;
+    };
+    // clang-format off
+    const std::vector<Row> rows = {
+        {1, 0, {{true, 10000, 1}}, "S: "},
+        {2, 0, {{true, 20000 - m, 1}}, "E: "},
+        {3, 0, {{true, 11000, 1}}, "SO: "},
+        {4, 0, {{true, 20000 - m, 1}}, "EO: "},
+        {5, kEditInfoPreview, {{true, 10000, 0x201}}, "S: "},
+        {5, 0, {}, "S: "},
+        {6, kEditInfoPreview, {}, nullptr},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        g_Shown.clear();
+        ShowObjectEditInfo(p, o, r.kind, r.flags);
+        EXPECT_EQ(g_Shown, r.shown);
+        if (r.text) {
+            EXPECT_EQ(std::string(GetEditInfoText()).rfind(r.text, 0), 0u) << GetEditInfoText();
+        }
+    }
+
+    // With the option on, the frame at the play cursor stands in.
+    const int32_t saved = SaveSampleBase.Flags2;
+    SaveSampleBase.Flags2 |= 0x1000000;
+    p->RangeInfo.ri_Left = 15000;
+    g_Shown.clear();
+    ShowObjectEditInfo(p, o, 1, 0);
+    EXPECT_EQ(g_Shown, (std::vector<Shown>{{false, 15000, 1}}));
+    SaveSampleBase.Flags2 = saved;
+    GetVideoServices().DrawObjectVideoFrame = nullptr;
+    GetVideoServices().ShowVideoFrameAt = nullptr;
+}
+
 TEST_F(ArrangerMouse, TheVolumeInfoReadsDecibels)
 {
     PlayListEntry* o = Add(0, 2000, 8000);
@@ -445,7 +508,7 @@ TEST_F(ArrangerMouse, TheVolumeInfoReadsDecibels)
     const Row rows[] = {{0xFFFF, "V: 0 dB"}, {32768, "V: -6 dB"}, {0, "V: -96 dB"}};
     for (const Row& r : rows) {
         o->ple_Volume = r.volume;
-        ShowObjectEditInfo(p, o, 0);
+        ShowObjectEditInfo(p, o, 0, 0);
         EXPECT_STREQ(GetEditInfoText(), r.text);
     }
 }
