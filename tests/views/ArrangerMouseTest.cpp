@@ -151,6 +151,23 @@ TEST_F(ArrangerMouse, DragsAsTablesOfResults)
     }
 }
 
+TEST_F(ArrangerMouse, AnIntelliDragTakesTheLinkedObjectsAlongAndLeavesThemAsTheyWere)
+{
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_INTELLI));
+    PlayListEntry* grabbed = Add(1, 4000, 10000);
+    PlayListEntry* linked = Add(2, 9000, 15000); // overlaps it on the track below
+    PlayListEntry* apart = Add(3, 20000, 24000);
+    const int x = X(7000), y = Y(1);
+    Drag({{x, y}, {x + 10, y}, {x + 20, y}});
+    EXPECT_EQ(grabbed->ple_StartZeit, 6000);
+    EXPECT_EQ(linked->ple_StartZeit, 11000) << "the linked cluster moves along";
+    EXPECT_EQ(apart->ple_StartZeit, 20000);
+    EXPECT_EQ(GetTrackIndexOfObject(p, linked), 2);
+    EXPECT_TRUE(grabbed->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(linked->ple_Flags & PLE_SELECTED) << "the cluster's selection ends with the drag";
+    EXPECT_FALSE((grabbed->ple_Flags | linked->ple_Flags) & PLE_RIPPLE_MARK);
+}
+
 TEST_F(ArrangerMouse, ACtrlDragBeyondFivePixelsMovesACopy)
 {
     PlayListEntry* o = Add(0, 4000, 10000);
