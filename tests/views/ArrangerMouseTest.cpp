@@ -16,6 +16,7 @@
 #include "audio/SampleBase.h"
 #include "platform/media/AudioOutput.h"
 #include "audiofx/TempoSettings.h"
+#include "model/Curves.h"
 #include "model/ObjectMoves.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
@@ -166,6 +167,18 @@ TEST_F(ArrangerMouse, AnIntelliDragTakesTheLinkedObjectsAlongAndLeavesThemAsThey
     EXPECT_TRUE(grabbed->ple_Flags & PLE_SELECTED);
     EXPECT_FALSE(linked->ple_Flags & PLE_SELECTED) << "the cluster's selection ends with the drag";
     EXPECT_FALSE((grabbed->ple_Flags | linked->ple_Flags) & PLE_RIPPLE_MARK);
+}
+
+TEST_F(ArrangerMouse, APressInTheCurveModeShowsTheVolumeCurveOfASoundObject)
+{
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_RUBBER));
+    PlayListEntry* sound = Add(0, 2000, 8000);
+    PlayListEntry* picture = built->Add(1, 2000, 8000, MF_PICTURE);
+    Drag({{X(5000), Y(0)}});
+    EXPECT_TRUE(RubberIsActive(sound, RFX_VOLUME, 0));
+    EXPECT_EQ(sound->ple_StartZeit, 2000) << "the curve mode drags no objects";
+    Drag({{X(5000), Y(1)}});
+    EXPECT_FALSE(RubberIsActive(picture, RFX_VOLUME, 0));
 }
 
 TEST_F(ArrangerMouse, ACtrlDragBeyondFivePixelsMovesACopy)
