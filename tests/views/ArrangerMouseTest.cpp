@@ -17,6 +17,7 @@
 #include "platform/media/AudioOutput.h"
 #include "audiofx/TempoSettings.h"
 #include "model/Curves.h"
+#include "model/Markers.h"
 #include "model/ObjectMoves.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
@@ -428,12 +429,17 @@ TEST_F(SoundingArrangerMouse, AScrubPlaysTheSoundUnderThePressUntilTheRelease)
 {
     Sounding(0, 1000);
     const std::vector<int16_t>& values = sounds.back()->data;
+    SetStartEndMarkers(p, 1500, 25000);
+    MarkerListEntry* start = FindStartMarker(p);
+    ASSERT_NE(start, nullptr);
+    const int32_t startAt = start->mle_StartSample;
+    const int32_t left = p->RangeInfo.ri_Left, right = p->RangeInfo.ri_Right;
     SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_SCRUBB));
     OnArrangerMouseDown(view.GetDC(), p, X(3000), Y(0), 0, false);
     EXPECT_TRUE(IsPlaying(p, 0));
-    const std::vector<int16_t> left = Hear(16);
-    const int16_t* heard = left.data();
-    const size_t frames = left.size();
+    const std::vector<int16_t> played = Hear(16);
+    const int16_t* heard = played.data();
+    const size_t frames = played.size();
     ASSERT_GT(frames, size_t(kScrubLength) + 1000);
     // The window of the scrub from the press position plays over and over
     // (at the object's level).
@@ -443,6 +449,9 @@ TEST_F(SoundingArrangerMouse, AScrubPlaysTheSoundUnderThePressUntilTheRelease)
         EXPECT_NEAR(heard[i], level * values[2 * (3000 + i % kScrubLength)], 2) << "frame " << i;
     OnArrangerMouseUp({p, X(3000), Y(0), 0, false, false});
     EXPECT_FALSE(IsPlaying(p, 0));
+    EXPECT_EQ(FindStartMarker(p)->mle_StartSample, startAt) << "the start marker is where it was";
+    EXPECT_EQ(p->RangeInfo.ri_Left, left);
+    EXPECT_EQ(p->RangeInfo.ri_Right, right);
 }
 
 TEST_F(SoundingArrangerMouse, ThePreviewModePlaysThePressedObjectAloneUntilTheRelease)
