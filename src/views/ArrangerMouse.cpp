@@ -27,12 +27,15 @@
 #include "model/Undo.h"
 #include "views/ArrangerHitTests.h"
 #include "views/CurveEditing.h"
+#include "views/DragSnapping.h"
+#include "views/EditInfo.h"
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/ObjectHandles.h"
 #include "views/PositionMapping.h"
 #include "views/RedrawMarks.h"
 #include "views/Snapping.h"
+#include "views/TemporaryPlayback.h"
 #include "views/TimeRuler.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewHitTests.h"
@@ -50,11 +53,8 @@ namespace {
 constexpr uint32_t kObjectEditing = 0x2;
 constexpr uint32_t kScrubMode = 0x8000;
 constexpr uint32_t kStretchMode = 0x4000;
-constexpr uint32_t kSoundMedia = 0xB;
 constexpr uint32_t kAudioMedia = MF_AUDIO_MASK;
 constexpr double kUnityVolume = 65535.0;
-// Bit 0x1000000 of the second option word: edits preview the play cursor's frame.
-constexpr uint32_t kPreviewAtCursorOption = 0x1000000;
 
 enum class Lasso { None = 0, Active = 2 };
 
@@ -94,22 +94,12 @@ Audition g_Audition;
 constexpr uint32_t kPreviewMode = 0x2000;
 constexpr int32_t kAuditionPlayMode = 136; // the solo objects, from the range start
 
-struct TemporaryPlayback {
-    bool active = false;
-    int32_t length = 0;
-    int32_t savedPlayMode = 0;
-    int32_t savedLeft = 0, savedRight = 0;
-    bool playing = false;
-};
-
 DragState g_Drag;
 LassoState g_Lasso;
 // x of a press on a ruler label while the ruler scrolls the view, else -1.
 int32_t g_RulerX = -1;
 constexpr int32_t kRulerLabels = 30;
 constexpr int32_t kRulerLabelPixels = 5;
-TemporaryPlayback g_Scrub;
-char g_EditInfo[128] = "";
 
 bool IsGenerated(const PlayListEntry* o) { return ObjectMediaFlags(o) & MF_EFFECT; }
 
@@ -596,215 +586,6 @@ void SelectObjectsInLasso(ProjektInfo* p)
     g_Lasso.startSample = g_Lasso.currentSample = 0;
 }
 
-// ---- edit info ----------------------------------------------------------------------
-
-bool IsEditPreviewAtCursor() { return static_cast<uint32_t>(SaveSampleBase.Flags2) & kPreviewAtCursorOption; }
-
-bool PreviewAtPlayCursor(ProjektInfo* p, PlayListEntry* o)
-{
-    if (!IsEditPreviewAtCursor() || IsPlaying(p, 0))
-        return false;
-    const int32_t cursor = GetPlayCursorPos(p);
-    if (cursor >= o->ple_StartZeit && cursor < o->ple_EndZeit)
-        GetVideoServices().ShowVideoFrameAt(p, cursor, true);
-    return true;
-}
-
-void ShowObjectEditInfo(ProjektInfo* p, PlayListEntry* o, int kind, uint32_t flags)
-{
-    if (!p || !o || IsPlaying(p, 0) || kind < 0 || kind > 5)
-        return;
-    char a[40] = "", b[40] = "", c[40] = "";
-    auto format = [&](char* out, int32_t position) { FormatPositionByUnit(p, position, out, 0, 1); };
-    // One millisecond and one sample before the end: the end's own frame.
-    const auto beforeEnd = static_cast<int32_t>(std::trunc(ProjektMillisecondsToSamples(p, 1.0) + 1));
-    int32_t preview = -1, mode = 1;
-    switch (kind) {
-    case 0: {
-        const double v = o->ple_Volume <= 0 ? 1.0 : o->ple_Volume;
-        std::snprintf(a, sizeof a, "%ld dB", static_cast<long>(std::trunc(-20 * std::log10(65536.0 / v))));
-        std::snprintf(g_EditInfo, sizeof g_EditInfo, "V: %s", a);
-        preview = GetObjectStartPos(o);
-        mode = 0;
-        break;
-    }
-    case 1:
-        format(a, o->ple_StartZeit);
-        std::snprintf(g_EditInfo, sizeof g_EditInfo, "S: %s", a);
-        preview = o->ple_StartZeit;
-        break;
-    case 2:
-        format(a, o->ple_EndZeit);
-        std::snprintf(g_EditInfo, sizeof g_EditInfo, "E: %s", a);
-        preview = o->ple_EndZeit - beforeEnd;
-        break;
-    case 3:
-        format(a, o->ple_StartOffset);
-        std::snprintf(g_EditInfo, sizeof g_EditInfo, "SO: %s", a);
-        preview = o->ple_StartZeit + o->ple_StartOffset;
-        break;
-    case 4:
-        format(a, o->ple_EndOffset);
-        std::snprintf(g_EditInfo, sizeof g_EditInfo, "EO: %s", a);
-        preview = o->ple_EndOffset ? o->ple_EndZeit - o->ple_EndOffset : o->ple_EndZeit - beforeEnd;
-        break;
-    case 5:
-        format(a, o->ple_StartZeit);
-        format(c, o->ple_EndZeit);
-        if (o->ple_CrossPoint) {
-            format(b, o->ple_StartZeit + o->ple_CrossPoint);
-            std::snprintf(g_EditInfo, sizeof g_EditInfo, "S: %s X: %s E: %s", a, b, c);
-        } else {
-            std::snprintf(g_EditInfo, sizeof g_EditInfo, "S: %s E: %s", a, c);
-        }
-        if (flags & kEditInfoPreview) {
-            const bool still = ObjectMediaFlags(o) & MF_TITLE;
-            preview = still ? (o->ple_StartZeit + o->ple_EndZeit) / 2 : o->ple_StartZeit;
-            mode = 0x201;
-        }
-        break;
-    }
-    if (preview < 0 || PreviewAtPlayCursor(p, o))
-        return;
-    if (ObjectMediaFlags(o) & (MF_PICTURE | MF_TITLE))
-        GetVideoServices().ShowVideoFrameAt(p, preview, false);
-    else
-        GetVideoServices().DrawObjectVideoFrame(o, preview, mode);
-}
-
-void ShowDragInfo(ProjektInfo* p, PlayListEntry* o, bool pressed, uint32_t extra)
-{
-    if (!p || !o || GetTvRecorderServices().IsRecorderMode())
-        return;
-    int kind = 5;
-    switch (CurrentDragMode()) {
-    case DragMode::Volume: kind = 0; break;
-    case DragMode::TrimStart:
-    case DragMode::ShiftContent: kind = 1; break;
-    case DragMode::TrimEnd: kind = 2; break;
-    case DragMode::FadeIn: kind = 3; break;
-    case DragMode::FadeOut: kind = 4; break;
-    case DragMode::Move: break;
-    }
-    const uint32_t preview = kind < 5 || pressed ? kEditInfoPreview : 0;
-    ShowObjectEditInfo(p, o, kind, extra | preview);
-}
-
-const char* GetEditInfoText() { return g_EditInfo; }
-
-// ---- snapping ---------------------------------------------------------------------------
-
-bool SnapWithClass(ProjektInfo* p, SampleInfo* track, const TrackViewRect* viewTrack, int32_t position,
-                   uint32_t classFlags, int32_t* result)
-{
-    *result = position;
-    if (!p || !p->pi_RasterOn)
-        return false;
-    uint32_t matched = 0;
-    *result = SnapPositionRounded(p, track, viewTrack, position, 0.5, classFlags, &matched);
-    return (classFlags & matched) != 0;
-}
-
-int32_t SnapDragTarget(ProjektInfo* p, SampleInfo* track, const TrackViewRect* viewTrack, int32_t position)
-{
-    if (!p || !p->pi_RasterOn)
-        return position;
-    auto frames = [&](int32_t at, double mode) { return SnapPositionWithTargets(p, viewTrack, at, mode, SNAP_FRAMES); };
-    if (CurrentDragMode() == DragMode::ShiftContent)
-        return frames(position, 0);
-    int32_t r = position;
-    if (SnapWithClass(p, track, viewTrack, position, SNAP_CURSOR | SNAP_RESERVED, &r))
-        return frames(r, 0);
-    // Object edges leave the selection out: the dragged objects' own edges
-    // would hold them where they were.
-    const uint32_t edges = SNAP_OBJECTS | SNAP_OBJECTS_ALL;
-    if (SnapWithClass(p, track, viewTrack, position, edges, &r))
-        return frames(r, 0.5);
-    // The tracks above and below, outwards a pair at a time; the nearer
-    // edge wins, a tie looks further out.
-    const int32_t index = GetProjektTrackIndex(p, track);
-    for (int32_t step = 1;; ++step) {
-        SampleInfo* above = index - step >= 0 ? GetProjektTrackAt(p, index - step) : nullptr;
-        SampleInfo* below = GetProjektTrackAt(p, index + step);
-        if (!above && !below)
-            break;
-        int32_t ra = position, rb = position;
-        const bool ha = above && SnapWithClass(p, above, viewTrack, position, edges, &ra);
-        const bool hb = below && SnapWithClass(p, below, viewTrack, position, edges, &rb);
-        const int64_t da = std::llabs(int64_t{ra} - position), db = std::llabs(int64_t{rb} - position);
-        if (ha && (!hb || da < db))
-            return frames(ra, 0.5);
-        if (hb && (!ha || db < da))
-            return frames(rb, 0.5);
-    }
-    SnapWithClass(p, track, viewTrack, position, SNAP_GRID_CLOSE | SNAP_FRAMES, &r);
-    return r;
-}
-
-// ---- temporary playback -----------------------------------------------------------------
-
-PlayListEntry* FindFirstSoundObject(ProjektInfo* p)
-{
-    if (!p)
-        return nullptr;
-    for (SampleInfo* t : TracksOf(p))
-        for (PlayListEntry* o : ObjectsOf(t))
-            if (ObjectMediaFlags(o) & kSoundMedia)
-                return o;
-    return nullptr;
-}
-
-bool IsTemporaryPlaybackActive() { return g_Scrub.active; }
-
-void StartTemporaryPlayback(ProjektInfo* p, int32_t length, int32_t position)
-{
-    if (!p || g_Scrub.active)
-        return;
-    g_Scrub.active = true;
-    g_Scrub.length = length;
-    // The user's range comes back when the scrub ends.
-    g_Scrub.savedLeft = p->RangeInfo.ri_Left;
-    g_Scrub.savedRight = p->RangeInfo.ri_Right;
-    p->RangeInfo.ri_Left = position;
-    p->RangeInfo.ri_Right = position + length;
-    g_Scrub.playing = false;
-    if (FindFirstSoundObject(p)) {
-        g_Scrub.savedPlayMode = p->pi_PlayMode;
-        p->pi_PlayMode &= ~0x8;
-        TogglePlayback(p, 0);
-        g_Scrub.playing = true;
-    }
-}
-
-void UpdateTemporaryPlayback(ProjektInfo* p, int32_t position)
-{
-    if (!p || !g_Scrub.active)
-        return;
-    const int32_t old = p->RangeInfo.ri_Left;
-    p->RangeInfo.ri_Left = position;
-    p->RangeInfo.ri_Right = position + g_Scrub.length;
-    if (old != position)
-        GetViewServices().RedrawPlayCursor(p);
-}
-
-bool EndTemporaryPlayback(ProjektInfo* p)
-{
-    if (!g_Scrub.active)
-        return false;
-    g_Scrub.active = false;
-    if (p && IsPlaying(p, 0))
-        TogglePlayback(p, 0);
-    if (p) {
-        if (g_Scrub.playing)
-            p->pi_PlayMode = g_Scrub.savedPlayMode;
-        p->RangeInfo.ri_Left = g_Scrub.savedLeft;
-        p->RangeInfo.ri_Right = g_Scrub.savedRight;
-        if (MarkerListEntry* start = FindStartMarker(p))
-            MoveCursorEntry(p, start, start->mle_StartSample, 0, 0, nullptr);
-    }
-    return true;
-}
-
 // ---- press, move, release ---------------------------------------------------------------
 
 void OnArrangerMouseDown(CDC* dc, ProjektInfo* p, int32_t x, int32_t y, uint32_t keys, bool rightClick)
@@ -872,7 +653,7 @@ void OnArrangerMouseMove(const ArrangerMouseEvent& e)
         ScrollByRuler(p, e.x);
         return;
     }
-    if (IsMouseModeFlagSet(kScrubMode, p) && g_Scrub.active) {
+    if (IsMouseModeFlagSet(kScrubMode, p) && IsTemporaryPlaybackActive()) {
         if (TrackViewRect* strip = HitTestObject(p, e.x, e.y, nullptr))
             UpdateTemporaryPlayback(p, ViewXToSample(e.x, *strip, p));
         return;

@@ -4,6 +4,7 @@
 #include "ProjectViewFixture.h"
 
 #include "views/ArrangerMouse.h"
+#include "views/EditInfo.h"
 #include "views/ObjectHandles.h"
 #include "views/TimeRuler.h"
 #include "views/TrackViewGeometry.h"
