@@ -434,8 +434,14 @@ void CommitDrag(ProjektInfo* p, uint32_t keys)
                     t->si_RedrawAll = 1;
             }
         CommitTemporaryOverlaps(p);
-        UpdateProjektEndAndRange(p, false, p->pi_Size < end, true);
-        RedrawChangedTracks(p);
+        // A movie that grew (or changed its length) is drawn whole.
+        const int32_t length = p->pi_Size;
+        const bool grows = length < end;
+        UpdateProjektEndAndRange(p, false, grows, true);
+        if (grows || p->pi_Size != length)
+            GetViewServices().RedrawArrangement(p, 0);
+        else
+            RedrawChangedTracks(p);
         ClearTrackRedrawFlags(p);
         MarkProjektChanged(p, __FILE__, __LINE__);
         RemoveEmptyObjects(p);

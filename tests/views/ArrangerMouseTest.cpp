@@ -183,6 +183,16 @@ TEST_F(ArrangerMouse, APressInTheCurveModeShowsTheVolumeCurveOfASoundObject)
     EXPECT_FALSE(RubberIsActive(picture, RFX_VOLUME, 0));
 }
 
+TEST_F(ArrangerMouse, AMovePastTheEndMakesTheMovieLonger)
+{
+    PlayListEntry* o = Add(0, 4000, 10000);
+    p->pi_Size = 12000;
+    const int x = X(7000), y = Y(0);
+    Drag({{x, y}, {x + 40, y}});
+    EXPECT_EQ(o->ple_EndZeit, 14000);
+    EXPECT_GE(p->pi_Size, 14000);
+}
+
 TEST_F(ArrangerMouse, ACtrlDragBeyondFivePixelsMovesACopy)
 {
     PlayListEntry* o = Add(0, 4000, 10000);
