@@ -8,6 +8,7 @@
 
 #include "views/CurveDrawing.h"
 #include "views/CurveEditing.h"
+#include "model/RubberKeyEditor.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewsInstall.h"
 
@@ -102,6 +103,22 @@ TEST_F(CurveEditing, APointIsHitUpToNinePixelsAway)
     CurveHandleSizeOfDrawMode(p->pi_DrawMode) = {};
     EXPECT_TRUE(HitCurveLine(p, built->Track(0), strip, object, X(15000), y + 3));
     EXPECT_FALSE(HitCurveLine(p, built->Track(0), strip, object, X(15000), y + 4));
+}
+
+TEST_F(CurveEditing, AKeyBarKeyIsHitByItsXAlone)
+{
+    // The key editor's keys are arrangement positions; the key bar maps
+    // them like the strip.
+    RubberKeyEditor keys(object, nullptr, {RFX_VOLUME});
+    Point(10000, 0);
+    Point(16000, 0);
+    keys.RebuildKeys();
+    uint32_t flags = 0;
+    EXPECT_EQ(keys.HitKey(strip, X(10000) + 9, &flags), 10000);
+    EXPECT_EQ(keys.HitKey(strip, X(16000) - 9, &flags), 16000);
+    EXPECT_EQ(keys.HitKey(strip, X(13000), &flags), -1) << "between the keys";
+    EXPECT_EQ(HitTestKeyX(p, strip, object, X(10000) + 5, curve, false), FirstPoint(curve))
+        << "stored positions of a curve";
 }
 
 TEST_F(CurveEditing, GesturesOnAPointMakeOneUndoStepEach)
