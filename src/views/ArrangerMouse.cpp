@@ -14,6 +14,9 @@
 #include "listeners/VideoServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "model/DragModes.h"
+#include "shell/RestorationServices.h"
+#include "model/TitleServices.h"
+#include "model/ExplorerServices.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
 #include "model/ObjectCopy.h"
@@ -55,6 +58,7 @@ constexpr uint32_t kScrubMode = 0x8000;
 constexpr uint32_t kStretchMode = 0x4000;
 constexpr uint32_t kAudioMedia = MF_AUDIO_MASK;
 constexpr double kUnityVolume = 65535.0;
+constexpr int kExplorerEffectPage = 1394;
 
 enum class Lasso { None = 0, Active = 2 };
 
@@ -734,6 +738,29 @@ void OnArrangerMouseUp(const ArrangerMouseEvent& e)
         CommitDrag(g_Drag.project ? g_Drag.project : p, e.keyFlags);
 }
 
+namespace {
+
+// The editor a double click on the object's body opens, by its source: the
+// audio cleaning of sound, the title editor of a title, the explorer's
+// effect page of video and pictures. Generated sources have no editor here.
+bool OpenObjectEditor(ProjektInfo* p, PlayListEntry* o)
+{
+    const uint32_t media = ObjectMediaFlags(o);
+    if (media & (MF_MEMORY | MF_FILE)) {
+        GetRestorationServices().OpenAudioCleaningDialog(p);
+    } else if (media & MF_TITLE) {
+        GetTitleServices().EditObjectTitle(o, p);
+        GetTitleServices().UpdateTitleObjectBitmap(o, p, 1);
+    } else if (media & MF_VISUAL_MASK) {
+        GetExplorerServices().ActivateExplorerTab(kExplorerEffectPage);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void ResetObjectTempo(PlayListEntry* o, bool redraw)
 {
     if (!o)
@@ -784,7 +811,7 @@ bool OnObjectDoubleClick(ProjektInfo* p, int32_t x, int32_t y, uint32_t)
     } else if (OnHandle(handles, HANDLE_FADE_OUT, strip, x, y)) {
         o->ple_EndOffset = 0;
     } else {
-        return false;
+        return OpenObjectEditor(p, o);
     }
     o->ple_Flags |= PLE_REDRAW;
     MarkObjectForRedraw(o, p);

@@ -24,6 +24,9 @@
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "shell/RestorationServices.h"
+#include "model/TitleServices.h"
+#include "model/ExplorerServices.h"
 #include "shell/SaveSampleBase.h"
 #include "model/TimeFormats.h"
 #include "listeners/VideoServices.h"
@@ -546,6 +549,41 @@ TEST_F(ArrangerMouse, TheEditInfoPreviewsTheFrameAtTheEditedPosition)
     SaveSampleBase.Flags2 = saved;
     GetVideoServices().DrawObjectVideoFrame = nullptr;
     GetVideoServices().ShowVideoFrameAt = nullptr;
+}
+
+std::vector<std::string> g_Opened;
+
+TEST_F(ArrangerMouse, ADoubleClickOnTheBodyOpensTheEditorOfItsSource)
+{
+    GetRestorationServices().OpenAudioCleaningDialog = [](ProjektInfo*) { g_Opened.push_back("cleaning"); };
+    GetTitleServices().EditObjectTitle = [](PlayListEntry*, ProjektInfo*) { g_Opened.push_back("title"); };
+    GetTitleServices().UpdateTitleObjectBitmap = [](PlayListEntry*, ProjektInfo*, int) {
+        g_Opened.push_back("rendered");
+    };
+    GetExplorerServices().ActivateExplorerTab = [](int tab) { g_Opened.push_back(std::to_string(tab)); };
+    struct Row {
+        uint32_t media;
+        std::vector<std::string> opened;
+    };
+    const Row rows[] = {{MF_FILE, {"cleaning"}},
+                        {MF_TITLE, {"title", "rendered"}},
+                        {MF_VIDEO, {"1394"}},
+                        {MF_PICTURE, {"1394"}},
+                        {MF_EFFECT, {}}};
+    int32_t track = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.media);
+        g_Opened.clear();
+        built->Add(track % 4, 30000 * (track / 4) + 2000, 30000 * (track / 4) + 20000, r.media);
+        SetWindow(30000 * (track / 4), 30000 * (track / 4) + 28000);
+        EXPECT_EQ(OnObjectDoubleClick(p, X(9000), Y(track % 4), 0), !r.opened.empty());
+        EXPECT_EQ(g_Opened, r.opened);
+        ++track;
+    }
+    GetRestorationServices().OpenAudioCleaningDialog = nullptr;
+    GetTitleServices().EditObjectTitle = nullptr;
+    GetTitleServices().UpdateTitleObjectBitmap = nullptr;
+    GetExplorerServices().ActivateExplorerTab = nullptr;
 }
 
 TEST_F(ArrangerMouse, TheVolumeInfoReadsDecibels)
