@@ -185,6 +185,8 @@ struct FadeDrag {
     {
         const MoveStateSnapshot saved = SaveMoveState();
         for (SampleInfo* t : TracksOf(project)) {
+            if (t->si_Flags & SI_LOCKED)
+                continue; // as for moves: a locked track keeps its objects
             std::vector<PlayListEntry*> objects;
             for (PlayListEntry* o : ObjectsOf(t))
                 objects.push_back(o);

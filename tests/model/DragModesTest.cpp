@@ -175,10 +175,16 @@ TEST_F(DragModesTest, VolumeKeepsToTheMediaClassOfTheGrabbedObject)
     EXPECT_EQ(generated->ple_Volume, 0xFFFF) << "a generated medium never takes a volume";
     EXPECT_EQ(unselected->ple_Volume, 0xFFFF);
 
+    b.Track(1)->si_Flags |= SI_LOCKED;
+    video->ple_Volume = 25000;
+    Drag(b.vip, MOVE_VOLUME, video, 0);
+    EXPECT_EQ(picture->ple_Volume, 20000) << "a locked track keeps its objects";
+    b.Track(1)->si_Flags &= ~SI_LOCKED;
+
     audio->ple_Volume = 30000;
     Drag(b.vip, MOVE_VOLUME, audio, 0);
     EXPECT_EQ(picture->ple_Volume, 20000);
-    EXPECT_EQ(video->ple_Volume, 20000);
+    EXPECT_EQ(video->ple_Volume, 25000);
     EXPECT_EQ(audio->ple_StartZeit, 0) << "a volume drag moves nothing";
 }
 
