@@ -134,6 +134,20 @@ DragMode CurrentDragMode()
     return DragMode::Move;
 }
 
+void SetDragMode(DragMode mode)
+{
+    ClearMoveState();
+    switch (mode) {
+    case DragMode::TrimStart: g_MoveState[MOVE_START_EDGE] = 1; break;
+    case DragMode::TrimEnd: g_MoveState[MOVE_END_EDGE] = 1; break;
+    case DragMode::FadeIn: g_MoveState[MOVE_FADE_IN] = 1; break;
+    case DragMode::FadeOut: g_MoveState[MOVE_FADE_OUT] = 1; break;
+    case DragMode::Volume: g_MoveState[MOVE_VOLUME] = 1; break;
+    case DragMode::ShiftContent: g_MoveState[MOVE_START_TRIM] = 1; break;
+    case DragMode::Move: break;
+    }
+}
+
 bool IsKeptFromDrag(const PlayListEntry* o, uint32_t options, uint32_t bit)
 {
     return (o->ple_Flags & PLE_AUDIO_MARK) && (options & bit);

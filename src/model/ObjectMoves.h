@@ -24,6 +24,8 @@ constexpr int MOVE_VOLUME = 7;     // the volume handle
 
 enum class DragMode { Move, TrimStart, TrimEnd, FadeIn, FadeOut, Volume, ShiftContent };
 DragMode CurrentDragMode();
+// Clears the switches and sets the one of the mode.
+void SetDragMode(DragMode mode);
 
 void ClearMoveState();
 inline void ResetDragModes() { ClearMoveState(); }

@@ -124,21 +124,6 @@ void ReleaseActiveHandler()
     g_Drag.activeHandler = nullptr;
 }
 
-int32_t SetDragMode(DragMode mode)
-{
-    ResetDragModes();
-    switch (mode) {
-    case DragMode::TrimStart: SetMoveStateSwitch(MOVE_START_EDGE); break;
-    case DragMode::TrimEnd: SetMoveStateSwitch(MOVE_END_EDGE); break;
-    case DragMode::FadeIn: SetMoveStateSwitch(MOVE_FADE_IN); break;
-    case DragMode::FadeOut: SetMoveStateSwitch(MOVE_FADE_OUT); break;
-    case DragMode::Volume: SetMoveStateSwitch(MOVE_VOLUME); break;
-    case DragMode::ShiftContent: SetMoveStateSwitch(MOVE_START_TRIM); break;
-    case DragMode::Move: break;
-    }
-    return 0;
-}
-
 // The handle under the point, in the strip's co-ordinates.
 bool OnHandle(const ObjectHandles& handles, ObjectHandle h, const TrackViewRect* strip, int32_t x, int32_t y)
 {
