@@ -164,7 +164,7 @@ void ShiftCurve(RubberCurve* curve, int32_t oldStart, double oldFactor, int32_t 
 bool GetActiveCurvePoints(PlayListEntry* object, int32_t type, std::vector<MixCurvePoint>& points);
 
 // Called by curve editing in the arranger, the curve key editor and the effect
-// pages (not built yet).
+// pages (the pages are not built yet).
 void ClearCurveSelection(PlayListEntry* object, int32_t id);
 void ClearEditedCurveSelection(PlayListEntry* object);
 void ClearRubberCurveFlags(PlayListEntry* object, int32_t id, uint32_t bits);

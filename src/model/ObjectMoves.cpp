@@ -310,10 +310,7 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
             } else if (edge == MOVE_END_EDGE) {
                 ClampEndEdgeDelta(o, &allowed);
             } else {
-                int32_t shift = -allowed;
-                ClampStartSampleShift(o, &shift, IsObjectTimeStretched(o));
-                allowed = -shift;
-                ClampEndTimeDelta(o, &allowed);
+                ClampContentShiftDelta(o, &allowed);
             }
             NarrowDelta(dt, allowed);
         }
