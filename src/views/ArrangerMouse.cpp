@@ -334,6 +334,11 @@ void DragStep(const ArrangerMouseEvent& e)
         }
         CopySelection(p);
     }
+    // A move that stays on the same position changes nothing (snapping it
+    // would pull the objects onto the grid by a mere press).
+    const int32_t u = ViewXToSample(e.x, *strip, p);
+    if (u == g_Drag.pressPosition && trackDelta == 0 && mode != DragMode::Volume)
+        return;
     const bool shiftsContent = (e.keyFlags & MOUSE_KEY_ALT) && mode == DragMode::Move && !IsStoryboard(p);
     const int32_t remembered = g_Drag.reference;
     int32_t handle = 0;
@@ -346,7 +351,6 @@ void DragStep(const ArrangerMouseEvent& e)
     if (IsMouseModeFlagSet(0x200, p))
         trackDelta = 0;
     PlayListEntry* grabbed = g_Drag.grabbed;
-    const int32_t u = ViewXToSample(e.x, *strip, p);
     g_Drag.reference += u - g_Drag.pressPosition;
     const int32_t target = g_Drag.reference;
     SampleInfo* grabbedTrack = FindTrackOfObjectInProjekt(p, grabbed);

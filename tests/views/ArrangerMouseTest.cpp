@@ -48,6 +48,7 @@ struct ArrangerMouse : ProjectViewFixture {
         ProjectViewFixture::SetUp();
         OpenView(4);
         p->pi_Size = 100000;
+        newProjectUnit = p->pi_TimeUnit;
         p->pi_TimeUnit = 1; // samples: no frame grid
         DrawStrips();
         SetWindow(0, 28000);
@@ -95,6 +96,7 @@ struct ArrangerMouse : ProjectViewFixture {
     }
 
     uint32_t savedMode = 0;
+    int32_t newProjectUnit = 0;
 };
 
 TEST_F(ArrangerMouse, AClickSelectsTheGroupAndNothingElse)
@@ -114,6 +116,16 @@ TEST_F(ArrangerMouse, AClickSelectsTheGroupAndNothingElse)
     Drag({{X(5000), Y(0)}}, MOUSE_KEY_CONTROL);
     EXPECT_FALSE(a->ple_Flags & PLE_SELECTED) << "Ctrl on a selected object deselects its group";
     EXPECT_FALSE(partner->ple_Flags & PLE_SELECTED);
+}
+
+TEST_F(ArrangerMouse, AClickInATimeCodeMovieLeavesAnObjectOffTheFrameGridWhereItIs)
+{
+    p->pi_TimeUnit = newProjectUnit;       // a new movie's unit: positions snap to frames
+    PlayListEntry* o = Add(0, 2000, 8000); // not on a frame
+    const int32_t undos = p->pi_UndoPICount;
+    Drag({{X(5000), Y(0)}, {X(5000), Y(0)}});
+    EXPECT_EQ(o->ple_StartZeit, 2000) << "a press that does not move moves nothing";
+    EXPECT_EQ(p->pi_UndoPICount, undos);
 }
 
 TEST_F(ArrangerMouse, DragsAsTablesOfResults)
