@@ -1,11 +1,9 @@
-// What the video benchmarks share: the model they run on, the clock (CPU
-// time of the calling thread: the machine may be shared, and a frame is
-// computed on one core) and the yardstick (the best of several copies of a
-// frame's bytes).
+// What the video benchmarks share beyond the model and the clock of
+// bench/BenchRatios.h (a frame is computed on one core): the yardstick, the
+// best of several copies of a frame's bytes.
 #pragma once
 
-#include "audio/SampleBase.h"
-#include "model/ModelServices.h"
+#include "bench/BenchRatios.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,23 +11,6 @@
 #include <cstring>
 #include <ctime>
 #include <vector>
-
-inline void StartModel()
-{
-    static const bool started = [] {
-        InstallModelServices();
-        InstallAudioEngineLinks();
-        return InitAudioEngine() == 1;
-    }();
-    (void)started;
-}
-
-inline double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
 
 inline double MemcpySeconds(size_t bytes)
 {

@@ -41,7 +41,7 @@ size_t FrameBytes(int w, int h) { return static_cast<size_t>(DibRowBytes(w, 24))
 // contrast, saturation); 2: stylising (colour shift, quantize, echo).
 void BM_EffectGroup(benchmark::State& state)
 {
-    StartModel();
+    StartBenchModel();
     const int group = static_cast<int>(state.range(0));
     const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
     ArrangementBuilder builder(1);

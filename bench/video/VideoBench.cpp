@@ -128,7 +128,7 @@ private:
 
 void BM_FourLayerFrame(benchmark::State& state)
 {
-    StartModel();
+    StartBenchModel();
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     Arrangement arrangement(w, h);
     CZQVideoAllocator* allocator = CZQVideoAllocator::Create("Bench");

@@ -24,6 +24,8 @@
 #include "platform/mfc/Wnd.h"
 #include "shell/ProjectViewLayout.h"
 
+#include "bench/BenchRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,28 +38,6 @@
 
 namespace {
 
-// CPU time of this thread: the machine may be shared.
-double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// The best of several runs, after one that warms caches and scratch buffers.
-template <class Step>
-double BestSeconds(Step step)
-{
-    step();
-    double best = 1e9;
-    for (int i = 0; i < 20; ++i) {
-        const double t0 = ThreadSeconds();
-        step();
-        best = std::min(best, ThreadSeconds() - t0);
-    }
-    return best;
-}
-
 double MemcpySeconds(size_t bytes)
 {
     std::vector<unsigned char> from(bytes, 1), to(bytes);
@@ -65,27 +45,6 @@ double MemcpySeconds(size_t bytes)
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::DoNotOptimize(to.data());
     });
-}
-
-// Runs the case for the benchmark's own timing, then reports its best run
-// as a multiple of the reference's, beside the multiple it may reach.
-template <class Step>
-void ReportAgainst(benchmark::State& state, const char* counter, double reference, double limit, Step step)
-{
-    for (auto _ : state)
-        step();
-    state.counters[counter] = BestSeconds(step) / reference;
-    state.counters["limit"] = limit;
-}
-
-void StartModel()
-{
-    static const bool started = [] {
-        InstallModelServices();
-        InstallAudioEngineLinks();
-        return InitAudioEngine() == 1;
-    }();
-    (void)started;
 }
 
 constexpr int32_t kTracks = 8, kObjects = 1000, kViewWidth = 1920, kHeaderWidth = 20;
@@ -96,7 +55,7 @@ constexpr int32_t kObjectLength = 44100, kGap = 4410;
 struct DrawnMovie {
     DrawnMovie()
     {
-        StartModel();
+        StartBenchModel();
         InstallViewServices();
         built = std::make_unique<ArrangementBuilder>(kTracks);
         for (int32_t i = 0; i < kObjects; ++i) {
@@ -247,7 +206,7 @@ MemorySample& Sound()
 
 void BM_PeakScan16(benchmark::State& state)
 {
-    StartModel();
+    StartBenchModel();
     MemorySample& sound = Sound();
     const auto values = static_cast<int32_t>(sound.data.size());
     auto scan = [&] {
@@ -274,7 +233,7 @@ BENCHMARK(BM_PeakScan16)->Unit(benchmark::kMillisecond);
 struct SlideStrip {
     SlideStrip()
     {
-        StartModel();
+        StartBenchModel();
         RegisterMultiLineStoryboard();
         built = std::make_unique<ArrangementBuilder>(1);
         for (int32_t i = 0; i < kObjects; ++i)

@@ -244,7 +244,7 @@ int32_t SelectLinkedObjectsFrom(ProjektInfo* p, int32_t position, int32_t track)
             }
         break;
     }
-    return SelectMarkedLinkedObjects(p, position);
+    return SelectMarkedObjectsFrom(p, position);
 }
 
 void SelectLinkedTracksFrom(ProjektInfo* p, int32_t position, int32_t track)
@@ -261,7 +261,7 @@ void SelectLinkedTracksFrom(ProjektInfo* p, int32_t position, int32_t track)
     }
 }
 
-void RestoreSelectionAfterMove(ProjektInfo* p) { ClearLinkedSelectionMarks(p, false); }
+void RestoreSelectionAfterMove(ProjektInfo* p) { EndDragSelection(p, false); }
 
 HRESULT MoveObjectsFrom(ProjektInfo* p, int32_t position, int32_t length, bool linked, TrackRange range)
 {

@@ -7,6 +7,9 @@
 #include "listeners/ListenerEvents.h"
 #include "model/records/ModelRecords.h"
 
+struct RubberPoint;
+struct RubberCurve;
+
 // Zoom and scroll steps of a project's current view; what `a` and `b` mean
 // is said beside each.
 enum class ViewMotion {
@@ -144,6 +147,21 @@ struct ViewServices : ServiceTableBase {
     // Empty: No view raster, so nothing snaps.
     SERVICE(SnapPosition, int32_t(ProjektInfo* project, int32_t position, int direction),
             [](ProjektInfo*, int32_t position, int) { return position; });
+
+    // Snaps a position to the given snap targets (the view's target bits,
+    // 0x40 video frames) without a view track, rounding with mode.
+    // Empty: No view raster, so nothing snaps.
+    SERVICE(SnapPositionToTargets, int32_t(ProjektInfo* project, int32_t position, double mode, uint32_t targets),
+            [](ProjektInfo*, int32_t position, double, uint32_t) { return position; });
+
+    // The point of a curve under x on a key bar (the horizontal distance
+    // alone, within the hit radius); the curve holds arrangement positions
+    // when asked (the key collections), else stored positions.
+    // Empty: No view maps the key bar to pixels, so no key is hit.
+    SERVICE(HitTestKeyX,
+            RubberPoint*(ProjektInfo* project, const TrackViewRect* keyBar, PlayListEntry* object, int32_t x,
+                         RubberCurve* curve, bool arrangementPositions),
+            nullptr);
 
     // Ruler steps of the active view (kind 3..6 as GetMarkerStep); 0 unknown.
     // Empty: No view ruler: 0 means unknown and GetMarkerStep falls back to the snap step.

@@ -31,6 +31,8 @@ constexpr int CURVE_MEMORY_CATEGORY = 24;
 static_assert(sizeof(RubberPoint) <= sizeof(RubberListEntry));
 constexpr int32_t POINT_ELEMENT_SIZE = sizeof(RubberListEntry);
 
+} // namespace
+
 RubberPoint* FirstPoint(const RubberCurve* c)
 {
     return c ? static_cast<RubberPoint*>(GetFirstNode(&c->rb_Points)) : nullptr;
@@ -42,6 +44,8 @@ RubberPoint* LastPoint(const RubberCurve* c)
     return c ? static_cast<RubberPoint*>(GetPrevNode(ListTailSentinel(const_cast<ListHeader*>(&c->rb_Points))))
              : nullptr;
 }
+namespace {
+
 RubberCurve* FirstCurve(ListHeader* list) { return static_cast<RubberCurve*>(GetFirstNode(list)); }
 RubberCurve* NextCurve(RubberCurve* c) { return static_cast<RubberCurve*>(GetNextNode(c)); }
 
@@ -108,6 +112,11 @@ int32_t GetArrangementPosFromLocal(const PlayListEntry* object, int32_t local)
 int32_t GetPointArrangementPos(const PlayListEntry* object, const RubberPoint* point, double f)
 {
     return GetArrangementPosFromLocal(object, StoredToLocal(point->rp_Position, f));
+}
+
+int32_t ArrangementToStored(const PlayListEntry* object, int32_t position, double f)
+{
+    return LocalToStored(position - object->ple_StartZeit + object->ple_StartSample, f);
 }
 
 // ---- curve records and lists ---------------------------------------------
@@ -390,14 +399,30 @@ bool DeleteSelectedCurvePoints(ProjektInfo* project)
     return removed;
 }
 
-bool CreateObjectCurve(ProjektInfo* project, int32_t id)
+void DeleteCurvePointsInRange(PlayListEntry* object, int32_t id, int32_t a, int32_t b)
+{
+    RubberCurve* curve = GetRubberCurve(object, id, true);
+    if (!curve)
+        return;
+    const int32_t lo = std::min(a, b), hi = std::max(a, b);
+    const double f = GetCurveTimeFactor(object);
+    for (RubberPoint* p = FirstPoint(curve); p;) {
+        RubberPoint* next = NextPoint(p);
+        const int32_t local = StoredToLocal(p->rp_Position, f);
+        if (a < b ? (lo <= local && local < hi) : (lo < local && local <= hi))
+            RemoveCurvePoint(p, curve);
+        p = next;
+    }
+}
+
+bool ShowCurveOnSelectedAudioObjects(ProjektInfo* project, int32_t id)
 {
     if (!project)
         return false;
     bool touched = false;
     for (SampleInfo* track : TracksOf(project))
         for (PlayListEntry* object : ObjectsOf(track)) {
-            if (!(object->ple_Flags & PLE_SELECTED) || !(ObjectMediaFlags(object) & (MF_AUDIO_MASK | MF_VIDEO)))
+            if (!(object->ple_Flags & PLE_SELECTED) || !(ObjectMediaFlags(object) & (MF_AUDIO_MASK | MF_MIDI)))
                 continue;
             if (!RubberIsActive(object, id, 0)) {
                 RubberSetActive(object, id);
@@ -683,8 +708,7 @@ RubberPoint* FindPointAtArrangementPos(PlayListEntry* object, RubberCurve* curve
 {
     if (!object || !curve)
         return nullptr;
-    const int32_t local = position - object->ple_StartZeit + object->ple_StartSample;
-    return FindOrCreatePointNear(curve, LocalToStored(local, GetCurveTimeFactor(object)), create);
+    return FindOrCreatePointNear(curve, ArrangementToStored(object, position, GetCurveTimeFactor(object)), create);
 }
 
 RubberPoint* FindPointAtArrangementPosById(PlayListEntry* object, int32_t id, int32_t position, bool create)

@@ -21,8 +21,9 @@ constexpr uint32_t RBF_EDITED = 0x40;
 
 // Point flags (rp_Flags).
 constexpr uint32_t RPF_SELECTED = 0x1;
-constexpr uint32_t RPF_DRAWN_SELECTED = 0x2;
-constexpr uint32_t RPF_DRAWN_4 = 0x8;
+constexpr uint32_t RPF_DRAWN_SELECTED = 0x2; // the selection as last drawn
+constexpr uint32_t RPF_MARK_4 = 0x4;
+constexpr uint32_t RPF_DRAWN_4 = 0x8; // mark 0x4 as last drawn
 
 // StretchRubberCurves modes.
 constexpr int STRETCH_SOURCE_LENGTH = 2;
@@ -49,12 +50,19 @@ RubberPoint* CreateRubberPointEntry(const char* file, long line);
 void FreeRubberPointEntry(RubberPoint* point);
 void FreeRubberPoints(RubberCurve* curve);
 
+// Walking the points of a curve (null past either end or without curve).
+RubberPoint* FirstPoint(const RubberCurve* curve);
+RubberPoint* NextPoint(const RubberPoint* point);
+RubberPoint* PrevPoint(const RubberPoint* point);
+RubberPoint* LastPoint(const RubberCurve* curve);
+
 // Position spaces.
 double GetCurveTimeFactor(PlayListEntry* object);
 int32_t LocalToStored(int32_t local, double factor);
 int32_t StoredToLocal(int32_t stored, double factor);
 int32_t GetArrangementPosFromLocal(const PlayListEntry* object, int32_t local);
 int32_t GetPointArrangementPos(const PlayListEntry* object, const RubberPoint* point, double factor);
+int32_t ArrangementToStored(const PlayListEntry* object, int32_t position, double factor);
 
 // Curve records and lists.
 RubberCurve* AllocRubberCurve(int32_t id);
@@ -87,10 +95,13 @@ RubberCurve* GetEditedCurve(PlayListEntry* object);
 // The selected points of each selected object's edited curve are removed
 // (the objects are redrawn); true when a point went.
 bool DeleteSelectedCurvePoints(ProjektInfo* project);
-// The curve of the id is switched on for every selected audio or video
+// The curve of the id is switched on for every selected audio or MIDI
 // object that has it off; the objects are redrawn, and when any was touched
 // an undo copy is taken and the project marked changed. True then.
-bool CreateObjectCurve(ProjektInfo* project, int32_t id);
+bool ShowCurveOnSelectedAudioObjects(ProjektInfo* project, int32_t id);
+// Removes the points whose local position lies in [lo, hi) when a < b,
+// else in (lo, hi], from the curve of the id (made when missing).
+void DeleteCurvePointsInRange(PlayListEntry* object, int32_t id, int32_t a, int32_t b);
 
 // On and off (ple_RubberActive).
 bool RubberIsActive(const PlayListEntry* object, int32_t id, uint32_t options, const GUID* pluginClass = nullptr,
@@ -153,7 +164,7 @@ void ShiftCurve(RubberCurve* curve, int32_t oldStart, double oldFactor, int32_t 
 bool GetActiveCurvePoints(PlayListEntry* object, int32_t type, std::vector<MixCurvePoint>& points);
 
 // Called by curve editing in the arranger, the curve key editor and the effect
-// pages (not built yet).
+// pages (the pages are not built yet).
 void ClearCurveSelection(PlayListEntry* object, int32_t id);
 void ClearEditedCurveSelection(PlayListEntry* object);
 void ClearRubberCurveFlags(PlayListEntry* object, int32_t id, uint32_t bits);

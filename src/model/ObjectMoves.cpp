@@ -3,6 +3,7 @@
 #include "core/List.h"
 #include "core/ProgramOptions.h"
 #include "core/Rounding.h"
+#include "model/DragModes.h"
 #include "model/ModelServices.h"
 #include "model/Groups.h"
 #include "model/PlayListEntry.h"
@@ -47,16 +48,6 @@ std::vector<Placed> SelectedObjects(ProjektInfo* p)
                 out.push_back({t, index, o});
     }
     return out;
-}
-
-// Narrows a wanted offset to what one object allows (the clamp functions
-// only ever shrink its magnitude).
-void Narrow(int32_t* d, int32_t allowed)
-{
-    if ((*d > 0 && allowed < *d) || (*d < 0 && allowed > *d))
-        *d = allowed;
-    if ((*d > 0 && allowed < 0) || (*d < 0 && allowed > 0))
-        *d = 0;
 }
 
 void Relink(SampleInfo* from, SampleInfo* to, PlayListEntry* o)
@@ -117,6 +108,61 @@ void SetMoveStateSwitch(int index, int32_t value)
 
 int32_t GetMoveStateSwitch(int index) { return index >= 0 && index < MOVE_STATE_SWITCHES ? g_MoveState[index] : 0; }
 
+MoveStateSnapshot SaveMoveState()
+{
+    MoveStateSnapshot saved;
+    std::copy(std::begin(g_MoveState), std::end(g_MoveState), saved.begin());
+    return saved;
+}
+
+void RestoreMoveState(const MoveStateSnapshot& saved) { std::copy(saved.begin(), saved.end(), g_MoveState); }
+
+DragMode CurrentDragMode()
+{
+    if (g_MoveState[MOVE_START_EDGE])
+        return DragMode::TrimStart;
+    if (g_MoveState[MOVE_END_EDGE])
+        return DragMode::TrimEnd;
+    if (g_MoveState[MOVE_FADE_IN])
+        return DragMode::FadeIn;
+    if (g_MoveState[MOVE_FADE_OUT])
+        return DragMode::FadeOut;
+    if (g_MoveState[MOVE_VOLUME])
+        return DragMode::Volume;
+    if (g_MoveState[MOVE_START_TRIM])
+        return DragMode::ShiftContent;
+    return DragMode::Move;
+}
+
+void SetDragMode(DragMode mode)
+{
+    ClearMoveState();
+    switch (mode) {
+    case DragMode::TrimStart: g_MoveState[MOVE_START_EDGE] = 1; break;
+    case DragMode::TrimEnd: g_MoveState[MOVE_END_EDGE] = 1; break;
+    case DragMode::FadeIn: g_MoveState[MOVE_FADE_IN] = 1; break;
+    case DragMode::FadeOut: g_MoveState[MOVE_FADE_OUT] = 1; break;
+    case DragMode::Volume: g_MoveState[MOVE_VOLUME] = 1; break;
+    case DragMode::ShiftContent: g_MoveState[MOVE_START_TRIM] = 1; break;
+    case DragMode::Move: break;
+    }
+}
+
+bool IsKeptFromDrag(const PlayListEntry* o, uint32_t options, uint32_t bit)
+{
+    return (o->ple_Flags & PLE_AUDIO_MARK) && (options & bit);
+}
+
+// The clamp functions only ever shrink the magnitude; one that answers
+// with the other sign leaves nothing.
+void NarrowDelta(int32_t* d, int32_t allowed)
+{
+    if ((*d > 0 && allowed < *d) || (*d < 0 && allowed > *d))
+        *d = allowed;
+    if ((*d > 0 && allowed < 0) || (*d < 0 && allowed > 0))
+        *d = 0;
+}
+
 // ---- placement ---------------------------------------------------------------------
 
 int32_t GetTrackIndexOfObject(ProjektInfo* p, PlayListEntry* o)
@@ -134,12 +180,6 @@ int32_t GetTrackIndexOfObject(ProjektInfo* p, PlayListEntry* o)
 namespace {
 
 uint32_t ProgramOptionWord() { return ProgramOptionFlags(); }
-
-// A marked object stays out of the edits whose option bit is set.
-bool KeptInPlace(const PlayListEntry* o, uint32_t options, uint32_t bit)
-{
-    return (o->ple_Flags & PLE_AUDIO_MARK) && (options & bit);
-}
 
 int CurrentEdge()
 {
@@ -178,28 +218,78 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
     }
     const uint32_t options = (mode & PLACE_IGNORE_OPTIONS) ? 0 : ProgramOptionWord();
     const bool intelli = IsIntelliMode(p);
+    // The offset is snapped at the grabbed edge; a measuring call whose
+    // limits do not bite gives the caller's own offset back. Holding the
+    // target inside the arrangement is such a limit too.
+    const int32_t asked = *dt;
+    PlayListEntry copy{};
+    bool heldInside = false;
+    if (anchor) {
+        copy = *anchor;
+        const int64_t shift = CurrentDragMode() == DragMode::ShiftContent ? -int64_t{asked} : asked;
+        const int64_t target = GetDragReferencePos(anchor) + shift;
+        heldInside = target < 0 || target > 0x7FFFFFFF;
+        SnapDragDelta(p, anchor, dt);
+    }
+    const int32_t snapped = *dt;
+    auto measured = [&] {
+        if (*dt == snapped && !heldInside)
+            *dt = asked;
+    };
+    const DragMode dragMode = CurrentDragMode();
+    if (dragMode == DragMode::FadeIn || dragMode == DragMode::FadeOut || dragMode == DragMode::Volume) {
+        *dtrack = 0;
+        if (!DragFadesAndVolume(p, anchor, copy, dt, options, mode & PLACE_CONSTRAIN_ONLY) && !anchor)
+            *dt = 0;
+        if (mode & PLACE_CONSTRAIN_ONLY)
+            measured();
+        else if (dragMode != DragMode::Volume && *dt != 0)
+            RefreshCrossfades(p, 0, mode);
+        return;
+    }
     // In the Intelli mode the objects with the ripple mark are the ones the
     // user took; the others were selected to travel with them.
     auto taken = [&](const PlayListEntry* o) { return !intelli || (o->ple_Flags & PLE_RIPPLE_MARK) || o == anchor; };
     const int edge = CurrentEdge();
     if (edge >= 0) {
         *dtrack = 0;
+        // A trim takes the objects with the grabbed object's edge (its end
+        // within one sample).
+        auto onGrabbedEdge = [&](const PlayListEntry* o) {
+            if (!anchor || edge == MOVE_START_TRIM)
+                return true;
+            if (edge == MOVE_START_EDGE)
+                return o->ple_StartZeit == copy.ple_StartZeit;
+            return std::llabs(int64_t{o->ple_EndZeit} - copy.ple_EndZeit) <= 1;
+        };
         auto dragged = [&](const PlayListEntry* o) {
-            return o && (o->ple_Flags & PLE_SELECTED) && taken(o) &&
-                   !KeptInPlace(o, options, OPTION_KEEP_MARKED_IN_TRIMS);
+            return o && (o->ple_Flags & PLE_SELECTED) && taken(o) && onGrabbedEdge(o) &&
+                   !IsKeptFromDrag(o, options, OPTION_KEEP_MARKED_IN_TRIMS);
+        };
+        enum class Role { Edge, Travel, Stay };
+        // A linked partner beside the edge may travel instead, and a
+        // transition at a track's end keeps its end.
+        auto edgeRole = [&](PlayListEntry* o) {
+            if (!anchor)
+                return Role::Edge;
+            const MoveStateSnapshot saved = SaveMoveState();
+            bool pushNext, pushPrev, canMove;
+            UpdateDragModeForObject(intelli, o, anchor, &copy, &pushNext, &pushPrev, &canMove);
+            const bool keepsEdge = CurrentEdge() == edge;
+            RestoreMoveState(saved);
+            return keepsEdge ? Role::Edge : canMove ? Role::Travel : Role::Stay;
         };
         // Each selected object either has the edge dragged, or travels in
         // time with it, or stays. A transition in front of a dragged object
         // belongs to its start edge; everything else that travels along
         // follows an end edge. Decided before anything is relinked.
-        enum class Role { Edge, Travel, Stay };
         std::vector<Role> roles;
         for (const Placed& m : moving) {
             PlayListEntry* o = m.object;
             const bool inFront = IsTransitionObject(o) && dragged(NextEntry(o));
             if (dragged(o))
-                roles.push_back(Role::Edge);
-            else if (taken(o) || KeptInPlace(o, options, OPTION_KEEP_MARKED_IN_MOVES))
+                roles.push_back(edgeRole(o));
+            else if (taken(o) || IsKeptFromDrag(o, options, OPTION_KEEP_MARKED_IN_MOVES))
                 roles.push_back(Role::Stay);
             else if ((edge == MOVE_START_EDGE && inFront) || (edge == MOVE_END_EDGE && !inFront))
                 roles.push_back(Role::Travel);
@@ -220,14 +310,15 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
             } else if (edge == MOVE_END_EDGE) {
                 ClampEndEdgeDelta(o, &allowed);
             } else {
-                int32_t shift = -allowed;
-                ClampStartSampleShift(o, &shift, IsObjectTimeStretched(o));
-                allowed = -shift;
-                ClampEndTimeDelta(o, &allowed);
+                ClampContentShiftDelta(o, &allowed);
             }
-            Narrow(dt, allowed);
+            NarrowDelta(dt, allowed);
         }
-        if (*dt == 0 || (mode & PLACE_CONSTRAIN_ONLY))
+        if (mode & PLACE_CONSTRAIN_ONLY) {
+            measured();
+            return;
+        }
+        if (*dt == 0)
             return;
         for (size_t i = 0; i < moving.size(); ++i) {
             const Placed& m = moving[i];
@@ -257,18 +348,22 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
         return;
     }
 
-    auto moves = [&](const PlayListEntry* o) { return !KeptInPlace(o, options, OPTION_KEEP_MARKED_IN_MOVES); };
+    auto moves = [&](const PlayListEntry* o) { return !IsKeptFromDrag(o, options, OPTION_KEEP_MARKED_IN_MOVES); };
     for (const Placed& m : moving) {
         if (!moves(m.object))
             continue;
         int32_t allowed = *dt;
         ClampMoveDelta(m.object, &allowed);
-        Narrow(dt, allowed);
+        NarrowDelta(dt, allowed);
         int32_t allowedTrack = *dtrack;
         ClampTrackDelta(p, m.object, m.index, &allowedTrack);
-        Narrow(dtrack, allowedTrack);
+        NarrowDelta(dtrack, allowedTrack);
     }
-    if ((*dt == 0 && *dtrack == 0) || (mode & PLACE_CONSTRAIN_ONLY))
+    if (mode & PLACE_CONSTRAIN_ONLY) {
+        measured();
+        return;
+    }
+    if (*dt == 0 && *dtrack == 0)
         return;
     // Objects that only travel with the taken ones keep their tracks, but a
     // transition goes where the taken object behind it goes. Decided before
@@ -303,7 +398,7 @@ void MarkLinkedObjects(ProjektInfo* p, PlayListEntry* o, int32_t index)
     MarkLinkedFrom(p, o, index, OneFrame(p));
 }
 
-int32_t SelectMarkedLinkedObjects(ProjektInfo* p, int32_t position)
+int32_t SelectMarkedObjectsFrom(ProjektInfo* p, int32_t position)
 {
     if (!p)
         return 0;
@@ -348,7 +443,7 @@ void MarkRippleObjects(ProjektInfo* p, PlayListEntry* object, int32_t start, int
     // around) that lie at or after the start.
     for (const Placed& m : SelectedObjects(p))
         MarkLinkedObjects(p, m.object, m.index);
-    SelectMarkedLinkedObjects(p, start);
+    SelectMarkedObjectsFrom(p, start);
     for (int s = 2; s <= 3; ++s)
         if (g_MoveState[s]) {
             g_MoveState[s - 2] = g_MoveState[s];
@@ -356,7 +451,7 @@ void MarkRippleObjects(ProjektInfo* p, PlayListEntry* object, int32_t start, int
         }
 }
 
-void ClearLinkedSelectionMarks(ProjektInfo* p, bool redraw)
+void EndDragSelection(ProjektInfo* p, bool redraw)
 {
     if (!p)
         return;
@@ -374,7 +469,7 @@ void ClearLinkedSelectionMarks(ProjektInfo* p, bool redraw)
         MarkChangedTracksForRedraw(p);
 }
 
-void NoteSelectedTrackBand(ProjektInfo* p)
+void FindSelectedTrackRange(ProjektInfo* p)
 {
     if (!p)
         return;
@@ -423,7 +518,7 @@ int32_t MoveObjectInArrangement(ProjektInfo* p, int32_t dt, int32_t dtrack, Play
     if (intelli)
         MarkRippleObjects(p, o, o->ple_StartZeit, GetTrackIndexOfObject(p, o), 0, extra,
                           (flags & MOA_RIPPLE_OPTION) ? 1 : 0);
-    NoteSelectedTrackBand(p);
+    FindSelectedTrackRange(p);
     ClearTrackRedrawFlags(p);
     uint32_t mode = 0;
     if (!(flags & MOA_KEEP_MARKED))
@@ -432,7 +527,7 @@ int32_t MoveObjectInArrangement(ProjektInfo* p, int32_t dt, int32_t dtrack, Play
         mode |= PLACE_CONSTRAIN_ONLY;
     MoveSelectedObjects(p, p, &dt, &dtrack, o, extra, mode);
     if (intelli)
-        ClearLinkedSelectionMarks(p, (flags & MOA_UPDATE_END) != 0);
+        EndDragSelection(p, (flags & MOA_UPDATE_END) != 0);
     RestoreSelection(p);
     constexpr uint32_t crossfade = PLE_CROSSFADE_NEXT | PLE_CROSSFADE_PREV;
     o->ple_Flags = (remembered & ~crossfade) | (o->ple_Flags & crossfade);
@@ -523,11 +618,11 @@ bool RippleMoveObject(ProjektInfo* p, PlayListEntry* o, int32_t dt)
     if (index == 0)
         for (PlayListEntry* a = o; a; a = NextEntry(a))
             SetPartnerFlags(p, a, PLE_SELECTED, true);
-    NoteSelectedTrackBand(p);
+    FindSelectedTrackRange(p);
     int32_t dtrack = 0;
     MoveSelectedObjects(p, p, &dt, &dtrack, o, 0, PLACE_IGNORE_OPTIONS);
     SetObjectFlagsWhere(p, PLE_REDRAW, PLE_SELECTED);
-    ClearLinkedSelectionMarks(p, false);
+    EndDragSelection(p, false);
     RestoreSelection(p);
     o->ple_Flags = remembered | PLE_REDRAW;
     SetMouseModeWord(mouseMode);

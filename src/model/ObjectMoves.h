@@ -7,14 +7,32 @@
 #include "audio/MouseModes.h"
 #include "model/records/ModelRecords.h"
 
+#include <array>
+
 // ---- move state ---------------------------------------------
 
+// The drag modes of the arranger are move-state switches; at most one is
+// set, and none set is a plain move. Switches 2 and 3 are the ripple
+// variants of the two edges (MarkRippleObjects turns them into 0 and 1).
 constexpr int MOVE_STATE_SWITCHES = 9;
-constexpr int MOVE_START_EDGE = 0;
-constexpr int MOVE_END_EDGE = 1;
-constexpr int MOVE_START_TRIM = 6;
+constexpr int MOVE_START_EDGE = 0; // trim the start edge
+constexpr int MOVE_END_EDGE = 1;   // trim the end edge
+constexpr int MOVE_FADE_IN = 4;    // the fade-in handle (on a crossfade: the previous object's end)
+constexpr int MOVE_FADE_OUT = 5;   // the fade-out handle (on a crossfade: the next object's start)
+constexpr int MOVE_START_TRIM = 6; // shift the content: end time by d, head sample by -d
+constexpr int MOVE_VOLUME = 7;     // the volume handle
+
+enum class DragMode { Move, TrimStart, TrimEnd, FadeIn, FadeOut, Volume, ShiftContent };
+DragMode CurrentDragMode();
+// Clears the switches and sets the one of the mode.
+void SetDragMode(DragMode mode);
 
 void ClearMoveState();
+inline void ResetDragModes() { ClearMoveState(); }
+// The switches around a per-object narrowing of the mode.
+using MoveStateSnapshot = std::array<int32_t, MOVE_STATE_SWITCHES>;
+MoveStateSnapshot SaveMoveState();
+void RestoreMoveState(const MoveStateSnapshot& saved);
 void SetMoveStateSwitch(int index, int32_t value = 1);
 int32_t GetMoveStateSwitch(int index);
 
@@ -31,11 +49,28 @@ constexpr uint32_t PLACE_KEEP_CROSSFADES = 0x04;
 // Bits of the program option word: an object with the audio mark (0x04) is
 // left out of moves, or of edge drags and trims, while they are set.
 constexpr uint32_t OPTION_KEEP_MARKED_IN_MOVES = 0x8000;
+constexpr uint32_t OPTION_KEEP_MARKED_IN_VOLUME = 0x10000;
+constexpr uint32_t OPTION_KEEP_MARKED_IN_FADES = 0x20000;
 constexpr uint32_t OPTION_KEEP_MARKED_IN_TRIMS = 0x40000;
 
-// Moves every selected object by (dt, dtrack), or, with a move-state edge
-// switch set, moves their edges; writes back the offsets actually applied.
-// Overlaps left by the move become crossfades, with transitions refitted.
+// Object bits of a drag: ple_SelectFlags 0x2 moves with the selection, 0x4
+// starts no linked-cluster search; ple_Flags2 0x80000 (also the style
+// wizard's mark) follows the link partner of an object with a link slot.
+constexpr uint32_t SELECT_MOVES_WITH_SELECTION = 0x2;
+constexpr uint32_t SELECT_NO_LINKED_SEARCH = 0x4;
+constexpr uint32_t PLE2_FOLLOWS_LINK_PARTNER = PLE2_STYLE_WIZARD;
+
+// A marked object stays out of the edits whose option bit is set.
+bool IsKeptFromDrag(const PlayListEntry* object, uint32_t options, uint32_t bit);
+// Narrows a wanted offset to what one object allows: never larger, never
+// of the other sign.
+void NarrowDelta(int32_t* delta, int32_t allowed);
+
+// Moves every selected object by (dt, dtrack), or, with a drag mode set,
+// their edges, fades, volume or content; writes back the offsets actually
+// applied. The time offset is first snapped at the anchor's reference
+// position. Overlaps left by the move become crossfades, with transitions
+// refitted.
 void MoveSelectedObjects(ProjektInfo* project, ProjektInfo* target, int32_t* dt, int32_t* dtrack, PlayListEntry* anchor,
                          int32_t extra, uint32_t mode);
 // The ripple step of the Intelli mode. During an edge drag (switches 0..3)
@@ -43,10 +78,18 @@ void MoveSelectedObjects(ProjektInfo* project, ProjektInfo* target, int32_t* dt,
 // selected as well, so that they travel with the edge.
 void MarkRippleObjects(ProjektInfo* project, PlayListEntry* object, int32_t start, int32_t trackIndex, int32_t zero,
                        int32_t extra, uint32_t option);
-void ClearLinkedSelectionMarks(ProjektInfo* project, bool redraw);
-void NoteSelectedTrackBand(ProjektInfo* project);
+// After a drag the drag members stay selected and every other object loses
+// the selection the drag gave it.
+void EndDragSelection(ProjektInfo* project, bool redraw);
+// The first and last track holding a selected object (in the Intelli mode a
+// drag member) into ri_FirstTrack and ri_LastTrack; -1 when none.
+void FindSelectedTrackRange(ProjektInfo* project);
+// The linked cluster: objects touching the object within one frame on the
+// tracks beside it (track 4 never), and on from them.
 void MarkLinkedObjects(ProjektInfo* project, PlayListEntry* object, int32_t trackIndex);
-int32_t SelectMarkedLinkedObjects(ProjektInfo* project, int32_t position);
+// Selects the marked objects that start at or after the position, with
+// their groups; the largest end among them.
+int32_t SelectMarkedObjectsFrom(ProjektInfo* project, int32_t position);
 int32_t GetTrackIndexOfObject(ProjektInfo* project, PlayListEntry* object);
 
 // ---- moves of one object -----------------------------------------------------

@@ -105,9 +105,11 @@ PlayListEntry* FindSelectedChannelPartner(ProjektInfo* project, PlayListEntry* o
 void SetSourceRangeFromObject(ProjektInfo* sourceProject, PlayListEntry* object);
 void ClearTrackRedrawFlags(ProjektInfo* project);
 
+// The most a content shift may move: the material before the source start,
+// and the end inside its limits.
+void ClampContentShiftDelta(PlayListEntry* object, int32_t* delta);
 // Called by dragging selected objects in the arranger (not built yet).
 void AdjustObjectEndAndSamples(PlayListEntry* object, int32_t endDelta, int32_t headDelta, int32_t tailDelta,
                                ProjektInfo* project);
-void ClampContentShiftDelta(PlayListEntry* object, int32_t* delta);
 void FitTransitionObject(PlayListEntry* transition, PlayListEntry* earlier, PlayListEntry* later);
 void RedrawTwoTracks(ProjektInfo* project, int32_t indexA, int32_t indexB);

@@ -389,8 +389,15 @@ int DrawObject(CDC* viewDC, TrackViewRect* strip, CDC* objectDC, const TrackView
             }
         }
     }
-    if (!IsProjectInSlideLayout(p) && GetObjectPainters().effectCurves)
-        GetObjectPainters().effectCurves(o, objectDC, body, p);
+    if (!IsProjectInSlideLayout(p) && GetObjectPainters().effectCurves) {
+        TrackViewRect content{}, object{};
+        if (GetObjectViewRect(&content, *strip, o, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_VIEW, 0) &&
+            GetObjectViewRect(&object, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW, 0)) {
+            content.tv_X -= object.tv_X;
+            content.tv_Top -= object.tv_Top;
+            GetObjectPainters().effectCurves(o, objectDC, content, p);
+        }
+    }
     if (!(flags & OBJECT_DRAW_BARE) && !slide) {
         const bool fades = o->ple_StartOffset || o->ple_EndOffset || o->ple_TempStartOffset || o->ple_TempEndOffset ||
                            (o->ple_Flags & (PLE_CROSSFADE_NEXT | PLE_CROSSFADE_PREV));

@@ -56,7 +56,10 @@ struct ObjectPainters {
     // icon of the skin stands for it meanwhile.
     std::function<bool(const PlayListEntry* object)> isPictureLoading;
     const CDIB* placeholderIcon = nullptr;
-    std::function<void(PlayListEntry* object, CDC* dc, const TrackViewRect& body, ProjektInfo* project)> effectCurves;
+    // Draws over the object's picture; the view track is the strip's
+    // content area moved into the picture's co-ordinates.
+    std::function<void(PlayListEntry* object, CDC* dc, const TrackViewRect& viewTrack, ProjektInfo* project)>
+        effectCurves;
     std::function<void(CDC* dc)> mouseHandlerOverlay;
 };
 ObjectPainters& GetObjectPainters();

@@ -1,11 +1,14 @@
 #include "views/ViewsInstall.h"
 
 #include "views/ArrangementRedraw.h"
+#include "views/CurveDrawing.h"
+#include "views/CurveEditing.h"
 #include "views/DialogStrips.h"
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/MarkerDrawing.h"
 #include "views/MarkerSkin.h"
+#include "views/ObjectDrawing.h"
 #include "views/PositionMapping.h"
 #include "views/ProjectViewServices.h"
 #include "views/RangeCursor.h"
@@ -34,6 +37,9 @@ void InstallSnappingServices(ViewServices& services)
     services.SnapPosition = [](ProjektInfo* project, int32_t position, int direction) {
         return SnapPositionInCurrentView(project, position, RoundingOfDirection(direction), 0);
     };
+    services.SnapPositionToTargets = [](ProjektInfo* project, int32_t position, double mode, uint32_t targets) {
+        return SnapPositionWithTargets(project, nullptr, position, mode, targets);
+    };
     services.SnapPositionForTrack = [](ProjektInfo* project, SampleInfo* track, int32_t position, uint32_t flags) {
         return SnapPositionForViewTrack(project, GetActiveViewRecordOfTrack(project, track), position, 1.0, flags);
     };
@@ -49,6 +55,7 @@ void RemoveSnappingServices(ViewServices& services)
 {
     services.SnapPositionInCurrentView = nullptr;
     services.SnapPosition = nullptr;
+    services.SnapPositionToTargets = nullptr;
     services.SnapPositionForTrack = nullptr;
     services.GetSamplesPerFrameUnit = nullptr;
     services.IsVideoModeActive = nullptr;
@@ -186,6 +193,9 @@ void InstallViewServices()
     services.DrawWaveInDialogControl = [](ProjektInfo* project, void* dialog) {
         DrawWaveProjectInControlBuffered(project, static_cast<CWnd*>(dialog), nullptr);
     };
+    services.HitTestKeyX = &HitTestKeyX;
+    GetObjectPainters().effectCurves = [](PlayListEntry* object, CDC* dc, const TrackViewRect& viewTrack,
+                                          ProjektInfo* project) { DrawObjectCurves(object, dc, &viewTrack, project); };
 }
 
 void RemoveViewServices()
@@ -204,4 +214,6 @@ void RemoveViewServices()
     RemoveSnappingServices(services);
     RemoveZoomServices(services);
     services.DrawWaveInDialogControl = nullptr;
+    services.HitTestKeyX = nullptr;
+    GetObjectPainters().effectCurves = nullptr;
 }

@@ -355,3 +355,31 @@ TEST_F(CurvesTest, SplineMatchesIndependentNaturalSpline)
     EXPECT_EQ(GetObjectCurveValueAt(o, 40000, RFX_PANORAMA), -5000);
     EXPECT_EQ(GetObjectCurveValueAt(o, 4000, RFX_PANORAMA), 3000);
 }
+
+TEST_F(CurvesTest, CurveCommandsActOnSelectedAudioAndMidiObjects)
+{
+    struct Row {
+        uint32_t media;
+        bool takesTheCurve;
+    };
+    const Row rows[] = {{MF_WAVEFILE, true}, {MF_MIDI, true}, {MF_FILE, true}, {MF_VIDEO, false}, {MF_PICTURE, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.media);
+        PlayListEntry* o = Object(r.media);
+        o->ple_Flags |= PLE_SELECTED;
+        EXPECT_EQ(ShowCurveOnSelectedAudioObjects(builder->vip, RFX_PANORAMA), r.takesTheCurve);
+        EXPECT_EQ(RubberIsActive(o, RFX_PANORAMA, 0), r.takesTheCurve);
+        o->ple_Flags &= ~PLE_SELECTED;
+    }
+}
+
+TEST_F(CurvesTest, PointsInARangeGoWithTheRightEndIncludedWhenReversed)
+{
+    PlayListEntry* o = Object();
+    for (int32_t local : {100, 200, 300, 400})
+        AddCurvePointById(o, RFX_VOLUME, local, 0, 0, -1.0, true);
+    DeleteCurvePointsInRange(o, RFX_VOLUME, 200, 400);
+    EXPECT_EQ(Positions(GetRubberCurve(o, RFX_VOLUME, false)), (std::vector<int32_t>{100, 400}));
+    DeleteCurvePointsInRange(o, RFX_VOLUME, 400, 100);
+    EXPECT_EQ(Positions(GetRubberCurve(o, RFX_VOLUME, false)), (std::vector<int32_t>{100}));
+}

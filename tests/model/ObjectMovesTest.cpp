@@ -252,7 +252,7 @@ TEST_F(ObjectMovesTest, EdgeDragsSelectTheTransitionsBesideMarkedObjects)
         EXPECT_EQ(GetMoveStateSwitch(MOVE_END_EDGE), r.endEdgeAfter);
         EXPECT_EQ(GetMoveStateSwitch(2), 0);
         EXPECT_EQ(GetMoveStateSwitch(3), 0);
-        ClearLinkedSelectionMarks(b.vip, false);
+        EndDragSelection(b.vip, false);
         EXPECT_FALSE(front->ple_Flags & PLE_SELECTED);
         EXPECT_TRUE(marked->ple_Flags & PLE_SELECTED);
     }

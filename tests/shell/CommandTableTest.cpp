@@ -541,19 +541,19 @@ TEST_F(SceneTest, CurveCommandsSwitchCurvesOnAndDeleteSelectedPointsBeforeObject
     scene->ple_Flags |= PLE_SELECTED;
     music->ple_Flags |= PLE_SELECTED;
     EXPECT_TRUE(Run(35316));
-    EXPECT_TRUE(RubberIsActive(scene, RFX_PANORAMA, 0));
+    EXPECT_FALSE(RubberIsActive(scene, RFX_PANORAMA, 0)) << "sound curves only on audio and MIDI objects";
     EXPECT_TRUE(RubberIsActive(music, RFX_PANORAMA, 0));
-    EXPECT_FALSE(RubberIsActive(scene, RFX_VOLUME, 0));
+    EXPECT_FALSE(RubberIsActive(music, RFX_VOLUME, 0));
     EXPECT_EQ(movie->pi_UndoPICount, copies + 1);
 
     // A selected point of the edited curve goes first; the objects stay.
-    RubberPoint* point = AddCurvePointById(scene, RFX_PANORAMA, 5000, 100, 0, -1.0, true);
+    RubberPoint* point = AddCurvePointById(music, RFX_PANORAMA, 5000, 100, 0, -1.0, true);
     ASSERT_NE(point, nullptr);
     point->rp_Flags |= RPF_SELECTED;
-    GetRubberCurve(scene, RFX_PANORAMA, false)->rb_Flags |= RBF_SHOWN | RBF_EDITED;
-    const int32_t points = GetRubberCurve(scene, RFX_PANORAMA, false)->rb_PointCount;
+    GetRubberCurve(music, RFX_PANORAMA, false)->rb_Flags |= RBF_SHOWN | RBF_EDITED;
+    const int32_t points = GetRubberCurve(music, RFX_PANORAMA, false)->rb_PointCount;
     EXPECT_TRUE(Run(33120));
-    EXPECT_EQ(GetRubberCurve(scene, RFX_PANORAMA, false)->rb_PointCount, points - 1);
+    EXPECT_EQ(GetRubberCurve(music, RFX_PANORAMA, false)->rb_PointCount, points - 1);
     EXPECT_EQ(ObjectCount(), 3);
     EXPECT_TRUE(Run(33120));
     EXPECT_EQ(ObjectCount(), 1) << "no selected points left: the selected objects go";

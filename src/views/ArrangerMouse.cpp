@@ -1,0 +1,809 @@
+#include "views/ArrangerMouse.h"
+
+#include "audio/EmptyObjects.h"
+#include "core/Logger.h"
+#include "audio/MixerChannel.h"
+#include "audio/MouseModes.h"
+#include "audio/Playback.h"
+#include "audiofx/TempoSettings.h"
+#include "listeners/ProgramNotify.h"
+#include "listeners/ViewServices.h"
+#include "views/RangeCursor.h"
+#include "shell/SaveSampleBase.h"
+#include "model/ObjectNumbers.h"
+#include "listeners/VideoServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "model/DragModes.h"
+#include "shell/RestorationServices.h"
+#include "model/TitleServices.h"
+#include "model/ExplorerServices.h"
+#include "model/Groups.h"
+#include "model/Markers.h"
+#include "model/ObjectCopy.h"
+#include "model/Projekt.h"
+#include "model/ProjectAccessors.h"
+#include "model/Queries.h"
+#include "model/SmallRecords.h"
+#include "model/TimeFormats.h"
+#include "model/TrackObjects.h"
+#include "model/TrackOperations.h"
+#include "model/Undo.h"
+#include "views/ArrangerHitTests.h"
+#include "views/CurveEditing.h"
+#include "views/DragSnapping.h"
+#include "views/EditInfo.h"
+#include "views/DrawingContexts.h"
+#include "views/DrawingDriver.h"
+#include "views/ObjectHandles.h"
+#include "views/PositionMapping.h"
+#include "views/RedrawMarks.h"
+#include "views/Snapping.h"
+#include "views/TemporaryPlayback.h"
+#include "views/TimeRuler.h"
+#include "views/TrackViewGeometry.h"
+#include "views/ViewHitTests.h"
+#include "views/ViewWindows.h"
+#include "views/ViewZoom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kObjectEditing = 0x2;
+constexpr uint32_t kScrubMode = 0x8000;
+constexpr uint32_t kStretchMode = 0x4000;
+constexpr uint32_t kAudioMedia = MF_AUDIO_MASK;
+constexpr double kUnityVolume = 65535.0;
+constexpr int kExplorerEffectPage = 1394;
+
+enum class Lasso { None = 0, Active = 2 };
+
+// The one drag of the arranger.
+struct DragState {
+    PlayListEntry* grabbed = nullptr;
+    int32_t grabbedTrack = -1;
+    bool active = false;
+    bool moved = false;
+    ProjektInfo* project = nullptr;
+    int32_t reference = 0;
+    int32_t pressPosition = 0;
+    POINT pressPoint{};
+    bool wasSelected = false;
+    bool copyDone = false;
+    TrackViewRect* volumeViewTrack = nullptr;
+    IMouseHandler* activeHandler = nullptr;
+    DragMode mode = DragMode::Move;
+};
+
+struct LassoState {
+    Lasso state = Lasso::None;
+    ProjektInfo* project = nullptr;
+    int32_t startSample = 0, currentSample = 0;
+    int32_t startTrack = -1, currentTrack = -1;
+    POINT start{}, current{};
+    int32_t pressOffset = 0;
+};
+
+// The audition of the Preview mode: the pressed object and its channel
+// partner play alone until the release.
+struct Audition {
+    bool active = false;
+    int32_t savedPlayMode = 0;
+};
+Audition g_Audition;
+constexpr uint32_t kPreviewMode = 0x2000;
+constexpr int32_t kAuditionPlayMode = 136; // the solo objects, from the range start
+
+DragState g_Drag;
+LassoState g_Lasso;
+// x of a press on a ruler label while the ruler scrolls the view, else -1.
+int32_t g_RulerX = -1;
+constexpr int32_t kRulerLabels = 30;
+constexpr int32_t kRulerLabelPixels = 5;
+
+bool IsGenerated(const PlayListEntry* o) { return ObjectMediaFlags(o) & MF_EFFECT; }
+
+bool IsStoryboard(ProjektInfo* p) { return GetViewServices().IsStoryboardViewMode(p); }
+
+void EndDrag()
+{
+    g_Drag.active = false;
+    g_Drag.grabbed = nullptr;
+    g_Drag.volumeViewTrack = nullptr;
+    g_Drag.mode = DragMode::Move;
+}
+
+void ReleaseActiveHandler()
+{
+    if (g_Drag.activeHandler)
+        g_Drag.activeHandler->Release();
+    g_Drag.activeHandler = nullptr;
+}
+
+// The handle under the point, in the strip's co-ordinates.
+bool OnHandle(const ObjectHandles& handles, ObjectHandle h, const TrackViewRect* strip, int32_t x, int32_t y)
+{
+    return handles.Has(h) && PtInRectInclusive(handles.rects[h], x - strip->tv_X, y - strip->tv_Top);
+}
+
+// The drag mode a press on the object's handles starts.
+DragMode ModeOfPress(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, SampleInfo* track, int32_t x, int32_t y,
+                     uint32_t keys, bool* takenByHandler)
+{
+    *takenByHandler = false;
+    ObjectHandles handles{};
+    ComputeObjectHandles(&handles, o, *strip, track, p);
+    const bool generated = IsGenerated(o);
+    if (OnHandle(handles, HANDLE_FADE_IN, strip, x, y) && !generated)
+        return DragMode::FadeIn;
+    if (OnHandle(handles, HANDLE_FADE_OUT, strip, x, y) && !generated)
+        return DragMode::FadeOut;
+    if (OnHandle(handles, HANDLE_VOLUME, strip, x, y) && !generated) {
+        g_Drag.volumeViewTrack = strip;
+        return DragMode::Volume;
+    }
+    // The object's curves take the press first.
+    IMouseHandler* curves = GetObjectCurveMouseHandler();
+    if (curves && curves->IsEnabled() && curves->OnButtonDown(p, x, y, keys)) {
+        curves->AddRef();
+        g_Drag.activeHandler = curves;
+        *takenByHandler = true;
+        return DragMode::Move;
+    }
+    if (OnHandle(handles, HANDLE_START_TRIM, strip, x, y) || OnHandle(handles, HANDLE_START_EDGE, strip, x, y))
+        return DragMode::TrimStart;
+    if (OnHandle(handles, HANDLE_END_TRIM, strip, x, y) || OnHandle(handles, HANDLE_END_EDGE, strip, x, y))
+        return DragMode::TrimEnd;
+    return DragMode::Move;
+}
+
+int32_t ReferenceOf(PlayListEntry* o, DragMode mode)
+{
+    switch (mode) {
+    case DragMode::FadeIn: return GetFadeInHandlePos(o);
+    case DragMode::FadeOut: return GetFadeOutHandlePos(o);
+    case DragMode::TrimEnd: return o->ple_EndZeit;
+    default: return o->ple_StartZeit;
+    }
+}
+
+void StartLasso(ProjektInfo* p, const TrackViewRect* strip, int32_t x, int32_t y)
+{
+    g_Lasso.project = p;
+    g_Lasso.startSample = g_Lasso.currentSample = ViewXToSample(x, *strip, p);
+    g_Lasso.state = Lasso::Active;
+    g_Lasso.start = g_Lasso.current = POINT{x, y};
+    g_Lasso.startTrack = g_Lasso.currentTrack = g_Drag.grabbedTrack;
+    g_Lasso.pressOffset = y - strip->tv_Top;
+    DrawLasso(p);
+}
+
+// The press lies within a few pixels of one of the first ruler labels of
+// the active view.
+bool IsOnRulerLabel(CDC* dc, ProjektInfo* p, int32_t x, int32_t y)
+{
+    const TrackViewRect* strip = FirstTrackView(p, p->pi_ActiveView);
+    if (!strip || !PtInRectInclusive(GetRulerRect(p, *strip, 0), x, y))
+        return false;
+    const RulerStep labels = CalcRulerLabelStep(dc, p, *strip, 0);
+    if (labels.step <= 0)
+        return false;
+    for (int32_t i = 0; i < kRulerLabels; ++i) {
+        const double position = labels.first + i * labels.step;
+        if (position > strip->tv_LastPos)
+            break;
+        if (std::abs(SampleToViewX(static_cast<int32_t>(position), *strip, p) - x) <= kRulerLabelPixels)
+            return true;
+    }
+    return false;
+}
+
+// The ruler drags the view's window by the mouse's way, inside the project.
+void ScrollByRuler(ProjektInfo* p, int32_t x)
+{
+    const TrackViewRect* strip = FirstTrackView(p, p->pi_ActiveView);
+    if (!strip || x == g_RulerX)
+        return;
+    const int64_t length = int64_t{strip->tv_LastPos} - strip->tv_FirstPos;
+    int64_t from = int64_t{strip->tv_FirstPos} + ViewXToSample(g_RulerX, *strip, p) - ViewXToSample(x, *strip, p);
+    from = std::clamp<int64_t>(from, 0, std::max<int64_t>(0, int64_t{p->pi_Size} - length));
+    SetViewRange(p, static_cast<int32_t>(from), static_cast<int32_t>(from + length));
+    g_RulerX = x;
+}
+
+void PressOnObject(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, SampleInfo* track, int32_t x, int32_t y,
+                   uint32_t keys)
+{
+    const int32_t position = ViewXToSample(x, *strip, p);
+    SetCurrentObject(p, o, false);
+    NotifyObjectEvent(p, o, ObjectEvent::CurrentChanged);
+    ResetDragModes();
+    bool taken = false;
+    DragMode mode = ModeOfPress(p, o, strip, track, x, y, keys, &taken);
+    if (taken)
+        return;
+    if (SamplesToPixelLength(strip, int64_t{o->ple_TempEndZeit} - o->ple_StartZeit) < kMinimumTrimWidthPixels)
+        mode = DragMode::Move;
+    SetDragMode(mode);
+    const bool selected = o->ple_Flags & PLE_SELECTED;
+    const int32_t trackIndex = g_Drag.grabbedTrack;
+    if ((keys & MOUSE_KEY_SHIFT) && !selected)
+        SelectObjectRange(p, o, trackIndex);
+    else if (!(keys & (MOUSE_KEY_SHIFT | MOUSE_KEY_CONTROL)) && !selected)
+        DeselectObjectsInRange(p, 0, p->pi_Size);
+    SetSourceRangeFromObject(o->ple_PI, o);
+    g_Drag.wasSelected = selected;
+    o->ple_Flags = (o->ple_Flags | PLE_SELECTED | PLE_REDRAW) & ~PLE_SELECTED2;
+    if (o->ple_Group)
+        SelectObjectsOfGroup(p, o->ple_Group);
+    if (!IsStoryboard(p))
+        PrepareDragSelection(p, o, position, trackIndex, keys);
+    MarkCrossfadeOffsets(p);
+    GetViewServices().ResetTrackObjectStates(p);
+    // Stretching a MIDI object's end gives every MIDI object its own data.
+    if (mode == DragMode::TrimEnd && IsCurrentMouseModeCommand(MOUSE_MODE_STRETCH, p))
+        NotifyMidiObjectsDuplicated(p);
+    g_Drag.grabbed = o;
+    g_Drag.mode = mode;
+    ShowDragInfo(p, o, true, 0);
+    g_Drag.reference = ReferenceOf(o, mode);
+    g_Drag.pressPosition = position;
+    g_Drag.active = true;
+    g_Drag.project = p;
+    g_Lasso.project = p;
+    MarkTracksWithSelection(p);
+    if (IsMouseModeFlagSet(kPreviewMode, p)) {
+        g_Drag.active = false;
+        g_Audition.savedPlayMode = p->pi_PlayMode;
+        g_Audition.active = true;
+        if (ObjectMediaFlags(o) & (MF_MEMORY | MF_FILE)) {
+            p->pi_PlayMode = kAuditionPlayMode;
+            if (ProjectMixState* mix = GetProjectMixState(p)) {
+                mix->soloObjects[0] = o;
+                mix->soloObjects[1] = FindSelectedChannelPartner(p, o);
+            }
+            TogglePlayback(p, 0);
+        }
+    }
+}
+
+// The selection is duplicated behind itself; the copies take the selection
+// and the drag, the grabbed object becomes its copy.
+void CopySelection(ProjektInfo* p)
+{
+    std::vector<std::pair<SampleInfo*, PlayListEntry*>> selected;
+    for (SampleInfo* t : TracksOf(p))
+        for (PlayListEntry* o : ObjectsOf(t))
+            if (o->ple_Flags & PLE_SELECTED)
+                selected.emplace_back(t, o);
+    for (auto& [track, o] : selected) {
+        const uint32_t member = o->ple_Flags & PLE_RIPPLE_MARK;
+        if (DuplicateObjectInPlace(track, o) && NextEntry(o))
+            NextEntry(o)->ple_Flags |= member | PLE_SELECTED;
+    }
+    g_Drag.grabbed = NextEntry(g_Drag.grabbed);
+    g_Drag.copyDone = true;
+}
+
+PlayListEntry* FirstObjectOf(ProjektInfo* p)
+{
+    for (SampleInfo* t : TracksOf(p))
+        if (auto* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList))
+            return o;
+    return nullptr;
+}
+
+int32_t TrackCount(ProjektInfo* p)
+{
+    int32_t n = 0;
+    for (SampleInfo* t : TracksOf(p)) {
+        (void)t;
+        ++n;
+    }
+    return n;
+}
+
+void DragStep(const ArrangerMouseEvent& e)
+{
+    ProjektInfo* p = e.project;
+    SampleInfo* track = nullptr;
+    TrackViewRect* strip = HitTestObject(p, e.x, e.y, &track);
+    const int32_t index = HitTestTrackIndex(p, e.x, e.y);
+    if (!strip || index < 0)
+        return;
+    const DragMode mode = g_Drag.mode;
+    int32_t trackDelta = mode == DragMode::Move && !IsStoryboard(p) ? index - g_Drag.grabbedTrack : 0;
+    FindSelectedTrackRange(g_Drag.project);
+    const int32_t first = p->RangeInfo.ri_FirstTrack, last = p->RangeInfo.ri_LastTrack;
+    if (first >= 0)
+        trackDelta = std::clamp(trackDelta, -first, TrackCount(p) - 1 - last);
+
+    if ((e.keyFlags & MOUSE_KEY_CONTROL) && !g_Drag.copyDone) {
+        if (mode != DragMode::Move)
+            return;
+        if (std::abs(e.x - g_Drag.pressPoint.x) <= kCopyThresholdPixels &&
+            std::abs(e.y - g_Drag.pressPoint.y) <= kCopyThresholdPixels)
+            return;
+        if (!(g_Drag.grabbed->ple_Flags & PLE_SELECTED)) {
+            g_Drag.grabbed->ple_Flags |= PLE_SELECTED;
+            return;
+        }
+        CopySelection(p);
+    }
+    // A move that stays on the same position changes nothing (snapping it
+    // would pull the objects onto the grid by a mere press).
+    const int32_t u = ViewXToSample(e.x, *strip, p);
+    if (u == g_Drag.pressPosition && trackDelta == 0 && mode != DragMode::Volume)
+        return;
+    const bool shiftsContent = (e.keyFlags & MOUSE_KEY_ALT) && mode == DragMode::Move && !IsStoryboard(p);
+    const int32_t remembered = g_Drag.reference;
+    int32_t handle = 0;
+    if (shiftsContent) {
+        SetDragMode(DragMode::ShiftContent);
+        g_Drag.reference = g_Drag.pressPosition;
+        handle = SnapPositionInCurrentView(p, g_Drag.pressPosition, 0, 6);
+        trackDelta = 0;
+    }
+    if (IsMouseModeFlagSet(0x200, p))
+        trackDelta = 0;
+    PlayListEntry* grabbed = g_Drag.grabbed;
+    g_Drag.reference += u - g_Drag.pressPosition;
+    const int32_t target = g_Drag.reference;
+    SampleInfo* grabbedTrack = FindTrackOfObjectInProjekt(p, grabbed);
+    const int32_t snapped = SnapDragTarget(p, grabbedTrack, strip, target);
+    int32_t delta = 0;
+    if (mode == DragMode::Volume && ShowsPitchHandle(grabbed, p)) {
+        // The stretch handle: the height is a pitch of up to 7 semitones
+        // either way.
+        const TrackViewRect* volumeStrip = g_Drag.volumeViewTrack ? g_Drag.volumeViewTrack : strip;
+        double pitch = std::clamp(PixelToValue(volumeStrip, e.y) * 7.0 / 32768, -7.0, 7.0);
+        if (std::fabs(pitch) < 0.05)
+            pitch = 0;
+        SetPlayListEntryTSPSResParams(
+            grabbed, 1.0, pitch, TSPS_RES_FLAG_UPDATE | TSPS_RES_FLAG_KEEP_TEMPO | TSPS_RES_FLAG_USER_DEFINED_EFFECT,
+            p);
+        grabbed->ple_Flags |= PLE_REDRAW;
+    } else if (mode == DragMode::Volume) {
+        TrackViewRect body{};
+        const TrackViewRect* volumeStrip = g_Drag.volumeViewTrack ? g_Drag.volumeViewTrack : strip;
+        if (GetObjectViewRect(&body, *volumeStrip, grabbed, grabbedTrack, p, TV_LEVEL_BODY, TV_ORIGIN_VIEW,
+                              VIEW_RECT_FLAT) &&
+            body.tv_Height > 0) {
+            const double share = double(body.tv_Top + body.tv_Height - e.y) / body.tv_Height;
+            grabbed->ple_Volume = static_cast<int32_t>(std::lround(std::clamp(share, 0.0, 1.0) * kUnityVolume));
+            grabbed->ple_Flags |= PLE_REDRAW;
+            if (PlayListEntry* next = FindNextOverlappingObjectOnTrack(grabbed, grabbedTrack))
+                next->ple_Flags |= PLE_REDRAW;
+        }
+    } else if (shiftsContent) {
+        delta = snapped - handle;
+        g_Drag.reference = remembered;
+    } else {
+        switch (mode) {
+        case DragMode::FadeIn: delta = target - GetFadeInHandlePos(grabbed); break;
+        case DragMode::FadeOut: delta = target - GetFadeOutHandlePos(grabbed); break;
+        case DragMode::TrimEnd: delta = snapped - grabbed->ple_EndZeit; break;
+        default: delta = snapped - grabbed->ple_StartZeit; break;
+        }
+    }
+    if (e.keyFlags & MOUSE_KEY_SHIFT)
+        delta = 0;
+    // A step that goes nowhere leaves the objects where they are (the drag
+    // engine would round them to the frame grid).
+    if (delta == 0 && trackDelta == 0 && mode != DragMode::Volume) {
+        if (shiftsContent)
+            SetDragMode(mode);
+        return;
+    }
+    MoveSelectedObjects(g_Drag.project, p, &delta, &trackDelta, grabbed, 0, 0);
+    g_Drag.grabbedTrack += trackDelta;
+    g_Drag.moved = true;
+    g_Drag.pressPosition = u;
+    g_Drag.project = p;
+    if (!IsStoryboard(p)) {
+        FindSelectedTrackRange(p);
+        RedrawChangedTracks(p);
+    }
+    ShowDragInfo(p, grabbed, false, kEditInfoAfterMove);
+    if (shiftsContent)
+        SetDragMode(mode);
+}
+
+void CommitDrag(ProjektInfo* p, uint32_t keys)
+{
+    PlayListEntry* grabbed = g_Drag.grabbed;
+    if (!IsStoryboard(p))
+        EndDragSelection(p, true);
+    if (g_Drag.moved) {
+        int32_t end = 0;
+        for (SampleInfo* t : TracksOf(p))
+            for (PlayListEntry* o : ObjectsOf(t)) {
+                end = std::max(end, o->ple_EndZeit);
+                if (o->ple_Flags & PLE_SELECTED)
+                    t->si_RedrawAll = 1;
+            }
+        CommitTemporaryOverlaps(p);
+        // A movie that grew (or changed its length) is drawn whole.
+        const int32_t length = p->pi_Size;
+        const bool grows = length < end;
+        UpdateProjektEndAndRange(p, false, grows, true);
+        if (grows || p->pi_Size != length)
+            GetViewServices().RedrawArrangement(p, 0);
+        else
+            RedrawChangedTracks(p);
+        ClearTrackRedrawFlags(p);
+        MarkProjektChanged(p, __FILE__, __LINE__);
+        RemoveEmptyObjects(p);
+        CreateUndoProjekt(p);
+    } else if (grabbed) {
+        if ((keys & MOUSE_KEY_CONTROL) && g_Drag.wasSelected) {
+            ClearGroupFlags(p, grabbed, PLE_SELECTED, true);
+            grabbed->ple_Flags &= ~PLE_SELECTED;
+        } else if (!(keys & (MOUSE_KEY_SHIFT | MOUSE_KEY_CONTROL | MOUSE_KEY_RIGHT))) {
+            DeselectObjectsInRange(p, 0, p->pi_Size);
+            SetGroupFlags(p, grabbed, PLE_SELECTED | PLE_REDRAW);
+        }
+        GetViewServices().ResetTrackObjectStates(p);
+    }
+    ObjectEvent event = ObjectEvent::Released;
+    if (g_Drag.moved)
+        event = ObjectEvent::Changed;
+    else if (g_Drag.mode == DragMode::TrimStart)
+        event = ObjectEvent::StartTrimmed;
+    else if (g_Drag.mode == DragMode::TrimEnd)
+        event = ObjectEvent::EndTrimmed;
+    if (grabbed)
+        NotifyObjectEvent(p, grabbed, event);
+    ResetDragModes();
+    EndDrag();
+}
+
+} // namespace
+
+// ---- state ---------------------------------------------------------------------------
+
+PlayListEntry* GetGrabbedObject() { return g_Drag.active ? g_Drag.grabbed : nullptr; }
+
+bool IsLassoActive() { return g_Lasso.state == Lasso::Active; }
+
+bool IsRulerScrollActive() { return g_RulerX >= 0; }
+
+IMouseHandler* GetObjectCurveMouseHandler()
+{
+    static IMouseHandler* handler = CreateObjectRubberMouseHandler();
+    return handler;
+}
+
+// ---- hit tests and selections ---------------------------------------------------------
+
+bool IsPointOnObject(PlayListEntry* o, const TrackViewRect* strip, ProjektInfo* p, SampleInfo*, int32_t x, int32_t y)
+{
+    if (!o || !strip)
+        return false;
+    if (IsTransitionObject(o) && IsStoryboard(p))
+        return false;
+    const int32_t position = ViewXToSample(x, *strip, p);
+    int32_t from = o->ple_StartZeit, to = o->ple_TempEndZeit;
+    GetViewServices().GetObjectDisplayExtent(p, o, &from, &to);
+    return from < position && position < to && y >= strip->tv_Top && y <= strip->tv_Top + strip->tv_Height;
+}
+
+void SelectObjectRange(ProjektInfo* p, PlayListEntry* clicked, int32_t trackIndex)
+{
+    if (!p || !clicked)
+        return;
+    int32_t from = clicked->ple_StartZeit, to = clicked->ple_EndZeit;
+    int32_t firstTrack = trackIndex, lastTrack = trackIndex, index = 0;
+    for (SampleInfo* t : TracksOf(p)) {
+        GetViewServices().UpdateTrackOverlaps(p, t);
+        for (PlayListEntry* o : ObjectsOf(t))
+            if (o->ple_Flags & PLE_SELECTED) {
+                from = std::min(from, o->ple_StartZeit);
+                to = std::max(to, o->ple_EndZeit);
+                firstTrack = std::min(firstTrack, index);
+                lastTrack = std::max(lastTrack, index);
+            }
+        ++index;
+    }
+    index = 0;
+    for (SampleInfo* t : TracksOf(p)) {
+        if (index >= firstTrack && index <= lastTrack)
+            for (PlayListEntry* o : ObjectsOf(t))
+                if (o->ple_StartZeit >= from && o->ple_EndZeit <= to)
+                    o->ple_Flags |= PLE_SELECTED | PLE_REDRAW;
+        ++index;
+    }
+    GetViewServices().ResetTrackObjectStates(p);
+}
+
+void MarkTracksWithSelection(ProjektInfo* p)
+{
+    for (SampleInfo* t : TracksOf(p))
+        for (PlayListEntry* o : ObjectsOf(t))
+            if (o->ple_Flags & PLE_SELECTED) {
+                t->si_RedrawTrack = 1;
+                break;
+            }
+}
+
+void RedrawChangedTracks(ProjektInfo* p)
+{
+    for (SampleInfo* t : TracksOf(p))
+        if (t->si_RedrawTrack || t->si_RedrawAll)
+            MarkTrackForRedraw(t, -1);
+    RedrawDirtyTracks(p);
+}
+
+// ---- the lasso ---------------------------------------------------------------------
+
+void DrawLasso(ProjektInfo* p)
+{
+    CDC* dc = GetViewDC(p, p ? p->pi_ActiveView : 0);
+    if (!dc) {
+        TracePrintf("Kein pDc in DrawLasso\n");
+        return;
+    }
+    CPen pen;
+    pen.CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+    CPen* old = dc->SelectObject(&pen);
+    const int oldMode = dc->SetROP2(R2_NOTXORPEN);
+    const LONG left = std::min(g_Lasso.start.x, g_Lasso.current.x),
+               right = std::max(g_Lasso.start.x, g_Lasso.current.x);
+    const LONG top = std::min(g_Lasso.start.y, g_Lasso.current.y),
+               bottom = std::max(g_Lasso.start.y, g_Lasso.current.y);
+    dc->MoveTo(left, top);
+    dc->LineTo(right, top);
+    dc->LineTo(right, bottom);
+    dc->LineTo(left, bottom);
+    dc->LineTo(left, top);
+    dc->SetROP2(oldMode);
+    dc->SelectObject(old);
+    ReleaseViewDC(p, p->pi_ActiveView, dc);
+}
+
+void SelectObjectsInLasso(ProjektInfo* p)
+{
+    const int32_t lo = std::min(g_Lasso.startSample, g_Lasso.currentSample);
+    const int32_t hi = std::max(g_Lasso.startSample, g_Lasso.currentSample);
+    const int32_t first = std::min(g_Lasso.startTrack, g_Lasso.currentTrack);
+    const int32_t last = std::max(g_Lasso.startTrack, g_Lasso.currentTrack);
+    int32_t index = 0;
+    for (SampleInfo* t : TracksOf(p)) {
+        if (index >= first && index <= last)
+            for (PlayListEntry* o : ObjectsOf(t))
+                if (o->ple_StartZeit < hi && o->ple_EndZeit > lo) {
+                    o->ple_Flags |= PLE_SELECTED | PLE_REDRAW;
+                    if (o->ple_Group)
+                        SelectObjectsOfGroup(p, o->ple_Group);
+                }
+        ++index;
+    }
+    g_Lasso.startSample = g_Lasso.currentSample = 0;
+}
+
+// ---- press, move, release ---------------------------------------------------------------
+
+void OnArrangerMouseDown(CDC* dc, ProjektInfo* p, int32_t x, int32_t y, uint32_t keys, bool rightClick)
+{
+    if (!p)
+        return;
+    SampleInfo* track = nullptr;
+    TrackViewRect* strip = HitTestObject(p, x, y, &track);
+    ReleaseActiveHandler();
+    EndDrag();
+    g_Drag.copyDone = false;
+    g_Drag.moved = false;
+    g_Drag.pressPoint = POINT{x, y};
+    ClearTrackRedrawFlags(p);
+    g_Drag.grabbedTrack = HitTestTrackIndex(p, x, y);
+    g_RulerX = -1;
+    if (!strip || !track) {
+        GetViewServices().ResetTrackObjectStates(p);
+        if (dc && !IsStoryboard(p) && IsOnRulerLabel(dc, p, x, y))
+            g_RulerX = x;
+        return;
+    }
+    if (IsMouseModeFlagSet(kScrubMode, p)) {
+        if (!IsPlaying(p, 0) && !rightClick)
+            StartTemporaryPlayback(p, kScrubLength, ViewXToSample(x, *strip, p));
+        return;
+    }
+    PlayListEntry* found = nullptr;
+    if (IsCurrentMouseModeCommand(MOUSE_MODE_RUBBER, p)) {
+        PlayListEntry* o = FindObjectAtPoint(p, x, y);
+        if (o && (ObjectMediaFlags(o) & kAudioMedia)) {
+            RubberSetActive(o, RFX_VOLUME);
+            MarkObjectForRedraw(o, p);
+        }
+    }
+    const uint32_t word = GetMouseModeWord();
+    if ((word && !(word & kObjectEditing)) || g_Lasso.state == Lasso::Active) {
+        NotifyObjectEvent(p, nullptr, ObjectEvent::CurrentChanged);
+    } else {
+        for (auto* o = LastEntry<PlayListEntry>(&track->si_PlayListEntryList); o && !found; o = PrevEntry(o))
+            if (IsPointOnObject(o, strip, p, track, x, y))
+                found = o;
+        if (!found)
+            NotifyObjectEvent(p, nullptr, ObjectEvent::CurrentChanged);
+    }
+    if (found) {
+        PressOnObject(p, found, strip, track, x, y, keys);
+        return;
+    }
+    if (dc && !IsStoryboard(p)) {
+        if (!(keys & MOUSE_KEY_SHIFT)) {
+            DeselectObjectsInRange(p, 0, p->pi_Size);
+            GetViewServices().ResetTrackObjectStates(p);
+        }
+        StartLasso(p, strip, x, y);
+    }
+}
+
+void OnArrangerMouseMove(const ArrangerMouseEvent& e)
+{
+    ProjektInfo* p = e.project;
+    if (!p || p->pi_Kind != PROJEKT_KIND_VIP)
+        return;
+    if (g_RulerX >= 0) {
+        ScrollByRuler(p, e.x);
+        return;
+    }
+    if (IsMouseModeFlagSet(kScrubMode, p) && IsTemporaryPlaybackActive()) {
+        if (TrackViewRect* strip = HitTestObject(p, e.x, e.y, nullptr))
+            UpdateTemporaryPlayback(p, ViewXToSample(e.x, *strip, p));
+        return;
+    }
+    if (g_Lasso.state == Lasso::Active && g_Lasso.project == p) {
+        DrawLasso(p);
+        g_Lasso.current = POINT{e.x, e.y};
+        SampleInfo* track = nullptr;
+        if (TrackViewRect* strip = HitTestObject(p, e.x, e.y, &track)) {
+            g_Lasso.currentSample = ViewXToSample(e.x, *strip, p);
+            g_Lasso.currentTrack = HitTestTrackIndex(p, e.x, e.y);
+            // The start corner follows a scrolled view; both stay inside it.
+            const LONG right = strip->tv_X + strip->tv_Width;
+            g_Lasso.start.x = std::min<LONG>(SampleToViewX(g_Lasso.startSample, *strip, p), right);
+            g_Lasso.current.x = std::clamp<LONG>(g_Lasso.current.x, strip->tv_X + strip->tv_HeaderWidth, right);
+        }
+        DrawLasso(p);
+        return;
+    }
+    if (g_Drag.activeHandler && g_Drag.activeHandler->OnMouseMove(p, e.keyFlags, e.x, e.y))
+        return;
+    if (!g_Drag.active || g_Drag.grabbedTrack < 0 || !(e.leftDown || e.rightDown) || !g_Drag.grabbed)
+        return;
+    DragStep(e);
+}
+
+void OnArrangerMouseUp(const ArrangerMouseEvent& e)
+{
+    ProjektInfo* p = e.project;
+    if (!p)
+        return;
+    if (g_RulerX >= 0) {
+        g_RulerX = -1;
+        return;
+    }
+    if (IsMouseModeFlagSet(kScrubMode, p)) {
+        EndTemporaryPlayback(p);
+        return;
+    }
+    if (g_Audition.active) {
+        g_Audition.active = false;
+        if (IsPlaying(p, 0))
+            TogglePlayback(p, 0);
+        p->pi_PlayMode = g_Audition.savedPlayMode;
+        if (ProjectMixState* mix = GetProjectMixState(p))
+            mix->soloObjects[0] = mix->soloObjects[1] = nullptr;
+        EndDrag();
+        return;
+    }
+    if (g_Lasso.state == Lasso::Active) {
+        if (g_Lasso.startSample != g_Lasso.currentSample) {
+            DrawLasso(p);
+            if (!(e.keyFlags & MOUSE_KEY_CONTROL))
+                SelectObjectsInLasso(p);
+            GetViewServices().ResetTrackObjectStates(p);
+            // The current object follows the selection.
+            PlayListEntry* current = FindCurrentObject(p, nullptr);
+            if (current && !(current->ple_Flags & PLE_SELECTED)) {
+                PlayListEntry* under = FindObjectAtPoint(p, e.x, e.y);
+                SetCurrentObject(p, under ? under : FirstObjectOf(p), true);
+            }
+        }
+        g_Lasso.state = Lasso::None;
+        return;
+    }
+    if (g_Drag.activeHandler) {
+        g_Drag.activeHandler->OnButtonUp(p, e.keyFlags);
+        ReleaseActiveHandler();
+        return;
+    }
+    if (g_Drag.active)
+        CommitDrag(g_Drag.project ? g_Drag.project : p, e.keyFlags);
+}
+
+namespace {
+
+// The editor a double click on the object's body opens, by its source: the
+// audio cleaning of sound, the title editor of a title, the explorer's
+// effect page of video and pictures. Generated sources have no editor here.
+bool OpenObjectEditor(ProjektInfo* p, PlayListEntry* o)
+{
+    const uint32_t media = ObjectMediaFlags(o);
+    if (media & (MF_MEMORY | MF_FILE)) {
+        GetRestorationServices().OpenAudioCleaningDialog(p);
+    } else if (media & MF_TITLE) {
+        GetTitleServices().EditObjectTitle(o, p);
+        GetTitleServices().UpdateTitleObjectBitmap(o, p, 1);
+    } else if (media & MF_VISUAL_MASK) {
+        GetExplorerServices().ActivateExplorerTab(kExplorerEffectPage);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void ResetObjectTempo(PlayListEntry* o, bool redraw)
+{
+    if (!o)
+        return;
+    ProjektInfo* arrangement = FindVIPOfObject(o);
+    double tempo = 1.0, pitch = 0.0;
+    GetPlayListEntryTSPSResParams(o, &tempo, &pitch, TSPS_RES_FLAG_USER_DEFINED_EFFECT, arrangement);
+    SetPlayListEntryTSPSResParams(o, 1.0, pitch,
+                                  TSPS_RES_FLAG_UPDATE | TSPS_RES_FLAG_KEEP_PITCH | TSPS_RES_FLAG_USER_DEFINED_EFFECT,
+                                  arrangement);
+    o->ple_Flags |= PLE_REDRAW;
+    CreateUndoProjekt(arrangement);
+    if (redraw && arrangement)
+        RedrawDirtyTracks(arrangement);
+}
+
+bool OnObjectDoubleClick(ProjektInfo* p, int32_t x, int32_t y, uint32_t)
+{
+    if (!p || IsCurrentMouseModeCommand(MOUSE_MODE_CONTEXT, p) || !(GetMouseModeWord() & kObjectEditing))
+        return false;
+    SampleInfo* track = nullptr;
+    TrackViewRect* strip = HitTestObject(p, x, y, &track);
+    if (!strip || !track)
+        return false;
+    PlayListEntry* o = nullptr;
+    for (auto* c = LastEntry<PlayListEntry>(&track->si_PlayListEntryList); c && !o; c = PrevEntry(c))
+        if (IsPointOnObject(c, strip, p, track, x, y))
+            o = c;
+    EndDrag();
+    ResetDragModes();
+    if (!o)
+        return false;
+    if (ResetPointAtMouse(p, track, strip, o, x, y))
+        return true;
+    ObjectHandles handles{};
+    ComputeObjectHandles(&handles, o, *strip, track, p);
+    if (OnHandle(handles, HANDLE_VOLUME, strip, x, y) && ShowsPitchHandle(o, p)) {
+        ResetObjectTempo(o, true);
+        return true;
+    }
+    if (OnHandle(handles, HANDLE_VOLUME, strip, x, y)) {
+        o->ple_Volume = static_cast<int32_t>(kUnityVolume);
+        SetMoveStateSwitch(MOVE_VOLUME);
+        ShowDragInfo(p, o, true, 0);
+        ResetDragModes();
+    } else if (OnHandle(handles, HANDLE_FADE_IN, strip, x, y)) {
+        o->ple_StartOffset = 0;
+    } else if (OnHandle(handles, HANDLE_FADE_OUT, strip, x, y)) {
+        o->ple_EndOffset = 0;
+    } else {
+        return OpenObjectEditor(p, o);
+    }
+    o->ple_Flags |= PLE_REDRAW;
+    MarkObjectForRedraw(o, p);
+    CreateUndoProjekt(p);
+    return true;
+}

@@ -1,0 +1,367 @@
+// The drag engine in every drag mode, as tables on small arrangements: the
+// selected objects, the grabbed one, a drag mode and an offset, and where
+// edges, fades and volumes end up.
+#include "ArrangementBuilder.h"
+#include "EditTestSupport.h"
+#include "ModelFixture.h"
+
+#include "model/DragModes.h"
+#include "model/Queries.h"
+#include "model/TrackOperations.h"
+
+#include <vector>
+
+namespace {
+
+const uint32_t AUDIO = MF_WAVEFILE;
+
+class DragModesTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
+    }
+
+    // An object whose source has `before` samples in front of its start.
+    PlayListEntry* Add(ArrangementBuilder& b, int32_t track, int32_t start, int32_t end, uint32_t media = AUDIO,
+                       int32_t before = 0)
+    {
+        PlayListEntry* o = b.Add(track, start, end, media);
+        o->ple_StartSample = o->ple_OrigStartSample = before;
+        o->ple_EndSample = o->ple_OrigEndSample = before + end - start;
+        o->ple_Flags |= PLE_SELECTED;
+        return o;
+    }
+
+    static int32_t Drag(ProjektInfo* p, int modeSwitch, PlayListEntry* grabbed, int32_t dt, int32_t dtrack = 0,
+                        uint32_t flags = 0)
+    {
+        ClearMoveState();
+        if (modeSwitch >= 0)
+            SetMoveStateSwitch(modeSwitch);
+        MoveSelectedObjects(p, p, &dt, &dtrack, grabbed, 0, flags);
+        ClearMoveState();
+        return dt;
+    }
+
+    ModelCallTablesScope callTables;
+};
+
+TEST_F(DragModesTest, TrimsTakeTheObjectsOnTheGrabbedEdgeAndTheSmallerLimitWins)
+{
+    struct Row {
+        const char* name;
+        int modeSwitch;
+        int32_t dt, applied;
+        int32_t startA, endA, startB, endB, startC, endC;
+    };
+    // A and B start together (A has 1000 samples of material in front, B
+    // 3000) and end within one sample; C starts and ends elsewhere.
+    // clang-format off
+    const Row rows[] = {
+        {"start trim by the smaller limit", MOVE_START_EDGE, -2000, -1000, 4000, 8000, 4000, 7999, 6000, 9000},
+        {"start trim inside both limits", MOVE_START_EDGE, -500, -500, 4500, 8000, 4500, 7999, 6000, 9000},
+        {"end trim within one sample", MOVE_END_EDGE, 700, 700, 5000, 8700, 5000, 8699, 6000, 9000},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ArrangementBuilder b(3);
+        b.vip->pi_TimeUnit = 1;
+        b.vip->pi_Size = 100000;
+        PlayListEntry* a = Add(b, 0, 5000, 8000, AUDIO, 1000);
+        PlayListEntry* bb = Add(b, 1, 5000, 7999, AUDIO, 3000);
+        PlayListEntry* c = Add(b, 2, 6000, 9000, AUDIO, 3000);
+        EXPECT_EQ(Drag(b.vip, r.modeSwitch, a, r.dt), r.applied);
+        EXPECT_EQ(a->ple_StartZeit, r.startA);
+        EXPECT_EQ(a->ple_EndZeit, r.endA);
+        EXPECT_EQ(bb->ple_StartZeit, r.startB);
+        EXPECT_EQ(bb->ple_EndZeit, r.endB);
+        EXPECT_EQ(c->ple_StartZeit, r.startC);
+        EXPECT_EQ(c->ple_EndZeit, r.endC);
+        EXPECT_EQ(a->ple_EndZeit - a->ple_StartZeit, a->ple_EndSample - a->ple_StartSample);
+    }
+}
+
+TEST_F(DragModesTest, FadesStayInsideTheObjectAndACrossfadeMovesTheNeighbour)
+{
+    struct Row {
+        const char* name;
+        int modeSwitch;
+        int32_t dt, applied;
+        int32_t fadeIn, fadeOut;
+    };
+    // An object [0, 10000) with a fade-in of 2000 and a fade-out of 3000.
+    // clang-format off
+    const Row rows[] = {
+        {"fade-out shorter", MOVE_FADE_OUT, 1000, 1000, 2000, 2000},
+        {"fade-out never negative", MOVE_FADE_OUT, 5000, 3000, 2000, 0},
+        {"fade-out handle stops at the fade-in end", MOVE_FADE_OUT, -9000, -5000, 2000, 8000},
+        {"fade-in longer", MOVE_FADE_IN, 1000, 1000, 3000, 3000},
+        {"fade-in never negative", MOVE_FADE_IN, -5000, -2000, 0, 3000},
+        {"fade-in handle stops at the fade-out start", MOVE_FADE_IN, 9000, 5000, 7000, 3000},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ArrangementBuilder b(1);
+        b.vip->pi_TimeUnit = 1;
+        PlayListEntry* o = Add(b, 0, 0, 10000);
+        o->ple_StartOffset = o->ple_TempStartOffset = 2000;
+        o->ple_EndOffset = o->ple_TempEndOffset = 3000;
+        EXPECT_EQ(Drag(b.vip, r.modeSwitch, o, r.dt), r.applied);
+        EXPECT_EQ(o->ple_StartOffset, r.fadeIn);
+        EXPECT_EQ(o->ple_EndOffset, r.fadeOut);
+        EXPECT_EQ(o->ple_StartZeit, 0);
+        EXPECT_EQ(o->ple_EndZeit, 10000);
+    }
+}
+
+TEST_F(DragModesTest, FadeHandlesOnACrossfadeMoveTheNeighbourWithinTheGrabbedObject)
+{
+    struct Row {
+        const char* name;
+        int modeSwitch;
+        int32_t dt, applied;
+        int32_t prevEnd, nextStart;
+    };
+    // prev [0, 3000) crossfades into the grabbed [2000, 6000), which
+    // crossfades into next [5000, 9000).
+    // clang-format off
+    const Row rows[] = {
+        {"fade-in handle: prev ends later", MOVE_FADE_IN, 500, 500, 3500, 5000},
+        {"prev never beyond the grabbed end", MOVE_FADE_IN, 5000, 3000, 6000, 5000},
+        {"prev never before the grabbed start", MOVE_FADE_IN, -2000, -1000, 2000, 5000},
+        {"fade-out handle: next starts earlier", MOVE_FADE_OUT, -1000, -1000, 3000, 4000},
+        {"next never before the grabbed start", MOVE_FADE_OUT, -4000, -3000, 3000, 2000},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ArrangementBuilder b(1);
+        b.vip->pi_TimeUnit = 1;
+        PlayListEntry* prev = Add(b, 0, 0, 3000, AUDIO, 5000);
+        PlayListEntry* grabbed = Add(b, 0, 2000, 6000, AUDIO, 5000);
+        PlayListEntry* next = Add(b, 0, 5000, 9000, AUDIO, 5000);
+        prev->ple_Flags = (prev->ple_Flags & ~PLE_SELECTED) | PLE_CROSSFADE_NEXT;
+        next->ple_Flags = (next->ple_Flags & ~PLE_SELECTED) | PLE_CROSSFADE_PREV;
+        grabbed->ple_Flags |= PLE_CROSSFADE_PREV | PLE_CROSSFADE_NEXT;
+        EXPECT_EQ(Drag(b.vip, r.modeSwitch, grabbed, r.dt), r.applied);
+        EXPECT_EQ(prev->ple_EndZeit, r.prevEnd);
+        EXPECT_EQ(next->ple_StartZeit, r.nextStart);
+        EXPECT_EQ(grabbed->ple_StartZeit, 2000);
+        EXPECT_EQ(grabbed->ple_EndZeit, 6000);
+        EXPECT_EQ(prev->ple_StartZeit, 0);
+        EXPECT_EQ(next->ple_EndZeit, 9000);
+    }
+}
+
+TEST_F(DragModesTest, VolumeKeepsToTheMediaClassOfTheGrabbedObject)
+{
+    ArrangementBuilder b(4);
+    PlayListEntry* video = Add(b, 0, 0, 1000, MF_VIDEO);
+    PlayListEntry* picture = Add(b, 1, 0, 1000, MF_PICTURE);
+    PlayListEntry* audio = Add(b, 2, 0, 1000, AUDIO);
+    PlayListEntry* generated = Add(b, 3, 0, 1000, MF_EFFECT);
+    PlayListEntry* unselected = Add(b, 3, 2000, 3000, MF_VIDEO);
+    unselected->ple_Flags &= ~PLE_SELECTED;
+    for (PlayListEntry* o : {video, picture, audio, generated, unselected})
+        o->ple_Volume = 0xFFFF;
+    video->ple_Volume = 20000;
+    EXPECT_EQ(Drag(b.vip, MOVE_VOLUME, video, 0), 0);
+    EXPECT_EQ(picture->ple_Volume, 20000);
+    EXPECT_EQ(audio->ple_Volume, 0xFFFF);
+    EXPECT_EQ(generated->ple_Volume, 0xFFFF) << "a generated medium never takes a volume";
+    EXPECT_EQ(unselected->ple_Volume, 0xFFFF);
+
+    b.Track(1)->si_Flags |= SI_LOCKED;
+    video->ple_Volume = 25000;
+    Drag(b.vip, MOVE_VOLUME, video, 0);
+    EXPECT_EQ(picture->ple_Volume, 20000) << "a locked track keeps its objects";
+    b.Track(1)->si_Flags &= ~SI_LOCKED;
+
+    audio->ple_Volume = 30000;
+    Drag(b.vip, MOVE_VOLUME, audio, 0);
+    EXPECT_EQ(picture->ple_Volume, 20000);
+    EXPECT_EQ(video->ple_Volume, 25000);
+    EXPECT_EQ(audio->ple_StartZeit, 0) << "a volume drag moves nothing";
+}
+
+// Snaps every position to a grid of 100 samples.
+int32_t SnapToHundreds(ProjektInfo*, int32_t position, double, uint32_t) { return (position + 50) / 100 * 100; }
+
+TEST_F(DragModesTest, TheOffsetSnapsAtTheGrabbedEdgeAndMeasuringGivesTheCallersOffset)
+{
+    GetViewServices().SnapPositionToTargets = &SnapToHundreds;
+    struct Row {
+        const char* name;
+        int modeSwitch;
+        int32_t dt;
+        uint32_t flags;
+        int32_t applied, start, end;
+    };
+    // An object [1030, 2030) with 3000 samples of material in front.
+    // clang-format off
+    const Row rows[] = {
+        {"a move snaps the start", -1, 1234, 0, 1270, 2300, 3300},
+        {"measuring without a limit: the caller's offset", -1, 1234, PLACE_CONSTRAIN_ONLY, 1234, 1030, 2030},
+        {"measuring held at the arrangement start", -1, -5000, PLACE_CONSTRAIN_ONLY, -1030, 1030, 2030},
+        {"an end trim snaps the end", MOVE_END_EDGE, 120, 0, 170, 1030, 2200},
+        {"a start trim snaps the start", MOVE_START_EDGE, -120, 0, -130, 900, 2030},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ArrangementBuilder b(1);
+        b.vip->pi_TimeUnit = 1;
+        b.vip->pi_Size = 100000;
+        PlayListEntry* o = Add(b, 0, 1030, 2030, AUDIO, 3000);
+        EXPECT_EQ(Drag(b.vip, r.modeSwitch, o, r.dt, 0, r.flags), r.applied);
+        EXPECT_EQ(o->ple_StartZeit, r.start);
+        EXPECT_EQ(o->ple_EndZeit, r.end);
+    }
+}
+
+TEST_F(DragModesTest, TheSnapTargetIsSummedBeyondThirtyTwoBits)
+{
+    // 0x7FFFFF00 + 0x200 wraps to a negative target in 32 bits, which
+    // would be held at 0; in 64 bits it is held at 0x7FFFFFFF.
+    ArrangementBuilder b(1);
+    PlayListEntry* o = Add(b, 0, 0x7FFFFF00, 0x7FFFFF10);
+    ClearMoveState();
+    int32_t d = 0x200;
+    SnapDragDelta(b.vip, o, &d);
+    EXPECT_EQ(d, 0xFF);
+    SetMoveStateSwitch(MOVE_START_TRIM); // the content shift snaps the source position
+    o->ple_StartSample = 0x7FFFFF00;
+    d = -0x200;
+    SnapDragDelta(b.vip, o, &d);
+    EXPECT_EQ(d, -0xFF);
+    ClearMoveState();
+}
+
+TEST_F(DragModesTest, ATrackDeltaLandsObjectsBehindEqualStarts)
+{
+    ArrangementBuilder b(2);
+    PlayListEntry* moved = Add(b, 0, 1000, 2000);
+    PlayListEntry* there = Add(b, 1, 1000, 1500);
+    there->ple_Flags &= ~PLE_SELECTED;
+    int32_t dt = 0, dtrack = 1;
+    MoveSelectedObjects(b.vip, b.vip, &dt, &dtrack, moved, 0, 0);
+    EXPECT_EQ(dtrack, 1);
+    EXPECT_EQ(FirstEntry<PlayListEntry>(&b.Track(1)->si_PlayListEntryList), there);
+    EXPECT_EQ(NextEntry(there), moved);
+}
+
+TEST_F(DragModesTest, ALinkedPartnerOverlappingByAtMostHalfMovesInsteadOfTrimming)
+{
+    struct Row {
+        const char* name;
+        int modeSwitch;
+        int32_t partnerStart, partnerEnd;
+        uint32_t partnerFlags2;
+        int32_t expectedStart, expectedEnd;
+    };
+    // The grabbed object is [10000, 20000); the drag moves its edge by 500.
+    // clang-format off
+    const Row rows[] = {
+        {"end trim: a short partner moves", MOVE_END_EDGE, 16000, 20000, PLE2_FOLLOWS_LINK_PARTNER, 16500, 20500},
+        {"end trim: a long partner is trimmed", MOVE_END_EDGE, 12000, 20000, PLE2_FOLLOWS_LINK_PARTNER, 12000, 20500},
+        {"end trim: without the follow bit it is trimmed", MOVE_END_EDGE, 16000, 20000, 0, 16000, 20500},
+        {"start trim: a short partner moves", MOVE_START_EDGE, 10000, 14000, PLE2_FOLLOWS_LINK_PARTNER, 10500, 14500},
+        {"start trim: a long partner is trimmed", MOVE_START_EDGE, 10000, 18000, PLE2_FOLLOWS_LINK_PARTNER, 10500, 18000},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ArrangementBuilder b(2);
+        b.vip->pi_TimeUnit = 1;
+        b.vip->pi_Size = 100000;
+        PlayListEntry* grabbed = Add(b, 0, 10000, 20000, AUDIO, 5000);
+        PlayListEntry* partner = Add(b, 1, r.partnerStart, r.partnerEnd, AUDIO, 5000);
+        partner->ple_LinkSlot = 1;
+        partner->ple_Flags2 |= r.partnerFlags2;
+        Drag(b.vip, r.modeSwitch, grabbed, 500);
+        EXPECT_EQ(partner->ple_StartZeit, r.expectedStart);
+        EXPECT_EQ(partner->ple_EndZeit, r.expectedEnd);
+    }
+}
+
+TEST_F(DragModesTest, LinkedClustersSkipTrackFourAndReachTwoTracksBelowAVideoOnTrackZero)
+{
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_INTELLI));
+    ArrangementBuilder b(6);
+    PlayListEntry* video = Add(b, 0, 1000, 2000, MF_VIDEO);
+    PlayListEntry* onTwo = Add(b, 2, 1500, 2500);
+    PlayListEntry* onThree = Add(b, 3, 2400, 3000);
+    PlayListEntry* onFour = Add(b, 4, 2800, 3500);
+    PlayListEntry* onFive = Add(b, 5, 3400, 4000);
+    for (PlayListEntry* o : {onTwo, onThree, onFour, onFive})
+        o->ple_Flags &= ~PLE_SELECTED;
+    ClearMoveState();
+    PrepareDragSelection(b.vip, video, 1000, 0, 0);
+    EXPECT_TRUE(video->ple_Flags & PLE_RIPPLE_MARK) << "the selection becomes the drag members";
+    EXPECT_TRUE(onTwo->ple_Flags & PLE_SELECTED) << "two tracks below a video on track 0";
+    EXPECT_TRUE(onThree->ple_Flags & PLE_SELECTED) << "and on from there";
+    EXPECT_FALSE(onFour->ple_Flags & PLE_SELECTED) << "track 4 never joins";
+    EXPECT_FALSE(onFive->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(onTwo->ple_Flags & PLE_RIPPLE_MARK) << "the cluster is no drag member";
+
+    video->ple_SelectFlags |= SELECT_NO_LINKED_SEARCH;
+    onTwo->ple_Flags &= ~PLE_SELECTED;
+    ClearProjektObjectBits(b.vip, &PlayListEntry::ple_Flags3, PLE3_LINKED_MARK, false);
+    PrepareDragSelection(b.vip, video, 1000, 0, 0);
+    EXPECT_FALSE(onTwo->ple_Flags & PLE_SELECTED) << "no search from this object";
+}
+
+TEST_F(DragModesTest, CrossfadeOffsetsAreMarkedWhileDraggingAndCommittedAfter)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* first = Add(b, 0, 0, 3000);
+    PlayListEntry* second = Add(b, 0, 2000, 6000);
+    PlayListEntry* apart = Add(b, 0, 8000, 9000);
+    first->ple_Flags |= PLE_CROSSFADE_NEXT;
+    second->ple_Flags |= PLE_CROSSFADE_PREV;
+    apart->ple_Flags |= PLE_CROSSFADE_PREV; // stale: nothing overlaps it
+    MarkCrossfadeOffsets(b.vip);
+    EXPECT_TRUE(first->ple_Flags3 & PLE3_OVERLAP_NEXT);
+    EXPECT_TRUE(second->ple_Flags3 & PLE3_OVERLAP_PREV);
+    EXPECT_FALSE(apart->ple_Flags & PLE_CROSSFADE_PREV);
+
+    second->ple_TempStartOffset = 1000;
+    first->ple_TempEndOffset = 1000;
+    first->ple_TempEndZeit = 3000;
+    CommitTemporaryOverlaps(b.vip);
+    EXPECT_EQ(second->ple_StartOffset, 1000);
+    EXPECT_EQ(first->ple_EndOffset, 1000);
+    EXPECT_FALSE((first->ple_Flags3 | second->ple_Flags3) & (PLE3_OVERLAP_NEXT | PLE3_OVERLAP_PREV));
+}
+
+TEST_F(DragModesTest, ReferencePositionsFollowTheDragMode)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* o = Add(b, 0, 1000, 5000);
+    o->ple_TempStartOffset = 300;
+    o->ple_TempEndOffset = 400;
+    o->ple_StartSample = 77;
+    struct Row {
+        int modeSwitch;
+        int32_t position;
+    };
+    const Row rows[] = {{-1, 1000},           {MOVE_START_EDGE, 1000}, {MOVE_END_EDGE, 5000},
+                        {MOVE_FADE_IN, 1300}, {MOVE_FADE_OUT, 4600},   {MOVE_START_TRIM, 77}};
+    for (const Row& r : rows) {
+        ClearMoveState();
+        if (r.modeSwitch >= 0)
+            SetMoveStateSwitch(r.modeSwitch);
+        EXPECT_EQ(GetDragReferencePos(o), r.position) << r.modeSwitch;
+    }
+    ClearMoveState();
+    PlayListEntry* transition = Add(b, 0, 4500, 5000);
+    transition->ple_Flags2 |= PLE2_PARKED;
+    EXPECT_EQ(NextEntry(o), transition);
+    EXPECT_EQ(GetFadeOutHandlePos(o), 4500) << "beside a transition its edge";
+}
+
+} // namespace

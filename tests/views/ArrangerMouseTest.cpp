@@ -1,0 +1,616 @@
+// Mouse scripts on an arranger view in an offscreen window: press, moves
+// and release, then the objects' starts, ends, tracks and selections, and
+// the undo steps the gesture left.
+#include "ProjectViewFixture.h"
+
+#include "views/ArrangerMouse.h"
+#include "views/EditInfo.h"
+#include "views/ObjectHandles.h"
+#include "views/TimeRuler.h"
+#include "views/TrackViewGeometry.h"
+
+#include "MemorySample.h"
+
+#include "audio/MouseModes.h"
+#include "audio/PlayUnits.h"
+#include "audio/Playback.h"
+#include "audio/SampleBase.h"
+#include "platform/media/AudioOutput.h"
+#include "audiofx/TempoSettings.h"
+#include "model/Curves.h"
+#include "model/Markers.h"
+#include "model/ObjectMoves.h"
+#include "model/Queries.h"
+#include "model/TrackObjects.h"
+#include "model/TrackOperations.h"
+#include "model/Undo.h"
+#include "shell/RestorationServices.h"
+#include "model/TitleServices.h"
+#include "model/ExplorerServices.h"
+#include "shell/SaveSampleBase.h"
+#include "model/TimeFormats.h"
+#include "listeners/VideoServices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The content starts at x 20 and shows 100 samples a pixel.
+struct ArrangerMouse : ProjectViewFixture {
+    void SetUp() override
+    {
+        ProjectViewFixture::SetUp();
+        OpenView(4);
+        p->pi_Size = 100000;
+        newProjectUnit = p->pi_TimeUnit;
+        p->pi_TimeUnit = 1; // samples: no frame grid
+        DrawStrips();
+        SetWindow(0, 28000);
+        savedMode = GetMouseModeWord();
+        SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
+    }
+    void TearDown() override
+    {
+        SetMouseModeWord(savedMode);
+        ClearMoveState();
+        ProjectViewFixture::TearDown();
+    }
+
+    static int X(int32_t position) { return kHeaderWidth + position / 100; }
+    static int Y(int32_t track) { return track * kSingleViewStripHeight + kSingleViewStripHeight / 2; }
+
+    PlayListEntry* Add(int32_t track, int32_t start, int32_t end, int32_t group = 0)
+    {
+        PlayListEntry* o = built->Add(track, start, end, MF_WAVEFILE, group);
+        o->ple_EndSample = o->ple_OrigEndSample = 50000;
+        o->ple_StartSample = o->ple_OrigStartSample = 50000 - (end - start);
+        return o;
+    }
+
+    struct Step {
+        int x, y;
+    };
+    // Press at the first point, move through the others, release at the last.
+    void Drag(const std::vector<Step>& steps, uint32_t keys = 0)
+    {
+        OnArrangerMouseDown(view.GetDC(), p, steps.front().x, steps.front().y, keys, false);
+        for (const Step& s : steps)
+            OnArrangerMouseMove({p, s.x, s.y, keys, true, false});
+        OnArrangerMouseUp({p, steps.back().x, steps.back().y, keys, false, false});
+    }
+
+    RECT HandleRect(PlayListEntry* o, ObjectHandle h)
+    {
+        ObjectHandles handles{};
+        SampleInfo* track = FindTrackOfObjectInProjekt(p, o);
+        ComputeObjectHandles(&handles, o, track->si_Views[0], track, p);
+        RECT r = handles.rects[h];
+        OffsetRect(&r, track->si_Views[0].tv_X, track->si_Views[0].tv_Top);
+        return r;
+    }
+
+    uint32_t savedMode = 0;
+    int32_t newProjectUnit = 0;
+};
+
+TEST_F(ArrangerMouse, AClickSelectsTheGroupAndNothingElse)
+{
+    PlayListEntry* a = Add(0, 2000, 8000, 7);
+    PlayListEntry* partner = Add(1, 2000, 8000, 7);
+    PlayListEntry* other = Add(2, 2000, 8000);
+    other->ple_Flags |= PLE_SELECTED;
+    const int32_t undos = p->pi_UndoPICount;
+    Drag({{X(5000), Y(0)}});
+    EXPECT_TRUE(a->ple_Flags & PLE_SELECTED);
+    EXPECT_TRUE(partner->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(other->ple_Flags & PLE_SELECTED);
+    EXPECT_EQ(p->pi_UndoPICount, undos) << "nothing moved";
+    EXPECT_EQ(a->ple_StartZeit, 2000);
+
+    Drag({{X(5000), Y(0)}}, MOUSE_KEY_CONTROL);
+    EXPECT_FALSE(a->ple_Flags & PLE_SELECTED) << "Ctrl on a selected object deselects its group";
+    EXPECT_FALSE(partner->ple_Flags & PLE_SELECTED);
+}
+
+TEST_F(ArrangerMouse, AClickInATimeCodeMovieLeavesAnObjectOffTheFrameGridWhereItIs)
+{
+    p->pi_TimeUnit = newProjectUnit;       // a new movie's unit: positions snap to frames
+    PlayListEntry* o = Add(0, 2000, 8000); // not on a frame
+    const int32_t undos = p->pi_UndoPICount;
+    Drag({{X(5000), Y(0)}, {X(5000), Y(0)}});
+    EXPECT_EQ(o->ple_StartZeit, 2000) << "a press that does not move moves nothing";
+    EXPECT_EQ(p->pi_UndoPICount, undos);
+}
+
+TEST_F(ArrangerMouse, DragsAsTablesOfResults)
+{
+    struct Row {
+        const char* name;
+        uint32_t keys;
+        int dx, dtrack;
+        int32_t start, end, track, sourceStart;
+        int32_t objectsOnTrack0;
+    };
+    // The object [4000, 10000) on track 0 grabbed in its middle.
+    // clang-format off
+    const Row rows[] = {
+        {"a move", 0, 20, 0, 6000, 12000, 0, 44000, 1},
+        {"a move onto another track", 0, 20, 2, 6000, 12000, 2, 44000, 0},
+        {"Shift keeps the time", MOUSE_KEY_SHIFT, 20, 1, 4000, 10000, 1, 44000, 0},
+        // The material slides later under the start; the end follows it.
+        {"Alt shifts the content", MOUSE_KEY_ALT, 20, 1, 4000, 12000, 0, 42000, 1},
+        {"Ctrl within 5 pixels copies nothing", MOUSE_KEY_CONTROL, 4, 0, 4000, 10000, 0, 44000, 1},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DeleteAllUndoProjekte(p);
+        for (int32_t t = 0; t < 4; ++t)
+            while (auto* o = FirstEntry<PlayListEntry>(&built->Track(t)->si_PlayListEntryList))
+                RemovePlayListEntry(built->Track(t), o);
+        PlayListEntry* o = Add(0, 4000, 10000);
+        const int32_t undos = p->pi_UndoPICount;
+        const int x = X(7000), y = Y(0);
+        Drag({{x, y}, {x + r.dx / 2, y}, {x + r.dx, Y(r.dtrack)}}, r.keys);
+        EXPECT_EQ(o->ple_StartZeit, r.start);
+        EXPECT_EQ(o->ple_EndZeit, r.end);
+        EXPECT_EQ(GetTrackIndexOfObject(p, o), r.track);
+        EXPECT_EQ(o->ple_StartSample, r.sourceStart);
+        EXPECT_EQ(built->Track(0)->si_PlayListEntryCount, r.objectsOnTrack0);
+        EXPECT_TRUE(o->ple_Flags & PLE_SELECTED);
+        const bool moved = r.start != 4000 || r.track != 0 || r.sourceStart != 44000;
+        EXPECT_EQ(p->pi_UndoPICount, undos + (moved ? 1 : 0)) << "one undo step per drag that changed something";
+    }
+}
+
+TEST_F(ArrangerMouse, AnIntelliDragTakesTheLinkedObjectsAlongAndLeavesThemAsTheyWere)
+{
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_INTELLI));
+    PlayListEntry* grabbed = Add(1, 4000, 10000);
+    PlayListEntry* linked = Add(2, 9000, 15000); // overlaps it on the track below
+    PlayListEntry* apart = Add(3, 20000, 24000);
+    const int x = X(7000), y = Y(1);
+    Drag({{x, y}, {x + 10, y}, {x + 20, y}});
+    EXPECT_EQ(grabbed->ple_StartZeit, 6000);
+    EXPECT_EQ(linked->ple_StartZeit, 11000) << "the linked cluster moves along";
+    EXPECT_EQ(apart->ple_StartZeit, 20000);
+    EXPECT_EQ(GetTrackIndexOfObject(p, linked), 2);
+    EXPECT_TRUE(grabbed->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(linked->ple_Flags & PLE_SELECTED) << "the cluster's selection ends with the drag";
+    EXPECT_FALSE((grabbed->ple_Flags | linked->ple_Flags) & PLE_RIPPLE_MARK);
+}
+
+TEST_F(ArrangerMouse, APressInTheCurveModeShowsTheVolumeCurveOfASoundObject)
+{
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_RUBBER));
+    PlayListEntry* sound = Add(0, 2000, 8000);
+    PlayListEntry* picture = built->Add(1, 2000, 8000, MF_PICTURE);
+    Drag({{X(5000), Y(0)}});
+    EXPECT_TRUE(RubberIsActive(sound, RFX_VOLUME, 0));
+    EXPECT_EQ(sound->ple_StartZeit, 2000) << "the curve mode drags no objects";
+    Drag({{X(5000), Y(1)}});
+    EXPECT_FALSE(RubberIsActive(picture, RFX_VOLUME, 0));
+}
+
+TEST_F(ArrangerMouse, AMovePastTheEndMakesTheMovieLonger)
+{
+    PlayListEntry* o = Add(0, 4000, 10000);
+    p->pi_Size = 12000;
+    const int x = X(7000), y = Y(0);
+    Drag({{x, y}, {x + 40, y}});
+    EXPECT_EQ(o->ple_EndZeit, 14000);
+    EXPECT_GE(p->pi_Size, 14000);
+}
+
+TEST_F(ArrangerMouse, ACtrlDragBeyondFivePixelsMovesACopy)
+{
+    PlayListEntry* o = Add(0, 4000, 10000);
+    o->ple_Flags |= PLE_SELECTED;
+    const int x = X(7000), y = Y(0);
+    Drag({{x, y}, {x + 3, y}, {x + 10, y}, {x + 20, y}}, MOUSE_KEY_CONTROL);
+    EXPECT_EQ(o->ple_StartZeit, 4000) << "the original stays";
+    ASSERT_EQ(built->Track(0)->si_PlayListEntryCount, 2);
+    PlayListEntry* copy = o == FirstEntry<PlayListEntry>(&built->Track(0)->si_PlayListEntryList) ? NextEntry(o)
+                                                                                                 : PrevEntry(o);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->ple_StartZeit, 6000);
+    EXPECT_TRUE(copy->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(o->ple_Flags & PLE_SELECTED);
+}
+
+TEST_F(ArrangerMouse, TrimsOnTheHandlesAndANarrowObjectOnlyMoves)
+{
+    PlayListEntry* wide = Add(0, 4000, 14000);
+    const RECT start = HandleRect(wide, HANDLE_START_TRIM);
+    ASSERT_NE(start.left, -1);
+    const int x = (start.left + start.right) / 2, y = (start.top + start.bottom) / 2;
+    Drag({{x, y}, {x + 10, y}});
+    EXPECT_EQ(wide->ple_StartZeit, 5000);
+    EXPECT_EQ(wide->ple_EndZeit, 14000);
+
+    PlayListEntry* narrow = Add(1, 20000, 21000); // 10 pixels wide
+    const RECT edge = HandleRect(narrow, HANDLE_START_TRIM);
+    const int nx = edge.left != -1 ? (edge.left + edge.right) / 2 : X(20100);
+    const int ny = edge.left != -1 ? (edge.top + edge.bottom) / 2 : Y(1);
+    Drag({{nx, ny}, {nx + 10, ny}});
+    EXPECT_EQ(narrow->ple_StartZeit, 21000);
+    EXPECT_EQ(narrow->ple_EndZeit, 22000) << "moved, not trimmed";
+}
+
+TEST_F(ArrangerMouse, AFadeHandleDragChangesTheFadeAndCtrlStopsIt)
+{
+    PlayListEntry* o = Add(0, 2000, 20000);
+    o->ple_StartOffset = o->ple_TempStartOffset = 3000;
+    const RECT h = HandleRect(o, HANDLE_FADE_IN);
+    ASSERT_NE(h.left, -1);
+    const int x = (h.left + h.right) / 2, y = (h.top + h.bottom) / 2;
+    Drag({{x, y}, {x + 10, y}}, MOUSE_KEY_CONTROL);
+    EXPECT_EQ(o->ple_StartOffset, 3000) << "with Ctrl a fade drag does nothing";
+    const int32_t undos = p->pi_UndoPICount;
+    Drag({{x, y}, {x + 5, y}, {x + 10, y}});
+    EXPECT_EQ(o->ple_StartOffset, 4000);
+    EXPECT_EQ(o->ple_StartZeit, 2000);
+    EXPECT_EQ(p->pi_UndoPICount, undos + 1) << "one undo step for the whole drag";
+}
+
+TEST_F(ArrangerMouse, ADraggedStartSnapsToTheNearerEdgeOnTheTracksAround)
+{
+    p->pi_RasterOn = 1;
+    p->RangeInfo.ri_Left = 90000; // the play cursor far away
+    Add(0, 10150, 11000);         // 50 from the aim, one track above
+    Add(2, 10000, 11000);         // 100 from it, one track below
+    Add(3, 10090, 11000);         // nearer still, but two tracks away
+    PlayListEntry* o = Add(1, 2000, 4000);
+    const int x = X(3000), y = Y(1);
+    Drag({{x, y}, {x + 81, y}}); // the start aimed at 10100
+    EXPECT_EQ(o->ple_StartZeit, 10150) << "the nearer of the two tracks beside it";
+    Drag({{X(11150), y}, {X(11150) + 52, y}}); // aimed at 15350: nothing near
+    EXPECT_EQ(o->ple_StartZeit, 15350);
+}
+
+TEST_F(ArrangerMouse, ALassoSelectsTheSameObjectsEitherWay)
+{
+    PlayListEntry* inside = Add(1, 6000, 9000);
+    PlayListEntry* touching = Add(1, 12000, 15000);
+    PlayListEntry* below = Add(3, 6000, 9000);
+    for (bool leftToRight : {true, false}) {
+        SCOPED_TRACE(leftToRight);
+        DeselectObjectsInRange(p, 0, p->pi_Size);
+        SetCurrentObject(p, below, false);
+        const Step from{X(5000), Y(0)}, to{X(12000), Y(2)};
+        if (leftToRight)
+            Drag({from, {X(8000), Y(1)}, to});
+        else
+            Drag({to, {X(8000), Y(1)}, from});
+        EXPECT_FALSE(IsLassoActive());
+        EXPECT_TRUE(inside->ple_Flags & PLE_SELECTED);
+        EXPECT_FALSE(touching->ple_Flags & PLE_SELECTED) << "touches the lasso at its edge only";
+        EXPECT_FALSE(below->ple_Flags & PLE_SELECTED);
+        EXPECT_EQ(FindCurrentObject(p, nullptr), inside) << "an unselected current object gives way";
+    }
+}
+
+TEST_F(ArrangerMouse, AScrubSetsTheRangeAndGivesTheUsersRangeBack)
+{
+    Add(0, 2000, 8000);
+    p->RangeInfo.ri_Left = 1234;
+    p->RangeInfo.ri_Right = 5678;
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_SCRUBB));
+    OnArrangerMouseDown(view.GetDC(), p, X(3000), Y(0), 0, false);
+    EXPECT_TRUE(IsTemporaryPlaybackActive());
+    EXPECT_EQ(p->RangeInfo.ri_Left, 3000);
+    EXPECT_EQ(p->RangeInfo.ri_Right, 3000 + kScrubLength);
+    OnArrangerMouseMove({p, X(4000), Y(0), 0, true, false});
+    EXPECT_EQ(p->RangeInfo.ri_Left, 4000);
+    EXPECT_EQ(p->RangeInfo.ri_Right, 4000 + kScrubLength);
+    OnArrangerMouseUp({p, X(4000), Y(0), 0, false, false});
+    EXPECT_FALSE(IsTemporaryPlaybackActive());
+    EXPECT_EQ(p->RangeInfo.ri_Left, 1234);
+    EXPECT_EQ(p->RangeInfo.ri_Right, 5678);
+}
+
+TEST_F(ArrangerMouse, ADoubleClickOnAFadeHandleRemovesTheFadeWithOneUndoStep)
+{
+    PlayListEntry* o = Add(0, 2000, 20000);
+    o->ple_StartOffset = o->ple_TempStartOffset = 3000;
+    o->ple_EndOffset = o->ple_TempEndOffset = 3000;
+    o->ple_Volume = 20000;
+    struct Row {
+        ObjectHandle handle;
+        int32_t fadeIn, fadeOut, volume;
+    };
+    const Row rows[] = {
+        {HANDLE_FADE_IN, 0, 3000, 20000}, {HANDLE_FADE_OUT, 0, 0, 20000}, {HANDLE_VOLUME, 0, 0, 0xFFFF}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.handle);
+        const RECT h = HandleRect(o, r.handle);
+        ASSERT_NE(h.left, -1);
+        const int32_t undos = p->pi_UndoPICount;
+        EXPECT_TRUE(OnObjectDoubleClick(p, (h.left + h.right) / 2, (h.top + h.bottom) / 2, 0));
+        EXPECT_EQ(o->ple_StartOffset, r.fadeIn);
+        EXPECT_EQ(o->ple_EndOffset, r.fadeOut);
+        EXPECT_EQ(o->ple_Volume, r.volume);
+        EXPECT_EQ(p->pi_UndoPICount, undos + 1);
+    }
+    EXPECT_FALSE(OnObjectDoubleClick(p, X(25000), Y(0), 0)) << "nothing there";
+}
+
+TEST_F(ArrangerMouse, InTheStretchModeTheVolumeHandleIsThePitchAndADoubleClickResetsTheTempo)
+{
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_STRETCH));
+    PlayListEntry* o = Add(0, 2000, 20000);
+    o->ple_Volume = 30000;
+    const RECT h = HandleRect(o, HANDLE_VOLUME);
+    ASSERT_NE(h.left, -1);
+    const int x = (h.left + h.right) / 2, y = (h.top + h.bottom) / 2;
+    Drag({{x, y}, {x, Y(0) - kSingleViewStripHeight / 4}});
+    EXPECT_EQ(o->ple_Volume, 30000) << "the height sets the pitch, not the volume";
+
+    // The test's samples carry no audio, so the factor lives in the object.
+    SetPlayListEntryTSPSResParams(o, 1.5, 0, TSPS_RES_FLAG_USER_DEFINED_EFFECT, p);
+    ASSERT_FLOAT_EQ(o->ple_Tsps.ts_TempoFactor, 1.5f);
+    const int32_t undos = p->pi_UndoPICount;
+    EXPECT_TRUE(OnObjectDoubleClick(p, x, y, 0));
+    EXPECT_FLOAT_EQ(o->ple_Tsps.ts_TempoFactor, 1.0f);
+    EXPECT_EQ(p->pi_UndoPICount, undos + 1);
+
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
+    const RECT v = HandleRect(o, HANDLE_VOLUME);
+    ASSERT_NE(v.left, -1);
+    const int vx = (v.left + v.right) / 2, vy = (v.top + v.bottom) / 2;
+    Drag({{vx, vy}, {vx, vy - 8}});
+    EXPECT_GT(o->ple_Volume, 30000) << "outside the stretch mode the handle is the volume";
+}
+
+TEST_F(ArrangerMouse, APressOnARulerLabelScrollsTheViewWithTheMouse)
+{
+    Add(0, 2000, 8000);
+    // The strips move down to make room for the ruler above the first one.
+    for (int32_t t = 0; t < 4; ++t)
+        Strip(t).tv_Top += 40;
+    SetWindow(10000, 38000);
+    CDC* dc = view.GetDC();
+    const RECT ruler = GetRulerRect(p, Strip(0), 0);
+    const RulerStep labels = CalcRulerLabelStep(dc, p, Strip(0), 0);
+    ASSERT_GT(labels.step, 0);
+    const int x = SampleToViewX(static_cast<int32_t>(labels.first + labels.step), Strip(0), p) + 3;
+    const int y = (ruler.top + ruler.bottom) / 2;
+    ASSERT_LT(y, Strip(0).tv_Top);
+    OnArrangerMouseDown(dc, p, x, y, 0, false);
+    EXPECT_TRUE(IsRulerScrollActive());
+    EXPECT_FALSE(IsLassoActive());
+    OnArrangerMouseMove({p, x - 50, y, 0, true, false});
+    EXPECT_EQ(Window(), std::make_pair(15000, 43000)) << "50 pixels of 100 samples";
+    OnArrangerMouseMove({p, x + 500, y, 0, true, false});
+    EXPECT_EQ(Window(), std::make_pair(0, 28000)) << "held at the project start";
+    OnArrangerMouseUp({p, x, y, 0, false, false});
+    EXPECT_FALSE(IsRulerScrollActive());
+
+    OnArrangerMouseDown(dc, p, x + 20, y, 0, false);
+    EXPECT_FALSE(IsRulerScrollActive()) << "away from the labels";
+    OnArrangerMouseUp({p, x + 20, y, 0, false, false});
+    view.ReleaseDC(dc);
+}
+
+// Objects that sound: their samples in memory, played through the virtual
+// device.
+struct SoundingArrangerMouse : ArrangerMouse {
+    void SetUp() override
+    {
+        ArrangerMouse::SetUp();
+        UseVirtualAudioDevice(&device);
+        SampleBase->sb_StudioBuffer = 1024;
+        SampleBase->sb_PlayBufferNumber = 4;
+    }
+    void TearDown() override
+    {
+        StopPlaying();
+        CloseAllPlayUnits();
+        DispatchWaveOutDoneMessages(0);
+        UseVirtualAudioDevice(nullptr);
+        for (auto& [object, record] : borrowed)
+            object->ple_SI = record;
+        ArrangerMouse::TearDown();
+    }
+    // An object [0, 30000) playing frames whose values start at `base`.
+    PlayListEntry* Sounding(int32_t track, int16_t base)
+    {
+        std::vector<int16_t> values(2 * 40000);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<int16_t>(base + i % 7000);
+        sounds.push_back(std::make_unique<MemorySample>(values, 2, 8192));
+        PlayListEntry* o = Add(track, 0, 30000);
+        borrowed.emplace_back(o, o->ple_SI);
+        o->ple_SI = &sounds.back()->info;
+        o->ple_StartSample = o->ple_OrigStartSample = 0;
+        o->ple_EndSample = o->ple_OrigEndSample = 30000;
+        return o;
+    }
+    // The left channel of what the device played, after `buffers` more.
+    std::vector<int16_t> Hear(int buffers)
+    {
+        for (int i = 0; i < buffers; ++i) {
+            device.Step(1024);
+            DispatchWaveOutDoneMessages(0);
+        }
+        const auto* frames = reinterpret_cast<const int16_t*>(device.Played().data());
+        std::vector<int16_t> left(device.Played().size() / 4);
+        for (size_t i = 0; i < left.size(); ++i)
+            left[i] = frames[2 * i];
+        return left;
+    }
+
+    CVirtualAudioDevice device;
+    std::vector<std::unique_ptr<MemorySample>> sounds;
+    std::vector<std::pair<PlayListEntry*, SampleInfo*>> borrowed;
+};
+
+TEST_F(SoundingArrangerMouse, AScrubPlaysTheSoundUnderThePressUntilTheRelease)
+{
+    Sounding(0, 1000);
+    const std::vector<int16_t>& values = sounds.back()->data;
+    SetStartEndMarkers(p, 1500, 25000);
+    MarkerListEntry* start = FindStartMarker(p);
+    ASSERT_NE(start, nullptr);
+    const int32_t startAt = start->mle_StartSample;
+    const int32_t left = p->RangeInfo.ri_Left, right = p->RangeInfo.ri_Right;
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_SCRUBB));
+    OnArrangerMouseDown(view.GetDC(), p, X(3000), Y(0), 0, false);
+    EXPECT_TRUE(IsPlaying(p, 0));
+    const std::vector<int16_t> played = Hear(16);
+    const int16_t* heard = played.data();
+    const size_t frames = played.size();
+    ASSERT_GT(frames, size_t(kScrubLength) + 1000);
+    // The window of the scrub from the press position plays over and over
+    // (at the object's level).
+    const double level = double(heard[0]) / values[2 * 3000];
+    EXPECT_GT(level, 0.1);
+    for (size_t i : {size_t{1}, size_t{777}, size_t{kScrubLength} + 5, size_t{kScrubLength} + 777})
+        EXPECT_NEAR(heard[i], level * values[2 * (3000 + i % kScrubLength)], 2) << "frame " << i;
+    OnArrangerMouseUp({p, X(3000), Y(0), 0, false, false});
+    EXPECT_FALSE(IsPlaying(p, 0));
+    EXPECT_EQ(FindStartMarker(p)->mle_StartSample, startAt) << "the start marker is where it was";
+    EXPECT_EQ(p->RangeInfo.ri_Left, left);
+    EXPECT_EQ(p->RangeInfo.ri_Right, right);
+}
+
+TEST_F(SoundingArrangerMouse, ThePreviewModePlaysThePressedObjectAloneUntilTheRelease)
+{
+    PlayListEntry* pressed = Sounding(0, 1000);
+    Sounding(1, 9000); // would be heard in the mix
+    const std::vector<int16_t>& values = sounds.front()->data;
+    p->pi_PlayMode = 0x4;
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_PREVIEW));
+    OnArrangerMouseDown(view.GetDC(), p, X(3000), Y(0), 0, false);
+    EXPECT_TRUE(IsPlaying(p, 0));
+    const std::vector<int16_t> heard = Hear(4);
+    ASSERT_GT(heard.size(), 2000u);
+    const int32_t from = p->RangeInfo.ri_Left;
+    const double level = double(heard[0]) / values[2 * from];
+    EXPECT_GT(level, 0.1);
+    for (size_t i : {size_t{1}, size_t{500}, size_t{2000}})
+        EXPECT_NEAR(heard[i], level * values[2 * (from + i)], 2) << "only the pressed object, frame " << i;
+    EXPECT_EQ(pressed->ple_StartZeit, 0) << "an audition moves nothing";
+    OnArrangerMouseMove({p, X(5000), Y(0), 0, true, false});
+    EXPECT_EQ(pressed->ple_StartZeit, 0);
+    OnArrangerMouseUp({p, X(5000), Y(0), 0, false, false});
+    EXPECT_FALSE(IsPlaying(p, 0));
+    EXPECT_EQ(p->pi_PlayMode, 0x4) << "the play mode comes back";
+}
+
+// The frames the edit info asked the video output for.
+struct Shown {
+    bool objectFrame;
+    int32_t position;
+    int mode;
+    bool operator==(const Shown&) const = default;
+};
+std::vector<Shown> g_Shown;
+
+TEST_F(ArrangerMouse, TheEditInfoPreviewsTheFrameAtTheEditedPosition)
+{
+    GetVideoServices().DrawObjectVideoFrame = [](PlayListEntry*, int32_t position, int mode) {
+        g_Shown.push_back({true, position, mode});
+    };
+    GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool cached) {
+        g_Shown.push_back({false, position, cached ? 1 : 0});
+    };
+    PlayListEntry* o = built->Add(0, 10000, 20000, MF_VIDEO);
+    o->ple_StartOffset = 1000;
+    const auto m = static_cast<int32_t>(ProjektMillisecondsToSamples(p, 1.0) + 1);
+    struct Row {
+        int kind;
+        uint32_t flags;
+        std::vector<Shown> shown;
+        const char* text;
+    };
+    // clang-format off
+    const std::vector<Row> rows = {
+        {1, 0, {{true, 10000, 1}}, "S: "},
+        {2, 0, {{true, 20000 - m, 1}}, "E: "},
+        {3, 0, {{true, 11000, 1}}, "SO: "},
+        {4, 0, {{true, 20000 - m, 1}}, "EO: "},
+        {5, kEditInfoPreview, {{true, 10000, 0x201}}, "S: "},
+        {5, 0, {}, "S: "},
+        {6, kEditInfoPreview, {}, nullptr},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        g_Shown.clear();
+        ShowObjectEditInfo(p, o, r.kind, r.flags);
+        EXPECT_EQ(g_Shown, r.shown);
+        if (r.text) {
+            EXPECT_EQ(std::string(GetEditInfoText()).rfind(r.text, 0), 0u) << GetEditInfoText();
+        }
+    }
+
+    // With the option on, the frame at the play cursor stands in.
+    const int32_t saved = SaveSampleBase.Flags2;
+    SaveSampleBase.Flags2 |= 0x1000000;
+    p->RangeInfo.ri_Left = 15000;
+    g_Shown.clear();
+    ShowObjectEditInfo(p, o, 1, 0);
+    EXPECT_EQ(g_Shown, (std::vector<Shown>{{false, 15000, 1}}));
+    SaveSampleBase.Flags2 = saved;
+    GetVideoServices().DrawObjectVideoFrame = nullptr;
+    GetVideoServices().ShowVideoFrameAt = nullptr;
+}
+
+std::vector<std::string> g_Opened;
+
+TEST_F(ArrangerMouse, ADoubleClickOnTheBodyOpensTheEditorOfItsSource)
+{
+    GetRestorationServices().OpenAudioCleaningDialog = [](ProjektInfo*) { g_Opened.push_back("cleaning"); };
+    GetTitleServices().EditObjectTitle = [](PlayListEntry*, ProjektInfo*) { g_Opened.push_back("title"); };
+    GetTitleServices().UpdateTitleObjectBitmap = [](PlayListEntry*, ProjektInfo*, int) {
+        g_Opened.push_back("rendered");
+    };
+    GetExplorerServices().ActivateExplorerTab = [](int tab) { g_Opened.push_back(std::to_string(tab)); };
+    struct Row {
+        uint32_t media;
+        std::vector<std::string> opened;
+    };
+    const Row rows[] = {{MF_FILE, {"cleaning"}},
+                        {MF_TITLE, {"title", "rendered"}},
+                        {MF_VIDEO, {"1394"}},
+                        {MF_PICTURE, {"1394"}},
+                        {MF_EFFECT, {}}};
+    int32_t track = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.media);
+        g_Opened.clear();
+        built->Add(track % 4, 30000 * (track / 4) + 2000, 30000 * (track / 4) + 20000, r.media);
+        SetWindow(30000 * (track / 4), 30000 * (track / 4) + 28000);
+        EXPECT_EQ(OnObjectDoubleClick(p, X(9000), Y(track % 4), 0), !r.opened.empty());
+        EXPECT_EQ(g_Opened, r.opened);
+        ++track;
+    }
+    GetRestorationServices().OpenAudioCleaningDialog = nullptr;
+    GetTitleServices().EditObjectTitle = nullptr;
+    GetTitleServices().UpdateTitleObjectBitmap = nullptr;
+    GetExplorerServices().ActivateExplorerTab = nullptr;
+}
+
+TEST_F(ArrangerMouse, TheVolumeInfoReadsDecibels)
+{
+    PlayListEntry* o = Add(0, 2000, 8000);
+    struct Row {
+        int32_t volume;
+        const char* text;
+    };
+    const Row rows[] = {{0xFFFF, "V: 0 dB"}, {32768, "V: -6 dB"}, {0, "V: -96 dB"}};
+    for (const Row& r : rows) {
+        o->ple_Volume = r.volume;
+        ShowObjectEditInfo(p, o, 0, 0);
+        EXPECT_STREQ(GetEditInfoText(), r.text);
+    }
+}
+
+} // namespace
