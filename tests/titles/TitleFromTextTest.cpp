@@ -194,6 +194,16 @@ TEST_F(TitleFromText, AShortTextStopsTheTickerAndALongOneKeepsIt)
     EXPECT_EQ(Words(ticker), wide);
     EXPECT_EQ(ticker->ple_TitleMotion, 0x10) << "wider than the frame: it keeps scrolling";
 
+    PlayListEntry* rising = Ticker(7000);
+    rising->ple_TitleMotion = 0x20;
+    PutTextIntoProgramTitle(p, rising, "One\nTwo");
+    EXPECT_EQ(rising->ple_TitleMotion, 0) << "two lines fit the height";
+    p->pi_SafeAreaMargins[1] = p->pi_SafeAreaMargins[3] = 45;
+    PlayListEntry* tall = Ticker(9000);
+    tall->ple_TitleMotion = 0x20;
+    PutTextIntoProgramTitle(p, tall, "One\nTwo");
+    EXPECT_EQ(tall->ple_TitleMotion, 0x20) << "taller than the room the margins leave";
+
     p->pi_SafeAreaMargins[0] = p->pi_SafeAreaMargins[2] = 45;
     PlayListEntry* narrow = Ticker(10000);
     PutTextIntoProgramTitle(p, narrow, "Hello");
