@@ -395,6 +395,8 @@ void MoveRangeMarkers(ProjektInfo* project, int32_t start, int32_t end)
 void PumpTimerMessages(StyleRunState& run, int32_t progress)
 {
     run.vsw_Progress = progress;
+    if (run.vsw_ShowProgress)
+        run.vsw_ShowProgress(run);
     MSG message{};
     while (PeekMessage(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
         DispatchMessage(&message);

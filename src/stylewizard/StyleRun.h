@@ -8,6 +8,7 @@
 #include "stylewizard/VideoStyles.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ struct StyleRunState {
     std::string vsw_IntroTitle;
     // The progress line: what the current step does.
     std::string vsw_StatusText;
+    // Shows the line and vsw_Progress (0..100) where a dialog runs the style.
+    std::function<void(const StyleRunState&)> vsw_ShowProgress;
     double vsw_OrigVolume = -1.0, vsw_MusicVolume = -1.0;
     int32_t vsw_PlanTotal = 0, vsw_PlanVideo = 0, vsw_PlanPictures = 0, vsw_PlanTransitions = 0;
     int32_t vsw_AvgTransition = 0, vsw_PlanInserts = 0, vsw_PlanExtra = 0;
