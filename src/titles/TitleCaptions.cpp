@@ -401,6 +401,7 @@ void LayCaptionIntoTitle(ProjektInfo* project, PlayListEntry* picture, PlayListE
         WrapAtReference(control, project, false);
         StopScrolling(title, control, r.right - r.left);
         (void)StoreTitleTextFromRichEdit(title, control);
+        CopyObjectPictureSize(title, project);
         SetTitlePosX(title, 0.5);
     } else {
         (void)StoreTitleTextFromRichEdit(title, control);

@@ -61,6 +61,8 @@ protected:
         p = arrangement->vip;
         p->pi_Periods = 1000;
         p->pi_AspectRatio = 4.0 / 3;
+        p->pi_Res[0] = 720;
+        p->pi_Res[1] = 576;
         for (int i = 0; i < 4; ++i)
             p->pi_SafeAreaMargins[i] = 10;
         WriteTicker();
@@ -252,6 +254,8 @@ TEST_F(TitleFromText, ACaptionThatFitsItsBoxStopsTheTicker)
     PlayListEntry* still = Ticker(picture->ple_StartZeit);
     LayCaptionIntoTitle(p, picture, still, style, ReadCaptionBox(g_box), "Beach", 0);
     EXPECT_EQ(still->ple_TitleMotion, 0) << "it fits its box: the ticker stands still";
+    EXPECT_EQ(GetTitleData(still)->td_MonitorWidth, 720) << "laid out on the arrangement's picture";
+    EXPECT_EQ(GetTitleData(still)->td_MonitorHeight, 576);
     EXPECT_DOUBLE_EQ(GetTitlePosX(still), 0.5);
     EXPECT_GT(GetTitlePosY(still), 0.5) << "low in the picture";
     EXPECT_FALSE(still->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND) << "black text: white background";
