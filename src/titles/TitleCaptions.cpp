@@ -144,10 +144,9 @@ void CentreParagraphs(HWND control)
     SendMessage(control, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&centred));
 }
 
-// A scroller turned into a still title with centred lines `width` wide.
-void StopScrolling(PlayListEntry* title, HWND control, LONG width)
+// A scroller turned into a still title with centred lines.
+void StopScrolling(PlayListEntry* title, HWND control)
 {
-    SetLineWidth(control, width);
     CentreParagraphs(control);
     title->ple_TitleMotion = 0;
 }
@@ -364,7 +363,8 @@ void PutTextIntoProgramTitle(ProjektInfo* project, PlayListEntry* title, const s
         const LONG width = aspect >= 0.1 && aspect <= 10
                                ? static_cast<LONG>(RoundToLong(kTitleReferenceHeight * aspect, ROUND_NEAREST))
                                : format.right - format.left;
-        StopScrolling(title, control, width);
+        SetLineWidth(control, width);
+        StopScrolling(title, control);
         SetTitlePosX(title, 0.5);
         SetTitlePosY(title, 0.5);
     }
@@ -397,9 +397,8 @@ void LayCaptionIntoTitle(ProjektInfo* project, PlayListEntry* picture, PlayListE
     SetCaptionLook(control, style);
     const CaptionRanges ranges = FitCaptionText(control, &box, &style, picture, project);
     if (ranges.minX < ranges.maxX && box.given && ScrollsAcross(title)) {
-        const RECT r = GetTitleReferenceRect(project);
         WrapAtReference(control, project, false);
-        StopScrolling(title, control, r.right - r.left);
+        StopScrolling(title, control);
         (void)StoreTitleTextFromRichEdit(title, control);
         CopyObjectPictureSize(title, project);
         SetTitlePosX(title, 0.5);
