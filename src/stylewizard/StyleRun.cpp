@@ -402,6 +402,22 @@ void PumpTimerMessages(StyleRunState& run, int32_t progress)
         DispatchMessage(&message);
 }
 
+void SetStyleProgressRange(StyleRunState& run, int32_t lower, int32_t upper)
+{
+    run.vsw_BarLower = lower;
+    run.vsw_BarUpper = upper;
+    SetStyleProgressPos(run, lower);
+}
+
+void SetStyleProgressPos(StyleRunState& run, int32_t position)
+{
+    run.vsw_BarPos = position;
+    if (run.vsw_ShowProgress)
+        run.vsw_ShowProgress(run);
+}
+
+void StepStyleProgress(StyleRunState& run, int32_t by) { SetStyleProgressPos(run, run.vsw_BarPos + by); }
+
 bool IsStyleRunCancelled(StyleRunState& run)
 {
     if (GetAsyncKeyState(VK_ESCAPE) & 0x8000)

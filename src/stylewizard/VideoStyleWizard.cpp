@@ -57,7 +57,7 @@ constexpr int kShownMusicLength = 36;
 constexpr COLORREF kAnimationKey = 0xFF00;
 // The apply button's blinking: a blit between its pictures each second.
 constexpr int kBlinkAnimation = 11, kBlinkInterval = 1000;
-constexpr int kIdleProgressRange = 10, kRunProgressRange = 100;
+constexpr int kIdleProgressRange = 10;
 constexpr uint32_t kAllStyleMarks = 0x33C;
 constexpr UINT_PTR kTimerStep = 1000;
 constexpr int32_t kNoSmartPreviewTempoMatch = 0x8000; // in Flags6
@@ -334,8 +334,13 @@ void CVideoStyleWizard::MarkChanged()
 void CVideoStyleWizard::ShowProgress(const StyleRunState& state)
 {
     SetDlgItemText(IDC_VSW_ACTIVE_PROGRESS, state.vsw_StatusText.empty() ? " " : state.vsw_StatusText.c_str());
-    if (progress.GetSafeHwnd())
-        progress.SetPos(state.vsw_Progress);
+    if (!progress.GetSafeHwnd())
+        return;
+    int lower = 0, upper = 0;
+    progress.GetRange(&lower, &upper);
+    if (lower != state.vsw_BarLower || upper != state.vsw_BarUpper)
+        progress.SetRange32(state.vsw_BarLower, state.vsw_BarUpper);
+    progress.SetPos(state.vsw_BarPos);
 }
 
 void CVideoStyleWizard::EndAnimations()
@@ -548,16 +553,16 @@ void CVideoStyleWizard::RunStyle()
         (void)apply.StopGuiAnimation();
     ReadSettings();
     run.vsw_StatusText.clear();
-    if (progress.GetSafeHwnd())
-        progress.SetRange32(0, kRunProgressRange);
     ApplyStyle(run);
     // What the run itself changed in the controls is no change to try.
     vsw_Dirty = 0;
     if (apply.GetSafeHwnd())
         (void)apply.StopGuiAnimation();
     SetDlgItemText(IDC_VSW_ACTIVE_PROGRESS, " ");
-    if (progress.GetSafeHwnd())
+    if (progress.GetSafeHwnd()) {
+        progress.SetRange32(0, 1);
         progress.SetPos(0);
+    }
     GetDlgItem(IDOK)->EnableWindow(TRUE);
     if (!(run.vsw_RunFlags & (VSW_RUN_NOT_STARTED | VSW_RUN_CANCELLED)))
         ResetPreview();

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -269,7 +270,7 @@ TEST_F(StyleWizardTest, TheApplyButtonBlinksUntilARunWhoseStepsTheBarShows)
     const bool animationsBefore = EnableGuiAnimations(false);
     bool blinkAtOpen = false, blinkAfterRun = true, blinkAfterChange = false;
     int barAfterRun = -1;
-    std::vector<int> bar;
+    std::vector<std::array<int, 3>> bar; // lower, upper, position
     std::vector<std::string> lines;
     ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
     ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
@@ -279,7 +280,9 @@ TEST_F(StyleWizardTest, TheApplyButtonBlinksUntilARunWhoseStepsTheBarShows)
         const auto show = d.run.vsw_ShowProgress;
         d.run.vsw_ShowProgress = [&, show](const StyleRunState& state) {
             show(state);
-            bar.push_back(d.progress.GetPos());
+            int lower = 0, upper = 0;
+            d.progress.GetRange(&lower, &upper);
+            bar.push_back({lower, upper, d.progress.GetPos()});
             CString text;
             d.GetDlgItemText(IDC_VSW_ACTIVE_PROGRESS, text);
             lines.push_back(text.GetString());
@@ -295,10 +298,14 @@ TEST_F(StyleWizardTest, TheApplyButtonBlinksUntilARunWhoseStepsTheBarShows)
     EXPECT_TRUE(blinkAtOpen) << "nothing tried yet";
     EXPECT_FALSE(blinkAfterRun);
     EXPECT_TRUE(blinkAfterChange);
-    ASSERT_FALSE(bar.empty());
-    EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
-    EXPECT_EQ(bar.front(), 7);
-    EXPECT_EQ(bar.back(), 98);
+    // The effects step counts the four styled pictures.
+    std::vector<int> effects;
+    for (const auto& [lower, upper, position] : bar)
+        if (lower == 0 && upper == 4)
+            effects.push_back(position);
+    ASSERT_GE(effects.size(), 5u);
+    EXPECT_EQ(std::vector<int>(effects.begin(), effects.begin() + 5), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(*std::max_element(effects.begin(), effects.end()), 4) << "and stays full until the next step";
     std::string all;
     for (const std::string& line : lines)
         all += line + "|";
