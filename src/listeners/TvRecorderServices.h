@@ -37,6 +37,10 @@ struct TvRecorderServices : ServiceTableBase {
     // Empty: No programme guide, so the project has no record.
     SERVICE(GetProjektEpgInfo, ProgramGuideRecord*(ProjektInfo* project), nullptr);
 
+    // The programme guide's dialog of the extended information of a record.
+    // Empty: Without the recorder there is no programme-guide dialog.
+    SERVICE(ShowEpgInfoDialog, void(HWND parent, ProgramGuideRecord* record));
+
     // Empty: No time-shift recording, so the checksum is checked.
     SERVICE(IsRecordingTimeShift, bool(), false);
 

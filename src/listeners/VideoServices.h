@@ -101,6 +101,15 @@ struct VideoServices : ServiceTableBase {
     // Empty: No video engine: the source size is unknown.
     SERVICE(GetSourceVideoSize, SIZE(PlayListEntry* object), SIZE{0, 0});
 
+    // The caption a picture's media carries: its 96-byte style record and
+    // its text (at most `size` bytes with the closing zero).
+    // Empty: No picture media offers a caption.
+    SERVICE(GetCaptionStyle, HRESULT(PlayListEntry* picture, void* style, char* text, int32_t size), E_FAIL);
+
+    // The caption's 40-byte box record.
+    // Empty: No picture media offers a caption box.
+    SERVICE(GetCaptionBox, HRESULT(PlayListEntry* picture, void* box), E_FAIL);
+
     // Empty: No video reader: no frame rate is known.
     SERVICE(GetSourceFrameRate, double(ProjektInfo* waveProject), 0.0);
 

@@ -300,6 +300,7 @@ void InsertTransitions(StyleRunState& run, VideoStyleListEntry* style)
                             JoinPathString(style->vsle_Folder, "style.ini").c_str());
     PlayListEntry* first = GetFirstStyledObject(project);
     if (*file && first) {
+        SetStyleProgressRange(run, 0, 2);
         const int32_t keyword = TransitionKeyword(file);
         CTransitionInfo transition;
         if (keyword == TRANSITION_RANDOM) {
@@ -312,7 +313,9 @@ void InsertTransitions(StyleRunState& run, VideoStyleListEntry* style)
             ApplyTransitionBetweenObjects(project, first, keyword, 0);
             CopyTransitionToAllObjects(project, first, 0);
         }
+        StepStyleProgress(run);
         SetAllTransitionLengthsInProject(project, OneSecond(run));
+        StepStyleProgress(run);
     } else {
         std::vector<PlayListEntry*> objects = ObjectsOfTrack(Track(project, STYLE_RUN_TRACK));
         std::reverse(objects.begin(), objects.end());
@@ -325,7 +328,7 @@ void InsertTransitions(StyleRunState& run, VideoStyleListEntry* style)
             if (entry->vsee_FileCount > 0 && !strcasecmp(entry->vsee_Files[0], "random")) {
                 ApplyTransitionsToAllObjects(project, o);
                 SetAllTransitionLengthsInProject(project, entry->vsee_MinLength);
-                PumpTimerMessages(run, STYLE_PROGRESS_TRANSITIONS);
+                SetStyleProgressPos(run, run.vsw_BarUpper);
                 break;
             }
             (void)ApplyStyleEntry(project, o, style, entry, 0);
@@ -374,12 +377,15 @@ void InsertIntro(StyleRunState& run, VideoStyleListEntry* style)
     if (!project || !style || (run.vsw_Mode & VSW_MODE_NO_INTRO) || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
     ShowStep(run, "applying intro", IDS_INSERTING_INTRO);
+    SetStyleProgressRange(run, 0, static_cast<int32_t>(style->vsle_Effects.size()));
     VideoStyleEffectEntry* entry = FindEntryOfType(style, STYLE_INTRO);
     if (entry) {
         const std::string path = EntryFile(style, entry);
         PlayListEntry* first = GetFirstStyledObject(project);
-        if (path.empty() || !first || !IsFile(path))
+        if (path.empty() || !first || !IsFile(path)) {
+            SetStyleProgressPos(run, run.vsw_BarUpper);
             return;
+        }
         const int32_t room = std::max(0, entry->vsee_MinLength);
         const int32_t transition = GetTransitionLengthOfObject(project, first);
         run.vsw_FirstStart += transition;
@@ -506,6 +512,7 @@ void ApplyEffectsAndInserts(StyleRunState& run, VideoStyleListEntry* style)
     if (!run.vsw_UseLast || !lastObject || !(lastObject->ple_StyleFlags & STYLE_MARK_COMBI))
         lastObject = nullptr;
     ShowStep(run, "applying combi and insert fx", IDS_APPLYING_EFFECTS);
+    SetStyleProgressRange(run, 0, CountStyledObjects(project, -1));
     PlayListEntry* next = nullptr;
     for (PlayListEntry* o = GetFirstStyledObject(project); o && InRun(o); o = next) {
         next = GetNextTrackObject(o);
@@ -538,6 +545,7 @@ void ApplyEffectsAndInserts(StyleRunState& run, VideoStyleListEntry* style)
             FitObjectLength(run, style, o, nullptr);
         }
         SetGroupAudioVolume(project, o->ple_Group, run.vsw_OrigVolume);
+        StepStyleProgress(run);
         RaiseEntryWeights(style);
         if (IsStyleRunCancelled(run))
             break;

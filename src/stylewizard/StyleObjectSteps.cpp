@@ -353,6 +353,7 @@ void CutScenes(StyleRunState& run, VideoStyleListEntry* style)
         std::snprintf(text, sizeof text, LoadResString(IDS_CUTTING_VIDEOS), int(index + 1), int(videos.size()));
         run.vsw_StatusText = text;
         PlayListEntry* object = videos[index];
+        SetStyleProgressRange(run, object->ple_StartZeit, object->ple_EndZeit);
         const bool isLast = object == last;
         for (int32_t piece = RandomEntryLength(project, entry); object && piece > 0;
              piece = RandomEntryLength(project, entry)) {
@@ -365,6 +366,8 @@ void CutScenes(StyleRunState& run, VideoStyleListEntry* style)
                 break;
             object = SplitWithAudio(project, track, object, object->ple_StartZeit + piece);
             cutMade = true;
+            if (object)
+                SetStyleProgressPos(run, object->ple_StartZeit);
         }
     }
     MarkChangedTracksForRedraw(project);
@@ -389,6 +392,7 @@ void DeleteScenes(StyleRunState& run, VideoStyleListEntry* style)
     const int32_t lastMinimum = run.vsw_UseLast ? SumMinLengthOfFlagged(style, VSEE_LAST_OBJECT, run.vsw_SampleRate)
                                                 : 0;
     ShowStepText(run, IDS_DELETING_VIDEOS);
+    SetStyleProgressRange(run, 0, videoLength - target);
     bool changedInPass = false;
     while (videoLength > target && !IsStyleRunCancelled(run)) {
         PlayListEntry* object = PickOneRandomObject(project, track, PICK_FREE_OF_EFFECTS, MF_VIDEO,
@@ -411,6 +415,7 @@ void DeleteScenes(StyleRunState& run, VideoStyleListEntry* style)
             wanted = std::max(wanted, lastMinimum);
         if (length < wanted) {
             DeleteWithCompanions(project, track, object);
+            StepStyleProgress(run, length);
             changedInPass = true;
             if (run.vsw_FitToMusic && run.vsw_AvgTransition < length)
                 target -= run.vsw_AvgTransition; // one junction less
@@ -422,6 +427,7 @@ void DeleteScenes(StyleRunState& run, VideoStyleListEntry* style)
                     if (HasMediaFlags(c, MF_AUDIO_MASK) && c->ple_EndZeit > object->ple_StartZeit + wanted)
                         (void)ResizeObjectEnd(project, object->ple_StartZeit + wanted - c->ple_EndZeit, c, kMoveFlags);
                 (void)ResizeObjectEnd(project, wanted - length, object, kMoveFlags);
+                StepStyleProgress(run, length - wanted);
                 MoveWithCompanions(project, ObjectsFrom(project, object->ple_StartZeit + length), wanted - length);
                 changedInPass = true;
                 if (run.vsw_FitToMusic) {
@@ -806,6 +812,7 @@ void FitObjectsToMusic(StyleRunState& run, VideoStyleListEntry* style)
     if (ChoosePicturesToRepeat(run, style, bars, &pictureBeats))
         InsertPictureRepeats(run, copies);
     run.vsw_StatusText = LoadResString(IDS_FITTING_TO_BARS);
+    SetStyleProgressRange(run, 0, CountStyledObjects(project, -1));
     bool fitted = false;
     for (size_t i = 0; i < music.size() && !IsStyleRunCancelled(run); ++i) {
         fitted = (markers ? FitMusicObjectToBeats(run, music[i], bars, pictureBeats, style, entry)

@@ -395,10 +395,28 @@ void MoveRangeMarkers(ProjektInfo* project, int32_t start, int32_t end)
 void PumpTimerMessages(StyleRunState& run, int32_t progress)
 {
     run.vsw_Progress = progress;
+    if (run.vsw_ShowProgress)
+        run.vsw_ShowProgress(run);
     MSG message{};
     while (PeekMessage(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
         DispatchMessage(&message);
 }
+
+void SetStyleProgressRange(StyleRunState& run, int32_t lower, int32_t upper)
+{
+    run.vsw_BarLower = lower;
+    run.vsw_BarUpper = upper;
+    SetStyleProgressPos(run, lower);
+}
+
+void SetStyleProgressPos(StyleRunState& run, int32_t position)
+{
+    run.vsw_BarPos = position;
+    if (run.vsw_ShowProgress)
+        run.vsw_ShowProgress(run);
+}
+
+void StepStyleProgress(StyleRunState& run, int32_t by) { SetStyleProgressPos(run, run.vsw_BarPos + by); }
 
 bool IsStyleRunCancelled(StyleRunState& run)
 {

@@ -8,6 +8,7 @@
 #include "stylewizard/VideoStyles.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ struct StyleRunState {
     std::string vsw_IntroTitle;
     // The progress line: what the current step does.
     std::string vsw_StatusText;
+    // The progress bar of the step running: its range and position.
+    int32_t vsw_BarLower = 0, vsw_BarUpper = 1, vsw_BarPos = 0;
+    // Shows the line and the bar where a dialog runs the style.
+    std::function<void(const StyleRunState&)> vsw_ShowProgress;
     double vsw_OrigVolume = -1.0, vsw_MusicVolume = -1.0;
     int32_t vsw_PlanTotal = 0, vsw_PlanVideo = 0, vsw_PlanPictures = 0, vsw_PlanTransitions = 0;
     int32_t vsw_AvgTransition = 0, vsw_PlanInserts = 0, vsw_PlanExtra = 0;
@@ -106,6 +111,11 @@ void PlanStyleLengths(StyleRunState& run, VideoStyleListEntry* style);
 // Keeps the progress and lets the waiting timers run (the preview and the
 // animation move on during a run).
 void PumpTimerMessages(StyleRunState& run, int32_t progress);
+// The step's progress bar: a new range (at its lower end), a position, a
+// step forward; each shown at once.
+void SetStyleProgressRange(StyleRunState& run, int32_t lower, int32_t upper);
+void SetStyleProgressPos(StyleRunState& run, int32_t position);
+void StepStyleProgress(StyleRunState& run, int32_t by = 1);
 // True (and the run marked cancelled) once Escape is held down.
 bool IsStyleRunCancelled(StyleRunState& run);
 // Gives each object of the first track the next unused entry and logs it

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "core/UsageCounterServices.h"
+#include "gui/core/GuiLibrary.h"
 #include "core/MainFrameServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/ViewServices.h"
@@ -54,6 +55,9 @@ constexpr uint32_t kTrackLocked = 0x40;
 constexpr int32_t kNeededTracks = 5;
 constexpr int kShownMusicLength = 36;
 constexpr COLORREF kAnimationKey = 0xFF00;
+// The apply button's blinking: a blit between its pictures each second.
+constexpr int kBlinkAnimation = 11, kBlinkInterval = 1000;
+constexpr int kIdleProgressRange = 10;
 constexpr uint32_t kAllStyleMarks = 0x33C;
 constexpr UINT_PTR kTimerStep = 1000;
 constexpr int32_t kNoSmartPreviewTempoMatch = 0x8000; // in Flags6
@@ -169,6 +173,8 @@ BOOL CVideoStyleWizard::OnInitDialog()
     RegisterControlName("IDC_VSW_SLIDER_VIP_LENGTH", IDC_VSW_SLIDER_VIP_LENGTH, &length, nullptr);
     RegisterControlName("IDC_VSW_SLIDER_EFFECT_INTENSITY", IDC_VSW_SLIDER_EFFECT_INTENSITY, &intensity, nullptr);
     RegisterControlName("IDC_IE_POS_SLIDER", IDC_IE_POS_SLIDER, &position, nullptr);
+    RegisterControlName("IDC_VSW_APPLY_VIDEO_STYLE", IDC_VSW_APPLY_VIDEO_STYLE, &apply, nullptr);
+    RegisterControlName("IDC_VSW_PROGRESS_BAR", IDC_VSW_PROGRESS_BAR, &progress, nullptr);
     const char* layout = (run.vsw_Mode & VSW_MODE_AUTOMATIC) ? "CVideoStyleWizardSmall.ini" : "CVideoStyleWizard.ini";
     if (!LoadDialogLayout(layout, false)) {
         EndDialog(IDCANCEL);
@@ -177,6 +183,7 @@ BOOL CVideoStyleWizard::OnInitDialog()
     (void)SetCaptionTexFont("IDC_STATIC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
     m_loaded = true;
     SetStyleWizardWindow(GetSafeHwnd());
+    progress.SetRange32(0, kIdleProgressRange);
     balance.SetRange(0, 100, 50);
     balance.SetPos(run.vsw_Balance, FALSE, FALSE);
     length.SetRange(0, 200, 100);
@@ -187,6 +194,9 @@ BOOL CVideoStyleWizard::OnInitDialog()
         fader->CZQ_FaderListenerAccu::AddListener(this);
         fader->CWnd::Invalidate();
     }
+    apply.SetAnimation(kBlinkAnimation, kBlinkInterval, 0, 0, true);
+    m_guiAnimationsBefore = EnableGuiAnimations(true);
+    run.vsw_ShowProgress = [this](const StyleRunState& state) { ShowProgress(state); };
 
     run.vsw_SampleRate = run.vsw_Project->pi_Periods;
     if (!(run.vsw_Mode & VSW_MODE_RANGE_GIVEN))
@@ -196,6 +206,8 @@ BOOL CVideoStyleWizard::OnInitDialog()
     GetDlgItem(IDOK)->EnableWindow(FALSE);
     (void)animation.SubclassDlgItem(IDC_VSW_ANIMATION, this);
     FillStyleList();
+    progress.SetRange32(0, 1);
+    progress.SetPos(1);
     ResetPreview();
 
     char value[16] = "0";
@@ -315,6 +327,28 @@ void CVideoStyleWizard::MarkChanged()
     if (vsw_Dirty && !(run.vsw_Mode & VSW_MODE_BLINK))
         return;
     vsw_Dirty = 1;
+    if (apply.GetSafeHwnd())
+        (void)apply.StartGuiAnimation(true);
+}
+
+void CVideoStyleWizard::ShowProgress(const StyleRunState& state)
+{
+    SetDlgItemText(IDC_VSW_ACTIVE_PROGRESS, state.vsw_StatusText.empty() ? " " : state.vsw_StatusText.c_str());
+    if (!progress.GetSafeHwnd())
+        return;
+    int lower = 0, upper = 0;
+    progress.GetRange(&lower, &upper);
+    if (lower != state.vsw_BarLower || upper != state.vsw_BarUpper)
+        progress.SetRange32(state.vsw_BarLower, state.vsw_BarUpper);
+    progress.SetPos(state.vsw_BarPos);
+}
+
+void CVideoStyleWizard::EndAnimations()
+{
+    if (apply.GetSafeHwnd())
+        (void)apply.StopGuiAnimation();
+    if (m_loaded)
+        (void)EnableGuiAnimations(m_guiAnimationsBefore);
 }
 
 void CVideoStyleWizard::ResetPreview()
@@ -515,11 +549,20 @@ void CVideoStyleWizard::OnDetectScenes()
 
 void CVideoStyleWizard::RunStyle()
 {
+    if (apply.GetSafeHwnd())
+        (void)apply.StopGuiAnimation();
     ReadSettings();
     run.vsw_StatusText.clear();
     ApplyStyle(run);
+    // What the run itself changed in the controls is no change to try.
     vsw_Dirty = 0;
+    if (apply.GetSafeHwnd())
+        (void)apply.StopGuiAnimation();
     SetDlgItemText(IDC_VSW_ACTIVE_PROGRESS, " ");
+    if (progress.GetSafeHwnd()) {
+        progress.SetRange32(0, 1);
+        progress.SetPos(0);
+    }
     GetDlgItem(IDOK)->EnableWindow(TRUE);
     if (!(run.vsw_RunFlags & (VSW_RUN_NOT_STARTED | VSW_RUN_CANCELLED)))
         ResetPreview();
@@ -633,6 +676,7 @@ void CVideoStyleWizard::OnTimer(UINT_PTR id)
         OnOK();
     } else if (run.vsw_RunFlags & VSW_RUN_NOT_STARTED) {
         KillTimer(kAutomaticTimer);
+        EndAnimations();
         EndDialog(STYLE_WIZARD_AUTOMATIC_FAILED);
     } else {
         RunStyle();
@@ -652,6 +696,7 @@ void CVideoStyleWizard::OnOK()
 {
     GetAudioEngineServices().StopPlaying();
     animation.Close();
+    EndAnimations();
     ProjektInfo* project = run.vsw_Project;
     for (PlayListEntry* o : ObjectsOf(GetProjektTrackAt(project, STYLE_MUSIC_TRACK)))
         if (o->ple_PI && o->ple_PI != project)
@@ -669,6 +714,7 @@ void CVideoStyleWizard::OnCancel()
 {
     GetAudioEngineServices().StopPlaying();
     animation.Close();
+    EndAnimations();
     if (vsw_OpenSnapshot)
         RevertToUndoProjekt(run.vsw_Project, vsw_OpenSnapshot);
     MoveRangeMarkers(run.vsw_Project, run.vsw_MarkerStart, run.vsw_MarkerEnd);

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "gui/controls/Fader.h"
+#include "gui/controls/ProgressCtrl.h"
+#include "gui/controls/UniButton.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "stylewizard/AnimationControl.h"
 #include "stylewizard/StyleRun.h"
@@ -66,6 +68,9 @@ public:
     CZQ_Fader length;
     CZQ_Fader intensity;
     CZQ_Fader position;
+    // Blinks while the settings changed since the last run.
+    CZQ_UniButton apply;
+    CZQ_ProgressCtrl progress;
     CAVICtrl animation;
 
 protected:
@@ -95,6 +100,9 @@ private:
     void ReadSettings();
     void MarkChanged();
     void ResetPreview();
+    void ShowProgress(const StyleRunState& state);
+    // Stops the blinking and gives back the program's animation switch.
+    void EndAnimations();
     void SetIntensity(int32_t value);
     void ShowNumber(int32_t value);
     void SetIntroTitleText();
@@ -107,6 +115,7 @@ private:
     bool m_resumeAfterDrag = false;
 
     bool m_loaded = false;
+    bool m_guiAnimationsBefore = false;
 };
 
 // The document command and the automatic mode: 1 when a result was kept.

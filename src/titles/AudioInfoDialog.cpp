@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "model/ObjectAudioInfo.h"
+#include "titles/TitleEditing.h"
 #include "ResourceIds.h"
 
 #include <utility>
@@ -52,7 +53,7 @@ std::string AudioInfoTitleText(const std::string& songTitle, const std::string& 
 
 bool EditObjectAudioInfo(PlayListEntry* object, CWnd* parent, bool* applyToTitle)
 {
-    const ObjectAudioInfo* info = GetObjectAudioInfo(object);
+    const ObjectAudioInfo* info = AudioInfoOf(object);
     if (!info)
         return false;
     CEditAudioInfoDlg editor(info->ai_Title, info->ai_Album, info->ai_Artist, parent);

@@ -2,6 +2,7 @@
 
 #include "audio/RequesterServices.h"
 #include "core/Messages.h"
+#include "listeners/TvRecorderServices.h"
 #include "listeners/ViewServices.h"
 #include "model/ObjectAudioInfo.h"
 #include "model/Queries.h"
@@ -119,8 +120,16 @@ void CTtlAddFileInfoDlg::OnSourceChosen()
 
 void CTtlAddFileInfoDlg::OnAdvanced()
 {
-    if (m_selected && IsAudio(m_selected) && EditObjectAudioInfo(m_selected, this, nullptr))
-        FillInformationList();
+    if (!m_selected)
+        return;
+    if (IsAudio(m_selected)) {
+        if (EditObjectAudioInfo(m_selected, this, nullptr))
+            FillInformationList();
+    } else if (m_selected->ple_PI) {
+        TvRecorderServices& recorder = GetTvRecorderServices();
+        if (ProgramGuideRecord* guide = recorder.GetProjektEpgInfo(m_selected->ple_PI))
+            recorder.ShowEpgInfoDialog(m_hWnd, guide);
+    }
 }
 
 void CTtlAddFileInfoDlg::OnOK()

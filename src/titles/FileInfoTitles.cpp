@@ -136,7 +136,7 @@ int32_t CrossingLength(ProjektInfo* project, PlayListEntry* title)
 std::vector<FileInfoPiece> FileInfoPieces(PlayListEntry* source)
 {
     std::vector<FileInfoPiece> pieces;
-    const ObjectAudioInfo* info = IsAudio(source) ? GetObjectAudioInfo(source) : nullptr;
+    const ObjectAudioInfo* info = IsAudio(source) ? AudioInfoOf(source) : nullptr;
     const ProgramGuideRecord* guide = IsAudio(source) ? nullptr : GuideOf(source);
     for (const PieceSource& p : kPieces) {
         const bool present = p.guide == -1 ? info && !AudioValue(*info, p.flag).empty()
@@ -151,7 +151,7 @@ std::string BuildInfoText(PlayListEntry* source, uint32_t flags)
 {
     std::string text;
     if (IsAudio(source)) {
-        const ObjectAudioInfo* info = GetObjectAudioInfo(source);
+        const ObjectAudioInfo* info = AudioInfoOf(source);
         if (!info)
             return text;
         if ((flags & FILE_INFO_SONG) && !info->ai_Title.empty())

@@ -1,4 +1,5 @@
-// Captions a picture's media carries, as a title over the picture: the
+// Titles program code makes: one from a given text and a template, and the
+// caption a picture's media carries as a title over the picture: the
 // caption's text shrunk to its box, the range of positions it may take, and
 // the title's relative position from the caption's own.
 #pragma once
@@ -6,8 +7,10 @@
 #include "model/records/ModelRecords.h"
 #include "platform/user/User.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // The look of a caption as its media gives it.
 struct CaptionStyle {
@@ -25,6 +28,12 @@ struct CaptionBox {
     bool given = false;
     double left = 0, right = 0, top = 0, bottom = 0;
 };
+
+// The records as the picture's media delivers them.
+constexpr size_t kCaptionStyleBytes = 96, kCaptionBoxBytes = 40, kCaptionTextBytes = 1024;
+CaptionStyle ReadCaptionStyle(const BYTE* record);
+// A box flagged as none, or without positive width or height, is no box.
+CaptionBox ReadCaptionBox(const BYTE* record);
 
 // The relative positions the fitted text may take.
 struct CaptionRanges {
@@ -48,3 +57,19 @@ void PlaceCaptionX(PlayListEntry* title, PlayListEntry* picture, ProjektInfo* pr
                    const CaptionBox* box, const CaptionRanges& ranges);
 void PlaceCaptionY(PlayListEntry* title, PlayListEntry* picture, ProjektInfo* project, const CaptionStyle& style,
                    const CaptionBox* box, const CaptionRanges& ranges);
+
+// A title from the template file at `position` (its default track) showing
+// `text` in the template's look; a scroller whose text fits inside the
+// anti-cropping margins in its direction becomes a centred still title.
+PlayListEntry* CreateTitleFromText(ProjektInfo* project, const std::string& text, const char* templateName,
+                                   int32_t position);
+// The text put into a title just made from its template, in its look.
+void PutTextIntoProgramTitle(ProjektInfo* project, PlayListEntry* title, const std::string& text);
+// The caption of the picture's media as a title from "ticker1.tfx" over the
+// picture; `flags` go into the title's object flags. 1 when made; none for
+// a picture without caption, in the smart preview or already under a title.
+int CreateCaptionTitle(PlayListEntry* picture, const char* mediaName, uint32_t flags);
+// The caption's text and look put into a title just made over the picture:
+// a ticker whose text fits its box stands still, centred.
+void LayCaptionIntoTitle(ProjektInfo* project, PlayListEntry* picture, PlayListEntry* title, CaptionStyle style,
+                         CaptionBox box, const std::string& text, uint32_t flags);

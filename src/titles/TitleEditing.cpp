@@ -2,6 +2,7 @@
 
 #include "core/SettingsServices.h"
 #include "audio/SampleBase.h"
+#include "editing/ExplorerFiles.h"
 #include "editing/WaveProjektObjects.h"
 #include "listeners/ModelServices.h"
 #include "listeners/ViewServices.h"
@@ -30,6 +31,8 @@ uint32_t TitleFlags(const PlayListEntry* object)
 
 // Audio media (memory, file or wave file sources).
 constexpr uint32_t kAudioMedia = 0x23;
+// The order of an object's media texts (editing/ExplorerFiles.h).
+constexpr int kMediaTextAlbum = 0, kMediaTextArtist = 1, kMediaTextName = 2;
 // The partner search that finds the first half of a split stereo pair.
 constexpr uint32_t kSplitPairSearch = 7;
 
@@ -94,12 +97,28 @@ void UpdateTitleObjectBitmap(PlayListEntry** object, ProjektInfo* project, bool 
     (void)CreateUndoProjekt(project);
 }
 
+const ObjectAudioInfo* AudioInfoOf(PlayListEntry* object)
+{
+    if (const ObjectAudioInfo* info = GetObjectAudioInfo(object); info || !object || !(MediaOf(object) & kAudioMedia))
+        return info;
+    ObjectAudioInfo found;
+    if (const char* const* texts = GetObjectMediaTexts(object)) {
+        const auto text = [&](int i) { return std::string(texts[i] ? texts[i] : ""); };
+        found = {text(kMediaTextName), text(kMediaTextAlbum), text(kMediaTextArtist)};
+    } else if (const ProjektInfo* source = object->ple_PI) {
+        found.ai_Title = source->pi_InfoName ? source->pi_InfoName : "";
+        found.ai_Artist = source->pi_InfoArtist ? source->pi_InfoArtist : "";
+    }
+    SetObjectAudioInfo(object, found);
+    return GetObjectAudioInfo(object);
+}
+
 bool HasAudioInfo(ProjektInfo* project, PlayListEntry* object, PlayListEntry* title, bool forTitle)
 {
     if (!project || !object || !(MediaOf(object) & kAudioMedia) ||
         (forTitle && !LiesUnderTitle(project, object, title)))
         return false;
-    const ObjectAudioInfo* info = GetObjectAudioInfo(object);
+    const ObjectAudioInfo* info = AudioInfoOf(object);
     SampleInfo* track = FindTrackOfObjectInProjekt(project, object);
     return info && !info->IsEmpty() && track && !FindObjectOnPrevTrack(object, track, kSplitPairSearch, -1);
 }

@@ -2,6 +2,7 @@
 // cleared and a title it marked for deletion is removed.
 #pragma once
 
+#include "model/ObjectAudioInfo.h"
 #include "model/records/ModelRecords.h"
 
 #include <cstdint>
@@ -21,6 +22,11 @@ void ClearTitleEditMarks(ProjektInfo* project);
 // track is taken): the marks are cleared, and a title marked for deletion is
 // removed and freed, *object then null.
 void UpdateTitleObjectBitmap(PlayListEntry** object, ProjektInfo* project, bool keepObject);
+
+// The object's audio information. An object that has none yet takes the
+// texts its media file gave it at import: the album, artist and title of its
+// tags, or a wave file's INFO name and artist.
+const ObjectAudioInfo* AudioInfoOf(PlayListEntry* object);
 
 // Whether the object offers its audio information (song title, album,
 // artist) to a title: an audio object with information that is not the

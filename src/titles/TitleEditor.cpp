@@ -20,6 +20,7 @@
 #include "titles/TitlePreset.h"
 #include "titles/TitlePreview.h"
 #include "titles/TitleText.h"
+#include "video/ObjectGeometry.h"
 
 #include <algorithm>
 #include <climits>
@@ -153,6 +154,7 @@ void TitleEditSession::Confirm(int32_t length, HWND text)
         if (uint32_t* flags = TitleFlagsOf(m_current)) {
             *flags |= TD_CONFIRMING;
             GetPictureServices().InvalidateObjectFrameCache(m_current, kFrameCacheLevel);
+            CopyObjectPictureSize(m_current, m_project);
             *flags &= ~TD_CONFIRMING;
         }
         m_name = TitleNameFromControl(text);

@@ -5,6 +5,7 @@
 #include "model/Curves.h"
 #include "model/EffectValues.h"
 #include "model/ModelServices.h"
+#include "model/ObjectExtras.h"
 #include "model/OldGeometry.h"
 #include "model/Queries.h"
 #include "model/StretchPositions.h"
@@ -170,6 +171,15 @@ bool CacheObjectFrameSize(PlayListEntry* object)
     object->ple_FrameSize[0] = size.cx;
     object->ple_FrameSize[1] = size.cy;
     return true;
+}
+
+void CopyObjectPictureSize(PlayListEntry* object, const ProjektInfo* project)
+{
+    TitleData* title = object && project ? GetTitleData(object) : nullptr;
+    if (!title)
+        return;
+    title->td_MonitorWidth = project->pi_Res[0];
+    title->td_MonitorHeight = project->pi_Res[1];
 }
 
 SIZE GetSourceVideoSize(PlayListEntry* object)

@@ -60,6 +60,9 @@ VideoGeometrySettings& GetVideoGeometrySettings();
 SIZE GetProjectVideoSize(const ProjektInfo* project);
 bool CacheObjectFrameSize(PlayListEntry* object);
 SIZE GetSourceVideoSize(PlayListEntry* object);
+// Takes the arrangement's picture size into the object's size settings: the
+// monitor size a title's record keeps.
+void CopyObjectPictureSize(PlayListEntry* object, const ProjektInfo* project);
 SIZE GetOriginalVideoSize(PlayListEntry* object);
 SIZE GetObjectMaxSourceSize(PlayListEntry* object, ProjektInfo* arrangement, SIZE output);
 

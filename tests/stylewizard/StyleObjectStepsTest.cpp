@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -218,8 +220,17 @@ TEST_F(StyleObjectStepsTest, ScenesBelowTheShortestAreDeletedWithTheirAudioAndTi
     for (int32_t start = 1000; start < 17000; start += 4000)
         arrangement->Add(3, start, start + 4000, MF_PICTURE)->ple_VideoFXFlags[0] |= PLE_VFX0_PICTURE_KEYS;
     run.vsw_PlanVideo = 8000;
+    static std::vector<std::array<int32_t, 3>> bar;
+    bar.clear();
+    run.vsw_ShowProgress = [](const StyleRunState& r) {
+        bar.push_back({r.vsw_BarLower, r.vsw_BarUpper, r.vsw_BarPos});
+    };
     DeleteScenes(run, style);
+    run.vsw_ShowProgress = nullptr;
     EXPECT_EQ(VideoLength(), 8000);
+    ASSERT_FALSE(bar.empty());
+    EXPECT_EQ(bar.front(), (std::array<int32_t, 3>{0, 8000, 0})) << "the bar runs over the length to remove";
+    EXPECT_EQ(bar.back(), (std::array<int32_t, 3>{0, 8000, 8000})) << "each deleted scene moves it by its length";
     EXPECT_EQ(Order(0).size(), 2u);
     EXPECT_EQ(Order(1), Order(0));
     ExpectButtedWithAudio();
@@ -517,7 +528,13 @@ TEST_F(StyleObjectStepsTest, VideosAreCutIntoScenesOfTheSceneEntrysLengths)
         for (PlayListEntry* o : movie)
             o->ple_PI = material->vip;
         movie[1]->ple_SI = arrangement->SampleOf(MF_PICTURE);
+        static std::vector<std::array<int32_t, 3>> bar;
+        bar.clear();
+        run.vsw_ShowProgress = [](const StyleRunState& r) {
+            bar.push_back({r.vsw_BarLower, r.vsw_BarUpper, r.vsw_BarPos});
+        };
         CutScenes(run, style);
+        run.vsw_ShowProgress = nullptr;
         std::vector<int32_t> lengths;
         for (PlayListEntry* o : ObjectsOf(arrangement->Track(0))) {
             lengths.push_back(o->ple_EndZeit - o->ple_StartZeit);
@@ -539,6 +556,16 @@ TEST_F(StyleObjectStepsTest, VideosAreCutIntoScenesOfTheSceneEntrysLengths)
             for (PlayListEntry* a : ObjectsOf(arrangement->Track(1)))
                 audio.push_back(a->ple_EndZeit - a->ple_StartZeit);
             EXPECT_EQ(audio, lengths);
+            // The bar runs over the video's range, to each cut.
+            ASSERT_EQ(bar.size(), lengths.size() - 1);
+            const int32_t start = movie[0]->ple_StartZeit;
+            int32_t cut = start;
+            for (size_t i = 0; i < bar.size(); ++i) {
+                EXPECT_EQ(bar[i][0], start);
+                EXPECT_EQ(bar[i][1], start + 20500);
+                EXPECT_EQ(bar[i][2], cut);
+                cut += lengths[i];
+            }
         }
         arrangement.reset();
         material.reset();

@@ -11,6 +11,7 @@
 #include "core/HeadlessUiSink.h"
 #include "core/UsageCounterServices.h"
 #include "gui/controls/SkinnedControlClasses.h"
+#include "gui/core/GuiLibrary.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/ViewServices.h"
 #include "model/ModelServices.h"
@@ -25,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -256,6 +259,60 @@ TEST_F(StyleWizardTest, ThePreviewFollowsTheTimerHomeAndTheDraggedSlider)
     EXPECT_EQ(times, (std::vector<std::string>{"00:00:06:00", "00:00:00:00", "00:00:09:00", "00:00:00:02"}));
     EXPECT_EQ(cursors, (std::vector<int32_t>{6000, 0, 9000, 80})) << "the drag moves the cursor, the release puts it";
     EXPECT_EQ(previewPos, 80);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StyleWizardTest, TheApplyButtonBlinksUntilARunWhoseStepsTheBarShows)
+{
+    const bool animationsBefore = EnableGuiAnimations(false);
+    bool blinkAtOpen = false, blinkAfterRun = true, blinkAfterChange = false;
+    int barAfterRun = -1;
+    std::vector<std::array<int, 3>> bar; // lower, upper, position
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+    ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
+    wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+    wizard.script = [&](ScriptedWizard& d) {
+        blinkAtOpen = d.apply.IsAnimationRunning();
+        const auto show = d.run.vsw_ShowProgress;
+        d.run.vsw_ShowProgress = [&, show](const StyleRunState& state) {
+            show(state);
+            int lower = 0, upper = 0;
+            d.progress.GetRange(&lower, &upper);
+            bar.push_back({lower, upper, d.progress.GetPos()});
+            CString text;
+            d.GetDlgItemText(IDC_VSW_ACTIVE_PROGRESS, text);
+            lines.push_back(text.GetString());
+        };
+        Click(d, IDC_VSW_APPLY_VIDEO_STYLE);
+        blinkAfterRun = d.apply.IsAnimationRunning();
+        barAfterRun = d.progress.GetPos();
+        d.SetDlgItemText(IDC_VSW_EFFECT_INTENSITY, "70");
+        blinkAfterChange = d.apply.IsAnimationRunning();
+        Click(d, IDCANCEL);
+    };
+    (void)wizard.DoModal();
+    EXPECT_TRUE(blinkAtOpen) << "nothing tried yet";
+    EXPECT_FALSE(blinkAfterRun);
+    EXPECT_TRUE(blinkAfterChange);
+    // The effects step counts the four styled pictures.
+    std::vector<int> effects;
+    for (const auto& [lower, upper, position] : bar)
+        if (lower == 0 && upper == 4)
+            effects.push_back(position);
+    ASSERT_GE(effects.size(), 5u);
+    EXPECT_EQ(std::vector<int>(effects.begin(), effects.begin() + 5), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(*std::max_element(effects.begin(), effects.end()), 4) << "and stays full until the next step";
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "|";
+    EXPECT_NE(all.find("Inserimento transizioni in corso..."), std::string::npos) << all;
+    EXPECT_EQ(barAfterRun, 0) << "the bar is cleared after the run";
+    EXPECT_FALSE(AreGuiAnimationsEnabled()) << "the program's switch is given back";
+    (void)EnableGuiAnimations(animationsBefore);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // File information into titles: the lines of a song's and a recorded
 // programme's information, a title fitted to its music, and copies for the
 // other songs of the track.
+#include "DialogScripts.h"
+#include "InstalledSkin.h"
 #include "ModelFixture.h"
 #include "TitleObject.h"
 #include "tests/support/ArrangementBuilder.h"
@@ -10,6 +12,9 @@
 #include "model/ObjectAudioInfo.h"
 #include "model/TrackObjects.h"
 #include "projectfiles/VideoDescription.h"
+#include "platform/mfc/WinApp.h"
+#include "ResourceIds.h"
+#include "titles/FileInfoDialog.h"
 #include "titles/FileInfoTitles.h"
 #include "titles/TitleEditing.h"
 #include "titles/TitleMotion.h"
@@ -159,6 +164,56 @@ TEST_F(FileInfoTitlesTest, AMovingTitleOverAVideoTakesTheTimeItsTextNeedsToCross
         << "the words wrap in the box and their lines stack up";
     GetMonitorServices().GetVideoMonitorWindow = nullptr;
     ::DestroyWindow(monitor);
+}
+
+class FileInfoDialogTest : public FileInfoTitlesTest {
+protected:
+    void SetUp() override
+    {
+        FileInfoTitlesTest::SetUp();
+        ASSERT_TRUE(m_main.CreateEx(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
+        m_app.m_pMainWnd = &m_main;
+    }
+    void TearDown() override
+    {
+        GetTvRecorderServices().ShowEpgInfoDialog = nullptr;
+        m_app.m_pMainWnd = nullptr;
+        m_main.DestroyWindow();
+        FileInfoTitlesTest::TearDown();
+    }
+
+    tev::test::TempDir folder;
+    InstalledSkin skin{folder.Path()};
+    CWinApp m_app{"fileinfo"};
+    CWnd m_main;
+};
+
+TEST_F(FileInfoDialogTest, AdvancedShowsTheProgrammeGuidesOwnDialogForARecording)
+{
+    static std::vector<const ProgramGuideRecord*> shown;
+    shown.clear();
+    GetTvRecorderServices().ShowEpgInfoDialog = [](HWND, ProgramGuideRecord* record) { shown.push_back(record); };
+    ProjektInfo recorded{};
+    std::snprintf(recorded.pi_FileName, sizeof recorded.pi_FileName, "%s", "News.mpg");
+    PlayListEntry* programme = arrangement->Add(0, 0, 5000, MF_VIDEO);
+    programme->ple_PI = &recorded;
+    g_guide.texts[0] = "News";
+    PlayListEntry* title = Title(0, 5000, "Old");
+    std::string chosen;
+    bool advancedOn = false;
+    tev::test::Scripted<CTtlAddFileInfoDlg> dialog(p, title, GetTitleRichEdit(title));
+    dialog.script = [&](tev::test::Scripted<CTtlAddFileInfoDlg>& d) {
+        CString text;
+        d.GetDlgItemText(IDC_FILE_INFO_SOURCE, text);
+        chosen = text.GetString();
+        advancedOn = d.GetDlgItem(IDC_FILE_INFO_ADVANCED)->IsWindowEnabled();
+        d.GetDlgItem(IDC_FILE_INFO_ADVANCED)->SendMessage(BM_CLICK);
+        d.GetDlgItem(IDCANCEL)->SendMessage(BM_CLICK);
+    };
+    (void)dialog.DoModal();
+    EXPECT_EQ(chosen, "News.mpg");
+    EXPECT_TRUE(advancedOn);
+    EXPECT_EQ(shown, std::vector<const ProgramGuideRecord*>{&g_guide});
 }
 
 } // namespace

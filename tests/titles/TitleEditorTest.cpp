@@ -99,6 +99,8 @@ TEST_F(TitleEditorTest, ConfirmSetsTheLengthNameAndMarks)
                                nullptr, nullptr);
     ASSERT_NE(text, nullptr);
     SetWindowText(text, "\r\n  Happy birthday  \r\nto you");
+    p->pi_Res[0] = 720;
+    p->pi_Res[1] = 576;
     TitleEditSession session(p, t, true);
     session.Open();
     EXPECT_TRUE(Flags(t) & TD_BEING_EDITED);
@@ -117,6 +119,8 @@ TEST_F(TitleEditorTest, ConfirmSetsTheLengthNameAndMarks)
     EXPECT_EQ(t->ple_EndSample, t->ple_StartSample + 3500);
     EXPECT_EQ(session.ObjectName(), "Happy birthday");
     EXPECT_EQ(Flags(t) & (TD_TO_DELETE | TD_TEXT_FROM_USER | TD_CONFIRMING), TD_TEXT_FROM_USER);
+    EXPECT_EQ(GetTitleData(t)->td_MonitorWidth, 720) << "laid out on the arrangement's picture";
+    EXPECT_EQ(GetTitleData(t)->td_MonitorHeight, 576);
     DestroyWindow(text);
 }
 
