@@ -771,6 +771,9 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     "ModelServices.GetArrangementModeSetting",
     // The restoration dialog of the freehand filter.
     "RestorationServices.AskFreehandFilter",
+    // No reader of this build gives a picture's caption style and box.
+    "VideoServices.GetCaptionStyle",
+    "VideoServices.GetCaptionBox",
     // Nothing says yet what they do beyond their names: the neutral answers stand.
     "ModelServices.SyncLinkedObjects",
     "ModelServices.InitVipTemplates",

@@ -59,7 +59,7 @@ bool RemoveOneRedundantSeparator(CMenu* menu, bool& previousWasSeparator)
 
 bool LoadMenuWithSkin(JX_Menu& menu, UINT resourceId, DWORD style)
 {
-    menu.LoadFromResource(resourceId, "bitmaps\\menu.bmp", style);
+    menu.LoadFromResource(resourceId, nullptr, style);
     menu.LoadSkinColors();
     menu.SetFontSize(11, 11);
     return menu.GetSafeHmenu() != nullptr;
