@@ -291,3 +291,7 @@ TEXT_PAIRS = [
     ("menus", "text", "surface"),
     ("muted", "text_muted", "surface"),
 ]
+
+# The project selector's tile and its thumbnail's place on it.
+VIP_TILE_SIZE = (160, 112)
+VIP_TILE_THUMB = (8, 8, 152, 80)

@@ -115,6 +115,22 @@ def render_design(skin, out, work):
          out, "DragObject", skin)
 
 
+def vip_tiles(out, work):
+    """The project selector's tiles, normal and selected: a card with the
+    thumbnail's dark well over the name and length lines (the places of
+    mainscreen/CVipSelectorTemplates.ini)."""
+    p = d.PALETTES[0]
+    w, h = d.VIP_TILE_SIZE
+    tx, ty, tr, tb = d.VIP_TILE_THUMB
+    for name, fill, border in (("vip_tile", p["raised"], p["line"]),
+                               ("vip_tile_selected", p["accent_soft"], p["accent"])):
+        body = (drawing.rect(0, 0, w, h, p["surface"]) +
+                drawing.rect(2.5, 2.5, w - 5, h - 5, fill, d.RADIUS_LARGE,
+                             f'stroke="{drawing.hexc(border)}" stroke-width="2"') +
+                drawing.rect(tx, ty, tr - tx, tb - ty, p["monitor"], d.RADIUS_SMALL))
+        save(opaque(render((w, h), body, work), p["surface"]), out, "zqgui.4.0/mainscreen/" + name, 0)
+
+
 def caption_font(out):
     """The caption's glyph sheet, dark on white, and its description: the
     title, four values (the last the glyph height) and one line per glyph."""
@@ -210,6 +226,7 @@ def main(out, source_ini):
     for skin in d.PALETTES:
         render_design(skin, out, work)
     caption_font(out)
+    vip_tiles(out, work)
     ini = out / "default" / "surface.ini"
     ini.write_text(merge_ini(Path(source_ini).read_text(), skin_keys()))
     for f in work.iterdir():
