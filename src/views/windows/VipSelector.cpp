@@ -2,7 +2,6 @@
 
 #include "views/windows/ImportWindow.h"
 #include "views/windows/MainScreenPanel.h"
-#include "views/windows/Tev4View.h"
 
 #include "audio/EditingServices.h"
 #include "core/MainFrameServices.h"
@@ -19,8 +18,8 @@
 #include "platform/gdi/Rect.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/Dialog.h"
-#include "platform/mfc/Frame.h"
 #include "platform/mfc/Menu.h"
+#include "platform/user/Mdi.h"
 #include "shell/PakoToolTip.h"
 #include "shell/SaveSampleBase.h"
 #include "video/ObjectGeometry.h"
@@ -265,10 +264,8 @@ void CVipSelector::RebuildItems(ProjektInfo* project)
     // Tiles of closed arrangements go; the others keep their places.
     for (CZQ_ZQTLCViewItem* i = m_list->GetItemAt(0); i;) {
         CZQ_ZQTLCViewItem* next = m_list->GetNextItem(i);
-        if (std::find(wanted.begin(), wanted.end(), static_cast<CVipItem*>(i)->GetProject()) == wanted.end()) {
-            m_list->DeleteItem(i);
-            delete i;
-        }
+        if (std::find(wanted.begin(), wanted.end(), static_cast<CVipItem*>(i)->GetProject()) == wanted.end())
+            m_list->DeleteItem(i); // the view deletes the item
         i = next;
     }
     for (size_t n = 0; n < wanted.size(); ++n) {
@@ -315,10 +312,10 @@ void CVipSelector::ActivateProject(CVipItem* item)
         return;
     m_list->SelectItem(item, true, false);
     m_list->SetFocusItem(item);
-    CTev4View* view = CTev4View::OfProject(project);
-    CFrameWnd* child = view ? view->GetParentFrame() : nullptr;
-    if (HWND client = child ? ::GetParent(child->GetSafeHwnd()) : nullptr)
-        ::SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetSafeHwnd()), 0);
+    // The project window is a child of the MDI client.
+    HWND child = project->pi_FrameWindow ? static_cast<CWnd*>(project->pi_FrameWindow)->GetSafeHwnd() : nullptr;
+    if (HWND client = child ? ::GetParent(child) : nullptr)
+        ::SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
 }
 
 void CVipSelector::MakeProjectVisible(ProjektInfo* project)
