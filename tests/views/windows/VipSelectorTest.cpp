@@ -97,6 +97,22 @@ protected:
         const POINT p = OnTile(project, 6, 60); // between the border and the thumbnail's well
         return ComposeScreen().ColorAt(p.x, p.y);
     }
+    // The darkest pixel of a place on a tile (from the tile box's corner):
+    // the colour of the text drawn there.
+    COLORREF TextColourIn(ProjektInfo* project, RECT place) const
+    {
+        PumpWindowMessages();
+        COLORREF darkest = RGB(255, 255, 255);
+        auto luminance = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); };
+        for (int y = place.top; y < place.bottom; ++y)
+            for (int x = place.left; x < place.right; ++x) {
+                const POINT p = OnTile(project, x, y);
+                const COLORREF c = ComposeScreen().ColorAt(p.x, p.y);
+                if (luminance(c) < luminance(darkest))
+                    darkest = c;
+            }
+        return darkest;
+    }
 
     std::unique_ptr<CLayoutWndManager> manager;
     HWND host = nullptr;
@@ -108,16 +124,16 @@ protected:
 TEST_F(VipSelector, ShowsATileForEachMovieWithAViewAndSelectsTheCurrentOne)
 {
     ProjektInfo* first = NewMovie();
-    ProjektInfo* second = NewMovie();
     ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    // The third movie has no view window yet.
+    // The middle movie has no view window yet.
     NewProjektParams params;
     params.Init();
     params.npp_Name = "later.mvm";
     params.npp_Folder = "";
-    ProjektInfo* third = CreateProjekt(&params, 0);
-    ASSERT_NE(third, nullptr);
+    ProjektInfo* later = CreateProjekt(&params, 0);
+    ASSERT_NE(later, nullptr);
+    ProjektInfo* second = NewMovie();
+    ASSERT_NE(second, nullptr);
 
     CVipSelector& s = MakeSelector();
     ASSERT_NE(s.GetList(), nullptr) << "the layout made the list";
@@ -134,21 +150,26 @@ TEST_F(VipSelector, ShowsATileForEachMovieWithAViewAndSelectsTheCurrentOne)
     EXPECT_EQ(s.GetList()->GetFocusItem(), s.FindItem(second));
     EXPECT_TRUE(Near(FaceOf(second), kSelectedFace));
     EXPECT_TRUE(Near(FaceOf(first), kTileFace));
+    // Names in the layout's name colour, lengths in the text colours of the list.
+    const RECT name{6, 82, 154, 96}, length{6, 96, 154, 110};
+    EXPECT_TRUE(Near(TextColourIn(first, name), RGB(30, 36, 46)));
+    EXPECT_TRUE(Near(TextColourIn(first, length), RGB(84, 94, 110)));
+    EXPECT_TRUE(Near(TextColourIn(second, length), RGB(38, 99, 204)));
     PumpWindowMessages();
     SaveWindowScreenshot(s.m_hWnd, "vip_selector");
 
-    // The third gets its view: its tile comes last and is selected.
+    // The middle one gets its view: its tile goes between the others' and is selected.
     int shown = 0;
-    third->pi_View = &shown;
-    GetViewServices().NotifyVipSelectors(third);
-    EXPECT_EQ(Tiles(), (std::vector<ProjektInfo*>{first, second, third}));
-    EXPECT_EQ(s.GetList()->GetFocusItem(), s.FindItem(third));
-    EXPECT_TRUE(Near(FaceOf(third), kSelectedFace));
+    later->pi_View = &shown;
+    GetViewServices().NotifyVipSelectors(later);
+    EXPECT_EQ(Tiles(), (std::vector<ProjektInfo*>{first, later, second}));
+    EXPECT_EQ(s.GetList()->GetFocusItem(), s.FindItem(later));
+    EXPECT_TRUE(Near(FaceOf(later), kSelectedFace));
     EXPECT_TRUE(Near(FaceOf(second), kTileFace));
 
     // Closed, its tile goes on the next look-up.
-    third->pi_View = nullptr;
-    DeleteProjekt(third);
+    later->pi_View = nullptr;
+    DeleteProjekt(later);
     EXPECT_EQ(s.ProjectOfItem(s.FindItem(first)), first);
     EXPECT_EQ(Tiles(), (std::vector<ProjektInfo*>{first, second}));
 }
