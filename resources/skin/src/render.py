@@ -115,20 +115,26 @@ def render_design(skin, out, work):
          out, "DragObject", skin)
 
 
-def vip_tiles(out, work):
-    """The project selector's tiles, normal and selected: a card with the
-    thumbnail's dark well over the name and length lines (the places of
-    mainscreen/CVipSelectorTemplates.ini)."""
-    p = d.PALETTES[0]
-    w, h = d.VIP_TILE_SIZE
-    tx, ty, tr, tb = d.VIP_TILE_THUMB
-    for name, fill, border in (("vip_tile", p["raised"], p["line"]),
-                               ("vip_tile_selected", p["accent_soft"], p["accent"])):
+def cards(out, work, name, size, well, folder, p, selected_fill):
+    """A panel's item pictures at rest and selected: a card with a dark
+    well for the thumbnail, as the panel's layout places them."""
+    w, h = size
+    tx, ty, tr, tb = well
+    for suffix, fill, border in (("", p["raised"], p["line"]), ("_selected", p[selected_fill], p["accent"])):
         body = (drawing.rect(0, 0, w, h, p["surface"]) +
                 drawing.rect(2.5, 2.5, w - 5, h - 5, fill, d.RADIUS_LARGE,
                              f'stroke="{drawing.hexc(border)}" stroke-width="2"') +
                 drawing.rect(tx, ty, tr - tx, tb - ty, p["monitor"], d.RADIUS_SMALL))
-        save(opaque(render((w, h), body, work), p["surface"]), out, "zqgui.4.0/mainscreen/" + name, 0)
+        save(opaque(render((w, h), body, work), p["surface"]), out, folder + name + suffix, 0)
+
+
+def main_screen_items(out, work):
+    """The project selector's tiles and the multi-line storyboard's slides
+    (mainscreen/CVipSelectorTemplates.ini, CMLStoryBoardTemplates.ini)."""
+    folder = "zqgui.4.0/mainscreen/"
+    cards(out, work, "vip_tile", d.VIP_TILE_SIZE, d.VIP_TILE_THUMB, folder, d.PALETTES[0], "accent_soft")
+    # The storyboard is dark with white names (its style's defaults).
+    cards(out, work, "ml_slide", d.ML_SLIDE_SIZE, d.ML_SLIDE_THUMB, folder, d.PALETTES[1], "accent_strong")
 
 
 def caption_font(out):
@@ -226,7 +232,7 @@ def main(out, source_ini):
     for skin in d.PALETTES:
         render_design(skin, out, work)
     caption_font(out)
-    vip_tiles(out, work)
+    main_screen_items(out, work)
     ini = out / "default" / "surface.ini"
     ini.write_text(merge_ini(Path(source_ini).read_text(), skin_keys()))
     for f in work.iterdir():

@@ -2,6 +2,7 @@
 
 #include "core/ResourceString.h"
 #include "gui/composite/TreeListCtrl.h"
+#include "gui/core/ControlTemplate.h"
 #include "gui/controls/Fader.h"
 #include "model/Markers.h"
 #include "model/Queries.h"
@@ -84,6 +85,10 @@ SlideSkin ReadSlideSkin(const std::string& layoutFile)
 {
     SlideSkin skin;
     const SlideBorders placement = ReadBorders(layoutFile, "placementPictureSlide");
+    const SlideBorders video = ReadBorders(layoutFile, "placementVideoSlide");
+    skin.picturePlacement = RECT{placement.left, placement.top, placement.right, placement.bottom};
+    skin.videoPlacement = RECT{video.left, video.top, video.right, video.bottom};
+    skin.placementBorders = ReadBorders(layoutFile, "placementBorders");
     skin.pictureSlide = SIZE{placement.right - placement.left, placement.bottom - placement.top};
     if (skin.pictureSlide.cx <= 0 || skin.pictureSlide.cy <= 0)
         skin.pictureSlide = SIZE{0, 0};
@@ -118,6 +123,12 @@ void CMultiLineStoryBoard::SetSlideSkin(SIZE pictureSlide, const SlideBorders& t
     m_pictureSlide = pictureSlide;
     m_thumbBorders = thumb;
     m_textBorders = text;
+}
+
+void CMultiLineStoryBoard::SetSlideBitmaps(SlideBitmaps bitmaps, const SlideBorders& placementBorders)
+{
+    m_slides = std::move(bitmaps);
+    m_placementBorders = placementBorders;
 }
 
 void CMultiLineStoryBoard::CalcBaseItemSize() { m_baseItemSize = SlideBaseSize(Height(m_itemArea), m_pictureSlide); }
@@ -161,11 +172,23 @@ void CMultiLineStoryBoard::DrawItem(TLCDrawInfo* info)
     if (!object || !dc || !GetItemRects(info->item, info->rect, &frame, &slide, &thumb, &name, &area))
         return;
     const bool selected = (info->kind & TLDI_SELECTED) != 0;
-    dc->FillSolidRect(&slide, selected ? m_selectedBackgroundColour : m_itemBackgroundColour);
-    if (selected)
-        object->ple_Flags |= PLE_SELECTED;
-    else
-        object->ple_Flags &= ~PLE_SELECTED;
+    if (HasSlideBitmaps()) {
+        const bool video = object->ple_SI && (object->ple_SI->si_MediaFlags & MF_VIDEO);
+        const CZQ_DIB* bitmap = video ? (selected ? m_slides.videoSelected : m_slides.video).get()
+                                      : (selected ? m_slides.pictureSelected : m_slides.picture).get();
+        if (!bitmap)
+            bitmap = m_slides.picture.get();
+        const RECT source{0, 0, bitmap->GetWidth(), bitmap->GetHeight()};
+        const RECT borders{m_placementBorders.left, m_placementBorders.top, m_placementBorders.right,
+                           m_placementBorders.bottom};
+        bitmap->DrawBordered(dc->GetSafeHdc(), &slide, &source, &borders, 1, nullptr, nullptr, 0xFFFFFFFF);
+    } else {
+        dc->FillSolidRect(&slide, selected ? m_selectedBackgroundColour : m_itemBackgroundColour);
+        if (selected)
+            object->ple_Flags |= PLE_SELECTED;
+        else
+            object->ple_Flags &= ~PLE_SELECTED;
+    }
     dc->FillSolidRect(&area, RGB(0, 0, 0));
     DrawThumbnail(dc, thumb, area, object);
     dc->SetBkMode(TRANSPARENT);
@@ -309,6 +332,17 @@ void CMultiLineSBDrawModeWindow::LoadSkin()
         return; // unskinned: filled slides with 4:3 thumbnails
     const SlideSkin skin = ReadSlideSkin(MainScreenLayoutPath(name));
     SetSlideSkin(skin.pictureSlide, skin.thumb, skin.text);
+    // Normal slides from the layout's first general bitmap, selected ones from its second.
+    SlideBitmaps slides;
+    if (CZQControlTemplateCacheEntry* file = GetDialogTemplateFile(*this)) {
+        CZQ_DIB* normal = file->GetNamedDib("dib1");
+        CZQ_DIB* selected = file->GetNamedDib("dib2");
+        slides.picture = CutBitmap(normal, skin.picturePlacement);
+        slides.pictureSelected = CutBitmap(selected, skin.picturePlacement);
+        slides.video = CutBitmap(normal, skin.videoPlacement);
+        slides.videoSelected = CutBitmap(selected, skin.videoPlacement);
+    }
+    SetSlideBitmaps(std::move(slides), skin.placementBorders);
 }
 
 void CMultiLineSBDrawModeWindow::SetupZoomFader(CWnd* fader)

@@ -211,11 +211,8 @@ bool CVipSelector::ApplyViewTemplate(CZQControlTemplateCacheEntry* file, const c
         return false;
     VipTileLayout& t = m_layout;
     if (IniRect(reader, section, "itemPlacement", &t.placement)) {
-        for (auto [bitmap, key] : {std::pair{&t.normal, "dib1"}, std::pair{&t.selected, "dib2"}})
-            if (CZQ_DIB* source = file->GetNamedDib(key)) {
-                *bitmap = std::make_unique<CZQ_DIB>();
-                (*bitmap)->CopyFrom(*source, &t.placement);
-            }
+        t.normal = CutBitmap(file->GetNamedDib("dib1"), t.placement);
+        t.selected = CutBitmap(file->GetNamedDib("dib2"), t.placement);
     }
     for (auto [place, has, key] : {std::tuple{&t.name, &t.hasName, kNameKey}, std::tuple{&t.time, &t.hasTime, kTimeKey},
                                    std::tuple{&t.thumb, &t.hasThumb, kThumbKey}}) {

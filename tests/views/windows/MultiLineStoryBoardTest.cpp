@@ -192,20 +192,26 @@ TEST_F(MultiLineStoryBoard, AnEmptyProjectShowsTheHintAndObjectsReplaceIt)
     control->UpdateWindow();
     PumpWindowMessages();
     SaveWindowScreenshot(window->GetHwnd(), "multiline_storyboard");
-    // A white grid line between the cells, and the slide's white margin
-    // around its black thumbnail area.
+    // A white grid line between the cells, and the skin's slide around its
+    // black thumbnail area.
     const SIZE item = board->GetItemSize();
     POINT line{item.cx + 1, item.cy / 2};
     control->ClientToScreen(&line);
     EXPECT_EQ(ComposeScreen().ColorAt(line.x, line.y), RGB(255, 255, 255));
     RECT slide{};
     ASSERT_TRUE(control->GetItemRect(control->GetChildItem(TLI_ROOT), &slide, 0));
-    POINT margin{slide.left + (slide.right - slide.left) / 2, slide.top + 3};
-    POINT thumb{margin.x, slide.top + item.cy / 3};
-    control->ClientToScreen(&margin);
+    POINT face{slide.left + (slide.right - slide.left) / 2, slide.bottom - 8};
+    POINT thumb{face.x, slide.top + item.cy / 3};
+    control->ClientToScreen(&face);
     control->ClientToScreen(&thumb);
-    EXPECT_EQ(ComposeScreen().ColorAt(margin.x, margin.y), RGB(255, 255, 255));
+    EXPECT_EQ(ComposeScreen().ColorAt(face.x, face.y), RGB(54, 60, 70)) << "the slide bitmap at rest";
     EXPECT_EQ(ComposeScreen().ColorAt(thumb.x, thumb.y), RGB(0, 0, 0));
+    // A selected slide is drawn from the selected bitmap.
+    control->SelectItem(control->GetChildItem(TLI_ROOT));
+    control->Invalidate(TRUE);
+    control->UpdateWindow();
+    PumpWindowMessages();
+    EXPECT_EQ(ComposeScreen().ColorAt(face.x, face.y), RGB(44, 96, 186)) << "the selected slide bitmap";
 }
 
 TEST_F(MultiLineStoryBoard, SlidesTakeTheirSizeFromTheLayoutsSkin)
