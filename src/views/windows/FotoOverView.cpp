@@ -1,6 +1,7 @@
 #include "views/windows/FotoOverView.h"
 
 #include "core/MainFrameServices.h"
+#include "mainframe/ExternalPrograms.h"
 #include "core/ResourceString.h"
 #include "core/TextFormat.h"
 #include "gui/composite/TreeListCtrl.h"
@@ -27,6 +28,10 @@ constexpr DWORD kOverviewExStyle = 0x20400;
 // The zoom combo box's entries "50%" to "175%": levels base - 2 to base + 3.
 constexpr UINT kZoomStepTexts[] = {3486, 3496, 3487, 3497, 3488, 3498};
 constexpr int kZoomStepAtBase = 2;
+
+// The object's drawing-state word and its bit for the item under the pointer.
+constexpr int kObjectDrawStateWord = 2;
+constexpr int32_t kObjectHovered = 2;
 
 SampleInfo* FirstTrack(ProjektInfo* project)
 {
@@ -195,6 +200,14 @@ LRESULT CFotoOverViewBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case WM_DESTROY: OnDestroyWindow(); break;
     case WM_FOV_TREELIST_EVENT: return OnTreeListEvent(static_cast<int>(wParam), lParam);
     case WM_FOV_FRAMES_ARRIVED: OnFramesArrived(); return 0;
+    case WM_ACTIVATE:
+        // Pictures changed by their editor outside come back in.
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            CheckExternallyEditedFiles();
+            if (m_control)
+                m_control->Invalidate(TRUE);
+        }
+        break;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDC_FOV_ZOOM_COMBO && HIWORD(wParam) == CBN_SELCHANGE) {
             const auto step = static_cast<int>(::SendMessage(reinterpret_cast<HWND>(lParam), CB_GETCURSEL, 0, 0));
@@ -398,6 +411,33 @@ int CFotoOverViewBase::ApplySelectionToProject()
     return count;
 }
 
+void CFotoOverViewBase::ShowHover(POINT screen)
+{
+    POINT client = screen;
+    m_control->ScreenToClient(&client);
+    HTLITEM under = m_control->HitTest(client.x, client.y, 0);
+    CDC* dc = m_control->GetDC();
+    if (!dc)
+        return;
+    for (HTLITEM item = m_control->GetChildItem(TLI_ROOT); item; item = m_control->GetNextItem(item, TLGN_NEXT)) {
+        PlayListEntry* object = ObjectOfItem(item);
+        if (!object)
+            continue;
+        int32_t& state = object->ple_StateWords[kObjectDrawStateWord];
+        const bool hovered = item == under;
+        if (hovered == ((state & kObjectHovered) != 0))
+            continue;
+        RECT cell{}, frame{};
+        if (m_control->GetItemRect(item, &cell, 0) &&
+            GetItemRects(item, cell, &frame, nullptr, nullptr, nullptr, nullptr)) {
+            CBrush brush(hovered ? m_hoverFrameColour : m_backgroundColour);
+            dc->FrameRect(&frame, &brush);
+        }
+        state = hovered ? state | kObjectHovered : state & ~kObjectHovered;
+    }
+    m_control->ReleaseDC(dc);
+}
+
 void CFotoOverViewBase::ClearSelection()
 {
     for (HTLITEM item = m_control->GetChildItem(TLI_ROOT); item; item = m_control->GetNextItem(item, TLGN_NEXT))
@@ -595,6 +635,19 @@ LRESULT CFotoOverViewBase::OnTreeListEvent(int code, LPARAM record)
             ClearSelection();
         return 1;
     }
+    case TLN_RBUTTONUP: {
+        const auto* info = reinterpret_cast<const TLCNotifyInfo*>(record);
+        if (info && info->count == 0)
+            ClearSelection();
+        else if (SampleInfo* track = FirstTrack(GetProject()))
+            for (PlayListEntry* object : ObjectsOf(track))
+                object->ple_Flags3 &= ~PLE3_CURRENT;
+        return 1;
+    }
+    case TLN_QUERY_CURSOR:
+        if (record && !m_dragging)
+            ShowHover(*reinterpret_cast<const POINT*>(record));
+        return 0;
     case TLN_SELECTION_CHANGED: ApplySelectionToProject(); return 1;
     case TLN_DELETE_REQUEST:
         ApplySelectionToProject();

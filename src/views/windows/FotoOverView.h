@@ -167,6 +167,9 @@ private:
     void OnDestroyWindow();
     void OnFramesArrived();
     void ClearSelection();
+    // The item under the pointer framed in the hover colour; the frame of
+    // the one before drawn away.
+    void ShowHover(POINT screen);
 
     CZQTreeListBaseV1_16* m_control = nullptr;
     ProjektInfo* m_project;

@@ -274,6 +274,13 @@ LRESULT CMultiLineStoryBoard::OnTreeListEvent(int code, LPARAM record)
     switch (code) {
     case TLN_PAINT_BEGIN: SyncStoryboard(); return 1;
     case TLN_SELECTION_CHANGED: SelectCurrent(); return 1;
+    case TLN_RBUTTONUP: {
+        // The object menu needs the views' context menu; on no item the selection goes.
+        const auto* info = reinterpret_cast<const TLCNotifyInfo*>(record);
+        return info && info->count == 0 ? CFotoOverViewBase::OnTreeListEvent(code, record) : 1;
+    }
+    // Slides show no hover frame: the pointer is the tool tip's.
+    case TLN_QUERY_CURSOR: return 0;
     default: return CFotoOverViewBase::OnTreeListEvent(code, record);
     }
 }

@@ -296,3 +296,79 @@ TEST_F(FotoOverView, TheZoomComboStepsFromTwoBelowToThreeAboveTheBaseLevel)
     EXPECT_EQ(choose(0), 1) << "level 0 is refused";
     window.DestroyWindow();
 }
+
+TEST_F(FotoOverView, ThePointerFramesTheItemUnderItAndTheFrameFollowsIt)
+{
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    CZQTreeListBaseV1_16* control = window.GetControl();
+    control->UpdateWindow();
+    PumpWindowMessages();
+    auto hovered = [](const PlayListEntry* object) { return (object->ple_StateWords[2] & 2) != 0; };
+    auto frameColour = [&](int index) {
+        HTLITEM item = control->GetChildItem(TLI_ROOT);
+        for (int k = 0; k < index; ++k)
+            item = control->GetNextItem(item, TLGN_NEXT);
+        RECT cell{}, frame{};
+        control->GetItemRect(item, &cell, 0);
+        window.GetItemRects(item, cell, &frame, nullptr, nullptr, nullptr, nullptr);
+        POINT edge{(frame.left + frame.right) / 2, frame.top};
+        control->ClientToScreen(&edge);
+        PumpWindowMessages();
+        return ScreenAt(edge);
+    };
+    POINT over = window.ThumbnailMiddle(0);
+    EXPECT_EQ(window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_QUERY_CURSOR, reinterpret_cast<LPARAM>(&over)), 0);
+    EXPECT_TRUE(hovered(red));
+    EXPECT_FALSE(hovered(blue));
+    EXPECT_TRUE(Near(frameColour(0), RGB(255, 255, 255))) << "the hover colour";
+
+    over = window.ThumbnailMiddle(1);
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_QUERY_CURSOR, reinterpret_cast<LPARAM>(&over));
+    EXPECT_FALSE(hovered(red));
+    EXPECT_TRUE(hovered(blue));
+    EXPECT_EQ(frameColour(0), RGB(0, 0, 0)) << "the frame drawn away in the background colour";
+
+    // While something is dragged the frame stays.
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_LBUTTONDOWN, 0);
+    over = window.ThumbnailMiddle(0);
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_QUERY_CURSOR, reinterpret_cast<LPARAM>(&over));
+    EXPECT_TRUE(hovered(blue));
+    window.DestroyWindow();
+}
+
+TEST_F(FotoOverView, AContextMenuRequestOnNoItemClearsTheSelection)
+{
+    red->ple_Flags |= PLE_SELECTED;
+    blue->ple_Flags3 |= PLE3_CURRENT;
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    CZQTreeListBaseV1_16* control = window.GetControl();
+    TLCNotifyInfo onItem;
+    TreeElement* items[] = {reinterpret_cast<TreeElement*>(control->GetChildItem(TLI_ROOT))};
+    onItem.count = 1;
+    onItem.items = items;
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_RBUTTONUP, reinterpret_cast<LPARAM>(&onItem));
+    EXPECT_TRUE(red->ple_Flags & PLE_SELECTED) << "over an item the selection stays";
+    EXPECT_FALSE(blue->ple_Flags3 & PLE3_CURRENT) << "and no object stays the current one";
+
+    TLCNotifyInfo onNothing;
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_RBUTTONUP, reinterpret_cast<LPARAM>(&onNothing));
+    EXPECT_FALSE(red->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(control->GetItemState(control->GetChildItem(TLI_ROOT)) & TLIS_SELECTED);
+    window.DestroyWindow();
+}
+
+TEST_F(FotoOverView, ActivationLooksForMaterialEditedOutside)
+{
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    red->ple_PI->pi_Flags |= PI_FLAG_EDITED_OUTSIDE;
+    red->ple_ExternalEditTime = 0;
+    window.SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_EQ(red->ple_ExternalEditTime, 0u) << "losing the activation looks for nothing";
+    window.SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_GT(red->ple_ExternalEditTime, 0u) << "the clip's write time is noted; a clip is not reloaded";
+    red->ple_PI->pi_Flags &= ~PI_FLAG_EDITED_OUTSIDE;
+    window.DestroyWindow();
+}
