@@ -186,6 +186,16 @@ TEST_F(VipSelector, ChoosingATileActivatesItsProjectWindow)
     EXPECT_EQ(main->MDIGetActive(), FrameOf(first));
     EXPECT_EQ(s.GetList()->GetFocusItem(), s.FindItem(first));
 
+    // A selection report while no tile has the focus goes back to the current project's tile.
+    static ProjektInfo* current = nullptr;
+    current = second;
+    const auto currentBefore = GetMainFrameServices().GetCurrentProject;
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    s.GetList()->SetFocusItem(nullptr);
+    s.GetList()->HandleSelectionChanged(0);
+    EXPECT_EQ(s.GetList()->GetFocusItem(), s.FindItem(second));
+    GetMainFrameServices().GetCurrentProject = currentBefore;
+
     // A double click on the list and the edit-tab button go to the edit screen.
     s.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VIP_ZQTLC_LIST, ZQTLCLB_DBLCLK), 0);
     EXPECT_EQ(g_screenMode, 11);
