@@ -411,6 +411,47 @@ int CFotoOverViewBase::ApplySelectionToProject()
     return count;
 }
 
+void CFotoOverViewBase::MoveDroppedObjects(LPARAM record)
+{
+    // One moved item comes as a notification record, several as the drag's
+    // snapshot; the control has put them before the target already.
+    std::vector<HTLITEM> dropped;
+    if (reinterpret_cast<const TLCDragInfo*>(record)->size == TLCDragInfo{}.size) {
+        const auto* drag = reinterpret_cast<const TLCDragInfo*>(record);
+        dropped.assign(drag->items, drag->items + (drag->items ? drag->count : 0));
+    } else {
+        const auto* info = reinterpret_cast<const TLCNotifyInfo*>(record);
+        dropped.assign(info->items, info->items + (info->items ? info->count : 0));
+    }
+    ProjektInfo* project = GetProject();
+    SampleInfo* track = FirstTrack(project);
+    if (dropped.empty() || !track)
+        return;
+    // The insertion point: the object of the item after the last dropped one; none is the track's end.
+    HTLITEM after = m_control->GetNextItem(dropped.back(), TLGN_NEXT);
+    while (after && std::find(dropped.begin(), dropped.end(), after) != dropped.end())
+        after = m_control->GetNextItem(after, TLGN_NEXT);
+    PlayListEntry* before = after ? ObjectOfItem(after) : nullptr;
+    for (PlayListEntry* object : ObjectsOf(track))
+        object->ple_Flags &= ~PLE_SELECTED;
+    bool moving = false;
+    for (HTLITEM item : dropped)
+        if (PlayListEntry* object = ObjectOfItem(item); object && object != before) {
+            object->ple_Flags |= PLE_SELECTED;
+            moving = true;
+        }
+    if (!moving)
+        return;
+    GetViewServices().StoryboardCut(project);
+    for (PlayListEntry* object : ObjectsOf(track))
+        object->ple_Flags &= ~PLE_SELECTED;
+    if (before)
+        before->ple_Flags |= PLE_SELECTED;
+    GetViewServices().StoryboardPaste(project);
+    DeleteAllItems();
+    Refresh(2);
+}
+
 void CFotoOverViewBase::ShowHover(POINT screen)
 {
     POINT client = screen;
@@ -644,6 +685,11 @@ LRESULT CFotoOverViewBase::OnTreeListEvent(int code, LPARAM record)
                 object->ple_Flags3 &= ~PLE3_CURRENT;
         return 1;
     }
+    case TLN_ITEMS_MOVED:
+        m_dragging = false;
+        if (record)
+            MoveDroppedObjects(record);
+        return 1;
     case TLN_QUERY_CURSOR:
         if (record && !m_dragging)
             ShowHover(*reinterpret_cast<const POINT*>(record));

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -371,4 +372,56 @@ TEST_F(FotoOverView, ActivationLooksForMaterialEditedOutside)
     EXPECT_GT(red->ple_ExternalEditTime, 0u) << "the clip's write time is noted; a clip is not reloaded";
     red->ple_PI->pi_Flags &= ~PI_FLAG_EDITED_OUTSIDE;
     window.DestroyWindow();
+}
+
+TEST_F(FotoOverView, DroppedItemsAreCutAndPastedBeforeTheObjectThatFollowsThem)
+{
+    static std::vector<std::pair<std::vector<PlayListEntry*>, std::vector<PlayListEntry*>>> moves;
+    static std::vector<PlayListEntry*> cut;
+    moves.clear();
+    auto selected = [this] {
+        std::vector<PlayListEntry*> out;
+        for (PlayListEntry* object : ObjectsOf(FirstEntry<SampleInfo>(&p->pi_SampleInfoList)))
+            if (object->ple_Flags & PLE_SELECTED)
+                out.push_back(object);
+        return out;
+    };
+    static std::function<std::vector<PlayListEntry*>()> now;
+    now = selected;
+    GetViewServices().StoryboardCut = [](ProjektInfo*) { cut = now(); };
+    GetViewServices().StoryboardPaste = [](ProjektInfo*) { moves.push_back({cut, now()}); };
+
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    CZQTreeListBaseV1_16* control = window.GetControl();
+    HTLITEM first = control->GetChildItem(TLI_ROOT);
+
+    // One item: a notification record; the object after it is the insertion point.
+    TLCNotifyInfo one;
+    TreeElement* onlyFirst[] = {first};
+    one.count = 1;
+    one.items = onlyFirst;
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_ITEMS_MOVED, reinterpret_cast<LPARAM>(&one));
+    // The last item: nothing follows, so the objects go to the track's end.
+    TreeElement* onlySecond[] = {control->GetNextItem(control->GetChildItem(TLI_ROOT), TLGN_NEXT)};
+    one.items = onlySecond;
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_ITEMS_MOVED, reinterpret_cast<LPARAM>(&one));
+    // Several items: the drag's snapshot.
+    TLCDragInfo several;
+    TreeElement* both[] = {control->GetChildItem(TLI_ROOT),
+                           control->GetNextItem(control->GetChildItem(TLI_ROOT), TLGN_NEXT)};
+    several.count = 2;
+    several.items = both;
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_ITEMS_MOVED, reinterpret_cast<LPARAM>(&several));
+
+    using Objects = std::vector<PlayListEntry*>;
+    ASSERT_EQ(moves.size(), 3u);
+    EXPECT_EQ(moves[0].first, Objects{red});
+    EXPECT_EQ(moves[0].second, Objects{blue}) << "pasted before the next object";
+    EXPECT_EQ(moves[1].first, Objects{blue});
+    EXPECT_EQ(moves[1].second, Objects{}) << "nothing selected: at the track's end";
+    EXPECT_EQ(moves[2].first, (Objects{red, blue}));
+    EXPECT_EQ(control->GetCount(), 2) << "the items are made again";
+    window.DestroyWindow();
+    now = nullptr;
 }
