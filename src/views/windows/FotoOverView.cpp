@@ -8,12 +8,14 @@
 #include "gui/controls/Fader.h"
 #include "import/ImportInterfaces.h"
 #include "listeners/ViewServices.h"
+#include "model/ExplorerServices.h"
 #include "model/TrackObjects.h"
 #include "model/records/ModelRecords.h"
 #include "pictures/PaintVideo.h"
 #include "platform/mfc/DC.h"
 #include "platform/user/ComboBox.h"
 #include "video/SourceFrames.h"
+#include "video/VideoOutput.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +30,9 @@ constexpr DWORD kOverviewExStyle = 0x20400;
 // The zoom combo box's entries "50%" to "175%": levels base - 2 to base + 3.
 constexpr UINT kZoomStepTexts[] = {3486, 3496, 3487, 3497, 3488, 3498};
 constexpr int kZoomStepAtBase = 2;
+
+// The explorer's tab of pictures, shown with a photo on the output.
+constexpr int kPictureExplorerTab = 1394;
 
 // The object's drawing-state word and its bit for the item under the pointer.
 constexpr int kObjectDrawStateWord = 2;
@@ -683,6 +688,17 @@ LRESULT CFotoOverViewBase::OnTreeListEvent(int code, LPARAM record)
         else if (SampleInfo* track = FirstTrack(GetProject()))
             for (PlayListEntry* object : ObjectsOf(track))
                 object->ple_Flags3 &= ~PLE3_CURRENT;
+        return 1;
+    }
+    case TLN_LBUTTONDBLCLK: {
+        // A double click on the first selected photo shows it on the output.
+        const auto* info = reinterpret_cast<const TLCNotifyInfo*>(record);
+        HTLITEM first = m_control ? m_control->GetNextItem(nullptr, TLGN_FIRSTSELECTED) : nullptr;
+        PlayListEntry* object = first ? ObjectOfItem(first) : nullptr;
+        if (info && object && ObjectFromPoint(info->point) == object) {
+            DrawObjectVideoFrame(object, object->ple_StartZeit, 0);
+            GetExplorerServices().ActivateExplorerTab(kPictureExplorerTab);
+        }
         return 1;
     }
     case TLN_ITEMS_MOVED:

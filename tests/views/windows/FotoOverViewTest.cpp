@@ -10,6 +10,7 @@
 
 #include "core/MainFrameServices.h"
 #include "listeners/ViewServices.h"
+#include "model/ExplorerServices.h"
 #include "editing/AddFile.h"
 #include "editing/EditingInstall.h"
 #include "editing/WaveProjektObjects.h"
@@ -424,4 +425,23 @@ TEST_F(FotoOverView, DroppedItemsAreCutAndPastedBeforeTheObjectThatFollowsThem)
     EXPECT_EQ(control->GetCount(), 2) << "the items are made again";
     window.DestroyWindow();
     now = nullptr;
+}
+
+TEST_F(FotoOverView, ADoubleClickOnTheFirstSelectedPhotoShowsThePictureTab)
+{
+    static int tab = 0;
+    tab = 0;
+    GetExplorerServices().ActivateExplorerTab = [](int id) { tab = id; };
+    blue->ple_Flags |= PLE_SELECTED;
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    TLCNotifyInfo click;
+    click.count = 1;
+    click.point = window.ThumbnailMiddle(0);
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_LBUTTONDBLCLK, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(tab, 0) << "the first item is not selected";
+    click.point = window.ThumbnailMiddle(1);
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_LBUTTONDBLCLK, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(tab, 1394);
+    window.DestroyWindow();
 }
