@@ -81,11 +81,9 @@ RECT Moved(RECT r, int dx, int dy)
     return r;
 }
 
-// The project's picture for its tile: the arrangement's first frame.
-std::vector<uint8_t> TileThumbnail(ProjektInfo* project)
+double AspectOf(const ProjektInfo* project)
 {
-    const double aspect = project->pi_AspectRatio > 0 ? project->pi_AspectRatio : 4.0 / 3.0;
-    return GetEditingServices().RenderProjectFrame(project, aspect);
+    return project->pi_AspectRatio > 0 ? project->pi_AspectRatio : 4.0 / 3.0;
 }
 
 template <class Each>
@@ -112,6 +110,16 @@ int VipViewModeByName(const char* name, int keep)
         if (strcasecmp(name, kViewModeNames[mode]) == 0)
             return mode;
     return keep;
+}
+
+const std::vector<uint8_t>& CVipItem::Thumbnail()
+{
+    // Rendering a frame is costly: once per project event, not once per paint.
+    if (!m_thumbnailMade) {
+        m_thumbnail = GetEditingServices().RenderProjectFrame(m_project, AspectOf(m_project));
+        m_thumbnailMade = true;
+    }
+    return m_thumbnail;
 }
 
 SIZE VipTileLayout::BitmapSize() const
@@ -323,6 +331,12 @@ void CVipSelector::MakeProjectVisible(ProjektInfo* project)
         control->EnsureVisible(tile->m_handle);
 }
 
+void CVipSelector::ForgetThumbnails()
+{
+    for (CZQ_ZQTLCViewItem* i = m_list ? m_list->GetItemAt(0) : nullptr; i; i = m_list->GetNextItem(i))
+        static_cast<CVipItem*>(i)->ForgetThumbnail();
+}
+
 CVipItem* CVipSelector::FocusedTile() { return m_list ? static_cast<CVipItem*>(m_list->GetFocusItem()) : nullptr; }
 
 RECT CVipSelector::TileBox(CVipItem* item)
@@ -375,10 +389,9 @@ void CVipSelector::DrawTile(CDC* dc, const RECT& item, CVipItem* tile)
     if (old)
         dc->SelectObject(old);
     if (m_layout.hasThumb) {
-        const double aspect = project->pi_AspectRatio > 0 ? project->pi_AspectRatio : 4.0 / 3.0;
-        const RECT frame = FitRectToAspect(Moved(m_layout.thumb, box.left, box.top), aspect, FIT_INSIDE);
+        const RECT frame = FitRectToAspect(Moved(m_layout.thumb, box.left, box.top), AspectOf(project), FIT_INSIDE);
         dc->FillSolidRect(&frame, RGB(0, 0, 0));
-        const std::vector<uint8_t> picture = TileThumbnail(project);
+        const std::vector<uint8_t>& picture = tile->Thumbnail();
         if (picture.size() > sizeof(BITMAPINFOHEADER)) {
             const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
             PaintVideo(dc->GetSafeHdc(), frame, header, picture.data() + sizeof(BITMAPINFOHEADER), nullptr);
@@ -579,7 +592,10 @@ void RegisterVipSelectorLayoutWindow()
 
 void NotifyVipSelectors(ProjektInfo* project)
 {
-    ForEachSelector([project](CVipSelector& selector) { selector.RebuildItems(project); });
+    ForEachSelector([project](CVipSelector& selector) {
+        selector.ForgetThumbnails();
+        selector.RebuildItems(project);
+    });
 }
 
 void ShowProjectInVipSelectors(ProjektInfo* project)

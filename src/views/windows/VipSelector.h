@@ -13,6 +13,7 @@
 #include "gui/core/DIB.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,14 +36,19 @@ constexpr UINT IDS_VIP_SELECTOR_NAME = 2737;
 // The layout entry of the list.
 inline constexpr const char* kVipListEntry = "IDC_VIP_ZQTLC";
 
-// A tile: the project it shows.
+// A tile: the project it shows, and its thumbnail once rendered (a
+// bitmap header followed by its rows; empty when none could be made).
 class CVipItem : public CZQ_ZQTLCViewItem {
 public:
     explicit CVipItem(ProjektInfo* project) : m_project(project) {}
     ProjektInfo* GetProject() const { return m_project; }
+    const std::vector<uint8_t>& Thumbnail();
+    void ForgetThumbnail() { m_thumbnailMade = false; }
 
 private:
     ProjektInfo* m_project;
+    std::vector<uint8_t> m_thumbnail;
+    bool m_thumbnailMade = false;
 };
 
 // The list box tells its listeners of a selection change as coming from
@@ -95,6 +101,8 @@ public:
     ProjektInfo* ProjectOfItem(CVipItem* item);
     void ActivateProject(CVipItem* item);
     void MakeProjectVisible(ProjektInfo* project);
+    // The tiles' thumbnails are rendered again when next drawn.
+    void ForgetThumbnails();
 
     CVipSelectorZQTLC* GetList() const { return m_list.get(); }
     const VipTileLayout& GetTileLayout() const { return m_layout; }

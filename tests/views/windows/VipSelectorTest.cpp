@@ -10,6 +10,7 @@
 #include "views/windows/VipSelector.h"
 #include "views/windows/ViewWindowsInstall.h"
 
+#include "audio/EditingServices.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "mainframe/LayoutWndManager.h"
@@ -172,6 +173,53 @@ TEST_F(VipSelector, ShowsATileForEachMovieWithAViewAndSelectsTheCurrentOne)
     DeleteProjekt(later);
     EXPECT_EQ(s.ProjectOfItem(s.FindItem(first)), first);
     EXPECT_EQ(Tiles(), (std::vector<ProjektInfo*>{first, second}));
+}
+
+// A packed 24-bit picture of 4 x 3 red pixels, as the renderer hands out.
+std::vector<uint8_t> RedPicture()
+{
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(header);
+    header.biWidth = 4;
+    header.biHeight = 3;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biSizeImage = 4 * 3 * 3;
+    const auto* head = reinterpret_cast<const uint8_t*>(&header);
+    std::vector<uint8_t> picture(head, head + sizeof(header));
+    for (int i = 0; i < 4 * 3; ++i)
+        picture.insert(picture.end(), {0, 0, 255}); // blue, green, red
+    return picture;
+}
+
+TEST_F(VipSelector, TilesShowTheMoviesFirstFrameRenderedOncePerProjectEvent)
+{
+    static int renders = 0;
+    renders = 0;
+    const auto before = GetEditingServices().RenderProjectFrame;
+    GetEditingServices().RenderProjectFrame = [](ProjektInfo*, double) {
+        ++renders;
+        return RedPicture();
+    };
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    MakeSelector();
+    auto repaint = [&] {
+        ListWindow()->Invalidate(TRUE);
+        ListWindow()->UpdateWindow();
+        PumpWindowMessages();
+    };
+    repaint();
+    EXPECT_EQ(renders, 1);
+    // The middle of the thumbnail's place (8, 8, 152, 80) shows the frame.
+    const POINT middle = OnTile(movie, 80, 44);
+    EXPECT_TRUE(Near(ComposeScreen().ColorAt(middle.x, middle.y), RGB(255, 0, 0)));
+    repaint();
+    EXPECT_EQ(renders, 1) << "a repaint draws the kept picture";
+    NotifyVipSelectors(movie);
+    repaint();
+    EXPECT_EQ(renders, 2) << "a project event renders it again";
+    GetEditingServices().RenderProjectFrame = before;
 }
 
 TEST_F(VipSelector, ChoosingATileActivatesItsProjectWindow)
