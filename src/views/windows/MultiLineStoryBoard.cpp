@@ -3,6 +3,7 @@
 #include "core/ResourceString.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/core/ControlTemplate.h"
+#include "gui/dialogs/MenuToolTip.h"
 #include "gui/controls/Fader.h"
 #include "model/Markers.h"
 #include "model/Queries.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr COLORREF kHintBackground = RGB(255, 250, 250);
 constexpr UINT IDS_EMPTY_PROJECT_HINT = 5697;
+constexpr UINT IDS_RECORDING_AWAITED = 7272;
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
@@ -267,6 +269,24 @@ void CMultiLineStoryBoard::Refresh(int flags)
         GetControl()->InsertItemWithState(kEmptyProjectHint, 0, kOverviewItemState, TLI_ROOT, TLI_FIRST);
 }
 
+void CMultiLineStoryBoard::ShowSlideToolTip(POINT screen)
+{
+    PlayListEntry* object = ObjectFromPoint(screen);
+    ProjektInfo* project = GetProject();
+    auto* tip = project ? static_cast<IZQMenuToolTip*>(project->pi_ToolTip) : nullptr;
+    if (!object || !tip || (screen.x == m_lastTipPoint.x && screen.y == m_lastTipPoint.y))
+        return;
+    // A slot of a template whose recording has not arrived yet asks for it.
+    const PlaceHolderRecord* slot = object->ple_PlaceHolder;
+    const bool awaited = slot && !(slot->ph_Word & PLACE_HOLDER_FILLED);
+    tip->HideAndSuspend();
+    if (!awaited)
+        return;
+    m_lastTipPoint = screen;
+    tip->ShowToolText(LoadStringChecked(IDS_RECORDING_AWAITED).c_str(), 0,
+                      RECT{screen.x - 2, screen.y - 18, screen.x + 98, screen.y + 82});
+}
+
 void CMultiLineStoryBoard::SelectCurrent() { ApplySelectionToProject(); }
 
 LRESULT CMultiLineStoryBoard::OnTreeListEvent(int code, LPARAM record)
@@ -280,7 +300,10 @@ LRESULT CMultiLineStoryBoard::OnTreeListEvent(int code, LPARAM record)
         return info && info->count == 0 ? CFotoOverViewBase::OnTreeListEvent(code, record) : 1;
     }
     // Slides show no hover frame: the pointer is the tool tip's.
-    case TLN_QUERY_CURSOR: return 0;
+    case TLN_QUERY_CURSOR:
+        if (record)
+            ShowSlideToolTip(*reinterpret_cast<const POINT*>(record));
+        return 0;
     default: return CFotoOverViewBase::OnTreeListEvent(code, record);
     }
 }

@@ -57,6 +57,9 @@ protected:
     LRESULT OnTreeListEvent(int code, LPARAM record) override;
     bool HasHintItem();
     void DrawHintItem(TLCDrawInfo* info);
+    // Over a slide whose recording is still awaited, the project's tool tip
+    // asks for it; over others it is hidden.
+    void ShowSlideToolTip(POINT screen);
 
     // The style's defaults: both grid lines, the background colour.
     bool m_horizontalLines = true;
@@ -67,6 +70,7 @@ protected:
     SlideBitmaps m_slides;
     SlideBorders m_placementBorders;
     int32_t m_lastCursorObject[2] = {-1, -1};
+    POINT m_lastTipPoint{-1, -1};
 };
 
 // What the window keeps of each view it was shown in.
