@@ -7,6 +7,7 @@
 #include "core/MainFrameServices.h"
 #include "core/ResourceString.h"
 #include "gui/composite/TreeListCtrl.h"
+#include "gui/controls/Static.h"
 #include "gui/core/DialogMenuTemplates.h"
 #include "gui/core/SkinIni.h"
 #include "mainframe/LayoutWndManager.h"
@@ -507,16 +508,20 @@ void CVipSelector::PlaceList()
 
 void CVipSelector::DrawName(CDC* dc)
 {
-    CWnd* name = GetLayoutControl(*this, IDC_STC_VIP_NAME);
+    auto* name = dynamic_cast<CZQ_Static*>(GetLayoutControl(*this, IDC_STC_VIP_NAME));
     if (!name || !dc)
         return;
     RECT r{};
     name->GetWindowRect(&r);
     ScreenToClient(&r);
-    CFont* font = name->GetFont();
-    CFont* old = font ? dc->SelectObject(font) : nullptr;
+    // The static only gives its place, font and colour: it is not shown.
+    LOGFONT look{};
+    name->GetLogFont(&look, 1);
+    CFont font;
+    CFont* old = look.lfFaceName[0] && font.CreateFontIndirect(&look) ? dc->SelectObject(&font) : nullptr;
+    const COLORREF colour = name->GetColor(1);
     dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(m_layout.textColour);
+    dc->SetTextColor(colour == COLORREF(-1) ? m_layout.textColour : colour);
     dc->DrawText(LoadStringChecked(IDS_VIP_SELECTOR_NAME).c_str(), -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     if (old)
         dc->SelectObject(old);

@@ -156,6 +156,18 @@ TEST_F(VipSelector, ShowsATileForEachMovieWithAViewAndSelectsTheCurrentOne)
     EXPECT_TRUE(Near(TextColourIn(first, name), RGB(30, 36, 46)));
     EXPECT_TRUE(Near(TextColourIn(first, length), RGB(84, 94, 110)));
     EXPECT_TRUE(Near(TextColourIn(second, length), RGB(38, 99, 204)));
+    // The heading "I miei film" in the colour of the name's static (Static.Panel).
+    RECT heading{};
+    s.GetDlgItem(static_cast<int>(IDC_STC_VIP_NAME))->GetWindowRect(&heading);
+    COLORREF darkest = RGB(255, 255, 255);
+    for (int y = heading.top; y < heading.bottom; ++y)
+        for (int x = heading.left; x < heading.left + 80; ++x) {
+            const COLORREF c = ComposeScreen().ColorAt(x, y);
+            if (GetRValue(c) + GetGValue(c) + GetBValue(c) <
+                GetRValue(darkest) + GetGValue(darkest) + GetBValue(darkest))
+                darkest = c;
+        }
+    EXPECT_TRUE(Near(darkest, RGB(30, 34, 44)));
     PumpWindowMessages();
     SaveWindowScreenshot(s.m_hWnd, "vip_selector");
 
