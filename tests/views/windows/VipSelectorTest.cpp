@@ -15,6 +15,7 @@
 #include "gui/controls/SkinnedControlClasses.h"
 #include "mainframe/LayoutWndManager.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/Input.h"
 
 #include <algorithm>
 #include <memory>
@@ -82,6 +83,12 @@ protected:
         for (CZQ_ZQTLCViewItem* i = list->GetItemAt(0); i; i = list->GetNextItem(i))
             out.push_back(static_cast<CVipItem*>(i)->GetProject());
         return out;
+    }
+    // The pointer moves there as the input path moves it.
+    static void MovePointer(POINT screen)
+    {
+        InjectMouseMove(screen.x, screen.y);
+        PumpWindowMessages();
     }
     CWnd* ListWindow() const { return selector->GetList()->GetView()->GetControl(); }
     // A point of a tile in screen coordinates, from the tile box's corner.
@@ -287,7 +294,7 @@ TEST_F(VipSelector, VirtualButtonsShowOverTheTileUnderThePointer)
     };
     for (const Case& c : cases) {
         POINT pointer = OnTile(c.tile, c.at.x, c.at.y);
-        s.GetList()->OnMouseMove(&pointer);
+        MovePointer(pointer);
         EXPECT_EQ(bool(title->IsWindowVisible()), c.title) << c.at.x << "," << c.at.y;
         EXPECT_EQ(bool(volume->IsWindowVisible()), c.volume) << c.at.x << "," << c.at.y;
         if (c.title) {
@@ -302,7 +309,7 @@ TEST_F(VipSelector, VirtualButtonsShowOverTheTileUnderThePointer)
 
     // A press on the shown button acts on its tile's project.
     POINT pointer = OnTile(second, 20, 20);
-    s.GetList()->OnMouseMove(&pointer);
+    MovePointer(pointer);
     ASSERT_TRUE(title->IsWindowVisible());
     s.RebuildItems(first);
     title->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
