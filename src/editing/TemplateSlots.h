@@ -4,6 +4,7 @@
 // material with the slot's effects, aspect and length rule applied.
 #pragma once
 
+#include "model/records/ModelRecords.h"
 #include "platform/win32/Errors.h"
 
 #include <cstdint>
@@ -19,7 +20,6 @@ class CVirtClip;
 // Place-holder kinds.
 constexpr int32_t PLACE_HOLDER_MATERIAL_TO_SLOT = 1; // the material is cut to the slot
 constexpr int32_t PLACE_HOLDER_SLOT_TO_MATERIAL = 2; // the slot takes the material's length
-constexpr int32_t PLACE_HOLDER_FILLED = 0x1;         // ph_Word: a copy made for material that filled a slot
 constexpr uint32_t TEMPLATE_ARRANGEMENT = 0x200;     // pi_VideoFlags
 
 bool IsTemplateArrangement(const ProjektInfo* project);

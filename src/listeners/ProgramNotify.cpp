@@ -111,7 +111,7 @@ void NotifyProjectEvent(ProjektInfo* project, ProjektInfo* other, ProjectEvent e
     case ProjectEvent::Created:
         GetViewServices().RefreshProjectViews(project, 0);
         if (project && project->pi_Kind == PROJEKT_KIND_VIP)
-            GetViewServices().NotifyVipSelectors();
+            GetViewServices().NotifyVipSelectors(project);
         break;
     case ProjectEvent::AudioSettingsChanged:
         GetMusicServices().SyncSmartPreviewProject(project);
@@ -120,7 +120,7 @@ void NotifyProjectEvent(ProjektInfo* project, ProjektInfo* other, ProjectEvent e
         break;
     case ProjectEvent::WindowActivated:
         if (project && project->pi_Kind == PROJEKT_KIND_VIP)
-            GetViewServices().NotifyVipSelectors();
+            GetViewServices().NotifyVipSelectors(project);
         break;
     default: break;
     }

@@ -201,8 +201,12 @@ struct ViewServices : ServiceTableBase {
     // Empty: No view bound a title to the object.
     SERVICE(FindTitleBoundToObject, PlayListEntry*(ProjektInfo* project, PlayListEntry* object), nullptr);
 
-    // Empty: No arrangement-selector window to tell.
-    SERVICE(NotifyVipSelectors, void());
+    // Empty: No arrangement-selector window to tell. The project's tile is
+    // selected (none: the selection stays).
+    SERVICE(NotifyVipSelectors, void(ProjektInfo* project));
+
+    // Empty: No arrangement-selector window to scroll.
+    SERVICE(ShowProjectInVipSelectors, void(ProjektInfo* project));
 
     // Empty: Without views the play cursor stands on the start marker.
     SERVICE(GetPlayCursorPos, int32_t(ProjektInfo* project),

@@ -359,7 +359,7 @@ void DeleteProjekt(ProjektInfo* p)
         while (auto* midi = static_cast<ProjektInfo*>(RemoveHeadNode(&p->pi_MidiProjects, &p->pi_MidiProjectCount, 0)))
             if (midi != p)
                 DeleteProjekt(midi);
-        GetViewServices().NotifyVipSelectors();
+        GetViewServices().NotifyVipSelectors(nullptr);
         if (!(p->pi_StateFlags & PI_STATE_DISC_MENU))
             GetShellServices().AddToRecentFileList(p);
     }

@@ -291,3 +291,11 @@ TEXT_PAIRS = [
     ("menus", "text", "surface"),
     ("muted", "text_muted", "surface"),
 ]
+
+# The project selector's tile and its thumbnail's place on it.
+VIP_TILE_SIZE = (160, 112)
+VIP_TILE_THUMB = (8, 8, 152, 80)
+# The multi-line storyboard's slide and its thumbnail's place (the slide
+# less its thumbnail borders 4 4 4 20).
+ML_SLIDE_SIZE = (160, 120)
+ML_SLIDE_THUMB = (4, 4, 156, 100)

@@ -116,6 +116,28 @@ def render_design(skin, out, work):
          out, "DragObject", skin)
 
 
+def cards(out, work, name, size, well, folder, p, selected_fill):
+    """A panel's item pictures at rest and selected: a card with a dark
+    well for the thumbnail, as the panel's layout places them."""
+    w, h = size
+    tx, ty, tr, tb = well
+    for suffix, fill, border in (("", p["raised"], p["line"]), ("_selected", p[selected_fill], p["accent"])):
+        body = (drawing.rect(0, 0, w, h, p["surface"]) +
+                drawing.rect(2.5, 2.5, w - 5, h - 5, fill, d.RADIUS_LARGE,
+                             f'stroke="{drawing.hexc(border)}" stroke-width="2"') +
+                drawing.rect(tx, ty, tr - tx, tb - ty, p["monitor"], d.RADIUS_SMALL))
+        save(opaque(render((w, h), body, work), p["surface"]), out, folder + name + suffix, 0)
+
+
+def main_screen_items(out, work):
+    """The project selector's tiles and the multi-line storyboard's slides
+    (mainscreen/CVipSelectorTemplates.ini, CMLStoryBoardTemplates.ini)."""
+    folder = "zqgui.4.0/mainscreen/"
+    cards(out, work, "vip_tile", d.VIP_TILE_SIZE, d.VIP_TILE_THUMB, folder, d.PALETTES[0], "accent_soft")
+    # The storyboard is dark with white names (its style's defaults).
+    cards(out, work, "ml_slide", d.ML_SLIDE_SIZE, d.ML_SLIDE_THUMB, folder, d.PALETTES[1], "accent_strong")
+
+
 def caption_font(out):
     """The caption's glyph sheet, dark on white, and its description: the
     title, four values (the last the glyph height) and one line per glyph."""
@@ -212,6 +234,7 @@ def main(out, source_ini):
         render_design(skin, out, work)
     caption_font(out)
     transport.main(out, work, render, opaque)
+    main_screen_items(out, work)
     ini = out / "default" / "surface.ini"
     ini.write_text(merge_ini(Path(source_ini).read_text(), skin_keys()))
     for f in work.iterdir():

@@ -695,8 +695,11 @@ struct PlaceHolderRecord {
     int32_t ph_Words[2];
     int32_t ph_AspectRatio[2]; // 0 and 1 until set
     char* ph_Audio;
-    int32_t ph_Word;
+    int32_t ph_Word; // PLACE_HOLDER_FILLED
 };
+// ph_Word: a copy made for material that filled a slot (the views read its
+// absence as "the recording is still awaited").
+constexpr int32_t PLACE_HOLDER_FILLED = 0x1;
 
 struct MidiChannelRecord {
     struct {

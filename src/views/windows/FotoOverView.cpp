@@ -1,18 +1,21 @@
 #include "views/windows/FotoOverView.h"
 
 #include "core/MainFrameServices.h"
+#include "mainframe/ExternalPrograms.h"
 #include "core/ResourceString.h"
 #include "core/TextFormat.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/controls/Fader.h"
 #include "import/ImportInterfaces.h"
 #include "listeners/ViewServices.h"
+#include "model/ExplorerServices.h"
 #include "model/TrackObjects.h"
 #include "model/records/ModelRecords.h"
 #include "pictures/PaintVideo.h"
 #include "platform/mfc/DC.h"
 #include "platform/user/ComboBox.h"
 #include "video/SourceFrames.h"
+#include "video/VideoOutput.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +30,13 @@ constexpr DWORD kOverviewExStyle = 0x20400;
 // The zoom combo box's entries "50%" to "175%": levels base - 2 to base + 3.
 constexpr UINT kZoomStepTexts[] = {3486, 3496, 3487, 3497, 3488, 3498};
 constexpr int kZoomStepAtBase = 2;
+
+// The explorer's tab of pictures, shown with a photo on the output.
+constexpr int kPictureExplorerTab = 1394;
+
+// The object's drawing-state word and its bit for the item under the pointer.
+constexpr int kObjectDrawStateWord = 2;
+constexpr int32_t kObjectHovered = 2;
 
 SampleInfo* FirstTrack(ProjektInfo* project)
 {
@@ -195,6 +205,14 @@ LRESULT CFotoOverViewBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case WM_DESTROY: OnDestroyWindow(); break;
     case WM_FOV_TREELIST_EVENT: return OnTreeListEvent(static_cast<int>(wParam), lParam);
     case WM_FOV_FRAMES_ARRIVED: OnFramesArrived(); return 0;
+    case WM_ACTIVATE:
+        // Pictures changed by their editor outside come back in.
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            CheckExternallyEditedFiles();
+            if (m_control)
+                m_control->Invalidate(TRUE);
+        }
+        break;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDC_FOV_ZOOM_COMBO && HIWORD(wParam) == CBN_SELCHANGE) {
             const auto step = static_cast<int>(::SendMessage(reinterpret_cast<HWND>(lParam), CB_GETCURSEL, 0, 0));
@@ -398,6 +416,74 @@ int CFotoOverViewBase::ApplySelectionToProject()
     return count;
 }
 
+void CFotoOverViewBase::MoveDroppedObjects(LPARAM record)
+{
+    // One moved item comes as a notification record, several as the drag's
+    // snapshot; the control has put them before the target already.
+    std::vector<HTLITEM> dropped;
+    if (reinterpret_cast<const TLCDragInfo*>(record)->size == TLCDragInfo{}.size) {
+        const auto* drag = reinterpret_cast<const TLCDragInfo*>(record);
+        dropped.assign(drag->items, drag->items + (drag->items ? drag->count : 0));
+    } else {
+        const auto* info = reinterpret_cast<const TLCNotifyInfo*>(record);
+        dropped.assign(info->items, info->items + (info->items ? info->count : 0));
+    }
+    ProjektInfo* project = GetProject();
+    SampleInfo* track = FirstTrack(project);
+    if (dropped.empty() || !track)
+        return;
+    // The insertion point: the object of the item after the last dropped one; none is the track's end.
+    HTLITEM after = m_control->GetNextItem(dropped.back(), TLGN_NEXT);
+    while (after && std::find(dropped.begin(), dropped.end(), after) != dropped.end())
+        after = m_control->GetNextItem(after, TLGN_NEXT);
+    PlayListEntry* before = after ? ObjectOfItem(after) : nullptr;
+    for (PlayListEntry* object : ObjectsOf(track))
+        object->ple_Flags &= ~PLE_SELECTED;
+    bool moving = false;
+    for (HTLITEM item : dropped)
+        if (PlayListEntry* object = ObjectOfItem(item); object && object != before) {
+            object->ple_Flags |= PLE_SELECTED;
+            moving = true;
+        }
+    if (!moving)
+        return;
+    GetViewServices().StoryboardCut(project);
+    for (PlayListEntry* object : ObjectsOf(track))
+        object->ple_Flags &= ~PLE_SELECTED;
+    if (before)
+        before->ple_Flags |= PLE_SELECTED;
+    GetViewServices().StoryboardPaste(project);
+    DeleteAllItems();
+    Refresh(2);
+}
+
+void CFotoOverViewBase::ShowHover(POINT screen)
+{
+    POINT client = screen;
+    m_control->ScreenToClient(&client);
+    HTLITEM under = m_control->HitTest(client.x, client.y, 0);
+    CDC* dc = m_control->GetDC();
+    if (!dc)
+        return;
+    for (HTLITEM item = m_control->GetChildItem(TLI_ROOT); item; item = m_control->GetNextItem(item, TLGN_NEXT)) {
+        PlayListEntry* object = ObjectOfItem(item);
+        if (!object)
+            continue;
+        int32_t& state = object->ple_StateWords[kObjectDrawStateWord];
+        const bool hovered = item == under;
+        if (hovered == ((state & kObjectHovered) != 0))
+            continue;
+        RECT cell{}, frame{};
+        if (m_control->GetItemRect(item, &cell, 0) &&
+            GetItemRects(item, cell, &frame, nullptr, nullptr, nullptr, nullptr)) {
+            CBrush brush(hovered ? m_hoverFrameColour : m_backgroundColour);
+            dc->FrameRect(&frame, &brush);
+        }
+        state = hovered ? state | kObjectHovered : state & ~kObjectHovered;
+    }
+    m_control->ReleaseDC(dc);
+}
+
 void CFotoOverViewBase::ClearSelection()
 {
     for (HTLITEM item = m_control->GetChildItem(TLI_ROOT); item; item = m_control->GetNextItem(item, TLGN_NEXT))
@@ -595,6 +681,35 @@ LRESULT CFotoOverViewBase::OnTreeListEvent(int code, LPARAM record)
             ClearSelection();
         return 1;
     }
+    case TLN_RBUTTONUP: {
+        const auto* info = reinterpret_cast<const TLCNotifyInfo*>(record);
+        if (info && info->count == 0)
+            ClearSelection();
+        else if (SampleInfo* track = FirstTrack(GetProject()))
+            for (PlayListEntry* object : ObjectsOf(track))
+                object->ple_Flags3 &= ~PLE3_CURRENT;
+        return 1;
+    }
+    case TLN_LBUTTONDBLCLK: {
+        // A double click on the first selected photo shows it on the output.
+        const auto* info = reinterpret_cast<const TLCNotifyInfo*>(record);
+        HTLITEM first = m_control ? m_control->GetNextItem(nullptr, TLGN_FIRSTSELECTED) : nullptr;
+        PlayListEntry* object = first ? ObjectOfItem(first) : nullptr;
+        if (info && object && ObjectFromPoint(info->point) == object) {
+            DrawObjectVideoFrame(object, object->ple_StartZeit, 0);
+            GetExplorerServices().ActivateExplorerTab(kPictureExplorerTab);
+        }
+        return 1;
+    }
+    case TLN_ITEMS_MOVED:
+        m_dragging = false;
+        if (record)
+            MoveDroppedObjects(record);
+        return 1;
+    case TLN_QUERY_CURSOR:
+        if (record && !m_dragging)
+            ShowHover(*reinterpret_cast<const POINT*>(record));
+        return 0;
     case TLN_SELECTION_CHANGED: ApplySelectionToProject(); return 1;
     case TLN_DELETE_REQUEST:
         ApplySelectionToProject();

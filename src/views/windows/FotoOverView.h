@@ -167,6 +167,12 @@ private:
     void OnDestroyWindow();
     void OnFramesArrived();
     void ClearSelection();
+    // The item under the pointer framed in the hover colour; the frame of
+    // the one before drawn away.
+    void ShowHover(POINT screen);
+    // Items dropped inside the list: their objects are cut and pasted before
+    // the object of the item that follows them now (the track's end without one).
+    void MoveDroppedObjects(LPARAM record);
 
     CZQTreeListBaseV1_16* m_control = nullptr;
     ProjektInfo* m_project;

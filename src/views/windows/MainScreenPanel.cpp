@@ -5,6 +5,8 @@
 #include "mainframe/MainScreenNameTable.h"
 
 #include "core/SpecialFolders.h"
+#include "gui/core/DIB.h"
+#include "gui/core/GuiLibrary.h"
 
 #include <filesystem>
 
@@ -33,4 +35,25 @@ std::string MainScreenLayoutPath(const char* file)
     GetProgramFilePath(path, (std::string(kMainScreenLayoutFolder) + (file ? file : "")).c_str(),
                        static_cast<int>(sizeof(path)));
     return path;
+}
+
+CZQControlTemplateCacheEntry* GetDialogTemplateFile(CZQ_BeautyDialogDesigner& dialog)
+{
+    tagsZQBDDDialogDesc desc;
+    if (!dialog.GetDialogDesc(&desc) || desc.dialogControlTemplateFile.empty())
+        return nullptr;
+    const std::filesystem::path full =
+        (std::filesystem::path(dialog.GetLayoutFolder()) / desc.dialogControlTemplateFile).lexically_normal();
+    return GetControlTemplate((full.parent_path().string() + "/").c_str(), full.filename().string().c_str());
+}
+
+std::unique_ptr<CZQ_DIB> CutBitmap(CZQ_DIB* source, const RECT& at)
+{
+    if (!source || IsRectEmpty(&at))
+        return nullptr;
+    auto part = std::make_unique<CZQ_DIB>();
+    part->CopyFrom(*source, &at);
+    if (part->GetWidth() <= 0)
+        return nullptr;
+    return part;
 }

@@ -5,7 +5,11 @@
 
 #include "gui/dialogs/PakoBeautyDialog.h"
 
+#include <memory>
 #include <string>
+
+class CZQControlTemplateCacheEntry;
+class CZQ_DIB;
 
 // The dialog's layout file of the main-screen folder (mapped into the
 // active skin); false when it cannot be loaded, quietly.
@@ -17,3 +21,12 @@ std::string MainScreenLayoutPath(const char* file);
 // The object of a control the layout made (its window alone is no object of
 // its class), or the dialog's child of that id.
 CWnd* GetLayoutControl(CZQ_BeautyDialog& dialog, UINT id);
+
+// The layout's own control-template file (its "dialogControlTemplateFile"),
+// whose general bitmaps hold the pictures of the panel's items; null
+// without one.
+CZQControlTemplateCacheEntry* GetDialogTemplateFile(CZQ_BeautyDialogDesigner& dialog);
+
+// The part of a bitmap at a rectangle; null without bitmap or with an
+// empty rectangle.
+std::unique_ptr<CZQ_DIB> CutBitmap(CZQ_DIB* source, const RECT& at);

@@ -2,6 +2,8 @@
 
 #include "core/ResourceString.h"
 #include "gui/composite/TreeListCtrl.h"
+#include "gui/core/ControlTemplate.h"
+#include "gui/dialogs/MenuToolTip.h"
 #include "gui/controls/Fader.h"
 #include "model/Markers.h"
 #include "model/Queries.h"
@@ -21,6 +23,7 @@ namespace {
 
 constexpr COLORREF kHintBackground = RGB(255, 250, 250);
 constexpr UINT IDS_EMPTY_PROJECT_HINT = 5697;
+constexpr UINT IDS_RECORDING_AWAITED = 7272;
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
@@ -84,6 +87,10 @@ SlideSkin ReadSlideSkin(const std::string& layoutFile)
 {
     SlideSkin skin;
     const SlideBorders placement = ReadBorders(layoutFile, "placementPictureSlide");
+    const SlideBorders video = ReadBorders(layoutFile, "placementVideoSlide");
+    skin.picturePlacement = RECT{placement.left, placement.top, placement.right, placement.bottom};
+    skin.videoPlacement = RECT{video.left, video.top, video.right, video.bottom};
+    skin.placementBorders = ReadBorders(layoutFile, "placementBorders");
     skin.pictureSlide = SIZE{placement.right - placement.left, placement.bottom - placement.top};
     if (skin.pictureSlide.cx <= 0 || skin.pictureSlide.cy <= 0)
         skin.pictureSlide = SIZE{0, 0};
@@ -118,6 +125,12 @@ void CMultiLineStoryBoard::SetSlideSkin(SIZE pictureSlide, const SlideBorders& t
     m_pictureSlide = pictureSlide;
     m_thumbBorders = thumb;
     m_textBorders = text;
+}
+
+void CMultiLineStoryBoard::SetSlideBitmaps(SlideBitmaps bitmaps, const SlideBorders& placementBorders)
+{
+    m_slides = std::move(bitmaps);
+    m_placementBorders = placementBorders;
 }
 
 void CMultiLineStoryBoard::CalcBaseItemSize() { m_baseItemSize = SlideBaseSize(Height(m_itemArea), m_pictureSlide); }
@@ -161,11 +174,23 @@ void CMultiLineStoryBoard::DrawItem(TLCDrawInfo* info)
     if (!object || !dc || !GetItemRects(info->item, info->rect, &frame, &slide, &thumb, &name, &area))
         return;
     const bool selected = (info->kind & TLDI_SELECTED) != 0;
-    dc->FillSolidRect(&slide, selected ? m_selectedBackgroundColour : m_itemBackgroundColour);
-    if (selected)
-        object->ple_Flags |= PLE_SELECTED;
-    else
-        object->ple_Flags &= ~PLE_SELECTED;
+    if (HasSlideBitmaps()) {
+        const bool video = object->ple_SI && (object->ple_SI->si_MediaFlags & MF_VIDEO);
+        const CZQ_DIB* bitmap = video ? (selected ? m_slides.videoSelected : m_slides.video).get()
+                                      : (selected ? m_slides.pictureSelected : m_slides.picture).get();
+        if (!bitmap)
+            bitmap = m_slides.picture.get();
+        const RECT source{0, 0, bitmap->GetWidth(), bitmap->GetHeight()};
+        const RECT borders{m_placementBorders.left, m_placementBorders.top, m_placementBorders.right,
+                           m_placementBorders.bottom};
+        bitmap->DrawBordered(dc->GetSafeHdc(), &slide, &source, &borders, 1, nullptr, nullptr, 0xFFFFFFFF);
+    } else {
+        dc->FillSolidRect(&slide, selected ? m_selectedBackgroundColour : m_itemBackgroundColour);
+        if (selected)
+            object->ple_Flags |= PLE_SELECTED;
+        else
+            object->ple_Flags &= ~PLE_SELECTED;
+    }
     dc->FillSolidRect(&area, RGB(0, 0, 0));
     DrawThumbnail(dc, thumb, area, object);
     dc->SetBkMode(TRANSPARENT);
@@ -244,6 +269,24 @@ void CMultiLineStoryBoard::Refresh(int flags)
         GetControl()->InsertItemWithState(kEmptyProjectHint, 0, kOverviewItemState, TLI_ROOT, TLI_FIRST);
 }
 
+void CMultiLineStoryBoard::ShowSlideToolTip(POINT screen)
+{
+    PlayListEntry* object = ObjectFromPoint(screen);
+    ProjektInfo* project = GetProject();
+    auto* tip = project ? static_cast<IZQMenuToolTip*>(project->pi_ToolTip) : nullptr;
+    if (!object || !tip || (screen.x == m_lastTipPoint.x && screen.y == m_lastTipPoint.y))
+        return;
+    // A slot of a template whose recording has not arrived yet asks for it.
+    const PlaceHolderRecord* slot = object->ple_PlaceHolder;
+    const bool awaited = slot && !(slot->ph_Word & PLACE_HOLDER_FILLED);
+    tip->HideAndSuspend();
+    if (!awaited)
+        return;
+    m_lastTipPoint = screen;
+    tip->ShowToolText(LoadStringChecked(IDS_RECORDING_AWAITED).c_str(), 0,
+                      RECT{screen.x - 2, screen.y - 18, screen.x + 98, screen.y + 82});
+}
+
 void CMultiLineStoryBoard::SelectCurrent() { ApplySelectionToProject(); }
 
 LRESULT CMultiLineStoryBoard::OnTreeListEvent(int code, LPARAM record)
@@ -251,6 +294,16 @@ LRESULT CMultiLineStoryBoard::OnTreeListEvent(int code, LPARAM record)
     switch (code) {
     case TLN_PAINT_BEGIN: SyncStoryboard(); return 1;
     case TLN_SELECTION_CHANGED: SelectCurrent(); return 1;
+    case TLN_RBUTTONUP: {
+        // The object menu needs the views' context menu; on no item the selection goes.
+        const auto* info = reinterpret_cast<const TLCNotifyInfo*>(record);
+        return info && info->count == 0 ? CFotoOverViewBase::OnTreeListEvent(code, record) : 1;
+    }
+    // Slides show no hover frame: the pointer is the tool tip's.
+    case TLN_QUERY_CURSOR:
+        if (record)
+            ShowSlideToolTip(*reinterpret_cast<const POINT*>(record));
+        return 0;
     default: return CFotoOverViewBase::OnTreeListEvent(code, record);
     }
 }
@@ -309,6 +362,17 @@ void CMultiLineSBDrawModeWindow::LoadSkin()
         return; // unskinned: filled slides with 4:3 thumbnails
     const SlideSkin skin = ReadSlideSkin(MainScreenLayoutPath(name));
     SetSlideSkin(skin.pictureSlide, skin.thumb, skin.text);
+    // Normal slides from the layout's first general bitmap, selected ones from its second.
+    SlideBitmaps slides;
+    if (CZQControlTemplateCacheEntry* file = GetDialogTemplateFile(*this)) {
+        CZQ_DIB* normal = file->GetNamedDib("dib1");
+        CZQ_DIB* selected = file->GetNamedDib("dib2");
+        slides.picture = CutBitmap(normal, skin.picturePlacement);
+        slides.pictureSelected = CutBitmap(selected, skin.picturePlacement);
+        slides.video = CutBitmap(normal, skin.videoPlacement);
+        slides.videoSelected = CutBitmap(selected, skin.videoPlacement);
+    }
+    SetSlideBitmaps(std::move(slides), skin.placementBorders);
 }
 
 void CMultiLineSBDrawModeWindow::SetupZoomFader(CWnd* fader)

@@ -8,6 +8,9 @@
 #include "views/windows/DrawModeWindowBase.h"
 #include "views/windows/FotoOverView.h"
 
+#include "gui/core/DIB.h"
+
+#include <memory>
 #include <unordered_map>
 
 constexpr UINT IDD_MULTILINE_STORYBOARD = 5698;
@@ -16,6 +19,11 @@ constexpr const char* kMultiLineStoryboardLayout = "CMLStoryBoardDrawModeWindow"
 constexpr const char* kEmptyProjectHint = "EMPTY_VIP_HINT";
 constexpr int kStoryboardHighestLevel = 9;
 constexpr int kStoryboardBaseLevel = 2;
+
+// The four slide bitmaps of the skin.
+struct SlideBitmaps {
+    std::unique_ptr<CZQ_DIB> video, videoSelected, picture, pictureSelected;
+};
 
 class CMultiLineStoryBoard : public CFotoOverViewBase {
 public:
@@ -31,6 +39,10 @@ public:
     void Refresh(int flags) override;
     // The slides' skin: the slide bitmap's size and the borders.
     void SetSlideSkin(SIZE pictureSlide, const SlideBorders& thumb, const SlideBorders& text);
+    // The slide bitmaps by kind (video or picture) and state; the fixed
+    // borders when they are stretched.
+    void SetSlideBitmaps(SlideBitmaps bitmaps, const SlideBorders& placementBorders);
+    bool HasSlideBitmaps() const { return m_slides.picture != nullptr; }
     SIZE GetPictureSlideSize() const { return m_pictureSlide; }
     const SlideBorders& GetThumbBorders() const { return m_thumbBorders; }
     // The hint item when the project has no objects at all, and the slides.
@@ -45,6 +57,9 @@ protected:
     LRESULT OnTreeListEvent(int code, LPARAM record) override;
     bool HasHintItem();
     void DrawHintItem(TLCDrawInfo* info);
+    // Over a slide whose recording is still awaited, the project's tool tip
+    // asks for it; over others it is hidden.
+    void ShowSlideToolTip(POINT screen);
 
     // The style's defaults: both grid lines, the background colour.
     bool m_horizontalLines = true;
@@ -52,7 +67,10 @@ protected:
     SIZE m_pictureSlide{0, 0};
     SlideBorders m_thumbBorders;
     SlideBorders m_textBorders;
+    SlideBitmaps m_slides;
+    SlideBorders m_placementBorders;
     int32_t m_lastCursorObject[2] = {-1, -1};
+    POINT m_lastTipPoint{-1, -1};
 };
 
 // What the window keeps of each view it was shown in.
@@ -132,11 +150,15 @@ private:
 };
 
 // The slides' skin of a layout file's section "initialization": the picture
-// slide's size (its placement rectangle), the thumbnail and text borders.
+// slide's size (its placement rectangle), the thumbnail and text borders,
+// the placements of both slides and the borders kept when they stretch.
 struct SlideSkin {
     SIZE pictureSlide{0, 0};
     SlideBorders thumb;
     SlideBorders text;
+    RECT picturePlacement{};
+    RECT videoPlacement{};
+    SlideBorders placementBorders;
 };
 SlideSkin ReadSlideSkin(const std::string& layoutFile);
 

@@ -5,6 +5,7 @@
 #include "views/windows/ImportWindow.h"
 #include "views/windows/MultiLineStoryBoard.h"
 #include "views/windows/Tev4View.h"
+#include "views/windows/VipSelector.h"
 
 #include "views/ViewModes.h"
 
@@ -57,6 +58,18 @@ void InstallViewHostServices(ViewServices& services)
     };
 }
 
+void InstallVipSelectorServices(ViewServices& services)
+{
+    services.NotifyVipSelectors = &NotifyVipSelectors;
+    services.ShowProjectInVipSelectors = &ShowProjectInVipSelectors;
+}
+
+void RemoveVipSelectorServices(ViewServices& services)
+{
+    services.NotifyVipSelectors = nullptr;
+    services.ShowProjectInVipSelectors = nullptr;
+}
+
 void RemoveViewHostServices(ViewServices& services)
 {
     services.SetViewActive = nullptr;
@@ -82,13 +95,17 @@ void InstallViewWindows()
     RegisterMultiLineStoryboard();
     RegisterArrangerWindows();
     RegisterMainScreenPanelTemplate();
+    RegisterImportLayoutWindow();
+    RegisterVipSelectorLayoutWindow();
     InstallProjectView();
     InstallDrawModeServices(GetViewServices());
     InstallViewHostServices(GetViewServices());
+    InstallVipSelectorServices(GetViewServices());
 }
 
 void RemoveViewWindows()
 {
+    RemoveVipSelectorServices(GetViewServices());
     RemoveViewHostServices(GetViewServices());
     RemoveDrawModeServices(GetViewServices());
     RemoveProjectView();

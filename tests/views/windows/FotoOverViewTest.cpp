@@ -10,6 +10,7 @@
 
 #include "core/MainFrameServices.h"
 #include "listeners/ViewServices.h"
+#include "model/ExplorerServices.h"
 #include "editing/AddFile.h"
 #include "editing/EditingInstall.h"
 #include "editing/WaveProjektObjects.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -294,5 +296,152 @@ TEST_F(FotoOverView, TheZoomComboStepsFromTwoBelowToThreeAboveTheBaseLevel)
     EXPECT_EQ(choose(3), 3);
     EXPECT_EQ(choose(1), 1);
     EXPECT_EQ(choose(0), 1) << "level 0 is refused";
+    window.DestroyWindow();
+}
+
+TEST_F(FotoOverView, ThePointerFramesTheItemUnderItAndTheFrameFollowsIt)
+{
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    CZQTreeListBaseV1_16* control = window.GetControl();
+    control->UpdateWindow();
+    PumpWindowMessages();
+    auto hovered = [](const PlayListEntry* object) { return (object->ple_StateWords[2] & 2) != 0; };
+    auto frameColour = [&](int index) {
+        HTLITEM item = control->GetChildItem(TLI_ROOT);
+        for (int k = 0; k < index; ++k)
+            item = control->GetNextItem(item, TLGN_NEXT);
+        RECT cell{}, frame{};
+        control->GetItemRect(item, &cell, 0);
+        window.GetItemRects(item, cell, &frame, nullptr, nullptr, nullptr, nullptr);
+        POINT edge{(frame.left + frame.right) / 2, frame.top};
+        control->ClientToScreen(&edge);
+        PumpWindowMessages();
+        return ScreenAt(edge);
+    };
+    POINT over = window.ThumbnailMiddle(0);
+    EXPECT_EQ(window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_QUERY_CURSOR, reinterpret_cast<LPARAM>(&over)), 0);
+    EXPECT_TRUE(hovered(red));
+    EXPECT_FALSE(hovered(blue));
+    EXPECT_TRUE(Near(frameColour(0), RGB(255, 255, 255))) << "the hover colour";
+
+    over = window.ThumbnailMiddle(1);
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_QUERY_CURSOR, reinterpret_cast<LPARAM>(&over));
+    EXPECT_FALSE(hovered(red));
+    EXPECT_TRUE(hovered(blue));
+    EXPECT_EQ(frameColour(0), RGB(0, 0, 0)) << "the frame drawn away in the background colour";
+
+    // While something is dragged the frame stays.
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_LBUTTONDOWN, 0);
+    over = window.ThumbnailMiddle(0);
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_QUERY_CURSOR, reinterpret_cast<LPARAM>(&over));
+    EXPECT_TRUE(hovered(blue));
+    window.DestroyWindow();
+}
+
+TEST_F(FotoOverView, AContextMenuRequestOnNoItemClearsTheSelection)
+{
+    red->ple_Flags |= PLE_SELECTED;
+    blue->ple_Flags3 |= PLE3_CURRENT;
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    CZQTreeListBaseV1_16* control = window.GetControl();
+    TLCNotifyInfo onItem;
+    TreeElement* items[] = {reinterpret_cast<TreeElement*>(control->GetChildItem(TLI_ROOT))};
+    onItem.count = 1;
+    onItem.items = items;
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_RBUTTONUP, reinterpret_cast<LPARAM>(&onItem));
+    EXPECT_TRUE(red->ple_Flags & PLE_SELECTED) << "over an item the selection stays";
+    EXPECT_FALSE(blue->ple_Flags3 & PLE3_CURRENT) << "and no object stays the current one";
+
+    TLCNotifyInfo onNothing;
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_RBUTTONUP, reinterpret_cast<LPARAM>(&onNothing));
+    EXPECT_FALSE(red->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(control->GetItemState(control->GetChildItem(TLI_ROOT)) & TLIS_SELECTED);
+    window.DestroyWindow();
+}
+
+TEST_F(FotoOverView, ActivationLooksForMaterialEditedOutside)
+{
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    red->ple_PI->pi_Flags |= PI_FLAG_EDITED_OUTSIDE;
+    red->ple_ExternalEditTime = 0;
+    window.SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_EQ(red->ple_ExternalEditTime, 0u) << "losing the activation looks for nothing";
+    window.SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_GT(red->ple_ExternalEditTime, 0u) << "the clip's write time is noted; a clip is not reloaded";
+    red->ple_PI->pi_Flags &= ~PI_FLAG_EDITED_OUTSIDE;
+    window.DestroyWindow();
+}
+
+TEST_F(FotoOverView, DroppedItemsAreCutAndPastedBeforeTheObjectThatFollowsThem)
+{
+    static std::vector<std::pair<std::vector<PlayListEntry*>, std::vector<PlayListEntry*>>> moves;
+    static std::vector<PlayListEntry*> cut;
+    moves.clear();
+    auto selected = [this] {
+        std::vector<PlayListEntry*> out;
+        for (PlayListEntry* object : ObjectsOf(FirstEntry<SampleInfo>(&p->pi_SampleInfoList)))
+            if (object->ple_Flags & PLE_SELECTED)
+                out.push_back(object);
+        return out;
+    };
+    static std::function<std::vector<PlayListEntry*>()> now;
+    now = selected;
+    GetViewServices().StoryboardCut = [](ProjektInfo*) { cut = now(); };
+    GetViewServices().StoryboardPaste = [](ProjektInfo*) { moves.push_back({cut, now()}); };
+
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    CZQTreeListBaseV1_16* control = window.GetControl();
+    HTLITEM first = control->GetChildItem(TLI_ROOT);
+
+    // One item: a notification record; the object after it is the insertion point.
+    TLCNotifyInfo one;
+    TreeElement* onlyFirst[] = {first};
+    one.count = 1;
+    one.items = onlyFirst;
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_ITEMS_MOVED, reinterpret_cast<LPARAM>(&one));
+    // The last item: nothing follows, so the objects go to the track's end.
+    TreeElement* onlySecond[] = {control->GetNextItem(control->GetChildItem(TLI_ROOT), TLGN_NEXT)};
+    one.items = onlySecond;
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_ITEMS_MOVED, reinterpret_cast<LPARAM>(&one));
+    // Several items: the drag's snapshot.
+    TLCDragInfo several;
+    TreeElement* both[] = {control->GetChildItem(TLI_ROOT),
+                           control->GetNextItem(control->GetChildItem(TLI_ROOT), TLGN_NEXT)};
+    several.count = 2;
+    several.items = both;
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_ITEMS_MOVED, reinterpret_cast<LPARAM>(&several));
+
+    using Objects = std::vector<PlayListEntry*>;
+    ASSERT_EQ(moves.size(), 3u);
+    EXPECT_EQ(moves[0].first, Objects{red});
+    EXPECT_EQ(moves[0].second, Objects{blue}) << "pasted before the next object";
+    EXPECT_EQ(moves[1].first, Objects{blue});
+    EXPECT_EQ(moves[1].second, Objects{}) << "nothing selected: at the track's end";
+    EXPECT_EQ(moves[2].first, (Objects{red, blue}));
+    EXPECT_EQ(control->GetCount(), 2) << "the items are made again";
+    window.DestroyWindow();
+    now = nullptr;
+}
+
+TEST_F(FotoOverView, ADoubleClickOnTheFirstSelectedPhotoShowsThePictureTab)
+{
+    static int tab = 0;
+    tab = 0;
+    GetExplorerServices().ActivateExplorerTab = [](int id) { tab = id; };
+    blue->ple_Flags |= PLE_SELECTED;
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    TLCNotifyInfo click;
+    click.count = 1;
+    click.point = window.ThumbnailMiddle(0);
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_LBUTTONDBLCLK, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(tab, 0) << "the first item is not selected";
+    click.point = window.ThumbnailMiddle(1);
+    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_LBUTTONDBLCLK, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(tab, 1394);
     window.DestroyWindow();
 }

@@ -9,7 +9,9 @@
 
 #include "views/windows/MultiLineStoryBoard.h"
 
+#include "gui/dialogs/MenuToolTip.h"
 #include "model/Markers.h"
+#include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/user/Compositor.h"
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -192,20 +196,26 @@ TEST_F(MultiLineStoryBoard, AnEmptyProjectShowsTheHintAndObjectsReplaceIt)
     control->UpdateWindow();
     PumpWindowMessages();
     SaveWindowScreenshot(window->GetHwnd(), "multiline_storyboard");
-    // A white grid line between the cells, and the slide's white margin
-    // around its black thumbnail area.
+    // A white grid line between the cells, and the skin's slide around its
+    // black thumbnail area.
     const SIZE item = board->GetItemSize();
     POINT line{item.cx + 1, item.cy / 2};
     control->ClientToScreen(&line);
     EXPECT_EQ(ComposeScreen().ColorAt(line.x, line.y), RGB(255, 255, 255));
     RECT slide{};
     ASSERT_TRUE(control->GetItemRect(control->GetChildItem(TLI_ROOT), &slide, 0));
-    POINT margin{slide.left + (slide.right - slide.left) / 2, slide.top + 3};
-    POINT thumb{margin.x, slide.top + item.cy / 3};
-    control->ClientToScreen(&margin);
+    POINT face{slide.left + (slide.right - slide.left) / 2, slide.bottom - 8};
+    POINT thumb{face.x, slide.top + item.cy / 3};
+    control->ClientToScreen(&face);
     control->ClientToScreen(&thumb);
-    EXPECT_EQ(ComposeScreen().ColorAt(margin.x, margin.y), RGB(255, 255, 255));
+    EXPECT_EQ(ComposeScreen().ColorAt(face.x, face.y), RGB(54, 60, 70)) << "the slide bitmap at rest";
     EXPECT_EQ(ComposeScreen().ColorAt(thumb.x, thumb.y), RGB(0, 0, 0));
+    // A selected slide is drawn from the selected bitmap.
+    control->SelectItem(control->GetChildItem(TLI_ROOT));
+    control->Invalidate(TRUE);
+    control->UpdateWindow();
+    PumpWindowMessages();
+    EXPECT_EQ(ComposeScreen().ColorAt(face.x, face.y), RGB(44, 96, 186)) << "the selected slide bitmap";
 }
 
 TEST_F(MultiLineStoryBoard, SlidesTakeTheirSizeFromTheLayoutsSkin)
@@ -314,4 +324,71 @@ TEST_F(MultiLineStoryBoard, TheVisibleSlidesSpanTheFirstTracksViewRecords)
     board->GetControl()->Invalidate(TRUE);
     board->GetControl()->UpdateWindow();
     EXPECT_EQ(first->si_Views[0].tv_FirstPos, 0);
+}
+
+namespace {
+
+// The project's tool tip, as the slides drive it.
+struct RecordingToolTip : IZQMenuToolTip {
+    void TrackMouse() override {}
+    void Activate() override {}
+    bool Deactivate() override { return true; }
+    void HideAndSuspend() override { ++hidden; }
+    void ShowToolText(const char* text, DWORD, const RECT& screen) override
+    {
+        shown.push_back(text);
+        at = screen;
+    }
+    int hidden = 0;
+    std::vector<std::string> shown;
+    RECT at{};
+};
+
+} // namespace
+
+TEST_F(MultiLineStoryBoard, ASlideAwaitingItsRecordingAsksForItInTheToolTip)
+{
+    PlayListEntry* slot = built->Add(0, 0, 48000, MF_VIDEO);
+    built->Add(0, 48000, 96000, MF_VIDEO);
+    slot->ple_PlaceHolder = NewPlaceHolderRecord();
+    RecordingToolTip tip;
+    built->vip->pi_ToolTip = static_cast<IZQMenuToolTip*>(&tip);
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    CZQTreeListBaseV1_16* control = board->GetControl();
+    board->SyncStoryboard();
+    ASSERT_EQ(control->GetCount(), 2);
+    auto middleOf = [&](HTLITEM item) {
+        RECT cell{};
+        control->GetItemRect(item, &cell, 0);
+        POINT p{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+        control->ClientToScreen(&p);
+        return p;
+    };
+    auto pointAt = [&](POINT p) {
+        return board->SendMessage(WM_FOV_TREELIST_EVENT, TLN_QUERY_CURSOR, reinterpret_cast<LPARAM>(&p));
+    };
+    const POINT overSlot = middleOf(control->GetChildItem(TLI_ROOT));
+    EXPECT_EQ(pointAt(overSlot), 0);
+    ASSERT_EQ(tip.shown, std::vector<std::string>{"Si prega inserire qui la registrazione."});
+    EXPECT_EQ(tip.at.left, overSlot.x - 2);
+    EXPECT_EQ(tip.at.top, overSlot.y - 18);
+    EXPECT_EQ(tip.at.right, overSlot.x + 98);
+    EXPECT_EQ(tip.at.bottom, overSlot.y + 82);
+    pointAt(overSlot);
+    EXPECT_EQ(tip.shown.size(), 1u) << "the same point again changes nothing";
+    EXPECT_EQ(tip.hidden, 1);
+
+    pointAt(middleOf(control->GetNextItem(control->GetChildItem(TLI_ROOT), TLGN_NEXT)));
+    EXPECT_EQ(tip.hidden, 2) << "over real material the tip goes";
+    EXPECT_EQ(tip.shown.size(), 1u);
+    // A filled slot has its material.
+    slot->ple_PlaceHolder->ph_Word |= PLACE_HOLDER_FILLED;
+    pointAt(POINT{overSlot.x + 1, overSlot.y});
+    EXPECT_EQ(tip.shown.size(), 1u);
+    EXPECT_EQ(tip.hidden, 3);
+
+    built->vip->pi_ToolTip = nullptr;
+    ReleasePlaceHolder(slot->ple_PlaceHolder);
+    slot->ple_PlaceHolder = nullptr;
 }
