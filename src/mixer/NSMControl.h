@@ -241,7 +241,7 @@ struct NSMWindowPart {
     int32_t fontSlots[kRootFontSlots]; // by label style: none, small, bold, entry, slot 12, slot 14
     NSMControl* captured;
     int32_t capturedLinkGroup;
-    HCURSOR crosshair;
+    HCURSOR crosshair; // the window's own cursor over its controls; null: the class's arrow
     NSMControl* current;
     NSMControl* hover;
     NSMControl* edited; // the control whose value field is being typed into

@@ -610,6 +610,11 @@ TEST_F(MixerWindowOnProject, OpeningTwiceOpensAndClosesAndRemembersWhereItStood)
     GetClientRect(window, &rect);
     EXPECT_EQ(rect.right, root->width);
     SetWindowPos(window, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    // The project knows where the open window stands.
+    const MixerPlacement& placement = GetProjectMixer(project)->placement;
+    EXPECT_TRUE(placement.hasWindowPlacement);
+    EXPECT_EQ(placement.window.rcNormalPosition.left, 30);
+    EXPECT_EQ(placement.window.rcNormalPosition.top, 40);
     OpenMixerWindow(project);
     PumpWindowMessages();
     EXPECT_FALSE(IsMixerOpen());
