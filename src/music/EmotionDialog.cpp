@@ -8,6 +8,7 @@
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/ListenerInterfaces.h"
 #include "listeners/ProgramNotify.h"
+#include "listeners/VideoServices.h"
 #include "core/ResourceString.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
@@ -28,10 +29,15 @@ namespace {
 
 CEmotionControlDlg* g_dialog = nullptr;
 
-// While the dialog is open the deletion of its arrangement ends it.
-class EmotionDialogWatch : public IProjectListener {
+// While the dialog is open the deletion of its arrangement ends it, and the
+// play positions the transport publishes move its slider.
+class EmotionDialogWatch : public IProjectListener, public IPlayPositionListener {
 public:
     void ProjectDeleted(ProjektInfo* project) override { EmotionDialogCloseForProject(project); }
+    void PlayPositionBroadcast(ProjektInfo* project, int32_t position) override
+    {
+        EmotionDialogSetPosition(project, position);
+    }
 };
 
 EmotionDialogWatch g_watch;
@@ -41,10 +47,13 @@ void Watch(bool on)
     CGeneralProgramListenerAccu* accu = GetProgramListenerAccu();
     if (!accu)
         return;
-    if (on)
+    if (on) {
         accu->AddProjectListener(&g_watch);
-    else
+        accu->AddPlayPositionListener(&g_watch);
+    } else {
         accu->RemoveProjectListener(&g_watch);
+        accu->RemovePlayPositionListener(&g_watch);
+    }
 }
 
 constexpr UINT kNoStyleText = 6029;
@@ -56,6 +65,17 @@ constexpr UINT kInstallQuestion = 6571, kNextButton = 1633, kCancelButton = 1583
 constexpr uint32_t kCursorMoveFlags = 10;
 constexpr double kNextInsertSeconds = 64.0; // the next emotion starts near a cut this far on
 constexpr double kAutomaticStepSeconds = 90.0;
+
+// Whether the cuts of some object can move onto the music's beats: video,
+// pictures, effects or titles.
+bool HoldsCutMaterial(ProjektInfo* arrangement)
+{
+    for (SampleInfo* track : TracksOf(arrangement))
+        for (PlayListEntry* o : ObjectsOf(track))
+            if (ObjectMediaFlags(o) & (MF_VIDEO_PICTURE_TITLE_MASK | MF_EFFECT))
+                return true;
+    return false;
+}
 
 // A position as the dialog shows it: the arrangement's time code.
 std::string TimeText(ProjektInfo* arrangement, int32_t position)
@@ -509,6 +529,8 @@ void CEmotionControlDlg::OnOK()
                 return;
             }
         }
+        if (ProjektInfo* arrangement = Arrangement(); m_cutAdaptation && arrangement && HoldsCutMaterial(arrangement))
+            GetVideoServices().CutsToBeats(arrangement);
         GetUsageCounterServices().CountUse("BarcadonOK", "MODULES", 0, 1, 1);
     } else {
         ShowMessageId(kNoStyleText, MB_OK);

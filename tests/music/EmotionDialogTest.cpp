@@ -15,7 +15,10 @@
 #include "ResourceIds.h"
 
 #include "core/HeadlessUiSink.h"
+#include "listeners/GeneralProgramListenerAccu.h"
+#include "listeners/ProgramNotify.h"
 #include "listeners/TransportServices.h"
+#include "listeners/VideoServices.h"
 #include "model/ModelDump.h"
 #include "model/Undo.h"
 #include "shell/SaveSampleBase.h"
@@ -29,6 +32,9 @@ namespace {
 namespace fs = std::filesystem;
 using tev::test::Pump;
 
+int g_cutAdaptations = 0;
+ProjektInfo* g_cutProject = nullptr;
+
 class EmotionDialogTest : public emotionstyle::EmotionStyleTest {
 protected:
     void SetUp() override
@@ -36,6 +42,8 @@ protected:
         EmotionStyleTest::SetUp();
         skin = std::make_unique<InstalledSkin>(dir / "skin");
         SeedEmotionRandom(5);
+        g_cutAdaptations = 0;
+        g_cutProject = nullptr;
         const std::string a = Loop("a", 110, 4), b = Loop("b", 220, 4), c = Loop("c", 330, 4);
         StyleVip({"SO_Bass"}, {{0, 0, a}, {0, 4, b}, {0, 8, c}},
                  {{0, "e{Calm 4 64}"}, {4, "A"}, {8, "B"}, {12, "e{Calm}"}});
@@ -151,12 +159,38 @@ TEST_F(EmotionDialogTest, GenerateFillsTheArrangementAndOkKeepsPlainMusic)
     const std::string file = music[0]->ple_PI->pi_SourceFileName;
     EXPECT_EQ(tev::test::RunCommand({"soxi", "-r", file}).output, "48000\n");
 
+    GetVideoServices().CutsToBeats = [](ProjektInfo*) { ++g_cutAdaptations; };
     Click(*dialog, IDOK);
+    EXPECT_EQ(g_cutAdaptations, 0) << "sound alone has no cuts to adapt";
     EXPECT_FALSE(EmotionDialogIsOpen());
     ASSERT_EQ(Music().size(), music.size());
     EXPECT_FALSE(Music()[0]->ple_Flags2 & PLE2_EMOTION_MUSIC);
     EXPECT_EQ(EmotionMarkers(), 0);
     EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(EmotionDialogTest, OkMovesThePictureCutsOntoTheBeatsUnlessTheUserSaysNo)
+{
+    GetVideoServices().CutsToBeats = [](ProjektInfo* project) {
+        ++g_cutAdaptations;
+        g_cutProject = project;
+    };
+    PlayListEntry* bed = FirstEntry<PlayListEntry>(&GetProjektTrackAt(arrangement, 0)->si_PlayListEntryList);
+    ASSERT_NE(bed, nullptr);
+    for (const bool adapt : {false, true}) {
+        CEmotionControlDlg* dialog = Open();
+        ASSERT_NE(dialog, nullptr);
+        Click(*dialog, IDC_ECA_GENERATE);
+        bed->ple_SI->si_MediaFlags |= MF_PICTURE; // the user's material now holds a picture
+        if (!adapt) {
+            dialog->CheckDlgButton(IDC_ECA_CUT_ADAPTATION, BST_UNCHECKED);
+            Click(*dialog, IDC_ECA_CUT_ADAPTATION);
+        }
+        Click(*dialog, IDOK);
+        bed->ple_SI->si_MediaFlags &= ~MF_PICTURE;
+        EXPECT_EQ(g_cutAdaptations, adapt ? 1 : 0);
+    }
+    EXPECT_EQ(g_cutProject, arrangement);
 }
 
 TEST_F(EmotionDialogTest, CancelPutsTheArrangementBackAndTheMusicFilesGo)
@@ -266,6 +300,13 @@ TEST_F(EmotionDialogTest, TheSliderSpansTheArrangementAndOnlyACloseCommandCloses
     EmotionDialogSetPosition(arrangement, 48000 * 5);
     EXPECT_EQ(dialog->m_slider.GetPos(), 48000 * 5);
     EXPECT_EQ(Text(*dialog, IDC_ECA_POS_TIME), "00:00:05:00");
+    // The slider follows the positions the transport publishes for its arrangement.
+    GetProgramListenerAccu()->NotifyPlayPosition(PlayPositionEvent::Broadcast, arrangement, 48000 * 7);
+    EXPECT_EQ(dialog->m_slider.GetPos(), 48000 * 7);
+    EXPECT_EQ(Text(*dialog, IDC_ECA_POS_TIME), "00:00:07:00");
+    ProjektInfo other{};
+    GetProgramListenerAccu()->NotifyPlayPosition(PlayPositionEvent::Broadcast, &other, 48000);
+    EXPECT_EQ(dialog->m_slider.GetPos(), 48000 * 7);
     dialog->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_TRUE(EmotionDialogIsOpen());
     EXPECT_FALSE(IsInEmotionRange(arrangement, 0)) << "no emotion marker yet";
