@@ -416,8 +416,7 @@ LRESULT CALLBACK MixerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             SetActiveWindow(main);
         return 1;
     case WM_MOVE:
-        // The console keeps where it stands once it is open (not while it is made).
-        if (root->root.windowKey == kMixerConsoleKey && window == GetMixerState().window)
+        if (root->root.windowKey == kMixerConsoleKey)
             if (ProjektInfo* shown = GetMixerProject())
                 StoreMixerPlacement(shown, 0);
         root->root.position = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

@@ -601,8 +601,13 @@ protected:
 TEST_F(MixerWindowOnProject, OpeningTwiceOpensAndClosesAndRemembersWhereItStood)
 {
     Make(3);
+    SaveSampleBase.SmallMixerWindow = RECT{50, 60, 400, 300}; // where the last mixer stood
     Open();
     EXPECT_TRUE(IsMixerOpen());
+    RECT first;
+    GetWindowRect(window, &first);
+    EXPECT_EQ(first.left, 50);
+    EXPECT_EQ(first.top, 60);
     char title[100];
     GetWindowText(window, title, sizeof title);
     EXPECT_STREQ(title, "Mixer - Tones");
