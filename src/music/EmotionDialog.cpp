@@ -19,6 +19,7 @@
 #include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/user/ToolTips.h"
 #include "platform/win32/MessageBoxCodes.h"
 
 #include <algorithm>
@@ -63,6 +64,16 @@ constexpr UINT kShopText = 6216;
 constexpr UINT kPlayText = 1974, kStopText = 1975;
 constexpr UINT kInstallQuestion = 6571, kNextButton = 1633, kCancelButton = 1583, kOkButton = 2719;
 constexpr uint32_t kCursorMoveFlags = 10;
+constexpr uint32_t kToolTipEvent = 1u << 18; // the designer's event 19: a tool's text
+
+struct ControlTip {
+    UINT control;
+    UINT text;
+};
+constexpr ControlTip kControlTips[] = {
+    {IDC_ECA_STYLE_LIST, 6026}, {IDC_ECA_EMOTION_LIST, 6261}, {IDC_ECA_CUT_ADAPTATION, 6262},  {IDC_ECA_INSERT, 6263},
+    {IDC_ECA_GENERATE, 6264},   {IDC_ECA_DELETE, 6265},       {IDC_ECA_BETWEEN_MARKERS, 6266},
+};
 constexpr double kNextInsertSeconds = 64.0; // the next emotion starts near a cut this far on
 constexpr double kAutomaticStepSeconds = 90.0;
 
@@ -162,6 +173,7 @@ BOOL CEmotionControlDlg::OnInitDialog()
     CZQPako_BeautyDialog::OnInitDialog();
     RegisterControlName("IDC_ECA_POS_SLIDER", IDC_ECA_POS_SLIDER, &m_slider, nullptr);
     RegisterControlName("IDC_ECA_PROGRESS", IDC_ECA_PROGRESS, &m_progress, nullptr);
+    CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), kToolTipEvent);
     if (!LoadDialogLayout("CEmotionControlDlg.ini", false))
         return TRUE;
     m_slider.CZQ_FaderListenerAccu::AddListener(this);
@@ -170,6 +182,7 @@ BOOL CEmotionControlDlg::OnInitDialog()
     m_styles.ScanStyles(m_wrapper->GetStyleFolder().c_str());
     FillStyleList();
     SetDlgItemText(IDC_ECA_GENERATE, LoadStringChecked(kCreateText).c_str());
+    EnableToolTips(true);
     UpdateSliderRange(-1);
     CheckDlgButton(IDC_ECA_AUTO_PREVIEW, BST_UNCHECKED);
     CheckDlgButton(IDC_ECA_BETWEEN_MARKERS, BST_UNCHECKED);
@@ -635,6 +648,19 @@ void CEmotionControlDlg::OnFaderPositionChanged(const CZQ_Sender&, long position
     const int32_t p = std::clamp(static_cast<int32_t>(std::min<long>(position, m_sliderMax)), 0, m_sliderMax);
     MoveCursor(arrangement, p);
     SetDlgItemText(IDC_ECA_POS_TIME, TimeText(arrangement, p).c_str());
+}
+
+bool CEmotionControlDlg::OnToolTipNeedText(CZQ_Sender*, UINT id, void* notification, LRESULT*)
+{
+    const auto tip = std::find_if(std::begin(kControlTips), std::end(kControlTips),
+                                  [id](const ControlTip& t) { return t.control == id; });
+    if (tip == std::end(kControlTips) || !notification)
+        return false;
+    m_tipText = LoadStringChecked(tip->text);
+    if (m_tipText.empty())
+        return false;
+    static_cast<NMTTDISPINFO*>(notification)->lpszText = m_tipText.data();
+    return true;
 }
 
 void CEmotionControlDlg::ShowProgress(int percent)

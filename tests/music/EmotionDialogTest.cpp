@@ -19,7 +19,9 @@
 #include "listeners/ProgramNotify.h"
 #include "listeners/TransportServices.h"
 #include "listeners/VideoServices.h"
+#include "core/ResourceString.h"
 #include "model/ModelDump.h"
+#include "platform/user/ToolTips.h"
 #include "model/Undo.h"
 #include "shell/SaveSampleBase.h"
 
@@ -289,6 +291,29 @@ TEST_F(EmotionDialogTest, ThePreviewPlaysTheEmotionsFileAndStopsAgain)
     Click(*dialog, IDC_ECA_AUTO_PREVIEW);
     EXPECT_EQ(played.size(), 2u);
     EXPECT_EQ(Text(*dialog, IDC_ECA_PREVIEW), "Stop");
+}
+
+TEST_F(EmotionDialogTest, SevenControlsExplainThemselvesInTips)
+{
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(dialog->GetToolTips(), nullptr);
+    const auto tip = [&](int id) {
+        NMTTDISPINFO info{};
+        info.hdr.code = TTN_NEEDTEXT;
+        info.hdr.idFrom = reinterpret_cast<UINT_PTR>(dialog->GetDlgItem(id)->GetSafeHwnd());
+        info.uFlags = TTF_IDISHWND;
+        dialog->SendMessage(WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&info));
+        return std::string(info.lpszText ? info.lpszText : info.szText);
+    };
+    EXPECT_EQ(tip(IDC_ECA_STYLE_LIST), "Qui puoi scegliere uno stile musicale.");
+    // Longer than the notification's own buffer: the whole text.
+    EXPECT_EQ(tip(IDC_ECA_CUT_ADAPTATION), LoadStringChecked(6262));
+    EXPECT_GT(tip(IDC_ECA_CUT_ADAPTATION).size(), sizeof(NMTTDISPINFO::szText));
+    for (const int id :
+         {IDC_ECA_EMOTION_LIST, IDC_ECA_INSERT, IDC_ECA_GENERATE, IDC_ECA_DELETE, IDC_ECA_BETWEEN_MARKERS})
+        EXPECT_FALSE(tip(id).empty()) << id;
+    EXPECT_EQ(tip(IDC_ECA_PREVIEW), "") << "the preview button has no tip";
 }
 
 TEST_F(EmotionDialogTest, TheSliderSpansTheArrangementAndOnlyACloseCommandCloses)
