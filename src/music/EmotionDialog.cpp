@@ -5,6 +5,7 @@
 #include "ResourceIds.h"
 
 #include "core/Logger.h"
+#include "core/MainFrameServices.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/ListenerInterfaces.h"
 #include "listeners/ProgramNotify.h"
@@ -64,6 +65,7 @@ constexpr UINT kShopText = 6216;
 constexpr UINT kPlayText = 1974, kStopText = 1975;
 constexpr UINT kInstallQuestion = 6571, kNextButton = 1633, kCancelButton = 1583, kOkButton = 2719;
 constexpr uint32_t kCursorMoveFlags = 10;
+constexpr int kExplorerLayoutWindow = 4;
 constexpr uint32_t kToolTipEvent = 1u << 18; // the designer's event 19: a tool's text
 
 struct ControlTip {
@@ -190,7 +192,21 @@ BOOL CEmotionControlDlg::OnInitDialog()
     CheckDlgButton(IDC_ECA_CUT_ADAPTATION, BST_CHECKED);
     m_progress.SetRange32(0, 100);
     SetEmotionProgressListener([this](int percent) { ShowProgress(percent); });
+    PlaceAtExplorerCorner();
     return TRUE;
+}
+
+void CEmotionControlDlg::PlaceAtExplorerCorner()
+{
+    HWND explorer = GetMainFrameServices().GetLayoutWindowHandle(kExplorerLayoutWindow);
+    RECT own{}, corner{};
+    if (!explorer || !::GetWindowRect(explorer, &corner))
+        return;
+    GetWindowRect(&own);
+    const int dx = corner.right - own.right - 1;
+    const int dy = corner.bottom - own.bottom + 2;
+    if (dx > 0 && dy > 0)
+        SetWindowPos(nullptr, own.left + dx, own.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CEmotionControlDlg::FillStyleList()

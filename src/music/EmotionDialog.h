@@ -91,6 +91,8 @@ private:
     void FillAutomatically();
     void PrepareNextInsert(int32_t position);
     void UpdateSliderRange(int32_t position);
+    // Opened beside the media explorer, the dialog goes to its lower right corner.
+    void PlaceAtExplorerCorner();
     bool Generate();
     void Close(bool keep);
 

@@ -12,6 +12,7 @@
 #include "DialogScripts.h"
 #include "InstalledSkin.h"
 #include "KeptServiceTables.h"
+#include "PlainWindowClass.h"
 #include "ResourceIds.h"
 
 #include "core/HeadlessUiSink.h"
@@ -19,6 +20,7 @@
 #include "listeners/ProgramNotify.h"
 #include "listeners/TransportServices.h"
 #include "listeners/VideoServices.h"
+#include "core/MainFrameServices.h"
 #include "core/ResourceString.h"
 #include "model/ModelDump.h"
 #include "platform/user/ToolTips.h"
@@ -314,6 +316,32 @@ TEST_F(EmotionDialogTest, SevenControlsExplainThemselvesInTips)
          {IDC_ECA_EMOTION_LIST, IDC_ECA_INSERT, IDC_ECA_GENERATE, IDC_ECA_DELETE, IDC_ECA_BETWEEN_MARKERS})
         EXPECT_FALSE(tip(id).empty()) << id;
     EXPECT_EQ(tip(IDC_ECA_PREVIEW), "") << "the preview button has no tip";
+}
+
+TEST_F(EmotionDialogTest, TheDialogOpensAtTheLowerRightCornerOfTheMediaExplorer)
+{
+    static HWND explorer = nullptr;
+    explorer = CreateWindowEx(0, tev::test::PlainWindowClass(), "Explorer", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                              nullptr, nullptr, nullptr, nullptr);
+    const auto openedAt = [&] {
+        RECT rect{};
+        if (CEmotionControlDlg* dialog = Open())
+            dialog->GetWindowRect(&rect);
+        EmotionDialogClose();
+        Pump();
+        return rect;
+    };
+    const RECT alone = openedAt();
+    GetMainFrameServices().GetLayoutWindowHandle = [](int window) { return window == 4 ? explorer : nullptr; };
+    // An explorer that cannot hold it in its corner leaves the dialog where it opens.
+    const RECT small = openedAt();
+    EXPECT_TRUE(EqualRect(&small, &alone));
+    SetWindowPos(explorer, nullptr, 100, 80, 900, 700, SWP_NOZORDER);
+    const RECT corner = openedAt();
+    EXPECT_EQ(corner.right, 999);
+    EXPECT_EQ(corner.bottom, 782);
+    EXPECT_EQ(corner.right - corner.left, alone.right - alone.left);
+    DestroyWindow(explorer);
 }
 
 TEST_F(EmotionDialogTest, TheSliderSpansTheArrangementAndOnlyACloseCommandCloses)
