@@ -20,6 +20,7 @@
 #include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/user/ToolTips.h"
 #include "platform/win32/MessageBoxCodes.h"
 
@@ -66,6 +67,7 @@ constexpr UINT kPlayText = 1974, kStopText = 1975;
 constexpr UINT kInstallQuestion = 6571, kNextButton = 1633, kCancelButton = 1583, kOkButton = 2719;
 constexpr uint32_t kCursorMoveFlags = 10;
 constexpr int kExplorerLayoutWindow = 4;
+constexpr UINT kDialogIcon = 101;
 constexpr uint32_t kToolTipEvent = 1u << 18; // the designer's event 19: a tool's text
 
 struct ControlTip {
@@ -179,6 +181,10 @@ BOOL CEmotionControlDlg::OnInitDialog()
     if (!LoadDialogLayout("CEmotionControlDlg.ini", false))
         return TRUE;
     m_slider.CZQ_FaderListenerAccu::AddListener(this);
+    if (HICON icon = ::LoadIcon(nullptr, MAKEINTRESOURCE(kDialogIcon))) {
+        SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
     m_styles.GetLanguageIndex();
     ReadEmotionMarkerColours();
     m_styles.ScanStyles(m_wrapper->GetStyleFolder().c_str());

@@ -23,6 +23,7 @@
 #include "core/MainFrameServices.h"
 #include "core/ResourceString.h"
 #include "model/ModelDump.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/user/ToolTips.h"
 #include "model/Undo.h"
 #include "shell/SaveSampleBase.h"
@@ -295,10 +296,14 @@ TEST_F(EmotionDialogTest, ThePreviewPlaysTheEmotionsFileAndStopsAgain)
     EXPECT_EQ(Text(*dialog, IDC_ECA_PREVIEW), "Stop");
 }
 
-TEST_F(EmotionDialogTest, SevenControlsExplainThemselvesInTips)
+TEST_F(EmotionDialogTest, TheDialogWearsTheProgramsIconAndSevenControlsExplainThemselvesInTips)
 {
     CEmotionControlDlg* dialog = Open();
     ASSERT_NE(dialog, nullptr);
+    const auto icon = reinterpret_cast<HICON>(dialog->SendMessage(WM_GETICON, ICON_BIG, 0));
+    EXPECT_NE(icon, nullptr);
+    EXPECT_EQ(icon, LoadIcon(nullptr, MAKEINTRESOURCE(101))) << "the program's icon";
+    EXPECT_EQ(reinterpret_cast<HICON>(dialog->SendMessage(WM_GETICON, ICON_SMALL, 0)), icon);
     EXPECT_NE(dialog->GetToolTips(), nullptr);
     const auto tip = [&](int id) {
         NMTTDISPINFO info{};
