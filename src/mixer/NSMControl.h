@@ -114,6 +114,7 @@ constexpr uint32_t kWindowChild = 0x80000;
 // Root view bits (NSMWindowPart::viewBits) beside the hide bits of the rows.
 constexpr uint32_t kViewSelectionMode = 0x20;
 constexpr uint32_t kViewBoxDrag = 0x40;
+constexpr uint32_t kViewBoxFocusMarks = 0x200; // from the skin's "paint_selections"
 constexpr uint32_t kViewSlideButtons = 0x40000;
 constexpr uint32_t kViewNoRangeSelection = 0x80000;
 
