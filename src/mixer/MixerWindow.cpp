@@ -401,7 +401,7 @@ LRESULT CALLBACK MixerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 {
     NestingDepth depth;
     MixerWindowEntry* entry = FindMixerWindowEntry(window);
-    NSMControl* root = entry ? entry->root : nullptr;
+    NSMControl* root = entry ? FindMixerRootOfWindow(window) : nullptr;
     if (!root || (root->root.windowStyle & kRootBeingDeleted))
         return DefWindowProc(window, message, wParam, lParam);
     root->root.window = window;

@@ -220,6 +220,10 @@ struct NSMChildDialogPart {
     int32_t ownership; // 1 or 4: deleted with the control
 };
 
+// Whose project a root's controls edit.
+constexpr int32_t kOwnerRootProject = 1; // the project named in the root
+constexpr int32_t kOwnerShownProject = 2;
+
 // The root of a window's tree (types 1000 and 1001).
 struct NSMWindowPart {
     HWND window;
@@ -249,7 +253,7 @@ struct NSMWindowPart {
     HWND entryWindow;   // its edit window
     NSMBitmapList bitmaps;
     int32_t visibleStrips, firstVisibleStrip, stripCount;
-    int32_t ownerKind; // 1 the root's project, 2 the shown project, 3 the active project
+    int32_t ownerKind; // kOwnerRootProject, kOwnerShownProject, 3 the active project
     void* owner;
     int32_t windowKey;
     int32_t selectionWidth;

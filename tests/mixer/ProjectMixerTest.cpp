@@ -632,6 +632,30 @@ TEST_F(MixerWindowOnProject, OpeningTwiceOpensAndClosesAndRemembersWhereItStood)
     EXPECT_EQ(rect.top, 40);
 }
 
+TEST_F(MixerWindowOnProject, TheMixersControlsGroupsAndWindowAreFoundThroughTheProject)
+{
+    Make(3);
+    Open();
+    NSMControl* fader = Find(kVolumeFaderId, 1);
+    EXPECT_EQ(NSMFindWindowControl(project, kVolumeFaderId, 1, -1, 1), fader);
+    EXPECT_EQ(NSMFindWindowControl(project, kVolumeFaderId, 1, -1, -1), fader);
+    EXPECT_EQ(NSMFindWindowControl(project, kVolumeFaderId, 1, -1, 2), nullptr) << "only the main mixer";
+    EXPECT_EQ(GetMixerGroupRecord(fader, 703), nullptr) << "the skin has no tail";
+    for (const int32_t id : {700, 701, 702}) {
+        NSMControl* group = GetMixerGroupRecord(fader, id);
+        ASSERT_NE(group, nullptr) << id;
+        EXPECT_EQ(group->id, id);
+    }
+    EXPECT_EQ(GetMixerGroupRecord(fader, 705), nullptr);
+    NSMControl loose{};
+    NSMInitControl(&loose, kControlWindow, 0, 0, 10, 10);
+    EXPECT_EQ(GetMixerGroupRecord(&loose, 701), nullptr) << "a root no project owns";
+    NSMFreeControl(&loose);
+    EXPECT_EQ(FindMixerRootOfWindow(window), root);
+    EXPECT_EQ(FindMixerRootOfWindow(GetDesktopWindow()), nullptr);
+    EXPECT_EQ(FindMixerRootOfWindow(nullptr), nullptr);
+}
+
 TEST_F(MixerWindowOnProject, DeletingTheShownProjectClosesTheWindowAndForgetsIt)
 {
     Make(3);
