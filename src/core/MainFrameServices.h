@@ -164,6 +164,10 @@ struct MainFrameServices : ServiceTableBase {
     // Empty: No layout manager: no layout window is shown, so none is ticked.
     SERVICE(IsLayoutWindowVisible, bool(int window), false);
 
+    // The window of a layout window kind (4 the media explorer), null while it is not made.
+    // Empty: No layout manager: no layout window exists.
+    SERVICE(GetLayoutWindowHandle, HWND(int window), nullptr);
+
     // The download page of an installation key ("BurnerDownloadLink", ...).
     // Empty: No download page opens.
     SERVICE(OpenDownloadLink, void(const char* key));

@@ -156,6 +156,11 @@ void InstallMainFrameServices()
     services.IsLayoutWindowVisible = [](int window) {
         return (GetVisibleLayoutWindows() & _tLayoutWndID(window)) != 0;
     };
+    services.GetLayoutWindowHandle = [](int window) -> HWND {
+        CLayoutWndManager* manager = GetLayoutManager();
+        CLayoutWnd* found = manager ? manager->FindLayoutWindow(_tLayoutWndID(window)) : nullptr;
+        return found ? found->GetLayoutHwnd() : nullptr;
+    };
     services.GetMainScreenMode = &ReportedScreenMode;
     services.SetMainScreenMode = [](int mode, int flags) { return SetMainScreenMode(mode, flags); };
     services.IsMainScreenInEditMode = [] { return ReportedScreenMode() == kEditScreen; };
@@ -197,6 +202,7 @@ void RemoveMainFrameServices()
     services.ReapplyWindowLayout = nullptr;
     services.ApplyCurrentLayout = nullptr;
     services.ToggleLayoutWindows = nullptr;
+    services.GetLayoutWindowHandle = nullptr;
     services.ToggleStandardLayout = nullptr;
     services.GetCurrentLayoutOptions = nullptr;
     services.GetCurrentLayoutNumber = nullptr;

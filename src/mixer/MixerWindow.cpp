@@ -1,6 +1,7 @@
 #include "mixer/MixerWindow.h"
 
 #include "mixer/MixerControlTables.h"
+#include "mixer/MixerInfoText.h"
 #include "mixer/MixerProjects.h"
 #include "mixer/MixerState.h"
 #include "mixer/MixerWindowEntry.h"
@@ -8,11 +9,15 @@
 #include "mixer/NSMMouse.h"
 #include "mixer/NSMPaint.h"
 #include "mixer/NSMValue.h"
+#include "mixer/ProjectMixer.h"
 
 #include "audio/ShellServices.h"
 #include "core/MainFrameServices.h"
+#include "core/ResourceString.h"
+#include "gui/dialogs/MenuToolTip.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/TransportServices.h"
+#include "model/records/ModelRecords.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
@@ -43,6 +48,73 @@ bool CarriesValue(const NSMControl* control) { return control && IsFaderType(con
 
 HWND MainWindow() { return GetMainFrameServices().GetMainFrameHwnd(); }
 
+struct Scale {
+    double x, y;
+};
+
+// Window pixels per layout unit: the root's zoom in the scaled mode, else 1.
+Scale ScaleOf(const NSMControl* root)
+{
+    const NSMWindowPart& part = root->root;
+    return part.zoomMode == 3 ? Scale{part.zoomX, part.zoomY} : Scale{1.0, 1.0};
+}
+
+IZQMenuToolTip* ShownToolTip()
+{
+    const ProjektInfo* project = GetMixerProject();
+    return project ? static_cast<IZQMenuToolTip*>(project->pi_ToolTip) : nullptr;
+}
+
+// A rectangle of the layout on the screen.
+RECT ScreenRect(HWND window, const NSMControl* root, const RECT& layout)
+{
+    const Scale scale = ScaleOf(root);
+    POINT corners[2] = {{static_cast<LONG>(layout.left * scale.x), static_cast<LONG>(layout.top * scale.y)},
+                        {static_cast<LONG>(layout.right * scale.x), static_cast<LONG>(layout.bottom * scale.y)}};
+    ClientToScreen(window, &corners[0]);
+    ClientToScreen(window, &corners[1]);
+    return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+// The information line of a value control with its live value.
+void ShowValueTip(HWND window, NSMControl* root, const NSMControl* control, IZQMenuToolTip* tip)
+{
+    const std::string text = DescribeMixerControl(control, GetMixerProject());
+    if (!text.empty())
+        tip->ShowToolText(text.c_str(), 0,
+                          ScreenRect(window, root, RECT{control->left, control->top, control->right, control->bottom}));
+}
+
+// After a mouse message: a press or release puts the tip away; a drag shows
+// the dragged value; hovering shows the master table's tip of the control.
+void UpdateToolTip(HWND window, MixerWindowEntry* entry, NSMControl* root, UINT message)
+{
+    IZQMenuToolTip* tip = ShownToolTip();
+    if (!tip)
+        return;
+    if (message != WM_MOUSEMOVE) {
+        tip->HideAndSuspend();
+        return;
+    }
+    const NSMControl* captured = root->root.captured;
+    if (captured && captured != root && CarriesValue(captured)) {
+        ShowValueTip(window, root, captured, tip);
+        return;
+    }
+    RECT rect;
+    int stringId = 0;
+    const std::string text = GetHoveredControlTip(entry, &rect, &stringId) && stringId > 0
+                                 ? LoadStringChecked(static_cast<UINT>(stringId))
+                                 : std::string();
+    if (text.empty()) {
+        tip->Deactivate();
+        return;
+    }
+    tip->ShowToolText(text.c_str(), 0, ScreenRect(window, root, rect));
+    tip->Activate();
+    tip->TrackMouse();
+}
+
 void KillRepeat(HWND window)
 {
     MixerRepeatState& repeat = GetMixerState().repeat;
@@ -67,10 +139,9 @@ void Paint(HWND window, MixerWindowEntry* entry, NSMControl* root)
     if (part.zoomMode != 1) {
         RECT client;
         GetClientRect(window, &client);
-        const double zoomX = part.zoomMode == 3 ? part.zoomX : 1.0;
-        const double zoomY = part.zoomMode == 3 ? part.zoomY : 1.0;
-        const int width = static_cast<int>(root->width * zoomX);
-        const int height = static_cast<int>(root->height * zoomY);
+        const Scale scale = ScaleOf(root);
+        const int width = static_cast<int>(root->width * scale.x);
+        const int height = static_cast<int>(root->height * scale.y);
         HBRUSH grey = CreateSolidBrush(kUncoveredColour);
         if (client.right > width + 2) {
             const RECT strip{width, 0, client.right, client.bottom};
@@ -117,6 +188,7 @@ void Mouse(HWND window, MixerWindowEntry* entry, NSMControl* root, UINT message,
     const int x = GET_X_LPARAM(lParam);
     const int y = GET_Y_LPARAM(lParam);
     NSMMouseMessage(root, x, y, message, static_cast<UINT>(wParam));
+    UpdateToolTip(window, entry, root, message);
     const UINT request = NSMRepeatRequest();
     NSMControl* hover = root->root.hover;
     if (!request || !hover)
@@ -129,9 +201,8 @@ void Mouse(HWND window, MixerWindowEntry* entry, NSMControl* root, UINT message,
     repeat.timer = SetTimer(window, request, delay, nullptr);
     repeat.count = 0;
     repeat.pendingRequest = request;
-    const double zoomX = root->root.zoomMode == 3 ? root->root.zoomX : 1.0;
-    const double zoomY = root->root.zoomMode == 3 ? root->root.zoomY : 1.0;
-    repeat.pointer = POINT{static_cast<LONG>(x / zoomX), static_cast<LONG>(y / zoomY)};
+    const Scale scale = ScaleOf(root);
+    repeat.pointer = POINT{static_cast<LONG>(x / scale.x), static_cast<LONG>(y / scale.y)};
     NSMRepeatRequest() = 0;
 }
 
@@ -154,15 +225,14 @@ void RepeatTick(HWND window, MixerWindowEntry* entry, NSMControl* root, UINT_PTR
     }
     ++repeat.count;
     // The stored position is in layout units; the window converts pixels.
-    const double zoomX = root->root.zoomMode == 3 ? root->root.zoomX : 1.0;
-    const double zoomY = root->root.zoomMode == 3 ? root->root.zoomY : 1.0;
-    NSMMouseMessage(root, static_cast<int>(repeat.pointer.x * zoomX), static_cast<int>(repeat.pointer.y * zoomY),
+    const Scale scale = ScaleOf(root);
+    NSMMouseMessage(root, static_cast<int>(repeat.pointer.x * scale.x), static_cast<int>(repeat.pointer.y * scale.y),
                     static_cast<UINT>(id), 0);
     if (oneShot)
         KillRepeat(window);
 }
 
-void Wheel(NSMControl* root, WPARAM wParam)
+void Wheel(HWND window, NSMControl* root, WPARAM wParam)
 {
     NSMControl* current = root->root.current;
     if (!current)
@@ -177,6 +247,8 @@ void Wheel(NSMControl* root, WPARAM wParam)
     if (root->root.viewBits & kViewBoxDrag)
         flags += kNotifyDisplayStep;
     NSMSetValue(current, -1.0, flags);
+    if (IZQMenuToolTip* tip = ShownToolTip())
+        ShowValueTip(window, root, current, tip);
 }
 
 void CaptureLost(NSMControl* root)
@@ -329,7 +401,7 @@ LRESULT CALLBACK MixerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 {
     NestingDepth depth;
     MixerWindowEntry* entry = FindMixerWindowEntry(window);
-    NSMControl* root = entry ? entry->root : nullptr;
+    NSMControl* root = entry ? FindMixerRootOfWindow(window) : nullptr;
     if (!root || (root->root.windowStyle & kRootBeingDeleted))
         return DefWindowProc(window, message, wParam, lParam);
     root->root.window = window;
@@ -343,7 +415,12 @@ LRESULT CALLBACK MixerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         if (HWND main = MainWindow())
             SetActiveWindow(main);
         return 1;
-    case WM_MOVE: root->root.position = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; return 0;
+    case WM_MOVE:
+        if (root->root.windowKey == kMixerConsoleKey)
+            if (ProjektInfo* shown = GetMixerProject())
+                StoreMixerPlacement(shown, 0);
+        root->root.position = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        return 0;
     case WM_SIZE:
         if (entry->size)
             entry->size(entry, LOWORD(lParam), HIWORD(lParam));
@@ -351,7 +428,11 @@ LRESULT CALLBACK MixerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_ACTIVATE: root->root.fullRepaint = 1; return 0;
     case WM_ERASEBKGND: root->root.fullRepaint = 1; return DefWindowProc(window, message, wParam, lParam);
     case WM_PAINT: Paint(window, entry, root); return 0;
-    case WM_SETCURSOR: return DefWindowProc(window, message, wParam, lParam);
+    case WM_SETCURSOR:
+        if (!root->root.crosshair)
+            return DefWindowProc(window, message, wParam, lParam);
+        SetCursor(root->root.crosshair);
+        return 0;
     case WM_GETMINMAXINFO: return 0;
     case WM_WINDOWPOSCHANGED: KeepOnScreen(window, wParam, lParam); return 0;
     case WM_HELP: GetShellServices().ShowHelpTopic(kMixerHelpTopic); return 0;
@@ -372,7 +453,7 @@ LRESULT CALLBACK MixerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK: Mouse(window, entry, root, message, wParam, lParam); return 0;
     case WM_RBUTTONUP: KillRepeat(window); return 0;
-    case WM_MOUSEWHEEL: Wheel(root, wParam); return 0;
+    case WM_MOUSEWHEEL: Wheel(window, root, wParam); return 0;
     case WM_CAPTURECHANGED: CaptureLost(root); return 0;
     case kPaletteChanged: return 1;
     default: return DefWindowProc(window, message, wParam, lParam);

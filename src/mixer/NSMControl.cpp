@@ -104,7 +104,6 @@ void InitWindowPart(NSMControl* control)
     constexpr int32_t slots[kRootFontSlots] = {0, 1, 2, 3, 12, 14};
     std::copy(std::begin(slots), std::end(slots), root.fontSlots);
     root.visibleStrips = 4;
-    root.crosshair = LoadCursor(nullptr, IDC_CROSS);
     NSMInitBitmapList(&root.bitmaps, nullptr);
     control->window = control;
 }

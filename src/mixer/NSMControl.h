@@ -114,6 +114,7 @@ constexpr uint32_t kWindowChild = 0x80000;
 // Root view bits (NSMWindowPart::viewBits) beside the hide bits of the rows.
 constexpr uint32_t kViewSelectionMode = 0x20;
 constexpr uint32_t kViewBoxDrag = 0x40;
+constexpr uint32_t kViewBoxFocusMarks = 0x200; // from the skin's "paint_selections"
 constexpr uint32_t kViewSlideButtons = 0x40000;
 constexpr uint32_t kViewNoRangeSelection = 0x80000;
 
@@ -219,6 +220,10 @@ struct NSMChildDialogPart {
     int32_t ownership; // 1 or 4: deleted with the control
 };
 
+// Whose project a root's controls edit.
+constexpr int32_t kOwnerRootProject = 1; // the project named in the root
+constexpr int32_t kOwnerShownProject = 2;
+
 // The root of a window's tree (types 1000 and 1001).
 struct NSMWindowPart {
     HWND window;
@@ -241,14 +246,14 @@ struct NSMWindowPart {
     int32_t fontSlots[kRootFontSlots]; // by label style: none, small, bold, entry, slot 12, slot 14
     NSMControl* captured;
     int32_t capturedLinkGroup;
-    HCURSOR crosshair;
+    HCURSOR crosshair; // the window's own cursor over its controls; null: the class's arrow
     NSMControl* current;
     NSMControl* hover;
     NSMControl* edited; // the control whose value field is being typed into
     HWND entryWindow;   // its edit window
     NSMBitmapList bitmaps;
     int32_t visibleStrips, firstVisibleStrip, stripCount;
-    int32_t ownerKind; // 1 the root's project, 2 the shown project, 3 the active project
+    int32_t ownerKind; // kOwnerRootProject, kOwnerShownProject, 3 the active project
     void* owner;
     int32_t windowKey;
     int32_t selectionWidth;

@@ -592,6 +592,17 @@ void PaintLabel(NSMControl* control)
     NSMDrawLabel(control, &box);
 }
 
+// The focus mark inside the current control's value box: red, or, when the
+// skin asks for focus marks, the current control's pen (an inverted link
+// member's own); selection mode keeps the red.
+int FocusMarkPen(const NSMControl* fader)
+{
+    const uint32_t view = fader->window->root.viewBits;
+    if ((view & kViewSelectionMode) || !(view & kViewBoxFocusMarks))
+        return kPenRed;
+    return (fader->linkFlags & kLinkInverted) ? kPenCurrentInverted : kPenCurrent;
+}
+
 void PaintValueBox(NSMControl* fader)
 {
     NSMFaderValues& values = fader->fader.values;
@@ -604,7 +615,7 @@ void PaintValueBox(NSMControl* fader)
     if (!(values.boxBits & kBoxNoBackground))
         NSMPaintFaderBackground(fader, true);
     if (root.current == fader)
-        NSMDrawFrame(fader, kPenRed, true);
+        NSMDrawFrame(fader, FocusMarkPen(fader), true);
     HDC dc = root.paintDC;
     if (HFONT font = NSMLabelFont(fader))
         SelectObject(dc, font);

@@ -132,7 +132,7 @@ void* NSMControlOwner(const NSMControl* control)
     const NSMControl* window = control->window;
     if (!window)
         return nullptr;
-    return window->root.ownerKind == 2 ? static_cast<void*>(GetMixerProject()) : window->root.owner;
+    return window->root.ownerKind == kOwnerShownProject ? static_cast<void*>(GetMixerProject()) : window->root.owner;
 }
 
 double NSMLinkDomainValue(NSMControl* fader)

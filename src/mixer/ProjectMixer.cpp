@@ -73,7 +73,7 @@ void FillRoot(ProjectMixer* mixer, ProjektInfo* project)
     NSMInitControl(root, kControlWindow, 0, 0, layout.mixerWidth, layout.mixerHeight);
     NSMSetControlId(root, kMixerRootId, kNoTrack, 0);
     NSMWindowPart& part = root->root;
-    part.ownerKind = 1;
+    part.ownerKind = kOwnerRootProject;
     part.owner = project;
     part.windowKey = kMixerConsoleKey;
     part.position = kRootPosition;
@@ -239,6 +239,34 @@ bool IsTrackStripVisible(ProjektInfo* project, const SampleInfo* track)
 ProjektInfo* GetControlProject(const NSMControl* control)
 {
     return control ? static_cast<ProjektInfo*>(NSMControlOwner(control)) : nullptr;
+}
+
+NSMControl* NSMFindWindowControl(const ProjektInfo* project, int32_t id, int32_t track, int32_t subIndex,
+                                 int32_t selector)
+{
+    NSMControl* root = GetProjectMixerRoot(project, selector);
+    return root ? NSMFindControl(root, id, track, subIndex) : nullptr;
+}
+
+NSMControl* GetMixerGroupRecord(const NSMControl* control, int32_t groupId)
+{
+    if (!control || !control->window || control->window->root.ownerKind != kOwnerRootProject)
+        return nullptr;
+    if (groupId < kHeadSection || groupId > kTailSection)
+        return nullptr;
+    const auto* project = static_cast<const ProjektInfo*>(control->window->root.owner);
+    return NSMFindWindowControl(project, groupId, -1, -1, kAnyMixerKey);
+}
+
+NSMControl* FindMixerRootOfWindow(HWND window)
+{
+    if (!window)
+        return nullptr;
+    if (NSMControl* shown = GetProjectMixerRoot(GetMixerProject(), kAnyMixerKey);
+        shown && (shown->root.window == window || shown->root.entryWindow == window))
+        return shown;
+    const MixerWindowEntry* entry = FindMixerWindowEntry(window);
+    return entry && entry->key != kMixerConsoleKey ? entry->root : nullptr;
 }
 
 NSMControl* CreateProjectMixer(ProjektInfo* project, int32_t key)

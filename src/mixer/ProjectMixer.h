@@ -67,6 +67,15 @@ TrackStrip* GetTrackStrip(ProjektInfo* project, const SampleInfo* track, bool cr
 bool IsTrackStripVisible(ProjektInfo* project, const SampleInfo* track);
 // The project a control edits, by its root's owner kind.
 ProjektInfo* GetControlProject(const NSMControl* control);
+// A control of the project's mixer root, for the selectors -1 and 1 only.
+NSMControl* NSMFindWindowControl(const ProjektInfo* project, int32_t id, int32_t track, int32_t subIndex,
+                                 int32_t selector);
+// The head (700), tracks (701), master (702) or tail (703) group of the
+// mixer whose root holds the control, when a project owns that root.
+NSMControl* GetMixerGroupRecord(const NSMControl* control, int32_t groupId);
+// The root that owns a window: the shown project's (its window or its value
+// entry), else that of a registered window other than the console.
+NSMControl* FindMixerRootOfWindow(HWND window);
 
 // With the project made and deleted (arrangements only).
 NSMControl* CreateProjectMixer(ProjektInfo* project, int32_t key);

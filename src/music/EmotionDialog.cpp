@@ -5,9 +5,11 @@
 #include "ResourceIds.h"
 
 #include "core/Logger.h"
+#include "core/MainFrameServices.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/ListenerInterfaces.h"
 #include "listeners/ProgramNotify.h"
+#include "listeners/VideoServices.h"
 #include "core/ResourceString.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
@@ -18,6 +20,8 @@
 #include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/user/CompiledResources.h"
+#include "platform/user/ToolTips.h"
 #include "platform/win32/MessageBoxCodes.h"
 
 #include <algorithm>
@@ -28,10 +32,15 @@ namespace {
 
 CEmotionControlDlg* g_dialog = nullptr;
 
-// While the dialog is open the deletion of its arrangement ends it.
-class EmotionDialogWatch : public IProjectListener {
+// While the dialog is open the deletion of its arrangement ends it, and the
+// play positions the transport publishes move its slider.
+class EmotionDialogWatch : public IProjectListener, public IPlayPositionListener {
 public:
     void ProjectDeleted(ProjektInfo* project) override { EmotionDialogCloseForProject(project); }
+    void PlayPositionBroadcast(ProjektInfo* project, int32_t position) override
+    {
+        EmotionDialogSetPosition(project, position);
+    }
 };
 
 EmotionDialogWatch g_watch;
@@ -41,10 +50,13 @@ void Watch(bool on)
     CGeneralProgramListenerAccu* accu = GetProgramListenerAccu();
     if (!accu)
         return;
-    if (on)
+    if (on) {
         accu->AddProjectListener(&g_watch);
-    else
+        accu->AddPlayPositionListener(&g_watch);
+    } else {
         accu->RemoveProjectListener(&g_watch);
+        accu->RemovePlayPositionListener(&g_watch);
+    }
 }
 
 constexpr UINT kNoStyleText = 6029;
@@ -54,8 +66,31 @@ constexpr UINT kShopText = 6216;
 constexpr UINT kPlayText = 1974, kStopText = 1975;
 constexpr UINT kInstallQuestion = 6571, kNextButton = 1633, kCancelButton = 1583, kOkButton = 2719;
 constexpr uint32_t kCursorMoveFlags = 10;
+constexpr int kExplorerLayoutWindow = 4;
+constexpr UINT kDialogIcon = 101;
+constexpr uint32_t kToolTipEvent = 1u << 18; // the designer's event 19: a tool's text
+
+struct ControlTip {
+    UINT control;
+    UINT text;
+};
+constexpr ControlTip kControlTips[] = {
+    {IDC_ECA_STYLE_LIST, 6026}, {IDC_ECA_EMOTION_LIST, 6261}, {IDC_ECA_CUT_ADAPTATION, 6262},  {IDC_ECA_INSERT, 6263},
+    {IDC_ECA_GENERATE, 6264},   {IDC_ECA_DELETE, 6265},       {IDC_ECA_BETWEEN_MARKERS, 6266},
+};
 constexpr double kNextInsertSeconds = 64.0; // the next emotion starts near a cut this far on
 constexpr double kAutomaticStepSeconds = 90.0;
+
+// Whether the cuts of some object can move onto the music's beats: video,
+// pictures, effects or titles.
+bool HoldsCutMaterial(ProjektInfo* arrangement)
+{
+    for (SampleInfo* track : TracksOf(arrangement))
+        for (PlayListEntry* o : ObjectsOf(track))
+            if (ObjectMediaFlags(o) & (MF_VIDEO_PICTURE_TITLE_MASK | MF_EFFECT))
+                return true;
+    return false;
+}
 
 // A position as the dialog shows it: the arrangement's time code.
 std::string TimeText(ProjektInfo* arrangement, int32_t position)
@@ -142,14 +177,20 @@ BOOL CEmotionControlDlg::OnInitDialog()
     CZQPako_BeautyDialog::OnInitDialog();
     RegisterControlName("IDC_ECA_POS_SLIDER", IDC_ECA_POS_SLIDER, &m_slider, nullptr);
     RegisterControlName("IDC_ECA_PROGRESS", IDC_ECA_PROGRESS, &m_progress, nullptr);
+    CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), kToolTipEvent);
     if (!LoadDialogLayout("CEmotionControlDlg.ini", false))
         return TRUE;
     m_slider.CZQ_FaderListenerAccu::AddListener(this);
+    if (HICON icon = ::LoadIcon(nullptr, MAKEINTRESOURCE(kDialogIcon))) {
+        SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
     m_styles.GetLanguageIndex();
     ReadEmotionMarkerColours();
     m_styles.ScanStyles(m_wrapper->GetStyleFolder().c_str());
     FillStyleList();
     SetDlgItemText(IDC_ECA_GENERATE, LoadStringChecked(kCreateText).c_str());
+    EnableToolTips(true);
     UpdateSliderRange(-1);
     CheckDlgButton(IDC_ECA_AUTO_PREVIEW, BST_UNCHECKED);
     CheckDlgButton(IDC_ECA_BETWEEN_MARKERS, BST_UNCHECKED);
@@ -157,7 +198,21 @@ BOOL CEmotionControlDlg::OnInitDialog()
     CheckDlgButton(IDC_ECA_CUT_ADAPTATION, BST_CHECKED);
     m_progress.SetRange32(0, 100);
     SetEmotionProgressListener([this](int percent) { ShowProgress(percent); });
+    PlaceAtExplorerCorner();
     return TRUE;
+}
+
+void CEmotionControlDlg::PlaceAtExplorerCorner()
+{
+    HWND explorer = GetMainFrameServices().GetLayoutWindowHandle(kExplorerLayoutWindow);
+    RECT own{}, corner{};
+    if (!explorer || !::GetWindowRect(explorer, &corner))
+        return;
+    GetWindowRect(&own);
+    const int dx = corner.right - own.right - 1;
+    const int dy = corner.bottom - own.bottom + 2;
+    if (dx > 0 && dy > 0)
+        SetWindowPos(nullptr, own.left + dx, own.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CEmotionControlDlg::FillStyleList()
@@ -509,6 +564,8 @@ void CEmotionControlDlg::OnOK()
                 return;
             }
         }
+        if (ProjektInfo* arrangement = Arrangement(); m_cutAdaptation && arrangement && HoldsCutMaterial(arrangement))
+            GetVideoServices().CutsToBeats(arrangement);
         GetUsageCounterServices().CountUse("BarcadonOK", "MODULES", 0, 1, 1);
     } else {
         ShowMessageId(kNoStyleText, MB_OK);
@@ -613,6 +670,19 @@ void CEmotionControlDlg::OnFaderPositionChanged(const CZQ_Sender&, long position
     const int32_t p = std::clamp(static_cast<int32_t>(std::min<long>(position, m_sliderMax)), 0, m_sliderMax);
     MoveCursor(arrangement, p);
     SetDlgItemText(IDC_ECA_POS_TIME, TimeText(arrangement, p).c_str());
+}
+
+bool CEmotionControlDlg::OnToolTipNeedText(CZQ_Sender*, UINT id, void* notification, LRESULT*)
+{
+    const auto tip = std::find_if(std::begin(kControlTips), std::end(kControlTips),
+                                  [id](const ControlTip& t) { return t.control == id; });
+    if (tip == std::end(kControlTips) || !notification)
+        return false;
+    m_tipText = LoadStringChecked(tip->text);
+    if (m_tipText.empty())
+        return false;
+    static_cast<NMTTDISPINFO*>(notification)->lpszText = m_tipText.data();
+    return true;
 }
 
 void CEmotionControlDlg::ShowProgress(int percent)

@@ -14,8 +14,11 @@
 #include "gui/dialogs/PakoBeautyDialog.h"
 
 #include <cstdint>
+#include <string>
 
-class CEmotionControlDlg : public CZQPako_BeautyDialog, public CZQ_FaderListener {
+class CEmotionControlDlg : public CZQPako_BeautyDialog,
+                           public CZQ_FaderListener,
+                           public CZQ_BeautyDialogDesignerListener {
 public:
     // The dialog takes the wrapper and deletes it when it closes.
     CEmotionControlDlg(CECAEngine* engine, CECAWrapper* wrapper, CWnd* parent);
@@ -54,6 +57,9 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnFaderPositionChanged(const CZQ_Sender& sender, long position, int) override;
+    // The tips of the style and emotion lists, the marker buttons, generating
+    // and the two options.
+    bool OnToolTipNeedText(CZQ_Sender* sender, UINT id, void* notification, LRESULT* result) override;
 
     CZQ_Fader m_slider;
     CZQ_ProgressCtrl m_progress;
@@ -85,6 +91,8 @@ private:
     void FillAutomatically();
     void PrepareNextInsert(int32_t position);
     void UpdateSliderRange(int32_t position);
+    // Opened beside the media explorer, the dialog goes to its lower right corner.
+    void PlaceAtExplorerCorner();
     bool Generate();
     void Close(bool keep);
 
@@ -105,6 +113,7 @@ private:
     int32_t m_rangeEnd = 0;
     int32_t m_sliderMax = 0;
     bool m_settingSlider = false;
+    std::string m_tipText; // the text of the tip shown
 };
 
 // The document's "Barcadon..." command; false in every case.

@@ -2,13 +2,19 @@
 // double clicks, auto-repeat on the steppable clock, the wheel, keys, and
 // staying on the screen.
 #include "MixerSkinFixture.h"
+#include "RecordingToolTip.h"
+#include "ToneArrangement.h"
 
+#include "mixer/MixerInfoText.h"
 #include "mixer/MixerLayout.h"
+#include "mixer/MixerState.h"
 #include "mixer/MixerWindow.h"
 #include "mixer/MixerWindowEntry.h"
 #include "mixer/MixerWorkArea.h"
 #include "mixer/NSMMouse.h"
 #include "tests/support/WindowScreenshot.h"
+
+#include "core/ResourceString.h"
 
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
@@ -205,6 +211,61 @@ TEST_F(MixerWindowHost, TheInfoTextAndTheTooltipOfTheHoveredControlComeFromItsEn
     NSMSetControlId(knob, 201, 0, 0); // a track control: no tooltip of the master table
     EXPECT_FALSE(GetHoveredControlTip(&entry, &rect, &stringId));
     root.root.hover = nullptr;
+}
+
+TEST_F(MixerWindowHost, TheTooltipShowsAMasterControlsTipAndADraggedValueAndGoesOnAPress)
+{
+    ToneArrangement tones{1, 48000, 48000};
+    RecordingToolTip tip;
+    tones.project.pi_ToolTip = static_cast<IZQMenuToolTip*>(&tip);
+    ProjektInfo* shown = GetMixerState().shownProject;
+    GetMixerState().shownProject = &tones.project;
+    NSMSetControlId(knob, 212, kNoTrack, 1); // MASTER_EQ_KNOB, tooltip string 704
+    knob->fader.values.value = 0.5;
+    root.root.zoomX = root.root.zoomY = 1.3;
+    Open(true);
+    Mouse(WM_MOUSEMOVE, 150, 72); // (115, 55) in the layout
+    ASSERT_EQ(tip.texts.size(), 1u);
+    EXPECT_EQ(tip.texts.back(), LoadStringChecked(704));
+    EXPECT_EQ(tip.activated, 1);
+    EXPECT_EQ(tip.tracked, 1);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    EXPECT_EQ(tip.shownAt.left - origin.x, 130); // the knob at 100..132 x 1.3
+    EXPECT_EQ(tip.shownAt.right - origin.x, 171);
+    EXPECT_EQ(tip.shownAt.top - origin.y, 52);
+
+    Mouse(WM_LBUTTONDOWN, 150, 72);
+    EXPECT_EQ(tip.hidden, 1);
+    Mouse(WM_MOUSEMOVE, 169, 72, MK_LBUTTON); // the first move after a knob press is not taken
+    Mouse(WM_MOUSEMOVE, 169, 72, MK_LBUTTON); // about right of the centre: near 0.8
+    EXPECT_NEAR(knob->fader.values.value, 0.8, 0.02);
+    EXPECT_EQ(tip.texts.back(), DescribeMixerControl(knob, &tones.project));
+    EXPECT_NE(tip.texts.back().find(": 0."), std::string::npos);
+    Mouse(WM_LBUTTONUP, 169, 72);
+    EXPECT_EQ(tip.hidden, 2);
+    // A track control and empty space have no tip.
+    Mouse(WM_MOUSEMOVE, 45, 100); // the fader
+    EXPECT_EQ(tip.deactivated, 1);
+    Mouse(WM_MOUSEMOVE, 300, 200);
+    EXPECT_EQ(tip.deactivated, 2);
+    EXPECT_EQ(tip.activated, 1);
+    // The wheel tells the current control's new value.
+    SendMessage(window, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    EXPECT_EQ(tip.texts.back(), DescribeMixerControl(knob, &tones.project));
+    GetMixerState().shownProject = shown;
+}
+
+TEST_F(MixerWindowHost, TheRootsOwnCursorIsShownOverTheWindow)
+{
+    Open();
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    root.root.crosshair = LoadCursor(nullptr, IDC_CROSS);
+    EXPECT_EQ(SendMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), HTCLIENT), 0);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_CROSS));
+    root.root.crosshair = nullptr;
+    SendMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), HTCLIENT);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
 }
 
 TEST_F(MixerWindowHost, AWindowDraggedBelowTheScreenComesBackToTheTop)

@@ -97,6 +97,38 @@ TEST_F(TreePainting, AButtonShowsTheSlotOfItsStateOrItsNormalImage)
     }
 }
 
+struct FocusCase {
+    uint32_t viewBits;
+    uint32_t linkFlags;
+    COLORREF mark;
+};
+
+TEST_F(TreePainting, TheCurrentControlsValueBoxCarriesAFocusMarkInTheSkinsPen)
+{
+    NSMControl* knob = NSMCreateControl(&window, kControlKnob, 200, 100, 32, 32);
+    NSMSetValueBox(knob, 0, 40, 30, 0xFFFFFF); // the box at 200..230, 140..154
+    const FocusCase cases[] = {
+        {0, 0, 0x0000FF},
+        {kViewBoxFocusMarks, 0, 0x505050},
+        {kViewBoxFocusMarks, kLinkInverted, 0x5050C8},
+        {kViewBoxFocusMarks | kViewSelectionMode, kLinkInverted, 0x0000FF},
+    };
+    for (const FocusCase& c : cases) {
+        SCOPED_TRACE(c.viewBits + c.linkFlags);
+        window.root.viewBits = c.viewBits;
+        knob->linkFlags = c.linkFlags;
+        window.root.current = knob;
+        MixerCanvas canvas(300, 260);
+        Paint(canvas);
+        EXPECT_EQ(canvas.At(200, 147), c.mark);
+        EXPECT_EQ(canvas.At(215, 140), c.mark);
+        window.root.current = nullptr;
+        MixerCanvas plain(300, 260);
+        Paint(plain);
+        EXPECT_NE(plain.At(200, 147), c.mark) << "only the current control is marked";
+    }
+}
+
 TEST_F(TreePainting, TheKeyColourIsTransparentAtOneAndOpaqueScaledAndDisabledIsGrey)
 {
     NSMControl* picture = NSMCreateControl(&window, kControlPicture, 20, 20, 64, 16);

@@ -601,8 +601,13 @@ protected:
 TEST_F(MixerWindowOnProject, OpeningTwiceOpensAndClosesAndRemembersWhereItStood)
 {
     Make(3);
+    SaveSampleBase.SmallMixerWindow = RECT{50, 60, 400, 300}; // where the last mixer stood
     Open();
     EXPECT_TRUE(IsMixerOpen());
+    RECT first;
+    GetWindowRect(window, &first);
+    EXPECT_EQ(first.left, 50);
+    EXPECT_EQ(first.top, 60);
     char title[100];
     GetWindowText(window, title, sizeof title);
     EXPECT_STREQ(title, "Mixer - Tones");
@@ -610,6 +615,11 @@ TEST_F(MixerWindowOnProject, OpeningTwiceOpensAndClosesAndRemembersWhereItStood)
     GetClientRect(window, &rect);
     EXPECT_EQ(rect.right, root->width);
     SetWindowPos(window, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    // The project knows where the open window stands.
+    const MixerPlacement& placement = GetProjectMixer(project)->placement;
+    EXPECT_TRUE(placement.hasWindowPlacement);
+    EXPECT_EQ(placement.window.rcNormalPosition.left, 30);
+    EXPECT_EQ(placement.window.rcNormalPosition.top, 40);
     OpenMixerWindow(project);
     PumpWindowMessages();
     EXPECT_FALSE(IsMixerOpen());
@@ -620,6 +630,30 @@ TEST_F(MixerWindowOnProject, OpeningTwiceOpensAndClosesAndRemembersWhereItStood)
     GetWindowRect(window, &rect);
     EXPECT_EQ(rect.left, 30);
     EXPECT_EQ(rect.top, 40);
+}
+
+TEST_F(MixerWindowOnProject, TheMixersControlsGroupsAndWindowAreFoundThroughTheProject)
+{
+    Make(3);
+    Open();
+    NSMControl* fader = Find(kVolumeFaderId, 1);
+    EXPECT_EQ(NSMFindWindowControl(project, kVolumeFaderId, 1, -1, 1), fader);
+    EXPECT_EQ(NSMFindWindowControl(project, kVolumeFaderId, 1, -1, -1), fader);
+    EXPECT_EQ(NSMFindWindowControl(project, kVolumeFaderId, 1, -1, 2), nullptr) << "only the main mixer";
+    EXPECT_EQ(GetMixerGroupRecord(fader, 703), nullptr) << "the skin has no tail";
+    for (const int32_t id : {700, 701, 702}) {
+        NSMControl* group = GetMixerGroupRecord(fader, id);
+        ASSERT_NE(group, nullptr) << id;
+        EXPECT_EQ(group->id, id);
+    }
+    EXPECT_EQ(GetMixerGroupRecord(fader, 705), nullptr);
+    NSMControl loose{};
+    NSMInitControl(&loose, kControlWindow, 0, 0, 10, 10);
+    EXPECT_EQ(GetMixerGroupRecord(&loose, 701), nullptr) << "a root no project owns";
+    NSMFreeControl(&loose);
+    EXPECT_EQ(FindMixerRootOfWindow(window), root);
+    EXPECT_EQ(FindMixerRootOfWindow(GetDesktopWindow()), nullptr);
+    EXPECT_EQ(FindMixerRootOfWindow(nullptr), nullptr);
 }
 
 TEST_F(MixerWindowOnProject, DeletingTheShownProjectClosesTheWindowAndForgetsIt)

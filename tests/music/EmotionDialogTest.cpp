@@ -12,11 +12,19 @@
 #include "DialogScripts.h"
 #include "InstalledSkin.h"
 #include "KeptServiceTables.h"
+#include "PlainWindowClass.h"
 #include "ResourceIds.h"
 
 #include "core/HeadlessUiSink.h"
+#include "listeners/GeneralProgramListenerAccu.h"
+#include "listeners/ProgramNotify.h"
 #include "listeners/TransportServices.h"
+#include "listeners/VideoServices.h"
+#include "core/MainFrameServices.h"
+#include "core/ResourceString.h"
 #include "model/ModelDump.h"
+#include "platform/user/CompiledResources.h"
+#include "platform/user/ToolTips.h"
 #include "model/Undo.h"
 #include "shell/SaveSampleBase.h"
 
@@ -29,6 +37,9 @@ namespace {
 namespace fs = std::filesystem;
 using tev::test::Pump;
 
+int g_cutAdaptations = 0;
+ProjektInfo* g_cutProject = nullptr;
+
 class EmotionDialogTest : public emotionstyle::EmotionStyleTest {
 protected:
     void SetUp() override
@@ -36,6 +47,8 @@ protected:
         EmotionStyleTest::SetUp();
         skin = std::make_unique<InstalledSkin>(dir / "skin");
         SeedEmotionRandom(5);
+        g_cutAdaptations = 0;
+        g_cutProject = nullptr;
         const std::string a = Loop("a", 110, 4), b = Loop("b", 220, 4), c = Loop("c", 330, 4);
         StyleVip({"SO_Bass"}, {{0, 0, a}, {0, 4, b}, {0, 8, c}},
                  {{0, "e{Calm 4 64}"}, {4, "A"}, {8, "B"}, {12, "e{Calm}"}});
@@ -151,12 +164,38 @@ TEST_F(EmotionDialogTest, GenerateFillsTheArrangementAndOkKeepsPlainMusic)
     const std::string file = music[0]->ple_PI->pi_SourceFileName;
     EXPECT_EQ(tev::test::RunCommand({"soxi", "-r", file}).output, "48000\n");
 
+    GetVideoServices().CutsToBeats = [](ProjektInfo*) { ++g_cutAdaptations; };
     Click(*dialog, IDOK);
+    EXPECT_EQ(g_cutAdaptations, 0) << "sound alone has no cuts to adapt";
     EXPECT_FALSE(EmotionDialogIsOpen());
     ASSERT_EQ(Music().size(), music.size());
     EXPECT_FALSE(Music()[0]->ple_Flags2 & PLE2_EMOTION_MUSIC);
     EXPECT_EQ(EmotionMarkers(), 0);
     EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(EmotionDialogTest, OkMovesThePictureCutsOntoTheBeatsUnlessTheUserSaysNo)
+{
+    GetVideoServices().CutsToBeats = [](ProjektInfo* project) {
+        ++g_cutAdaptations;
+        g_cutProject = project;
+    };
+    PlayListEntry* bed = FirstEntry<PlayListEntry>(&GetProjektTrackAt(arrangement, 0)->si_PlayListEntryList);
+    ASSERT_NE(bed, nullptr);
+    for (const bool adapt : {false, true}) {
+        CEmotionControlDlg* dialog = Open();
+        ASSERT_NE(dialog, nullptr);
+        Click(*dialog, IDC_ECA_GENERATE);
+        bed->ple_SI->si_MediaFlags |= MF_PICTURE; // the user's material now holds a picture
+        if (!adapt) {
+            dialog->CheckDlgButton(IDC_ECA_CUT_ADAPTATION, BST_UNCHECKED);
+            Click(*dialog, IDC_ECA_CUT_ADAPTATION);
+        }
+        Click(*dialog, IDOK);
+        bed->ple_SI->si_MediaFlags &= ~MF_PICTURE;
+        EXPECT_EQ(g_cutAdaptations, adapt ? 1 : 0);
+    }
+    EXPECT_EQ(g_cutProject, arrangement);
 }
 
 TEST_F(EmotionDialogTest, CancelPutsTheArrangementBackAndTheMusicFilesGo)
@@ -257,6 +296,59 @@ TEST_F(EmotionDialogTest, ThePreviewPlaysTheEmotionsFileAndStopsAgain)
     EXPECT_EQ(Text(*dialog, IDC_ECA_PREVIEW), "Stop");
 }
 
+TEST_F(EmotionDialogTest, TheDialogWearsTheProgramsIconAndSevenControlsExplainThemselvesInTips)
+{
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    const auto icon = reinterpret_cast<HICON>(dialog->SendMessage(WM_GETICON, ICON_BIG, 0));
+    EXPECT_NE(icon, nullptr);
+    EXPECT_EQ(icon, LoadIcon(nullptr, MAKEINTRESOURCE(101))) << "the program's icon";
+    EXPECT_EQ(reinterpret_cast<HICON>(dialog->SendMessage(WM_GETICON, ICON_SMALL, 0)), icon);
+    EXPECT_NE(dialog->GetToolTips(), nullptr);
+    const auto tip = [&](int id) {
+        NMTTDISPINFO info{};
+        info.hdr.code = TTN_NEEDTEXT;
+        info.hdr.idFrom = reinterpret_cast<UINT_PTR>(dialog->GetDlgItem(id)->GetSafeHwnd());
+        info.uFlags = TTF_IDISHWND;
+        dialog->SendMessage(WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&info));
+        return std::string(info.lpszText ? info.lpszText : info.szText);
+    };
+    EXPECT_EQ(tip(IDC_ECA_STYLE_LIST), "Qui puoi scegliere uno stile musicale.");
+    // Longer than the notification's own buffer: the whole text.
+    EXPECT_EQ(tip(IDC_ECA_CUT_ADAPTATION), LoadStringChecked(6262));
+    EXPECT_GT(tip(IDC_ECA_CUT_ADAPTATION).size(), sizeof(NMTTDISPINFO::szText));
+    for (const int id :
+         {IDC_ECA_EMOTION_LIST, IDC_ECA_INSERT, IDC_ECA_GENERATE, IDC_ECA_DELETE, IDC_ECA_BETWEEN_MARKERS})
+        EXPECT_FALSE(tip(id).empty()) << id;
+    EXPECT_EQ(tip(IDC_ECA_PREVIEW), "") << "the preview button has no tip";
+}
+
+TEST_F(EmotionDialogTest, TheDialogOpensAtTheLowerRightCornerOfTheMediaExplorer)
+{
+    static HWND explorer = nullptr;
+    explorer = CreateWindowEx(0, tev::test::PlainWindowClass(), "Explorer", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                              nullptr, nullptr, nullptr, nullptr);
+    const auto openedAt = [&] {
+        RECT rect{};
+        if (CEmotionControlDlg* dialog = Open())
+            dialog->GetWindowRect(&rect);
+        EmotionDialogClose();
+        Pump();
+        return rect;
+    };
+    const RECT alone = openedAt();
+    GetMainFrameServices().GetLayoutWindowHandle = [](int window) { return window == 4 ? explorer : nullptr; };
+    // An explorer that cannot hold it in its corner leaves the dialog where it opens.
+    const RECT small = openedAt();
+    EXPECT_TRUE(EqualRect(&small, &alone));
+    SetWindowPos(explorer, nullptr, 100, 80, 900, 700, SWP_NOZORDER);
+    const RECT corner = openedAt();
+    EXPECT_EQ(corner.right, 999);
+    EXPECT_EQ(corner.bottom, 782);
+    EXPECT_EQ(corner.right - corner.left, alone.right - alone.left);
+    DestroyWindow(explorer);
+}
+
 TEST_F(EmotionDialogTest, TheSliderSpansTheArrangementAndOnlyACloseCommandCloses)
 {
     CEmotionControlDlg* dialog = Open();
@@ -266,6 +358,13 @@ TEST_F(EmotionDialogTest, TheSliderSpansTheArrangementAndOnlyACloseCommandCloses
     EmotionDialogSetPosition(arrangement, 48000 * 5);
     EXPECT_EQ(dialog->m_slider.GetPos(), 48000 * 5);
     EXPECT_EQ(Text(*dialog, IDC_ECA_POS_TIME), "00:00:05:00");
+    // The slider follows the positions the transport publishes for its arrangement.
+    GetProgramListenerAccu()->NotifyPlayPosition(PlayPositionEvent::Broadcast, arrangement, 48000 * 7);
+    EXPECT_EQ(dialog->m_slider.GetPos(), 48000 * 7);
+    EXPECT_EQ(Text(*dialog, IDC_ECA_POS_TIME), "00:00:07:00");
+    ProjektInfo other{};
+    GetProgramListenerAccu()->NotifyPlayPosition(PlayPositionEvent::Broadcast, &other, 48000);
+    EXPECT_EQ(dialog->m_slider.GetPos(), 48000 * 7);
     dialog->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_TRUE(EmotionDialogIsOpen());
     EXPECT_FALSE(IsInEmotionRange(arrangement, 0)) << "no emotion marker yet";

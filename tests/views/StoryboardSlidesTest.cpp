@@ -2,6 +2,7 @@
 // fixture skin of one solid colour per picture shows which picture each
 // part was drawn from; a recording tooltip shows what it was told.
 #include "ProjectViewFixture.h"
+#include "RecordingToolTip.h"
 #include "SolidDib.h"
 
 #include "views/SkinPieces.h"
@@ -9,7 +10,6 @@
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
 
-#include "gui/dialogs/MenuToolTip.h"
 #include "listeners/MixerServices.h"
 
 #include <string>
@@ -31,22 +31,6 @@ TrackViewRect ObjectRect(int x, int top, int width, int height)
     r.tv_Height = height;
     return r;
 }
-
-class RecordingToolTip : public IZQMenuToolTip {
-public:
-    void TrackMouse() override { ++tracked; }
-    void Activate() override { ++activated; }
-    bool Deactivate() override
-    {
-        ++deactivated;
-        return true;
-    }
-    void HideAndSuspend() override {}
-    void ShowToolText(const char* text, DWORD, const RECT&) override { texts.emplace_back(text); }
-
-    int tracked = 0, activated = 0, deactivated = 0;
-    std::vector<std::string> texts;
-};
 
 struct StoryboardSlides : ProjectViewFixture {
     void SetUp() override
