@@ -12,6 +12,7 @@
 #include "DialogScripts.h"
 #include "InstalledSkin.h"
 #include "KeptServiceTables.h"
+#include "ToneArrangement.h"
 #include "tests/support/LoaderFixture.h"
 #include "tests/gui/fixture/ControlFixture.h"
 
@@ -81,7 +82,12 @@ struct AudioCleaning : loader::LoaderTest {
         dialog.m_pProject = arrangement->vip;
         dialog.m_pObject = first;
         dialog.m_pTrack = arrangement->Track(0);
-        dialog.script = std::move(script);
+        // A script stopped by a failed assertion still closes the dialog.
+        dialog.script = [script = std::move(script)](ScriptedDialog& d) {
+            script(d);
+            if (::testing::Test::HasFatalFailure())
+                d.EndDialog(IDABORT);
+        };
         return dialog.DoModal();
     }
     // The value of an equalizer band in the object's own first chain.
@@ -221,8 +227,6 @@ TEST_F(AudioCleaning, CancelRestoresEveryVisitedObjectAndSteppingBackKeepsTheEdi
                   ASSERT_EQ(d.m_pObject, second);
                   EXPECT_EQ(g_nAudioCleaningSamplePos, 20000);
                   EXPECT_EQ(GetViewServices().GetPlayCursorPos(arrangement->vip), 20000);
-                  Click(d, IDC_ACD_HOME);
-                  EXPECT_EQ(GetViewServices().GetPlayCursorPos(arrangement->vip), 0) << "the first object's start";
                   EXPECT_FLOAT_EQ(d.m_pEqualizer->m_pEqualizer->GetParameterValueById(0), 0.0f);
                   MoveBand(d, 1, 60);
                   Click(d, IDC_ACD_PREV_OBJECT);
@@ -457,7 +461,12 @@ struct AudioCleaningTransport : AudioCleaning {
         UseManualUserClock(100000);
         SetPlaybackTimeSource([] { return g_playClock; });
         UseVirtualAudioDevice(&device);
+        saved = {SampleBase->sb_StudioBuffer, SampleBase->sb_PlayBufferNumber};
+        SampleBase->sb_StudioBuffer = kBuffer;
+        SampleBase->sb_PlayBufferNumber = 4;
         arrangement->vip->pi_Size = 50000;
+        // The transport locates the start marker.
+        SetStartEndMarkers(arrangement->vip, 0, 50000);
         g_current = arrangement->vip;
         GetMainFrameServices().GetCurrentProject = [] { return g_current; };
     }
@@ -470,6 +479,8 @@ struct AudioCleaningTransport : AudioCleaning {
         UseVirtualAudioDevice(nullptr);
         SetPlaybackTimeSource(nullptr);
         UseRealUserClock();
+        SampleBase->sb_StudioBuffer = saved.first;
+        SampleBase->sb_PlayBufferNumber = saved.second;
         GetMainFrameServices().GetCurrentProject = nullptr;
         AudioCleaning::TearDown();
     }
@@ -495,12 +506,14 @@ struct AudioCleaningTransport : AudioCleaning {
     void PlayBuffers(int buffers)
     {
         for (int i = 0; i < buffers; ++i) {
-            device.Step(4096);
-            g_playClock += 93;
+            device.Step(kBuffer);
+            g_playClock += 23;
             DispatchWaveOutDoneMessages(0);
         }
     }
 
+    static constexpr int32_t kBuffer = 1024;
+    std::pair<decltype(SampleBase->sb_StudioBuffer), decltype(SampleBase->sb_PlayBufferNumber)> saved;
     static inline DWORD g_playClock = 0;
     static inline ProjektInfo* g_current = nullptr;
     CVirtualAudioDevice device;
@@ -578,28 +591,59 @@ TEST_F(AudioCleaningTransport, HeldRewindAndForwardShuttleAndEachPressEndsTheRun
     });
 }
 
-// PLAY plays the arrangement with the thumb following the engine; STOP
-// stops; HOME goes to the first object; a new object stops playback.
-TEST_F(AudioCleaningTransport, PlayStopAndHomeDriveTheArrangementsPlayback)
+// PLAY plays the arrangement with the thumb and the time following the
+// engine, and blinks meanwhile; STOP stops both.
+TEST_F(AudioCleaningTransport, PlayPlaysWithTheDisplaysFollowingTheEngineAndStopStops)
 {
-    first->ple_StartZeit = 4000;
-    Run([&](ScriptedDialog& d) {
+    ToneArrangement tone(1, 44100, 44100);
+    NewList(&tone.project.pi_CursorList, &tone.project.pi_CursorCount);
+    PlayListEntry* object = tone.AddTone(0, 4000, 44100, 440.0);
+    object->ple_EndSample = object->ple_OrigEndSample = 40100;
+    tone.project.pi_View = this; // shown: the arrangement plays, not a file preview
+    AddTailNode(&SampleBase->sb_PLProjektList, &tone.project, &SampleBase->sb_PLProjektCount, 0);
+    g_current = &tone.project;
+    ScriptedDialog dialog(&window);
+    dialog.m_pProject = &tone.project;
+    dialog.m_pObject = object;
+    dialog.script = [&](ScriptedDialog& d) {
         Click(d, IDC_ACD_PLAY);
-        ASSERT_TRUE(IsPlaying(arrangement->vip, 0));
         EXPECT_TRUE(d.m_BtnPlay.IsAnimationRunning()) << "PLAY blinks while playing";
         PlayBuffers(6);
-        const int32_t playing = GetPlayPosition(arrangement->vip);
-        EXPECT_GT(playing, 4000);
+        EXPECT_TRUE(IsPlaying(&tone.project, 0));
+        const int32_t playing = GetPlayPosition(&tone.project);
+        EXPECT_GT(playing, 4000) << "the engine moved on";
+        SetPlayCursorPosition(&tone.project, 30000, false);
         d.UpdatePositionControls();
-        EXPECT_EQ(d.m_Slider.GetValue(), playing) << "the thumb follows the playback";
-        EXPECT_EQ(TimeShown(d), Smpte(playing));
+        EXPECT_EQ(d.m_Slider.GetValue(), playing) << "the thumb follows the playback, not the cursor";
+        int32_t h = 0, m = 0, s = 0, f = 0;
+        SplitSmpteTime(&tone.project, playing, &h, &m, &s, &f);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%02d:%02d:%02d:%02d", h, m, s, f);
+        EXPECT_EQ(TimeShown(d), expected);
         Click(d, IDC_ACD_STOP);
         EXPECT_FALSE(IsPlaying(nullptr, 0));
         EXPECT_FALSE(d.m_BtnPlay.IsAnimationRunning());
-        SetPlayCursorPosition(arrangement->vip, 30000, false);
-        Click(d, IDC_ACD_HOME);
-        EXPECT_EQ(Cursor(), 4000) << "the first object's start";
+        d.OnCancel();
+    };
+    dialog.DoModal();
+    StopPlaying();
+    CloseAllPlayUnits();
+    DispatchWaveOutDoneMessages(0);
+    RemoveNode(&tone.project, &SampleBase->sb_PLProjektCount, 0);
+    FreeObjectAudioChain(object);
+    FreeCursorList(&tone.project.pi_CursorList, &tone.project.pi_CursorCount);
+    tone.project.pi_View = nullptr;
+}
 
+// HOME goes to the first object; a new object stops playback and puts the
+// thumb at its start.
+TEST_F(AudioCleaningTransport, HomeLocatesTheFirstObjectAndANewObjectStopsPlayback)
+{
+    first->ple_StartZeit = 4000;
+    Run([&](ScriptedDialog& d) {
+        SetStartEndMarkers(arrangement->vip, 30000, 50000);
+        Click(d, IDC_ACD_HOME);
+        EXPECT_EQ(GetStartMarkerPosition(arrangement->vip), 4000) << "the first object's start";
         Click(d, IDC_ACD_PLAY);
         ASSERT_TRUE(IsPlaying(arrangement->vip, 0));
         Click(d, IDC_ACD_NEXT_OBJECT);
