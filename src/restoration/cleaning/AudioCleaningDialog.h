@@ -25,6 +25,7 @@ class CACEqualizer;
 class CACCompressor;
 class CACStereoFX;
 class CVideo;
+class CDIB;
 class CCmdUI;
 struct ProjektInfo;
 struct SampleInfo;
@@ -114,6 +115,10 @@ public:
     ZJ_Fader m_Slider;
     CZQ_UniButton m_BtnHome, m_BtnRewind, m_BtnStop, m_BtnPlay, m_BtnForward;
 
+    // The slider cut from the skin's picture (classic without one): the
+    // background's area, its fixed margins, the thumb with the thumb at the
+    // default value beside it.
+    void SetupPositionSlider(const CDIB* picture, const RECT& placement, const RECT& thumb, const RECT& margins);
     void StartPreview();
     void StopPreview();
     // Fits the project's picture into the preview item; false when the

@@ -13,6 +13,9 @@
 #include "model/records/ModelRecords.h"
 #include "monitor/AsyncVideoPlayer.h"
 #include "monitor/PlayerGeometry.h"
+#include "pictures/DIB.h"
+#include "platform/profile/Profile.h"
+#include "transport/controls/SkinPictures.h"
 #include "transport/ShuttleHandler.h"
 #include "transport/TransportCommands.h"
 #include "ResourceIds.h"
@@ -32,8 +35,11 @@ constexpr int kBlinkAnimation = 11, kBlinkIntervalMs = 500;
 constexpr short kBlinkFrom = 0, kBlinkTo = 5;
 // Rewind and forward run at twice real time (faster while Shift is held).
 constexpr double kButtonShuttleSpeed = 2.0;
-// The classic slider's thumb width, in pixels.
-constexpr int kSliderThumbWidth = 10;
+// The layout's entry of the position slider: its picture and where the
+// background, the thumb and the background's fixed margins lie in it.
+constexpr const char* kSliderSection = "IDC_IE_POS_SLIDER";
+constexpr RECT kDefaultSliderPlacement{0, 50, 189, 210}, kDefaultSliderThumb{50, 205, 80, 225},
+    kDefaultSliderMargins{3, 0, 10, 0};
 
 struct SliderRange {
     int32_t first, end;
@@ -57,21 +63,53 @@ std::string SmpteText(ProjektInfo* project, int32_t position)
     return text;
 }
 
+// A rectangle of the layout's slider entry, "left, top, right, bottom".
+RECT SliderSkinRect(const std::string& layout, const char* key, RECT fallback)
+{
+    char text[64] = {};
+    GetPrivateProfileString(kSliderSection, key, "", text, sizeof text, layout.c_str());
+    RECT r;
+    if (std::sscanf(text, "%d , %d , %d , %d", &r.left, &r.top, &r.right, &r.bottom) == 4)
+        return r;
+    return fallback;
+}
+
 } // namespace
 
-void CDlgAudioCleaning::SetUpTransportButtons()
+void CDlgAudioCleaning::SetupPositionSlider(const CDIB* picture, const RECT& placement, const RECT& thumb,
+                                            const RECT& margins)
 {
     if (!m_Slider.GetSafeHwnd())
         m_Slider.SubclassDlgItem(IDC_ACD_POS_SLIDER, this);
-    if (m_Slider.GetSafeHwnd()) {
-        // Without a skin picture the slider keeps its classic look.
+    if (!m_Slider.GetSafeHwnd())
+        return;
+    if (picture) {
+        m_Slider.SetBitmapsEx(IDC_ACD_POS_SLIDER, 0, 0, 0, this, picture, ZJF_HORIZONTAL, placement.left,
+                              placement.top, placement.right, placement.bottom, &margins);
+        // The thumb at the default value lies beside the plain one.
+        RECT atDefault = thumb;
+        OffsetRect(&atDefault, thumb.right - thumb.left, 0);
+        m_Slider.SetThumbBitmaps(picture, thumb, atDefault);
+    } else {
+        // Without a picture the slider keeps its classic look.
         m_Slider.SetBitmaps(IDC_ACD_POS_SLIDER, 0, 0, 0, this, nullptr, nullptr, ZJF_HORIZONTAL | ZJF_CLASSIC, 0, 0,
                             0, 0, 0, 0);
-        CRect client;
-        m_Slider.GetClientRect(&client);
-        m_Slider.SetThumbSize(kSliderThumbWidth, client.Height());
-        m_Slider.m_pageStep = kPositionSliderStep;
     }
+    m_Slider.m_pageStep = kPositionSliderStep;
+}
+
+void CDlgAudioCleaning::SetUpTransportButtons()
+{
+    const std::string layout = GetLayoutFolder() + "/" + GetLayoutFile();
+    char name[128] = {};
+    GetPrivateProfileString(kSliderSection, "picture", "", name, sizeof name, layout.c_str());
+    CDIB* picture = nullptr;
+    if (*name)
+        LoadSkinPicture(name, GetLayoutFolder().c_str(), &picture, false, nullptr);
+    SetupPositionSlider(picture, SliderSkinRect(layout, "faderPlacement", kDefaultSliderPlacement),
+                        SliderSkinRect(layout, "faderThumb", kDefaultSliderThumb),
+                        SliderSkinRect(layout, "faderBackgroundMargins", kDefaultSliderMargins));
+    delete picture;
     for (CZQ_UniButton* button : {&m_BtnHome, &m_BtnRewind, &m_BtnForward})
         if (button->GetSafeHwnd())
             button->EnableWindow(TRUE);
