@@ -48,6 +48,14 @@ TEST(AsyncVideoPlayer, ShutdownClearsTheCurrentPlayerOnlyWhenItIsThisOne)
     EXPECT_EQ(GetCurrentVideoPlayer(), nullptr);
 }
 
+// The worker may not have made its queue yet when a player made a moment
+// ago is shut down; the player still ends.
+TEST(AsyncVideoPlayer, AShutdownRightAfterCreationEnds)
+{
+    for (int i = 0; i < 200; ++i)
+        CVideo(nullptr, 0, 0, 320, 240, nullptr, nullptr, 0, 48000, 5).Shutdown();
+}
+
 TEST(AsyncVideoPlayer, PositionsAreClampedToTheRange)
 {
     CVideo player(nullptr, 0, 0, 320, 240, nullptr, nullptr, 1000, 5000, 5);

@@ -694,6 +694,14 @@ TEST_F(AudioCleaningTransport, ThePreviewKeepsThePicturesShapeAndStaysBlackWitho
         ASSERT_NE(d.m_pVideo, nullptr);
         EXPECT_EQ(GetCurrentVideoPlayer(), d.m_pVideo.get()) << "a new player for the new object";
         EXPECT_EQ(CRect(d.m_rcPreview), picture) << "placed again in the same place";
+        // The skin's thumb is drawn where the new object starts.
+        Pump();
+        CRect thumb(d.m_Slider.GetThumbRect()), slider;
+        d.m_Slider.ClientToScreen(&thumb);
+        d.m_Slider.GetWindowRect(&slider);
+        EXPECT_NEAR(thumb.CenterPoint().x - slider.left, slider.Width() * 20000.0 / 50000, thumb.Width());
+        EXPECT_EQ(PixelAt(thumb.CenterPoint().x, thumb.CenterPoint().y), RGB(0x3c, 0x78, 0xc8));
+        EXPECT_EQ(PixelAt(slider.left + 2, thumb.CenterPoint().y), RGB(0x5a, 0x64, 0x70)) << "the groove at the start";
         d.OnCancel();
     });
     EXPECT_EQ(GetCurrentVideoPlayer(), nullptr) << "the player ends with the dialog";
