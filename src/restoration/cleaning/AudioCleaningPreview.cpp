@@ -84,16 +84,16 @@ void CDlgAudioCleaning::SetupPositionSlider(const CDIB* picture, const RECT& pla
     if (!m_Slider.GetSafeHwnd())
         return;
     if (picture) {
-        m_Slider.SetBitmapsEx(IDC_ACD_POS_SLIDER, 0, 0, 0, this, picture, ZJF_HORIZONTAL, placement.left,
-                              placement.top, placement.right, placement.bottom, &margins);
+        m_Slider.SetBitmapsEx(IDC_ACD_POS_SLIDER, 0, 0, 0, this, picture, ZJF_HORIZONTAL, placement.left, placement.top,
+                              placement.right, placement.bottom, &margins);
         // The thumb at the default value lies beside the plain one.
         RECT atDefault = thumb;
         OffsetRect(&atDefault, thumb.right - thumb.left, 0);
         m_Slider.SetThumbBitmaps(picture, thumb, atDefault);
     } else {
         // Without a picture the slider keeps its classic look.
-        m_Slider.SetBitmaps(IDC_ACD_POS_SLIDER, 0, 0, 0, this, nullptr, nullptr, ZJF_HORIZONTAL | ZJF_CLASSIC, 0, 0,
-                            0, 0, 0, 0);
+        m_Slider.SetBitmaps(IDC_ACD_POS_SLIDER, 0, 0, 0, this, nullptr, nullptr, ZJF_HORIZONTAL | ZJF_CLASSIC, 0, 0, 0,
+                            0, 0, 0);
     }
     m_Slider.m_pageStep = kPositionSliderStep;
 }
@@ -178,9 +178,8 @@ void CDlgAudioCleaning::StartPreview()
     }
     PlacePreviewWindow();
     // The player owns the DC from here on.
-    m_pVideo = std::make_unique<CVideo>(dc, m_rcPreview.left, m_rcPreview.top, m_rcPreview.right,
-                                        m_rcPreview.bottom, m_pProject, m_pObject, range.first, range.end,
-                                        kPreviewFrameQueue);
+    m_pVideo = std::make_unique<CVideo>(dc, m_rcPreview.left, m_rcPreview.top, m_rcPreview.right, m_rcPreview.bottom,
+                                        m_pProject, m_pObject, range.first, range.end, kPreviewFrameQueue);
     m_pVideo->SetMode(CVideo::MODE_MAIN_TRANSPORT);
     if (CWnd* time = GetDlgItem(IDC_ACD_TIME_DISPLAY))
         m_pVideo->SetTimeDisplay(time->GetSafeHwnd());
@@ -253,8 +252,8 @@ void CDlgAudioCleaning::OnUpdateTimeDisplay(CCmdUI* ui)
 {
     if (!m_pProject || !ui->m_pOther)
         return;
-    const std::string text =
-        SmpteText(m_pProject, static_cast<int32_t>(std::lround(GetShuttleButtons().GetStartPosition())));
+    const std::string text = SmpteText(m_pProject,
+                                       static_cast<int32_t>(std::lround(GetShuttleButtons().GetStartPosition())));
     CString shown;
     ui->m_pOther->GetWindowText(shown);
     if (std::string(shown) != text)
