@@ -689,10 +689,14 @@ TEST_F(AudioCleaningTransport, ThePreviewKeepsThePicturesShapeAndStaysBlackWitho
         d.SendMessage(ZJF_MSG_DRAG_END, IDC_ACD_POS_SLIDER, 25000);
         d.UpdatePositionControls();
         EXPECT_EQ(TimeShown(d), Smpte(d.SliderToPosition(25000)));
+        d.Invalidate();
+        Pump();
+        EXPECT_EQ(d.m_pVideo->GetCurrentPosition(), d.m_Slider.GetValue()) << "a paint shows the slider's frame";
 
         Click(d, IDC_ACD_NEXT_OBJECT);
         ASSERT_NE(d.m_pVideo, nullptr);
         EXPECT_EQ(GetCurrentVideoPlayer(), d.m_pVideo.get()) << "a new player for the new object";
+        EXPECT_EQ(d.m_pVideo->GetCurrentPosition(), 20000) << "showing the frame at the new object";
         EXPECT_EQ(CRect(d.m_rcPreview), picture) << "placed again in the same place";
         // The skin's thumb is drawn where the new object starts.
         Pump();
