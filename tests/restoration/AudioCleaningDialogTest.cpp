@@ -620,6 +620,21 @@ TEST_F(AudioCleaningTransport, PlayPlaysWithTheDisplaysFollowingTheEngineAndStop
         char expected[32];
         std::snprintf(expected, sizeof expected, "%02d:%02d:%02d:%02d", h, m, s, f);
         EXPECT_EQ(TimeShown(d), expected);
+        // A drag halts the playback under the thumb; letting go plays on from there.
+        CTransportShuttleButtons& handler = GetShuttleButtons();
+        d.SendMessage(ZJF_MSG_DRAG_START, IDC_ACD_POS_SLIDER, 0);
+        EXPECT_EQ(handler.GetSpeed(), 0.0);
+        EXPECT_FALSE(IsPlaying(&tone.project, 0));
+        d.SendMessage(ZJF_MSG_HORIZONTAL_VALUE, IDC_ACD_POS_SLIDER, 20000);
+        AdvanceUserClock(500);
+        handler.Step();
+        const int32_t dragged = d.SliderToPosition(20000);
+        EXPECT_EQ(std::lround(handler.GetStartPosition()), dragged) << "the thumb alone moves the position";
+        d.SendMessage(ZJF_MSG_DRAG_END, IDC_ACD_POS_SLIDER, 20000);
+        EXPECT_TRUE(IsPlaying(&tone.project, 0));
+        PlayBuffers(6);
+        EXPECT_GT(GetPlayPosition(&tone.project), dragged);
+        EXPECT_LT(GetPlayPosition(&tone.project), dragged + 6 * kBuffer);
         Click(d, IDC_ACD_STOP);
         EXPECT_FALSE(IsPlaying(nullptr, 0));
         EXPECT_FALSE(d.m_BtnPlay.IsAnimationRunning());
