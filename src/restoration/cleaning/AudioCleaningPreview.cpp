@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -103,13 +104,14 @@ void CDlgAudioCleaning::SetUpTransportButtons()
     const std::string layout = GetLayoutFolder() + "/" + GetLayoutFile();
     char name[128] = {};
     GetPrivateProfileString(kSliderSection, "picture", "", name, sizeof name, layout.c_str());
-    CDIB* picture = nullptr;
+    CDIB* loaded = nullptr;
     if (*name)
-        LoadSkinPicture(name, GetLayoutFolder().c_str(), &picture, false, nullptr);
-    SetupPositionSlider(picture, SliderSkinRect(layout, "faderPlacement", kDefaultSliderPlacement),
+        LoadSkinPicture(name, GetLayoutFolder().c_str(), &loaded, false, nullptr);
+    // The slider keeps its own cuts of the picture.
+    const std::unique_ptr<CDIB> picture(loaded);
+    SetupPositionSlider(picture.get(), SliderSkinRect(layout, "faderPlacement", kDefaultSliderPlacement),
                         SliderSkinRect(layout, "faderThumb", kDefaultSliderThumb),
                         SliderSkinRect(layout, "faderBackgroundMargins", kDefaultSliderMargins));
-    delete picture;
     for (CZQ_UniButton* button : {&m_BtnHome, &m_BtnRewind, &m_BtnForward})
         if (button->GetSafeHwnd())
             button->EnableWindow(TRUE);
