@@ -650,12 +650,21 @@ TEST_F(AudioCleaningTransport, PlayPlaysWithTheDisplaysFollowingTheEngineAndStop
     tone.project.pi_View = nullptr;
 }
 
-// HOME goes to the first object; a new object stops playback and puts the
-// thumb at its start.
+// HOME goes to the first object; a new object stops playback, puts the
+// thumb at its start and the markers around it.
 TEST_F(AudioCleaningTransport, HomeLocatesTheFirstObjectAndANewObjectStopsPlayback)
 {
     first->ple_StartZeit = 4000;
     Run([&](ScriptedDialog& d) {
+        EXPECT_EQ(GetStartMarkerPosition(arrangement->vip), 4000) << "the markers around the object";
+        EXPECT_EQ(GetEndMarkerPosition(arrangement->vip), 10000);
+        Click(d, IDC_ACD_NEXT_OBJECT);
+        EXPECT_EQ(GetStartMarkerPosition(arrangement->vip), 20000) << "past the old end marker";
+        EXPECT_EQ(GetEndMarkerPosition(arrangement->vip), 30000);
+        Click(d, IDC_ACD_PREV_OBJECT);
+        EXPECT_EQ(GetStartMarkerPosition(arrangement->vip), 4000) << "and back";
+        EXPECT_EQ(GetEndMarkerPosition(arrangement->vip), 10000);
+
         SetStartEndMarkers(arrangement->vip, 30000, 50000);
         Click(d, IDC_ACD_HOME);
         EXPECT_EQ(GetStartMarkerPosition(arrangement->vip), 4000) << "the first object's start";
