@@ -674,7 +674,10 @@ TEST_F(AudioCleaningTransport, HomeLocatesTheFirstObjectAndANewObjectStopsPlayba
         EXPECT_FALSE(IsPlaying(nullptr, 0)) << "a new object stops playback";
         EXPECT_FALSE(d.m_BtnPlay.IsAnimationRunning());
         EXPECT_EQ(d.m_Slider.GetValue(), 20000) << "the thumb at the new object";
+        Click(d, IDC_ACD_PLAY);
+        ASSERT_TRUE(IsPlaying(arrangement->vip, 0));
         d.OnCancel();
+        EXPECT_FALSE(IsPlaying(nullptr, 0)) << "Cancel stops first";
     });
 }
 
