@@ -306,6 +306,9 @@ void CVideo::ClampAndSet(int32_t position)
 void CVideo::StopWorker()
 {
     if (m_thread) {
+        // A quit posted before the worker made its queue would be lost.
+        if (!m_queueReady && m_readyEvent && WaitForSingleObject(m_readyEvent, kReadyWaitMs) == WAIT_OBJECT_0)
+            m_queueReady = true;
         SetThreadPriority(m_thread, 0);
         SetEvent(m_stopEvent);
         PostThreadMessage(m_threadId, WM_QUIT, 0, 0);

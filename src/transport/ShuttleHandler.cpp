@@ -428,6 +428,27 @@ bool CTransportShuttleButtons::EndAtRest()
     return true;
 }
 
+bool CTransportShuttleButtons::BeginButtonAction(int action, double baseSpeed)
+{
+    EndCurrentAction();
+    if (!Start(nullptr, 0))
+        return false;
+    m_buttonAction = action;
+    SetRequestedSpeed(baseSpeed);
+    return true;
+}
+
+bool CTransportShuttleButtons::BeginSliderAction()
+{
+    EndCurrentAction();
+    if (!Start(nullptr, 0))
+        return false;
+    m_savedSpeed = GetSpeed();
+    SetSpeed(0);
+    m_buttonAction = SHUTTLE_ACTION_SLIDER;
+    return true;
+}
+
 void CTransportShuttleButtons::EndAction(int action)
 {
     if (!IsActive() || m_buttonAction != action || action == SHUTTLE_ACTION_NONE)

@@ -134,6 +134,12 @@ public:
     double GetSpeedFactor();
     void SetRequestedSpeed(double speed);
     void StepFrames(double frames);
+    // A held button or a dragged slider takes the handler over, ending the
+    // running action first: a button runs at its base speed (Shift
+    // accelerates), a slider keeps the speed aside and stands still between
+    // its locates. False when no run can start.
+    bool BeginButtonAction(int action, double baseSpeed);
+    bool BeginSliderAction();
     // Ends the named action when it runs (restoring the saved speed of jog and slider).
     void EndAction(int action);
     void EndCurrentAction();

@@ -828,13 +828,7 @@ void CNewTrakoWindowBase::OnToggleLayout()
 
 void CNewTrakoWindowBase::StartButtonShuttle(int action, double speed)
 {
-    CTransportShuttleButtons& handler = GetShuttleButtons();
-    handler.EndCurrentAction();
-    handler.ClearShiftHeld();
-    if (handler.Start(nullptr, 0)) {
-        handler.SetButtonAction(action);
-        handler.SetRequestedSpeed(speed);
-    }
+    GetShuttleButtons().BeginButtonAction(action, speed);
 }
 
 void CNewTrakoWindowBase::EndButtonShuttle(int action)
@@ -877,13 +871,7 @@ int CNewTrakoWindowBase::OnScrollPressed(UINT id)
         return 0;
     GetUsageCounterServices().CountUse("UseSliderTrako", "SESSION", 0, 1, 1);
     CTransportShuttleButtons& handler = GetShuttleButtons();
-    handler.EndCurrentAction();
-    handler.ClearShiftHeld();
-    if (handler.Start(nullptr, 0)) {
-        handler.SetSavedSpeed(handler.GetSpeed());
-        handler.SetSpeed(0);
-        handler.SetButtonAction(SHUTTLE_ACTION_SLIDER);
-    }
+    handler.BeginSliderAction();
     fader->SetValue(SliderValueOf(handler.GetStartPosition()));
     return 1;
 }

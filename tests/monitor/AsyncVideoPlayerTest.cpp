@@ -5,6 +5,7 @@
 #include "transport/controls/SkinnedFader.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Styles.h"
+#include "platform/user/Timer.h"
 #include "platform/user/Window.h"
 #include "tests/support/PlainWindowClass.h"
 #include "video/VideoAllocator.h"
@@ -47,6 +48,17 @@ TEST(AsyncVideoPlayer, ShutdownClearsTheCurrentPlayerOnlyWhenItIsThisOne)
     EXPECT_EQ(GetCurrentVideoPlayer(), second.get());
     second.reset();
     EXPECT_EQ(GetCurrentVideoPlayer(), nullptr);
+}
+
+// The worker may not have made its queue yet when a player made a moment
+// ago is shut down; the player still ends, also without a timer tick to
+// wake its worker (the clock stands still).
+TEST(AsyncVideoPlayer, AShutdownRightAfterCreationEnds)
+{
+    UseManualUserClock(1000);
+    for (int i = 0; i < 50; ++i)
+        CVideo(nullptr, 0, 0, 320, 240, nullptr, nullptr, 0, 48000, 5).Shutdown();
+    UseRealUserClock();
 }
 
 TEST(AsyncVideoPlayer, PositionsAreClampedToTheRange)

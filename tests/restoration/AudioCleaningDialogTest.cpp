@@ -12,6 +12,7 @@
 #include "DialogScripts.h"
 #include "InstalledSkin.h"
 #include "KeptServiceTables.h"
+#include "ToneArrangement.h"
 #include "tests/support/LoaderFixture.h"
 #include "tests/gui/fixture/ControlFixture.h"
 
@@ -21,6 +22,9 @@
 #include "core/HeadlessUiSink.h"
 #include "core/MainFrameServices.h"
 #include "listeners/TransportServices.h"
+#include "monitor/AsyncVideoPlayer.h"
+#include "platform/user/Timer.h"
+#include "transport/ShuttleHandler.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/Queries.h"
@@ -78,7 +82,12 @@ struct AudioCleaning : loader::LoaderTest {
         dialog.m_pProject = arrangement->vip;
         dialog.m_pObject = first;
         dialog.m_pTrack = arrangement->Track(0);
-        dialog.script = std::move(script);
+        // A script stopped by a failed assertion still closes the dialog.
+        dialog.script = [script = std::move(script)](ScriptedDialog& d) {
+            script(d);
+            if (::testing::Test::HasFatalFailure())
+                d.EndDialog(IDABORT);
+        };
         return dialog.DoModal();
     }
     // The value of an equalizer band in the object's own first chain.
@@ -218,8 +227,6 @@ TEST_F(AudioCleaning, CancelRestoresEveryVisitedObjectAndSteppingBackKeepsTheEdi
                   ASSERT_EQ(d.m_pObject, second);
                   EXPECT_EQ(g_nAudioCleaningSamplePos, 20000);
                   EXPECT_EQ(GetViewServices().GetPlayCursorPos(arrangement->vip), 20000);
-                  Click(d, IDC_ACD_HOME);
-                  EXPECT_EQ(GetViewServices().GetPlayCursorPos(arrangement->vip), 0) << "the first object's start";
                   EXPECT_FLOAT_EQ(d.m_pEqualizer->m_pEqualizer->GetParameterValueById(0), 0.0f);
                   MoveBand(d, 1, 60);
                   Click(d, IDC_ACD_PREV_OBJECT);
@@ -330,11 +337,7 @@ TEST_F(AudioCleaning, TheTabsAreSkinnedButtonsOverABevelledFrame)
         EXPECT_EQ(tip(), "Speech recorded WWWWWWWWWWWWW...");
         std::strcpy(first->ple_Name, "Speech recorded WWWWWWWWWWWW");
         EXPECT_EQ(tip(), "Speech recorded WWWWWWWWWWWW");
-        // Cancel stops the preview first.
-        static int stops = 0;
-        GetTransportServices().TransportStop = [](ProjektInfo*) { ++stops; };
         d.OnCancel();
-        EXPECT_EQ(stops, 1);
     });
 }
 
@@ -448,27 +451,291 @@ TEST_F(AudioCleaning, SteppingAwayFromAMultipleSelectionAsksFirst)
     dialog.DoModal();
 }
 
-TEST_F(AudioCleaning, TheSliderRunsOverTheArrangementAndMovesThePlayCursor)
+// The transport of the dialog on the virtual device, a play clock the test
+// steps and a user clock that moves only when told, with the dialog's
+// project as the program's current one (the shuttle handler works on it).
+struct AudioCleaningTransport : AudioCleaning {
+    void SetUp() override
+    {
+        AudioCleaning::SetUp();
+        UseManualUserClock(100000);
+        SetPlaybackTimeSource([] { return g_playClock; });
+        UseVirtualAudioDevice(&device);
+        saved = {SampleBase->sb_StudioBuffer, SampleBase->sb_PlayBufferNumber};
+        SampleBase->sb_StudioBuffer = kBuffer;
+        SampleBase->sb_PlayBufferNumber = 4;
+        arrangement->vip->pi_Size = 50000;
+        // The transport locates the start marker.
+        SetStartEndMarkers(arrangement->vip, 0, 50000);
+        g_current = arrangement->vip;
+        GetMainFrameServices().GetCurrentProject = [] { return g_current; };
+    }
+    void TearDown() override
+    {
+        GetShuttleButtons().EndCurrentAction();
+        StopPlaying();
+        CloseAllPlayUnits();
+        DispatchWaveOutDoneMessages(0);
+        UseVirtualAudioDevice(nullptr);
+        SetPlaybackTimeSource(nullptr);
+        UseRealUserClock();
+        SampleBase->sb_StudioBuffer = saved.first;
+        SampleBase->sb_PlayBufferNumber = saved.second;
+        GetMainFrameServices().GetCurrentProject = nullptr;
+        AudioCleaning::TearDown();
+    }
+    int32_t Cursor() { return GetViewServices().GetPlayCursorPos(arrangement->vip); }
+    static std::string TimeShown(CWnd& d)
+    {
+        CString shown;
+        d.GetDlgItemText(IDC_ACD_TIME_DISPLAY, shown);
+        return std::string(shown);
+    }
+    std::string Smpte(int32_t position)
+    {
+        int32_t h = 0, m = 0, s = 0, f = 0;
+        SplitSmpteTime(arrangement->vip, position, &h, &m, &s, &f);
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", h, m, s, f);
+        return text;
+    }
+    static void Press(CWnd& button, bool down)
+    {
+        button.SendMessage(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0, MAKELPARAM(3, 3));
+    }
+    void PlayBuffers(int buffers)
+    {
+        for (int i = 0; i < buffers; ++i) {
+            device.Step(kBuffer);
+            g_playClock += 23;
+            DispatchWaveOutDoneMessages(0);
+        }
+    }
+
+    static constexpr int32_t kBuffer = 1024;
+    std::pair<decltype(SampleBase->sb_StudioBuffer), decltype(SampleBase->sb_PlayBufferNumber)> saved;
+    static inline DWORD g_playClock = 0;
+    static inline ProjektInfo* g_current = nullptr;
+    CVirtualAudioDevice device;
+};
+
+TEST_F(AudioCleaningTransport, DraggingTheSliderShuttlesThePlayCursorAndTheDisplaysFollow)
 {
     Run([&](ScriptedDialog& d) {
         const int32_t end = GetProjektEnd(arrangement->vip, true);
-        EXPECT_EQ(d.m_Slider.GetMinValue(), 0);
-        EXPECT_EQ(d.m_Slider.GetMaxValue(), end - 1);
+        EXPECT_EQ(d.m_Slider.GetRangeMin(), 0);
+        EXPECT_EQ(d.m_Slider.GetRangeMax(), end - 1);
+        EXPECT_EQ(d.m_Slider.GetValue(), 0) << "at the object's start";
         EXPECT_EQ(d.SliderToPosition(end - 1), end);
         EXPECT_EQ(d.SliderToPosition(-5), 0) << "kept inside the arrangement";
-        d.m_Slider.SetPos(20000, FALSE, FALSE);
-        d.SendMessage(WM_HSCROLL, SB_THUMBPOSITION, reinterpret_cast<LPARAM>(d.m_Slider.GetSafeHwnd()));
-        const int32_t position = GetViewServices().GetPlayCursorPos(arrangement->vip);
-        EXPECT_EQ(position, d.SliderToPosition(20000));
-        int32_t h = 0, m = 0, s = 0, f = 0;
-        SplitSmpteTime(arrangement->vip, position, &h, &m, &s, &f);
-        char expected[32];
-        std::snprintf(expected, sizeof expected, "%02d:%02d:%02d:%02d", h, m, s, f);
-        CString shown;
-        d.GetDlgItemText(IDC_ACD_TIME_DISPLAY, shown);
-        EXPECT_EQ(std::string(shown), expected);
+        int32_t range[2];
+        GetShuttleButtons().GetRange(range);
+        EXPECT_EQ(range[0], 0);
+        EXPECT_EQ(range[1], end);
+
+        CTransportShuttleButtons& handler = GetShuttleButtons();
+        d.SendMessage(ZJF_MSG_DRAG_START, IDC_ACD_POS_SLIDER, 0);
+        ASSERT_TRUE(handler.IsActive());
+        EXPECT_EQ(handler.GetButtonAction(), SHUTTLE_ACTION_SLIDER);
+        EXPECT_EQ(handler.GetSpeed(), 0.0) << "the thumb alone moves the position";
+        d.SendMessage(ZJF_MSG_HORIZONTAL_VALUE, IDC_ACD_POS_SLIDER, 30000);
+        EXPECT_EQ(Cursor(), d.SliderToPosition(30000));
+        AdvanceUserClock(1000);
+        handler.Step();
+        EXPECT_EQ(Cursor(), d.SliderToPosition(30000)) << "no run between the moves";
+        d.SendMessage(ZJF_MSG_HORIZONTAL_VALUE, IDC_ACD_POS_SLIDER + 1, 1000);
+        EXPECT_EQ(Cursor(), d.SliderToPosition(30000)) << "another fader's message";
+        d.SendMessage(ZJF_MSG_DRAG_END, IDC_ACD_POS_SLIDER, 30000);
+        EXPECT_FALSE(handler.IsActive());
+        EXPECT_EQ(handler.GetButtonAction(), SHUTTLE_ACTION_NONE);
+        EXPECT_EQ(Cursor(), d.SliderToPosition(30000)) << "the position stays where the thumb was let go";
+
+        // The command state brings the thumb and the time to the play cursor.
+        SetPlayCursorPosition(arrangement->vip, 12345, false);
+        d.UpdatePositionControls();
+        EXPECT_EQ(d.m_Slider.GetValue(), 12345);
+        EXPECT_EQ(TimeShown(d), Smpte(12345));
         d.OnCancel();
     });
+    int32_t range[2];
+    GetShuttleButtons().GetRange(range);
+    EXPECT_EQ(range[0], -1) << "the dialog leaves the handler without a range";
+    EXPECT_EQ(range[1], -1);
+}
+
+// Rewind and forward run while held; a press ends the run of the other.
+TEST_F(AudioCleaningTransport, HeldRewindAndForwardShuttleAndEachPressEndsTheRunningOne)
+{
+    Run([&](ScriptedDialog& d) {
+        CTransportShuttleButtons& handler = GetShuttleButtons();
+        ASSERT_TRUE(d.m_BtnForward.GetSafeHwnd() && d.m_BtnRewind.GetSafeHwnd());
+        SetPlayCursorPosition(arrangement->vip, 20000, false);
+        Press(d.m_BtnForward, true);
+        EXPECT_EQ(handler.GetButtonAction(), SHUTTLE_ACTION_FORWARD);
+        EXPECT_EQ(handler.GetSpeed(), 2.0);
+        AdvanceUserClock(100);
+        handler.Step();
+        const int32_t rate = arrangement->vip->pi_Periods;
+        EXPECT_NEAR(Cursor(), 20000 + rate / 5, 2) << "twice real time";
+        Press(d.m_BtnRewind, true);
+        EXPECT_EQ(handler.GetButtonAction(), SHUTTLE_ACTION_REWIND);
+        EXPECT_EQ(handler.GetSpeed(), -2.0);
+        Press(d.m_BtnForward, false);
+        EXPECT_EQ(handler.GetButtonAction(), SHUTTLE_ACTION_REWIND) << "releasing forward leaves the rewind";
+        AdvanceUserClock(50);
+        handler.Step();
+        EXPECT_NEAR(Cursor(), 20000 + rate / 5 - rate / 10, 2);
+        Press(d.m_BtnRewind, false);
+        EXPECT_FALSE(handler.IsActive());
+        d.OnCancel();
+    });
+}
+
+// PLAY plays the arrangement with the thumb and the time following the
+// engine, and blinks meanwhile; STOP stops both.
+TEST_F(AudioCleaningTransport, PlayPlaysWithTheDisplaysFollowingTheEngineAndStopStops)
+{
+    ToneArrangement tone(1, 44100, 44100);
+    NewList(&tone.project.pi_CursorList, &tone.project.pi_CursorCount);
+    PlayListEntry* object = tone.AddTone(0, 4000, 44100, 440.0);
+    object->ple_EndSample = object->ple_OrigEndSample = 40100;
+    tone.project.pi_View = this; // shown: the arrangement plays, not a file preview
+    AddTailNode(&SampleBase->sb_PLProjektList, &tone.project, &SampleBase->sb_PLProjektCount, 0);
+    g_current = &tone.project;
+    ScriptedDialog dialog(&window);
+    dialog.m_pProject = &tone.project;
+    dialog.m_pObject = object;
+    dialog.script = [&](ScriptedDialog& d) {
+        Click(d, IDC_ACD_PLAY);
+        EXPECT_TRUE(d.m_BtnPlay.IsAnimationRunning()) << "PLAY blinks while playing";
+        PlayBuffers(6);
+        EXPECT_TRUE(IsPlaying(&tone.project, 0));
+        const int32_t playing = GetPlayPosition(&tone.project);
+        EXPECT_GT(playing, 4000) << "the engine moved on";
+        SetPlayCursorPosition(&tone.project, 30000, false);
+        d.UpdatePositionControls();
+        EXPECT_EQ(d.m_Slider.GetValue(), playing) << "the thumb follows the playback, not the cursor";
+        int32_t h = 0, m = 0, s = 0, f = 0;
+        SplitSmpteTime(&tone.project, playing, &h, &m, &s, &f);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%02d:%02d:%02d:%02d", h, m, s, f);
+        EXPECT_EQ(TimeShown(d), expected);
+        // A drag halts the playback under the thumb; letting go plays on from there.
+        CTransportShuttleButtons& handler = GetShuttleButtons();
+        d.SendMessage(ZJF_MSG_DRAG_START, IDC_ACD_POS_SLIDER, 0);
+        EXPECT_EQ(handler.GetSpeed(), 0.0);
+        EXPECT_FALSE(IsPlaying(&tone.project, 0));
+        d.SendMessage(ZJF_MSG_HORIZONTAL_VALUE, IDC_ACD_POS_SLIDER, 20000);
+        AdvanceUserClock(500);
+        handler.Step();
+        const int32_t dragged = d.SliderToPosition(20000);
+        EXPECT_EQ(std::lround(handler.GetStartPosition()), dragged) << "the thumb alone moves the position";
+        d.SendMessage(ZJF_MSG_DRAG_END, IDC_ACD_POS_SLIDER, 20000);
+        EXPECT_TRUE(IsPlaying(&tone.project, 0));
+        PlayBuffers(6);
+        EXPECT_GT(GetPlayPosition(&tone.project), dragged);
+        EXPECT_LT(GetPlayPosition(&tone.project), dragged + 6 * kBuffer);
+        Click(d, IDC_ACD_STOP);
+        EXPECT_FALSE(IsPlaying(nullptr, 0));
+        EXPECT_FALSE(d.m_BtnPlay.IsAnimationRunning());
+        d.OnCancel();
+    };
+    dialog.DoModal();
+    StopPlaying();
+    CloseAllPlayUnits();
+    DispatchWaveOutDoneMessages(0);
+    RemoveNode(&tone.project, &SampleBase->sb_PLProjektCount, 0);
+    FreeObjectAudioChain(object);
+    FreeCursorList(&tone.project.pi_CursorList, &tone.project.pi_CursorCount);
+    tone.project.pi_View = nullptr;
+}
+
+// HOME goes to the first object; a new object stops playback, puts the
+// thumb at its start and the markers around it.
+TEST_F(AudioCleaningTransport, HomeLocatesTheFirstObjectAndANewObjectStopsPlayback)
+{
+    first->ple_StartZeit = 4000;
+    Run([&](ScriptedDialog& d) {
+        EXPECT_EQ(GetStartMarkerPosition(arrangement->vip), 4000) << "the markers around the object";
+        EXPECT_EQ(GetEndMarkerPosition(arrangement->vip), 10000);
+        Click(d, IDC_ACD_NEXT_OBJECT);
+        EXPECT_EQ(GetStartMarkerPosition(arrangement->vip), 20000) << "past the old end marker";
+        EXPECT_EQ(GetEndMarkerPosition(arrangement->vip), 30000);
+        Click(d, IDC_ACD_PREV_OBJECT);
+        EXPECT_EQ(GetStartMarkerPosition(arrangement->vip), 4000) << "and back";
+        EXPECT_EQ(GetEndMarkerPosition(arrangement->vip), 10000);
+
+        SetStartEndMarkers(arrangement->vip, 30000, 50000);
+        Click(d, IDC_ACD_HOME);
+        EXPECT_EQ(GetStartMarkerPosition(arrangement->vip), 4000) << "the first object's start";
+        Click(d, IDC_ACD_PLAY);
+        ASSERT_TRUE(IsPlaying(arrangement->vip, 0));
+        Click(d, IDC_ACD_NEXT_OBJECT);
+        EXPECT_FALSE(IsPlaying(nullptr, 0)) << "a new object stops playback";
+        EXPECT_FALSE(d.m_BtnPlay.IsAnimationRunning());
+        EXPECT_EQ(d.m_Slider.GetValue(), 20000) << "the thumb at the new object";
+        Click(d, IDC_ACD_PLAY);
+        ASSERT_TRUE(IsPlaying(arrangement->vip, 0));
+        d.OnCancel();
+        EXPECT_FALSE(IsPlaying(nullptr, 0)) << "Cancel stops first";
+    });
+}
+
+// The preview keeps the project's picture shape inside its frame; without
+// video it stays black, and a player runs from each object change to the
+// dialog's end.
+TEST_F(AudioCleaningTransport, ThePreviewKeepsThePicturesShapeAndStaysBlackWithoutVideo)
+{
+    arrangement->vip->pi_Res[0] = 1024;
+    arrangement->vip->pi_Res[1] = 576;
+    arrangement->vip->pi_AspectRatio = 16.0 / 9.0;
+    Run([&](ScriptedDialog& d) {
+        Pump();
+        ASSERT_NE(d.m_pVideo, nullptr);
+        const CRect picture(d.m_rcPreview);
+        ASSERT_GT(picture.Width(), 0);
+        EXPECT_NEAR(picture.Width() / 16.0, picture.Height() / 9.0, 1.0) << "16:9";
+        CRect item, frame;
+        d.GetDlgItem(IDC_ACD_PREVIEW)->GetWindowRect(&item);
+        d.ScreenToClient(&item);
+        EXPECT_EQ(item, picture);
+        d.GetDlgItem(IDC_ACD_PREVIEW_FRAME)->GetWindowRect(&frame);
+        d.ScreenToClient(&frame);
+        EXPECT_EQ(frame, CRect(picture.left - 6, picture.top - 6, picture.right + 6,
+                               picture.top + static_cast<int>(picture.Width() / (16.0 / 9.0)) + 6));
+        CRect screen(picture);
+        d.ClientToScreen(&screen);
+        for (POINT p : {screen.CenterPoint(), CPoint(screen.left + 1, screen.top + 1),
+                        CPoint(screen.right - 2, screen.bottom - 2)})
+            EXPECT_EQ(PixelAt(p.x, p.y), RGB(0, 0, 0)) << p.x << "," << p.y;
+        EXPECT_NE(PixelAt(screen.left - 3, screen.CenterPoint().y), RGB(0, 0, 0)) << "the frame around it";
+        Screenshot(d.GetSafeHwnd(), "audio-cleaning-preview");
+        // The time display and the slider work without video.
+        d.SendMessage(ZJF_MSG_DRAG_START, IDC_ACD_POS_SLIDER, 0);
+        d.SendMessage(ZJF_MSG_HORIZONTAL_VALUE, IDC_ACD_POS_SLIDER, 25000);
+        d.SendMessage(ZJF_MSG_DRAG_END, IDC_ACD_POS_SLIDER, 25000);
+        d.UpdatePositionControls();
+        EXPECT_EQ(TimeShown(d), Smpte(d.SliderToPosition(25000)));
+        d.Invalidate();
+        Pump();
+        EXPECT_EQ(d.m_pVideo->GetCurrentPosition(), d.m_Slider.GetValue()) << "a paint shows the slider's frame";
+
+        Click(d, IDC_ACD_NEXT_OBJECT);
+        ASSERT_NE(d.m_pVideo, nullptr);
+        EXPECT_EQ(GetCurrentVideoPlayer(), d.m_pVideo.get()) << "a new player for the new object";
+        EXPECT_EQ(d.m_pVideo->GetCurrentPosition(), 20000) << "showing the frame at the new object";
+        EXPECT_EQ(CRect(d.m_rcPreview), picture) << "placed again in the same place";
+        // The skin's thumb is drawn where the new object starts.
+        Pump();
+        CRect thumb(d.m_Slider.GetThumbRect()), slider;
+        d.m_Slider.ClientToScreen(&thumb);
+        d.m_Slider.GetWindowRect(&slider);
+        EXPECT_NEAR(thumb.CenterPoint().x - slider.left, slider.Width() * 20000.0 / 50000, thumb.Width());
+        EXPECT_EQ(PixelAt(thumb.CenterPoint().x, thumb.CenterPoint().y), RGB(0x3c, 0x78, 0xc8));
+        EXPECT_EQ(PixelAt(slider.left + 2, thumb.CenterPoint().y), RGB(0x5a, 0x64, 0x70)) << "the groove at the start";
+        d.OnCancel();
+    });
+    EXPECT_EQ(GetCurrentVideoPlayer(), nullptr) << "the player ends with the dialog";
 }
 
 } // namespace

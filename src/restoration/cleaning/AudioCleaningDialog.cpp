@@ -19,12 +19,12 @@
 #include "editing/Questions.h"
 #include "editing/SystemHelpers.h"
 #include "listeners/ViewServices.h"
-#include "listeners/TransportServices.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
 #include "model/records/ModelRecords.h"
+#include "monitor/AsyncVideoPlayer.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/FrameworkIds.h"
 #include "platform/user/ToolTips.h"
@@ -113,7 +113,11 @@ BEGIN_MESSAGE_MAP(CDlgAudioCleaning, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_ACD_SHOW_HINTS, OnToggleHints)
     ON_BN_CLICKED(IDC_ACD_HIDE_HINTS, OnHideHints)
     ON_BN_CLICKED(IDC_ACD_TITLE_X, OnCancel)
-    ON_MESSAGE(WM_HSCROLL, OnHScroll)
+    ON_MESSAGE(ZJF_MSG_HORIZONTAL_VALUE, OnSliderMoved)
+    ON_MESSAGE(ZJF_MSG_DRAG_START, OnSliderPressed)
+    ON_MESSAGE(ZJF_MSG_DRAG_END, OnSliderReleased)
+    ON_UPDATE_COMMAND_UI(IDC_ACD_POS_SLIDER, OnUpdatePositionSlider)
+    ON_UPDATE_COMMAND_UI(IDC_ACD_TIME_DISPLAY, OnUpdateTimeDisplay)
     ON_WM_TIMER()
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -165,16 +169,16 @@ BOOL CDlgAudioCleaning::OnInitDialog()
         {"IDC_BUTTON_NEXT_OBJECT", IDC_ACD_NEXT_OBJECT},
         {"IDC_BUTTON_COPY_FROM_LAST_OBJECT", IDC_ACD_COPY_FROM_LAST},
         {"IDC_SHOW_HINTS", IDC_ACD_SHOW_HINTS},
-        {"IDC_IE_PLAY", IDC_ACD_PLAY},
-        {"IDC_IE_STOP", IDC_ACD_STOP},
-        {"IDC_IE_FORWARD", IDC_ACD_FORWARD},
-        {"IDC_IE_REWIND", IDC_ACD_REWIND},
-        {"IDC_IE_HOME", IDC_ACD_HOME},
+        {"IDC_IE_PLAY", IDC_ACD_PLAY, &m_BtnPlay},
+        {"IDC_IE_STOP", IDC_ACD_STOP, &m_BtnStop},
+        {"IDC_IE_FORWARD", IDC_ACD_FORWARD, &m_BtnForward},
+        {"IDC_IE_REWIND", IDC_ACD_REWIND, &m_BtnRewind},
+        {"IDC_IE_HOME", IDC_ACD_HOME, &m_BtnHome},
         {"IDC_TITLE_X", IDC_ACD_TITLE_X},
         {"IDC_CHK_BYPASS_ALL", IDC_ACD_BYPASS_ALL},
         {"IDC_IE_TIME_DISPLAY", IDC_ACD_TIME_DISPLAY},
         {"IDC_OBJECT_NAME", IDC_ACD_OBJECT_NAME},
-        {"IDC_IE_POS_SLIDER", IDC_ACD_POS_SLIDER, &m_Slider},
+        {"IDC_IE_POS_SLIDER", IDC_ACD_POS_SLIDER},
         {"IDC_TAB_AUDIO_CLEANING", IDC_ACD_TABS},
     };
     for (const Named& n : names)
@@ -190,6 +194,7 @@ BOOL CDlgAudioCleaning::OnInitDialog()
         for (int tab = 0; tab < 4; ++tab)
             m_Tabs.InsertItem(tab, StringTableText(2085u + static_cast<UINT>(tab)).c_str());
     }
+    SetUpTransportButtons();
     EnableToolTips(true);
     CreatePages();
     SetTimer(kPositionTimer, kPositionTimerMs, nullptr);
@@ -375,6 +380,8 @@ bool CDlgAudioCleaning::OnObjectChanged(PlayListEntry*)
     if (!m_pObject)
         return false;
     StopPlaying();
+    if (m_BtnPlay.GetSafeHwnd())
+        m_BtnPlay.StopGuiAnimation();
     const bool hasChains = PrepareChains(m_pProject, m_pObject);
     ShowObjectName();
     if (!hasChains)
@@ -390,8 +397,10 @@ bool CDlgAudioCleaning::OnObjectChanged(PlayListEntry*)
         if (MarkerListEntry* marker = FindEndMarker(m_pProject))
             MoveCursorEntry(m_pProject, marker, m_pObject->ple_EndZeit, 0, MCE_NO_VIDEO_FRAME, nullptr);
     }
+    StartPreview();
     AssignEffectsToPages();
     SetUpPositionSlider();
+    ShowSliderFrame();
     return true;
 }
 
@@ -566,24 +575,6 @@ void CDlgAudioCleaning::StepToObject(bool backward)
         OnObjectChanged(left);
     }
     EnableStepButtons();
-}
-
-void CDlgAudioCleaning::OnPlay()
-{
-    if (m_pProject)
-        GetTransportServices().TransportPlay(m_pProject);
-}
-
-void CDlgAudioCleaning::OnStop()
-{
-    if (m_pProject)
-        GetTransportServices().TransportStop(m_pProject);
-}
-
-void CDlgAudioCleaning::OnHome()
-{
-    if (m_pProject && m_pObject)
-        SetPlayCursorPosition(m_pProject, GetFirstObjectStart(m_pProject), false);
 }
 
 BOOL CDlgAudioCleaning::PreTranslateMessage(MSG* msg)

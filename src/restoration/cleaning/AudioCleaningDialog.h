@@ -8,9 +8,11 @@
 
 #include "restoration/cleaning/CleaningPage.h"
 
-#include "gui/controls/Fader.h"
 #include "gui/controls/TabCtrl.h"
+#include "gui/controls/UniButton.h"
+#include "monitor/PreviewMonitor.h"
 #include "platform/mfc/StandardControls.h"
+#include "transport/controls/SkinnedFader.h"
 
 #include <array>
 #include <map>
@@ -22,15 +24,20 @@ class CACDenoiserDehisser;
 class CACEqualizer;
 class CACCompressor;
 class CACStereoFX;
+class CVideo;
+class CDIB;
+class CCmdUI;
 struct ProjektInfo;
 struct SampleInfo;
 
 // The effect types carried between objects, in order.
 constexpr std::array<int32_t, 6> AudioCleaningEffectTypes = {193, 203, 353, 101, 80, 235};
 
-// The slider and time display follow the play cursor at this pace.
+// The slider and time display follow the play position at this pace.
 constexpr UINT_PTR kPositionTimer = 2;
 constexpr UINT kPositionTimerMs = 100;
+// The position slider steps by this much beside its thumb.
+constexpr int32_t kPositionSliderStep = 500;
 
 // Bit of the program setting Flags2: the dialog's hints panel is hidden.
 constexpr uint32_t kCleaningHintsHidden = 0x10000000;
@@ -38,6 +45,7 @@ constexpr uint32_t kCleaningHintsHidden = 0x10000000;
 class CDlgAudioCleaning : public CZQPako_BeautyDialog,
                           public CAudioCleaningOwner,
                           public CZQ_TabCtrlListener,
+                          public CZQ_UniButtonListener,
                           public CZQ_BeautyDialogDesignerListener {
 public:
     explicit CDlgAudioCleaning(CWnd* parent);
@@ -96,14 +104,41 @@ public:
     std::array<CAudioCleaningPage*, 4> m_Pages{};
     int32_t m_nCollapsedHeight = -1, m_nExpandedHeight = -1;
     CZQ_TabCtrl m_Tabs;
-    // The position slider over the whole arrangement and the time display.
-    CZQ_Fader m_Slider;
+    // The preview of the arrangement's video and its player (null while
+    // no preview runs); the picture's rectangle in dialog coordinates
+    // (left -1 until placed).
+    CPreviewMonitor m_Preview;
+    std::unique_ptr<CVideo> m_pVideo;
+    RECT m_rcPreview{-1, -1, -1, -1};
+    bool m_bPreviewClipped = false;
+    // The position slider over the whole arrangement and the transport.
+    ZJ_Fader m_Slider;
+    CZQ_UniButton m_BtnHome, m_BtnRewind, m_BtnStop, m_BtnPlay, m_BtnForward;
 
+    // The slider cut from the skin's picture (classic without one): the
+    // background's area, its fixed margins, the thumb with the thumb at the
+    // default value beside it.
+    void SetupPositionSlider(const CDIB* picture, const RECT& placement, const RECT& thumb, const RECT& margins);
+    void StartPreview();
+    void StopPreview();
+    // Fits the project's picture into the preview item; false when the
+    // item is missing.
+    bool PlacePreviewFrame();
+    void PlacePreviewWindow();
+    // The frame and time code at the slider's position.
+    void ShowSliderFrame();
     // The project position of a slider value: first object start to the
     // project's end, rounded and kept inside.
     int32_t SliderToPosition(long value) const;
-    // The slider and the time display follow the play cursor.
+    // The command state of the slider and the time display: both follow
+    // the shuttle handler's position.
     void UpdatePositionControls();
+    void OnUpdatePositionSlider(CCmdUI* ui);
+    void OnUpdateTimeDisplay(CCmdUI* ui);
+
+    // Rewind and forward run while they are held.
+    void OnButtonDown(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    void OnButtonUp(const CZQ_Sender& sender, UINT keys, POINT* point) override;
 
 protected:
     void CreatePages();
@@ -119,9 +154,12 @@ protected:
     void OnToggleHints() { ShowHints(m_bHideHints != 0, false); }
     void OnHideHints() { ShowHints(false, false); }
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-    LRESULT OnHScroll(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSliderMoved(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSliderPressed(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSliderReleased(WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR id);
     void OnDestroy();
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -132,5 +170,6 @@ private:
     void ApplyBypass();
     CAudioEffChain* MakeWorkChain(PlayListEntry* object);
     void SetUpPositionSlider();
+    void SetUpTransportButtons();
     void ShowObjectName();
 };
