@@ -158,8 +158,8 @@ double SimpleFxItem::GetScaledValue(int32_t position, int range)
     const int32_t span = EffectSpan(m_effectId);
     if (span == 0)
         return range * 0.5;
-    const auto value = static_cast<int64_t>(GetValue(position));
-    return static_cast<double>(value * range / span) + range * 0.5;
+    const auto value = static_cast<int32_t>(GetValue(position));
+    return static_cast<double>(value) * range / span + range * 0.5;
 }
 
 double SimpleFxItem::GetScaledDefault(int range)
