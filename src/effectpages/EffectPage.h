@@ -32,5 +32,7 @@ public:
     // Activates or deactivates the page without touching its registration,
     // so that a walk over the registry never changes what it walks.
     virtual bool SetActiveExternally(bool active) = 0;
-    virtual void Redraw() = 0;
+    // The same operation as the skinned controls' Redraw: invalidate, erase
+    // and update at once.
+    virtual int32_t Redraw() = 0;
 };

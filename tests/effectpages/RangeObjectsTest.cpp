@@ -131,7 +131,7 @@ struct CountingPage : IEffectPage {
             center->Unregister(this); // as a page that leaves while it is walked
         return true;
     }
-    void Redraw() override {}
+    int32_t Redraw() override { return 0; }
     int calls = 0;
     EffectPageMessagingCenter* center = nullptr;
 };
