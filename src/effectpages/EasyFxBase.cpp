@@ -13,10 +13,7 @@
 
 #include <algorithm>
 
-bool IsVideoEffectObject(const PlayListEntry* object)
-{
-    return object && object->ple_SI && (object->ple_SI->si_Flags & VIDEO_KIND_MASK);
-}
+bool IsVideoEffectObject(const PlayListEntry* object) { return (ObjectMediaFlags(object) & VIDEO_KIND_MASK) != 0; }
 
 CEasyFx_Base::CEasyFx_Base(UINT templateId, CWnd* parent) : CNonModalObjectDialog(templateId, parent) {}
 
@@ -71,7 +68,7 @@ void CEasyFx_Base::KeepCursorInObject()
     if (GetObjectStartPos(m_object) <= cursor && cursor <= GetObjectEndPos(m_object))
         return;
     // A title keeps the cursor where the user put it.
-    if (m_object->ple_SI && (m_object->ple_SI->si_Flags & MF_TITLE))
+    if (ObjectMediaFlags(m_object) & MF_TITLE)
         return;
     const int32_t preferred = GetPreferredCursorPos();
     if (preferred != cursor && preferred != -1)

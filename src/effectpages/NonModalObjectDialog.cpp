@@ -238,7 +238,7 @@ void CNonModalObjectDialog::ProjectRestoredFromUndo(ProjektInfo*)
 {
     // Undo and redo replace the objects: find the page's one by its id.
     ProjektInfo* project = GetMainFrameServices().GetCurrentProject();
-    SetObjectIfChanged(project, m_object ? FindObjectAgain(project) : nullptr, 0);
+    SetObjectIfChanged(project, FindObjectAgain(project), 0);
 }
 
 BOOL CNonModalObjectDialog::OnInitDialog()
