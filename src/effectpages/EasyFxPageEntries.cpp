@@ -1,19 +1,21 @@
 #include "effectpages/EasyFxPageEntries.h"
 
+#include "effectpages/BrightnessPage.h"
+
 #include <cstring>
 #include <functional>
 #include <iterator>
 
 namespace {
 
-struct PageEntry {
+struct EffectPageEntry {
     const char* dialogName;
     std::function<CRefCountPtr<CWnd>()> create;
 };
 
 // The pages of the effect area, by the dialog names of its layout.
-const PageEntry kPageEntries[] = {
-    {"", nullptr}, // the pages join as they are built
+const EffectPageEntry kPageEntries[] = {
+    {"IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE", [] { return std::make_shared<CEasyFxBrightnessPage>(); }},
 };
 
 } // namespace
@@ -22,7 +24,7 @@ CRefCountPtr<CWnd> CreateEffectPage(const char* dialogName)
 {
     if (!dialogName)
         return nullptr;
-    for (const PageEntry& entry : kPageEntries)
+    for (const EffectPageEntry& entry : kPageEntries)
         if (entry.create && std::strcmp(entry.dialogName, dialogName) == 0)
             return entry.create();
     return nullptr;
