@@ -1,7 +1,6 @@
 #include "effectpages/BrightnessPage.h"
 
 #include "core/ResourceString.h"
-#include "gui/controls/ComboBox.h"
 #include "model/EffectValues.h"
 #include "ResourceIds.h"
 
@@ -29,21 +28,22 @@ CEasyFxBrightnessPage::CEasyFxBrightnessPage() : CEasyFx_Base_VideoFx(IDD_EASYFX
 void CEasyFxBrightnessPage::CreateSliderRows()
 {
     AddSliderRow(RFX_BRIGHTNESS, IDC_EASYFX_BRT_BRTLABEL, IDC_EASYFX_BRT_BRTFADER, IDC_EASYFX_BRT_BRTEDIT,
-                 IDC_EASYFX_BRT_BRTFRAME, "IDC_EASYFX_BRT_BRTEDIT");
+                 IDC_EASYFX_BRT_BRTFRAME, "IDC_EASYFX_BRT_BRTEDIT", "IDC_EASYFX_BRT_BRTFADER");
     AddSliderRow(RFX_CONTRAST, IDC_EASYFX_BRT_CONLABEL, IDC_EASYFX_BRT_CONFADER, IDC_EASYFX_BRT_CONEDIT,
-                 IDC_EASYFX_BRT_CONFRAME, "IDC_EASYFX_BRT_CONEDIT");
+                 IDC_EASYFX_BRT_CONFRAME, "IDC_EASYFX_BRT_CONEDIT", "IDC_EASYFX_BRT_CONFADER");
     AddSliderRow(FX_BRIGHT_GAMMA, IDC_EASYFX_BRT_GAMMALABEL, IDC_EASYFX_BRT_GAMMAFADER, IDC_EASYFX_BRT_GAMMAEDIT,
-                 IDC_EASYFX_BRT_GAMMAFRAME, "IDC_EASYFX_BRT_GAMMAEDIT");
+                 IDC_EASYFX_BRT_GAMMAFRAME, "IDC_EASYFX_BRT_GAMMAEDIT", "IDC_EASYFX_BRT_GAMMAFADER");
 }
 
 bool CEasyFxBrightnessPage::CreatePageControls()
 {
     CEasyFx_Base_VideoFx::CreatePageControls();
+    RegisterControlName("IDC_EASYFX_BRT_TONERANGE", IDC_EASYFX_BRT_TONERANGE, &m_toneRange, nullptr);
     if (!LoadDialogLayout(kLayoutFile, false, kLayoutFolder))
         return false;
-    if (auto* list = dynamic_cast<CZQ_ComboBox*>(GetDlgItem(IDC_EASYFX_BRT_TONERANGE)))
+    if (m_toneRange.m_hWnd)
         for (UINT entry = 0; entry < std::size(kToneRangeValues); ++entry)
-            list->AddString(LoadStringChecked(IDS_TONE_RANGE_FIRST + entry).c_str());
+            m_toneRange.AddString(LoadStringChecked(IDS_TONE_RANGE_FIRST + entry).c_str());
     return true;
 }
 
@@ -79,9 +79,8 @@ void CEasyFxBrightnessPage::UpdateControls()
                                   !SFXIsActive(m_object, FX_COLOR_GREEN_AUTO_COLOR) &&
                                   !SFXIsActive(m_object, FX_COLOR_BLUE_AUTO_COLOR);
         CheckDlgButton(IDC_EASYFX_BRT_AUTOEXPOSURE, autoExposure ? BST_CHECKED : BST_UNCHECKED);
-        if (m_object)
-            if (auto* list = dynamic_cast<CZQ_ComboBox*>(GetDlgItem(IDC_EASYFX_BRT_TONERANGE)))
-                list->SetCurSel(ToneRangeEntry(m_object->ple_FXValues[FX_GAMMA_TYPE]));
+        if (m_object && m_toneRange.m_hWnd)
+            m_toneRange.SetCurSel(ToneRangeEntry(m_object->ple_FXValues[FX_GAMMA_TYPE]));
     }
     CEasyFx_Base_VideoFx::UpdateControls();
 }
@@ -90,8 +89,7 @@ void CEasyFxBrightnessPage::OnToneRangeChanged()
 {
     if (!m_object || !m_project)
         return;
-    auto* list = dynamic_cast<CZQ_ComboBox*>(GetDlgItem(IDC_EASYFX_BRT_TONERANGE));
-    const int entry = list ? list->GetCurSel() : -1;
+    const int entry = m_toneRange.m_hWnd ? m_toneRange.GetCurSel() : -1;
     if (entry >= 0 && entry < static_cast<int>(std::size(kToneRangeValues)))
         SFXSetValue(m_object, FX_GAMMA_TYPE, kToneRangeValues[entry], false);
     CommitChange(true);

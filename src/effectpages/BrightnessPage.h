@@ -4,6 +4,7 @@
 #pragma once
 
 #include "effectpages/VideoFxBase.h"
+#include "gui/controls/ComboBox.h"
 
 // The values of the gamma correction's tonal range (FX_GAMMA_TYPE), by the
 // entries of the page's list.
@@ -29,6 +30,11 @@ public:
     void OnToneRangeChanged();
     void OnReset();
 
+    CZQ_ComboBox& GetToneRangeList() { return m_toneRange; }
+
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CZQ_ComboBox m_toneRange;
 };

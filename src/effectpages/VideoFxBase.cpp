@@ -38,7 +38,7 @@ CEasyFx_Base_VideoFx::CEasyFx_Base_VideoFx(UINT templateId, CWnd* parent) : CEas
 CEasyFx_Base_VideoFx::~CEasyFx_Base_VideoFx() = default;
 
 void CEasyFx_Base_VideoFx::AddSliderRow(int32_t effectId, int32_t labelId, int32_t faderId, int32_t editId,
-                                        int32_t frameId, const char* editName)
+                                        int32_t frameId, const char* editName, const char* faderName)
 {
     EasyFxSliderEffect row;
     row.item = std::make_shared<SimpleFxItem>(m_object, effectId);
@@ -47,12 +47,13 @@ void CEasyFx_Base_VideoFx::AddSliderRow(int32_t effectId, int32_t labelId, int32
     row.editId = editId;
     row.frameId = frameId;
     row.editName = editName;
+    row.faderName = faderName;
     m_rows.push_back(row);
 }
 
 CZQ_Fader* CEasyFx_Base_VideoFx::FaderOf(const EasyFxSliderEffect& row) const
 {
-    return dynamic_cast<CZQ_Fader*>(GetDlgItem(row.faderId));
+    return row.fader && row.fader->m_hWnd ? row.fader.get() : nullptr;
 }
 
 long CEasyFx_Base_VideoFx::ScaledPosition(const EasyFxSliderEffect& row) const
@@ -63,10 +64,12 @@ long CEasyFx_Base_VideoFx::ScaledPosition(const EasyFxSliderEffect& row) const
 
 bool CEasyFx_Base_VideoFx::CreatePageControls()
 {
-    // The layout creates each value edit as this object.
+    // The layout makes each value edit and fader as these objects.
     for (EasyFxSliderEffect& row : m_rows) {
         row.edit = std::make_shared<CEasyFxEditIntValue>();
-        RegisterControlName(row.editName.c_str(), row.editId, row.edit.get(), this);
+        RegisterControlName(row.editName.c_str(), row.editId, row.edit.get(), nullptr);
+        row.fader = std::make_shared<CZQ_Fader>();
+        RegisterControlName(row.faderName.c_str(), row.faderId, row.fader.get(), nullptr);
     }
     return true;
 }

@@ -30,6 +30,9 @@ public:
         float minimum = 0;
         float maximum = 100;
         std::string editName;
+        // The layout makes the fader as this object, by this name.
+        std::shared_ptr<CZQ_Fader> fader;
+        std::string faderName;
     };
 
     explicit CEasyFx_Base_VideoFx(UINT templateId, CWnd* parent = nullptr);
@@ -61,16 +64,17 @@ public:
     bool ApplyToAllObjects(bool onlySelected) override;
 
     const std::vector<EasyFxSliderEffect>& GetRows() const { return m_rows; }
+    // A release of a row's fader commits the drag.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // A row of the page: effect, label, fader, edit, frame, edit name.
     void AddSliderRow(int32_t effectId, int32_t labelId, int32_t faderId, int32_t editId, int32_t frameId,
-                      const char* editName);
+                      const char* editName, const char* faderName);
     CZQ_Fader* FaderOf(const EasyFxSliderEffect& row) const;
     // The row's value at the position inside the object on the fader's range.
     long ScaledPosition(const EasyFxSliderEffect& row) const;

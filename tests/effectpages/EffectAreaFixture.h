@@ -8,6 +8,7 @@
 
 #include "core/MainFrameServices.h"
 #include "effectpages/EasyFxBase.h"
+#include "gui/controls/SkinnedControlClasses.h"
 #include "model/EffectTable.h"
 #include "platform/mfc/Dialog.h"
 
@@ -41,6 +42,7 @@ protected:
     void SetUp() override
     {
         EffectPagesFixture::SetUp();
+        RegisterSkinnedControlClasses();
         DialogTemplate t;
         t.style = WS_CHILD;
         t.cx = 200;
