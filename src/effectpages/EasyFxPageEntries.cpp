@@ -1,6 +1,7 @@
 #include "effectpages/EasyFxPageEntries.h"
 
 #include "effectpages/BrightnessPage.h"
+#include "effectpages/SharpenPage.h"
 
 #include <cstring>
 #include <functional>
@@ -16,6 +17,7 @@ struct EffectPageEntry {
 // The pages of the effect area, by the dialog names of its layout.
 const EffectPageEntry kPageEntries[] = {
     {"IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE", [] { return std::make_shared<CEasyFxBrightnessPage>(); }},
+    {"IDC_DIALOG_SM_SHARPEN_SUB_PAGE", [] { return std::make_shared<CEasyFxSharpenPage>(); }},
 };
 
 } // namespace

@@ -94,13 +94,17 @@ BOOL CEasyFx_Base_VideoFx::OnInitDialog()
     return TRUE;
 }
 
+void CEasyFx_Base_VideoFx::AddToItemMap(int32_t effectId, int32_t frameId)
+{
+    auto item = std::make_shared<SimpleFxItem>(m_object, effectId);
+    if (!m_busy)
+        m_itemMap[item] = frameId;
+}
+
 void CEasyFx_Base_VideoFx::CreateItemMap()
 {
-    for (const EasyFxSliderEffect& row : m_rows) {
-        auto item = std::make_shared<SimpleFxItem>(m_object, row.item->GetEffectId());
-        if (!m_busy)
-            m_itemMap[item] = row.frameId;
-    }
+    for (const EasyFxSliderEffect& row : m_rows)
+        AddToItemMap(row.item->GetEffectId(), row.frameId);
 }
 
 void CEasyFx_Base_VideoFx::ClearSelection()
@@ -140,10 +144,12 @@ void CEasyFx_Base_VideoFx::CollectEffectIds()
         m_effectIds.insert(row.item->GetEffectId());
 }
 
-void CEasyFx_Base_VideoFx::SelectRow(const EasyFxSliderEffect& row)
+void CEasyFx_Base_VideoFx::SelectEffectAlone(int32_t effectId)
 {
-    SelectEffectItem(std::make_shared<SimpleFxItem>(m_object, row.item->GetEffectId()), false);
+    SelectEffectItem(std::make_shared<SimpleFxItem>(m_object, effectId), false);
 }
+
+void CEasyFx_Base_VideoFx::SelectRow(const EasyFxSliderEffect& row) { SelectEffectAlone(row.item->GetEffectId()); }
 
 void CEasyFx_Base_VideoFx::ResetSliderRows()
 {

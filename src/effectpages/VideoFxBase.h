@@ -79,6 +79,10 @@ protected:
     // The row's value at the position inside the object on the fader's range.
     long ScaledPosition(const EasyFxSliderEffect& row) const;
     void SelectRow(const EasyFxSliderEffect& row);
+    // An item of the object with the effect, selected alone.
+    void SelectEffectAlone(int32_t effectId);
+    // An entry of the item map: a new item of the object, shown by a frame.
+    void AddToItemMap(int32_t effectId, int32_t frameId);
 
     std::vector<EasyFxSliderEffect> m_rows;
     std::set<int32_t> m_effectIds;
