@@ -1,6 +1,7 @@
 #include "effectpages/EasyFxPageEntries.h"
 
 #include "effectpages/BrightnessPage.h"
+#include "effectpages/ColorPage.h"
 #include "effectpages/SharpenPage.h"
 
 #include <cstring>
@@ -18,6 +19,7 @@ struct EffectPageEntry {
 const EffectPageEntry kPageEntries[] = {
     {"IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE", [] { return std::make_shared<CEasyFxBrightnessPage>(); }},
     {"IDC_DIALOG_SM_SHARPEN_SUB_PAGE", [] { return std::make_shared<CEasyFxSharpenPage>(); }},
+    {"IDC_DIALOG_SM_COLOR_SUB_PAGE", [] { return std::make_shared<CEasyFxColorPage>(); }},
 };
 
 } // namespace

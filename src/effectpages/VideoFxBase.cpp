@@ -294,6 +294,12 @@ bool CEasyFx_Base_VideoFx::SelectItem(CRefCountPtr<IEffectItem> item)
     return true;
 }
 
+bool CEasyFx_Base_VideoFx::IsItemSelected(const IEffectItem& item) const
+{
+    return std::any_of(m_selection.begin(), m_selection.end(),
+                       [&item](const auto& selected) { return item.IsSameItem(selected.get()); });
+}
+
 bool CEasyFx_Base_VideoFx::SelectedItemHasRowFlag()
 {
     const bool wasBusy = m_busy;

@@ -58,6 +58,8 @@ public:
     bool InsertKeysAtPosition(int32_t position) override;
     bool SelectItem(CRefCountPtr<IEffectItem> item) override;
     bool HasSelectedItem() override { return !m_selection.empty(); }
+    // Whether the selection holds the same item (kind, object and effect).
+    bool IsItemSelected(const IEffectItem& item) const;
     bool SelectedItemHasRowFlag() override;
     int GetFirstEffectId() override;
     int GetNextEffectId(int id) override;
