@@ -9,9 +9,7 @@
 namespace {
 
 constexpr const char* kLayoutFile = "CEasyFx_BrightnessSubPage.ini";
-constexpr const char* kLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
 constexpr UINT IDS_TONE_RANGE_FIRST = 3272;
-constexpr UINT IDS_RESET_TIP = 9127;
 
 } // namespace
 
@@ -39,7 +37,7 @@ bool CEasyFxBrightnessPage::CreatePageControls()
 {
     CEasyFx_Base_VideoFx::CreatePageControls();
     RegisterControlName("IDC_EASYFX_BRT_TONERANGE", IDC_EASYFX_BRT_TONERANGE, &m_toneRange, nullptr);
-    if (!LoadDialogLayout(kLayoutFile, false, kLayoutFolder))
+    if (!LoadPageLayout(kLayoutFile))
         return false;
     if (m_toneRange.m_hWnd)
         for (UINT entry = 0; entry < std::size(kToneRangeValues); ++entry)
@@ -49,8 +47,7 @@ bool CEasyFxBrightnessPage::CreatePageControls()
 
 void CEasyFxBrightnessPage::GetToolTipText(CString& text, int controlId)
 {
-    const UINT id = controlId == IDC_EASYFX_BRT_RESET ? IDS_RESET_TIP : static_cast<UINT>(controlId);
-    text = LoadStringChecked(id).c_str();
+    ControlToolTip(text, controlId, IDC_EASYFX_BRT_RESET);
 }
 
 void CEasyFxBrightnessPage::CollectEffectIds()
@@ -71,10 +68,9 @@ void CEasyFxBrightnessPage::UpdateControls()
         const bool enabled = HasUsableObject();
         if (CWnd* reset = GetDlgItem(IDC_EASYFX_BRT_RESET))
             reset->EnableWindow(enabled);
-        for (int id : {IDC_EASYFX_BRT_AUTOEXPOSURE, IDC_EASYFX_BRT_TONERANGE, IDC_EASYFX_BRT_PRESETLABEL,
-                       IDC_EASYFX_BRT_HINTAREA})
-            if (CWnd* control = GetDlgItem(id))
-                control->ShowWindow(enabled ? SW_SHOW : SW_HIDE);
+        ShowControls({IDC_EASYFX_BRT_AUTOEXPOSURE, IDC_EASYFX_BRT_TONERANGE, IDC_EASYFX_BRT_PRESETLABEL,
+                      IDC_EASYFX_BRT_HINTAREA},
+                     enabled);
         const bool autoExposure = SFXIsActive(m_object, FX_COLOR_RED_AUTO_EXPOSURE) &&
                                   !SFXIsActive(m_object, FX_COLOR_GREEN_AUTO_COLOR) &&
                                   !SFXIsActive(m_object, FX_COLOR_BLUE_AUTO_COLOR);

@@ -13,8 +13,6 @@
 namespace {
 
 constexpr const char* kLayoutFile = "CEasyFx_ColorSubPage.ini";
-constexpr const char* kLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
-constexpr UINT IDS_RESET_TIP = 9127;
 constexpr int32_t AUTO_COLOR_ON = 1;
 
 // The three effects of automatic colour, in the order they are written.
@@ -60,7 +58,7 @@ bool CEasyFxColorPage::CreatePageControls()
 {
     CEasyFx_Base_VideoFx::CreatePageControls();
     RegisterControlName("IDC_EASYFX_COLORWHEEL", IDC_EASYFX_COLORWHEEL, &m_wheel, nullptr);
-    if (!LoadDialogLayout(kLayoutFile, false, kLayoutFolder))
+    if (!LoadPageLayout(kLayoutFile))
         return false;
     m_wheel.CZQ_ColorWheelListenerAccu::AddListener(this);
     return true;
@@ -68,8 +66,7 @@ bool CEasyFxColorPage::CreatePageControls()
 
 void CEasyFxColorPage::GetToolTipText(CString& text, int controlId)
 {
-    const UINT id = controlId == IDC_EASYFX_COL_RESET ? IDS_RESET_TIP : static_cast<UINT>(controlId);
-    text = LoadStringChecked(id).c_str();
+    ControlToolTip(text, controlId, IDC_EASYFX_COL_RESET);
 }
 
 void CEasyFxColorPage::OnObjectChanged(ProjektInfo* project, PlayListEntry* object)

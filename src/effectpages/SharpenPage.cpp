@@ -12,8 +12,6 @@
 namespace {
 
 constexpr const char* kLayoutFile = "CEasyFx_SharpenSubPage.ini";
-constexpr const char* kLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
-constexpr UINT IDS_RESET_TIP = 9127;
 // The scaled range of both effects: their -32768..32767 onto 0..50.
 constexpr int kEffectRange = 50;
 constexpr int kFocusNeutral = 50;
@@ -56,7 +54,7 @@ bool CEasyFxSharpenPage::CreatePageControls()
     RegisterControlName("IDC_EASYFX_SHA_PROPEDIT", IDC_EASYFX_SHA_PROPEDIT, &m_applyEdit, nullptr);
     RegisterControlName("IDC_EASYFX_SHA_FOCUSFADER", IDC_EASYFX_SHA_FOCUSFADER, &m_focusFader, nullptr);
     RegisterControlName("IDC_EASYFX_SHA_APPLYFADER", IDC_EASYFX_SHA_APPLYFADER, &m_applyFader, nullptr);
-    if (!LoadDialogLayout(kLayoutFile, false, kLayoutFolder))
+    if (!LoadPageLayout(kLayoutFile))
         return false;
     if (m_focusFader.m_hWnd) {
         m_focusFader.SetRangeChecked(0, kFocusMaximum);
@@ -67,8 +65,7 @@ bool CEasyFxSharpenPage::CreatePageControls()
 
 void CEasyFxSharpenPage::GetToolTipText(CString& text, int controlId)
 {
-    const UINT id = controlId == IDC_EASYFX_SHA_RESET ? IDS_RESET_TIP : static_cast<UINT>(controlId);
-    text = LoadStringChecked(id).c_str();
+    ControlToolTip(text, controlId, IDC_EASYFX_SHA_RESET);
 }
 
 void CEasyFxSharpenPage::OnObjectChanged(ProjektInfo* project, PlayListEntry* object)

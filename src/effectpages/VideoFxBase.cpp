@@ -1,5 +1,6 @@
 #include "effectpages/VideoFxBase.h"
 
+#include "core/ResourceString.h"
 #include "gui/controls/Fader.h"
 #include "listeners/PictureServices.h"
 #include "model/Projekt.h"
@@ -22,6 +23,9 @@ constexpr UINT ROW_FOCUS = 256;
 constexpr uint32_t APPLY_TO_ALL_KINDS = MF_VIDEO | MF_PICTURE;
 // The cached frames dropped after a change of the object's effects.
 constexpr int FRAME_CACHE_EFFECTS_CHANGED = 2;
+
+constexpr const char* kPageLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
+constexpr UINT IDS_RESET_TIP = 9127;
 
 void ShowControl(CWnd& page, int32_t id, bool show)
 {
@@ -99,6 +103,19 @@ void CEasyFx_Base_VideoFx::AddToItemMap(int32_t effectId, int32_t frameId)
     auto item = std::make_shared<SimpleFxItem>(m_object, effectId);
     if (!m_busy)
         m_itemMap[item] = frameId;
+}
+
+bool CEasyFx_Base_VideoFx::LoadPageLayout(const char* file) { return LoadDialogLayout(file, false, kPageLayoutFolder); }
+
+void CEasyFx_Base_VideoFx::ControlToolTip(CString& text, int controlId, int resetId)
+{
+    text = LoadStringChecked(controlId == resetId ? IDS_RESET_TIP : static_cast<UINT>(controlId)).c_str();
+}
+
+void CEasyFx_Base_VideoFx::ShowControls(std::initializer_list<int> ids, bool show)
+{
+    for (int id : ids)
+        ShowControl(*this, id, show);
 }
 
 void CEasyFx_Base_VideoFx::CreateItemMap()

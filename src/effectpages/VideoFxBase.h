@@ -9,6 +9,7 @@
 #include "effectpages/EffectItems.h"
 #include "effectpages/ValueEdits.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -85,6 +86,12 @@ protected:
     void SelectEffectAlone(int32_t effectId);
     // An entry of the item map: a new item of the object, shown by a frame.
     void AddToItemMap(int32_t effectId, int32_t frameId);
+    // The page's layout from the effect pages' folder of the skin.
+    bool LoadPageLayout(const char* file);
+    // The tool tip of a control: the string of its id; the reset button's
+    // is the reset text.
+    static void ControlToolTip(CString& text, int controlId, int resetId);
+    void ShowControls(std::initializer_list<int> ids, bool show);
 
     std::vector<EasyFxSliderEffect> m_rows;
     std::set<int32_t> m_effectIds;

@@ -17,10 +17,13 @@ TEST(ColorWheel, PointsGiveHueAndStrengthWithinTheEffectsRange)
         float x, y;
         int32_t hue, strength;
     } cases[] = {
-        {0, 100, 0, 32640},       {100, 0, 16384, 32640},   {0, 0, 0, 0},
-        {-100, 0, -16384, 32640}, {0, -100, -32768, 32640}, // straight below: +32768 is outside the range, -32768 is
-                                                            // the same direction
-        {100, 100, 8192, 32640},                            // a corner beyond the rim keeps the rim's strength
+        {0, 100, 0, 32640},
+        {100, 0, 16384, 32640},
+        {0, 0, 0, 0},
+        {-100, 0, -16384, 32640},
+        {0, -100, -32768, 32640}, // straight below: +32768 is outside the range, -32768 is
+                                  // the same direction
+        {100, 100, 8192, 32640},  // a corner beyond the rim keeps the rim's strength
         {0, 50, 0, 16320},
     };
     for (const auto& c : cases) {
