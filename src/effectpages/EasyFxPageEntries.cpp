@@ -2,6 +2,7 @@
 
 #include "effectpages/BrightnessPage.h"
 #include "effectpages/ColorPage.h"
+#include "effectpages/DistortionPage.h"
 #include "effectpages/SharpenPage.h"
 
 #include <cstring>
@@ -20,6 +21,7 @@ const EffectPageEntry kPageEntries[] = {
     {"IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE", [] { return std::make_shared<CEasyFxBrightnessPage>(); }},
     {"IDC_DIALOG_SM_SHARPEN_SUB_PAGE", [] { return std::make_shared<CEasyFxSharpenPage>(); }},
     {"IDC_DIALOG_SM_COLOR_SUB_PAGE", [] { return std::make_shared<CEasyFxColorPage>(); }},
+    {"IDC_DIALOG_SM_DISTORTION_SUB_PAGE", [] { return std::make_shared<CEasyFxDistortionPage>(); }},
 };
 
 } // namespace
