@@ -1,5 +1,6 @@
 #include "effectpages/EasyFxPageEntries.h"
 
+#include "effectpages/ArtFiltersPage.h"
 #include "effectpages/BrightnessPage.h"
 #include "effectpages/ColorPage.h"
 #include "effectpages/DistortionPage.h"
@@ -22,6 +23,7 @@ const EffectPageEntry kPageEntries[] = {
     {"IDC_DIALOG_SM_SHARPEN_SUB_PAGE", [] { return std::make_shared<CEasyFxSharpenPage>(); }},
     {"IDC_DIALOG_SM_COLOR_SUB_PAGE", [] { return std::make_shared<CEasyFxColorPage>(); }},
     {"IDC_DIALOG_SM_DISTORTION_SUB_PAGE", [] { return std::make_shared<CEasyFxDistortionPage>(); }},
+    {"IDC_DIALOG_SM_ARTFILTERS_SUB_PAGE", [] { return std::make_shared<CEasyFxArtFiltersPage>(); }},
 };
 
 } // namespace
