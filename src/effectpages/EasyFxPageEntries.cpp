@@ -4,6 +4,7 @@
 #include "effectpages/BrightnessPage.h"
 #include "effectpages/ColorPage.h"
 #include "effectpages/DistortionPage.h"
+#include "effectpages/PlaySpeedPage.h"
 #include "effectpages/SharpenPage.h"
 
 #include <cstring>
@@ -24,6 +25,7 @@ const EffectPageEntry kPageEntries[] = {
     {"IDC_DIALOG_SM_COLOR_SUB_PAGE", [] { return std::make_shared<CEasyFxColorPage>(); }},
     {"IDC_DIALOG_SM_DISTORTION_SUB_PAGE", [] { return std::make_shared<CEasyFxDistortionPage>(); }},
     {"IDC_DIALOG_SM_ARTFILTERS_SUB_PAGE", [] { return std::make_shared<CEasyFxArtFiltersPage>(); }},
+    {"IDC_DIALOG_SM_PLAYSPEED_SUB_PAGE", [] { return std::make_shared<CEasyFxPlayspeedPage>(); }},
 };
 
 } // namespace
