@@ -204,3 +204,17 @@ TEST_F(PageBaseTest, AToolTipIsAnsweredWrappedAndCut)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PageBaseTest, TheAreaRefreshGivesEveryPageItsObjectAgain)
+{
+    CountingEffectPage* page = AddPage();
+    RefreshExplorerEffectPages(false);
+    EXPECT_EQ(page->GetPageObject(), nullptr);
+    Select(second);
+    RefreshExplorerEffectPages(true);
+    EXPECT_EQ(page->GetPageObject(), second);
+}
+
+} // namespace

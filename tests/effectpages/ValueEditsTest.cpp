@@ -1,6 +1,9 @@
 // The value edits: typed text is taken on Enter or on leaving the field,
 // sent once to the parent, shown formatted again; Escape discards it.
+#include "EffectPagesFixture.h"
 #include "PlainWindowClass.h"
+
+#include "core/MainFrameServices.h"
 
 #include "effectpages/ValueEdits.h"
 
@@ -102,6 +105,46 @@ TEST(ValueEdits, RealValuesShowTwoDecimalsAndAreSentInHundredths)
     e.edit.SendMessage(WM_KILLFOCUS, 0, 0);
     EXPECT_EQ(e.parent.values, std::vector<LPARAM>{234});
     EXPECT_EQ(e.Shown(), "2.35");
+}
+
+} // namespace
+
+namespace {
+
+// The arrangement the undo edit snapshots, as the main frame would name it.
+class UndoEditTest : public EffectPagesFixture {
+protected:
+    void SetUp() override
+    {
+        EffectPagesFixture::SetUp();
+        Current() = builder->vip;
+        GetMainFrameServices().GetCurrentProject = [] { return Current(); };
+    }
+    void TearDown() override
+    {
+        GetMainFrameServices().GetCurrentProject = nullptr;
+        Current() = nullptr;
+        EffectPagesFixture::TearDown();
+    }
+    static ProjektInfo*& Current()
+    {
+        static ProjektInfo* current = nullptr;
+        return current;
+    }
+};
+
+TEST_F(UndoEditTest, OnlyAChangedTextTakesAnUndoStepWhenLeaving)
+{
+    EditOnParent<CEasyFx_UndoEdit> e;
+    e.Type("Titolo");
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    e.edit.SendMessage(WM_SETFOCUS, 0, 0);
+    e.edit.SendMessage(WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots);
+    e.edit.SendMessage(WM_SETFOCUS, 0, 0);
+    e.Type("Titolo nuovo");
+    e.edit.SendMessage(WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
 }
 
 } // namespace
