@@ -12,6 +12,7 @@
 #include "model/Queries.h"
 #include "model/Undo.h"
 #include "views/RangeCursor.h"
+#include "WindowScreenshot.h"
 #include "ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,35 @@ TEST_F(BrightnessPageTest, ClickingALabelSelectsItsRowAlone)
     ASSERT_TRUE(page->InsertKeysAtPosition(0));
     EXPECT_NE(GetRubberCurve(object, RFX_BRIGHTNESS, false), nullptr);
     EXPECT_EQ(GetRubberCurve(object, RFX_CONTRAST, false), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The fader's pixels on the composed screen.
+std::vector<COLORREF> FaderPixels(HWND fader)
+{
+    PumpWindowMessages();
+    RECT r;
+    GetWindowRect(fader, &r);
+    const ScreenImage& screen = ComposeScreen();
+    std::vector<COLORREF> pixels;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            pixels.push_back(screen.ColorAt(x, y));
+    return pixels;
+}
+
+TEST_F(BrightnessPageTest, TheDraggedFaderShowsItsNewPosition)
+{
+    HWND fader = Fader(IDC_EASYFX_BRT_BRTFADER)->m_hWnd;
+    const std::vector<COLORREF> before = FaderPixels(fader);
+    Drag(IDC_EASYFX_BRT_BRTFADER, {60, 80, 95});
+    const std::vector<COLORREF> after = FaderPixels(fader);
+    SaveWindowScreenshot(page->m_hWnd, "brightness_page");
+    ASSERT_EQ(before.size(), after.size());
+    EXPECT_NE(before, after);
 }
 
 } // namespace
