@@ -16,7 +16,7 @@ protected:
     {
         InstallEffectPageHub();
         ModelFixture::SetUp();
-        builder = std::make_unique<ArrangementBuilder>(2);
+        builder = std::make_unique<ArrangementBuilder>(2, false); // no view: nothing draws into one
         // 25 frames per second at 48000: one frame is 1920 samples.
         builder->vip->pi_Periods = 48000;
         object = builder->Add(0, 48000, 96000);
