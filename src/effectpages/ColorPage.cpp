@@ -1,7 +1,10 @@
 #include "effectpages/ColorPage.h"
 
 #include "core/ResourceString.h"
+#include "effectpages/PipetteGeometry.h"
 #include "model/EffectValues.h"
+#include "video/ObjectGeometry.h"
+#include "video/Quadrangles.h"
 #include "video/SourcePreparation.h"
 #include "video/VideoOutput.h"
 #include "views/RangeCursor.h"
@@ -168,6 +171,37 @@ void CEasyFxColorPage::OnCopiedToObject(PlayListEntry* target)
     for (int32_t id : {RFX_CLRCORR_ANGLE, RFX_CLRCORR_LEVEL, FX_WHITE_BALANCE, FX_RED_EYE_FILTER,
                        FX_COLOR_RED_AUTO_EXPOSURE, FX_COLOR_BLUE_AUTO_COLOR, FX_COLOR_GREEN_AUTO_COLOR})
         SimpleFxItem(target, id).CopyFromObject(m_object);
+}
+
+void CEasyFxColorPage::OnWhitePicked(COLORREF colour)
+{
+    // A click beside the picture, or a frame that could not be had, is no
+    // reference: storing it would switch white balance on towards nothing.
+    if (!m_object || !m_project || colour == PIPETTE_NO_COLOUR)
+        return;
+    const double value = static_cast<double>(colour);
+    m_whiteBalance.SetValue(GetPositionInObject(), &value, false);
+    m_whiteBalance.SetActive(true);
+    CommitChange(true);
+}
+
+void CEasyFxColorPage::OnRedEyeRectangle(RECT drawn, RECT placement, SIZE monitor)
+{
+    if (!m_object || !m_project)
+        return;
+    const SIZE source = GetSourceVideoSize(m_object);
+    const int32_t position = GetPlayCursorPos(m_project);
+    const double pictureTurn = DegreesToRadians(RotationCode(m_object->ple_PictureFlags) * 90.0);
+    const std::optional<RECT> pixels = RedEyeSourceRect(drawn, placement, monitor, source, pictureTurn,
+                                                        GetZRotationRadians(m_object, position));
+    if (!pixels)
+        return;
+    m_redEye.SetActive(false);
+    double region[4] = {};
+    if (source.cx > 0 && source.cy > 0)
+        RedEyeRectToRelative(source.cx, source.cy, *pixels, region);
+    AddRedEyeRegion(m_object, region);
+    CommitChange(true);
 }
 
 void CEasyFxColorPage::OnAutoColor()

@@ -42,6 +42,13 @@ public:
     void OnColorChanged(CZQ_Sender*) override { OnWheelChanged(); }
     void OnColorPicked(CZQ_Sender*) override;
 
+    // A colour picked with the pipette becomes the white-balance reference;
+    // a pick that missed the picture changes nothing.
+    void OnWhitePicked(COLORREF colour);
+    // A rectangle drawn on the monitor (client coordinates) over the
+    // object's picture at `placement` becomes a red-eye region of the object.
+    void OnRedEyeRectangle(RECT drawn, RECT placement, SIZE monitor);
+
     void OnWheelChanged();
     void OnAutoColor();
     void OnWhiteBalance();

@@ -17,7 +17,38 @@ bool HasRowLayout(DWORD compression)
            compression == mmioFOURCC('Y', 'U', 'N', 'V') || compression == mmioFOURCC('Y', 'U', 'Y', 'V');
 }
 
+// The bounding box of the rectangle turned about the centre, truncated.
+RECT TurnedBounds(RECT r, double turn, DPoint centre)
+{
+    if (std::fabs(turn) < kNoTurn)
+        return r;
+    const Quad turned = RotateQuad(QuadOfRect({static_cast<double>(r.left), static_cast<double>(r.top),
+                                               static_cast<double>(r.right), static_cast<double>(r.bottom)}),
+                                   turn, centre);
+    const DoubleRect b = GetQuadBounds(turned);
+    return {static_cast<LONG>(b.left), static_cast<LONG>(b.top), static_cast<LONG>(b.right),
+            static_cast<LONG>(b.bottom)};
+}
+
 } // namespace
+
+std::optional<RECT> RedEyeSourceRect(RECT drawn, RECT placement, SIZE monitor, SIZE source, double pictureTurn,
+                                     double freeTurn)
+{
+    const DPoint centre{static_cast<double>(monitor.cx / 2), static_cast<double>(monitor.cy / 2)};
+    const RECT d = TurnedBounds(placement, pictureTurn, centre);
+    const RECT r = TurnedBounds(drawn, pictureTurn + freeTurn, centre);
+    if (r.right <= d.left || r.bottom <= d.top || r.left >= d.right || r.top >= d.bottom)
+        return std::nullopt;
+    const LONG w = d.right - d.left, h = d.bottom - d.top;
+    LONG left = source.cx * (r.left - d.left) / w, right = source.cx * (r.right - d.left) / w;
+    LONG top = source.cy * (r.top - d.top) / h, bottom = source.cy * (r.bottom - d.top) / h;
+    bottom = std::min(std::max(bottom, top), source.cy - 1);
+    right = std::min(std::max(right, left), source.cx - 1);
+    left = std::min(std::max(left, LONG{0}), right);
+    top = std::min(std::max(top, LONG{0}), bottom);
+    return RECT{left, top, right, bottom};
+}
 
 int32_t PipetteRowLength(const BITMAPINFOHEADER& header)
 {

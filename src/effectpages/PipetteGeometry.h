@@ -29,3 +29,11 @@ COLORREF ReadPipettePixel(const BITMAPINFOHEADER* header, const uint8_t* bits, i
 // monitor's centre; none when the point misses the picture.
 std::optional<POINT> PipetteSourcePixel(POINT point, RECT placement, SIZE monitor, SIZE source, double pictureTurn,
                                         double freeTurn);
+
+// The source pixels a rectangle drawn on the monitor covers of a picture
+// placed at `placement`: both are turned about the monitor's centre first
+// (the picture by `pictureTurn`, the rectangle by `pictureTurn` plus
+// `freeTurn`), and the result is cut at the picture's edges. None when the
+// rectangle misses the picture.
+std::optional<RECT> RedEyeSourceRect(RECT drawn, RECT placement, SIZE monitor, SIZE source, double pictureTurn,
+                                     double freeTurn);

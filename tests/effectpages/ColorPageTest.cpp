@@ -3,6 +3,7 @@
 #include "EffectAreaFixture.h"
 
 #include "effectpages/ColorPage.h"
+#include "effectpages/PipetteGeometry.h"
 #include "model/Curves.h"
 #include "model/EffectValues.h"
 #include "ResourceIds.h"
@@ -129,6 +130,42 @@ TEST_F(ColorPageTest, KeyFramesOfTheSelectedWheel)
     ASSERT_TRUE(page->InsertKeysAtPosition(0));
     EXPECT_NE(GetRubberCurve(object, RFX_CLRCORR_LEVEL, false), nullptr);
     EXPECT_NE(GetRubberCurve(object, RFX_CLRCORR_ANGLE, false), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ColorPageTest, APickedWhiteBecomesTheReferenceAndAMissChangesNothing)
+{
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    page->OnWhitePicked(PIPETTE_NO_COLOUR);
+    EXPECT_FALSE(SFXIsActive(object, FX_WHITE_BALANCE));
+    EXPECT_EQ(object->ple_FXValues[FX_WHITE_BALANCE], 0);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots);
+    page->OnWhitePicked(RGB(250, 240, 230));
+    EXPECT_TRUE(SFXIsActive(object, FX_WHITE_BALANCE));
+    EXPECT_EQ(object->ple_FXValues[FX_WHITE_BALANCE], static_cast<int32_t>(RGB(250, 240, 230)));
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    EXPECT_TRUE(page->IsDlgButtonChecked(IDC_EASYFX_COL_WHITEBALANCE));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ColorPageTest, ARectangleOverThePictureAddsARedEyeRegion)
+{
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    page->OnRedEyeRectangle({800, 0, 900, 50}, {0, 0, 720, 576}, {720, 576});
+    EXPECT_FALSE(SFXIsActive(object, FX_RED_EYE_FILTER));
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots);
+    page->OnRedEyeRectangle({100, 100, 160, 140}, {0, 0, 720, 576}, {720, 576});
+    EXPECT_TRUE(SFXIsActive(object, FX_RED_EYE_FILTER));
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    // Reset removes every region.
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_COL_RESET, BN_CLICKED), 0);
+    EXPECT_FALSE(SFXIsActive(object, FX_RED_EYE_FILTER));
 }
 
 } // namespace

@@ -98,3 +98,40 @@ TEST(PipettePlacement, ATurnedPictureIsReadUnturned)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RedEyeRectangles, ARectangleIsMappedIntoTheSourceAndCutAtItsEdges)
+{
+    const RECT picture{0, 0, 720, 576};
+    const SIZE monitor{720, 576}, source{1440, 1152};
+    const struct {
+        RECT drawn;
+        RECT pixels;
+    } cases[] = {
+        {{0, 0, 360, 576}, {0, 0, 720, 1151}},            // the bottom clamped from 1152
+        {{-50, -50, 100, 100}, {0, 0, 200, 200}},         // cut at the top-left edges
+        {{700, 500, 900, 700}, {1400, 1000, 1439, 1151}}, // and at the bottom-right ones
+    };
+    for (const auto& c : cases) {
+        const std::optional<RECT> r = RedEyeSourceRect(c.drawn, picture, monitor, source, 0, 0);
+        ASSERT_TRUE(r) << c.drawn.left;
+        EXPECT_EQ(r->left, c.pixels.left);
+        EXPECT_EQ(r->top, c.pixels.top);
+        EXPECT_EQ(r->right, c.pixels.right);
+        EXPECT_EQ(r->bottom, c.pixels.bottom);
+    }
+    EXPECT_FALSE(RedEyeSourceRect({720, 0, 800, 100}, picture, monitor, source, 0, 0));
+    // Turned by half a turn about the centre, the top-left quarter of the
+    // monitor covers the bottom-right quarter of the source.
+    const std::optional<RECT> turned = RedEyeSourceRect({0, 0, 360, 288}, picture, monitor, source, std::numbers::pi,
+                                                        0);
+    ASSERT_TRUE(turned);
+    // The turned corners are truncated: a pixel or two of rounding.
+    EXPECT_NEAR(turned->left, 720, 2);
+    EXPECT_NEAR(turned->top, 576, 2);
+    EXPECT_EQ(turned->right, 1439);
+    EXPECT_EQ(turned->bottom, 1151);
+}
+
+} // namespace
