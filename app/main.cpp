@@ -1,6 +1,7 @@
 #include "core/HeadlessUiSink.h"
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
+#include "effectpages/EffectPageMessagingCenter.h"
 #include "gui/core/WindowUiSink.h"
 #include "mainframe/MainFrameInstall.h"
 #include "mixer/MixerInstall.h"
@@ -109,7 +110,10 @@ int main(int argc, char** argv)
     InstallMixerServices();
     InstallMusicServices();
     InstallStyleWizardServices();
+    // The engine keeps the registry of the active effect pages from its start.
+    InstallEffectPageHub();
     const int result = AfxWinMain(&app);
+    RemoveEffectPageHub();
     RemoveStyleWizardServices();
     RemoveMusicServices();
     RemoveMixerServices();

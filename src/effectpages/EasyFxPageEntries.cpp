@@ -1,0 +1,41 @@
+#include "effectpages/EasyFxPageEntries.h"
+
+#include "effectpages/ArtFiltersPage.h"
+#include "effectpages/BrightnessPage.h"
+#include "effectpages/ColorPage.h"
+#include "effectpages/DistortionPage.h"
+#include "effectpages/PlaySpeedPage.h"
+#include "effectpages/SharpenPage.h"
+
+#include <cstring>
+#include <functional>
+#include <iterator>
+
+namespace {
+
+struct EffectPageEntry {
+    const char* dialogName;
+    std::function<CRefCountPtr<CWnd>()> create;
+};
+
+// The pages of the effect area, by the dialog names of its layout.
+const EffectPageEntry kPageEntries[] = {
+    {"IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE", [] { return std::make_shared<CEasyFxBrightnessPage>(); }},
+    {"IDC_DIALOG_SM_SHARPEN_SUB_PAGE", [] { return std::make_shared<CEasyFxSharpenPage>(); }},
+    {"IDC_DIALOG_SM_COLOR_SUB_PAGE", [] { return std::make_shared<CEasyFxColorPage>(); }},
+    {"IDC_DIALOG_SM_DISTORTION_SUB_PAGE", [] { return std::make_shared<CEasyFxDistortionPage>(); }},
+    {"IDC_DIALOG_SM_ARTFILTERS_SUB_PAGE", [] { return std::make_shared<CEasyFxArtFiltersPage>(); }},
+    {"IDC_DIALOG_SM_PLAYSPEED_SUB_PAGE", [] { return std::make_shared<CEasyFxPlayspeedPage>(); }},
+};
+
+} // namespace
+
+CRefCountPtr<CWnd> CreateEffectPage(const char* dialogName)
+{
+    if (!dialogName)
+        return nullptr;
+    for (const EffectPageEntry& entry : kPageEntries)
+        if (entry.create && std::strcmp(entry.dialogName, dialogName) == 0)
+            return entry.create();
+    return nullptr;
+}

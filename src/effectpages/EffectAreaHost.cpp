@@ -1,0 +1,113 @@
+#include "effectpages/EffectAreaHost.h"
+
+#include "effectpages/EasyFxPageEntries.h"
+#include "effectpages/NonModalObjectDialog.h"
+
+namespace {
+
+CExplorerLayoutWindowKRVT* g_effectArea = nullptr;
+
+} // namespace
+
+CExplorerLayoutWindowKRVT* GetExplorerLayoutWindow() { return g_effectArea; }
+
+void CExplorerLayoutWindowKRVTListenerAccu::ForEach(const std::function<void(CExplorerLayoutWindowKRVTListener*)>& call)
+{
+    const auto snapshot = m_listeners;
+    for (CExplorerLayoutWindowKRVTListener* listener : snapshot)
+        if (m_listeners.count(listener))
+            call(listener);
+}
+
+void CExplorerLayoutWindowKRVTListenerAccu::NotifyTabActivated(CExplorerLayoutWindowKRVT* sender, int tabId)
+{
+    ForEach([&](CExplorerLayoutWindowKRVTListener* l) { l->OnTabActivated(sender, tabId); });
+}
+
+void CExplorerLayoutWindowKRVTListenerAccu::NotifyShown(CExplorerLayoutWindowKRVT* sender, bool shown)
+{
+    ForEach([&](CExplorerLayoutWindowKRVTListener* l) { l->OnShown(sender, shown); });
+}
+
+CExplorerLayoutWindowKRVT::CExplorerLayoutWindowKRVT() = default;
+
+CExplorerLayoutWindowKRVT::~CExplorerLayoutWindowKRVT()
+{
+    // Pages leave first: their windows tell their listeners they go.
+    for (Page& page : m_pages)
+        if (page.window->m_hWnd)
+            page.window->DestroyWindow();
+    m_pages.clear();
+    if (m_hWnd)
+        DestroyWindow();
+    if (g_effectArea == this)
+        g_effectArea = nullptr;
+}
+
+BOOL CExplorerLayoutWindowKRVT::Create(CWnd* parent, const RECT& area)
+{
+    if (!CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, area, parent, 0))
+        return FALSE;
+    g_effectArea = this;
+    return TRUE;
+}
+
+CWnd* CExplorerLayoutWindowKRVT::AddPage(int tabId, const char* dialogName)
+{
+    return AddPage(tabId, CreateEffectPage(dialogName));
+}
+
+CWnd* CExplorerLayoutWindowKRVT::AddPage(int tabId, std::shared_ptr<CWnd> window)
+{
+    auto* page = dynamic_cast<CNonModalObjectDialog*>(window.get());
+    if (!page || !m_hWnd)
+        return nullptr;
+    page->SetExplorerTabId(tabId);
+    // Creating the window activates the page; one of a hidden tab is
+    // switched off again below.
+    if (!page->CreatePage(this))
+        return nullptr;
+    RECT client{};
+    GetClientRect(&client);
+    page->MoveWindow(&client);
+    page->InitPageCursor();
+    m_pages.push_back({tabId, window});
+    ShowPagesOfCurrentTab();
+    if (tabId != m_currentTab && page->IsActive())
+        page->SetActive(false);
+    else if (tabId == m_currentTab)
+        page->RefreshObject(true); // it was created hidden, without object
+    return page;
+}
+
+std::vector<CWnd*> CExplorerLayoutWindowKRVT::GetSubWindows() const
+{
+    std::vector<CWnd*> windows;
+    for (const Page& page : m_pages)
+        windows.push_back(page.window.get());
+    return windows;
+}
+
+void CExplorerLayoutWindowKRVT::ShowPagesOfCurrentTab()
+{
+    for (Page& page : m_pages)
+        page.window->ShowWindow(page.tabId == m_currentTab ? SW_SHOW : SW_HIDE);
+}
+
+int CExplorerLayoutWindowKRVT::ActivateTab(int tabId)
+{
+    if (tabId < EXPLORER_TAB_FIRST || tabId > EXPLORER_TAB_LAST_SWITCHED || tabId == m_currentTab)
+        return m_currentTab;
+    m_currentTab = tabId;
+    ShowPagesOfCurrentTab();
+    m_listeners.NotifyTabActivated(this, tabId);
+    return m_currentTab;
+}
+
+LRESULT CExplorerLayoutWindowKRVT::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+    if (message == WM_SHOWWINDOW)
+        m_listeners.NotifyShown(this, wParam != 0);
+    return result;
+}

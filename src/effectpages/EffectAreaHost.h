@@ -1,0 +1,85 @@
+// The effect area of the main screen, standing in for the explorer pane
+// until it exists: a tabbed window (tabs 1391..1397) whose tabs hold effect
+// pages created by dialog name. It reports each tab switch and its own
+// showing and hiding to its listeners, as the explorer's tabbed window does.
+#pragma once
+
+#include "platform/mfc/Wnd.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CExplorerLayoutWindowKRVT;
+
+// Explorer tabs.
+constexpr int EXPLORER_TAB_FIRST = 1391;
+constexpr int EXPLORER_TAB_FADES = 1392;
+constexpr int EXPLORER_TAB_TITLES = 1393;
+constexpr int EXPLORER_TAB_EFFECTS = 1394;
+constexpr int EXPLORER_TAB_LAST_SWITCHED = 1395; // 1396 and 1397 run explorer commands
+constexpr int EXPLORER_TAB_LAST = 1397;
+// Any id outside the tabs only asks for the current one.
+constexpr int EXPLORER_TAB_QUERY = 42;
+
+class CExplorerLayoutWindowKRVTListener {
+public:
+    virtual ~CExplorerLayoutWindowKRVTListener() = default;
+    virtual void OnTabActivated(CExplorerLayoutWindowKRVT* sender, int tabId) = 0;
+    virtual void OnShown(CExplorerLayoutWindowKRVT* sender, bool shown) = 0;
+};
+
+class CExplorerLayoutWindowKRVTListenerAccu {
+public:
+    void Add(CExplorerLayoutWindowKRVTListener* listener) { m_listeners.insert(listener); }
+    void Remove(CExplorerLayoutWindowKRVTListener* listener) { m_listeners.erase(listener); }
+    void NotifyTabActivated(CExplorerLayoutWindowKRVT* sender, int tabId);
+    void NotifyShown(CExplorerLayoutWindowKRVT* sender, bool shown);
+
+private:
+    // A listener may leave while it is told: walk a copy, skip the gone.
+    void ForEach(const std::function<void(CExplorerLayoutWindowKRVTListener*)>& call);
+    std::set<CExplorerLayoutWindowKRVTListener*> m_listeners;
+};
+
+class CExplorerLayoutWindowKRVT : public CWnd {
+public:
+    CExplorerLayoutWindowKRVT();
+    ~CExplorerLayoutWindowKRVT() override;
+
+    // A child window of the parent; it becomes the program's effect area.
+    BOOL Create(CWnd* parent, const RECT& area);
+    // Makes a page of the dialog name (the entry table) on a tab: it is
+    // created as a child, hidden unless its tab is current. Null for a name
+    // the table does not know.
+    CWnd* AddPage(int tabId, const char* dialogName);
+    // The same for a page made elsewhere; null when its window fails.
+    CWnd* AddPage(int tabId, std::shared_ptr<CWnd> page);
+    // Switches to tabs 1391..1395 and tells the listeners; any other id only
+    // reads the tab. Answers the current tab.
+    int ActivateTab(int tabId);
+    int GetCurrentTab() const { return m_currentTab; }
+
+    CExplorerLayoutWindowKRVTListenerAccu& GetListeners() { return m_listeners; }
+    // The pages in the order they were added.
+    std::vector<CWnd*> GetSubWindows() const;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    struct Page {
+        int tabId;
+        std::shared_ptr<CWnd> window;
+    };
+    void ShowPagesOfCurrentTab();
+
+    CExplorerLayoutWindowKRVTListenerAccu m_listeners;
+    std::vector<Page> m_pages;
+    int m_currentTab = EXPLORER_TAB_EFFECTS;
+};
+
+// The program's effect area; null while none exists.
+CExplorerLayoutWindowKRVT* GetExplorerLayoutWindow();

@@ -1,0 +1,41 @@
+#include "effectpages/EffectPageMessagingCenter.h"
+
+#include "audio/SampleBase.h"
+#include "listeners/EffectPageServices.h"
+
+void EffectPageMessagingCenter::Register(IEffectPage* page)
+{
+    if (page)
+        m_pages.insert(page);
+}
+
+void EffectPageMessagingCenter::Unregister(IEffectPage* page) { m_pages.erase(page); }
+
+IEffectPage* EffectPageMessagingCenter::GetFirstPage() const { return m_pages.empty() ? nullptr : *m_pages.begin(); }
+
+IEffectPage* EffectPageMessagingCenter::GetNextPage(IEffectPage* page) const
+{
+    // upper_bound: a walk whose current page was unregistered by the call
+    // goes on with the page after it, and no page is visited twice.
+    auto next = m_pages.upper_bound(page);
+    return next == m_pages.end() ? nullptr : *next;
+}
+
+EffectPageMessagingCenter* EffectPageMessagingCenter::Get()
+{
+    return SampleBase ? static_cast<EffectPageMessagingCenter*>(SampleBase->sb_EffectPageHub) : nullptr;
+}
+
+void InstallEffectPageHub()
+{
+    EffectPageServices& services = GetEffectPageServices();
+    services.CreateEffectPageHub = []() -> void* { return new EffectPageMessagingCenter; };
+    services.DestroyEffectPageHub = [](void* hub) { delete static_cast<EffectPageMessagingCenter*>(hub); };
+}
+
+void RemoveEffectPageHub()
+{
+    EffectPageServices& services = GetEffectPageServices();
+    services.CreateEffectPageHub = nullptr;
+    services.DestroyEffectPageHub = nullptr;
+}

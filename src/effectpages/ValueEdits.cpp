@@ -1,0 +1,139 @@
+#include "effectpages/ValueEdits.h"
+
+#include "core/MainFrameServices.h"
+#include "model/Undo.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    const size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+std::string WindowTextOf(const CWnd& window)
+{
+    CString text;
+    window.GetWindowText(text);
+    return static_cast<const char*>(text);
+}
+
+} // namespace
+
+bool CEasyFxNumberEdit::IsTyped() const { return WindowTextOf(*this) != FormatValue(); }
+
+void CEasyFxNumberEdit::ShowValue()
+{
+    SetEditText(FormatValue().c_str());
+    SetSel(0, -1);
+    ::SendMessage(m_hWnd, EM_SCROLLCARET, 0, 0);
+}
+
+void CEasyFxNumberEdit::ConfirmTyping()
+{
+    const std::string text = Trimmed(WindowTextOf(*this));
+    if (text.empty())
+        return;
+    if (TakeText(text))
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_EASYFX_EDIT_VALUE, reinterpret_cast<WPARAM>(m_hWnd), MessageValue());
+    // "12abc" reads 12 afterwards.
+    ShowValue();
+}
+
+BOOL CEasyFxNumberEdit::PreTranslateMessage(MSG* msg)
+{
+    if (msg->hwnd == m_hWnd && msg->message == WM_KEYDOWN) {
+        if (msg->wParam == VK_RETURN) {
+            if (IsTyped())
+                ConfirmTyping();
+            return TRUE;
+        }
+        if (msg->wParam == VK_ESCAPE) {
+            if (IsTyped())
+                ShowValue();
+            return TRUE;
+        }
+    }
+    return CZQ_Edit::PreTranslateMessage(msg);
+}
+
+LRESULT CEasyFxNumberEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CZQ_Edit::WindowProc(message, wParam, lParam);
+    if (message == WM_SETFOCUS) {
+        SetSel(0, -1);
+    } else if (message == WM_KILLFOCUS) {
+        if (IsTyped())
+            ConfirmTyping();
+        ShowValue();
+    }
+    return result;
+}
+
+void CEasyFxEditIntValue::SetValue(int value, bool force)
+{
+    if (!force && value == m_value)
+        return;
+    m_value = value;
+    if (m_hWnd)
+        ShowValue();
+}
+
+std::string CEasyFxEditIntValue::FormatValue() const
+{
+    return m_value == kNoValue ? std::string() : std::to_string(m_value);
+}
+
+bool CEasyFxEditIntValue::TakeText(const std::string& text)
+{
+    const auto value = static_cast<int32_t>(std::atol(text.c_str()));
+    if (value == m_value)
+        return false;
+    m_value = value;
+    return true;
+}
+
+void CEasyFxEditFloatValue::SetValue(float value, bool force)
+{
+    if (!force && value == m_value)
+        return;
+    m_value = value;
+    if (m_hWnd)
+        ShowValue();
+}
+
+std::string CEasyFxEditFloatValue::FormatValue() const
+{
+    if (m_value == kNoValue)
+        return {};
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(m_value));
+    return text;
+}
+
+bool CEasyFxEditFloatValue::TakeText(const std::string& text)
+{
+    const auto value = static_cast<float>(std::atof(text.c_str()));
+    if (value == m_value)
+        return false;
+    m_value = value;
+    return true;
+}
+
+LRESULT CEasyFx_UndoEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETFOCUS) {
+        m_textAtFocus = WindowTextOf(*this);
+    } else if (message == WM_KILLFOCUS && WindowTextOf(*this) != m_textAtFocus) {
+        if (ProjektInfo* project = GetMainFrameServices().GetCurrentProject())
+            CreateUndoProjekt(project);
+    }
+    return CZQ_Edit::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,95 @@
+// The art filters page: the stepped faders switch one effect of their
+// group, the contour switch and its kinds, and the reset.
+#include "EffectAreaFixture.h"
+
+#include "effectpages/ArtFiltersPage.h"
+#include "model/EffectValues.h"
+#include "ResourceIds.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ArtFiltersPageTest : public EffectAreaFixture {
+protected:
+    void SetUp() override
+    {
+        EffectAreaFixture::SetUp();
+        object->ple_Flags |= PLE_SELECTED;
+        page = dynamic_cast<CEasyFxArtFiltersPage*>(
+            area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_ARTFILTERS_SUB_PAGE"));
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->GetMoveFader().m_hWnd, nullptr);
+    }
+    void Click(int id) { page->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    bool Checked(int id) { return page->IsDlgButtonChecked(id) == BST_CHECKED; }
+    CEasyFxArtFiltersPage* page = nullptr;
+};
+
+TEST_F(ArtFiltersPageTest, TheMoveFaderSwitchesOneEffectOfItsGroup)
+{
+    const int32_t group[] = {FX_FALSE_COL1, FX_FALSE_COL2, FX_FALSE_COL3, FX_INVERSE};
+    for (long position = 0; position <= 4; ++position) {
+        page->GetMoveFader().SetPos(position, FALSE, TRUE);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(SFXIsActive(object, group[i]), i + 1 == position) << position << " " << i;
+    }
+    // Two on at once (from an effect file): the last one decides.
+    SFXSetActive(object, FX_FALSE_COL1);
+    page->UpdateControls();
+    EXPECT_EQ(page->GetMoveFader().GetPos(), 4);
+    page->GetMoveFader().SetPos(1, FALSE, TRUE);
+    EXPECT_TRUE(SFXIsActive(object, FX_FALSE_COL1));
+    EXPECT_FALSE(SFXIsActive(object, FX_INVERSE));
+    page->GetQuantiseFader().SetPos(3, FALSE, TRUE);
+    EXPECT_TRUE(SFXIsActive(object, FX_DIGITIZE3));
+    EXPECT_FALSE(SFXIsActive(object, FX_DIGITIZE1));
+}
+
+TEST_F(ArtFiltersPageTest, TheContourSwitchTakesTheFirstKindAndIsCommitted)
+{
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    page->CheckDlgButton(IDC_EASYFX_ART_CONTOUR, BST_CHECKED);
+    Click(IDC_EASYFX_ART_CONTOUR);
+    EXPECT_TRUE(Checked(IDC_EASYFX_ART_CONTOUR_HORIZ));
+    EXPECT_TRUE(SFXIsActive(object, FX_CONTOUR_HORIZ));
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    page->CheckDlgButton(IDC_EASYFX_ART_CONTOUR, BST_UNCHECKED);
+    Click(IDC_EASYFX_ART_CONTOUR);
+    EXPECT_FALSE(SFXIsActive(object, FX_CONTOUR_HORIZ));
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 2);
+}
+
+TEST_F(ArtFiltersPageTest, AContourKindChecksTheSwitchAndTurnsTheOthersOff)
+{
+    SFXSetActive(object, FX_CONTOUR_5X5);
+    page->UpdateControls();
+    EXPECT_TRUE(Checked(IDC_EASYFX_ART_CONTOUR));
+    EXPECT_TRUE(Checked(IDC_EASYFX_ART_CONTOUR_5X5));
+    page->CheckDlgButton(IDC_EASYFX_ART_CONTOUR, BST_UNCHECKED);
+    page->CheckDlgButton(IDC_EASYFX_ART_CONTOUR_5X5, BST_UNCHECKED);
+    page->CheckDlgButton(IDC_EASYFX_ART_CONTOUR_VERT, BST_CHECKED);
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    Click(IDC_EASYFX_ART_CONTOUR_VERT);
+    EXPECT_TRUE(Checked(IDC_EASYFX_ART_CONTOUR));
+    EXPECT_TRUE(SFXIsActive(object, FX_CONTOUR_VERT));
+    EXPECT_FALSE(SFXIsActive(object, FX_CONTOUR_5X5));
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+}
+
+TEST_F(ArtFiltersPageTest, ResetSwitchesEverythingOff)
+{
+    page->GetMoveFader().SetPos(2, FALSE, TRUE);
+    page->GetQuantiseFader().SetPos(1, FALSE, TRUE);
+    SFXSetActive(object, FX_CONTOUR_3X3);
+    page->GetRows()[0].fader->SetPos(90, FALSE, TRUE);
+    Click(IDC_EASYFX_ART_RESET);
+    EXPECT_EQ(page->GetMoveFader().GetPos(), 0);
+    EXPECT_EQ(page->GetQuantiseFader().GetPos(), 0);
+    EXPECT_FALSE(Checked(IDC_EASYFX_ART_CONTOUR));
+    EXPECT_FALSE(Checked(IDC_EASYFX_ART_CONTOUR_3X3));
+    for (int32_t id : {FX_FALSE_COL2, FX_DIGITIZE1, FX_CONTOUR_3X3, RFX_ERODE})
+        EXPECT_FALSE(SFXIsActive(object, id)) << id;
+}
+
+} // namespace

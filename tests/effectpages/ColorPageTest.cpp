@@ -1,0 +1,171 @@
+// The colour page: the wheel's point as hue and strength and back, the
+// switches of white balance, red eye and automatic colour, and the reset.
+#include "EffectAreaFixture.h"
+
+#include "effectpages/ColorPage.h"
+#include "effectpages/PipetteGeometry.h"
+#include "model/Curves.h"
+#include "model/EffectValues.h"
+#include "ResourceIds.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ColorWheel, PointsGiveHueAndStrengthWithinTheEffectsRange)
+{
+    const struct {
+        float x, y;
+        int32_t hue, strength;
+    } cases[] = {
+        {0, 100, 0, 32640},
+        {100, 0, 16384, 32640},
+        {0, 0, 0, 0},
+        {-100, 0, -16384, 32640},
+        {0, -100, -32768, 32640}, // straight below: +32768 is outside the range, -32768 is
+                                  // the same direction
+        {100, 100, 8192, 32640},  // a corner beyond the rim keeps the rim's strength
+        {0, 50, 0, 16320},
+    };
+    for (const auto& c : cases) {
+        const ColorCast cast = WheelPointToCast(c.x, c.y);
+        EXPECT_EQ(cast.hue, c.hue) << c.x << "," << c.y;
+        EXPECT_EQ(cast.strength, c.strength) << c.x << "," << c.y;
+    }
+    const POINT right = CastToWheelPoint({16384, 32640});
+    EXPECT_EQ(right.x, 100);
+    EXPECT_EQ(right.y, 0);
+    const POINT up = CastToWheelPoint({0, 32640});
+    EXPECT_EQ(up.x, 0);
+    EXPECT_EQ(up.y, 100);
+}
+
+class ColorPageTest : public EffectAreaFixture {
+protected:
+    void SetUp() override
+    {
+        EffectAreaFixture::SetUp();
+        object->ple_Flags |= PLE_SELECTED;
+        page = dynamic_cast<CEasyFxColorPage*>(area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_COLOR_SUB_PAGE"));
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->GetPageObject(), object);
+        ASSERT_NE(page->GetWheel().m_hWnd, nullptr);
+    }
+    void Click(int id, bool check)
+    {
+        page->CheckDlgButton(id, check ? BST_CHECKED : BST_UNCHECKED);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    }
+    CEasyFxColorPage* page = nullptr;
+};
+
+TEST_F(ColorPageTest, MovingTheWheelWritesTheCastAndThePointFollowsIt)
+{
+    ASSERT_TRUE(page->GetWheel().SetReticlePercent(100, 0));
+    page->OnWheelChanged();
+    EXPECT_EQ(object->ple_FXValues[RFX_CLRCORR_ANGLE], 16384);
+    EXPECT_EQ(object->ple_FXValues[RFX_CLRCORR_LEVEL], 32640);
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    page->OnColorPicked(nullptr);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    page->GetWheel().SetReticlePercent(0, 0);
+    page->UpdateControls();
+    float x = 0, y = 0;
+    page->GetWheel().GetReticlePercent(&x, &y);
+    EXPECT_NEAR(x, 100, 0.5);
+    EXPECT_NEAR(y, 0, 0.5);
+}
+
+TEST_F(ColorPageTest, WhiteBalanceAndRedEyeSwitchesAreCommitted)
+{
+    const int32_t changes = builder->vip->pi_ChangeCount;
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    Click(IDC_EASYFX_COL_WHITEBALANCE, true);
+    EXPECT_TRUE(SFXIsActive(object, FX_WHITE_BALANCE));
+    EXPECT_EQ(object->ple_FXValues[FX_WHITE_BALANCE], WHITE_BALANCE_START);
+    Click(IDC_EASYFX_COL_REDEYE, true);
+    EXPECT_TRUE(SFXIsActive(object, FX_RED_EYE_FILTER));
+    EXPECT_EQ(builder->vip->pi_ChangeCount, changes + 2);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 2);
+    // A reference already picked stays.
+    object->ple_FXValues[FX_WHITE_BALANCE] = 0x808080;
+    Click(IDC_EASYFX_COL_WHITEBALANCE, false);
+    Click(IDC_EASYFX_COL_WHITEBALANCE, true);
+    EXPECT_EQ(object->ple_FXValues[FX_WHITE_BALANCE], 0x808080);
+}
+
+TEST_F(ColorPageTest, AutoColorReplacesAutoExposure)
+{
+    SFXSetActive(object, FX_COLOR_RED_AUTO_EXPOSURE);
+    SFXSetValue(object, FX_COLOR_RED_AUTO_EXPOSURE, 0x10002, false);
+    Click(IDC_EASYFX_COL_AUTOCOLOR, true);
+    for (int32_t id : {FX_COLOR_RED_AUTO_EXPOSURE, FX_COLOR_GREEN_AUTO_COLOR, FX_COLOR_BLUE_AUTO_COLOR}) {
+        EXPECT_TRUE(SFXIsActive(object, id)) << id;
+        EXPECT_EQ(object->ple_FXValues[id], 1) << id;
+    }
+    EXPECT_TRUE(page->IsDlgButtonChecked(IDC_EASYFX_COL_AUTOCOLOR));
+    Click(IDC_EASYFX_COL_AUTOCOLOR, false);
+    for (int32_t id : {FX_COLOR_RED_AUTO_EXPOSURE, FX_COLOR_GREEN_AUTO_COLOR, FX_COLOR_BLUE_AUTO_COLOR})
+        EXPECT_FALSE(SFXIsActive(object, id)) << id;
+}
+
+TEST_F(ColorPageTest, ResetBringsEveryColourEffectBack)
+{
+    page->GetWheel().SetReticlePercent(50, 50);
+    page->OnWheelChanged();
+    Click(IDC_EASYFX_COL_WHITEBALANCE, true);
+    Click(IDC_EASYFX_COL_AUTOCOLOR, true);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_COL_RESET, BN_CLICKED), 0);
+    for (int32_t id : {RFX_CLRCORR_ANGLE, RFX_CLRCORR_LEVEL, FX_WHITE_BALANCE, FX_RED_EYE_FILTER,
+                       FX_COLOR_GREEN_AUTO_COLOR, FX_COLOR_BLUE_AUTO_COLOR})
+        EXPECT_FALSE(SFXIsActive(object, id)) << id;
+    EXPECT_EQ(object->ple_FXValues[RFX_CLRCORR_LEVEL], GetEffectDefaultValue(RFX_CLRCORR_LEVEL, 0));
+}
+
+TEST_F(ColorPageTest, KeyFramesOfTheSelectedWheel)
+{
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_COL_HUELABEL, STN_CLICKED), 0);
+    EXPECT_TRUE(page->GetDlgItem(IDC_EASYFX_COL_WHEELFRAME)->IsWindowVisible());
+    page->GetWheel().SetReticlePercent(0, 100);
+    ASSERT_TRUE(page->InsertKeysAtPosition(0));
+    EXPECT_NE(GetRubberCurve(object, RFX_CLRCORR_LEVEL, false), nullptr);
+    EXPECT_NE(GetRubberCurve(object, RFX_CLRCORR_ANGLE, false), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ColorPageTest, APickedWhiteBecomesTheReferenceAndAMissChangesNothing)
+{
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    page->OnWhitePicked(PIPETTE_NO_COLOUR);
+    EXPECT_FALSE(SFXIsActive(object, FX_WHITE_BALANCE));
+    EXPECT_EQ(object->ple_FXValues[FX_WHITE_BALANCE], 0);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots);
+    page->OnWhitePicked(RGB(250, 240, 230));
+    EXPECT_TRUE(SFXIsActive(object, FX_WHITE_BALANCE));
+    EXPECT_EQ(object->ple_FXValues[FX_WHITE_BALANCE], static_cast<int32_t>(RGB(250, 240, 230)));
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    EXPECT_TRUE(page->IsDlgButtonChecked(IDC_EASYFX_COL_WHITEBALANCE));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ColorPageTest, ARectangleOverThePictureAddsARedEyeRegion)
+{
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    page->OnRedEyeRectangle({800, 0, 900, 50}, {0, 0, 720, 576}, {720, 576});
+    EXPECT_FALSE(SFXIsActive(object, FX_RED_EYE_FILTER));
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots);
+    page->OnRedEyeRectangle({100, 100, 160, 140}, {0, 0, 720, 576}, {720, 576});
+    EXPECT_TRUE(SFXIsActive(object, FX_RED_EYE_FILTER));
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    // Reset removes every region.
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_COL_RESET, BN_CLICKED), 0);
+    EXPECT_FALSE(SFXIsActive(object, FX_RED_EYE_FILTER));
+}
+
+} // namespace

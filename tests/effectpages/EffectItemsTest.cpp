@@ -1,0 +1,171 @@
+// Effect items and the key-frame row they own: values and curves written
+// into the object, the animation question, key frames listed, dragged and
+// deleted.
+#include "EffectPagesFixture.h"
+
+#include "effectpages/EffectItems.h"
+#include "model/CurvePoints.h"
+#include "model/EffectTable.h"
+#include "model/EffectValues.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class EffectItemsTest : public EffectPagesFixture {
+protected:
+    // A row over the object's source samples 0..48000, 480 pixels wide.
+    TLView Row() const
+    {
+        TLView row;
+        row.x = 0;
+        row.y = 10;
+        row.width = 480;
+        row.height = 12;
+        row.start = 0;
+        row.end = 48000;
+        return row;
+    }
+    // A row item attached to the object.
+    CRefCountPtr<CTimeLineKeyframesFX> AttachedRow(SimpleFxItem& item)
+    {
+        range = std::make_unique<PLERangeObject>(object, builder->vip);
+        auto row = item.GetSharedObject();
+        row->SetRangeObject(range.get());
+        return row;
+    }
+    std::unique_ptr<PLERangeObject> range;
+};
+
+TEST_F(EffectItemsTest, SliderPositionsMapOntoValuesAndBack)
+{
+    SimpleFxItem item(object, RFX_BRIGHTNESS);
+    ASSERT_EQ(GetEffectMinimum(RFX_BRIGHTNESS), -GetEffectMaximum(RFX_BRIGHTNESS) - 1);
+    for (int position = 0; position <= 100; ++position) {
+        ASSERT_TRUE(item.SetScaledValue(0, position, 100, false));
+        EXPECT_EQ(std::lround(item.GetScaledValue(0, 100)), position) << position;
+    }
+    // The middle is the neutral value: the effect goes off, not on at 0.
+    ASSERT_TRUE(item.SetScaledValue(0, 50, 100, false));
+    EXPECT_FALSE(SFXIsActive(object, RFX_BRIGHTNESS));
+    EXPECT_FALSE(item.IsModified());
+    ASSERT_TRUE(item.SetScaledValue(0, 75, 100, false));
+    EXPECT_TRUE(SFXIsActive(object, RFX_BRIGHTNESS));
+    EXPECT_EQ(object->ple_FXValues[RFX_BRIGHTNESS], 16383); // 65535 * 0.75 - 32768
+    EXPECT_TRUE(item.IsModified());
+    EXPECT_EQ(item.GetScaledDefault(0), 0.0);
+    EXPECT_EQ(item.GetScaledDefault(100), 50.0);
+}
+
+TEST_F(EffectItemsTest, ExposureCountsAsUntouchedWhileAutoColourIsSet)
+{
+    SimpleFxItem exposure(object, FX_COLOR_RED_AUTO_EXPOSURE);
+    object->ple_FXValues[FX_COLOR_RED_AUTO_EXPOSURE] = GetEffectDefaultValue(FX_COLOR_RED_AUTO_EXPOSURE, 0) + 100;
+    EXPECT_TRUE(exposure.IsModified());
+    SFXSetActive(object, FX_COLOR_GREEN_AUTO_COLOR);
+    EXPECT_FALSE(exposure.IsModified());
+    SFXSetPassive(object, FX_COLOR_GREEN_AUTO_COLOR);
+    object->ple_FXValues[FX_COLOR_GREEN_AUTO_COLOR] = GetEffectDefaultValue(FX_COLOR_GREEN_AUTO_COLOR, 0) + 1;
+    EXPECT_FALSE(exposure.IsModified());
+}
+
+TEST_F(EffectItemsTest, AnAnimationIsReplacedOnlyWhenTheUserAgrees)
+{
+    SimpleFxItem item(object, RFX_BRIGHTNESS);
+    ASSERT_TRUE(item.SetScaledValue(1000, 80, 100, true));
+    ASSERT_TRUE(item.HasCurve());
+    sink.QueueAnswer(0); // "Mantieni animazione"
+    EXPECT_FALSE(item.SetScaledValue(1000, 20, 100, false));
+    EXPECT_TRUE(item.HasCurve());
+    EXPECT_FALSE(SFXIsActive(object, RFX_BRIGHTNESS));
+    sink.QueueAnswer(1); // "Cancella l'animazione e applica gli effetti statici"
+    EXPECT_TRUE(item.SetScaledValue(1000, 20, 100, false));
+    EXPECT_FALSE(item.HasCurve());
+    EXPECT_TRUE(SFXIsActive(object, RFX_BRIGHTNESS));
+    EXPECT_EQ(std::lround(item.GetScaledValue(0, 100)), 20);
+    EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 2u);
+    // Without an object nothing is stored.
+    SimpleFxItem detached(nullptr, RFX_BRIGHTNESS);
+    EXPECT_FALSE(detached.SetScaledValue(0, 70, 100, false));
+    EXPECT_FALSE(detached.IsModified());
+}
+
+TEST_F(EffectItemsTest, AKeyFrameReplacesTheStaticValueAndIsListedByItsRow)
+{
+    SimpleFxItem item(object, RFX_BRIGHTNESS);
+    ASSERT_TRUE(item.SetScaledValue(0, 90, 100, false));
+    ASSERT_TRUE(item.SetScaledValue(54000, 75, 100, true));
+    EXPECT_FALSE(SFXIsActive(object, RFX_BRIGHTNESS));
+    EXPECT_EQ(object->ple_FXValues[RFX_BRIGHTNESS], GetEffectDefaultValue(RFX_BRIGHTNESS, 0));
+    EXPECT_TRUE(item.IsModified());
+    auto row = AttachedRow(item);
+    TLMarker marker;
+    ASSERT_TRUE(row->GetFirstMarker(marker));
+    EXPECT_EQ(marker.position, 6000);
+    EXPECT_EQ(marker.kind, TL_MARKER_KEYFRAME);
+    EXPECT_EQ(marker.value, 16383);
+    EXPECT_EQ(item.GetValue(54000), 16383.0);
+}
+
+TEST_F(EffectItemsTest, DraggedKeyFramesStopOneSampleBeforeTheirNeighbour)
+{
+    SimpleFxItem item(object, RFX_BRIGHTNESS);
+    ASSERT_TRUE(item.SetScaledValue(48000 + 4800, 60, 100, true));
+    ASSERT_TRUE(RubberSetPointValue(object, RFX_BRIGHTNESS, 48000 + 9600, 100));
+    auto row = AttachedRow(item);
+    const TLView view = Row();
+    // Pixel 48 is source 4800; a point beside the row is never hit.
+    TLMarker marker;
+    EXPECT_FALSE(row->OnButtonDown(marker, POINT{48, 10}, view));
+    EXPECT_FALSE(row->HitTest(marker, POINT{60, 15}, view));
+    ASSERT_TRUE(row->OnButtonDown(marker, POINT{49, 15}, view));
+    EXPECT_EQ(marker.position, 4800);
+    EXPECT_TRUE(marker.selected);
+    // 200 pixels to the right would be 24800: the point stops at 9599.
+    ASSERT_TRUE(row->OnDrag(marker, POINT{249, 15}, view));
+    std::vector<int32_t> positions;
+    for (bool more = row->GetFirstMarker(marker); more && positions.size() < 4; more = row->GetNextMarker(marker)) {
+        positions.push_back(marker.position);
+        if (marker.position == 9600)
+            break;
+    }
+    EXPECT_EQ(positions, (std::vector<int32_t>{9599, 9600}));
+}
+
+TEST_F(EffectItemsTest, DeletingTheLastKeyFrameRemovesTheCurve)
+{
+    SimpleFxItem item(object, RFX_SHARPEN);
+    ASSERT_TRUE(item.SetScaledValue(50000, 70, 100, true));
+    auto row = AttachedRow(item);
+    TLMarker marker;
+    ASSERT_TRUE(row->SelectFirstMarker(marker));
+    EXPECT_TRUE(marker.selected);
+    ASSERT_TRUE(row->DeleteMarker(marker));
+    EXPECT_FALSE(item.HasCurve());
+    EXPECT_FALSE(RubberIsActive(object, RFX_SHARPEN, 0));
+    EXPECT_FALSE(row->GetFirstMarker(marker));
+    EXPECT_FALSE(row->DeleteMarker(marker));
+}
+
+TEST_F(EffectItemsTest, ResetAndCopyBringTheDefaultAndAnotherObjectsState)
+{
+    PlayListEntry* other = builder->Add(1, 0, 48000);
+    SimpleFxItem source(other, RFX_SATURATION);
+    ASSERT_TRUE(source.SetScaledValue(0, 10, 100, false));
+    ASSERT_TRUE(source.SetScaledValue(100, 30, 100, true));
+    SimpleFxItem item(object, RFX_SATURATION);
+    item.CopyFromObject(other);
+    EXPECT_TRUE(item.HasCurve());
+    EXPECT_EQ(object->ple_FXValues[RFX_SATURATION], other->ple_FXValues[RFX_SATURATION]);
+    EXPECT_EQ(SFXIsActive(object, RFX_SATURATION), SFXIsActive(other, RFX_SATURATION));
+    item.Reset();
+    EXPECT_FALSE(item.HasCurve());
+    EXPECT_FALSE(item.IsModified());
+    EXPECT_FALSE(item.IsActive());
+    EXPECT_TRUE(item.IsSameItem(&item));
+    EXPECT_FALSE(item.IsSameItem(&source));
+}
+
+} // namespace

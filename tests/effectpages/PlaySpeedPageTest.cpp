@@ -1,0 +1,134 @@
+// The play speed page: the speed range with and without the video's own
+// sound, typed speeds and durations clamped into it, reverse play and the
+// sound's removal.
+#include "EffectAreaFixture.h"
+
+#include "effectpages/PlaySpeedPage.h"
+#include "model/EffectValues.h"
+#include "model/ObjectSpeed.h"
+#include "model/PlayListEntry.h"
+#include "ResourceIds.h"
+#include "gui/controls/Static.h"
+#include "listeners/ProgramNotify.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PlaySpeedPageTest : public EffectAreaFixture {
+protected:
+    void Open(bool withSound)
+    {
+        object->ple_OrigStartSample = 0;
+        object->ple_OrigEndSample = 48000;
+        if (withSound) {
+            object->ple_Group = 7;
+            sound = builder->Add(1, 48000, 96000, MF_FILE, 7);
+            sound->ple_OrigEndSample = 48000;
+        }
+        object->ple_Flags |= PLE_SELECTED;
+        page = dynamic_cast<CEasyFxPlayspeedPage*>(
+            area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_PLAYSPEED_SUB_PAGE"));
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->GetSpeedFader().m_hWnd, nullptr);
+    }
+    void TypeSpeed(float speed)
+    {
+        page->SendMessage(WM_EASYFX_EDIT_VALUE, reinterpret_cast<WPARAM>(page->GetSpeedEdit().m_hWnd),
+                          static_cast<LPARAM>(speed * 100));
+    }
+    float Speed() { return GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER); }
+    std::string Label(int id)
+    {
+        CString text;
+        page->GetDlgItemText(id, text);
+        return static_cast<const char*>(text);
+    }
+    CEasyFxPlayspeedPage* page = nullptr;
+    PlayListEntry* sound = nullptr;
+};
+
+TEST_F(PlaySpeedPageTest, AloneTheSpeedRunsFromAQuarterToFour)
+{
+    Open(false);
+    EXPECT_EQ(page->GetAudioPartner(), nullptr);
+    EXPECT_EQ(page->GetSpeedFader().GetMinValue(), 25);
+    EXPECT_EQ(page->GetSpeedFader().GetMaxValue(), 400);
+    EXPECT_EQ(Label(IDC_EASYFX_SPEED_SCALE_LEFT), "0.25");
+    EXPECT_EQ(Label(IDC_EASYFX_SPEED_SCALE_RIGHT), "4");
+    const struct {
+        float typed, speed;
+        bool reversed;
+    } cases[] = {{-2, 2, true}, {2, 2, false}, {0, 0.25f, false}, {9, 4, false}, {0.1f, 0.25f, false}};
+    for (const auto& c : cases) {
+        TypeSpeed(c.typed);
+        EXPECT_FLOAT_EQ(Speed(), c.speed) << c.typed;
+        EXPECT_EQ(SFXIsActive(object, FX_REVERSE), c.reversed) << c.typed;
+        // The object lasts its material played at that speed.
+        EXPECT_EQ(object->ple_EndZeit - object->ple_StartZeit, static_cast<int32_t>(48000 / c.speed)) << c.typed;
+    }
+}
+
+TEST_F(PlaySpeedPageTest, WithItsSoundTheSpeedStaysBetweenHalfAndDouble)
+{
+    Open(true);
+    ASSERT_EQ(page->GetAudioPartner(), sound);
+    EXPECT_EQ(page->GetSpeedFader().GetMinValue(), 50);
+    EXPECT_EQ(Label(IDC_EASYFX_SPEED_SCALE_MIDDLE), "1.15");
+    for (auto [typed, speed] : {std::pair{3.0f, 2.0f}, {0.3f, 0.5f}, {-1.0f, 0.5f}}) {
+        TypeSpeed(typed);
+        EXPECT_FLOAT_EQ(Speed(), speed) << typed;
+        EXPECT_FALSE(SFXIsActive(object, FX_REVERSE)) << typed;
+        EXPECT_EQ(sound->ple_EndZeit, object->ple_EndZeit) << typed;
+    }
+}
+
+TEST_F(PlaySpeedPageTest, ADurationSetsTheSpeedAndIsCommitted)
+{
+    Open(false);
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    // Half the material's second: twice as fast.
+    page->SendMessage(WM_EASYFX_EDIT_VALUE, reinterpret_cast<WPARAM>(page->GetDurationEdit().m_hWnd), 50);
+    EXPECT_FLOAT_EQ(Speed(), 2.0f);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    // Nothing for 0, and no speed beyond the range for a tiny duration.
+    page->SendMessage(WM_EASYFX_EDIT_VALUE, reinterpret_cast<WPARAM>(page->GetDurationEdit().m_hWnd), 0);
+    EXPECT_FLOAT_EQ(Speed(), 2.0f);
+    page->SendMessage(WM_EASYFX_EDIT_VALUE, reinterpret_cast<WPARAM>(page->GetDurationEdit().m_hWnd), 1);
+    EXPECT_FLOAT_EQ(Speed(), 4.0f);
+}
+
+TEST_F(PlaySpeedPageTest, ReversingAskesToDeleteTheSoundFirst)
+{
+    Open(true);
+    sink.QueueAnswer(0); // "Annulla"
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_SPEED_REVERSE, BN_CLICKED), 0);
+    EXPECT_FALSE(SFXIsActive(object, FX_REVERSE));
+    EXPECT_EQ(page->GetAudioPartner(), sound);
+    EXPECT_FALSE(page->IsDlgButtonChecked(IDC_EASYFX_SPEED_REVERSE));
+    sink.QueueAnswer(1); // "Elimina adesso oggetto audio"
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_SPEED_REVERSE, BN_CLICKED), 0);
+    EXPECT_TRUE(SFXIsActive(object, FX_REVERSE));
+    EXPECT_EQ(page->GetAudioPartner(), nullptr);
+    EXPECT_EQ(builder->Track(1)->si_PlayListEntryCount, 0);
+    EXPECT_EQ(page->GetSpeedFader().GetMaxValue(), 400);
+}
+
+TEST_F(PlaySpeedPageTest, ResetKeepsTheReverseStateAndPicturesAreLeftAlone)
+{
+    Open(false);
+    TypeSpeed(-3);
+    ASSERT_TRUE(SFXIsActive(object, FX_REVERSE));
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_SPEED_RESET, BN_CLICKED), 0);
+    EXPECT_FLOAT_EQ(Speed(), 1.0f);
+    EXPECT_TRUE(SFXIsActive(object, FX_REVERSE));
+    PlayListEntry* picture = builder->Add(1, 200000, 248000, MF_PICTURE);
+    EXPECT_FALSE(SetObjectSpeed(object, nullptr, 0.0f, builder->vip));
+    object->ple_Flags &= ~PLE_SELECTED;
+    picture->ple_Flags |= PLE_SELECTED;
+    NotifyObjectEvent(builder->vip, picture, ObjectEvent::CurrentChanged);
+    EXPECT_FALSE(page->GetSpeedFader().IsWindowVisible());
+    EXPECT_TRUE(page->GetHintWindow()->IsWindowVisible());
+}
+
+} // namespace
