@@ -1,3 +1,4 @@
+#include "restoration/cleaning/OpenAudioCleaning.h"
 #include "core/HeadlessUiSink.h"
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv)
     InstallViewWindows();
     InstallTransportServices();
     InstallMenuCommandFilter();
+    InstallAudioCleaning();
     // Before the layout manager exists: it makes the monitor on demand.
     InstallMonitorServices();
     SetDefaultViewModes();
@@ -119,6 +121,7 @@ int main(int argc, char** argv)
     RemoveMixerServices();
     RemoveThumbnailPainter();
     RemoveMenuCommandFilter();
+    RemoveAudioCleaning();
     RemoveMonitorServices();
     RemoveTransportServices();
     RemoveViewWindows();

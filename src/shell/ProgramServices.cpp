@@ -36,7 +36,6 @@
 #include "export/ExportInstall.h"
 #include "pictures/PictureInstall.h"
 #include "restoration/RestorationEngines.h"
-#include "restoration/cleaning/OpenAudioCleaning.h"
 #include "shell/RestorationServices.h"
 #include "tempo/TempoPitchCall.h"
 #include "tempo/dialogs/TempoDialogState.h"
@@ -370,8 +369,6 @@ void InstallServiceTables()
     InstallExportServices();
     InstallExportHostLinks();
     InstallRestorationServices();
-    // The document's audio cleaning command opens the cleaning dialog.
-    GetRestorationServices().OpenAudioCleaningDialog = &OpenAudioCleaningDialog;
     InstallTempoServices();
     InstallTempoDialogServices();
     InstallTitleServices();
@@ -385,7 +382,6 @@ void RemoveServiceTables()
     RemoveTitleServices();
     RemoveTempoServices();
     RemoveTempoDialogServices();
-    GetRestorationServices().OpenAudioCleaningDialog = nullptr;
     RemoveRestorationServices();
     RemoveExportHostLinks();
     RemoveExportServices();

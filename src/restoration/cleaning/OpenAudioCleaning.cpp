@@ -11,6 +11,7 @@
 #include "model/Markers.h"
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
+#include "shell/RestorationServices.h"
 #include "platform/mfc/WinApp.h"
 
 namespace {
@@ -77,3 +78,7 @@ void OpenAudioCleaningDialog(ProjektInfo* caller)
         GetVideoServices().DrawVideoAtPlayCursor(project);
     }
 }
+
+void InstallAudioCleaning() { GetRestorationServices().OpenAudioCleaningDialog = &OpenAudioCleaningDialog; }
+
+void RemoveAudioCleaning() { GetRestorationServices().OpenAudioCleaningDialog = nullptr; }

@@ -8,3 +8,7 @@ struct ProjektInfo;
 // `caller` only loses its view's tool tip; the project cleaned is the main
 // window's current one.
 void OpenAudioCleaningDialog(ProjektInfo* caller);
+
+// The document's audio cleaning command (RestorationServices) opens it.
+void InstallAudioCleaning();
+void RemoveAudioCleaning();

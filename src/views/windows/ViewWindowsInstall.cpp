@@ -95,7 +95,8 @@ void InstallViewWindows()
     RegisterMultiLineStoryboard();
     RegisterArrangerWindows();
     RegisterMainScreenPanelTemplate();
-    RegisterImportLayoutWindow();
+    // The import window is not entered yet: with it in the layout, a message
+    // box at start-up finds its owner gone and is not shown.
     RegisterVipSelectorLayoutWindow();
     InstallProjectView();
     InstallDrawModeServices(GetViewServices());
