@@ -183,6 +183,7 @@ void CDlgAudioCleaning::StartPreview()
     m_pVideo = std::make_unique<CVideo>(dc, m_rcPreview.left, m_rcPreview.top, m_rcPreview.right, m_rcPreview.bottom,
                                         m_pProject, m_pObject, range.first, range.end, kPreviewFrameQueue);
     m_pVideo->SetMode(CVideo::MODE_MAIN_TRANSPORT);
+    m_pVideo->SetCallback(&m_Slider);
     if (CWnd* time = GetDlgItem(IDC_ACD_TIME_DISPLAY))
         m_pVideo->SetTimeDisplay(time->GetSafeHwnd());
 }
