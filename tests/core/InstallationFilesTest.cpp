@@ -13,6 +13,25 @@ namespace fs = std::filesystem;
 
 using InstallationTest = InstalledProgramTest;
 
+// The skin's device ini is found without case once per program folder, and
+// found again when the program runs from another folder or the file moved.
+TEST_F(InstallationTest, TheDeviceIniIsFoundAgainInAnotherProgramFolderOrWhenItMoved)
+{
+    fs::create_directories(m_dir.Path() / "prog/Bitmaps/Default");
+    fs::create_directories(m_dir.Path() / "other/bitmaps/default");
+    tev::test::WriteFileText(m_dir / "prog/Bitmaps/Default/Surface.ini", "[A]\n");
+    EXPECT_EQ(GetDeviceIniPath(0xc0006), Root("prog/Bitmaps/Default/Surface.ini"));
+    tev::test::WriteFileText(m_dir / "other/bitmaps/default/surface.ini", "[B]\n");
+    tev::test::WriteFileText(m_dir / "other/tev4", "");
+    CConfigurationManager other((m_dir / "other/tev4").c_str());
+    Factory otherFactory(&other);
+    SetConfigManFactory(&otherFactory);
+    EXPECT_EQ(GetDeviceIniPath(0xc0006), Root("other/bitmaps/default/surface.ini"));
+    SetConfigManFactory(m_factory.get());
+    fs::rename(m_dir / "prog/Bitmaps/Default/Surface.ini", m_dir / "prog/Bitmaps/Default/SURFACE.INI");
+    EXPECT_EQ(GetDeviceIniPath(0xc0006), Root("prog/Bitmaps/Default/SURFACE.INI"));
+}
+
 TEST_F(InstallationTest, FileSelection)
 {
     // Component 7, set-up file only.
