@@ -10,11 +10,11 @@
 namespace {
 // The ini kind of the program's surface skin file.
 constexpr DWORD kSurfaceIniKind = 0x10009;
-constexpr const char* kTransportSkinSection = "NEWTRAKO:CGRAPH";
+constexpr const char* kMonitorTransportSection = "NEWTRAKO:CGRAPH";
 
 int TransportSkinNumber(const char* key, int fallback)
 {
-    return ReadInstallationInt(kSurfaceIniKind, kTransportSkinSection, key, fallback);
+    return ReadInstallationInt(kSurfaceIniKind, kMonitorTransportSection, key, fallback);
 }
 } // namespace
 
@@ -85,12 +85,49 @@ bool CGraphicsLayoutWnd::AdjustRect(RECT& rect, int direction)
 
 CTheNewTrakoGraphics::CTheNewTrakoGraphics() { SetBottomMargin(GetTransportHeight()); }
 
+int CTheNewTrakoGraphics::CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char* title)
+{
+    if (!CGraphicsLayoutWnd::CreateLayoutWindow(parent, id, title))
+        return 0;
+    if (m_transport.Create(this, GetTransportRect(), IDC_MONITOR_TRANSPORT) != TRUE) {
+        DestroyWindow();
+        return 0;
+    }
+    return 1;
+}
+
 int CTheNewTrakoGraphics::GetTransportHeight() const
 {
     if (TransportSkinNumber("trako_rect_fixed", 0))
         return GetPictureMargins().bottom;
-    const int height = TransportSkinNumber("height_normal", GetSkinMargins().bottom);
+    int height = TransportSkinNumber("height_normal", GetSkinMargins().bottom);
+    if (CNewTrakoWindowBase::IsAltLayoutActive())
+        height = TransportSkinNumber("height_extended", height);
     return height + TransportSkinNumber("height_offset", 0);
+}
+
+RECT CTheNewTrakoGraphics::GetTransportRect() const
+{
+    RECT client{0, 0, 0, 0};
+    if (m_hWnd)
+        ::GetClientRect(m_hWnd, &client);
+    return RECT{client.left, client.bottom - GetPictureMargins().bottom, client.right, client.bottom};
+}
+
+void CTheNewTrakoGraphics::PlaceTransport()
+{
+    if (m_transport.GetSafeHwnd()) {
+        const RECT band = GetTransportRect();
+        m_transport.MoveWindow(&band, TRUE);
+    }
+}
+
+LRESULT CTheNewTrakoGraphics::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CGraphicsLayoutWnd::WindowProc(message, wParam, lParam);
+    if (message == WM_SIZE)
+        PlaceTransport();
+    return result;
 }
 
 void RegisterVideoMonitorLayoutWindow()

@@ -2,11 +2,13 @@
 // manager places and docks it, and its request to float the monitor is
 // answered by the full-screen layout. CTheNewTrakoGraphics, the monitor the
 // program makes, sizes its bottom margin for the transport band of the
-// monitor's skin ("NEWTRAKO:CGRAPH" of surface.ini).
+// monitor's skin ("NEWTRAKO:CGRAPH" of surface.ini) and docks the
+// transport panel in that band.
 #pragma once
 
 #include "mainframe/LayoutWnd.h"
 #include "monitor/Graphics.h"
+#include "transport/TransportPanel.h"
 
 // The name string of the monitor's layout window.
 constexpr UINT IDS_VIDEO_MONITOR_LAYOUT = 8601;
@@ -35,12 +37,29 @@ public:
     int SetFullScreen(bool on) override;
 };
 
+// The transport panel's child id in the monitor.
+constexpr UINT IDC_MONITOR_TRANSPORT = 52400;
+
 class CTheNewTrakoGraphics : public CGraphicsLayoutWnd {
 public:
     CTheNewTrakoGraphics();
+    // The monitor, then its transport panel in the band.
+    int CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char* title) override;
     // The band height from the transport skin, the current bottom margin when fixed.
     int GetTransportHeight() const;
     int GetTransportBandHeight() const override { return GetTransportHeight(); }
+    // The band: the full client width at the bottom, the band height tall.
+    RECT GetTransportRect() const;
+    CTransportPanel& Transport() { return m_transport; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // The panel follows the band; its controls scale to the band's size.
+    void PlaceTransport();
+
+    CTransportPanel m_transport{kTransportSkinFile, kTransportSkinSection};
 };
 
 // Enters the monitor into the layout manager's table of on-demand windows.

@@ -133,8 +133,9 @@ TEST_F(GraphicsTest, ThePreviewMonitorFillsThePictureAndShowsFramesThroughModeZe
 TEST_F(GraphicsTest, TheSkinFrameIsANinePartStretchAroundABlackPicture)
 {
     CTheNewTrakoGraphics* monitor = Open();
-    // Without a picture child the frame alone is seen.
+    // Without the picture child and the transport panel the frame alone is seen.
     monitor->GetPreviewMonitor()->DestroyWindow();
+    monitor->Transport().ShowWindow(SW_HIDE);
     CZQ_DIB skin;
     ASSERT_GT(skin.Create(kSkinW, kSkinH, 24, 0), 0);
     for (int y = 0; y < kSkinH; ++y)

@@ -1,0 +1,158 @@
+// The video monitor with its transport panel docked in the band at the
+// bottom: the panel follows the band and scales its controls into it, and a
+// click on its play button, routed through the main window like the
+// program's, plays the arrangement on the virtual audio device.
+#include "ModelFixture.h"
+#include "OneObjectArrangement.h"
+
+#include "monitor/Graphics.h"
+#include "monitor/GraphicsLayoutWnd.h"
+#include "monitor/VideoMonitorServices.h"
+#include "tests/support/PlainWindowClass.h"
+#include "tests/support/WindowScreenshot.h"
+#include "transport/TransportCommands.h"
+
+#include "audio/PlayUnits.h"
+#include "audio/Playback.h"
+#include "model/Markers.h"
+#include "platform/media/AudioOutput.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/user/Input.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+constexpr int kLeft = 40, kTop = 30;
+constexpr UINT ID_TRANSPORT_PLAY = 52373;
+
+// The main window's share of the routing: play reaches the transport.
+struct PlayingFrame : CWnd {
+    BOOL OnCmdMsg(UINT id, int code, void*, AFX_CMDHANDLERINFO*) override
+    {
+        if (id != ID_TRANSPORT_PLAY || code != CN_COMMAND)
+            return FALSE;
+        TransportPlay(project);
+        return TRUE;
+    }
+    ProjektInfo* project = nullptr;
+};
+
+struct TestApp : CWinApp {
+    TestApp() : CWinApp("tev4 monitor transport") {}
+};
+
+class MonitorTransportTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        // The transport skin is named relative to the program's folder.
+        folder = std::filesystem::current_path();
+        std::filesystem::current_path(std::filesystem::canonical("/proc/self/exe").parent_path());
+        SetVirtualScreenSize(1000, 700);
+        UseVirtualAudioDevice(&device);
+        SampleBase->sb_StudioBuffer = 1024;
+        SampleBase->sb_PlayBufferNumber = 4;
+        arrangement = std::make_unique<OneObjectArrangement>(std::vector<int16_t>(2 * 44100, 3000), 44100);
+        ProjektInfo* project = &arrangement->project;
+        NewList(&project->pi_CursorList, &project->pi_CursorCount);
+        project->pi_View = this; // shown: the arrangement plays, not a file preview
+        AddTailNode(&SampleBase->sb_PLProjektList, project, &SampleBase->sb_PLProjektCount, 0);
+        InstallTransportServices();
+        frame.project = project;
+        app.m_pMainWnd = &frame;
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kLeft, kTop, 900,
+                                650, nullptr, nullptr, nullptr, nullptr);
+        monitor = new CTheNewTrakoGraphics;
+        ASSERT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
+        Resize(640, 480);
+    }
+    void TearDown() override
+    {
+        DestroyVideoMonitor();
+        DestroyWindow(parent);
+        PumpWindowMessages();
+        app.m_pMainWnd = nullptr;
+        RemoveTransportServices();
+        StopPlaying();
+        CloseAllPlayUnits();
+        DispatchWaveOutDoneMessages(0);
+        ProjektInfo* project = &arrangement->project;
+        RemoveNode(project, &SampleBase->sb_PLProjektCount, 0);
+        project->pi_View = nullptr;
+        FreeCursorList(&project->pi_CursorList, &project->pi_CursorCount);
+        arrangement.reset();
+        UseVirtualAudioDevice(nullptr);
+        std::filesystem::current_path(folder);
+        ModelFixture::TearDown();
+    }
+    void Resize(int width, int height)
+    {
+        monitor->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_SHOWWINDOW);
+        PumpWindowMessages();
+    }
+    // A child's rectangle in the monitor's client coordinates.
+    RECT InMonitor(CWnd* child)
+    {
+        RECT r{-1, -1, -1, -1};
+        if (child) {
+            child->GetWindowRect(&r);
+            monitor->ScreenToClient(&r);
+        }
+        return r;
+    }
+
+    std::filesystem::path folder;
+    CVirtualAudioDevice device;
+    std::unique_ptr<OneObjectArrangement> arrangement;
+    TestApp app;
+    PlayingFrame frame;
+    HWND parent = nullptr;
+    CTheNewTrakoGraphics* monitor = nullptr;
+};
+
+std::string Text(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+TEST_F(MonitorTransportTest, ThePanelFillsTheBandBelowThePictureAndScalesItsControlsIntoIt)
+{
+    CWnd* panel = monitor->GetDlgItem(IDC_MONITOR_TRANSPORT);
+    ASSERT_EQ(panel, &monitor->Transport());
+    const int band = monitor->GetPictureMargins().bottom;
+    EXPECT_EQ(band, 65) << "the monitor skin's band";
+    EXPECT_EQ(Text(InMonitor(panel)), "0,415,640,480");
+    RECT picture;
+    monitor->GetPictureRect(&picture);
+    EXPECT_EQ(picture.bottom, 415) << "the picture ends where the band begins";
+
+    Resize(320, 300);
+    EXPECT_EQ(Text(InMonitor(panel)), "0,235,320,300");
+    // The 640 x 72 skin scaled into 320 x 65: play at (88, 28, 124, 64) of the skin.
+    EXPECT_EQ(Text(InMonitor(monitor->Transport().GetControl(ID_TRAKO_PLAY))), "44,260,62,293");
+}
+
+TEST_F(MonitorTransportTest, AClickOnThePanelsPlayButtonPlaysOnTheSoundDevice)
+{
+    // The program's idle updates every window below the main frame: stopped, play shows over stop.
+    monitor->Transport().SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    CWnd* play = monitor->Transport().GetControl(ID_TRAKO_PLAY);
+    ASSERT_NE(play, nullptr);
+    ASSERT_FALSE(IsPlaying(nullptr, 0));
+    RECT r;
+    play->GetWindowRect(&r);
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    InjectMouseMove(x, y);
+    InjectMouseButton(MouseButton::Left, true, x, y);
+    PumpWindowMessages();
+    InjectMouseButton(MouseButton::Left, false, x, y);
+    PumpWindowMessages();
+    EXPECT_TRUE(IsPlaying(nullptr, 0));
+    device.Step(1024);
+    EXPECT_FALSE(device.Played().empty()) << "the device took the arrangement's samples";
+}
+} // namespace
