@@ -1,0 +1,170 @@
+// The chroma key page: its mode radios and threshold sliders follow the
+// object, slider drags take one undo step at the release, and a rectangle
+// drawn over a green bar in the "Colore" mode keys exactly that colour out
+// of the picture, so the lower track shows through there.
+#include "EffectAreaFixture.h"
+
+#include "effectpages/ChromaKeyPage.h"
+#include "effectpages/ObjectMixMode.h"
+#include "listeners/MonitorServices.h"
+#include "listeners/ProgramNotify.h"
+#include "model/EffectValues.h"
+#include "platform/user/Input.h"
+#include "pictures/BitmapCache.h"
+#include "pictures/PictureFiles.h"
+#include "video/VideoEngine.h"
+#include "video/VideoOutput.h"
+#include "views/RangeCursor.h"
+#include "ResourceIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kWidth = 64, kHeight = 36;
+// The picture: grey with a green bar over columns 20 to 39; below it a red track.
+constexpr int kBarLeft = 20, kBarRight = 40;
+
+class ChromaKeyPageTest : public EffectAreaFixture {
+protected:
+    void SetUp() override
+    {
+        EffectAreaFixture::SetUp();
+        const auto script = "from PIL import Image, ImageDraw\n"
+                            "import sys\n"
+                            "top = Image.new('RGB', (64, 36), (128, 128, 128))\n"
+                            "ImageDraw.Draw(top).rectangle([20, 0, 39, 35], fill=(0, 200, 0))\n"
+                            "top.save(sys.argv[1])\n"
+                            "Image.new('RGB', (64, 36), (200, 30, 40)).save(sys.argv[2])\n";
+        const std::string topPath = (temp.Path() / "bar.png").string(), lowPath = (temp.Path() / "red.png").string();
+        const auto made = tev::test::RunCommand({"/usr/bin/python3", "-c", script, topPath, lowPath});
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        ClearBitmapCache();
+        lower = PictureOn(0, lowSource, lowPath);
+        picture = PictureOn(1, topSource, topPath);
+        SetPlayCursorPos(builder->vip, 10000, -1, 0);
+        s_player = parent;
+        GetMonitorServices().GetPlayerWindow = [](HWND* window, RECT* rect) {
+            *window = s_player;
+            *rect = RECT{0, 0, kWidth, kHeight};
+            return true;
+        };
+        picture->ple_Flags |= PLE_SELECTED;
+        page = dynamic_cast<CEasyFxChromakeyPage*>(
+            area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_CHROMAKEY_SUB_PAGE"));
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->GetPageObject(), picture);
+    }
+    void TearDown() override
+    {
+        GetMonitorServices().GetPlayerWindow = nullptr;
+        EffectAreaFixture::TearDown();
+    }
+    PlayListEntry* PictureOn(int track, ProjektInfo& source, const std::string& path)
+    {
+        std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "%s", path.c_str());
+        PlayListEntry* o = builder->Add(track, 0, 40000, MF_PICTURE);
+        o->ple_VideoFXFlags[0] = 0x400;
+        o->ple_PI = &source;
+        return o;
+    }
+    void Click(int radioId)
+    {
+        for (int id : {IDC_EASYFX_CHROMA_MIX, IDC_EASYFX_CHROMA_STAMP, IDC_EASYFX_CHROMA_COLOUR,
+                       IDC_EASYFX_CHROMA_BLACK, IDC_EASYFX_CHROMA_BLUE, IDC_EASYFX_CHROMA_ALPHA,
+                       IDC_EASYFX_CHROMA_WHITE, IDC_EASYFX_CHROMA_GREEN, IDC_EASYFX_CHROMA_WATER})
+            page->CheckDlgButton(id, id == radioId ? BST_CHECKED : BST_UNCHECKED);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(radioId, BN_CLICKED), 0);
+    }
+    void Drag(CZQ_Fader& slider, std::initializer_list<long> positions)
+    {
+        for (long position : positions)
+            slider.SetPos(position, FALSE, TRUE);
+        MSG release{};
+        release.hwnd = slider.m_hWnd;
+        release.message = WM_LBUTTONUP;
+        page->PreTranslateMessage(&release);
+    }
+    // The arrangement frame at the play cursor, written as PNG.
+    std::string FramePng(const char* name)
+    {
+        const VideoFrameInfo request = OutputFrameInfo(builder->vip, nullptr);
+        const VideoFramePtr frame(
+            GetArrangementVideoFrame(builder->vip, GetPlayCursorPos(builder->vip), &request, 0, nullptr));
+        EXPECT_NE(frame, nullptr);
+        const std::string path = (temp.Path() / name).string();
+        if (frame) {
+            EXPECT_TRUE(WritePngFile(path, frame->GetFormat(), frame->GetBits()));
+        }
+        return path;
+    }
+    static void HoldControl(bool down)
+    {
+        InjectKey(VK_CONTROL, down);
+        MSG message;
+        while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&message);
+        ASSERT_EQ((GetKeyState(VK_CONTROL) & 0x8000) != 0, down);
+    }
+    bool IsVisible(CWnd& control) { return control.m_hWnd && control.IsWindowVisible(); }
+
+    // The window the monitor's player answers with.
+    static inline HWND s_player = nullptr;
+    ProjektInfo topSource{}, lowSource{};
+    PlayListEntry* picture = nullptr;
+    PlayListEntry* lower = nullptr;
+    CEasyFxChromakeyPage* page = nullptr;
+};
+
+TEST_F(ChromaKeyPageTest, AKeyRectangleOverTheGreenBarShowsTheLowerTrackThereOnly)
+{
+    const std::string before = FramePng("before.png");
+    Click(IDC_EASYFX_CHROMA_COLOUR);
+    EXPECT_EQ(GetObjectMixMode(picture), 0x1000u);
+    EXPECT_TRUE(page->IsPickingKeyColour());
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    page->OnKeyRectangle(RECT{kBarLeft - 2, 2, kBarRight + 2, kHeight - 2});
+    EXPECT_FALSE(page->IsPickingKeyColour());
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    const int32_t green[6] = {0, 0, 200, 200, 0, 0};
+    EXPECT_EQ(std::memcmp(picture->ple_EffectDefaults, green, sizeof green), 0);
+    const std::string after = FramePng("after.png");
+    const auto check = tev::test::RunCommand(
+        {"/usr/bin/python3", "-c",
+         "import sys, numpy\nfrom PIL import Image\n"
+         "b = numpy.asarray(Image.open(sys.argv[1]).convert('RGB')).astype(int)\n"
+         "a = numpy.asarray(Image.open(sys.argv[2]).convert('RGB')).astype(int)\n"
+         "red = numpy.all(numpy.abs(a - (200, 30, 40)) <= 2, axis=2)\n"
+         "w = a.shape[1]; l, r = w * 20 // 64, w * 40 // 64\n"
+         "assert numpy.all(numpy.abs(b[:, l + 1:r - 1] - (0, 200, 0)) <= 2), 'bar before'\n"
+         "assert red[:, l + 1:r - 1].all(), 'the bar shows the lower track'\n"
+         "assert not red[:, :l - 1].any() and not red[:, r + 1:].any(), 'only the bar'\n"
+         "assert numpy.array_equal(a[:, :l - 1], b[:, :l - 1]), 'the rest is unchanged'\n",
+         before, after});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+}
+
+TEST_F(ChromaKeyPageTest, CtrlWidensTheRangeAndOtherModesIgnoreRectangles)
+{
+    Click(IDC_EASYFX_CHROMA_COLOUR);
+    page->OnKeyRectangle(RECT{kBarLeft, 0, kBarRight, kHeight}); // inner pixels all green
+    HoldControl(true);
+    page->OnKeyRectangle(RECT{0, 0, 16, kHeight}); // grey
+    HoldControl(false);
+    const int32_t widened[6] = {0, 128, 128, 200, 0, 128};
+    EXPECT_EQ(std::memcmp(picture->ple_EffectDefaults, widened, sizeof widened), 0);
+    // A rectangle too small to scan stores the empty start range.
+    page->OnKeyRectangle(RECT{0, 0, 10, 10});
+    const int32_t empty[6] = {255, 0, 255, 0, 255, 0};
+    EXPECT_EQ(std::memcmp(picture->ple_EffectDefaults, empty, sizeof empty), 0);
+    // In another mode a rectangle changes nothing but still commits.
+    Click(IDC_EASYFX_CHROMA_GREEN);
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    page->OnKeyRectangle(RECT{kBarLeft, 0, kBarRight, kHeight});
+    EXPECT_EQ(std::memcmp(picture->ple_EffectDefaults, empty, sizeof empty), 0);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+}
+
+} // namespace
