@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -108,6 +108,10 @@ protected:
             DispatchMessage(&message);
         ASSERT_EQ((GetKeyState(VK_CONTROL) & 0x8000) != 0, down);
     }
+    std::vector<int32_t> KeyRange() const
+    {
+        return std::vector<int32_t>(picture->ple_EffectDefaults, picture->ple_EffectDefaults + 6);
+    }
     bool IsVisible(CWnd& control) { return control.m_hWnd && control.IsWindowVisible(); }
 
     // The window the monitor's player answers with.
@@ -128,8 +132,7 @@ TEST_F(ChromaKeyPageTest, AKeyRectangleOverTheGreenBarShowsTheLowerTrackThereOnl
     page->OnKeyRectangle(RECT{kBarLeft - 2, 2, kBarRight + 2, kHeight - 2});
     EXPECT_FALSE(page->IsPickingKeyColour());
     EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
-    const int32_t green[6] = {0, 0, 200, 200, 0, 0};
-    EXPECT_EQ(std::memcmp(picture->ple_EffectDefaults, green, sizeof green), 0);
+    EXPECT_EQ(KeyRange(), (std::vector<int32_t>{0, 0, 200, 200, 0, 0}));
     const std::string after = FramePng("after.png");
     const auto check = tev::test::RunCommand(
         {"/usr/bin/python3", "-c",
@@ -151,19 +154,18 @@ TEST_F(ChromaKeyPageTest, CtrlWidensTheRangeAndOtherModesIgnoreRectangles)
     Click(IDC_EASYFX_CHROMA_COLOUR);
     page->OnKeyRectangle(RECT{kBarLeft, 0, kBarRight, kHeight}); // inner pixels all green
     HoldControl(true);
-    page->OnKeyRectangle(RECT{0, 0, 16, kHeight}); // grey
+    page->OnKeyRectangle(RECT{44, 8, 56, 28}); // grey
     HoldControl(false);
-    const int32_t widened[6] = {0, 128, 128, 200, 0, 128};
-    EXPECT_EQ(std::memcmp(picture->ple_EffectDefaults, widened, sizeof widened), 0);
+    EXPECT_EQ(KeyRange(), (std::vector<int32_t>{0, 128, 128, 200, 0, 128}));
     // A rectangle too small to scan stores the empty start range.
     page->OnKeyRectangle(RECT{0, 0, 10, 10});
-    const int32_t empty[6] = {255, 0, 255, 0, 255, 0};
-    EXPECT_EQ(std::memcmp(picture->ple_EffectDefaults, empty, sizeof empty), 0);
+    const std::vector<int32_t> empty{255, 0, 255, 0, 255, 0};
+    EXPECT_EQ(KeyRange(), empty);
     // In another mode a rectangle changes nothing but still commits.
     Click(IDC_EASYFX_CHROMA_GREEN);
     const int32_t snapshots = builder->vip->pi_UndoPICount;
     page->OnKeyRectangle(RECT{kBarLeft, 0, kBarRight, kHeight});
-    EXPECT_EQ(std::memcmp(picture->ple_EffectDefaults, empty, sizeof empty), 0);
+    EXPECT_EQ(KeyRange(), empty);
     EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
 }
 
