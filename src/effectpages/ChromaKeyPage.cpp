@@ -18,8 +18,8 @@
 namespace {
 
 constexpr const char* kLayoutFile = "CEasyFx_ChromaKeySubPage.ini";
-constexpr UINT IDS_THRESHOLD = 1918, IDS_FADE_SECTION = 1917, IDS_VIDEO_THRESHOLD = 1919,
-               IDS_VIDEO_THRESHOLD_2 = 1920, IDS_TRANSPARENCY = 2760;
+constexpr UINT IDS_THRESHOLD = 1918, IDS_FADE_SECTION = 1917, IDS_VIDEO_THRESHOLD = 1919, IDS_VIDEO_THRESHOLD_2 = 1920,
+               IDS_TRANSPARENCY = 2760;
 constexpr UINT IDS_COLOUR_RANGE_HINT = 8992, IDS_OK = 2719, IDS_CANCEL = 1583, IDS_RESET_TIP = 9127;
 constexpr UINT HINT_ICON = 48;
 // The part of a key rectangle's border that is not scanned: the frame the
@@ -133,10 +133,12 @@ void CEasyFxChromakeyPage::UpdateSliderValues()
             second = second * 4;
         }
     }
+    // Without notification: a scroll report would store the shown (scaled,
+    // truncated) values back and wear the water pair down.
     if (m_slider1.m_hWnd)
-        m_slider1.SetPosInternal(first, TRUE, FALSE);
+        m_slider1.SetPosInternal(first, FALSE, FALSE);
     if (m_slider2.m_hWnd)
-        m_slider2.SetPosInternal(second, TRUE, FALSE);
+        m_slider2.SetPosInternal(second, FALSE, FALSE);
 }
 
 void CEasyFxChromakeyPage::UpdateControls()
@@ -296,8 +298,8 @@ LRESULT CEasyFxChromakeyPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
 BOOL CEasyFxChromakeyPage::PreTranslateMessage(MSG* msg)
 {
     // The release of slider 1 or 2 commits the drag, like the rows' faders.
-    if (msg->message == WM_LBUTTONUP && (msg->hwnd == m_slider1.m_hWnd || msg->hwnd == m_slider2.m_hWnd) &&
-        m_object && m_project)
+    if (msg->message == WM_LBUTTONUP && (msg->hwnd == m_slider1.m_hWnd || msg->hwnd == m_slider2.m_hWnd) && m_object &&
+        m_project)
         CommitChange(true);
     return CEasyFx_Base_VideoFx::PreTranslateMessage(msg);
 }

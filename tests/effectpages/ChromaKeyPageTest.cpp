@@ -32,12 +32,13 @@ protected:
     void SetUp() override
     {
         EffectAreaFixture::SetUp();
-        const auto script = "from PIL import Image, ImageDraw\n"
-                            "import sys\n"
-                            "top = Image.new('RGB', (64, 36), (128, 128, 128))\n"
-                            "ImageDraw.Draw(top).rectangle([20, 0, 39, 35], fill=(0, 200, 0))\n"
-                            "top.save(sys.argv[1])\n"
-                            "Image.new('RGB', (64, 36), (200, 30, 40)).save(sys.argv[2])\n";
+        const auto script =
+            "from PIL import Image, ImageDraw\n"
+            "import sys\n"
+            "top = Image.new('RGB', (64, 36), (128, 128, 128))\n"
+            "ImageDraw.Draw(top).rectangle([20, 0, 39, 35], fill=(0, 200, 0))\n"
+            "top.save(sys.argv[1])\n"
+            "Image.new('RGB', (64, 36), (200, 30, 40)).save(sys.argv[2])\n";
         const std::string topPath = (temp.Path() / "bar.png").string(), lowPath = (temp.Path() / "red.png").string();
         const auto made = tev::test::RunCommand({"/usr/bin/python3", "-c", script, topPath, lowPath});
         ASSERT_EQ(made.exitCode, 0) << made.output;
@@ -167,6 +168,103 @@ TEST_F(ChromaKeyPageTest, CtrlWidensTheRangeAndOtherModesIgnoreRectangles)
     page->OnKeyRectangle(RECT{kBarLeft, 0, kBarRight, kHeight});
     EXPECT_EQ(KeyRange(), empty);
     EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChromaKeyPageTest, TheSlidersShowTheModesPairAndCommitOnRelease)
+{
+    // No mix bit: "Mix", sliders hidden.
+    picture->ple_VideoFXFlags[0] &= ~MIX_MODE_MASK;
+    page->UpdateControls();
+    EXPECT_TRUE(page->IsDlgButtonChecked(IDC_EASYFX_CHROMA_MIX));
+    EXPECT_FALSE(IsVisible(page->GetSlider(1)));
+
+    picture->ple_EffectDefaults[12] = 30; // the green pair
+    picture->ple_EffectDefaults[13] = 60;
+    Click(IDC_EASYFX_CHROMA_GREEN);
+    EXPECT_EQ(GetObjectMixMode(picture), 0x20000000u);
+    EXPECT_TRUE(IsVisible(page->GetSlider(1)));
+    EXPECT_TRUE(IsVisible(page->GetSlider(2)));
+    EXPECT_EQ(page->GetSlider(1).GetPos(), 30);
+    EXPECT_EQ(page->GetSlider(2).GetPos(), 60);
+    CString caption;
+    page->GetDlgItemText(IDC_EASYFX_CHROMA_LABEL1, caption);
+    EXPECT_EQ(caption.str(), "Soglia");
+    page->GetDlgItemText(IDC_EASYFX_CHROMA_LABEL2, caption);
+    EXPECT_EQ(caption.str(), "Sezione di dissolvenza");
+
+    const int32_t snapshots = builder->vip->pi_UndoPICount, changes = builder->vip->pi_ChangeCount;
+    Drag(page->GetSlider(1), {35, 40, 45});
+    EXPECT_EQ(picture->ple_EffectDefaults[12], 45);
+    EXPECT_EQ(picture->ple_EffectDefaults[13], 60);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    EXPECT_EQ(builder->vip->pi_ChangeCount, changes + 1);
+    Drag(page->GetSlider(2), {20});
+    EXPECT_EQ(picture->ple_EffectDefaults[13], 20);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 2);
+
+    // Water: shown scaled by 0.4 and 4, stored by 2.5 and 0.25.
+    picture->ple_EffectDefaults[16] = 99;
+    picture->ple_EffectDefaults[17] = 7;
+    Click(IDC_EASYFX_CHROMA_WATER);
+    EXPECT_EQ(page->GetSlider(1).GetPos(), 39);
+    EXPECT_EQ(page->GetSlider(2).GetPos(), 28);
+    page->GetDlgItemText(IDC_EASYFX_CHROMA_LABEL2, caption);
+    EXPECT_EQ(caption.str(), "Trasparenza");
+    Drag(page->GetSlider(1), {41});
+    // Shown again as 40 after the commit, without storing 40 x 2.5 back.
+    EXPECT_EQ(page->GetSlider(1).GetPos(), 40);
+    EXPECT_EQ(picture->ple_EffectDefaults[16], 102);
+    EXPECT_EQ(picture->ple_EffectDefaults[17], 7);
+    // The green pair stayed as it was.
+    EXPECT_EQ(picture->ple_EffectDefaults[12], 45);
+}
+
+TEST_F(ChromaKeyPageTest, ResetRestoresTheFrameByteForByte)
+{
+    const std::string original = FramePng("original.png");
+    Click(IDC_EASYFX_CHROMA_COLOUR);
+    page->OnKeyRectangle(RECT{kBarLeft, 0, kBarRight, kHeight});
+    ASSERT_TRUE(page->GetRows().at(0).fader);
+    Drag(*page->GetRows()[0].fader, {40});
+    EXPECT_TRUE(SFXIsActive(picture, RFX_VIDEO_LEVEL));
+    const std::string keyed = FramePng("keyed.png");
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_CHROMA_RESET, BN_CLICKED), 0);
+    EXPECT_EQ(GetObjectMixMode(picture), 0x400u);
+    EXPECT_FALSE(SFXIsActive(picture, RFX_VIDEO_LEVEL));
+    EXPECT_TRUE(page->IsDlgButtonChecked(IDC_EASYFX_CHROMA_STAMP));
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    const std::string reset = FramePng("reset.png");
+    const auto check = tev::test::RunCommand(
+        {"/usr/bin/python3", "-c",
+         "import sys, numpy\nfrom PIL import Image\n"
+         "o, k, r = (numpy.asarray(Image.open(p).convert('RGB')) for p in sys.argv[1:])\n"
+         "assert not numpy.array_equal(o, k), 'the key changed the frame'\n"
+         "assert numpy.array_equal(o, r), 'reset restores it'\n",
+         original, keyed, reset});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+}
+
+TEST_F(ChromaKeyPageTest, AnAudioObjectDisablesThePageAndCopiesTakeTheModeOnly)
+{
+    Click(IDC_EASYFX_CHROMA_GREEN);
+    PlayListEntry* other = builder->Add(0, 50000, 60000, MF_PICTURE);
+    other->ple_EffectDefaults[12] = 77;
+    page->OnCopiedToObject(other);
+    EXPECT_EQ(GetObjectMixMode(other), 0x20000000u);
+    EXPECT_EQ(other->ple_EffectDefaults[12], 77);
+
+    PlayListEntry* audio = builder->Add(1, 200000, 248000, MF_TRACK_L);
+    picture->ple_Flags &= ~PLE_SELECTED;
+    audio->ple_Flags |= PLE_SELECTED;
+    NotifyObjectEvent(builder->vip, audio, ObjectEvent::CurrentChanged);
+    EXPECT_FALSE(page->GetDlgItem(IDC_EASYFX_CHROMA_RESET)->IsWindowEnabled());
+    EXPECT_FALSE(page->GetDlgItem(IDC_EASYFX_CHROMA_GREEN)->IsWindowVisible());
+    EXPECT_FALSE(IsVisible(page->GetSlider(1)));
 }
 
 } // namespace
