@@ -12,6 +12,7 @@
 #include "platform/user/Input.h"
 #include "pictures/BitmapCache.h"
 #include "pictures/PictureFiles.h"
+#include "video/VideoAllocator.h"
 #include "video/VideoEngine.h"
 #include "video/VideoOutput.h"
 #include "views/RangeCursor.h"
@@ -109,6 +110,13 @@ protected:
             DispatchMessage(&message);
         ASSERT_EQ((GetKeyState(VK_CONTROL) & 0x8000) != 0, down);
     }
+    // The default allocator's references held by others than this call.
+    static ULONG AllocatorReferences()
+    {
+        IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+        const ULONG references = allocator->Release();
+        return references;
+    }
     std::vector<int32_t> KeyRange() const
     {
         return std::vector<int32_t>(picture->ple_EffectDefaults, picture->ple_EffectDefaults + 6);
@@ -130,7 +138,9 @@ TEST_F(ChromaKeyPageTest, AKeyRectangleOverTheGreenBarShowsTheLowerTrackThereOnl
     EXPECT_EQ(GetObjectMixMode(picture), 0x1000u);
     EXPECT_TRUE(page->IsPickingKeyColour());
     const int32_t snapshots = builder->vip->pi_UndoPICount;
+    const ULONG allocatorRefs = AllocatorReferences();
     page->OnKeyRectangle(RECT{kBarLeft - 2, 2, kBarRight + 2, kHeight - 2});
+    EXPECT_EQ(AllocatorReferences(), allocatorRefs); // taken once, released once
     EXPECT_FALSE(page->IsPickingKeyColour());
     EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
     EXPECT_EQ(KeyRange(), (std::vector<int32_t>{0, 0, 200, 200, 0, 0}));
