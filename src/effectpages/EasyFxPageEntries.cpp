@@ -2,6 +2,7 @@
 
 #include "effectpages/ArtFiltersPage.h"
 #include "effectpages/BrightnessPage.h"
+#include "effectpages/ChromaKeyPage.h"
 #include "effectpages/ColorPage.h"
 #include "effectpages/DistortionPage.h"
 #include "effectpages/PlaySpeedPage.h"
@@ -26,6 +27,7 @@ const EffectPageEntry kPageEntries[] = {
     {"IDC_DIALOG_SM_DISTORTION_SUB_PAGE", [] { return std::make_shared<CEasyFxDistortionPage>(); }},
     {"IDC_DIALOG_SM_ARTFILTERS_SUB_PAGE", [] { return std::make_shared<CEasyFxArtFiltersPage>(); }},
     {"IDC_DIALOG_SM_PLAYSPEED_SUB_PAGE", [] { return std::make_shared<CEasyFxPlayspeedPage>(); }},
+    {"IDC_DIALOG_SM_CHROMAKEY_SUB_PAGE", [] { return std::make_shared<CEasyFxChromakeyPage>(); }},
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 // The video mix mode of an object: which of nine mutually exclusive ways
 // of mixing it over the tracks below is in force. The nine bits live in
-// ple_MixMode beside bits of other users, which never change here.
+// the object's mix word (ple_VideoFXFlags[0], the word the video engine
+// mixes by and the project files keep) beside bits of other users, which
+// never change here.
 #pragma once
 
 #include "model/records/ModelRecords.h"
