@@ -58,6 +58,32 @@ protected:
         IDrawModeWindow* window = FindRegisteredWindow(key);
         return window && window->IsVisible();
     }
+    // Ten seconds of the movie in a 640 x 420 window, all of it in the first view.
+    TrackViewRect* ShowWholeMovie(ProjektInfo* movie)
+    {
+        FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+        PumpPendingMessages();
+        movie->pi_Size = 441000;
+        TrackViewRect* first = FirstTrackView(movie, 0);
+        if (first) {
+            first->tv_FirstPos = 0;
+            first->tv_LastPos = movie->pi_Size;
+            ApplyViewRangeToAllTracks(movie, 0);
+        }
+        return first;
+    }
+    // A stereo sound object on the first track.
+    static PlayListEntry* AddSong(ProjektInfo* movie, ArrangementBuilder& samples, int32_t start, int32_t end)
+    {
+        PlayListEntry* song = CreatePlayListEntry(__FILE__, __LINE__);
+        song->ple_SI = samples.SampleOf(MF_WAVEFILE | MF_STEREO);
+        LockSample(song->ple_SI);
+        song->ple_StartZeit = start;
+        song->ple_EndZeit = song->ple_TempEndZeit = end;
+        song->ple_EndSample = song->ple_OrigEndSample = 441000;
+        InsertObjectSorted(song, FirstEntry<SampleInfo>(&movie->pi_SampleInfoList), true);
+        return song;
+    }
     void Close(ProjektInfo* movie)
     {
         FrameOf(movie)->SendMessage(WM_CLOSE);
@@ -237,14 +263,8 @@ TEST_F(ProjectView, MouseOnTheArrangerWindowReachesTheRangeHandlers)
 {
     ProjektInfo* movie = NewMovie();
     ASSERT_NE(movie, nullptr);
-    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
-    PumpPendingMessages();
-    movie->pi_Size = 441000;
-    TrackViewRect* first = FirstTrackView(movie, 0);
+    TrackViewRect* first = ShowWholeMovie(movie);
     ASSERT_NE(first, nullptr);
-    first->tv_FirstPos = 0;
-    first->tv_LastPos = movie->pi_Size;
-    ApplyViewRangeToAllTracks(movie, 0);
     SetStartEndMarkers(movie, 1000, 2000); // the press lands outside the range
     HWND arranger = FindRegisteredWindow(0)->GetHwnd();
     const TrackViewRect& strip = *first;
@@ -260,26 +280,14 @@ TEST_F(ProjectView, TheMouseDragsAnObjectAndTheMarkerStripKeepsTheMarkers)
 {
     ProjektInfo* movie = NewMovie();
     ASSERT_NE(movie, nullptr);
-    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
-    PumpPendingMessages();
-    movie->pi_Size = 441000;
+    TrackViewRect* first = ShowWholeMovie(movie);
+    ASSERT_NE(first, nullptr);
     movie->pi_TimeUnit = 1; // samples: no frame grid
     movie->pi_RasterOn = 0;
-    TrackViewRect* first = FirstTrackView(movie, 0);
-    ASSERT_NE(first, nullptr);
-    first->tv_FirstPos = 0;
-    first->tv_LastPos = movie->pi_Size;
-    ApplyViewRangeToAllTracks(movie, 0);
     SetStartEndMarkers(movie, 1000, 2000);
     ArrangementBuilder samples(1, false);
-    PlayListEntry* song = CreatePlayListEntry(__FILE__, __LINE__);
-    song->ple_SI = samples.SampleOf(MF_WAVEFILE | MF_STEREO);
-    LockSample(song->ple_SI);
-    song->ple_StartZeit = 88200;
-    song->ple_EndZeit = song->ple_TempEndZeit = 264600;
-    song->ple_EndSample = song->ple_OrigEndSample = 441000;
+    PlayListEntry* song = AddSong(movie, samples, 88200, 264600);
     song->ple_StartOffset = 22050;
-    InsertObjectSorted(song, FirstEntry<SampleInfo>(&movie->pi_SampleInfoList), true);
     HWND arranger = FindRegisteredWindow(0)->GetHwnd();
     const auto screen = [&](int x, int y) {
         POINT at{x, y};
@@ -385,22 +393,10 @@ TEST_F(ProjectView, TheObjectTipShowsAfterASecondAndNotForUnknownArtists)
 {
     ProjektInfo* movie = NewMovie();
     ASSERT_NE(movie, nullptr);
-    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
-    PumpPendingMessages();
-    movie->pi_Size = 441000;
-    TrackViewRect* first = FirstTrackView(movie, 0);
+    TrackViewRect* first = ShowWholeMovie(movie);
     ASSERT_NE(first, nullptr);
-    first->tv_FirstPos = 0;
-    first->tv_LastPos = movie->pi_Size;
-    ApplyViewRangeToAllTracks(movie, 0);
     ArrangementBuilder samples(1, false);
-    PlayListEntry* song = CreatePlayListEntry(__FILE__, __LINE__);
-    song->ple_SI = samples.SampleOf(MF_WAVEFILE | MF_STEREO);
-    LockSample(song->ple_SI);
-    song->ple_StartZeit = 0;
-    song->ple_EndZeit = song->ple_TempEndZeit = 441000;
-    song->ple_EndSample = 441000;
-    InsertObjectSorted(song, FirstEntry<SampleInfo>(&movie->pi_SampleInfoList), true);
+    PlayListEntry* song = AddSong(movie, samples, 0, 441000);
     SetObjectTextNote(song, 0, "Album", 5);
     SetObjectTextNote(song, 1, "Artista A", 9);
     SetObjectTextNote(song, 2, "Canzone", 7);
