@@ -110,6 +110,19 @@ TEST_F(RangeMouse, AnObjectTakesTheDragUnlessTheMouseModeWorksTheRangeAlone)
         EXPECT_EQ(p->pi_UndoPICount, undos + (objects ? 1 : 0)) << word;
         EXPECT_EQ(Range(), objects ? std::make_pair(10000, 20000) : std::make_pair(10000, Position(to))) << word;
     }
+    // Alt, which no mouse message carries, slides the material under the object.
+    SetMouseModeWord(0x402u);
+    o->ple_StartZeit = 40000;
+    o->ple_EndZeit = o->ple_TempEndZeit = 60000;
+    o->ple_StartSample = o->ple_OrigStartSample = 20000;
+    o->ple_EndSample = o->ple_OrigEndSample = 40000;
+    InjectKey(VK_MENU, true);
+    PumpPendingMessages();
+    Run({{Step::Press, from, y, 0}, {Step::Move, to, y, 0}, {Step::Release, to, y, 0}});
+    InjectKey(VK_MENU, false);
+    PumpPendingMessages();
+    EXPECT_EQ(o->ple_StartZeit, 40000);
+    EXPECT_EQ(o->ple_StartSample, 20000 - (Position(to) - Position(from)));
     SetMouseModeWord(saved);
 }
 
