@@ -492,6 +492,18 @@ bool IsPointOnObject(PlayListEntry* o, const TrackViewRect* strip, ProjektInfo* 
     return from < position && position < to && y >= strip->tv_Top && y <= strip->tv_Top + strip->tv_Height;
 }
 
+PlayListEntry* FindPressedObject(ProjektInfo* p, int32_t x, int32_t y)
+{
+    SampleInfo* track = nullptr;
+    TrackViewRect* strip = p ? HitTestObject(p, x, y, &track) : nullptr;
+    if (!strip || !track)
+        return nullptr;
+    for (auto* o = LastEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = PrevEntry(o))
+        if (IsPointOnObject(o, strip, p, track, x, y))
+            return o;
+    return nullptr;
+}
+
 void SelectObjectRange(ProjektInfo* p, PlayListEntry* clicked, int32_t trackIndex)
 {
     if (!p || !clicked)
@@ -624,9 +636,7 @@ void OnArrangerMouseDown(CDC* dc, ProjektInfo* p, int32_t x, int32_t y, uint32_t
     if ((word && !(word & kObjectEditing)) || g_Lasso.state == Lasso::Active) {
         NotifyObjectEvent(p, nullptr, ObjectEvent::CurrentChanged);
     } else {
-        for (auto* o = LastEntry<PlayListEntry>(&track->si_PlayListEntryList); o && !found; o = PrevEntry(o))
-            if (IsPointOnObject(o, strip, p, track, x, y))
-                found = o;
+        found = FindPressedObject(p, x, y);
         if (!found)
             NotifyObjectEvent(p, nullptr, ObjectEvent::CurrentChanged);
     }
@@ -774,10 +784,7 @@ bool OnObjectDoubleClick(ProjektInfo* p, int32_t x, int32_t y, uint32_t)
     TrackViewRect* strip = HitTestObject(p, x, y, &track);
     if (!strip || !track)
         return false;
-    PlayListEntry* o = nullptr;
-    for (auto* c = LastEntry<PlayListEntry>(&track->si_PlayListEntryList); c && !o; c = PrevEntry(c))
-        if (IsPointOnObject(c, strip, p, track, x, y))
-            o = c;
+    PlayListEntry* o = FindPressedObject(p, x, y);
     EndDrag();
     ResetDragModes();
     if (!o)

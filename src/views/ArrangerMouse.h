@@ -43,6 +43,9 @@ bool IsRulerScrollActive();
 // Tempo factor 1.0 keeping the pitch, one undo step in its arrangement.
 void ResetObjectTempo(PlayListEntry* object, bool redraw);
 
+// The object a press at the point grabs: the last one on the track under
+// the point that the point lies on; null off the objects.
+PlayListEntry* FindPressedObject(ProjektInfo* project, int32_t x, int32_t y);
 // The press lies on the object: strictly inside its displayed extent and
 // within the track's height.
 bool IsPointOnObject(PlayListEntry* object, const TrackViewRect* viewTrack, ProjektInfo* project, SampleInfo* track,

@@ -1,5 +1,7 @@
 #include "views/RangeMouse.h"
 
+#include "views/ArrangerMouse.h"
+#include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/MarkerSkin.h"
 #include "views/PositionMapping.h"
@@ -15,6 +17,7 @@
 #include "views/ViewWindows.h"
 #include "views/ViewZoom.h"
 
+#include "audio/MouseModes.h"
 #include "audio/Playback.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/TransportServices.h"
@@ -37,6 +40,8 @@ constexpr uint32_t kMarkerStripTargets = SNAP_CURSOR | SNAP_RESERVED | SNAP_OBJE
 constexpr uint32_t kDragMoveStart = MCE_CACHED_FRAME | MCE_NO_GROUP_FOLLOW;
 constexpr uint32_t kReleaseMove = MCE_PASS_POSITION | MCE_STOP_IF_NEEDED;
 constexpr uint32_t kJumpToMouse = MCE_KEEP_START_TARGET;
+// A mouse mode that works the cursor range alone, over objects too.
+constexpr uint32_t kRangeOnlyMouseMode = 0x1;
 
 struct RangeDrag {
     TrackViewRect* dragView = nullptr; // the marker strip pressed
@@ -45,6 +50,7 @@ struct RangeDrag {
     int pressX = 0, pressY = 0;
     int32_t pressCursor = 0;
     bool extend = false;
+    bool objectMode = false; // the arranger's object handling has the gesture
     bool rangeDrag = false;
     bool moveRange = false;
     bool moved = false;
@@ -86,6 +92,20 @@ bool MarkerPictureSpan(const MarkerListEntry* marker, const TrackViewRect& view,
     *left = SampleToViewX(marker->mle_StartSample, view, project) - peak;
     *right = *left + size.cx;
     return true;
+}
+
+// In an arrangement a press on an object belongs to the arranger's object
+// handling (moves, trims, fades, copies); elsewhere it works the range.
+bool IsObjectPress(ProjektInfo* project, int x, int y)
+{
+    return project->pi_Kind == PROJEKT_KIND_VIP && !IsMouseModeFlagSet(kRangeOnlyMouseMode, project) &&
+           FindPressedObject(project, x, y);
+}
+
+// The arranger reads Alt with the mouse flags, where a mouse message has none.
+uint32_t ArrangerKeys(UINT mouseFlags)
+{
+    return (mouseFlags & ~MOUSE_KEY_ALT) | (GetKeyState(VK_MENU) < 0 ? MOUSE_KEY_ALT : 0);
 }
 
 void StoreRange(ProjektInfo* project, int64_t left, int64_t right)
@@ -315,6 +335,13 @@ void BeginMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, bool n
         }
         return;
     }
+    if (IsObjectPress(project, x, y)) {
+        drag.objectMode = true;
+        CDC* dc = GetViewDC(project, project->pi_ActiveView);
+        OnArrangerMouseDown(dc, project, x, y, mouseFlags, (mouseFlags & MOUSE_KEY_RIGHT) != 0);
+        ReleaseViewDC(project, project->pi_ActiveView, dc);
+        return;
+    }
     SampleInfo* track = nullptr;
     TrackViewRect* view = nullptr;
     if (FindTrackAtPoint(project, -1, x, y, &track, &view) < 0)
@@ -347,11 +374,14 @@ void TrackMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags)
             MoveDraggedMarker(project, x);
         return;
     }
-    if (drag.rangeDrag)
+    if (drag.objectMode)
+        OnArrangerMouseMove({project, x, y, ArrangerKeys(mouseFlags), (mouseFlags & RANGE_MOUSE_LBUTTON) != 0,
+                             (mouseFlags & MOUSE_KEY_RIGHT) != 0});
+    else if (drag.rangeDrag)
         DragRange(project, x, y, mouseFlags);
 }
 
-void EndMarkerDrag(ProjektInfo* project, int x, int y, UINT, DWORD heldMilliseconds)
+void EndMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, DWORD heldMilliseconds)
 {
     if (!project)
         return;
@@ -375,13 +405,15 @@ void EndMarkerDrag(ProjektInfo* project, int x, int y, UINT, DWORD heldMilliseco
         const int32_t to = drag.clickedMarker == -1 || drag.moved ? target : drag.clickedMarker;
         MoveCursorEntry(project, marker, to, 0, flags | MCE_NO_GROUP_FOLLOW, nullptr);
     }
+    if (drag.objectMode)
+        OnArrangerMouseUp({project, x, y, ArrangerKeys(mouseFlags), false, false});
     if (drag.rangeDrag && project->RangeInfo.ri_Left > project->RangeInfo.ri_Right)
         StoreRange(project, project->RangeInfo.ri_Right, project->RangeInfo.ri_Left);
     drag = RangeDrag{};
     project->pi_CurrentCursor = nullptr;
 }
 
-void OnRangeViewLButtonDblClk(ProjektInfo* project, int x, int y, UINT)
+void OnRangeViewLButtonDblClk(ProjektInfo* project, int x, int y, UINT mouseFlags)
 {
     if (!project)
         return;
@@ -390,9 +422,15 @@ void OnRangeViewLButtonDblClk(ProjektInfo* project, int x, int y, UINT)
         OnScrollAreaDoubleClick(project, gadget, x, y);
         return;
     }
+    if (slides || HitTestGadgetButtons(project, x, y))
+        return;
+    if (IsObjectPress(project, x, y)) {
+        OnObjectDoubleClick(project, x, y, mouseFlags);
+        return;
+    }
     SampleInfo* track = nullptr;
     TrackViewRect* view = nullptr;
-    if (slides || HitTestGadgetButtons(project, x, y) || FindTrackAtPoint(project, -1, x, y, &track, &view) < 0)
+    if (FindTrackAtPoint(project, -1, x, y, &track, &view) < 0)
         return;
     const int32_t position = ViewXToSample(x, *view, project);
     const RangeInfoRecord& range = project->RangeInfo;

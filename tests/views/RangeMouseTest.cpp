@@ -9,8 +9,10 @@
 #include "views/TrackViewGeometry.h"
 #include "views/ViewWindows.h"
 
+#include "audio/MouseModes.h"
 #include "audio/Playback.h"
 #include "model/Markers.h"
+#include "model/Undo.h"
 #include "platform/user/Input.h"
 
 #include <cmath>
@@ -87,6 +89,41 @@ TEST_F(RangeMouse, GesturesOnATrackSelectExtendAndMoveTheRange)
          {Step::Release, to, y, RANGE_MOUSE_SHIFT}});
     const int32_t moved = position(to) - position(from);
     EXPECT_EQ(Range(), std::make_pair(30000 + moved, 40000 + moved));
+}
+
+TEST_F(RangeMouse, AnObjectTakesTheDragUnlessTheMouseModeWorksTheRangeAlone)
+{
+    PlayListEntry* o = built->Add(0, 40000, 60000, MF_WAVEFILE);
+    o->ple_EndSample = o->ple_OrigEndSample = 100000;
+    p->pi_TimeUnit = 1; // samples: no frame grid
+    const uint32_t saved = GetMouseModeWord();
+    const int y = TrackY(), from = X(50000), to = X(55000);
+    for (const uint32_t word : {0x402u, 0x403u}) {
+        SetMouseModeWord(word);
+        SetStartEndMarkers(p, 10000, 20000);
+        o->ple_StartZeit = 40000;
+        o->ple_EndZeit = o->ple_TempEndZeit = 60000;
+        const int32_t undos = p->pi_UndoPICount;
+        Run({{Step::Press, from, y, 0}, {Step::Move, to, y, 0}, {Step::Release, to, y, 0}});
+        const bool objects = word == 0x402u;
+        EXPECT_EQ(o->ple_StartZeit, objects ? 40000 + Position(to) - Position(from) : 40000) << word;
+        EXPECT_EQ(p->pi_UndoPICount, undos + (objects ? 1 : 0)) << word;
+        EXPECT_EQ(Range(), objects ? std::make_pair(10000, 20000) : std::make_pair(10000, Position(to))) << word;
+    }
+    // Alt, which no mouse message carries, slides the material under the object.
+    SetMouseModeWord(0x402u);
+    o->ple_StartZeit = 40000;
+    o->ple_EndZeit = o->ple_TempEndZeit = 60000;
+    o->ple_StartSample = o->ple_OrigStartSample = 20000;
+    o->ple_EndSample = o->ple_OrigEndSample = 40000;
+    InjectKey(VK_MENU, true);
+    PumpPendingMessages();
+    Run({{Step::Press, from, y, 0}, {Step::Move, to, y, 0}, {Step::Release, to, y, 0}});
+    InjectKey(VK_MENU, false);
+    PumpPendingMessages();
+    EXPECT_EQ(o->ple_StartZeit, 40000);
+    EXPECT_EQ(o->ple_StartSample, 20000 - (Position(to) - Position(from)));
+    SetMouseModeWord(saved);
 }
 
 TEST_F(RangeMouse, APressInTheMarkerStripTakesThePlayCursorAlong)

@@ -5,6 +5,7 @@
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/DocumentFixture.h"
 
+#include "views/ObjectHandles.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
 #include "views/ViewWindows.h"
@@ -21,6 +22,7 @@
 #include "model/TitleServices.h"
 #include "model/ObjectExtras.h"
 #include "model/Queries.h"
+#include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
 
@@ -55,6 +57,32 @@ protected:
     {
         IDrawModeWindow* window = FindRegisteredWindow(key);
         return window && window->IsVisible();
+    }
+    // Ten seconds of the movie in a 640 x 420 window, all of it in the first view.
+    TrackViewRect* ShowWholeMovie(ProjektInfo* movie)
+    {
+        FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+        PumpPendingMessages();
+        movie->pi_Size = 441000;
+        TrackViewRect* first = FirstTrackView(movie, 0);
+        if (first) {
+            first->tv_FirstPos = 0;
+            first->tv_LastPos = movie->pi_Size;
+            ApplyViewRangeToAllTracks(movie, 0);
+        }
+        return first;
+    }
+    // A stereo sound object on the first track.
+    static PlayListEntry* AddSong(ProjektInfo* movie, ArrangementBuilder& samples, int32_t start, int32_t end)
+    {
+        PlayListEntry* song = CreatePlayListEntry(__FILE__, __LINE__);
+        song->ple_SI = samples.SampleOf(MF_WAVEFILE | MF_STEREO);
+        LockSample(song->ple_SI);
+        song->ple_StartZeit = start;
+        song->ple_EndZeit = song->ple_TempEndZeit = end;
+        song->ple_EndSample = song->ple_OrigEndSample = 441000;
+        InsertObjectSorted(song, FirstEntry<SampleInfo>(&movie->pi_SampleInfoList), true);
+        return song;
     }
     void Close(ProjektInfo* movie)
     {
@@ -235,14 +263,8 @@ TEST_F(ProjectView, MouseOnTheArrangerWindowReachesTheRangeHandlers)
 {
     ProjektInfo* movie = NewMovie();
     ASSERT_NE(movie, nullptr);
-    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
-    PumpPendingMessages();
-    movie->pi_Size = 441000;
-    TrackViewRect* first = FirstTrackView(movie, 0);
+    TrackViewRect* first = ShowWholeMovie(movie);
     ASSERT_NE(first, nullptr);
-    first->tv_FirstPos = 0;
-    first->tv_LastPos = movie->pi_Size;
-    ApplyViewRangeToAllTracks(movie, 0);
     SetStartEndMarkers(movie, 1000, 2000); // the press lands outside the range
     HWND arranger = FindRegisteredWindow(0)->GetHwnd();
     const TrackViewRect& strip = *first;
@@ -252,6 +274,85 @@ TEST_F(ProjectView, MouseOnTheArrangerWindowReachesTheRangeHandlers)
     ::SendMessage(arranger, WM_LBUTTONUP, 0, MAKELPARAM(300, y));
     EXPECT_EQ(movie->RangeInfo.ri_Right, ViewXToSample(300, strip, movie)) << "the drag set the range end";
     EXPECT_EQ(::GetCapture(), nullptr) << "the release lets the mouse go";
+}
+
+TEST_F(ProjectView, TheMouseDragsAnObjectAndTheMarkerStripKeepsTheMarkers)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    TrackViewRect* first = ShowWholeMovie(movie);
+    ASSERT_NE(first, nullptr);
+    movie->pi_TimeUnit = 1; // samples: no frame grid
+    movie->pi_RasterOn = 0;
+    SetStartEndMarkers(movie, 1000, 2000);
+    ArrangementBuilder samples(1, false);
+    PlayListEntry* song = AddSong(movie, samples, 88200, 264600);
+    song->ple_StartOffset = 22050;
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    const auto screen = [&](int x, int y) {
+        POINT at{x, y};
+        ::ClientToScreen(arranger, &at);
+        return at;
+    };
+    const auto press = [&](int x, int y, bool down) {
+        const POINT at = screen(x, y);
+        InjectMouseButton(MouseButton::Left, down, at.x, at.y);
+        PumpPendingMessages();
+    };
+    const auto drag = [&](int fromX, int toX, int y) {
+        press(fromX, y, true);
+        for (int x : {(fromX + toX) / 2, toX}) {
+            const POINT at = screen(x, y);
+            InjectMouseMove(at.x, at.y);
+            PumpPendingMessages();
+        }
+        press(toX, y, false);
+    };
+    const int body = first->tv_Top + first->tv_Height * 2 / 3;
+    const int from = SampleToViewX(132300, *first, movie), to = from + 40;
+    const int32_t undos = movie->pi_UndoPICount;
+    UseManualUserClock(1000);
+    drag(from, to, body);
+    const int32_t moved = ViewXToSample(to, *first, movie) - ViewXToSample(from, *first, movie);
+    ASSERT_GT(moved, 0);
+    EXPECT_EQ(song->ple_StartZeit, 88200 + moved) << "the object follows the mouse";
+    EXPECT_EQ(song->ple_EndZeit, 264600 + moved);
+    EXPECT_EQ(movie->pi_UndoPICount, undos + 1) << "one undo step for the drag";
+    EXPECT_EQ(movie->RangeInfo.ri_Right, 2000) << "the range stays where it was";
+
+    // Off the object the track still selects the range.
+    const int empty = SampleToViewX(400000, *first, movie);
+    AdvanceUserClock(1000);
+    drag(empty, empty + 20, body);
+    EXPECT_EQ(movie->RangeInfo.ri_Right, ViewXToSample(empty + 20, *first, movie));
+    EXPECT_EQ(song->ple_StartZeit, 88200 + moved);
+
+    // The marker strip above the first track moves the play cursor (pressed
+    // on its bottom line, which the movie's title band leaves free).
+    const int strip = first->tv_Top - 1;
+    AdvanceUserClock(1000);
+    drag(from, to, strip);
+    EXPECT_EQ(GetStartMarkerPosition(movie), ViewXToSample(to, *first, movie));
+    EXPECT_EQ(song->ple_StartZeit, 88200 + moved);
+
+    // A double click on the fade-in handle takes the fade away, as one undo step.
+    ObjectHandles handles{};
+    SampleInfo* track = FirstEntry<SampleInfo>(&movie->pi_SampleInfoList);
+    ComputeObjectHandles(&handles, song, *first, track, movie);
+    ASSERT_TRUE(handles.Has(HANDLE_FADE_IN));
+    const RECT& fade = handles.rects[HANDLE_FADE_IN];
+    const int fadeX = first->tv_X + (fade.left + fade.right) / 2, fadeY = first->tv_Top + (fade.top + fade.bottom) / 2;
+    AdvanceUserClock(1000);
+    press(fadeX, fadeY, true);
+    press(fadeX, fadeY, false);
+    AdvanceUserClock(50);
+    press(fadeX, fadeY, true);
+    press(fadeX, fadeY, false);
+    EXPECT_EQ(song->ple_StartOffset, 0);
+    EXPECT_EQ(movie->pi_UndoPICount, undos + 2);
+    EXPECT_EQ(song->ple_StartZeit, 88200 + moved) << "the click on the handle moved nothing";
+    UseRealUserClock();
+    Close(movie);
 }
 
 TEST_F(ProjectView, APressIsAClickWithin200MsAnd30Pixels)
@@ -292,22 +393,10 @@ TEST_F(ProjectView, TheObjectTipShowsAfterASecondAndNotForUnknownArtists)
 {
     ProjektInfo* movie = NewMovie();
     ASSERT_NE(movie, nullptr);
-    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
-    PumpPendingMessages();
-    movie->pi_Size = 441000;
-    TrackViewRect* first = FirstTrackView(movie, 0);
+    TrackViewRect* first = ShowWholeMovie(movie);
     ASSERT_NE(first, nullptr);
-    first->tv_FirstPos = 0;
-    first->tv_LastPos = movie->pi_Size;
-    ApplyViewRangeToAllTracks(movie, 0);
     ArrangementBuilder samples(1, false);
-    PlayListEntry* song = CreatePlayListEntry(__FILE__, __LINE__);
-    song->ple_SI = samples.SampleOf(MF_WAVEFILE | MF_STEREO);
-    LockSample(song->ple_SI);
-    song->ple_StartZeit = 0;
-    song->ple_EndZeit = song->ple_TempEndZeit = 441000;
-    song->ple_EndSample = 441000;
-    InsertObjectSorted(song, FirstEntry<SampleInfo>(&movie->pi_SampleInfoList), true);
+    PlayListEntry* song = AddSong(movie, samples, 0, 441000);
     SetObjectTextNote(song, 0, "Album", 5);
     SetObjectTextNote(song, 1, "Artista A", 9);
     SetObjectTextNote(song, 2, "Canzone", 7);
