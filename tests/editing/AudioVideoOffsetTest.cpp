@@ -105,6 +105,14 @@ protected:
         dialog.GetDlgItemText(IDC_AV_OFFSET_TOTAL, text);
         return text.GetString();
     }
+    // The undo copies put new objects in place of the old.
+    static PlayListEntry* FirstObjectOf(ProjektInfo* p)
+    {
+        for (SampleInfo* t : TracksOf(p))
+            for (PlayListEntry* o : ObjectsOf(t))
+                return o;
+        return nullptr;
+    }
     // Runs the dialog over the object; the script ends it.
     INT_PTR Run(std::function<void(ScriptedOffset&)> script)
     {
@@ -118,6 +126,7 @@ protected:
 
 TEST_F(AudioVideoOffsetDialogTest, TheButtonsShiftByFramesAndResettaReturnsTheMaterial)
 {
+    const int32_t snapshots = vip->pi_UndoPICount;
     std::vector<std::pair<int64_t, std::string>> seen;
     const INT_PTR result = Run([&](ScriptedOffset& d) {
         seen.emplace_back(object->ple_StartSample, Total(d));
@@ -141,9 +150,11 @@ TEST_F(AudioVideoOffsetDialogTest, TheButtonsShiftByFramesAndResettaReturnsTheMa
         {start, "0"},
     };
     EXPECT_EQ(seen, expected);
-    // OK keeps the last shift.
+    // OK keeps the last shift as one undo step.
     EXPECT_EQ(object->ple_StartSample, start + 1920);
     EXPECT_EQ(object->ple_AVOffset, 1920);
+    EXPECT_EQ(vip->pi_UndoPICount, snapshots + 1);
+    EXPECT_EQ(vip->pi_UndoIndex, 0);
 }
 
 TEST_F(AudioVideoOffsetDialogTest, CancelPutsTheArrangementBackWithItsUndoPosition)
@@ -159,10 +170,7 @@ TEST_F(AudioVideoOffsetDialogTest, CancelPutsTheArrangementBackWithItsUndoPositi
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(during, snapshots + 2);
-    PlayListEntry* restored = nullptr;
-    for (SampleInfo* t : TracksOf(vip))
-        for (PlayListEntry* o : ObjectsOf(t))
-            restored = restored ? restored : o;
+    PlayListEntry* restored = FirstObjectOf(vip);
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->ple_StartSample, start);
     EXPECT_EQ(restored->ple_AVOffset, 0);
