@@ -44,6 +44,16 @@ INT_PTR CObjectVolumeDlg::DoModal()
     return CZQPako_BeautyDialog::DoModal();
 }
 
+// A window that fails to come up goes before the flag is set, so the caller
+// still owns the dialog then.
+BOOL CObjectVolumeDlg::Create(UINT templateId, CWnd* parent)
+{
+    if (!CZQPako_BeautyDialog::Create(templateId, parent))
+        return FALSE;
+    m_ownsItself = true;
+    return TRUE;
+}
+
 void CObjectVolumeDlg::DoDataExchange(CDataExchange* dx)
 {
     CZQPako_BeautyDialog::DoDataExchange(dx);
@@ -142,7 +152,7 @@ void CObjectVolumeDlg::OnCancel()
 void CObjectVolumeDlg::PostNcDestroy()
 {
     CZQPako_BeautyDialog::PostNcDestroy();
-    if (!m_modal)
+    if (m_ownsItself && !m_modal)
         delete this;
 }
 
@@ -159,10 +169,8 @@ int ShowObjectVolumeDialog(ProjektInfo* project, PlayListEntry* object, CWnd* wi
         dialog->m_left = point.x;
     if (y != kNoCoordinate)
         dialog->m_top = point.y;
-    // A window that never came up leaves no PostNcDestroy to delete the dialog.
     if (!dialog->Create(IDD_OBJECT_VOLUME, window)) {
-        if (!dialog->GetSafeHwnd())
-            delete dialog;
+        delete dialog;
         return 0;
     }
     dialog->ShowWindow(SW_SHOW);

@@ -22,6 +22,8 @@ public:
     CObjectVolumeDlg(ProjektInfo* project, PlayListEntry* object, CWnd* parent, bool showMuteBox);
 
     INT_PTR DoModal() override;
+    // Modeless: from here on the dialog deletes itself with its window.
+    BOOL Create(UINT templateId, CWnd* parent);
     BOOL OnInitDialog() override;
     void OnCancel() override;
     void DoDataExchange(CDataExchange* dx) override;
@@ -50,6 +52,7 @@ private:
     bool m_showMuteBox;
     bool m_closing = false;
     bool m_modal = false;
+    bool m_ownsItself = false;
 };
 
 // Opens the modeless pop-up with its top-left corner at (x, y) in client

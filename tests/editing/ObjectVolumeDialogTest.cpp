@@ -149,6 +149,16 @@ TEST_F(ObjectVolumeDialogTest, WithoutObjectEveryAudioAndMidiObjectFollows)
     EXPECT_FALSE(video->ple_Flags & PLE_MUTED);
 }
 
+TEST_F(ObjectVolumeDialogTest, NothingOpensWithoutProjectOrAudioObject)
+{
+    EXPECT_EQ(ShowObjectVolumeDialog(nullptr, audio, &main, 0, 0, true), 0);
+    ArrangementBuilder silent(1, false);
+    silent.Add(0, 0, 1000, MF_VIDEO);
+    EXPECT_EQ(ShowObjectVolumeDialog(silent.vip, nullptr, &main, 0, 0, true), 0);
+    Pump();
+    EXPECT_EQ(Shown(), nullptr);
+}
+
 TEST_F(ObjectVolumeDialogTest, ItOpensAtThePointAndAboveItNearTheScreenBottom)
 {
     RECT work{};
