@@ -11,6 +11,7 @@
 #include "editing/WaveProjektObjects.h"
 
 #include "audio/SampleBase.h"
+#include "listeners/ModelServices.h"
 #include "model/Undo.h"
 #include "platform/user/Input.h"
 #include "ResourceIds.h"
@@ -73,6 +74,19 @@ TEST_F(AudioVideoOffsetTest, FramesSlideTheMaterialAndAResetTakesBackTheTotal)
     ShiftAudioByFrames(vip, object, -3, false, true);
     EXPECT_EQ(object->ple_StartSample, start - 3 * 1920);
     EXPECT_EQ(object->ple_AVOffset, -3 * 1920);
+}
+
+TEST_F(AudioVideoOffsetTest, ASelectedVideoBringsTheSoundAlignedOnTheNextTrack)
+{
+    ArrangementBuilder movie(2, false);
+    PlayListEntry* video = movie.Add(0, 1000, 5000, MF_VIDEO, 1);
+    PlayListEntry* sound = movie.Add(1, 1000, 5000, MF_WAVEFILE, 1);
+    EXPECT_EQ(GetModelServices().GetAudioVideoOffsetObject(movie.vip), nullptr);
+    video->ple_Flags |= PLE_SELECTED;
+    EXPECT_EQ(GetModelServices().GetAudioVideoOffsetObject(movie.vip), sound);
+    video->ple_Flags &= ~PLE_SELECTED;
+    sound->ple_Flags |= PLE_SELECTED;
+    EXPECT_EQ(GetModelServices().GetAudioVideoOffsetObject(movie.vip), sound);
 }
 
 // The dialog driven with mouse clicks on its buttons: the edit counts the
