@@ -9,6 +9,8 @@
 #include "platform/mmio/Mmio.h"
 #include "platform/win32/Types.h"
 
+class CWnd;
+
 // The places of chains (mdrx, q1dx and q2dx are in ProjectFileRecords.h).
 enum class ChainPlace { Track, Master, EffectSlot1, EffectSlot2 };
 
@@ -153,6 +155,12 @@ struct EditingServices : ServiceTableBase {
 
     // Empty: No offset dialog opens.
     SERVICE(ShowAudioVideoOffsetDialog, void(ProjektInfo* project));
+
+    // The volume pop-up of an object (null: every audio object) with its
+    // top-left corner at a point of the window (null: the project's view).
+    // Empty: No pop-up opens.
+    SERVICE(ShowObjectVolumeDialog,
+            int(ProjektInfo* project, PlayListEntry* object, CWnd* window, int x, int y, bool showMuteBox), 0);
 
     // Empty: The object keeps its effects.
     SERVICE(LoadObjectVideoEffects, void(ProjektInfo* project, PlayListEntry* object));

@@ -7,6 +7,7 @@
 #include "editing/AddFile.h"
 #include "editing/AlbumImport.h"
 #include "editing/AudioVideoOffset.h"
+#include "editing/ObjectVolumeDialog.h"
 #include "editing/DiscSplitting.h"
 #include "editing/EditingServices.h"
 #include "editing/EffectFileCommands.h"
@@ -135,6 +136,7 @@ void InstallEditingServices()
     // The caller redraws and takes the undo snapshot.
     GetEditingServices().RemoveGapsOfSelection = [](ProjektInfo* p) { (void)RippleDeleteSelected(p); };
     GetEditingServices().ShowAudioVideoOffsetDialog = &OpenAudioVideoOffsetDialog;
+    GetEditingServices().ShowObjectVolumeDialog = &ShowObjectVolumeDialog;
     GetEditingServices().LoadObjectVideoEffects = [](ProjektInfo*, PlayListEntry* object) {
         (void)LoadImageEffectsCommand(object, false);
     };
@@ -183,6 +185,7 @@ void RemoveEditingServices()
     GetEditingServices().SwitchSelectedObjectsOption = nullptr;
     GetEditingServices().RemoveGapsOfSelection = nullptr;
     GetEditingServices().ShowAudioVideoOffsetDialog = nullptr;
+    GetEditingServices().ShowObjectVolumeDialog = nullptr;
     GetEditingServices().LoadObjectVideoEffects = nullptr;
     GetEditingServices().SaveObjectEffectsAsIfx = nullptr;
     GetModelServices().MeasureProcessorSpeed = nullptr;
