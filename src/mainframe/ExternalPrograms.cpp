@@ -169,6 +169,19 @@ int RunMusicEditorAndSendFile(const std::string& file)
 
 namespace {
 
+// Whether the user lets the file be replaced. Asked each time: a remembered
+// answer would replace files unasked from then on.
+bool AskOverwrite(const std::string& path)
+{
+    const std::string format = StringTableText(kOverwriteQuestion);
+    std::string question(format.size() + path.size() + 1, '\0');
+    question.resize(size_t(std::max(0, std::snprintf(question.data(), question.size(), format.c_str(), path.c_str()))));
+    const int code = ShowReqDialogSimple(0x2400, question.c_str(), StringTableText(kOverwriteButton).c_str(),
+                                         StringTableText(kCancelButton).c_str(), nullptr, nullptr, MB_ICONQUESTION,
+                                         nullptr);
+    return (code & 7) == 1;
+}
+
 // The wave file to mix into, asked for in the export folder until the user
 // takes a new name or agrees to overwrite; empty when cancelled.
 std::string AskMixdownWaveFile(ProjektInfo* project)
@@ -182,12 +195,7 @@ std::string AskMixdownWaveFile(ProjektInfo* project)
             return {};
         SetPathSetting(kWorkFolderExport, project, folder.c_str(), 0);
         chosen = SetFileExtensionString(chosen.c_str(), ".WAV");
-        if (!FileExists(chosen.c_str()))
-            return chosen;
-        char question[MAX_PATH * 2 + 128];
-        std::snprintf(question, sizeof question, StringTableText(kOverwriteQuestion).c_str(), chosen.c_str());
-        if (AskFlexTwoButtonsKeyed(question, kOverwriteButton, kCancelButton, __FILE__, __LINE__, nullptr,
-                                   MB_ICONQUESTION) == 1)
+        if (!FileExists(chosen.c_str()) || AskOverwrite(chosen))
             return chosen;
         name = std::filesystem::path(chosen).filename().string();
     }
