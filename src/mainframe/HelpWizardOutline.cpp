@@ -1,5 +1,7 @@
 #include "mainframe/HelpWizardOutline.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,11 +184,12 @@ bool IsHelpWizardRowShown(const std::vector<HelpWizardEntry>& entries, size_t in
 
 int HelpWizardContentHeight(const std::vector<HelpWizardEntry>& entries)
 {
-    int height = 0;
+    // Heights come from the help file as written; a wide sum keeps absurd ones from wrapping.
+    long long height = 0;
     for (size_t i = 0; i < entries.size(); ++i)
         if (IsHelpWizardRowShown(entries, i))
             height += entries[i].height;
-    return height;
+    return static_cast<int>(std::clamp<long long>(height, INT_MIN, INT_MAX));
 }
 
 void OpenHelpWizardCategory(std::vector<HelpWizardEntry>& entries, size_t index, bool closeOthers)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -140,4 +141,13 @@ TEST(HelpWizardOutline, ClosedCategoriesHideEverythingInsideThem)
     OpenHelpWizardCategory(entries, 0, false);
     EXPECT_TRUE(entries[4].open & HELP_ENTRY_OPEN);
     EXPECT_FALSE(IsHelpWizardRowShown(entries, 2)) << "the inner category stays closed";
+}
+
+TEST(HelpWizardOutline, AbsurdRowHeightsSaturateTheContentHeight)
+{
+    auto entries = ParseHelpWizardEntries(
+        "ID=1\nHeight=-2000000000\nID=2\nHeight=-2000000000\n"
+        "ID=3\nHeight=2000000000\nID=4\nHeight=2000000000\n");
+    EXPECT_EQ(HelpWizardContentHeight({entries[0], entries[1]}), INT_MIN);
+    EXPECT_EQ(HelpWizardContentHeight({entries[2], entries[3]}), INT_MAX);
 }
