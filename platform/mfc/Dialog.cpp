@@ -1,5 +1,6 @@
 #include "platform/mfc/Dialog.h"
 
+#include "platform/mfc/WinApp.h"
 #include "platform/user/CompiledResources.h"
 #include "platform/win32/Sync.h"
 
@@ -236,18 +237,37 @@ const DialogTemplate* CDialog::ResolveTemplate() const
     return m_nIDTemplate ? FindDialogTemplate(m_nIDTemplate) : nullptr;
 }
 
+namespace {
+
+HWND RootOf(HWND window) { return window ? ::GetAncestor(window, GA_ROOT) : nullptr; }
+
+// Disables the owner for the dialog's run; true when it is to be enabled
+// again afterwards.
+bool DisableOwner(HWND owner)
+{
+    if (!owner || !::IsWindowEnabled(owner))
+        return false;
+    ::EnableWindow(owner, FALSE);
+    return true;
+}
+
+} // namespace
+
 INT_PTR CDialog::DoModal()
 {
     const DialogTemplate* t = ResolveTemplate();
     if (!t || m_hWnd)
         return -1;
     DialogTemplate copy = *t; // the registry may change while the dialog runs
-    HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow();
-    if (owner)
-        owner = ::GetAncestor(owner, GA_ROOT);
-    bool ownerWasEnabled = owner && ::IsWindowEnabled(owner);
-    if (ownerWasEnabled)
-        ::EnableWindow(owner, FALSE);
+    HWND owner = RootOf(m_pParentWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow());
+    bool ownerWasEnabled = DisableOwner(owner);
+    if (owner && !::IsWindow(owner)) {
+        // Disabling cancels the owner's modes, on which a window (the
+        // start-up splash) may close itself: the main window takes its place.
+        CWnd* main = AfxGetMainWnd();
+        owner = main && ::IsWindow(main->m_hWnd) ? RootOf(main->m_hWnd) : nullptr;
+        ownerWasEnabled = DisableOwner(owner);
+    }
 
     m_nModalResult = -1;
     INT_PTR result = -1;

@@ -31,6 +31,7 @@ public:
 
 private:
     uint16_t Intern(const RunFormat& f);
+    void ForgetFormats();
     HFONT FontOf(uint16_t index) const;
     const RunFormat& At(size_t pos) const { return m_formats[m_byteFormat[pos]]; }
     size_t ParagraphOf(size_t pos) const
@@ -80,6 +81,21 @@ RichEditControl::~RichEditControl()
         DeleteObject(font);
     if (m_backgroundBrush)
         DeleteObject(m_backgroundBrush);
+}
+
+// A new document keeps only the default format: the table and its fonts
+// would otherwise grow with every document the control has shown.
+void RichEditControl::ForgetFormats()
+{
+    for (auto it = m_fonts.begin(); it != m_fonts.end();)
+        if (it->first != 0) {
+            DeleteObject(it->second);
+            it = m_fonts.erase(it);
+        } else {
+            ++it;
+        }
+    m_formats.resize(1);
+    std::fill(m_byteFormat.begin(), m_byteFormat.end(), uint16_t{0});
 }
 
 uint16_t RichEditControl::Intern(const RunFormat& f)
@@ -383,6 +399,8 @@ LRESULT RichEditControl::StreamIn(WPARAM kind, EDITSTREAM* stream)
     size_t from = (kind & SFF_SELECTION) ? SelectionStart() : 0;
     size_t to = (kind & SFF_SELECTION) ? SelectionEnd() : Text().size();
     size_t paragraph = ParagraphOf(from);
+    if (!(kind & SFF_SELECTION))
+        ForgetFormats();
     m_pending = 0;
     if (!Replace(from, to, rich.text, (kind & SFF_SELECTION) != 0))
         m_pending = -1;

@@ -95,8 +95,7 @@ void InstallViewWindows()
     RegisterMultiLineStoryboard();
     RegisterArrangerWindows();
     RegisterMainScreenPanelTemplate();
-    // The import window is not entered yet: with it in the layout, a message
-    // box at start-up finds its owner gone and is not shown.
+    RegisterImportLayoutWindow();
     RegisterVipSelectorLayoutWindow();
     InstallProjectView();
     InstallDrawModeServices(GetViewServices());

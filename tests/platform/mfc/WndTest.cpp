@@ -1,6 +1,7 @@
 // Message maps, the handle map, subclassing and dialogs made from templates.
 #include "platform/mfc/Dialog.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/mfc/WinApp.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,62 @@ TEST(DialogTest, ModalDialogFromATemplateEndsWithTheClickedButtonsId)
     EXPECT_EQ(dialog.m_hWnd, nullptr);   // destroyed after the run
     EXPECT_TRUE(IsWindowEnabled(owner)); // the owner is enabled again
     DestroyWindow(owner);
+    CWnd::DeleteTempMap();
+}
+
+namespace {
+
+// Closes itself when a modal dialog disables it, as the start-up splash does.
+class CClosesWhenDisabled : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_CANCELMODE && m_hWnd) {
+            DestroyWindow();
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+} // namespace
+
+// An active window that closes itself when the dialog disables it leaves
+// the dialog to the main window, or standing alone without one, instead of
+// unmade.
+TEST(DialogTest, AnOwnerThatClosesOnBeingDisabledGivesWayToTheMainWindow)
+{
+    RegisterTestClasses();
+    class CWatchingDialog : public CClickDialog {
+    public:
+        BOOL OnInitDialog() override
+        {
+            CWnd* main = AfxGetMainWnd();
+            mainEnabled = main && ::IsWindowEnabled(main->m_hWnd);
+            owner = ::GetWindow(m_hWnd, GW_OWNER);
+            return CClickDialog::OnInitDialog();
+        }
+        BOOL mainEnabled = TRUE;
+        HWND owner = nullptr;
+    };
+    CWinApp app("tev4 prova");
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, "MfcTestPlain", "main", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    for (bool withMain : {true, false}) {
+        app.m_pMainWnd = withMain ? &main : nullptr;
+        CClosesWhenDisabled splash;
+        ASSERT_TRUE(
+            splash.CreateEx(0, "MfcTestPlain", "splash", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
+        SetActiveWindow(splash.m_hWnd);
+        CWatchingDialog dialog;
+        dialog.InitModalIndirect(ClickTemplate());
+        EXPECT_EQ(dialog.DoModal(), 1001);
+        EXPECT_EQ(splash.m_hWnd, nullptr);
+        EXPECT_EQ(dialog.owner, withMain ? main.m_hWnd : nullptr);
+        EXPECT_FALSE(dialog.mainEnabled);
+        EXPECT_TRUE(IsWindowEnabled(main.m_hWnd));
+    }
+    main.DestroyWindow();
     CWnd::DeleteTempMap();
 }
 

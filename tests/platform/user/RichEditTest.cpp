@@ -4,8 +4,11 @@
 
 #include "platform/user/Edit.h"
 #include "platform/user/RichEdit.h"
+#include "platform/user/RichTextForm.h"
+#include "platform/gdi/Gdi.h"
 
 #include <cstring>
+#include <string>
 
 using namespace tev::test;
 
@@ -152,6 +155,26 @@ TEST_F(RichEditTest, ParagraphsKeepTheirAlignmentAndTheRichFormRoundTrips)
     // An empty rich stream empties the control.
     EXPECT_EQ(StreamIn(copy, SF_RTF, ""), 0u);
     EXPECT_EQ(GetWindowTextLength(copy), 0);
+}
+
+// A control that shows one document after another (an editor's session)
+// keeps the formats of the document it shows, not of every one it showed.
+TEST_F(RichEditTest, EachNewDocumentStartsFromTheDefaultFormatAlone)
+{
+    HWND r = Control(RICHEDIT_CLASS, "", ES_MULTILINE, 10, 10, 260, 50, 82);
+    auto document = [](int color) {
+        return "TEVRICH 1\nF 0 0 0 0 0 200 -1 DejaVu Sans\nF 1 1 0 0 0 200 " + std::to_string(color) +
+               " DejaVu Sans\nP 1\nR 0 2\nab\nR 1 2\ncd\n";
+    };
+    ASSERT_EQ(StreamIn(r, SF_RTF, document(0)), 0u);
+    const DWORD objects = GdiGetObjectCount();
+    const int last = static_cast<int>(kRichTextFormMaxFormats);
+    for (int color = 1; color <= last; ++color)
+        ASSERT_EQ(StreamIn(r, SF_RTF, document(color)), 0u);
+    EXPECT_LE(GdiGetObjectCount(), objects + 1) << "fonts of earlier documents are let go";
+    SendMessage(r, EM_SETSEL, 2, 4);
+    EXPECT_EQ(Read(r).crTextColor, static_cast<COLORREF>(last));
+    EXPECT_EQ(StreamOut(r, SF_RTF), document(last));
 }
 
 TEST_F(RichEditTest, LinesBreakAtTheLineWidthOrTheFormattingRectangle)
