@@ -136,16 +136,22 @@ std::vector<CNewTrakoWindowBase*>& Registry()
     return panels;
 }
 
-// A skin file: made absolute against the program folder; a JPEG as named,
-// any other through the active skin's copy of it.
+// Skin files are named relative to the program folder, wherever the
+// program was started from.
+std::string SkinFilePath(const std::string& file)
+{
+    char absolute[260] = {0};
+    if (!std::filesystem::path(file).is_absolute() &&
+        GetProgramFilePath(absolute, file.c_str(), sizeof absolute) < static_cast<int>(sizeof absolute))
+        return absolute;
+    return file;
+}
+
+// A skin picture: a JPEG as named, any other through the active skin's copy
+// of it.
 std::unique_ptr<CDIB> LoadSkinFile(const std::string& file)
 {
-    std::string path = file;
-    char absolute[260] = {0};
-    if (!std::filesystem::path(path).is_absolute() &&
-        GetProgramFilePath(absolute, path.c_str(), sizeof absolute) < static_cast<int>(sizeof absolute))
-        path = absolute;
-    const std::filesystem::path p(path);
+    const std::filesystem::path p(SkinFilePath(file));
     CDIB* picture = nullptr;
     const std::string extension = p.extension().string();
     const bool jpeg = extension == ".jpg" || extension == ".JPG";
@@ -224,7 +230,7 @@ CTrakoSkinReader& CNewTrakoWindowBase::Skin()
 {
     std::string file, section;
     GetSkinFileAndSection(&file, &section);
-    m_skin.SetSource(file, section);
+    m_skin.SetSource(SkinFilePath(file), section);
     return m_skin;
 }
 

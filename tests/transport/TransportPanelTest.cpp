@@ -42,8 +42,8 @@ struct TransportPanelTest : ::testing::Test {
     void SetUp() override
     {
         UseManualUserClock(100000);
-        // The skin's files are named relative to the program's folder.
-        std::filesystem::current_path(std::filesystem::canonical("/proc/self/exe").parent_path());
+        // Started from anywhere, the panel finds its skin beside the program.
+        std::filesystem::current_path("/");
         Idle();
         engine.project.pi_Size = 480000;
         engine.project.pi_Periods = 48000;
@@ -158,12 +158,15 @@ COLORREF PicturePixel(const CDIB& picture, int x, int y)
     return RGB(p[2], p[1], p[0]);
 }
 
+std::filesystem::path ProgramFolder() { return std::filesystem::canonical("/proc/self/exe").parent_path(); }
+
 // The program's transport skin with one line more, in a file of the test.
 std::filesystem::path SkinWith(const std::string& line)
 {
     const std::filesystem::path ini = std::filesystem::temp_directory_path() /
                                       ("trako-" + std::to_string(getpid()) + ".ini");
-    std::filesystem::copy_file("Bitmaps/newtrako/trako.ini", ini, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(ProgramFolder() / kTransportSkinFile, ini,
+                               std::filesystem::copy_options::overwrite_existing);
     std::ofstream(ini, std::ios::app) << line << "\n";
     return ini;
 }
@@ -193,7 +196,7 @@ TEST_F(TransportPanelTest, AControlCanTakeItsFacesFromTheMainFramesSkin)
     ASSERT_TRUE(custom.Create(&parent, CRect(0, 80, 640, 152), 8));
     PumpMessages();
     CDIB* frame = nullptr;
-    ASSERT_TRUE(LoadDibFromBmpFile("MainFrameBkg.bmp", "Bitmaps", &frame));
+    ASSERT_TRUE(LoadDibFromBmpFile("MainFrameBkg.bmp", (ProgramFolder() / "Bitmaps").c_str(), &frame));
     const std::unique_ptr<CDIB> owned(frame);
     // The record button's rectangle (168, 28) .. (204, 64) cut from the main frame's face.
     for (const POINT p : {POINT{170, 30}, POINT{185, 45}, POINT{200, 60}})
