@@ -101,6 +101,14 @@ protected:
     void OnObjectsListDialog();
     void OnToggleMonitorFullScreen();
     LRESULT OnIgnoredMessage(WPARAM, LPARAM) { return 0; }
+    // Activation: traced; an activated view ends the video monitor's
+    // repaint timer and repaints it.
+    LRESULT OnMdiActivate(WPARAM, LPARAM);
+    LRESULT OnActivateMessage(WPARAM wParam, LPARAM);
+    LRESULT OnChildActivate(WPARAM, LPARAM);
+    LRESULT OnQueryDragIcon(WPARAM, LPARAM);
+    // The layouts were reloaded: the draw-mode windows fill the view again.
+    LRESULT OnDisplayChangeNoTopmost(WPARAM, LPARAM);
     // The zoom fader of the arranger window: a drag zooms the view around
     // the play cursor; the fader springs back to its middle at the release.
     LRESULT OnHScroll(WPARAM wParam, LPARAM lParam);

@@ -87,6 +87,8 @@ bool TargetOfMouse(CTev4View* view, CPoint point, bool release, ProjektInfo** pr
 constexpr int64_t kLongestZoom = int64_t{1} << 30;
 constexpr int64_t kShortestZoom = 1000;
 constexpr int32_t kArrangerDrawMode = 0;
+// The video monitor's timer that repaints it after a switch of windows.
+constexpr UINT_PTR kMonitorRepaintTimer = 34395;
 
 } // namespace
 
@@ -511,6 +513,46 @@ void CTev4View::OnToggleMonitorFullScreen()
 {
     MonitorServices& monitor = GetMonitorServices();
     monitor.SetMonitorFullScreen(!monitor.IsMonitorFullScreen());
+}
+
+// ---- activation ------------------------------------------------------------------------------------
+
+LRESULT CTev4View::OnMdiActivate(WPARAM, LPARAM)
+{
+    const LRESULT result = Default();
+    TracePrintf("MDIActivate\n");
+    return result;
+}
+
+LRESULT CTev4View::OnActivateMessage(WPARAM wParam, LPARAM)
+{
+    if (LOWORD(wParam) != WA_INACTIVE)
+        if (HWND monitor = GetMonitorServices().GetVideoMonitorWindow(GetProject())) {
+            ::KillTimer(monitor, kMonitorRepaintTimer);
+            ::InvalidateRect(monitor, nullptr, FALSE);
+        }
+    const LRESULT result = Default();
+    TracePrintf("Activate\n");
+    return result;
+}
+
+LRESULT CTev4View::OnChildActivate(WPARAM, LPARAM)
+{
+    const LRESULT result = Default();
+    TracePrintf("ChildAktivate\n");
+    return result;
+}
+
+LRESULT CTev4View::OnQueryDragIcon(WPARAM, LPARAM)
+{
+    TracePrintf("QueryDragIcon\n");
+    return Default();
+}
+
+LRESULT CTev4View::OnDisplayChangeNoTopmost(WPARAM, LPARAM)
+{
+    UpdateToolWindows();
+    return 0;
 }
 
 // ---- the zoom fader -----------------------------------------------------------------------------------

@@ -686,3 +686,36 @@ TEST_F(ProjectView, TheZoomFaderZoomsAroundTheCursorAndSpringsBack)
     EXPECT_EQ(fader.GetPos(), 100) << "back to the middle";
     fader.DestroyWindow();
 }
+
+namespace {
+
+HWND g_monitor = nullptr;
+
+} // namespace
+
+TEST_F(ProjectView, ActivationEndsTheMonitorsRepaintTimerAndAReloadRefitsTheWindows)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    auto* view = static_cast<CTev4View*>(movie->pi_View);
+    CWnd monitor;
+    ASSERT_TRUE(monitor.CreateEx(0, nullptr, "monitor", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr));
+    g_monitor = monitor.GetSafeHwnd();
+    GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) { return g_monitor; };
+    ::SetTimer(g_monitor, 34395, 1000, nullptr);
+    view->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+    ::SetTimer(g_monitor, 34395, 1000, nullptr);
+    view->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_FALSE(::KillTimer(g_monitor, 34395)) << "the activation ended it";
+    GetMonitorServices().GetVideoMonitorWindow = nullptr;
+    monitor.DestroyWindow();
+
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    RECT fitted{};
+    ::GetWindowRect(arranger, &fitted);
+    ::MoveWindow(arranger, 0, 0, 10, 10, FALSE);
+    view->SendMessage(::RegisterWindowMessage("WM_DISPLAYCHANGE_NO_TOPMOST"), 0, 0);
+    RECT again{};
+    ::GetWindowRect(arranger, &again);
+    EXPECT_TRUE(::EqualRect(&fitted, &again));
+}
