@@ -21,6 +21,7 @@
 #include "audio/SampleBase.h"
 #include "audio/Playback.h"
 #include "core/Logger.h"
+#include "core/MainFrameServices.h"
 #include "gui/core/Timers.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/TransportServices.h"
@@ -84,6 +85,8 @@ bool TargetOfMouse(CTev4View* view, CPoint point, bool release, ProjektInfo** pr
     return true;
 }
 
+// A message the main frame answers for the view.
+constexpr UINT WM_FORWARD_TO_MAIN_FRAME = 1184;
 constexpr int64_t kLongestZoom = int64_t{1} << 30;
 constexpr int64_t kShortestZoom = 1000;
 constexpr int32_t kArrangerDrawMode = 0;
@@ -248,6 +251,7 @@ void CTev4View::ShowObjectInfoTip()
 void CTev4View::OnLButtonUp(UINT flags, CPoint point)
 {
     ::ReleaseCapture();
+    GetMainFrameServices().UpdateDiscFillLevel();
     EndRangeViewCapture();
     m_leftDown = false;
     ProjektInfo* target = nullptr;
@@ -353,6 +357,11 @@ BOOL CTev4View::PreTranslateMessage(MSG* msg)
             m_zoomDrag.active = false;
             CenterZoomFader(0, 2);
         }
+    }
+    if (msg->message == WM_FORWARD_TO_MAIN_FRAME) {
+        if (CMainFrame* frame = GetMainFrame())
+            frame->SendMessage(msg->message, msg->wParam, msg->lParam);
+        return TRUE;
     }
     if (msg->message == WM_KEYDOWN)
         if (ProjektInfo* project = GetProject();

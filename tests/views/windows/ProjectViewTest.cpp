@@ -18,6 +18,7 @@
 #include "gui/controls/Fader.h"
 #include "gui/core/DIB.h"
 #include "gui/dialogs/MenuToolTip.h"
+#include "core/MainFrameServices.h"
 #include "listeners/MonitorServices.h"
 #include "audio/Playback.h"
 #include "listeners/TransportServices.h"
@@ -718,4 +719,25 @@ TEST_F(ProjectView, ActivationEndsTheMonitorsRepaintTimerAndAReloadRefitsTheWind
     RECT again{};
     ::GetWindowRect(arranger, &again);
     EXPECT_TRUE(::EqualRect(&fitted, &again));
+}
+
+namespace {
+
+int g_fillLevelUpdates = 0;
+
+} // namespace
+
+TEST_F(ProjectView, AReleaseUpdatesTheDiscFillLevel)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    g_fillLevelUpdates = 0;
+    const auto kept = GetMainFrameServices().UpdateDiscFillLevel;
+    GetMainFrameServices().UpdateDiscFillLevel = [] { ++g_fillLevelUpdates; };
+    ::SendMessage(arranger, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 60));
+    EXPECT_EQ(g_fillLevelUpdates, 0);
+    ::SendMessage(arranger, WM_LBUTTONUP, 0, MAKELPARAM(100, 60));
+    EXPECT_EQ(g_fillLevelUpdates, 1);
+    GetMainFrameServices().UpdateDiscFillLevel = kept;
 }
