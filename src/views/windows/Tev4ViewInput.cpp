@@ -90,6 +90,7 @@ constexpr UINT WM_FORWARD_TO_MAIN_FRAME = 1184;
 constexpr int64_t kLongestZoom = int64_t{1} << 30;
 constexpr int64_t kShortestZoom = 1000;
 constexpr int32_t kArrangerDrawMode = 0;
+constexpr int32_t kPlayMarkedRange = 0x8;
 // The video monitor's timer that repaints it after a switch of windows.
 constexpr UINT_PTR kMonitorRepaintTimer = 34395;
 
@@ -488,7 +489,9 @@ void CTev4View::OnEscapeCommand()
 
 void CTev4View::OnTransportPlayFromStart()
 {
-    // Projects keep no playback flags of their own here: it plays as 34526.
+    // Without its marked-range flag the project plays from the cursor on, not its range.
+    if (ProjektInfo* project = GetProject())
+        project->pi_PlayMode &= ~kPlayMarkedRange;
     GetTransportServices().TransportPlay(GetProject());
 }
 

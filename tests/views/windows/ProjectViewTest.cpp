@@ -741,3 +741,24 @@ TEST_F(ProjectView, AReleaseUpdatesTheDiscFillLevel)
     EXPECT_EQ(g_fillLevelUpdates, 1);
     GetMainFrameServices().UpdateDiscFillLevel = kept;
 }
+
+namespace {
+
+int32_t g_playedMode = -1;
+
+} // namespace
+
+TEST_F(ProjectView, PlayFromTheStartForgetsTheMarkedRange)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    auto* view = static_cast<CTev4View*>(movie->pi_View);
+    const auto kept = GetTransportServices().TransportPlay;
+    GetTransportServices().TransportPlay = [](ProjektInfo* project) { g_playedMode = project->pi_PlayMode; };
+    movie->pi_PlayMode = 0x8 | 0x1;
+    view->SendMessage(WM_COMMAND, 34526, 0);
+    EXPECT_EQ(g_playedMode, 0x9) << "plain play keeps the range";
+    view->SendMessage(WM_COMMAND, 33190, 0);
+    EXPECT_EQ(g_playedMode, 0x1);
+    GetTransportServices().TransportPlay = kept;
+}
