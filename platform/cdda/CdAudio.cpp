@@ -147,3 +147,26 @@ bool CdAudioDevice::ReadAudio(int32_t sector, int32_t count, uint8_t* out)
     }
     return true;
 }
+
+std::string CdAudioDevice::ReadVolumeName() const
+{
+    CdIo_t* p = m_handles->cdio;
+    const track_t first = cdio_get_first_track_num(p), count = cdio_get_num_tracks(p);
+    for (track_t track = first; track < first + count; ++track) {
+        if (cdio_get_track_format(p, track) != TRACK_FORMAT_DATA)
+            continue;
+        // The primary volume descriptor is the 17th sector of the track.
+        constexpr lsn_t kDescriptorSector = 16;
+        constexpr size_t kIdOffset = 40, kIdLength = 32;
+        uint8_t sector[CDIO_CD_FRAMESIZE] = {};
+        const lsn_t start = cdio_get_track_lsn(p, track);
+        if (start == CDIO_INVALID_LSN ||
+            cdio_read_data_sectors(p, sector, start + kDescriptorSector, CDIO_CD_FRAMESIZE, 1) != DRIVER_OP_SUCCESS ||
+            sector[0] != 1 || std::memcmp(sector + 1, "CD001", 5) != 0)
+            return {};
+        std::string name(reinterpret_cast<const char*>(sector + kIdOffset), kIdLength);
+        name.erase(name.find_last_not_of(' ') + 1);
+        return name;
+    }
+    return "Audio CD";
+}

@@ -68,6 +68,15 @@ struct MonitorServices : ServiceTableBase {
     // Empty: The cursor stays.
     SERVICE(GoToVideoOutPoint, void(ProjektInfo* project));
 
+    // Empty: No range between the in and out points plays.
+    SERVICE(PlayVideoInOutRange, void(ProjektInfo* project));
+
+    // Empty: No take file is written.
+    SERVICE(SaveVideoTake, void(ProjektInfo* project));
+
+    // Empty: Nothing is inserted into the arrangement.
+    SERVICE(InsertVideoTake, void(ProjektInfo* project));
+
     // Empty: No monitor window to call.
     SERVICE(VideoMonitorDefaultAction, void());
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+class CMenu;
 class IZQVideoAllocator;
 class IZQVideoFrame;
 struct BITMAPINFOHEADER;
@@ -190,6 +191,11 @@ struct VideoServices : ServiceTableBase {
 
     // Empty: No scene recognition runs.
     SERVICE(RunSceneRecognition, void(PlayListEntry* object));
+
+    // Adapts an object's context menu (resource id) to the object: checks,
+    // greys and removes items.
+    // Empty: The menu shows its items as the resource has them.
+    SERVICE(PrepareObjectMenu, void(CMenu* menu, UINT resourceId, PlayListEntry* object, int flags));
 
     // The kind of the last dynamic pop-up menu built (48: the transitions); 0.
     // Empty: No menu builder: no transition menu was built, so transition ids do nothing.

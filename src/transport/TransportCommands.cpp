@@ -20,6 +20,7 @@
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
 #include "gui/core/Timers.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 #include "transport/ShuttleControls.h"
 #include "platform/user/UserTypes.h"
@@ -76,6 +77,10 @@ void StepKeyboardShuttle(bool slow, bool plain, bool forward)
             handler.SetButtonAction(SHUTTLE_ACTION_SHUTTLE);
     }
     const double speed = NextKeyboardShuttleSpeed(running ? handler.GetSpeed() : 0, running, slow, forward);
+    // Slowing a shuttle that runs the other way: a K typed meanwhile halts it.
+    const double current = running ? (forward ? 1 : -1) * handler.GetSpeed() : 0;
+    if (running && current < -(slow ? 0.125 : 1.0) && KeyboardHaltPending())
+        return;
     handler.SetSpeed(speed);
     ShowShuttleSpeed(speed);
 }
@@ -239,6 +244,33 @@ int KeyboardShuttleHalt()
     return 1;
 }
 
+bool KeyboardHaltPending()
+{
+    constexpr UINT kLastKeyMessage = 0x108;
+    CWnd* main = AfxGetMainWnd();
+    HWND frame = main ? main->GetSafeHwnd() : nullptr;
+    if (!frame)
+        return false;
+    std::vector<MSG> others;
+    bool halted = false;
+    MSG msg{};
+    while (::PeekMessage(&msg, frame, WM_KEYDOWN, kLastKeyMessage, PM_REMOVE)) {
+        if (msg.wParam == 'K' || msg.wParam == 'k') {
+            KeyboardShuttleHalt();
+            halted = true;
+        } else {
+            others.push_back(msg);
+        }
+    }
+    if (halted)
+        return true;
+    for (MSG& kept : others) {
+        ::TranslateMessage(&kept);
+        ::DispatchMessage(&kept);
+    }
+    return false;
+}
+
 bool IsKeyboardShuttleRunning() { return KeyboardShuttleRuns(); }
 double GetKeyboardShuttleSpeed() { return KeyboardShuttleRuns() ? GetShuttleButtons().GetSpeed() : 0; }
 
@@ -336,6 +368,12 @@ void InstallTransportServices()
         monitor.GoToVideoInPoint = [](ProjektInfo*) { GoToPreviewInPoint(); };
     if (!monitor.GoToVideoOutPoint)
         monitor.GoToVideoOutPoint = [](ProjektInfo*) { GoToPreviewOutPoint(); };
+    if (!monitor.PlayVideoInOutRange)
+        monitor.PlayVideoInOutRange = [](ProjektInfo*) { PlayPreviewInOutRange(); };
+    if (!monitor.SaveVideoTake)
+        monitor.SaveVideoTake = [](ProjektInfo*) { SaveTake(); };
+    if (!monitor.InsertVideoTake)
+        monitor.InsertVideoTake = [](ProjektInfo*) { InsertTakeIntoArrangement(); };
 }
 
 void RemoveTransportServices()

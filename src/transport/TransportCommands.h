@@ -25,6 +25,10 @@ void TransportMoveEndToProjektEnd(ProjektInfo* project);
 void KeyboardShuttleForward(bool slow, bool plain);
 void KeyboardShuttleBackward(bool slow, bool plain);
 int KeyboardShuttleHalt();
+// Takes the main frame's waiting key messages: a K among them halts the
+// keyboard shuttle and drops them all (true); else they are handled again
+// in their order (false).
+bool KeyboardHaltPending();
 // The speed after one press; running says the shuttle already runs at `speed`.
 double NextKeyboardShuttleSpeed(double speed, bool running, bool slow, bool forward);
 bool IsKeyboardShuttleRunning();

@@ -4,9 +4,14 @@
 
 #include "audio/WaveFile.h"
 #include "core/Rounding.h"
+#include "core/Logger.h"
 #include "core/UiSink.h"
+#include "gui/dialogs/MenuToolTip.h"
+#include "platform/cdda/CdAudio.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -127,4 +132,35 @@ void AdoptSampleTempo(ProjektInfo* arrangement, ProjektInfo* sample)
     arrangement->pi_BarMeasures[0] = beats;
     arrangement->pi_GridLength = raster;
     arrangement->pi_BPM = arrangement->pi_BPMInitial = tempo;
+}
+
+void ReadCdVolumeName(ProjektInfo* project)
+{
+    if (!project)
+        return;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(project->pi_DirName[0])));
+    for (const auto& [drive, source] : GetCdDriveSources()) {
+        if (drive != letter)
+            continue;
+        const std::unique_ptr<CdAudioDevice> disc = CdAudioDevice::Open(source);
+        const std::string name = disc ? disc->ReadVolumeName() : std::string();
+        if (name.empty())
+            return;
+        TracePrintf("VolumeName%s\n", name.c_str());
+        std::snprintf(project->pi_VolumeName, sizeof project->pi_VolumeName, "%s", name.c_str());
+        return;
+    }
+}
+
+void HideViewToolTip(ProjektInfo* project)
+{
+    if (auto* tip = project ? static_cast<IZQMenuToolTip*>(project->pi_ToolTip) : nullptr)
+        tip->HideAndSuspend();
+}
+
+void RemoveViewToolTip(ProjektInfo* project)
+{
+    HideViewToolTip(project);
+    if (project)
+        project->pi_ToolTip = nullptr;
 }

@@ -1,6 +1,7 @@
 // What the view offers the rest of the program for a project: its current
 // audio track, the check that an operation needs a movie, the object at a
-// position, and the tempo an arrangement takes over from an added audio file.
+// position, the tempo an arrangement takes over from an added audio file,
+// the name of the disc it lies on and its tip.
 #pragma once
 
 #include "model/records/ModelRecords.h"
@@ -28,3 +29,13 @@ void AdoptSampleTempo(ProjektInfo* arrangement, ProjektInfo* sample);
 // The stored tempo, when it is not 120 and lies in 2 .. 480, becomes the
 // arrangement's and the file's.
 void ApplySampleTempoIfValid(ProjektInfo* arrangement, ProjektInfo* sample);
+
+// The name of the disc in the CD drive whose letter starts pi_DirName goes
+// into pi_VolumeName; nothing when that letter is no CD drive or the disc
+// cannot be read.
+void ReadCdVolumeName(ProjektInfo* project);
+
+// The project view's tip hides until the cursor moves on.
+void HideViewToolTip(ProjektInfo* project);
+// The tip is hidden and forgotten; its maker owns it.
+void RemoveViewToolTip(ProjektInfo* project);

@@ -6,6 +6,17 @@
 
 #include <algorithm>
 
+namespace {
+
+struct SavedRange {
+    const ProjektInfo* project = nullptr;
+    RangeInfoRecord range{};
+};
+
+SavedRange g_savedRange;
+
+} // namespace
+
 int32_t GetPlayCursorPos(const ProjektInfo* project) { return project ? project->RangeInfo.ri_Left : 0; }
 
 void SetPlayCursorPos(ProjektInfo* project, int32_t position, int32_t margin, uint32_t moveFlags)
@@ -26,6 +37,22 @@ void SetCursorRange(ProjektInfo* project, int32_t left, int32_t right)
     project->RangeInfo = range;
     GetTransportServices().BroadcastPlayPosition(project, left, false);
     GetAudioEngineServices().RequestStopIfPlaying(project, -1, true);
+    SaveCursorRange(project);
+}
+
+void SaveCursorRange(const ProjektInfo* project)
+{
+    if (project)
+        g_savedRange = {project, project->RangeInfo};
+}
+
+bool RestoreSavedCursorRange(ProjektInfo* project)
+{
+    if (!project || g_savedRange.project != project)
+        return false;
+    const RangeInfoRecord saved = g_savedRange.range;
+    SetCursorRange(project, saved.ri_Left, saved.ri_Right);
+    return true;
 }
 
 void MoveCursorRangeBackward(ProjektInfo* project, RangeMove kind, int32_t amount)

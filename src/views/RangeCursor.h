@@ -13,6 +13,11 @@ int32_t GetPlayCursorPos(const ProjektInfo* project);
 void SetPlayCursorPos(ProjektInfo* project, int32_t position, int32_t margin, uint32_t moveFlags);
 // Stores the range, tells who shows the cursor, and asks a playing project to stop.
 void SetCursorRange(ProjektInfo* project, int32_t left, int32_t right);
+// The range a range gesture or command started from: kept at each press and
+// after each range command, and given back by RestoreSavedCursorRange.
+void SaveCursorRange(const ProjektInfo* project);
+// False when the project's range was never saved.
+bool RestoreSavedCursorRange(ProjektInfo* project);
 
 // Kinds of the range moves: both ends by the amount, one end by it or to
 // it, collapse, by the range's own length, to an end of the project.

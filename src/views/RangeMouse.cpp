@@ -349,6 +349,7 @@ void BeginMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, bool n
     const int32_t position = ViewXToSample(x, *view, project);
     drag.lastPosition = position;
     drag.rangeDrag = true;
+    SaveCursorRange(project);
     if (project->RangeInfo.ri_Left < position && position < project->RangeInfo.ri_Right) {
         drag.moveRange = true;
         return;

@@ -77,6 +77,16 @@ bool PageRowsBesideKnob(ProjektInfo* project, int32_t view, int y)
     return y < top || y > bottom;
 }
 
+// The edges are grabbed from a pixel outside to seven pixels inside.
+KnobPart KnobPartAt(const RECT& knob, int x)
+{
+    if (x >= knob.left - 1 && x < knob.left + 7)
+        return KnobPart::LeftEdge;
+    if (x > knob.right - 7 && x <= knob.right + 1)
+        return KnobPart::RightEdge;
+    return KnobPart::Body;
+}
+
 void PressVertical(ProjektInfo* project, int32_t view, int y)
 {
     if (!PageRowsBesideKnob(project, view, y)) {
@@ -100,12 +110,8 @@ void PressHorizontal(ProjektInfo* project, int32_t view, int x)
         StepRequest(project, StepMode::Page, STEP_FORWARD, -1, -1);
         return;
     }
-    if (!InStoryboard(project)) {
-        if (x >= knob.left - 1 && x < knob.left + 7)
-            drag.part = KnobPart::LeftEdge;
-        else if (x > knob.right - 7 && x <= knob.right + 1)
-            drag.part = KnobPart::RightEdge;
-    }
+    if (!InStoryboard(project))
+        drag.part = KnobPartAt(knob, x);
     drag.knobActive = true;
     drag.last = x;
 }
@@ -350,4 +356,14 @@ void StepRequest(ProjektInfo* project, StepMode mode, int direction, int32_t fil
     if (cursorMoves && newCursor != cursor && newCursor < size)
         SetPlayCursorPos(project, static_cast<int32_t>(newCursor), -1, 8);
     ScrollViewToPosition(project, view, newStart, alignment, 0);
+}
+
+bool IsOnScrollKnobEdge(ProjektInfo* project, int32_t gadget, int x)
+{
+    const GadgetDrag& drag = Drag();
+    if (drag.knobActive)
+        return drag.part != KnobPart::Body;
+    RECT knob{};
+    return project && gadget >= 3 && KnobRect(project, ViewIndexFromGadget(gadget), &knob) &&
+           KnobPartAt(knob, x) != KnobPart::Body;
 }

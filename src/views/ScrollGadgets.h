@@ -19,6 +19,9 @@ void OnScrollAreaDrag(ProjektInfo* project, int x, int y);
 // The gadget under the point.
 int32_t OnScrollAreaButtonUp(ProjektInfo* project, int x, int y);
 void OnScrollAreaDoubleClick(ProjektInfo* project, int32_t gadget, int x, int y);
+// The x grabs an edge of a horizontal gadget's knob; while the knob is
+// dragged, whether the drag holds an edge.
+bool IsOnScrollKnobEdge(ProjektInfo* project, int32_t gadget, int x);
 
 // The narrowest window an edge drag leaves.
 constexpr int32_t kMinimumKnobSamples = 8;

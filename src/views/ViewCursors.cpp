@@ -1,7 +1,9 @@
 #include "views/ViewCursors.h"
 
+#include "views/DrawingContexts.h"
 #include "views/ObjectHandles.h"
 #include "views/RangeMouse.h"
+#include "views/RulerLabels.h"
 #include "views/ScrollGadgets.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewHitTests.h"
@@ -19,6 +21,7 @@ constexpr uint32_t MOUSE_MODE_PASS_ON = 0x400;
 constexpr uint32_t SOURCE_FIXED = 0x4000;
 constexpr uint32_t OBJECT_LOCKED = 0x40000000;
 constexpr uint32_t TRACK_LINKED = 0x4000;
+constexpr int32_t kRulerLabelCursorPixels = 4;
 
 uintptr_t Standard(LPCSTR id) { return reinterpret_cast<uintptr_t>(id); }
 
@@ -85,8 +88,11 @@ uintptr_t ViewCursorAt(ProjektInfo* project, int x, int y, bool leftButtonDown)
     SampleInfo* track = nullptr;
     TrackViewRect* strip = HitTestObject(project, x, y, &track);
     const bool storyboard = DrawModeHas(project->pi_DrawMode, VM_STORYBOARD);
-    if (HitTestViewArea(project, x, y) >= 3)
-        return storyboard ? 0 : Standard(IDC_ARROW);
+    if (const int32_t gadget = HitTestViewArea(project, x, y); gadget >= 3) {
+        if (storyboard)
+            return 0;
+        return Standard(IsOnScrollKnobEdge(project, gadget, x) ? IDC_SIZEWE : IDC_ARROW);
+    }
     if (IsMouseModeFlagSet(MOUSE_MODE_LINKS, project) && strip && track && (track->si_Flags & TRACK_LINKED))
         return IDC_VIEW_HAND;
     if (strip && track && project->pi_Kind == PROJEKT_KIND_VIP && IsMouseModeFlagSet(MOUSE_MODE_OBJECTS, project)) {
@@ -97,6 +103,13 @@ uintptr_t ViewCursorAt(ProjektInfo* project, int x, int y, bool leftButtonDown)
             if (cursor >= 0)
                 return static_cast<uintptr_t>(cursor);
         }
+    }
+    if (!storyboard) {
+        CDC* dc = GetViewDC(project, project->pi_ActiveView);
+        const bool onLabel = IsNearRulerLabel(dc, project, x, y, kRulerLabelCursorPixels);
+        ReleaseViewDC(project, project->pi_ActiveView, dc);
+        if (onLabel)
+            return IDC_VIEW_RULER_LABEL;
     }
     return Standard(IDC_ARROW);
 }

@@ -2,12 +2,12 @@
 
 #include "views/RangeCursor.h"
 #include "views/ScrollGadgets.h"
+#include "views/TemporaryPlayback.h"
 
 #include "audio/Playback.h"
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
-#include "listeners/ModelServices.h"
 #include "listeners/ViewServices.h"
 #include "platform/mfc/Frame.h"
 #include "platform/user/Input.h"
@@ -161,25 +161,55 @@ bool IsResumeAfterArrowKey() { return g_resumeAfterArrowKey; }
 
 void ClearResumeAfterArrowKey() { g_resumeAfterArrowKey = false; }
 
+uint32_t ReadPlaybackOptions()
+{
+    CProgramIniAccess* ini = GetProgramIniAccess();
+    char text[32] = {};
+    if (ini)
+        ini->ReadIniText("Special", "PlaybackOptions", "0", text, sizeof text);
+    return static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+}
+
+int32_t OneFrameLength(const ProjektInfo* project)
+{
+    const double rate = project->pi_FrameRate > 0 ? project->pi_FrameRate : 25.0;
+    return std::max<int32_t>(1, static_cast<int32_t>(project->pi_Periods / rate));
+}
+
 bool HandleTransportKeyDown(UINT vk, int32_t, UINT keyFlags, ProjektInfo* project)
 {
     project = ProjectOrCurrent(project);
     if (!project)
         return false;
+    const bool repeat = (keyFlags & KEY_FLAG_REPEAT) != 0;
     if (vk == VK_SPACE || (vk == VK_UP && !WithModifiers())) {
-        // The program has no option for the space bar to stop rather than toggle.
-        if (!(keyFlags & KEY_FLAG_REPEAT))
+        if (repeat)
+            return true;
+        if ((ReadPlaybackOptions() & PLAYBACK_SPACE_STOPS) && vk == VK_SPACE && Plays(project))
+            StopPlaybackAndLocate(project, false);
+        else
             TogglePlayback(project, 0);
         return true;
     }
-    return false;
+    const bool frameKey = (vk == VK_DOWN && !WithModifiers()) || vk == VK_NUMPAD0 ||
+                          (vk == VK_INSERT && !(keyFlags & KEY_FLAG_EXTENDED));
+    if (!frameKey)
+        return false;
+    const bool temporary = IsTemporaryPlaybackActive();
+    if (!Plays(project) || (temporary && vk == VK_DOWN) || repeat) {
+        if (!temporary)
+            StartTemporaryPlayback(project, OneFrameLength(project), project->RangeInfo.ri_Left);
+        return true;
+    }
+    StopPlaybackAndLocate(project, false);
+    return true;
 }
 
 bool HandleTransportKeyUp(UINT vk, int32_t, UINT, ProjektInfo* project)
 {
     project = ProjectOrCurrent(project);
     if (vk == VK_DOWN)
-        GetModelServices().EndTemporaryPlayback();
+        EndTemporaryPlayback(project);
     if (g_resumeAfterArrowKey && (vk == VK_LEFT || vk == VK_RIGHT)) {
         g_resumeAfterArrowKey = false;
         TogglePlayback(project, 0);

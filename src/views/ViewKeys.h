@@ -41,6 +41,17 @@ bool IsArrowKeyRepeatRunning();
 bool IsResumeAfterArrowKey();
 void ClearResumeAfterArrowKey();
 
+// The playback options: the program setting "PlaybackOptions" of section
+// "Special"; with PLAYBACK_SPACE_STOPS the space bar stops playback instead
+// of toggling it.
+constexpr uint32_t PLAYBACK_SPACE_STOPS = 0x2;
+uint32_t ReadPlaybackOptions();
+// Samples of one video frame of the project.
+int32_t OneFrameLength(const ProjektInfo* project);
+
+// Space and Up toggle playback; Down, Numpad 0 and Insert play one video
+// frame at the play cursor while nothing plays (Down until it is released),
+// and stop playback otherwise.
 bool HandleTransportKeyDown(UINT vk, int32_t repeat, UINT keyFlags, ProjektInfo* project);
 bool HandleTransportKeyUp(UINT vk, int32_t repeat, UINT keyFlags, ProjektInfo* project);
 

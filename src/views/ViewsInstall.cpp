@@ -18,8 +18,11 @@
 #include "views/TimeRuler.h"
 #include "views/ViewWindows.h"
 #include "views/ViewZoom.h"
+#include "views/TemporaryPlayback.h"
 #include "views/TrackOverlaps.h"
 
+#include "audio/Playback.h"
+#include "listeners/ModelServices.h"
 #include "model/Queries.h"
 #include "listeners/ViewServices.h"
 #include "model/ProjectAccessors.h"
@@ -194,6 +197,9 @@ void InstallViewServices()
         DrawWaveProjectInControlBuffered(project, static_cast<CWnd*>(dialog), nullptr);
     };
     services.HitTestKeyX = &HitTestKeyX;
+    services.HideViewToolTip = &HideViewToolTip;
+    // A stop ends a one-frame or scrub playback and gives its range back.
+    GetModelServices().EndTemporaryPlayback = [] { EndTemporaryPlayback(GetPlayingProject()); };
     GetObjectPainters().effectCurves = [](PlayListEntry* object, CDC* dc, const TrackViewRect& viewTrack,
                                           ProjektInfo* project) { DrawObjectCurves(object, dc, &viewTrack, project); };
 }
@@ -215,5 +221,7 @@ void RemoveViewServices()
     RemoveZoomServices(services);
     services.DrawWaveInDialogControl = nullptr;
     services.HitTestKeyX = nullptr;
+    services.HideViewToolTip = nullptr;
+    GetModelServices().EndTemporaryPlayback = nullptr;
     GetObjectPainters().effectCurves = nullptr;
 }

@@ -759,9 +759,7 @@ const std::set<std::string> kTablesNotBuiltYet = {
 // Entries of built subsystems still empty, grouped by what they wait for.
 // Each leaves this list when its provider comes to fill it.
 const std::set<std::string> kWaitingInBuiltSubsystems = {
-    // Work on its way: the arranger's scrub playback, the gater, tempo-finder
-    // and quick export dialogs.
-    "ModelServices.EndTemporaryPlayback",
+    // Work on its way: the gater, tempo-finder and quick export dialogs.
     "EffectServices.OpenGaterDialog",
     "EffectServices.OpenLoopFinderDialog",
     "ExportServices.RunQuickConfiguration",
@@ -785,6 +783,7 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     "PictureServices.MeasureFrameCacheSpeed",
     "PictureServices.TestFrameCacheReaders",
     "SettingsServices.GetDefaultFades",
+    "VideoServices.PrepareObjectMenu",
 };
 
 // The README's list of what waits for its provider, one line a table:

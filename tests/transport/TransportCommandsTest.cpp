@@ -18,6 +18,10 @@
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
 #include "platform/user/UserTypes.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/user/MessageQueue.h"
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +191,48 @@ TEST_F(TransportCommands, ArrowKeysAreTheViewsUnlessAFilePreviewRuns)
     MSG other = left;
     other.wParam = VK_SPACE;
     EXPECT_EQ(HandleTransportKeys(&other), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The main frame stand-in: counts the key messages handed to it.
+class CKeyCountingWnd : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_KEYDOWN)
+            keys.push_back(static_cast<int>(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<int> keys;
+};
+
+class CHaltTestApp : public CWinApp {
+public:
+    CHaltTestApp() : CWinApp("tev4 trasporto") {}
+};
+
+TEST(KeyboardShuttle, AWaitingKHaltsAndDropsTheOtherKeys)
+{
+    CHaltTestApp app;
+    CKeyCountingWnd main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    app.m_pMainWnd = &main;
+    main.PostMessage(WM_KEYDOWN, 'A', 0);
+    main.PostMessage(WM_KEYDOWN, 'B', 0);
+    EXPECT_FALSE(KeyboardHaltPending());
+    EXPECT_EQ(main.keys, (std::vector<int>{'A', 'B'})) << "handled again in their order";
+    main.keys.clear();
+    main.PostMessage(WM_KEYDOWN, 'A', 0);
+    main.PostMessage(WM_KEYDOWN, 'K', 0);
+    EXPECT_TRUE(KeyboardHaltPending());
+    MSG left{};
+    EXPECT_FALSE(::PeekMessage(&left, main.GetSafeHwnd(), WM_KEYDOWN, 0x108, PM_REMOVE));
+    EXPECT_TRUE(main.keys.empty());
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
 }
 
 } // namespace

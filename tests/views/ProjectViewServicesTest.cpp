@@ -10,6 +10,13 @@
 #include "shell/CommandStateRules.h"
 
 #include "audio/WaveFile.h"
+#include "platform/cdda/CdAudio.h"
+#include "TestSupport.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +159,48 @@ TEST_F(ProjectViewServices, MovieCheckShowsItsMessageEachTime)
     EXPECT_TRUE(IsVideoModeActive(movie.vip));
     RemoveViewServices();
     EXPECT_EQ(BoxTexts().size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+// A disc image of one data track (raw 2352-byte sectors) whose file system
+// is named `volume`.
+std::string WriteDataDisc(const std::filesystem::path& folder, const std::string& volume)
+{
+    constexpr size_t kRaw = 2352, kHeader = 16;
+    std::vector<char> track(17 * kRaw, 0);
+    for (size_t i = 0; i < 17; ++i) {
+        char* sector = track.data() + i * kRaw;
+        std::memset(sector + 1, '\xff', 10);
+        sector[15] = 1; // mode 1
+    }
+    char* descriptor = track.data() + 16 * kRaw + kHeader;
+    descriptor[0] = 1;
+    std::memcpy(descriptor + 1, "CD001", 5);
+    descriptor[6] = 1;
+    std::memset(descriptor + 40, ' ', 32);
+    std::memcpy(descriptor + 40, volume.data(), volume.size());
+    std::ofstream(folder / "disc.bin", std::ios::binary).write(track.data(), std::streamsize(track.size()));
+    std::ofstream(folder / "disc.cue") << "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
+    return (folder / "disc.cue").string();
+}
+
+TEST_F(ProjectViewServices, TheVolumeNameComesFromTheDiscInTheProjectsDrive)
+{
+    tev::test::TempDir dir;
+    SetCdDriveSource('E', WriteDataDisc(dir.Path(), "FERIE_2026").c_str());
+    ProjektInfo project{};
+    std::snprintf(project.pi_DirName, sizeof project.pi_DirName, "e:\\video\\");
+    ReadCdVolumeName(&project);
+    EXPECT_STREQ(project.pi_VolumeName, "FERIE_2026");
+    // A folder on no known drive leaves the name alone.
+    std::snprintf(project.pi_DirName, sizeof project.pi_DirName, "/home/video/");
+    std::snprintf(project.pi_VolumeName, sizeof project.pi_VolumeName, "old");
+    ReadCdVolumeName(&project);
+    EXPECT_STREQ(project.pi_VolumeName, "old");
+    SetCdDriveSource('E', nullptr);
 }
 
 } // namespace

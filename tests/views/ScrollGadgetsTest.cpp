@@ -5,6 +5,7 @@
 
 #include "views/PositionMapping.h"
 #include "views/ScrollGadgets.h"
+#include "views/ViewCursors.h"
 
 #include "model/Markers.h"
 
@@ -138,6 +139,27 @@ TEST_F(ScrollGadgets, StepsAtTheEndsAndWithTheCursorOutOfSight)
     StepRequest(p, StepMode::Marker, STEP_FORWARD, MARKER_ANY, MARKER_GENERAL);
     EXPECT_EQ(p->RangeInfo.ri_Left, 5000) << "no marker: the cursor stays";
     EXPECT_EQ(Window(), std::make_pair(2500, 22500)) << "the view goes to it, an eighth from the left";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScrollGadgets, TheKnobsEdgesShowTheSizingCursor)
+{
+    const auto shape = [this](int x) { return ViewCursorAt(p, x, 185, false); };
+    const auto sizing = reinterpret_cast<uintptr_t>(IDC_SIZEWE), arrow = reinterpret_cast<uintptr_t>(IDC_ARROW);
+    // The knob covers x 80..120: its edges are grabbed from a pixel outside to 7 inside.
+    EXPECT_EQ(shape(79), sizing);
+    EXPECT_EQ(shape(86), sizing);
+    EXPECT_EQ(shape(87), arrow);
+    EXPECT_EQ(shape(100), arrow);
+    EXPECT_EQ(shape(114), sizing);
+    EXPECT_EQ(shape(121), sizing);
+    // While the body is dragged the edges keep the arrow.
+    ASSERT_EQ(OnScrollAreaButtonDown(p, 100, 185), 1);
+    EXPECT_EQ(shape(80), arrow);
+    OnScrollAreaButtonUp(p, 100, 185);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // arrow beside it, and the sizing shape while a marker drag runs.
 #include "ProjectViewFixture.h"
 
+#include "views/DrawingContexts.h"
 #include "views/RangeMouse.h"
+#include "views/TimeRuler.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewCursors.h"
 
@@ -81,6 +83,32 @@ TEST_F(ViewCursors, MarkerDragShowsTheSizingShape)
     EndMarkerDrag(p, rect.tv_X - 5, MidY(), RANGE_MOUSE_LBUTTON, 10);
     EndRangeViewCapture();
     EXPECT_FALSE(IsMarkerDragActive());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewCursors, TheRulersLabelsShowTheirCursor)
+{
+    const TrackViewRect& strip = Strip(0);
+    const RECT ruler = GetRulerRect(p, strip, 0);
+    CDC* dc = GetViewDC(p, 0);
+    const RulerStep labels = CalcRulerLabelStep(dc, p, strip, 0);
+    ReleaseViewDC(p, 0, dc);
+    ASSERT_GT(labels.step, 0);
+    // The first label after the object's end.
+    double position = labels.first;
+    while (position <= 60000)
+        position += labels.step;
+    const int x = SampleToViewX(static_cast<int32_t>(position), strip, p);
+    const int y = (ruler.top + ruler.bottom) / 2;
+    ASSERT_LT(x, strip.tv_X + strip.tv_Width);
+    EXPECT_EQ(ViewCursorAt(p, x + 4, y, false), IDC_VIEW_RULER_LABEL);
+    EXPECT_EQ(ViewCursorAt(p, x - 4, y, false), IDC_VIEW_RULER_LABEL);
+    EXPECT_EQ(ViewCursorAt(p, x + 5, y, false), Shape(IDC_ARROW));
+    // Below the ruler the label's x is no label.
+    EXPECT_EQ(ViewCursorAt(p, x, ruler.bottom + 2, false), Shape(IDC_ARROW));
 }
 
 } // namespace

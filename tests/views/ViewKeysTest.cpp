@@ -5,8 +5,10 @@
 #include "ModelFixture.h"
 
 #include "views/RangeCursor.h"
+#include "views/TemporaryPlayback.h"
 #include "views/ViewKeys.h"
 
+#include "audio/Playback.h"
 #include "core/SpecialFolders.h"
 #include "listeners/ViewServices.h"
 #include "platform/user/Input.h"
@@ -175,6 +177,49 @@ TEST_F(ViewKeys, PlayAndArrowKeysInterruptSlowDrawing)
     move.message = WM_MOUSEMOVE;
     EXPECT_FALSE(IsInterruptingInput(movie->vip, &move));
     EXPECT_FALSE(IsInterruptingInput(nullptr, &down));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewKeys, DownPlaysOneFrameAtTheCursorUntilItsRelease)
+{
+    ProjektInfo* vip = movie->vip;
+    vip->pi_Periods = 44100;
+    vip->pi_FrameRate = 25.0;
+    vip->RangeInfo.ri_Right = 5000;
+    EXPECT_EQ(OneFrameLength(vip), 1764);
+    ASSERT_TRUE(HandleTransportKeyDown(VK_DOWN, 1, 0, vip));
+    ASSERT_TRUE(IsTemporaryPlaybackActive());
+    EXPECT_EQ(vip->RangeInfo.ri_Left, 1000);
+    EXPECT_EQ(vip->RangeInfo.ri_Right, 1000 + 1764);
+    // The key's repeats keep the one frame.
+    EXPECT_TRUE(HandleTransportKeyDown(VK_DOWN, 1, KEY_FLAG_REPEAT, vip));
+    EXPECT_EQ(vip->RangeInfo.ri_Right, 1000 + 1764);
+    HandleTransportKeyUp(VK_DOWN, 1, 0, vip);
+    EXPECT_FALSE(IsTemporaryPlaybackActive());
+    EXPECT_EQ(vip->RangeInfo.ri_Right, 5000) << "the user's range comes back";
+
+    // The extended Insert is the editing key, not a play key.
+    EXPECT_FALSE(HandleTransportKeyDown(VK_INSERT, 1, KEY_FLAG_EXTENDED, vip));
+    EXPECT_FALSE(IsTemporaryPlaybackActive());
+    // Numpad 0 during playback stops it instead.
+    SetPlayingProject(vip);
+    SetPlayingFlag(true);
+    EXPECT_TRUE(HandleTransportKeyDown(VK_NUMPAD0, 1, 0, vip));
+    EXPECT_FALSE(IsTemporaryPlaybackActive());
+    EXPECT_FALSE(IsPlaying(vip, PLAYING_OR_PRELOADING));
+    SetPlayingFlag(false);
+    SetPlayingProject(nullptr);
+    EndTemporaryPlayback(vip);
+}
+
+TEST_F(ViewKeys, ThePlaybackOptionsComeFromTheSettings)
+{
+    EXPECT_EQ(ReadPlaybackOptions(), 0u);
+    ini.WriteIniText("Special", "PlaybackOptions", "2");
+    EXPECT_EQ(ReadPlaybackOptions() & PLAYBACK_SPACE_STOPS, PLAYBACK_SPACE_STOPS);
 }
 
 } // namespace

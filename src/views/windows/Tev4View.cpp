@@ -23,6 +23,7 @@
 #include "model/Undo.h"
 #include "platform/user/DropFiles.h"
 #include "platform/user/Input.h"
+#include "platform/user/Mdi.h"
 #include "platform/win32/Time.h"
 #include "model/Queries.h"
 #include "shell/NewProjectDocument.h"
@@ -34,6 +35,13 @@
 #include <strings.h>
 
 IMPLEMENT_DYNCREATE(CTev4View, CView)
+
+namespace {
+
+constexpr UINT kQueryDragIcon = 0x0037;
+const UINT g_displayChangeNoTopmost = ::RegisterWindowMessage("WM_DISPLAYCHANGE_NO_TOPMOST");
+
+} // namespace
 
 BEGIN_MESSAGE_MAP(CTev4View, CView)
     ON_WM_CREATE()
@@ -67,6 +75,21 @@ BEGIN_MESSAGE_MAP(CTev4View, CView)
     ON_COMMAND(33191, OnTransportStop)
     ON_COMMAND(33078, OnCloseAllArrangements)
     ON_COMMAND(1015, OnZoomMenuButton)
+    ON_COMMAND(34167, OnCreateNumberedMarkers)
+    ON_COMMAND(34168, OnRemoveNumberedMarkers)
+    ON_COMMAND(33039, OnRestoreSavedRange)
+    ON_COMMAND(33066, OnSystemSettingsFirstPage)
+    ON_COMMAND(33073, OnObjectsListDialog)
+    ON_COMMAND(34230, OnToggleMonitorFullScreen)
+    ON_MESSAGE(1230, OnIgnoredMessage)
+    ON_MESSAGE(1231, OnIgnoredMessage)
+    ON_MESSAGE(WM_HSCROLL, OnHScroll)
+    ON_MESSAGE(WM_CENTER_ZOOM_FADER, OnCenterZoomFader)
+    ON_MESSAGE(WM_MDIACTIVATE, OnMdiActivate)
+    ON_MESSAGE(WM_ACTIVATE, OnActivateMessage)
+    ON_MESSAGE(WM_CHILDACTIVATE, OnChildActivate)
+    ON_MESSAGE(kQueryDragIcon, OnQueryDragIcon)
+    ON_REGISTERED_MESSAGE(g_displayChangeNoTopmost, OnDisplayChangeNoTopmost)
     ON_MESSAGE(WM_DROPFILES, OnDropFiles)
     ON_COMMAND(ID_VIEW_ARRANGER_MODE, OnArrangerMode)
     ON_COMMAND(ID_VIEW_STORYBOARD_MODE, OnStoryboardMode)

@@ -91,6 +91,28 @@ protected:
     void OnTransportStop();
     void OnCloseAllArrangements();
     void OnZoomMenuButton();
+    // The numbered markers 1 to 10: spread one range length apart from the
+    // range start, or removed.
+    void OnCreateNumberedMarkers();
+    void OnRemoveNumberedMarkers();
+    // The cursor range the last range gesture or command started from.
+    void OnRestoreSavedRange();
+    void OnSystemSettingsFirstPage();
+    void OnObjectsListDialog();
+    void OnToggleMonitorFullScreen();
+    LRESULT OnIgnoredMessage(WPARAM, LPARAM) { return 0; }
+    // Activation: traced; an activated view ends the video monitor's
+    // repaint timer and repaints it.
+    LRESULT OnMdiActivate(WPARAM, LPARAM);
+    LRESULT OnActivateMessage(WPARAM wParam, LPARAM);
+    LRESULT OnChildActivate(WPARAM, LPARAM);
+    LRESULT OnQueryDragIcon(WPARAM, LPARAM);
+    // The layouts were reloaded: the draw-mode windows fill the view again.
+    LRESULT OnDisplayChangeNoTopmost(WPARAM, LPARAM);
+    // The zoom fader of the arranger window: a drag zooms the view around
+    // the play cursor; the fader springs back to its middle at the release.
+    LRESULT OnHScroll(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCenterZoomFader(WPARAM wParam, LPARAM lParam);
     void OnAcceptedCommand() {}
     void OnUpdateAcceptedCommand(CCmdUI* command) { command->Enable(TRUE); }
     LRESULT OnDropFiles(WPARAM drop, LPARAM);
@@ -118,6 +140,12 @@ private:
     bool m_leftDown = false;
 
 public:
+    // The child 5701 of the view's arranger window; null without one.
+    CWnd* GetZoomFader();
+    // The fader to the middle of its range, telling its parent with notify 2.
+    void CenterZoomFader(WPARAM wParam, LPARAM notify);
+    bool IsZoomFaderDragging() const { return m_zoomDrag.active; }
+
     // The press so far counts as a click: released within 200 ms and 30 pixels.
     bool IsClickPending() const { return m_clickPending; }
     bool HasMovedFar() const { return m_movedFar; }
@@ -129,6 +157,14 @@ private:
     void ShowObjectInfoTip();
     PlayListEntry* TipCandidateAt(ProjektInfo* project, CPoint point);
 
+    // The lengths the zoom fader spans, fixed at the press on it.
+    struct ZoomFaderDrag {
+        bool active = false;
+        int64_t longest = 0, shortest = 0, centre = 0;
+    };
+    void BeginZoomFaderDrag();
+
+    ZoomFaderDrag m_zoomDrag;
     bool m_movedFar = true;
     int m_tipState = -1;
     POINT m_tipPoint{};
@@ -138,6 +174,8 @@ private:
 // A press released within this time and distance is a click.
 constexpr DWORD kClickMs = 200;
 constexpr int kClickDistance = 30;
+constexpr UINT IDC_ZOOM_FADER = 5701;
+constexpr UINT WM_CENTER_ZOOM_FADER = 2055;
 // The view's timers.
 constexpr UINT_PTR IDT_OBJECT_TIP = 2058;
 constexpr UINT_PTR IDT_RESUME_AFTER_ARROW = 6002;
@@ -148,6 +186,22 @@ constexpr UINT_PTR IDT_SLOW_DRAW = 6003;
 // while nothing plays, its play position go out; the video picture is
 // refreshed.
 void RefreshProjectViewsAfterChange(ProjektInfo* project);
+
+// Set while a drag runs across project windows: mouse moves and releases go
+// to the project whose window lies under the mouse. Presses clear it.
+void SetCrossWindowDrag(bool on);
+bool IsCrossWindowDrag();
+// A handler of the right press that took the click clears it: no menu follows.
+void SetRightClickMenuAllowed(bool allowed);
+bool IsRightClickMenuAllowed();
+// Forward wheel turns count up, backward ones down.
+int GetWheelCounter();
+
+// The project whose frame window, view or draw-mode window lies under the
+// screen point (the last match wins), with the point in its view's client
+// coordinates. NoWindow: nothing is under the point.
+enum class ProjectUnderPoint { NoWindow, NoProject, Found };
+ProjectUnderPoint FindProjectAtScreenPoint(POINT screen, ProjektInfo** project, POINT* client);
 
 // The window under the screen point when it is an arrangement's frame
 // window or view, or lies inside one of the view's draw-mode windows; null

@@ -21,6 +21,7 @@
 #include "audio/SampleBase.h"
 #include "audio/Playback.h"
 #include "core/Logger.h"
+#include "core/MainFrameServices.h"
 #include "gui/core/Timers.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/TransportServices.h"
@@ -35,6 +36,12 @@
 #include "model/Queries.h"
 #include "platform/user/Input.h"
 
+#include "gui/controls/Fader.h"
+#include "model/Markers.h"
+#include "platform/mfc/WinApp.h"
+#include "video/SettingsDialogServices.h"
+
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -50,7 +57,82 @@ void HideTips()
         frame->HideFloatingTips();
 }
 
+bool g_crossWindowDrag = false;
+bool g_rightClickMenuAllowed = false;
+int g_wheelCounter = 0;
+
+// The project and point a move or release works on: the view's own, or
+// during a cross-window drag the one under the mouse. False: a move over a
+// window of no project, which is left alone.
+bool TargetOfMouse(CTev4View* view, CPoint point, bool release, ProjektInfo** project, CPoint* at)
+{
+    *project = view->GetProject();
+    *at = point;
+    if (!g_crossWindowDrag)
+        return true;
+    POINT screen = point;
+    view->ClientToScreen(&screen);
+    ProjektInfo* under = nullptr;
+    POINT client{};
+    switch (FindProjectAtScreenPoint(screen, &under, &client)) {
+    case ProjectUnderPoint::Found:
+        *project = under;
+        *at = client;
+        return true;
+    case ProjectUnderPoint::NoProject: return release;
+    case ProjectUnderPoint::NoWindow: return true;
+    }
+    return true;
+}
+
+// A message the main frame answers for the view.
+constexpr UINT WM_FORWARD_TO_MAIN_FRAME = 1184;
+constexpr int64_t kLongestZoom = int64_t{1} << 30;
+constexpr int64_t kShortestZoom = 1000;
+constexpr int32_t kArrangerDrawMode = 0;
+constexpr int32_t kPlayMarkedRange = 0x8;
+// The video monitor's timer that repaints it after a switch of windows.
+constexpr UINT_PTR kMonitorRepaintTimer = 34395;
+
 } // namespace
+
+void SetCrossWindowDrag(bool on) { g_crossWindowDrag = on; }
+
+bool IsCrossWindowDrag() { return g_crossWindowDrag; }
+
+void SetRightClickMenuAllowed(bool allowed) { g_rightClickMenuAllowed = allowed; }
+
+bool IsRightClickMenuAllowed() { return g_rightClickMenuAllowed; }
+
+int GetWheelCounter() { return g_wheelCounter; }
+
+ProjectUnderPoint FindProjectAtScreenPoint(POINT screen, ProjektInfo** project, POINT* client)
+{
+    HWND under = ::WindowFromPoint(screen);
+    if (!under)
+        return ProjectUnderPoint::NoWindow;
+    ProjectUnderPoint result = ProjectUnderPoint::NoProject;
+    const auto visit = [&](ListHeader* list) {
+        for (ProjektInfo* candidate : ListWalk<ProjektInfo>(list)) {
+            auto* frame = static_cast<CWnd*>(candidate->pi_FrameWindow);
+            CTev4View* view = CTev4View::OfProject(candidate);
+            bool match = (frame && frame->GetSafeHwnd() == under) || (view && view->GetSafeHwnd() == under);
+            for (HWND part = under; view && !match && part; part = ::GetParent(part))
+                match = view->HoldsDrawModeWindow(CWnd::FromHandle(part));
+            if (!match)
+                continue;
+            CWnd* window = view ? static_cast<CWnd*>(view) : frame;
+            POINT point = screen;
+            window->ScreenToClient(&point);
+            *project = candidate;
+            *client = point;
+            result = ProjectUnderPoint::Found;
+        }
+    };
+    visit(&SampleBase->sb_PLProjektList);
+    visit(&SampleBase->sb_ProjektList);
+    return result;
+}
 
 // ---- the mouse ------------------------------------------------------------------------------------
 
@@ -63,6 +145,7 @@ void CTev4View::OnLButtonDown(UINT flags, CPoint point)
     m_movedFar = false;
     m_pressTime = timeGetTime();
     m_pressPoint = point;
+    g_crossWindowDrag = false;
     ProjektInfo* project = GetProject();
     SetCapture();
     if (!project)
@@ -91,8 +174,10 @@ void CTev4View::OnMouseMove(UINT flags, CPoint point)
     if (!project)
         return;
     TrackObjectTip(project, flags, point);
-    if (flags & MK_LBUTTON)
-        TrackMarkerDrag(project, point.x, point.y, flags);
+    ProjektInfo* target = nullptr;
+    CPoint at;
+    if ((flags & MK_LBUTTON) && TargetOfMouse(this, point, false, &target, &at) && target)
+        TrackMarkerDrag(target, at.x, at.y, flags);
 }
 
 PlayListEntry* CTev4View::TipCandidateAt(ProjektInfo* project, CPoint point)
@@ -167,10 +252,13 @@ void CTev4View::ShowObjectInfoTip()
 void CTev4View::OnLButtonUp(UINT flags, CPoint point)
 {
     ::ReleaseCapture();
+    GetMainFrameServices().UpdateDiscFillLevel();
     EndRangeViewCapture();
     m_leftDown = false;
-    if (ProjektInfo* project = GetProject())
-        EndMarkerDrag(project, point.x, point.y, flags, timeGetTime() - m_pressTime);
+    ProjektInfo* target = nullptr;
+    CPoint at;
+    if (TargetOfMouse(this, point, true, &target, &at) && target)
+        EndMarkerDrag(target, at.x, at.y, flags, timeGetTime() - m_pressTime);
 }
 
 void CTev4View::OnLButtonDblClk(UINT flags, CPoint point)
@@ -181,11 +269,13 @@ void CTev4View::OnLButtonDblClk(UINT flags, CPoint point)
 
 void CTev4View::OnRButtonDown(UINT flags, CPoint point)
 {
+    g_rightClickMenuAllowed = true;
     KillTimer(IDT_OBJECT_TIP);
     HideTips();
     m_clickPending = true;
     m_pressTime = timeGetTime();
     m_pressPoint = point;
+    g_crossWindowDrag = false;
     ProjektInfo* project = GetProject();
     if (!project)
         return;
@@ -205,6 +295,8 @@ void CTev4View::OnRButtonDown(UINT flags, CPoint point)
         return;
     BeginMarkerDrag(project, point.x, point.y, flags, true);
     EndMarkerDrag(project, point.x, point.y, flags, 0);
+    if (!g_rightClickMenuAllowed)
+        return;
     const bool storyboard = DrawModeHas(project->pi_DrawMode, VM_STORYBOARD);
     if (project->pi_Kind == PROJEKT_KIND_VIP && GetMouseModeWord() != 0) {
         if (!storyboard)
@@ -237,6 +329,7 @@ BOOL CTev4View::OnSetCursor(CWnd*, UINT, UINT)
 
 BOOL CTev4View::OnMouseWheel(UINT flags, short delta, CPoint)
 {
+    g_wheelCounter += delta >= 0 ? 1 : -1;
     ProjektInfo* project = GetProject();
     if (!project || delta == 0)
         return 0;
@@ -257,6 +350,20 @@ BOOL CTev4View::OnMouseWheel(UINT flags, short delta, CPoint)
 
 BOOL CTev4View::PreTranslateMessage(MSG* msg)
 {
+    CWnd* fader = GetZoomFader();
+    if (fader && msg->hwnd == fader->GetSafeHwnd()) {
+        if (msg->message == WM_LBUTTONDOWN)
+            BeginZoomFaderDrag();
+        else if (msg->message == WM_LBUTTONUP && m_zoomDrag.active) {
+            m_zoomDrag.active = false;
+            CenterZoomFader(0, 2);
+        }
+    }
+    if (msg->message == WM_FORWARD_TO_MAIN_FRAME) {
+        if (CMainFrame* frame = GetMainFrame())
+            frame->SendMessage(msg->message, msg->wParam, msg->lParam);
+        return TRUE;
+    }
     if (msg->message == WM_KEYDOWN)
         if (ProjektInfo* project = GetProject();
             project && HandleArrowKey(static_cast<UINT>(msg->wParam), static_cast<int32_t>(msg->lParam & 0xFFFF),
@@ -382,7 +489,9 @@ void CTev4View::OnEscapeCommand()
 
 void CTev4View::OnTransportPlayFromStart()
 {
-    // Projects keep no playback flags of their own here: it plays as 34526.
+    // Without its marked-range flag the project plays from the cursor on, not its range.
+    if (ProjektInfo* project = GetProject())
+        project->pi_PlayMode &= ~kPlayMarkedRange;
     GetTransportServices().TransportPlay(GetProject());
 }
 
@@ -391,6 +500,132 @@ void CTev4View::OnTransportPlay() { GetTransportServices().TransportPlay(GetProj
 void CTev4View::OnTransportStop() { GetTransportServices().TransportStop(GetProject()); }
 
 void CTev4View::OnCloseAllArrangements() { CloseAllVIPs(); }
+
+void CTev4View::OnCreateNumberedMarkers() { SpreadPositionMarkers(GetProject()); }
+
+void CTev4View::OnRemoveNumberedMarkers() { DeleteNumberedPositionMarkers(GetProject()); }
+
+void CTev4View::OnRestoreSavedRange()
+{
+    ProjektInfo* project = GetProject();
+    if (RestoreSavedCursorRange(project))
+        GetViewServices().RedrawAllMarkers(project);
+}
+
+void CTev4View::OnSystemSettingsFirstPage() { GetSettingsDialogServices().ShowSystemPropertyDialog(0, 0); }
+
+// The application keeps the object list behind this command.
+void CTev4View::OnObjectsListDialog()
+{
+    if (CWinApp* app = AfxGetApp())
+        app->OnCmdMsg(33073, CN_COMMAND, nullptr, nullptr);
+}
+
+void CTev4View::OnToggleMonitorFullScreen()
+{
+    MonitorServices& monitor = GetMonitorServices();
+    monitor.SetMonitorFullScreen(!monitor.IsMonitorFullScreen());
+}
+
+// ---- activation ------------------------------------------------------------------------------------
+
+LRESULT CTev4View::OnMdiActivate(WPARAM, LPARAM)
+{
+    const LRESULT result = Default();
+    TracePrintf("MDIActivate\n");
+    return result;
+}
+
+LRESULT CTev4View::OnActivateMessage(WPARAM wParam, LPARAM)
+{
+    if (LOWORD(wParam) != WA_INACTIVE)
+        if (HWND monitor = GetMonitorServices().GetVideoMonitorWindow(GetProject())) {
+            ::KillTimer(monitor, kMonitorRepaintTimer);
+            ::InvalidateRect(monitor, nullptr, FALSE);
+        }
+    const LRESULT result = Default();
+    TracePrintf("Activate\n");
+    return result;
+}
+
+LRESULT CTev4View::OnChildActivate(WPARAM, LPARAM)
+{
+    const LRESULT result = Default();
+    TracePrintf("ChildAktivate\n");
+    return result;
+}
+
+LRESULT CTev4View::OnQueryDragIcon(WPARAM, LPARAM)
+{
+    TracePrintf("QueryDragIcon\n");
+    return Default();
+}
+
+LRESULT CTev4View::OnDisplayChangeNoTopmost(WPARAM, LPARAM)
+{
+    UpdateToolWindows();
+    return 0;
+}
+
+// ---- the zoom fader -----------------------------------------------------------------------------------
+
+CWnd* CTev4View::GetZoomFader()
+{
+    CWnd* arranger = GetModeWindowCWnd(kArrangerDrawMode);
+    return arranger ? arranger->GetDlgItem(static_cast<int>(IDC_ZOOM_FADER)) : nullptr;
+}
+
+void CTev4View::BeginZoomFaderDrag()
+{
+    ProjektInfo* project = GetProject();
+    TrackViewRect* first = project ? FirstTrackView(project, project->pi_ActiveView) : nullptr;
+    const int64_t span = first ? int64_t{first->tv_LastPos} - first->tv_FirstPos : 0;
+    int64_t longest = std::min(span * 16, kLongestZoom);
+    if (longest <= 0)
+        longest = kLongestZoom;
+    int64_t shortest = longest == kLongestZoom ? static_cast<int64_t>(static_cast<double>(longest) * 0.03125)
+                                               : std::max<int64_t>(static_cast<int64_t>(span * 0.0625), kShortestZoom);
+    if (shortest <= 0)
+        shortest = kShortestZoom;
+    m_zoomDrag = {true, longest, shortest, span > 0 ? span : kLongestZoom};
+}
+
+LRESULT CTev4View::OnHScroll(WPARAM wParam, LPARAM lParam)
+{
+    auto* bar = CWnd::FromHandle(reinterpret_cast<HWND>(lParam));
+    ProjektInfo* project = GetCurrentProject();
+    if (!m_zoomDrag.active || !bar || bar->GetDlgCtrlID() != static_cast<int>(IDC_ZOOM_FADER) || !project)
+        return 0;
+    if (DrawModeHas(project->pi_DrawMode, VM_WND_MLSTORYBOARD)) {
+        TracePrintf("ML Storyboard\n");
+        return 0;
+    }
+    if (DrawModeHas(project->pi_DrawMode, VM_WND_STORYBOARD)) {
+        TracePrintf("SL Storyboard\n");
+        return 0;
+    }
+    if (m_zoomDrag.longest == kLongestZoom && m_zoomDrag.centre == kLongestZoom)
+        m_zoomDrag.centre = static_cast<int64_t>(static_cast<double>(m_zoomDrag.longest) * 0.0625);
+    auto* fader = dynamic_cast<CZQ_Fader*>(bar);
+    const int32_t position = static_cast<int16_t>(HIWORD(wParam));
+    const int32_t range = fader ? static_cast<int32_t>(fader->GetMaxValue() - fader->GetMinValue()) : 0;
+    OnZoomSlider(project, position, range, m_zoomDrag.longest, m_zoomDrag.shortest, m_zoomDrag.centre);
+    if (fader)
+        fader->SetPosInternal(position, FALSE, TRUE);
+    return 0;
+}
+
+void CTev4View::CenterZoomFader(WPARAM, LPARAM notify)
+{
+    if (auto* fader = dynamic_cast<CZQ_Fader*>(GetZoomFader()))
+        fader->SetPosInternal((fader->GetMaxValue() - fader->GetMinValue()) / 2, notify == 2, TRUE);
+}
+
+LRESULT CTev4View::OnCenterZoomFader(WPARAM wParam, LPARAM lParam)
+{
+    CenterZoomFader(wParam, lParam);
+    return 0;
+}
 
 void CTev4View::OnZoomMenuButton()
 {

@@ -7,6 +7,7 @@
 #include "core/MainFrameServices.h"
 #include "core/ResourceString.h"
 #include "import/AudioStreams.h"
+#include "listeners/VideoServices.h"
 #include "model/Queries.h"
 #include "platform/mfc/Frame.h"
 #include "platform/user/CompiledResources.h"
@@ -104,6 +105,7 @@ bool BuildObjectContextMenu(JX_Menu& menu, UINT resourceId, PlayListEntry* objec
         return false;
     if (!object)
         object = GetCurrentOrFirstObject(project);
+    GetVideoServices().PrepareObjectMenu(&menu, resourceId, object, 1);
     if (resourceId == IDR_POPUPMENU_AVI_DISC) {
         RemoveVideoMenuExtras(menu, resourceId);
         DeleteMenuItemById(ID_EDIT_SETTINGS_ENTRY, &menu);

@@ -13,7 +13,13 @@
 #include "views/windows/Tev4View.h"
 #include "views/windows/ViewWindowsInstall.h"
 
+#include "views/RangeCursor.h"
+
+#include "gui/controls/Fader.h"
+#include "gui/core/DIB.h"
 #include "gui/dialogs/MenuToolTip.h"
+#include "core/MainFrameServices.h"
+#include "listeners/MonitorServices.h"
 #include "audio/Playback.h"
 #include "listeners/TransportServices.h"
 #include "listeners/ViewServices.h"
@@ -25,6 +31,10 @@
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -531,4 +541,224 @@ TEST_F(ProjectView, TheShownWindowsCountAsTheViewsOwn)
     EXPECT_FALSE(GetViewServices().IsWindowOfView(second->pi_View, FrameOf(second)));
     GetViewServices().SetViewActive(first, true);
     EXPECT_TRUE(GetViewServices().IsWindowOfView(first->pi_View, arranger));
+}
+
+namespace {
+
+bool g_fullScreen = false;
+
+std::unique_ptr<CZQ_DIB> SolidPicture(int width, int height)
+{
+    auto dib = std::make_unique<CZQ_DIB>();
+    if (!dib->Create(width, height, 24, 0))
+        return nullptr;
+    for (int row = 0; row < height; ++row)
+        std::memset(dib->GetRowAddress(row), 0x80, static_cast<size_t>(width) * 3);
+    return dib;
+}
+
+} // namespace
+
+TEST_F(ProjectView, TheViewsCommandsWorkOnItsMovie)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ShowWholeMovie(movie);
+    auto* view = static_cast<CTev4View*>(movie->pi_View);
+    SetStartEndMarkers(movie, 44100, 88200);
+    const auto command = [view](UINT id) { view->SendMessage(WM_COMMAND, id, 0); };
+    command(34167);
+    for (int n = 1; n <= 5; ++n) {
+        MarkerListEntry* marker = FindCursorEntry(movie, MARKER_POSITION, std::to_string(n).c_str());
+        ASSERT_NE(marker, nullptr) << n;
+        EXPECT_EQ(marker->mle_StartSample, 44100 * n) << "one range length apart from the range start";
+    }
+    command(34168);
+    EXPECT_EQ(FindCursorEntry(movie, MARKER_POSITION, "1"), nullptr);
+
+    // 33039 gives back the range the last range command started from.
+    SetCursorRange(movie, 1000, 2000);
+    movie->RangeInfo.ri_Left = 7000;
+    movie->RangeInfo.ri_Right = 9000;
+    command(33039);
+    EXPECT_EQ(movie->RangeInfo.ri_Left, 1000);
+    EXPECT_EQ(movie->RangeInfo.ri_Right, 2000);
+
+    g_fullScreen = false;
+    GetMonitorServices().IsMonitorFullScreen = [] { return g_fullScreen; };
+    GetMonitorServices().SetMonitorFullScreen = [](bool on) { g_fullScreen = on; };
+    command(34230);
+    EXPECT_TRUE(g_fullScreen);
+    command(34230);
+    EXPECT_FALSE(g_fullScreen);
+    GetMonitorServices().IsMonitorFullScreen = nullptr;
+    GetMonitorServices().SetMonitorFullScreen = nullptr;
+}
+
+TEST_F(ProjectView, TheWheelCountsItsTurns)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    HWND view = static_cast<CTev4View*>(movie->pi_View)->GetSafeHwnd();
+    const int before = GetWheelCounter();
+    ::SendMessage(view, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    ::SendMessage(view, WM_MOUSEWHEEL, MAKEWPARAM(0, 0), 0);
+    EXPECT_EQ(GetWheelCounter(), before + 2) << "a turn of 0 counts forward";
+    ::SendMessage(view, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_EQ(GetWheelCounter(), before + 1);
+}
+
+TEST_F(ProjectView, ACrossWindowDragReachesTheMovieUnderTheMouse)
+{
+    ProjektInfo* first = NewMovie();
+    ProjektInfo* second = NewMovie();
+    ASSERT_TRUE(first && second);
+    FrameOf(first)->SetWindowPos(nullptr, 0, 0, 300, 300, SWP_NOZORDER);
+    FrameOf(second)->SetWindowPos(nullptr, 320, 0, 300, 300, SWP_NOZORDER);
+    PumpPendingMessages();
+    auto* firstView = static_cast<CTev4View*>(first->pi_View);
+    RECT secondRect{};
+    static_cast<CTev4View*>(second->pi_View)->GetWindowRect(&secondRect);
+    const POINT over{secondRect.left + 40, secondRect.top + 50};
+    ProjektInfo* found = nullptr;
+    POINT client{};
+    ASSERT_EQ(FindProjectAtScreenPoint(over, &found, &client), ProjectUnderPoint::Found);
+    EXPECT_EQ(found, second);
+    EXPECT_EQ(client.x, 40);
+    EXPECT_EQ(client.y, 50);
+
+    // A press ends the cross-window drag.
+    SetCrossWindowDrag(true);
+    firstView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 60));
+    EXPECT_FALSE(IsCrossWindowDrag());
+    firstView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 60));
+}
+
+TEST_F(ProjectView, TheZoomFaderZoomsAroundTheCursorAndSpringsBack)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    TrackViewRect* first = ShowWholeMovie(movie);
+    ASSERT_NE(first, nullptr);
+    movie->pi_Size = 4410000;
+    first->tv_FirstPos = 441000;
+    first->tv_LastPos = 882000;
+    ApplyViewRangeToAllTracks(movie, 0);
+    SetPlayCursorPos(movie, 661500, 0, 0);
+    auto* view = static_cast<CTev4View*>(movie->pi_View);
+    CWnd* arranger = CWnd::FromHandle(FindRegisteredWindow(0)->GetHwnd());
+    auto track = SolidPicture(200, 16), thumb = SolidPicture(10, 16);
+    tagsZQFDescription d;
+    d.options = ZQF_OPT_CREATE | ZQF_OPT_INIT | ZQF_OPT_SETRANGE | ZQF_OPT_BKGDIB | ZQF_OPT_THUMBDIB;
+    d.style = WS_CHILD | WS_VISIBLE;
+    d.windowRect = {300, 2, 500, 18};
+    d.flags = ZQF_HORIZONTAL | ZQF_SEND_MESSAGES;
+    d.initValues[0] = 200;
+    d.initValues[1] = 100;
+    d.initValues[2] = 100;
+    d.rangeMinimum = 0;
+    d.rangeMaximum = 200;
+    d.backgroundDib = track.get();
+    d.backgroundPlacement = {0, 0, 200, 16};
+    d.thumbDib = thumb.get();
+    d.thumbPlacement = {0, 0, 10, 16};
+    CZQ_Fader fader;
+    ASSERT_TRUE(fader.Setup(arranger, IDC_ZOOM_FADER, &d));
+    ASSERT_EQ(view->GetZoomFader(), &fader);
+
+    // Without a press on the fader its scroll messages are not the zoom's.
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 150), reinterpret_cast<LPARAM>(fader.GetSafeHwnd()));
+    EXPECT_EQ(first->tv_LastPos - first->tv_FirstPos, 441000);
+
+    MSG press{fader.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 8), 0, {}};
+    view->PreTranslateMessage(&press);
+    ASSERT_TRUE(view->IsZoomFaderDragging());
+    // Right of the middle the window shrinks toward a sixteenth of the span at the end.
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 200), reinterpret_cast<LPARAM>(fader.GetSafeHwnd()));
+    EXPECT_EQ(first->tv_LastPos - first->tv_FirstPos, 441000 / 16);
+    EXPECT_LE(first->tv_FirstPos, 661500);
+    EXPECT_GE(first->tv_LastPos, 661500);
+    // Left of it the window grows toward sixteen spans.
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), reinterpret_cast<LPARAM>(fader.GetSafeHwnd()));
+    EXPECT_EQ(first->tv_LastPos - first->tv_FirstPos, movie->pi_Size) << "as far as the movie reaches";
+    MSG release{fader.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(0, 8), 0, {}};
+    view->PreTranslateMessage(&release);
+    EXPECT_FALSE(view->IsZoomFaderDragging());
+    EXPECT_EQ(fader.GetPos(), 100) << "back to the middle";
+    fader.DestroyWindow();
+}
+
+namespace {
+
+HWND g_monitor = nullptr;
+
+} // namespace
+
+TEST_F(ProjectView, ActivationEndsTheMonitorsRepaintTimerAndAReloadRefitsTheWindows)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    auto* view = static_cast<CTev4View*>(movie->pi_View);
+    CWnd monitor;
+    ASSERT_TRUE(monitor.CreateEx(0, nullptr, "monitor", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr));
+    g_monitor = monitor.GetSafeHwnd();
+    GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) { return g_monitor; };
+    ::SetTimer(g_monitor, 34395, 1000, nullptr);
+    view->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+    ::SetTimer(g_monitor, 34395, 1000, nullptr);
+    view->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_FALSE(::KillTimer(g_monitor, 34395)) << "the activation ended it";
+    GetMonitorServices().GetVideoMonitorWindow = nullptr;
+    monitor.DestroyWindow();
+
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    RECT fitted{};
+    ::GetWindowRect(arranger, &fitted);
+    ::MoveWindow(arranger, 0, 0, 10, 10, FALSE);
+    view->SendMessage(::RegisterWindowMessage("WM_DISPLAYCHANGE_NO_TOPMOST"), 0, 0);
+    RECT again{};
+    ::GetWindowRect(arranger, &again);
+    EXPECT_TRUE(::EqualRect(&fitted, &again));
+}
+
+namespace {
+
+int g_fillLevelUpdates = 0;
+
+} // namespace
+
+TEST_F(ProjectView, AReleaseUpdatesTheDiscFillLevel)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    g_fillLevelUpdates = 0;
+    const auto kept = GetMainFrameServices().UpdateDiscFillLevel;
+    GetMainFrameServices().UpdateDiscFillLevel = [] { ++g_fillLevelUpdates; };
+    ::SendMessage(arranger, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 60));
+    EXPECT_EQ(g_fillLevelUpdates, 0);
+    ::SendMessage(arranger, WM_LBUTTONUP, 0, MAKELPARAM(100, 60));
+    EXPECT_EQ(g_fillLevelUpdates, 1);
+    GetMainFrameServices().UpdateDiscFillLevel = kept;
+}
+
+namespace {
+
+int32_t g_playedMode = -1;
+
+} // namespace
+
+TEST_F(ProjectView, PlayFromTheStartForgetsTheMarkedRange)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    auto* view = static_cast<CTev4View*>(movie->pi_View);
+    const auto kept = GetTransportServices().TransportPlay;
+    GetTransportServices().TransportPlay = [](ProjektInfo* project) { g_playedMode = project->pi_PlayMode; };
+    movie->pi_PlayMode = 0x8 | 0x1;
+    view->SendMessage(WM_COMMAND, 34526, 0);
+    EXPECT_EQ(g_playedMode, 0x9) << "plain play keeps the range";
+    view->SendMessage(WM_COMMAND, 33190, 0);
+    EXPECT_EQ(g_playedMode, 0x1);
+    GetTransportServices().TransportPlay = kept;
 }

@@ -8,6 +8,7 @@
 #include "views/windows/ViewContextMenus.h"
 
 #include "core/MainFrameServices.h"
+#include "listeners/VideoServices.h"
 #include "views/ProjectViewServices.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,28 @@ TEST_F(ViewContextMenus, RedundantSeparatorsGoInEveryLevel)
     RemoveRedundantSeparators(&menu);
     EXPECT_EQ(Ids(menu), (std::vector<int>{1, 0, 2, 0, 3, -1}));
     EXPECT_EQ(Ids(*sub), (std::vector<int>{4, 0, 5}));
+}
+
+} // namespace
+
+namespace {
+
+PlayListEntry* g_prepared = nullptr;
+
+TEST_F(ViewContextMenus, TheVideoEngineAdaptsTheMenuToTheObject)
+{
+    ArrangementBuilder movie(1);
+    g_current = movie.vip;
+    PlayListEntry* song = movie.Add(0, 0, 100, MF_STEREO);
+    GetVideoServices().PrepareObjectMenu = [](CMenu* menu, UINT id, PlayListEntry* object, int flags) {
+        g_prepared = id == 1013 && flags == 1 ? object : nullptr;
+        menu->DeleteMenu(34409, MF_BYCOMMAND);
+    };
+    JX_Menu menu;
+    ASSERT_TRUE(BuildObjectContextMenu(menu, 1013, song));
+    GetVideoServices().PrepareObjectMenu = nullptr;
+    EXPECT_EQ(g_prepared, song);
+    EXPECT_EQ(Ids(menu), (std::vector<int>{0, 33472, 33212, 0, 33284, 0, 33072}));
 }
 
 } // namespace
