@@ -80,4 +80,10 @@ void SetupShowTracksButton(NSMControl* button)
 
 void SetupPeakResetControl(NSMControl* control) { control->onPress = ResetPeaksPressed; }
 
+void SetupMeterControl(NSMControl* meter)
+{
+    SetupPeakResetControl(meter);
+    meter->onPaint = PaintMeterControl;
+}
+
 void SetupClipButton(NSMControl* button) { button->onValue = ClipChanged; }

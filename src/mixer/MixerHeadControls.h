@@ -13,5 +13,8 @@ void SetupShowAuxFxButton(NSMControl* button);
 void SetupShowTracksButton(NSMControl* button);
 // The track's peak meters, the peak-meter type button: a press resets the meters.
 void SetupPeakResetControl(NSMControl* control);
+// A track's or the master's meter control: a press resets the peaks, and
+// it shows its LED meter.
+void SetupMeterControl(NSMControl* meter);
 // The clip button: a change clears the track's clip mark and peak.
 void SetupClipButton(NSMControl* button);

@@ -146,7 +146,7 @@ void BuildTrackStrip(NSMControl* root, NSMControl* strip, int32_t track)
     strip->bitmaps[0] = area->bitmaps[0];
 
     for (int32_t channel = 0; channel < 2; ++channel)
-        SetupPeakResetControl(Make(strip, kControlMeter, kMeterBox, kTrackPeakmeterId, track, channel, kRowMain));
+        SetupMeterControl(Make(strip, kControlMeter, kMeterBox, kTrackPeakmeterId, track, channel, kRowMain));
     if (layout.optionsB & kLayoutHasClipButton)
         SetupClipButton(MakeButton(strip, kClipButtonId, track, 0, kRowMain));
     if (layout.optionsB & kLayoutHasPeakmeterType)
@@ -197,7 +197,7 @@ void BuildMixerMaster(NSMControl* root)
         NSMSetValueBox(fader, i == 0 ? -25 : 10, 0, 25, kValueFieldColour);
     }
     for (int32_t channel = 0; channel < 2; ++channel)
-        SetupPeakResetControl(Make(master, kControlMeter, kMeterBox, kMasterPeakmeterId, kNoTrack, channel, kRowMain));
+        SetupMeterControl(Make(master, kControlMeter, kMeterBox, kMasterPeakmeterId, kNoTrack, channel, kRowMain));
     for (int32_t channel = 0; channel < 2; ++channel)
         Make(master, kControlPicture, kButtonBox, kPeakDisplayId, kNoTrack, channel, kRowMain);
     SetupMasterDirxButton(MakeButton(master, kMasterDirxButtonId, kNoTrack, 0, kRowMain, 0, centredSmall));

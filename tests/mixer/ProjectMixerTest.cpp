@@ -750,3 +750,47 @@ TEST_F(MixerWindowOnProject, ValuesTypedIntoAFaderFieldOpenedByADoubleClick)
 }
 
 } // namespace
+
+namespace {
+
+// The LED meter of a strip on the screen: a loud track lights its lower
+// segments green and leaves the upper ones dark; drawn on the control at
+// full size, straight into the window when it is scaled down.
+TEST_F(MixerWindowOnProject, TheMeterControlsShowTheirLedMetersOnTheScreenAtBothScales)
+{
+    Make(3);
+    Open();
+    // Segment k of a meter 100 high: two pixels from three above its bottom.
+    auto segmentAt = [&](const NSMControl* meter, int k, double scale) {
+        const int x = static_cast<int>((meter->left + meter->width / 2) * scale);
+        const int top = static_cast<int>(meter->top * scale);
+        const int height = static_cast<int>(meter->bottom * scale) - top;
+        const int size = height / kLedSegments;
+        return ScreenAt(x, top + height - 3 - k * size - size / 2);
+    };
+    constexpr COLORREF kLitGreen = 0x00FF00, kDarkYellow = 0x808080;
+    NSMControl* loud = Find(kTrackPeakmeterId, 1, 0);
+    NSMControl* silent = Find(kTrackPeakmeterId, 2, 0);
+    ASSERT_EQ(loud->height, 100) << "the program's skin";
+    FeedTrackLevels(project, 1, 32767, 32767);
+    UpdateMeterDisplays(project);
+    UpdateWindow(window);
+    PumpWindowMessages();
+    EXPECT_EQ(segmentAt(loud, 10, 1.0), kLitGreen);
+    EXPECT_EQ(segmentAt(loud, 36, 1.0), kDarkYellow);
+    EXPECT_NE(segmentAt(silent, 10, 1.0), kLitGreen);
+    SaveWindowScreenshot(window, "mixer-meters");
+
+    // Scaled below full size the update draws into the window at once.
+    root->root.zoomMode = 3;
+    root->root.zoomX = root->root.zoomY = 0.8;
+    FeedTrackLevels(project, 2, 32767, 32767);
+    UpdateMeterDisplays(project);
+    EXPECT_EQ(segmentAt(silent, 10, 0.8), kLitGreen);
+    EXPECT_EQ(segmentAt(silent, 36, 0.8), kDarkYellow);
+    // A reset darkens them there too.
+    ResetProjectMeters(project, true);
+    EXPECT_NE(segmentAt(silent, 10, 0.8), kLitGreen);
+}
+
+} // namespace
