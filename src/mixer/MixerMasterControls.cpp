@@ -42,6 +42,7 @@ void SetupMasterFader(NSMControl* fader)
     values.value = values.defaultValue = FaderDbToPosition(kMasterDefaultDb);
     values.toDisplay = values.fromDisplay = VolumeFaderConvert;
     values.formatText = VolumeFaderText;
+    fader->style |= kStyleSpinEntry;
     fader->onValue = MasterFaderChanged;
 }
 

@@ -53,6 +53,7 @@ void SetupKnobValues(NSMControl* control, double value, NSMConvertCallback conve
     values.value = values.defaultValue = value;
     values.toDisplay = values.fromDisplay = convert;
     values.formatText = format;
+    control->style |= kStyleSpinEntry;
 }
 
 // The last mute or solo press, for the double press that makes it exclusive.

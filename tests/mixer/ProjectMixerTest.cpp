@@ -794,3 +794,43 @@ TEST_F(MixerWindowOnProject, TheMeterControlsShowTheirLedMetersOnTheScreenAtBoth
 }
 
 } // namespace
+
+namespace {
+
+// The typed entry of a fader field steps with the wheel: a tenth of a dB,
+// whole dB for a format without decimals, and not at all for a control
+// without the spin entry.
+TEST_F(MixerWindowOnProject, TheWheelStepsAValueTypedIntoAFaderField)
+{
+    Make(3);
+    Open();
+    NSMControl* fader = Find(kVolumeFaderId, 2);
+    const int x = fader->left - 10, y = fader->top + 5;
+    struct Case {
+        const char* format;
+        bool spin;
+        int notches; // up is positive
+        double dB;
+    };
+    for (const Case c : {Case{"%.2f", true, 1, -2.9}, Case{"%.2f", true, -2, -3.2}, Case{"%.0f", true, -1, -4.0},
+                         Case{"%.2f", false, 3, -3.0}}) {
+        StrCopySafe(fader->valueFormat, c.format, sizeof fader->valueFormat);
+        fader->style = c.spin ? fader->style | kStyleSpinEntry : fader->style & ~kStyleSpinEntry;
+        for (int click = 0; click < 2; ++click) {
+            Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+            Mouse(WM_LBUTTONUP, x, y);
+        }
+        HWND edit = root->root.entryWindow;
+        ASSERT_NE(edit, nullptr) << c.format;
+        PumpWindowMessages();
+        SetWindowText(edit, "-3");
+        for (int i = 0; i < std::abs(c.notches); ++i)
+            SendMessage(edit, WM_MOUSEWHEEL, MAKEWPARAM(0, c.notches > 0 ? 120 : -120), 0);
+        SendMessage(edit, WM_KEYDOWN, VK_RETURN, 0);
+        PumpWindowMessages();
+        EXPECT_EQ(root->root.entryWindow, nullptr);
+        EXPECT_NEAR(VolumeWordToDb(GetMixTrackPtr(project, 2)->mt_Volume), c.dB, 0.05) << c.format << " " << c.notches;
+    }
+}
+
+} // namespace
