@@ -67,12 +67,14 @@ protected:
         MixerSkinFixture::TearDown();
     }
     // The program's mixer.ini in the skin folder, with single strips or pairs.
-    void UseSkin(bool single)
+    // `dialogKeys` go to the end of its [dialog] section.
+    void UseSkin(bool single, const std::string& dialogKeys = "")
     {
         std::ifstream in(TEV_SOURCE_DIR "/resources/skin/mixer/mixer.ini");
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!single)
             text.replace(text.find("tracks_single=1"), 15, "tracks_single=0");
+        text.insert(text.find("\n[", text.find("[dialog]")) + 1, dialogKeys);
         std::ofstream(File("mixer.ini")) << text;
         StrCopySafe(GetMixerConsoleEntry().skinFolder, (Folder() + "/").c_str(), MAX_PATH);
     }
@@ -831,6 +833,29 @@ TEST_F(MixerWindowOnProject, TheWheelStepsAValueTypedIntoAFaderField)
         EXPECT_EQ(root->root.entryWindow, nullptr);
         EXPECT_NEAR(VolumeWordToDb(GetMixTrackPtr(project, 2)->mt_Volume), c.dB, 0.05) << c.format << " " << c.notches;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A mixer taller than the screen opens with rows folded, fx2 first, then
+// aux2, input and aux, until it fits; rows that fit stay.
+TEST_F(MixerWindowOnProject, AMixerTallerThanTheScreenOpensWithItsLowerRowsFolded)
+{
+    const int screen = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    ASSERT_GT(screen, 200);
+    // 50 too tall with the title bar's room: fx2 (70) alone is not enough.
+    UseSkin(true, "mixer_height=" + std::to_string(screen + 50) +
+                      "\nfx_height2=70\naux_height2=60\ninput_height=50\naux_height=40\n");
+    Make(3);
+    Open();
+    const uint32_t hidden = root->root.viewBits;
+    EXPECT_TRUE(hidden & 0x10000) << "fx2";
+    EXPECT_TRUE(hidden & 0x8000) << "aux2";
+    EXPECT_FALSE(hidden & 0x4000) << "input";
+    EXPECT_FALSE(hidden & 0x2) << "aux";
+    EXPECT_EQ(root->height, screen + 50 - 130);
 }
 
 } // namespace
