@@ -119,8 +119,11 @@ void BuildMixerHead(NSMControl* root)
     SetSectionBackground(head, "ms_left1.bmp", "ms_left.bmp");
     SetupShowAuxFxButton(MakeButton(head, kShowAuxFxButtonId, kNoTrack, 0, kRowMain));
     SetupShowTracksButton(MakeButton(head, kShowTracksButtonId, kNoTrack, 0, kRowMain));
-    for (const int32_t id : {kOsciButtonId, kLoadSetupButtonId, kSaveSetupButtonId, kHelpButtonId})
-        MakeButton(head, id, kNoTrack, 0, kRowMain, id == kOsciButtonId ? 0 : kButtonMomentary);
+    for (const int32_t id : {kOsciButtonId, kLoadSetupButtonId, kSaveSetupButtonId, kHelpButtonId}) {
+        NSMControl* button = MakeButton(head, id, kNoTrack, 0, kRowMain, id == kOsciButtonId ? 0 : kButtonMomentary);
+        if (id == kLoadSetupButtonId)
+            SetupLoadSetupButton(button);
+    }
 }
 
 NSMControl* BuildMixerStripArea(NSMControl* root)
@@ -185,8 +188,10 @@ void BuildMixerMaster(NSMControl* root)
     constexpr uint32_t centredSmall = kStyleLabelCentred | kStyleSmallFont;
     for (int32_t bus = 0; bus < 2; ++bus) {
         SetupMasterAuxKnob(Make(master, kControlKnob, kKnobBox, kMasterAuxKnobId, kNoTrack, bus, kRowFx));
-        SetupMasterAuxChainButton(MakeButton(master, kMasterAuxDirxButtonId, kNoTrack, bus, kRowFx, 0, centredSmall));
-        MakeButton(master, kMasterAuxDirxSelButtonId, kNoTrack, bus, kRowFx, kButtonMomentary);
+        NSMControl* chain = MakeButton(master, kMasterAuxDirxButtonId, kNoTrack, bus, kRowFx, 0, centredSmall);
+        SetupMasterAuxChainButton(chain);
+        SetupMasterAuxChainMenus(
+            chain, MakeButton(master, kMasterAuxDirxSelButtonId, kNoTrack, bus, kRowFx, kButtonMomentary));
     }
     MakeButton(master, kAudioFxPageId, kNoTrack, 0, kRowFx, kButtonMomentary);
     MakeButton(master, kAudioFxPage2Id, kNoTrack, 0, kRowFx, kButtonMomentary);
@@ -209,7 +214,7 @@ void BuildMixerMaster(NSMControl* root)
         menu->button.behaviour &= ~kButtonOnRelease; // switches on the press
         SetupMasterPluginSlotMenu(menu);
     }
-    MakeButton(master, kCloseButtonId, kNoTrack, 0, kRowMain, kButtonMomentary);
+    SetupCloseButton(MakeButton(master, kCloseButtonId, kNoTrack, 0, kRowMain, kButtonMomentary));
     SetupStereoResetButton(MakeButton(master, kStereoResetButtonId, kNoTrack, 0, kRowMain, kButtonMomentary));
 }
 
@@ -280,6 +285,7 @@ void MixerRefreshStates(ProjektInfo* project)
     SetIfPresent(root, kMasterLinkButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_FADERS_LINKED) ? 1.0 : 0.0);
     SetIfPresent(root, kMasterDirxButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_PLUGINS_ON) ? 1.0 : 0.0);
     MixerUpdateMasterSlots(project, root);
+    MixerUpdateMasterAuxCaptions(project, root);
     for (int bus = 0; bus < 2; ++bus)
         SetIfPresent(root, kMasterAuxDirxButtonId, kNoTrack, bus,
                      (settings->flags & (bus == 0 ? MIX_RETURN0_ON : MIX_RETURN1_ON)) ? 1.0 : 0.0);

@@ -859,3 +859,42 @@ TEST_F(MixerWindowOnProject, AMixerTallerThanTheScreenOpensWithItsLowerRowsFolde
 }
 
 } // namespace
+
+namespace {
+
+// The master's close button closes the console; the head's load button
+// counts as a change.
+TEST_F(MixerWindowOnProject, TheCloseButtonClosesTheMixerAndTheLoadButtonCountsAChange)
+{
+    Make(2);
+    Open();
+    NSMControl* load = Find(kLoadSetupButtonId, kNoTrack);
+    project->pi_ChangeCount = 0;
+    load->onValue(load, project, kNoTrack, 0, 1.0f);
+    EXPECT_GT(project->pi_ChangeCount, 0);
+    NSMControl* close = Find(kCloseButtonId, kNoTrack);
+    close->onValue(close, project, kNoTrack, 0, 1.0f);
+    PumpWindowMessages();
+    EXPECT_FALSE(IsMixerOpen());
+    EXPECT_EQ(root->root.window, nullptr);
+}
+
+// An aux bus's chain button: named "no effect" without plug-ins; its right
+// click switches a bus with the built-in effect on without a menu.
+TEST_F(ProjectMixerTest, TheAuxChainButtonSwitchesABusWithItsBuiltInEffectOnFromTheRightClick)
+{
+    Make(2);
+    MixSettings* settings = GetMixSettingsOf(project, 0);
+    NSMControl* chain = Find(kMasterAuxDirxButtonId, kNoTrack, 1);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_STREQ(chain->text, "nessun effetto");
+    settings->flags = (settings->flags | MIX_BUS1_REVERB) & ~MIX_RETURN1_ON;
+    NSMSetValue(chain, 0.0, 0);
+    EXPECT_EQ(chain->onRightClick(chain, project, kNoTrack, 1, 0.0f), 1);
+    EXPECT_TRUE(settings->flags & MIX_RETURN1_ON);
+    EXPECT_FALSE(settings->flags & MIX_RETURN0_ON) << "the other bus stays";
+    EXPECT_EQ(chain->stateValue, 1);
+    ASSERT_NE(Find(kMasterAuxDirxSelButtonId, kNoTrack, 1)->onRightClick, nullptr);
+}
+
+} // namespace
