@@ -32,7 +32,7 @@ constexpr uint32_t kMasterRefreshed = 0x800000;
 struct DefaultBox {
     int32_t x, y, width, height;
 };
-constexpr DefaultBox kButtonBox{0, 0, 16, 16};
+constexpr DefaultBox kButtonBox{-100, -100, 16, 16};
 constexpr DefaultBox kFaderBox{20, 100, 24, 139};
 constexpr DefaultBox kKnobBox{17, 60, 32, 32};
 constexpr DefaultBox kAuxKnobBox{17, 20, 32, 32};

@@ -146,6 +146,9 @@ TEST_F(ProjectMixerTest, ThreeTracksGiveThreeDressedStripsSideBySide)
     }
     EXPECT_EQ(Find(kVolumeFaderId, 3), nullptr);
     EXPECT_NE(Find(kMasterFaderId, kNoTrack, 1), nullptr);
+    // A button the skin does not place waits above the window.
+    EXPECT_LT(Find(kMasterAuxDirxButtonId, kNoTrack, 0)->bottom, 0);
+    EXPECT_GE(Find(kTrackInfoButtonId, 0)->top, 0) << "placed by the skin";
 }
 
 TEST_F(ProjectMixerTest, PairsShareAColumnAndFittingKeepsWholeColumns)
