@@ -78,6 +78,12 @@ int MixButtonChanged(LastPress& last, uint32_t bit, void* owner, int32_t track, 
 
 LastPress g_lastMute, g_lastSolo;
 
+int MakeTrackCurrentPressed(NSMControl*, void* owner, int32_t track, int32_t, float)
+{
+    MakeTrackCurrent(static_cast<ProjektInfo*>(owner), track);
+    return 1;
+}
+
 int RedrawTrackOnRelease(NSMControl*, void* owner, int32_t track, int32_t, float)
 {
     GetViewServices().DrawTrackInViews(static_cast<ProjektInfo*>(owner), track);
@@ -126,9 +132,17 @@ void SetupAuxKnob(NSMControl* knob)
     knob->onValue = AuxKnobChanged;
 }
 
-void SetupMuteButton(NSMControl* button) { button->onValue = MuteButtonChanged; }
+void SetupMuteButton(NSMControl* button)
+{
+    button->onValue = MuteButtonChanged;
+    button->onRightClick = MakeTrackCurrentPressed;
+}
 
-void SetupSoloButton(NSMControl* button) { button->onValue = SoloButtonChanged; }
+void SetupSoloButton(NSMControl* button)
+{
+    button->onValue = SoloButtonChanged;
+    button->onRightClick = MakeTrackCurrentPressed;
+}
 
 int VolumeFaderChanged(NSMControl*, void* owner, int32_t track, int32_t, float value)
 {

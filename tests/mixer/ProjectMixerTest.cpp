@@ -901,3 +901,20 @@ TEST_F(ProjectMixerTest, TheAuxChainButtonSwitchesABusWithItsBuiltInEffectOnFrom
 }
 
 } // namespace
+
+namespace {
+
+// A right click on mute or solo makes that track the project's current one.
+TEST_F(ProjectMixerTest, ARightClickOnMuteOrSoloMakesTheTrackCurrent)
+{
+    Make(3);
+    project->pi_CurrentAudioTrack = -1;
+    for (const auto& [id, track] : {std::pair{kMuteButtonId, 2}, std::pair{kSoloButtonId, 1}}) {
+        NSMControl* button = Find(id, track);
+        button->onRightClick(button, project, track, 0, 0.0f);
+        EXPECT_EQ(project->pi_CurrentAudioTrack, track) << id;
+    }
+    EXPECT_FALSE(GetMixTrackPtr(project, 1)->mt_Flags & kTrackMixSoloed) << "the state stays";
+}
+
+} // namespace
