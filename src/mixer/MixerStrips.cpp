@@ -254,7 +254,7 @@ void MixerUpdateTrack(ProjektInfo* project, int32_t track, int32_t key, uint32_t
     MixTrack* mix = GetArrangementTrack(project, track) ? GetMixTrackPtr(project, track) : nullptr;
     if (!root || !mix)
         return;
-    if (flags & (kUpdateVolume | kUpdatePan | kUpdateAuxSends))
+    if (flags & (kUpdateVolume | kUpdatePan | kUpdateAuxSends | kUpdateEqGains))
         MixerUpdateTrackControls(project, track, root);
     if (flags & kUpdateTrackNumber) {
         char number[12];

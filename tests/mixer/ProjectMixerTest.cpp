@@ -495,6 +495,10 @@ TEST_F(ProjectMixerTest, EqualizerKnobsAStripHoldsShowTheTrackBands)
     GetMixTrackPtr(project, 0)->mt_Bands[1].gain = 10.0f;
     MixerRebuildProject(project);
     EXPECT_DOUBLE_EQ(knob->fader.values.value, 0.75);
+    // The update of the bands alone.
+    GetMixTrackPtr(project, 0)->mt_Bands[1].gain = -20.0f;
+    MixerUpdateTrack(project, 0, kAnyMixerKey, kUpdateEqGains);
+    EXPECT_DOUBLE_EQ(knob->fader.values.value, 0.0);
 }
 
 TEST_F(ProjectMixerTest, TheDirxButtonSwitchesTheTrackChainOnlyWhenThereIsOne)
