@@ -1,10 +1,14 @@
 #include "mixer/MixerHeadControls.h"
 
 #include "mixer/MixerMeters.h"
+#include "mixer/MixerProjects.h"
 #include "mixer/MixerScrolling.h"
 #include "mixer/NSMControl.h"
 #include "mixer/NSMPlacement.h"
 #include "mixer/ProjectMixer.h"
+
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Messages.h"
 
 #include <algorithm>
 
@@ -50,6 +54,20 @@ int ShowTracksChanged(NSMControl* control, void*, int32_t, int32_t, float value)
     return 1;
 }
 
+// Posted: the press is still being handled in the window.
+int ClosePressed(NSMControl* control, void*, int32_t, int32_t, float)
+{
+    if (HWND window = control->window ? control->window->root.window : nullptr)
+        PostMessage(window, WM_CLOSE, 0, 0);
+    return 1;
+}
+
+int LoadSetupPressed(NSMControl* control, void*, int32_t, int32_t, float)
+{
+    MarkProjectChanged(GetControlProject(control));
+    return 1;
+}
+
 int ResetPeaksPressed(NSMControl* control, void*, int32_t, int32_t, float)
 {
     ResetProjectMeters(GetControlProject(control), true);
@@ -72,6 +90,10 @@ void SetupShowAuxFxButton(NSMControl* button)
     button->onValue = ShowAuxFxChanged;
 }
 
+void SetupCloseButton(NSMControl* button) { button->onValue = ClosePressed; }
+
+void SetupLoadSetupButton(NSMControl* button) { button->onValue = LoadSetupPressed; }
+
 void SetupShowTracksButton(NSMControl* button)
 {
     button->stateValue = 1;
@@ -79,5 +101,11 @@ void SetupShowTracksButton(NSMControl* button)
 }
 
 void SetupPeakResetControl(NSMControl* control) { control->onPress = ResetPeaksPressed; }
+
+void SetupMeterControl(NSMControl* meter)
+{
+    SetupPeakResetControl(meter);
+    meter->onPaint = PaintMeterControl;
+}
 
 void SetupClipButton(NSMControl* button) { button->onValue = ClipChanged; }

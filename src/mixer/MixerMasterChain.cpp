@@ -7,6 +7,7 @@
 
 #include "audio/FilterGraph.h"
 #include "audio/MixerChannel.h"
+#include "core/ResourceString.h"
 #include "editing/PluginSlots.h"
 #include "listeners/AudioEngineServices.h"
 #include "platform/user/Input.h"
@@ -31,27 +32,87 @@ FilterGraph* MasterChain(void* owner)
 
 bool HasPlugins(const FilterGraph* chain) { return chain && chain->PluginCount() > 0; }
 
-// The effect menu at a control; the pick goes into the master's chain.
-void OpenEffectMenu(ProjektInfo* project, NSMControl* at, uint32_t slot, int32_t kind, uint32_t options,
-                    const char* current, bool atCursor)
+// The aux buses' chains: their chain kinds and the engine's marks.
+struct AuxBus {
+    int32_t kind;
+    uint32_t active, internal;
+};
+constexpr AuxBus kAuxBuses[2] = {{GRAF_KIND_EFFECT_SLOT, MIX_RETURN0_ON, MIX_BUS0_REVERB},
+                                 {GRAF_KIND_EFFECT_SLOT_B, MIX_RETURN1_ON, MIX_BUS1_REVERB}};
+constexpr size_t kCaptionNameLength = 10;
+
+FilterGraph** BusChainSlot(MixSettings* settings, int32_t bus)
 {
-    MixSettings* settings = SettingsOf(project);
+    return reinterpret_cast<FilterGraph**>(&settings->busChain[bus]);
+}
+
+// The effect menu at a control; the pick goes into the chain of the slot.
+void ShowChainMenu(ProjektInfo* project, NSMControl* at, FilterGraph** chain, uint32_t slot, int32_t kind,
+                   uint32_t options, const char* current, bool atCursor)
+{
     NSMControl* root = at->window;
-    if (!settings || !root)
-        return;
     POINT point{(at->left + at->right) / 2, (at->top + at->bottom) / 2};
     if (atCursor)
         GetCursorPos(&point);
     else if (root->root.window)
         ClientToScreen(root->root.window, &point);
-    settings->flags |= MIX_MASTER_PLUGINS_ON;
-    const uint32_t picked = ShowPluginMenu(root->root.window, project, point.x, point.y,
-                                           reinterpret_cast<FilterGraph**>(&settings->masterChain), slot, kind, current,
+    const uint32_t picked = ShowPluginMenu(root->root.window, project, point.x, point.y, chain, slot, kind, current,
                                            options);
     if (picked)
         OnPluginMenuCommand(project, picked);
-    MixerUpdateMasterSlots(project, root);
     MarkProjectChanged(project);
+}
+
+// The effect menu for the master's chain.
+void OpenEffectMenu(ProjektInfo* project, NSMControl* at, uint32_t slot, int32_t kind, uint32_t options,
+                    const char* current, bool atCursor)
+{
+    MixSettings* settings = SettingsOf(project);
+    if (!settings || !at->window)
+        return;
+    settings->flags |= MIX_MASTER_PLUGINS_ON;
+    ShowChainMenu(project, at, reinterpret_cast<FilterGraph**>(&settings->masterChain), slot, kind, options, current,
+                  atCursor);
+    MixerUpdateMasterSlots(project, at->window);
+}
+
+// The effect menu for an aux bus's chain, at the bus's chain button.
+void OpenBusMenu(ProjektInfo* project, NSMControl* at, int32_t bus)
+{
+    MixSettings* settings = SettingsOf(project);
+    if (!settings || !at->window || bus < 0 || bus > 1)
+        return;
+    NSMControl* button = NSMFindControl(at->window, kMasterAuxDirxButtonId, kNoTrack, bus);
+    ShowChainMenu(project, button ? button : at, BusChainSlot(settings, bus), 0, kAuxBuses[bus].kind, 0, nullptr,
+                  false);
+    MixerRefreshStates(project);
+}
+
+// With a chain its first plug-in's window opens, the bus switched on; with
+// the built-in effect alone the bus is switched on; else the effect menu.
+int AuxChainRightClick(NSMControl* control, void* owner, int32_t, int32_t bus, float)
+{
+    auto* project = static_cast<ProjektInfo*>(owner);
+    MixSettings* settings = SettingsOf(owner);
+    if (!settings || bus < 0 || bus > 1)
+        return 0;
+    FilterGraph* chain = *BusChainSlot(settings, bus);
+    if (!HasPlugins(chain) && !(settings->flags & kAuxBuses[bus].internal)) {
+        OpenBusMenu(project, control, bus);
+        return 1;
+    }
+    settings->flags |= kAuxBuses[bus].active;
+    NSMSetValue(control, 1.0, 0);
+    if (HasPlugins(chain))
+        GetAudioEngineServices().OpenProperties(chain, 0);
+    MarkProjectChanged(project);
+    return 1;
+}
+
+int AuxChainSelPressed(NSMControl* control, void* owner, int32_t, int32_t bus, float)
+{
+    OpenBusMenu(static_cast<ProjektInfo*>(owner), control, bus);
+    return 1;
 }
 
 int MasterDirxChanged(NSMControl* control, void* owner, int32_t, int32_t, float value)
@@ -140,6 +201,25 @@ void SetupMasterDirxSelButton(NSMControl* button)
 {
     button->onValue = MasterDirxSelPressed;
     button->onRightClick = MasterDirxSelPressed;
+}
+
+void SetupMasterAuxChainMenus(NSMControl* chainButton, NSMControl* selectionButton)
+{
+    chainButton->onRightClick = AuxChainRightClick;
+    selectionButton->onValue = AuxChainSelPressed;
+    selectionButton->onRightClick = AuxChainSelPressed;
+}
+
+void MixerUpdateMasterAuxCaptions(ProjektInfo* project, NSMControl* root)
+{
+    MixSettings* settings = SettingsOf(project);
+    for (int32_t bus = 0; settings && root && bus < 2; ++bus)
+        if (NSMControl* button = NSMFindControl(root, kMasterAuxDirxButtonId, kNoTrack, bus)) {
+            FilterGraph* chain = *BusChainSlot(settings, bus);
+            const std::string caption = HasPlugins(chain) ? chain->Plugin(0)->name.substr(0, kCaptionNameLength)
+                                                          : LoadStringChecked(IDS_PLUGIN_NONE);
+            NSMUpdateControlText(button, caption.c_str(), -1);
+        }
 }
 
 void SetupMasterPluginSlot(NSMControl* slot)

@@ -10,6 +10,12 @@ struct ProjektInfo;
 
 void SetupMasterDirxButton(NSMControl* button);
 void SetupMasterDirxSelButton(NSMControl* button);
+// An aux bus's chain button (its right click opens the chain's plug-in, or
+// the effect menu for that bus) and its selection button (the menu).
+void SetupMasterAuxChainMenus(NSMControl* chainButton, NSMControl* selectionButton);
+// The aux buses' chain buttons named after their chain's first plug-in, or
+// "no effect".
+void MixerUpdateMasterAuxCaptions(ProjektInfo* project, NSMControl* root);
 void SetupMasterPluginSlot(NSMControl* slot);
 void SetupMasterPluginSlotMenu(NSMControl* button);
 // Each slot named after the chain's plug-in at its place (on while muted);

@@ -2,8 +2,11 @@
 
 #include "mixer/MixerFaderCurve.h"
 #include "mixer/MixerProjects.h"
+#include "mixer/MixerScrolling.h"
+#include "mixer/MixerStrips.h"
 #include "mixer/MixerTrackControls.h"
 #include "mixer/NSMControl.h"
+#include "mixer/NSMPlacement.h"
 #include "mixer/NSMValue.h"
 
 #include "audio/MixerChannel.h"
@@ -15,6 +18,7 @@
 #include "model/records/ModelRecords.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -22,6 +26,10 @@ constexpr UINT kResetQuestion = 767;
 constexpr UINT kYesButton = 2597;
 constexpr UINT kNoButton = 1583;
 constexpr int32_t kMasterVolumeChanged = 2; // the value of the audio settings event
+// What the reset takes from the master flags: the chain touched from the
+// mixer, and marks of the engine's master section.
+constexpr uint32_t kMasterFlagsReset = MIX_MASTER_PLUGINS_ON | 0x40000 | 0x80000 | 0x100000 | 0x200000 | 0x800000 |
+                                       0x1000000;
 // The link mode that moves the members by the same amount.
 constexpr uint32_t kMasterLinkMode = 4;
 
@@ -42,6 +50,7 @@ void SetupMasterFader(NSMControl* fader)
     values.value = values.defaultValue = FaderDbToPosition(kMasterDefaultDb);
     values.toDisplay = values.fromDisplay = VolumeFaderConvert;
     values.formatText = VolumeFaderText;
+    fader->style |= kStyleSpinEntry;
     fader->onValue = MasterFaderChanged;
 }
 
@@ -141,22 +150,29 @@ bool ResetWholeMix(ProjektInfo* project, NSMControl* root)
         mix->mt_Volume = kVolumeUnity;
         // A mono track sits hard left on even and hard right on odd places,
         // linked with its neighbour; stereo tracks in the middle.
-        if (track->si_Channels == 1) {
+        const bool mono = track->si_Channels == 1;
+        if (mono) {
             mix->mt_Pan = i % 2 == 0 ? -32768 : 32767;
             mix->mt_Flags |= kTrackMixLinked;
         } else {
             mix->mt_Pan = 0;
+            mix->mt_Flags &= ~kTrackMixLinked;
         }
+        if (i % 2 == 1)
+            NSMSetValueById(root, kTrackLinkButtonId, i, -1, 0, mono ? 1.0 : 0.0, nullptr, 0);
         InitEqBands(mix->mt_Bands, 4);
     }
     MixerRefreshAudibleStates(project);
     const float masterGain = static_cast<float>(std::pow(10.0, kMasterDefaultDb / 20.0));
     settings->masterVolume[0] = settings->masterVolume[1] = masterGain;
-    settings->flags |= MIX_MASTER_FADERS_LINKED;
+    settings->flags = (settings->flags | MIX_MASTER_FADERS_LINKED) & ~kMasterFlagsReset;
     settings->returnLevel[0] = settings->returnLevel[1] = 1.0f;
+    InitEqBands(settings->bands, static_cast<int>(std::size(settings->bands)));
     for (int32_t i = 0; GetArrangementTrack(project, i); ++i)
         MixerUpdateTrackControls(project, i, root);
     MixerUpdateMasterControls(project, root);
+    if (NSMFindControl(root, kStripAreaId, -1, -1))
+        LayOutMixerStrips(root);
     MarkProjectChanged(project);
     GetViewServices().RefreshProjectViews(project, 0);
     return true;

@@ -1,6 +1,7 @@
 #include "mixer/MixerMeters.h"
 
 #include "mixer/MixerProjects.h"
+#include "mixer/MixerState.h"
 #include "mixer/MixerStrips.h"
 #include "mixer/NSMControl.h"
 #include "mixer/ProjectMixer.h"
@@ -10,6 +11,8 @@
 #include "listeners/ListenerInterfaces.h"
 #include "listeners/ProgramNotify.h"
 #include "model/records/ModelRecords.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Paint.h"
 #include "platform/win32/Time.h"
 
 #include <algorithm>
@@ -116,6 +119,47 @@ void ShowOnControl(const LedMeter& meter, NSMControl* control, bool recording)
 // The mixer's controls are shown at the full scale only; smaller, the
 // window is drawn through its meters straight.
 bool ShownOnControls(const NSMControl* root) { return root->root.zoomMode != 3 || root->root.zoomY > 0.99; }
+
+// The meter laid out afresh in the control's box: every segment is drawn,
+// lit or dark.
+void DrawMeterOfControl(NSMControl* control, HDC dc, double scaleX, double scaleY)
+{
+    ProjektInfo* project = GetControlProject(control);
+    const LedMeter* meter = control->id == kMasterPeakmeterId
+                                ? GetMasterMeter(project, control->subIndex)
+                                : GetTrackMeter(project, control->track, control->subIndex);
+    const auto x = static_cast<int32_t>(control->left * scaleX);
+    const auto top = static_cast<int32_t>(control->top * scaleY);
+    LedMeter shown;
+    InitLedMeter(&shown, x, top, static_cast<int32_t>(control->right * scaleX) - x,
+                 static_cast<int32_t>(control->bottom * scaleY) - top, kMeterFlagAltTopColour);
+    if (meter) {
+        shown.level = meter->level;
+        shown.peak = meter->peak;
+    }
+    DrawLedMeter(&shown, dc);
+}
+
+// Below full size the meters go straight into the window.
+void DrawMetersInWindow(ProjektInfo* project, NSMControl* root)
+{
+    HWND window = root->root.window;
+    HDC dc = window ? GetDC(window) : nullptr;
+    if (!dc)
+        return;
+    const double scaleX = root->root.zoomX > 0 ? root->root.zoomX : 1.0;
+    const double scaleY = root->root.zoomY > 0 ? root->root.zoomY : 1.0;
+    auto draw = [&](NSMControl* control) {
+        if (control && (control->state & kStateVisible))
+            DrawMeterOfControl(control, dc, scaleX, scaleY);
+    };
+    for (int32_t i = 0; GetArrangementTrack(project, i); ++i)
+        for (int c = 0; c < 2; ++c)
+            draw(NSMFindControl(root, kTrackPeakmeterId, i, c));
+    for (int c = 0; c < 2; ++c)
+        draw(NSMFindControl(root, kMasterPeakmeterId, kNoTrack, c));
+    ReleaseDC(window, dc);
+}
 
 void ShowHeldPeaks(ProjektInfo* project, NSMControl* root)
 {
@@ -228,8 +272,13 @@ void UpdateMeterDisplays(ProjektInfo* project)
         for (LedMeter& meter : meters.master)
             FallMeter(&meter, -1);
     NSMControl* root = GetProjectMixerRoot(project, kAnyMixerKey);
-    if (!root || !ShownOnControls(root))
+    if (!root)
         return;
+    if (!ShownOnControls(root)) {
+        DrawMetersInWindow(project, root);
+        ShowHeldPeaks(project, root);
+        return;
+    }
     for (int32_t i = 0; const SampleInfo* track = GetArrangementTrack(project, i); ++i)
         if (auto found = meters.tracks.find(track); found != meters.tracks.end())
             for (int c = 0; c < 2; ++c)
@@ -238,6 +287,12 @@ void UpdateMeterDisplays(ProjektInfo* project)
     for (int c = 0; c < 2; ++c)
         ShowOnControl(meters.master[c], NSMFindControl(root, kMasterPeakmeterId, kNoTrack, c), false);
     ShowHeldPeaks(project, root);
+}
+
+void PaintMeterControl(NSMControl* control)
+{
+    if (HDC dc = control && control->window ? control->window->root.paintDC : nullptr)
+        DrawMeterOfControl(control, dc, GetMixerState().drawScaleX, GetMixerState().drawScaleY);
 }
 
 void ClearTrackClip(ProjektInfo* project, int32_t track)
@@ -285,6 +340,8 @@ void ResetProjectMeters(ProjektInfo* project, bool full)
             reset(NSMFindControl(root, kTrackPeakmeterId, i, c));
     for (int c = 0; c < 2; ++c)
         reset(NSMFindControl(root, kMasterPeakmeterId, kNoTrack, c));
+    if (!ShownOnControls(root))
+        DrawMetersInWindow(project, root);
     ShowHeldPeaks(project, root);
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct NSMControl;
 struct ProjektInfo;
 struct SampleInfo;
 
@@ -36,8 +37,9 @@ bool MixerShowsTrack(SampleInfo* track);
 // Track kMasterMeterTrack feeds the master (when the project mixes all
 // tracks); a stereo track feeds its two meters, any other both with one side.
 void FeedTrackLevels(ProjektInfo* project, int32_t track, int32_t left, int32_t right);
-// Every metered meter falls once and shows itself on its meter control;
-// the peak displays show the held master peaks.
+// Every metered meter falls once and shows itself on its meter control, or,
+// in a window scaled below full size, straight in the window; the peak
+// displays show the held master peaks.
 void UpdateMeterDisplays(ProjektInfo* project);
 // The meters, their controls' held values (and with `full` the clip marks)
 // and the held master peaks.
@@ -48,6 +50,11 @@ void ClearTrackClip(ProjektInfo* project, int32_t track);
 // empty after a reset.
 double GetHeldMasterPeak(ProjektInfo* project, int channel);
 void FormatHeldMasterPeak(ProjektInfo* project, int channel, char* text, size_t size);
+
+// A meter control that the library does not draw from bitmaps: the LED
+// meter of its track (or of the master) laid out in the control's box at
+// the painting scale.
+void PaintMeterControl(NSMControl* control);
 
 // The engine's side: a peak of the track (or the master) at a play position,
 // from the mixing code; taken by the buffer that plays that position.

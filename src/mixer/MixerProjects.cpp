@@ -32,6 +32,12 @@ SampleInfo* GetArrangementTrack(ProjektInfo* project, int32_t index)
 
 bool IsMixerOpen() { return GetMixerState().window != nullptr; }
 
+void MakeTrackCurrent(ProjektInfo* project, int32_t track)
+{
+    if (GetArrangementTrack(project, track))
+        project->pi_CurrentAudioTrack = track;
+}
+
 void MarkProjectChanged(ProjektInfo* project)
 {
     if (!project)

@@ -17,6 +17,8 @@ void SetMixerProject(ProjektInfo* project);
 // Counted from 0; null for another kind of project or an index outside.
 SampleInfo* GetArrangementTrack(ProjektInfo* project, int32_t index);
 bool IsMixerOpen();
+// The track the project's track commands work on.
+void MakeTrackCurrent(ProjektInfo* project, int32_t track);
 // A change the mixer made; the first after a reset also refreshes the
 // project's information texts.
 void MarkProjectChanged(ProjektInfo* project);

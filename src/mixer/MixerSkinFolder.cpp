@@ -6,6 +6,9 @@
 
 namespace {
 
+// The skin the program ships below its bitmap folder.
+constexpr const char* kOwnSkin = "mixer";
+
 std::string SkinFolderOf(const char* skin)
 {
     if (!skin || !IsPlainFileName(skin))
@@ -29,6 +32,13 @@ int MixerSkinExists(const char* skin) { return SkinFolderOf(skin).empty() ? 0 : 
 
 std::string GetMixerSkinFolder(const char* skin)
 {
-    const std::string folder = SkinFolderOf(skin);
-    return folder.empty() ? GetMixerBitmapFolder() : folder;
+    if (std::string folder = SkinFolderOf(skin); !folder.empty())
+        return folder;
+    // With no skin chosen, a bitmap folder without its own mixer.ini gives
+    // the program's skin.
+    const std::string bitmaps = GetMixerBitmapFolder();
+    if (skin && !*skin && !PathExists(FindPathIgnoringCase(bitmaps, "mixer.ini")))
+        if (std::string own = SkinFolderOf(kOwnSkin); !own.empty())
+            return own;
+    return bitmaps;
 }

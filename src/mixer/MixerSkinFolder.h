@@ -10,6 +10,8 @@ std::string GetMixerBitmapFolder();
 // 1 when the skin is one folder name below the bitmap folder and that
 // folder holds mixer.ini.
 int MixerSkinExists(const char* skin);
-// The folder of the skin files: the bitmap folder, or the folder of the
-// skin named by MixerSkin when that one exists. With a trailing '/'.
+// The folder of the skin files: the folder of the skin named by MixerSkin
+// when that one exists, else the bitmap folder; with no skin named and no
+// mixer.ini in the bitmap folder, the program's own skin "mixer" when it is
+// there. With a trailing '/'.
 std::string GetMixerSkinFolder(const char* skin);

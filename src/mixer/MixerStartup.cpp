@@ -44,6 +44,7 @@ void MixerExit()
 {
     StopMeterFeed();
     UnregisterAllMixerWindowEntries();
+    ReleaseEndedValueEntry();
     NSMFreeBitmapList(&GetSkinBitmapList());
     for (NSMBitmap*& knob : GetMixerState().knobBitmaps)
         knob = nullptr;

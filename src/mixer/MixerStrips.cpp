@@ -32,7 +32,7 @@ constexpr uint32_t kMasterRefreshed = 0x800000;
 struct DefaultBox {
     int32_t x, y, width, height;
 };
-constexpr DefaultBox kButtonBox{0, 0, 16, 16};
+constexpr DefaultBox kButtonBox{-100, -100, 16, 16};
 constexpr DefaultBox kFaderBox{20, 100, 24, 139};
 constexpr DefaultBox kKnobBox{17, 60, 32, 32};
 constexpr DefaultBox kAuxKnobBox{17, 20, 32, 32};
@@ -119,8 +119,11 @@ void BuildMixerHead(NSMControl* root)
     SetSectionBackground(head, "ms_left1.bmp", "ms_left.bmp");
     SetupShowAuxFxButton(MakeButton(head, kShowAuxFxButtonId, kNoTrack, 0, kRowMain));
     SetupShowTracksButton(MakeButton(head, kShowTracksButtonId, kNoTrack, 0, kRowMain));
-    for (const int32_t id : {kOsciButtonId, kLoadSetupButtonId, kSaveSetupButtonId, kHelpButtonId})
-        MakeButton(head, id, kNoTrack, 0, kRowMain, id == kOsciButtonId ? 0 : kButtonMomentary);
+    for (const int32_t id : {kOsciButtonId, kLoadSetupButtonId, kSaveSetupButtonId, kHelpButtonId}) {
+        NSMControl* button = MakeButton(head, id, kNoTrack, 0, kRowMain, id == kOsciButtonId ? 0 : kButtonMomentary);
+        if (id == kLoadSetupButtonId)
+            SetupLoadSetupButton(button);
+    }
 }
 
 NSMControl* BuildMixerStripArea(NSMControl* root)
@@ -146,7 +149,7 @@ void BuildTrackStrip(NSMControl* root, NSMControl* strip, int32_t track)
     strip->bitmaps[0] = area->bitmaps[0];
 
     for (int32_t channel = 0; channel < 2; ++channel)
-        SetupPeakResetControl(Make(strip, kControlMeter, kMeterBox, kTrackPeakmeterId, track, channel, kRowMain));
+        SetupMeterControl(Make(strip, kControlMeter, kMeterBox, kTrackPeakmeterId, track, channel, kRowMain));
     if (layout.optionsB & kLayoutHasClipButton)
         SetupClipButton(MakeButton(strip, kClipButtonId, track, 0, kRowMain));
     if (layout.optionsB & kLayoutHasPeakmeterType)
@@ -185,8 +188,10 @@ void BuildMixerMaster(NSMControl* root)
     constexpr uint32_t centredSmall = kStyleLabelCentred | kStyleSmallFont;
     for (int32_t bus = 0; bus < 2; ++bus) {
         SetupMasterAuxKnob(Make(master, kControlKnob, kKnobBox, kMasterAuxKnobId, kNoTrack, bus, kRowFx));
-        SetupMasterAuxChainButton(MakeButton(master, kMasterAuxDirxButtonId, kNoTrack, bus, kRowFx, 0, centredSmall));
-        MakeButton(master, kMasterAuxDirxSelButtonId, kNoTrack, bus, kRowFx, kButtonMomentary);
+        NSMControl* chain = MakeButton(master, kMasterAuxDirxButtonId, kNoTrack, bus, kRowFx, 0, centredSmall);
+        SetupMasterAuxChainButton(chain);
+        SetupMasterAuxChainMenus(
+            chain, MakeButton(master, kMasterAuxDirxSelButtonId, kNoTrack, bus, kRowFx, kButtonMomentary));
     }
     MakeButton(master, kAudioFxPageId, kNoTrack, 0, kRowFx, kButtonMomentary);
     MakeButton(master, kAudioFxPage2Id, kNoTrack, 0, kRowFx, kButtonMomentary);
@@ -197,7 +202,7 @@ void BuildMixerMaster(NSMControl* root)
         NSMSetValueBox(fader, i == 0 ? -25 : 10, 0, 25, kValueFieldColour);
     }
     for (int32_t channel = 0; channel < 2; ++channel)
-        SetupPeakResetControl(Make(master, kControlMeter, kMeterBox, kMasterPeakmeterId, kNoTrack, channel, kRowMain));
+        SetupMeterControl(Make(master, kControlMeter, kMeterBox, kMasterPeakmeterId, kNoTrack, channel, kRowMain));
     for (int32_t channel = 0; channel < 2; ++channel)
         Make(master, kControlPicture, kButtonBox, kPeakDisplayId, kNoTrack, channel, kRowMain);
     SetupMasterDirxButton(MakeButton(master, kMasterDirxButtonId, kNoTrack, 0, kRowMain, 0, centredSmall));
@@ -209,7 +214,7 @@ void BuildMixerMaster(NSMControl* root)
         menu->button.behaviour &= ~kButtonOnRelease; // switches on the press
         SetupMasterPluginSlotMenu(menu);
     }
-    MakeButton(master, kCloseButtonId, kNoTrack, 0, kRowMain, kButtonMomentary);
+    SetupCloseButton(MakeButton(master, kCloseButtonId, kNoTrack, 0, kRowMain, kButtonMomentary));
     SetupStereoResetButton(MakeButton(master, kStereoResetButtonId, kNoTrack, 0, kRowMain, kButtonMomentary));
 }
 
@@ -249,7 +254,7 @@ void MixerUpdateTrack(ProjektInfo* project, int32_t track, int32_t key, uint32_t
     MixTrack* mix = GetArrangementTrack(project, track) ? GetMixTrackPtr(project, track) : nullptr;
     if (!root || !mix)
         return;
-    if (flags & (kUpdateVolume | kUpdatePan | kUpdateAuxSends))
+    if (flags & (kUpdateVolume | kUpdatePan | kUpdateAuxSends | kUpdateEqGains))
         MixerUpdateTrackControls(project, track, root);
     if (flags & kUpdateTrackNumber) {
         char number[12];
@@ -280,6 +285,7 @@ void MixerRefreshStates(ProjektInfo* project)
     SetIfPresent(root, kMasterLinkButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_FADERS_LINKED) ? 1.0 : 0.0);
     SetIfPresent(root, kMasterDirxButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_PLUGINS_ON) ? 1.0 : 0.0);
     MixerUpdateMasterSlots(project, root);
+    MixerUpdateMasterAuxCaptions(project, root);
     for (int bus = 0; bus < 2; ++bus)
         SetIfPresent(root, kMasterAuxDirxButtonId, kNoTrack, bus,
                      (settings->flags & (bus == 0 ? MIX_RETURN0_ON : MIX_RETURN1_ON)) ? 1.0 : 0.0);

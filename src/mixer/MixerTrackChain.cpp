@@ -38,6 +38,7 @@ void OpenEffectMenu(ProjektInfo* project, int32_t track, NSMControl* at)
     NSMControl* root = at ? at->window : nullptr;
     if (!mix || !root)
         return;
+    MakeTrackCurrent(project, track);
     mix->mt_Flags |= MIX_TRACK_PLUGINS_ON;
     NSMControl* dirx = NSMFindControl(root, kDirxButtonId, track, -1);
     const NSMControl* place = dirx ? dirx : at;
@@ -87,10 +88,11 @@ int DirxSelPressed(NSMControl* control, void* owner, int32_t track, int32_t, flo
     return 1;
 }
 
-int TrackNumberPressed(NSMControl*, void*, int32_t, int32_t subIndex, float)
+int TrackNumberPressed(NSMControl*, void* owner, int32_t track, int32_t subIndex, float)
 {
     if (subIndex != 1)
         return 0;
+    MakeTrackCurrent(static_cast<ProjektInfo*>(owner), track);
     HMENU menu = LoadTrackTypeMenu();
     if (!menu)
         return 1;

@@ -53,6 +53,7 @@ void SetupKnobValues(NSMControl* control, double value, NSMConvertCallback conve
     values.value = values.defaultValue = value;
     values.toDisplay = values.fromDisplay = convert;
     values.formatText = format;
+    control->style |= kStyleSpinEntry;
 }
 
 // The last mute or solo press, for the double press that makes it exclusive.
@@ -76,6 +77,12 @@ int MixButtonChanged(LastPress& last, uint32_t bit, void* owner, int32_t track, 
 }
 
 LastPress g_lastMute, g_lastSolo;
+
+int MakeTrackCurrentPressed(NSMControl*, void* owner, int32_t track, int32_t, float)
+{
+    MakeTrackCurrent(static_cast<ProjektInfo*>(owner), track);
+    return 1;
+}
 
 int RedrawTrackOnRelease(NSMControl*, void* owner, int32_t track, int32_t, float)
 {
@@ -125,9 +132,17 @@ void SetupAuxKnob(NSMControl* knob)
     knob->onValue = AuxKnobChanged;
 }
 
-void SetupMuteButton(NSMControl* button) { button->onValue = MuteButtonChanged; }
+void SetupMuteButton(NSMControl* button)
+{
+    button->onValue = MuteButtonChanged;
+    button->onRightClick = MakeTrackCurrentPressed;
+}
 
-void SetupSoloButton(NSMControl* button) { button->onValue = SoloButtonChanged; }
+void SetupSoloButton(NSMControl* button)
+{
+    button->onValue = SoloButtonChanged;
+    button->onRightClick = MakeTrackCurrentPressed;
+}
 
 int VolumeFaderChanged(NSMControl*, void* owner, int32_t track, int32_t, float value)
 {

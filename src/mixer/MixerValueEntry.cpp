@@ -6,6 +6,7 @@
 #include "mixer/NSMValue.h"
 
 #include "core/TextFormat.h"
+#include "gui/controls/Edit.h"
 #include "platform/user/Edit.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -28,6 +31,39 @@ constexpr double kCaptionTyped = 1000.0;
 constexpr int kEntryFontSlot = 3;
 
 WNDPROC g_editProc = nullptr;
+
+// The spin edit of each root's open entry. One that ended may still be in
+// its own window procedure (Enter and a lost focus end the entry from
+// there), so it is deleted only when the next entry opens or ends.
+std::map<const NSMControl*, std::unique_ptr<CZQ_Edit>> g_spins;
+std::unique_ptr<CZQ_Edit> g_endedSpin;
+
+// The spin edit takes over the entry window: the wheel and drags step the
+// typed value, by the value field's step or whole units for a format
+// without decimals.
+void AttachSpin(const NSMControl* root, const NSMControl* control, HWND edit)
+{
+    auto spin = std::make_unique<CZQ_Edit>();
+    if (!spin->SubclassWindow(edit))
+        return;
+    double step = control->fader.values.boxStep != 0.0 ? control->fader.values.boxStep : 0.1;
+    if (std::strstr(control->valueFormat, ".0"))
+        step = 1.0;
+    const bool plain = control->valueFormat[0] == '-';
+    spin->Configure(static_cast<float>(step), ZQE_NO_LIMIT, ZQE_NO_LIMIT, plain ? 0 : ZQE_FLOAT_EDIT, nullptr, 0);
+    spin->SetFormatString(plain ? "%.3f" : control->valueFormat);
+    g_spins[root] = std::move(spin);
+}
+
+void DetachSpin(const NSMControl* root)
+{
+    auto found = g_spins.find(root);
+    if (found == g_spins.end())
+        return;
+    found->second->UnsubclassWindow();
+    g_endedSpin = std::move(found->second);
+    g_spins.erase(found);
+}
 
 bool IsTextControl(const NSMControl* control)
 {
@@ -94,6 +130,7 @@ void BeginValueEntry(NSMControl* control)
         return;
     if (root->root.edited)
         EndValueEntry(root->root.edited, false);
+    g_endedSpin.reset();
     const bool value = IsFaderType(control->type);
     if (!value && !IsTextControl(control))
         return;
@@ -126,6 +163,8 @@ void BeginValueEntry(NSMControl* control)
                                width, height, root->root.window, nullptr, nullptr, nullptr);
     if (!edit)
         return;
+    if (value && (control->style & kStyleSpinEntry))
+        AttachSpin(root, control, edit);
     root->root.edited = control;
     root->root.entryWindow = edit;
     const int slot = control->entryFont >= 0 ? control->entryFont : root->root.fontSlots[kEntryFontSlot];
@@ -137,6 +176,8 @@ void BeginValueEntry(NSMControl* control)
     if (control->onPreEntry)
         control->onPreEntry(control, nullptr, 0);
 }
+
+void ReleaseEndedValueEntry() { g_endedSpin.reset(); }
 
 void EndValueEntry(NSMControl* control, bool accept)
 {
@@ -172,10 +213,13 @@ void EndValueEntry(NSMControl* control, bool accept)
                                  static_cast<float>(kCaptionTyped));
         }
     }
+    DetachSpin(root);
     RECT rect{};
     GetWindowRect(edit, &rect);
+    MapWindowPoints(nullptr, root->root.window, reinterpret_cast<POINT*>(&rect), 2);
     DestroyWindow(edit);
     if (stored && control->onTextEntry)
         control->onTextEntry(control, text);
-    InvalidateRect(root->root.window, nullptr, FALSE);
+    root->root.fullRepaint = 1;
+    InvalidateRect(root->root.window, &rect, FALSE);
 }

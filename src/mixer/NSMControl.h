@@ -50,6 +50,7 @@ constexpr uint32_t kStyleParentBackground = 0x800; // without own bitmap, the pa
 constexpr uint32_t kStyleRightClickAlone = 0x1000; // not passed on to the link group
 constexpr uint32_t kStyleDisabled = 0x2000;
 constexpr uint32_t kStyleDoubleClickEntry = 0x4000;
+constexpr uint32_t kStyleSpinEntry = 0x40000; // the typed entry steps with the wheel and drags
 constexpr uint32_t kStyleHoverHighlight = 0x200000;
 constexpr uint32_t kStyleNoLinkPropagation = 0x400000;
 constexpr uint32_t kStyleFontSlot12 = 0x800000;

@@ -974,8 +974,11 @@ void NSMPaintControl(NSMControl* control)
     case kControlKnob: PaintKnob(control); break;
     case kControlScrollbar: PaintScrollbar(control); break;
     case kControlMeter:
+        // Without bitmaps of its own a fed meter is drawn by its owner.
         if (control->meter.bits & kMeterFromBitmaps)
             NSMPaintMeter(control, dc, false, false);
+        else if (!(control->meter.bits & kMeterNotFed) && control->onPaint)
+            control->onPaint(control);
         break;
     case kControlSurroundPan: PaintSurround(control); break;
     case kControlUserDrawn:

@@ -569,8 +569,8 @@ TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
 
     ASSERT_TRUE(Click(131, 33)); // Finestra
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
-        // The menu's fourth row lists the movie window below the commands.
-        return s.At(130, 123) != Rgb(240, 240, 240) || s.At(144, 123) != Rgb(240, 240, 240);
+        // The menu's last row lists the movie window below the commands.
+        return s.At(130, 151) != Rgb(240, 240, 240) || s.At(144, 151) != Rgb(240, 240, 240);
     })) << "the movie window listed in the menu";
     ASSERT_TRUE(Click(154, 75)); // Sovrapponi
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 200)); }))
@@ -612,6 +612,36 @@ TEST_F(ProgramStart, NewAndOpenMakeAMovieWindowOnADisplay)
     ASSERT_TRUE(SendKeys(window, {"Return"}));
     EXPECT_TRUE(WaitForLog(movie.string() + " opened as \"Holiday\"")) << ReadFileText(Log());
     EXPECT_EQ(ReadFileText(Log()).find("No GlobalNewProjekt"), std::string::npos);
+    EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+}
+
+// The window menu's mixer entry opens the console on the new movie (its
+// fader thumbs are the skin's green) and a second time closes it.
+TEST_F(ProgramStart, TheWindowMenuOpensAndClosesTheMixerOnADisplay)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "xvfb-run, xdotool and import are needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path shot = m_dir.Path() / "screen.rgb";
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 200)); }));
+    const auto thumbs = [](const Screenshot& s) {
+        int green = 0;
+        for (int y = 0; y < 800; y += 2)
+            for (int x = 0; x < 1280; x += 2)
+                green += s.At(x, y) == Rgb(30, 200, 30);
+        return green > 200;
+    };
+    ASSERT_FALSE(thumbs(TakeScreenshot(shot)));
+    const auto mixerEntry = [] {
+        return Click(131, 33) && (std::this_thread::sleep_for(500ms), Click(140, 123)); // Finestra > Mixer
+    };
+    ASSERT_TRUE(mixerEntry());
+    EXPECT_TRUE(WaitForScreen(shot, thumbs)) << "the console with its faders";
+    ASSERT_TRUE(mixerEntry());
+    EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return !thumbs(s); })) << "closed again";
     EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
 }
 

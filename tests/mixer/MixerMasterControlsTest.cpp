@@ -121,8 +121,15 @@ TEST_F(MasterSection, TheResetChangesNothingUnlessAnsweredYes)
     EXPECT_TRUE(GetMixTrackPtr(&tones.project, 1)->mt_Flags & kTrackMixMuted);
     EXPECT_EQ(GetMixSettingsOf(&tones.project, 0)->masterVolume[1], saved.masterVolume[1]);
 
+    GetMixTrackPtr(&tones.project, 0)->mt_Flags |= kTrackMixLinked;
+    GetMixSettingsOf(&tones.project, 0)->flags |= MIX_MASTER_PLUGINS_ON;
+    GetMixSettingsOf(&tones.project, 0)->bands[1].gain = 6.0f;
     g_answer = 1;
     EXPECT_TRUE(ResetWholeMix(&tones.project, &window));
+    EXPECT_FALSE(GetMixTrackPtr(&tones.project, 0)->mt_Flags & kTrackMixLinked) << "a stereo track stands alone";
+    EXPECT_TRUE(GetMixTrackPtr(&tones.project, 1)->mt_Flags & kTrackMixLinked) << "a mono one pairs";
+    EXPECT_FALSE(GetMixSettingsOf(&tones.project, 0)->flags & MIX_MASTER_PLUGINS_ON);
+    EXPECT_EQ(GetMixSettingsOf(&tones.project, 0)->bands[1].gain, 0.0f);
     EXPECT_EQ(GetMixTrackPtr(&tones.project, 0)->mt_Volume, kVolumeUnity);
     EXPECT_EQ(GetMixTrackPtr(&tones.project, 0)->mt_Pan, 0);
     EXPECT_FALSE(GetMixTrackPtr(&tones.project, 1)->mt_Flags & kTrackMixMuted);

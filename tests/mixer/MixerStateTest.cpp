@@ -199,6 +199,8 @@ TEST_F(MixerConsoleState, OnlyAFolderNameBelowTheBitmapsWithAMixerIniIsASkin)
                                        std::string(".."), std::string(""), name + "/"})
         EXPECT_EQ(MixerSkinExists(refused.c_str()), 0) << refused;
     EXPECT_EQ(GetMixerSkinFolder(".."), GetMixerBitmapFolder());
+    // No skin chosen, and the bitmap folder has no mixer.ini: the program's own.
+    EXPECT_EQ(GetMixerSkinFolder(""), (bitmaps / "mixer").string() + "/");
     std::filesystem::remove_all(bitmaps / name);
     std::filesystem::remove_all(bitmaps / (name + "-empty"));
 }

@@ -67,12 +67,14 @@ protected:
         MixerSkinFixture::TearDown();
     }
     // The program's mixer.ini in the skin folder, with single strips or pairs.
-    void UseSkin(bool single)
+    // `dialogKeys` go to the end of its [dialog] section.
+    void UseSkin(bool single, const std::string& dialogKeys = "")
     {
         std::ifstream in(TEV_SOURCE_DIR "/resources/skin/mixer/mixer.ini");
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!single)
             text.replace(text.find("tracks_single=1"), 15, "tracks_single=0");
+        text.insert(text.find("\n[", text.find("[dialog]")) + 1, dialogKeys);
         std::ofstream(File("mixer.ini")) << text;
         StrCopySafe(GetMixerConsoleEntry().skinFolder, (Folder() + "/").c_str(), MAX_PATH);
     }
@@ -144,6 +146,9 @@ TEST_F(ProjectMixerTest, ThreeTracksGiveThreeDressedStripsSideBySide)
     }
     EXPECT_EQ(Find(kVolumeFaderId, 3), nullptr);
     EXPECT_NE(Find(kMasterFaderId, kNoTrack, 1), nullptr);
+    // A button the skin does not place waits above the window.
+    EXPECT_LT(Find(kMasterAuxDirxButtonId, kNoTrack, 0)->bottom, 0);
+    EXPECT_GE(Find(kTrackInfoButtonId, 0)->top, 0) << "placed by the skin";
 }
 
 TEST_F(ProjectMixerTest, PairsShareAColumnAndFittingKeepsWholeColumns)
@@ -490,6 +495,10 @@ TEST_F(ProjectMixerTest, EqualizerKnobsAStripHoldsShowTheTrackBands)
     GetMixTrackPtr(project, 0)->mt_Bands[1].gain = 10.0f;
     MixerRebuildProject(project);
     EXPECT_DOUBLE_EQ(knob->fader.values.value, 0.75);
+    // The update of the bands alone.
+    GetMixTrackPtr(project, 0)->mt_Bands[1].gain = -20.0f;
+    MixerUpdateTrack(project, 0, kAnyMixerKey, kUpdateEqGains);
+    EXPECT_DOUBLE_EQ(knob->fader.values.value, 0.0);
 }
 
 TEST_F(ProjectMixerTest, TheDirxButtonSwitchesTheTrackChainOnlyWhenThereIsOne)
@@ -747,6 +756,169 @@ TEST_F(MixerWindowOnProject, ValuesTypedIntoAFaderFieldOpenedByADoubleClick)
         EXPECT_EQ(root->root.entryWindow, nullptr) << c.typed;
         EXPECT_NEAR(VolumeWordToDb(GetMixTrackPtr(project, 2)->mt_Volume), c.dB, 0.05) << c.typed;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The LED meter of a strip on the screen: a loud track lights its lower
+// segments green and leaves the upper ones dark; drawn on the control at
+// full size, straight into the window when it is scaled down.
+TEST_F(MixerWindowOnProject, TheMeterControlsShowTheirLedMetersOnTheScreenAtBothScales)
+{
+    Make(3);
+    Open();
+    // Segment k of a meter 100 high: two pixels from three above its bottom.
+    auto segmentAt = [&](const NSMControl* meter, int k, double scale) {
+        const int x = static_cast<int>((meter->left + meter->width / 2) * scale);
+        const int top = static_cast<int>(meter->top * scale);
+        const int height = static_cast<int>(meter->bottom * scale) - top;
+        const int size = height / kLedSegments;
+        return ScreenAt(x, top + height - 3 - k * size - size / 2);
+    };
+    constexpr COLORREF kLitGreen = 0x00FF00, kDarkYellow = 0x808080;
+    NSMControl* loud = Find(kTrackPeakmeterId, 1, 0);
+    NSMControl* silent = Find(kTrackPeakmeterId, 2, 0);
+    ASSERT_EQ(loud->height, 100) << "the program's skin";
+    FeedTrackLevels(project, 1, 32767, 32767);
+    UpdateMeterDisplays(project);
+    UpdateWindow(window);
+    PumpWindowMessages();
+    EXPECT_EQ(segmentAt(loud, 10, 1.0), kLitGreen);
+    EXPECT_EQ(segmentAt(loud, 36, 1.0), kDarkYellow);
+    EXPECT_NE(segmentAt(silent, 10, 1.0), kLitGreen);
+    SaveWindowScreenshot(window, "mixer-meters");
+
+    // Scaled below full size the update draws into the window at once.
+    root->root.zoomMode = 3;
+    root->root.zoomX = root->root.zoomY = 0.8;
+    FeedTrackLevels(project, 2, 32767, 32767);
+    UpdateMeterDisplays(project);
+    EXPECT_EQ(segmentAt(silent, 10, 0.8), kLitGreen);
+    EXPECT_EQ(segmentAt(silent, 36, 0.8), kDarkYellow);
+    // A reset darkens them there too.
+    ResetProjectMeters(project, true);
+    EXPECT_NE(segmentAt(silent, 10, 0.8), kLitGreen);
+}
+
+} // namespace
+
+namespace {
+
+// The typed entry of a fader field steps with the wheel: a tenth of a dB,
+// whole dB for a format without decimals, and not at all for a control
+// without the spin entry.
+TEST_F(MixerWindowOnProject, TheWheelStepsAValueTypedIntoAFaderField)
+{
+    Make(3);
+    Open();
+    NSMControl* fader = Find(kVolumeFaderId, 2);
+    const int x = fader->left - 10, y = fader->top + 5;
+    struct Case {
+        const char* format;
+        bool spin;
+        int notches; // up is positive
+        double dB;
+    };
+    for (const Case c : {Case{"%.2f", true, 1, -2.9}, Case{"%.2f", true, -2, -3.2}, Case{"%.0f", true, -1, -4.0},
+                         Case{"%.2f", false, 3, -3.0}}) {
+        StrCopySafe(fader->valueFormat, c.format, sizeof fader->valueFormat);
+        fader->style = c.spin ? fader->style | kStyleSpinEntry : fader->style & ~kStyleSpinEntry;
+        for (int click = 0; click < 2; ++click) {
+            Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+            Mouse(WM_LBUTTONUP, x, y);
+        }
+        HWND edit = root->root.entryWindow;
+        ASSERT_NE(edit, nullptr) << c.format;
+        PumpWindowMessages();
+        SetWindowText(edit, "-3");
+        for (int i = 0; i < std::abs(c.notches); ++i)
+            SendMessage(edit, WM_MOUSEWHEEL, MAKEWPARAM(0, c.notches > 0 ? 120 : -120), 0);
+        SendMessage(edit, WM_KEYDOWN, VK_RETURN, 0);
+        PumpWindowMessages();
+        EXPECT_EQ(root->root.entryWindow, nullptr);
+        EXPECT_NEAR(VolumeWordToDb(GetMixTrackPtr(project, 2)->mt_Volume), c.dB, 0.05) << c.format << " " << c.notches;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A mixer taller than the screen opens with rows folded, fx2 first, then
+// aux2, input and aux, until it fits; rows that fit stay.
+TEST_F(MixerWindowOnProject, AMixerTallerThanTheScreenOpensWithItsLowerRowsFolded)
+{
+    const int screen = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    ASSERT_GT(screen, 200);
+    // 50 too tall with the title bar's room: fx2 (70) alone is not enough.
+    UseSkin(true, "mixer_height=" + std::to_string(screen + 50) +
+                      "\nfx_height2=70\naux_height2=60\ninput_height=50\naux_height=40\n");
+    Make(3);
+    Open();
+    const uint32_t hidden = root->root.viewBits;
+    EXPECT_TRUE(hidden & 0x10000) << "fx2";
+    EXPECT_TRUE(hidden & 0x8000) << "aux2";
+    EXPECT_FALSE(hidden & 0x4000) << "input";
+    EXPECT_FALSE(hidden & 0x2) << "aux";
+    EXPECT_EQ(root->height, screen + 50 - 130);
+}
+
+} // namespace
+
+namespace {
+
+// The master's close button closes the console; the head's load button
+// counts as a change.
+TEST_F(MixerWindowOnProject, TheCloseButtonClosesTheMixerAndTheLoadButtonCountsAChange)
+{
+    Make(2);
+    Open();
+    NSMControl* load = Find(kLoadSetupButtonId, kNoTrack);
+    project->pi_ChangeCount = 0;
+    load->onValue(load, project, kNoTrack, 0, 1.0f);
+    EXPECT_GT(project->pi_ChangeCount, 0);
+    NSMControl* close = Find(kCloseButtonId, kNoTrack);
+    close->onValue(close, project, kNoTrack, 0, 1.0f);
+    PumpWindowMessages();
+    EXPECT_FALSE(IsMixerOpen());
+    EXPECT_EQ(root->root.window, nullptr);
+}
+
+// An aux bus's chain button: named "no effect" without plug-ins; its right
+// click switches a bus with the built-in effect on without a menu.
+TEST_F(ProjectMixerTest, TheAuxChainButtonSwitchesABusWithItsBuiltInEffectOnFromTheRightClick)
+{
+    Make(2);
+    MixSettings* settings = GetMixSettingsOf(project, 0);
+    NSMControl* chain = Find(kMasterAuxDirxButtonId, kNoTrack, 1);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_STREQ(chain->text, "nessun effetto");
+    settings->flags = (settings->flags | MIX_BUS1_REVERB) & ~MIX_RETURN1_ON;
+    NSMSetValue(chain, 0.0, 0);
+    EXPECT_EQ(chain->onRightClick(chain, project, kNoTrack, 1, 0.0f), 1);
+    EXPECT_TRUE(settings->flags & MIX_RETURN1_ON);
+    EXPECT_FALSE(settings->flags & MIX_RETURN0_ON) << "the other bus stays";
+    EXPECT_EQ(chain->stateValue, 1);
+    ASSERT_NE(Find(kMasterAuxDirxSelButtonId, kNoTrack, 1)->onRightClick, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A right click on mute or solo makes that track the project's current one.
+TEST_F(ProjectMixerTest, ARightClickOnMuteOrSoloMakesTheTrackCurrent)
+{
+    Make(3);
+    project->pi_CurrentAudioTrack = -1;
+    for (const auto& [id, track] : {std::pair{kMuteButtonId, 2}, std::pair{kSoloButtonId, 1}}) {
+        NSMControl* button = Find(id, track);
+        button->onRightClick(button, project, track, 0, 0.0f);
+        EXPECT_EQ(project->pi_CurrentAudioTrack, track) << id;
+    }
+    EXPECT_FALSE(GetMixTrackPtr(project, 1)->mt_Flags & kTrackMixSoloed) << "the state stays";
 }
 
 } // namespace
