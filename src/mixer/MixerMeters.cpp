@@ -89,7 +89,9 @@ void ForEachMeter(ProjektInfo* project, Visit visit)
 
 bool AnyTrackSoloed(ProjektInfo* project)
 {
-    for (int32_t i = 0; const SampleInfo* track = GetArrangementTrack(project, i); ++i)
+    if (!GetArrangementTrack(project, 0))
+        return false;
+    for (const SampleInfo* track : TracksOf(project))
         if (track->si_Flags & SI_TRACK_SOLO)
             return true;
     return false;
@@ -279,11 +281,14 @@ void UpdateMeterDisplays(ProjektInfo* project)
         ShowHeldPeaks(project, root);
         return;
     }
-    for (int32_t i = 0; const SampleInfo* track = GetArrangementTrack(project, i); ++i)
+    int32_t i = 0;
+    for (const SampleInfo* track : TracksOf(project)) {
         if (auto found = meters.tracks.find(track); found != meters.tracks.end())
             for (int c = 0; c < 2; ++c)
                 ShowOnControl(found->second[c], NSMFindControl(root, kTrackPeakmeterId, i, c),
                               track->si_Flags & kTrackRecordingFlag);
+        ++i;
+    }
     for (int c = 0; c < 2; ++c)
         ShowOnControl(meters.master[c], NSMFindControl(root, kMasterPeakmeterId, kNoTrack, c), false);
     ShowHeldPeaks(project, root);
