@@ -151,8 +151,10 @@ HRESULT CVirtClip::AddFile(const AddFileInfo& info, int32_t position, int32_t tr
     PlayListEntry* o = ImportFile(info.FileName.c_str(), position, track, importFlags);
     if (!o)
         return E_FAIL;
-    if (info.End > 0 && info.End < o->ple_EndSample)
+    if (info.End > 0 && info.End < o->ple_EndSample) {
         ShiftObjectEnd(o, info.End - o->ple_EndSample, m_Clip);
+        o->ple_TempEndZeit = o->ple_EndZeit; // the clip's length is measured by it
+    }
     if (info.Start > o->ple_StartSample && info.Start < o->ple_EndSample) {
         // Trimmed at its head, the object still starts the clip.
         const int32_t cut = info.Start - o->ple_StartSample;

@@ -3,6 +3,7 @@
 #include "editing/AddFile.h"
 #include "editing/EditingServices.h"
 #include "editing/InsertModes.h"
+#include "editing/VirtClip.h"
 #include "editing/WaveProjektObjects.h"
 
 #include "editing/SystemHelpers.h"
@@ -31,6 +32,7 @@
 #include "editing/ExplorerLibraryServices.h"
 #include "editing/MaintenanceServices.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace editing {
@@ -54,13 +56,14 @@ protected:
                                  ADD_KEEP_TRACK | ADD_NO_CURSOR, -1);
         return built;
     }
-    HRESULT AddInMode(const GUID& clsid, ProjektInfo* vip, int32_t position, uint32_t flags = 0)
+    HRESULT AddInMode(const GUID& clsid, ProjektInfo* vip, int32_t position, uint32_t flags = 0, int32_t start = -1,
+                      int32_t end = -1)
     {
         IAddFileToArrangement* adder = nullptr;
         EXPECT_EQ(CreateAddFileToArrangement(clsid, &adder), S_OK);
         if (!adder)
             return E_FAIL;
-        const HRESULT r = adder->Add(AddFileInfo{b, -1, -1}, vip, position, 0, flags);
+        const HRESULT r = adder->Add(AddFileInfo{b, start, end}, vip, position, 0, flags);
         adder->Release();
         return r;
     }
@@ -112,6 +115,30 @@ TEST_F(InsertModesTest, EachModePlacesTheFileAsItsTableSays)
         EXPECT_EQ(Rows(built->vip), c.rows) << FormatGuid(*c.clsid);
         // The clip project is gone again.
         EXPECT_EQ(SampleBase->sb_PLProjektCount, 1) << FormatGuid(*c.clsid);
+    }
+}
+
+// A range of a file makes room for the range, not for the whole file.
+TEST_F(InsertModesTest, AnInsertedRangeMovesWhatFollowsByItsOwnLength)
+{
+    for (const GUID* clsid : {&CLSID_AddFileInsert, &CLSID_AddFileInsertTrack, &CLSID_AddFileInsertRange}) {
+        auto built = Arrangement();
+        EXPECT_EQ(AddInMode(*clsid, built->vip, 22050, 0, 1000, 5000), S_OK) << FormatGuid(*clsid);
+        const std::vector<ObjectRow> rows{
+            {0, 0, 22050, 0, 22050}, {0, 22050, 26050, 1000, 5000}, {0, 26050, 48100, 0, 22050}};
+        EXPECT_EQ(Rows(built->vip), rows) << FormatGuid(*clsid);
+    }
+}
+
+// A clip of a file's head is as long as the head: an insert makes room for
+// that much, not for the whole file.
+TEST_F(InsertModesTest, AClipOfAFilesHeadIsAsLongAsTheHead)
+{
+    for (const int32_t start : {-1, 0, 1000}) {
+        CVirtClip clip;
+        ASSERT_EQ(clip.AddFile(AddFileInfo{b, start, 5000}, 0, 0, 0), S_OK);
+        EXPECT_EQ(clip.Length(), 5000 - std::max(start, 0)) << "from " << start;
+        clip.Close();
     }
 }
 

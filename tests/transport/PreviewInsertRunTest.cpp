@@ -64,6 +64,7 @@ TEST_F(PreviewInsertRun, RangesLandOneAfterTheOther)
     ASSERT_GE(objects.size(), 3u);
     EXPECT_EQ(objects[0], std::make_pair(1000, 9000));
     EXPECT_EQ(objects[1], std::make_pair(9000, 17000));
+    EXPECT_EQ(objects[2], std::make_pair(36000, 46000)) << "the next object moved by the two ranges";
 }
 
 } // namespace
