@@ -8,8 +8,10 @@
 #include "tempo/TempoAnalysis.h"
 #include "tempo/dialogs/TempoDialogState.h"
 
+#include "RecordingTempoHost.h"
 #include "TestSupport.h"
 #include "WaveProject.h"
+#include "tests/support/PlainWindowClass.h"
 
 #include "model/SmallRecords.h"
 #include "platform/user/Input.h"
@@ -146,6 +148,45 @@ TEST_F(TempoBeatCollection, KeptMarkersMarkTheWaveAndCancelledOnesGo)
     EXPECT_TRUE(state.collectionCancelled);
     EXPECT_EQ(CountDspBeatMarkers(&wave.project), 0);
     EXPECT_EQ(wave.project.pi_DspMarkerCount, 1);
+}
+
+// With the finder open, the analysis shows its progress in the finder's
+// status display; the music (the clicks one and a half times as fast,
+// 180 BPM: nine within 120000 frames) that starts after 150000 frames of silence moves the
+// start of the marked range and becomes the reference position, so that
+// the next analysis starts there without searching again.
+TEST_F(TempoBeatCollection, TheMusicStartFoundMovesTheRangeAndShowsTheProgress)
+{
+    constexpr int32_t kSilence = 150000;
+    std::vector<int16_t> values(kSilence, 0);
+    const std::vector<int16_t> clicks = AccentedClicks(dir);
+    for (size_t i = 0; 3 * i / 2 < clicks.size(); ++i)
+        values.push_back(clicks[3 * i / 2]);
+    WaveProject late(values);
+    late.project.pi_Periods = 44100;
+    RecordingTempoHost host;
+    ASSERT_TRUE(host.window.CreateEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, 0, 0, 100, 40, nullptr, nullptr));
+    ASSERT_TRUE(host.status.Create("", WS_CHILD | WS_VISIBLE, {0, 0, 80, 20}, &host.window, 403));
+    host.wave = &late.project;
+    state.finder = &host;
+
+    ASSERT_TRUE(RunAutomaticAnalysis(context, &late.project));
+    const int32_t start = late.project.RangeInfo.ri_Left;
+    EXPECT_NEAR(start, kSilence - 1000, 200);
+    EXPECT_EQ(state.result.analysisStart, start);
+    EXPECT_EQ(context.referencePosition, start);
+    const float tempo = state.result.tempo;
+    EXPECT_GT(tempo, 0);
+    // The main pass's blocks from the music start on, then back to 0.
+    EXPECT_EQ(host.status.rangeMax, (late.project.pi_Size - start) / TempoStretchContext::kBlockSize + 2);
+    EXPECT_EQ(host.status.position, 0);
+    EXPECT_FALSE(context.progress.Shown()); // the display is the dialog's only while it runs
+
+    ASSERT_TRUE(RunAutomaticAnalysis(context, &late.project));
+    EXPECT_EQ(late.project.RangeInfo.ri_Left, start);
+    EXPECT_EQ(state.result.tempo, tempo);
+    state.finder = nullptr;
+    host.window.DestroyWindow();
 }
 
 } // namespace
