@@ -104,6 +104,10 @@ TEST(TempoAnalysis, ClickTracksGiveTheirTempoWithinHalfABeatPerMinute)
         {128},
         {140},
         {174},
+        // Clicks on the detector's 100-frame grid after a 1000-frame lead:
+        // the track on the true period follows without any deviation.
+        {140, 44100, false, false, 30, 1000.0 / 44100},
+        {180, 44100, true, false, 30, 1000.0 / 44100},
         {96, 44100, true},
         {120, 48000},
         {137, 48000, true},
