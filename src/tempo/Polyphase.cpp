@@ -78,22 +78,32 @@ void FilterPair(const float* row, const History& left, const History& right, flo
     values[1] = yr;
 }
 
-// The table by offsets: row o holds table[o + j·U] for the taps j, for the
-// offsets 0..U, when that stays small.
+// The table by offsets: row o holds table[o + j·U] for the taps j, for
+// every offset the kernel asks for (below U + max(U, D)), when that stays
+// small.
 constexpr int64_t kLargestRows = 1 << 20;
 
-bool HasRows(const PolyphaseCoefficients& c) { return (static_cast<int64_t>(c.upFactor) + 1) * c.taps <= kLargestRows; }
+int64_t RowsOf(const PolyphaseCoefficients& c)
+{
+    return static_cast<int64_t>(c.upFactor) + std::max(c.upFactor, c.downFactor);
+}
+
+bool HasRows(const PolyphaseCoefficients& c) { return RowsOf(c) * c.taps <= kLargestRows; }
 
 } // namespace
 
 void FillPolyphaseRows(const PolyphaseCoefficients& c, PolyphaseState& state)
 {
-    if (!HasRows(c) || !state.rows.Alloc((c.upFactor + 1) * c.taps, PolyphaseState::category))
+    const auto rows = static_cast<int32_t>(RowsOf(c));
+    if (!HasRows(c) || !state.rows.Alloc(rows * c.taps, PolyphaseState::category))
         return;
     const float* table = state.table.Data();
-    for (int32_t o = 0; o <= c.upFactor; ++o)
-        for (int32_t j = 0; j < c.taps; ++j)
-            state.rows.Data()[o * c.taps + j] = table[o + j * c.upFactor];
+    const int64_t held = int64_t{c.tableSize} + PolyphaseState::kTableTail;
+    for (int32_t o = 0; o < rows; ++o)
+        for (int32_t j = 0; j < c.taps; ++j) {
+            const int64_t at = o + int64_t{j} * c.upFactor;
+            state.rows.Data()[o * c.taps + j] = at < held ? table[at] : 0.0f;
+        }
 }
 
 int64_t GreatestCommonDivisor(int64_t a, int64_t b)
@@ -184,13 +194,14 @@ void PolyphaseKernel(PolyphaseCoefficients& coefficients, PolyphaseState& state,
     const bool stereo = block.channels == 2;
     const float* table = state.table.Data();
     const float* rows = state.rows.Data();
+    const int32_t rowCount = rows ? static_cast<int32_t>(state.rows.Count() / taps) : 0;
     History left{state.historyLeft.Data(), state.historyLeftWrite, taps};
     History right{state.historyRight.Data(), state.historyRightWrite, taps};
     auto emit = [&](int64_t phaseOffset) {
         // Clamped so that every read stays inside the table and its tail.
         const auto offset = static_cast<int32_t>(std::clamp<int64_t>(phaseOffset, 0, coefficients.tableSize));
         const int32_t at = coefficients.outputCount * block.channels;
-        const float* row = rows && offset <= up ? rows + static_cast<ptrdiff_t>(offset) * taps : nullptr;
+        const float* row = rows && offset < rowCount ? rows + static_cast<ptrdiff_t>(offset) * taps : nullptr;
         float values[2] = {0, 0};
         if (stereo && row)
             FilterPair(row, left, right, values);
