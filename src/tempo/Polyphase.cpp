@@ -3,6 +3,7 @@
 #include "audio/RunFlag.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -30,6 +31,26 @@ void FillTable(float* table, int32_t n, double cutOff)
 
 int16_t Saturated16(float value) { return static_cast<int16_t>(std::clamp(std::trunc(value), -32768.0f, 32767.0f)); }
 
+// Σ c(j) · x[−j] for j < count, in eight running sums that the compiler
+// keeps in vector lanes. Every filter path sums in this order, so mono and
+// stereo, the rows and the strided table give the same values.
+template <typename Coefficient>
+float LaneSum(const Coefficient& c, const float* x, int32_t count)
+{
+    constexpr int32_t kLanes = 8;
+    std::array<float, kLanes> lanes{};
+    int32_t j = 0;
+    for (; j + kLanes <= count; j += kLanes)
+        for (int32_t k = 0; k < kLanes; ++k)
+            lanes[static_cast<size_t>(k)] += c(j + k) * x[-(j + k)];
+    float y = 0;
+    for (; j < count; ++j)
+        y += c(j) * x[-j];
+    for (const float lane : lanes)
+        y += lane;
+    return y;
+}
+
 // One channel's history: taps + 1 entries, the newest at `write`.
 // The last taps + 1 samples of a channel, kept twice in a row, so that the
 // newest `taps` samples always lie one after the other backwards.
@@ -45,37 +66,24 @@ struct History {
         if (++write > last)
             write = 0;
     }
+    [[nodiscard]] const float* Newest() const { return ring + newest + last + 1; }
     // Σ table[o + j·U] · x[newest − j] over the taps; `row` holds the
     // table's values for o one after the other when the offset has a row.
     float Filter(const float* table, const float* row, int32_t offset, int32_t up) const
     {
-        float y = 0;
-        const float* x = ring + newest + last + 1;
-        if (row) {
-            for (int32_t j = 0; j < last; ++j)
-                y += row[j] * x[-j];
-        } else {
-            for (int32_t j = 0; j < last; ++j)
-                y += table[offset + j * up] * x[-j];
-        }
-        return y;
+        if (row)
+            return LaneSum([row](int32_t j) { return row[j]; }, Newest(), last);
+        return LaneSum([&](int32_t j) { return table[offset + j * up]; }, Newest(), last);
     }
     int32_t newest = 0;
 };
 
-// Both channels of a stereo frame in one pass over the row, each summed
-// in the same order as on its own.
+// Both channels of a stereo frame from the row.
 void FilterPair(const float* row, const History& left, const History& right, float (&values)[2])
 {
-    const float* l = left.ring + left.newest + left.last + 1;
-    const float* r = right.ring + right.newest + right.last + 1;
-    float yl = 0, yr = 0;
-    for (int32_t j = 0; j < left.last; ++j) {
-        yl += row[j] * l[-j];
-        yr += row[j] * r[-j];
-    }
-    values[0] = yl;
-    values[1] = yr;
+    const auto coefficient = [row](int32_t j) { return row[j]; };
+    values[0] = LaneSum(coefficient, left.Newest(), left.last);
+    values[1] = LaneSum(coefficient, right.Newest(), right.last);
 }
 
 // The table by offsets: row o holds table[o + j·U] for the taps j, for
