@@ -31,7 +31,7 @@ void FillTable(float* table, int32_t n, double cutOff)
 
 int16_t Saturated16(float value) { return static_cast<int16_t>(std::clamp(std::trunc(value), -32768.0f, 32767.0f)); }
 
-// Σ c(j) · x[−j] for j < count, in eight running sums that the compiler
+// Σ c(t) · x[t] for t < count, in eight running sums that the compiler
 // keeps in vector lanes. Every filter path sums in this order, so mono and
 // stereo, the rows and the strided table give the same values.
 template <typename Coefficient>
@@ -39,13 +39,13 @@ float LaneSum(const Coefficient& c, const float* x, int32_t count)
 {
     constexpr int32_t kLanes = 8;
     std::array<float, kLanes> lanes{};
-    int32_t j = 0;
-    for (; j + kLanes <= count; j += kLanes)
+    int32_t t = 0;
+    for (; t + kLanes <= count; t += kLanes)
         for (int32_t k = 0; k < kLanes; ++k)
-            lanes[static_cast<size_t>(k)] += c(j + k) * x[-(j + k)];
+            lanes[static_cast<size_t>(k)] += c(t + k) * x[t + k];
     float y = 0;
-    for (; j < count; ++j)
-        y += c(j) * x[-j];
+    for (; t < count; ++t)
+        y += c(t) * x[t];
     for (const float lane : lanes)
         y += lane;
     return y;
@@ -53,7 +53,7 @@ float LaneSum(const Coefficient& c, const float* x, int32_t count)
 
 // One channel's history: taps + 1 entries, the newest at `write`.
 // The last taps + 1 samples of a channel, kept twice in a row, so that the
-// newest `taps` samples always lie one after the other backwards.
+// newest `taps` samples always lie one after the other.
 struct History {
     float* ring;
     int32_t& write;
@@ -66,14 +66,16 @@ struct History {
         if (++write > last)
             write = 0;
     }
-    [[nodiscard]] const float* Newest() const { return ring + newest + last + 1; }
+    // The oldest of the newest `last` samples; the others follow it.
+    [[nodiscard]] const float* Oldest() const { return ring + newest + 2; }
     // Σ table[o + j·U] · x[newest − j] over the taps; `row` holds the
-    // table's values for o one after the other when the offset has a row.
+    // table's values for o, oldest sample's first, when the offset has a row.
     float Filter(const float* table, const float* row, int32_t offset, int32_t up) const
     {
         if (row)
-            return LaneSum([row](int32_t j) { return row[j]; }, Newest(), last);
-        return LaneSum([&](int32_t j) { return table[offset + j * up]; }, Newest(), last);
+            return LaneSum([row](int32_t t) { return row[t]; }, Oldest(), last);
+        const int32_t newestTap = last - 1;
+        return LaneSum([&](int32_t t) { return table[offset + (newestTap - t) * up]; }, Oldest(), last);
     }
     int32_t newest = 0;
 };
@@ -81,13 +83,14 @@ struct History {
 // Both channels of a stereo frame from the row.
 void FilterPair(const float* row, const History& left, const History& right, float (&values)[2])
 {
-    const auto coefficient = [row](int32_t j) { return row[j]; };
-    values[0] = LaneSum(coefficient, left.Newest(), left.last);
-    values[1] = LaneSum(coefficient, right.Newest(), right.last);
+    const auto coefficient = [row](int32_t t) { return row[t]; };
+    values[0] = LaneSum(coefficient, left.Oldest(), left.last);
+    values[1] = LaneSum(coefficient, right.Oldest(), right.last);
 }
 
-// The table by offsets: row o holds table[o + j·U] for the taps j, for
-// every offset the kernel asks for (below U + max(U, D)), when that stays
+// The table by offsets: row o holds table[o + j·U] for the taps j, the
+// last tap first (the order the history is read in), for every offset the
+// kernel asks for (below U + max(U, D)), when that stays
 // small.
 constexpr int64_t kLargestRows = 1 << 20;
 
@@ -110,7 +113,7 @@ void FillPolyphaseRows(const PolyphaseCoefficients& c, PolyphaseState& state)
     for (int32_t o = 0; o < rows; ++o)
         for (int32_t j = 0; j < c.taps; ++j) {
             const int64_t at = o + int64_t{j} * c.upFactor;
-            state.rows.Data()[o * c.taps + j] = at < held ? table[at] : 0.0f;
+            state.rows.Data()[o * c.taps + (c.taps - 1 - j)] = at < held ? table[at] : 0.0f;
         }
 }
 
