@@ -5,8 +5,9 @@
 // of its own duration and the pitch +7 figure; the polyphase stage from
 // 44.1 to 48 kHz against sox's rate -m; three minutes of clicks through
 // the tempo analysis against aubio's tempo; the offline stretch of a
-// minute's wave project against sox's tempo; the phase vocoder and the
-// beat regions against sox's tempo.
+// minute's wave project against sox's tempo; the phase vocoder, the
+// beat regions and the multi-voice mode with three voices against sox's
+// tempo.
 #include "TestSupport.h"
 #include "audiofx/Converters.h"
 #include "WaveProject.h"
@@ -284,5 +285,39 @@ void BM_BeatRegions(benchmark::State& state)
     state.counters["rtf_vs_sox"] = sox / best;
 }
 BENCHMARK(BM_BeatRegions)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The multi-voice stretch with three harmonizer voices (unison, a third
+// and a fifth up) at tempo 1.25 against sox's tempo.
+void BM_MultiVoice(benchmark::State& state)
+{
+    tev::test::TempDir dir;
+    const std::string wave = Minute(dir);
+    const std::vector<float> frames = FloatFrames(dir, wave);
+    std::vector<int16_t> values(frames.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+        values[i] = static_cast<int16_t>(frames[i] * 32767);
+    double best = 1e9, sox = 1e9;
+    for (auto _ : state)
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            WaveProject source(values, 2), target(std::vector<int16_t>(20, 0), 2);
+            source.project.pi_Periods = target.project.pi_Periods = kRate;
+            const auto t0 = Clock::now();
+            StretchFrontEnd front;
+            SetStretchParameters(front, &source.project, 0.8, StretchType::kVoices);
+            front.engine->pitchFactorMode = MultiVoiceRecord::kCurve;
+            MultiVoiceRecord& voices = front.engine->grainEngine.multiVoice;
+            voices.voiceType = 1; // three voices
+            const float semitones[] = {0, 4, 7};
+            for (size_t v = 0; v < 3; ++v)
+                voices.curves[v] = {{semitones[v]}, 0, 60 * kRate};
+            RunStretch(front, &source.project, &target.project, StretchType::kVoices);
+            best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+            sox = std::min(sox, SecondsOf({"sox", wave, dir / "sox.wav", "tempo", "1.25"}));
+        }
+    state.counters["rtf"] = 60.0 / best;
+    state.counters["rtf_sox"] = 60.0 / sox;
+    state.counters["rtf_vs_sox"] = sox / best;
+}
+BENCHMARK(BM_MultiVoice)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -632,6 +632,41 @@ BOOL GetCursorPos(POINT* pt)
     return TRUE;
 }
 
+namespace {
+
+// The point moved into the pointer's confinement, if any (the state locked).
+POINT Confined(const State& s, POINT pt)
+{
+    if (!s.cursorClipped)
+        return pt;
+    const RECT& r = s.cursorClip;
+    return {std::clamp(pt.x, r.left, std::max(r.left, r.right - 1)),
+            std::clamp(pt.y, r.top, std::max(r.top, r.bottom - 1))};
+}
+
+} // namespace
+
+BOOL ClipCursor(const RECT* rect)
+{
+    Lock lock(S().mutex);
+    S().cursorClipped = rect != nullptr;
+    if (rect) {
+        S().cursorClip = *rect;
+        S().cursorPos = Confined(S(), S().cursorPos);
+    }
+    return TRUE;
+}
+
+BOOL GetClipCursor(RECT* rect)
+{
+    if (!rect)
+        return FALSE;
+    Lock lock(S().mutex);
+    *rect = S().cursorClipped ? S().cursorClip
+                              : RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return TRUE;
+}
+
 BOOL SetCursorPos(int x, int y)
 {
     InjectMouseMove(x, y);
@@ -670,7 +705,7 @@ void InjectMouseMove(int screenX, int screenY)
     POINT pt{screenX, screenY};
     {
         Lock lock(s.mutex);
-        s.cursorPos = pt;
+        s.cursorPos = pt = Confined(s, pt);
     }
     if (HWND capture = GetCapture()) {
         Lock lock(s.mutex);
@@ -707,7 +742,7 @@ void InjectMouseButton(MouseButton button, bool down, int screenX, int screenY)
     }
     {
         Lock lock(s.mutex);
-        s.cursorPos = pt;
+        s.cursorPos = pt = Confined(s, pt);
         SetKey(vk, down);
     }
     LRESULT hit = HTCLIENT;
@@ -770,7 +805,7 @@ void InjectMouseWheel(int delta, bool horizontal, int screenX, int screenY)
     POINT pt{screenX, screenY};
     {
         Lock lock(s.mutex);
-        s.cursorPos = pt;
+        s.cursorPos = pt = Confined(s, pt);
     }
     HWND target = KeyboardTarget();
     if (!target)

@@ -131,6 +131,11 @@ HWND ChildWindowFromPointEx(HWND parent, POINT clientPt, UINT flags);
 HWND RealChildWindowFromPoint(HWND parent, POINT clientPt);
 BOOL GetCursorPos(POINT* pt);
 BOOL SetCursorPos(int x, int y); // moves the pointer as the input path would (WM_MOUSEMOVE)
+// Confines the pointer to a screen rectangle (right and bottom outside):
+// every point of the input path, and the pointer at once, are moved into
+// it. Null frees the pointer. GetClipCursor answers the screen when free.
+BOOL ClipCursor(const RECT* rect);
+BOOL GetClipCursor(RECT* rect);
 UINT GetDoubleClickTime();
 
 // ---- cursors ---------------------------------------------------------------------------------

@@ -161,6 +161,8 @@ struct State {
     BYTE keys[256] = {};     // now (GetAsyncKeyState)
     BYTE syncKeys[256] = {}; // as of the input messages retrieved so far (GetKeyState)
     POINT cursorPos{};
+    bool cursorClipped = false; // ClipCursor: the pointer stays within cursorClip
+    RECT cursorClip{};
     HCURSOR cursor = nullptr;
     // Double clicks.
     HWND lastClickWindow = nullptr;

@@ -1,6 +1,8 @@
 #include "tempo/BeatSlicing.h"
 
+#include "dsp/TimeStretchKernels.h"
 #include "tempo/GrainEngine.h"
+#include "tempo/InputRing.h"
 
 #include <algorithm>
 
@@ -15,7 +17,8 @@ constexpr int32_t kLongestMarkerSlice = 15000;
 constexpr int32_t kLongestOnsetSlice = 25000;
 constexpr int32_t kFirstMarkerSlice = 35000;
 constexpr int32_t kFirstOnsetSlice = 45000;
-constexpr int32_t kMostSlices = 200; // per block
+constexpr int32_t kMostSlices = 200;   // per block
+constexpr int32_t kQuietSearch = 1000; // frames searched on each side of an onset
 
 bool Slice(GrainEngine& engine, ProcessSlot& slot, const FactorSet& factors, int32_t in, int32_t out, int32_t length,
            int32_t fadeIn, int32_t fadeOut)
@@ -51,14 +54,33 @@ bool LaySlice(GrainEngine& engine, ProcessSlot& slot, const FactorSet& factors, 
     return made;
 }
 
+// How far before an onset the quiet point lies that its slice should end
+// at, from the quiet-point finder over the frames around it.
+int32_t QuietOffsetBefore(GrainEngine& engine, int32_t onset)
+{
+    int32_t before = 0, after = 0;
+    engine.scratch.Free();
+    if (onset >= kQuietSearch && engine.ReadScratch(engine.scratch, onset - kQuietSearch, 2 * kQuietSearch)) {
+        // The finder's levels are in 16-bit units.
+        float* frames = engine.scratch.Data();
+        if (!engine.source->ring.Is16Bit())
+            std::for_each(frames, frames + 4 * kQuietSearch, [](float& v) { v *= 32768.0f; });
+        FindTransientEdges(frames, kQuietSearch, kQuietSearch, 2 * kQuietSearch, false, &before, &after);
+    }
+    engine.scratch.Free();
+    return before;
+}
+
 } // namespace
 
 SliceRegion NextRegion(ProcessSlot& slot, std::span<const int32_t> beats)
 {
     const int32_t current = slot.fixedPending ? slot.fixedPosition : slot.inPos;
+    // A slice that ended before an onset left the onset for this one.
+    const int32_t after = std::max(current, slot.sliceOnset);
     int32_t next = 0;
     for (int32_t b : beats)
-        if (b > current && (next == 0 || b < next))
+        if (b > after && (next == 0 || b < next))
             next = b;
     const int32_t stop = std::min(slot.end, slot.limit);
     if (next == 0 && stop > current && stop < current + kLimitReach)
@@ -88,6 +110,7 @@ bool SliceSchedule(GrainEngine& engine, ProcessSlot& slot, const FactorSet& fact
     if (firstCall || engine.restart) {
         slot.outPos = slot.inPos = slot.startIn;
         slot.fixedPending = 0;
+        slot.sliceOnset = slot.sliceCorrection = 0;
         slot.ended = slot.finished = 0;
         slot.firstGrain = 1;
     }
@@ -107,12 +130,26 @@ bool SliceSchedule(GrainEngine& engine, ProcessSlot& slot, const FactorSet& fact
             }
         }
         region.end = std::min(region.end, stop);
+        // A slice ending at an onset ends at the quiet point before it; the
+        // next slice starts that much early and is placed that much early in
+        // the output, so the onset keeps its stretched position.
+        int32_t correction = 0;
+        const bool atBeat = region.type == SliceRegion::kBeatToBeat || region.type == SliceRegion::kFixedToBeat;
+        if (fromAnalysis && atBeat && std::ranges::find(beats, region.end) != beats.end()) {
+            const int32_t before = QuietOffsetBefore(engine, region.end);
+            if (region.end - before > region.start) {
+                slot.sliceOnset = region.end;
+                region.end -= before;
+                correction = static_cast<int32_t>(before * q - before);
+            }
+        }
         const int32_t length = region.end - region.start;
         if (length > 0 && !LaySlice(engine, slot, factors, region.start, slot.outPos, length, longest))
             return false;
         slot.firstGrain = 0;
         slot.inPos = region.end;
-        slot.outPos = static_cast<int32_t>(length * q + slot.outPos);
+        slot.outPos = static_cast<int32_t>(length * q + slot.outPos + correction - slot.sliceCorrection);
+        slot.sliceCorrection = correction;
     }
     return true;
 }

@@ -42,14 +42,20 @@ Sample Converted(float value)
         return value;
 }
 
+// In at most two runs: up to the ring's end, then on from its start.
 template <typename Source, typename Target>
 void CopyFrames(const InputRing& ring, const Source* source, int32_t from, int32_t frames, Target* target)
 {
-    for (int32_t i = 0; i < frames; ++i, ++from) {
+    while (frames > 0) {
         if (from >= ring.size)
             from -= ring.size;
-        for (int32_t c = 0; c < kChannels; ++c)
-            target[kChannels * i + c] = Converted<Target>(static_cast<float>(source[kChannels * from + c]));
+        const int32_t run = std::min(frames, ring.size - from);
+        const Source* in = source + static_cast<ptrdiff_t>(kChannels) * from;
+        for (int32_t i = 0; i < kChannels * run; ++i)
+            target[i] = Converted<Target>(static_cast<float>(in[i]));
+        target += static_cast<ptrdiff_t>(kChannels) * run;
+        from += run;
+        frames -= run;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -17,6 +18,8 @@ constexpr int32_t kClosestMark = 5, kClosestUnvoiced = 100;
 int EvenUp(int k) { return k + (k & 1); }
 
 double Phase(const std::vector<float>& s, int bin) { return std::atan2(s[2 * bin + 1], s[2 * bin]); }
+
+double FifthPower(double v) { return v * v * v * v * v; }
 
 } // namespace
 
@@ -116,8 +119,13 @@ void PitchMarkAnalysis::AnalyseFrames()
             m_output.resize(static_cast<size_t>(m_frameStart + m_n), 0.0f);
         if (energy > 0 && 20 * std::log10(energy / m_n) > gate) {
             RealFftInPlace(a, m_n);
-            RealFftInPlace(b, m_n);
-            SelectHarmonicBand(a, b);
+            // The spectrum of the frame one value later is seldom needed.
+            bool transformed = false;
+            SelectHarmonicBand(a, [&]() -> const std::vector<float>& {
+                if (!std::exchange(transformed, true))
+                    RealFftInPlace(b, m_n);
+                return b;
+            });
             InverseRealFftInPlace(a, m_n);
             for (int32_t i = 0; i < m_n; ++i)
                 m_output[static_cast<size_t>(m_frameStart + i)] += a[static_cast<size_t>(i)] *
@@ -147,7 +155,7 @@ int PitchMarkAnalysis::StrongestPeakNear(const std::vector<float>& w, int k) con
     return k;
 }
 
-void PitchMarkAnalysis::SelectHarmonicBand(std::vector<float>& x, const std::vector<float>& y)
+void PitchMarkAnalysis::SelectHarmonicBand(std::vector<float>& x, const ShiftedSpectrum& shifted)
 {
     const int n = m_n, bins = n / 2;
     x[0] = x[1] = 0;
@@ -161,7 +169,7 @@ void PitchMarkAnalysis::SelectHarmonicBand(std::vector<float>& x, const std::vec
         u[static_cast<size_t>(k / 2)] = power;
         float weight = 1;
         if (weighted)
-            weight = k <= kk ? 0.5f + 0.5f * k / kk : static_cast<float>(std::pow(1 - 0.5 * k / (n - kk), 5));
+            weight = k <= kk ? 0.5f + 0.5f * k / kk : static_cast<float>(FifthPower(1 - 0.5 * k / (n - kk)));
         w[static_cast<size_t>(k)] = power * weight;
         total += w[static_cast<size_t>(k)];
     }
@@ -221,7 +229,7 @@ void PitchMarkAnalysis::SelectHarmonicBand(std::vector<float>& x, const std::vec
         const float level = w[static_cast<size_t>(2 * peak)];
         bool take = candidates.empty() || level > 0.4f * candidates.back().level;
         if (!take) {
-            double phi = Phase(y, bin) - Phase(x, bin) - 2 * kPi * bin / n;
+            double phi = Phase(shifted(), bin) - Phase(x, bin) - 2 * kPi * bin / n;
             phi = std::remainder(phi, 2 * kPi);
             take = std::fabs(phi) / kPi < 1.5 / n;
         }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -49,7 +50,9 @@ public:
 private:
     void ReduceFrame(const float* values);
     void AnalyseFrames();
-    void SelectHarmonicBand(std::vector<float>& x, const std::vector<float>& y);
+    // `shifted` gives the spectrum of the frame one value later.
+    using ShiftedSpectrum = std::function<const std::vector<float>&()>;
+    void SelectHarmonicBand(std::vector<float>& x, const ShiftedSpectrum& shifted);
     int StrongestPeakNear(const std::vector<float>& w, int k) const;
     void TakeOutput(float y, int32_t basePosition);
     bool ClassifyMark(float previousHalfPeriod);

@@ -3,6 +3,7 @@
 #include "audio/RunFlag.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -30,9 +31,29 @@ void FillTable(float* table, int32_t n, double cutOff)
 
 int16_t Saturated16(float value) { return static_cast<int16_t>(std::clamp(std::trunc(value), -32768.0f, 32767.0f)); }
 
+// Σ c(t) · x[t] for t < count, in eight running sums that the compiler
+// keeps in vector lanes. Every filter path sums in this order, so mono and
+// stereo, the rows and the strided table give the same values.
+template <typename Coefficient>
+float LaneSum(const Coefficient& c, const float* x, int32_t count)
+{
+    constexpr int32_t kLanes = 8;
+    std::array<float, kLanes> lanes{};
+    int32_t t = 0;
+    for (; t + kLanes <= count; t += kLanes)
+        for (int32_t k = 0; k < kLanes; ++k)
+            lanes[static_cast<size_t>(k)] += c(t + k) * x[t + k];
+    float y = 0;
+    for (; t < count; ++t)
+        y += c(t) * x[t];
+    for (const float lane : lanes)
+        y += lane;
+    return y;
+}
+
 // One channel's history: taps + 1 entries, the newest at `write`.
 // The last taps + 1 samples of a channel, kept twice in a row, so that the
-// newest `taps` samples always lie one after the other backwards.
+// newest `taps` samples always lie one after the other.
 struct History {
     float* ring;
     int32_t& write;
@@ -45,55 +66,55 @@ struct History {
         if (++write > last)
             write = 0;
     }
+    // The oldest of the newest `last` samples; the others follow it.
+    [[nodiscard]] const float* Oldest() const { return ring + newest + 2; }
     // Σ table[o + j·U] · x[newest − j] over the taps; `row` holds the
-    // table's values for o one after the other when the offset has a row.
+    // table's values for o, oldest sample's first, when the offset has a row.
     float Filter(const float* table, const float* row, int32_t offset, int32_t up) const
     {
-        float y = 0;
-        const float* x = ring + newest + last + 1;
-        if (row) {
-            for (int32_t j = 0; j < last; ++j)
-                y += row[j] * x[-j];
-        } else {
-            for (int32_t j = 0; j < last; ++j)
-                y += table[offset + j * up] * x[-j];
-        }
-        return y;
+        if (row)
+            return LaneSum([row](int32_t t) { return row[t]; }, Oldest(), last);
+        const int32_t newestTap = last - 1;
+        return LaneSum([&](int32_t t) { return table[offset + (newestTap - t) * up]; }, Oldest(), last);
     }
     int32_t newest = 0;
 };
 
-// Both channels of a stereo frame in one pass over the row, each summed
-// in the same order as on its own.
+// Both channels of a stereo frame from the row.
 void FilterPair(const float* row, const History& left, const History& right, float (&values)[2])
 {
-    const float* l = left.ring + left.newest + left.last + 1;
-    const float* r = right.ring + right.newest + right.last + 1;
-    float yl = 0, yr = 0;
-    for (int32_t j = 0; j < left.last; ++j) {
-        yl += row[j] * l[-j];
-        yr += row[j] * r[-j];
-    }
-    values[0] = yl;
-    values[1] = yr;
+    const auto coefficient = [row](int32_t t) { return row[t]; };
+    values[0] = LaneSum(coefficient, left.Oldest(), left.last);
+    values[1] = LaneSum(coefficient, right.Oldest(), right.last);
 }
 
-// The table by offsets: row o holds table[o + j·U] for the taps j, for the
-// offsets 0..U, when that stays small.
+// The table by offsets: row o holds table[o + j·U] for the taps j, the
+// last tap first (the order the history is read in), for every offset the
+// kernel asks for (below U + max(U, D)), when that stays
+// small.
 constexpr int64_t kLargestRows = 1 << 20;
 
-bool HasRows(const PolyphaseCoefficients& c) { return (static_cast<int64_t>(c.upFactor) + 1) * c.taps <= kLargestRows; }
+int64_t RowsOf(const PolyphaseCoefficients& c)
+{
+    return static_cast<int64_t>(c.upFactor) + std::max(c.upFactor, c.downFactor);
+}
+
+bool HasRows(const PolyphaseCoefficients& c) { return RowsOf(c) * c.taps <= kLargestRows; }
 
 } // namespace
 
 void FillPolyphaseRows(const PolyphaseCoefficients& c, PolyphaseState& state)
 {
-    if (!HasRows(c) || !state.rows.Alloc((c.upFactor + 1) * c.taps, PolyphaseState::category))
+    const auto rows = static_cast<int32_t>(RowsOf(c));
+    if (!HasRows(c) || !state.rows.Alloc(rows * c.taps, PolyphaseState::category))
         return;
     const float* table = state.table.Data();
-    for (int32_t o = 0; o <= c.upFactor; ++o)
-        for (int32_t j = 0; j < c.taps; ++j)
-            state.rows.Data()[o * c.taps + j] = table[o + j * c.upFactor];
+    const int64_t held = int64_t{c.tableSize} + PolyphaseState::kTableTail;
+    for (int32_t o = 0; o < rows; ++o)
+        for (int32_t j = 0; j < c.taps; ++j) {
+            const int64_t at = o + int64_t{j} * c.upFactor;
+            state.rows.Data()[o * c.taps + (c.taps - 1 - j)] = at < held ? table[at] : 0.0f;
+        }
 }
 
 int64_t GreatestCommonDivisor(int64_t a, int64_t b)
@@ -184,13 +205,14 @@ void PolyphaseKernel(PolyphaseCoefficients& coefficients, PolyphaseState& state,
     const bool stereo = block.channels == 2;
     const float* table = state.table.Data();
     const float* rows = state.rows.Data();
+    const int32_t rowCount = rows ? static_cast<int32_t>(state.rows.Count() / taps) : 0;
     History left{state.historyLeft.Data(), state.historyLeftWrite, taps};
     History right{state.historyRight.Data(), state.historyRightWrite, taps};
     auto emit = [&](int64_t phaseOffset) {
         // Clamped so that every read stays inside the table and its tail.
         const auto offset = static_cast<int32_t>(std::clamp<int64_t>(phaseOffset, 0, coefficients.tableSize));
         const int32_t at = coefficients.outputCount * block.channels;
-        const float* row = rows && offset <= up ? rows + static_cast<ptrdiff_t>(offset) * taps : nullptr;
+        const float* row = rows && offset < rowCount ? rows + static_cast<ptrdiff_t>(offset) * taps : nullptr;
         float values[2] = {0, 0};
         if (stereo && row)
             FilterPair(row, left, right, values);

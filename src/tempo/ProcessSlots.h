@@ -49,6 +49,11 @@ struct ProcessSlot {
     // Beat slicing: a fixed region is pending where no beat follows.
     int32_t fixedPending = 0;
     int32_t fixedPosition = 0;
+    // Beat slicing from onsets: the onset the last slice ended before (its
+    // end moved back to the quiet point ahead of it), and the output shift
+    // that keeps that onset on its stretched position.
+    int32_t sliceOnset = 0;
+    int32_t sliceCorrection = 0;
 };
 
 class ProcessSlotTable {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -156,7 +157,7 @@ void ResetAll(TempoStretchContext& context)
     context.alternatives = TempoAlternatives{};
     context.tap = TapState{};
     context.known = KnownTempo{};
-    context.referencePosition = TempoStretchContext::kNoStart;
+    context.referencePosition = context.firstBeat = TempoStretchContext::kNoStart;
     context.runStart = 0;
     context.blockSize = TempoStretchContext::kBlockSize;
     context.phases.wizard = nullptr;
@@ -310,8 +311,11 @@ float AnalyseRangeTempo(TempoStretchContext& context, const AnalysisSource& sour
     int32_t from = start;
     if (context.referencePosition == TempoStretchContext::kNoStart) {
         const int32_t music = RunAnalysis(context, source, start, end, AnalysisPass::kMusicStart);
-        if (music != TempoStretchContext::kNoStart)
+        if (music != TempoStretchContext::kNoStart) {
             from = music;
+            if (context.progress.musicStart)
+                context.progress.musicStart(music);
+        }
         ResetAnalysisOnly(context, source.sampleRate);
     }
     context.runStart = from;
@@ -321,7 +325,14 @@ float AnalyseRangeTempo(TempoStretchContext& context, const AnalysisSource& sour
     const TempoResult& r = context.estimation.result;
     const int32_t main = r.chosenTrack;
     const float score = main >= 0 ? context.estimation.tracks[static_cast<size_t>(main)].score : 0;
-    BuildTempoAlternatives(context.alternatives, context.estimation, r.finalTempo, r.bestAnchor, score, main);
+    // With a reference position the beats heard so far keep their phase.
+    std::optional<AlternativeReference> reference;
+    if (const int32_t locked = context.lock.locked;
+        context.referencePosition != TempoStretchContext::kNoStart && locked != TrackLock::kNone)
+        reference = AlternativeReference{
+            context.lock.anchor, context.estimation.tracks[static_cast<size_t>(locked)].beatCounter, context.firstBeat};
+    BuildTempoAlternatives(context.alternatives, context.estimation, r.finalTempo, r.bestAnchor, score, main,
+                           reference ? &*reference : nullptr);
     context.phases.MarkBestBarTracks(context.estimation, context.alternatives);
     return r.finalTempo;
 }
@@ -544,11 +555,12 @@ bool AnalyseRange(TempoStretchContext& context, ProjektInfo* source, ProjektInfo
 bool AnalyseForWizard(TempoStretchContext& context, ProjektInfo* project, float keptTempo, WizardAnalysis& result)
 {
     context.strict = 1;
+    context.firstBeat = result.firstBeat;
     ResetAnalysisOnly(context, project && project->pi_Periods > 0 ? project->pi_Periods : 44100);
     if (!AnalyseRange(context, project, project, AnalysisType::kMarkedRange, nullptr, nullptr, true))
         return false;
     const TempoResult& r = context.estimation.result;
-    result = WizardAnalysis{};
+    result = WizardAnalysis{.firstBeat = context.firstBeat};
     result.tempo = r.finalTempo;
     result.bestAnchor = r.bestAnchor;
     result.finalAnchor = r.finalAnchor;

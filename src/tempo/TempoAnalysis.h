@@ -27,11 +27,13 @@ struct SampleInfo;
 // The progress display of the open tempo dialog, which an offline run
 // drives: started with the number of steps and its text, the step reached
 // after each block (false when the user cancelled: the run stops), and at
-// the end an empty text and step 0. Unset: no display.
+// the end an empty text and step 0. Unset: no display. The dialog also
+// learns where the music start search found the music to begin.
 struct AnalysisProgress {
     std::function<void(int32_t steps, const std::string& text)> start;
     std::function<bool(int32_t step)> step;
     std::function<void(const std::string& text)> text;
+    std::function<void(int32_t position)> musicStart;
 
     [[nodiscard]] bool Shown() const { return start && step && text; }
 };
@@ -83,6 +85,9 @@ struct TempoStretchContext {
     int32_t processType = 1;
     int32_t referencePosition = kNoStart; // where the music starts, once known
     int32_t runStart = 0;                 // the source frame the last run's positions count from
+    // The first beat the last live run clicked, as the dialog's result
+    // keeps it: the alternatives keep the phase heard. kNoStart: none.
+    int32_t firstBeat = kNoStart;
     // Cleared to stop a run (Escape, a cancelled progress display); set while one runs.
     std::atomic<int32_t> continueRun{1};
     std::atomic<int32_t> busy{0};
@@ -181,6 +186,7 @@ struct WizardAnalysis {
     int32_t finalAnchor = 0;
     int32_t alternative = -1; // the alternative chosen in the dialog; -1: the main one
     int32_t chosenEntry = TempoAlternative::kNone;
+    int32_t firstBeat = TempoStretchContext::kNoStart; // of the live run before, if any
 };
 // The wizard's analysis of the project's marked range: its tempo, or the
 // kept tempo, or 120 when none was found; false when cancelled.
@@ -197,7 +203,8 @@ bool AnalyseWithKnownTempo(TempoStretchContext& context, ProjektInfo* project, W
 // one, else the main alternative's first phase; kNone when none is seeded.
 int32_t ChosenPhaseTrack(const TempoStretchContext& context);
 
-// The wizard's analysis of a range: the music start, then the main pass
-// from there, and the tempo alternatives of the result; the final tempo,
-// 0 when cancelled.
+// The wizard's analysis of a range: the music start (unless a reference
+// position is known), then the main pass from there, and the tempo
+// alternatives of the result, which keep the phase of a locked track
+// while a reference position is set; the final tempo, 0 when cancelled.
 float AnalyseRangeTempo(TempoStretchContext& context, const AnalysisSource& source, int32_t start, int32_t end);

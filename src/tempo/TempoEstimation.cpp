@@ -228,6 +228,9 @@ void TempoTrack::TakeBeat(TempoEstimation& estimation, int32_t beat, const Candi
     } else if (d < 0) {
         period = static_cast<int32_t>(period - x);
         stablePeriod = static_cast<int32_t>(period - x);
+    } else {
+        // The beats came exactly on the period: it is the tempo.
+        stablePeriod = period;
     }
     if (stablePeriod != 0)
         currentTempo = estimation.TempoOf(stablePeriod);
@@ -261,7 +264,9 @@ float TempoTrack::Score()
 {
     const auto a = static_cast<float>(beatsFollowed);
     const float b = currentTempo, s = seedTempo;
-    if (periodDrift * 0.01f == 0 || a == 0 || tempoDeviation == 0 || b == 0)
+    // A track that follows its period exactly, without drift or deviation,
+    // scores like any other: nothing of the score counts them.
+    if (a == 0 || b == 0)
         return 0;
     const float f = extraOnsets / a;
     const float g = (a - static_cast<float>(missedByRetry[0])) / a * 10;

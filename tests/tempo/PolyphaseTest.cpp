@@ -198,3 +198,28 @@ TEST(Polyphase, BlockSizesDoNotChangeTheOutput)
     for (size_t i = 0; i < a.size(); ++i)
         ASSERT_EQ(a[i], b[i]) << i;
 }
+
+// The table by offsets gives every output exactly what the table read
+// with its stride gives, up and down, in mono and stereo.
+TEST(Polyphase, TheRowsGiveWhatTheStridedTableGives)
+{
+    struct Case {
+        int32_t p, q;
+        int channels;
+    } const cases[] = {{44100, 48000, 2}, {48000, 44100, 2}, {44100, 48000, 1}, {48000, 32000, 1}};
+    for (const Case& c : cases) {
+        Designed rows, strided;
+        Design(rows, c.p, c.q, 1024);
+        Design(strided, c.p, c.q, 1024);
+        ASSERT_TRUE(rows.state.rows);
+        strided.state.rows.Free();
+        std::vector<float> in = Sine(997, c.p, 4096, c.channels, 0.7);
+        for (size_t i = 0; i < in.size(); i += 3)
+            in[i] += static_cast<float>((i * 7919) % 101) / 500.0f; // not one tone only
+        const std::vector<float> a = Resample(rows, in, c.channels, 1024);
+        const std::vector<float> b = Resample(strided, in, c.channels, 1024);
+        ASSERT_EQ(a.size(), b.size()) << c.p << " to " << c.q;
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_EQ(a[i], b[i]) << c.p << " to " << c.q << " at " << i;
+    }
+}

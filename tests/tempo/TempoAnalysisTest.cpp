@@ -104,6 +104,10 @@ TEST(TempoAnalysis, ClickTracksGiveTheirTempoWithinHalfABeatPerMinute)
         {128},
         {140},
         {174},
+        // Clicks on the detector's 100-frame grid after a 1000-frame lead:
+        // the track on the true period follows without any deviation.
+        {140, 44100, false, false, 30, 1000.0 / 44100},
+        {180, 44100, true, false, 30, 1000.0 / 44100},
         {96, 44100, true},
         {120, 48000},
         {137, 48000, true},
@@ -559,4 +563,34 @@ TEST(TempoAnalysis, LiveAnalysisClicksEveryBeatIntoTheLoweredMusic)
     }
     EXPECT_GT(compared, 10000);
     context.busy = 0;
+}
+
+// While a reference position is set (the play start of a live run before)
+// and the taps lock a track, every alternative keeps the locked track's
+// phase entry as long as no first beat was found: the beats heard keep
+// their place in the bar.
+TEST(TempoAnalysis, WithAReferenceTheAlternativesKeepTheLockedPhase)
+{
+    const ClickTrack c{120, 44100, true};
+    tev::test::TempDir dir;
+    const std::vector<float> frames = Frames(dir, Build(dir, c));
+    TempoStretchContext& context = GetTempoStretchContext();
+    ResetAll(context);
+    AnalysisSource source{frames.data(), 1, static_cast<int32_t>(frames.size()), c.rate};
+    context.referencePosition = 0;
+    context.tap.taps = 5;
+    context.tap.spanMs = 2000; // 120 BPM
+    ASSERT_NEAR(AnalyseRangeTempo(context, source, 0, source.length), 120, 0.5);
+    ASSERT_NE(context.lock.locked, TrackLock::kNone);
+    int kept = 0, offered = 0;
+    for (int32_t i = 0; i < context.alternatives.count; ++i) {
+        const TempoAlternative& slot = context.alternatives.slots[static_cast<size_t>(i)];
+        const bool has = std::ranges::any_of(slot.entries.begin(), slot.entries.begin() + slot.entryCount,
+                                             [&](const PhaseEntry& e) { return e.anchor == context.lock.anchor; });
+        offered += has;
+        kept += has && slot.entries[static_cast<size_t>(slot.chosenEntry)].anchor == context.lock.anchor;
+    }
+    EXPECT_GT(offered, 0);
+    EXPECT_EQ(kept, offered);
+    ResetAll(context);
 }

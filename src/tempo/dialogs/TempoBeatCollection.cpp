@@ -24,6 +24,7 @@ WizardAnalysis FromResult(const TempoAnalysisResult& r)
     a.finalAnchor = r.anchorThird;
     a.alternative = r.currentAlternative;
     a.chosenEntry = r.phaseEntryInUse;
+    a.firstBeat = r.firstBeat;
     return a;
 }
 
@@ -36,6 +37,37 @@ void IntoResult(const WizardAnalysis& a, TempoAnalysisResult& r)
     r.phaseEntryInUse = a.chosenEntry;
 }
 
+// While an offline run of the open dialog lasts, it shows its progress
+// in the dialog's status display, and a music start it finds becomes the
+// start of the wave's marked range and the reference position.
+class DialogProgress {
+public:
+    DialogProgress(TempoStretchContext& context, ProjektInfo* wave) : m_context(context)
+    {
+        AnalysisProgress& p = context.progress;
+        p.start = [](int32_t steps, const std::string& text) {
+            NotifyStatusRange(0, steps, 0);
+            NotifyStatusText(text.c_str());
+        };
+        p.step = [&context](int32_t step) {
+            NotifyStatusPosition(context, step);
+            return context.continueRun.load() != 0;
+        };
+        p.text = [](const std::string& text) { NotifyStatusText(text.c_str()); };
+        p.musicStart = [&context, wave](int32_t position) {
+            wave->RangeInfo.ri_Left = position;
+            SetAnalysisStartSample(position);
+            context.referencePosition = position;
+        };
+    }
+    ~DialogProgress() { m_context.progress = AnalysisProgress{}; }
+    DialogProgress(const DialogProgress&) = delete;
+    DialogProgress& operator=(const DialogProgress&) = delete;
+
+private:
+    TempoStretchContext& m_context;
+};
+
 } // namespace
 
 bool RunAutomaticAnalysis(TempoStretchContext& context, ProjektInfo* wave)
@@ -47,6 +79,7 @@ bool RunAutomaticAnalysis(TempoStretchContext& context, ProjektInfo* wave)
     s.resultTaken = false;
     WizardAnalysis found = FromResult(r);
     found.alternative = -1;
+    const DialogProgress progress(context, wave);
     if (!AnalyseForWizard(context, wave, context.tap.keptTempo, found))
         return false;
     IntoResult(found, r);
@@ -64,7 +97,10 @@ int32_t CollectBeatPositions(TempoStretchContext& context, ProjektInfo* wave, bo
     s.collecting = true;
     WizardBeats beats;
     WizardAnalysis known = FromResult(s.result);
-    s.collectionCancelled = !AnalyseWithKnownTempo(context, wave, known, &beats);
+    {
+        const DialogProgress progress(context, wave);
+        s.collectionCancelled = !AnalyseWithKnownTempo(context, wave, known, &beats);
+    }
     s.collecting = false;
     s.positions = std::move(beats.positions);
     s.beatKinds.clear();

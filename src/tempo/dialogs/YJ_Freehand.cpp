@@ -70,6 +70,8 @@ YJ_Freehand::YJ_Freehand() = default;
 
 YJ_Freehand::~YJ_Freehand()
 {
+    if (dragging)
+        ::ClipCursor(nullptr);
     if (::GetCapture() == m_hWnd && m_hWnd)
         ReleaseCapture();
     FreePointArrays();
@@ -572,6 +574,10 @@ bool YJ_Freehand::OnEditMouseDown(POINT p)
 {
     if (dragging || !enabled || !InRect(plotRect, p))
         return dragging;
+    // The pointer stays over the plot until the button is released.
+    RECT confinement = plotRect;
+    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&confinement), 2);
+    ::ClipCursor(&confinement);
     switch (mouseMode) {
     case kModeHookBand:
     case kModeHookBandReport:
@@ -824,6 +830,7 @@ void YJ_Freehand::OnMouseMove(UINT, CPoint point)
 
 void YJ_Freehand::OnLButtonUp(UINT, CPoint)
 {
+    ::ClipCursor(nullptr);
     if (::GetCapture() == m_hWnd)
         ReleaseCapture();
     if (dragging && OnEditMouseUp())

@@ -91,6 +91,40 @@ TEST_F(InputTest, CaptureGetsMouseMessagesInClientCoordinatesAnywhere)
     EXPECT_EQ(Of(b, WM_CAPTURECHANGED).size(), 1u);
 }
 
+TEST_F(InputTest, AConfinedPointerStaysInsideItsRectangle)
+{
+    HWND a = MakeWindow(WS_POPUP | WS_VISIBLE, 100, 100, 100, 100);
+    WindowGuard guard{a};
+    InjectMouseMove(20, 20);
+    const RECT box{100, 100, 200, 200};
+    ASSERT_TRUE(ClipCursor(&box));
+    POINT at{};
+    GetCursorPos(&at);
+    EXPECT_EQ(at.x, 100); // the pointer moves in at once
+    EXPECT_EQ(at.y, 100);
+    Log().Clear();
+    InjectMouseMove(500, 150); // right and bottom lie outside
+    PumpPendingMessages();
+    auto moves = Of(a, WM_MOUSEMOVE);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), 99);
+    EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), 50);
+    InjectMouseButton(MouseButton::Left, true, 150, -40);
+    InjectMouseButton(MouseButton::Left, false, 150, -40);
+    GetCursorPos(&at);
+    EXPECT_EQ(at.y, 100);
+    RECT clip{};
+    GetClipCursor(&clip);
+    EXPECT_EQ(clip.right, 200);
+
+    ASSERT_TRUE(ClipCursor(nullptr));
+    InjectMouseMove(500, 150);
+    GetCursorPos(&at);
+    EXPECT_EQ(at.x, 500);
+    GetClipCursor(&clip);
+    EXPECT_EQ(clip.right, GetSystemMetrics(SM_CXSCREEN));
+}
+
 TEST_F(InputTest, ClicksReachTheChildWithWindowsParameterLayouts)
 {
     HWND top = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);

@@ -291,6 +291,32 @@ TEST_F(FreehandTest, APenStrokeFillsEveryColumnAndIsSmoothedOnRelease)
     EXPECT_FALSE(Columns()[100].flags & kColumnErased);
 }
 
+// While the button is held the pointer cannot leave the plot: a stroke
+// pulled past its right edge and above it draws the last column at the
+// top; after the release the pointer is free again.
+TEST_F(FreehandTest, APenStrokeKeepsThePointerOverThePlotUntilTheRelease)
+{
+    editor.smoothStrokes = false;
+    const RECT plot = editor.plotRect;
+    LeftMouse(kX + 100, kY + 80, 1);
+    LeftMouse(kX + 1000, kY - 500, 0);
+    POINT at{};
+    ASSERT_TRUE(GetCursorPos(&at));
+    EXPECT_EQ(at.x, kX + plot.right - 1);
+    EXPECT_EQ(at.y, kY + plot.top);
+    RECT confinement{};
+    ASSERT_TRUE(GetClipCursor(&confinement));
+    EXPECT_EQ(confinement.left, kX + plot.left);
+    EXPECT_EQ(confinement.bottom, kY + plot.bottom);
+    LeftMouse(kX + 1000, kY - 500, -1);
+    EXPECT_EQ(Columns()[editor.columnCount - 1].value, static_cast<float>(plot.top));
+
+    LeftMouse(kX + 1000, kY - 500, 0);
+    ASSERT_TRUE(GetCursorPos(&at));
+    EXPECT_EQ(at.x, kX + 1000);
+    EXPECT_EQ(at.y, kY - 500);
+}
+
 TEST_F(FreehandTest, ShiftDrawsAStraightLineFromWhereItWasPressed)
 {
     Columns()[120].flags = kColumnLocked;

@@ -8,8 +8,10 @@
 #include "tempo/TempoAnalysis.h"
 #include "tempo/dialogs/TempoDialogState.h"
 
+#include "RecordingTempoHost.h"
 #include "TestSupport.h"
 #include "WaveProject.h"
+#include "tests/support/PlainWindowClass.h"
 
 #include "model/SmallRecords.h"
 #include "platform/user/Input.h"
@@ -32,14 +34,14 @@ void Sox(std::vector<std::string> args)
     ASSERT_EQ(r.exitCode, 0) << r.output;
 }
 
-// 40 seconds at 120 BPM, the first beat of each bar of four louder.
-std::vector<int16_t> AccentedClicks(const tev::test::TempDir& dir)
+// 20 bars at 120 BPM (or `bpm`), the first beat of each bar of four louder.
+std::vector<int16_t> AccentedClicks(const tev::test::TempDir& dir, double bpm = 120)
 {
     auto beat = [&](const std::string& name, double volume) {
         const std::string click = dir / (name + "c.wav"), out = dir / (name + ".wav");
         Sox({"-n", "-r", "44100", "-c", "1", "-b", "16", click, "synth", "0.02", "sine", "1000", "vol",
              std::to_string(volume), "fade", "q", "0.001", "0.02", "0.015"});
-        Sox({click, out, "pad", "0", "0.48"});
+        Sox({click, out, "pad", "0", std::to_string(60 / bpm - 0.02)});
         return out;
     };
     const std::string loud = beat("loud", 0.95), soft = beat("soft", 0.5);
@@ -146,6 +148,53 @@ TEST_F(TempoBeatCollection, KeptMarkersMarkTheWaveAndCancelledOnesGo)
     EXPECT_TRUE(state.collectionCancelled);
     EXPECT_EQ(CountDspBeatMarkers(&wave.project), 0);
     EXPECT_EQ(wave.project.pi_DspMarkerCount, 1);
+}
+
+// With the finder open, the analysis shows its progress in the finder's
+// status display; the music (clicks at 177 BPM: nine within 120000
+// frames) that starts after 150000 frames of silence moves the
+// start of the marked range and becomes the reference position, so that
+// the next analysis starts there without searching again.
+TEST_F(TempoBeatCollection, TheMusicStartFoundMovesTheRangeAndShowsTheProgress)
+{
+    constexpr int32_t kSilence = 150000;
+    constexpr int32_t kBeat = 14949; // frames, at 177 BPM
+    std::vector<int16_t> values(kSilence, 0);
+    const std::vector<int16_t> clicks = AccentedClicks(dir, 177);
+    values.insert(values.end(), clicks.begin(), clicks.end());
+    WaveProject late(values);
+    late.project.pi_Periods = 44100;
+    RecordingTempoHost host;
+    ASSERT_TRUE(host.window.CreateEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, 0, 0, 100, 40, nullptr, nullptr));
+    ASSERT_TRUE(host.status.Create("", WS_CHILD | WS_VISIBLE, {0, 0, 80, 20}, &host.window, 403));
+    host.wave = &late.project;
+    state.finder = &host;
+
+    ASSERT_TRUE(RunAutomaticAnalysis(context, &late.project));
+    const int32_t start = late.project.RangeInfo.ri_Left;
+    EXPECT_NEAR(start, kSilence - 1000, 200);
+    EXPECT_EQ(state.result.analysisStart, start);
+    EXPECT_EQ(context.referencePosition, start);
+    const float tempo = state.result.tempo;
+    EXPECT_NEAR(tempo, 177, 0.5);
+    // The main pass's blocks from the music start on, then back to 0.
+    EXPECT_EQ(host.status.rangeMax, (late.project.pi_Size - start) / TempoStretchContext::kBlockSize + 2);
+    EXPECT_EQ(host.status.position, 0);
+    EXPECT_FALSE(context.progress.Shown()); // the display is the dialog's only while it runs
+
+    ASSERT_TRUE(RunAutomaticAnalysis(context, &late.project));
+    EXPECT_EQ(late.project.RangeInfo.ri_Left, start);
+    EXPECT_EQ(state.result.tempo, tempo);
+    // The beats of that tempo lie on the clicks, counted from the wave's start.
+    ASSERT_GT(CollectBeatPositions(context, &late.project, false), 20);
+    for (const int32_t at : state.positions) {
+        const int32_t sinceFirst = at - kSilence;
+        EXPECT_GE(sinceFirst, -1102);
+        const int32_t off = (sinceFirst % kBeat + kBeat) % kBeat;
+        EXPECT_LE(std::min(off, kBeat - off), 1102) << at;
+    }
+    state.finder = nullptr;
+    host.window.DestroyWindow();
 }
 
 } // namespace
