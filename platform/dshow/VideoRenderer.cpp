@@ -128,7 +128,8 @@ private:
     CVideoRenderer& m_renderer;
 };
 
-CVideoRenderer::CVideoRenderer() : CBaseFilter("Video Renderer"), m_pin(std::make_unique<InputPin>(*this))
+CVideoRenderer::CVideoRenderer(const char* name, const CLSID& clsid)
+    : CBaseFilter(name, clsid), m_pin(std::make_unique<InputPin>(*this))
 {
     RegisterRendererClass();
     m_window = CreateWindowEx(0, kWindowClass, "Video Renderer", WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, 0, 0, 0,
@@ -163,6 +164,7 @@ CBasePin* CVideoRenderer::PinAt(int index) { return index == 0 ? m_pin.get() : n
 
 void CVideoRenderer::OnConnected()
 {
+    OnConnectionTypeChanged();
     const VIDEOINFOHEADER2* info = m_pin->IsConnected() ? VideoInfo2Of(m_pin->ConnectionType()) : nullptr;
     const SIZE size = info ? SIZE{info->bmiHeader.biWidth, std::abs(info->bmiHeader.biHeight)} : SIZE{0, 0};
     if (size.cx == m_videoSize.cx && size.cy == m_videoSize.cy)
@@ -184,6 +186,8 @@ HRESULT CVideoRenderer::ReceiveSample(const BYTE* data, LONG size)
     const AM_MEDIA_TYPE& type = m_pin->ConnectionType();
     const VIDEOINFOHEADER2* info = VideoInfo2Of(type);
     const bool bottomUp = info->bmiHeader.biHeight > 0;
+    if (const HRESULT hr = TransformSample(type, data, size); hr != S_OK)
+        return SUCCEEDED(hr) ? S_OK : hr;
     if (!ConvertVideoSampleToRgb24(type.subtype, data, size, m_videoSize.cx, m_videoSize.cy, bottomUp, m_picture.data(),
                                    RgbRowBytes(m_videoSize.cx)))
         return E_INVALIDARG;

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-class CVideoRenderer final : public CBaseFilter, public IVideoWindow, public IBasicVideo {
+class CVideoRenderer : public CBaseFilter, public IVideoWindow, public IBasicVideo {
 public:
-    CVideoRenderer();
+    CVideoRenderer() : CVideoRenderer("Video Renderer", CLSID_VideoRenderer) {}
     ~CVideoRenderer() override;
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
@@ -48,6 +48,14 @@ public:
     int SamplesDrawn() const { return m_samplesDrawn; }
     // The procedure of the renderer's window class.
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+protected:
+    CVideoRenderer(const char* name, const CLSID& clsid);
+    // A renderer that works on the samples first (deinterlacing) may hand
+    // back another sample of the same type, or S_FALSE while it has none
+    // to show yet. Runs under the filter lock.
+    virtual HRESULT TransformSample(const AM_MEDIA_TYPE&, const BYTE*&, LONG&) { return S_OK; }
+    virtual void OnConnectionTypeChanged() {}
 
 private:
     class InputPin;
