@@ -90,8 +90,9 @@ public:
     HRESULT SetDeinterlacePrefs(DWORD prefs) override;
     HRESULT GetActualDeinterlaceMode(DWORD stream, GUID* mode) override;
 
-    // How many samples went through the deinterlacer.
+    // How many samples went through the deinterlacer, and the last picture it gave.
     int SamplesDeinterlaced() const { return m_deinterlaced; }
+    const std::vector<BYTE>& LastDeinterlaced() const { return m_picture; }
 
 protected:
     HRESULT TransformSample(const AM_MEDIA_TYPE& type, const BYTE*& data, LONG& size) override;
