@@ -261,13 +261,18 @@ HRESULT MakeObject(REFIID iid, void** object)
 
 } // namespace
 
+// Once: a class a caller registers over one of these afterwards stays.
 void RegisterFilterGraphClasses()
 {
-    CoRegisterInProcessClass(CLSID_FilterGraph, &MakeObject<CFilterGraph>);
-    CoRegisterInProcessClass(CLSID_VideoRenderer, &MakeObject<CVideoRenderer>);
-    CoRegisterInProcessClass(CLSID_OverlayMixer, &MakeObject<COverlayMixer>);
-    CoRegisterInProcessClass(CLSID_VideoMixingRenderer9, &MakeObject<CVideoMixingRenderer9>);
-    CoRegisterInProcessClass(CLSID_Vmr9Connector, &MakeObject<CVmr9Connector>);
-    RegisterCaptureGraphBuilderClasses();
-    RegisterSimulatedCaptureSourceClass();
+    static const bool registered = [] {
+        CoRegisterInProcessClass(CLSID_FilterGraph, &MakeObject<CFilterGraph>);
+        CoRegisterInProcessClass(CLSID_VideoRenderer, &MakeObject<CVideoRenderer>);
+        CoRegisterInProcessClass(CLSID_OverlayMixer, &MakeObject<COverlayMixer>);
+        CoRegisterInProcessClass(CLSID_VideoMixingRenderer9, &MakeObject<CVideoMixingRenderer9>);
+        CoRegisterInProcessClass(CLSID_Vmr9Connector, &MakeObject<CVmr9Connector>);
+        RegisterCaptureGraphBuilderClasses();
+        RegisterSimulatedCaptureSourceClass();
+        return true;
+    }();
+    (void)registered;
 }
