@@ -53,6 +53,8 @@ HRESULT COverlayMixer::GetOutputType(const AM_MEDIA_TYPE* input, AM_MEDIA_TYPE* 
     const VIDEOINFOHEADER2* info = input ? VideoInfo2Of(*input) : nullptr;
     if (!info)
         return MakeRgb24VideoType(kIdleWidth, kIdleHeight, output);
+    if (input->subtype == MEDIASUBTYPE_RGB24) // composed as it comes
+        return CopyMediaType(output, input);
     return MakeRgb24VideoType(info->bmiHeader.biWidth, std::abs(info->bmiHeader.biHeight), output);
 }
 
@@ -62,6 +64,8 @@ HRESULT COverlayMixer::Transform(const BYTE* data, LONG size)
     const VIDEOINFOHEADER2* info = VideoInfo2Of(type);
     if (!info)
         return E_UNEXPECTED;
+    if (type.subtype == MEDIASUBTYPE_RGB24)
+        return DeliverSample(data, size);
     const LONG width = info->bmiHeader.biWidth, height = std::abs(info->bmiHeader.biHeight);
     const int rowBytes = RgbRowBytes(width);
     m_composed.resize(size_t(rowBytes) * height);

@@ -1,6 +1,7 @@
 // The overlay mixer: it takes video in RGB24, YUY2, UYVY or YV12 and
-// composes each frame in software into top-down RGB24 of the same size,
-// which its output hands to the renderer drawing the window. Before its
+// composes each frame in software into RGB24 of the same size (RGB24
+// passes as it is), which its output hands to the renderer drawing the
+// window. Before its
 // input is connected the output offers a PAL-sized picture.
 #pragma once
 

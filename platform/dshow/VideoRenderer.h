@@ -1,7 +1,7 @@
 // The standard video renderer: one input pin that takes video in RGB24,
 // YUY2, UYVY or YV12 (VIDEOINFOHEADER2), and a window of its own into which
 // each received sample is drawn, turned into RGB and stretched from the
-// source rectangle onto the destination rectangle with StretchDIBits; the
+// source rectangle onto the destination rectangle (nearest pixels); the
 // rest of the window is black. The window is a hidden popup until its
 // owner is set; mouse messages go to the message drain.
 #pragma once
@@ -64,6 +64,10 @@ private:
     HRESULT ReceiveSample(const BYTE* data, LONG size);
     void OnConnected();
     void Paint(HDC dc);
+    RECT TargetRect() const;
+    bool Shrinks(const RECT& target) const;
+    // The nearest pixels of the source rectangle of an RGB24 picture.
+    void ShrinkInto(const BYTE* picture, bool bottomUp, int width, int height);
 
     std::unique_ptr<InputPin> m_pin;
     HWND m_window = nullptr;
@@ -75,6 +79,13 @@ private:
     SIZE m_videoSize{0, 0};
     // The last sample as top-down RGB24 rows.
     std::vector<BYTE> m_picture;
+    // The picture shrunk to the window, when the window is the smaller; an
+    // RGB24 sample for a smaller window comes only into it (the full
+    // picture is stale then).
+    std::vector<BYTE> m_shown;
+    SIZE m_shownSize{0, 0};
+    bool m_pictureStale = false;
+    std::vector<int> m_columns; // the byte of each shown column in a picture row
     int m_samplesDrawn = 0;
 };
 
