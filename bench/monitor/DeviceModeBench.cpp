@@ -52,8 +52,7 @@ IZqPlaybackVideoMode* OpenMode(HWND window, int32_t modeId, IZqVideoMode** mode)
     (*mode)->QueryInterface(IID_IZqPlaybackVideoMode, reinterpret_cast<void**>(&playback));
     VideoFrameInfo info{};
     info.Set(MEDIASUBTYPE_RGB24, SIZE{kFrameWidth, kFrameHeight}, 4.0 / 3.0, 0);
-    for (int i = 0; i < 3 && playback->SetFrameFormat(&info, 1) != S_OK; ++i) {
-    }
+    for (int i = 0; i < 3 && playback->SetFrameFormat(&info, 1) != S_OK; ++i) {}
     return playback;
 }
 

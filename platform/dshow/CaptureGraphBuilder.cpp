@@ -92,8 +92,7 @@ public:
     {
         return FindInterface(category, nullptr, filter, iid, out);
     }
-    HRESULT FindInterface(const GUID* category, const GUID* type, IBaseFilter* filter, REFIID iid,
-                          void** out) override
+    HRESULT FindInterface(const GUID* category, const GUID* type, IBaseFilter* filter, REFIID iid, void** out) override
     {
         if (!filter || !out)
             return E_POINTER;
@@ -163,14 +162,13 @@ public:
     {
         return E_NOINTERFACE;
     }
-    HRESULT ControlStream(const GUID*, const GUID*, IBaseFilter*, REFERENCE_TIME*, REFERENCE_TIME*, WORD,
-                          WORD) override
+    HRESULT ControlStream(const GUID*, const GUID*, IBaseFilter*, REFERENCE_TIME*, REFERENCE_TIME*, WORD, WORD) override
     {
         return E_NOINTERFACE;
     }
 
-    HRESULT FindPin(IUnknown* source, PIN_DIRECTION direction, const GUID* category, const GUID* type,
-                    BOOL unconnected, int index, IPin** pin) override
+    HRESULT FindPin(IUnknown* source, PIN_DIRECTION direction, const GUID* category, const GUID* type, BOOL unconnected,
+                    int index, IPin** pin) override
     {
         if (!source || !pin)
             return E_POINTER;

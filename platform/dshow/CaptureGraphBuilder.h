@@ -33,18 +33,18 @@ protected:
 
 class ICaptureGraphBuilder : public IUnknown {
 public:
-    virtual HRESULT SetFiltergraph(IGraphBuilder* graph) = 0;                                       // 3
-    virtual HRESULT GetFiltergraph(IGraphBuilder** graph) = 0;                                      // 4
+    virtual HRESULT SetFiltergraph(IGraphBuilder* graph) = 0;  // 3
+    virtual HRESULT GetFiltergraph(IGraphBuilder** graph) = 0; // 4
     virtual HRESULT SetOutputFileName(const GUID* type, LPCOLESTR file, IBaseFilter** mux,
-                                      IFileSinkFilter** sink) = 0;                                  // 5
+                                      IFileSinkFilter** sink) = 0;                                        // 5
     virtual HRESULT FindInterface(const GUID* category, IBaseFilter* filter, REFIID iid, void** out) = 0; // 6
     virtual HRESULT RenderStream(const GUID* category, IUnknown* source, IBaseFilter* compressor,
-                                 IBaseFilter* renderer) = 0;                                        // 7
+                                 IBaseFilter* renderer) = 0; // 7
     virtual HRESULT ControlStream(const GUID* category, IBaseFilter* filter, REFERENCE_TIME* start,
-                                  REFERENCE_TIME* stop, WORD startCookie, WORD stopCookie) = 0;     // 8
-    virtual HRESULT AllocCapFile(LPCOLESTR file, uint64_t size) = 0;                                // 9
+                                  REFERENCE_TIME* stop, WORD startCookie, WORD stopCookie) = 0; // 8
+    virtual HRESULT AllocCapFile(LPCOLESTR file, uint64_t size) = 0;                            // 9
     virtual HRESULT CopyCaptureFile(LPCOLESTR oldFile, LPCOLESTR newFile, int allowEscAbort,
-                                    IAMCopyCaptureFileProgress* callback) = 0;                      // 10
+                                    IAMCopyCaptureFileProgress* callback) = 0; // 10
 
 protected:
     ~ICaptureGraphBuilder() = default;
@@ -52,21 +52,21 @@ protected:
 
 class ICaptureGraphBuilder2 : public IUnknown {
 public:
-    virtual HRESULT SetFiltergraph(IGraphBuilder* graph) = 0;                                         // 3
-    virtual HRESULT GetFiltergraph(IGraphBuilder** graph) = 0;                                        // 4
+    virtual HRESULT SetFiltergraph(IGraphBuilder* graph) = 0;  // 3
+    virtual HRESULT GetFiltergraph(IGraphBuilder** graph) = 0; // 4
     virtual HRESULT SetOutputFileName(const GUID* type, LPCOLESTR file, IBaseFilter** mux,
-                                      IFileSinkFilter** sink) = 0;                                    // 5
+                                      IFileSinkFilter** sink) = 0; // 5
     virtual HRESULT FindInterface(const GUID* category, const GUID* type, IBaseFilter* filter, REFIID iid,
-                                  void** out) = 0;                                                    // 6
+                                  void** out) = 0; // 6
     virtual HRESULT RenderStream(const GUID* category, const GUID* type, IUnknown* source, IBaseFilter* compressor,
-                                 IBaseFilter* renderer) = 0;                                          // 7
+                                 IBaseFilter* renderer) = 0; // 7
     virtual HRESULT ControlStream(const GUID* category, const GUID* type, IBaseFilter* filter, REFERENCE_TIME* start,
-                                  REFERENCE_TIME* stop, WORD startCookie, WORD stopCookie) = 0;       // 8
-    virtual HRESULT AllocCapFile(LPCOLESTR file, uint64_t size) = 0;                                  // 9
+                                  REFERENCE_TIME* stop, WORD startCookie, WORD stopCookie) = 0; // 8
+    virtual HRESULT AllocCapFile(LPCOLESTR file, uint64_t size) = 0;                            // 9
     virtual HRESULT CopyCaptureFile(LPCOLESTR oldFile, LPCOLESTR newFile, int allowEscAbort,
-                                    IAMCopyCaptureFileProgress* callback) = 0;                        // 10
+                                    IAMCopyCaptureFileProgress* callback) = 0; // 10
     virtual HRESULT FindPin(IUnknown* source, PIN_DIRECTION direction, const GUID* category, const GUID* type,
-                            BOOL unconnected, int index, IPin** pin) = 0;                             // 11
+                            BOOL unconnected, int index, IPin** pin) = 0; // 11
 
 protected:
     ~ICaptureGraphBuilder2() = default;

@@ -43,10 +43,7 @@ HRESULT MakeRgb24VideoType(LONG width, LONG height, AM_MEDIA_TYPE* type)
     return S_OK;
 }
 
-HRESULT COverlayMixer::CheckInputType(const AM_MEDIA_TYPE& type)
-{
-    return IsDrawableVideoType(type) ? S_OK : S_FALSE;
-}
+HRESULT COverlayMixer::CheckInputType(const AM_MEDIA_TYPE& type) { return IsDrawableVideoType(type) ? S_OK : S_FALSE; }
 
 HRESULT COverlayMixer::GetOutputType(const AM_MEDIA_TYPE* input, AM_MEDIA_TYPE* output)
 {

@@ -221,8 +221,7 @@ RECT CVideoRenderer::TargetRect() const
 bool CVideoRenderer::Shrinks(const RECT& target) const
 {
     const int width = target.right - target.left, height = target.bottom - target.top;
-    return width > 0 && height > 0 && width < m_source.right - m_source.left &&
-           height < m_source.bottom - m_source.top;
+    return width > 0 && height > 0 && width < m_source.right - m_source.left && height < m_source.bottom - m_source.top;
 }
 
 void CVideoRenderer::ShrinkInto(const BYTE* picture, bool bottomUp, int width, int height)
@@ -277,8 +276,8 @@ void CVideoRenderer::Paint(HDC dc)
     bitmap.bmiHeader.biBitCount = 24;
     const int mode = SetStretchBltMode(dc, COLORONCOLOR);
     if (fromShown)
-        StretchDIBits(dc, target.left, target.top, width, height, 0, 0, m_shownSize.cx, m_shownSize.cy,
-                      m_shown.data(), &bitmap, DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(dc, target.left, target.top, width, height, 0, 0, m_shownSize.cx, m_shownSize.cy, m_shown.data(),
+                      &bitmap, DIB_RGB_COLORS, SRCCOPY);
     else
         StretchDIBits(dc, target.left, target.top, width, height, m_source.left, m_source.top,
                       m_source.right - m_source.left, m_source.bottom - m_source.top, m_picture.data(), &bitmap,

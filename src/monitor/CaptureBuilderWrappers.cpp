@@ -142,8 +142,8 @@ HRESULT CZqCaptureGraphBuilder::ReleaseInner()
     return S_OK;
 }
 
-HRESULT CZqCaptureGraphBuilder::RenderStreamToVideoMode(const GUID* category, IUnknown* source,
-                                                        IBaseFilter* compressor, IUnknown* mode)
+HRESULT CZqCaptureGraphBuilder::RenderStreamToVideoMode(const GUID* category, IUnknown* source, IBaseFilter* compressor,
+                                                        IUnknown* mode)
 {
     return RenderIntoMode(m_inner, category, source, compressor, mode, [&](IBaseFilter* renderer) {
         return m_inner->RenderStream(category, source, compressor, renderer);
@@ -202,12 +202,13 @@ HRESULT CZqCaptureGraphBuilder2::AllocCapFile(LPCOLESTR file, uint64_t size)
 HRESULT CZqCaptureGraphBuilder2::CopyCaptureFile(LPCOLESTR oldFile, LPCOLESTR newFile, int allowEscAbort,
                                                  IAMCopyCaptureFileProgress* callback)
 {
-    return WithVersion2(
-        [&](ICaptureGraphBuilder2* inner) { return inner->CopyCaptureFile(oldFile, newFile, allowEscAbort, callback); });
+    return WithVersion2([&](ICaptureGraphBuilder2* inner) {
+        return inner->CopyCaptureFile(oldFile, newFile, allowEscAbort, callback);
+    });
 }
 
-HRESULT CZqCaptureGraphBuilder2::FindInterface(const GUID* category, const GUID* type, IBaseFilter* filter,
-                                               REFIID iid, void** out)
+HRESULT CZqCaptureGraphBuilder2::FindInterface(const GUID* category, const GUID* type, IBaseFilter* filter, REFIID iid,
+                                               void** out)
 {
     return WithVersion2(
         [&](ICaptureGraphBuilder2* inner) { return inner->FindInterface(category, type, filter, iid, out); });
@@ -216,8 +217,9 @@ HRESULT CZqCaptureGraphBuilder2::FindInterface(const GUID* category, const GUID*
 HRESULT CZqCaptureGraphBuilder2::RenderStream(const GUID* category, const GUID* type, IUnknown* source,
                                               IBaseFilter* compressor, IBaseFilter* renderer)
 {
-    return WithVersion2(
-        [&](ICaptureGraphBuilder2* inner) { return inner->RenderStream(category, type, source, compressor, renderer); });
+    return WithVersion2([&](ICaptureGraphBuilder2* inner) {
+        return inner->RenderStream(category, type, source, compressor, renderer);
+    });
 }
 
 HRESULT CZqCaptureGraphBuilder2::ControlStream(const GUID* category, const GUID* type, IBaseFilter* filter,
@@ -254,8 +256,8 @@ HRESULT CreateCaptureGraphBuilder2(IZqCaptureGraphBuilder** builder, IZqCaptureG
 {
     if (!builder)
         return E_POINTER;
-    CZqCaptureGraphBuilder* made =
-        builder2 ? new (std::nothrow) CZqCaptureGraphBuilder2 : new (std::nothrow) CZqCaptureGraphBuilder;
+    CZqCaptureGraphBuilder* made = builder2 ? new (std::nothrow) CZqCaptureGraphBuilder2
+                                            : new (std::nothrow) CZqCaptureGraphBuilder;
     if (!made)
         return E_FAIL;
     made->AddRef();

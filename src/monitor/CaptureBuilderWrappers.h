@@ -91,16 +91,15 @@ public:
     HRESULT CopyCaptureFile(LPCOLESTR oldFile, LPCOLESTR newFile, int allowEscAbort,
                             IAMCopyCaptureFileProgress* callback) override;
     // The version-2 interface.
-    HRESULT FindInterface(const GUID* category, const GUID* type, IBaseFilter* filter, REFIID iid,
-                          void** out) override;
+    HRESULT FindInterface(const GUID* category, const GUID* type, IBaseFilter* filter, REFIID iid, void** out) override;
     HRESULT RenderStream(const GUID* category, const GUID* type, IUnknown* source, IBaseFilter* compressor,
                          IBaseFilter* renderer) override;
     HRESULT ControlStream(const GUID* category, const GUID* type, IBaseFilter* filter, REFERENCE_TIME* start,
                           REFERENCE_TIME* stop, WORD startCookie, WORD stopCookie) override;
-    HRESULT FindPin(IUnknown* source, PIN_DIRECTION direction, const GUID* category, const GUID* type,
-                    BOOL unconnected, int index, IPin** pin) override;
-    HRESULT RenderStreamToVideoMode(const GUID* category, const GUID* type, IUnknown* source,
-                                    IBaseFilter* compressor, IUnknown* mode) override;
+    HRESULT FindPin(IUnknown* source, PIN_DIRECTION direction, const GUID* category, const GUID* type, BOOL unconnected,
+                    int index, IPin** pin) override;
+    HRESULT RenderStreamToVideoMode(const GUID* category, const GUID* type, IUnknown* source, IBaseFilter* compressor,
+                                    IUnknown* mode) override;
 
     HRESULT Init() override;
 

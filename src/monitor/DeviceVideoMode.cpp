@@ -315,8 +315,7 @@ template <class Call>
 HRESULT CZqDShowDeviceVideoMode::WithMode(tDShowVMDevice* device, Call call)
 {
     IZqDShowVideoMode* inner = nullptr;
-    if (!device->mode ||
-        FAILED(device->mode->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&inner))))
+    if (!device->mode || FAILED(device->mode->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&inner))))
         return E_FAIL;
     const HRESULT hr = call(inner);
     inner->Release();
@@ -340,8 +339,7 @@ HRESULT CZqDShowDeviceVideoMode::GetInputFilter(IUnknown** filter)
 
 HRESULT CZqDShowDeviceVideoMode::GetRendererFilter(IUnknown** filter)
 {
-    return WithActive<IZqDShowVideoMode>(IID_IZqDShowVideoMode,
-                                         [&](auto* m) { return m->GetRendererFilter(filter); });
+    return WithActive<IZqDShowVideoMode>(IID_IZqDShowVideoMode, [&](auto* m) { return m->GetRendererFilter(filter); });
 }
 
 HRESULT CZqDShowDeviceVideoMode::Connect(uint32_t flags)

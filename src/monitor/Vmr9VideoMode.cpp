@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kVmr9Capabilities = 0x4F;
 constexpr DWORD kAllStreams = 0xFFFFFFFF;
 constexpr int32_t kQueryDeinterlaceFlags = 129;
 
@@ -38,10 +37,14 @@ struct TechnologyName {
     UINT stringId;
 };
 constexpr TechnologyName kTechnologyNames[] = {
-    {DeinterlaceTech9_Unknown, 4808},         {DeinterlaceTech9_BOBLineReplicate, 4810},
-    {DeinterlaceTech9_BOBVerticalStretch, 4812}, {DeinterlaceTech9_MedianFiltering, 4813},
-    {DeinterlaceTech9_EdgeFiltering, 4814},   {DeinterlaceTech9_FieldAdaptive, 4815},
-    {DeinterlaceTech9_PixelAdaptive, 4816},   {DeinterlaceTech9_MotionVectorSteered, 4817},
+    {DeinterlaceTech9_Unknown, 4808},
+    {DeinterlaceTech9_BOBLineReplicate, 4810},
+    {DeinterlaceTech9_BOBVerticalStretch, 4812},
+    {DeinterlaceTech9_MedianFiltering, 4813},
+    {DeinterlaceTech9_EdgeFiltering, 4814},
+    {DeinterlaceTech9_FieldAdaptive, 4815},
+    {DeinterlaceTech9_PixelAdaptive, 4816},
+    {DeinterlaceTech9_MotionVectorSteered, 4817},
 };
 
 } // namespace
@@ -117,7 +120,7 @@ size_t Vmr9CachedModeNames()
 
 VideoModeDescription CZqDShowVMR9VideoMode::InitDescription()
 {
-    VideoModeDescription d = CZqDShowPlaybackCaptureVideoModeBase::InitDescription();
+    VideoModeDescription d = CZqDShowMixerVideoModeBase::InitDescription();
     d.modeId = VIDEO_MODE_VMR9;
     d.usage = VIDEO_USAGE_PLAYBACK;
     d.graphKind = VIDEO_GRAPH_PLAYBACK;
@@ -130,28 +133,6 @@ IVMRDeinterlaceControl9* CZqDShowVMR9VideoMode::DeinterlaceControl() const
     if (m_renderer)
         m_renderer->QueryInterface(IID_IVMRDeinterlaceControl9, reinterpret_cast<void**>(&control));
     return control;
-}
-
-HRESULT CZqDShowVMR9VideoMode::GetInfo(VideoModeInfo* info)
-{
-    if (!info)
-        return E_POINTER;
-    if (info->cbSize != sizeof(VideoModeInfo))
-        return E_UNEXPECTED;
-    HRESULT hr = E_FAIL;
-    if (info->request & VMI_CAPABILITIES) {
-        info->capabilities = kVmr9Capabilities;
-        hr = S_OK;
-    }
-    if (info->request & VMI_SUBTYPES) {
-        const std::vector<GUID>& subtypes = Vmr9Subtypes();
-        hr = AnswerModeList(info, subtypes.data(), uint32_t(subtypes.size()), hr);
-    }
-    if (info->request & VMI_DEINTERLACE_MODES) {
-        const std::vector<GUID> modes = Vmr9DeinterlaceModes(this);
-        hr = AnswerModeList(info, modes.data(), uint32_t(modes.size()), hr);
-    }
-    return hr;
 }
 
 HRESULT CZqDShowVMR9VideoMode::BuildTemporaryGraph(bool* built)
@@ -229,7 +210,8 @@ HRESULT CZqDShowVMR9VideoMode::CollectVmrDeinterlaceModes(std::vector<GUID>* lis
                 hr = control->GetNumberOfDeinterlaceModes(&desc, &count, reported.data());
                 if (SUCCEEDED(hr)) {
                     list->push_back(DEINTERLACE_MODE_AUTOMATIC);
-                    list->insert(list->end(), reported.begin(), reported.begin() + std::min<size_t>(count, reported.size()));
+                    list->insert(list->end(), reported.begin(),
+                                 reported.begin() + std::min<size_t>(count, reported.size()));
                 }
             }
             control->Release();
@@ -238,6 +220,15 @@ HRESULT CZqDShowVMR9VideoMode::CollectVmrDeinterlaceModes(std::vector<GUID>* lis
     if (built)
         Destroy(DSHOW_CLEANUP_ALL);
     return hr;
+}
+
+std::vector<GUID> CZqDShowVMR9VideoMode::Subtypes() { return Vmr9Subtypes(); }
+
+std::vector<GUID> CZqDShowVMR9VideoMode::DeinterlaceModes() { return Vmr9DeinterlaceModes(this); }
+
+bool CZqDShowVMR9VideoMode::AcceptsDeinterlaceMode(const GUID& mode, int32_t flags)
+{
+    return flags != VMD_NO_DEINTERLACING && IsDeinterlaceModeSupported(mode);
 }
 
 bool CZqDShowVMR9VideoMode::IsDeinterlaceModeSupported(const GUID& mode)
@@ -263,14 +254,6 @@ void CZqDShowVMR9VideoMode::SelectDeinterlaceMode()
     }
 }
 
-bool CZqDShowVMR9VideoMode::IsGraphConnected()
-{
-    IBaseFilter* feeding = m_description.graphKind == VIDEO_GRAPH_PLAYBACK  ? m_sourceFilter
-                           : m_description.graphKind == VIDEO_GRAPH_CAPTURE ? m_secondFilter
-                                                                            : nullptr;
-    return m_graph && m_renderer && feeding && AreFiltersConnected(feeding, m_renderer);
-}
-
 HRESULT CZqDShowVMR9VideoMode::GetInputFilter(IUnknown** filter)
 {
     if (!filter)
@@ -287,10 +270,7 @@ HRESULT CZqDShowVMR9VideoMode::BuildPlaybackGraph()
     SafeRelease(m_renderer);
     const HRESULT hr = AddFilterByCLSID(m_graph, CLSID_VideoMixingRenderer9, &m_renderer, "Video Mixing Renderer9");
     ZQ_VIDEO_MODE_STEP(hr);
-    if (FAILED(hr))
-        return hr;
-    SafeRelease(m_sourceFilter);
-    return AddPlaybackSourceFilter(this, m_graph, &m_sourceFilter);
+    return FAILED(hr) ? hr : AddPlaybackSource();
 }
 
 HRESULT CZqDShowVMR9VideoMode::BuildCaptureGraph()
@@ -311,22 +291,10 @@ HRESULT CZqDShowVMR9VideoMode::ConnectCaptureGraph()
     if (!m_renderer || !m_secondFilter || !m_graph)
         return E_FAIL;
     SelectDeinterlaceMode();
-    HRESULT hr = SetModeMediaType(this, m_secondFilter, true);
-    if (FAILED(hr))
-        return hr;
-    hr = ConnectFilters(m_graph, m_secondFilter, m_renderer, nullptr, true);
-    if (FAILED(hr)) {
-        Settings().SetConnectionSubtype(GUID_NULL);
-        return hr;
-    }
-    IVMR9Connector* connector = nullptr;
-    hr = m_secondFilter->QueryInterface(IID_IVMR9Connector, reinterpret_cast<void**>(&connector));
-    if (SUCCEEDED(hr)) {
-        hr = connector->SetLayout(&m_description.pitch, 0);
-        connector->Release();
-    }
-    ZQ_VIDEO_MODE_STEP(hr);
-    return hr;
+    HRESULT hr = SetMediaTypeOn(m_secondFilter, true);
+    if (SUCCEEDED(hr))
+        hr = ConnectIntoMixer(m_secondFilter, m_renderer);
+    return FAILED(hr) ? hr : SetLayoutOn(m_secondFilter, true);
 }
 
 HRESULT CZqDShowVMR9VideoMode::ConnectPlaybackGraph()
@@ -334,74 +302,12 @@ HRESULT CZqDShowVMR9VideoMode::ConnectPlaybackGraph()
     if (!m_renderer || !m_sourceFilter || !m_graph)
         return E_FAIL;
     SelectDeinterlaceMode();
-    HRESULT hr = SetModeMediaType(this, m_sourceFilter, false);
+    HRESULT hr = SetMediaTypeOn(m_sourceFilter, false);
     if (FAILED(hr))
         return hr;
-    hr = ConnectFilters(m_graph, m_sourceFilter, m_renderer, nullptr, true);
-    if (FAILED(hr)) {
-        ZQ_VIDEO_MODE_STEP(hr);
-        Settings().SetConnectionSubtype(GUID_NULL);
-        return hr;
-    }
-    IJYVideoSource2* source = nullptr;
-    hr = m_sourceFilter->QueryInterface(IID_IJYVideoSource2, reinterpret_cast<void**>(&source));
-    if (SUCCEEDED(hr)) {
-        hr = source->SetLayout(&m_description.pitch);
-        source->Release();
-    }
+    hr = ConnectIntoMixer(m_sourceFilter, m_renderer);
     ZQ_VIDEO_MODE_STEP(hr);
-    if (FAILED(hr))
-        return hr;
-    return SetModeMediaType(this, m_sourceFilter, false);
-}
-
-HRESULT CZqDShowVMR9VideoMode::ApplyDescription(const VideoModeDescription* d)
-{
-    HRESULT hr = CheckDescription(d);
-    if (FAILED(hr))
-        return hr;
-    bool reconnect = false;
-    if ((d->mask & VMD_DEINTERLACE_MODE) && d->deinterlaceMode != m_description.deinterlaceMode) {
-        int32_t flags = d->mask & VMD_INTERLACE_FLAGS ? d->interlaceFlags : Settings().GetDeinterlaceFlags();
-        bool accepted = flags != VMD_NO_DEINTERLACING && IsDeinterlaceModeSupported(d->deinterlaceMode);
-        if (!accepted && d->deinterlaceMode == GUID_NULL) {
-            flags = VMD_NO_DEINTERLACING;
-            accepted = true;
-        }
-        if (accepted) {
-            m_description.deinterlaceMode = d->deinterlaceMode;
-            m_description.interlaceFlags = flags;
-            // The caller's description stores what was taken.
-            const_cast<VideoModeDescription*>(d)->interlaceFlags = flags;
-            hr = S_OK;
-            reconnect = true;
-        }
-    }
-    reconnect = ApplyFormatChanges(m_description, *d, &hr) || reconnect;
-    if (SUCCEEDED(hr) && reconnect && IsGraphConnected())
-        ReconnectForNewFormat(this, m_secondFilter, m_description.graphKind == VIDEO_GRAPH_CAPTURE);
-    CZqDShowVideoModeBase::ApplyDescription(d);
-    return hr;
-}
-
-HRESULT CZqDShowVMR9VideoMode::Cleanup(uint32_t flags)
-{
-    CVideoModeLockScope scope(ModeLock());
-    if (flags) {
-        Stop();
-        if (flags & DSHOW_DETACH_WINDOW)
-            DetachVideoWindow();
-        if ((flags & DSHOW_DISCONNECT) && m_graph)
-            for (IBaseFilter* filter : {m_secondFilter, m_sourceFilter, m_renderer})
-                if (filter)
-                    DisconnectFilterPins(m_graph, filter);
-        if ((flags & DSHOW_REMOVE_FILTERS) && m_graph)
-            for (IBaseFilter* filter : {m_secondFilter, m_sourceFilter, m_renderer})
-                if (filter)
-                    RemoveFilterFromGraph(m_graph, filter);
-        if (flags & DSHOW_RELEASE)
-            for (IBaseFilter** filter : {&m_secondFilter, &m_sourceFilter, &m_renderer})
-                SafeRelease(*filter);
-    }
-    return CZqDShowVideoModeBase::Cleanup(flags);
+    if (SUCCEEDED(hr))
+        hr = SetLayoutOn(m_sourceFilter, false);
+    return FAILED(hr) ? hr : SetMediaTypeOn(m_sourceFilter, false);
 }

@@ -7,7 +7,7 @@
 // by whichever thread asks first (an empty list is asked for again).
 #pragma once
 
-#include "monitor/DShowPlaybackVideoMode.h"
+#include "monitor/MixerVideoModeBase.h"
 #include "platform/dshow/MixingRenderer9.h"
 
 #include <vector>
@@ -16,17 +16,12 @@
 inline constexpr GUID DEINTERLACE_MODE_AUTOMATIC = {0x7249B9CE, 0x2B21, 0x4757, {0xAB, 0xD7, 0x02, 0xF1, 0x94, 0x7C, 0x13, 0xF8}};
 // clang-format on
 
-class CZqDShowVMR9VideoMode final : public CZqDShowPlaybackCaptureVideoModeBase {
+class CZqDShowVMR9VideoMode final : public CZqDShowMixerVideoModeBase {
 public:
     CZqDShowVMR9VideoMode() { ResetDescription(); }
-    ~CZqDShowVMR9VideoMode() override = default;
 
-    HRESULT GetInfo(VideoModeInfo* info) override;
     HRESULT GetDeinterlaceModeName(const GUID& mode, char* name, uint32_t size) override;
     VideoModeDescription InitDescription() override;
-    HRESULT ApplyDescription(const VideoModeDescription* description) override;
-    bool IsGraphConnected() override;
-    HRESULT Cleanup(uint32_t flags) override;
     HRESULT BuildCaptureGraph() override;
     HRESULT BuildPlaybackGraph() override;
     HRESULT ConnectCaptureGraph() override;
@@ -38,8 +33,11 @@ public:
     // The connector.
     HRESULT GetInputFilter(IUnknown** filter) override;
 
-    IBaseFilter* Connector() const { return m_secondFilter; }
-    IBaseFilter* Source() const { return m_sourceFilter; }
+protected:
+    uint32_t Capabilities() const override { return 0x4F; }
+    std::vector<GUID> Subtypes() override;
+    std::vector<GUID> DeinterlaceModes() override;
+    bool AcceptsDeinterlaceMode(const GUID& mode, int32_t flags) override;
 
 private:
     // Builds a graph for a question when the mode has none; true when it did.

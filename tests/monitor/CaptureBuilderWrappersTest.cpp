@@ -160,17 +160,17 @@ TEST_F(CaptureBuilderWrappersTest, AStreamTheInputRefusesGoesToTheRendererAndAMi
         ASSERT_EQ(CreateCaptureGraphBuilder2(&main, version2 ? &v2 : nullptr), S_OK);
         ASSERT_EQ(main->SetFiltergraph(graph), S_OK);
         auto* withoutRenderer = new FakeMode(connector, nullptr);
-        const HRESULT refused =
-            version2 ? v2->RenderStreamToVideoMode(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, source, nullptr,
-                                                   withoutRenderer)
-                     : main->RenderStreamToVideoMode(&PIN_CATEGORY_CAPTURE, source, nullptr, withoutRenderer);
+        const HRESULT refused = version2 ? v2->RenderStreamToVideoMode(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, source,
+                                                                       nullptr, withoutRenderer)
+                                         : main->RenderStreamToVideoMode(&PIN_CATEGORY_CAPTURE, source, nullptr,
+                                                                         withoutRenderer);
         EXPECT_EQ(refused, VFW_E_NOT_IN_GRAPH) << version2;
         withoutRenderer->Release();
 
         auto* mode = new FakeMode(connector, renderer);
-        const HRESULT rendered =
-            version2 ? v2->RenderStreamToVideoMode(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, source, nullptr, mode)
-                     : main->RenderStreamToVideoMode(&PIN_CATEGORY_CAPTURE, source, nullptr, mode);
+        const HRESULT rendered = version2 ? v2->RenderStreamToVideoMode(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, source,
+                                                                        nullptr, mode)
+                                          : main->RenderStreamToVideoMode(&PIN_CATEGORY_CAPTURE, source, nullptr, mode);
         EXPECT_EQ(rendered, S_OK) << version2;
         EXPECT_TRUE(AreFiltersConnected(source, renderer)) << version2;
         EXPECT_FALSE(AreFiltersConnected(source, connector));

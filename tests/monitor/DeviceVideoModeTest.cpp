@@ -35,8 +35,7 @@ protected:
         IZQVideoFrame* frame = MakeRgbFrame(160, 120, 4.0 / 3.0, [&](int, int) { return colour; });
         VideoFrameInfo info{};
         info.Set(MEDIASUBTYPE_RGB24, SIZE{160, 120}, 4.0 / 3.0, 0);
-        for (int i = 0; i < 3 && playback->SetFrameFormat(&info, 1) != S_OK; ++i) {
-        }
+        for (int i = 0; i < 3 && playback->SetFrameFormat(&info, 1) != S_OK; ++i) {}
         EXPECT_EQ(playback->PaintVideo(frame, 0), S_OK);
         frame->Release();
     }

@@ -50,8 +50,7 @@ protected:
     static bool Near(COLORREF a, COLORREF b, int tolerance = 6)
     {
         return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
-               std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
-               std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+               std::abs(GetGValue(a) - GetGValue(b)) <= tolerance && std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
     }
     // Waits up to two seconds for the condition, handling messages.
     static bool WaitFor(const std::function<bool()>& condition)

@@ -47,9 +47,9 @@ protected:
         IZqCaptureGraphBuilder* builder = nullptr;
         EXPECT_EQ(CreateCaptureGraphBuilder2(&builder, nullptr), S_OK);
         EXPECT_EQ(builder->SetFiltergraph(*graph), S_OK);
-        EXPECT_EQ(builder->RenderStreamToVideoMode(&PIN_CATEGORY_PREVIEW, *source, nullptr,
-                                                   static_cast<IZqVideoMode*>(mode)),
-                  S_OK);
+        EXPECT_EQ(
+            builder->RenderStreamToVideoMode(&PIN_CATEGORY_PREVIEW, *source, nullptr, static_cast<IZqVideoMode*>(mode)),
+            S_OK);
         builder->Release();
         return mode;
     }

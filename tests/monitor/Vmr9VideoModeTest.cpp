@@ -84,9 +84,12 @@ TEST(Vmr9VideoModeTables, TheQueryDescriptionTheSampleFormatsAndTheTechnologyNam
     EXPECT_EQ(FillVmr9VideoDesc(nullptr, &desc), E_POINTER);
 
     const std::pair<int32_t, VMR9_SampleFormat> formats[] = {
-        {0, VMR9_SampleProgressiveFrame},         {4, VMR9_SampleProgressiveFrame},
-        {1, VMR9_SampleFieldInterleavedOddFirst}, {5, VMR9_SampleFieldInterleavedEvenFirst},
-        {3, VMR9_SampleFieldSingleOdd},           {7, VMR9_SampleFieldSingleEven},
+        {0, VMR9_SampleProgressiveFrame},
+        {4, VMR9_SampleProgressiveFrame},
+        {1, VMR9_SampleFieldInterleavedOddFirst},
+        {5, VMR9_SampleFieldInterleavedEvenFirst},
+        {3, VMR9_SampleFieldSingleOdd},
+        {7, VMR9_SampleFieldSingleEven},
         {129, VMR9_SampleFieldInterleavedOddFirst},
     };
     for (const auto& [flags, format] : formats)
@@ -198,9 +201,8 @@ TEST_F(Vmr9VideoModeTest, PlaybackFramesAreShownInTheWindow)
     ASSERT_TRUE(mode->IsGraphConnected());
     IUnknown* input = nullptr;
     EXPECT_EQ(mode->GetInputFilter(&input), E_FAIL); // no connector in playback
-    IZQVideoFrame* frame = MakeRgbFrame(160, 120, 4.0 / 3.0, [](int x, int) {
-        return x < 80 ? RGB(220, 200, 30) : RGB(20, 40, 200);
-    });
+    IZQVideoFrame* frame = MakeRgbFrame(160, 120, 4.0 / 3.0,
+                                        [](int x, int) { return x < 80 ? RGB(220, 200, 30) : RGB(20, 40, 200); });
     // Progressive here (flags of no deinterlacing): each frame is shown at once.
     VideoModeDescription d;
     d.mask = VMD_DEINTERLACE_MODE;

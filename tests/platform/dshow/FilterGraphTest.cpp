@@ -326,15 +326,15 @@ TEST_F(FilterGraphTest, TheMixingRendererDeinterlacesAsFfmpegsYadif)
     tev::test::TempDir dir;
     constexpr int w = 160, h = 120, frames = 8;
     const std::string clip = dir / "interlaced.yuv", reference = dir / "yadif.yuv";
-    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                     "testsrc2=size=160x120:rate=50", "-vf", "tinterlace=mode=interleave_top",
-                                     "-frames:v", std::to_string(frames), "-pix_fmt", "yuyv422", "-f", "rawvideo",
-                                     clip})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        tev::test::RunCommand({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                               "testsrc2=size=160x120:rate=50", "-vf", "tinterlace=mode=interleave_top", "-frames:v",
+                               std::to_string(frames), "-pix_fmt", "yuyv422", "-f", "rawvideo", clip})
+            .exitCode,
+        0);
     ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuyv422",
-                                     "-s", "160x120", "-i", clip, "-vf", "yadif=mode=0:parity=tff:deint=0",
-                                     "-pix_fmt", "yuyv422", "-f", "rawvideo", reference})
+                                     "-s", "160x120", "-i", clip, "-vf", "yadif=mode=0:parity=tff:deint=0", "-pix_fmt",
+                                     "yuyv422", "-f", "rawvideo", reference})
                   .exitCode,
               0);
     const std::vector<BYTE> input = ReadAll(clip), expected = ReadAll(reference);
