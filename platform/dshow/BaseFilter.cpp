@@ -237,3 +237,13 @@ HRESULT CBasePin::Deliver(const BYTE* data, LONG size)
     peer->Release();
     return hr;
 }
+
+HRESULT CBaseInputPin::QueryInterface(REFIID iid, void** object)
+{
+    if (object && iid == IID_IMemInputPin) {
+        *object = static_cast<IMemInputPin*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return CBasePin::QueryInterface(iid, object);
+}

@@ -97,3 +97,13 @@ private:
     IPin* m_peer = nullptr;
     AM_MEDIA_TYPE m_type;
 };
+
+// An input pin that takes samples (IMemInputPin); the derived pin receives them.
+class CBaseInputPin : public CBasePin, public IMemInputPin {
+public:
+    CBaseInputPin(CBaseFilter& owner, const char* name) : CBasePin(owner, PINDIR_INPUT, name) {}
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return CBasePin::AddRef(); }
+    ULONG Release() override { return CBasePin::Release(); }
+};

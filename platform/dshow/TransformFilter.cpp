@@ -10,21 +10,10 @@ bool SameFormat(const AM_MEDIA_TYPE& a, const AM_MEDIA_TYPE& b)
 }
 } // namespace
 
-class CTransformFilter::Input final : public CBasePin, public IMemInputPin {
+class CTransformFilter::Input final : public CBaseInputPin {
 public:
-    explicit Input(CTransformFilter& filter) : CBasePin(filter, PINDIR_INPUT, "Input"), m_filter(filter) {}
+    explicit Input(CTransformFilter& filter) : CBaseInputPin(filter, "Input"), m_filter(filter) {}
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (object && iid == IID_IMemInputPin) {
-            *object = static_cast<IMemInputPin*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return CBasePin::QueryInterface(iid, object);
-    }
-    ULONG AddRef() override { return CBasePin::AddRef(); }
-    ULONG Release() override { return CBasePin::Release(); }
     HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override { return m_filter.CheckInputType(type); }
     HRESULT Receive(const BYTE* data, LONG size) override { return m_filter.Receive(data, size); }
 

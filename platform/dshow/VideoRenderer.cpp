@@ -93,21 +93,9 @@ bool ConvertVideoSampleToRgb24(const GUID& subtype, const BYTE* data, LONG size,
     return false;
 }
 
-class CVideoRenderer::InputPin final : public CBasePin, public IMemInputPin {
+class CVideoRenderer::InputPin final : public CBaseInputPin {
 public:
-    explicit InputPin(CVideoRenderer& renderer) : CBasePin(renderer, PINDIR_INPUT, "Input"), m_renderer(renderer) {}
-
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (object && iid == IID_IMemInputPin) {
-            *object = static_cast<IMemInputPin*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return CBasePin::QueryInterface(iid, object);
-    }
-    ULONG AddRef() override { return CBasePin::AddRef(); }
-    ULONG Release() override { return CBasePin::Release(); }
+    explicit InputPin(CVideoRenderer& renderer) : CBaseInputPin(renderer, "Input"), m_renderer(renderer) {}
 
     HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override
     {

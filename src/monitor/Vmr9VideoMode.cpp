@@ -152,6 +152,25 @@ HRESULT CZqDShowVMR9VideoMode::BuildTemporaryGraph(bool* built)
     return hr;
 }
 
+template <class Ask>
+HRESULT CZqDShowVMR9VideoMode::AskRenderer(Ask ask)
+{
+    bool built = false;
+    HRESULT hr = BuildTemporaryGraph(&built);
+    if (SUCCEEDED(hr)) {
+        hr = E_FAIL;
+        if (IVMRDeinterlaceControl9* control = DeinterlaceControl()) {
+            VMR9VideoDesc desc;
+            FillVmr9VideoDesc(&m_description, &desc);
+            hr = ask(control, desc);
+            control->Release();
+        }
+    }
+    if (built)
+        Destroy(DSHOW_CLEANUP_ALL);
+    return hr;
+}
+
 HRESULT CZqDShowVMR9VideoMode::GetDeinterlaceModeName(const GUID& mode, char* name, uint32_t size)
 {
     if (!name)
@@ -161,65 +180,44 @@ HRESULT CZqDShowVMR9VideoMode::GetDeinterlaceModeName(const GUID& mode, char* na
         CopyModeName(cached->second.c_str(), name, size);
         return S_OK;
     }
-    bool built = false;
-    HRESULT hr = BuildTemporaryGraph(&built);
-    if (SUCCEEDED(hr)) {
-        hr = E_FAIL;
-        if (IVMRDeinterlaceControl9* control = DeinterlaceControl()) {
-            VMR9VideoDesc desc;
-            FillVmr9VideoDesc(&m_description, &desc);
-            VMR9DeinterlaceCaps caps{};
-            caps.dwSize = sizeof caps;
-            hr = control->GetDeinterlaceModeCaps(&mode, &desc, &caps);
-            control->Release();
-            UINT stringId = 0;
-            if (FAILED(hr) && mode == DEINTERLACE_MODE_AUTOMATIC) {
-                stringId = IDS_DEINTERLACE_STANDARD;
-                hr = S_OK;
-            } else if (SUCCEEDED(hr)) {
-                stringId = GetDeinterlaceTechnologyStringId(caps.DeinterlaceTechnology);
-            }
-            // A technology without a name leaves the buffer as it is.
-            if (stringId) {
-                const std::string text = StringTableText(stringId);
-                g_modeNames[mode] = text;
-                CopyModeName(text.c_str(), name, size);
-            }
+    return AskRenderer([&](IVMRDeinterlaceControl9* control, const VMR9VideoDesc& desc) {
+        VMR9DeinterlaceCaps caps{};
+        caps.dwSize = sizeof caps;
+        HRESULT hr = control->GetDeinterlaceModeCaps(&mode, &desc, &caps);
+        UINT stringId = 0;
+        if (FAILED(hr) && mode == DEINTERLACE_MODE_AUTOMATIC) {
+            stringId = IDS_DEINTERLACE_STANDARD;
+            hr = S_OK;
+        } else if (SUCCEEDED(hr)) {
+            stringId = GetDeinterlaceTechnologyStringId(caps.DeinterlaceTechnology);
         }
-    }
-    if (built)
-        Destroy(DSHOW_CLEANUP_ALL);
-    return hr;
+        // A technology without a name leaves the buffer as it is.
+        if (stringId) {
+            const std::string text = StringTableText(stringId);
+            g_modeNames[mode] = text;
+            CopyModeName(text.c_str(), name, size);
+        }
+        return hr;
+    });
 }
 
 HRESULT CZqDShowVMR9VideoMode::CollectVmrDeinterlaceModes(std::vector<GUID>* list)
 {
     if (!list)
         return E_POINTER;
-    bool built = false;
-    HRESULT hr = BuildTemporaryGraph(&built);
-    if (SUCCEEDED(hr)) {
-        hr = E_FAIL;
-        if (IVMRDeinterlaceControl9* control = DeinterlaceControl()) {
-            VMR9VideoDesc desc;
-            FillVmr9VideoDesc(&m_description, &desc);
-            DWORD count = 0;
-            hr = control->GetNumberOfDeinterlaceModes(&desc, &count, nullptr);
-            if (SUCCEEDED(hr) && count > 0) {
-                std::vector<GUID> reported(count);
-                hr = control->GetNumberOfDeinterlaceModes(&desc, &count, reported.data());
-                if (SUCCEEDED(hr)) {
-                    list->push_back(DEINTERLACE_MODE_AUTOMATIC);
-                    list->insert(list->end(), reported.begin(),
-                                 reported.begin() + std::min<size_t>(count, reported.size()));
-                }
-            }
-            control->Release();
+    return AskRenderer([&](IVMRDeinterlaceControl9* control, const VMR9VideoDesc& desc) {
+        DWORD count = 0;
+        HRESULT hr = control->GetNumberOfDeinterlaceModes(&desc, &count, nullptr);
+        if (FAILED(hr) || count == 0)
+            return hr;
+        std::vector<GUID> reported(count);
+        hr = control->GetNumberOfDeinterlaceModes(&desc, &count, reported.data());
+        if (SUCCEEDED(hr)) {
+            list->push_back(DEINTERLACE_MODE_AUTOMATIC);
+            list->insert(list->end(), reported.begin(), reported.begin() + std::min<size_t>(count, reported.size()));
         }
-    }
-    if (built)
-        Destroy(DSHOW_CLEANUP_ALL);
-    return hr;
+        return hr;
+    });
 }
 
 std::vector<GUID> CZqDShowVMR9VideoMode::Subtypes() { return Vmr9Subtypes(); }

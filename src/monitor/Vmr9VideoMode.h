@@ -42,6 +42,10 @@ protected:
 private:
     // Builds a graph for a question when the mode has none; true when it did.
     HRESULT BuildTemporaryGraph(bool* built);
+    // The renderer's deinterlace control and the query description, in a
+    // graph built for the question when the mode has none.
+    template <class Ask>
+    HRESULT AskRenderer(Ask ask);
     void SelectDeinterlaceMode();
     IVMRDeinterlaceControl9* DeinterlaceControl() const;
 };
