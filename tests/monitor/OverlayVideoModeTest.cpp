@@ -8,11 +8,15 @@
 #include "tests/monitor/ModeWindowFixture.h"
 #include "tests/monitor/VideoModeFrames.h"
 
+#include "core/Logger.h"
 #include "platform/dshow/GraphHelpers.h"
 #include "platform/dshow/OverlayMixer.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
 #include "platform/dshow/Vmr9Connector.h"
 #include "platform/dshow/VideoRenderer.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -270,6 +274,38 @@ TEST_F(OverlayVideoModeTest, AForeignDeinterlaceModeChangesNothingAndAnAspectCha
     EXPECT_TRUE(Near(At(window, 160, 120), RGB(220, 220, 40))) << std::hex << At(window, 160, 120);
     frame->Release();
     mode->Release();
+}
+
+TEST_F(OverlayVideoModeTest, EachGraphStepWritesItsSuccessOrFailureLine)
+{
+    tev::test::TempDir dir;
+    const std::string path = dir / "modes.log";
+    CLogger& logger = GetGlobalLogger();
+    ASSERT_EQ(logger.SetLogFile(path.c_str()), 0);
+    const int threshold = logger.GetLevel();
+    logger.SetLevel(1); // the channel's level
+    CZqDShowOverlayVideoMode* good = OpenPlayback();
+    auto* bad = new CZqDShowOverlayVideoMode;
+    VideoModeDescription d = OutputDescription(bad->InitDescription(), window);
+    d.subtype = GUID{0x12345678, 0, 0x10, {0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71}}; // no media type for it
+    ASSERT_EQ(bad->Create(&d, nullptr, nullptr), S_OK);
+    EXPECT_EQ(bad->Connect(1), E_FAIL);
+    std::string text;
+    EXPECT_TRUE(WaitFor([&] {
+        std::ifstream in(path);
+        std::stringstream all;
+        all << in.rdbuf();
+        text = all.str();
+        return text.find("errorcode: 0x80004005") != std::string::npos;
+    }));
+    EXPECT_NE(text.find("ZqVideoMode: success at file: "), std::string::npos);
+    EXPECT_NE(text.find("MixerVideoModeBase.cpp, line: "), std::string::npos);
+    EXPECT_NE(text.find("successcode: 0x0"), std::string::npos);
+    EXPECT_NE(text.find("ZqVideoMode: Failed at file: "), std::string::npos);
+    logger.SetLevel(threshold);
+    logger.SetLogFile("");
+    bad->Release();
+    good->Release();
 }
 
 } // namespace
