@@ -36,7 +36,16 @@ HRESULT CVmr9Connector::GetOutputType(const AM_MEDIA_TYPE* input, AM_MEDIA_TYPE*
     if (!output)
         return E_POINTER;
     *output = AM_MEDIA_TYPE{};
-    if (input)
-        return CopyMediaType(output, input);
-    return m_wanted.majortype == GUID_NULL ? VFW_E_NOT_CONNECTED : CopyMediaType(output, &m_wanted);
+    if (!input)
+        return m_wanted.majortype == GUID_NULL ? VFW_E_NOT_CONNECTED : CopyMediaType(output, &m_wanted);
+    const HRESULT hr = CopyMediaType(output, input);
+    // The stream is shown as the mode takes it: interlaced or not, in its aspect.
+    const VIDEOINFOHEADER2* wanted = VideoInfo2Of(m_wanted);
+    if (SUCCEEDED(hr) && wanted && VideoInfo2Of(*output)) {
+        auto* info = reinterpret_cast<VIDEOINFOHEADER2*>(output->pbFormat);
+        info->dwInterlaceFlags = wanted->dwInterlaceFlags;
+        info->dwPictAspectRatioX = wanted->dwPictAspectRatioX;
+        info->dwPictAspectRatioY = wanted->dwPictAspectRatioY;
+    }
+    return hr;
 }

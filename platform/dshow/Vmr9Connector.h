@@ -1,7 +1,8 @@
 // The connector between a capture graph's preview stream and a video
 // mode's mixer: its input takes the subtype the mode asks for (any video
 // when it asks for none), its output passes the samples on unchanged in
-// the type its input got. The layout is the mode's pitch followed by its
+// the type its input got, marked interlaced or not and with the aspect as
+// the mode asks. The layout is the mode's pitch followed by its
 // window and source rectangles; the connector only keeps it.
 #pragma once
 

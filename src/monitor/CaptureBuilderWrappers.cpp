@@ -127,7 +127,7 @@ HRESULT CZqCaptureGraphBuilder::CopyCaptureFile(LPCOLESTR oldFile, LPCOLESTR new
 HRESULT CZqCaptureGraphBuilder::MakeInner(REFCLSID clsid)
 {
     ReleaseInner();
-    RegisterCaptureGraphBuilderClasses();
+    RegisterFilterGraphClasses();
     return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_ICaptureGraphBuilder,
                             reinterpret_cast<void**>(&m_inner));
 }

@@ -46,6 +46,33 @@ private:
     IBaseFilter* m_renderer;
 };
 
+// A builder that only counts whether it is alive.
+int g_buildersAlive = 0;
+class CountedBuilder final : public RefCounted<ICaptureGraphBuilder> {
+public:
+    CountedBuilder() { ++g_buildersAlive; }
+    ~CountedBuilder() override { --g_buildersAlive; }
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid != IID_ICaptureGraphBuilder && iid != IID_IUnknown)
+            return E_NOINTERFACE;
+        *object = static_cast<ICaptureGraphBuilder*>(this);
+        AddRef();
+        return S_OK;
+    }
+    HRESULT SetFiltergraph(IGraphBuilder*) override { return S_FALSE; }
+    HRESULT GetFiltergraph(IGraphBuilder**) override { return E_NOTIMPL; }
+    HRESULT SetOutputFileName(const GUID*, LPCOLESTR, IBaseFilter**, IFileSinkFilter**) override { return E_NOTIMPL; }
+    HRESULT FindInterface(const GUID*, IBaseFilter*, REFIID, void**) override { return E_NOTIMPL; }
+    HRESULT RenderStream(const GUID*, IUnknown*, IBaseFilter*, IBaseFilter*) override { return E_NOTIMPL; }
+    HRESULT ControlStream(const GUID*, IBaseFilter*, REFERENCE_TIME*, REFERENCE_TIME*, WORD, WORD) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT AllocCapFile(LPCOLESTR, uint64_t) override { return E_NOTIMPL; }
+    HRESULT CopyCaptureFile(LPCOLESTR, LPCOLESTR, int, IAMCopyCaptureFileProgress*) override { return E_NOTIMPL; }
+};
+
 class CaptureBuilderWrappersTest : public ModeWindowFixture {
 protected:
     void SetUp() override
@@ -199,6 +226,28 @@ TEST_F(CaptureBuilderWrappersTest, AStreamTheInputRefusesGoesToTheRendererAndAMi
     builder->Release();
     connector->Release();
     renderer->Release();
+}
+
+TEST_F(CaptureBuilderWrappersTest, TheWrapperHoldsItsInnerBuilderUntilItsLastRelease)
+{
+    CoRegisterInProcessClass(CLSID_CaptureGraphBuilder, [](REFIID iid, void** object) -> HRESULT {
+        auto* builder = new CountedBuilder;
+        const HRESULT hr = builder->QueryInterface(iid, object);
+        builder->Release();
+        return hr;
+    });
+    IZqCaptureGraphBuilder* wrapper = nullptr;
+    ASSERT_EQ(CreateCaptureGraphBuilder2(&wrapper, nullptr), S_OK);
+    EXPECT_EQ(g_buildersAlive, 1);
+    EXPECT_EQ(wrapper->SetFiltergraph(graph), S_FALSE); // the inner builder's own answer
+    EXPECT_EQ(wrapper->Init(), S_OK);                   // a fresh one for the old
+    EXPECT_EQ(g_buildersAlive, 1);
+    wrapper->AddRef();
+    EXPECT_EQ(wrapper->Release(), 1u);
+    EXPECT_EQ(g_buildersAlive, 1);
+    EXPECT_EQ(wrapper->Release(), 0u);
+    EXPECT_EQ(g_buildersAlive, 0);
+    RegisterCaptureGraphBuilderClasses();
 }
 
 } // namespace

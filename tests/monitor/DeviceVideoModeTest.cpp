@@ -9,6 +9,8 @@
 #include "tests/monitor/ModeWindowFixture.h"
 #include "tests/monitor/VideoModeFrames.h"
 
+#include <cstring>
+
 namespace {
 
 class DeviceVideoModeTest : public ModeWindowFixture {
@@ -224,6 +226,26 @@ TEST(DeviceVideoModeIds, TheFactoriesPickTheClassByModeIdAndGraphKind)
     auto* none = new CZqDShowDeviceVideoMode(VIDEO_MODE_VFW);
     EXPECT_EQ(none->DeviceCount(), 0u);
     none->Release();
+}
+
+TEST_F(DeviceVideoModeTest, ACallbackGoesToTheDeviceItNamesElseToTheActiveOne)
+{
+    struct Callback final : IZqPlaybackVideoModeCallback {
+        HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+        ULONG AddRef() override { return 2; }
+        ULONG Release() override { return 1; }
+        HRESULT RequestRepaint(IZqVideoMode*) override { return S_OK; }
+        HRESULT Detach() override { return S_OK; }
+    };
+    static Callback first, other; // the modes let go of them after the test
+    const GUID primary = mode->GetPrimaryDevice()->record.regionId;
+    const GUID added = Add(second, CZqDShowDeviceVideoMode::DEVICE_OTHER);
+    uint32_t words[4];
+    std::memcpy(words, &added, sizeof words);
+    ASSERT_EQ(mode->SetCallback(words[0], words[1], words[2], words[3], &other), S_OK);
+    ASSERT_EQ(mode->SetCallback(0, 0, 0, 0, &first), S_OK); // no such device: the active one
+    EXPECT_EQ(InnerOf<CZqDShowVMR9VideoMode>(added)->Callback(), &other);
+    EXPECT_EQ(InnerOf<CZqDShowOverlayVideoMode>(primary)->Callback(), &first);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The mixing-renderer mode (3): its query description and tables, the
 // deinterlace modes it lists and names (each name asked of the renderer
 // once), a renderer that offers none, and frames shown in the window.
+#include "monitor/CaptureBuilderWrappers.h"
 #include "monitor/OverlayVideoMode.h"
 #include "monitor/VideoModeCreation.h"
 #include "monitor/Vmr9VideoMode.h"
@@ -9,6 +10,7 @@
 
 #include "audio/TvCaptureServices.h"
 #include "platform/dshow/GraphHelpers.h"
+#include "platform/dshow/SimulatedCaptureSource.h"
 
 #include <atomic>
 
@@ -214,6 +216,54 @@ TEST_F(Vmr9VideoModeTest, PlaybackFramesAreShownInTheWindow)
     SaveWindowScreenshot(window, "vmr9_playback_mode");
     frame->Release();
     mode->Release();
+}
+
+TEST_F(Vmr9VideoModeTest, CapturePreviewIsDeinterlacedOnTheWayToTheWindow)
+{
+    IGraphBuilder* graph = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               reinterpret_cast<void**>(&graph)),
+              S_OK);
+    auto* source = new CSimulatedCaptureSource;
+    source->SetFormat(160, 120, 50);
+    graph->AddFilter(source, "Simulated Capture");
+    auto* mode = new CZqDShowVMR9VideoMode;
+    VideoModeGraphInfo info{0, VMG_GRAPH, graph};
+    mode->SetGraph(&info);
+    VideoModeDescription d = OutputDescription(mode->InitDescription(), window);
+    d.graphKind = VIDEO_GRAPH_CAPTURE;
+    d.usage = VIDEO_USAGE_CAPTURE;
+    d.deinterlaceMode = DEINTERLACE_MODE_BWDIF;
+    d.interlaceFlags = 133; // interlaced, top field first
+    ASSERT_EQ(mode->Create(&d, nullptr, nullptr), S_OK);
+    IUnknown* input = nullptr;
+    ASSERT_EQ(mode->GetInputFilter(&input), S_OK);
+    EXPECT_EQ(input, static_cast<IUnknown*>(mode->Connector()));
+    input->Release();
+
+    IZqCaptureGraphBuilder* builder = nullptr;
+    IZqCaptureGraphBuilder2* builder2 = nullptr;
+    ASSERT_EQ(CreateCaptureGraphBuilder2(&builder, &builder2), S_OK);
+    ASSERT_EQ(builder2->SetFiltergraph(graph), S_OK);
+    ASSERT_EQ(builder2->RenderStreamToVideoMode(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, source, nullptr,
+                                                static_cast<IZqVideoMode*>(mode)),
+              S_OK);
+    ASSERT_EQ(mode->Connect(1), S_OK);
+    ASSERT_TRUE(mode->IsGraphConnected());
+    auto* vmr = static_cast<CVideoMixingRenderer9*>(mode->Renderer());
+    ASSERT_TRUE(WaitFor([&] { return vmr->SamplesDeinterlaced() >= 3; }));
+    GUID running{};
+    vmr->GetActualDeinterlaceMode(0, &running);
+    EXPECT_EQ(running, DEINTERLACE_MODE_BWDIF);
+    // Blue, the seventh bar, at the top right.
+    EXPECT_TRUE(Near(At(window, 260, 40), RGB(0, 0, 191), 10)) << std::hex << At(window, 260, 40);
+    SaveWindowScreenshot(window, "vmr9_capture_mode");
+    mode->Stop();
+    builder2->Release();
+    builder->Release();
+    mode->Release();
+    source->Release();
+    graph->Release();
 }
 
 } // namespace
