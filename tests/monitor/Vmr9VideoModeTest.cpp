@@ -13,6 +13,7 @@
 #include "platform/dshow/SimulatedCaptureSource.h"
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -264,6 +265,28 @@ TEST_F(Vmr9VideoModeTest, CapturePreviewIsDeinterlacedOnTheWayToTheWindow)
     mode->Release();
     source->Release();
     graph->Release();
+}
+
+TEST_F(Vmr9VideoModeTest, TwoThreadsAskingFirstFillTheListsOnce)
+{
+    // The player's worker and the interface thread may ask at the same time.
+    std::vector<GUID> subtypes[2], modes[2];
+    std::thread workers[2];
+    for (int i = 0; i < 2; ++i)
+        workers[i] = std::thread([&, i] {
+            auto* mode = new CZqDShowVMR9VideoMode;
+            subtypes[i] = Listed(mode, VMI_SUBTYPES);
+            modes[i] = Listed(mode, VMI_DEINTERLACE_MODES);
+            mode->Release();
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(subtypes[i].size(), 2u);
+        EXPECT_EQ(modes[i].size(), 4u);
+    }
+    EXPECT_EQ(Vmr9Subtypes().size(), 2u);
+    EXPECT_EQ(Vmr9DeinterlaceModes(nullptr).size(), 4u);
 }
 
 } // namespace
