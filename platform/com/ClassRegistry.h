@@ -5,7 +5,7 @@
 
 #include "platform/com/Com.h"
 
-constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+constexpr DWORD CLSCTX_INPROC_SERVER = 0x1, CLSCTX_INPROC_HANDLER = 0x2;
 
 // Makes one object and answers the interface iid of it (one reference).
 using InProcessClassMaker = HRESULT (*)(REFIID iid, void** object);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-CBaseFilter::CBaseFilter(const char* name) : m_name(name ? name : "") {}
+CBaseFilter::CBaseFilter(const char* name, const CLSID& clsid) : m_name(name ? name : ""), m_clsid(clsid) {}
 
 CBaseFilter::~CBaseFilter() = default;
 
@@ -24,6 +24,14 @@ ULONG CBaseFilter::Release()
     if (left == 0)
         delete this;
     return left;
+}
+
+HRESULT CBaseFilter::GetClassID(CLSID* clsid)
+{
+    if (!clsid)
+        return E_POINTER;
+    *clsid = m_clsid;
+    return m_clsid == GUID_NULL ? E_NOTIMPL : S_OK;
 }
 
 HRESULT CBaseFilter::GetState(DWORD, FILTER_STATE* state)
@@ -228,4 +236,14 @@ HRESULT CBasePin::Deliver(const BYTE* data, LONG size)
     }
     peer->Release();
     return hr;
+}
+
+HRESULT CBaseInputPin::QueryInterface(REFIID iid, void** object)
+{
+    if (object && iid == IID_IMemInputPin) {
+        *object = static_cast<IMemInputPin*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return CBasePin::QueryInterface(iid, object);
 }

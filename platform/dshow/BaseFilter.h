@@ -13,7 +13,7 @@ class CBasePin;
 
 class CBaseFilter : public IBaseFilter {
 public:
-    explicit CBaseFilter(const char* name);
+    explicit CBaseFilter(const char* name, const CLSID& clsid = GUID_NULL);
     virtual ~CBaseFilter();
     CBaseFilter(const CBaseFilter&) = delete;
     CBaseFilter& operator=(const CBaseFilter&) = delete;
@@ -29,6 +29,7 @@ public:
     HRESULT GetPin(int index, IPin** pin) override;
     HRESULT JoinFilterGraph(IGraphBuilder* graph, const char* name) override;
     const char* GetFilterName() override { return m_name.c_str(); }
+    HRESULT GetClassID(CLSID* clsid) override;
 
     virtual int PinCount() = 0;
     virtual CBasePin* PinAt(int index) = 0;
@@ -49,6 +50,7 @@ private:
     std::atomic<FILTER_STATE> m_state{State_Stopped};
     IGraphBuilder* m_graph = nullptr;
     std::string m_name;
+    CLSID m_clsid;
     std::recursive_mutex m_lock;
 };
 
@@ -94,4 +96,14 @@ private:
     std::string m_name;
     IPin* m_peer = nullptr;
     AM_MEDIA_TYPE m_type;
+};
+
+// An input pin that takes samples (IMemInputPin); the derived pin receives them.
+class CBaseInputPin : public CBasePin, public IMemInputPin {
+public:
+    CBaseInputPin(CBaseFilter& owner, const char* name) : CBasePin(owner, PINDIR_INPUT, name) {}
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return CBasePin::AddRef(); }
+    ULONG Release() override { return CBasePin::Release(); }
 };

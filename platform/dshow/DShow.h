@@ -13,6 +13,8 @@
 // clang-format off
 inline constexpr CLSID CLSID_FilterGraph = {0xE436EBB3, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 inline constexpr CLSID CLSID_VideoRenderer = {0x70E102B0, 0x5556, 0x11CE, {0x97, 0xC0, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
+inline constexpr CLSID CLSID_OverlayMixer = {0xCD8743A1, 0x3736, 0x11D0, {0x9E, 0x69, 0x00, 0xC0, 0x4F, 0xD7, 0xC1, 0x5B}};
+inline constexpr CLSID CLSID_VideoMixingRenderer9 = {0x51B4ABF3, 0x748F, 0x4E3B, {0xA2, 0x76, 0xC8, 0x28, 0x33, 0x0E, 0x92, 0x6A}};
 inline constexpr IID IID_IBaseFilter = {0x56A86895, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 inline constexpr IID IID_IPin = {0x56A86891, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 inline constexpr IID IID_IMemInputPin = {0x56A8689D, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
@@ -97,6 +99,8 @@ public:
     // The graph is not counted; null leaves it.
     virtual HRESULT JoinFilterGraph(IGraphBuilder* graph, const char* name) = 0;
     virtual const char* GetFilterName() = 0;
+    // E_NOTIMPL for a filter made without a class id.
+    virtual HRESULT GetClassID(CLSID* clsid) = 0;
 
 protected:
     ~IBaseFilter() = default;
@@ -112,6 +116,9 @@ public:
     // Tries the output pin's types and then the input pin's.
     virtual HRESULT Connect(IPin* output, IPin* input) = 0;
     virtual HRESULT Disconnect(IPin* pin) = 0;
+    // An output pin into the first free input of the graph's filters that
+    // takes it, else into a new video renderer.
+    virtual HRESULT Render(IPin* output) = 0;
 
 protected:
     ~IGraphBuilder() = default;
@@ -170,5 +177,7 @@ protected:
     ~IBasicVideo() = default;
 };
 
-// Enters the filter graph and the video renderer into the class registry.
+// Enters the filter graph, the video renderers, the overlay mixer, the
+// connector, the capture graph builders and the simulated capture source
+// into the class registry.
 void RegisterFilterGraphClasses();

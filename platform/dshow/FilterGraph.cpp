@@ -6,7 +6,12 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/RefCounted.h"
+#include "platform/dshow/CaptureGraphBuilder.h"
+#include "platform/dshow/MixingRenderer9.h"
+#include "platform/dshow/OverlayMixer.h"
+#include "platform/dshow/SimulatedCaptureSource.h"
 #include "platform/dshow/VideoRenderer.h"
+#include "platform/dshow/Vmr9Connector.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
@@ -108,6 +113,39 @@ public:
         return output->Connect(input, type);
     }
     HRESULT Connect(IPin* output, IPin* input) override { return ConnectDirect(output, input, nullptr); }
+    HRESULT Render(IPin* output) override
+    {
+        if (!output)
+            return E_POINTER;
+        std::vector<IBaseFilter*> filters;
+        {
+            std::lock_guard lock(m_lock);
+            filters = m_filters;
+            for (IBaseFilter* filter : filters)
+                filter->AddRef();
+        }
+        PIN_INFO own{};
+        output->QueryPinInfo(&own);
+        HRESULT hr = VFW_E_NO_ACCEPTABLE_TYPES;
+        for (IBaseFilter* filter : filters) {
+            if (FAILED(hr) && filter != own.pFilter)
+                hr = ConnectToFreeInput(output, filter);
+            filter->Release();
+        }
+        SafeRelease(own.pFilter);
+        if (SUCCEEDED(hr))
+            return hr;
+        // No filter of the graph takes it: a new video renderer does.
+        CVideoRenderer* renderer = new CVideoRenderer;
+        hr = AddFilter(renderer, "Video Renderer");
+        if (SUCCEEDED(hr)) {
+            hr = ConnectToFreeInput(output, renderer);
+            if (FAILED(hr))
+                RemoveFilter(renderer);
+        }
+        renderer->Release();
+        return hr;
+    }
     HRESULT Disconnect(IPin* pin) override
     {
         if (!pin)
@@ -167,6 +205,23 @@ public:
     }
 
 private:
+    HRESULT ConnectToFreeInput(IPin* output, IBaseFilter* filter)
+    {
+        HRESULT hr = VFW_E_NO_ACCEPTABLE_TYPES;
+        for (int i = 0; FAILED(hr); ++i) {
+            IPin* pin = nullptr;
+            if (filter->GetPin(i, &pin) != S_OK)
+                break;
+            PIN_DIRECTION direction;
+            IPin* peer = nullptr;
+            const bool free = FAILED(pin->ConnectedTo(&peer));
+            SafeRelease(peer);
+            if (free && SUCCEEDED(pin->QueryDirection(&direction)) && direction == PINDIR_INPUT)
+                hr = Connect(output, pin);
+            pin->Release();
+        }
+        return hr;
+    }
     HRESULT SetState(FILTER_STATE state)
     {
         std::lock_guard lock(m_lock);
@@ -206,8 +261,18 @@ HRESULT MakeObject(REFIID iid, void** object)
 
 } // namespace
 
+// Once: a class a caller registers over one of these afterwards stays.
 void RegisterFilterGraphClasses()
 {
-    CoRegisterInProcessClass(CLSID_FilterGraph, &MakeObject<CFilterGraph>);
-    CoRegisterInProcessClass(CLSID_VideoRenderer, &MakeObject<CVideoRenderer>);
+    static const bool registered = [] {
+        CoRegisterInProcessClass(CLSID_FilterGraph, &MakeObject<CFilterGraph>);
+        CoRegisterInProcessClass(CLSID_VideoRenderer, &MakeObject<CVideoRenderer>);
+        CoRegisterInProcessClass(CLSID_OverlayMixer, &MakeObject<COverlayMixer>);
+        CoRegisterInProcessClass(CLSID_VideoMixingRenderer9, &MakeObject<CVideoMixingRenderer9>);
+        CoRegisterInProcessClass(CLSID_Vmr9Connector, &MakeObject<CVmr9Connector>);
+        RegisterCaptureGraphBuilderClasses();
+        RegisterSimulatedCaptureSourceClass();
+        return true;
+    }();
+    (void)registered;
 }

@@ -1,6 +1,53 @@
 #include "platform/dshow/GraphHelpers.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/win32/Errors.h"
+
+#include <mutex>
+#include <string>
+#include <strings.h>
+#include <utility>
+#include <vector>
+
+namespace {
+std::mutex g_modulesLock;
+std::vector<std::pair<std::string, CLSID>>& FilterModules()
+{
+    static std::vector<std::pair<std::string, CLSID>> modules;
+    return modules;
+}
+} // namespace
+
+void RegisterFilterModule(const char* module, REFCLSID clsid)
+{
+    std::lock_guard lock(g_modulesLock);
+    for (const auto& [name, id] : FilterModules())
+        if (id == clsid && strcasecmp(name.c_str(), module) == 0)
+            return;
+    FilterModules().emplace_back(module, clsid);
+}
+
+HRESULT AddFilterFromModule(IGraphBuilder* graph, const char* module, REFCLSID clsid, IBaseFilter** filter,
+                            const char* name)
+{
+    if (!graph || !module || !filter)
+        return E_POINTER;
+    *filter = nullptr;
+    bool moduleKnown = false, classKnown = false;
+    {
+        std::lock_guard lock(g_modulesLock);
+        for (const auto& [known, id] : FilterModules())
+            if (strcasecmp(known.c_str(), module) == 0) {
+                moduleKnown = true;
+                classKnown = classKnown || id == clsid;
+            }
+    }
+    if (!moduleKnown)
+        return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+    if (!classKnown)
+        return CLASS_E_CLASSNOTAVAILABLE;
+    return AddFilterByCLSID(graph, clsid, filter, name);
+}
 
 HRESULT GetFilterPin(IBaseFilter* filter, PIN_DIRECTION direction, bool unconnectedOnly, IPin** pin)
 {

@@ -18,3 +18,11 @@ HRESULT AddFilterByCLSID(IGraphBuilder* graph, REFCLSID clsid, IBaseFilter** fil
 HRESULT DisconnectFilterPins(IGraphBuilder* graph, IBaseFilter* filter);
 HRESULT RemoveFilterFromGraph(IGraphBuilder* graph, IBaseFilter* filter);
 bool AreFiltersConnected(IBaseFilter* upstream, IBaseFilter* downstream);
+// The filter modules that ship with the program: a module name and the
+// class ids it holds, whose makers are in the class registry.
+void RegisterFilterModule(const char* module, REFCLSID clsid);
+// A filter of a named module, made without looking at the registration of
+// classes elsewhere: the module must hold the class. ERROR_MOD_NOT_FOUND for
+// an unknown module, CLASS_E_CLASSNOTAVAILABLE for a class it lacks.
+HRESULT AddFilterFromModule(IGraphBuilder* graph, const char* module, REFCLSID clsid, IBaseFilter** filter,
+                            const char* name);

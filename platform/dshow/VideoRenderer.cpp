@@ -93,21 +93,9 @@ bool ConvertVideoSampleToRgb24(const GUID& subtype, const BYTE* data, LONG size,
     return false;
 }
 
-class CVideoRenderer::InputPin final : public CBasePin, public IMemInputPin {
+class CVideoRenderer::InputPin final : public CBaseInputPin {
 public:
-    explicit InputPin(CVideoRenderer& renderer) : CBasePin(renderer, PINDIR_INPUT, "Input"), m_renderer(renderer) {}
-
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (object && iid == IID_IMemInputPin) {
-            *object = static_cast<IMemInputPin*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return CBasePin::QueryInterface(iid, object);
-    }
-    ULONG AddRef() override { return CBasePin::AddRef(); }
-    ULONG Release() override { return CBasePin::Release(); }
+    explicit InputPin(CVideoRenderer& renderer) : CBaseInputPin(renderer, "Input"), m_renderer(renderer) {}
 
     HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override
     {
@@ -128,7 +116,8 @@ private:
     CVideoRenderer& m_renderer;
 };
 
-CVideoRenderer::CVideoRenderer() : CBaseFilter("Video Renderer"), m_pin(std::make_unique<InputPin>(*this))
+CVideoRenderer::CVideoRenderer(const char* name, const CLSID& clsid)
+    : CBaseFilter(name, clsid), m_pin(std::make_unique<InputPin>(*this))
 {
     RegisterRendererClass();
     m_window = CreateWindowEx(0, kWindowClass, "Video Renderer", WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, 0, 0, 0,
@@ -163,6 +152,7 @@ CBasePin* CVideoRenderer::PinAt(int index) { return index == 0 ? m_pin.get() : n
 
 void CVideoRenderer::OnConnected()
 {
+    OnConnectionTypeChanged();
     const VIDEOINFOHEADER2* info = m_pin->IsConnected() ? VideoInfo2Of(m_pin->ConnectionType()) : nullptr;
     const SIZE size = info ? SIZE{info->bmiHeader.biWidth, std::abs(info->bmiHeader.biHeight)} : SIZE{0, 0};
     if (size.cx == m_videoSize.cx && size.cy == m_videoSize.cy)
@@ -184,9 +174,21 @@ HRESULT CVideoRenderer::ReceiveSample(const BYTE* data, LONG size)
     const AM_MEDIA_TYPE& type = m_pin->ConnectionType();
     const VIDEOINFOHEADER2* info = VideoInfo2Of(type);
     const bool bottomUp = info->bmiHeader.biHeight > 0;
-    if (!ConvertVideoSampleToRgb24(type.subtype, data, size, m_videoSize.cx, m_videoSize.cy, bottomUp, m_picture.data(),
-                                   RgbRowBytes(m_videoSize.cx)))
+    if (const HRESULT hr = TransformSample(type, data, size); hr != S_OK)
+        return SUCCEEDED(hr) ? S_OK : hr;
+    if (type.subtype == MEDIASUBTYPE_RGB24 && Shrinks(TargetRect())) {
+        // Only the pixels the window shows.
+        if (size < LONG(RgbRowBytes(m_videoSize.cx)) * m_videoSize.cy)
+            return E_INVALIDARG;
+        const RECT target = TargetRect();
+        ShrinkInto(data, bottomUp, target.right - target.left, target.bottom - target.top);
+        m_pictureStale = true;
+    } else if (ConvertVideoSampleToRgb24(type.subtype, data, size, m_videoSize.cx, m_videoSize.cy, bottomUp,
+                                         m_picture.data(), RgbRowBytes(m_videoSize.cx))) {
+        m_pictureStale = false;
+    } else {
         return E_INVALIDARG;
+    }
     ++m_samplesDrawn;
     if (m_window && IsWindowVisible(m_window))
         if (HDC dc = GetDC(m_window)) {
@@ -196,11 +198,46 @@ HRESULT CVideoRenderer::ReceiveSample(const BYTE* data, LONG size)
     return S_OK;
 }
 
+RECT CVideoRenderer::TargetRect() const
+{
+    RECT client{0, 0, 0, 0};
+    if (m_window)
+        GetClientRect(m_window, &client);
+    return m_destinationSet ? m_destination : client;
+}
+
+bool CVideoRenderer::Shrinks(const RECT& target) const
+{
+    const int width = target.right - target.left, height = target.bottom - target.top;
+    return width > 0 && height > 0 && width < m_source.right - m_source.left && height < m_source.bottom - m_source.top;
+}
+
+void CVideoRenderer::ShrinkInto(const BYTE* picture, bool bottomUp, int width, int height)
+{
+    const int from = RgbRowBytes(m_videoSize.cx), to = RgbRowBytes(width);
+    const int sourceWidth = m_source.right - m_source.left, sourceHeight = m_source.bottom - m_source.top;
+    // One byte more: each pixel goes as a word whose fourth byte the next pixel overwrites.
+    m_shown.resize(size_t(to) * height + 1);
+    m_shownSize = SIZE{width, height};
+    m_columns.resize(size_t(width));
+    for (int x = 0; x < width; ++x)
+        m_columns[size_t(x)] = 3 * (m_source.left + x * sourceWidth / width);
+    for (int y = 0; y < height; ++y) {
+        const int row = m_source.top + y * sourceHeight / height;
+        const BYTE* in = picture + size_t(bottomUp ? m_videoSize.cy - 1 - row : row) * from;
+        BYTE* out = m_shown.data() + size_t(y) * to;
+        const int last = width - 1;
+        for (int x = 0; x < last; ++x, out += 3)
+            std::memcpy(out, in + m_columns[size_t(x)], 4);
+        std::memcpy(out, in + m_columns[size_t(last)], 3); // the picture's last byte may end its row
+    }
+}
+
 void CVideoRenderer::Paint(HDC dc)
 {
     RECT client;
     GetClientRect(m_window, &client);
-    const RECT target = m_destinationSet ? m_destination : client;
+    const RECT target = TargetRect();
     // Black around the picture.
     HRGN outside = CreateRectRgnIndirect(&client);
     HRGN picture = CreateRectRgnIndirect(&target);
@@ -212,16 +249,27 @@ void CVideoRenderer::Paint(HDC dc)
         FillRect(dc, &target, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         return;
     }
+    const int width = target.right - target.left, height = target.bottom - target.top;
+    // A smaller window takes the nearest pixels first: the drawing then
+    // stages only the window's size.
+    const bool shrink = Shrinks(target);
+    if (shrink && !m_pictureStale)
+        ShrinkInto(m_picture.data(), false, width, height);
+    const bool fromShown = shrink || m_pictureStale;
     BITMAPINFO bitmap{};
     bitmap.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bitmap.bmiHeader.biWidth = m_videoSize.cx;
-    bitmap.bmiHeader.biHeight = -m_videoSize.cy;
+    bitmap.bmiHeader.biWidth = fromShown ? m_shownSize.cx : m_videoSize.cx;
+    bitmap.bmiHeader.biHeight = -(fromShown ? m_shownSize.cy : m_videoSize.cy);
     bitmap.bmiHeader.biPlanes = 1;
     bitmap.bmiHeader.biBitCount = 24;
-    const int mode = SetStretchBltMode(dc, HALFTONE);
-    StretchDIBits(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, m_source.left,
-                  m_source.top, m_source.right - m_source.left, m_source.bottom - m_source.top, m_picture.data(),
-                  &bitmap, DIB_RGB_COLORS, SRCCOPY);
+    const int mode = SetStretchBltMode(dc, COLORONCOLOR);
+    if (fromShown)
+        StretchDIBits(dc, target.left, target.top, width, height, 0, 0, m_shownSize.cx, m_shownSize.cy, m_shown.data(),
+                      &bitmap, DIB_RGB_COLORS, SRCCOPY);
+    else
+        StretchDIBits(dc, target.left, target.top, width, height, m_source.left, m_source.top,
+                      m_source.right - m_source.left, m_source.bottom - m_source.top, m_picture.data(), &bitmap,
+                      DIB_RGB_COLORS, SRCCOPY);
     SetStretchBltMode(dc, mode);
 }
 

@@ -1,7 +1,7 @@
 // The standard video renderer: one input pin that takes video in RGB24,
 // YUY2, UYVY or YV12 (VIDEOINFOHEADER2), and a window of its own into which
 // each received sample is drawn, turned into RGB and stretched from the
-// source rectangle onto the destination rectangle with StretchDIBits; the
+// source rectangle onto the destination rectangle (nearest pixels); the
 // rest of the window is black. The window is a hidden popup until its
 // owner is set; mouse messages go to the message drain.
 #pragma once
@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-class CVideoRenderer final : public CBaseFilter, public IVideoWindow, public IBasicVideo {
+class CVideoRenderer : public CBaseFilter, public IVideoWindow, public IBasicVideo {
 public:
-    CVideoRenderer();
+    CVideoRenderer() : CVideoRenderer("Video Renderer", CLSID_VideoRenderer) {}
     ~CVideoRenderer() override;
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
@@ -49,6 +49,14 @@ public:
     // The procedure of the renderer's window class.
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+protected:
+    CVideoRenderer(const char* name, const CLSID& clsid);
+    // A renderer that works on the samples first (deinterlacing) may hand
+    // back another sample of the same type, or S_FALSE while it has none
+    // to show yet. Runs under the filter lock.
+    virtual HRESULT TransformSample(const AM_MEDIA_TYPE&, const BYTE*&, LONG&) { return S_OK; }
+    virtual void OnConnectionTypeChanged() {}
+
 private:
     class InputPin;
     friend class InputPin;
@@ -56,6 +64,10 @@ private:
     HRESULT ReceiveSample(const BYTE* data, LONG size);
     void OnConnected();
     void Paint(HDC dc);
+    RECT TargetRect() const;
+    bool Shrinks(const RECT& target) const;
+    // The nearest pixels of the source rectangle of an RGB24 picture.
+    void ShrinkInto(const BYTE* picture, bool bottomUp, int width, int height);
 
     std::unique_ptr<InputPin> m_pin;
     HWND m_window = nullptr;
@@ -67,6 +79,13 @@ private:
     SIZE m_videoSize{0, 0};
     // The last sample as top-down RGB24 rows.
     std::vector<BYTE> m_picture;
+    // The picture shrunk to the window, when the window is the smaller; an
+    // RGB24 sample for a smaller window comes only into it (the full
+    // picture is stale then).
+    std::vector<BYTE> m_shown;
+    SIZE m_shownSize{0, 0};
+    bool m_pictureStale = false;
+    std::vector<int> m_columns; // the byte of each shown column in a picture row
     int m_samplesDrawn = 0;
 };
 

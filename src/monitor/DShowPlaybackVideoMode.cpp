@@ -50,18 +50,18 @@ CLoggerRegistryItem& VideoModeLogChannel()
     return channel;
 }
 
-void LogGraphStep(HRESULT hr, long line)
+} // namespace
+
+void LogVideoModeStep(HRESULT hr, const char* file, long line)
 {
     const int level = VideoModeLogChannel().GetLevel();
     if (FAILED(hr))
-        LogPrintf(level, "ZqVideoMode: Failed at file: %s, line: %ld, errorcode: 0x%X", __FILE__, line,
+        LogPrintf(level, "ZqVideoMode: Failed at file: %s, line: %ld, errorcode: 0x%X", file, line,
                   static_cast<unsigned>(hr));
     else
-        LogPrintf(level, "ZqVideoMode: success at file: %s, line: %ld, successcode: 0x%X", __FILE__, line,
+        LogPrintf(level, "ZqVideoMode: success at file: %s, line: %ld, successcode: 0x%X", file, line,
                   static_cast<unsigned>(hr));
 }
-
-} // namespace
 
 class CZqDShowPlaybackCaptureVideoModeListener final : public RefCounted<CVideoModeEventListener> {
 public:
@@ -309,7 +309,7 @@ HRESULT CZqDShowPlaybackCaptureVideoModeBase::ProbeSubtypes(const GUID* candidat
         return E_FAIL;
     const VideoModeDescription description = InitDescription();
     const HRESULT hr = Create(&description, nullptr, nullptr);
-    LogGraphStep(hr, __LINE__);
+    ZQ_VIDEO_MODE_STEP(hr);
     if (FAILED(hr))
         return hr;
     for (size_t i = 0; i < count; ++i) {

@@ -73,3 +73,7 @@ private:
 // (code 0) for the next frame asks the mode's callback for a repaint.
 class CZqDShowPlaybackCaptureVideoModeListener;
 IUnknown* CreatePlaybackModeListener(CZqDShowPlaybackCaptureVideoModeBase* mode);
+
+// The success or failure line of one graph step, on the channel "ZqVideoMode".
+void LogVideoModeStep(HRESULT hr, const char* file, long line);
+#define ZQ_VIDEO_MODE_STEP(hr) LogVideoModeStep((hr), __FILE__, long(__LINE__))

@@ -12,6 +12,9 @@
 #include "model/Projekt.h"
 #include "model/TimeFormats.h"
 #include "monitor/DShowVideoMode.h"
+#include "monitor/DeviceVideoMode.h"
+#include "monitor/OverlayVideoMode.h"
+#include "monitor/Vmr9VideoMode.h"
 #include "monitor/VfwVideoMode.h"
 #include "pictures/VideoFrameInfo.h"
 #include "video/VideoOutput.h"
@@ -223,9 +226,28 @@ RECT AdjustRectForRecorder(const RECT& rect)
     return trimmed;
 }
 
-// The renderer mode runs on the program's filter layer; the overlay, VMR9
-// and output-device modes (3 and 4) are not there yet: they fail, and the
-// owners fall back to the drawing mode.
+// Mode 5 is the renderer mode; 4 and 3 are the overlay and mixing-renderer
+// modes inside a capture graph, and the output-device mode for that id
+// (its primary device on the overlay) otherwise.
+namespace {
+IZqVideoMode* MakeDShowVideoMode(const VideoModeDescription& d)
+{
+    const bool capture = d.graphKind == VIDEO_GRAPH_CAPTURE;
+    switch (d.modeId) {
+    case VIDEO_MODE_RENDERER: return new (std::nothrow) CZqDShowRendererVideoMode;
+    case VIDEO_MODE_OVERLAY:
+        if (capture)
+            return new (std::nothrow) CZqDShowOverlayVideoMode;
+        return new (std::nothrow) CZqDShowDeviceVideoMode(d.modeId);
+    case VIDEO_MODE_VMR9:
+        if (capture)
+            return new (std::nothrow) CZqDShowVMR9VideoMode;
+        return new (std::nothrow) CZqDShowDeviceVideoMode(d.modeId);
+    default: return nullptr;
+    }
+}
+} // namespace
+
 HRESULT CreateDShowVideoMode(const VideoModeDescription* d, void* graphInfo, IZqVideoMode** holder, IUnknown* lock,
                              uint32_t flags)
 {
@@ -233,19 +255,22 @@ HRESULT CreateDShowVideoMode(const VideoModeDescription* d, void* graphInfo, IZq
         return E_POINTER;
     if (!HasModeIdAndGraphKind(d))
         return E_FAIL;
-    CZqDShowVideoModeBase* mode = d->modeId == VIDEO_MODE_RENDERER ? new (std::nothrow) CZqDShowRendererVideoMode
-                                                                   : nullptr;
+    IZqVideoMode* mode = MakeDShowVideoMode(*d);
     if (!mode)
         return E_FAIL;
     if (flags & VIDEO_MODE_CREATE_ONLY) {
         *holder = mode;
         return S_OK;
     }
-    HRESULT hr = graphInfo ? mode->SetGraph(graphInfo) : S_OK;
+    IZqDShowVideoMode* dshow = nullptr;
+    HRESULT hr = mode->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&dshow));
+    if (SUCCEEDED(hr) && graphInfo)
+        hr = dshow->SetGraph(graphInfo);
     if (SUCCEEDED(hr))
         hr = mode->Create(d, nullptr, lock);
     if (SUCCEEDED(hr) && d->graphKind != VIDEO_GRAPH_CAPTURE)
-        hr = mode->Connect(1);
+        hr = dshow->Connect(1);
+    SafeRelease(dshow);
     if (FAILED(hr)) {
         mode->Release();
         return hr;

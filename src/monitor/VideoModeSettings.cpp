@@ -255,9 +255,9 @@ bool IsVideoModeAvailable(int32_t modeId)
 
 int32_t RecorderVideoModeId(int32_t modeId) { return modeId == VIDEO_MODE_RENDERER ? VIDEO_MODE_VFW : modeId; }
 
-// The filter layer has neither the overlay mixer nor the mixing renderer yet.
-bool IsOverlayMixerAvailable() { return false; }
-bool IsVmr9Available() { return false; }
+// The filter layer has both: the overlay mixer composes in software.
+bool IsOverlayMixerAvailable() { return true; }
+bool IsVmr9Available() { return true; }
 
 int32_t SetDefaultVideoModeId(int32_t modeId)
 {

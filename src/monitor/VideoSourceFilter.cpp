@@ -1,8 +1,12 @@
 #include "monitor/VideoSourceFilter.h"
 
+#include "import/ProgressCallback.h"
 #include "pictures/VideoFrame.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/dshow/GraphHelpers.h"
+
+#include <cstring>
 
 #include <memory>
 
@@ -36,7 +40,7 @@ CJYVideoSourceFilter::CJYVideoSourceFilter()
 {
 }
 
-CJYVideoSourceFilter::~CJYVideoSourceFilter() = default;
+CJYVideoSourceFilter::~CJYVideoSourceFilter() { SafeRelease(m_listener); }
 
 HRESULT CJYVideoSourceFilter::QueryInterface(REFIID iid, void** object)
 {
@@ -45,10 +49,37 @@ HRESULT CJYVideoSourceFilter::QueryInterface(REFIID iid, void** object)
         AddRef();
         return S_OK;
     }
+    if (object && iid == IID_IZqListenerRegistration) {
+        *object = static_cast<IZqListenerRegistration*>(this);
+        AddRef();
+        return S_OK;
+    }
     return CBaseFilter::QueryInterface(iid, object);
 }
 
 CBasePin* CJYVideoSourceFilter::PinAt(int index) { return index == 0 ? m_pin.get() : nullptr; }
+
+// Thirteen words of zero, then the listener.
+HRESULT CJYVideoSourceFilter::Register(const void* record)
+{
+    if (!record)
+        return E_POINTER;
+    IZQUserInterfaceCallback* listener = nullptr;
+    std::memcpy(&listener, static_cast<const BYTE*>(record) + 13 * sizeof(uint32_t), sizeof listener);
+    if (!listener)
+        return E_INVALIDARG;
+    std::lock_guard lock(FilterLock());
+    listener->AddRef();
+    SafeRelease(m_listener);
+    m_listener = listener;
+    return S_OK;
+}
+
+void CJYVideoSourceFilter::OnStateChanged(FILTER_STATE state)
+{
+    if (state == State_Running && m_listener)
+        m_listener->SetMode(0, nullptr, 0);
+}
 
 HRESULT CJYVideoSourceFilter::SetLayout(const void* layout)
 {
@@ -84,6 +115,7 @@ HRESULT CJYVideoSourceFilter::SendFrame(IZQVideoFrame* frame, uint32_t)
 
 void RegisterVideoSourceFilterClass()
 {
+    RegisterFilterModule("jyvideosource.ax", CLSID_JYVideoSourceFilter);
     CoRegisterInProcessClass(CLSID_JYVideoSourceFilter, [](REFIID iid, void** object) -> HRESULT {
         auto* filter = new CJYVideoSourceFilter;
         const HRESULT hr = filter->QueryInterface(iid, object);

@@ -1,14 +1,18 @@
 // The video source filter of the playback graphs: one output pin that
 // offers the media type the mode sets, and SendFrame, which hands one frame
 // the program computed to the filter behind it. It stands in for the
-// system's source filter module and is made by its class id.
+// system's source filter module "jyvideosource.ax" and is made by its
+// class id. A registered listener is asked for the next frame (event 0)
+// each time the filter starts running.
 #pragma once
 
+#include "monitor/VideoModeCreation.h"
 #include "platform/dshow/BaseFilter.h"
 
 #include <memory>
 
 class IZQVideoFrame;
+class IZQUserInterfaceCallback;
 
 // clang-format off
 inline constexpr CLSID CLSID_JYVideoSourceFilter = {0xB0F14E3B, 0x048E, 0x4C29, {0xB2, 0xE2, 0x49, 0xBF, 0x07, 0xBD, 0xBC, 0xA5}};
@@ -26,7 +30,7 @@ protected:
     ~IJYVideoSource2() = default;
 };
 
-class CJYVideoSourceFilter final : public CBaseFilter, public IJYVideoSource2 {
+class CJYVideoSourceFilter final : public CBaseFilter, public IJYVideoSource2, public IZqListenerRegistration {
 public:
     CJYVideoSourceFilter();
     ~CJYVideoSourceFilter() override;
@@ -43,14 +47,22 @@ public:
     HRESULT SendFrame(IZQVideoFrame* frame, uint32_t flags) override;
     HRESULT SetMediaType(const AM_MEDIA_TYPE* type) override;
 
+    HRESULT Reserved3() override { return E_NOTIMPL; }
+    HRESULT Reserved4() override { return E_NOTIMPL; }
+    HRESULT Register(const void* record) override;
+
     int FramesSent() const { return m_framesSent; }
+
+protected:
+    void OnStateChanged(FILTER_STATE state) override;
 
 private:
     class OutputPin;
     std::unique_ptr<OutputPin> m_pin;
     const void* m_layout = nullptr;
     int m_framesSent = 0;
+    IZQUserInterfaceCallback* m_listener = nullptr;
 };
 
-// Enters the source filter into the class registry.
+// Enters the source filter into the class registry and its module.
 void RegisterVideoSourceFilterClass();

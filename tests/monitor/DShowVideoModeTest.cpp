@@ -160,7 +160,7 @@ TEST_F(DShowVideoModeTest, TheRendererModeGoesIntoACaptureGraphOnly)
     IZqVideoMode* refused = nullptr;
     EXPECT_EQ(CreateDShowVideoMode(&playback, nullptr, &refused, nullptr, 0), E_FAIL);
     EXPECT_EQ(refused, nullptr);
-    playback.modeId = VIDEO_MODE_OVERLAY; // not built yet
+    playback.modeId = 7; // no such mode
     EXPECT_EQ(CreateDShowVideoMode(&playback, nullptr, &refused, nullptr, 0), E_FAIL);
 }
 

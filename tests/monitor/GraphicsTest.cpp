@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         SetVirtualScreenSize(800, 600);
-        SetDefaultVideoModeId(VIDEO_MODE_HARDWARE); // cannot run here: the chain ends at mode 0
+        SetDefaultVideoModeId(VIDEO_MODE_VFW); // frames drawn by mode 0 (the monitor tests of mode 4 are its own)
         parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kLeft, kTop, 700,
                                 520, nullptr, nullptr, nullptr, nullptr);
         ForgetChosenMonitorSize();

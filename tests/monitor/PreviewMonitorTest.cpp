@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         SetVirtualScreenSize(640, 480);
-        SetDefaultVideoModeId(VIDEO_MODE_HARDWARE); // the configured default, which cannot run here
+        SetDefaultVideoModeId(VIDEO_MODE_VFW); // drawn by mode 0: its device windows are looked at
         parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "parent", WS_POPUP | WS_VISIBLE, kLeft, kTop, 400,
                                 300, nullptr, nullptr, nullptr, nullptr);
     }
@@ -52,7 +52,7 @@ TEST_F(PreviewMonitorTest, ItStartsItsModeAfterCreationAndShowsFramesInItsClient
     ASSERT_TRUE(Open(monitor, 200, 150));
     EXPECT_EQ(GetActiveVideoModeId(), VIDEO_MODE_OVERLAY); // nothing runs until the posted start
     PumpWindowMessages();
-    EXPECT_EQ(GetActiveVideoModeId(), VIDEO_MODE_VFW); // 6 and 4 fail, the chain ends at 0
+    EXPECT_EQ(GetActiveVideoModeId(), VIDEO_MODE_VFW);
     HWND device = DeviceWindow();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(GetParent(device), monitor.GetSafeHwnd());

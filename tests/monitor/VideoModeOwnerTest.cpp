@@ -81,12 +81,14 @@ struct ChainCase {
 
 TEST_F(VideoModeOwnerTest, FallbackChainsEndAtModeZero)
 {
+    // Mode 4 made to fail; 6 cannot run here.
     const ChainCase cases[] = {
-        {VIDEO_MODE_OVERLAY, false, {}, {4, 0}, 0},
-        {VIDEO_MODE_OVERLAY, true, {}, {4, 6, 4, 0}, 0},
-        {VIDEO_MODE_HARDWARE, true, {}, {6, 4, 0}, 0},
-        {VIDEO_MODE_VFW, true, {}, {0}, 0},
-        {VIDEO_MODE_OVERLAY, true, {0}, {4, 6, 4, 0}, VIDEO_MODE_NONE},
+        {VIDEO_MODE_OVERLAY, false, {4}, {4, 0}, 0},
+        {VIDEO_MODE_OVERLAY, true, {4}, {4, 6, 4, 0}, 0},
+        {VIDEO_MODE_HARDWARE, true, {4}, {6, 4, 0}, 0},
+        {VIDEO_MODE_HARDWARE, true, {}, {6, 4}, VIDEO_MODE_OVERLAY},
+        {VIDEO_MODE_VFW, true, {4}, {0}, 0},
+        {VIDEO_MODE_OVERLAY, true, {0, 4}, {4, 6, 4, 0}, VIDEO_MODE_NONE},
     };
     for (const ChainCase& c : cases) {
         TestOwner owner(window);

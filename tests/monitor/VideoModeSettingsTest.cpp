@@ -81,8 +81,10 @@ TEST_F(VideoModeSettingsTest, ProbingAsksTheModeKindOnceAndListsByCapability)
 
     std::vector<VideoModeTypeEntry> list;
     ASSERT_EQ(ListPlaybackVideoModes(&list), S_OK);
-    ASSERT_EQ(list.size(), 1u); // the others cannot be made here
+    ASSERT_EQ(list.size(), 3u); // the hardware mixer cannot be made here, mode 5 is for capture
     EXPECT_EQ(list[0].modeId, VIDEO_MODE_VFW);
+    EXPECT_EQ(list[1].modeId, VIDEO_MODE_OVERLAY);
+    EXPECT_EQ(list[2].modeId, VIDEO_MODE_VMR9);
     EXPECT_EQ(ListVideoModes(nullptr, 4), E_POINTER);
 
     CZqVideoModeSettings vfw(VIDEO_MODE_VFW, VIDEO_USAGE_PLAYBACK);

@@ -4,7 +4,10 @@
 // against ffmpeg's own conversion.
 #include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/GraphHelpers.h"
+#include "platform/dshow/MixingRenderer9.h"
+#include "platform/dshow/OverlayMixer.h"
 #include "platform/dshow/VideoRenderer.h"
+#include "platform/win32/Errors.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/user/Compositor.h"
@@ -258,6 +261,143 @@ TEST(VideoSampleConversionTest, YuvSamplesMatchFfmpegsOwnRgb)
         EXPECT_LE(largest, 3) << format.pixelFormat;
         EXPECT_FALSE(ConvertVideoSampleToRgb24(format.subtype, sample.data(), 10, w, h, false, ours.data(), w * 3));
     }
+}
+
+TEST_F(FilterGraphTest, RenderTakesAFreeInputOfTheGraphElseANewRenderer)
+{
+    auto* source = new TestSource(VideoType(MEDIASUBTYPE_RGB24, 64, 48, 24));
+    graph->AddFilter(source, "source");
+    IPin* output = nullptr;
+    ASSERT_EQ(GetUnconnectedOutputPin(source, &output), S_OK);
+    ASSERT_EQ(graph->Render(output), S_OK); // nothing takes it: a renderer comes
+    IBaseFilter* added = nullptr;
+    ASSERT_EQ(graph->GetFilter(1, &added), S_OK);
+    CLSID clsid{};
+    EXPECT_EQ(added->GetClassID(&clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_VideoRenderer);
+    EXPECT_TRUE(AreFiltersConnected(source, added));
+    EXPECT_EQ(source->GetClassID(&clsid), E_NOTIMPL);
+    graph->Disconnect(output);
+
+    // The mixer in the graph takes it before any new renderer.
+    IBaseFilter* mixer = nullptr;
+    ASSERT_EQ(AddFilterByCLSID(graph, CLSID_OverlayMixer, &mixer, "Overlay Mixer"), S_OK);
+    IBaseFilter* vmr = nullptr;
+    ASSERT_EQ(AddFilterByCLSID(graph, CLSID_VideoMixingRenderer9, &vmr, "Video Mixing Renderer9"), S_OK);
+    ASSERT_EQ(graph->Render(output), S_OK);
+    EXPECT_TRUE(AreFiltersConnected(source, added)); // the free renderer came first in the graph
+    output->Release();
+
+    // The mixer's idle output follows the size of what comes in.
+    ASSERT_EQ(ConnectFilters(graph, mixer, vmr, nullptr, true), S_OK);
+    LONG width = 0, height = 0;
+    auto* video = Query<IBasicVideo>(vmr, IID_IBasicVideo);
+    EXPECT_EQ(video->GetVideoSize(&width, &height), S_OK);
+    EXPECT_EQ(width, 720);
+    DisconnectFilterPins(graph, source);
+    ASSERT_EQ(ConnectFilters(graph, source, mixer, nullptr, true), S_OK);
+    EXPECT_EQ(video->GetVideoSize(&width, &height), S_OK);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 48);
+    video->Release();
+    for (IBaseFilter* filter : {added, mixer, vmr})
+        filter->Release();
+    source->Release();
+}
+
+TEST_F(FilterGraphTest, AModuleFilterComesOnlyFromItsModule)
+{
+    const CLSID clsid = CLSID_OverlayMixer;
+    RegisterFilterModule("mixer.ax", clsid);
+    IBaseFilter* filter = nullptr;
+    EXPECT_EQ(AddFilterFromModule(graph, "missing.ax", clsid, &filter, "x"), HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
+    EXPECT_EQ(AddFilterFromModule(graph, "MIXER.AX", CLSID_VideoRenderer, &filter, "x"), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(filter, nullptr);
+    ASSERT_EQ(AddFilterFromModule(graph, "MIXER.AX", clsid, &filter, "from module"), S_OK);
+    EXPECT_STREQ(filter->GetFilterName(), "from module");
+    filter->Release();
+}
+
+// The mixing renderer's yadif against ffmpeg's on the same interlaced clip.
+TEST_F(FilterGraphTest, TheMixingRendererDeinterlacesAsFfmpegsYadif)
+{
+    if (!tev::test::OnPath("ffmpeg"))
+        GTEST_SKIP() << "no ffmpeg";
+    tev::test::TempDir dir;
+    constexpr int w = 160, h = 120, frames = 8;
+    const std::string clip = dir / "interlaced.yuv", reference = dir / "yadif.yuv";
+    ASSERT_EQ(
+        tev::test::RunCommand({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                               "testsrc2=size=160x120:rate=50", "-vf", "tinterlace=mode=interleave_top", "-frames:v",
+                               std::to_string(frames), "-pix_fmt", "yuyv422", "-f", "rawvideo", clip})
+            .exitCode,
+        0);
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuyv422",
+                                     "-s", "160x120", "-i", clip, "-vf", "yadif=mode=0:parity=tff:deint=0", "-pix_fmt",
+                                     "yuyv422", "-f", "rawvideo", reference})
+                  .exitCode,
+              0);
+    const std::vector<BYTE> input = ReadAll(clip), expected = ReadAll(reference);
+    const size_t frameBytes = size_t(2) * w * h;
+    ASSERT_EQ(input.size(), frameBytes * frames);
+    ASSERT_EQ(expected.size(), frameBytes * frames);
+
+    AM_MEDIA_TYPE type = VideoType(MEDIASUBTYPE_YUY2, w, h, 16);
+    auto* info = reinterpret_cast<VIDEOINFOHEADER2*>(type.pbFormat);
+    info->dwInterlaceFlags = AMINTERLACE_IsInterlaced | AMINTERLACE_Field1First;
+    auto* source = new TestSource(type);
+    graph->AddFilter(source, "source");
+    IBaseFilter* vmr = nullptr;
+    ASSERT_EQ(AddFilterByCLSID(graph, CLSID_VideoMixingRenderer9, &vmr, "Video Mixing Renderer9"), S_OK);
+    auto* control = Query<IVMRDeinterlaceControl9>(vmr, IID_IVMRDeinterlaceControl9);
+    ASSERT_NE(control, nullptr);
+    VMR9VideoDesc desc{sizeof desc, w, h, VMR9_SampleFieldInterleavedEvenFirst, MEDIASUBTYPE_YUY2.Data1, {}, {}};
+    DWORD count = 0;
+    ASSERT_EQ(control->GetNumberOfDeinterlaceModes(&desc, &count, nullptr), S_OK);
+    ASSERT_EQ(count, 3u);
+    GUID modes[3]{};
+    ASSERT_EQ(control->GetNumberOfDeinterlaceModes(&desc, &count, modes), S_OK);
+    EXPECT_EQ(modes[0], DEINTERLACE_MODE_YADIF);
+    desc.SampleFormat = VMR9_SampleProgressiveFrame; // nothing to do for whole frames
+    EXPECT_EQ(control->GetNumberOfDeinterlaceModes(&desc, &count, nullptr), S_OK);
+    EXPECT_EQ(count, 0u);
+    ASSERT_EQ(control->SetDeinterlaceMode(0xFFFFFFFF, &DEINTERLACE_MODE_YADIF), S_OK);
+    ASSERT_EQ(ConnectFilters(graph, source, vmr, nullptr, true), S_OK);
+    auto* media = Query<IMediaControl>(graph, IID_IMediaControl);
+    media->Run();
+
+    auto* mixing = static_cast<CVideoMixingRenderer9*>(vmr);
+    double worst = 1e9;
+    for (int i = 0; i < frames; ++i) {
+        ASSERT_EQ(source->Send(std::vector<BYTE>(input.begin() + i * frameBytes, input.begin() + (i + 1) * frameBytes)),
+                  S_OK);
+        EXPECT_EQ(mixing->SamplesDeinterlaced(), i); // each picture needs the next frame
+        if (i == 0)
+            continue;
+        const std::vector<BYTE>& ours = mixing->LastDeinterlaced();
+        ASSERT_EQ(ours.size(), frameBytes);
+        double squared = 0;
+        for (size_t b = 0; b < frameBytes; ++b) {
+            const double d = double(ours[b]) - expected[(i - 1) * frameBytes + b];
+            squared += d * d;
+        }
+        const double mse = squared / double(frameBytes);
+        worst = std::min(worst, mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse));
+    }
+    EXPECT_GE(worst, 40.0);
+    GUID actual{};
+    EXPECT_EQ(control->GetActualDeinterlaceMode(0, &actual), S_OK);
+    EXPECT_EQ(actual, DEINTERLACE_MODE_YADIF);
+    // Progressive samples and the null mode are drawn as they come.
+    EXPECT_EQ(control->SetDeinterlaceMode(0, &GUID_NULL), S_OK);
+    EXPECT_EQ(control->SetDeinterlaceMode(0, &MEDIASUBTYPE_YUY2), E_INVALIDARG);
+    ASSERT_EQ(source->Send(std::vector<BYTE>(input.begin(), input.begin() + frameBytes)), S_OK);
+    EXPECT_EQ(mixing->SamplesDeinterlaced(), frames - 1);
+    media->Stop();
+    media->Release();
+    control->Release();
+    vmr->Release();
+    source->Release();
 }
 
 } // namespace
