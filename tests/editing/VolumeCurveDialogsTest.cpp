@@ -9,7 +9,6 @@
 #include "DialogSteps.h"
 
 #include "editing/VolumeCurveDialogs.h"
-#include "platform/user/Input.h"
 #include "platform/user/UpDown.h"
 #include "ResourceIds.h"
 
@@ -22,23 +21,6 @@ namespace {
 
 using ScriptedCreate = Scripted<CCreateRubberDialog>;
 using ScriptedOptions = Scripted<CRubberOptionsDialog>;
-
-void Click(HWND dialog, int id)
-{
-    RECT r{};
-    GetWindowRect(GetDlgItem(dialog, id), &r);
-    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    InjectMouseButton(MouseButton::Left, true, x, y);
-    InjectMouseButton(MouseButton::Left, false, x, y);
-    Pump();
-}
-
-std::string Text(HWND dialog, int id)
-{
-    char text[64] = {};
-    GetDlgItemText(dialog, id, text, sizeof text);
-    return text;
-}
 
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
@@ -90,12 +72,12 @@ TEST_F(VolumeCurveDialogsTest, TheCurveKindEnablesItsControlsAndOkRemembersTheCh
             EXPECT_TRUE(Checked(h, IDC_RUBBER_SHAPE));
             EXPECT_FALSE(Enabled(h, IDC_RUBBER_NORMALIZE));
             EXPECT_TRUE(PatternControls(h, true));
-            Click(h, IDC_RUBBER_FOLLOW);
+            ClickDlgItem(h, IDC_RUBBER_FOLLOW);
             EXPECT_TRUE(Enabled(h, IDC_RUBBER_NORMALIZE));
             EXPECT_TRUE(PatternControls(h, false));
-            Click(h, IDC_RUBBER_NORMALIZE);
+            ClickDlgItem(h, IDC_RUBBER_NORMALIZE);
             Screenshot(h, "create-volume-curve");
-            Click(h, IDOK);
+            ClickDlgItem(h, IDOK);
         },
         &values);
     EXPECT_EQ(result, IDOK);
@@ -110,11 +92,11 @@ TEST_F(VolumeCurveDialogsTest, TheCurveKindEnablesItsControlsAndOkRemembersTheCh
             EXPECT_TRUE(Checked(h, IDC_RUBBER_FOLLOW));
             EXPECT_TRUE(Checked(h, IDC_RUBBER_NORMALIZE));
             EXPECT_TRUE(PatternControls(h, false));
-            Click(h, IDC_RUBBER_PATTERN);
+            ClickDlgItem(h, IDC_RUBBER_PATTERN);
             EXPECT_FALSE(Enabled(h, IDC_RUBBER_NORMALIZE));
-            Click(h, IDC_RUBBER_NOTE_QUARTER);
-            Click(h, IDC_RUBBER_SHAPE_SINE);
-            Click(h, IDCANCEL);
+            ClickDlgItem(h, IDC_RUBBER_NOTE_QUARTER);
+            ClickDlgItem(h, IDC_RUBBER_SHAPE_SINE);
+            ClickDlgItem(h, IDCANCEL);
         },
         &values);
     EXPECT_EQ(result, IDCANCEL);
@@ -122,10 +104,10 @@ TEST_F(VolumeCurveDialogsTest, TheCurveKindEnablesItsControlsAndOkRemembersTheCh
         true,
         [](ScriptedCreate& d) {
             EXPECT_TRUE(Checked(d.m_hWnd, IDC_RUBBER_FOLLOW));
-            Click(d.m_hWnd, IDC_RUBBER_PATTERN);
-            Click(d.m_hWnd, IDC_RUBBER_NOTE_QUARTER);
-            Click(d.m_hWnd, IDC_RUBBER_SHAPE_SINE);
-            Click(d.m_hWnd, IDOK);
+            ClickDlgItem(d.m_hWnd, IDC_RUBBER_PATTERN);
+            ClickDlgItem(d.m_hWnd, IDC_RUBBER_NOTE_QUARTER);
+            ClickDlgItem(d.m_hWnd, IDC_RUBBER_SHAPE_SINE);
+            ClickDlgItem(d.m_hWnd, IDOK);
         },
         &values);
     EXPECT_EQ(values.mode, RUBBER_MODE_PATTERN);
@@ -141,8 +123,8 @@ TEST_F(VolumeCurveDialogsTest, WithoutAudioTheFollowModeCannotBeChosen)
         [](ScriptedCreate& d) {
             EXPECT_FALSE(Enabled(d.m_hWnd, IDC_RUBBER_FOLLOW));
             EXPECT_TRUE(Enabled(d.m_hWnd, IDC_RUBBER_PATTERN));
-            Click(d.m_hWnd, IDC_RUBBER_FOLLOW);
-            Click(d.m_hWnd, IDOK);
+            ClickDlgItem(d.m_hWnd, IDC_RUBBER_FOLLOW);
+            ClickDlgItem(d.m_hWnd, IDOK);
         },
         &values);
     EXPECT_EQ(values.mode, RUBBER_MODE_PATTERN);
@@ -157,26 +139,26 @@ TEST_F(VolumeCurveDialogsTest, TheOptionsButtonCarriesThePatternValuesBothWays)
                       {[&](HWND h) {
                            for (int id : {IDC_RUBBER_FIRST_PART, IDC_RUBBER_SECOND_PART, IDC_RUBBER_UPPER_LEVEL,
                                           IDC_RUBBER_LOWER_LEVEL, IDC_RUBBER_SHIFT})
-                               shown.push_back(Text(h, id));
+                               shown.push_back(DlgItemText(h, id));
                            SetDlgItemText(h, IDC_RUBBER_FIRST_PART, "25");
                            SetDlgItemText(h, IDC_RUBBER_SECOND_PART, "50");
                            SetDlgItemText(h, IDC_RUBBER_UPPER_LEVEL, "80");
                            SetDlgItemText(h, IDC_RUBBER_LOWER_LEVEL, "10");
                            SetDlgItemText(h, IDC_RUBBER_SHIFT, "-20");
                            Screenshot(h, "volume-curve-options");
-                           Click(h, IDOK);
+                           ClickDlgItem(h, IDOK);
                        },
                        [&](HWND h) {
-                           shown.push_back(Text(h, IDC_RUBBER_SHIFT));
+                           shown.push_back(DlgItemText(h, IDC_RUBBER_SHIFT));
                            SetDlgItemText(h, IDC_RUBBER_SHIFT, "40");
-                           Click(h, IDCANCEL);
+                           ClickDlgItem(h, IDCANCEL);
                        }});
     const INT_PTR result = Run(
         true,
         [](ScriptedCreate& d) {
-            Click(d.m_hWnd, IDC_RUBBER_OPTIONS);
-            Click(d.m_hWnd, IDC_RUBBER_OPTIONS);
-            Click(d.m_hWnd, IDOK);
+            ClickDlgItem(d.m_hWnd, IDC_RUBBER_OPTIONS);
+            ClickDlgItem(d.m_hWnd, IDC_RUBBER_OPTIONS);
+            ClickDlgItem(d.m_hWnd, IDOK);
         },
         &values);
     EXPECT_EQ(result, IDOK);
@@ -208,21 +190,21 @@ TEST_F(VolumeCurveDialogsTest, ThePartsGiveWayAndValuesOutOfRangeKeepTheDialogOp
                     reinterpret_cast<LPARAM>(&upper));
         EXPECT_EQ(std::make_pair(lower, upper), std::make_pair(0, 100));
         SetDlgItemText(h, IDC_RUBBER_FIRST_PART, "50");
-        seconds.push_back(Text(h, IDC_RUBBER_SECOND_PART)); // 100 exactly
+        seconds.push_back(DlgItemText(h, IDC_RUBBER_SECOND_PART)); // 100 exactly
         SetDlgItemText(h, IDC_RUBBER_FIRST_PART, "70");
-        seconds.push_back(Text(h, IDC_RUBBER_SECOND_PART));
+        seconds.push_back(DlgItemText(h, IDC_RUBBER_SECOND_PART));
         SetDlgItemText(h, IDC_RUBBER_SECOND_PART, "90");
-        firsts.push_back(Text(h, IDC_RUBBER_FIRST_PART));
+        firsts.push_back(DlgItemText(h, IDC_RUBBER_FIRST_PART));
         SetDlgItemText(h, IDC_RUBBER_FIRST_PART, "150");
-        seconds.push_back(Text(h, IDC_RUBBER_SECOND_PART));
-        Click(h, IDOK); // 150 is beyond the period
+        seconds.push_back(DlgItemText(h, IDC_RUBBER_SECOND_PART));
+        ClickDlgItem(h, IDOK); // 150 is beyond the period
         okTries += IsWindow(h) ? 1 : 0;
         SetDlgItemText(h, IDC_RUBBER_FIRST_PART, "20");
         SetDlgItemText(h, IDC_RUBBER_SHIFT, "-51");
-        Click(h, IDOK);
+        ClickDlgItem(h, IDOK);
         okTries += IsWindow(h) ? 1 : 0;
         SetDlgItemText(h, IDC_RUBBER_SHIFT, "-50");
-        Click(h, IDOK);
+        ClickDlgItem(h, IDOK);
     };
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(seconds, (std::vector<std::string>{"50", "30", "0"}));
