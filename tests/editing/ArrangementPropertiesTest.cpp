@@ -9,6 +9,7 @@
 #include "DialogScripts.h"
 #include "DialogSteps.h"
 #include "InstalledSkin.h"
+#include "PlainWindowClass.h"
 
 #include "editing/ArrangementProperties.h"
 #include "core/MainFrameServices.h"
@@ -274,6 +275,53 @@ TEST_F(ArrangementPropertiesTest, TheMovieSettingsOpenThePageAndOkTakesTheChosen
     EXPECT_EQ(vip->pi_Res[0], 1920);
     EXPECT_EQ(vip->pi_Res[1], 1080);
     EXPECT_NEAR(vip->pi_AspectRatio, 16.0 / 9.0, 1e-9);
+}
+
+UINT g_sheetCommand = 0;
+
+LRESULT CALLBACK SheetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND)
+        g_sheetCommand = LOWORD(wParam);
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(ArrangementPropertiesTest, OkOnTheTabPageClosesTheWholeSheet)
+{
+    constexpr UINT kChildPage = 61094;
+    DialogTemplate child = *FindDialogTemplate(IDD_ARRANGEMENT_PROPERTIES);
+    child.style = WS_CHILD | WS_VISIBLE;
+    RegisterDialogTemplate(kChildPage, child);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = &SheetProc;
+    wc.lpszClassName = "TestPropertySheet";
+    RegisterClass(&wc);
+    HWND sheet = CreateWindowEx(0, "TestPropertySheet", "", WS_POPUP | WS_VISIBLE, 0, 0, 720, 640, nullptr, nullptr,
+                                nullptr, nullptr);
+    HWND tab = CreateWindowEx(0, PlainWindowClass(), "", WS_CHILD | WS_VISIBLE, 0, 0, 700, 620, sheet, nullptr, nullptr,
+                              nullptr);
+    g_sheetCommand = 0;
+    {
+        CArrangementProperties page("built", "", nullptr, kChildPage);
+        ASSERT_TRUE(page.Create(kChildPage, CWnd::FromHandle(tab)));
+        ClickDlgItem(page.m_hWnd, IDOK);
+        EXPECT_EQ(g_sheetCommand, static_cast<UINT>(IDOK));
+        EXPECT_TRUE(IsWindow(page.m_hWnd)) << "the sheet closes its pages";
+        page.DestroyWindow();
+    }
+    DestroyWindow(sheet);
+    UnregisterDialogTemplate(kChildPage);
+}
+
+TEST_F(ArrangementPropertiesTest, PagedAudioObjectsAreMarkedForDrawing)
+{
+    PlayListEntry* wave = built->Add(0, 0, 1000, MF_FILE | MF_WAVEFILE);
+    PlayListEntry* video = built->Add(1, 0, 1000, MF_VIDEO);
+    wave->ple_Flags &= ~PLE_REDRAW;
+    video->ple_Flags &= ~PLE_REDRAW;
+    MarkAllPagedAudioObjectsChanged();
+    EXPECT_TRUE(wave->ple_Flags & PLE_REDRAW);
+    EXPECT_FALSE(video->ple_Flags & PLE_REDRAW);
 }
 
 } // namespace
