@@ -8,6 +8,7 @@
 #include "views/PositionMapping.h"
 #include "views/RangeMouse.h"
 #include "views/TrackViewGeometry.h"
+#include "views/SkinPieces.h"
 #include "views/ViewModes.h"
 #include "views/ViewWindows.h"
 
@@ -254,10 +255,20 @@ TEST_F(RangeMouse, ADoubleClickOnAnObjectOpensItsEditorInTheStoryboardToo)
     GetRestorationServices().OpenAudioCleaningDialog = [](ProjektInfo*) { ++opened; };
     OnRangeViewLButtonDblClk(p, X(50000), TrackY(), 0);
     EXPECT_EQ(opened, 1);
+    SetDefaultViewModes();
+    GetStoryboardSlideMetrics() = {100, 80, 20, {4, 6, 96, 66}};
     p->pi_DrawMode = FirstDrawModeWith(VM_STORYBOARD);
-    OnRangeViewLButtonDblClk(p, X(50000), TrackY(), 0);
+    ASSERT_TRUE(GetViewModeFlags(p) & VM_SLIDES);
+    // The object's slide somewhere on the track.
+    int slide = -1;
+    for (int x = Track0().tv_X; x < Track0().tv_X + Track0().tv_Width && slide < 0; ++x)
+        if (FindPressedObject(p, x, TrackY()))
+            slide = x;
+    ASSERT_GE(slide, 0);
+    OnRangeViewLButtonDblClk(p, slide, TrackY(), 0);
     EXPECT_EQ(opened, 2);
     p->pi_DrawMode = 0;
+    GetStoryboardSlideMetrics() = {};
     SetObjectEditing(false);
     OnRangeViewLButtonDblClk(p, X(50000), TrackY(), 0);
     EXPECT_EQ(opened, 2);
