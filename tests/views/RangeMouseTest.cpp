@@ -9,6 +9,7 @@
 #include "views/RangeMouse.h"
 #include "views/TrackViewGeometry.h"
 #include "views/SkinPieces.h"
+#include "views/TimeRuler.h"
 #include "views/ViewModes.h"
 #include "views/ViewWindows.h"
 
@@ -298,6 +299,31 @@ TEST_F(RangeMouse, ARightPressKeepsTheSelectionUnderThePointForTheMenu)
     EXPECT_EQ(selected(), std::make_pair(true, false));
     OnRangeViewRButtonDown(p, X(65000), TrackY(), 0);
     EXPECT_EQ(selected(), std::make_pair(false, true));
+}
+
+// Above the marker strip the ruler's labels scroll the view, through the
+// range view's press as through the arranger's.
+TEST_F(RangeMouse, APressOnARulerLabelAboveTheMarkerStripScrollsTheView)
+{
+    for (int32_t n = 0; n < 2; ++n)
+        Strip(n).tv_Top += 40;
+    SetWindow(10000, 38000);
+    CDC* dc = view.GetDC();
+    const RECT ruler = GetRulerRect(p, Track0(), 0);
+    const RulerStep labels = CalcRulerLabelStep(dc, p, Track0(), 0);
+    view.ReleaseDC(dc);
+    ASSERT_GT(labels.step, 0);
+    const int x = X(static_cast<int32_t>(labels.first + labels.step)) + 3;
+    const int y = ruler.top + 1; // the ruler's upper part lies above the marker strip
+    ASSERT_LT(y, Track0().tv_Top - kMarkerStripHeight + 4);
+    const int32_t perPixel = Position(X(20000) + 1) - Position(X(20000));
+    BeginMarkerDrag(p, x, y, RANGE_MOUSE_LBUTTON, false);
+    EXPECT_TRUE(IsRulerScrollActive());
+    TrackMarkerDrag(p, x - 50, y, RANGE_MOUSE_LBUTTON);
+    EndMarkerDrag(p, x - 50, y, 0, 1000);
+    EXPECT_FALSE(IsRulerScrollActive());
+    EXPECT_EQ(Window(), std::make_pair(10000 + 50 * perPixel, 38000 + 50 * perPixel));
+    EXPECT_EQ(Range(), std::make_pair(10000, 20000));
 }
 
 } // namespace
