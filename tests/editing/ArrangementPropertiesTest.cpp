@@ -324,5 +324,30 @@ TEST_F(ArrangementPropertiesTest, PagedAudioObjectsAreMarkedForDrawing)
     EXPECT_FALSE(video->ple_Flags & PLE_REDRAW);
 }
 
+// A page made larger keeps its controls in the middle.
+TEST_F(ArrangementPropertiesTest, AResizedPageKeepsItsControlsCentred)
+{
+    POINT before{}, after{};
+    const auto corner = [](HWND dialog, int id) {
+        RECT r{};
+        GetWindowRect(GetDlgItem(dialog, id), &r);
+        POINT p{r.left, r.top};
+        ScreenToClient(dialog, &p);
+        return p;
+    };
+    Run("720", "576", "16:9", "25", [&](ScriptedPage& page) {
+        before = corner(page.m_hWnd, IDC_ARRPROP_NAME);
+        RECT window{};
+        GetWindowRect(page.m_hWnd, &window);
+        SetWindowPos(page.m_hWnd, nullptr, 0, 0, window.right - window.left + 100, window.bottom - window.top + 60,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        Pump();
+        after = corner(page.m_hWnd, IDC_ARRPROP_NAME);
+        ClickDlgItem(page.m_hWnd, IDCANCEL);
+    });
+    EXPECT_EQ(after.x - before.x, 50);
+    EXPECT_EQ(after.y - before.y, 30);
+}
+
 } // namespace
 } // namespace editing
