@@ -12,6 +12,8 @@
 #include "PlainWindowClass.h"
 
 #include "editing/ArrangementProperties.h"
+#include "editing/WaveProjektObjects.h"
+#include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
 #include "model/TimeFormats.h"
 #include "video/SettingsDialogServices.h"
@@ -200,6 +202,11 @@ TEST_F(ArrangementPropertiesTest, TheSampleRateStaysWithinItsRangeByEditButtonsA
 TEST_F(ArrangementPropertiesTest, OkKeepsANewRateWithTheObjectsAtTheirTimesAndTheLoopSwitch)
 {
     PlayListEntry* picture = built->Add(0, 48000, 96000, MF_PICTURE);
+    SampleBase->sb_CurrentWaveProjekt = FilledWaveProjekt("voice.wav", 96000, 2);
+    PlayListEntry* sound = CreateObjectsFromWaveProjekt(vip, 1, 0, WaveObjectStyle{});
+    ASSERT_NE(sound, nullptr);
+    const int32_t soundEnd = sound->ple_EndZeit;
+    ASSERT_NEAR(soundEnd, 96000, 1);
     vip->pi_ViewFlags &= ~0x08u;
     const INT_PTR result = Run("720", "576", "16:9", "25", [&](ScriptedPage& page) {
         EXPECT_TRUE(Checked(page.m_hWnd, IDC_ARRPROP_LOOP));
@@ -211,6 +218,8 @@ TEST_F(ArrangementPropertiesTest, OkKeepsANewRateWithTheObjectsAtTheirTimesAndTh
     EXPECT_EQ(vip->pi_Periods, 24000);
     EXPECT_EQ(picture->ple_StartZeit, 24000);
     EXPECT_EQ(picture->ple_EndZeit, 48000);
+    EXPECT_EQ(sound->ple_StartZeit, 0);
+    EXPECT_NEAR(sound->ple_EndZeit, soundEnd / 2, 1) << "the sound keeps its two seconds";
     EXPECT_EQ(vip->pi_ViewFlags & 0x08u, 0x08u) << "playback stops at the end";
 }
 
