@@ -3,6 +3,7 @@
 #include "editing/MovieFormat.h"
 
 #include "audio/Playback.h"
+#include "audio/RequesterServices.h"
 #include "audio/SampleBase.h"
 #include "audio/TvCaptureServices.h"
 #include "core/MainFrameServices.h"
@@ -43,6 +44,9 @@ constexpr uint32_t kNoLoopFlag = 0x08;
 // Format texts and table values count as equal this close.
 constexpr double kAspectTolerance = 1e-6;
 constexpr double kRateTolerance = 1e-4;
+// The folder requester: "Fissa path per il film..." over the movie filter.
+constexpr UINT kFolderTitle = 1541;
+constexpr UINT kMovieFilter = 1517;
 constexpr const char* kLayoutFile = "CArrangementProperties.ini";
 constexpr const char* kResolutionLayoutFile = "SizePosFilmRes.ini";
 
@@ -157,6 +161,7 @@ BEGIN_MESSAGE_MAP(CArrangementProperties, CZQPako_BeautyDialog)
     ON_UPDATE_COMMAND_UI(IDC_ARRPROP_RATE_SLIDER, OnUpdateSlider)
     ON_CONTROL(EN_KILLFOCUS, IDC_ARRPROP_SAMPLE_RATE, OnSampleRateKillFocus)
     ON_CONTROL(CBN_SELENDOK, IDC_ARRPROP_VIDEO_FORMAT, OnVideoFormatChosen)
+    ON_BN_CLICKED(IDC_ARRPROP_CHOOSE_FOLDER, OnChooseFolder)
     ON_BN_CLICKED(IDC_ARRPROP_GRID, OnGridSettings)
     ON_BN_CLICKED(IDC_ARRPROP_SYSTEM, OnSystemSettings)
     ON_BN_CLICKED(IDC_ARRPROP_SYSTEM_VIDEO, OnSystemVideoSettings)
@@ -378,6 +383,16 @@ void CArrangementProperties::OnSliderScroll(UINT code)
     const int32_t clamped = ClampSampleRate(rate);
     SetSampleRate(clamped);
     m_sampleRateSlider.SetScrollPos(SliderPositionOfSampleRate(clamped), TRUE);
+}
+
+void CArrangementProperties::OnChooseFolder()
+{
+    CString current;
+    GetDlgItemText(IDC_ARRPROP_FOLDER, current);
+    char folder[MAX_PATH] = {};
+    if (GetRequesterServices().AskDirectory(kFolderTitle, kMovieFilter, current.GetString(), folder,
+                                            static_cast<int>(sizeof folder)))
+        SetDlgItemText(IDC_ARRPROP_FOLDER, folder);
 }
 
 void CArrangementProperties::OnGridSettings()

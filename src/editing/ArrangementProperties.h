@@ -64,6 +64,7 @@ protected:
     void OnUpdateSlider(CCmdUI* ui);
     void OnSampleRateKillFocus();
     void OnVideoFormatChosen();
+    void OnChooseFolder();
     void OnGridSettings();
     void OnSystemSettings();
     void OnSystemVideoSettings();

@@ -13,6 +13,7 @@
 
 #include "editing/ArrangementProperties.h"
 #include "editing/WaveProjektObjects.h"
+#include "audio/RequesterServices.h"
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
 #include "model/TimeFormats.h"
@@ -356,6 +357,38 @@ TEST_F(ArrangementPropertiesTest, AResizedPageKeepsItsControlsCentred)
     });
     EXPECT_EQ(after.x - before.x, 50);
     EXPECT_EQ(after.y - before.y, 30);
+}
+
+// The folder button asks for a folder and writes it into the edit; a
+// cancelled requester leaves the edit alone.
+TEST_F(ArrangementPropertiesTest, TheFolderButtonWritesTheChosenFolder)
+{
+    static std::vector<std::pair<UINT, std::string>> asked;
+    static bool answer;
+    asked.clear();
+    GetRequesterServices().AskDirectory = [](UINT title, UINT, const char* start, char* folder, int size) {
+        asked.emplace_back(title, start);
+        if (answer)
+            std::snprintf(folder, static_cast<size_t>(size), "/media/films");
+        return answer;
+    };
+    ScriptedPage page("built", "/home/films");
+    std::vector<std::string> shown;
+    page.script = [&](ScriptedPage& d) {
+        answer = false;
+        ClickDlgItem(d.m_hWnd, IDC_ARRPROP_CHOOSE_FOLDER);
+        shown.push_back(DlgItemText(d.m_hWnd, IDC_ARRPROP_FOLDER));
+        answer = true;
+        ClickDlgItem(d.m_hWnd, IDC_ARRPROP_CHOOSE_FOLDER);
+        shown.push_back(DlgItemText(d.m_hWnd, IDC_ARRPROP_FOLDER));
+        ClickDlgItem(d.m_hWnd, IDOK);
+    };
+    EXPECT_EQ(page.DoModal(), IDOK);
+    GetRequesterServices().AskDirectory = nullptr;
+    EXPECT_EQ(shown, (std::vector<std::string>{"/home/films", "/media/films"}));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], std::make_pair(1541u, std::string("/home/films")));
+    EXPECT_STREQ(page.m_folder.GetString(), "/media/films");
 }
 
 } // namespace
