@@ -209,6 +209,11 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case WM_NCHITTEST:
+        // A group box lets the mouse through to the controls it frames.
+        if (Type(hwnd) == BS_GROUPBOX)
+            return HTTRANSPARENT;
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (Type(hwnd) == BS_GROUPBOX)

@@ -6,6 +6,7 @@
 
 #include "editing/AddFile.h"
 #include "editing/AlbumImport.h"
+#include "editing/ArrangementProperties.h"
 #include "editing/AudioVideoOffset.h"
 #include "editing/ObjectVolumeDialog.h"
 #include "editing/DiscSplitting.h"
@@ -46,6 +47,7 @@
 #include "audio/SampleBase.h"
 #include "listeners/ModelServices.h"
 #include "listeners/VideoServices.h"
+#include "video/SettingsDialogServices.h"
 
 void InstallEditingServices()
 {
@@ -136,6 +138,10 @@ void InstallEditingServices()
     // The caller redraws and takes the undo snapshot.
     GetEditingServices().RemoveGapsOfSelection = [](ProjektInfo* p) { (void)RippleDeleteSelected(p); };
     GetEditingServices().ShowAudioVideoOffsetDialog = &OpenAudioVideoOffsetDialog;
+    // The project property sheet is not built: its movie settings are the page alone.
+    GetSettingsDialogServices().ShowMovieSettingsDialog = [](ProjektInfo* project, int) {
+        (void)ShowArrangementPropertiesPage(project);
+    };
     GetEditingServices().ShowObjectVolumeDialog = &ShowObjectVolumeDialog;
     GetEditingServices().LoadObjectVideoEffects = [](ProjektInfo*, PlayListEntry* object) {
         (void)LoadImageEffectsCommand(object, false);
@@ -185,6 +191,7 @@ void RemoveEditingServices()
     GetEditingServices().SwitchSelectedObjectsOption = nullptr;
     GetEditingServices().RemoveGapsOfSelection = nullptr;
     GetEditingServices().ShowAudioVideoOffsetDialog = nullptr;
+    GetSettingsDialogServices().ShowMovieSettingsDialog = nullptr;
     GetEditingServices().ShowObjectVolumeDialog = nullptr;
     GetEditingServices().LoadObjectVideoEffects = nullptr;
     GetEditingServices().SaveObjectEffectsAsIfx = nullptr;

@@ -117,6 +117,7 @@ const char* GetTimeUnitLabel(int32_t unit)
 }
 
 void SetTimeCodeStandard(int32_t standard) { g_timeCodeStandard = standard; }
+int32_t GetTimeCodeStandard() { return g_timeCodeStandard; }
 void SetTimeCodeOffset(int32_t ms) { g_timeCodeOffset = ms; }
 
 int32_t SnapToVideoFrameAtRate(double rate, int32_t position, double fps, double mode)

@@ -52,6 +52,7 @@ const char* GetTimeUnitLabel(int32_t unit);
 // Program-wide settings: the time-code standard and the offset (ms) of
 // record time-code texts.
 void SetTimeCodeStandard(int32_t standard);
+int32_t GetTimeCodeStandard();
 void SetTimeCodeOffset(int32_t ms);
 
 // Frame snapping: frames = RoundToLong(position / spf, mode) with spf =

@@ -28,6 +28,7 @@
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "editing/SceneCuts.h"
 #include "views/ArrangerHitTests.h"
 #include "views/CurveEditing.h"
 #include "views/DragSnapping.h"
@@ -96,6 +97,10 @@ struct Audition {
 };
 Audition g_Audition;
 constexpr uint32_t kPreviewMode = 0x2000;
+// Mouse modes no named mode carries: a click splits the selection under
+// it at the release, a press deletes the selection.
+constexpr uint32_t kSplitOnClickMode = 0x800;
+constexpr uint32_t kDeleteOnPressMode = 0x1000;
 constexpr int32_t kAuditionPlayMode = 136; // the solo objects, from the range start
 
 DragState g_Drag;
@@ -215,6 +220,34 @@ void ScrollByRuler(ProjektInfo* p, int32_t x)
     g_RulerX = x;
 }
 
+// The selected objects of the unlocked tracks go, with one undo step (the
+// press cannot be taken back otherwise).
+void DeleteSelectedObjects(ProjektInfo* p)
+{
+    for (SampleInfo* t : TracksOf(p))
+        if (!(t->si_Flags & SI_LOCKED))
+            TrackObjectOp(p, t, 0, p->pi_Size, TOP_REMOVE_SELECTED);
+    UpdateProjektEndAndRange(p, false, true, true);
+    RedrawDirtyTracks(p);
+    MarkProjektChanged(p, __FILE__, __LINE__);
+    CreateUndoProjekt(p);
+}
+
+// A release on a selected object cuts the selection at the snapped point.
+void SplitSelectionAtPoint(ProjektInfo* p, int32_t x, int32_t y)
+{
+    PlayListEntry* under = FindObjectAtPoint(p, x, y);
+    TrackViewRect* strip = HitTestObject(p, x, y, nullptr);
+    if (!under || !strip || !(under->ple_Flags & PLE_SELECTED))
+        return;
+    SplitSelectedObjectsAt(
+        p, SnapPositionForViewTrack(p, strip, ViewXToSample(x, *strip, p), 0.5, SNAP_EXCLUDE_CURSOR_AND_OBJECTS));
+    RenumberCollidingGroups(p);
+    DeselectObjectsInRange(p, 0, p->pi_Size);
+    GetViewServices().RedrawArrangement(p, 0);
+    CreateUndoProjekt(p);
+}
+
 void PressOnObject(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, SampleInfo* track, int32_t x, int32_t y,
                    uint32_t keys)
 {
@@ -256,6 +289,16 @@ void PressOnObject(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, Sampl
     g_Drag.project = p;
     g_Lasso.project = p;
     MarkTracksWithSelection(p);
+    if (IsMouseModeFlagSet(kDeleteOnPressMode | kSplitOnClickMode, p)) {
+        g_Drag.active = false;
+        if (!IsStoryboard(p))
+            EndDragSelection(p, true);
+        if (IsMouseModeFlagSet(kDeleteOnPressMode, p)) {
+            g_Drag.grabbed = nullptr;
+            DeleteSelectedObjects(p);
+        }
+        return;
+    }
     if (IsMouseModeFlagSet(kPreviewMode, p)) {
         g_Drag.active = false;
         g_Audition.savedPlayMode = p->pi_PlayMode;
@@ -465,6 +508,14 @@ void CommitDrag(ProjektInfo* p, uint32_t keys)
 } // namespace
 
 // ---- state ---------------------------------------------------------------------------
+
+namespace {
+bool g_ObjectEditing = true;
+} // namespace
+
+bool IsObjectEditingOn() { return g_ObjectEditing; }
+
+void SetObjectEditing(bool on) { g_ObjectEditing = on; }
 
 PlayListEntry* GetGrabbedObject() { return g_Drag.active ? g_Drag.grabbed : nullptr; }
 
@@ -728,6 +779,8 @@ void OnArrangerMouseUp(const ArrangerMouseEvent& e)
         g_Lasso.state = Lasso::None;
         return;
     }
+    if (IsMouseModeFlagSet(kSplitOnClickMode, p))
+        SplitSelectionAtPoint(p, e.x, e.y);
     if (g_Drag.activeHandler) {
         g_Drag.activeHandler->OnButtonUp(p, e.keyFlags);
         ReleaseActiveHandler();

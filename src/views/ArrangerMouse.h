@@ -27,6 +27,11 @@ struct ArrangerMouseEvent {
     bool rightDown = false;
 };
 
+// The program-wide object editing switch (on from the start): off, the
+// presses on an arrangement's tracks work its cursor range.
+bool IsObjectEditingOn();
+void SetObjectEditing(bool on);
+
 void OnArrangerMouseDown(CDC* dc, ProjektInfo* project, int32_t x, int32_t y, uint32_t keyFlags, bool rightClick);
 void OnArrangerMouseMove(const ArrangerMouseEvent& event);
 void OnArrangerMouseUp(const ArrangerMouseEvent& event);

@@ -94,12 +94,14 @@ bool MarkerPictureSpan(const MarkerListEntry* marker, const TrackViewRect& view,
     return true;
 }
 
-// In an arrangement a press on an object belongs to the arranger's object
-// handling (moves, trims, fades, copies); elsewhere it works the range.
-bool IsObjectPress(ProjektInfo* project, int x, int y)
+// In an arrangement every press off the marker strip belongs to the
+// arranger's object handling (objects, lasso, ruler scroll), unless object
+// editing is off or the mouse mode works the cursor range alone; elsewhere
+// it works the range.
+bool IsObjectMode(ProjektInfo* project)
 {
-    return project->pi_Kind == PROJEKT_KIND_VIP && !IsMouseModeFlagSet(kRangeOnlyMouseMode, project) &&
-           FindPressedObject(project, x, y);
+    return project->pi_Kind == PROJEKT_KIND_VIP && IsObjectEditingOn() &&
+           !IsMouseModeFlagSet(kRangeOnlyMouseMode, project);
 }
 
 // The arranger reads Alt with the mouse flags, where a mouse message has none.
@@ -335,7 +337,7 @@ void BeginMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, bool n
         }
         return;
     }
-    if (IsObjectPress(project, x, y)) {
+    if (IsObjectMode(project)) {
         drag.objectMode = true;
         CDC* dc = GetViewDC(project, project->pi_ActiveView);
         OnArrangerMouseDown(dc, project, x, y, mouseFlags, (mouseFlags & MOUSE_KEY_RIGHT) != 0);
@@ -423,9 +425,9 @@ void OnRangeViewLButtonDblClk(ProjektInfo* project, int x, int y, UINT mouseFlag
         OnScrollAreaDoubleClick(project, gadget, x, y);
         return;
     }
-    if (slides || HitTestGadgetButtons(project, x, y))
+    if (HitTestGadgetButtons(project, x, y))
         return;
-    if (IsObjectPress(project, x, y)) {
+    if (slides || IsObjectMode(project)) {
         OnObjectDoubleClick(project, x, y, mouseFlags);
         return;
     }
@@ -445,11 +447,23 @@ void OnRangeViewLButtonDblClk(ProjektInfo* project, int x, int y, UINT mouseFlag
     }
 }
 
-void OnRangeViewRButtonDown(ProjektInfo* project, int x, int y, UINT)
+void OnRangeViewRButtonDown(ProjektInfo* project, int x, int y, UINT mouseFlags)
 {
-    const int32_t gadget = project ? HitTestViewArea(project, x, y) : -1;
+    if (!project)
+        return;
+    const int32_t gadget = HitTestViewArea(project, x, y);
+    if (gadget < 0 && project->pi_Kind == PROJEKT_KIND_VIP) {
+        // The press and release of the arranger: an unselected object is
+        // selected for the menu, a selection under the point stays whole.
+        const uint32_t keys = ArrangerKeys(mouseFlags) | MOUSE_KEY_RIGHT;
+        CDC* dc = GetViewDC(project, project->pi_ActiveView);
+        OnArrangerMouseDown(dc, project, x, y, keys, true);
+        ReleaseViewDC(project, project->pi_ActiveView, dc);
+        OnArrangerMouseUp({project, x, y, keys, false, true});
+        return;
+    }
     if (gadget < 3)
-        return; // a vertical gadget does nothing; the objects' own menu belongs to the model
+        return; // a vertical gadget does nothing
     const int32_t view = ViewIndexFromGadget(gadget);
     project->pi_ActiveView = view;
     RECT knob{};

@@ -2,9 +2,11 @@
 // the START and END markers (with Ctrl the vertical movement zooms), a
 // press on a track selects the cursor range (with Shift it extends it), a
 // drag past the left or right edge scrolls the view on every tick of the
-// main frame's 20 ms timer. In an arrangement a press on an object, its
-// moves, its release and a double click on it go to the arranger's object
-// handling instead. One gesture at a time in the whole program.
+// main frame's 20 ms timer. In an arrangement every press on the tracks,
+// its moves, its release and a double click go to the arranger's object
+// handling instead (objects, lasso, ruler scroll), unless object editing is
+// off or the mouse mode works the range alone. One gesture at a time in the
+// whole program.
 #pragma once
 
 #include "model/records/ModelRecords.h"

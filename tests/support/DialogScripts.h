@@ -8,6 +8,7 @@
 
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/Input.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +27,29 @@ inline void Pump()
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
+}
+
+// A left click at a point of the screen, and the messages it brings.
+inline void ClickAt(int x, int y)
+{
+    InjectMouseButton(MouseButton::Left, true, x, y);
+    InjectMouseButton(MouseButton::Left, false, x, y);
+    Pump();
+}
+
+// A left click in the middle of a dialog's control.
+inline void ClickDlgItem(HWND dialog, int id)
+{
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+inline std::string DlgItemText(HWND dialog, int id)
+{
+    char text[256] = {};
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
 }
 
 // With TEV_SCREENSHOTS set, the window's area of the screen goes to

@@ -613,4 +613,36 @@ TEST_F(ArrangerMouse, TheVolumeInfoReadsDecibels)
     }
 }
 
+// No named mode carries them: with 0x800 a click cuts the selection under
+// it at the release, with 0x1000 a press deletes the selection.
+TEST_F(ArrangerMouse, TheSplitFlagCutsAtTheReleaseAndTheDeleteFlagRemovesTheSelectionAtThePress)
+{
+    p->pi_RasterOn = 0;
+    Add(0, 2000, 8000);
+    PlayListEntry* other = Add(1, 2000, 8000);
+    const uint32_t object = MouseModeForCommand(MOUSE_MODE_OBJECT);
+    SetMouseModeWord(object | 0x800);
+    int32_t undos = p->pi_UndoPICount;
+    Drag({{X(5000), Y(0)}, {X(6000), Y(0)}});
+    ASSERT_EQ(built->Track(0)->si_PlayListEntryCount, 2) << "cut at the release point, nothing dragged";
+    PlayListEntry* left = FirstEntry<PlayListEntry>(&built->Track(0)->si_PlayListEntryList);
+    PlayListEntry* right = NextEntry(left);
+    EXPECT_EQ(std::make_pair(left->ple_StartZeit, left->ple_EndZeit), std::make_pair(2000, 6000));
+    EXPECT_EQ(std::make_pair(right->ple_StartZeit, right->ple_EndZeit), std::make_pair(6000, 8000));
+    EXPECT_FALSE((left->ple_Flags | right->ple_Flags | other->ple_Flags) & PLE_SELECTED) << "all deselected";
+    EXPECT_EQ(other->ple_EndZeit, 8000) << "the unselected object stays whole";
+    EXPECT_EQ(p->pi_UndoPICount, undos + 1);
+
+    SetMouseModeWord(object | 0x1000);
+    right->ple_Flags |= PLE_SELECTED;
+    other->ple_Flags |= PLE_SELECTED;
+    undos = p->pi_UndoPICount;
+    Drag({{X(7000), Y(0)}, {X(7500), Y(0)}});
+    EXPECT_EQ(built->Track(0)->si_PlayListEntryCount, 1);
+    EXPECT_EQ(FirstEntry<PlayListEntry>(&built->Track(0)->si_PlayListEntryList), left);
+    EXPECT_EQ(built->Track(1)->si_PlayListEntryCount, 0) << "the whole selection went";
+    EXPECT_EQ(p->pi_UndoPICount, undos + 1);
+    EXPECT_EQ(GetGrabbedObject(), nullptr);
+}
+
 } // namespace

@@ -4,15 +4,20 @@
 // drag zoom, and the auto-scroll past the edge on each timer tick.
 #include "ProjectViewFixture.h"
 
+#include "views/ArrangerMouse.h"
 #include "views/PositionMapping.h"
 #include "views/RangeMouse.h"
 #include "views/TrackViewGeometry.h"
+#include "views/SkinPieces.h"
+#include "views/TimeRuler.h"
+#include "views/ViewModes.h"
 #include "views/ViewWindows.h"
 
 #include "audio/MouseModes.h"
 #include "audio/Playback.h"
 #include "model/Markers.h"
 #include "model/Undo.h"
+#include "shell/RestorationServices.h"
 #include "platform/user/Input.h"
 
 #include <cmath>
@@ -36,6 +41,7 @@ struct RangeMouse : ProjectViewFixture {
     void TearDown() override
     {
         SetPlayingFlag(false);
+        SetObjectEditing(true);
         ProjectViewFixture::TearDown();
     }
     TrackViewRect& Track0() { return Strip(0); }
@@ -65,6 +71,7 @@ struct RangeMouse : ProjectViewFixture {
 
 TEST_F(RangeMouse, GesturesOnATrackSelectExtendAndMoveTheRange)
 {
+    SetObjectEditing(false); // the presses on the tracks work the range
     ASSERT_GT(Track0().tv_Top, kMarkerStripHeight) << "the marker strip lies above the first track";
     const int y = TrackY();
     const auto position = [&](int x) { return Position(x); };
@@ -167,6 +174,7 @@ TEST_F(RangeMouse, CtrlDraggingTheCursorZoomsWithTheHeight)
 
 TEST_F(RangeMouse, DraggingPastTheEdgeScrollsAFifthPerTick)
 {
+    SetObjectEditing(false); // the presses on the tracks work the range
     SetWindow(10000, 30000);
     const int width = Track0().tv_Width;
     BeginMarkerDrag(p, X(15000), TrackY(), RANGE_MOUSE_LBUTTON, false);
@@ -190,6 +198,7 @@ TEST_F(RangeMouse, DraggingPastTheEdgeScrollsAFifthPerTick)
 
 TEST_F(RangeMouse, DoubleClicksZoomToTheRangeOrOutAndARightPressStepsToAnEdge)
 {
+    SetObjectEditing(false); // the presses on the tracks work the range
     SetStartEndMarkers(p, 30000, 40000);
     SetWindow(0, 100000);
     OnRangeViewLButtonDblClk(p, X(35000), TrackY(), 0);
@@ -209,6 +218,112 @@ TEST_F(RangeMouse, DoubleClicksZoomToTheRangeOrOutAndARightPressStepsToAnEdge)
     EXPECT_EQ(Window(), std::make_pair(10000, 30000)) << "centred on the edge before the window's middle";
     OnRangeViewRButtonDown(p, 100, 10, 0);
     EXPECT_EQ(Window(), std::make_pair(10000, 30000)) << "no gadget there";
+}
+
+// In an arrangement every press on the tracks goes to the arranger: beside
+// the objects it draws a lasso and leaves the cursor range; with object
+// editing off the same gesture selects the range.
+TEST_F(RangeMouse, InAnArrangementAPressBesideTheObjectsDrawsALassoAndLeavesTheRange)
+{
+    PlayListEntry* inside = built->Add(0, 30000, 40000, MF_WAVEFILE);
+    PlayListEntry* outside = built->Add(0, 60000, 70000, MF_WAVEFILE);
+    const int y = TrackY();
+    bool lassoDuringMove = false;
+    BeginMarkerDrag(p, X(25000), y, RANGE_MOUSE_LBUTTON, false);
+    TrackMarkerDrag(p, X(45000), y, RANGE_MOUSE_LBUTTON);
+    lassoDuringMove = IsLassoActive();
+    EndMarkerDrag(p, X(45000), y, 0, 1000);
+    EXPECT_TRUE(lassoDuringMove);
+    EXPECT_FALSE(IsLassoActive());
+    EXPECT_TRUE(inside->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(outside->ple_Flags & PLE_SELECTED);
+    EXPECT_EQ(Range(), std::make_pair(10000, 20000));
+
+    inside->ple_Flags &= ~PLE_SELECTED;
+    SetObjectEditing(false);
+    Run({{Step::Press, X(25000), y, 0}, {Step::Move, X(45000), y, 0}, {Step::Release, X(45000), y, 0}});
+    EXPECT_FALSE(inside->ple_Flags & PLE_SELECTED);
+    EXPECT_EQ(Range(), std::make_pair(10000, Position(X(45000))));
+}
+
+// A double click on an object opens its editor in the arranger and in the
+// storyboard alike; with object editing off the arranger zooms instead.
+TEST_F(RangeMouse, ADoubleClickOnAnObjectOpensItsEditorInTheStoryboardToo)
+{
+    built->Add(0, 40000, 60000, MF_FILE | MF_WAVEFILE);
+    static int opened;
+    opened = 0;
+    GetRestorationServices().OpenAudioCleaningDialog = [](ProjektInfo*) { ++opened; };
+    OnRangeViewLButtonDblClk(p, X(50000), TrackY(), 0);
+    EXPECT_EQ(opened, 1);
+    SetDefaultViewModes();
+    GetStoryboardSlideMetrics() = {100, 80, 20, {4, 6, 96, 66}};
+    p->pi_DrawMode = FirstDrawModeWith(VM_STORYBOARD);
+    ASSERT_TRUE(GetViewModeFlags(p) & VM_SLIDES);
+    // The object's slide somewhere on the track.
+    int slide = -1;
+    for (int x = Track0().tv_X; x < Track0().tv_X + Track0().tv_Width && slide < 0; ++x)
+        if (FindPressedObject(p, x, TrackY()))
+            slide = x;
+    ASSERT_GE(slide, 0);
+    OnRangeViewLButtonDblClk(p, slide, TrackY(), 0);
+    EXPECT_EQ(opened, 2);
+    p->pi_DrawMode = 0;
+    GetStoryboardSlideMetrics() = {};
+    SetObjectEditing(false);
+    OnRangeViewLButtonDblClk(p, X(50000), TrackY(), 0);
+    EXPECT_EQ(opened, 2);
+    GetRestorationServices().OpenAudioCleaningDialog = nullptr;
+}
+
+// A right press brings the menu over the selection under the point: it
+// stays whole; an unselected object is selected alone.
+TEST_F(RangeMouse, ARightPressKeepsTheSelectionUnderThePointForTheMenu)
+{
+    PlayListEntry* a = built->Add(0, 30000, 40000, MF_WAVEFILE);
+    PlayListEntry* b = built->Add(0, 60000, 70000, MF_WAVEFILE);
+    const auto selected = [&] {
+        return std::make_pair((a->ple_Flags & PLE_SELECTED) != 0, (b->ple_Flags & PLE_SELECTED) != 0);
+    };
+    a->ple_Flags |= PLE_SELECTED;
+    b->ple_Flags |= PLE_SELECTED;
+    OnRangeViewRButtonDown(p, X(35000), TrackY(), 0);
+    EXPECT_EQ(selected(), std::make_pair(true, true));
+    // The view's own press and release with the right button.
+    BeginMarkerDrag(p, X(65000), TrackY(), MOUSE_KEY_RIGHT, true);
+    EndMarkerDrag(p, X(65000), TrackY(), MOUSE_KEY_RIGHT, 0);
+    EXPECT_EQ(selected(), std::make_pair(true, true));
+    EXPECT_EQ(a->ple_StartZeit, 30000);
+    // A left click selects alone; a right press on the other object too.
+    Run({{Step::Press, X(35000), TrackY(), 0}, {Step::Release, X(35000), TrackY(), 0}});
+    EXPECT_EQ(selected(), std::make_pair(true, false));
+    OnRangeViewRButtonDown(p, X(65000), TrackY(), 0);
+    EXPECT_EQ(selected(), std::make_pair(false, true));
+}
+
+// Above the marker strip the ruler's labels scroll the view, through the
+// range view's press as through the arranger's.
+TEST_F(RangeMouse, APressOnARulerLabelAboveTheMarkerStripScrollsTheView)
+{
+    for (int32_t n = 0; n < 2; ++n)
+        Strip(n).tv_Top += 40;
+    SetWindow(10000, 38000);
+    CDC* dc = view.GetDC();
+    const RECT ruler = GetRulerRect(p, Track0(), 0);
+    const RulerStep labels = CalcRulerLabelStep(dc, p, Track0(), 0);
+    view.ReleaseDC(dc);
+    ASSERT_GT(labels.step, 0);
+    const int x = X(static_cast<int32_t>(labels.first + labels.step)) + 3;
+    const int y = ruler.top + 1; // the ruler's upper part lies above the marker strip
+    ASSERT_LT(y, Track0().tv_Top - kMarkerStripHeight + 4);
+    const int32_t perPixel = Position(X(20000) + 1) - Position(X(20000));
+    BeginMarkerDrag(p, x, y, RANGE_MOUSE_LBUTTON, false);
+    EXPECT_TRUE(IsRulerScrollActive());
+    TrackMarkerDrag(p, x - 50, y, RANGE_MOUSE_LBUTTON);
+    EndMarkerDrag(p, x - 50, y, 0, 1000);
+    EXPECT_FALSE(IsRulerScrollActive());
+    EXPECT_EQ(Window(), std::make_pair(10000 + 50 * perPixel, 38000 + 50 * perPixel));
+    EXPECT_EQ(Range(), std::make_pair(10000, 20000));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // arrow beside it, and the sizing shape while a marker drag runs.
 #include "ProjectViewFixture.h"
 
+#include "views/ArrangerMouse.h"
 #include "views/DrawingContexts.h"
 #include "views/RangeMouse.h"
 #include "views/TimeRuler.h"
@@ -76,6 +77,7 @@ TEST_F(ViewCursors, MouseModesChooseTheProgramsShapes)
 
 TEST_F(ViewCursors, MarkerDragShowsTheSizingShape)
 {
+    SetObjectEditing(false); // the press on the track drags the range
     BeginRangeViewCapture(p, &Strip(0), false);
     BeginMarkerDrag(p, rect.tv_X - 5, MidY(), RANGE_MOUSE_LBUTTON, false);
     ASSERT_TRUE(IsMarkerDragActive());
@@ -83,6 +85,7 @@ TEST_F(ViewCursors, MarkerDragShowsTheSizingShape)
     EndMarkerDrag(p, rect.tv_X - 5, MidY(), RANGE_MOUSE_LBUTTON, 10);
     EndRangeViewCapture();
     EXPECT_FALSE(IsMarkerDragActive());
+    SetObjectEditing(true);
 }
 
 } // namespace

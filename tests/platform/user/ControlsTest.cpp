@@ -147,3 +147,15 @@ TEST_F(ControlsTest, StaticsTakeTheParentsColoursAndLetClicksThrough)
     DestroyWindow(m_dialog);
     DeleteObject(red);
 }
+
+// A group box created before the controls it frames lies above them, yet
+// the mouse goes through it to them.
+TEST_F(ControlsTest, AGroupBoxLetsClicksThroughToTheControlsItFrames)
+{
+    Control("Button", "Frame", BS_GROUPBOX, 5, 5, 150, 80, 9);
+    HWND check = Control("Button", "Inside", BS_AUTOCHECKBOX | WS_TABSTOP, 15, 25, 100, 20, 10);
+    ClickAt(check);
+    EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+    POINT frame{100 + 8, 100 + 60};
+    EXPECT_EQ(WindowFromPoint(frame), m_dialog);
+}

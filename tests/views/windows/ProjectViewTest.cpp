@@ -5,6 +5,7 @@
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/DocumentFixture.h"
 
+#include "views/ArrangerMouse.h"
 #include "views/ObjectHandles.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
@@ -276,12 +277,14 @@ TEST_F(ProjectView, MouseOnTheArrangerWindowReachesTheRangeHandlers)
     TrackViewRect* first = ShowWholeMovie(movie);
     ASSERT_NE(first, nullptr);
     SetStartEndMarkers(movie, 1000, 2000); // the press lands outside the range
+    SetObjectEditing(false);               // the presses on the tracks work the range
     HWND arranger = FindRegisteredWindow(0)->GetHwnd();
     const TrackViewRect& strip = *first;
     const int y = strip.tv_Top + strip.tv_Height / 2;
     ::SendMessage(arranger, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, y));
     ::SendMessage(arranger, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, y));
     ::SendMessage(arranger, WM_LBUTTONUP, 0, MAKELPARAM(300, y));
+    SetObjectEditing(true);
     EXPECT_EQ(movie->RangeInfo.ri_Right, ViewXToSample(300, strip, movie)) << "the drag set the range end";
     EXPECT_EQ(::GetCapture(), nullptr) << "the release lets the mouse go";
 }
@@ -330,11 +333,13 @@ TEST_F(ProjectView, TheMouseDragsAnObjectAndTheMarkerStripKeepsTheMarkers)
     EXPECT_EQ(movie->pi_UndoPICount, undos + 1) << "one undo step for the drag";
     EXPECT_EQ(movie->RangeInfo.ri_Right, 2000) << "the range stays where it was";
 
-    // Off the object the track still selects the range.
+    // Off the object the press draws a lasso: the range stays, the object
+    // outside it is deselected.
     const int empty = SampleToViewX(400000, *first, movie);
     AdvanceUserClock(1000);
     drag(empty, empty + 20, body);
-    EXPECT_EQ(movie->RangeInfo.ri_Right, ViewXToSample(empty + 20, *first, movie));
+    EXPECT_EQ(movie->RangeInfo.ri_Right, 2000);
+    EXPECT_FALSE(song->ple_Flags & PLE_SELECTED);
     EXPECT_EQ(song->ple_StartZeit, 88200 + moved);
 
     // The marker strip above the first track moves the play cursor (pressed
