@@ -627,6 +627,13 @@ void CGraphics::OnLeftButtonUp(UINT, POINT)
             m_selection = RECT{bounds.left - m_margins.left, bounds.top - m_margins.top, bounds.right - bounds.left,
                                bounds.bottom - bounds.top};
         }
+        ProjektInfo* project = GetCurrentProject();
+        if (project && (project->pi_Flags2 & PI_FLAG2_MOVIE_OVERVIEW)) {
+            NavigateOverview(project, RECT{m_selection.left, m_selection.top, m_selection.left + m_selection.right,
+                                           m_selection.top + m_selection.bottom});
+            ::InvalidateRect(m_hWnd, nullptr, TRUE);
+            m_trackerFinished = 0;
+        }
     }
     if (m_windowDragActive) {
         ::ReleaseCapture();
@@ -641,9 +648,11 @@ void CGraphics::OnLeftButtonUp(UINT, POINT)
             const RECT selection{m_selection.left, m_selection.top, m_selection.left + m_selection.right,
                                  m_selection.top + m_selection.bottom};
             ApplyMonitorRectangle(object, project, picture, selection, mode);
-            SetTrackerAspectRatio(-1.0);
-            CreateUndoProjekt(project);
         }
+        SetEffectPagesActive(true);
+        SetTrackerAspectRatio(-1.0);
+        if (project)
+            CreateUndoProjekt(project);
     }
     m_trackerFinished = 0;
     if (!(::GetAsyncKeyState(VK_CONTROL) & 0x8000)) {
