@@ -86,6 +86,17 @@ TEST_F(VideoMonitorSizing, ASizeBeyondTheWorkAreaIsAskedAboutFirst)
     // A size within the area is not asked about.
     SetVideoMonitorSizeChecked(nullptr, 640, 480);
     EXPECT_EQ(script.seen.size(), 2u);
+
+    // On a screen smaller than the picture the monitor has: "Annulla" ends
+    // it, "Ignora" keeps the size and goes on to the aspect.
+    SetVirtualScreenSize(600, 400);
+    script.Queue({Press(2)});
+    SetVideoMonitorSizeChecked(&project, 640, 480);
+    EXPECT_EQ(script.seen.size(), 3u);
+    script.Queue({Press(1), Press(2)});
+    SetVideoMonitorSizeChecked(&project, 640, 480);
+    ASSERT_EQ(script.seen.size(), 5u);
+    EXPECT_NE(script.seen[4].message.find("4:3"), std::string::npos) << script.seen[4].message;
 }
 
 TEST_F(VideoMonitorSizing, TheSizeDialogKeepsEachSideWithinItsRange)
