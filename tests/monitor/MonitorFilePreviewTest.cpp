@@ -4,13 +4,12 @@
 #include "monitor/MonitorFilePreview.h"
 
 #include "core/List.h"
-#include "import/ImportInterfaces.h"
-#include "import/MediaFileReader.h"
 #include "model/records/ModelRecords.h"
 #include "monitor/Graphics.h"
 #include "monitor/GraphicsLayoutWnd.h"
 #include "monitor/VideoMonitorServices.h"
 #include "tests/support/MediaClips.h"
+#include "tests/monitor/ClipReader.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -52,13 +51,8 @@ protected:
     {
         const std::string clip = MakeClip(temp.Path().string(), ContainerClips()[3]); // MPEG-2, 160 x 120
         ASSERT_FALSE(clip.empty());
-        reader = CreateMpeg2ReaderModule();
-        IZQVideoStream* stream = nullptr;
-        reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream));
-        ASSERT_NE(stream, nullptr);
-        ASSERT_EQ(stream->InitVideoStream(clip.c_str(), MEDIASUBTYPE_RGB24, 0), S_OK);
-        ASSERT_EQ(stream->BeginFrameRead(0, 0, 0), S_OK);
-        stream->Release();
+        reader = OpenMpeg2Clip(clip);
+        ASSERT_NE(reader, nullptr);
         project.pi_VideoReader = static_cast<IUnknown*>(reader);
     }
     tev::test::TempDir temp;

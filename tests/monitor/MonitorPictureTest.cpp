@@ -8,12 +8,11 @@
 #include "monitor/VideoModeOwner.h"
 #include "monitor/VideoModeSettings.h"
 #include "monitor/VideoMonitorServices.h"
+#include "tests/monitor/ClipReader.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowScreenshot.h"
 
-#include "import/ImportInterfaces.h"
-#include "import/MediaFileReader.h"
 #include "model/records/ModelRecords.h"
 #include "platform/presenter/Presenter.h"
 #include "platform/user/Compositor.h"
@@ -66,13 +65,8 @@ TEST(MonitorPicture, AFrameOnTheMonitorMatchesFfmpegsDecodeAfterTheSameFit)
     PumpWindowMessages();
 
     // The frame as the program reads it.
-    IZQVideoImportPlugIn* reader = CreateMpeg2ReaderModule();
-    IZQVideoStream* stream = nullptr;
-    reader->QueryInterface(IID_IZQVideoStream, reinterpret_cast<void**>(&stream));
-    ASSERT_NE(stream, nullptr);
-    ASSERT_EQ(stream->InitVideoStream(clip.c_str(), MEDIASUBTYPE_RGB24, 0), S_OK);
-    ASSERT_EQ(stream->BeginFrameRead(0, 0, 0), S_OK);
-    stream->Release();
+    IZQVideoImportPlugIn* reader = OpenMpeg2Clip(clip);
+    ASSERT_NE(reader, nullptr);
     ProjektInfo source{};
     source.pi_VideoReader = static_cast<IUnknown*>(reader);
     LONGLONG time = kFrame * 40 + 10;
