@@ -11,6 +11,7 @@
 #include "monitor/VideoModeSettings.h"
 #include "monitor/VideoMonitorServices.h"
 #include "tests/monitor/ClipReader.h"
+#include "tests/monitor/MonitorWindow.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowScreenshot.h"
@@ -99,12 +100,9 @@ protected:
         InstallMonitorServices();
         GetSettingsServices().GetProgramOptionFlags = [] { return kTimerDrawsVideo; };
         SetDefaultVideoModeId(VIDEO_MODE_VFW);
-        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600,
-                                nullptr, nullptr, nullptr, nullptr);
-        monitor = new CTheNewTrakoGraphics;
-        ASSERT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
-        monitor->SetWindowPos(nullptr, 0, 0, 320 + 11, 240 + 68, SWP_NOZORDER | SWP_SHOWWINDOW);
-        PumpWindowMessages();
+        parent = MakeScreenWindow();
+        monitor = OpenMonitorIn(parent, 320, 240);
+        ASSERT_NE(monitor, nullptr);
     }
     void TearDown() override
     {

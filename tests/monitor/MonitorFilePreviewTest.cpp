@@ -10,6 +10,7 @@
 #include "monitor/VideoMonitorServices.h"
 #include "tests/support/MediaClips.h"
 #include "tests/monitor/ClipReader.h"
+#include "tests/monitor/MonitorWindow.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -28,12 +29,9 @@ protected:
     void SetUp() override
     {
         SetVirtualScreenSize(800, 600);
-        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600,
-                                nullptr, nullptr, nullptr, nullptr);
-        monitor = new CTheNewTrakoGraphics;
-        ASSERT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
-        monitor->SetWindowPos(nullptr, 0, 0, 320 + 11, 240 + 68, SWP_NOZORDER | SWP_SHOWWINDOW);
-        PumpWindowMessages();
+        parent = MakeScreenWindow();
+        monitor = OpenMonitorIn(parent, 320, 240);
+        ASSERT_NE(monitor, nullptr);
         NewList(&project.pi_SampleInfoList, nullptr);
         AddTailNode(&project.pi_SampleInfoList, &sample, nullptr, 0);
         project.pi_Periods = kRate;

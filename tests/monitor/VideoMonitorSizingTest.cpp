@@ -8,6 +8,7 @@
 #include "monitor/GraphicsLayoutWnd.h"
 #include "monitor/VideoMonitorServices.h"
 #include "tests/support/DialogScripts.h"
+#include "tests/monitor/MonitorWindow.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/RequesterFixture.h"
 
@@ -23,13 +24,9 @@ protected:
     {
         RequesterWithMainWindow::SetUp();
         SetVirtualScreenSize(800, 600);
-        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600,
-                                nullptr, nullptr, nullptr, nullptr);
-        monitor = new CTheNewTrakoGraphics;
-        ASSERT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
-        // A picture of 640 x 480.
-        monitor->SetWindowPos(nullptr, 0, 0, 640 + 11, 480 + 68, SWP_NOZORDER | SWP_SHOWWINDOW);
-        tev::test::Pump();
+        parent = MakeScreenWindow();
+        monitor = OpenMonitorIn(parent, 640, 480);
+        ASSERT_NE(monitor, nullptr);
         project.pi_Kind = PROJEKT_KIND_VIP;
         project.pi_Res[0] = 720;
         project.pi_Res[1] = 576;
