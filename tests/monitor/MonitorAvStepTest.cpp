@@ -4,13 +4,12 @@
 // every step the frame the monitor shows is the one at the device's play
 // position, within one frame.
 #include "ModelFixture.h"
-#include "OneObjectArrangement.h"
+#include "IndexClipMovie.h"
 
 #include "monitor/Graphics.h"
 #include "monitor/GraphicsLayoutWnd.h"
 #include "monitor/VideoModeSettings.h"
 #include "monitor/VideoMonitorServices.h"
-#include "tests/monitor/ClipReader.h"
 #include "tests/monitor/MonitorWindow.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/TestSupport.h"
@@ -25,7 +24,6 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Compositor.h"
 #include "video/SourceFrames.h"
-#include "video/VideoObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -50,50 +48,15 @@ protected:
         ModelFixture::SetUp();
         folder = std::filesystem::current_path();
         std::filesystem::current_path(std::filesystem::canonical("/proc/self/exe").parent_path());
-        const std::string clip = temp / "index.mpg";
-        const tev::test::CommandResult made = tev::test::RunPythonScript(
-            "monitor/make_index_clip.py", {clip, std::to_string(kFrames), "64", "48", std::to_string(kFps)});
-        ASSERT_EQ(made.exitCode, 0) << made.output;
-        reader = OpenMpeg2Clip(clip);
-        ASSERT_NE(reader, nullptr);
-
+        ASSERT_TRUE(movie.Make(temp.Path().string(), kFrames, kFps, kRate));
         SetVirtualScreenSize(800, 600);
         UseVirtualAudioDevice(&device);
         SampleBase->sb_StudioBuffer = 1024;
         SampleBase->sb_PlayBufferNumber = 4;
-        const int32_t length = kRate * kFrames / kFps;
-        arrangement = std::make_unique<OneObjectArrangement>(std::vector<int16_t>(2 * length, 3000), kRate);
-        ProjektInfo* project = &arrangement->project;
-        project->pi_Res[0] = 64, project->pi_Res[1] = 48;
-        project->pi_AspectRatio = 4.0 / 3.0;
-        project->pi_FrameRate = kFps;
+        ProjektInfo* project = movie.Project();
         NewList(&project->pi_CursorList, &project->pi_CursorCount);
         project->pi_View = this;
         AddTailNode(&SampleBase->sb_PLProjektList, project, &SampleBase->sb_PLProjektCount, 0);
-
-        // The video: its source project reads the clip; its track lies below the sound's.
-        source.pi_Kind = PROJEKT_KIND_WAVE;
-        source.pi_Periods = kRate;
-        source.pi_FrameRate = kFps;
-        source.pi_Res[0] = 64, source.pi_Res[1] = 48;
-        source.pi_AspectRatio = 4.0 / 3.0;
-        source.pi_Size = length;
-        source.pi_VideoReader = static_cast<IUnknown*>(reader);
-        std::snprintf(source.pi_DirName, sizeof source.pi_DirName, "%s/", temp.Path().c_str());
-        std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "index.mpg");
-        NewList(&source.pi_SampleInfoList, &source.pi_SampleInfoCount);
-        AddTailNode(&source.pi_SampleInfoList, &videoSample, &source.pi_SampleInfoCount, 0);
-        videoSample.si_MediaFlags = MF_VIDEO;
-        NewList(&videoTrack.si_PlayListEntryList, &videoTrack.si_PlayListEntryCount);
-        AddHeadNode(&project->pi_SampleInfoList, &videoTrack, &project->pi_SampleInfoCount, 0);
-        video.ple_SI = &videoSample;
-        video.ple_PI = &source;
-        video.ple_EndZeit = length;
-        video.ple_EndSample = video.ple_OrigEndSample = length;
-        video.ple_Volume = 65535;
-        video.ple_FrameSize[0] = 64, video.ple_FrameSize[1] = 48;
-        video.ple_VideoFXFlags[0] = MIX_PLAIN_ALPHA;
-        AddTailNode(&videoTrack.si_PlayListEntryList, &video, &videoTrack.si_PlayListEntryCount, 0);
 
         InstallTransportServices();
         InstallVideoSourceServices();
@@ -116,52 +79,37 @@ protected:
         RemoveVideoSourceServices();
         RemoveTransportServices();
         GetSettingsServices().GetProgramOptionFlags = nullptr;
-        ProjektInfo* project = &arrangement->project;
+        ProjektInfo* project = movie.Project();
         RemoveNode(project, &SampleBase->sb_PLProjektCount, 0);
-        RemoveNode(&videoTrack, &project->pi_SampleInfoCount, 0);
         project->pi_View = nullptr;
         FreeCursorList(&project->pi_CursorList, &project->pi_CursorCount);
-        arrangement.reset();
-        source.pi_VideoReader = nullptr;
-        if (reader)
-            reader->Release();
         UseVirtualAudioDevice(nullptr);
         std::filesystem::current_path(folder);
         ModelFixture::TearDown();
     }
-    // The index the monitor's picture shows, read from its bar code.
+    // The index the monitor's picture shows.
     int ShownFrame()
     {
         RECT picture;
         monitor->GetPictureRect(&picture);
-        const ScreenImage& screen = ComposeScreen();
-        const int column = (picture.right - picture.left) / 6;
-        int index = 0;
-        for (int bit = 0; bit < 6; ++bit) {
-            POINT p{picture.left + bit * column + column / 2, (picture.top + picture.bottom) / 2};
-            ClientToScreen(monitor->GetSafeHwnd(), &p);
-            index = 2 * index + (GetGValue(screen.ColorAt(p.x, p.y)) > 60 ? 1 : 0);
-        }
-        return index;
+        POINT origin{picture.left, picture.top};
+        ClientToScreen(monitor->GetSafeHwnd(), &origin);
+        return IndexClipMovie::ReadIndex(ComposeScreen(), origin, picture.right - picture.left,
+                                         picture.bottom - picture.top);
     }
 
     std::filesystem::path folder;
     tev::test::TempDir temp;
     CVirtualAudioDevice device;
     TestApp app;
-    std::unique_ptr<OneObjectArrangement> arrangement;
-    ProjektInfo source{};
-    SampleInfo videoSample{};
-    SampleInfo videoTrack{};
-    PlayListEntry video{};
-    IZQVideoImportPlugIn* reader = nullptr;
+    IndexClipMovie movie;
     HWND parent = nullptr;
     CTheNewTrakoGraphics* monitor = nullptr;
 };
 
 TEST_F(MonitorAvStepTest, EveryStepShowsTheFrameAtTheDevicesPlayPosition)
 {
-    ProjektInfo* project = &arrangement->project;
+    ProjektInfo* project = movie.Project();
     SetPlayingProject(project);
     TransportPlay(project);
     ASSERT_TRUE(IsPlaying(nullptr, 0));

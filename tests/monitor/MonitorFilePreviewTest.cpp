@@ -9,7 +9,7 @@
 #include "monitor/GraphicsLayoutWnd.h"
 #include "monitor/VideoMonitorServices.h"
 #include "tests/support/MediaClips.h"
-#include "tests/monitor/ClipReader.h"
+#include "tests/support/ClipReader.h"
 #include "tests/monitor/MonitorWindow.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/WindowScreenshot.h"

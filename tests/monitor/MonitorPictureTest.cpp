@@ -8,7 +8,7 @@
 #include "monitor/VideoModeOwner.h"
 #include "monitor/VideoModeSettings.h"
 #include "monitor/VideoMonitorServices.h"
-#include "tests/monitor/ClipReader.h"
+#include "tests/support/ClipReader.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowScreenshot.h"
