@@ -34,8 +34,6 @@
 
 namespace {
 constexpr int kRate = 44100, kFrames = 50, kFps = 25;
-// The ring-buffer output's timer draws the video (the program's option word).
-constexpr uint32_t kTimerDrawsVideo = 0x400000;
 
 struct TestApp : CWinApp {
     TestApp() : CWinApp("tev4 monitor a/v") {}
@@ -53,16 +51,8 @@ protected:
         UseVirtualAudioDevice(&device);
         SampleBase->sb_StudioBuffer = 1024;
         SampleBase->sb_PlayBufferNumber = 4;
-        ProjektInfo* project = movie.Project();
-        NewList(&project->pi_CursorList, &project->pi_CursorCount);
-        project->pi_View = this;
-        AddTailNode(&SampleBase->sb_PLProjektList, project, &SampleBase->sb_PLProjektCount, 0);
-
-        InstallTransportServices();
-        InstallVideoSourceServices();
-        InstallMonitorServices();
-        GetSettingsServices().GetProgramOptionFlags = [] { return kTimerDrawsVideo; };
-        SetDefaultVideoModeId(VIDEO_MODE_VFW);
+        movie.Show(this);
+        services = std::make_unique<MoviePlaybackServices>();
         parent = MakeScreenWindow();
         monitor = OpenMonitorIn(parent, 320, 240);
         ASSERT_NE(monitor, nullptr);
@@ -75,14 +65,8 @@ protected:
         DestroyVideoMonitor();
         DestroyWindow(parent);
         PumpWindowMessages();
-        RemoveMonitorServices();
-        RemoveVideoSourceServices();
-        RemoveTransportServices();
-        GetSettingsServices().GetProgramOptionFlags = nullptr;
-        ProjektInfo* project = movie.Project();
-        RemoveNode(project, &SampleBase->sb_PLProjektCount, 0);
-        project->pi_View = nullptr;
-        FreeCursorList(&project->pi_CursorList, &project->pi_CursorCount);
+        services.reset();
+        movie.Hide();
         UseVirtualAudioDevice(nullptr);
         std::filesystem::current_path(folder);
         ModelFixture::TearDown();
@@ -103,6 +87,7 @@ protected:
     CVirtualAudioDevice device;
     TestApp app;
     IndexClipMovie movie;
+    std::unique_ptr<MoviePlaybackServices> services;
     HWND parent = nullptr;
     CTheNewTrakoGraphics* monitor = nullptr;
 };

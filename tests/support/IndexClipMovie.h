@@ -8,8 +8,15 @@
 #include "OneObjectArrangement.h"
 #include "TestSupport.h"
 
+#include "audio/SampleBase.h"
 #include "core/List.h"
+#include "core/SettingsServices.h"
+#include "model/Markers.h"
 #include "model/records/ModelRecords.h"
+#include "monitor/VideoModeSettings.h"
+#include "monitor/VideoMonitorServices.h"
+#include "transport/TransportCommands.h"
+#include "video/SourceFrames.h"
 #include "platform/user/Compositor.h"
 #include "video/VideoObjects.h"
 
@@ -74,6 +81,21 @@ public:
             reader->Release();
     }
     ProjektInfo* Project() { return &arrangement->project; }
+    // The movie among the open ones, shown in a view (so that it plays).
+    void Show(void* view)
+    {
+        ProjektInfo* project = Project();
+        NewList(&project->pi_CursorList, &project->pi_CursorCount);
+        project->pi_View = view;
+        AddTailNode(&SampleBase->sb_PLProjektList, project, &SampleBase->sb_PLProjektCount, 0);
+    }
+    void Hide()
+    {
+        ProjektInfo* project = Project();
+        RemoveNode(project, &SampleBase->sb_PLProjektCount, 0);
+        project->pi_View = nullptr;
+        FreeCursorList(&project->pi_CursorList, &project->pi_CursorCount);
+    }
 
     // The index a picture of the clip shows at that place of the screen.
     static int ReadIndex(const ScreenImage& screen, POINT origin, int width, int height)
@@ -93,4 +115,28 @@ public:
     SampleInfo videoTrack{};
     PlayListEntry video{};
     IZQVideoImportPlugIn* reader = nullptr;
+};
+
+// What playing a movie with its picture on the video monitor needs: the
+// transport, the source frames, the monitor's services, mode 0, and the
+// option that has the play position draw the video.
+struct MoviePlaybackServices {
+    static constexpr uint32_t kTimerDrawsVideo = 0x400000;
+    MoviePlaybackServices()
+    {
+        InstallTransportServices();
+        InstallVideoSourceServices();
+        InstallMonitorServices();
+        GetSettingsServices().GetProgramOptionFlags = [] { return kTimerDrawsVideo; };
+        SetDefaultVideoModeId(VIDEO_MODE_VFW);
+    }
+    ~MoviePlaybackServices()
+    {
+        RemoveMonitorServices();
+        RemoveVideoSourceServices();
+        RemoveTransportServices();
+        GetSettingsServices().GetProgramOptionFlags = nullptr;
+    }
+    MoviePlaybackServices(const MoviePlaybackServices&) = delete;
+    MoviePlaybackServices& operator=(const MoviePlaybackServices&) = delete;
 };
