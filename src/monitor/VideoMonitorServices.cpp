@@ -1,6 +1,7 @@
 #include "monitor/VideoMonitorServices.h"
 
 #include "audio/Playback.h"
+#include "core/StringTable.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/ProgramNotify.h"
 #include "mainframe/Layout.h"
@@ -13,11 +14,13 @@
 #include "monitor/MonitorSizes.h"
 #include "monitor/PictureTools.h"
 #include "monitor/VideoModeOwner.h"
+#include "monitor/VideoModeSettings.h"
 #include "transport/PreviewStates.h"
 #include "video/ObjectGeometry.h"
 
 #include "platform/user/Styles.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -118,6 +121,16 @@ bool GetVideoMonitorPaneRect(RECT* out)
     CLayoutWndManager* manager = GetLayoutManager();
     CLayout* layout = manager ? manager->GetActiveLayout() : nullptr;
     return window && layout && out && layout->GetWindowRect(window->GetLayoutWndID(), out, 0);
+}
+
+std::string LookupResourceName(int32_t modeId)
+{
+    constexpr int32_t kNamed[] = {VIDEO_MODE_VFW, VIDEO_MODE_HARDWARE, VIDEO_MODE_VMR9, VIDEO_MODE_OVERLAY};
+    const VideoModeTypeEntry* row = FindVideoModeType(modeId);
+    const char* text = row && std::find(std::begin(kNamed), std::end(kNamed), modeId) != std::end(kNamed)
+                           ? FindStringTableText(row->displayNameId)
+                           : nullptr;
+    return text ? text : "unknown";
 }
 
 int32_t NudgePreviewPosition(const ProjektInfo* project, int32_t position)

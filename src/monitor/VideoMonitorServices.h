@@ -8,6 +8,7 @@
 #include "platform/win32/Geometry.h"
 
 #include <cstdint>
+#include <string>
 
 class CGraphics;
 struct ProjektInfo;
@@ -31,6 +32,8 @@ RECT GetVideoMonitorWindowRect();
 int SetVideoMonitorWindowRect(const RECT& rect);
 // The monitor's pane as the active layout holds it; false when it holds none.
 bool GetVideoMonitorPaneRect(RECT* out);
+// The display name of a video mode (0, 6, 3 and 4); "unknown" for any other.
+std::string LookupResourceName(int32_t modeId);
 // One sample past a millisecond later, unless that reaches the project's end.
 int32_t NudgePreviewPosition(const ProjektInfo* project, int32_t position);
 

@@ -88,6 +88,16 @@ TEST(VideoMonitorServicesTest, APreviewNudgeGoesOneSamplePastAMillisecondUnlessT
     EXPECT_EQ(NudgePreviewPosition(nullptr, 7), 7);
 }
 
+TEST(VideoMonitorServicesTest, TheVideoModesHaveTheirDisplayNames)
+{
+    EXPECT_EQ(LookupResourceName(0), "Modalità di compatibilità (VideoForWindows)");
+    EXPECT_EQ(LookupResourceName(6), "Accelerazione hardware");
+    EXPECT_EQ(LookupResourceName(3), "Modalità alternativa (Video Mixing Renderer9)");
+    EXPECT_EQ(LookupResourceName(4), "Modalità standard (Overlay Mixer)");
+    for (const int32_t other : {5, 1, -1, 99})
+        EXPECT_EQ(LookupResourceName(other), "unknown") << other;
+}
+
 TEST(VideoMonitorServicesTest, WithoutMonitorTheWindowServicesDoNothing)
 {
     ASSERT_EQ(GetVideoMonitor(), nullptr);
