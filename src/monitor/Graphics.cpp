@@ -10,9 +10,15 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
-#include "monitor/PictureTools.h"
+#include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "monitor/GraphicsLayoutWnd.h"
+#include "monitor/MonitorToolTips.h"
+#include "monitor/PictureTools.h"
+#include "shell/PakoToolTip.h"
+#include "shell/SaveSampleBase.h"
+#include "views/ViewKeys.h"
+#include "views/windows/ViewContextMenus.h"
 #include "transport/TransportCommands.h"
 #include "video/ObjectGeometry.h"
 #include "video/VideoOutput.h"
@@ -22,6 +28,7 @@
 #include "platform/user/Input.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Styles.h"
+#include "platform/user/ToolTips.h"
 #include "platform/user/WindowData.h"
 #include "platform/win32/Time.h"
 
@@ -381,6 +388,8 @@ BOOL CGraphics::OnInitDialog()
     if (!GetMainFrame())
         return TRUE;
     RefreshPicture();
+    if (SaveSampleBase.Flags2 & kTooltipsOnFlag)
+        EnableToolTips(true);
     return TRUE;
 }
 
@@ -531,7 +540,11 @@ int CGraphics::SetFullScreen(bool on)
         SetLayoutFlags(false, showControls);
         if (m_previewMonitor)
             m_previewMonitor->RefreshVideoMode();
-        m_margins = m_skinMargins;
+        float horizontal = 1.0f, vertical = 1.0f;
+        GetScreenScaleFactors(&horizontal, &vertical);
+        const auto scaled = [](int margin, float factor) { return int(std::lround(margin * factor)); };
+        m_margins = PictureMargins{scaled(m_skinMargins.left, horizontal), scaled(m_skinMargins.top, vertical),
+                                   scaled(m_skinMargins.bottom, vertical), scaled(m_skinMargins.right, horizontal)};
         m_margins.bottom = GetTransportBandHeight();
         if (GetCurrentLayoutOptions() & LAYOUT_OPT_FREE)
             ModifyStyle(0, m_savedStyle);
@@ -614,6 +627,13 @@ void CGraphics::OnLeftButtonUp(UINT, POINT)
             m_selection = RECT{bounds.left - m_margins.left, bounds.top - m_margins.top, bounds.right - bounds.left,
                                bounds.bottom - bounds.top};
         }
+        ProjektInfo* project = GetCurrentProject();
+        if (project && (project->pi_Flags2 & PI_FLAG2_MOVIE_OVERVIEW)) {
+            NavigateOverview(project, RECT{m_selection.left, m_selection.top, m_selection.left + m_selection.right,
+                                           m_selection.top + m_selection.bottom});
+            ::InvalidateRect(m_hWnd, nullptr, TRUE);
+            m_trackerFinished = 0;
+        }
     }
     if (m_windowDragActive) {
         ::ReleaseCapture();
@@ -628,9 +648,11 @@ void CGraphics::OnLeftButtonUp(UINT, POINT)
             const RECT selection{m_selection.left, m_selection.top, m_selection.left + m_selection.right,
                                  m_selection.top + m_selection.bottom};
             ApplyMonitorRectangle(object, project, picture, selection, mode);
-            SetTrackerAspectRatio(-1.0);
-            CreateUndoProjekt(project);
         }
+        SetEffectPagesActive(true);
+        SetTrackerAspectRatio(-1.0);
+        if (project)
+            CreateUndoProjekt(project);
     }
     m_trackerFinished = 0;
     if (!(::GetAsyncKeyState(VK_CONTROL) & 0x8000)) {
@@ -674,6 +696,37 @@ void CGraphics::OnDoubleClick(POINT point)
     if (IsInside(picture, point))
         SetFullScreen(!IsFullScreen());
     DrawAtPlayCursorUnlessPlaying();
+}
+
+void CGraphics::OnRightButtonDown(POINT point)
+{
+    SetFocus();
+    ClientToScreen(&point);
+    // Its commands belong to the main frame.
+    ShowViewContextMenu(IDR_POPUP_VIDEODLG, point.x + 10, point.y + 10, nullptr);
+}
+
+bool CGraphics::OnToolTipNeedText(NMTTDISPINFO* info)
+{
+    if (!(info->uFlags & TTF_IDISHWND))
+        return false;
+    const HWND tool = reinterpret_cast<HWND>(info->hdr.idFrom);
+    const UINT id = UINT(::GetDlgCtrlID(tool));
+    const MonitorTip tip = MonitorControlTip(id);
+    if (!MonitorControlTipString(id))
+        SetStatusText(tip.status.c_str());
+    if (tip.tip.empty())
+        return false;
+    CMainFrame* frame = GetMainFrame();
+    if (CZQPako_ToolTip* shown = frame ? frame->GetToolTip() : nullptr) {
+        RECT rect;
+        ::GetWindowRect(tool, &rect);
+        shown->ShowToolText(tip.tip.c_str(), 0, rect);
+        if (shown->GetState() & TTF_VISIBLE)
+            return true;
+    }
+    AnswerToolTipText(info, tip.tip);
+    return true;
 }
 
 LRESULT CGraphics::OnFaderMessage(UINT message, WPARAM id, LPARAM value)
@@ -725,11 +778,13 @@ bool CGraphics::OnMonitorCommand(UINT command)
     case 1091: send(33114); return true; // new movie
     case 1092: send(33394); return true; // full-screen playback
     case 1093: send(33048); return true; // record
+    case 1094: GetDiscServices().OpenProjectIntoDisc(); return true;
     case 1095: send(33049); return true;
     case 1096: send(33370); return true; // video cleaning
     case 1097: send(33472); return true; // audio optimisation
-    case 34174:                          // load project
-    case 33478:                          // new disc project
+    case 1099: GetTvRecorderServices().SwitchToRecorderMode(); return true;
+    case 34174: // load project
+    case 33478: // new disc project
         if (IsFullScreen())
             SetFullScreen(false);
         send(command);
@@ -738,7 +793,14 @@ bool CGraphics::OnMonitorCommand(UINT command)
     }
 }
 
-BOOL CGraphics::PreTranslateMessage(MSG* message) { return CZQPako_BeautyDialog::PreTranslateMessage(message); }
+BOOL CGraphics::PreTranslateMessage(MSG* message)
+{
+    if (message->message == WM_KEYDOWN) {
+        if (PreTranslateEditKeys(this, message, GetProject(), false))
+            return TRUE;
+    }
+    return CZQPako_BeautyDialog::PreTranslateMessage(message);
+}
 
 LRESULT CGraphics::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -768,6 +830,12 @@ LRESULT CGraphics::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONUP: OnLeftButtonUp(UINT(wParam), point); break;
     case WM_MOUSEMOVE: OnMonitorMouseMove(UINT(wParam), point); return 0;
     case WM_LBUTTONDBLCLK: OnDoubleClick(point); break;
+    case WM_RBUTTONDOWN: OnRightButtonDown(point); return 0;
+    case WM_NOTIFY:
+        if (reinterpret_cast<NMHDR*>(lParam)->code == TTN_NEEDTEXT &&
+            OnToolTipNeedText(reinterpret_cast<NMTTDISPINFO*>(lParam)))
+            return TRUE;
+        break;
     case WM_KEYDOWN:
     case WM_KEYUP: return ::DefWindowProc(m_hWnd, message, wParam, lParam);
     case WM_GETMINMAXINFO: {

@@ -12,6 +12,7 @@
 #include <string>
 
 class CZQ_DIB;
+struct NMTTDISPINFO;
 struct ProjektInfo;
 
 constexpr UINT IDD_VIDEO_MONITOR = 299;
@@ -138,8 +139,11 @@ private:
     void OnLeftButtonDown(POINT point);
     void OnMonitorMouseMove(UINT keys, POINT point);
     void OnDoubleClick(POINT point);
+    void OnRightButtonDown(POINT point);
     LRESULT OnFaderMessage(UINT message, WPARAM id, LPARAM value);
     bool OnMonitorCommand(UINT command);
+    // True when the notification was answered.
+    bool OnToolTipNeedText(NMTTDISPINFO* info);
     void DrawAtPlayCursorUnlessPlaying();
 
     RECT m_selection{0, 0, 0, 0};

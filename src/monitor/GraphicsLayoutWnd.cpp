@@ -4,6 +4,8 @@
 #include "mainframe/LayoutWndManager.h"
 #include "mainframe/MainFrameAccess.h"
 #include "monitor/MonitorSizes.h"
+#include "monitor/MonitorTransportBand.h"
+#include "monitor/VideoMonitorServices.h"
 
 #include "platform/user/Styles.h"
 
@@ -12,10 +14,6 @@ namespace {
 constexpr DWORD kSurfaceIniKind = 0x10009;
 constexpr const char* kMonitorTransportSection = "NEWTRAKO:CGRAPH";
 
-int TransportSkinNumber(const char* key, int fallback)
-{
-    return ReadInstallationInt(kSurfaceIniKind, kMonitorTransportSection, key, fallback);
-}
 } // namespace
 
 int CGraphicsLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char*)
@@ -83,47 +81,122 @@ bool CGraphicsLayoutWnd::AdjustRect(RECT& rect, int direction)
     return true;
 }
 
-CTheNewTrakoGraphics::CTheNewTrakoGraphics() { SetBottomMargin(GetTransportHeight()); }
+void CMonitorTransportPanel::GetLayoutRects(RECT* scale, RECT* align)
+{
+    auto* host = dynamic_cast<CTheNewTrakoGraphics*>(GetParent());
+    if (!host || !GetSafeHwnd()) {
+        CTransportPanel::GetLayoutRects(scale, align);
+        return;
+    }
+    *scale = host->GetTransportRect(align);
+    // From the monitor's client area to the panel's.
+    RECT window;
+    GetWindowRect(&window);
+    host->ScreenToClient(&window);
+    ::OffsetRect(scale, -window.left, -window.top);
+    ::OffsetRect(align, -window.left, -window.top);
+}
+
+void CMonitorTransportPanel::PrepareControls()
+{
+    if (auto* host = dynamic_cast<CTheNewTrakoGraphics*>(GetParent()))
+        host->OnTransportHeightChanged();
+}
+
+CTheNewTrakoGraphics::CTheNewTrakoGraphics()
+{
+    m_bandSkin.SetSource(GetDeviceIniPath(kSurfaceIniKind), kMonitorTransportSection);
+    SetBottomMargin(GetTransportHeight());
+}
 
 int CTheNewTrakoGraphics::CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char* title)
 {
     if (!CGraphicsLayoutWnd::CreateLayoutWindow(parent, id, title))
         return 0;
-    if (m_transport.Create(this, GetTransportRect(), IDC_MONITOR_TRANSPORT) != TRUE) {
+    if (m_bandSkin.GetSkinNumber("late_creation", 0)) {
+        PostMessage(WM_CREATE_TRANSPORT_BAND);
+        return 1;
+    }
+    if (!CreateTransport()) {
         DestroyWindow();
         return 0;
     }
     return 1;
 }
 
-int CTheNewTrakoGraphics::GetTransportHeight() const
+bool CTheNewTrakoGraphics::CreateTransport()
 {
-    if (TransportSkinNumber("trako_rect_fixed", 0))
-        return GetPictureMargins().bottom;
-    int height = TransportSkinNumber("height_normal", GetSkinMargins().bottom);
-    if (CNewTrakoWindowBase::IsAltLayoutActive())
-        height = TransportSkinNumber("height_extended", height);
-    return height + TransportSkinNumber("height_offset", 0);
+    RECT client;
+    GetClientRect(&client);
+    const RECT band{client.left, client.bottom - GetPictureMargins().bottom, client.right, client.bottom};
+    return m_transport.Create(this, band, IDC_MONITOR_TRANSPORT) == TRUE;
 }
 
-RECT CTheNewTrakoGraphics::GetTransportRect() const
+int CTheNewTrakoGraphics::GetTransportHeight() const
+{
+    if (m_bandSkin.GetSkinNumber("trako_rect_fixed", 0))
+        return GetPictureMargins().bottom;
+    int height = m_bandSkin.GetSkinNumber("height_normal", GetSkinMargins().bottom);
+    if (CNewTrakoWindowBase::IsAltLayoutActive())
+        height = m_bandSkin.GetSkinNumber("height_extended", height);
+    return height + m_bandSkin.GetSkinNumber("height_offset", 0);
+}
+
+RECT CTheNewTrakoGraphics::GetTransportRect(RECT* band) const
 {
     RECT client{0, 0, 0, 0};
     if (m_hWnd)
         ::GetClientRect(m_hWnd, &client);
-    return RECT{client.left, client.bottom - GetPictureMargins().bottom, client.right, client.bottom};
+    const PictureMargins& margins = GetPictureMargins();
+    // A skin without its own rectangle: the bottom margin across the monitor.
+    const RECT plain{0, 0, client.right - client.left, margins.bottom};
+    TransportBandSkin skin;
+    skin.fixed = m_bandSkin.GetSkinRect("trako_fixed", RECT{0, 0, 0, 0});
+    skin.skin = m_bandSkin.GetSkinRect(CNewTrakoWindowBase::IsAltLayoutActive() ? "trako_rect_extended" : "trako_rect",
+                                       plain);
+    skin.deflate = ParseTransportSkinInsets(m_bandSkin.GetSkinString("trako_rect_deflate", ""));
+    skin.rectFixed = m_bandSkin.GetSkinNumber("trako_rect_fixed", 0) != 0;
+    const TransportBandRects rects = ComputeTransportBandRects(skin, client, margins.bottom, margins.left,
+                                                               margins.right);
+    if (band)
+        *band = rects.band;
+    return rects.controls;
+}
+
+void CTheNewTrakoGraphics::OnTransportHeightChanged()
+{
+    if (m_bandSkin.GetSkinNumber("trako_rect_fixed", 0))
+        return;
+    const int width = GetVideoMonitorWidth(), height = GetVideoMonitorHeight();
+    const int bottom = GetTransportHeight();
+    if (bottom == GetPictureMargins().bottom)
+        return;
+    SetBottomMargin(bottom);
+    if (IsFullScreen())
+        ShowFullScreen();
+    else
+        ResizeVideoMonitorTo(width, height);
 }
 
 void CTheNewTrakoGraphics::PlaceTransport()
 {
-    if (m_transport.GetSafeHwnd()) {
-        const RECT band = GetTransportRect();
-        m_transport.MoveWindow(&band, TRUE);
-    }
+    if (!m_transport.GetSafeHwnd())
+        return;
+    RECT client;
+    GetClientRect(&client);
+    const RECT band{client.left, client.bottom - GetPictureMargins().bottom, client.right, client.bottom};
+    m_transport.MoveWindow(&band, TRUE);
+    m_transport.Relayout();
 }
 
 LRESULT CTheNewTrakoGraphics::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_CREATE_TRANSPORT_BAND) {
+        // A late failure leaves the monitor without its band.
+        if (!m_transport.GetSafeHwnd())
+            CreateTransport();
+        return 0;
+    }
     const LRESULT result = CGraphicsLayoutWnd::WindowProc(message, wParam, lParam);
     if (message == WM_SIZE)
         PlaceTransport();

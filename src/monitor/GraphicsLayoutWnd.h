@@ -40,26 +40,44 @@ public:
 // The transport panel's child id in the monitor.
 constexpr UINT IDC_MONITOR_TRANSPORT = 52400;
 
+// The monitor's transport panel: it lies in the band at the bottom, and
+// its controls are scaled into the rectangle the monitor computes for them.
+class CMonitorTransportPanel : public CTransportPanel {
+public:
+    using CTransportPanel::CTransportPanel;
+    void GetLayoutRects(RECT* scale, RECT* align) override;
+    // The controls are about to be made: the band takes its height.
+    void PrepareControls() override;
+};
+
 class CTheNewTrakoGraphics : public CGraphicsLayoutWnd {
 public:
     CTheNewTrakoGraphics();
-    // The monitor, then its transport panel in the band.
+    // The monitor, then its transport panel in the band (one message later
+    // with the skin's "late_creation").
     int CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char* title) override;
     // The band height from the transport skin, the current bottom margin when fixed.
     int GetTransportHeight() const;
     int GetTransportBandHeight() const override { return GetTransportHeight(); }
-    // The band: the full client width at the bottom, the band height tall.
-    RECT GetTransportRect() const;
+    // The rectangle the controls are scaled into; the band they are
+    // aligned in goes to *band (client coordinates).
+    RECT GetTransportRect(RECT* band = nullptr) const;
+    // The band's height may have changed: the picture keeps its size.
+    void OnTransportHeightChanged();
     CTransportPanel& Transport() { return m_transport; }
+    // The skin the band is read from ("NEWTRAKO:CGRAPH" of surface.ini).
+    CTrakoSkinReader& BandSkin() const { return m_bandSkin; }
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    // The panel follows the band; its controls scale to the band's size.
+    bool CreateTransport();
+    // The panel's window covers the bottom margin; its controls scale to the band.
     void PlaceTransport();
 
-    CTransportPanel m_transport{kTransportSkinFile, kTransportSkinSection};
+    mutable CTrakoSkinReader m_bandSkin;
+    CMonitorTransportPanel m_transport{kTransportSkinFile, kTransportSkinSection};
 };
 
 // Enters the monitor into the layout manager's table of on-demand windows.

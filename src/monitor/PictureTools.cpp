@@ -1,15 +1,22 @@
 #include "monitor/PictureTools.h"
 
 #include "core/Rounding.h"
+#include "effectpages/EffectPageMessagingCenter.h"
 #include "model/Curves.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/PlayListEntry.h"
+#include "model/ProjectAccessors.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
 #include "monitor/Graphics.h"
 #include "video/ObjectGeometry.h"
+#include "views/ViewCentring.h"
+#include "views/ViewModes.h"
+#include "views/ViewZoom.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -39,6 +46,40 @@ bool IsEmptySet(const CEffFlags& set) { return !(set.words[0] | set.words[1] | s
 
 int GetMonitorToolMode() { return g_toolMode; }
 void SetMonitorToolMode(int mode) { g_toolMode = mode; }
+
+void NavigateOverview(ProjektInfo* project, RECT r)
+{
+    if (!project)
+        return;
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
+    const int32_t mode = project->pi_DrawMode;
+    ViewModeEntry* entry = GetViewModeEntry(mode);
+    const ViewModeEntry kept = entry ? *entry : ViewModeEntry{};
+    if (entry && (DrawModeBits(mode) & VM_STORYBOARD)) {
+        entry->flags = (entry->flags & ~uint32_t(VM_STORYBOARD)) | uint32_t(VM_ARRANGER_ALT);
+        project->pi_EndVisibleTrack[1] -= project->pi_FirstVisibleTrack[1];
+        project->pi_FirstVisibleTrack[1] = 0;
+        if (const TrackViewRect* row = GetTrackViewData(project, 1))
+            r.top = r.bottom = row->tv_Top;
+    }
+    if (r.right - r.left < 3 || r.bottom - r.top < 3)
+        CentreViewOnPoint(project, 0, POINT{r.left, r.top}, 1);
+    else
+        ZoomViewToRect(project, 0, r, 1);
+    project->pi_Flags2 &= ~PI_FLAG2_MOVIE_OVERVIEW;
+    if (entry)
+        *entry = kept;
+}
+
+void SetEffectPagesActive(bool active)
+{
+    EffectPageMessagingCenter* hub = EffectPageMessagingCenter::Get();
+    for (IEffectPage* page = hub ? hub->GetFirstPage() : nullptr; page; page = hub->GetNextPage(page))
+        page->SetActiveExternally(active);
+}
 
 bool IsObjectZoomedIn(const PlayListEntry* object)
 {
@@ -125,6 +166,8 @@ void SetObjectTool(PlayListEntry* object, ProjektInfo* project, int tool)
         ResetObjectSizePos(object);
         break;
     }
+    if (GetMonitorToolMode() != MONITOR_TOOL_NONE)
+        SetEffectPagesActive(false);
 }
 
 bool IsObjectToolChecked(const PlayListEntry* object, int tool)

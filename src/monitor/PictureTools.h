@@ -19,6 +19,17 @@ constexpr int MONITOR_TOOL_NONE = 0, MONITOR_TOOL_FREE_RECT = 2, MONITOR_TOOL_AS
 int GetMonitorToolMode();
 void SetMonitorToolMode(int mode);
 
+// The project shows the whole movie in the monitor (pi_Flags2): a rectangle
+// drawn on it moves the arranger view there.
+constexpr uint32_t PI_FLAG2_MOVIE_OVERVIEW = 0x80;
+// The arranger's view 0 goes to the rectangle of the overview (view 1): a
+// rectangle under 3 pixels centres it on its top-left point, a larger one
+// zooms it in. A storyboard is navigated as an arranger, along its one row.
+void NavigateOverview(ProjektInfo* project, RECT rect);
+
+// While a rectangle tool is armed the effect pages do not follow the object.
+void SetEffectPagesActive(bool active);
+
 // Object tools (the document's commands 33502 to 33506 less 33502): zoom
 // 2, zoom 3, arm the free or the aspect rectangle, reset.
 constexpr int OBJECT_TOOL_ZOOM2 = 0, OBJECT_TOOL_ZOOM3 = 1, OBJECT_TOOL_FREE_RECT = 2, OBJECT_TOOL_ASPECT_RECT = 3,

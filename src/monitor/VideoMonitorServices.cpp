@@ -1,7 +1,10 @@
 #include "monitor/VideoMonitorServices.h"
 
+#include "audio/Playback.h"
+#include "core/StringTable.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/ProgramNotify.h"
+#include "mainframe/Layout.h"
 #include "mainframe/LayoutWndManager.h"
 #include "mainframe/MainFrameAccess.h"
 #include "model/Projekt.h"
@@ -11,11 +14,13 @@
 #include "monitor/MonitorSizes.h"
 #include "monitor/PictureTools.h"
 #include "monitor/VideoModeOwner.h"
+#include "monitor/VideoModeSettings.h"
 #include "transport/PreviewStates.h"
 #include "video/ObjectGeometry.h"
 
 #include "platform/user/Styles.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -63,6 +68,77 @@ void RefreshVideoMonitorPicture()
 {
     if (CGraphics* monitor = GetVideoMonitor())
         monitor->RefreshPicture();
+}
+
+ProjektInfo* GetActiveProjectChecked() { return GetPlayingProject(); }
+
+int EnableVideoMonitorToolTips(bool on)
+{
+    CGraphics* monitor = GetVideoMonitor();
+    if (!monitor || !monitor->GetSafeHwnd())
+        return 0;
+    monitor->EnableToolTips(on);
+    return 1;
+}
+
+void ShowVideoMonitorPane(bool show)
+{
+    CGraphics* monitor = GetVideoMonitor();
+    CLayoutWndManager* manager = GetLayoutManager();
+    if (!monitor || !manager || !monitor->GetSafeHwnd())
+        return;
+    if ((monitor->IsWindowVisible() != FALSE) != show)
+        manager->ToggleLayoutWindows(LAYOUT_WINDOW_VISIBLE_VIDEO);
+}
+
+void ActivateMonitorDeviceRegion()
+{
+    CGraphics* monitor = GetVideoMonitor();
+    if (CGraphicsPreviewMonitor* picture = monitor ? monitor->GetPreviewMonitor() : nullptr)
+        picture->ActivateDeviceRegion(true);
+}
+
+RECT GetVideoMonitorWindowRect()
+{
+    RECT r{0, 0, 0, 0};
+    if (CGraphics* monitor = GetVideoMonitor(); monitor && monitor->GetSafeHwnd())
+        monitor->GetWindowRect(&r);
+    return r;
+}
+
+int SetVideoMonitorWindowRect(const RECT& rect)
+{
+    CGraphics* monitor = GetVideoMonitor();
+    if (!monitor || !monitor->GetSafeHwnd())
+        return 0;
+    return ::SetWindowPos(monitor->GetSafeHwnd(), HWND_TOP, rect.left, rect.top, rect.right - rect.left,
+                          rect.bottom - rect.top, SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+}
+
+bool GetVideoMonitorPaneRect(RECT* out)
+{
+    auto* window = dynamic_cast<CLayoutWnd*>(GetVideoMonitor());
+    CLayoutWndManager* manager = GetLayoutManager();
+    CLayout* layout = manager ? manager->GetActiveLayout() : nullptr;
+    return window && layout && out && layout->GetWindowRect(window->GetLayoutWndID(), out, 0);
+}
+
+std::string LookupResourceName(int32_t modeId)
+{
+    constexpr int32_t kNamed[] = {VIDEO_MODE_VFW, VIDEO_MODE_HARDWARE, VIDEO_MODE_VMR9, VIDEO_MODE_OVERLAY};
+    const VideoModeTypeEntry* row = FindVideoModeType(modeId);
+    const char* text = row && std::find(std::begin(kNamed), std::end(kNamed), modeId) != std::end(kNamed)
+                           ? FindStringTableText(row->displayNameId)
+                           : nullptr;
+    return text ? text : "unknown";
+}
+
+int32_t NudgePreviewPosition(const ProjektInfo* project, int32_t position)
+{
+    if (!project)
+        return position;
+    const int32_t nudged = position + 1 + project->pi_Periods / 1000;
+    return nudged >= project->pi_Size ? position : nudged;
 }
 
 int GetVideoMonitorWidth() { return GetVideoMonitor() ? PictureSize(*GetVideoMonitor()).cx : 0; }

@@ -8,6 +8,7 @@
 #include "platform/win32/Geometry.h"
 
 #include <cstdint>
+#include <string>
 
 class CGraphics;
 struct ProjektInfo;
@@ -18,6 +19,23 @@ bool IsVideoMonitorLayoutFlagSet();
 int OpenVideoMonitorWindow(bool show);
 void DestroyVideoMonitor();
 void RefreshVideoMonitorPicture();
+// The project the monitor shows: the playing one.
+ProjektInfo* GetActiveProjectChecked();
+// 0 without monitor.
+int EnableVideoMonitorToolTips(bool on);
+// Shows or hides the monitor's pane in the active layout.
+void ShowVideoMonitorPane(bool show);
+// The monitor's region becomes the active one on the output device.
+void ActivateMonitorDeviceRegion();
+RECT GetVideoMonitorWindowRect();
+// On top, shown; 0 without monitor.
+int SetVideoMonitorWindowRect(const RECT& rect);
+// The monitor's pane as the active layout holds it; false when it holds none.
+bool GetVideoMonitorPaneRect(RECT* out);
+// The display name of a video mode (0, 6, 3 and 4); "unknown" for any other.
+std::string LookupResourceName(int32_t modeId);
+// One sample past a millisecond later, unless that reaches the project's end.
+int32_t NudgePreviewPosition(const ProjektInfo* project, int32_t position);
 
 int GetVideoMonitorWidth();
 int GetVideoMonitorHeight();

@@ -270,7 +270,7 @@ TEST_F(GraphicsTest, ARectangleDrawnOnThePictureBecomesTheSelectionAndDisarmsThe
     EXPECT_EQ(GetMonitorToolMode(), MONITOR_TOOL_ASPECT_RECT);
     EXPECT_EQ(monitor->GetSelection().right, 100);
     EXPECT_EQ(monitor->GetSelection().bottom, 50);
-    EXPECT_EQ(monitor->SetTrackerAspectRatio(-1.0), 2.0);
+    EXPECT_EQ(monitor->SetTrackerAspectRatio(-1.0), -1.0) << "a finished rectangle frees the aspect";
     SetMonitorToolMode(MONITOR_TOOL_NONE);
 }
 

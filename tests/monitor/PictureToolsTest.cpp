@@ -7,6 +7,8 @@
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "monitor/Graphics.h"
+#include "effectpages/EffectPageMessagingCenter.h"
+#include "views/ViewModes.h"
 #include "video/ObjectGeometry.h"
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/ModelFixture.h"
@@ -166,6 +168,121 @@ TEST_F(PictureToolsTest, AnObjectCountsAsModifiedByAnyChangeFromThePlainOne)
         ASSERT_FALSE(IsObjectModified(object)) << i;
     }
     EXPECT_FALSE(IsObjectModified(nullptr));
+}
+
+// A page that notes whether it follows the object.
+struct NotedPage : IEffectPage {
+    bool InsertKeysAtPosition(int32_t) override { return false; }
+    bool SelectItem(CRefCountPtr<IEffectItem>) override { return false; }
+    bool HasSelectedItem() override { return false; }
+    bool SelectedItemHasRowFlag() override { return false; }
+    bool ApplyKeyEdit(int) override { return false; }
+    void ReloadValues() override {}
+    void Notify(int, int) override {}
+    bool ReloadAndUpdate() override { return false; }
+    bool ConfirmEdit() override { return false; }
+    PlayListEntry* GetObject() override { return nullptr; }
+    int GetFirstEffectId() override { return -1; }
+    int GetNextEffectId(int) override { return -1; }
+    bool ApplyToAllObjects(bool) override { return false; }
+    bool SetActiveExternally(bool on) override
+    {
+        active = on;
+        return true;
+    }
+    int32_t Redraw() override { return 0; }
+    bool active = true;
+};
+
+TEST_F(PictureToolsTest, WhileARectangleToolIsArmedTheEffectPagesRest)
+{
+    EffectPageMessagingCenter hub;
+    NotedPage pages[2];
+    for (NotedPage& page : pages)
+        hub.Register(&page);
+    SampleBase->sb_EffectPageHub = &hub;
+    SetObjectTool(object, project, OBJECT_TOOL_ZOOM2);
+    EXPECT_TRUE(pages[0].active && pages[1].active) << "a zoom arms no tool";
+    SetObjectTool(object, project, OBJECT_TOOL_ASPECT_RECT);
+    EXPECT_FALSE(pages[0].active || pages[1].active);
+    SetEffectPagesActive(true);
+    EXPECT_TRUE(pages[0].active && pages[1].active);
+    SampleBase->sb_EffectPageHub = nullptr;
+}
+
+// The overview shows the movie in view 1: four rows of 30 pixels, 400
+// pixels for 480000 samples; view 0 shows two rows and one second.
+class OverviewTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        SetDefaultViewModes();
+        builder = std::make_unique<ArrangementBuilder>(4);
+        project = builder->vip;
+        project->pi_Size = 480000;
+        int row = 0;
+        for (SampleInfo* track : TracksOf(project)) {
+            track->si_Views[1] = TrackViewRect{};
+            track->si_Views[1].tv_LastPos = 480000;
+            track->si_Views[1].tv_Top = 30 * row++;
+            track->si_Views[1].tv_Height = 30;
+            track->si_Views[1].tv_Width = 400;
+            track->si_Views[0].tv_FirstPos = 0;
+            track->si_Views[0].tv_LastPos = 48000;
+        }
+        project->pi_ViewCount = 2;
+        project->pi_FirstVisibleTrack[0] = 0;
+        project->pi_EndVisibleTrack[0] = 2;
+        project->pi_FirstVisibleTrack[1] = 0;
+        project->pi_EndVisibleTrack[1] = 4;
+        project->pi_Flags2 |= PI_FLAG2_MOVIE_OVERVIEW;
+    }
+    void TearDown() override
+    {
+        builder.reset();
+        ModelFixture::TearDown();
+    }
+    std::string View0()
+    {
+        const TrackViewRect& v = FirstEntry<SampleInfo>(&project->pi_SampleInfoList)->si_Views[0];
+        return std::to_string(v.tv_FirstPos) + ".." + std::to_string(v.tv_LastPos) + " rows " +
+               std::to_string(project->pi_FirstVisibleTrack[0]) + ".." + std::to_string(project->pi_EndVisibleTrack[0]);
+    }
+    std::unique_ptr<ArrangementBuilder> builder;
+    ProjektInfo* project = nullptr;
+};
+
+TEST_F(OverviewTest, ALargeRectangleZoomsTheArrangerViewToIt)
+{
+    project->pi_DrawMode = 0;
+    NavigateOverview(project, RECT{200, 90, 100, 30}); // drawn from the bottom right
+    EXPECT_EQ(View0(), "120000..240000 rows 1..3");
+    EXPECT_FALSE(project->pi_Flags2 & PI_FLAG2_MOVIE_OVERVIEW);
+}
+
+TEST_F(OverviewTest, ASmallRectangleCentresTheViewOnItsCorner)
+{
+    project->pi_DrawMode = 0;
+    NavigateOverview(project, RECT{100, 30, 102, 130}); // 2 pixels wide
+    // The time at x 100 is 120000: half a second before it; the row under y 30 is the second of two.
+    EXPECT_EQ(View0(), "96000..144000 rows 0..2");
+}
+
+TEST_F(OverviewTest, AStoryboardIsCentredAlongItsRowAndKeepsItsMode)
+{
+    const int32_t storyboard = FirstDrawModeWith(VM_STORYBOARD);
+    ASSERT_GE(storyboard, 0);
+    project->pi_DrawMode = storyboard;
+    const uint64_t before = DrawModeBits(storyboard);
+    project->pi_FirstVisibleTrack[1] = 1;
+    project->pi_EndVisibleTrack[1] = 3;
+    NavigateOverview(project, RECT{100, 40, 300, 110}); // large, but the row has no height
+    EXPECT_EQ(DrawModeBits(storyboard), before);
+    EXPECT_EQ(project->pi_FirstVisibleTrack[1], 0);
+    EXPECT_EQ(project->pi_EndVisibleTrack[1], 2);
+    EXPECT_EQ(View0(), "96000..144000 rows 0..2") << "centred on (100, top of the first row)";
+    EXPECT_FALSE(project->pi_Flags2 & PI_FLAG2_MOVIE_OVERVIEW);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "model/records/ModelRecords.h"
 #include "video/ObjectGeometry.h"
+#include "monitor/Graphics.h"
+#include "tests/monitor/MonitorWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,60 @@ TEST_F(ProjectFormatTest, OnlyValuesInTheirRangesAreStored)
     wave.pi_Kind = PROJEKT_KIND_WAVE;
     EXPECT_FALSE(SetProjectVideoFormat(&wave, SIZE{720, 576}, 1.5, 25.0, 1, 0));
     EXPECT_EQ(wave.pi_Res[0], 0);
+}
+
+TEST(VideoMonitorServicesTest, APreviewNudgeGoesOneSamplePastAMillisecondUnlessThatReachesTheEnd)
+{
+    ProjektInfo project{};
+    project.pi_Periods = 48000;
+    project.pi_Size = 1000;
+    const struct {
+        int32_t position, expected;
+    } cases[] = {{0, 49}, {950, 999}, {951, 951}, {999, 999}};
+    for (const auto& c : cases)
+        EXPECT_EQ(NudgePreviewPosition(&project, c.position), c.expected) << c.position;
+    EXPECT_EQ(NudgePreviewPosition(nullptr, 7), 7);
+}
+
+TEST(VideoMonitorServicesTest, TheVideoModesHaveTheirDisplayNames)
+{
+    EXPECT_EQ(LookupResourceName(0), "Modalità di compatibilità (VideoForWindows)");
+    EXPECT_EQ(LookupResourceName(6), "Accelerazione hardware");
+    EXPECT_EQ(LookupResourceName(3), "Modalità alternativa (Video Mixing Renderer9)");
+    EXPECT_EQ(LookupResourceName(4), "Modalità standard (Overlay Mixer)");
+    for (const int32_t other : {5, 1, -1, 99})
+        EXPECT_EQ(LookupResourceName(other), "unknown") << other;
+}
+
+TEST(VideoMonitorServicesTest, WithoutMonitorTheWindowServicesDoNothing)
+{
+    ASSERT_EQ(GetVideoMonitor(), nullptr);
+    EXPECT_EQ(EnableVideoMonitorToolTips(true), 0);
+    EXPECT_EQ(SetVideoMonitorWindowRect(RECT{0, 0, 100, 100}), 0);
+    const RECT r = GetVideoMonitorWindowRect();
+    EXPECT_TRUE(r.left == 0 && r.right == 0);
+    RECT pane{1, 2, 3, 4};
+    EXPECT_FALSE(GetVideoMonitorPaneRect(&pane));
+    ShowVideoMonitorPane(true);
+    ActivateMonitorDeviceRegion();
+}
+
+TEST(VideoMonitorServicesTest, TheMonitorMovesOnTopToTheRectangleGiven)
+{
+    SetVirtualScreenSize(800, 600);
+    HWND parent = MakeScreenWindow();
+    CTheNewTrakoGraphics* monitor = OpenMonitorIn(parent, 320, 240);
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_NE(SetVideoMonitorWindowRect(RECT{30, 40, 430, 340}), 0);
+    const RECT r = GetVideoMonitorWindowRect();
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(r.right - r.left, 400);
+    EXPECT_EQ(GetVideoMonitorWidth(), 400 - 11);
+    EXPECT_EQ(EnableVideoMonitorToolTips(true), 1);
+    DestroyVideoMonitor();
+    DestroyWindow(parent);
+    PumpWindowMessages();
 }
 
 } // namespace

@@ -1,0 +1,74 @@
+#include "monitor/MonitorFilePreview.h"
+
+#include "model/records/ModelRecords.h"
+#include "monitor/Graphics.h"
+#include "pictures/BitmapCache.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/PaintVideo.h"
+#include "video/ReaderFrames.h"
+
+#include "platform/user/Paint.h"
+
+namespace {
+
+uint32_t FirstSampleFlags(ProjektInfo* project)
+{
+    const SampleInfo* first = FirstEntry<SampleInfo>(&project->pi_SampleInfoList);
+    return first ? first->si_MediaFlags : 0;
+}
+
+bool DrawStill(ProjektInfo* project, HDC dc, const RECT& rect)
+{
+    const std::shared_ptr<CachedPicture> picture = GetObjectBitmapFromCache(project);
+    if (picture && picture->decoded.picture)
+        PaintVideo(dc, rect, picture->decoded.picture, DibBits(picture->decoded.picture), nullptr);
+    return true;
+}
+
+bool DrawVideoFrame(ProjektInfo* project, int32_t position, HDC dc, const RECT& rect)
+{
+    if (project->pi_Periods <= 0)
+        return false;
+    LONGLONG time = int64_t(position) * 1000 / project->pi_Periods;
+    IZQVideoFrame* frame = nullptr;
+    if (FAILED(ProjektReader_GetFrameRGB24(project, &time, &frame, 0, __FILE__, __LINE__)) || !frame)
+        return false;
+    const bool drawn = DrawFrameToDC(dc, rect, frame);
+    frame->Release();
+    return drawn;
+}
+
+} // namespace
+
+bool DrawPreviewPicture(ProjektInfo* project, int32_t position, PlayListEntry*, HDC dc, const RECT& rect)
+{
+    if (!project || !dc || dc == reinterpret_cast<HDC>(-1) || rect.right == rect.left || rect.bottom == rect.top)
+        return false;
+    const uint32_t kind = FirstSampleFlags(project);
+    if (kind & MF_PICTURE)
+        return DrawStill(project, dc, rect);
+    if (kind & MF_VIDEO)
+        return DrawVideoFrame(project, position, dc, rect);
+    return false;
+}
+
+bool ShowPreviewPictureInMonitor(ProjektInfo* project, int32_t position, PlayListEntry* object)
+{
+    CGraphics* monitor = GetVideoMonitor();
+    if (!project || !monitor || !monitor->GetSafeHwnd())
+        return false;
+    // The picture child covers the picture rectangle: the picture goes into it.
+    CWnd* child = monitor->GetPreviewMonitor();
+    const HWND target = child && child->GetSafeHwnd() ? child->GetSafeHwnd() : monitor->GetSafeHwnd();
+    RECT picture;
+    if (target == monitor->GetSafeHwnd())
+        monitor->GetPictureRect(&picture);
+    else
+        ::GetClientRect(target, &picture);
+    if (FirstSampleFlags(project) & MF_VIDEO)
+        monitor->SetFilePreviewShown(true);
+    HDC dc = ::GetDC(target);
+    const bool drawn = DrawPreviewPicture(project, position, object, dc, picture);
+    ::ReleaseDC(target, dc);
+    return drawn;
+}

@@ -1,0 +1,20 @@
+// The picture of a file the transport previews, drawn into the video
+// monitor: a still picture from the picture cache, a video's frame at the
+// preview position from the file's reader.
+#pragma once
+
+#include "platform/gdi/GdiTypes.h"
+#include "platform/win32/Geometry.h"
+
+#include <cstdint>
+
+struct PlayListEntry;
+struct ProjektInfo;
+
+// Draws the project's picture at the position into the rectangle of the
+// DC; false for no project, no DC, an empty rectangle, a kind of material
+// without picture or a frame that cannot be read.
+bool DrawPreviewPicture(ProjektInfo* project, int32_t position, PlayListEntry* object, HDC dc, const RECT& rect);
+// The same into the monitor's picture; a video marks the monitor as showing
+// a file preview.
+bool ShowPreviewPictureInMonitor(ProjektInfo* project, int32_t position, PlayListEntry* object);

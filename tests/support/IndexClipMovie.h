@@ -1,0 +1,142 @@
+// A movie whose picture tells where it is: one sound object and, on the
+// track above it, one video object playing a clip whose frames show their
+// index as a bar code of ten columns (white for a set bit, the highest
+// first; made with numpy and ffmpeg). The model must be running.
+#pragma once
+
+#include "ClipReader.h"
+#include "OneObjectArrangement.h"
+#include "TestSupport.h"
+
+#include "audio/SampleBase.h"
+#include "core/List.h"
+#include "core/SettingsServices.h"
+#include "model/Markers.h"
+#include "model/records/ModelRecords.h"
+#include "monitor/VideoModeSettings.h"
+#include "monitor/VideoMonitorServices.h"
+#include "transport/TransportCommands.h"
+#include "video/SourceFrames.h"
+#include "platform/user/Compositor.h"
+#include "video/VideoObjects.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+class IndexClipMovie {
+public:
+    static constexpr int kWidth = 80, kHeight = 60, kBits = 10;
+
+    // False when the clip cannot be made or read.
+    bool Make(const std::string& folder, int frames, int fps, int rate)
+    {
+        const std::string clip = folder + "/index.mpg";
+        if (tev::test::RunPythonScript(
+                "support/make_index_clip.py",
+                {clip, std::to_string(frames), std::to_string(kWidth), std::to_string(kHeight), std::to_string(fps)})
+                .exitCode != 0)
+            return false;
+        reader = OpenMpeg2Clip(clip);
+        if (!reader)
+            return false;
+        const int32_t length = int32_t(int64_t(rate) * frames / fps);
+        arrangement = std::make_unique<OneObjectArrangement>(std::vector<int16_t>(2 * size_t(length), 3000), rate);
+        ProjektInfo* project = &arrangement->project;
+        project->pi_Res[0] = kWidth, project->pi_Res[1] = kHeight;
+        project->pi_AspectRatio = 4.0 / 3.0;
+        project->pi_FrameRate = fps;
+
+        source.pi_Kind = PROJEKT_KIND_WAVE;
+        source.pi_Periods = rate;
+        source.pi_FrameRate = fps;
+        source.pi_Res[0] = kWidth, source.pi_Res[1] = kHeight;
+        source.pi_AspectRatio = 4.0 / 3.0;
+        source.pi_Size = length;
+        source.pi_VideoReader = static_cast<IUnknown*>(reader);
+        std::snprintf(source.pi_DirName, sizeof source.pi_DirName, "%s/", folder.c_str());
+        std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "index.mpg");
+        videoSample.si_MediaFlags = MF_VIDEO;
+        NewList(&source.pi_SampleInfoList, &source.pi_SampleInfoCount);
+        AddTailNode(&source.pi_SampleInfoList, &videoSample, &source.pi_SampleInfoCount, 0);
+        NewList(&videoTrack.si_PlayListEntryList, &videoTrack.si_PlayListEntryCount);
+        AddHeadNode(&project->pi_SampleInfoList, &videoTrack, &project->pi_SampleInfoCount, 0);
+        video.ple_SI = &videoSample;
+        video.ple_PI = &source;
+        video.ple_EndZeit = length;
+        video.ple_EndSample = video.ple_OrigEndSample = length;
+        video.ple_Volume = 65535;
+        video.ple_FrameSize[0] = kWidth, video.ple_FrameSize[1] = kHeight;
+        video.ple_VideoFXFlags[0] = MIX_PLAIN_ALPHA;
+        AddTailNode(&videoTrack.si_PlayListEntryList, &video, &videoTrack.si_PlayListEntryCount, 0);
+        return true;
+    }
+    ~IndexClipMovie()
+    {
+        if (arrangement)
+            RemoveNode(&videoTrack, &arrangement->project.pi_SampleInfoCount, 0);
+        arrangement.reset();
+        source.pi_VideoReader = nullptr;
+        if (reader)
+            reader->Release();
+    }
+    ProjektInfo* Project() { return &arrangement->project; }
+    // The movie among the open ones, shown in a view (so that it plays).
+    void Show(void* view)
+    {
+        ProjektInfo* project = Project();
+        NewList(&project->pi_CursorList, &project->pi_CursorCount);
+        project->pi_View = view;
+        AddTailNode(&SampleBase->sb_PLProjektList, project, &SampleBase->sb_PLProjektCount, 0);
+    }
+    void Hide()
+    {
+        ProjektInfo* project = Project();
+        RemoveNode(project, &SampleBase->sb_PLProjektCount, 0);
+        project->pi_View = nullptr;
+        FreeCursorList(&project->pi_CursorList, &project->pi_CursorCount);
+    }
+
+    // The index a picture of the clip shows at that place of the screen.
+    static int ReadIndex(const ScreenImage& screen, POINT origin, int width, int height)
+    {
+        const int column = width / kBits;
+        int index = 0;
+        for (int bit = 0; bit < kBits; ++bit) {
+            const uint32_t p = screen.At(origin.x + bit * column + column / 2, origin.y + height / 2);
+            index = 2 * index + (((p >> 8) & 0xFF) > 60 ? 1 : 0);
+        }
+        return index;
+    }
+
+    std::unique_ptr<OneObjectArrangement> arrangement;
+    ProjektInfo source{};
+    SampleInfo videoSample{};
+    SampleInfo videoTrack{};
+    PlayListEntry video{};
+    IZQVideoImportPlugIn* reader = nullptr;
+};
+
+// What playing a movie with its picture on the video monitor needs: the
+// transport, the source frames, the monitor's services, mode 0, and the
+// option that has the play position draw the video.
+struct MoviePlaybackServices {
+    static constexpr uint32_t kTimerDrawsVideo = 0x400000;
+    MoviePlaybackServices()
+    {
+        InstallTransportServices();
+        InstallVideoSourceServices();
+        InstallMonitorServices();
+        GetSettingsServices().GetProgramOptionFlags = [] { return kTimerDrawsVideo; };
+        SetDefaultVideoModeId(VIDEO_MODE_VFW);
+    }
+    ~MoviePlaybackServices()
+    {
+        RemoveMonitorServices();
+        RemoveVideoSourceServices();
+        RemoveTransportServices();
+        GetSettingsServices().GetProgramOptionFlags = nullptr;
+    }
+    MoviePlaybackServices(const MoviePlaybackServices&) = delete;
+    MoviePlaybackServices& operator=(const MoviePlaybackServices&) = delete;
+};
