@@ -142,6 +142,10 @@ struct MusicServices : ServiceTableBase {
 
     // Empty: No smart preview to switch.
     SERVICE(SetSmartPreviewActive, void(int32_t active));
+
+    // Passes every new play position to the running music tool.
+    // Empty: No music tool runs, so none follows the play position.
+    SERVICE(NotifyMusicToolPlayPosition, void(ProjektInfo* project, int32_t position));
 };
 
 inline MusicServices& GetMusicServices() { return ServiceTable<MusicServices>(); }

@@ -117,6 +117,17 @@ struct TvRecorderServices : ServiceTableBase {
     // guide's "now" information.
     // Empty: Without the recorder there is no programme guide to show.
     SERVICE(ShowRecorderNowInfo, void());
+
+    // The length of the recording shown in the recorder window, 0 when it
+    // reports none.
+    // Empty: Without the recorder no recording length is reported.
+    SERVICE(GetRecorderRecordingLength, int32_t(), 0);
+    // Empty: Without the recorder nothing keeps it busy.
+    SERVICE(IsRecorderBusy, bool(), false);
+    // The recorder window's position display (permille of the recording, -1
+    // leaves it) and its time text.
+    // Empty: Without the recorder there is no position display to move.
+    SERVICE(ShowRecorderPlayPosition, void(int32_t permille, const char* text));
 };
 
 inline TvRecorderServices& GetTvRecorderServices() { return ServiceTable<TvRecorderServices>(); }

@@ -16,6 +16,7 @@
 #include "views/SelectionRedraw.h"
 #include "views/Snapping.h"
 #include "views/TimeRuler.h"
+#include "views/ViewState.h"
 #include "views/ViewWindows.h"
 #include "views/ViewZoom.h"
 #include "views/TrackOverlaps.h"
@@ -130,6 +131,7 @@ void InstallZoomServices(ViewServices& services)
         return view ? PixelsToSampleLength(view, 1) : 0;
     };
     services.ResetViewScrollPositions = &ResetViewScrollPositions;
+    services.SetViewTrackSelection = &SetViewTrackSelection;
     services.AutoScrollToMarker = &AutoScrollToMarker;
     services.GetRulerStep = &GetRulerStep;
     services.GetPlayCursorPos = [](ProjektInfo* project) { return GetPlayCursorPos(project); };
@@ -157,6 +159,7 @@ void RemoveZoomServices(ViewServices& services)
     services.GetVisibleRange = nullptr;
     services.SamplesPerPixel = nullptr;
     services.ResetViewScrollPositions = nullptr;
+    services.SetViewTrackSelection = nullptr;
     services.AutoScrollToMarker = nullptr;
     services.GetRulerStep = nullptr;
     services.GetPlayCursorPos = nullptr;
