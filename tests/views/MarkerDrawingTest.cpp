@@ -12,14 +12,19 @@
 
 #include "core/ConfigurationManager.h"
 #include "gui/dialogs/SkinFiles.h"
+#include "listeners/MusicServices.h"
 #include "model/Markers.h"
 #include "pictures/DIB.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/PictureFiles.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kAlternativeColour = RGB(0, 120, 250);
+constexpr COLORREF kEmotionFill = RGB(10, 200, 200);
 
 // A picture of the width whose painted rows run from `from` to `to`, the
 // bottom row from `from` to `tip`.
@@ -51,11 +56,15 @@ struct MarkerDrawing : ProjectViewFixture {
                                  "[TIMELINE]\nMarkerBitmap_01=start.bmp\nMarkerBitmap_03=script.bmp\n"
                                  "MarkerBitmap_05=position.bmp\nMarkerBitmap_06=chapter.bmp\n"
                                  "MarkerPeak_01=-3,0,0,0\nMarkerPeak_01_SKIN02=5,0,0,0\n"
-                                 "MarkerColorHidden_06=0,0,255,0\nMarkerOffset_06=0,2,0,0\n");
+                                 "MarkerColorHidden_06=0,0,255,0\nMarkerOffset_06=0,2,0,0\n"
+                                 "MarkerBitmap_19=alternative.bmp\nMarkerBitmap_20=emotion.bmp\n"
+                                 "MarkerRow_16=2\nMarkerTextHeight_03=10,0,0,0\n");
         WriteMarkerPicture(program / "Bitmaps" / "start.bmp", 20, 2, 18, 17, RGB(250, 40, 40));
         WriteMarkerPicture(program / "Bitmaps" / "script.bmp", 12, 1, 10, 6, RGB(40, 250, 40));
         WriteMarkerPicture(program / "Bitmaps" / "position.bmp", 12, 1, 10, 9, RGB(40, 250, 40));
         WriteMarkerPicture(program / "Bitmaps" / "chapter.bmp", 8, 0, 7, 4, RGB(200, 200, 0));
+        WriteMarkerPicture(program / "Bitmaps" / "alternative.bmp", 10, 0, 9, 5, kAlternativeColour);
+        WriteMarkerPicture(program / "Bitmaps" / "emotion.bmp", 6, 0, 5, 3, RGB(90, 90, 90));
         manager = std::make_unique<CConfigurationManager>((program / "tev4").c_str());
         factory = std::make_unique<FixedConfigManFactory>(manager.get());
         SetConfigManFactory(factory.get());
@@ -94,13 +103,36 @@ struct MarkerDrawing : ProjectViewFixture {
         tev::test::WriteBmp(path, kViewWidth, kViewHeight, [&](int x, int y) { return dc.GetPixel(x, y); });
         return path;
     }
-    bool HasColour(COLORREF colour)
+    bool HasColour(COLORREF colour) { return RightmostColumnOf(colour) >= 0; }
+    // The last column of the strip area that shows the colour, -1 when none does.
+    int RightmostColumnOf(COLORREF colour)
     {
+        int found = -1;
         for (int y = 0; y < Strip(0).tv_Top; ++y)
             for (int x = 0; x < kViewWidth; ++x)
                 if (dc.GetPixel(x, y) == colour)
-                    return true;
-        return false;
+                    found = std::max(found, x);
+        return found;
+    }
+    // The last column of the strip holding text in the (anti-aliased) marker colour.
+    int RightmostTextColumn()
+    {
+        int found = -1;
+        for (int y = 0; y < Strip(0).tv_Top; ++y)
+            for (int x = 0; x < kViewWidth; ++x) {
+                const COLORREF c = dc.GetPixel(x, y);
+                if (GetRValue(c) > 90 && GetGValue(c) < 80 && GetBValue(c) < 80)
+                    found = std::max(found, x);
+            }
+        return found;
+    }
+    int LeftmostColumnOf(COLORREF colour)
+    {
+        for (int x = 0; x < kViewWidth; ++x)
+            for (int y = 0; y < Strip(0).tv_Top; ++y)
+                if (dc.GetPixel(x, y) == colour)
+                    return x;
+        return -1;
     }
     tev::test::TempDir temp;
     std::unique_ptr<CConfigurationManager> manager;
@@ -157,6 +189,68 @@ TEST_F(MarkerDrawing, SkinTwoKeysWin)
     start.mle_Type = MARKER_START;
     ASSERT_TRUE(GetMarkerBitmapSize(&start, nullptr, &peak));
     EXPECT_EQ(peak, 5);
+}
+
+// A text runs up to the next marker of its row: a neighbour of another row
+// lets it run on to the last marker. The neighbours (BEAT, PLAY) have no
+// picture and no text of their own.
+TEST_F(MarkerDrawing, TextsStopAtTheNextMarkerOfTheirRow)
+{
+    MarkerListEntry* script = Add(MARKER_SCRIPT, 20000);
+    std::strcpy(script->mle_Name, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    MarkerListEntry* neighbour = Add(MARKER_BEAT, 40000);
+    Add(MARKER_BEAT, 95000);
+    // The text begins at the picture's left edge and ends the picture's
+    // width plus 2, less its tip at 6, before the neighbour.
+    const int limit = X(40000) - (12 + 2 - 6) - 6;
+    DrawMarkersInTrackView(&dc, p, Strip(0), 1);
+    const int right = RightmostTextColumn();
+    EXPECT_LT(right, limit);
+    EXPECT_GT(right, limit - 12) << "the text runs up to the limit";
+
+    neighbour->mle_Type = MARKER_PLAY; // row 2
+    DrawMarkersInTrackView(&dc, p, Strip(0), 1);
+    EXPECT_GT(RightmostTextColumn(), limit + 20) << "a marker of another row does not limit it";
+}
+
+TEST_F(MarkerDrawing, TheAlternativeLookTakesPicture19)
+{
+    MarkerListEntry* script = Add(MARKER_SCRIPT, 50000);
+    DrawMarkersInTrackView(&dc, p, Strip(0), 1);
+    EXPECT_FALSE(HasColour(kAlternativeColour));
+    script->mle_Flags |= MLE_ALTERNATIVE_PICTURE;
+    DrawMarkersInTrackView(&dc, p, Strip(0), 1);
+    EXPECT_EQ(RightmostColumnOf(kAlternativeColour), X(50000) - 5 + 9) << "its own tip at column 5";
+    EXPECT_FALSE(HasColour(RGB(40, 250, 40)));
+}
+
+// An emotion that begins before the view fills the strip from the view's
+// left edge up to the next emotion, in its colour, and shows its emotion's name.
+TEST_F(MarkerDrawing, AnEmotionBeforeTheViewFillsUpToTheNext)
+{
+    static std::vector<const MarkerListEntry*> coloured;
+    coloured.clear();
+    MusicServices& music = GetMusicServices();
+    music.GetEmotionMarkerColour = [](const MarkerListEntry* marker, ProjektInfo*, COLORREF* colour) {
+        coloured.push_back(marker);
+        *colour = kEmotionFill;
+        return true;
+    };
+    SetWindow(20000, 100000);
+    MarkerListEntry* early = Add(MARKER_EMOTION, 10000, "0");
+    early->mle_Flags |= MLE_SPANS_TO_NEXT;
+    Add(MARKER_EMOTION, 60000, "1");
+    DrawMarkersInTrackView(&dc, p, Strip(0), 1);
+    EXPECT_EQ(coloured, std::vector<const MarkerListEntry*>{early});
+    EXPECT_EQ(LeftmostColumnOf(kEmotionFill), Strip(0).tv_X);
+    EXPECT_EQ(RightmostColumnOf(kEmotionFill), X(60000) - 3 - 1) << "up to the next one's picture (tip 3)";
+    EXPECT_EQ(MarkerSpanWidth(early, Strip(0), p, MARKER_EMOTION), X(60000) - Strip(0).tv_X);
+    EXPECT_FALSE(MarkerSpansIntoView(early, Strip(0), MARKER_CHAPTER)) << "no next chapter";
+
+    early->mle_Flags &= ~MLE_SPANS_TO_NEXT;
+    DrawMarkersInTrackView(&dc, p, Strip(0), 1);
+    EXPECT_FALSE(HasColour(kEmotionFill)) << "a plain marker before the view is not drawn";
+    music.GetEmotionMarkerColour = nullptr;
 }
 
 } // namespace
