@@ -128,6 +128,12 @@ struct TvRecorderServices : ServiceTableBase {
     // leaves it) and its time text.
     // Empty: Without the recorder there is no position display to move.
     SERVICE(ShowRecorderPlayPosition, void(int32_t permille, const char* text));
+
+    // The recorder's capture engine records from a DVB device right now (recorder states 5 and 6).
+    // Empty: Without the recorder no DVB recording runs.
+    SERVICE(IsDvbRecordingRunning, bool(), false);
+    // Empty: Without the recorder there is no recording to reset.
+    SERVICE(ScheduleRecorderReset, void());
 };
 
 inline TvRecorderServices& GetTvRecorderServices() { return ServiceTable<TvRecorderServices>(); }

@@ -30,6 +30,9 @@ public:
     // The index of the track at the point when the window lays out tracks
     // its own way; negative leaves the hit test to the track records.
     virtual int32_t HitTestTrackIndex(const TrackHitRequest&) { return -1; }
+    // Scrolls the window's own way (ScrollViewToPosition's arguments);
+    // negative leaves the scroll to the time window.
+    virtual int ScrollViewToPosition(TrackViewRect*, int64_t, int, uint32_t) { return -1; }
 };
 // The view window registers its current draw-mode window (none removes it).
 void SetProjectViewDrawing(ProjektInfo* project, IProjectViewDrawing* drawing);

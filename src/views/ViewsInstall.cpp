@@ -16,6 +16,7 @@
 #include "views/SelectionRedraw.h"
 #include "views/Snapping.h"
 #include "views/TimeRuler.h"
+#include "views/ViewNavigation.h"
 #include "views/ViewState.h"
 #include "views/ViewWindows.h"
 #include "views/ViewZoom.h"
@@ -78,6 +79,12 @@ void MoveView(ProjektInfo* project, ViewMotion motion, int32_t a)
     case ViewMotion::ScrollHalfPageLeft: ScrollViewHalfPageBack(project); break;
     case ViewMotion::ScrollHalfPageRight: ScrollViewHalfPageForward(project); break;
     case ViewMotion::ScrollPageRight: ScrollViewPageForward(project); break;
+    case ViewMotion::ZoomToWholeMovie: ZoomToUsedLength(project, true); break;
+    case ViewMotion::ZoomToPictureObject: ZoomToFirstPicture(project); break;
+    case ViewMotion::ZoomWaveViewVerticallyIn: ZoomRowsIn(project); break;
+    case ViewMotion::ZoomWaveViewVerticallyOut: ZoomRowsOut(project); break;
+    case ViewMotion::ShiftWaveViewUp: ScrollRowsUp(project, a); break;
+    case ViewMotion::ShiftWaveViewDown: ScrollRowsDown(project, a); break;
     default: break; // the other motions belong to the view host's commands
     }
 }
