@@ -1,6 +1,9 @@
 #include "views/ViewNavigation.h"
 
+#include "views/DrawingContexts.h"
 #include "views/PositionMapping.h"
+#include "views/Snapping.h"
+#include "views/TimeRuler.h"
 #include "views/ViewHitTests.h"
 #include "views/ViewWindows.h"
 #include "views/ViewZoom.h"
@@ -53,6 +56,30 @@ SampleInfo* WaveTrack(ProjektInfo* project, TrackViewRect** view)
 }
 
 } // namespace
+
+double GetTimeStepLength(ProjektInfo* project, int type)
+{
+    if (!project)
+        return 0;
+    if (type == 1)
+        return project->pi_Periods / 1000.0;
+    if (type == 2)
+        return GetSamplesPerFrameUnit(project);
+    const int32_t view = CurrentViewIndex(project);
+    TrackViewRect* record = FirstTrackView(project, view);
+    CDC* dc = record && type >= 3 && type <= 6 ? GetViewDC(project, view) : nullptr;
+    if (!dc)
+        return 0;
+    const RulerTickSteps steps = CalcRulerTickSteps(dc, project, *record, 0);
+    ReleaseViewDC(project, view, dc);
+    const double label = steps.label.step > 0 ? steps.label.step : 0;
+    switch (type) {
+    case 3: return steps.finest.step > 0 ? steps.finest.step : 0;
+    case 4: return label / 100;
+    case 5: return label;
+    default: return steps.finer.step > 0 ? steps.finer.step : label;
+    }
+}
 
 void ScrollViewToPreviousMarker(ProjektInfo* project, int filter)
 {

@@ -9,6 +9,12 @@
 
 #include <cstdint>
 
+// Step lengths in samples: 1 a millisecond, 2 the frame unit, then from
+// the current view's time ruler 3 its finest step, 4 a hundredth of its
+// label step, 5 the label step and 6 its middle step (the label step when
+// the ruler has none); 0 for another type or without a view.
+double GetTimeStepLength(ProjektInfo* project, int type);
+
 // Filters of the marker steps.
 constexpr int MARKER_STEP_ANY = 0;
 constexpr int MARKER_STEP_COMMERCIALS = 1; // COMM START and COMM END only

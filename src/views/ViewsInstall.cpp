@@ -89,24 +89,6 @@ void MoveView(ProjektInfo* project, ViewMotion motion, int32_t a)
     }
 }
 
-// The ruler steps of the current view: 3 the finest step, 4 a hundredth of
-// the label step, 5 the label step; 0 (unknown) for the others.
-double GetRulerStep(ProjektInfo* project, int kind)
-{
-    const int32_t view = project ? CurrentViewIndex(project) : 0;
-    TrackViewRect* record = project ? FirstTrackView(project, view) : nullptr;
-    CDC* dc = record && kind >= 3 && kind <= 5 ? GetViewDC(project, view) : nullptr;
-    if (!dc)
-        return 0;
-    const RulerTickSteps steps = CalcRulerTickSteps(dc, project, *record, 0);
-    ReleaseViewDC(project, view, dc);
-    switch (kind) {
-    case 3: return steps.finest.step > 0 ? steps.finest.step : 0;
-    case 4: return steps.label.step > 0 ? steps.label.step / 100 : 0;
-    default: return steps.label.step > 0 ? steps.label.step : 0;
-    }
-}
-
 void InstallZoomServices(ViewServices& services)
 {
     services.MoveView = [](ProjektInfo* project, ViewMotion motion, int32_t a, int32_t) {
@@ -140,7 +122,10 @@ void InstallZoomServices(ViewServices& services)
     services.ResetViewScrollPositions = &ResetViewScrollPositions;
     services.SetViewTrackSelection = &SetViewTrackSelection;
     services.AutoScrollToMarker = &AutoScrollToMarker;
-    services.GetRulerStep = &GetRulerStep;
+    // The ruler's own steps; another kind is unknown (0), and the caller takes its snap step.
+    services.GetRulerStep = [](ProjektInfo* project, int kind) {
+        return kind >= 3 && kind <= 5 ? GetTimeStepLength(project, kind) : 0.0;
+    };
     services.GetPlayCursorPos = [](ProjektInfo* project) { return GetPlayCursorPos(project); };
     services.SetPlayCursorPos = [](ProjektInfo* project, int32_t position, int32_t margin, uint32_t flags) {
         SetPlayCursorPos(project, position, margin, flags);
