@@ -4,6 +4,7 @@
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/MarkerSkin.h"
+#include "views/PlayCursorLines.h"
 #include "views/PositionMapping.h"
 #include "views/RangeCursor.h"
 #include "views/RedrawMarks.h"
@@ -20,6 +21,7 @@
 #include "audio/MouseModes.h"
 #include "audio/Playback.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/ProgramNotify.h"
 #include "listeners/TransportServices.h"
 #include "model/Markers.h"
 #include "platform/mfc/Wnd.h"
@@ -40,6 +42,9 @@ constexpr uint32_t kMarkerStripTargets = SNAP_CURSOR | SNAP_RESERVED | SNAP_OBJE
 constexpr uint32_t kDragMoveStart = MCE_CACHED_FRAME | MCE_NO_GROUP_FOLLOW;
 constexpr uint32_t kReleaseMove = MCE_PASS_POSITION | MCE_STOP_IF_NEEDED;
 constexpr uint32_t kJumpToMouse = MCE_KEEP_START_TARGET;
+constexpr int kEdgeHorizontal = 1, kEdgeVertical = 3;
+// A commercial border's drag: the picture waits for the release.
+constexpr uint32_t kDragMoveCommercial = kDragMoveStart | MCE_NO_VIDEO_FRAME | MCE_NO_REDRAW;
 // A mouse mode that works the cursor range alone, over objects too.
 constexpr uint32_t kRangeOnlyMouseMode = 0x1;
 
@@ -54,6 +59,7 @@ struct RangeDrag {
     bool rangeDrag = false;
     bool moveRange = false;
     bool moved = false;
+    int edgeState = 0; // kEdgeHorizontal or kEdgeVertical once an edge of a moved range is dragged
     int32_t lastPosition = 0;
     int32_t clickedMarker = -1;
     int32_t zoomSteps = 0;
@@ -80,6 +86,26 @@ bool IsRangeEnd(const MarkerListEntry* marker)
 {
     return marker && (marker->mle_Type == MARKER_START || marker->mle_Type == MARKER_END);
 }
+
+// The range borders: START and END, and the commercial borders.
+bool IsRangeMarker(const MarkerListEntry* marker)
+{
+    return IsRangeEnd(marker) ||
+           (marker && (marker->mle_Type == MARKER_COMM_START || marker->mle_Type == MARKER_COMM_END));
+}
+
+bool IsCommercialBorder(const MarkerListEntry* marker) { return IsRangeMarker(marker) && !IsRangeEnd(marker); }
+
+// The markers a press in the marker strip can pick.
+bool IsPickableMarker(const MarkerListEntry* marker)
+{
+    return IsRangeMarker(marker) || marker->mle_Type == MARKER_SCENE || marker->mle_Type == MARKER_POSITION ||
+           marker->mle_Type == MARKER_EMOTION;
+}
+
+// A wave project's range spans values too; in an arrangement the same
+// words of the range hold its tracks.
+bool HasValueRange(const ProjektInfo* project) { return project->pi_Kind != PROJEKT_KIND_VIP; }
 
 // x of the marker's picture, from its tip; false without picture.
 bool MarkerPictureSpan(const MarkerListEntry* marker, const TrackViewRect& view, ProjektInfo* project, int* left,
@@ -113,6 +139,14 @@ void StoreRange(ProjektInfo* project, int64_t left, int64_t right)
     RangeInfoRecord range = project->RangeInfo;
     range.ri_Left = static_cast<int32_t>(left);
     range.ri_Right = static_cast<int32_t>(right);
+    project->RangeInfo = range;
+}
+
+void StoreValueRange(ProjektInfo* project, int32_t top, int32_t bottom)
+{
+    RangeInfoRecord range = project->RangeInfo;
+    range.ri_Top = top;
+    range.ri_Bottom = bottom;
     project->RangeInfo = range;
 }
 
@@ -154,24 +188,33 @@ void MoveDraggedMarker(ProjektInfo* project, int x)
 {
     RangeDrag& drag = Drag();
     MarkerListEntry* marker = project->pi_CurrentCursor;
-    if (!IsRangeEnd(marker) || !drag.dragView)
+    if (!IsRangeMarker(marker) || !drag.dragView)
         return;
     const int32_t position = std::clamp(ViewXToSampleClamped(x, *drag.dragView, project), drag.dragView->tv_FirstPos,
                                         drag.dragView->tv_LastPos);
     drag.moved = true;
+    marker->mle_Flags &= ~MLE_AT_PROJECT_BOUND;
     if (marker->mle_Type == MARKER_END) {
         StoreRange(project, project->RangeInfo.ri_Left, position);
-        marker->mle_Flags &= ~MLE_AT_PROJECT_BOUND;
         MoveCursorEntry(project, marker, position, 0, MCE_STOP_IF_NEEDED, nullptr);
-    } else {
-        StoreRange(project, position, project->RangeInfo.ri_Right);
-        marker->mle_Flags &= ~MLE_AT_PROJECT_BOUND;
-        MoveCursorEntry(project, marker, position, 0, kDragMoveStart, nullptr);
+        return;
     }
+    const int32_t oldCursor = project->RangeInfo.ri_Left;
+    StoreRange(project, position, project->RangeInfo.ri_Right);
+    DrawPlayCursorInAllViews(project, position, oldCursor);
+    if (marker->mle_Type == MARKER_START) {
+        MoveCursorEntry(project, marker, position, 0, kDragMoveStart, nullptr);
+        return;
+    }
+    // A commercial border takes the play cursor along.
+    MoveCursorEntry(project, marker, position, 0, kDragMoveCommercial, nullptr);
+    if (MarkerListEntry* start = FindStartMarker(project))
+        MoveCursorEntry(project, start, position, 0, kDragMoveStart, nullptr);
 }
 
-// The range follows the mouse: its right end while selecting, both ends
-// with Shift held inside it.
+// The range follows the mouse: its right end (and in a wave project its
+// lower value) while selecting, both ends with Shift held inside it, and an
+// edge once the mouse leaves a range it was pressed in.
 void DragRange(ProjektInfo* project, int x, int y, UINT mouseFlags)
 {
     RangeDrag& drag = Drag();
@@ -180,9 +223,15 @@ void DragRange(ProjektInfo* project, int x, int y, UINT mouseFlags)
     if (FindTrackAtPoint(project, -1, x, y, &track, &view) < 0)
         return;
     const int32_t position = SnapPositionForViewTrack(project, view, ViewXToSample(x, *view, project), 0.5, 0);
+    const bool values = HasValueRange(project);
+    const int32_t value = PixelToValue(view, y);
     int64_t left = project->RangeInfo.ri_Left, right = project->RangeInfo.ri_Right;
+    int32_t top = project->RangeInfo.ri_Top, bottom = project->RangeInfo.ri_Bottom;
     if (!drag.moveRange) {
-        right = position;
+        if (drag.edgeState != kEdgeVertical)
+            right = position;
+        if (drag.edgeState != kEdgeHorizontal)
+            bottom = value;
     } else if (mouseFlags & RANGE_MOUSE_SHIFT) {
         const int64_t delta = int64_t{drag.lastPosition} - position;
         if ((left > 0 || delta < 0) && (right < project->pi_Size || delta > 0)) {
@@ -199,17 +248,46 @@ void DragRange(ProjektInfo* project, int x, int y, UINT mouseFlags)
         }
         drag.lastPosition = position;
     } else {
-        if (position >= left && position <= right)
+        const bool insideValues = !values || (value > bottom && value < top);
+        if (position >= left && position <= right && insideValues)
             return;
         if (position < left) {
             left = right;
             right = position;
-        } else {
+            drag.edgeState = kEdgeHorizontal;
+        } else if (position > right) {
             right = position;
+            drag.edgeState = kEdgeHorizontal;
+        }
+        if (values && value <= bottom) {
+            drag.edgeState = kEdgeVertical;
+            bottom = value;
+        } else if (values && value >= top) {
+            drag.edgeState = kEdgeVertical;
+            top = bottom;
+            bottom = value;
         }
         drag.moveRange = false;
     }
     StoreRange(project, left, right);
+    if (values)
+        StoreValueRange(project, top, bottom);
+}
+
+// The release orders the range; in a wave project an empty range takes
+// half the first track's value bounds.
+void NormaliseRange(ProjektInfo* project)
+{
+    if (project->RangeInfo.ri_Left > project->RangeInfo.ri_Right)
+        StoreRange(project, project->RangeInfo.ri_Right, project->RangeInfo.ri_Left);
+    if (!HasValueRange(project))
+        return;
+    const SampleInfo* first = FirstEntry<SampleInfo>(&project->pi_SampleInfoList);
+    const RangeInfoRecord& range = project->RangeInfo;
+    if (range.ri_Left == range.ri_Right && first)
+        StoreValueRange(project, first->si_MaxValue / 2, first->si_MinValue / 2);
+    else if (range.ri_Bottom > range.ri_Top)
+        StoreValueRange(project, range.ri_Bottom, range.ri_Top);
 }
 
 } // namespace
@@ -276,22 +354,58 @@ TrackViewRect* HandleMarkerAreaClick(ProjektInfo* project, int x, int y, bool pi
         if (x < view.tv_X - 11 || x > view.tv_X + view.tv_Width + 11 || y < view.tv_Top - kMarkerStripHeight + 4 ||
             y > view.tv_Top - 1)
             continue;
+        const int32_t at = ViewXToSampleClamped(x, view, project);
+        MarkerListEntry *rangeStart = nullptr, *rangeEnd = nullptr, *candidate = nullptr;
         for (MarkerListEntry* marker : ListWalk<MarkerListEntry>(&project->pi_CursorList)) {
+            if (marker->mle_Type == MARKER_START)
+                rangeStart = marker;
+            if (marker->mle_Type == MARKER_END) {
+                rangeEnd = marker;
+                MarkerListEntry* next = NextEntry(marker);
+                if (!rangeStart && next && next->mle_Type == MARKER_START)
+                    rangeStart = next;
+            }
+            if (!IsPickableMarker(marker))
+                continue;
             int left = 0, right = 0;
-            if (IsRangeEnd(marker) && MarkerPictureSpan(marker, view, project, &left, &right) && x >= left &&
-                x < right) {
-                drag.clickedMarker = -1;
-                project->pi_CurrentCursor = marker;
-                return &view;
+            const bool pictured = MarkerPictureSpan(marker, view, project, &left, &right);
+            const bool under = pictured && x >= left && x < right;
+            if (IsRangeMarker(marker)) {
+                if (under && (marker == rangeStart || marker == rangeEnd)) {
+                    drag.clickedMarker = -1;
+                    NotifyMarkerEvent(project, marker, MarkerEvent::Picked);
+                    project->pi_CurrentCursor = marker;
+                    return &view;
+                }
+                if (under) { // a commercial border
+                    project->pi_CurrentCursor = marker;
+                    candidate = marker;
+                }
+                if (pictured && x < left && rangeStart && rangeEnd)
+                    break;
+            } else if (under) {
+                NotifyMarkerEvent(project, marker, MarkerEvent::Picked);
+                if (pick)
+                    candidate = marker;
             }
         }
+        if (candidate) {
+            drag.clickedMarker = candidate->mle_StartSample;
+            if (MarkerListEntry* start = FindStartMarker(project)) {
+                MoveCursorEntry(project, start, candidate->mle_StartSample, -1, 0, nullptr);
+                if (!IsRangeMarker(candidate))
+                    project->pi_CurrentCursor = start;
+            }
+            NotifyMarkerEvent(project, candidate, MarkerEvent::Picked);
+            return &view;
+        }
         drag.clickedMarker = -1;
-        const int32_t at = ViewXToSampleClamped(x, view, project);
         if (!pick) {
             if (MarkerListEntry* end = FindEndMarker(project)) {
                 MoveCursorEntry(project, end, SnapPositionForViewTrack(project, &view, at, 0.5, 0), 0,
                                 MCE_STOP_IF_NEEDED, nullptr);
                 project->pi_CurrentCursor = end;
+                NotifyMarkerEvent(project, end, MarkerEvent::Changed);
                 return &view;
             }
         } else if (MarkerListEntry* start = FindStartMarker(project)) {
@@ -331,6 +445,7 @@ void BeginMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, bool n
         } else if (marker && marker->mle_Type == MARKER_END) {
             StoreRange(project, project->RangeInfo.ri_Left, marker->mle_StartSample);
         } else if (marker && marker->mle_Type == MARKER_START) {
+            DrawPlayCursorInAllViews(project, marker->mle_StartSample, project->RangeInfo.ri_Left);
             StoreRange(project, marker->mle_StartSample, project->RangeInfo.ri_Right);
         }
         return;
@@ -347,16 +462,21 @@ void BeginMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, bool n
     if (FindTrackAtPoint(project, -1, x, y, &track, &view) < 0)
         return;
     const int32_t position = ViewXToSample(x, *view, project);
+    const int32_t value = PixelToValue(view, y);
+    const bool values = HasValueRange(project);
+    const RangeInfoRecord& range = project->RangeInfo;
     drag.lastPosition = position;
     drag.rangeDrag = true;
-    if (project->RangeInfo.ri_Left < position && position < project->RangeInfo.ri_Right) {
+    if (range.ri_Left < position && position < range.ri_Right &&
+        (!values || (range.ri_Bottom < value && value < range.ri_Top))) {
         drag.moveRange = true;
         return;
     }
     if (mouseFlags & RANGE_MOUSE_SHIFT) {
         drag.extend = true;
-        StoreRange(project, std::min(project->RangeInfo.ri_Left, position),
-                   std::max(project->RangeInfo.ri_Right, position));
+        StoreRange(project, std::min(range.ri_Left, position), std::max(range.ri_Right, position));
+    } else if (values) {
+        StoreValueRange(project, value, value); // the ends follow from the first move
     }
     BroadcastAndStop(project);
 }
@@ -388,7 +508,7 @@ void EndMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, DWORD he
     OnScrollAreaButtonUp(project, x, y);
     RangeDrag& drag = Drag();
     MarkerListEntry* marker = project->pi_CurrentCursor;
-    if ((drag.flags & kMarkerDragRuns) && !drag.extend && IsRangeEnd(marker) && drag.dragView) {
+    if ((drag.flags & kMarkerDragRuns) && !drag.extend && IsRangeMarker(marker) && drag.dragView) {
         int32_t target = marker->mle_StartSample;
         uint32_t flags = kReleaseMove;
         int left = 0, right = 0;
@@ -402,13 +522,20 @@ void EndMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, DWORD he
         if (project->pi_RasterOn)
             target = SnapPositionForViewTrack(project, drag.dragView, target, 0.5,
                                               SNAP_EXCLUDE_CURSOR | SNAP_EXCLUDE_RESERVED);
-        const int32_t to = drag.clickedMarker == -1 || drag.moved ? target : drag.clickedMarker;
-        MoveCursorEntry(project, marker, to, 0, flags | MCE_NO_GROUP_FOLLOW, nullptr);
+        if (IsCommercialBorder(marker)) {
+            MoveCursorEntry(project, marker, target, 0, flags, nullptr);
+            if (MarkerListEntry* start = FindStartMarker(project))
+                MoveCursorEntry(project, start, target, 0, flags, nullptr);
+        } else {
+            const int32_t to = drag.clickedMarker == -1 || drag.moved ? target : drag.clickedMarker;
+            MoveCursorEntry(project, marker, to, 0, flags | MCE_NO_GROUP_FOLLOW, nullptr);
+        }
+        NotifyMarkerEvent(project, marker, MarkerEvent::Changed);
     }
     if (drag.objectMode)
         OnArrangerMouseUp({project, x, y, ArrangerKeys(mouseFlags), false, false});
-    if (drag.rangeDrag && project->RangeInfo.ri_Left > project->RangeInfo.ri_Right)
-        StoreRange(project, project->RangeInfo.ri_Right, project->RangeInfo.ri_Left);
+    if (drag.rangeDrag)
+        NormaliseRange(project);
     drag = RangeDrag{};
     project->pi_CurrentCursor = nullptr;
 }
@@ -422,7 +549,7 @@ void OnRangeViewLButtonDblClk(ProjektInfo* project, int x, int y, UINT mouseFlag
         OnScrollAreaDoubleClick(project, gadget, x, y);
         return;
     }
-    if (slides || HitTestGadgetButtons(project, x, y))
+    if (slides || HitTestGadgetButtons(project, x, y) || SelectRangeAt(project, x, y))
         return;
     if (IsObjectPress(project, x, y)) {
         OnObjectDoubleClick(project, x, y, mouseFlags);

@@ -3,73 +3,40 @@
 // skin's peak counts from the right when negative, the quick level leaves
 // out the busy types, a CHAPTER marker of the alternative look takes the
 // hidden colour, and skin 2's keys win over the plain ones.
-#include "ConfigTestFixture.h"
+#include "MarkerSkinFiles.h"
 #include "ProjectViewFixture.h"
 
 #include "views/MarkerDrawing.h"
-#include "views/MarkerSkin.h"
 #include "views/TrackViewGeometry.h"
 
-#include "core/ConfigurationManager.h"
-#include "gui/dialogs/SkinFiles.h"
 #include "listeners/MusicServices.h"
 #include "model/Markers.h"
-#include "pictures/DIB.h"
-#include "pictures/DibToolkit.h"
-#include "pictures/PictureFiles.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kAlternativeColour = RGB(0, 120, 250);
 constexpr COLORREF kEmotionFill = RGB(10, 200, 200);
-
-// A picture of the width whose painted rows run from `from` to `to`, the
-// bottom row from `from` to `tip`.
-void WriteMarkerPicture(const std::filesystem::path& path, int width, int from, int to, int tip, COLORREF colour)
-{
-    CDIB picture;
-    ASSERT_TRUE(picture.CreateFromRect(RECT{0, 0, width, 10}, 24, 0));
-    for (int y = 0; y < 10; ++y) {
-        BYTE* row = DibRowAddress(picture.GetHeader(), picture.GetBits(), y);
-        for (int x = 0; x < width; ++x) {
-            const COLORREF c = x >= from && x <= (y == 9 ? tip : to) ? colour : kMagenta;
-            row[3 * x] = GetBValue(c);
-            row[3 * x + 1] = GetGValue(c);
-            row[3 * x + 2] = GetRValue(c);
-        }
-    }
-    ASSERT_TRUE(SaveDibAsBmp(path.string(), picture.GetHeader(), picture.GetBits()));
-}
 
 struct MarkerDrawing : ProjectViewFixture {
     void SetUp() override
     {
         ProjectViewFixture::SetUp();
-        const std::filesystem::path program = temp.Path() / "prog";
-        std::filesystem::create_directories(program / "Bitmaps" / "default");
-        tev::test::WriteFileText(program / "tev4", "");
-        tev::test::WriteFileText(program / "Install.cfg", "[install]\nUserShareConfigAndData=0\n");
-        tev::test::WriteFileText(program / "Bitmaps" / "default" / "surface.ini",
-                                 "[TIMELINE]\nMarkerBitmap_01=start.bmp\nMarkerBitmap_03=script.bmp\n"
-                                 "MarkerBitmap_05=position.bmp\nMarkerBitmap_06=chapter.bmp\n"
-                                 "MarkerPeak_01=-3,0,0,0\nMarkerPeak_01_SKIN02=5,0,0,0\n"
-                                 "MarkerColorHidden_06=0,0,255,0\nMarkerOffset_06=0,2,0,0\n"
-                                 "MarkerBitmap_19=alternative.bmp\nMarkerBitmap_20=emotion.bmp\n"
-                                 "MarkerRow_16=2\nMarkerTextHeight_03=10,0,0,0\n");
-        WriteMarkerPicture(program / "Bitmaps" / "start.bmp", 20, 2, 18, 17, RGB(250, 40, 40));
-        WriteMarkerPicture(program / "Bitmaps" / "script.bmp", 12, 1, 10, 6, RGB(40, 250, 40));
-        WriteMarkerPicture(program / "Bitmaps" / "position.bmp", 12, 1, 10, 9, RGB(40, 250, 40));
-        WriteMarkerPicture(program / "Bitmaps" / "chapter.bmp", 8, 0, 7, 4, RGB(200, 200, 0));
-        WriteMarkerPicture(program / "Bitmaps" / "alternative.bmp", 10, 0, 9, 5, kAlternativeColour);
-        WriteMarkerPicture(program / "Bitmaps" / "emotion.bmp", 6, 0, 5, 3, RGB(90, 90, 90));
-        manager = std::make_unique<CConfigurationManager>((program / "tev4").c_str());
-        factory = std::make_unique<FixedConfigManFactory>(manager.get());
-        SetConfigManFactory(factory.get());
-        FreeMarkerSkin();
-
+        skin.Install(temp.Path() / "prog",
+                     "MarkerBitmap_01=start.bmp\nMarkerBitmap_03=script.bmp\n"
+                     "MarkerBitmap_05=position.bmp\nMarkerBitmap_06=chapter.bmp\n"
+                     "MarkerPeak_01=-3,0,0,0\nMarkerPeak_01_SKIN02=5,0,0,0\n"
+                     "MarkerColorHidden_06=0,0,255,0\nMarkerOffset_06=0,2,0,0\n"
+                     "MarkerBitmap_19=alternative.bmp\nMarkerBitmap_20=emotion.bmp\n"
+                     "MarkerRow_16=2\nMarkerTextHeight_03=10,0,0,0\n");
+        const std::filesystem::path& bitmaps = skin.bitmaps;
+        WriteMarkerPicture(bitmaps / "start.bmp", 20, 2, 18, 17, RGB(250, 40, 40));
+        WriteMarkerPicture(bitmaps / "script.bmp", 12, 1, 10, 6, RGB(40, 250, 40));
+        WriteMarkerPicture(bitmaps / "position.bmp", 12, 1, 10, 9, RGB(40, 250, 40));
+        WriteMarkerPicture(bitmaps / "chapter.bmp", 8, 0, 7, 4, RGB(200, 200, 0));
+        WriteMarkerPicture(bitmaps / "alternative.bmp", 10, 0, 9, 5, kAlternativeColour);
+        WriteMarkerPicture(bitmaps / "emotion.bmp", 6, 0, 5, 3, RGB(90, 90, 90));
         OpenView(2);
         p->pi_Size = 100000;
         DrawStrips();
@@ -84,9 +51,6 @@ struct MarkerDrawing : ProjectViewFixture {
     void TearDown() override
     {
         dc.SelectObject(old);
-        FreeMarkerSkin();
-        SetSelectedSkinNumber(0);
-        SetConfigManFactory(nullptr);
         ProjectViewFixture::TearDown();
     }
     MarkerListEntry* Add(int32_t type, int32_t position, const char* name = "")
@@ -135,8 +99,7 @@ struct MarkerDrawing : ProjectViewFixture {
         return -1;
     }
     tev::test::TempDir temp;
-    std::unique_ptr<CConfigurationManager> manager;
-    std::unique_ptr<FixedConfigManFactory> factory;
+    MarkerSkinFiles skin;
     CDC screen, dc;
     CBitmap bitmap;
     CBitmap* old = nullptr;

@@ -106,6 +106,12 @@ TEST_F(ViewState, OnlyTheCurrentViewIsMarked)
 
 TEST_F(ViewState, ResettingTheViewsHalvesTheFirstTracksValueBounds)
 {
+    p->RangeInfo.ri_FirstTrack = 1;
+    p->RangeInfo.ri_LastTrack = 2;
+    ResetViewScrollPositions(p);
+    EXPECT_EQ(p->RangeInfo.ri_FirstTrack, 1) << "an arrangement keeps the range's tracks";
+    EXPECT_EQ(p->RangeInfo.ri_LastTrack, 2);
+    p->pi_Kind = PROJEKT_KIND_WAVE;
     built->Track(0)->si_MaxValue = 32767;
     built->Track(0)->si_MinValue = -32768;
     p->RangeInfo.ri_Left = 500;
@@ -114,6 +120,7 @@ TEST_F(ViewState, ResettingTheViewsHalvesTheFirstTracksValueBounds)
     EXPECT_EQ(p->RangeInfo.ri_Top, 16383);
     EXPECT_EQ(p->RangeInfo.ri_Bottom, -16384);
     EXPECT_EQ(Span(0, 100000), Window(3));
+    p->pi_Kind = PROJEKT_KIND_VIP;
 }
 
 // A draw-mode window that lays out its own tracks answers for them.
