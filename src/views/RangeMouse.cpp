@@ -65,10 +65,17 @@ struct RangeDrag {
     int32_t zoomSteps = 0;
 };
 
+// Modifiers recorded at the press that armed the auto-scroll.
+constexpr uint32_t kPressShift = 0x1, kPressControl = 0x2, kPressInMarkerArea = 0x4;
+
 struct AutoScrollState {
     ProjektInfo* project = nullptr;
     bool armed = false;
+    uint32_t pressKeys = 0;
+    int overshoot = 0; // pixels above the first row or below the last, summed over the ticks
 };
+
+bool KeyDown(int key) { return GetAsyncKeyState(key) & 0x8000; }
 
 RangeDrag& Drag()
 {
@@ -590,14 +597,66 @@ void OnRangeViewRButtonDown(ProjektInfo* project, int x, int y, UINT)
 
 bool IsMarkerDragActive() { return Drag().dragView != nullptr || Drag().rangeDrag; }
 
-void BeginRangeViewCapture(ProjektInfo* project, TrackViewRect* view, bool)
+void BeginRangeViewCapture(ProjektInfo* project, TrackViewRect* view, bool inMarkerArea)
 {
     if (!project || !view || !project->pi_View)
         return;
-    AutoScroll() = AutoScrollState{project, true};
+    AutoScroll() = AutoScrollState{project, true,
+                                   (KeyDown(VK_SHIFT) ? kPressShift : 0u) | (KeyDown(VK_CONTROL) ? kPressControl : 0u) |
+                                       (inMarkerArea ? kPressInMarkerArea : 0u),
+                                   0};
 }
 
 void EndRangeViewCapture() { AutoScroll().armed = false; }
+
+namespace {
+
+// Ctrl pressed during the drag: the window widens by one and a half times
+// the overshoot past the track's edge, the range end following it.
+void AutoZoomOut(ProjektInfo* project, TrackViewRect* view, const TrackViewRect& area, int x)
+{
+    const int64_t start = view->tv_FirstPos, end = view->tv_LastPos, length = end - start;
+    int64_t a = 0;
+    if (x < area.tv_X)
+        a = static_cast<int64_t>((area.tv_X - x) * static_cast<double>(length) * 1.5 / area.tv_Width);
+    else if (x > area.tv_X + area.tv_Width)
+        a = static_cast<int64_t>((x - area.tv_X - area.tv_Width) * static_cast<double>(length) * 1.5 / area.tv_Width);
+    if (a == 0)
+        return;
+    const int64_t from = std::max<int64_t>(0, start - a), to = std::min<int64_t>(project->pi_Size, end + a);
+    if (Drag().rangeDrag)
+        StoreRange(project, project->RangeInfo.ri_Left,
+                   x < area.tv_X ? std::min<int64_t>(project->RangeInfo.ri_Right, from) : to);
+    view->tv_FirstPos = static_cast<int32_t>(from);
+    view->tv_LastPos = static_cast<int32_t>(to);
+    view->tv_Flags |= TV_STATE_REDRAW;
+    ApplyViewRangeToAllTracks(project, 0);
+    RedrawRangeViews(project, true, 1);
+}
+
+// Rows to scroll for a mouse above the first visible row or below the last.
+int32_t OvershootRows(ProjektInfo* project, int32_t nearest, const TrackViewRect& area, int* y)
+{
+    AutoScrollState& state = AutoScroll();
+    const bool firstRow = nearest == project->pi_FirstVisibleTrack[0];
+    const bool lastRow = nearest == project->pi_EndVisibleTrack[0] - 1;
+    if (firstRow && *y < area.tv_Top)
+        state.overshoot += *y - area.tv_Top;
+    else if (lastRow && *y > area.tv_Top + area.tv_Height)
+        state.overshoot += *y - (area.tv_Top + area.tv_Height);
+    else
+        state.overshoot = 0;
+    int32_t rows = area.tv_Height > 0 ? state.overshoot / area.tv_Height : 0;
+    if (rows != 0)
+        state.overshoot = 0;
+    // Rows past the first or last track would refuse the whole scroll.
+    rows = std::clamp(rows, -project->pi_FirstVisibleTrack[0],
+                      std::max(0, project->pi_SampleInfoCount - project->pi_EndVisibleTrack[0]));
+    *y = area.tv_Top + 1;
+    return rows;
+}
+
+} // namespace
 
 void AutoScrollTick()
 {
@@ -610,31 +669,54 @@ void AutoScrollTick()
     ScreenToClient(static_cast<CWnd*>(project->pi_View)->GetSafeHwnd(), &mouse);
     TrackViewRect* view = FirstTrackView(project, 0);
     TrackViewRect* nearest = nullptr;
-    if (!view || FindNearestTrack(project, 0, mouse.x, mouse.y, nullptr, &nearest) < 0 ||
-        (GetViewModeFlags(project) & VM_NO_AUTO_SCROLL))
+    const int32_t row = view ? FindNearestTrack(project, 0, mouse.x, mouse.y, nullptr, &nearest) : -1;
+    if (row < 0 || (GetViewModeFlags(project) & VM_NO_AUTO_SCROLL))
         return;
     const TrackViewRect& area = *nearest;
     if (area.tv_Width <= 0)
         return;
+    const bool slides = GetViewModeFlags(project) & VM_SLIDES;
+    if (KeyDown(VK_CONTROL) && !(state.pressKeys & kPressControl) && !slides) {
+        AutoZoomOut(project, view, area, mouse.x);
+        return;
+    }
+    int y = mouse.y;
+    const int32_t rows = !(state.pressKeys & kPressInMarkerArea) && !slides ? OvershootRows(project, row, area, &y) : 0;
     const int64_t start = view->tv_FirstPos, end = view->tv_LastPos, length = end - start;
     int64_t step = 0;
+    double percent = 0;
+    int x = mouse.x;
     if (mouse.x > area.tv_X + area.tv_Width) {
         const double f = (mouse.x - area.tv_X - area.tv_Width) * 2.0 / area.tv_Width;
         step = std::min<int64_t>(static_cast<int64_t>(f * length), project->pi_Size - end);
+        percent = f * 100;
+        x = area.tv_X + area.tv_Width - 1;
     } else if (mouse.x < area.tv_X) {
         const double f = (area.tv_X - mouse.x) * 2.0 / area.tv_Width;
         step = -std::min<int64_t>(static_cast<int64_t>(f * length), start);
+        percent = f * -100;
+        x = area.tv_X + 1;
     }
-    if (step == 0)
+    if (step == 0 && rows == 0)
         return;
-    view->tv_FirstPos = static_cast<int32_t>(start + step);
-    view->tv_LastPos = static_cast<int32_t>(end + step);
-    view->tv_Flags |= TV_STATE_REDRAW;
-    ApplyViewRangeToAllTracks(project, 0);
-    if (Drag().rangeDrag) {
-        StoreRange(project, project->RangeInfo.ri_Left,
-                   std::clamp<int64_t>(project->RangeInfo.ri_Right + step, 0, project->pi_Size));
-        Drag().lastPosition = project->RangeInfo.ri_Right;
+    RangeDrag& drag = Drag();
+    if (drag.rangeDrag && step != 0) {
+        int64_t left = project->RangeInfo.ri_Left;
+        if (state.pressKeys & (kPressShift | kPressControl))
+            left = std::clamp<int64_t>(left + step, 0, project->pi_Size);
+        StoreRange(project, left, std::clamp<int64_t>(project->RangeInfo.ri_Right + step, 0, project->pi_Size));
+        drag.lastPosition = project->RangeInfo.ri_Right;
     }
-    RedrawViewsAfterScroll(project);
+    bool changed = true;
+    if (slides) {
+        ScrollViewByPercent(project, percent * 5, SCROLL_MAY_GROW);
+        MarkAllTracksForRedraw(project, 0);
+    } else {
+        changed = SetViewTrackWindowAndRange(project, 0, static_cast<int32_t>(start + step),
+                                             static_cast<int32_t>(end + step), project->pi_FirstVisibleTrack[0] + rows,
+                                             project->pi_EndVisibleTrack[0] + rows, true);
+    }
+    // A marker or object drag goes on at the pinned point, as a mouse move would.
+    if (!drag.rangeDrag && changed)
+        TrackMarkerDrag(project, x, y, RANGE_MOUSE_LBUTTON | (KeyDown(VK_SHIFT) ? RANGE_MOUSE_SHIFT : 0u));
 }

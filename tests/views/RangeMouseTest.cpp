@@ -315,4 +315,45 @@ TEST_F(RangeMouse, ACommercialBorderIsPickedAndDraggedWithTheCursor)
     EXPECT_EQ(p->pi_CurrentCursor, nullptr);
 }
 
+// Ctrl pressed during a drag past the edge widens the window by one and a
+// half times the overshoot instead of scrolling; the range end follows.
+TEST_F(RangeMouse, CtrlDuringTheAutoScrollZoomsOut)
+{
+    SetWindow(10000, 30000);
+    const int width = Track0().tv_Width;
+    BeginMarkerDrag(p, X(15000), TrackY(), RANGE_MOUSE_LBUTTON, false);
+    BeginRangeViewCapture(p, &Track0(), false);
+    InjectKey(VK_CONTROL, true);
+    PumpPendingMessages();
+    SetCursorPos(Track0().tv_X + width + width / 10, TrackY());
+    AutoScrollTick();
+    InjectKey(VK_CONTROL, false);
+    PumpPendingMessages();
+    EXPECT_EQ(Window(), std::make_pair(7000, 33000));
+    EXPECT_EQ(p->RangeInfo.ri_Right, 33000);
+    EndRangeViewCapture();
+    EndMarkerDrag(p, 0, 0, 0, 1000);
+}
+
+// Below the last visible row the overshoot adds up over the ticks until it
+// reaches a row's height, and the rows scroll by one.
+TEST_F(RangeMouse, DraggingBelowTheLastRowScrollsTheRows)
+{
+    p->pi_FirstVisibleTrack[0] = 0;
+    p->pi_EndVisibleTrack[0] = 1;
+    const TrackViewRect& row = Track0();
+    BeginMarkerDrag(p, X(50000), TrackY(), RANGE_MOUSE_LBUTTON, false);
+    BeginRangeViewCapture(p, &Track0(), false);
+    const int below = row.tv_Top + row.tv_Height + row.tv_Height / 2 + 1;
+    SetCursorPos(X(50000), below);
+    AutoScrollTick();
+    EXPECT_EQ(p->pi_FirstVisibleTrack[0], 0) << "half a row so far";
+    SetCursorPos(X(50000), below);
+    AutoScrollTick();
+    EXPECT_EQ(p->pi_FirstVisibleTrack[0], 1);
+    EXPECT_EQ(p->pi_EndVisibleTrack[0], 2);
+    EndRangeViewCapture();
+    EndMarkerDrag(p, 0, 0, 0, 1000);
+}
+
 } // namespace
