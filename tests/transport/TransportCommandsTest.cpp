@@ -212,6 +212,7 @@ TEST_F(TransportCommands, TheSliderMovesThePlayCursor)
         {1, 0, 8, 0, 3, 0},
         {3, 0, 8, 0, 3, 1},
         {50, 0, 100, 7000, 7000, 44100}, // an empty range is the project
+        {1, 0, 2, 0, 3, 2},              // a half rounds away from zero
     };
     for (const Row& row : rows) {
         LocateFromSlider(project, row.value, row.minimum, row.maximum, false, row.rangeStart, row.rangeEnd);
@@ -294,6 +295,20 @@ TEST_F(TransportCommands, AHaltKeyWaitingInTheQueueHaltsTheShuttle)
     EXPECT_FALSE(IsPlaying(nullptr, 0)) << "the halt stops the engine when no shuttle runs";
     MSG left{};
     EXPECT_FALSE(PeekMessage(&left, main, WM_KEYDOWN, 0x108, PM_REMOVE));
+
+    // Pressed against a running keyboard shuttle, a waiting K halts it.
+    static ProjektInfo* current = nullptr;
+    current = project;
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    KeyboardShuttleForward(false, true);
+    KeyboardShuttleForward(false, true);
+    ASSERT_TRUE(IsKeyboardShuttleRunning());
+    ASSERT_EQ(GetKeyboardShuttleSpeed(), 2);
+    PostMessage(main, WM_KEYDOWN, 'K', 0);
+    KeyboardShuttleBackward(false, true);
+    EXPECT_FALSE(IsKeyboardShuttleRunning()) << "halted, not slowed to 1";
+    KeyboardShuttleHalt();
+    GetMainFrameServices().GetCurrentProject = nullptr;
     GetMainFrameServices().GetMainFrameHwnd = nullptr;
     frame.DestroyWindow();
 }

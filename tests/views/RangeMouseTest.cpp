@@ -356,4 +356,24 @@ TEST_F(RangeMouse, DraggingBelowTheLastRowScrollsTheRows)
     EndMarkerDrag(p, 0, 0, 0, 1000);
 }
 
+// With Shift held at the press the whole range rides along with the scroll.
+TEST_F(RangeMouse, ARangeDragPressedWithShiftScrollsBothEnds)
+{
+    SetWindow(10000, 30000);
+    SetStartEndMarkers(p, 12000, 20000);
+    const int width = Track0().tv_Width;
+    InjectKey(VK_SHIFT, true);
+    PumpPendingMessages();
+    BeginMarkerDrag(p, X(25000), TrackY(), RANGE_MOUSE_LBUTTON | RANGE_MOUSE_SHIFT, false);
+    BeginRangeViewCapture(p, &Track0(), false);
+    InjectKey(VK_SHIFT, false);
+    PumpPendingMessages();
+    SetCursorPos(Track0().tv_X + width + width / 10, TrackY());
+    AutoScrollTick();
+    EXPECT_EQ(Window(), std::make_pair(14000, 34000));
+    EXPECT_EQ(Range(), std::make_pair(12000 + 4000, Position(X(25000)) + 4000));
+    EndRangeViewCapture();
+    EndMarkerDrag(p, 0, 0, 0, 1000);
+}
+
 } // namespace
