@@ -20,10 +20,13 @@
 
 #include "audio/MouseModes.h"
 #include "audio/Playback.h"
+#include "audio/TempoServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/ProgramNotify.h"
 #include "listeners/TransportServices.h"
 #include "model/Markers.h"
+#include "model/Queries.h"
+#include "model/TimeFormats.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Input.h"
 #include "platform/user/Window.h"
@@ -43,6 +46,8 @@ constexpr uint32_t kDragMoveStart = MCE_CACHED_FRAME | MCE_NO_GROUP_FOLLOW;
 constexpr uint32_t kReleaseMove = MCE_PASS_POSITION | MCE_STOP_IF_NEEDED;
 constexpr uint32_t kJumpToMouse = MCE_KEEP_START_TARGET;
 constexpr int kEdgeHorizontal = 1, kEdgeVertical = 3;
+// The END marker taken along by the START marker.
+constexpr uint32_t kLinkedEndMove = MCE_STOP_IF_NEEDED | MCE_NO_VIDEO_FRAME | MCE_NO_PIN_CHECK;
 // A commercial border's drag: the picture waits for the release.
 constexpr uint32_t kDragMoveCommercial = kDragMoveStart | MCE_NO_VIDEO_FRAME | MCE_NO_REDRAW;
 // A mouse mode that works the cursor range alone, over objects too.
@@ -191,21 +196,80 @@ bool DragZoom(ProjektInfo* project, int y, UINT mouseFlags)
     return true;
 }
 
+bool TempoFinderOpen() { return GetTempoServices().IsTempoFinderOpen(); }
+
+// The END marker that a START marker's drag may take along.
+MarkerListEntry* GetEndMarkerIfStart(ProjektInfo* project, const MarkerListEntry* marker)
+{
+    return marker && marker->mle_Type == MARKER_START ? FindEndMarker(project) : nullptr;
+}
+
+// In bars and beats an END marker grouped with the START marker moves right
+// along with it; how far it moved, or the delta itself when it is not linked.
+int64_t MoveLinkedEndMarker(ProjektInfo* project, MarkerListEntry* start, int64_t delta, uint32_t flags)
+{
+    MarkerListEntry* end = GetEndMarkerIfStart(project, start);
+    if (delta <= 0 || project->pi_TimeUnit != TIMEUNIT_BARS || !end || end->mle_Group == 0 ||
+        end->mle_Group != start->mle_Group)
+        return delta;
+    const int32_t old = end->mle_StartSample;
+    MoveCursorEntry(project, end, static_cast<int32_t>(std::min<int64_t>(old + delta, ENDLESS)), -1,
+                    flags | kLinkedEndMove, nullptr);
+    return int64_t{end->mle_StartSample} - old;
+}
+
+// The START marker dragged well right of a linked END marker that cannot
+// follow leaves it behind: the END marker loses its group and stays at the
+// project end when it stands there.
+void BreakEndLink(ProjektInfo* project, MarkerListEntry* start)
+{
+    MarkerListEntry* end = GetEndMarkerIfStart(project, start);
+    if (!end)
+        return;
+    ClearCursorEntryGroup(end);
+    if (end->mle_StartSample == GetProjektEnd(project, true))
+        end->mle_Flags |= MLE_AT_PROJECT_BOUND;
+    ResortCursorEntry(project, start);
+}
+
+// START in an arrangement (or with the tempo finder open) first takes a
+// linked END marker along; the position the START marker goes to.
+int64_t FollowLinkedEnd(ProjektInfo* project, MarkerListEntry* marker, int64_t position, int x)
+{
+    const bool finder = TempoFinderOpen();
+    if (project->pi_Kind != PROJEKT_KIND_VIP && !finder)
+        return position;
+    const int64_t moved = MoveLinkedEndMarker(project, marker, position - marker->mle_StartSample,
+                                              finder ? MCE_NO_GROUP_FOLLOW : 0);
+    if (position == marker->mle_StartSample || (moved != 0 && !finder))
+        return position;
+    const TrackViewRect& view = *Drag().dragView;
+    if (x - SampleToViewX(marker->mle_StartSample, view, project) > view.tv_Width / 20) {
+        BreakEndLink(project, marker);
+        return position;
+    }
+    return marker->mle_StartSample + moved;
+}
+
 void MoveDraggedMarker(ProjektInfo* project, int x)
 {
     RangeDrag& drag = Drag();
     MarkerListEntry* marker = project->pi_CurrentCursor;
     if (!IsRangeMarker(marker) || !drag.dragView)
         return;
-    const int32_t position = std::clamp(ViewXToSampleClamped(x, *drag.dragView, project), drag.dragView->tv_FirstPos,
-                                        drag.dragView->tv_LastPos);
-    drag.moved = true;
+    int32_t position = ViewXToSampleClamped(x, *drag.dragView, project);
     marker->mle_Flags &= ~MLE_AT_PROJECT_BOUND;
     if (marker->mle_Type == MARKER_END) {
+        drag.moved = true;
         StoreRange(project, project->RangeInfo.ri_Left, position);
         MoveCursorEntry(project, marker, position, 0, MCE_STOP_IF_NEEDED, nullptr);
+        if (!TempoFinderOpen())
+            CheckEndMarkerAtProjektEnd(project, marker);
         return;
     }
+    drag.moved = true;
+    position = static_cast<int32_t>(std::clamp<int64_t>(FollowLinkedEnd(project, marker, position, x),
+                                                        drag.dragView->tv_FirstPos, drag.dragView->tv_LastPos));
     const int32_t oldCursor = project->RangeInfo.ri_Left;
     StoreRange(project, position, project->RangeInfo.ri_Right);
     DrawPlayCursorInAllViews(project, position, oldCursor);
@@ -410,14 +474,17 @@ TrackViewRect* HandleMarkerAreaClick(ProjektInfo* project, int x, int y, bool pi
         if (!pick) {
             if (MarkerListEntry* end = FindEndMarker(project)) {
                 MoveCursorEntry(project, end, SnapPositionForViewTrack(project, &view, at, 0.5, 0), 0,
-                                MCE_STOP_IF_NEEDED, nullptr);
+                                MCE_STOP_IF_NEEDED | (TempoFinderOpen() ? MCE_NO_PIN_CHECK : 0u), nullptr);
                 project->pi_CurrentCursor = end;
                 NotifyMarkerEvent(project, end, MarkerEvent::Changed);
                 return &view;
             }
         } else if (MarkerListEntry* start = FindStartMarker(project)) {
             const int32_t snapped = SnapPositionWithTargets(project, &view, at, 0.5, kMarkerStripTargets);
-            MoveCursorEntry(project, start, snapped, 0, MCE_CACHED_FRAME, nullptr);
+            const uint32_t follow = TempoFinderOpen()             ? MCE_NO_PIN_CHECK | MCE_NO_GROUP_FOLLOW
+                                    : GetKeyState(VK_CONTROL) < 0 ? MCE_NO_GROUP_FOLLOW
+                                                                  : 0u;
+            MoveCursorEntry(project, start, snapped, 0, MCE_CACHED_FRAME | follow, nullptr);
             project->pi_CurrentCursor = start;
             return &view;
         }

@@ -16,6 +16,7 @@
 #include "audio/Playback.h"
 #include "model/Markers.h"
 #include "model/Ranges.h"
+#include "model/TimeFormats.h"
 #include "model/Undo.h"
 #include "platform/user/Input.h"
 
@@ -374,6 +375,28 @@ TEST_F(RangeMouse, ARangeDragPressedWithShiftScrollsBothEnds)
     EXPECT_EQ(Range(), std::make_pair(12000 + 4000, Position(X(25000)) + 4000));
     EndRangeViewCapture();
     EndMarkerDrag(p, 0, 0, 0, 1000);
+}
+
+// In bars and beats the END marker grouped with the START marker moves
+// right along with it.
+TEST_F(RangeMouse, InBarsTheLinkedEndFollowsTheStart)
+{
+    p->pi_TimeUnit = TIMEUNIT_BARS;
+    ASSERT_NE(FindEndMarker(p)->mle_Group, 0);
+    ASSERT_EQ(FindEndMarker(p)->mle_Group, FindStartMarker(p)->mle_Group);
+    Run({{Step::Press, X(10000), StripY(), 0}});
+    const int32_t start = GetStartMarkerPosition(p), end = GetEndMarkerPosition(p);
+    Run({{Step::Move, X(15000), StripY(), 0}});
+    const int32_t moved = GetStartMarkerPosition(p) - start;
+    EXPECT_GT(moved, 0);
+    EXPECT_EQ(GetEndMarkerPosition(p), end + moved);
+    Run({{Step::Release, X(15000), StripY(), 0}});
+
+    p->pi_TimeUnit = TIMEUNIT_SAMPLES;
+    const int32_t endBefore = GetEndMarkerPosition(p);
+    Run({{Step::Press, X(16000), StripY(), 0}, {Step::Move, X(18000), StripY(), 0}});
+    EXPECT_EQ(GetEndMarkerPosition(p), endBefore) << "other time units leave the END marker";
+    Run({{Step::Release, X(18000), StripY(), 0}});
 }
 
 } // namespace
