@@ -134,6 +134,11 @@ struct TvRecorderServices : ServiceTableBase {
     SERVICE(IsDvbRecordingRunning, bool(), false);
     // Empty: Without the recorder there is no recording to reset.
     SERVICE(ScheduleRecorderReset, void());
+
+    // Recomputes the commercial markers of every object unless a commercial
+    // marker is the current one.
+    // Empty: Without the recorder the commercial markers stay as they are.
+    SERVICE(RefreshCommercialMarkers, void(ProjektInfo* project, int flags));
 };
 
 inline TvRecorderServices& GetTvRecorderServices() { return ServiceTable<TvRecorderServices>(); }

@@ -13,6 +13,8 @@
 #include "core/Logger.h"
 #include "core/ProgramOptions.h"
 #include "listeners/MusicServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "listeners/VideoServices.h"
 #include "model/Markers.h"
 #include "pictures/DIB.h"
 
@@ -172,7 +174,8 @@ bool IsDrawnInWalk(ProjektInfo* project, const MarkerListEntry* marker)
     case MARKER_START:
     case MARKER_END: return false;
     case MARKER_CHAPTER: return !GetMusicServices().IsInsideEmotionRange(project, marker->mle_StartSample);
-    case MARKER_SCENE: return !(ProgramOptionFlags() & kHideSceneMarkers);
+    case MARKER_SCENE:
+        return !(ProgramOptionFlags() & kHideSceneMarkers) && GetVideoServices().IsStrongSceneCut(marker);
     default: return true;
     }
 }
@@ -288,8 +291,12 @@ void DrawMarkersInTrackView(CDC* dc, ProjektInfo* project, const TrackViewRect& 
 
 void DrawMarkersInViews(ProjektInfo* project, CDC* dc, int32_t viewIndex, int32_t level)
 {
-    if (!project)
+    if (!project || (project->pi_Kind != PROJEKT_KIND_VIP && project->pi_Kind != PROJEKT_KIND_WAVE))
         return;
+    if (level == 0 || level == 1) {
+        GetVideoServices().RefreshObjectMarkers(project);
+        GetTvRecorderServices().RefreshCommercialMarkers(project, 0);
+    }
     const int32_t first = viewIndex < 0 ? 0 : viewIndex;
     const int32_t last = viewIndex < 0 ? ShownViewCount(project) - 1 : viewIndex;
     for (int32_t v = first; v <= last; ++v) {

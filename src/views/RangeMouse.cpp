@@ -191,7 +191,8 @@ bool DragZoom(ProjektInfo* project, int y, UINT mouseFlags)
         drag.flags |= kDragZoomed;
         SetViewRangeAround(project, view, length, anchor);
         ApplyViewRangeToAllTracks(project, CurrentViewIndex(project));
-        RedrawViewsAfterScroll(project);
+        RedrawRangeViews(project, true, DRAW_MODE_FAST); // quickly first, then completely
+        RedrawRangeViews(project, true, 0);
     }
     return true;
 }
@@ -409,7 +410,7 @@ void RestoreDragZoom(ProjektInfo* project, int64_t position)
         return;
     SetViewRangeAround(project, view, Drag().startLength, position);
     ApplyViewRangeToAllTracks(project, CurrentViewIndex(project));
-    RedrawViewsAfterScroll(project);
+    RedrawRangeViews(project, true, 1);
     Drag().flags &= ~kDragZoomed;
 }
 

@@ -10,6 +10,8 @@
 #include "views/TrackViewGeometry.h"
 
 #include "listeners/MusicServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "listeners/VideoServices.h"
 #include "model/Markers.h"
 
 #include <cstring>
@@ -18,6 +20,7 @@ namespace {
 
 constexpr COLORREF kAlternativeColour = RGB(0, 120, 250);
 constexpr COLORREF kEmotionFill = RGB(10, 200, 200);
+constexpr COLORREF kSceneColour = RGB(120, 0, 160);
 
 struct MarkerDrawing : ProjectViewFixture {
     void SetUp() override
@@ -29,7 +32,7 @@ struct MarkerDrawing : ProjectViewFixture {
                      "MarkerPeak_01=-3,0,0,0\nMarkerPeak_01_SKIN02=5,0,0,0\n"
                      "MarkerColorHidden_06=0,0,255,0\nMarkerOffset_06=0,2,0,0\n"
                      "MarkerBitmap_19=alternative.bmp\nMarkerBitmap_20=emotion.bmp\n"
-                     "MarkerRow_16=2\nMarkerTextHeight_03=10,0,0,0\n");
+                     "MarkerRow_16=2\nMarkerTextHeight_03=10,0,0,0\nMarkerBitmap_04=scene.bmp\n");
         const std::filesystem::path& bitmaps = skin.bitmaps;
         WriteMarkerPicture(bitmaps / "start.bmp", 20, 2, 18, 17, RGB(250, 40, 40));
         WriteMarkerPicture(bitmaps / "script.bmp", 12, 1, 10, 6, RGB(40, 250, 40));
@@ -37,6 +40,7 @@ struct MarkerDrawing : ProjectViewFixture {
         WriteMarkerPicture(bitmaps / "chapter.bmp", 8, 0, 7, 4, RGB(200, 200, 0));
         WriteMarkerPicture(bitmaps / "alternative.bmp", 10, 0, 9, 5, kAlternativeColour);
         WriteMarkerPicture(bitmaps / "emotion.bmp", 6, 0, 5, 3, RGB(90, 90, 90));
+        WriteMarkerPicture(bitmaps / "scene.bmp", 6, 0, 5, 3, kSceneColour);
         OpenView(2);
         p->pi_Size = 100000;
         DrawStrips();
@@ -214,6 +218,34 @@ TEST_F(MarkerDrawing, AnEmotionBeforeTheViewFillsUpToTheNext)
     DrawMarkersInTrackView(&dc, p, Strip(0), 1);
     EXPECT_FALSE(HasColour(kEmotionFill)) << "a plain marker before the view is not drawn";
     music.GetEmotionMarkerColour = nullptr;
+}
+
+// A full draw refreshes the object and commercial markers first; a scene
+// marker shows only for a strong cut.
+TEST_F(MarkerDrawing, AFullDrawRefreshesTheMarkersAndShowsStrongCutsOnly)
+{
+    static int refreshes = 0, commercials = 0;
+    static bool strong = true;
+    refreshes = commercials = 0;
+    GetVideoServices().RefreshObjectMarkers = [](ProjektInfo*) { ++refreshes; };
+    GetTvRecorderServices().RefreshCommercialMarkers = [](ProjektInfo*, int) { ++commercials; };
+    GetVideoServices().IsStrongSceneCut = [](const MarkerListEntry*) { return strong; };
+    p->pi_ViewCount = 1;
+    p->pi_FirstVisibleTrack[0] = 0;
+    p->pi_EndVisibleTrack[0] = 2;
+    Add(MARKER_SCENE, 50000);
+    DrawMarkersInViews(p, &dc, -1, 1);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(commercials, 1);
+    EXPECT_TRUE(HasColour(kSceneColour));
+    strong = false;
+    DrawMarkersInViews(p, &dc, -1, kMarkerLevelQuick);
+    EXPECT_EQ(refreshes, 1) << "a quick draw takes the markers as they are";
+    DrawMarkersInViews(p, &dc, -1, 0);
+    EXPECT_FALSE(HasColour(kSceneColour)) << "a weak cut is not drawn";
+    GetVideoServices().RefreshObjectMarkers = nullptr;
+    GetTvRecorderServices().RefreshCommercialMarkers = nullptr;
+    GetVideoServices().IsStrongSceneCut = nullptr;
 }
 
 } // namespace
