@@ -785,6 +785,10 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     "PictureServices.MeasureFrameCacheSpeed",
     "PictureServices.TestFrameCacheReaders",
     "SettingsServices.GetDefaultFades",
+    // The marker drawing asks for them: the video engine's object-bound
+    // markers and the strength of a scene cut are not made yet.
+    "VideoServices.RefreshObjectMarkers",
+    "VideoServices.IsStrongSceneCut",
 };
 
 // The README's list of what waits for its provider, one line a table:
