@@ -15,6 +15,12 @@
 class IZqVideoMode;
 struct VideoOutputDevice;
 
+struct MonitorPicturePreview {
+    ProjektInfo* project;
+    uint32_t startTick; // milliseconds; 0 while not started
+    bool deadlinePassed;
+};
+
 struct MonitorServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"MonitorServices", 18, "video output and preview monitors"};
 
@@ -138,6 +144,18 @@ struct MonitorServices : ServiceTableBase {
 
     // Empty: No mode table: no name, the caller shows "unknown".
     SERVICE(GetVideoModeName, const char*(int32_t modeId), nullptr);
+
+    // The picture preview that the plain file preview shows in the monitor:
+    // its project, the tick it started at (0: not yet) and whether its
+    // deadline has passed; false when none runs.
+    // Empty: No monitor: no picture preview runs.
+    SERVICE(GetMonitorPicturePreview, bool(MonitorPicturePreview* preview), false);
+    // Shows the picture at the position and keeps it as the preview's position.
+    // Empty: No monitor to show the picture in.
+    SERVICE(ShowPreviewPictureInMonitor, bool(ProjektInfo* project, int32_t position), false);
+    // Ends the plain file preview's deadline, MIDI and stream player when Escape is pressed.
+    // Empty: No monitor preview: nothing else plays to be stopped.
+    SERVICE(StopFilePreviewOutput, void());
 };
 
 inline MonitorServices& GetMonitorServices() { return ServiceTable<MonitorServices>(); }

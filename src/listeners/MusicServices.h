@@ -142,6 +142,21 @@ struct MusicServices : ServiceTableBase {
 
     // Empty: No smart preview to switch.
     SERVICE(SetSmartPreviewActive, void(int32_t active));
+
+    // Passes every new play position to the running music tool.
+    // Empty: No music tool runs, so none follows the play position.
+    SERVICE(NotifyMusicToolPlayPosition, void(ProjektInfo* project, int32_t position));
+
+    // The fill colour of an EMOTION marker: the colours in turn by its order
+    // among the EMOTION markers.
+    // Empty: No emotion colours: the marker keeps its skin colour.
+    SERVICE(GetEmotionMarkerColour, bool(const MarkerListEntry* marker, ProjektInfo* project, COLORREF* colour), false);
+    // The display name of the emotion an EMOTION marker's name numbers.
+    // Empty: No emotion names: the marker shows its own name.
+    SERVICE(GetEmotionMarkerLabel, bool(const char* name, int32_t nameLength, char* label, int32_t labelSize), false);
+    // The position lies between the first and the last EMOTION marker while emotions are edited.
+    // Empty: No emotion editing: no position lies inside an emotion range.
+    SERVICE(IsInsideEmotionRange, bool(ProjektInfo* project, int32_t position), false);
 };
 
 inline MusicServices& GetMusicServices() { return ServiceTable<MusicServices>(); }

@@ -68,6 +68,7 @@ struct TransportServices : ServiceTableBase {
     // Empty: Nothing is stopped from the transport.
     SERVICE(TransportStop, void(ProjektInfo* project));
 
+    // Ends any preview and lets the user choose what to record.
     // Empty: No preview or record session to end.
     SERVICE(TransportCancel, void(ProjektInfo* project));
 
@@ -106,6 +107,12 @@ struct TransportServices : ServiceTableBase {
     SERVICE(ShuttleButtonsTimerStep, void());
     // Empty: No transport window: no preview runs.
     SERVICE(MonitorPreviewStep, void());
+
+    // The play cursor follows the video monitor's position slider (commit:
+    // the last call of a drag).
+    // Empty: No transport: the slider does not move the play cursor.
+    SERVICE(LocateFromSlider, void(ProjektInfo* project, int32_t value, int32_t minimum, int32_t maximum, bool commit,
+                                   int32_t rangeStart, int32_t rangeEnd));
 };
 
 inline TransportServices& GetTransportServices() { return ServiceTable<TransportServices>(); }

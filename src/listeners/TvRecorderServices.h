@@ -117,6 +117,28 @@ struct TvRecorderServices : ServiceTableBase {
     // guide's "now" information.
     // Empty: Without the recorder there is no programme guide to show.
     SERVICE(ShowRecorderNowInfo, void());
+
+    // The length of the recording shown in the recorder window, 0 when it
+    // reports none.
+    // Empty: Without the recorder no recording length is reported.
+    SERVICE(GetRecorderRecordingLength, int32_t(), 0);
+    // Empty: Without the recorder nothing keeps it busy.
+    SERVICE(IsRecorderBusy, bool(), false);
+    // The recorder window's position display (permille of the recording, -1
+    // leaves it) and its time text.
+    // Empty: Without the recorder there is no position display to move.
+    SERVICE(ShowRecorderPlayPosition, void(int32_t permille, const char* text));
+
+    // The recorder's capture engine records from a DVB device right now (recorder states 5 and 6).
+    // Empty: Without the recorder no DVB recording runs.
+    SERVICE(IsDvbRecordingRunning, bool(), false);
+    // Empty: Without the recorder there is no recording to reset.
+    SERVICE(ScheduleRecorderReset, void());
+
+    // Recomputes the commercial markers of every object unless a commercial
+    // marker is the current one.
+    // Empty: Without the recorder the commercial markers stay as they are.
+    SERVICE(RefreshCommercialMarkers, void(ProjektInfo* project, int flags));
 };
 
 inline TvRecorderServices& GetTvRecorderServices() { return ServiceTable<TvRecorderServices>(); }

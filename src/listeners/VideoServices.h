@@ -260,6 +260,12 @@ struct VideoServices : ServiceTableBase {
 
     // Empty: The object does not enter the transition preview.
     SERVICE(EnterTransitionPreviewMode, void(PlayListEntry* object, ProjektInfo* project));
+
+    // Recomputes the markers bound to objects before the markers are drawn.
+    // Empty: No video engine: the object markers stay as they are.
+    SERVICE(RefreshObjectMarkers, void(ProjektInfo* project));
+    // Empty: No scene analysis: every scene marker counts as a strong cut.
+    SERVICE(IsStrongSceneCut, bool(const MarkerListEntry* marker), true);
 };
 
 inline VideoServices& GetVideoServices() { return ServiceTable<VideoServices>(); }

@@ -103,6 +103,10 @@ struct TitleServices : ServiceTableBase {
 
     // Empty: No style wizard: its preview is not visible.
     SERVICE(GetStylePreviewWindow, bool(HWND* window, RECT* rect), false);
+
+    // Shows the play position in the open title editor and moves its cursor.
+    // Empty: No title editor is open to follow the play position.
+    SERVICE(UpdateTitleEditorPosition, void(int32_t position));
 };
 
 inline TitleServices& GetTitleServices() { return ServiceTable<TitleServices>(); }

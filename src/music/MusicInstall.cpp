@@ -1,6 +1,7 @@
 #include "music/MusicInstall.h"
 
 #include "music/EmotionDialog.h"
+#include "music/EmotionMarkers.h"
 #include "music/MidiFileImport.h"
 #include "music/MidiPlayback.h"
 #include "music/MidiProjects.h"
@@ -112,6 +113,12 @@ void InstallMusicServices()
         if (CSongWizard* wizard = GetSongWizard())
             wizard->ShowPlayState(false);
     };
+    // The timeline colours and labels its EMOTION markers from the emotion tables.
+    GetMusicServices().GetEmotionMarkerColour = [](const MarkerListEntry* marker, ProjektInfo* project,
+                                                   COLORREF* colour) {
+        return GetEmotionMarkerColour(marker, project, colour);
+    };
+    GetMusicServices().GetEmotionMarkerLabel = &GetEmotionMarkerLabel;
     InstallMidiPlaybackServices();
     InstallSmartPreviewServices();
 }
@@ -128,6 +135,8 @@ void RemoveMusicServices()
     GetMusicServices().LoadMidiProjekt = nullptr;
     GetMusicServices().ExportMidi = nullptr;
     GetMusicServices().SongWizardShowPlaying = nullptr;
+    GetMusicServices().GetEmotionMarkerColour = nullptr;
+    GetMusicServices().GetEmotionMarkerLabel = nullptr;
     GetMusicServices().SongWizardShowStopped = nullptr;
     RemoveMidiPlaybackServices();
     RemoveSmartPreviewServices();

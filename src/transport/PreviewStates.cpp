@@ -7,17 +7,21 @@
 #include "core/Messages.h"
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
+#include "gui/core/Timers.h"
 #include "import/FileKinds.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/MusicServices.h"
 #include "listeners/TransportServices.h"
 #include "listeners/VideoServices.h"
+#include "model/ExplorerServices.h"
 #include "model/Projekt.h"
+#include "platform/user/Input.h"
 #include "shell/SaveSampleBase.h"
 
 #include <cstring>
 #include <filesystem>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -60,13 +64,72 @@ void DefaultResetVideoMonitor() { GetMonitorServices().ResetVideoMonitor(); }
 bool DefaultPlayWave(const char* path) { return GetMainFrameServices().PlayWave(path); }
 void DefaultPostStateChanged() { GetMainFrameServices().PostToMainFrame(WM_PREVIEW_STATE_CHANGED, 0, 0); }
 
+bool DefaultMonitorPicturePreview(MonitorPicturePreview* preview)
+{
+    return GetMonitorServices().GetMonitorPicturePreview(preview);
+}
+bool DefaultShowPreviewPicture(ProjektInfo* project, int32_t position)
+{
+    return GetMonitorServices().ShowPreviewPictureInMonitor(project, position);
+}
+bool DefaultEscapeHeld()
+{
+    return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) && GetForegroundWindow() &&
+           GetForegroundWindow() == GetMainFrameServices().GetMainFrameHwnd();
+}
+void DefaultStopFilePreviewOutput() { GetMonitorServices().StopFilePreviewOutput(); }
+uint32_t DefaultNow() { return timeGetTime(); }
+
 constexpr PreviewEnvironment kProgramEnvironment{
-    &DefaultEnginePlaying,        &GetPlayingProject,        &DefaultPlayingProjectIsUnshown,
-    &StopPlaybackAndLocate,       &StopPlaybackNow,          &DefaultSmartPreviewState,
-    &DefaultRunSmartPreview,      &DefaultPauseSmartPreview, &DefaultResumeSmartPreview,
-    &DefaultMonitorPreviewActive, &DefaultResetVideoMonitor, &DefaultPlayWave,
+    &DefaultEnginePlaying,
+    &GetPlayingProject,
+    &DefaultPlayingProjectIsUnshown,
+    &StopPlaybackAndLocate,
+    &StopPlaybackNow,
+    &DefaultSmartPreviewState,
+    &DefaultRunSmartPreview,
+    &DefaultPauseSmartPreview,
+    &DefaultResumeSmartPreview,
+    &DefaultMonitorPreviewActive,
+    &DefaultResetVideoMonitor,
+    &DefaultPlayWave,
     &DefaultPostStateChanged,
+    &DefaultMonitorPicturePreview,
+    &DefaultShowPreviewPicture,
+    &DefaultEscapeHeld,
+    &DefaultStopFilePreviewOutput,
+    &DefaultNow,
 };
+
+// Milliseconds of a picture preview as positions at 44100 Hz.
+constexpr double kPreviewSamplesPerMs = 44.1;
+
+// One step of the picture preview the plain file preview shows in the
+// monitor: the picture at the time since it started, until the range end.
+void StepMonitorPicturePreview()
+{
+    const PreviewEnvironment& environment = GetPreviewEnvironment();
+    if (environment.enginePlaying())
+        environment.resetVideoMonitor();
+    MonitorPicturePreview preview{};
+    if (!environment.monitorPicturePreview(&preview) || !preview.project)
+        return;
+    ProjektInfo* project = preview.project;
+    if (!IsWaveProjektInList(project)) {
+        environment.resetVideoMonitor(); // its project is gone
+        return;
+    }
+    const int32_t end = project->RangeInfo.ri_Right;
+    const int64_t position = preview.startTick
+                                 ? std::min<int64_t>(static_cast<int64_t>((environment.now() - preview.startTick) *
+                                                                          kPreviewSamplesPerMs),
+                                                     ENDLESS)
+                                 : int64_t{end} + 1;
+    if (position < end && environment.showPreviewPicture(project, static_cast<int32_t>(position)) &&
+        !preview.deadlinePassed)
+        return;
+    DoPreviewAction(1, nullptr);
+}
 
 // The explorer's current file, when it is a file with content.
 bool IsUsableFile(const char* path)
@@ -147,6 +210,17 @@ bool PlayFileAction(int action, const char* path)
     else
         Request(video ? PREVIEW_STATECLASS_PENDING : PREVIEW_STATECLASS_RUN, false);
     return true;
+}
+
+// The media explorer's current file, when it is a file with content.
+bool PlayExplorerFile()
+{
+    std::vector<std::string> selected;
+    GetExplorerServices().GetExplorerSelectedFiles(&selected);
+    if (!selected.empty() && IsUsableFile(selected.front().c_str()))
+        return DoPreviewAction(2, selected.front().c_str());
+    ShowMessageText(LoadResStringDefault(IDS_NO_EXPLORER_FILE, "No file is selected to play."), 0);
+    return false;
 }
 
 } // namespace
@@ -343,9 +417,7 @@ bool DoPreviewAction(int action, const char* path)
                 Request(PREVIEW_STATE_NONE, false);
             return false;
         }
-        // The media explorer is not there to name a file.
-        ShowMessageText(LoadResStringDefault(IDS_NO_EXPLORER_FILE, "No file is selected to play."), 0);
-        return false;
+        return PlayExplorerFile();
     case 1:
         if (state == PREVIEW_STATE_NONE || state == PREVIEW_STATE_ARRANGER_PLAYBACK ||
             state == PREVIEW_STATE_PREVIEW_MONITOR_RUNNING || state == PREVIEW_STATE_EXTERNAL)
@@ -408,6 +480,17 @@ void RefreshPendingPreview()
     context.pendingFile = context.currentFile;
     ResolvePendingPreview();
     context.refreshing = false;
+}
+
+void PreviewTimerTick()
+{
+    const PreviewEnvironment& environment = GetPreviewEnvironment();
+    if (GetPreviewState() == PREVIEW_STATE_PLAYWAVE_VIDEO_PREVIEW_RUNNING)
+        StepMonitorPicturePreview();
+    if (IsPreviewPlaying() && environment.escapeHeld()) {
+        environment.resetVideoMonitor();
+        environment.stopFilePreviewOutput();
+    }
 }
 
 void SetPendingPreviewFile(const char* path) { Context().pendingFile = path ? path : ""; }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+struct MonitorPicturePreview;
+
 // A state: class in the high 16 bits, state within it in the low 16; a
 // value with low bits 0 names a whole class as a target.
 constexpr uint32_t PREVIEW_STATECLASS_NONE = 0x00000000;
@@ -63,6 +65,12 @@ struct PreviewEnvironment {
     void (*resetVideoMonitor)();
     bool (*playWave)(const char* path);
     void (*postStateChanged)();
+    bool (*monitorPicturePreview)(MonitorPicturePreview* preview);
+    bool (*showPreviewPicture)(ProjektInfo* project, int32_t position);
+    // Escape is held while the program is in the foreground.
+    bool (*escapeHeld)();
+    void (*stopFilePreviewOutput)();
+    uint32_t (*now)(); // milliseconds
 };
 PreviewEnvironment& GetPreviewEnvironment();
 // The program's own calls in every entry.
@@ -85,6 +93,10 @@ bool StopAllPlayback(bool intstate);
 void StartSmartPreview(const char* path, bool closeUnused, bool play);
 bool ResolvePendingPreview();
 void RefreshPendingPreview();
+// The main frame's preview timer: moves the monitor's picture preview on
+// (stopping it at its end, on failure or after its deadline) and ends a
+// running preview's output while Escape is held.
+void PreviewTimerTick();
 
 void SetPendingPreviewFile(const char* path);
 // Null when no file is current.

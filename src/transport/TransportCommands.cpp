@@ -11,11 +11,17 @@
 #include "editing/VirtClip.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/MonitorServices.h"
+#include "listeners/MusicServices.h"
 #include "listeners/ProgramNotify.h"
 #include "listeners/TransportServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "listeners/VideoServices.h"
 #include "model/Markers.h"
+#include "model/TimeFormats.h"
+#include "model/TitleServices.h"
+#include "platform/user/MessageQueue.h"
+#include "recording/SourceChoice.h"
+#include "core/Rounding.h"
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
@@ -38,6 +44,9 @@ constexpr UINT IDS_SHUTTLE_SPEED = 5278;
 constexpr int32_t kPlayMarkedRange = 0x08;    // pi_PlayMode: play the marked range
 constexpr uint32_t kStopAtPlayPosition = 0x2; // BasicsettingFlags: the cursor stays where playback stopped
 constexpr double kMaxShuttleSpeed = 128;
+// The halt key of the keyboard shuttle, as key code and as character.
+constexpr WPARAM kHaltKey = 'K', kHaltChar = 'k';
+constexpr UINT kLastKeyMessage = 0x108;
 
 // The keyboard shuttle runs the shuttle handler's shuttle action.
 bool KeyboardShuttleRuns()
@@ -76,11 +85,12 @@ void StepKeyboardShuttle(bool slow, bool plain, bool forward)
         if (plain ? handler.Start(nullptr, 0) : handler.Start(&playback, SHUTTLE_STOP_AT_ENDS))
             handler.SetButtonAction(SHUTTLE_ACTION_SHUTTLE);
     }
-    const double speed = NextKeyboardShuttleSpeed(running ? handler.GetSpeed() : 0, running, slow, forward);
-    // Slowing a shuttle that runs the other way: a K typed meanwhile halts it.
-    const double current = running ? (forward ? 1 : -1) * handler.GetSpeed() : 0;
-    if (running && current < -(slow ? 0.125 : 1.0) && KeyboardHaltPending())
+    const double current = running ? handler.GetSpeed() : 0;
+    // Pressed against the running direction: a halt key typed meanwhile wins.
+    const double start = slow ? 0.125 : 1.0;
+    if (running && (forward ? current < -start : current > start) && KeyboardHaltPending())
         return;
+    const double speed = NextKeyboardShuttleSpeed(current, running, slow, forward);
     handler.SetSpeed(speed);
     ShowShuttleSpeed(speed);
 }
@@ -202,6 +212,43 @@ void TransportLocate(ProjektInfo* project, int32_t position)
 
 void TransportStopAndRewind(ProjektInfo* project) { TransportLocate(project, 0); }
 
+void TransportRecord(ProjektInfo*)
+{
+    if (ConsumeHelpCommandFlag())
+        return;
+    Request(PREVIEW_STATECLASS_NONE, false);
+    ChooseRecordingSource();
+}
+
+void LocateFromSlider(ProjektInfo* project, int32_t value, int32_t minimum, int32_t maximum, bool commit,
+                      int32_t rangeStart, int32_t rangeEnd)
+{
+    uint32_t state = GetPreviewState();
+    if (state == PREVIEW_STATE_SMARTPREVIEW_RUNNING || state == PREVIEW_STATE_PREVIEW_PENDING)
+        Request(PREVIEW_STATECLASS_PAUSED, false);
+    state = GetPreviewState();
+    if (IsPlainFilePreview(state))
+        return;
+    if (!IsPlainState(state) && state != PREVIEW_STATE_EXTERNAL)
+        if (ProjektInfo* playing = GetPlayingProject())
+            project = playing;
+    if (!project || maximum == minimum)
+        return;
+    if (rangeStart >= rangeEnd) {
+        rangeStart = 0;
+        rangeEnd = project->pi_Size;
+    }
+    const double span = static_cast<double>(rangeEnd) - rangeStart;
+    const int32_t position = static_cast<int32_t>(RoundToLong(
+        (static_cast<double>(value) - minimum) * span / (static_cast<double>(maximum) - minimum) + rangeStart, 0.5));
+    if (commit && (state == PREVIEW_STATE_SMARTPREVIEW_RUNNING || state == PREVIEW_STATE_SMARTPREVIEW_PAUSED)) {
+        if (MarkerListEntry* start = FindStartMarker(project))
+            MoveCursorEntry(project, start, position, -1, 0, nullptr);
+        project->RangeInfo.ri_Left = position;
+    }
+    SetPlayCursorPosition(project, position, commit);
+}
+
 void TransportMoveEndToProjektEnd(ProjektInfo* project)
 {
     if (!ConsumeHelpCommandFlag())
@@ -244,31 +291,27 @@ int KeyboardShuttleHalt()
     return 1;
 }
 
-bool KeyboardHaltPending()
+int KeyboardHaltPending()
 {
-    constexpr UINT kLastKeyMessage = 0x108;
-    CWnd* main = AfxGetMainWnd();
-    HWND frame = main ? main->GetSafeHwnd() : nullptr;
-    if (!frame)
-        return false;
-    std::vector<MSG> others;
+    HWND main = GetMainFrameServices().GetMainFrameHwnd();
+    std::vector<MSG> taken;
     bool halted = false;
-    MSG msg{};
-    while (::PeekMessage(&msg, frame, WM_KEYDOWN, kLastKeyMessage, PM_REMOVE)) {
-        if (msg.wParam == 'K' || msg.wParam == 'k') {
+    MSG message{};
+    while (PeekMessage(&message, main, WM_KEYDOWN, kLastKeyMessage, PM_REMOVE)) {
+        if (message.wParam == kHaltKey || message.wParam == kHaltChar) {
             KeyboardShuttleHalt();
             halted = true;
         } else {
-            others.push_back(msg);
+            taken.push_back(message);
         }
     }
     if (halted)
-        return true;
-    for (MSG& kept : others) {
-        ::TranslateMessage(&kept);
-        ::DispatchMessage(&kept);
+        return 1;
+    for (const MSG& kept : taken) {
+        TranslateMessage(&kept);
+        DispatchMessage(&kept);
     }
-    return false;
+    return 0;
 }
 
 bool IsKeyboardShuttleRunning() { return KeyboardShuttleRuns(); }
@@ -280,8 +323,22 @@ void BroadcastPlayPosition(ProjektInfo* project, int32_t position, bool redrawVi
         return;
     if (position < 0)
         position = std::max(GetStartMarkerPosition(project), 0);
+    char text[100] = {};
+    FormatPositionByUnit(project, position, text, project->pi_TimeUnit == TIMEUNIT_BARS ? 0 : TCF_TWO_DIGIT_HOURS,
+                         true);
+    TvRecorderServices& recorder = GetTvRecorderServices();
+    if (recorder.GetRecorderWindow()) {
+        const int32_t reported = recorder.GetRecorderRecordingLength();
+        const int64_t length = reported > 0 ? reported : project->pi_Size;
+        const int32_t permille = recorder.IsRecorderBusy() || length <= 0
+                                     ? -1
+                                     : static_cast<int32_t>(int64_t{position} * 1000 / length);
+        recorder.ShowRecorderPlayPosition(permille, text);
+    }
     if (redrawVideo && project->pi_Kind == PROJEKT_KIND_VIP)
         GetVideoServices().DrawVideoAtPlayCursor(project);
+    GetTitleServices().UpdateTitleEditorPosition(position);
+    GetMusicServices().NotifyMusicToolPlayPosition(project, position);
     if (CGeneralProgramListenerAccu* listeners = GetProgramListenerAccu())
         listeners->NotifyPlayPosition(PlayPositionEvent::Broadcast, project, position);
     for (CNewTrakoWindowBase* panel : CNewTrakoWindowBase::Panels())
@@ -321,6 +378,7 @@ int HandleTransportKeys(MSG* message)
         handler.SetButtonAction(left ? SHUTTLE_ACTION_LEFT_KEY : SHUTTLE_ACTION_RIGHT_KEY);
         handler.SetPressTime(timeGetTime());
         handler.SetRequestedSpeed(0);
+        handler.SetSpeed(handler.GetSpeedFactor());
         handler.StepFrames(left ? -1 : 1);
     }
     return 1;
@@ -337,10 +395,13 @@ void InstallTransportServices()
     services.TransportMoveEndToProjektEnd = &TransportMoveEndToProjektEnd;
     services.TransportFastForward = &TransportFastForward;
     services.TransportRewind = &TransportRewind;
+    services.TransportCancel = &TransportRecord;
+    services.LocateFromSlider = &LocateFromSlider;
     services.GetPreviewState = &GetPreviewState;
     services.PreviewControlAction = [](int action) { DoPreviewAction(action, nullptr); };
     services.StartPreviewPlayback = [](const char* path) { DoPreviewAction(2, path); };
     services.ShuttleButtonsTimerStep = [] { GetShuttleButtons().OnTimer(); };
+    services.MonitorPreviewStep = &PreviewTimerTick;
     services.GetTransportControls = &TransportControlRecords;
     services.EndPreviewInsert = &EndPreviewInsert;
     services.InsertPreviewIntoTemplate = [](const char* path, int32_t start, int32_t end) {
@@ -387,10 +448,13 @@ void RemoveTransportServices()
     services.TransportMoveEndToProjektEnd = nullptr;
     services.TransportFastForward = nullptr;
     services.TransportRewind = nullptr;
+    services.TransportCancel = nullptr;
+    services.LocateFromSlider = nullptr;
     services.GetPreviewState = nullptr;
     services.PreviewControlAction = nullptr;
     services.StartPreviewPlayback = nullptr;
     services.ShuttleButtonsTimerStep = nullptr;
+    services.MonitorPreviewStep = nullptr;
     services.GetTransportControls = nullptr;
     services.EndPreviewInsert = nullptr;
     services.InsertPreviewIntoTemplate = nullptr;

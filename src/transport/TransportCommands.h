@@ -18,6 +18,14 @@ void TransportFastForward(ProjektInfo* project);
 void TransportLocate(ProjektInfo* project, int32_t position);
 void TransportStopAndRewind(ProjektInfo* project);
 void TransportMoveEndToProjektEnd(ProjektInfo* project);
+// Ends any preview, then lets the user choose what to record; the choice
+// goes to the main window as the command that opens its recorder.
+void TransportRecord(ProjektInfo* project);
+// The play cursor follows a position slider while it moves; the last call
+// (commit) only brings the cursor into view. rangeStart >= rangeEnd means
+// the whole project.
+void LocateFromSlider(ProjektInfo* project, int32_t value, int32_t minimum, int32_t maximum, bool commit,
+                      int32_t rangeStart, int32_t rangeEnd);
 
 // The keyboard shuttle: each press doubles the speed in its direction (from
 // 1/8 when slow, else from 1, up to 128); against the running direction it
@@ -25,10 +33,10 @@ void TransportMoveEndToProjektEnd(ProjektInfo* project);
 void KeyboardShuttleForward(bool slow, bool plain);
 void KeyboardShuttleBackward(bool slow, bool plain);
 int KeyboardShuttleHalt();
-// Takes the main frame's waiting key messages: a K among them halts the
-// keyboard shuttle and drops them all (true); else they are handled again
-// in their order (false).
-bool KeyboardHaltPending();
+// Takes the key messages waiting for the main window: a halt key (K) among
+// them halts the shuttle and drops them all (1); else they are handled again
+// in their order (0).
+int KeyboardHaltPending();
 // The speed after one press; running says the shuttle already runs at `speed`.
 double NextKeyboardShuttleSpeed(double speed, bool running, bool slow, bool forward);
 bool IsKeyboardShuttleRunning();

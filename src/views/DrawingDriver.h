@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+struct TrackHitRequest;
+
 // Drawing modes.
 constexpr int DRAW_MODE_NORMAL = 1;
 constexpr int DRAW_MODE_FAST = 2; // object pictures may stay incomplete
@@ -25,6 +27,12 @@ public:
     virtual ~IProjectViewDrawing() = default;
     virtual int DrawTrack(SampleInfo* track, TrackViewRect* strip, bool drawMarkers, uint32_t flags, int mode) = 0;
     virtual int DrawTrackQuick(SampleInfo* track, TrackViewRect* strip, bool drawMarkers, int mode) = 0;
+    // The index of the track at the point when the window lays out tracks
+    // its own way; negative leaves the hit test to the track records.
+    virtual int32_t HitTestTrackIndex(const TrackHitRequest&) { return -1; }
+    // Scrolls the window's own way (ScrollViewToPosition's arguments);
+    // negative leaves the scroll to the time window.
+    virtual int ScrollViewToPosition(TrackViewRect*, int64_t, int, uint32_t) { return -1; }
 };
 // The view window registers its current draw-mode window (none removes it).
 void SetProjectViewDrawing(ProjektInfo* project, IProjectViewDrawing* drawing);

@@ -21,6 +21,17 @@ RECT GetMarkerStripRect(const TrackViewRect& view);
 int32_t MarkerPictureTop(const RECT& strip, int32_t skinOffset);
 // Whether the type is drawn at the level in this project and draw mode.
 bool IsMarkerTypeShown(const ProjektInfo* project, int32_t type, int32_t level);
-void DrawMarkersInTrackView(CDC* dc, ProjektInfo* project, const TrackViewRect& view, int32_t level);
+// Flags of DrawMarkersInTrackView: the markers stand at the strip's bottom.
+constexpr uint32_t MARKERS_AT_STRIP_BOTTOM = 0x200;
+// Draws through a buffer of the strip: its background, the named ranges,
+// then the markers, each text no wider than the gap to the next marker of
+// its row.
+void DrawMarkersInTrackView(CDC* dc, ProjektInfo* project, const TrackViewRect& view, int32_t level,
+                            uint32_t flags = 0);
+// A marker before the view whose next marker of the type lies inside it.
+bool MarkerSpansIntoView(MarkerListEntry* marker, const TrackViewRect& view, int32_t type);
+// The width in the view from the marker to the next of the type (both held
+// inside the view); 0 without next.
+int32_t MarkerSpanWidth(MarkerListEntry* marker, const TrackViewRect& view, ProjektInfo* project, int32_t type);
 // Every view (-1) or one: with a DC drawn into it, else into the view's own.
 void DrawMarkersInViews(ProjektInfo* project, CDC* dc, int32_t viewIndex, int32_t level);

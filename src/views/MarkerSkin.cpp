@@ -107,6 +107,11 @@ const MarkerSkinEntry& GetMarkerSkin(int32_t type)
     return Skin().entries[type >= 0 && type < kMarkerSkinEntries ? type : 0];
 }
 
+const MarkerSkinEntry& GetMarkerPictureSkin(const MarkerListEntry* marker)
+{
+    return GetMarkerSkin((marker->mle_Flags & MLE_ALTERNATIVE_PICTURE) ? kAlternativeMarkerPicture : marker->mle_Type);
+}
+
 int32_t GetStartMarkerBitmapHeight()
 {
     const CDIB* bitmap = GetMarkerSkin(MARKER_START).bitmap;
@@ -139,7 +144,7 @@ bool GetMarkerBitmapSize(const MarkerListEntry* marker, SIZE* size, int32_t* pea
 {
     if (!marker)
         return false;
-    const MarkerSkinEntry& entry = GetMarkerSkin(marker->mle_Type);
+    const MarkerSkinEntry& entry = GetMarkerPictureSkin(marker);
     if (!entry.bitmap)
         return false;
     if (size)

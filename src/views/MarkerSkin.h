@@ -14,8 +14,13 @@ class CDIB;
 
 constexpr int32_t kMarkerSkinEntries = 24;
 constexpr int32_t kNoSkinPeak = INT_MAX;
-// The picture every marker of the alternative look takes (flag byte bit 4).
+// The picture every marker of the alternative look takes (MLE_ALTERNATIVE_PICTURE).
 constexpr int32_t kAlternativeMarkerPicture = 19;
+// Marker flags (mle_Flags) of the drawing: the alternative picture, and an
+// EMOTION marker whose colour fills the view up to the next one (the
+// generator's markers).
+constexpr uint32_t MLE_ALTERNATIVE_PICTURE = 0x4;
+constexpr uint32_t MLE_SPANS_TO_NEXT = 0x1;
 
 struct MarkerSkinEntry {
     CDIB* bitmap = nullptr;
@@ -34,6 +39,8 @@ void LoadMarkerSkinIfNeeded();
 // Forgets the pictures; the next use loads the skin again.
 void FreeMarkerSkin();
 const MarkerSkinEntry& GetMarkerSkin(int32_t type);
+// The skin entry of the marker's picture: its type's, or the alternative one.
+const MarkerSkinEntry& GetMarkerPictureSkin(const MarkerListEntry* marker);
 // 0 without a START picture.
 int32_t GetStartMarkerBitmapHeight();
 // The picture's size and the tip's column in it; false without picture.

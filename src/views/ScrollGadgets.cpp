@@ -1,5 +1,7 @@
 #include "views/ScrollGadgets.h"
 
+#include "views/ArrangementRedraw.h"
+#include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/PositionMapping.h"
 #include "views/RangeCursor.h"
@@ -7,6 +9,7 @@
 #include "views/Snapping.h"
 #include "views/ViewGadgets.h"
 #include "views/ViewModes.h"
+#include "views/ViewNavigation.h"
 #include "views/ViewWindows.h"
 #include "views/ViewZoom.h"
 
@@ -46,17 +49,33 @@ bool InStoryboard(const ProjektInfo* project) { return GetViewModeFlags(project)
 
 void MakeCurrent(ProjektInfo* project, int32_t view) { project->pi_ActiveView = view; }
 
-// The knob of an arrangement's vertical gadget, top and bottom: the
-// gadget's height stands for the tracks, the top for the last one.
+// The vertical gadget as a scale: its pixels stand, top to bottom, for the
+// first track's value bounds in a wave project and for the track count
+// down to 0 in an arrangement.
+TrackViewRect VerticalScale(ProjektInfo* project, int32_t view)
+{
+    TrackViewRect scale = project->pi_Gadgets[view].vg_Rect;
+    const SampleInfo* first = FirstEntry<SampleInfo>(&project->pi_SampleInfoList);
+    const bool wave = project->pi_Kind != PROJEKT_KIND_VIP;
+    scale.tv_ValueTop = wave && first ? first->si_MaxValue : project->pi_SampleInfoCount;
+    scale.tv_ValueBottom = wave && first ? first->si_MinValue : 0;
+    return scale;
+}
+
+// The knob of a vertical gadget, top and bottom: the value window of a wave
+// project, the rows of an arrangement.
 void VerticalKnob(ProjektInfo* project, int32_t view, int* top, int* bottom)
 {
-    const TrackViewRect& gadget = project->pi_Gadgets[view].vg_Rect;
-    const int64_t count = std::max(project->pi_SampleInfoCount, 1);
-    const auto pixel = [&](int64_t rows) {
-        return static_cast<int>(gadget.tv_Top + (count - rows) * gadget.tv_Height / count);
-    };
-    *top = pixel(count - project->pi_FirstVisibleTrack[view]);
-    *bottom = pixel(count - project->pi_EndVisibleTrack[view]);
+    const TrackViewRect scale = VerticalScale(project, view);
+    const TrackViewRect* strip = FirstTrackView(project, view);
+    if (project->pi_Kind != PROJEKT_KIND_VIP && strip) {
+        *top = ValueToPixel(&scale, strip->tv_ValueTop);
+        *bottom = ValueToPixel(&scale, strip->tv_ValueBottom);
+        return;
+    }
+    const int32_t count = project->pi_SampleInfoCount;
+    *top = ValueToPixel(&scale, count - project->pi_FirstVisibleTrack[view]);
+    *bottom = ValueToPixel(&scale, count - project->pi_EndVisibleTrack[view]);
 }
 
 bool KnobRect(ProjektInfo* project, int32_t view, RECT* knob)
@@ -159,15 +178,43 @@ void DragHorizontal(ProjektInfo* project, int32_t gadgetIndex, int x)
     }
     drag.last = x;
     ApplyViewRangeToAllTracks(project, view);
-    RedrawViewsAfterScroll(project);
+    RedrawRangeViews(project, true, 2);
+}
+
+// A wave project's value window follows the knob inside the track's
+// bounds, keeping its height.
+void DragWaveWindow(ProjektInfo* project, int32_t view, int y)
+{
+    GadgetDrag& drag = Drag();
+    TrackViewRect* strip = FirstTrackView(project, view);
+    const TrackViewRect scale = VerticalScale(project, view);
+    if (!strip || scale.tv_Height <= 0)
+        return;
+    // Up the gadget is up the values.
+    const int64_t offset = int64_t{PixelToValue(&scale, scale.tv_Top + y - drag.last)} -
+                           PixelToValue(&scale, scale.tv_Top);
+    const int64_t height = int64_t{strip->tv_ValueTop} - strip->tv_ValueBottom;
+    const int64_t top = std::clamp<int64_t>(strip->tv_ValueTop + offset, int64_t{scale.tv_ValueBottom} + height,
+                                            scale.tv_ValueTop);
+    TrackViewRect window = *strip;
+    window.tv_ValueTop = static_cast<int32_t>(top);
+    window.tv_ValueBottom = static_cast<int32_t>(top - height);
+    SetTrackViewWindow(strip, window);
+    drag.last = y;
+    ApplyViewRangeToAllTracks(project, view);
+    RedrawRangeViews(project, true, 1);
 }
 
 // Rows follow the knob: each pixel stands for count / height rows.
 void DragVertical(ProjektInfo* project, int32_t view, int y)
 {
     GadgetDrag& drag = Drag();
-    if (y == drag.last || project->pi_Kind != PROJEKT_KIND_VIP)
+    if (y == drag.last)
         return;
+    if (project->pi_Kind != PROJEKT_KIND_VIP) {
+        DragWaveWindow(project, view, y);
+        return;
+    }
     const TrackViewRect& gadget = project->pi_Gadgets[view].vg_Rect;
     const int32_t count = project->pi_SampleInfoCount;
     if (gadget.tv_Height <= 0)
@@ -266,7 +313,7 @@ int32_t OnScrollAreaButtonUp(ProjektInfo* project, int x, int y)
 {
     GadgetDrag& drag = Drag();
     if (project && drag.redrawAtRelease)
-        RedrawViewsAfterScroll(project);
+        RedrawRangeViews(project, true, 0);
     const int32_t under = HitTestViewArea(project, x, y);
     drag = GadgetDrag{};
     return under;
@@ -298,6 +345,42 @@ void OnScrollAreaDoubleClick(ProjektInfo* project, int32_t gadget, int x, int y)
         PageRowsBesideKnob(project, view, y);
 }
 
+bool RedrawRangeViews(ProjektInfo* project, bool drawGadgets, int level)
+{
+    if (!project)
+        return false;
+    const int32_t cursor = GetPlayCursorPos(project);
+    bool drawn = false;
+    for (int32_t view = 0; view < ShownViewCount(project); ++view) {
+        CDC* dc = GetViewDC(project, view);
+        if (!dc)
+            continue;
+        ForVisibleTracks(project, view, [&](SampleInfo* track, bool first) {
+            TrackViewRect* strip = &track->si_Views[view];
+            const bool values = strip->tv_ValueTop != strip->tv_DrawnValueTop ||
+                                strip->tv_ValueBottom != strip->tv_DrawnValueBottom;
+            const bool times = strip->tv_FirstPos != strip->tv_DrawnFirstPos ||
+                               strip->tv_LastPos != strip->tv_DrawnLastPos;
+            if (level != 0 && !values && !times)
+                return;
+            if (values)
+                strip->tv_Flags |= TV_STATE_REDRAW; // the height's picture is drawn anew
+            if (first && drawGadgets) {
+                if (values)
+                    DrawGadget(dc, project, track, *strip, &project->pi_Gadgets[view], false);
+                if (times)
+                    DrawGadget(dc, project, track, *strip, ScrollGadgetOf(project, view), false);
+            }
+            DrawOneCompleteView(dc, project, track, strip, first, 0,
+                                level == DRAW_MODE_FAST ? DRAW_MODE_FAST : DRAW_MODE_NORMAL, "RANGVIEW", 0);
+            DrawPositionLine(dc, project, track, *strip, cursor, false, GetCursorColor());
+            drawn = true;
+        });
+        ReleaseViewDC(project, view, dc);
+    }
+    return drawn;
+}
+
 void StepRequest(ProjektInfo* project, StepMode mode, int direction, int32_t filterA, int32_t filterB)
 {
     TrackViewRect* view = project ? FirstTrackView(project, CurrentViewIndex(project)) : nullptr;
@@ -323,9 +406,8 @@ void StepRequest(ProjektInfo* project, StepMode mode, int direction, int32_t fil
         break;
     }
     case StepMode::Unit: {
-        const int64_t step = std::max<int64_t>(
-            RoundToLong(GetBarLengthInSamples(project) / std::max(project->pi_BarMeasures[0], 1), 0.5),
-            static_cast<int64_t>(GetSamplesPerFrameUnit(project)));
+        const int64_t step = std::max<int64_t>(RoundToLong(GetTimeStepLength(project, 6), 0.5),
+                                               static_cast<int64_t>(GetSamplesPerFrameUnit(project)));
         const int64_t moved = forward ? start + step : start - step;
         if (moved < size && moved >= 0)
             newStart = moved;

@@ -23,6 +23,12 @@ void OnScrollAreaDoubleClick(ProjektInfo* project, int32_t gadget, int x, int y)
 // dragged, whether the drag holds an edge.
 bool IsOnScrollKnobEdge(ProjektInfo* project, int32_t gadget, int x);
 
+// Draws the visible tracks of every view again (level 0) or those whose
+// time or value window changed since they were drawn (level 2 fast), with
+// the gadgets of a changed window and the play cursor; false when nothing
+// was drawn.
+bool RedrawRangeViews(ProjektInfo* project, bool drawGadgets, int level);
+
 // The narrowest window an edge drag leaves.
 constexpr int32_t kMinimumKnobSamples = 8;
 

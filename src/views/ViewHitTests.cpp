@@ -1,6 +1,11 @@
 #include "views/ViewHitTests.h"
 
+#include "views/DrawingDriver.h"
 #include "views/RedrawMarks.h"
+
+#include "platform/mfc/Wnd.h"
+#include "platform/user/Input.h"
+#include "platform/user/Window.h"
 
 #include "platform/gdi/Rect.h"
 #include "transport/controls/SkinValues.h"
@@ -87,6 +92,27 @@ int32_t HitTestTrackIndex(ProjektInfo* project, int x, int y)
             return found >= 0;
         });
     return found;
+}
+
+int32_t HitTestTrackIndexAt(const TrackHitRequest& request)
+{
+    if (IProjectViewDrawing* drawing = request.project ? QueryProjectViewInterface(request.project) : nullptr)
+        if (const int32_t answer = drawing->HitTestTrackIndex(request); answer >= 0)
+            return answer;
+    POINT point = request.point;
+    if ((request.flags & TRACK_HIT_SCREEN_POINT) && request.project && request.project->pi_View)
+        ScreenToClient(static_cast<CWnd*>(request.project->pi_View)->GetSafeHwnd(), &point);
+    return HitTestTrackIndex(request.project, point.x, point.y);
+}
+
+int32_t HitTestTrackUnderCursor(ProjektInfo* project)
+{
+    if (!project || !project->pi_View)
+        return -1;
+    POINT mouse{};
+    GetCursorPos(&mouse);
+    ScreenToClient(static_cast<CWnd*>(project->pi_View)->GetSafeHwnd(), &mouse);
+    return HitTestTrackIndex(project, mouse.x, mouse.y);
 }
 
 int32_t DistanceToTrackArea(const TrackViewRect* view, int x, int y)

@@ -12,6 +12,17 @@
 TrackViewRect* HitTestObject(ProjektInfo* project, int x, int y, SampleInfo** track);
 // The index of that track in the project, -1 when none.
 int32_t HitTestTrackIndex(ProjektInfo* project, int x, int y);
+// A point to find the track of, in view or screen coordinates.
+struct TrackHitRequest {
+    ProjektInfo* project;
+    POINT point;
+    uint32_t flags; // TRACK_HIT_SCREEN_POINT
+};
+constexpr uint32_t TRACK_HIT_SCREEN_POINT = 0x1;
+// The current draw-mode window answers first; else HitTestTrackIndex.
+int32_t HitTestTrackIndexAt(const TrackHitRequest& request);
+// The track under the mouse; -1 without project or view window.
+int32_t HitTestTrackUnderCursor(ProjektInfo* project);
 // 0 inside (edges included), else the distance in pixels to the nearest edge
 // or corner; INT_MAX without record.
 int32_t DistanceToTrackArea(const TrackViewRect* view, int x, int y);

@@ -39,6 +39,12 @@ void ResetViewScrollPositions(ProjektInfo* project)
     if (!first)
         return;
     project->RangeInfo.ri_Left = project->RangeInfo.ri_Right = 0;
+    // The value bounds of a wave project's range; in an arrangement the same
+    // words hold the range's tracks.
+    if (project->pi_Kind != PROJEKT_KIND_VIP) {
+        project->RangeInfo.ri_Top = first->si_MaxValue / 2;
+        project->RangeInfo.ri_Bottom = first->si_MinValue / 2;
+    }
     TrackViewRect window{};
     window.tv_ValueTop = first->si_MaxValue;
     window.tv_ValueBottom = first->si_MinValue;

@@ -7,10 +7,12 @@
 #include "views/ViewGadgets.h"
 #include "views/ViewHitTests.h"
 #include "views/ViewModes.h"
+#include "views/ViewNavigation.h"
 #include "views/ViewWindows.h"
 
 #include "core/Rounding.h"
 #include "core/UiSink.h"
+#include "listeners/TvRecorderServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Queries.h"
 
@@ -77,6 +79,9 @@ void ScrollViewToPosition(ProjektInfo* project, TrackViewRect* view, int64_t pos
     if (!project || !view)
         return;
     g_viewsChanged = true;
+    if (IProjectViewDrawing* drawing = QueryProjectViewInterface(project);
+        drawing && drawing->ScrollViewToPosition(view, position, alignment, flags) >= 0)
+        return;
     if (GetViewModeFlags(project) & VM_SLIDES) {
         ScrollStoryboardToPosition(static_cast<int32_t>(std::clamp<int64_t>(position, 0, kMaxViewPosition)), project,
                                    CurrentViewIndex(project) + 3, view, alignment);
@@ -95,7 +100,12 @@ void ScrollViewToPosition(ProjektInfo* project, TrackViewRect* view, int64_t pos
     int64_t end = start + length;
     if (end > project->pi_Size && !IsWaveProject(project) && (flags & SCROLL_MAY_GROW) &&
         length + position > kMaxViewPosition) {
-        ShowMaxZoom();
+        // A DVB recording running in the recorder is reset rather than stopped by the message.
+        TvRecorderServices& recorder = GetTvRecorderServices();
+        if (recorder.GetRecorderWindow() && recorder.IsDvbRecordingRunning())
+            recorder.ScheduleRecorderReset();
+        else
+            ShowMaxZoom();
         return;
     }
     if (!FitEnd(project, &start, &end, flags & SCROLL_MAY_GROW))
@@ -377,8 +387,12 @@ void OnZoomSlider(ProjektInfo* project, int32_t position, int32_t range, int64_t
 
 void ScrollRowsUp(ProjektInfo* project, int stepMode)
 {
-    if (!project || IsWaveProject(project))
+    if (!project)
         return;
+    if (IsWaveProject(project)) {
+        ScrollWaveWindowUp(project);
+        return;
+    }
     const int32_t view = CurrentViewIndex(project);
     int32_t& first = project->pi_FirstVisibleTrack[view];
     int32_t& end = project->pi_EndVisibleTrack[view];
@@ -399,8 +413,12 @@ void ScrollRowsUp(ProjektInfo* project, int stepMode)
 
 void ScrollRowsDown(ProjektInfo* project, int stepMode)
 {
-    if (!project || IsWaveProject(project))
+    if (!project)
         return;
+    if (IsWaveProject(project)) {
+        ScrollWaveWindowDown(project);
+        return;
+    }
     const int32_t view = CurrentViewIndex(project);
     int32_t& first = project->pi_FirstVisibleTrack[view];
     int32_t& end = project->pi_EndVisibleTrack[view];
@@ -458,8 +476,12 @@ void RebuildViews(ProjektInfo* project)
 
 void ZoomRowsIn(ProjektInfo* project)
 {
-    if (!project || IsWaveProject(project))
+    if (!project)
         return;
+    if (IsWaveProject(project)) {
+        ZoomWaveWindowIn(project);
+        return;
+    }
     const int32_t view = CurrentViewIndex(project);
     const int32_t rows = project->pi_EndVisibleTrack[view] - project->pi_FirstVisibleTrack[view];
     if (rows < 2)
@@ -470,8 +492,12 @@ void ZoomRowsIn(ProjektInfo* project)
 
 void ZoomRowsOut(ProjektInfo* project)
 {
-    if (!project || IsWaveProject(project))
+    if (!project)
         return;
+    if (IsWaveProject(project)) {
+        ZoomWaveWindowOut(project);
+        return;
+    }
     const int32_t view = CurrentViewIndex(project);
     int32_t& first = project->pi_FirstVisibleTrack[view];
     int32_t& end = project->pi_EndVisibleTrack[view];

@@ -51,7 +51,7 @@ void OnZoomSlider(ProjektInfo* project, int32_t position, int32_t range, int64_t
 int64_t ZoomSliderLength(int32_t position, int32_t range, int64_t longest, int64_t shortest, int64_t centreLength);
 
 // The rows of an arrangement's current view: a step of one row (step mode
-// 1) or a page.
+// 1) or a page; in a wave project the value window moves instead.
 void ScrollRowsUp(ProjektInfo* project, int stepMode);
 void ScrollRowsDown(ProjektInfo* project, int stepMode);
 // A marker moving from `old` to `position` keeps margin percent of the
@@ -60,7 +60,8 @@ void ScrollRowsDown(ProjektInfo* project, int stepMode);
 // left the view). True when the view scrolled.
 bool AutoScrollToMarker(ProjektInfo* project, int32_t position, int32_t old, int32_t margin);
 
-// Fewer or more rows in the current view of an arrangement.
+// Fewer or more rows in the current view of an arrangement (a narrower or
+// wider value window in a wave project).
 void ZoomRowsIn(ProjektInfo* project);
 void ZoomRowsOut(ProjektInfo* project);
 // The window [start, end] and the rows [firstTrack, endTrack) of a view;

@@ -16,6 +16,8 @@
 #include "views/SelectionRedraw.h"
 #include "views/Snapping.h"
 #include "views/TimeRuler.h"
+#include "views/ViewNavigation.h"
+#include "views/ViewState.h"
 #include "views/ViewWindows.h"
 #include "views/ViewZoom.h"
 #include "views/TemporaryPlayback.h"
@@ -80,25 +82,13 @@ void MoveView(ProjektInfo* project, ViewMotion motion, int32_t a)
     case ViewMotion::ScrollHalfPageLeft: ScrollViewHalfPageBack(project); break;
     case ViewMotion::ScrollHalfPageRight: ScrollViewHalfPageForward(project); break;
     case ViewMotion::ScrollPageRight: ScrollViewPageForward(project); break;
+    case ViewMotion::ZoomToWholeMovie: ZoomToUsedLength(project, true); break;
+    case ViewMotion::ZoomToPictureObject: ZoomToFirstPicture(project); break;
+    case ViewMotion::ZoomWaveViewVerticallyIn: ZoomRowsIn(project); break;
+    case ViewMotion::ZoomWaveViewVerticallyOut: ZoomRowsOut(project); break;
+    case ViewMotion::ShiftWaveViewUp: ScrollRowsUp(project, a); break;
+    case ViewMotion::ShiftWaveViewDown: ScrollRowsDown(project, a); break;
     default: break; // the other motions belong to the view host's commands
-    }
-}
-
-// The ruler steps of the current view: 3 the finest step, 4 a hundredth of
-// the label step, 5 the label step; 0 (unknown) for the others.
-double GetRulerStep(ProjektInfo* project, int kind)
-{
-    const int32_t view = project ? CurrentViewIndex(project) : 0;
-    TrackViewRect* record = project ? FirstTrackView(project, view) : nullptr;
-    CDC* dc = record && kind >= 3 && kind <= 5 ? GetViewDC(project, view) : nullptr;
-    if (!dc)
-        return 0;
-    const RulerTickSteps steps = CalcRulerTickSteps(dc, project, *record, 0);
-    ReleaseViewDC(project, view, dc);
-    switch (kind) {
-    case 3: return steps.finest.step > 0 ? steps.finest.step : 0;
-    case 4: return steps.label.step > 0 ? steps.label.step / 100 : 0;
-    default: return steps.label.step > 0 ? steps.label.step : 0;
     }
 }
 
@@ -133,8 +123,12 @@ void InstallZoomServices(ViewServices& services)
         return view ? PixelsToSampleLength(view, 1) : 0;
     };
     services.ResetViewScrollPositions = &ResetViewScrollPositions;
+    services.SetViewTrackSelection = &SetViewTrackSelection;
     services.AutoScrollToMarker = &AutoScrollToMarker;
-    services.GetRulerStep = &GetRulerStep;
+    // The ruler's own steps; another kind is unknown (0), and the caller takes its snap step.
+    services.GetRulerStep = [](ProjektInfo* project, int kind) {
+        return kind >= 3 && kind <= 5 ? GetTimeStepLength(project, kind) : 0.0;
+    };
     services.GetPlayCursorPos = [](ProjektInfo* project) { return GetPlayCursorPos(project); };
     services.SetPlayCursorPos = [](ProjektInfo* project, int32_t position, int32_t margin, uint32_t flags) {
         SetPlayCursorPos(project, position, margin, flags);
@@ -160,6 +154,7 @@ void RemoveZoomServices(ViewServices& services)
     services.GetVisibleRange = nullptr;
     services.SamplesPerPixel = nullptr;
     services.ResetViewScrollPositions = nullptr;
+    services.SetViewTrackSelection = nullptr;
     services.AutoScrollToMarker = nullptr;
     services.GetRulerStep = nullptr;
     services.GetPlayCursorPos = nullptr;

@@ -814,6 +814,10 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     "PictureServices.TestFrameCacheReaders",
     "SettingsServices.GetDefaultFades",
     "VideoServices.PrepareObjectMenu",
+    // The marker drawing asks for them: the video engine's object-bound
+    // markers and the strength of a scene cut are not made yet.
+    "VideoServices.RefreshObjectMarkers",
+    "VideoServices.IsStrongSceneCut",
 };
 
 // The README's list of what waits for its provider, one line a table:

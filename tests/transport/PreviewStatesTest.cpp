@@ -7,11 +7,15 @@
 #include "transport/TransportCommands.h"
 
 #include "core/Logger.h"
+#include "listeners/MonitorServices.h"
+#include "model/ExplorerServices.h"
+#include "audio/SampleBase.h"
 #include "shell/SaveSampleBase.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,6 +31,13 @@ struct Script {
     bool smartPreviewWorks = true;
     int posted = 0;
     std::vector<std::string> calls;
+    // The monitor's picture preview.
+    bool picturePreview = false;
+    MonitorPicturePreview picture{};
+    bool pictureShows = true;
+    std::vector<int32_t> shownPictures;
+    bool escape = false;
+    uint32_t now = 0;
 };
 Script* script = nullptr;
 
@@ -69,6 +80,17 @@ void Install()
         return true;
     };
     e.postStateChanged = [] { ++script->posted; };
+    e.monitorPicturePreview = [](MonitorPicturePreview* preview) {
+        *preview = script->picture;
+        return script->picturePreview;
+    };
+    e.showPreviewPicture = [](ProjektInfo*, int32_t position) {
+        script->shownPictures.push_back(position);
+        return script->pictureShows;
+    };
+    e.escapeHeld = [] { return script->escape; };
+    e.stopFilePreviewOutput = [] { script->calls.push_back("stop output"); };
+    e.now = [] { return script->now; };
 }
 
 struct PreviewStates : ::testing::Test {
@@ -290,6 +312,91 @@ TEST_F(PreviewStates, PlayingMeansAnythingButNone)
         Arrange(s, start);
         EXPECT_TRUE(IsPreviewPlaying()) << PreviewStateName(GetPreviewState());
     }
+}
+
+// The monitor's picture preview moves on with the clock (milliseconds as
+// positions at 44100 Hz) until the range end, a failed picture or its
+// deadline stops the video preview, which arms the file again.
+TEST_F(PreviewStates, ThePreviewTimerStepsThePicturePreview)
+{
+    SampleBaseInfo base{};
+    NewList(&base.sb_ProjektList, &base.sb_ProjektCount);
+    NewList(&base.sb_PLProjektList, &base.sb_PLProjektCount);
+    ProjektInfo picture{};
+    picture.RangeInfo.ri_Right = 44100;
+    AddTailNode(&base.sb_ProjektList, &picture, &base.sb_ProjektCount, 0);
+    SampleBaseInfo* saved = SampleBase;
+    SampleBase = &base;
+    SaveSampleBase.PreviewParameters[0] = 3;
+    struct Row {
+        uint32_t start, now;
+        bool shows, deadline, listed;
+        std::vector<int32_t> shown;
+        uint32_t after;
+    } rows[] = {
+        {1000, 1100, true, false, true, {4410}, PREVIEW_STATE_PLAYWAVE_VIDEO_PREVIEW_RUNNING},
+        {1000, 1999, true, false, true, {44055}, PREVIEW_STATE_PLAYWAVE_VIDEO_PREVIEW_RUNNING},
+        {1000, 2000, true, false, true, {}, PREVIEW_STATE_PREVIEW_PENDING}, // at the range end
+        {0, 5000, true, false, true, {}, PREVIEW_STATE_PREVIEW_PENDING},    // not started: past the end
+        {1000, 1100, false, false, true, {4410}, PREVIEW_STATE_PREVIEW_PENDING},
+        {1000, 1100, true, true, true, {4410}, PREVIEW_STATE_PREVIEW_PENDING},
+        {1000, 1100, true, false, false, {}, PREVIEW_STATE_PLAYWAVE_VIDEO_PREVIEW_RUNNING}, // project gone
+    };
+    for (const Row& row : rows) {
+        s = Script{};
+        ResetPreviewContext();
+        Arrange(s, Start::VideoPreview);
+        SetCurrentPreviewFile("http://127.0.0.1/clip.mov"); // a video, armed again when it stops
+        s.picturePreview = true;
+        s.picture = {&picture, row.start, row.deadline};
+        s.pictureShows = row.shows;
+        s.now = row.now;
+        if (!row.listed)
+            RemoveNode(&picture, &base.sb_ProjektCount, 0);
+        PreviewTimerTick();
+        EXPECT_EQ(s.shownPictures, row.shown) << "now " << row.now;
+        EXPECT_EQ(GetPreviewState(), row.after) << "now " << row.now;
+        if (!row.listed)
+            AddTailNode(&base.sb_ProjektList, &picture, &base.sb_ProjektCount, 0);
+    }
+    RemoveNode(&picture, &base.sb_ProjektCount, 0);
+    SampleBase = saved;
+}
+
+TEST_F(PreviewStates, EscapeEndsTheOutputOfARunningPreview)
+{
+    s.escape = true;
+    PreviewTimerTick();
+    EXPECT_TRUE(s.calls.empty()) << "nothing plays";
+    Arrange(s, Start::SmartRunning);
+    PreviewTimerTick();
+    EXPECT_EQ(s.calls, std::vector<std::string>{"stop output"});
+    s.escape = false;
+    PreviewTimerTick();
+    EXPECT_EQ(s.calls.size(), 1u);
+}
+
+TEST_F(PreviewStates, PlayTakesTheExplorersFile)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tev4_preview_explorer";
+    std::filesystem::create_directories(folder);
+    const std::string clip = (folder / "clip.wav").string(), empty = (folder / "empty.wav").string();
+    std::ofstream(clip) << "RIFF";
+    std::ofstream{empty};
+    SaveSampleBase.PreviewParameters[0] = 1; // played, not shown first
+    static std::vector<std::string> selected;
+    GetExplorerServices().GetExplorerSelectedFiles = [](std::vector<std::string>* files) { *files = selected; };
+    for (const std::string& file : {empty, folder.string()}) {
+        selected = {file};
+        EXPECT_FALSE(DoPreviewAction(0, nullptr)) << file;
+        EXPECT_TRUE(s.calls.empty()) << file;
+    }
+    selected = {clip};
+    EXPECT_TRUE(DoPreviewAction(0, nullptr));
+    EXPECT_STREQ(GetCurrentPreviewFile(), clip.c_str());
+    EXPECT_EQ(s.calls, std::vector<std::string>{"smart play " + clip});
+    GetExplorerServices().GetExplorerSelectedFiles = nullptr;
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -13,9 +13,15 @@
 #include "audio/Playback.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/ProgramNotify.h"
+#include "listeners/TvRecorderServices.h"
 #include "model/Markers.h"
+#include "model/TimeFormats.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/user/Input.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/mfc/Wnd.h"
+#include "PlainWindowClass.h"
+#include "core/MainFrameServices.h"
 #include "platform/user/Messages.h"
 #include "platform/user/UserTypes.h"
 #include "platform/mfc/WinApp.h"
@@ -191,6 +197,124 @@ TEST_F(TransportCommands, ArrowKeysAreTheViewsUnlessAFilePreviewRuns)
     MSG other = left;
     other.wParam = VK_SPACE;
     EXPECT_EQ(HandleTransportKeys(&other), 0);
+}
+
+// The slider maps its value onto the range (the whole project when the
+// range is empty), halves rounded away from zero; its last call only
+// scrolls and leaves the cursor where the drag put it.
+TEST_F(TransportCommands, TheSliderMovesThePlayCursor)
+{
+    project->pi_Size = 88200;
+    struct Row {
+        int32_t value, minimum, maximum, rangeStart, rangeEnd, expected;
+    } rows[] = {
+        {50, 0, 100, 0, 0, 44100},
+        {0, 0, 100, 0, 0, 0},
+        {100, 0, 100, 0, 0, 88200},
+        {1, 0, 3, 0, 0, 29400},
+        {25, 0, 100, 1000, 5000, 2000},
+        {1, 0, 8, 0, 3, 0},
+        {3, 0, 8, 0, 3, 1},
+        {50, 0, 100, 7000, 7000, 44100}, // an empty range is the project
+        {1, 0, 2, 0, 3, 2},              // a half rounds away from zero
+    };
+    for (const Row& row : rows) {
+        LocateFromSlider(project, row.value, row.minimum, row.maximum, false, row.rangeStart, row.rangeEnd);
+        EXPECT_EQ(project->RangeInfo.ri_Left, row.expected) << row.value << " of " << row.maximum;
+    }
+    SetStartEndMarkers(project, 100, 20000);
+    LocateFromSlider(project, 10, 0, 100, false, 0, 0);
+    EXPECT_EQ(GetStartMarkerPosition(project), 8820);
+    LocateFromSlider(project, 90, 0, 100, true, 0, 0);
+    EXPECT_EQ(GetStartMarkerPosition(project), 8820) << "the commit only scrolls";
+    LocateFromSlider(project, 90, 5, 5, false, 0, 0);
+    EXPECT_EQ(GetStartMarkerPosition(project), 8820) << "a slider without range";
+}
+
+// The recorder window shows every broadcast position in permille of its
+// recording (or of the project), unless it is busy.
+TEST_F(TransportCommands, TheRecorderWindowFollowsTheBroadcast)
+{
+    static std::vector<std::pair<int32_t, std::string>> shown;
+    static int32_t recording = 0;
+    static bool busy = false;
+    shown.clear();
+    TvRecorderServices& recorder = GetTvRecorderServices();
+    BroadcastPlayPosition(project, 1000, false);
+    EXPECT_TRUE(shown.empty());
+    static int window = 0;
+    recorder.GetRecorderWindow = [] { return reinterpret_cast<HWND>(&window); };
+    recorder.GetRecorderRecordingLength = [] { return recording; };
+    recorder.IsRecorderBusy = [] { return busy; };
+    recorder.ShowRecorderPlayPosition = [](int32_t permille, const char* text) { shown.emplace_back(permille, text); };
+    project->pi_Size = 88200;
+    project->pi_TimeUnit = TIMEUNIT_SAMPLES;
+    BroadcastPlayPosition(project, 44100, false);
+    recording = 441000;
+    BroadcastPlayPosition(project, 44100, false);
+    busy = true;
+    BroadcastPlayPosition(project, 44100, false);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].first, 500);
+    EXPECT_EQ(shown[1].first, 100);
+    EXPECT_EQ(shown[2].first, -1) << "a busy recorder keeps its position display";
+    EXPECT_NE(shown[0].second.find("44.100"), std::string::npos) << shown[0].second;
+    recorder.GetRecorderWindow = nullptr;
+    recorder.GetRecorderRecordingLength = nullptr;
+    recorder.IsRecorderBusy = nullptr;
+    recorder.ShowRecorderPlayPosition = nullptr;
+}
+
+struct KeyWindow : CWnd {
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_KEYDOWN)
+            handled.push_back(wParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<WPARAM> handled;
+};
+
+// A K among the waiting keys halts the shuttle and takes them all; other
+// keys are handled again in their order.
+TEST_F(TransportCommands, AHaltKeyWaitingInTheQueueHaltsTheShuttle)
+{
+    KeyWindow frame;
+    ASSERT_TRUE(frame.CreateEx(0, tev::test::PlainWindowClass(), "frame", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    static HWND main = nullptr;
+    main = frame.GetSafeHwnd();
+    GetMainFrameServices().GetMainFrameHwnd = [] { return main; };
+    std::vector<WPARAM>& handled = frame.handled;
+    PostMessage(main, WM_KEYDOWN, 'A', 0);
+    PostMessage(main, WM_KEYDOWN, 'B', 0);
+    EXPECT_EQ(KeyboardHaltPending(), 0);
+    EXPECT_EQ(handled, (std::vector<WPARAM>{'A', 'B'}));
+
+    ASSERT_EQ(TransportPlay(project), 1);
+    PostMessage(main, WM_KEYDOWN, 'A', 0);
+    PostMessage(main, WM_KEYDOWN, 'K', 0);
+    handled.clear();
+    EXPECT_EQ(KeyboardHaltPending(), 1);
+    EXPECT_TRUE(handled.empty()) << "the other keys go with the halt";
+    EXPECT_FALSE(IsPlaying(nullptr, 0)) << "the halt stops the engine when no shuttle runs";
+    MSG left{};
+    EXPECT_FALSE(PeekMessage(&left, main, WM_KEYDOWN, 0x108, PM_REMOVE));
+
+    // Pressed against a running keyboard shuttle, a waiting K halts it.
+    static ProjektInfo* current = nullptr;
+    current = project;
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    KeyboardShuttleForward(false, true);
+    KeyboardShuttleForward(false, true);
+    ASSERT_TRUE(IsKeyboardShuttleRunning());
+    ASSERT_EQ(GetKeyboardShuttleSpeed(), 2);
+    PostMessage(main, WM_KEYDOWN, 'K', 0);
+    KeyboardShuttleBackward(false, true);
+    EXPECT_FALSE(IsKeyboardShuttleRunning()) << "halted, not slowed to 1";
+    KeyboardShuttleHalt();
+    GetMainFrameServices().GetCurrentProject = nullptr;
+    GetMainFrameServices().GetMainFrameHwnd = nullptr;
+    frame.DestroyWindow();
 }
 
 } // namespace

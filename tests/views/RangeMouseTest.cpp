@@ -2,9 +2,12 @@
 // real view: selecting and extending the cursor range, moving it with
 // Shift, picking and dragging the play cursor in the marker strip, the Ctrl
 // drag zoom, and the auto-scroll past the edge on each timer tick.
+#include "MarkerSkinFiles.h"
 #include "ProjectViewFixture.h"
 
 #include "views/ArrangerMouse.h"
+#include "views/PlayCursorLines.h"
+#include "views/RedrawMarks.h"
 #include "views/PositionMapping.h"
 #include "views/RangeMouse.h"
 #include "views/TrackViewGeometry.h"
@@ -16,6 +19,8 @@
 #include "audio/MouseModes.h"
 #include "audio/Playback.h"
 #include "model/Markers.h"
+#include "model/Ranges.h"
+#include "model/TimeFormats.h"
 #include "model/Undo.h"
 #include "shell/RestorationServices.h"
 #include "platform/user/Input.h"
@@ -324,6 +329,191 @@ TEST_F(RangeMouse, APressOnARulerLabelAboveTheMarkerStripScrollsTheView)
     EXPECT_FALSE(IsRulerScrollActive());
     EXPECT_EQ(Window(), std::make_pair(10000 + 50 * perPixel, 38000 + 50 * perPixel));
     EXPECT_EQ(Range(), std::make_pair(10000, 20000));
+}
+
+// In a wave project the range spans values too: a plain press sets only
+// the value bounds (to the value pressed), the move sets the right end and
+// the lower value, and the release orders the bounds.
+TEST_F(RangeMouse, AWaveProjectsPressSetsTheValueBoundsFirst)
+{
+    p->pi_Kind = PROJEKT_KIND_WAVE;
+    Track0().tv_ValueTop = 1000;
+    Track0().tv_ValueBottom = -1000;
+    const int top = Track0().tv_Top, height = Track0().tv_Height;
+    const int pressY = top + height / 4, moveY = top + 3 * height / 4;
+    Run({{Step::Press, X(50000), pressY, 0}});
+    EXPECT_EQ(Range(), std::make_pair(10000, 20000)) << "the ends wait for the move";
+    EXPECT_EQ(p->RangeInfo.ri_Top, PixelToValue(&Track0(), pressY));
+    EXPECT_EQ(p->RangeInfo.ri_Bottom, PixelToValue(&Track0(), pressY));
+    Run({{Step::Move, X(60000), moveY, 0}});
+    EXPECT_EQ(p->RangeInfo.ri_Bottom, PixelToValue(&Track0(), moveY));
+    EXPECT_EQ(p->RangeInfo.ri_Right, Position(X(60000)));
+    // Dragged upward past the press the release swaps the bounds.
+    Run({{Step::Move, X(60000), top + 2, 0}, {Step::Release, X(60000), top + 2, 0}});
+    EXPECT_EQ(p->RangeInfo.ri_Top, PixelToValue(&Track0(), top + 2));
+    EXPECT_EQ(p->RangeInfo.ri_Bottom, PixelToValue(&Track0(), pressY));
+    // An empty range takes half the first track's bounds.
+    built->Track(0)->si_MaxValue = 32767;
+    built->Track(0)->si_MinValue = -32768;
+    p->RangeInfo.ri_Left = p->RangeInfo.ri_Right = 30000;
+    Run({{Step::Press, X(50000), pressY, 0}, {Step::Release, X(50000), pressY, 0}});
+    EXPECT_EQ(p->RangeInfo.ri_Right, p->RangeInfo.ri_Left);
+    EXPECT_EQ(p->RangeInfo.ri_Top, 16383);
+    EXPECT_EQ(p->RangeInfo.ri_Bottom, -16384);
+    p->pi_Kind = PROJEKT_KIND_VIP;
+}
+
+// A click on the range strip at the first track's top selects the named
+// range under it, the gap between ranges, or the rest up to the end.
+TEST_F(RangeMouse, TheRangeStripSelectsARangeOrTheGapAroundIt)
+{
+    for (auto [start, end] : {std::pair{20000, 30000}, std::pair{50000, 60000}}) {
+        RangeDescription range{start, end, "", ""};
+        ASSERT_TRUE(AddRangeEntry(p, &range));
+    }
+    const int y = Track0().tv_Top - 4;
+    struct Row {
+        int32_t at, left, right;
+    } rows[] = {{25000, 20000, 30000}, {40000, 30000, 50000}, {80000, 60000, 100000}, {10000, 0, 20000}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(SelectRangeAt(p, X(row.at), y), 1);
+        EXPECT_EQ(Range(), std::make_pair(row.left, row.right)) << row.at;
+        EXPECT_EQ(GetEndMarkerPosition(p), row.right);
+    }
+    EXPECT_EQ(SelectRangeAt(p, X(25000), Track0().tv_Top - 12), 0) << "above the strip";
+    EXPECT_EQ(SelectRangeAt(p, X(25000), Track0().tv_Top + 3), 0) << "on the track";
+    OnRangeViewLButtonDblClk(p, X(25000), y, 0);
+    EXPECT_EQ(Range(), std::make_pair(20000, 30000)) << "a double click on the strip selects, it does not zoom";
+    EXPECT_EQ(Window(), std::make_pair(0, 100000));
+}
+
+// The cursor line is drawn in the cursor colour at the position's x and
+// erased back to the strip's picture.
+TEST_F(RangeMouse, TheCursorLineMovesBetweenPositions)
+{
+    MarkAllTracksForRedraw(p, -1);
+    RedrawDirtyTracks(p); // the pictures of the strips where the fixture moved them
+    const int y = TrackY();
+    const COLORREF before = Pixel(X(30000), y);
+    DrawCursorInView(p, 30000, -1, 0, nullptr);
+    EXPECT_EQ(Pixel(X(30000), y), GetCursorColor());
+    DrawPlayCursorInAllViews(p, 40000, 30000);
+    EXPECT_EQ(Pixel(X(30000), y), before) << "the old line is erased";
+    EXPECT_EQ(Pixel(X(40000), y), GetCursorColor());
+    SetCursorLinesSuppressed(true);
+    DrawPlayCursorInAllViews(p, 60000, 40000);
+    SetCursorLinesSuppressed(false);
+    EXPECT_EQ(Pixel(X(40000), y), GetCursorColor()) << "suppressed: nothing changes";
+    EXPECT_NE(Pixel(X(60000), y), GetCursorColor());
+}
+
+// A commercial border is picked by its picture in the marker strip, takes
+// the play cursor along while dragged and is announced when released.
+TEST_F(RangeMouse, ACommercialBorderIsPickedAndDraggedWithTheCursor)
+{
+    tev::test::TempDir temp;
+    MarkerSkinFiles skin;
+    skin.Install(temp.Path() / "prog", "MarkerBitmap_09=comm.bmp\n");
+    WriteMarkerPicture(skin.bitmaps / "comm.bmp", 10, 0, 9, 5, RGB(0, 200, 0));
+    MarkerPlacement placement;
+    placement.mp_Position = placement.mp_Position2 = 50000;
+    placement.mp_Name = "";
+    MarkerListEntry* border = NewCursorEntry(p, MARKER_COMM_START, &placement, nullptr);
+    ASSERT_TRUE(border);
+    Run({{Step::Press, X(50000), StripY(), 0}});
+    EXPECT_EQ(p->pi_CurrentCursor, border);
+    EXPECT_EQ(GetStartMarkerPosition(p), 50000) << "the cursor goes to the border";
+    Run({{Step::Move, X(70000), StripY(), 0}});
+    EXPECT_EQ(border->mle_StartSample, Position(X(70000)));
+    EXPECT_EQ(GetStartMarkerPosition(p), Position(X(70000)));
+    Run({{Step::Release, X(70000), StripY(), 0}});
+    EXPECT_EQ(border->mle_StartSample, Position(X(70000)));
+    EXPECT_EQ(p->pi_CurrentCursor, nullptr);
+}
+
+// Ctrl pressed during a drag past the edge widens the window by one and a
+// half times the overshoot instead of scrolling; the range end follows.
+TEST_F(RangeMouse, CtrlDuringTheAutoScrollZoomsOut)
+{
+    SetObjectEditing(false); // the presses on the tracks work the range
+    SetWindow(10000, 30000);
+    const int width = Track0().tv_Width;
+    BeginMarkerDrag(p, X(15000), TrackY(), RANGE_MOUSE_LBUTTON, false);
+    BeginRangeViewCapture(p, &Track0(), false);
+    InjectKey(VK_CONTROL, true);
+    PumpPendingMessages();
+    SetCursorPos(Track0().tv_X + width + width / 10, TrackY());
+    AutoScrollTick();
+    InjectKey(VK_CONTROL, false);
+    PumpPendingMessages();
+    EXPECT_EQ(Window(), std::make_pair(7000, 33000));
+    EXPECT_EQ(p->RangeInfo.ri_Right, 33000);
+    EndRangeViewCapture();
+    EndMarkerDrag(p, 0, 0, 0, 1000);
+}
+
+// Below the last visible row the overshoot adds up over the ticks until it
+// reaches a row's height, and the rows scroll by one.
+TEST_F(RangeMouse, DraggingBelowTheLastRowScrollsTheRows)
+{
+    p->pi_FirstVisibleTrack[0] = 0;
+    p->pi_EndVisibleTrack[0] = 1;
+    const TrackViewRect& row = Track0();
+    BeginMarkerDrag(p, X(50000), TrackY(), RANGE_MOUSE_LBUTTON, false);
+    BeginRangeViewCapture(p, &Track0(), false);
+    const int below = row.tv_Top + row.tv_Height + row.tv_Height / 2 + 1;
+    SetCursorPos(X(50000), below);
+    AutoScrollTick();
+    EXPECT_EQ(p->pi_FirstVisibleTrack[0], 0) << "half a row so far";
+    SetCursorPos(X(50000), below);
+    AutoScrollTick();
+    EXPECT_EQ(p->pi_FirstVisibleTrack[0], 1);
+    EXPECT_EQ(p->pi_EndVisibleTrack[0], 2);
+    EndRangeViewCapture();
+    EndMarkerDrag(p, 0, 0, 0, 1000);
+}
+
+// With Shift held at the press the whole range rides along with the scroll.
+TEST_F(RangeMouse, ARangeDragPressedWithShiftScrollsBothEnds)
+{
+    SetObjectEditing(false); // the presses on the tracks work the range
+    SetWindow(10000, 30000);
+    SetStartEndMarkers(p, 12000, 20000);
+    const int width = Track0().tv_Width;
+    InjectKey(VK_SHIFT, true);
+    PumpPendingMessages();
+    BeginMarkerDrag(p, X(25000), TrackY(), RANGE_MOUSE_LBUTTON | RANGE_MOUSE_SHIFT, false);
+    BeginRangeViewCapture(p, &Track0(), false);
+    InjectKey(VK_SHIFT, false);
+    PumpPendingMessages();
+    SetCursorPos(Track0().tv_X + width + width / 10, TrackY());
+    AutoScrollTick();
+    EXPECT_EQ(Window(), std::make_pair(14000, 34000));
+    EXPECT_EQ(Range(), std::make_pair(12000 + 4000, Position(X(25000)) + 4000));
+    EndRangeViewCapture();
+    EndMarkerDrag(p, 0, 0, 0, 1000);
+}
+
+// In bars and beats the END marker grouped with the START marker moves
+// right along with it.
+TEST_F(RangeMouse, InBarsTheLinkedEndFollowsTheStart)
+{
+    p->pi_TimeUnit = TIMEUNIT_BARS;
+    ASSERT_NE(FindEndMarker(p)->mle_Group, 0);
+    ASSERT_EQ(FindEndMarker(p)->mle_Group, FindStartMarker(p)->mle_Group);
+    Run({{Step::Press, X(10000), StripY(), 0}});
+    const int32_t start = GetStartMarkerPosition(p), end = GetEndMarkerPosition(p);
+    Run({{Step::Move, X(15000), StripY(), 0}});
+    const int32_t moved = GetStartMarkerPosition(p) - start;
+    EXPECT_GT(moved, 0);
+    EXPECT_EQ(GetEndMarkerPosition(p), end + moved);
+    Run({{Step::Release, X(15000), StripY(), 0}});
+
+    p->pi_TimeUnit = TIMEUNIT_SAMPLES;
+    const int32_t endBefore = GetEndMarkerPosition(p);
+    Run({{Step::Press, X(16000), StripY(), 0}, {Step::Move, X(18000), StripY(), 0}});
+    EXPECT_EQ(GetEndMarkerPosition(p), endBefore) << "other time units leave the END marker";
+    Run({{Step::Release, X(18000), StripY(), 0}});
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 #include "views/PositionMapping.h"
 #include "views/ScrollGadgets.h"
 #include "views/ViewCursors.h"
+#include "views/Snapping.h"
+#include "views/ViewNavigation.h"
+
+#include "core/Rounding.h"
 
 #include "model/Markers.h"
 
@@ -139,6 +143,67 @@ TEST_F(ScrollGadgets, StepsAtTheEndsAndWithTheCursorOutOfSight)
     StepRequest(p, StepMode::Marker, STEP_FORWARD, MARKER_ANY, MARKER_GENERAL);
     EXPECT_EQ(p->RangeInfo.ri_Left, 5000) << "no marker: the cursor stays";
     EXPECT_EQ(Window(), std::make_pair(2500, 22500)) << "the view goes to it, an eighth from the left";
+}
+
+// In a wave project the vertical gadget stands for the first track's value
+// bounds: a press beside the knob pages the value window, a drag moves it
+// keeping its height, and it stops at the bounds.
+TEST_F(ScrollGadgets, AWaveProjectsVerticalGadgetMovesTheValueWindow)
+{
+    p->pi_Kind = PROJEKT_KIND_WAVE;
+    built->Track(0)->si_MaxValue = 30000;
+    built->Track(0)->si_MinValue = -30000;
+    const auto show = [&](int32_t top, int32_t bottom) {
+        for (int32_t n = 0; n < 3; ++n) {
+            Strip(n).tv_ValueTop = top;
+            Strip(n).tv_ValueBottom = bottom;
+        }
+    };
+    const auto values = [&](int32_t n) { return std::make_pair(Strip(n).tv_ValueTop, Strip(n).tv_ValueBottom); };
+    // 30 px for 60000 values: the knob of [10000, -10000] covers y 10..20.
+    show(10000, -10000);
+    ASSERT_EQ(OnScrollAreaButtonDown(p, 295, 25), 1);
+    OnScrollAreaButtonUp(p, 295, 25);
+    EXPECT_EQ(values(0), std::make_pair(-10000, -30000)) << "a page down, against the lower bound";
+    show(10000, -10000);
+    ASSERT_EQ(OnScrollAreaButtonDown(p, 295, 15), 1);
+    OnScrollAreaDrag(p, 295, 12);
+    EXPECT_EQ(values(2), std::make_pair(16000, -4000)) << "3 px up: 6000 values";
+    OnScrollAreaDrag(p, 295, 0);
+    EXPECT_EQ(values(0), std::make_pair(30000, 10000)) << "held at the upper bound";
+    OnScrollAreaButtonUp(p, 295, 0);
+}
+
+// A redraw after a scroll draws only the tracks whose window changed, a
+// full one every visible track; each leaves its strip marked as drawn.
+TEST_F(ScrollGadgets, TheRangeRedrawDrawsWhatChanged)
+{
+    p->pi_FirstVisibleTrack[0] = 0;
+    p->pi_EndVisibleTrack[0] = 3;
+    RedrawRangeViews(p, false, 0);
+    EXPECT_FALSE(RedrawRangeViews(p, false, 2)) << "nothing changed since";
+    Strip(1).tv_FirstPos += 1000;
+    EXPECT_TRUE(RedrawRangeViews(p, true, 2));
+    EXPECT_EQ(Strip(1).tv_DrawnFirstPos, Strip(1).tv_FirstPos);
+    Strip(2).tv_ValueTop -= 100;
+    EXPECT_TRUE(RedrawRangeViews(p, true, 1));
+    EXPECT_EQ(Strip(2).tv_DrawnValueTop, Strip(2).tv_ValueTop);
+    EXPECT_TRUE(RedrawRangeViews(p, false, 0)) << "a full redraw always draws";
+}
+
+TEST_F(ScrollGadgets, TheUnitStepIsTheRulersMiddleStepAtLeastAFrame)
+{
+    p->pi_Periods = 44100;
+    EXPECT_DOUBLE_EQ(GetTimeStepLength(p, 1), 44.1);
+    EXPECT_DOUBLE_EQ(GetTimeStepLength(p, 2), GetSamplesPerFrameUnit(p));
+    const double step = GetTimeStepLength(p, 6);
+    ASSERT_GT(step, 0);
+    EXPECT_LE(step, GetTimeStepLength(p, 5)) << "no coarser than the labels";
+    EXPECT_EQ(GetTimeStepLength(p, 7), 0);
+    p->RangeInfo.ri_Left = p->RangeInfo.ri_Right = 50000;
+    StepRequest(p, StepMode::Unit, STEP_FORWARD, -1, -1);
+    const int64_t expected = std::max<int64_t>(RoundToLong(step, 0.5), static_cast<int64_t>(GetSamplesPerFrameUnit(p)));
+    EXPECT_EQ(Window().first, 40000 + expected);
 }
 
 } // namespace

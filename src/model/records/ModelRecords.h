@@ -130,12 +130,20 @@ struct CEffFlags {
 // The process-wide empty set.
 inline constexpr CEffFlags EMPTY_EFFECT_SET = CEffFlags::FromWords(0, 0, 0, 0);
 
-// The block of the project between its start and end marker.
+// The block of the project between its start and end marker: in an
+// arrangement with the tracks it spans, in a wave project with the value
+// bounds it spans.
 struct RangeInfoRecord {
-    int32_t ri_Left;
+    int32_t ri_Left; // the play cursor and the start of the range
     int32_t ri_Right;
-    int32_t ri_FirstTrack;
-    int32_t ri_LastTrack;
+    union {
+        int32_t ri_FirstTrack;
+        int32_t ri_Top;
+    };
+    union {
+        int32_t ri_LastTrack;
+        int32_t ri_Bottom;
+    };
     int32_t ri_Words[4];
 };
 
@@ -216,7 +224,8 @@ struct TrackViewRect {
     int32_t tv_DrawnValueBottom;
     int32_t tv_DrawnFirstPos;
     int32_t tv_DrawnLastPos;
-    int32_t tv_DrawnExtra; // cleared when the strip is drawn
+    int32_t tv_DrawnExtra;    // cleared when the strip is drawn
+    int32_t tv_IsCurrentView; // 1 in the project's current view slot
 };
 
 // Strip state (tv_Flags).
@@ -475,6 +484,10 @@ struct ProjektInfo : ListNode {
     int32_t pi_MidiNoteCount;
     ProjektInfo* pi_MidiOrigin;
     int32_t pi_MidiUnusedPasses;
+    // The first view's window as it was when its draw-mode family was left:
+    // slot 0 the arranger modes, slots 1 and 2 the storyboard windows (see
+    // views/ViewState.h).
+    int32_t pi_SavedViewStates[3][6];
 };
 
 // Project flags (pi_Flags).

@@ -2,6 +2,7 @@
 
 #include "views/RedrawMarks.h"
 #include "views/ViewModes.h"
+#include "views/ViewState.h"
 #include "views/ViewWindows.h"
 #include "views/windows/Tev4View.h"
 
@@ -83,6 +84,7 @@ bool SwitchViewMode(ProjektInfo* project, int32_t requested, bool refresh)
     }
     project->pi_DrawMode = next;
     UpdateStoryboardFlag(project);
+    OnDrawModeChanged(project, current);
     if (DrawModeHas(next, VM_STORYBOARD) && !DrawModeHas(next, VM_WND_MLSTORYBOARD))
         ShowAllSlidesWhenTheyFit(project);
     g_lastDrawMode = next;

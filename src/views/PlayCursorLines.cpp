@@ -1,0 +1,93 @@
+#include "views/PlayCursorLines.h"
+
+#include "views/ArrangementRedraw.h"
+#include "views/DrawingContexts.h"
+#include "views/MarkerDrawing.h"
+#include "views/RedrawMarks.h"
+#include "views/TrackViewGeometry.h"
+
+#include "audio/TempoServices.h"
+#include "model/Markers.h"
+
+#include <algorithm>
+
+namespace {
+
+bool g_cursorLinesSuppressed = false;
+
+// The strip above and below a track's top that selects ranges.
+constexpr int kRangeStripAbove = 10, kRangeStripBelow = 2;
+
+bool InWindow(const TrackViewRect& strip, int32_t position)
+{
+    return position >= strip.tv_FirstPos && position <= strip.tv_LastPos;
+}
+
+} // namespace
+
+void SetCursorLinesSuppressed(bool suppressed) { g_cursorLinesSuppressed = suppressed; }
+
+void DrawCursorLineInTrack(ProjektInfo* project, SampleInfo* track, int32_t viewIndex, int32_t newPosition,
+                           int32_t oldPosition, CDC* dc)
+{
+    if (!project || !track || viewIndex < 0 || viewIndex > 2 || g_cursorLinesSuppressed ||
+        GetTempoServices().GetBpmDialogState())
+        return;
+    CDC* target = dc ? dc : GetViewDC(project, viewIndex);
+    if (!target)
+        return;
+    const TrackViewRect& strip = track->si_Views[viewIndex];
+    if (oldPosition >= 0 && InWindow(strip, oldPosition))
+        DrawPositionLine(target, project, track, strip, oldPosition, true, GetCursorColor());
+    if (newPosition >= 0 && InWindow(strip, newPosition))
+        DrawPositionLine(target, project, track, strip, newPosition, false, GetCursorColor());
+    if (!dc)
+        ReleaseViewDC(project, viewIndex, target);
+}
+
+void DrawCursorInView(ProjektInfo* project, int32_t newPosition, int32_t oldPosition, int32_t viewIndex, CDC* dc)
+{
+    if (project)
+        ForVisibleTracks(project, viewIndex, [&](SampleInfo* track, bool) {
+            DrawCursorLineInTrack(project, track, viewIndex, newPosition, oldPosition, dc);
+        });
+}
+
+void DrawPlayCursorInAllViews(ProjektInfo* project, int32_t newPosition, int32_t oldPosition)
+{
+    if (project)
+        for (int32_t view = 0; view < ShownViewCount(project); ++view)
+            DrawCursorInView(project, newPosition, oldPosition, view, nullptr);
+}
+
+int SelectRangeAt(ProjektInfo* project, int x, int y)
+{
+    SampleInfo* first = project && project->pi_Kind == PROJEKT_KIND_VIP
+                            ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList)
+                            : nullptr;
+    if (!first)
+        return 0;
+    for (int32_t v = 0; v < ShownViewCount(project); ++v) {
+        const TrackViewRect& view = first->si_Views[v];
+        if (x < view.tv_X || x > view.tv_X + view.tv_Width || y < view.tv_Top - kRangeStripAbove ||
+            y > view.tv_Top + kRangeStripBelow)
+            continue;
+        const int32_t at = ViewXToSampleClamped(x, view, project);
+        int32_t left = 0, right = project->pi_Size;
+        for (RangeListEntry* range : ListWalk<RangeListEntry>(&project->pi_RangeList)) {
+            if (range->rle_Start <= at && at <= range->rle_End) {
+                left = range->rle_Start;
+                right = range->rle_End;
+                break;
+            }
+            if (range->rle_End < at)
+                left = std::max(left, range->rle_End);
+            else
+                right = std::min(right, range->rle_Start);
+        }
+        SetStartEndMarkers(project, left, right);
+        DrawMarkersInViews(project, nullptr, -1, 1);
+        return 1;
+    }
+    return 0;
+}
