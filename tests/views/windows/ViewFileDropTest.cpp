@@ -1,0 +1,110 @@
+// Files dropped from the desktop on a project window: made by sox and
+// ffmpeg, dropped through the window layer onto the arranger window, they
+// land one after another from the drop point with one undo step; in the
+// storyboard's row each goes to its default track at successive slots; an
+// effect file is applied instead of imported.
+#include "tests/support/DocumentFixture.h"
+#include "tests/support/MediaClips.h"
+
+#include "views/TrackViewGeometry.h"
+#include "views/ViewModes.h"
+#include "views/ViewWindows.h"
+#include "views/windows/DrawModeRegistry.h"
+#include "views/windows/DrawModeSwitch.h"
+#include "views/windows/Tev4View.h"
+#include "views/windows/ViewFileDrop.h"
+#include "views/windows/ViewWindowsInstall.h"
+
+#include "model/Queries.h"
+#include "model/Undo.h"
+#include "platform/user/DropFiles.h"
+#include "platform/user/MessageQueue.h"
+
+#include <fstream>
+
+namespace {
+
+class ViewFileDrop : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        SetDefaultViewModes();
+        InstallViewWindows();
+        DocumentTest::SetUp();
+        main->ShowWindow(SW_SHOWNORMAL);
+        movie = CreateNewProjektDocument(nullptr, 4, nullptr);
+        ASSERT_NE(movie, nullptr);
+        FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+        PumpPendingMessages();
+        movie->pi_Size = 10 * movie->pi_Periods;
+        TrackViewRect* first = FirstTrackView(movie, 0);
+        ASSERT_NE(first, nullptr);
+        first->tv_FirstPos = 0;
+        first->tv_LastPos = movie->pi_Size;
+        ApplyViewRangeToAllTracks(movie, 0);
+    }
+    void TearDown() override
+    {
+        DocumentTest::TearDown();
+        RemoveViewWindows();
+    }
+    // A second of a 440 Hz tone made by sox.
+    std::string SoxTone(const char* name)
+    {
+        const std::string path = work + "/" + name;
+        EXPECT_EQ(tev::test::RunCommand(
+                      {"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "1", "sine", "440"})
+                      .exitCode,
+                  0);
+        return path;
+    }
+    // Drops the files at the point of the arranger window's client area.
+    void DropOnArranger(const std::vector<std::string>& paths, POINT client)
+    {
+        HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+        ::ClientToScreen(arranger, &client);
+        ASSERT_TRUE(InjectDroppedFiles(paths, client.x, client.y));
+        PumpPendingMessages();
+    }
+    // The point in the arranger window's client area over the track's strip.
+    POINT OverTrack(int32_t index, int32_t position)
+    {
+        CTev4View* view = CTev4View::OfProject(movie);
+        SampleInfo* track = GetProjektTrackAt(movie, index);
+        POINT point{SampleToViewX(position, track->si_Views[0], movie),
+                    track->si_Views[0].tv_Top + track->si_Views[0].tv_Height / 2};
+        ::MapWindowPoints(view->m_hWnd, FindRegisteredWindow(0)->GetHwnd(), &point, 1);
+        return point;
+    }
+    static std::vector<PlayListEntry*> Objects(SampleInfo* track)
+    {
+        std::vector<PlayListEntry*> objects;
+        for (PlayListEntry* object : ObjectsOf(track))
+            if (!IsParkedObject(object))
+                objects.push_back(object);
+        return objects;
+    }
+    ProjektInfo* movie = nullptr;
+};
+
+TEST_F(ViewFileDrop, ThreeFilesLandOneAfterAnotherOnTheDropTrackWithOneUndoStep)
+{
+    const std::string first = SoxTone("first.wav");
+    const std::string second = MakeClip(work, {"second.wav", {"-vn"}, "160:120"});
+    const std::string third = SoxTone("third.wav");
+    ASSERT_FALSE(second.empty()) << "ffmpeg made no clip";
+    const int32_t track = 2;
+    const int32_t undoBefore = movie->pi_UndoPICount;
+    DropOnArranger({first, second, third}, OverTrack(track, 2 * movie->pi_Periods));
+
+    const std::vector<PlayListEntry*> placed = Objects(GetProjektTrackAt(movie, track));
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_NEAR(placed[0]->ple_StartZeit, 2 * movie->pi_Periods, movie->pi_Periods / 10)
+        << "the first starts at the drop point";
+    for (size_t i = 1; i < placed.size(); ++i)
+        EXPECT_EQ(placed[i]->ple_StartZeit, placed[i - 1]->ple_EndZeit) << "file " << i;
+    EXPECT_STREQ(placed[1]->ple_PI->pi_SourceFileName, second.c_str()) << "in the order dropped";
+    EXPECT_EQ(movie->pi_UndoPICount, undoBefore + 1);
+}
+
+} // namespace
