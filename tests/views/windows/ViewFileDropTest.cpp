@@ -6,6 +6,7 @@
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/MediaClips.h"
 
+#include "views/SkinPieces.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
 #include "views/ViewWindows.h"
@@ -15,12 +16,12 @@
 #include "views/windows/ViewFileDrop.h"
 #include "views/windows/ViewWindowsInstall.h"
 
+#include "import/FileKinds.h"
 #include "model/Queries.h"
+#include "projectfiles/EffectFiles.h"
 #include "model/Undo.h"
 #include "platform/user/DropFiles.h"
 #include "platform/user/MessageQueue.h"
-
-#include <fstream>
 
 namespace {
 
@@ -105,6 +106,52 @@ TEST_F(ViewFileDrop, ThreeFilesLandOneAfterAnotherOnTheDropTrackWithOneUndoStep)
         EXPECT_EQ(placed[i]->ple_StartZeit, placed[i - 1]->ple_EndZeit) << "file " << i;
     EXPECT_STREQ(placed[1]->ple_PI->pi_SourceFileName, second.c_str()) << "in the order dropped";
     EXPECT_EQ(movie->pi_UndoPICount, undoBefore + 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewFileDrop, OnTheStoryboardRowEachClipGoesToItsDefaultTrackAtTheNextSlot)
+{
+    const StoryboardSlideMetrics saved = GetStoryboardSlideMetrics();
+    GetStoryboardSlideMetrics().slideWidth = 100;
+    GetStoryboardSlideMetrics().slideHeight = 60;
+    GetStoryboardSlideMetrics().spacing = 10;
+    ASSERT_TRUE(SwitchViewMode(movie, 1, true));
+    PumpPendingMessages();
+    const MediaClip avi = ContainerClips()[0];
+    std::vector<std::string> clips;
+    for (const char* name : {"a.avi", "b.avi", "c.avi"}) {
+        clips.push_back(MakeClip(work, {name, avi.codecArgs, avi.size}));
+        ASSERT_FALSE(clips.back().empty());
+    }
+    SampleInfo* row = GetProjektTrackAt(movie, 0);
+    DropOnArranger({clips[0], clips[1]}, OverTrack(0, 0));
+    DropOnArranger({clips[2]}, {2, row->si_Views[0].tv_Top + 2}); // before the first slide
+
+    const std::vector<PlayListEntry*> slides = Objects(row);
+    ASSERT_EQ(slides.size(), 3u);
+    const char* order[] = {"c.avi", "a.avi", "b.avi"};
+    for (size_t i = 0; i < slides.size(); ++i)
+        EXPECT_EQ(std::string(slides[i]->ple_PI->pi_SourceFileName), work + "/" + order[i]) << "slot " << i;
+    GetStoryboardSlideMetrics() = saved;
+}
+
+TEST_F(ViewFileDrop, AnEffectFileIsAppliedInsteadOfImported)
+{
+    const std::string tone = SoxTone("tone.wav");
+    DropOnArranger({tone}, OverTrack(1, 0));
+    std::vector<PlayListEntry*> objects = Objects(GetProjektTrackAt(movie, 1));
+    ASSERT_EQ(objects.size(), 1u);
+    objects[0]->ple_Flags |= PLE_SELECTED;
+    const std::string effect = work + "/echo.AFX";
+    ASSERT_TRUE(SaveObjectEffectFile(effect.c_str(), objects[0]));
+    ASSERT_NE(GetImportFileType(effect.c_str(), __FILE__, __LINE__), IFK_NONE);
+    const int32_t undos = movie->pi_UndoPICount;
+    DropOnArranger({effect, tone}, OverTrack(1, movie->pi_Periods / 2));
+    EXPECT_EQ(Objects(GetProjektTrackAt(movie, 1)).size(), 1u) << "nothing imported, not even the second file";
+    EXPECT_EQ(movie->pi_UndoPICount, undos) << "no undo step of an import";
 }
 
 } // namespace
