@@ -1,5 +1,6 @@
 #include "views/windows/ViewFileDrop.h"
 
+#include "views/ClipGroups.h"
 #include "views/DropPositions.h"
 #include "views/ViewHitTests.h"
 
@@ -26,6 +27,7 @@ constexpr uint32_t kDropInsertFlags = 0x20001020;
 constexpr uint32_t kTemplateDropFlags = 0x1400;
 constexpr uint32_t kTemplateStoryboardFlag = 0x80;
 constexpr HRESULT kTemplateLeavesTheDrop = static_cast<HRESULT>(0x80041000u);
+constexpr uint32_t kNoRedraw = 1;
 constexpr UINT kImportProgressText = 1556; // "Importazione in corso..."
 // Program flag 0x10000000: a video comes without its sound.
 constexpr uint32_t kVideoWithoutSoundFlag = 0x10000000;
@@ -148,8 +150,12 @@ std::vector<PlayListEntry*> DropFilesOnView(ProjektInfo* project, HWND view, con
                 continue;
             SetObjectMediaTexts(object, file, "sconosciuto", "sconosciuto");
             made.push_back(object);
-            if (storyboard && track == 0)
+            if (storyboard && track == 0) {
+                // The placement appends; the clip and what came with it go to the slot.
+                InsertClipAtSlot(object, nullptr, project, FindTrackOfObjectInProjekt(project, object), position,
+                                 kNoRedraw);
                 ++position;
+            }
             else
                 position = object->ple_EndZeit;
             LoopAquariumObject(object);
