@@ -720,3 +720,24 @@ bool JoinWithNext(ProjektInfo* project)
     CreateUndoProjekt(project);
     return true;
 }
+
+void InstallClipGroupServices(ViewServices& services)
+{
+    services.StoryboardClipboardHasObjects = &HasClipboardClips;
+    services.StoryboardCut = [](ProjektInfo* project) { CutSelectedClips(project, true, true); };
+    services.StoryboardCopy = &CopySelectedClips;
+    services.StoryboardPaste = [](ProjektInfo* project) { PasteClips(project, true); };
+    services.StoryboardDeleteSelection = [](ProjektInfo* project) { DeleteSelectedClips(project, true); };
+    services.StoryboardJoinWithNext = [](ProjektInfo* project) { JoinWithNext(project); };
+}
+
+void RemoveClipGroupServices(ViewServices& services)
+{
+    services.StoryboardClipboardHasObjects = nullptr;
+    services.StoryboardCut = nullptr;
+    services.StoryboardCopy = nullptr;
+    services.StoryboardPaste = nullptr;
+    services.StoryboardDeleteSelection = nullptr;
+    services.StoryboardJoinWithNext = nullptr;
+    ClearClipboardClips();
+}

@@ -90,3 +90,8 @@ int32_t SetClipLength(PlayListEntry* object, int32_t length);
 
 bool CanJoinWithNext(ProjektInfo* project);
 bool JoinWithNext(ProjektInfo* project);
+
+// The storyboard's clipboard, cut, copy, paste, delete and join for the layers below.
+struct ViewServices;
+void InstallClipGroupServices(ViewServices& services);
+void RemoveClipGroupServices(ViewServices& services);

@@ -1,5 +1,7 @@
 #include "views/ViewsInstall.h"
 
+#include "views/ClipGroups.h"
+
 #include "views/ArrangementRedraw.h"
 #include "views/CurveDrawing.h"
 #include "views/CurveEditing.h"
@@ -190,6 +192,7 @@ void InstallViewServices()
     services.UpdateProjectInfoTexts = [](ProjektInfo* project, int) { UpdateProjectInfoTexts(project); };
     InstallSnappingServices(services);
     InstallZoomServices(services);
+    InstallClipGroupServices(services);
     services.DrawWaveInDialogControl = [](ProjektInfo* project, void* dialog) {
         DrawWaveProjectInControlBuffered(project, static_cast<CWnd*>(dialog), nullptr);
     };
@@ -213,6 +216,7 @@ void RemoveViewServices()
     services.UpdateProjectInfoTexts = nullptr;
     RemoveSnappingServices(services);
     RemoveZoomServices(services);
+    RemoveClipGroupServices(services);
     services.DrawWaveInDialogControl = nullptr;
     services.HitTestKeyX = nullptr;
     GetObjectPainters().effectCurves = nullptr;
