@@ -130,6 +130,12 @@ TEST_F(DragMouseHandlers, AClipDroppedBehindTheNextMovesThereWithItsSound)
     TrackViewRect right{};
     GetObjectViewRect(&right, Strip(0), b, built->Track(0), p, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW, VIEW_RECT_FLAT);
     const int behind = right.tv_X + right.tv_Width + 5;
+    // Onto the next slide's left half: the slot right after its own, so nothing moves.
+    handler->OnButtonDown(p, a, view.m_hWnd, MK_LBUTTON, from.x, from.y);
+    handler->OnMouseMove(p, a, view.m_hWnd, MK_LBUTTON, right.tv_X + 2, to.y, true);
+    handler->OnMouseMove(p, a, view.m_hWnd, MK_LBUTTON, right.tv_X + 3, to.y, true);
+    handler->OnButtonUp(p, a, view.m_hWnd, 0, right.tv_X + 3, to.y);
+    EXPECT_EQ(Objects(0), (std::vector<PlayListEntry*>{a, b}));
     handler->OnButtonDown(p, a, view.m_hWnd, MK_LBUTTON, from.x, from.y);
     handler->OnMouseMove(p, a, view.m_hWnd, MK_LBUTTON, to.x, to.y, true);
     handler->OnMouseMove(p, a, view.m_hWnd, MK_LBUTTON, behind, to.y, true);
