@@ -157,3 +157,45 @@ TEST_F(ClipGroups, AClipJoinsItsContinuation)
 }
 
 } // namespace
+
+namespace {
+
+// Three clips cross-fading into each other by 100 samples.
+class ClipGroupLengths : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        built = std::make_unique<ArrangementBuilder>(1, false);
+        p = built->vip;
+        first = built->Add(0, 0, 1000);
+        second = built->Add(0, 900, 2000);
+        third = built->Add(0, 1900, 3000);
+        for (PlayListEntry* o : {first, second, third})
+            o->ple_OrigEndSample = 5000;
+    }
+    void TearDown() override
+    {
+        built.reset();
+        ModelFixture::TearDown();
+    }
+    std::unique_ptr<ArrangementBuilder> built;
+    ProjektInfo* p = nullptr;
+    PlayListEntry *first, *second, *third;
+};
+
+TEST_F(ClipGroupLengths, TransitionsShrinkToFitAShortenedClip)
+{
+    std::optional<ClipGroup> group = BuildClipGroup(second, built->Track(0), p, false);
+    ASSERT_TRUE(group);
+    ASSERT_TRUE(group->front().beforeTransition && group->front().ownTransition);
+    EXPECT_EQ(FitTransitionsToLength(&*group, 500, p), 500) << "room enough: unchanged";
+    const int32_t fitted = FitTransitionsToLength(&*group, 60, p);
+    EXPECT_EQ(fitted, 60);
+    EXPECT_LE((first->ple_EndZeit - second->ple_StartZeit) + (second->ple_EndZeit - third->ple_StartZeit), 60)
+        << "the overlaps fit into the length";
+    EXPECT_EQ(SetClipGroupLength(&*group, 60, p), 60);
+    EXPECT_EQ(second->ple_EndZeit - second->ple_StartZeit, 60);
+}
+
+} // namespace
