@@ -89,6 +89,13 @@ TEST_F(DragMouseHandlers, AMoveWithTheButtonUpEndsTheDragAsARelease)
     EXPECT_FALSE(handler->OnMouseMove(p, nullptr, view.m_hWnd, 0, 60, 14, true)) << "the button came up outside";
     EXPECT_FALSE(handler->IsDragActive());
     EXPECT_EQ(handler->LastPoint().x, 60);
+
+    // A long path is kept whole: a cut one could name another file.
+    const std::string longPath = "/" + std::string(300, 'd') + "/clip.avi";
+    EXPECT_TRUE(handler->SetDragSource(longPath.c_str()));
+    EXPECT_EQ(handler->DragPath(), longPath);
+    EXPECT_FALSE(handler->SetDragSource(""));
+    EXPECT_TRUE(handler->DragPath().empty());
     handler->Release();
 }
 
