@@ -1,6 +1,7 @@
 #include "views/ViewsInstall.h"
 
 #include "views/ClipGroups.h"
+#include "views/ClipTakes.h"
 
 #include "views/ArrangementRedraw.h"
 #include "views/CurveDrawing.h"
@@ -193,6 +194,7 @@ void InstallViewServices()
     InstallSnappingServices(services);
     InstallZoomServices(services);
     InstallClipGroupServices(services);
+    InstallTakeServices(services);
     services.DrawWaveInDialogControl = [](ProjektInfo* project, void* dialog) {
         DrawWaveProjectInControlBuffered(project, static_cast<CWnd*>(dialog), nullptr);
     };
@@ -217,6 +219,7 @@ void RemoveViewServices()
     RemoveSnappingServices(services);
     RemoveZoomServices(services);
     RemoveClipGroupServices(services);
+    RemoveTakeServices(services);
     services.DrawWaveInDialogControl = nullptr;
     services.HitTestKeyX = nullptr;
     GetObjectPainters().effectCurves = nullptr;
