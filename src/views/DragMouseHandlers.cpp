@@ -42,9 +42,9 @@ constexpr intptr_t kCursorArrow = 0;
 constexpr intptr_t kCursorUnchanged = -1;
 constexpr uint32_t kAudioObjectMask = 0x3;
 constexpr uint32_t kPictureObjectMask = 0x12010;
-// Object flag 4 marks the clip being dragged (the bit also marks objects
-// the audio effect processing rendered).
-constexpr uint32_t kDraggedMark = PLE_AUDIO_MARK;
+// Bit 4 of the third object flag word marks the clip being dragged (the
+// model's flag clearing works on that word).
+constexpr uint32_t kDraggedMark = 0x4;
 constexpr int32_t kMarkerWidth = 13;
 
 HWND ViewWindowOf(const ProjektInfo* project)
@@ -337,7 +337,7 @@ int CStoryBoardMouseHandler::BeginDrag(ProjektInfo* project, bool active, int x,
         return 0;
     const bool shown = m_marker.left >= 0;
     if (!shown && m_track && m_clip) {
-        m_clip->ple_Flags |= kDraggedMark;
+        m_clip->ple_Flags3 |= kDraggedMark;
         DrawOneCompleteView(nullptr, project, m_track, &m_track->si_Views[0], true, 0, DRAW_MODE_NORMAL, __FILE__,
                             __LINE__);
         UpdateDropCursor(project, x, y);

@@ -6,6 +6,7 @@
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/MediaClips.h"
 
+#include "views/ClipGroups.h"
 #include "views/SkinPieces.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
@@ -17,11 +18,17 @@
 #include "views/windows/ViewWindowsInstall.h"
 
 #include "import/FileKinds.h"
+#include "model/ObjectNumbers.h"
+#include "model/Projekt.h"
 #include "model/Queries.h"
 #include "projectfiles/EffectFiles.h"
 #include "model/Undo.h"
 #include "platform/user/DropFiles.h"
 #include "platform/user/MessageQueue.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -152,6 +159,68 @@ TEST_F(ViewFileDrop, AnEffectFileIsAppliedInsteadOfImported)
     DropOnArranger({effect, tone}, OverTrack(1, movie->pi_Periods / 2));
     EXPECT_EQ(Objects(GetProjektTrackAt(movie, 1)).size(), 1u) << "nothing imported, not even the second file";
     EXPECT_EQ(movie->pi_UndoPICount, undos) << "no undo step of an import";
+}
+
+} // namespace
+
+namespace {
+
+// Redraw marks come and go with the drawing (this suite draws no tracks):
+// they are no part of the movie compared.
+void ClearRedrawMarks(ProjektInfo* movie)
+{
+    for (SampleInfo* track : TracksOf(movie))
+        for (PlayListEntry* o : ObjectsOf(track))
+            o->ple_Flags &= ~PLE_REDRAW;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ViewFileDrop, UndoOfAClipGroupMoveGivesBackTheSameSavedMovie)
+{
+    const StoryboardSlideMetrics saved = GetStoryboardSlideMetrics();
+    GetStoryboardSlideMetrics().slideWidth = 100;
+    GetStoryboardSlideMetrics().slideHeight = 60;
+    GetStoryboardSlideMetrics().spacing = 10;
+    ASSERT_TRUE(SwitchViewMode(movie, 1, true));
+    PumpPendingMessages();
+    const MediaClip avi = ContainerClips()[0];
+    std::vector<std::string> clips;
+    for (const char* name : {"a.avi", "b.avi", "c.avi"})
+        clips.push_back(MakeClip(work, {name, avi.codecArgs, avi.size}));
+    DropOnArranger(clips, OverTrack(0, 0));
+    std::snprintf(movie->pi_DirName, MODEL_NAME_LEN, "%s/", work.c_str());
+    std::snprintf(movie->pi_FileName, MODEL_NAME_LEN, "%s", "moved.MVM");
+    SetProjectNamed(movie, 1);
+    const std::string path = work + "/moved.MVM";
+    ClearRedrawMarks(movie);
+    ASSERT_TRUE(SaveProjekt(movie, 0));
+    const std::string before = FileBytes(path);
+
+    SampleInfo* row = GetProjektTrackAt(movie, 0);
+    PlayListEntry* first = Objects(row)[0];
+    first->ple_Flags |= PLE_SELECTED;
+    ClipGroupList groups;
+    ASSERT_TRUE(BuildMoveGroupsForSelection(&groups, movie, false));
+    RemoveMoveGroupsFromTracks(&groups);
+    int32_t slot = row->si_PlayListEntryCount;
+    InsertMoveGroupsAt(&groups, movie, row, &slot, false, true);
+    FreeMoveGroups(&groups, false);
+    CreateUndoProjekt(movie);
+    ASSERT_TRUE(SaveProjekt(movie, 0));
+    EXPECT_NE(FileBytes(path), before) << "the move changed the movie";
+
+    const int32_t index = movie->pi_UndoIndex;
+    UndoProjekt(movie);
+    ASSERT_EQ(movie->pi_UndoIndex, index + 1);
+    ClearRedrawMarks(movie);
+    ASSERT_TRUE(SaveProjekt(movie, 0));
+    EXPECT_TRUE(FileBytes(path) == before) << "one undo step gives the movie back as it was saved";
+    GetStoryboardSlideMetrics() = saved;
 }
 
 } // namespace
