@@ -11,6 +11,7 @@ namespace {
 struct DropList : HDROP__ {
     std::vector<std::string> paths;
     POINT point{};
+    POINT screen{};
     bool inClient = false;
 };
 
@@ -60,6 +61,15 @@ BOOL DragQueryPoint(HDROP drop, POINT* point)
     return list->inClient;
 }
 
+BOOL DragQueryScreenPoint(HDROP drop, POINT* point)
+{
+    const DropList* list = ListOf(drop);
+    if (!list || !point)
+        return FALSE;
+    *point = list->screen;
+    return TRUE;
+}
+
 void DragFinish(HDROP drop) { delete ListOf(drop); }
 
 std::vector<std::string> DroppedFilePaths(HDROP drop)
@@ -79,6 +89,7 @@ bool InjectDroppedFiles(const std::vector<std::string>& paths, int screenX, int 
     auto* list = new DropList;
     list->paths = paths;
     list->point = screen;
+    list->screen = screen;
     ::ScreenToClient(target, &list->point);
     RECT client{};
     ::GetClientRect(target, &client);

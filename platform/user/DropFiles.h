@@ -23,6 +23,9 @@ UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
 // The drop point in the client coordinates of the window dropped on; TRUE
 // when it lies in the client area.
 BOOL DragQueryPoint(HDROP drop, POINT* point);
+// The drop point on the screen, for a receiver that hands the drop on to
+// another window (the draw-mode windows to their view).
+BOOL DragQueryScreenPoint(HDROP drop, POINT* point);
 void DragFinish(HDROP drop);
 // Every path of a drop, in order.
 std::vector<std::string> DroppedFilePaths(HDROP drop);

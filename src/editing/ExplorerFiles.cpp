@@ -123,24 +123,6 @@ bool IsSlideOrPluginOrTransition(const char* path, int32_t type)
            strcasecmp(GetFileNameString(folder.c_str()).c_str(), "Plugins") == 0;
 }
 
-// Objects of the aquarium loops play their whole source in a loop.
-void LoopAquariumObject(PlayListEntry* o)
-{
-    if (!o || !o->ple_PI || (o->ple_Flags & PLE_LOOP_INIT))
-        return;
-    CConfigurationManager* config = GetConfigurationManager();
-    if (!config)
-        return;
-    const std::string aquarium = config->GetProgramFolder() + "Vu Dezor Eduzu/Video-Loops/aquarium/";
-    if (strncasecmp(o->ple_PI->pi_SourceFileName, aquarium.c_str(), aquarium.size()) != 0)
-        return;
-    o->ple_Flags |= PLE_LOOP_INIT;
-    o->ple_OrigLoopStart = o->ple_OrigStartSample;
-    o->ple_OrigLoopEnd = o->ple_OrigEndSample;
-    o->ple_LoopStart = o->ple_StartSample;
-    o->ple_LoopEnd = o->ple_EndSample;
-}
-
 // A loop of a collection becomes the file of the variant that fits where
 // it will be placed (the append position when the loop has none).
 std::string ResolveLoopCollectionFile(ProjektInfo* vip, const char* path, int32_t trackIndex)
@@ -200,6 +182,23 @@ bool IsNumberedLoopSeries(const char* path)
 }
 
 } // namespace
+
+void LoopAquariumObject(PlayListEntry* o)
+{
+    if (!o || !o->ple_PI || (o->ple_Flags & PLE_LOOP_INIT))
+        return;
+    CConfigurationManager* config = GetConfigurationManager();
+    if (!config)
+        return;
+    const std::string aquarium = config->GetProgramFolder() + "Vu Dezor Eduzu/Video-Loops/aquarium/";
+    if (strncasecmp(o->ple_PI->pi_SourceFileName, aquarium.c_str(), aquarium.size()) != 0)
+        return;
+    o->ple_Flags |= PLE_LOOP_INIT;
+    o->ple_OrigLoopStart = o->ple_OrigStartSample;
+    o->ple_OrigLoopEnd = o->ple_OrigEndSample;
+    o->ple_LoopStart = o->ple_StartSample;
+    o->ple_LoopEnd = o->ple_EndSample;
+}
 
 bool IsDefaultFolderFileType(int32_t type) { return type == DROP_DEFAULT_KIND; }
 

@@ -66,6 +66,9 @@ const char* const* GetObjectMediaTexts(const PlayListEntry* object);
 // The overlay kind from the name; a file of a numbered loop series in the
 // sound pool is recorded as one (ple_Flags2 0x800).
 void MarkInsertedObject(PlayListEntry* object, const char* name);
+// An object of the aquarium loops (under the program folder) plays its
+// whole source in a loop.
+void LoopAquariumObject(PlayListEntry* object);
 // Counts the import of a file that the sibling audio editor has a project
 // of; never stops the insertion (false).
 bool CountSiblingEditorImport(const char* path);

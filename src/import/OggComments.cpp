@@ -13,6 +13,7 @@
 #include "listeners/ModelServices.h"
 
 #include <bit>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -193,15 +194,30 @@ char* GetOggArtist(const char* fileName) { return GetOggComment(fileName, "ARTIS
 
 DWORD ApplyBeatMarkerStatusText(DWORD status, const char* text)
 {
-    char word[kCommentPartSize];
-    unsigned long number = 0;
-    if (!text || std::sscanf(text, "%255s $%04lX", word, &number) < 1)
+    // Read by hand: the word may be of any length (the text comes from the
+    // file), and the number after it is up to four hexadecimal digits.
+    if (!text)
         return status;
-    if (!((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z')))
+    const char* p = text;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    const char* word = p;
+    while (*p && !std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    const char* wordEnd = p;
+    if (word == wordEnd || !std::isalpha(static_cast<unsigned char>(*word)))
         return status;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    DWORD number = 0;
+    if (*p == '$')
+        for (int digits = 0; digits < 4 && std::isxdigit(static_cast<unsigned char>(*++p)); ++digits)
+            number = number * 16 + static_cast<DWORD>(std::isdigit(static_cast<unsigned char>(*p))
+                                                          ? *p - '0'
+                                                          : std::toupper(static_cast<unsigned char>(*p)) - 'A' + 10);
     status &= 0xF0000FE0u;
-    for (const char* p = word; *p; ++p) {
-        switch (*p) {
+    for (const char* c = word; c < wordEnd; ++c) {
+        switch (*c) {
         case 'P': status |= 0x8; break;
         case 'H': status |= 0x10; break;
         case 'T': status |= 0x1; break;
@@ -210,8 +226,7 @@ DWORD ApplyBeatMarkerStatusText(DWORD status, const char* text)
         default: break;
         }
     }
-    status |= static_cast<DWORD>(number & 0xFFFF) << 12;
-    return status;
+    return status | (number & 0xFFFF) << 12;
 }
 
 OggMarkerRead ReadOggMarkers(ProjektInfo* project, const char* fileName)

@@ -63,9 +63,11 @@ char* GetOggAlbum(const char* fileName);
 char* GetOggTitle(const char* fileName);
 char* GetOggArtist(const char* fileName);
 
-// Beat-marker status from its text "%s $%04lX": keeps the bits 0xF0000FE0
-// of status, sets P 0x8, H 0x10, T 0x1, Q 0x2, B 0x4 and the number << 12.
-// A text that does not start with a word leaves status as it is.
+// Beat-marker status from its text, a word and "$" with up to four
+// hexadecimal digits: keeps the bits 0xF0000FE0 of status, sets P 0x8,
+// H 0x10, T 0x1, Q 0x2, B 0x4 for the letters anywhere in the word (of any
+// length) and the number << 12. A text that does not start with a word
+// leaves status as it is.
 DWORD ApplyBeatMarkerStatusText(DWORD status, const char* text);
 
 // What reading the marker comments of an Ogg file came to.

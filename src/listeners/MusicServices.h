@@ -19,6 +19,11 @@ struct MusicServices : ServiceTableBase {
     // Empty: No smart preview runs.
     SERVICE(EndSmartPreview, void());
 
+    // The samples a media file takes in the project (null: the current one),
+    // after its rate and tempo are matched.
+    // Empty: No file information: the length is unknown (-1).
+    SERVICE(GetFileLengthInProject, int32_t(ProjektInfo* project, const char* path), -1);
+
     // Empty: No MIDI engine: the tempo stays unchanged.
     SERVICE(SetMidiObjectTempo, bool(PlayListEntry* object, double tempo), false);
 

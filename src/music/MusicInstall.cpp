@@ -2,6 +2,7 @@
 
 #include "music/EmotionDialog.h"
 #include "music/EmotionMarkers.h"
+#include "music/FileInfo.h"
 #include "music/MidiFileImport.h"
 #include "music/MidiPlayback.h"
 #include "music/MidiProjects.h"
@@ -86,6 +87,7 @@ void InstallMusicServices()
     GetMusicServices().OpenBarcadonDialog = [](ProjektInfo* project) { OpenEmotionGenerator(project); };
     GetMusicServices().CreateSmartPreviewRange = &CreateSmartPreviewRange;
     GetMusicServices().SetMidiObjectTempo = &SetMidiObjectTempo;
+    GetMusicServices().GetFileLengthInProject = &GetFileLengthInProject;
     GetMusicServices().AgeMidiProjects = [](ProjektInfo* movie) { PurgeUnusedMidiProjects(movie); };
     GetMusicServices().CopyMidiProjectsForRange = &AdoptMidiProjects;
     GetMusicServices().DuplicateMidiProject = [](ProjektInfo* source, ProjektInfo* movie, int32_t track,
@@ -129,6 +131,7 @@ void RemoveMusicServices()
     GetMusicServices().OpenBarcadonDialog = nullptr;
     GetMusicServices().CreateSmartPreviewRange = nullptr;
     GetMusicServices().SetMidiObjectTempo = nullptr;
+    GetMusicServices().GetFileLengthInProject = nullptr;
     GetMusicServices().AgeMidiProjects = nullptr;
     GetMusicServices().CopyMidiProjectsForRange = nullptr;
     GetMusicServices().DuplicateMidiProject = nullptr;

@@ -1,5 +1,8 @@
 #include "views/ViewsInstall.h"
 
+#include "views/ClipGroups.h"
+#include "views/ClipTakes.h"
+
 #include "views/ArrangementRedraw.h"
 #include "views/CurveDrawing.h"
 #include "views/CurveEditing.h"
@@ -188,6 +191,8 @@ void InstallViewServices()
     services.UpdateProjectInfoTexts = [](ProjektInfo* project, int) { UpdateProjectInfoTexts(project); };
     InstallSnappingServices(services);
     InstallZoomServices(services);
+    InstallClipGroupServices(services);
+    InstallTakeServices(services);
     services.DrawWaveInDialogControl = [](ProjektInfo* project, void* dialog) {
         DrawWaveProjectInControlBuffered(project, static_cast<CWnd*>(dialog), nullptr);
     };
@@ -214,6 +219,8 @@ void RemoveViewServices()
     services.UpdateProjectInfoTexts = nullptr;
     RemoveSnappingServices(services);
     RemoveZoomServices(services);
+    RemoveClipGroupServices(services);
+    RemoveTakeServices(services);
     services.DrawWaveInDialogControl = nullptr;
     services.HitTestKeyX = nullptr;
     services.HideViewToolTip = nullptr;

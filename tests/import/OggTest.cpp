@@ -266,6 +266,26 @@ TEST(OggComments, MarkersOfBothListVersionsAndTheMusicRecord)
     EXPECT_EQ(ApplyBeatMarkerStatusText(0x1234, "$0003"), 0x1234u) << "no word: unchanged";
 }
 
+// The marker text comes from the file: a word of any length is read whole,
+// with the number after it, and at most four digits count.
+TEST(OggBeatMarkerText, LongWordsAndNumbersAreReadWithinTheirBounds)
+{
+    const std::string longWord = std::string(10000, 'x') + "B";
+    const struct {
+        std::string text;
+        DWORD expected;
+    } cases[] = {
+        {"PT $0010", 0x8u | 0x1u | (0x10u << 12)},
+        {longWord + " $00FF", 0x4u | (0xFFu << 12)},
+        {"Q $12345", 0x2u | (0x1234u << 12)},
+        {"H", 0x10u},
+        {"T $zz", 0x1u},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ApplyBeatMarkerStatusText(0xFFFFFFFFu, c.text.c_str()), 0xF0000FE0u | c.expected)
+            << c.text.substr(0, 20);
+}
+
 namespace {
 struct PreviewLog {
     int starts = 0, stops = 0, channels = 0, rate = 0, kind = 0;

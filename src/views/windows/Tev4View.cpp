@@ -1,6 +1,7 @@
 #include "views/windows/Tev4View.h"
 
 #include "views/windows/DrawModeSwitch.h"
+#include "views/windows/ViewFileDrop.h"
 
 #include "views/DrawingContexts.h"
 #include "views/RangeMouse.h"
@@ -103,8 +104,6 @@ namespace {
 
 // The clip project of the media pool is never laid out.
 constexpr const char* kVirtualClipProject = "VirtClip";
-// Insert flags of a file dropped on a project view.
-constexpr uint32_t kDroppedFileInsertFlags = 0x20001020;
 constexpr int32_t kMinimumRowHeight = 1;
 
 // The mode whose window draws the tracks: the multi-line storyboard's
@@ -427,38 +426,28 @@ int CTev4View::SetMyViews(bool recompute)
     return 1;
 }
 
-// The files land one after another, each at the end of its default track.
-// A file of no known kind is not loaded; one that does not land is named in
-// the log.
+// The files land one after another from the drop point (see ViewFileDrop).
 LRESULT CTev4View::OnDropFiles(WPARAM wParam, LPARAM)
 {
     auto drop = reinterpret_cast<HDROP>(wParam);
     const std::vector<std::string> paths = DroppedFilePaths(drop);
+    // The draw-mode windows hand their drops on: the point is taken from the screen.
+    POINT point{};
+    ::DragQueryScreenPoint(drop, &point);
+    ::ScreenToClient(m_hWnd, &point);
     ::DragFinish(drop);
     ProjektInfo* project = GetProject();
     if (!project)
         return 0;
     ::SetActiveWindow(::GetAncestor(m_hWnd, GA_ROOT));
     GetAudioEngineServices().StopPlaying();
-    bool placed = false;
-    for (const std::string& path : paths) {
-        const char* file = path.c_str();
-        const int type = GetImportFileType(file, __FILE__, __LINE__);
-        PlayListEntry* object = type == IFK_NONE
-                                    ? nullptr
-                                    : AddFileToArrangement(file, file, GetDefaultTrackForFile(project, file), ENDLESS,
-                                                           project, 2, IsInsertableFileType(type), 0,
-                                                           kDroppedFileInsertFlags, -1);
-        if (!object) {
-            LogPrintfAlways("%s could not be placed in \"%s\"", file, project->pi_FileName);
-            continue;
-        }
-        SetObjectMediaTexts(object, file, "sconosciuto", "sconosciuto");
-        LogPrintfAlways("%s placed in \"%s\"", file, project->pi_FileName);
-        placed = true;
-    }
-    if (placed) {
-        CreateUndoProjekt(project);
+    const uint32_t keys = (::GetKeyState(VK_CONTROL) < 0 ? DROP_KEY_CONTROL : 0u) |
+                          (::GetKeyState(VK_SHIFT) < 0 ? DROP_KEY_SHIFT : 0u) |
+                          (::GetKeyState(VK_MENU) < 0 ? DROP_KEY_ALT : 0u);
+    const std::vector<PlayListEntry*> placed = DropFilesOnView(project, m_hWnd, paths, point, keys);
+    for (PlayListEntry* object : placed)
+        LogPrintfAlways("%s placed in \"%s\"", object->ple_SourceFileName, project->pi_FileName);
+    if (!placed.empty()) {
         // The view takes in the longer movie.
         SetViewRange(project, 0, ShownProjectEnd(project));
         SetMyViews(false);

@@ -4,6 +4,7 @@
 #include "views/windows/DrawModeSwitch.h"
 #include "views/windows/ImportWindow.h"
 #include "views/windows/MultiLineStoryBoard.h"
+#include "views/windows/ProjectOpening.h"
 #include "views/windows/Tev4View.h"
 #include "views/windows/VipSelector.h"
 
@@ -101,10 +102,12 @@ void InstallViewWindows()
     InstallDrawModeServices(GetViewServices());
     InstallViewHostServices(GetViewServices());
     InstallVipSelectorServices(GetViewServices());
+    InstallProjectOpening();
 }
 
 void RemoveViewWindows()
 {
+    RemoveProjectOpening();
     RemoveVipSelectorServices(GetViewServices());
     RemoveViewHostServices(GetViewServices());
     RemoveDrawModeServices(GetViewServices());

@@ -16,6 +16,7 @@ struct Received {
     HWND window = nullptr;
     std::vector<std::string> paths;
     POINT point{};
+    POINT screen{};
     BOOL inClient = FALSE;
 };
 
@@ -33,6 +34,7 @@ TEST(DropFilesTest, ReachTheNearestAcceptingWindowWithPathsAndPoint)
             got.paths.push_back(path);
         }
         got.inClient = DragQueryPoint(drop, &got.point);
+        DragQueryScreenPoint(drop, &got.screen);
         DragFinish(drop);
         return 0;
     };
@@ -58,6 +60,8 @@ TEST(DropFilesTest, ReachTheNearestAcceptingWindowWithPathsAndPoint)
     EXPECT_EQ(got.window, child);
     EXPECT_EQ(got.point.x, 30);
     EXPECT_EQ(got.point.y, 20);
+    EXPECT_EQ(got.screen.x, 150) << "the screen point stays as dropped";
+    EXPECT_EQ(got.screen.y, 150);
 
     DragAcceptFiles(top, FALSE);
     DragAcceptFiles(child, FALSE);

@@ -1,0 +1,86 @@
+#include "views/NamedRanges.h"
+
+#include "import/OggComments.h"
+#include "model/Ranges.h"
+#include "model/SmallRecords.h"
+#include "model/Undo.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+constexpr uint32_t kKeptStatusBits = 0xF0000FE0u;
+constexpr int32_t kHighestNamedIndex = 10;
+constexpr int kLastNameNumber = 99;
+
+// Keyed short names update their key's range; any other name gets a range of its own.
+RangeListEntry* PutRange(ProjektInfo* target, const RangeDescription& description)
+{
+    if (RangeListEntry* keyed = SetRangeListEntry(target, &description))
+        return keyed;
+    return AddRangeEntry(target, &description);
+}
+
+void CopyRanges(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to, int32_t shift, bool unique)
+{
+    if (!source || !target)
+        return;
+    for (RangeListEntry* r : ListWalk<RangeListEntry>(&source->pi_RangeList)) {
+        if (r->rle_Start < from || r->rle_End > to)
+            continue;
+        const std::string shortName = unique ? MakeUniqueRangeName(target, r->rle_ShortName) : r->rle_ShortName;
+        const RangeDescription description{r->rle_Start + shift, r->rle_End + shift, r->rle_LongName,
+                                           shortName.c_str()};
+        PutRange(target, description);
+    }
+}
+
+} // namespace
+
+void CopyRangesToProject(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to)
+{
+    CopyRanges(source, target, from, to, -from, false);
+}
+
+void CopyRangesIntoProject(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to)
+{
+    CopyRanges(source, target, from, to, from, true);
+}
+
+std::string MakeUniqueRangeName(ProjektInfo* target, const char* name)
+{
+    if (!target || !name || !FindRangeByShortName(target, name))
+        return name ? name : "";
+    std::string stem;
+    for (const char* p = name; std::isalpha(static_cast<unsigned char>(*p)); ++p)
+        stem += *p;
+    std::string candidate;
+    for (int n = 2; n <= kLastNameNumber; ++n) {
+        char text[RANGE_SHORT_NAME_LEN + 8];
+        std::snprintf(text, sizeof text, "%s %d", stem.c_str(), n);
+        candidate = std::string(text).substr(0, RANGE_SHORT_NAME_LEN - 1);
+        if (!FindRangeByShortName(target, candidate.c_str()))
+            break;
+    }
+    return candidate;
+}
+
+RangeListEntry* CreateRangeFromCursor(ProjektInfo* project, int32_t index)
+{
+    if (!project || project->RangeInfo.ri_Left == project->RangeInfo.ri_Right)
+        return nullptr;
+    const std::string shortName = index <= kHighestNamedIndex ? "F" + std::to_string(index) : std::string();
+    const RangeDescription description{project->RangeInfo.ri_Left, project->RangeInfo.ri_Right, "", shortName.c_str()};
+    RangeListEntry* range = AddRangeEntry(project, &description);
+    if (range)
+        CreateUndoProjekt(project);
+    return range;
+}
+
+void ParseBeatMarkerStatus(DspMarkerEntry* entry, const char* text)
+{
+    if (!entry || !text)
+        return;
+    entry->dm_Status = ApplyBeatMarkerStatusText(entry->dm_Status & kKeptStatusBits, text);
+}

@@ -1,0 +1,153 @@
+#include "views/windows/ProjectOpening.h"
+
+#include "audio/SampleBase.h"
+#include "core/PathNames.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/ListenerEvents.h"
+#include "listeners/ProgramNotify.h"
+#include "listeners/ViewServices.h"
+#include "model/ExplorerServices.h"
+#include "model/Projekt.h"
+#include "platform/mfc/Wnd.h"
+#include "projectfiles/ProjectLoader.h"
+#include "shell/FileRequesters.h"
+#include "shell/NewProjectDocument.h"
+#include "shell/Tev4Doc.h"
+#include "shell/WorkFolders.h"
+
+#include <filesystem>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+constexpr UINT kOpenMovieTitle = 1525;
+constexpr UINT kSecondMovieFilter = 2710;
+constexpr UINT kBackupMovieFilter = 2698;
+constexpr UINT kMovieFilter = 3781;
+constexpr DWORD kLoadIntoProjectsFolder = 0x40000;
+// The clip project of the media pool stays open.
+constexpr const char* kVirtualClipProject = "VirtClip";
+
+std::vector<ProjektInfo*> OpenArrangements()
+{
+    std::vector<ProjektInfo*> arrangements;
+    if (SampleBase)
+        for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+            if (p->pi_Kind == PROJEKT_KIND_VIP)
+                arrangements.push_back(p);
+    return arrangements;
+}
+
+// Every arrangement with a window is asked whether it may close; false when
+// one refuses (or, when asked, while something plays).
+bool AskArrangementsToClose(bool refuseWhilePlaying)
+{
+    for (ProjektInfo* p : OpenArrangements()) {
+        if (refuseWhilePlaying && GetAudioEngineServices().IsPlaying())
+            return false;
+        if (!refuseWhilePlaying)
+            GetAudioEngineServices().StopPlaying();
+        if (CTev4Doc* document = FindProjektDocument(p); document && !document->SaveModified())
+            return false;
+        SetProjektChangeCount(p, 0);
+    }
+    return true;
+}
+
+void CloseArrangement(ProjektInfo* p)
+{
+    if (auto* frame = static_cast<CWnd*>(p->pi_FrameWindow))
+        frame->SendMessage(WM_CLOSE);
+    else
+        CloseProjekt(p);
+}
+
+void CloseOpenArrangements()
+{
+    for (ProjektInfo* p : OpenArrangements())
+        if (strcasecmp(p->pi_FileName, kVirtualClipProject) != 0)
+            CloseArrangement(p);
+}
+
+// The loaded movie in its window, and the program told of it.
+ProjektInfo* CompleteOpen(ProjektInfo* loaded)
+{
+    if (loaded->pi_Kind == PROJEKT_KIND_VIP && !FindProjektDocument(loaded))
+        if (OpenProjektInDocument(loaded))
+            ActivateProjektWindow(loaded);
+    GetViewServices().RefreshProjectViews(loaded, 0);
+    GetExplorerServices().RefreshExplorerUsedFiles();
+    NotifyProjectEvent(loaded, nullptr, ProjectEvent::Opened, 0);
+    return loaded;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? folder : folder + "/";
+}
+
+} // namespace
+
+ProjektInfo* OpenProjectInteractive(uint32_t flags, const char* path)
+{
+    std::string projects;
+    (void)GetPathSettingStr(kWorkFolderProjects, nullptr, &projects, 0);
+    const bool keep = flags & OPEN_KEEP_PROJECTS;
+    if (!keep && GetDiscServices().GetOpenMovieProject(0) && !AskArrangementsToClose(true))
+        return nullptr;
+    std::string file;
+    if (path) {
+        file = path;
+    } else {
+        const UINT filter = (flags & OPEN_FILTER_SECOND)    ? kSecondMovieFilter
+                            : (flags & OPEN_FILTER_BACKUPS) ? kBackupMovieFilter
+                                                            : kMovieFilter;
+        std::string folder = projects;
+        if (!AskFileName(&file, kOpenMovieTitle, &folder, nullptr, filter, ASKFILE_OPEN_FORM))
+            return nullptr;
+    }
+    (void)StorePathSetting(kWorkFolderProjects, nullptr, FolderOf(file).c_str(), 0);
+    if (!keep && GetDiscServices().GetOpenMovieProject((flags & OPEN_NO_SECOND_WARNING) ? 0 : 1))
+        CloseOpenArrangements();
+    std::vector<char> named(file.begin(), file.end());
+    named.resize(file.size() + 8, '\0');
+    SetExtensionMvm(named.data(), false);
+    ProjektInfo* loaded = LoadProjectDefault(named.data(), nullptr, 0, 0);
+    return loaded ? CompleteOpen(loaded) : nullptr;
+}
+
+ProjektInfo* OpenProjectFromFile(const char* path, const CFileType* type, bool closeOthers)
+{
+    if (!path)
+        return nullptr;
+    NotifyProjectEvent(nullptr, nullptr, ProjectEvent::OpeningFromFile, 0);
+    if (closeOthers && GetDiscServices().GetOpenMovieProject(1)) {
+        if (!AskArrangementsToClose(false))
+            return nullptr;
+        CloseOpenArrangements();
+    }
+    std::string saved;
+    (void)GetPathSettingStr(kWorkFolderProjects, nullptr, &saved, 0);
+    (void)SetPathSetting(kWorkFolderProjects, nullptr, FolderOf(path).c_str(), 0);
+    ProjektInfo* loaded = LoadProjectDefault(path, type, 0, kLoadIntoProjectsFolder);
+    (void)SetPathSetting(kWorkFolderProjects, nullptr, saved.c_str(), 0);
+    return loaded ? CompleteOpen(loaded) : nullptr;
+}
+
+void InstallProjectOpening()
+{
+    GetViewServices().OpenProjectFromFile = [](const char* path, bool first) {
+        OpenProjectFromFile(path, nullptr, first);
+    };
+    GetViewServices().OpenProjectInteractive = [](const char* path) { return OpenProjectInteractive(0, path); };
+}
+
+void RemoveProjectOpening()
+{
+    GetViewServices().OpenProjectFromFile = nullptr;
+    GetViewServices().OpenProjectInteractive = nullptr;
+}

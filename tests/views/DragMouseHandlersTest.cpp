@@ -1,0 +1,177 @@
+// The drag handlers driven by scripted gestures in a real view window: a
+// move with the button already up ends the drag, a clip dropped on its own
+// slide moves nothing but is marked and makes an undo copy, a clip dropped
+// behind the next one moves there with its sound, an image effect shows
+// cursor 1034 over a picture and 1033 elsewhere, and the drop rectangle of
+// a long file is at most twice the track width.
+#include "ProjectViewFixture.h"
+
+#include "views/DragMouseHandlers.h"
+#include "views/SkinPieces.h"
+#include "views/TrackViewGeometry.h"
+#include "views/ViewModes.h"
+
+#include "import/FileKinds.h"
+#include "listeners/MusicServices.h"
+#include "model/Queries.h"
+#include "platform/user/Messages.h"
+
+namespace {
+
+class DragMouseHandlers : public ProjectViewFixture {
+protected:
+    void SetUp() override
+    {
+        ProjectViewFixture::SetUp();
+        savedMetrics = GetStoryboardSlideMetrics();
+        GetStoryboardSlideMetrics().slideWidth = 60;
+        GetStoryboardSlideMetrics().slideHeight = 40;
+        GetStoryboardSlideMetrics().spacing = 10;
+        OpenView(2);
+        savedMode = *GetViewModeEntry(p->pi_DrawMode);
+    }
+    void TearDown() override
+    {
+        *GetViewModeEntry(p->pi_DrawMode) = savedMode;
+        GetStoryboardSlideMetrics() = savedMetrics;
+        GetMusicServices().GetFileLengthInProject = nullptr;
+        ProjectViewFixture::TearDown();
+    }
+    void ShowAsStoryboard()
+    {
+        GetViewModeEntry(p->pi_DrawMode)->flags = VM_SLIDES;
+        DrawStrips();
+    }
+    // The middle of the object's slide or strip rectangle in the view.
+    POINT Middle(PlayListEntry* o, int32_t track = 0)
+    {
+        TrackViewRect rect{};
+        EXPECT_TRUE(GetObjectViewRect(&rect, Strip(track), o, built->Track(track), p, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW,
+                                      VIEW_RECT_FLAT));
+        return {rect.tv_X + rect.tv_Width / 2, rect.tv_Top + rect.tv_Height / 2};
+    }
+    std::vector<PlayListEntry*> Objects(int32_t track)
+    {
+        std::vector<PlayListEntry*> objects;
+        for (PlayListEntry* o : ObjectsOf(built->Track(track)))
+            objects.push_back(o);
+        return objects;
+    }
+    StoryboardSlideMetrics savedMetrics;
+    ViewModeEntry savedMode{};
+};
+
+// A dragged image effect file (the import of this suite detects no effect files).
+struct ImageEffectDrag : CBigCursorMouseHandler {
+    ImageEffectDrag()
+    {
+        m_path = "sepia.IFX";
+        m_importType = IFK_IMAGE_EFFECT;
+    }
+};
+
+template <class Handler>
+Handler* Made()
+{
+    auto* handler = new Handler;
+    handler->AddRef();
+    return handler;
+}
+
+TEST_F(DragMouseHandlers, AMoveWithTheButtonUpEndsTheDragAsARelease)
+{
+    CBigCursorMouseHandler* handler = Made<CBigCursorMouseHandler>();
+    EXPECT_EQ(handler->QueryInterface(drop::IID_IMouseHandler, nullptr), E_POINTER);
+    DrawStrips();
+    EXPECT_TRUE(handler->OnButtonDown(p, nullptr, view.m_hWnd, MK_LBUTTON, 40, 10));
+    EXPECT_TRUE(handler->IsDragActive());
+    EXPECT_TRUE(handler->OnMouseMove(p, nullptr, view.m_hWnd, MK_LBUTTON, 50, 12, true));
+    EXPECT_FALSE(handler->OnMouseMove(p, nullptr, view.m_hWnd, 0, 60, 14, true)) << "the button came up outside";
+    EXPECT_FALSE(handler->IsDragActive());
+    EXPECT_EQ(handler->LastPoint().x, 60);
+
+    // A long path is kept whole: a cut one could name another file.
+    const std::string longPath = "/" + std::string(300, 'd') + "/clip.avi";
+    EXPECT_TRUE(handler->SetDragSource(longPath.c_str()));
+    EXPECT_EQ(handler->DragPath(), longPath);
+    EXPECT_FALSE(handler->SetDragSource(""));
+    EXPECT_TRUE(handler->DragPath().empty());
+    handler->Release();
+}
+
+TEST_F(DragMouseHandlers, AClipDroppedOnItsOwnSlideMovesNothingButIsMarkedWithAnUndoCopy)
+{
+    PlayListEntry* a = built->Add(0, 0, 44100);
+    PlayListEntry* b = built->Add(0, 44100, 88200);
+    ShowAsStoryboard();
+    b->ple_Flags |= PLE_SELECTED;
+    CStoryBoardMouseHandler* handler = CreateStoryboardMouseHandler(p);
+    ASSERT_NE(handler, nullptr);
+    const POINT at = Middle(b);
+    const int32_t undos = p->pi_UndoPICount;
+    const int64_t drawn = GetStripDrawCount();
+    EXPECT_TRUE(handler->OnButtonDown(p, b, view.m_hWnd, MK_LBUTTON, at.x, at.y));
+    handler->OnMouseMove(p, b, view.m_hWnd, MK_LBUTTON, at.x + 2, at.y, true);
+    handler->OnMouseMove(p, b, view.m_hWnd, MK_LBUTTON, at.x + 4, at.y, true);
+    EXPECT_TRUE(handler->GetDropState());
+    EXPECT_TRUE(handler->OnButtonUp(p, b, view.m_hWnd, 0, at.x + 4, at.y));
+    EXPECT_EQ(Objects(0), (std::vector<PlayListEntry*>{a, b}));
+    EXPECT_EQ(b->ple_StartZeit, 44100);
+    EXPECT_EQ(p->RangeInfo.ri_Left, 44100) << "the play cursor goes to the clip";
+    EXPECT_GT(GetStripDrawCount(), drawn) << "the marked clip was drawn again";
+    EXPECT_EQ(p->pi_UndoPICount, undos + 1);
+    EXPECT_FALSE(handler->GetDropState()) << "the gesture is over";
+    handler->Release();
+}
+
+TEST_F(DragMouseHandlers, AClipDroppedBehindTheNextMovesThereWithItsSound)
+{
+    PlayListEntry* a = built->Add(0, 0, 44100);
+    PlayListEntry* b = built->Add(0, 44100, 88200);
+    PlayListEntry* sound = built->Add(1, 0, 44100, MF_STEREO | MF_FILE);
+    ShowAsStoryboard();
+    a->ple_Flags |= PLE_SELECTED;
+    CStoryBoardMouseHandler* handler = CreateStoryboardMouseHandler(p);
+    const POINT from = Middle(a);
+    const POINT to = Middle(b);
+    TrackViewRect right{};
+    GetObjectViewRect(&right, Strip(0), b, built->Track(0), p, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW, VIEW_RECT_FLAT);
+    const int behind = right.tv_X + right.tv_Width + 5;
+    // Onto the next slide's left half: the slot right after its own, so nothing moves.
+    handler->OnButtonDown(p, a, view.m_hWnd, MK_LBUTTON, from.x, from.y);
+    handler->OnMouseMove(p, a, view.m_hWnd, MK_LBUTTON, right.tv_X + 2, to.y, true);
+    handler->OnMouseMove(p, a, view.m_hWnd, MK_LBUTTON, right.tv_X + 3, to.y, true);
+    handler->OnButtonUp(p, a, view.m_hWnd, 0, right.tv_X + 3, to.y);
+    EXPECT_EQ(Objects(0), (std::vector<PlayListEntry*>{a, b}));
+    handler->OnButtonDown(p, a, view.m_hWnd, MK_LBUTTON, from.x, from.y);
+    handler->OnMouseMove(p, a, view.m_hWnd, MK_LBUTTON, to.x, to.y, true);
+    handler->OnMouseMove(p, a, view.m_hWnd, MK_LBUTTON, behind, to.y, true);
+    EXPECT_GE(handler->DropMarker().left, Strip(0).tv_X - 7) << "the marker stays on the track";
+    handler->OnButtonUp(p, a, view.m_hWnd, 0, behind, to.y);
+    EXPECT_EQ(Objects(0), (std::vector<PlayListEntry*>{b, a}));
+    EXPECT_EQ(b->ple_StartZeit, 0);
+    EXPECT_EQ(a->ple_StartZeit, 44100);
+    EXPECT_EQ(sound->ple_StartZeit, 44100) << "the sound under the clip went along";
+    handler->Release();
+}
+
+TEST_F(DragMouseHandlers, AnImageEffectShowsItsCursorOverAPictureAndTheDropRectIsAtMostTwiceTheTrack)
+{
+    PlayListEntry* picture = built->Add(0, 0, 44100, MF_PICTURE);
+    SetWindow(0, 441000);
+    DrawStrips();
+    ImageEffectDrag* handler = Made<ImageEffectDrag>();
+    const POINT over = Middle(picture);
+    EXPECT_EQ(handler->DropCursorId(p, over.x, over.y), 1034);
+    EXPECT_EQ(handler->DropCursorId(p, Strip(0).tv_X + Strip(0).tv_Width - 2, over.y), 1033);
+    EXPECT_EQ(handler->DropCursorId(p, over.x, kViewHeight + 50), -1) << "outside the tracks: unchanged";
+
+    GetMusicServices().GetFileLengthInProject = [](ProjektInfo*, const char*) { return int32_t(4410000); };
+    RECT rect{};
+    ASSERT_TRUE(handler->GetDropRect(p, &Strip(0), 0, &rect));
+    EXPECT_EQ(rect.right - rect.left, 2 * Strip(0).tv_Width + 1);
+    EXPECT_EQ(rect.bottom - rect.top, Strip(0).tv_Height);
+    handler->Release();
+}
+
+} // namespace

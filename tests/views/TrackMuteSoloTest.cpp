@@ -1,0 +1,71 @@
+// Mute and solo switches of arrangement tracks and the play flags they give:
+// a solo track silences every other one until the last solo is cleared.
+#include "tests/support/ArrangementBuilder.h"
+#include "tests/support/ModelFixture.h"
+
+#include "views/TrackMuteSolo.h"
+
+#include "model/Queries.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TrackMuteSolo : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        built = std::make_unique<ArrangementBuilder>(3, false);
+        p = built->vip;
+    }
+    void TearDown() override
+    {
+        built.reset();
+        ModelFixture::TearDown();
+    }
+    uint32_t PlayFlags(int32_t track)
+    {
+        return built->Track(track)->si_Flags & (SI_MUTED | SI_TRACK_SOLO | SI_TRACK_SOLO_MUTED);
+    }
+    std::unique_ptr<ArrangementBuilder> built;
+    ProjektInfo* p = nullptr;
+};
+
+TEST_F(TrackMuteSolo, ASoloSilencesTheOthersUntilItIsCleared)
+{
+    struct Step {
+        const char* what;
+        bool solo;
+        int32_t track;
+        bool exclusive;
+        int on;
+        uint32_t expected[3];
+    } steps[] = {
+        {"solo 1", true, 1, false, 1, {SI_TRACK_SOLO_MUTED, SI_TRACK_SOLO, SI_TRACK_SOLO_MUTED}},
+        {"solo 2 too", true, 2, false, -1, {SI_TRACK_SOLO_MUTED, SI_TRACK_SOLO, SI_TRACK_SOLO}},
+        {"solo 0 alone", true, 0, true, 1, {SI_TRACK_SOLO, SI_TRACK_SOLO_MUTED, SI_TRACK_SOLO_MUTED}},
+        {"mute 1", false, 1, false, -1, {SI_TRACK_SOLO, SI_MUTED | SI_TRACK_SOLO_MUTED, SI_TRACK_SOLO_MUTED}},
+        {"clear solo 0", true, 0, false, -1, {0, SI_MUTED, 0}},
+        {"unmute all", false, -2, false, 0, {0, 0, 0}},
+        {"mute 2 alone", false, 2, true, 1, {0, 0, SI_MUTED}},
+    };
+    for (const Step& s : steps) {
+        (s.solo ? SetTrackSolo : SetTrackMute)(p, s.track, s.exclusive, s.on, false);
+        for (int32_t t = 0; t < 3; ++t)
+            EXPECT_EQ(PlayFlags(t), s.expected[t]) << s.what << ", track " << t;
+    }
+    EXPECT_EQ(p->pi_ChangeCount, 7);
+}
+
+TEST_F(TrackMuteSolo, ARefreshOrAMissingTrackChangesNothing)
+{
+    SetTrackMute(p, 7, false, 1, false);
+    SetTrackMute(p, -1, false, 1, false);
+    SetTrackSolo(p, -1, false, -1, false);
+    for (int32_t t = 0; t < 3; ++t)
+        EXPECT_EQ(PlayFlags(t), 0u);
+    EXPECT_EQ(p->pi_ChangeCount, 0);
+}
+
+} // namespace
