@@ -284,6 +284,67 @@ TEST_F(TreePainting, TheMasterFirstModeDrawsTheMasterSectionAtTheOriginBeforeThe
     EXPECT_EQ(parts.At(205, 5), GradientAt(5, 5));
 }
 
+// A knob larger than its image, so that its kept background shows in its
+// lower right corner; the image under it changes after the first paint.
+TEST_F(TreePainting, AKeptKnobBackgroundStaysUntilTheKnobMoves)
+{
+    struct Case {
+        int mode;
+        bool parentOwnsImage;
+    };
+    for (const Case c : {Case{1, false}, Case{2, false}, Case{3, true}}) {
+        SCOPED_TRACE(c.mode);
+        NSMControl* group = NSMCreateControl(&window, kControlSectionGroup, 0, 0, 40, 30);
+        NSMControl* owner = c.parentOwnsImage ? group : &window;
+        SetPart(owner, 0, "strip_bg.bmp");
+        NSMControl* knob = NSMCreateControl(group, kControlKnob, 10, 5, 20, 20);
+        knob->backgroundMode = c.mode;
+        SetPart(knob, 1, "knob_1.bmp", RECT{0, 0, 16, 16});
+        knob->fader.geometry.thumbX = knob->fader.geometry.thumbY = 2;
+        knob->fader.geometry.thumbHeight = 3;
+        const RECT clear{0, 0, 40, 30};
+        MixerCanvas first(300, 260);
+        Paint(first);
+        EXPECT_EQ(first.At(28, 23), GradientAt(28, 23));
+        SetPart(owner, 0, "ms_track.bmp");
+        MixerCanvas kept(300, 260);
+        FillRect(kept.dc, &clear, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        Paint(kept);
+        EXPECT_EQ(kept.At(28, 23), GradientAt(28, 23));
+        EXPECT_EQ(kept.At(11, 6), first.At(11, 6)); // the knob's own image is part of it
+        knob->state |= kStateMoved;
+        MixerCanvas moved(300, 260);
+        Paint(moved);
+        EXPECT_EQ(moved.At(28, 23), RGB(40, 45, 60));
+        EXPECT_FALSE(knob->state & kStateMoved);
+        NSMFreeControl(group);
+        window.bitmaps[0] = nullptr;
+    }
+}
+
+TEST_F(TreePainting, ASingleImageWindowCoversStripPlacesWithoutATrack)
+{
+    const MixerLayout& layout = GetMixerLayout();
+    NSMControl* area = NSMCreateControl(&window, kControlStripArea, layout.trackAreaLeft, 0, 200, 200);
+    SetPart(area, 1, "ms_track.bmp");  // an empty pair of strips
+    SetPart(area, 2, "ms_master.bmp"); // the empty half of a pair
+    window.root.stripCount = 3;
+    window.root.visibleStrips = 8;
+    auto placeX = [&](int n) { return layout.trackAreaLeft + layout.trackWidth * n; };
+    for (const int mode : {0, 2, 3}) {
+        SCOPED_TRACE(mode);
+        window.root.backgroundMode = mode;
+        MixerCanvas canvas(600, 400);
+        Paint(canvas);
+        const bool covered = mode != 3;
+        EXPECT_EQ(canvas.At(placeX(0), 9), MixerCanvas::kFill);
+        EXPECT_EQ(canvas.At(placeX(1), 9), covered ? RGB(60, 40, 41) : MixerCanvas::kFill);
+        EXPECT_EQ(canvas.At(placeX(2), 9), covered ? RGB(40, 41, 60) : MixerCanvas::kFill);
+        EXPECT_EQ(canvas.At(placeX(3), 9), covered ? RGB(40, 41, 60) : MixerCanvas::kFill);
+        EXPECT_EQ(canvas.At(placeX(4) + 2, 9), MixerCanvas::kFill);
+    }
+}
+
 TEST(LinkGroupNumbers, GroupsFrom70000ShowTheirNumberByThousand)
 {
     const std::pair<int32_t, int> cases[] = {{65000, 0}, {69999, 0},    {70000, 1},  {70999, 1000},
