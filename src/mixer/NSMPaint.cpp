@@ -3,6 +3,7 @@
 #include "mixer/MixerLayout.h"
 #include "mixer/MixerState.h"
 #include "mixer/NSMDraw.h"
+#include "mixer/NSMPlacement.h"
 #include "mixer/NSMText.h"
 
 #include "platform/gdi/Gdi.h"
@@ -481,18 +482,43 @@ void PaintTiled(NSMControl* window)
     state.drawScaleY = zoomY;
 }
 
+// Without a tiled scroll bar the bar's bed (slot 2) lies under the visible
+// strips: made for four of them, stretched for other counts but for its
+// three-unit end.
+void PaintScrollbarBed(NSMControl* window, const NSMControl* area, int width)
+{
+    const NSMControl* bar = NSMFindControl(window, kStripScrollbar, -1, -1);
+    NSMBitmap* bed = bar && bar->type == kControlScrollbar ? bar->bitmaps[2] : nullptr;
+    if (!bed || width <= 3)
+        return;
+    HDC dc = window->root.paintDC;
+    if (window->root.visibleStrips == 4) {
+        NSMDrawBitmap(bed, dc, area->left, bar->top, nullptr, 0);
+        return;
+    }
+    NSMDrawBitmapColumns(bed, dc, area->left, bar->top, 0, width - 3, 0, bed->width - 3);
+    NSMDrawBitmapColumns(bed, dc, area->left + width - 3, bar->top, width - 3, width, bed->width - 3, bed->width);
+}
+
 void PaintSections(NSMControl* window)
 {
     const MixerLayout& layout = GetMixerLayout();
     const bool single = layout.optionsB & kLayoutTracksSingle;
+    const bool tiledBar = layout.optionsB & kLayoutTiledScrollbar;
+    const NSMControl* bar = NSMFindControl(window, kStripScrollbar, -1, -1);
     for (ListNode* node = GetFirstNode(&window->children); node; node = GetNextNode(node)) {
         auto* section = static_cast<NSMControl*>(node);
         if (!IsGroupType(section->type))
             continue;
         if (section->type == kControlStripArea || section->type == kControlStripArea2) {
             const int steps = single ? window->root.visibleStrips : (window->root.visibleStrips + 1) / 2;
+            // With a tiled bar the strips end where the bar does.
+            const int heightLimit = tiledBar && bar ? std::max(0, bar->bottom - section->top) : 0;
             for (int n = 0; n < steps; ++n)
-                NSMPaintSection(window, section, section->left + layout.trackWidth * n, 0, 0, layout.trackWidth, 0);
+                NSMPaintSection(window, section, section->left + layout.trackWidth * n, 0, 0, layout.trackWidth,
+                                heightLimit);
+            if (!tiledBar)
+                PaintScrollbarBed(window, section, layout.trackWidth * steps);
         } else {
             NSMPaintSection(window, section, section->left, 0, 0, 0, 0);
         }

@@ -5,6 +5,7 @@
 
 #include "mixer/MixerLayout.h"
 #include "mixer/NSMPaint.h"
+#include "mixer/NSMPlacement.h"
 
 namespace {
 
@@ -342,6 +343,40 @@ TEST_F(TreePainting, ASingleImageWindowCoversStripPlacesWithoutATrack)
         EXPECT_EQ(canvas.At(placeX(2), 9), covered ? RGB(40, 41, 60) : MixerCanvas::kFill);
         EXPECT_EQ(canvas.At(placeX(3), 9), covered ? RGB(40, 41, 60) : MixerCanvas::kFill);
         EXPECT_EQ(canvas.At(placeX(4) + 2, 9), MixerCanvas::kFill);
+    }
+}
+
+TEST_F(TreePainting, TheStripsEndAtATiledScrollBarOrLieOverTheBarsBed)
+{
+    MixerLayout& layout = GetMixerLayout();
+    layout.optionsB |= kLayoutTracksSingle;
+    layout.trackWidth = 66;
+    NSMControl* area = NSMCreateControl(&window, kControlStripArea, 0, 0, 396, 300);
+    SetPart(area, 0, "ms_track.bmp");
+    NSMControl* bar = NSMCreateControl(&window, kControlScrollbar, 0, 200, 396, 2);
+    NSMSetControlId(bar, kStripScrollbar, kNoTrack, 0);
+    SetPart(bar, 2, "strip_bg.bmp"); // the bed
+    window.root.backgroundMode = 3;
+    const COLORREF strip = RGB(40, 40 + 250 / 4, 60);
+    struct Case {
+        int visible;
+        bool tiled;
+        int x;
+        COLORREF bed; // at (x, 215), below the bar
+    };
+    const Case cases[] = {
+        {4, false, 5, GradientAt(5, 15)},
+        {6, false, 394, GradientAt(38, 15)}, // stretched but for its end
+        {6, true, 5, MixerCanvas::kFill},    // no bed, and the strips end with the bar
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.visible * 10 + c.tiled);
+        window.root.visibleStrips = c.visible;
+        layout.optionsB = c.tiled ? layout.optionsB | kLayoutTiledScrollbar : layout.optionsB & ~kLayoutTiledScrollbar;
+        MixerCanvas canvas(400, 320);
+        Paint(canvas);
+        EXPECT_EQ(canvas.At(c.x, 215), c.bed);
+        EXPECT_EQ(canvas.At(5, 250), c.tiled ? MixerCanvas::kFill : strip) << "below the bar";
     }
 }
 
