@@ -323,6 +323,27 @@ TEST_F(TreePainting, AKeptKnobBackgroundStaysUntilTheKnobMoves)
     }
 }
 
+TEST_F(TreePainting, APatternedValueBoxKeepsItsPieceOfTheWindowsPatternUntilItMoves)
+{
+    NSMControl* knob = NSMCreateControl(&window, kControlKnob, 2, 2, 32, 32);
+    NSMSetValueBox(knob, 0, 40, 30, 0xFFFFFF); // the box at 2..32, 42..56
+    knob->backgroundMode = 5;
+    SetPart(&window, 1, "ms_track.bmp");
+    MixerCanvas first(300, 260);
+    Paint(first);
+    // Left of the value's text.
+    EXPECT_EQ(first.At(2, 50), RGB(40, 40 + 50 / 4, 60)) << "the pattern as if it tiled the window";
+    SetPart(&window, 1, "ms_master.bmp");
+    MixerCanvas kept(300, 260);
+    Paint(kept);
+    EXPECT_EQ(kept.At(2, 50), RGB(40, 40 + 50 / 4, 60));
+    knob->state |= kStateMoved;
+    MixerCanvas moved(300, 260);
+    Paint(moved);
+    EXPECT_EQ(moved.At(2, 50), RGB(60, 40, 40 + 50 / 4));
+    EXPECT_TRUE(knob->state & kStateMoved) << "a shown value box keeps the mark";
+}
+
 TEST_F(TreePainting, ASingleImageWindowCoversStripPlacesWithoutATrack)
 {
     const MixerLayout& layout = GetMixerLayout();
