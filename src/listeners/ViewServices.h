@@ -35,6 +35,8 @@ enum class ViewMotion {
     ShiftRange, // a, b: the view's shift codes
 };
 
+constexpr uint64_t kViewDisplayEmotionGenerator = 1ull << 8;
+
 struct ViewServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"ViewServices", 17, "arranger and storyboard views"};
 
@@ -65,6 +67,14 @@ struct ViewServices : ServiceTableBase {
     // The flag word of a draw mode 0..3
     // Empty: No views: no draw mode carries any flag.
     SERVICE(GetDrawModeFlags, uint64_t(int32_t drawMode), uint64_t{0});
+
+    // The display options of the project's view mode, a word apart from its
+    // flags; kViewDisplayEmotionGenerator is set while the emotion generator
+    // works on the project.
+    // Empty: No views: no display options.
+    SERVICE(GetViewDisplayOptions, uint64_t(const ProjektInfo* project), uint64_t{0});
+    // Empty: No views: the options are not kept.
+    SERVICE(SetViewDisplayOptions, void(const ProjektInfo* project, uint64_t options));
 
     // The current view mode's own handling of a block edit (old length, a,
     // b, the BlockEditKind number, factor); false when the mode has none or

@@ -8,6 +8,7 @@
 #include "mixer/MixerState.h"
 #include "mixer/MixerWindowEntry.h"
 #include "mixer/NSMControl.h"
+#include "mixer/ProjectMixer.h"
 
 #include "core/TextFormat.h"
 #include "platform/gdi/Gdi.h"
@@ -343,6 +344,15 @@ constexpr WindowFlagKey kWindowFlagKeys[] = {
     {"child", kWindowChild},
 };
 
+// A project's skin without frames takes them off the strips of its tracks
+// too, which are not read through the project's root.
+void ClearStripFrames(NSMControl* root)
+{
+    if (ProjectMixer* mixer = GetProjectMixer(GetControlProject(root)))
+        for (auto& [track, kept] : mixer->strips)
+            kept->strip.style &= ~(kStyleFrame | kStyleFrame3D);
+}
+
 void ReadDialogKey(NSMControl* root, std::string_view line)
 {
     NSMWindowPart& part = root->root;
@@ -369,6 +379,8 @@ void ReadDialogKey(NSMControl* root, std::string_view line)
     } else if (ReadIniInteger(line, "frames", &value)) {
         SetBit(part.windowStyle, kWindowNoFrames, !(value & 0x1));
         SetBit(part.windowStyle, kOptionNoButton3D, value & 0x2);
+        if (!(value & 0x1) && part.ownerKind == kOwnerRootProject)
+            ClearStripFrames(root);
     } else if (ReadIniColour(line, "clr_knobmarkdef", &colour)) {
         state.colours.knobMarkDefault = colour;
         RemakePen(kKnobMarkDefaultPen, colour);

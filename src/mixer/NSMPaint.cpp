@@ -3,6 +3,7 @@
 #include "mixer/MixerLayout.h"
 #include "mixer/MixerState.h"
 #include "mixer/NSMDraw.h"
+#include "mixer/NSMPlacement.h"
 #include "mixer/NSMText.h"
 
 #include "platform/gdi/Gdi.h"
@@ -481,21 +482,70 @@ void PaintTiled(NSMControl* window)
     state.drawScaleY = zoomY;
 }
 
+// Without a tiled scroll bar the bar's bed (slot 2) lies under the visible
+// strips: made for four of them, stretched for other counts but for its
+// three-unit end.
+void PaintScrollbarBed(NSMControl* window, const NSMControl* area, int width)
+{
+    const NSMControl* bar = NSMFindControl(window, kStripScrollbar, -1, -1);
+    NSMBitmap* bed = bar && bar->type == kControlScrollbar ? bar->bitmaps[2] : nullptr;
+    if (!bed || width <= 3)
+        return;
+    HDC dc = window->root.paintDC;
+    if (window->root.visibleStrips == 4) {
+        NSMDrawBitmap(bed, dc, area->left, bar->top, nullptr, 0);
+        return;
+    }
+    NSMDrawBitmapColumns(bed, dc, area->left, bar->top, 0, width - 3, 0, bed->width - 3);
+    NSMDrawBitmapColumns(bed, dc, area->left + width - 3, bar->top, width - 3, width, bed->width - 3, bed->width);
+}
+
 void PaintSections(NSMControl* window)
 {
     const MixerLayout& layout = GetMixerLayout();
     const bool single = layout.optionsB & kLayoutTracksSingle;
+    const bool tiledBar = layout.optionsB & kLayoutTiledScrollbar;
+    const NSMControl* bar = NSMFindControl(window, kStripScrollbar, -1, -1);
     for (ListNode* node = GetFirstNode(&window->children); node; node = GetNextNode(node)) {
         auto* section = static_cast<NSMControl*>(node);
         if (!IsGroupType(section->type))
             continue;
         if (section->type == kControlStripArea || section->type == kControlStripArea2) {
             const int steps = single ? window->root.visibleStrips : (window->root.visibleStrips + 1) / 2;
+            // With a tiled bar the strips end where the bar does.
+            const int heightLimit = tiledBar && bar ? std::max(0, bar->bottom - section->top) : 0;
             for (int n = 0; n < steps; ++n)
-                NSMPaintSection(window, section, section->left + layout.trackWidth * n, 0, 0, layout.trackWidth, 0);
+                NSMPaintSection(window, section, section->left + layout.trackWidth * n, 0, 0, layout.trackWidth,
+                                heightLimit);
+            if (!tiledBar)
+                PaintScrollbarBed(window, section, layout.trackWidth * steps);
         } else {
             NSMPaintSection(window, section, section->left, 0, 0, 0, 0);
         }
+    }
+}
+
+// In the single-image modes the image shows a full row of strips: the
+// places without a track are covered by the strip area's empty strip (slot
+// 1), the half of a pair without its second track by slot 2.
+void PaintEmptyStripPlaces(NSMControl* window)
+{
+    const MixerLayout& layout = GetMixerLayout();
+    NSMWindowPart& root = window->root;
+    NSMControl* area = nullptr;
+    for (ListNode* node = GetFirstNode(&window->children); node && !area; node = GetNextNode(node))
+        if (auto* child = static_cast<NSMControl*>(node); child->type == kControlStripArea)
+            area = child;
+    if (!area)
+        return;
+    const bool single = layout.optionsB & kLayoutTracksSingle;
+    auto places = [single](int count) { return single ? count : (count + 1) / 2; };
+    const int tracks = root.stripCount - root.firstVisibleStrip;
+    const bool oddLast = !single && tracks > 0 && tracks % 2 == 1;
+    for (int n = std::max(0, places(tracks) - (oddLast ? 1 : 0)); n < places(root.visibleStrips); ++n) {
+        const int slot = oddLast && n == places(tracks) - 1 ? 2 : 1;
+        DrawOwn(area, root.paintDC, slot, window->left + layout.trackWidth * n + layout.trackAreaLeft - 1,
+                window->top + 5, 0);
     }
 }
 
@@ -521,6 +571,8 @@ void PaintWindowBackground(NSMControl* window)
         }
         break;
     }
+    if (window->type == kControlWindow && (root.backgroundMode == 0 || root.backgroundMode == 2))
+        PaintEmptyStripPlaces(window);
     root.backgroundPainted = 1;
 }
 
@@ -682,20 +734,30 @@ NSMBitmap* BackgroundSource(const NSMControl* fader, RECT* part)
     return fader->bitmaps[1];
 }
 
-// The part of a bitmap under a rectangle of the control, relative to a
-// group's own placing.
-bool DrawUnder(const NSMControl* owner, NSMBitmap* bitmap, int slot, HDC dc, int x, int y, const RECT& area)
+// The rectangle of an owner's slot part that lies under an area of the
+// layout.
+RECT AreaInPart(const NSMControl* owner, int slot, const RECT& area)
 {
-    if (!bitmap)
-        return false;
     const RECT& part = owner->parts[slot];
     RECT source{part.left + area.left - owner->left, part.top + area.top - owner->top, 0, 0};
     source.right = source.left + (area.right - area.left);
     source.bottom = source.top + (area.bottom - area.top);
-    if (source.right == 0)
-        return false;
-    NSMDrawBitmapPart(bitmap, dc, x, y, &source, 0);
-    return true;
+    return source;
+}
+
+// The parent's bitmap of a slot (or the grandparent's) with the rectangle
+// of it under an area; null when neither has one.
+NSMBitmap* ParentSourceUnder(const NSMControl* control, int slot, const RECT& area, RECT* under)
+{
+    for (const NSMControl* owner = control->parent; owner; owner = owner->parent) {
+        if (NSMBitmap* bitmap = ParentBitmap(owner, slot)) {
+            *under = AreaInPart(owner, owner->bitmaps[slot] ? slot : owner->stateValue, area);
+            return under->right ? bitmap : nullptr;
+        }
+        if (owner != control->parent)
+            break;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -710,20 +772,80 @@ int NSMLinkGroupNumber(int32_t group)
 
 bool NSMDrawParentPart(NSMControl* control, int slot, bool intoMemoryDC)
 {
-    NSMControl* parent = control->parent;
-    if (!parent)
-        return false;
     const NSMWindowPart& root = control->window->root;
-    HDC dc = intoMemoryDC ? root.memoryDC : root.paintDC;
-    const int x = intoMemoryDC ? 0 : control->left;
-    const int y = intoMemoryDC ? 0 : control->top;
     const RECT area{control->left, control->top, control->right, control->bottom};
-    if (NSMBitmap* own = ParentBitmap(parent, slot))
-        return DrawUnder(parent, own, parent->bitmaps[slot] ? slot : parent->stateValue, dc, x, y, area);
-    NSMControl* grand = parent->parent;
-    if (NSMBitmap* further = ParentBitmap(grand, slot))
-        return DrawUnder(grand, further, grand->bitmaps[slot] ? slot : grand->stateValue, dc, x, y, area);
-    return false;
+    RECT under{};
+    NSMBitmap* bitmap = ParentSourceUnder(control, slot, area, &under);
+    if (!bitmap)
+        return false;
+    HDC dc = intoMemoryDC ? root.memoryDC : root.paintDC;
+    NSMDrawBitmapPart(bitmap, dc, intoMemoryDC ? 0 : control->left, intoMemoryDC ? 0 : control->top, &under, 0);
+    return true;
+}
+
+NSMBitmap* NSMMakeBackground(NSMControl* control, bool valueBox, const RECT& rect, NSMBitmap* cache, NSMBitmap* overlay,
+                             RECT* overlayPart)
+{
+    NSMControl* window = control->window;
+    NSMWindowPart& root = window->root;
+    NSMBitmapList* list = &root.bitmaps;
+    HDC dc = root.paintDC;
+    switch (control->backgroundMode) {
+    case 1: return NSMGrabBitmap(list, dc, &rect, cache);
+    case 2:
+    case 3: {
+        RECT under{};
+        NSMBitmap* background = nullptr;
+        if (control->backgroundMode == 2) {
+            background = window->bitmaps[0];
+            under = AreaInPart(window, 0, rect);
+        } else {
+            background = ParentSourceUnder(control, 0, rect, &under);
+        }
+        if (!background)
+            return cache;
+        cache = NSMComposeBitmap(list, dc, &under, cache, background, nullptr);
+        if (overlay) {
+            HDC memory = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(memory, cache->deviceBitmap);
+            NSMDrawBitmap(overlay, memory, 0, 0, overlayPart, 0);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+        }
+        return cache;
+    }
+    case 4: {
+        const bool intoMemory = control->type == kControlFader && !valueBox && root.memoryDC;
+        HDC target = intoMemory ? root.memoryDC : dc;
+        RECT under{};
+        if (NSMBitmap* part = ParentSourceUnder(control, 0, rect, &under))
+            NSMDrawBitmapPart(part, target, intoMemory ? 0 : rect.left, intoMemory ? 0 : rect.top, &under, 0);
+        return cache;
+    }
+    case 5: {
+        // The window's pattern, continued under the control as if the whole
+        // window were tiled with it.
+        NSMBitmap* pattern = window->bitmaps[1] ? window->bitmaps[1] : window->bitmaps[0];
+        if (!pattern)
+            return cache;
+        MixerState& state = GetMixerState();
+        const int left = DeviceX(rect.left), top = DeviceY(rect.top);
+        const int right = DeviceX(rect.right), bottom = DeviceY(rect.bottom);
+        const double zoomX = state.drawScaleX, zoomY = state.drawScaleY;
+        state.drawScaleX = state.drawScaleY = 1.0;
+        for (int y = top - top % kTileSize; y < bottom; y += kTileSize) {
+            for (int x = left - left % kTileSize; x < right; x += kTileSize) {
+                RECT piece{std::max(0, left - x), std::max(0, top - y), std::min(kTileSize, right - x),
+                           std::min(kTileSize, bottom - y)};
+                NSMDrawBitmapPart(pattern, dc, x + piece.left, y + piece.top, &piece, 0);
+            }
+        }
+        state.drawScaleX = zoomX;
+        state.drawScaleY = zoomY;
+        return NSMGrabBitmap(list, dc, &rect, cache);
+    }
+    default: return cache;
+    }
 }
 
 void NSMPaintFaderBackground(NSMControl* control, bool valueBox)
@@ -738,27 +860,29 @@ void NSMPaintFaderBackground(NSMControl* control, bool valueBox)
                                         : CanvasOf(control);
     const int x = canvas.originX + (valueBox ? values.boxX : 0);
     const int y = canvas.originY + (valueBox ? values.boxY : 0);
+    const RECT area = valueBox ? RECT{control->left + values.boxX, control->top + values.boxY,
+                                      control->left + values.boxX + values.boxWidth,
+                                      control->top + values.boxY + values.boxHeight}
+                               : RECT{control->left, control->top, control->right, control->bottom};
+    NSMBitmap* overlay = valueBox ? nullptr : source;
     const int mode = control->backgroundMode;
     if ((mode == 0 || mode == 5) && !valueBox) {
         NSMDrawBitmap(source, canvas.dc, x, y, &part, 0);
-    } else if (!root.backgroundPainted || canvas.composed) {
-        // The window's or the parent's image under the control, then its own.
-        const RECT area = valueBox ? RECT{control->left + values.boxX, control->top + values.boxY,
-                                          control->left + values.boxX + values.boxWidth,
-                                          control->top + values.boxY + values.boxHeight}
-                                   : RECT{control->left, control->top, control->right, control->bottom};
-        NSMControl* window = control->window;
-        bool under = false;
-        if (mode == 2)
-            under = DrawUnder(window, window->bitmaps[0], 0, canvas.dc, x, y, area);
-        if (!under && control->parent && ParentBitmap(control->parent, 0))
-            under = DrawUnder(control->parent, ParentBitmap(control->parent, 0), 0, canvas.dc, x, y, area);
-        if (!under && control->parent && control->parent->parent && ParentBitmap(control->parent->parent, 0))
-            DrawUnder(control->parent->parent, ParentBitmap(control->parent->parent, 0), 0, canvas.dc, x, y, area);
-        if (!valueBox)
+    } else if (mode == 4) {
+        if (!root.backgroundPainted || canvas.composed)
+            NSMMakeBackground(control, valueBox, area, nullptr, overlay, &part);
+        if (overlay)
             NSMDrawBitmap(source, canvas.dc, x, y, &part, 0);
-    } else if (!valueBox) {
-        NSMDrawBitmap(source, canvas.dc, x, y, &part, 0);
+    } else {
+        NSMBitmap*& cache = valueBox ? control->fader.values.boxBackground : control->bitmaps[kBackgroundCacheSlot];
+        if (!cache || (control->state & kStateMoved)) {
+            if (mode == 1 && overlay)
+                NSMDrawBitmap(source, canvas.dc, x, y, &part, 0);
+            cache = NSMMakeBackground(control, valueBox, area, cache, overlay, &part);
+        }
+        // The kept image holds the control's own, so it is drawn on every
+        // paint, over a fresh window background too.
+        NSMDrawBitmap(cache, canvas.dc, x, y, nullptr, 0);
     }
     if (!(values.boxBits & kBoxShown))
         control->state &= ~kStateMoved;

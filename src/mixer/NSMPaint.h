@@ -12,7 +12,17 @@ void NSMPaintWindow(NSMControl* window, HDC dc);
 // window's paint DC.
 void NSMPaintControl(NSMControl* control);
 void NSMPaintMeter(NSMControl* meter, HDC dc, bool incremental, bool withoutBitmaps);
+// A fader's, knob's or value box's background by the control's background
+// mode; modes other than 0 and 4 keep it (slot 9, or the box's own) until
+// the control moves.
 void NSMPaintFaderBackground(NSMControl* control, bool valueBox);
+// The background under a layout rectangle of the control, with the overlay
+// (and its part) over it: grabbed from the screen (mode 1), composed from the
+// window's (2) or the parent's (3) image into the cache, which is made when
+// null and returned; drawn directly in mode 4, and in mode 5 as the window's
+// tiled pattern, then grabbed.
+NSMBitmap* NSMMakeBackground(NSMControl* control, bool valueBox, const RECT& rect, NSMBitmap* cache, NSMBitmap* overlay,
+                             RECT* overlayPart);
 // The part of the parent's (or grandparent's) bitmap of a slot under the
 // control; false when neither has one.
 bool NSMDrawParentPart(NSMControl* control, int slot, bool intoMemoryDC);

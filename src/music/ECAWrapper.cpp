@@ -11,6 +11,7 @@
 #include "core/File.h"
 #include "core/PathNames.h"
 #include "core/TextFormat.h"
+#include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -108,6 +109,27 @@ public:
 private:
     uint32_t m_bit;
     bool m_wasSet;
+};
+
+// The arrangement's view gets its display options back after a style load,
+// while the arrangement is still there.
+class DisplayOptionsScope {
+public:
+    explicit DisplayOptionsScope(ProjektInfo* arrangement)
+        : m_arrangement(arrangement), m_options(GetViewServices().GetViewDisplayOptions(arrangement))
+    {
+    }
+    ~DisplayOptionsScope()
+    {
+        if (IsValidProjekt(m_arrangement))
+            GetViewServices().SetViewDisplayOptions(m_arrangement, m_options);
+    }
+    DisplayOptionsScope(const DisplayOptionsScope&) = delete;
+    DisplayOptionsScope& operator=(const DisplayOptionsScope&) = delete;
+
+private:
+    ProjektInfo* m_arrangement;
+    uint64_t m_options;
 };
 
 int32_t ScaledPosition(double to, double from, int32_t position)
@@ -212,6 +234,7 @@ bool CECAWrapper::OpenStyleProject(const char* path)
         m_styleProject = nullptr;
     }
     // The style's wave projects need no overviews: nobody looks at them.
+    const DisplayOptionsScope keptView(m_arrangement);
     const DrawModeBitScope noOverviews(DRAW_MODE_NO_OVERVIEWS);
     const HRESULT loaded = LoadProjectEx(&m_styleProject, path, LOAD_MODE_STANDALONE, nullptr, kStyleLoadFlags,
                                          LO_MOVIE_BY_CONTENT, -1, kStyleLoadTempo, nullptr);

@@ -4,12 +4,15 @@
 
 #include "ResourceIds.h"
 
+#include "shell/ArrangementCommands.h"
+
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/ListenerInterfaces.h"
 #include "listeners/ProgramNotify.h"
 #include "listeners/VideoServices.h"
+#include "listeners/ViewServices.h"
 #include "core/ResourceString.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
@@ -25,6 +28,7 @@
 #include "platform/win32/MessageBoxCodes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -57,6 +61,29 @@ void Watch(bool on)
         accu->RemoveProjectListener(&g_watch);
         accu->RemovePlayPositionListener(&g_watch);
     }
+}
+
+// The views know while the generator works on their arrangement.
+void MarkViewsWhileOpen(ProjektInfo* arrangement, bool open)
+{
+    if (!arrangement)
+        return;
+    ViewServices& views = GetViewServices();
+    const uint64_t options = views.GetViewDisplayOptions(arrangement);
+    views.SetViewDisplayOptions(arrangement, open ? options | kViewDisplayEmotionGenerator
+                                                  : options & ~kViewDisplayEmotionGenerator);
+    views.RefreshProjectViews(arrangement, 0);
+}
+
+// The arrangement updates itself once on a grid of sixteenths of its grid
+// type, and keeps its own grid, in whole samples.
+void UpdateOnGridOfSixteenths(ProjektInfo* arrangement)
+{
+    const double former = arrangement->pi_GridLength;
+    const int32_t type = arrangement->pi_RasterType > 0 ? arrangement->pi_RasterType : 4;
+    arrangement->pi_GridLength = arrangement->pi_Periods * 60.0 / (4.0 * type);
+    UpdateProjectAfterChange(arrangement);
+    arrangement->pi_GridLength = std::trunc(former);
 }
 
 constexpr UINT kNoStyleText = 6029;
@@ -601,6 +628,7 @@ void CEmotionControlDlg::Close(bool keep)
         m_wrapper->Finish(keep);
     if (m_previewRunning)
         StopPreview();
+    MarkViewsWhileOpen(Arrangement(), false);
     SetEmotionProgressListener(nullptr);
     m_styleCopy.emotions.RemoveAll();
     DeleteEngine(); // before the wrapper it closes the style project on
@@ -635,6 +663,8 @@ LRESULT CEmotionControlDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         RequestClose(false);
         return 0;
     }
+    if (message == WM_QUERYDRAGICON)
+        return reinterpret_cast<LRESULT>(::LoadIcon(nullptr, MAKEINTRESOURCE(kDialogIcon)));
     return CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
 }
 
@@ -704,6 +734,7 @@ bool OpenEmotionGenerator(ProjektInfo* arrangement)
     const int32_t length = GetProjektEnd(arrangement, false);
     const int32_t start = GetStartMarkerPosition(arrangement);
     const int32_t end = GetEndMarkerPosition(arrangement);
+    UpdateOnGridOfSixteenths(arrangement);
     if (start > length)
         MoveCursor(arrangement, 0);
     if (MarkerListEntry* endMarker = FindEndMarker(arrangement); endMarker && end > length)
@@ -729,6 +760,7 @@ bool OpenEmotionGenerator(ProjektInfo* arrangement)
     }
     Watch(true);
     EmotionDialogSetPosition(arrangement, GetStartMarkerPosition(arrangement));
+    MarkViewsWhileOpen(arrangement, true);
     return false;
 }
 

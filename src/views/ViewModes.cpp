@@ -47,6 +47,18 @@ uint32_t GetViewModeFlags(const ProjektInfo* project)
     return entry ? entry->flags : 0;
 }
 
+uint64_t GetViewDisplayOptions(const ProjektInfo* project)
+{
+    const ViewModeEntry* entry = project ? GetViewModeEntry(project->pi_DrawMode) : nullptr;
+    return entry ? entry->displayOptions : 0;
+}
+
+void SetViewDisplayOptions(const ProjektInfo* project, uint64_t options)
+{
+    if (ViewModeEntry* entry = project ? GetViewModeEntry(project->pi_DrawMode) : nullptr)
+        entry->displayOptions = options;
+}
+
 bool IsProjectInSlideLayout(const ProjektInfo* project) { return (GetViewModeFlags(project) & VM_SLIDES) != 0; }
 
 bool IsStoryboardViewMode(int32_t trackNumber, const ProjektInfo* project)

@@ -44,6 +44,7 @@ constexpr uint64_t VM_KEEP_LAYOUT = 1ull << 35;    // a switch here keeps the sp
 struct ViewModeEntry {
     uint32_t flags = 0;
     uint32_t options = 0;
+    uint64_t displayOptions = 0;
 };
 
 constexpr int32_t kViewModeCount = 4;
@@ -64,6 +65,10 @@ int32_t FirstDrawModeWith(uint64_t bit);
 // The flags of the project's draw mode; 0 without a project or for a mode
 // outside the table.
 uint32_t GetViewModeFlags(const ProjektInfo* project);
+// The display options word of the project's draw mode; 0 without a
+// project or for a mode outside the table, where setting keeps nothing.
+uint64_t GetViewDisplayOptions(const ProjektInfo* project);
+void SetViewDisplayOptions(const ProjektInfo* project, uint64_t options);
 
 // Only the first track of a project is laid out as slides.
 bool IsStoryboardViewMode(int32_t trackNumber, const ProjektInfo* project);

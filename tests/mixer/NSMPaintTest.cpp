@@ -5,6 +5,7 @@
 
 #include "mixer/MixerLayout.h"
 #include "mixer/NSMPaint.h"
+#include "mixer/NSMPlacement.h"
 
 namespace {
 
@@ -282,6 +283,122 @@ TEST_F(TreePainting, TheMasterFirstModeDrawsTheMasterSectionAtTheOriginBeforeThe
     Paint(parts);
     EXPECT_EQ(parts.At(5, 5), MixerCanvas::kFill);
     EXPECT_EQ(parts.At(205, 5), GradientAt(5, 5));
+}
+
+// A knob larger than its image, so that its kept background shows in its
+// lower right corner; the image under it changes after the first paint.
+TEST_F(TreePainting, AKeptKnobBackgroundStaysUntilTheKnobMoves)
+{
+    struct Case {
+        int mode;
+        bool parentOwnsImage;
+    };
+    for (const Case c : {Case{1, false}, Case{2, false}, Case{3, true}}) {
+        SCOPED_TRACE(c.mode);
+        NSMControl* group = NSMCreateControl(&window, kControlSectionGroup, 0, 0, 40, 30);
+        NSMControl* owner = c.parentOwnsImage ? group : &window;
+        SetPart(owner, 0, "strip_bg.bmp");
+        NSMControl* knob = NSMCreateControl(group, kControlKnob, 10, 5, 20, 20);
+        knob->backgroundMode = c.mode;
+        SetPart(knob, 1, "knob_1.bmp", RECT{0, 0, 16, 16});
+        knob->fader.geometry.thumbX = knob->fader.geometry.thumbY = 2;
+        knob->fader.geometry.thumbHeight = 3;
+        const RECT clear{0, 0, 40, 30};
+        MixerCanvas first(300, 260);
+        Paint(first);
+        EXPECT_EQ(first.At(28, 23), GradientAt(28, 23));
+        SetPart(owner, 0, "ms_track.bmp");
+        MixerCanvas kept(300, 260);
+        FillRect(kept.dc, &clear, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        Paint(kept);
+        EXPECT_EQ(kept.At(28, 23), GradientAt(28, 23));
+        EXPECT_EQ(kept.At(11, 6), first.At(11, 6)); // the knob's own image is part of it
+        knob->state |= kStateMoved;
+        MixerCanvas moved(300, 260);
+        Paint(moved);
+        EXPECT_EQ(moved.At(28, 23), RGB(40, 45, 60));
+        EXPECT_FALSE(knob->state & kStateMoved);
+        NSMFreeControl(group);
+        window.bitmaps[0] = nullptr;
+    }
+}
+
+TEST_F(TreePainting, APatternedValueBoxKeepsItsPieceOfTheWindowsPatternUntilItMoves)
+{
+    NSMControl* knob = NSMCreateControl(&window, kControlKnob, 2, 2, 32, 32);
+    NSMSetValueBox(knob, 0, 40, 30, 0xFFFFFF); // the box at 2..32, 42..56
+    knob->backgroundMode = 5;
+    SetPart(&window, 1, "ms_track.bmp");
+    MixerCanvas first(300, 260);
+    Paint(first);
+    // Left of the value's text.
+    EXPECT_EQ(first.At(2, 50), RGB(40, 40 + 50 / 4, 60)) << "the pattern as if it tiled the window";
+    SetPart(&window, 1, "ms_master.bmp");
+    MixerCanvas kept(300, 260);
+    Paint(kept);
+    EXPECT_EQ(kept.At(2, 50), RGB(40, 40 + 50 / 4, 60));
+    knob->state |= kStateMoved;
+    MixerCanvas moved(300, 260);
+    Paint(moved);
+    EXPECT_EQ(moved.At(2, 50), RGB(60, 40, 40 + 50 / 4));
+    EXPECT_TRUE(knob->state & kStateMoved) << "a shown value box keeps the mark";
+}
+
+TEST_F(TreePainting, ASingleImageWindowCoversStripPlacesWithoutATrack)
+{
+    const MixerLayout& layout = GetMixerLayout();
+    NSMControl* area = NSMCreateControl(&window, kControlStripArea, layout.trackAreaLeft, 0, 200, 200);
+    SetPart(area, 1, "ms_track.bmp");  // an empty pair of strips
+    SetPart(area, 2, "ms_master.bmp"); // the empty half of a pair
+    window.root.stripCount = 3;
+    window.root.visibleStrips = 8;
+    auto placeX = [&](int n) { return layout.trackAreaLeft + layout.trackWidth * n; };
+    for (const int mode : {0, 2, 3}) {
+        SCOPED_TRACE(mode);
+        window.root.backgroundMode = mode;
+        MixerCanvas canvas(600, 400);
+        Paint(canvas);
+        const bool covered = mode != 3;
+        EXPECT_EQ(canvas.At(placeX(0), 9), MixerCanvas::kFill);
+        EXPECT_EQ(canvas.At(placeX(1), 9), covered ? RGB(60, 40, 41) : MixerCanvas::kFill);
+        EXPECT_EQ(canvas.At(placeX(2), 9), covered ? RGB(40, 41, 60) : MixerCanvas::kFill);
+        EXPECT_EQ(canvas.At(placeX(3), 9), covered ? RGB(40, 41, 60) : MixerCanvas::kFill);
+        EXPECT_EQ(canvas.At(placeX(4) + 2, 9), MixerCanvas::kFill);
+    }
+}
+
+TEST_F(TreePainting, TheStripsEndAtATiledScrollBarOrLieOverTheBarsBed)
+{
+    MixerLayout& layout = GetMixerLayout();
+    layout.optionsB |= kLayoutTracksSingle;
+    layout.trackWidth = 66;
+    NSMControl* area = NSMCreateControl(&window, kControlStripArea, 0, 0, 396, 300);
+    SetPart(area, 0, "ms_track.bmp");
+    NSMControl* bar = NSMCreateControl(&window, kControlScrollbar, 0, 200, 396, 2);
+    NSMSetControlId(bar, kStripScrollbar, kNoTrack, 0);
+    SetPart(bar, 2, "strip_bg.bmp"); // the bed
+    window.root.backgroundMode = 3;
+    const COLORREF strip = RGB(40, 40 + 250 / 4, 60);
+    struct Case {
+        int visible;
+        bool tiled;
+        int x;
+        COLORREF bed; // at (x, 215), below the bar
+    };
+    const Case cases[] = {
+        {4, false, 5, GradientAt(5, 15)},
+        {6, false, 394, GradientAt(38, 15)}, // stretched but for its end
+        {6, true, 5, MixerCanvas::kFill},    // no bed, and the strips end with the bar
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.visible * 10 + c.tiled);
+        window.root.visibleStrips = c.visible;
+        layout.optionsB = c.tiled ? layout.optionsB | kLayoutTiledScrollbar : layout.optionsB & ~kLayoutTiledScrollbar;
+        MixerCanvas canvas(400, 320);
+        Paint(canvas);
+        EXPECT_EQ(canvas.At(c.x, 215), c.bed);
+        EXPECT_EQ(canvas.At(5, 250), c.tiled ? MixerCanvas::kFill : strip) << "below the bar";
+    }
 }
 
 TEST(LinkGroupNumbers, GroupsFrom70000ShowTheirNumberByThousand)

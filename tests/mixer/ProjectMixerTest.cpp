@@ -260,6 +260,22 @@ TEST_F(ProjectMixerTest, RebuildingReadsTheTracksWithoutCountingAChange)
     EXPECT_FALSE(GetMixTrackPtr(project, 2)->mt_Flags & kTrackMixAudible);
 }
 
+TEST_F(ProjectMixerTest, ASkinWithoutFramesTakesThemOffEveryTrackStrip)
+{
+    for (const auto& [frames, kept] : {std::pair{"frames=1\n", true}, {"frames=2\n", false}}) {
+        SCOPED_TRACE(frames);
+        UseSkin(true, frames);
+        Make(2);
+        for (SampleInfo* track : {arrangement->tracks[0].get(), arrangement->tracks[1].get()})
+            GetTrackStrip(project, track, false)->strip.style |= kStyleFrame | kStyleFrame3D;
+        ApplyMixerSkin(project, nullptr, kAnyMixerKey);
+        for (SampleInfo* track : {arrangement->tracks[0].get(), arrangement->tracks[1].get()})
+            EXPECT_EQ(GetTrackStrip(project, track, false)->strip.style & (kStyleFrame | kStyleFrame3D),
+                      kept ? kStyleFrame | kStyleFrame3D : 0u);
+        DeleteProjectMixer(project, true);
+    }
+}
+
 TEST_F(ProjectMixerTest, LinkSettingsSurviveAddingAndRemovingATrack)
 {
     Make(3);

@@ -20,6 +20,7 @@
 #include "listeners/ProgramNotify.h"
 #include "listeners/TransportServices.h"
 #include "listeners/VideoServices.h"
+#include "listeners/ViewServices.h"
 #include "core/MainFrameServices.h"
 #include "core/ResourceString.h"
 #include "model/ModelDump.h"
@@ -304,6 +305,7 @@ TEST_F(EmotionDialogTest, TheDialogWearsTheProgramsIconAndSevenControlsExplainTh
     EXPECT_NE(icon, nullptr);
     EXPECT_EQ(icon, LoadIcon(nullptr, MAKEINTRESOURCE(101))) << "the program's icon";
     EXPECT_EQ(reinterpret_cast<HICON>(dialog->SendMessage(WM_GETICON, ICON_SMALL, 0)), icon);
+    EXPECT_EQ(reinterpret_cast<HICON>(dialog->SendMessage(WM_QUERYDRAGICON, 0, 0)), icon);
     EXPECT_NE(dialog->GetToolTips(), nullptr);
     const auto tip = [&](int id) {
         NMTTDISPINFO info{};
@@ -347,6 +349,39 @@ TEST_F(EmotionDialogTest, TheDialogOpensAtTheLowerRightCornerOfTheMediaExplorer)
     EXPECT_EQ(corner.bottom, 782);
     EXPECT_EQ(corner.right - corner.left, alone.right - alone.left);
     DestroyWindow(explorer);
+}
+
+// The display options of the views' draw mode, and their refreshes.
+uint64_t g_viewOptions = 0;
+int g_viewRefreshes = 0;
+
+TEST_F(EmotionDialogTest, TheViewsKnowWhileTheDialogIsOpenAndAStyleLoadLeavesTheirOptions)
+{
+    g_viewOptions = 0x3;
+    g_viewRefreshes = 0;
+    ViewServices& views = GetViewServices();
+    views.GetViewDisplayOptions = [](const ProjektInfo*) { return g_viewOptions; };
+    views.SetViewDisplayOptions = [](const ProjektInfo*, uint64_t word) { g_viewOptions = word; };
+    views.RefreshProjectViews = [](ProjektInfo*, int) { ++g_viewRefreshes; };
+    // Reading the style project looks at the views, which change the options.
+    views.GetDrawModeFlags = [](int32_t) {
+        g_viewOptions = 0xF0F0;
+        return uint64_t{0};
+    };
+    arrangement->pi_GridLength = 1234.75;
+    CEmotionControlDlg* dialog = Open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(g_viewOptions, 0x3 | kViewDisplayEmotionGenerator);
+    EXPECT_GT(g_viewRefreshes, 0);
+    EXPECT_EQ(arrangement->pi_GridLength, 1234.0) << "the arrangement's own grid, in whole samples";
+    Click(*dialog, IDC_ECA_GENERATE); // loads the style project
+    EXPECT_EQ(g_viewOptions, 0x3 | kViewDisplayEmotionGenerator);
+    const int before = g_viewRefreshes;
+    EmotionDialogClose();
+    Pump();
+    EXPECT_FALSE(EmotionDialogIsOpen());
+    EXPECT_EQ(g_viewOptions, 0x3u);
+    EXPECT_GT(g_viewRefreshes, before);
 }
 
 TEST_F(EmotionDialogTest, TheSliderSpansTheArrangementAndOnlyACloseCommandCloses)

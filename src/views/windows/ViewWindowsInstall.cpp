@@ -18,6 +18,8 @@ namespace {
 void InstallDrawModeServices(ViewServices& services)
 {
     services.GetDrawModeFlags = &DrawModeBits;
+    services.GetViewDisplayOptions = &GetViewDisplayOptions;
+    services.SetViewDisplayOptions = &SetViewDisplayOptions;
     services.IsStoryboardDrawMode = [](int32_t mode) { return DrawModeHas(mode, VM_STORYBOARD); };
     services.SwitchViewMode = [](ProjektInfo* project, int32_t mode, int redraw) {
         SwitchViewMode(project, mode, redraw != 0);
@@ -83,6 +85,8 @@ void RemoveViewHostServices(ViewServices& services)
 void RemoveDrawModeServices(ViewServices& services)
 {
     services.GetDrawModeFlags = nullptr;
+    services.GetViewDisplayOptions = nullptr;
+    services.SetViewDisplayOptions = nullptr;
     services.IsStoryboardDrawMode = nullptr;
     services.SwitchViewMode = nullptr;
     services.UpdateProjectModeFlag = nullptr;
