@@ -506,7 +506,7 @@ void CTimeLineMarkerCtrl::PaintTimeText(HDC dc, const TLView& row, int x, int32_
     FormatProjektTime(TimeProject(), position, text, kTimeTextFlags, 0);
     SIZE extent{};
     const int width = GetTextExtentPoint32(dc, text, int(std::strlen(text)), &extent) ? extent.cx
-                                                                                       : kMeasureFallbackWidth;
+                                                                                      : kMeasureFallbackWidth;
     const int left = x > row.width / 2 ? x - width - 10 : x + 10;
     const int top = std::max(0, row.y + row.height / 2 - TextHeight(dc) / 2);
     DrawTextIn(dc, text, RECT{left, top, left + width, top + m_timeTextSize}, m_colours[kSelectedColour]);
@@ -699,8 +699,8 @@ void CTimeLineMarkerCtrl::SetupFromTemplate(CZQControlTemplateCacheEntry* file, 
     ReadPicture(file, section, "end_marker.generic", ZQ_STATE_STANDARD, m_pictures[kRangeEnd]);
     ReadPicture(file, section, "positioner.generic", ZQ_STATE_STANDARD, m_pictures[kPositioner]);
     ReadPicture(file, section, "cursor.generic", ZQ_STATE_STANDARD, m_pictures[kCursor]);
-    const char* colourKeys[kColourCount] = {"start.color",    "end.color",  "cursor.color",      "selected.color",
-                                            "range.color",    "grid.color", "startcursor.color"};
+    const char* colourKeys[kColourCount] = {"start.color", "end.color",  "cursor.color",     "selected.color",
+                                            "range.color", "grid.color", "startcursor.color"};
     for (int i = 0; i < kColourCount; ++i)
         m_colours[size_t(i)] = ReadIniColor(reader, section, colourKeys[i], 0);
     m_timeTextSize = ReadIniInt(reader, section, "timetext.size", 15);

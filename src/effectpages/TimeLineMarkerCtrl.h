@@ -119,10 +119,27 @@ private:
         int height = 0;
         bool present = false;
     };
-    enum PictureIndex { kBackground, kRangeHighlight, kKeyframe, kSelectedKeyframe, kRangeStart, kRangeEnd,
-                        kPositioner, kCursor, kPictureCount };
-    enum ColourIndex { kStartColour, kEndColour, kCursorColour, kSelectedColour, kRangeColour, kGridColour,
-                       kCursorLineColour, kColourCount };
+    enum PictureIndex {
+        kBackground,
+        kRangeHighlight,
+        kKeyframe,
+        kSelectedKeyframe,
+        kRangeStart,
+        kRangeEnd,
+        kPositioner,
+        kCursor,
+        kPictureCount
+    };
+    enum ColourIndex {
+        kStartColour,
+        kEndColour,
+        kCursorColour,
+        kSelectedColour,
+        kRangeColour,
+        kGridColour,
+        kCursorLineColour,
+        kColourCount
+    };
 
     void LayoutRow(TLView& view, int count, int index, bool fromRange, int32_t previousBottom, int32_t height) const;
     int HalfMarkerWidth() const;
