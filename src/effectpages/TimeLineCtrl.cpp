@@ -29,7 +29,7 @@ struct ToolTipId {
     UINT control;
     UINT text;
 };
-constexpr ToolTipId kToolTips[] = {{IDC_TL_SET_KEYFRAME, 7247}, {IDC_TL_DELETE_KEYFRAME, 7248},
+constexpr ToolTipId kToolTips[] = {{IDC_TL_SET_KEYFRAME, 7247},  {IDC_TL_DELETE_KEYFRAME, 7248},
                                    {IDC_TL_PREV_KEYFRAME, 7249}, {IDC_TL_NEXT_KEYFRAME, 7250},
                                    {IDC_TL_EDIT_MODE, 7251},     {IDC_TL_PREVIEW_MODE, 7251},
                                    {IDC_TL_DELETE_ALL, 7252},    {IDC_TL_ZOOM_FULL, 7253},
@@ -108,8 +108,8 @@ void CTimeLineCtrl::EnableRangeControls()
         return;
     const BOOL on = m_range != nullptr;
     SafeEnableDlgItems(this, on, IDC_TL_SET_KEYFRAME, IDC_TL_DELETE_KEYFRAME, IDC_TL_PREV_KEYFRAME,
-                       IDC_TL_NEXT_KEYFRAME, IDC_TL_DELETE_ALL, IDC_TL_ZOOM_FULL, IDC_TL_ZOOM_OUT, 584,
-                       IDC_TL_ZOOM_IN, 0);
+                       IDC_TL_NEXT_KEYFRAME, IDC_TL_DELETE_ALL, IDC_TL_ZOOM_FULL, IDC_TL_ZOOM_OUT, 584, IDC_TL_ZOOM_IN,
+                       0);
 }
 
 bool CTimeLineCtrl::AddRow(const CTimeLineMarkerCtrl::Row& row, int32_t height)
@@ -334,10 +334,12 @@ void CTimeLineCtrl::OnCreateUnknownControl(CZQ_Sender*, const std::string& name,
 }
 
 void CTimeLineCtrl::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string& templateName,
-                                          const RECT&, bool, HWND* window, int* id, CZQControlTemplateCacheEntry* file)
+                                          const RECT& rect, bool, HWND* window, int* id,
+                                          CZQControlTemplateCacheEntry* file)
 {
     if (name != kStripName || !m_strip.GetSafeHwnd())
         return;
+    m_strip.MoveWindow(&rect, FALSE);
     m_strip.SetupFromTemplate(file, templateName.c_str(), name);
     if (window)
         *window = m_strip.GetSafeHwnd();
