@@ -230,12 +230,11 @@ void CTimeLineMarkerCtrl::DeleteSelectedMarkers()
 {
     if (!m_range || !m_hasCurrentMarker)
         return;
+    // A row removed while the walk runs (a row's owner may ask for it) is
+    // only noted and goes after the walk.
     m_deleting = true;
-    // Rows removed while walking are only noted; the walk holds its own copy.
-    std::vector<Row> rows;
-    for (Entry& e : m_rows)
-        rows.push_back(e.data);
-    for (Row& row : rows) {
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        Row row = m_rows[i].data;
         if (row->IsGroupB())
             continue;
         row->Refresh();
