@@ -104,9 +104,9 @@ struct FakeRow : ITimeLineMarkerData {
     }
     bool OnDrag(TLMarker& m, POINT point, const TLView& row) override
     {
+        ++drags; // asked, moved or not
         if (dragged < 0)
             return false;
-        ++drags;
         markers[size_t(dragged)].position = TLPixelToPosition(row, point.x);
         return Copy(m, dragged);
     }
