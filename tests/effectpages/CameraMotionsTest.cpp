@@ -67,10 +67,13 @@ TEST(CameraMotions, PansRunFromTheStartEdgeToTheOppositeOneAtTheSameSize)
     // segment is never moved to the edge.
     const RECT narrow{300, 0, 700, 500};
     EXPECT_EQ(Text(PlaceStartSegment(MOTION_RIGHT, narrow, picture, false)), "0,0,400,500");
+    EXPECT_EQ(Text(PlaceStartSegment(MOTION_LEFT, RECT{250, 0, 750, 500}, picture, false)), "500,0,1000,500");
     EXPECT_EQ(Text(PlaceStartSegment(MOTION_RIGHT, narrow, picture, true)), "300,0,700,500");
     // From a user's segment the pan mirrors it across the centre.
     EXPECT_EQ(Text(GetPanEndSegment(MOTION_RIGHT, RECT{100, 0, 300, 500}, picture)), "700,0,900,500");
     EXPECT_EQ(Text(GetPanEndSegment(MOTION_LEFT, RECT{700, 0, 900, 500}, picture)), "100,0,300,500");
+    // A segment already at the far edge stays there.
+    EXPECT_EQ(Text(GetPanEndSegment(MOTION_DOWN_LEFT, RECT{600, 300, 1000, 500}, picture)), "0,300,400,500");
 }
 
 TEST(CameraMotions, EdgeAnchorsNameTheEdgesTouchedOnOneSideOnly)
