@@ -583,14 +583,14 @@ void CTimeLineMarkerCtrl::PaintRows(HDC dc, const RECT& client)
 void CTimeLineMarkerCtrl::PaintPositioner(HDC dc, const RECT& client, int largestBottom)
 {
     const int h = HalfMarkerWidth();
-    RECT band{m_strip.x - h, 0, m_strip.x + m_strip.width + h, client.bottom};
     const Picture& positioner = m_pictures[kPositioner];
     if (positioner.present) {
+        // Only the band's own picture is cached: below it lie the rows and
+        // the cursor line, which a cursor-only repaint has drawn already.
+        const RECT picture{m_strip.x - h, 0, m_strip.x + m_strip.width + h, positioner.height};
         if (m_cursorOnly && m_positionerPicture && m_positionerPicture->IsValid()) {
-            m_positionerPicture->BlitTo(dc, &band);
+            m_positionerPicture->BlitTo(dc, &picture);
         } else {
-            RECT picture = band;
-            picture.bottom = positioner.height;
             positioner.image.Draw(dc, &picture, nullptr);
             if ((m_style & TLM_TIME_GRID) && m_range) {
                 TrackViewRect grid{};

@@ -410,9 +410,10 @@ TEST_F(MarkerStripFixture, MarkersAreDrawnAtTheirPixelRoundedTowardTheNearerEdge
 
 TEST_F(MarkerStripFixture, ACursorOnlyRepaintMovesTheCursorOverTheCachedRows)
 {
-    Create(TLM_EDITABLE_ROWS | TLM_POSITIONER, 40);
+    Create(TLM_EDITABLE_ROWS | TLM_POSITIONER | TLM_CURSOR_LINE, 40);
     auto row = AddRow({6000});
     ScreenAt(0, 0);
+    const int before = TLPositionToPixel(strip.GetStripView(), range.cursor);
     const int paints = strip.GetRowPaintCount();
     range.cursor = range.SourceToTime(3500); // a quarter through
     strip.RedrawCursor();
@@ -423,6 +424,8 @@ TEST_F(MarkerStripFixture, ACursorOnlyRepaintMovesTheCursorOverTheCachedRows)
     EXPECT_EQ(screen.ColorAt(50 + cursor - 2, 50 + 5), kCursorColour);
     EXPECT_EQ(screen.ColorAt(50 + cursor + 1, 50 + 5), kCursorColour);
     EXPECT_EQ(screen.ColorAt(50 + PixelOf(6000), 50 + 25), kKeyframeColour) << "the cached rows were copied";
+    for (int x = before - 3; x <= before + 3; ++x)
+        EXPECT_EQ(screen.ColorAt(50 + x, 50 + 25), kRowColour) << "the old cursor stayed at " << x;
 
     // The cursor is grabbed in the band and dragged.
     Down(cursor, 5);
