@@ -600,7 +600,8 @@ void CTimeLineMarkerCtrl::PaintPositioner(HDC dc, const RECT& client, int larges
                 grid.tv_Width = m_strip.width;
                 grid.tv_Top = 0;
                 grid.tv_Height = positioner.height;
-                DrawTimeGrid(CDC::FromHandle(dc), TimeProject(), grid, false, GRID_NO_RULER, m_colours[kGridColour]);
+                // The grid lines take the program's grid colour.
+                DrawTimeGrid(CDC::FromHandle(dc), TimeProject(), grid, false, GRID_NO_RULER, RULER_DEFAULT_BACKGROUND);
             }
             m_positionerPicture = std::make_unique<CZQDCLayer>(dc, &client, true);
         }

@@ -17,6 +17,7 @@ struct ObjectRange : IRangeObject {
     ProjektInfo* project;
     bool* deleted;
     int32_t cursor = 48000;
+    int32_t end = 144000;
     ObjectRange(ProjektInfo* p, bool* gone) : project(p), deleted(gone) {}
     ~ObjectRange() override
     {
@@ -24,11 +25,11 @@ struct ObjectRange : IRangeObject {
             *deleted = true;
     }
     int32_t GetSourceStart() override { return 0; }
-    int32_t GetSourceEnd() override { return 96000; }
+    int32_t GetSourceEnd() override { return end - 48000; }
     int32_t GetVisibleSourceStart() override { return 0; }
-    int32_t GetVisibleSourceEnd() override { return 96000; }
+    int32_t GetVisibleSourceEnd() override { return end - 48000; }
     int32_t GetStart() override { return 48000; }
-    int32_t GetEnd() override { return 144000; }
+    int32_t GetEnd() override { return end; }
     int32_t SourceToTime(int32_t p) override { return p + 48000; }
     int32_t TimeToSource(int32_t t) override { return t - 48000; }
     void SetCursor(int32_t position, bool, int32_t, int32_t) override { cursor = position; }
@@ -236,6 +237,24 @@ TEST_F(TimeLineFixture, TheFaderZoomsTheStripAndTellsTheListeners)
     EXPECT_EQ(timeline->GetStrip().GetRowView(0).start, 0);
     EXPECT_EQ(timeline->GetStrip().GetRowView(0).end, 96000);
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"zoom 50 50", "zoom 100 30"}));
+}
+
+TEST_F(TimeLineFixture, ALongerObjectIsLaidOutAgainAndStripGesturesReachTheListeners)
+{
+    Create(TLC_DEFAULT_STYLE);
+    Range().end = 192000;
+    timeline->Refresh();
+    EXPECT_EQ(timeline->GetStrip().GetRowView(0).end, 144000);
+    EXPECT_EQ(timeline->GetStrip().GetStripView().end, 192000);
+
+    row->keys = {0, 24000};
+    row->selected = {24000};
+    timeline->OnStripCursorMoving(50000);
+    EXPECT_TRUE(row->selected.empty()) << "moving the cursor keeps a selection";
+    timeline->OnStripCursorSet(51000);
+    timeline->OnStripMarkersMoving(7000, 7000);
+    timeline->OnStripMarkerDragEnd();
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"moving 50000", "cursor 51000", "markers 7000", "drag end"}));
 }
 
 } // namespace
