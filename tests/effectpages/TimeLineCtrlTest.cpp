@@ -4,6 +4,8 @@
 
 #include "effectpages/TimeLineCtrl.h"
 
+#include "platform/user/ToolTips.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -255,6 +257,19 @@ TEST_F(TimeLineFixture, ALongerObjectIsLaidOutAgainAndStripGesturesReachTheListe
     timeline->OnStripMarkersMoving(7000, 7000);
     timeline->OnStripMarkerDragEnd();
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"moving 50000", "cursor 51000", "markers 7000", "drag end"}));
+}
+
+TEST_F(TimeLineFixture, ButtonsHaveTheirWrappedToolTips)
+{
+    Create(TLC_DEFAULT_STYLE);
+    NMTTDISPINFO info{};
+    ASSERT_TRUE(timeline->OnToolTipNeedText(nullptr, IDC_TL_ZOOM_FULL, &info, nullptr));
+    EXPECT_STREQ(info.lpszText,
+                 "Zooma sulla visualizzazione del processo sul\nquale viene mostrata la lunghezza "
+                 "piena dell'oggetto\nselezionato.");
+    ASSERT_TRUE(timeline->OnToolTipNeedText(nullptr, IDC_TL_PREVIEW_MODE, &info, nullptr));
+    EXPECT_EQ(std::string(info.lpszText).rfind("Cambia tra la modalità", 0), 0u);
+    EXPECT_FALSE(timeline->OnToolTipNeedText(nullptr, IDC_TL_FADER, &info, nullptr));
 }
 
 } // namespace
