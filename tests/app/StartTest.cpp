@@ -709,23 +709,26 @@ TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
         const CommandResult drop = RunCommand(command);
         EXPECT_EQ(drop.exitCode, 0) << drop.output;
     };
-    // A file that cannot land is named in the log.
+    // A file that cannot land is told (OK closes the message) and named in the log.
     WriteFileText(m_dir.Path() / "notes.txt", "text");
     dropFiles({m_dir.Path() / "notes.txt"});
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(640, 400) == Rgb(240, 240, 240); }));
+    ASSERT_TRUE(RunCommand({"xdotool", "key", "Return"}).exitCode == 0);
     EXPECT_TRUE(WaitForLog("notes.txt could not be placed in \"Film.MVM\"")) << ReadFileText(Log());
     dropFiles({clip, picture, tone});
     for (const auto& file : {clip, picture, tone})
         EXPECT_TRUE(WaitForLog(file.string() + " placed in \"Film.MVM\"")) << ReadFileText(Log());
-    // The view takes in the longer movie: the sound, last of the 7 s, lies
-    // near the window's right edge, drawn over the track's background. The
-    // first track's row begins below the arranger window's title band.
-    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return !IsMovieView(s.At(700, 120)); }));
-    // The clip, first of the 7 s, shows its test picture's saturated bars
-    // in its thumbnails; no object or track colour has them.
+    // The files land one after another on the track under the pointer, from
+    // the time under it; the view takes in the longer movie: the sound, last
+    // of them, lies near the window's right edge, drawn over the track's
+    // background (the second track's row).
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return !IsMovieView(s.At(700, 175)); }));
+    // The clip, first of them, shows its test picture's saturated bars in
+    // its thumbnails; no object or track colour has them.
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
         int saturated = 0;
-        for (int x = 12; x < 90; ++x) {
-            const uint32_t c = s.At(x, 120);
+        for (int x = 12; x < 740; ++x) {
+            const uint32_t c = s.At(x, 175);
             const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
             saturated += std::max({r, g, b}) - std::min({r, g, b}) > 150;
         }

@@ -1,6 +1,7 @@
 #include "views/windows/ProjectOpening.h"
 
 #include "audio/SampleBase.h"
+#include "core/Logger.h"
 #include "core/PathNames.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
@@ -135,7 +136,14 @@ ProjektInfo* OpenProjectFromFile(const char* path, const CFileType* type, bool c
     (void)SetPathSetting(kWorkFolderProjects, nullptr, FolderOf(path).c_str(), 0);
     ProjektInfo* loaded = LoadProjectDefault(path, type, 0, kLoadIntoProjectsFolder);
     (void)SetPathSetting(kWorkFolderProjects, nullptr, saved.c_str(), 0);
-    return loaded ? CompleteOpen(loaded) : nullptr;
+    if (!loaded) {
+        LogPrintfAlways("%s could not be opened", path);
+        return nullptr;
+    }
+    CompleteOpen(loaded);
+    const CTev4Doc* document = FindProjektDocument(loaded);
+    LogPrintfAlways("%s opened as \"%s\"", path, document ? document->GetTitle().GetString() : loaded->pi_FileName);
+    return loaded;
 }
 
 void InstallProjectOpening()

@@ -1,5 +1,7 @@
 #include "views/windows/ViewFileDrop.h"
 
+#include "core/Logger.h"
+
 #include "views/ClipGroups.h"
 #include "views/DropPositions.h"
 #include "views/ViewHitTests.h"
@@ -97,14 +99,16 @@ std::vector<PlayListEntry*> DropFilesOnView(ProjektInfo* project, HWND view, con
     std::vector<std::string> paths;
     std::vector<int32_t> types;
     DropCounters counters;
-    if (FAILED(ExpandDroppedFiles(paths, types, &counters, dropped)))
-        return made;
-    if (ReduceDroppedFileList(counters, paths, types) == E_ABORT || paths.empty())
-        return made;
     if (!project)
         project = FindVIPOfWindow(view);
     if (!project)
         return made;
+    if (FAILED(ExpandDroppedFiles(paths, types, &counters, dropped)) ||
+        ReduceDroppedFileList(counters, paths, types) == E_ABORT || paths.empty()) {
+        for (const std::string& file : dropped)
+            LogPrintfAlways("%s could not be placed in \"%s\"", file.c_str(), project->pi_FileName);
+        return made;
+    }
 
     int32_t track = std::max(0, HitTestTrackIndex(project, point.x, point.y));
     SampleInfo* under = nullptr;
@@ -146,8 +150,10 @@ std::vector<PlayListEntry*> DropFilesOnView(ProjektInfo* project, HWND view, con
             PlayListEntry* object = AddFileToArrangement(
                 file, file, target, position, project, 2,
                 IsInsertableFileType(GetImportFileType(file, __FILE__, __LINE__)), 0, flags, -1);
-            if (!object)
+            if (!object) {
+                LogPrintfAlways("%s could not be placed in \"%s\"", file, project->pi_FileName);
                 continue;
+            }
             SetObjectMediaTexts(object, file, "sconosciuto", "sconosciuto");
             made.push_back(object);
             if (storyboard && track == 0) {
@@ -155,8 +161,7 @@ std::vector<PlayListEntry*> DropFilesOnView(ProjektInfo* project, HWND view, con
                 InsertClipAtSlot(object, nullptr, project, FindTrackOfObjectInProjekt(project, object), position,
                                  kNoRedraw);
                 ++position;
-            }
-            else
+            } else
                 position = object->ple_EndZeit;
             LoopAquariumObject(object);
         }
