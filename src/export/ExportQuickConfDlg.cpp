@@ -41,6 +41,8 @@ constexpr UINT kSizeLine = 1020, kSizeEntryTitle = 1021, kSizeEntryLabel = 1022;
 constexpr UINT kUnitSingle = 1027, kUnitVideoAndAudio = 1028;
 constexpr UINT kPathTooLong = 1646;
 constexpr uint32_t kHelpContextBase = 0x20000;
+// The preset box item of user-defined settings.
+constexpr int kNoPreset = -1;
 constexpr uint32_t kAutoAspectDatum = uint32_t(-2);
 constexpr uint32_t kAllLocked = 0x3F00000;
 constexpr uint32_t kLockAdvanced = 0x100000, kLockSize = 0x200000, kLockRate = 0x400000, kLockAspect = 0x800000,
@@ -969,6 +971,8 @@ int CExportQuickConfDlg::FindCurrentPreset()
             continue;
         for (int i = 0; i < box->GetCount(); ++i) {
             const int index = int(box->GetItemData(i));
+            if (index == kNoPreset)
+                continue;
             SExportPresetData record{};
             uint32_t got = uint32_t(preset.size());
             if (SUCCEEDED(m_presets.GetPresetRecord(index, &record, 0)) &&
@@ -985,22 +989,39 @@ void CExportQuickConfDlg::SelectPreset(int index)
 {
     auto* box = static_cast<CComboBox*>(GetDlgItem(IDC_QEX_PRESET));
     m_record->qc_szCurrentPreset.clear();
-    if (box && index >= 0 && box->SetCurSel(index) >= 0) {
-        const int preset = int(box->GetItemData(index));
-        SExportPresetData record{};
-        if (SUCCEEDED(m_presets.GetPresetRecord(preset, &record, 0))) {
-            Enable(IDC_QEX_PRESET_DELETE, !(record.epd_ulFlags & (PRESET_FACTORY | PRESET_READ_ONLY)));
-            if (SUCCEEDED(m_presets.ApplyPreset(preset, m_module, 0))) {
-                m_record->qc_szCurrentPreset = record.epd_szPath;
-                return;
-            }
+    const int preset = box && index >= 0 ? int(box->GetItemData(index)) : kNoPreset;
+    SExportPresetData record{};
+    if (preset != kNoPreset && SUCCEEDED(m_presets.GetPresetRecord(preset, &record, 0))) {
+        ShowPresetItem(box, preset);
+        Enable(IDC_QEX_PRESET_DELETE, !(record.epd_ulFlags & (PRESET_FACTORY | PRESET_READ_ONLY)));
+        if (SUCCEEDED(m_presets.ApplyPreset(preset, m_module, 0))) {
+            m_record->qc_szCurrentPreset = record.epd_szPath;
+            return;
         }
     }
-    if (box) {
-        box->SetCurSel(-1);
-        box->SetWindowText(StringText(kUserDefined).c_str());
-    }
+    ShowPresetItem(box, kNoPreset);
     Enable(IDC_QEX_PRESET_DELETE, false);
+}
+
+// A drop-down list shows only its items: user-defined settings are an item
+// of their own, there while no preset is selected.
+void CExportQuickConfDlg::ShowPresetItem(CComboBox* box, int preset)
+{
+    if (!box)
+        return;
+    const auto find = [box](int datum) {
+        for (int i = 0; i < box->GetCount(); ++i)
+            if (int(box->GetItemData(i)) == datum)
+                return i;
+        return -1;
+    };
+    if (preset != kNoPreset) {
+        if (const int own = find(kNoPreset); own >= 0)
+            box->DeleteString(UINT(own));
+    } else if (find(kNoPreset) < 0) {
+        box->SetItemData(box->AddString(StringText(kUserDefined).c_str()), DWORD_PTR(kNoPreset));
+    }
+    box->SetCurSel(find(preset));
 }
 
 void CExportQuickConfDlg::OnPresetChange()
@@ -1024,10 +1045,11 @@ void CExportQuickConfDlg::OnSavePreset()
     if (saved == S_OK && box) {
         for (int i = 0; i < box->GetCount(); ++i) {
             SExportPresetData record{};
-            if (SUCCEEDED(m_presets.GetPresetRecord(int(box->GetItemData(i)), &record, 0)) &&
+            const int preset = int(box->GetItemData(i));
+            if (preset != kNoPreset && SUCCEEDED(m_presets.GetPresetRecord(preset, &record, 0)) &&
                 strcasecmp(record.epd_szPath, path) == 0) {
                 m_record->qc_szCurrentPreset = path;
-                box->SetCurSel(i);
+                ShowPresetItem(box, preset);
                 Enable(IDC_QEX_PRESET_DELETE, !(record.epd_ulFlags & (PRESET_FACTORY | PRESET_READ_ONLY)));
                 return;
             }
@@ -1042,6 +1064,8 @@ void CExportQuickConfDlg::OnDeletePreset()
     if (!box || box->GetCurSel() < 0)
         return;
     const int item = box->GetCurSel();
+    if (int(box->GetItemData(item)) == kNoPreset)
+        return;
     if (FAILED(m_presets.DeletePreset(int(box->GetItemData(item))))) {
         FillPresetCombo(true);
         return;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+class CComboBox;
 class IZQVideoExport;
 class IZQExportSettings;
 class IZQStatus;
@@ -138,6 +139,7 @@ private:
     void FillPresetCombo(bool refill);
     int FindCurrentPreset();
     void SelectPreset(int index);
+    void ShowPresetItem(CComboBox* box, int preset);
     void MarkUserDefined() { SelectPreset(-1); }
 
     void PlaceCombo(CZQ_DataSortedComboBox& box, int id);
