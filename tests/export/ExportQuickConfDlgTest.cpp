@@ -13,6 +13,7 @@
 #include "export/ExportConfigEasy.h"
 #include "export/ExportHelpers.h"
 #include "export/ExportInterfaces.h"
+#include "export/ExportPresets.h"
 #include "export/ExportQuickConfDlg.h"
 #include "export/ExportUtilities.h"
 #include "export/VideoExport.h"
@@ -315,6 +316,27 @@ TEST_F(ExportQuickConfDlgTest, TheModuleDecidesTheOfferedValuesAndATypedSizeItRe
         Click(w, IDCANCEL);
     };
     EXPECT_EQ(dialog.Run(&m_record), 1);
+}
+
+TEST_F(ExportQuickConfDlgTest, OnlyAPresetWithTheModulesBytesIsSelected)
+{
+    const std::string folder = CExportPresets::GetPresetFolder(m_module->kind, 0);
+    std::filesystem::create_directories(folder);
+    tev::test::WriteFileText(folder + "same.prs", m_module->state);
+    tev::test::WriteFileText(folder + "other.prs", "other bytes");
+    for (const char* name : {"other.prs", "same.prs"}) {
+        m_record.qc_szPresetPath = folder + name;
+        const bool same = std::string(name) == "same.prs";
+        Dialog dialog;
+        dialog.script = [&](Dialog& d) {
+            HWND w = d.m_hWnd;
+            EXPECT_EQ(Text(w, IDC_QEX_PRESET), same ? "same" : "Definito dall'utente") << name;
+            EXPECT_FALSE(Enabled(w, IDC_QEX_PRESET_DELETE)) << "a factory preset is never deleted";
+            Click(w, IDCANCEL);
+        };
+        EXPECT_EQ(dialog.Run(&m_record), 1);
+        EXPECT_EQ(m_record.qc_szCurrentPreset, same ? folder + name : "") << name;
+    }
 }
 
 TEST_F(ExportQuickConfDlgTest, AllowedTransfersOfferOnlyTargetsWithATextInCodeOrder)
