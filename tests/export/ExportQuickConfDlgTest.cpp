@@ -341,7 +341,7 @@ TEST_F(ExportQuickConfDlgTest, OnlyAPresetWithTheModulesBytesIsSelected)
 
 TEST_F(ExportQuickConfDlgTest, AllowedTransfersOfferOnlyTargetsWithATextInCodeOrder)
 {
-    m_record.qc_ulAllowedTransfers = 0x1088;
+    m_record.qc_ulAllowedTransfers = 0x1088 | 16; // 16 has no text, HD (128) no module support
     Dialog dialog;
     dialog.script = [&](Dialog& d) {
         EXPECT_EQ(Items(d.m_hWnd, IDC_QEX_TRANSFER),
