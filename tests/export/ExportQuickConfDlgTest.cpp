@@ -323,7 +323,7 @@ TEST_F(ExportQuickConfDlgTest, OnlyAPresetWithTheModulesBytesIsSelected)
     const std::string folder = CExportPresets::GetPresetFolder(m_module->kind, 0);
     std::filesystem::create_directories(folder);
     tev::test::WriteFileText(folder + "same.prs", m_module->state);
-    tev::test::WriteFileText(folder + "other.prs", "other bytes");
+    tev::test::WriteFileText(folder + "other.prs", "module STATE"); // as long, other bytes
     for (const char* name : {"other.prs", "same.prs"}) {
         m_record.qc_szPresetPath = folder + name;
         const bool same = std::string(name) == "same.prs";
