@@ -71,6 +71,8 @@ TEST_F(QuickExportEndToEndTest, TheExportCommandRunsTheDialogAndWritesWhatItShow
     b.vip->pi_Size = 96000;
     b.vip->pi_FrameRate = 25.0;
     const std::string target = std::string(g_exportFolder) + "/quick.mpg";
+    // An earlier file stays until the export writes over it.
+    tev::test::WriteFileText(target, "an earlier export");
     std::string size, rate;
     int shown = 0;
     tev::test::DialogSteps steps("Esportazione video", {[&](HWND w) {
@@ -79,14 +81,18 @@ TEST_F(QuickExportEndToEndTest, TheExportCommandRunsTheDialogAndWritesWhatItShow
                                      size = Selected(w, IDC_QEX_SIZE);
                                      rate = Selected(w, IDC_QEX_RATE);
                                      SetDlgItemText(w, IDC_QEX_TARGET, target.c_str());
+                                     sink.QueueAnswer(1); // "Sovrascrivi"
                                      SendMessage(GetDlgItem(w, IDOK), BM_CLICK, 0, 0);
                                      PostMessage(w, WM_COMMAND, IDCANCEL, 0);
                                  }});
     EXPECT_EQ(OnExportCommand(b.vip, EXPORT_COMMAND_FIRST - 1 + 46, 0), S_OK);
     EXPECT_EQ(shown, 1);
-    int percents = 0;
-    for (const UiEvent& e : sink.Events())
+    int percents = 0, questions = 0;
+    for (const UiEvent& e : sink.Events()) {
         percents += e.kind == UiEventKind::ProgressPercent;
+        questions += e.kind == UiEventKind::TwoButtons && e.firstButton == "Sovrascrivi";
+    }
+    EXPECT_EQ(questions, 1);
     EXPECT_GT(percents, 0) << "the export's progress reaches the UI sink";
     ASSERT_TRUE(std::filesystem::exists(target));
     const auto probe = tev::test::RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
