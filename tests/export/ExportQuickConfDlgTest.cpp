@@ -443,6 +443,36 @@ TEST_F(ExportQuickConfDlgTest, ATargetTooLongForTheJobIsRefusedWhole)
     EXPECT_EQ(m_record.qc_szFileName, (m_dir / "clip.mpg")) << "Cancel leaves the target";
 }
 
+TEST_F(ExportQuickConfDlgTest, ResetPutsTheJobsPresetBackAndKeepsAForcedRange)
+{
+    static const char blob[] = "job blob";
+    m_record.qc_ulBatchFlags = QC_RANGE_FORCED;
+    m_record.qc_lOverwrite = 1;
+    m_record.qc_ulWriterFlags = 0x21;
+    for (const bool withBlob : {true, false}) {
+        m_record.qc_pPresetBlob = withBlob ? blob : nullptr;
+        m_record.qc_ulPresetBlobSize = withBlob ? sizeof blob : 0;
+        Dialog dialog;
+        dialog.script = [&](Dialog& d) {
+            HWND w = d.m_hWnd;
+            EXPECT_EQ(IsDlgButtonChecked(w, IDC_QEX_RANGE), BST_CHECKED);
+            EXPECT_FALSE(Enabled(w, IDC_QEX_RANGE));
+            EXPECT_EQ(IsDlgButtonChecked(w, IDC_QEX_OVERWRITE), BST_CHECKED);
+            Click(w, IDC_QEX_RESET);
+            EXPECT_EQ(m_module->resets.back(), withBlob ? 0x21u : 0x100021u);
+            EXPECT_EQ(IsDlgButtonChecked(w, IDC_QEX_RANGE), BST_CHECKED) << "a forced range stays";
+            EXPECT_EQ(IsDlgButtonChecked(w, IDC_QEX_OVERWRITE), BST_UNCHECKED);
+            Click(w, IDCANCEL);
+        };
+        EXPECT_EQ(dialog.Run(&m_record), 1);
+        if (withBlob) {
+            EXPECT_EQ(m_module->state, std::string(blob, sizeof blob));
+        }
+        EXPECT_EQ(m_record.qc_lOverwrite, 1) << "Cancel writes nothing back";
+        EXPECT_EQ(m_record.qc_szFileName, (m_dir / "clip.mpg"));
+    }
+}
+
 TEST_F(ExportQuickConfDlgTest, AModuleWithoutStatusIsNotShown)
 {
     struct Bare final : public VideoExport {
