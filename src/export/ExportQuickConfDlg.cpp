@@ -884,7 +884,9 @@ void CExportQuickConfDlg::OnBitrateEdited()
 void CExportQuickConfDlg::OnFitToSize()
 {
     const double seconds = GetExportSeconds();
-    if (m_bitrate.mode != ExportBitrate::VideoAndAudio) {
+    // An empty range or a project without a sample rate has no length to
+    // spread a size over.
+    if (m_bitrate.mode != ExportBitrate::VideoAndAudio || !(seconds > 0)) {
         ShowMessageId(1024, MB_OK);
         return;
     }

@@ -135,7 +135,7 @@ public:
     HRESULT GetBitrate(uint32_t* value, uint32_t* d, uint32_t* lo, uint32_t* hi, uint32_t which) override
     {
         if (which == 2) {
-            *value = 2000000, *d = 2000000, *lo = 500000, *hi = 8000000;
+            *value = videoRate, *d = 2000000, *lo = 500000, *hi = 8000000;
             return S_OK;
         }
         if (which == 1) {
@@ -144,7 +144,13 @@ public:
         }
         return E_FAIL;
     }
-    HRESULT SetBitrate(const uint32_t*, uint32_t) override { return S_OK; }
+    HRESULT SetBitrate(const uint32_t* value, uint32_t which) override
+    {
+        rateSets[which] = *value;
+        if (which == 2)
+            videoRate = *value;
+        return S_OK;
+    }
 
     HRESULT GetParameter(uint32_t id, uint32_t*, void* value, uint32_t*, uint32_t) override
     {
@@ -163,6 +169,8 @@ public:
     double rate = 25.0, aspect = 4.0 / 3.0;
     std::vector<uint32_t> optionWrites, resets;
     int aspectWrites = 0;
+    std::map<uint32_t, uint32_t> rateSets;
+    uint32_t videoRate = 2000000;
     std::string state = "module state";
 
 protected:
@@ -422,6 +430,37 @@ TEST_F(ExportQuickConfDlgTest, AShortDiskAsksAndIgnoraGoesOn)
     EXPECT_EQ(dialog.Run(&m_record), 0);
     // The requester remembers a don't-show-again answer under this key.
     EXPECT_EQ(keys, (std::vector<std::string>{"DONT_SHOW_AGAIN_SHORT_DISKSPACE", "DONT_SHOW_AGAIN_SHORT_DISKSPACE"}));
+}
+
+TEST_F(ExportQuickConfDlgTest, FitToSizeSetsTheRateForTheWantedSizeAndNeedsALength)
+{
+    GetRequesterServices().AskNumberValue = [](double* value, unsigned, unsigned, unsigned, double, double) {
+        EXPECT_EQ(*value, 18084) << "the estimate is offered";
+        *value = 10000;
+        return true;
+    };
+    for (const int32_t rate : {48000, 0}) {
+        m_movie.project.pi_Periods = rate; // 0: no length to spread the size over
+        m_module->rateSets.clear();
+        Dialog dialog;
+        dialog.script = [&](Dialog& d) {
+            HWND w = d.m_hWnd;
+            Click(w, IDC_QEX_FIT_SIZE);
+            if (rate) {
+                EXPECT_EQ(Text(w, IDC_QEX_BITRATE), "1212");
+                EXPECT_EQ(m_module->rateSets.at(2), 1212120u - 192000u) << "the video part";
+                EXPECT_EQ(Text(w, IDC_QEX_PRESET), "Definito dall'utente");
+            } else {
+                EXPECT_TRUE(m_module->rateSets.empty());
+                const auto events = m_sink.Events();
+                ASSERT_FALSE(events.empty());
+                EXPECT_NE(events.back().text.find("1024"), std::string::npos) << events.back().text;
+            }
+            Click(w, IDCANCEL);
+        };
+        EXPECT_EQ(dialog.Run(&m_record), 1);
+    }
+    GetRequesterServices().AskNumberValue = nullptr;
 }
 
 TEST_F(ExportQuickConfDlgTest, ATargetTooLongForTheJobIsRefusedWhole)
