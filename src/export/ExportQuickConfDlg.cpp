@@ -2,6 +2,7 @@
 
 #include "audio/RequesterServices.h"
 #include "audio/ShellServices.h"
+#include "core/File.h"
 #include "core/InfoException.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
@@ -17,6 +18,7 @@
 #include "export/ExportUtilities.h"
 #include "export/QuickValueDialogs.h"
 #include "import/ImportInterfaces.h"
+#include "listeners/DiscServices.h"
 #include "listeners/ExportServices.h"
 #include "model/Queries.h"
 #include "platform/mfc/StandardControls.h"
@@ -223,7 +225,10 @@ BOOL CExportQuickConfDlg::OnInitDialog()
                            {&m_transfer, IDC_QEX_TRANSFER}})
         PlaceCombo(*box, id);
     // A skin may lay the dialog out; without one the template stands.
-    if (LoadDialogLayout("CExportQuickConfDlg_Transfer_Preset.ini", false, kDialogLayoutFolder, true))
+    const std::string& own = m_record->qc_szLayoutFile;
+    const std::string layout = !own.empty() && FileExists(own.c_str()) ? own
+                                                                       : "CExportQuickConfDlg_Transfer_Preset.ini";
+    if (LoadDialogLayout(layout.c_str(), false, kDialogLayoutFolder, true))
         SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
     CenterWindow();
     FormatInfo info = MakeFormatInfo(VSI_KIND);
@@ -1096,6 +1101,10 @@ void CExportQuickConfDlg::OnOK()
         return;
     }
     m_record->qc_lShutdownMode = m_shutdown ? 1 : 0;
+    // The computer goes down after the export: the disc project is kept first.
+    if (m_shutdown)
+        if (ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject())
+            GetDiscServices().SaveProject(disc);
     m_record->qc_lOverwrite = m_overwrite ? 1 : 0;
     m_record->qc_szFileName = m_target;
     CZQPako_BeautyDialog::OnOK();

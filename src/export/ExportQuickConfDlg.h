@@ -43,6 +43,7 @@ struct ExportQuickConfRecord {
     std::string qc_szFileName;
     std::string qc_szDefaultExtension; // empty: the module's
     std::string qc_szCaption;          // empty: by export kind
+    std::string qc_szLayoutFile;       // empty or missing: the dialog's own layout
     std::string qc_szPresetPath;
     std::string qc_szCurrentPreset; // empty: user-defined settings
     int32_t qc_lOverwrite = 0;

@@ -19,6 +19,7 @@
 #include "export/VideoExport.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "import/ImportInterfaces.h"
+#include "listeners/DiscServices.h"
 #include "listeners/ExportServices.h"
 #include "ResourceIds.h"
 
@@ -425,9 +426,21 @@ TEST_F(ExportQuickConfDlgTest, AShortDiskAsksAndIgnoraGoesOn)
         Click(w, IDOK);
         ASSERT_TRUE(IsWindow(w));
         answer = 0; // "Ignora"
+        CheckDlgButton(w, IDC_QEX_SHUTDOWN, BST_CHECKED);
         ClickOkLast(w);
     };
+    static ProjektInfo disc{};
+    static ProjektInfo* saved = nullptr;
+    GetDiscServices().GetCurrentDiscProject = [] { return &disc; };
+    GetDiscServices().SaveProject = [](ProjektInfo* p) {
+        saved = p;
+        return true;
+    };
     EXPECT_EQ(dialog.Run(&m_record), 0);
+    EXPECT_EQ(m_record.qc_lShutdownMode, 1);
+    EXPECT_EQ(saved, &disc) << "the disc project is saved before the shutdown";
+    GetDiscServices().GetCurrentDiscProject = nullptr;
+    GetDiscServices().SaveProject = nullptr;
     // The requester remembers a don't-show-again answer under this key.
     EXPECT_EQ(keys, (std::vector<std::string>{"DONT_SHOW_AGAIN_SHORT_DISKSPACE", "DONT_SHOW_AGAIN_SHORT_DISKSPACE"}));
 }
