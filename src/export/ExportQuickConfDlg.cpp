@@ -100,17 +100,6 @@ void Release(T*& p)
     p = nullptr;
 }
 
-int32_t LeadingNumber(const std::string& text)
-{
-    int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            break;
-        value = std::min<int64_t>(value * 10 + (c - '0'), INT32_MAX);
-    }
-    return int32_t(value);
-}
-
 // The export folder as the fallback path: a name inside it.
 std::string ExportFolderPath()
 {
