@@ -188,23 +188,6 @@ void CExportQuickConfDlg::ReleaseExporter()
     Release(m_module);
 }
 
-void CExportQuickConfDlg::PlaceCombo(CZQ_DataSortedComboBox& box, int id)
-{
-    // Made in the template control's place, so that the item data stay
-    // the values (a subclassed skinned box keeps flags there).
-    CWnd* placeholder = GetDlgItem(id);
-    if (!placeholder)
-        return;
-    RECT r;
-    placeholder->GetWindowRect(&r);
-    ScreenToClient(&r);
-    const DWORD style = placeholder->GetStyle() & ~WS_VSCROLL;
-    CFont* font = placeholder->GetFont();
-    placeholder->DestroyWindow();
-    if (box.Create(style, r, this, UINT(id)) && font)
-        box.CWnd::SetFont(font, FALSE);
-}
-
 BOOL CExportQuickConfDlg::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
@@ -212,7 +195,7 @@ BOOL CExportQuickConfDlg::OnInitDialog()
                            {&m_rate, IDC_QEX_RATE},
                            {&m_aspect, IDC_QEX_ASPECT},
                            {&m_transfer, IDC_QEX_TRANSFER}})
-        PlaceCombo(*box, id);
+        box->CreateInPlaceOf(this, id);
     // A skin may lay the dialog out; without one the template stands.
     const std::string& own = m_record->qc_szLayoutFile;
     const std::string layout = !own.empty() && FileExists(own.c_str()) ? own

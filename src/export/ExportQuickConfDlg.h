@@ -143,7 +143,6 @@ private:
     void ShowPresetItem(CComboBox* box, int preset);
     void MarkUserDefined() { SelectPreset(-1); }
 
-    void PlaceCombo(CZQ_DataSortedComboBox& box, int id);
     void TakeControls();
     void ShowMembers();
     void Enable(int id, bool enable);
