@@ -23,3 +23,19 @@ int CZQ_DataSortedComboBox::AddItem(const char* text, uint32_t datum)
         return CB_ERR;
     return index;
 }
+
+void CZQ_DataSortedComboBox::CreateInPlaceOf(CWnd* dialog, int id)
+{
+    CWnd* placeholder = dialog->GetDlgItem(id);
+    if (!placeholder)
+        return;
+    RECT r;
+    placeholder->GetWindowRect(&r);
+    dialog->ScreenToClient(&r);
+    // The drop-down list scrolls by itself; the bar would sit beside the box.
+    const DWORD style = placeholder->GetStyle() & ~WS_VSCROLL;
+    CFont* font = placeholder->GetFont();
+    placeholder->DestroyWindow();
+    if (Create(style, r, dialog, UINT(id)) && font)
+        CWnd::SetFont(font, FALSE);
+}

@@ -20,6 +20,10 @@ public:
 
     // The new item's index (negative on failure); the datum is attached.
     int AddItem(const char* text, uint32_t datum);
+    // Made in the place of the dialog's template control with that id
+    // (rather than subclassed: a subclassed skinned box keeps an enable
+    // flag in its item data, where these boxes keep their values).
+    void CreateInPlaceOf(CWnd* dialog, int id);
 
     // Null: the box is unsorted. The owner sets it directly.
     DataCompareFunction m_compare = nullptr;

@@ -6,6 +6,7 @@
 #include "export/Export.h"
 #include "export/ExportConfigEasy.h"
 #include "export/ExportEngine.h"
+#include "export/ExportQuickConfDlg.h"
 #include "export/ExportUtilities.h"
 #include "export/ListRequesterDialog.h"
 #include "export/ModuleHost.h"
@@ -34,6 +35,7 @@ void InstallExportServices()
     GetExportServices().IsExportRunning = &IsExportRunning;
     GetExportServices().GetExportFrameRate = &ExportFrameRate;
     InstallExportConfigServices();
+    InstallQuickConfigDialog();
     GetExportServices().ShowResultsList = &ShowListRequesterWithTimeout;
     GetExportServices().ShowConfigDialog = &ShowBatchExportConfigDialog;
     GetExportServices().NotifyExportSwitch = [](PlayStateEvent event, ProjektInfo* project) {
@@ -48,6 +50,7 @@ void RemoveExportServices()
     GetExportServices().IsExportRunning = nullptr;
     GetExportServices().GetExportFrameRate = nullptr;
     GetExportServices().ResolveEasyRecord = nullptr;
+    GetExportServices().RunQuickConfiguration = nullptr;
     GetExportServices().ShowResultsList = nullptr;
     GetExportServices().ShowConfigDialog = nullptr;
     GetExportServices().NotifyExportSwitch = nullptr;

@@ -7,7 +7,9 @@
 #include "core/StringTable.h"
 #include "audio/TvCaptureServices.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -355,4 +357,15 @@ double ParseDecimalNumber(const char* text)
     if (separators > 1)
         return -1.0;
     return std::strtod(copy, nullptr);
+}
+
+int32_t LeadingNumber(const std::string& text)
+{
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        value = std::min<int64_t>(value * 10 + (c - '0'), INT32_MAX);
+    }
+    return int32_t(value);
 }

@@ -78,3 +78,5 @@ int CompareIntData(uint32_t a, uint32_t b);
 
 // A typed number with ',' or '.' as separator; -1 for a text that is not one.
 double ParseDecimalNumber(const char* text);
+// The number formed by the text's leading digits (0 for none), at most INT32_MAX.
+int32_t LeadingNumber(const std::string& text);

@@ -33,18 +33,6 @@ void MarkForCorrection(CDialog* dialog, int id)
     edit->SendMessage(EM_SCROLLCARET, 0, 0);
 }
 
-// The number formed by the text's leading digits, 0 for none.
-int32_t LeadingNumber(const std::string& text)
-{
-    int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            break;
-        value = std::min<int64_t>(value * 10 + (c - '0'), INT32_MAX);
-    }
-    return int32_t(value);
-}
-
 // The OK of the three one-value dialogs: a value that keeps its rule ends
 // the dialog; else the first attempt marks the text and the second clamps.
 template <typename Value, typename Parse, typename Invalid, typename Clamp, typename Format>

@@ -124,7 +124,7 @@ BOOL CExportJpegConfigDlg::OnInitDialog()
                            {&m_aspect, IDC_ZQV_ASPECT},
                            {&m_interlace, IDC_ZQV_INTERLACE},
                            {&m_sampleRate, IDC_ZQV_SAMPLE_RATE}})
-        PlaceCombo(*box, id);
+        box->CreateInPlaceOf(this, id);
     const ZqvSettings& s = *m_settings;
     FillExportResolutionCombo(&m_size, s.width, s.height);
     ApplyState(IDC_ZQV_SIZE, State(ZQV_STATE_SIZE));
@@ -152,25 +152,6 @@ BOOL CExportJpegConfigDlg::OnInitDialog()
         GetDlgItem(IDC_ZQV_MANUAL)->EnableWindow(FALSE);
     }
     return TRUE;
-}
-
-void CExportJpegConfigDlg::PlaceCombo(CZQ_DataSortedComboBox& box, int id)
-{
-    // Made in the template control's place rather than subclassed: a
-    // subclassed skinned box keeps an enable flag in its item data, where
-    // these boxes keep their values.
-    CWnd* placeholder = GetDlgItem(id);
-    if (!placeholder)
-        return;
-    RECT r;
-    placeholder->GetWindowRect(&r);
-    ScreenToClient(&r);
-    // The drop-down list scrolls by itself; the bar would sit beside the box.
-    const DWORD style = placeholder->GetStyle() & ~WS_VSCROLL;
-    CFont* font = placeholder->GetFont();
-    placeholder->DestroyWindow();
-    if (box.Create(style, r, this, UINT(id)) && font)
-        box.CWnd::SetFont(font, FALSE);
 }
 
 void CExportJpegConfigDlg::SetQuality(int quality)

@@ -75,7 +75,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void PlaceCombo(CZQ_DataSortedComboBox& box, int id);
     // A value typed in the dialog joins the box and is chosen.
     void EditDecimal(CZQ_DataSortedComboBox& box, CExportQuickConfDecimalDlg& dialog, double& field,
                      bool (*fill)(CZQ_DataSortedComboBox*, double));

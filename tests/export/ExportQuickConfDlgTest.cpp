@@ -1,0 +1,557 @@
+// The quick export configuration on the offscreen screen with a module that
+// answers the settings requests from a small model: locked settings, the
+// sizes and rates it accepts, the automatic aspect ratio, the transfer
+// targets offered, the preset that matches, the target checks of OK, and
+// what the record holds after OK and after Cancel.
+#include "ConfigTestFixture.h"
+#include "DialogScripts.h"
+#include "DialogSteps.h"
+#include "ToneArrangement.h"
+
+#include "audio/RequesterServices.h"
+#include "core/HeadlessUiSink.h"
+#include "export/ExportConfigEasy.h"
+#include "export/ExportHelpers.h"
+#include "export/ExportInterfaces.h"
+#include "export/ExportPresets.h"
+#include "export/ExportQuickConfDlg.h"
+#include "export/ExportUtilities.h"
+#include "export/VideoExport.h"
+#include "gui/controls/SkinnedControlClasses.h"
+#include "import/ImportInterfaces.h"
+#include "listeners/DiscServices.h"
+#include "listeners/ExportServices.h"
+#include "ResourceIds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A module whose settings are a few fields; what it accepts is given by
+// the test.
+class QuickModule final : public VideoExport,
+                          public IZQExportSettings,
+                          public IZQStatus,
+                          public IZQBitrateInfoAndControl,
+                          public IZQParameter {
+public:
+    TEV_FORWARD_IUNKNOWN_TO(VideoExport)
+
+    HRESULT PrepareSettings(const void*, uint32_t, int32_t, uint32_t, FormatHeaderRef*) override { return S_OK; }
+    HRESULT SetAudioFormat(const WAVEFORMATEX*, uint32_t) override { return S_OK; }
+    HRESULT GetFormatInfo(FormatInfo* out, FormatHeaderRef*) override
+    {
+        *out = MakeFormatInfo(VSI_KIND | VSI_DESCRIPTION | VSI_EXTENSION);
+        out->vsi_ExportKind = kind;
+        std::snprintf(out->vsi_Description, sizeof out->vsi_Description, "MPEG-2 test format");
+        std::memcpy(out->vsi_Extension, "mpg", 4);
+        return S_OK;
+    }
+    HRESULT InitWriter(const char*, const BITMAPINFOHEADER*, int64_t, const WAVEFORMATEX*, uint32_t) override
+    {
+        return S_OK;
+    }
+    HRESULT CloseWriter() override { return S_OK; }
+    HRESULT WriteVideoFrame(uint32_t, int64_t, const BITMAPINFOHEADER*, uint32_t*, uint32_t) override { return S_OK; }
+    HRESULT WriteAudioBuffer(uint32_t, int64_t, const void*, uint32_t, uint32_t*, uint32_t) override { return S_OK; }
+    HRESULT WriteProprietaryData(uint32_t, int64_t, const void*, uint32_t, uint32_t) override { return E_NOTIMPL; }
+    HRESULT PreviewFile() override { return S_OK; }
+
+    HRESULT DoWithSettings(SettingValue* v, uint32_t request) override
+    {
+        const uint32_t setting = request & SETTING_MASK, op = request & 0xFF;
+        if (setting == SETTING_OPTIONS) {
+            if (!answersOptions)
+                return E_NOTIMPL;
+            if (op == SETTING_OP_SET) {
+                options = (options & ~v->sv_OptionMask) | (v->sv_Options & v->sv_OptionMask);
+                optionWrites.push_back(v->sv_Options);
+            }
+            v->sv_Options = options;
+            v->sv_OptionMask = optionMask;
+            v->sv_Locked = locked;
+            v->sv_Code = SETTING_OPTIONS;
+            return S_OK;
+        }
+        if (op == SETTING_OP_GET) {
+            v->sv_Width = width;
+            v->sv_Height = height;
+            v->sv_FrameRate = rate;
+            v->sv_AspectRatio = aspect;
+            v->sv_Interlace = interlace;
+            v->sv_StreamKind = streams;
+            v->sv_Code = setting;
+            return S_OK;
+        }
+        if (op == SETTING_OP_TEST) {
+            const bool ok = setting == SETTING_FRAME_SIZE   ? sizes.count({v->sv_Width, v->sv_Height}) != 0
+                            : setting == SETTING_FRAME_RATE ? true
+                                                            : true;
+            v->sv_Code = ok ? setting : 0;
+            return ok ? S_OK : S_FALSE;
+        }
+        if (op == SETTING_OP_SET) {
+            if (setting == SETTING_FRAME_SIZE) {
+                // Sizes it does not take become the nearest it does.
+                if (sizes.count({v->sv_Width, v->sv_Height}))
+                    width = v->sv_Width, height = v->sv_Height;
+                else
+                    width = 704, height = 576;
+            }
+            if (setting == SETTING_FRAME_RATE)
+                rate = v->sv_FrameRate;
+            if (setting == SETTING_ASPECT) {
+                aspect = v->sv_AspectRatio;
+                ++aspectWrites;
+            }
+            return S_OK;
+        }
+        return E_INVALIDARG;
+    }
+    HRESULT ShowSettingsDialog(HWND, void*, uint32_t, uint32_t) override { return S_FALSE; }
+
+    HRESULT GetStatus(void* buffer, uint64_t* size, int32_t) override
+    {
+        if (buffer)
+            std::memcpy(buffer, state.data(), std::min<uint64_t>(*size, state.size()));
+        *size = state.size();
+        return S_OK;
+    }
+    HRESULT SetStatus(const void* data, uint64_t size, uint32_t flags) override
+    {
+        resets.push_back(flags);
+        if (data)
+            state.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size);
+        return S_OK;
+    }
+    HRESULT SetStatusContext(const StatusContext*) override { return S_OK; }
+
+    HRESULT GetBitrate(uint32_t* value, uint32_t* d, uint32_t* lo, uint32_t* hi, uint32_t which) override
+    {
+        if (which == 2) {
+            *value = videoRate, *d = 2000000, *lo = 500000, *hi = 8000000;
+            return S_OK;
+        }
+        if (which == 1) {
+            *value = *d = *lo = *hi = 192000;
+            return S_OK;
+        }
+        return E_FAIL;
+    }
+    HRESULT SetBitrate(const uint32_t* value, uint32_t which) override
+    {
+        rateSets[which] = *value;
+        if (which == 2)
+            videoRate = *value;
+        return S_OK;
+    }
+
+    HRESULT GetParameter(uint32_t id, uint32_t*, void* value, uint32_t*, uint32_t) override
+    {
+        if (id != 32)
+            return E_INVALIDARG;
+        *static_cast<uint32_t*>(value) = 0; // no HD transfer
+        return S_OK;
+    }
+    HRESULT SetParameter(uint32_t, uint32_t, const void*, uint32_t, uint32_t) override { return E_NOTIMPL; }
+
+    uint32_t kind = 8192;
+    bool answersOptions = true, rates = true;
+    uint32_t options = 0, optionMask = 0, locked = 0;
+    std::map<std::pair<int32_t, int32_t>, bool> sizes{{{720, 576}, true}, {{704, 576}, true}};
+    int32_t width = 720, height = 576, interlace = 0, streams = 0;
+    double rate = 25.0, aspect = 4.0 / 3.0;
+    std::vector<uint32_t> optionWrites, resets;
+    int aspectWrites = 0;
+    std::map<uint32_t, uint32_t> rateSets;
+    uint32_t videoRate = 2000000;
+    std::string state = "module state";
+
+protected:
+    void* FindInterface(REFIID iid) override
+    {
+        if (IsEqualIID(iid, IID_IZQExportSettings))
+            return static_cast<IZQExportSettings*>(this);
+        if (IsEqualIID(iid, IID_IZQStatus))
+            return static_cast<IZQStatus*>(this);
+        if (rates && IsEqualIID(iid, IID_IZQBitrateInfoAndControl))
+            return static_cast<IZQBitrateInfoAndControl*>(this);
+        return IsEqualIID(iid, IID_IZQParameter) ? static_cast<IZQParameter*>(this) : nullptr;
+    }
+};
+
+using Dialog = tev::test::Scripted<CExportQuickConfDlg>;
+
+std::string Text(HWND dialog, int id)
+{
+    char text[512] = {};
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
+}
+
+void Click(HWND dialog, int id) { SendMessage(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+// The last OK of a script: a dialog that OK does not end is cancelled, so
+// that the run answers 1 rather than wait.
+void ClickOkLast(HWND dialog)
+{
+    Click(dialog, IDOK);
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
+
+std::vector<std::string> Items(HWND dialog, int id)
+{
+    HWND box = GetDlgItem(dialog, id);
+    std::vector<std::string> items;
+    for (LRESULT i = 0; i < SendMessage(box, CB_GETCOUNT, 0, 0); ++i) {
+        char text[128] = {};
+        SendMessage(box, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+        items.emplace_back(text);
+    }
+    return items;
+}
+
+std::string Selected(HWND dialog, int id)
+{
+    HWND box = GetDlgItem(dialog, id);
+    const LRESULT selected = SendMessage(box, CB_GETCURSEL, 0, 0);
+    char text[128] = {};
+    if (selected >= 0)
+        SendMessage(box, CB_GETLBTEXT, WPARAM(selected), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+void Select(HWND dialog, int id, const char* text)
+{
+    HWND box = GetDlgItem(dialog, id);
+    const LRESULT found = SendMessage(box, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text));
+    ASSERT_GE(found, 0) << text;
+    SendMessage(box, CB_SETCURSEL, WPARAM(found), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+}
+
+class ExportQuickConfDlgTest : public InstalledProgramTest {
+protected:
+    void SetUp() override
+    {
+        InstalledProgramTest::SetUp();
+        RegisterSkinnedControlClasses();
+        m_module = new QuickModule;
+        m_record.qc_pExporter = m_module;
+        std::snprintf(m_movie.project.pi_FileName, sizeof m_movie.project.pi_FileName, "%s",
+                      (m_dir / "film.tev").c_str());
+        m_record.qc_pProject = &m_movie.project;
+        m_record.qc_ulFlagsHigh = QC_NAME_FROM_FILE;
+        SetDiskFreeBytesProbe([](const char*) { return uint64_t(1) << 40; });
+        m_record.qc_szFileName = (m_dir / "clip.mpg");
+    }
+    void TearDown() override
+    {
+        SetDiskFreeBytesProbe(nullptr);
+        GetRequesterServices().AskMessage = nullptr;
+        m_module->Release();
+        InstalledProgramTest::TearDown();
+    }
+
+    ToneArrangement m_movie{1, 48000, 60 * 48000}; // 60 s
+    QuickModule* m_module = nullptr;
+    ExportQuickConfRecord m_record;
+    HeadlessUiSink m_sink;
+    UiSinkScope m_scope{m_sink};
+};
+
+TEST_F(ExportQuickConfDlgTest, AModuleWithoutOptionsLocksEveryBox)
+{
+    m_module->answersOptions = false;
+    Dialog dialog;
+    dialog.script = [&](Dialog& d) {
+        HWND w = d.m_hWnd;
+        for (int id : {IDC_QEX_SIZE, IDC_QEX_RATE, IDC_QEX_ASPECT, IDC_QEX_INTERLACE, IDC_QEX_STREAMS})
+            EXPECT_FALSE(Enabled(w, id)) << id;
+        for (int id : {IDC_QEX_SIZE_CUSTOM, IDC_QEX_RATE_CUSTOM, IDC_QEX_ASPECT_CUSTOM, IDC_QEX_ADVANCED})
+            EXPECT_FALSE(Enabled(w, id)) << id;
+        EXPECT_EQ(Items(w, IDC_QEX_SIZE), std::vector<std::string>{"720x576"});
+        EXPECT_EQ(Selected(w, IDC_QEX_RATE), "25.00");
+        Click(w, IDCANCEL);
+    };
+    EXPECT_EQ(dialog.Run(&m_record), 1);
+}
+
+TEST_F(ExportQuickConfDlgTest, TheModuleDecidesTheOfferedValuesAndATypedSizeItRefusesIsReported)
+{
+    m_module->sizes = {{{720, 576}, true}}; // a typed 700x500 is set as 704x576
+    m_module->rate = 30000.0 / 1001.0;
+    m_module->optionMask = SETTING_OPTION_OWN_ASPECT;
+    int typed = 0;
+    tev::test::DialogSteps quick("Risoluzione", {[&](HWND q) {
+                                     ++typed;
+                                     SetDlgItemText(q, IDC_QUICK_WIDTH, "700");
+                                     SetDlgItemText(q, IDC_QUICK_HEIGHT, "500");
+                                     Click(q, IDOK);
+                                 }});
+    Dialog dialog;
+    dialog.script = [&](Dialog& d) {
+        HWND w = d.m_hWnd;
+        tev::test::Screenshot(w, "quick-export-configuration");
+        EXPECT_EQ(Items(w, IDC_QEX_SIZE), std::vector<std::string>{"720x576"});
+        EXPECT_FALSE(Enabled(w, IDC_QEX_SIZE)) << "one entry";
+        EXPECT_TRUE(Enabled(w, IDC_QEX_SIZE_CUSTOM));
+        EXPECT_EQ(Selected(w, IDC_QEX_RATE), "29.97");
+        const auto rates = Items(w, IDC_QEX_RATE);
+        EXPECT_EQ(std::count(rates.begin(), rates.end(), Selected(w, IDC_QEX_RATE)), 1) << "nothing was added";
+        EXPECT_EQ(Items(w, IDC_QEX_ASPECT).back(), "Auto");
+        Select(w, IDC_QEX_ASPECT, "Auto");
+        EXPECT_EQ(m_module->optionWrites, std::vector<uint32_t>{SETTING_OPTION_OWN_ASPECT});
+        EXPECT_EQ(Selected(w, IDC_QEX_ASPECT), "Auto");
+        Select(w, IDC_QEX_ASPECT, "16:9");
+        EXPECT_EQ(m_module->optionWrites.back(), 0u);
+        EXPECT_EQ(m_module->aspectWrites, 1);
+
+        Click(w, IDC_QEX_SIZE_CUSTOM);
+        EXPECT_EQ(typed, 1);
+        const auto boxes = m_sink.Events();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, "Questa risoluzione non è supportata!");
+        EXPECT_EQ(Selected(w, IDC_QEX_SIZE), "704x576");
+        EXPECT_EQ(Text(w, IDC_QEX_PRESET), "Definito dall'utente");
+        Click(w, IDCANCEL);
+    };
+    EXPECT_EQ(dialog.Run(&m_record), 1);
+}
+
+TEST_F(ExportQuickConfDlgTest, OnlyAPresetWithTheModulesBytesIsSelected)
+{
+    const std::string folder = CExportPresets::GetPresetFolder(m_module->kind, 0);
+    std::filesystem::create_directories(folder);
+    tev::test::WriteFileText(folder + "same.prs", m_module->state);
+    tev::test::WriteFileText(folder + "other.prs", "module STATE"); // as long, other bytes
+    for (const char* name : {"other.prs", "same.prs"}) {
+        m_record.qc_szPresetPath = folder + name;
+        const bool same = std::string(name) == "same.prs";
+        Dialog dialog;
+        dialog.script = [&](Dialog& d) {
+            HWND w = d.m_hWnd;
+            EXPECT_EQ(Text(w, IDC_QEX_PRESET), same ? "same" : "Definito dall'utente") << name;
+            EXPECT_FALSE(Enabled(w, IDC_QEX_PRESET_DELETE)) << "a factory preset is never deleted";
+            Click(w, IDCANCEL);
+        };
+        EXPECT_EQ(dialog.Run(&m_record), 1);
+        EXPECT_EQ(m_record.qc_szCurrentPreset, same ? folder + name : "") << name;
+    }
+}
+
+TEST_F(ExportQuickConfDlgTest, AllowedTransfersOfferOnlyTargetsWithATextInCodeOrder)
+{
+    m_record.qc_ulAllowedTransfers = 0x1088 | 16; // 16 has no text, HD (128) no module support
+    Dialog dialog;
+    dialog.script = [&](Dialog& d) {
+        EXPECT_EQ(Items(d.m_hWnd, IDC_QEX_TRANSFER),
+                  (std::vector<std::string>{"Non riprodurre", "Trasferimento via Email", "Apple iTunes"}));
+        Select(d.m_hWnd, IDC_QEX_TRANSFER, "Apple iTunes");
+        Click(d.m_hWnd, IDCANCEL);
+    };
+    EXPECT_EQ(dialog.Run(&m_record), 1);
+    EXPECT_EQ(m_record.qc_lTransferTarget, 4096) << "the open dialog writes the transfer target itself";
+
+    m_record.qc_ulAllowedTransfers = 0;
+    Dialog none;
+    none.script = [&](Dialog& d) {
+        EXPECT_EQ(Items(d.m_hWnd, IDC_QEX_TRANSFER), std::vector<std::string>{"Non riprodurre"});
+        EXPECT_FALSE(Enabled(d.m_hWnd, IDC_QEX_TRANSFER));
+        Click(d.m_hWnd, IDCANCEL);
+    };
+    EXPECT_EQ(none.Run(&m_record), 1);
+    EXPECT_EQ(m_record.qc_lTransferTarget, 0);
+}
+
+TEST_F(ExportQuickConfDlgTest, OkChecksTheTargetAndLeavesAnExistingFileForTheExport)
+{
+    const std::string existing = (m_dir / "clip.txt.mpg");
+    tev::test::WriteFileText(existing, "the last export");
+    m_record.qc_lRangeMode = EXPORT_RANGE_EXPLICIT;
+    m_record.qc_ulWriterFlags = QC_NO_SHUTDOWN;
+    m_record.qc_lShutdownMode = 1;
+    Dialog dialog;
+    dialog.script = [&](Dialog& d) {
+        HWND w = d.m_hWnd;
+        EXPECT_EQ(Text(w, IDC_QEX_TARGET), m_record.qc_szFileName);
+        EXPECT_EQ(Text(w, IDC_QEX_BITRATE), "2192");
+        const std::string description = Text(w, IDC_QEX_DESCRIPTION);
+        EXPECT_EQ(description.substr(0, 18), "MPEG-2 test format");
+        EXPECT_EQ(description.substr(description.size() - 12), " 18084 kByte") << "60 s at 2192 kbit/s";
+        EXPECT_FALSE(Enabled(w, IDC_QEX_SHUTDOWN));
+        SetDlgItemText(w, IDC_QEX_TARGET, (m_dir / "clip.txt").c_str());
+        m_sink.QueueAnswer(0); // "Annulla"
+        Click(w, IDOK);
+        ASSERT_TRUE(IsWindow(w)) << "Annulla keeps the dialog";
+        EXPECT_EQ(Text(w, IDC_QEX_TARGET), existing) << "the extension was added";
+        EXPECT_EQ(tev::test::ReadFileText(existing), "the last export");
+        m_sink.QueueAnswer(1); // "Sovrascrivi"
+        ClickOkLast(w);
+    };
+    EXPECT_EQ(dialog.Run(&m_record), 0);
+    EXPECT_EQ(m_record.qc_szFileName, existing);
+    EXPECT_EQ(tev::test::ReadFileText(existing), "the last export") << "the export replaces it when it writes";
+    EXPECT_EQ(m_record.qc_lRangeMode, EXPORT_RANGE_EXPLICIT);
+    EXPECT_EQ(m_record.qc_lShutdownMode, 0);
+    EXPECT_EQ(m_record.qc_lOverwrite, 0);
+}
+
+TEST_F(ExportQuickConfDlgTest, AShortDiskAsksAndIgnoraGoesOn)
+{
+    SetDiskFreeBytesProbe([](const char*) { return uint64_t(0); });
+    static std::vector<std::string> keys;
+    static int answer;
+    keys.clear();
+    GetRequesterServices().AskMessage = [](int32_t id, const int32_t* buttons, int count, const char* key) {
+        EXPECT_EQ(id, 6576);
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(buttons[0], 1089) << "Ignora";
+        EXPECT_EQ(buttons[1], 1583) << "Annulla";
+        keys.emplace_back(key);
+        return answer;
+    };
+    Dialog dialog;
+    dialog.script = [&](Dialog& d) {
+        HWND w = d.m_hWnd;
+        answer = 1; // "Annulla": back to the dialog
+        Click(w, IDOK);
+        ASSERT_TRUE(IsWindow(w));
+        answer = 0; // "Ignora"
+        CheckDlgButton(w, IDC_QEX_SHUTDOWN, BST_CHECKED);
+        ClickOkLast(w);
+    };
+    static ProjektInfo disc{};
+    static ProjektInfo* saved = nullptr;
+    GetDiscServices().GetCurrentDiscProject = [] { return &disc; };
+    GetDiscServices().SaveProject = [](ProjektInfo* p) {
+        saved = p;
+        return true;
+    };
+    EXPECT_EQ(dialog.Run(&m_record), 0);
+    EXPECT_EQ(m_record.qc_lShutdownMode, 1);
+    EXPECT_EQ(saved, &disc) << "the disc project is saved before the shutdown";
+    GetDiscServices().GetCurrentDiscProject = nullptr;
+    GetDiscServices().SaveProject = nullptr;
+    // The requester remembers a don't-show-again answer under this key.
+    EXPECT_EQ(keys, (std::vector<std::string>{"DONT_SHOW_AGAIN_SHORT_DISKSPACE", "DONT_SHOW_AGAIN_SHORT_DISKSPACE"}));
+}
+
+TEST_F(ExportQuickConfDlgTest, FitToSizeSetsTheRateForTheWantedSizeAndNeedsALength)
+{
+    GetRequesterServices().AskNumberValue = [](double* value, unsigned, unsigned, unsigned, double, double) {
+        EXPECT_EQ(*value, 18084) << "the estimate is offered";
+        *value = 10000;
+        return true;
+    };
+    for (const int32_t rate : {48000, 0}) {
+        m_movie.project.pi_Periods = rate; // 0: no length to spread the size over
+        m_module->rateSets.clear();
+        Dialog dialog;
+        dialog.script = [&](Dialog& d) {
+            HWND w = d.m_hWnd;
+            Click(w, IDC_QEX_FIT_SIZE);
+            if (rate) {
+                EXPECT_EQ(Text(w, IDC_QEX_BITRATE), "1212");
+                EXPECT_EQ(m_module->rateSets.at(2), 1212120u - 192000u) << "the video part";
+                EXPECT_EQ(Text(w, IDC_QEX_PRESET), "Definito dall'utente");
+            } else {
+                EXPECT_TRUE(m_module->rateSets.empty());
+                const auto events = m_sink.Events();
+                ASSERT_FALSE(events.empty());
+                EXPECT_NE(events.back().text.find("1024"), std::string::npos) << events.back().text;
+            }
+            Click(w, IDCANCEL);
+        };
+        EXPECT_EQ(dialog.Run(&m_record), 1);
+    }
+    GetRequesterServices().AskNumberValue = nullptr;
+}
+
+TEST_F(ExportQuickConfDlgTest, ATargetTooLongForTheJobIsRefusedWhole)
+{
+    const std::string longPath = (m_dir / (std::string(300, 'n') + ".mpg"));
+    Dialog dialog;
+    dialog.script = [&](Dialog& d) {
+        HWND w = d.m_hWnd;
+        SetDlgItemText(w, IDC_QEX_TARGET, longPath.c_str());
+        Click(w, IDOK);
+        ASSERT_TRUE(IsWindow(w));
+        const auto events = m_sink.Events();
+        ASSERT_FALSE(events.empty());
+        EXPECT_NE(events.back().text.find("troppo lungo"), std::string::npos);
+        EXPECT_EQ(Text(w, IDC_QEX_TARGET).size(), std::min<size_t>(longPath.size(), 511));
+        Click(w, IDCANCEL);
+    };
+    EXPECT_EQ(dialog.Run(&m_record), 1);
+    EXPECT_EQ(m_record.qc_szFileName, (m_dir / "clip.mpg")) << "Cancel leaves the target";
+}
+
+TEST_F(ExportQuickConfDlgTest, ResetPutsTheJobsPresetBackAndKeepsAForcedRange)
+{
+    static const char blob[] = "job blob";
+    m_record.qc_ulBatchFlags = QC_RANGE_FORCED;
+    m_record.qc_lOverwrite = 1;
+    m_record.qc_ulWriterFlags = 0x21;
+    for (const bool withBlob : {true, false}) {
+        m_record.qc_pPresetBlob = withBlob ? blob : nullptr;
+        m_record.qc_ulPresetBlobSize = withBlob ? sizeof blob : 0;
+        Dialog dialog;
+        dialog.script = [&](Dialog& d) {
+            HWND w = d.m_hWnd;
+            EXPECT_EQ(IsDlgButtonChecked(w, IDC_QEX_RANGE), BST_CHECKED);
+            EXPECT_FALSE(Enabled(w, IDC_QEX_RANGE));
+            EXPECT_EQ(IsDlgButtonChecked(w, IDC_QEX_OVERWRITE), BST_CHECKED);
+            Click(w, IDC_QEX_RESET);
+            EXPECT_EQ(m_module->resets.back(), withBlob ? 0x21u : 0x100021u);
+            EXPECT_EQ(IsDlgButtonChecked(w, IDC_QEX_RANGE), BST_CHECKED) << "a forced range stays";
+            EXPECT_EQ(IsDlgButtonChecked(w, IDC_QEX_OVERWRITE), BST_UNCHECKED);
+            Click(w, IDCANCEL);
+        };
+        EXPECT_EQ(dialog.Run(&m_record), 1);
+        if (withBlob) {
+            EXPECT_EQ(m_module->state, std::string(blob, sizeof blob));
+        }
+        EXPECT_EQ(m_record.qc_lOverwrite, 1) << "Cancel writes nothing back";
+        EXPECT_EQ(m_record.qc_szFileName, (m_dir / "clip.mpg"));
+    }
+}
+
+TEST_F(ExportQuickConfDlgTest, AModuleWithoutStatusIsNotShown)
+{
+    struct Bare final : public VideoExport {
+        HRESULT PrepareSettings(const void*, uint32_t, int32_t, uint32_t, FormatHeaderRef*) override { return S_OK; }
+        HRESULT SetAudioFormat(const WAVEFORMATEX*, uint32_t) override { return S_OK; }
+        HRESULT GetFormatInfo(FormatInfo*, FormatHeaderRef*) override { return E_FAIL; }
+        HRESULT InitWriter(const char*, const BITMAPINFOHEADER*, int64_t, const WAVEFORMATEX*, uint32_t) override
+        {
+            return S_OK;
+        }
+        HRESULT CloseWriter() override { return S_OK; }
+        HRESULT WriteVideoFrame(uint32_t, int64_t, const BITMAPINFOHEADER*, uint32_t*, uint32_t) override
+        {
+            return S_OK;
+        }
+        HRESULT WriteAudioBuffer(uint32_t, int64_t, const void*, uint32_t, uint32_t*, uint32_t) override
+        {
+            return S_OK;
+        }
+        HRESULT WriteProprietaryData(uint32_t, int64_t, const void*, uint32_t, uint32_t) override { return S_OK; }
+        HRESULT PreviewFile() override { return S_OK; }
+    };
+    auto* bare = new Bare;
+    m_record.qc_pExporter = bare;
+    CExportQuickConfDlg dialog;
+    EXPECT_EQ(dialog.Run(&m_record), E_FAIL);
+    bare->Release();
+}
+
+} // namespace
