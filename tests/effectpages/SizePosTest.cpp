@@ -96,6 +96,13 @@ TEST_F(SizePosTest, AnOffsetMonitorGivesBackUntouchedEdgesAndTheExactSize)
     pos.SetDstRect(RECT{relative.left + 7, relative.top + 5, relative.right + 7, relative.bottom + 5}, SIZEPOS_MONITOR,
                    SIZEPOS_MONITOR, 0);
     EXPECT_EQ(pos.DstRect, (RECT{109, 67, 309, 217}));
+    // A tall window at half scale: the monitor is offset downwards and the
+    // untouched top and bottom, which do not survive the scale, stay exact.
+    pos.SetDstRect(RECT{101, 61, 301, 211}, SIZEPOS_PIXELS, SIZEPOS_PIXELS, 0);
+    pos.SetPreviewRect(RECT{0, 0, 320, 300});
+    ASSERT_EQ(pos.PreviewRect, (RECT{0, 60, 320, 240}));
+    EXPECT_EQ(pos.OutputToPreview(pos.DstRect), (RECT{51, 91, 151, 166}));
+    EXPECT_EQ(pos.PreviewToOutput(RECT{51, 31, 171, 106}), (RECT{101, 61, 342, 211}));
     pos.PreviewRect = RECT{0, 0, 0, 0};
     EXPECT_EQ(pos.PreviewToOutput(RECT{1, 2, 3, 4}), pos.DstRect);
 }
@@ -273,12 +280,20 @@ TEST_F(SizePosTest, KeyFramesAtTheBasePlacementAreNeutralAndMoveNoFurtherThanANe
     ResetObjectSizePosEffects(object);
     Bind();
     const RECT base = pos.DstRect;
+    // Static values that the base does not include: the point holds the
+    // default, not what would land the object there.
+    SetObjectSizePosFromScale(object, b->vip, 0, SIZE{640, 360}, -1.0, 100, 60, 200, 150);
     SFXSetActive(object, FX_3D_VIDEO_LEFT);
     object->ple_FXValues[FX_3D_VIDEO_LEFT] = 5000;
     pos.SetDstRectKeyframeAt(base, 2000, SIZEPOS_PIXELS, SIZEPOS_PIXELS, 0, 0);
     for (int32_t id : {RFX_X_POSITION, RFX_Y_POSITION, RFX_WIDTH, RFX_HEIGHT})
         EXPECT_EQ(GetObjectCurveValueAt(object, 2000, id), GetEffectDefaultValue(id, 0)) << id;
-    EXPECT_EQ(GetObjectCurveValueAt(object, 2000, FX_3D_VIDEO_LEFT), 0);
+    for (int32_t id : {FX_3D_VIDEO_LEFT, FX_3D_VIDEO_TOP, FX_3D_VIDEO_RIGHT, FX_3D_VIDEO_BOT}) {
+        const RubberCurve* corner = GetRubberCurve(object, id, false);
+        ASSERT_NE(corner, nullptr) << id;
+        EXPECT_EQ(corner->rb_PointCount, 1) << id;
+        EXPECT_EQ(GetObjectCurveValueAt(object, 2000, id), 0) << id;
+    }
     // The base is stretched to 16:9; a free rectangle is not fitted to it.
     pos.KeepAspect = false;
     pos.SetDstRectKeyframeAt(RECT{50, 40, 250, 190}, 9000, SIZEPOS_PIXELS, SIZEPOS_PIXELS, 0, 0);
