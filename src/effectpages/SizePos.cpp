@@ -7,8 +7,9 @@
 #include "model/EffectValues.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "pictures/DibToolkit.h"
 #include "video/DragGeometry.h"
-#include "video/ObjectGeometry.h"
+#include "video/SingleObjectFrames.h"
 #include "video/VideoOutput.h"
 
 #include <algorithm>
@@ -478,6 +479,40 @@ void CSizePos::ApplyDstQuad(const Quad& exact, uint32_t flags)
     DstRect = d;
 }
 
+void CSizePos::SetDstQuad3D(const IntQuad& quad, int32_t position, int unit, uint32_t flags, uint32_t curveFlags)
+{
+    Position = position;
+    const Quad exact = ComputeDstQuadExact(quad, unit, &flags);
+    if (Object)
+        ResetObjectGeometry(Object);
+    DstRect = GetDstRect();
+    ApplyDstQuad3D(exact, flags);
+    DstRect = GetDstRect();
+    RetimeKeyframeCurves();
+    SetKeyframeCurveFlags(curveFlags);
+}
+
+// Without the rectangular and keep-aspect bits the geometry writer stores
+// the corners as corner distortion.
+void CSizePos::ApplyDstQuad3D(const Quad& exact, uint32_t flags)
+{
+    if (!CanWrite())
+        return;
+    ApplyDstQuad(exact, flags & ~(DRAG_RECTANGULAR | DRAG_KEEP_ASPECT));
+    RebuildKeyframes();
+}
+
+PlayListEntry* CSizePos::GetObjectAtPoint(POINT point, int32_t position, int unit) const
+{
+    if (!Project || (unit != SIZEPOS_PIXELS && unit != SIZEPOS_MONITOR))
+        return nullptr;
+    RECT r{point.x, point.y, point.x + 1, point.y + 1};
+    if (unit == SIZEPOS_MONITOR)
+        r = PreviewToOutput(r);
+    return FindObjectAtVideoPoint(Project, position, GetOutputSize(), GetProjektAspectRatio(Project),
+                                  POINT{r.left, r.top});
+}
+
 // Segment.
 
 RECT CSizePos::GetSrcRectInUnits(int unit) const { return SrcRectToUnits(SrcRect, unit); }
@@ -488,6 +523,16 @@ RECT CSizePos::SrcRectToUnits(const RECT& rect, int unit) const
     case SIZEPOS_PIXELS: return rect;
     case SIZEPOS_PERCENT: return OutputToPercent(rect, SourceSize());
     case SIZEPOS_MONITOR: return SrcRectToPreview(rect);
+    default: return RECT{0, 0, 0, 0};
+    }
+}
+
+RECT CSizePos::SrcRectFromUnits(const RECT& rect, int unit) const
+{
+    switch (unit) {
+    case SIZEPOS_PIXELS: return rect;
+    case SIZEPOS_PERCENT: return PercentToOutput(rect, SourceSize(), SrcRect);
+    case SIZEPOS_MONITOR: return PreviewToSrcRect(rect);
     default: return RECT{0, 0, 0, 0};
     }
 }
@@ -516,6 +561,109 @@ RECT CSizePos::SrcRectToPreview(const RECT& segment) const
     return MapRectBetweenRects(placed, Frame(out), PreviewRect);
 }
 
+RECT CSizePos::PreviewToSrcRect(const RECT& rect) const
+{
+    const SIZE source = SourceSize();
+    if (Flags & SIZEPOS_SOURCE_VIEW) {
+        if (!Object || !Project || IsEmpty(PreviewRect))
+            return RECT{0, 0, 0, 0};
+        const SIZE out = GetOutputSize();
+        if (!IsValid(out))
+            return PreviewRect;
+        const SIZE turned = SwapSizeForRotation(source, Turns());
+        const RECT placed = MapRectBetweenRects(rect, PreviewRect, Frame(out));
+        const RECT shown = MapRectBetweenRects(placed, BasePlacement(), Frame(turned));
+        return RotateRect90(shown, turned, InverseTurns());
+    }
+    const RECT shown = RotateRect90(SrcRect, source, Turns());
+    if (IsEmpty(shown) || IsEmpty(DstRect))
+        return shown;
+    RECT r = RotateRect90(MapRectBetweenRects(PreviewToOutput(rect), DstRect, shown),
+                          SwapSizeForRotation(source, Turns()), InverseTurns());
+    ClampRectToSource(&r);
+    return r;
+}
+
+// The handle and the aspect come in as the monitor shows the picture and
+// are turned back into the source's own orientation.
+RECT CSizePos::ComputeSrcRectFromPreview(const RECT& rect, double aspect, int handle, const RECT& bounds) const
+{
+    RECT r = PreviewToSrcRect(rect);
+    if (Object) {
+        handle = MapHandleForRotation(handle, static_cast<int>(InverseTurns()));
+        if (aspect > 0)
+            aspect = AspectForRotation(aspect, InverseTurns());
+    }
+    const RECT old = IsEmpty(bounds) ? r : bounds;
+    ApplyHandleDrag(&r, old, handle);
+    if (aspect > 0 && Object) {
+        aspect /= GetAspectCorrectionFactor(SourceSize(), GetObjectAspectRatio(Object));
+        r = FitRectToAspect(r, aspect, GetHandleAlignFlags(r, old, handle));
+    }
+    FitSrcRectToSrcImage(&r, aspect, handle);
+    return r;
+}
+
+void CSizePos::SetSrcRectFromPreview(const RECT& rect, double aspect, int handle, const RECT& bounds,
+                                     uint32_t storeFlags)
+{
+    SetSrcRect(ComputeSrcRectFromPreview(rect, aspect, handle, bounds), storeFlags);
+}
+
+void CSizePos::SetSrcRectInUnits(const RECT& rect, double aspect, int unit, uint32_t storeFlags, uint32_t anchorFlags)
+{
+    RECT r = SrcRectFromUnits(rect, unit);
+    if (aspect > 0 && Object) {
+        aspect = AspectForRotation(aspect, InverseTurns());
+        aspect /= GetAspectCorrectionFactor(SourceSize(), GetObjectAspectRatio(Object));
+        r = FitRectToAspect(r, aspect, anchorFlags);
+    }
+    FitSrcRectToSrcImage(&r, aspect, HANDLE_NONE);
+    SetSrcRect(r, storeFlags);
+}
+
+RECT CSizePos::GetSrcRectForFullFrame(const RECT& dst) const
+{
+    const SIZE source = SourceSize();
+    const RECT shown = RotateRect90(SrcRect, source, Turns());
+    const RECT full = MapRectBetweenRects(Frame(GetOutputSize()), dst, shown);
+    return RotateRect90(full, SwapSizeForRotation(source, Turns()), InverseTurns());
+}
+
+RECT CSizePos::GetFullSourceDstRect(const RECT& segment) const
+{
+    if (!CanWrite())
+        return RECT{0, 0, 0, 0};
+    const SIZE source = SourceSize();
+    const RECT shown = RotateRect90(segment, source, Turns());
+    const double aspect = CorrectAspectForObject(Object, SizeOfRect(shown)) / OutputAspectFactor();
+    const RECT placement = ComputeObjectPlacement(Object, Project, GetOutputSize(), 0);
+    const RECT fitted = FitRectToAspect(placement, aspect, FIT_INSIDE);
+    return MapRectBetweenRects(Frame(SwapSizeForRotation(source, Turns())), shown, fitted);
+}
+
+// The destination's edges follow the segment's, scaled to the destination;
+// a turned object moves them along its turned axes.
+void CSizePos::AdaptDstToSrcChange(const RECT& now, const RECT& old)
+{
+    if (IsEmpty(old) || now == old)
+        return;
+    const SIZE source = SourceSize();
+    const RECT n = RotateRect90(now, source, Turns()), o = RotateRect90(old, source, Turns());
+    const double sx = static_cast<double>(Width(DstRect)) / Width(o);
+    const double sy = static_cast<double>(Height(DstRect)) / Height(o);
+    const DoubleRect d{double(DstRect.left + Round((n.left - o.left) * sx)),
+                       double(DstRect.top + Round((n.top - o.top) * sy)),
+                       double(DstRect.right + Round((n.right - o.right) * sx)),
+                       double(DstRect.bottom + Round((n.bottom - o.bottom) * sy))};
+    const DPoint centre{double((DstRect.left + DstRect.right) / 2), double((DstRect.top + DstRect.bottom) / 2)};
+    const double angle = GetZRotationDegrees(Object, Position);
+    const DoubleRect about = RotateRectQuarter(d, AngleToRotationBits(angle), centre);
+    const DoubleRect back = RotateRectQuarter(about, AngleToRotationBits(-angle));
+    DstRect = RECT{Round(back.left), Round(back.top), Round(back.right), Round(back.bottom)};
+    ApplyDstRect();
+}
+
 void CSizePos::SetSrcRect(const RECT& rect, uint32_t storeFlags)
 {
     if (!Object)
@@ -536,8 +684,11 @@ void CSizePos::SetSrcRect(const RECT& rect, uint32_t storeFlags)
     const RECT old = GetObjectDestRect(Object, 0, s, 0);
     SetObjectCropRect(Object, SrcRect);
     SrcRect = GetObjectDestRect(Object, 0, s, 0);
-    if (!(SrcRect == old))
+    if (!(SrcRect == old)) {
         AspectDirty = !DoAspectRangesOverlap(SizeOfRect(SrcRect), SizeOfRect(old));
+        if (storeFlags & 1)
+            AdaptDstToSrcChange(SrcRect, old);
+    }
     DstRect = GetDstRect();
 }
 

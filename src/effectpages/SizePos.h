@@ -11,6 +11,7 @@
 #include "model/RubberKeyEditor.h"
 #include "model/records/ModelRecords.h"
 #include "platform/win32/Geometry.h"
+#include "video/ObjectGeometry.h"
 #include "video/Quadrangles.h"
 
 #include <cstdint>
@@ -85,12 +86,26 @@ public:
     Quad ComputeDstQuadExact(const IntQuad& quad, int unit, uint32_t* flags) const;
     void SetDstQuad(const IntQuad& quad, int unit, uint32_t flags);
     void ApplyDstQuad(const Quad& exact, uint32_t flags);
+    void SetDstQuad3D(const IntQuad& quad, int32_t position, int unit, uint32_t flags, uint32_t curveFlags);
+    void ApplyDstQuad3D(const Quad& exact, uint32_t flags);
+    // The point is relative to PreviewRect's top-left corner for unit 2.
+    PlayListEntry* GetObjectAtPoint(POINT point, int32_t position, int unit) const;
 
     // Segment.
     RECT GetSrcRectInUnits(int unit) const;
     RECT SrcRectToUnits(const RECT& rect, int unit) const;
+    RECT SrcRectFromUnits(const RECT& rect, int unit) const;
     RECT SrcRectToPreview(const RECT& segment) const;
+    RECT PreviewToSrcRect(const RECT& rect) const;
+    RECT ComputeSrcRectFromPreview(const RECT& rect, double aspect, int handle, const RECT& bounds) const;
+    void SetSrcRectFromPreview(const RECT& rect, double aspect, int handle, const RECT& bounds, uint32_t storeFlags);
+    void SetSrcRectInUnits(const RECT& rect, double aspect, int unit, uint32_t storeFlags, uint32_t anchorFlags);
+    // Store flags: 1 moves the destination with the segment's edges, 2
+    // shifts the segment into the picture.
     void SetSrcRect(const RECT& rect, uint32_t storeFlags);
+    RECT GetSrcRectForFullFrame(const RECT& dst) const;
+    RECT GetFullSourceDstRect(const RECT& segment) const;
+    void AdaptDstToSrcChange(const RECT& now, const RECT& old);
     void ClampRectToSource(RECT* rect) const;
     void FitSrcRectToSrcImage(RECT* rect, double aspect, int handle) const;
 
@@ -128,6 +143,8 @@ private:
     SIZE SourceSize() const;
     double OutputAspectFactor() const;
     RECT BasePlacement() const; // without the size and position effects
+    uint32_t Turns() const { return Object ? Object->ple_PictureFlags : 0; }
+    uint32_t InverseTurns() const { return (4 - RotationCode(Turns())) % 4; }
     IntQuad OutputQuadToPreview(const IntQuad& quad) const;
     IntQuad PreviewQuadToOutput(const IntQuad& quad) const;
 

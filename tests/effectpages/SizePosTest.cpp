@@ -273,6 +273,78 @@ TEST_F(SizePosTest, ACropIsStoredAndReadBack)
     EXPECT_EQ(pos.GetSrcRectInUnits(5), (RECT{0, 0, 0, 0}));
 }
 
+// Outside source view the monitor shows the segment where the object lands.
+TEST_F(SizePosTest, AMonitorRectangleBecomesASegmentAndACropMovesTheDestination)
+{
+    Bind();
+    pos.PreviewRect = RECT{0, 0, 640, 360};
+    EXPECT_EQ(pos.PreviewToSrcRect(RECT{150, 90, 250, 180}), (RECT{80, 48, 240, 192}));
+    EXPECT_EQ(pos.SrcRectToPreview(pos.SrcRect), pos.DstRect);
+    // Partly outside the picture: cut, at least a pixel.
+    EXPECT_EQ(pos.PreviewToSrcRect(RECT{40, 40, 120, 60}), (RECT{0, 0, 32, 1}));
+    // The right half cropped away: the destination loses its right half.
+    pos.KeepAspect = false;
+    pos.SetSrcRect(RECT{0, 0, 160, 240}, 1);
+    EXPECT_EQ(pos.SrcRect, (RECT{0, 0, 160, 240}));
+    EXPECT_EQ(pos.DstRect, (RECT{100, 60, 200, 210}));
+    EXPECT_TRUE(pos.AspectDirty);
+    // In units: per cent of the source, the unchanged edges from the segment.
+    pos.SetSrcRectInUnits(RECT{0, 0, 50, 50}, 0, SIZEPOS_PERCENT, 0, 0);
+    EXPECT_EQ(pos.SrcRect, (RECT{0, 0, 160, 120}));
+}
+
+// The monitor shows the whole source at its base placement; a turned
+// object's shown top-left corner is its source's bottom-left one.
+TEST_F(SizePosTest, InSourceViewATurnedObjectsHandlesAreTurnedBack)
+{
+    source.pi_Res[0] = 320;
+    source.pi_Res[1] = 320; // square, so the turned placement is the same
+    ResetObjectSizePosEffects(object);
+    object->ple_PictureFlags = 1;
+    pos.Flags = SIZEPOS_SOURCE_VIEW;
+    Bind();
+    pos.PreviewRect = RECT{0, 0, 640, 360};
+    const RECT base = pos.SrcRectToPreview(RECT{0, 0, 320, 320});
+    EXPECT_EQ(pos.PreviewToSrcRect(base), (RECT{0, 0, 320, 320}));
+    // The shown top-left quarter is the source's bottom-left quarter.
+    const RECT quarter{base.left, base.top, (base.left + base.right) / 2, (base.top + base.bottom) / 2};
+    EXPECT_EQ(pos.PreviewToSrcRect(quarter), (RECT{0, 160, 160, 320}));
+    // Handle 0 dragged inwards as shown moves the source's bottom-left corner.
+    const RECT dragged{quarter.right - 80, quarter.bottom - 80, base.right, base.bottom};
+    const RECT segment = pos.ComputeSrcRectFromPreview(dragged, 0, 0, RECT{0, 0, 320, 320});
+    const RECT unturned = pos.PreviewToSrcRect(dragged);
+    EXPECT_GT(unturned.left, 0);
+    EXPECT_LT(unturned.bottom, 320);
+    EXPECT_EQ(segment, (RECT{unturned.left, 0, 320, unturned.bottom}));
+}
+
+TEST_F(SizePosTest, APointInTheMonitorFindsTheObjectUnderIt)
+{
+    Bind();
+    GetVideoOutputSettings().keepAspectForMonitor = 1;
+    pos.SetPreviewRect(RECT{0, 0, 900, 270}); // offset 210, scale 0.75
+    // Relative to the monitor rectangle: (90, 60) is output pixel (120, 80).
+    EXPECT_EQ(pos.GetObjectAtPoint(POINT{90, 60}, 2000, SIZEPOS_MONITOR), object);
+    EXPECT_EQ(pos.GetObjectAtPoint(POINT{30, 30}, 2000, SIZEPOS_MONITOR), nullptr);
+    EXPECT_EQ(pos.GetObjectAtPoint(POINT{120, 80}, 2000, SIZEPOS_PIXELS), object);
+    EXPECT_EQ(pos.GetObjectAtPoint(POINT{120, 80}, 2000, SIZEPOS_PERCENT), nullptr);
+}
+
+// A quadrangle with a pulled corner is stored as corner distortion.
+TEST_F(SizePosTest, AThreeDQuadrangleKeepsItsPulledCorner)
+{
+    Bind();
+    IntQuad q = pos.GetDstQuadInUnits(SIZEPOS_PIXELS);
+    q.p[0].x += 30;
+    pos.SetDstQuad3D(q, pos.Position, SIZEPOS_PIXELS, 1 | DRAG_KEEP_ASPECT, 0);
+    EXPECT_TRUE(SFXIsActive(object, FX_3D_VIDEO_LEFT) || SFXIsActive(object, FX_3D_VIDEO_TOP));
+    const IntQuad got = pos.GetDstQuadInUnits(SIZEPOS_PIXELS);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(got.p[i].x, q.p[i].x, 1) << i;
+        EXPECT_NEAR(got.p[i].y, q.p[i].y, 1) << i;
+    }
+}
+
 // A key frame at the base placement is the neutral size and position and
 // never carries corner offsets.
 TEST_F(SizePosTest, KeyFramesAtTheBasePlacementAreNeutralAndMoveNoFurtherThanANeighbour)
