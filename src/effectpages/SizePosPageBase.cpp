@@ -72,12 +72,14 @@ void CEasyFx_Base_SizePos::QuadrangleChanged(CTrackerOwnerListenerAccu*, const T
     OnQuadrangleChanged();
 }
 
-void CEasyFx_Base_SizePos::QuadrangleTracking(CTrackerOwnerListenerAccu*, int handle, int a, int b, int c)
+bool CEasyFx_Base_SizePos::QuadrangleTracking(CTrackerOwnerListenerAccu*, int handle, const TrackerQuad& old,
+                                              TrackerQuad* now)
 {
     if (handle == -1)
-        OnQuadrangleTracking(TRACKER_NO_HANDLE, a, b, c);
-    else if (handle >= 0 && handle <= 8)
-        OnQuadrangleTracking(static_cast<uint8_t>(handle), a, b, c);
+        return OnQuadrangleTracking(TRACKER_NO_HANDLE, old, now);
+    if (handle >= 0 && handle <= 8)
+        return OnQuadrangleTracking(static_cast<uint8_t>(handle), old, now);
+    return false;
 }
 
 void CEasyFx_Base_SizePos::MonitorResized(CTrackerOwnerListenerAccu*, int cx, int cy) { OnMonitorResized(cx, cy); }

@@ -29,7 +29,9 @@ public:
     // Copies the page's effect settings from the page's object to the target.
     virtual void CopyToObject(PlayListEntry*) {}
     virtual void OnQuadrangleChanged() = 0;
-    virtual void OnQuadrangleTracking(uint8_t handle, int a, int b, int c) = 0;
+    // A drag step; the page may replace the new quadrangle with what the
+    // tracker is to show.
+    virtual bool OnQuadrangleTracking(uint8_t handle, const TrackerQuad& old, TrackerQuad* now) = 0;
     virtual void OnMonitorResized(int cx, int cy) = 0;
 
     bool SelectItem(CRefCountPtr<IEffectItem>) override { return true; }
@@ -39,7 +41,7 @@ public:
     bool ApplyToAllObjects(bool onlySelected) override;
 
     void QuadrangleChanged(CTrackerOwnerListenerAccu*, const TrackerQuad&, const TrackerQuad&, int) override;
-    void QuadrangleTracking(CTrackerOwnerListenerAccu*, int handle, int a, int b, int c) override;
+    bool QuadrangleTracking(CTrackerOwnerListenerAccu*, int handle, const TrackerQuad& old, TrackerQuad* now) override;
     void MonitorResized(CTrackerOwnerListenerAccu*, int cx, int cy) override;
     void TrackerOwnerGone() override { m_trackerOwner = nullptr; }
     void ClickBesideQuadrangle(CTrackerOwnerListenerAccu*, POINT point, const RECT& client) override;

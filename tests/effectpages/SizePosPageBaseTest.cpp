@@ -25,7 +25,11 @@ public:
     void GetToolTipText(CString&, int) override {}
     void CopyToObject(PlayListEntry* target) override { copiedTo.push_back(target); }
     void OnQuadrangleChanged() override { ++changes; }
-    void OnQuadrangleTracking(uint8_t handle, int, int, int) override { handles.push_back(handle); }
+    bool OnQuadrangleTracking(uint8_t handle, const TrackerQuad&, TrackerQuad*) override
+    {
+        handles.push_back(handle);
+        return true;
+    }
     void OnMonitorResized(int cx, int) override { width = cx; }
 
     std::vector<PlayListEntry*> copiedTo;
@@ -70,8 +74,9 @@ TEST_F(SizePosPageBaseTest, TheTrackerReachesTheActivePageOnly)
     ASSERT_TRUE(page->IsActive());
     EXPECT_EQ(page->TrackerOwner(), &monitor);
     EXPECT_EQ(monitor.GetCount(), 1);
+    TrackerQuad quad{};
     for (int handle : {3, -1, 9, 8, -2})
-        monitor.FireQuadrangleTracking(handle, 0, 0, 0);
+        EXPECT_EQ(monitor.FireQuadrangleTracking(handle, quad, &quad), handle >= -1 && handle <= 8) << handle;
     EXPECT_EQ(page->handles, (std::vector<int>{3, 255, 8}));
     monitor.FireQuadrangleChanged(TrackerQuad{}, TrackerQuad{}, 0);
     monitor.FireMonitorResized(480, 270);

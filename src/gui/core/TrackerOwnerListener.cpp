@@ -28,12 +28,14 @@ void CTrackerOwnerListenerAccu::FireQuadrangleChanged(const TrackerQuad& old, co
     });
 }
 
-void CTrackerOwnerListenerAccu::FireQuadrangleTracking(int handle, int a, int b, int c)
+bool CTrackerOwnerListenerAccu::FireQuadrangleTracking(int handle, const TrackerQuad& old, TrackerQuad* now)
 {
+    bool handled = false;
     Walk([&](CTrackerOwnerListener* l) {
-        l->QuadrangleTracking(this, handle, a, b, c);
+        handled = l->QuadrangleTracking(this, handle, old, now) || handled;
         return true;
     });
+    return handled;
 }
 
 void CTrackerOwnerListenerAccu::FireMonitorResized(int cx, int cy)

@@ -23,8 +23,14 @@ public:
                                    int /*value*/)
     {
     }
-    // Handle 0 to 8 while a handle is dragged, -1 for none.
-    virtual void QuadrangleTracking(CTrackerOwnerListenerAccu*, int /*handle*/, int, int, int) {}
+    // A drag step of handle 0 to 8 (-1 for none) from the old to the new
+    // quadrangle; the listener may replace the new one with what the tracker
+    // is to show, and answers whether it handled the step.
+    virtual bool QuadrangleTracking(CTrackerOwnerListenerAccu*, int /*handle*/, const TrackerQuad& /*old*/,
+                                    TrackerQuad* /*now*/)
+    {
+        return false;
+    }
     virtual void MonitorResized(CTrackerOwnerListenerAccu*, int /*cx*/, int /*cy*/) {}
     virtual void TrackerOwnerGone() {}
     // The point as the monitor saw it, with the client rectangle of the
@@ -38,11 +44,19 @@ public:
     ~CTrackerOwnerListenerAccu() override;
 
     void FireQuadrangleChanged(const TrackerQuad& old, const TrackerQuad& now, int value);
-    void FireQuadrangleTracking(int handle, int a, int b, int c);
+    // True when a listener handled the step; now holds what it made of it.
+    bool FireQuadrangleTracking(int handle, const TrackerQuad& old, TrackerQuad* now);
     void FireMonitorResized(int cx, int cy);
     void FireClickBesideQuadrangle(POINT point, const RECT& client);
     // True when a listener took the key.
     bool FireKeyPressed(UINT key);
+
+    // What the monitor does for its listeners; nothing without a tracker.
+    virtual void SetTrackerQuad(const TrackerQuad&, bool /*redraw*/) {}
+    // Answers the previous mode.
+    virtual int SetTrackerMode(int) { return 0; }
+    // False when the monitor cannot tell where its picture lies.
+    virtual bool GetTrackerMonitorRect(RECT*) { return false; }
 };
 
 // The video monitor registers its tracker owner while it exists; null
