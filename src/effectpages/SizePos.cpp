@@ -492,13 +492,17 @@ void CSizePos::SetDstQuad3D(const IntQuad& quad, int32_t position, int unit, uin
     SetKeyframeCurveFlags(curveFlags);
 }
 
-// Without the rectangular and keep-aspect bits the geometry writer stores
-// the corners as corner distortion.
+// Curve points at the position; without the rectangular and keep-aspect
+// bits the geometry writer stores the corners as corner distortion.
 void CSizePos::ApplyDstQuad3D(const Quad& exact, uint32_t flags)
 {
     if (!CanWrite())
         return;
-    ApplyDstQuad(exact, flags & ~(DRAG_RECTANGULAR | DRAG_KEEP_ASPECT));
+    const SIZE out = GetOutputSize();
+    SetObjectGeometryPointsFromQuad(Object, Project, Position, out, GetProjektAspectRatio(Project),
+                                    MirrorObjectQuad(Object, out.cx, out.cy, exact), Aspect,
+                                    flags & ~(DRAG_RECTANGULAR | DRAG_KEEP_ASPECT));
+    DstRect = GetDstRect();
     RebuildKeyframes();
 }
 

@@ -2,6 +2,7 @@
 // its source picture, written into its effects and read back.
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
+#include "RectCompare.h"
 #include "effectpages/SizePos.h"
 #include "model/Curves.h"
 #include "model/EffectTable.h"
@@ -14,15 +15,6 @@
 
 #include <optional>
 #include <ostream>
-
-bool operator==(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-std::ostream& operator<<(std::ostream& os, const RECT& r)
-{
-    return os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
 
 namespace {
 
@@ -330,14 +322,16 @@ TEST_F(SizePosTest, APointInTheMonitorFindsTheObjectUnderIt)
     EXPECT_EQ(pos.GetObjectAtPoint(POINT{120, 80}, 2000, SIZEPOS_PERCENT), nullptr);
 }
 
-// A quadrangle with a pulled corner is stored as corner distortion.
+// A quadrangle with a pulled corner is stored as a corner key frame.
 TEST_F(SizePosTest, AThreeDQuadrangleKeepsItsPulledCorner)
 {
     Bind();
     IntQuad q = pos.GetDstQuadInUnits(SIZEPOS_PIXELS);
     q.p[0].x += 30;
     pos.SetDstQuad3D(q, pos.Position, SIZEPOS_PIXELS, 1 | DRAG_KEEP_ASPECT, 0);
-    EXPECT_TRUE(SFXIsActive(object, FX_3D_VIDEO_LEFT) || SFXIsActive(object, FX_3D_VIDEO_TOP));
+    // Key points at the position, on the corner curves as well.
+    EXPECT_TRUE(GetRubberCurve(object, FX_3D_VIDEO_LEFT, false) || GetRubberCurve(object, FX_3D_VIDEO_TOP, false));
+    EXPECT_EQ(pos.GetFirstKeyframe(), pos.Position);
     const IntQuad got = pos.GetDstQuadInUnits(SIZEPOS_PIXELS);
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(got.p[i].x, q.p[i].x, 1) << i;
