@@ -7,6 +7,7 @@
 #include "effectpages/DistortionPage.h"
 #include "effectpages/PlaySpeedPage.h"
 #include "effectpages/SharpenPage.h"
+#include "effectpages/SizePosPage.h"
 
 #include <cstring>
 #include <functional>
@@ -28,6 +29,7 @@ const EffectPageEntry kPageEntries[] = {
     {"IDC_DIALOG_SM_ARTFILTERS_SUB_PAGE", [] { return std::make_shared<CEasyFxArtFiltersPage>(); }},
     {"IDC_DIALOG_SM_PLAYSPEED_SUB_PAGE", [] { return std::make_shared<CEasyFxPlayspeedPage>(); }},
     {"IDC_DIALOG_SM_CHROMAKEY_SUB_PAGE", [] { return std::make_shared<CEasyFxChromakeyPage>(); }},
+    {"IDC_DIALOG_SM_SIZEPOS_SUB_PAGE", [] { return std::make_shared<CEasyFxSizePosPage>(); }},
 };
 
 } // namespace

@@ -53,8 +53,8 @@ protected:
         object->ple_PI = &picture;
         object->ple_Flags |= PLE_SELECTED;
         SetObjectSizePosFromScale(object, builder->vip, 0, SIZE{640, 360}, -1.0, 100, 60, 200, 150);
-        page = static_cast<CEasyFxSizePosPage*>(
-            area->AddPage(EXPLORER_TAB_EFFECTS, std::make_shared<CEasyFxSizePosPage>()));
+        // Made by its dialog name, as the effect area's layout names it.
+        page = dynamic_cast<CEasyFxSizePosPage*>(area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_SIZEPOS_SUB_PAGE"));
         ASSERT_NE(page, nullptr);
     }
     void TearDown() override
