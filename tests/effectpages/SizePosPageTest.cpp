@@ -161,6 +161,20 @@ TEST_F(SizePosPageTest, DraggingTheWholeQuadrangleNeverChangesItsShape)
     ASSERT_TRUE(monitor.FireQuadrangleTracking(8, old, &now));
     EXPECT_EQ(Placed(), (RECT{120, 70, 320, 220}));
     EXPECT_EQ(now.p[1].x - now.p[0].x, old.p[1].x - old.p[0].x);
+    // Corner 0 a pixel further down than the rest: the quadrangle moves by
+    // its bounds, 10 by 5 monitor pixels.
+    const TrackerQuad before = now;
+    TrackerQuad skewed = now;
+    for (POINT& p : skewed.p)
+        p.x += 10, p.y += 5;
+    skewed.p[0].y += 1;
+    ASSERT_TRUE(monitor.FireQuadrangleTracking(8, before, &skewed));
+    EXPECT_EQ(Placed(), (RECT{140, 80, 340, 230}));
+    TrackerQuad back = skewed;
+    for (POINT& p : back.p)
+        p.x -= 10, p.y -= 5;
+    ASSERT_TRUE(monitor.FireQuadrangleTracking(8, skewed, &back));
+    now = back;
     // A corner drag resizes; the end of the drag commits it.
     const int32_t snapshots = builder->vip->pi_UndoPICount;
     TrackerQuad corner = now;
@@ -185,7 +199,8 @@ TEST_F(SizePosPageTest, TheFirstKeyFrameKeepsTheRotationAndLaterPlacementsAsk)
     sink.QueueAnswer(0);
     page->OnCentre();
     EXPECT_EQ(page->Geometry().GetKeyframeCount(), 1);
-    EXPECT_TRUE(SFXIsActive(object, RFX_X_POSITION) || GetRubberCurve(object, RFX_X_POSITION, false));
+    EXPECT_TRUE(RubberIsActive(object, RFX_X_POSITION, 0));
+    EXPECT_TRUE(RubberIsActive(object, RFX_WIDTH, 0));
     // Deleting the animation keeps the new static placement.
     sink.QueueAnswer(1);
     page->OnCentre();
