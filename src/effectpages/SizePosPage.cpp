@@ -23,83 +23,12 @@ namespace {
 constexpr const char* kLayoutFile = "CEasyFx_SizePosSubPage.ini";
 constexpr const char* kLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
 constexpr UINT IDS_FIXED_ASPECT_TIP = 7263, IDS_RESET_TIP = 9127;
-// Video, picture and title objects.
-constexpr uint32_t SIZEPOS_MEDIA = MF_VIDEO | MF_PICTURE | MF_TITLE;
 constexpr uint32_t ANCHOR_WIDTH_EDITED = 0x52, ANCHOR_HEIGHT_EDITED = 0x53;
 constexpr uint32_t PREVIEW_STATE_PLAYING_PREVIEW = 0x40001;
 constexpr int kSizePosEffects[] = {RFX_X_POSITION, RFX_Y_POSITION, RFX_WIDTH, RFX_HEIGHT};
-constexpr int kRotationEffects[] = {FX_ROTATION_X, FX_ROTATION_Y, RFX_ROTATION_Z};
 constexpr unsigned kEditIds[4] = {IDC_EASYFXSP_EDIT_L, IDC_EASYFXSP_EDIT_T, IDC_EASYFXSP_EDIT_W, IDC_EASYFXSP_EDIT_H};
 constexpr const char* kEditNames[4] = {"IDC_EASYFXSP_EDIT_L", "IDC_EASYFXSP_EDIT_T", "IDC_EASYFXSP_EDIT_W",
                                        "IDC_EASYFXSP_EDIT_H"};
-
-// The rotation effects that were on are switched off for the scope of a
-// placement change, so that the picture is placed unturned, and on again.
-class RotationsSuspended {
-public:
-    explicit RotationsSuspended(PlayListEntry* object) : m_object(object)
-    {
-        for (int i = 0; i < 3; ++i) {
-            SimpleFxItem item(object, kRotationEffects[i]);
-            m_wasOn[i] = item.IsActive();
-            if (m_wasOn[i])
-                item.SetActive(false);
-        }
-    }
-    ~RotationsSuspended()
-    {
-        for (int i = 0; i < 3; ++i)
-            if (m_wasOn[i])
-                SimpleFxItem(m_object, kRotationEffects[i]).SetActive(true);
-    }
-    RotationsSuspended(const RotationsSuspended&) = delete;
-    RotationsSuspended& operator=(const RotationsSuspended&) = delete;
-
-private:
-    PlayListEntry* m_object;
-    bool m_wasOn[3] = {false, false, false};
-};
-
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_flag;
-};
-
-TrackerQuad ToTracker(const IntQuad& q)
-{
-    TrackerQuad t{};
-    for (int i = 0; i < 4; ++i)
-        t.p[i] = q.p[i];
-    return t;
-}
-IntQuad FromTracker(const TrackerQuad& t)
-{
-    IntQuad q{};
-    for (int i = 0; i < 4; ++i)
-        q.p[i] = t.p[i];
-    return q;
-}
-// Every corner moved outwards (d = 1) or inwards (d = -1) by a pixel.
-IntQuad Inflated(IntQuad q, LONG d)
-{
-    const LONG dx[4] = {-d, d, d, -d}, dy[4] = {-d, -d, d, d};
-    for (int i = 0; i < 4; ++i)
-        q.p[i] = POINT{q.p[i].x + dx[i], q.p[i].y + dy[i]};
-    return q;
-}
-POINT BoundsTopLeft(const IntQuad& q)
-{
-    POINT p = q.p[0];
-    for (const POINT& c : q.p)
-        p = POINT{std::min(p.x, c.x), std::min(p.y, c.y)};
-    return p;
-}
 
 // The picture at its own size, turned by its quarter turns, in output
 // pixels: the source's height, and its displayed width in output pixels.
@@ -116,7 +45,8 @@ SIZE ObjectNativeSize(PlayListEntry* object, const CSizePos& geometry)
 
 } // namespace
 
-CEasyFxSizePosPage::CEasyFxSizePosPage() : CEasyFx_Base_SizePos(IDD_EASYFX_SIZEPOS)
+CEasyFxSizePosPage::CEasyFxSizePosPage()
+    : CEasyFx_SizePosEditing(IDD_EASYFX_SIZEPOS, IDC_EASYFXSP_PREVIEW, IDC_EASYFXSP_EDIT)
 {
     m_geometry.Flags |= SIZEPOS_DISPLAY_SIZE;
 }
@@ -125,7 +55,7 @@ void CEasyFxSizePosPage::OnPageInitialised() { m_effectIds = {RFX_X_POSITION, RF
 
 BOOL CEasyFxSizePosPage::OnInitDialog()
 {
-    CEasyFx_Base_SizePos::OnInitDialog();
+    CEasyFx_SizePosEditing::OnInitDialog();
     CheckDlgButton(IDC_EASYFXSP_FIXED_ASPECT, BST_CHECKED);
     return TRUE;
 }
@@ -143,24 +73,6 @@ void CEasyFxSizePosPage::GetToolTipText(CString& text, int controlId)
                     : controlId == IDC_EASYFXSP_RESET      ? IDS_RESET_TIP
                                                            : static_cast<UINT>(controlId);
     text = LoadStringChecked(id).c_str();
-}
-
-bool CEasyFxSizePosPage::IsUsable() const
-{
-    return m_project && m_object && (ObjectMediaFlags(m_object) & SIZEPOS_MEDIA);
-}
-
-bool CEasyFxSizePosPage::HasKeyframes() const { return m_geometry.GetKeyframeCount() > 0; }
-
-bool CEasyFxSizePosPage::InUse() const { return IsPageVisible(); }
-
-void CEasyFxSizePosPage::ReloadGeometry()
-{
-    if (!m_geometry.Object)
-        return;
-    m_geometry.DstRect = m_geometry.GetDstRect();
-    m_geometry.AspectDirty = true;
-    m_geometry.RebuildKeyframes();
 }
 
 void CEasyFxSizePosPage::StoreChange()
@@ -191,7 +103,7 @@ void CEasyFxSizePosPage::UpdateControls()
         CheckDlgButton(IDC_EASYFXSP_FIXED_ASPECT, m_geometry.KeepAspect ? BST_CHECKED : BST_UNCHECKED);
     }
     RefreshValueEdits();
-    CEasyFx_Base_SizePos::UpdateControls();
+    CEasyFx_SizePosEditing::UpdateControls();
 }
 
 void CEasyFxSizePosPage::RefreshValueEdits()
@@ -208,117 +120,6 @@ void CEasyFxSizePosPage::RefreshValueEdits()
         m_edits[i].SetValue(values[i], false);
     if (!m_busy && bound)
         ShowQuadInTracker(GetPositionInObject());
-}
-
-void CEasyFxSizePosPage::ShowQuadInTracker(int32_t position)
-{
-    if (!m_object || !m_project || m_keyGuard || !m_editing || !m_geometry.Object)
-        return;
-    if (!m_trackerOwner)
-        AttachToMonitor();
-    if (!m_trackerOwner)
-        return;
-    m_geometry.Position = position;
-    m_geometry.DstRect = m_geometry.GetDstRect();
-    m_trackerOwner->SetTrackerQuad(ShownQuad(), true);
-}
-
-void CEasyFxSizePosPage::ShowQuadInMonitorCoordinates()
-{
-    if (HasKeyframes())
-        ShowQuadInTracker(GetPositionInObject());
-    else if (m_trackerOwner)
-        m_trackerOwner->SetTrackerQuad(ShownQuad(), true);
-}
-
-// The tracker draws its frame a pixel inside the picture's quadrangle, and
-// hands the drags back that way.
-TrackerQuad CEasyFxSizePosPage::ShownQuad() const
-{
-    return ToTracker(Inflated(m_geometry.GetDstQuadInUnits(SIZEPOS_MONITOR), -1));
-}
-
-bool CEasyFxSizePosPage::EnterEditMode()
-{
-    if (m_editing)
-        return false;
-    if (!m_trackerOwner)
-        AttachToMonitor();
-    if (!m_trackerOwner || !IsUsable())
-        return false;
-    m_savedTrackerMode = m_trackerOwner->SetTrackerMode(TRACKER_MODE_SIZEPOS);
-    m_editing = true;
-    AttachGeometry();
-    UpdateControls();
-    return true;
-}
-
-bool CEasyFxSizePosPage::AttachGeometry()
-{
-    if (!m_trackerOwner || !m_object || !m_project || !m_editing)
-        return false;
-    m_geometry.SetObject(m_object, FindVIPOfObject(m_object), FindTrackOfObjectInProjekt(nullptr, m_object),
-                         m_object->ple_StartZeit);
-    m_geometry.KeepAspect = m_fixedAspect;
-    m_geometry.AspectDirty = true;
-    RECT monitor{};
-    if (m_trackerOwner->GetTrackerMonitorRect(&monitor))
-        m_geometry.SetPreviewRect(monitor);
-    m_currentQuad = m_geometry.GetDstQuadInUnits(SIZEPOS_PIXELS);
-    ShowQuadInMonitorCoordinates();
-    if (m_hWnd) {
-        if (CWnd* preview = GetDlgItem(IDC_EASYFXSP_PREVIEW))
-            preview->ShowWindow(SW_SHOW);
-        if (CWnd* edit = GetDlgItem(IDC_EASYFXSP_EDIT))
-            edit->ShowWindow(SW_HIDE);
-    }
-    return true;
-}
-
-bool CEasyFxSizePosPage::LeaveEditMode(bool quiet, bool redrawMonitor, bool updateControls)
-{
-    if (!m_editing)
-        return false;
-    if (!m_trackerOwner)
-        AttachToMonitor();
-    if (m_trackerOwner)
-        m_trackerOwner->SetTrackerMode(m_savedTrackerMode);
-    if (!quiet && m_object && redrawMonitor && m_project)
-        (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
-    m_editing = false;
-    if (updateControls)
-        UpdateControls();
-    return true;
-}
-
-void CEasyFxSizePosPage::SetActive(bool active)
-{
-    if (active) {
-        CEasyFx_Base_SizePos::SetActive(true);
-        EnterEditMode();
-    } else {
-        LeaveEditMode(false, true, true);
-        CEasyFx_Base_SizePos::SetActive(false);
-    }
-}
-
-void CEasyFxSizePosPage::SetEditMode(bool on)
-{
-    if (on)
-        EnterEditMode();
-    else
-        LeaveEditMode(false, true, true);
-}
-
-void CEasyFxSizePosPage::OnObjectChanged(ProjektInfo* project, PlayListEntry* object)
-{
-    CEasyFx_Base_SizePos::OnObjectChanged(project, object);
-    if (!m_hWnd || !InUse())
-        return;
-    LeaveEditMode(true, false, false);
-    EnterEditMode();
-    if (m_hWnd)
-        UpdateControls();
 }
 
 void CEasyFxSizePosPage::OnValueEdit(int controlId, int value)
@@ -352,14 +153,6 @@ void CEasyFxSizePosPage::OnValueEdit(int controlId, int value)
     StoreChange();
 }
 
-void CEasyFxSizePosPage::ResetStaticGeometry()
-{
-    ResetObjectSizePosEffects(m_object);
-    ReloadGeometry();
-    ResetObjectGeometry(m_object);
-    ReloadGeometry();
-}
-
 // With key frames the placement is made on the static values, the key
 // frames switched off meanwhile; the epilogue asks what becomes of them.
 void CEasyFxSizePosPage::PlacementPrelude()
@@ -380,7 +173,7 @@ void CEasyFxSizePosPage::PlacementEpilogue()
         ShowQuadInTracker(GetPositionInObject());
         return;
     }
-    if (AskTwoButtonsId(IDS_ANIMATION_PRESENT, IDS_DELETE_ANIMATION, IDS_KEEP_ANIMATION) == 1) {
+    if (AskDropAnimation()) {
         m_geometry.DeleteAllKeyframes();
     } else {
         ResetStaticGeometry();
@@ -523,7 +316,7 @@ BOOL CEasyFxSizePosPage::PreTranslateMessage(MSG* msg)
         if ((key == VK_UP || key == VK_DOWN || (!inEdit && (key == VK_LEFT || key == VK_RIGHT))) && NudgeForKey(key))
             return TRUE;
     }
-    return CEasyFx_Base_SizePos::PreTranslateMessage(msg);
+    return CEasyFx_SizePosEditing::PreTranslateMessage(msg);
 }
 
 BOOL CEasyFxSizePosPage::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -550,7 +343,7 @@ BOOL CEasyFxSizePosPage::OnCommand(WPARAM wParam, LPARAM lParam)
                 TransportStop(m_project);
         }
         return TRUE;
-    default: return CEasyFx_Base_SizePos::OnCommand(wParam, lParam);
+    default: return CEasyFx_SizePosEditing::OnCommand(wParam, lParam);
     }
 }
 
@@ -562,34 +355,7 @@ LRESULT CEasyFxSizePosPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
                 OnValueEdit(kEditIds[i], static_cast<int>(lParam));
         return 0;
     }
-    return CEasyFx_Base_SizePos::WindowProc(message, wParam, lParam);
-}
-
-// A move never changes the quadrangle's shape, even where the monitor's
-// rounding would.
-bool CEasyFxSizePosPage::OnQuadrangleTracking(uint8_t handle, const TrackerQuad& old, TrackerQuad* now)
-{
-    if (!InUse())
-        return true;
-    if (!now)
-        return false;
-    const IntQuad before = Inflated(FromTracker(old), 1);
-    IntQuad after = Inflated(FromTracker(*now), 1);
-    if (handle == HANDLE_MOVE && !(before == after) && !(GetQuadEdgeVectors(before) == GetQuadEdgeVectors(after))) {
-        const POINT a = BoundsTopLeft(before), b = BoundsTopLeft(after);
-        after = before;
-        for (POINT& p : after.p)
-            p = POINT{p.x + b.x - a.x, p.y + b.y - a.y};
-    }
-    IntQuad result{};
-    if (m_project && m_object && m_geometry.Object) {
-        FlagScope busy(m_busy);
-        m_geometry.SetDstQuad(after, SIZEPOS_MONITOR, m_geometry.GetTrackerHandleCode(handle, false));
-        result = m_geometry.GetDstQuadInUnits(SIZEPOS_MONITOR);
-        m_currentQuad = m_geometry.GetDstQuadInUnits(SIZEPOS_PIXELS);
-    }
-    *now = ToTracker(Inflated(result, -1));
-    return true;
+    return CEasyFx_SizePosEditing::WindowProc(message, wParam, lParam);
 }
 
 void CEasyFxSizePosPage::OnQuadrangleChanged()
@@ -598,23 +364,15 @@ void CEasyFxSizePosPage::OnQuadrangleChanged()
         return;
     StoreChange();
     RefreshValueEdits();
-    if (m_hWnd) {
-        if (CWnd* preview = GetDlgItem(IDC_EASYFXSP_PREVIEW))
-            preview->ShowWindow(SW_HIDE);
-        if (CWnd* edit = GetDlgItem(IDC_EASYFXSP_EDIT))
-            edit->ShowWindow(SW_SHOW);
-    }
+    ShowEditButtons(false);
 }
 
-void CEasyFxSizePosPage::OnMonitorResized(int cx, int cy)
+bool CEasyFxSizePosPage::AttachGeometry()
 {
-    if (!m_trackerOwner)
-        AttachToMonitor();
-    if (!m_project || !m_object || !m_trackerOwner)
-        return;
-    m_geometry.PreviewRect = RECT{0, 0, cx, cy};
-    if (m_editing)
-        ShowQuadInMonitorCoordinates();
+    if (!CEasyFx_SizePosEditing::AttachGeometry())
+        return false;
+    SetFixedAspect(m_fixedAspect);
+    return true;
 }
 
 void CEasyFxSizePosPage::CopyToObject(PlayListEntry* target)
@@ -634,35 +392,13 @@ bool CEasyFxSizePosPage::InsertKeysAtPosition(int32_t position)
         return false;
     FlagScope reentry(running);
     if (HasKeyframes()) {
-        if (AskTwoButtonsId(IDS_ANIMATION_PRESENT, IDS_DELETE_ANIMATION, IDS_KEEP_ANIMATION) == 1)
+        if (AskDropAnimation())
             m_geometry.DeleteAllKeyframes();
         else
             ResetStaticGeometry();
         return false;
     }
-    {
-        FlagScope guard(m_keyGuard);
-        RotationsSuspended rotations(m_object);
-        m_geometry.Position = position;
-        ReloadGeometry();
-        const IntQuad quad = m_geometry.GetDstQuadInUnits(SIZEPOS_PIXELS);
-        ResetStaticGeometry();
-        m_geometry.SetDstQuad3D(quad, position, SIZEPOS_PIXELS, 0, 0);
-    }
+    WriteFirstKeyframe(position);
     CommitChange(true);
-    return true;
-}
-
-bool CEasyFxSizePosPage::ApplyKeyEdit(int)
-{
-    CommitChange(true);
-    return true;
-}
-
-bool CEasyFxSizePosPage::ReloadAndUpdate()
-{
-    ReloadGeometry();
-    ShowQuadInTracker(GetPositionInObject());
-    RefreshValueEdits();
     return true;
 }

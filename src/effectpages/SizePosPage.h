@@ -7,30 +7,22 @@
 // has key frames, as key frames.
 #pragma once
 
-#include "effectpages/SizePosPageBase.h"
+#include "effectpages/SizePosEditing.h"
 #include "effectpages/ValueEdits.h"
 
-// The tracker mode the monitor shows while the page edits.
-constexpr int TRACKER_MODE_SIZEPOS = 2;
 // Nudge directions.
 constexpr int NUDGE_LEFT = 0, NUDGE_RIGHT = 1, NUDGE_UP = 2, NUDGE_DOWN = 3;
 
-class CEasyFxSizePosPage : public CEasyFx_Base_SizePos {
+class CEasyFxSizePosPage : public CEasyFx_SizePosEditing {
 public:
     CEasyFxSizePosPage();
 
     bool CreatePageControls() override;
     void GetToolTipText(CString& text, int controlId) override;
     void UpdateControls() override;
-    void SetActive(bool active) override;
-    void SetEditMode(bool on) override;
-    void OnObjectChanged(ProjektInfo* project, PlayListEntry* object) override;
 
-    void RefreshValueEdits();
-    void ShowQuadInTracker(int32_t position);
-    bool EnterEditMode();
-    bool LeaveEditMode(bool quiet, bool redrawMonitor, bool updateControls);
-    bool AttachGeometry();
+    void RefreshValueEdits() override;
+    bool AttachGeometry() override;
     void NudgeRect(int direction, double step, int units);
 
     // A value confirmed in one of the four edits.
@@ -42,20 +34,13 @@ public:
     void SetFixedAspect(bool on);
     void SetUnits(int units);
     int GetUnits() const { return m_units; }
-    bool IsEditing() const { return m_editing; }
 
     void OnPageInitialised() override;
     void CopyToObject(PlayListEntry* target) override;
-    bool OnQuadrangleTracking(uint8_t handle, const TrackerQuad& old, TrackerQuad* now) override;
     void OnQuadrangleChanged() override;
-    void OnMonitorResized(int cx, int cy) override;
     void KeyPressed(CTrackerOwnerListenerAccu*, UINT key, bool* handled) override;
 
     bool InsertKeysAtPosition(int32_t position) override;
-    bool ApplyKeyEdit(int) override;
-    void ReloadValues() override { ReloadGeometry(); }
-    bool ReloadAndUpdate() override;
-    bool ConfirmEdit() override { return ReloadAndUpdate(); }
 
     CEasyFxEditIntValue& Edit(int index) { return m_edits[index]; }
 
@@ -66,27 +51,15 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    bool IsUsable() const;
-    bool HasKeyframes() const;
-    bool InUse() const;
-    void ReloadGeometry();
+    uint32_t TrackerFlags(uint8_t handle) const override { return m_geometry.GetTrackerHandleCode(handle, false); }
     // Commits, or writes key frames when the object has them.
     void StoreChange();
-    // Resets the static size, position and corners under the key frames.
-    void ResetStaticGeometry();
     void PlacementPrelude();
     void PlacementEpilogue();
-    void ShowQuadInMonitorCoordinates();
-    TrackerQuad ShownQuad() const;
     // Handles an arrow key with its step; false for another key.
     bool NudgeForKey(UINT key);
 
-    IntQuad m_currentQuad{};
     int m_units = SIZEPOS_PIXELS;
-    bool m_editing = false;
-    int m_savedTrackerMode = 0;
-    bool m_busy = false;
-    bool m_keyGuard = false;
     bool m_fixedAspect = true;
     CEasyFxEditIntValue m_edits[4];
 };
