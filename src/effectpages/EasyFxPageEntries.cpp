@@ -8,6 +8,7 @@
 #include "effectpages/PlaySpeedPage.h"
 #include "effectpages/SharpenPage.h"
 #include "effectpages/SizePosPage.h"
+#include "effectpages/ThreeDDistPage.h"
 
 #include <cstring>
 #include <functional>
@@ -30,6 +31,7 @@ const EffectPageEntry kPageEntries[] = {
     {"IDC_DIALOG_SM_PLAYSPEED_SUB_PAGE", [] { return std::make_shared<CEasyFxPlayspeedPage>(); }},
     {"IDC_DIALOG_SM_CHROMAKEY_SUB_PAGE", [] { return std::make_shared<CEasyFxChromakeyPage>(); }},
     {"IDC_DIALOG_SM_SIZEPOS_SUB_PAGE", [] { return std::make_shared<CEasyFxSizePosPage>(); }},
+    {"IDC_DIALOG_SM_3DDIST_SUB_PAGE", [] { return std::make_shared<CEasyFx3dDistPage>(); }},
 };
 
 } // namespace

@@ -83,6 +83,25 @@ void CEasyFx_SizePosEditing::ShowEditButtons(bool editing)
         edit->ShowWindow(editing ? SW_HIDE : SW_SHOW);
 }
 
+bool CEasyFx_SizePosEditing::InsertFirstKeysOrAsk(int32_t position, bool& running)
+{
+    if (!m_trackerOwner)
+        AttachToMonitor();
+    if (running || !m_trackerOwner || !IsUsable() || !m_geometry.Object)
+        return false;
+    FlagScope reentry(running);
+    if (HasKeyframes()) {
+        if (AskDropAnimation()) {
+            OnDroppingAnimation();
+            m_geometry.DeleteAllKeyframes();
+        } else {
+            ResetStaticGeometry();
+        }
+        return false;
+    }
+    return WriteFirstKeyframe(position);
+}
+
 bool CEasyFx_SizePosEditing::AskDropAnimation()
 {
     return AskTwoButtonsId(IDS_ANIMATION_PRESENT, IDS_DELETE_ANIMATION, IDS_KEEP_ANIMATION) == 1;

@@ -47,6 +47,11 @@ protected:
     // The object's current placement as its first key frame at the
     // position, the rotations kept; false when the page cannot write.
     bool WriteFirstKeyframe(int32_t position);
+    // A page's key frames at the position: the first one from the current
+    // placement, else the animation question. False when refused, re-entered
+    // (through the page's own flag) or asked.
+    bool InsertFirstKeysOrAsk(int32_t position, bool& running);
+    virtual void OnDroppingAnimation() {}
     // The animation question before a static change of an animated
     // object; true when the user drops the animation.
     static bool AskDropAnimation();

@@ -386,19 +386,8 @@ void CEasyFxSizePosPage::CopyToObject(PlayListEntry* target)
 bool CEasyFxSizePosPage::InsertKeysAtPosition(int32_t position)
 {
     static bool running = false;
-    if (!m_trackerOwner)
-        AttachToMonitor();
-    if (running || !m_trackerOwner || !IsUsable() || !m_geometry.Object)
+    if (!InsertFirstKeysOrAsk(position, running))
         return false;
-    FlagScope reentry(running);
-    if (HasKeyframes()) {
-        if (AskDropAnimation())
-            m_geometry.DeleteAllKeyframes();
-        else
-            ResetStaticGeometry();
-        return false;
-    }
-    WriteFirstKeyframe(position);
     CommitChange(true);
     return true;
 }

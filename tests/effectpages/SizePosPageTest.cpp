@@ -1,7 +1,7 @@
 // The size and position page on the effect area with a recording monitor:
 // edits, placement buttons, nudges and tracker drags land in the object's
 // size and position effects.
-#include "EffectAreaFixture.h"
+#include "GeometryPageFixture.h"
 #include "RectCompare.h"
 
 #include "effectpages/EffectItems.h"
@@ -19,61 +19,9 @@
 
 namespace {
 
-// A monitor whose picture is 320 x 180 at its top-left: half the frame.
-class RecordingMonitor : public CTrackerOwnerListenerAccu {
-public:
-    void SetTrackerQuad(const TrackerQuad& quad, bool) override { shown.push_back(quad); }
-    int SetTrackerMode(int m) override
-    {
-        const int previous = mode;
-        mode = m;
-        return previous;
-    }
-    bool GetTrackerMonitorRect(RECT* rect) override
-    {
-        *rect = RECT{0, 0, 320, 180};
-        return true;
-    }
-    std::vector<TrackerQuad> shown;
-    int mode = 7;
-};
-
-class SizePosPageTest : public EffectAreaFixture {
+class SizePosPageTest : public GeometryPageFixture<CEasyFxSizePosPage> {
 protected:
-    void SetUp() override
-    {
-        EffectAreaFixture::SetUp();
-        SetVideoMonitorTrackerOwner(&monitor);
-        builder->vip->pi_Res[0] = 640;
-        builder->vip->pi_Res[1] = 360;
-        builder->vip->pi_AspectRatio = 0; // square pixels
-        picture.pi_Kind = PROJEKT_KIND_VIP;
-        picture.pi_Res[0] = 320;
-        picture.pi_Res[1] = 240;
-        object->ple_PI = &picture;
-        object->ple_Flags |= PLE_SELECTED;
-        SetObjectSizePosFromScale(object, builder->vip, 0, SIZE{640, 360}, -1.0, 100, 60, 200, 150);
-        // Made by its dialog name, as the effect area's layout names it.
-        page = dynamic_cast<CEasyFxSizePosPage*>(area->AddPage(EXPLORER_TAB_EFFECTS, "IDC_DIALOG_SM_SIZEPOS_SUB_PAGE"));
-        ASSERT_NE(page, nullptr);
-    }
-    void TearDown() override
-    {
-        EffectAreaFixture::TearDown();
-        SetVideoMonitorTrackerOwner(nullptr);
-    }
-    RECT Placed() const
-    {
-        RECT r{};
-        SetupTransformRect(0, 0, 0, 0, &r, TRANSFORM_NEAREST);
-        const DoubleRect d = GetObjectDestQuad(object, builder->vip, GetPlayCursorPos(builder->vip), SIZE{640, 360},
-                                               GetProjektAspectRatio(builder->vip), 0, 0);
-        SetupTransformRect(d.left, d.top, d.right - d.left, d.bottom - d.top, &r, TRANSFORM_NEAREST);
-        return r;
-    }
-    RecordingMonitor monitor;
-    ProjektInfo picture{};
-    CEasyFxSizePosPage* page = nullptr;
+    SizePosPageTest() : GeometryPageFixture("IDC_DIALOG_SM_SIZEPOS_SUB_PAGE") {}
 };
 
 TEST_F(SizePosPageTest, TheShownPageEditsInTheMonitorAndGivesTheTrackerBackWhenHidden)
