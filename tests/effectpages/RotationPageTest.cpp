@@ -59,6 +59,10 @@ TEST_F(RotationPageTest, AKnobTurnsTheShorterWayAndADoubleClickSetsTheAngle)
     EXPECT_TRUE(SFXIsActive(object, RFX_ROTATION_Z));
     page->OnKnobChanged(IDC_EASYFXROT_ROTZ, 5); // 5 back
     EXPECT_NEAR(Z(), 15, 0.01);
+    page->OnKnobChanged(IDC_EASYFXROT_ROTZ, 345); // from 5 to 345: 20 back
+    EXPECT_NEAR(Z(), -5, 0.01);
+    page->OnKnobChanged(IDC_EASYFXROT_ROTZ, 5);
+    EXPECT_NEAR(Z(), 15, 0.01);
     page->OnKnobDoubleClicked();
     page->OnKnobChanged(IDC_EASYFXROT_ROTZ, 200);
     EXPECT_NEAR(Z(), 20, 0.01);
