@@ -1,7 +1,9 @@
 #include "effectpages/RotationPage.h"
 
 #include "core/ResourceString.h"
+#include "core/IniFileReader.h"
 #include "core/Rounding.h"
+#include "core/SpecialFolders.h"
 #include "core/UiSink.h"
 #include "effectpages/EffectItems.h"
 #include "effectpages/SizePosEditing.h"
@@ -21,6 +23,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -85,12 +88,59 @@ double GetHorizonZoom(double degrees, double width, double height)
     return (std::sin(a) / m + std::cos(a) - 1.0) * 1.08;
 }
 
+std::map<std::string, std::string> ReadRotationPresets(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> presets;
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+        return presets;
+    CZQIniFileReader translation;
+    const bool translated = translation.Open((fs::path(folder) / "translation.ini").string().c_str());
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        if (entry.is_regular_file(error) && entry.path().extension() == ".ifx")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end()); // the first file of a name wins in a fixed order
+    for (const fs::path& file : files) {
+        const std::string title = file.stem().string();
+        std::string name;
+        if (translated) {
+            std::vector<char> buffer(4096);
+            translation.GetString(title.c_str(), "name", "", buffer.data(), static_cast<int>(buffer.size()));
+            name = buffer.data();
+        }
+        presets.emplace(name.empty() ? title : name, file.string());
+    }
+    return presets;
+}
+
 CEasyFx_RotSubPage::CEasyFx_RotSubPage() : CEasyFx_Base_SizePos(IDD_EASYFX_ROT) {}
+
+void CEasyFx_RotSubPage::FillPresetList()
+{
+    char folder[4096] = {};
+    GetProgramFolderPath(folder, "Default", nullptr, false);
+    m_presets = ReadRotationPresets((std::filesystem::path(folder) / "Talewright" / "RotationPresets").string());
+    CWnd* box = m_hWnd ? GetDlgItem(IDC_EASYFXROT_PRESETS) : nullptr;
+    if (!box)
+        return;
+    box->SendMessage(CB_RESETCONTENT, 0, 0);
+    for (const auto& [name, path] : m_presets)
+        box->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+}
 
 void CEasyFx_RotSubPage::OnPageInitialised()
 {
     m_effectIds = {FX_ROTATION_X, FX_ROTATION_Y,  RFX_ROTATION_Z, RFX_WIDTH,
                    RFX_HEIGHT,    RFX_X_POSITION, RFX_Y_POSITION, RFX_Z_POSITION};
+}
+
+BOOL CEasyFx_RotSubPage::OnInitDialog()
+{
+    CEasyFx_Base_SizePos::OnInitDialog();
+    FillPresetList();
+    return TRUE;
 }
 
 bool CEasyFx_RotSubPage::CreatePageControls()

@@ -8,6 +8,7 @@
 #include "effectpages/SizePosPageBase.h"
 #include "gui/controls/Fader.h"
 
+#include <map>
 #include <string>
 
 // The tracker mode that only shows the quadrangle.
@@ -23,6 +24,12 @@ int ParseAngleText(const std::string& text);
 // The zoom that keeps the corners of a width x height picture turned by
 // the angle (degrees) outside the frame; 0 for no turn.
 double GetHorizonZoom(double degrees, double width, double height);
+
+// The rotation presets of a folder: display name to path of every ".ifx"
+// file, the name from the "name" key of the file title's section of the
+// folder's translation.ini, else the title. Names are ordered byte-wise; a
+// name already taken keeps its first file.
+std::map<std::string, std::string> ReadRotationPresets(const std::string& folder);
 
 class CEasyFx_RotSubPage : public CEasyFx_Base_SizePos {
 public:
@@ -49,6 +56,8 @@ public:
     void OnQuarterTurn(bool right);
     void OnReset();
     bool IsMonitorModeOn() const { return m_monitorModeOn; }
+    void FillPresetList();
+    const std::map<std::string, std::string>& Presets() const { return m_presets; }
 
     void OnPageInitialised() override;
     void CopyToObject(PlayListEntry* target) override;
@@ -63,6 +72,7 @@ public:
     bool ConfirmEdit() override { return ReloadAndUpdate(); }
 
 protected:
+    BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -83,4 +93,5 @@ private:
     int m_savedTrackerMode = 0;
     bool m_monitorModeOn = false;
     CZQ_Fader m_horizonFader;
+    std::map<std::string, std::string> m_presets;
 };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 namespace {
 
@@ -32,6 +33,21 @@ TEST(RotationTexts, TheHorizonZoomGrowsWithTheAngleAndIsZeroUnturned)
     EXPECT_NEAR(GetHorizonZoom(5.0, 640, 360), (std::sin(a) / (360.0 / 640) + std::cos(a) - 1) * 1.08, 1e-12);
     EXPECT_DOUBLE_EQ(GetHorizonZoom(-5.0, 640, 360), GetHorizonZoom(5.0, 640, 360));
     EXPECT_GT(GetHorizonZoom(10.0, 640, 360), GetHorizonZoom(5.0, 640, 360));
+}
+
+TEST(RotationPresets, NamesComeFromTheTranslationAndTheFirstFileKeepsAName)
+{
+    tev::test::TempDir folder;
+    for (const char* name : {"tilt.ifx", "spin.ifx", "again.ifx", "notes.txt", "plain.ifx"})
+        std::ofstream(folder / name) << "x";
+    std::ofstream(folder / "translation.ini") << "[tilt]\nname=Inclina\n[spin]\nname=Gira\n[again]\nname=Gira\n"
+                                                 "[plain]\nname=\n";
+    const auto presets = ReadRotationPresets(folder.Path().string());
+    ASSERT_EQ(presets.size(), 3u);
+    EXPECT_EQ(presets.at("Inclina"), folder / "tilt.ifx");
+    EXPECT_EQ(presets.at("Gira"), folder / "again.ifx"); // "again" is found before "spin"
+    EXPECT_EQ(presets.at("plain"), folder / "plain.ifx");
+    EXPECT_TRUE(ReadRotationPresets(folder / "missing").empty());
 }
 
 class RotationPageTest : public GeometryPageFixture<CEasyFx_RotSubPage> {
