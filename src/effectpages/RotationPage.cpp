@@ -315,10 +315,14 @@ void CEasyFx_RotSubPage::SetActive(bool active)
 {
     if (active) {
         CEasyFx_Base_SizePos::SetActive(true);
+        if (m_hWnd && IsDlgButtonChecked(IDC_EASYFXROT_RETICULE) == BST_CHECKED)
+            SetReticuleShown(true);
         BindGeometry();
         EnterMonitorMode();
         ShowQuadInTracker(GetPositionInObject());
     } else {
+        if (m_reticule && m_reticule->m_hWnd)
+            m_reticule->ShowWindow(SW_HIDE);
         RefreshRotationControls(0);
         LeaveMonitorMode();
         CEasyFx_Base_SizePos::SetActive(false);
@@ -426,6 +430,22 @@ void CEasyFx_RotSubPage::CommitRotationEdit(int editId, const std::string& text)
 }
 
 // One undo step for a mirror, taken by the commit.
+void CEasyFx_RotSubPage::SetReticuleShown(bool shown)
+{
+    if (shown && !m_reticule) {
+        if (!m_trackerOwner)
+            AttachToMonitor();
+        HWND picture = m_trackerOwner ? m_trackerOwner->GetTrackerPictureWindow() : nullptr;
+        auto reticule = std::make_unique<CEasyFx_Reticule>();
+        if (picture && reticule->Create(CWnd::FromHandle(picture)))
+            m_reticule = std::move(reticule);
+    }
+    if (m_reticule && m_reticule->m_hWnd)
+        m_reticule->ShowWindow(shown ? SW_SHOWNA : SW_HIDE);
+    if (!shown)
+        RefreshRotationControls(0);
+}
+
 void CEasyFx_RotSubPage::OnMirror(int buttonId)
 {
     if (!m_object || !m_project)
@@ -527,6 +547,9 @@ BOOL CEasyFx_RotSubPage::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_EASYFXROT_RESET: OnReset(); return TRUE;
     case IDC_EASYFXROT_MIRROR_VERT:
     case IDC_EASYFXROT_MIRROR_HORIZ: OnMirror(LOWORD(wParam)); return TRUE;
+    case IDC_EASYFXROT_RETICULE:
+        SetReticuleShown(IsDlgButtonChecked(IDC_EASYFXROT_RETICULE) == BST_CHECKED);
+        return TRUE;
     case IDC_EASYFXROT_LEFT90:
     case IDC_EASYFXROT_RIGHT90: OnQuarterTurn(LOWORD(wParam) == IDC_EASYFXROT_RIGHT90); return TRUE;
     default: return CEasyFx_Base_SizePos::OnCommand(wParam, lParam);

@@ -6,9 +6,11 @@
 #pragma once
 
 #include "effectpages/SizePosPageBase.h"
+#include "effectpages/Reticule.h"
 #include "gui/controls/Fader.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 // The tracker mode that only shows the quadrangle.
@@ -57,6 +59,9 @@ public:
     void OnReset();
     bool IsMonitorModeOn() const { return m_monitorModeOn; }
     void FillPresetList();
+    // "Mostra linee d'aiuto": the help lines over the monitor's picture.
+    void SetReticuleShown(bool shown);
+    CEasyFx_Reticule* Reticule() const { return m_reticule.get(); }
     const std::map<std::string, std::string>& Presets() const { return m_presets; }
 
     void OnPageInitialised() override;
@@ -94,4 +99,5 @@ private:
     bool m_monitorModeOn = false;
     CZQ_Fader m_horizonFader;
     std::map<std::string, std::string> m_presets;
+    std::unique_ptr<CEasyFx_Reticule> m_reticule;
 };

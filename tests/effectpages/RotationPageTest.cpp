@@ -1,6 +1,7 @@
 // The rotation page: knobs turning the shorter way, typed angles, the
 // horizon zoom, mirrors in one undo step and the show-only tracker mode.
 #include "GeometryPageFixture.h"
+#include "RectCompare.h"
 
 #include "effectpages/EffectItems.h"
 #include "effectpages/RotationPage.h"
@@ -48,6 +49,16 @@ TEST(RotationPresets, NamesComeFromTheTranslationAndTheFirstFileKeepsAName)
     EXPECT_EQ(presets.at("Gira"), folder / "again.ifx"); // "again" is found before "spin"
     EXPECT_EQ(presets.at("plain"), folder / "plain.ifx");
     EXPECT_TRUE(ReadRotationPresets(folder / "missing").empty());
+}
+
+TEST(RotationReticule, TheGridSplitsTheAreaByItsHundredsOfPixels)
+{
+    const std::vector<RECT> lines = ReticuleGridLines(RECT{10, 20, 360, 220}); // 350 x 200: three lines each way
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], (RECT{10, 70, 360, 71}));
+    EXPECT_EQ(lines[1], (RECT{97, 20, 98, 220}));
+    EXPECT_EQ(lines[5], (RECT{271, 20, 272, 220}));
+    EXPECT_TRUE(ReticuleGridLines(RECT{0, 0, 99, 500}).empty());
 }
 
 class RotationPageTest : public GeometryPageFixture<CEasyFx_RotSubPage> {
@@ -140,6 +151,39 @@ TEST_F(RotationPageTest, QuarterTurnsAndTheCopy)
     EXPECT_FALSE(SFXIsActive(other, RFX_WIDTH));
     page->OnReset();
     EXPECT_NEAR(Z(), 0, 0.01);
+}
+
+// The monitor's picture window: the help lines cover it, only on the lines.
+TEST_F(RotationPageTest, TheHelpLinesLieOverThePictureOnTheirLinesOnly)
+{
+    class PictureMonitor : public RecordingMonitor {
+    public:
+        HWND GetTrackerPictureWindow() override { return window; }
+        HWND window = nullptr;
+    } pictureMonitor;
+    pictureMonitor.window = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_CHILD | WS_VISIBLE, 20, 10, 300,
+                                           150, parent, nullptr, nullptr, nullptr);
+    SetVideoMonitorTrackerOwner(&pictureMonitor);
+    page->AttachToMonitor();
+    page->SetReticuleShown(true);
+    ASSERT_NE(page->Reticule(), nullptr);
+    HWND reticule = page->Reticule()->m_hWnd;
+    ASSERT_NE(reticule, nullptr);
+    EXPECT_TRUE(IsWindowVisible(reticule));
+    RECT placed{};
+    GetWindowRect(reticule, &placed);
+    EXPECT_EQ(placed.right - placed.left, 300);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(reticule, region), ERROR);
+    EXPECT_TRUE(PtInRegion(region, 75, 5));   // the first vertical line, 300 / 4
+    EXPECT_TRUE(PtInRegion(region, 5, 37));   // the first horizontal line, 150 / 4
+    EXPECT_FALSE(PtInRegion(region, 40, 20)); // between the lines
+    DeleteObject(region);
+    page->SetReticuleShown(false);
+    EXPECT_FALSE(IsWindowVisible(reticule));
+    SetVideoMonitorTrackerOwner(&monitor);
+    page->AttachToMonitor();
+    DestroyWindow(pictureMonitor.window);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gui/core/ListenerAccu.h"
+#include "platform/user/UserTypes.h"
 #include "platform/win32/Geometry.h"
 
 class CTrackerOwnerListenerAccu;
@@ -57,6 +58,8 @@ public:
     virtual int SetTrackerMode(int) { return 0; }
     // False when the monitor cannot tell where its picture lies.
     virtual bool GetTrackerMonitorRect(RECT*) { return false; }
+    // The window the monitor draws its picture into; null without one.
+    virtual HWND GetTrackerPictureWindow() { return nullptr; }
 };
 
 // The video monitor registers its tracker owner while it exists; null
