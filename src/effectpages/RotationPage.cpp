@@ -115,6 +115,24 @@ std::map<std::string, std::string> ReadRotationPresets(const std::string& folder
     return presets;
 }
 
+void CEasyFx_RotEdit::Commit()
+{
+    CString text;
+    GetWindowText(text);
+    const int value = ParseAngleText(static_cast<const char*>(text));
+    SetWindowText(std::to_string(value).c_str());
+    if (auto* page = dynamic_cast<CEasyFx_RotSubPage*>(GetParent()))
+        page->CommitRotationEdit(GetDlgCtrlID(), std::to_string(value));
+}
+
+LRESULT CEasyFx_RotEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CZQ_Edit::WindowProc(message, wParam, lParam);
+    if ((message == WM_KEYDOWN && wParam == VK_RETURN) || message == WM_KILLFOCUS)
+        Commit();
+    return result;
+}
+
 CEasyFx_RotSubPage::CEasyFx_RotSubPage() : CEasyFx_Base_SizePos(IDD_EASYFX_ROT) {}
 
 void CEasyFx_RotSubPage::FillPresetList()
@@ -146,6 +164,12 @@ BOOL CEasyFx_RotSubPage::OnInitDialog()
 bool CEasyFx_RotSubPage::CreatePageControls()
 {
     RegisterControlName("IDC_EASYFXROT_ROTZ_FDR", IDC_EASYFXROT_ROTZ_FDR, &m_horizonFader, nullptr);
+    static constexpr const char* kEditNames[4] = {"IDC_EASYFXROT_EDT_ROTX", "IDC_EASYFXROT_EDT_ROTY",
+                                                  "IDC_EASYFXROT_EDT_ROTZ", "IDC_EASYFXROT_ROTHORI_EDT"};
+    static constexpr unsigned kEditIds[4] = {IDC_EASYFXROT_EDT_ROTX, IDC_EASYFXROT_EDT_ROTY, IDC_EASYFXROT_EDT_ROTZ,
+                                             IDC_EASYFXROT_ROTHORI_EDT};
+    for (int i = 0; i < 4; ++i)
+        RegisterControlName(kEditNames[i], static_cast<int>(kEditIds[i]), &m_edits[i], nullptr);
     if (!LoadDialogLayout(kLayoutFile, false, kLayoutFolder))
         return false;
     if (m_horizonFader.m_hWnd)

@@ -7,6 +7,7 @@
 
 #include "effectpages/SizePosPageBase.h"
 #include "effectpages/Reticule.h"
+#include "gui/controls/Edit.h"
 #include "gui/controls/Fader.h"
 
 #include <map>
@@ -32,6 +33,16 @@ double GetHorizonZoom(double degrees, double width, double height);
 // folder's translation.ini, else the title. Names are ordered byte-wise; a
 // name already taken keeps its first file.
 std::map<std::string, std::string> ReadRotationPresets(const std::string& folder);
+
+// An angle edit of the rotation page: Enter or leaving the field shows the
+// text as the whole number it reads as and hands it to the page.
+class CEasyFx_RotEdit : public CZQ_Edit {
+public:
+    void Commit();
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
 
 class CEasyFx_RotSubPage : public CEasyFx_Base_SizePos {
 public:
@@ -62,6 +73,7 @@ public:
     // "Mostra linee d'aiuto": the help lines over the monitor's picture.
     void SetReticuleShown(bool shown);
     CEasyFx_Reticule* Reticule() const { return m_reticule.get(); }
+    CEasyFx_RotEdit& Edit(int index) { return m_edits[index]; }
     const std::map<std::string, std::string>& Presets() const { return m_presets; }
 
     void OnPageInitialised() override;
@@ -100,4 +112,5 @@ private:
     CZQ_Fader m_horizonFader;
     std::map<std::string, std::string> m_presets;
     std::unique_ptr<CEasyFx_Reticule> m_reticule;
+    CEasyFx_RotEdit m_edits[4]; // x, y, z and the horizon
 };

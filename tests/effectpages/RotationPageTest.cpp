@@ -114,6 +114,21 @@ TEST_F(RotationPageTest, TypedAnglesAndTheHorizonZoom)
     EXPECT_FALSE(SFXIsActive(object, RFX_Z_POSITION));
 }
 
+TEST_F(RotationPageTest, AnAngleEditCommitsOnEnterAsAWholeNumber)
+{
+    CEasyFx_RotEdit& z = page->Edit(2);
+    ASSERT_NE(z.m_hWnd, nullptr);
+    z.SetWindowText("12,9");
+    z.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_NEAR(Z(), 12, 0.01);
+    CString shown;
+    z.GetWindowText(shown);
+    EXPECT_STREQ(static_cast<const char*>(shown), "12");
+    page->Edit(1).SetWindowText("-30");
+    page->Edit(1).SendMessage(WM_KILLFOCUS, 0, 0);
+    EXPECT_NEAR(GetObjectRotationDegrees(object, GetPlayCursorPos(builder->vip), FX_ROTATION_Y), -30, 0.01);
+}
+
 TEST_F(RotationPageTest, AMirrorIsOneUndoStep)
 {
     const int32_t snapshots = builder->vip->pi_UndoPICount;
