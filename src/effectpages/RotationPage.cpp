@@ -372,6 +372,27 @@ void CEasyFx_RotSubPage::OnBeforeObjectChange(int flag)
         GetPictureServices().InvalidateObjectFrameCache(m_object, FRAME_CACHE_OBJECT_CHANGED);
 }
 
+void CEasyFx_RotSubPage::PlaybackStarted(ProjektInfo* project)
+{
+    CEasyFx_Base_SizePos::PlaybackStarted(project);
+    if (m_trackerOwner && m_monitorModeOn)
+        m_trackerOwner->SetTrackerMode(m_savedTrackerMode);
+}
+
+void CEasyFx_RotSubPage::PlaybackStopped(ProjektInfo* project)
+{
+    CEasyFx_Base_SizePos::PlaybackStopped(project);
+    if (m_trackerOwner && m_monitorModeOn)
+        m_savedTrackerMode = m_trackerOwner->SetTrackerMode(TRACKER_MODE_SHOW_ONLY);
+}
+
+void CEasyFx_RotSubPage::MarkerChanged(ProjektInfo* project, MarkerListEntry* marker)
+{
+    CEasyFx_Base_SizePos::MarkerChanged(project, marker);
+    RefreshRotationControls(0);
+    ShowQuadInTracker(GetPositionInObject());
+}
+
 // Turning counts the shorter way round: from 350 to 10 is 20 degrees on.
 void CEasyFx_RotSubPage::OnKnobChanged(int knobId, int value)
 {

@@ -54,6 +54,9 @@ public:
     void SetActive(bool active) override;
     void OnObjectChanged(ProjektInfo* project, PlayListEntry* object) override;
     void OnBeforeObjectChange(int flag) override;
+    void PlaybackStarted(ProjektInfo* project) override;
+    void PlaybackStopped(ProjektInfo* project) override;
+    void MarkerChanged(ProjektInfo* project, MarkerListEntry* marker) override;
 
     void RefreshRotationControls(int exceptId);
     void ShowQuadInTracker(int32_t position);

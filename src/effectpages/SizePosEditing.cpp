@@ -302,3 +302,31 @@ bool CEasyFx_SizePosEditing::ReloadAndUpdate()
     RefreshValueEdits();
     return true;
 }
+
+void CEasyFx_SizePosEditing::OnBeforeObjectChange(int flag)
+{
+    CEasyFx_Base_SizePos::OnBeforeObjectChange(flag);
+    if (InUse())
+        LeaveEditMode(flag != 0, flag != 0, true);
+}
+
+void CEasyFx_SizePosEditing::PlaybackStarted(ProjektInfo* project)
+{
+    CEasyFx_Base_SizePos::PlaybackStarted(project);
+    if (m_hWnd && InUse())
+        LeaveEditMode(false, true, true);
+}
+
+void CEasyFx_SizePosEditing::PlaybackStopped(ProjektInfo* project)
+{
+    CEasyFx_Base_SizePos::PlaybackStopped(project);
+    if (m_hWnd && InUse())
+        EnterEditMode();
+}
+
+void CEasyFx_SizePosEditing::MarkerChanged(ProjektInfo* project, MarkerListEntry* marker)
+{
+    CEasyFx_Base_SizePos::MarkerChanged(project, marker);
+    RefreshValueEdits();
+    ShowQuadInTracker(GetPositionInObject());
+}

@@ -16,6 +16,11 @@ public:
     void SetActive(bool active) override;
     void SetEditMode(bool on) override;
     void OnObjectChanged(ProjektInfo* project, PlayListEntry* object) override;
+    void OnBeforeObjectChange(int flag) override;
+    // Playing gives the monitor back; the page edits again when it stops.
+    void PlaybackStarted(ProjektInfo* project) override;
+    void PlaybackStopped(ProjektInfo* project) override;
+    void MarkerChanged(ProjektInfo* project, MarkerListEntry* marker) override;
 
     virtual void RefreshValueEdits() = 0;
     void ShowQuadInTracker(int32_t position);

@@ -42,6 +42,17 @@ TEST_F(SizePosPageTest, TheShownPageEditsInTheMonitorAndGivesTheTrackerBackWhenH
     EXPECT_EQ(monitor.GetCount(), 0);
 }
 
+TEST_F(SizePosPageTest, PlayingGivesTheMonitorBackUntilItStops)
+{
+    ASSERT_TRUE(page->IsEditing());
+    page->PlaybackStarted(builder->vip);
+    EXPECT_FALSE(page->IsEditing());
+    EXPECT_EQ(monitor.mode, 7);
+    page->PlaybackStopped(builder->vip);
+    EXPECT_TRUE(page->IsEditing());
+    EXPECT_EQ(monitor.mode, TRACKER_MODE_SIZEPOS);
+}
+
 TEST_F(SizePosPageTest, TypedValuesKeepTheOtherEdgeAndTakeOneUndoStepEach)
 {
     const int32_t snapshots = builder->vip->pi_UndoPICount;
