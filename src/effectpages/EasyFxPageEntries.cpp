@@ -6,7 +6,10 @@
 #include "effectpages/ColorPage.h"
 #include "effectpages/DistortionPage.h"
 #include "effectpages/PlaySpeedPage.h"
+#include "effectpages/RotationPage.h"
 #include "effectpages/SharpenPage.h"
+#include "effectpages/SizePosPage.h"
+#include "effectpages/ThreeDDistPage.h"
 
 #include <cstring>
 #include <functional>
@@ -28,6 +31,9 @@ const EffectPageEntry kPageEntries[] = {
     {"IDC_DIALOG_SM_ARTFILTERS_SUB_PAGE", [] { return std::make_shared<CEasyFxArtFiltersPage>(); }},
     {"IDC_DIALOG_SM_PLAYSPEED_SUB_PAGE", [] { return std::make_shared<CEasyFxPlayspeedPage>(); }},
     {"IDC_DIALOG_SM_CHROMAKEY_SUB_PAGE", [] { return std::make_shared<CEasyFxChromakeyPage>(); }},
+    {"IDC_DIALOG_SM_SIZEPOS_SUB_PAGE", [] { return std::make_shared<CEasyFxSizePosPage>(); }},
+    {"IDC_DIALOG_SM_3DDIST_SUB_PAGE", [] { return std::make_shared<CEasyFx3dDistPage>(); }},
+    {"IDC_DIALOG_SM_ROT_SUB_PAGE", [] { return std::make_shared<CEasyFx_RotSubPage>(); }},
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "effectpages/VideoFxBase.h"
 
+#include "effectpages/CopyTargets.h"
+
 #include "core/ResourceString.h"
 #include "gui/controls/Fader.h"
 #include "listeners/PictureServices.h"
@@ -19,10 +21,6 @@ namespace {
 // the focus reports of edits.
 constexpr UINT ROW_CLICK = 0;
 constexpr UINT ROW_FOCUS = 256;
-// The objects Apply-to-all reaches: video and picture objects.
-constexpr uint32_t APPLY_TO_ALL_KINDS = MF_VIDEO | MF_PICTURE;
-// The cached frames dropped after a change of the object's effects.
-constexpr int FRAME_CACHE_EFFECTS_CHANGED = 2;
 
 constexpr const char* kPageLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
 constexpr UINT IDS_RESET_TIP = 9127;
@@ -339,18 +337,11 @@ bool CEasyFx_Base_VideoFx::ApplyToAllObjects(bool onlySelected)
 {
     if (!m_project || !m_object)
         return false;
-    for (SampleInfo* track : TracksOf(m_project))
-        for (PlayListEntry* target : ObjectsOf(track)) {
-            if (target == m_object || !(ObjectMediaFlags(target) & APPLY_TO_ALL_KINDS))
-                continue;
-            if (onlySelected && !(target->ple_Flags & PLE_SELECTED))
-                continue;
-            for (const EasyFxSliderEffect& row : m_rows)
-                SimpleFxItem(target, row.item->GetEffectId()).CopyFromObject(m_object);
-            OnCopiedToObject(target);
-            target->ple_Flags |= PLE_REDRAW;
-            GetPictureServices().InvalidateObjectFrameCache(target, FRAME_CACHE_EFFECTS_CHANGED);
-        }
+    CopyToEachTarget(m_project, m_object, onlySelected, [this](PlayListEntry* target) {
+        for (const EasyFxSliderEffect& row : m_rows)
+            SimpleFxItem(target, row.item->GetEffectId()).CopyFromObject(m_object);
+        OnCopiedToObject(target);
+    });
     MarkProjektChanged(m_project, __FILE__, __LINE__);
     // Its own undo step, so that undo takes back the whole copy alone.
     CreateUndoProjekt(m_project);

@@ -1,0 +1,204 @@
+// The rotation page: knobs turning the shorter way, typed angles, the
+// horizon zoom, mirrors in one undo step and the show-only tracker mode.
+#include "GeometryPageFixture.h"
+#include "RectCompare.h"
+
+#include "effectpages/EffectItems.h"
+#include "effectpages/RotationPage.h"
+#include "model/EffectValues.h"
+#include "video/Quadrangles.h"
+#include "ResourceIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+namespace {
+
+TEST(RotationTexts, AnglesAreReadUpToTheFirstOtherCharacter)
+{
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {{"-7,5", -7}, {"abc", 0}, {" 12.7 ", 12}, {"  -", 0}, {"", 0}, {"45°", 45}, {"360", 360}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseAngleText(c.text), c.value) << c.text;
+}
+
+TEST(RotationTexts, TheHorizonZoomGrowsWithTheAngleAndIsZeroUnturned)
+{
+    EXPECT_EQ(GetHorizonZoom(0.0, 640, 360), 0.0);
+    EXPECT_EQ(GetHorizonZoom(5.0, 0.0, 360), 0.0);
+    const double a = 5.0 * 0.017453292222222222;
+    EXPECT_NEAR(GetHorizonZoom(5.0, 640, 360), (std::sin(a) / (360.0 / 640) + std::cos(a) - 1) * 1.08, 1e-12);
+    EXPECT_DOUBLE_EQ(GetHorizonZoom(-5.0, 640, 360), GetHorizonZoom(5.0, 640, 360));
+    EXPECT_GT(GetHorizonZoom(10.0, 640, 360), GetHorizonZoom(5.0, 640, 360));
+}
+
+TEST(RotationPresets, NamesComeFromTheTranslationAndTheFirstFileKeepsAName)
+{
+    tev::test::TempDir folder;
+    for (const char* name : {"tilt.ifx", "spin.ifx", "again.ifx", "notes.txt", "plain.ifx"})
+        std::ofstream(folder / name) << "x";
+    std::ofstream(folder / "translation.ini") << "[tilt]\nname=Inclina\n[spin]\nname=Gira\n[again]\nname=Gira\n"
+                                                 "[plain]\nname=\n";
+    const auto presets = ReadRotationPresets(folder.Path().string());
+    ASSERT_EQ(presets.size(), 3u);
+    EXPECT_EQ(presets.at("Inclina"), folder / "tilt.ifx");
+    EXPECT_EQ(presets.at("Gira"), folder / "again.ifx"); // "again" is found before "spin"
+    EXPECT_EQ(presets.at("plain"), folder / "plain.ifx");
+    EXPECT_TRUE(ReadRotationPresets(folder / "missing").empty());
+}
+
+TEST(RotationReticule, TheGridSplitsTheAreaByItsHundredsOfPixels)
+{
+    const std::vector<RECT> lines = ReticuleGridLines(RECT{10, 20, 360, 220}); // 350 x 200: three lines each way
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], (RECT{10, 70, 360, 71}));
+    EXPECT_EQ(lines[1], (RECT{97, 20, 98, 220}));
+    EXPECT_EQ(lines[5], (RECT{271, 20, 272, 220}));
+    EXPECT_TRUE(ReticuleGridLines(RECT{0, 0, 99, 500}).empty());
+}
+
+class RotationPageTest : public GeometryPageFixture<CEasyFx_RotSubPage> {
+protected:
+    RotationPageTest() : GeometryPageFixture("IDC_DIALOG_SM_ROT_SUB_PAGE") {}
+    double Z() const { return GetObjectRotationDegrees(object, GetPlayCursorPos(builder->vip), RFX_ROTATION_Z); }
+};
+
+TEST_F(RotationPageTest, TheTrackerOnlyShowsWhileThePageIsActive)
+{
+    EXPECT_TRUE(page->IsMonitorModeOn());
+    EXPECT_EQ(monitor.mode, TRACKER_MODE_SHOW_ONLY);
+    ASSERT_FALSE(monitor.shown.empty());
+    EXPECT_EQ(monitor.shown.back().p[0].x, 50);
+    area->ActivateTab(EXPLORER_TAB_TITLES);
+    EXPECT_FALSE(page->IsMonitorModeOn());
+    EXPECT_EQ(monitor.mode, 7);
+}
+
+TEST_F(RotationPageTest, AKnobTurnsTheShorterWayAndADoubleClickSetsTheAngle)
+{
+    page->OnKnobPressed(350);
+    page->OnKnobChanged(IDC_EASYFXROT_ROTZ, 10);
+    EXPECT_NEAR(Z(), 20, 0.01);
+    EXPECT_TRUE(SFXIsActive(object, RFX_ROTATION_Z));
+    page->OnKnobChanged(IDC_EASYFXROT_ROTZ, 5); // 5 back
+    EXPECT_NEAR(Z(), 15, 0.01);
+    page->OnKnobChanged(IDC_EASYFXROT_ROTZ, 345); // from 5 to 345: 20 back
+    EXPECT_NEAR(Z(), -5, 0.01);
+    page->OnKnobChanged(IDC_EASYFXROT_ROTZ, 5);
+    EXPECT_NEAR(Z(), 15, 0.01);
+    page->OnKnobDoubleClicked();
+    page->OnKnobChanged(IDC_EASYFXROT_ROTZ, 200);
+    EXPECT_NEAR(Z(), 20, 0.01);
+    page->OnKnobChanged(IDC_EASYFXROT_ROTZ, 180); // back to no turn
+    EXPECT_NEAR(Z(), 0, 0.01);
+    EXPECT_FALSE(SFXIsActive(object, RFX_ROTATION_Z));
+}
+
+TEST_F(RotationPageTest, TypedAnglesAndTheHorizonZoom)
+{
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    page->CommitRotationEdit(IDC_EASYFXROT_EDT_ROTX, "-7,5");
+    EXPECT_NEAR(GetObjectRotationDegrees(object, GetPlayCursorPos(builder->vip), FX_ROTATION_X), -7, 0.01);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    page->CommitRotationEdit(IDC_EASYFXROT_ROTHORI_EDT, "3");
+    EXPECT_NEAR(Z(), 3, 0.01);
+    EXPECT_TRUE(SFXIsActive(object, RFX_Z_POSITION));
+    EXPECT_GT(object->ple_FXValues[RFX_Z_POSITION], 0);
+    // Straight again: the zoom returns to its default and goes off.
+    page->OnHorizonFader(0);
+    EXPECT_NEAR(Z(), 0, 0.01);
+    EXPECT_FALSE(SFXIsActive(object, RFX_Z_POSITION));
+}
+
+TEST_F(RotationPageTest, AnAngleEditCommitsOnEnterAsAWholeNumber)
+{
+    CEasyFx_RotEdit& z = page->Edit(2);
+    ASSERT_NE(z.m_hWnd, nullptr);
+    z.SetWindowText("12,9");
+    z.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_NEAR(Z(), 12, 0.01);
+    CString shown;
+    z.GetWindowText(shown);
+    EXPECT_STREQ(static_cast<const char*>(shown), "12");
+    page->Edit(1).SetWindowText("-30");
+    page->Edit(1).SendMessage(WM_KILLFOCUS, 0, 0);
+    EXPECT_NEAR(GetObjectRotationDegrees(object, GetPlayCursorPos(builder->vip), FX_ROTATION_Y), -30, 0.01);
+}
+
+TEST_F(RotationPageTest, AMirrorIsOneUndoStep)
+{
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    page->OnMirror(IDC_EASYFXROT_MIRROR_HORIZ);
+    EXPECT_TRUE(SFXIsActive(object, FX_MIRROR_HORIZ));
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    page->OnMirror(IDC_EASYFXROT_MIRROR_HORIZ);
+    EXPECT_FALSE(SFXIsActive(object, FX_MIRROR_HORIZ));
+    page->OnMirror(IDC_EASYFXROT_MIRROR_VERT);
+    EXPECT_TRUE(SFXIsActive(object, FX_MIRROR_VERT));
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 3);
+}
+
+TEST_F(RotationPageTest, AnOversizedSourceIsNotTurned)
+{
+    picture.pi_Res[0] = ROTATION_MAX_SOURCE_SIDE + 1;
+    object->ple_FrameSize[0] = 0; // read the size again
+    CacheObjectFrameSize(object);
+    page->OnKnobPressed(180);
+    page->OnKnobChanged(IDC_EASYFXROT_ROTZ, 200);
+    EXPECT_NEAR(Z(), 0, 0.01);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+}
+
+TEST_F(RotationPageTest, QuarterTurnsAndTheCopy)
+{
+    page->OnQuarterTurn(true); // a video object: the z angle turns
+    EXPECT_NEAR(Z(), 90, 0.01);
+    page->OnMirror(IDC_EASYFXROT_MIRROR_VERT);
+    PlayListEntry* other = builder->Add(1, 120000, 168000);
+    other->ple_PI = &picture;
+    ASSERT_TRUE(page->ApplyToAllObjects(false));
+    EXPECT_EQ(other->ple_FXValues[RFX_ROTATION_Z], object->ple_FXValues[RFX_ROTATION_Z]);
+    EXPECT_TRUE(SFXIsActive(other, FX_MIRROR_VERT));
+    EXPECT_FALSE(SFXIsActive(other, RFX_WIDTH));
+    page->OnReset();
+    EXPECT_NEAR(Z(), 0, 0.01);
+}
+
+// The monitor's picture window: the help lines cover it, only on the lines.
+TEST_F(RotationPageTest, TheHelpLinesLieOverThePictureOnTheirLinesOnly)
+{
+    class PictureMonitor : public RecordingMonitor {
+    public:
+        HWND GetTrackerPictureWindow() override { return window; }
+        HWND window = nullptr;
+    } pictureMonitor;
+    pictureMonitor.window = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_CHILD | WS_VISIBLE, 20, 10, 300,
+                                           150, parent, nullptr, nullptr, nullptr);
+    SetVideoMonitorTrackerOwner(&pictureMonitor);
+    page->AttachToMonitor();
+    page->SetReticuleShown(true);
+    ASSERT_NE(page->Reticule(), nullptr);
+    HWND reticule = page->Reticule()->m_hWnd;
+    ASSERT_NE(reticule, nullptr);
+    EXPECT_TRUE(IsWindowVisible(reticule));
+    RECT placed{};
+    GetWindowRect(reticule, &placed);
+    EXPECT_EQ(placed.right - placed.left, 300);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(reticule, region), ERROR);
+    EXPECT_TRUE(PtInRegion(region, 75, 5));   // the first vertical line, 300 / 4
+    EXPECT_TRUE(PtInRegion(region, 5, 37));   // the first horizontal line, 150 / 4
+    EXPECT_FALSE(PtInRegion(region, 40, 20)); // between the lines
+    DeleteObject(region);
+    page->SetReticuleShown(false);
+    EXPECT_FALSE(IsWindowVisible(reticule));
+    SetVideoMonitorTrackerOwner(&monitor);
+    page->AttachToMonitor();
+    DestroyWindow(pictureMonitor.window);
+}
+
+} // namespace
