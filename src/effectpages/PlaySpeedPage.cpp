@@ -1,6 +1,7 @@
 #include "effectpages/PlaySpeedPage.h"
 
 #include "core/ResourceString.h"
+#include "pictures/FrameCacheLevels.h"
 #include "core/UiSink.h"
 #include "gui/controls/Static.h"
 #include "model/EffectTable.h"
@@ -38,7 +39,11 @@ constexpr ScaleLabels kScaleWithSound{{"0.5", "0.75", "1.15", "1.5", "2"}};
 
 float ClampSpeed(float speed, SpeedRange range) { return std::clamp(speed, range.minimum, range.maximum); }
 
-CEasyFxPlayspeedPage::CEasyFxPlayspeedPage() : CEasyFx_Base_VideoFx(IDD_EASYFX_PLAYSPEED) {}
+CEasyFxPlayspeedPage::CEasyFxPlayspeedPage() : CEasyFx_Base_VideoFx(IDD_EASYFX_PLAYSPEED)
+{
+    // A speed change moves every frame: nothing is kept.
+    SetFrameCacheLevel(FRAME_CACHE_LEVEL_NONE);
+}
 
 bool CEasyFxPlayspeedPage::CreatePageControls()
 {

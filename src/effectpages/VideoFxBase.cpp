@@ -3,6 +3,7 @@
 #include "core/ResourceString.h"
 #include "gui/controls/Fader.h"
 #include "listeners/PictureServices.h"
+#include "pictures/FrameCacheLevels.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
@@ -23,6 +24,7 @@ constexpr UINT ROW_FOCUS = 256;
 constexpr uint32_t APPLY_TO_ALL_KINDS = MF_VIDEO | MF_PICTURE;
 // The cached frames dropped after a change of the object's effects.
 constexpr int FRAME_CACHE_EFFECTS_CHANGED = 2;
+constexpr int32_t FRAME_CACHE_LEVEL_IMAGE_PAGES = 4;
 
 constexpr const char* kPageLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
 constexpr UINT IDS_RESET_TIP = 9127;
@@ -37,6 +39,8 @@ void ShowControl(CWnd& page, int32_t id, bool show)
 
 CEasyFx_Base_VideoFx::CEasyFx_Base_VideoFx(UINT templateId, CWnd* parent) : CEasyFx_Base_EffectPage(templateId, parent)
 {
+    // The source frames survive every change of the image effects.
+    SetFrameCacheLevel(FRAME_CACHE_LEVEL_IMAGE_PAGES);
 }
 
 CEasyFx_Base_VideoFx::~CEasyFx_Base_VideoFx() = default;
