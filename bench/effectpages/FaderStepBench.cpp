@@ -6,6 +6,7 @@
 // so the step decodes nothing; the same step without the level decodes the
 // picture again and is reported beside it.
 #include "ArrangementBuilder.h"
+#include "bench/StandInVideoSources.h"
 #include "bench/BenchRatios.h"
 #include "effectpages/EffectItems.h"
 #include "listeners/VideoServices.h"
@@ -32,35 +33,6 @@ constexpr int32_t kCursor = 15000;
 // The brightness page's level (the video effect pages' one).
 constexpr int32_t kPageLevel = 4;
 
-std::map<const PlayListEntry*, std::vector<BYTE>>& Sources()
-{
-    static std::map<const PlayListEntry*, std::vector<BYTE>> sources;
-    return sources;
-}
-
-// The videos' decoder: their pre-rendered pictures copied into the frame.
-IZQVideoFrame* ReadFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry* object,
-                         IZQVideoAllocator* allocator)
-{
-    IZQVideoFrame* frame = nullptr;
-    if (FAILED(allocator->AllocVideoFrame(&frame, wanted, VFA_REUSABLE, __FILE__, __LINE__)))
-        return nullptr;
-    const std::vector<BYTE>& source = Sources()[object];
-    std::memcpy(frame->GetBits(), source.data(), std::min<size_t>(source.size(), DibImageBytes(frame->GetFormat())));
-    frame->SetFlags(VFI_READER_FRAME);
-    return frame;
-}
-
-std::vector<BYTE> Checker(int square, BYTE a, BYTE b)
-{
-    const int row = DibRowBytes(kWidth, 24);
-    std::vector<BYTE> bytes(static_cast<size_t>(row) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < 3 * kWidth; ++x)
-            bytes[static_cast<size_t>(y) * row + x] = ((x / 3 / square + y / square) & 1) ? a : b;
-    return bytes;
-}
-
 // A video below, the page's picture (a PNG file) in the middle, a placed
 // video on top.
 class Arrangement {
@@ -68,10 +40,10 @@ public:
     Arrangement() : builder(3, false)
     {
         InstallPictureServices();
-        GetVideoServices().GetVideoFrameFromPhysicalPI = &ReadFrame;
-        Video(0, Checker(32, 200, 40));
+        GetVideoServices().GetVideoFrameFromPhysicalPI = &ReadStandInFrame;
+        Video(0, CheckerPixels(kWidth, kHeight, 32, 200, 40));
         picture = PictureLayer();
-        PlayListEntry* placed = Video(2, Checker(8, 255, 0));
+        PlayListEntry* placed = Video(2, CheckerPixels(kWidth, kHeight, 8, 255, 0));
         for (int32_t id : {RFX_WIDTH, RFX_HEIGHT}) {
             SFXSetActive(placed, id);
             placed->ple_FXValues[id] = EffectValueToPoint(0.5);
@@ -84,7 +56,7 @@ public:
         SetObjectFrameCacheLevel(picture, FRAME_CACHE_LEVEL_NONE);
         picture->ple_PI = nullptr;
         GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
-        Sources().clear();
+        StandInSources().clear();
         ClearBitmapCache();
         RemovePictureServices();
         std::filesystem::remove(path);
@@ -116,7 +88,7 @@ private:
     {
         PlayListEntry* o = builder.Add(track, 0, 40000, MF_VIDEO);
         o->ple_VideoFXFlags[0] = MIX_PLAIN_ALPHA;
-        Sources()[o] = std::move(pixels);
+        StandInSources()[o] = std::move(pixels);
         return o;
     }
     PlayListEntry* PictureLayer()
