@@ -9,6 +9,7 @@
 #include "gui/controls/Fader.h"
 #include "listeners/EffectPageServices.h"
 #include "model/EffectValues.h"
+#include "pictures/BitmapCache.h"
 #include "pictures/FrameCacheLevels.h"
 #include "projectfiles/AppliedEffectFiles.h"
 #include "ResourceIds.h"
@@ -198,6 +199,55 @@ TEST_F(OptimizePageTest, WhileThePageShowsAnObjectItsSourceKeepsThePagesLevel)
     SetObjectFrameCacheLevel(next, FRAME_CACHE_LEVEL_NONE);
     object->ple_PI = nullptr;
     next->ple_PI = nullptr;
+}
+
+TEST_F(OptimizePageTest, AutoLiftsTheGammaOfADarkPictureInOneUndoStep)
+{
+    // A dark, flat picture made by python PIL.
+    tev::test::TempDir dir;
+    const std::string path = dir / "dark.png";
+    const auto made = tev::test::RunCommand(
+        {tev::test::PythonInterpreter(), "-c",
+         "from PIL import Image\n"
+         "im = Image.new('RGB', (64, 32))\n"
+         "im.putdata([(20 + x % 40, 20 + x % 40, 20 + x % 40) for x in range(64 * 32)])\n"
+         "im.save('" +
+             path + "')\n"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    ProjektInfo source{};
+    std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "%s", path.c_str());
+    PlayListEntry* picture = builder->Add(1, 0, 48000, MF_PICTURE);
+    picture->ple_PI = &source;
+    page->SetObject(builder->vip, picture, 0);
+    ASSERT_EQ(page->GetPageObject(), picture);
+    SetOptimizeRowValue(picture, RFX_BRIGHTNESS, 80);
+    const int32_t snapshots = Snapshots();
+    page->OnAuto();
+    EXPECT_GT(GetOptimizeRowValue(picture, FX_BRIGHT_GAMMA), 60) << "a dark picture asks for light";
+    EXPECT_GT(GetOptimizeRowValue(picture, RFX_CONTRAST), 60) << "a narrow tonal range asks for contrast";
+    EXPECT_EQ(GetOptimizeRowValue(picture, RFX_BRIGHTNESS), OPTIMIZE_NEUTRAL);
+    EXPECT_FALSE(SFXIsActive(picture, RFX_BRIGHTNESS));
+    EXPECT_EQ(Snapshots(), snapshots + 1);
+    ClearProjektFrameCaches(&source);
+    picture->ple_PI = nullptr;
+    page->SetObject(builder->vip, object, 0);
+}
+
+TEST_F(OptimizePageTest, AutoWithoutASourcePictureGivesTheObjectItsEffectsBack)
+{
+    // No reader and no picture file: the object is rendered with its effects
+    // switched off, and they all come back afterwards.
+    SFXSetActive(object, RFX_SATURATION);
+    SFXSetActive(object, FX_CROP);
+    object->ple_FXSuppressed.Set(RFX_EMBOSS);
+    object->ple_FXFlags = 0x10;
+    object->ple_FXFlags2 = 0x80000001u;
+    page->OnAuto();
+    EXPECT_TRUE(SFXIsActive(object, RFX_SATURATION));
+    EXPECT_TRUE(SFXIsActive(object, FX_CROP));
+    EXPECT_TRUE(object->ple_FXSuppressed.IsSet(RFX_EMBOSS));
+    EXPECT_EQ(object->ple_FXFlags, 0x10u);
+    EXPECT_EQ(object->ple_FXFlags2, 0x80000001u);
 }
 
 TEST_F(OptimizePageTest, APresetThatDoesNotLoadIsNotRecordedAndChangesNothing)
