@@ -8,8 +8,7 @@
 #include "model/EffectValues.h"
 #include "ResourceIds.h"
 
-#include "TestSupport.h"
-#include "pictures/BitmapCache.h"
+#include "PilPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -161,21 +160,8 @@ TEST_F(ColorPageTest, ThePipetteTakesTheWhiteFromThePicturesOwnPixel)
 {
     // A 40 x 20 picture (python PIL) with one warm white pixel, filling a
     // 280 x 140 monitor: seven monitor pixels a source pixel.
-    tev::test::TempDir dir;
-    const std::string path = dir / "white.png";
-    const auto made = tev::test::RunCommand({tev::test::PythonInterpreter(), "-c",
-                                             "from PIL import Image\n"
-                                             "im = Image.new('RGB', (40, 20), (10, 20, 30))\n"
-                                             "im.putpixel((12, 3), (250, 240, 230))\n"
-                                             "im.save('" +
-                                                 path + "')\n"});
-    ASSERT_EQ(made.exitCode, 0) << made.output;
-    ProjektInfo source{};
-    std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "%s", path.c_str());
-    source.pi_Res[0] = 40;
-    source.pi_Res[1] = 20;
-    PlayListEntry* picture = builder->Add(1, 0, 96000, MF_PICTURE);
-    picture->ple_PI = &source;
+    PilPicture white(40, 20, "im.paste((10, 20, 30), (0, 0, 40, 20))\nim.putpixel((12, 3), (250, 240, 230))\n");
+    PlayListEntry* picture = white.Place(builder->Add(1, 0, 96000, MF_PICTURE));
     page->SetObject(builder->vip, picture, 0);
     ASSERT_EQ(page->GetPageObject(), picture);
     const RECT monitor{0, 0, 280, 140};
@@ -188,8 +174,6 @@ TEST_F(ColorPageTest, ThePipetteTakesTheWhiteFromThePicturesOwnPixel)
     EXPECT_EQ(picture->ple_FXValues[FX_WHITE_BALANCE], static_cast<int32_t>(RGB(250, 240, 230)));
     EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
     page->SetObject(builder->vip, object, 0);
-    ClearProjektFrameCaches(&source);
-    picture->ple_PI = nullptr;
 }
 
 TEST_F(ColorPageTest, ARectangleOverThePictureAddsARedEyeRegion)

@@ -3,13 +3,13 @@
 // copies with its own undo step, a preset that does not load leaves the
 // object alone, and the quick picture switches are kept with an undo step.
 #include "EffectAreaFixture.h"
+#include "PilPicture.h"
 #include "TestSupport.h"
 
 #include "effectpages/OptimizePage.h"
 #include "gui/controls/Fader.h"
 #include "listeners/EffectPageServices.h"
 #include "model/EffectValues.h"
-#include "pictures/BitmapCache.h"
 #include "pictures/FrameCacheLevels.h"
 #include "projectfiles/AppliedEffectFiles.h"
 #include "ResourceIds.h"
@@ -203,21 +203,9 @@ TEST_F(OptimizePageTest, WhileThePageShowsAnObjectItsSourceKeepsThePagesLevel)
 
 TEST_F(OptimizePageTest, AutoLiftsTheGammaOfADarkPictureInOneUndoStep)
 {
-    // A dark, flat picture made by python PIL.
-    tev::test::TempDir dir;
-    const std::string path = dir / "dark.png";
-    const auto made = tev::test::RunCommand(
-        {tev::test::PythonInterpreter(), "-c",
-         "from PIL import Image\n"
-         "im = Image.new('RGB', (64, 32))\n"
-         "im.putdata([(20 + x % 40, 20 + x % 40, 20 + x % 40) for x in range(64 * 32)])\n"
-         "im.save('" +
-             path + "')\n"});
-    ASSERT_EQ(made.exitCode, 0) << made.output;
-    ProjektInfo source{};
-    std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "%s", path.c_str());
-    PlayListEntry* picture = builder->Add(1, 0, 48000, MF_PICTURE);
-    picture->ple_PI = &source;
+    // A dark picture of a narrow tonal range.
+    PilPicture dark(64, 32, "im.putdata([(20 + x % 40,) * 3 for x in range(64 * 32)])\n");
+    PlayListEntry* picture = dark.Place(builder->Add(1, 0, 48000, MF_PICTURE));
     page->SetObject(builder->vip, picture, 0);
     ASSERT_EQ(page->GetPageObject(), picture);
     SetOptimizeRowValue(picture, RFX_BRIGHTNESS, 80);
@@ -228,8 +216,6 @@ TEST_F(OptimizePageTest, AutoLiftsTheGammaOfADarkPictureInOneUndoStep)
     EXPECT_EQ(GetOptimizeRowValue(picture, RFX_BRIGHTNESS), OPTIMIZE_NEUTRAL);
     EXPECT_FALSE(SFXIsActive(picture, RFX_BRIGHTNESS));
     EXPECT_EQ(Snapshots(), snapshots + 1);
-    ClearProjektFrameCaches(&source);
-    picture->ple_PI = nullptr;
     page->SetObject(builder->vip, object, 0);
 }
 

@@ -3,14 +3,14 @@
 // quadrant and a marked top row), a turned picture is read unturned, and a
 // click beside the picture or on an object without picture gives no colour.
 #include "EffectPagesFixture.h"
-#include "TestSupport.h"
+#include "PilPicture.h"
 
 #include "effectpages/Pipette.h"
-#include "pictures/BitmapCache.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <set>
 
 namespace {
@@ -27,28 +27,20 @@ protected:
     void SetUp() override
     {
         EffectPagesFixture::SetUp();
-        std::string script =
-            "from PIL import Image\n"
-            "im = Image.new('RGB', (40, 20), (40, 40, 40))\n"
+        std::string drawing =
+            "im.paste((40, 40, 40), (0, 0, 40, 20))\n"
             "for x in range(40): im.putpixel((x, 0), (255, 0, 0))\n";
         for (const auto& m : kMarks)
-            script += "im.putpixel((" + std::to_string(m.x) + ", " + std::to_string(m.y) + "), (" +
-                      std::to_string(GetRValue(m.colour)) + ", " + std::to_string(GetGValue(m.colour)) + ", " +
-                      std::to_string(GetBValue(m.colour)) + "))\n";
-        script += "im.save('" + (dir / "marks.png") + "')\n";
-        const auto made = tev::test::RunCommand({tev::test::PythonInterpreter(), "-c", script});
-        ASSERT_EQ(made.exitCode, 0) << made.output;
-        std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "%s", (dir / "marks.png").c_str());
-        source.pi_AspectRatio = 2.0;
-        source.pi_Res[0] = 40; // as the picture loader records it
-        source.pi_Res[1] = 20;
-        picture = builder->Add(1, 0, 96000, MF_PICTURE);
-        picture->ple_PI = &source;
+            drawing += "im.putpixel((" + std::to_string(m.x) + ", " + std::to_string(m.y) + "), (" +
+                       std::to_string(GetRValue(m.colour)) + ", " + std::to_string(GetGValue(m.colour)) + ", " +
+                       std::to_string(GetBValue(m.colour)) + "))\n";
+        marks = std::make_unique<PilPicture>(40, 20, drawing);
+        marks->source.pi_AspectRatio = 2.0;
+        picture = marks->Place(builder->Add(1, 0, 96000, MF_PICTURE));
     }
     void TearDown() override
     {
-        ClearProjektFrameCaches(&source);
-        picture->ple_PI = nullptr;
+        marks.reset();
         EffectPagesFixture::TearDown();
     }
     // The monitor point over the centre of a source pixel: the 40 x 20
@@ -56,8 +48,7 @@ protected:
     static POINT Over(int x, int y) { return {kMonitor.left + x * 7 + 3, kMonitor.top + y * 7 + 3}; }
     static constexpr RECT kMonitor{10, 20, 290, 160};
 
-    tev::test::TempDir dir;
-    ProjektInfo source{};
+    std::unique_ptr<PilPicture> marks;
     PlayListEntry* picture = nullptr;
 };
 
@@ -89,8 +80,8 @@ TEST_F(PipetteTest, NoPictureUnderThePointGivesNoColour)
     EXPECT_EQ(CPipette(sound, builder->vip).PickColour(Over(5, 5), kMonitor), PIPETTE_NO_COLOUR);
     EXPECT_EQ(CPipette(object, builder->vip).PickColour(Over(5, 5), kMonitor), PIPETTE_NO_COLOUR)
         << "a video without a reader";
-    std::strcpy(source.pi_FileName, (dir / "gone.png").c_str());
-    ClearProjektFrameCaches(&source);
+    std::strcpy(marks->source.pi_FileName, (marks->dir / "gone.png").c_str());
+    ClearProjektFrameCaches(&marks->source);
     EXPECT_EQ(pipette.PickColour(Over(5, 5), kMonitor), PIPETTE_NO_COLOUR) << "no frame";
 }
 
