@@ -335,12 +335,6 @@ void CEasyFx_OptimizeSubPage::OnRowButton(const OptimizeRow& row)
     CommitChange(true);
 }
 
-bool CEasyFx_OptimizeSubPage::ApplyToAllObjects(bool)
-{
-    OnApplyToAll();
-    return true;
-}
-
 void CEasyFx_OptimizeSubPage::OnApplyToAll()
 {
     if (!m_object || !m_project)

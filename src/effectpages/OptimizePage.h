@@ -53,7 +53,6 @@ public:
     void GetToolTipText(CString& text, int controlId) override;
     void UpdateControls() override;
     void SetObject(ProjektInfo* project, PlayListEntry* object, int flag) override;
-    bool ApplyToAllObjects(bool onlySelected) override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
     int32_t GetRowValue(int32_t effectId, PlayListEntry* object = nullptr) const;
