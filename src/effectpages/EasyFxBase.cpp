@@ -87,11 +87,11 @@ void CEasyFx_Base::OnObjectChanged(ProjektInfo* project, PlayListEntry* object)
 
 void CEasyFx_Base::RestoreFrameCacheLevel()
 {
-    // An object that left the arrangement is not touched again.
-    if (m_project && m_object && m_savedFrameCacheLevel != 0 && FindVIPOfObject(m_object)) {
+    // An object that left the arrangement is not touched again; the next
+    // object saves its own level all the same.
+    if (m_project && m_object && m_savedFrameCacheLevel != 0 && FindVIPOfObject(m_object))
         SetObjectFrameCacheLevel(m_object, m_savedFrameCacheLevel);
-        m_savedFrameCacheLevel = 0;
-    }
+    m_savedFrameCacheLevel = 0;
 }
 
 void CEasyFx_Base::KeepCursorInObject()
