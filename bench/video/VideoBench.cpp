@@ -4,6 +4,7 @@
 // Reported in ms of CPU per frame and as a multiple of a memcpy of the
 // frame's bytes measured in the same run.
 #include "ArrangementBuilder.h"
+#include "bench/StandInVideoSources.h"
 #include "BenchSupport.h"
 #include "audio/SampleBase.h"
 #include "model/EffectValues.h"
@@ -28,52 +29,22 @@
 
 namespace {
 
-// Pre-rendered source pictures, copied into the reader's frame as a decoder
-// would deliver them.
-std::map<const PlayListEntry*, std::vector<BYTE>>& Sources()
-{
-    static std::map<const PlayListEntry*, std::vector<BYTE>> sources;
-    return sources;
-}
-
-IZQVideoFrame* ReadFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry* object,
-                         IZQVideoAllocator* allocator)
-{
-    IZQVideoFrame* frame = nullptr;
-    if (FAILED(allocator->AllocVideoFrame(&frame, wanted, VFA_REUSABLE, __FILE__, __LINE__)))
-        return nullptr;
-    const std::vector<BYTE>& source = Sources()[object];
-    std::memcpy(frame->GetBits(), source.data(), std::min<size_t>(source.size(), DibImageBytes(frame->GetFormat())));
-    frame->SetFlags(VFI_READER_FRAME);
-    return frame;
-}
-
-std::vector<BYTE> Checker(int w, int h, int square, BYTE a, BYTE b)
-{
-    const int row = DibRowBytes(w, 24);
-    std::vector<BYTE> bytes(static_cast<size_t>(row) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < 3 * w; ++x)
-            bytes[static_cast<size_t>(y) * row + x] = ((x / 3 / square + y / square) & 1) ? a : b;
-    return bytes;
-}
-
 class Arrangement {
 public:
     Arrangement(int w, int h) : builder(4), width(w), height(h)
     {
-        GetVideoServices().GetVideoFrameFromPhysicalPI = &ReadFrame;
-        PlayListEntry* left = Video(0, 0, 20000, MIX_PLAIN_ALPHA, Checker(w, h, 32, 200, 40));
-        PlayListEntry* right = Video(0, 10000, 40000, MIX_PLAIN_ALPHA, Checker(w, h, 48, 90, 160));
+        GetVideoServices().GetVideoFrameFromPhysicalPI = &ReadStandInFrame;
+        PlayListEntry* left = Video(0, 0, 20000, MIX_PLAIN_ALPHA, CheckerPixels(w, h, 32, 200, 40));
+        PlayListEntry* right = Video(0, 10000, 40000, MIX_PLAIN_ALPHA, CheckerPixels(w, h, 48, 90, 160));
         left->ple_Flags |= PLE_CROSSFADE_NEXT;
         right->ple_Flags |= PLE_CROSSFADE_PREV;
         left->ple_EndOffset = right->ple_StartOffset = 10000;
         PictureLayer(w, h);
-        PlayListEntry* bright = Video(2, 0, 40000, 0, Checker(w, h, 16, 30, 10));
+        PlayListEntry* bright = Video(2, 0, 40000, 0, CheckerPixels(w, h, 16, 30, 10));
         SFXSetActive(bright, RFX_BRIGHTNESS);
         SFXSetValue(bright, RFX_BRIGHTNESS, 2560, false);
         // The top video fills the middle three quarters of the frame.
-        PlayListEntry* placed = Video(3, 0, 40000, MIX_PLAIN_ALPHA, Checker(w, h, 8, 255, 0));
+        PlayListEntry* placed = Video(3, 0, 40000, MIX_PLAIN_ALPHA, CheckerPixels(w, h, 8, 255, 0));
         for (int32_t id : {RFX_WIDTH, RFX_HEIGHT}) {
             SFXSetActive(placed, id);
             placed->ple_FXValues[id] = EffectValueToPoint(0.75);
@@ -84,7 +55,7 @@ public:
         for (PlayListEntry* o : ObjectsOf(builder.Track(1)))
             o->ple_PI = nullptr;
         GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
-        Sources().clear();
+        StandInSources().clear();
         ClearBitmapCache();
         std::filesystem::remove(picturePath);
     }
@@ -101,7 +72,7 @@ private:
     {
         PlayListEntry* o = builder.Add(track, start, end, MF_VIDEO);
         o->ple_VideoFXFlags[0] = mix;
-        Sources()[o] = std::move(pixels);
+        StandInSources()[o] = std::move(pixels);
         return o;
     }
     void PictureLayer(int w, int h)

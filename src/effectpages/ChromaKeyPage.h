@@ -6,19 +6,10 @@
 
 #include "effectpages/VideoFxBase.h"
 #include "gui/controls/Fader.h"
+#include "effectpages/VideoFramePtr.h"
 #include "pictures/VideoFrame.h"
 
 #include <memory>
-
-// One reference to a COM object, released once by whoever holds it last.
-struct ComRelease {
-    void operator()(IUnknown* object) const
-    {
-        if (object)
-            object->Release();
-    }
-};
-using VideoFramePtr = std::unique_ptr<IZQVideoFrame, ComRelease>;
 
 // The colour range of the pixels inside a rectangle of a frame (top-down
 // coordinates), 5 pixels in from each edge. `range` holds red, green and

@@ -1,6 +1,7 @@
 #include "effectpages/ColorPage.h"
 
 #include "core/ResourceString.h"
+#include "effectpages/Pipette.h"
 #include "effectpages/PipetteGeometry.h"
 #include "model/EffectValues.h"
 #include "video/ObjectGeometry.h"
@@ -183,6 +184,12 @@ void CEasyFxColorPage::OnWhitePicked(COLORREF colour)
     m_whiteBalance.SetValue(GetPositionInObject(), &value, false);
     m_whiteBalance.SetActive(true);
     CommitChange(true);
+}
+
+void CEasyFxColorPage::OnPipetteClicked(POINT point, RECT monitor)
+{
+    if (m_object && m_project)
+        OnWhitePicked(CPipette(m_object, m_project).PickColour(point, monitor));
 }
 
 void CEasyFxColorPage::OnRedEyeRectangle(RECT drawn, RECT placement, SIZE monitor)

@@ -45,6 +45,9 @@ public:
     // A colour picked with the pipette becomes the white-balance reference;
     // a pick that missed the picture changes nothing.
     void OnWhitePicked(COLORREF colour);
+    // A pipette click on the monitor (client point, picture rectangle): the
+    // colour of the object's own picture under it becomes the white.
+    void OnPipetteClicked(POINT point, RECT monitor);
     // A rectangle drawn on the monitor (client coordinates) over the
     // object's picture at `placement` becomes a red-eye region of the object.
     void OnRedEyeRectangle(RECT drawn, RECT placement, SIZE monitor);

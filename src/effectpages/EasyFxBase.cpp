@@ -7,6 +7,7 @@
 #include "gui/core/GuiLibrary.h"
 #include "model/ObjectNumbers.h"
 #include "model/Queries.h"
+#include "pictures/FrameCacheLevels.h"
 #include "transport/PreviewStates.h"
 #include "video/VideoObjects.h"
 #include "views/RangeCursor.h"
@@ -58,6 +59,39 @@ void CEasyFx_Base::UpdateControls()
         m_hint->ShowWindow(HasUsableObject() ? SW_HIDE : SW_SHOW);
     if (::GetActiveWindow() == m_hWnd)
         KeepCursorInObject();
+}
+
+void CEasyFx_Base::SetActive(bool active)
+{
+    CNonModalObjectDialog::SetActive(active);
+    // The object took the page's level when it was attached; only a level
+    // not yet saved is saved, so the source's own one comes back later.
+    if (active && m_project && m_object && m_savedFrameCacheLevel == 0)
+        m_savedFrameCacheLevel = SetObjectFrameCacheLevel(m_object, m_frameCacheLevel);
+    else if (!active)
+        RestoreFrameCacheLevel();
+}
+
+void CEasyFx_Base::OnBeforeObjectChange(int flag)
+{
+    CNonModalObjectDialog::OnBeforeObjectChange(flag);
+    RestoreFrameCacheLevel();
+}
+
+void CEasyFx_Base::OnObjectChanged(ProjektInfo* project, PlayListEntry* object)
+{
+    CNonModalObjectDialog::OnObjectChanged(project, object);
+    if (m_project && m_object && IsPageVisible() && m_savedFrameCacheLevel == 0)
+        m_savedFrameCacheLevel = SetObjectFrameCacheLevel(m_object, m_frameCacheLevel);
+}
+
+void CEasyFx_Base::RestoreFrameCacheLevel()
+{
+    // An object that left the arrangement is not touched again; the next
+    // object saves its own level all the same.
+    if (m_project && m_object && m_savedFrameCacheLevel != 0 && FindVIPOfObject(m_object))
+        SetObjectFrameCacheLevel(m_object, m_savedFrameCacheLevel);
+    m_savedFrameCacheLevel = 0;
 }
 
 void CEasyFx_Base::KeepCursorInObject()

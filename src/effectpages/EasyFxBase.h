@@ -35,6 +35,12 @@ public:
 
     void UpdateControls() override;
     bool CreatePageControls() override { return true; }
+    // The page keeps its object's source frames cached at its level while
+    // it shows the object, and gives the source its old level back after.
+    void SetActive(bool active) override;
+    void OnBeforeObjectChange(int flag) override;
+    void OnObjectChanged(ProjektInfo* project, PlayListEntry* object) override;
+    int32_t GetFrameCacheLevel() const { return m_frameCacheLevel; }
 
     // The hint, for the pages that place their controls around it.
     CZQ_Static* GetHintWindow() const { return m_hint.get(); }
@@ -45,8 +51,13 @@ protected:
     void PostNcDestroy() override;
     // Moves the play cursor into the object when it lies outside.
     void KeepCursorInObject();
+    void SetFrameCacheLevel(int32_t level) { m_frameCacheLevel = level; }
 
 private:
+    void RestoreFrameCacheLevel();
+
+    int32_t m_savedFrameCacheLevel = 0; // 0: nothing to give back
+    int32_t m_frameCacheLevel = 1;
     std::unique_ptr<CZQ_Static> m_hint;
 };
 

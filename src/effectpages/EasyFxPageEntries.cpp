@@ -5,6 +5,7 @@
 #include "effectpages/ChromaKeyPage.h"
 #include "effectpages/ColorPage.h"
 #include "effectpages/DistortionPage.h"
+#include "effectpages/OptimizePage.h"
 #include "effectpages/PlaySpeedPage.h"
 #include "effectpages/RotationPage.h"
 #include "effectpages/SharpenPage.h"
@@ -24,6 +25,7 @@ struct EffectPageEntry {
 
 // The pages of the effect area, by the dialog names of its layout.
 const EffectPageEntry kPageEntries[] = {
+    {"IDC_DIALOG_SM_OPTIMIZE_SUB_PAGE", [] { return std::make_shared<CEasyFx_OptimizeSubPage>(); }},
     {"IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE", [] { return std::make_shared<CEasyFxBrightnessPage>(); }},
     {"IDC_DIALOG_SM_SHARPEN_SUB_PAGE", [] { return std::make_shared<CEasyFxSharpenPage>(); }},
     {"IDC_DIALOG_SM_COLOR_SUB_PAGE", [] { return std::make_shared<CEasyFxColorPage>(); }},

@@ -5,7 +5,9 @@
 #include "model/Curves.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
+#include "model/OldDataConversion.h"
 #include "model/Queries.h"
+#include "projectfiles/CurveFiles.h"
 #include "views/ArrangementRedraw.h"
 
 #include <cmath>
@@ -58,7 +60,7 @@ bool SimpleFxItem::IsSameItem(const IEffectItem* other) const
     return simple && simple->m_object == m_object && simple->m_effectId == m_effectId;
 }
 
-bool SimpleFxItem::HasCurve() { return GetRubberCurve(m_object, m_effectId, false) != nullptr; }
+bool SimpleFxItem::HasCurve() { return Curve(false) != nullptr; }
 
 bool SimpleFxItem::IsActive() { return SFXIsActive(m_object, m_effectId) || RubberIsActive(m_object, m_effectId, 0); }
 
@@ -85,7 +87,7 @@ int SimpleFxItem::GetRowFlag()
     return GetEffectParameter(m_effectId, &row) ? row.curveCapable : 0;
 }
 
-COLORREF SimpleFxItem::GetCurveColor() { return GetEffectCurveColour(m_effectId) & 0xFFFFFF; }
+COLORREF SimpleFxItem::GetCurveColor() { return GetEffectCurveColour(m_effectId, ClassId(), ParameterId()) & 0xFFFFFF; }
 
 void SimpleFxItem::SetActive(bool on)
 {
@@ -107,7 +109,7 @@ bool SimpleFxItem::NotifyChanged(bool) { return RefreshObject(m_object); }
 
 void SimpleFxItem::SetCurveColor(COLORREF color)
 {
-    SetEffectCurveColour(m_effectId, color);
+    SetEffectCurveColour(m_effectId, color, ClassId(), ParameterId());
     RefreshObject(m_object);
 }
 
@@ -128,22 +130,38 @@ bool SimpleFxItem::RemoveCurve()
     return true;
 }
 
-uint32_t SimpleFxItem::GetObjectKinds() { return GetEffectMediaMask(m_effectId); }
+uint32_t SimpleFxItem::GetObjectKinds() { return GetEffectMediaMask(m_effectId, ClassId(), ParameterId()); }
 
 void SimpleFxItem::SetCurveFlag(bool on)
 {
     if (on) {
-        if (RubberCurve* curve = GetRubberCurve(m_object, m_effectId, true))
+        if (RubberCurve* curve = Curve(true))
             curve->rb_Flags |= CURVE_ITEM_FLAG;
-    } else if (RubberCurve* curve = GetRubberCurve(m_object, m_effectId, false)) {
+    } else if (RubberCurve* curve = Curve(false)) {
         curve->rb_Flags &= ~CURVE_ITEM_FLAG;
     }
 }
 
 bool SimpleFxItem::GetCurveFlag()
 {
-    RubberCurve* curve = GetRubberCurve(m_object, m_effectId, false);
+    RubberCurve* curve = Curve(false);
     return curve && (curve->rb_Flags & CURVE_ITEM_FLAG);
+}
+
+int SimpleFxItem::SaveCurve(const char* path)
+{
+    const RubberCurve* curve = Curve(false);
+    return curve && path && SaveCurveFile(curve, path) ? 1 : 0;
+}
+
+bool SimpleFxItem::LoadCurve(const char* path, bool stretchFlag)
+{
+    if (!m_object || !path || !LoadCurveFile(m_object, path, stretchFlag, m_effectId))
+        return false;
+    // The loaded curve is fitted to the object already; the mark is the item's own.
+    if (RubberCurve* curve = Curve(false))
+        curve->rb_Flags &= ~CURVE_ITEM_FLAG;
+    return true;
 }
 
 double SimpleFxItem::GetValue(int32_t position)
@@ -242,4 +260,70 @@ void SimpleFxItem::CopyFromObject(PlayListEntry* source)
         SFXSetActive(m_object, m_effectId);
     else
         SFXSetPassive(m_object, m_effectId);
+}
+
+PluginFxItem::PluginFxItem(PlayListEntry* object, const GUID& classId, const GUID& parameterId)
+    : SimpleFxItem(object, FX_GENERAL_VFX_PLUGIN_EFFECT), m_parameterId(parameterId)
+{
+    // The class the item was built with is not kept: the parameter alone
+    // names the effect number, and the model resolves it without a class.
+    (void)classId;
+    m_effectId = GetPluginEffectNumber(parameterId);
+    m_markers = std::make_shared<CTimeLineKeyframesFX>(m_effectId, &m_classId, &m_parameterId);
+    m_name = GetEffectDisplayName(m_effectId, &m_classId, &m_parameterId);
+}
+
+bool PluginFxItem::IsSameItem(const IEffectItem* other) const
+{
+    auto* plugin = dynamic_cast<const PluginFxItem*>(other);
+    return plugin && plugin->m_object == m_object && IsEqualGUID(plugin->m_classId, m_classId) &&
+           IsEqualGUID(plugin->m_parameterId, m_parameterId);
+}
+
+bool PluginFxItem::IsActive()
+{
+    return !HasCurve() || RubberIsActive(m_object, m_effectId, 0, ClassId(), ParameterId());
+}
+
+bool PluginFxItem::IsModified() { return m_object && HasCurve(); }
+
+int PluginFxItem::GetRowFlag() { return IsEffectCurveCapable(m_effectId, ClassId(), ParameterId()) ? 1 : 0; }
+
+void PluginFxItem::SetActive(bool on)
+{
+    if (!HasCurve())
+        return;
+    if (on)
+        RubberSetActive(m_object, m_effectId, ClassId(), ParameterId());
+    else
+        RubberSetPassive(m_object, m_effectId, ClassId(), ParameterId());
+}
+
+void PluginFxItem::Reset()
+{
+    RubberDeleteCurve(m_object, m_effectId);
+    RubberSetPassive(m_object, m_effectId, ClassId(), ParameterId());
+}
+
+double PluginFxItem::GetValue(int32_t position)
+{
+    if (!HasCurve())
+        return 0.0;
+    return EffectValueToDisplay(m_effectId,
+                                GetObjectCurveValueAt(m_object, position, m_effectId, ClassId(), ParameterId()),
+                                ClassId(), ParameterId());
+}
+
+bool PluginFxItem::SetValue(int32_t position, const double* value, bool forceCurve)
+{
+    if (!m_object || !value || (!HasCurve() && !forceCurve))
+        return false;
+    if (SFXIsActive(m_object, m_effectId)) {
+        SFXSetValue(m_object, m_effectId, GetEffectDefaultValue(m_effectId, 0, ClassId(), ParameterId()), false);
+        SFXSetPassive(m_object, m_effectId);
+    }
+    const int32_t stored = EffectDisplayToValue(m_effectId, *value, ClassId(), ParameterId());
+    if (!RubberSetPointValue(m_object, m_effectId, position, stored, ClassId(), ParameterId()))
+        return false;
+    return AreMarkersShown() ? RefreshObject(m_object) : true;
 }

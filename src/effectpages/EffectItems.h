@@ -7,6 +7,7 @@
 
 #include "effectpages/RefCountPtr.h"
 #include "effectpages/TimeLineKeyframesFX.h"
+#include "model/Curves.h"
 #include "platform/win32/Types.h"
 
 #include <string>
@@ -32,6 +33,10 @@ public:
     virtual uint32_t GetObjectKinds() = 0;
     virtual void SetCurveFlag(bool on) = 0;
     virtual bool GetCurveFlag() = 0;
+    // The item's curve as an envelope-curve file, and back: 0 / false
+    // without a curve, an object or a path.
+    virtual int SaveCurve(const char* path) = 0;
+    virtual bool LoadCurve(const char* path, bool stretchFlag) = 0;
 
     // The item's key-frame row, shared with the strip that shows it.
     CRefCountPtr<CTimeLineKeyframesFX> GetSharedObject() const { return m_markers; }
@@ -66,6 +71,8 @@ public:
     uint32_t GetObjectKinds() override;
     void SetCurveFlag(bool on) override;
     bool GetCurveFlag() override;
+    int SaveCurve(const char* path) override;
+    bool LoadCurve(const char* path, bool stretchFlag) override;
 
     // The curve's value at the position, else the static value.
     virtual double GetValue(int32_t position);
@@ -84,9 +91,52 @@ public:
 protected:
     // Both value setters once the value is known.
     bool StoreValue(int32_t position, int32_t value, bool forceCurve);
+    // The plug-in and parameter the model resolves the effect id by; none
+    // for a built-in effect.
+    virtual const GUID* ClassId() const { return nullptr; }
+    virtual const GUID* ParameterId() const { return nullptr; }
+    RubberCurve* Curve(bool create)
+    {
+        return GetRubberCurveFor(m_object, m_effectId, ClassId(), ParameterId(), create);
+    }
 
     int32_t m_effectId;
     std::string m_name;
+};
+
+// The item of one parameter of a video plug-in effect: its effect number is
+// the one registered for the parameter (-1 for none). Only its key-frame
+// curve is reachable; the plug-in keeps the parameter's own state.
+class PluginFxItem : public SimpleFxItem {
+public:
+    PluginFxItem(PlayListEntry* object, const GUID& classId, const GUID& parameterId);
+
+    // The same object and parameter, whatever class it was built with.
+    bool IsSameItem(const IEffectItem* other) const override;
+    bool IsActive() override;
+    bool IsModified() override;
+    int GetRowFlag() override;
+    void SetActive(bool on) override;
+    void Reset() override;
+    // The curve's value at the position as the parameter's real value; 0
+    // without curve.
+    double GetValue(int32_t position) override;
+    // A real parameter value stored as a key frame (with a curve or
+    // forceCurve); nothing otherwise.
+    bool SetValue(int32_t position, const double* value, bool forceCurve) override;
+    bool SetScaledValue(int32_t, int, int, bool) override { return false; }
+    void CopyFromObject(PlayListEntry*) override {}
+
+    const GUID& GetClassId() const { return m_classId; }
+    const GUID& GetParameterId() const { return m_parameterId; }
+
+protected:
+    const GUID* ClassId() const override { return &m_classId; }
+    const GUID* ParameterId() const override { return &m_parameterId; }
+
+private:
+    GUID m_classId{};
+    GUID m_parameterId{};
 };
 
 // The question an existing animation raises before a static edit: true

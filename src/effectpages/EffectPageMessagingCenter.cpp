@@ -1,6 +1,7 @@
 #include "effectpages/EffectPageMessagingCenter.h"
 
 #include "audio/SampleBase.h"
+#include "effectpages/OptimizePage.h"
 #include "listeners/EffectPageServices.h"
 
 void EffectPageMessagingCenter::Register(IEffectPage* page)
@@ -31,6 +32,9 @@ void InstallEffectPageHub()
     EffectPageServices& services = GetEffectPageServices();
     services.CreateEffectPageHub = []() -> void* { return new EffectPageMessagingCenter; };
     services.DestroyEffectPageHub = [](void* hub) { delete static_cast<EffectPageMessagingCenter*>(hub); };
+    services.ToggleInterlaceInterpolation = ToggleInterlaceInterpolation;
+    services.ToggleAntiFlickerFilter = ToggleAntiFlickerFilter;
+    services.ToggleCropEdgeStabilisation = ToggleCropEdgeStabilisation;
 }
 
 void RemoveEffectPageHub()
@@ -38,4 +42,7 @@ void RemoveEffectPageHub()
     EffectPageServices& services = GetEffectPageServices();
     services.CreateEffectPageHub = nullptr;
     services.DestroyEffectPageHub = nullptr;
+    services.ToggleInterlaceInterpolation = nullptr;
+    services.ToggleAntiFlickerFilter = nullptr;
+    services.ToggleCropEdgeStabilisation = nullptr;
 }

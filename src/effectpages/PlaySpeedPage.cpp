@@ -1,6 +1,7 @@
 #include "effectpages/PlaySpeedPage.h"
 
 #include "core/ResourceString.h"
+#include "pictures/FrameCacheLevels.h"
 #include "core/UiSink.h"
 #include "gui/controls/Static.h"
 #include "model/EffectTable.h"
@@ -24,6 +25,8 @@ constexpr UINT IDS_SELECT_VIDEO_OBJECT = 9229;
 constexpr UINT IDS_REVERSE_NEEDS_NO_SOUND = 9205;
 constexpr UINT IDS_DELETE_SOUND_NOW = 9206;
 constexpr UINT IDS_CANCEL = 1506;
+// The duration edit: no units button, and it takes its value when the focus leaves.
+constexpr uint32_t kDurationEditOptions = SME_NO_UNIT_BUTTON | SME_KILLFOCUS_ON_RELEASE;
 
 struct ScaleLabels {
     const char* texts[5];
@@ -38,7 +41,11 @@ constexpr ScaleLabels kScaleWithSound{{"0.5", "0.75", "1.15", "1.5", "2"}};
 
 float ClampSpeed(float speed, SpeedRange range) { return std::clamp(speed, range.minimum, range.maximum); }
 
-CEasyFxPlayspeedPage::CEasyFxPlayspeedPage() : CEasyFx_Base_VideoFx(IDD_EASYFX_PLAYSPEED) {}
+CEasyFxPlayspeedPage::CEasyFxPlayspeedPage() : CEasyFx_Base_VideoFx(IDD_EASYFX_PLAYSPEED)
+{
+    // A speed change moves every frame: nothing is kept.
+    SetFrameCacheLevel(FRAME_CACHE_LEVEL_NONE);
+}
 
 bool CEasyFxPlayspeedPage::CreatePageControls()
 {
@@ -46,7 +53,15 @@ bool CEasyFxPlayspeedPage::CreatePageControls()
     RegisterControlName("IDC_EASYFX_SPEED_SLIDER", IDC_EASYFX_SPEED_SLIDER, &m_slider, nullptr);
     RegisterControlName("IDC_EASYFX_SPEED_LENGTH_EDIT", IDC_EASYFX_SPEED_LENGTH_EDIT, &m_durationEdit, nullptr);
     RegisterControlName("IDC_EASYFX_SPEED_EDIT", IDC_EASYFX_SPEED_EDIT, &m_speedEdit, nullptr);
-    return LoadPageLayout(kLayoutFile);
+    if (!LoadPageLayout(kLayoutFile))
+        return false;
+    m_durationEdit.Init(m_project, ObjectDuration(), kDurationEditOptions, nullptr);
+    return true;
+}
+
+int64_t CEasyFxPlayspeedPage::ObjectDuration() const
+{
+    return m_object ? static_cast<int64_t>(m_object->ple_EndZeit) - m_object->ple_StartZeit : 0;
 }
 
 BOOL CEasyFxPlayspeedPage::OnInitDialog()
@@ -99,6 +114,9 @@ void CEasyFxPlayspeedPage::OnObjectChanged(ProjektInfo* project, PlayListEntry* 
 {
     CEasyFx_Base_VideoFx::OnObjectChanged(project, object);
     FindAudioPartner();
+    // The edit counts in the arrangement's samples and shows its time unit.
+    if (m_project && m_durationEdit.GetSafeHwnd())
+        m_durationEdit.Init(m_project, ObjectDuration(), kDurationEditOptions, nullptr);
 }
 
 void CEasyFxPlayspeedPage::ObjectRemoved(ProjektInfo* project, PlayListEntry* object)
@@ -146,8 +164,8 @@ void CEasyFxPlayspeedPage::UpdateControls()
         if (m_slider.m_hWnd)
             m_slider.SetPos(static_cast<long>(speed * SPEED_SLIDER_SCALE), FALSE, FALSE);
         m_speedEdit.SetValue(reversed ? -speed : speed, false);
-        const double length = enabled ? static_cast<double>(m_object->ple_EndZeit) - m_object->ple_StartZeit : 0;
-        m_durationEdit.SetValue(static_cast<float>(ProjektSamplesToMilliseconds(m_project, length) * 0.001), false);
+        if (m_durationEdit.GetSafeHwnd())
+            m_durationEdit.SetValue(enabled ? ObjectDuration() : 0);
         CheckDlgButton(IDC_EASYFX_SPEED_REVERSE, reversed ? BST_CHECKED : BST_UNCHECKED);
     }
     CEasyFx_Base_VideoFx::UpdateControls();
@@ -186,16 +204,18 @@ void CEasyFxPlayspeedPage::OnSpeedTyped(LPARAM hundredths)
     CommitChange(true);
 }
 
-void CEasyFxPlayspeedPage::OnDurationTyped(LPARAM hundredthsOfSeconds)
+void CEasyFxPlayspeedPage::OnDurationKillFocus()
 {
     if (!IsVideoObject())
         return;
-    const double samples = MsToSamplesAtRate(m_project->pi_Periods, static_cast<double>(hundredthsOfSeconds) * 10.0);
-    if (samples <= 0)
+    const int64_t duration = m_durationEdit.GetValue();
+    if (duration <= 0)
         return;
     const double material = static_cast<double>(m_object->ple_OrigEndSample) - m_object->ple_OrigStartSample;
-    ApplySpeed(m_object, ClampSpeed(static_cast<float>(material / samples), GetSpeedRange()), m_partner);
-    // Committed like the speed edit, so that closing keeps it.
+    // Clamped like the speed edit (never 0), and committed like it, so that
+    // closing keeps it.
+    ApplySpeed(m_object, ClampSpeed(static_cast<float>(material / static_cast<double>(duration)), GetSpeedRange()),
+               m_partner);
     CommitChange(true);
 }
 
@@ -239,6 +259,10 @@ BOOL CEasyFxPlayspeedPage::PreTranslateMessage(MSG* msg)
 
 BOOL CEasyFxPlayspeedPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    if (HIWORD(wParam) == EN_KILLFOCUS && LOWORD(wParam) == IDC_EASYFX_SPEED_LENGTH_EDIT) {
+        OnDurationKillFocus();
+        return TRUE;
+    }
     if (HIWORD(wParam) == BN_CLICKED) {
         if (LOWORD(wParam) == IDC_EASYFX_SPEED_REVERSE) {
             OnReverse();
@@ -263,8 +287,6 @@ LRESULT CEasyFxPlayspeedPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
         const auto edit = reinterpret_cast<HWND>(wParam);
         if (edit == m_speedEdit.m_hWnd)
             OnSpeedTyped(lParam);
-        else if (edit == m_durationEdit.m_hWnd)
-            OnDurationTyped(lParam);
         return 1;
     }
     return CEasyFx_Base_VideoFx::WindowProc(message, wParam, lParam);

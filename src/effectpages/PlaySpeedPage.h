@@ -4,6 +4,7 @@
 #pragma once
 
 #include "effectpages/VideoFxBase.h"
+#include "views/SmpteEdit.h"
 #include "gui/controls/Fader.h"
 
 struct SpeedRange {
@@ -36,7 +37,8 @@ public:
     void ApplySpeed(PlayListEntry* object, float speed, PlayListEntry* partner);
     void FindAudioPartner();
     void OnSpeedTyped(LPARAM hundredths);
-    void OnDurationTyped(LPARAM hundredthsOfSeconds);
+    // Leaving the duration edit: the speed that makes the object last it.
+    void OnDurationKillFocus();
     void OnReverse();
     void OnReset();
 
@@ -44,7 +46,7 @@ public:
     SpeedRange GetSpeedRange() const { return m_partner ? kSpeedWithSound : kSpeedAlone; }
     CZQ_Fader& GetSpeedFader() { return m_slider; }
     CEasyFxEditFloatValue& GetSpeedEdit() { return m_speedEdit; }
-    CEasyFxEditFloatValue& GetDurationEdit() { return m_durationEdit; }
+    CSmpteEdit& GetDurationEdit() { return m_durationEdit; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -57,11 +59,11 @@ private:
     bool IsVideoObject() const;
     // The partner grouped with an object, by the rule of FindAudioPartner.
     PlayListEntry* PartnerOf(PlayListEntry* object) const;
+    int64_t ObjectDuration() const;
 
     PlayListEntry* m_partner = nullptr;
     CZQ_Fader m_slider;
-    // The duration in seconds (the arranger's time-code edit takes its
-    // place once it exists).
-    CEasyFxEditFloatValue m_durationEdit;
+    // The duration on the timeline, in the arrangement's time display.
+    CSmpteEdit m_durationEdit;
     CEasyFxEditFloatValue m_speedEdit;
 };

@@ -6,13 +6,14 @@
 #include <algorithm>
 
 CTimeLineKeyframesFX::CTimeLineKeyframesFX(int32_t effectId, const GUID* pluginClass, const GUID* parameter)
-    : m_effectId(effectId), m_pluginClass(pluginClass), m_parameter(parameter)
+    : m_effectId(effectId), m_pluginClass(pluginClass ? *pluginClass : GUID{}),
+      m_parameter(parameter ? *parameter : GUID{})
 {
 }
 
 RubberCurve* CTimeLineKeyframesFX::Curve() const
 {
-    return m_object ? GetRubberCurveFor(m_object, m_effectId, m_pluginClass, m_parameter, false) : nullptr;
+    return m_object ? GetRubberCurveFor(m_object, m_effectId, &m_pluginClass, &m_parameter, false) : nullptr;
 }
 
 void CTimeLineKeyframesFX::FillMarker(TLMarker& marker, const RubberPoint* point) const
@@ -139,7 +140,7 @@ bool CTimeLineKeyframesFX::DeleteMarker(TLMarker& marker)
     RemoveCurvePoint(point, curve);
     if (curve->rb_PointCount == 0) {
         RubberDeleteCurve(m_object, m_effectId);
-        RubberSetPassive(m_object, m_effectId, m_pluginClass, m_parameter);
+        RubberSetPassive(m_object, m_effectId, &m_pluginClass, &m_parameter);
     }
     NotifyObjectValueEvent(nullptr, m_object, ObjectEvent::CurveChanged, m_effectId);
     return true;

@@ -11,8 +11,8 @@ struct RubberPoint;
 
 class CTimeLineKeyframesFX : public PLEBasedTLMarkerData {
 public:
-    // The GUIDs name a plug-in parameter's curve; both point at the null
-    // GUID for a built-in effect. They are not owned.
+    // The GUIDs name a plug-in parameter's curve (null for a built-in
+    // effect); the row keeps copies, as it may outlive its item.
     CTimeLineKeyframesFX(int32_t effectId, const GUID* pluginClass, const GUID* parameter);
 
     void Refresh() override {}
@@ -44,8 +44,8 @@ private:
     RubberPoint* PointUnder(POINT point, const TLView& row) const;
 
     int32_t m_effectId;
-    const GUID* m_pluginClass;
-    const GUID* m_parameter;
+    GUID m_pluginClass{};
+    GUID m_parameter{};
     POINT m_lastPoint{0, 0};
 };
 

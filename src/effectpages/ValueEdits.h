@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gui/controls/Edit.h"
+#include "model/records/ModelRecords.h"
 
 #include <cstdint>
 #include <string>
@@ -73,4 +74,35 @@ public:
 
 private:
     std::string m_textAtFocus;
+};
+
+// The length of an object, or of the transition in front of it, in
+// seconds: whole seconds with the unit while the field is left alone, one
+// decimal while the user types. A confirmed length (greater than 0) is
+// written into the arrangement at once; a video object keeps the length of
+// its material.
+class CEasyFx_LengthEdit : public CZQ_Edit {
+public:
+    enum Mode { OBJECT_LENGTH = 0, TRANSITION_LENGTH = 1 };
+
+    explicit CEasyFx_LengthEdit(Mode mode = OBJECT_LENGTH) : m_mode(mode) {}
+
+    virtual void Clear();
+    virtual void Commit();
+    virtual void Show(bool withUnit);
+
+    void SetObject(ProjektInfo* project, PlayListEntry* object);
+    bool IsEdited() const;
+    void Refresh();
+
+    BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    int32_t LengthInSamples() const;
+
+    ProjektInfo* m_project = nullptr;
+    PlayListEntry* m_object = nullptr;
+    std::string m_shown;
+    Mode m_mode;
 };

@@ -5,6 +5,7 @@
 #include "core/ResourceString.h"
 #include "gui/controls/Fader.h"
 #include "listeners/PictureServices.h"
+#include "pictures/FrameCacheLevels.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
@@ -21,6 +22,9 @@ namespace {
 // the focus reports of edits.
 constexpr UINT ROW_CLICK = 0;
 constexpr UINT ROW_FOCUS = 256;
+// The cached frames dropped after a change of the object's effects.
+constexpr int FRAME_CACHE_EFFECTS_CHANGED = 2;
+constexpr int32_t FRAME_CACHE_LEVEL_IMAGE_PAGES = 4;
 
 constexpr const char* kPageLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
 constexpr UINT IDS_RESET_TIP = 9127;
@@ -35,6 +39,8 @@ void ShowControl(CWnd& page, int32_t id, bool show)
 
 CEasyFx_Base_VideoFx::CEasyFx_Base_VideoFx(UINT templateId, CWnd* parent) : CEasyFx_Base_EffectPage(templateId, parent)
 {
+    // The source frames survive every change of the image effects.
+    SetFrameCacheLevel(FRAME_CACHE_LEVEL_IMAGE_PAGES);
 }
 
 CEasyFx_Base_VideoFx::~CEasyFx_Base_VideoFx() = default;

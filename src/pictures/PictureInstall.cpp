@@ -5,6 +5,7 @@
 #include "model/Projekt.h"
 #include "pictures/BitmapCache.h"
 #include "pictures/FrameCache.h"
+#include "pictures/FrameCacheLevels.h"
 #include "pictures/ProcessingFlags.h"
 
 namespace {
@@ -22,13 +23,16 @@ void DropObjectFrames(PlayListEntry* object)
         cache->InvalidateObject(object);
 }
 
-// Every level drops the whole object, as the one cache keeps no levels.
-void InvalidateObjectFrames(PlayListEntry* object, int)
+// A change drops the object's source frames unless the level a page set on
+// the source keeps them through changes of that kind.
+void InvalidateObjectFrames(PlayListEntry* object, int kind)
 {
     if (!object || !object->ple_SI || !(object->ple_SI->si_MediaFlags & (MF_VIDEO | MF_PICTURE | MF_TITLE)))
         return;
-    DropCachedPictures(object); // a picture or title: its source's bitmap-cache slot
-    DropObjectFrames(object);
+    if (!FrameCacheKeepsSource(object->ple_PI, kind)) {
+        DropCachedPictures(object); // a picture or title: its source's bitmap-cache slot
+        DropObjectFrames(object);
+    }
     object->ple_Flags |= PLE_REDRAW;
 }
 

@@ -717,15 +717,6 @@ RECT GetObjectSourceRectInt(PlayListEntry* object, const ProjektInfo* arrangemen
                 static_cast<LONG>(std::ceil(r.right)), static_cast<LONG>(std::ceil(r.bottom))};
 }
 
-void SetupTransformRect(double x, double y, double width, double height, RECT* out, double selector)
-{
-    if (!out)
-        return;
-    const double low = selector == 1.0 ? ROUND_DOWN : selector == 0.0 ? ROUND_UP : ROUND_NEAREST;
-    const double high = selector == 1.0 ? ROUND_UP : selector == 0.0 ? ROUND_DOWN : ROUND_NEAREST;
-    *out = RECT{RoundToLong(x, low), RoundToLong(y, low), RoundToLong(x + width, high), RoundToLong(y + height, high)};
-}
-
 // ---- writers --------------------------------------------------------------------------
 
 void SetObjectCropRect(PlayListEntry* object, const RECT& rect)

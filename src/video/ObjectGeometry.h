@@ -6,6 +6,7 @@
 // bottom (right and bottom exclusive), y downwards in output pixels.
 #pragma once
 
+#include "core/DoubleRects.h"
 #include "model/records/ModelRecords.h"
 #include "platform/win32/Geometry.h"
 
@@ -132,11 +133,10 @@ bool GetObjectSourceRectForProject(PlayListEntry* object, const ProjektInfo* arr
                                    int32_t position, double* x, double* y, double* w, double* h);
 RECT GetObjectSourceRectInt(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
                             double outputAspect, uint32_t flags, uint32_t curveFlag);
-// The rectangle x, y, x + width, y + height in whole pixels: selector 1.0
-// gives the smallest pixel rectangle that covers it, 0.0 the largest one
-// inside it, any other value the nearest pixels. Nothing for a null out.
+// The selectors of SetupTransformRect (core/DoubleRects.h): the smallest
+// pixel rectangle that covers the exact one, the largest inside it, the
+// nearest pixels.
 constexpr double TRANSFORM_ENCLOSE = 1.0, TRANSFORM_INSIDE = 0.0, TRANSFORM_NEAREST = 0.5;
-void SetupTransformRect(double x, double y, double width, double height, RECT* out, double selector);
 
 // Writers.
 void SetObjectCropRect(PlayListEntry* object, const RECT& rect);

@@ -8,6 +8,8 @@
 #include "model/EffectValues.h"
 #include "ResourceIds.h"
 
+#include "PilPicture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,6 +155,26 @@ TEST_F(ColorPageTest, APickedWhiteBecomesTheReferenceAndAMissChangesNothing)
 } // namespace
 
 namespace {
+
+TEST_F(ColorPageTest, ThePipetteTakesTheWhiteFromThePicturesOwnPixel)
+{
+    // A 40 x 20 picture (python PIL) with one warm white pixel, filling a
+    // 280 x 140 monitor: seven monitor pixels a source pixel.
+    PilPicture white(40, 20, "im.paste((10, 20, 30), (0, 0, 40, 20))\nim.putpixel((12, 3), (250, 240, 230))\n");
+    PlayListEntry* picture = white.Place(builder->Add(1, 0, 96000, MF_PICTURE));
+    page->SetObject(builder->vip, picture, 0);
+    ASSERT_EQ(page->GetPageObject(), picture);
+    const RECT monitor{0, 0, 280, 140};
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    page->OnPipetteClicked({300, 70}, monitor);
+    EXPECT_FALSE(SFXIsActive(picture, FX_WHITE_BALANCE)) << "beside the picture";
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots);
+    page->OnPipetteClicked({12 * 7 + 3, 3 * 7 + 3}, monitor);
+    EXPECT_TRUE(SFXIsActive(picture, FX_WHITE_BALANCE));
+    EXPECT_EQ(picture->ple_FXValues[FX_WHITE_BALANCE], static_cast<int32_t>(RGB(250, 240, 230)));
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    page->SetObject(builder->vip, object, 0);
+}
 
 TEST_F(ColorPageTest, ARectangleOverThePictureAddsARedEyeRegion)
 {

@@ -7,6 +7,8 @@
 #include "model/CurvePoints.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
+#include "model/OldDataConversion.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,84 @@ TEST_F(EffectItemsTest, ResetAndCopyBringTheDefaultAndAnotherObjectsState)
     EXPECT_FALSE(item.IsActive());
     EXPECT_TRUE(item.IsSameItem(&item));
     EXPECT_FALSE(item.IsSameItem(&source));
+}
+
+} // namespace
+
+namespace {
+
+// A parameter id the model registers (the effect number 111), and one it
+// does not know.
+GUID RegisteredParameter()
+{
+    GUID g{};
+    GuidFromString("FC10DE36-43EC-4C10-9660-10A79E7832A8", &g);
+    return g;
+}
+constexpr GUID kUnknownParameter{0x12345678, 0x1, 0x2, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr GUID kSomeClass{0xABCDEF01, 0x3, 0x4, {8, 7, 6, 5, 4, 3, 2, 1}};
+
+TEST_F(EffectItemsTest, APluginItemKeyFramesItsParameterAsARealValue)
+{
+    PluginFxItem item(object, kSomeClass, RegisteredParameter());
+    EXPECT_EQ(item.GetEffectId(), FX_SHADOW_POWER);
+    EXPECT_TRUE(IsEqualGUID(item.GetClassId(), GUID_NULL)) << "the class is not kept";
+    EXPECT_FALSE(item.HasCurve());
+    EXPECT_TRUE(item.IsActive()) << "without a curve the plug-in's own state counts";
+    EXPECT_FALSE(item.IsModified());
+    EXPECT_EQ(item.GetValue(48000), 0.0);
+    const double half = 50.0;
+    EXPECT_FALSE(item.SetValue(48000, &half, false)) << "no curve, not forced: nothing is stored";
+    EXPECT_FALSE(item.HasCurve());
+    SFXSetActive(object, FX_SHADOW_POWER);
+    ASSERT_TRUE(item.SetValue(48000, &half, true));
+    EXPECT_TRUE(item.HasCurve());
+    EXPECT_TRUE(item.IsModified());
+    EXPECT_FALSE(SFXIsActive(object, FX_SHADOW_POWER)) << "the static effect gives way to the curve";
+    EXPECT_NEAR(item.GetValue(48000), 50.0, 0.01);
+    EXPECT_FALSE(item.SetScaledValue(48000, 10, 100, true));
+    EXPECT_NEAR(item.GetValue(48000), 50.0, 0.01) << "plug-in values are written with SetValue only";
+    item.SetActive(false);
+    EXPECT_FALSE(item.IsActive());
+    item.Reset();
+    EXPECT_FALSE(item.HasCurve());
+}
+
+TEST_F(EffectItemsTest, PluginItemsAreTheSameByObjectAndParameter)
+{
+    const PluginFxItem a(object, kSomeClass, RegisteredParameter()), b(object, GUID_NULL, RegisteredParameter());
+    EXPECT_TRUE(a.IsSameItem(&b)) << "whatever class they were built with";
+    const PluginFxItem other(object, kSomeClass, kUnknownParameter);
+    EXPECT_FALSE(a.IsSameItem(&other));
+    EXPECT_EQ(other.GetEffectId(), -1);
+    const SimpleFxItem simple(object, FX_SHADOW_POWER);
+    EXPECT_FALSE(a.IsSameItem(&simple));
+    PluginFxItem unknown(object, kSomeClass, kUnknownParameter);
+    const double value = 1.0;
+    EXPECT_FALSE(unknown.SetValue(0, &value, true)) << "no effect number: no curve";
+    EXPECT_FALSE(unknown.HasCurve());
+}
+
+TEST_F(EffectItemsTest, ACurveSavedAsAFileLoadsOntoAnotherObject)
+{
+    tev::test::TempDir dir;
+    SimpleFxItem item(object, RFX_BRIGHTNESS);
+    const std::string path = dir / "bright.mok";
+    EXPECT_EQ(item.SaveCurve(path.c_str()), 0) << "no curve, no file";
+    ASSERT_TRUE(item.SetScaledValue(48000, 20, 100, true));
+    ASSERT_TRUE(RubberSetPointValue(object, RFX_BRIGHTNESS, 72000, 19660)); // 80 on the slider
+    item.SetCurveFlag(true);
+    ASSERT_EQ(item.SaveCurve(path.c_str()), 1);
+    PlayListEntry* target = builder->Add(1, 48000, 96000);
+    SimpleFxItem loaded(target, RFX_BRIGHTNESS);
+    EXPECT_FALSE(loaded.LoadCurve((dir / "missing.mok").c_str(), false));
+    EXPECT_FALSE(loaded.HasCurve());
+    ASSERT_TRUE(loaded.LoadCurve(path.c_str(), true)); // stretched onto the object of the same length
+    EXPECT_TRUE(loaded.HasCurve());
+    EXPECT_FALSE(loaded.GetCurveFlag()) << "the item's mark is not taken over";
+    EXPECT_NEAR(loaded.GetScaledValue(48000, 100), 20, 1);
+    EXPECT_NEAR(loaded.GetScaledValue(72000, 100), 80, 1);
+    EXPECT_FALSE(SimpleFxItem(nullptr, RFX_BRIGHTNESS).LoadCurve(path.c_str(), false));
 }
 
 } // namespace

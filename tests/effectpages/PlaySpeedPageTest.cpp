@@ -86,15 +86,26 @@ TEST_F(PlaySpeedPageTest, WithItsSoundTheSpeedStaysBetweenHalfAndDouble)
 TEST_F(PlaySpeedPageTest, ADurationSetsTheSpeedAndIsCommitted)
 {
     Open(false);
+    CSmpteEdit& edit = page->GetDurationEdit();
+    ASSERT_NE(edit.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(edit.GetValue(), object->ple_EndZeit - object->ple_StartZeit);
+    EXPECT_EQ(edit.GetTimeFormat(), builder->vip->pi_TimeUnit);
     const int32_t snapshots = builder->vip->pi_UndoPICount;
-    // Half the material's second: twice as fast.
-    page->SendMessage(WM_EASYFX_EDIT_VALUE, reinterpret_cast<WPARAM>(page->GetDurationEdit().m_hWnd), 50);
+    const double material = static_cast<double>(object->ple_OrigEndSample) - object->ple_OrigStartSample;
+    auto leave = [&](int64_t samples) {
+        edit.SetValue(samples);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_SPEED_LENGTH_EDIT, EN_KILLFOCUS),
+                          reinterpret_cast<LPARAM>(edit.GetSafeHwnd()));
+    };
+    // Half the material's length: twice as fast.
+    leave(static_cast<int64_t>(material / 2));
     EXPECT_FLOAT_EQ(Speed(), 2.0f);
     EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
     // Nothing for 0, and no speed beyond the range for a tiny duration.
-    page->SendMessage(WM_EASYFX_EDIT_VALUE, reinterpret_cast<WPARAM>(page->GetDurationEdit().m_hWnd), 0);
+    leave(0);
     EXPECT_FLOAT_EQ(Speed(), 2.0f);
-    page->SendMessage(WM_EASYFX_EDIT_VALUE, reinterpret_cast<WPARAM>(page->GetDurationEdit().m_hWnd), 1);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    leave(1);
     EXPECT_FLOAT_EQ(Speed(), 4.0f);
 }
 

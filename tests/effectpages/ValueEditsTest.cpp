@@ -6,6 +6,7 @@
 #include "core/MainFrameServices.h"
 
 #include "effectpages/ValueEdits.h"
+#include "video/TransitionInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,78 @@ TEST_F(UndoEditTest, OnlyAChangedTextTakesAnUndoStepWhenLeaving)
     e.Type("Titolo nuovo");
     e.edit.SendMessage(WM_KILLFOCUS, 0, 0);
     EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+}
+
+} // namespace
+
+namespace {
+
+class LengthEditTest : public EffectPagesFixture {
+protected:
+    int32_t Length(const PlayListEntry* o) const { return o->ple_EndZeit - o->ple_StartZeit; }
+};
+
+TEST_F(LengthEditTest, ATypedLengthInSecondsSetsAPicturesLength)
+{
+    PlayListEntry* picture = builder->Add(1, 0, 96000, MF_PICTURE);
+    EditOnParent<CEasyFx_LengthEdit> e;
+    e.edit.SetObject(builder->vip, picture);
+    EXPECT_EQ(e.Shown(), "2 s");
+    e.edit.SendMessage(WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(e.Shown(), "2.0") << "one decimal, no unit, while typing";
+    e.Type(" 2,6 ");
+    e.Press(VK_RETURN);
+    EXPECT_EQ(Length(picture), 124800) << "2.6 s at 48000 samples a second";
+    e.edit.SendMessage(WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(e.Shown(), "3 s") << "whole seconds with the unit";
+    for (const char* typed : {"0", "-1", "abc"}) {
+        e.Type(typed);
+        e.Press(VK_RETURN);
+        EXPECT_EQ(Length(picture), 124800) << typed;
+        EXPECT_EQ(e.Shown(), "3 s") << "the old length shows again after " << typed;
+    }
+    e.Type("7");
+    e.Press(VK_ESCAPE);
+    EXPECT_EQ(Length(picture), 124800);
+    EXPECT_EQ(e.Shown(), "3 s");
+}
+
+TEST_F(LengthEditTest, AVideoKeepsTheLengthOfItsMaterial)
+{
+    EditOnParent<CEasyFx_LengthEdit> e;
+    e.edit.SetObject(builder->vip, object);
+    e.Type("5");
+    e.edit.SendMessage(WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(Length(object), 48000);
+    EXPECT_EQ(e.Shown(), "1 s");
+    e.edit.Clear();
+    e.edit.Refresh();
+    EXPECT_EQ(e.Shown(), "") << "no object, no length";
+}
+
+struct TransitionLengthEdit : CEasyFx_LengthEdit {
+    TransitionLengthEdit() : CEasyFx_LengthEdit(TRANSITION_LENGTH) {}
+};
+
+TEST_F(LengthEditTest, TheTransitionModeSetsTheTransitionInFrontOfTheObject)
+{
+    PlayListEntry* first = builder->Add(1, 0, 96000, MF_PICTURE);
+    PlayListEntry* second = builder->Add(1, 96000, 192000, MF_PICTURE);
+    CTransitionInfo crossFade;
+    crossFade.ReadFromObject(first);
+    crossFade.SetType(1, nullptr);
+    ASSERT_TRUE(crossFade.ApplyToObject(first, 48000));
+    const int32_t secondLength = Length(second);
+    EditOnParent<TransitionLengthEdit> e;
+    e.edit.SetObject(builder->vip, second);
+    e.edit.SendMessage(WM_SETFOCUS, 0, 0);
+    e.Type("0,8");
+    e.Press(VK_RETURN);
+    CTransitionInfo transition;
+    ASSERT_TRUE(transition.ReadFromObject(first));
+    EXPECT_EQ(transition.GetLength(builder->vip), 38400);
+    EXPECT_EQ(e.Shown(), "1 s") << "0.8 s in whole seconds";
+    EXPECT_EQ(Length(second), secondLength) << "the object keeps its own length";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "listeners/PictureServices.h"
 #include "pictures/FrameCache.h"
+#include "pictures/FrameCacheLevels.h"
 
 #include <gtest/gtest.h>
 
@@ -100,3 +101,31 @@ TEST_F(PictureServicesTest, AVideoObjectsFramesGoAndItIsRedrawnOtherObjectsKeepT
 }
 
 } // namespace
+
+// A page that raised the source's level keeps its decoded frames through the
+// changes of every kind above that level; the level goes back afterwards.
+TEST_F(PictureServicesTest, TheSourcesLevelKeepsItsFramesThroughTheChangesAboveIt)
+{
+    a.ple_PI = &source;
+    const size_t all = cache.Count();
+    EXPECT_EQ(SetObjectFrameCacheLevel(&a, 4), FRAME_CACHE_LEVEL_NONE);
+    GetPictureServices().InvalidateObjectFrameCache(&a, 5);
+    EXPECT_EQ(cache.Count(), all) << "an image effect changed: the source frames stay";
+    EXPECT_TRUE(a.ple_Flags & PLE_REDRAW) << "the object is drawn again all the same";
+    GetPictureServices().InvalidateObjectFrameCache(&a, 4);
+    EXPECT_EQ(cache.Count(), all - 2) << "the geometry changed: a's frames go";
+
+    Keep(&a, 1);
+    EXPECT_EQ(SetObjectFrameCacheLevel(&a, FRAME_CACHE_LEVEL_NONE), 4);
+    EXPECT_EQ(GetSourceFrameCacheLevel(&source), FRAME_CACHE_LEVEL_NONE);
+    GetPictureServices().InvalidateObjectFrameCache(&a, 5);
+    EXPECT_EQ(cache.Count(), all - 2) << "no level: every change drops them";
+
+    PlayListEntry audio{};
+    SampleInfo sound{};
+    sound.si_MediaFlags = MF_TRACK_L;
+    audio.ple_SI = &sound;
+    audio.ple_PI = &source;
+    EXPECT_EQ(SetObjectFrameCacheLevel(&audio, 2), FRAME_CACHE_LEVEL_NONE);
+    EXPECT_EQ(GetSourceFrameCacheLevel(&source), FRAME_CACHE_LEVEL_NONE) << "no source frames to keep";
+}
