@@ -32,6 +32,13 @@ bool HasBeatMarkers(ProjektInfo* project, int32_t n, int mode);
 int32_t CountDspBeatMarkers(ProjektInfo* project);
 bool HasDspBeatMarkers(ProjektInfo* project, int32_t n);
 
+// A marker appended to the list that travels with a stretch's audio:
+// "Beat" unless named, a name of 30 or more characters cut to 29 (noted in
+// `nameWasCut`). A second position of -2 makes it an information marker
+// whose name the engine reads (tempo, length, data end); any other value
+// below 0 leaves the marker without one.
+StreamMarker& AddBeatMarker(std::vector<StreamMarker>& markers, int64_t position, const char* name, int32_t second,
+                            bool& nameWasCut);
 // The project's beat markers in [from, from + length) appended to
 // `markers` at offset + (position - from); nothing unless the flags allow
 // the marker list and the project keeps its beats there.

@@ -170,6 +170,25 @@ TEST(BeatMarkers, TheSourceBeatsOfARangeTravelWithTheStream)
     RemoveTempoServices();
 }
 
+TEST(BeatMarkers, StreamMarkersAreBeatsUnlessNamedWithTheirNamesCutTo29)
+{
+    std::vector<StreamMarker> markers;
+    bool cut = false;
+    EXPECT_STREQ(AddBeatMarker(markers, 100, nullptr, -1, cut).name, "Beat");
+    EXPECT_FALSE(cut);
+    const StreamMarker& hint = AddBeatMarker(markers, 200, "Tempo_BPM_W_128.5", -2, cut);
+    EXPECT_EQ(hint.value, -2); // read by the engine
+    EXPECT_EQ(AddBeatMarker(markers, 300, "Beat", 4000, cut).value, 4000);
+    EXPECT_EQ(AddBeatMarker(markers, 400, "Beat", -7, cut).value, -1);
+    EXPECT_FALSE(cut);
+    const std::string longName(31, 'x');
+    EXPECT_EQ(std::string(AddBeatMarker(markers, 500, longName.c_str(), -1, cut).name), std::string(29, 'x'));
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(std::string(AddBeatMarker(markers, 600, std::string(29, 'y').c_str(), -1, cut).name).size(), 29u);
+    ASSERT_EQ(markers.size(), 6u);
+    EXPECT_EQ(markers[1].position, 200);
+}
+
 // The positions kept across a stretch come back as "Beat" markers.
 TEST(BeatMarkers, SavedPositionsComeBackAsBeats)
 {
