@@ -42,16 +42,22 @@ bool KeepsBeatsInMarkerList(const ProjektInfo* project, uint32_t flags)
     return (flags & kBeatsInMarkerList) && !(project->pi_Pako.pako_TsAlgoInfo & kDspStorage);
 }
 
+bool AddNamedMarker(ProjektInfo* project, int32_t position, const char* name)
+{
+    if (!project)
+        return false;
+    MarkerPlacement placement;
+    placement.mp_Position = placement.mp_Position2 = position;
+    placement.mp_Name = name;
+    return NewCursorEntry(project, MARKER_BEAT, &placement, nullptr) != nullptr;
+}
+
 bool AddProjectBeatMarker(ProjektInfo* project, int32_t position, uint32_t flags)
 {
     if (!project)
         return false;
-    if (KeepsBeatsInMarkerList(project, flags)) {
-        MarkerPlacement placement;
-        placement.mp_Position = placement.mp_Position2 = position;
-        placement.mp_Name = "Beat";
-        return NewCursorEntry(project, MARKER_BEAT, &placement, nullptr) != nullptr;
-    }
+    if (KeepsBeatsInMarkerList(project, flags))
+        return AddNamedMarker(project, position, "Beat");
     DspMarkerEntry* entry = CreateDspMarkerEntry(__FILE__, __LINE__);
     if (!entry)
         return false;

@@ -21,6 +21,8 @@ bool IsBeatMarkerName(const char* name);
 // Whether the project's beats go to its marker list for a caller's flags.
 bool KeepsBeatsInMarkerList(const ProjektInfo* project, uint32_t flags);
 
+// A marker of the beat type with the given name.
+bool AddNamedMarker(ProjektInfo* project, int32_t position, const char* name);
 // A "Beat" marker, or a DSP marker with the flags as its status (4 when 0).
 bool AddProjectBeatMarker(ProjektInfo* project, int32_t position, uint32_t flags);
 // The markers in [from, to] whose name holds "Beat" as written (by name,

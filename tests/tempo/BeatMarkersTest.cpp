@@ -75,8 +75,17 @@ TEST(BeatMarkers, NamesCountWholeInAnyCaseAndDeleteByTheirPart)
     EXPECT_TRUE(HasBeatMarkers(&p.project, 3, 0));
     EXPECT_FALSE(HasBeatMarkers(&p.project, 4, 0));
     EXPECT_EQ(CountBeatMarkers(&p.project, 1), 0);
+    // A marker named otherwise has the beat type too; "Downbeat" holds no
+    // "Beat" as written and stays.
+    ASSERT_TRUE(AddNamedMarker(&p.project, 500, "Downbeat"));
+    int32_t downbeatType = -1;
+    for (auto* m = FirstEntry<MarkerListEntry>(&p.project.pi_CursorList); m; m = NextEntry(m))
+        if (std::string(m->mle_Name) == "Downbeat")
+            downbeatType = m->mle_Type;
+    EXPECT_EQ(downbeatType, MARKER_BEAT);
+    EXPECT_FALSE(AddNamedMarker(nullptr, 500, "Downbeat"));
     DeleteBeatMarkers(&p.project, 0, 100000, true, kBeatsInMarkerList);
-    const std::vector<std::pair<int32_t, std::string>> left{{200, "BEAT"}, {300, "beat"}};
+    const std::vector<std::pair<int32_t, std::string>> left{{200, "BEAT"}, {300, "beat"}, {500, "Downbeat"}};
     EXPECT_EQ(p.Markers(), left);
 }
 
