@@ -5,6 +5,7 @@
 
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/ObjectEffectRendering.h"
+#include "audiofx/TempoRendering.h"
 #include "audiofx/TempoSettings.h"
 
 #include "audio/SampleBase.h"
@@ -240,10 +241,41 @@ void TakeStretchedTempo(ProjektInfo* copy, double factor)
     SetProjectNamed(copy, 1);
 }
 
+// The sound stretched as the audio engine stretches samples to a tempo (its
+// markers moved with it). That stretch keeps the length of a source
+// without a tempo, which the command must stretch all the same: such a
+// source is spliced track by track.
+void StretchIntoCopy(ProjektInfo* source, ProjektInfo* copy, double factor)
+{
+    SampleInfo* t = FirstEntry<SampleInfo>(&copy->pi_SampleInfoList);
+    for (SampleInfo* s = FirstEntry<SampleInfo>(&source->pi_SampleInfoList); s && t;
+         s = NextEntry(s), t = NextEntry(t)) {
+        MarkPagesDirty(t, 0, int32_t(t->si_Size));
+        if (SampleTempoOf(source) < 2.0)
+            t->si_BytesPerSample == 1 ? SpliceStretchByte(s, t, factor) : SpliceStretchShort(s, t, factor);
+    }
+    if (SampleTempoOf(source) < 2.0)
+        return;
+    StretchRequest request;
+    request.command = COMMAND_TIME_STRETCH;
+    request.factor = factor;
+    (void)StretchSampleToTempo(source, copy, &request, false);
+}
+
+// A rate conversion moves the markers with the sound, as the stretch does.
+void MoveMarkersWithTheRate(ProjektInfo* copy, double factor)
+{
+    for (auto* m = FirstEntry<MarkerListEntry>(&copy->pi_CursorList); m; m = NextEntry(m))
+        if (m->mle_Type != MARKER_START && m->mle_Type != MARKER_END)
+            m->mle_StartSample = int32_t(std::lround(m->mle_StartSample * factor));
+}
+
 void Process(ProjektInfo* source, ProjektInfo* copy, const ProcessRequest& r, PlayListEntry* object)
 {
     if (r.command == PROCESS_RENDER_EFFECTS)
         RenderObjectEffects(source, copy, object, r.factor);
+    if (r.command == PROCESS_TIMESTRETCH || r.command == PROCESS_PITCHSHIFT)
+        StretchIntoCopy(source, copy, r.factor);
     SampleInfo* t = FirstEntry<SampleInfo>(&copy->pi_SampleInfoList);
     for (SampleInfo* s = FirstEntry<SampleInfo>(&source->pi_SampleInfoList); s && t;
          s = NextEntry(s), t = NextEntry(t)) {
@@ -253,16 +285,13 @@ void Process(ProjektInfo* source, ProjektInfo* copy, const ProcessRequest& r, Pl
             MarkPagesDirty(t, 0, int32_t(t->si_Size));
             bytes ? ResampleByte(s, t, r.factor) : ResampleShort(s, t, r.factor);
             break;
-        case PROCESS_TIMESTRETCH:
-        case PROCESS_PITCHSHIFT:
-            MarkPagesDirty(t, 0, int32_t(t->si_Size));
-            bytes ? SpliceStretchByte(s, t, r.factor) : SpliceStretchShort(s, t, r.factor);
-            break;
         case PROCESS_REVERSE: ReverseSample(t, copy->RangeInfo.ri_Left, copy->RangeInfo.ri_Right); break;
         case PROCESS_NORMALIZE: NormalizeSample(t); break;
         default: break;
         }
     }
+    if (r.command == PROCESS_RESAMPLE)
+        MoveMarkersWithTheRate(copy, r.factor);
     if (r.command == PROCESS_RESAMPLE || r.command == PROCESS_TIMESTRETCH || r.command == PROCESS_PITCHSHIFT)
         TakeStretchedTempo(copy, r.factor);
     WriteAllPagesForProject(copy);

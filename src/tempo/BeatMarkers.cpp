@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 namespace {
@@ -22,6 +23,7 @@ constexpr int32_t kMostPerWindow = 15;
 constexpr size_t kMostSaved = 100000;
 constexpr size_t kMostForEngine = 15000;
 constexpr int32_t kWidestUsableGap = 100000;
+constexpr int32_t kInformationMarker = -2; // the second position of a marker the engine reads
 
 std::vector<int32_t> MarkerPositions(ProjektInfo* project)
 {
@@ -40,16 +42,22 @@ bool KeepsBeatsInMarkerList(const ProjektInfo* project, uint32_t flags)
     return (flags & kBeatsInMarkerList) && !(project->pi_Pako.pako_TsAlgoInfo & kDspStorage);
 }
 
+bool AddNamedMarker(ProjektInfo* project, int32_t position, const char* name)
+{
+    if (!project)
+        return false;
+    MarkerPlacement placement;
+    placement.mp_Position = placement.mp_Position2 = position;
+    placement.mp_Name = name;
+    return NewCursorEntry(project, MARKER_BEAT, &placement, nullptr) != nullptr;
+}
+
 bool AddProjectBeatMarker(ProjektInfo* project, int32_t position, uint32_t flags)
 {
     if (!project)
         return false;
-    if (KeepsBeatsInMarkerList(project, flags)) {
-        MarkerPlacement placement;
-        placement.mp_Position = placement.mp_Position2 = position;
-        placement.mp_Name = "Beat";
-        return NewCursorEntry(project, MARKER_BEAT, &placement, nullptr) != nullptr;
-    }
+    if (KeepsBeatsInMarkerList(project, flags))
+        return AddNamedMarker(project, position, "Beat");
     DspMarkerEntry* entry = CreateDspMarkerEntry(__FILE__, __LINE__);
     if (!entry)
         return false;
@@ -106,21 +114,30 @@ int32_t CountDspBeatMarkers(ProjektInfo* project)
 
 bool HasDspBeatMarkers(ProjektInfo* project, int32_t n) { return CountDspBeatMarkers(project) >= n; }
 
+StreamMarker& AddBeatMarker(std::vector<StreamMarker>& markers, int64_t position, const char* name, int32_t second,
+                            bool& nameWasCut)
+{
+    StreamMarker& s = markers.emplace_back();
+    s.position = position;
+    const std::string_view text = name ? name : "Beat";
+    const size_t kept = std::min(text.size(), sizeof s.name - 1);
+    if (kept < text.size())
+        nameWasCut = true;
+    std::memcpy(s.name, text.data(), kept);
+    s.name[kept] = 0;
+    s.value = second >= 0 || second == kInformationMarker ? second : -1;
+    return s;
+}
+
 void CopyBeatMarkers(std::vector<StreamMarker>& markers, ProjektInfo* project, int64_t from, int64_t length,
                      int64_t offset, uint32_t flags)
 {
     if (!project || !KeepsBeatsInMarkerList(project, flags))
         return;
-    for (auto* m = FirstEntry<MarkerListEntry>(&project->pi_CursorList); m; m = NextEntry(m)) {
-        if (m->mle_StartSample < from || m->mle_StartSample >= from + length || !IsBeatMarkerName(m->mle_Name))
-            continue;
-        StreamMarker s{};
-        s.position = m->mle_StartSample - from + offset;
-        std::memcpy(s.name, m->mle_Name, sizeof s.name);
-        s.name[sizeof s.name - 1] = 0;
-        s.value = -1;
-        markers.push_back(s);
-    }
+    bool nameWasCut = false; // a project's marker names fit
+    for (auto* m = FirstEntry<MarkerListEntry>(&project->pi_CursorList); m; m = NextEntry(m))
+        if (m->mle_StartSample >= from && m->mle_StartSample < from + length && IsBeatMarkerName(m->mle_Name))
+            AddBeatMarker(markers, m->mle_StartSample - from + offset, m->mle_Name, -1, nameWasCut);
 }
 
 bool CheckRegularBeatMarkers(const ProjektInfo* source, ProjektInfo* target, bool strict)

@@ -21,6 +21,8 @@ bool IsBeatMarkerName(const char* name);
 // Whether the project's beats go to its marker list for a caller's flags.
 bool KeepsBeatsInMarkerList(const ProjektInfo* project, uint32_t flags);
 
+// A marker of the beat type with the given name.
+bool AddNamedMarker(ProjektInfo* project, int32_t position, const char* name);
 // A "Beat" marker, or a DSP marker with the flags as its status (4 when 0).
 bool AddProjectBeatMarker(ProjektInfo* project, int32_t position, uint32_t flags);
 // The markers in [from, to] whose name holds "Beat" as written (by name,
@@ -32,6 +34,13 @@ bool HasBeatMarkers(ProjektInfo* project, int32_t n, int mode);
 int32_t CountDspBeatMarkers(ProjektInfo* project);
 bool HasDspBeatMarkers(ProjektInfo* project, int32_t n);
 
+// A marker appended to the list that travels with a stretch's audio:
+// "Beat" unless named, a name of 30 or more characters cut to 29 (noted in
+// `nameWasCut`). A second position of -2 makes it an information marker
+// whose name the engine reads (tempo, length, data end); any other value
+// below 0 leaves the marker without one.
+StreamMarker& AddBeatMarker(std::vector<StreamMarker>& markers, int64_t position, const char* name, int32_t second,
+                            bool& nameWasCut);
 // The project's beat markers in [from, from + length) appended to
 // `markers` at offset + (position - from); nothing unless the flags allow
 // the marker list and the project keeps its beats there.

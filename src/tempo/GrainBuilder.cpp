@@ -1,5 +1,6 @@
 #include "tempo/GrainBuilder.h"
 
+#include "tempo/GrainStretch.h"
 #include "tempo/InputRing.h"
 #include "tempo/ProcessSlots.h"
 #include "tempo/StretchDiagnostics.h"
@@ -76,9 +77,19 @@ int32_t ResampleGrain(const Sample* in, int32_t count, Sample* out, double facto
     return made;
 }
 
-// Reads, fades and resamples the grain in the stream's sample format.
+int32_t StretchGrain(int32_t length, const float* in, float* out, double factor, int32_t crossfade)
+{
+    return StretchGrainFloat(length, in, out, factor, crossfade);
+}
+
+int32_t StretchGrain(int32_t length, const int16_t* in, int16_t* out, double factor, int32_t crossfade)
+{
+    return StretchGrain16(length, in, out, factor, crossfade);
+}
+
+// Reads, fades, resamples and stretches the grain in the stream's sample format.
 template <typename Sample>
-GrainBuilt FillGrain(GrainSource& source, GrainRecord& grain, const GrainRequest& request, bool shortenFadeOut)
+GrainBuilt FillGrain(GrainSource& source, GrainRecord& grain, const GrainRequest& request, int32_t crossfade)
 {
     const int category = grain.categoryFlag ? GrainRecord::kFinalCategory : GrainRecord::kOpenCategory;
     auto& input = [&]() -> AccountedArray<Sample>& {
@@ -101,10 +112,14 @@ GrainBuilt FillGrain(GrainSource& source, GrainRecord& grain, const GrainRequest
     ++source.grainsMade;
     if (grain.fadeInLength || grain.fadeOutLength)
         ApplyFades(source.fades, input.Data(), grain.readLength, grain.fadeInLength, grain.fadeOutLength,
-                   request.channels, shortenFadeOut);
-    if (grain.grainResampleFactor == 1.0)
+                   request.channels, request.shortenFadeOut);
+    const bool resampled = grain.grainResampleFactor != 1.0, stretched = grain.grainStretchFactor != 1.0;
+    if (!resampled && !stretched)
         return GrainBuilt::Made;
-    grain.length = static_cast<int32_t>(grain.readLength * grain.grainResampleFactor);
+    if (resampled)
+        grain.length = static_cast<int32_t>(grain.length * grain.grainResampleFactor);
+    if (stretched)
+        grain.length = static_cast<int32_t>(grain.length * grain.grainStretchFactor);
     auto& output = [&]() -> AccountedArray<Sample>& {
         if constexpr (std::is_same_v<Sample, int16_t>)
             return grain.out16;
@@ -116,10 +131,14 @@ GrainBuilt FillGrain(GrainSource& source, GrainRecord& grain, const GrainRequest
         return GrainBuilt::OutOfMemory;
     }
     grain.categoryFlag = 1;
-    if (request.channels == 2)
-        grain.length = ResampleGrain(input.Data(), grain.readLength, output.Data(), grain.grainResampleFactor);
-    else
-        grain.length = 0; // the grain resampler handles stereo grains only
+    // Both add into the buffer: callers set at most one of the factors.
+    if (resampled)
+        // The grain resampler handles stereo grains only.
+        grain.length = request.channels == 2
+                           ? ResampleGrain(input.Data(), grain.readLength, output.Data(), grain.grainResampleFactor)
+                           : 0;
+    if (stretched)
+        grain.length = StretchGrain(grain.readLength, input.Data(), output.Data(), grain.grainStretchFactor, crossfade);
     grain.outEnd = grain.outStart + grain.length;
     return GrainBuilt::Made;
 }
@@ -220,8 +239,8 @@ GrainBuilt BuildGrain(GrainSource& source, GrainRequest request, ProcessSlot& sl
     grain.fadeOutLength = fadeOut;
     grain.readPointer = 0;
     const bool sixteenBit = source.ring.Is16Bit();
-    const GrainBuilt built = sixteenBit ? FillGrain<int16_t>(source, grain, request, request.shortenFadeOut)
-                                        : FillGrain<float>(source, grain, request, request.shortenFadeOut);
+    const GrainBuilt built = sixteenBit ? FillGrain<int16_t>(source, grain, request, slot.grainLength)
+                                        : FillGrain<float>(source, grain, request, slot.grainLength);
     if (built == GrainBuilt::OutOfMemory)
         source.table.Release(grain);
     return built;

@@ -39,7 +39,8 @@ void ReadTempoHint(std::string_view rest, StreamBeatTables& tables)
         rest = SkipUnderscores(rest.substr(1));
     float tempo = 0;
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), tempo);
-    if (error != std::errc{} || end == rest.data() || tempo < kLowestTempoHint || tempo > kHighestTempoHint)
+    // Written so that a "nan" read fails it too.
+    if (error != std::errc{} || end == rest.data() || !(tempo >= kLowestTempoHint && tempo <= kHighestTempoHint))
         return;
     tables.tempoHint = tempo;
     if (flag == 'W')

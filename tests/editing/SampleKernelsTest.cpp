@@ -262,21 +262,30 @@ TEST_F(SampleKernelsTest, ReversingInPlaceReversesASharedSourceOnceAndMirrorsEve
         EXPECT_TRUE(o->ple_Flags & PLE_SELECTED);
 }
 
+// A stretch moves the markers with the sound and notes the tempo it
+// started from; a source without a tempo is stretched all the same.
 TEST_F(SampleKernelsTest, APitchShiftKeepsTheLengthAndATimeStretchScalesTheTempo)
 {
     struct Case {
         int32_t command;
         int32_t minSize, maxSize;
         double tempo;
+        int32_t marker;
+        double initialTempo;
     };
-    for (const Case& c : {Case{PROCESS_PITCHSHIFT, 2000, 2002, 120.0}, Case{PROCESS_TIMESTRETCH, 4000, 4001, 60.0}}) {
+    for (const Case& c : {Case{PROCESS_PITCHSHIFT, 2000, 2002, 120.0, 1000, 0.0},
+                          Case{PROCESS_TIMESTRETCH, 4000, 4001, 60.0, 2000, 60.0},
+                          Case{PROCESS_TIMESTRETCH, 4000, 4001, 0.0, 1000, 0.0}}) {
         ArrangementBuilder b(1);
         b.vip->pi_Periods = 44100;
         ProjektInfo* source = FilledWaveProjekt("tone.wav", 2000, 1);
+        SetCursorEntry(source, "verse", MARKER_GENERAL, 1000, 0);
         PakoInfo block;
         PakoInfoFromProject(block, source);
-        ASSERT_TRUE(SetSampleTempo(&block, 120.0, false));
-        ASSERT_TRUE(CopyTempoToAutoPatch(&block)); // the copy's tempo is set over a patch tempo
+        if (c.tempo > 0) {
+            ASSERT_TRUE(SetSampleTempo(&block, 120.0, false));
+            ASSERT_TRUE(CopyTempoToAutoPatch(&block)); // the copy's tempo is set over a patch tempo
+        }
         PakoInfoToProject(block, source);
         PlayListEntry* o = SelectedObjectOf(b, source);
         ASSERT_NE(o, nullptr);
@@ -292,6 +301,12 @@ TEST_F(SampleKernelsTest, APitchShiftKeepsTheLengthAndATimeStretchScalesTheTempo
         PakoInfoFromProject(block, copy);
         EXPECT_DOUBLE_EQ(GetSampleTempo(&block, 0), c.tempo) << c.command;
         EXPECT_TRUE(IsProjectNamed(copy)) << c.command;
+        std::vector<int32_t> markers;
+        for (auto* m = FirstEntry<MarkerListEntry>(&copy->pi_CursorList); m; m = NextEntry(m))
+            if (m->mle_Type != MARKER_START && m->mle_Type != MARKER_END)
+                markers.push_back(m->mle_StartSample);
+        EXPECT_EQ(markers, std::vector<int32_t>{c.marker}) << c.command;
+        EXPECT_DOUBLE_EQ(copy->pi_BPMInitial, c.initialTempo) << c.command;
     }
 }
 

@@ -75,8 +75,17 @@ TEST(BeatMarkers, NamesCountWholeInAnyCaseAndDeleteByTheirPart)
     EXPECT_TRUE(HasBeatMarkers(&p.project, 3, 0));
     EXPECT_FALSE(HasBeatMarkers(&p.project, 4, 0));
     EXPECT_EQ(CountBeatMarkers(&p.project, 1), 0);
+    // A marker named otherwise has the beat type too; "Downbeat" holds no
+    // "Beat" as written and stays.
+    ASSERT_TRUE(AddNamedMarker(&p.project, 500, "Downbeat"));
+    int32_t downbeatType = -1;
+    for (auto* m = FirstEntry<MarkerListEntry>(&p.project.pi_CursorList); m; m = NextEntry(m))
+        if (std::string(m->mle_Name) == "Downbeat")
+            downbeatType = m->mle_Type;
+    EXPECT_EQ(downbeatType, MARKER_BEAT);
+    EXPECT_FALSE(AddNamedMarker(nullptr, 500, "Downbeat"));
     DeleteBeatMarkers(&p.project, 0, 100000, true, kBeatsInMarkerList);
-    const std::vector<std::pair<int32_t, std::string>> left{{200, "BEAT"}, {300, "beat"}};
+    const std::vector<std::pair<int32_t, std::string>> left{{200, "BEAT"}, {300, "beat"}, {500, "Downbeat"}};
     EXPECT_EQ(p.Markers(), left);
 }
 
@@ -168,6 +177,25 @@ TEST(BeatMarkers, TheSourceBeatsOfARangeTravelWithTheStream)
     GetTempoServices().CopySourceBeatMarkers(&source.project, 20000, 70000, 5000, markers);
     EXPECT_TRUE(markers.empty());
     RemoveTempoServices();
+}
+
+TEST(BeatMarkers, StreamMarkersAreBeatsUnlessNamedWithTheirNamesCutTo29)
+{
+    std::vector<StreamMarker> markers;
+    bool cut = false;
+    EXPECT_STREQ(AddBeatMarker(markers, 100, nullptr, -1, cut).name, "Beat");
+    EXPECT_FALSE(cut);
+    const StreamMarker& hint = AddBeatMarker(markers, 200, "Tempo_BPM_W_128.5", -2, cut);
+    EXPECT_EQ(hint.value, -2); // read by the engine
+    EXPECT_EQ(AddBeatMarker(markers, 300, "Beat", 4000, cut).value, 4000);
+    EXPECT_EQ(AddBeatMarker(markers, 400, "Beat", -7, cut).value, -1);
+    EXPECT_FALSE(cut);
+    const std::string longName(31, 'x');
+    EXPECT_EQ(std::string(AddBeatMarker(markers, 500, longName.c_str(), -1, cut).name), std::string(29, 'x'));
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(std::string(AddBeatMarker(markers, 600, std::string(29, 'y').c_str(), -1, cut).name).size(), 29u);
+    ASSERT_EQ(markers.size(), 6u);
+    EXPECT_EQ(markers[1].position, 200);
 }
 
 // The positions kept across a stretch come back as "Beat" markers.

@@ -1,4 +1,5 @@
 #include "tempo/GrainBuilder.h"
+#include "tempo/GrainStretch.h"
 #include "tempo/InputRing.h"
 #include "tempo/ProcessSlots.h"
 
@@ -112,6 +113,80 @@ TEST(GrainResampling, HalfTheFactorHalvesTheGrainAtTheStereoLevel)
     EXPECT_EQ(out16[2], 980);
 }
 
+namespace {
+
+// Stereo frames of a sine at `hz` (44.1 kHz) and the given amplitude.
+template <typename Sample>
+std::vector<Sample> Tone(int32_t frames, double hz, double amplitude)
+{
+    std::vector<Sample> out(2 * static_cast<size_t>(frames));
+    for (int32_t i = 0; i < frames; ++i)
+        out[2 * i] = out[2 * i + 1] = static_cast<Sample>(amplitude * std::sin(2 * M_PI * hz * i / 44100));
+    return out;
+}
+
+// The root mean square of the left channel over [from, from + frames).
+template <typename Sample>
+double Rms(const std::vector<Sample>& v, int32_t from, int32_t frames)
+{
+    double sum = 0;
+    for (int32_t i = from; i < from + frames; ++i)
+        sum += static_cast<double>(v[2 * i]) * v[2 * i];
+    return std::sqrt(sum / frames);
+}
+
+// Rising zero crossings of the left channel per frame.
+template <typename Sample>
+double Crossings(const std::vector<Sample>& v, int32_t frames)
+{
+    int32_t n = 0;
+    for (int32_t i = 1; i < frames; ++i)
+        n += v[2 * (i - 1)] < 0 && v[2 * i] >= 0;
+    return static_cast<double>(n) / frames;
+}
+
+template <typename Sample>
+void ExpectStretchedTone(double factor, double amplitude)
+{
+    constexpr int32_t kFrames = 20000, kCrossfade = 900;
+    const std::vector<Sample> in = Tone<Sample>(kFrames, 437.3, amplitude);
+    std::vector<Sample> out(2 * static_cast<size_t>(kFrames * factor) + 2000);
+    const int32_t made = std::is_same_v<Sample, int16_t>
+                             ? StretchGrain16(kFrames, reinterpret_cast<const int16_t*>(in.data()),
+                                              reinterpret_cast<int16_t*>(out.data()), factor, kCrossfade)
+                             : StretchGrainFloat(kFrames, reinterpret_cast<const float*>(in.data()),
+                                                 reinterpret_cast<float*>(out.data()), factor, kCrossfade);
+    ASSERT_EQ(made, static_cast<int32_t>(kFrames * factor)) << factor;
+    // The pitch stays: as many periods per frame as the input has.
+    EXPECT_NEAR(Crossings(out, made), Crossings(in, kFrames), 0.0002) << factor;
+    // Aligned segments keep the level through every crossfade.
+    const double level = Rms(in, 0, kFrames);
+    for (int32_t at = 0; at + 500 <= made; at += 250)
+        EXPECT_NEAR(Rms(out, at, 500) / level, 1.0, 0.12) << factor << " at " << at;
+}
+
+} // namespace
+
+TEST(GrainStretching, ALongGrainKeepsItsToneAndLevelAtTheNewLength)
+{
+    for (const double factor : {1.5, 1.13, 0.75, 0.9}) {
+        ExpectStretchedTone<float>(factor, 0.5);
+        ExpectStretchedTone<int16_t>(factor, 16000);
+    }
+}
+
+TEST(GrainStretching, SegmentsShorterThanTwoCrossfadesAreReported)
+{
+    DiagnosticLog log;
+    std::vector<float> in(2 * 1000, 0.5f), out(2 * 2000 + 1000);
+    EXPECT_EQ(StretchGrainFloat(1000, in.data(), out.data(), 2.0, 900), 2000);
+    EXPECT_TRUE(log.Has("Grainlänge zu klein"));
+    // An unchanged length copies the grain.
+    std::fill(out.begin(), out.end(), 0.0f);
+    EXPECT_EQ(StretchGrainFloat(1000, in.data(), out.data(), 1.0005, 100), 1000);
+    EXPECT_EQ(out[2 * 999 + 1], 0.5f);
+}
+
 TEST_F(GrainsTest, BuildingAGrainReadsFadesAndPlacesIt)
 {
     ASSERT_EQ(BuildGrain(source, Request(0, 500, 1000, 300), slot), GrainBuilt::Made);
@@ -126,6 +201,14 @@ TEST_F(GrainsTest, BuildingAGrainReadsFadesAndPlacesIt)
     ASSERT_EQ(BuildGrain(source, fadeInOnly, slot), GrainBuilt::Made);
     EXPECT_FLOAT_EQ(table[1].SamplesFloat()[2 * 150], 0.5f);
     EXPECT_FLOAT_EQ(table[1].SamplesFloat()[2 * 999], 1.0f);
+    // A grain stretch factor lengthens the grain at its level.
+    GrainRequest longer = Request(0, 0, 3000, 0);
+    longer.grainStretchFactor = 2.0;
+    slot.grainLength = 200;
+    ASSERT_EQ(BuildGrain(source, longer, slot), GrainBuilt::Made);
+    EXPECT_EQ(table[2].length, 6000);
+    EXPECT_EQ(table[2].outEnd, 6000);
+    EXPECT_FLOAT_EQ(table[2].SamplesFloat()[2 * 4500], 1.0f);
 }
 
 TEST_F(GrainsTest, FadesAreShortenedAndClampedToTheGrain)

@@ -1,10 +1,14 @@
 #include "tempo/Polyphase.h"
 
+#include "TestSupport.h"
 #include "audio/RunFlag.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <numbers>
 #include <numeric>
 #include <vector>
@@ -221,5 +225,127 @@ TEST(Polyphase, TheRowsGiveWhatTheStridedTableGives)
         ASSERT_EQ(a.size(), b.size()) << c.p << " to " << c.q;
         for (size_t i = 0; i < a.size(); ++i)
             ASSERT_EQ(a[i], b[i]) << c.p << " to " << c.q << " at " << i;
+    }
+}
+
+namespace {
+
+template <typename Sample>
+void WriteRaw(const std::string& path, const std::vector<Sample>& values)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(values.data()),
+               static_cast<std::streamsize>(values.size() * sizeof(Sample)));
+}
+
+struct ToneMeasure {
+    double levelDb, thdPlusNoiseDb;
+};
+
+// numpy's level and THD+N of each file's tone.
+std::vector<ToneMeasure> MeasureTones(const char* format, int32_t rate, double amplitude,
+                                      const std::vector<std::string>& files, const std::vector<double>& hz)
+{
+    std::vector<std::string> args{format, std::to_string(rate), std::to_string(amplitude)};
+    args.insert(args.end(), files.begin(), files.end());
+    for (const double f : hz)
+        args.push_back(std::to_string(f));
+    const tev::test::CommandResult r = tev::test::RunPythonScript("tempo/measure_tones.py", args);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<ToneMeasure> measures;
+    std::istringstream lines(r.output);
+    for (ToneMeasure m; lines >> m.levelDb >> m.thdPlusNoiseDb;)
+        measures.push_back(m);
+    EXPECT_EQ(measures.size(), hz.size()) << r.output;
+    measures.resize(hz.size(), {-999, 0});
+    return measures;
+}
+
+// The same tone through sox's very high quality rate conversion.
+std::string SoxRate(const tev::test::TempDir& dir, const std::string& in, int32_t p, int32_t q, const char* encoding,
+                    int bits, const std::string& name)
+{
+    const std::string out = dir / name;
+    const std::vector<std::string> raw{"-t", "raw", "-e", encoding, "-b", std::to_string(bits), "-c", "1"};
+    std::vector<std::string> args{"sox"};
+    args.insert(args.end(), raw.begin(), raw.end());
+    args.insert(args.end(), {"-r", std::to_string(p), in});
+    args.insert(args.end(), raw.begin(), raw.end());
+    args.insert(args.end(), {"-r", std::to_string(q), out, "rate", "-v"});
+    const tev::test::CommandResult r = tev::test::RunCommand(args);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return out;
+}
+
+} // namespace
+
+// 44.1 to 48 kHz and back, float and 16-bit: numpy measures the passband
+// ripple, the stopband attenuation and the THD+N of the kernel's output;
+// sox's rate -v on the same input is reported beside it.
+TEST(Polyphase, NumpyFindsAFlatPassbandACleanToneAndAQuietStopband)
+{
+    tev::test::TempDir dir;
+    struct Pair {
+        int32_t p, q;
+        std::vector<double> passband;
+        double stopband; // 0: none below the source's Nyquist frequency
+    } const pairs[] = {{44100, 48000, {100, 1000, 5000, 10000, 15000, 19000}, 0},
+                       {48000, 44100, {100, 1000, 5000, 10000, 15000, 19000}, 23500}};
+    for (const Pair& pair : pairs) {
+        for (const bool sixteenBit : {false, true}) {
+            SCOPED_TRACE(testing::Message() << pair.p << " -> " << pair.q << (sixteenBit ? " 16-bit" : " float"));
+            const double amplitude = sixteenBit ? 16000 : 0.5;
+            std::vector<double> hz = pair.passband;
+            if (pair.stopband > 0)
+                hz.push_back(pair.stopband);
+            std::vector<std::string> ours, sox;
+            for (const double f : hz) {
+                const std::vector<float> in = Sine(f, pair.p, 30000, 1, amplitude);
+                Designed d;
+                Design(d, pair.p, pair.q, 512, sixteenBit);
+                const std::string name = std::to_string(static_cast<int>(f));
+                const std::string input = dir / (name + ".in"), output = dir / (name + ".out");
+                if (sixteenBit) {
+                    const std::vector<int16_t> in16(in.begin(), in.end());
+                    std::vector<int16_t> out16;
+                    std::vector<int16_t> piece(2 * 512 + 16);
+                    for (size_t at = 0; at < in16.size(); at += 512) {
+                        PolyphaseBlock b;
+                        b.frames = static_cast<int32_t>(std::min<size_t>(512, in16.size() - at));
+                        b.channels = 1;
+                        b.in16 = in16.data() + at;
+                        b.out16 = piece.data();
+                        PolyphaseKernel(d.coefficients, d.state, b);
+                        out16.insert(out16.end(), piece.begin(), piece.begin() + d.coefficients.outputCount);
+                    }
+                    WriteRaw(input, in16);
+                    WriteRaw(output, out16);
+                    sox.push_back(SoxRate(dir, input, pair.p, pair.q, "signed-integer", 16, name + ".sox"));
+                } else {
+                    WriteRaw(input, in);
+                    WriteRaw(output, Resample(d, in, 1, 512));
+                    sox.push_back(SoxRate(dir, input, pair.p, pair.q, "floating-point", 32, name + ".sox"));
+                }
+                ours.push_back(output);
+            }
+            const char* format = sixteenBit ? "s16" : "f32";
+            const std::vector<ToneMeasure> m = MeasureTones(format, pair.q, amplitude, ours, hz);
+            const std::vector<ToneMeasure> ballpark = MeasureTones(format, pair.q, amplitude, sox, hz);
+            double lowest = 1e9, highest = -1e9;
+            for (size_t i = 0; i < pair.passband.size(); ++i) {
+                lowest = std::min(lowest, m[i].levelDb);
+                highest = std::max(highest, m[i].levelDb);
+                EXPECT_LT(m[i].thdPlusNoiseDb, sixteenBit ? -60.0 : -65.0) << hz[i] << " Hz";
+                std::cout << pair.p << "->" << pair.q << (sixteenBit ? " s16 " : " f32 ") << hz[i] << " Hz: level "
+                          << m[i].levelDb << " dB, THD+N " << m[i].thdPlusNoiseDb << " dB; sox rate -v "
+                          << ballpark[i].levelDb << " dB, " << ballpark[i].thdPlusNoiseDb << " dB\n";
+            }
+            EXPECT_LT(highest - lowest, 0.2) << "passband ripple";
+            if (pair.stopband > 0) {
+                EXPECT_LT(m.back().levelDb, -40.0) << "stopband";
+                std::cout << pair.p << "->" << pair.q << " stopband " << pair.stopband << " Hz: " << m.back().levelDb
+                          << " dB; sox rate -v " << ballpark.back().levelDb << " dB\n";
+            }
+        }
     }
 }

@@ -81,6 +81,8 @@ TEST_F(StreamMarkersTest, NamesCarryTempoAndLengthHintsOnlyWithTheirFlag)
         {"BPM_600", kFlag, 0, 0, 0, 0},
         {"BPM_W_1", kFlag, 0, 0, 0, 0},
         {"BPM_x", kFlag, 0, 0, 0, 0},
+        {"BPM_nan", kFlag, 0, 0, 0, 0}, // no number compares inside the range
+        {"BPM_W_inf", kFlag, 0, 0, 0, 0},
         {"Tempo_BPM_W_128.5", 0, 0, 0, 0, 0},
         {"RMX_BPM_120", kFlag, 0, 0, 0, 0},
         {"bpm_120", kFlag, 0, 0, 0, 0},

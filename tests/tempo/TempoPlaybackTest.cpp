@@ -252,3 +252,51 @@ TEST_F(TempoPlaybackTest, AMixdownAtAnotherTempoOrPitchKeepsTheToneWithinATenthO
         FreeMasterAudioFX(&a.project);
     }
 }
+
+// Clicks every 11025 frames (short 1 kHz bursts) mixed down at another
+// tempo land near their positions divided by the tempo, none lost; numpy
+// finds each burst's onset in the mixdown. Splicing places a
+// click within the reach of one splice's correlation, not closer: up to
+// about 30 ms (sox's tempo is no closer on the same clicks).
+TEST_F(TempoPlaybackTest, ClicksLandNearTheirPositionsOverTheTempo)
+{
+    constexpr int32_t kFrames = 88200, kEvery = 11025, kBurst = 220, kSpliceReach = 1500;
+    const char* script = R"(
+import sys, wave, numpy as np
+w = wave.open(sys.argv[1]); n = w.getnframes()
+x = np.abs(np.frombuffer(w.readframes(n), dtype=np.int16).reshape(-1, w.getnchannels())[:, 0].astype(float))
+loud = x > 5000
+onsets, last = [], -10**9
+for i in np.flatnonzero(loud):
+    if i - last > 2000:
+        onsets.append(int(i))
+    last = i
+print(" ".join(map(str, onsets)))
+)";
+    for (const double tempo : {0.5, 0.8, 1.25}) {
+        SCOPED_TRACE(testing::Message() << "tempo " << tempo);
+        ToneArrangement a(1, 44100, kFrames);
+        std::vector<int16_t> values(2 * static_cast<size_t>(kFrames));
+        for (int32_t at = kEvery; at + kBurst < kFrames; at += kEvery)
+            for (int32_t i = 0; i < kBurst; ++i)
+                values[2 * static_cast<size_t>(at + i)] = values[2 * static_cast<size_t>(at + i) + 1] =
+                    static_cast<int16_t>(std::lround(15000 * std::sin(2 * std::numbers::pi * 1000 * i / 44100)));
+        a.samples.push_back(std::make_unique<MemorySample>(std::move(values), 2, 65536));
+        PlayListEntry* clicks = a.Add(0, &a.samples.back()->info, 0, kFrames);
+        clicks->ple_TempEndZeit = clicks->ple_EndSample = clicks->ple_OrigEndSample = kFrames;
+        ASSERT_TRUE(SetMasterTempoPitch(&a.project, tempo, 0, 0x201));
+        const std::string path = temp / "clicks.wav";
+        ASSERT_EQ(MixdownToWaveFile(&a.project, path.c_str(), kFrames, false, -1), 1);
+        std::istringstream out(tev::test::RunCommand({"/usr/bin/python3", "-c", script, path}).output);
+        std::vector<int32_t> found;
+        for (int32_t at; out >> at;)
+            found.push_back(at);
+        std::vector<int32_t> wanted;
+        for (int32_t at = kEvery; at + kBurst < kFrames; at += kEvery)
+            wanted.push_back(static_cast<int32_t>(std::lround(at / tempo)));
+        ASSERT_EQ(found.size(), wanted.size()) << testing::PrintToString(found);
+        for (size_t i = 0; i < wanted.size(); ++i)
+            EXPECT_NEAR(found[i], wanted[i], kSpliceReach) << "click " << i;
+        FreeMasterAudioFX(&a.project);
+    }
+}
