@@ -3,6 +3,9 @@
 #include "audio/MixerChannel.h"
 #include "audio/Playback.h"
 #include "audio/ReversedScrollBars.h"
+#include "editing/EchoResponseGraph.h"
+#include "gui/core/DCLayer.h"
+#include "platform/mfc/DC.h"
 #include "platform/user/Edit.h"
 #include "platform/user/WindowData.h"
 #include "ResourceIds.h"
@@ -80,6 +83,7 @@ BEGIN_MESSAGE_MAP(CEcho, CDialog)
     ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_ECHO_DELAY_EDIT, IDC_ECHO_COLOUR_EDIT, OnEditLeft)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_ECHO_MODE_SINGLE, IDC_ECHO_MODE_REVERB, OnModeClicked)
     ON_BN_CLICKED(IDC_ECHO_TEST, OnTest)
+    ON_WM_PAINT()
     ON_BN_CLICKED(IDC_ECHO_DELAY_1000, OnDelay1000)
     ON_BN_CLICKED(IDC_ECHO_DELAY_500, OnDelay500)
     ON_BN_CLICKED(IDC_ECHO_DELAY_200, OnDelay200)
@@ -137,7 +141,7 @@ BOOL CEcho::OnInitDialog()
             GetDlgItem(id)->EnableWindow(FALSE);
         GetDlgItem(IDC_ECHO_TEST)->EnableWindow(FALSE);
     }
-    WriteRecord();
+    Changed();
     return TRUE;
 }
 
@@ -151,13 +155,28 @@ void CEcho::ShowReverbValues(const BusReverbValues& values)
 
 void CEcho::ApplyReverb(const BusReverbValues& values) { SetBusReverbValues(GetPlayingProject(), m_reverb, values); }
 
-void CEcho::WriteRecord()
+void CEcho::Changed()
 {
-    if (!m_record)
+    if (m_record) {
+        m_record->delay = m_delay;
+        m_record->level = m_level * kEchoFullLevel / 100;
+        m_record->mode = m_mode;
+    }
+    // The numbers above the box and the labels left of it are part of it.
+    const RECT graph{0, kEchoGraphTop - 16, kEchoGraphRight + 8, kEchoGraphBottom + 2};
+    InvalidateRect(&graph, FALSE);
+}
+
+void CEcho::OnPaint()
+{
+    CPaintDC dc(this);
+    RECT client{};
+    GetClientRect(&client);
+    CZQDCLayer layer(dc, &client, true);
+    if (!layer.IsValid())
         return;
-    m_record->delay = m_delay;
-    m_record->level = m_level * kEchoFullLevel / 100;
-    m_record->mode = m_mode;
+    DrawEchoResponse(layer.GetDC(), m_mode, m_delay, m_level);
+    layer.BlitTo(dc, &client);
 }
 
 void CEcho::SetDelay(long delay)
@@ -174,7 +193,7 @@ void CEcho::SetDelay(long delay)
     m_delay = int32_t(delay);
     SetItemText(this, IDC_ECHO_DELAY_EDIT, "%ld", delay);
     SetReversedScrollBarValue(ItemHandle(this, IDC_ECHO_DELAY_SCROLL), DelayScale(), m_delay);
-    WriteRecord();
+    Changed();
 }
 
 void CEcho::SetLevel(long level)
@@ -189,7 +208,7 @@ void CEcho::SetLevel(long level)
     m_level = int32_t(level);
     SetItemText(this, IDC_ECHO_LEVEL_EDIT, "%ld", level);
     SetReversedScrollBarValue(ItemHandle(this, IDC_ECHO_LEVEL_SCROLL), 100, int(std::min(level, 100L)));
-    WriteRecord();
+    Changed();
 }
 
 void CEcho::SetTempo(double tempo)

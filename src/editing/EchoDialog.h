@@ -54,6 +54,8 @@ protected:
     void OnEditLeft(UINT id);
     void OnModeClicked(UINT id);
     void OnTest();
+    // The impulse response, drawn off-screen and then copied onto the dialog.
+    void OnPaint();
     void OnDelay1000() { SetDelay(1000); }
     void OnDelay500() { SetDelay(500); }
     void OnDelay200() { SetDelay(200); }
@@ -67,7 +69,8 @@ private:
     int DelayScale() const { return m_mode == ECHO_REVERB ? 10000 : 2000; }
     void ApplyReverb(const BusReverbValues& values);
     void ShowReverbValues(const BusReverbValues& values);
-    void WriteRecord();
+    // Writes the caller's record and draws the response again.
+    void Changed();
 
     EchoRecord* m_record;
     BusReverb* m_reverb;

@@ -6,6 +6,7 @@
 #include "DialogScripts.h"
 
 #include "editing/EchoDialog.h"
+#include "editing/EchoResponseGraph.h"
 
 #include "audio/MixerChannel.h"
 #include "platform/user/Edit.h"
@@ -56,6 +57,13 @@ protected:
     {
         dialog.SendMessage(message, MAKEWPARAM(code, thumb),
                            reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)->GetSafeHwnd()));
+    }
+    // The screen's colour at a point of the dialog's client area.
+    static COLORREF ScreenAt(CWnd& dialog, int x, int y)
+    {
+        POINT p{x, y};
+        ClientToScreen(dialog.m_hWnd, &p);
+        return ComposeScreen().ColorAt(p.x, p.y);
     }
     // A click through the reverb, from fresh lines.
     std::vector<float> RenderedClick()
@@ -178,17 +186,93 @@ TEST_F(EchoDialogTest, TheBuiltInReverbOpensWithTheMixValues)
     EchoRecord echo = BuiltInReverbEcho(reverb);
     EXPECT_EQ(echo.mode, ECHO_REVERB);
     std::string delay, level, room, colour;
+    COLORREF decay = 0, silent = 0;
     Run(&echo, reverb, [&](ScriptedEcho& d) {
         delay = DlgItemText(d.m_hWnd, IDC_ECHO_DELAY_EDIT);
         level = DlgItemText(d.m_hWnd, IDC_ECHO_LEVEL_EDIT);
         room = DlgItemText(d.m_hWnd, IDC_ECHO_ROOM_EDIT);
         colour = DlgItemText(d.m_hWnd, IDC_ECHO_COLOUR_EDIT);
+        Screenshot(d.m_hWnd, "echo-reverb");
+        decay = ScreenAt(d, 60, 340);
+        Type(d, IDC_ECHO_LEVEL_EDIT, "0");
+        Pump();
+        silent = ScreenAt(d, 60, 340);
         d.EndDialog(IDOK);
     });
+    // The decay shows on the screen and goes with the level.
+    EXPECT_TRUE(GetGValue(decay) > 100 && GetRValue(decay) == 0) << std::hex << decay;
+    EXPECT_EQ(silent, RGB(0, 0, 0));
     EXPECT_EQ(delay, "2500");
     EXPECT_EQ(level, "40");
     EXPECT_EQ(room, "30");
     EXPECT_EQ(colour, "0.50");
+}
+
+// The response drawn into a bitmap of the dialog's size, read pixel by pixel.
+class EchoGraph {
+public:
+    EchoGraph()
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = 480;
+        info.bmiHeader.biHeight = -400;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        dc = CreateCompatibleDC(nullptr);
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(dc, bitmap);
+    }
+    ~EchoGraph()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    // The column's pixels from the base up that are not black or grid green.
+    int Height(int x) const
+    {
+        int height = 0;
+        while (height < 100 && IsCurve(GetPixel(dc, x, kEchoGraphBottom - 1 - height)))
+            ++height;
+        return height;
+    }
+    static bool IsCurve(COLORREF c) { return GetGValue(c) > 128 && GetRValue(c) == 0; }
+
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+};
+
+TEST(EchoResponseGraphTest, TapsStandWhereTheDelayPutsThemAndAsHighAsTheLevel)
+{
+    struct Case {
+        int32_t mode, delay, level;
+        std::vector<std::pair<int, int>> heights; // x, pixels
+    };
+    const std::vector<Case> cases = {
+        // The direct sound at 40 and 41, one tap 20 pixels (500 ms) later, 25 high.
+        {0, 500, 50, {{40, 50}, {41, 50}, {60, 25}, {81, 0}}},
+        // Feedback: each tap half the one before, one pixel further each time.
+        {1, 500, 50, {{60, 25}, {81, 12}, {102, 6}, {123, 3}, {144, 1}, {165, 0}}},
+        // Multi-tap: five early reflections before each tap, 4 pixels apart.
+        {2, 500, 50, {{60, 25}, {56, 22}, {52, 15}, {48, 10}, {44, 20}, {81, 12}}},
+        // Track delay: no direct sound.
+        {3, 1000, 100, {{40, 0}, {41, 0}, {80, 50}}},
+        // The reverb dies away at its reverb time, 1.5 s being 60 pixels;
+        // each column under a dark top pixel.
+        {4, 1500, 100, {{41, 47}, {70, 15}, {98, 0}, {100, 0}}},
+        {4, 1500, 0, {{41, 50}, {70, 0}}},
+        // A delay of 0 is drawn as 1 ms.
+        {0, 0, 100, {{42, 0}}},
+    };
+    for (const Case& c : cases) {
+        EchoGraph graph;
+        DrawEchoResponse(graph.dc, c.mode, c.delay, c.level);
+        for (auto [x, height] : c.heights)
+            EXPECT_EQ(graph.Height(x), height) << "mode " << c.mode << " delay " << c.delay << " at x " << x;
+    }
 }
 
 } // namespace
