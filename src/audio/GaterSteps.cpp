@@ -20,13 +20,12 @@ int32_t Draw()
     return int32_t((g_randomState >> 16) & 0x7FFF);
 }
 
-// The slice played by step i: the column's slice in the step's group of 16.
-int32_t SliceOfStep(const GaterSettings& settings, int32_t step)
+} // namespace
+
+int32_t GaterStepSlice(const GaterSettings& settings, int32_t step)
 {
     return settings.slice[step % kGaterColumns] + kGaterColumns * (step / kGaterColumns);
 }
-
-} // namespace
 
 void ResetGaterSettings(GaterSettings& settings)
 {
@@ -109,9 +108,9 @@ void GaterPass16(const GaterSettings& settings, const int16_t* source, int16_t* 
     int64_t out = channel;
     for (int32_t i = 0; i < count; ++i) {
         const int k = i % kGaterColumns;
-        const int32_t m = std::min(SliceOfStep(settings, i), count - 1);
-        const bool fadeIn = i == 0 || SliceOfStep(settings, i - 1) != m - 1;
-        const bool fadeOut = i == count - 1 || SliceOfStep(settings, i + 1) != m + 1;
+        const int32_t m = std::min(GaterStepSlice(settings, i), count - 1);
+        const bool fadeIn = i == 0 || GaterStepSlice(settings, i - 1) != m - 1;
+        const bool fadeOut = i == count - 1 || GaterStepSlice(settings, i + 1) != m + 1;
         const double level = settings.level[k];
         const double next = settings.level[(k + 1) % kGaterColumns];
         if (settings.filterMode)

@@ -28,6 +28,8 @@ struct GaterSteps {
     int32_t current = 0;
 };
 
+// The slice step `step` plays: its column's slice in the step's group of 16.
+int32_t GaterStepSlice(const GaterSettings& settings, int32_t step);
 // 16 steps, every fader at 100, slice k in column k; the mode stays.
 void ResetGaterSettings(GaterSettings& settings);
 // The fader of a column, and the level or filter it gives in the mode.
