@@ -93,6 +93,11 @@ TEST(GaterStepsTest, RandomLevelsStayInRangeAndRepeatWithTheSeed)
         }
     }
     EXPECT_GT(highest, 190); // the whole range is drawn, not only its lower part
+    // Spread over the range, not piled at its limits.
+    int inside = 0;
+    for (int k = 0; k < kGaterColumns; ++k)
+        inside += first.fader[k] > 0 && first.fader[k] < 200;
+    EXPECT_GE(inside, 12);
     SetGaterRandomSeed(99);
     RandomGaterLevels(first);
     RandomGaterSlices(first);
@@ -104,6 +109,25 @@ TEST(GaterStepsTest, RandomLevelsStayInRangeAndRepeatWithTheSeed)
         EXPECT_EQ(first.slice[k], second.slice[k]);
         EXPECT_LT(first.slice[k], 16);
     }
+}
+
+TEST(GaterStepsTest, StepsKeepToTheirChannelAndFindThePosition)
+{
+    GaterSettings settings = Defaults();
+    GaterSteps steps;
+    // 1000 values in 16 steps: 62.5 each.
+    ComputeGaterSteps(steps, settings, 2000, 3000, 2, true);
+    EXPECT_EQ(steps.start[1], 2062);
+    EXPECT_EQ(steps.end[1], 2124);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(steps.start[i] % 2 == 0 && steps.end[i] % 2 == 0) << i;
+    ComputeGaterSteps(steps, settings, 2000, 3000, 2, false);
+    EXPECT_EQ(steps.start[1], 2063);
+    EXPECT_EQ(steps.end[1], 2125);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(steps.start[i] % 2 == 1 && steps.end[i] % 2 == 1) << i;
+    FindGaterStep(steps, settings, 2451);
+    EXPECT_EQ(steps.current, 7);
 }
 
 TEST(GaterStepsTest, FilterFadersGiveCentreBandwidthAndLevel)
