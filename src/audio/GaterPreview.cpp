@@ -62,6 +62,25 @@ double StepValue(GaterPreviewState& state, const GaterPreviewSource& source, int
     return double(int64_t(value) >> source.shift);
 }
 
+// The filter mode's values of one step from position o on, the step's
+// constants taken once.
+void FilterRun(GaterPreviewState& state, const GaterPreviewSource& source, int64_t o, int16_t* out, int run)
+{
+    const GaterSettings& g = source.settings;
+    const int32_t s = state.steps.current;
+    const int32_t m = std::min(GaterStepSlice(g, s), std::clamp(g.steps, 1, kGaterMaxSteps) - 1);
+    const int64_t delta = state.steps.start[m] - state.steps.start[s];
+    const double factor = g.level[s % kGaterColumns] / 100.0 / double(1 << source.shift);
+    const int64_t mask = source.channels > 1 ? 1 : 0;
+    for (int j = 0; j < run; ++j) {
+        const int64_t from = o + j + delta;
+        const double input = from >= 0 && from < source.count ? source.values[from] : 0.0;
+        const int64_t channel = (o + j) & mask;
+        const double y = RunResonator(state.resonators[channel], state.filters[channel], input) * factor;
+        out[j] = int16_t(std::clamp(y, -32768.0, 32767.0));
+    }
+}
+
 } // namespace
 
 void PublishGaterPreview(const GaterPreviewSource& source)
@@ -102,17 +121,25 @@ bool FillGaterPreview(GaterPreviewState& state, int16_t* buffer, int count)
     const int32_t steps = std::clamp(source.settings.steps, 1, kGaterMaxSteps);
     ComputeGaterSteps(state.steps, source.settings, 0, source.count, source.channels, true);
     FindGaterStep(state.steps, source.settings, state.position);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count;) {
         const int64_t o = state.position + i;
         if (o >= source.count) {
-            buffer[i] = 0;
-            continue;
+            std::fill(buffer + i, buffer + count, int16_t(0));
+            break;
         }
         if (o > state.steps.end[state.steps.current]) {
             state.steps.current = (state.steps.current + 1) % steps;
             SetUpResonators(state, source, state.steps.current % kGaterColumns);
         }
-        buffer[i] = int16_t(std::clamp(StepValue(state, source, o), -32768.0, 32767.0));
+        // The values up to the step's end (at least this one).
+        const int64_t stepEnd = std::min(state.steps.end[state.steps.current], source.count - 1);
+        const int run = int(std::clamp<int64_t>(stepEnd - o + 1, 1, count - i));
+        if (source.settings.filterMode && run > 1)
+            FilterRun(state, source, o, buffer + i, run);
+        else
+            for (int j = 0; j < run; ++j)
+                buffer[i + j] = int16_t(std::clamp(StepValue(state, source, o + j), -32768.0, 32767.0));
+        i += run;
     }
     state.position += count;
     return true;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -66,7 +67,18 @@ TEST_F(GaterPreviewTest, TheOutputShiftAttenuatesAndAFilterColumnNeedsNoFades)
     PublishGaterPreview(source);
     StartGaterPreview(state);
     const std::vector<int16_t> filtered = PlayAll();
-    EXPECT_NE(filtered[1], 0); // no fade-in in the filter mode
+    // Every column alike: one resonator a channel running through all the
+    // steps, without fades, halved by the shift.
+    Resonator resonator{};
+    InitResonator(&resonator, source.sampleRate, source.settings.frequency[0], source.settings.bandwidth[0]);
+    ResonatorChannelState channels[2] = {};
+    int differing = 0;
+    for (size_t i = 0; i + 1 < sound.size(); ++i) {
+        const double y = RunResonator(resonator, channels[i % 2], sound[i]) * source.settings.level[0] / 100.0 / 2.0;
+        differing += filtered[i] != int16_t(std::clamp(y, -32768.0, 32767.0));
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(filtered[1], 0);
 }
 
 TEST_F(GaterPreviewTest, EachBufferTakesOneWholeSetOfSettings)
