@@ -1,9 +1,11 @@
 #include "audio/GaterSteps.h"
 
 #include "audio/SampleProcessing.h"
+#include "model/records/ModelRecords.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -136,4 +138,25 @@ void GaterPass16(const GaterSettings& settings, const int16_t* source, int16_t* 
             target[out] = int16_t(std::clamp(value, -32768.0, 32767.0));
         }
     }
+}
+
+bool ApplyGater16(SampleInfo* sample, SampleInfo* source, int64_t start, int64_t end, const GaterSettings& settings,
+                  int32_t sampleRate)
+{
+    if (!sample || !source || sample->si_BytesPerSample != 2 || source->si_BytesPerSample != 2)
+        return false;
+    const int channels = sample->si_Channels == 2 ? 2 : 1;
+    start = std::max<int64_t>(start, 0);
+    end = std::min<int64_t>(end, std::min(sample->si_Size, source->si_Size) / channels);
+    if (end <= start)
+        return true;
+    const std::vector<float> read = ReadSampleValues(source, start * channels, (end - start) * channels);
+    if (read.empty())
+        return false;
+    std::vector<int16_t> input(read.size()), output(read.size(), 0);
+    std::transform(read.begin(), read.end(), input.begin(),
+                   [](float v) { return int16_t(std::clamp(v, -32768.0f, 32767.0f)); });
+    for (int channel = 0; channel < channels; ++channel)
+        GaterPass16(settings, input.data(), output.data(), end - start, channels, channel, sampleRate);
+    return WriteSampleValues(sample, start * channels, std::vector<float>(output.begin(), output.end()));
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct SampleInfo;
+
 constexpr int kGaterColumns = 16;
 constexpr int kGaterMaxSteps = 128;
 constexpr int32_t kGaterFullFader = 200;
@@ -54,3 +56,9 @@ void FindGaterStep(GaterSteps& steps, const GaterSettings& settings, int64_t pos
 // source written one after the other into the target.
 void GaterPass16(const GaterSettings& settings, const int16_t* source, int16_t* target, int64_t frames, int channels,
                  int channel, int32_t sampleRate);
+
+// Frames [start, end) of the 16-bit sample gated from the unchanged copy
+// `source`, each channel in its own pass; false for other sample widths or
+// when the data cannot be read or written.
+bool ApplyGater16(SampleInfo* sample, SampleInfo* source, int64_t start, int64_t end, const GaterSettings& settings,
+                  int32_t sampleRate);

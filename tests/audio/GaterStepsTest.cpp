@@ -1,6 +1,8 @@
 // The gater's 16-bit pass on a stereo sound: the default settings give the
 // input back but for the fades at its two ends, levels scale their steps,
 // slices move material, and the random levels stay in their range.
+#include "MemorySample.h"
+
 #include "audio/GaterSteps.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +143,25 @@ TEST(GaterStepsTest, FilterFadersGiveCentreBandwidthAndLevel)
     EXPECT_EQ(settings.level[0], 20);
     EXPECT_EQ(settings.frequency[1], 26192); // 26192.9, truncated
     EXPECT_EQ(settings.level[1], 40);
+}
+
+// On the sample's own data: a range in the middle, read from the unchanged
+// copy; the frames around it stay as they were.
+TEST(GaterStepsTest, ApplyingGatesTheRangeFromTheUnchangedCopy)
+{
+    std::vector<int16_t> values(2 * 20000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = int16_t(12000.0 * std::sin(0.003 * double(i)));
+    MemorySample sample(values, 2, 4096), copy(values, 2, 4096);
+    GaterSettings settings = Defaults();
+    SetGaterFader(settings, 0, 0);
+    ASSERT_TRUE(ApplyGater16(&sample.info, &copy.info, 4000, 16000, settings, 44100));
+    EXPECT_EQ(sample.data[3999 * 2], values[3999 * 2]);
+    EXPECT_EQ(sample.data[16000 * 2 + 1], values[16000 * 2 + 1]);
+    // Step 0 (750 frames) at level 0, step 1 as it was.
+    EXPECT_EQ(sample.data[(4000 + 300) * 2], 0);
+    EXPECT_EQ(sample.data[(4000 + 1100) * 2 + 1], values[(4000 + 1100) * 2 + 1]);
+    EXPECT_EQ(copy.data, values);
 }
 
 } // namespace
