@@ -74,6 +74,24 @@ void InitBusReverb(ProjektInfo* project, BusReverb* reverb)
     reverb->memoryLength = static_cast<int32_t>(total);
 }
 
+BusReverbValues GetBusReverbValues(const BusReverb* reverb)
+{
+    std::lock_guard<std::recursive_mutex> guard(BusReverbLock());
+    return {reverb->roomSize, reverb->reverbTime, reverb->dry, reverb->damping};
+}
+
+void SetBusReverbValues(ProjektInfo* project, BusReverb* reverb, const BusReverbValues& values)
+{
+    if (!reverb)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(BusReverbLock());
+    reverb->roomSize = values.roomSize;
+    reverb->reverbTime = values.reverbTime;
+    reverb->dry = values.dry;
+    reverb->damping = values.damping;
+    InitBusReverb(project, reverb);
+}
+
 void FreeBusReverb(BusReverb* reverb)
 {
     if (!reverb)

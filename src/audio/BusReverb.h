@@ -24,6 +24,18 @@ struct BusReverb {
 };
 
 void InitBusReverb(ProjektInfo* project, BusReverb* reverb);
+
+// The four values a user sets; the mixer reads them while it plays, so they
+// are read and changed under the reverb's lock.
+struct BusReverbValues {
+    float roomSize;
+    float reverbTime;
+    float dry;
+    float damping;
+};
+BusReverbValues GetBusReverbValues(const BusReverb* reverb);
+// Takes the values and sets the reverb up again for the project.
+void SetBusReverbValues(ProjektInfo* project, BusReverb* reverb, const BusReverbValues& values);
 void FreeBusReverb(BusReverb* reverb);
 // dryValue 0..32767 (32767: no dry signal); valueCount: floats of all channels.
 void BusReverbFloat(BusReverb* reverb, int dryValue, float* buffer, int valueCount, int channels, bool monoFlag);

@@ -8,6 +8,7 @@
 #include "mixer/MixerStrips.h"
 #include "mixer/ProjectMixer.h"
 
+#include "editing/EchoDialog.h"
 #include "listeners/MixerServices.h"
 
 void InstallMixerServices()
@@ -39,6 +40,7 @@ void InstallMixerServices()
         MixerUpdateMasterControls(project, GetProjectMixerRoot(project, kAnyMixerKey));
     };
     services.SyncMixSwitch = services.MixerUpdateMasterFaders;
+    services.OpenReverbSettings = &OpenBuiltInReverbSettings;
 }
 
 void RemoveMixerServices()
@@ -63,4 +65,5 @@ void RemoveMixerServices()
     services.RefreshMixer = nullptr;
     services.MixerUpdateMasterFaders = nullptr;
     services.SyncMixSwitch = nullptr;
+    services.OpenReverbSettings = nullptr;
 }
