@@ -3,6 +3,7 @@
 #include "core/RecordFields.h"
 #include "effectpages/RangeObjects.h"
 #include "listeners/ViewServices.h"
+#include "model/ObjectMoves.h"
 #include "model/ObjectNumbers.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
@@ -370,4 +371,19 @@ double GetTitleDecorationRelativeEnd(PlayListEntry* host, ProjektInfo* arrangeme
         if (!IsMaster(o))
             latest = std::max(latest, o->ple_EndZeit);
     return Relative(latest, host);
+}
+
+bool MoveTitleDecorationRange(PlayListEntry* host, ProjektInfo* arrangement, double relativeStart, double relativeEnd)
+{
+    if (!host || !arrangement)
+        return false;
+    constexpr uint32_t EDGE_MOVE_FLAGS = 20;
+    const auto [start, end] = DecorationRange(host, relativeStart, relativeEnd);
+    for (PlayListEntry* m : FindTitleDecorationMembers(host, arrangement)) {
+        MoveObjectStartEdge(arrangement, relativeStart >= 0 ? start - m->ple_StartZeit : 0, m, EDGE_MOVE_FLAGS);
+        ResizeObjectEnd(arrangement, relativeEnd >= 0 ? end - m->ple_EndZeit : 0, m, EDGE_MOVE_FLAGS);
+    }
+    Redraw(arrangement);
+    CreateUndoProjekt(arrangement);
+    return true;
 }

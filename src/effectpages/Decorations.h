@@ -54,3 +54,6 @@ int32_t GetTitlePositionMiddle(PlayListEntry* host, ProjektInfo* arrangement);
 std::string GetTitleDecorationFile(PlayListEntry* host, ProjektInfo* arrangement);
 double GetTitleDecorationRelativeStart(PlayListEntry* host, ProjektInfo* arrangement);
 double GetTitleDecorationRelativeEnd(PlayListEntry* host, ProjektInfo* arrangement);
+// Moves the edges of every title member to the new range (a negative
+// relative value leaves that edge).
+bool MoveTitleDecorationRange(PlayListEntry* host, ProjektInfo* arrangement, double relativeStart, double relativeEnd);
