@@ -122,17 +122,27 @@ TEST_F(DecorationRangeRow, ReleaseOfARefusedMoveShowsTheDecorationWhereItStayed)
     EXPECT_TRUE(HasDecoration(object, builder->vip));
 }
 
-TEST_F(DecorationRangeRow, HostOfOneFrameTakesNoMove)
+TEST_F(DecorationRangeRow, HostShorterThanAFrameTakesNoMove)
 {
-    PlayListEntry* short_ = builder->Add(0, 200000, 201920);
-    Decorate(short_);
-    view = {0, 0, 480, 20, 0x7FFF, -32768, 0, 1920};
+    // Its fractions would divide by its length minus one frame: -920.
+    PlayListEntry* host = builder->Add(0, 200000, 201000);
+    host->ple_StartSample = 5000;
+    host->ple_EndSample = 6000;
+    PlayListEntry* title = builder->Add(1, 200000, 200900, MF_TITLE);
+    PlayListEntry* back = builder->Add(1, 200300, 200800);
+    title->ple_LinkId = back->ple_LinkId = 5;
+    back->ple_StartSample = 1000; // room for its start to move back
+    back->ple_EndSample = 1500;
+    range = std::make_unique<PLERangeObject>(host, builder->vip);
+    row.SetRangeObject(range.get());
+    view = {0, 0, 500, 20, 0x7FFF, -32768, 0, 10000}; // end handle at 4172, pixel 209
     row.SetMinimumLength(0);
-    ASSERT_TRUE(row.OnButtonDown(marker, POINT{0, 10}, view));
-    ASSERT_TRUE(row.OnDrag(marker, POINT{240, 10}, view));
-    EXPECT_FALSE(row.OnButtonUp(marker, POINT{240, 10}, view));
-    EXPECT_EQ(Start(), 0);
-    EXPECT_EQ(FindObjectsWithLinkKey(builder->vip, 7).size(), 2u);
+    ASSERT_TRUE(row.OnButtonDown(marker, POINT{209, 10}, view));
+    ASSERT_EQ(marker.kind, TL_MARKER_RANGE_END);
+    ASSERT_TRUE(row.OnDrag(marker, POINT{300, 10}, view));
+    EXPECT_FALSE(row.OnButtonUp(marker, POINT{300, 10}, view));
+    EXPECT_EQ(std::make_pair(title->ple_StartZeit, title->ple_EndZeit), std::make_pair(200000, 200900));
+    EXPECT_EQ(std::make_pair(back->ple_StartZeit, back->ple_EndZeit), std::make_pair(200300, 200800));
 }
 
 TEST_F(DecorationRangeRow, WholeRangeDragOverALongHostDoesNotOverflow)
