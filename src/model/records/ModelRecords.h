@@ -936,7 +936,14 @@ struct PlayListEntry : ListNode {
     // The last write time (FILETIME) of the object's file when it was last
     // edited in another program, to notice a later write; 0 until then.
     uint64_t ple_ExternalEditTime;
+
+    // Decorations: bit 0 (PLE_DECORATION_MASTER) marks the host of a
+    // decoration file, whose name the host holds; its members share its
+    // ple_LinkId.
+    uint32_t ple_DecorationFlags;
+    char ple_DecorationFile[MODEL_NAME_LEN];
 };
+constexpr uint32_t PLE_DECORATION_MASTER = 0x1;
 
 // Marks of the transition word (ple_TransitionFlags) beside the plug-in
 // direction bits (video/FxHostRecord.h): the view's transition mark, and the

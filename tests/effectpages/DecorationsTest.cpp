@@ -1,0 +1,144 @@
+// Decorations of a host object: their members by link key, their place in
+// the host, and moves the insertion refuses.
+#include "EffectPagesFixture.h"
+
+#include "effectpages/Decorations.h"
+#include "model/EffectValues.h"
+#include "model/ModelDump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class Decorations : public EffectPagesFixture {
+protected:
+    void SetUp() override
+    {
+        EffectPagesFixture::SetUp();
+        host = object; // 48000..96000 on track 0
+        cfx = (temp.Path() / "Frame.cfx").string();
+        std::ofstream(cfx) << "decoration";
+    }
+
+    // A decoration as an earlier insertion left it: the host marked, two
+    // members on track 1 with the host's key.
+    void Decorate()
+    {
+        host->ple_LinkId = 7;
+        host->ple_DecorationFlags |= PLE_DECORATION_MASTER;
+        std::strcpy(host->ple_DecorationFile, cfx.c_str());
+        frame = Member(60000, 84000, "Frame");
+        pos = Member(62000, 70000, "logo pos");
+    }
+    PlayListEntry* Member(int32_t start, int32_t end, const char* name)
+    {
+        PlayListEntry* o = builder->Add(1, start, end);
+        o->ple_LinkId = host->ple_LinkId;
+        std::strcpy(o->ple_Name, name);
+        return o;
+    }
+
+    PlayListEntry* host = nullptr;
+    PlayListEntry* frame = nullptr;
+    PlayListEntry* pos = nullptr;
+    std::string cfx;
+};
+
+} // namespace
+
+TEST_F(Decorations, FileKindsByExtensionWithoutCase)
+{
+    EXPECT_TRUE(IsCfxFile("a/b.cfx"));
+    EXPECT_TRUE(IsTfxFile("Title.TfX"));
+    EXPECT_FALSE(IsCfxFile("a.cfx.bak"));
+    EXPECT_FALSE(IsTfxFile("tfx"));
+}
+
+TEST_F(Decorations, MembersPositionAndRelativeRange)
+{
+    Decorate();
+    EXPECT_TRUE(HasDecoration(host, builder->vip));
+    EXPECT_FALSE(HasDecoration(frame, builder->vip));
+    EXPECT_EQ(GetDecorationFile(host, builder->vip), cfx);
+    EXPECT_EQ(GetDecorationFile(host, nullptr), "");
+    // "pos" in small letters wins over an earlier member without it.
+    EXPECT_EQ(FindDecorationPositionMember(host, builder->vip), pos);
+    EXPECT_EQ(GetDecorationPositionMiddle(host, builder->vip), 66000);
+    EXPECT_DOUBLE_EQ(GetDecorationRelativeStart(host, builder->vip), 0.25);
+    EXPECT_DOUBLE_EQ(GetDecorationRelativeEnd(host, builder->vip), 0.75);
+    std::strcpy(pos->ple_Name, "logo");
+    EXPECT_EQ(FindDecorationPositionMember(host, builder->vip), frame);
+    pos->ple_EffectFileMark = 0x10;
+    EXPECT_EQ(FindDecorationPositionMember(host, builder->vip), pos);
+}
+
+TEST_F(Decorations, RemoveTakesTheMembersAndKeepsOtherObjects)
+{
+    Decorate();
+    PlayListEntry* stranger = builder->Add(1, 90000, 95000);
+    EXPECT_TRUE(RemoveDecoration(host, builder->vip, false));
+    EXPECT_FALSE(HasDecoration(host, builder->vip));
+    EXPECT_EQ(FindObjectsWithLinkKey(builder->vip, 7), std::vector<PlayListEntry*>{host});
+    EXPECT_EQ(FirstEntry<PlayListEntry>(&builder->Track(1)->si_PlayListEntryList), stranger);
+}
+
+TEST_F(Decorations, RefusedMoveKeepsTheDecorationAndItsEffects)
+{
+    Decorate();
+    SFXSetActive(frame, 12);
+    const std::string before = DumpProjekt(builder->vip, 0);
+    // The last two pass the range check; the file holds no objects, then is gone.
+    struct Move {
+        double start, end;
+        bool fileGone;
+    };
+    for (const Move& move :
+         {Move{0.8, 0.2, false}, Move{-0.5, 1.5, false}, Move{0.1, 0.9, false}, Move{0.1, 0.9, true}}) {
+        if (move.fileGone)
+            std::filesystem::remove(cfx);
+        EXPECT_FALSE(MoveDecorationRange(host, builder->vip, move.start, move.end));
+        EXPECT_EQ(DumpProjekt(builder->vip, 0), before) << move.start << ".." << move.end;
+        EXPECT_EQ(GetDecorationFile(host, builder->vip), cfx);
+        EXPECT_EQ(FindObjectsWithLinkKey(builder->vip, 7).size(), 3u);
+    }
+}
+
+TEST_F(Decorations, InsertOutsideTheHostAddsNothing)
+{
+    InsertDecoration(host, builder->vip, cfx, 0.5, 0.25, false);
+    EXPECT_FALSE(HasDecoration(host, builder->vip));
+    EXPECT_EQ(host->ple_LinkId, 0);
+}
+
+TEST_F(Decorations, TitleMembersEndUpToHalfASecondAfterTheHost)
+{
+    auto titleMember = [&](int32_t key, int32_t end, uint32_t flags, const char* name) {
+        PlayListEntry* o = builder->Add(1, 50000, end, flags);
+        o->ple_LinkId = key;
+        std::strcpy(o->ple_Name, name);
+        return o;
+    };
+    // At 48000 samples a second, 0.4 s is 19200 samples and 0.6 s 28800.
+    PlayListEntry* text = titleMember(3, 96000 + 19200, MF_TITLE, "text POS");
+    PlayListEntry* back = titleMember(3, 90000, MF_VIDEO, "back POS");
+    titleMember(2, 96000 + 28800, MF_TITLE, "late");
+    std::strcpy(text->ple_SourceFileName, "Wave.tfx");
+    EXPECT_EQ(FindTitleDecorationMembers(host, builder->vip), (std::vector<PlayListEntry*>{text, back}));
+    EXPECT_EQ(FindTitlePositionMember(host, builder->vip), back); // the later "POS" wins
+    EXPECT_EQ(GetTitleDecorationFile(host, builder->vip), "Wave.tfx");
+    EXPECT_TRUE(RemoveTitleDecoration(host, builder->vip));
+    EXPECT_FALSE(HasTitleDecoration(host, builder->vip));
+}
+
+TEST_F(Decorations, SingleTitleObjectIsNoDecoration)
+{
+    PlayListEntry* lone = builder->Add(1, 50000, 60000, MF_TITLE);
+    lone->ple_LinkId = 4;
+    EXPECT_FALSE(HasTitleDecoration(host, builder->vip));
+    EXPECT_FALSE(RemoveTitleDecoration(host, builder->vip));
+    EXPECT_EQ(FindObjectsWithLinkKey(builder->vip, 4), std::vector<PlayListEntry*>{lone});
+}
