@@ -27,6 +27,8 @@
 #include "platform/user/MessageQueue.h"
 
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -180,6 +182,26 @@ std::string FileBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The movie saved, its bytes with the save time blanked: saves in two
+// different seconds differ there alone.
+std::string SavedWithoutItsTime(ProjektInfo* movie, const std::string& path)
+{
+    const int64_t from = std::time(nullptr);
+    EXPECT_TRUE(SaveProjekt(movie, 0));
+    const int64_t to = std::time(nullptr);
+    std::string bytes = FileBytes(path);
+    const size_t chunk = bytes.find("PROI");
+    for (size_t at = chunk + 8; chunk != std::string::npos && at + 4 <= bytes.size(); ++at) {
+        int32_t value = 0;
+        std::memcpy(&value, bytes.data() + at, sizeof value);
+        if (value >= from && value <= to) {
+            bytes.replace(at, 4, 4, '\0');
+            break;
+        }
+    }
+    return bytes;
+}
+
 TEST_F(ViewFileDrop, UndoOfAClipGroupMoveGivesBackTheSameSavedMovie)
 {
     const StoryboardSlideMetrics saved = GetStoryboardSlideMetrics();
@@ -198,8 +220,7 @@ TEST_F(ViewFileDrop, UndoOfAClipGroupMoveGivesBackTheSameSavedMovie)
     SetProjectNamed(movie, 1);
     const std::string path = work + "/moved.MVM";
     ClearRedrawMarks(movie);
-    ASSERT_TRUE(SaveProjekt(movie, 0));
-    const std::string before = FileBytes(path);
+    const std::string before = SavedWithoutItsTime(movie, path);
 
     SampleInfo* row = GetProjektTrackAt(movie, 0);
     PlayListEntry* first = Objects(row)[0];
@@ -211,15 +232,13 @@ TEST_F(ViewFileDrop, UndoOfAClipGroupMoveGivesBackTheSameSavedMovie)
     InsertMoveGroupsAt(&groups, movie, row, &slot, false, true);
     FreeMoveGroups(&groups, false);
     CreateUndoProjekt(movie);
-    ASSERT_TRUE(SaveProjekt(movie, 0));
-    EXPECT_NE(FileBytes(path), before) << "the move changed the movie";
+    EXPECT_NE(SavedWithoutItsTime(movie, path), before) << "the move changed the movie";
 
     const int32_t index = movie->pi_UndoIndex;
     UndoProjekt(movie);
     ASSERT_EQ(movie->pi_UndoIndex, index + 1);
     ClearRedrawMarks(movie);
-    ASSERT_TRUE(SaveProjekt(movie, 0));
-    EXPECT_TRUE(FileBytes(path) == before) << "one undo step gives the movie back as it was saved";
+    EXPECT_TRUE(SavedWithoutItsTime(movie, path) == before) << "one undo step gives the movie back as it was saved";
     GetStoryboardSlideMetrics() = saved;
 }
 
