@@ -105,13 +105,6 @@ void FeedMeter(LedMeter* meter, int32_t level, uint32_t time)
     RaisePeak(meter);
 }
 
-void FallMeter(LedMeter* meter, int32_t level)
-{
-    // The level only falls here, so the peak, raised when it was fed, stays.
-    if (level <= meter->level)
-        meter->level = int32_t(std::max(meter->level * meter->fallFactor, double(level)));
-}
-
 void ResetMeter(LedMeter* meter, bool full)
 {
     meter->level = 0;

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/GdiTypes.h"
 
+#include <algorithm>
 #include <cstdint>
 
 constexpr int kLedSegments = 40;
@@ -42,8 +43,14 @@ struct LedMeter {
 void InitLedMeter(LedMeter* meter, int32_t x, int32_t top, int32_t width, int32_t height, uint32_t flags,
                   bool altOutput = false);
 void FeedMeter(LedMeter* meter, int32_t level, uint32_t time);
-// Level −1 lets the meter fall by its factor.
-void FallMeter(LedMeter* meter, int32_t level);
+// Level −1 lets the meter fall by its factor. Inline: the meters of every
+// track fall on each played buffer.
+inline void FallMeter(LedMeter* meter, int32_t level)
+{
+    // The level only falls here, so the peak, raised when it was fed, stays.
+    if (level <= meter->level)
+        meter->level = int32_t(std::max(meter->level * meter->fallFactor, double(level)));
+}
 void ResetMeter(LedMeter* meter, bool full);
 // The index of the highest segment at or below the level, −1 for none.
 int HighestLitSegment(const LedMeter* meter);
