@@ -197,6 +197,14 @@ TEST_F(ViewKeys, DownPlaysOneFrameAtTheCursorUntilItsRelease)
     // The key's repeats keep the one frame.
     EXPECT_TRUE(HandleTransportKeyDown(VK_DOWN, 1, KEY_FLAG_REPEAT, vip));
     EXPECT_EQ(vip->RangeInfo.ri_Right, 1000 + 1764);
+    // Pressed again while its frame plays, Down keeps it playing.
+    SetPlayingProject(vip);
+    SetPlayingFlag(true);
+    EXPECT_TRUE(HandleTransportKeyDown(VK_DOWN, 1, 0, vip));
+    EXPECT_TRUE(IsPlaying(vip, PLAYING_OR_PRELOADING));
+    EXPECT_TRUE(IsTemporaryPlaybackActive());
+    SetPlayingFlag(false);
+    SetPlayingProject(nullptr);
     HandleTransportKeyUp(VK_DOWN, 1, 0, vip);
     EXPECT_FALSE(IsTemporaryPlaybackActive());
     EXPECT_EQ(vip->RangeInfo.ri_Right, 5000) << "the user's range comes back";
