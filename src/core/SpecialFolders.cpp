@@ -243,9 +243,14 @@ int GetProgramFolderPath(char* out, const char* folderName, const char* fileName
     return EnsureDirectoryExists(out, work);
 }
 
+std::string ProgramFilePath(const std::string& relativePath)
+{
+    return FindPathIgnoringCase(ProgramFolder(), relativePath);
+}
+
 int GetProgramFilePath(char* out, const char* relativePath, int size)
 {
-    std::string path = FindPathIgnoringCase(ProgramFolder(), relativePath ? relativePath : "");
+    const std::string path = ProgramFilePath(relativePath ? relativePath : "");
     if (!out || int(path.size()) + 1 > size)
         return size;
     std::memcpy(out, path.c_str(), path.size() + 1);

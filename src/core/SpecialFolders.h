@@ -80,6 +80,8 @@ int GetProgramFolderPath(char* out, const char* folderName, const char* fileName
 // Program folder plus a relative path: length with terminator when it fits
 // the buffer, else the size given (nothing copied).
 int GetProgramFilePath(char* out, const char* relativePath, int size);
+// Program folder plus a relative path (found without case), whole.
+std::string ProgramFilePath(const std::string& relativePath);
 void GetStandardVideoEffectsFolder(char* buffer, int size);
 const char* GetSongTemplatesFolder();
 

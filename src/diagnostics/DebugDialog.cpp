@@ -14,18 +14,11 @@ std::string SectionOf(int dialogNumber)
     return section;
 }
 
-std::string ProgramFile(const char* name)
-{
-    char path[MAX_PATH];
-    const int length = GetProgramFilePath(path, name, int(sizeof path));
-    return length > 0 && length < int(sizeof path) ? std::string(path) : std::string();
-}
-
 } // namespace
 
 bool IsDebugDialogOff(int dialogNumber, const char* iniFileName)
 {
-    const std::string path = ProgramFile(iniFileName);
+    const std::string path = ProgramFilePath(iniFileName ? iniFileName : "");
     return path.empty() || GetPrivateProfileInt(SectionOf(dialogNumber).c_str(), "status", 0, path.c_str()) == 0;
 }
 
@@ -36,7 +29,7 @@ END_MESSAGE_MAP()
 
 CZQ_DebugDialog::CZQ_DebugDialog(int dialogNumber, CWnd* parent, DWORD flags, const char* layoutFile)
     : CZQPako_BeautyDialog(UINT(dialogNumber), parent), m_dialogNumber(dialogNumber), m_debugFlags(flags),
-      m_iniPath(ProgramFile(kDebugDialogIniFile)), m_layoutFile(layoutFile ? layoutFile : "")
+      m_iniPath(ProgramFilePath(kDebugDialogIniFile)), m_layoutFile(layoutFile ? layoutFile : "")
 {
 }
 

@@ -19,13 +19,6 @@ namespace {
 // The text whose height sets the default text line.
 constexpr const char* kSampleText = "WÖg|ÄÜ";
 
-std::string ProgramFile(const char* relative)
-{
-    char path[MAX_PATH];
-    const int length = GetProgramFilePath(path, relative, int(sizeof path));
-    return length > 0 && length < int(sizeof path) ? std::string(path) : std::string();
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CSplashWnd, CWnd)
@@ -42,8 +35,8 @@ CSplashWnd::~CSplashWnd()
 
 bool CSplashWnd::ShowSplash(const char* pictureFile)
 {
-    return ShowSplashFrom(ProgramFile((std::string("Bitmaps/") + (pictureFile ? pictureFile : "")).c_str()),
-                          ProgramFile("Bitmaps/default/surface.ini"));
+    return ShowSplashFrom(ProgramFilePath(std::string("Bitmaps/") + (pictureFile ? pictureFile : "")),
+                          ProgramFilePath("Bitmaps/default/surface.ini"));
 }
 
 bool CSplashWnd::ShowSplashFrom(const std::string& picturePath, const std::string& surfaceIniPath)

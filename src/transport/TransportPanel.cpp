@@ -140,11 +140,7 @@ std::vector<CNewTrakoWindowBase*>& Registry()
 // program was started from.
 std::string SkinFilePath(const std::string& file)
 {
-    char absolute[260] = {0};
-    if (!std::filesystem::path(file).is_absolute() &&
-        GetProgramFilePath(absolute, file.c_str(), sizeof absolute) < static_cast<int>(sizeof absolute))
-        return absolute;
-    return file;
+    return std::filesystem::path(file).is_absolute() ? file : ProgramFilePath(file);
 }
 
 // A skin picture: a JPEG as named, any other through the active skin's copy

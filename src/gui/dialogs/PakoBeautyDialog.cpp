@@ -22,15 +22,6 @@ namespace {
 constexpr UINT kLayoutMissingText = 5082;
 constexpr size_t kDropPathMax = 260;
 
-// The program folder joined with a relative path; empty when the result
-// does not fit the 260 characters of a path.
-std::string ProgramPath(const char* relative)
-{
-    char path[260];
-    const int length = GetProgramFilePath(path, relative ? relative : "", int(sizeof(path)));
-    return length > 0 && length < int(sizeof(path)) && path[length - 1] == 0 ? std::string(path) : std::string();
-}
-
 // The text with its first two "%s" replaced by a and b (the table's text
 // is never used as a format).
 std::string FillTwo(std::string text, const std::string& a, const std::string& b)
@@ -55,7 +46,7 @@ CZQPako_BeautyDialog::CZQPako_BeautyDialog() = default;
 
 bool CZQPako_BeautyDialog::LoadDialogLayout(const char* file, bool endDialogOnError, const char* folder, bool quiet)
 {
-    const std::string absolute = ProgramPath(folder);
+    const std::string absolute = ProgramFilePath(folder ? folder : "");
     const bool loaded = !absolute.empty() && LoadLayout(absolute.c_str(), file, this);
     if (OnLayoutLoadResult(loaded, endDialogOnError ? 2 : 0, "", ""))
         return true;
@@ -71,7 +62,7 @@ bool CZQPako_BeautyDialog::SetCaptionTexFont(const char* controlName, const char
     CWnd* control = id == -1 || !GetSafeHwnd() ? nullptr : GetDlgItem(id);
     if (!control || !control->IsWindowEnabled())
         return true;
-    const std::string fontFolder = ProgramPath(kCaptionFontFolder);
+    const std::string fontFolder = ProgramFilePath(kCaptionFontFolder);
     const std::string path = fontFolder + (fontName ? fontName : "");
     tagsZQBDLGCaptionFont caption;
     caption.mode = useDialogText ? ZQBDLG_CFM_USEDIALOGTEXT | ZQBDLG_CFM_ERASECTRLBKGND : ZQBDLG_CFM_ERASECTRLBKGND;

@@ -67,6 +67,11 @@ void ApplyDroppedEffectFile(ProjektInfo* project, const char* path)
     }
 }
 
+void LogNotPlaced(const char* file, const ProjektInfo* project)
+{
+    LogPrintfAlways("%s could not be placed in \"%s\"", file, project->pi_FileName);
+}
+
 } // namespace
 
 MultiSelectionRecord& GlobalMultiSelection() { return g_multiSelection; }
@@ -106,7 +111,7 @@ std::vector<PlayListEntry*> DropFilesOnView(ProjektInfo* project, HWND view, con
     if (FAILED(ExpandDroppedFiles(paths, types, &counters, dropped)) ||
         ReduceDroppedFileList(counters, paths, types) == E_ABORT || paths.empty()) {
         for (const std::string& file : dropped)
-            LogPrintfAlways("%s could not be placed in \"%s\"", file.c_str(), project->pi_FileName);
+            LogNotPlaced(file.c_str(), project);
         return made;
     }
 
@@ -151,7 +156,7 @@ std::vector<PlayListEntry*> DropFilesOnView(ProjektInfo* project, HWND view, con
                 file, file, target, position, project, 2,
                 IsInsertableFileType(GetImportFileType(file, __FILE__, __LINE__)), 0, flags, -1);
             if (!object) {
-                LogPrintfAlways("%s could not be placed in \"%s\"", file, project->pi_FileName);
+                LogNotPlaced(file, project);
                 continue;
             }
             SetObjectMediaTexts(object, file, "sconosciuto", "sconosciuto");
