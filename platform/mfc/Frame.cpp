@@ -337,8 +337,9 @@ int CMDIFrameWnd::OnCreate(LPCREATESTRUCT cs)
     RECT client{};
     GetClientRect(&client);
     m_hWndMDIClient = ::CreateWindowEx(
-        WS_EX_CLIENTEDGE, kMdiClientClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, client.right,
-        client.bottom, m_hWnd, reinterpret_cast<HMENU>(static_cast<uintptr_t>(AFX_IDW_PANE_FIRST)), nullptr, &ccs);
+        WS_EX_CLIENTEDGE, kMdiClientClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0,
+        client.right, client.bottom, m_hWnd, reinterpret_cast<HMENU>(static_cast<uintptr_t>(AFX_IDW_PANE_FIRST)),
+        nullptr, &ccs);
     return m_hWndMDIClient ? 0 : -1;
 }
 

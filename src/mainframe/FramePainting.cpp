@@ -180,19 +180,46 @@ BEGIN_MESSAGE_MAP(CMDIClientWnd, CWnd)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-LRESULT CMDIClientWnd::OnEraseBackground(WPARAM wParam, LPARAM)
+namespace {
+
+// The main frame's background picture tiled over a window's client area
+// from its top-left corner; nothing without the picture.
+void TileBackdrop(HDC dc, HWND window)
 {
     CMainFrame* frame = GetMainFrame();
     const CZQ_DIB* tile = frame ? &frame->GetBackgroundBitmap() : nullptr;
-    if (!tile || tile->IsEmpty())
-        return 1;
-    HDC dc = reinterpret_cast<HDC>(wParam);
+    if (!dc || !tile || tile->IsEmpty())
+        return;
     RECT client{};
-    ::GetClientRect(m_hWnd, &client);
+    ::GetClientRect(window, &client);
     for (int y = 0; y < client.bottom; y += tile->GetHeight())
         for (int x = 0; x < client.right; x += tile->GetWidth())
             tile->Draw(dc, x, y, SRCCOPY);
+}
+
+} // namespace
+
+LRESULT CMDIClientWnd::OnEraseBackground(WPARAM wParam, LPARAM)
+{
+    TileBackdrop(reinterpret_cast<HDC>(wParam), m_hWnd);
     return 1;
+}
+
+void CMainFrame::OnPaint()
+{
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    // The docked windows paint themselves; only the gaps between them are ours.
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(child))
+            continue;
+        RECT r{};
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        ::ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+    }
+    TileBackdrop(dc, m_hWnd);
+    ::EndPaint(m_hWnd, &ps);
 }
 
 void CMDIClientWnd::OnPaint()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mainframe/FramePainting.h"
+#include "mainframe/MDIClientLayoutWnd.h"
 #include "mainframe/MainFrameCommands.h"
 #include "mainframe/MainFrameSkin.h"
 #include "mainframe/ToolDialogBar.h"
@@ -162,6 +163,8 @@ protected:
     // rounded; the darkening keeps the window's size and place (an owned
     // window, it stays above the frame).
     void OnSize(UINT type, int cx, int cy);
+    // What no docked window covers shows the MDI client's backdrop.
+    void OnPaint();
     void OnMove(int x, int y);
     // A modal dialog over the frame darkens it; the frame enabled again
     // lets the darkening fade.
@@ -293,7 +296,7 @@ private:
     StoryboardSkinPictures m_storyboardSkin;
     CZQTexFontMapper m_captionFont;
     CCaptionPainter m_captionPainter;
-    CMDIClientWnd m_mdiClient;
+    CMDIClientLayoutWnd m_mdiClient;
     // 0 none, 1 close, 2 minimise, 3 maximise or restore, 4 held over none.
     int m_pressedCaptionButton = 0;
     HFONT m_captionTextFont = nullptr;

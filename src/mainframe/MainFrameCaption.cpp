@@ -26,8 +26,8 @@ void CMainFrame::SetUpSkinnedFrame()
     const MainFramePieces& p = *m_framePieces;
     if (!p.title.IsEmpty() && (GetStyle() & (WS_BORDER | WS_DLGFRAME)))
         m_captionPainter.Install(this, WM_USER);
-    if (m_hWndMDIClient)
-        m_mdiClient.SubclassWindow(m_hWndMDIClient);
+    if (m_hWndMDIClient && m_mdiClient.SubclassWindow(m_hWndMDIClient))
+        m_mdiClient.RegisterLayoutWindow("MDIClient", LAYOUT_WINDOW_VISIBLE_MDICLIENT, nullptr);
     // The project frames' buttons: all four pictures or none, for their
     // hit test and drawing rely on every one.
     for (const auto& button : p.childButtons)

@@ -127,6 +127,12 @@ void CMainFrame::ShowInfoBar(const InfoBarTexts& texts)
 
 void CMainFrame::RecalcLayout(BOOL notify)
 {
+    // The active layout places the client where it has a rectangle for it.
+    RECT placed{};
+    if (m_mdiClient.GetLayoutRect(&placed, 0)) {
+        PlaceBottomBar();
+        return;
+    }
     CMDIFrameWnd::RecalcLayout(notify);
     if (!m_bottomBar || !m_bottomBar->m_hWnd || !m_hWndMDIClient)
         return;

@@ -7,6 +7,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameLayoutWnd.h"
+#include "mainframe/MDIChildLayoutWnd.h"
 #include "mainframe/MediaPreview.h"
 #include "mainframe/UnitIcons.h"
 #include "mainframe/LayoutWndManager.h"
@@ -114,6 +115,7 @@ int ReportedScreenMode()
 void InstallMainFrameServices()
 {
     MainFrameServices& services = GetMainFrameServices();
+    InstallArrangerFrames();
     services.CreateMainFrame = &CreateMainFrame;
     services.GetMainFrame = [] { return static_cast<CFrameWnd*>(GetMainFrame()); };
     services.GetMainFrameHwnd = &GetMainFrameHwnd;

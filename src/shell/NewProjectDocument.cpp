@@ -58,15 +58,19 @@ PendingNewDocument& GetPendingNewDocument()
 
 namespace {
 const CRuntimeClass* g_viewClass = nullptr;
+const CRuntimeClass* g_frameClass = nullptr;
 } // namespace
+
+void SetProjectFrameClass(const CRuntimeClass* frameClass) { g_frameClass = frameClass; }
 
 void SetProjectViewClass(const CRuntimeClass* viewClass) { g_viewClass = viewClass; }
 const CRuntimeClass* GetProjectViewClass() { return g_viewClass; }
 
 CDocTemplate* RegisterProjectDocTemplate(CWinApp* app)
 {
-    g_template = new CTevMultiDocTemplate(IDR_PROJECT_FRAME, RUNTIME_CLASS(CTev4Doc), RUNTIME_CLASS(CTevMDIChildWnd),
-                                          g_viewClass, "\nFilm\nFilm\n\n.MVM\n");
+    g_template = new CTevMultiDocTemplate(IDR_PROJECT_FRAME, RUNTIME_CLASS(CTev4Doc),
+                                          g_frameClass ? g_frameClass : RUNTIME_CLASS(CTevMDIChildWnd), g_viewClass,
+                                          "\nFilm\nFilm\n\n.MVM\n");
     app->AddDocTemplate(g_template);
     CWinApp::SetOpenFileHook(&AskProjectToOpen);
     return g_template;

@@ -28,6 +28,9 @@ CDocTemplate* RegisterProjectDocTemplate(CWinApp* app);
 // before the template is made; without one a project window has no view.
 void SetProjectViewClass(const CRuntimeClass* viewClass);
 const CRuntimeClass* GetProjectViewClass();
+// The frame class of the project windows, set by the main frame before the
+// template is made; without one it is the shell's own CTevMDIChildWnd.
+void SetProjectFrameClass(const CRuntimeClass* frameClass);
 CDocTemplate* GetProjectDocTemplate();
 void ForgetProjectDocTemplate();
 

@@ -513,8 +513,8 @@ bool WaitForScreen(const std::filesystem::path& file, const std::function<bool(c
 }
 
 // Colours of the program's screen: the movie window's view (its background
-// or the strips of its tracks in the plain skin's two colours), the empty
-// MDI client and the captions.
+// or the strips of its tracks in the plain skin's two colours), the backdrop
+// of the empty MDI client and the frame, and the captions.
 // The light design's track rows and the backdrop of the frame's client.
 bool IsMovieView(uint32_t c) { return c == Rgb(250, 251, 252) || c == Rgb(241, 243, 246); }
 constexpr uint32_t kEmptyClient = Rgb(214, 219, 227);
@@ -541,30 +541,32 @@ TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
     RunningProgram program(m_dir.Path() / "out.txt", {disc.string()}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
     ASSERT_FALSE(WindowOf(program.Pid()).empty());
     // The message's face over the middle of the screen, then gone with Escape.
-    const auto messageShown = [](const Screenshot& s) { return s.At(500, 420) == Rgb(240, 240, 240); };
+    const auto messageShown = [](const Screenshot& s) { return s.At(800, 350) == Rgb(240, 240, 240); };
     ASSERT_TRUE(WaitForScreen(shot, messageShown)) << ReadFileText(Log());
     ASSERT_TRUE(RunCommand({"xdotool", "key", "Escape"}).exitCode == 0);
     EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return !messageShown(s); })) << "Escape ended it";
     ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
-    // The new movie's window at the top left, its view below the caption.
-    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 200)); }));
-    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsCaption(s.At(300, 58)); }))
+    // The new movie's window fills the pane below the top row, its view below the caption.
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 600)); }));
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsCaption(s.At(300, 487)); }))
         << "the layout's redraw paints the movie window's frame";
+    // Beside the monitor and above the docked windows the frame shows the backdrop.
+    EXPECT_TRUE(WaitForScreen(
+        shot, [](const Screenshot& s) { return s.At(1230, 200) == kEmptyClient && s.At(100, 55) == kEmptyClient; }));
 
     // Maximised, its caption buttons join the menu bar's right end (the
     // restore button's edge shows); the bar's restore button puts them back.
     const auto barButtons = [](const Screenshot& s) { return s.At(1238, 34) == Rgb(160, 160, 160); };
-    ASSERT_TRUE(Click(730, 60)); // its maximise button
+    ASSERT_TRUE(Click(1235, 487)); // its maximise button
     EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return barButtons(s) && IsMovieView(s.At(300, 600)); }))
         << "maximised with its buttons on the menu bar";
     ASSERT_TRUE(Click(1246, 34));
-    EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) {
-        return !barButtons(s) && s.At(300, 600) == kEmptyClient;
-    })) << "restored, its buttons back on its caption";
+    EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return !barButtons(s) && IsCaption(s.At(300, 487)); }))
+        << "restored, its buttons back on its caption";
 
-    ASSERT_TRUE(Click(712, 60)); // its minimise button
+    ASSERT_TRUE(Click(1217, 487)); // its minimise button
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
-        return s.At(300, 200) == kEmptyClient && IsCaption(s.At(80, 755));
+        return s.At(300, 600) == kEmptyClient && IsCaption(s.At(80, 755));
     })) << "a caption along the bottom of the client, above the frame's bottom bar";
 
     ASSERT_TRUE(Click(131, 33)); // Finestra
@@ -573,7 +575,7 @@ TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
         return s.At(130, 151) != Rgb(240, 240, 240) || s.At(144, 151) != Rgb(240, 240, 240);
     })) << "the movie window listed in the menu";
     ASSERT_TRUE(Click(154, 75)); // Sovrapponi
-    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 200)); }))
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 600)); }))
         << "cascading brought it back";
 
     // A second start asks in a box over its splash picture; "No" ends it.
@@ -626,7 +628,7 @@ TEST_F(ProgramStart, TheWindowMenuOpensAndClosesTheMixerOnADisplay)
     const std::filesystem::path shot = m_dir.Path() / "screen.rgb";
     RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
     ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
-    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 200)); }));
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 600)); }));
     const auto thumbs = [](const Screenshot& s) {
         int green = 0;
         for (int y = 0; y < 800; y += 2)
@@ -698,12 +700,12 @@ TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
     ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
     const std::string window = WindowOf(program.Pid());
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 200)); }));
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 600)); }));
     // The desktop's drop lands where the pointer is.
-    ASSERT_TRUE(RunCommand({"xdotool", "mousemove", "300", "200"}).exitCode == 0);
+    ASSERT_TRUE(RunCommand({"xdotool", "mousemove", "300", "600"}).exitCode == 0);
     const auto dropFiles = [&](const std::vector<std::filesystem::path>& files) {
         std::vector<std::string> command{PythonInterpreter(), std::string(TEV_SOURCE_DIR) + "/tests/app/drop_files.py",
-                                         window, "300", "200"};
+                                         window, "300", "600"};
         for (const auto& file : files)
             command.push_back(file.string());
         const CommandResult drop = RunCommand(command);
@@ -722,13 +724,13 @@ TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
     // the time under it; the view takes in the longer movie: the sound, last
     // of them, lies near the window's right edge, drawn over the track's
     // background (the second track's row).
-    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return !IsMovieView(s.At(700, 175)); }));
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return !IsMovieView(s.At(1200, 590)); }));
     // The clip, first of them, shows its test picture's saturated bars in
     // its thumbnails; no object or track colour has them.
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
         int saturated = 0;
-        for (int x = 12; x < 740; ++x) {
-            const uint32_t c = s.At(x, 175);
+        for (int x = 16; x < 1260; ++x) {
+            const uint32_t c = s.At(x, 590);
             const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
             saturated += std::max({r, g, b}) - std::min({r, g, b}) > 150;
         }

@@ -29,6 +29,10 @@ protected:
         video = Add("Graphics", LAYOUT_WINDOW_VISIBLE_VIDEO, WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, parent);
         explorer = Add("Media Pool", LAYOUT_WINDOW_VISIBLE_EXPLORER, WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, parent);
         client = Add("MDIClient", LAYOUT_WINDOW_VISIBLE_MDICLIENT, WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, parent);
+        // Two open projects: their arrangers live in the client.
+        for (auto*& arranger : arrangers)
+            arranger = Add("Arranger", LAYOUT_WINDOW_VISIBLE_PROJECT, WS_CHILD | WS_VISIBLE, {0, 0, 50, 50},
+                           client->GetSafeHwnd());
     }
     static RECT ScreenRectOf(CWnd* w)
     {
@@ -42,6 +46,10 @@ protected:
         EXPECT_TRUE(SameRect(ScreenRectOf(video), e.video)) << Text(ScreenRectOf(video));
         EXPECT_TRUE(SameRect(ScreenRectOf(explorer), e.explorer)) << Text(ScreenRectOf(explorer));
         EXPECT_TRUE(SameRect(ScreenRectOf(client), e.client)) << Text(ScreenRectOf(client));
+        // Each fills the client inside its border.
+        const RECT inside{e.client.left + 2, e.client.top + 2, e.client.right - 2, e.client.bottom - 2};
+        for (CWnd* arranger : arrangers)
+            EXPECT_TRUE(SameRect(ScreenRectOf(arranger), inside)) << Text(ScreenRectOf(arranger));
     }
     static std::string Text(const RECT& r)
     {
@@ -53,6 +61,7 @@ protected:
     CTestLayoutWnd<>* video = nullptr;
     CTestLayoutWnd<>* explorer = nullptr;
     CTestLayoutWnd<>* client = nullptr;
+    CTestLayoutWnd<>* arrangers[2] = {};
 };
 
 DisplayMonitor WithPanel(RECT monitor)
