@@ -412,13 +412,8 @@ void PlaceInsertedObject(ProjektInfo* arrangement, PlayListEntry* object, int32_
         object->ple_EndZeit > targetEnd)
         ResizeObjectEnd(arrangement, targetEnd - object->ple_EndZeit, object, kMoveFlags);
     if (HasObjectOption(object, OBJECT_OPTION_LOOP)) {
-        if (!(object->ple_Flags & PLE_LOOP_INIT)) {
-            object->ple_Flags |= PLE_LOOP_INIT;
-            object->ple_LoopStart = object->ple_StartSample;
-            object->ple_LoopEnd = object->ple_EndSample;
-            object->ple_OrigLoopStart = object->ple_OrigStartSample;
-            object->ple_OrigLoopEnd = object->ple_OrigEndSample;
-        }
+        if (!(object->ple_Flags & PLE_LOOP_INIT))
+            LoopObjectRange(object);
         ResizeObjectEnd(arrangement, targetEnd - object->ple_EndZeit, object, kMoveFlags);
     }
     if (HasObjectOption(object, OBJECT_OPTION_KEEPAR) && object->ple_PI)

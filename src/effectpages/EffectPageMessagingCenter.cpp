@@ -1,6 +1,7 @@
 #include "effectpages/EffectPageMessagingCenter.h"
 
 #include "audio/SampleBase.h"
+#include "effectpages/FrameLoop.h"
 #include "effectpages/OptimizePage.h"
 #include "listeners/EffectPageServices.h"
 
@@ -35,6 +36,7 @@ void InstallEffectPageHub()
     services.ToggleInterlaceInterpolation = ToggleInterlaceInterpolation;
     services.ToggleAntiFlickerFilter = ToggleAntiFlickerFilter;
     services.ToggleCropEdgeStabilisation = ToggleCropEdgeStabilisation;
+    services.LoopFrameOfCurrentObject = LoopFrameOfCurrentObject;
 }
 
 void RemoveEffectPageHub()
@@ -45,4 +47,5 @@ void RemoveEffectPageHub()
     services.ToggleInterlaceInterpolation = nullptr;
     services.ToggleAntiFlickerFilter = nullptr;
     services.ToggleCropEdgeStabilisation = nullptr;
+    services.LoopFrameOfCurrentObject = nullptr;
 }

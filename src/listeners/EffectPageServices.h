@@ -30,8 +30,9 @@ struct EffectPageServices : ServiceTableBase {
     // Empty: The stabilisation stays as it is.
     SERVICE(ToggleCropEdgeStabilisation, void(ProjektInfo* project));
 
-    // Empty: No effects page opens.
-    SERVICE(OpenVideoEffectsPage, void(ProjektInfo* project, PlayListEntry* object));
+    // The object becomes one frame from the play position on, repeated up to its end.
+    // Empty: The object stays as it is.
+    SERVICE(LoopFrameOfCurrentObject, void(ProjektInfo* project, PlayListEntry* object));
 
     // Empty: No movie effects dialog opens.
     SERVICE(OpenMovieEffectsDialog, void(ProjektInfo* project, PlayListEntry* object, int page));

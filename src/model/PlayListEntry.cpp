@@ -365,6 +365,15 @@ PlayListEntry* SplitPlayListEntry(SampleInfo* track, PlayListEntry* o, int32_t t
     return r;
 }
 
+void LoopObjectRange(PlayListEntry* o)
+{
+    o->ple_Flags |= PLE_LOOP_INIT;
+    o->ple_LoopStart = o->ple_StartSample;
+    o->ple_LoopEnd = o->ple_EndSample;
+    o->ple_OrigLoopStart = o->ple_OrigStartSample;
+    o->ple_OrigLoopEnd = o->ple_OrigEndSample;
+}
+
 PlayListEntry* SplitObjectAt(PlayListEntry* o, int32_t position)
 {
     SampleInfo* track = FindTrackOfObject(o);

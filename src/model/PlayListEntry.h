@@ -31,6 +31,8 @@ void CopyPlayListEntry(PlayListEntry* target, const PlayListEntry* source, uint3
 PlayListEntry* DuplicatePlayListEntry(PlayListEntry* object);
 PlayListEntry* SplitPlayListEntry(SampleInfo* track, PlayListEntry* object, int32_t position);
 PlayListEntry* SplitObjectAt(PlayListEntry* object, int32_t position);
+// The object loops the source range it plays now.
+void LoopObjectRange(PlayListEntry* object);
 void FreeObjectTempDC(PlayListEntry* object);
 void ResetObjectDrawState(PlayListEntry* object);
 void SetObjectTranspose(PlayListEntry* object, int32_t value);

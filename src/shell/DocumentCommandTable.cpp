@@ -131,12 +131,18 @@ PlayListEntry* FirstObjectOfCurrentTrack(ProjektInfo* project)
 }
 
 // The current or first picture object: the current one when it is a picture.
-PlayListEntry* CurrentOrFirstPicture(ProjektInfo* project)
+// 36844's object: the current one on the edit and burn screens; on the
+// record screen the first picture, selected first.
+PlayListEntry* FrameLoopObject(ProjektInfo* project)
 {
-    PlayListEntry* current = CurrentObject(project);
-    if (current && (ObjectMediaFlags(current) & MF_PICTURE))
-        return current;
-    return project ? FindFirstPictureObject(project) : nullptr;
+    if (!project)
+        return nullptr;
+    if (GetMainFrameServices().GetMainScreenMode() != 0)
+        return GetCurrentOrFirstObject(project);
+    PlayListEntry* picture = FindFirstPictureObject(project);
+    if (picture)
+        picture->ple_Flags |= PLE_SELECTED;
+    return picture;
 }
 
 // 34306: only says that nothing fits unless a selected video, picture or
@@ -921,7 +927,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(36867, GetEffectPageServices().ToggleInterlaceInterpolation(P))
     DOC_COMMAND(36868, GetEffectPageServices().ToggleAntiFlickerFilter(P))
     DOC_COMMAND(36869, GetEffectPageServices().ToggleCropEdgeStabilisation(P))
-    DOC_COMMAND(36844, GetEffectPageServices().OpenVideoEffectsPage(P, CurrentOrFirstPicture(P)))
+    DOC_COMMAND(36844, GetEffectPageServices().LoopFrameOfCurrentObject(P, FrameLoopObject(P)))
     DOC_COMMAND(33591, GetEffectPageServices().OpenMovieEffectsDialog(P, FirstObjectOfCurrentTrack(P), 0))
     DOC_COMMAND(34289, GetEffectPageServices().OpenMovieEffectsDialog(P, FirstObjectOfCurrentTrack(P), 1))
     DOC_COMMAND(33438, {

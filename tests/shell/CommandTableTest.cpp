@@ -696,7 +696,7 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
     GetEffectPageServices().ToggleInterlaceInterpolation = nullptr;
     GetEffectPageServices().ToggleAntiFlickerFilter = nullptr;
     GetEffectPageServices().ToggleCropEdgeStabilisation = nullptr;
-    GetEffectPageServices().OpenVideoEffectsPage = nullptr;
+    GetEffectPageServices().LoopFrameOfCurrentObject = nullptr;
     GetEffectPageServices().OpenMovieEffectsDialog = nullptr;
     GetRestorationServices().AskFreehandFilter = nullptr;
     GetRestorationServices().OpenAudioCleaningDialog = nullptr;
@@ -940,7 +940,7 @@ TEST_F(CommandTableTest, StateRulesOfOtherSubsystemsFollowTheirAnswers)
     GetEffectPageServices().ToggleInterlaceInterpolation = nullptr;
     GetEffectPageServices().ToggleAntiFlickerFilter = nullptr;
     GetEffectPageServices().ToggleCropEdgeStabilisation = nullptr;
-    GetEffectPageServices().OpenVideoEffectsPage = nullptr;
+    GetEffectPageServices().LoopFrameOfCurrentObject = nullptr;
     GetEffectPageServices().OpenMovieEffectsDialog = nullptr;
     GetRestorationServices().AskFreehandFilter = nullptr;
     GetRestorationServices().OpenAudioCleaningDialog = nullptr;
@@ -1231,3 +1231,27 @@ TEST_F(CommandTableTest, MarkedRangeIsStoredUnderItsRangeKey)
 }
 
 } // namespace
+
+// 36844 freezes the current object on the edit screen; on the record screen
+// the first picture or video, which it selects first.
+TEST_F(SceneTest, TheFrameLoopTakesTheCurrentObjectOrOnTheRecordScreenTheFirstPicture)
+{
+    static PlayListEntry* given = nullptr;
+    static int screen = 1;
+    GetEffectPageServices().LoopFrameOfCurrentObject = [](ProjektInfo*, PlayListEntry* object) { given = object; };
+    GetMainFrameServices().GetMainScreenMode = [] { return screen; };
+    PlayListEntry* second = NextEntry(scene);
+    second->ple_Flags3 |= PLE3_CURRENT;
+    scene->ple_Flags &= ~PLE_SELECTED;
+
+    EXPECT_TRUE(Run(36844));
+    EXPECT_EQ(given, second);
+    EXPECT_FALSE(scene->ple_Flags & PLE_SELECTED);
+    screen = 0;
+    EXPECT_TRUE(Run(36844));
+    EXPECT_EQ(given, scene);
+    EXPECT_TRUE(scene->ple_Flags & PLE_SELECTED);
+
+    GetEffectPageServices().LoopFrameOfCurrentObject = nullptr;
+    GetMainFrameServices().GetMainScreenMode = nullptr;
+}
