@@ -537,6 +537,19 @@ BOOL CVipSelector::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     switch (id) {
     case ID_VIPSEL_SWITCH_TO_EDITTAB: GetMainFrameServices().SetMainScreenMode(1, 1); return TRUE;
+    case ID_OBJECT_VOLUME:
+        // The volume of every audio object of the focused movie, at the button's top right.
+        if (CVipItem* tile = FocusedTile()) {
+            POINT at{};
+            if (CWnd* button = GetLayoutControl(*this, ID_OBJECT_VOLUME)) {
+                RECT r{};
+                button->GetWindowRect(&r);
+                ScreenToClient(&r);
+                at = POINT{r.right, r.top};
+            }
+            GetEditingServices().ShowObjectVolumeDialog(tile->GetProject(), nullptr, this, at.x, at.y, true);
+        }
+        return TRUE;
     case ID_MASTER_FX_MENU: {
         POINT at{};
         ::GetCursorPos(&at);

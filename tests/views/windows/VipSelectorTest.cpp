@@ -269,6 +269,19 @@ TEST_F(VipSelector, ChoosingATileActivatesItsProjectWindow)
     g_screenMode = 0;
     s.SendMessage(WM_COMMAND, MAKEWPARAM(ID_VIPSEL_SWITCH_TO_EDITTAB, 0), 0);
     EXPECT_EQ(g_screenMode, 11);
+
+    // The volume button sets the volume of every audio object of the focused movie.
+    static ProjektInfo* volumeOf = nullptr;
+    static PlayListEntry* volumeObject = reinterpret_cast<PlayListEntry*>(1);
+    GetEditingServices().ShowObjectVolumeDialog = [](ProjektInfo* p, PlayListEntry* o, CWnd*, int, int, bool) {
+        volumeOf = p;
+        volumeObject = o;
+        return 1;
+    };
+    s.SendMessage(WM_COMMAND, MAKEWPARAM(ID_OBJECT_VOLUME, 0), 0);
+    EXPECT_EQ(volumeOf, second);
+    EXPECT_EQ(volumeObject, nullptr);
+    GetEditingServices().ShowObjectVolumeDialog = nullptr;
 }
 
 TEST_F(VipSelector, VirtualButtonsShowOverTheTileUnderThePointer)
