@@ -12,6 +12,7 @@
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
 #include "core/SettingsServices.h"
+#include "core/UsageCounterServices.h"
 #include "listeners/MixerServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
@@ -111,6 +112,7 @@ float OpenBPMWizzard(TempoStretchContext& context, ProjektInfo* wave, ProjektInf
 {
     if (wave && ((wave->pi_MediaFlags & MF_MIDI) || !(wave->pi_MediaFlags & (MF_MEMORY | MF_FILE | MF_WAVEFILE))))
         return 0;
+    GetUsageCounterServices().CountUse("BPMWizard", "MODULES", 0, 1, 1);
     float result = 0;
     SampleInfo* first = wave ? FirstEntry<SampleInfo>(&wave->pi_SampleInfoList) : nullptr;
     if (!wave || wave->pi_Periods <= 0) {
@@ -206,6 +208,10 @@ float OpenBPMWizzard(TempoStretchContext& context, ProjektInfo* wave, ProjektInf
                 MarkProjektChanged(arrangement, __FILE__, __LINE__);
             }
         }
+    }
+    if (HWND frame = GetMainFrameServices().GetMainFrameHwnd()) {
+        ::InvalidateRect(frame, nullptr, TRUE);
+        ::UpdateWindow(frame);
     }
     if (ProjektInfo* mixer = GetMixerServices().GetMixerProject())
         GetViewServices().RedrawArrangement(mixer, 0);

@@ -370,6 +370,8 @@ CDlgBPMWizzard::CDlgBPMWizzard(TempoStretchContext& context, ProjektInfo* wave, 
     : TStackedDialogBeauty(IDC_BPMW_FRAME, IDD_BPM_WIZARD, parent), m_context(context), m_wave(wave),
       m_firstSample(firstSample), m_options(options), m_tips(SettingWord::BpmWizardOptionWord, kTipsHiddenBit)
 {
+    if (options == kWizardNoLimits)
+        m_nIDHelp = kWizardNoLimitsHelpId;
     BpmDialogState& s = GetBpmDialogStateRecord();
     if (m_firstSample) {
         m_firstSample->si_Views[0].tv_FirstPos = wave->RangeInfo.ri_Left;
@@ -385,26 +387,41 @@ void CDlgBPMWizzard::ShowTips(bool show, bool forced)
         FillTips();
 }
 
-// The tips of the phase: up to four consecutive entries of the string
-// table, each on its own line; an "END" entry ends them.
+namespace {
+
+// Up to `count` consecutive entries of the string table from `first`, each
+// on its own line; empty ones are skipped, an "END" entry ends them.
+std::string PhaseTexts(UINT first, UINT count)
+{
+    std::string text;
+    for (UINT id = first; first && id < first + count; ++id) {
+        const std::string line = LoadResStringDefault(id, "");
+        if (line == "END")
+            break;
+        if (!line.empty())
+            text += line + "\n";
+    }
+    return text;
+}
+
+} // namespace
+
 void CDlgBPMWizzard::FillTips()
 {
     static constexpr UINT kFirstTip[] = {3164, 3168, 0, 3176, 3180};
     const int phase = Phase();
-    if (phase < 0) {
-        SetDlgItemText(IDC_BPMW_TIPS_TEXT, "");
-        return;
-    }
-    const UINT first = phase == 4 && (m_options & kWizardFileInformation) ? 3184 : kFirstTip[phase];
-    std::string text;
-    for (UINT id = first; id < first + 4; ++id) {
-        const std::string tip = LoadResStringDefault(id, "");
-        if (tip == "END")
-            break;
-        if (!tip.empty())
-            text += tip + "\n";
-    }
-    SetDlgItemText(IDC_BPMW_TIPS_TEXT, text.c_str());
+    const bool fileInfo = m_options & kWizardFileInformation;
+    const UINT first = phase < 0 ? 0 : phase == 4 && fileInfo ? 3184 : kFirstTip[phase];
+    SetDlgItemText(IDC_BPMW_TIPS_TEXT, PhaseTexts(first, 4).c_str());
+}
+
+void CDlgBPMWizzard::FillHelp()
+{
+    static constexpr UINT kFirstHelp[] = {3374, 3376, 0, 3380, 3382};
+    const int phase = Phase();
+    const bool fileInfo = m_options & kWizardFileInformation;
+    const UINT first = phase < 0 ? 0 : phase == 4 && fileInfo ? 3972 : kFirstHelp[phase];
+    SetDlgItemText(IDC_BPMW_HELP, PhaseTexts(first, fileInfo ? 1 : 2).c_str());
 }
 
 TStackedPageBeauty* CDlgBPMWizzard::CreatePage(int templateId)
@@ -575,6 +592,7 @@ void CDlgBPMWizzard::RefreshWizard()
     SetDlgItemText(IDC_BPMW_CAPTION, index >= 1 && index <= 4
                                          ? LoadResStringDefault(kCaptions[index - 1].first, kCaptions[index - 1].second)
                                          : "");
+    FillHelp();
     RefreshTempoDisplay();
     UpdateWizardButtons();
     if (!m_tips.Hidden())

@@ -30,6 +30,8 @@ enum WizardRequest : int {
 constexpr int kWizardFileInformation = 0x1;
 constexpr int kWizardFirstOnlyChecked = 0x2;
 constexpr int kWizardNoLimits = 0x4;
+// The help page of a wizard opened with no other option than the missing limits.
+constexpr UINT kWizardNoLimitsHelpId = 5148;
 constexpr int kWizardKeepAllChecked = 0x8;
 
 class CDlgBPMWizzard : public TStackedDialogBeauty, public TempoDialogHost {
@@ -92,6 +94,8 @@ private:
     // the wizard's option word.
     void ShowTips(bool show, bool forced);
     void FillTips();
+    // The phase's help beside the page.
+    void FillHelp();
 
     TempoStretchContext& m_context;
     ProjektInfo* m_wave;

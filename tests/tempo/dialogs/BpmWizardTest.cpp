@@ -29,7 +29,11 @@
 #include "platform/user/Timer.h"
 #include "views/ViewsInstall.h"
 
+#include "core/UsageCounterServices.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <fstream>
 #include <functional>
@@ -114,6 +118,12 @@ protected:
     }
     static bool Enabled(CDlgBPMWizzard& w, int id) { return w.GetDlgItem(id)->IsWindowEnabled(); }
     static bool Visible(CDlgBPMWizzard& w, int id) { return w.GetDlgItem(id)->IsWindowVisible(); }
+    static std::string LongText(CDlgBPMWizzard& w, int id)
+    {
+        char text[1024] = {};
+        w.GetDlgItem(id)->GetWindowText(text, sizeof text);
+        return text;
+    }
     static std::string Text(CDlgBPMWizzard& w, int id)
     {
         char text[64] = {};
@@ -135,15 +145,22 @@ protected:
 
 TEST_F(BpmWizard, MaterialOutsideFifteenSecondsToTenMinutesIsRefused)
 {
+    static int counted = 0;
+    GetUsageCounterServices().CountUse = [](const char* key, const char* section, uint32_t, int32_t, int32_t) {
+        counted += std::string(key) == "BPMWizard" && std::string(section) == "MODULES";
+    };
     Place(14);
     EXPECT_EQ(OpenBPMWizzard(GetTempoStretchContext(), &wave->project, built->vip, false, 0), 0);
     EXPECT_TRUE(ShowedBoxContaining("15 secondi a 10 minuti"));
     EXPECT_EQ(GetBpmDialogStateRecord().wizard, nullptr);
+    EXPECT_EQ(counted, 1) << "a refused opening counts as a use";
+    GetUsageCounterServices().CountUse = nullptr;
     // Without limits the wizard opens even for it.
     bool opened = false;
     Run(
         [&](CDlgBPMWizzard& w) {
             opened = true;
+            EXPECT_EQ(w.m_nIDHelp, kWizardNoLimitsHelpId);
             Click(w, 3185);
         },
         false, kWizardNoLimits);
@@ -189,6 +206,11 @@ TEST_F(BpmWizard, PagesFollowTheAnalysisAndApplyWaitsForAnActionAndTheLock)
         EXPECT_NEAR(s.result.tempo, 120, 0.5);
         EXPECT_EQ(w.Phase(), 0);
         EXPECT_EQ(Text(w, 2225), "Fase 1 - Analisi automatica");
+        // Each phase's help: two entries.
+        const std::string help = LongText(w, 2226);
+        EXPECT_EQ(help.rfind("Il programma analizza il materiale", 0), 0u) << help;
+        EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 2);
+        EXPECT_EQ(w.m_nIDHelp, 0u);
         EXPECT_TRUE(Enabled(w, 3186));
         EXPECT_FALSE(Enabled(w, 3187));
         EXPECT_NE(Text(w, 1042).find("BPM"), std::string::npos);
@@ -209,6 +231,7 @@ TEST_F(BpmWizard, PagesFollowTheAnalysisAndApplyWaitsForAnActionAndTheLock)
         EXPECT_TRUE(w.IsWindowVisible());
         Click(w, 3186);
         EXPECT_EQ(w.Phase(), 1);
+        EXPECT_EQ(LongText(w, 2226).rfind("Ascolta il click", 0), 0u) << LongText(w, 2226);
         // "T" taps in phase 1: the first tap starts at "S" and starts the playback;
         // Escape stops the playback without closing.
         GetBpmDialogStateRecord().taps.clear();
