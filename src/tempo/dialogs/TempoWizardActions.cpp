@@ -1,4 +1,5 @@
 #include "tempo/dialogs/TempoWizardActions.h"
+#include "audio/RequesterServices.h"
 
 #include "tempo/BeatMarkers.h"
 #include "tempo/StretchDiagnostics.h"
@@ -381,9 +382,15 @@ std::string MixdownTarget(ProjektInfo* wave)
     const std::string folder = SampleBase ? SampleBase->ssb_HDDirectory : "";
     char name[MODEL_NAME_LEN];
     std::snprintf(name, sizeof name, "%s", base.c_str());
-    if (!MakeUniqueMixName(name, sizeof name, folder.c_str()))
+    if (MakeUniqueMixName(name, sizeof name, folder.c_str()))
+        return JoinPathString(folder.c_str(), name);
+    // Every numbered name is taken: the user names the file.
+    char path[MAX_PATH] = {};
+    bool changed = false;
+    if (!GetRequesterServices().AskFileName(1524, 1515, folder.c_str(), path, sizeof path, &changed) || !path[0])
         return {};
-    return JoinPathString(folder.c_str(), name);
+    SetExtensionHdp(path, true);
+    return path;
 }
 
 // The arrangement's marked range mixed into the audio of the target sample

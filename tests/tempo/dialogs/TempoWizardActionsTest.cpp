@@ -23,6 +23,8 @@
 #include "model/SmallRecords.h"
 #include "model/records/ModelRecords.h"
 
+#include "audio/RequesterServices.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -247,7 +249,9 @@ protected:
     }
 };
 
-TEST_F(MixedDownCopy, BecomesANewObjectOnTheTrack)
+// With `taken` numbered names in the folder, the copy is written as
+// `written` (its audio beside the .HDP).
+void MixDownWithNamesTaken(const std::filesystem::path& root, int taken, const char* written)
 {
     ResetBpmDialogState();
     BpmDialogState& state = GetBpmDialogStateRecord();
@@ -268,19 +272,19 @@ TEST_F(MixedDownCopy, BecomesANewObjectOnTheTrack)
         AddProjectBeatMarker(&wave.project, bar * kBar, 3);
     object->ple_PI = &wave.project;
 
-    const std::filesystem::path folder = temp.Path() / "samples";
+    const std::filesystem::path folder = root / "samples";
     std::filesystem::create_directories(folder);
     std::snprintf(SampleBase->ssb_HDDirectory, MODEL_NAME_LEN, "%s/", folder.c_str());
-    for (int n = 0; n < 5; ++n)
+    for (int n = 0; n < taken; ++n)
         std::ofstream(folder / ("Loop" + std::to_string(n) + ".HDP")) << "taken";
     // A name that tries to leave the folder keeps only its base.
     std::snprintf(wave.project.pi_FileName, MODEL_NAME_LEN, "%s", "../../elsewhere/Loop.wav");
     SetBpmWizardFlag(0x40000); // by a mixed-down copy
     ASSERT_TRUE(AdaptObjectSpeed(GetTempoStretchContext(), object, &a.project));
     EXPECT_EQ(a.project.pi_BPMInitial, 120);
-    const std::filesystem::path file = folder / "Loop5.WAV"; // the audio of Loop5.HDP
+    const std::filesystem::path file = folder / written;
     ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "elsewhere"));
+    EXPECT_FALSE(std::filesystem::exists(root / "elsewhere"));
     EXPECT_EQ(std::stol(tev::test::RunCommand({"soxi", "-s", file.string()}).output), 4 * kBar);
     // Only the 440 Hz object was heard.
     const std::string stat = tev::test::RunCommand({"sox", file.string(), "-n", "remix", "1", "stat"}).output;
@@ -295,6 +299,26 @@ TEST_F(MixedDownCopy, BecomesANewObjectOnTheTrack)
     // The tracks sound again as before.
     EXPECT_EQ(a.tracks[1]->si_Flags & 0x1, 0u);
     FreeDspMarkerList(&wave.project.pi_DspMarkerList, &wave.project.pi_DspMarkerCount);
+}
+
+TEST_F(MixedDownCopy, BecomesANewObjectOnTheTrack) { MixDownWithNamesTaken(temp.Path(), 5, "Loop5.WAV"); }
+
+// All hundred numbered names taken: the user names the file, which gets the
+// sample projects' extension.
+TEST_F(MixedDownCopy, TakesTheUsersNameWhenEveryNumberIsTaken)
+{
+    static std::string folder;
+    folder = (temp.Path() / "samples").string();
+    GetRequesterServices().AskFileName = [](UINT title, UINT, const char* proposal, char* path, int size,
+                                            bool* changed) {
+        EXPECT_EQ(title, 1524u);
+        EXPECT_EQ(std::string(proposal).rfind(folder, 0), 0u) << proposal;
+        std::snprintf(path, size_t(size), "%s/Named.wav", folder.c_str());
+        *changed = true;
+        return true;
+    };
+    MixDownWithNamesTaken(temp.Path(), 100, "Named.WAV");
+    GetRequesterServices().AskFileName = nullptr;
 }
 
 } // namespace
