@@ -445,12 +445,18 @@ BOOL BlitCore(Dc& dst, int x, int y, int w, int h, const Source* src, int sx, in
         }
         std::vector<uint32_t> row;
         bool direct = s.Is32() && !s.mono && !IsMonoDest(*t);
+        // A plain copy of 24-bit pixels into 32 bits converts straight into the destination row.
+        const bool convertInPlace = code == 0xCC && s.bpp == 24 && s.masks[0] == 0 && t->Is32();
         ForEachClipped(dst.Clip(), RECT{x, y, x + w, y + h}, [&](const RECT& c) {
             int n = c.right - c.left;
             if (!direct && int(row.size()) < n)
                 row.resize(size_t(n));
             for (int yy = c.top; yy < c.bottom; ++yy) {
                 int srcY = sy + (yy - y), srcX = sx + (c.left - x);
+                if (convertInPlace) {
+                    s.ReadSpan(srcX, srcY, n, reinterpret_cast<uint32_t*>(t->Row(yy)) + c.left);
+                    continue;
+                }
                 const uint32_t* sp;
                 if (direct) {
                     sp = reinterpret_cast<const uint32_t*>(s.Row(srcY)) + srcX;

@@ -98,7 +98,19 @@ void Surface::ReadSpan(int x, int y, int n, uint32_t* out) const
         break;
     case 24: {
         const BYTE* p = r + size_t(x) * 3;
-        for (int i = 0; i < n; ++i, p += 3)
+        int i = 0;
+        // Four pixels from three little-endian words at a time.
+        for (; i + 4 <= n; i += 4, p += 12) {
+            uint32_t a, b, c;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + 4, 4);
+            std::memcpy(&c, p + 8, 4);
+            out[i] = a & 0xFFFFFF;
+            out[i + 1] = (a >> 24) | ((b & 0xFFFF) << 8);
+            out[i + 2] = (b >> 16) | ((c & 0xFF) << 16);
+            out[i + 3] = c >> 8;
+        }
+        for (; i < n; ++i, p += 3)
             out[i] = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
         break;
     }
