@@ -1,0 +1,14 @@
+// The content made by the build, laid out as it lies in the program folder:
+// the title templates below the content folder's "Titles". Text content
+// (ini files, help topics) is committed under resources/content and copied
+// beside it.
+#pragma once
+
+#include <string>
+
+// The content folder below the program folder while it can be written.
+constexpr const char* kShippedContentFolder = "_Content";
+
+// Writes everything into `programFolder`, replacing what an earlier run
+// left there; false when a file could not be made.
+[[nodiscard]] bool WriteShippedContent(const std::string& programFolder);
