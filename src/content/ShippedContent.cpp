@@ -7,11 +7,10 @@
 
 namespace fs = std::filesystem;
 
-bool WriteShippedContent(const std::string& programFolder)
+bool WriteShippedContent(ContentSession& session, const std::string& programFolder)
 {
     const fs::path content = fs::path(programFolder) / kShippedContentFolder;
     std::error_code error;
     fs::remove_all(content, error);
-    ContentSession session;
     return session.Ready() && WriteTitleTemplates(session, (content / "Titles").string());
 }

@@ -6,9 +6,11 @@
 
 #include <string>
 
+class ContentSession;
+
 // The content folder below the program folder while it can be written.
 constexpr const char* kShippedContentFolder = "_Content";
 
 // Writes everything into `programFolder`, replacing what an earlier run
 // left there; false when a file could not be made.
-[[nodiscard]] bool WriteShippedContent(const std::string& programFolder);
+[[nodiscard]] bool WriteShippedContent(ContentSession& session, const std::string& programFolder);

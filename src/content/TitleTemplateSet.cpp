@@ -25,7 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr COLORREF kWhite = 0xFFFFFF;
+// Not the editing background's pure white, which the frame crops away.
+constexpr COLORREF kWhite = 0xF4F4F4;
 constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kYellow = 0x00E6FF;
 constexpr COLORREF kGold = 0x5ABEE6;
@@ -38,44 +39,44 @@ const std::vector<TitleTemplateLook> kTemplates = {
     // The program's own defaults: the default title, the two ticker styles
     // of captions, and the font example of the subtitle command.
     {"standard", "title.tfx", "Titolo", "Il mio film", "DejaVu Sans", 28, true, kWhite, PFA_CENTER,
-     TITLE_MOTION_NONE, 0.5f, 0.5f, 2, 0, kBlack, false},
+     TITLE_MOTION_NONE, 0.5f, 0.5f, 2, 0, kBlack},
     {"standard", "ticker1.tfx", "Ticker giallo", "Notizie in breve", "DejaVu Sans", 16, true, kYellow, PFA_LEFT,
-     TITLE_MOTION_RIGHT_TO_LEFT, 0.5f, 0.9f, 0, 1, kBlack, false},
+     TITLE_MOTION_RIGHT_TO_LEFT, 0.5f, 0.9f, 0, 1, kBlack},
     {"standard", "ticker2.tfx", "Ticker bianco", "Avvisi e annunci", "DejaVu Sans Mono", 14, false, kWhite, PFA_LEFT,
-     TITLE_MOTION_RIGHT_TO_LEFT, 0.5f, 0.08f, 2, 0, kBlack, false},
+     TITLE_MOTION_RIGHT_TO_LEFT, 0.5f, 0.08f, 2, 0, kBlack},
     {"", "font example.tfx", "Esempio di carattere", "Aa Bb Cc 123", "DejaVu Serif", 24, false, kWhite, PFA_CENTER,
-     TITLE_MOTION_NONE, 0.5f, 0.85f, 2, 0, kBlack, false},
+     TITLE_MOTION_NONE, 0.5f, 0.85f, 2, 0, kBlack},
     // Static titles.
     {"Statici", "centrale.tfx", "Titolo centrale", "Titolo", "DejaVu Sans", 36, true, kWhite, PFA_CENTER,
-     TITLE_MOTION_NONE, 0.5f, 0.5f, 3, 0, kBlack, false},
+     TITLE_MOTION_NONE, 0.5f, 0.5f, 3, 0, kBlack},
     {"Statici", "elegante.tfx", "Titolo elegante", "Un giorno speciale", "DejaVu Serif", 30, false, kGold, PFA_CENTER,
-     TITLE_MOTION_NONE, 0.5f, 0.45f, 2, 0, kBlack, false},
+     TITLE_MOTION_NONE, 0.5f, 0.45f, 2, 0, kBlack},
     {"Statici", "contorno.tfx", "Titolo con contorno", "Estate", "DejaVu Sans", 40, true, kWhite, PFA_CENTER,
-     TITLE_MOTION_NONE, 0.5f, 0.5f, 0, 3, kNavy, false},
+     TITLE_MOTION_NONE, 0.5f, 0.5f, 0, 3, kNavy},
     // Rolls.
     {"Scorrimento", "coda.tfx", "Titoli di coda",
      "Regia\nMario Rossi\n\nMontaggio\nGiulia Bianchi\n\nMusica\nLuca Verdi\n\nGrazie per la visione",
-     "DejaVu Sans", 18, false, kWhite, PFA_CENTER, TITLE_MOTION_UP, 0.5f, 0.5f, 2, 0, kBlack, false},
+     "DejaVu Sans", 18, false, kWhite, PFA_CENTER, TITLE_MOTION_UP, 0.5f, 0.5f, 2, 0, kBlack},
     {"Scorrimento", "ringraziamenti.tfx", "Ringraziamenti",
      "Un grazie speciale a\n\nnonna Rosa\ngli amici del mare\ne a tutti voi", "DejaVu Serif", 20, false, kGold,
-     PFA_CENTER, TITLE_MOTION_UP, 0.5f, 0.5f, 0, 1, kBlack, false},
+     PFA_CENTER, TITLE_MOTION_UP, 0.5f, 0.5f, 0, 1, kBlack},
     // Crawls.
     {"Ticker", "notizie.tfx", "Notizie", "Ultime notizie: oggi sole su tutta la costa", "DejaVu Sans", 18, true,
-     kWhite, PFA_LEFT, TITLE_MOTION_RIGHT_TO_LEFT, 0.5f, 0.92f, 0, 2, kNavy, false},
+     kWhite, PFA_LEFT, TITLE_MOTION_RIGHT_TO_LEFT, 0.5f, 0.92f, 0, 2, kNavy},
     {"Ticker", "annuncio.tfx", "Annuncio da sinistra", "Prossimamente: la seconda parte", "DejaVu Sans", 18, false,
-     kYellow, PFA_LEFT, TITLE_MOTION_LEFT_TO_RIGHT, 0.5f, 0.1f, 2, 0, kBlack, false},
+     kYellow, PFA_LEFT, TITLE_MOTION_LEFT_TO_RIGHT, 0.5f, 0.1f, 2, 0, kBlack},
     // Lower thirds.
     {"Sottopancia", "nome.tfx", "Nome e ruolo", "Anna Ferri\nOspite", "DejaVu Sans", 20, true, kWhite, PFA_LEFT,
-     TITLE_MOTION_NONE, 0.3f, 0.82f, 2, 0, kBlack, false},
+     TITLE_MOTION_NONE, 0.3f, 0.82f, 2, 0, kBlack},
     {"Sottopancia", "luogo.tfx", "Luogo e data", "Roma\n12 giugno", "DejaVu Serif", 20, false, kWhite, PFA_LEFT,
-     TITLE_MOTION_NONE, 0.25f, 0.84f, 0, 2, kBlack, false},
+     TITLE_MOTION_NONE, 0.25f, 0.84f, 0, 2, kBlack},
     {"Sottopancia", "intervista.tfx", "Intervista", "Intervista a\nPaolo Neri", "DejaVu Sans", 18, false, kYellow,
-     PFA_RIGHT, TITLE_MOTION_NONE, 0.72f, 0.84f, 2, 0, kBlack, false},
+     PFA_RIGHT, TITLE_MOTION_NONE, 0.72f, 0.84f, 2, 0, kBlack},
     // Chapter cards.
     {"Capitoli", "capitolo.tfx", "Capitolo", "Capitolo 1\nL'inizio", "DejaVu Serif", 32, false, kWhite, PFA_CENTER,
-     TITLE_MOTION_NONE, 0.5f, 0.5f, 0, 0, kBlack, true},
+     TITLE_MOTION_NONE, 0.5f, 0.5f, 2, 0, kBlack},
     {"Capitoli", "parte.tfx", "Parte", "Parte seconda", "DejaVu Sans", 34, true, kGold, PFA_CENTER,
-     TITLE_MOTION_NONE, 0.5f, 0.5f, 3, 0, kBlack, true},
+     TITLE_MOTION_NONE, 0.5f, 0.5f, 3, 0, kBlack},
 };
 
 const std::vector<TitleTemplateFolder> kFolders = {
@@ -175,8 +176,6 @@ bool ApplyTitleTemplateLook(PlayListEntry* title, const TitleTemplateLook& look)
         record->td_OutlineFilled = 1;
     }
     title->ple_TitleMotion = look.motion;
-    title->ple_PictureFlags &= ~(PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND);
-    title->ple_PictureFlags |= look.blackBackground ? PLE_TITLE_BLACK_BACKGROUND : 0;
     SetTitlePosX(title, look.x);
     SetTitlePosY(title, look.y);
     return true;

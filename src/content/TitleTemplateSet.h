@@ -15,19 +15,18 @@ class ContentSession;
 struct TitleTemplateLook {
     const char* folder; // below the title directory; "" for the directory itself
     const char* file;
-    const char* name;   // shown by the title editor
-    const char* text;   // paragraphs separated by '\n'
+    const char* name; // shown by the title editor
+    const char* text; // paragraphs separated by '\n'
     const char* face;
-    int pixels;         // text height in the title's reference box
+    int pixels; // text height in the title's reference box
     bool bold;
     COLORREF colour;
-    WORD alignment;     // PFA_LEFT, PFA_CENTER, PFA_RIGHT
-    int32_t motion;     // TITLE_MOTION_*
-    float x, y;         // relative place of the text's centre
-    int shadow;         // offset in pixels; 0: none
-    int outline;        // width in pixels; 0: none
+    WORD alignment; // PFA_LEFT, PFA_CENTER, PFA_RIGHT
+    int32_t motion; // TITLE_MOTION_*
+    float x, y;     // relative place of the text's centre
+    int shadow;     // offset in pixels; 0: none
+    int outline;    // width in pixels; 0: none
     COLORREF effectColour;
-    bool blackBackground;
 };
 
 // The names of the template folders, shown as the editor's groups.
