@@ -1,6 +1,7 @@
 #include "content/ShippedContent.h"
 
 #include "content/ContentSession.h"
+#include "content/PreviewFiles.h"
 #include "content/TitleTemplateSet.h"
 
 #include <filesystem>
@@ -12,5 +13,8 @@ bool WriteShippedContent(ContentSession& session, const std::string& programFold
     const fs::path content = fs::path(programFolder) / kShippedContentFolder;
     std::error_code error;
     fs::remove_all(content, error);
-    return session.Ready() && WriteTitleTemplates(session, (content / "Titles").string());
+    fs::create_directories(content / "Default", error);
+    return session.Ready() && WriteTitleTemplates(session, (content / "Titles").string()) &&
+           WriteAudioPreview(session, (content / "Default").string()) &&
+           WriteVideoPreview((content / "Default").string());
 }
