@@ -35,9 +35,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(session.Ready());
-        ASSERT_TRUE(WriteShippedContent(session, program.string()));
-        // The program beside its content, with the installation file it ships.
-        std::filesystem::copy(TEV_SOURCE_DIR "/resources/content", program, std::filesystem::copy_options::recursive);
+        // Made in one folder and copied beside the program, as the build does,
+        // with the text content and the installation file the program ships.
+        ASSERT_TRUE(WriteShippedContent(session, made.string()));
+        for (const std::filesystem::path& from : {std::filesystem::path(TEV_SOURCE_DIR "/resources/content"), made})
+            std::filesystem::copy(from, program, std::filesystem::copy_options::recursive);
+        std::filesystem::remove_all(made); // nothing may lead back to where it was made
         std::filesystem::copy_file(TEV_SOURCE_DIR "/resources/Install.cfg", program / "Install.cfg");
         std::ofstream(program / "tev4") << "";
         manager = std::make_unique<CConfigurationManager>((program / "tev4").c_str());
@@ -69,6 +72,7 @@ protected:
     }
 
     tev::test::TempDir dir;
+    std::filesystem::path made = dir.Path() / "made";
     std::filesystem::path program = dir.Path() / "program";
     ContentSession session;
     std::unique_ptr<CConfigurationManager> manager;

@@ -101,10 +101,11 @@ bool ShowsOpaque(const std::vector<BYTE>& bytes, COLORREF colour)
 
 TEST_F(TitleTemplates, AreTheSameOnEveryRun)
 {
-    const auto first = Files(Content());
-    ASSERT_TRUE(WriteShippedContent(session, program.string()));
-    EXPECT_EQ(Files(Content()), first);
-    EXPECT_EQ(first.count("Titles/standard/title.tfx"), 1u);
+    ASSERT_TRUE(WriteShippedContent(session, made.string()));
+    const auto first = Files(made);
+    ASSERT_TRUE(WriteShippedContent(session, made.string()));
+    EXPECT_EQ(Files(made), first);
+    EXPECT_EQ(first.count("_Content/Titles/standard/title.tfx"), 1u);
 }
 
 TEST_F(TitleTemplates, TheProgramFindsItsDefaultTitles)
