@@ -3,6 +3,7 @@
 #include "content/ContentSession.h"
 #include "editing/AddFile.h"
 #include "editing/EffectFileCommands.h"
+#include "editing/ObjectColors.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
@@ -135,8 +136,7 @@ PicturePlanes Planes(const DecorationLook& look, int width, int height, bool onG
     return p;
 }
 
-// The picture (named so that the insertion lays it over the video with its
-// transparency), its icon, and the object file of one overlay object made
+// The picture, its icon, and the object file of one overlay object made
 // from it by the save-group command.
 bool WriteDecoration(ProjektInfo* arrangement, const DecorationLook& look, const std::string& folder,
                      const std::string& iconFolder)
@@ -156,6 +156,8 @@ bool WriteDecoration(ProjektInfo* arrangement, const DecorationLook& look, const
                                                   -1);
     if (!overlay)
         return false;
+    // A picture named "..._alpha" lays over the video with its transparency.
+    ApplyOverlayKindFromFileName(overlay);
     (void)DeselectObjectsInRange(arrangement, 0, INT32_MAX);
     overlay->ple_Flags |= PLE_SELECTED;
     ContentSession::AnswerRequesterWith((fs::path(folder) / (std::string(look.stem) + ".CFX")).string());

@@ -8,6 +8,7 @@
 #include "content/ContentSession.h"
 #include "content/ShippedContent.h"
 #include "core/ConfigurationManager.h"
+#include "core/SpecialFolders.h"
 #include "core/HeadlessUiSink.h"
 #include "core/UiSink.h"
 
@@ -46,9 +47,12 @@ protected:
         manager = std::make_unique<CConfigurationManager>((program / "tev4").c_str());
         factory = std::make_unique<ContentConfigManFactory>(manager.get());
         SetConfigManFactory(factory.get());
+        programIni = std::make_unique<CProfileProgramIni>((program / "tev4.ini").string());
+        SetProgramIniAccess(programIni.get());
     }
     void TearDown() override
     {
+        SetProgramIniAccess(nullptr);
         SetConfigManFactory(nullptr);
         factory.reset();
         manager.reset();
@@ -77,6 +81,7 @@ protected:
     ContentSession session;
     std::unique_ptr<CConfigurationManager> manager;
     std::unique_ptr<ContentConfigManFactory> factory;
+    std::unique_ptr<CProfileProgramIni> programIni;
     HeadlessUiSink sink;
     UiSinkScope scope{sink};
 };
