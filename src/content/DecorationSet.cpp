@@ -2,17 +2,17 @@
 
 #include "content/ContentSession.h"
 #include "editing/AddFile.h"
-#include "editing/EffectFileCommands.h"
 #include "editing/ObjectColors.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
+#include "core/File.h"
+#include "projectfiles/EffectFiles.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/PictureFiles.h"
 #include "projectfiles/ObjectChunks.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -137,7 +137,7 @@ PicturePlanes Planes(const DecorationLook& look, int width, int height, bool onG
 }
 
 // The picture, its icon, and the object file of one overlay object made
-// from it by the save-group command.
+// from it by the effect file writer.
 bool WriteDecoration(ProjektInfo* arrangement, const DecorationLook& look, const std::string& folder,
                      const std::string& iconFolder)
 {
@@ -158,13 +158,16 @@ bool WriteDecoration(ProjektInfo* arrangement, const DecorationLook& look, const
         return false;
     // A picture named "..._alpha" lays over the video with its transparency.
     ApplyOverlayKindFromFileName(overlay);
-    (void)DeselectObjectsInRange(arrangement, 0, INT32_MAX);
-    overlay->ple_Flags |= PLE_SELECTED;
-    ContentSession::AnswerRequesterWith((fs::path(folder) / (std::string(look.stem) + ".CFX")).string());
-    const bool written = SaveGroupEffectFileCommand(arrangement, FILE_KIND_SCFX, ".CFX", 0, look.name,
-                                                    folder.c_str()) == 1;
-    ContentSession::AnswerRequesterWith("");
-    RemovePlayListEntry(GetProjektTrackAt(arrangement, 0), overlay);
+    // One object and no group: a group would take its id from the clock.
+    const std::string path = (fs::path(folder) / (std::string(look.stem) + ".CFX")).string();
+    SampleInfo* track = GetProjektTrackAt(arrangement, 0);
+    bool written = false;
+    if (HMMIO file = OpenFile(path.c_str(), MMIO_CREATE | MMIO_READWRITE, true)) {
+        written = SaveObjectEffectsToFile(arrangement, track, overlay, path.c_str(), file, FILE_KIND_SCFX, 0,
+                                          look.name);
+        written = CloseFile(file) == MMSYSERR_NOERROR && written;
+    }
+    RemovePlayListEntry(track, overlay);
     return written;
 }
 

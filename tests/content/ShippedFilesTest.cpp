@@ -1,6 +1,6 @@
-// The shipped files the program reads beside its titles: the effect
-// previews of the default-files folder and the help wizard's topics. Each
-// loads through the program's own reader without a question or a warning.
+// The shipped files: made the same on every run; the effect previews of the
+// default-files folder and the help wizard's topics, each loaded through the
+// program's own reader without a question or a warning.
 #include "ArrangementBuilder.h"
 #include "ContentFixture.h"
 
@@ -11,7 +11,9 @@
 #include "model/Projekt.h"
 #include "projectfiles/ProjectLoader.h"
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -36,6 +38,20 @@ protected:
     }
     ArrangementBuilder effectFile{1};
 };
+
+TEST_F(ShippedFiles, AreTheSameOnEveryRun)
+{
+    ASSERT_TRUE(WriteShippedContent(session, made.string()));
+    const auto first = Files(made);
+    // A second later: anything taken from the clock would differ.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_TRUE(WriteShippedContent(session, made.string()));
+    EXPECT_EQ(Files(made), first);
+    for (const char* file :
+         {"_Content/Titles/standard/title.tfx", "_Content/Default/PreviewIFX.zqv",
+          "_Content/Decorations/Cornici/pellicola.CFX", "Bitmaps/zqgui.4.0/mainscreen/easyfx/easyfx.ini"})
+        EXPECT_EQ(first.count(file), 1u) << file;
+}
 
 TEST_F(ShippedFiles, TheAudioPreviewIsTheWaveTheEffectLoaderFallsBackTo)
 {

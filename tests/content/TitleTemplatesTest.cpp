@@ -1,4 +1,4 @@
-// The shipped title templates: made the same on every run, found where the
+// The shipped title templates: found where the
 // program looks for its default titles, listed by the title editor under
 // their folders' names, loaded as one title each, and drawn as their
 // descriptions say.
@@ -97,15 +97,6 @@ bool ShowsOpaque(const std::vector<BYTE>& bytes, COLORREF colour)
                 return true;
         }
     return false;
-}
-
-TEST_F(TitleTemplates, AreTheSameOnEveryRun)
-{
-    ASSERT_TRUE(WriteShippedContent(session, made.string()));
-    const auto first = Files(made);
-    ASSERT_TRUE(WriteShippedContent(session, made.string()));
-    EXPECT_EQ(Files(made), first);
-    EXPECT_EQ(first.count("_Content/Titles/standard/title.tfx"), 1u);
 }
 
 TEST_F(TitleTemplates, TheProgramFindsItsDefaultTitles)
