@@ -82,4 +82,23 @@ TEST_F(Decorations, EachLaysOneOverlayWithItsTransparencyOverItsHost)
     EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
 }
 
+TEST_F(Decorations, EachPictureCoversItsPartAndLeavesTheMiddleToTheVideo)
+{
+    std::vector<std::string> args{"png"};
+    for (const DecorationLook& look : ShippedDecorations())
+        args.push_back(
+            (Content() / kDecorationsFolder / look.folder / (std::string(look.stem) + "_alpha.png")).string());
+    const tev::test::CommandResult r = tev::test::RunPythonScript("content/content_check.py", args);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::istringstream lines(r.output);
+    int pictures = 0;
+    for (std::string name, most, centre, size; lines >> name >> most >> centre >> size; ++pictures) {
+        SCOPED_TRACE(name);
+        EXPECT_GE(std::stoi(most.substr(4)), 128) << "it shows";
+        EXPECT_LT(std::stoi(centre.substr(7)), 64) << "the video shows through its middle";
+        EXPECT_EQ(size, "size=" + std::to_string(kDecorationWidth) + "x" + std::to_string(kDecorationHeight));
+    }
+    EXPECT_EQ(pictures, int(ShippedDecorations().size()));
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "projectfiles/ProjectLoader.h"
 
 #include <chrono>
+#include <cstdio>
 #include <set>
 #include <thread>
 
@@ -57,6 +58,13 @@ TEST_F(ShippedFiles, TheAudioPreviewIsTheWaveTheEffectLoaderFallsBackTo)
 {
     EXPECT_EQ(Probe(kAudioPreviewWave, "stream=codec_name,sample_rate,channels:format=duration"),
               "codec_name=pcm_s16le\nsample_rate=44100\nchannels=2\nduration=4.000000\n");
+    const tev::test::CommandResult levels = tev::test::RunPythonScript(
+        "content/content_check.py", {"wav", (DefaultFiles() / kAudioPreviewWave).string()});
+    ASSERT_EQ(levels.exitCode, 0) << levels.output;
+    double rms = 0, peak = 0;
+    ASSERT_EQ(std::sscanf(levels.output.c_str(), "rms=%lf peak=%lf", &rms, &peak), 2) << levels.output;
+    EXPECT_GT(rms, -30) << "loud enough to hear an effect on";
+    EXPECT_LT(peak, -6) << "with room for effects that add level";
     ProjektInfo* preview = LoadPreview(kAudioPreviewWave);
     ASSERT_NE(preview, nullptr);
     SampleInfo* sample = FirstEntry<SampleInfo>(&preview->pi_SampleInfoList);

@@ -12,8 +12,10 @@
 #include "model/TitleServices.h"
 #include "model/Queries.h"
 #include "pictures/DibToolkit.h"
+#include "titles/TitleDecorations.h"
 #include "titles/TitleEditing.h"
 #include "titles/TitleInsertion.h"
+#include "titles/TitlePlacement.h"
 #include "titles/TitleRender.h"
 #include "titles/TitleTemplates.h"
 
@@ -131,6 +133,14 @@ TEST_F(TitleTemplates, EachLoadsAsOneTitleDrawnAsItsDescriptionSays)
         PlayListEntry* title = Insert(b, Titles() / look.folder / look.file);
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(Text(title), TitleTemplateRichText(look));
+        const TitleData* record = GetTitleData(title);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ((record->td_Flags & TD_SHADOW_ON) != 0, look.shadow != 0);
+        EXPECT_EQ(record->td_ShadowOffsetX, look.shadow);
+        EXPECT_EQ((record->td_Flags & TD_OUTLINE_ON) != 0, look.outline != 0);
+        EXPECT_EQ(record->td_OutlineWidth, look.outline);
+        EXPECT_NEAR(GetTitlePosX(title), look.x, 0.01) << "placed to the pixel";
+        EXPECT_NEAR(GetTitlePosY(title), look.y, 0.01);
 
         SampleInfo sample{};
         sample.si_MediaFlags = MF_TITLE;
