@@ -14,6 +14,7 @@
 #include "pictures/DibToolkit.h"
 #include "titles/TitleDecorations.h"
 #include "titles/TitleEditing.h"
+#include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
 #include "titles/TitlePlacement.h"
 #include "titles/TitleRender.h"
@@ -122,6 +123,11 @@ TEST_F(TitleTemplates, TheEditorListsEachUnderItsFolderName)
             if (std::string(folder.folder) == look.folder)
                 shipped.insert({folder.name, look.name});
     EXPECT_EQ(listed, shipped);
+    // The folders' translations name them, the files' subjects only stand in.
+    for (const TitleTemplateLook& look : ShippedTitleTemplates()) {
+        const std::string path = (Titles() / look.folder / look.file).string();
+        EXPECT_EQ(GetPresetTranslation(path.c_str(), false, false), look.name) << path;
+    }
     EXPECT_GE(shipped.size(), 16u);
 }
 
