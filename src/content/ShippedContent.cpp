@@ -3,6 +3,7 @@
 #include "content/ContentSession.h"
 #include "content/DecorationSet.h"
 #include "content/PreviewFiles.h"
+#include "content/TransitionSet.h"
 #include "content/TitleTemplateSet.h"
 
 #include <filesystem>
@@ -19,5 +20,5 @@ bool WriteShippedContent(ContentSession& session, const std::string& programFold
     return session.Ready() && WriteTitleTemplates(session, (content / "Titles").string()) &&
            WriteAudioPreview(session, (content / "Default").string()) &&
            WriteVideoPreview((content / "Default").string()) &&
-           WriteDecorations(session, content.string(), programFolder);
+           WriteDecorations(session, content.string(), programFolder) && WriteTransitions(session, content.string());
 }
