@@ -41,16 +41,16 @@ const std::vector<TitleTemplateLook> kTemplates = {
     {"standard", "title.tfx", "Titolo", "Il mio film", "DejaVu Sans", 28, true, kWhite, PFA_CENTER,
      TITLE_MOTION_NONE, 0.5f, 0.5f, 2, 0, kBlack},
     {"standard", "ticker1.tfx", "Ticker giallo", "Notizie in breve", "DejaVu Sans", 16, true, kYellow, PFA_LEFT,
-     TITLE_MOTION_RIGHT_TO_LEFT, 0.5f, 0.9f, 0, 1, kBlack},
+     TITLE_MOTION_RIGHT_TO_LEFT, 0.5f, 0.1f, 0, 1, kBlack},
     {"standard", "ticker2.tfx", "Ticker bianco", "Avvisi e annunci", "DejaVu Sans Mono", 14, false, kWhite, PFA_LEFT,
-     TITLE_MOTION_RIGHT_TO_LEFT, 0.5f, 0.08f, 2, 0, kBlack},
+     TITLE_MOTION_RIGHT_TO_LEFT, 0.5f, 0.92f, 2, 0, kBlack},
     {"", "font example.tfx", "Esempio di carattere", "Aa Bb Cc 123", "DejaVu Serif", 24, false, kWhite, PFA_CENTER,
-     TITLE_MOTION_NONE, 0.5f, 0.85f, 2, 0, kBlack},
+     TITLE_MOTION_NONE, 0.5f, 0.15f, 2, 0, kBlack},
     // Static titles.
     {"Statici", "centrale.tfx", "Titolo centrale", "Titolo", "DejaVu Sans", 36, true, kWhite, PFA_CENTER,
      TITLE_MOTION_NONE, 0.5f, 0.5f, 3, 0, kBlack},
     {"Statici", "elegante.tfx", "Titolo elegante", "Un giorno speciale", "DejaVu Serif", 30, false, kGold, PFA_CENTER,
-     TITLE_MOTION_NONE, 0.5f, 0.45f, 2, 0, kBlack},
+     TITLE_MOTION_NONE, 0.5f, 0.55f, 2, 0, kBlack},
     {"Statici", "contorno.tfx", "Titolo con contorno", "Estate", "DejaVu Sans", 40, true, kWhite, PFA_CENTER,
      TITLE_MOTION_NONE, 0.5f, 0.5f, 0, 3, kNavy},
     // Rolls.
@@ -62,16 +62,16 @@ const std::vector<TitleTemplateLook> kTemplates = {
      PFA_CENTER, TITLE_MOTION_UP, 0.5f, 0.5f, 0, 1, kBlack},
     // Crawls.
     {"Ticker", "notizie.tfx", "Notizie", "Ultime notizie: oggi sole su tutta la costa", "DejaVu Sans", 18, true,
-     kWhite, PFA_LEFT, TITLE_MOTION_RIGHT_TO_LEFT, 0.5f, 0.92f, 0, 2, kNavy},
+     kWhite, PFA_LEFT, TITLE_MOTION_RIGHT_TO_LEFT, 0.5f, 0.08f, 0, 2, kNavy},
     {"Ticker", "annuncio.tfx", "Annuncio da sinistra", "Prossimamente: la seconda parte", "DejaVu Sans", 18, false,
-     kYellow, PFA_LEFT, TITLE_MOTION_LEFT_TO_RIGHT, 0.5f, 0.1f, 2, 0, kBlack},
+     kYellow, PFA_LEFT, TITLE_MOTION_LEFT_TO_RIGHT, 0.5f, 0.9f, 2, 0, kBlack},
     // Lower thirds.
     {"Sottopancia", "nome.tfx", "Nome e ruolo", "Anna Ferri\nOspite", "DejaVu Sans", 20, true, kWhite, PFA_LEFT,
-     TITLE_MOTION_NONE, 0.3f, 0.82f, 2, 0, kBlack},
+     TITLE_MOTION_NONE, 0.7f, 0.18f, 2, 0, kBlack},
     {"Sottopancia", "luogo.tfx", "Luogo e data", "Roma\n12 giugno", "DejaVu Serif", 20, false, kWhite, PFA_LEFT,
-     TITLE_MOTION_NONE, 0.25f, 0.84f, 0, 2, kBlack},
+     TITLE_MOTION_NONE, 0.75f, 0.16f, 0, 2, kBlack},
     {"Sottopancia", "intervista.tfx", "Intervista", "Intervista a\nPaolo Neri", "DejaVu Sans", 18, false, kYellow,
-     PFA_RIGHT, TITLE_MOTION_NONE, 0.72f, 0.84f, 2, 0, kBlack},
+     PFA_RIGHT, TITLE_MOTION_NONE, 0.28f, 0.16f, 2, 0, kBlack},
     // Chapter cards.
     {"Capitoli", "capitolo.tfx", "Capitolo", "Capitolo 1\nL'inizio", "DejaVu Serif", 32, false, kWhite, PFA_CENTER,
      TITLE_MOTION_NONE, 0.5f, 0.5f, 2, 0, kBlack},
@@ -175,9 +175,12 @@ bool ApplyTitleTemplateLook(PlayListEntry* title, const TitleTemplateLook& look)
         record->td_OutlineWidth = look.outline;
         record->td_OutlineFilled = 1;
     }
-    title->ple_TitleMotion = look.motion;
+    // Placed as the still title a template loads as (title files keep no
+    // motion), then set moving.
+    title->ple_TitleMotion = 0;
     SetTitlePosX(title, look.x);
     SetTitlePosY(title, look.y);
+    title->ple_TitleMotion = look.motion;
     return true;
 }
 

@@ -8,10 +8,14 @@
 #include "content/TitleTemplateSet.h"
 #include "core/SpecialFolders.h"
 #include "editing/AddFile.h"
+#include "listeners/VideoServices.h"
 #include "model/ObjectExtras.h"
 #include "model/TitleServices.h"
 #include "model/Queries.h"
+#include "pictures/BitmapCache.h"
 #include "pictures/DibToolkit.h"
+#include "pictures/PictureFiles.h"
+#include "pictures/VideoTitleServices.h"
 #include "titles/TitleDecorations.h"
 #include "titles/TitleEditing.h"
 #include "titles/TitleFiles.h"
@@ -19,7 +23,9 @@
 #include "titles/TitlePlacement.h"
 #include "titles/TitleRender.h"
 #include "titles/TitleTemplates.h"
+#include "video/VideoEngine.h"
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -162,6 +168,67 @@ TEST_F(TitleTemplates, EachLoadsAsOneTitleDrawnAsItsDescriptionSays)
         EXPECT_EQ(RenderedBytes(title), expected);
     }
     EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()) << "no template asks or warns";
+}
+
+// What the video below the titles shows.
+constexpr COLORREF kBackground = 0x806040;
+
+IZQVideoFrame* BackgroundFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
+                               IZQVideoAllocator* allocator)
+{
+    IZQVideoFrame* frame = nullptr;
+    if (!wanted || FAILED(allocator->AllocVideoFrame(&frame, wanted, VFA_REUSABLE, __FILE__, __LINE__)))
+        return nullptr;
+    FillDibRectColor(frame->GetFormat(), frame->GetBits(), kBackground, nullptr);
+    return frame;
+}
+
+TEST_F(TitleTemplates, EachShowsInTheEngineFrameWhereItsDescriptionPlacesIt)
+{
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &BackgroundFrame;
+    GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
+    for (const TitleTemplateLook& look : ShippedTitleTemplates()) {
+        SCOPED_TRACE(look.file);
+        ClearBitmapCache();
+        ArrangementBuilder b(2);
+        b.Add(0, 0, 240000, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+        b.vip->pi_Size = 240000;
+        PlayListEntry* title = AddFileToArrangement((Titles() / look.folder / look.file).c_str(), nullptr, 1, 0, b.vip,
+                                                    2, 1, 0, SeriesInsertFlags(0x1103), -1);
+        ASSERT_NE(title, nullptr);
+        VideoFrameInfo request;
+        request.Clear();
+        request.Set(MEDIASUBTYPE_RGB24, kFrame, kAspect, 0);
+        IZQVideoFrame* frame = GetVideoFrameFromVIP(b.vip, 100, &request, 0, nullptr);
+        ASSERT_NE(frame, nullptr);
+        const std::string framePng = dir / "frame.png", titlePng = dir / "title.png";
+        ASSERT_TRUE(WritePngFile(framePng, frame->GetFormat(), frame->GetBits()));
+        frame->Release();
+
+        SampleInfo sample{};
+        sample.si_MediaFlags = MF_TITLE;
+        PlayListEntry described{};
+        described.ple_SI = &sample;
+        ASSERT_EQ(CreateTitleData(&described), 1);
+        ASSERT_TRUE(ApplyTitleTemplateLook(&described, look));
+        described.ple_TitleMotion = 0; // as title files keep it
+        IZQVideoFrame* alone = CreateBitmapFromRTF(&described, kFrame, kAspect);
+        FreeTitleData(&described);
+        ASSERT_NE(alone, nullptr);
+        ASSERT_TRUE(WritePngFile(titlePng, alone->GetFormat(), alone->GetBits(), alone->GetAlphaFormat(),
+                                 alone->GetAlphaBits()));
+        alone->Release();
+        const tev::test::CommandResult r = tev::test::RunPythonScript(
+            "content/content_check.py", {"mix", framePng, titlePng, std::to_string(look.x), std::to_string(look.y)});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        int difference = -1, covered = -1;
+        ASSERT_EQ(std::sscanf(r.output.c_str(), "difference=%d covered=%d", &difference, &covered), 2) << r.output;
+        EXPECT_LE(difference, 1);
+        EXPECT_GT(covered, 200);
+    }
+    ClearBitmapCache();
+    GetVideoTitleServices().CreateTitleFrame = nullptr;
+    GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
 }
 
 } // namespace
