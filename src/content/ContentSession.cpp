@@ -54,8 +54,17 @@ ContentSession::ContentSession() : m_scratch(MakeScratch())
     MoveUserFolders(m_scratch);
     InstallModelServices();
     InstallAudioEngineLinks();
-    if (InitAudioEngine() != 1 || !CreateImportController())
+    if (InitAudioEngine() != 1) {
+        RemoveAudioEngineLinks();
+        RemoveModelServices();
         return;
+    }
+    if (!CreateImportController()) {
+        ExitAudioEngine();
+        RemoveAudioEngineLinks();
+        RemoveModelServices();
+        return;
+    }
     InstallImportServices();
     InstallProjectFileServices();
     InstallEditingServices();
