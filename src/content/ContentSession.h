@@ -1,0 +1,27 @@
+// The engine as the content builders need it: the model, the audio engine,
+// the import and project-file layers, editing and titles, with the program's
+// user folders moved into a scratch folder of their own so that building the
+// shipped content never reads or writes the settings of whoever runs it. The
+// file requester answers with the path the builder names.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+class ContentSession {
+public:
+    ContentSession();
+    ~ContentSession();
+    ContentSession(const ContentSession&) = delete;
+    ContentSession& operator=(const ContentSession&) = delete;
+
+    bool Ready() const { return m_ready; }
+    // The answer of the next file requester; empty: cancelled.
+    static void AnswerRequesterWith(const std::string& path);
+    // The scratch folder, removed with the session.
+    const std::filesystem::path& Scratch() const { return m_scratch; }
+
+private:
+    std::filesystem::path m_scratch;
+    bool m_ready = false;
+};

@@ -1,0 +1,24 @@
+#include "content/ShippedContent.h"
+
+#include "content/ContentSession.h"
+#include "content/DecorationSet.h"
+#include "content/PreviewFiles.h"
+#include "content/TransitionSet.h"
+#include "content/TitleTemplateSet.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+bool WriteShippedContent(ContentSession& session, const std::string& programFolder)
+{
+    const fs::path content = fs::path(programFolder) / kShippedContentFolder;
+    std::error_code error;
+    fs::remove_all(content, error);
+    fs::remove_all(fs::path(programFolder) / "Bitmaps", error);
+    fs::create_directories(content / "Default", error);
+    return session.Ready() && WriteTitleTemplates(session, (content / "Titles").string()) &&
+           WriteAudioPreview(session, (content / "Default").string()) &&
+           WriteVideoPreview((content / "Default").string()) &&
+           WriteDecorations(session, content.string(), programFolder) && WriteTransitions(session, content.string());
+}

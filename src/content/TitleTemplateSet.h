@@ -1,0 +1,49 @@
+// The title templates tev4 ships: what each one looks like (its words,
+// font, colours, motion and place), and the writer that turns each into a
+// ".tfx" title file through the program's own title-file command, with the
+// "translation.ini" that names them in the title editor.
+#pragma once
+
+#include "model/records/ModelRecords.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ContentSession;
+
+struct TitleTemplateLook {
+    const char* folder; // below the title directory; "" for the directory itself
+    const char* file;
+    const char* name; // shown by the title editor
+    const char* text; // paragraphs separated by '\n'
+    const char* face;
+    int pixels; // text height in the title's reference box
+    bool bold;
+    COLORREF colour;
+    WORD alignment; // PFA_LEFT, PFA_CENTER, PFA_RIGHT
+    int32_t motion; // TITLE_MOTION_*
+    float x, y;     // relative place of the text's centre
+    int shadow;     // offset in pixels; 0: none
+    int outline;    // width in pixels; 0: none
+    COLORREF effectColour;
+};
+
+// The names of the template folders, shown as the editor's groups.
+struct TitleTemplateFolder {
+    const char* folder;
+    const char* name;
+};
+
+const std::vector<TitleTemplateLook>& ShippedTitleTemplates();
+const std::vector<TitleTemplateFolder>& ShippedTitleFolders();
+
+// The template's text in the rich edit's own form: one format, one
+// alignment per paragraph.
+std::string TitleTemplateRichText(const TitleTemplateLook& look);
+// Gives a title object (one with a title record) the template's look.
+bool ApplyTitleTemplateLook(PlayListEntry* title, const TitleTemplateLook& look);
+
+// Writes every template and each folder's translation.ini below
+// `titleDirectory`; false at the first file that could not be written.
+[[nodiscard]] bool WriteTitleTemplates(ContentSession& session, const std::string& titleDirectory);

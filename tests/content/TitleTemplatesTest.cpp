@@ -1,0 +1,234 @@
+// The shipped title templates: found where the
+// program looks for its default titles, listed by the title editor under
+// their folders' names, loaded as one title each, and drawn as their
+// descriptions say.
+#include "ArrangementBuilder.h"
+#include "ContentFixture.h"
+
+#include "content/TitleTemplateSet.h"
+#include "core/SpecialFolders.h"
+#include "editing/AddFile.h"
+#include "listeners/VideoServices.h"
+#include "model/ObjectExtras.h"
+#include "model/TitleServices.h"
+#include "model/Queries.h"
+#include "pictures/BitmapCache.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/PictureFiles.h"
+#include "pictures/VideoTitleServices.h"
+#include "titles/TitleDecorations.h"
+#include "titles/TitleEditing.h"
+#include "titles/TitleFiles.h"
+#include "titles/TitleInsertion.h"
+#include "titles/TitlePlacement.h"
+#include "titles/TitleRender.h"
+#include "titles/TitleTemplates.h"
+#include "video/VideoEngine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr SIZE kFrame{720, 576};
+constexpr double kAspect = 4.0 / 3;
+
+class TitleTemplates : public ContentTest {
+protected:
+    void SetUp() override
+    {
+        ContentTest::SetUp();
+        ASSERT_TRUE(SetPathSettingOfKey("Paths", "TitleDirectory", (Titles().string() + "/").c_str()));
+        // The user closes the editor each inserted title opens with OK.
+        GetTitleServices().OpenTitleEditor = [](ProjektInfo*, PlayListEntry*) { return true; };
+    }
+    void TearDown() override
+    {
+        GetTitleServices().OpenTitleEditor = nullptr;
+        (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
+        ContentTest::TearDown();
+    }
+
+    // The template file inserted as the title commands insert theirs.
+    PlayListEntry* Insert(ArrangementBuilder& b, const fs::path& file)
+    {
+        PlayListEntry* title = AddFileToArrangement(file.c_str(), nullptr, 0, 0, b.vip, 2, 1, 0,
+                                                    SeriesInsertFlags(0x1103), -1);
+        UpdateTitleObjectBitmap(&title, b.vip, true);
+        return title;
+    }
+    static std::string Text(const PlayListEntry* title)
+    {
+        int32_t length = 0;
+        const char* text = GetTitleText(title, &length);
+        return text ? std::string(text, size_t(length)) : std::string();
+    }
+};
+
+// The colour and alpha rows of a title's frame, after its size.
+std::vector<BYTE> RenderedBytes(PlayListEntry* title)
+{
+    IZQVideoFrame* frame = CreateBitmapFromRTF(title, kFrame, kAspect);
+    std::vector<BYTE> bytes;
+    if (!frame)
+        return bytes;
+    const BITMAPINFOHEADER* format = frame->GetFormat();
+    const int32_t size[2] = {format->biWidth, DibHeight(format)};
+    bytes.resize(sizeof size);
+    std::memcpy(bytes.data(), size, sizeof size);
+    for (int32_t y = 0; y < size[1]; ++y) {
+        const BYTE* colour = DibRowAddress(format, frame->GetBits(), y);
+        const BYTE* alpha = DibRowAddress(frame->GetAlphaFormat(), frame->GetAlphaBits(), y);
+        bytes.insert(bytes.end(), colour, colour + 3 * size[0]);
+        bytes.insert(bytes.end(), alpha, alpha + size[0]);
+    }
+    frame->Release();
+    return bytes;
+}
+
+// Whether a fully opaque pixel of the rendered bytes has the colour.
+bool ShowsOpaque(const std::vector<BYTE>& bytes, COLORREF colour)
+{
+    int32_t size[2] = {};
+    if (bytes.size() < sizeof size)
+        return false;
+    std::memcpy(size, bytes.data(), sizeof size);
+    const BYTE bgr[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+    const size_t row = 4 * size_t(size[0]);
+    for (int32_t y = 0; y < size[1]; ++y)
+        for (int32_t x = 0; x < size[0]; ++x) {
+            const BYTE* at = bytes.data() + sizeof size + y * row;
+            if (at[3 * size[0] + x] == 255 && std::memcmp(at + 3 * x, bgr, 3) == 0)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(TitleTemplates, TheProgramFindsItsDefaultTitles)
+{
+    for (const char* name : {"title.tfx", "ticker1.tfx"}) {
+        char found[260] = {};
+        ASSERT_TRUE(FindTitleTemplate(found, name)) << name;
+        EXPECT_EQ(fs::path(found), Titles() / "standard" / name);
+    }
+    EXPECT_TRUE(fs::is_regular_file(Titles() / "font example.tfx"));
+}
+
+TEST_F(TitleTemplates, TheEditorListsEachUnderItsFolderName)
+{
+    std::set<std::pair<std::string, std::string>> listed, shipped;
+    for (const TitleTemplateGroup& group : ScanTitleTemplates(Titles().string()))
+        for (const TitleTemplate& t : group.templates)
+            listed.insert({group.name, t.name});
+    for (const TitleTemplateLook& look : ShippedTitleTemplates())
+        for (const TitleTemplateFolder& folder : ShippedTitleFolders())
+            if (std::string(folder.folder) == look.folder)
+                shipped.insert({folder.name, look.name});
+    EXPECT_EQ(listed, shipped);
+    // The folders' translations name them, the files' subjects only stand in.
+    for (const TitleTemplateLook& look : ShippedTitleTemplates()) {
+        const std::string path = (Titles() / look.folder / look.file).string();
+        EXPECT_EQ(GetPresetTranslation(path.c_str(), false, false), look.name) << path;
+    }
+    EXPECT_GE(shipped.size(), 16u);
+}
+
+TEST_F(TitleTemplates, EachLoadsAsOneTitleDrawnAsItsDescriptionSays)
+{
+    for (const TitleTemplateLook& look : ShippedTitleTemplates()) {
+        SCOPED_TRACE(look.file);
+        ArrangementBuilder b(1);
+        PlayListEntry* title = Insert(b, Titles() / look.folder / look.file);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(Text(title), TitleTemplateRichText(look));
+        const TitleData* record = GetTitleData(title);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ((record->td_Flags & TD_SHADOW_ON) != 0, look.shadow != 0);
+        EXPECT_EQ(record->td_ShadowOffsetX, look.shadow);
+        EXPECT_EQ((record->td_Flags & TD_OUTLINE_ON) != 0, look.outline != 0);
+        EXPECT_EQ(record->td_OutlineWidth, look.outline);
+        EXPECT_NEAR(GetTitlePosX(title), look.x, 0.01) << "placed to the pixel";
+        EXPECT_NEAR(GetTitlePosY(title), look.y, 0.01);
+
+        SampleInfo sample{};
+        sample.si_MediaFlags = MF_TITLE;
+        PlayListEntry described{};
+        described.ple_SI = &sample;
+        ASSERT_EQ(CreateTitleData(&described), 1);
+        ASSERT_TRUE(ApplyTitleTemplateLook(&described, look));
+        // Title files keep no motion: a template loads as a still title.
+        described.ple_TitleMotion = title->ple_TitleMotion;
+        const std::vector<BYTE> expected = RenderedBytes(&described);
+        FreeTitleData(&described);
+        EXPECT_TRUE(ShowsOpaque(expected, look.colour)) << "the text shows in its own colour";
+        EXPECT_EQ(RenderedBytes(title), expected);
+    }
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()) << "no template asks or warns";
+}
+
+// What the video below the titles shows.
+constexpr COLORREF kBackground = 0x806040;
+
+IZQVideoFrame* BackgroundFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
+                               IZQVideoAllocator* allocator)
+{
+    IZQVideoFrame* frame = nullptr;
+    if (!wanted || FAILED(allocator->AllocVideoFrame(&frame, wanted, VFA_REUSABLE, __FILE__, __LINE__)))
+        return nullptr;
+    FillDibRectColor(frame->GetFormat(), frame->GetBits(), kBackground, nullptr);
+    return frame;
+}
+
+TEST_F(TitleTemplates, EachShowsInTheEngineFrameWhereItsDescriptionPlacesIt)
+{
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &BackgroundFrame;
+    GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
+    for (const TitleTemplateLook& look : ShippedTitleTemplates()) {
+        SCOPED_TRACE(look.file);
+        ClearBitmapCache();
+        ArrangementBuilder b(2);
+        b.Add(0, 0, 240000, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+        b.vip->pi_Size = 240000;
+        PlayListEntry* title = AddFileToArrangement((Titles() / look.folder / look.file).c_str(), nullptr, 1, 0, b.vip,
+                                                    2, 1, 0, SeriesInsertFlags(0x1103), -1);
+        ASSERT_NE(title, nullptr);
+        VideoFrameInfo request;
+        request.Clear();
+        request.Set(MEDIASUBTYPE_RGB24, kFrame, kAspect, 0);
+        IZQVideoFrame* frame = GetVideoFrameFromVIP(b.vip, 100, &request, 0, nullptr);
+        ASSERT_NE(frame, nullptr);
+        const std::string framePng = dir / "frame.png", titlePng = dir / "title.png";
+        ASSERT_TRUE(WritePngFile(framePng, frame->GetFormat(), frame->GetBits()));
+        frame->Release();
+
+        SampleInfo sample{};
+        sample.si_MediaFlags = MF_TITLE;
+        PlayListEntry described{};
+        described.ple_SI = &sample;
+        ASSERT_EQ(CreateTitleData(&described), 1);
+        ASSERT_TRUE(ApplyTitleTemplateLook(&described, look));
+        described.ple_TitleMotion = 0; // as title files keep it
+        IZQVideoFrame* alone = CreateBitmapFromRTF(&described, kFrame, kAspect);
+        FreeTitleData(&described);
+        ASSERT_NE(alone, nullptr);
+        ASSERT_TRUE(WritePngFile(titlePng, alone->GetFormat(), alone->GetBits(), alone->GetAlphaFormat(),
+                                 alone->GetAlphaBits()));
+        alone->Release();
+        const tev::test::CommandResult r = tev::test::RunPythonScript(
+            "content/content_check.py", {"mix", framePng, titlePng, std::to_string(look.x), std::to_string(look.y)});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        int difference = -1, covered = -1;
+        ASSERT_EQ(std::sscanf(r.output.c_str(), "difference=%d covered=%d", &difference, &covered), 2) << r.output;
+        EXPECT_LE(difference, 1);
+        EXPECT_GT(covered, 200);
+    }
+    ClearBitmapCache();
+    GetVideoTitleServices().CreateTitleFrame = nullptr;
+    GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
+}
+
+} // namespace
