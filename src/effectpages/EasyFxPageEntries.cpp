@@ -7,6 +7,7 @@
 #include "effectpages/DistortionPage.h"
 #include "effectpages/OptimizePage.h"
 #include "effectpages/PlaySpeedPage.h"
+#include "effectpages/PrevNextRow.h"
 #include "effectpages/RotationPage.h"
 #include "effectpages/SharpenPage.h"
 #include "effectpages/SizePosPage.h"
@@ -36,6 +37,7 @@ const EffectPageEntry kPageEntries[] = {
     {"IDC_DIALOG_SM_SIZEPOS_SUB_PAGE", [] { return std::make_shared<CEasyFxSizePosPage>(); }},
     {"IDC_DIALOG_SM_3DDIST_SUB_PAGE", [] { return std::make_shared<CEasyFx3dDistPage>(); }},
     {"IDC_DIALOG_SM_ROT_SUB_PAGE", [] { return std::make_shared<CEasyFx_RotSubPage>(); }},
+    {"IDC_DIALOG_PREV_NEXT", [] { return std::make_shared<CEasyFx_PrevNextRow>(); }},
 };
 
 } // namespace

@@ -55,14 +55,15 @@ bool AskLeaveMultiSelection(PrevNextState& state)
     return true;
 }
 
-bool AskApplyToSelection()
+bool AskApplyToSelection() { return AskEditSelected(kApplyToSelectionText, kEditCurrent); }
+
+bool AskEditSelected(UINT textId, UINT secondButton)
 {
-    // The question names its two buttons, in their order.
-    std::string question = StringTableText(kApplyToSelectionText);
-    for (UINT button : {kEditSelected, kEditCurrent})
+    std::string question = StringTableText(textId);
+    for (UINT button : {kEditSelected, secondButton})
         if (const size_t at = question.find("%s"); at != std::string::npos)
             question.replace(at, 2, StringTableText(button));
-    return AskYesNoRemembered("HandleMultiselectionDialog", question, kEditSelected, kEditCurrent, false) == 1;
+    return AskYesNoRemembered("HandleMultiselectionDialog", question, kEditSelected, secondButton, false) == 1;
 }
 
 void SelectSteppedObject(const PrevNextState& state)
