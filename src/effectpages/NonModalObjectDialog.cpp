@@ -3,6 +3,7 @@
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
 #include "effectpages/RangeObjects.h"
+#include "effectpages/UberDialog.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
@@ -291,4 +292,6 @@ void RefreshExplorerEffectPages(bool take)
     for (CWnd* window : area->GetSubWindows())
         if (auto* page = dynamic_cast<CNonModalObjectDialog*>(window))
             page->RefreshObject(take);
+        else if (auto* container = dynamic_cast<UberDialog*>(window))
+            (void)container->RefreshSubWindows(take);
 }
