@@ -5,6 +5,7 @@
 #include "effectpages/ChromaKeyPage.h"
 #include "effectpages/ColorPage.h"
 #include "effectpages/DistortionPage.h"
+#include "effectpages/FadeLengthPage.h"
 #include "effectpages/OptimizePage.h"
 #include "effectpages/PlaySpeedPage.h"
 #include "effectpages/PrevNextRow.h"
@@ -52,6 +53,8 @@ const EffectPageEntry kPageEntries[] = {
     {"IDC_DIALOG_SM_ROT_SUB_PAGE", [] { return std::make_shared<CEasyFx_RotSubPage>(); }},
     {"IDC_DIALOG_TITLES",
      [] { return MakeContainer<CEasyFx_QuickTitleDialog>("UberDialogTitles.ini", "IDC_EASYFX_QUICK_TITLE"); }},
+    {"IDC_DIALOG_FADES",
+     [] { return MakeContainer<CEasyFx_LengthEditDialog>("UberDialogFades.ini", "IDC_EASYFX_FADE_LENGTH"); }},
     {"IDC_DIALOG_PREV_NEXT", [] { return std::make_shared<CEasyFx_PrevNextRow>(); }},
 };
 

@@ -5,8 +5,6 @@
 #include "core/StringTable.h"
 #include "editing/EffectFileCommands.h"
 #include "effectpages/RangeObjects.h"
-#include "explorer/library/MainWindow.h"
-#include "gui/core/GuiLibrary.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/PictureServices.h"
 #include "listeners/ProgramNotify.h"
@@ -89,24 +87,12 @@ void CEasyFx_QuickTitleDialog::GetToolTipText(CString& text, int controlId)
 
 bool CEasyFx_QuickTitleDialog::CreateSubWindow(CWnd* view, HWND* window, UINT* id)
 {
-    if (!view || !Create(m_nIDTemplate, view))
-        return false;
-    m_subWindow = std::make_shared<CWndEnclosingCWnd>();
-    const UINT controlId = static_cast<UINT>(GetFreeControlId(view->GetSafeHwnd()));
-    if (!m_subWindow->Create(this, view, controlId))
-        return false;
-    m_subWindow->ShowWindow(SW_HIDE);
-    if (window)
-        *window = m_subWindow->GetSafeHwnd();
-    if (id)
-        *id = controlId;
-    return true;
+    return m_subWindow.Create(*this, m_nIDTemplate, view, window, id);
 }
 
 bool CEasyFx_QuickTitleDialog::ShowSubWindow(CWnd*, bool show)
 {
-    if (m_subWindow && m_subWindow->GetSafeHwnd())
-        m_subWindow->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    m_subWindow.Show(show);
     return true;
 }
 

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-class CWndEnclosingCWnd;
-
 // The delay between the last key stroke and the title's rewrite.
 constexpr UINT QUICK_TITLE_DELAY_MS = 500;
 
@@ -67,7 +65,7 @@ private:
     const std::string& StandardTitleFile();
 
     CEasyFx_UndoEdit m_titleEdit;
-    std::shared_ptr<CWndEnclosingCWnd> m_subWindow;
+    UberDialogPageWindow m_subWindow;
     std::vector<char> m_cachedBytes;
     std::string m_cachedText;
     PlayListEntry* m_templateTitle = nullptr;
