@@ -8,6 +8,7 @@
 #include "effectpages/FadeLengthPage.h"
 #include "effectpages/OptimizePage.h"
 #include "effectpages/PlaySpeedPage.h"
+#include "effectpages/PluginPlaceholderPage.h"
 #include "effectpages/PrevNextRow.h"
 #include "effectpages/QuickTitlePage.h"
 #include "effectpages/RotationPage.h"
@@ -55,6 +56,7 @@ const EffectPageEntry kPageEntries[] = {
      [] { return MakeContainer<CEasyFx_QuickTitleDialog>("UberDialogTitles.ini", "IDC_EASYFX_QUICK_TITLE"); }},
     {"IDC_DIALOG_FADES",
      [] { return MakeContainer<CEasyFx_LengthEditDialog>("UberDialogFades.ini", "IDC_EASYFX_FADE_LENGTH"); }},
+    {"IDC_DIALOG_SM_VPM", [] { return std::make_shared<CEasyFxVideoPluginManagerDummy>(); }},
     {"IDC_DIALOG_PREV_NEXT", [] { return std::make_shared<CEasyFx_PrevNextRow>(); }},
 };
 

@@ -1,6 +1,5 @@
 #include "effectpages/FadeLengthPage.h"
 
-#include "core/StringTable.h"
 #include "effectpages/RangeObjects.h"
 #include "listeners/VideoServices.h"
 #include "model/ObjectNumbers.h"
@@ -41,10 +40,7 @@ bool CEasyFx_LengthEditDialog::CreatePageControls()
     return LoadDialogLayout(kLayoutFile, false, kLayoutFolder);
 }
 
-void CEasyFx_LengthEditDialog::GetToolTipText(CString& text, int controlId)
-{
-    text = controlId > 0 ? StringTableText(static_cast<UINT>(controlId)).c_str() : "";
-}
+void CEasyFx_LengthEditDialog::GetToolTipText(CString& text, int controlId) { ControlIdToolTip(text, controlId); }
 
 bool CEasyFx_LengthEditDialog::CreateSubWindow(CWnd* view, HWND* window, UINT* id)
 {

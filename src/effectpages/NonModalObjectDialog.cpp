@@ -2,6 +2,7 @@
 
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
+#include "core/StringTable.h"
 #include "effectpages/RangeObjects.h"
 #include "effectpages/UberDialog.h"
 #include "listeners/GeneralProgramListenerAccu.h"
@@ -282,6 +283,11 @@ LRESULT CNonModalObjectDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         SetActive(false);
     }
     return CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
+}
+
+void ControlIdToolTip(CString& text, int controlId)
+{
+    text = controlId > 0 ? StringTableText(static_cast<UINT>(controlId)).c_str() : "";
 }
 
 void RefreshExplorerEffectPages(bool take)

@@ -23,6 +23,9 @@ constexpr size_t TOOLTIP_MAX_LENGTH = 255;
 
 // The tool tip text broken into lines.
 std::string WrapToolTipText(const std::string& text);
+// The tool tip most pages give: the string whose number is the control's
+// id, empty for none.
+void ControlIdToolTip(CString& text, int controlId);
 
 class CNonModalObjectDialog : public CZQPako_BeautyDialog,
                               public IObjectListener,

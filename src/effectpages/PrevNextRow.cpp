@@ -1,6 +1,5 @@
 #include "effectpages/PrevNextRow.h"
 
-#include "core/StringTable.h"
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "gui/controls/Menu.h"
 #include "listeners/ListenerEvents.h"
@@ -41,10 +40,7 @@ bool CEasyFx_PrevNextRow::CreatePageControls()
     return LoadDialogLayout(kLayoutFile, true, kLayoutFolder);
 }
 
-void CEasyFx_PrevNextRow::GetToolTipText(CString& text, int controlId)
-{
-    text = controlId > 0 ? StringTableText(static_cast<UINT>(controlId)).c_str() : "";
-}
+void CEasyFx_PrevNextRow::GetToolTipText(CString& text, int controlId) { ControlIdToolTip(text, controlId); }
 
 BOOL CEasyFx_PrevNextRow::OnInitDialog()
 {

@@ -2,7 +2,6 @@
 
 #include "core/IniFileReader.h"
 #include "core/SpecialFolders.h"
-#include "core/StringTable.h"
 #include "editing/EffectFileCommands.h"
 #include "effectpages/RangeObjects.h"
 #include "listeners/GeneralProgramListenerAccu.h"
@@ -80,10 +79,7 @@ bool CEasyFx_QuickTitleDialog::CreatePageControls()
     return true;
 }
 
-void CEasyFx_QuickTitleDialog::GetToolTipText(CString& text, int controlId)
-{
-    text = controlId > 0 ? StringTableText(static_cast<UINT>(controlId)).c_str() : "";
-}
+void CEasyFx_QuickTitleDialog::GetToolTipText(CString& text, int controlId) { ControlIdToolTip(text, controlId); }
 
 bool CEasyFx_QuickTitleDialog::CreateSubWindow(CWnd* view, HWND* window, UINT* id)
 {
