@@ -37,7 +37,7 @@ CEasyFx_PrevNextRow::~CEasyFx_PrevNextRow() = default;
 bool CEasyFx_PrevNextRow::CreatePageControls()
 {
     RegisterControlName("IDC_EDIT_OBJECT_LENGTH", IDC_EASYFX_ROW_LENGTH, &m_lengthEdit, nullptr);
-    return LoadDialogLayout(kLayoutFile, true, kLayoutFolder);
+    return LoadDialogLayout(kLayoutFile, false, kLayoutFolder);
 }
 
 void CEasyFx_PrevNextRow::GetToolTipText(CString& text, int controlId) { ControlIdToolTip(text, controlId); }

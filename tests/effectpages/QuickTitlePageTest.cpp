@@ -10,8 +10,10 @@
 #include "listeners/PictureServices.h"
 #include "listeners/ProgramNotify.h"
 #include "model/ObjectExtras.h"
+#include "model/TitleServices.h"
 #include "model/Queries.h"
 #include "platform/user/Timer.h"
+#include "titles/TitleEditing.h"
 #include "titles/TitleText.h"
 #include "WindowScreenshot.h"
 #include "ResourceIds.h"
@@ -156,6 +158,36 @@ TEST_F(QuickTitlePageTest, EmptyingTheEditOrDeletingRemovesTheTitle)
     ASSERT_EQ(page->GetTitleObject(), secondTitle);
     page->GetDlgItem(IDC_EASYFX_QT_DELETE)->SendMessage(BM_CLICK);
     EXPECT_FALSE(InArrangement(secondTitle));
+    EXPECT_FALSE(page->GetDlgItem(IDC_EASYFX_QT_DELETE)->IsWindowEnabled());
+}
+
+TEST_F(QuickTitlePageTest, ANearbyTitleIsTheFirstUngroupedOneBeforeElseAfter)
+{
+    PlayListEntry* third = builder->Add(0, 200000, 240000);
+    PlayListEntry* fourth = builder->Add(0, 260000, 300000);
+    PlayListEntry* later = Title(260000, 300000, "Notte");
+    // Before the third object: the title over the second.
+    EXPECT_EQ(CEasyFx_QuickTitleDialog::FindNearbyTitle(builder->vip, third), secondTitle);
+    // A grouped title is passed over.
+    secondTitle->ple_Group = 7;
+    EXPECT_EQ(CEasyFx_QuickTitleDialog::FindNearbyTitle(builder->vip, third), title);
+    // From the first object only the later ones remain.
+    EXPECT_EQ(CEasyFx_QuickTitleDialog::FindNearbyTitle(builder->vip, object), later);
+    EXPECT_EQ(CEasyFx_QuickTitleDialog::FindNearbyTitle(builder->vip, fourth), title);
+    EXPECT_EQ(CEasyFx_QuickTitleDialog::FindNearbyTitle(nullptr, fourth), nullptr);
+}
+
+TEST_F(QuickTitlePageTest, TheTitleEditorsDeletionMarkRemovesTheTitle)
+{
+    GetTitleServices().OpenTitleEditor = [](ProjektInfo*, PlayListEntry* t) {
+        GetTitleData(t)->td_Flags |= TD_TO_DELETE;
+        return true;
+    };
+    page->GetDlgItem(IDC_EASYFX_QT_EDITOR)->SendMessage(BM_CLICK);
+    GetTitleServices().OpenTitleEditor = nullptr;
+    EXPECT_FALSE(InArrangement(title));
+    EXPECT_EQ(page->GetPageObject(), object);
+    EXPECT_EQ(page->GetTitleObject(), nullptr);
     EXPECT_FALSE(page->GetDlgItem(IDC_EASYFX_QT_DELETE)->IsWindowEnabled());
 }
 
