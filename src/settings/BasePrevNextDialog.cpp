@@ -3,6 +3,7 @@
 #include "core/StringTable.h"
 #include "editing/Questions.h"
 #include "listeners/ViewServices.h"
+#include "model/Groups.h"
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
@@ -28,8 +29,8 @@ void Enable(CWnd& dialog, UINT id, bool on)
 
 bool IsPrevNextCandidate(const PrevNextState& state, PlayListEntry* object)
 {
-    return object && object != state.current && (object->ple_Flags & PLE_SELECTED) && object->ple_SI &&
-           (object->ple_SI->si_MediaFlags & state.mediaMask);
+    return object && object != state.current && !IsGroupLeaderObject(object) && (object->ple_Flags & PLE_SELECTED) &&
+           object->ple_SI && (object->ple_SI->si_MediaFlags & state.mediaMask);
 }
 
 void EnablePrevNextButtons(CWnd& dialog, const PrevNextState& state)

@@ -124,15 +124,26 @@ TEST_F(PrevNextRowTest, ApplyToAllAsksOnlyWhenSeveralOtherObjectsAreSelected)
     EXPECT_FALSE(page->applied[0]);
     EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
 
+    // The leader of a group is no candidate.
+    PlayListEntry* leader = builder->Add(1, 50000, 60000);
+    leader->ple_Group = 3;
+    leader->ple_PI = builder->vip;
+    leader->ple_Flags2 |= PLE2_STYLE_WIZARD;
+    leader->ple_Flags |= PLE_SELECTED;
+    Click(IDC_EASYFX_ROW_APPLY_ALL);
+    EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
+    leader->ple_PI = nullptr;
+
     // Two: the question; its first button means the selected ones only.
+    leader->ple_Flags &= ~PLE_SELECTED;
     second->ple_Flags |= PLE_SELECTED;
     sink.QueueAnswer(1);
     Click(IDC_EASYFX_ROW_APPLY_ALL);
     sink.QueueAnswer(0);
     Click(IDC_EASYFX_ROW_APPLY_ALL);
-    ASSERT_EQ(page->applied.size(), 3u);
-    EXPECT_TRUE(page->applied[1]);
-    EXPECT_FALSE(page->applied[2]);
+    ASSERT_EQ(page->applied.size(), 4u);
+    EXPECT_TRUE(page->applied[2]);
+    EXPECT_FALSE(page->applied[3]);
     const auto asked = sink.Events(UiEventKind::TwoButtons);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].firstButton, "Modifica selezionati");
