@@ -25,7 +25,14 @@ public:
         applied.push_back(onlySelected);
         return true;
     }
+    bool ConfirmEdit() override
+    {
+        ++confirmed;
+        return true;
+    }
+    int32_t Redraw() override { return ++redrawn; }
     std::vector<bool> applied;
+    int confirmed = 0, redrawn = 0;
 };
 
 class PrevNextRowTest : public EffectAreaFixture {
@@ -160,6 +167,23 @@ TEST_F(PrevNextRowTest, TheLengthButtonOpensTheDialogForTheRowsObject)
     Click(IDC_EASYFX_ROW_LENGTH_DIALOG);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], object);
+}
+
+TEST_F(PrevNextRowTest, HidingTheOverviewConfirmsTheFirstPageAndRedrawsTheOthers)
+{
+    auto* other = static_cast<ApplyRecordingPage*>(
+        area->AddPage(EXPLORER_TAB_EFFECTS, std::make_shared<ApplyRecordingPage>()));
+    ASSERT_NE(other, nullptr);
+    row->GetDlgItem(IDC_EASYFX_ROW_HIDE_OVERVIEW)->ShowWindow(SW_SHOW);
+    Click(IDC_EASYFX_ROW_HIDE_OVERVIEW);
+    // The registry walks its pages in address order.
+    ApplyRecordingPage* first = std::less<>()(page, other) ? page : other;
+    ApplyRecordingPage* next = first == page ? other : page;
+    EXPECT_EQ(first->confirmed, 1);
+    EXPECT_EQ(first->redrawn, 0);
+    EXPECT_EQ(next->confirmed, 0);
+    EXPECT_EQ(next->redrawn, 1);
+    EXPECT_FALSE(row->GetDlgItem(IDC_EASYFX_ROW_HIDE_OVERVIEW)->IsWindowVisible());
 }
 
 TEST_F(PrevNextRowTest, ToolTipsAreTheStringsOfTheControlIds)

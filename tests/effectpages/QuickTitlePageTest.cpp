@@ -191,6 +191,16 @@ TEST_F(QuickTitlePageTest, TheTitleEditorsDeletionMarkRemovesTheTitle)
     EXPECT_FALSE(page->GetDlgItem(IDC_EASYFX_QT_DELETE)->IsWindowEnabled());
 }
 
+TEST_F(QuickTitlePageTest, TheFocusTitleEventSelectsTheWholeText)
+{
+    NotifyApplicationStateEvent(ApplicationStateEvent::FocusTitleRequested);
+    EXPECT_EQ(::GetFocus(), Edit());
+    DWORD from = 0, to = 0;
+    ::SendMessage(Edit(), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 4u);
+}
+
 TEST_F(QuickTitlePageTest, TheTitlesEntryMakesAContainer)
 {
     EXPECT_NE(dynamic_cast<UberDialog*>(CreateEffectPage("IDC_DIALOG_TITLES").get()), nullptr);
