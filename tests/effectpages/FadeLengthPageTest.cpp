@@ -23,6 +23,17 @@ std::vector<PlayListEntry*>& Calls()
     return calls;
 }
 
+// Counts its refreshes.
+class CountingFadePage : public CEasyFx_LengthEditDialog {
+public:
+    void UpdateControls() override
+    {
+        ++updates;
+        CEasyFx_LengthEditDialog::UpdateControls();
+    }
+    int updates = 0;
+};
+
 class FadeLengthPageTest : public EffectAreaFixture {
 protected:
     void SetUp() override
@@ -38,7 +49,7 @@ protected:
         };
         second = builder->Add(0, 120000, 168000);
         Select(object);
-        page = std::make_shared<CEasyFx_LengthEditDialog>();
+        page = std::make_shared<CountingFadePage>();
         auto container = std::make_shared<UberDialog>("UberDialogFades.ini");
         container->AddCreator("IDC_EASYFX_FADE_LENGTH", page.get(), page);
         ASSERT_NE(area->AddPage(EXPLORER_TAB_FADES, container), nullptr);
@@ -60,7 +71,7 @@ protected:
         ASSERT_EQ(page->GetPageObject(), second);
     }
 
-    std::shared_ptr<CEasyFx_LengthEditDialog> page;
+    std::shared_ptr<CountingFadePage> page;
 };
 
 TEST_F(FadeLengthPageTest, TheFirstObjectOfATrackHasNoFadeToEdit)
@@ -88,6 +99,23 @@ TEST_F(FadeLengthPageTest, TheButtonsReachThePreviousObject)
     page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_FADE_DIALOG, BN_CLICKED), 0);
     page->OnReset();
     EXPECT_EQ(Calls(), (std::vector<PlayListEntry*>{object, object}));
+}
+
+TEST_F(FadeLengthPageTest, ATransitionEndingInsideThePagesObjectRefreshesIt)
+{
+    SelectSecond();
+    int updates = page->updates;
+    // The previous object still ends before the page's object.
+    NotifyObjectEvent(builder->vip, object, ObjectEvent::TransitionInserted);
+    EXPECT_EQ(page->updates, updates);
+    object->ple_EndZeit = object->ple_TempEndZeit = 130000;
+    NotifyObjectEvent(builder->vip, object, ObjectEvent::TransitionInserted);
+    EXPECT_EQ(page->updates, updates + 1);
+    // Ending exactly at the page object's end is not inside it.
+    object->ple_EndZeit = object->ple_TempEndZeit = 168000;
+    updates = page->updates;
+    NotifyObjectEvent(builder->vip, object, ObjectEvent::TransitionInserted);
+    EXPECT_EQ(page->updates, updates);
 }
 
 TEST_F(FadeLengthPageTest, ATitleObjectHasNoFade)
