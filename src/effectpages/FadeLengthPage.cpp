@@ -23,13 +23,14 @@ void Enable(CWnd& page, UINT id, bool on)
 
 } // namespace
 
-CEasyFx_LengthEditDialog::CEasyFx_LengthEditDialog() : CNonModalObjectDialog(IDD_EASYFX_FADE_LENGTH)
+CEasyFx_LengthEditDialog::CEasyFx_LengthEditDialog() : CEasyFx_ContainedPage(IDD_EASYFX_FADE_LENGTH)
 {
     SetExplorerTabId(EXPLORER_TAB_FADES);
 }
 
 CEasyFx_LengthEditDialog::~CEasyFx_LengthEditDialog()
 {
+    // While the length edit still exists.
     if (m_hWnd)
         DestroyWindow();
 }
@@ -42,26 +43,9 @@ bool CEasyFx_LengthEditDialog::CreatePageControls()
 
 void CEasyFx_LengthEditDialog::GetToolTipText(CString& text, int controlId) { ControlIdToolTip(text, controlId); }
 
-bool CEasyFx_LengthEditDialog::CreateSubWindow(CWnd* view, HWND* window, UINT* id)
-{
-    return m_subWindow.Create(*this, m_nIDTemplate, view, window, id);
-}
-
-bool CEasyFx_LengthEditDialog::ShowSubWindow(CWnd*, bool show)
-{
-    m_subWindow.Show(show);
-    return true;
-}
-
-bool CEasyFx_LengthEditDialog::RefreshSubWindow(bool take)
-{
-    TakeCurrentObject(take);
-    return true;
-}
-
 void CEasyFx_LengthEditDialog::SetObject(ProjektInfo* project, PlayListEntry* object, int flag)
 {
-    CNonModalObjectDialog::SetObject(project, object, flag);
+    CEasyFx_ContainedPage::SetObject(project, object, flag);
     m_lengthEdit.SetObject(m_project, m_object);
 }
 
@@ -128,5 +112,5 @@ BOOL CEasyFx_LengthEditDialog::OnCommand(WPARAM wParam, LPARAM lParam)
         OnReset();
         return TRUE;
     }
-    return CNonModalObjectDialog::OnCommand(wParam, lParam);
+    return CEasyFx_ContainedPage::OnCommand(wParam, lParam);
 }

@@ -4,11 +4,10 @@
 // transition.
 #pragma once
 
-#include "effectpages/NonModalObjectDialog.h"
-#include "effectpages/UberDialog.h"
+#include "effectpages/ContainedPage.h"
 #include "effectpages/ValueEdits.h"
 
-class CEasyFx_LengthEditDialog : public CNonModalObjectDialog, public UberDialogSubWindowCreationInterface {
+class CEasyFx_LengthEditDialog : public CEasyFx_ContainedPage {
 public:
     CEasyFx_LengthEditDialog();
     ~CEasyFx_LengthEditDialog() override;
@@ -19,11 +18,6 @@ public:
     void UpdateControls() override;
     // A transition that moved the previous object's end inside this one.
     void ObjectTransitionInserted(ProjektInfo* project, PlayListEntry* object) override;
-
-    bool CreateSubWindow(CWnd* view, HWND* window, UINT* id) override;
-    bool ShowSubWindow(CWnd* container, bool show) override;
-    bool OnContainerDestroyed() override { return true; }
-    bool RefreshSubWindow(bool take) override;
 
     // The object before the page's on its track; null for the first.
     PlayListEntry* GetPreviousObject() const;
@@ -37,5 +31,4 @@ private:
     bool CanHaveFade() const;
 
     CEasyFx_LengthEdit m_lengthEdit{CEasyFx_LengthEdit::TRANSITION_LENGTH};
-    UberDialogPageWindow m_subWindow;
 };

@@ -53,7 +53,7 @@ PlayListEntry* FirstUngroupedTitle(PlayListEntry* from, SampleInfo* track, bool 
 
 } // namespace
 
-CEasyFx_QuickTitleDialog::CEasyFx_QuickTitleDialog() : CNonModalObjectDialog(IDD_EASYFX_QUICK_TITLE)
+CEasyFx_QuickTitleDialog::CEasyFx_QuickTitleDialog() : CEasyFx_ContainedPage(IDD_EASYFX_QUICK_TITLE)
 {
     SetExplorerTabId(EXPLORER_TAB_TITLES);
     if (CGeneralProgramListenerAccu* listeners = GetProgramListenerAccu())
@@ -64,6 +64,7 @@ CEasyFx_QuickTitleDialog::~CEasyFx_QuickTitleDialog()
 {
     if (CGeneralProgramListenerAccu* listeners = GetProgramListenerAccu())
         listeners->RemoveApplicationStateListener(this);
+    // While the title edit still exists.
     if (m_hWnd)
         DestroyWindow();
 }
@@ -80,25 +81,6 @@ bool CEasyFx_QuickTitleDialog::CreatePageControls()
 }
 
 void CEasyFx_QuickTitleDialog::GetToolTipText(CString& text, int controlId) { ControlIdToolTip(text, controlId); }
-
-bool CEasyFx_QuickTitleDialog::CreateSubWindow(CWnd* view, HWND* window, UINT* id)
-{
-    return m_subWindow.Create(*this, m_nIDTemplate, view, window, id);
-}
-
-bool CEasyFx_QuickTitleDialog::ShowSubWindow(CWnd*, bool show)
-{
-    m_subWindow.Show(show);
-    return true;
-}
-
-bool CEasyFx_QuickTitleDialog::OnContainerDestroyed() { return true; }
-
-bool CEasyFx_QuickTitleDialog::RefreshSubWindow(bool take)
-{
-    TakeCurrentObject(take);
-    return true;
-}
 
 void CEasyFx_QuickTitleDialog::FocusTitleRequested()
 {
@@ -204,14 +186,14 @@ void CEasyFx_QuickTitleDialog::OnBeforeObjectChange(int flag)
 {
     if (m_timerRunning && m_project && m_object)
         ApplyPendingText();
-    CNonModalObjectDialog::OnBeforeObjectChange(flag);
+    CEasyFx_ContainedPage::OnBeforeObjectChange(flag);
 }
 
 void CEasyFx_QuickTitleDialog::SetActive(bool active)
 {
     if (!active && m_timerRunning && m_project && m_object)
         ApplyPendingText();
-    CNonModalObjectDialog::SetActive(active);
+    CEasyFx_ContainedPage::SetActive(active);
 }
 
 const std::string& CEasyFx_QuickTitleDialog::StandardTitleFile()
@@ -343,7 +325,7 @@ BOOL CEasyFx_QuickTitleDialog::OnCommand(WPARAM wParam, LPARAM lParam)
         OnDeleteTitle();
         return TRUE;
     }
-    return CNonModalObjectDialog::OnCommand(wParam, lParam);
+    return CEasyFx_ContainedPage::OnCommand(wParam, lParam);
 }
 
 LRESULT CEasyFx_QuickTitleDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -352,5 +334,5 @@ LRESULT CEasyFx_QuickTitleDialog::WindowProc(UINT message, WPARAM wParam, LPARAM
         ApplyPendingText();
         UpdateControls();
     }
-    return CNonModalObjectDialog::WindowProc(message, wParam, lParam);
+    return CEasyFx_ContainedPage::WindowProc(message, wParam, lParam);
 }

@@ -5,8 +5,7 @@
 // title. Its buttons open the title editor and delete the title.
 #pragma once
 
-#include "effectpages/NonModalObjectDialog.h"
-#include "effectpages/UberDialog.h"
+#include "effectpages/ContainedPage.h"
 #include "effectpages/ValueEdits.h"
 #include "listeners/ListenerInterfaces.h"
 
@@ -17,9 +16,7 @@
 // The delay between the last key stroke and the title's rewrite.
 constexpr UINT QUICK_TITLE_DELAY_MS = 500;
 
-class CEasyFx_QuickTitleDialog : public CNonModalObjectDialog,
-                                 public UberDialogSubWindowCreationInterface,
-                                 public IApplicationStateListener {
+class CEasyFx_QuickTitleDialog : public CEasyFx_ContainedPage, public IApplicationStateListener {
 public:
     CEasyFx_QuickTitleDialog();
     ~CEasyFx_QuickTitleDialog() override;
@@ -31,11 +28,6 @@ public:
     // leaves it.
     void OnBeforeObjectChange(int flag) override;
     void SetActive(bool active) override;
-
-    bool CreateSubWindow(CWnd* view, HWND* window, UINT* id) override;
-    bool ShowSubWindow(CWnd* container, bool show) override;
-    bool OnContainerDestroyed() override;
-    bool RefreshSubWindow(bool take) override;
 
     void FocusTitleRequested() override;
 
@@ -65,7 +57,6 @@ private:
     const std::string& StandardTitleFile();
 
     CEasyFx_UndoEdit m_titleEdit;
-    UberDialogPageWindow m_subWindow;
     std::vector<char> m_cachedBytes;
     std::string m_cachedText;
     PlayListEntry* m_templateTitle = nullptr;

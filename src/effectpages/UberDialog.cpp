@@ -1,34 +1,6 @@
 #include "effectpages/UberDialog.h"
 
-#include "explorer/library/MainWindow.h"
-#include "gui/core/GuiLibrary.h"
 #include "ResourceIds.h"
-
-UberDialogPageWindow::UberDialogPageWindow() = default;
-
-UberDialogPageWindow::~UberDialogPageWindow() = default;
-
-bool UberDialogPageWindow::Create(CZQPako_BeautyDialog& page, UINT templateId, CWnd* view, HWND* window, UINT* id)
-{
-    if (!view || !page.Create(templateId, view))
-        return false;
-    m_enclosing = std::make_shared<CWndEnclosingCWnd>();
-    const UINT controlId = static_cast<UINT>(GetFreeControlId(view->GetSafeHwnd()));
-    if (!m_enclosing->Create(&page, view, controlId))
-        return false;
-    m_enclosing->ShowWindow(SW_HIDE);
-    if (window)
-        *window = m_enclosing->GetSafeHwnd();
-    if (id)
-        *id = controlId;
-    return true;
-}
-
-void UberDialogPageWindow::Show(bool show)
-{
-    if (m_enclosing && m_enclosing->GetSafeHwnd())
-        m_enclosing->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
 
 UberDialog::UberDialog(std::string layoutFile)
     : CZQPako_BeautyDialog(IDD_UBER_DIALOG), m_layoutFile(std::move(layoutFile))

@@ -20,22 +20,6 @@ public:
     virtual bool RefreshSubWindow(bool take) = 0;
 };
 
-class CWndEnclosingCWnd;
-
-// The window that hosts a page inside a container dialog: the page becomes
-// a child of the view, wrapped in a hidden enclosing window with a free
-// control id of the view.
-class UberDialogPageWindow {
-public:
-    UberDialogPageWindow();
-    ~UberDialogPageWindow();
-    bool Create(CZQPako_BeautyDialog& page, UINT templateId, CWnd* view, HWND* window, UINT* id);
-    void Show(bool show);
-
-private:
-    std::shared_ptr<CWndEnclosingCWnd> m_enclosing;
-};
-
 class UberDialog : public CZQPako_BeautyDialog {
 public:
     explicit UberDialog(std::string layoutFile);
