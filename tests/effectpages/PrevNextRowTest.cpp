@@ -107,6 +107,16 @@ TEST_F(PrevNextRowTest, SteppingPassesOverAudioAndMovesEveryActivePage)
     EXPECT_EQ(row->GetStepping().previous, second);
 }
 
+TEST_F(PrevNextRowTest, AnObjectLeftBehindThatIsRemovedIsNoLongerOffered)
+{
+    Click(IDC_EASYFX_ROW_NEXT);
+    ASSERT_TRUE(Enabled(IDC_EASYFX_ROW_FROM_PREVIOUS));
+    NotifyObjectEvent(builder->vip, object, ObjectEvent::Removed);
+    EXPECT_EQ(row->GetStepping().previous, nullptr);
+    EXPECT_FALSE(Enabled(IDC_EASYFX_ROW_FROM_PREVIOUS));
+    EXPECT_EQ(row->GetPageObject(), second);
+}
+
 TEST_F(PrevNextRowTest, AnAudioObjectHidesTheNameAndDisablesTheLength)
 {
     Select(audio);

@@ -51,8 +51,9 @@ protected:
         ASSERT_NE(area->AddPage(EXPLORER_TAB_TITLES, container), nullptr);
         area->ActivateTab(EXPLORER_TAB_TITLES);
         ASSERT_EQ(page->GetPageObject(), object);
-        Advance(QUICK_TITLE_DELAY_MS); // the comparison after opening
-        Rewrites().clear();
+        // The comparison shortly after opening finds nothing to write.
+        Advance(QUICK_TITLE_DELAY_MS);
+        EXPECT_TRUE(Rewrites().empty());
     }
     void TearDown() override
     {
@@ -130,6 +131,8 @@ TEST_F(QuickTitlePageTest, ASelectionChangeInsideTheDelayWritesTheOldTitle)
     Select(second);
     NotifyObjectEvent(builder->vip, second, ObjectEvent::CurrentChanged);
     ASSERT_EQ(page->GetPageObject(), second);
+    // The new title's text written by the page is no typing.
+    EXPECT_FALSE(page->IsUpdatePending());
     EXPECT_EQ(TextOf(title), "Alba!");
     EXPECT_EQ(TextOf(secondTitle), "Sera");
     // Nothing is left to fall on the new object's title.
