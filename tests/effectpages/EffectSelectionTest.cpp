@@ -10,6 +10,7 @@
 #include "audio/RequesterServices.h"
 #include "editing/EffectFileCommands.h"
 #include "effectpages/EffectSelection.h"
+#include "gui/controls/Static.h"
 #include "gui/controls/UniButton.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
@@ -79,11 +80,17 @@ TEST_F(EffectSelectionTest, EveryEffectIsATickedRowAndTheDialogGrowsByTheRows)
 {
     int height = 0, rowHeight = 0;
     std::vector<std::string> texts;
+    std::vector<RECT> labels, checks;
     DialogSteps steps(kCaption, {[&](HWND window) {
                           for (const auto& row : Dialog(window).GetRows()) {
                               texts.push_back(row.text);
                               EXPECT_TRUE(row.checked);
                               EXPECT_EQ(row.check->GetCheck(), 1);
+                              RECT r{};
+                              row.label->GetWindowRect(&r);
+                              labels.push_back(r);
+                              row.check->GetWindowRect(&r);
+                              checks.push_back(r);
                           }
                           RECT r{};
                           GetWindowRect(window, &r);
@@ -97,6 +104,16 @@ TEST_F(EffectSelectionTest, EveryEffectIsATickedRowAndTheDialogGrowsByTheRows)
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[2], GetEffectDisplayName(RFX_RED) + "_bright");
     EXPECT_EQ(height, 3 * rowHeight + 3 * 2 + 150);
+    for (size_t i = 0; i < 3; ++i) {
+        // Each row one row height and two pixels below the last; its check
+        // box 15 pixels square, 5 pixels left of the label.
+        EXPECT_EQ(labels[i].top - labels[0].top, static_cast<LONG>(i) * (rowHeight + 2));
+        EXPECT_EQ(labels[i].bottom - labels[i].top, rowHeight);
+        EXPECT_EQ(checks[i].right, labels[i].left - 5);
+        EXPECT_EQ(checks[i].right - checks[i].left, 15);
+        EXPECT_EQ(checks[i].bottom - checks[i].top, 15);
+        EXPECT_EQ(checks[i].top, labels[i].top);
+    }
     EXPECT_EQ(Dump(object), before);
 
     // An object without effects: no rows, 150 pixels, and OK takes nothing.
