@@ -180,7 +180,9 @@ void CEasyFx_PrevNextRow::OnEffectsMenu()
     menu.LoadMenuResource(IDR_EASYFX_ROW_EFFECTS, kEffectsMenuStyle, nullptr);
     RECT at{};
     button->GetWindowRect(&at);
-    CWnd* owner = AfxGetMainWnd();
+    // The main window receives the commands; without one, the window that
+    // holds the row.
+    CWnd* owner = AfxGetMainWnd() ? AfxGetMainWnd() : GetTopLevelParent();
     (void)::TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.right, at.bottom, 0, owner ? owner->GetSafeHwnd() : nullptr,
                            nullptr);
 }

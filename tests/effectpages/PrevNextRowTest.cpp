@@ -7,6 +7,8 @@
 #include "core/SettingsServices.h"
 #include "effectpages/PrevNextRow.h"
 #include "listeners/ProgramNotify.h"
+#include "platform/user/Menu.h"
+#include "platform/user/Timer.h"
 #include "video/SettingsDialogServices.h"
 #include "ResourceIds.h"
 
@@ -194,6 +196,30 @@ TEST_F(PrevNextRowTest, HidingTheOverviewConfirmsTheFirstPageAndRedrawsTheOthers
     EXPECT_EQ(next->confirmed, 0);
     EXPECT_EQ(next->redrawn, 1);
     EXPECT_FALSE(row->GetDlgItem(IDC_EASYFX_ROW_HIDE_OVERVIEW)->IsWindowVisible());
+}
+
+// What the effects menu offered while it was open.
+std::vector<UINT>& MenuCommands()
+{
+    static std::vector<UINT> commands;
+    return commands;
+}
+
+void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (HMENU menu = GetTrackedPopupMenu())
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            MenuCommands().push_back(GetMenuItemID(menu, i));
+    EndMenu();
+}
+
+TEST_F(PrevNextRowTest, TheEffectsMenuOffersTheDocumentsEffectCommands)
+{
+    MenuCommands().clear();
+    SetTimer(nullptr, 0, 10, ReadOpenMenu);
+    Click(IDC_EASYFX_ROW_EFFECTS_MENU);
+    EXPECT_EQ(MenuCommands(), (std::vector<UINT>{36783, 36784, 34310, 0, 36861, 36876}));
 }
 
 TEST_F(PrevNextRowTest, ToolTipsAreTheStringsOfTheControlIds)
