@@ -5,7 +5,6 @@
 namespace {
 
 constexpr const char* kLayoutFile = "CEasyFx_VPMDummyPage.ini";
-constexpr const char* kLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
 
 } // namespace
 
@@ -13,7 +12,7 @@ CEasyFxVideoPluginManagerDummy::CEasyFxVideoPluginManagerDummy() : CNonModalObje
 
 bool CEasyFxVideoPluginManagerDummy::CreatePageControls()
 {
-    return LoadDialogLayout(kLayoutFile, false, kLayoutFolder);
+    return LoadDialogLayout(kLayoutFile, false, EASYFX_LAYOUT_FOLDER);
 }
 
 void CEasyFxVideoPluginManagerDummy::GetToolTipText(CString& text, int controlId) { ControlIdToolTip(text, controlId); }

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr const char* kLayoutFile = "CEasyFx_PrevNextRow.ini";
-constexpr const char* kLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
 // The row steps through video and picture objects.
 constexpr uint32_t kSteppedKinds = MF_VIDEO | MF_PICTURE;
 // "Applica a tutti" with several selected objects: only those, or all.
@@ -37,7 +36,7 @@ CEasyFx_PrevNextRow::~CEasyFx_PrevNextRow() = default;
 bool CEasyFx_PrevNextRow::CreatePageControls()
 {
     RegisterControlName("IDC_EDIT_OBJECT_LENGTH", IDC_EASYFX_ROW_LENGTH, &m_lengthEdit, nullptr);
-    return LoadDialogLayout(kLayoutFile, false, kLayoutFolder);
+    return LoadDialogLayout(kLayoutFile, false, EASYFX_LAYOUT_FOLDER);
 }
 
 void CEasyFx_PrevNextRow::GetToolTipText(CString& text, int controlId) { ControlIdToolTip(text, controlId); }

@@ -24,8 +24,7 @@
 namespace {
 
 constexpr const char* kLayoutFile = "CEasyFx_QuickTitleDialog.ini";
-constexpr const char* kLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
-constexpr const char* kEasyFxIni = "Bitmaps/zqgui.4.0/mainscreen/easyfx/easyfx.ini";
+constexpr const char* kEasyFxIni = "easyfx.ini";
 constexpr UINT_PTR kUpdateTimer = 2;
 // The play cursor moves into a new title as the arranger's own moves do.
 constexpr uint32_t kCursorMoveFlags = 10;
@@ -72,7 +71,7 @@ CEasyFx_QuickTitleDialog::~CEasyFx_QuickTitleDialog()
 bool CEasyFx_QuickTitleDialog::CreatePageControls()
 {
     RegisterControlName("IDC_EASYFX_OBJ_TITLE", IDC_EASYFX_QT_TEXT, &m_titleEdit, nullptr);
-    if (!LoadDialogLayout(kLayoutFile, false, kLayoutFolder))
+    if (!LoadDialogLayout(kLayoutFile, false, EASYFX_LAYOUT_FOLDER))
         return false;
     // A first comparison of the text shortly after opening; no typing is
     // pending yet.
@@ -201,7 +200,7 @@ const std::string& CEasyFx_QuickTitleDialog::StandardTitleFile()
     if (!m_standardFileRead) {
         m_standardFileRead = true;
         CZQIniFileReader ini;
-        if (ini.Open(ProgramFilePath(kEasyFxIni).c_str())) {
+        if (ini.Open(ProgramFilePath(std::string(EASYFX_LAYOUT_FOLDER) + kEasyFxIni).c_str())) {
             char value[MAX_PATH] = {};
             ini.GetString("easyfx", "stdtitlefile", "", value, sizeof value);
             m_standardTitleFile = value;
