@@ -5,18 +5,34 @@
 #include "effectpages/ChromaKeyPage.h"
 #include "effectpages/ColorPage.h"
 #include "effectpages/DistortionPage.h"
+#include "effectpages/FadeLengthPage.h"
 #include "effectpages/OptimizePage.h"
 #include "effectpages/PlaySpeedPage.h"
+#include "effectpages/PluginPlaceholderPage.h"
+#include "effectpages/PrevNextRow.h"
+#include "effectpages/QuickTitlePage.h"
 #include "effectpages/RotationPage.h"
 #include "effectpages/SharpenPage.h"
 #include "effectpages/SizePosPage.h"
 #include "effectpages/ThreeDDistPage.h"
+#include "effectpages/UberDialog.h"
 
 #include <cstring>
 #include <functional>
 #include <iterator>
 
 namespace {
+
+// A container dialog holding one page beside the explorer list (the list
+// itself belongs to the explorer).
+template <class Page>
+CRefCountPtr<CWnd> MakeContainer(const char* layoutFile, const char* creatorName)
+{
+    auto page = std::make_shared<Page>();
+    auto container = std::make_shared<UberDialog>(layoutFile);
+    container->AddCreator(creatorName, page.get(), page);
+    return container;
+}
 
 struct EffectPageEntry {
     const char* dialogName;
@@ -36,6 +52,12 @@ const EffectPageEntry kPageEntries[] = {
     {"IDC_DIALOG_SM_SIZEPOS_SUB_PAGE", [] { return std::make_shared<CEasyFxSizePosPage>(); }},
     {"IDC_DIALOG_SM_3DDIST_SUB_PAGE", [] { return std::make_shared<CEasyFx3dDistPage>(); }},
     {"IDC_DIALOG_SM_ROT_SUB_PAGE", [] { return std::make_shared<CEasyFx_RotSubPage>(); }},
+    {"IDC_DIALOG_TITLES",
+     [] { return MakeContainer<CEasyFx_QuickTitleDialog>("UberDialogTitles.ini", "IDC_EASYFX_QUICK_TITLE"); }},
+    {"IDC_DIALOG_FADES",
+     [] { return MakeContainer<CEasyFx_LengthEditDialog>("UberDialogFades.ini", "IDC_EASYFX_FADE_LENGTH"); }},
+    {"IDC_DIALOG_SM_VPM", [] { return std::make_shared<CEasyFxVideoPluginManagerDummy>(); }},
+    {"IDC_DIALOG_PREV_NEXT", [] { return std::make_shared<CEasyFx_PrevNextRow>(); }},
 };
 
 } // namespace

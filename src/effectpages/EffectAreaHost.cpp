@@ -2,6 +2,7 @@
 
 #include "effectpages/EasyFxPageEntries.h"
 #include "effectpages/NonModalObjectDialog.h"
+#include "effectpages/UberDialog.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ CWnd* CExplorerLayoutWindowKRVT::AddPage(int tabId, const char* dialogName)
 
 CWnd* CExplorerLayoutWindowKRVT::AddPage(int tabId, std::shared_ptr<CWnd> window)
 {
+    if (auto* container = dynamic_cast<UberDialog*>(window.get()))
+        return AddContainer(tabId, container, window);
     auto* page = dynamic_cast<CNonModalObjectDialog*>(window.get());
     if (!page || !m_hWnd)
         return nullptr;
@@ -78,6 +81,20 @@ CWnd* CExplorerLayoutWindowKRVT::AddPage(int tabId, std::shared_ptr<CWnd> window
     else if (tabId == m_currentTab)
         page->RefreshObject(true); // it was created hidden, without object
     return page;
+}
+
+CWnd* CExplorerLayoutWindowKRVT::AddContainer(int tabId, UberDialog* container, std::shared_ptr<CWnd> window)
+{
+    if (!m_hWnd || !container->CreateContainer(this))
+        return nullptr;
+    RECT client{};
+    GetClientRect(&client);
+    container->MoveWindow(&client);
+    m_pages.push_back({tabId, std::move(window)});
+    ShowPagesOfCurrentTab();
+    if (tabId == m_currentTab)
+        (void)container->RefreshSubWindows(true);
+    return container;
 }
 
 std::vector<CWnd*> CExplorerLayoutWindowKRVT::GetSubWindows() const
@@ -101,6 +118,11 @@ int CExplorerLayoutWindowKRVT::ActivateTab(int tabId)
     m_currentTab = tabId;
     ShowPagesOfCurrentTab();
     m_listeners.NotifyTabActivated(this, tabId);
+    // The pages in a container were activated hidden: they take the
+    // selection now that they show.
+    for (Page& page : m_pages)
+        if (auto* container = dynamic_cast<UberDialog*>(page.window.get()); container && page.tabId == tabId)
+            (void)container->RefreshSubWindows(true);
     return m_currentTab;
 }
 

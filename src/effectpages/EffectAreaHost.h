@@ -13,6 +13,7 @@
 #include <vector>
 
 class CExplorerLayoutWindowKRVT;
+class UberDialog;
 
 // Explorer tabs.
 constexpr int EXPLORER_TAB_FIRST = 1391;
@@ -75,6 +76,8 @@ private:
         std::shared_ptr<CWnd> window;
     };
     void ShowPagesOfCurrentTab();
+    // A container dialog of pages beside the explorer list.
+    CWnd* AddContainer(int tabId, UberDialog* container, std::shared_ptr<CWnd> window);
 
     CExplorerLayoutWindowKRVTListenerAccu m_listeners;
     std::vector<Page> m_pages;

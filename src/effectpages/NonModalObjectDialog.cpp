@@ -2,7 +2,9 @@
 
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
+#include "core/StringTable.h"
 #include "effectpages/RangeObjects.h"
+#include "effectpages/UberDialog.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
@@ -283,6 +285,11 @@ LRESULT CNonModalObjectDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     return CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
 }
 
+void ControlIdToolTip(CString& text, int controlId)
+{
+    text = controlId > 0 ? StringTableText(static_cast<UINT>(controlId)).c_str() : "";
+}
+
 void RefreshExplorerEffectPages(bool take)
 {
     CExplorerLayoutWindowKRVT* area = GetExplorerLayoutWindow();
@@ -291,4 +298,6 @@ void RefreshExplorerEffectPages(bool take)
     for (CWnd* window : area->GetSubWindows())
         if (auto* page = dynamic_cast<CNonModalObjectDialog*>(window))
             page->RefreshObject(take);
+        else if (auto* container = dynamic_cast<UberDialog*>(window))
+            (void)container->RefreshSubWindows(take);
 }

@@ -16,6 +16,8 @@
 constexpr UINT IDC_PAGE_TOOLTIP = 6147;
 // The cursor the page shows over its frame.
 constexpr int IDC_PAGE_CURSOR = 1030;
+// Where the pages' layouts live, below the program folder.
+constexpr const char* EASYFX_LAYOUT_FOLDER = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
 // A tool tip line breaks at the first space after this many characters.
 constexpr size_t TOOLTIP_LINE_LENGTH = 40;
 // At most this many characters of a tool tip are shown.
@@ -23,6 +25,9 @@ constexpr size_t TOOLTIP_MAX_LENGTH = 255;
 
 // The tool tip text broken into lines.
 std::string WrapToolTipText(const std::string& text);
+// The tool tip most pages give: the string whose number is the control's
+// id, empty for none.
+void ControlIdToolTip(CString& text, int controlId);
 
 class CNonModalObjectDialog : public CZQPako_BeautyDialog,
                               public IObjectListener,

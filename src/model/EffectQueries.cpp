@@ -299,11 +299,13 @@ bool IsObjectOutputLandscape(PlayListEntry* o)
     return size.cy < size.cx;
 }
 
-std::string DescribeEffectSet(const CEffFlags& set, int32_t gammaType, uint32_t colourFlags, bool antiCroppingAllowed,
-                              const std::string& prefix, const std::string& suffix)
+std::vector<EffectSetEntry> ListEffectSetEntries(const CEffFlags& set, int32_t gammaType, uint32_t colourFlags,
+                                                 bool antiCroppingAllowed)
 {
-    std::string result;
-    bool gammaNamed = false;
+    std::vector<EffectSetEntry> entries;
+    EffectSetEntry* gamma = nullptr;
+    bool autoExposureHidden = false;
+    size_t autoColour = SIZE_MAX;
     for (int32_t id = 0; id < OBJECT_EFFECT_COUNT; ++id) {
         if (!set.IsSet(id))
             continue;
@@ -313,16 +315,15 @@ std::string DescribeEffectSet(const CEffFlags& set, int32_t gammaType, uint32_t 
         if ((id == RFX_RED || id == RFX_GREEN || id == RFX_BLUE) && (colourFlags & 0x2000))
             name += "_bright";
         if (id == FX_GAMMA_TYPE || id == FX_BRIGHT_GAMMA) {
-            if (gammaNamed) {
-                name.clear();
-            } else {
-                gammaNamed = true;
-                switch (gammaType & 0x70) {
-                case 0x10: name = LoadStringOrEmpty(3275); break;
-                case 0x20: name = LoadStringOrEmpty(3274); break;
-                case 0x30: name = LoadStringOrEmpty(3273); break;
-                default: name = LoadStringOrEmpty(3272);
-                }
+            if (gamma) {
+                gamma->ids.push_back(id);
+                continue;
+            }
+            switch (gammaType & 0x70) {
+            case 0x10: name = LoadStringOrEmpty(3275); break;
+            case 0x20: name = LoadStringOrEmpty(3274); break;
+            case 0x30: name = LoadStringOrEmpty(3273); break;
+            default: name = LoadStringOrEmpty(3272);
             }
         }
         if (id == RFX_ANTI_CROPPING && !antiCroppingAllowed) {
@@ -333,11 +334,29 @@ std::string DescribeEffectSet(const CEffFlags& set, int32_t gammaType, uint32_t 
             }
             name += " (" + inactive + ")";
         }
-        if (id == FX_COLOR_RED_AUTO_EXPOSURE && set.IsSet(FX_COLOR_GREEN_AUTO_COLOR))
-            name.clear();
-        if (!name.empty())
-            result += prefix + name + suffix;
+        if (id == FX_COLOR_RED_AUTO_EXPOSURE && set.IsSet(FX_COLOR_GREEN_AUTO_COLOR)) {
+            autoExposureHidden = true;
+            continue;
+        }
+        if (name.empty())
+            continue;
+        entries.push_back({name, {id}});
+        if (id == FX_GAMMA_TYPE || id == FX_BRIGHT_GAMMA)
+            gamma = &entries.back();
+        if (id == FX_COLOR_GREEN_AUTO_COLOR)
+            autoColour = entries.size() - 1;
     }
+    if (autoExposureHidden && autoColour != SIZE_MAX)
+        entries[autoColour].ids.push_back(FX_COLOR_RED_AUTO_EXPOSURE);
+    return entries;
+}
+
+std::string DescribeEffectSet(const CEffFlags& set, int32_t gammaType, uint32_t colourFlags, bool antiCroppingAllowed,
+                              const std::string& prefix, const std::string& suffix)
+{
+    std::string result;
+    for (const EffectSetEntry& entry : ListEffectSetEntries(set, gammaType, colourFlags, antiCroppingAllowed))
+        result += prefix + entry.name + suffix;
     return result;
 }
 

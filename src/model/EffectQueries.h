@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Query flags: bit 0 the object is mixed without weighting (full level),
 // bit 1 fades are ignored, bit 2 the anti-flicker filter is left out.
@@ -62,6 +63,16 @@ bool HasFitFlag(const PlayListEntry* object);
 bool IsObjectOutputLandscape(PlayListEntry* object);
 
 // Effect texts.
+// One named entry of an effect set: its text and the ids it stands for
+// (the gamma pair shares one entry, and automatic colour holds the
+// automatic exposure it hides).
+struct EffectSetEntry {
+    std::string name;
+    std::vector<int32_t> ids;
+};
+std::vector<EffectSetEntry> ListEffectSetEntries(const CEffFlags& set, int32_t gammaType, uint32_t colourFlags,
+                                                 bool antiCroppingAllowed);
+// The entries' names, each between prefix and suffix.
 std::string DescribeEffectSet(const CEffFlags& set, int32_t gammaType, uint32_t colourFlags, bool antiCroppingAllowed,
                               const std::string& prefix, const std::string& suffix);
 std::string DescribeObjectEffects(const PlayListEntry* object);

@@ -317,3 +317,9 @@ bool IsStyleWizardCompanion(const PlayListEntry* o)
 {
     return o && o->ple_Group > 0 && o->ple_Link && o->ple_LinkMaster == 0 && (o->ple_Flags2 & PLE2_STYLE_WIZARD);
 }
+
+bool IsGroupLeaderObject(const PlayListEntry* o)
+{
+    return o && o->ple_Group != 0 && o->ple_PI && o->ple_PI->pi_Kind == PROJEKT_KIND_VIP &&
+           (o->ple_Flags2 & PLE2_STYLE_WIZARD);
+}

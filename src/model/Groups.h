@@ -27,6 +27,10 @@ void RemoveLinkedCompanions(ProjektInfo* arrangement, PlayListEntry* owner);
 void RemoveStyleWizardCompanions(ProjektInfo* arrangement, PlayListEntry* owner);
 bool HasStyleWizardCompanions(ProjektInfo* arrangement, PlayListEntry* owner);
 bool IsStyleWizardCompanion(const PlayListEntry* object);
+// A grouped object of an arrangement source that leads its group (the
+// style wizard's bit of ple_Flags2): the dialogs that edit a selection
+// leave it out.
+bool IsGroupLeaderObject(const PlayListEntry* object);
 
 // Called by making room in an arrangement and splitting objects (not built yet).
 void JoinTwoObjects(PlayListEntry* first, PlayListEntry* second);

@@ -109,12 +109,6 @@ constexpr MixModeBit MIX_MODE_ORDER[] = {
     {0x4000000u, false, "GRAPHIC_MIX_0x4000000"},
 };
 
-void AppendEntry(std::string* text, const std::string& entry, const char* separator)
-{
-    *text += entry;
-    *text += separator;
-}
-
 } // namespace
 
 std::string VideoEffectsPlaySpeedName() { return LoadStringOr(1883, "play_speed", "IDS_FX_PLAYSPEED"); }
@@ -922,31 +916,73 @@ void CVideoEffects::Trace() const
         TracePrintf("%s", line.c_str());
 }
 
+std::vector<VideoEffectsEntry> CVideoEffects::GetEntries() const
+{
+    using Kind = VideoEffectsEntry::Kind;
+    const int32_t gammaType = values[FX_GAMMA_TYPE];
+    const bool antiCroppingAllowed = (options & FLAG_NO_ANTI_CROPPING) == 0;
+    std::vector<VideoEffectsEntry> entries;
+    const auto addSet = [&](const CEffFlags& set, Kind kind, const std::string& prefix) {
+        for (EffectSetEntry& e : ListEffectSetEntries(set, gammaType, flags2, antiCroppingAllowed))
+            entries.push_back({prefix + e.name, kind, std::move(e.ids)});
+    };
+    addSet(sfxSet, Kind::Static, "");
+    if (flags & FLAG_GREY)
+        entries.push_back({GreyScaleText(), Kind::GreyScale, {}});
+    if (flags & FLAG_FONT_SMOOTHING)
+        entries.push_back({FontSmoothingText(), Kind::FontSmoothing, {}});
+    if ((mixWord & MIX_ROTATION_BITS) && !sfxSet.IsSet(ROTATION_EFFECT_ID))
+        entries.push_back({GetEffectDisplayName(ROTATION_EFFECT_ID), Kind::Rotation, {}});
+    if (mixWord & MIX_DEINTERLACE)
+        entries.push_back({DeinterlaceText(), Kind::Deinterlace, {}});
+    if (!IsOne(playSpeed))
+        entries.push_back({FactorEntry(VideoEffectsPlaySpeedName(), playSpeed), Kind::PlaySpeed, {}});
+    if (!IsOne(resample))
+        entries.push_back({FactorEntry(VideoEffectsResampleName(), resample), Kind::Resample, {}});
+    if (fadeIn > 0)
+        entries.push_back({FadeInText(), Kind::FadeIn, {}});
+    if (fadeOut > 0)
+        entries.push_back({FadeOutText(), Kind::FadeOut, {}});
+    CEffFlags dynamic = rfxSet;
+    dynamic.Clear(PLUGIN_EFFECT_ID);
+    addSet(dynamic, Kind::Dynamic, DynamicPrefix());
+    return entries;
+}
+
+void CVideoEffects::RemoveEntry(const VideoEffectsEntry& entry)
+{
+    using Kind = VideoEffectsEntry::Kind;
+    switch (entry.kind) {
+    case Kind::Static:
+        for (int32_t id : entry.ids) {
+            sfxSet.Clear(id);
+            if (id == ROTATION_EFFECT_ID)
+                mixWord &= ~MIX_ROTATION_BITS;
+        }
+        break;
+    case Kind::Dynamic:
+        for (int32_t id : entry.ids)
+            RFXSetPassive(id);
+        break;
+    case Kind::GreyScale: flags &= ~FLAG_GREY; break;
+    case Kind::FontSmoothing: flags &= ~FLAG_FONT_SMOOTHING; break;
+    case Kind::Rotation: mixWord &= ~MIX_ROTATION_BITS; break;
+    case Kind::Deinterlace: mixWord &= ~MIX_DEINTERLACE; break;
+    case Kind::PlaySpeed: playSpeed = 1.0f; break;
+    case Kind::Resample: resample = 1.0f; break;
+    case Kind::FadeIn: fadeIn = 0; break;
+    case Kind::FadeOut: fadeOut = 0; break;
+    }
+}
+
 std::string CVideoEffects::GetDescription(const char* separator) const
 {
     const char* sep = separator ? separator : "";
-    const int32_t gammaType = values[FX_GAMMA_TYPE];
-    const bool antiCroppingAllowed = (options & FLAG_NO_ANTI_CROPPING) == 0;
-    std::string text = DescribeEffectSet(sfxSet, gammaType, flags2, antiCroppingAllowed, "", sep);
-    if (flags & FLAG_GREY)
-        AppendEntry(&text, GreyScaleText(), sep);
-    if (flags & FLAG_FONT_SMOOTHING)
-        AppendEntry(&text, FontSmoothingText(), sep);
-    if ((mixWord & MIX_ROTATION_BITS) && !sfxSet.IsSet(ROTATION_EFFECT_ID))
-        AppendEntry(&text, GetEffectDisplayName(ROTATION_EFFECT_ID), sep);
-    if (mixWord & MIX_DEINTERLACE)
-        AppendEntry(&text, DeinterlaceText(), sep);
-    if (!IsOne(playSpeed))
-        AppendEntry(&text, FactorEntry(VideoEffectsPlaySpeedName(), playSpeed), sep);
-    if (!IsOne(resample))
-        AppendEntry(&text, FactorEntry(VideoEffectsResampleName(), resample), sep);
-    if (fadeIn > 0)
-        AppendEntry(&text, FadeInText(), sep);
-    if (fadeOut > 0)
-        AppendEntry(&text, FadeOutText(), sep);
-    CEffFlags dynamic = rfxSet;
-    dynamic.Clear(PLUGIN_EFFECT_ID);
-    text += DescribeEffectSet(dynamic, gammaType, flags2, antiCroppingAllowed, DynamicPrefix(), sep);
+    std::string text;
+    for (const VideoEffectsEntry& entry : GetEntries()) {
+        text += entry.text;
+        text += sep;
+    }
     while (!text.empty() && *sep && std::strchr(sep, text.back()))
         text.pop_back();
     return text;

@@ -24,6 +24,26 @@ struct VideoEffectsVersionBlock {
     int32_t fileVersion;
 };
 
+// One entry of a set's description and what removing it clears: effect ids
+// of the static or dynamic set, or one of the set's settings.
+struct VideoEffectsEntry {
+    enum class Kind {
+        Static,
+        Dynamic,
+        GreyScale,
+        FontSmoothing,
+        Rotation,
+        Deinterlace,
+        PlaySpeed,
+        Resample,
+        FadeIn,
+        FadeOut
+    };
+    std::string text;
+    Kind kind;
+    std::vector<int32_t> ids;
+};
+
 class CVideoEffects {
 public:
     uint32_t flags = 0;
@@ -107,6 +127,11 @@ public:
 
     void Trace() const;
     std::vector<std::string> TraceLines() const;
+    // The entries of the description, in its order.
+    std::vector<VideoEffectsEntry> GetEntries() const;
+    void RemoveEntry(const VideoEffectsEntry& entry);
+    // The entries' texts, each followed by the separator (the trailing one
+    // left out).
     std::string GetDescription(const char* separator) const;
     void ClearByNames(const std::vector<std::string>& names);
 

@@ -3,6 +3,7 @@
 #include "core/StringTable.h"
 #include "editing/Questions.h"
 #include "listeners/ViewServices.h"
+#include "model/Groups.h"
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
@@ -28,8 +29,8 @@ void Enable(CWnd& dialog, UINT id, bool on)
 
 bool IsPrevNextCandidate(const PrevNextState& state, PlayListEntry* object)
 {
-    return object && object != state.current && (object->ple_Flags & PLE_SELECTED) && object->ple_SI &&
-           (object->ple_SI->si_MediaFlags & state.mediaMask);
+    return object && object != state.current && !IsGroupLeaderObject(object) && (object->ple_Flags & PLE_SELECTED) &&
+           object->ple_SI && (object->ple_SI->si_MediaFlags & state.mediaMask);
 }
 
 void EnablePrevNextButtons(CWnd& dialog, const PrevNextState& state)
@@ -55,14 +56,15 @@ bool AskLeaveMultiSelection(PrevNextState& state)
     return true;
 }
 
-bool AskApplyToSelection()
+bool AskApplyToSelection() { return AskEditSelected(kApplyToSelectionText, kEditCurrent); }
+
+bool AskEditSelected(UINT textId, UINT secondButton)
 {
-    // The question names its two buttons, in their order.
-    std::string question = StringTableText(kApplyToSelectionText);
-    for (UINT button : {kEditSelected, kEditCurrent})
+    std::string question = StringTableText(textId);
+    for (UINT button : {kEditSelected, secondButton})
         if (const size_t at = question.find("%s"); at != std::string::npos)
             question.replace(at, 2, StringTableText(button));
-    return AskYesNoRemembered("HandleMultiselectionDialog", question, kEditSelected, kEditCurrent, false) == 1;
+    return AskYesNoRemembered("HandleMultiselectionDialog", question, kEditSelected, secondButton, false) == 1;
 }
 
 void SelectSteppedObject(const PrevNextState& state)

@@ -48,6 +48,10 @@ bool AskLeaveMultiSelection(PrevNextState& state);
 // At OK with a multiple selection: true when the changes go to every
 // selected object.
 bool AskApplyToSelection();
+// The remembered question of a multiple selection whose first button is
+// "Modifica selezionati": the text names both buttons, in their order; true
+// for the first.
+bool AskEditSelected(UINT textId, UINT secondButton);
 // The object reached by stepping becomes the arrangement's only selected
 // object, in view.
 void SelectSteppedObject(const PrevNextState& state);
@@ -77,7 +81,10 @@ public:
     virtual void Init(ProjektInfo* project, PlayListEntry* object, uint32_t mediaMask, uint32_t flags,
                       std::set<PlayListEntry*>* edited)
     {
+        // The object left by the last step stays offered to apply from.
+        PlayListEntry* previous = m_prevNext.previous;
         m_prevNext = PrevNextState{};
+        m_prevNext.previous = previous;
         m_prevNext.project = project;
         m_prevNext.current = object;
         m_prevNext.mediaMask = mediaMask;

@@ -990,6 +990,7 @@ constexpr uint32_t PLE2_SOURCE_FROM_START = 0x8000; // the engine reads the sour
 // walks that skip transitions skip parked objects; the reader of version 12
 // files sets it on objects whose media lie in a plug-in folder.
 constexpr uint32_t PLE2_PARKED = 0x10000;
+// On an object of an arrangement source the same bit marks its group's leader.
 constexpr uint32_t PLE2_STYLE_WIZARD = 0x80000;
 // A loop of a harmony instrument; the explorer sets it on a file of a
 // numbered loop series too.

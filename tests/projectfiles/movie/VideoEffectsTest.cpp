@@ -362,6 +362,35 @@ TEST_F(VideoEffectsTest, DescriptionNamesEffectsAsTheEffectTextsDo)
     EXPECT_EQ(entries[2], "dynamic - " + entries[1]);
 }
 
+TEST_F(VideoEffectsTest, EachEntryRemovesWhatItNamesWhereItsTextNamesNoEffect)
+{
+    // Texts that name no effect by their display name: a renamed colour,
+    // an inactive anti-cropping, the gamma pair's one entry and the
+    // automatic colour that hides the automatic exposure.
+    CVideoEffects set;
+    set.flags2 = 0x2000;
+    set.options |= FLAG_NO_ANTI_CROPPING;
+    for (int32_t id : {RFX_RED, RFX_ANTI_CROPPING, FX_GAMMA_TYPE, FX_BRIGHT_GAMMA, FX_COLOR_RED_AUTO_EXPOSURE,
+                       FX_COLOR_GREEN_AUTO_COLOR})
+        set.SFXSetActive(id);
+    set.rfxSet.Set(RFX_ANTI_CROPPING);
+    set.flags |= 0x8000u; // grey scale
+    const std::vector<VideoEffectsEntry> entries = set.GetEntries();
+    std::vector<std::string> texts;
+    for (const VideoEffectsEntry& e : entries)
+        texts.push_back(e.text);
+    EXPECT_EQ(texts, Split(set.GetDescription("|"), "|"));
+    ASSERT_EQ(entries.size(), 6u);
+    for (const VideoEffectsEntry& e : entries)
+        set.RemoveEntry(e);
+    for (int32_t id : {RFX_RED, RFX_ANTI_CROPPING, FX_GAMMA_TYPE, FX_BRIGHT_GAMMA, FX_COLOR_RED_AUTO_EXPOSURE,
+                       FX_COLOR_GREEN_AUTO_COLOR})
+        EXPECT_FALSE(set.SFXCheckActive(id)) << id;
+    EXPECT_FALSE(set.RFXCheckActive(RFX_ANTI_CROPPING));
+    EXPECT_EQ(set.flags & 0x8000u, 0u);
+    EXPECT_EQ(set.GetDescription("|"), "");
+}
+
 TEST_F(VideoEffectsTest, ApplyingASetReplacesTheObjectsEffects)
 {
     ArrangementBuilder b(1);

@@ -1,0 +1,188 @@
+// The quick title on an object without title, in a program-like setting
+// (media import, title services, a title folder with "title.tfx"): the
+// typed text becomes a new title at the object's start, made from the
+// standard title file and styled like the nearest title, with the play
+// cursor in its middle.
+#include "ArrangementBuilder.h"
+#include "LoaderFixture.h"
+#include "PlainWindowClass.h"
+
+#include "audio/RequesterServices.h"
+#include "core/MainFrameServices.h"
+#include "core/SpecialFolders.h"
+#include "editing/EditingInstall.h"
+#include "editing/EffectFileCommands.h"
+#include "effectpages/EffectAreaHost.h"
+#include "effectpages/EffectPageMessagingCenter.h"
+#include "effectpages/QuickTitlePage.h"
+#include "effectpages/UberDialog.h"
+#include "gui/controls/SkinnedControlClasses.h"
+#include "model/ObjectExtras.h"
+#include "model/Projekt.h"
+#include "model/Queries.h"
+#include "model/Sample.h"
+#include "model/TrackObjects.h"
+#include "model/TrackOperations.h"
+#include "platform/user/Timer.h"
+#include "titles/TitleInsertion.h"
+#include "titles/TitleText.h"
+#include "titles/TitlesInstall.h"
+#include "views/RangeCursor.h"
+#include "WindowScreenshot.h"
+#include "ResourceIds.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+std::string g_answer;
+
+class QuickTitleCreation : public loader::LoaderTest {
+protected:
+    void SetUp() override
+    {
+        InstallEffectPageHub();
+        LoaderTest::SetUp();
+        InstallEditingServices();
+        InstallTitleServices();
+        RegisterSkinnedControlClasses();
+        titles = dir / "titles";
+        std::filesystem::create_directories(titles);
+        ASSERT_TRUE(SetPathSettingOfKey("Paths", "TitleDirectory", (titles + "/").c_str()));
+        GetRequesterServices().AskFileName = [](UINT, UINT, const char*, char* path, int size, bool*) {
+            std::snprintf(path, size_t(size), "%s", g_answer.c_str());
+            return !g_answer.empty();
+        };
+        builder = std::make_unique<ArrangementBuilder>(3, false);
+        builder->vip->pi_Periods = 48000;
+        WriteTitleFile("title.tfx", "Modello");
+        first = builder->Add(0, 0, 48000);
+        object = builder->Add(0, 96000, 192000);
+        Current() = builder->vip;
+        GetMainFrameServices().GetCurrentProject = [] { return Current(); };
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                                nullptr, nullptr, nullptr);
+        area = std::make_unique<CExplorerLayoutWindowKRVT>();
+        ASSERT_TRUE(area->Create(CWnd::FromHandle(parent), RECT{0, 0, 400, 300}));
+        UseManualUserClock(1000);
+    }
+    void TearDown() override
+    {
+        UseRealUserClock();
+        page.reset();
+        area.reset();
+        DestroyWindow(parent);
+        GetMainFrameServices().GetCurrentProject = nullptr;
+        Current() = nullptr;
+        builder.reset();
+        GetRequesterServices().AskFileName = nullptr;
+        (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
+        RemoveTitleServices();
+        RemoveEditingServices();
+        LoaderTest::TearDown();
+        RemoveEffectPageHub();
+    }
+    static ProjektInfo*& Current()
+    {
+        static ProjektInfo* current = nullptr;
+        return current;
+    }
+    // A title effect file with the text, saved from a title object of its
+    // own media that leaves the arrangement again.
+    void WriteTitleFile(const char* name, const std::string& text)
+    {
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_MediaFlags = MF_TITLE;
+        params.nsp_Bits = 16;
+        params.nsp_Length = 48000;
+        const std::string source = titles + "/look.tfx";
+        params.npp_Name = "look.tfx";
+        params.npp_Folder = titles.c_str();
+        params.npp_SampleRate = builder->vip->pi_Periods;
+        ProjektInfo* media = CreateProjekt(&params, 0);
+        ASSERT_NE(media, nullptr);
+        PlayListEntry* model = CreatePlayListEntry(__FILE__, __LINE__);
+        model->ple_PI = media;
+        model->ple_SI = FirstEntry<SampleInfo>(&media->pi_SampleInfoList);
+        LockSample(model->ple_SI);
+        model->ple_EndZeit = model->ple_TempEndZeit = model->ple_EndSample = model->ple_OrigEndSample = 48000;
+        InsertObjectSorted(model, builder->Track(0), true);
+        ASSERT_TRUE(CreateTitleData(model));
+        ASSERT_TRUE(SetTitleText(model, text.data(), static_cast<int32_t>(text.size())));
+        g_answer = titles + "/" + name;
+        ASSERT_EQ(SaveTitleEffectFile(builder->vip, model, nullptr, nullptr), 1);
+        g_answer.clear();
+        RemovePlayListEntry(builder->Track(0), model);
+    }
+    void OpenPage()
+    {
+        page = std::make_shared<CEasyFx_QuickTitleDialog>();
+        auto container = std::make_shared<UberDialog>("UberDialogTitles.ini");
+        container->AddCreator("IDC_EASYFX_QUICK_TITLE", page.get(), page);
+        ASSERT_NE(area->AddPage(EXPLORER_TAB_TITLES, container), nullptr);
+        area->ActivateTab(EXPLORER_TAB_TITLES);
+    }
+    void Type(const char* text)
+    {
+        HWND edit = page->GetDlgItem(IDC_EASYFX_QT_TEXT)->GetSafeHwnd();
+        for (const char* k = text; *k; ++k)
+            ::SendMessage(edit, WM_CHAR, static_cast<WPARAM>(*k), 0);
+        AdvanceUserClock(QUICK_TITLE_DELAY_MS);
+        PumpWindowMessages();
+    }
+    static std::string TextOf(PlayListEntry* t)
+    {
+        CString text;
+        CWnd::FromHandle(GetTitleRichEdit(t))->GetWindowText(text);
+        return static_cast<const char*>(text);
+    }
+
+    std::string titles;
+    std::unique_ptr<ArrangementBuilder> builder;
+    PlayListEntry* first = nullptr;
+    PlayListEntry* object = nullptr;
+    HWND parent = nullptr;
+    std::unique_ptr<CExplorerLayoutWindowKRVT> area;
+    std::shared_ptr<CEasyFx_QuickTitleDialog> page;
+};
+
+TEST_F(QuickTitleCreation, TypingOnAnObjectWithoutTitleMakesOneStyledLikeTheNearestTitle)
+{
+    // The nearest title over an earlier object, with a look of its own.
+    PlayListEntry* nearby = InsertTitleFromFile(builder->vip, 0, "title.tfx", true, 1);
+    ASSERT_NE(nearby, nullptr);
+    ASSERT_NE(GetTitleData(nearby), nullptr);
+    GetTitleData(nearby)->td_ShadowColor = RGB(10, 200, 30);
+    object->ple_Flags |= PLE_SELECTED;
+    OpenPage();
+    ASSERT_EQ(page->GetPageObject(), object);
+    ASSERT_EQ(page->GetTitleObject(), nullptr);
+
+    Type("Ciao");
+    PlayListEntry* title = page->GetTitleObject();
+    ASSERT_NE(title, nullptr);
+    EXPECT_NE(title, nearby);
+    EXPECT_EQ(title->ple_StartZeit, object->ple_StartZeit);
+    EXPECT_EQ(TextOf(title), "Ciao");
+    EXPECT_EQ(GetTitleData(title)->td_ShadowColor, RGB(10, 200, 30));
+    EXPECT_EQ(GetPlayCursorPos(builder->vip), (title->ple_StartZeit + title->ple_TempEndZeit) / 2);
+}
+
+TEST_F(QuickTitleCreation, TheTitleEditorButtonGivesAnObjectWithoutTitleTheDefaultTitle)
+{
+    object->ple_Flags |= PLE_SELECTED;
+    OpenPage();
+    ASSERT_EQ(page->GetTitleObject(), nullptr);
+    page->GetDlgItem(IDC_EASYFX_QT_EDITOR)->SendMessage(BM_CLICK);
+    PlayListEntry* title = page->GetTitleObject();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->ple_StartZeit, object->ple_StartZeit);
+    // The page has taken the new title: it may delete it.
+    EXPECT_TRUE(page->GetDlgItem(IDC_EASYFX_QT_DELETE)->IsWindowEnabled());
+}
+
+} // namespace
