@@ -2,7 +2,9 @@
 // on the bottom layer, a half-transparent picture over it, an additive
 // layer with a colour effect and a video placed into part of the frame.
 // Reported in ms of CPU per frame and as a multiple of a memcpy of the
-// frame's bytes measured in the same run.
+// frame's bytes measured in the same run; and against ffmpeg's filter
+// graph making the same picture, with the PSNR of its frame against ours
+// (99: the same bytes).
 #include "ArrangementBuilder.h"
 #include "bench/StandInVideoSources.h"
 #include "BenchSupport.h"
@@ -17,12 +19,20 @@
 #include "pictures/FrameCache.h"
 #include "listeners/VideoServices.h"
 
+#include "TestSupport.h"
+
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <ctime>
 #include <cstring>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <map>
 #include <memory>
 #include <vector>
@@ -34,17 +44,17 @@ public:
     Arrangement(int w, int h) : builder(4), width(w), height(h)
     {
         GetVideoServices().GetVideoFrameFromPhysicalPI = &ReadStandInFrame;
-        PlayListEntry* left = Video(0, 0, 20000, MIX_PLAIN_ALPHA, CheckerPixels(w, h, 32, 200, 40));
-        PlayListEntry* right = Video(0, 10000, 40000, MIX_PLAIN_ALPHA, CheckerPixels(w, h, 48, 90, 160));
+        left = Video(0, 0, 20000, MIX_PLAIN_ALPHA, CheckerPixels(w, h, 32, 200, 40));
+        right = Video(0, 10000, 40000, MIX_PLAIN_ALPHA, CheckerPixels(w, h, 48, 90, 160));
         left->ple_Flags |= PLE_CROSSFADE_NEXT;
         right->ple_Flags |= PLE_CROSSFADE_PREV;
         left->ple_EndOffset = right->ple_StartOffset = 10000;
         PictureLayer(w, h);
-        PlayListEntry* bright = Video(2, 0, 40000, 0, CheckerPixels(w, h, 16, 30, 10));
+        bright = Video(2, 0, 40000, 0, CheckerPixels(w, h, 16, 30, 10));
         SFXSetActive(bright, RFX_BRIGHTNESS);
         SFXSetValue(bright, RFX_BRIGHTNESS, 2560, false);
         // The top video fills the middle three quarters of the frame.
-        PlayListEntry* placed = Video(3, 0, 40000, MIX_PLAIN_ALPHA, CheckerPixels(w, h, 8, 255, 0));
+        placed = Video(3, 0, 40000, MIX_PLAIN_ALPHA, CheckerPixels(w, h, 8, 255, 0));
         for (int32_t id : {RFX_WIDTH, RFX_HEIGHT}) {
             SFXSetActive(placed, id);
             placed->ple_FXValues[id] = EffectValueToPoint(0.75);
@@ -66,6 +76,16 @@ public:
         request.Set(MEDIASUBTYPE_RGB24, SIZE{width, height}, -1.0, 0);
         return GetVideoFrameFromVIP(builder.vip, 15000, &request, 0, allocator);
     }
+    // The pixels of the videos, bottom to top: the cross-fade's two, the
+    // additive one (brightened by 20) and the placed one.
+    std::vector<const std::vector<BYTE>*> VideoPixels() const
+    {
+        return {&StandInSources()[left], &StandInSources()[right], &StandInSources()[bright],
+                &StandInSources()[placed]};
+    }
+    // The picture layer: colour 0x3070E0 at alpha 128.
+    static constexpr COLORREF kPictureColor = 0x3070E0;
+    static constexpr BYTE kPictureAlpha = 128;
 
 private:
     PlayListEntry* Video(int track, int start, int end, uint32_t mix, std::vector<BYTE> pixels)
@@ -79,8 +99,8 @@ private:
     {
         BITMAPINFOHEADER* picture = AllocDib(w, h, 24);
         BITMAPINFOHEADER* alpha = AllocDib(w, h, 8);
-        FillDibRectColor(picture, DibBits(picture), 0x3070E0, nullptr);
-        FillDibBytes(alpha, DibBits(alpha), 128, nullptr);
+        FillDibRectColor(picture, DibBits(picture), kPictureColor, nullptr);
+        FillDibBytes(alpha, DibBits(alpha), kPictureAlpha, nullptr);
         picturePath = (std::filesystem::temp_directory_path() / ("tev4-bench-" + std::to_string(w) + ".png")).string();
         if (!WritePngFile(picturePath, picture, DibBits(picture), alpha, DibBits(alpha)))
             picturePath.clear();
@@ -92,6 +112,7 @@ private:
         o->ple_PI = &source;
     }
     ArrangementBuilder builder;
+    PlayListEntry *left, *right, *bright, *placed;
     ProjektInfo source{};
     std::string picturePath;
     int width, height;
@@ -127,6 +148,147 @@ void BM_FourLayerFrame(benchmark::State& state)
     state.counters["x_memcpy_per_layer"] = perFrame / copy / 4.0;
 }
 BENCHMARK(BM_FourLayerFrame)->Args({1920, 1080})->Args({720, 576})->Unit(benchmark::kMillisecond);
+
+// The peer: ffmpeg's filter graph making the same picture from the same
+// layers on one thread. Its inputs are planar RGB, the format its blend
+// filters work in, so that it converts nothing; the still picture is read
+// once and repeated, as the engine keeps it decoded.
+class FfmpegFourLayers {
+public:
+    FfmpegFourLayers(const Arrangement& arrangement, int w, int h) : width(w), height(h)
+    {
+        const char* names[] = {"left.gbrp", "right.gbrp", "bright.gbrp", "placed.gbrp"};
+        const auto videos = arrangement.VideoPixels();
+        for (size_t i = 0; i < videos.size(); ++i)
+            WritePlanes(dir / names[i], *videos[i], false);
+        std::vector<BYTE> picture(static_cast<size_t>(DibRowBytes(w, 24)) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                BYTE* p = &picture[static_cast<size_t>(y) * DibRowBytes(w, 24) + 3 * x];
+                p[0] = GetBValue(Arrangement::kPictureColor);
+                p[1] = GetGValue(Arrangement::kPictureColor);
+                p[2] = GetRValue(Arrangement::kPictureColor);
+            }
+        WritePlanes(dir / "picture.gbrap", picture, true);
+    }
+    // CPU seconds of one more frame: two runs of different lengths, so that
+    // the start-up cancels out.
+    double SecondsPerFrame()
+    {
+        const double few = RunSeconds(5, {"-f", "null", "-"});
+        const double many = RunSeconds(45, {"-f", "null", "-"});
+        return (many - few) / 40.0;
+    }
+    // PSNR in dB of ffmpeg's frame against the engine's.
+    double Psnr(IZQVideoFrame* frame)
+    {
+        if (RunSeconds(1, {"-f", "rawvideo", dir / "out.gbrp"}) < 0)
+            return 0;
+        std::ifstream in(dir / "out.gbrp", std::ios::binary);
+        std::vector<BYTE> planes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t plane = static_cast<size_t>(width) * height;
+        if (planes.size() != 3 * plane)
+            return 0;
+        double squares = 0;
+        for (int y = 0; y < height; ++y) {
+            const BYTE* row = frame->GetBits() + static_cast<size_t>(height - 1 - y) * DibRowBytes(width, 24);
+            for (int x = 0; x < width; ++x) {
+                const size_t at = static_cast<size_t>(y) * width + x;
+                const int d[3] = {row[3 * x] - planes[plane + at], row[3 * x + 1] - planes[at],
+                                  row[3 * x + 2] - planes[2 * plane + at]};
+                for (int c : d)
+                    squares += c * c;
+            }
+        }
+        const double mse = squares / (3.0 * static_cast<double>(plane));
+        return mse > 0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : 99.0;
+    }
+
+private:
+    // Bottom-up BGR rows as top-down G, B and R planes (and an alpha plane).
+    void WritePlanes(const std::string& path, const std::vector<BYTE>& bgr, bool withAlpha) const
+    {
+        const size_t plane = static_cast<size_t>(width) * height;
+        std::vector<BYTE> planes((withAlpha ? 4 : 3) * plane, Arrangement::kPictureAlpha);
+        for (int y = 0; y < height; ++y) {
+            const BYTE* row = bgr.data() + static_cast<size_t>(height - 1 - y) * DibRowBytes(width, 24);
+            for (int x = 0; x < width; ++x) {
+                const size_t at = static_cast<size_t>(y) * width + x;
+                planes[at] = row[3 * x + 1];
+                planes[plane + at] = row[3 * x];
+                planes[2 * plane + at] = row[3 * x + 2];
+            }
+        }
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(planes.data()), static_cast<std::streamsize>(planes.size()));
+    }
+    // CPU seconds of a run making `frames` frames; negative when it fails.
+    double RunSeconds(int frames, const std::vector<std::string>& output)
+    {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        std::vector<std::string> argv = {
+            "ffmpeg", "-v", "error", "-y", "-threads", "1", "-filter_threads", "1", "-filter_complex_threads", "1"};
+        for (const char* input : {"left.gbrp", "right.gbrp", "picture.gbrap", "bright.gbrp", "placed.gbrp"}) {
+            const bool still = std::strcmp(input, "picture.gbrap") == 0;
+            argv.insert(argv.end(), {"-f", "rawvideo", "-pix_fmt", still ? "gbrap" : "gbrp", "-s", size, "-r", "25"});
+            if (!still)
+                argv.insert(argv.end(), {"-stream_loop", "-1"});
+            argv.insert(argv.end(), {"-i", dir / input});
+        }
+        const std::string placedSize = std::to_string(width * 3 / 4) + ":" + std::to_string(height * 3 / 4);
+        const std::string placedAt = std::to_string(width / 8) + ":" + std::to_string(height / 8);
+        argv.insert(argv.end(),
+                    {"-filter_complex",
+                     "[0][1]blend=all_mode=normal:all_opacity=0.5[fade];[2]loop=loop=-1:size=1[picture];"
+                     "[fade][picture]overlay=format=gbrp[over];[3]lutrgb=r=val+20:g=val+20:b=val+20[bright];"
+                     "[over][bright]blend=all_mode=addition[added];[4]scale=" +
+                         placedSize + ":flags=neighbor[placed];[added][placed]overlay=" + placedAt + ":format=gbrp",
+                     "-frames:v", std::to_string(frames)});
+        argv.insert(argv.end(), output.begin(), output.end());
+        const double t0 = ChildrenSeconds();
+        if (tev::test::RunCommand(argv).exitCode != 0)
+            return -1;
+        return ChildrenSeconds() - t0;
+    }
+    static double ChildrenSeconds()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+    tev::test::TempDir dir;
+    int width, height;
+};
+
+// The engine's frame and ffmpeg's in interleaved rounds, so that a load
+// beside the run weighs on both alike: the median of the rounds' ratios,
+// and how close the two pictures are.
+void BM_FourLayerFrameAgainstFfmpeg(benchmark::State& state)
+{
+    StartBenchModel();
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    Arrangement arrangement(w, h);
+    FfmpegFourLayers ffmpeg(arrangement, w, h);
+    CZQVideoAllocator* allocator = CZQVideoAllocator::Create("Bench");
+    IZQVideoFrame* frame = arrangement.Compute(allocator);
+    state.counters["psnr_db"] = ffmpeg.Psnr(frame);
+    frame->Release();
+    std::vector<double> ratios;
+    for (auto _ : state)
+        for (int round = 0; round < 5; ++round) {
+            const double t0 = ThreadSeconds();
+            for (int i = 0; i < 20; ++i)
+                arrangement.Compute(allocator)->Release();
+            const double engine = (ThreadSeconds() - t0) / 20.0;
+            ratios.push_back(engine / ffmpeg.SecondsPerFrame());
+        }
+    allocator->Release();
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    state.counters["x_ffmpeg"] = ratios[ratios.size() / 2];
+    state.counters["x_limit"] = 0.3;
+}
+BENCHMARK(BM_FourLayerFrameAgainstFfmpeg)->Args({1920, 1080})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The yardstick: copying a frame's bytes.
 void BM_MemcpyFrame(benchmark::State& state)
