@@ -614,45 +614,58 @@ void AppendFolded(std::string& keys, const char* text)
 
 } // namespace
 
-bool CZQTreeItemTree::HoldsChildrenOf(HTLITEM parent) const
+bool CZQTreeItemTree::MayHoldChildrenOf(HTLITEM parent) const
 {
     const std::vector<HTLITEM>& order = m_sorting.children;
-    if (parent != m_sorting.parent || order.size() != static_cast<size_t>(parent->children.count) || order.empty() ||
-        order.front() != parent->FirstChild())
+    return parent == m_sorting.parent && order.size() == static_cast<size_t>(parent->children.count) &&
+           !order.empty() && order.front() == parent->FirstChild();
+}
+
+bool CZQTreeItemTree::IsLinkedAfterPrevious(size_t i) const
+{
+    return i == 0 || m_sorting.children[i - 1]->next == m_sorting.children[i];
+}
+
+bool CZQTreeItemTree::HoldsChildrenOf(HTLITEM parent) const
+{
+    if (!MayHoldChildrenOf(parent))
         return false;
-    // Each item is read only once the link before it proved it in the
-    // list: items deleted since the sort may have given their memory back.
-    for (size_t i = 0; i < order.size(); ++i) {
+    const std::vector<HTLITEM>& order = m_sorting.children;
+    for (size_t i = 1; i < order.size(); ++i) {
         if (i + 16 < order.size())
             __builtin_prefetch(order[i + 16]);
-        const TreeListNode* next = i + 1 < order.size() ? order[i + 1] : &parent->children.tail;
-        if (order[i]->next != next)
+        if (!IsLinkedAfterPrevious(i))
             return false;
     }
     return true;
 }
 
-void CZQTreeItemTree::CollectChildren(HTLITEM parent)
+void CZQTreeItemTree::WalkChildren(HTLITEM parent)
 {
-    if (HoldsChildrenOf(parent))
-        return;
     m_sorting.parent = nullptr;
     m_sorting.children.clear();
     for (HTLITEM child = parent->FirstChild(); child; child = child->NextSibling())
         m_sorting.children.push_back(child);
 }
 
-void CZQTreeItemTree::SortByKeys(HTLITEM parent, bool ascending, const std::function<const char*(HTLITEM)>& textOf)
+void CZQTreeItemTree::CollectChildren(HTLITEM parent)
+{
+    if (!HoldsChildrenOf(parent))
+        WalkChildren(parent);
+}
+
+bool CZQTreeItemTree::MakeKeys(const std::function<const char*(HTLITEM)>& textOf, bool checkLinks)
 {
     // An item without a text keeps its place and the others sort around it.
-    CollectChildren(parent);
-    std::vector<HTLITEM>& slots = m_sorting.children;
+    const std::vector<HTLITEM>& slots = m_sorting.children;
     m_sorting.keyed.clear();
     m_sorting.keyedSlots.clear();
     m_sorting.keys.Clear(slots.size());
     for (size_t i = 0; i < slots.size(); ++i) {
         if (i + 8 < slots.size())
             __builtin_prefetch(slots[i + 8]);
+        if (checkLinks && !IsLinkedAfterPrevious(i))
+            return false;
         if (const char* text = textOf(slots[i])) {
             AppendFolded(m_sorting.keys.Bytes(), text);
             m_sorting.keys.EndKey();
@@ -660,6 +673,21 @@ void CZQTreeItemTree::SortByKeys(HTLITEM parent, bool ascending, const std::func
             m_sorting.keyedSlots.push_back(static_cast<uint32_t>(i));
         }
     }
+    return true;
+}
+
+void CZQTreeItemTree::SortByKeys(HTLITEM parent, bool ascending, const std::function<const char*(HTLITEM)>& textOf)
+{
+    // The last sort's order is checked link by link as the keys are made,
+    // each item's line read once; a list changed since is walked again.
+    const bool held = MayHoldChildrenOf(parent);
+    if (!held)
+        WalkChildren(parent);
+    if (!MakeKeys(textOf, held)) {
+        WalkChildren(parent);
+        MakeKeys(textOf, false);
+    }
+    std::vector<HTLITEM>& slots = m_sorting.children;
     const std::vector<uint32_t>& order = m_sorting.keys.Order(ascending);
     for (size_t i = 0; i < order.size(); ++i)
         slots[m_sorting.keyedSlots[i]] = m_sorting.keyed[order[i]];

@@ -208,7 +208,18 @@ private:
     // Fills m_sorting.children with the parent's children in list order;
     // kept from the last sort when the links still match it.
     void CollectChildren(HTLITEM parent);
+    void WalkChildren(HTLITEM parent);
     bool HoldsChildrenOf(HTLITEM parent) const;
+    // Whether the last sort's order has the parent's count and first item;
+    // it is the list when each item follows the one before it (the count
+    // then leaves no room for others). Each item is read only once the link
+    // before it proved it in the list: items deleted since the sort may
+    // have given their memory back.
+    bool MayHoldChildrenOf(HTLITEM parent) const;
+    bool IsLinkedAfterPrevious(size_t i) const;
+    // The keys of the kept order's items; false, and the keys unfinished,
+    // when `checkLinks` finds the order is no longer the list's.
+    bool MakeKeys(const std::function<const char*(HTLITEM)>& textOf, bool checkLinks);
     // Links the parent's children in the order of m_sorting.children.
     void RelinkChildren(HTLITEM parent);
     static void CopyText(HTLITEM item, const char* text);
