@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -69,8 +70,13 @@ const std::vector<uint32_t>& SortKeys::Order(bool ascending)
     for (uint32_t i = 0; i < m_spans.size(); ++i) {
         const std::string_view k = key(i);
         uint64_t prefix = 0;
-        for (size_t b = 0; b < 8; ++b)
-            prefix = (prefix << 8) | (shared + b < k.size() ? static_cast<unsigned char>(k[shared + b]) : 0u);
+        if (shared + 8 <= k.size()) {
+            std::memcpy(&prefix, k.data() + shared, sizeof prefix);
+            prefix = __builtin_bswap64(prefix);
+        } else {
+            for (size_t b = 0; b < 8; ++b)
+                prefix = (prefix << 8) | (shared + b < k.size() ? static_cast<unsigned char>(k[shared + b]) : 0u);
+        }
         keyed[i] = {ascending ? prefix : ~prefix, i};
     }
     SortByPrefix(keyed, m_moved);
