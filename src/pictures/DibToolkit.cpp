@@ -1,14 +1,21 @@
 #include "pictures/DibToolkit.h"
 
 #include "core/Memory.h"
+#include "pictures/MixLoops.h"
 #include "pictures/VideoStreamFrameConverter.h"
 #include "platform/gdi/Rect.h"
+#include "platform/win32/Vectorise.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
+
+#if defined(TEV_AVX2_DISPATCH)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -258,19 +265,75 @@ void PickColumns(BYTE* __restrict out, const BYTE* __restrict row, const std::ve
     }
 }
 
-// 24-bit columns: a pixel that has a fourth byte inside the row is moved as
-// four bytes, the next pixel then writing over the extra one.
-void PickColumns24(BYTE* __restrict out, const BYTE* __restrict row, const std::vector<int32_t>& columns, size_t wide)
+// 24-bit columns from..to: a pixel that has a fourth byte inside the row
+// (below `wide`) is moved as four bytes, the next pixel then writing over
+// the extra one; the last pixel writes only its own bytes.
+void PickColumns24(BYTE* __restrict out, const BYTE* __restrict row, const std::vector<int32_t>& columns, size_t wide,
+                   size_t from, size_t to)
 {
-    const size_t quads = std::min(wide, columns.size() - 1); // the last pixel writes only its own bytes
-    size_t i = 0;
-    for (; i < quads; ++i)
+    const size_t quads = std::min(wide, columns.size() - 1);
+    size_t i = from;
+    for (; i < std::min(quads, to); ++i)
         std::memcpy(out + 3 * i, row + columns[i], 4);
-    for (; i < columns.size(); ++i) {
+    for (; i < to; ++i) {
         const int32_t c = columns[i];
         out[3 * i] = row[c], out[3 * i + 1] = row[c + 1], out[3 * i + 2] = row[c + 2];
     }
 }
+
+#if defined(TEV_AVX2_DISPATCH)
+// Sixteen 24-bit columns at a time: their source bytes lie within 128
+// bytes of the row, and one two-register byte permute picks them.
+class WidePicks24 {
+public:
+    static constexpr size_t kPixels = 16;
+    WidePicks24(const std::vector<int32_t>& columns, int32_t rowBytes)
+    {
+        m_groups.resize(columns.size() / kPixels);
+        for (size_t g = 0; g < m_groups.size(); ++g) {
+            Group& group = m_groups[g];
+            const int32_t* c = columns.data() + g * kPixels;
+            group.base = c[0];
+            group.usable = c[kPixels - 1] + 3 - c[0] <= 128 && c[0] + 128 <= rowBytes;
+            for (size_t b = 0; b < 3 * kPixels && group.usable; ++b)
+                group.index[b] = static_cast<BYTE>(c[b / 3] - c[0] + static_cast<int32_t>(b % 3));
+        }
+    }
+    // The row's columns; groups whose bytes lie too far apart go byte by byte.
+    __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Pick(BYTE* out, const BYTE* row,
+                                                                     const std::vector<int32_t>& columns,
+                                                                     size_t wide) const
+    {
+        constexpr __mmask64 kOut = (__mmask64{1} << (3 * kPixels)) - 1;
+        for (size_t g = 0; g < m_groups.size(); ++g) {
+            const Group& group = m_groups[g];
+            if (!group.usable) {
+                PickColumns24(out, row, columns, wide, g * kPixels, (g + 1) * kPixels);
+                continue;
+            }
+            const __m512i low = _mm512_loadu_si512(row + group.base);
+            const __m512i high = _mm512_loadu_si512(row + group.base + 64);
+            const __m512i index = _mm512_loadu_si512(group.index);
+            _mm512_mask_storeu_epi8(out + 3 * kPixels * g, kOut, _mm512_permutex2var_epi8(low, index, high));
+        }
+        PickColumns24(out, row, columns, wide, m_groups.size() * kPixels, columns.size());
+    }
+
+private:
+    struct Group {
+        int32_t base = 0;
+        bool usable = false;
+        BYTE index[64] = {}; // bytes 48 on are not stored
+    };
+    std::vector<Group> m_groups;
+};
+
+bool HasWidePicks()
+{
+    static const bool wide = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    return wide && SimdMixEnabled();
+}
+#endif
 } // namespace
 
 bool StretchCopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const RECT* destinationRect,
@@ -307,6 +370,11 @@ bool StretchCopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBit
     size_t wide = columns.size();
     while (wide > 0 && columns[wide - 1] + 4 > DibRowBytes(source->biWidth, source->biBitCount))
         --wide;
+#if defined(TEV_AVX2_DISPATCH)
+    std::optional<WidePicks24> widePicks;
+    if (bpp == 3 && columns.size() >= WidePicks24::kPixels && HasWidePicks())
+        widePicks.emplace(columns, DibRowBytes(source->biWidth, source->biBitCount));
+#endif
     for (LONG y = clipped.top; y < clipped.bottom && !columns.empty(); ++y) {
         const LONG sy = sr.top + static_cast<LONG>((static_cast<int64_t>(y - dr.top) * sh) / dh);
         BYTE* d = DibRowAddress(destination, destinationBits, y);
@@ -316,7 +384,14 @@ bool StretchCopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBit
         BYTE* out = d + first * bpp;
         switch (bpp) {
         case 1: PickColumns<1>(out, s, columns); break;
-        case 3: PickColumns24(out, s, columns, wide); break;
+        case 3:
+#if defined(TEV_AVX2_DISPATCH)
+            if (widePicks)
+                widePicks->Pick(out, s, columns, wide);
+            else
+#endif
+                PickColumns24(out, s, columns, wide, 0, columns.size());
+            break;
         case 4: PickColumns<4>(out, s, columns); break;
         default:
             for (const int32_t c : columns) {
