@@ -187,6 +187,7 @@ int CZQTreeItemTree::DeleteAllItems()
 {
     while (HTLITEM child = m_root.FirstChild())
         DeleteSubtree(child);
+    m_sorting = Sorting(); // an emptied list gives back what its sorts kept
     m_host->ScrollToOrigin();
     AfterRemoval(true);
     return 1;
