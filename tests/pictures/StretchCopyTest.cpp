@@ -1,5 +1,5 @@
-// The 24-bit nearest-pixel stretch gives the same bytes with the vector
-// loops as without them: shrinking and growing, through source and
+// The nearest-pixel stretch of 8- and 24-bit pictures gives the same bytes
+// with the vector loops as without them: shrinking and growing, through source and
 // destination rectangles that reach past the bitmaps, rows of every width
 // and the bytes it must leave alone.
 #include "pictures/DibToolkit.h"
@@ -18,11 +18,11 @@ struct Case {
     RECT from, to;
 };
 
-std::vector<BYTE> Stretched(const Case& c, bool vectors)
+std::vector<BYTE> Stretched(const Case& c, WORD bits, bool vectors)
 {
     std::mt19937 rng(static_cast<unsigned>(c.sourceWidth * 31 + c.destinationWidth));
-    BITMAPINFOHEADER* source = AllocDib(c.sourceWidth, c.sourceHeight, 24);
-    BITMAPINFOHEADER* destination = AllocDib(c.destinationWidth, c.destinationHeight, 24);
+    BITMAPINFOHEADER* source = AllocDib(c.sourceWidth, c.sourceHeight, bits);
+    BITMAPINFOHEADER* destination = AllocDib(c.destinationWidth, c.destinationHeight, bits);
     for (BYTE *b = DibBits(source), *end = b + DibImageBytes(source); b < end; ++b)
         *b = static_cast<BYTE>(rng());
     std::fill(DibBits(destination), DibBits(destination) + DibImageBytes(destination), BYTE{7}); // row ends too
@@ -49,8 +49,9 @@ TEST(StretchCopy, VectorPicksGiveTheBytesOfThePlainLoop)
         {17, 2, 21, 2, {0, 0, 17, 2}, {0, 0, 21, 2}},             // rows of one group and a tail
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Stretched(c, true), Stretched(c, false))
-            << c.sourceWidth << " to " << c.to.right - c.to.left << " wide";
+        for (WORD bits : {WORD(8), WORD(24)})
+            EXPECT_EQ(Stretched(c, bits, true), Stretched(c, bits, false))
+                << c.sourceWidth << " to " << c.to.right - c.to.left << " wide, " << bits << " bits";
 }
 
 } // namespace
