@@ -6,7 +6,7 @@
 // so the step decodes nothing; the same step without the level decodes the
 // picture again and is reported beside it.
 #include "ArrangementBuilder.h"
-#include "bench/StandInVideoSources.h"
+#include "StandInVideoSources.h"
 #include "bench/BenchRatios.h"
 #include "effectpages/EffectItems.h"
 #include "listeners/VideoServices.h"

@@ -2,106 +2,27 @@
 // on the bottom layer, a half-transparent picture over it, an additive
 // layer with a colour effect and a video placed into part of the frame.
 // Reported in ms of CPU per frame and as a multiple of a memcpy of the
-// frame's bytes measured in the same run.
-#include "ArrangementBuilder.h"
-#include "bench/StandInVideoSources.h"
+// frame's bytes measured in the same run; and against ffmpeg's filter
+// graph making the same picture, with the PSNR of its frame against ours
+// (99: the same bytes).
 #include "BenchSupport.h"
-#include "audio/SampleBase.h"
-#include "model/EffectValues.h"
-#include "model/ModelServices.h"
-#include "pictures/BitmapCache.h"
-#include "pictures/PictureFiles.h"
+#include "FourLayerFrame.h"
 #include "video/VideoAllocator.h"
-#include "video/VideoEngine.h"
-#include "video/ObjectGeometry.h"
-#include "pictures/FrameCache.h"
-#include "listeners/VideoServices.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
+#include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <map>
-#include <memory>
 #include <vector>
 
 namespace {
-
-class Arrangement {
-public:
-    Arrangement(int w, int h) : builder(4), width(w), height(h)
-    {
-        GetVideoServices().GetVideoFrameFromPhysicalPI = &ReadStandInFrame;
-        PlayListEntry* left = Video(0, 0, 20000, MIX_PLAIN_ALPHA, CheckerPixels(w, h, 32, 200, 40));
-        PlayListEntry* right = Video(0, 10000, 40000, MIX_PLAIN_ALPHA, CheckerPixels(w, h, 48, 90, 160));
-        left->ple_Flags |= PLE_CROSSFADE_NEXT;
-        right->ple_Flags |= PLE_CROSSFADE_PREV;
-        left->ple_EndOffset = right->ple_StartOffset = 10000;
-        PictureLayer(w, h);
-        PlayListEntry* bright = Video(2, 0, 40000, 0, CheckerPixels(w, h, 16, 30, 10));
-        SFXSetActive(bright, RFX_BRIGHTNESS);
-        SFXSetValue(bright, RFX_BRIGHTNESS, 2560, false);
-        // The top video fills the middle three quarters of the frame.
-        PlayListEntry* placed = Video(3, 0, 40000, MIX_PLAIN_ALPHA, CheckerPixels(w, h, 8, 255, 0));
-        for (int32_t id : {RFX_WIDTH, RFX_HEIGHT}) {
-            SFXSetActive(placed, id);
-            placed->ple_FXValues[id] = EffectValueToPoint(0.75);
-        }
-    }
-    ~Arrangement()
-    {
-        for (PlayListEntry* o : ObjectsOf(builder.Track(1)))
-            o->ple_PI = nullptr;
-        GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
-        StandInSources().clear();
-        ClearBitmapCache();
-        std::filesystem::remove(picturePath);
-    }
-    IZQVideoFrame* Compute(IZQVideoAllocator* allocator)
-    {
-        VideoFrameInfo request;
-        request.Clear();
-        request.Set(MEDIASUBTYPE_RGB24, SIZE{width, height}, -1.0, 0);
-        return GetVideoFrameFromVIP(builder.vip, 15000, &request, 0, allocator);
-    }
-
-private:
-    PlayListEntry* Video(int track, int start, int end, uint32_t mix, std::vector<BYTE> pixels)
-    {
-        PlayListEntry* o = builder.Add(track, start, end, MF_VIDEO);
-        o->ple_VideoFXFlags[0] = mix;
-        StandInSources()[o] = std::move(pixels);
-        return o;
-    }
-    void PictureLayer(int w, int h)
-    {
-        BITMAPINFOHEADER* picture = AllocDib(w, h, 24);
-        BITMAPINFOHEADER* alpha = AllocDib(w, h, 8);
-        FillDibRectColor(picture, DibBits(picture), 0x3070E0, nullptr);
-        FillDibBytes(alpha, DibBits(alpha), 128, nullptr);
-        picturePath = (std::filesystem::temp_directory_path() / ("tev4-bench-" + std::to_string(w) + ".png")).string();
-        if (!WritePngFile(picturePath, picture, DibBits(picture), alpha, DibBits(alpha)))
-            picturePath.clear();
-        FreeDib(picture);
-        FreeDib(alpha);
-        std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "%s", picturePath.c_str());
-        PlayListEntry* o = builder.Add(1, 0, 40000, MF_PICTURE);
-        o->ple_VideoFXFlags[0] = MIX_PLAIN_ALPHA;
-        o->ple_PI = &source;
-    }
-    ArrangementBuilder builder;
-    ProjektInfo source{};
-    std::string picturePath;
-    int width, height;
-};
 
 void BM_FourLayerFrame(benchmark::State& state)
 {
     StartBenchModel();
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-    Arrangement arrangement(w, h);
+    FourLayerArrangement arrangement(w, h);
     CZQVideoAllocator* allocator = CZQVideoAllocator::Create("Bench");
     arrangement.Compute(allocator)->Release(); // warm the pool and the picture cache
     const double copy = MemcpySeconds(static_cast<size_t>(DibRowBytes(w, 24)) * h);
@@ -127,6 +48,50 @@ void BM_FourLayerFrame(benchmark::State& state)
     state.counters["x_memcpy_per_layer"] = perFrame / copy / 4.0;
 }
 BENCHMARK(BM_FourLayerFrame)->Args({1920, 1080})->Args({720, 576})->Unit(benchmark::kMillisecond);
+
+// PSNR in dB of a frame against the bytes of another (99: the same).
+double Psnr(IZQVideoFrame* frame, const std::vector<BYTE>& other)
+{
+    const size_t bytes = DibImageBytes(frame->GetFormat());
+    if (other.size() != bytes)
+        return 0;
+    double squares = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+        const int d = frame->GetBits()[i] - other[i];
+        squares += d * d;
+    }
+    const double mse = squares / static_cast<double>(bytes);
+    return mse > 0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : 99.0;
+}
+
+// The engine's frame and ffmpeg's in interleaved rounds, so that a load
+// beside the run weighs on both alike: the median of the rounds' ratios,
+// and how close the two pictures are.
+void BM_FourLayerFrameAgainstFfmpeg(benchmark::State& state)
+{
+    StartBenchModel();
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    FourLayerArrangement arrangement(w, h);
+    FfmpegFourLayers ffmpeg(arrangement, w, h);
+    CZQVideoAllocator* allocator = CZQVideoAllocator::Create("Bench");
+    IZQVideoFrame* frame = arrangement.Compute(allocator);
+    state.counters["psnr_db"] = Psnr(frame, ffmpeg.Frame());
+    frame->Release();
+    std::vector<double> ratios;
+    for (auto _ : state)
+        for (int round = 0; round < 5; ++round) {
+            const double t0 = ThreadSeconds();
+            for (int i = 0; i < 20; ++i)
+                arrangement.Compute(allocator)->Release();
+            const double engine = (ThreadSeconds() - t0) / 20.0;
+            ratios.push_back(engine / ffmpeg.SecondsPerFrame());
+        }
+    allocator->Release();
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    state.counters["x_ffmpeg"] = ratios[ratios.size() / 2];
+    state.counters["x_limit"] = 0.3;
+}
+BENCHMARK(BM_FourLayerFrameAgainstFfmpeg)->Args({1920, 1080})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The yardstick: copying a frame's bytes.
 void BM_MemcpyFrame(benchmark::State& state)

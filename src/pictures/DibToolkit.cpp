@@ -1,14 +1,21 @@
 #include "pictures/DibToolkit.h"
 
 #include "core/Memory.h"
+#include "pictures/MixLoops.h"
 #include "pictures/VideoStreamFrameConverter.h"
 #include "platform/gdi/Rect.h"
+#include "platform/win32/Vectorise.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
+
+#if defined(TEV_AVX2_DISPATCH)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -247,30 +254,97 @@ bool CopyAlphaRect8(const BITMAPINFOHEADER* destination, BYTE* destinationBits, 
 }
 
 namespace {
-// Nearest-pixel columns of one row: each pixel from its source byte.
+// Nearest-pixel columns from..to of one row: each pixel from its source byte.
 template <int Bpp>
-void PickColumns(BYTE* __restrict out, const BYTE* __restrict row, const std::vector<int32_t>& columns)
+void PickColumns(BYTE* __restrict out, const BYTE* __restrict row, const std::vector<int32_t>& columns, size_t from,
+                 size_t to)
 {
-    for (const int32_t c : columns) {
+    for (size_t i = from; i < to; ++i)
         for (int k = 0; k < Bpp; ++k)
-            out[k] = row[c + k];
-        out += Bpp;
-    }
+            out[Bpp * i + k] = row[columns[i] + k];
 }
 
-// 24-bit columns: a pixel that has a fourth byte inside the row is moved as
-// four bytes, the next pixel then writing over the extra one.
-void PickColumns24(BYTE* __restrict out, const BYTE* __restrict row, const std::vector<int32_t>& columns, size_t wide)
+// 24-bit columns from..to: a pixel that has a fourth byte inside the row
+// (below `wide`) is moved as four bytes, the next pixel then writing over
+// the extra one; the last pixel writes only its own bytes.
+void PickColumns24(BYTE* __restrict out, const BYTE* __restrict row, const std::vector<int32_t>& columns, size_t wide,
+                   size_t from, size_t to)
 {
-    const size_t quads = std::min(wide, columns.size() - 1); // the last pixel writes only its own bytes
-    size_t i = 0;
-    for (; i < quads; ++i)
+    const size_t quads = std::min(wide, columns.size() - 1);
+    size_t i = from;
+    for (; i < std::min(quads, to); ++i)
         std::memcpy(out + 3 * i, row + columns[i], 4);
-    for (; i < columns.size(); ++i) {
+    for (; i < to; ++i) {
         const int32_t c = columns[i];
         out[3 * i] = row[c], out[3 * i + 1] = row[c + 1], out[3 * i + 2] = row[c + 2];
     }
 }
+
+template <int Bpp>
+void PickColumnRange(BYTE* out, const BYTE* row, const std::vector<int32_t>& columns, size_t wide, size_t from,
+                     size_t to)
+{
+    if constexpr (Bpp == 3)
+        PickColumns24(out, row, columns, wide, from, to);
+    else
+        PickColumns<Bpp>(out, row, columns, from, to);
+}
+
+#if defined(TEV_AVX2_DISPATCH)
+// Up to 64 bytes of columns at a time (64 8-bit pixels, 16 24-bit ones):
+// where their source bytes lie within 128 bytes of the row, one
+// two-register byte permute picks them.
+template <int Bpp>
+class WidePicks {
+public:
+    static constexpr size_t kPixels = Bpp == 3 ? 16 : 64 / Bpp;
+    WidePicks(const std::vector<int32_t>& columns, int32_t rowBytes)
+    {
+        m_groups.resize(columns.size() / kPixels);
+        for (size_t g = 0; g < m_groups.size(); ++g) {
+            Group& group = m_groups[g];
+            const int32_t* c = columns.data() + g * kPixels;
+            group.base = c[0];
+            group.usable = c[kPixels - 1] + Bpp - c[0] <= 128 && c[0] + 128 <= rowBytes;
+            for (size_t b = 0; b < Bpp * kPixels && group.usable; ++b)
+                group.index[b] = static_cast<BYTE>(c[b / Bpp] - c[0] + static_cast<int32_t>(b % Bpp));
+        }
+    }
+    // The row's columns; groups whose bytes lie too far apart go byte by byte.
+    __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Pick(BYTE* out, const BYTE* row,
+                                                                     const std::vector<int32_t>& columns,
+                                                                     size_t wide) const
+    {
+        constexpr __mmask64 kOut = Bpp * kPixels == 64 ? ~__mmask64{0} : (__mmask64{1} << (Bpp * kPixels)) - 1;
+        for (size_t g = 0; g < m_groups.size(); ++g) {
+            const Group& group = m_groups[g];
+            if (!group.usable) {
+                PickColumnRange<Bpp>(out, row, columns, wide, g * kPixels, (g + 1) * kPixels);
+                continue;
+            }
+            const __m512i low = _mm512_loadu_si512(row + group.base);
+            const __m512i high = _mm512_loadu_si512(row + group.base + 64);
+            const __m512i index = _mm512_loadu_si512(group.index);
+            _mm512_mask_storeu_epi8(out + Bpp * kPixels * g, kOut, _mm512_permutex2var_epi8(low, index, high));
+        }
+        PickColumnRange<Bpp>(out, row, columns, wide, m_groups.size() * kPixels, columns.size());
+    }
+
+private:
+    struct Group {
+        int32_t base = 0;
+        bool usable = false;
+        BYTE index[64] = {}; // for 24 bits, bytes 48 on are not stored
+    };
+    std::vector<Group> m_groups;
+};
+
+bool HasWidePicks()
+{
+    static const bool wide = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    return wide && SimdMixEnabled();
+}
+#endif
 } // namespace
 
 bool StretchCopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const RECT* destinationRect,
@@ -307,6 +381,15 @@ bool StretchCopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBit
     size_t wide = columns.size();
     while (wide > 0 && columns[wide - 1] + 4 > DibRowBytes(source->biWidth, source->biBitCount))
         --wide;
+#if defined(TEV_AVX2_DISPATCH)
+    const int32_t rowBytes = DibRowBytes(source->biWidth, source->biBitCount);
+    std::optional<WidePicks<1>> widePicks8;
+    std::optional<WidePicks<3>> widePicks24;
+    if (HasWidePicks() && bpp == 1 && columns.size() >= WidePicks<1>::kPixels)
+        widePicks8.emplace(columns, rowBytes);
+    if (HasWidePicks() && bpp == 3 && columns.size() >= WidePicks<3>::kPixels)
+        widePicks24.emplace(columns, rowBytes);
+#endif
     for (LONG y = clipped.top; y < clipped.bottom && !columns.empty(); ++y) {
         const LONG sy = sr.top + static_cast<LONG>((static_cast<int64_t>(y - dr.top) * sh) / dh);
         BYTE* d = DibRowAddress(destination, destinationBits, y);
@@ -314,10 +397,20 @@ bool StretchCopyBitmap(const BITMAPINFOHEADER* destination, BYTE* destinationBit
         if (!d || !s)
             continue;
         BYTE* out = d + first * bpp;
+#if defined(TEV_AVX2_DISPATCH)
+        if (widePicks8) {
+            widePicks8->Pick(out, s, columns, wide);
+            continue;
+        }
+        if (widePicks24) {
+            widePicks24->Pick(out, s, columns, wide);
+            continue;
+        }
+#endif
         switch (bpp) {
-        case 1: PickColumns<1>(out, s, columns); break;
-        case 3: PickColumns24(out, s, columns, wide); break;
-        case 4: PickColumns<4>(out, s, columns); break;
+        case 1: PickColumns<1>(out, s, columns, 0, columns.size()); break;
+        case 3: PickColumns24(out, s, columns, wide, 0, columns.size()); break;
+        case 4: PickColumns<4>(out, s, columns, 0, columns.size()); break;
         default:
             for (const int32_t c : columns) {
                 std::memcpy(out, s + c, bpp);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 
 #if defined(TEV_AVX2_DISPATCH)
 #include <immintrin.h>
@@ -64,11 +66,22 @@ __attribute__((target("avx2"))) int32_t AlphaBlend24Avx2(BYTE* d, const BYTE* s,
     // After the two packs lane 0 holds bytes 0-3 of each third and lane 1
     // bytes 4-7: this puts the thirds back in order.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    // At full weight, alpha 255 gives the source byte exactly and alpha 0
+    // the destination's: runs of either are copied or left alone.
+    const bool fullWeight = j == WeightFactor(256);
     int32_t p = 0;
     for (; p + 8 <= pixels; p += 8) {
-        const __m256i k = _mm256_mullo_epi32(Load8Bytes(a + p), jv);
         BYTE* dp = d + 3 * p;
         const BYTE* sp = s + 3 * p;
+        uint64_t alphas;
+        std::memcpy(&alphas, a + p, sizeof alphas);
+        if (alphas == 0)
+            continue;
+        if (alphas == ~uint64_t{0} && fullWeight) {
+            std::memcpy(dp, sp, 24);
+            continue;
+        }
+        const __m256i k = _mm256_mullo_epi32(Load8Bytes(a + p), jv);
         __m256i r[3];
         for (int i = 0; i < 3; ++i) {
             const __m256i dv = Load8Bytes(dp + 8 * i);

@@ -110,6 +110,8 @@ public:
     HRESULT SetRect(const RECT* rect) override { return m_inner ? m_inner->SetRect(rect) : E_POINTER; }
     HRESULT SetFlags(DWORD flags) override { return m_inner ? m_inner->SetFlags(flags) : E_POINTER; }
 
+    bool IsSoleReference() const { return m_references.load() == 1; }
+
     CZQVideoFrame* m_inner;
     CZQVideoAllocator* m_owner;
     bool m_reusable;
@@ -360,6 +362,18 @@ void SetVideoFrameMemoryCategory(IZQVideoFrame* frame, int category)
     }
     if (auto* wrapper = dynamic_cast<CZQVideoAllocator::CAllocatedVideoFrame*>(frame); wrapper && wrapper->m_inner)
         wrapper->m_inner->SetMemoryCategory(category);
+}
+
+bool AdoptReaderFrame(IZQVideoAllocator* allocator, IZQVideoFrame* frame)
+{
+    auto* wrapper = dynamic_cast<CZQVideoAllocator::CAllocatedVideoFrame*>(frame);
+    if (!wrapper || !wrapper->m_inner || !allocator || wrapper->m_owner != allocator || !wrapper->IsSoleReference())
+        return false;
+    VideoFrameInfo info;
+    if (FAILED(wrapper->m_inner->GetVideoFrameInfo(&info)) || (info.flags & VFI_READ_ONLY_MASK) != VFI_READER_FRAME)
+        return false;
+    info.flags &= ~VFI_READER_FRAME;
+    return SUCCEEDED(wrapper->m_inner->ReplaceInfo(info));
 }
 
 VideoAllocatorView::~VideoAllocatorView()

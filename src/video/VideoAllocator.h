@@ -64,6 +64,12 @@ private:
     friend class CAllocatedVideoFrame;
 };
 
+// Makes a frame the allocator handed out, of which the caller holds the only
+// reference, an ordinary writable one when a reader marked it as its own
+// (VFI_READER_FRAME): nobody else can see its pixels change, so a stage
+// that writes need not copy it first. True when the frame was adopted.
+bool AdoptReaderFrame(IZQVideoAllocator* allocator, IZQVideoFrame* frame);
+
 // The process-wide allocator "Default", with a reference for the caller.
 IZQVideoAllocator* GetDefaultVideoAllocator();
 // Bytes of all frames made by any allocator and still alive, and of those

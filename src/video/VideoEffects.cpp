@@ -295,6 +295,21 @@ void DoAntiFlickerFX(const BITMAPINFOHEADER* h, BYTE* bits)
 
 // ---- the dispatcher ----------------------------------------------------------------------------------------
 
+bool DoesVideoFX24Write(bool withAlpha, PlayListEntry* object, SampleInfo* track, int32_t position, uint32_t alphaState,
+                        CEffFlags excluded, uint32_t requestFlags, uint32_t queryParam)
+{
+    if (!AntiFlickerWanted(object) || (requestFlags & FX_REQ_NO_ANTIFLICKER)) {
+        excluded.Set(FX_ANTIFLIMMER);
+        requestFlags &= ~FX_REQ_NO_ANTIFLICKER;
+    }
+    CEffFlags wanted = GetVideoFxSet();
+    wanted.Remove(excluded);
+    wanted.Clear(RFX_BLEND);
+    const bool level = CanApplyVideoLevel(object, requestFlags) && NeedsVideoLevel(object, track, position);
+    const bool generatesAlpha = withAlpha && (alphaState & FX_ALPHA_GENERATE) && NeedsKeyAlpha(object);
+    return AnyActive(object, track, wanted, queryParam) || level || generatesAlpha;
+}
+
 void DoVideoFX24(BITMAPINFOHEADER* header, BYTE* bits, BITMAPINFOHEADER* alphaHeader, BYTE* alphaBits, RECT* objectRect,
                  PlayListEntry* object, SampleInfo* track, int32_t position, uint32_t alphaState, CEffFlags excluded,
                  uint32_t requestFlags, uint32_t queryParam)
@@ -302,18 +317,14 @@ void DoVideoFX24(BITMAPINFOHEADER* header, BYTE* bits, BITMAPINFOHEADER* alphaHe
     if (!header || !bits || header->biBitCount != 24 || header->biCompression != BI_RGB || header->biWidth < 1 ||
         DibHeight(header) < 1)
         return;
+    const bool hasAlpha = alphaHeader && alphaBits;
+    if (!DoesVideoFX24Write(hasAlpha, object, track, position, alphaState, excluded, requestFlags, queryParam))
+        return;
     if (!AntiFlickerWanted(object) || (requestFlags & FX_REQ_NO_ANTIFLICKER)) {
         excluded.Set(FX_ANTIFLIMMER);
         requestFlags &= ~FX_REQ_NO_ANTIFLICKER;
     }
-    const bool hasAlpha = alphaHeader && alphaBits;
     bool alphaDone = !(hasAlpha && (alphaState & FX_ALPHA_GENERATE));
-    CEffFlags wanted = GetVideoFxSet();
-    wanted.Remove(excluded);
-    wanted.Clear(RFX_BLEND);
-    const bool level = CanApplyVideoLevel(object, requestFlags) && NeedsVideoLevel(object, track, position);
-    if (!AnyActive(object, track, wanted, queryParam) && !level && !(hasAlpha && !alphaDone && NeedsKeyAlpha(object)))
-        return;
     const FxFrame frame{header, bits, hasAlpha ? alphaHeader : nullptr, hasAlpha ? alphaBits : nullptr};
     const FxCall call{object, track, position, excluded, requestFlags, queryParam};
     const size_t size = static_cast<size_t>(frame.Stride()) * frame.Height();

@@ -25,6 +25,11 @@ constexpr uint32_t FX_REQ_NO_TIMERS = 0x8;
 void DoVideoFX24(BITMAPINFOHEADER* header, BYTE* bits, BITMAPINFOHEADER* alphaHeader, BYTE* alphaBits, RECT* objectRect,
                  PlayListEntry* object, SampleInfo* track, int32_t position, uint32_t alphaState, CEffFlags excluded,
                  uint32_t requestFlags, uint32_t effectQueryParam);
+// Whether DoVideoFX24 with these arguments changes the frame at all (a
+// frame with an alpha plane when `withAlpha`): a frame it leaves alone
+// need not be made writable for it.
+bool DoesVideoFX24Write(bool withAlpha, PlayListEntry* object, SampleInfo* track, int32_t position, uint32_t alphaState,
+                        CEffFlags excluded, uint32_t requestFlags, uint32_t effectQueryParam);
 
 // The key alpha of the object's mix mode over the rectangle (null: the
 // whole frame); outside a smaller rectangle the plane becomes 0.

@@ -6,6 +6,7 @@
 #include "video/ObjectGeometry.h"
 #include "video/SourceFrames.h"
 #include "video/SourcePreparation.h"
+#include "video/VideoAllocator.h"
 #include "video/VideoEffectGroups.h"
 #include "video/VideoEffects.h"
 
@@ -812,8 +813,13 @@ IZQVideoFrame* CVideoListEntry::GetSrcVideoFrame()
             kSource, 0L + __LINE__, static_cast<unsigned long>(requested));
     }
     const VideoFrameInfo wanted = GetSrcVideoFrameInfo();
-    return GetVideoServices().GetVideoFrameFromPhysicalPI(object->ple_PI, mediaTime, EnginePosition(), &wanted,
-                                                          GetReadFlags(), object, Allocator());
+    IZQVideoFrame* read = GetVideoServices().GetVideoFrameFromPhysicalPI(object->ple_PI, mediaTime, EnginePosition(),
+                                                                         &wanted, GetReadFlags(), object, Allocator());
+    // A reader that filled a frame of ours and let go of it leaves it to
+    // the stages to write into.
+    if (read)
+        (void)AdoptReaderFrame(Allocator(), read);
+    return read;
 }
 
 IZQVideoFrame* CVideoListEntry::GetPictureFrame()
@@ -854,12 +860,14 @@ HRESULT CVideoListEntry::ResizePosRotate(IZQVideoFrame** f)
     const SIZE size = (*f)->GetFrameSize();
     const RECT crop = VisibleSourceRect(size);
     const bool uncropped = crop.right - crop.left == size.cx && crop.bottom - crop.top == size.cy;
-    const bool plain = size.cx == request.width && size.cy == request.height && (flags & Warp) && uncropped &&
-                       destRect.left == 0 && destRect.top == 0 && destRect.right == request.width &&
-                       destRect.bottom == request.height && !(flags & (AlphaAny | Rotated | RotationZ)) &&
-                       !((flags & Layered) && (*f)->GetAlphaFormat()) && !Has3DPlacement();
+    const bool unmoved = size.cx == request.width && size.cy == request.height && (flags & Warp) && uncropped &&
+                         destRect.left == 0 && destRect.top == 0 && destRect.right == request.width &&
+                         destRect.bottom == request.height && !(flags & (Rotated | RotationZ)) && !Has3DPlacement();
+    const bool plain = unmoved && !(flags & AlphaAny) && !((flags & Layered) && (*f)->GetAlphaFormat());
     if (plain)
         return 1;
+    if (unmoved && PassesOwnAlpha(*f))
+        return S_OK;
     CPerfTimer& timer = ResizeTimer();
     timer.Start();
     IZQVideoAllocator* allocator = Allocator();
@@ -890,6 +898,29 @@ HRESULT CVideoListEntry::ResizePosRotate(IZQVideoFrame** f)
     (*f)->SetRect(&rect);
     timer.Stop();
     return SUCCEEDED(hr) ? S_OK : hr;
+}
+
+bool CVideoListEntry::PassesOwnAlpha(IZQVideoFrame* f)
+{
+    // Placed as it is, a layered frame with an alpha plane of its size would
+    // be copied byte for byte, picture and plane: the mix reads it in place.
+    const BITMAPINFOHEADER* alpha = f->GetAlphaFormat();
+    const SIZE size = f->GetFrameSize();
+    const RECT whole{0, 0, size.cx, size.cy};
+    const RECT rect = f->GetRect();
+    const bool rolls = IsStillPicture(object) && (object->ple_RollFlags & (PLE_ROLL_HORIZONTAL | PLE_ROLL_VERTICAL));
+    if (!prepared || !(flags & Layered) || (flags & AlphaShape) || !alpha || alpha->biBitCount != 8 ||
+        alpha->biWidth != size.cx || DibHeight(alpha) != size.cy || !EqualRect(&rect, &whole) ||
+        (geometryFlags & MSF_AFFINE) || rolls)
+        return false;
+    mixType = 1;
+    flags |= MixByAlpha;
+    if (geometryFlags & MSF_PREMULTIPLIED)
+        flags |= FadeWithAlpha;
+    RECT shown = rect;
+    IntersectRect(&shown, &shown, &outputRect);
+    f->SetRect(&shown);
+    return true;
 }
 
 IZQVideoFrame* CVideoListEntry::GenSrcAlpha(IZQVideoFrame* source, const char* file, int line)
@@ -1198,6 +1229,12 @@ HRESULT CVideoListEntry::DoFX(IZQVideoFrame** f, uint32_t requestFlags)
     if (flags & Warp)
         mode |= 2;
     if (!NeedsVideoFxPass(object, track, leftOut, requestFlags) && !(mode & 1))
+        return S_OK;
+    // A frame the effects leave alone is not copied for them; one whose
+    // hidden plane the mix reads is, to show the plane.
+    const bool unhides = (flags & MixByAlpha) && !(*f)->GetAlphaFormat() && ((*f)->GetFlags() & VFI_ALPHA_HIDDEN);
+    if (!unhides && !DoesVideoFX24Write((*f)->GetAlphaFormat() != nullptr, object, track, EnginePosition(), mode,
+                                        leftOut, requestFlags, EffectQueryParam()))
         return S_OK;
     if (FAILED(MakeFrameWritable(f, Allocator())))
         return S_OK;

@@ -179,6 +179,9 @@ private:
     HRESULT GetFromDynamicCache(IZQVideoFrame** frame);
     HRESULT RequestFromDynamicCache();
     IZQVideoFrame* GetPictureFrame();
+    // A frame placed as it is that brings the alpha plane its mix reads
+    // goes on as it is; true when it does.
+    bool PassesOwnAlpha(IZQVideoFrame* f);
     HRESULT ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideoFrame* source);
     // An 8-bit frame of the frame's size holding the object's key alpha.
     IZQVideoFrame* GenSrcAlpha(IZQVideoFrame* frame, const char* file, int line);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct Bytes {
         fill(alpha, pixels);
         for (int i = 0; i < pixels; i += 7) // the extremes as well
             alpha[i] = i % 2 ? 255 : 0;
+        // and runs of them, which whole vectors may copy or skip
+        std::fill(alpha.begin() + 64, alpha.begin() + 160, BYTE{255});
+        std::fill(alpha.begin() + 200, alpha.begin() + 300, BYTE{0});
     }
 };
 

@@ -46,6 +46,37 @@ TEST_F(AllocatorTest, AFreeFrameOfTheSameFormatIsReusedWithTheNewDescription)
     again->Release();
 }
 
+TEST_F(AllocatorTest, AReaderFrameHeldOnlyByTheCallerIsAdoptedAsAWritableFrame)
+{
+    CZQVideoAllocator* other = CZQVideoAllocator::Create("Other");
+    const auto readerFrame = [](IZQVideoAllocator* from, DWORD flags) {
+        IZQVideoFrame* f = nullptr;
+        const VideoFrameInfo info = Request(16, 8);
+        EXPECT_EQ(from->AllocVideoFrame(&f, &info, VFA_REUSABLE, __FILE__, __LINE__), S_OK);
+        EXPECT_EQ(f->SetFlags(flags), S_OK);
+        return f;
+    };
+    IZQVideoFrame* sole = readerFrame(allocator, VFI_READER_FRAME);
+    EXPECT_TRUE(AdoptReaderFrame(allocator, sole));
+    EXPECT_EQ(sole->GetFlags(), 0u);
+    EXPECT_EQ(sole->SetFlags(0), S_OK) << "no read-only bit is left";
+
+    IZQVideoFrame* shared = readerFrame(allocator, VFI_READER_FRAME);
+    shared->AddRef(); // the reader keeps one
+    EXPECT_FALSE(AdoptReaderFrame(allocator, shared));
+    EXPECT_EQ(shared->GetFlags(), VFI_READER_FRAME);
+    shared->Release();
+
+    IZQVideoFrame* readOnly = readerFrame(allocator, VFI_READ_ONLY | VFI_READER_FRAME);
+    EXPECT_FALSE(AdoptReaderFrame(allocator, readOnly));
+    IZQVideoFrame* foreign = readerFrame(other, VFI_READER_FRAME);
+    EXPECT_FALSE(AdoptReaderFrame(allocator, foreign)) << "a frame of another allocator";
+    EXPECT_EQ(foreign->GetFlags(), VFI_READER_FRAME);
+    for (IZQVideoFrame* f : {sole, shared, readOnly, foreign})
+        f->Release();
+    other->Release();
+}
+
 TEST_F(AllocatorTest, AlphaDecidesReuseBothWays)
 {
     Alloc(Request(16, 8), VFA_REUSABLE | VFA_ALPHA)->Release();

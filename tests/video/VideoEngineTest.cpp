@@ -30,10 +30,11 @@ protected:
         return o;
     }
     // A picture object showing a PNG file of one colour (and alpha when given).
-    PlayListEntry* Picture(ArrangementBuilder& b, int track, ProjektInfo& source, COLORREF color, int alpha = -1)
+    PlayListEntry* Picture(ArrangementBuilder& b, int track, ProjektInfo& source, COLORREF color, int alpha = -1,
+                           SIZE size = {8, 4})
     {
-        BITMAPINFOHEADER* picture = AllocDib(8, 4, 24);
-        BITMAPINFOHEADER* plane = AllocDib(8, 4, 8);
+        BITMAPINFOHEADER* picture = AllocDib(size.cx, size.cy, 24);
+        BITMAPINFOHEADER* plane = AllocDib(size.cx, size.cy, 8);
         FillDibRectColor(picture, DibBits(picture), color, nullptr);
         FillDibBytes(plane, DibBits(plane), static_cast<BYTE>(alpha), nullptr);
         const std::string path = temp / ("picture" + std::to_string(track) + ".png");
@@ -125,6 +126,52 @@ TEST_F(VideoEngineTest, HalfTransparentPictureMixesOverKnownColours)
     EXPECT_EQ(reader[below].fetches, 1); // not opaque: what lies below is mixed
     f->Release();
     above->ple_PI = nullptr;
+}
+
+TEST_F(VideoEngineTest, APictureOfTheFrameSizeMixesAsItIsAndItsEffectLeavesTheCachedPictureAlone)
+{
+    ArrangementBuilder b(2);
+    PlayListEntry* below = Video(b, 0, 0, 5000);
+    reader[below].color = 0x204060;
+    ProjektInfo source{};
+    PlayListEntry* above = Picture(b, 1, source, 0xF0A010, 128, SIZE{kW, kH});
+    auto mix = [](int s, int d) {
+        const uint64_t k = (256u * 65536u / 255u) * 128u;
+        return static_cast<int>((k * s + (0x1000000u - k) * d + 0x800000u) >> 24);
+    };
+    IZQVideoFrame* f = Frame(b, 100);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(PixelAt(f, 30, 20), (Bgr{mix(0xF0, 0x20), mix(0xA0, 0x40), mix(0x10, 0x60)}));
+    f->Release();
+    // Brightness +20 brightens a copy: each frame shows the picture brightened once.
+    SFXSetActive(above, RFX_BRIGHTNESS);
+    SFXSetValue(above, RFX_BRIGHTNESS, 2560, false);
+    for (int round = 0; round < 2; ++round) {
+        f = Frame(b, 100 + round);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(PixelAt(f, 30, 20), (Bgr{mix(0xFF, 0x20), mix(0xB4, 0x40), mix(0x24, 0x60)})) << "round " << round;
+        f->Release();
+    }
+    above->ple_PI = nullptr;
+}
+
+TEST_F(VideoEngineTest, AnEffectWritesIntoAReaderFrameOnlyWhenTheReaderLetGoOfIt)
+{
+    for (bool keeps : {false, true}) {
+        SCOPED_TRACE(keeps ? "the reader keeps its frame" : "the reader lets go");
+        ArrangementBuilder b(1);
+        PlayListEntry* o = Video(b, 0, 0, 5000);
+        reader[o].color = 0x646464;
+        reader[o].keepsFrames = keeps;
+        SFXSetActive(o, RFX_BRIGHTNESS);
+        SFXSetValue(o, RFX_BRIGHTNESS, 2560, false); // +20
+        IZQVideoFrame* f = Frame(b, 100);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(PixelAt(f, 3, 3), (Bgr{120, 120, 120}));
+        f->Release();
+    }
+    ASSERT_EQ(reader.kept.size(), 1u);
+    EXPECT_EQ(PixelAt(reader.kept[0], 3, 3), (Bgr{100, 100, 100})) << "the kept frame is as the reader made it";
 }
 
 TEST_F(VideoEngineTest, AdditiveMixSaturates)

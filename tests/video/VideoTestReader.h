@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 struct TestPattern {
     COLORREF color = 0;                            // 0x00BBGGRR
@@ -20,6 +21,7 @@ struct TestPattern {
     int checker = 0;                               // square size; 0: solid
     int alpha = -1;                                // 0..255: an alpha plane of this value
     std::function<COLORREF(int x, int y)> pixel{}; // overrides the colours when set
+    bool keepsFrames = false;                      // holds a reference to each frame, as a decoder its references
     int fetches = 0;
 };
 
@@ -34,6 +36,8 @@ public:
     {
         GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
         s_current = nullptr;
+        for (IZQVideoFrame* f : kept)
+            f->Release();
     }
     TestPattern& operator[](const PlayListEntry* object) { return patterns[object]; }
     std::function<void()> onRead; // runs inside every fetch
@@ -69,9 +73,17 @@ private:
             FillDibBytes(frame->GetAlphaFormat(), frame->GetAlphaBits(), static_cast<BYTE>(p.alpha), nullptr);
         // Readers hand out their frames read-only.
         frame->SetFlags(VFI_READER_FRAME);
+        if (p.keepsFrames) {
+            frame->AddRef();
+            self->kept.push_back(frame);
+        }
         return frame;
     }
 
+public:
+    std::vector<IZQVideoFrame*> kept; // the frames of patterns that keep theirs
+
+private:
     std::map<const PlayListEntry*, TestPattern> patterns;
     static inline VideoTestReader* s_current = nullptr;
 };

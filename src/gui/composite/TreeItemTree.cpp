@@ -1,7 +1,5 @@
 #include "gui/composite/TreeItemTree.h"
 
-#include "gui/composite/SortKeys.h"
-
 #include "platform/win32/Errors.h"
 
 #include <algorithm>
@@ -189,6 +187,7 @@ int CZQTreeItemTree::DeleteAllItems()
 {
     while (HTLITEM child = m_root.FirstChild())
         DeleteSubtree(child);
+    m_sorting = Sorting(); // an emptied list gives back what its sorts kept
     m_host->ScrollToOrigin();
     AfterRemoval(true);
     return 1;
@@ -573,16 +572,31 @@ void CZQTreeItemTree::SetRangeBits(HTLITEM root, DWORD bits, bool set, HTLITEM f
 
 void CZQTreeItemTree::SortList(HTLITEM parent, const std::function<int(HTLITEM, HTLITEM)>& compare)
 {
-    std::vector<HTLITEM> items;
-    items.reserve(static_cast<size_t>(parent->children.count));
-    for (HTLITEM child = parent->FirstChild(); child; child = child->NextSibling())
-        items.push_back(child);
+    CollectChildren(parent);
     // Stable: items without data compare equal to every other, which is no
     // strict order, and std::sort may then run past the range.
-    std::stable_sort(items.begin(), items.end(), [&](HTLITEM a, HTLITEM b) { return compare(a, b) < 0; });
-    ListInit(&parent->children);
-    for (HTLITEM item : items)
-        ListAddTail(&parent->children, item);
+    std::stable_sort(m_sorting.children.begin(), m_sorting.children.end(),
+                     [&](HTLITEM a, HTLITEM b) { return compare(a, b) < 0; });
+    RelinkChildren(parent);
+}
+
+void CZQTreeItemTree::RelinkChildren(HTLITEM parent)
+{
+    // Each item's links are written outright, reading nothing of the item,
+    // so that its cache misses overlap.
+    const std::vector<HTLITEM>& order = m_sorting.children;
+    TreeListHeader& list = parent->children;
+    TreeListNode* before = &list.head;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + 16 < order.size())
+            __builtin_prefetch(order[i + 16], 1);
+        before->next = order[i];
+        order[i]->prev = before;
+        before = order[i];
+    }
+    before->next = &list.tail;
+    list.tail.prev = before;
+    m_sorting.parent = parent;
 }
 
 namespace {
@@ -601,33 +615,84 @@ void AppendFolded(std::string& keys, const char* text)
 
 } // namespace
 
-void CZQTreeItemTree::SortByKeys(HTLITEM parent, bool ascending, const std::function<const char*(HTLITEM)>& textOf)
+bool CZQTreeItemTree::MayHoldChildrenOf(HTLITEM parent) const
+{
+    const std::vector<HTLITEM>& order = m_sorting.children;
+    return parent == m_sorting.parent && order.size() == static_cast<size_t>(parent->children.count) &&
+           !order.empty() && order.front() == parent->FirstChild();
+}
+
+bool CZQTreeItemTree::IsLinkedAfterPrevious(size_t i) const
+{
+    return i == 0 || m_sorting.children[i - 1]->next == m_sorting.children[i];
+}
+
+bool CZQTreeItemTree::HoldsChildrenOf(HTLITEM parent) const
+{
+    if (!MayHoldChildrenOf(parent))
+        return false;
+    const std::vector<HTLITEM>& order = m_sorting.children;
+    for (size_t i = 1; i < order.size(); ++i) {
+        if (i + 16 < order.size())
+            __builtin_prefetch(order[i + 16]);
+        if (!IsLinkedAfterPrevious(i))
+            return false;
+    }
+    return true;
+}
+
+void CZQTreeItemTree::WalkChildren(HTLITEM parent)
+{
+    m_sorting.parent = nullptr;
+    m_sorting.children.clear();
+    for (HTLITEM child = parent->FirstChild(); child; child = child->NextSibling())
+        m_sorting.children.push_back(child);
+}
+
+void CZQTreeItemTree::CollectChildren(HTLITEM parent)
+{
+    if (!HoldsChildrenOf(parent))
+        WalkChildren(parent);
+}
+
+bool CZQTreeItemTree::MakeKeys(const std::function<const char*(HTLITEM)>& textOf, bool checkLinks)
 {
     // An item without a text keeps its place and the others sort around it.
-    std::vector<HTLITEM> slots, items;
-    std::vector<uint32_t> sortedSlots;
-    slots.reserve(static_cast<size_t>(parent->children.count));
-    items.reserve(slots.capacity());
-    sortedSlots.reserve(slots.capacity());
-    SortKeys keys(slots.capacity());
-    for (HTLITEM child = parent->FirstChild(); child; child = child->NextSibling()) {
-        if (const char* text = textOf(child)) {
-            AppendFolded(keys.Bytes(), text);
-            keys.EndKey();
-            items.push_back(child);
-            sortedSlots.push_back(static_cast<uint32_t>(slots.size()));
-        }
-        slots.push_back(child);
-    }
-    const std::vector<uint32_t> order = keys.Order(ascending);
-    for (size_t i = 0; i < order.size(); ++i)
-        slots[sortedSlots[i]] = items[order[i]];
-    ListInit(&parent->children);
+    const std::vector<HTLITEM>& slots = m_sorting.children;
+    m_sorting.keyed.clear();
+    m_sorting.keyedSlots.clear();
+    m_sorting.keys.Clear(slots.size());
     for (size_t i = 0; i < slots.size(); ++i) {
         if (i + 8 < slots.size())
-            __builtin_prefetch(slots[i + 8], 1);
-        ListAddTail(&parent->children, slots[i]);
+            __builtin_prefetch(slots[i + 8]);
+        if (checkLinks && !IsLinkedAfterPrevious(i))
+            return false;
+        if (const char* text = textOf(slots[i])) {
+            AppendFolded(m_sorting.keys.Bytes(), text);
+            m_sorting.keys.EndKey();
+            m_sorting.keyed.push_back(slots[i]);
+            m_sorting.keyedSlots.push_back(static_cast<uint32_t>(i));
+        }
     }
+    return true;
+}
+
+void CZQTreeItemTree::SortByKeys(HTLITEM parent, bool ascending, const std::function<const char*(HTLITEM)>& textOf)
+{
+    // The last sort's order is checked link by link as the keys are made,
+    // each item's line read once; a list changed since is walked again.
+    const bool held = MayHoldChildrenOf(parent);
+    if (!held)
+        WalkChildren(parent);
+    if (!MakeKeys(textOf, held)) {
+        WalkChildren(parent);
+        MakeKeys(textOf, false);
+    }
+    std::vector<HTLITEM>& slots = m_sorting.children;
+    const std::vector<uint32_t>& order = m_sorting.keys.Order(ascending);
+    for (size_t i = 0; i < order.size(); ++i)
+        slots[m_sorting.keyedSlots[i]] = m_sorting.keyed[order[i]];
+    RelinkChildren(parent);
 }
 
 void CZQTreeItemTree::SortListByColumnText(HTLITEM parent, const char* column, bool ascending)

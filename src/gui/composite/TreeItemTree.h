@@ -7,6 +7,7 @@
 // changes (relayout, redraw, events) it hears through TreeItemTreeHost.
 #pragma once
 
+#include "gui/composite/SortKeys.h"
 #include "gui/composite/TreeElementPool.h"
 
 #include <array>
@@ -204,6 +205,23 @@ private:
     // keeps its place).
     void SortByKeys(HTLITEM parent, bool ascending, const std::function<const char*(HTLITEM)>& textOf);
     void SortListByColumnText(HTLITEM parent, const char* column, bool ascending);
+    // Fills m_sorting.children with the parent's children in list order;
+    // kept from the last sort when the links still match it.
+    void CollectChildren(HTLITEM parent);
+    void WalkChildren(HTLITEM parent);
+    bool HoldsChildrenOf(HTLITEM parent) const;
+    // Whether the last sort's order has the parent's count and first item;
+    // it is the list when each item follows the one before it (the count
+    // then leaves no room for others). Each item is read only once the link
+    // before it proved it in the list: items deleted since the sort may
+    // have given their memory back.
+    bool MayHoldChildrenOf(HTLITEM parent) const;
+    bool IsLinkedAfterPrevious(size_t i) const;
+    // The keys of the kept order's items; false, and the keys unfinished,
+    // when `checkLinks` finds the order is no longer the list's.
+    bool MakeKeys(const std::function<const char*(HTLITEM)>& textOf, bool checkLinks);
+    // Links the parent's children in the order of m_sorting.children.
+    void RelinkChildren(HTLITEM parent);
     static void CopyText(HTLITEM item, const char* text);
 
     TreeItemTreeHost m_noHost;
@@ -214,4 +232,15 @@ private:
     int m_viewMode = 0;
     TLCTextCallback m_textCallback = nullptr;
     TreeListErrorHistory m_errors;
+    // What a sort keeps for the next: a list relinked by a sort lies in
+    // memory in no order, and walking it again waits on a cache miss per
+    // item, so its order is kept to be read item by item independently once
+    // the links confirm it; and the buffers, so that no fresh memory is
+    // paged in each time.
+    struct Sorting {
+        HTLITEM parent = nullptr; // whose children `children` held after the last sort
+        std::vector<HTLITEM> children, keyed;
+        std::vector<uint32_t> keyedSlots; // where the keyed items stand in `children`
+        SortKeys keys;
+    } m_sorting;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,35 @@ TEST(SortKeys, OrderIsThatOfAStableSortOfTheBytes)
             EXPECT_EQ(keys.Count(), table.size());
             EXPECT_EQ(keys.Order(ascending), StableOrder(table, ascending))
                 << table.size() << " keys, ascending " << ascending;
+        }
+}
+
+TEST(SortKeys, ManyKeysOfFewAndOfAllByteValuesSortAsAStableSortDoes)
+{
+    // Names alike but for some digits, and raw bytes of every value and
+    // length, with repeats: the radix passes, the bytes all keys share and
+    // the runs of equal prefixes all come into play.
+    std::mt19937 rng(7);
+    for (int alphabet : {3, 256})
+        for (size_t count : {size_t{300}, size_t{5000}}) {
+            std::vector<std::string> table(count);
+            for (std::string& key : table) {
+                key = alphabet == 3 ? "clip " : "";
+                const size_t length = rng() % 14;
+                for (size_t i = 0; i < length; ++i)
+                    key += static_cast<char>(alphabet == 3 ? '0' + rng() % 3 : rng() % 256);
+            }
+            for (size_t i = 0; i < count / 10; ++i)
+                table[rng() % count] = table[rng() % count];
+            for (bool ascending : {true, false}) {
+                SortKeys keys(table.size());
+                for (const std::string& key : table) {
+                    keys.Bytes() += key;
+                    keys.EndKey();
+                }
+                EXPECT_EQ(keys.Order(ascending), StableOrder(table, ascending))
+                    << count << " keys of " << alphabet << " byte values, ascending " << ascending;
+            }
         }
 }
 

@@ -291,6 +291,43 @@ TEST_F(ItemTree, ALongColumnSortMatchesAStableSortOfTheFoldedTexts)
     EXPECT_EQ(Shape(t), "group(" + wanted + ")");
 }
 
+TEST_F(ItemTree, ASortAfterTheListChangedSortsTheItemsItHoldsNow)
+{
+    CZQTreeItemTree t;
+    HTLITEM g = t.InsertTextItem("g", nullptr, nullptr);
+    HTLITEM h = t.InsertTextItem("h", nullptr, nullptr);
+    for (const char* text : {"d", "B", "a", "b", "c"})
+        t.InsertTextItem(text, g, nullptr);
+    HTLITEM x = t.InsertTextItem("x", h, nullptr);
+    const auto find = [&](const char* text) {
+        for (HTLITEM item = t.GetChildItem(g); item; item = t.GetNextSiblingItem(item))
+            if (std::strcmp(item->text, text) == 0)
+                return item;
+        return HTLITEM{};
+    };
+    t.SortChildren(g, true, false);
+    EXPECT_EQ(Shape(t), "g(a B b c d) h(x)");
+
+    // Each change keeps the count of g and its first item.
+    t.DetachItem(find("b"));
+    t.InsertTextItem("b", g, TLI_FIRST);
+    t.SortChildren(g, true, false);
+    EXPECT_EQ(Shape(t), "g(a b B c d) h(x)") << "equal keys keep the order the list has now";
+
+    HTLITEM c = find("c");
+    t.DetachItem(c);
+    t.DetachItem(x);
+    t.InsertElement(x, g, find("d"));
+    t.InsertElement(c, h, nullptr);
+    t.SortChildren(g, true, false);
+    EXPECT_EQ(Shape(t), "g(a b B d x) h(c)") << "an item moved between lists";
+
+    t.DeleteItem(find("d"));
+    t.InsertTextItem("e", g, TLI_LAST);
+    t.SortChildren(g, false, false);
+    EXPECT_EQ(Shape(t), "g(x e b B a) h(c)") << "an item deleted and one inserted";
+}
+
 TEST(ItemTreeErrors, BadHandlesRecordTheirCodesNewestFirst)
 {
     CZQTreeItemTree tree;
