@@ -2,6 +2,7 @@
 #include "core/HeadlessUiSink.h"
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
+#include "effectpages/DynamicFXDlg.h"
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "gui/core/WindowUiSink.h"
 #include "mainframe/MainFrameInstall.h"
@@ -114,7 +115,9 @@ int main(int argc, char** argv)
     InstallStyleWizardServices();
     // The engine keeps the registry of the active effect pages from its start.
     InstallEffectPageHub();
+    InstallDynamicFxEditor();
     const int result = AfxWinMain(&app);
+    RemoveDynamicFxEditor();
     RemoveEffectPageHub();
     RemoveStyleWizardServices();
     RemoveMusicServices();
