@@ -15,13 +15,13 @@
 #include "listeners/ViewServices.h"
 #include "model/Curves.h"
 #include "model/EffectValues.h"
-#include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/Undo.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Timer.h"
 #include "ResourceIds.h"
 #include "video/VideoOutput.h"
+#include "views/RangeCursor.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -110,8 +110,7 @@ BOOL CDynamicFXDlg::OnInitDialog()
         frame->GetWindowRect(&main);
     else
         main.right = own.right;
-    SetWindowPos(nullptr, main.right - (own.right - own.left), 0, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    SetWindowPos(nullptr, main.right - (own.right - own.left), 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
     return TRUE;
 }
 
@@ -329,8 +328,7 @@ void CDynamicFXDlg::ReadValueFromModel()
     if (id < 0)
         m_slider.SetPos(0);
     else
-        m_slider.SetPos(
-            SliderPositionOfValue(GetObjectCurveValueAt(m_object, GetStartMarkerPosition(m_arrangement), id)));
+        m_slider.SetPos(SliderPositionOfValue(GetObjectCurveValueAt(m_object, GetPlayCursorPos(m_arrangement), id)));
     ShowNumber();
     EnableCurveFileButtons();
 }
@@ -363,13 +361,13 @@ void CDynamicFXDlg::WriteValueToSelectedPoint()
 void CDynamicFXDlg::SelectPointAtPlayCursor()
 {
     const int32_t id = CurrentEffect();
-    const int32_t cursor = GetStartMarkerPosition(m_arrangement);
+    const int32_t cursor = GetPlayCursorPos(m_arrangement);
     ClearCurveSelection(m_object, id);
     if (cursor < m_object->ple_StartZeit || cursor > m_object->ple_EndZeit)
         return;
     const int32_t local = m_object->ple_StartSample - m_object->ple_StartZeit + cursor;
-    RubberPoint* point =
-        FindPointWithin(m_object, id, LocalToStored(local, GetCurveTimeFactor(m_object)), kPointCatchDistance);
+    RubberPoint* point = FindPointWithin(m_object, id, LocalToStored(local, GetCurveTimeFactor(m_object)),
+                                         kPointCatchDistance);
     if (!point)
         point = AddCurvePointById(m_object, id, local, SliderValue(), 0, -1.0, true);
     if (point)

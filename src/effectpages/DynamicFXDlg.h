@@ -114,7 +114,7 @@ private:
     CRFXListCtrl m_effects;
     CRFXActiveListCtrl m_active;
     CRFXSliderCtrl m_slider;
-    int32_t m_shownCategory = -1; // the key whose effects the list shows
+    int32_t m_shownCategory = -1;     // the key whose effects the list shows
     std::optional<DWORD> m_lastPress; // the slider's previous press
     bool m_pressAccepted = false;
     std::vector<int32_t> m_times;

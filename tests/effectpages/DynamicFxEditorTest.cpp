@@ -11,9 +11,9 @@
 #include "listeners/EffectPageServices.h"
 #include "model/Curves.h"
 #include "model/EffectTable.h"
-#include "model/Markers.h"
 #include "platform/user/Timer.h"
 #include "ResourceIds.h"
+#include "views/RangeCursor.h"
 
 #include <gtest/gtest.h>
 
@@ -59,10 +59,7 @@ protected:
         RubberSetActive(o, id);
         SetRubberCurveFlags(o, id, RBF_SHOWN | RBF_EDITED);
     }
-    void SetPlayCursor(int32_t position)
-    {
-        MoveCursorEntry(builder->vip, FindStartMarker(builder->vip), position, -1, 0, nullptr);
-    }
+    void SetPlayCursor(int32_t position) { SetPlayCursorPos(builder->vip, position, -1, 0); }
     int32_t UndoSteps() const { return builder->vip->pi_UndoPICount; }
     static std::vector<std::string> Texts(const CListCtrl& list)
     {
@@ -142,8 +139,8 @@ TEST_F(DynamicFxEditorTest, TheTreeShowsTheCategoriesOfTheObjectsMaterial)
     std::vector<std::string> groups;
     for (HTREEITEM item = tree.GetChildItem(video); item; item = tree.GetNextSiblingItem(item))
         groups.emplace_back(tree.GetItemText(item).GetString());
-    EXPECT_EQ(groups, (std::vector<std::string>{"Dimensione/Posizione", "Controllo colore", "Effetti 3D",
-                                                 "Transizioni"}));
+    EXPECT_EQ(groups,
+              (std::vector<std::string>{"Dimensione/Posizione", "Controllo colore", "Effetti 3D", "Transizioni"}));
     // The first group is chosen: its twelve effects, six without names.
     EXPECT_EQ(tree.GetItemText(tree.GetSelectedItem()), "Dimensione/Posizione");
     EXPECT_EQ(editor->GetEffectList().GetItemCount(), 12);
@@ -322,10 +319,13 @@ TEST_F(DynamicFxEditorTest, ARecordingIsStretchedOverTheObjectsSource)
     }
 
     // One sample has no time span: every point goes to the object's start.
+    // Points before the source range stay.
     object->ple_StartSample = 1000;
     Drag(editor->GetSlider(), 100, {15});
-    ASSERT_EQ(curve->rb_PointCount, 1);
-    EXPECT_EQ(FirstPoint(curve)->rp_Position, 1000);
+    ASSERT_EQ(curve->rb_PointCount, 2);
+    EXPECT_EQ(FirstPoint(curve)->rp_Position, 0);
+    EXPECT_EQ(LastPoint(curve)->rp_Position, 1000);
+    EXPECT_EQ(LastPoint(curve)->rp_Value, ValueOfSliderPosition(editor->RecordedPositions()[0]));
 }
 
 TEST_F(DynamicFxEditorTest, TheNumberFieldTakesValuesInRangeOnly)
@@ -349,13 +349,16 @@ TEST_F(DynamicFxEditorTest, TheNumberFieldTakesValuesInRangeOnly)
     EXPECT_EQ(point->rp_Position, 12000);
     EXPECT_EQ(Boxes().size(), 1u);
 
-    // Letters never reach the field; digits and the minus do.
-    HWND field = editor->GetDlgItem(IDC_DFX_VALUE)->m_hWnd;
-    for (const auto& [c, swallowed] : std::vector<std::pair<char, bool>>{{'a', true}, {' ', true}, {'7', false},
-                                                                         {'-', false}, {'\b', false}}) {
-        MSG key{field, WM_CHAR, static_cast<WPARAM>(c), 0, 0, {}};
-        EXPECT_EQ(editor->PreTranslateMessage(&key) != FALSE, swallowed) << int(c);
+    // Letters and spaces never reach the field; digits and the minus do.
+    CWnd* field = editor->GetDlgItem(IDC_DFX_VALUE);
+    field->SetFocus();
+    editor->SetDlgItemText(IDC_DFX_VALUE, "");
+    for (char c : std::string("-a1 x2")) {
+        MSG key{field->m_hWnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 0, 0, {}};
+        if (!editor->PreTranslateMessage(&key))
+            field->SendMessage(WM_CHAR, key.wParam, 0);
     }
+    EXPECT_EQ(NumberText(editor), "-12");
 }
 
 TEST_F(DynamicFxEditorTest, CurveCommandsResetAndInvertTheCurrentCurve)
@@ -430,7 +433,7 @@ TEST_F(DynamicFxEditorTest, ThePlayListCodeSwitchesTheRecordMode)
     SetDynamicFxRecordMode(false);
     EXPECT_EQ(editor->GetMode(), DynamicFxMode::Edit);
     editor->GetDlgItem(IDC_DFX_RECORD_MODE)->ShowWindow(SW_HIDE);
-    editor->GetDlgItem(IDC_DFX_RECORD_MODE)->SendMessage(BM_CLICK);
+    editor->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DFX_RECORD_MODE, BN_CLICKED));
     EXPECT_EQ(editor->GetMode(), DynamicFxMode::Edit);
 }
 
