@@ -3,6 +3,7 @@
 // play cursor, recordings stretched over the object, the number field, the
 // one editor following the object events, and the open mark.
 #include "EffectPagesFixture.h"
+#include "MemoryWaveProject.h"
 
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
@@ -11,12 +12,15 @@
 #include "listeners/EffectPageServices.h"
 #include "model/Curves.h"
 #include "model/EffectTable.h"
+#include "model/TrackOperations.h"
+#include "projectfiles/ObjectChunks.h"
 #include "platform/user/Timer.h"
 #include "ResourceIds.h"
 #include "views/RangeCursor.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -419,6 +423,30 @@ TEST_F(DynamicFxEditorTest, OneEditorFollowsTheObjectEventsAndMarksItsObject)
     EXPECT_EQ(Open(builder->Add(1, 0, 1000, MF_MIDI)), nullptr);
     CurrentArrangement() = nullptr;
     EXPECT_EQ(Open(object), nullptr);
+}
+
+TEST_F(DynamicFxEditorTest, TheOpenMarkIsNotSaved)
+{
+    ProjektInfo* wave = CreateMemoryWaveProject("tone.wav", 48000);
+    ASSERT_NE(wave, nullptr);
+    PlayListEntry* sound = CreatePlayListEntry(__FILE__, __LINE__);
+    sound->ple_PI = wave;
+    sound->ple_SI = FirstEntry<SampleInfo>(&wave->pi_SampleInfoList);
+    LockSample(sound->ple_SI);
+    sound->ple_EndZeit = sound->ple_EndSample = 48000;
+    sound->ple_Flags |= PLE_SELECTED;
+    InsertObjectSorted(sound, builder->Track(1), true);
+    ASSERT_NE(Open(sound), nullptr);
+    ASSERT_TRUE(sound->ple_Flags & PLE_DYNAMIC_FX_OPEN);
+    uint8_t record[FILE_OBJECT_SIZE];
+    ASSERT_TRUE(FillFileObject(builder->vip, builder->Track(1), sound, record));
+    uint32_t flags = 0;
+    std::memcpy(&flags, record + 48, sizeof flags); // the object's flag word
+    EXPECT_EQ(flags & PLE_DYNAMIC_FX_OPEN, 0u);
+    EXPECT_EQ(flags & PLE_SELECTED, PLE_SELECTED);
+    CloseDynamicFxEditor();
+    RemovePlayListEntry(builder->Track(1), sound);
+    DeleteProjekt(wave);
 }
 
 TEST_F(DynamicFxEditorTest, ThePlayListCodeSwitchesTheRecordMode)
