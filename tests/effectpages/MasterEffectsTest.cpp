@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -191,6 +192,15 @@ TEST_F(MasterTransportTest, TheButtonsShuttleAtTwiceTheSpeedEitherWay)
     EXPECT_EQ(shuttle.GetSpeed(), -2.0);
     transport.ReleaseRewind();
     EXPECT_FALSE(shuttle.IsActive());
+}
+
+TEST(MasterTestPicturesTest, TheBuildDrawsTheTvSizePictures)
+{
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const auto checked = tev::test::RunPythonScript(
+        "effectpages/check_tv_pictures.py",
+        {(folder / "Bitmaps/AntiCropping.bmp").string(), (folder / "_Content/Default/OrvexQuorbel.bmp").string()});
+    EXPECT_EQ(checked.exitCode, 0) << checked.output;
 }
 
 } // namespace
