@@ -4,6 +4,7 @@
 // one editor following the object events, and the open mark.
 #include "EffectPagesFixture.h"
 #include "MemoryWaveProject.h"
+#include "WindowScreenshot.h"
 
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
@@ -203,6 +204,8 @@ TEST_F(DynamicFxEditorTest, CheckBoxesSwitchCurveEffectsEachWithAnUndoStep)
     EXPECT_TRUE(RubberIsActive(object, FX_BRIGHT_GAMMA, 0));
     EXPECT_TRUE(effects.GetItemState(gamma, LVIS_SELECTED));
     EXPECT_TRUE(editor->GetActiveList().GetItemState(0, LVIS_SELECTED));
+    PumpWindowMessages();
+    SaveWindowScreenshot(editor->m_hWnd, "dynamic_fx_editor");
 }
 
 TEST_F(DynamicFxEditorTest, TheTwoColourAnglesAreTellApartInTheLists)
