@@ -6,6 +6,7 @@
 #include "MemoryWaveProject.h"
 #include "WindowScreenshot.h"
 
+#include "audio/MouseModes.h"
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
 #include "effectpages/DynamicFXDlg.h"
@@ -15,6 +16,7 @@
 #include "model/EffectTable.h"
 #include "model/TrackOperations.h"
 #include "projectfiles/ObjectChunks.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/user/Timer.h"
 #include "ResourceIds.h"
 #include "views/RangeCursor.h"
@@ -450,6 +452,45 @@ TEST_F(DynamicFxEditorTest, TheOpenMarkIsNotSaved)
     CloseDynamicFxEditor();
     RemovePlayListEntry(builder->Track(1), sound);
     DeleteProjekt(wave);
+}
+
+// The main window as far as the editor talks to it: the commands it gets.
+class CommandRecorder : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+            commands.push_back(LOWORD(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<UINT> commands;
+};
+
+TEST_F(DynamicFxEditorTest, TheModesChooseTheArrangersMouseMode)
+{
+    CWinApp app;
+    CommandRecorder main;
+    ASSERT_TRUE(main.CreateEx(0, "STATIC", "tev4", WS_POPUP | WS_VISIBLE, {0, 0, 900, 600}, nullptr, 0));
+    app.m_pMainWnd = &main;
+    CDynamicFXDlg* editor = Open(object);
+    ASSERT_NE(editor, nullptr);
+    RECT placed{};
+    editor->GetWindowRect(&placed);
+    EXPECT_EQ(placed.right, 900); // against the main window's right edge, at the top
+    EXPECT_EQ(placed.top, 0);
+
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_INTELLI));
+    editor->GetDlgItem(IDC_DFX_RECORD_MODE)->SendMessage(BM_CLICK);
+    EXPECT_EQ(editor->GetMode(), DynamicFxMode::Record);
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_RUBBER)); // as the main frame answers 484
+    editor->GetDlgItem(IDC_DFX_EDIT_MODE)->SendMessage(BM_CLICK);
+    EXPECT_EQ(editor->GetMode(), DynamicFxMode::Edit);
+    editor->GetDlgItem(IDC_DFX_RECORD_MODE)->SendMessage(BM_CLICK); // already the curve mode: not asked again
+    CloseDynamicFxEditor(); // the record button is shown: back to the Intelli mode
+    EXPECT_EQ(main.commands, (std::vector<UINT>{MOUSE_MODE_RUBBER, MOUSE_MODE_INTELLI, MOUSE_MODE_INTELLI}));
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+    SetMouseModeWord(DEFAULT_MOUSE_MODE_WORD);
 }
 
 TEST_F(DynamicFxEditorTest, ThePlayListCodeSwitchesTheRecordMode)
