@@ -12,6 +12,7 @@
 #include "effectpages/DynamicFXDlg.h"
 #include "effectpages/DynamicFxTable.h"
 #include "listeners/EffectPageServices.h"
+#include "listeners/ProgramNotify.h"
 #include "model/Curves.h"
 #include "model/EffectTable.h"
 #include "model/TrackOperations.h"
@@ -416,6 +417,15 @@ TEST_F(DynamicFxEditorTest, OneEditorFollowsTheObjectEventsAndMarksItsObject)
     GetEffectPageServices().CloseDynamicFxDialogFor(builder->vip, other);
     EXPECT_EQ(GetDynamicFxEditor(), nullptr);
     EXPECT_FALSE(other->ple_Flags & PLE_DYNAMIC_FX_OPEN);
+
+    // The program's object events reach it: a new current object takes it
+    // over, the removal of its object closes it.
+    editor = Open(object);
+    NotifyObjectEvent(builder->vip, other, ObjectEvent::CurrentChanged);
+    ASSERT_NE(GetDynamicFxEditor(), nullptr);
+    EXPECT_EQ(GetDynamicFxEditor()->GetObject(), other);
+    NotifyObjectEvent(builder->vip, other, ObjectEvent::Removed);
+    EXPECT_EQ(GetDynamicFxEditor(), nullptr);
 
     // Closed by its own button, the mark goes too.
     editor = Open(object);
