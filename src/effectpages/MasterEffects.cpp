@@ -1,11 +1,14 @@
 #include "effectpages/MasterEffects.h"
 
+#include "audio/Playback.h"
+#include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
 #include "model/Undo.h"
 #include "transport/ShuttleHandler.h"
 #include "transport/TransportCommands.h"
+#include "video/VideoOutput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +33,20 @@ void MoveCursor(ProjektInfo* arrangement, int32_t kind, int32_t position)
 void PressButton(int action, double speed) { GetShuttleButtons().BeginButtonAction(action, speed); }
 
 } // namespace
+
+void RunMasterEffectsSession(ProjektInfo* arrangement, PlayListEntry* masterObject, const std::function<int()>& run)
+{
+    if (!arrangement || !masterObject)
+        return;
+    StopPlaying();
+    MasterEffectsUndoMark mark(arrangement);
+    if (run() == IDOK)
+        mark.Commit();
+    else
+        mark.Revert();
+    GetViewServices().RedrawDirtyTracks(arrangement);
+    DrawVideoAtPlayCursor(arrangement);
+}
 
 void MovieRangeKeeper::SaveAndSpanMovie(ProjektInfo* arrangement)
 {

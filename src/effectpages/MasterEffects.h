@@ -7,7 +7,16 @@
 #include "model/records/ModelRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+// The movie effect settings around their dialog: playback stops, the
+// dialog runs modally on the movie's master object (`run` answers the
+// button that ended it), Cancel brings the whole arrangement back as it was
+// at opening, OK keeps the session as one undo step; then the changed
+// tracks and the frame at the play cursor are drawn again. Nothing without
+// an arrangement or master object.
+void RunMasterEffectsSession(ProjektInfo* arrangement, PlayListEntry* masterObject, const std::function<int()>& run);
 
 // The arrangement's range and range cursors as they were, while the range
 // spans the whole movie: from its first object's start to its end.

@@ -4,6 +4,7 @@
 #include "EffectPagesFixture.h"
 
 #include "effectpages/MasterEffects.h"
+#include "listeners/ViewServices.h"
 #include "model/Curves.h"
 #include "model/EffectValues.h"
 #include "model/Markers.h"
@@ -98,6 +99,32 @@ TEST_F(MasterEffectsTest, CancelBringsBackEveryObjectAsAtOpening)
     PlayListEntry* second = FirstEntry<PlayListEntry>(
         &NextEntry(FirstEntry<SampleInfo>(&builder->vip->pi_SampleInfoList))->si_PlayListEntryList);
     EXPECT_FALSE(SFXIsActive(second, 84, 0));
+}
+
+TEST_F(MasterEffectsTest, TheSessionKeepsOrDropsWhatTheDialogDid)
+{
+    PlayListEntry* master = builder->Add(1, 0, 96000);
+    SetEffect(object, RFX_BRIGHTNESS, 1000);
+    static int redraws = 0;
+    redraws = 0;
+    GetViewServices().RedrawDirtyTracks = [](ProjektInfo*) { ++redraws; };
+    int runs = 0;
+    const auto dialog = [&](int button) {
+        return [&, button] {
+            ++runs;
+            SetEffect(FirstObject(), RFX_BRIGHTNESS, 2000 + runs);
+            return button;
+        };
+    };
+    RunMasterEffectsSession(builder->vip, master, dialog(IDCANCEL));
+    EXPECT_EQ(FirstObject()->ple_FXValues[RFX_BRIGHTNESS], 1000);
+    RunMasterEffectsSession(builder->vip, master, dialog(IDOK));
+    EXPECT_EQ(FirstObject()->ple_FXValues[RFX_BRIGHTNESS], 2002);
+    EXPECT_EQ(redraws, 2);
+    RunMasterEffectsSession(nullptr, master, dialog(IDOK));
+    RunMasterEffectsSession(builder->vip, nullptr, dialog(IDOK));
+    EXPECT_EQ(runs, 2);
+    GetViewServices().RedrawDirtyTracks = nullptr;
 }
 
 TEST_F(MasterEffectsTest, OkMakesTheSessionOneUndoStep)
