@@ -552,9 +552,8 @@ void CDynamicFXDlg::OnCreateCurve()
     if (id < 0)
         return;
     CCreateRubberDialog dialog(this, IsDynamicFxAudioObject(m_object));
-    if (dialog.DoModal() == IDOK)
-        BuildRubberCurve(m_arrangement, m_object, id, dialog.m_values);
-    CurveChanged();
+    if (dialog.DoModal() == IDOK && BuildRubberCurve(m_arrangement, m_object, id, dialog.m_values))
+        CurveChanged();
 }
 
 void CDynamicFXDlg::OnResetCurve()

@@ -3,6 +3,8 @@
 // play cursor, recordings stretched over the object, the number field, the
 // one editor following the object events, and the open mark.
 #include "EffectPagesFixture.h"
+#include "DialogScripts.h"
+#include "DialogSteps.h"
 #include "MemoryWaveProject.h"
 #include "WindowScreenshot.h"
 
@@ -390,6 +392,24 @@ TEST_F(DynamicFxEditorTest, CurveCommandsResetAndInvertTheCurrentCurve)
     editor->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DFX_RESET, BN_CLICKED));
     EXPECT_EQ(GetRubberCurve(object, RFX_BRIGHTNESS, false)->rb_PointCount, 0);
     EXPECT_EQ(UndoSteps(), steps + 2);
+}
+
+TEST_F(DynamicFxEditorTest, TheCreationDialogLaysTheCurrentCurve)
+{
+    MakeCurrent(object, RFX_BRIGHTNESS);
+    CDynamicFXDlg* editor = Open(object);
+    ASSERT_NE(editor, nullptr);
+    const int32_t steps = UndoSteps();
+    tev::test::DialogSteps dialogs("Crea curva del volume", {[](HWND h) { tev::test::ClickDlgItem(h, IDCANCEL); },
+                                                             [](HWND h) { tev::test::ClickDlgItem(h, IDOK); }});
+    editor->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DFX_CREATE, BN_CLICKED));
+    EXPECT_EQ(GetRubberCurve(object, RFX_BRIGHTNESS, false)->rb_PointCount, 0);
+    EXPECT_EQ(UndoSteps(), steps);
+    editor->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DFX_CREATE, BN_CLICKED));
+    EXPECT_EQ(dialogs.opened, 2);
+    EXPECT_GT(GetRubberCurve(object, RFX_BRIGHTNESS, false)->rb_PointCount, 0);
+    EXPECT_EQ(GetRubberCurve(object, RFX_VOLUME, false), nullptr);
+    EXPECT_EQ(UndoSteps(), steps + 1);
 }
 
 TEST_F(DynamicFxEditorTest, OneEditorFollowsTheObjectEventsAndMarksItsObject)
