@@ -9,6 +9,7 @@
 #include "WindowScreenshot.h"
 
 #include "audio/MouseModes.h"
+#include "audio/RequesterServices.h"
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
 #include "effectpages/DynamicFXDlg.h"
@@ -26,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -410,6 +413,42 @@ TEST_F(DynamicFxEditorTest, TheCreationDialogLaysTheCurrentCurve)
     EXPECT_GT(GetRubberCurve(object, RFX_BRIGHTNESS, false)->rb_PointCount, 0);
     EXPECT_EQ(GetRubberCurve(object, RFX_VOLUME, false), nullptr);
     EXPECT_EQ(UndoSteps(), steps + 1);
+}
+
+// The file the requester answers.
+std::string& RequestedFile()
+{
+    static std::string path;
+    return path;
+}
+
+TEST_F(DynamicFxEditorTest, TheCurrentCurveIsSavedAndLoadedOntoAnotherObject)
+{
+    GetRequesterServices().AskFileName = [](UINT, UINT, const char*, char* path, int size, bool* changed) {
+        std::snprintf(path, static_cast<size_t>(size), "%s", RequestedFile().c_str());
+        *changed = true;
+        return true;
+    };
+    RequestedFile() = temp / "brightness.MOK";
+    MakeCurrent(object, RFX_BRIGHTNESS);
+    AddCurvePointById(object, RFX_BRIGHTNESS, 0, 1000, 0, -1.0, true);
+    AddCurvePointById(object, RFX_BRIGHTNESS, 48000, -2000, 0, -1.0, true);
+    CDynamicFXDlg* editor = Open(object);
+    ASSERT_NE(editor, nullptr);
+    editor->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DFX_SAVE, BN_CLICKED));
+    ASSERT_TRUE(std::filesystem::exists(RequestedFile()));
+
+    PlayListEntry* other = builder->Add(1, 0, 48000);
+    editor = Open(other);
+    ASSERT_NE(editor, nullptr);
+    editor->CheckDlgButton(IDC_DFX_CURVE_OPTION, BST_CHECKED); // stretched with the object
+    editor->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DFX_LOAD, BN_CLICKED));
+    const RubberCurve* loaded = GetRubberCurve(other, RFX_BRIGHTNESS, false);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->rb_PointCount, 2);
+    EXPECT_EQ(FirstPoint(loaded)->rp_Value, 1000);
+    EXPECT_TRUE(loaded->rb_Flags & RBF_REL_SOURCE_LENGTH);
+    GetRequesterServices().AskFileName = nullptr;
 }
 
 TEST_F(DynamicFxEditorTest, OneEditorFollowsTheObjectEventsAndMarksItsObject)
