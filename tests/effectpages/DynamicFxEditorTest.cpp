@@ -19,6 +19,7 @@
 #include "model/Curves.h"
 #include "model/EffectTable.h"
 #include "model/TrackOperations.h"
+#include "model/Undo.h"
 #include "projectfiles/ObjectChunks.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Timer.h"
@@ -497,6 +498,16 @@ TEST_F(DynamicFxEditorTest, OneEditorFollowsTheObjectEventsAndMarksItsObject)
     EXPECT_EQ(Open(builder->Add(1, 0, 1000, MF_MIDI)), nullptr);
     CurrentArrangement() = nullptr;
     EXPECT_EQ(Open(object), nullptr);
+}
+
+TEST_F(DynamicFxEditorTest, AnUndoFreesTheObjectAndClosesItsEditor)
+{
+    MakeCurrent(object, RFX_BRIGHTNESS);
+    CreateUndoProjekt(builder->vip);
+    ASSERT_NE(Open(object), nullptr);
+    CreateUndoProjekt(builder->vip);
+    UndoProjekt(builder->vip); // every object becomes a new copy
+    EXPECT_EQ(GetDynamicFxEditor(), nullptr);
 }
 
 TEST_F(DynamicFxEditorTest, TheOpenMarkIsNotSaved)
