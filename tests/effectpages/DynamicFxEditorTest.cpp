@@ -377,6 +377,33 @@ TEST_F(DynamicFxEditorTest, TheNumberFieldTakesValuesInRangeOnly)
     EXPECT_EQ(NumberText(editor), "-12");
 }
 
+TEST_F(DynamicFxEditorTest, TheSliderDrawsItsThumbWhereItsValueIs)
+{
+    CDynamicFXDlg* editor = Open(object);
+    ASSERT_NE(editor, nullptr);
+    CRFXSliderCtrl& slider = editor->GetSlider();
+    RECT channel{}, window{};
+    slider.GetChannelRect(&channel);
+    slider.GetWindowRect(&window);
+    const int x = window.left + (channel.left + channel.right) / 2 + 4; // beside the groove
+    const auto thumbAt = [&](int position) {
+        slider.SetPos(position);
+        PumpWindowMessages();
+        const ScreenImage& screen = ComposeScreen();
+        const int y = window.top + channel.top +
+                      static_cast<int>(int64_t{channel.bottom - channel.top} * position / slider.GetRangeMax());
+        return std::make_pair(screen.ColorAt(x, y), screen.ColorAt(x, y + 20));
+    };
+    for (int position : {0, 32768, 65535}) {
+        const auto [onThumb, below] = thumbAt(position);
+        EXPECT_NE(onThumb, below) << position;
+        EXPECT_EQ(onThumb, thumbAt(0).first) << position; // the same thumb wherever it is
+    }
+    EXPECT_EQ(slider.PositionAtHeight(channel.top), 0);
+    EXPECT_EQ(slider.PositionAtHeight(channel.bottom), 65535);
+    EXPECT_EQ(slider.PositionAtHeight(channel.bottom + 50), 65535);
+}
+
 TEST_F(DynamicFxEditorTest, CurveCommandsResetAndInvertTheCurrentCurve)
 {
     MakeCurrent(object, RFX_BRIGHTNESS);
