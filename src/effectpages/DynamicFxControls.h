@@ -53,7 +53,6 @@ public:
     CDynamicFXDlg* m_editor = nullptr;
 
     void SetRange(int minimum, int maximum, BOOL redraw = FALSE);
-    int GetRangeMin() const { return m_min; }
     int GetRangeMax() const { return m_max; }
     void SetPos(int position);
     int GetPos() const { return m_pos; }
@@ -61,7 +60,6 @@ public:
     void GetChannelRect(RECT* rect) const;
     // The position at a client height on the channel.
     int PositionAtHeight(int y) const;
-    bool IsDragging() const { return m_dragging; }
 
 protected:
     void OnLButtonDown(UINT flags, CPoint point);
