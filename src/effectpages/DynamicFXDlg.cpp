@@ -116,7 +116,8 @@ BOOL CDynamicFXDlg::OnInitDialog()
 
 int32_t CDynamicFXDlg::CurrentEffect() const { return GetCurrentRubberId(m_object); }
 
-bool CDynamicFXDlg::IsPlayingNow() const { return IsPlaying(nullptr, 2); }
+// Playback of any arrangement; preloading does not count.
+bool CDynamicFXDlg::IsPlayingNow() const { return IsPlaying(nullptr, 0); }
 
 bool CDynamicFXDlg::RecordButtonShown() const
 {
