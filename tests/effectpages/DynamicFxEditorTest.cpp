@@ -365,6 +365,13 @@ TEST_F(DynamicFxEditorTest, TheNumberFieldTakesValuesInRangeOnly)
     EXPECT_EQ(point->rp_Position, 12000);
     EXPECT_EQ(Boxes().size(), 1u);
 
+    // Escape puts the slider's value back.
+    editor->SetDlgItemText(IDC_DFX_VALUE, "555");
+    MSG escape{editor->GetDlgItem(IDC_DFX_VALUE)->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    EXPECT_TRUE(editor->PreTranslateMessage(&escape));
+    EXPECT_EQ(NumberText(editor), "-1234");
+    EXPECT_EQ(point->rp_Value, -1234);
+
     // Letters and spaces never reach the field; digits and the minus do.
     CWnd* field = editor->GetDlgItem(IDC_DFX_VALUE);
     field->SetFocus();
