@@ -2,6 +2,7 @@
 #include "core/HeadlessUiSink.h"
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
+#include "effectpages/DynamicFXDlg.h"
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "effectpages/EffectSelection.h"
 #include "gui/core/WindowUiSink.h"
@@ -116,7 +117,9 @@ int main(int argc, char** argv)
     // The engine keeps the registry of the active effect pages from its start.
     InstallEffectPageHub();
     InstallEffectSelection();
+    InstallDynamicFxEditor();
     const int result = AfxWinMain(&app);
+    RemoveDynamicFxEditor();
     RemoveEffectSelection();
     RemoveEffectPageHub();
     RemoveStyleWizardServices();

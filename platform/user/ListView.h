@@ -208,6 +208,7 @@ struct LVFINDINFO {
 constexpr UINT LVHT_NOWHERE = 0x0001;
 constexpr UINT LVHT_ONITEMICON = 0x0002;
 constexpr UINT LVHT_ONITEMLABEL = 0x0004;
+constexpr UINT LVHT_ONITEMSTATEICON = 0x0008; // the row's check box
 constexpr UINT LVHT_ONITEM = 0x000E;
 struct LVHITTESTINFO {
     POINT pt;

@@ -725,6 +725,11 @@ LRESULT ListViewControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         info->iItem = RowAt(info->pt);
         info->iSubItem = info->iItem >= 0 ? SubItemAt(info->pt) : -1;
         info->flags = info->iItem >= 0 ? LVHT_ONITEMLABEL : LVHT_NOWHERE;
+        if (Valid(info->iItem) && HasCheckBoxes()) {
+            const RECT box = CheckBoxRect(info->iItem);
+            if (PtInRect(&box, info->pt))
+                info->flags = LVHT_ONITEMSTATEICON;
+        }
         return info->iItem;
     }
     case LVM_ENSUREVISIBLE:

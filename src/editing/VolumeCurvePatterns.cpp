@@ -77,9 +77,14 @@ int32_t VolumeCurvePeriod(const ProjektInfo* project, int noteValue)
 
 bool BuildVolumeCurve(ProjektInfo* project, PlayListEntry* object, const RubberCurveSettings& s)
 {
+    return BuildRubberCurve(project, object, RFX_VOLUME, s);
+}
+
+bool BuildRubberCurve(ProjektInfo* project, PlayListEntry* object, int32_t id, const RubberCurveSettings& s)
+{
     if (!object)
         return false;
-    RubberCurve* curve = RecreateRubberCurve(object, RFX_VOLUME);
+    RubberCurve* curve = RecreateRubberCurve(object, id);
     if (!curve)
         return false;
     const int64_t length = int64_t{object->ple_EndZeit} - object->ple_StartZeit;
@@ -113,7 +118,7 @@ bool BuildVolumeCurve(ProjektInfo* project, PlayListEntry* object, const RubberC
             for (const auto& [offset, value] : points)
                 add(t + offset, value);
     }
-    RubberSetActive(object, RFX_VOLUME);
+    RubberSetActive(object, id);
     object->ple_Flags |= PLE_REDRAW;
     return true;
 }

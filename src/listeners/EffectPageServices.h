@@ -43,6 +43,9 @@ struct EffectPageServices : ServiceTableBase {
     // Empty: No video cleaning dialog opens.
     SERVICE(OpenVideoCleaningDialog, void(ProjektInfo* project, PlayListEntry* object));
 
+    // Empty: No dynamic-effects dialog opens.
+    SERVICE(OpenDynamicFxDialogFor, void(PlayListEntry* object));
+
     // Object event follow-ups.
     // Empty: No dynamic-effects dialog to close.
     SERVICE(CloseDynamicFxDialogFor, void(ProjektInfo* project, PlayListEntry* object));

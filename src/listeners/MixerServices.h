@@ -96,6 +96,11 @@ struct MixerServices : ServiceTableBase {
 
     // Empty: No mixer faders to set.
     SERVICE(MixerUpdateMasterFaders, void(ProjektInfo* project));
+
+    // The AUX send state follows the AUX 1 and AUX 2 curve effects of the
+    // arrangement's objects and tracks.
+    // Empty: No mixer console, no AUX send state to update.
+    SERVICE(UpdateMixerAuxState, void(ProjektInfo* arrangement));
 };
 
 inline MixerServices& GetMixerServices() { return ServiceTable<MixerServices>(); }

@@ -380,6 +380,12 @@ RubberCurve* FindCurveWithFlags(PlayListEntry* object, uint32_t mask)
 
 RubberCurve* GetEditedCurve(PlayListEntry* object) { return FindCurveWithFlags(object, RBF_SHOWN | RBF_EDITED); }
 
+int32_t GetCurrentRubberId(PlayListEntry* object)
+{
+    const RubberCurve* curve = GetEditedCurve(object);
+    return curve ? curve->rb_EffectId : -1;
+}
+
 bool DeleteSelectedCurvePoints(ProjektInfo* project)
 {
     if (!project)

@@ -90,6 +90,8 @@ void RemoveAllRubberCurves(PlayListEntry* object);
 bool CopyRubberCurves(PlayListEntry* destination, PlayListEntry* source, bool onlyActive);
 RubberCurve* FindCurveWithFlags(PlayListEntry* object, uint32_t mask);
 RubberCurve* GetEditedCurve(PlayListEntry* object);
+// The object's current dynamic effect: the id of its edited curve; -1 for none.
+int32_t GetCurrentRubberId(PlayListEntry* object);
 
 // Curve commands on the selected objects of an arrangement.
 // The selected points of each selected object's edited curve are removed

@@ -118,6 +118,12 @@ bool IsHiddenObject(const PlayListEntry* o) { return o && (o->ple_Flags & PLE_HI
 bool IsParkedObject(const PlayListEntry* o) { return o && (o->ple_Flags2 & PLE2_PARKED); }
 uint32_t ObjectMediaFlags(const PlayListEntry* o) { return o && o->ple_SI ? o->ple_SI->si_MediaFlags : 0; }
 
+PlayListEntry* GetFirstMasterObject(ProjektInfo* p)
+{
+    SampleInfo* master = p ? FirstEntry<SampleInfo>(&p->pi_MasterTrackList) : nullptr;
+    return master ? FirstEntry<PlayListEntry>(&master->si_PlayListEntryList) : nullptr;
+}
+
 int32_t GetFirstObjectStart(ProjektInfo* p)
 {
     if (!p || p->pi_Kind != PROJEKT_KIND_VIP)

@@ -16,6 +16,9 @@ bool IsParkedObject(const PlayListEntry* object);
 uint32_t ObjectMediaFlags(const PlayListEntry* object);
 
 int32_t GetFirstObjectStart(ProjektInfo* project);
+// The first object of the master track, whose effects act on the whole
+// movie; null without arrangement, master track or object.
+PlayListEntry* GetFirstMasterObject(ProjektInfo* project);
 int32_t GetProjektEnd(ProjektInfo* project, bool withSize);
 
 ProjektInfo* FindVIPOfObject(PlayListEntry* object);

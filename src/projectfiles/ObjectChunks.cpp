@@ -533,7 +533,7 @@ bool FillFileObject(ProjektInfo* project, SampleInfo* track, PlayListEntry* o, u
     PutI64(r, FO_END_ZEIT, o->ple_EndZeit);
     PutU32(r, FO_FILE_SAMPLE, (o->ple_SI->si_MediaFlags & MF_FILE) ? 128 : 0);
     PutI64(r, FO_CROSS_POINT, o->ple_CrossPoint);
-    PutU32(r, FO_FLAGS_A, o->ple_Flags & ~PLE_HIDDEN);
+    PutU32(r, FO_FLAGS_A, o->ple_Flags & ~(PLE_HIDDEN | PLE_DYNAMIC_FX_OPEN));
     PutU32(r, FO_COLOR1, o->ple_FGColor);
     PutU32(r, FO_COLOR2, o->ple_BGColor);
     PutU32(r, FO_GROUP, static_cast<uint32_t>(o->ple_Group));

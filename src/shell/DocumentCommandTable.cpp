@@ -933,12 +933,12 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33438, {
         PlayListEntry* object = nullptr;
         if (self->EnableByCondition(nullptr, COND_SELECTED_OBJECT, P, 33438, &object))
-            GetEffectPageServices().ReopenDynamicFxDialogFor(object);
+            GetEffectPageServices().OpenDynamicFxDialogFor(object);
     })
     DOC_COMMAND(34313, {
         PlayListEntry* object = nullptr;
         if (self->EnableByCondition(nullptr, COND_SELECTED_OBJECT, P, 34313, &object))
-            GetEffectPageServices().ReopenDynamicFxDialogFor(object);
+            GetEffectPageServices().OpenDynamicFxDialogFor(object);
     })
     DOC_COMMAND(34306, CheckVisualSelection(P))
     DOC_COMMAND(33268, if (GetRestorationServices().AskFreehandFilter(P)) RunBlockCommand(P, 33268))

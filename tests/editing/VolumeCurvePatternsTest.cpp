@@ -99,6 +99,19 @@ TEST_F(VolumeCurvePatternsTest, ThePatternsPointsLieAtThePeriodSectionsAndTheShi
     EXPECT_EQ(CurvePoints(object, 3), (Points{{0, kHigh80}, {23999, kLow20}, {24000, kHigh80}}));
 }
 
+TEST_F(VolumeCurvePatternsTest, AnyEffectsCurveIsLaidTheSameWay)
+{
+    AddCurvePointById(object, RFX_VOLUME, 0, 100, 0, -1.0, true);
+    ASSERT_TRUE(BuildRubberCurve(vip, object, RFX_BRIGHTNESS, Pattern(0, 25, 25, 0)));
+    EXPECT_TRUE(RubberIsActive(object, RFX_BRIGHTNESS, 0));
+    const RubberCurve* curve = GetRubberCurve(object, RFX_BRIGHTNESS, false);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->rb_PointCount, 16);
+    EXPECT_EQ(FirstPoint(curve)->rp_Value, kHigh80);
+    // The volume curve is left alone.
+    EXPECT_EQ(CurvePoints(object), (Points{{0, 100}}));
+}
+
 TEST_F(VolumeCurvePatternsTest, TheFollowModeTakesTheObjectsLevelPerPeriod)
 {
     ProjektInfo* wave = FilledWaveProjekt("levels.wav", 96000, 1);

@@ -383,3 +383,23 @@ TEST_F(CurvesTest, PointsInARangeGoWithTheRightEndIncludedWhenReversed)
     DeleteCurvePointsInRange(o, RFX_VOLUME, 400, 100);
     EXPECT_EQ(Positions(GetRubberCurve(o, RFX_VOLUME, false)), (std::vector<int32_t>{100}));
 }
+
+namespace {
+
+TEST_F(CurvesTest, TheCurrentDynamicEffectIsTheEditedCurveWhileOn)
+{
+    PlayListEntry* o = Object(MF_VIDEO);
+    EXPECT_EQ(GetCurrentRubberId(o), -1);
+    RubberSetActive(o, RFX_BRIGHTNESS);
+    RubberSetActive(o, RFX_CONTRAST);
+    EXPECT_EQ(GetCurrentRubberId(o), -1); // on, but neither is edited
+    SetRubberCurveFlags(o, RFX_CONTRAST, RBF_SHOWN);
+    EXPECT_EQ(GetCurrentRubberId(o), -1);
+    SetRubberCurveFlags(o, RFX_CONTRAST, RBF_EDITED);
+    EXPECT_EQ(GetCurrentRubberId(o), RFX_CONTRAST);
+    RubberSetPassive(o, RFX_CONTRAST);
+    EXPECT_EQ(GetCurrentRubberId(o), -1);
+    EXPECT_EQ(GetCurrentRubberId(nullptr), -1);
+}
+
+} // namespace

@@ -95,6 +95,22 @@ TEST_F(QueriesTest, ProjectExtentAndObjectsAtTimes)
     EXPECT_EQ(FindObjectById(b.vip, a->ple_ID), a);
 }
 
+TEST_F(QueriesTest, TheFirstMasterObjectLiesOnTheMasterTrack)
+{
+    ArrangementBuilder b(1);
+    EXPECT_EQ(GetFirstMasterObject(nullptr), nullptr);
+    EXPECT_EQ(GetFirstMasterObject(b.vip), nullptr); // a master track without objects
+    b.Add(0, 0, 1000, MF_VIDEO);
+    SampleInfo* master = FirstEntry<SampleInfo>(&b.vip->pi_MasterTrackList);
+    ASSERT_NE(master, nullptr);
+    PlayListEntry* effects = CreatePlayListEntry(__FILE__, __LINE__);
+    effects->ple_SI = b.SampleOf(MF_VIDEO);
+    LockSample(effects->ple_SI);
+    effects->ple_EndZeit = effects->ple_TempEndZeit = 1000;
+    InsertObjectSorted(effects, master, true);
+    EXPECT_EQ(GetFirstMasterObject(b.vip), effects);
+}
+
 TEST_F(QueriesTest, NearestStartPrefersTheLaterOnEqualDistance)
 {
     ArrangementBuilder b(1);

@@ -981,6 +981,8 @@ constexpr uint32_t PLE_DESELECTED = 0x800000; // the views read it as "draw agai
 // plug-in files keep it, and the track rules read it as "time-stretched".
 constexpr uint32_t PLE_RESIZING = 0x1000000;
 constexpr uint32_t PLE_HIDDEN = 0x2000000; // an auxiliary object; the object record leaves the bit out
+// The object's dynamic effects editor is open: a view state the object record leaves out.
+constexpr uint32_t PLE_DYNAMIC_FX_OPEN = 0x40000000;
 
 // Second flag word (ple_Flags2); the object record calls it flags B.
 constexpr uint32_t PLE2_FROM_OBJECT_FILE = 0x1000;

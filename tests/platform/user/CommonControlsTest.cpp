@@ -336,6 +336,13 @@ TEST_F(CommonControlsTest, ListViewCheckBoxesToggleByClickAndSpace)
     RECT row{};
     row.left = LVIR_BOUNDS;
     SendMessage(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+    const auto hit = [&](int x) {
+        LVHITTESTINFO info{{x, (row.top + row.bottom) / 2}, 0, -1, 0};
+        SendMessage(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info));
+        return std::make_pair(info.iItem, info.flags);
+    };
+    EXPECT_EQ(hit(row.left + 8), std::make_pair(1, LVHT_ONITEMSTATEICON));
+    EXPECT_EQ(hit(row.left + 100), std::make_pair(1, LVHT_ONITEMLABEL));
     changes.clear();
     ClickAt(list, row.left + 8, (row.top + row.bottom) / 2); // on the box
     EXPECT_EQ(image(1), INDEXTOSTATEIMAGEMASK(2));

@@ -1,0 +1,145 @@
+#include "effectpages/MasterEffects.h"
+
+#include "audio/Playback.h"
+#include "listeners/ViewServices.h"
+#include "model/Markers.h"
+#include "model/Queries.h"
+#include "model/TimeFormats.h"
+#include "model/Undo.h"
+#include "transport/ShuttleHandler.h"
+#include "transport/TransportCommands.h"
+#include "video/VideoOutput.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kShuttleButtonSpeed = 2.0;
+
+int32_t CursorPosition(ProjektInfo* arrangement, int32_t kind, int32_t fallback)
+{
+    const MarkerListEntry* cursor = FindCursorEntry(arrangement, kind, nullptr);
+    return cursor ? cursor->mle_StartSample : fallback;
+}
+
+void MoveCursor(ProjektInfo* arrangement, int32_t kind, int32_t position)
+{
+    if (MarkerListEntry* cursor = FindCursorEntry(arrangement, kind, nullptr))
+        MoveCursorEntry(arrangement, cursor, position, -1, 0, nullptr);
+}
+
+void PressButton(int action, double speed) { GetShuttleButtons().BeginButtonAction(action, speed); }
+
+} // namespace
+
+void RunMasterEffectsSession(ProjektInfo* arrangement, PlayListEntry* masterObject, const std::function<int()>& run)
+{
+    if (!arrangement || !masterObject)
+        return;
+    StopPlaying();
+    MasterEffectsUndoMark mark(arrangement);
+    if (run() == IDOK)
+        mark.Commit();
+    else
+        mark.Revert();
+    GetViewServices().RedrawDirtyTracks(arrangement);
+    DrawVideoAtPlayCursor(arrangement);
+}
+
+void MovieRangeKeeper::SaveAndSpanMovie(ProjektInfo* arrangement)
+{
+    if (!arrangement)
+        return;
+    m_left = arrangement->RangeInfo.ri_Left;
+    m_right = arrangement->RangeInfo.ri_Right;
+    m_startCursor = CursorPosition(arrangement, MARKER_START, m_left);
+    m_endCursor = CursorPosition(arrangement, MARKER_END, m_right);
+    // Moving a cursor carries the range along: both ends are taken first.
+    const int32_t first = GetFirstObjectStart(arrangement), end = GetProjektEnd(arrangement, true);
+    arrangement->RangeInfo.ri_Left = first;
+    arrangement->RangeInfo.ri_Right = end;
+    MoveCursor(arrangement, MARKER_START, first);
+    MoveCursor(arrangement, MARKER_END, end);
+}
+
+void MovieRangeKeeper::Restore(ProjektInfo* arrangement) const
+{
+    if (!arrangement)
+        return;
+    arrangement->RangeInfo.ri_Left = m_left;
+    arrangement->RangeInfo.ri_Right = m_right;
+    MoveCursor(arrangement, MARKER_START, m_startCursor);
+    MoveCursor(arrangement, MARKER_END, m_endCursor);
+}
+
+MasterEffectsUndoMark::MasterEffectsUndoMark(ProjektInfo* arrangement) : m_arrangement(arrangement)
+{
+    if (!arrangement)
+        return;
+    // A fresh copy: the newest one may be older than what the user sees.
+    CreateUndoProjekt(arrangement);
+    m_snapshot = MarkCurrentUndoProjekt(arrangement);
+}
+
+void MasterEffectsUndoMark::Revert()
+{
+    if (m_snapshot)
+        RevertToUndoProjekt(m_arrangement, m_snapshot);
+    m_snapshot = nullptr;
+}
+
+void MasterEffectsUndoMark::Commit()
+{
+    if (m_snapshot)
+        CommitUndoProjekt(m_arrangement, m_snapshot);
+    m_snapshot = nullptr;
+}
+
+int32_t SliderValueToPosition(ProjektInfo* arrangement, int value, int minimum, int maximum)
+{
+    const int32_t end = GetProjektEnd(arrangement, true) - 1;
+    if (maximum <= minimum || end <= 0)
+        return 0;
+    const double position = (static_cast<double>(value) - minimum) * end / (static_cast<double>(maximum) - minimum);
+    return static_cast<int32_t>(std::clamp<double>(std::round(position), 0, end));
+}
+
+void MasterEffectTransport::Play() { TransportPlay(m_arrangement); }
+
+void MasterEffectTransport::Stop() { TransportStop(m_arrangement); }
+
+void MasterEffectTransport::Home() { TransportLocate(m_arrangement, 0); }
+
+void MasterEffectTransport::PressForward() { PressButton(SHUTTLE_ACTION_FORWARD, kShuttleButtonSpeed); }
+
+void MasterEffectTransport::PressRewind() { PressButton(SHUTTLE_ACTION_REWIND, -kShuttleButtonSpeed); }
+
+void MasterEffectTransport::ReleaseForward() { GetShuttleButtons().EndAction(SHUTTLE_ACTION_FORWARD); }
+
+void MasterEffectTransport::ReleaseRewind() { GetShuttleButtons().EndAction(SHUTTLE_ACTION_REWIND); }
+
+void MasterEffectTransport::PressSlider() { GetShuttleButtons().BeginSliderAction(); }
+
+void MasterEffectTransport::ReleaseSlider() { GetShuttleButtons().EndAction(SHUTTLE_ACTION_SLIDER); }
+
+void MasterEffectTransport::SlideTo(int value, int minimum, int maximum)
+{
+    GetShuttleButtons().Locate(SliderValueToPosition(m_arrangement, value, minimum, maximum));
+}
+
+int32_t MasterEffectTransport::SliderPosition() const
+{
+    return static_cast<int32_t>(GetShuttleButtons().GetStartPosition());
+}
+
+std::string MasterEffectTransport::TimeText() const
+{
+    int32_t h = 0, m = 0, s = 0, f = 0;
+    SplitSmpteTime(m_arrangement, static_cast<int32_t>(std::lround(GetShuttleButtons().GetStartPosition())), &h, &m, &s,
+                   &f);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", h, m, s, f);
+    return text;
+}
