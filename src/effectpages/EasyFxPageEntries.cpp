@@ -5,6 +5,7 @@
 #include "effectpages/ChromaKeyPage.h"
 #include "effectpages/ColorPage.h"
 #include "effectpages/DistortionPage.h"
+#include "effectpages/MotionPage.h"
 #include "effectpages/OptimizePage.h"
 #include "effectpages/PlaySpeedPage.h"
 #include "effectpages/RotationPage.h"
@@ -36,6 +37,7 @@ const EffectPageEntry kPageEntries[] = {
     {"IDC_DIALOG_SM_SIZEPOS_SUB_PAGE", [] { return std::make_shared<CEasyFxSizePosPage>(); }},
     {"IDC_DIALOG_SM_3DDIST_SUB_PAGE", [] { return std::make_shared<CEasyFx3dDistPage>(); }},
     {"IDC_DIALOG_SM_ROT_SUB_PAGE", [] { return std::make_shared<CEasyFx_RotSubPage>(); }},
+    {"IDC_DIALOG_SM_MOVE_SUB_PAGE", [] { return std::make_shared<CEasyFx_MoveSubPage>(); }},
 };
 
 } // namespace

@@ -1,0 +1,193 @@
+// The motion page on the effect area with a recording monitor: the segment
+// edited through edits, nudges, the aspect box and the tracker, the camera
+// motions written as two key frames, the quick motion commands, and the
+// whole picture shown in the monitor but never in an export.
+#include "GeometryPageFixture.h"
+#include "RectCompare.h"
+
+#include "effectpages/ArrowNudges.h"
+#include "effectpages/MotionPage.h"
+#include "listeners/ExportServices.h"
+#include "model/EffectValues.h"
+#include "model/records/ModelRecords.h"
+#include "video/ObjectGeometry.h"
+#include "views/RangeCursor.h"
+#include "ResourceIds.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MotionPageTest : public GeometryPageFixture<CEasyFx_MoveSubPage> {
+protected:
+    MotionPageTest() : GeometryPageFixture("IDC_DIALOG_SM_MOVE_SUB_PAGE") {}
+    // The segment a key frame shows.
+    RECT SegmentAt(int32_t key)
+    {
+        page->Geometry().DeselectKeyframes();
+        page->Geometry().SelectKeyframe(key);
+        const RECT segment = page->GetSegment(SIZEPOS_PIXELS);
+        page->Geometry().DeselectKeyframes();
+        return segment;
+    }
+    bool Shown(int id) { return page->GetDlgItem(id) && page->GetDlgItem(id)->IsWindowVisible(); }
+};
+
+TEST_F(MotionPageTest, TheShownPageEditsTheWholePictureAndGivesTheMonitorBack)
+{
+    EXPECT_TRUE(page->IsEditing());
+    EXPECT_EQ(monitor.mode, TRACKER_MODE_MOTION_WHOLE);
+    EXPECT_EQ(page->GetSegment(SIZEPOS_PIXELS), (RECT{0, 0, 320, 240}));
+    EXPECT_FALSE(page->HasUserSegment());
+    EXPECT_EQ(page->Edit(0).GetIntValue(), 320);
+    EXPECT_EQ(page->Edit(1).GetIntValue(), 240);
+    // The monitor shows the whole picture, unplaced.
+    EXPECT_FALSE(SFXIsActive(object, RFX_WIDTH, SFX_HONOUR_SUPPRESSION));
+    EXPECT_TRUE(SFXIsActive(object, RFX_WIDTH));
+    page->PlaybackStarted(builder->vip);
+    EXPECT_FALSE(page->IsEditing());
+    EXPECT_EQ(monitor.mode, 7);
+    EXPECT_TRUE(SFXIsActive(object, RFX_WIDTH, SFX_HONOUR_SUPPRESSION));
+    page->PlaybackStopped(builder->vip);
+    EXPECT_TRUE(page->IsEditing());
+    area->ActivateTab(EXPLORER_TAB_TITLES);
+    EXPECT_FALSE(page->IsEditing());
+    EXPECT_EQ(monitor.mode, 7);
+    EXPECT_TRUE(SFXIsActive(object, RFX_WIDTH, SFX_HONOUR_SUPPRESSION));
+}
+
+TEST_F(MotionPageTest, AnExportWhileThePageEditsKeepsTheObjectsGeometry)
+{
+    ASSERT_TRUE(page->IsEditing());
+    GetExportServices().IsExportRunning = [] { return true; };
+    EXPECT_TRUE(SFXIsActive(object, RFX_WIDTH, SFX_HONOUR_SUPPRESSION));
+    EXPECT_TRUE(GetEffectiveEffectSet(object, SFX_HONOUR_SUPPRESSION).IsSet(RFX_X_POSITION));
+    GetExportServices().IsExportRunning = nullptr;
+    EXPECT_FALSE(GetEffectiveEffectSet(object, SFX_HONOUR_SUPPRESSION).IsSet(RFX_X_POSITION));
+}
+
+TEST_F(MotionPageTest, ATitleHidesThePage)
+{
+    object->ple_SI->si_MediaFlags = MF_VIDEO | MF_TITLE;
+    page->UpdateControls();
+    EXPECT_FALSE(Shown(IDC_EASYFXMOVE_ZOOM_MOVE_LEFT));
+    EXPECT_FALSE(Shown(IDC_EASYFXMOVE_EDITW));
+    EXPECT_TRUE(Shown(IDC_EASYFXMOVE_ZOOM_RESET));
+    object->ple_SI->si_MediaFlags = MF_VIDEO;
+    page->UpdateControls();
+    EXPECT_TRUE(Shown(IDC_EASYFXMOVE_ZOOM_MOVE_LEFT));
+    EXPECT_FALSE(Shown(IDC_EASYFXMOVE_SPAN_USER));
+}
+
+// The picture is 320 x 240 (4:3) in an arrangement of 16:9.
+TEST_F(MotionPageTest, APanRightRunsFromTheLeftEdgeToTheRightAtTheSameSize)
+{
+    page->OnAspectSelected(MOTION_ASPECT_FREE);
+    page->RunMotion(MOTION_RIGHT);
+    EXPECT_EQ(page->GetAspectIndex(), MOTION_ASPECT_ARRANGEMENT);
+    EXPECT_EQ(page->Geometry().GetKeyframeCount(), 2);
+    const int32_t first = page->Geometry().GetFirstKeyframe(), last = page->Geometry().GetLastKeyframe();
+    EXPECT_EQ(first, 48000);
+    EXPECT_EQ(last, 96000 - 1920); // one frame before the end
+    // Fitted to 0, 30, 320, 210, the centred 80 %, at the left edge.
+    EXPECT_EQ(SegmentAt(first), (RECT{0, 48, 256, 192}));
+    EXPECT_EQ(SegmentAt(last), (RECT{64, 48, 320, 192}));
+    EXPECT_TRUE(page->Geometry().GetKeyframeCurveFlags() & MOTION_GENERATED_CURVES);
+    EXPECT_EQ(page->GetLastMotion(), MOTION_RIGHT);
+    // Another time span moves both keys, not the segments.
+    page->OnTimeSpanChanged(MOTION_SPAN_MIDDLE);
+    EXPECT_EQ(page->Geometry().GetFirstKeyframe(), 48000 + 16800);
+    EXPECT_EQ(page->Geometry().GetLastKeyframe(), 96000 - 16800);
+    EXPECT_EQ(SegmentAt(48000 + 16800), (RECT{0, 48, 256, 192}));
+    EXPECT_EQ(SegmentAt(96000 - 16800), (RECT{64, 48, 320, 192}));
+}
+
+TEST_F(MotionPageTest, ZoomsRunBetweenTheWholePictureAndTheCentre)
+{
+    page->RunMotion(MOTION_ZOOM_IN);
+    const int32_t first = page->Geometry().GetFirstKeyframe(), last = page->Geometry().GetLastKeyframe();
+    EXPECT_EQ(SegmentAt(first), (RECT{0, 30, 320, 210})); // the whole picture at the arrangement's aspect
+    EXPECT_EQ(SegmentAt(last), (RECT{32, 48, 288, 192}));
+    page->RunMotion(MOTION_ZOOM_OUT);
+    EXPECT_EQ(SegmentAt(page->Geometry().GetFirstKeyframe()), (RECT{32, 48, 288, 192}));
+    EXPECT_EQ(SegmentAt(page->Geometry().GetLastKeyframe()), (RECT{0, 30, 320, 210}));
+    // Removing the motion keeps the segment the cursor shows.
+    page->OnRemoveMotion();
+    EXPECT_EQ(page->Geometry().GetKeyframeCount(), 0);
+}
+
+TEST_F(MotionPageTest, NudgesAndResizingKeepTheSegmentInsideThePicture)
+{
+    page->OnAspectSelected(MOTION_ASPECT_FREE);
+    page->SetSegment(RECT{10, 10, 110, 90}, 0, SIZEPOS_PIXELS);
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    page->NudgeSegment(NUDGE_LEFT, 1.0, SIZEPOS_PIXELS);
+    EXPECT_EQ(page->GetSegment(SIZEPOS_PIXELS), (RECT{9, 10, 109, 90}));
+    EXPECT_TRUE(page->HasUserSegment());
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    page->NudgeSegment(NUDGE_UP, 50.0, SIZEPOS_PIXELS); // stops at the top, same size
+    EXPECT_EQ(page->GetSegment(SIZEPOS_PIXELS), (RECT{9, 0, 109, 80}));
+    // The picture (320 wide), not the wider arrangement, is the limit.
+    page->NudgeSegment(NUDGE_RIGHT, 400.0, SIZEPOS_PIXELS);
+    EXPECT_EQ(page->GetSegment(SIZEPOS_PIXELS), (RECT{220, 0, 320, 80}));
+    page->NudgeSegment(NUDGE_DOWN, 5.0, SIZEPOS_PERCENT);
+    EXPECT_EQ(page->GetSegment(SIZEPOS_PERCENT), (RECT{69, 5, 100, 38}));
+    page->SetSegment(RECT{2, 10, 97, 90}, 0, SIZEPOS_PERCENT);
+    page->OnEnlarge();
+    const RECT enlarged = page->GetSegment(SIZEPOS_PERCENT);
+    EXPECT_EQ(enlarged.left, 0);
+    EXPECT_EQ(enlarged.right, 100);
+    page->OnShrink();
+    EXPECT_EQ(page->GetSegment(SIZEPOS_PERCENT).left, 3);
+}
+
+TEST_F(MotionPageTest, OnlyTheFreeAspectKeepsTheSegment)
+{
+    page->OnAspectSelected(MOTION_ASPECT_FREE);
+    page->SetSegment(RECT{10, 10, 110, 90}, 0, SIZEPOS_PIXELS);
+    page->OnAspectSelected(MOTION_ASPECT_FREE);
+    EXPECT_EQ(page->GetSegment(SIZEPOS_PIXELS), (RECT{10, 10, 110, 90}));
+    page->OnAspectSelected(5); // 4:3: the whole picture already has it
+    EXPECT_EQ(page->GetSegment(SIZEPOS_PIXELS), (RECT{0, 0, 320, 240}));
+    page->OnAspectSelected(7); // 16:9
+    const RECT wide = page->GetSegment(SIZEPOS_PIXELS);
+    EXPECT_EQ(wide.right - wide.left, 320);
+    EXPECT_EQ(wide.bottom - wide.top, 180);
+}
+
+TEST_F(MotionPageTest, DraggingTheWholeSegmentNeverChangesItsSize)
+{
+    page->OnAspectSelected(MOTION_ASPECT_FREE);
+    page->SetSegment(RECT{40, 40, 200, 160}, 0, SIZEPOS_PIXELS);
+    page->ShowSegmentInTracker();
+    const TrackerQuad old = monitor.shown.back();
+    TrackerQuad now = old;
+    // The tracker rounds the far corner differently.
+    for (POINT& p : now.p)
+        p.x += 7;
+    now.p[2].x += 1;
+    now.p[1].x += 1;
+    ASSERT_TRUE(page->OnQuadrangleTracking(HANDLE_MOVE, old, &now));
+    const RECT segment = page->GetSegment(SIZEPOS_PIXELS);
+    EXPECT_EQ(segment.right - segment.left, 160);
+    EXPECT_EQ(segment.bottom - segment.top, 120);
+    EXPECT_GT(segment.left, 40);
+}
+
+TEST_F(MotionPageTest, QuickCommandsMakeAMotionOrRemoveIt)
+{
+    area->ActivateTab(EXPLORER_TAB_TITLES);
+    ASSERT_EQ(ApplyMotionToObject(nullptr, MOTION_RIGHT), 0);
+    ApplyQuickMotion(object, 5); // zoom in
+    CSizePos geometry;
+    geometry.SetObject(object, builder->vip, nullptr, object->ple_StartZeit);
+    EXPECT_EQ(geometry.GetKeyframeCount(), 2);
+    EXPECT_EQ(geometry.GetFirstKeyframe(), 48000);
+    EXPECT_TRUE(object->ple_Flags & 0x800);
+    EXPECT_FALSE(object->ple_FXSuppressedMask & SFX_SUPPRESS_GEOMETRY_IN_PREVIEW);
+    ApplyQuickMotion(object, 6);
+    geometry.RebuildKeyframes();
+    EXPECT_EQ(geometry.GetKeyframeCount(), 0);
+}
+
+} // namespace
