@@ -1,6 +1,7 @@
 #include "effectpages/EffectPageMessagingCenter.h"
 
 #include "audio/SampleBase.h"
+#include "effectpages/MotionPage.h"
 #include "effectpages/OptimizePage.h"
 #include "listeners/EffectPageServices.h"
 
@@ -35,6 +36,7 @@ void InstallEffectPageHub()
     services.ToggleInterlaceInterpolation = ToggleInterlaceInterpolation;
     services.ToggleAntiFlickerFilter = ToggleAntiFlickerFilter;
     services.ToggleCropEdgeStabilisation = ToggleCropEdgeStabilisation;
+    services.ApplyMotionEffect = [](PlayListEntry* object, int command) { ApplyQuickMotion(object, command); };
 }
 
 void RemoveEffectPageHub()
@@ -45,4 +47,5 @@ void RemoveEffectPageHub()
     services.ToggleInterlaceInterpolation = nullptr;
     services.ToggleAntiFlickerFilter = nullptr;
     services.ToggleCropEdgeStabilisation = nullptr;
+    services.ApplyMotionEffect = nullptr;
 }

@@ -3,18 +3,25 @@
 // motions written as two key frames, the quick motion commands, and the
 // whole picture shown in the monitor but never in an export.
 #include "GeometryPageFixture.h"
+#include "PilPicture.h"
 #include "RectCompare.h"
 
 #include "effectpages/ArrowNudges.h"
 #include "effectpages/MotionPage.h"
+#include "effectpages/VideoFramePtr.h"
 #include "listeners/ExportServices.h"
 #include "model/EffectValues.h"
 #include "model/records/ModelRecords.h"
+#include "pictures/PictureFiles.h"
+#include "video/VideoEngine.h"
+#include "video/VideoOutput.h"
 #include "video/ObjectGeometry.h"
 #include "views/RangeCursor.h"
 #include "ResourceIds.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -64,6 +71,45 @@ TEST_F(MotionPageTest, AnExportWhileThePageEditsKeepsTheObjectsGeometry)
     EXPECT_TRUE(GetEffectiveEffectSet(object, SFX_HONOUR_SUPPRESSION).IsSet(RFX_X_POSITION));
     GetExportServices().IsExportRunning = nullptr;
     EXPECT_FALSE(GetEffectiveEffectSet(object, SFX_HONOUR_SUPPRESSION).IsSet(RFX_X_POSITION));
+}
+
+// The box of the frame's lit pixels, as python reads the written frame.
+std::string LitBox(const std::string& png)
+{
+    const auto box = tev::test::RunCommand({tev::test::PythonInterpreter(), "-c",
+                                            "import sys, numpy\nfrom PIL import Image\n"
+                                            "a = numpy.asarray(Image.open(sys.argv[1]).convert('L')).astype(int)\n"
+                                            "ys, xs = numpy.nonzero(a > 128)\n"
+                                            "assert len(xs), 'a black frame'\n"
+                                            "print(xs.min(), ys.min(), xs.max() + 1, ys.max() + 1)\n",
+                                            png});
+    EXPECT_EQ(box.exitCode, 0) << box.output;
+    return box.output.substr(0, box.output.find('\n'));
+}
+
+TEST_F(MotionPageTest, TheMonitorShowsTheWholePictureAndTheExportItsPlacement)
+{
+    PilPicture white(320, 240, "im.paste((255, 255, 255), (0, 0, 320, 240))\n");
+    white.Place(object);
+    object->ple_SI->si_MediaFlags = MF_PICTURE;
+    object->ple_VideoFXFlags[0] = 0x400;
+    ASSERT_TRUE(page->IsEditing());
+    const VideoFrameInfo request = OutputFrameInfo(builder->vip, nullptr);
+    const auto render = [&](const char* name, bool exporting) {
+        if (exporting)
+            GetExportServices().IsExportRunning = [] { return true; };
+        const VideoFramePtr frame(GetArrangementVideoFrame(builder->vip, object->ple_StartZeit, &request, 0, nullptr));
+        GetExportServices().IsExportRunning = nullptr;
+        const std::string path = white.dir / name;
+        EXPECT_TRUE(frame && WritePngFile(path, frame->GetFormat(), frame->GetBits()));
+        return LitBox(path);
+    };
+    EXPECT_EQ(render("monitor.png", false), "80 0 560 360"); // the whole 4:3 picture in the 16:9 frame
+    const std::string exported = render("export.png", true);
+    area->ActivateTab(EXPLORER_TAB_TITLES);
+    const std::string placed = render("after.png", false); // where the object lies
+    EXPECT_NE(placed, "80 0 560 360");
+    EXPECT_EQ(exported, placed);
 }
 
 TEST_F(MotionPageTest, ATitleHidesThePage)
