@@ -201,6 +201,18 @@ TEST_F(MotionPageTest, OnlyTheFreeAspectKeepsTheSegment)
     EXPECT_EQ(wide.bottom - wide.top, 180);
 }
 
+TEST_F(MotionPageTest, WithoutTheFullPictureTheSegmentKeepsItsPlaceOnScreen)
+{
+    page->OnAspectSelected(MOTION_ASPECT_FREE);
+    page->SetFullPicture(false); // the picture stays where the tracker shows it, 4:3 in the middle
+    EXPECT_EQ(page->Geometry().DstRect, (RECT{80, 0, 560, 360}));
+    page->SetSegment(RECT{0, 0, 160, 240}, 0, SIZEPOS_PIXELS);
+    EXPECT_EQ(page->Geometry().DstRect, (RECT{80, 0, 320, 360}));
+    page->SetFullPicture(true); // the segment fills the frame
+    page->SetSegment(RECT{0, 0, 160, 240}, 0, SIZEPOS_PIXELS);
+    EXPECT_EQ(page->Geometry().DstRect, (RECT{0, 0, 640, 360}));
+}
+
 TEST_F(MotionPageTest, DraggingTheWholeSegmentNeverChangesItsSize)
 {
     page->OnAspectSelected(MOTION_ASPECT_FREE);
@@ -218,6 +230,40 @@ TEST_F(MotionPageTest, DraggingTheWholeSegmentNeverChangesItsSize)
     EXPECT_EQ(segment.right - segment.left, 160);
     EXPECT_EQ(segment.bottom - segment.top, 120);
     EXPECT_GT(segment.left, 40);
+}
+
+TEST_F(MotionPageTest, ADragRemakesAGeneratedPanUntilTheKeysAreEditedByHand)
+{
+    page->RunMotion(MOTION_RIGHT);
+    const int32_t first = page->Geometry().GetFirstKeyframe(), last = page->Geometry().GetLastKeyframe();
+    page->Geometry().DeselectKeyframes();
+    page->Geometry().SelectKeyframe(first);
+    // The start segment (0, 48, 256, 192) dragged up and right.
+    const RECT shown = page->Geometry().SrcRectToPreview(RECT{40, 20, 296, 164});
+    const RECT made = page->ApplyTrackerSegment(shown, HANDLE_MOVE, 1);
+    EXPECT_FALSE(made.right - made.left <= 0);
+    EXPECT_EQ(page->GetLastMotion(), MOTION_RIGHT);
+    EXPECT_TRUE(page->Geometry().GetKeyframeCurveFlags() & MOTION_GENERATED_CURVES);
+    EXPECT_EQ(SegmentAt(first), (RECT{40, 20, 296, 164})); // the pan starts where the user put it
+    EXPECT_EQ(SegmentAt(last), (RECT{64, 20, 320, 164}));  // and ends at the far edge, at its height
+    // A key edited on the strip ends the generated motion: a drag moves one key.
+    EXPECT_TRUE(page->ApplyKeyEdit(0));
+    EXPECT_EQ(page->GetTimeSpan(), MOTION_SPAN_USER);
+    EXPECT_FALSE(page->Geometry().GetKeyframeCurveFlags() & MOTION_GENERATED_CURVES);
+    page->Geometry().SelectKeyframe(first);
+    page->ApplyTrackerSegment(page->Geometry().SrcRectToPreview(RECT{0, 0, 256, 144}), HANDLE_MOVE, 1);
+    EXPECT_EQ(SegmentAt(first), (RECT{0, 0, 256, 144}));
+    EXPECT_EQ(SegmentAt(last), (RECT{64, 20, 320, 164}));
+    // With key frames the segment keeps the arrangement's aspect and the
+    // picture fills the frame.
+    page->UpdateControls();
+    EXPECT_FALSE(page->GetDlgItem(IDC_EASYFXMOVE_CLIPAR)->IsWindowEnabled());
+    EXPECT_FALSE(page->GetDlgItem(IDC_EASYFXMOVE_FULL_PICTURE)->IsWindowEnabled());
+    EXPECT_EQ(page->IsDlgButtonChecked(IDC_EASYFXMOVE_FULL_PICTURE), BST_CHECKED);
+    // The next motion takes the whole length again.
+    page->RunMotion(MOTION_LEFT);
+    EXPECT_EQ(page->GetTimeSpan(), MOTION_SPAN_WHOLE);
+    EXPECT_EQ(page->Geometry().GetLastKeyframe(), 96000 - 1920);
 }
 
 TEST_F(MotionPageTest, QuickCommandsMakeAMotionOrRemoveIt)
