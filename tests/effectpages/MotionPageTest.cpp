@@ -266,6 +266,24 @@ TEST_F(MotionPageTest, ADragRemakesAGeneratedPanUntilTheKeysAreEditedByHand)
     EXPECT_EQ(page->Geometry().GetLastKeyframe(), 96000 - 1920);
 }
 
+TEST_F(MotionPageTest, ApplyToAllCopiesTheSegmentOrTheMotion)
+{
+    ProjektInfo larger = picture; // twice the picture: the segment goes over in per cent
+    larger.pi_Res[0] = 640;
+    larger.pi_Res[1] = 480;
+    PlayListEntry* other = builder->Add(1, 120000, 168000);
+    other->ple_PI = &larger;
+    page->OnAspectSelected(MOTION_ASPECT_FREE);
+    page->SetSegment(RECT{32, 24, 192, 144}, 0, SIZEPOS_PIXELS);
+    ASSERT_TRUE(page->ApplyToAllObjects(false));
+    EXPECT_EQ(GetObjectDestRect(other, 0, SIZE{640, 480}, 0), (RECT{64, 48, 384, 288}));
+    page->RunMotion(MOTION_ZOOM_IN);
+    ASSERT_TRUE(page->ApplyToAllObjects(false));
+    CSizePos geometry;
+    geometry.SetObject(other, builder->vip, nullptr, other->ple_StartZeit);
+    EXPECT_EQ(geometry.GetKeyframeCount(), 2);
+}
+
 TEST_F(MotionPageTest, QuickCommandsMakeAMotionOrRemoveIt)
 {
     area->ActivateTab(EXPLORER_TAB_TITLES);
