@@ -4,6 +4,7 @@
 #include "core/IniFileReader.h"
 #include "core/Rounding.h"
 #include "core/SpecialFolders.h"
+#include "core/StringTable.h"
 #include "core/UiSink.h"
 #include "editing/EffectFileCommands.h"
 #include "effectpages/EffectItems.h"
@@ -197,7 +198,8 @@ bool CEasyFx_RotSubPage::CreatePageControls()
 void CEasyFx_RotSubPage::GetToolTipText(CString& text, int controlId)
 {
     const auto tip = kToolTips.find(controlId);
-    text = tip == kToolTips.end() ? "" : LoadStringChecked(tip->second).c_str();
+    // A tip the table lacks stays empty.
+    text = tip == kToolTips.end() ? "" : StringTableText(tip->second).c_str();
 }
 
 bool CEasyFx_RotSubPage::IsUsable() const

@@ -9,6 +9,7 @@
 #include "effectpages/ArrowNudges.h"
 #include "effectpages/MotionPage.h"
 #include "effectpages/VideoFramePtr.h"
+#include "listeners/EffectPageServices.h"
 #include "listeners/ExportServices.h"
 #include "model/EffectValues.h"
 #include "model/records/ModelRecords.h"
@@ -284,11 +285,26 @@ TEST_F(MotionPageTest, ApplyToAllCopiesTheSegmentOrTheMotion)
     EXPECT_EQ(geometry.GetKeyframeCount(), 2);
 }
 
+TEST_F(MotionPageTest, AKeyInsertedOnTheStripTakesTheSegmentTheTrackerShows)
+{
+    page->OnAspectSelected(MOTION_ASPECT_FREE);
+    page->SetSegment(RECT{0, 48, 256, 192}, 0, SIZEPOS_PIXELS); // 16:9, as the arrangement
+    page->ShowSegmentInTracker();
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    ASSERT_TRUE(page->InsertKeysAtPosition(GetPlayCursorPos(builder->vip)));
+    EXPECT_EQ(page->Geometry().GetKeyframeCount(), 1);
+    EXPECT_EQ(page->GetTimeSpan(), MOTION_SPAN_USER);
+    EXPECT_EQ(page->GetAspectIndex(), MOTION_ASPECT_ARRANGEMENT);
+    EXPECT_FALSE(page->Geometry().GetKeyframeCurveFlags() & MOTION_GENERATED_CURVES);
+    EXPECT_EQ(SegmentAt(page->Geometry().GetFirstKeyframe()), (RECT{0, 48, 256, 192}));
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+}
+
 TEST_F(MotionPageTest, QuickCommandsMakeAMotionOrRemoveIt)
 {
     area->ActivateTab(EXPLORER_TAB_TITLES);
     ASSERT_EQ(ApplyMotionToObject(nullptr, MOTION_RIGHT), 0);
-    ApplyQuickMotion(object, 5); // zoom in
+    GetEffectPageServices().ApplyMotionEffect(object, 5); // zoom in, as the document's command asks
     CSizePos geometry;
     geometry.SetObject(object, builder->vip, nullptr, object->ple_StartZeit);
     EXPECT_EQ(geometry.GetKeyframeCount(), 2);

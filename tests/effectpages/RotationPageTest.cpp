@@ -155,7 +155,14 @@ TEST_F(RotationPageTest, AnOversizedSourceIsNotTurned)
     page->OnKnobPressed(180);
     page->OnKnobChanged(IDC_EASYFXROT_ROTZ, 200);
     EXPECT_NEAR(Z(), 0, 0.01);
-    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+    ASSERT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+    EXPECT_NE(sink.Events(UiEventKind::Box)[0].text.find("non possono superare i 10920 Pixel"), std::string::npos)
+        << sink.Events(UiEventKind::Box)[0].text;
+    CString tip;
+    page->GetToolTipText(tip, IDC_EASYFXROT_ROTZ);
+    EXPECT_STREQ(tip, "Ruota le foto centralmente");
+    page->GetToolTipText(tip, IDC_EASYFXROT_LEFT90);
+    EXPECT_STREQ(tip, "");
 }
 
 TEST_F(RotationPageTest, QuarterTurnsAndTheCopy)
