@@ -139,6 +139,19 @@ bool IsAxisRect(const TrackerQuad& q)
 
 int AspectPercent(double aspect) { return static_cast<int>(std::lround(aspect * 100)); }
 
+// Whether the object is still one of the arrangement's, found by its
+// address alone: after an undo step it may be gone.
+bool HoldsObject(ProjektInfo* arrangement, const PlayListEntry* object)
+{
+    if (!arrangement || !object)
+        return false;
+    for (SampleInfo* track : TracksOf(arrangement))
+        for (PlayListEntry* o : ObjectsOf(track))
+            if (o == object)
+                return true;
+    return false;
+}
+
 } // namespace
 
 CEasyFx_MoveSubPage::CEasyFx_MoveSubPage() : CEasyFx_Base_SizePos(IDD_EASYFX_MOVE)
@@ -513,6 +526,7 @@ void CEasyFx_MoveSubPage::AttachGeometry()
     if (!(m_geometry.GetSrcRectInUnits(SIZEPOS_PIXELS) == WholePicture()))
         m_userSegment = true;
     SetGeometrySuppressedInPreview(m_object, true);
+    m_hiddenGeometry = m_object;
     ShowSegmentInTracker();
     ShowEditButtons(true);
     (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
@@ -555,7 +569,9 @@ bool CEasyFx_MoveSubPage::LeaveEditMode(bool quiet, bool redrawMonitor, bool upd
 
 void CEasyFx_MoveSubPage::CommitAndRedraw(bool redrawMonitor)
 {
-    SetGeometrySuppressedInPreview(m_object, false);
+    if (HoldsObject(m_project, m_hiddenGeometry))
+        SetGeometrySuppressedInPreview(m_hiddenGeometry, false);
+    m_hiddenGeometry = nullptr;
     ShowEditButtons(false);
     if (redrawMonitor && m_project)
         (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);

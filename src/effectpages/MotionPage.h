@@ -148,6 +148,7 @@ private:
     int m_savedTrackerMode = 0;
     bool m_fullPicture = true;
     TrackerQuad m_shownQuad{};
+    PlayListEntry* m_hiddenGeometry = nullptr; // the object whose geometry the preview leaves out
 };
 
 // The quick motion commands: the command's offset from the first one makes

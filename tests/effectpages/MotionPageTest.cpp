@@ -12,6 +12,7 @@
 #include "listeners/EffectPageServices.h"
 #include "listeners/ExportServices.h"
 #include "model/EffectValues.h"
+#include "model/PlayListEntry.h"
 #include "model/records/ModelRecords.h"
 #include "pictures/PictureFiles.h"
 #include "video/VideoEngine.h"
@@ -111,6 +112,16 @@ TEST_F(MotionPageTest, TheMonitorShowsTheWholePictureAndTheExportItsPlacement)
     const std::string placed = render("after.png", false); // where the object lies
     EXPECT_NE(placed, "80 0 560 360");
     EXPECT_EQ(exported, placed);
+}
+
+// Undo steps and the clipboard hold copies: none hides its geometry.
+TEST_F(MotionPageTest, ACopyOfTheEditedObjectShowsItsGeometry)
+{
+    ASSERT_FALSE(SFXIsActive(object, RFX_WIDTH, SFX_HONOUR_SUPPRESSION));
+    PlayListEntry* copy = DuplicatePlayListEntry(object);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(SFXIsActive(copy, RFX_WIDTH, SFX_HONOUR_SUPPRESSION));
+    FreePlayListEntry(copy, true);
 }
 
 TEST_F(MotionPageTest, ATitleHidesThePage)
