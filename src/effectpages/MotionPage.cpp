@@ -618,10 +618,14 @@ void CEasyFx_MoveSubPage::OnObjectChanged(ProjektInfo* project, PlayListEntry* o
     }
 }
 
+// An object an undo step replaced is not touched again.
 void CEasyFx_MoveSubPage::OnBeforeObjectChange(int flag)
 {
     CEasyFx_Base_SizePos::OnBeforeObjectChange(flag);
-    LeaveEditMode(flag != 0, flag != 0, true);
+    if (flag == 0 && m_object && !HoldsObject(m_project, m_object))
+        LeaveEditMode(true, false, false);
+    else
+        LeaveEditMode(flag != 0, flag != 0, true);
     m_userSegment = false;
 }
 
