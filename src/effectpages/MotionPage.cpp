@@ -3,6 +3,7 @@
 #include "effectpages/ArrowNudges.h"
 
 #include "core/ResourceString.h"
+#include "core/StringTable.h"
 #include "core/UiSink.h"
 #include "effectpages/EffectItems.h"
 #include "effectpages/SizePosEditing.h"
@@ -189,7 +190,8 @@ bool CEasyFx_MoveSubPage::CreatePageControls()
 void CEasyFx_MoveSubPage::GetToolTipText(CString& text, int controlId)
 {
     const auto tip = kToolTips.find(controlId);
-    text = LoadStringChecked(tip == kToolTips.end() ? static_cast<UINT>(controlId) : tip->second).c_str();
+    // A tip the table lacks stays empty.
+    text = StringTableText(tip == kToolTips.end() ? static_cast<UINT>(controlId) : tip->second).c_str();
 }
 
 int CEasyFx_MoveSubPage::QueryLayout(int a, int b, int c)

@@ -74,7 +74,8 @@ public:
     RECT GetFullPictureRect() const;
     RECT GetStartSegment(int32_t kind);
     void SetMotionKeys(const RECT& startSegment, int32_t startPosition, const RECT& endSegment, int32_t endPosition);
-    // The command of a motion kind, as its button runs it.
+    // The command of a motion kind, as its button (one of the ten motion
+    // commands) runs it.
     void RunMotion(int32_t kind);
     void OnTimeSpanChanged(int32_t timeSpan);
     bool RederiveMotion(const RECT& segment);

@@ -199,6 +199,22 @@ TEST_F(MotionPageTest, NudgesAndResizingKeepTheSegmentInsideThePicture)
     EXPECT_EQ(page->GetSegment(SIZEPOS_PERCENT).left, 3);
 }
 
+TEST_F(MotionPageTest, TypedValuesSetTheSegmentAndTheTrackerShowsAPart)
+{
+    page->OnAspectSelected(MOTION_ASPECT_FREE);
+    page->OnValueEdit(IDC_EASYFXMOVE_EDITW, 160); // the left edge stays
+    EXPECT_EQ(page->GetSegment(SIZEPOS_PIXELS), (RECT{0, 0, 160, 240}));
+    EXPECT_EQ(monitor.mode, TRACKER_MODE_MOTION_SEGMENT);
+    page->OnValueEdit(IDC_EASYFXMOVE_EDITL, 100); // the width stays
+    EXPECT_EQ(page->GetSegment(SIZEPOS_PIXELS), (RECT{100, 0, 260, 240}));
+    EXPECT_EQ(page->Edit(2).GetIntValue(), 100);
+    page->SetUnits(SIZEPOS_PERCENT);
+    EXPECT_EQ(page->Edit(0).GetIntValue(), 50);
+    page->OnReset();
+    EXPECT_EQ(page->GetSegment(SIZEPOS_PIXELS), (RECT{0, 0, 320, 240}));
+    EXPECT_EQ(monitor.mode, TRACKER_MODE_MOTION_WHOLE);
+}
+
 TEST_F(MotionPageTest, OnlyTheFreeAspectKeepsTheSegment)
 {
     page->OnAspectSelected(MOTION_ASPECT_FREE);
