@@ -310,6 +310,17 @@ TEST_F(RotationPageTest, APresetIsSavedAsAnImageEffectFileAndPickedFromTheBox)
     page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFXROT_PRESETS, CBN_SELCHANGE),
                       reinterpret_cast<LPARAM>(box->m_hWnd));
     EXPECT_NEAR(Z(), 25, 0.01);
+    // "Carica" loads a file the user chooses into this object.
+    page->OnReset();
+    static std::string s_chosen;
+    s_chosen = presets / "Tilt.ifx";
+    GetRequesterServices().AskFileName = [](UINT, UINT, const char*, char* path, int size, bool*) {
+        std::snprintf(path, static_cast<size_t>(size), "%s", s_chosen.c_str());
+        return true;
+    };
+    page->OnLoadEffects();
+    GetRequesterServices().AskFileName = nullptr;
+    EXPECT_NEAR(Z(), 25, 0.01);
 }
 
 } // namespace
