@@ -124,6 +124,42 @@ TEST_F(MotionPageTest, ACopyOfTheEditedObjectShowsItsGeometry)
     FreePlayListEntry(copy, true);
 }
 
+// A pan renders the segments it was made of: the frames at its keys and
+// halfway match the picture's crops, scaled to the frame.
+TEST_F(MotionPageTest, APanShowsTheSegmentsOfThePicture)
+{
+    PilPicture pattern(320, 240,
+                       "im.putdata([(x * 255 // 319, y * 255 // 239, (x * 7 + y * 3) % 64 * 4)\n"
+                       "            for y in range(240) for x in range(320)])\n");
+    pattern.Place(object);
+    object->ple_SI->si_MediaFlags = MF_PICTURE;
+    object->ple_VideoFXFlags[0] = 0x400;
+    page->RunMotion(MOTION_RIGHT);
+    area->ActivateTab(EXPLORER_TAB_TITLES);
+    const VideoFrameInfo request = OutputFrameInfo(builder->vip, nullptr);
+    const int32_t first = 48000, last = 96000 - 1920;
+    const struct {
+        int32_t position;
+        const char* crop;
+    } frames[] = {{first, "0 48 256 192"}, {(first + last) / 2, "32 48 288 192"}, {last, "64 48 320 192"}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.position);
+        const VideoFramePtr frame(GetArrangementVideoFrame(builder->vip, f.position, &request, 0, nullptr));
+        const std::string png = pattern.dir / "frame.png";
+        ASSERT_TRUE(frame && WritePngFile(png, frame->GetFormat(), frame->GetBits()));
+        const auto compared = tev::test::RunCommand(
+            {tev::test::PythonInterpreter(), "-c",
+             "import sys, numpy\nfrom PIL import Image\n"
+             "l, t, r, b = map(int, sys.argv[3].split())\n"
+             "want = Image.open(sys.argv[1]).convert('RGB').crop((l, t, r, b)).resize((640, 360), Image.BILINEAR)\n"
+             "got = numpy.asarray(Image.open(sys.argv[2]).convert('RGB')).astype(int)\n"
+             "diff = numpy.abs(got - numpy.asarray(want).astype(int)).mean()\n"
+             "assert diff < 3, diff\n",
+             pattern.path, png, f.crop});
+        EXPECT_EQ(compared.exitCode, 0) << compared.output;
+    }
+}
+
 TEST_F(MotionPageTest, ATitleHidesThePage)
 {
     object->ple_SI->si_MediaFlags = MF_VIDEO | MF_TITLE;
