@@ -262,6 +262,23 @@ void CEasyFx_MoveSubPage::MakeWholePictureSegment()
     }
 }
 
+// Key frames are written over the whole picture at its base placement.
+void CEasyFx_MoveSubPage::UnplaceWholePicture()
+{
+    ResetObjectSizePosEffects(m_object);
+    m_geometry.DstRect = m_geometry.GetDstRect();
+    MakeWholePictureSegment();
+}
+
+int32_t CEasyFx_MoveSubPage::BeginKeySegment()
+{
+    const int32_t position = SegmentPosition();
+    m_geometry.Position = position;
+    Reread();
+    UnplaceWholePicture();
+    return position;
+}
+
 RECT CEasyFx_MoveSubPage::ToShown(const RECT& source) const
 {
     return m_object ? RotateRect90(source, GetSourceVideoSize(m_object), m_object->ple_PictureFlags) : source;
@@ -298,13 +315,7 @@ void CEasyFx_MoveSubPage::SetSegment(const RECT& rect, uint32_t anchorFlags, int
         m_geometry.SetSrcRectInUnits(rect, EffectiveAspect(), units, StoreFlags(), anchorFlags);
         return;
     }
-    const int32_t position = SegmentPosition();
-    m_geometry.Position = position;
-    Reread();
-    ResetObjectSizePosEffects(m_object);
-    m_geometry.DstRect = m_geometry.GetDstRect();
-    MakeWholePictureSegment();
-    SetKeySegment(position, rect, units, anchorFlags);
+    SetKeySegment(BeginKeySegment(), rect, units, anchorFlags);
 }
 
 // The key frame is the destination of the whole picture at which the
@@ -328,12 +339,7 @@ RECT CEasyFx_MoveSubPage::SetKeySegmentFromMonitor(const RECT& rect)
 {
     if (!m_project || !IsUsable() || !m_geometry.Object)
         return RECT{0, 0, 0, 0};
-    const int32_t position = SegmentPosition();
-    m_geometry.Position = position;
-    Reread();
-    ResetObjectSizePosEffects(m_object);
-    m_geometry.DstRect = m_geometry.GetDstRect();
-    MakeWholePictureSegment();
+    const int32_t position = BeginKeySegment();
     SetKeySegment(position, m_geometry.PreviewToSrcRect(rect), 0, 0);
     m_geometry.Position = position;
     Reread();
@@ -994,9 +1000,7 @@ void CEasyFx_MoveSubPage::SetMotionKeys(const RECT& startSegment, int32_t startP
         const bool wasBusy = m_busy;
         m_busy = true;
         m_geometry.DeleteAllKeyframes();
-        ResetObjectSizePosEffects(m_object);
-        m_geometry.DstRect = m_geometry.GetDstRect();
-        MakeWholePictureSegment();
+        UnplaceWholePicture();
         SetKeySegment(startPosition, FromShown(startSegment), 0, 0);
         SetKeySegment(endPosition, FromShown(endSegment), 0, 0);
         m_geometry.SetKeyframeCurveFlags(MOTION_GENERATED_CURVES);
@@ -1042,9 +1046,7 @@ bool CEasyFx_MoveSubPage::RederiveMotion(const RECT& segment)
 {
     if (!m_object || !(m_geometry.GetKeyframeCurveFlags() & MOTION_GENERATED_CURVES))
         return false;
-    ResetObjectSizePosEffects(m_object);
-    m_geometry.DstRect = m_geometry.GetDstRect();
-    MakeWholePictureSegment();
+    UnplaceWholePicture();
     const int32_t first = m_geometry.GetFirstKeyframe(), last = m_geometry.GetLastKeyframe();
     if (first == -1 || last == -1)
         return false;

@@ -124,6 +124,10 @@ private:
     void Reread();
     void RereadFully();
     void MakeWholePictureSegment();
+    void UnplaceWholePicture();
+    // Prepares a key frame's segment at the selected key or the current
+    // position, which it answers.
+    int32_t BeginKeySegment();
     RECT WholePicture() const;
     bool TrackerHasArrangementAspect() const;
     RECT TrackerBounds() const;
