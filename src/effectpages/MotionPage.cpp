@@ -626,7 +626,8 @@ void CEasyFx_MoveSubPage::OnObjectChanged(ProjektInfo* project, PlayListEntry* o
     }
 }
 
-// An object an undo step replaced is not touched again.
+// An object an undo step replaced is not touched again, nor kept in the
+// geometry until the next object is attached.
 void CEasyFx_MoveSubPage::OnBeforeObjectChange(int flag)
 {
     CEasyFx_Base_SizePos::OnBeforeObjectChange(flag);
@@ -634,6 +635,7 @@ void CEasyFx_MoveSubPage::OnBeforeObjectChange(int flag)
         LeaveEditMode(true, false, false);
     else
         LeaveEditMode(flag != 0, flag != 0, true);
+    m_geometry.SetObject(nullptr, nullptr, nullptr, -1);
     m_userSegment = false;
 }
 

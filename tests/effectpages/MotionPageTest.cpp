@@ -65,6 +65,21 @@ TEST_F(MotionPageTest, TheShownPageEditsTheWholePictureAndGivesTheMonitorBack)
     EXPECT_TRUE(SFXIsActive(object, RFX_WIDTH, SFX_HONOUR_SUPPRESSION));
 }
 
+TEST_F(MotionPageTest, AnotherObjectTakesTheEditAndTheFirstShowsItsGeometryAgain)
+{
+    PlayListEntry* other = builder->Add(1, 120000, 168000);
+    other->ple_PI = &picture;
+    page->ObjectCurrentChanged(builder->vip, other);
+    ASSERT_EQ(page->GetObject(), other);
+    EXPECT_TRUE(page->IsEditing());
+    EXPECT_TRUE(SFXIsActive(object, RFX_WIDTH, SFX_HONOUR_SUPPRESSION));
+    EXPECT_EQ(page->Geometry().Object, other);
+    EXPECT_TRUE(other->ple_FXSuppressedMask & SFX_SUPPRESS_GEOMETRY_IN_PREVIEW);
+    page->ObjectRemoved(builder->vip, other); // gone: not touched, nothing bound
+    EXPECT_EQ(page->Geometry().Object, nullptr);
+    EXPECT_FALSE(page->IsEditing());
+}
+
 TEST_F(MotionPageTest, AnExportWhileThePageEditsKeepsTheObjectsGeometry)
 {
     ASSERT_TRUE(page->IsEditing());
