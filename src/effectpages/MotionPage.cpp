@@ -45,7 +45,8 @@ constexpr const char* kEditNames[4] = {"IDC_EASYFXMOVE_EDITW", "IDC_EASYFXMOVE_E
 constexpr unsigned kSpanIds[3] = {IDC_EASYFXMOVE_SPAN_WHOLE, IDC_EASYFXMOVE_SPAN_TWO_SECONDS,
                                   IDC_EASYFXMOVE_SPAN_MIDDLE};
 constexpr UINT kAspectTexts[MOTION_ASPECT_ITEMS] = {7855, 7856, 7858, 7860, 7861, 7862, 7863, 7864, 7865};
-// The fixed ratios of the items after the free one.
+// The segment aspect of each item (the first is the arrangement's, read
+// when it is chosen).
 constexpr double kAspectRatios[MOTION_ASPECT_ITEMS] = {0,         -1.0,      0.0,        1.5,       2.0 / 3.0,
                                                        4.0 / 3.0, 3.0 / 4.0, 16.0 / 9.0, 9.0 / 16.0};
 
@@ -441,8 +442,10 @@ RECT CEasyFx_MoveSubPage::ShowSegmentInTracker()
     if (!m_object || !m_project || !m_hWnd || !m_trackerOwner || !m_geometry.Object)
         return RECT{0, 0, 0, 0};
     const RECT shown = m_geometry.SrcRectToPreview(GetSegment(SIZEPOS_PIXELS));
+    // The tracker draws its frame a pixel inside the segment and hands the
+    // drags back that way.
     if (m_editing) {
-        m_shownQuad = QuadOf(shown);
+        m_shownQuad = Inflated(QuadOf(shown), -1);
         m_trackerOwner->SetTrackerQuad(m_shownQuad, true);
     }
     return shown;
@@ -835,7 +838,7 @@ RECT CEasyFx_MoveSubPage::TrackerBounds() const
     TrackerQuad quad = m_shownQuad;
     if (m_trackerOwner)
         m_trackerOwner->GetTrackerQuad(&quad);
-    return BoundsOf(quad);
+    return BoundsOf(Inflated(quad, 1));
 }
 
 bool CEasyFx_MoveSubPage::TrackerHasArrangementAspect() const

@@ -309,6 +309,10 @@ TEST_F(MotionPageTest, DraggingTheWholeSegmentNeverChangesItsSize)
     EXPECT_EQ(segment.right - segment.left, 160);
     EXPECT_EQ(segment.bottom - segment.top, 120);
     EXPECT_GT(segment.left, 40);
+    // An edge reported where the tracker shows it leaves the segment as it is.
+    TrackerQuad same = now;
+    ASSERT_TRUE(page->OnQuadrangleTracking(HANDLE_RIGHT, now, &same));
+    EXPECT_EQ(page->GetSegment(SIZEPOS_PIXELS), segment);
 }
 
 TEST_F(MotionPageTest, ADragRemakesAGeneratedPanUntilTheKeysAreEditedByHand)
