@@ -12,6 +12,7 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
+#include "platform/gdi/Rect.h"
 #include "platform/user/Window.h"
 #include "transport/PreviewStates.h"
 #include "transport/TransportCommands.h"
@@ -720,7 +721,11 @@ void CEasyFx_MoveSubPage::SetFullPicture(bool on)
         ResetObjectSizePosEffects(m_object);
         m_geometry.DstRect = m_geometry.GetDstRect();
     } else {
-        m_geometry.SetDstRect(m_geometry.PreviewToOutput(TrackerBounds()), 0, 0, 0);
+        // The tracker gives client coordinates; the geometry takes them
+        // from the corner of the monitor's picture.
+        RECT shown = TrackerBounds();
+        OffsetRect(&shown, -m_geometry.PreviewRect.left, -m_geometry.PreviewRect.top);
+        m_geometry.SetDstRect(m_geometry.PreviewToOutput(shown), 0, 0, 0);
     }
     UpdateControls();
 }

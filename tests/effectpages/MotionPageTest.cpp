@@ -283,6 +283,10 @@ TEST_F(MotionPageTest, OnlyTheFreeAspectKeepsTheSegment)
 TEST_F(MotionPageTest, WithoutTheFullPictureTheSegmentKeepsItsPlaceOnScreen)
 {
     page->OnAspectSelected(MOTION_ASPECT_FREE);
+    // A wide monitor: its picture lies 40 pixels in.
+    page->Geometry().SetPreviewRect(RECT{0, 0, 400, 180});
+    ASSERT_EQ(page->Geometry().PreviewRect.left, 40);
+    page->ShowSegmentInTracker();
     page->SetFullPicture(false); // the picture stays where the tracker shows it, 4:3 in the middle
     EXPECT_EQ(page->Geometry().DstRect, (RECT{80, 0, 560, 360}));
     page->SetSegment(RECT{0, 0, 160, 240}, 0, SIZEPOS_PIXELS);
