@@ -882,10 +882,12 @@ bool CEasyFx_MoveSubPage::OnQuadrangleTracking(uint8_t handle, const TrackerQuad
     return true;
 }
 
+// The key-frame row shows the key frames the drag wrote.
 void CEasyFx_MoveSubPage::OnQuadrangleChanged()
 {
     if (!IsActive())
         return;
+    m_keyframeRow.Refresh();
     CommitChange(true);
     UpdateTracker();
 }
