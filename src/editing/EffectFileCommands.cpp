@@ -324,6 +324,27 @@ int LoadEffectFileDefault(PlayListEntry* object, const char* path, bool report)
     return LoadEffectFileLockedEx(object, path, report, true, true);
 }
 
+namespace {
+
+// The object's video effects as they are now written as an ".ifx" file in
+// the folder, under the name the user gives; 1 when written.
+int WriteImageEffectFile(ProjektInfo* arrangement, PlayListEntry* object, const std::string& folder)
+{
+    char path[MAX_PATH] = {};
+    if (!AskSavePath(IDS_SAVE_VIDEO_EFFECTS, IDS_VIDEO_EFFECTS_FILTER, DefaultName(folder.c_str(), object, ".ifx"),
+                     ".ifx", IDS_NO, path))
+        return 0;
+    HMMIO file = CreateForWriting(path);
+    if (!file)
+        return 0;
+    const bool ok = SaveObjectEffectsToFile(arrangement, FirstEntry<SampleInfo>(&arrangement->pi_SampleInfoList),
+                                            object, path, file, CK_SIFX, 0, nullptr);
+    CloseFile(file);
+    return ok ? 1 : 0;
+}
+
+} // namespace
+
 int SaveImageEffectsCommand(ProjektInfo* arrangement, PlayListEntry* object)
 {
     if (!arrangement || !object || !(ObjectMediaFlags(object) & MF_VISUAL_MASK))
@@ -336,19 +357,17 @@ int SaveImageEffectsCommand(ProjektInfo* arrangement, PlayListEntry* object)
     CVideoEffects own;
     own.ReadFromPLE(object, 0);
     chosen.SetPLEVideoEffects(object, false);
-    char path[MAX_PATH] = {};
-    int written = 0;
-    if (AskSavePath(IDS_SAVE_VIDEO_EFFECTS, IDS_VIDEO_EFFECTS_FILTER,
-                    DefaultName(VideoEffectsFolder().c_str(), object, ".ifx"), ".ifx", IDS_NO, path))
-        if (HMMIO file = CreateForWriting(path)) {
-            written = SaveObjectEffectsToFile(arrangement, FirstEntry<SampleInfo>(&arrangement->pi_SampleInfoList),
-                                              object, path, file, CK_SIFX, 0, nullptr)
-                          ? 1
-                          : 0;
-            CloseFile(file);
-        }
+    const int written = WriteImageEffectFile(arrangement, object, VideoEffectsFolder());
     own.SetPLEVideoEffects(object, false);
     return written;
+}
+
+int SaveImageEffectPreset(PlayListEntry* object, const char* folder)
+{
+    ProjektInfo* arrangement = object ? FindVIPOfObject(object) : nullptr;
+    if (!arrangement || !folder)
+        return 0;
+    return WriteImageEffectFile(arrangement, object, folder);
 }
 
 int LoadImageEffectsCommand(PlayListEntry* object, bool allSelected)

@@ -32,6 +32,10 @@ int LoadEffectFileDefault(PlayListEntry* object, const char* path, bool report);
 // Video and picture objects only; the chosen effects are saved, the
 // object keeps all of its own. 1 when a file was written.
 int SaveImageEffectsCommand(ProjektInfo* arrangement, PlayListEntry* object);
+// All the video effects of an object in an arrangement saved as an ".ifx"
+// preset in the folder (the object's name proposed; "No" to overwriting
+// asks again). 1 when a file was written.
+int SaveImageEffectPreset(PlayListEntry* object, const char* folder);
 // Loads a video effect file onto the object, or with `allSelected` onto
 // every selected video, picture or title object of its arrangement.
 int LoadImageEffectsCommand(PlayListEntry* object, bool allSelected);

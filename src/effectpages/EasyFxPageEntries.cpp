@@ -6,6 +6,7 @@
 #include "effectpages/ColorPage.h"
 #include "effectpages/DistortionPage.h"
 #include "effectpages/FadeLengthPage.h"
+#include "effectpages/MotionPage.h"
 #include "effectpages/OptimizePage.h"
 #include "effectpages/PlaySpeedPage.h"
 #include "effectpages/PluginPlaceholderPage.h"
@@ -58,6 +59,7 @@ const EffectPageEntry kPageEntries[] = {
      [] { return MakeContainer<CEasyFx_LengthEditDialog>("UberDialogFades.ini", "IDC_EASYFX_FADE_LENGTH"); }},
     {"IDC_DIALOG_SM_VPM", [] { return std::make_shared<CEasyFxVideoPluginManagerDummy>(); }},
     {"IDC_DIALOG_PREV_NEXT", [] { return std::make_shared<CEasyFx_PrevNextRow>(); }},
+    {"IDC_DIALOG_SM_MOVE_SUB_PAGE", [] { return std::make_shared<CEasyFx_MoveSubPage>(); }},
 };
 
 } // namespace

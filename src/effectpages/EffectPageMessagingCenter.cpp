@@ -2,6 +2,7 @@
 
 #include "audio/SampleBase.h"
 #include "effectpages/FrameLoop.h"
+#include "effectpages/MotionPage.h"
 #include "effectpages/OptimizePage.h"
 #include "listeners/EffectPageServices.h"
 
@@ -37,6 +38,7 @@ void InstallEffectPageHub()
     services.ToggleAntiFlickerFilter = ToggleAntiFlickerFilter;
     services.ToggleCropEdgeStabilisation = ToggleCropEdgeStabilisation;
     services.LoopFrameOfCurrentObject = LoopFrameOfCurrentObject;
+    services.ApplyMotionEffect = [](PlayListEntry* object, int command) { ApplyQuickMotion(object, command); };
 }
 
 void RemoveEffectPageHub()
@@ -48,4 +50,5 @@ void RemoveEffectPageHub()
     services.ToggleAntiFlickerFilter = nullptr;
     services.ToggleCropEdgeStabilisation = nullptr;
     services.LoopFrameOfCurrentObject = nullptr;
+    services.ApplyMotionEffect = nullptr;
 }

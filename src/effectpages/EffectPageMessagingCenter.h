@@ -38,6 +38,7 @@ private:
     std::set<IEffectPage*, AddressLess> m_pages;
 };
 
-// Fills the engine's seam that creates and destroys the centre.
+// Fills the engine's seam that creates and destroys the centre, the
+// picture switches and the quick motions.
 void InstallEffectPageHub();
 void RemoveEffectPageHub();

@@ -4,7 +4,9 @@
 #include "core/IniFileReader.h"
 #include "core/Rounding.h"
 #include "core/SpecialFolders.h"
+#include "core/StringTable.h"
 #include "core/UiSink.h"
+#include "editing/EffectFileCommands.h"
 #include "effectpages/EffectItems.h"
 #include "effectpages/SizePosEditing.h"
 #include "listeners/PictureServices.h"
@@ -38,6 +40,8 @@ constexpr unsigned kAngleEditIds[3] = {IDC_EASYFXROT_EDT_ROTX, IDC_EASYFXROT_EDT
 constexpr int kCopiedEffects[] = {FX_ROTATION_X, FX_ROTATION_Y, RFX_ROTATION_Z, FX_MIRROR_VERT, FX_MIRROR_HORIZ};
 constexpr uint32_t ROTATION_CURVE_FLAG = 0x1;
 constexpr int FRAME_CACHE_OBJECT_CHANGED = 3;
+constexpr size_t MAX_PRESET_NAME = 260;
+constexpr const char* kKnobNames[3] = {"IDC_EASYFXROT_ROTX", "IDC_EASYFXROT_ROTY", "IDC_EASYFXROT_ROTZ"};
 
 const std::map<int, UINT> kToolTips = {
     {IDC_EASYFXROT_ROTX, 7260},         {IDC_EASYFXROT_ROTY, 7259},    {IDC_EASYFXROT_ROTZ, 7261},
@@ -135,11 +139,16 @@ LRESULT CEasyFx_RotEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 CEasyFx_RotSubPage::CEasyFx_RotSubPage() : CEasyFx_Base_SizePos(IDD_EASYFX_ROT) {}
 
-void CEasyFx_RotSubPage::FillPresetList()
+std::string CEasyFx_RotSubPage::PresetFolder()
 {
     char folder[4096] = {};
     GetProgramFolderPath(folder, "Default", nullptr, false);
-    m_presets = ReadRotationPresets((std::filesystem::path(folder) / "Talewright" / "RotationPresets").string());
+    return (std::filesystem::path(folder) / "Talewright" / "RotationPresets").string();
+}
+
+void CEasyFx_RotSubPage::FillPresetList()
+{
+    m_presets = ReadRotationPresets(PresetFolder());
     CWnd* box = m_hWnd ? GetDlgItem(IDC_EASYFXROT_PRESETS) : nullptr;
     if (!box)
         return;
@@ -154,10 +163,17 @@ void CEasyFx_RotSubPage::OnPageInitialised()
                    RFX_HEIGHT,    RFX_X_POSITION, RFX_Y_POSITION, RFX_Z_POSITION};
 }
 
+// The knobs turn a whole circle; 180 is no rotation.
 BOOL CEasyFx_RotSubPage::OnInitDialog()
 {
     CEasyFx_Base_SizePos::OnInitDialog();
+    for (CZQ_Knob& knob : m_knobs) {
+        knob.Maximum.Set(360);
+        knob.Default.Set(180);
+        knob.SetValue(180, TRUE);
+    }
     FillPresetList();
+    RefreshRotationControls(0);
     return TRUE;
 }
 
@@ -170,6 +186,8 @@ bool CEasyFx_RotSubPage::CreatePageControls()
                                              IDC_EASYFXROT_ROTHORI_EDT};
     for (int i = 0; i < 4; ++i)
         RegisterControlName(kEditNames[i], static_cast<int>(kEditIds[i]), &m_edits[i], nullptr);
+    for (int i = 0; i < 3; ++i)
+        RegisterControlName(kKnobNames[i], static_cast<int>(kKnobIds[i]), &m_knobs[i], nullptr);
     if (!LoadDialogLayout(kLayoutFile, false, kLayoutFolder))
         return false;
     if (m_horizonFader.m_hWnd)
@@ -180,7 +198,8 @@ bool CEasyFx_RotSubPage::CreatePageControls()
 void CEasyFx_RotSubPage::GetToolTipText(CString& text, int controlId)
 {
     const auto tip = kToolTips.find(controlId);
-    text = tip == kToolTips.end() ? "" : LoadStringChecked(tip->second).c_str();
+    // A tip the table lacks stays empty.
+    text = tip == kToolTips.end() ? "" : StringTableText(tip->second).c_str();
 }
 
 bool CEasyFx_RotSubPage::IsUsable() const
@@ -273,10 +292,15 @@ void CEasyFx_RotSubPage::UpdateControls()
     CEasyFx_Base_SizePos::UpdateControls();
 }
 
-void CEasyFx_RotSubPage::RefreshRotationControls(int /*exceptId*/)
+void CEasyFx_RotSubPage::RefreshRotationControls(int exceptId)
 {
     if (!m_hWnd)
         return;
+    for (int i = 0; i < 3; ++i)
+        if (kAngleEffects[i] != exceptId && m_knobs[i].m_hWnd)
+            m_knobs[i].SetValue(
+                m_object ? static_cast<long>(RoundedAngle(NormalizeDegrees(AngleAt(kAngleEffects[i]) + 180))) : 0,
+                FALSE);
     for (int i = 0; i < 3; ++i)
         SetText(static_cast<int>(kAngleEditIds[i]), RoundedAngle(AngleAt(kAngleEffects[i])));
     const bool horizon = IsHorizonActive();
@@ -586,9 +610,73 @@ bool CEasyFx_RotSubPage::ReloadAndUpdate()
     return true;
 }
 
+void CEasyFx_RotSubPage::OnPresetSelected(const std::string& name)
+{
+    const auto preset = m_presets.find(name);
+    if (!m_object || !m_project || preset == m_presets.end() || name.size() > MAX_PRESET_NAME)
+        return;
+    if (CWnd* box = m_hWnd ? GetDlgItem(IDC_EASYFXROT_PRESETS) : nullptr)
+        box->SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+    (void)LoadEffectFileDefault(m_object, preset->second.c_str(), true);
+    CommitChange(true);
+}
+
+void CEasyFx_RotSubPage::OnLoadEffects()
+{
+    if (!m_object || !m_project)
+        return;
+    (void)LoadImageEffectsCommand(m_object, false);
+    (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
+}
+
+// A preset's rotations are curves marked as a preset's.
+void CEasyFx_RotSubPage::OnSavePreset()
+{
+    if (!m_object || !m_project)
+        return;
+    for (int id : kAngleEffects)
+        SetRubberCurveFlags(m_object, id, ROTATION_CURVE_FLAG);
+    if (SaveImageEffectPreset(m_object, PresetFolder().c_str()))
+        FillPresetList();
+}
+
+BOOL CEasyFx_RotSubPage::PreTranslateMessage(MSG* msg)
+{
+    const HWND target = msg->hwnd;
+    for (CZQ_Knob& knob : m_knobs) {
+        if (!knob.m_hWnd || target != knob.m_hWnd)
+            continue;
+        if (msg->message == WM_LBUTTONDOWN)
+            OnKnobPressed(static_cast<int>(knob.GetValue()));
+        else if (msg->message == WM_LBUTTONDBLCLK)
+            OnKnobDoubleClicked();
+    }
+    if (msg->message == WM_LBUTTONUP && target &&
+        (target == m_horizonFader.m_hWnd || target == m_knobs[0].m_hWnd || target == m_knobs[1].m_hWnd ||
+         target == m_knobs[2].m_hWnd))
+        CommitChange(true);
+    return CEasyFx_Base_SizePos::PreTranslateMessage(msg);
+}
+
 BOOL CEasyFx_RotSubPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(wParam)) {
+    case IDC_EASYFXROT_PRESETS:
+        if (HIWORD(wParam) == CBN_SELCHANGE) {
+            CWnd* box = GetDlgItem(IDC_EASYFXROT_PRESETS);
+            const LRESULT index = box ? box->SendMessage(CB_GETCURSEL, 0, 0) : -1;
+            const LRESULT length = index >= 0 ? box->SendMessage(CB_GETLBTEXTLEN, index, 0) : -1;
+            if (length >= 0) {
+                std::string name(static_cast<size_t>(length) + 1, '\0');
+                box->SendMessage(CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(name.data()));
+                name.resize(static_cast<size_t>(length));
+                OnPresetSelected(name);
+            }
+            return TRUE;
+        }
+        return CEasyFx_Base_SizePos::OnCommand(wParam, lParam);
+    case IDC_EASYFXROT_LOAD: OnLoadEffects(); return TRUE;
+    case IDC_EASYFXROT_SAVE: OnSavePreset(); return TRUE;
     case IDC_EASYFXROT_RESET: OnReset(); return TRUE;
     case IDC_EASYFXROT_MIRROR_VERT:
     case IDC_EASYFXROT_MIRROR_HORIZ: OnMirror(LOWORD(wParam)); return TRUE;

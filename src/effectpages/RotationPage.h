@@ -9,6 +9,7 @@
 #include "effectpages/Reticule.h"
 #include "gui/controls/Edit.h"
 #include "gui/controls/Fader.h"
+#include "gui/controls/Knob.h"
 
 #include <map>
 #include <memory>
@@ -73,11 +74,23 @@ public:
     void OnReset();
     bool IsMonitorModeOn() const { return m_monitorModeOn; }
     void FillPresetList();
+    // A preset picked by its display name: its file loaded into the object.
+    void OnPresetSelected(const std::string& name);
+    // "Carica": an effect file the user chooses, loaded into this object.
+    void OnLoadEffects();
+    // "salva": the object's effects saved as a preset of the preset folder.
+    void OnSavePreset();
+    static std::string PresetFolder();
     // "Mostra linee d'aiuto": the help lines over the monitor's picture.
     void SetReticuleShown(bool shown);
     CEasyFx_Reticule* Reticule() const { return m_reticule.get(); }
     CEasyFx_RotEdit& Edit(int index) { return m_edits[index]; }
+    CZQ_Knob& Knob(int index) { return m_knobs[index]; }
     const std::map<std::string, std::string>& Presets() const { return m_presets; }
+
+    // A press on a knob starts a relative turn from its value; the release
+    // of a knob or the fader commits.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     void OnPageInitialised() override;
     void CopyToObject(PlayListEntry* target) override;
@@ -113,6 +126,7 @@ private:
     int m_savedTrackerMode = 0;
     bool m_monitorModeOn = false;
     CZQ_Fader m_horizonFader;
+    CZQ_Knob m_knobs[3]; // x, y and z
     std::map<std::string, std::string> m_presets;
     std::unique_ptr<CEasyFx_Reticule> m_reticule;
     CEasyFx_RotEdit m_edits[4]; // x, y, z and the horizon

@@ -287,16 +287,10 @@ void CEasyFxSizePosPage::NudgeRect(int direction, double step, int units)
 
 bool CEasyFxSizePosPage::NudgeForKey(UINT key)
 {
-    int direction = -1;
-    switch (key) {
-    case VK_LEFT: direction = NUDGE_LEFT; break;
-    case VK_RIGHT: direction = NUDGE_RIGHT; break;
-    case VK_UP: direction = NUDGE_UP; break;
-    case VK_DOWN: direction = NUDGE_DOWN; break;
-    default: return false;
-    }
-    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    NudgeRect(direction, shift ? 5.0 : 1.0, shift ? SIZEPOS_PERCENT : SIZEPOS_PIXELS);
+    ArrowNudge nudge;
+    if (!GetArrowNudge(key, &nudge))
+        return false;
+    NudgeRect(nudge.direction, nudge.step, nudge.units);
     return true;
 }
 
@@ -308,14 +302,9 @@ void CEasyFxSizePosPage::KeyPressed(CTrackerOwnerListenerAccu*, UINT key, bool* 
 
 BOOL CEasyFxSizePosPage::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN) {
-        const UINT key = static_cast<UINT>(msg->wParam);
-        // Left and right move the caret in an edit; up and down always nudge.
-        CWnd* focus = CWnd::GetFocus();
-        const bool inEdit = focus && dynamic_cast<CEdit*>(focus);
-        if ((key == VK_UP || key == VK_DOWN || (!inEdit && (key == VK_LEFT || key == VK_RIGHT))) && NudgeForKey(key))
-            return TRUE;
-    }
+    if (msg->message == WM_KEYDOWN && IsPageNudgeKey(static_cast<UINT>(msg->wParam)) &&
+        NudgeForKey(static_cast<UINT>(msg->wParam)))
+        return TRUE;
     return CEasyFx_SizePosEditing::PreTranslateMessage(msg);
 }
 

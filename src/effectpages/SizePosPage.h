@@ -7,11 +7,9 @@
 // has key frames, as key frames.
 #pragma once
 
+#include "effectpages/ArrowNudges.h"
 #include "effectpages/SizePosEditing.h"
 #include "effectpages/ValueEdits.h"
-
-// Nudge directions.
-constexpr int NUDGE_LEFT = 0, NUDGE_RIGHT = 1, NUDGE_UP = 2, NUDGE_DOWN = 3;
 
 class CEasyFxSizePosPage : public CEasyFx_SizePosEditing {
 public:

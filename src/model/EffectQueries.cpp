@@ -21,7 +21,7 @@ bool IsEffectSource(const PlayListEntry* o) { return (GetObjectSourceMediaFlags(
 // Whether every id of the set is suppressed on the object.
 bool WhollySuppressed(const PlayListEntry* o, const CEffFlags& set)
 {
-    return !set.Intersect(o->ple_FXSuppressed.Complement()).Any();
+    return !set.Intersect(GetSuppressedEffectSet(o).Complement()).Any();
 }
 
 // A level of -32768..32767 as a factor (32767 exactly 1).
@@ -158,7 +158,7 @@ bool HasSuppressedInUse(const PlayListEntry* o, const CEffFlags& group, uint32_t
 {
     if (!(options & SFX_HONOUR_SUPPRESSION) || !o)
         return false;
-    const CEffFlags suppressed = group.Intersect(o->ple_FXSuppressed);
+    const CEffFlags suppressed = group.Intersect(GetSuppressedEffectSet(o));
     return suppressed.Any() && (suppressed.Intersects(group.Intersect(o->ple_FXActive)) ||
                                 suppressed.Intersects(group.Intersect(o->ple_RubberActive)));
 }

@@ -109,7 +109,7 @@ bool IsEffectSuppressed(const PlayListEntry* object, int32_t id, uint32_t option
         return false;
     if (!object)
         return true;
-    return object->ple_FXSuppressed.IsSet(GetEffectGroupLeader(id));
+    return GetSuppressedEffectSet(object).IsSet(GetEffectGroupLeader(id));
 }
 
 bool SFXIsActive(const PlayListEntry* object, int32_t id, uint32_t options)
@@ -139,8 +139,7 @@ CEffFlags GetEffectiveEffectSet(const PlayListEntry* object, uint32_t options)
         return set;
     set = object->ple_FXActive;
     if (options & SFX_HONOUR_SUPPRESSION)
-        for (int i = 0; i < 4; ++i)
-            set.words[i] &= ~object->ple_FXSuppressed.words[i];
+        set.Remove(GetSuppressedEffectSet(object));
     if (!ExportRunning())
         set.Clear(FX_ANTIFLIMMER);
     return set;
@@ -294,6 +293,26 @@ bool HasSuppressedFeatures(const PlayListEntry* object, uint32_t mask, uint32_t 
     if (!(options & SFX_HONOUR_SUPPRESSION))
         return false;
     return !object || (object->ple_FXSuppressedMask & mask) == mask;
+}
+
+void SetGeometrySuppressedInPreview(PlayListEntry* object, bool on)
+{
+    if (!object)
+        return;
+    if (on)
+        object->ple_FXSuppressedMask |= SFX_SUPPRESS_GEOMETRY_IN_PREVIEW;
+    else
+        object->ple_FXSuppressedMask &= ~SFX_SUPPRESS_GEOMETRY_IN_PREVIEW;
+}
+
+CEffFlags GetSuppressedEffectSet(const PlayListEntry* object)
+{
+    if (!object)
+        return CEffFlags{};
+    CEffFlags set = object->ple_FXSuppressed;
+    if ((object->ple_FXSuppressedMask & SFX_SUPPRESS_GEOMETRY_IN_PREVIEW) && !ExportRunning())
+        set.Add(GeometryEffects());
+    return set;
 }
 
 void SetEffectsSuppressed(PlayListEntry* object, const CEffFlags& set, bool on)

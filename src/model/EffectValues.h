@@ -16,6 +16,9 @@ constexpr uint32_t SFX_HONOUR_SUPPRESSION = 0x1;
 constexpr uint32_t SFX_SUPPRESS_SOURCE_PROCESSING = 0x10;
 constexpr uint32_t SFX_SUPPRESS_FADES = 0x10000000;
 constexpr uint32_t SFX_SUPPRESS_JPEG2000 = 0x20000000;
+// The geometry effects are hidden from the preview (the picture is shown
+// whole while its segment is edited); an export still renders them.
+constexpr uint32_t SFX_SUPPRESS_GEOMETRY_IN_PREVIEW = 0x40000000;
 
 // The id that carries the on/off and suppression state of a group.
 int32_t GetEffectGroupLeader(int32_t id);
@@ -44,6 +47,9 @@ void RemoveEffectIds(PlayListEntry* object, const CEffFlags& set);
 bool IsEffectSuppressed(const PlayListEntry* object, int32_t id, uint32_t options);
 bool HasSuppressedFeatures(const PlayListEntry* object, uint32_t mask, uint32_t options);
 void SetEffectsSuppressed(PlayListEntry* object, const CEffFlags& set, bool on);
+void SetGeometrySuppressedInPreview(PlayListEntry* object, bool on);
+// The effects a renderer honouring suppression leaves out now.
+CEffFlags GetSuppressedEffectSet(const PlayListEntry* object);
 void InvalidateFramesForEffect(PlayListEntry* object, int32_t id);
 
 // Media flags of the object's source sample (0 without one).

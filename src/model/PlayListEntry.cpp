@@ -1,5 +1,7 @@
 #include "model/PlayListEntry.h"
 
+#include "model/EffectValues.h"
+
 #include "model/Curves.h"
 
 #include "audio/ElementPool.h"
@@ -232,6 +234,9 @@ void CopyPlayListEntry(PlayListEntry* target, const PlayListEntry* source, uint3
     if (!(mode & OBJECT_COPY_SOURCE_ID))
         target->ple_ID = ownId;
     target->ple_Flags3 &= ~PLE3_CURRENT;
+    // A page hides the geometry of the object it edits, not of its copies
+    // (undo steps, the clipboard).
+    target->ple_FXSuppressedMask &= ~SFX_SUPPRESS_GEOMETRY_IN_PREVIEW;
     for (int i = 0; i < 3; ++i)
         target->ple_Buffers[i] = static_cast<uint8_t*>(CloneBuffer(source->ple_Buffers[i], source->ple_BufferSizes[i]));
     target->ple_MidiChannels = nullptr;

@@ -117,13 +117,18 @@ void CVideoListEntry::PreparePlacement()
     // A title is placed by the size of its frame for this request.
     if (ObjectMediaFlags(object) & MF_TITLE)
         (void)GetTitleBitmapFromCache(object, requested, aspect);
+    // With its size, position and crop suppressed the whole picture lies at
+    // its base placement.
+    const bool placed = !IsEffectSuppressed(object, RFX_WIDTH, EffectQueryParam());
     uint32_t change = 0;
-    destRect = GetObjectDestQuad(object, EngineProject(), EnginePosition(), requested, aspect, 0, 1, &change);
+    destRect = GetObjectDestQuad(object, EngineProject(), EnginePosition(), requested, aspect,
+                                 placed ? 0 : SOURCE_RECT_NO_SIZEPOS, 1, &change);
     geometryFlags |= change & CHANGE_MASK;
     sourceRect = RECT{0, 0, 0, 0};
     const uint32_t media = ObjectMediaFlags(object);
     if (media & (MF_VIDEO | MF_PICTURE)) {
-        sourceRect = GetObjectDestRect(object, 0, GetOriginalVideoSize(object), 1);
+        const SIZE original = GetOriginalVideoSize(object);
+        sourceRect = placed ? GetObjectDestRect(object, 0, original, 1) : RECT{0, 0, original.cx, original.cy};
         // A medium of unknown size is taken as delivered at the output size.
         if (IsRectEmpty(&sourceRect))
             sourceRect = RECT{0, 0, requested.cx, requested.cy};

@@ -26,6 +26,13 @@ public:
         *rect = RECT{0, 0, 320, 180};
         return true;
     }
+    bool GetTrackerQuad(TrackerQuad* quad) override
+    {
+        if (shown.empty())
+            return false;
+        *quad = shown.back();
+        return true;
+    }
     std::vector<TrackerQuad> shown;
     int mode = 7;
 };

@@ -2,16 +2,21 @@
 // horizon zoom, mirrors in one undo step and the show-only tracker mode.
 #include "GeometryPageFixture.h"
 #include "RectCompare.h"
+#include "RiffDump.h"
 
+#include "audio/RequesterServices.h"
 #include "effectpages/EffectItems.h"
 #include "effectpages/RotationPage.h"
 #include "model/EffectValues.h"
+#include "model/Projekt.h"
 #include "video/Quadrangles.h"
 #include "ResourceIds.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -150,7 +155,14 @@ TEST_F(RotationPageTest, AnOversizedSourceIsNotTurned)
     page->OnKnobPressed(180);
     page->OnKnobChanged(IDC_EASYFXROT_ROTZ, 200);
     EXPECT_NEAR(Z(), 0, 0.01);
-    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+    ASSERT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+    EXPECT_NE(sink.Events(UiEventKind::Box)[0].text.find("non possono superare i 10920 Pixel"), std::string::npos)
+        << sink.Events(UiEventKind::Box)[0].text;
+    CString tip;
+    page->GetToolTipText(tip, IDC_EASYFXROT_ROTZ);
+    EXPECT_STREQ(tip, "Ruota le foto centralmente");
+    page->GetToolTipText(tip, IDC_EASYFXROT_LEFT90);
+    EXPECT_STREQ(tip, "");
 }
 
 TEST_F(RotationPageTest, QuarterTurnsAndTheCopy)
@@ -199,6 +211,116 @@ TEST_F(RotationPageTest, TheHelpLinesLieOverThePictureOnTheirLinesOnly)
     SetVideoMonitorTrackerOwner(&monitor);
     page->AttachToMonitor();
     DestroyWindow(pictureMonitor.window);
+}
+
+TEST_F(RotationPageTest, TheKnobsShowTheAnglesAndTurnFromWhereTheyWerePressed)
+{
+    ASSERT_NE(page->Knob(2).m_hWnd, nullptr);
+    page->CommitRotationEdit(IDC_EASYFXROT_EDT_ROTZ, "30");
+    EXPECT_EQ(page->Knob(2).GetValue(), 210); // 180 is no turn
+    EXPECT_EQ(page->Knob(0).GetValue(), 180);
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    MSG press{};
+    press.hwnd = page->Knob(2).m_hWnd;
+    press.message = WM_LBUTTONDOWN;
+    page->PreTranslateMessage(&press);
+    page->SendMessage(WM_KNOB_CHANGED, IDC_EASYFXROT_ROTZ, 220); // ten on from where it was pressed
+    EXPECT_NEAR(Z(), 40, 0.01);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots);
+    MSG release = press;
+    release.message = WM_LBUTTONUP;
+    page->PreTranslateMessage(&release);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+}
+
+// The preset folder below the program, emptied again after the test.
+class PresetFolderScope {
+public:
+    PresetFolderScope() : m_path(CEasyFx_RotSubPage::PresetFolder()) { std::filesystem::create_directories(m_path); }
+    ~PresetFolderScope() { std::filesystem::remove_all(std::filesystem::path(m_path).parent_path().parent_path()); }
+    std::string operator/(const char* name) const { return (std::filesystem::path(m_path) / name).string(); }
+
+private:
+    std::string m_path;
+};
+
+// The object's media as a media project holding its sample, as a saved
+// object needs it; the fixture's own given back at the end.
+class SavableMedia {
+public:
+    explicit SavableMedia(PlayListEntry* object) : m_object(object), m_media(object->ple_PI), m_sample(object->ple_SI)
+    {
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_MediaFlags = MF_VIDEO;
+        params.nsp_Bits = 16;
+        params.nsp_Length = 96000;
+        params.npp_Name = "clip";
+        params.npp_Folder = m_dir.Path().c_str();
+        params.npp_SampleRate = 48000;
+        m_own = CreateProjekt(&params, 0);
+        m_own->pi_Res[0] = 320;
+        m_own->pi_Res[1] = 240;
+        object->ple_PI = m_own;
+        object->ple_SI = FirstEntry<SampleInfo>(&m_own->pi_SampleInfoList);
+    }
+    ~SavableMedia()
+    {
+        m_object->ple_PI = m_media;
+        m_object->ple_SI = m_sample;
+        DeleteProjekt(m_own);
+    }
+    SavableMedia(const SavableMedia&) = delete;
+    SavableMedia& operator=(const SavableMedia&) = delete;
+
+private:
+    tev::test::TempDir m_dir;
+    PlayListEntry* m_object;
+    ProjektInfo* m_media;
+    SampleInfo* m_sample;
+    ProjektInfo* m_own = nullptr;
+};
+
+TEST_F(RotationPageTest, APresetIsSavedAsAnImageEffectFileAndPickedFromTheBox)
+{
+    PresetFolderScope presets;
+    SavableMedia media(object);
+    std::snprintf(object->ple_Name, sizeof object->ple_Name, "Tilt");
+    page->CommitRotationEdit(IDC_EASYFXROT_EDT_ROTZ, "25");
+    GetRequesterServices().AskFileName = [](UINT, UINT, const char* proposal, char* path, int size, bool*) {
+        std::snprintf(path, static_cast<size_t>(size), "%s", proposal);
+        return true;
+    };
+    page->OnSavePreset();
+    GetRequesterServices().AskFileName = nullptr;
+    ASSERT_TRUE(std::filesystem::exists(presets / "Tilt.ifx")) << presets / "Tilt.ifx";
+    const RiffDump dump = DumpRiff(presets / "Tilt.ifx");
+    ASSERT_FALSE(dump.chunks.empty());
+    EXPECT_EQ(dump.chunks[0].path, "SIFX");
+    ASSERT_EQ(page->Presets().count("Tilt"), 1u);
+    page->OnReset();
+    EXPECT_NEAR(Z(), 0, 0.01);
+    // Picked in the box, the preset turns the object again.
+    CWnd* box = page->GetDlgItem(IDC_EASYFXROT_PRESETS);
+    ASSERT_NE(box, nullptr);
+    box->SendMessage(CB_SETCURSEL,
+                     box->SendMessage(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Tilt")),
+                     0);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFXROT_PRESETS, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(box->m_hWnd));
+    EXPECT_NEAR(Z(), 25, 0.01);
+    // "Carica" loads a file the user chooses into this object.
+    page->OnReset();
+    static std::string s_chosen;
+    s_chosen = presets / "Tilt.ifx";
+    GetRequesterServices().AskFileName = [](UINT, UINT, const char*, char* path, int size, bool*) {
+        std::snprintf(path, static_cast<size_t>(size), "%s", s_chosen.c_str());
+        return true;
+    };
+    page->OnLoadEffects();
+    GetRequesterServices().AskFileName = nullptr;
+    EXPECT_NEAR(Z(), 25, 0.01);
 }
 
 } // namespace

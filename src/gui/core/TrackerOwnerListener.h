@@ -58,6 +58,8 @@ public:
     virtual int SetTrackerMode(int) { return 0; }
     // False when the monitor cannot tell where its picture lies.
     virtual bool GetTrackerMonitorRect(RECT*) { return false; }
+    // False when the monitor cannot tell the quadrangle it shows.
+    virtual bool GetTrackerQuad(TrackerQuad*) { return false; }
     // The window the monitor draws its picture into; null without one.
     virtual HWND GetTrackerPictureWindow() { return nullptr; }
 };
