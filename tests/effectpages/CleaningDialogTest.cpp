@@ -1,0 +1,332 @@
+// The video cleaning dialog on the offscreen screen over an arrangement of
+// video objects: showing an object writes nothing, the controls of a page
+// write the object's effects and keep each other in step, the bypass
+// suspends and restores, the automatics switch each other, stepping and
+// copying carry the settings, OK keeps and Cancel brings back the
+// arrangement.
+#include "DialogScripts.h"
+#include "EffectPagesFixture.h"
+#include "InstalledSkin.h"
+
+#include "effectpages/CleaningEffects.h"
+#include "effectpages/cleaning/CleaningDialog.h"
+#include "effectpages/cleaning/CleaningIds.h"
+#include "model/EffectValues.h"
+#include "model/Undo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+using namespace tev::test;
+using namespace cleaning;
+
+namespace {
+
+using ScriptedCleaning = Scripted<CVideoCleaningDlg>;
+
+class CleaningDialogTest : public EffectPagesFixture {
+protected:
+    void SetUp() override
+    {
+        EffectPagesFixture::SetUp();
+        second = builder->Add(0, 120000, 144000);
+        ASSERT_NE(CreateUndoProjekt(builder->vip), nullptr) << "the undo step of the last edit";
+    }
+    INT_PTR Run(PlayListEntry* shown, std::function<void(ScriptedCleaning&)> script)
+    {
+        ScriptedCleaning dialog;
+        EXPECT_TRUE(dialog.Open(builder->vip, shown));
+        dialog.script = [script = std::move(script)](ScriptedCleaning& d) {
+            script(d);
+            if (::testing::Test::HasFatalFailure())
+                d.EndDialog(IDABORT);
+        };
+        return dialog.DoModal();
+    }
+    static void Move(CCleaningPage* page, int fader, long position)
+    {
+        ASSERT_NE(page->Fader(fader), nullptr) << fader;
+        page->Fader(fader)->SetPos(position, FALSE, TRUE);
+    }
+    static void Click(CWnd* page, int id)
+    {
+        ASSERT_NE(page->GetDlgItem(id), nullptr) << id;
+        page->GetDlgItem(id)->SendMessage(BM_CLICK);
+    }
+    static void Select(CCleaningPage* page, int list, int index)
+    {
+        page->SendToItem(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(list, CBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(page->GetDlgItem(list)->GetSafeHwnd()));
+    }
+    static std::string Text(CWnd* page, int id) { return DlgItemText(page->GetSafeHwnd(), id); }
+    // Current object of the arrangement at a track's index (Cancel puts
+    // copies in place of the objects).
+    PlayListEntry* ObjectAt(size_t index)
+    {
+        size_t n = 0;
+        for (PlayListEntry* o : ObjectsOf(builder->Track(0)))
+            if (n++ == index)
+                return o;
+        return nullptr;
+    }
+
+    TempDir folder;
+    InstalledSkin skin{folder.Path()};
+    PlayListEntry* second = nullptr;
+};
+
+TEST_F(CleaningDialogTest, ShowingAnObjectAndPressingOkChangesNoValue)
+{
+    // Fine values no percent step reaches, set elsewhere.
+    object->ple_FXValues[RFX_BRIGHTNESS] = 1234;
+    SFXSetActive(object, RFX_BRIGHTNESS);
+    object->ple_FXValues[RFX_SHARPEN] = 5001;
+    SFXSetActive(object, RFX_SHARPEN);
+    object->ple_FXValues[FX_SEL_BLUR] = -20001;
+    object->ple_FXValues[RFX_SATURATION] = -777; // off, with a value
+    EXPECT_EQ(Run(object,
+                  [&](ScriptedCleaning& d) {
+                      ASSERT_NE(d.BrightnessPage()->GetSafeHwnd(), nullptr);
+                      // The pages show the values all the same.
+                      EXPECT_EQ(d.BrightnessPage()->Fader(kBrightnessFader)->GetPos(),
+                                EffectValueToPercent(object, 1234, RFX_BRIGHTNESS));
+                      EXPECT_TRUE(d.BrightnessPage()->IsChecked(kBrightnessCheck));
+                      EXPECT_EQ(d.SharpnessPage()->Fader(kSharpnessFader)->GetPos(),
+                                EffectValueToPercent(object, 5001, RFX_SHARPEN));
+                      EXPECT_FALSE(d.ColorsPage()->IsChecked(kSaturationCheck));
+                      d.OnOK();
+                  }),
+              IDOK);
+    EXPECT_EQ(object->ple_FXValues[RFX_BRIGHTNESS], 1234);
+    EXPECT_EQ(object->ple_FXValues[RFX_SHARPEN], 5001);
+    EXPECT_EQ(object->ple_FXValues[FX_SEL_BLUR], -20001);
+    EXPECT_EQ(object->ple_FXValues[RFX_SATURATION], -777);
+    EXPECT_TRUE(SFXIsActive(object, RFX_SHARPEN)) << "sharpening stays on";
+    EXPECT_FALSE(SFXIsActive(object, RFX_SATURATION));
+    EXPECT_FALSE(SFXIsActive(object, RFX_BLUR));
+}
+
+TEST_F(CleaningDialogTest, AFaderWritesItsEffectAndTheRowFollows)
+{
+    Run(object, [&](ScriptedCleaning& d) {
+        CCleaningPage* page = d.BrightnessPage();
+        Move(page, kBrightnessFader, 70);
+        EXPECT_TRUE(SFXIsActive(object, RFX_BRIGHTNESS));
+        EXPECT_EQ(object->ple_FXValues[RFX_BRIGHTNESS], PercentToEffectValue(object, 70, RFX_BRIGHTNESS, 0));
+        EXPECT_EQ(Text(page, kBrightnessEdit), "70");
+        EXPECT_TRUE(page->IsChecked(kBrightnessCheck));
+        EXPECT_EQ(page->SendToItem(kBrightnessList, CB_GETCURSEL, 0, 0), 4) << "\"Più chiaro\"";
+        Move(page, kBrightnessFader, 63);
+        EXPECT_EQ(page->SendToItem(kBrightnessList, CB_GETCURSEL, 0, 0), 0) << "no preset: the user entry";
+        Move(page, kBrightnessFader, 50);
+        EXPECT_FALSE(SFXIsActive(object, RFX_BRIGHTNESS));
+        EXPECT_FALSE(page->IsChecked(kBrightnessCheck));
+        // The gamma back at its middle switches its kind off too.
+        SFXSetActive(object, FX_GAMMA_TYPE);
+        Move(page, kGammaFader, 60);
+        Move(page, kGammaFader, 50);
+        EXPECT_FALSE(SFXIsActive(object, FX_BRIGHT_GAMMA));
+        EXPECT_FALSE(SFXIsActive(object, FX_GAMMA_TYPE));
+        d.OnOK();
+    });
+}
+
+TEST_F(CleaningDialogTest, EditsTakeTheirLeadingDigitsAndRefuseMoreThanAHundred)
+{
+    Run(object, [&](ScriptedCleaning& d) {
+        CCleaningPage* page = d.ColorsPage();
+        page->SetDlgItemText(kRedEdit, "12x");
+        EXPECT_EQ(object->ple_FXValues[RFX_RED], PercentToEffectValue(object, 12, RFX_RED, 0));
+        EXPECT_TRUE(SFXIsActive(object, RFX_RED));
+        EXPECT_EQ(page->Fader(kRedFader)->GetPos(), 12);
+        page->SetDlgItemText(kRedEdit, "150");
+        EXPECT_EQ(Text(page, kRedEdit), "12");
+        EXPECT_EQ(object->ple_FXValues[RFX_RED], PercentToEffectValue(object, 12, RFX_RED, 0));
+        // Byte 0 of "Colora rosso" is red: green and blue at their middle go off.
+        Select(page, kColorList, 1);
+        EXPECT_EQ(page->Fader(kRedFader)->GetPos(), 70);
+        EXPECT_TRUE(SFXIsActive(object, RFX_RED));
+        EXPECT_FALSE(SFXIsActive(object, RFX_GREEN));
+        EXPECT_FALSE(SFXIsActive(object, RFX_BLUE));
+        EXPECT_EQ(page->SendToItem(kColorList, CB_GETCURSEL, 0, 0), 1);
+        const int32_t red = object->ple_FXValues[RFX_RED];
+        Select(page, kColorList, 0); // "I miei progetti"
+        EXPECT_EQ(object->ple_FXValues[RFX_RED], red);
+        d.OnOK();
+    });
+}
+
+TEST_F(CleaningDialogTest, TheBypassSuspendsAndAFaderMoveEndsIt)
+{
+    Run(object, [&](ScriptedCleaning& d) {
+        Move(d.BrightnessPage(), kBrightnessFader, 80);
+        Move(d.ColorsPage(), kSaturationFader, 20);
+        Click(&d, kBypassAll);
+        EXPECT_FALSE(SFXIsActive(object, RFX_BRIGHTNESS));
+        EXPECT_FALSE(SFXIsActive(object, RFX_SATURATION));
+        Move(d.BrightnessPage(), kContrastFader, 65);
+        EXPECT_EQ(d.IsDlgButtonChecked(kBypassAll), BST_UNCHECKED);
+        EXPECT_TRUE(SFXIsActive(object, RFX_BRIGHTNESS));
+        EXPECT_TRUE(SFXIsActive(object, RFX_SATURATION));
+        EXPECT_TRUE(SFXIsActive(object, RFX_CONTRAST));
+        // Stepping away with the bypass on gives the object its effects back.
+        Click(&d, kBypassAll);
+        EXPECT_FALSE(SFXIsActive(object, RFX_CONTRAST));
+        ASSERT_TRUE(d.StepToObject(false));
+        EXPECT_EQ(d.CurrentObject(), second);
+        EXPECT_TRUE(SFXIsActive(object, RFX_CONTRAST));
+        EXPECT_TRUE(SFXIsActive(object, RFX_BRIGHTNESS));
+        EXPECT_EQ(d.BrightnessPage()->Fader(kBrightnessFader)->GetPos(), 50) << "the second object's own values";
+        d.OnOK();
+    });
+}
+
+TEST_F(CleaningDialogTest, TheAutomaticsSwitchEachOther)
+{
+    Run(object, [&](ScriptedCleaning& d) {
+        CCleaningPage* page = d.BrightnessPage();
+        Click(page, kAutoExposure);
+        EXPECT_TRUE(SFXIsActive(object, FX_COLOR_RED_AUTO_EXPOSURE));
+        EXPECT_EQ(object->ple_FXValues[FX_COLOR_RED_AUTO_EXPOSURE], kAutoColorOn);
+        EXPECT_TRUE(page->IsChecked(kAutoExposure));
+        Click(page, kAutoExposure);
+        EXPECT_FALSE(SFXIsActive(object, FX_COLOR_RED_AUTO_EXPOSURE));
+        EXPECT_FALSE(page->IsChecked(kAutoExposure));
+        Click(page, kAutoExposure);
+        Click(page, kAutoColor);
+        EXPECT_FALSE(page->IsChecked(kAutoExposure));
+        EXPECT_TRUE(page->IsChecked(kAutoColor));
+        for (int32_t id : {FX_COLOR_RED_AUTO_EXPOSURE, FX_COLOR_GREEN_AUTO_COLOR, FX_COLOR_BLUE_AUTO_COLOR})
+            EXPECT_TRUE(SFXIsActive(object, id)) << id;
+        Click(page, kResetBrightness);
+        for (int32_t id : {FX_COLOR_RED_AUTO_EXPOSURE, FX_COLOR_GREEN_AUTO_COLOR, FX_COLOR_BLUE_AUTO_COLOR})
+            EXPECT_FALSE(SFXIsActive(object, id)) << id;
+        EXPECT_FALSE(page->IsChecked(kAutoColor));
+        d.OnOK();
+    });
+}
+
+TEST_F(CleaningDialogTest, TheSharpnessPageChoosesBlurOrSharpen)
+{
+    Run(object, [&](ScriptedCleaning& d) {
+        CCleaningPage* page = d.SharpnessPage();
+        page->SetDlgItemText(kSharpnessEdit, "55");
+        EXPECT_TRUE(SFXIsActive(object, RFX_SHARPEN));
+        page->SetDlgItemText(kSharpnessEdit, "45");
+        EXPECT_TRUE(SFXIsActive(object, RFX_BLUR));
+        EXPECT_FALSE(SFXIsActive(object, RFX_SHARPEN));
+        Select(page, kSharpnessList, 8); // "Contorni più nitidi"
+        EXPECT_EQ(object->ple_FXValues[RFX_SHARPEN], 19660);
+        EXPECT_EQ(object->ple_FXValues[FX_SEL_BLUR], -26342);
+        EXPECT_EQ(page->Fader(kThresholdFader)->GetPos(), 60);
+        EXPECT_EQ(page->SendToItem(kSharpnessList, CB_GETCURSEL, 0, 0), 8);
+        Click(page, kResetSharpness);
+        EXPECT_FALSE(SFXIsActive(object, RFX_SHARPEN));
+        EXPECT_FALSE(SFXIsActive(object, RFX_BLUR));
+        EXPECT_FALSE(page->IsChecked(kSharpnessCheck));
+        // At the middle the check changes nothing.
+        page->CheckDlgButton(kSharpnessCheck, BST_UNCHECKED);
+        Click(page, kSharpnessCheck);
+        EXPECT_FALSE(SFXIsActive(object, RFX_SHARPEN));
+        EXPECT_FALSE(SFXIsActive(object, RFX_BLUR));
+        d.OnOK();
+    });
+}
+
+TEST_F(CleaningDialogTest, TheColourWheelSetsTheToneAndResetClearsTheColours)
+{
+    Run(object, [&](ScriptedCleaning& d) {
+        CVCColors* page = d.ColorsPage();
+        page->OnWheelPoint(0.5f, 0.5f); // within 0.78 % of the centre
+        EXPECT_FALSE(SFXIsActive(object, RFX_CLRCORR_LEVEL));
+        EXPECT_FALSE(page->IsChecked(kColorToneCheck));
+        page->OnWheelPoint(40, 0);
+        EXPECT_EQ(object->ple_FXValues[RFX_CLRCORR_ANGLE], 16384);
+        EXPECT_EQ(object->ple_FXValues[RFX_CLRCORR_LEVEL], 13056);
+        EXPECT_TRUE(SFXIsActive(object, RFX_CLRCORR_LEVEL));
+        EXPECT_TRUE(page->IsChecked(kColorToneCheck));
+        Click(page, kWhiteBalanceCheck);
+        EXPECT_TRUE(SFXIsActive(object, FX_WHITE_BALANCE));
+        EXPECT_EQ(object->ple_FXValues[FX_WHITE_BALANCE], kDefaultWhiteReference);
+        Move(page, kGreenFader, 30);
+        Click(page, kResetColors);
+        for (int32_t id : {RFX_GREEN, RFX_CLRCORR_LEVEL, FX_WHITE_BALANCE, FX_RED_EYE_FILTER})
+            EXPECT_FALSE(SFXIsActive(object, id)) << id;
+        EXPECT_EQ(object->ple_FXValues[FX_WHITE_BALANCE], 0);
+        for (int check : {kSaturationCheck, kRedCheck, kGreenCheck, kBlueCheck, kColorToneCheck, kWhiteBalanceCheck})
+            EXPECT_FALSE(page->IsChecked(check)) << check;
+        d.OnOK();
+    });
+}
+
+TEST_F(CleaningDialogTest, TheTvPicturePageSwitchesInterlaceFlickerAndAntiCropping)
+{
+    Run(object, [&](ScriptedCleaning& d) {
+        CCleaningPage* page = d.InterlacePage();
+        Click(page, kInterlaceCheck);
+        EXPECT_TRUE(object->ple_FXFlags & kInterlaceInterpolation);
+        Click(page, kFlickerCheck);
+        EXPECT_TRUE(SFXIsActive(object, FX_ANTIFLIMMER));
+        EXPECT_TRUE(object->ple_FXFlags & kInterlaceInterpolation);
+        Click(page, kAntiCroppingCheck);
+        EXPECT_TRUE(SFXIsActive(object, RFX_ANTI_CROPPING));
+        d.OnOK();
+    });
+}
+
+TEST_F(CleaningDialogTest, CancelBringsTheArrangementBackAndOkKeepsItForOneUndo)
+{
+    const int32_t before = object->ple_FXValues[RFX_CONTRAST];
+    EXPECT_EQ(Run(object,
+                  [&](ScriptedCleaning& d) {
+                      Move(d.BrightnessPage(), kContrastFader, 90);
+                      Move(d.ColorsPage(), kBlueFader, 10);
+                      Click(d.InterlacePage(), kAntiCroppingCheck);
+                      d.OnCancel();
+                  }),
+              IDCANCEL);
+    PlayListEntry* kept = ObjectAt(0);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->ple_FXValues[RFX_CONTRAST], before);
+    for (int32_t id : {RFX_CONTRAST, RFX_BLUE, RFX_ANTI_CROPPING})
+        EXPECT_FALSE(SFXIsActive(kept, id)) << id;
+    EXPECT_EQ(Run(kept,
+                  [&](ScriptedCleaning& d) {
+                      Move(d.BrightnessPage(), kContrastFader, 90);
+                      d.OnOK();
+                  }),
+              IDOK);
+    EXPECT_TRUE(SFXIsActive(ObjectAt(0), RFX_CONTRAST));
+    UndoProjekt(builder->vip);
+    EXPECT_FALSE(SFXIsActive(ObjectAt(0), RFX_CONTRAST)) << "one undo brings back the arrangement before";
+}
+
+TEST_F(CleaningDialogTest, ApplyToAllCarriesTheSettingsAndCloses)
+{
+    PlayListEntry* title = builder->Add(1, 0, 24000, MF_TITLE);
+    EXPECT_EQ(Run(object,
+                  [&](ScriptedCleaning& d) {
+                      Move(d.ColorsPage(), kSaturationFader, 0);
+                      Click(&d, kApplyToAll);
+                  }),
+              IDOK);
+    EXPECT_TRUE(SFXIsActive(second, RFX_SATURATION));
+    EXPECT_EQ(second->ple_FXValues[RFX_SATURATION], -32768);
+    EXPECT_FALSE(SFXIsActive(title, RFX_SATURATION)) << "titles are left alone";
+}
+
+TEST_F(CleaningDialogTest, LongNamesFitTheToolTipWithTheirEllipsis)
+{
+    EXPECT_EQ(CVideoCleaningDlg::ObjectNameTip("Short name"), "Short name");
+    const std::string long28(28, 'a'), long29(29, 'b'), long200(200, 'c');
+    EXPECT_EQ(CVideoCleaningDlg::ObjectNameTip(long28.c_str()), long28);
+    EXPECT_EQ(CVideoCleaningDlg::ObjectNameTip(long29.c_str()), long29 + "...");
+    const std::string tip = CVideoCleaningDlg::ObjectNameTip(long200.c_str());
+    EXPECT_EQ(tip.size(), 79u);
+    EXPECT_EQ(tip.substr(76), "...");
+}
+
+} // namespace
