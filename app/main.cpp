@@ -3,6 +3,7 @@
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
 #include "effectpages/EffectPageMessagingCenter.h"
+#include "effectpages/cleaning/CleaningDialog.h"
 #include "gui/core/WindowUiSink.h"
 #include "mainframe/MainFrameInstall.h"
 #include "mixer/MixerInstall.h"
@@ -114,7 +115,9 @@ int main(int argc, char** argv)
     InstallStyleWizardServices();
     // The engine keeps the registry of the active effect pages from its start.
     InstallEffectPageHub();
+    InstallVideoCleaningServices();
     const int result = AfxWinMain(&app);
+    RemoveVideoCleaningServices();
     RemoveEffectPageHub();
     RemoveStyleWizardServices();
     RemoveMusicServices();

@@ -136,6 +136,9 @@ void CVideo::ShowVideoAtPosition(int32_t position)
     m_currentPosition = position;
     IZQVideoFrame* frame = nullptr;
     if (m_project) {
+        // The effect dialogs write an object's effects under the same mutex:
+        // a frame never mixes old and new values.
+        std::lock_guard<std::recursive_mutex> draw(VideoDrawMutex());
         const VideoFrameInfo request = OutputFrameInfo(m_project, nullptr);
         if (m_mode == MODE_OBJECT && m_object)
             frame = GetVideoFrameForObjectWithAllocator(m_object, position, request, 0, m_allocator);
