@@ -13,6 +13,8 @@
 #include "effectpages/cleaning/CleaningIds.h"
 #include "model/EffectValues.h"
 #include "model/Undo.h"
+#include "monitor/AsyncVideoPlayer.h"
+#include "platform/user/Timer.h"
 
 #include <gtest/gtest.h>
 
@@ -327,6 +329,45 @@ TEST_F(CleaningDialogTest, LongNamesFitTheToolTipWithTheirEllipsis)
     const std::string tip = CVideoCleaningDlg::ObjectNameTip(long200.c_str());
     EXPECT_EQ(tip.size(), 79u);
     EXPECT_EQ(tip.substr(76), "...");
+}
+
+TEST_F(CleaningDialogTest, HeldRewindStepsBackEachTickAndReleasingResumesPlaying)
+{
+    UseManualUserClock(1000);
+    Run(object, [&](ScriptedCleaning& d) {
+        ASSERT_NE(d.Player(), nullptr);
+        ASSERT_NE(d.PositionSlider().GetSafeHwnd(), nullptr);
+        EXPECT_EQ(d.PositionSlider().GetRangeMin(), object->ple_StartZeit);
+        EXPECT_EQ(d.PositionSlider().GetRangeMax(), object->ple_EndZeit - 1);
+        const int32_t from = object->ple_StartZeit + 30000;
+        d.PositionSlider().SetThumbPos(from, TRUE, TRUE);
+        ASSERT_EQ(d.SliderPosition(), from);
+        d.SetScrub(CVideoCleaningDlg::Scrub::RewindHeld);
+        AdvanceUserClock(kScrubTimerMs);
+        Pump();
+        const int32_t first = d.SliderPosition();
+        // One frame (1920 samples) back from 3000 before the slider's value, on the frame grid.
+        EXPECT_LE(first, from - kScrubOffset);
+        EXPECT_GE(first, from - kScrubOffset - 1920);
+        AdvanceUserClock(kScrubTimerMs);
+        Pump();
+        EXPECT_LT(d.SliderPosition(), first) << "each tick steps on";
+        d.SetScrub(CVideoCleaningDlg::Scrub::RewindReleased);
+        const int32_t released = d.SliderPosition();
+        AdvanceUserClock(4 * kScrubTimerMs);
+        Pump();
+        EXPECT_EQ(d.SliderPosition(), released) << "the timer ends with the button";
+        // Held while playing: playing stops and comes back on release.
+        d.OnPlay();
+        ASSERT_EQ(d.Player()->GetState(), CVideo::STATE_PLAYING);
+        d.SetScrub(CVideoCleaningDlg::Scrub::ForwardHeld);
+        EXPECT_NE(d.Player()->GetState(), CVideo::STATE_PLAYING);
+        d.SetScrub(CVideoCleaningDlg::Scrub::ForwardReleased);
+        EXPECT_EQ(d.Player()->GetState(), CVideo::STATE_PLAYING);
+        d.OnStop();
+        d.OnOK();
+    });
+    UseRealUserClock();
 }
 
 } // namespace
