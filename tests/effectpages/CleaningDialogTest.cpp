@@ -7,6 +7,7 @@
 #include "DialogScripts.h"
 #include "EffectPagesFixture.h"
 #include "InstalledSkin.h"
+#include "PilPicture.h"
 
 #include "effectpages/CleaningEffects.h"
 #include "effectpages/cleaning/CleaningDialog.h"
@@ -368,6 +369,43 @@ TEST_F(CleaningDialogTest, HeldRewindStepsBackEachTickAndReleasingResumesPlaying
         d.OnOK();
     });
     UseRealUserClock();
+}
+
+TEST_F(CleaningDialogTest, TheAutomaticsAnalyseTheShownFrame)
+{
+    // A grey ramp over a narrow band of levels, with a blue cast.
+    PilPicture ramp(64, 32,
+                    "for x in range(64):\n"
+                    "    for y in range(32):\n"
+                    "        im.putpixel((x, y), (100 + x // 4, 100 + x // 4, 150 + x // 4))\n");
+    PlayListEntry* picture = ramp.Place(builder->Add(1, 0, 96000, MF_PICTURE));
+    Run(picture, [&](ScriptedCleaning& d) {
+        Click(d.BrightnessPage(), kAutoContrast);
+        EXPECT_EQ(picture->ple_FXValues[FX_GAMMA_TYPE], 2);
+        EXPECT_EQ(d.BrightnessPage()->SendToItem(kGammaList, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_FALSE(SFXIsActive(picture, RFX_BRIGHTNESS)) << "the brightness stays at its middle";
+        EXPECT_EQ(picture->ple_FXValues[RFX_BRIGHTNESS], 0);
+        EXPECT_TRUE(SFXIsActive(picture, RFX_CONTRAST));
+        EXPECT_GT(d.BrightnessPage()->Fader(kContrastFader)->GetPos(), 50) << "a narrow range asks for contrast";
+        Click(d.ColorsPage(), kAutoColors);
+        const int red = d.ColorsPage()->Fader(kRedFader)->GetPos(),
+                  green = d.ColorsPage()->Fader(kGreenFader)->GetPos(),
+                  blue = d.ColorsPage()->Fader(kBlueFader)->GetPos();
+        EXPECT_LT(blue, 50) << "less blue";
+        EXPECT_GT(red, 50);
+        EXPECT_GT(green, 50);
+        EXPECT_TRUE(SFXIsActive(picture, RFX_BLUE));
+        d.OnOK();
+    });
+    // A video object without a reader lends no frame: nothing changes.
+    Run(object, [&](ScriptedCleaning& d) {
+        Click(d.BrightnessPage(), kAutoContrast);
+        Click(d.ColorsPage(), kAutoColors);
+        d.OnOK();
+    });
+    for (int32_t id : {RFX_CONTRAST, RFX_BLUE, FX_GAMMA_TYPE})
+        EXPECT_FALSE(SFXIsActive(object, id)) << id;
+    EXPECT_EQ(object->ple_FXValues[FX_GAMMA_TYPE], 0);
 }
 
 } // namespace
