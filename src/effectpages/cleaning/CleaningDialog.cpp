@@ -40,6 +40,9 @@ constexpr COLORREF kTabTextColor = RGB(67, 75, 85);
 constexpr COLORREF kBevelDark = RGB(69, 69, 69), kBevelLight = RGB(133, 133, 133);
 constexpr int kTabBand = 3;
 constexpr int kTabCount = 4;
+// The pages a dialog may hold: the four tabs and the TV cropping of the
+// movie's dialogs.
+constexpr int kPageSlots = 5;
 constexpr unsigned kFirstTabText = 813;
 constexpr int kPreviewFrameMargin = 6;
 // The player keeps this many frames ahead.
@@ -126,7 +129,7 @@ CVideoCleaningDlg::CVideoCleaningDlg(UINT templateId, CWnd* parent) : CBasePrevN
 CVideoCleaningDlg::~CVideoCleaningDlg()
 {
     DeletePlayer();
-    for (int i = 0; i < kTabCount; ++i)
+    for (int i = 0; i < kPageSlots; ++i)
         if (CCleaningPage* page = GetPage(i); page && page->GetSafeHwnd())
             page->DestroyWindow();
 }
@@ -138,6 +141,12 @@ bool CVideoCleaningDlg::Open(ProjektInfo* project, PlayListEntry* object)
     Init(project, object, kCleaningMediaMask, PREVNEXT_UNDO | PREVNEXT_MULTISELECTION, nullptr);
     m_effects.SetObject(project, object);
     return true;
+}
+
+void CVideoCleaningDlg::ShowProject(ProjektInfo* project)
+{
+    m_prevNext.project = project;
+    m_effects.SetObject(project, CurrentObject());
 }
 
 CCleaningPage* CVideoCleaningDlg::GetPage(int index) const
@@ -310,12 +319,9 @@ void CVideoCleaningDlg::LayoutPages()
     } else {
         m_tabs.AdjustRect(FALSE, &area);
     }
-    const std::pair<CCleaningPage*, UINT> pages[] = {{m_brightness.get(), IDD_VC_BRIGHTNESS},
-                                                     {m_colors.get(), IDD_VC_COLORS},
-                                                     {m_sharpness.get(), IDD_VC_SHARPNESS},
-                                                     {m_interlace.get(), IDD_VC_TV_PICTURE}};
-    for (auto [page, id] : pages)
-        if (page && !page->GetSafeHwnd() && page->Create(id, &m_tabs))
+    for (int index = 0; index < kPageSlots; ++index)
+        if (CCleaningPage* page = GetPage(index);
+            page && !page->GetSafeHwnd() && page->Create(page->TemplateId(), &m_tabs))
             page->SetWindowPos(nullptr, 2, area.top + 2, area.Width() - 4, area.Height() - 5,
                                SWP_NOZORDER | SWP_NOACTIVATE);
     m_tabs.SetCurSel(m_openTab);

@@ -50,7 +50,9 @@ public:
     PlayListEntry* CurrentObject() const { return m_prevNext.current; }
     ProjektInfo* Project() const { return m_prevNext.project; }
     CCleaningEffects& Effects() { return m_effects; }
-    CCleaningPage* GetPage(int index) const;
+    // The project the dialog shows (a test project of a page for a while).
+    void ShowProject(ProjektInfo* project);
+    virtual CCleaningPage* GetPage(int index) const;
     CVCBrightnessContrast* BrightnessPage() const { return m_brightness.get(); }
     CVCColors* ColorsPage() const { return m_colors.get(); }
     CVCSharpness* SharpnessPage() const { return m_sharpness.get(); }

@@ -71,7 +71,7 @@ CVideoCleaningDlg* GetCleaningDialog(CWnd* page)
 // ---- the page base ----
 
 CCleaningPage::CCleaningPage(UINT templateId, const char* layoutFile)
-    : CZQPako_BeautyDialog(templateId, nullptr), m_layoutFile(layoutFile)
+    : CZQPako_BeautyDialog(templateId, nullptr), m_templateId(templateId), m_layoutFile(layoutFile)
 {
 }
 

@@ -22,6 +22,7 @@ public:
     CCleaningPage(UINT templateId, const char* layoutFile);
 
     BOOL OnInitDialog() override;
+    UINT TemplateId() const { return m_templateId; }
 
     // The page's fader with that id; null when the page has none (or no
     // window for it).
@@ -62,6 +63,7 @@ protected:
     std::vector<ListRow> m_lists;
 
 private:
+    UINT m_templateId;
     const char* m_layoutFile;
 };
 
