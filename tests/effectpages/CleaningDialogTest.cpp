@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 using namespace tev::test;
 using namespace cleaning;
@@ -282,20 +283,42 @@ TEST_F(CleaningDialogTest, TheTvPicturePageSwitchesInterlaceFlickerAndAntiCroppi
 
 TEST_F(CleaningDialogTest, CancelBringsTheArrangementBackAndOkKeepsItForOneUndo)
 {
-    const int32_t before = object->ple_FXValues[RFX_CONTRAST];
+    // Everything of an object's effects the dialog may change.
+    struct Effects {
+        std::vector<int32_t> values;
+        std::vector<uint32_t> active;
+        uint32_t flags;
+        int32_t redEyes;
+        bool operator==(const Effects&) const = default;
+    };
+    const auto save = [](const PlayListEntry* o) {
+        return Effects{{std::begin(o->ple_FXValues), std::end(o->ple_FXValues)},
+                       {std::begin(o->ple_FXActive.words), std::end(o->ple_FXActive.words)},
+                       o->ple_FXFlags,
+                       o->ple_RedEyeCount};
+    };
+    const auto same = [](const Effects& a, const Effects& b) { return a == b; };
+    object->ple_FXValues[RFX_BRIGHTNESS] = 1234;
+    SFXSetActive(object, RFX_BRIGHTNESS);
+    ASSERT_NE(CreateUndoProjekt(builder->vip), nullptr) << "the edit that set it";
+    const Effects before = save(object);
     EXPECT_EQ(Run(object,
                   [&](ScriptedCleaning& d) {
                       Move(d.BrightnessPage(), kContrastFader, 90);
+                      Click(d.BrightnessPage(), kAutoColor);
                       Move(d.ColorsPage(), kBlueFader, 10);
+                      d.ColorsPage()->OnWheelPoint(30, 40);
+                      Click(d.ColorsPage(), kWhiteBalanceCheck);
+                      Move(d.SharpnessPage(), kSharpnessFader, 80);
                       Click(d.InterlacePage(), kAntiCroppingCheck);
+                      Click(d.InterlacePage(), kFlickerCheck);
+                      EXPECT_FALSE(same(before, save(d.CurrentObject()))) << "every page changed the object";
                       d.OnCancel();
                   }),
               IDCANCEL);
     PlayListEntry* kept = ObjectAt(0);
     ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(kept->ple_FXValues[RFX_CONTRAST], before);
-    for (int32_t id : {RFX_CONTRAST, RFX_BLUE, RFX_ANTI_CROPPING})
-        EXPECT_FALSE(SFXIsActive(kept, id)) << id;
+    EXPECT_TRUE(same(before, save(kept))) << "Cancel brings the object back exactly";
     EXPECT_EQ(Run(kept,
                   [&](ScriptedCleaning& d) {
                       Move(d.BrightnessPage(), kContrastFader, 90);
@@ -303,8 +326,9 @@ TEST_F(CleaningDialogTest, CancelBringsTheArrangementBackAndOkKeepsItForOneUndo)
                   }),
               IDOK);
     EXPECT_TRUE(SFXIsActive(ObjectAt(0), RFX_CONTRAST));
+    EXPECT_FALSE(same(before, save(ObjectAt(0))));
     UndoProjekt(builder->vip);
-    EXPECT_FALSE(SFXIsActive(ObjectAt(0), RFX_CONTRAST)) << "one undo brings back the arrangement before";
+    EXPECT_TRUE(same(before, save(ObjectAt(0)))) << "one undo brings back the arrangement before";
 }
 
 TEST_F(CleaningDialogTest, ApplyToAllCarriesTheSettingsAndCloses)
