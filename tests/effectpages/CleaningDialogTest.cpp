@@ -118,6 +118,7 @@ TEST_F(CleaningDialogTest, AFaderWritesItsEffectAndTheRowFollows)
     Run(object, [&](ScriptedCleaning& d) {
         CCleaningPage* page = d.BrightnessPage();
         Move(page, kBrightnessFader, 70);
+        Screenshot(d.GetSafeHwnd(), "video_cleaning_brightness");
         EXPECT_TRUE(SFXIsActive(object, RFX_BRIGHTNESS));
         EXPECT_EQ(object->ple_FXValues[RFX_BRIGHTNESS], PercentToEffectValue(object, 70, RFX_BRIGHTNESS, 0));
         EXPECT_EQ(Text(page, kBrightnessEdit), "70");
@@ -430,6 +431,26 @@ TEST_F(CleaningDialogTest, TheAutomaticsAnalyseTheShownFrame)
     for (int32_t id : {RFX_CONTRAST, RFX_BLUE, FX_GAMMA_TYPE})
         EXPECT_FALSE(SFXIsActive(object, id)) << id;
     EXPECT_EQ(object->ple_FXValues[FX_GAMMA_TYPE], 0);
+}
+
+TEST_F(CleaningDialogTest, TheTabsShowOnePageEach)
+{
+    Run(object, [&](ScriptedCleaning& d) {
+        HWND tabs = d.GetSafeHwnd(); // the tab buttons are the dialog's children
+        const char* names[] = {"video_cleaning_brightness_tab", "video_cleaning_colours", "video_cleaning_sharpness",
+                               "video_cleaning_tv_picture"};
+        for (int tab = 3; tab >= 0; --tab) {
+            ASSERT_NE(::GetDlgItem(tabs, kFirstTabButton + tab), nullptr) << tab;
+            HWND button = ::GetDlgItem(tabs, kFirstTabButton + tab);
+            ::SendMessage(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            ::SendMessage(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+            Pump();
+            for (int page = 0; page < 4; ++page)
+                EXPECT_EQ(d.GetPage(page)->IsWindowVisible() != 0, page == tab) << tab << " " << page;
+            Screenshot(d.GetSafeHwnd(), names[tab]);
+        }
+        d.OnOK();
+    });
 }
 
 } // namespace

@@ -44,6 +44,7 @@ constexpr int kTabCount = 4;
 // movie's dialogs.
 constexpr int kPageSlots = 5;
 constexpr unsigned kFirstTabText = 813;
+constexpr int kTabTextRoom = 30;
 constexpr int kPreviewFrameMargin = 6;
 // The player keeps this many frames ahead.
 constexpr int kPlayerQueue = 4;
@@ -282,6 +283,24 @@ void CVideoCleaningDlg::SetUpPositionSlider(const CDIB* picture, const RECT& pla
     }
 }
 
+SIZE CVideoCleaningDlg::TabButtonSize(const tagsZQUniButtonTemplate* buttonTemplate)
+{
+    // The first tab's text in Arial of 10 points at the screen's resolution,
+    // with room on both sides, by the template's height.
+    CClientDC dc(this);
+    HDC hdc = dc.GetSafeHdc();
+    HFONT font = ::CreateFont(-(10 * ::GetDeviceCaps(hdc, LOGPIXELSY) / 96), 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET,
+                              0, 0, 0, 0, "Arial");
+    HGDIOBJ old = ::SelectObject(hdc, font);
+    const std::string text = StringTableText(kFirstTabText);
+    SIZE extent{0, 0};
+    ::GetTextExtentPoint32(hdc, text.c_str(), static_cast<int>(text.size()), &extent);
+    ::SelectObject(hdc, old);
+    ::DeleteObject(font);
+    const RECT& placement = buttonTemplate->placement;
+    return {extent.cx + kTabTextRoom, std::max(1, static_cast<int>(placement.bottom - placement.top))};
+}
+
 void CVideoCleaningDlg::SetupTabs(const tagsZQUniButtonTemplate* buttonTemplate)
 {
     if (!m_tabs.GetSafeHwnd())
@@ -289,6 +308,10 @@ void CVideoCleaningDlg::SetupTabs(const tagsZQUniButtonTemplate* buttonTemplate)
     if (!m_tabs.GetSafeHwnd())
         return;
     m_tabs.SetStyleFlags(buttonTemplate ? ZQTC_BUTTONS | ZQTC_PAINT_LAYOUT : 0);
+    CRect row;
+    m_tabs.GetWindowRect(&row);
+    ScreenToClient(&row);
+    const SIZE face = TabButtonSize(buttonTemplate);
     for (int tab = 0; tab < kTabCount; ++tab) {
         const std::string text = StringTableText(kFirstTabText + static_cast<unsigned>(tab));
         m_tabs.InsertItem(tab, buttonTemplate ? "" : text.c_str());
@@ -296,6 +319,8 @@ void CVideoCleaningDlg::SetupTabs(const tagsZQUniButtonTemplate* buttonTemplate)
             continue;
         tagsZQUniButtonTemplate record = *buttonTemplate;
         record.style = WS_CHILD | WS_VISIBLE;
+        // Each lies on the tab row; the tab control lines them up when it paints.
+        record.windowRect = {row.left, row.top, row.left + face.cx, row.top + face.cy};
         m_tabs.SetupTabButton(tab, static_cast<UINT>(kFirstTabButton + tab), &record);
         if (CZQ_UniButton* button = m_tabs.GetTabButton(tab)) {
             button->SetTextColors(kTabTextColor);

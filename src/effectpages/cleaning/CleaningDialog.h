@@ -143,6 +143,7 @@ private:
     void ShowRow(CCleaningPage* page, const ControlRow& row, int percent, bool active, CleaningSource source);
     void ShowEffect(CCleaningPage* page, int32_t id, int percent, bool active);
     void PlacePreview();
+    SIZE TabButtonSize(const tagsZQUniButtonTemplate* buttonTemplate);
     void SetUpPositionSlider(const CDIB* picture, const RECT& placement, const RECT& thumb, const RECT& margins);
     void ShowObjectName();
     void EnableTransport(bool enable);
