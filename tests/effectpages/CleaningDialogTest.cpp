@@ -91,6 +91,9 @@ TEST_F(CleaningDialogTest, ShowingAnObjectAndPressingOkChangesNoValue)
     SFXSetActive(object, RFX_SHARPEN);
     object->ple_FXValues[FX_SEL_BLUR] = -20001;
     object->ple_FXValues[RFX_SATURATION] = -777; // off, with a value
+    object->ple_FXValues[RFX_CLRCORR_ANGLE] = 1001;
+    object->ple_FXValues[RFX_CLRCORR_LEVEL] = 5003;
+    SFXSetActive(object, RFX_CLRCORR_LEVEL);
     EXPECT_EQ(Run(object,
                   [&](ScriptedCleaning& d) {
                       ASSERT_NE(d.BrightnessPage()->GetSafeHwnd(), nullptr);
@@ -108,6 +111,8 @@ TEST_F(CleaningDialogTest, ShowingAnObjectAndPressingOkChangesNoValue)
     EXPECT_EQ(object->ple_FXValues[RFX_SHARPEN], 5001);
     EXPECT_EQ(object->ple_FXValues[FX_SEL_BLUR], -20001);
     EXPECT_EQ(object->ple_FXValues[RFX_SATURATION], -777);
+    EXPECT_EQ(object->ple_FXValues[RFX_CLRCORR_ANGLE], 1001);
+    EXPECT_EQ(object->ple_FXValues[RFX_CLRCORR_LEVEL], 5003);
     EXPECT_TRUE(SFXIsActive(object, RFX_SHARPEN)) << "sharpening stays on";
     EXPECT_FALSE(SFXIsActive(object, RFX_SATURATION));
     EXPECT_FALSE(SFXIsActive(object, RFX_BLUR));
@@ -449,6 +454,26 @@ TEST_F(CleaningDialogTest, TheTabsShowOnePageEach)
                 EXPECT_EQ(d.GetPage(page)->IsWindowVisible() != 0, page == tab) << tab << " " << page;
             Screenshot(d.GetSafeHwnd(), names[tab]);
         }
+        d.OnOK();
+    });
+}
+
+TEST_F(CleaningDialogTest, FaderMovesWhileThePlayerDrawsEndWithTheLastValue)
+{
+    PilPicture picture(96, 64, "im.paste((90, 120, 150), (0, 0, 96, 64))\n");
+    PlayListEntry* shown = picture.Place(builder->Add(1, 0, 96000, MF_PICTURE));
+    Run(shown, [&](ScriptedCleaning& d) {
+        ASSERT_NE(d.Player(), nullptr);
+        CCleaningPage* page = d.BrightnessPage();
+        // Each move queues a frame for the player's worker while the next
+        // move writes the effects again.
+        for (int i = 0; i < 200; ++i)
+            Move(page, kBrightnessFader, 20 + i % 60);
+        const int32_t last = PercentToEffectValue(shown, 20 + 199 % 60, RFX_BRIGHTNESS, 0);
+        EXPECT_EQ(shown->ple_FXValues[RFX_BRIGHTNESS], last);
+        for (int wait = 0; wait < 200 && d.Player()->GetFramesServed() == 0; ++wait)
+            Sleep(5);
+        EXPECT_GT(d.Player()->GetFramesServed(), 0);
         d.OnOK();
     });
 }
