@@ -550,7 +550,7 @@ void CVideoCleaningDlg::ShowRow(CCleaningPage* page, const ControlRow& row, int 
         char text[16];
         std::snprintf(text, sizeof text, "%d", percent);
         page->SetDlgItemText(row.edit, text);
-        page->LastValue(row.edit) = percent;
+        page->SetLastValue(row.edit, percent);
     }
     if (row.check)
         page->SetChecked(row.check, active);

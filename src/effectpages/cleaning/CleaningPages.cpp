@@ -114,13 +114,11 @@ LRESULT CCleaningPage::SendToItem(int id, UINT message, WPARAM wParam, LPARAM lP
     return item ? ::SendMessage(item->GetSafeHwnd(), message, wParam, lParam) : 0;
 }
 
-int& CCleaningPage::LastValue(int editId)
+void CCleaningPage::SetLastValue(int editId, int value)
 {
     for (EditRow& row : m_edits)
         if (row.edit == editId)
-            return row.last;
-    static int unused = kNeutralPercent;
-    return unused = kNeutralPercent;
+            row.last = value;
 }
 
 BOOL CCleaningPage::OnCommand(WPARAM wParam, LPARAM lParam)

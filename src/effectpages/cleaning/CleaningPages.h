@@ -32,8 +32,9 @@ public:
     void SetChecked(int id, bool checked);
     // A message to a control of the page; 0 when the page has none.
     LRESULT SendToItem(int id, UINT message, WPARAM wParam, LPARAM lParam);
-    // The last number of an edit field of the page (50 at construction).
-    int& LastValue(int editId);
+    // The last number of an edit field of the page (50 at construction)
+    // becomes value; nothing for an edit the page has no row for.
+    void SetLastValue(int editId, int value);
 
 protected:
     struct NamedControl {
