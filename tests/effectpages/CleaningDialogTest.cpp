@@ -155,6 +155,11 @@ TEST_F(CleaningDialogTest, EditsTakeTheirLeadingDigitsAndRefuseMoreThanAHundred)
         page->SetDlgItemText(kRedEdit, "150");
         EXPECT_EQ(Text(page, kRedEdit), "12");
         EXPECT_EQ(object->ple_FXValues[RFX_RED], PercentToEffectValue(object, 12, RFX_RED, 0));
+        // The colour list follows all three faders.
+        page->SetDlgItemText(kRedEdit, "50");
+        page->SetDlgItemText(kGreenEdit, "70");
+        EXPECT_EQ(page->SendToItem(kColorList, CB_GETCURSEL, 0, 0), 3) << "\"Aggiungi verde\"";
+        page->SetDlgItemText(kGreenEdit, "50");
         // Byte 0 of "Colora rosso" is red: green and blue at their middle go off.
         Select(page, kColorList, 1);
         EXPECT_EQ(page->Fader(kRedFader)->GetPos(), 70);

@@ -189,6 +189,15 @@ TEST_F(CleaningEffectsTest, CopiedSettingsCarryValuesStatesAndAutomatics)
     SFXSetActive(target, FX_WHITE_BALANCE);
     target->ple_FXValues[FX_WHITE_BALANCE] = 0x445566;
     CopyCleaningSettings(target, object);
+    EXPECT_FALSE(SFXIsActive(target, FX_WHITE_BALANCE)) << "off in the source";
+    EXPECT_EQ(target->ple_FXValues[FX_WHITE_BALANCE], 0);
+    // A white reference of the source comes over as it is.
+    SFXSetActive(object, FX_WHITE_BALANCE);
+    object->ple_FXValues[FX_WHITE_BALANCE] = 0x123456;
+    PlayListEntry* third = builder->Add(1, 50000, 60000);
+    CopyCleaningSettings(third, object);
+    EXPECT_TRUE(SFXIsActive(third, FX_WHITE_BALANCE));
+    EXPECT_EQ(third->ple_FXValues[FX_WHITE_BALANCE], 0x123456);
     EXPECT_TRUE(SFXIsActive(target, RFX_CONTRAST));
     EXPECT_EQ(target->ple_FXValues[RFX_CONTRAST], object->ple_FXValues[RFX_CONTRAST]);
     EXPECT_TRUE(SFXIsActive(target, RFX_SHARPEN));
@@ -198,8 +207,6 @@ TEST_F(CleaningEffectsTest, CopiedSettingsCarryValuesStatesAndAutomatics)
     EXPECT_EQ(target->ple_FXValues[FX_COLOR_RED_AUTO_EXPOSURE], kAutoColorOn);
     EXPECT_FALSE(SFXIsActive(target, FX_COLOR_GREEN_AUTO_COLOR));
     EXPECT_EQ(target->ple_FXValues[FX_COLOR_GREEN_AUTO_COLOR], 0);
-    EXPECT_FALSE(SFXIsActive(target, FX_WHITE_BALANCE));
-    EXPECT_EQ(target->ple_FXValues[FX_WHITE_BALANCE], 0);
     EXPECT_TRUE(target->ple_FXFlags & kInterlaceInterpolation);
 }
 

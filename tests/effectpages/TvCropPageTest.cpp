@@ -117,17 +117,18 @@ TEST_F(TvCropPageTest, ObjectsThatDisagreeShowTheMixedStateUntilTheButtonApplies
     movie->pi_SafeAreaOn = 1;
     SFXSetActive(pictures[0], RFX_ANTI_CROPPING);
     SFXSetActive(title, RFX_ANTI_CROPPING);
+    SFXSetActive(object, RFX_ANTI_CROPPING); // the only video, while the movie's bit is off
     movie->pi_Flags |= PI_FLAG_ANTI_CROP_TITLES;
     Run([&](TvCropHost& d) {
         d.crop->InitTestPicture();
         EXPECT_EQ(d.crop->IsDlgButtonChecked(8199), BST_INDETERMINATE);
         EXPECT_FALSE(d.crop->ApplyToAllFlag(CVCTVCrop::Pictures));
         EXPECT_EQ(d.crop->IsDlgButtonChecked(8201), BST_CHECKED) << "every title has it and so does the movie";
-        EXPECT_EQ(d.crop->IsDlgButtonChecked(8200), BST_UNCHECKED);
+        EXPECT_EQ(d.crop->IsDlgButtonChecked(8200), BST_INDETERMINATE) << "the videos have it, the movie not";
         Click(d.crop.get(), 8199);
         EXPECT_TRUE(SFXIsActive(pictures[0], RFX_ANTI_CROPPING));
         EXPECT_TRUE(SFXIsActive(pictures[1], RFX_ANTI_CROPPING));
-        EXPECT_FALSE(SFXIsActive(object, RFX_ANTI_CROPPING)) << "videos are the other button's";
+        EXPECT_TRUE(SFXIsActive(object, RFX_ANTI_CROPPING)) << "videos are the other button's";
         EXPECT_TRUE(movie->pi_Flags & PI_FLAG_ANTI_CROP_PICTURES);
         EXPECT_EQ(d.crop->IsDlgButtonChecked(8199), BST_CHECKED);
         Click(d.crop.get(), 8201);
