@@ -137,6 +137,7 @@ TEST_F(CleaningDialogTest, AFaderWritesItsEffectAndTheRowFollows)
         // The gamma back at its middle switches its kind off too.
         SFXSetActive(object, FX_GAMMA_TYPE);
         Move(page, kGammaFader, 60);
+        EXPECT_TRUE(SFXIsActive(object, FX_GAMMA_TYPE)) << "the kind stays while the gamma is on";
         Move(page, kGammaFader, 50);
         EXPECT_FALSE(SFXIsActive(object, FX_BRIGHT_GAMMA));
         EXPECT_FALSE(SFXIsActive(object, FX_GAMMA_TYPE));
