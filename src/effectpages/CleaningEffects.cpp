@@ -70,21 +70,6 @@ constexpr CleaningPreset kPresets[] = {
     {1195, 8, 2121, Pack(90, 60)},
 };
 
-// The ids whose state follows "value is not 0" and that store no percent.
-bool IsSwitchEffect(int32_t id)
-{
-    switch (id) {
-    case FX_GAMMA_TYPE:
-    case FX_COLOR_COMPRESSION:
-    case FX_RED_EYE_FILTER:
-    case FX_COLOR_RED_AUTO_EXPOSURE:
-    case FX_COLOR_GREEN_AUTO_COLOR:
-    case FX_COLOR_BLUE_AUTO_COLOR:
-    case FX_WHITE_BALANCE: return true;
-    default: return false;
-    }
-}
-
 bool IsCropMargin(int32_t id)
 {
     return id == kCropMarginTop || id == kCropMarginLeft || id == kCropMarginRight || id == kCropMarginBottom;
@@ -192,6 +177,20 @@ int EffectValueToPercent(const PlayListEntry* object, int32_t value, int32_t id)
     case FX_SEL_BLUR: return ThresholdToPercent(object, value);
     case FX_GAMMA_TYPE: return value;
     default: return static_cast<int>((value + 32768) * kValueToPercent);
+    }
+}
+
+bool IsSwitchEffect(int32_t id)
+{
+    switch (id) {
+    case FX_GAMMA_TYPE:
+    case FX_COLOR_COMPRESSION:
+    case FX_RED_EYE_FILTER:
+    case FX_COLOR_RED_AUTO_EXPOSURE:
+    case FX_COLOR_GREEN_AUTO_COLOR:
+    case FX_COLOR_BLUE_AUTO_COLOR:
+    case FX_WHITE_BALANCE: return true;
+    default: return false;
     }
 }
 

@@ -37,6 +37,9 @@ int EffectValueToPercent(const PlayListEntry* object, int32_t value, int32_t id)
 
 // The state rule of a control row: whether the effect is on at a percent.
 bool IsActiveAtPercent(int32_t id, int percent);
+// The effects a control switches rather than sets (the gamma kind, colour
+// adaptation, red eye, the automatics, white balance): on for any value but 0.
+bool IsSwitchEffect(int32_t id);
 
 // A row of a preset list: the list, the entry's index, its text and the
 // percent values of up to three effects in bytes 0, 1 and 2 (-1: nothing).

@@ -72,20 +72,6 @@ RECT SliderSkinRect(const std::string& layout, const char* key, RECT fallback)
     return fallback;
 }
 
-bool IsSwitchId(int32_t id)
-{
-    switch (id) {
-    case FX_GAMMA_TYPE:
-    case FX_COLOR_COMPRESSION:
-    case FX_RED_EYE_FILTER:
-    case FX_COLOR_RED_AUTO_EXPOSURE:
-    case FX_COLOR_GREEN_AUTO_COLOR:
-    case FX_COLOR_BLUE_AUTO_COLOR:
-    case FX_WHITE_BALANCE: return true;
-    default: return false;
-    }
-}
-
 void Enable(CWnd* dialog, int id, bool on)
 {
     if (CWnd* item = dialog->GetDlgItem(id))
@@ -506,7 +492,7 @@ void CVideoCleaningDlg::ApplyToAll()
 
 void CVideoCleaningDlg::SetEffectFromControl(CCleaningPage* page, int32_t id, int value, CleaningSource source)
 {
-    if (IsSwitchId(id)) {
+    if (IsSwitchEffect(id)) {
         m_effects.SetEffectState(value, id, value != 0);
         return;
     }

@@ -135,6 +135,12 @@ protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // The pages in their fixed order; the movie's dialogs put their own in.
+    std::unique_ptr<CVCBrightnessContrast> m_brightness;
+    std::unique_ptr<CVCColors> m_colors;
+    std::unique_ptr<CVCSharpness> m_sharpness;
+    std::unique_ptr<CVCInterlace> m_interlace;
+
 private:
     struct ControlRow;
     static const ControlRow* FindRow(int32_t id);
@@ -159,10 +165,6 @@ private:
     RECT m_previewArea{0, 0, 0, 0};
     bool m_previewAreaKnown = false;
     RECT m_previewRect{0, 0, 0, 0};
-    std::unique_ptr<CVCBrightnessContrast> m_brightness;
-    std::unique_ptr<CVCColors> m_colors;
-    std::unique_ptr<CVCSharpness> m_sharpness;
-    std::unique_ptr<CVCInterlace> m_interlace;
     int m_shownTab = 0;
     int m_openTab = 0;
     Scrub m_scrub = Scrub::None;
