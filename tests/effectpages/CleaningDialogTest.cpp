@@ -91,6 +91,7 @@ TEST_F(CleaningDialogTest, ShowingAnObjectAndPressingOkChangesNoValue)
     SFXSetActive(object, RFX_SHARPEN);
     object->ple_FXValues[FX_SEL_BLUR] = -20001;
     object->ple_FXValues[RFX_SATURATION] = -777; // off, with a value
+    object->ple_FXValues[FX_GAMMA_TYPE] = 34;
     object->ple_FXValues[RFX_CLRCORR_ANGLE] = 1001;
     object->ple_FXValues[RFX_CLRCORR_LEVEL] = 5003;
     SFXSetActive(object, RFX_CLRCORR_LEVEL);
@@ -104,6 +105,8 @@ TEST_F(CleaningDialogTest, ShowingAnObjectAndPressingOkChangesNoValue)
                       EXPECT_EQ(d.SharpnessPage()->Fader(kSharpnessFader)->GetPos(),
                                 EffectValueToPercent(object, 5001, RFX_SHARPEN));
                       EXPECT_FALSE(d.ColorsPage()->IsChecked(kSaturationCheck));
+                      EXPECT_EQ(d.BrightnessPage()->SendToItem(kGammaList, CB_GETCURSEL, 0, 0), 2)
+                          << "\"Selettivo: colori medi\"";
                       d.OnOK();
                   }),
               IDOK);
@@ -141,6 +144,12 @@ TEST_F(CleaningDialogTest, AFaderWritesItsEffectAndTheRowFollows)
         Move(page, kGammaFader, 50);
         EXPECT_FALSE(SFXIsActive(object, FX_BRIGHT_GAMMA));
         EXPECT_FALSE(SFXIsActive(object, FX_GAMMA_TYPE));
+        // The gamma list sets the gamma and its kind, unconverted.
+        Select(page, kGammaList, 3); // "Selettivo: colori chiari"
+        EXPECT_TRUE(SFXIsActive(object, FX_BRIGHT_GAMMA));
+        EXPECT_EQ(page->Fader(kGammaFader)->GetPos(), 55);
+        EXPECT_TRUE(SFXIsActive(object, FX_GAMMA_TYPE));
+        EXPECT_EQ(object->ple_FXValues[FX_GAMMA_TYPE], 18);
         d.OnOK();
     });
 }
