@@ -493,4 +493,24 @@ TEST_F(CleaningDialogTest, FaderMovesWhileThePlayerDrawsEndWithTheLastValue)
     });
 }
 
+TEST_F(CleaningDialogTest, StepsCarryNothingButCopyFromThePreviousCarriesTheSettings)
+{
+    Run(object, [&](ScriptedCleaning& d) {
+        EXPECT_FALSE(d.GetDlgItem(IDC_PREVNEXT_PREVIOUS)->IsWindowEnabled()) << "no object before the first";
+        EXPECT_TRUE(d.GetDlgItem(IDC_PREVNEXT_NEXT)->IsWindowEnabled());
+        Move(d.ColorsPage(), kRedFader, 80);
+        Click(d.InterlacePage(), kInterlaceCheck);
+        ASSERT_TRUE(d.StepToObject(false));
+        EXPECT_FALSE(SFXIsActive(second, RFX_RED));
+        EXPECT_EQ(d.ColorsPage()->Fader(kRedFader)->GetPos(), 50);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PREVNEXT_FROM_PREVIOUS, BN_CLICKED), 0);
+        EXPECT_TRUE(SFXIsActive(second, RFX_RED));
+        EXPECT_EQ(second->ple_FXValues[RFX_RED], object->ple_FXValues[RFX_RED]);
+        EXPECT_TRUE(second->ple_FXFlags & kInterlaceInterpolation);
+        EXPECT_EQ(d.ColorsPage()->Fader(kRedFader)->GetPos(), 80) << "the pages show what came over";
+        EXPECT_TRUE(d.InterlacePage()->IsChecked(kInterlaceCheck));
+        d.OnOK();
+    });
+}
+
 } // namespace
