@@ -33,7 +33,7 @@ private:
     RECT ChannelRect() const;
     int Along(LPARAM lParam) const { return Vertical() ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam); }
     // Moves to pos (kept in range) and tells the parent with code when it
-    // moved, or always for the thumb codes.
+    // moved, and always the thumb's final position.
     void MoveTo(int pos, WORD code);
     void Tell(WORD code) const;
     void PageTowards(int along);
@@ -109,7 +109,7 @@ void TrackbarControl::MoveTo(int pos, WORD code)
     m_pos = pos;
     if (moved)
         Invalidate();
-    if (moved || code == TB_THUMBPOSITION || code == TB_THUMBTRACK)
+    if (moved || code == TB_THUMBPOSITION)
         Tell(code);
 }
 

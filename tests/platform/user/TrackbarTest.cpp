@@ -125,6 +125,15 @@ TEST_F(TrackbarTest, DraggingTheThumbTracksAndEndsWithItsPosition)
         Taken(),
         (Requests{
             {TB_THUMBTRACK, 70}, {TB_THUMBTRACK, 100}, {TB_THUMBTRACK, 30}, {TB_THUMBPOSITION, 30}, {TB_ENDTRACK, 0}}));
+    // Ten steps over the 100 pixels: the thumb lands on the nearest step.
+    SendMessage(bar, TBM_SETRANGE, TRUE, MAKELONG(0, 10));
+    SendMessage(bar, TBM_SETPOS, TRUE, 0);
+    Mouse(true, 5);
+    MoveTo(21); // 16 pixels on: 1.6 steps
+    EXPECT_EQ(Pos(), 2);
+    MoveTo(19); // 1.4 steps
+    EXPECT_EQ(Pos(), 1);
+    Mouse(false, 19);
 }
 
 TEST_F(TrackbarTest, TheRangeKeepsThePositionAndAnEmptyRangeStaysAtItsStart)
