@@ -151,7 +151,11 @@ void CVideo::ShowVideoAtPosition(int32_t position)
 
     if (!frame)
         return;
-    if (VideoOutputDevice* device = CreateVideoOutputDevicePtr(m_project)) {
+    // An object's player paints into its own window; the others into the
+    // program's video output.
+    HWND own = m_mode == MODE_OBJECT && m_displayDc ? WindowFromDC(m_displayDc) : nullptr;
+    if (VideoOutputDevice* device = own ? CreateVideoOutputDeviceForWindow(own, VOD_KIND_PLAYER)
+                                        : CreateVideoOutputDevicePtr(m_project)) {
         if (IZQVideoFrame* prepared = PrepareFrameForOutput(device, frame, m_allocator, m_project, position, 0)) {
             PaintVideoDirect(device, m_project, prepared);
             prepared->Release();

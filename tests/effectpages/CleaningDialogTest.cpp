@@ -513,4 +513,34 @@ TEST_F(CleaningDialogTest, StepsCarryNothingButCopyFromThePreviousCarriesTheSett
     });
 }
 
+TEST_F(CleaningDialogTest, ThePreviewShowsTheObjectsFrameWithItsEffects)
+{
+    builder->vip->pi_Res[0] = 384;
+    builder->vip->pi_Res[1] = 288;
+    PilPicture grey(64, 48, "im.paste((100, 100, 100), (0, 0, 64, 48))\n");
+    PlayListEntry* shown = grey.Place(builder->Add(1, 0, 96000, MF_PICTURE));
+    // The middle pixel of the preview monitor on the composed screen.
+    const auto middle = [](ScriptedCleaning& d) {
+        CRect r;
+        d.Monitor().GetWindowRect(&r);
+        return ComposeScreen().ColorAt(r.CenterPoint().x, r.CenterPoint().y);
+    };
+    Run(shown, [&](ScriptedCleaning& d) {
+        d.ShowPreviewFrame();
+        const COLORREF plain = middle(d);
+        EXPECT_NEAR(GetRValue(plain), 100, 3) << std::hex << plain;
+        EXPECT_NEAR(GetGValue(plain), 100, 3);
+        Move(d.BrightnessPage(), kBrightnessFader, 80);
+        d.ShowPreviewFrame();
+        const COLORREF brighter = middle(d);
+        EXPECT_GT(GetRValue(brighter), GetRValue(plain) + 20) << std::hex << brighter;
+        // Painted over, the monitor gets its frame back.
+        d.Monitor().InvalidateRect(nullptr, TRUE);
+        Pump();
+        EXPECT_EQ(middle(d), brighter);
+        Screenshot(d.GetSafeHwnd(), "video_cleaning_preview");
+        d.OnOK();
+    });
+}
+
 } // namespace

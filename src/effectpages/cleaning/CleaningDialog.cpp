@@ -1044,6 +1044,7 @@ LRESULT CVideoCleaningDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case ZJF_MSG_HORIZONTAL_VALUE: OnFaderMoved(static_cast<int>(wParam), static_cast<long>(lParam)); return 0;
     case WM_CLEANING_RECTANGLE_DONE: OnRedEyeRectangle(); return 0;
     case WM_CLEANING_PIPETTE_CLICK: OnWhiteBalancePoint(); return 0;
+    case WM_CLEANING_REPAINT: ShowPreviewFrame(); return 0;
     case WM_CLOSE: OnCancel(); return 0;
     case WM_SHOWWINDOW: {
         const LRESULT handled = CBasePrevNextDialog::WindowProc(message, wParam, lParam);

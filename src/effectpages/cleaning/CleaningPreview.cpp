@@ -25,6 +25,14 @@ void CPreviewMonitorVideoCleaning::EnablePipette(bool on)
         ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
 }
 
+bool CPreviewMonitorVideoCleaning::DrawPicture(HDC dc)
+{
+    const bool drawn = CPreviewMonitor::DrawPicture(dc);
+    if (CWnd* parent = GetParent())
+        parent->PostMessage(WM_CLEANING_REPAINT);
+    return drawn;
+}
+
 void CPreviewMonitorVideoCleaning::Tell(UINT message)
 {
     if (CWnd* parent = GetParent())

@@ -13,8 +13,9 @@
 #include <array>
 #include <optional>
 
-// The monitor tells its parent: a rectangle was drawn; the pipette clicked.
-constexpr UINT WM_CLEANING_RECTANGLE_DONE = 0x720, WM_CLEANING_PIPETTE_CLICK = 0x721;
+// The monitor tells its parent: a rectangle was drawn; the pipette clicked;
+// the picture was painted over and wants its frame again.
+constexpr UINT WM_CLEANING_RECTANGLE_DONE = 0x720, WM_CLEANING_PIPETTE_CLICK = 0x721, WM_CLEANING_REPAINT = 0x722;
 
 // The tracker's look as the dialog configures it.
 struct CleaningTrackerStyle {
@@ -34,6 +35,8 @@ public:
     // coordinates.
     RECT TrackerRect() const { return m_rect; }
     POINT PipettePoint() const { return m_point; }
+    // The player paints the frames; a repaint asks the parent for the shown one.
+    bool DrawPicture(HDC dc) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
