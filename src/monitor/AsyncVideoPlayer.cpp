@@ -168,8 +168,10 @@ void CVideo::ShowVideoAtPosition(int32_t position)
 void CVideo::UpdatePositionDisplays(int32_t position)
 {
     const int32_t relative = m_mode == MODE_MAIN_TRANSPORT ? position : position - m_rangeStart;
-    if (m_slider && relative >= m_slider->GetRangeMin() && relative <= m_slider->GetRangeMax())
-        m_slider->SetThumbPos(relative, FALSE, FALSE);
+    // An object's slider runs over the object's arrangement positions.
+    const int32_t thumb = m_mode == MODE_OBJECT ? position : relative;
+    if (m_slider && thumb >= m_slider->GetRangeMin() && thumb <= m_slider->GetRangeMax())
+        m_slider->SetThumbPos(thumb, FALSE, FALSE);
     if (!m_timeDisplay || !m_object || !m_object->ple_PI)
         return;
     int32_t h = 0, m = 0, s = 0, f = 0;

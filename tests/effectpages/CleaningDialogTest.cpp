@@ -385,6 +385,9 @@ TEST_F(CleaningDialogTest, HeldRewindStepsBackEachTickAndReleasingResumesPlaying
         ASSERT_NE(d.PositionSlider().GetSafeHwnd(), nullptr);
         EXPECT_EQ(d.PositionSlider().GetRangeMin(), object->ple_StartZeit);
         EXPECT_EQ(d.PositionSlider().GetRangeMax(), object->ple_EndZeit - 1);
+        // The thumb follows each position the player shows.
+        d.Player()->ShowVideoAtPosition(object->ple_StartZeit + 5000);
+        EXPECT_EQ(d.PositionSlider().GetValue(), object->ple_StartZeit + 5000);
         const int32_t from = object->ple_StartZeit + 30000;
         d.PositionSlider().SetThumbPos(from, TRUE, TRUE);
         ASSERT_EQ(d.SliderPosition(), from);
