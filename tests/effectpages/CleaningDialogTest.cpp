@@ -546,4 +546,18 @@ TEST_F(CleaningDialogTest, ThePreviewShowsTheObjectsFrameWithItsEffects)
     });
 }
 
+TEST_F(CleaningDialogTest, OkOffersTheChangesToTheOtherSelectedObjects)
+{
+    object->ple_Flags |= PLE_SELECTED;
+    second->ple_Flags |= PLE_SELECTED;
+    sink.QueueAnswer(1); // "Modifica selezionati"
+    Run(object, [&](ScriptedCleaning& d) {
+        Move(d.BrightnessPage(), kContrastFader, 75);
+        d.OnOK();
+    });
+    EXPECT_EQ(sink.PendingAnswers(), 0) << "the question was asked";
+    EXPECT_TRUE(SFXIsActive(second, RFX_CONTRAST));
+    EXPECT_EQ(second->ple_FXValues[RFX_CONTRAST], object->ple_FXValues[RFX_CONTRAST]);
+}
+
 } // namespace
