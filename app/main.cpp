@@ -5,6 +5,7 @@
 #include "effectpages/DynamicFXDlg.h"
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "effectpages/EffectSelection.h"
+#include "effectpages/cleaning/CleaningDialog.h"
 #include "gui/core/WindowUiSink.h"
 #include "mainframe/MainFrameInstall.h"
 #include "mixer/MixerInstall.h"
@@ -118,7 +119,9 @@ int main(int argc, char** argv)
     InstallEffectPageHub();
     InstallEffectSelection();
     InstallDynamicFxEditor();
+    InstallVideoCleaningServices();
     const int result = AfxWinMain(&app);
+    RemoveVideoCleaningServices();
     RemoveDynamicFxEditor();
     RemoveEffectSelection();
     RemoveEffectPageHub();

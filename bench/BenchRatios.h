@@ -43,6 +43,25 @@ double BestSeconds(Step step)
     return best;
 }
 
+// The best of many runs of the step and of the reference, taken in turns so
+// that both see the same load of the shared machine.
+template <class Step, class Reference>
+double BestRatio(Step step, Reference reference)
+{
+    step();
+    reference();
+    double bestStep = 1e9, bestReference = 1e9;
+    for (int i = 0; i < 40; ++i) {
+        double t0 = ThreadSeconds();
+        reference();
+        bestReference = std::min(bestReference, ThreadSeconds() - t0);
+        t0 = ThreadSeconds();
+        step();
+        bestStep = std::min(bestStep, ThreadSeconds() - t0);
+    }
+    return bestStep / bestReference;
+}
+
 // Runs the case for the benchmark's own timing, then reports its best run
 // as a multiple of the reference's, beside the multiple it may reach.
 template <class Step>

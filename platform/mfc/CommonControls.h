@@ -9,6 +9,7 @@
 #include "platform/user/RichEdit.h"
 #include "platform/user/StatusBar.h"
 #include "platform/user/TabControl.h"
+#include "platform/user/Trackbar.h"
 #include "platform/user/TreeView.h"
 #include "platform/user/UpDown.h"
 
@@ -271,6 +272,41 @@ public:
     CImageList* SetImageList(CImageList* list);
     virtual void DrawItem(LPDRAWITEMSTRUCT item);
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+};
+
+// The trackbar: a thumb on a channel between a minimum and a maximum.
+class CSliderCtrl : public CWnd {
+    DECLARE_DYNAMIC(CSliderCtrl)
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void SetRange(int minimum, int maximum, BOOL redraw = FALSE)
+    {
+        SendMessage(TBM_SETRANGEMIN, FALSE, minimum);
+        SendMessage(TBM_SETRANGEMAX, static_cast<WPARAM>(redraw), maximum);
+    }
+    void SetRangeMin(int minimum, BOOL redraw = FALSE)
+    {
+        SendMessage(TBM_SETRANGEMIN, static_cast<WPARAM>(redraw), minimum);
+    }
+    void SetRangeMax(int maximum, BOOL redraw = FALSE)
+    {
+        SendMessage(TBM_SETRANGEMAX, static_cast<WPARAM>(redraw), maximum);
+    }
+    int GetRangeMin() const { return static_cast<int>(SendMessage(TBM_GETRANGEMIN)); }
+    int GetRangeMax() const { return static_cast<int>(SendMessage(TBM_GETRANGEMAX)); }
+    void GetRange(int& minimum, int& maximum) const
+    {
+        minimum = GetRangeMin();
+        maximum = GetRangeMax();
+    }
+    void SetPos(int pos) { SendMessage(TBM_SETPOS, TRUE, pos); }
+    int GetPos() const { return static_cast<int>(SendMessage(TBM_GETPOS)); }
+    int SetLineSize(int size) { return static_cast<int>(SendMessage(TBM_SETLINESIZE, 0, size)); }
+    int GetLineSize() const { return static_cast<int>(SendMessage(TBM_GETLINESIZE)); }
+    int SetPageSize(int size) { return static_cast<int>(SendMessage(TBM_SETPAGESIZE, 0, size)); }
+    int GetPageSize() const { return static_cast<int>(SendMessage(TBM_GETPAGESIZE)); }
+    void GetThumbRect(RECT* rect) const { SendMessage(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(rect)); }
+    void GetChannelRect(RECT* rect) const { SendMessage(TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(rect)); }
 };
 
 class CSpinButtonCtrl : public CWnd {

@@ -112,6 +112,7 @@ void RegisterListClasses(State& s);
 void RegisterComboClass(State& s);
 void RegisterScrollBarClass(State& s);
 void RegisterUpDownClass(State& s);
+void RegisterTrackbarClass(State& s);
 void RegisterStatusBarClass(State& s);
 void RegisterTabClass(State& s);
 void RegisterListViewClasses(State& s);

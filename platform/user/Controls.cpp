@@ -418,6 +418,7 @@ void RegisterBuiltinClasses(State& s)
     RegisterListClasses(s);
     RegisterScrollBarClass(s);
     RegisterUpDownClass(s);
+    RegisterTrackbarClass(s);
     RegisterStatusBarClass(s);
     RegisterTabClass(s);
     RegisterListViewClasses(s);

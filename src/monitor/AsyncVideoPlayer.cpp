@@ -136,6 +136,9 @@ void CVideo::ShowVideoAtPosition(int32_t position)
     m_currentPosition = position;
     IZQVideoFrame* frame = nullptr;
     if (m_project) {
+        // The effect dialogs write an object's effects under the same mutex:
+        // a frame never mixes old and new values.
+        std::lock_guard<std::recursive_mutex> draw(VideoDrawMutex());
         const VideoFrameInfo request = OutputFrameInfo(m_project, nullptr);
         if (m_mode == MODE_OBJECT && m_object)
             frame = GetVideoFrameForObjectWithAllocator(m_object, position, request, 0, m_allocator);
@@ -148,7 +151,11 @@ void CVideo::ShowVideoAtPosition(int32_t position)
 
     if (!frame)
         return;
-    if (VideoOutputDevice* device = CreateVideoOutputDevicePtr(m_project)) {
+    // An object's player paints into its own window; the others into the
+    // program's video output.
+    HWND own = m_mode == MODE_OBJECT && m_displayDc ? WindowFromDC(m_displayDc) : nullptr;
+    if (VideoOutputDevice* device = own ? CreateVideoOutputDeviceForWindow(own, VOD_KIND_PLAYER)
+                                        : CreateVideoOutputDevicePtr(m_project)) {
         if (IZQVideoFrame* prepared = PrepareFrameForOutput(device, frame, m_allocator, m_project, position, 0)) {
             PaintVideoDirect(device, m_project, prepared);
             prepared->Release();
@@ -161,8 +168,10 @@ void CVideo::ShowVideoAtPosition(int32_t position)
 void CVideo::UpdatePositionDisplays(int32_t position)
 {
     const int32_t relative = m_mode == MODE_MAIN_TRANSPORT ? position : position - m_rangeStart;
-    if (m_slider && relative >= m_slider->GetRangeMin() && relative <= m_slider->GetRangeMax())
-        m_slider->SetThumbPos(relative, FALSE, FALSE);
+    // An object's slider runs over the object's arrangement positions.
+    const int32_t thumb = m_mode == MODE_OBJECT ? position : relative;
+    if (m_slider && thumb >= m_slider->GetRangeMin() && thumb <= m_slider->GetRangeMax())
+        m_slider->SetThumbPos(thumb, FALSE, FALSE);
     if (!m_timeDisplay || !m_object || !m_object->ple_PI)
         return;
     int32_t h = 0, m = 0, s = 0, f = 0;

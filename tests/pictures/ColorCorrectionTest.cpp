@@ -78,4 +78,79 @@ TEST(ColorCorrection, ThePixelsOfAPackedBitmapLieBehindHeaderAndTable)
     EXPECT_EQ(PackedDibPixels(nullptr), nullptr);
 }
 
+// Rows of width pixels in blue, green, red order, each padded to 4 bytes.
+std::vector<uint8_t> Tinted(int32_t width, int32_t height, uint8_t blue, uint8_t green, uint8_t red)
+{
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+    std::vector<uint8_t> bits(stride * static_cast<size_t>(height), 0xEE);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* pixel = &bits[stride * static_cast<size_t>(y) + static_cast<size_t>(x) * 3];
+            // A ramp across the row keeps the channels apart by the tint.
+            pixel[0] = static_cast<uint8_t>(blue + x % 8);
+            pixel[1] = static_cast<uint8_t>(green + x % 8);
+            pixel[2] = static_cast<uint8_t>(red + x % 8);
+        }
+    return bits;
+}
+
+TEST(ColorCorrection, AColourCastIsBalancedByCorrectionsThatAddUpToNothing)
+{
+    const struct {
+        const char* picture;
+        uint8_t blue, green, red;
+        int blueSign, redSign;
+    } cases[] = {{"blue cast", 180, 120, 110, -1, 1}, {"red cast", 100, 100, 170, 1, -1}, {"grey", 90, 90, 90, 0, 0}};
+    auto sign = [](int32_t v) { return v > 100 ? 1 : v < -100 ? -1 : 0; };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> bits = Tinted(13, 5, c.blue, c.green, c.red);
+        int32_t r = 7, g = 7, b = 7;
+        ASSERT_TRUE(GetColorCorrection().ComputeAutoColorBalance(r, g, b, bits.data(), 13, 5, nullptr)) << c.picture;
+        EXPECT_EQ(r + g + b, 0) << c.picture;
+        EXPECT_EQ(sign(b), c.blueSign) << c.picture << ": " << b;
+        EXPECT_EQ(sign(r), c.redSign) << c.picture << ": " << r;
+    }
+    // Blue 64 above the grey mean asks for half a step down, red and green
+    // a quarter up each.
+    const std::vector<uint8_t> blue = Tinted(8, 2, 96, 0, 0);
+    int32_t r = 0, g = 0, b = 0;
+    ASSERT_TRUE(GetColorCorrection().ComputeAutoColorBalance(r, g, b, blue.data(), 8, 2, nullptr));
+    EXPECT_NEAR(b, -16384, 1);
+    EXPECT_NEAR(r, 8192, 1);
+    // A cast beyond the range keeps the proportions and the zero sum.
+    const std::vector<uint8_t> strong = Tinted(8, 2, 240, 0, 0);
+    ASSERT_TRUE(GetColorCorrection().ComputeAutoColorBalance(r, g, b, strong.data(), 8, 2, nullptr));
+    EXPECT_EQ(r + g + b, 0);
+    EXPECT_GE(b, -32768);
+    EXPECT_NEAR(r, g, 1);
+    EXPECT_FALSE(GetColorCorrection().ComputeAutoColorBalance(r, g, b, nullptr, 8, 2, nullptr));
+    EXPECT_FALSE(GetColorCorrection().ComputeAutoColorBalance(r, g, b, blue.data(), 0, 2, nullptr));
+    EXPECT_EQ(r | g | b, 0);
+}
+
+TEST(ColorCorrection, TheToneAlreadyAppliedChangesTheBalance)
+{
+    // A bright red channel clips when the contrast is raised: the balance
+    // then sees less red above the others than the picture has.
+    const std::vector<uint8_t> bits = Tinted(16, 4, 100, 100, 230);
+    int32_t plainRed = 0, g = 0, b = 0;
+    ASSERT_TRUE(GetColorCorrection().ComputeAutoColorBalance(plainRed, g, b, bits.data(), 16, 4, nullptr));
+    ColorToneRecord tone;
+    tone.contrastActive = true;
+    tone.contrastMode = 5;
+    tone.contrast = 32767; // twice the contrast
+    int32_t red = 0;
+    ASSERT_TRUE(GetColorCorrection().ComputeAutoColorBalance(red, g, b, bits.data(), 16, 4, &tone));
+    EXPECT_EQ(red + g + b, 0);
+    EXPECT_LT(red, plainRed) << "the stretched levels lie further apart";
+    tone.contrastActive = false;
+    tone.brightnessActive = true;
+    tone.brightnessMode = 6; // only the levels around 32 move: none here
+    tone.centre = 32;
+    tone.width = 20;
+    tone.brightness = 32767;
+    ASSERT_TRUE(GetColorCorrection().ComputeAutoColorBalance(red, g, b, bits.data(), 16, 4, &tone));
+    EXPECT_EQ(red, plainRed);
+}
+
 } // namespace

@@ -11,6 +11,8 @@
 #include "gui/controls/FaderGUIBase.h"
 #include "gui/core/CompositeControlTemplates.h"
 #include "gui/core/LayeredWindow.h"
+// The trackbar messages a fader answers with ZQF_ACCEPT_TBMESSAGES.
+#include "platform/user/Trackbar.h"
 
 struct tarvekFaderState;
 
@@ -27,15 +29,6 @@ constexpr UINT ZQF_MSG_BUTTON = 0x9019;
 constexpr UINT ZQF_MSG_RBUTTONUP = 0x9024;
 // The skinned dialog's forwarded mouse wheel.
 constexpr UINT ZQ_MSG_FORWARDED_WHEEL = 0x4E0;
-
-// The trackbar messages a fader answers with ZQF_ACCEPT_TBMESSAGES.
-constexpr UINT TBM_GETPOS = WM_USER;
-constexpr UINT TBM_GETRANGEMIN = WM_USER + 1;
-constexpr UINT TBM_GETRANGEMAX = WM_USER + 2;
-constexpr UINT TBM_SETPOS = WM_USER + 5;
-constexpr UINT TBM_SETRANGE = WM_USER + 6;
-constexpr UINT TBM_SETPAGESIZE = WM_USER + 21;
-constexpr UINT TBM_GETPAGESIZE = WM_USER + 22;
 
 constexpr UINT ZQF_TIMER_BLINK = 1637;
 constexpr UINT ZQF_TIMER_INERT = 1639;

@@ -117,6 +117,20 @@ TEST_F(WrappersTest, CommonControlsAndImageList)
     spin.SetPos32(9);
     EXPECT_EQ(spin.GetPos32(), 5);
 
+    CSliderCtrl slider;
+    ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE | TBS_VERT, CRect(330, 0, 350, 120), &m_parent, 10));
+    slider.SetRange(0, 65535, TRUE);
+    EXPECT_EQ(slider.GetRangeMax(), 65535);
+    slider.SetPos(70000);
+    EXPECT_EQ(slider.GetPos(), 65535);
+    EXPECT_EQ(slider.SetLineSize(256), 1);
+    EXPECT_EQ(slider.GetLineSize(), 256);
+    slider.SetPageSize(4096);
+    EXPECT_EQ(slider.GetPageSize(), 4096);
+    RECT thumb{};
+    slider.GetThumbRect(&thumb);
+    EXPECT_EQ(thumb.bottom, 120) << "the maximum lies at the bottom";
+
     CStatusBarCtrl status;
     ASSERT_TRUE(status.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), &m_parent, 8));
     status.SetText("Recording", 0, 0);
