@@ -4,7 +4,7 @@
 // in the same run.
 #include "ArrangementBuilder.h"
 #include "bench/BenchRatios.h"
-#include "bench/StandInVideoSources.h"
+#include "StandInVideoSources.h"
 #include "effectpages/CleaningEffects.h"
 #include "listeners/VideoServices.h"
 #include "model/EffectValues.h"

@@ -59,7 +59,9 @@ def test_picture():
 def main(bitmaps, default):
     Path(bitmaps).mkdir(parents=True, exist_ok=True)
     Path(default).mkdir(parents=True, exist_ok=True)
-    illustration().save(Path(bitmaps) / "AntiCropping.bmp", "BMP")
+    # The same illustration in both designs: the dark one finds its own copy first.
+    for name in ("AntiCropping.bmp", "AntiCropping_skin01.bmp"):
+        illustration().save(Path(bitmaps) / name, "BMP")
     test_picture().save(Path(default) / "OrvexQuorbel.bmp", "BMP")
 
 
