@@ -120,6 +120,13 @@ struct ViewServices : ServiceTableBase {
     // Empty: No view; the dialog's wave view stays as it is.
     SERVICE(DrawWaveInDialogControl, void(ProjektInfo* project, void* dialog));
 
+    // The gater's waveform: the wave project's samples [start, end) over a
+    // level scale of `groups` groups in the rectangle (left, top, right,
+    // bottom) of the dialog (a CWnd*).
+    // Empty: No view; the area keeps its background.
+    SERVICE(DrawWaveInDialogRect,
+            void(ProjektInfo* project, int32_t start, int32_t end, void* dialog, const int32_t* rect, int32_t groups));
+
     // Empty: No view; the play cursor marker is not moved.
     SERVICE(SetPlayCursorPos, void(ProjektInfo* project, int32_t position, int32_t margin, uint32_t flags));
 

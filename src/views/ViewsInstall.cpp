@@ -196,6 +196,11 @@ void InstallViewServices()
     services.DrawWaveInDialogControl = [](ProjektInfo* project, void* dialog) {
         DrawWaveProjectInControlBuffered(project, static_cast<CWnd*>(dialog), nullptr);
     };
+    services.DrawWaveInDialogRect = [](ProjektInfo* project, int32_t start, int32_t end, void* dialog,
+                                       const int32_t* rect, int32_t groups) {
+        const RECT area{rect[0], rect[1], rect[2], rect[3]};
+        DrawWaveProjectInRect({project, start, end}, static_cast<CWnd*>(dialog), area, groups);
+    };
     services.HitTestKeyX = &HitTestKeyX;
     services.HideViewToolTip = &HideViewToolTip;
     // A stop ends a one-frame or scrub playback and gives its range back.
@@ -222,6 +227,7 @@ void RemoveViewServices()
     RemoveClipGroupServices(services);
     RemoveTakeServices(services);
     services.DrawWaveInDialogControl = nullptr;
+    services.DrawWaveInDialogRect = nullptr;
     services.HitTestKeyX = nullptr;
     services.HideViewToolTip = nullptr;
     GetModelServices().EndTemporaryPlayback = nullptr;
