@@ -1,0 +1,278 @@
+// The loop finder run modally on the manual clock over an arrangement built
+// in code, its object playing a click track at 120 BPM that sox makes: taps
+// every 500 ms give 120 BPM and put the markers on the clicks (also deep into
+// a ten-minute sound), the markers move from click to click, typed values are
+// clamped, OK puts the object on the loop grid and gives the sample the
+// tempo, and Cancel leaves the sound's tempo as it was.
+#include "tempo/dialogs/FindBPM.h"
+
+#include "tempo/dialogs/TempoArrangement.h"
+
+#include "ArrangementBuilder.h"
+#include "InstalledSkin.h"
+#include "ModelFixture.h"
+#include "TestSupport.h"
+#include "WaveProject.h"
+#include "tests/gui/fixture/ControlFixture.h"
+#include "tests/support/DialogScripts.h"
+
+#include "audio/Playback.h"
+#include "audio/PlayUnits.h"
+#include "model/Markers.h"
+#include "platform/user/Timer.h"
+#include "ResourceIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr int32_t kRate = 44100;
+constexpr int32_t kBeat = kRate / 2; // 120 BPM
+
+// Mono clicks at 120 BPM.
+std::vector<int16_t> Clicks(const TempDir& dir, int seconds)
+{
+    const std::string click = dir / "click.wav", beat = dir / "beat.wav", track = dir / "track.raw";
+    auto sox = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "sox");
+        EXPECT_EQ(RunCommand(args).exitCode, 0);
+    };
+    sox({"-n", "-r", "44100", "-c", "1", "-b", "16", click, "synth", "0.02", "sine", "1000", "vol", "0.7", "fade", "q",
+         "0.001", "0.02", "0.015"});
+    sox({click, beat, "pad", "0", "0.48"});
+    sox({beat, "-t", "raw", "-e", "signed", "-b", "16", track, "repeat", std::to_string(2 * seconds - 1)});
+    std::ifstream in(track, std::ios::binary);
+    std::vector<int16_t> v;
+    for (int16_t x; in.read(reinterpret_cast<char*>(&x), sizeof x);)
+        v.push_back(x);
+    return v;
+}
+
+class LoopFinder : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        skin = std::make_unique<InstalledSkin>(dir.Path() / "skin");
+        UseManualUserClock(1000);
+        built = std::make_unique<ArrangementBuilder>(1);
+    }
+    void TearDown() override
+    {
+        SetPlayingFlag(false);
+        if (placed.first)
+            placed.first->ple_SI = placed.second;
+        built.reset();
+        UseRealUserClock();
+        skin.reset();
+        ModelFixture::TearDown();
+    }
+    PlayListEntry* Place(WaveProject& wave, int32_t start, int32_t rate = kRate)
+    {
+        wave.project.pi_Periods = rate;
+        wave.project.pi_BPM = 100;
+        wave.project.pi_SamplesPerUnit = 1234.5;
+        NewList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
+        const int32_t frames = wave.project.pi_Size;
+        built->vip->pi_Size = start + frames;
+        PlayListEntry* o = built->Add(0, start, start + frames, MF_WAVEFILE);
+        o->ple_PI = &wave.project;
+        placed = {o, o->ple_SI};
+        o->ple_SI = wave.sample;
+        wave.sample->si_MediaFlags |= MF_WAVEFILE;
+        wave.sample->si_BytesPerSample = 2;
+        o->ple_Flags |= PLE_SELECTED;
+        built->vip->pi_BPM = 90;
+        built->vip->pi_Periods = rate;
+        return o;
+    }
+    void Run(std::function<void(CFindBPM&)> script)
+    {
+        RunWhenModal([script] {
+            CFindBPM* finder = GetBpmFinderWindow();
+            ASSERT_NE(finder, nullptr);
+            Pump();
+            script(*finder);
+        });
+        OpenBpmFinder(built->vip);
+    }
+    static void Type(CFindBPM& finder, int id, const char* text)
+    {
+        finder.SetDlgItemText(id, text);
+        finder.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
+                           reinterpret_cast<LPARAM>(finder.GetDlgItem(id)->GetSafeHwnd()));
+    }
+    static void Click(CFindBPM& finder, int id) { finder.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    // Taps every 500 ms while "playback" runs from `position`: the first
+    // starts the sequence, the sixth ends it for four beats.
+    static void TapAlong(CFindBPM& finder, int32_t position, DWORD firstGap = 500)
+    {
+        SetPlayingFlag(true);
+        PlayUnits[0].pu_PlayPosition = position;
+        for (int tap = 0; tap < 6; ++tap) {
+            if (tap > 0)
+                AdvanceUserClock(tap == 1 ? firstGap : 500);
+            MSG key{finder.m_hWnd, WM_CHAR, 'T', 0, 0, {}};
+            EXPECT_TRUE(finder.PreTranslateMessage(&key));
+        }
+    }
+
+    TempDir dir;
+    std::unique_ptr<InstalledSkin> skin;
+    std::unique_ptr<ArrangementBuilder> built;
+    std::pair<PlayListEntry*, SampleInfo*> placed{};
+};
+
+TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
+{
+    WaveProject wave(Clicks(dir, 20));
+    Place(wave, 0);
+    std::string tempo, hint;
+    int32_t start = 0, end = 0, index = 0;
+    Run([&](CFindBPM& finder) {
+        // The taps come 10 ms after the clicks they follow.
+        TapAlong(finder, 4 * kBeat + 441);
+        tempo = DlgItemText(finder.m_hWnd, IDC_LOOPF_TEMPO);
+        hint = DlgItemText(finder.m_hWnd, IDC_LOOPF_TAP_HINT);
+        start = finder.StartPosition();
+        end = finder.EndPosition();
+        index = finder.TapIndex();
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(tempo, "120.00");
+    EXPECT_EQ(hint, "Tap 5");
+    EXPECT_EQ(index, 5);
+    // The second tap's position, one beat after the first, snapped back onto its click.
+    EXPECT_NEAR(start, 5 * kBeat, 60);
+    EXPECT_NEAR(end, 9 * kBeat, 60);
+    EXPECT_EQ(end - start, 4 * kBeat);
+}
+
+TEST_F(LoopFinder, TapsDeepIntoATenMinuteSoundAt48KHzStayRight)
+{
+    // Ten minutes at 48 kHz; the sound's first seconds are enough data.
+    WaveProject wave(std::vector<int16_t>(48000 * 4, 0));
+    Place(wave, 0, 48000);
+    wave.project.pi_Size = 48000 * 600;
+    int32_t start = 0, end = 0;
+    std::string tempo;
+    Run([&](CFindBPM& finder) {
+        // Fifty seconds between the first two taps: 50000 ms x 48000 passes 32 bits.
+        TapAlong(finder, 0, 50000);
+        start = finder.StartPosition();
+        end = finder.EndPosition();
+        tempo = DlgItemText(finder.m_hWnd, IDC_LOOPF_TEMPO);
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(start, 50 * 48000);
+    EXPECT_EQ(end, 52 * 48000);
+    EXPECT_EQ(tempo, "120.00");
+}
+
+TEST_F(LoopFinder, TheMarkersMoveFromClickToClick)
+{
+    WaveProject wave(Clicks(dir, 20));
+    Place(wave, 0);
+    std::vector<int32_t> starts, ends;
+    Run([&](CFindBPM& finder) {
+        TapAlong(finder, 4 * kBeat + 441);
+        SetPlayingFlag(false);
+        Click(finder, IDC_LOOPF_START_LATER);
+        starts.push_back(finder.StartPosition());
+        Click(finder, IDC_LOOPF_END_EARLIER);
+        ends.push_back(finder.EndPosition());
+        // The loop keeps its length.
+        Click(finder, IDC_LOOPF_LOOP_LATER);
+        starts.push_back(finder.StartPosition());
+        ends.push_back(finder.EndPosition());
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_NEAR(starts[0], 6 * kBeat, 120);
+    EXPECT_NEAR(ends[0], 8 * kBeat, 120);
+    EXPECT_NEAR(starts[1], 7 * kBeat, 120);
+    EXPECT_EQ(ends[1] - starts[1], ends[0] - starts[0]);
+}
+
+TEST_F(LoopFinder, TypedValuesAreClampedAndTheFaderSetsTheLoop)
+{
+    WaveProject wave(Clicks(dir, 20));
+    Place(wave, 0);
+    std::vector<std::string> shown;
+    double fromBeats = 0, fromFader = 0;
+    int32_t faderEnd = 0;
+    Run([&](CFindBPM& finder) {
+        for (const char* text : {"10", "400", "", "133.3"}) {
+            Type(finder, IDC_LOOPF_TEMPO, text);
+            shown.push_back(DlgItemText(finder.m_hWnd, IDC_LOOPF_TEMPO));
+        }
+        Type(finder, IDC_LOOPF_BEATS, "0");
+        shown.push_back(DlgItemText(finder.m_hWnd, IDC_LOOPF_BEATS));
+        fromBeats = finder.Tempo();
+        Type(finder, IDC_LOOPF_BEATS, "4");
+        finder.m_fader.SetPos(12000, FALSE, FALSE);
+        finder.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0),
+                           reinterpret_cast<LPARAM>(finder.m_fader.GetSafeHwnd()));
+        fromFader = finder.Tempo();
+        faderEnd = finder.EndPosition() - finder.StartPosition();
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(shown, (std::vector<std::string>{"20.0", "300.0", "20.0", "133.3", "1.0"}));
+    // One beat over the whole sound between the markers.
+    EXPECT_NEAR(fromBeats, 60.0 * kRate / wave.project.pi_Size, 1e-6);
+    EXPECT_DOUBLE_EQ(fromFader, 120.0);
+    EXPECT_EQ(faderEnd, 4 * kBeat);
+}
+
+TEST_F(LoopFinder, OkPutsTheObjectOnTheLoopGridAndGivesTheSampleTheTempo)
+{
+    // 4 beats at 60 BPM and 1000 Hz: a loop of 4000 samples.
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    PlayListEntry* object = Place(wave, 10000, 1000);
+    built->vip->pi_RasterType = 1;
+    Run([&](CFindBPM& finder) {
+        Type(finder, IDC_LOOPF_TEMPO, "60");
+        Click(finder, IDC_LOOPF_OK);
+    });
+    EXPECT_EQ(object->ple_StartZeit, 12000);
+    EXPECT_EQ(object->ple_EndZeit, 32000);
+    EXPECT_FLOAT_EQ(object->ple_BPM, 60);
+    EXPECT_DOUBLE_EQ(wave.project.pi_BPM, 60);
+    EXPECT_NEAR(StoredSampleTempo(&wave.project), 60, 1e-6);
+    EXPECT_DOUBLE_EQ(built->vip->pi_BPM, 60);
+    EXPECT_EQ(built->vip->pi_RasterType, 2);
+    EXPECT_EQ(GetBpmFinderWindow(), nullptr);
+}
+
+TEST_F(LoopFinder, PaintingAndCancelLeaveTheSoundsTempoAndTheTaps)
+{
+    WaveProject wave(Clicks(dir, 20));
+    PlayListEntry* object = Place(wave, 0);
+    int32_t indexAfterPaint = -2;
+    Run([&](CFindBPM& finder) {
+        Type(finder, IDC_LOOPF_TEMPO, "150");
+        SetPlayingFlag(true);
+        MSG key{finder.m_hWnd, WM_CHAR, 't', 0, 0, {}};
+        finder.PreTranslateMessage(&key);
+        finder.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Pump();
+        indexAfterPaint = finder.TapIndex();
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(indexAfterPaint, 0) << "a repaint does not end the tap sequence";
+    EXPECT_DOUBLE_EQ(wave.project.pi_BPM, 100);
+    EXPECT_DOUBLE_EQ(wave.project.pi_SamplesPerUnit, 1234.5);
+    EXPECT_DOUBLE_EQ(built->vip->pi_BPM, 90);
+    EXPECT_EQ(object->ple_StartZeit, 0);
+}
+
+} // namespace
