@@ -14,6 +14,7 @@
 #include "ModelFixture.h"
 #include "TestSupport.h"
 #include "WaveProject.h"
+#include "SoxClicks.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "tests/support/DialogScripts.h"
 
@@ -38,25 +39,6 @@ using namespace tev::test;
 namespace {
 
 constexpr int32_t kRate = 44100;
-
-// Stereo clicks at 120 BPM, interleaved.
-std::vector<int16_t> StereoClicks(const TempDir& dir, int seconds)
-{
-    const std::string click = dir / "click.wav", beat = dir / "beat.wav", track = dir / "track.raw";
-    auto sox = [](std::vector<std::string> args) {
-        args.insert(args.begin(), "sox");
-        EXPECT_EQ(RunCommand(args).exitCode, 0);
-    };
-    sox({"-n", "-r", "44100", "-c", "2", "-b", "16", click, "synth", "0.02", "sine", "1000", "vol", "0.7", "fade", "q",
-         "0.001", "0.02", "0.015"});
-    sox({click, beat, "pad", "0", "0.48"});
-    sox({beat, "-t", "raw", "-e", "signed", "-b", "16", track, "repeat", std::to_string(2 * seconds - 1)});
-    std::ifstream in(track, std::ios::binary);
-    std::vector<int16_t> v;
-    for (int16_t x; in.read(reinterpret_cast<char*>(&x), sizeof x);)
-        v.push_back(x);
-    return v;
-}
 
 class TempoFinder : public ModelFixture {
 protected:
@@ -133,7 +115,7 @@ protected:
 
 TEST_F(TempoFinder, TypedAndFaderTempiAreClampedAndOkAlignsTheObjectToTheBar)
 {
-    WaveProject wave(StereoClicks(dir, 20), 2);
+    WaveProject wave(SoxClicks(dir, 20, 2), 2);
     PlayListEntry* object = Place(wave, 100);
     Run([&](CFindBPMNew& finder) {
         BpmDialogState& s = GetBpmDialogStateRecord();
@@ -193,7 +175,7 @@ TEST_F(TempoFinder, TheWaveViewShowsTheBeatsOfTheAnalysis)
 {
     InstallViewServices();
     InstallTempoDialogServices();
-    WaveProject wave(StereoClicks(dir, 20), 2);
+    WaveProject wave(SoxClicks(dir, 20, 2), 2);
     NewList(&wave.project.pi_DspMarkerList, &wave.project.pi_DspMarkerCount);
     Place(wave, 0);
     Run([&](CFindBPMNew& finder) {
@@ -229,7 +211,7 @@ TEST_F(TempoFinder, TheWaveViewShowsTheBeatsOfTheAnalysis)
 // source positions already) from the marker on; the tempo is not applied.
 TEST_F(TempoFinder, CutsLandOnTheBeatsFromTheStartMarkerOn)
 {
-    WaveProject wave(StereoClicks(dir, 20), 2);
+    WaveProject wave(SoxClicks(dir, 20, 2), 2);
     PlayListEntry* object = Place(wave, 0);
     MarkerPlacement at;
     at.mp_Position = at.mp_Position2 = 55125; // two and a half beats in
@@ -266,7 +248,7 @@ TEST_F(TempoFinder, TipsHideAndShowThroughTheHintText)
         if (w == SettingWord::GeneralOptionWord)
             word = v;
     };
-    WaveProject wave(StereoClicks(dir, 20), 2);
+    WaveProject wave(SoxClicks(dir, 20, 2), 2);
     Place(wave, 0);
     Run([](CFindBPMNew& finder) {
         auto height = [&finder] {
@@ -297,7 +279,7 @@ TEST_F(TempoFinder, TipsHideAndShowThroughTheHintText)
 
 TEST_F(TempoFinder, AnObjectOnABarLineStaysAndCancelChangesNothing)
 {
-    WaveProject wave(StereoClicks(dir, 20), 2);
+    WaveProject wave(SoxClicks(dir, 20, 2), 2);
     PlayListEntry* object = Place(wave, 2 * 88200);
     Run([](CFindBPMNew& finder) {
         Type(finder, "120");
@@ -312,7 +294,7 @@ TEST_F(TempoFinder, AnObjectOnABarLineStaysAndCancelChangesNothing)
 
 TEST_F(TempoFinder, MaterialThatCannotBeAnalysedIsRefused)
 {
-    WaveProject wave(StereoClicks(dir, 10), 2);
+    WaveProject wave(SoxClicks(dir, 10, 2), 2);
     PlayListEntry* object = Place(wave, 0);
     RunBpmFinderDialog(GetTempoStretchContext(), arrangement().vip); // 10 s
     EXPECT_TRUE(ShowedBoxContaining("15"));

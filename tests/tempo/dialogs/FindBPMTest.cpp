@@ -13,6 +13,7 @@
 #include "ModelFixture.h"
 #include "TestSupport.h"
 #include "WaveProject.h"
+#include "SoxClicks.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "tests/support/DialogScripts.h"
 
@@ -37,25 +38,6 @@ namespace {
 
 constexpr int32_t kRate = 44100;
 constexpr int32_t kBeat = kRate / 2; // 120 BPM
-
-// Mono clicks at 120 BPM.
-std::vector<int16_t> Clicks(const TempDir& dir, int seconds)
-{
-    const std::string click = dir / "click.wav", beat = dir / "beat.wav", track = dir / "track.raw";
-    auto sox = [](std::vector<std::string> args) {
-        args.insert(args.begin(), "sox");
-        EXPECT_EQ(RunCommand(args).exitCode, 0);
-    };
-    sox({"-n", "-r", "44100", "-c", "1", "-b", "16", click, "synth", "0.02", "sine", "1000", "vol", "0.7", "fade", "q",
-         "0.001", "0.02", "0.015"});
-    sox({click, beat, "pad", "0", "0.48"});
-    sox({beat, "-t", "raw", "-e", "signed", "-b", "16", track, "repeat", std::to_string(2 * seconds - 1)});
-    std::ifstream in(track, std::ios::binary);
-    std::vector<int16_t> v;
-    for (int16_t x; in.read(reinterpret_cast<char*>(&x), sizeof x);)
-        v.push_back(x);
-    return v;
-}
 
 class LoopFinder : public ModelFixture {
 protected:
@@ -134,7 +116,7 @@ protected:
 
 TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
 {
-    WaveProject wave(Clicks(dir, 20));
+    WaveProject wave(SoxClicks(dir, 20, 1));
     Place(wave, 0);
     std::string tempo, hint;
     int32_t start = 0, end = 0, index = 0;
@@ -180,7 +162,7 @@ TEST_F(LoopFinder, TapsDeepIntoATenMinuteSoundAt48KHzStayRight)
 
 TEST_F(LoopFinder, TheMarkersMoveFromClickToClick)
 {
-    WaveProject wave(Clicks(dir, 20));
+    WaveProject wave(SoxClicks(dir, 20, 1));
     Place(wave, 0);
     std::vector<int32_t> starts, ends;
     Run([&](CFindBPM& finder) {
@@ -205,7 +187,7 @@ TEST_F(LoopFinder, TheMarkersMoveFromClickToClick)
 
 TEST_F(LoopFinder, TypedValuesAreClampedAndTheFaderSetsTheLoop)
 {
-    WaveProject wave(Clicks(dir, 20));
+    WaveProject wave(SoxClicks(dir, 20, 1));
     Place(wave, 0);
     std::vector<std::string> shown;
     double fromBeats = 0, fromFader = 0;
@@ -255,7 +237,7 @@ TEST_F(LoopFinder, OkPutsTheObjectOnTheLoopGridAndGivesTheSampleTheTempo)
 
 TEST_F(LoopFinder, PaintingAndCancelLeaveTheSoundsTempoAndTheTaps)
 {
-    WaveProject wave(Clicks(dir, 20));
+    WaveProject wave(SoxClicks(dir, 20, 1));
     PlayListEntry* object = Place(wave, 0);
     int32_t indexAfterPaint = -2;
     Run([&](CFindBPM& finder) {
