@@ -140,6 +140,7 @@ BOOL CEasyBurnBase::InitDialogWithLayout(const char* iniName)
     const BOOL result = CZQPako_BeautyDialog::OnInitDialog();
     if (CWnd* main = AfxGetMainWnd())
         CenterWindow(main);
+    RegisterLayoutControls();
     return LoadDialogLayout(iniName) ? result : TRUE;
 }
 
@@ -313,10 +314,14 @@ END_MESSAGE_MAP()
 
 CEasyBurnConfigDlg::CEasyBurnConfigDlg(CWnd* parent) : CEasyBurnBase(IDD_EBURN_MPEG, parent) {}
 
-BOOL CEasyBurnConfigDlg::OnInitDialog()
+void CEasyBurnConfigDlg::RegisterLayoutControls()
 {
     RegisterControlName("IDC_EBURN_QUALITY_FADER", IDC_EBURN_QUALITY_FADER, &m_qualityFader, nullptr);
     RegisterControlName("IDC_EBURN_BITRATE_FADER", IDC_EBURN_BITRATE_FADER, &m_bitrateFader, nullptr);
+}
+
+BOOL CEasyBurnConfigDlg::OnInitDialog()
+{
     const BOOL result = InitDialogWithLayout("CEasyBurnConfigDlg.ini");
     for (CZQ_Fader* fader : {&m_qualityFader, &m_bitrateFader})
         if (fader->GetSafeHwnd())
@@ -535,9 +540,13 @@ HRESULT CEasyBurnWm2Dlg::SetTarget(uint32_t kind, uint32_t value, const char* pr
     return S_OK;
 }
 
-BOOL CEasyBurnWm2Dlg::OnInitDialog()
+void CEasyBurnWm2Dlg::RegisterLayoutControls()
 {
     RegisterControlName("IDC_EBURN_WM_FADER", IDC_EBURN_WM_FADER, &m_fader, nullptr);
+}
+
+BOOL CEasyBurnWm2Dlg::OnInitDialog()
+{
     const BOOL result = InitDialogWithLayout("CEasyBurnWm2Dlg.ini");
     if (!m_caption.empty())
         SetWindowText(m_caption.c_str());

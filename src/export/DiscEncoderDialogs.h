@@ -52,6 +52,8 @@ public:
     bool HasSavedStatus() const { return !m_savedStatus.empty(); }
 
 protected:
+    // The skinned controls the layout subclasses, named before it loads.
+    virtual void RegisterLayoutControls() {}
     uint32_t TargetMode() const { return m_targetCode & 0xFF; }
     // Enabled: the range [minimum, maximum]; disabled at its default: a
     // range of one either side; the default marked and the thumb at the value.
@@ -101,6 +103,7 @@ public:
     uint32_t m_audioKbit = 0;
 
 protected:
+    void RegisterLayoutControls() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Apply();
     void TakeEdits();
@@ -136,6 +139,7 @@ public:
     uint32_t m_minimum = 0, m_maximum = 0, m_default = 0, m_value = 0, m_raw = 0, m_audio = 0;
 
 protected:
+    void RegisterLayoutControls() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void Apply();
     void OnAdvanced();

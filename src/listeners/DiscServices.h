@@ -8,6 +8,7 @@
 #include "platform/mmio/Mmio.h"
 #include "platform/mmio/RiffChunks.h"
 #include "platform/shell/Shell.h"
+#include "platform/win32/Errors.h"
 #include "platform/win32/Geometry.h"
 #include "platform/win32/Types.h"
 

@@ -1,0 +1,324 @@
+// The disc encoder settings on the offscreen screen with a module whose
+// state is a few numbers: the MPEG dialog's playing time by disc type and
+// bit rate, a fixed bit rate that locks its controls, Cancel putting the
+// module's state back byte for byte (but not after "Resetta"), and the
+// Windows Media dialog's typed bit rates and reset.
+#include "ConfigTestFixture.h"
+#include "DialogScripts.h"
+
+#include "export/DiscEncoderDialogs.h"
+#include "export/ExportHelpers.h"
+#include "export/VideoExport.h"
+#include "gui/controls/SkinnedControlClasses.h"
+#include "import/ImportInterfaces.h"
+#include "ResourceIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The module's settings, its state blob byte for byte.
+struct EncoderState {
+    int32_t quality = 5, qualityDefault = 5, qualityMin = 1, qualityMax = 9;
+    int32_t smart = 1;
+    uint32_t video = 4808000, videoDefault = 4808000, videoMin = 1000000, videoMax = 9000000;
+    uint32_t audio = 192000;
+};
+
+class EncoderModule final : public VideoExport,
+                            public IZQParameter,
+                            public IZQBitrateInfoAndControl,
+                            public IZQStatus,
+                            public IZQExportSettings {
+public:
+    TEV_FORWARD_IUNKNOWN_TO(VideoExport)
+
+    HRESULT PrepareSettings(const void*, uint32_t, int32_t, uint32_t, FormatHeaderRef*) override { return S_OK; }
+    HRESULT SetAudioFormat(const WAVEFORMATEX*, uint32_t) override { return S_OK; }
+    HRESULT GetFormatInfo(FormatInfo* out, FormatHeaderRef*) override
+    {
+        *out = MakeFormatInfo(out->vsi_Mask);
+        out->vsi_ExportKind = 8192;
+        std::snprintf(out->vsi_Description, sizeof out->vsi_Description, "Disc video at %u bit/s", state.video);
+        return S_OK;
+    }
+    HRESULT InitWriter(const char*, const BITMAPINFOHEADER*, int64_t, const WAVEFORMATEX*, uint32_t) override
+    {
+        return S_OK;
+    }
+    HRESULT CloseWriter() override { return S_OK; }
+    HRESULT WriteVideoFrame(uint32_t, int64_t, const BITMAPINFOHEADER*, uint32_t*, uint32_t) override { return S_OK; }
+    HRESULT WriteAudioBuffer(uint32_t, int64_t, const void*, uint32_t, uint32_t*, uint32_t) override { return S_OK; }
+    HRESULT WriteProprietaryData(uint32_t, int64_t, const void*, uint32_t, uint32_t) override { return E_NOTIMPL; }
+    HRESULT PreviewFile() override { return S_OK; }
+
+    HRESULT GetParameter(uint32_t id, uint32_t*, void* value, uint32_t*, uint32_t) override
+    {
+        int32_t* out = static_cast<int32_t*>(value);
+        switch (id) {
+        case 18: *out = state.quality; return S_OK;
+        case 19: *out = state.qualityDefault; return S_OK;
+        case 20: *out = state.qualityMax; return S_OK;
+        case 21: *out = state.qualityMin; return S_OK;
+        case 22: *out = state.smart; return S_OK;
+        default: return E_INVALIDARG;
+        }
+    }
+    HRESULT SetParameter(uint32_t id, uint32_t, const void* value, uint32_t, uint32_t) override
+    {
+        const int32_t v = *static_cast<const int32_t*>(value);
+        if (id == 18)
+            state.quality = v;
+        else if (id == 22)
+            state.smart = v;
+        else
+            return E_INVALIDARG;
+        return S_OK;
+    }
+
+    HRESULT GetBitrate(uint32_t* value, uint32_t* d, uint32_t* lo, uint32_t* hi, uint32_t kind) override
+    {
+        auto set = [](uint32_t* p, uint32_t v) {
+            if (p)
+                *p = v;
+        };
+        if (kind == 2 && !qualityMode) {
+            set(value, state.video), set(d, state.videoDefault), set(lo, state.videoMin), set(hi, state.videoMax);
+            return S_OK;
+        }
+        if (kind == 6 && qualityMode) {
+            set(value, 70), set(d, 50), set(lo, 0), set(hi, 100);
+            return S_OK;
+        }
+        if (kind == 1) {
+            set(value, state.audio), set(d, state.audio), set(lo, state.audio), set(hi, state.audio);
+            return S_OK;
+        }
+        return E_FAIL;
+    }
+    HRESULT SetBitrate(const uint32_t* value, uint32_t kind) override
+    {
+        if (kind != 2)
+            return E_FAIL;
+        state.video = *value;
+        return S_OK;
+    }
+
+    HRESULT GetStatus(void* buffer, uint64_t* size, int32_t) override
+    {
+        if (buffer)
+            std::memcpy(buffer, &state, std::min<uint64_t>(*size, sizeof state));
+        *size = sizeof state;
+        return S_OK;
+    }
+    HRESULT SetStatus(const void* data, uint64_t size, uint32_t flags) override
+    {
+        statusFlags.push_back(flags);
+        if (flags & STATUS_FLAG_RESET)
+            state = EncoderState{};
+        else if (data && size == sizeof state)
+            std::memcpy(&state, data, sizeof state);
+        return S_OK;
+    }
+    HRESULT SetStatusContext(const StatusContext*) override { return S_OK; }
+
+    HRESULT DoWithSettings(SettingValue*, uint32_t) override { return E_NOTIMPL; }
+    HRESULT ShowSettingsDialog(HWND, void*, uint32_t, uint32_t) override { return E_NOTIMPL; }
+
+    EncoderState state;
+    bool qualityMode = false;
+    std::vector<uint32_t> statusFlags;
+
+protected:
+    void* FindInterface(REFIID iid) override
+    {
+        if (IsEqualIID(iid, IID_IZQParameter))
+            return static_cast<IZQParameter*>(this);
+        if (IsEqualIID(iid, IID_IZQBitrateInfoAndControl))
+            return static_cast<IZQBitrateInfoAndControl*>(this);
+        if (IsEqualIID(iid, IID_IZQStatus))
+            return static_cast<IZQStatus*>(this);
+        return IsEqualIID(iid, IID_IZQExportSettings) ? static_cast<IZQExportSettings*>(this) : nullptr;
+    }
+};
+
+bool SameState(const EncoderState& a, const EncoderState& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+template <class Dialog>
+INT_PTR RunDialog(EncoderModule* module, int32_t discType, DiscEncoderOptions* options, uint32_t target,
+                  const std::function<void(Dialog&)>& script)
+{
+    tev::test::Scripted<Dialog> dialog;
+    dialog.script = [&](tev::test::Scripted<Dialog>& d) { script(d); };
+    return dialog.DoModalWithSettings(module, discType, options, target);
+}
+
+void Click(CWnd& d, int id) { d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+void Type(CWnd& d, int id, const char* text)
+{
+    d.SetDlgItemText(id, text);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(d.GetDlgItem(id)->GetSafeHwnd()));
+}
+bool Enabled(CWnd& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled(); }
+
+class DiscEncoderDialogsTest : public InstalledProgramTest {
+protected:
+    void SetUp() override
+    {
+        InstalledProgramTest::SetUp();
+        std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", m_dir / "prog/Bitmaps");
+        RegisterSkinnedControlClasses();
+        module = new EncoderModule;
+    }
+    void TearDown() override
+    {
+        module->Release();
+        InstalledProgramTest::TearDown();
+    }
+    EncoderModule* module = nullptr;
+};
+
+TEST_F(DiscEncoderDialogsTest, TheMpegDialogShowsThePlayingTimeOfTheDisc)
+{
+    struct Case {
+        int32_t discType;
+        uint32_t video; // bit/s, the audio's 192 kbit/s added
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {0, 4808000, "Durata: ca. 1h:55min su CD vergini."},
+        {1, 1308000, "Durata: ca. 0h:55min su CD vergini."},
+        {13, 4808000, "Durata: ca. 1h:55min su CD vergini."},
+        {5, 4808000, ""},
+    };
+    for (const Case& c : cases) {
+        module->state.video = c.video;
+        std::string shown, edit;
+        RunDialog<CEasyBurnConfigDlg>(module, c.discType, nullptr, 27, [&](CEasyBurnConfigDlg& d) {
+            shown = tev::test::DlgItemText(d.m_hWnd, IDC_EBURN_DURATION);
+            edit = tev::test::DlgItemText(d.m_hWnd, IDC_EBURN_BITRATE_EDIT);
+            d.EndDialog(IDOK);
+        });
+        EXPECT_EQ(shown, c.text) << c.discType;
+        EXPECT_EQ(edit, std::to_string(c.video / 1000 + 192)) << c.discType;
+    }
+}
+
+TEST_F(DiscEncoderDialogsTest, AFixedBitRateLocksItsControls)
+{
+    module->state.video = module->state.videoMin = module->state.videoMax = module->state.videoDefault = 3000000;
+    bool fader = true, edit = true, fit = true, antiFlicker = true;
+    long lowest = 0, highest = 0;
+    RunDialog<CEasyBurnConfigDlg>(module, 0, nullptr, 27, [&](CEasyBurnConfigDlg& d) {
+        fader = Enabled(d, IDC_EBURN_BITRATE_FADER);
+        edit = Enabled(d, IDC_EBURN_BITRATE_EDIT);
+        fit = Enabled(d, IDC_EBURN_FIT);
+        antiFlicker = Enabled(d, IDC_EBURN_ANTI_FLICKER);
+        lowest = d.m_bitrateFader.GetMinValue();
+        highest = d.m_bitrateFader.GetMaxValue();
+        d.EndDialog(IDCANCEL);
+    });
+    EXPECT_FALSE(fader);
+    EXPECT_FALSE(edit);
+    EXPECT_FALSE(fit);
+    EXPECT_FALSE(antiFlicker) << "no disc options record";
+    EXPECT_EQ(lowest, 3192 - 1);
+    EXPECT_EQ(highest, 3192 + 1);
+}
+
+TEST_F(DiscEncoderDialogsTest, OkAppliesTheMpegSettingsAndCancelPutsTheStateBack)
+{
+    const EncoderState before = module->state;
+    DiscEncoderOptions options{7, 0, {}};
+    EncoderState during{};
+    const INT_PTR cancelled = RunDialog<CEasyBurnConfigDlg>(module, 0, &options, 27, [&](CEasyBurnConfigDlg& d) {
+        Type(d, IDC_EBURN_QUALITY_EDIT, "12"); // clamped to 9
+        Type(d, IDC_EBURN_BITRATE_EDIT, "2192");
+        d.CheckDlgButton(IDC_EBURN_SMART, BST_UNCHECKED);
+        // "Adatta bitrate" applies first.
+        Click(d, IDC_EBURN_FIT);
+        during = module->state;
+        Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(cancelled, IDCANCEL);
+    EXPECT_EQ(during.quality, 9);
+    EXPECT_EQ(during.video, 2000000u);
+    EXPECT_EQ(during.smart, 0);
+    EXPECT_TRUE(SameState(module->state, before)) << module->state.video;
+
+    const INT_PTR ok = RunDialog<CEasyBurnConfigDlg>(module, 0, &options, 27, [&](CEasyBurnConfigDlg& d) {
+        Type(d, IDC_EBURN_BITRATE_EDIT, "3192");
+        d.CheckDlgButton(IDC_EBURN_ANTI_FLICKER, BST_CHECKED);
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(ok, IDOK);
+    EXPECT_EQ(module->state.video, 3000000u);
+    EXPECT_EQ(options.antiFlicker, 1);
+    EXPECT_EQ(options.value, 7);
+}
+
+TEST_F(DiscEncoderDialogsTest, AfterResetCancelKeepsTheMpegDefaultsButTheWindowsMediaDialogRestores)
+{
+    module->state.quality = 8;
+    module->state.video = 6000000;
+    const EncoderState changed = module->state;
+    RunDialog<CEasyBurnConfigDlg>(module, 0, nullptr, 0x11B, [&](CEasyBurnConfigDlg& d) {
+        Click(d, IDC_EBURN_RESET);
+        Click(d, IDCANCEL);
+    });
+    EXPECT_TRUE(SameState(module->state, EncoderState{}));
+    ASSERT_FALSE(module->statusFlags.empty());
+    EXPECT_EQ(module->statusFlags.front(), 27u | STATUS_FLAG_RESET) << "the target's low byte";
+
+    module->state = changed;
+    RunDialog<CEasyBurnWm2Dlg>(module, 0, nullptr, 27, [&](CEasyBurnWm2Dlg& d) {
+        Click(d, IDC_EBURN_RESET);
+        EXPECT_EQ(d.m_value, 4808000u / 1000 + 192);
+        Click(d, IDCANCEL);
+    });
+    EXPECT_TRUE(SameState(module->state, changed));
+}
+
+TEST_F(DiscEncoderDialogsTest, TheWindowsMediaBitrateTakesTheLeadingDigits)
+{
+    struct Seen {
+        uint32_t unit = 0, typed = 0, letters = 0;
+        std::string info, edit;
+        bool fitShown = true;
+    } seen;
+    CEasyBurnWm2Dlg* dialog = nullptr;
+    tev::test::Scripted<CEasyBurnWm2Dlg> wm;
+    dialog = &wm;
+    EXPECT_TRUE(dialog->SetShowFitBitrate(false));
+    EXPECT_EQ(dialog->SetTarget(0x7000000, 3, std::string(260, 'x').c_str()), E_FAIL);
+    EXPECT_EQ(dialog->SetTarget(0x7000000, 3, "disc.preset"), S_OK);
+    dialog->SetText("Disco");
+    wm.script = [&](tev::test::Scripted<CEasyBurnWm2Dlg>& d) {
+        seen.unit = d.m_unit;
+        seen.edit = tev::test::DlgItemText(d.m_hWnd, IDC_EBURN_WM_EDIT);
+        Type(d, IDC_EBURN_WM_EDIT, "2500abc");
+        seen.typed = d.m_value;
+        Type(d, IDC_EBURN_WM_EDIT, "abc");
+        seen.letters = d.m_value;
+        seen.info = tev::test::DlgItemText(d.m_hWnd, IDC_EBURN_WM_INFO);
+        seen.fitShown = d.GetDlgItem(IDC_EBURN_WM_FIT)->IsWindowVisible();
+        Type(d, IDC_EBURN_WM_EDIT, "3192");
+        Click(d, IDOK);
+    };
+    EXPECT_EQ(wm.DoModalWithSettings(module, 0, nullptr, 27), IDOK);
+    EXPECT_EQ(seen.unit, 1000u);
+    EXPECT_EQ(seen.edit, "5000");
+    EXPECT_EQ(seen.typed, 2500u);
+    EXPECT_EQ(seen.letters, 1192u) << "nothing typed is 0, clamped to the minimum";
+    EXPECT_EQ(seen.info, "Disc video at 4808000 bit/s");
+    EXPECT_FALSE(seen.fitShown);
+    EXPECT_EQ(module->state.video, 3000000u);
+}
+
+} // namespace
