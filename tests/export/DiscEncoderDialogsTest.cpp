@@ -8,6 +8,7 @@
 
 #include "export/DiscEncoderDialogs.h"
 #include "export/ExportHelpers.h"
+#include "platform/mfc/StandardControls.h"
 #include "export/VideoExport.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "import/ImportInterfaces.h"
@@ -17,6 +18,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -319,6 +321,51 @@ TEST_F(DiscEncoderDialogsTest, TheWindowsMediaBitrateTakesTheLeadingDigits)
     EXPECT_EQ(seen.info, "Disc video at 4808000 bit/s");
     EXPECT_FALSE(seen.fitShown);
     EXPECT_EQ(module->state.video, 3000000u);
+}
+
+TEST_F(DiscEncoderDialogsTest, ThePresetOfTheModulesStateIsSelectedAndOnlyUserPresetsMayBeDeleted)
+{
+    const std::string folder = CExportPresets::GetPresetFolder(8192, 27);
+    std::filesystem::create_directories(folder);
+    EncoderState fast;
+    fast.quality = 2;
+    auto write = [&](const std::string& name, const EncoderState& state) {
+        std::ofstream(folder + name, std::ios::binary).write(reinterpret_cast<const char*>(&state), sizeof state);
+    };
+    write("fast.prs", fast);
+    write("mine.pru", module->state);
+    struct Seen {
+        std::string first, chosen, afterFader;
+        bool userDeletable = false, factoryDeletable = true;
+        int32_t quality = 0;
+    } seen;
+    auto selected = [](CWnd& d) {
+        CString text;
+        d.GetDlgItem(IDC_EBURN_PRESETS)->GetWindowText(text);
+        return std::string(text.GetString());
+    };
+    RunDialog<CEasyBurnConfigDlg>(module, 0, nullptr, 27, [&](CEasyBurnConfigDlg& d) {
+        seen.first = selected(d);
+        seen.userDeletable = Enabled(d, IDC_EBURN_DELETE_PRESET);
+        auto* box = static_cast<CComboBox*>(d.GetDlgItem(IDC_EBURN_PRESETS));
+        box->SetCurSel(box->FindStringExact(-1, "fast"));
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EBURN_PRESETS, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
+        seen.chosen = selected(d);
+        seen.factoryDeletable = Enabled(d, IDC_EBURN_DELETE_PRESET);
+        seen.quality = module->state.quality;
+        // A moved fader is the user's own setting.
+        d.SendMessage(WM_ENCODER_FADER_MOVED, IDC_EBURN_QUALITY_FADER, 7);
+        seen.afterFader = selected(d);
+        d.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(seen.first, "mine");
+    EXPECT_TRUE(seen.userDeletable);
+    EXPECT_EQ(seen.chosen, "fast");
+    EXPECT_FALSE(seen.factoryDeletable);
+    EXPECT_EQ(seen.quality, 2) << "the preset is applied at once";
+    EXPECT_EQ(seen.afterFader, "Definito dall'utente");
+    EXPECT_EQ(module->state.quality, 5) << "Cancel brings back the state from before";
 }
 
 } // namespace
