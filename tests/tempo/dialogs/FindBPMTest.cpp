@@ -235,6 +235,54 @@ TEST_F(LoopFinder, OkPutsTheObjectOnTheLoopGridAndGivesTheSampleTheTempo)
     EXPECT_EQ(GetBpmFinderWindow(), nullptr);
 }
 
+TEST_F(LoopFinder, TheCutTakesTheLoopAndMovesTheObjectOntoItsGrid)
+{
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    PlayListEntry* object = Place(wave, 10000, 1000);
+    Run([&](CFindBPM& finder) {
+        Type(finder, IDC_LOOPF_TEMPO, "60");
+        MarkerListEntry* start = FindCursorEntry(finder.Source(), MARKER_START, nullptr);
+        ASSERT_NE(start, nullptr);
+        start->mle_StartSample = 1000;
+        finder.CheckDlgButton(IDC_LOOPF_MAKE_LOOP, BST_CHECKED);
+        Click(finder, IDC_LOOPF_CUT);
+    });
+    // Placed 1000 later with the cut start, then onto the next multiple of 4000.
+    EXPECT_EQ(object->ple_StartSample, 1000);
+    EXPECT_EQ(object->ple_EndSample, 5000);
+    EXPECT_EQ(object->ple_StartZeit, 12000);
+    EXPECT_EQ(object->ple_EndZeit, 16000);
+    EXPECT_EQ(object->ple_StartOffset, 100);
+    EXPECT_TRUE(object->ple_Flags & PLE_LOOP_INIT);
+    EXPECT_EQ(object->ple_LoopStart, 1000);
+    EXPECT_EQ(object->ple_LoopEnd, 5000);
+    EXPECT_DOUBLE_EQ(wave.project.pi_BPM, 60) << "the cut ends as OK does";
+}
+
+TEST_F(LoopFinder, ATapSequenceEndsWhenItsTimeRunsOut)
+{
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    int32_t before = 0, after = 0;
+    std::string hint;
+    Run([&](CFindBPM& finder) {
+        SetPlayingFlag(true);
+        MSG key{finder.m_hWnd, WM_CHAR, 'T', 0, 0, {}};
+        finder.PreTranslateMessage(&key);
+        AdvanceUserClock(500);
+        finder.PreTranslateMessage(&key);
+        before = finder.TapIndex();
+        AdvanceUserClock(2100);
+        Pump();
+        after = finder.TapIndex();
+        hint = DlgItemText(finder.m_hWnd, IDC_LOOPF_TAP_HINT);
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, -1);
+    EXPECT_EQ(hint.rfind("Con \"T\"", 0), 0u) << hint;
+}
+
 TEST_F(LoopFinder, PaintingAndCancelLeaveTheSoundsTempoAndTheTaps)
 {
     WaveProject wave(SoxClicks(dir, 20, 1));
