@@ -6,6 +6,7 @@
 #include "audio/Playback.h"
 #include "audiofx/TempoSettings.h"
 #include "core/Messages.h"
+#include "core/ProgramOptions.h"
 #include "core/StringTable.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
@@ -17,6 +18,7 @@
 #include "model/Undo.h"
 #include "platform/mfc/DC.h"
 #include "platform/user/Timer.h"
+#include "platform/user/ToolTips.h"
 #include "ResourceIds.h"
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -36,6 +39,8 @@ constexpr uint32_t kResampleFlags = 0x20D;
 constexpr uint32_t kPlayOnceBit = 0x40;
 constexpr double kHighestTempo = 300.0, kLowestTypedTempo = 20.0;
 constexpr DWORD kTapTimeoutMs = 2000;
+constexpr uint32_t kToolTipsOption = 0x8;
+constexpr int kHelpControl = 57670;
 
 CFindBPM* g_finder = nullptr;
 
@@ -60,6 +65,30 @@ int64_t Modulo(int64_t value, int64_t length) { return ((value % length) + lengt
 } // namespace
 
 CFindBPM* GetBpmFinderWindow() { return g_finder && g_finder->GetSafeHwnd() ? g_finder : nullptr; }
+
+void EnableBpmFinderToolTips(bool on)
+{
+    if (CFindBPM* finder = GetBpmFinderWindow())
+        finder->EnableToolTips(on);
+}
+
+const char* FinderToolTipText(int controlId)
+{
+    static constexpr std::pair<int, UINT> kTips[] = {
+        {IDC_LOOPF_TAP_HINT, 1748},     {IDC_LOOPF_MAKE_LOOP, 1749},   {IDC_LOOPF_SHOW_START, 1690},
+        {IDC_LOOPF_SHOW_END, 1691},     {IDC_LOOPF_TAP_AREA, 1734},    {IDC_LOOPF_PLAY, 1689},
+        {IDC_LOOPF_ZOOM_IN, 1694},      {IDC_LOOPF_ZOOM_OUT, 1695},    {IDC_LOOPF_CANCEL, 1700},
+        {IDC_LOOPF_OK, 1692},           {IDC_LOOPF_FADER, 1741},       {IDC_LOOPF_START_EARLIER, 1696},
+        {IDC_LOOPF_START_LATER, 1697},  {IDC_LOOPF_END_EARLIER, 1698}, {IDC_LOOPF_END_LATER, 1699},
+        {IDC_LOOPF_LOOP_EARLIER, 1722}, {IDC_LOOPF_LOOP_LATER, 1723},  {IDC_LOOPF_CUT, 1687},
+        {IDC_LOOPF_STRETCH, 1731},      {IDC_LOOPF_RESAMPLE, 1732},    {IDC_LOOPF_HINTS, 2753},
+        {IDC_LOOPF_HIDE_HINTS, 1746},   {kHelpControl, 1701},
+    };
+    for (auto [id, text] : kTips)
+        if (id == controlId)
+            return LoadResStringDefault(text, nullptr);
+    return nullptr;
+}
 
 BEGIN_MESSAGE_MAP(CFindBPM, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_LOOPF_PLAY, OnPlayStop)
@@ -171,6 +200,8 @@ BOOL CFindBPM::OnInitDialog()
     ShowHints(true, true);
     if (CWnd* box = GetDlgItem(IDC_LOOPF_HIDE_HINTS))
         box->ShowWindow(SW_HIDE);
+    if (ProgramOptionFlags() & kToolTipsOption)
+        EnableToolTips(true);
     return TRUE;
 }
 
@@ -599,6 +630,15 @@ LRESULT CFindBPM::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_HSCROLL && lParam && reinterpret_cast<HWND>(lParam) == m_fader.GetSafeHwnd()) {
         OnFaderMoved();
         return 0;
+    }
+    if (message == WM_NOTIFY) {
+        auto* info = reinterpret_cast<NMTTDISPINFO*>(lParam);
+        // Only tools that are windows are answered.
+        if (info && info->hdr.code == TTN_NEEDTEXT && (info->uFlags & TTF_IDISHWND)) {
+            const char* text = FinderToolTipText(::GetDlgCtrlID(reinterpret_cast<HWND>(info->hdr.idFrom)));
+            info->lpszText = const_cast<char*>(text ? text : "");
+            return TRUE;
+        }
     }
     if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLOREDIT || message == WM_CTLCOLORBTN) {
         const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam));

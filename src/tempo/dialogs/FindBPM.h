@@ -106,6 +106,10 @@ private:
 
 // The finder that runs now (once its window exists), or null.
 CFindBPM* GetBpmFinderWindow();
+// The running finder's tool tips on or off; nothing without a finder.
+void EnableBpmFinderToolTips(bool on);
+// The tool tip of a control of the finder; null for one without.
+const char* FinderToolTipText(int controlId);
 
 // The loop finder for the arrangement's first selected audio object; its
 // result applied.

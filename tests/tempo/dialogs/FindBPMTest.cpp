@@ -21,6 +21,7 @@
 #include "audio/PlayUnits.h"
 #include "model/Markers.h"
 #include "platform/user/Timer.h"
+#include "platform/user/ToolTips.h"
 #include "ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +282,33 @@ TEST_F(LoopFinder, ATapSequenceEndsWhenItsTimeRunsOut)
     EXPECT_EQ(before, 1);
     EXPECT_EQ(after, -1);
     EXPECT_EQ(hint.rfind("Con \"T\"", 0), 0u) << hint;
+}
+
+TEST_F(LoopFinder, ToolTipsAnswerWindowToolsOnly)
+{
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    Place(wave, 0);
+    std::vector<std::string> texts;
+    const char* byId = "unchanged";
+    Run([&](CFindBPM& finder) {
+        auto ask = [&](int id, UINT flags) -> const char* {
+            NMTTDISPINFO info{};
+            info.hdr.code = TTN_NEEDTEXT;
+            info.hdr.idFrom = reinterpret_cast<UINT_PTR>(finder.GetDlgItem(id)->GetSafeHwnd());
+            info.uFlags = flags;
+            finder.SendMessage(WM_NOTIFY, WPARAM(id), reinterpret_cast<LPARAM>(&info));
+            return info.lpszText;
+        };
+        for (int id : {IDC_LOOPF_OK, IDC_LOOPF_LOOP_LATER, IDC_LOOPF_TEMPO}) {
+            const char* text = ask(id, TTF_IDISHWND);
+            texts.emplace_back(text ? text : "(none)");
+        }
+        byId = ask(IDC_LOOPF_OK, 0);
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(texts, (std::vector<std::string>{"Chiudi finestra di dialogo e imposta le BPM per l' slideshow",
+                                               "Sposta la selezione alla battuta successiva", ""}));
+    EXPECT_EQ(byId, nullptr);
 }
 
 TEST_F(LoopFinder, PaintingAndCancelLeaveTheSoundsTempoAndTheTaps)
