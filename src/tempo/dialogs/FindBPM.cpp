@@ -40,6 +40,7 @@ constexpr uint32_t kPlayOnceBit = 0x40;
 constexpr double kHighestTempo = 300.0, kLowestTypedTempo = 20.0;
 constexpr DWORD kTapTimeoutMs = 2000;
 constexpr uint32_t kToolTipsOption = 0x8;
+constexpr uint32_t kHintsHiddenOption = 0x8000000;
 constexpr int kHelpControl = 57670;
 
 CFindBPM* g_finder = nullptr;
@@ -111,7 +112,7 @@ END_MESSAGE_MAP()
 
 CFindBPM::CFindBPM(ProjektInfo* arrangement, PlayListEntry* object, CWnd* parent)
     : CZQPako_BeautyDialog(IDD_LOOP_FINDER, parent), m_arrangement(arrangement), m_object(object),
-      m_source(object ? object->ple_PI : nullptr)
+      m_source(object ? object->ple_PI : nullptr), m_hints(SettingWord::GeneralOptionWord, kHintsHiddenOption)
 {
     g_finder = this;
 }
@@ -537,22 +538,9 @@ void CFindBPM::OnObjectTempo(UINT id)
 
 void CFindBPM::ShowHints(bool show, bool force)
 {
-    CRect window;
-    GetWindowRect(&window);
-    if (m_fullHeight < 0) {
-        m_fullHeight = window.Height();
-        CRect top;
-        if (CWnd* mark = GetDlgItem(IDC_LOOPF_HINTS_TOP)) {
-            mark->GetWindowRect(&top);
-            m_collapsedHeight = top.top - window.top;
-        } else {
-            m_collapsedHeight = m_fullHeight;
-        }
-    }
-    if (!force && show != bool(m_hintsHidden))
+    if (!m_hints.Show(*this, {IDC_LOOPF_HINTS_TOP, IDC_LOOPF_HIDE_HINTS, 0}, show, force))
         return;
-    m_hintsHidden = show ? FALSE : TRUE;
-    UpdateData(FALSE);
+    m_hintsHidden = m_hints.Hidden() ? TRUE : FALSE;
     if (show) {
         std::string text;
         for (UINT id = 2044; id <= 2047; ++id)
@@ -560,8 +548,6 @@ void CFindBPM::ShowHints(bool show, bool force)
                 text += std::string(s) + "\n\n";
         SetDlgItemText(IDC_LOOPF_HINTS, text.c_str());
     }
-    MoveWindow(window.left, window.top, window.Width(), show ? m_fullHeight : m_collapsedHeight, TRUE);
-    CenterWindow();
 }
 
 void CFindBPM::OnHideHints() { ShowHints(false, false); }

@@ -7,6 +7,8 @@
 // loop. Painting only draws: the sound's tempo changes on OK alone.
 #pragma once
 
+#include "tempo/dialogs/TempoTipsPart.h"
+
 #include "gui/controls/Fader.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "model/records/ModelRecords.h"
@@ -96,7 +98,8 @@ private:
     int32_t m_tapIndex = -1;
     int64_t m_viewSpan = 0;
     bool m_factorReset = false;
-    int32_t m_fullHeight = -1, m_collapsedHeight = -1;
+    // The hints panel; hidden, the window ends above it (an option bit).
+    TempoTipsPart m_hints;
     // The tap sequence: times in ms of the clock, positions in samples.
     DWORD m_firstTapTime = 0, m_secondTapTime = 0;
     int64_t m_tapStart = 0, m_secondTapPosition = 0;

@@ -19,6 +19,7 @@
 
 #include "audio/Playback.h"
 #include "audio/PlayUnits.h"
+#include "core/SettingsServices.h"
 #include "model/Markers.h"
 #include "platform/user/Timer.h"
 #include "platform/user/ToolTips.h"
@@ -309,6 +310,39 @@ TEST_F(LoopFinder, ToolTipsAnswerWindowToolsOnly)
     EXPECT_EQ(texts, (std::vector<std::string>{"Chiudi finestra di dialogo e imposta le BPM per l' slideshow",
                                                "Sposta la selezione alla battuta successiva", ""}));
     EXPECT_EQ(byId, nullptr);
+}
+
+TEST_F(LoopFinder, HidingTheHintsCutsTheWindowAboveThemAndIsRemembered)
+{
+    static uint32_t word;
+    word = 0;
+    SettingsServices& settings = GetSettingsServices();
+    const auto savedGet = settings.GetWord;
+    const auto savedSet = settings.SetWord;
+    settings.GetWord = [](SettingWord) { return word; };
+    settings.SetWord = [](SettingWord, uint32_t value) { word = value; };
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    Place(wave, 0);
+    int full = 0, collapsed = 0, top = 0;
+    std::string hints;
+    Run([&](CFindBPM& finder) {
+        CRect r, mark;
+        finder.GetWindowRect(&r);
+        full = r.Height();
+        hints = DlgItemText(finder.m_hWnd, IDC_LOOPF_HINTS);
+        finder.GetDlgItem(IDC_LOOPF_HINTS_TOP)->GetWindowRect(&mark);
+        top = mark.top - r.top;
+        Click(finder, IDC_LOOPF_HIDE_HINTS);
+        finder.GetWindowRect(&r);
+        collapsed = r.Height();
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    settings.GetWord = savedGet;
+    settings.SetWord = savedSet;
+    EXPECT_EQ(hints, "Suggerimenti per l'uso di Trova Loop\n\n");
+    EXPECT_EQ(collapsed, top);
+    EXPECT_LT(collapsed, full);
+    EXPECT_EQ(word, 0x8000000u);
 }
 
 TEST_F(LoopFinder, PaintingAndCancelLeaveTheSoundsTempoAndTheTaps)
