@@ -12,6 +12,9 @@
 #include "export/VideoExport.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "import/ImportInterfaces.h"
+#include "audio/RequesterServices.h"
+#include "export/ModuleHost.h"
+#include "listeners/DiscServices.h"
 #include "ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -131,11 +134,18 @@ public:
     HRESULT SetStatusContext(const StatusContext*) override { return S_OK; }
 
     HRESULT DoWithSettings(SettingValue*, uint32_t) override { return E_NOTIMPL; }
-    HRESULT ShowSettingsDialog(HWND, void*, uint32_t, uint32_t) override { return E_NOTIMPL; }
+    HRESULT ShowSettingsDialog(HWND, void*, uint32_t, uint32_t flags) override
+    {
+        settingsFlags.push_back(flags);
+        if (onSettings)
+            onSettings();
+        return onSettings ? S_OK : E_NOTIMPL;
+    }
 
     EncoderState state;
     bool qualityMode = false;
-    std::vector<uint32_t> statusFlags;
+    std::vector<uint32_t> statusFlags, settingsFlags;
+    std::function<void()> onSettings;
 
 protected:
     void* FindInterface(REFIID iid) override
@@ -366,6 +376,45 @@ TEST_F(DiscEncoderDialogsTest, ThePresetOfTheModulesStateIsSelectedAndOnlyUserPr
     EXPECT_EQ(seen.quality, 2) << "the preset is applied at once";
     EXPECT_EQ(seen.afterFader, "Definito dall'utente");
     EXPECT_EQ(module->state.quality, 5) << "Cancel brings back the state from before";
+}
+
+TEST_F(DiscEncoderDialogsTest, SwitchingToQualityInTheModulesDialogWarnsAndFittingTakesTheDiscsRate)
+{
+    static std::string warned;
+    warned.clear();
+    RequesterServices& requesters = GetRequesterServices();
+    const auto savedFlex = requesters.ShowFlexRequester;
+    requesters.ShowFlexRequester = [](FlexRequest* request) {
+        warned = request->key;
+        return 1;
+    };
+    DiscServices& disc = GetDiscServices();
+    const auto savedFit = disc.FitBitrateToDisc;
+    disc.FitBitrateToDisc = [](uint32_t* bitrate, uint32_t minimum, uint32_t maximum) -> HRESULT {
+        EXPECT_EQ(minimum, 1192000u);
+        EXPECT_EQ(maximum, 9192000u);
+        *bitrate = 2000000;
+        return 0;
+    };
+    uint32_t fitted = 0, unit = 0;
+    std::string edit;
+    RunDialog<CEasyBurnWm2Dlg>(module, 0, nullptr, 29, [&](CEasyBurnWm2Dlg& d) {
+        Click(d, IDC_EBURN_WM_FIT);
+        fitted = d.m_value;
+        module->onSettings = [this] { module->qualityMode = true; };
+        Click(d, IDC_EBURN_WM_ADVANCED);
+        unit = d.m_unit;
+        edit = tev::test::DlgItemText(d.m_hWnd, IDC_EBURN_WM_EDIT);
+        Click(d, IDCANCEL);
+    });
+    requesters.ShowFlexRequester = savedFlex;
+    disc.FitBitrateToDisc = savedFit;
+    EXPECT_EQ(fitted, 2000u);
+    EXPECT_EQ(unit, 1u);
+    EXPECT_EQ(edit, "70");
+    EXPECT_EQ(warned, "DONT_SHOW_WARNING_WINDOWSMEDIA_VBR_QUALITY_SETTING");
+    ASSERT_EQ(module->settingsFlags.size(), 1u);
+    EXPECT_EQ(module->settingsFlags[0], 29u) << "the target code goes to the module's dialog";
 }
 
 } // namespace
