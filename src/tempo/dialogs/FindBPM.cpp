@@ -390,12 +390,12 @@ void CFindBPM::OnFaderMoved()
 
 void CFindBPM::OnZoom(UINT id)
 {
-    const int64_t start = ViewStart(), end = ViewEnd(), centre = start + (end - start) / 2;
-    const int64_t half = id == IDC_LOOPF_ZOOM_IN ? std::max<int64_t>((end - start) / 4, 1) : end - start;
-    if (id == IDC_LOOPF_ZOOM_IN && IsPlaying(nullptr, 0))
-        return;
-    SetView(std::max<int64_t>(centre - half, 0), std::min<int64_t>(centre + half, m_source->pi_Size));
+    const bool in = id == IDC_LOOPF_ZOOM_IN;
+    GetViewServices().MoveView(m_source, in ? ViewMotion::ZoomInAtCursor : ViewMotion::ZoomOutAtCenter, 0, 0);
+    // The display shows between one and ten seconds.
     m_viewSpan = FinderViewSpan();
+    if ((!in || !IsPlaying(nullptr, 0)) && FirstSample(m_source))
+        SetView(ViewStart(), ViewStart() + m_viewSpan);
     RedrawFinder();
 }
 

@@ -20,6 +20,7 @@
 #include "audio/Playback.h"
 #include "audio/PlayUnits.h"
 #include "core/SettingsServices.h"
+#include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "platform/user/Timer.h"
 #include "platform/user/ToolTips.h"
@@ -343,6 +344,34 @@ TEST_F(LoopFinder, HidingTheHintsCutsTheWindowAboveThemAndIsRemembered)
     EXPECT_EQ(collapsed, top);
     EXPECT_LT(collapsed, full);
     EXPECT_EQ(word, 0x8000000u);
+}
+
+TEST_F(LoopFinder, ZoomingShowsOneToTenSeconds)
+{
+    // The views halve or double what they show.
+    ViewServices& views = GetViewServices();
+    const auto saved = views.MoveView;
+    views.MoveView = [](ProjektInfo* project, ViewMotion motion, int32_t, int32_t) {
+        TrackViewRect& v = FirstEntry<SampleInfo>(&project->pi_SampleInfoList)->si_Views[0];
+        const int32_t length = v.tv_LastPos - v.tv_FirstPos;
+        v.tv_LastPos = v.tv_FirstPos + (motion == ViewMotion::ZoomInAtCursor ? length / 2 : length * 2);
+    };
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    std::vector<int32_t> shown;
+    Run([&](CFindBPM& finder) {
+        const TrackViewRect& v = wave.sample->si_Views[0];
+        shown.push_back(v.tv_LastPos - v.tv_FirstPos);
+        for (int id : {IDC_LOOPF_ZOOM_IN, IDC_LOOPF_ZOOM_IN, IDC_LOOPF_ZOOM_IN, IDC_LOOPF_ZOOM_OUT, IDC_LOOPF_ZOOM_OUT,
+                       IDC_LOOPF_ZOOM_OUT, IDC_LOOPF_ZOOM_OUT}) {
+            Click(finder, id);
+            shown.push_back(v.tv_LastPos - v.tv_FirstPos);
+        }
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    views.MoveView = saved;
+    EXPECT_EQ(shown, (std::vector<int32_t>{6 * kRate, 3 * kRate, kRate * 3 / 2, kRate, 2 * kRate, 4 * kRate, 8 * kRate,
+                                           10 * kRate}));
 }
 
 TEST_F(LoopFinder, PaintingAndCancelLeaveTheSoundsTempoAndTheTaps)
