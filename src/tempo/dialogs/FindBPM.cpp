@@ -603,9 +603,7 @@ BOOL CFindBPM::PreTranslateMessage(MSG* msg)
     if ((msg->message == WM_LBUTTONDOWN || msg->message == WM_LBUTTONDBLCLK) && GetDlgItem(IDC_LOOPF_TAP_AREA)) {
         CRect area;
         GetDlgItem(IDC_LOOPF_TAP_AREA)->GetWindowRect(&area);
-        POINT p{};
-        ::GetCursorPos(&p);
-        if (area.PtInRect(p))
+        if (area.PtInRect(msg->pt))
             TapTempo();
     }
     return CZQPako_BeautyDialog::PreTranslateMessage(msg);

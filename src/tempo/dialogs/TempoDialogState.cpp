@@ -240,7 +240,8 @@ float ComputeMusicGain(ProjektInfo* project, PlayListEntry* object)
 void InstallTempoDialogServices()
 {
     TempoServices& s = GetTempoServices();
-    s.IsTempoFinderOpen = [] { return GetBpmDialogStateRecord().finder != nullptr; };
+    // Either finder: crossing loop markers then swap places.
+    s.IsTempoFinderOpen = [] { return GetBpmDialogStateRecord().finder != nullptr || GetBpmFinderWindow() != nullptr; };
     s.GetBpmDialogState = []() -> void* { return GetOpenTempoDialog(); };
     s.RunBpmFinderDialog = [](ProjektInfo* arrangement) { RunBpmFinderDialog(GetTempoStretchContext(), arrangement); };
     GetEffectServices().OpenLoopFinderDialog = &OpenBpmFinder;

@@ -7,6 +7,7 @@
 #include "tempo/dialogs/FindBPM.h"
 
 #include "tempo/dialogs/TempoArrangement.h"
+#include "tempo/dialogs/TempoDialogState.h"
 
 #include "ArrangementBuilder.h"
 #include "InstalledSkin.h"
@@ -19,6 +20,7 @@
 
 #include "audio/Playback.h"
 #include "audio/PlayUnits.h"
+#include "audio/TempoServices.h"
 #include "core/SettingsServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
@@ -372,6 +374,43 @@ TEST_F(LoopFinder, ZoomingShowsOneToTenSeconds)
     views.MoveView = saved;
     EXPECT_EQ(shown, (std::vector<int32_t>{6 * kRate, 3 * kRate, kRate * 3 / 2, kRate, 2 * kRate, 4 * kRate, 8 * kRate,
                                            10 * kRate}));
+}
+
+TEST_F(LoopFinder, AClickInTheTapAreaIsATap)
+{
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    int32_t inside = -2, outside = -2;
+    Run([&](CFindBPM& finder) {
+        SetPlayingFlag(true);
+        ClickDlgItem(finder.m_hWnd, IDC_LOOPF_MAKE_LOOP);
+        outside = finder.TapIndex();
+        ClickDlgItem(finder.m_hWnd, IDC_LOOPF_TAP_AREA);
+        inside = finder.TapIndex();
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(outside, -1);
+    EXPECT_EQ(inside, 0);
+}
+
+TEST_F(LoopFinder, CrossingMarkersSwapPlacesWhileTheFinderRuns)
+{
+    InstallTempoDialogServices();
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    Place(wave, 0);
+    int32_t start = 0, end = 0;
+    Run([&](CFindBPM& finder) {
+        FindCursorEntry(finder.Source(), MARKER_START, nullptr)->mle_StartSample = 9000;
+        FindCursorEntry(finder.Source(), MARKER_END, nullptr)->mle_StartSample = 3000;
+        NormalizeStartEndMarkers(finder.Source(), nullptr);
+        start = finder.StartPosition();
+        end = finder.EndPosition();
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_FALSE(GetTempoServices().IsTempoFinderOpen());
+    RemoveTempoDialogServices();
+    EXPECT_EQ(start, 3000);
+    EXPECT_EQ(end, 9000);
 }
 
 TEST_F(LoopFinder, PaintingAndCancelLeaveTheSoundsTempoAndTheTaps)
