@@ -21,6 +21,7 @@
 #include "audio/Playback.h"
 #include "audio/PlayUnits.h"
 #include "audio/TempoServices.h"
+#include "audiofx/TempoSettings.h"
 #include "core/SettingsServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
@@ -374,6 +375,20 @@ TEST_F(LoopFinder, ZoomingShowsOneToTenSeconds)
     views.MoveView = saved;
     EXPECT_EQ(shown, (std::vector<int32_t>{6 * kRate, 3 * kRate, kRate * 3 / 2, kRate, 2 * kRate, 4 * kRate, 8 * kRate,
                                            10 * kRate}));
+}
+
+TEST_F(LoopFinder, TheObjectsTempoIsStretchedToTheArrangementsAndNothingMoreIsApplied)
+{
+    WaveProject wave(std::vector<int16_t>(44100 * 4, 0));
+    PlayListEntry* object = Place(wave, 0);
+    Run([&](CFindBPM& finder) {
+        Type(finder, IDC_LOOPF_TEMPO, "120");
+        Click(finder, IDC_LOOPF_STRETCH);
+    });
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip), 90.0 / 120.0, 1e-6);
+    EXPECT_FLOAT_EQ(object->ple_BPM, 90);
+    EXPECT_DOUBLE_EQ(wave.project.pi_BPM, 100) << "the sound's tempo is not set";
+    EXPECT_DOUBLE_EQ(built->vip->pi_BPM, 90);
 }
 
 TEST_F(LoopFinder, AClickInTheTapAreaIsATap)
