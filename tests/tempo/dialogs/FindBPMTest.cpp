@@ -25,6 +25,7 @@
 #include "core/SettingsServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
+#include "model/StretchPositions.h"
 #include "platform/user/Timer.h"
 #include "platform/user/ToolTips.h"
 #include "ResourceIds.h"
@@ -389,6 +390,33 @@ TEST_F(LoopFinder, TheObjectsTempoIsStretchedToTheArrangementsAndNothingMoreIsAp
     EXPECT_FLOAT_EQ(object->ple_BPM, 90);
     EXPECT_DOUBLE_EQ(wave.project.pi_BPM, 100) << "the sound's tempo is not set";
     EXPECT_DOUBLE_EQ(built->vip->pi_BPM, 90);
+}
+
+TEST_F(LoopFinder, AStretchedObjectIsLookedAtUnstretchedAndGetsItsFactorBack)
+{
+    WaveProject wave(std::vector<int16_t>(44100 * 4, 0));
+    PlayListEntry* object = Place(wave, 0);
+    ASSERT_TRUE(SetPlayListEntryTSPSResParams(object, 1.5, 0, 0x215, built->vip));
+    ApplyObjectTimeFactor(built->vip, object, false);
+    // Refused: the finder ends and nothing changes.
+    sink.QueueAnswer(IDNO);
+    bool shown = false;
+    RunWhenModal([&] {
+        shown = true;
+        GetBpmFinderWindow()->EndDialog(IDCANCEL);
+    });
+    OpenBpmFinder(built->vip);
+    EXPECT_FALSE(shown);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip), 1.5, 1e-6);
+    // Accepted: unstretched while the finder runs, stretched again after Cancel.
+    sink.QueueAnswer(IDYES);
+    double during = 0;
+    Run([&](CFindBPM& finder) {
+        during = GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip);
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_NEAR(during, 1.0, 1e-6);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip), 1.5, 1e-6);
 }
 
 TEST_F(LoopFinder, AClickInTheTapAreaIsATap)
