@@ -3,6 +3,7 @@
 #include "export/ExportHelpers.h"
 #include "import/ImportInterfaces.h"
 
+#include "core/InfoException.h"
 #include "core/Messages.h"
 #include "core/UiSink.h"
 #include "audio/RequesterServices.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <strings.h>
 
@@ -111,28 +113,45 @@ void CEasyBurnBase::ReleaseExporter()
 HRESULT CEasyBurnBase::SaveModuleStatus()
 {
     m_savedStatus.clear();
-    if (!m_exporter || !m_status)
-        return E_POINTER;
-    uint64_t size = 0;
-    if (FAILED(m_status->GetStatus(nullptr, &size, 0)) || size == 0 || size > kMaxSavedStatusBytes)
-        return E_FAIL;
-    std::vector<uint8_t> buffer(size);
-    if (FAILED(m_status->GetStatus(buffer.data(), &size, 0)))
-        return E_FAIL;
-    m_savedStatus = std::move(buffer);
-    return S_OK;
+    try {
+        if (!m_exporter || !m_status)
+            THROW_INFO_EXCEPTION(E_POINTER);
+        uint64_t size = 0;
+        if (const HRESULT hr = m_status->GetStatus(nullptr, &size, 0); FAILED(hr))
+            THROW_INFO_EXCEPTION(hr);
+        if (size == 0 || size > kMaxSavedStatusBytes)
+            THROW_INFO_EXCEPTION(E_FAIL);
+        std::vector<uint8_t> buffer;
+        try {
+            buffer.resize(size);
+        } catch (const std::bad_alloc&) {
+            THROW_INFO_EXCEPTION(E_OUTOFMEMORY);
+        }
+        if (const HRESULT hr = m_status->GetStatus(buffer.data(), &size, 0); FAILED(hr))
+            THROW_INFO_EXCEPTION(hr);
+        m_savedStatus = std::move(buffer);
+        return S_OK;
+    } catch (const CInfoException& e) {
+        return e.GetResult();
+    }
 }
 
 HRESULT CEasyBurnBase::RestoreModuleStatus()
 {
-    if (m_savedStatus.empty())
-        return E_FAIL;
-    if (!m_status)
-        return E_POINTER;
-    const HRESULT hr = m_status->SetStatus(m_savedStatus.data(), m_savedStatus.size(), TargetMode());
-    if (FAILED(hr))
-        m_savedStatus.clear();
-    return hr;
+    try {
+        if (m_savedStatus.empty())
+            THROW_INFO_EXCEPTION(E_FAIL);
+        if (!m_status)
+            THROW_INFO_EXCEPTION(E_POINTER);
+        if (const HRESULT hr = m_status->SetStatus(m_savedStatus.data(), m_savedStatus.size(), TargetMode());
+            FAILED(hr)) {
+            m_savedStatus.clear();
+            THROW_INFO_EXCEPTION(hr);
+        }
+        return S_OK;
+    } catch (const CInfoException& e) {
+        return e.GetResult();
+    }
 }
 
 BOOL CEasyBurnBase::InitDialogWithLayout(const char* iniName)
@@ -260,7 +279,9 @@ void CEasyBurnBase::FindCurrentPreset(uint32_t size, uint32_t compared, int maxI
     auto* box = static_cast<CComboBox*>(GetControl(IDC_EBURN_PRESETS));
     int found = -1;
     uint64_t stateSize = size;
-    if (box && m_status && (size || (SUCCEEDED(m_status->GetStatus(nullptr, &stateSize, 0)) && stateSize))) {
+    if (box && m_status &&
+        (size ||
+         (SUCCEEDED(m_status->GetStatus(nullptr, &stateSize, 0)) && stateSize && stateSize <= kMaxSavedStatusBytes))) {
         std::vector<uint8_t> state(stateSize);
         if (SUCCEEDED(m_status->GetStatus(state.data(), &stateSize, 0))) {
             const int items = std::min(box->GetCount(), maxItems);

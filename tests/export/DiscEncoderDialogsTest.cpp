@@ -117,6 +117,10 @@ public:
 
     HRESULT GetStatus(void* buffer, uint64_t* size, int32_t) override
     {
+        if (!buffer && huge) {
+            *size = kMaxSavedStatusBytes + 1;
+            return S_OK;
+        }
         if (buffer)
             std::memcpy(buffer, &state, std::min<uint64_t>(*size, sizeof state));
         *size = sizeof state;
@@ -143,7 +147,7 @@ public:
     }
 
     EncoderState state;
-    bool qualityMode = false;
+    bool qualityMode = false, huge = false;
     std::vector<uint32_t> statusFlags, settingsFlags;
     std::function<void()> onSettings;
 
@@ -273,6 +277,19 @@ TEST_F(DiscEncoderDialogsTest, OkAppliesTheMpegSettingsAndCancelPutsTheStateBack
     EXPECT_EQ(module->state.video, 3000000u);
     EXPECT_EQ(options.antiFlicker, 1);
     EXPECT_EQ(options.value, 7);
+}
+
+TEST_F(DiscEncoderDialogsTest, AStateOfMoreThan20MiBIsNotKeptSoCancelLeavesTheChanges)
+{
+    module->huge = true;
+    RunDialog<CEasyBurnConfigDlg>(module, 0, nullptr, 27, [&](CEasyBurnConfigDlg& d) {
+        EXPECT_FALSE(d.HasSavedStatus());
+        Type(d, IDC_EBURN_QUALITY_EDIT, "3");
+        Click(d, IDC_EBURN_FIT);
+        Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(module->state.quality, 3);
+    EXPECT_TRUE(module->statusFlags.empty()) << "nothing to put back";
 }
 
 TEST_F(DiscEncoderDialogsTest, AfterResetCancelKeepsTheMpegDefaultsButTheWindowsMediaDialogRestores)
