@@ -365,6 +365,7 @@ TEST_F(DiscEncoderDialogsTest, ThePresetOfTheModulesStateIsSelectedAndOnlyUserPr
         std::string first, chosen, afterFader;
         bool userDeletable = false, factoryDeletable = true;
         int32_t quality = 0;
+        int remaining = 0;
     } seen;
     auto selected = [](CWnd& d) {
         CString text;
@@ -384,6 +385,10 @@ TEST_F(DiscEncoderDialogsTest, ThePresetOfTheModulesStateIsSelectedAndOnlyUserPr
         // A moved fader is the user's own setting.
         d.SendMessage(WM_ENCODER_FADER_MOVED, IDC_EBURN_QUALITY_FADER, 7);
         seen.afterFader = selected(d);
+        // The user preset goes with its file; the factory one stays.
+        box->SetCurSel(box->FindStringExact(-1, "mine"));
+        Click(d, IDC_EBURN_DELETE_PRESET);
+        seen.remaining = box->GetCount();
         d.EndDialog(IDCANCEL);
     });
     EXPECT_EQ(seen.first, "mine");
@@ -392,6 +397,9 @@ TEST_F(DiscEncoderDialogsTest, ThePresetOfTheModulesStateIsSelectedAndOnlyUserPr
     EXPECT_FALSE(seen.factoryDeletable);
     EXPECT_EQ(seen.quality, 2) << "the preset is applied at once";
     EXPECT_EQ(seen.afterFader, "Definito dall'utente");
+    EXPECT_EQ(seen.remaining, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder + "mine.pru"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "fast.prs"));
     EXPECT_EQ(module->state.quality, 5) << "Cancel brings back the state from before";
 }
 
