@@ -5,7 +5,6 @@
 
 #include "core/InfoException.h"
 #include "core/Messages.h"
-#include "core/UiSink.h"
 #include "audio/RequesterServices.h"
 #include "export/ModuleHost.h"
 #include "platform/mfc/WinApp.h"
@@ -15,7 +14,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>

@@ -280,7 +280,6 @@ void CFindBPM::TapTempo()
     const int64_t d = int64_t(now - m_secondTapTime);
     if (d <= 0)
         return;
-    m_lastInterval = d;
     if (m_secondTapPosition + d * rate / 1000 >= m_source->pi_Size) {
         StopFinderPlayback();
         ShowIdleHint();

@@ -103,7 +103,6 @@ private:
     // The tap sequence: times in ms of the clock, positions in samples.
     DWORD m_firstTapTime = 0, m_secondTapTime = 0;
     int64_t m_tapStart = 0, m_secondTapPosition = 0;
-    int64_t m_lastInterval = 0;
     RECT m_region{};
 };
 
