@@ -101,7 +101,7 @@ TEST_F(GaterDialogTest, TheButtonsAndFadersSetTheProgramsSettings)
         std::string steps, afterFour, fewer, firstSlice, lastSlice;
         bool volumeChecked = false, current = false;
         int32_t level3 = 0, frequency3 = 0, filterLevel3 = 0;
-        COLORREF slice0 = 0, slice15 = 0;
+        COLORREF slice0 = 0, slice15 = 0, thumb = 0;
     } seen;
     const INT_PTR result = Run([&](ScriptedGater& d) {
         seen.current = GetCurrentGaterDialog() == &d;
@@ -120,6 +120,10 @@ TEST_F(GaterDialogTest, TheButtonsAndFadersSetTheProgramsSettings)
         Pump();
         seen.slice0 = ScreenAt(d, IDC_GATER_SLICE + 0, 1, 1);
         seen.slice15 = ScreenAt(d, IDC_GATER_SLICE + 15, 1, 1);
+        // A fader at 100 shows its thumb half way up.
+        RECT fader{};
+        ::GetWindowRect(d.m_faders[0].GetSafeHwnd(), &fader);
+        seen.thumb = ScreenAt(d, IDC_GATER_FADER, (fader.right - fader.left) / 2, (fader.bottom - fader.top) / 2);
         MoveFader(d, 3, 50);
         seen.level3 = Settings().level[3];
         Click(d, IDC_GATER_FILTER_MODE);
@@ -140,6 +144,7 @@ TEST_F(GaterDialogTest, TheButtonsAndFadersSetTheProgramsSettings)
     // Each number on its slice's colour.
     EXPECT_EQ(seen.slice0, kGaterSliceColours[15]);
     EXPECT_EQ(seen.slice15, kGaterSliceColours[0]);
+    EXPECT_TRUE(GetRValue(seen.thumb) > 200 && GetBValue(seen.thumb) < 100) << std::hex << seen.thumb;
     EXPECT_EQ(seen.level3, 50);
     EXPECT_EQ(seen.frequency3, int32_t(std::pow(10.0, 2.6 + 50 / 110.0)));
     EXPECT_EQ(seen.filterLevel3, 30);
