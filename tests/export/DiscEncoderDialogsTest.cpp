@@ -218,6 +218,7 @@ TEST_F(DiscEncoderDialogsTest, TheMpegDialogShowsThePlayingTimeOfTheDisc)
         std::string shown, edit;
         RunDialog<CEasyBurnConfigDlg>(module, c.discType, nullptr, 27, [&](CEasyBurnConfigDlg& d) {
             shown = tev::test::DlgItemText(d.m_hWnd, IDC_EBURN_DURATION);
+            tev::test::Screenshot(d.m_hWnd, "disc-encoder-mpeg");
             edit = tev::test::DlgItemText(d.m_hWnd, IDC_EBURN_BITRATE_EDIT);
             d.EndDialog(IDOK);
         });
@@ -337,6 +338,7 @@ TEST_F(DiscEncoderDialogsTest, TheWindowsMediaBitrateTakesTheLeadingDigits)
         seen.letters = d.m_value;
         seen.info = tev::test::DlgItemText(d.m_hWnd, IDC_EBURN_WM_INFO);
         seen.fitShown = d.GetDlgItem(IDC_EBURN_WM_FIT)->IsWindowVisible();
+        tev::test::Screenshot(d.m_hWnd, "disc-encoder-wm");
         Type(d, IDC_EBURN_WM_EDIT, "3192");
         Click(d, IDOK);
     };

@@ -42,6 +42,7 @@ constexpr DWORD kTapTimeoutMs = 2000;
 constexpr uint32_t kToolTipsOption = 0x8;
 constexpr uint32_t kHintsHiddenOption = 0x8000000;
 constexpr int kHelpControl = 57670;
+constexpr COLORREF kDisplayGround = RGB(192, 192, 192);
 
 CFindBPM* g_finder = nullptr;
 
@@ -578,6 +579,13 @@ void CFindBPM::OnPaint()
     CPaintDC paint(this);
     if (!m_source)
         return;
+    // The display's ground: the region is inverted on what is drawn now.
+    if (CWnd* display = GetDlgItem(IDC_LOOPF_WAVE)) {
+        CRect area;
+        display->GetWindowRect(&area);
+        ScreenToClient(&area);
+        paint.FillSolidRect(&area, kDisplayGround);
+    }
     // The beat grid is drawn at the dialog's tempo; the sound keeps its own.
     const double tempo = m_source->pi_BPM, beat = m_source->pi_SamplesPerUnit;
     m_source->pi_BPM = m_tempo;

@@ -127,6 +127,7 @@ TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
     Place(wave, 0);
     std::string tempo, hint;
     int32_t start = 0, end = 0, index = 0;
+    COLORREF inside = 0, outside = 0;
     Run([&](CFindBPM& finder) {
         // The taps come 10 ms after the clicks they follow.
         TapAlong(finder, 4 * kBeat + 441);
@@ -135,6 +136,14 @@ TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
         start = finder.StartPosition();
         end = finder.EndPosition();
         index = finder.TapIndex();
+        Pump();
+        // The loop, a third to two thirds of the six seconds shown, is inverted.
+        RECT area{};
+        ::GetWindowRect(finder.GetDlgItem(IDC_LOOPF_WAVE)->GetSafeHwnd(), &area);
+        const int y = (area.top + area.bottom) / 2, width = area.right - area.left;
+        inside = ComposeScreen().ColorAt(area.left + width / 2, y);
+        outside = ComposeScreen().ColorAt(area.left + width / 6, y);
+        Screenshot(finder.m_hWnd, "loop-finder");
         Click(finder, IDC_LOOPF_CANCEL);
     });
     EXPECT_EQ(tempo, "120.00");
@@ -144,6 +153,8 @@ TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
     EXPECT_NEAR(start, 5 * kBeat, 60);
     EXPECT_NEAR(end, 9 * kBeat, 60);
     EXPECT_EQ(end - start, 4 * kBeat);
+    EXPECT_EQ(inside, RGB(63, 63, 63));
+    EXPECT_EQ(outside, RGB(192, 192, 192));
 }
 
 TEST_F(LoopFinder, TapsDeepIntoATenMinuteSoundAt48KHzStayRight)
