@@ -405,6 +405,40 @@ TEST_F(DiscEncoderDialogsTest, ThePresetOfTheModulesStateIsSelectedAndOnlyUserPr
     EXPECT_EQ(module->state.quality, 5) << "Cancel brings back the state from before";
 }
 
+TEST_F(DiscEncoderDialogsTest, TheWindowsMediaDialogMatchesPresetsByTheirFirst448Bytes)
+{
+    const std::string folder = CExportPresets::GetPresetFolder(8192, 27);
+    std::filesystem::create_directories(folder);
+    auto write = [&](const std::string& name, const EncoderState& state, size_t size, char tail) {
+        std::string bytes(size, tail);
+        std::fill(bytes.begin(), bytes.begin() + std::min<size_t>(size, 448), '\0');
+        std::memcpy(bytes.data(), &state, sizeof state);
+        std::ofstream(folder + name, std::ios::binary) << bytes;
+    };
+    EncoderState other = module->state;
+    other.quality = 1;
+    write("a-other.prs", other, 1472, 0);
+    write("b-short.prs", module->state, 100, 0); // not 1472 bytes: the search ends there
+    // Bytes behind the first 448 do not count.
+    write("c-same.pru", module->state, 1472, 'x');
+    std::string chosen;
+    RunDialog<CEasyBurnWm2Dlg>(module, 0, nullptr, 27, [&](CEasyBurnWm2Dlg& d) {
+        CString text;
+        d.GetDlgItem(IDC_EBURN_PRESETS)->GetWindowText(text);
+        chosen = text.GetString();
+        d.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(chosen, "Definito dall'utente");
+    std::filesystem::remove(folder + "b-short.prs");
+    RunDialog<CEasyBurnWm2Dlg>(module, 0, nullptr, 27, [&](CEasyBurnWm2Dlg& d) {
+        CString text;
+        d.GetDlgItem(IDC_EBURN_PRESETS)->GetWindowText(text);
+        chosen = text.GetString();
+        d.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(chosen, "c-same");
+}
+
 TEST_F(DiscEncoderDialogsTest, SwitchingToQualityInTheModulesDialogWarnsAndFittingTakesTheDiscsRate)
 {
     static std::string warned;
