@@ -439,6 +439,40 @@ void CFindBPM::OnPlayStop()
     CheckDlgButton(IDC_LOOPF_PLAY, IsPlaying(nullptr, 0) ? BST_CHECKED : BST_UNCHECKED);
 }
 
+void CFindBPM::OnMarkerMouse(UINT message, WPARAM flags, int x, int y)
+{
+    ViewServices& views = GetViewServices();
+    const UINT keys = UINT(flags) & (MK_LBUTTON | MK_SHIFT | MK_CONTROL);
+    const int32_t start = StartPosition(), end = EndPosition();
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        SetCapture();
+        m_pressTime = GetUserClockTime();
+        views.BeginMarkerDrag(m_source, x, y, keys);
+        break;
+    case WM_MOUSEMOVE:
+        if (GetCapture() != this)
+            return;
+        views.TrackMarkerDrag(m_source, x, y, keys);
+        break;
+    case WM_LBUTTONUP:
+        if (GetCapture() != this)
+            return;
+        views.EndMarkerDrag(m_source, x, y, keys, GetUserClockTime() - m_pressTime);
+        ReleaseCapture();
+        views.RedrawDirtyTracks(m_arrangement);
+        return;
+    case WM_RBUTTONDOWN: (void)views.HandleMarkerAreaClick(m_source, x, y); break;
+    default: return;
+    }
+    if (StartPosition() == start && EndPosition() == end)
+        return;
+    // The tempo follows the loop the markers now hold.
+    views.DrawMarkersInViews(m_source);
+    ShowTappedTempo(ReadBeats(), double(int64_t(EndPosition()) - StartPosition()) * 1000.0 / Rate());
+    DrawMarkerRegion(true);
+}
+
 void CFindBPM::OnTimer(UINT_PTR)
 {
     m_tapIndex = -1;
@@ -618,6 +652,8 @@ BOOL CFindBPM::PreTranslateMessage(MSG* msg)
 
 LRESULT CFindBPM::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN)
+        OnMarkerMouse(message, wParam, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     if (message == WM_HSCROLL && lParam && reinterpret_cast<HWND>(lParam) == m_fader.GetSafeHwnd()) {
         OnFaderMoved();
         return 0;

@@ -76,6 +76,8 @@ private:
     void ShowIdleHint();
     void StopFinderPlayback();
     void OnFaderMoved();
+    // The markers' drag over the display by the mouse (dialog coordinates).
+    void OnMarkerMouse(UINT message, WPARAM flags, int x, int y);
     // The visible range of the sound: [start, end) of the display.
     void SetView(int64_t start, int64_t end);
     int32_t ViewStart() const;
@@ -104,6 +106,7 @@ private:
     DWORD m_firstTapTime = 0, m_secondTapTime = 0;
     int64_t m_tapStart = 0, m_secondTapPosition = 0;
     RECT m_region{};
+    DWORD m_pressTime = 0;
 };
 
 // The finder that runs now (once its window exists), or null.

@@ -430,6 +430,45 @@ TEST_F(LoopFinder, AStretchedObjectIsLookedAtUnstretchedAndGetsItsFactorBack)
     EXPECT_NEAR(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip), 1.5, 1e-6);
 }
 
+TEST_F(LoopFinder, DraggingAMarkerShowsTheTempoOfTheNewLoop)
+{
+    // The views move the END marker to x samples (times 100).
+    static std::vector<std::string> calls;
+    calls.clear();
+    ViewServices& views = GetViewServices();
+    const ViewServices saved = views;
+    views.BeginMarkerDrag = [](ProjektInfo*, int x, int, UINT flags) {
+        calls.push_back("begin " + std::to_string(x) + " " + std::to_string(flags));
+    };
+    views.TrackMarkerDrag = [](ProjektInfo* p, int x, int, UINT flags) {
+        FindCursorEntry(p, MARKER_END, nullptr)->mle_StartSample = x * 100;
+        calls.push_back("track " + std::to_string(x) + " " + std::to_string(flags));
+    };
+    views.EndMarkerDrag = [](ProjektInfo*, int x, int, UINT, DWORD held) {
+        calls.push_back("end " + std::to_string(x) + " " + std::to_string(held));
+    };
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    std::string tempo;
+    bool released = false;
+    Run([&](CFindBPM& finder) {
+        finder.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
+        AdvanceUserClock(700);
+        finder.SendMessage(WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(441, 40));
+        tempo = DlgItemText(finder.m_hWnd, IDC_LOOPF_TEMPO);
+        finder.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(441, 40));
+        released = GetCapture() != finder.m_hWnd;
+        // Without a press held, moves are not drags.
+        finder.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(500, 40));
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    views = saved;
+    // Four beats in one second.
+    EXPECT_EQ(tempo, "240.00");
+    EXPECT_TRUE(released);
+    EXPECT_EQ(calls, (std::vector<std::string>{"begin 30 1", "track 441 5", "end 441 700"}));
+}
+
 TEST_F(LoopFinder, AClickInTheTapAreaIsATap)
 {
     WaveProject wave(SoxClicks(dir, 20, 1));
