@@ -17,6 +17,7 @@
 #include "model/TimeFormats.h"
 #include "model/Undo.h"
 #include "platform/mfc/DC.h"
+#include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 #include "platform/user/ToolTips.h"
 #include "ResourceIds.h"
@@ -473,6 +474,19 @@ void CFindBPM::OnMarkerMouse(UINT message, WPARAM flags, int x, int y)
     DrawMarkerRegion(true);
 }
 
+bool CFindBPM::OverMarkerEdge()
+{
+    if (GetCapture() == this)
+        return true;
+    POINT p{};
+    ::GetCursorPos(&p);
+    ScreenToClient(&p);
+    const RECT& r = m_region;
+    if (r.right - r.left <= 7 || p.y < r.top || p.y >= r.bottom)
+        return false;
+    return (p.x >= r.left - 1 && p.x <= r.left + 2) || (p.x >= r.right - 2 && p.x <= r.right + 1);
+}
+
 void CFindBPM::OnTimer(UINT_PTR)
 {
     m_tapIndex = -1;
@@ -652,6 +666,10 @@ BOOL CFindBPM::PreTranslateMessage(MSG* msg)
 
 LRESULT CFindBPM::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_SETCURSOR && OverMarkerEdge()) {
+        ::SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+        return TRUE;
+    }
     if (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN)
         OnMarkerMouse(message, wParam, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
     if (message == WM_HSCROLL && lParam && reinterpret_cast<HWND>(lParam) == m_fader.GetSafeHwnd()) {

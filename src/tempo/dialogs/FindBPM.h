@@ -78,6 +78,8 @@ private:
     void OnFaderMoved();
     // The markers' drag over the display by the mouse (dialog coordinates).
     void OnMarkerMouse(UINT message, WPARAM flags, int x, int y);
+    // A drag runs, or the mouse is on an edge of the loop drawn (wider than 7 pixels).
+    bool OverMarkerEdge();
     // The visible range of the sound: [start, end) of the display.
     void SetView(int64_t start, int64_t end);
     int32_t ViewStart() const;

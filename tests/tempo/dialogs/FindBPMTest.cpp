@@ -26,6 +26,7 @@
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/StretchPositions.h"
+#include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 #include "platform/user/ToolTips.h"
 #include "ResourceIds.h"
@@ -128,6 +129,7 @@ TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
     std::string tempo, hint;
     int32_t start = 0, end = 0, index = 0;
     COLORREF inside = 0, outside = 0;
+    std::vector<bool> onEdge;
     Run([&](CFindBPM& finder) {
         // The taps come 10 ms after the clicks they follow.
         TapAlong(finder, 4 * kBeat + 441);
@@ -143,6 +145,14 @@ TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
         const int y = (area.top + area.bottom) / 2, width = area.right - area.left;
         inside = ComposeScreen().ColorAt(area.left + width / 2, y);
         outside = ComposeScreen().ColorAt(area.left + width / 6, y);
+        // On the loop's left edge the cursor offers to move it; beside the edge not.
+        const HCURSOR resize = LoadCursor(nullptr, IDC_SIZEWE);
+        for (int dx : {1, 12}) {
+            SetCursorPos(area.left + width / 3 + dx, y);
+            ::SetCursor(nullptr);
+            finder.SendMessage(WM_SETCURSOR, WPARAM(finder.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+            onEdge.push_back(::GetCursor() == resize);
+        }
         Screenshot(finder.m_hWnd, "loop-finder");
         Click(finder, IDC_LOOPF_CANCEL);
     });
@@ -155,6 +165,7 @@ TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
     EXPECT_EQ(end - start, 4 * kBeat);
     EXPECT_EQ(inside, RGB(63, 63, 63));
     EXPECT_EQ(outside, RGB(192, 192, 192));
+    EXPECT_EQ(onEdge, (std::vector<bool>{true, false}));
 }
 
 TEST_F(LoopFinder, TapsDeepIntoATenMinuteSoundAt48KHzStayRight)
