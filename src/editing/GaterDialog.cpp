@@ -232,6 +232,8 @@ void CGATER::OnReset()
 void CGATER::TogglePreview()
 {
     if (IsPlaying(nullptr, 0) || m_previewing) {
+        if (!m_previewing)
+            StopPlaying();
         StopPreview();
         return;
     }
@@ -248,7 +250,8 @@ void CGATER::TogglePreview()
 
 void CGATER::StopPreview()
 {
-    if (m_previewing || IsPlaying(nullptr, 0))
+    // Only the dialog's own preview: a dialog that goes leaves other playback alone.
+    if (m_previewing)
         StopPlaying();
     // The engine keeps no pointer to the state once the dialog has stopped it.
     for (PlayUnit& unit : PlayUnits)

@@ -89,9 +89,13 @@ protected:
 
 TEST_F(GaterDialogTest, WithoutASelectedAudioObjectNothingOpens)
 {
+    SetPlayingFlag(true);
     RunGaterCommand(built->vip);
+    const bool stillPlaying = IsPlaying(nullptr, 0);
+    SetPlayingFlag(false);
     EXPECT_FALSE(GetProgramGater().opened);
     EXPECT_EQ(GetCurrentGaterDialog(), nullptr);
+    EXPECT_TRUE(stillPlaying) << "what plays is left alone";
 }
 
 TEST_F(GaterDialogTest, TheButtonsAndFadersSetTheProgramsSettings)
