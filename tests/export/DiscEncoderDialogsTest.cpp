@@ -421,22 +421,19 @@ TEST_F(DiscEncoderDialogsTest, TheWindowsMediaDialogMatchesPresetsByTheirFirst44
     write("b-short.prs", module->state, 100, 0); // not 1472 bytes: the search ends there
     // Bytes behind the first 448 do not count.
     write("c-same.pru", module->state, 1472, 'x');
-    std::string chosen;
-    RunDialog<CEasyBurnWm2Dlg>(module, 0, nullptr, 27, [&](CEasyBurnWm2Dlg& d) {
-        CString text;
-        d.GetDlgItem(IDC_EBURN_PRESETS)->GetWindowText(text);
-        chosen = text.GetString();
-        d.EndDialog(IDCANCEL);
-    });
-    EXPECT_EQ(chosen, "Definito dall'utente");
+    auto chosen = [&] {
+        std::string name;
+        RunDialog<CEasyBurnWm2Dlg>(module, 0, nullptr, 27, [&](CEasyBurnWm2Dlg& d) {
+            CString text;
+            d.GetDlgItem(IDC_EBURN_PRESETS)->GetWindowText(text);
+            name = text.GetString();
+            d.EndDialog(IDCANCEL);
+        });
+        return name;
+    };
+    EXPECT_EQ(chosen(), "Definito dall'utente");
     std::filesystem::remove(folder + "b-short.prs");
-    RunDialog<CEasyBurnWm2Dlg>(module, 0, nullptr, 27, [&](CEasyBurnWm2Dlg& d) {
-        CString text;
-        d.GetDlgItem(IDC_EBURN_PRESETS)->GetWindowText(text);
-        chosen = text.GetString();
-        d.EndDialog(IDCANCEL);
-    });
-    EXPECT_EQ(chosen, "c-same");
+    EXPECT_EQ(chosen(), "c-same");
 }
 
 TEST_F(DiscEncoderDialogsTest, SwitchingToQualityInTheModulesDialogWarnsAndFittingTakesTheDiscsRate)

@@ -510,8 +510,14 @@ void CFindBPM::AlignObjectStart(int64_t length)
 
 void CFindBPM::SwitchOnBarRaster()
 {
-    if (m_arrangement->pi_RasterType == 1)
-        SetArrangementBarGrid(m_arrangement);
+    // An arrangement whose grid was never set gets quarter-note bars with the raster on.
+    if (m_arrangement->pi_RasterType != 1)
+        return;
+    m_arrangement->pi_BarMeasures[1] = 4;
+    m_arrangement->pi_ShowGrid = 1;
+    m_arrangement->pi_RasterOn = 1;
+    SetProjektTimeUnit(m_arrangement, kBarGridTimeUnit);
+    m_arrangement->pi_RasterType = 2;
 }
 
 void CFindBPM::OnOK()

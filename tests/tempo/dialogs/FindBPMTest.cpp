@@ -250,6 +250,8 @@ TEST_F(LoopFinder, OkPutsTheObjectOnTheLoopGridAndGivesTheSampleTheTempo)
     WaveProject wave(std::vector<int16_t>(20000, 0));
     PlayListEntry* object = Place(wave, 10000, 1000);
     built->vip->pi_RasterType = 1;
+    built->vip->pi_BarMeasures[0] = 3;
+    built->vip->pi_BarMeasures[1] = 8;
     Run([&](CFindBPM& finder) {
         Type(finder, IDC_LOOPF_TEMPO, "60");
         Click(finder, IDC_LOOPF_OK);
@@ -261,6 +263,9 @@ TEST_F(LoopFinder, OkPutsTheObjectOnTheLoopGridAndGivesTheSampleTheTempo)
     EXPECT_NEAR(StoredSampleTempo(&wave.project), 60, 1e-6);
     EXPECT_DOUBLE_EQ(built->vip->pi_BPM, 60);
     EXPECT_EQ(built->vip->pi_RasterType, 2);
+    EXPECT_EQ(built->vip->pi_RasterOn, 1);
+    EXPECT_EQ(built->vip->pi_BarMeasures[0], 3);
+    EXPECT_EQ(built->vip->pi_BarMeasures[1], 4) << "quarter-note bars";
     EXPECT_EQ(GetBpmFinderWindow(), nullptr);
 }
 
