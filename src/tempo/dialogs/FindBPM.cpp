@@ -713,10 +713,7 @@ void OpenBpmFinder(ProjektInfo* arrangement)
     }
     if (factor != 1.0 && ShowMessageEx(LoadResStringDefault(1745, ""), MB_YESNO | MB_ICONQUESTION, 0) != IDYES)
         return;
-    source->pi_ShowGrid = 1;
-    source->pi_RasterOn = 0;
-    SetProjektTimeUnit(source, kBarGridTimeUnit);
-    source->pi_RasterType = 0;
+    ShowSoundOnBarGrid(source);
     const double stored = StoredSampleTempo(source);
     dialog.SetTempo(stored >= 2.0 ? stored : arrangement->pi_BPM);
     for (auto [type, position] :
