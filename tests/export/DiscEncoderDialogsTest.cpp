@@ -5,6 +5,7 @@
 // Windows Media dialog's typed bit rates and reset.
 #include "ConfigTestFixture.h"
 #include "DialogScripts.h"
+#include "SilentExportModule.h"
 
 #include "export/DiscEncoderDialogs.h"
 #include "export/ExportHelpers.h"
@@ -36,7 +37,7 @@ struct EncoderState {
     uint32_t audio = 192000;
 };
 
-class EncoderModule final : public VideoExport,
+class EncoderModule final : public SilentExportModule,
                             public IZQParameter,
                             public IZQBitrateInfoAndControl,
                             public IZQStatus,
@@ -44,8 +45,6 @@ class EncoderModule final : public VideoExport,
 public:
     TEV_FORWARD_IUNKNOWN_TO(VideoExport)
 
-    HRESULT PrepareSettings(const void*, uint32_t, int32_t, uint32_t, FormatHeaderRef*) override { return S_OK; }
-    HRESULT SetAudioFormat(const WAVEFORMATEX*, uint32_t) override { return S_OK; }
     HRESULT GetFormatInfo(FormatInfo* out, FormatHeaderRef*) override
     {
         *out = MakeFormatInfo(out->vsi_Mask);
@@ -53,15 +52,6 @@ public:
         std::snprintf(out->vsi_Description, sizeof out->vsi_Description, "Disc video at %u bit/s", state.video);
         return S_OK;
     }
-    HRESULT InitWriter(const char*, const BITMAPINFOHEADER*, int64_t, const WAVEFORMATEX*, uint32_t) override
-    {
-        return S_OK;
-    }
-    HRESULT CloseWriter() override { return S_OK; }
-    HRESULT WriteVideoFrame(uint32_t, int64_t, const BITMAPINFOHEADER*, uint32_t*, uint32_t) override { return S_OK; }
-    HRESULT WriteAudioBuffer(uint32_t, int64_t, const void*, uint32_t, uint32_t*, uint32_t) override { return S_OK; }
-    HRESULT WriteProprietaryData(uint32_t, int64_t, const void*, uint32_t, uint32_t) override { return E_NOTIMPL; }
-    HRESULT PreviewFile() override { return S_OK; }
 
     HRESULT GetParameter(uint32_t id, uint32_t*, void* value, uint32_t*, uint32_t) override
     {
