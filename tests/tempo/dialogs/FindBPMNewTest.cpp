@@ -14,6 +14,7 @@
 #include "ModelFixture.h"
 #include "TestSupport.h"
 #include "WaveProject.h"
+#include "FinderFixture.h"
 #include "SoxClicks.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "tests/support/DialogScripts.h"
@@ -40,42 +41,18 @@ namespace {
 
 constexpr int32_t kRate = 44100;
 
-class TempoFinder : public ModelFixture {
+class TempoFinder : public FinderFixture {
 protected:
     void SetUp() override
     {
-        ModelFixture::SetUp();
-        UseManualUserClock(1000);
+        FinderFixture::SetUp();
         ResetAll(GetTempoStretchContext());
         built = std::make_unique<ArrangementBuilder>(2);
-    }
-    void TearDown() override
-    {
-        SetPlayingFlag(false);
-        if (placed.first)
-            placed.first->ple_SI = placed.second;
-        built.reset();
-        UseRealUserClock();
-        ModelFixture::TearDown();
     }
     // The object on track 1 from `start`, playing all of the wave's frames.
     PlayListEntry* Place(WaveProject& wave, int32_t start)
     {
-        wave.project.pi_Periods = kRate;
-        wave.project.pi_BPM = 100;
-        NewList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
-        const int32_t frames = wave.project.pi_Size;
-        arrangement().vip->pi_Size = start + wave.project.pi_Size;
-        PlayListEntry* o = arrangement().Add(1, start, start + frames, MF_WAVEFILE);
-        o->ple_PI = &wave.project;
-        // The object plays the wave's own sample, as a loaded one does.
-        placed = {o, o->ple_SI};
-        o->ple_SI = wave.sample;
-        wave.sample->si_MediaFlags |= MF_WAVEFILE;
-        wave.sample->si_BytesPerSample = 2;
-        o->ple_Flags |= PLE_SELECTED;
-        arrangement().vip->pi_BPM = 90;
-        arrangement().vip->pi_Periods = kRate;
+        PlayListEntry* o = PlaceWave(wave, 1, start, kRate);
         arrangement().vip->pi_RasterType = 1;
         return o;
     }
@@ -107,9 +84,6 @@ protected:
                            reinterpret_cast<LPARAM>(finder.GetDlgItem(706)->GetSafeHwnd()));
     }
 
-    TempDir dir;
-    std::unique_ptr<ArrangementBuilder> built;
-    std::pair<PlayListEntry*, SampleInfo*> placed{};
     ArrangementBuilder& arrangement() { return *built; }
 };
 

@@ -14,6 +14,7 @@
 #include "ModelFixture.h"
 #include "TestSupport.h"
 #include "WaveProject.h"
+#include "FinderFixture.h"
 #include "SoxClicks.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "tests/support/DialogScripts.h"
@@ -47,42 +48,23 @@ namespace {
 constexpr int32_t kRate = 44100;
 constexpr int32_t kBeat = kRate / 2; // 120 BPM
 
-class LoopFinder : public ModelFixture {
+class LoopFinder : public FinderFixture {
 protected:
     void SetUp() override
     {
-        ModelFixture::SetUp();
+        FinderFixture::SetUp();
         skin = std::make_unique<InstalledSkin>(dir.Path() / "skin");
-        UseManualUserClock(1000);
         built = std::make_unique<ArrangementBuilder>(1);
     }
     void TearDown() override
     {
-        SetPlayingFlag(false);
-        if (placed.first)
-            placed.first->ple_SI = placed.second;
-        built.reset();
-        UseRealUserClock();
+        FinderFixture::TearDown();
         skin.reset();
-        ModelFixture::TearDown();
     }
     PlayListEntry* Place(WaveProject& wave, int32_t start, int32_t rate = kRate)
     {
-        wave.project.pi_Periods = rate;
-        wave.project.pi_BPM = 100;
+        PlayListEntry* o = PlaceWave(wave, 0, start, rate);
         wave.project.pi_SamplesPerUnit = 1234.5;
-        NewList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
-        const int32_t frames = wave.project.pi_Size;
-        built->vip->pi_Size = start + frames;
-        PlayListEntry* o = built->Add(0, start, start + frames, MF_WAVEFILE);
-        o->ple_PI = &wave.project;
-        placed = {o, o->ple_SI};
-        o->ple_SI = wave.sample;
-        wave.sample->si_MediaFlags |= MF_WAVEFILE;
-        wave.sample->si_BytesPerSample = 2;
-        o->ple_Flags |= PLE_SELECTED;
-        built->vip->pi_BPM = 90;
-        built->vip->pi_Periods = rate;
         return o;
     }
     void Run(std::function<void(CFindBPM&)> script)
@@ -116,10 +98,7 @@ protected:
         }
     }
 
-    TempDir dir;
     std::unique_ptr<InstalledSkin> skin;
-    std::unique_ptr<ArrangementBuilder> built;
-    std::pair<PlayListEntry*, SampleInfo*> placed{};
 };
 
 TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
