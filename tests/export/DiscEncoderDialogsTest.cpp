@@ -217,6 +217,21 @@ TEST_F(DiscEncoderDialogsTest, TheMpegDialogShowsThePlayingTimeOfTheDisc)
     }
 }
 
+TEST_F(DiscEncoderDialogsTest, AMovedFaderShowsItsValueAndThePlayingTime)
+{
+    std::string edit, duration;
+    RunDialog<CEasyBurnConfigDlg>(module, 0, nullptr, 27, [&](CEasyBurnConfigDlg& d) {
+        d.m_bitrateFader.SetPos(2500, FALSE, TRUE);
+        tev::test::Pump();
+        edit = tev::test::DlgItemText(d.m_hWnd, IDC_EBURN_BITRATE_EDIT);
+        duration = tev::test::DlgItemText(d.m_hWnd, IDC_EBURN_DURATION);
+        d.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(edit, "2500");
+    // 4.7 GB / 1.08 / 312,500 bytes a second / 60 - 0.5 = 231.6 minutes.
+    EXPECT_EQ(duration, "Durata: ca. 3h:51min su CD vergini.");
+}
+
 TEST_F(DiscEncoderDialogsTest, AFixedBitRateLocksItsControls)
 {
     module->state.video = module->state.videoMin = module->state.videoMax = module->state.videoDefault = 3000000;
