@@ -24,6 +24,7 @@
 
 #include <cstring>
 #include <functional>
+#include <sstream>
 
 using namespace tev::test;
 
@@ -269,6 +270,34 @@ TEST_F(GaterDialogTest, OkGatesTheSelectedObjectAsABlockCommand)
     // Step 0 glides down to the silent column over its last 20 frames.
     EXPECT_EQ(after[size_t((step - 30) * 2)], before[size_t((step - 30) * 2)]);
     EXPECT_NEAR(after[size_t((step - 10) * 2)], before[size_t((step - 10) * 2)] * 0.5, 1.0);
+}
+
+TEST_F(GaterDialogTest, EachStepOfTheGatedFileHasItsColumnsLevel)
+{
+    ProjektInfo* source = FilledWaveProjekt("levels.wav", kFrames * 2);
+    PlayListEntry* object = SelectedObject(source);
+    ASSERT_NE(object, nullptr);
+    const std::string input = WrittenWave(source);
+    ProgramGater& gater = GetProgramGater();
+    gater.opened = true;
+    ResetGaterSettings(gater.settings);
+    for (int k = 0; k < kGaterColumns; ++k)
+        SetGaterFader(gater.settings, k, 5 + 6 * k); // below 100 %: full-scale values do not clip
+    ProcessRequest request;
+    request.project = built->vip;
+    request.command = PROCESS_GATE;
+    (void)ProcessSelectedObjectsAudio(request, false);
+    const tev::test::CommandResult levels = tev::test::RunPythonScript("editing/gater_step_levels.py",
+                                                                       {input, WrittenWave(object->ple_PI), "16"});
+    ASSERT_EQ(levels.exitCode, 0) << levels.output;
+    std::istringstream lines(levels.output);
+    int step = 0, count = 0;
+    double ratio = 0;
+    while (lines >> step >> ratio) {
+        ++count;
+        EXPECT_NEAR(ratio, (5 + 6 * step) / 100.0, 0.01) << "step " << step;
+    }
+    EXPECT_EQ(count, 16);
 }
 
 TEST_F(GaterDialogTest, An8BitSoundIsGatedInPlaceWithoutSlices)
