@@ -1,5 +1,7 @@
 #include "audio/DirectSoundOutput.h"
 
+#include "audio/GaterPreview.h"
+
 #include "audio/Playback.h"
 #include "audio/PlayUnitBuffers.h"
 #include "audio/PlayUnits.h"
@@ -228,6 +230,8 @@ void FillDirectSoundChunk(void* target, PlayUnit* unit, int32_t bytes)
         FillFromPreviewFiles(unit, static_cast<uint8_t*>(unit->pu_Buffers[0]), bytes);
     } else if (unit->pu_SourceKind == PU_SOURCE_LIVE_TEMPO) {
         FillLiveTempoBuffer(unit, static_cast<uint8_t*>(unit->pu_Buffers[0]), bytes);
+    } else if (unit->pu_SourceKind == PU_SOURCE_GATER_PREVIEW) {
+        (void)GaterPreviewCallback(unit, static_cast<uint8_t*>(unit->pu_Buffers[0]), bytes);
     } else if (unit->pu_SourceKind == PU_SOURCE_PROJECT) {
         if (unit->pu_EndState == 1) {
             unit->pu_EndState = 2;

@@ -1,5 +1,7 @@
 #include "audio/GaterPreview.h"
 
+#include "audio/PlayUnit.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -143,4 +145,16 @@ bool FillGaterPreview(GaterPreviewState& state, int16_t* buffer, int count)
     }
     state.position += count;
     return true;
+}
+
+int GaterPreviewCallback(PlayUnit* unit, uint8_t* buffer, int32_t bytes)
+{
+    auto* state = unit ? static_cast<GaterPreviewState*>(unit->pu_PreviewUserPtr) : nullptr;
+    const int count = bytes / 2;
+    auto* values = reinterpret_cast<int16_t*>(buffer);
+    if (!state) {
+        std::fill(values, values + count, int16_t(0));
+        return 0;
+    }
+    return FillGaterPreview(*state, values, count) ? 1 : 0;
 }

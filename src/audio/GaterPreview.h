@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+struct PlayUnit;
+
 // What the dialog publishes: the settings and the object's sound, or
 // nothing once the dialog has gone.
 struct GaterPreviewSource {
@@ -36,3 +38,8 @@ struct GaterPreviewState {
 void StartGaterPreview(GaterPreviewState& state);
 // Fills `count` interleaved values; false when nothing is published.
 bool FillGaterPreview(GaterPreviewState& state, int16_t* buffer, int count);
+
+// The engine's filler for a preview of kind PU_SOURCE_GATER_PREVIEW: the
+// unit's next buffer of `bytes` 16-bit values from the state its preview
+// pointer holds; 0 (and silence) without a state or a published sound.
+int GaterPreviewCallback(PlayUnit* unit, uint8_t* buffer, int32_t bytes);

@@ -1,6 +1,7 @@
 #include "audio/GaterSteps.h"
 
 #include "audio/SampleProcessing.h"
+#include "audio/VPointer.h"
 #include "model/records/ModelRecords.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace {
 constexpr int kFadeLength = 100; // positions of the fade-in, frames of the fade-out
 constexpr int kGlideLength = 20; // frames where the level moves to the next column's
 constexpr int32_t kDrawMax = 32767;
+constexpr UINT kLevelProgressText = 1564;
 
 uint32_t g_randomState = 1;
 
@@ -23,6 +25,12 @@ int32_t Draw()
 }
 
 } // namespace
+
+ProgramGater& GetProgramGater()
+{
+    static ProgramGater gater;
+    return gater;
+}
 
 int32_t GaterStepSlice(const GaterSettings& settings, int32_t step)
 {
@@ -156,7 +164,66 @@ bool ApplyGater16(SampleInfo* sample, SampleInfo* source, int64_t start, int64_t
     std::vector<int16_t> input(read.size()), output(read.size(), 0);
     std::transform(read.begin(), read.end(), input.begin(),
                    [](float v) { return int16_t(std::clamp(v, -32768.0f, 32767.0f)); });
-    for (int channel = 0; channel < channels; ++channel)
+    for (int channel = 0; channel < channels; ++channel) {
+        if (!settings.filterMode)
+            StartGlobalProgressRes(0, end - start, kLevelProgressText, channel, channels, 0);
         GaterPass16(settings, input.data(), output.data(), end - start, channels, channel, sampleRate);
+        if (!settings.filterMode)
+            EndProgress();
+    }
     return WriteSampleValues(sample, start * channels, std::vector<float>(output.begin(), output.end()));
+}
+
+bool ApplyGater8(SampleInfo* sample, int64_t start, int64_t end, const GaterSettings& settings, int32_t sampleRate)
+{
+    if (!sample || sample->si_BytesPerSample != 1)
+        return false;
+    const int channels = sample->si_Channels == 2 ? 2 : 1;
+    start = std::max<int64_t>(start, 0);
+    end = std::min<int64_t>(end, sample->si_Size / channels);
+    if (end <= start)
+        return true;
+    const int32_t count = std::clamp(settings.steps, 1, kGaterMaxSteps);
+    const int64_t first = start * channels, length = (end - start) * channels;
+    auto partStart = [&](int32_t i) { return first + length * i / count; };
+    if (settings.filterMode) {
+        // The byte filter takes whole frames: a part ends at the last frame it holds whole.
+        bool written = true;
+        for (int32_t i = 0; i < count; ++i) {
+            const int k = i % kGaterColumns;
+            SetResonatorBand(settings.frequency[k], settings.bandwidth[k]);
+            const int64_t from = partStart(i) / channels, to = partStart(i + 1) / channels;
+            if (to > from)
+                written &= FilterByteRange(sample, from, to, i, count, sampleRate, settings.level[k] / 100.0);
+        }
+        return written;
+    }
+    std::vector<float> values = ReadSampleValues(sample, first, length);
+    if (values.empty())
+        return false;
+    const float low = sample->si_MaxValue > sample->si_MinValue ? float(sample->si_MinValue) : -128.0f;
+    const float high = sample->si_MaxValue > sample->si_MinValue ? float(sample->si_MaxValue) : 127.0f;
+    StartGlobalProgressRes(0, length, kLevelProgressText, 0, 1, 0);
+    for (int32_t i = 0; i < count; ++i) {
+        const int k = i % kGaterColumns;
+        const double level = settings.level[k], next = settings.level[(k + 1) % kGaterColumns];
+        const int64_t from = partStart(i) - first, to = partStart(i + 1) - first;
+        for (int64_t p = from; p < to; ++p) {
+            const int64_t j = p - (to - kGlideLength);
+            const double gain = j >= 0 ? level + (next - level) * double(j) / kGlideLength : level;
+            values[size_t(p)] = std::clamp(float(values[size_t(p)] * gain / 100.0), low, high);
+        }
+    }
+    EndProgress();
+    return WriteSampleValues(sample, first, values);
+}
+
+bool ApplyGater(SampleInfo* sample, const GaterJob& job)
+{
+    if (!sample || sample->si_Size <= 0)
+        return false;
+    const GaterSettings& settings = GetProgramGater().settings;
+    if (sample->si_BytesPerSample == 1)
+        return ApplyGater8(sample, job.start, job.end, settings, job.sampleRate);
+    return ApplyGater16(sample, job.source, job.start, job.end, settings, job.sampleRate);
 }

@@ -57,8 +57,34 @@ void FindGaterStep(GaterSteps& steps, const GaterSettings& settings, int64_t pos
 void GaterPass16(const GaterSettings& settings, const int16_t* source, int16_t* target, int64_t frames, int channels,
                  int channel, int32_t sampleRate);
 
+// The program's gater: kept between openings of the dialog; `opened` says
+// whether the first opening has set it up.
+struct ProgramGater {
+    GaterSettings settings;
+    bool opened = false;
+};
+ProgramGater& GetProgramGater();
+
 // Frames [start, end) of the 16-bit sample gated from the unchanged copy
 // `source`, each channel in its own pass; false for other sample widths or
 // when the data cannot be read or written.
 bool ApplyGater16(SampleInfo* sample, SampleInfo* source, int64_t start, int64_t end, const GaterSettings& settings,
                   int32_t sampleRate);
+
+// Frames [start, end) of the 8-bit sample gated in place, both channels in
+// one pass and without slices: N equal parts, each at its column's level
+// (gliding into the next over its last 20 values) or filtered through its
+// column's band.
+bool ApplyGater8(SampleInfo* sample, int64_t start, int64_t end, const GaterSettings& settings, int32_t sampleRate);
+
+// What the block command hands over: the unchanged copy of the sound and
+// the frames to gate.
+struct GaterJob {
+    SampleInfo* source = nullptr;
+    int64_t start = 0;
+    int64_t end = 0;
+    int32_t sampleRate = 44100;
+};
+// The sample gated with the program's settings, as its bytes per value
+// ask; a sample without data is left alone.
+bool ApplyGater(SampleInfo* sample, const GaterJob& job);

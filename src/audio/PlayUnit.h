@@ -21,6 +21,7 @@ constexpr int32_t PU_STATE_STOPPED = 0x400;
 // pu_SourceKind: what fills the buffers.
 constexpr int32_t PU_SOURCE_PROJECT = 1;
 constexpr int32_t PU_SOURCE_PREVIEW_FILES = 8;
+constexpr int32_t PU_SOURCE_GATER_PREVIEW = 13;   // pu_PreviewUserPtr is the gater preview's state
 constexpr int32_t PU_SOURCE_LIVE_TEMPO = 39;      // live tempo analysis: the tempo library fills the buffers
 constexpr int32_t PU_SOURCE_COMPRESSED_FILE = 41; // pu_PreviewUserPtr is the file's reader
 

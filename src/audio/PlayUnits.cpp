@@ -1,5 +1,7 @@
 #include "audio/PlayUnits.h"
 
+#include "audio/GaterPreview.h"
+
 #include "audio/DeviceReports.h"
 
 #include "audio/DirectSoundOutput.h"
@@ -514,6 +516,9 @@ int SendOneBuffer(WAVEHDR* header)
         break;
     case PU_SOURCE_LIVE_TEMPO:
         FillLiveTempoBuffer(unit, reinterpret_cast<uint8_t*>(header->lpData), unit->pu_BufferBytes);
+        break;
+    case PU_SOURCE_GATER_PREVIEW:
+        (void)GaterPreviewCallback(unit, reinterpret_cast<uint8_t*>(header->lpData), unit->pu_BufferBytes);
         break;
     default: break; // the fillers of other sources belong to their subsystems
     }

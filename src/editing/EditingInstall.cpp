@@ -15,6 +15,7 @@
 #include "editing/EffectFileLoading.h"
 #include "editing/EffectsOntoObjects.h"
 #include "editing/ExplorerFiles.h"
+#include "editing/GaterDialog.h"
 #include "editing/MasterEffects.h"
 #include "editing/MovieFormat.h"
 #include "editing/MultichannelSplit.h"
@@ -44,6 +45,7 @@
 #include "model/SmallRecords.h"
 #include "model/ProjectFileServices.h"
 #include "audio/EditingServices.h"
+#include "audio/EffectServices.h"
 #include "audio/SampleBase.h"
 #include "listeners/ModelServices.h"
 #include "listeners/VideoServices.h"
@@ -143,6 +145,7 @@ void InstallEditingServices()
         (void)ShowArrangementPropertiesPage(project);
     };
     GetEditingServices().ShowObjectVolumeDialog = &ShowObjectVolumeDialog;
+    GetEffectServices().OpenGaterDialog = &RunGaterCommand;
     GetEditingServices().LoadObjectVideoEffects = [](ProjektInfo*, PlayListEntry* object) {
         (void)LoadImageEffectsCommand(object, false);
     };
@@ -193,6 +196,7 @@ void RemoveEditingServices()
     GetEditingServices().ShowAudioVideoOffsetDialog = nullptr;
     GetSettingsDialogServices().ShowMovieSettingsDialog = nullptr;
     GetEditingServices().ShowObjectVolumeDialog = nullptr;
+    GetEffectServices().OpenGaterDialog = nullptr;
     GetEditingServices().LoadObjectVideoEffects = nullptr;
     GetEditingServices().SaveObjectEffectsAsIfx = nullptr;
     GetModelServices().MeasureProcessorSpeed = nullptr;

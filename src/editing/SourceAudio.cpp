@@ -8,6 +8,7 @@
 #include "audiofx/TempoRendering.h"
 #include "audiofx/TempoSettings.h"
 
+#include "audio/GaterSteps.h"
 #include "audio/SampleBase.h"
 #include "audio/WaveFile.h"
 #include "audio/SamplePages.h"
@@ -287,6 +288,7 @@ void Process(ProjektInfo* source, ProjektInfo* copy, const ProcessRequest& r, Pl
             break;
         case PROCESS_REVERSE: ReverseSample(t, copy->RangeInfo.ri_Left, copy->RangeInfo.ri_Right); break;
         case PROCESS_NORMALIZE: NormalizeSample(t); break;
+        case PROCESS_GATE: (void)ApplyGater(t, {s, copy->RangeInfo.ri_Left, copy->RangeInfo.ri_Right, r.rate}); break;
         default: break;
         }
     }

@@ -8,6 +8,7 @@
 #include "platform/mmio/Mmio.h"
 #include "platform/mmio/RiffChunks.h"
 #include "platform/shell/Shell.h"
+#include "platform/win32/Errors.h"
 #include "platform/win32/Geometry.h"
 #include "platform/win32/Types.h"
 
@@ -219,6 +220,20 @@ struct DiscServices : ServiceTableBase {
     // the program; the path of the saved project, for the restart.
     // Empty: No disc authoring: nothing is saved, and the restart opens none.
     SERVICE(SaveProjectsWithAutoName, std::string(), std::string());
+
+    // The disc's video bit rate adapted to what the disc holds (the MPEG
+    // encoder dialog's "Adatta bitrate").
+    // Empty: No disc authoring: the bit rate stays.
+    SERVICE(AdaptBitrateToDisc, void(int video, int audio, int margin, int flags));
+
+    // A bit rate (bit/s) fitted to the disc within [minimum, maximum]; 0
+    // when *bitrate holds the fitted rate.
+    // Empty: No disc authoring: nothing is fitted.
+    SERVICE(FitBitrateToDisc, HRESULT(uint32_t* bitrate, uint32_t minimum, uint32_t maximum), E_NOTIMPL);
+
+    // The disc's encoder options of the target (its 8-byte record) back to their defaults.
+    // Empty: No disc authoring: the options stay.
+    SERVICE(ResetDiscEncoderOptions, void(uint32_t targetCode, void* options));
 };
 
 inline DiscServices& GetDiscServices() { return ServiceTable<DiscServices>(); }

@@ -120,6 +120,27 @@ struct ViewServices : ServiceTableBase {
     // Empty: No view; the dialog's wave view stays as it is.
     SERVICE(DrawWaveInDialogControl, void(ProjektInfo* project, void* dialog));
 
+    // The marker drag over a wave project's strips drawn in a dialog (the
+    // loop finder), in the dialog's client coordinates; flags as the mouse
+    // messages give them (0x4 Shift). The release says how long the button
+    // was held.
+    // Empty: No view: the markers stay where they are.
+    SERVICE(BeginMarkerDrag, void(ProjektInfo* project, int x, int y, UINT flags));
+    // Empty: No view: the markers stay where they are.
+    SERVICE(TrackMarkerDrag, void(ProjektInfo* project, int x, int y, UINT flags));
+    // Empty: No view: nothing to end.
+    SERVICE(EndMarkerDrag, void(ProjektInfo* project, int x, int y, UINT flags, DWORD heldMilliseconds));
+    // A right click in the marker strip: true when a strip holds the point.
+    // Empty: No view: no strip holds it.
+    SERVICE(HandleMarkerAreaClick, bool(ProjektInfo* project, int x, int y), false);
+
+    // The gater's waveform: the wave project's samples [start, end) over a
+    // level scale of `groups` groups in the rectangle (left, top, right,
+    // bottom) of the dialog (a CWnd*).
+    // Empty: No view; the area keeps its background.
+    SERVICE(DrawWaveInDialogRect,
+            void(ProjektInfo* project, int32_t start, int32_t end, void* dialog, const int32_t* rect, int32_t groups));
+
     // Empty: No view; the play cursor marker is not moved.
     SERVICE(SetPlayCursorPos, void(ProjektInfo* project, int32_t position, int32_t margin, uint32_t flags));
 

@@ -15,6 +15,7 @@
 #include "views/PositionMapping.h"
 #include "views/ProjectViewServices.h"
 #include "views/RangeCursor.h"
+#include "views/RangeMouse.h"
 #include "views/RedrawMarks.h"
 #include "views/SelectionRedraw.h"
 #include "views/Snapping.h"
@@ -196,6 +197,19 @@ void InstallViewServices()
     services.DrawWaveInDialogControl = [](ProjektInfo* project, void* dialog) {
         DrawWaveProjectInControlBuffered(project, static_cast<CWnd*>(dialog), nullptr);
     };
+    services.BeginMarkerDrag = [](ProjektInfo* project, int x, int y, UINT flags) {
+        BeginMarkerDrag(project, x, y, flags, false);
+    };
+    services.TrackMarkerDrag = &TrackMarkerDrag;
+    services.EndMarkerDrag = &EndMarkerDrag;
+    services.HandleMarkerAreaClick = [](ProjektInfo* project, int x, int y) {
+        return HandleMarkerAreaClick(project, x, y, true) != nullptr;
+    };
+    services.DrawWaveInDialogRect = [](ProjektInfo* project, int32_t start, int32_t end, void* dialog,
+                                       const int32_t* rect, int32_t groups) {
+        const RECT area{rect[0], rect[1], rect[2], rect[3]};
+        DrawWaveProjectInRect({project, start, end}, static_cast<CWnd*>(dialog), area, groups);
+    };
     services.HitTestKeyX = &HitTestKeyX;
     services.HideViewToolTip = &HideViewToolTip;
     // A stop ends a one-frame or scrub playback and gives its range back.
@@ -222,6 +236,11 @@ void RemoveViewServices()
     RemoveClipGroupServices(services);
     RemoveTakeServices(services);
     services.DrawWaveInDialogControl = nullptr;
+    services.DrawWaveInDialogRect = nullptr;
+    services.BeginMarkerDrag = nullptr;
+    services.TrackMarkerDrag = nullptr;
+    services.EndMarkerDrag = nullptr;
+    services.HandleMarkerAreaClick = nullptr;
     services.HitTestKeyX = nullptr;
     services.HideViewToolTip = nullptr;
     GetModelServices().EndTemporaryPlayback = nullptr;

@@ -794,9 +794,6 @@ const std::set<std::string> kTablesNotBuiltYet = {
 // Entries of built subsystems still empty, grouped by what they wait for.
 // Each leaves this list when its provider comes to fill it.
 const std::set<std::string> kWaitingInBuiltSubsystems = {
-    // Work on its way: the gater and tempo-finder dialogs.
-    "EffectServices.OpenGaterDialog",
-    "EffectServices.OpenLoopFinderDialog",
     // Their companions come first: the arranger's pop-up menu, and the
     // new-project settings that give an arrangement its track layout type.
     "VideoServices.GetPopupMenuKind",

@@ -3,12 +3,18 @@
 // slices move material, and the random levels stay in their range.
 #include "MemorySample.h"
 
+#include "TestSupport.h"
+
 #include "audio/GaterSteps.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -162,6 +168,39 @@ TEST(GaterStepsTest, ApplyingGatesTheRangeFromTheUnchangedCopy)
     EXPECT_EQ(sample.data[(4000 + 300) * 2], 0);
     EXPECT_EQ(sample.data[(4000 + 1100) * 2 + 1], values[(4000 + 1100) * 2 + 1]);
     EXPECT_EQ(copy.data, values);
+}
+
+// Noise through the filter mode, each column's fader further up: numpy
+// finds each step's loudest frequency near its column's centre.
+TEST(GaterStepsTest, FilterStepsPeakNearTheirColumnsCentre)
+{
+    constexpr int64_t kStep = 16384;
+    GaterSettings settings = Defaults();
+    settings.filterMode = true;
+    for (int k = 0; k < kGaterColumns; ++k)
+        SetGaterFader(settings, k, 10 + 11 * k);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> noise(-8000, 8000);
+    std::vector<int16_t> source(kStep * kGaterColumns), target(source.size(), 0);
+    for (int16_t& v : source)
+        v = int16_t(noise(random));
+    GaterPass16(settings, source.data(), target.data(), int64_t(source.size()), 1, 0, 44100);
+    tev::test::TempDir dir;
+    const std::string path = dir / "gated.raw";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(target.data()), std::streamsize(target.size() * 2));
+    const tev::test::CommandResult peaks = tev::test::RunPythonScript("audio/gater_filter_peaks.py",
+                                                                      {path, "44100", "16"});
+    ASSERT_EQ(peaks.exitCode, 0) << peaks.output;
+    std::istringstream lines(peaks.output);
+    int step = 0, count = 0;
+    double frequency = 0;
+    while (lines >> step >> frequency) {
+        ++count;
+        const double centre = settings.frequency[step];
+        EXPECT_NEAR(frequency, centre, centre * 0.2) << "step " << step;
+    }
+    EXPECT_EQ(count, 16);
 }
 
 } // namespace

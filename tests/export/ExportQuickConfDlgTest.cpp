@@ -5,6 +5,7 @@
 // what the record holds after OK and after Cancel.
 #include "ConfigTestFixture.h"
 #include "DialogScripts.h"
+#include "SilentExportModule.h"
 #include "DialogSteps.h"
 #include "ToneArrangement.h"
 
@@ -36,7 +37,7 @@ namespace {
 
 // A module whose settings are a few fields; what it accepts is given by
 // the test.
-class QuickModule final : public VideoExport,
+class QuickModule final : public SilentExportModule,
                           public IZQExportSettings,
                           public IZQStatus,
                           public IZQBitrateInfoAndControl,
@@ -44,8 +45,6 @@ class QuickModule final : public VideoExport,
 public:
     TEV_FORWARD_IUNKNOWN_TO(VideoExport)
 
-    HRESULT PrepareSettings(const void*, uint32_t, int32_t, uint32_t, FormatHeaderRef*) override { return S_OK; }
-    HRESULT SetAudioFormat(const WAVEFORMATEX*, uint32_t) override { return S_OK; }
     HRESULT GetFormatInfo(FormatInfo* out, FormatHeaderRef*) override
     {
         *out = MakeFormatInfo(VSI_KIND | VSI_DESCRIPTION | VSI_EXTENSION);
@@ -54,15 +53,6 @@ public:
         std::memcpy(out->vsi_Extension, "mpg", 4);
         return S_OK;
     }
-    HRESULT InitWriter(const char*, const BITMAPINFOHEADER*, int64_t, const WAVEFORMATEX*, uint32_t) override
-    {
-        return S_OK;
-    }
-    HRESULT CloseWriter() override { return S_OK; }
-    HRESULT WriteVideoFrame(uint32_t, int64_t, const BITMAPINFOHEADER*, uint32_t*, uint32_t) override { return S_OK; }
-    HRESULT WriteAudioBuffer(uint32_t, int64_t, const void*, uint32_t, uint32_t*, uint32_t) override { return S_OK; }
-    HRESULT WriteProprietaryData(uint32_t, int64_t, const void*, uint32_t, uint32_t) override { return E_NOTIMPL; }
-    HRESULT PreviewFile() override { return S_OK; }
 
     HRESULT DoWithSettings(SettingValue* v, uint32_t request) override
     {

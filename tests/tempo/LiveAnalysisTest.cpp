@@ -3,10 +3,10 @@
 // every beat, and the second use stops it.
 #include "ModelFixture.h"
 #include "ToneArrangement.h"
+#include "VirtualAudio.h"
 #include "WaveProject.h"
 #include "audio/Playback.h"
 #include "audio/PlayUnits.h"
-#include "platform/media/AudioOutput.h"
 #include "tempo/TempoAnalysis.h"
 #include "tempo/TempoPitchCall.h"
 
@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -38,18 +39,16 @@ protected:
     {
         ModelFixture::SetUp();
         InstallTempoServices();
-        UseVirtualAudioDevice(&device);
+        audio = std::make_unique<VirtualAudio>();
     }
     void TearDown() override
     {
-        StopPlaying();
-        CloseAllPlayUnits();
-        DispatchWaveOutDoneMessages(0);
-        UseVirtualAudioDevice(nullptr);
+        audio.reset();
         RemoveTempoServices();
         ModelFixture::TearDown();
     }
-    CVirtualAudioDevice device;
+    std::unique_ptr<VirtualAudio> audio;
+    CVirtualAudioDevice& device() { return audio->device; }
 };
 
 } // namespace
@@ -80,13 +79,13 @@ TEST_F(LiveAnalysisTest, TheLiveCommandPlaysTheMarkedRangeWithClicksAndStopsOnTh
     EXPECT_EQ(PlayUnits[0].pu_SourceKind, PU_SOURCE_LIVE_TEMPO);
     EXPECT_EQ(PlayUnits[0].pu_Channels, 1) << "the sample's channels";
     for (int i = 0; i < 200; ++i) {
-        device.Step(1024);
+        device().Step(1024);
         DispatchWaveOutDoneMessages(0);
     }
     // What was heard: the lowered clicks (at most 15000) and the written
     // ones, on every beat.
-    std::vector<int16_t> heard(device.Played().size() / 2);
-    std::memcpy(heard.data(), device.Played().data(), heard.size() * 2);
+    std::vector<int16_t> heard(device().Played().size() / 2);
+    std::memcpy(heard.data(), device().Played().data(), heard.size() * 2);
     ASSERT_GT(heard.size(), 100000u);
     EXPECT_GE(context.live.playPosition, static_cast<int32_t>(heard.size())) << "the buffers filled ahead";
     std::vector<int32_t> loud;

@@ -562,10 +562,7 @@ void RunBpmFinderDialog(TempoStretchContext& context, ProjektInfo* arrangement)
     const float factor = static_cast<float>(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, arrangement));
     if (Refused(object, factor))
         return;
-    wave->pi_ShowGrid = 1;
-    wave->pi_RasterOn = 0;
-    SetProjektTimeUnit(wave, kBarGridTimeUnit);
-    wave->pi_RasterType = 0;
+    ShowSoundOnBarGrid(wave);
     const double stored = StoredSampleTempo(wave);
     double tempo = stored >= 1.000001 ? stored : arrangement->pi_BPM;
     RangeMarker(wave, "S", 1, object->ple_StartSample);

@@ -12,6 +12,14 @@ constexpr int32_t kGridNeverSet = 1, kGridSet = 2;
 
 } // namespace
 
+void ShowSoundOnBarGrid(ProjektInfo* wave)
+{
+    wave->pi_ShowGrid = 1;
+    wave->pi_RasterOn = 0;
+    SetProjektTimeUnit(wave, kBarGridTimeUnit);
+    wave->pi_RasterType = 0;
+}
+
 void SetArrangementBarGrid(ProjektInfo* arrangement)
 {
     if (!arrangement || arrangement->pi_RasterType != kGridNeverSet)

@@ -10,6 +10,8 @@ struct ProjektInfo;
 // The display time unit of the bar grid.
 constexpr int32_t kBarGridTimeUnit = 6;
 
+// The tempo dialogs show their sound's grid in bars and beats, unsnapped.
+void ShowSoundOnBarGrid(ProjektInfo* wave);
 // An arrangement whose tempo grid was never set (state 1) shows bars of
 // four beats with the raster on from now on (state 2).
 void SetArrangementBarGrid(ProjektInfo* arrangement);

@@ -2,10 +2,12 @@
 
 #include "tempo/TempoAnalysis.h"
 #include "tempo/dialogs/BpmWizardEntry.h"
+#include "tempo/dialogs/FindBPM.h"
 #include "tempo/dialogs/FindBPMNew.h"
 #include "tempo/dialogs/TempoPlayback.h"
 #include "tempo/dialogs/YJ_Status.h"
 
+#include "audio/EffectServices.h"
 #include "audio/TempoServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "platform/mfc/DC.h"
@@ -238,9 +240,11 @@ float ComputeMusicGain(ProjektInfo* project, PlayListEntry* object)
 void InstallTempoDialogServices()
 {
     TempoServices& s = GetTempoServices();
-    s.IsTempoFinderOpen = [] { return GetBpmDialogStateRecord().finder != nullptr; };
+    // Either finder: crossing loop markers then swap places.
+    s.IsTempoFinderOpen = [] { return GetBpmDialogStateRecord().finder != nullptr || GetBpmFinderWindow() != nullptr; };
     s.GetBpmDialogState = []() -> void* { return GetOpenTempoDialog(); };
     s.RunBpmFinderDialog = [](ProjektInfo* arrangement) { RunBpmFinderDialog(GetTempoStretchContext(), arrangement); };
+    GetEffectServices().OpenLoopFinderDialog = &OpenBpmFinder;
     // The third argument: start on the manipulations page when beat markers exist.
     s.OpenBpmWizard = [](PlayListEntry* object, ProjektInfo* arrangement, int startWithBeats) {
         if (object && object->ple_PI)
@@ -257,6 +261,7 @@ void RemoveTempoDialogServices()
     s.IsTempoFinderOpen = nullptr;
     s.GetBpmDialogState = nullptr;
     s.RunBpmFinderDialog = nullptr;
+    GetEffectServices().OpenLoopFinderDialog = nullptr;
     s.DrawBeatGrid = nullptr;
     s.OpenBpmWizard = nullptr;
 }

@@ -14,6 +14,7 @@
 #include "ModelFixture.h"
 #include "TestSupport.h"
 #include "WaveProject.h"
+#include "SoxClicks.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "tests/support/DialogScripts.h"
 
@@ -47,24 +48,6 @@ namespace {
 
 constexpr int32_t kRate = 44100;
 
-std::vector<int16_t> StereoClicks(const TempDir& dir, int seconds)
-{
-    const std::string click = dir / "click.wav", beat = dir / "beat.wav", track = dir / "track.raw";
-    auto sox = [](std::vector<std::string> args) {
-        args.insert(args.begin(), "sox");
-        EXPECT_EQ(RunCommand(args).exitCode, 0);
-    };
-    sox({"-n", "-r", "44100", "-c", "2", "-b", "16", click, "synth", "0.02", "sine", "1000", "vol", "0.7", "fade", "q",
-         "0.001", "0.02", "0.015"});
-    sox({click, beat, "pad", "0", "0.48"});
-    sox({beat, "-t", "raw", "-e", "signed", "-b", "16", track, "repeat", std::to_string(2 * seconds - 1)});
-    std::ifstream in(track, std::ios::binary);
-    std::vector<int16_t> v;
-    for (int16_t x; in.read(reinterpret_cast<char*>(&x), sizeof x);)
-        v.push_back(x);
-    return v;
-}
-
 class BpmWizard : public ModelFixture {
 protected:
     void SetUp() override
@@ -88,7 +71,7 @@ protected:
     }
     PlayListEntry* Place(int seconds)
     {
-        wave = std::make_unique<WaveProject>(StereoClicks(dir, seconds), 2);
+        wave = std::make_unique<WaveProject>(SoxClicks(dir, seconds, 2), 2);
         ProjektInfo& w = wave->project;
         w.pi_Periods = kRate;
         w.pi_MediaFlags = MF_WAVEFILE;

@@ -14,6 +14,8 @@
 #include "ModelFixture.h"
 #include "TestSupport.h"
 #include "WaveProject.h"
+#include "FinderFixture.h"
+#include "SoxClicks.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "tests/support/DialogScripts.h"
 
@@ -39,61 +41,18 @@ namespace {
 
 constexpr int32_t kRate = 44100;
 
-// Stereo clicks at 120 BPM, interleaved.
-std::vector<int16_t> StereoClicks(const TempDir& dir, int seconds)
-{
-    const std::string click = dir / "click.wav", beat = dir / "beat.wav", track = dir / "track.raw";
-    auto sox = [](std::vector<std::string> args) {
-        args.insert(args.begin(), "sox");
-        EXPECT_EQ(RunCommand(args).exitCode, 0);
-    };
-    sox({"-n", "-r", "44100", "-c", "2", "-b", "16", click, "synth", "0.02", "sine", "1000", "vol", "0.7", "fade", "q",
-         "0.001", "0.02", "0.015"});
-    sox({click, beat, "pad", "0", "0.48"});
-    sox({beat, "-t", "raw", "-e", "signed", "-b", "16", track, "repeat", std::to_string(2 * seconds - 1)});
-    std::ifstream in(track, std::ios::binary);
-    std::vector<int16_t> v;
-    for (int16_t x; in.read(reinterpret_cast<char*>(&x), sizeof x);)
-        v.push_back(x);
-    return v;
-}
-
-class TempoFinder : public ModelFixture {
+class TempoFinder : public FinderFixture {
 protected:
     void SetUp() override
     {
-        ModelFixture::SetUp();
-        UseManualUserClock(1000);
+        FinderFixture::SetUp();
         ResetAll(GetTempoStretchContext());
         built = std::make_unique<ArrangementBuilder>(2);
-    }
-    void TearDown() override
-    {
-        SetPlayingFlag(false);
-        if (placed.first)
-            placed.first->ple_SI = placed.second;
-        built.reset();
-        UseRealUserClock();
-        ModelFixture::TearDown();
     }
     // The object on track 1 from `start`, playing all of the wave's frames.
     PlayListEntry* Place(WaveProject& wave, int32_t start)
     {
-        wave.project.pi_Periods = kRate;
-        wave.project.pi_BPM = 100;
-        NewList(&wave.project.pi_CursorList, &wave.project.pi_CursorCount);
-        const int32_t frames = wave.project.pi_Size;
-        arrangement().vip->pi_Size = start + wave.project.pi_Size;
-        PlayListEntry* o = arrangement().Add(1, start, start + frames, MF_WAVEFILE);
-        o->ple_PI = &wave.project;
-        // The object plays the wave's own sample, as a loaded one does.
-        placed = {o, o->ple_SI};
-        o->ple_SI = wave.sample;
-        wave.sample->si_MediaFlags |= MF_WAVEFILE;
-        wave.sample->si_BytesPerSample = 2;
-        o->ple_Flags |= PLE_SELECTED;
-        arrangement().vip->pi_BPM = 90;
-        arrangement().vip->pi_Periods = kRate;
+        PlayListEntry* o = PlaceWave(wave, 1, start, kRate);
         arrangement().vip->pi_RasterType = 1;
         return o;
     }
@@ -125,15 +84,12 @@ protected:
                            reinterpret_cast<LPARAM>(finder.GetDlgItem(706)->GetSafeHwnd()));
     }
 
-    TempDir dir;
-    std::unique_ptr<ArrangementBuilder> built;
-    std::pair<PlayListEntry*, SampleInfo*> placed{};
     ArrangementBuilder& arrangement() { return *built; }
 };
 
 TEST_F(TempoFinder, TypedAndFaderTempiAreClampedAndOkAlignsTheObjectToTheBar)
 {
-    WaveProject wave(StereoClicks(dir, 20), 2);
+    WaveProject wave(SoxClicks(dir, 20, 2), 2);
     PlayListEntry* object = Place(wave, 100);
     Run([&](CFindBPMNew& finder) {
         BpmDialogState& s = GetBpmDialogStateRecord();
@@ -193,7 +149,7 @@ TEST_F(TempoFinder, TheWaveViewShowsTheBeatsOfTheAnalysis)
 {
     InstallViewServices();
     InstallTempoDialogServices();
-    WaveProject wave(StereoClicks(dir, 20), 2);
+    WaveProject wave(SoxClicks(dir, 20, 2), 2);
     NewList(&wave.project.pi_DspMarkerList, &wave.project.pi_DspMarkerCount);
     Place(wave, 0);
     Run([&](CFindBPMNew& finder) {
@@ -229,7 +185,7 @@ TEST_F(TempoFinder, TheWaveViewShowsTheBeatsOfTheAnalysis)
 // source positions already) from the marker on; the tempo is not applied.
 TEST_F(TempoFinder, CutsLandOnTheBeatsFromTheStartMarkerOn)
 {
-    WaveProject wave(StereoClicks(dir, 20), 2);
+    WaveProject wave(SoxClicks(dir, 20, 2), 2);
     PlayListEntry* object = Place(wave, 0);
     MarkerPlacement at;
     at.mp_Position = at.mp_Position2 = 55125; // two and a half beats in
@@ -266,7 +222,7 @@ TEST_F(TempoFinder, TipsHideAndShowThroughTheHintText)
         if (w == SettingWord::GeneralOptionWord)
             word = v;
     };
-    WaveProject wave(StereoClicks(dir, 20), 2);
+    WaveProject wave(SoxClicks(dir, 20, 2), 2);
     Place(wave, 0);
     Run([](CFindBPMNew& finder) {
         auto height = [&finder] {
@@ -297,7 +253,7 @@ TEST_F(TempoFinder, TipsHideAndShowThroughTheHintText)
 
 TEST_F(TempoFinder, AnObjectOnABarLineStaysAndCancelChangesNothing)
 {
-    WaveProject wave(StereoClicks(dir, 20), 2);
+    WaveProject wave(SoxClicks(dir, 20, 2), 2);
     PlayListEntry* object = Place(wave, 2 * 88200);
     Run([](CFindBPMNew& finder) {
         Type(finder, "120");
@@ -312,7 +268,7 @@ TEST_F(TempoFinder, AnObjectOnABarLineStaysAndCancelChangesNothing)
 
 TEST_F(TempoFinder, MaterialThatCannotBeAnalysedIsRefused)
 {
-    WaveProject wave(StereoClicks(dir, 10), 2);
+    WaveProject wave(SoxClicks(dir, 10, 2), 2);
     PlayListEntry* object = Place(wave, 0);
     RunBpmFinderDialog(GetTempoStretchContext(), arrangement().vip); // 10 s
     EXPECT_TRUE(ShowedBoxContaining("15"));

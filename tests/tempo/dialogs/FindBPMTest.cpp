@@ -1,0 +1,526 @@
+// The loop finder run modally on the manual clock over an arrangement built
+// in code, its object playing a click track at 120 BPM that sox makes: taps
+// every 500 ms give 120 BPM and put the markers on the clicks (also deep into
+// a ten-minute sound), the markers move from click to click, typed values are
+// clamped, OK puts the object on the loop grid and gives the sample the
+// tempo, and Cancel leaves the sound's tempo as it was.
+#include "tempo/dialogs/FindBPM.h"
+
+#include "tempo/dialogs/TempoArrangement.h"
+#include "tempo/dialogs/TempoDialogState.h"
+
+#include "ArrangementBuilder.h"
+#include "InstalledSkin.h"
+#include "ModelFixture.h"
+#include "TestSupport.h"
+#include "WaveProject.h"
+#include "FinderFixture.h"
+#include "SoxClicks.h"
+#include "tests/gui/fixture/ControlFixture.h"
+#include "tests/support/DialogScripts.h"
+
+#include "audio/Playback.h"
+#include "audio/PlayUnits.h"
+#include "audio/TempoServices.h"
+#include "audiofx/TempoSettings.h"
+#include "core/SettingsServices.h"
+#include "listeners/ViewServices.h"
+#include "model/Markers.h"
+#include "model/StretchPositions.h"
+#include "platform/user/Input.h"
+#include "platform/user/Timer.h"
+#include "platform/user/ToolTips.h"
+#include "ResourceIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr int32_t kRate = 44100;
+constexpr int32_t kBeat = kRate / 2; // 120 BPM
+
+class LoopFinder : public FinderFixture {
+protected:
+    void SetUp() override
+    {
+        FinderFixture::SetUp();
+        skin = std::make_unique<InstalledSkin>(dir.Path() / "skin");
+        built = std::make_unique<ArrangementBuilder>(1);
+    }
+    void TearDown() override
+    {
+        FinderFixture::TearDown();
+        skin.reset();
+    }
+    PlayListEntry* Place(WaveProject& wave, int32_t start, int32_t rate = kRate)
+    {
+        PlayListEntry* o = PlaceWave(wave, 0, start, rate);
+        wave.project.pi_SamplesPerUnit = 1234.5;
+        return o;
+    }
+    void Run(std::function<void(CFindBPM&)> script)
+    {
+        RunWhenModal([script] {
+            CFindBPM* finder = GetBpmFinderWindow();
+            ASSERT_NE(finder, nullptr);
+            Pump();
+            script(*finder);
+        });
+        OpenBpmFinder(built->vip);
+    }
+    static void Type(CFindBPM& finder, int id, const char* text)
+    {
+        finder.SetDlgItemText(id, text);
+        finder.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS),
+                           reinterpret_cast<LPARAM>(finder.GetDlgItem(id)->GetSafeHwnd()));
+    }
+    static void Click(CFindBPM& finder, int id) { finder.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    // Taps every 500 ms while "playback" runs from `position`: the first
+    // starts the sequence, the sixth ends it for four beats.
+    static void TapAlong(CFindBPM& finder, int32_t position, DWORD firstGap = 500)
+    {
+        SetPlayingFlag(true);
+        PlayUnits[0].pu_PlayPosition = position;
+        for (int tap = 0; tap < 6; ++tap) {
+            if (tap > 0)
+                AdvanceUserClock(tap == 1 ? firstGap : 500);
+            MSG key{finder.m_hWnd, WM_CHAR, 'T', 0, 0, {}};
+            EXPECT_TRUE(finder.PreTranslateMessage(&key));
+        }
+    }
+
+    std::unique_ptr<InstalledSkin> skin;
+};
+
+TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
+{
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    std::string tempo, hint;
+    int32_t start = 0, end = 0, index = 0;
+    COLORREF inside = 0, outside = 0;
+    std::vector<bool> onEdge;
+    Run([&](CFindBPM& finder) {
+        // The taps come 10 ms after the clicks they follow.
+        TapAlong(finder, 4 * kBeat + 441);
+        tempo = DlgItemText(finder.m_hWnd, IDC_LOOPF_TEMPO);
+        hint = DlgItemText(finder.m_hWnd, IDC_LOOPF_TAP_HINT);
+        start = finder.StartPosition();
+        end = finder.EndPosition();
+        index = finder.TapIndex();
+        Pump();
+        // The loop, a third to two thirds of the six seconds shown, is inverted.
+        RECT area{};
+        ::GetWindowRect(finder.GetDlgItem(IDC_LOOPF_WAVE)->GetSafeHwnd(), &area);
+        const int y = (area.top + area.bottom) / 2, width = area.right - area.left;
+        inside = ComposeScreen().ColorAt(area.left + width / 2, y);
+        outside = ComposeScreen().ColorAt(area.left + width / 6, y);
+        // On the loop's left edge the cursor offers to move it; beside the edge not.
+        const HCURSOR resize = LoadCursor(nullptr, IDC_SIZEWE);
+        for (int dx : {1, 12}) {
+            SetCursorPos(area.left + width / 3 + dx, y);
+            ::SetCursor(nullptr);
+            finder.SendMessage(WM_SETCURSOR, WPARAM(finder.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+            onEdge.push_back(::GetCursor() == resize);
+        }
+        Screenshot(finder.m_hWnd, "loop-finder");
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(tempo, "120.00");
+    EXPECT_EQ(hint, "Tap 5");
+    EXPECT_EQ(index, 5);
+    // The second tap's position, one beat after the first, snapped back onto its click.
+    EXPECT_NEAR(start, 5 * kBeat, 60);
+    EXPECT_NEAR(end, 9 * kBeat, 60);
+    EXPECT_EQ(end - start, 4 * kBeat);
+    EXPECT_EQ(inside, RGB(63, 63, 63));
+    EXPECT_EQ(outside, RGB(192, 192, 192));
+    EXPECT_EQ(onEdge, (std::vector<bool>{true, false}));
+}
+
+TEST_F(LoopFinder, TapsDeepIntoATenMinuteSoundAt48KHzStayRight)
+{
+    // Ten minutes at 48 kHz; the sound's first seconds are enough data.
+    WaveProject wave(std::vector<int16_t>(48000 * 4, 0));
+    Place(wave, 0, 48000);
+    wave.project.pi_Size = 48000 * 600;
+    int32_t start = 0, end = 0;
+    std::string tempo;
+    Run([&](CFindBPM& finder) {
+        // Fifty seconds between the first two taps: 50000 ms x 48000 passes 32 bits.
+        TapAlong(finder, 0, 50000);
+        start = finder.StartPosition();
+        end = finder.EndPosition();
+        tempo = DlgItemText(finder.m_hWnd, IDC_LOOPF_TEMPO);
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(start, 50 * 48000);
+    EXPECT_EQ(end, 52 * 48000);
+    EXPECT_EQ(tempo, "120.00");
+}
+
+TEST_F(LoopFinder, TheMarkersMoveFromClickToClick)
+{
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    std::vector<int32_t> starts, ends;
+    Run([&](CFindBPM& finder) {
+        TapAlong(finder, 4 * kBeat + 441);
+        SetPlayingFlag(false);
+        Click(finder, IDC_LOOPF_START_LATER);
+        starts.push_back(finder.StartPosition());
+        Click(finder, IDC_LOOPF_END_EARLIER);
+        ends.push_back(finder.EndPosition());
+        // The loop keeps its length.
+        Click(finder, IDC_LOOPF_LOOP_LATER);
+        starts.push_back(finder.StartPosition());
+        ends.push_back(finder.EndPosition());
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_NEAR(starts[0], 6 * kBeat, 120);
+    EXPECT_NEAR(ends[0], 8 * kBeat, 120);
+    EXPECT_NEAR(starts[1], 7 * kBeat, 120);
+    EXPECT_EQ(ends[1] - starts[1], ends[0] - starts[0]);
+}
+
+TEST_F(LoopFinder, TypedValuesAreClampedAndTheFaderSetsTheLoop)
+{
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    std::vector<std::string> shown;
+    double fromBeats = 0, fromFader = 0;
+    int32_t faderEnd = 0;
+    Run([&](CFindBPM& finder) {
+        for (const char* text : {"10", "400", "", "133.3"}) {
+            Type(finder, IDC_LOOPF_TEMPO, text);
+            shown.push_back(DlgItemText(finder.m_hWnd, IDC_LOOPF_TEMPO));
+        }
+        Type(finder, IDC_LOOPF_BEATS, "0");
+        shown.push_back(DlgItemText(finder.m_hWnd, IDC_LOOPF_BEATS));
+        fromBeats = finder.Tempo();
+        Type(finder, IDC_LOOPF_BEATS, "4");
+        finder.m_fader.SetPos(12000, FALSE, FALSE);
+        finder.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0),
+                           reinterpret_cast<LPARAM>(finder.m_fader.GetSafeHwnd()));
+        fromFader = finder.Tempo();
+        faderEnd = finder.EndPosition() - finder.StartPosition();
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(shown, (std::vector<std::string>{"20.0", "300.0", "20.0", "133.3", "1.0"}));
+    // One beat over the whole sound between the markers.
+    EXPECT_NEAR(fromBeats, 60.0 * kRate / wave.project.pi_Size, 1e-6);
+    EXPECT_DOUBLE_EQ(fromFader, 120.0);
+    EXPECT_EQ(faderEnd, 4 * kBeat);
+}
+
+TEST_F(LoopFinder, OkPutsTheObjectOnTheLoopGridAndGivesTheSampleTheTempo)
+{
+    // 4 beats at 60 BPM and 1000 Hz: a loop of 4000 samples.
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    PlayListEntry* object = Place(wave, 10000, 1000);
+    built->vip->pi_RasterType = 1;
+    built->vip->pi_BarMeasures[0] = 3;
+    built->vip->pi_BarMeasures[1] = 8;
+    Run([&](CFindBPM& finder) {
+        Type(finder, IDC_LOOPF_TEMPO, "60");
+        Click(finder, IDC_LOOPF_OK);
+    });
+    EXPECT_EQ(object->ple_StartZeit, 12000);
+    EXPECT_EQ(object->ple_EndZeit, 32000);
+    EXPECT_FLOAT_EQ(object->ple_BPM, 60);
+    EXPECT_DOUBLE_EQ(wave.project.pi_BPM, 60);
+    EXPECT_NEAR(StoredSampleTempo(&wave.project), 60, 1e-6);
+    EXPECT_DOUBLE_EQ(built->vip->pi_BPM, 60);
+    EXPECT_EQ(built->vip->pi_RasterType, 2);
+    EXPECT_EQ(built->vip->pi_RasterOn, 1);
+    EXPECT_EQ(built->vip->pi_BarMeasures[0], 3);
+    EXPECT_EQ(built->vip->pi_BarMeasures[1], 4) << "quarter-note bars";
+    EXPECT_EQ(GetBpmFinderWindow(), nullptr);
+}
+
+TEST_F(LoopFinder, TheCutTakesTheLoopAndMovesTheObjectOntoItsGrid)
+{
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    PlayListEntry* object = Place(wave, 10000, 1000);
+    Run([&](CFindBPM& finder) {
+        Type(finder, IDC_LOOPF_TEMPO, "60");
+        MarkerListEntry* start = FindCursorEntry(finder.Source(), MARKER_START, nullptr);
+        ASSERT_NE(start, nullptr);
+        start->mle_StartSample = 1000;
+        finder.CheckDlgButton(IDC_LOOPF_MAKE_LOOP, BST_CHECKED);
+        Click(finder, IDC_LOOPF_CUT);
+    });
+    // Placed 1000 later with the cut start, then onto the next multiple of 4000.
+    EXPECT_EQ(object->ple_StartSample, 1000);
+    EXPECT_EQ(object->ple_EndSample, 5000);
+    EXPECT_EQ(object->ple_StartZeit, 12000);
+    EXPECT_EQ(object->ple_EndZeit, 16000);
+    EXPECT_EQ(object->ple_StartOffset, 100);
+    EXPECT_TRUE(object->ple_Flags & PLE_LOOP_INIT);
+    EXPECT_EQ(object->ple_LoopStart, 1000);
+    EXPECT_EQ(object->ple_LoopEnd, 5000);
+    EXPECT_DOUBLE_EQ(wave.project.pi_BPM, 60) << "the cut ends as OK does";
+}
+
+TEST_F(LoopFinder, ATapSequenceEndsWhenItsTimeRunsOut)
+{
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    int32_t before = 0, after = 0;
+    std::string hint;
+    Run([&](CFindBPM& finder) {
+        SetPlayingFlag(true);
+        MSG key{finder.m_hWnd, WM_CHAR, 'T', 0, 0, {}};
+        finder.PreTranslateMessage(&key);
+        AdvanceUserClock(500);
+        finder.PreTranslateMessage(&key);
+        before = finder.TapIndex();
+        AdvanceUserClock(2100);
+        Pump();
+        after = finder.TapIndex();
+        hint = DlgItemText(finder.m_hWnd, IDC_LOOPF_TAP_HINT);
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, -1);
+    EXPECT_EQ(hint.rfind("Con \"T\"", 0), 0u) << hint;
+}
+
+TEST_F(LoopFinder, ToolTipsAnswerWindowToolsOnly)
+{
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    Place(wave, 0);
+    std::vector<std::string> texts;
+    const char* byId = "unchanged";
+    Run([&](CFindBPM& finder) {
+        auto ask = [&](int id, UINT flags) -> const char* {
+            NMTTDISPINFO info{};
+            info.hdr.code = TTN_NEEDTEXT;
+            info.hdr.idFrom = reinterpret_cast<UINT_PTR>(finder.GetDlgItem(id)->GetSafeHwnd());
+            info.uFlags = flags;
+            finder.SendMessage(WM_NOTIFY, WPARAM(id), reinterpret_cast<LPARAM>(&info));
+            return info.lpszText;
+        };
+        for (int id : {IDC_LOOPF_OK, IDC_LOOPF_LOOP_LATER, IDC_LOOPF_TEMPO}) {
+            const char* text = ask(id, TTF_IDISHWND);
+            texts.emplace_back(text ? text : "(none)");
+        }
+        byId = ask(IDC_LOOPF_OK, 0);
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(texts, (std::vector<std::string>{"Chiudi finestra di dialogo e imposta le BPM per l' slideshow",
+                                               "Sposta la selezione alla battuta successiva", ""}));
+    EXPECT_EQ(byId, nullptr);
+}
+
+TEST_F(LoopFinder, HidingTheHintsCutsTheWindowAboveThemAndIsRemembered)
+{
+    static uint32_t word;
+    word = 0;
+    SettingsServices& settings = GetSettingsServices();
+    const auto savedGet = settings.GetWord;
+    const auto savedSet = settings.SetWord;
+    settings.GetWord = [](SettingWord) { return word; };
+    settings.SetWord = [](SettingWord, uint32_t value) { word = value; };
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    Place(wave, 0);
+    int full = 0, collapsed = 0, top = 0;
+    std::string hints;
+    Run([&](CFindBPM& finder) {
+        CRect r, mark;
+        finder.GetWindowRect(&r);
+        full = r.Height();
+        hints = DlgItemText(finder.m_hWnd, IDC_LOOPF_HINTS);
+        finder.GetDlgItem(IDC_LOOPF_HINTS_TOP)->GetWindowRect(&mark);
+        top = mark.top - r.top;
+        Click(finder, IDC_LOOPF_HIDE_HINTS);
+        finder.GetWindowRect(&r);
+        collapsed = r.Height();
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    settings.GetWord = savedGet;
+    settings.SetWord = savedSet;
+    EXPECT_EQ(hints, "Suggerimenti per l'uso di Trova Loop\n\n");
+    EXPECT_EQ(collapsed, top);
+    EXPECT_LT(collapsed, full);
+    EXPECT_EQ(word, 0x8000000u);
+}
+
+TEST_F(LoopFinder, ZoomingShowsOneToTenSeconds)
+{
+    // The views halve or double what they show.
+    ViewServices& views = GetViewServices();
+    const auto saved = views.MoveView;
+    views.MoveView = [](ProjektInfo* project, ViewMotion motion, int32_t, int32_t) {
+        TrackViewRect& v = FirstEntry<SampleInfo>(&project->pi_SampleInfoList)->si_Views[0];
+        const int32_t length = v.tv_LastPos - v.tv_FirstPos;
+        v.tv_LastPos = v.tv_FirstPos + (motion == ViewMotion::ZoomInAtCursor ? length / 2 : length * 2);
+    };
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    std::vector<int32_t> shown;
+    Run([&](CFindBPM& finder) {
+        const TrackViewRect& v = wave.sample->si_Views[0];
+        shown.push_back(v.tv_LastPos - v.tv_FirstPos);
+        for (int id : {IDC_LOOPF_ZOOM_IN, IDC_LOOPF_ZOOM_IN, IDC_LOOPF_ZOOM_IN, IDC_LOOPF_ZOOM_OUT, IDC_LOOPF_ZOOM_OUT,
+                       IDC_LOOPF_ZOOM_OUT, IDC_LOOPF_ZOOM_OUT}) {
+            Click(finder, id);
+            shown.push_back(v.tv_LastPos - v.tv_FirstPos);
+        }
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    views.MoveView = saved;
+    EXPECT_EQ(shown, (std::vector<int32_t>{6 * kRate, 3 * kRate, kRate * 3 / 2, kRate, 2 * kRate, 4 * kRate, 8 * kRate,
+                                           10 * kRate}));
+}
+
+TEST_F(LoopFinder, TheObjectsTempoIsStretchedToTheArrangementsAndNothingMoreIsApplied)
+{
+    WaveProject wave(std::vector<int16_t>(44100 * 4, 0));
+    PlayListEntry* object = Place(wave, 0);
+    Run([&](CFindBPM& finder) {
+        Type(finder, IDC_LOOPF_TEMPO, "120");
+        Click(finder, IDC_LOOPF_STRETCH);
+    });
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip), 90.0 / 120.0, 1e-6);
+    EXPECT_FLOAT_EQ(object->ple_BPM, 90);
+    EXPECT_DOUBLE_EQ(wave.project.pi_BPM, 100) << "the sound's tempo is not set";
+    EXPECT_DOUBLE_EQ(built->vip->pi_BPM, 90);
+}
+
+TEST_F(LoopFinder, AStretchedObjectIsLookedAtUnstretchedAndGetsItsFactorBack)
+{
+    WaveProject wave(std::vector<int16_t>(44100 * 4, 0));
+    PlayListEntry* object = Place(wave, 0);
+    ASSERT_TRUE(SetPlayListEntryTSPSResParams(object, 1.5, 0, 0x215, built->vip));
+    ApplyObjectTimeFactor(built->vip, object, false);
+    // Refused: the finder ends and nothing changes.
+    sink.QueueAnswer(IDNO);
+    bool shown = false;
+    RunWhenModal([&] {
+        shown = true;
+        GetBpmFinderWindow()->EndDialog(IDCANCEL);
+    });
+    OpenBpmFinder(built->vip);
+    EXPECT_FALSE(shown);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip), 1.5, 1e-6);
+    // Accepted: unstretched while the finder runs, stretched again after Cancel.
+    sink.QueueAnswer(IDYES);
+    double during = 0;
+    Run([&](CFindBPM& finder) {
+        during = GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip);
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_NEAR(during, 1.0, 1e-6);
+    EXPECT_NEAR(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip), 1.5, 1e-6);
+}
+
+TEST_F(LoopFinder, DraggingAMarkerShowsTheTempoOfTheNewLoop)
+{
+    // The views move the END marker to x samples (times 100).
+    static std::vector<std::string> calls;
+    calls.clear();
+    ViewServices& views = GetViewServices();
+    const ViewServices saved = views;
+    views.BeginMarkerDrag = [](ProjektInfo*, int x, int, UINT flags) {
+        calls.push_back("begin " + std::to_string(x) + " " + std::to_string(flags));
+    };
+    views.TrackMarkerDrag = [](ProjektInfo* p, int x, int, UINT flags) {
+        FindCursorEntry(p, MARKER_END, nullptr)->mle_StartSample = x * 100;
+        calls.push_back("track " + std::to_string(x) + " " + std::to_string(flags));
+    };
+    views.EndMarkerDrag = [](ProjektInfo*, int x, int, UINT, DWORD held) {
+        calls.push_back("end " + std::to_string(x) + " " + std::to_string(held));
+    };
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    std::string tempo;
+    bool released = false;
+    Run([&](CFindBPM& finder) {
+        finder.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
+        AdvanceUserClock(700);
+        finder.SendMessage(WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(441, 40));
+        tempo = DlgItemText(finder.m_hWnd, IDC_LOOPF_TEMPO);
+        finder.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(441, 40));
+        released = GetCapture() != finder.m_hWnd;
+        // Without a press held, moves are not drags.
+        finder.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(500, 40));
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    views = saved;
+    // Four beats in one second.
+    EXPECT_EQ(tempo, "240.00");
+    EXPECT_TRUE(released);
+    EXPECT_EQ(calls, (std::vector<std::string>{"begin 30 1", "track 441 5", "end 441 700"}));
+}
+
+TEST_F(LoopFinder, AClickInTheTapAreaIsATap)
+{
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    int32_t inside = -2, outside = -2;
+    Run([&](CFindBPM& finder) {
+        SetPlayingFlag(true);
+        ClickDlgItem(finder.m_hWnd, IDC_LOOPF_MAKE_LOOP);
+        outside = finder.TapIndex();
+        ClickDlgItem(finder.m_hWnd, IDC_LOOPF_TAP_AREA);
+        inside = finder.TapIndex();
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(outside, -1);
+    EXPECT_EQ(inside, 0);
+}
+
+TEST_F(LoopFinder, CrossingMarkersSwapPlacesWhileTheFinderRuns)
+{
+    InstallTempoDialogServices();
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    Place(wave, 0);
+    int32_t start = 0, end = 0;
+    Run([&](CFindBPM& finder) {
+        FindCursorEntry(finder.Source(), MARKER_START, nullptr)->mle_StartSample = 9000;
+        FindCursorEntry(finder.Source(), MARKER_END, nullptr)->mle_StartSample = 3000;
+        NormalizeStartEndMarkers(finder.Source(), nullptr);
+        start = finder.StartPosition();
+        end = finder.EndPosition();
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_FALSE(GetTempoServices().IsTempoFinderOpen());
+    RemoveTempoDialogServices();
+    EXPECT_EQ(start, 3000);
+    EXPECT_EQ(end, 9000);
+}
+
+TEST_F(LoopFinder, PaintingAndCancelLeaveTheSoundsTempoAndTheTaps)
+{
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    PlayListEntry* object = Place(wave, 0);
+    int32_t indexAfterPaint = -2;
+    Run([&](CFindBPM& finder) {
+        Type(finder, IDC_LOOPF_TEMPO, "150");
+        SetPlayingFlag(true);
+        MSG key{finder.m_hWnd, WM_CHAR, 't', 0, 0, {}};
+        finder.PreTranslateMessage(&key);
+        finder.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Pump();
+        indexAfterPaint = finder.TapIndex();
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(indexAfterPaint, 0) << "a repaint does not end the tap sequence";
+    EXPECT_DOUBLE_EQ(wave.project.pi_BPM, 100);
+    EXPECT_DOUBLE_EQ(wave.project.pi_SamplesPerUnit, 1234.5);
+    EXPECT_DOUBLE_EQ(built->vip->pi_BPM, 90);
+    EXPECT_EQ(object->ple_StartZeit, 0);
+}
+
+} // namespace
