@@ -1,6 +1,7 @@
 #include "effectpages/Decorations.h"
 
 #include "core/RecordFields.h"
+#include "editing/EffectFileCommands.h"
 #include "effectpages/RangeObjects.h"
 #include "listeners/ViewServices.h"
 #include "model/ObjectMoves.h"
@@ -98,15 +99,21 @@ int32_t NewLinkKey(ProjektInfo* arrangement)
     return key + 1;
 }
 
+std::set<PlayListEntry*> AllObjects(ProjektInfo* arrangement)
+{
+    std::set<PlayListEntry*> all;
+    for (SampleInfo* t : TracksOf(arrangement))
+        for (PlayListEntry* o : ObjectsOf(t))
+            all.insert(o);
+    return all;
+}
+
 // Adds the file's objects linked to the host and marks the host; false
 // (nothing changes) when the file brings no object.
 bool AddDecorationObjects(ProjektInfo* arrangement, PlayListEntry* host, const std::string& file, int32_t start,
                           int32_t end)
 {
-    std::set<PlayListEntry*> before;
-    for (SampleInfo* t : TracksOf(arrangement))
-        for (PlayListEntry* o : ObjectsOf(t))
-            before.insert(o);
+    const std::set<PlayListEntry*> before = AllObjects(arrangement);
     ObjectFileRequest request;
     request.fileName = file.c_str();
     request.file = mmioOpen(const_cast<char*>(file.c_str()), nullptr, MMIO_READ);
@@ -132,6 +139,26 @@ bool AddDecorationObjects(ProjektInfo* arrangement, PlayListEntry* host, const s
         o->ple_DecorationFlags &= ~PLE_DECORATION_MASTER;
         o->ple_EndZeit = std::min(o->ple_EndZeit, end);
     }
+    return true;
+}
+
+// A title made over the range from the title file on the host's title track,
+// with the file's further objects around it; all of them share a new link
+// key, by which the host finds them again. False when nothing was made.
+bool AddTitleDecorationObjects(ProjektInfo* arrangement, PlayListEntry* host, const std::string& file, int32_t start,
+                               int32_t end, bool redraw)
+{
+    const std::set<PlayListEntry*> before = AllObjects(arrangement);
+    InsertEffectFileAt(arrangement, host, file.c_str(), start, end, false, redraw);
+    std::vector<PlayListEntry*> added;
+    for (PlayListEntry* o : AllObjects(arrangement))
+        if (!before.count(o))
+            added.push_back(o);
+    if (added.empty())
+        return false;
+    const int32_t key = NewLinkKey(arrangement);
+    for (PlayListEntry* o : added)
+        o->ple_LinkId = key;
     return true;
 }
 
@@ -173,8 +200,11 @@ void RemoveObjectDecoration(ProjektInfo* arrangement, PlayListEntry* host)
 bool InsertDecorationFile(ProjektInfo* arrangement, PlayListEntry* host, const std::string& file, int32_t start,
                           int32_t end, bool redraw)
 {
-    if (!arrangement || !host || !InsertionAccepted(host, file, start, end) ||
-        !AddDecorationObjects(arrangement, host, file, start, end))
+    if (!arrangement || !host || !InsertionAccepted(host, file, start, end))
+        return false;
+    if (IsTfxFile(file))
+        return AddTitleDecorationObjects(arrangement, host, file, start, end, redraw);
+    if (!AddDecorationObjects(arrangement, host, file, start, end))
         return false;
     CreateUndoProjekt(arrangement);
     if (redraw)
@@ -210,6 +240,17 @@ bool InsertDecoration(PlayListEntry* host, ProjektInfo* arrangement, const std::
     const auto [start, end] = DecorationRange(host, relativeStart, relativeEnd);
     InsertDecorationFile(arrangement, host, file, start, end, redraw);
     MovePlayCursorTo(arrangement, GetDecorationPositionMiddle(host, arrangement));
+    return true;
+}
+
+bool InsertTitleDecoration(PlayListEntry* host, ProjektInfo* arrangement, const std::string& file, double relativeStart,
+                           double relativeEnd, bool redraw)
+{
+    if (!host || !arrangement)
+        return true;
+    const auto [start, end] = DecorationRange(host, relativeStart, relativeEnd);
+    InsertDecorationFile(arrangement, host, file, start, end, redraw);
+    MovePlayCursorTo(arrangement, GetTitlePositionMiddle(host, arrangement));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "effectpages/BrightnessPage.h"
 #include "effectpages/ChromaKeyPage.h"
 #include "effectpages/ColorPage.h"
+#include "effectpages/DecoratePage.h"
 #include "effectpages/DistortionPage.h"
 #include "effectpages/OptimizePage.h"
 #include "effectpages/PlaySpeedPage.h"
@@ -36,6 +37,15 @@ const EffectPageEntry kPageEntries[] = {
     {"IDC_DIALOG_SM_SIZEPOS_SUB_PAGE", [] { return std::make_shared<CEasyFxSizePosPage>(); }},
     {"IDC_DIALOG_SM_3DDIST_SUB_PAGE", [] { return std::make_shared<CEasyFx3dDistPage>(); }},
     {"IDC_DIALOG_SM_ROT_SUB_PAGE", [] { return std::make_shared<CEasyFx_RotSubPage>(); }},
+    {"IDC_DIALOG_SM_DECORATE_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage>(); }},
+    {"IDC_DIALOG_SM_DECORATE_FUN_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage_Fun>(); }},
+    {"IDC_DIALOG_SM_DECORATE_DEK_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage_Deko>(); }},
+    {"IDC_DIALOG_SM_DECORATE_COM_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage_Comic>(); }},
+    {"IDC_DIALOG_SM_DECORATE_POI_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage_Pointer>(); }},
+    {"IDC_DIALOG_SM_DECORATE_TEX_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage_Text>(); }},
+    {"IDC_DIALOG_SM_DECORATE_BOR_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage_Border>(); }},
+    {"IDC_DIALOG_SM_DECORATE_FUL_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage_Full>(); }},
+    {"IDC_DIALOG_SM_DECORATE_MIX_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage_Mix>(); }},
 };
 
 } // namespace
