@@ -1,22 +1,13 @@
 // Decorations of a host object: their members by link key, their place in
 // the host, and moves the insertion refuses.
+#include "DecorationFiles.h"
 #include "EffectPagesFixture.h"
 
 #include "effectpages/Decorations.h"
-#include "import/FileInfoCache.h"
-#include "import/FileKinds.h"
-#include "import/ImportController.h"
-#include "import/WaveProjects.h"
 #include "model/EffectValues.h"
 #include "model/ModelDump.h"
 #include "model/ObjectMoves.h"
-#include "model/PlayListEntry.h"
-#include "model/TrackObjects.h"
-#include "projectfiles/EffectFiles.h"
-#include "projectfiles/ProjectFileRecords.h"
-#include "projectfiles/ProjectReader.h"
-#include "model/ProjectFileServices.h"
-#include "model/Projekt.h"
+#include "model/Undo.h"
 
 #include <gtest/gtest.h>
 
@@ -31,21 +22,9 @@ protected:
     void SetUp() override
     {
         EffectPagesFixture::SetUp();
-        // Effect files are recognised by the import controller.
-        ASSERT_NE(CreateImportController(), nullptr);
-        InstallImportServices();
-        ClearImportFileInfoCache();
         host = object; // 48000..96000 on track 0
         cfx = (temp.Path() / "Frame.cfx").string();
         std::ofstream(cfx) << "decoration";
-    }
-
-    void TearDown() override
-    {
-        DestroyImportController();
-        ClearImportFileInfoCache();
-        RemoveImportServices();
-        EffectPagesFixture::TearDown();
     }
 
     // A decoration as an earlier insertion left it: the host marked, two
@@ -167,60 +146,11 @@ TEST_F(Decorations, SingleTitleObjectIsNoDecoration)
     EXPECT_EQ(FindObjectsWithLinkKey(builder->vip, 4), std::vector<PlayListEntry*>{lone});
 }
 
-namespace {
-
-// A ".CFX" as the program saves one: two selected objects of another
-// arrangement, one after the other on its second track, the later one
-// marked as the position member, written as an object file of their media
-// and objects. Loading it finds the media among the loaded projects.
-std::string WriteCfx(const std::filesystem::path& folder, const char* name, ProjektInfo** media)
-{
-    GetProjectFileServices().LoadPhysicalFiles = [](ProjektInfo*, std::vector<PhysicalFileRecord>& records, const char*,
-                                                    void*, uint32_t) {
-        for (size_t i = 0; i < records.size(); ++i)
-            for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
-                if (std::strcmp(p->pi_FileName, records[i].fileName) == 0 && records[i].loadedMark == 0)
-                    p->pi_MediaFileIndex = static_cast<int32_t>(i);
-        return MediaLoad::Loaded;
-    };
-    NewProjektParams params;
-    params.Init();
-    params.npp_Kind = PROJEKT_KIND_WAVE;
-    params.nsp_MediaFlags = MF_MEMORY | MF_STEREO;
-    params.nsp_Bits = 16;
-    params.nsp_Length = 96000;
-    params.npp_SampleRate = 48000;
-    params.npp_Name = "logo.hdp";
-    const std::string mediaFolder = folder.string() + "/";
-    params.npp_Folder = mediaFolder.c_str();
-    *media = CreateProjekt(&params, CP_NO_OVERVIEWS);
-    ArrangementBuilder source(2, false);
-    source.vip->pi_Periods = 48000;
-    for (int i = 0; i < 2; ++i) {
-        PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
-        o->ple_PI = *media;
-        o->ple_SI = FirstEntry<SampleInfo>(&(*media)->pi_SampleInfoList);
-        LockSample(o->ple_SI);
-        o->ple_StartZeit = 24000 * i;
-        o->ple_EndZeit = o->ple_TempEndZeit = 24000 * (i + 1);
-        o->ple_EndSample = o->ple_OrigEndSample = 24000;
-        o->ple_Flags |= PLE_SELECTED | PLE_SELECTED2;
-        o->ple_EffectFileMark = i == 1 ? 0x10 : 0;
-        InsertObjectSorted(o, source.Track(1), true);
-    }
-    const std::string path = (folder / name).string();
-    HMMIO file = mmioOpen(const_cast<char*>(path.c_str()), nullptr, MMIO_CREATE | MMIO_READWRITE);
-    EXPECT_TRUE(SaveSelectedObjectsAsFile(source.vip, path.c_str(), file, CK_SCFX, 0, nullptr));
-    mmioClose(file, 0);
-    return path;
-}
-
-} // namespace
-
 TEST_F(Decorations, ARealCfxInsertsItsObjectsLinkedToTheHostOverItsVisiblePart)
 {
-    ProjektInfo* media = nullptr;
-    const std::string file = WriteCfx(temp.Path(), "Logo.cfx", &media);
+    DecorationFiles files(temp.Path());
+    const std::string file = files.WriteCfx(temp.Path() / "Logo.cfx");
+    CreateUndoProjekt(builder->vip);
     EXPECT_TRUE(InsertDecoration(host, builder->vip, file, -1, -1, false));
     ASSERT_TRUE(HasDecoration(host, builder->vip));
     EXPECT_EQ(GetDecorationFile(host, builder->vip), file);
@@ -252,6 +182,4 @@ TEST_F(Decorations, ARealCfxInsertsItsObjectsLinkedToTheHostOverItsVisiblePart)
     EXPECT_DOUBLE_EQ(GetDecorationRelativeStart(host, builder->vip), 0.25);
     EXPECT_DOUBLE_EQ(GetDecorationRelativeEnd(host, builder->vip), 0.75);
     RemoveDecoration(host, builder->vip, false);
-    DeleteProjekt(media);
-    GetProjectFileServices().LoadPhysicalFiles = nullptr;
 }
