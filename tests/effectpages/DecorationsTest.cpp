@@ -7,7 +7,6 @@
 #include "model/EffectValues.h"
 #include "model/ModelDump.h"
 #include "model/ObjectMoves.h"
-#include "model/Undo.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +149,6 @@ TEST_F(Decorations, ARealCfxInsertsItsObjectsLinkedToTheHostOverItsVisiblePart)
 {
     DecorationFiles files(temp.Path());
     const std::string file = files.WriteCfx(temp.Path() / "Logo.cfx");
-    CreateUndoProjekt(builder->vip);
     EXPECT_TRUE(InsertDecoration(host, builder->vip, file, -1, -1, false));
     ASSERT_TRUE(HasDecoration(host, builder->vip));
     EXPECT_EQ(GetDecorationFile(host, builder->vip), file);
