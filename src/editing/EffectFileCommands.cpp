@@ -405,6 +405,9 @@ bool PlaceEffectFileAt(ProjektInfo* arrangement, PlayListEntry* object, const ch
     const int32_t track = GetTrackIndexOfObject(arrangement, object);
     (void)AddFileToArrangement(path, nullptr, track, object->ple_StartZeit, arrangement, kInsertMode, 0, 0,
                                kInsertFlags, -1);
+    // The range was for this insertion only: left behind, it would reach a
+    // later load into the object, or into another one made at its address.
+    SetPendingObjectRange(object, -1, -1);
     return true;
 }
 

@@ -24,8 +24,8 @@
 #include <filesystem>
 #include <string>
 
-// An undo snapshot closes media no object uses; reading a file opens its
-// media again, as the loader would.
+// The media stays loaded while the files are in use: an undo snapshot
+// closes media it finds unused.
 class DecorationFiles {
 public:
     explicit DecorationFiles(const std::filesystem::path& folder)
@@ -33,6 +33,7 @@ public:
         EXPECT_NE(CreateImportController(), nullptr);
         InstallImportServices();
         ClearImportFileInfoCache();
+        g_KeepWaveProjekte = true;
         MediaFolder() = folder.string() + "/";
         GetProjectFileServices().LoadPhysicalFiles = [](ProjektInfo*, std::vector<PhysicalFileRecord>& records,
                                                         const char*, void*, uint32_t) {
@@ -46,6 +47,7 @@ public:
     {
         if (ProjektInfo* media = Loaded())
             DeleteProjekt(media);
+        g_KeepWaveProjekte = false;
         GetProjectFileServices().LoadPhysicalFiles = nullptr;
         DestroyImportController();
         ClearImportFileInfoCache();
@@ -56,7 +58,10 @@ public:
 
     // A ".CFX": two selected objects of another arrangement, one after the
     // other on its second track, 0.5 s each, written as an object file.
-    std::string WriteCfx(const std::filesystem::path& path)
+    std::string WriteCfx(const std::filesystem::path& path) { return Write(path, CK_SCFX); }
+
+private:
+    std::string Write(const std::filesystem::path& path, FOURCC kind)
     {
         ArrangementBuilder source(2, false);
         source.vip->pi_Periods = 48000;
@@ -74,12 +79,11 @@ public:
         }
         std::filesystem::create_directories(path.parent_path());
         HMMIO file = mmioOpen(const_cast<char*>(path.c_str()), nullptr, MMIO_CREATE | MMIO_READWRITE);
-        EXPECT_TRUE(SaveSelectedObjectsAsFile(source.vip, path.c_str(), file, CK_SCFX, 0, nullptr));
+        EXPECT_TRUE(SaveSelectedObjectsAsFile(source.vip, path.c_str(), file, kind, 0, nullptr));
         mmioClose(file, 0);
         return path.string();
     }
 
-private:
     static constexpr const char* kMediaName = "logo.hdp";
     static std::string& MediaFolder()
     {
@@ -93,7 +97,7 @@ private:
                 return p;
         return nullptr;
     }
-    // The decorations' media, opened when it is not.
+    // The decorations' media, opened on first use.
     static ProjektInfo* Media()
     {
         if (ProjektInfo* media = Loaded())

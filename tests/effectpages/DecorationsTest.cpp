@@ -26,6 +26,14 @@ protected:
         std::ofstream(cfx) << "decoration";
     }
 
+    void TearDown() override
+    {
+        // Undo copies of inserted decorations go before their media.
+        builder.reset();
+        files.reset();
+        EffectPagesFixture::TearDown();
+    }
+
     // A decoration as an earlier insertion left it: the host marked, two
     // members on track 1 with the host's key.
     void Decorate()
@@ -48,6 +56,7 @@ protected:
     PlayListEntry* frame = nullptr;
     PlayListEntry* pos = nullptr;
     std::string cfx;
+    std::unique_ptr<DecorationFiles> files;
 };
 
 } // namespace
@@ -147,8 +156,8 @@ TEST_F(Decorations, SingleTitleObjectIsNoDecoration)
 
 TEST_F(Decorations, ARealCfxInsertsItsObjectsLinkedToTheHostOverItsVisiblePart)
 {
-    DecorationFiles files(temp.Path());
-    const std::string file = files.WriteCfx(temp.Path() / "Logo.cfx");
+    files = std::make_unique<DecorationFiles>(temp.Path());
+    const std::string file = files->WriteCfx(temp.Path() / "Logo.cfx");
     EXPECT_TRUE(InsertDecoration(host, builder->vip, file, -1, -1, false));
     ASSERT_TRUE(HasDecoration(host, builder->vip));
     EXPECT_EQ(GetDecorationFile(host, builder->vip), file);
