@@ -497,7 +497,6 @@ void CEasyFx_DecorateSubPage::ObjectRemoved(ProjektInfo* project, PlayListEntry*
 
 void CEasyFx_DecorateSubPage::ProjectRestoredFromUndo(ProjektInfo* project)
 {
-    BindGeometry(nullptr);
     CEasyFx_Base_VideoFx::ProjectRestoredFromUndo(project);
     if (m_project && m_object)
         RebindPositionMember();

@@ -317,21 +317,15 @@ bool MoveDecorationRange(PlayListEntry* host, ProjektInfo* arrangement, double r
     const std::string file = GetObjectDecorationFile(host);
     if (file.empty())
         return false;
-    // A range or file the insertion would refuse leaves the decoration alone.
     const auto [start, end] = DecorationRange(host, relativeStart, relativeEnd);
-    if (!InsertionAccepted(host, file, start, end))
-        return false;
     const auto old = DecorationMembers(host, arrangement);
     std::map<std::string, CVideoEffects> keptEffects;
     for (PlayListEntry* o : old)
         if (!keptEffects.count(NameOf(o)))
             keptEffects[NameOf(o)].ReadFromPLE(o, 0);
-    // Placing the file gives the host the file's own look: the user's stays.
-    CVideoEffects hostEffects;
-    hostEffects.ReadFromPLE(host, 0);
-    // The new members come first: the old ones go only once they exist.
+    // The new members come first: a range or file the insertion refuses
+    // leaves the old ones as they are.
     const std::vector<PlayListEntry*> added = PlaceFileObjects(arrangement, host, file, start, end);
-    hostEffects.SetPLEVideoEffects(host, true);
     if (added.empty())
         return false;
     LinkToHost(arrangement, host, file, added);

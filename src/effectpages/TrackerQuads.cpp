@@ -32,8 +32,6 @@ IntQuad FromTracker(const TrackerQuad& quad)
 
 IntQuad MovedKeepingShape(const IntQuad& before, const IntQuad& after)
 {
-    if (before == after || GetQuadEdgeVectors(before) == GetQuadEdgeVectors(after))
-        return after;
     const POINT a = BoundsTopLeft(before), b = BoundsTopLeft(after);
     IntQuad moved = before;
     for (POINT& p : moved.p)

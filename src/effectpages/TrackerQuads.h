@@ -8,6 +8,6 @@
 TrackerQuad ToTracker(const IntQuad& quad);
 IntQuad FromTracker(const TrackerQuad& quad);
 // The tracker may hand back a moved quadrangle whose corners rounded apart;
-// the answer is `before` moved by the shift of its bounding rectangle's
-// top-left corner, or `after` itself when only the place changed.
+// the answer is `before` moved by the shift of the bounding rectangle's
+// top-left corner (so `after` itself when only the place changed).
 IntQuad MovedKeepingShape(const IntQuad& before, const IntQuad& after);

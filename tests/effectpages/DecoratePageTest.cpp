@@ -44,7 +44,8 @@ protected:
         files = std::make_unique<DecorationFiles>(temp.Path());
         content = temp.Path() / "skin/prog/_Content/Decorations";
         // Tab 1: a real decoration, one whose file holds no objects and one
-        // that asks for a longer object; tab 3: 24 entries, two pages and one.
+        // that asks for a longer object; tab 2: eleven and the link, one full
+        // page; tab 3: 24 entries, two pages and one.
         star = files->WriteCfx(content / "Fun/Star.cfx");
         Write("Fun/Broken.cfx", "no objects");
         fs::copy_file(star, content / "Fun/Long.cfx");
@@ -52,6 +53,8 @@ protected:
         Write("translation.ini", "[Fun]\nname=Divertente\n");
         for (int i = 0; i < 24; ++i)
             Write("Comic/C" + std::to_string(100 + i) + ".cfx", "");
+        for (int i = 0; i < 11; ++i)
+            Write("Deco/D" + std::to_string(100 + i) + ".cfx", "");
         GetRequesterServices().ShowMessageId = [](UINT id) { g_messages.push_back(id); };
         GetRequesterServices().AskMessage = [](int32_t id, const int32_t*, int, const char*) {
             g_questions.push_back(id);
@@ -136,6 +139,9 @@ TEST_F(DecoratePageTest, TabsAndPagesOfTwelve)
     CWnd* next = page->GetDlgItem(IDC_EASYFX_FUN_CONTENT_NEXT);
     EXPECT_FALSE(Enabled(next));
 
+    ASSERT_TRUE(page->OnContentCommand(IDC_EASYFX_FUN_CONTENT_TAB_2, 5));
+    EXPECT_EQ(ShownButtons(page), 12);
+    EXPECT_FALSE(Enabled(next)) << "a full page and no more";
     ASSERT_TRUE(page->OnContentCommand(IDC_EASYFX_FUN_CONTENT_TAB_3, 0));
     EXPECT_EQ(page->GetCurrentTab(), 2);
     EXPECT_EQ(page->TabButton(0).GetCheck(), 0);

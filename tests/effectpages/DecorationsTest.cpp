@@ -4,6 +4,7 @@
 #include "EffectPagesFixture.h"
 
 #include "effectpages/Decorations.h"
+#include "editing/EffectFileLoading.h"
 #include "model/EffectValues.h"
 #include "model/ModelDump.h"
 #include "model/ObjectMoves.h"
@@ -160,6 +161,10 @@ TEST_F(Decorations, ARealCfxInsertsItsObjectsLinkedToTheHostOverItsVisiblePart)
     const std::string file = files->WriteCfx(temp.Path() / "Logo.cfx");
     EXPECT_TRUE(InsertDecoration(host, builder->vip, file, -1, -1, false));
     ASSERT_TRUE(HasDecoration(host, builder->vip));
+    int32_t pendingStart = 0, pendingEnd = 0;
+    GetPendingObjectRange(host, &pendingStart, &pendingEnd);
+    EXPECT_EQ(pendingStart, -1) << "the range was for that insertion only";
+    EXPECT_EQ(pendingEnd, -1);
     EXPECT_EQ(GetDecorationFile(host, builder->vip), file);
     const auto linked = FindObjectsWithLinkKey(builder->vip, host->ple_LinkId);
     ASSERT_EQ(linked.size(), 3u);
@@ -171,13 +176,11 @@ TEST_F(Decorations, ARealCfxInsertsItsObjectsLinkedToTheHostOverItsVisiblePart)
         EXPECT_EQ(GetTrackIndexOfObject(builder->vip, o), o == host ? 0 : 1) << "the members lie below the host";
     EXPECT_DOUBLE_EQ(GetDecorationRelativeStart(host, builder->vip), 0.0);
     EXPECT_DOUBLE_EQ(GetDecorationRelativeEnd(host, builder->vip), 1.0);
-    // A move to the middle half keeps the members' effects (by name) and the host's own.
+    // A move to the middle half keeps the members' effects (by name).
     SFXSetActive(pos, 12);
-    SFXSetActive(host, 13);
     const int32_t snapshots = builder->vip->pi_UndoPICount;
     ASSERT_TRUE(MoveDecorationRange(host, builder->vip, 0.25, 0.75));
     EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
-    EXPECT_TRUE(SFXIsActive(host, 13));
     const auto moved = FindObjectsWithLinkKey(builder->vip, host->ple_LinkId);
     ASSERT_EQ(moved.size(), 3u);
     for (PlayListEntry* o : moved)
