@@ -195,6 +195,21 @@ TEST_F(DecoratePageTest, AClickDecoratesTheObjectAndTakesTheMonitorTheResetGives
         EXPECT_EQ(page->ContentButton(j).GetCheck(), 0);
 }
 
+TEST_F(DecoratePageTest, WithTheMonitorClosedAClickStillDecorates)
+{
+    SetVideoMonitorTrackerOwner(nullptr);
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Click(page, "Star.cfx"));
+    EXPECT_TRUE(HasDecoration(object, builder->vip));
+    EXPECT_NE(page->GetEditedMember(), nullptr);
+    EXPECT_EQ(monitor.mode, 7);
+    EXPECT_TRUE(monitor.shown.empty());
+    page->OnReset();
+    EXPECT_FALSE(HasDecoration(object, builder->vip));
+    EXPECT_EQ(monitor.mode, 7);
+}
+
 TEST_F(DecoratePageTest, AClickWhoseInsertionFailedShowsNothingApplied)
 {
     auto* page = Open();
