@@ -6,11 +6,13 @@
 #include "EffectAreaFixture.h"
 #include "GeometryPageFixture.h"
 #include "InstalledSkin.h"
+#include "TestSupport.h"
 #include "RectCompare.h"
 
 #include "audio/RequesterServices.h"
 #include "effectpages/DecoratePage.h"
 #include "effectpages/Decorations.h"
+#include "gui/core/DIB.h"
 #include "model/EffectValues.h"
 #include "model/Undo.h"
 #include "shell/OnlineServices.h"
@@ -353,6 +355,24 @@ TEST_F(DecoratePageTest, TheLayoutsTimelineShowsTheDecorationsRange)
     ASSERT_NE(timeline->GetRangeObject(), nullptr);
     EXPECT_EQ(timeline->GetRangeObject()->GetStart(), 48000);
     EXPECT_TRUE(::IsWindowVisible(::GetParent(timeline->m_hWnd)));
+}
+
+TEST_F(DecoratePageTest, AContentButtonShowsItsEntrysIconPicture)
+{
+    fs::create_directories(content / "Fun/icons");
+    const auto made = tev::test::RunCommand({"/usr/bin/python3", "-c",
+                                             "from PIL import Image\nimport sys\n"
+                                             "Image.new('RGB', (40, 30), (200, 30, 40)).save(sys.argv[1])\n",
+                                             (content / "Fun/icons/Star.jpg").string()});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    CZQ_DIB* icon = page->ContentButton(EntryIndex(page, "Star.cfx")).GetIconDib();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetWidth(), 40) << "the whole picture: the skin gives no icon size";
+    EXPECT_EQ(icon->GetHeight(), 30);
+    // Without its own picture and without a standard one an entry shows none.
+    EXPECT_EQ(page->ContentButton(EntryIndex(page, "Broken.cfx")).GetIconDib(), nullptr);
 }
 
 TEST_F(DecoratePageTest, ToolTipsOfTheButtons)
