@@ -144,15 +144,16 @@ endfunction()
 # The rendering runs once, and again only when its sources change.
 find_program(TEV_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 set(TEV_SKIN_OUT ${CMAKE_BINARY_DIR}/skin)
-# Drawn files of the program's content folder ("_Content" beside the program).
-set(TEV_CONTENT_OUT ${CMAKE_BINARY_DIR}/content)
+# Test pictures the skin script draws for the program's content folder
+# ("_Content" beside the program).
+set(TEV_DRAWN_CONTENT_OUT ${CMAKE_BINARY_DIR}/drawn)
 file(GLOB TEV_SKIN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/skin/*.py
      ${PROJECT_SOURCE_DIR}/resources/skin/src/*)
 add_custom_command(OUTPUT ${TEV_SKIN_OUT}/.stamp
                    COMMAND ${TEV_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/resources/skin/make_skin.py ${TEV_SKIN_OUT}
                            ${PROJECT_SOURCE_DIR}/resources/skin/default/surface.ini
                    COMMAND ${TEV_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/resources/skin/make_test_pictures.py ${TEV_SKIN_OUT}
-                           ${TEV_CONTENT_OUT}/Default
+                           ${TEV_DRAWN_CONTENT_OUT}/Default
                    DEPENDS ${TEV_SKIN_SOURCES} ${PROJECT_SOURCE_DIR}/resources/skin/default/surface.ini
                    COMMENT "Rendering the skin")
 add_custom_target(tev_skin DEPENDS ${TEV_SKIN_OUT}/.stamp)
@@ -161,7 +162,7 @@ function(tev_skin_folder target)
                     COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/resources/skin
                             $<TARGET_FILE_DIR:${target}>/Bitmaps
                     COMMAND ${CMAKE_COMMAND} -E copy_directory ${TEV_SKIN_OUT} $<TARGET_FILE_DIR:${target}>/Bitmaps
-                    COMMAND ${CMAKE_COMMAND} -E copy_directory ${TEV_CONTENT_OUT} $<TARGET_FILE_DIR:${target}>/_Content
+                    COMMAND ${CMAKE_COMMAND} -E copy_directory ${TEV_DRAWN_CONTENT_OUT} $<TARGET_FILE_DIR:${target}>/_Content
                     DEPENDS tev_skin)
   add_dependencies(${target} ${target}_skin)
 endfunction()

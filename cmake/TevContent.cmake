@@ -17,5 +17,9 @@ function(tev_content_folder target)
                             $<TARGET_FILE_DIR:${target}>
                     COMMAND ${CMAKE_COMMAND} -E copy_directory ${TEV_CONTENT_OUT} $<TARGET_FILE_DIR:${target}>
                     DEPENDS tev_content_files)
+  # After the skin: the shipped catalogue replaces the skin's own settings file.
+  if(TARGET ${target}_skin)
+    add_dependencies(${target}_content ${target}_skin)
+  endif()
   add_dependencies(${target} ${target}_content)
 endfunction()

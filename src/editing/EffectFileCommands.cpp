@@ -412,21 +412,26 @@ int SaveGroupEffectFileCommand(ProjektInfo* arrangement, FOURCC kindId, const ch
     return ok ? 1 : 0;
 }
 
-void InsertEffectFileAt(ProjektInfo* arrangement, PlayListEntry* object, const char* path, int32_t start, int32_t end,
-                        bool report, bool redraw)
+bool PlaceEffectFileAt(ProjektInfo* arrangement, PlayListEntry* object, const char* path, int32_t start, int32_t end,
+                       bool report)
 {
     if (!arrangement || !object || !path || !(start < end) || start < object->ple_StartZeit ||
         end > object->ple_EndZeit || GetImportFileType(path, __FILE__, __LINE__) != kEffectFileType)
-        return;
-    if (HasExtension(path, ".tfx")) {
-        if (!InsertTitlePresetAt(arrangement, object, path, start, end, report))
-            return;
-    } else {
-        SetPendingObjectRange(object, start, end);
-        const int32_t track = GetTrackIndexOfObject(arrangement, object);
-        (void)AddFileToArrangement(path, nullptr, track, object->ple_StartZeit, arrangement, kInsertMode, 0, 0,
-                                   kInsertFlags, -1);
-    }
+        return false;
+    if (HasExtension(path, ".tfx"))
+        return InsertTitlePresetAt(arrangement, object, path, start, end, report);
+    SetPendingObjectRange(object, start, end);
+    const int32_t track = GetTrackIndexOfObject(arrangement, object);
+    (void)AddFileToArrangement(path, nullptr, track, object->ple_StartZeit, arrangement, kInsertMode, 0, 0,
+                               kInsertFlags, -1);
+    // The range was for this insertion only: left behind, it would reach a
+    // later load into the object, or into another one made at its address.
+    SetPendingObjectRange(object, -1, -1);
+    return true;
+}
+
+void FinishEffectFileInsert(ProjektInfo* arrangement, PlayListEntry* object, bool redraw)
+{
     CreateUndoProjekt(arrangement);
     for (SampleInfo* t : TracksOf(arrangement))
         for (PlayListEntry* o : ObjectsOf(t))
@@ -437,6 +442,13 @@ void InsertEffectFileAt(ProjektInfo* arrangement, PlayListEntry* object, const c
         object->ple_Flags |= PLE_SELECTED;
     if (redraw)
         GetViewServices().RedrawArrangement(arrangement, 0);
+}
+
+void InsertEffectFileAt(ProjektInfo* arrangement, PlayListEntry* object, const char* path, int32_t start, int32_t end,
+                        bool report, bool redraw)
+{
+    if (PlaceEffectFileAt(arrangement, object, path, start, end, report))
+        FinishEffectFileInsert(arrangement, object, redraw);
 }
 
 int SaveCurveFileCommand(PlayListEntry* object, int32_t curveId)

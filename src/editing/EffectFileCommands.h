@@ -49,6 +49,11 @@ int SaveGroupEffectFileCommand(ProjektInfo* arrangement, FOURCC kindId, const ch
 // afterwards.
 void InsertEffectFileAt(ProjektInfo* arrangement, PlayListEntry* object, const char* path, int32_t start, int32_t end,
                         bool report, bool redraw);
+// Its two steps: the file placed over the range (false when refused), and
+// the undo step, the selection and the redraw that conclude it.
+bool PlaceEffectFileAt(ProjektInfo* arrangement, PlayListEntry* object, const char* path, int32_t start, int32_t end,
+                       bool report);
+void FinishEffectFileInsert(ProjektInfo* arrangement, PlayListEntry* object, bool redraw);
 
 // The object's curve of `curveId` saved as an envelope-curve file (".MOK")
 // under a name the user chooses in the export folder; 1 when written.

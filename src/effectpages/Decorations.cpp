@@ -1,6 +1,7 @@
 #include "effectpages/Decorations.h"
 
 #include "core/RecordFields.h"
+#include "editing/EffectFileCommands.h"
 #include "effectpages/RangeObjects.h"
 #include "listeners/ViewServices.h"
 #include "model/ObjectMoves.h"
@@ -10,7 +11,6 @@
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
-#include "projectfiles/ProjectEntryPoints.h"
 #include "projectfiles/VideoEffects.h"
 
 #include <algorithm>
@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int32_t POSITION_MEMBER_MARK = 0x10; // of ple_EffectFileMark
+// Moves that leave the neighbours and groups of an object alone.
+constexpr uint32_t EDGE_MOVE_FLAGS = 20;
 
 bool HasExtension(const std::string& path, const char* extension)
 {
@@ -98,31 +100,62 @@ int32_t NewLinkKey(ProjektInfo* arrangement)
     return key + 1;
 }
 
-// Adds the file's objects linked to the host and marks the host; false
-// (nothing changes) when the file brings no object.
-bool AddDecorationObjects(ProjektInfo* arrangement, PlayListEntry* host, const std::string& file, int32_t start,
-                          int32_t end)
+std::set<PlayListEntry*> AllObjects(ProjektInfo* arrangement)
 {
-    std::set<PlayListEntry*> before;
+    std::set<PlayListEntry*> all;
     for (SampleInfo* t : TracksOf(arrangement))
         for (PlayListEntry* o : ObjectsOf(t))
-            before.insert(o);
-    ObjectFileRequest request;
-    request.fileName = file.c_str();
-    request.file = mmioOpen(const_cast<char*>(file.c_str()), nullptr, MMIO_READ);
-    request.movie = arrangement;
-    request.insertPosition = start;
-    if (!request.file)
-        return false;
-    LoadObjectFile(request);
-    mmioClose(request.file, 0);
+            all.insert(o);
+    return all;
+}
+
+// The loader puts an object file's group where its tracks are free, from
+// the host's track on; a decoration lies over its range on the tracks below
+// the host: the group moves to start there, a track down when it took the
+// host's, and no member lasts beyond the range.
+void LayOutOverRange(ProjektInfo* arrangement, PlayListEntry* host, const std::vector<PlayListEntry*>& added,
+                     int32_t start, int32_t end)
+{
+    if (added.empty())
+        return;
+    const int32_t hostTrack = GetTrackIndexOfObject(arrangement, host);
+    int32_t first = added.front()->ple_StartZeit;
+    int32_t down = 0;
+    for (PlayListEntry* o : added) {
+        first = std::min(first, o->ple_StartZeit);
+        if (GetTrackIndexOfObject(arrangement, o) == hostTrack)
+            down = 1;
+    }
+    for (PlayListEntry* o : added) {
+        MoveObject(arrangement, start - first, down, o, EDGE_MOVE_FLAGS);
+        if (o->ple_EndZeit > end)
+            ResizeObjectEnd(arrangement, end - o->ple_EndZeit, o, EDGE_MOVE_FLAGS);
+    }
+}
+
+// The objects the effect file adds when it is placed over [start, end) of
+// the host: its group laid out around the host, or for a title file a title
+// over the range with the file's objects around it.
+std::vector<PlayListEntry*> PlaceFileObjects(ProjektInfo* arrangement, PlayListEntry* host, const std::string& file,
+                                             int32_t start, int32_t end)
+{
+    const std::set<PlayListEntry*> before = AllObjects(arrangement);
     std::vector<PlayListEntry*> added;
+    if (!PlaceEffectFileAt(arrangement, host, file.c_str(), start, end, false))
+        return added;
     for (SampleInfo* t : TracksOf(arrangement))
         for (PlayListEntry* o : ObjectsOf(t))
             if (!before.count(o))
                 added.push_back(o);
-    if (added.empty())
-        return false;
+    if (!IsTfxFile(file))
+        LayOutOverRange(arrangement, host, added, start, end);
+    return added;
+}
+
+// The host becomes the master of the added objects.
+void LinkToHost(ProjektInfo* arrangement, PlayListEntry* host, const std::string& file,
+                const std::vector<PlayListEntry*>& added)
+{
     if (host->ple_LinkId == 0)
         host->ple_LinkId = NewLinkKey(arrangement);
     host->ple_DecorationFlags |= PLE_DECORATION_MASTER;
@@ -130,9 +163,16 @@ bool AddDecorationObjects(ProjektInfo* arrangement, PlayListEntry* host, const s
     for (PlayListEntry* o : added) {
         o->ple_LinkId = host->ple_LinkId;
         o->ple_DecorationFlags &= ~PLE_DECORATION_MASTER;
-        o->ple_EndZeit = std::min(o->ple_EndZeit, end);
     }
-    return true;
+}
+
+// A title decoration's objects share a new link key, by which the host
+// finds them again; the host is not marked.
+void LinkTitleMembers(ProjektInfo* arrangement, const std::vector<PlayListEntry*>& added)
+{
+    const int32_t key = NewLinkKey(arrangement);
+    for (PlayListEntry* o : added)
+        o->ple_LinkId = key;
 }
 
 } // namespace
@@ -173,12 +213,16 @@ void RemoveObjectDecoration(ProjektInfo* arrangement, PlayListEntry* host)
 bool InsertDecorationFile(ProjektInfo* arrangement, PlayListEntry* host, const std::string& file, int32_t start,
                           int32_t end, bool redraw)
 {
-    if (!arrangement || !host || !InsertionAccepted(host, file, start, end) ||
-        !AddDecorationObjects(arrangement, host, file, start, end))
+    if (!arrangement || !host || !InsertionAccepted(host, file, start, end))
         return false;
-    CreateUndoProjekt(arrangement);
-    if (redraw)
-        Redraw(arrangement);
+    const std::vector<PlayListEntry*> added = PlaceFileObjects(arrangement, host, file, start, end);
+    if (added.empty())
+        return false;
+    if (IsTfxFile(file))
+        LinkTitleMembers(arrangement, added);
+    else
+        LinkToHost(arrangement, host, file, added);
+    FinishEffectFileInsert(arrangement, host, redraw);
     return true;
 }
 
@@ -210,6 +254,17 @@ bool InsertDecoration(PlayListEntry* host, ProjektInfo* arrangement, const std::
     const auto [start, end] = DecorationRange(host, relativeStart, relativeEnd);
     InsertDecorationFile(arrangement, host, file, start, end, redraw);
     MovePlayCursorTo(arrangement, GetDecorationPositionMiddle(host, arrangement));
+    return true;
+}
+
+bool InsertTitleDecoration(PlayListEntry* host, ProjektInfo* arrangement, const std::string& file, double relativeStart,
+                           double relativeEnd, bool redraw)
+{
+    if (!host || !arrangement)
+        return true;
+    const auto [start, end] = DecorationRange(host, relativeStart, relativeEnd);
+    InsertDecorationFile(arrangement, host, file, start, end, redraw);
+    MovePlayCursorTo(arrangement, GetTitlePositionMiddle(host, arrangement));
     return true;
 }
 
@@ -262,30 +317,32 @@ bool MoveDecorationRange(PlayListEntry* host, ProjektInfo* arrangement, double r
     const std::string file = GetObjectDecorationFile(host);
     if (file.empty())
         return false;
-    // A range or file the insertion would refuse leaves the decoration alone.
     const auto [start, end] = DecorationRange(host, relativeStart, relativeEnd);
-    if (!InsertionAccepted(host, file, start, end))
-        return false;
-    // The new members come first: the old ones go only once they exist.
     const auto old = DecorationMembers(host, arrangement);
     std::map<std::string, CVideoEffects> keptEffects;
     for (PlayListEntry* o : old)
         if (!keptEffects.count(NameOf(o)))
             keptEffects[NameOf(o)].ReadFromPLE(o, 0);
-    if (!AddDecorationObjects(arrangement, host, file, start, end))
+    // The new members come first: a range or file the insertion refuses
+    // leaves the old ones as they are.
+    const std::vector<PlayListEntry*> added = PlaceFileObjects(arrangement, host, file, start, end);
+    if (added.empty())
         return false;
+    LinkToHost(arrangement, host, file, added);
     for (PlayListEntry* o : old)
         RemovePlayListEntry(FindTrackOfObjectInProjekt(arrangement, o), o);
-    CreateUndoProjekt(arrangement);
     MovePlayCursorTo(arrangement, GetDecorationPositionMiddle(host, arrangement));
-    for (PlayListEntry* o : DecorationMembers(host, arrangement)) {
+    bool restored = true;
+    for (PlayListEntry* o : added) {
         const auto kept = keptEffects.find(NameOf(o));
-        if (kept == keptEffects.end())
-            return false;
+        if (kept == keptEffects.end()) {
+            restored = false;
+            break;
+        }
         kept->second.SetPLEVideoEffects(o, true);
     }
-    Redraw(arrangement);
-    return true;
+    FinishEffectFileInsert(arrangement, host, true);
+    return restored;
 }
 
 std::vector<PlayListEntry*> FindTitleDecorationMembers(PlayListEntry* host, ProjektInfo* arrangement)
@@ -377,7 +434,6 @@ bool MoveTitleDecorationRange(PlayListEntry* host, ProjektInfo* arrangement, dou
 {
     if (!host || !arrangement)
         return false;
-    constexpr uint32_t EDGE_MOVE_FLAGS = 20;
     const auto [start, end] = DecorationRange(host, relativeStart, relativeEnd);
     for (PlayListEntry* m : FindTitleDecorationMembers(host, arrangement)) {
         MoveObjectStartEdge(arrangement, relativeStart >= 0 ? start - m->ple_StartZeit : 0, m, EDGE_MOVE_FLAGS);

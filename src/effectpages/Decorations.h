@@ -22,8 +22,10 @@ std::string GetObjectDecorationFile(const PlayListEntry* object);
 // Forgets the object's decoration file; a master also loses its members.
 void RemoveObjectDecoration(ProjektInfo* arrangement, PlayListEntry* host);
 // Adds the decoration file's objects between start and end, linked to the
-// host. Refused (false, nothing changes) unless start < end lies inside the
-// host and the file exists and brings at least one object.
+// host; a title file (".tfx") makes a title over the range with the file's
+// objects around it, linked to each other. Refused (false, nothing changes)
+// unless start < end lies inside the host and the file exists and brings at
+// least one object.
 bool InsertDecorationFile(ProjektInfo* arrangement, PlayListEntry* host, const std::string& file, int32_t start,
                           int32_t end, bool redraw);
 
@@ -48,6 +50,10 @@ bool MoveDecorationRange(PlayListEntry* host, ProjektInfo* arrangement, double r
 // second after it).
 std::vector<PlayListEntry*> FindTitleDecorationMembers(PlayListEntry* host, ProjektInfo* arrangement);
 bool HasTitleDecoration(PlayListEntry* host, ProjektInfo* arrangement);
+// A ".tfx" title decoration over the relative range of the host (negative:
+// its visible edge); the play cursor goes to its position member. Always true.
+bool InsertTitleDecoration(PlayListEntry* host, ProjektInfo* arrangement, const std::string& file, double relativeStart,
+                           double relativeEnd, bool redraw);
 bool RemoveTitleDecoration(PlayListEntry* host, ProjektInfo* arrangement);
 PlayListEntry* FindTitlePositionMember(PlayListEntry* host, ProjektInfo* arrangement);
 int32_t GetTitlePositionMiddle(PlayListEntry* host, ProjektInfo* arrangement);

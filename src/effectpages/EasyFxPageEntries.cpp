@@ -4,6 +4,7 @@
 #include "effectpages/BrightnessPage.h"
 #include "effectpages/ChromaKeyPage.h"
 #include "effectpages/ColorPage.h"
+#include "effectpages/DecoratePage.h"
 #include "effectpages/DistortionPage.h"
 #include "effectpages/FadeLengthPage.h"
 #include "effectpages/MotionPage.h"
@@ -60,6 +61,15 @@ const EffectPageEntry kPageEntries[] = {
     {"IDC_DIALOG_SM_VPM", [] { return std::make_shared<CEasyFxVideoPluginManagerDummy>(); }},
     {"IDC_DIALOG_PREV_NEXT", [] { return std::make_shared<CEasyFx_PrevNextRow>(); }},
     {"IDC_DIALOG_SM_MOVE_SUB_PAGE", [] { return std::make_shared<CEasyFx_MoveSubPage>(); }},
+    {"IDC_DIALOG_SM_DECORATE_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage>(); }},
+    {"IDC_DIALOG_SM_DECORATE_FUN_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage_Fun>(); }},
+    {"IDC_DIALOG_SM_DECORATE_DEK_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage_Deko>(); }},
+    {"IDC_DIALOG_SM_DECORATE_COM_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage_Comic>(); }},
+    {"IDC_DIALOG_SM_DECORATE_POI_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage_Pointer>(); }},
+    {"IDC_DIALOG_SM_DECORATE_TEX_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage_Text>(); }},
+    {"IDC_DIALOG_SM_DECORATE_BOR_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage_Border>(); }},
+    {"IDC_DIALOG_SM_DECORATE_FUL_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage_Full>(); }},
+    {"IDC_DIALOG_SM_DECORATE_MIX_SUB_PAGE", [] { return std::make_shared<CEasyFx_DecorateSubPage_Mix>(); }},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/UiSink.h"
 #include "effectpages/EffectItems.h"
+#include "effectpages/TrackerQuads.h"
 #include "model/EffectTable.h"
 #include "model/Queries.h"
 #include "video/DragGeometry.h"
@@ -19,20 +20,6 @@ namespace {
 // Video, picture and title objects.
 constexpr uint32_t SIZEPOS_MEDIA = MF_VIDEO | MF_PICTURE | MF_TITLE;
 
-TrackerQuad ToTracker(const IntQuad& q)
-{
-    TrackerQuad t{};
-    for (int i = 0; i < 4; ++i)
-        t.p[i] = q.p[i];
-    return t;
-}
-IntQuad FromTracker(const TrackerQuad& t)
-{
-    IntQuad q{};
-    for (int i = 0; i < 4; ++i)
-        q.p[i] = t.p[i];
-    return q;
-}
 // Every corner moved outwards (d = 1) or inwards (d = -1) by a pixel.
 IntQuad Inflated(IntQuad q, LONG d)
 {
@@ -40,13 +27,6 @@ IntQuad Inflated(IntQuad q, LONG d)
     for (int i = 0; i < 4; ++i)
         q.p[i] = POINT{q.p[i].x + dx[i], q.p[i].y + dy[i]};
     return q;
-}
-POINT BoundsTopLeft(const IntQuad& q)
-{
-    POINT p = q.p[0];
-    for (const POINT& c : q.p)
-        p = POINT{std::min(p.x, c.x), std::min(p.y, c.y)};
-    return p;
 }
 
 } // namespace
@@ -261,12 +241,8 @@ bool CEasyFx_SizePosEditing::OnQuadrangleTracking(uint8_t handle, const TrackerQ
         return false;
     const IntQuad before = Inflated(FromTracker(old), 1);
     IntQuad after = Inflated(FromTracker(*now), 1);
-    if (handle == HANDLE_MOVE && !(before == after) && !(GetQuadEdgeVectors(before) == GetQuadEdgeVectors(after))) {
-        const POINT a = BoundsTopLeft(before), b = BoundsTopLeft(after);
-        after = before;
-        for (POINT& p : after.p)
-            p = POINT{p.x + b.x - a.x, p.y + b.y - a.y};
-    }
+    if (handle == HANDLE_MOVE)
+        after = MovedKeepingShape(before, after);
     IntQuad result{};
     if (m_project && m_object && m_geometry.Object) {
         FlagScope busy(m_busy);

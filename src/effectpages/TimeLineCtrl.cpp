@@ -4,9 +4,9 @@
 #include "core/StringTable.h"
 #include "gui/core/DialogMenuTemplates.h"
 #include "gui/core/GuiLibrary.h"
+#include "gui/core/LayoutManager.h"
 #include "gui/core/SafeWindow.h"
 #include "model/TimeFormats.h"
-#include "shell/PakoToolTip.h"
 #include "shell/SaveSampleBase.h"
 
 #include "platform/user/ToolTips.h"
@@ -23,6 +23,10 @@ constexpr const char* kLayoutFile = "CTimeLineCtrl.ini";
 constexpr const char* kStripName = "IDC_TL_MARKER";
 constexpr const char* kFaderName = "IDC_TL_FADER";
 constexpr int kWrapAfter = 40;
+// Below this width the key-frame buttons take their narrow layout.
+constexpr int kNarrowWidth = 450;
+// The buttons' tips show this soon after the mouse rests.
+constexpr UINT kToolTipDelayMs = 50;
 constexpr int kFaderMiddle = 50;
 
 struct ToolTipId {
@@ -76,11 +80,20 @@ std::string WrapToolTipText(const char* text)
     return out;
 }
 
+int TimeLineLayoutVariant(uint32_t timelineStyle, int width)
+{
+    if (timelineStyle & TLC_KEYFRAME_BUTTONS)
+        return width < kNarrowWidth ? 1 : 0;
+    return (timelineStyle & TLC_ZOOM_CONTROLS) ? 3 : 2;
+}
+
 CTimeLineCtrl::CTimeLineCtrl() : CZQPako_BeautyDialog(IDD_TIMELINE_CTRL) {}
 
 CTimeLineCtrl::~CTimeLineCtrl()
 {
     m_listeners.clear();
+    if (m_toolTip && m_toolTip->GetSafeHwnd())
+        m_toolTip->DestroyWindow();
     if (m_strip.GetSafeHwnd())
         m_strip.DestroyWindow();
     m_strip.SetRangeObject(nullptr);
@@ -264,6 +277,9 @@ void CTimeLineCtrl::SizeFaderThumb()
 
 LRESULT CTimeLineCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_SIZE)
+        if (CZQLayoutManager* layout = GetLayoutManager())
+            layout->SelectRuleSet(TimeLineLayoutVariant(m_style, LOWORD(lParam)));
     const LRESULT result = CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
     switch (message) {
     case WM_KEYDOWN: HandleKey(UINT(wParam)); break;
@@ -294,6 +310,11 @@ BOOL CTimeLineCtrl::OnInitDialog()
         m_fader.SetPos(kFaderMiddle, FALSE, FALSE);
         m_fader.SetThumbSizePercent(100.0f);
     }
+    m_toolTip = std::make_unique<CZQPako_ToolTip>();
+    if (m_toolTip->Create(this, 0, nullptr))
+        m_toolTip->SetDelayTime(kToolTipDelayMs);
+    else
+        m_toolTip.reset();
     if (SaveSampleBase.Flags2 & kTooltipsOnFlag)
         EnableToolTips(true);
     SetControlsHidden(m_hidden);
@@ -356,6 +377,13 @@ bool CTimeLineCtrl::OnToolTipNeedText(CZQ_Sender*, UINT controlId, void* notific
         return false;
     const std::string text = WrapToolTipText(FindStringTableText(tip->text));
     std::snprintf(m_toolText, sizeof m_toolText, "%s", text.c_str());
-    static_cast<NMTTDISPINFO*>(notification)->lpszText = m_toolText;
+    CWnd* control = GetDlgItem(int(controlId));
+    if (m_toolTip && control && m_toolTip->CanShow(false)) {
+        RECT screen{};
+        control->GetWindowRect(&screen);
+        m_toolTip->ShowToolText(m_toolText, 0, screen);
+    } else {
+        static_cast<NMTTDISPINFO*>(notification)->lpszText = m_toolText;
+    }
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "effectpages/TimeLineMarkerCtrl.h"
 #include "gui/controls/Fader.h"
+#include "shell/PakoToolTip.h"
 #include "gui/dialogs/BeautyDialogDesigner.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 
@@ -43,6 +44,9 @@ constexpr uint32_t TLC_DEFAULT_STYLE = 0x07;
 
 // The strip's style for a timeline style.
 uint32_t MarkerStripStyle(uint32_t timelineStyle);
+// The layout's child-window variant at a width: 0 and 1 (narrower than 450
+// pixels) with the key-frame buttons, 3 with the zoom controls alone, else 2.
+int TimeLineLayoutVariant(uint32_t timelineStyle, int width);
 // A tooltip text with a line break for the first blank after every 40
 // characters of a line, cut to 255 characters.
 std::string WrapToolTipText(const char* text);
@@ -83,6 +87,8 @@ public:
     void Refresh();
     void RedrawCursor() { m_strip.RedrawCursor(); }
     CTimeLineMarkerCtrl& GetStrip() { return m_strip; }
+    // The window the buttons' tips show in; null before the dialog exists.
+    CZQ_ToolTip* GetToolTip() const { return m_toolTip.get(); }
     // The keys Home, End, Left and Right move the play cursor.
     bool HandleKey(UINT virtualKey);
     // The fader's thumb width and position changed.
@@ -127,5 +133,6 @@ private:
     CTimeLineMarkerCtrl m_strip;
     CZQ_Fader m_fader;
     std::set<CTimeLineCtrlListener*> m_listeners;
+    std::unique_ptr<CZQPako_ToolTip> m_toolTip;
     char m_toolText[256] = {};
 };

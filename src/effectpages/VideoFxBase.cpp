@@ -6,6 +6,8 @@
 #include "gui/controls/Fader.h"
 #include "listeners/PictureServices.h"
 #include "pictures/FrameCacheLevels.h"
+#include "platform/mfc/WinApp.h"
+#include "shell/OnlineServices.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
@@ -28,6 +30,8 @@ constexpr int32_t FRAME_CACHE_LEVEL_IMAGE_PAGES = 4;
 
 constexpr const char* kPageLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
 constexpr UINT IDS_RESET_TIP = 9127;
+// The request record the online content catalogue takes.
+constexpr int CONTENT_SERVICE_REQUEST_SIZE = 308;
 
 void ShowControl(CWnd& page, int32_t id, bool show)
 {
@@ -107,6 +111,12 @@ void CEasyFx_Base_VideoFx::AddToItemMap(int32_t effectId, int32_t frameId)
     auto item = std::make_shared<SimpleFxItem>(m_object, effectId);
     if (!m_busy)
         m_itemMap[item] = frameId;
+}
+
+void CEasyFx_Base_VideoFx::OpenContentService(int category)
+{
+    GetOnlineServices().RunContentServiceDialog(AfxGetMainWnd(), 1, CONTENT_SERVICE_REQUEST_SIZE, category, 1);
+    OnContentServiceClosed();
 }
 
 bool CEasyFx_Base_VideoFx::LoadPageLayout(const char* file) { return LoadDialogLayout(file, false, kPageLayoutFolder); }

@@ -46,6 +46,10 @@ public:
     virtual void UpdateSelectionFrames();
     virtual void CollectEffectIds();
     virtual void OnCopiedToObject(PlayListEntry*) {}
+    // Opens the online content catalogue for a category; when it closes,
+    // OnContentServiceClosed lets the page take in what it brought.
+    void OpenContentService(int category);
+    virtual void OnContentServiceClosed() {}
 
     // Every row's effect back to its default, off, without curve.
     void ResetSliderRows();

@@ -1,10 +1,13 @@
 // Decorations of a host object: their members by link key, their place in
 // the host, and moves the insertion refuses.
+#include "DecorationFiles.h"
 #include "EffectPagesFixture.h"
 
 #include "effectpages/Decorations.h"
+#include "editing/EffectFileLoading.h"
 #include "model/EffectValues.h"
 #include "model/ModelDump.h"
+#include "model/ObjectMoves.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,14 @@ protected:
         host = object; // 48000..96000 on track 0
         cfx = (temp.Path() / "Frame.cfx").string();
         std::ofstream(cfx) << "decoration";
+    }
+
+    void TearDown() override
+    {
+        // Undo copies of inserted decorations go before their media.
+        builder.reset();
+        files.reset();
+        EffectPagesFixture::TearDown();
     }
 
     // A decoration as an earlier insertion left it: the host marked, two
@@ -46,6 +57,7 @@ protected:
     PlayListEntry* frame = nullptr;
     PlayListEntry* pos = nullptr;
     std::string cfx;
+    std::unique_ptr<DecorationFiles> files;
 };
 
 } // namespace
@@ -141,4 +153,43 @@ TEST_F(Decorations, SingleTitleObjectIsNoDecoration)
     EXPECT_FALSE(HasTitleDecoration(host, builder->vip));
     EXPECT_FALSE(RemoveTitleDecoration(host, builder->vip));
     EXPECT_EQ(FindObjectsWithLinkKey(builder->vip, 4), std::vector<PlayListEntry*>{lone});
+}
+
+TEST_F(Decorations, ARealCfxInsertsItsObjectsLinkedToTheHostOverItsVisiblePart)
+{
+    files = std::make_unique<DecorationFiles>(temp.Path());
+    const std::string file = files->WriteCfx(temp.Path() / "Logo.cfx");
+    EXPECT_TRUE(InsertDecoration(host, builder->vip, file, -1, -1, false));
+    ASSERT_TRUE(HasDecoration(host, builder->vip));
+    int32_t pendingStart = 0, pendingEnd = 0;
+    GetPendingObjectRange(host, &pendingStart, &pendingEnd);
+    EXPECT_EQ(pendingStart, -1) << "the range was for that insertion only";
+    EXPECT_EQ(pendingEnd, -1);
+    EXPECT_EQ(GetDecorationFile(host, builder->vip), file);
+    const auto linked = FindObjectsWithLinkKey(builder->vip, host->ple_LinkId);
+    ASSERT_EQ(linked.size(), 3u);
+    PlayListEntry* pos = FindDecorationPositionMember(host, builder->vip);
+    ASSERT_NE(pos, nullptr);
+    // The loader names the objects after the file; the first member places it.
+    EXPECT_EQ(GetDecorationPositionMiddle(host, builder->vip), 60000);
+    for (PlayListEntry* o : linked)
+        EXPECT_EQ(GetTrackIndexOfObject(builder->vip, o), o == host ? 0 : 1) << "the members lie below the host";
+    EXPECT_DOUBLE_EQ(GetDecorationRelativeStart(host, builder->vip), 0.0);
+    EXPECT_DOUBLE_EQ(GetDecorationRelativeEnd(host, builder->vip), 1.0);
+    // A move to the middle half keeps the members' effects (by name).
+    SFXSetActive(pos, 12);
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    ASSERT_TRUE(MoveDecorationRange(host, builder->vip, 0.25, 0.75));
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    const auto moved = FindObjectsWithLinkKey(builder->vip, host->ple_LinkId);
+    ASSERT_EQ(moved.size(), 3u);
+    for (PlayListEntry* o : moved)
+        if (o != host) {
+            EXPECT_GE(o->ple_StartZeit, 60000);
+            EXPECT_LE(o->ple_EndZeit, 84000);
+            EXPECT_TRUE(SFXIsActive(o, 12));
+        }
+    EXPECT_DOUBLE_EQ(GetDecorationRelativeStart(host, builder->vip), 0.25);
+    EXPECT_DOUBLE_EQ(GetDecorationRelativeEnd(host, builder->vip), 0.75);
+    RemoveDecoration(host, builder->vip, false);
 }

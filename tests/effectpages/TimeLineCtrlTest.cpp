@@ -3,6 +3,8 @@
 #include "WindowScreenshot.h"
 
 #include "effectpages/TimeLineCtrl.h"
+#include "gui/core/LayoutManager.h"
+#include "shell/SaveSampleBase.h"
 
 #include "platform/user/ToolTips.h"
 
@@ -270,6 +272,53 @@ TEST_F(TimeLineFixture, ButtonsHaveTheirWrappedToolTips)
     ASSERT_TRUE(timeline->OnToolTipNeedText(nullptr, IDC_TL_PREVIEW_MODE, &info, nullptr));
     EXPECT_EQ(std::string(info.lpszText).rfind("Cambia tra la modalità", 0), 0u);
     EXPECT_FALSE(timeline->OnToolTipNeedText(nullptr, IDC_TL_FADER, &info, nullptr));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TimeLineStyles, TheStyleAndWidthChooseTheLayoutVariant)
+{
+    const struct {
+        uint32_t style;
+        int width, variant;
+    } cases[] = {{0x07, 449, 1}, {0x07, 450, 0}, {0x47, 300, 1}, {0x40, 300, 3}, {0x29, 800, 2}, {0x00, 100, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TimeLineLayoutVariant(c.style, c.width), c.variant) << std::hex << c.style << " " << c.width;
+}
+
+TEST_F(TimeLineFixture, ASizeSelectsTheLayoutVariantOfItsWidth)
+{
+    Create(TLC_DEFAULT_STYLE);
+    CZQLayoutManager* layout = timeline->GetLayoutManager();
+    ASSERT_NE(layout, nullptr);
+    while (layout->GetRuleSetCount() < 4)
+        ASSERT_TRUE(layout->AddAnchorRule(layout->GetRuleSetCount(), nullptr, &timeline->GetStrip(), ZQGUI_LEFT,
+                                          ZQGUI_TOP, ZQGUI_LEFT, ZQGUI_TOP, 0, 0, 0, 10, 10));
+    timeline->SetWindowPos(nullptr, 0, 0, 400, 100, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(layout->GetCurrentSet(), 1);
+    timeline->SetWindowPos(nullptr, 0, 0, 500, 100, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(layout->GetCurrentSet(), 0);
+    timeline->SetStyle(TLC_ZOOM_CONTROLS);
+    timeline->SetWindowPos(nullptr, 0, 0, 400, 100, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(layout->GetCurrentSet(), 3);
+}
+
+TEST_F(TimeLineFixture, WithTheProgramsTipsOnAButtonsTipShowsInItsOwnWindow)
+{
+    Create(TLC_DEFAULT_STYLE);
+    CZQ_ToolTip* tip = timeline->GetToolTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->GetDelayTime(), 50u);
+    const int32_t flags = SaveSampleBase.Flags2;
+    SaveSampleBase.Flags2 |= kTooltipsOnFlag;
+    NMTTDISPINFO info{};
+    ASSERT_TRUE(timeline->OnToolTipNeedText(nullptr, IDC_TL_DELETE_ALL, &info, nullptr));
+    SaveSampleBase.Flags2 = flags;
+    EXPECT_EQ(info.lpszText, nullptr) << "the tip window took the text";
+    EXPECT_TRUE(tip->IsWindowVisible());
+    tip->Hide();
 }
 
 } // namespace

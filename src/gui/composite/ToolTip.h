@@ -138,6 +138,7 @@ public:
     void Hide();
     void HideAndDismiss();
     void SetDelayTime(UINT ms) { m_delay = ms; }
+    UINT GetDelayTime() const { return m_delay; }
     int ApplyStyleSection(const char* section, int id, const char* file);
     bool IsCursorOnLink();
 

@@ -1,0 +1,397 @@
+// The decoration page on the effect area, with the program's skin and its
+// easyfx.ini over fixture content folders: tabs and paging, inserting and
+// removing decorations, the monitor's tracker, kinds of one tab and the
+// online catalogue's fake.
+#include "DecorationFiles.h"
+#include "EffectAreaFixture.h"
+#include "GeometryPageFixture.h"
+#include "InstalledSkin.h"
+#include "TestSupport.h"
+#include "RectCompare.h"
+
+#include "audio/RequesterServices.h"
+#include "effectpages/DecoratePage.h"
+#include "effectpages/Decorations.h"
+#include "gui/core/DIB.h"
+#include "model/EffectValues.h"
+#include "model/Undo.h"
+#include "shell/OnlineServices.h"
+#include "ResourceIds.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<UINT> g_messages;
+int g_answer = 0;
+std::vector<int32_t> g_questions;
+fs::path g_onlineSource;
+fs::path g_onlineTarget;
+
+class DecoratePageTest : public EffectAreaFixture {
+protected:
+    void SetUp() override
+    {
+        EffectAreaFixture::SetUp();
+        skin = std::make_unique<InstalledSkin>(temp.Path() / "skin");
+        // Content folders are known once the program ini is.
+        programIni = std::make_unique<CProfileProgramIni>(temp.Path() / "skin/prog/tev4.ini");
+        SetProgramIniAccess(programIni.get());
+        files = std::make_unique<DecorationFiles>(temp.Path());
+        content = temp.Path() / "skin/prog/_Content/Decorations";
+        // Tab 1: a real decoration, one whose file holds no objects and one
+        // that asks for a longer object; tab 2: eleven and the link, one full
+        // page; tab 3: 24 entries, two pages and one.
+        star = files->WriteCfx(content / "Fun/Star.cfx");
+        Write("Fun/Broken.cfx", "no objects");
+        fs::copy_file(star, content / "Fun/Long.cfx");
+        Write("Fun/translation.ini", "[Long]\nname=Long star\nmin_length=5\n");
+        Write("translation.ini", "[Fun]\nname=Divertente\n");
+        for (int i = 0; i < 24; ++i)
+            Write("Comic/C" + std::to_string(100 + i) + ".cfx", "");
+        for (int i = 0; i < 11; ++i)
+            Write("Deco/D" + std::to_string(100 + i) + ".cfx", "");
+        GetRequesterServices().ShowMessageId = [](UINT id) { g_messages.push_back(id); };
+        GetRequesterServices().AskMessage = [](int32_t id, const int32_t*, int, const char*) {
+            g_questions.push_back(id);
+            return g_answer;
+        };
+        g_messages.clear();
+        g_questions.clear();
+        g_answer = 0;
+        SetVideoMonitorTrackerOwner(&monitor);
+        object->ple_Flags |= PLE_SELECTED;
+    }
+    void TearDown() override
+    {
+        GetRequesterServices().ShowMessageId = nullptr;
+        GetRequesterServices().AskMessage = nullptr;
+        GetOnlineServices().RunContentServiceDialog = nullptr;
+        // The decorations go with the arrangement before their media.
+        area.reset();
+        builder.reset();
+        files.reset();
+        EffectAreaFixture::TearDown();
+        SetVideoMonitorTrackerOwner(nullptr);
+        SetProgramIniAccess(nullptr);
+        skin.reset();
+    }
+    void Write(const std::string& name, const std::string& text)
+    {
+        fs::create_directories((content / name).parent_path());
+        std::ofstream(content / name) << text;
+    }
+    template <class Page = CEasyFx_DecorateSubPage>
+    Page* Open(const char* dialogName = "IDC_DIALOG_SM_DECORATE_SUB_PAGE")
+    {
+        return dynamic_cast<Page*>(area->AddPage(EXPLORER_TAB_EFFECTS, dialogName));
+    }
+    // The index of the entry of the current tab with the file name.
+    static int EntryIndex(CEasyFx_DecorateSubPage* page, const char* fileName)
+    {
+        const auto& tab = page->Catalogue()->Tabs()[size_t(page->GetCurrentTab())];
+        for (size_t k = 0; k < tab.size(); ++k)
+            if (fs::path(tab[k].path).filename() == fileName)
+                return int(k);
+        return -1;
+    }
+    bool Click(CEasyFx_DecorateSubPage* page, const char* fileName)
+    {
+        const int k = EntryIndex(page, fileName);
+        EXPECT_GE(k, 0) << fileName;
+        return page->OnContentCommand(UINT(IDC_EASYFX_FUN_CONTENT_BUTTON_1 + k), 0);
+    }
+    static bool Shown(CWnd& w) { return w.m_hWnd && w.IsWindowVisible(); }
+    static bool Enabled(CWnd* w) { return w && w->IsWindowEnabled(); }
+    int ShownButtons(CEasyFx_DecorateSubPage* page)
+    {
+        int n = 0;
+        for (int j = 0; j < DECORATION_PAGE_SIZE; ++j)
+            n += Shown(page->ContentButton(j));
+        return n;
+    }
+
+    std::unique_ptr<InstalledSkin> skin;
+    std::unique_ptr<CProfileProgramIni> programIni;
+    std::unique_ptr<DecorationFiles> files;
+    RecordingMonitor monitor;
+    fs::path content;
+    std::string star;
+};
+
+TEST_F(DecoratePageTest, TabsAndPagesOfTwelve)
+{
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->Catalogue(), nullptr);
+    ASSERT_EQ(page->Catalogue()->Tabs().size(), size_t(DECORATION_TAB_COUNT));
+    CString caption;
+    page->TabButton(0).GetWindowText(caption);
+    EXPECT_STREQ(static_cast<const char*>(caption), "Divertente");
+    EXPECT_EQ(page->TabButton(0).GetCheck(), 1);
+    // Three decorations and the link entry.
+    EXPECT_EQ(ShownButtons(page), 4);
+    CWnd* back = page->GetDlgItem(IDC_EASYFX_FUN_CONTENT_BACK);
+    CWnd* next = page->GetDlgItem(IDC_EASYFX_FUN_CONTENT_NEXT);
+    EXPECT_FALSE(Enabled(next));
+
+    ASSERT_TRUE(page->OnContentCommand(IDC_EASYFX_FUN_CONTENT_TAB_2, 5));
+    EXPECT_EQ(ShownButtons(page), 12);
+    EXPECT_FALSE(Enabled(next)) << "a full page and no more";
+    ASSERT_TRUE(page->OnContentCommand(IDC_EASYFX_FUN_CONTENT_TAB_3, 0));
+    EXPECT_EQ(page->GetCurrentTab(), 2);
+    EXPECT_EQ(page->TabButton(0).GetCheck(), 0);
+    EXPECT_EQ(page->TabButton(2).GetCheck(), 1);
+    struct Step {
+        int offset, shown;
+        bool back, next;
+    };
+    for (const Step& step : {Step{0, 12, false, true}, Step{12, 12, true, true}, Step{24, 1, true, false}}) {
+        EXPECT_EQ(page->GetPageOffset(), step.offset);
+        EXPECT_EQ(ShownButtons(page), step.shown) << step.offset;
+        EXPECT_EQ(Enabled(back), step.back) << step.offset;
+        EXPECT_EQ(Enabled(next), step.next) << step.offset;
+        page->OnNext();
+    }
+    EXPECT_EQ(page->GetPageOffset(), 24) << "no page beyond the last";
+    CString last;
+    page->ContentButton(0).GetWindowText(last);
+    EXPECT_STREQ(static_cast<const char*>(last), "Altre...");
+    page->OnBack();
+    EXPECT_EQ(page->GetPageOffset(), 12);
+    EXPECT_FALSE(page->OnContentCommand(IDC_EASYFX_FUN_CONTENT_TAB_3, 1)) << "other notifications pass";
+}
+
+TEST_F(DecoratePageTest, AClickDecoratesTheObjectAndTakesTheMonitorTheResetGivesItBack)
+{
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Click(page, "Star.cfx"));
+    ASSERT_TRUE(HasDecoration(object, builder->vip));
+    EXPECT_EQ(GetDecorationFile(object, builder->vip), star);
+    EXPECT_EQ(page->GetSelection().path, star);
+    EXPECT_EQ(page->ContentButton(EntryIndex(page, "Star.cfx")).GetCheck(), 1);
+    EXPECT_TRUE(Enabled(page->GetDlgItem(IDC_EASYFX_FUN_CONTENT_RESET)));
+    EXPECT_EQ(page->GetEditedMember(), FindDecorationPositionMember(object, builder->vip));
+    EXPECT_EQ(monitor.mode, TRACKER_MODE_DECORATION);
+    ASSERT_FALSE(monitor.shown.empty());
+    // The monitor's picture: the 4:3 frame fitted into its 320 x 180.
+    EXPECT_EQ(page->Geometry().PreviewRect, (RECT{40, 0, 280, 180}));
+
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    page->OnReset();
+    EXPECT_FALSE(HasDecoration(object, builder->vip));
+    EXPECT_EQ(FindObjectsWithLinkKey(builder->vip, object->ple_LinkId).size(), 1u);
+    EXPECT_EQ(page->GetSelection().path, "");
+    EXPECT_EQ(page->GetEditedMember(), nullptr);
+    EXPECT_EQ(monitor.mode, 7) << "the mode found at the first takeover";
+    EXPECT_GT(builder->vip->pi_UndoPICount, snapshots);
+    EXPECT_FALSE(Enabled(page->GetDlgItem(IDC_EASYFX_FUN_CONTENT_RESET)));
+    for (int j = 0; j < DECORATION_PAGE_SIZE; ++j)
+        EXPECT_EQ(page->ContentButton(j).GetCheck(), 0);
+}
+
+TEST_F(DecoratePageTest, WithTheMonitorClosedAClickStillDecorates)
+{
+    SetVideoMonitorTrackerOwner(nullptr);
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Click(page, "Star.cfx"));
+    EXPECT_TRUE(HasDecoration(object, builder->vip));
+    EXPECT_NE(page->GetEditedMember(), nullptr);
+    EXPECT_EQ(monitor.mode, 7);
+    EXPECT_TRUE(monitor.shown.empty());
+    page->OnReset();
+    EXPECT_FALSE(HasDecoration(object, builder->vip));
+    EXPECT_EQ(monitor.mode, 7);
+}
+
+TEST_F(DecoratePageTest, AClickWhoseInsertionFailedShowsNothingApplied)
+{
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Click(page, "Broken.cfx"));
+    EXPECT_FALSE(HasDecoration(object, builder->vip));
+    EXPECT_EQ(page->GetSelection().name, "");
+    for (int j = 0; j < DECORATION_PAGE_SIZE; ++j)
+        EXPECT_EQ(page->ContentButton(j).GetCheck(), 0) << j;
+    EXPECT_EQ(page->GetEditedMember(), nullptr);
+    EXPECT_FALSE(Enabled(page->GetDlgItem(IDC_EASYFX_FUN_CONTENT_RESET)));
+}
+
+TEST_F(DecoratePageTest, OnlyObjectsOfTheFirstTrackLongEnoughOrAcceptedAreDecorated)
+{
+    PlayListEntry* lower = builder->Add(1, 0, 96000);
+    Select(lower);
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->GetPageObject(), lower);
+    EXPECT_TRUE(Click(page, "Star.cfx"));
+    EXPECT_EQ(g_messages, std::vector<UINT>{8523});
+    EXPECT_FALSE(HasDecoration(lower, builder->vip));
+
+    // The host lasts one second; "Long star" wants five.
+    Select(object);
+    page->RefreshObject(true);
+    ASSERT_EQ(page->GetPageObject(), object);
+    g_answer = 1;
+    EXPECT_FALSE(Click(page, "Long.cfx"));
+    EXPECT_EQ(g_questions, std::vector<int32_t>{5923});
+    EXPECT_FALSE(HasDecoration(object, builder->vip));
+    g_answer = 0;
+    EXPECT_TRUE(Click(page, "Long.cfx"));
+    EXPECT_TRUE(HasDecoration(object, builder->vip));
+    EXPECT_EQ(page->GetSelection().name, "Long star");
+}
+
+TEST_F(DecoratePageTest, AttachingADecoratedObjectShowsItsEntry)
+{
+    // An entry of the third tab's second page decorates the object (the
+    // folder lists in its own order).
+    const std::string file = (content / "Comic/C114.cfx").string();
+    fs::copy_file(star, file, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(InsertDecorationFile(builder->vip, object, file, 48000, 96000, false));
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetCurrentTab(), 2);
+    const int k = EntryIndex(page, "C114.cfx");
+    ASSERT_GE(k, 0);
+    EXPECT_EQ(page->GetPageOffset(), k - k % DECORATION_PAGE_SIZE);
+    EXPECT_EQ(page->ContentButton(k % DECORATION_PAGE_SIZE).GetCheck(), 1);
+    EXPECT_EQ(page->GetSelection().path, file);
+
+    // A kind of another tab keeps its page and shows no tab buttons.
+    auto* fun = Open<CEasyFx_DecorateSubPage_Fun>("IDC_DIALOG_SM_DECORATE_FUN_SUB_PAGE");
+    ASSERT_NE(fun, nullptr);
+    EXPECT_EQ(fun->GetCurrentTab(), 0);
+    EXPECT_EQ(fun->GetPageOffset(), 0);
+    EXPECT_FALSE(Shown(fun->TabButton(0)));
+    EXPECT_FALSE(fun->OnContentCommand(IDC_EASYFX_FUN_CONTENT_TAB_3, 0));
+    EXPECT_EQ(fun->GetCurrentTab(), 0);
+    // Its other tabs hold only the link entry.
+    EXPECT_EQ(fun->Catalogue()->Tabs()[2].size(), 1u);
+    EXPECT_EQ(fun->Catalogue()->Tabs()[2][0].path, DECORATION_LINK_PATH);
+}
+
+TEST_F(DecoratePageTest, TheOnlineCatalogueAddsDecorationsThePageThenLists)
+{
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    g_onlineSource = star;
+    g_onlineTarget = content / "Fun/Moon.cfx";
+    GetOnlineServices().RunContentServiceDialog = [](CWnd*, int, int request, int category, int) {
+        EXPECT_EQ(request, 308);
+        EXPECT_EQ(category, 16);
+        fs::copy_file(g_onlineSource, g_onlineTarget);
+    };
+    const size_t before = page->Catalogue()->Tabs()[0].size();
+    ASSERT_TRUE(Click(page, DECORATION_LINK_PATH));
+    EXPECT_EQ(page->Catalogue()->Tabs()[0].size(), before + 1);
+    EXPECT_GE(EntryIndex(page, "Moon.cfx"), 0);
+    EXPECT_EQ(page->GetSelection().path, "");
+    EXPECT_FALSE(HasDecoration(object, builder->vip));
+}
+
+TEST_F(DecoratePageTest, TheEditedMemberFollowsUndoAndIsDroppedWithItsObject)
+{
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Click(page, "Star.cfx"));
+    PlayListEntry* member = page->GetEditedMember();
+    ASSERT_NE(member, nullptr);
+    CreateUndoProjekt(builder->vip);
+    SFXSetActive(object, 12);
+    CreateUndoProjekt(builder->vip);
+    UndoProjekt(builder->vip);
+    page->ProjectRestoredFromUndo(builder->vip);
+    PlayListEntry* host = page->GetPageObject();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(page->GetEditedMember(), FindDecorationPositionMember(host, builder->vip));
+    EXPECT_EQ(page->Geometry().Object, page->GetEditedMember());
+
+    PlayListEntry* now = page->GetEditedMember();
+    page->ObjectRemoved(builder->vip, now);
+    EXPECT_EQ(page->GetEditedMember(), nullptr);
+    EXPECT_EQ(page->Geometry().Object, nullptr);
+}
+
+TEST_F(DecoratePageTest, AWholeQuadrangleDragKeepsItsShapeAndPlacesTheMember)
+{
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Click(page, "Star.cfx"));
+    PlayListEntry* member = page->GetEditedMember();
+    ASSERT_NE(member, nullptr);
+    const TrackerQuad before = monitor.shown.back();
+    TrackerQuad after = before;
+    for (POINT& p : after.p)
+        p = POINT{p.x + 20, p.y + 10};
+    after.p[2].x += 1; // the tracker's rounding bent one corner
+    ASSERT_TRUE(page->QuadrangleTracking(&monitor, 8, before, &after));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(after.p[i].x, before.p[i].x + 20) << i;
+        EXPECT_EQ(after.p[i].y, before.p[i].y + 10) << i;
+    }
+    EXPECT_TRUE(SFXIsActive(member, RFX_X_POSITION) || SFXIsActive(member, RFX_Y_POSITION));
+    EXPECT_FALSE(page->QuadrangleTracking(&monitor, 9, before, &after));
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    page->QuadrangleChanged(&monitor, before, after, 0);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+}
+
+TEST_F(DecoratePageTest, TheLayoutsTimelineShowsTheDecorationsRange)
+{
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    CTimeLineCtrl* timeline = page->GetTimeLine();
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_EQ(timeline->GetStyle(), 0x29u);
+    ASSERT_NE(timeline->GetRangeObject(), nullptr);
+    EXPECT_EQ(timeline->GetRangeObject()->GetStart(), 48000);
+    EXPECT_TRUE(::IsWindowVisible(::GetParent(timeline->m_hWnd)));
+}
+
+TEST_F(DecoratePageTest, AContentButtonShowsItsEntrysIconPicture)
+{
+    fs::create_directories(content / "Fun/icons");
+    const auto made = tev::test::RunCommand({"/usr/bin/python3", "-c",
+                                             "from PIL import Image\nimport sys\n"
+                                             "Image.new('RGB', (40, 30), (200, 30, 40)).save(sys.argv[1])\n",
+                                             (content / "Fun/icons/Star.jpg").string()});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    CZQ_DIB* icon = page->ContentButton(EntryIndex(page, "Star.cfx")).GetIconDib();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetWidth(), 40) << "the whole picture: the skin gives no icon size";
+    EXPECT_EQ(icon->GetHeight(), 30);
+    // Without its own picture and without a standard one an entry shows none.
+    EXPECT_EQ(page->ContentButton(EntryIndex(page, "Broken.cfx")).GetIconDib(), nullptr);
+}
+
+TEST_F(DecoratePageTest, ToolTipsOfTheButtons)
+{
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    struct Tip {
+        int control;
+        const char* text;
+    };
+    for (const Tip& tip :
+         {Tip{IDC_EASYFX_FUN_CONTENT_BUTTON_7, "Applica il relativo effetto Overlay all'oggetto corrente"},
+          Tip{IDC_EASYFX_FUN_CONTENT_RESET, "Elimina l'Overlay dall'oggetto attuale"},
+          Tip{IDC_EASYFX_FUN_CONTENT_NEXT, "Visualizza gli effetti Overlay successivi"},
+          Tip{IDC_EASYFX_FUN_CONTENT_TAB_2, ""}}) {
+        CString text;
+        page->GetToolTipText(text, tip.control);
+        EXPECT_STREQ(static_cast<const char*>(text), tip.text) << tip.control;
+    }
+}
+
+} // namespace
