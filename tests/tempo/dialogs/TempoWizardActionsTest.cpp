@@ -259,6 +259,7 @@ TEST_F(TempoWizardActions, TheArrangementTakesTheFileTempo)
 ProjektInfo* arrangement = nullptr;
 std::vector<UINT> commands;
 std::vector<std::string> waits;
+bool headerAfterCommand = false;
 
 class MixedDownCopy : public ModelFixture {
 protected:
@@ -272,8 +273,11 @@ protected:
         // The main window routes the mixdown command to the arrangement at hand.
         GetDocumentServices().SendMainWindowCommand = [](UINT command) {
             commands.push_back(command);
-            if (command == kMixRangeToTrackCommand)
+            if (command == kMixRangeToTrackCommand) {
                 MixRangeToTargetTrack(arrangement);
+                // The command alone leaves a whole sample project.
+                headerAfterCommand = std::filesystem::exists(GetBpmDialogStateRecord().mixdownFile);
+            }
         };
         GetRequesterServices().OpenPleaseWait = [](const char* text) { waits.push_back(text); };
         GetRequesterServices().ClosePleaseWait = [] { waits.push_back("closed"); };
@@ -284,6 +288,7 @@ protected:
         GetRequesterServices().OpenPleaseWait = nullptr;
         GetRequesterServices().ClosePleaseWait = nullptr;
         commands.clear();
+        headerAfterCommand = false;
         waits.clear();
         RemoveProjectFileServices();
         DestroyImportController();
@@ -327,6 +332,7 @@ void MixDownWithNamesTaken(const std::filesystem::path& root, int taken, const c
     SetBpmWizardFlag(0x20 | 0x2000 | 0x40000); // adapt the speed by a mixed-down copy
     RunBpmWizardActions(GetTempoStretchContext(), object, &a.project);
     EXPECT_EQ(commands, std::vector<UINT>{34900});
+    EXPECT_TRUE(headerAfterCommand);
     EXPECT_EQ(waits, (std::vector<std::string>{"Please wait ... Processing BPM- and bar wizard actions", "closed"}));
     EXPECT_EQ(a.project.pi_BPMInitial, 120);
     const std::filesystem::path file = folder / written;
