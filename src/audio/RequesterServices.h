@@ -74,6 +74,14 @@ struct RequesterServices : ServiceTableBase {
     // Empty: No progress window: the work runs without one.
     SERVICE(ProgressClose, void());
 
+    // A "please wait" window over a blocking step, open until closed; while
+    // one is open a further one stays windowless.
+    // Empty: No window: the step runs without one.
+    SERVICE(OpenPleaseWait, void(const char* text));
+
+    // Empty: No window to close.
+    SERVICE(ClosePleaseWait, void());
+
     // The global progress of preloading.
     // Empty: No progress window: the work runs without one.
     SERVICE(PlaybackProgressOpen, void(const char* text, int32_t steps));

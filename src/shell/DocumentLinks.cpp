@@ -14,6 +14,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Mdi.h"
 #include "platform/user/MessageQueue.h"
+#include "tempo/dialogs/TempoWizardActions.h"
 #include "model/DocumentServices.h"
 #include "core/MainFrameServices.h"
 #include "listeners/MusicServices.h"
@@ -66,6 +67,9 @@ void InstallDocumentLinks()
     GetDocumentServices().SendMainWindowCommand = [](UINT command) {
         if (command == kNewMovieCommand)
             (void)CreateNewProjektDocument(nullptr, 4, nullptr);
+        // Until the main frame routes its menu, the tempo wizard's mixdown is answered here.
+        else if (command == kMixRangeToTrackCommand)
+            (void)MixRangeToTargetTrack(GetActiveDocumentProjekt());
     };
     DocumentServices& editing = GetDocumentServices();
     editing.CreateMovieDocument = [](const NewProjektParams* params) {

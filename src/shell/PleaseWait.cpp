@@ -7,9 +7,15 @@
 #include "platform/user/Window.h"
 #include "shell/SystemHelpers.h"
 
+#include "audio/RequesterServices.h"
+
+#include <memory>
+#include <vector>
+
 namespace {
 
 CPleaseWait* g_open = nullptr;
+std::vector<std::unique_ptr<CPleaseWait>> g_opened;
 
 } // namespace
 
@@ -70,4 +76,22 @@ void CPleaseWait::PumpUntilPainted()
     }
     while (::IsWindow(m_hWnd) && ::PeekMessage(&msg, m_hWnd, 0, 0, PM_REMOVE))
         ::DispatchMessage(&msg);
+}
+
+void InstallPleaseWaitServices()
+{
+    GetRequesterServices().OpenPleaseWait = [](const char* text) {
+        g_opened.push_back(std::make_unique<CPleaseWait>(text));
+    };
+    GetRequesterServices().ClosePleaseWait = [] {
+        if (!g_opened.empty())
+            g_opened.pop_back();
+    };
+}
+
+void RemovePleaseWaitServices()
+{
+    GetRequesterServices().OpenPleaseWait = nullptr;
+    GetRequesterServices().ClosePleaseWait = nullptr;
+    g_opened.clear();
 }

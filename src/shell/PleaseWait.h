@@ -29,3 +29,8 @@ private:
 
     DECLARE_MESSAGE_MAP()
 };
+
+// The please-wait entries of the requester services, kept as a stack so
+// that nested opens close in order.
+void InstallPleaseWaitServices();
+void RemovePleaseWaitServices();

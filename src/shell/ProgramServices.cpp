@@ -7,6 +7,7 @@
 #include "shell/DocumentLinks.h"
 #include "shell/ExportHostLinks.h"
 #include "shell/GlobalUserInterface.h"
+#include "shell/PleaseWait.h"
 #include "shell/ProcessMonitor.h"
 #include "shell/RequesterMessages.h"
 #include "shell/Tev4App.h"
@@ -105,6 +106,7 @@ bool ReadEngineWorkFolder(const char* key, const char*, char* out, int size)
 // each other.
 void InstallShellLinks()
 {
+    InstallPleaseWaitServices();
     if (!GetRequesterServices().ShowMessageText)
         GetRequesterServices().ShowMessageText = [](const char* text) { ShowMessageText(text, MB_OK); };
     if (!GetSettingsServices().GetPathSetting)
@@ -222,6 +224,7 @@ void InstallShellLinks()
 
 void RemoveShellLinks()
 {
+    RemovePleaseWaitServices();
     GetRequesterServices().ShowMessageText = nullptr;
     GetSettingsServices().GetPathSetting = nullptr;
     SetForegroundQuery(nullptr);

@@ -114,6 +114,26 @@ TEST(PleaseWait, ClosingTheOpenOneFreesTheSlot)
     EXPECT_TRUE(::IsWindow(next.m_hWnd));
 }
 
+// The requester entries open the window over a step and close it after;
+// a nested open stays windowless and closes first.
+TEST(PleaseWait, TheServiceEntriesOpenAndCloseInOrder)
+{
+    CWinApp app("tev4");
+    InstallPleaseWaitServices();
+    GetRequesterServices().OpenPleaseWait("outer");
+    CPleaseWait* outer = CPleaseWait::Open();
+    ASSERT_NE(outer, nullptr);
+    EXPECT_TRUE(::IsWindow(outer->m_hWnd));
+    GetRequesterServices().OpenPleaseWait("inner");
+    EXPECT_EQ(CPleaseWait::Open(), outer);
+    GetRequesterServices().ClosePleaseWait();
+    EXPECT_EQ(CPleaseWait::Open(), outer);
+    GetRequesterServices().ClosePleaseWait();
+    EXPECT_EQ(CPleaseWait::Open(), nullptr);
+    GetRequesterServices().ClosePleaseWait(); // nothing left to close
+    RemovePleaseWaitServices();
+}
+
 TEST_F(AutoShutdownTest, StoppedCountDownDoesNothing)
 {
     g_countDownAnswer = IDCANCEL;

@@ -2,6 +2,8 @@
 
 #include "tempo/SoundOnsets.h"
 #include "tempo/dialogs/TempoArrangement.h"
+#include "tempo/dialogs/TempoRangeView.h"
+#include "tempo/dialogs/TempoToolTips.h"
 
 #include "audio/Playback.h"
 #include "audiofx/TempoSettings.h"
@@ -19,7 +21,6 @@
 #include "platform/mfc/DC.h"
 #include "platform/user/Input.h"
 #include "platform/user/Timer.h"
-#include "platform/user/ToolTips.h"
 #include "ResourceIds.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ void EnableBpmFinderToolTips(bool on)
 
 const char* FinderToolTipText(int controlId)
 {
-    static constexpr std::pair<int, UINT> kTips[] = {
+    static constexpr ToolTipEntry kTips[] = {
         {IDC_LOOPF_TAP_HINT, 1748},     {IDC_LOOPF_MAKE_LOOP, 1749},   {IDC_LOOPF_SHOW_START, 1690},
         {IDC_LOOPF_SHOW_END, 1691},     {IDC_LOOPF_TAP_AREA, 1734},    {IDC_LOOPF_PLAY, 1689},
         {IDC_LOOPF_ZOOM_IN, 1694},      {IDC_LOOPF_ZOOM_OUT, 1695},    {IDC_LOOPF_CANCEL, 1700},
@@ -87,10 +88,7 @@ const char* FinderToolTipText(int controlId)
         {IDC_LOOPF_STRETCH, 1731},      {IDC_LOOPF_RESAMPLE, 1732},    {IDC_LOOPF_HINTS, 2753},
         {IDC_LOOPF_HIDE_HINTS, 1746},   {kHelpControl, 1701},
     };
-    for (auto [id, text] : kTips)
-        if (id == controlId)
-            return LoadResStringDefault(text, nullptr);
-    return nullptr;
+    return ToolTipTextOf(kTips, controlId);
 }
 
 BEGIN_MESSAGE_MAP(CFindBPM, CZQPako_BeautyDialog)
@@ -481,10 +479,7 @@ bool CFindBPM::OverMarkerEdge()
     POINT p{};
     ::GetCursorPos(&p);
     ScreenToClient(&p);
-    const RECT& r = m_region;
-    if (r.right - r.left <= 7 || p.y < r.top || p.y >= r.bottom)
-        return false;
-    return (p.x >= r.left - 1 && p.x <= r.left + 2) || (p.x >= r.right - 2 && p.x <= r.right + 1);
+    return OverRangeEdge(m_region, p);
 }
 
 void CFindBPM::OnTimer(UINT_PTR)
@@ -682,15 +677,8 @@ LRESULT CFindBPM::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnFaderMoved();
         return 0;
     }
-    if (message == WM_NOTIFY) {
-        auto* info = reinterpret_cast<NMTTDISPINFO*>(lParam);
-        // Only tools that are windows are answered.
-        if (info && info->hdr.code == TTN_NEEDTEXT && (info->uFlags & TTF_IDISHWND)) {
-            const char* text = FinderToolTipText(::GetDlgCtrlID(reinterpret_cast<HWND>(info->hdr.idFrom)));
-            info->lpszText = const_cast<char*>(text ? text : "");
-            return TRUE;
-        }
-    }
+    if (message == WM_NOTIFY && AnswerToolTipRequest(lParam, FinderToolTipText))
+        return TRUE;
     if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLOREDIT || message == WM_CTLCOLORBTN) {
         const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
         if (id == int(IDC_LOOPF_HINTS) || id == int(IDC_LOOPF_HINTS_TOP))

@@ -4,13 +4,18 @@
 #include "tempo/dialogs/TempoBeatCollection.h"
 #include "tempo/dialogs/TempoArrangement.h"
 #include "tempo/dialogs/TempoPlayback.h"
+#include "tempo/dialogs/TempoRangeView.h"
 #include "tempo/dialogs/TempoTaps.h"
+#include "tempo/dialogs/TempoToolTips.h"
+#include "tempo/dialogs/TempoWait.h"
 #include "tempo/dialogs/TempoWizardActions.h"
 
 #include "audio/Playback.h"
 #include "audio/WaveFile.h"
 #include "audiofx/TempoSettings.h"
+#include "audio/ShellServices.h"
 #include "core/Messages.h"
+#include "core/ProgramOptions.h"
 #include "listeners/ViewServices.h"
 #include "editing/SceneCuts.h"
 #include "model/Groups.h"
@@ -43,6 +48,7 @@ constexpr uint32_t kStretchFlags = 516;
 constexpr uint32_t kLiveAnalysisFlag = 0x40;
 constexpr double kNeighbourTempo = 3.5;
 constexpr uint32_t kTipsHiddenBit = 0x4000000; // of the general option word
+constexpr uint32_t kToolTipsOption = 0x8;
 
 int32_t RateOf(const ProjektInfo* wave) { return std::max(1, wave ? wave->pi_Periods : 1); }
 
@@ -57,6 +63,21 @@ void SetText(CWnd* dialog, int id, const char* text)
 }
 
 } // namespace
+
+const char* BpmFinderToolTipText(int controlId)
+{
+    static constexpr ToolTipEntry kTips[] = {
+        {IDC_BPMF_STATUS, 1747},      {IDC_BPMF_CUT, 2039},          {IDC_BPMF_TAP, 1734},
+        {IDC_BPMF_PLAY, 1689},        {IDC_BPMF_ZOOM_IN, 1694},      {IDC_BPMF_ZOOM_OUT, 1695},
+        {IDC_BPMF_CANCEL, 1700},      {IDC_BPMF_TEMPO_FADER, 1741},  {IDC_BPMF_CLICK_FADER, 1742},
+        {IDC_BPMF_WAVE, 2752},        {IDC_BPMF_TAKE, 2030},         {IDC_BPMF_LOCK, 2751},
+        {IDC_BPMF_CLICK, 1743},       {IDC_BPMF_PREVIOUS_ALT, 2031}, {IDC_BPMF_NEXT_ALT, 2032},
+        {IDC_BPMF_BAR_EARLIER, 2033}, {IDC_BPMF_BAR_LATER, 2034},    {IDC_BPMF_PREVIOUS_PHASE, 2037},
+        {IDC_BPMF_NEXT_PHASE, 2038},  {IDC_BPMF_HINT, 1748},         {IDC_BPMF_TIPS_TEXT, 2753},
+        {IDC_BPMF_HIDE_TIPS, 1746},   {IDC_BPMF_HELP, 1701},
+    };
+    return ToolTipTextOf(kTips, controlId);
+}
 
 BEGIN_MESSAGE_MAP(CFindBPMNew, CDialog)
     ON_COMMAND(IDC_BPMF_PLAY, OnStartStop)
@@ -73,6 +94,7 @@ BEGIN_MESSAGE_MAP(CFindBPMNew, CDialog)
     ON_COMMAND(IDC_BPMF_ZOOM_OUT, OnZoomOut)
     ON_COMMAND(IDC_BPMF_CANCEL, OnCancelButton)
     ON_COMMAND(IDC_BPMF_HIDE_TIPS, OnHideTips)
+    ON_COMMAND(IDC_BPMF_HELP, OnHelpButton)
     ON_COMMAND(IDC_BPMF_CLICK, OnClickToggled)
     ON_CONTROL(STN_CLICKED, IDC_BPMF_HINT, OnHintClicked)
     ON_CONTROL(EN_KILLFOCUS, IDC_BPMF_TEMPO, ApplyTypedTempo)
@@ -126,11 +148,55 @@ BOOL CFindBPMNew::OnInitDialog()
     m_clickFader.SetScrollPos(kClickFaderStart);
     SetItemNumber(IDC_BPMF_TEMPO, "%.2f", m_tempo);
     ShowTips(!m_tips.Hidden(), true);
+    if (ProgramOptionFlags() & kToolTipsOption) {
+        m_toolTips = std::make_unique<CZQ_DialogToolTips>();
+        if (!m_toolTips->Create(this))
+            m_toolTips.reset();
+    }
     s.analysisDone = false;
     s.resultTaken = false;
     // The analysis and the playback start as soon as the dialog shows.
     PostMessage(WM_COMMAND, IDC_BPMF_PLAY);
     return TRUE;
+}
+
+void CFindBPMNew::OnHelpButton() { GetShellServices().ShowHelpTopic(kBpmFinderHelpTopic); }
+
+RECT CFindBPMNew::RangeRect()
+{
+    CWnd* display = GetDlgItem(IDC_BPMF_WAVE);
+    SampleInfo* view = ViewRecord();
+    if (!display || !view || !m_wave)
+        return {};
+    CRect area;
+    display->GetWindowRect(&area);
+    ScreenToClient(&area);
+    const TrackViewRect& v = view->si_Views[0];
+    const int64_t first = v.tv_FirstPos, span = std::max<int64_t>(v.tv_LastPos - first, 1);
+    const int64_t left = std::max<int64_t>(m_wave->RangeInfo.ri_Left, first);
+    const int64_t right = std::min<int64_t>(m_wave->RangeInfo.ri_Right, v.tv_LastPos);
+    if (right <= left)
+        return {};
+    const auto pixel = [&](int64_t position) {
+        return static_cast<int>(area.left + (position - first) * area.Width() / span);
+    };
+    return {pixel(left), area.top, pixel(right), area.bottom};
+}
+
+LRESULT CFindBPMNew::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETCURSOR) {
+        POINT p{};
+        ::GetCursorPos(&p);
+        ScreenToClient(&p);
+        if (OverRangeEdge(RangeRect(), p)) {
+            ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
+            return TRUE;
+        }
+    }
+    if (message == WM_NOTIFY && AnswerToolTipRequest(lParam, BpmFinderToolTipText))
+        return TRUE;
+    return CDialog::WindowProc(message, wParam, lParam);
 }
 
 BOOL CFindBPMNew::PreTranslateMessage(MSG* msg)
@@ -400,6 +466,7 @@ void CFindBPMNew::Zoom(bool in)
 void CFindBPMNew::OnCut()
 {
     StopLivePlayback();
+    const TempoWaitCursor waiting;
     ApplyTypedTempo();
     const double tempo = std::max(1.0, m_tempo);
     if (!TempoRatioAccepted(tempo, m_arrangement))
@@ -459,6 +526,7 @@ void CFindBPMNew::OnCut()
 void CFindBPMNew::OnOK()
 {
     StopLivePlayback();
+    const TempoWaitCursor waiting;
     m_beatsPerBar = 4;
     if (m_tempo < 1)
         m_tempo = 1.0;

@@ -9,10 +9,12 @@
 #include "tempo/dialogs/TempoTipsPart.h"
 #include "tempo/dialogs/YJ_Status.h"
 
+#include "gui/dialogs/DialogToolTips.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/mfc/StandardControls.h"
 
 #include <cstdint>
+#include <memory>
 
 struct PlayListEntry;
 struct ProjektInfo;
@@ -24,6 +26,11 @@ constexpr int kTempoFaderRange = 28000;
 constexpr int kClickFaderStart = 59;
 constexpr double kLowestTypedTempo = 20.0, kHighestTypedTempo = 300.0;
 
+// The finder's tool tip of a control, null when it has none.
+const char* BpmFinderToolTipText(int controlId);
+// The help topic of the finder (the help button).
+constexpr uint32_t kBpmFinderHelpTopic = 0x20000 + 1687;
+
 class CFindBPMNew : public CDialog, public TempoDialogHost {
 public:
     CFindBPMNew(TempoStretchContext& context, ProjektInfo* wave, ProjektInfo* arrangement, PlayListEntry* object,
@@ -31,6 +38,10 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Where the analysed range of the wave shows in the wave view, in the
+    // dialog's client coordinates; empty while nothing of it is visible.
+    RECT RangeRect();
 
     CWnd& DialogWindow() override { return *this; }
     YJ_Status* StatusDisplay() override { return &m_status; }
@@ -44,6 +55,8 @@ public:
     void SetTempo(double tempo) { m_tempo = tempo; }
     int BeatsPerBar() const { return m_beatsPerBar; }
     bool TipsHidden() const { return m_tips.Hidden(); }
+    // The tool tips' popup, null while they are off.
+    CZQ_DialogToolTips* ToolTips() const { return m_toolTips.get(); }
     // The tempo of edit 187 applied: clamped into 20 .. 300 (the edit then
     // shows the clamped value), the nearest alternative within 3.5 BPM made
     // current, and the fader moved.
@@ -70,6 +83,7 @@ protected:
     void OnCancelButton() { OnCancel(); }
     void OnHideTips() { ShowTips(false, false); }
     void OnHintClicked() { ShowTips(m_tips.Hidden(), false); }
+    void OnHelpButton();
     void OnClose();
     void OnTimer(UINT_PTR id);
     void OnPaint();
@@ -95,6 +109,7 @@ private:
     YJ_Status m_status;
     CScrollBar m_tempoFader, m_clickFader;
     TempoTipsPart m_tips;
+    std::unique_ptr<CZQ_DialogToolTips> m_toolTips; // while tool tips are on
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,4 +1,5 @@
 #include "tempo/dialogs/TempoBeatCollection.h"
+#include "tempo/dialogs/TempoWait.h"
 
 #include "tempo/BeatMarkers.h"
 #include "tempo/TempoAnalysis.h"
@@ -79,6 +80,7 @@ bool RunAutomaticAnalysis(TempoStretchContext& context, ProjektInfo* wave)
     s.resultTaken = false;
     WizardAnalysis found = FromResult(r);
     found.alternative = -1;
+    const TempoWaitCursor waiting;
     const DialogProgress progress(context, wave);
     if (!AnalyseForWizard(context, wave, context.tap.keptTempo, found))
         return false;
@@ -98,6 +100,7 @@ int32_t CollectBeatPositions(TempoStretchContext& context, ProjektInfo* wave, bo
     WizardBeats beats;
     WizardAnalysis known = FromResult(s.result);
     {
+        const TempoWaitCursor waiting;
         const DialogProgress progress(context, wave);
         s.collectionCancelled = !AnalyseWithKnownTempo(context, wave, known, &beats);
     }

@@ -63,3 +63,10 @@ bool FollowTempoPlayCursor(TempoRangeView& range)
     }
     return true;
 }
+
+bool OverRangeEdge(const RECT& range, POINT p)
+{
+    if (range.right - range.left <= 7 || p.y < range.top || p.y >= range.bottom)
+        return false;
+    return (p.x >= range.left - 1 && p.x <= range.left + 2) || (p.x >= range.right - 2 && p.x <= range.right + 1);
+}

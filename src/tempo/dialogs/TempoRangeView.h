@@ -3,6 +3,8 @@
 // the view following it, and the view following the play cursor.
 #pragma once
 
+#include "platform/win32/Geometry.h"
+
 #include <cstdint>
 
 struct TempoRangeView {
@@ -24,3 +26,7 @@ bool SetAnalysisStartAt(TempoRangeView& range, int32_t p);
 void SetTempoPlayPosition(TempoRangeView& range, int32_t p, bool keepEdge);
 // The view follows the play cursor; true when it moved.
 bool FollowTempoPlayCursor(TempoRangeView& range);
+// Whether p lies on an edge of the range drawn as `range` (within its rows):
+// from 1 pixel before to 2 after the left edge, or from 2 before to 1 after
+// the right edge; a range of 7 pixels or less has no edges to grab.
+bool OverRangeEdge(const RECT& range, POINT p);

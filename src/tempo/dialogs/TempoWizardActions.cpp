@@ -7,6 +7,7 @@
 #include "tempo/dialogs/TempoArrangement.h"
 #include "tempo/dialogs/TempoDialogState.h"
 #include "tempo/dialogs/TempoPlayback.h"
+#include "tempo/dialogs/TempoWait.h"
 
 #include "audio/Mixdown.h"
 #include "audio/Playback.h"
@@ -18,6 +19,7 @@
 #include "editing/SceneCuts.h"
 #include "import/WaveProjects.h"
 #include "listeners/ViewServices.h"
+#include "model/DocumentServices.h"
 #include "model/Groups.h"
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
@@ -105,6 +107,7 @@ bool ChangeObjectToTempo(TempoStretchContext& context, PlayListEntry* object, Pr
     if (!wave || !arrangement || ResultTempo() == 0)
         return false;
     StopAnalysisPlayback(context, wave);
+    const TempoWaitCursor waiting;
     int32_t c = FirstBarPosition(wave);
     if (c < 0)
         c = GetBpmDialogStateRecord().result.beatAnchor;
@@ -243,6 +246,7 @@ bool SplitObjectAtBars(TempoStretchContext& context, ProjektInfo* wave, ProjektI
     if (!arrangement || !object || !wave || ResultTempo() == 0)
         return false;
     StopAnalysisPlayback(context, wave);
+    const TempoWaitCursor waiting;
     const std::string name(object->ple_Name, strnlen(object->ple_Name, kNameLength + 1));
     if (!TestBpmWizardFlag(kSplitWithoutQuestion) && !TempoRatioAccepted(ResultTempo(), arrangement))
         return false;
@@ -393,35 +397,6 @@ std::string MixdownTarget(ProjektInfo* wave)
     return path;
 }
 
-// The arrangement's marked range mixed into the audio of the target sample
-// project and placed as a new object on the target track; the new object,
-// null when that failed.
-PlayListEntry* MixRangeToTargetTrack(ProjektInfo* arrangement)
-{
-    BpmDialogState& s = GetBpmDialogStateRecord();
-    SampleInfo* track = GetProjektTrackAt(arrangement, s.mixdownTrack);
-    const int32_t from = arrangement->RangeInfo.ri_Left, length = arrangement->RangeInfo.ri_Right - from;
-    // The sample project's audio: the ".WAV" beside its ".HDP".
-    std::string audio = s.mixdownFile;
-    audio.replace(audio.size() - 4, 4, ".WAV");
-    if (!track || length <= 0 || !MixdownToWaveFile(arrangement, audio.c_str(), length, false, from))
-        return nullptr;
-    ProjektInfo* mixed = LoadWaveProjectQuick(audio.c_str(), false, false, nullptr);
-    SampleInfo* sample = mixed ? FirstEntry<SampleInfo>(&mixed->pi_SampleInfoList) : nullptr;
-    if (!sample)
-        return nullptr;
-    PlayListEntry* object = CreatePlayListEntry(__FILE__, __LINE__);
-    object->ple_SI = sample;
-    object->ple_PI = mixed;
-    LockSample(sample);
-    object->ple_StartZeit = from;
-    object->ple_EndZeit = object->ple_TempEndZeit = from + mixed->pi_Size;
-    object->ple_EndSample = object->ple_OrigEndSample = mixed->pi_Size;
-    object->ple_Volume = 65535;
-    InsertObjectSorted(object, track, true);
-    return object;
-}
-
 void MoveMarker(ProjektInfo* arrangement, const char* name, int32_t position, int32_t& kept)
 {
     if (MarkerListEntry* m = FindCursorEntryByName(arrangement, name)) {
@@ -437,6 +412,37 @@ void RestoreMarker(ProjektInfo* arrangement, const char* name, int32_t kept)
 }
 
 } // namespace
+
+PlayListEntry* MixRangeToTargetTrack(ProjektInfo* arrangement)
+{
+    BpmDialogState& s = GetBpmDialogStateRecord();
+    SampleInfo* track = arrangement ? GetProjektTrackAt(arrangement, s.mixdownTrack) : nullptr;
+    if (!track || s.mixdownFile.size() < 4)
+        return nullptr;
+    const int32_t from = arrangement->RangeInfo.ri_Left, length = arrangement->RangeInfo.ri_Right - from;
+    // The sample project's audio: the ".WAV" beside its ".HDP".
+    std::string audio = s.mixdownFile;
+    audio.replace(audio.size() - 4, 4, ".WAV");
+    if (length <= 0 || !MixdownToWaveFile(arrangement, audio.c_str(), length, false, from))
+        return nullptr;
+    // Loaded as a sample project (no preview) so that its header goes beside the audio.
+    ProjektInfo* mixed = LoadFileAsSampleOrProject(audio.c_str(), nullptr, 32, 0, 0, nullptr);
+    SampleInfo* sample = mixed ? FirstEntry<SampleInfo>(&mixed->pi_SampleInfoList) : nullptr;
+    if (!sample)
+        return nullptr;
+    SaveWaveProjektHeader(mixed);
+    PlayListEntry* object = CreatePlayListEntry(__FILE__, __LINE__);
+    object->ple_SI = sample;
+    object->ple_PI = mixed;
+    LockSample(sample);
+    object->ple_StartZeit = from;
+    object->ple_EndZeit = object->ple_TempEndZeit = from + mixed->pi_Size;
+    object->ple_EndSample = object->ple_OrigEndSample = mixed->pi_Size;
+    object->ple_Volume = 65535;
+    InsertObjectSorted(object, track, true);
+    s.newObject = object;
+    return object;
+}
 
 bool MixdownToStretchedCopy(TempoStretchContext& context, PlayListEntry* object, ProjektInfo* arrangement)
 {
@@ -470,7 +476,9 @@ bool MixdownToStretchedCopy(TempoStretchContext& context, PlayListEntry* object,
             s.mixdownFile = name;
             s.mixdownTrack = GetProjektTrackIndex(arrangement, track);
             arrangement->pi_ViewFlags &= ~0x40u;
-            made = MixRangeToTargetTrack(arrangement);
+            s.newObject = nullptr;
+            GetDocumentServices().SendMainWindowCommand(kMixRangeToTrackCommand);
+            made = s.newObject;
             s.mixdownFile.clear();
             s.mixdownTrack = -1;
         }
@@ -479,7 +487,8 @@ bool MixdownToStretchedCopy(TempoStretchContext& context, PlayListEntry* object,
             copy->pi_BPM = arrangement->pi_BPM;
             StoreSampleTempo(copy, arrangement->pi_BPM, true);
             ResetFileTempoFields(copy);
-            s.newObject = made;
+            // The header keeps the tempo the copy was given.
+            SaveWaveProjektHeader(copy);
         }
         RestoreMarker(arrangement, "S", keptStart);
         RestoreMarker(arrangement, "E", keptEnd);
@@ -515,6 +524,7 @@ void RunBpmWizardActions(TempoStretchContext& context, PlayListEntry* object, Pr
     if (IsValidTempo(ResultTempo()))
         StoreSampleTempo(wave, ResultTempo(), false);
     if (TestBpmWizardFlag(kSplitObject)) {
+        const TempoPleaseWait waiting;
         if (HasDspBeatMarkers(wave, 1)) {
             if (TestBpmWizardFlag(kSplitWithoutQuestion))
                 ApplyFileTempo(object, arrangement);
@@ -524,6 +534,7 @@ void RunBpmWizardActions(TempoStretchContext& context, PlayListEntry* object, Pr
                 ClearBpmWizardFlag(kStretchToRestore);
         }
     } else if (TestBpmWizardFlag(kAdaptSpeed)) {
+        const TempoPleaseWait waiting;
         if (TestBpmWizardFlag(kAdaptByFileTempo))
             ApplyFileTempo(object, arrangement);
         else if (TestBpmWizardFlag(kAdaptByChange))

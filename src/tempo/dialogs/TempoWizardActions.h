@@ -22,6 +22,13 @@ bool ResampleObjectToTempo(TempoStretchContext& context, PlayListEntry* object, 
 // The object split at its bars and its span mixed down alone into a new
 // sample project placed as a new object on its track; true when made.
 bool MixdownToStretchedCopy(TempoStretchContext& context, PlayListEntry* object, ProjektInfo* arrangement);
+// The main window's command that mixes the arrangement's range down into
+// the dialog state's target sample project (its audio and its ".HDP") and
+// places it as a new object on the target track.
+constexpr unsigned kMixRangeToTrackCommand = 34900;
+// What that command does: the new object (also kept as the dialog state's
+// new object), null when nothing was made.
+PlayListEntry* MixRangeToTargetTrack(ProjektInfo* arrangement);
 // Splits the object at the bar markers of its material, the pieces named
 // " R001" and on; colourFlag colours them from the wizard's colours.
 bool SplitObjectAtBars(TempoStretchContext& context, ProjektInfo* wave, ProjektInfo* arrangement, PlayListEntry* object,

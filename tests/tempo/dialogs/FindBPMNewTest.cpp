@@ -9,6 +9,7 @@
 #include "tempo/dialogs/TempoArrangement.h"
 #include "tempo/dialogs/TempoBeatCollection.h"
 #include "tempo/dialogs/TempoDialogState.h"
+#include "tempo/dialogs/TempoRangeView.h"
 
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
@@ -20,12 +21,15 @@
 #include "tests/support/DialogScripts.h"
 
 #include "audio/Playback.h"
+#include "audio/ShellServices.h"
+#include "core/Messages.h"
 #include "core/SettingsServices.h"
 #include "views/ViewsInstall.h"
 #include "model/Markers.h"
 #include "model/SmallRecords.h"
 #include "model/records/ModelRecords.h"
 #include "platform/user/Timer.h"
+#include "platform/user/ToolTips.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +253,75 @@ TEST_F(TempoFinder, TipsHideAndShowThroughTheHintText)
     });
     GetSettingsServices().GetWord = nullptr;
     GetSettingsServices().SetWord = nullptr;
+}
+
+// With tool tips on, each control answers its string; the help button asks
+// for the finder's topic; the analysed range's edges in the wave view take
+// the sizing cursor.
+TEST_F(TempoFinder, ToolTipsHelpAndTheRangeEdges)
+{
+    static uint32_t topic;
+    topic = 0;
+    GetSettingsServices().GetProgramOptionFlags = [] { return 0x8u; };
+    GetShellServices().ShowHelpTopic = [](uint32_t t) { topic = t; };
+    WaveProject wave(SoxClicks(dir, 20, 2), 2);
+    Place(wave, 0);
+    Run([&wave](CFindBPMNew& finder) {
+        EXPECT_NE(finder.ToolTips(), nullptr);
+        auto tip = [&finder](int id) {
+            NMTTDISPINFO info{};
+            info.hdr.code = TTN_NEEDTEXT;
+            info.hdr.idFrom = reinterpret_cast<UINT_PTR>(finder.GetDlgItem(id)->GetSafeHwnd());
+            info.uFlags = TTF_IDISHWND;
+            EXPECT_TRUE(finder.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info)));
+            return std::string(info.lpszText ? info.lpszText : "(none)");
+        };
+        EXPECT_EQ(tip(700), LoadResStringDefault(1689, "?"));
+        EXPECT_EQ(tip(706), LoadResStringDefault(1741, "?"));
+        EXPECT_EQ(tip(57670), LoadResStringDefault(1701, "?"));
+        EXPECT_EQ(tip(1063), ""); // the alternative's number has none
+        finder.SendMessage(WM_COMMAND, 57670);
+        EXPECT_EQ(topic, 0x20000u + 1687);
+
+        // The range over the middle half of the view.
+        TrackViewRect& v = finder.ViewRecord()->si_Views[0];
+        v.tv_FirstPos = 0;
+        v.tv_LastPos = 4 * kRate;
+        wave.project.RangeInfo.ri_Left = kRate;
+        wave.project.RangeInfo.ri_Right = 3 * kRate;
+        CRect area;
+        finder.GetDlgItem(728)->GetWindowRect(&area);
+        finder.ScreenToClient(&area);
+        const RECT range = finder.RangeRect();
+        EXPECT_EQ(range.left, area.left + area.Width() / 4);
+        EXPECT_EQ(range.right, area.left + area.Width() * 3 / 4);
+        EXPECT_EQ(range.top, area.top);
+        EXPECT_EQ(range.bottom, area.bottom);
+        // Out of the view the range has no edges on it.
+        wave.project.RangeInfo.ri_Left = 5 * kRate;
+        wave.project.RangeInfo.ri_Right = 6 * kRate;
+        const RECT none = finder.RangeRect();
+        EXPECT_EQ(none.right - none.left, 0);
+        finder.SendMessage(WM_COMMAND, 704);
+    });
+    GetSettingsServices().GetProgramOptionFlags = nullptr;
+    GetShellServices().ShowHelpTopic = nullptr;
+}
+
+TEST(TempoRangeEdges, TheEdgesAreAFewPixelsWide)
+{
+    const RECT range{100, 10, 200, 50};
+    struct Case {
+        POINT p;
+        bool edge;
+    };
+    for (const Case& c : {Case{{98, 20}, false}, Case{{99, 20}, true}, Case{{102, 20}, true}, Case{{103, 20}, false},
+                          Case{{197, 20}, false}, Case{{198, 20}, true}, Case{{201, 20}, true}, Case{{202, 20}, false},
+                          Case{{100, 9}, false}, Case{{100, 50}, false}, Case{{100, 49}, true}})
+        EXPECT_EQ(OverRangeEdge(range, c.p), c.edge) << c.p.x << "," << c.p.y;
+    // Seven pixels are too narrow to grab; eight are not.
+    EXPECT_FALSE(OverRangeEdge({100, 10, 107, 50}, {100, 20}));
+    EXPECT_TRUE(OverRangeEdge({100, 10, 108, 50}, {100, 20}));
 }
 
 TEST_F(TempoFinder, AnObjectOnABarLineStaysAndCancelChangesNothing)

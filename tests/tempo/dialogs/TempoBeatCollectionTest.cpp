@@ -13,6 +13,7 @@
 #include "WaveProject.h"
 #include "tests/support/PlainWindowClass.h"
 
+#include "audio/ShellServices.h"
 #include "model/SmallRecords.h"
 #include "platform/user/Input.h"
 
@@ -112,10 +113,16 @@ TEST_F(TempoBeatCollection, BeatsOfTheFoundTempoBecomeMarkersOnTheClicks)
     EXPECT_EQ(state.positions.size(), state.beatKinds.size());
 }
 
+// Both runs show the wait cursor while they work, and put it back.
 TEST_F(TempoBeatCollection, PositionsCountFromTheWaveStart)
 {
+    static std::vector<bool> cursors;
+    cursors.clear();
+    GetShellServices().SetWaitCursor = [](bool on) { cursors.push_back(on); };
     ASSERT_TRUE(RunAutomaticAnalysis(context, &wave.project));
     const int32_t n = CollectBeatPositions(context, &wave.project, false);
+    GetShellServices().SetWaitCursor = nullptr;
+    EXPECT_EQ(cursors, (std::vector<bool>{true, false, true, false}));
     ASSERT_GT(n, 0);
     EXPECT_TRUE(state.beatKinds.empty());
     const std::vector<int32_t> fromZero = state.positions;

@@ -24,6 +24,9 @@
 #include "model/records/ModelRecords.h"
 
 #include "audio/RequesterServices.h"
+#include "audio/ShellServices.h"
+#include "model/DocumentServices.h"
+#include "projectfiles/ProjectFileServices.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +152,26 @@ TEST_F(TempoWizardActions, SplitsAtTheBarsIntoNumberedPieces)
     EXPECT_EQ(pieces[0]->ple_Group, pieces[1]->ple_Group);
 }
 
+// The wizard's split runs under the please-wait window and one wait cursor
+// (the split's own nested one does not drop it early).
+TEST_F(TempoWizardActions, SplittingFromTheWizardShowsThePleaseWaitWindow)
+{
+    static std::vector<std::string> shown;
+    shown.clear();
+    GetRequesterServices().OpenPleaseWait = [](const char* text) { shown.push_back(text); };
+    GetRequesterServices().ClosePleaseWait = [] { shown.push_back("closed"); };
+    GetShellServices().SetWaitCursor = [](bool on) { shown.push_back(on ? "wait" : "arrow"); };
+    Place(1000);
+    SetBpmWizardFlag(0x10 | 0x800); // split without the ratio question
+    RunBpmWizardActions(context, object, a);
+    GetRequesterServices().OpenPleaseWait = nullptr;
+    GetRequesterServices().ClosePleaseWait = nullptr;
+    GetShellServices().SetWaitCursor = nullptr;
+    EXPECT_EQ(AllObjects().size(), 10u);
+    EXPECT_EQ(shown, (std::vector<std::string>{"wait", "Please wait ... Processing BPM- and bar wizard actions",
+                                               "closed", "arrow"}));
+}
+
 TEST_F(TempoWizardActions, ALongNameIsShortenedToKeepTheNumber)
 {
     Place(0);
@@ -231,6 +254,13 @@ TEST_F(TempoWizardActions, TheArrangementTakesTheFileTempo)
 // over its span, the file takes the wave's base name alone into the
 // sample-project folder (the next free number), soxi reads the span's
 // length back, and the copy lands as a new object on the track.
+// The arrangement the main window's commands go to, the commands sent and
+// the please-wait windows opened and closed.
+ProjektInfo* arrangement = nullptr;
+std::vector<UINT> commands;
+std::vector<std::string> waits;
+bool headerAfterCommand = false;
+
 class MixedDownCopy : public ModelFixture {
 protected:
     void SetUp() override
@@ -238,10 +268,29 @@ protected:
         ModelFixture::SetUp();
         ASSERT_NE(CreateImportController(), nullptr);
         InstallImportServices();
+        InstallProjectFileServices();
         ClearImportFileInfoCache();
+        // The main window routes the mixdown command to the arrangement at hand.
+        GetDocumentServices().SendMainWindowCommand = [](UINT command) {
+            commands.push_back(command);
+            if (command == kMixRangeToTrackCommand) {
+                MixRangeToTargetTrack(arrangement);
+                // The command alone leaves a whole sample project.
+                headerAfterCommand = std::filesystem::exists(GetBpmDialogStateRecord().mixdownFile);
+            }
+        };
+        GetRequesterServices().OpenPleaseWait = [](const char* text) { waits.push_back(text); };
+        GetRequesterServices().ClosePleaseWait = [] { waits.push_back("closed"); };
     }
     void TearDown() override
     {
+        GetDocumentServices().SendMainWindowCommand = nullptr;
+        GetRequesterServices().OpenPleaseWait = nullptr;
+        GetRequesterServices().ClosePleaseWait = nullptr;
+        commands.clear();
+        headerAfterCommand = false;
+        waits.clear();
+        RemoveProjectFileServices();
         DestroyImportController();
         ClearImportFileInfoCache();
         RemoveImportServices();
@@ -279,11 +328,24 @@ void MixDownWithNamesTaken(const std::filesystem::path& root, int taken, const c
         std::ofstream(folder / ("Loop" + std::to_string(n) + ".HDP")) << "taken";
     // A name that tries to leave the folder keeps only its base.
     std::snprintf(wave.project.pi_FileName, MODEL_NAME_LEN, "%s", "../../elsewhere/Loop.wav");
-    SetBpmWizardFlag(0x40000); // by a mixed-down copy
-    ASSERT_TRUE(AdaptObjectSpeed(GetTempoStretchContext(), object, &a.project));
+    arrangement = &a.project;
+    SetBpmWizardFlag(0x20 | 0x2000 | 0x40000); // adapt the speed by a mixed-down copy
+    RunBpmWizardActions(GetTempoStretchContext(), object, &a.project);
+    EXPECT_EQ(commands, std::vector<UINT>{34900});
+    EXPECT_TRUE(headerAfterCommand);
+    EXPECT_EQ(waits, (std::vector<std::string>{"Please wait ... Processing BPM- and bar wizard actions", "closed"}));
     EXPECT_EQ(a.project.pi_BPMInitial, 120);
     const std::filesystem::path file = folder / written;
     ASSERT_TRUE(std::filesystem::exists(file));
+    // The sample project's header is written beside its audio.
+    const std::filesystem::path header = std::filesystem::path(file).replace_extension(".HDP");
+    std::ifstream stored(header, std::ios::binary);
+    std::string riff(4, '\0');
+    ASSERT_TRUE(stored.read(riff.data(), 4)) << header;
+    EXPECT_EQ(riff, "RIFF");
+    // It names its audio.
+    const std::string body((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+    EXPECT_NE(body.find(file.filename().string()), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(root / "elsewhere"));
     EXPECT_EQ(std::stol(tev::test::RunCommand({"soxi", "-s", file.string()}).output), 4 * kBar);
     // Only the 440 Hz object was heard.
