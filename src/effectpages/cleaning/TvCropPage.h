@@ -21,10 +21,12 @@ constexpr uint32_t PI_FLAG_ANTI_CROP_VIDEOS = 0x100000;
 constexpr uint32_t PI_FLAG_ANTI_CROP_TITLES = 0x200000;
 
 // What the program keeps between the TV-cropping pages: whether the preview
-// shows the TV area and the margins used last (left, top, right, bottom).
+// shows the TV area, the margins used last (left, top, right, bottom) and
+// the objects they were applied to last (pictures, videos, titles).
 struct TvCropSettings {
     bool showArea = false;
     std::array<int32_t, 4> lastMargins{};
+    std::array<bool, 3> applyTo{};
 };
 TvCropSettings& GetTvCropSettings();
 
