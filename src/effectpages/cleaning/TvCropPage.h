@@ -5,6 +5,7 @@
 // previews a test picture in a temporary project instead of the movie.
 #pragma once
 
+#include "effectpages/MasterEffects.h"
 #include "effectpages/cleaning/CleaningPages.h"
 
 #include "gui/controls/Static.h"
@@ -14,11 +15,6 @@
 #include <memory>
 
 class CDIB;
-
-// Anti-cropping on all pictures, videos or titles of a movie (pi_Flags).
-constexpr uint32_t PI_FLAG_ANTI_CROP_PICTURES = 0x80000;
-constexpr uint32_t PI_FLAG_ANTI_CROP_VIDEOS = 0x100000;
-constexpr uint32_t PI_FLAG_ANTI_CROP_TITLES = 0x200000;
 
 // What the program keeps between the TV-cropping pages: whether the preview
 // shows the TV area, the margins used last (left, top, right, bottom) and
