@@ -6,6 +6,7 @@
 #include "DialogScripts.h"
 #include "EffectPagesFixture.h"
 #include "InstalledSkin.h"
+#include "ShuttleScope.h"
 
 #include "core/MainFrameServices.h"
 #include "effectpages/MasterEffects.h"
@@ -16,6 +17,8 @@
 #include "model/Markers.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
+#include "transport/controls/SkinnedFader.h"
+#include "gui/controls/UniButton.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +252,36 @@ TEST_F(MasterCleaningDialogTest, ColourCompressionFollowsTheMasterObjectAndReset
         return IDOK;
     });
     EXPECT_TRUE(SFXIsActive(Master(), FX_COLOR_COMPRESSION));
+}
+
+TEST_F(MasterCleaningDialogTest, TheTransportButtonsAndTheSliderDriveTheProgramsShuttle)
+{
+    const ShuttleScope scope(movie);
+    CTransportShuttleButtons& shuttle = GetShuttleButtons();
+    Run(0, [&](ScriptedMaster& d) {
+        const auto command = [&](int id, WORD code) { d.SendMessage(WM_COMMAND, MAKEWPARAM(id, code), 0); };
+        command(kForward, ZQB_CMD_DOWN);
+        EXPECT_EQ(shuttle.GetButtonAction(), SHUTTLE_ACTION_FORWARD);
+        EXPECT_EQ(shuttle.GetSpeed(), 2.0);
+        command(kRewind, ZQB_CMD_DOWN); // ends the forward run first
+        EXPECT_EQ(shuttle.GetButtonAction(), SHUTTLE_ACTION_REWIND);
+        EXPECT_EQ(shuttle.GetSpeed(), -2.0);
+        command(kRewind, ZQB_CMD_UP);
+        EXPECT_FALSE(shuttle.IsActive());
+
+        ZJ_Fader& slider = d.PositionSlider();
+        d.SendMessage(ZJF_MSG_DRAG_START, kPositionSlider, 0);
+        EXPECT_EQ(shuttle.GetButtonAction(), SHUTTLE_ACTION_SLIDER);
+        d.SendMessage(ZJF_MSG_HORIZONTAL_VALUE, kPositionSlider, slider.GetRangeMax());
+        const int32_t last = GetProjektEnd(movie, true) - 1;
+        EXPECT_EQ(d.Transport().SliderPosition(), last) << "never beyond the movie's end";
+        d.UpdateTransportDisplays();
+        EXPECT_EQ(slider.GetValue(), last);
+        EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), kTimeDisplay), "00:00:01:24");
+        d.SendMessage(ZJF_MSG_DRAG_END, kPositionSlider, 0);
+        EXPECT_FALSE(shuttle.IsActive());
+        return IDCANCEL;
+    });
 }
 
 TEST_F(MasterCleaningDialogTest, NothingOpensWithoutMovieOrMasterObject)
