@@ -9,6 +9,7 @@
 #include "ShuttleScope.h"
 
 #include "core/MainFrameServices.h"
+#include "core/SettingsServices.h"
 #include "effectpages/MasterEffects.h"
 #include "effectpages/cleaning/CleaningIds.h"
 #include "effectpages/cleaning/MasterCleaningDialog.h"
@@ -24,6 +25,8 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 using namespace tev::test;
@@ -197,6 +200,36 @@ TEST_F(MasterCleaningDialogTest, CancelOnTheTvSizeTabLeavesMarginsAndProgramDefa
     EXPECT_EQ(Margins(), (std::vector<int32_t>{8, 8, 8, 8}));
     EXPECT_EQ(DefaultMargins(), (std::vector<int32_t>{1, 2, 3, 4}));
     EXPECT_FALSE(GetTvCropSettings().showArea);
+}
+
+TEST_F(MasterCleaningDialogTest, TheProgramSettingsKeepTheFlagAndTheLastMargins)
+{
+    static std::map<std::string, std::string> stored;
+    stored.clear();
+    SettingsServices& program = GetSettingsServices();
+    program.SetProgramSettingString = [](const char* section, const char* key, const char* value) {
+        stored[std::string(section) + "/" + key] = value;
+    };
+    program.GetProgramSetting = [](const char* section, const char* key, int32_t defaultValue) {
+        const auto found = stored.find(std::string(section) + "/" + key);
+        return found == stored.end() ? defaultValue : std::stoi(found->second);
+    };
+    movie->pi_SafeAreaOn = 1;
+    Run(3, [&](ScriptedMaster& d) {
+        SetMargins(d.TvSizePage(), "5", "6", "7", "8");
+        d.TvSizePage()->GetDlgItem(2185)->SendMessage(BM_CLICK);
+        EXPECT_EQ(stored["TvCropping/ShowArea"], "1") << "written on every change";
+        return IDOK;
+    });
+    TvCropSettings loaded = LoadTvCropSettings();
+    EXPECT_TRUE(loaded.showArea);
+    EXPECT_EQ(loaded.lastMargins, (std::array<int32_t, 4>{5, 6, 7, 8}));
+    stored["TvCropping/MarginTop"] = "-4";
+    stored["TvCropping/MarginLeft"] = "250";
+    loaded = LoadTvCropSettings();
+    EXPECT_EQ(loaded.lastMargins, (std::array<int32_t, 4>{99, 0, 7, 8})) << "two digits at most";
+    program.SetProgramSettingString = nullptr;
+    program.GetProgramSetting = nullptr;
 }
 
 TEST_F(MasterCleaningDialogTest, TheRangeSpansTheMovieWhileOpenAndComesBackAfterOkOrCancel)

@@ -134,6 +134,7 @@ void CMasterEffectDlg::StoreTvSizeSettings()
         program.lastMargins[i] = m_movie->pi_SafeAreaMargins[i];
     for (size_t i = 0; i < kApplyBits.size(); ++i)
         program.applyTo[i] = (m_movie->pi_Flags & kApplyBits[i]) != 0;
+    SaveTvCropSettings();
 }
 
 void CMasterEffectDlg::EnableTransportControls(bool on)
@@ -188,6 +189,7 @@ void CMasterEffectDlg::OnCancel()
         LeaveTestPicture();
         GetTvCropSettings() = before;
         GetTvCropSettings().showArea = m_showAreaAtStart;
+        SaveTvCropSettings();
     }
     CVideoCleaningDlg::OnCancel();
 }

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 using namespace cleaning;
 
@@ -55,13 +56,40 @@ constexpr const char* kTestPictureBitmap = "bitmaps\\AntiCropping.bmp";
 constexpr uint32_t kNewerPictureInsert = 0x10000000;
 constexpr uint32_t kPictureInsertNewer = 0x9000, kPictureInsert = 0x1000;
 constexpr uint32_t kObjectChanged = PLE_REDRAW;
+// Where the program keeps the flag and the last margins (left, top, right,
+// bottom); a margin is two digits.
+constexpr const char* kSettingsSection = "TvCropping";
+constexpr const char* kShowAreaKey = "ShowArea";
+constexpr const char* kMarginKeys[] = {"MarginLeft", "MarginTop", "MarginRight", "MarginBottom"};
+constexpr int32_t kMostMargin = 99;
 
 } // namespace
 
 TvCropSettings& GetTvCropSettings()
 {
-    static TvCropSettings settings;
+    static TvCropSettings settings = LoadTvCropSettings();
     return settings;
+}
+
+TvCropSettings LoadTvCropSettings()
+{
+    SettingsServices& program = GetSettingsServices();
+    TvCropSettings settings;
+    settings.showArea = program.GetProgramSetting(kSettingsSection, kShowAreaKey, 0) != 0;
+    for (size_t i = 0; i < settings.lastMargins.size(); ++i)
+        settings.lastMargins[i] = std::clamp(program.GetProgramSetting(kSettingsSection, kMarginKeys[i], 0), 0,
+                                             kMostMargin);
+    return settings;
+}
+
+void SaveTvCropSettings()
+{
+    SettingsServices& program = GetSettingsServices();
+    const TvCropSettings& settings = GetTvCropSettings();
+    program.SetProgramSettingString(kSettingsSection, kShowAreaKey, settings.showArea ? "1" : "0");
+    for (size_t i = 0; i < settings.lastMargins.size(); ++i)
+        program.SetProgramSettingString(kSettingsSection, kMarginKeys[i],
+                                        std::to_string(settings.lastMargins[i]).c_str());
 }
 
 CVCTVCrop::CVCTVCrop() : CCleaningPage(IDD_VC_TV_CROP, "CVCTVCrop.ini")
@@ -186,6 +214,7 @@ void CVCTVCrop::OnShowArea()
 {
     UpdateData(TRUE);
     GetTvCropSettings().showArea = m_showArea != 0;
+    SaveTvCropSettings();
     if (CVideoCleaningDlg* dialog = GetCleaningDialog(this))
         dialog->RefreshPreview();
 }

@@ -24,7 +24,11 @@ struct TvCropSettings {
     std::array<int32_t, 4> lastMargins{};
     std::array<bool, 3> applyTo{};
 };
+// Read from the program settings on first use.
 TvCropSettings& GetTvCropSettings();
+TvCropSettings LoadTvCropSettings();
+// The flag and the margins go to the program settings.
+void SaveTvCropSettings();
 
 class CVCTVCrop : public CCleaningPage, public CZQ_StaticListener {
 public:
