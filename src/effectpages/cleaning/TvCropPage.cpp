@@ -7,6 +7,7 @@
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "core/SpecialFolders.h"
+#include "gui/controls/ColorFrame.h"
 #include "editing/AddFile.h"
 #include "listeners/MixerServices.h"
 #include "model/EffectValues.h"
@@ -27,6 +28,8 @@ namespace {
 constexpr int kShowAreaCheck = 2185, kRenderCheck = 2182, kResetCrop = 2199;
 constexpr int kApplyPictures = 8199, kApplyVideos = 8200, kApplyTitles = 8201;
 constexpr int kTestPictureStatic = 2195;
+// The frame around the test picture, which paints around it.
+constexpr int kTestPictureFrame = 5243;
 // The margin edits in the order of m_margins, their codes and the
 // project's margin each writes (left, top, right, bottom).
 struct MarginEdit {
@@ -122,6 +125,7 @@ std::vector<CCleaningPage::NamedControl> CVCTVCrop::NamedControls()
             {"IDC_MASTER_TVCROPPING_LEFT", kCropLeftEdit, nullptr},
             {"IDC_MASTER_TVCROPPING_RIGHT", kCropRightEdit, nullptr},
             {"IDC_MASTER_TVCROPPING_BOTTOM", kCropBottomEdit, nullptr},
+            {"IDC_TVCROP_FRAME", kTestPictureFrame, nullptr},
             {"IDC_MASTER_TVCROPPING_TESTPIC", kTestPictureStatic, &m_testPictureStatic}};
 }
 
@@ -141,8 +145,13 @@ bool CVCTVCrop::SetUpPage()
         m_testPicture.reset(picture);
     if (!CCleaningPage::OnInitDialog())
         return false;
-    if (m_testPictureStatic.GetSafeHwnd())
+    if (m_testPictureStatic.GetSafeHwnd()) {
         m_testPictureStatic.CZQ_StaticListenerAccu::AddListener(static_cast<CZQ_StaticListener*>(this));
+        if (auto* frame = dynamic_cast<CZQ_ColorFrame*>(GetDlgItem(kTestPictureFrame))) {
+            frame->ClearClipAreas();
+            frame->AddClipWindow(&m_testPictureStatic, nullptr);
+        }
+    }
     for (const MarginEdit& e : kMarginEdits)
         SendToItem(e.edit, EM_LIMITTEXT, kMarginDigits, 0);
     m_render = m_project ? m_project->pi_SafeAreaOn : 0;
