@@ -136,6 +136,7 @@ TEST_F(MasterCleaningDialogTest, TheEffectsLandOnTheMasterObjectAndCancelBringsT
         brightness->SetPos(80, FALSE, TRUE);
         EXPECT_TRUE(SFXIsActive(master, RFX_BRIGHTNESS));
         EXPECT_FALSE(SFXIsActive(object, RFX_BRIGHTNESS)) << "the objects keep theirs";
+        Screenshot(d.GetSafeHwnd(), "movie_effects_brightness");
         return IDOK;
     });
     EXPECT_TRUE(SFXIsActive(Master(), RFX_BRIGHTNESS)) << "OK keeps it";
@@ -164,6 +165,7 @@ TEST_F(MasterCleaningDialogTest, LeavingTheTvSizeTabStoresItsMarginsForTheMovieA
         EXPECT_NE(d.Project(), movie) << "the test picture is shown";
         EXPECT_EQ(d.Project(), d.TvSizePage()->ShownProject());
         EXPECT_FALSE(TransportEnabled(d));
+        Screenshot(d.GetSafeHwnd(), "movie_effects_tv_size");
         SetMargins(d.TvSizePage(), "12ab", "", "x5", "7");
         d.TvSizePage()->CheckDlgButton(2185, BST_CHECKED);
         SelectTab(d, 0);
