@@ -204,6 +204,27 @@ TEST_F(MasterCleaningDialogTest, CancelOnTheTvSizeTabLeavesMarginsAndProgramDefa
     EXPECT_FALSE(GetTvCropSettings().showArea);
 }
 
+TEST_F(MasterCleaningDialogTest, CancelAfterLeavingTheTvSizeTabGivesTheMovieItsTvSizeBack)
+{
+    movie->pi_SafeAreaOn = 1;
+    for (int i = 0; i < 4; ++i)
+        movie->pi_SafeAreaMargins[i] = 8;
+    Run(3, [&](ScriptedMaster& d) {
+        SetMargins(d.TvSizePage(), "20", "21", "22", "23");
+        d.TvSizePage()->GetDlgItem(8201)->SendMessage(BM_CLICK); // every title gets anti-cropping
+        d.TvSizePage()->GetDlgItem(2182)->SendMessage(BM_CLICK); // rendering off
+        SelectTab(d, 1);
+        EXPECT_EQ(Margins(), (std::vector<int32_t>{20, 21, 22, 23}));
+        EXPECT_TRUE(movie->pi_Flags & PI_FLAG_ANTI_CROP_TITLES);
+        EXPECT_EQ(movie->pi_SafeAreaOn, 0);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(Margins(), (std::vector<int32_t>{8, 8, 8, 8}));
+    EXPECT_FALSE(movie->pi_Flags & PI_FLAG_ANTI_CROP_TITLES);
+    EXPECT_EQ(movie->pi_SafeAreaOn, 1);
+    EXPECT_EQ(DefaultMargins(), (std::vector<int32_t>{20, 21, 22, 23})) << "what leaving the tab stored stays";
+}
+
 TEST_F(MasterCleaningDialogTest, TheProgramSettingsKeepTheFlagAndTheLastMargins)
 {
     static std::map<std::string, std::string> stored;
