@@ -59,7 +59,8 @@ protected:
         GetMainFrameServices().GetCurrentProject = nullptr;
         EffectPagesFixture::TearDown();
     }
-    // The dialog as the document opens it, on the given tab; the script ends it.
+    // The dialog as the document opens it, on the given tab; the script ends
+    // it with the button it answers, or leaves it open with 0.
     void Run(int tab, std::function<int(ScriptedMaster&)> script)
     {
         RunMasterEffectsSession(movie, master, [&] {
@@ -72,7 +73,7 @@ protected:
                     d.EndDialog(IDABORT);
                 else if (button == IDOK)
                     d.OnOK();
-                else
+                else if (button == IDCANCEL)
                     d.OnCancel();
             };
             return static_cast<int>(dialog.DoModal());
@@ -338,6 +339,20 @@ TEST_F(MasterCleaningDialogTest, TheTransportButtonsAndTheSliderDriveThePrograms
         EXPECT_FALSE(shuttle.IsActive());
         return IDCANCEL;
     });
+}
+
+TEST_F(MasterCleaningDialogTest, EnterAndEscapeInAPageEndTheWholeDialog)
+{
+    for (const int button : {IDOK, IDCANCEL}) {
+        SFXSetPassive(Master(), RFX_BRIGHTNESS);
+        Run(0, [&](ScriptedMaster& d) {
+            d.BrightnessPage()->Fader(kBrightnessFader)->SetPos(70, FALSE, TRUE);
+            d.BrightnessPage()->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+            EXPECT_NE(d.BrightnessPage()->GetSafeHwnd(), nullptr) << "the page stays until the dialog ends";
+            return 0;
+        });
+        EXPECT_EQ(SFXIsActive(Master(), RFX_BRIGHTNESS), button == IDOK) << button;
+    }
 }
 
 TEST_F(MasterCleaningDialogTest, NothingOpensWithoutMovieOrMasterObject)
