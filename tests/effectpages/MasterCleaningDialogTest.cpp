@@ -346,7 +346,8 @@ TEST_F(MasterCleaningDialogTest, EnterAndEscapeInAPageEndTheWholeDialog)
     for (const int button : {IDOK, IDCANCEL}) {
         SFXSetPassive(Master(), RFX_BRIGHTNESS);
         Run(0, [&](ScriptedMaster& d) {
-            d.BrightnessPage()->Fader(kBrightnessFader)->SetPos(70, FALSE, TRUE);
+            d.BrightnessPage()->Fader(kBrightnessFader)->SetPos(button == IDOK ? 70 : 30, FALSE, TRUE);
+            EXPECT_TRUE(SFXIsActive(master, RFX_BRIGHTNESS));
             d.BrightnessPage()->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
             EXPECT_NE(d.BrightnessPage()->GetSafeHwnd(), nullptr) << "the page stays until the dialog ends";
             return 0;
