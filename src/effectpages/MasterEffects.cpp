@@ -1,6 +1,9 @@
 #include "effectpages/MasterEffects.h"
 
+#include "effectpages/CopyTargets.h"
+
 #include "audio/Playback.h"
+#include "listeners/PictureServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/Queries.h"
@@ -13,10 +16,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <mutex>
 
 namespace {
 
 constexpr double kShuttleButtonSpeed = 2.0;
+constexpr uint32_t kAntiCropBits = PI_FLAG_ANTI_CROP_PICTURES | PI_FLAG_ANTI_CROP_VIDEOS | PI_FLAG_ANTI_CROP_TITLES;
 
 int32_t CursorPosition(ProjektInfo* arrangement, int32_t kind, int32_t fallback)
 {
@@ -39,13 +45,48 @@ void RunMasterEffectsSession(ProjektInfo* arrangement, PlayListEntry* masterObje
     if (!arrangement || !masterObject)
         return;
     StopPlaying();
+    const MasterSettingsSnapshot settings(arrangement, masterObject);
     MasterEffectsUndoMark mark(arrangement);
-    if (run() == IDOK)
+    if (run() == IDOK) {
         mark.Commit();
-    else
+    } else {
+        settings.Restore();
         mark.Revert();
+    }
     GetViewServices().RedrawDirtyTracks(arrangement);
     DrawVideoAtPlayCursor(arrangement);
+}
+
+MasterSettingsSnapshot::MasterSettingsSnapshot(ProjektInfo* arrangement, PlayListEntry* masterObject)
+    : m_arrangement(arrangement), m_master(masterObject)
+{
+    std::copy(std::begin(masterObject->ple_FXValues), std::end(masterObject->ple_FXValues), m_values.begin());
+    m_active = masterObject->ple_FXActive;
+    m_suppressed = masterObject->ple_FXSuppressed;
+    m_suppressedMask = masterObject->ple_FXSuppressedMask;
+    m_fxFlags = masterObject->ple_FXFlags;
+    m_fxFlags2 = masterObject->ple_FXFlags2;
+    std::copy(std::begin(arrangement->pi_SafeAreaMargins), std::end(arrangement->pi_SafeAreaMargins),
+              m_margins.begin());
+    m_marginsOn = arrangement->pi_SafeAreaOn;
+    m_antiCropBits = arrangement->pi_Flags & kAntiCropBits;
+}
+
+void MasterSettingsSnapshot::Restore() const
+{
+    {
+        std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
+        std::copy(m_values.begin(), m_values.end(), std::begin(m_master->ple_FXValues));
+        m_master->ple_FXActive = m_active;
+        m_master->ple_FXSuppressed = m_suppressed;
+        m_master->ple_FXSuppressedMask = m_suppressedMask;
+        m_master->ple_FXFlags = m_fxFlags;
+        m_master->ple_FXFlags2 = m_fxFlags2;
+        std::copy(m_margins.begin(), m_margins.end(), std::begin(m_arrangement->pi_SafeAreaMargins));
+        m_arrangement->pi_SafeAreaOn = m_marginsOn;
+        m_arrangement->pi_Flags = (m_arrangement->pi_Flags & ~kAntiCropBits) | m_antiCropBits;
+    }
+    GetPictureServices().InvalidateObjectFrameCache(m_master, FRAME_CACHE_EFFECTS_CHANGED);
 }
 
 void MovieRangeKeeper::SaveAndSpanMovie(ProjektInfo* arrangement)

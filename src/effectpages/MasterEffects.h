@@ -6,16 +6,23 @@
 
 #include "model/records/ModelRecords.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+// Anti-cropping on all pictures, videos or titles of a movie (pi_Flags).
+constexpr uint32_t PI_FLAG_ANTI_CROP_PICTURES = 0x80000;
+constexpr uint32_t PI_FLAG_ANTI_CROP_VIDEOS = 0x100000;
+constexpr uint32_t PI_FLAG_ANTI_CROP_TITLES = 0x200000;
+
 // The movie effect settings around their dialog: playback stops, the
 // dialog runs modally on the movie's master object (`run` answers the
 // button that ended it), Cancel brings the whole arrangement back as it was
-// at opening, OK keeps the session as one undo step; then the changed
-// tracks and the frame at the play cursor are drawn again. Nothing without
-// an arrangement or master object.
+// at opening, with the master object's effects and the movie's TV size, OK
+// keeps the session as one undo step; then the changed tracks and the frame
+// at the play cursor are drawn again. Nothing without an arrangement or
+// master object.
 void RunMasterEffectsSession(ProjektInfo* arrangement, PlayListEntry* masterObject, const std::function<int()>& run);
 
 // The arrangement's range and range cursors as they were, while the range
@@ -30,6 +37,24 @@ private:
     int32_t m_right = 0;
     int32_t m_startCursor = 0;
     int32_t m_endCursor = 0;
+};
+
+// What the undo copies leave out: the effects of the master object, on the
+// master track, and the movie's TV size. Values only.
+class MasterSettingsSnapshot {
+public:
+    MasterSettingsSnapshot(ProjektInfo* arrangement, PlayListEntry* masterObject);
+    void Restore() const;
+
+private:
+    ProjektInfo* m_arrangement;
+    PlayListEntry* m_master;
+    std::array<int32_t, OBJECT_EFFECT_COUNT> m_values{};
+    CEffFlags m_active{}, m_suppressed{};
+    uint32_t m_suppressedMask = 0, m_fxFlags = 0, m_fxFlags2 = 0;
+    std::array<int32_t, 4> m_margins{};
+    uint8_t m_marginsOn = 0;
+    uint32_t m_antiCropBits = 0;
 };
 
 // The arrangement as it was at opening: Cancel goes back to it, OK makes

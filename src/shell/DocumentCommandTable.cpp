@@ -121,15 +121,6 @@ void NudgeStartMarker(ProjektInfo* project, bool byFrame, int32_t steps)
         MoveStartMarkerBySteps(project, steps, 10);
 }
 
-// The first object of the current track.
-PlayListEntry* FirstObjectOfCurrentTrack(ProjektInfo* project)
-{
-    SampleInfo* track = nullptr;
-    if (!project || !FindCurrentObject(project, &track) || !track)
-        return nullptr;
-    return FirstEntry<PlayListEntry>(&track->si_PlayListEntryList);
-}
-
 // The current or first picture object: the current one when it is a picture.
 // 36844's object: the current one on the edit and burn screens; on the
 // record screen the first picture, selected first.
@@ -928,8 +919,8 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(36868, GetEffectPageServices().ToggleAntiFlickerFilter(P))
     DOC_COMMAND(36869, GetEffectPageServices().ToggleCropEdgeStabilisation(P))
     DOC_COMMAND(36844, GetEffectPageServices().LoopFrameOfCurrentObject(P, FrameLoopObject(P)))
-    DOC_COMMAND(33591, GetEffectPageServices().OpenMovieEffectsDialog(P, FirstObjectOfCurrentTrack(P), 0))
-    DOC_COMMAND(34289, GetEffectPageServices().OpenMovieEffectsDialog(P, FirstObjectOfCurrentTrack(P), 1))
+    DOC_COMMAND(33591, GetEffectPageServices().OpenMovieEffectsDialog(P, GetFirstMasterObject(P), 0))
+    DOC_COMMAND(34289, GetEffectPageServices().OpenMovieEffectsDialog(P, GetFirstMasterObject(P), 1))
     DOC_COMMAND(33438, {
         PlayListEntry* object = nullptr;
         if (self->EnableByCondition(nullptr, COND_SELECTED_OBJECT, P, 33438, &object))

@@ -2,6 +2,7 @@
 // movie while they are open, Cancel going back to the arrangement as it was,
 // the slider's positions and the transport through the shuttle handler.
 #include "EffectPagesFixture.h"
+#include "ShuttleScope.h"
 
 #include "effectpages/MasterEffects.h"
 #include "listeners/ViewServices.h"
@@ -145,46 +146,14 @@ protected:
     void SetUp() override
     {
         MasterEffectsTest::SetUp();
-        UseManualUserClock(100000);
-        Current() = builder->vip;
-        ShuttleEnvironment& env = GetShuttleEnvironment();
-        env.previewState = [] { return 0u; };
-        env.resolvePendingPreview = [] { return true; };
-        env.requestPreviewState = [](uint32_t) {};
-        env.playbackProject = [] { return Current(); };
-        env.currentProject = [] { return Current(); };
-        env.monitorProject = [] { return Current(); };
-        env.enginePosition = [](ProjektInfo*) { return 0; };
-        env.playCursor = [](const ProjektInfo*) { return Cursor(); };
-        env.setPlayCursor = [](ProjektInfo*, int32_t position) { Cursor() = position; };
-        env.startPlayback = [](ProjektInfo*, int32_t) {};
-        env.stopPlaying = [] {};
-        env.masterTempo = [](ProjektInfo*) { return 0.0; };
-        env.setMasterTempo = [](ProjektInfo*, double) {};
-        env.drawVideo = [](ProjektInfo*, int32_t, int32_t) {};
-        env.idle = [] {};
-        env.keyRepeatInterval = [] { return 35u; };
+        shuttle = std::make_unique<ShuttleScope>(builder->vip);
     }
     void TearDown() override
     {
-        CTransportShuttleButtons& shared = GetShuttleButtons();
-        shared.SetButtonAction(SHUTTLE_ACTION_NONE);
-        shared.Stop();
-        ResetShuttleEnvironment();
-        UseRealUserClock();
-        Current() = nullptr;
+        shuttle.reset();
         MasterEffectsTest::TearDown();
     }
-    static ProjektInfo*& Current()
-    {
-        static ProjektInfo* current = nullptr;
-        return current;
-    }
-    static int32_t& Cursor()
-    {
-        static int32_t cursor = 0;
-        return cursor;
-    }
+    std::unique_ptr<ShuttleScope> shuttle;
 };
 
 TEST_F(MasterTransportTest, TheSliderDragsTheShuttleAndLetsGo)

@@ -9,6 +9,7 @@
 #include "effectpages/cleaning/CleaningDialog.h"
 #include "effectpages/cleaning/CleaningIds.h"
 #include "effectpages/cleaning/TvCropPage.h"
+#include "gui/controls/ColorFrame.h"
 #include "model/EffectValues.h"
 #include "model/Undo.h"
 
@@ -177,6 +178,25 @@ TEST_F(TvCropPageTest, MarginsGoToTheTestProjectAndTheLastOnesComeBackForAMovieW
         d.crop->CloseTestPicture();
     });
     EXPECT_EQ(movie->pi_SafeAreaMargins[3], 4) << "making the page writes nothing into the movie";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TvCropPageTest, TheFrameAroundTheTestPictureLeavesThePictureOut)
+{
+    Run([&](TvCropHost& d) {
+        auto* frame = dynamic_cast<CZQ_ColorFrame*>(d.crop->GetDlgItem(5243));
+        ASSERT_NE(frame, nullptr) << "the layout makes it a colour frame";
+        CWnd* picture = d.crop->GetDlgItem(2195);
+        ASSERT_NE(picture, nullptr);
+        CRect expected;
+        picture->GetWindowRect(&expected);
+        frame->ScreenToClient(&expected);
+        ASSERT_EQ(frame->GetClipAreas().size(), 1u) << "the layout's areas are replaced";
+        EXPECT_EQ(CRect(frame->GetClipAreas()[0].area), expected);
+    });
 }
 
 } // namespace

@@ -1255,3 +1255,26 @@ TEST_F(SceneTest, TheFrameLoopTakesTheCurrentObjectOrOnTheRecordScreenTheFirstPi
     GetEffectPageServices().LoopFrameOfCurrentObject = nullptr;
     GetMainFrameServices().GetMainScreenMode = nullptr;
 }
+
+// 33591 and 34289 open the movie effect settings on the master object, the
+// latter on the TV size tab.
+TEST_F(SceneTest, TheMovieEffectSettingsOpenOnTheMasterObject)
+{
+    static PlayListEntry* given = nullptr;
+    static int tab = -1;
+    GetEffectPageServices().OpenMovieEffectsDialog = [](ProjektInfo*, PlayListEntry* object, int page) {
+        given = object;
+        tab = page;
+    };
+    SampleInfo* masterTrack = FirstEntry<SampleInfo>(&movie->pi_MasterTrackList);
+    ASSERT_NE(masterTrack, nullptr);
+    scene->ple_Flags3 |= PLE3_CURRENT;
+    PlayListEntry* master = AddObject(masterTrack, video, 0, 40000);
+    EXPECT_TRUE(Run(33591));
+    EXPECT_EQ(given, master);
+    EXPECT_EQ(tab, 0);
+    EXPECT_TRUE(Run(34289));
+    EXPECT_EQ(given, master);
+    EXPECT_EQ(tab, 1);
+    GetEffectPageServices().OpenMovieEffectsDialog = nullptr;
+}

@@ -1,6 +1,7 @@
 #include "effectpages/cleaning/CleaningDialog.h"
 
 #include "effectpages/cleaning/CleaningIds.h"
+#include "effectpages/cleaning/MasterCleaningDialog.h"
 #include "effectpages/CopyTargets.h"
 
 #include "audio/Playback.h"
@@ -278,7 +279,7 @@ SIZE CVideoCleaningDlg::TabButtonSize(const tagsZQUniButtonTemplate* buttonTempl
     HFONT font = ::CreateFont(-(10 * ::GetDeviceCaps(hdc, LOGPIXELSY) / 96), 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET,
                               0, 0, 0, 0, "Arial");
     HGDIOBJ old = ::SelectObject(hdc, font);
-    const std::string text = StringTableText(kFirstTabText);
+    const std::string text = StringTableText(TabTextId(0));
     SIZE extent{0, 0};
     ::GetTextExtentPoint32(hdc, text.c_str(), static_cast<int>(text.size()), &extent);
     ::SelectObject(hdc, old);
@@ -286,6 +287,8 @@ SIZE CVideoCleaningDlg::TabButtonSize(const tagsZQUniButtonTemplate* buttonTempl
     const RECT& placement = buttonTemplate->placement;
     return {extent.cx + kTabTextRoom, std::max(1, static_cast<int>(placement.bottom - placement.top))};
 }
+
+unsigned CVideoCleaningDlg::TabTextId(int tab) const { return kFirstTabText + static_cast<unsigned>(tab); }
 
 void CVideoCleaningDlg::SetupTabs(const tagsZQUniButtonTemplate* buttonTemplate)
 {
@@ -299,7 +302,7 @@ void CVideoCleaningDlg::SetupTabs(const tagsZQUniButtonTemplate* buttonTemplate)
     ScreenToClient(&row);
     const SIZE face = TabButtonSize(buttonTemplate);
     for (int tab = 0; tab < kTabCount; ++tab) {
-        const std::string text = StringTableText(kFirstTabText + static_cast<unsigned>(tab));
+        const std::string text = StringTableText(TabTextId(tab));
         m_tabs.InsertItem(tab, buttonTemplate ? "" : text.c_str());
         if (!buttonTemplate)
             continue;
@@ -336,7 +339,6 @@ void CVideoCleaningDlg::LayoutPages()
             page->SetWindowPos(nullptr, 2, area.top + 2, area.Width() - 4, area.Height() - 5,
                                SWP_NOZORDER | SWP_NOACTIVATE);
     m_tabs.SetCurSel(m_openTab);
-    m_shownTab = m_openTab;
     ShowSelectedPage();
 }
 
@@ -1106,6 +1108,18 @@ void OpenVideoCleaningDialog(ProjektInfo* project, PlayListEntry* object)
 
 CVideoCleaningDlg* GetOpenVideoCleaningDialog() { return g_openDialog; }
 
-void InstallVideoCleaningServices() { GetEffectPageServices().OpenVideoCleaningDialog = OpenVideoCleaningDialog; }
+void SetOpenVideoCleaningDialog(CVideoCleaningDlg* dialog) { g_openDialog = dialog; }
 
-void RemoveVideoCleaningServices() { GetEffectPageServices().OpenVideoCleaningDialog = nullptr; }
+void InstallVideoCleaningServices()
+{
+    GetEffectPageServices().OpenVideoCleaningDialog = OpenVideoCleaningDialog;
+    GetEffectPageServices().OpenMovieEffectsDialog = [](ProjektInfo* movie, PlayListEntry* master, int page) {
+        OpenMasterEffectsDialog(movie, master, page != 0);
+    };
+}
+
+void RemoveVideoCleaningServices()
+{
+    GetEffectPageServices().OpenVideoCleaningDialog = nullptr;
+    GetEffectPageServices().OpenMovieEffectsDialog = nullptr;
+}

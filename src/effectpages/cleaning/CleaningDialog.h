@@ -124,13 +124,20 @@ public:
     // The object name's tool tip: the whole name, shortened with "..." to
     // fit the standard record.
     static std::string ObjectNameTip(const char* name);
-    void ShowSelectedPage();
+    virtual void ShowSelectedPage();
+    // The tab the pages open with.
+    void SetOpenTab(int tab) { m_openTab = tab; }
 
 protected:
     virtual void CreatePages();
     virtual void LayoutPages();
     virtual void SetupTabs(const tagsZQUniButtonTemplate* buttonTemplate);
     virtual void CreatePlayer();
+    // The string of a tab's text.
+    virtual unsigned TabTextId(int tab) const;
+    void DeletePlayer();
+    void PlacePreview();
+    const RECT& PreviewRect() const { return m_previewRect; }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -140,6 +147,10 @@ protected:
     std::unique_ptr<CVCColors> m_colors;
     std::unique_ptr<CVCSharpness> m_sharpness;
     std::unique_ptr<CVCInterlace> m_interlace;
+    CZQ_TabCtrl m_tabs;
+    ZJ_Fader m_slider;
+    std::unique_ptr<CVideo> m_player;
+    int m_shownTab = 0;
 
 private:
     struct ControlRow;
@@ -148,24 +159,18 @@ private:
     // the value came from keeps its own.
     void ShowRow(CCleaningPage* page, const ControlRow& row, int percent, bool active, CleaningSource source);
     void ShowEffect(CCleaningPage* page, int32_t id, int percent, bool active);
-    void PlacePreview();
     SIZE TabButtonSize(const tagsZQUniButtonTemplate* buttonTemplate);
     void SetUpPositionSlider(const CDIB* picture, const RECT& placement, const RECT& thumb, const RECT& margins);
     void ShowObjectName();
     void EnableTransport(bool enable);
-    void DeletePlayer();
 
     CCleaningEffects m_effects;
     CPreviewMonitorVideoCleaning m_monitor;
-    ZJ_Fader m_slider;
     int32_t m_sliderValue = 0;
-    CZQ_TabCtrl m_tabs;
-    std::unique_ptr<CVideo> m_player;
     std::unique_ptr<CCleaningFrame> m_analysis;
     RECT m_previewArea{0, 0, 0, 0};
     bool m_previewAreaKnown = false;
     RECT m_previewRect{0, 0, 0, 0};
-    int m_shownTab = 0;
     int m_openTab = 0;
     Scrub m_scrub = Scrub::None;
     bool m_wasPlaying = false;
@@ -176,5 +181,7 @@ private:
 void OpenVideoCleaningDialog(ProjektInfo* project, PlayListEntry* object);
 // The dialog while it runs, else null.
 CVideoCleaningDlg* GetOpenVideoCleaningDialog();
+// The movie's dialogs take the same place while they run.
+void SetOpenVideoCleaningDialog(CVideoCleaningDlg* dialog);
 void InstallVideoCleaningServices();
 void RemoveVideoCleaningServices();

@@ -148,7 +148,12 @@ BOOL CCleaningPage::OnCommand(WPARAM wParam, LPARAM lParam)
 
 // ---- brightness and contrast ----
 
-CVCBrightnessContrast::CVCBrightnessContrast() : CCleaningPage(IDD_VC_BRIGHTNESS, "CVCBrightnessContrast.ini")
+CVCBrightnessContrast::CVCBrightnessContrast() : CVCBrightnessContrast(IDD_VC_BRIGHTNESS, "CVCBrightnessContrast.ini")
+{
+}
+
+CVCBrightnessContrast::CVCBrightnessContrast(UINT templateId, const char* layoutFile)
+    : CCleaningPage(templateId, layoutFile)
 {
     m_edits = {{kBrightnessEdit, RFX_BRIGHTNESS, kNeutralPercent},
                {kGammaEdit, FX_BRIGHT_GAMMA, kNeutralPercent},
@@ -276,7 +281,9 @@ void CVCBrightnessContrast::OnAutoColor()
 
 // ---- colours ----
 
-CVCColors::CVCColors() : CCleaningPage(IDD_VC_COLORS, "CVCColors.ini")
+CVCColors::CVCColors() : CVCColors(IDD_VC_COLORS, "CVCColors.ini") {}
+
+CVCColors::CVCColors(UINT templateId, const char* layoutFile) : CCleaningPage(templateId, layoutFile)
 {
     m_edits = {{kSaturationEdit, RFX_SATURATION, kNeutralPercent},
                {kRedEdit, RFX_RED, kNeutralPercent},

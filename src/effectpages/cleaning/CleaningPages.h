@@ -72,11 +72,13 @@ class CVCBrightnessContrast : public CCleaningPage {
 public:
     CVCBrightnessContrast();
     void OnAutoContrast();
-    void OnReset();
+    virtual void OnReset();
     void OnAutoExposure();
     void OnAutoColor();
 
 protected:
+    // A page of another dialog over the same controls.
+    CVCBrightnessContrast(UINT templateId, const char* layoutFile);
     std::vector<NamedControl> NamedControls() override;
     bool OnButton(int id) override;
 
@@ -100,6 +102,7 @@ public:
     void OnColorPicked(CZQ_Sender*) override { OnWheelMoved(); }
 
 protected:
+    CVCColors(UINT templateId, const char* layoutFile);
     std::vector<NamedControl> NamedControls() override;
     bool OnButton(int id) override;
 

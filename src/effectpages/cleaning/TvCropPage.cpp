@@ -7,6 +7,7 @@
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "core/SpecialFolders.h"
+#include "gui/controls/ColorFrame.h"
 #include "editing/AddFile.h"
 #include "listeners/MixerServices.h"
 #include "model/EffectValues.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 using namespace cleaning;
 
@@ -26,6 +28,8 @@ namespace {
 constexpr int kShowAreaCheck = 2185, kRenderCheck = 2182, kResetCrop = 2199;
 constexpr int kApplyPictures = 8199, kApplyVideos = 8200, kApplyTitles = 8201;
 constexpr int kTestPictureStatic = 2195;
+// The frame around the test picture, which paints around it.
+constexpr int kTestPictureFrame = 5243;
 // The margin edits in the order of m_margins, their codes and the
 // project's margin each writes (left, top, right, bottom).
 struct MarginEdit {
@@ -55,13 +59,40 @@ constexpr const char* kTestPictureBitmap = "bitmaps\\AntiCropping.bmp";
 constexpr uint32_t kNewerPictureInsert = 0x10000000;
 constexpr uint32_t kPictureInsertNewer = 0x9000, kPictureInsert = 0x1000;
 constexpr uint32_t kObjectChanged = PLE_REDRAW;
+// Where the program keeps the flag and the last margins (left, top, right,
+// bottom); a margin is two digits.
+constexpr const char* kSettingsSection = "TvCropping";
+constexpr const char* kShowAreaKey = "ShowArea";
+constexpr const char* kMarginKeys[] = {"MarginLeft", "MarginTop", "MarginRight", "MarginBottom"};
+constexpr int32_t kMostMargin = 99;
 
 } // namespace
 
 TvCropSettings& GetTvCropSettings()
 {
-    static TvCropSettings settings;
+    static TvCropSettings settings = LoadTvCropSettings();
     return settings;
+}
+
+TvCropSettings LoadTvCropSettings()
+{
+    SettingsServices& program = GetSettingsServices();
+    TvCropSettings settings;
+    settings.showArea = program.GetProgramSetting(kSettingsSection, kShowAreaKey, 0) != 0;
+    for (size_t i = 0; i < settings.lastMargins.size(); ++i)
+        settings.lastMargins[i] = std::clamp(program.GetProgramSetting(kSettingsSection, kMarginKeys[i], 0), 0,
+                                             kMostMargin);
+    return settings;
+}
+
+void SaveTvCropSettings()
+{
+    SettingsServices& program = GetSettingsServices();
+    const TvCropSettings& settings = GetTvCropSettings();
+    program.SetProgramSettingString(kSettingsSection, kShowAreaKey, settings.showArea ? "1" : "0");
+    for (size_t i = 0; i < settings.lastMargins.size(); ++i)
+        program.SetProgramSettingString(kSettingsSection, kMarginKeys[i],
+                                        std::to_string(settings.lastMargins[i]).c_str());
 }
 
 CVCTVCrop::CVCTVCrop() : CCleaningPage(IDD_VC_TV_CROP, "CVCTVCrop.ini")
@@ -94,6 +125,7 @@ std::vector<CCleaningPage::NamedControl> CVCTVCrop::NamedControls()
             {"IDC_MASTER_TVCROPPING_LEFT", kCropLeftEdit, nullptr},
             {"IDC_MASTER_TVCROPPING_RIGHT", kCropRightEdit, nullptr},
             {"IDC_MASTER_TVCROPPING_BOTTOM", kCropBottomEdit, nullptr},
+            {"IDC_TVCROP_FRAME", kTestPictureFrame, nullptr},
             {"IDC_MASTER_TVCROPPING_TESTPIC", kTestPictureStatic, &m_testPictureStatic}};
 }
 
@@ -113,8 +145,13 @@ bool CVCTVCrop::SetUpPage()
         m_testPicture.reset(picture);
     if (!CCleaningPage::OnInitDialog())
         return false;
-    if (m_testPictureStatic.GetSafeHwnd())
+    if (m_testPictureStatic.GetSafeHwnd()) {
         m_testPictureStatic.CZQ_StaticListenerAccu::AddListener(static_cast<CZQ_StaticListener*>(this));
+        if (auto* frame = dynamic_cast<CZQ_ColorFrame*>(GetDlgItem(kTestPictureFrame))) {
+            frame->ClearClipAreas();
+            frame->AddClipWindow(&m_testPictureStatic, nullptr);
+        }
+    }
     for (const MarginEdit& e : kMarginEdits)
         SendToItem(e.edit, EM_LIMITTEXT, kMarginDigits, 0);
     m_render = m_project ? m_project->pi_SafeAreaOn : 0;
@@ -186,6 +223,7 @@ void CVCTVCrop::OnShowArea()
 {
     UpdateData(TRUE);
     GetTvCropSettings().showArea = m_showArea != 0;
+    SaveTvCropSettings();
     if (CVideoCleaningDlg* dialog = GetCleaningDialog(this))
         dialog->RefreshPreview();
 }

@@ -5,6 +5,7 @@
 // previews a test picture in a temporary project instead of the movie.
 #pragma once
 
+#include "effectpages/MasterEffects.h"
 #include "effectpages/cleaning/CleaningPages.h"
 
 #include "gui/controls/Static.h"
@@ -15,18 +16,19 @@
 
 class CDIB;
 
-// Anti-cropping on all pictures, videos or titles of a movie (pi_Flags).
-constexpr uint32_t PI_FLAG_ANTI_CROP_PICTURES = 0x80000;
-constexpr uint32_t PI_FLAG_ANTI_CROP_VIDEOS = 0x100000;
-constexpr uint32_t PI_FLAG_ANTI_CROP_TITLES = 0x200000;
-
 // What the program keeps between the TV-cropping pages: whether the preview
-// shows the TV area and the margins used last (left, top, right, bottom).
+// shows the TV area, the margins used last (left, top, right, bottom) and
+// the objects they were applied to last (pictures, videos, titles).
 struct TvCropSettings {
     bool showArea = false;
     std::array<int32_t, 4> lastMargins{};
+    std::array<bool, 3> applyTo{};
 };
+// Read from the program settings on first use.
 TvCropSettings& GetTvCropSettings();
+TvCropSettings LoadTvCropSettings();
+// The flag and the margins go to the program settings.
+void SaveTvCropSettings();
 
 class CVCTVCrop : public CCleaningPage, public CZQ_StaticListener {
 public:
