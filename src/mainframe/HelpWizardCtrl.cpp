@@ -62,9 +62,13 @@ HelpWizardLook ReadHelpWizardLook(const std::string& file)
 
 CHelpWizardCtrl::CHelpWizardCtrl(const char* description, DWORD mode) : m_mode(mode)
 {
+    // A program-relative name may use backslashes and any case.
+    const std::string name = description ? description : "";
     char program[1024] = {};
-    GetProgramFilePath(program, "", static_cast<int>(sizeof(program)));
-    m_file = (std::filesystem::path(program) / (description ? description : "")).string();
+    if (std::filesystem::path(name).is_absolute())
+        m_file = name;
+    else if (GetProgramFilePath(program, name.c_str(), static_cast<int>(sizeof(program))) < int(sizeof(program)))
+        m_file = program;
     m_look = ReadHelpWizardLook(m_file);
     m_entries = ParseHelpWizardEntries(ReadAll(m_file));
     BuildHelpWizardOutline(m_entries);

@@ -1,0 +1,135 @@
+// The frame's help wizard panel: made with the window from the shipped
+// description, shown below the wizard button, hidden by a click on the
+// frame; a chosen topic runs its link and releases the button.
+#include "KeptServiceTables.h"
+#include "ModelFixture.h"
+#include "WindowScreenshot.h"
+
+#include "mainframe/HelpWizardCtrl.h"
+#include "mainframe/LinkActions.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameAccess.h"
+#include "mainframe/MainFrameMenus.h"
+
+#include "core/UsageCounterServices.h"
+#include "platform/user/Compositor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT kWizardButton = 5825;
+
+std::vector<std::string> g_posted;
+
+struct MainFrameHelpWizard : ModelFixture {
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        g_posted.clear();
+        InstallProgramLinkActions();
+        GetMainFrameServices().PostToMainFrame = [](uint32_t m, uintptr_t w, intptr_t) {
+            g_posted.push_back(std::to_string(m) + " " + std::to_string(w));
+        };
+        GetUsageCounterServices().CountUse = [](const char*, const char*, uint32_t, int32_t, int32_t) {};
+        frame = new CMainFrame;
+        ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+        frame->MoveWindow(0, 0, 800, 600);
+        frame->ShowWindow(SW_SHOW);
+        button = new CWnd;
+        ASSERT_TRUE(button->Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{300, 4, 340, 24}, frame, kWizardButton));
+    }
+    void TearDown() override
+    {
+        if (GetMainFrame())
+            frame->DestroyWindow();
+        delete button;
+        RemoveProgramLinkActions();
+        ModelFixture::TearDown();
+    }
+    size_t EntryWithId(int id) const
+    {
+        const auto& entries = frame->GetHelpWizard()->Entries();
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].id == id)
+                return i;
+        return entries.size();
+    }
+
+    KeptServiceTables kept;
+    CMainFrame* frame = nullptr;
+    CWnd* button = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainFrameHelpWizard, TheShippedTopicsShowBelowTheWizardButtonUntilTheFrameIsClicked)
+{
+    CHelpWizardCtrl* panel = frame->GetHelpWizard();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(panel->Entries().empty());
+    EXPECT_EQ(panel->Entries()[0].title, "Registrare e importare");
+    EXPECT_EQ(panel->Look().categoryHeight, 30) << "the shipped look";
+    EXPECT_FALSE(panel->IsWindowVisible());
+
+    frame->SendMessage(WM_COMMAND, kWizardButton);
+    PumpWindowMessages();
+    ASSERT_TRUE(panel->IsWindowVisible());
+    RECT at{}, shown{};
+    button->GetWindowRect(&at);
+    panel->GetWindowRect(&shown);
+    EXPECT_EQ(shown.left, at.left);
+    EXPECT_EQ(shown.top, at.bottom);
+    const HelpWizardLook& look = panel->Look();
+    EXPECT_EQ(shown.bottom - shown.top,
+              HelpWizardContentHeight(panel->Entries()) + look.margins.top + look.margins.bottom);
+
+    // Its rows in the look's background with the categories' text on them.
+    panel->UpdateWindow();
+    PumpWindowMessages();
+    SaveWindowScreenshot(panel->m_hWnd, "frame_help_wizard");
+    const ScreenImage& screen = ComposeScreen();
+    int background = 0, text = 0;
+    for (int y = shown.top; y < shown.bottom; ++y)
+        for (int x = shown.left; x < shown.right; ++x) {
+            const COLORREF c = screen.ColorAt(x, y);
+            background += c == look.background;
+            text += GetBValue(c) > GetRValue(c) + 60;
+        }
+    const int area = (shown.right - shown.left) * (shown.bottom - shown.top);
+    EXPECT_GT(background, area / 2);
+    EXPECT_GT(text, 20);
+
+    frame->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(20, 200));
+    EXPECT_FALSE(panel->IsWindowVisible());
+    // The command shows it again; another menu button hides it.
+    frame->SendMessage(WM_COMMAND, ID_SHOW_HELP_WIZARD);
+    EXPECT_TRUE(panel->IsWindowVisible());
+    frame->HideFloatingTips();
+    EXPECT_FALSE(panel->IsWindowVisible());
+}
+
+TEST_F(MainFrameHelpWizard, AChosenTopicRunsItsLinkAndACategoryOnlyOpens)
+{
+    CHelpWizardCtrl* panel = frame->GetHelpWizard();
+    ASSERT_NE(panel, nullptr);
+    frame->SendMessage(WM_COMMAND, kWizardButton);
+    ASSERT_TRUE(panel->IsWindowVisible());
+
+    panel->ChooseEntry(0); // a category of id 0
+    PumpWindowMessages();
+    EXPECT_TRUE(g_posted.empty());
+    EXPECT_TRUE(panel->IsWindowVisible());
+
+    // Without its own section the link runs its fixed command: audio recording.
+    const size_t recording = EntryWithId(105);
+    ASSERT_LT(recording, panel->Entries().size());
+    panel->ChooseEntry(recording);
+    PumpWindowMessages();
+    EXPECT_EQ(g_posted, (std::vector<std::string>{"273 33192"}));
+    EXPECT_FALSE(panel->IsWindowVisible());
+    EXPECT_EQ(frame->GetMenuBar().GetCurrent(), -1) << "no menu button stays open";
+}
