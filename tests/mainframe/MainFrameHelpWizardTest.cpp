@@ -13,6 +13,7 @@
 
 #include "core/UsageCounterServices.h"
 #include "platform/user/Compositor.h"
+#include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr UINT kWizardButton = 5825;
+constexpr int32_t kTooltipsOn = 0x8; // [Factors] Flags2
 
 std::vector<std::string> g_posted;
 
@@ -35,6 +37,8 @@ struct MainFrameHelpWizard : ModelFixture {
             g_posted.push_back(std::to_string(m) + " " + std::to_string(w));
         };
         GetUsageCounterServices().CountUse = [](const char*, const char*, uint32_t, int32_t, int32_t) {};
+        GetMainFrameServices().GetMainFrameHwnd = [] { return GetMainFrameHwnd(); };
+        SaveSampleBase.Flags2 |= kTooltipsOn;
         frame = new CMainFrame;
         ASSERT_TRUE(frame->Create(nullptr, "tev4"));
         frame->MoveWindow(0, 0, 800, 600);
@@ -48,6 +52,7 @@ struct MainFrameHelpWizard : ModelFixture {
             frame->DestroyWindow();
         delete button;
         RemoveProgramLinkActions();
+        SaveSampleBase.Flags2 = savedFlags2;
         ModelFixture::TearDown();
     }
     size_t EntryWithId(int id) const
@@ -60,6 +65,7 @@ struct MainFrameHelpWizard : ModelFixture {
     }
 
     KeptServiceTables kept;
+    int32_t savedFlags2 = SaveSampleBase.Flags2;
     CMainFrame* frame = nullptr;
     CWnd* button = nullptr;
 };
@@ -132,4 +138,49 @@ TEST_F(MainFrameHelpWizard, AChosenTopicRunsItsLinkAndACategoryOnlyOpens)
     EXPECT_EQ(g_posted, (std::vector<std::string>{"273 33192"}));
     EXPECT_FALSE(panel->IsWindowVisible());
     EXPECT_EQ(frame->GetMenuBar().GetCurrent(), -1) << "no menu button stays open";
+}
+
+TEST_F(MainFrameHelpWizard, TheTopicUnderThePointerShowsItsTextAboveThePoint)
+{
+    CHelpWizardCtrl* panel = frame->GetHelpWizard();
+    CZQPako_ToolTip* tip = frame->GetToolTip();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(tip, nullptr);
+    const HelpWizardEntry& topic = panel->Entries()[EntryWithId(105)];
+    const auto over = [&](WPARAM entry, int x, int y) {
+        frame->SendMessage(WM_HELPWIZARD_SHOW_TEXT, entry, MAKELPARAM(x, y));
+    };
+    over(reinterpret_cast<WPARAM>(&topic), 400, 300);
+    ASSERT_TRUE(tip->IsWindowVisible());
+    RECT first{};
+    tip->GetWindowRect(&first);
+    // The same topic again changes nothing; the hide values hide it.
+    over(reinterpret_cast<WPARAM>(&topic), 100, 100);
+    RECT again{};
+    tip->GetWindowRect(&again);
+    EXPECT_TRUE(EqualRect(&first, &again));
+    for (WPARAM none : {WPARAM(0), WPARAM(10)}) {
+        over(reinterpret_cast<WPARAM>(&topic), 400, 300);
+        EXPECT_TRUE(tip->IsWindowVisible());
+        over(none, 0, 0);
+        EXPECT_FALSE(tip->IsWindowVisible()) << none;
+    }
+    // y above the point by 30, both words signed.
+    over(reinterpret_cast<WPARAM>(&topic), 400, 330);
+    RECT lower{};
+    tip->GetWindowRect(&lower);
+    EXPECT_EQ(lower.top - first.top, 30);
+    EXPECT_EQ(lower.left, first.left);
+}
+
+TEST_F(MainFrameHelpWizard, APanelClosedByTheUserLeavesNoMenuButtonOpen)
+{
+    frame->SendMessage(WM_COMMAND, kWizardButton);
+    CMainMenuBar& bar = frame->GetMenuBar();
+    ASSERT_GE(bar.GetCurrent(), 0);
+    EXPECT_EQ(bar.GetButton(bar.GetCurrent()).controlId, int32_t(kWizardButton));
+    frame->SendMessage(WM_HELPWIZARD_HIDDEN, 0);
+    EXPECT_GE(bar.GetCurrent(), 0) << "closed by the system";
+    frame->SendMessage(WM_HELPWIZARD_HIDDEN, 1);
+    EXPECT_EQ(bar.GetCurrent(), -1);
 }
