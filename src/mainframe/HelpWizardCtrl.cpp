@@ -184,8 +184,30 @@ void CHelpWizardCtrl::ChooseEntry(size_t index)
         return;
     }
     GetUsageCounterServices().CountUse(e.title.c_str(), kUsageGroup, 0, 1, 1);
+    PostToOwner(WM_HELPWIZARD_CHOOSE, reinterpret_cast<WPARAM>(&e));
+}
+
+void CHelpWizardCtrl::PostToOwner(UINT message, WPARAM wParam)
+{
     if (m_owner)
-        ::PostMessage(m_owner, WM_HELPWIZARD_CHOOSE, reinterpret_cast<WPARAM>(&e), 0);
+        ::PostMessage(m_owner, message, wParam, 0);
+}
+
+void CHelpWizardCtrl::OnDeactivated()
+{
+    PostToOwner(WM_HELPWIZARD_SHOW_TEXT, 0);
+    if (IsWindowVisible())
+        PostToOwner(WM_HELPWIZARD_HIDDEN, 1);
+    ShowWindow(SW_HIDE);
+}
+
+BOOL CHelpWizardCtrl::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && IsWindowVisible()) {
+        ShowWindow(SW_HIDE);
+        PostToOwner(WM_HELPWIZARD_HIDDEN, 1);
+    }
+    return CDialog::PreTranslateMessage(msg);
 }
 
 void CHelpWizardCtrl::DrawRow(const TLCDrawInfo& info)
@@ -255,6 +277,10 @@ LRESULT CHelpWizardCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         CDC::FromHandle(reinterpret_cast<HDC>(wParam))->FillSolidRect(&client, kPanelBackground);
         return TRUE;
     }
+    case WM_ACTIVATE:
+        if ((m_mode & HELPWIZARD_FLOATING) && LOWORD(wParam) == WA_INACTIVE)
+            OnDeactivated();
+        break;
     case WM_DESTROY:
         if (m_list) {
             DestroyZQTreeListCtrl(m_list);

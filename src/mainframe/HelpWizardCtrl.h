@@ -51,6 +51,8 @@ public:
     // A topic (id not 0) is counted and posted to the owner; a category of
     // id 0 opens or closes.
     void ChooseEntry(size_t index);
+    // Escape hides the panel, as closed by the user.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -62,6 +64,9 @@ private:
     void DrawRow(const TLCDrawInfo& info);
     size_t EntryOfItem(HTLITEM item) const;
     void ToggleCategory(size_t index);
+    void PostToOwner(UINT message, WPARAM wParam);
+    // A floating panel goes once another window takes the activation.
+    void OnDeactivated();
 
     std::string m_file;
     DWORD m_mode;

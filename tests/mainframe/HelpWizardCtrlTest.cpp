@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ std::vector<std::string> g_counted;
 
 LRESULT CALLBACK RecordPosts(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_HELPWIZARD_CHOOSE)
+    if (message >= WM_HELPWIZARD_CHOOSE && message <= WM_HELPWIZARD_HIDDEN)
         g_posted.emplace_back(message, wParam);
     return DefWindowProc(window, message, wParam, lParam);
 }
@@ -106,4 +107,53 @@ TEST_F(HelpWizardCtrl, AMissingDescriptionGivesAnEmptyOutlineWithTheDefaultLook)
     EXPECT_EQ(panel.Look().categoryHeight, kDefaultCategoryHeight);
     EXPECT_EQ(panel.Look().background, RGB(228, 227, 232));
     EXPECT_EQ(panel.Look().margins.top, 10);
+}
+
+TEST_F(HelpWizardCtrl, AFloatingPanelGoesWithEscapeOrWhenAnotherWindowIsActivated)
+{
+    CHelpWizardCtrl panel((dir.Path() / "helpwizard.ini").c_str(), HELPWIZARD_FLOATING);
+    ASSERT_TRUE(panel.Create(3750, CWnd::FromHandle(owner)));
+    const auto hidden = [](WPARAM byUser) { return std::pair<UINT, WPARAM>{WM_HELPWIZARD_HIDDEN, byUser}; };
+    const std::pair<UINT, WPARAM> noText{WM_HELPWIZARD_SHOW_TEXT, 0};
+
+    panel.ShowWindow(SW_SHOW);
+    panel.SetActiveWindow();
+    PumpWindowMessages();
+    g_posted.clear();
+    ::SetActiveWindow(owner);
+    PumpWindowMessages();
+    EXPECT_FALSE(panel.IsWindowVisible());
+    EXPECT_EQ(g_posted, (std::vector<std::pair<UINT, WPARAM>>{noText, hidden(1)}));
+
+    // Already hidden: only the text goes.
+    g_posted.clear();
+    panel.SetActiveWindow();
+    ::SetActiveWindow(owner);
+    PumpWindowMessages();
+    EXPECT_EQ(g_posted, (std::vector<std::pair<UINT, WPARAM>>{noText}));
+
+    panel.ShowWindow(SW_SHOW);
+    g_posted.clear();
+    MSG escape{};
+    escape.hwnd = panel.m_hWnd;
+    escape.message = WM_KEYDOWN;
+    escape.wParam = VK_ESCAPE;
+    panel.PreTranslateMessage(&escape);
+    PumpWindowMessages();
+    EXPECT_FALSE(panel.IsWindowVisible());
+    EXPECT_EQ(std::count(g_posted.begin(), g_posted.end(), hidden(1)), 1);
+    panel.DestroyWindow();
+}
+
+TEST_F(HelpWizardCtrl, ADockedPanelStaysWhenAnotherWindowIsActivated)
+{
+    CHelpWizardCtrl panel((dir.Path() / "helpwizard.ini").c_str(), 0);
+    ASSERT_TRUE(panel.Create(3750, CWnd::FromHandle(owner)));
+    panel.ShowWindow(SW_SHOW);
+    panel.SetActiveWindow();
+    ::SetActiveWindow(owner);
+    PumpWindowMessages();
+    EXPECT_TRUE(panel.IsWindowVisible());
+    EXPECT_TRUE(g_posted.empty());
+    panel.DestroyWindow();
 }

@@ -111,9 +111,13 @@ TEST_F(MainFrameHelpWizard, TheShippedTopicsShowBelowTheWizardButtonUntilTheFram
 
     frame->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(20, 200));
     EXPECT_FALSE(panel->IsWindowVisible());
-    // The command shows it again; another menu button hides it.
+    // The command shows it again; another menu button (one without a menu
+    // here) hides it, and so do the frame's floating tips going.
     frame->SendMessage(WM_COMMAND, ID_SHOW_HELP_WIZARD);
     EXPECT_TRUE(panel->IsWindowVisible());
+    frame->SendMessage(WM_COMMAND, 5822);
+    EXPECT_FALSE(panel->IsWindowVisible());
+    frame->SendMessage(WM_COMMAND, ID_SHOW_HELP_WIZARD);
     frame->HideFloatingTips();
     EXPECT_FALSE(panel->IsWindowVisible());
 }
@@ -126,6 +130,11 @@ TEST_F(MainFrameHelpWizard, AChosenTopicRunsItsLinkAndACategoryOnlyOpens)
     ASSERT_TRUE(panel->IsWindowVisible());
 
     panel->ChooseEntry(0); // a category of id 0
+    PumpWindowMessages();
+    EXPECT_TRUE(g_posted.empty());
+    EXPECT_TRUE(panel->IsWindowVisible());
+    // Link 0 runs nothing and leaves the panel where it is.
+    frame->SendMessage(WM_HELPWIZARD_CHOOSE, reinterpret_cast<WPARAM>(&panel->Entries()[0]));
     PumpWindowMessages();
     EXPECT_TRUE(g_posted.empty());
     EXPECT_TRUE(panel->IsWindowVisible());
@@ -165,12 +174,24 @@ TEST_F(MainFrameHelpWizard, TheTopicUnderThePointerShowsItsTextAboveThePoint)
         over(none, 0, 0);
         EXPECT_FALSE(tip->IsWindowVisible()) << none;
     }
-    // y above the point by 30, both words signed.
-    over(reinterpret_cast<WPARAM>(&topic), 400, 330);
-    RECT lower{};
-    tip->GetWindowRect(&lower);
-    EXPECT_EQ(lower.top - first.top, 30);
-    EXPECT_EQ(lower.left, first.left);
+    // Where the tooltip itself shows the text for the point 30 above; both
+    // words are signed.
+    const auto shownFor = [&](int x, int y) {
+        tip->Hide();
+        const POINT at{x, y};
+        tip->ShowText(topic.text.c_str(), &at, 0);
+        RECT r{};
+        tip->GetWindowRect(&r);
+        return r;
+    };
+    const RECT expected = shownFor(400, 270);
+    EXPECT_TRUE(EqualRect(&first, &expected));
+    over(0, 0, 0);
+    over(reinterpret_cast<WPARAM>(&topic), -5, 300);
+    RECT left{};
+    tip->GetWindowRect(&left);
+    const RECT expectedLeft = shownFor(-5, 270);
+    EXPECT_TRUE(EqualRect(&left, &expectedLeft));
 }
 
 TEST_F(MainFrameHelpWizard, APanelClosedByTheUserLeavesNoMenuButtonOpen)
