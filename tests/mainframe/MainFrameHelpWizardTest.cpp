@@ -11,7 +11,9 @@
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameMenus.h"
 
+#include "audio/ShellServices.h"
 #include "core/UsageCounterServices.h"
+#include "platform/mfc/FrameworkIds.h"
 #include "platform/user/Compositor.h"
 #include "shell/SaveSampleBase.h"
 
@@ -204,4 +206,19 @@ TEST_F(MainFrameHelpWizard, APanelClosedByTheUserLeavesNoMenuButtonOpen)
     EXPECT_GE(bar.GetCurrent(), 0) << "closed by the system";
     frame->SendMessage(WM_HELPWIZARD_HIDDEN, 1);
     EXPECT_EQ(bar.GetCurrent(), -1);
+}
+
+TEST_F(MainFrameHelpWizard, HelpAskedWhileThePanelIsActiveIsLeftToIt)
+{
+    static int topics = 0;
+    topics = 0;
+    GetShellServices().ShowHelpTopic = [](uint32_t) { ++topics; };
+    frame->SendMessage(WM_COMMAND, ID_SHOW_HELP_WIZARD);
+    ASSERT_EQ(::GetActiveWindow(), frame->GetHelpWizard()->m_hWnd);
+    frame->SendMessage(WM_COMMAND, ID_HELP);
+    EXPECT_EQ(topics, 0);
+    frame->HideFloatingTips();
+    frame->SetActiveWindow();
+    frame->SendMessage(WM_COMMAND, ID_HELP);
+    EXPECT_EQ(topics, 1);
 }
