@@ -187,10 +187,10 @@ void CHelpWizardCtrl::ChooseEntry(size_t index)
     PostToOwner(WM_HELPWIZARD_CHOOSE, reinterpret_cast<WPARAM>(&e));
 }
 
-void CHelpWizardCtrl::PostToOwner(UINT message, WPARAM wParam)
+void CHelpWizardCtrl::PostToOwner(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (m_owner)
-        ::PostMessage(m_owner, message, wParam, 0);
+        ::PostMessage(m_owner, message, wParam, lParam);
 }
 
 void CHelpWizardCtrl::OnDeactivated()
@@ -199,6 +199,19 @@ void CHelpWizardCtrl::OnDeactivated()
     if (IsWindowVisible())
         PostToOwner(WM_HELPWIZARD_HIDDEN, 1);
     ShowWindow(SW_HIDE);
+}
+
+void CHelpWizardCtrl::OnPointerMoved(POINT screen)
+{
+    POINT client = screen;
+    ScreenToClient(&client);
+    if (client.x == m_lastPoint.x && client.y == m_lastPoint.y)
+        return;
+    m_lastPoint = client;
+    const size_t index = m_list ? EntryOfItem(m_list->HitTest(client.x, client.y, 0)) : m_entries.size();
+    if (index < m_entries.size())
+        PostToOwner(WM_HELPWIZARD_SHOW_TEXT, reinterpret_cast<WPARAM>(&m_entries[index]),
+                    MAKELPARAM(screen.x, screen.y));
 }
 
 BOOL CHelpWizardCtrl::PreTranslateMessage(MSG* msg)
@@ -242,6 +255,10 @@ LRESULT CHelpWizardCtrl::OnListEvent(int type, LPARAM record)
         if (m_mode & HELPWIZARD_FLOATING)
             ChooseEntry(chosen());
         return 1;
+    case TLN_QUERY_CURSOR:
+        if (record)
+            OnPointerMoved(*reinterpret_cast<const POINT*>(record));
+        return 0; // the list keeps its cursor
     case TLN_ERASE_BACKGROUND:
         if (const auto* draw = reinterpret_cast<const TLCDrawInfo*>(record))
             if (CDC* dc = CDC::FromHandle(draw->dc))
@@ -254,8 +271,10 @@ LRESULT CHelpWizardCtrl::OnListEvent(int type, LPARAM record)
     case TLN_MEASURE_ITEM:
         if (auto* measure = reinterpret_cast<TLCMeasureInfo*>(record)) {
             const size_t index = EntryOfItem(measure->item);
-            if (index < m_entries.size())
+            if (index < m_entries.size()) {
                 measure->height = m_entries[index].height;
+                return 0; // measured: the list takes the height
+            }
         }
         return 1;
     default: return 1;

@@ -27,11 +27,14 @@ constexpr const char* kDescription =
 
 std::vector<std::pair<UINT, WPARAM>> g_posted;
 std::vector<std::string> g_counted;
+std::vector<LPARAM> g_textPoints;
 
 LRESULT CALLBACK RecordPosts(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message >= WM_HELPWIZARD_CHOOSE && message <= WM_HELPWIZARD_HIDDEN)
         g_posted.emplace_back(message, wParam);
+    if (message == WM_HELPWIZARD_SHOW_TEXT && wParam)
+        g_textPoints.push_back(lParam);
     return DefWindowProc(window, message, wParam, lParam);
 }
 
@@ -40,6 +43,7 @@ struct HelpWizardCtrl : ::testing::Test {
     {
         g_posted.clear();
         g_counted.clear();
+        g_textPoints.clear();
         tev::test::WriteFileText(dir.Path() / "helpwizard.ini", kDescription);
         WNDCLASS wc{};
         wc.lpfnWndProc = &RecordPosts;
@@ -76,6 +80,10 @@ TEST_F(HelpWizardCtrl, ChosenTopicsArePostedAndCategoriesOpenAndClose)
     RECT r{};
     panel.GetWindowRect(&r);
     EXPECT_EQ(r.bottom - r.top, 2 * 30 + 20) << "two closed categories and the margins";
+    // The list's rows take the entries' heights.
+    RECT second{};
+    panel.GetList()->GetItemRect(panel.GetList()->HitTest(5, 10 + 30 + 1, 0), &second, 0);
+    EXPECT_EQ(second.bottom - second.top, 30);
 
     panel.ChooseEntry(0); // id 0: opens
     EXPECT_TRUE(entries[0].open & HELP_ENTRY_OPEN);
@@ -155,5 +163,27 @@ TEST_F(HelpWizardCtrl, ADockedPanelStaysWhenAnotherWindowIsActivated)
     PumpWindowMessages();
     EXPECT_TRUE(panel.IsWindowVisible());
     EXPECT_TRUE(g_posted.empty());
+    panel.DestroyWindow();
+}
+
+TEST_F(HelpWizardCtrl, ThePointerOverARowAsksForItsTextAtTheScreenPoint)
+{
+    CHelpWizardCtrl panel((dir.Path() / "helpwizard.ini").c_str(), HELPWIZARD_FLOATING);
+    ASSERT_TRUE(panel.Create(3750, CWnd::FromHandle(owner)));
+    panel.ShowWindow(SW_SHOW);
+    panel.FitHeightToContent(40, 60, false);
+    PumpWindowMessages();
+    g_posted.clear();
+    // Sent at once: the pointer leaving the list (it is not really there)
+    // would be a move of its own.
+    const auto move = [&](int x, int y) { panel.GetList()->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); };
+    move(20, 10 + 30 + 15); // the second category, below the top margin
+    move(20, 10 + 30 + 15); // the same point again
+    move(20, 4);            // the margin: no row
+    PumpWindowMessages();
+    const std::vector<std::pair<UINT, WPARAM>> posted{
+        {WM_HELPWIZARD_SHOW_TEXT, reinterpret_cast<WPARAM>(&panel.Entries()[3])}};
+    EXPECT_EQ(g_posted, posted);
+    EXPECT_EQ(g_textPoints, (std::vector<LPARAM>{MAKELPARAM(40 + 20, 60 + 55)}));
     panel.DestroyWindow();
 }
