@@ -209,9 +209,15 @@ void CHelpWizardCtrl::OnPointerMoved(POINT screen)
         return;
     m_lastPoint = client;
     const size_t index = m_list ? EntryOfItem(m_list->HitTest(client.x, client.y, 0)) : m_entries.size();
-    if (index < m_entries.size())
-        PostToOwner(WM_HELPWIZARD_SHOW_TEXT, reinterpret_cast<WPARAM>(&m_entries[index]),
-                    MAKELPARAM(screen.x, screen.y));
+    if (index >= m_entries.size())
+        return;
+    // A floating panel has the text beside it, where it hides nothing of the list.
+    if (m_mode & HELPWIZARD_FLOATING) {
+        RECT window{};
+        GetWindowRect(&window);
+        screen.x = window.right;
+    }
+    PostToOwner(WM_HELPWIZARD_SHOW_TEXT, reinterpret_cast<WPARAM>(&m_entries[index]), MAKELPARAM(screen.x, screen.y));
 }
 
 BOOL CHelpWizardCtrl::PreTranslateMessage(MSG* msg)

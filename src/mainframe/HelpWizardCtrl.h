@@ -69,7 +69,8 @@ private:
     // A floating panel goes once another window takes the activation.
     void OnDeactivated();
     // The pointer over a row asks the owner for the row's text, with the
-    // screen point (x in the low word).
+    // pointer's screen point, in floating mode moved to the panel's right
+    // edge.
     void OnPointerMoved(POINT screen);
 
     std::string m_file;

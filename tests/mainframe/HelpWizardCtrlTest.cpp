@@ -184,6 +184,8 @@ TEST_F(HelpWizardCtrl, ThePointerOverARowAsksForItsTextAtTheScreenPoint)
     const std::vector<std::pair<UINT, WPARAM>> posted{
         {WM_HELPWIZARD_SHOW_TEXT, reinterpret_cast<WPARAM>(&panel.Entries()[3])}};
     EXPECT_EQ(g_posted, posted);
-    EXPECT_EQ(g_textPoints, (std::vector<LPARAM>{MAKELPARAM(40 + 20, 60 + 55)}));
+    RECT window{};
+    panel.GetWindowRect(&window);
+    EXPECT_EQ(g_textPoints, (std::vector<LPARAM>{MAKELPARAM(window.right, 60 + 55)})) << "beside the panel";
     panel.DestroyWindow();
 }
