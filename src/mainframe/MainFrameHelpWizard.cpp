@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kHelpWizardFile = "Bitmaps\\Default\\helpwizard.ini";
 constexpr UINT kHelpWizardTemplate = 3750;
 constexpr const char* kNotCreated = "Failed to create HelpWizard window!";
-// Values up to this are no entries of the panel: their text is hidden.
+// 0 and the values up to this are no entries of the panel: the text goes.
 constexpr WPARAM kLastNoEntry = 10;
 // The text shows this far above the point the panel gives.
 constexpr int kTextAbovePoint = 30;
@@ -78,7 +78,7 @@ LRESULT CMainFrame::OnHelpWizardText(WPARAM entry, LPARAM point)
 {
     if (!m_toolTip)
         return 0;
-    if (entry == 0 || entry <= kLastNoEntry) {
+    if (entry <= kLastNoEntry) {
         m_toolTip->Hide();
         m_helpWizardTextEntry = 0;
         return 0;
