@@ -62,9 +62,13 @@ HelpWizardLook ReadHelpWizardLook(const std::string& file)
 
 CHelpWizardCtrl::CHelpWizardCtrl(const char* description, DWORD mode) : m_mode(mode)
 {
+    // A program-relative name may use backslashes and any case.
+    const std::string name = description ? description : "";
     char program[1024] = {};
-    GetProgramFilePath(program, "", static_cast<int>(sizeof(program)));
-    m_file = (std::filesystem::path(program) / (description ? description : "")).string();
+    if (std::filesystem::path(name).is_absolute())
+        m_file = name;
+    else if (GetProgramFilePath(program, name.c_str(), static_cast<int>(sizeof(program))) < int(sizeof(program)))
+        m_file = program;
     m_look = ReadHelpWizardLook(m_file);
     m_entries = ParseHelpWizardEntries(ReadAll(m_file));
     BuildHelpWizardOutline(m_entries);
@@ -180,8 +184,49 @@ void CHelpWizardCtrl::ChooseEntry(size_t index)
         return;
     }
     GetUsageCounterServices().CountUse(e.title.c_str(), kUsageGroup, 0, 1, 1);
+    PostToOwner(WM_HELPWIZARD_CHOOSE, reinterpret_cast<WPARAM>(&e));
+}
+
+void CHelpWizardCtrl::PostToOwner(UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (m_owner)
-        ::PostMessage(m_owner, WM_HELPWIZARD_CHOOSE, reinterpret_cast<WPARAM>(&e), 0);
+        ::PostMessage(m_owner, message, wParam, lParam);
+}
+
+void CHelpWizardCtrl::OnDeactivated()
+{
+    PostToOwner(WM_HELPWIZARD_SHOW_TEXT, 0);
+    if (IsWindowVisible())
+        PostToOwner(WM_HELPWIZARD_HIDDEN, 1);
+    ShowWindow(SW_HIDE);
+}
+
+void CHelpWizardCtrl::OnPointerMoved(POINT screen)
+{
+    POINT client = screen;
+    ScreenToClient(&client);
+    if (client.x == m_lastPoint.x && client.y == m_lastPoint.y)
+        return;
+    m_lastPoint = client;
+    const size_t index = m_list ? EntryOfItem(m_list->HitTest(client.x, client.y, 0)) : m_entries.size();
+    if (index >= m_entries.size())
+        return;
+    // A floating panel has the text beside it, where it hides nothing of the list.
+    if (m_mode & HELPWIZARD_FLOATING) {
+        RECT window{};
+        GetWindowRect(&window);
+        screen.x = window.right;
+    }
+    PostToOwner(WM_HELPWIZARD_SHOW_TEXT, reinterpret_cast<WPARAM>(&m_entries[index]), MAKELPARAM(screen.x, screen.y));
+}
+
+BOOL CHelpWizardCtrl::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && IsWindowVisible()) {
+        ShowWindow(SW_HIDE);
+        PostToOwner(WM_HELPWIZARD_HIDDEN, 1);
+    }
+    return CDialog::PreTranslateMessage(msg);
 }
 
 void CHelpWizardCtrl::DrawRow(const TLCDrawInfo& info)
@@ -216,6 +261,10 @@ LRESULT CHelpWizardCtrl::OnListEvent(int type, LPARAM record)
         if (m_mode & HELPWIZARD_FLOATING)
             ChooseEntry(chosen());
         return 1;
+    case TLN_QUERY_CURSOR:
+        if (record)
+            OnPointerMoved(*reinterpret_cast<const POINT*>(record));
+        return 0; // the list keeps its cursor
     case TLN_ERASE_BACKGROUND:
         if (const auto* draw = reinterpret_cast<const TLCDrawInfo*>(record))
             if (CDC* dc = CDC::FromHandle(draw->dc))
@@ -228,8 +277,10 @@ LRESULT CHelpWizardCtrl::OnListEvent(int type, LPARAM record)
     case TLN_MEASURE_ITEM:
         if (auto* measure = reinterpret_cast<TLCMeasureInfo*>(record)) {
             const size_t index = EntryOfItem(measure->item);
-            if (index < m_entries.size())
+            if (index < m_entries.size()) {
                 measure->height = m_entries[index].height;
+                return 0; // measured: the list takes the height
+            }
         }
         return 1;
     default: return 1;
@@ -251,6 +302,10 @@ LRESULT CHelpWizardCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         CDC::FromHandle(reinterpret_cast<HDC>(wParam))->FillSolidRect(&client, kPanelBackground);
         return TRUE;
     }
+    case WM_ACTIVATE:
+        if ((m_mode & HELPWIZARD_FLOATING) && LOWORD(wParam) == WA_INACTIVE)
+            OnDeactivated();
+        break;
     case WM_DESTROY:
         if (m_list) {
             DestroyZQTreeListCtrl(m_list);

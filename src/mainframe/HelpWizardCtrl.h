@@ -15,7 +15,8 @@
 
 // Posted to the owner. wParam: the chosen entry.
 constexpr UINT WM_HELPWIZARD_CHOOSE = 0x49A;
-// wParam: the entry whose text to show, 0 to hide; lParam: x high, y low.
+// wParam: the entry whose text to show, 0 to hide; lParam: the screen
+// point, x in the low word.
 constexpr UINT WM_HELPWIZARD_SHOW_TEXT = 0x49B;
 // wParam: 1 when the user closed the panel.
 constexpr UINT WM_HELPWIZARD_HIDDEN = 0x49C;
@@ -51,6 +52,8 @@ public:
     // A topic (id not 0) is counted and posted to the owner; a category of
     // id 0 opens or closes.
     void ChooseEntry(size_t index);
+    // Escape hides the panel, as closed by the user.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -62,10 +65,18 @@ private:
     void DrawRow(const TLCDrawInfo& info);
     size_t EntryOfItem(HTLITEM item) const;
     void ToggleCategory(size_t index);
+    void PostToOwner(UINT message, WPARAM wParam, LPARAM lParam = 0);
+    // A floating panel goes once another window takes the activation.
+    void OnDeactivated();
+    // The pointer over a row asks the owner for the row's text, with the
+    // pointer's screen point, in floating mode moved to the panel's right
+    // edge.
+    void OnPointerMoved(POINT screen);
 
     std::string m_file;
     DWORD m_mode;
     HWND m_owner = nullptr;
+    POINT m_lastPoint{0, 0}; // client coordinates
     HelpWizardLook m_look;
     std::vector<HelpWizardEntry> m_entries;
     std::vector<HTLITEM> m_items;

@@ -50,10 +50,8 @@ public:
     virtual bool PlayInMonitor(const std::string& path) = 0;
 };
 
-// The frame's messages: (type, text) runs a link action, (0, pointer to a
-// link number) a help-wizard link.
+// The frame's message (type, text) that runs a link action.
 constexpr unsigned WM_RUN_LINK_ACTION = 0x4A0;
-constexpr unsigned WM_HELP_WIZARD_LINK = 0x49A;
 
 // Commands the runner treats itself.
 constexpr int ID_SCREEN_MODE_0 = 1074;

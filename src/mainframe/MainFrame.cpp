@@ -1,6 +1,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameMenus.h"
 #include "mainframe/DeviceEvents.h"
+#include "mainframe/HelpWizardCtrl.h"
 #include "mainframe/LinkActions.h"
 
 #include "mainframe/ExternalPrograms.h"
@@ -141,7 +142,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_MESSAGE(WM_UI_CONNECTOR, OnUiConnector)
     ON_MESSAGE(WM_DEVICE_BURN_CHECK, OnDeviceBurnCheck)
     ON_MESSAGE(WM_RUN_LINK_ACTION, OnRunLinkAction)
-    ON_MESSAGE(WM_HELP_WIZARD_LINK, OnHelpWizardLink)
+    ON_MESSAGE(WM_HELPWIZARD_CHOOSE, OnHelpWizardLink)
+    ON_MESSAGE(WM_HELPWIZARD_SHOW_TEXT, OnHelpWizardText)
+    ON_MESSAGE(WM_HELPWIZARD_HIDDEN, OnHelpWizardHidden)
+    ON_COMMAND(ID_SHOW_HELP_WIZARD, ShowHelpWizard)
     ON_COMMAND(34229, OnLoggingConsole)
     ON_MESSAGE(kIdleRequest, OnIdleRequest)
     // No background is erased and no default activation painting runs.
@@ -187,6 +191,8 @@ CMainFrame::~CMainFrame()
 {
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
+    m_helpWizard.reset();
+    m_toolTip.reset();
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
@@ -360,6 +366,8 @@ void CMainFrame::OnIdleWork()
 
 void CMainFrame::HideFloatingTips()
 {
+    if (m_helpWizard && m_helpWizard->GetSafeHwnd())
+        m_helpWizard->ShowWindow(SW_HIDE);
     GetViewServices().HideViewToolTip(GetActiveProject());
     if (m_toolTip)
         m_toolTip->Hide();
@@ -426,13 +434,6 @@ LRESULT CMainFrame::OnRunLinkAction(WPARAM type, LPARAM text)
 {
     if (CLinkActions* links = GetProgramLinkActions())
         links->RunLinkAction(int(type), text ? reinterpret_cast<const char*>(text) : "");
-    return 0;
-}
-
-LRESULT CMainFrame::OnHelpWizardLink(WPARAM, LPARAM link)
-{
-    if (link)
-        RunSurfaceHelpWizardLink(*reinterpret_cast<const int*>(link));
     return 0;
 }
 

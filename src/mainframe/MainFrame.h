@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+class CHelpWizardCtrl;
 class COldWorkDisplay;
 class CZQ_Static;
 struct NMTTDISPINFO;
@@ -92,7 +93,12 @@ public:
     // A negative position is an increment.
     LRESULT OnProgressPosition(int64_t position);
     void ShowObjectProgress(const ObjectProgress& object, const ObjectProgress& reference);
+    // The help wizard panel and the tooltip shown over the frame.
     void HideFloatingTips();
+    // The help wizard panel below the wizard button of the menu bar; none
+    // before the window is made or when it could not be made.
+    void ShowHelpWizard();
+    CHelpWizardCtrl* GetHelpWizard() const { return m_helpWizard.get(); }
     // The frame's rich tooltip; none before the window is made.
     CZQPako_ToolTip* GetToolTip() const { return m_toolTip.get(); }
     // The news feed opener's tip text.
@@ -210,7 +216,11 @@ protected:
     LRESULT OnUiConnector(WPARAM connector, LPARAM code);
     LRESULT OnDeviceBurnCheck(WPARAM state, LPARAM unitMask);
     LRESULT OnRunLinkAction(WPARAM type, LPARAM text);
-    LRESULT OnHelpWizardLink(WPARAM, LPARAM link);
+    // The help wizard's messages: a topic chosen (its entry), the text of
+    // the entry under the pointer (and the point), the panel hidden.
+    LRESULT OnHelpWizardLink(WPARAM entry, LPARAM);
+    LRESULT OnHelpWizardText(WPARAM entry, LPARAM point);
+    LRESULT OnHelpWizardHidden(WPARAM byUser, LPARAM);
     // The logging console (Ctrl+Alt+Shift+L).
     void OnLoggingConsole();
     // Asked for idle work (kIdleRequest): the requests queued behind are
@@ -253,6 +263,9 @@ private:
     // The frame's own tooltip and, with the program's tooltips on, the
     // requests of its controls' tips.
     void CreateToolTips();
+    void CreateHelpWizard();
+    // The wizard button of the menu bar drawn normal, no menu open.
+    void ReleaseHelpWizardButton();
     // The darkening window and its settings, when the program wants it.
     void SetUpDarkening();
     // Every document's project path as "file0", "file1"... and their "count".
@@ -303,6 +316,9 @@ private:
     CaptionButtonLook m_childButtonLook;
     // False while another application is active.
     bool m_applicationActive = true;
+    std::unique_ptr<CHelpWizardCtrl> m_helpWizard;
+    // The entry whose text the tooltip shows last.
+    WPARAM m_helpWizardTextEntry = 0;
     std::unique_ptr<CZQPako_ToolTip> m_toolTip;
     std::unique_ptr<CZQ_DialogToolTips> m_controlTips;
     CMainMenuBar m_menuBar;

@@ -3,6 +3,8 @@
 // first window above it that takes it.
 #include "mainframe/MainFrame.h"
 
+#include "mainframe/HelpWizardCtrl.h"
+
 #include "platform/mfc/WinApp.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
@@ -43,6 +45,9 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (!AcceleratorAllowed(WM_COMMAND, wParam, lParam))
         return TRUE;
+    // Help asked while the help wizard panel is active is not the frame's.
+    if (LOWORD(wParam) == ID_HELP && m_helpWizard && ::GetActiveWindow() == m_helpWizard->GetSafeHwnd())
+        return FALSE;
     if (LOWORD(wParam) == ID_SELECT_ALL)
         if (CWnd* target = SelectAllTarget(m_hWnd)) {
             target->OnCmdMsg(ID_SELECT_ALL, CN_COMMAND, nullptr, nullptr);

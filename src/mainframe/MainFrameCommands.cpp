@@ -1,5 +1,6 @@
 #include "mainframe/MainFrameCommands.h"
 
+#include "mainframe/HelpWizardCtrl.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameMenus.h"
@@ -130,15 +131,16 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_UPDATE_COMMAND_UI(34408, OnUpdateLeftAlone)
 END_MESSAGE_MAP()
 
-void CMainFrameCommands::OnMenuButton(UINT id)
-{
-    if (id == ID_HELP_WIZARD_BUTTON)
-        return; // the help wizard's panel is not part of this frame yet
-    ShowMenuAtButton(id);
-}
+void CMainFrameCommands::OnMenuButton(UINT id) { ShowMenuAtButton(id); }
 
 void CMainFrameCommands::ShowMenuAtButton(UINT button)
 {
+    if (CHelpWizardCtrl* panel = m_frame.GetHelpWizard(); panel && panel->IsWindowVisible())
+        panel->ShowWindow(SW_HIDE);
+    if (button == ID_HELP_WIZARD_BUTTON) {
+        m_frame.ShowHelpWizard();
+        return;
+    }
     UINT menu = FindMenuForButton(button, m_mainScreenMode);
     if (!menu)
         menu = MenuOfButton(button, GetDiscServices().IsDiscMakerVisible());

@@ -191,6 +191,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     const time_t now = std::time(nullptr);
     TracePrintf("Time in seconds since UTC 1/1/70:\t%ld\n", static_cast<long>(now));
     TracePrintf("UNIX time and date:\t\t\t%s", std::ctime(&now));
+    ProcessMonitorStep("Initializing help wizard", kSource, __LINE__, kTraceStep);
+    CreateHelpWizard();
     CreateToolTips();
     SetTimer(kScheduleTimer, 300);
     SetTimer(kPreviewTimer, 10);
