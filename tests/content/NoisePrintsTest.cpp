@@ -1,6 +1,6 @@
 // The shipped noise prints through the denoiser panel, as a user picks
-// them: each is listed, loaded and learned by the panel from the shipped
-// folder, then the denoiser with that print cleans a tone under a fresh
+// them: each is copied into the user's print folder, listed, loaded and
+// learned by the panel, then the denoiser with that print cleans a tone under a fresh
 // stretch of the same noise; numpy measures what is left in the pauses
 // and that the tone keeps its level.
 #include "ContentFixture.h"
@@ -72,7 +72,7 @@ protected:
     {
         ContentTest::SetUp();
         InstallRestorationServices();
-        SetNoiseSampleFolder(((Content() / kShippedNoisePrintFolder).string() + "/").c_str());
+        SetNoiseSampleFolder((userPrints.string() + "/").c_str());
     }
     void TearDown() override
     {
@@ -80,6 +80,8 @@ protected:
         RemoveRestorationServices();
         ContentTest::TearDown();
     }
+    // The user's own print folder, apart from the shipped one.
+    std::filesystem::path userPrints = dir.Path() / "user" / "NoiseSample";
 };
 
 } // namespace
@@ -125,5 +127,26 @@ TEST_F(NoisePrintsTest, EachPrintTakesItsOwnNoiseDownByAtLeast15dB)
         std::cout << look.name << ": " << r.output;
         EXPECT_GE(std::stod(r.output.substr(r.output.find("drop=") + 5)), 15.0) << r.output;
         EXPECT_LE(std::abs(std::stod(r.output.substr(r.output.find("tone=") + 5))), 1.0) << "the tone stays";
+    }
+}
+
+TEST_F(NoisePrintsTest, AUsersPrintOfAShippedNameIsKeptAndTheOthersAreAdded)
+{
+    std::filesystem::create_directories(userPrints);
+    const std::filesystem::path own = userPrints / (std::string(kShippedNoisePrints[0].name) + ".WAV");
+    std::filesystem::copy_file(
+        Content() / kShippedNoisePrintFolder / (std::string(kShippedNoisePrints[2].name) + ".WAV"), own);
+    const auto mine = Files(userPrints);
+    DenoiserStage stage;
+    CDSP1& panel = *stage.fx.GetDenoiserDialog();
+    panel.RefreshPanel();
+    const auto shipped = Files(Content() / kShippedNoisePrintFolder);
+    const auto now = Files(userPrints);
+    ASSERT_EQ(now.size(), shipped.size());
+    for (const auto& [name, bytes] : now) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(bytes, name == own.filename() ? mine.at(name) : shipped.at(name));
+        const std::string listed = std::filesystem::path(name).stem().string();
+        EXPECT_GE(panel.m_NoisePrintList.FindStringExact(kNoisePrintListId, -1, listed.c_str()), 0);
     }
 }
