@@ -2,6 +2,7 @@
 
 #include "content/ContentSession.h"
 #include "content/DecorationSet.h"
+#include "content/FilterPresetSet.h"
 #include "content/NoisePrintSet.h"
 #include "content/PreviewFiles.h"
 #include "content/TransitionSet.h"
@@ -22,5 +23,6 @@ bool WriteShippedContent(ContentSession& session, const std::string& programFold
            WriteAudioPreview(session, (content / "Default").string()) &&
            WriteVideoPreview((content / "Default").string()) &&
            WriteDecorations(session, content.string(), programFolder) && WriteTransitions(session, content.string()) &&
-           WriteNoisePrints(session, (content / kShippedNoisePrintFolder).string());
+           WriteNoisePrints(session, (content / kShippedNoisePrintFolder).string()) &&
+           WriteFilterPresets((content / kShippedFilterPresetFolder).string());
 }

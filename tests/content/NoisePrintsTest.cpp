@@ -4,12 +4,11 @@
 // stretch of the same noise; numpy measures what is left in the pauses
 // and that the tone keeps its level.
 #include "ContentFixture.h"
+#include "RestorationStage.h"
 
 #include "content/NoisePrintSet.h"
-#include "audiofx/VirtualAudioEffect.h"
 #include "import/WaveProjects.h"
 #include "restoration/DenoiserPanel.h"
-#include "restoration/DspFXObject.h"
 #include "restoration/FFTEngine.h"
 #include "restoration/RestorationEngines.h"
 
@@ -20,26 +19,8 @@
 
 namespace {
 
-constexpr int32_t kQuality = 2;
 constexpr int kBurstFrames = kNoisePrintRate / 2; // half a second of tone, half of pause
 constexpr int kSignalSeconds = 6;
-
-// The denoiser and dehisser compound with its FX object, all members off.
-struct DenoiserStage {
-    DenoiserStage()
-        : playSpec(MakeDefaultPlaySpec(kNoisePrintRate)), compound(new CCompoundDenoisDehiss(353, &playSpec))
-    {
-        AttachCompound(fx, compound, kQuality);
-    }
-    ~DenoiserStage() { compound->Release(); }
-    DenoiserStage(const DenoiserStage&) = delete;
-    DenoiserStage& operator=(const DenoiserStage&) = delete;
-    CAudioEffect* Denoiser() const { return compound->FindFirstEff(350, AFX_FIND_NO_CREATE); }
-
-    AFXPlaySpec playSpec;
-    CCompoundDenoisDehiss* compound;
-    CDspFXObject fx{2048};
-};
 
 // A 1 kHz tone in bursts, silent between them.
 std::vector<double> ToneBursts(int64_t frames)
@@ -92,7 +73,7 @@ TEST_F(NoisePrintsTest, EachPrintTakesItsOwnNoiseDownByAtLeast15dB)
     const std::vector<double> tone = ToneBursts(frames);
     for (const NoisePrintLook& look : kShippedNoisePrints) {
         SCOPED_TRACE(look.name);
-        DenoiserStage stage;
+        RestorationStage stage;
         CDSP1& panel = *stage.fx.GetDenoiserDialog();
         panel.RefreshPanel();
         const int index = panel.m_NoisePrintList.FindStringExact(kNoisePrintListId, -1, look.name);
@@ -119,10 +100,10 @@ TEST_F(NoisePrintsTest, EachPrintTakesItsOwnNoiseDownByAtLeast15dB)
         WriteRaw(dir.Path() / "tone.raw", Rounded(tone));
         WriteRaw(dir.Path() / "noisy.raw", in);
         WriteRaw(dir.Path() / "out.raw", out);
-        const auto r = tev::test::RunPythonScript("content/content_check.py",
-                                                  {"denoise", dir.Path() / "tone.raw", dir.Path() / "noisy.raw",
-                                                   dir.Path() / "out.raw", std::to_string(GetLatency(kQuality, 2048)),
-                                                   std::to_string(kBurstFrames)});
+        const auto r = tev::test::RunPythonScript(
+            "content/content_check.py",
+            {"denoise", dir.Path() / "tone.raw", dir.Path() / "noisy.raw", dir.Path() / "out.raw",
+             std::to_string(GetLatency(RestorationStage::kQuality, 2048)), std::to_string(kBurstFrames)});
         ASSERT_EQ(r.exitCode, 0) << r.output;
         std::cout << look.name << ": " << r.output;
         EXPECT_GE(std::stod(r.output.substr(r.output.find("drop=") + 5)), 15.0) << r.output;
@@ -137,7 +118,7 @@ TEST_F(NoisePrintsTest, AUsersPrintOfAShippedNameIsKeptAndTheOthersAreAdded)
     std::filesystem::copy_file(
         Content() / kShippedNoisePrintFolder / (std::string(kShippedNoisePrints[2].name) + ".WAV"), own);
     const auto mine = Files(userPrints);
-    DenoiserStage stage;
+    RestorationStage stage;
     CDSP1& panel = *stage.fx.GetDenoiserDialog();
     panel.RefreshPanel();
     const auto shipped = Files(Content() / kShippedNoisePrintFolder);
