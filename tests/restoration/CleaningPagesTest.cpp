@@ -168,9 +168,8 @@ TEST_F(StereoPage, LevelsBelowZeroKeepOneChannelAtZero)
 struct EqualizerPage : PageFixture {
     EqualizerPage()
     {
-        eq.AddPreset(0, "Flat", std::vector<float>(10, 0.0f));
-        eq.AddPreset(0, "Bass", {6, 4, 2, 0, 0, 0, 0, 0, 0, 0});
-        eq.SwitchOn(false);
+        eq.SwitchOn(false); // its own presets: flat first, then more bass
+
         Open(page, IDD_AC_EQUALIZER, owner);
         page.SetEffect(&eq);
     }
