@@ -1,7 +1,7 @@
 // The presets the equalizer, the reverb, the compressor and the stereo
-// enhancer ship with, walked as their preset
-// lists show them: each has its own Italian name from the string table,
-// applies cleanly and is recognised again in the settings it made.
+// enhancer ship with, walked as their preset lists show them: each has its
+// own Italian name from the string table, applies cleanly and is recognised
+// again in the settings it made.
 #include "audiofx/AudioEffect.h"
 #include "audiofx/EffectFactory.h"
 
