@@ -95,6 +95,16 @@ CGraphicEQ::CGraphicEQ(const AFXPlaySpec* playSpec) : CSectionEffect(101, playSp
         std::snprintf(name, sizeof name, "%g Hz", static_cast<double>(kFrequencies[i]));
         AddParameter(i, name, -12.0f, 12.0f, 0.0f);
     }
+    // The names shown come from the string table by position; the first
+    // is the flat, switched-off equalizer.
+    // clang-format off
+    AddPreset(0, "flat",      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    AddPreset(0, "bass",      {6, 4, 2, 0, 0, 0, 0, 0, 0, 0});
+    AddPreset(0, "treble",    {0, 0, 0, 0, 0, 0, 2, 4, 6, 6});
+    AddPreset(0, "voice",     {-6, -3, 0, 2, 3, 3, 4, 2, 0, -2});
+    AddPreset(0, "loudness",  {6, 3, 0, -1, -2, -2, 0, 2, 4, 5});
+    AddPreset(0, "old radio", {-12, -8, 0, 4, 5, 5, 3, -6, -12, -12});
+    // clang-format on
 }
 
 int CGraphicEQ::SpecialCommand(int32_t code, void* data)

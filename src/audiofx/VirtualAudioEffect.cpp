@@ -214,6 +214,15 @@ CVirtualDehisser::CVirtualDehisser(CCompoundEffChain* compound, int32_t type, co
 {
     Declare(*this, kDehisserParameters, kPresetNameText);
     Declare(*this, kViewParameters, {});
+    // The noise levels of the noise-level list, the reduction left as it
+    // is set: off first, then the default the reset returns to.
+    // clang-format off
+    AddPreset(0, "off",         {0, 6});
+    AddPreset(0, "Medio",       {35, 6});
+    AddPreset(0, "Debole",      {20, 6});
+    AddPreset(0, "Forte",       {55, 6});
+    AddPreset(0, "Molto forte", {75, 6});
+    // clang-format on
 }
 
 CVirtualFFT_Filter::CVirtualFFT_Filter(CCompoundEffChain* compound, int32_t type, const AFXPlaySpec* playSpec)

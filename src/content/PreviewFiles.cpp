@@ -1,12 +1,8 @@
 #include "content/PreviewFiles.h"
 
-#include "audio/SamplePages.h"
-#include "audio/VPointer.h"
-#include "content/ContentSession.h"
+#include "content/WaveWriting.h"
 #include "export/ExportInterfaces.h"
 #include "export/ZqvExport.h"
-#include "model/Projekt.h"
-#include "model/Sample.h"
 #include "pictures/DibToolkit.h"
 
 #include <algorithm>
@@ -69,35 +65,8 @@ std::vector<BYTE> LandscapeFrame(int index)
 
 bool WriteAudioPreview(ContentSession& session, const std::string& folder)
 {
-    if (!session.Ready())
-        return false;
-    NewProjektParams params;
-    params.Init();
-    params.npp_Kind = PROJEKT_KIND_WAVE;
-    params.nsp_MediaFlags = MF_FILE | MF_WAVEFILE | MF_STEREO;
-    params.nsp_Bits = 16;
-    params.nsp_Length = kAudioPreviewRate * kAudioPreviewSeconds;
-    params.npp_SampleRate = kAudioPreviewRate;
-    params.npp_Name = kAudioPreviewWave;
-    params.npp_Folder = folder.c_str();
-    ProjektInfo* project = CreateProjekt(&params, 0);
-    SampleInfo* sample = project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
-    if (!sample)
-        return false;
-    VPointer* out = CreateVPointerForSample(sample, 0, VP_WRITE | VP_OVERVIEW, __FILE__, __LINE__);
-    for (int64_t i = 0; i < sample->si_Size; ++i)
-        WriteSampleFromFloat(out, float(std::lround(MelodyValue(i / 2, int(i % 2)))));
-    FreeVPointer(out, __FILE__, __LINE__);
-    WriteAllPagesForProject(project);
-    const bool written = FinishWaveFile(project, sample, -1) == MMSYSERR_NOERROR;
-    DeleteProjekt(project);
-    // The sample project and peak file name this folder and the time they
-    // were written; the loader makes its own beside the wave file.
-    std::error_code error;
-    for (const char* side : {".HDP", ".H0"})
-        std::filesystem::remove(
-            std::filesystem::path(folder) / std::filesystem::path(kAudioPreviewWave).replace_extension(side), error);
-    return written;
+    return WriteWaveFile(session, folder, kAudioPreviewWave, kAudioPreviewRate, 2,
+                         int64_t(kAudioPreviewRate) * kAudioPreviewSeconds, MelodyValue);
 }
 
 bool WriteVideoPreview(const std::string& folder)

@@ -2,6 +2,8 @@
 
 #include "content/ContentSession.h"
 #include "content/DecorationSet.h"
+#include "content/FilterPresetSet.h"
+#include "content/NoisePrintSet.h"
 #include "content/PreviewFiles.h"
 #include "content/TransitionSet.h"
 #include "content/TitleTemplateSet.h"
@@ -20,5 +22,7 @@ bool WriteShippedContent(ContentSession& session, const std::string& programFold
     return session.Ready() && WriteTitleTemplates(session, (content / "Titles").string()) &&
            WriteAudioPreview(session, (content / "Default").string()) &&
            WriteVideoPreview((content / "Default").string()) &&
-           WriteDecorations(session, content.string(), programFolder) && WriteTransitions(session, content.string());
+           WriteDecorations(session, content.string(), programFolder) && WriteTransitions(session, content.string()) &&
+           WriteNoisePrints(session, (content / kShippedNoisePrintFolder).string()) &&
+           WriteFilterPresets((content / kShippedFilterPresetFolder).string());
 }

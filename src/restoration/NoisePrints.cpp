@@ -8,6 +8,7 @@
 #include "restoration/NoisePrintLearning.h"
 
 #include "core/PathNames.h"
+#include "core/SpecialFolders.h"
 #include "import/WaveProjects.h"
 #include "model/records/ModelRecords.h"
 
@@ -41,6 +42,25 @@ std::vector<std::string> PrintFileNames()
     return names;
 }
 
+// The prints shipped in the content's "NoiseSample" folder that the user's
+// print folder lacks, copied there to be listed and loaded like the user's
+// own; one the user has of the same name stays as it is.
+void CopyShippedPrints()
+{
+    const std::string shipped = GetContentFilePath("NoiseSample", 0);
+    const std::filesystem::path folder = NoiseSampleFolder();
+    std::error_code error;
+    if (shipped.empty() || folder.empty() || std::filesystem::equivalent(shipped, folder, error))
+        return;
+    for (const auto& entry : std::filesystem::directory_iterator(shipped, error)) {
+        if (!entry.is_regular_file(error) || !EndsWithExtension(entry.path().string(), ".wav"))
+            continue;
+        std::filesystem::create_directories(folder, error);
+        std::filesystem::copy_file(entry.path(), folder / entry.path().filename(),
+                                   std::filesystem::copy_options::skip_existing, error);
+    }
+}
+
 // The index after the learned print's entry; 0 without one.
 int AfterLearnedEntry(CComboBoxList& list)
 {
@@ -60,6 +80,7 @@ int NoisePrintFileExists(const char* name)
 
 bool CDSP1::ScanNoisePrintFiles(const char* name)
 {
+    CopyShippedPrints();
     CComboBoxList& list = m_NoisePrintList;
     int insertAt = AfterLearnedEntry(list);
     bool hasDefault = false;

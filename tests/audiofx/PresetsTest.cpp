@@ -120,7 +120,7 @@ TEST(Presets, NamesAreTranslatedByTypeAndPosition)
     AFXPlaySpec playSpec = MakeDefaultPlaySpec(48000);
     CAudioEffect* compressor = CreateAudioEffect(81, &playSpec, 0, nullptr);
     EXPECT_EQ(compressor->GetPresetDisplayNameByIndex(0, 0), "Nessuno");
-    EXPECT_EQ(compressor->GetPresetDisplayNameByIndex(1, 0), "normal");
+    EXPECT_EQ(compressor->GetPresetDisplayNameByIndex(1, 0), "Normale");
     EXPECT_EQ(compressor->GetPresetDisplayNameByIndex(99, 0), "");
     // The walk gives the same names in order; the match its own.
     bool dash = false, underscore = false;
@@ -133,7 +133,7 @@ TEST(Presets, NamesAreTranslatedByTypeAndPosition)
         EXPECT_EQ(walked[i], compressor->GetPresetDisplayNameByIndex(static_cast<int>(i), 0)) << i;
     ASSERT_EQ(compressor->ApplyPreset(1, nullptr, 0), 0);
     int position = -5;
-    EXPECT_EQ(compressor->GetMatchingPresetDisplayName(&position, 0), "normal");
+    EXPECT_EQ(compressor->GetMatchingPresetDisplayName(&position, 0), "Normale");
     EXPECT_EQ(position, 1);
     compressor->Release();
     // A type without translations: a preset named after a file shows the file's name.

@@ -9,6 +9,12 @@ colour (its top left pixel) with the title alone (PNG with alpha) mixed over
 it at the handles X, Y, best of the places up to SLACK pixels off;
 "difference=<largest per channel> covered=<pixels the title covers>
 offset=<pixels off>".
+denoise TONE NOISY OUT LATENCY BURST: three raw 16-bit mono signals, the
+tone alone in bursts of BURST frames with pauses as long, the tone under
+noise and the denoiser's output LATENCY frames late; "drop=<dB>": how far
+the noise in the pauses after the first two seconds lies below the input's
+(a tenth of each pause at either end left out); "tone=<dB>": the output's
+level in the bursts against the tone's.
 """
 
 import sys
@@ -72,9 +78,26 @@ def mix(frame_path, title_path, x, y):
     print(f"difference={best[0]} covered={best[1]} offset={best[2]}")
 
 
+def denoise(tone_path, noisy_path, out_path, latency, burst):
+    tone, noisy, out = (np.fromfile(p, dtype="<i2").astype(float) for p in (tone_path, noisy_path, out_path))
+    out = out[latency:]
+    n = len(out)
+    frame = np.arange(n)
+    margin = burst // 10
+    within = frame % (2 * burst) - burst
+    pauses = (within >= margin) & (within < burst - margin) & (frame >= 4 * burst) & (tone[:n] == 0)
+    before = np.mean(noisy[:n][pauses] ** 2)
+    after = np.mean(out[pauses] ** 2) + 1e-12
+    bursts = (within < -margin) & (within >= margin - burst) & (frame >= 4 * burst)
+    kept = np.mean(out[bursts] ** 2) / np.mean(tone[:n][bursts] ** 2)
+    print(f"drop={10 * np.log10(before / after):.1f} tone={10 * np.log10(kept):+.1f}")
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "png":
         pictures(sys.argv[2:])
+    elif sys.argv[1] == "denoise":
+        denoise(*sys.argv[2:5], int(sys.argv[5]), int(sys.argv[6]))
     elif sys.argv[1] == "mix":
         mix(sys.argv[2], sys.argv[3], float(sys.argv[4]), float(sys.argv[5]))
     else:

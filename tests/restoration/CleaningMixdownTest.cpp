@@ -57,10 +57,10 @@ TEST_F(CleaningMixdownTest, AnEqualizerPresetKeptWithOkLiftsItsBand)
         CACEqualizer& page = *d.m_pEqualizer;
         CAudioEffect* eq = page.m_pEqualizer;
         ASSERT_NE(eq, nullptr);
-        eq->AddPreset(0, "Flat", std::vector<float>(10, 0.0f));
+        // After the equalizer's own presets.
         eq->AddPreset(0, "Voice", {0, 0, 0, 0, 0, 12, 0, 0, 0, 0});
         page.SetEffect(eq);
-        page.m_PresetCombo.SetCurSel(1);
+        page.m_PresetCombo.SetCurSel(eq->GetPresetCount(0) - 1);
         page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ACE_PRESET, CBN_SELCHANGE),
                          reinterpret_cast<LPARAM>(page.m_PresetCombo.GetSafeHwnd()));
         d.OnOK();

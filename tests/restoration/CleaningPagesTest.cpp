@@ -168,9 +168,8 @@ TEST_F(StereoPage, LevelsBelowZeroKeepOneChannelAtZero)
 struct EqualizerPage : PageFixture {
     EqualizerPage()
     {
-        eq.AddPreset(0, "Flat", std::vector<float>(10, 0.0f));
-        eq.AddPreset(0, "Bass", {6, 4, 2, 0, 0, 0, 0, 0, 0, 0});
-        eq.SwitchOn(false);
+        eq.SwitchOn(false); // its own presets: flat first, then more bass
+
         Open(page, IDD_AC_EQUALIZER, owner);
         page.SetEffect(&eq);
     }
@@ -314,13 +313,6 @@ struct NoiseReductionPage : PageFixture {
         for (const char* name : {"NoisePrint", "Default", "Hum"})
             list.AddString(kNoisePrintListId, name);
         list.SetCurSel(kNoisePrintListId, 0);
-        // The dehisser's first preset is its off state.
-        dehisser->SetEffectType(201);
-        const int32_t ids[] = {0, 1};
-        const float off[] = {0, 0}, low[] = {40, 10}, high[] = {60, 10};
-        dehisser->Presets().Add("off", off, ids, 2, 0);
-        dehisser->Presets().Add("low", low, ids, 2, 0);
-        dehisser->Presets().Add("high", high, ids, 2, 0);
         const int32_t clip[] = {DECLIP_CLIPPING_LEVEL};
         const float reset[] = {-0.1f};
         declipper.Presets().Add("reset", reset, clip, 1, 0);
@@ -342,16 +334,20 @@ TEST_F(NoiseReductionPage, TheDehissersNoiseLevelKeepsItsReduction)
 {
     dehisser->SetParameterValueById(1, 25);
     page.SetEffects(denoiser, dehisser, &declipper);
-    ASSERT_EQ(page.m_NoiseLevelCombo.GetEntryCount(), 2) << "the first preset is not offered";
+    // The dehisser's own noise levels; its first preset, the off state, is
+    // not offered.
+    ASSERT_EQ(page.m_NoiseLevelCombo.GetEntryCount(), 4);
+    EXPECT_EQ(page.m_NoiseLevelCombo.GetCurSel(), 0);
+    EXPECT_EQ(Text(page, IDC_ACN_NOISE_LEVEL), "Medio") << "the default level";
     EXPECT_FLOAT_EQ(dehisser->GetParameterValueById(1), 25.0f);
     EXPECT_EQ(page.m_FaderDehisser.GetPos(), 25);
     EXPECT_FALSE(dehisser->IsOn());
     Choose(page, page.m_NoiseLevelCombo, 1);
-    EXPECT_FLOAT_EQ(dehisser->GetParameterValueById(0), 60.0f) << "item 1 applies preset 2";
+    EXPECT_FLOAT_EQ(dehisser->GetParameterValueById(0), 20.0f) << "item 1 applies preset 2";
     EXPECT_FLOAT_EQ(dehisser->GetParameterValueById(1), 25.0f);
     EXPECT_TRUE(dehisser->IsOn());
     Click(page, IDC_ACN_DEHISSER_RESET);
-    EXPECT_FLOAT_EQ(dehisser->GetParameterValueById(0), 40.0f);
+    EXPECT_FLOAT_EQ(dehisser->GetParameterValueById(0), 35.0f);
     EXPECT_EQ(page.m_NoiseLevelCombo.GetCurSel(), 0);
     EXPECT_FALSE(dehisser->IsOn());
 }

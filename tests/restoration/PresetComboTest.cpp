@@ -67,11 +67,11 @@ TEST_F(PresetCombo, ListsThePresetsAndSelectsTheMatchingOne)
         const char* text;
     };
     // An effect type of no page; dehisser, compressor and declipper lists
-    // start with their off state.
+    // start with their off state (193 shows the presets' own names).
     const Case cases[] = {
         {999, 60, 90, {"Off", "Light", "Strong"}, 2, "Strong"},
         {201, 10, 20, {"Light", "Strong"}, 0, "Light"},
-        {84, 60, 90, {"Light", "Strong"}, 1, "Strong"},
+        {193, 60, 90, {"Light", "Strong"}, 1, "Strong"},
         {193, 0, 0, {"Light", "Strong"}, -1, ""},
         {999, 33, 33, {"Off", "Light", "Strong"}, -1, ""},
         // The denoiser always shows a noise type.

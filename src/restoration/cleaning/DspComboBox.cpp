@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kPresetNameLimit = 62;
 
 // Lists whose first preset is the effect's off state, never offered.
-bool SkipsFirstPreset(int32_t type) { return type == 201 || type == 84 || type == 193; }
+bool SkipsFirstPreset(int32_t type) { return type == 201 || type == 351 || type == 84 || type == 193; }
 
 // The drop-down as wide as the widest item.
 void FitComboDropWidth(CZQ_ComboBox* combo)
