@@ -4,8 +4,10 @@
 // without a click where it repeats.
 #include "ContentFixture.h"
 
+#include "music/CDTarniskInfo.h"
 #include "music/FileInfo.h"
 #include "music/GlobalTarniskInfo.h"
+#include "shell/SaveSampleBase.h"
 #include "tempo/TempoAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +147,34 @@ TEST_F(ShippedLoops, RepeatWithoutAClickAtTheSeam)
     for (std::string jump, step, path; lines >> jump >> step && std::getline(lines, path); ++loops)
         EXPECT_LE(std::stoi(jump.substr(5)), std::stoi(step.substr(5))) << path;
     EXPECT_EQ(loops, static_cast<int>(args.size()) - 1);
+}
+
+// The program's own index, made as the music tools make it, finds the
+// collection in the program's content folder and the user's own beside it.
+class ProgramLoops : public ContentTest {
+protected:
+    void TearDown() override
+    {
+        SetCollectionPlaces({});
+        SaveSampleBase.TarniskHDDirectory[0] = '\0';
+        ContentTest::TearDown();
+    }
+};
+
+TEST_F(ProgramLoops, TheIndexFindsTheShippedCollectionAndTheUsersOwn)
+{
+    ASSERT_EQ(MakeLoops(Content()).exitCode, 0);
+    const fs::path own = dir.Path() / "own";
+    ASSERT_EQ(MakeLoops(own).exitCode, 0);
+    // The setting is read after the music tools install.
+    FollowProgramCollectionPlaces();
+    std::snprintf(SaveSampleBase.TarniskHDDirectory, MAX_PATH, "%s/", own.c_str());
+    CCDTarniskInfo index;
+    ASSERT_EQ(index.GetCollectionCount(true), 2);
+    EXPECT_EQ(index.GetCollectionRoot(0), (Content() / "Loops").string() + "/");
+    EXPECT_EQ(index.GetCollectionLabel(1), CGlobalCDTarniskInfo::kOwnCollectionLabel);
+    EXPECT_EQ(index.GetCollectionRoot(1), (own / "Loops").string() + "/");
+    EXPECT_EQ(index.GetStyleCount(), 12) << "the shipped collection is the current one";
 }
 
 } // namespace
