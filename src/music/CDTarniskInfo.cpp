@@ -1,5 +1,9 @@
 #include "music/CDTarniskInfo.h"
 
+#include "core/ConfigurationManager.h"
+#include "core/InstallationFiles.h"
+#include "shell/SaveSampleBase.h"
+
 #include <atomic>
 
 namespace {
@@ -7,15 +11,35 @@ namespace {
 std::atomic<int32_t> g_instances{0};
 CGlobalCDTarniskInfo* g_global = nullptr;
 CollectionPlaces g_places;
+bool g_followProgram = false;
+constexpr DWORD kInstallationKind = 0x3000B; // the program's installation file
 
 } // namespace
 
-void SetCollectionPlaces(const CollectionPlaces& places) { g_places = places; }
+void SetCollectionPlaces(const CollectionPlaces& places)
+{
+    g_places = places;
+    g_followProgram = false;
+}
+
+void FollowProgramCollectionPlaces() { g_followProgram = true; }
+
+CollectionPlaces ProgramCollectionPlaces()
+{
+    CollectionPlaces places;
+    places.contentFolder = ReadInstallationString(kInstallationKind, "install", "ContentPath", "");
+    // Our installation names no content folder: the shipped collection lies
+    // in the program's content folder.
+    if (CConfigurationManager* manager = GetConfigurationManager(); manager && places.contentFolder.empty())
+        places.contentFolder = manager->GetContentPath();
+    places.ownFolder = SaveSampleBase.TarniskHDDirectory;
+    return places;
+}
 
 CCDTarniskInfo::CCDTarniskInfo()
 {
     if (g_instances.fetch_add(1) == 0 && !g_global)
-        g_global = new CGlobalCDTarniskInfo(g_places);
+        g_global = new CGlobalCDTarniskInfo(g_followProgram ? ProgramCollectionPlaces() : g_places);
 }
 
 CCDTarniskInfo::~CCDTarniskInfo()

@@ -8,6 +8,13 @@
 
 // Where the process-wide index looks for collections (empty: nowhere).
 void SetCollectionPlaces(const CollectionPlaces& places);
+// The program's places: the installation's "ContentPath" (section
+// "install"), else the content folder the program ships its content in,
+// and the user's own collection folder, the setting "TarniskHDDirectory".
+CollectionPlaces ProgramCollectionPlaces();
+// From now on the index, when it is made, looks in the program's places as
+// they are then: the settings are read after the music tools install.
+void FollowProgramCollectionPlaces();
 
 class CCDTarniskInfo : public CTarniskInfoInterface {
 public:

@@ -1,5 +1,6 @@
 #include "music/MusicInstall.h"
 
+#include "music/CDTarniskInfo.h"
 #include "music/EmotionDialog.h"
 #include "music/EmotionMarkers.h"
 #include "music/FileInfo.h"
@@ -84,6 +85,7 @@ void RemoveMidiPlaybackServices()
 
 void InstallMusicServices()
 {
+    FollowProgramCollectionPlaces();
     GetMusicServices().OpenBarcadonDialog = [](ProjektInfo* project) { OpenEmotionGenerator(project); };
     GetMusicServices().CreateSmartPreviewRange = &CreateSmartPreviewRange;
     GetMusicServices().SetMidiObjectTempo = &SetMidiObjectTempo;
@@ -127,6 +129,7 @@ void InstallMusicServices()
 
 void RemoveMusicServices()
 {
+    SetCollectionPlaces({});
     EmotionDialogClose();
     GetMusicServices().OpenBarcadonDialog = nullptr;
     GetMusicServices().CreateSmartPreviewRange = nullptr;

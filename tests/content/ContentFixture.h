@@ -21,6 +21,21 @@
 #include <sstream>
 #include <string>
 
+// Every file below the folder with its bytes, by relative path.
+inline std::map<std::string, std::string> FilesBelow(const std::filesystem::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files[std::filesystem::relative(entry.path(), root).string()] = bytes.str();
+    }
+    return files;
+}
+
 // Hands out the configuration manager of the test's program.
 class ContentConfigManFactory : public CConfigManFactory {
 public:
@@ -60,20 +75,7 @@ protected:
     std::filesystem::path Content() const { return program / kShippedContentFolder; }
     std::filesystem::path Titles() const { return Content() / "Titles"; }
 
-    // Every file below the folder with its bytes, by relative path.
-    static std::map<std::string, std::string> Files(const std::filesystem::path& root)
-    {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-            if (!entry.is_regular_file())
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            files[std::filesystem::relative(entry.path(), root).string()] = bytes.str();
-        }
-        return files;
-    }
+    static std::map<std::string, std::string> Files(const std::filesystem::path& root) { return FilesBelow(root); }
 
     tev::test::TempDir dir;
     std::filesystem::path made = dir.Path() / "made";

@@ -4,6 +4,8 @@
 png FILE...: per picture "name max=<largest alpha> centre=<alpha in the
 middle> size=<w>x<h>".
 wav FILE: "rms=<dBFS> peak=<dBFS>" of all samples.
+seam WAVE...: per loop "jump=<the step from its last sample to its first>
+step=<its largest step between neighbouring samples near the seam> <path>".
 mix FRAME TITLE X Y: the engine's frame (PNG) against the frame's background
 colour (its top left pixel) with the title alone (PNG with alpha) mixed over
 it at the handles X, Y, best of the places up to SLACK pixels off;
@@ -41,6 +43,23 @@ def sound(path):
     rms = np.sqrt(np.mean(frames ** 2))
     peak = np.abs(frames).max()
     print(f"rms={20 * np.log10(rms):.1f} peak={20 * np.log10(peak):.1f}")
+
+
+def samples(path):
+    with wave.open(path) as f:
+        return np.frombuffer(f.readframes(f.getnframes()), dtype="<i2").astype(int)
+
+
+def seams(paths):
+    for path in paths:
+        x = samples(path)
+        # The range the signal itself moves in around the seam: 10 ms on
+        # either side; a loop cut off in a note jumps further.
+        with wave.open(path) as f:
+            near = f.getframerate() // 100
+        steps = np.abs(np.diff(np.concatenate((x[-near:], x[:near]))))
+        steps = np.delete(steps, near - 1)  # the seam itself
+        print(f"jump={abs(x[0] - x[-1])} step={steps.max()} {path}")
 
 
 def mix(frame_path, title_path, x, y):
@@ -98,6 +117,8 @@ if __name__ == "__main__":
         pictures(sys.argv[2:])
     elif sys.argv[1] == "denoise":
         denoise(*sys.argv[2:5], int(sys.argv[5]), int(sys.argv[6]))
+    elif sys.argv[1] == "seam":
+        seams(sys.argv[2:])
     elif sys.argv[1] == "mix":
         mix(sys.argv[2], sys.argv[3], float(sys.argv[4]), float(sys.argv[5]))
     else:
