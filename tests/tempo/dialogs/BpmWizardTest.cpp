@@ -30,6 +30,7 @@
 #include "platform/user/Timer.h"
 #include "views/ViewsInstall.h"
 
+#include "audio/RequesterServices.h"
 #include "core/UsageCounterServices.h"
 
 #include <gtest/gtest.h>
@@ -365,3 +366,44 @@ TEST_F(BpmWizard, AStretchedObjectPlaysUnstretchedWhileOpen)
 }
 
 } // namespace
+
+// The arrangement's start marker inside the object: "Sì" starts the analysis
+// there, "No" at the object's start, "Annulla" opens nothing; a wizard that
+// was cancelled or did not open leaves the arrangement unchanged.
+TEST_F(BpmWizard, TheStartMarkerQuestionDecidesWhereTheAnalysisStarts)
+{
+    Place(30); // 25 seconds are left after the marker
+    MarkerPlacement at;
+    at.mp_Position = at.mp_Position2 = 5 * kRate;
+    at.mp_Name = "S";
+    ASSERT_NE(NewCursorEntry(built->vip, MARKER_START, &at, nullptr), nullptr);
+    static int answer = 0;
+    GetRequesterServices().AskThreeButtons = [](const char*, UINT, UINT, UINT) { return answer; };
+    const struct {
+        int answer;
+        bool opens;
+        int32_t start;
+    } cases[] = {{1, true, 5 * kRate}, {2, true, 0}, {3, false, 0}}; // the buttons in the order asked
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        answer = c.answer;
+        const int32_t changes = built->vip->pi_ChangeCount;
+        bool opened = false;
+        int32_t start = -1;
+        if (c.opens) {
+            Run([&](CDlgBPMWizzard& w) {
+                opened = true;
+                start = GetBpmDialogStateRecord().result.analysisStart;
+                Click(w, 3185);
+            });
+        } else {
+            EXPECT_EQ(OpenBPMWizzard(GetTempoStretchContext(), &wave->project, built->vip, false, 0), 0);
+        }
+        EXPECT_EQ(opened, c.opens);
+        if (c.opens) {
+            EXPECT_EQ(start, c.start);
+        }
+        EXPECT_EQ(built->vip->pi_ChangeCount, changes) << "cancelled or not opened: nothing to undo";
+    }
+    GetRequesterServices().AskThreeButtons = nullptr;
+}
