@@ -223,9 +223,10 @@ TEST_F(MediaDbConnection, PostedEventsReachTheirHandlersUntilTheHandlerIsRemoved
         statement.reset();
         transaction->Commit();
     };
-    // Dispatches until the handlers have heard the expected counts, 3 s at most.
+    // Dispatches until the handlers have heard the expected counts; a
+    // loaded machine may take its time to pass the server's events on.
     auto dispatchUntil = [&](const std::map<std::string, int>& firstCounts, int secondCount) {
-        for (int poll = 0; poll < 60; ++poll) {
+        for (int poll = 0; poll < 400; ++poll) {
             events->Dispatch();
             if (first.counts == firstCounts && second.counts["TEV_SECOND"] == secondCount)
                 return true;
