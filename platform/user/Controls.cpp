@@ -7,6 +7,7 @@
 #include "platform/user/ControlSupport.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -142,8 +143,13 @@ void Click(HWND hwnd)
     else if (type == BS_AUTORADIOBUTTON) {
         SendMessage(hwnd, BM_SETCHECK, BST_CHECKED, 0);
         HWND parent = GetParent(hwnd);
-        for (HWND other = GetNextDlgGroupItem(parent, hwnd, FALSE); other && other != hwnd;
+        // The walk skips hidden and disabled controls: from a hidden button
+        // it never comes back to it, so it ends at the first control seen twice.
+        std::vector<HWND> seen;
+        for (HWND other = GetNextDlgGroupItem(parent, hwnd, FALSE);
+             other && other != hwnd && std::find(seen.begin(), seen.end(), other) == seen.end();
              other = GetNextDlgGroupItem(parent, other, FALSE)) {
+            seen.push_back(other);
             char cls[16];
             GetClassName(other, cls, sizeof cls);
             if (tev::user::Lower(cls) == "button" && Type(other) == BS_AUTORADIOBUTTON)

@@ -66,6 +66,12 @@ TEST_F(ControlsTest, AutoRadioButtonsKeepOneCheckedInTheirGroup)
     EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(SendMessage(c, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_EQ(SendMessage(a, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_RADIOBUTTON);
+    // A hidden button clicked by its program checks itself and clears the others
+    // (the group walk skips it: it must still end).
+    ShowWindow(a, SW_HIDE);
+    SendMessage(a, BM_CLICK, 0, 0);
+    EXPECT_EQ(SendMessage(a, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
 
 TEST_F(ControlsTest, OwnerDrawnButtonsAskTheirParent)
