@@ -14,7 +14,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/content.stamp
 set(TEV_LOOPS_OUT ${CMAKE_BINARY_DIR}/content-loops)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/loops.stamp
                    COMMAND ${CMAKE_COMMAND} -E rm -rf ${TEV_LOOPS_OUT}
-                   COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/app/content/make_loops.py
+                   COMMAND ${TEV_SYSTEM_PYTHON} ${PROJECT_SOURCE_DIR}/app/content/make_loops.py
                            ${TEV_LOOPS_OUT}/${TEV_SHIPPED_CONTENT_FOLDER}
                    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/loops.stamp
                    DEPENDS ${PROJECT_SOURCE_DIR}/app/content/make_loops.py

@@ -44,8 +44,6 @@ constexpr UINT IDS_OBJECT_TOO_SHORT = 5923;
 constexpr int32_t IDS_YES = 1638;
 constexpr int32_t IDS_NO = 1940;
 constexpr const char* kTooShortKey = "TEXT_DONT_SHOW_MSGBOX_EASYFX_WARNING_PLE_TOO_SHORT";
-constexpr int TRACKER_HANDLE_MOVE = 8;
-constexpr int TRACKER_NO_HANDLE = 255;
 
 constexpr UINT kTabIds[DECORATION_TAB_COUNT] = {IDC_EASYFX_FUN_CONTENT_TAB_1, IDC_EASYFX_FUN_CONTENT_TAB_2,
                                                 IDC_EASYFX_FUN_CONTENT_TAB_3, IDC_EASYFX_FUN_CONTENT_TAB_4,
@@ -604,12 +602,12 @@ void CEasyFx_DecorateSubPage::QuadrangleChanged(CTrackerOwnerListenerAccu*, cons
 bool CEasyFx_DecorateSubPage::QuadrangleTracking(CTrackerOwnerListenerAccu*, int handle, const TrackerQuad& old,
                                                  TrackerQuad* now)
 {
-    if (handle < -1 || handle > TRACKER_HANDLE_MOVE)
+    if (handle < -1 || handle > HANDLE_MOVE)
         return false;
     if (!now)
         return true;
     IntQuad after = FromTracker(*now);
-    if (handle == TRACKER_HANDLE_MOVE)
+    if (handle == HANDLE_MOVE)
         after = MovedKeepingShape(FromTracker(old), after);
     IntQuad result{};
     if (m_project && m_object && LiveEditedMember()) {

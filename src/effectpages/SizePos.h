@@ -29,6 +29,8 @@ constexpr uint32_t SIZEPOS_SOURCE_VIEW = 0x2;  // the monitor shows the whole so
 // Handles of a dragged rectangle: corners 0..3 (top-left clockwise), edges
 // 4..7 (top, right, bottom, left), 8 the whole rectangle.
 constexpr int HANDLE_NONE = -1, HANDLE_TOP = 4, HANDLE_RIGHT = 5, HANDLE_BOTTOM = 6, HANDLE_LEFT = 7, HANDLE_MOVE = 8;
+// The handle byte of a tracking report without a handle.
+constexpr uint8_t TRACKER_NO_HANDLE = 255;
 
 // A quadrangle of whole pixels, corners top-left, top-right, bottom-right,
 // bottom-left.

@@ -14,9 +14,6 @@
 
 #include <set>
 
-// The handle byte of a tracking report without a handle.
-constexpr uint8_t TRACKER_NO_HANDLE = 255;
-
 class CEasyFx_Base_SizePos : public CEasyFx_Base_EffectPage, public CTrackerOwnerListener {
 public:
     explicit CEasyFx_Base_SizePos(UINT templateId, CWnd* parent = nullptr);

@@ -343,6 +343,12 @@ TEST_F(DecoratePageTest, AWholeQuadrangleDragKeepsItsShapeAndPlacesTheMember)
     const int32_t snapshots = builder->vip->pi_UndoPICount;
     page->QuadrangleChanged(&monitor, before, after, 0);
     EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    // A corner dragged out grows the quadrangle; only a whole drag keeps the shape.
+    TrackerQuad grown = after;
+    grown.p[2] = POINT{after.p[2].x + 30, after.p[2].y + 30};
+    ASSERT_TRUE(page->QuadrangleTracking(&monitor, 2, after, &grown));
+    EXPECT_GT(grown.p[2].x - grown.p[0].x, after.p[2].x - after.p[0].x);
+    EXPECT_NEAR(grown.p[0].x, after.p[0].x, 1) << "the opposite corner stays";
 }
 
 TEST_F(DecoratePageTest, TheLayoutsTimelineShowsTheDecorationsRange)
