@@ -2,9 +2,10 @@
 
 #include "core/SpecialFolders.h"
 #include "core/UsageCounterServices.h"
+#include "gui/core/ProgramFont.h"
+#include "gui/dialogs/SkinFiles.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "platform/mfc/DC.h"
-#include "platform/profile/Profile.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -13,24 +14,11 @@
 
 namespace {
 
-constexpr const char* kLayout = "Layout";
 constexpr DWORD kFloatingListStyle = 0x19046;
 constexpr DWORD kDockedListStyle = 0x1914E;
 constexpr COLORREF kPanelBackground = RGB(227, 232, 238);
 constexpr const char* kUsageGroup = "HELP_WIZARD";
-
-COLORREF ReadColour(const std::string& file, const char* key, COLORREF fallback)
-{
-    char text[64] = {};
-    GetPrivateProfileString(kLayout, key, "", text, sizeof(text), file.c_str());
-    int r = 0, g = 0, b = 0;
-    return std::sscanf(text, "%d %d %d", &r, &g, &b) == 3 ? RGB(r, g, b) : fallback;
-}
-
-int ReadInt(const std::string& file, const char* key, int fallback)
-{
-    return static_cast<int>(GetPrivateProfileInt(kLayout, key, fallback, file.c_str()));
-}
+constexpr UINT kKeyAlt = 18;
 
 std::string ReadAll(const std::string& path)
 {
@@ -42,24 +30,6 @@ std::string ReadAll(const std::string& path)
 
 } // namespace
 
-HelpWizardLook ReadHelpWizardLook(const std::string& file)
-{
-    HelpWizardLook look;
-    char margins[64] = {};
-    GetPrivateProfileString(kLayout, "Margins", "0 10 0 10", margins, sizeof(margins), file.c_str());
-    int l = 0, t = 10, r = 0, b = 10;
-    if (std::sscanf(margins, "%d %d %d %d", &l, &t, &r, &b) == 4)
-        look.margins = RECT{l, t, r, b};
-    look.categoryHeight = ReadInt(file, "CHeight", kDefaultCategoryHeight);
-    look.topicHeight = ReadInt(file, "THeight", kDefaultTopicHeight);
-    look.categoryIndexing = ReadInt(file, "CIndexing", 1) != 0;
-    look.topicIndexing = ReadInt(file, "TIndexing", 0) != 0;
-    look.background = ReadColour(file, "Background", look.background);
-    look.categoryText = ReadColour(file, "CDTextcolor", look.categoryText);
-    look.topicText = ReadColour(file, "TDTextcolor", look.topicText);
-    return look;
-}
-
 CHelpWizardCtrl::CHelpWizardCtrl(const char* description, DWORD mode) : m_mode(mode)
 {
     // A program-relative name may use backslashes and any case.
@@ -69,16 +39,54 @@ CHelpWizardCtrl::CHelpWizardCtrl(const char* description, DWORD mode) : m_mode(m
         m_file = name;
     else if (GetProgramFilePath(program, name.c_str(), static_cast<int>(sizeof(program))) < int(sizeof(program)))
         m_file = program;
-    m_look = ReadHelpWizardLook(m_file);
+    m_look = ReadHelpWizardLook(m_file, GetSelectedSkinNumber());
     m_entries = ParseHelpWizardEntries(ReadAll(m_file));
     BuildHelpWizardOutline(m_entries);
-    ApplyDefaultHeights(m_entries, m_look.categoryHeight, m_look.topicHeight);
+    ApplyDefaultHeights(m_entries, m_look.category.height, m_look.topic.height);
 }
 
 CHelpWizardCtrl::~CHelpWizardCtrl()
 {
     if (m_list)
         DestroyZQTreeListCtrl(m_list);
+    DeleteFonts();
+}
+
+void CHelpWizardCtrl::CreateFonts()
+{
+    DeleteFonts();
+    for (int category = 0; category < 2; ++category)
+        for (int state = 0; state < 3; ++state) {
+            const HelpWizardRowStyle& s = (category ? m_look.category : m_look.topic).styles[state];
+            m_fonts[category][state] = ::CreateFont(-static_cast<int>(s.size), 0, 0, 0, s.weight, s.italic, s.underline,
+                                                    0, DEFAULT_CHARSET, 0, 0, GetFontQuality(), 0, s.font.c_str());
+        }
+}
+
+void CHelpWizardCtrl::DeleteFonts()
+{
+    for (auto& row : m_fonts)
+        for (HFONT& font : row) {
+            if (font)
+                ::DeleteObject(font);
+            font = nullptr;
+        }
+}
+
+void CHelpWizardCtrl::LoadIconStrip()
+{
+    m_iconWidth = 0;
+    if (m_look.iconStrip.empty())
+        return;
+    const std::string path = std::filesystem::path(m_look.iconStrip).is_absolute() ? m_look.iconStrip
+                                                                                   : ProgramFilePath(m_look.iconStrip);
+    // Unreadable or empty, the strip turns the icons off.
+    if (!m_iconStrip.LoadFile(GetSkinFilePath(path).c_str()) || m_iconStrip.IsEmpty() ||
+        (m_iconStrip.GetBitCount() != 24 && !m_iconStrip.ConvertTo(24)) || m_iconStrip.GetWidth() < m_look.iconCount) {
+        m_iconStrip.Free();
+        return;
+    }
+    m_iconWidth = m_iconStrip.GetWidth() / m_look.iconCount;
 }
 
 BOOL CHelpWizardCtrl::Create(UINT templateId, CWnd* parent)
@@ -94,14 +102,20 @@ BOOL CHelpWizardCtrl::Create(UINT templateId, CWnd* parent)
         return FALSE;
     }
     m_owner = parent ? parent->GetSafeHwnd() : nullptr;
+    CreateFonts();
+    LoadIconStrip();
     const RECT start{0, 0, 100, 100};
     m_list = CreateZQTreeListCtrl(this, start, nullptr, nullptr, 0xFFFFFFFF, 0, 0, 0);
     if (!m_list)
         return TRUE;
     m_list->SetStyle((m_mode & HELPWIZARD_FLOATING) ? kFloatingListStyle : kDockedListStyle);
     m_list->SetNotifyTarget(static_cast<int>(WM_HELPWIZARD_LIST), this);
-    m_list->SetItemHeight(static_cast<short>(m_look.topicHeight));
-    m_list->SetTextColor(m_look.topicText);
+    m_list->SetIndent(m_look.topic.indent);
+    m_list->SetItemHeight(static_cast<short>(m_look.topic.height));
+    m_list->SetTextColor(m_look.topic.styles[HELP_ROW_DEFAULT].text);
+    m_list->SetSelectionColor(m_look.topic.styles[HELP_ROW_SELECTED].background);
+    if (m_iconWidth > 0)
+        m_list->SetIconSize(0, m_iconWidth, m_iconStrip.GetHeight());
     BuildList();
     LayoutList();
     return TRUE;
@@ -120,21 +134,36 @@ void CHelpWizardCtrl::BuildList()
             m_list->Expand(m_items[i], TLE_EXPAND);
 }
 
-void CHelpWizardCtrl::LayoutList()
+RECT CHelpWizardCtrl::ListFrame() const
 {
-    if (!m_list)
-        return;
     RECT client{};
     GetClientRect(&client);
     if (!(m_mode & HELPWIZARD_FLOATING)) {
         client.right = std::max<LONG>(client.right, 50);
         client.bottom = std::max<LONG>(client.bottom, 150);
     }
-    m_list->MoveWindow(&client, TRUE);
-    RECT items{client.left + m_look.margins.left, client.top + m_look.margins.top, client.right - m_look.margins.right,
-               client.bottom - m_look.margins.bottom};
-    m_list->SetArea(TLA_FRAME, &client);
+    return client;
+}
+
+RECT CHelpWizardCtrl::ItemArea() const
+{
+    const RECT frame = ListFrame();
+    return RECT{frame.left + m_look.margins.left, frame.top + m_look.margins.top, frame.right - m_look.margins.right,
+                frame.bottom - m_look.margins.bottom};
+}
+
+void CHelpWizardCtrl::LayoutList()
+{
+    if (!m_list)
+        return;
+    RECT frame = ListFrame(), items = ItemArea();
+    m_list->MoveWindow(&frame, TRUE);
+    m_list->SetArea(TLA_FRAME, &frame);
     m_list->SetArea(TLA_ITEMS, &items);
+    if (m_look.titleHeight > 0) {
+        RECT title{items.left, items.top, items.right, items.top + m_look.titleHeight};
+        m_list->SetArea(TLA_HEADER, &title);
+    }
 }
 
 void CHelpWizardCtrl::FitHeightToContent(int x, int y, bool keepPosition)
@@ -157,18 +186,39 @@ size_t CHelpWizardCtrl::EntryOfItem(HTLITEM item) const
     return m_entries.size();
 }
 
+void CHelpWizardCtrl::ExpandListToEntries()
+{
+    if (!m_list)
+        return;
+    m_drivingList = true;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        m_list->Expand(m_items[i], (m_entries[i].open & HELP_ENTRY_OPEN) ? TLE_EXPAND : TLE_COLLAPSE);
+    m_drivingList = false;
+}
+
 void CHelpWizardCtrl::ToggleCategory(size_t index)
 {
     HelpWizardEntry& e = m_entries[index];
-    if (e.open & HELP_ENTRY_OPEN) {
+    if (e.open & HELP_ENTRY_OPEN)
         e.open &= ~HELP_ENTRY_OPEN;
-        if (m_list)
-            m_list->Expand(m_items[index], TLE_COLLAPSE);
-    } else {
+    else
         OpenHelpWizardCategory(m_entries, index, (m_mode & HELPWIZARD_FLOATING) != 0);
-        if (m_list)
-            for (size_t i = 0; i < m_entries.size(); ++i)
-                m_list->Expand(m_items[i], (m_entries[i].open & HELP_ENTRY_OPEN) ? TLE_EXPAND : TLE_COLLAPSE);
+    ExpandListToEntries();
+    if (m_mode & HELPWIZARD_FLOATING)
+        FitHeightToContent(0, 0, true);
+}
+
+void CHelpWizardCtrl::OnCategoryToggled(size_t index, bool opened)
+{
+    if (m_drivingList || index >= m_entries.size())
+        return;
+    if (!opened) {
+        m_entries[index].open ^= HELP_ENTRY_OPEN;
+    } else if (m_mode & HELPWIZARD_FLOATING) {
+        OpenHelpWizardCategory(m_entries, index, true);
+        ExpandListToEntries();
+    } else {
+        m_entries[index].open |= HELP_ENTRY_OPEN;
     }
     if (m_mode & HELPWIZARD_FLOATING)
         FitHeightToContent(0, 0, true);
@@ -193,6 +243,12 @@ void CHelpWizardCtrl::PostToOwner(UINT message, WPARAM wParam, LPARAM lParam)
         ::PostMessage(m_owner, message, wParam, lParam);
 }
 
+void CHelpWizardCtrl::HideAndTell(WPARAM byUser)
+{
+    ShowWindow(SW_HIDE);
+    PostToOwner(WM_HELPWIZARD_HIDDEN, byUser);
+}
+
 void CHelpWizardCtrl::OnDeactivated()
 {
     PostToOwner(WM_HELPWIZARD_SHOW_TEXT, 0);
@@ -207,10 +263,18 @@ void CHelpWizardCtrl::OnPointerMoved(POINT screen)
     ScreenToClient(&client);
     if (client.x == m_lastPoint.x && client.y == m_lastPoint.y)
         return;
+    const HTLITEM item = m_list ? m_list->HitTest(client.x, client.y, 0) : nullptr;
     m_lastPoint = client;
-    const size_t index = m_list ? EntryOfItem(m_list->HitTest(client.x, client.y, 0)) : m_entries.size();
+    const size_t index = EntryOfItem(item);
     if (index >= m_entries.size())
         return;
+    if (item != m_hotItem) {
+        const HTLITEM before = m_hotItem;
+        m_hotItem = item;
+        for (HTLITEM changed : {before, item})
+            if (changed)
+                m_list->RedrawItem(changed);
+    }
     // A floating panel has the text beside it, where it hides nothing of the list.
     if (m_mode & HELPWIZARD_FLOATING) {
         RECT window{};
@@ -220,30 +284,110 @@ void CHelpWizardCtrl::OnPointerMoved(POINT screen)
     PostToOwner(WM_HELPWIZARD_SHOW_TEXT, reinterpret_cast<WPARAM>(&m_entries[index]), MAKELPARAM(screen.x, screen.y));
 }
 
+void CHelpWizardCtrl::ShowSelectedText()
+{
+    const HTLITEM item = m_list ? m_list->GetSelectedItem() : nullptr;
+    const size_t index = EntryOfItem(item);
+    RECT row{};
+    if (index >= m_entries.size() || !m_list->GetItemRect(item, &row, 0))
+        return;
+    m_list->ClientToScreen(&row);
+    const POINT at = (m_mode & HELPWIZARD_FLOATING) ? POINT{row.right, row.top - (row.bottom - row.top)}
+                                                    : POINT{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+    PostToOwner(WM_HELPWIZARD_SHOW_TEXT, reinterpret_cast<WPARAM>(&m_entries[index]), MAKELPARAM(at.x, at.y));
+}
+
+void CHelpWizardCtrl::OnKey(const TLCKeyInfo& key)
+{
+    if (key.key == kKeyAlt && (key.flags & (TLKI_UP | TLKI_SYSTEM)) && IsWindowVisible()) {
+        HideAndTell(1);
+        return;
+    }
+    if (key.flags != TLKI_DOWN || (key.key != VK_RETURN && key.key != VK_SPACE))
+        return;
+    const size_t index = m_list ? EntryOfItem(m_list->GetSelectedItem()) : m_entries.size();
+    if (index >= m_entries.size() || m_entries[index].id == 0)
+        return;
+    // A category is chosen by the blank only: Enter is its opening key.
+    if (m_entries[index].IsCategory() && key.key != VK_SPACE)
+        return;
+    PostToOwner(WM_HELPWIZARD_CHOOSE, reinterpret_cast<WPARAM>(&m_entries[index]));
+}
+
 BOOL CHelpWizardCtrl::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && IsWindowVisible()) {
-        ShowWindow(SW_HIDE);
-        PostToOwner(WM_HELPWIZARD_HIDDEN, 1);
-    }
+    const bool key = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
+    if (key && (msg->wParam == VK_DELETE || msg->wParam == VK_ADD || msg->wParam == VK_SUBTRACT))
+        return TRUE;
+    if (msg->message == WM_MOUSEWHEEL && (m_mode & HELPWIZARD_FLOATING))
+        return TRUE;
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && IsWindowVisible())
+        HideAndTell(1);
     return CDialog::PreTranslateMessage(msg);
+}
+
+void CHelpWizardCtrl::DrawStrokes(CDC& dc, const HelpWizardEntry& entry, const RECT& row, int captionLeft,
+                                  int captionRight) const
+{
+    const auto stroke = [&](COLORREF colour, int left, int right, int y) {
+        CPen pen(PS_SOLID, m_look.line, colour);
+        CPen* old = dc.SelectObject(&pen);
+        dc.MoveTo(left, y);
+        dc.LineTo(right, y);
+        dc.SelectObject(old);
+    };
+    if (!(m_mode & HELPWIZARD_FLOATING)) {
+        stroke(m_look.foreground, captionLeft, captionRight, row.bottom - 6);
+        return;
+    }
+    if (&entry != &m_entries.front())
+        stroke(m_look.foreground, row.left, row.right, row.top + m_look.line / 2);
+    if (!(entry.open & HELP_ENTRY_OPEN))
+        stroke(m_look.shades, row.left, row.right, row.bottom - m_look.line / 2);
 }
 
 void CHelpWizardCtrl::DrawRow(const TLCDrawInfo& info)
 {
-    CDC* dc = CDC::FromHandle(info.dc);
+    CDC* target = CDC::FromHandle(info.dc);
     const size_t index = EntryOfItem(info.item);
-    if (!dc || index >= m_entries.size())
+    if (!target || index >= m_entries.size())
         return;
     const HelpWizardEntry& e = m_entries[index];
     const bool category = e.IsCategory();
-    RECT row = info.rect;
-    dc->FillSolidRect(&row, m_look.background);
-    dc->SetBkColor(m_look.background);
-    dc->SetTextColor(category ? m_look.categoryText : m_look.topicText);
-    const std::string caption = HelpWizardCaption(e, category ? m_look.categoryIndexing : m_look.topicIndexing);
-    RECT text{row.left + (category ? 10 : 30), row.top, row.right - 5, row.bottom};
-    dc->DrawText(caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    const HelpWizardRowKind& kind = m_look.KindOf(e);
+    const HelpWizardRowState state = info.item == m_hotItem        ? HELP_ROW_HOVER
+                                     : (info.kind & TLDI_SELECTED) ? HELP_ROW_SELECTED
+                                                                   : HELP_ROW_DEFAULT;
+    const HelpWizardRowStyle& style = kind.styles[state];
+    const RECT row = info.rect;
+
+    const RECT items = ItemArea();
+    const int saved = target->SaveDC();
+    target->IntersectClipRect(&items);
+    {
+        CMemDC dc(*target, row);
+        dc.FillSolidRect(&row, style.background);
+        int captionLeft = row.left;
+        if (m_iconWidth > 0 && kind.icons) {
+            const int icon = HelpWizardIconIndex(e, state, m_look);
+            const int height = m_iconStrip.GetHeight();
+            if (icon >= 0 && icon < m_look.iconCount)
+                m_iconStrip.DrawRect(dc, row.left + kind.indent, row.top + (row.bottom - row.top - height) / 2,
+                                     m_iconWidth, height, icon * m_iconWidth, 0);
+            captionLeft = row.left + kind.indent + m_iconWidth + kind.spacer;
+        }
+        const HGDIOBJ oldFont = dc.SelectObject(m_fonts[category][state]);
+        dc.SetBkMode(OPAQUE);
+        dc.SetBkColor(style.background);
+        dc.SetTextColor(style.text);
+        const std::string caption = HelpWizardCaption(e, kind.indexing);
+        RECT text{captionLeft, row.top, row.right - kind.cutter, row.bottom};
+        dc.DrawText(caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+        dc.SelectObject(oldFont);
+        if (category)
+            DrawStrokes(dc, e, row, captionLeft, text.right);
+    }
+    target->RestoreDC(saved);
 }
 
 LRESULT CHelpWizardCtrl::OnListEvent(int type, LPARAM record)
@@ -261,10 +405,17 @@ LRESULT CHelpWizardCtrl::OnListEvent(int type, LPARAM record)
         if (m_mode & HELPWIZARD_FLOATING)
             ChooseEntry(chosen());
         return 1;
+    case TLN_ITEM_COLLAPSED:
+    case TLN_ITEM_EXPANDED: OnCategoryToggled(chosen(), type == TLN_ITEM_EXPANDED); return 1;
+    case TLN_SELECTION_CHANGED: ShowSelectedText(); return 1;
     case TLN_QUERY_CURSOR:
         if (record)
             OnPointerMoved(*reinterpret_cast<const POINT*>(record));
         return 0; // the list keeps its cursor
+    case TLN_KEY:
+        if (record)
+            OnKey(*reinterpret_cast<const TLCKeyInfo*>(record));
+        return 1;
     case TLN_ERASE_BACKGROUND:
         if (const auto* draw = reinterpret_cast<const TLCDrawInfo*>(record))
             if (CDC* dc = CDC::FromHandle(draw->dc))
@@ -306,11 +457,27 @@ LRESULT CHelpWizardCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if ((m_mode & HELPWIZARD_FLOATING) && LOWORD(wParam) == WA_INACTIVE)
             OnDeactivated();
         break;
+    case WM_SETFOCUS:
+        // Keys are the list's: it tells the panel of them.
+        if (m_list) {
+            m_list->SetFocus();
+            return 0;
+        }
+        break;
+    case WM_ACTIVATEAPP:
+        if ((m_mode & HELPWIZARD_FLOATING) && !wParam)
+            HideAndTell(0);
+        break;
+    case WM_SYSKEYUP:
+        if (m_mode & HELPWIZARD_FLOATING)
+            HideAndTell(0);
+        break;
     case WM_DESTROY:
         if (m_list) {
             DestroyZQTreeListCtrl(m_list);
             m_list = nullptr;
         }
+        DeleteFonts();
         break;
     default: break;
     }

@@ -4,9 +4,11 @@
 // was chosen, which text to show under the pointer and when it was hidden.
 #pragma once
 
+#include "mainframe/HelpWizardLook.h"
 #include "mainframe/HelpWizardOutline.h"
 
 #include "gui/composite/TreeListBase.h"
+#include "gui/core/DIB.h"
 #include "gui/composite/TreeListEvents.h"
 #include "platform/mfc/Dialog.h"
 
@@ -24,19 +26,6 @@ constexpr UINT WM_HELPWIZARD_HIDDEN = 0x49C;
 constexpr UINT WM_HELPWIZARD_LIST = 0x499;
 constexpr DWORD HELPWIZARD_FLOATING = 0x1;
 
-// The look of section Layout that the outline needs.
-struct HelpWizardLook {
-    RECT margins{0, 10, 0, 10};
-    int categoryHeight = kDefaultCategoryHeight;
-    int topicHeight = kDefaultTopicHeight;
-    bool categoryIndexing = true;
-    bool topicIndexing = false;
-    COLORREF background = RGB(228, 227, 232);
-    COLORREF categoryText = RGB(34, 45, 160);
-    COLORREF topicText = RGB(35, 51, 213);
-};
-HelpWizardLook ReadHelpWizardLook(const std::string& file);
-
 class CHelpWizardCtrl : public CDialog {
 public:
     // description: relative to the program folder.
@@ -52,7 +41,8 @@ public:
     // A topic (id not 0) is counted and posted to the owner; a category of
     // id 0 opens or closes.
     void ChooseEntry(size_t index);
-    // Escape hides the panel, as closed by the user.
+    // Escape hides the panel, as closed by the user; Delete and the keypad's
+    // plus and minus never reach the list, nor the wheel a floating panel.
     BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
@@ -60,11 +50,26 @@ protected:
 
 private:
     void BuildList();
+    // The list covers the client area (a docked one at least 50 x 150); its
+    // rows lie inside the margins.
+    RECT ListFrame() const;
+    RECT ItemArea() const;
     void LayoutList();
     LRESULT OnListEvent(int type, LPARAM record);
     void DrawRow(const TLCDrawInfo& info);
     size_t EntryOfItem(HTLITEM item) const;
     void ToggleCategory(size_t index);
+    // The list opened or closed a category itself.
+    void OnCategoryToggled(size_t index, bool opened);
+    // Drives the list's rows to the entries' open bits.
+    void ExpandListToEntries();
+    void OnKey(const TLCKeyInfo& key);
+    void ShowSelectedText();
+    void HideAndTell(WPARAM byUser);
+    void CreateFonts();
+    void DeleteFonts();
+    void LoadIconStrip();
+    void DrawStrokes(CDC& dc, const HelpWizardEntry& entry, const RECT& row, int captionLeft, int captionRight) const;
     void PostToOwner(UINT message, WPARAM wParam, LPARAM lParam = 0);
     // A floating panel goes once another window takes the activation.
     void OnDeactivated();
@@ -81,4 +86,11 @@ private:
     std::vector<HelpWizardEntry> m_entries;
     std::vector<HTLITEM> m_items;
     CZQTreeListBase* m_list = nullptr;
+    HTLITEM m_hotItem = nullptr;
+    // While the panel drives the list, the list's open and close events are
+    // its own echo.
+    bool m_drivingList = false;
+    HFONT m_fonts[2][3] = {}; // [category][state]
+    CZQ_DIB m_iconStrip;
+    int m_iconWidth = 0;
 };

@@ -109,7 +109,7 @@ TEST_F(ShippedFiles, EveryHelpTopicRunsALinkOfTheFrameInsideItsCategory)
     }
     EXPECT_EQ(categories, 4);
     EXPECT_GE(links.size(), 15u);
-    EXPECT_EQ(ReadHelpWizardLook(file).categoryHeight, 30) << "the layout section is read";
+    EXPECT_EQ(ReadHelpWizardLook(file, 0).category.height, 30) << "the layout section is read";
 }
 
 } // namespace

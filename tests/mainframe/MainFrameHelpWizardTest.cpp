@@ -80,7 +80,7 @@ TEST_F(MainFrameHelpWizard, TheShippedTopicsShowBelowTheWizardButtonUntilTheFram
     ASSERT_NE(panel, nullptr);
     ASSERT_FALSE(panel->Entries().empty());
     EXPECT_EQ(panel->Entries()[0].title, "Registrare e importare");
-    EXPECT_EQ(panel->Look().categoryHeight, 30) << "the shipped look";
+    EXPECT_EQ(panel->Look().category.height, 30) << "the shipped look";
     EXPECT_FALSE(panel->IsWindowVisible());
 
     frame->SendMessage(WM_COMMAND, kWizardButton);
