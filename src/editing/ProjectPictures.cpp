@@ -2,6 +2,7 @@
 
 #include "editing/EffectFileCommands.h"
 
+#include "pictures/DibToolkit.h"
 #include "projectfiles/TakeFiles.h"
 #include "projectfiles/Thumbnails.h"
 #include "video/ObjectGeometry.h"
@@ -9,20 +10,32 @@
 #include "video/VideoEffects.h"
 #include "video/VideoEngine.h"
 
+#include "model/Queries.h"
+#include "model/TimeFormats.h"
 #include "model/records/ModelRecords.h"
 #include "model/ExplorerServices.h"
 #include "audio/EditingServices.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr uint32_t kThumbnailFrameFlags = 0x810;
+// A fade from black is over within this; a movie still black after it is
+// shown by its first frame.
+constexpr double kBlackSearchSeconds = 10.0;
+// Codecs leave black a few steps above 0.
+constexpr uint8_t kBlackLevel = 24;
 
-// The frame's picture as a bitmap header followed by its rows.
+// The frame's picture as a bitmap header followed by its rows. The frame's
+// image size counts its headers and alpha plane too: only the picture
+// plane's rows are copied.
 std::vector<uint8_t> PackFrame(IZQVideoFrame* frame)
 {
     const BITMAPINFOHEADER* header = frame->GetFormat();
     const BYTE* bits = frame->GetBits();
-    const LONG size = frame->GetImageSize();
+    const int32_t size = header ? DibImageBytes(header) : 0;
     if (!header || !bits || size <= 0)
         return {};
     const auto* head = reinterpret_cast<const uint8_t*>(header);
@@ -51,6 +64,14 @@ std::vector<uint8_t> GetObjectStartFrame(PlayListEntry* object, SampleInfo* trac
     return picture;
 }
 
+bool IsBlackPicture(const std::vector<uint8_t>& picture)
+{
+    if (picture.size() <= sizeof(BITMAPINFOHEADER))
+        return true;
+    return std::all_of(picture.begin() + sizeof(BITMAPINFOHEADER), picture.end(),
+                       [](uint8_t value) { return value <= kBlackLevel; });
+}
+
 std::vector<uint8_t> RenderProjectThumbnail(ProjektInfo* project, double aspect)
 {
     if (!project)
@@ -58,12 +79,26 @@ std::vector<uint8_t> RenderProjectThumbnail(ProjektInfo* project, double aspect)
     const RECT box = FitRectToAspect(RECT{0, 0, PROJECT_THUMBNAIL_WIDTH, PROJECT_THUMBNAIL_HEIGHT}, aspect, FIT_INSIDE);
     VideoFrameInfo request;
     request.Set(MEDIASUBTYPE_RGB24, SIZE{box.right - box.left, box.bottom - box.top}, aspect, 0);
-    IZQVideoFrame* frame = GetArrangementVideoFrame(project, 0, &request, kThumbnailFrameFlags, nullptr);
-    if (!frame)
-        return {};
-    std::vector<uint8_t> picture = PackFrame(frame);
-    frame->Release();
-    return picture;
+    const auto render = [&](int32_t position) {
+        IZQVideoFrame* frame = GetArrangementVideoFrame(project, position, &request, kThumbnailFrameFlags, nullptr);
+        if (!frame)
+            return std::vector<uint8_t>();
+        std::vector<uint8_t> picture = PackFrame(frame);
+        frame->Release();
+        return picture;
+    };
+    std::vector<uint8_t> first = render(0);
+    const double fps = GetProjektFrameRate(project);
+    if (!IsBlackPicture(first) || fps <= 0 || project->pi_Periods <= 0)
+        return first;
+    const double step = project->pi_Periods / fps;
+    const double last = std::min<double>(GetProjektEnd(project, false), kBlackSearchSeconds * project->pi_Periods);
+    for (int frame = 1; frame * step < last; ++frame) {
+        std::vector<uint8_t> picture = render(static_cast<int32_t>(std::ceil(frame * step)));
+        if (!IsBlackPicture(picture))
+            return picture;
+    }
+    return first;
 }
 
 void InstallProjectPictures()
