@@ -160,8 +160,12 @@ BOOL CTev4App::PreTranslateMessage(MSG* msg)
     if (msg->message >= WM_KEYDOWN && msg->message <= kLastKeyMessage) {
         char className[128] = {};
         ::GetClassName(msg->hwnd, className, sizeof className);
-        if (std::strcmp(className, "MixerEdit") == 0)
-            return FALSE; // the mixer's edit fields get their keys untranslated
+        // The mixer's edit fields get their keys past the program's
+        // accelerators; a spin edit among them still steps on its keys.
+        if (std::strcmp(className, "MixerEdit") == 0) {
+            CWnd* field = CWnd::FromHandlePermanent(msg->hwnd);
+            return field && field->PreTranslateMessage(msg);
+        }
     }
     if (msg->message == WM_KEYDOWN && GetTvRecorderServices().GetRecorderWindow())
         GetTvRecorderServices().CountKeyPress();

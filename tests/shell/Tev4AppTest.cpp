@@ -25,6 +25,7 @@
 #include "diagnostics/VIPObjectsListDialog.h"
 #include "editing/PluginSlots.h"
 #include "export/ExportUtilities.h"
+#include "gui/controls/Edit.h"
 #include "gui/controls/Menu.h"
 #include "gui/dialogs/DesignerControls.h"
 #include "import/ImportFileFilters.h"
@@ -588,6 +589,30 @@ TEST_F(AppTest, KeysGoToTheTransportFirstAndMixerEditsKeepTheirs)
     EXPECT_FALSE(app.PreTranslateMessage(&mixerKey));
     // The record dialog's keys are never asked.
     EXPECT_EQ(Calls(), (std::vector<std::string>{"TransportKeys"}));
+    ::DestroyWindow(field);
+
+    // A spin edit over a mixer field steps its value on Up and Down.
+    WNDCLASS editClass{};
+    ASSERT_TRUE(::GetClassInfo(nullptr, "EDIT", &editClass));
+    editClass.lpszClassName = "MixerEdit";
+    ::UnregisterClass("MixerEdit", nullptr);
+    ASSERT_TRUE(::RegisterClass(&editClass));
+    field = ::CreateWindowEx(0, "MixerEdit", "1.0", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+    CZQ_Edit spin;
+    ASSERT_TRUE(spin.SubclassWindow(field));
+    spin.Configure(0.5f, ZQE_NO_LIMIT, ZQE_NO_LIMIT, ZQE_FLOAT_EDIT, nullptr, 0);
+    spin.SetFormatString("%.1f");
+    for (const auto& [key, text] : std::vector<std::pair<UINT, std::string>>{{VK_UP, "1.5"}, {VK_DOWN, "1.0"}}) {
+        MSG step{};
+        step.hwnd = field;
+        step.message = WM_KEYDOWN;
+        step.wParam = key;
+        EXPECT_TRUE(app.PreTranslateMessage(&step)) << key;
+        char shown[16] = {};
+        ::GetWindowText(field, shown, sizeof shown);
+        EXPECT_EQ(std::string(shown), text) << key;
+    }
+    spin.UnsubclassWindow();
     ::DestroyWindow(field);
     edit.DestroyWindow();
 }
