@@ -3,9 +3,8 @@
 // typed text becomes a new title at the object's start, made from the
 // standard title file and styled like the nearest title, with the play
 // cursor in its middle.
-#include "ArrangementBuilder.h"
-#include "LoaderFixture.h"
 #include "PlainWindowClass.h"
+#include "TitleFilesFixture.h"
 
 #include "audio/RequesterServices.h"
 #include "core/MainFrameServices.h"
@@ -37,27 +36,12 @@
 
 namespace {
 
-std::string g_answer;
-
-class QuickTitleCreation : public loader::LoaderTest {
+class QuickTitleCreation : public TitleFilesFixture {
 protected:
     void SetUp() override
     {
-        InstallEffectPageHub();
-        LoaderTest::SetUp();
-        InstallEditingServices();
-        InstallTitleServices();
+        TitleFilesFixture::SetUp();
         RegisterSkinnedControlClasses();
-        titles = dir / "titles";
-        std::filesystem::create_directories(titles);
-        ASSERT_TRUE(SetPathSettingOfKey("Paths", "TitleDirectory", (titles + "/").c_str()));
-        GetRequesterServices().AskFileName = [](UINT, UINT, const char*, char* path, int size, bool*) {
-            std::snprintf(path, size_t(size), "%s", g_answer.c_str());
-            return !g_answer.empty();
-        };
-        builder = std::make_unique<ArrangementBuilder>(3, false);
-        builder->vip->pi_Periods = 48000;
-        WriteTitleFile("title.tfx", "Modello");
         first = builder->Add(0, 0, 48000);
         object = builder->Add(0, 96000, 192000);
         Current() = builder->vip;
@@ -76,47 +60,12 @@ protected:
         DestroyWindow(parent);
         GetMainFrameServices().GetCurrentProject = nullptr;
         Current() = nullptr;
-        builder.reset();
-        GetRequesterServices().AskFileName = nullptr;
-        (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
-        RemoveTitleServices();
-        RemoveEditingServices();
-        LoaderTest::TearDown();
-        RemoveEffectPageHub();
+        TitleFilesFixture::TearDown();
     }
     static ProjektInfo*& Current()
     {
         static ProjektInfo* current = nullptr;
         return current;
-    }
-    // A title effect file with the text, saved from a title object of its
-    // own media that leaves the arrangement again.
-    void WriteTitleFile(const char* name, const std::string& text)
-    {
-        NewProjektParams params;
-        params.Init();
-        params.npp_Kind = PROJEKT_KIND_WAVE;
-        params.nsp_MediaFlags = MF_TITLE;
-        params.nsp_Bits = 16;
-        params.nsp_Length = 48000;
-        const std::string source = titles + "/look.tfx";
-        params.npp_Name = "look.tfx";
-        params.npp_Folder = titles.c_str();
-        params.npp_SampleRate = builder->vip->pi_Periods;
-        ProjektInfo* media = CreateProjekt(&params, 0);
-        ASSERT_NE(media, nullptr);
-        PlayListEntry* model = CreatePlayListEntry(__FILE__, __LINE__);
-        model->ple_PI = media;
-        model->ple_SI = FirstEntry<SampleInfo>(&media->pi_SampleInfoList);
-        LockSample(model->ple_SI);
-        model->ple_EndZeit = model->ple_TempEndZeit = model->ple_EndSample = model->ple_OrigEndSample = 48000;
-        InsertObjectSorted(model, builder->Track(0), true);
-        ASSERT_TRUE(CreateTitleData(model));
-        ASSERT_TRUE(SetTitleText(model, text.data(), static_cast<int32_t>(text.size())));
-        g_answer = titles + "/" + name;
-        ASSERT_EQ(SaveTitleEffectFile(builder->vip, model, nullptr, nullptr), 1);
-        g_answer.clear();
-        RemovePlayListEntry(builder->Track(0), model);
     }
     void OpenPage()
     {
@@ -141,8 +90,6 @@ protected:
         return static_cast<const char*>(text);
     }
 
-    std::string titles;
-    std::unique_ptr<ArrangementBuilder> builder;
     PlayListEntry* first = nullptr;
     PlayListEntry* object = nullptr;
     HWND parent = nullptr;
