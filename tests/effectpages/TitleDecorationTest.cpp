@@ -4,6 +4,7 @@
 #include "TitleFilesFixture.h"
 
 #include "editing/AddFile.h"
+#include "editing/TrackInsertion.h"
 #include "editing/WaveProjektObjects.h"
 #include "effectpages/Decorations.h"
 #include "model/ObjectMoves.h"
@@ -49,6 +50,8 @@ protected:
     void SetUp() override
     {
         TitleFilesFixture::SetUp();
+        // Room for the title's group below the title track.
+        ASSERT_NE(InsertTracks(builder->vip, INSERT_TRACKS_APPEND, 2), nullptr);
         host = builder->Add(0, kSecond, 3 * kSecond);
     }
 
@@ -100,6 +103,9 @@ TEST_F(TitleDecoration, ARealTfxMakesALinkedTitleWithItsPictureOverTheHost)
     PlayListEntry* position = FindTitlePositionMember(host, builder->vip);
     ASSERT_NE(position, nullptr);
     EXPECT_FALSE(ObjectMediaFlags(position) & MF_TITLE) << "the picture places the decoration";
+    PlayListEntry* title = members[0] == position ? members[1] : members[0];
+    EXPECT_EQ(GetTrackIndexOfObject(builder->vip, position), GetTrackIndexOfObject(builder->vip, title) + 1)
+        << "the group keeps its layout";
     for (PlayListEntry* o : members) {
         EXPECT_GT(GetTrackIndexOfObject(builder->vip, o), 0) << "below the host";
         EXPECT_GE(o->ple_StartZeit, host->ple_StartZeit);
