@@ -175,8 +175,10 @@ void CEasyFx_DecorateSubPage::CreateQuickTitle(const RECT& rect)
 {
     m_quickTitle = std::make_shared<CEasyFx_QuickTitleDialog>();
     m_quickTitle->SetExplorerTabId(EXPLORER_TAB_EFFECTS);
-    if (!m_quickTitle->CreatePage(this))
+    if (!m_quickTitle->CreatePage(this)) {
+        m_quickTitle.reset();
         return;
+    }
     m_quickTitleHolder = Enclose(m_quickTitle.get(), rect);
 }
 
