@@ -1,47 +1,15 @@
-// A real title decoration: a ".tfx" written by the program's group writer,
-// a title led group with a picture below it, inserted over a host, found,
-// measured and removed again.
+// A real title decoration, a ".tfx" written by the program's group writer,
+// inserted over a host, found, measured and removed again.
 #include "TitleFilesFixture.h"
 
-#include "editing/AddFile.h"
 #include "editing/TrackInsertion.h"
-#include "editing/WaveProjektObjects.h"
 #include "effectpages/Decorations.h"
 #include "model/ObjectMoves.h"
-#include "model/Queries.h"
 #include "model/Undo.h"
-#include "projectfiles/EffectFiles.h"
-#include "projectfiles/ProjectReader.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace {
-
-// The objects of the arrangement and of its undo copies that play the media.
-int32_t ObjectsUsing(ProjektInfo* arrangement, const SampleInfo* media)
-{
-    int32_t users = 0;
-    auto count = [&](ProjektInfo* p) {
-        for (SampleInfo* t : TracksOf(p))
-            for (PlayListEntry* o : ObjectsOf(t))
-                users += o->ple_SI == media;
-    };
-    count(arrangement);
-    for (auto* copy = FirstEntry<ProjektInfo>(&arrangement->pi_UndoPIList); copy; copy = NextEntry(copy))
-        count(copy);
-    return users;
-}
-
-// Every loaded media is held by exactly the objects that play it.
-void ExpectMediaHeldByItsObjects(ProjektInfo* arrangement)
-{
-    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p)) {
-        const SampleInfo* media = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
-        EXPECT_EQ(media ? media->si_Users : 0, ObjectsUsing(arrangement, media)) << p->pi_FileName;
-    }
-}
 
 constexpr int32_t kSecond = 48000;
 
@@ -55,37 +23,6 @@ protected:
         host = builder->Add(0, kSecond, 3 * kSecond);
     }
 
-    // A title over a picture, one second each, saved as a group led by the
-    // title; both leave the arrangement again.
-    std::string WriteTitleDecoration(const char* name)
-    {
-        const std::string png = dir / "media/logo.png";
-        const auto made = tev::test::RunCommand({"/usr/bin/python3", "-c",
-                                                 "from PIL import Image\nimport sys\n"
-                                                 "Image.new('RGB', (64, 48), (20, 90, 200)).save(sys.argv[1])\n",
-                                                 png});
-        EXPECT_EQ(made.exitCode, 0) << made.output;
-        PlayListEntry* title = AddTitleObject(1, 0, kSecond, "Buon compleanno");
-        PlayListEntry* logo = AddFileToArrangement(png.c_str(), png.c_str(), 2, 0, builder->vip,
-                                                   INSERT_OPTION_UPDATE_END, IsInsertableFileType(40), 0, 0, -1);
-        EXPECT_NE(title, nullptr);
-        EXPECT_NE(logo, nullptr);
-        if (!title || !logo)
-            return {};
-        std::strcpy(logo->ple_Name, "logo POS");
-        logo->ple_EndZeit = logo->ple_TempEndZeit = kSecond;
-        for (PlayListEntry* o : {title, logo})
-            o->ple_Flags |= PLE_SELECTED;
-        title->ple_Flags3 |= PLE3_CURRENT;
-        const std::string path = titles + "/" + name;
-        HMMIO file = mmioOpen(const_cast<char*>(path.c_str()), nullptr, MMIO_CREATE | MMIO_READWRITE);
-        EXPECT_TRUE(SaveSelectedObjectsAsFile(builder->vip, path.c_str(), file, CK_STFX, 0, nullptr));
-        mmioClose(file, 0);
-        for (PlayListEntry* o : {title, logo})
-            RemovePlayListEntry(FindTrackOfObjectInProjekt(builder->vip, o), o);
-        return path;
-    }
-
     PlayListEntry* host = nullptr;
 };
 
@@ -93,7 +30,7 @@ protected:
 
 TEST_F(TitleDecoration, ARealTfxMakesALinkedTitleWithItsPictureOverTheHost)
 {
-    const std::string file = WriteTitleDecoration("Compleanno.tfx");
+    const std::string file = WriteTitleDecoration(titles + "/Compleanno.tfx", "Buon compleanno");
     ASSERT_FALSE(file.empty());
     EXPECT_TRUE(InsertTitleDecoration(host, builder->vip, file, -1, -1, false));
     ASSERT_TRUE(HasTitleDecoration(host, builder->vip));
