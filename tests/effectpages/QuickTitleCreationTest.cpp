@@ -3,8 +3,7 @@
 // typed text becomes a new title at the object's start, made from the
 // standard title file and styled like the nearest title, with the play
 // cursor in its middle.
-#include "PlainWindowClass.h"
-#include "TitleFilesFixture.h"
+#include "TitleAreaFixture.h"
 
 #include "audio/RequesterServices.h"
 #include "core/MainFrameServices.h"
@@ -36,36 +35,21 @@
 
 namespace {
 
-class QuickTitleCreation : public TitleFilesFixture {
+class QuickTitleCreation : public TitleAreaFixture {
 protected:
     void SetUp() override
     {
-        TitleFilesFixture::SetUp();
-        RegisterSkinnedControlClasses();
+        TitleAreaFixture::SetUp();
         first = builder->Add(0, 0, 48000);
         object = builder->Add(0, 96000, 192000);
-        Current() = builder->vip;
-        GetMainFrameServices().GetCurrentProject = [] { return Current(); };
-        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                                nullptr, nullptr, nullptr);
-        area = std::make_unique<CExplorerLayoutWindowKRVT>();
-        ASSERT_TRUE(area->Create(CWnd::FromHandle(parent), RECT{0, 0, 400, 300}));
+        OpenEffectArea(400, 300);
         UseManualUserClock(1000);
     }
     void TearDown() override
     {
         UseRealUserClock();
         page.reset();
-        area.reset();
-        DestroyWindow(parent);
-        GetMainFrameServices().GetCurrentProject = nullptr;
-        Current() = nullptr;
-        TitleFilesFixture::TearDown();
-    }
-    static ProjektInfo*& Current()
-    {
-        static ProjektInfo* current = nullptr;
-        return current;
+        TitleAreaFixture::TearDown();
     }
     void OpenPage()
     {
@@ -92,8 +76,6 @@ protected:
 
     PlayListEntry* first = nullptr;
     PlayListEntry* object = nullptr;
-    HWND parent = nullptr;
-    std::unique_ptr<CExplorerLayoutWindowKRVT> area;
     std::shared_ptr<CEasyFx_QuickTitleDialog> page;
 };
 
