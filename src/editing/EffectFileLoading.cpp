@@ -219,13 +219,13 @@ bool LoadGroupMedia(HMMIO file, const MMCKINFO& list, ProjektInfo* movie, const 
     return true;
 }
 
+// Unlinks the object, gives back its media and frees it.
 void RemoveFromArrangement(ProjektInfo* movie, PlayListEntry* object)
 {
     SampleInfo* track = nullptr;
     if (FindVIPOfObjectEx(object, &track) != movie || !track)
         return;
     RemovePlayListEntry(track, object);
-    DeletePlayListEntry(object);
 }
 
 // Effects of a file given to the target: added (a clip-effect or title

@@ -17,6 +17,7 @@
 #include "model/ObjectNumbers.h"
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
+#include "model/TrackOperations.h"
 #include "views/RangeCursor.h"
 #include "ResourceIds.h"
 
@@ -29,6 +30,7 @@ namespace {
 constexpr const char* kLayoutFile = "CEasyFx_DecorateSubPage.ini";
 constexpr const char* kEasyfxIni = "Bitmaps/zqgui.4.0/mainscreen/easyfx/easyfx.ini";
 constexpr const char* kTimeLineName = "IDC_EASYFX_FUN_CONTENT_TIMELINE";
+constexpr const char* kQuickTitleName = "IDC_EASYFX_QUICK_TITLE";
 constexpr const char* kEasyfxSection = "easyfx";
 // The timeline shows the decoration's range without key-frame buttons; a
 // click on a handle leaves the play cursor where it is.
@@ -44,6 +46,13 @@ constexpr UINT IDS_OBJECT_TOO_SHORT = 5923;
 constexpr int32_t IDS_YES = 1638;
 constexpr int32_t IDS_NO = 1940;
 constexpr const char* kTooShortKey = "TEXT_DONT_SHOW_MSGBOX_EASYFX_WARNING_PLE_TOO_SHORT";
+constexpr int32_t IDS_TITLE_TRACK_TAKEN = 5753;
+constexpr int32_t IDS_DELETE_TITLE = 5754;
+constexpr int32_t IDS_KEEP_TITLE = 5755;
+// A title decoration's title goes to this track.
+constexpr int32_t TITLE_TRACK = 2;
+// The layout's own controls report this id for their holders.
+constexpr int LAYOUT_OWN_CONTROL = -666;
 
 constexpr UINT kTabIds[DECORATION_TAB_COUNT] = {IDC_EASYFX_FUN_CONTENT_TAB_1, IDC_EASYFX_FUN_CONTENT_TAB_2,
                                                 IDC_EASYFX_FUN_CONTENT_TAB_3, IDC_EASYFX_FUN_CONTENT_TAB_4,
@@ -100,8 +109,10 @@ CEasyFx_DecorateSubPage::CEasyFx_DecorateSubPage(int singleTab) : CEasyFx_Decora
 CEasyFx_DecorateSubPage::~CEasyFx_DecorateSubPage()
 {
     DetachFromMonitor();
-    if (m_timeLineHolder && m_timeLineHolder->m_hWnd)
-        m_timeLineHolder->DestroyWindow();
+    for (const auto& holder : {m_quickTitleHolder, m_timeLineHolder})
+        if (holder && holder->m_hWnd)
+            holder->DestroyWindow();
+    m_quickTitle.reset();
     m_timeLine.reset();
 }
 
@@ -128,35 +139,63 @@ bool CEasyFx_DecorateSubPage::CreatePageControls()
 void CEasyFx_DecorateSubPage::OnCreateUnknownControl(CZQ_Sender*, const std::string& name, const RECT& rect, bool,
                                                      CWnd**)
 {
-    if (name != kTimeLineName || m_timeLine)
-        return;
+    if (name == kTimeLineName && !m_timeLine)
+        CreateTimeLine(rect);
+    else if (name == kQuickTitleName && !m_quickTitle)
+        CreateQuickTitle(rect);
+}
+
+CRefCountPtr<CWndEnclosingCWnd> CEasyFx_DecorateSubPage::Enclose(CWnd* hosted, const RECT& rect)
+{
+    auto holder = std::make_shared<CWndEnclosingCWnd>();
+    if (!holder->Create(hosted, this, UINT(GetFreeControlId(m_hWnd))))
+        return nullptr;
+    holder->MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+    return holder;
+}
+
+void CEasyFx_DecorateSubPage::CreateTimeLine(const RECT& rect)
+{
     m_timeLine = std::make_shared<CTimeLineCtrl>();
     m_timeLine->SetStyle(DECORATION_TIMELINE_STYLE);
     if (!m_timeLine->Create(IDD_TIMELINE_CTRL, this)) {
         m_timeLine.reset();
         return;
     }
-    m_timeLineHolder = std::make_shared<CWndEnclosingCWnd>();
-    if (!m_timeLineHolder->Create(m_timeLine.get(), this, UINT(GetFreeControlId(m_hWnd)))) {
-        m_timeLineHolder.reset();
+    m_timeLineHolder = Enclose(m_timeLine.get(), rect);
+    if (!m_timeLineHolder)
         return;
-    }
-    m_timeLineHolder->MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
     m_timeLineHolder->ShowWindow(SW_SHOW);
     m_timeLine->AddRow(m_rangeData, 0);
+}
+
+// The quick title works with this page: it activates with the page's tab
+// and shows and hides with the page.
+void CEasyFx_DecorateSubPage::CreateQuickTitle(const RECT& rect)
+{
+    m_quickTitle = std::make_shared<CEasyFx_QuickTitleDialog>();
+    m_quickTitle->SetExplorerTabId(EXPLORER_TAB_EFFECTS);
+    if (!m_quickTitle->CreatePage(this)) {
+        m_quickTitle.reset();
+        return;
+    }
+    m_quickTitleHolder = Enclose(m_quickTitle.get(), rect);
 }
 
 void CEasyFx_DecorateSubPage::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string&,
                                                     const RECT&, bool, HWND* window, int* id,
                                                     CZQControlTemplateCacheEntry*)
 {
-    if (name != kTimeLineName || !m_timeLineHolder || !m_timeLineHolder->m_hWnd)
+    CWndEnclosingCWnd* holder = name == kTimeLineName     ? m_timeLineHolder.get()
+                                : name == kQuickTitleName ? m_quickTitleHolder.get()
+                                                          : nullptr;
+    if (!holder || !holder->m_hWnd)
         return;
     if (window)
-        *window = m_timeLineHolder->m_hWnd;
+        *window = holder->m_hWnd;
     if (id)
-        *id = -666;
-    RegisterControlName(kTimeLineName, m_timeLineHolder->GetDlgCtrlID(), nullptr, nullptr);
+        *id = LAYOUT_OWN_CONTROL;
+    RegisterControlName(name.c_str(), holder->GetDlgCtrlID(), nullptr, nullptr);
 }
 
 BOOL CEasyFx_DecorateSubPage::OnInitDialog()
@@ -334,6 +373,14 @@ BOOL CEasyFx_DecorateSubPage::OnCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
+LRESULT CEasyFx_DecorateSubPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CEasyFx_Base_VideoFx::WindowProc(message, wParam, lParam);
+    if (message == WM_SHOWWINDOW && m_quickTitleHolder && m_quickTitleHolder->m_hWnd)
+        m_quickTitleHolder->ShowWindow(wParam ? SW_SHOW : SW_HIDE);
+    return result;
+}
+
 bool CEasyFx_DecorateSubPage::OnContentCommand(UINT id, UINT code)
 {
     if (code != CLICKED && code != DOUBLE_CLICKED)
@@ -364,6 +411,9 @@ bool CEasyFx_DecorateSubPage::OnContentCommand(UINT id, UINT code)
         }
         if (!AcceptObjectLength(entry))
             return false;
+        if (IsTfxFile(entry.path))
+            if (const int answer = FreeTitleTrack(); answer != 0)
+                return answer == 1;
         Insert(entry);
     }
     UpdateControls();
@@ -379,6 +429,18 @@ bool CEasyFx_DecorateSubPage::AcceptObjectLength(const DecorationContentItem& en
         return true;
     const int32_t buttons[2] = {IDS_YES, IDS_NO};
     return GetRequesterServices().AskMessage(int32_t(IDS_OBJECT_TOO_SHORT), buttons, 2, kTooShortKey) == 0;
+}
+
+int CEasyFx_DecorateSubPage::FreeTitleTrack()
+{
+    PlayListEntry* title = m_quickTitle ? m_quickTitle->GetTitleObject() : nullptr;
+    if (!title || GetTrackIndexOfObject(m_project, title) != TITLE_TRACK)
+        return 0;
+    const int32_t buttons[2] = {IDS_DELETE_TITLE, IDS_KEEP_TITLE};
+    const int answer = GetRequesterServices().AskMessage(IDS_TITLE_TRACK_TAKEN, buttons, 2, nullptr);
+    if (answer == 0)
+        RemovePlayListEntry(FindTrackOfObjectInProjekt(m_project, title), title);
+    return answer;
 }
 
 void CEasyFx_DecorateSubPage::RemovePresentDecoration()
@@ -403,6 +465,8 @@ void CEasyFx_DecorateSubPage::Insert(const DecorationContentItem& entry)
     BindGeometry(title ? FindTitlePositionMember(m_object, m_project)
                        : FindDecorationPositionMember(m_object, m_project));
     TakeMonitor();
+    if (title && m_quickTitle)
+        m_quickTitle->UpdateControls();
 }
 
 void CEasyFx_DecorateSubPage::OnBack()
@@ -521,6 +585,13 @@ PlayListEntry* CEasyFx_DecorateSubPage::LiveEditedMember()
     if (m_editedMember && FindObjectById(m_project, m_editedMemberId) != m_editedMember)
         BindGeometry(nullptr);
     return m_editedMember;
+}
+
+void CEasyFx_DecorateSubPage::RefreshObject(bool take)
+{
+    CEasyFx_Base_VideoFx::RefreshObject(take);
+    if (m_quickTitle)
+        m_quickTitle->RefreshSubWindow(take);
 }
 
 int32_t CEasyFx_DecorateSubPage::GetPreferredCursorPos()

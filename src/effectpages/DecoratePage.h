@@ -4,11 +4,13 @@
 // click inserts the entry's decoration, the reset removes it. While the
 // object carries a decoration, the video monitor's tracker places the
 // decoration's position member and the timeline shows and drags its range.
+// A layout may embed a quick title page for the title over the object.
 // Eight kinds of the page show one tab each.
 #pragma once
 
 #include "effectpages/DecoObjectRangeData.h"
 #include "effectpages/DecorationCatalogue.h"
+#include "effectpages/QuickTitlePage.h"
 #include "effectpages/SizePos.h"
 #include "effectpages/TimeLineCtrl.h"
 #include "effectpages/VideoFxBase.h"
@@ -37,6 +39,8 @@ public:
     void OnObjectChanged(ProjektInfo* project, PlayListEntry* object) override;
     void UpdateControls() override;
     void SetActive(bool active) override;
+    // The embedded quick title takes the object too.
+    void RefreshObject(bool take) override;
     int32_t GetPreferredCursorPos() override;
     // The page edits no effect items.
     void CreateItemMap() override {}
@@ -84,6 +88,8 @@ public:
     int GetPageOffset() const { return m_pageOffset; }
     PlayListEntry* GetEditedMember() const { return m_editedMember; }
     CTimeLineCtrl* GetTimeLine() const { return m_timeLine.get(); }
+    CEasyFx_QuickTitleDialog* GetQuickTitle() const { return m_quickTitle.get(); }
+    CWndEnclosingCWnd* GetQuickTitleHolder() const { return m_quickTitleHolder.get(); }
     const DecorationCatalogue* Catalogue() const { return m_catalogue.get(); }
     CSizePos& Geometry() { return m_geometry; }
     CZQ_UniButton& TabButton(int i) { return m_tabButtons[size_t(i)]; }
@@ -94,6 +100,7 @@ protected:
     explicit CEasyFx_DecorateSubPage(int singleTab);
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     // The settings file of the catalogue and the icons.
@@ -107,6 +114,14 @@ private:
     void SetButtonIcon(CZQ_UniButton& button, const DecorationContentItem& entry);
     // False when the user keeps the object as it is.
     bool AcceptObjectLength(const DecorationContentItem& entry) const;
+    // A title decoration needs the title track: the quick title's title
+    // there goes when the user agrees. The requester's answer: 0 the track
+    // is free, 1 the user keeps the title, any other none given.
+    int FreeTitleTrack();
+    // The control's holder: a child of the page at the layout's rectangle.
+    CRefCountPtr<CWndEnclosingCWnd> Enclose(CWnd* hosted, const RECT& rect);
+    void CreateTimeLine(const RECT& rect);
+    void CreateQuickTitle(const RECT& rect);
     void RemovePresentDecoration();
     void Insert(const DecorationContentItem& entry);
     void BindGeometry(PlayListEntry* member);
@@ -126,6 +141,8 @@ private:
     CZQ_UniButton m_nextButton;
     CRefCountPtr<CTimeLineCtrl> m_timeLine;
     CRefCountPtr<CWndEnclosingCWnd> m_timeLineHolder;
+    CRefCountPtr<CEasyFx_QuickTitleDialog> m_quickTitle;
+    CRefCountPtr<CWndEnclosingCWnd> m_quickTitleHolder;
     int m_currentTab = 0;
     int m_pageOffset = 0;
     DecorationContentItem m_selection;

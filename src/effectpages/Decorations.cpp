@@ -79,9 +79,10 @@ bool InsertionAccepted(const PlayListEntry* host, const std::string& file, int32
            std::filesystem::is_regular_file(file, error);
 }
 
+// Not while the user hides the object handles: the cursor stays put then.
 void MovePlayCursorTo(ProjektInfo* arrangement, int32_t middle)
 {
-    if (middle >= 0 && GetViewServices().SetPlayCursorPos)
+    if (middle >= 0 && !AreObjectHandlesHidden() && GetViewServices().SetPlayCursorPos)
         GetViewServices().SetPlayCursorPos(arrangement, middle, -1, 0);
 }
 

@@ -18,6 +18,7 @@
 #include "views/ArrangementRedraw.h"
 #include "views/DrawingDriver.h"
 #include "views/RangeCursor.h"
+#include "views/ViewKeys.h"
 
 #include <cstring>
 
@@ -269,6 +270,13 @@ bool CNonModalObjectDialog::AnswerToolTip(LPARAM lParam)
     m_toolTipBuffer[TOOLTIP_MAX_LENGTH] = '\0';
     info->lpszText = m_toolTipBuffer;
     return true;
+}
+
+BOOL CNonModalObjectDialog::PreTranslateMessage(MSG* msg)
+{
+    if (PreTranslateEditKeys(this, msg, nullptr, true))
+        return TRUE;
+    return CZQPako_BeautyDialog::PreTranslateMessage(msg);
 }
 
 LRESULT CNonModalObjectDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

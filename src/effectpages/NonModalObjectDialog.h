@@ -80,6 +80,10 @@ public:
     void ProjectWindowActivated(ProjektInfo* project) override;
     void ProjectRestoredFromUndo(ProjektInfo* project) override;
 
+    // The arrangement's keys and the frames' shortcuts work while the page
+    // has the focus; an edit keeps the keys it types and moves with.
+    BOOL PreTranslateMessage(MSG* msg) override;
+
 protected:
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -250,7 +250,9 @@ TEST_F(EffectFileLoadingTest, AGroupFileIsInsertedAroundTheTarget)
     ArrangementBuilder movie(5);
     movie.vip->pi_Periods = second;
     PlayListEntry* target = MediaObject(movie, picture, 0, 0, 10 * second);
+    const int32_t users = target->ple_SI->si_Users;
     ASSERT_EQ(LoadEffectFileLocked(target, path.c_str(), false), 1);
+    EXPECT_EQ(target->ple_SI->si_Users, users + 3) << "three objects came; the leader left once";
     EXPECT_EQ(GetTrackIndexOfObject(movie.vip, target), 0);
     EXPECT_EQ(target->ple_ObjectGroupLeader, 1);
     EXPECT_NE(target->ple_ObjectGroupId, 0);

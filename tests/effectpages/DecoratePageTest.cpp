@@ -12,6 +12,7 @@
 #include "audio/RequesterServices.h"
 #include "effectpages/DecoratePage.h"
 #include "effectpages/Decorations.h"
+#include "editing/TrackInsertion.h"
 #include "gui/core/DIB.h"
 #include "model/EffectValues.h"
 #include "model/Undo.h"
@@ -361,6 +362,69 @@ TEST_F(DecoratePageTest, TheLayoutsTimelineShowsTheDecorationsRange)
     ASSERT_NE(timeline->GetRangeObject(), nullptr);
     EXPECT_EQ(timeline->GetRangeObject()->GetStart(), 48000);
     EXPECT_TRUE(::IsWindowVisible(::GetParent(timeline->m_hWnd)));
+}
+
+TEST_F(DecoratePageTest, TheLayoutsQuickTitleShowsWithThePageAndTakesItsObject)
+{
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    CEasyFx_QuickTitleDialog* quick = page->GetQuickTitle();
+    ASSERT_NE(quick, nullptr);
+    CWndEnclosingCWnd* holder = page->GetQuickTitleHolder();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(quick->GetExplorerTabId(), EXPLORER_TAB_EFFECTS) << "it activates with the page";
+    EXPECT_EQ(::GetParent(quick->m_hWnd), holder->m_hWnd);
+    EXPECT_EQ(::GetParent(holder->m_hWnd), page->m_hWnd);
+    auto shown = [&] { return (::GetWindowLong(holder->m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0; };
+    page->ShowWindow(SW_HIDE);
+    EXPECT_FALSE(shown());
+    page->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(shown());
+
+    // A refresh of the page reaches the quick title without any event.
+    PlayListEntry* later = builder->Add(0, 96000, 144000);
+    Select(later);
+    page->RefreshObject(true);
+    EXPECT_EQ(page->GetPageObject(), later);
+    EXPECT_EQ(quick->GetPageObject(), later);
+    page->RefreshObject(false);
+    EXPECT_EQ(quick->GetPageObject(), nullptr);
+
+    page->ShowWindow(SW_HIDE);
+    EXPECT_FALSE(shown());
+}
+
+TEST_F(DecoratePageTest, ATitleDecorationAsksBeforeTakingTheTitleTrack)
+{
+    ASSERT_NE(InsertTracks(builder->vip, INSERT_TRACKS_APPEND, 1), nullptr);
+    Write("Fun/Wave.tfx", "");
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->GetQuickTitle(), nullptr);
+    page->RefreshObject(true);
+    // No title over the object: nothing to ask.
+    Click(page, "Wave.tfx");
+    EXPECT_TRUE(g_questions.empty());
+
+    PlayListEntry* title = builder->Add(2, 48000, 72000, MF_TITLE);
+    ASSERT_EQ(page->GetQuickTitle()->GetTitleObject(), title);
+    struct Answer {
+        int button;
+        bool handled, titleStays;
+    };
+    for (const Answer& a : {Answer{1, true, true}, Answer{-1, false, true}, Answer{0, true, false}}) {
+        g_questions.clear();
+        g_answer = a.button;
+        EXPECT_EQ(Click(page, "Wave.tfx"), a.handled) << a.button;
+        EXPECT_EQ(g_questions, std::vector<int32_t>{5753}) << a.button;
+        EXPECT_EQ(FirstEntry<PlayListEntry>(&builder->Track(2)->si_PlayListEntryList) == title, a.titleStays)
+            << a.button;
+    }
+    // A title on another track is no obstacle.
+    builder->Add(1, 48000, 72000, MF_TITLE);
+    g_questions.clear();
+    Click(page, "Wave.tfx");
+    EXPECT_TRUE(g_questions.empty());
 }
 
 TEST_F(DecoratePageTest, AContentButtonShowsItsEntrysIconPicture)

@@ -8,6 +8,8 @@
 #include "model/EffectValues.h"
 #include "model/ModelDump.h"
 #include "model/ObjectMoves.h"
+#include "core/SettingsServices.h"
+#include "listeners/ViewServices.h"
 
 #include <gtest/gtest.h>
 
@@ -192,4 +194,28 @@ TEST_F(Decorations, ARealCfxInsertsItsObjectsLinkedToTheHostOverItsVisiblePart)
     EXPECT_DOUBLE_EQ(GetDecorationRelativeStart(host, builder->vip), 0.25);
     EXPECT_DOUBLE_EQ(GetDecorationRelativeEnd(host, builder->vip), 0.75);
     RemoveDecoration(host, builder->vip, false);
+}
+
+TEST_F(Decorations, TheInsertionMovesThePlayCursorToThePositionMemberUnlessHandlesAreHidden)
+{
+    files = std::make_unique<DecorationFiles>(temp.Path());
+    const std::string file = files->WriteCfx(temp.Path() / "Logo.cfx");
+    static std::vector<int32_t> moves;
+    GetViewServices().SetPlayCursorPos = [](ProjektInfo*, int32_t position, int32_t, uint32_t) {
+        moves.push_back(position);
+    };
+    for (const uint32_t options : {0u, 1u << 24}) {
+        static uint32_t programOptions;
+        programOptions = options;
+        GetSettingsServices().GetProgramOptionFlags = [] { return programOptions; };
+        moves.clear();
+        InsertDecoration(host, builder->vip, file, -1, -1, false);
+        ASSERT_TRUE(HasDecoration(host, builder->vip));
+        EXPECT_EQ(moves, options ? std::vector<int32_t>{}
+                                 : std::vector<int32_t>{GetDecorationPositionMiddle(host, builder->vip)})
+            << options;
+        RemoveDecoration(host, builder->vip, false);
+    }
+    GetSettingsServices().GetProgramOptionFlags = nullptr;
+    GetViewServices().SetPlayCursorPos = nullptr;
 }

@@ -4,38 +4,12 @@
 #pragma once
 
 #include "EffectAreaFixture.h"
+#include "RecordingMonitor.h"
 
-#include "gui/core/TrackerOwnerListener.h"
 #include "video/ObjectGeometry.h"
 #include "views/RangeCursor.h"
 
 #include <vector>
-
-// A monitor whose picture is 320 x 180 at its top-left: half the frame.
-class RecordingMonitor : public CTrackerOwnerListenerAccu {
-public:
-    void SetTrackerQuad(const TrackerQuad& quad, bool) override { shown.push_back(quad); }
-    int SetTrackerMode(int m) override
-    {
-        const int previous = mode;
-        mode = m;
-        return previous;
-    }
-    bool GetTrackerMonitorRect(RECT* rect) override
-    {
-        *rect = RECT{0, 0, 320, 180};
-        return true;
-    }
-    bool GetTrackerQuad(TrackerQuad* quad) override
-    {
-        if (shown.empty())
-            return false;
-        *quad = shown.back();
-        return true;
-    }
-    std::vector<TrackerQuad> shown;
-    int mode = 7;
-};
 
 template <class Page>
 class GeometryPageFixture : public EffectAreaFixture {

@@ -7,6 +7,7 @@
 #include "core/SettingsServices.h"
 #include "effectpages/PrevNextRow.h"
 #include "listeners/ProgramNotify.h"
+#include "platform/mfc/Frame.h"
 #include "platform/user/Menu.h"
 #include "platform/user/Timer.h"
 #include "video/SettingsDialogServices.h"
@@ -35,6 +36,19 @@ public:
     int32_t Redraw() override { return ++redrawn; }
     std::vector<bool> applied;
     int confirmed = 0, redrawn = 0;
+};
+
+// A main window whose shortcuts take F5; it records every key it is shown.
+class ShortcutFrame : public CFrameWnd {
+public:
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message != WM_KEYDOWN)
+            return FALSE;
+        keys.push_back(msg->wParam);
+        return msg->wParam == VK_F5;
+    }
+    std::vector<WPARAM> keys;
 };
 
 class PrevNextRowTest : public EffectAreaFixture {
@@ -220,6 +234,27 @@ TEST_F(PrevNextRowTest, TheEffectsMenuOffersTheDocumentsEffectCommands)
     SetTimer(nullptr, 0, 10, ReadOpenMenu);
     Click(IDC_EASYFX_ROW_EFFECTS_MENU);
     EXPECT_EQ(MenuCommands(), (std::vector<UINT>{36783, 36784, 34310, 0, 36861, 36876}));
+}
+
+TEST_F(PrevNextRowTest, TheFramesShortcutsWorkWhileTheRowHasTheFocusAndAnEditKeepsItsKeys)
+{
+    auto* frame = new ShortcutFrame;
+    ASSERT_TRUE(frame->LoadFrame(0));
+    area->SetParent(frame);
+    auto key = [&](UINT id, WPARAM vk) {
+        MSG msg{row->GetDlgItem(static_cast<int>(id))->m_hWnd, WM_KEYDOWN, vk, 1, 0, {}};
+        return row->PreTranslateMessage(&msg);
+    };
+    EXPECT_TRUE(key(IDC_EASYFX_ROW_NEXT, VK_F5)) << "the frame's shortcut";
+    key(IDC_EASYFX_ROW_NEXT, VK_LEFT);
+    EXPECT_EQ(frame->keys, (std::vector<WPARAM>{VK_F5, VK_LEFT}));
+    // The length edit moves its own caret; other keys still reach the frame.
+    frame->keys.clear();
+    key(IDC_EASYFX_ROW_LENGTH, VK_LEFT);
+    EXPECT_TRUE(key(IDC_EASYFX_ROW_LENGTH, VK_F5));
+    EXPECT_EQ(frame->keys, std::vector<WPARAM>{VK_F5});
+    area->SetParent(CWnd::FromHandle(parent));
+    frame->DestroyWindow();
 }
 
 TEST_F(PrevNextRowTest, ToolTipsAreTheStringsOfTheControlIds)

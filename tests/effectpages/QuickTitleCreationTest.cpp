@@ -3,9 +3,7 @@
 // typed text becomes a new title at the object's start, made from the
 // standard title file and styled like the nearest title, with the play
 // cursor in its middle.
-#include "ArrangementBuilder.h"
-#include "LoaderFixture.h"
-#include "PlainWindowClass.h"
+#include "TitleAreaFixture.h"
 
 #include "audio/RequesterServices.h"
 #include "core/MainFrameServices.h"
@@ -37,86 +35,21 @@
 
 namespace {
 
-std::string g_answer;
-
-class QuickTitleCreation : public loader::LoaderTest {
+class QuickTitleCreation : public TitleAreaFixture {
 protected:
     void SetUp() override
     {
-        InstallEffectPageHub();
-        LoaderTest::SetUp();
-        InstallEditingServices();
-        InstallTitleServices();
-        RegisterSkinnedControlClasses();
-        titles = dir / "titles";
-        std::filesystem::create_directories(titles);
-        ASSERT_TRUE(SetPathSettingOfKey("Paths", "TitleDirectory", (titles + "/").c_str()));
-        GetRequesterServices().AskFileName = [](UINT, UINT, const char*, char* path, int size, bool*) {
-            std::snprintf(path, size_t(size), "%s", g_answer.c_str());
-            return !g_answer.empty();
-        };
-        builder = std::make_unique<ArrangementBuilder>(3, false);
-        builder->vip->pi_Periods = 48000;
-        WriteTitleFile("title.tfx", "Modello");
+        TitleAreaFixture::SetUp();
         first = builder->Add(0, 0, 48000);
         object = builder->Add(0, 96000, 192000);
-        Current() = builder->vip;
-        GetMainFrameServices().GetCurrentProject = [] { return Current(); };
-        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                                nullptr, nullptr, nullptr);
-        area = std::make_unique<CExplorerLayoutWindowKRVT>();
-        ASSERT_TRUE(area->Create(CWnd::FromHandle(parent), RECT{0, 0, 400, 300}));
+        OpenEffectArea(400, 300);
         UseManualUserClock(1000);
     }
     void TearDown() override
     {
         UseRealUserClock();
         page.reset();
-        area.reset();
-        DestroyWindow(parent);
-        GetMainFrameServices().GetCurrentProject = nullptr;
-        Current() = nullptr;
-        builder.reset();
-        GetRequesterServices().AskFileName = nullptr;
-        (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
-        RemoveTitleServices();
-        RemoveEditingServices();
-        LoaderTest::TearDown();
-        RemoveEffectPageHub();
-    }
-    static ProjektInfo*& Current()
-    {
-        static ProjektInfo* current = nullptr;
-        return current;
-    }
-    // A title effect file with the text, saved from a title object of its
-    // own media that leaves the arrangement again.
-    void WriteTitleFile(const char* name, const std::string& text)
-    {
-        NewProjektParams params;
-        params.Init();
-        params.npp_Kind = PROJEKT_KIND_WAVE;
-        params.nsp_MediaFlags = MF_TITLE;
-        params.nsp_Bits = 16;
-        params.nsp_Length = 48000;
-        const std::string source = titles + "/look.tfx";
-        params.npp_Name = "look.tfx";
-        params.npp_Folder = titles.c_str();
-        params.npp_SampleRate = builder->vip->pi_Periods;
-        ProjektInfo* media = CreateProjekt(&params, 0);
-        ASSERT_NE(media, nullptr);
-        PlayListEntry* model = CreatePlayListEntry(__FILE__, __LINE__);
-        model->ple_PI = media;
-        model->ple_SI = FirstEntry<SampleInfo>(&media->pi_SampleInfoList);
-        LockSample(model->ple_SI);
-        model->ple_EndZeit = model->ple_TempEndZeit = model->ple_EndSample = model->ple_OrigEndSample = 48000;
-        InsertObjectSorted(model, builder->Track(0), true);
-        ASSERT_TRUE(CreateTitleData(model));
-        ASSERT_TRUE(SetTitleText(model, text.data(), static_cast<int32_t>(text.size())));
-        g_answer = titles + "/" + name;
-        ASSERT_EQ(SaveTitleEffectFile(builder->vip, model, nullptr, nullptr), 1);
-        g_answer.clear();
-        RemovePlayListEntry(builder->Track(0), model);
+        TitleAreaFixture::TearDown();
     }
     void OpenPage()
     {
@@ -141,12 +74,8 @@ protected:
         return static_cast<const char*>(text);
     }
 
-    std::string titles;
-    std::unique_ptr<ArrangementBuilder> builder;
     PlayListEntry* first = nullptr;
     PlayListEntry* object = nullptr;
-    HWND parent = nullptr;
-    std::unique_ptr<CExplorerLayoutWindowKRVT> area;
     std::shared_ptr<CEasyFx_QuickTitleDialog> page;
 };
 

@@ -9,6 +9,8 @@
 #include "effectpages/RotationPage.h"
 #include "model/EffectValues.h"
 #include "model/Projekt.h"
+#include "model/Queries.h"
+#include "model/Undo.h"
 #include "video/Quadrangles.h"
 #include "ResourceIds.h"
 
@@ -267,6 +269,8 @@ public:
     }
     ~SavableMedia()
     {
+        // The undo copies taken meanwhile play this media: they go first.
+        FreeUndoProjekte(FindVIPOfObject(m_object));
         m_object->ple_PI = m_media;
         m_object->ple_SI = m_sample;
         DeleteProjekt(m_own);

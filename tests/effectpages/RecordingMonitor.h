@@ -1,0 +1,33 @@
+// The video monitor's preview as a tracker owner that records what it is
+// shown and keeps its tracker mode.
+#pragma once
+
+#include "gui/core/TrackerOwnerListener.h"
+
+#include <vector>
+
+// A monitor whose picture is 320 x 180 at its top-left: half the frame.
+class RecordingMonitor : public CTrackerOwnerListenerAccu {
+public:
+    void SetTrackerQuad(const TrackerQuad& quad, bool) override { shown.push_back(quad); }
+    int SetTrackerMode(int m) override
+    {
+        const int previous = mode;
+        mode = m;
+        return previous;
+    }
+    bool GetTrackerMonitorRect(RECT* rect) override
+    {
+        *rect = RECT{0, 0, 320, 180};
+        return true;
+    }
+    bool GetTrackerQuad(TrackerQuad* quad) override
+    {
+        if (shown.empty())
+            return false;
+        *quad = shown.back();
+        return true;
+    }
+    std::vector<TrackerQuad> shown;
+    int mode = 7;
+};
