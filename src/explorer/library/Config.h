@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,10 @@ private:
     unsigned int m_watchTimerId = 0;
     std::unique_ptr<CMountWatch> m_mountWatch;
     std::unique_ptr<CZQExplorerScannerFactory> m_scannerFactory;
+    // While a tick refreshes the lists, what the watches saw change.
+    const FolderChanges* m_diskChanges = nullptr;
+    // Lists whose refresh the throttle skipped: they missed changes.
+    std::set<CZQExplorerZqtlcFileList*> m_listsBehind;
     CZQHighPerformanceTimer m_refreshTimer;
     double m_lastRefreshTime = 0.0;
     CFileNameCollation m_collation;

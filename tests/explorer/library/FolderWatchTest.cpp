@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,132 @@ TEST_F(Watching, AListFollowsNamesMadeRenamedAndRemovedAndKeepsTheRest)
     config.SuspendFolderWatch(false);
     Tick();
     EXPECT_EQ(Names(), (std::vector<std::string>{"A.avi", "keep.avi", "made", "sub"}));
+}
+
+// What a list shows, in its order: path, name, size, date and kind of each item.
+std::vector<std::string> Shown(CZQExplorerZqtlcFileList& list)
+{
+    std::vector<std::string> rows;
+    for (CZQ_ZQTLCViewItem* i = list.GetItemAt(0); i; i = list.GetNextSibling(i)) {
+        CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(i);
+        rows.push_back(std::string(entry->GetFullPath()) + "|" + entry->GetColumnText(4).GetString() + "|" +
+                       entry->GetColumnText(5).GetString() + "|" + entry->GetColumnText(6).GetString() + "|" +
+                       std::to_string(entry->m_kind));
+    }
+    return rows;
+}
+
+TEST_F(Watching, ARefreshShowsWhatAFreshFillShows)
+{
+    // Sorted by name, and by date, where the touched file moves to the end.
+    for (const int sortKey : {4, 6}) {
+        SCOPED_TRACE(sortKey);
+        TempDir scratch;
+        folder = scratch.Path().string();
+        // Times hours apart: a sort by date keeps the listing's order among equal ones.
+        auto hoursAgo = [&](const char* name, int hours) {
+            fs::last_write_time(scratch / name, fs::file_time_type::clock::now() - std::chrono::hours(hours));
+        };
+        int hours = 0;
+        for (const char* name : {"a.avi", "keep.avi", "touched.avi", "replaced.avi", "gone.avi"}) {
+            Touch(scratch / name);
+            hoursAgo(name, ++hours);
+        }
+        std::ofstream(scratch / "other.avi") << "three";
+        hoursAgo("other.avi", ++hours);
+        fs::create_directory(scratch / "sub");
+        list.Navigate(("fs::" + folder + "/").c_str());
+        list.SortBy(sortKey, false);
+        CZQ_ZQTLCViewItem* keep = list.FindItemByPath((folder + "/keep.avi").c_str());
+        CZQ_ZQTLCViewItem* touched = list.FindItemByPath((folder + "/touched.avi").c_str());
+        list.SelectItem(keep, true, false);
+        list.SelectItem(touched, true, true);
+        std::string path = "fs::" + folder;
+        ASSERT_TRUE(config.WatchFolder(&path, false));
+
+        Touch(scratch / "b-made.avi");
+        hoursAgo("b-made.avi", ++hours);
+        fs::remove(scratch / "gone.avi");
+        fs::rename(scratch / "a.avi", scratch / "A.avi");
+        fs::rename(scratch / "other.avi", scratch / "replaced.avi");
+        std::ofstream(scratch / "touched.avi", std::ios::app) << "longer";
+        hoursAgo("touched.avi", 0);
+        Tick();
+
+        CountingConfig freshConfig;
+        CZQExplorerZqtlcFileList fresh{&freshConfig};
+        ASSERT_TRUE(fresh.Create(RECT{0, 0, 280, 180}, parent.get(), 102));
+        ASSERT_TRUE(fresh.Fill(("fs::" + folder + "/").c_str(), nullptr));
+        fresh.SortBy(sortKey, false);
+        const std::vector<std::string> expected = Shown(fresh);
+        fresh.DeleteAllItems();
+        fresh.DestroyWindow();
+        EXPECT_EQ(Shown(list), expected);
+        EXPECT_EQ(expected.size(), 6u);
+        EXPECT_EQ(list.FindItemByPath((folder + "/keep.avi").c_str()), keep) << "an unchanged item stays";
+        EXPECT_EQ(list.FindItemByPath((folder + "/touched.avi").c_str()), touched) << "so does a touched one";
+        std::vector<CString> selected;
+        EXPECT_EQ(list.GetSelectedPaths(selected), 2);
+        config.StopWatchingFolders();
+    }
+}
+
+TEST_F(Watching, OnlyTheNamesTheWatchSawChangeAreReadAgain)
+{
+    list.Navigate(("fs::" + folder + "/").c_str());
+    auto sizeOf = [&](const char* name) {
+        return CZQExplorerZqtlcFileList::GetItemFileEntry(list.FindItemByPath((folder + name).c_str()))->GetFileSize();
+    };
+    std::ofstream(dir / "keep.avi") << "grown";
+    std::ofstream(dir / "a.avi") << "grown too";
+    FolderChanges changes;
+    changes.folders = {folder};
+    changes.paths = {folder + "/a.avi"};
+    list.RefreshFolder(nullptr, ("fs::" + folder + "/").c_str(), &changes);
+    EXPECT_EQ(sizeOf("/keep.avi"), 1u) << "a name the changes leave out is not read";
+    EXPECT_EQ(sizeOf("/a.avi"), 9u);
+    // Outside the watched folders, or after an overflow, every name is read.
+    changes.folders = {folder + "/sub"};
+    list.RefreshFolder(nullptr, ("fs::" + folder + "/").c_str(), &changes);
+    EXPECT_EQ(sizeOf("/keep.avi"), 5u);
+    std::ofstream(dir / "keep.avi") << "grown again";
+    changes.folders = {folder};
+    changes.overflowed = true;
+    list.RefreshFolder(nullptr, ("fs::" + folder + "/").c_str(), &changes);
+    EXPECT_EQ(sizeOf("/keep.avi"), 11u);
+    std::ofstream(dir / "keep.avi") << "no changes at all";
+    list.RefreshFolder(nullptr, ("fs::" + folder + "/").c_str());
+    EXPECT_EQ(sizeOf("/keep.avi"), 17u);
+}
+
+TEST(FolderWatch, ChangesNameWhatWasMadeRemovedRenamedWrittenAndTouched)
+{
+    TempDir dir;
+    const std::string folder = dir.Path().string();
+    Touch(dir / "old");
+    Touch(dir / "touched");
+    Touch(dir / "written");
+    fs::create_directory(dir / "sub");
+    CFolderWatch watch;
+    ASSERT_TRUE(watch.Open(folder + "/"));
+    FolderChanges changes;
+    EXPECT_FALSE(watch.TakeChange(&changes));
+    EXPECT_EQ(changes.folders, (std::set<std::string>{folder, folder + "/sub"}));
+
+    fs::rename(dir / "old", dir / "new");
+    fs::last_write_time(dir / "touched", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    std::ofstream(dir / "written", std::ios::app) << "more";
+    Touch(dir / "sub/inner");
+    ASSERT_TRUE(watch.TakeChange(&changes));
+    for (const char* name : {"/old", "/new", "/touched", "/written", "/sub/inner"})
+        EXPECT_TRUE(changes.paths.contains(folder + name)) << name;
+    EXPECT_FALSE(changes.MayHaveChanged(folder + "/sub"));
+    EXPECT_TRUE(changes.MayHaveChanged(folder + "/new"));
+    EXPECT_TRUE(changes.MayHaveChanged("/elsewhere/file")) << "outside the watched folders";
+    FolderChanges lost;
+    lost.overflowed = true;
+    changes.Merge(lost);
+    EXPECT_TRUE(changes.MayHaveChanged(folder + "/sub"));
 }
 
 TEST(FolderWatch, FoldersMadeAfterTheStartAreWatchedAndLinksAreNotFollowed)
