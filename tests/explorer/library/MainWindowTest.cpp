@@ -10,11 +10,14 @@
 #include "gui/composite/TreeListView.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "TestSupport.h"
+#include "gui/composite/TreeListCtrl.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/user/ToolTips.h"
 #include "WindowScreenshot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -171,6 +174,68 @@ TEST_F(MainWindow, AFolderShowsInTheTreeAndInEveryLook)
     list->SetViewMode(DetailsMode);
     PumpWindowMessages();
     SaveWindowScreenshot(config.GetMainWindow()->GetSafeHwnd(), "explorer-window");
+}
+
+// How many pixels of an item's row on the screen are of a kind.
+template <class Kind>
+int RowPixels(CZQExplorerZqtlcFileList* list, CZQ_ZQTLCViewItem* item, Kind&& kind)
+{
+    CZQTreeListBaseV1_16* control = list->GetView()->GetControl();
+    // The item's rectangle is kept in the coordinates of the items' area.
+    RECT row{}, area{};
+    control->GetItemRect(item->m_handle, &row, 0);
+    control->GetArea(TLA_ITEMS, &area);
+    OffsetRect(&row, area.left, area.top);
+    row.left = std::max(row.left, area.left);
+    row.right = std::min(row.right, area.right);
+    control->ClientToScreen(reinterpret_cast<POINT*>(&row));
+    control->ClientToScreen(reinterpret_cast<POINT*>(&row) + 1);
+    const ScreenImage& screen = ComposeScreen();
+    int count = 0;
+    for (int y = row.top; y < row.bottom; ++y)
+        for (int x = row.left; x < row.right; ++x)
+            count += kind(screen.ColorAt(x, y)) ? 1 : 0;
+    return count;
+}
+
+TEST_F(MainWindow, TheOpenedFolderAndTheChosenFileAreDrawnChosenInTheirLists)
+{
+    TempDir stick;
+    fs::create_directories(stick / "Video/Summer");
+    std::ofstream(stick / "Video/clip.avi") << "x";
+    std::ofstream(stick / "Video/song.mp3") << "x";
+    SetDriveMap("");
+    SetDriveRoot('E', stick.Path().c_str(), DRIVE_REMOVABLE);
+    ExplorerConfig config;
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
+    CZQExplorerZqtlcFileList* list = config.GetFileListAt(0);
+    CZQExplorerZqtlcFileList* tree = config.GetFileListAt(1);
+    tree->SetViewMode(TreeMode);
+    config.LinkGroups()[0].lists = {tree, list};
+    const std::string folder = stick.Path().string() + "/Video";
+    tree->Navigate(("fs::" + folder + "/").c_str());
+    list->SetViewMode(DetailsMode);
+    CZQ_ZQTLCViewItem* clip = list->FindItemByPath((folder + "/clip.avi").c_str());
+    CZQ_ZQTLCViewItem* song = list->FindItemByPath((folder + "/song.mp3").c_str());
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(song, nullptr);
+    list->SelectItem(clip, true, false);
+    PumpWindowMessages();
+    SaveWindowScreenshot(config.GetMainWindow()->GetSafeHwnd(), "explorer-chosen");
+
+    // The template's colours: the chosen rows in the selection blue (pale
+    // without the focus), dark text on white elsewhere.
+    auto chosen = [](COLORREF c) { return c == RGB(0, 120, 215) || c == RGB(204, 218, 236); };
+    auto dark = [](COLORREF c) { return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100; };
+    auto white = [](COLORREF c) { return c == RGB(255, 255, 255); };
+    CZQ_ZQTLCViewItem* video = tree->GetFirstSelectedItem();
+    ASSERT_EQ(video, tree->FindItemByPath(folder.c_str()));
+    EXPECT_GT(RowPixels(tree, video, chosen), 200);
+    EXPECT_GT(RowPixels(list, clip, chosen), 1000);
+    EXPECT_EQ(RowPixels(list, song, chosen), 0);
+    EXPECT_GT(RowPixels(list, song, dark), 20);
+    EXPECT_GT(RowPixels(list, song, white), 2000);
+    SetDriveMap("");
 }
 
 TEST_F(MainWindow, AFailedSetUpFailsTheWindow)
