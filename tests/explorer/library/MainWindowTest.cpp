@@ -152,30 +152,6 @@ TEST_F(MainWindow, TheLayoutMakesTheFileListsAndAttachesTheButtons)
     EXPECT_EQ(config.ups, 1);
 }
 
-TEST_F(MainWindow, AFolderShowsInTheTreeAndInEveryLook)
-{
-    TempDir dir;
-    fs::create_directories(dir / "Video/Summer");
-    std::ofstream(dir / "Video/clip.avi") << "x";
-    ExplorerConfig config;
-    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
-    CZQExplorerZqtlcFileList* list = config.GetFileListAt(0);
-    CZQExplorerZqtlcFileList* tree = config.GetFileListAt(1);
-    tree->SetViewMode(TreeMode);
-    config.LinkGroups()[0].lists = {tree, list};
-    const std::string video = "fs::" + dir.Path().string() + "/Video/";
-    tree->Navigate(video.c_str());
-    EXPECT_EQ(tree->GetFirstSelectedItem(), tree->FindItemByPath((dir.Path().string() + "/Video").c_str()));
-    EXPECT_EQ(list->GetCurrentPath(), video.c_str());
-    for (int mode : {ListMode, DetailsMode, IconsMode}) {
-        list->SetViewMode(mode);
-        EXPECT_EQ(list->GetCount(), 2) << mode;
-    }
-    list->SetViewMode(DetailsMode);
-    PumpWindowMessages();
-    SaveWindowScreenshot(config.GetMainWindow()->GetSafeHwnd(), "explorer-window");
-}
-
 // How many pixels of an item's row on the screen are of a kind.
 template <class Kind>
 int RowPixels(CZQExplorerZqtlcFileList* list, CZQ_ZQTLCViewItem* item, Kind&& kind)
@@ -198,7 +174,7 @@ int RowPixels(CZQExplorerZqtlcFileList* list, CZQ_ZQTLCViewItem* item, Kind&& ki
     return count;
 }
 
-TEST_F(MainWindow, TheOpenedFolderAndTheChosenFileAreDrawnChosenInTheirLists)
+TEST_F(MainWindow, AFolderShowsInTheTreeAndInEveryLookWithItsChosenRowsDrawnChosen)
 {
     TempDir stick;
     fs::create_directories(stick / "Video/Summer");
@@ -214,6 +190,11 @@ TEST_F(MainWindow, TheOpenedFolderAndTheChosenFileAreDrawnChosenInTheirLists)
     config.LinkGroups()[0].lists = {tree, list};
     const std::string folder = stick.Path().string() + "/Video";
     tree->Navigate(("fs::" + folder + "/").c_str());
+    EXPECT_EQ(list->GetCurrentPath(), ("fs::" + folder + "/").c_str());
+    for (int mode : {ListMode, DetailsMode, IconsMode}) {
+        list->SetViewMode(mode);
+        EXPECT_EQ(list->GetCount(), 3) << mode;
+    }
     list->SetViewMode(DetailsMode);
     CZQ_ZQTLCViewItem* clip = list->FindItemByPath((folder + "/clip.avi").c_str());
     CZQ_ZQTLCViewItem* song = list->FindItemByPath((folder + "/song.mp3").c_str());
