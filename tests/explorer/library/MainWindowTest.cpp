@@ -219,6 +219,67 @@ TEST_F(MainWindow, AFolderShowsInTheTreeAndInEveryLookWithItsChosenRowsDrawnChos
     SetDriveMap("");
 }
 
+// Records what the main window hands on.
+class ForwardingConfig : public ExplorerConfig {
+public:
+    void OnInitMenuItem(CMenu* menu, int position, int index, bool systemMenu) override
+    {
+        char text[32] = {};
+        menu->GetMenuString(UINT(position), text, sizeof text, MF_BYPOSITION);
+        heard.push_back("item " + std::string(text) + "@" + std::to_string(position) + "/" + std::to_string(index) +
+                        (systemMenu ? "s" : ""));
+    }
+    void OnMainWindowSize(CWnd*, const SIZE* size) override
+    {
+        heard.push_back("size " + std::to_string(size->cx) + "x" + std::to_string(size->cy));
+    }
+    void OnMainWindowMouseMove(UINT, int x, int y) override
+    {
+        heard.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void OnMainWindowKeyDown(UINT key, UINT repeat, UINT) override
+    {
+        heard.push_back("key " + std::to_string(key) + "*" + std::to_string(repeat));
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(MainWindow, TheWindowHandsItsMessagesToTheConfiguration)
+{
+    ForwardingConfig config;
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, false));
+    CZQExplorerMainWindow* window = config.GetMainWindow();
+    CString title;
+    window->GetWindowText(title);
+    EXPECT_STREQ(title.GetString(), "ExplorerControl");
+    EXPECT_TRUE(window->GetExStyle() & WS_EX_CONTROLPARENT);
+    EXPECT_TRUE(window->GetStyle() & WS_CLIPCHILDREN);
+    EXPECT_FALSE(window->IsWindowVisible());
+    config.heard.clear(); // the layout's own sizing
+
+    // A popup whose second item opens a sub-menu of three: the sub-menu's
+    // items are reported, the item that opens it is not.
+    CMenu popup, sub;
+    popup.CreatePopupMenu();
+    sub.CreatePopupMenu();
+    for (const char* text : {"a", "b", "c"})
+        sub.AppendMenu(MF_STRING, 1, text);
+    popup.AppendMenu(MF_STRING, 2, "first");
+    popup.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), "more");
+    popup.AppendMenu(MF_STRING, 3, "last");
+    window->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup.m_hMenu), MAKELPARAM(4, 0));
+    window->SendMessage(WM_SHOWWINDOW, FALSE, 0);
+    EXPECT_EQ(config.shown, 0) << "hiding is not showing";
+    window->ShowWindow(SW_SHOW);
+    EXPECT_EQ(config.shown, 1);
+    window->SetWindowPos(nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    window->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(12, 34));
+    window->SendMessage(WM_KEYDOWN, VK_F5, 3);
+    EXPECT_EQ(config.heard, (std::vector<std::string>{"item first@0/4", "item a@0/4", "item b@1/4", "item c@2/4",
+                                                      "item last@2/4", "size 300x200", "move 12,34", "key 116*3"}));
+    popup.DestroyMenu();
+}
+
 TEST_F(MainWindow, AFailedSetUpFailsTheWindow)
 {
     ExplorerConfig config;
