@@ -701,8 +701,14 @@ void CZQExplorerZqtlcFileList::SetViewMode(int mode)
     static constexpr int kViewModes[] = {5, 2, 4, 0};
     if (mode < ListMode || mode > TreeMode)
         return;
-    if (view)
+    if (view) {
+        // Only the tree shows expand buttons (when its view has their pictures).
+        view->SetExpandIcons(mode == TreeMode, nullptr);
         view->SetViewMode(kViewModes[mode - 1]);
+        // A tree opens one folder at a time: no multiple or rubber-band choice.
+        if (CZQTreeListBaseV1_16* control = mode == TreeMode ? view->GetControl() : nullptr)
+            control->SetStyle(control->GetStyle() & ~(TLS_MULTISELECT | TLS_RUBBER_BAND));
+    }
     m_viewMode = mode;
 }
 
