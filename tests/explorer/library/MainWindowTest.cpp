@@ -280,6 +280,49 @@ TEST_F(MainWindow, TheWindowHandsItsMessagesToTheConfiguration)
     popup.DestroyMenu();
 }
 
+class PathListener : public CZQ_ExplorerConfigListener {
+public:
+    void OnExplorerPathChanged(CZQ_Sender*, std::string path) override { paths.push_back(path); }
+    std::vector<std::string> paths;
+};
+
+TEST_F(MainWindow, TheConfigurationMakesListsOfTheNamesThatHoldTheirMarkOnce)
+{
+    ExplorerConfig config;
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
+    auto objectFor = [&](const std::string& name) {
+        CWnd* object = nullptr;
+        config.OnCreateUnknownControl(nullptr, name, RECT{}, true, &object);
+        return object;
+    };
+    EXPECT_NE(objectFor("IDC_ZQTLC2"), nullptr);
+    EXPECT_NE(objectFor("MY_IDC_ZQTLC"), nullptr);
+    EXPECT_EQ(objectFor("IDC_ZQTLC2"), nullptr) << "a name made twice keeps its first list";
+    EXPECT_EQ(objectFor("IDC_TOOLBAR_RIDER2"), nullptr);
+    EXPECT_EQ(config.GetFileListAt(4), nullptr);
+    EXPECT_EQ(config.CreateTranslationHandler(2), nullptr);
+    std::unique_ptr<CZQExplorerAbstractTranslationHandler> subPaths(config.CreateTranslationHandler(1));
+    EXPECT_NE(dynamic_cast<CZQExplorerSubPathTranslationHandler*>(subPaths.get()), nullptr);
+
+    // Activating a list tells the listeners its path, once.
+    PathListener listener;
+    config.CZQ_ListenerAccu::AddListener(&listener, 0);
+    CZQExplorerZqtlcFileList* list = config.GetFileListAt(1);
+    CZQExplorerZqtlcFileList* tree = config.GetFileListAt(2);
+    TempDir dir;
+    const std::string path = "fs::" + dir.Path().string() + "/";
+    list->Navigate(path.c_str());
+    EXPECT_TRUE(config.SetActiveFileList(tree));
+    listener.paths.clear();
+    EXPECT_TRUE(config.SetActiveFileList(list));
+    EXPECT_EQ(config.GetActiveExplorerFileList(), list);
+    EXPECT_EQ(listener.paths, std::vector<std::string>{path});
+    EXPECT_FALSE(config.SetActiveFileList(list));
+    EXPECT_EQ(listener.paths.size(), 1u);
+    EXPECT_FALSE(config.SetLinkedTreesAutoExpand(list, true)) << "in no group";
+    config.CZQ_ListenerAccu::RemoveListener(&listener);
+}
+
 TEST_F(MainWindow, AFailedSetUpFailsTheWindow)
 {
     ExplorerConfig config;
