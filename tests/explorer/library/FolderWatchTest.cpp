@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -208,6 +209,41 @@ TEST_F(Watching, OnlyTheNamesTheWatchSawChangeAreReadAgain)
     std::ofstream(dir / "keep.avi") << "no changes at all";
     list.RefreshFolder(nullptr, ("fs::" + folder + "/").c_str());
     EXPECT_EQ(sizeOf("/keep.avi"), 17u);
+}
+
+// Takes its time over one name: the refresh that meets it is a slow one.
+class SlowFilterListener : public CZQ_FolderScannerFilterListener {
+public:
+    bool OnFilterEntry(CZQ_Sender*, const char*, const char* name) override
+    {
+        if (std::string(name) == "slow.avi")
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        return true;
+    }
+};
+
+TEST_F(Watching, AListWhoseRefreshWasSkippedReadsEveryNameTheNextTime)
+{
+    SlowFilterListener slow;
+    config.GetDefaultFolderFilter()->AddListener(&slow, 0);
+    list.Navigate(("fs::" + folder + "/").c_str());
+    std::string path = "fs::" + folder;
+    ASSERT_TRUE(config.WatchFolder(&path, false));
+    Touch(dir / "slow.avi");
+    Tick();
+    ASSERT_NE(list.FindItemByPath((folder + "/slow.avi").c_str()), nullptr);
+
+    // The slow refresh makes the next tick skip the list: the write it saw is missed there.
+    std::ofstream(dir / "keep.avi") << "grown";
+    Tick();
+    auto* keep = CZQExplorerZqtlcFileList::GetItemFileEntry(list.FindItemByPath((folder + "/keep.avi").c_str()));
+    EXPECT_EQ(keep->GetFileSize(), 1u);
+    Touch(dir / "later.avi");
+    Tick();
+    ASSERT_NE(list.FindItemByPath((folder + "/later.avi").c_str()), nullptr);
+    keep = CZQExplorerZqtlcFileList::GetItemFileEntry(list.FindItemByPath((folder + "/keep.avi").c_str()));
+    EXPECT_EQ(keep->GetFileSize(), 5u) << "the skipped list read every name again";
+    config.GetDefaultFolderFilter()->RemoveListener(&slow);
 }
 
 TEST(FolderWatch, ChangesNameWhatWasMadeRemovedRenamedWrittenAndTouched)
