@@ -388,12 +388,34 @@ void CZQExplorerConfig::OnCreateUnknownControl(CZQ_Sender*, const std::string& n
         if (CreateFileList(&name, &list))
             *object = list;
     } else if (object && name == kRiderToolBar) {
-        // The tool bar's own layout reaches this configuration's control hooks too.
-        m_riderToolBar = std::make_unique<CZQ_ToolBar>();
-        m_riderToolBar->CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 0);
-        *object = m_riderToolBar.get();
+        CZQ_ToolBar* bar = nullptr;
+        CreateToolBar(&bar, object, static_cast<CZQ_BeautyDialogDesignerListener*>(this));
+        m_riderToolBar.reset(bar);
         m_riderToolBarMade = true;
     }
+}
+
+bool CZQExplorerConfig::CreateToolBar(CZQ_ToolBar** member, CWnd** object, CZQ_BeautyDialogDesignerListener* listener)
+{
+    *member = new CZQ_ToolBar;
+    *object = *member;
+    // The tool bar's own layout reaches the listener's control hooks too.
+    if (listener)
+        (*member)->CZQ_BeautyDialogDesigner::AddListener(listener, 0);
+    return true;
+}
+
+void CZQExplorerConfig::CreateToolBarWindow(CZQ_ToolBar* bar, HWND* window, int* id, const char* folder,
+                                            const std::string* layoutFile, CWnd* parent, CZQ_ToolBarListener* listener)
+{
+    if (!bar || !bar->Create(folder, layoutFile->c_str(), parent))
+        return;
+    *id = kRiderToolBarId;
+    *window = bar->GetSafeHwnd();
+    bar->SetStyleFlags(ZQTB_STYLE_SHEET);
+    bar->SetFixedControls({"IDC_SCROLLBAR_BACK_FORWARD"});
+    if (listener)
+        bar->CZQ_ToolBarListenerAccu::AddListener(listener, 0);
 }
 
 void CZQExplorerConfig::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string& templateName,
@@ -404,14 +426,9 @@ void CZQExplorerConfig::OnSetupUnknownControl(CZQ_Sender*, const std::string& na
         return;
     if (m_ownLists.count(name))
         CreateFileListWindow(&name, window, id, rect, templateName, templateFile);
-    else if (name == kRiderToolBar && m_riderToolBar && m_mainWindow &&
-             m_riderToolBar->Create(m_layoutFolder, m_riderToolBarLayout.c_str(), m_mainWindow.get())) {
-        *id = kRiderToolBarId;
-        *window = m_riderToolBar->GetSafeHwnd();
-        m_riderToolBar->SetStyleFlags(ZQTB_STYLE_SHEET);
-        m_riderToolBar->SetFixedControls({"IDC_SCROLLBAR_BACK_FORWARD"});
-        m_riderToolBar->CZQ_ToolBarListenerAccu::AddListener(static_cast<CZQ_ToolBarListener*>(this), 0);
-    }
+    else if (name == kRiderToolBar && m_mainWindow)
+        CreateToolBarWindow(m_riderToolBar.get(), window, id, m_layoutFolder, &m_riderToolBarLayout, m_mainWindow.get(),
+                            static_cast<CZQ_ToolBarListener*>(this));
 }
 
 void CZQExplorerConfig::OnReleaseUnknownControl(CZQ_Sender*, const std::string& name, const RECT&, bool)
