@@ -331,10 +331,6 @@ bool CZQExplorerZqtlcFileList::Fill(const char* path, IScanner* scanner)
     else
         FillFlat(working, scanner);
     Sort(nullptr);
-    // The sort moved the node the tree opened: it is scrolled into view again.
-    if (CZQ_ZQTLCViewItem* opened = m_viewMode == TreeMode ? GetFirstSelectedItem() : nullptr)
-        if (CZQTreeListBaseV1_16* control = GetView() ? GetView()->GetControl() : nullptr)
-            control->EnsureVisible(opened->m_handle);
     m_pConfig->OnListBrowsed(this, asGiven.c_str(), m_viewMode);
     return true;
 }
