@@ -211,6 +211,31 @@ TEST_F(Watching, OnlyTheNamesTheWatchSawChangeAreReadAgain)
     EXPECT_EQ(sizeOf("/keep.avi"), 17u);
 }
 
+TEST_F(Watching, ATreeGainsAndLosesFolderNodesButNeverFiles)
+{
+    TempDir stick;
+    fs::create_directories(stick / "clips/old");
+    SetDriveMap("");
+    SetDriveRoot('E', stick.Path().c_str(), DRIVE_REMOVABLE);
+    list.SetViewMode(TreeMode);
+    const std::string clips = stick.Path().string() + "/clips";
+    ASSERT_TRUE(list.Fill(("fs::" + clips + "/").c_str(), nullptr));
+    ASSERT_NE(list.FindItemByPath((clips + "/old").c_str()), nullptr);
+    CZQ_ZQTLCViewItem* drive = list.FindFolderNode("fs::" + stick.Path().string() + "/");
+    ASSERT_NE(drive, nullptr);
+    std::string path = "fs::" + stick.Path().string();
+    ASSERT_TRUE(config.WatchFolder(&path, false));
+
+    fs::create_directory(stick / "clips/new");
+    fs::remove(stick / "clips/old");
+    Touch(stick / "clips/file.avi");
+    Tick();
+    EXPECT_NE(list.FindItemByPath((clips + "/new").c_str()), nullptr);
+    EXPECT_EQ(list.FindItemByPath((clips + "/old").c_str()), nullptr);
+    EXPECT_EQ(list.FindItemByPath((clips + "/file.avi").c_str()), nullptr) << "the tree shows no files";
+    SetDriveMap("");
+}
+
 // Takes its time over one name: the refresh that meets it is a slow one.
 class SlowFilterListener : public CZQ_FolderScannerFilterListener {
 public:
