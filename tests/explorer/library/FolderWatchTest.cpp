@@ -295,10 +295,31 @@ TEST(FolderWatch, ChangesNameWhatWasMadeRemovedRenamedWrittenAndTouched)
     EXPECT_FALSE(changes.MayHaveChanged(folder + "/sub"));
     EXPECT_TRUE(changes.MayHaveChanged(folder + "/new"));
     EXPECT_TRUE(changes.MayHaveChanged("/elsewhere/file")) << "outside the watched folders";
+    FolderChanges root;
+    root.folders = {"/"};
+    EXPECT_FALSE(root.MayHaveChanged("/etc"));
+    EXPECT_TRUE(root.MayHaveChanged("/etc/passwd"));
     FolderChanges lost;
     lost.overflowed = true;
     changes.Merge(lost);
     EXPECT_TRUE(changes.MayHaveChanged(folder + "/sub"));
+}
+
+TEST(FolderWatch, AnOverflowedQueueMakesEveryPathMaybeChanged)
+{
+    TempDir dir;
+    CFolderWatch watch;
+    ASSERT_TRUE(watch.Open(dir.Path().string()));
+    // More changes than the queue holds (16,384 events by default).
+    std::ifstream limit("/proc/sys/fs/inotify/max_queued_events");
+    int queued = 16384;
+    limit >> queued;
+    for (int i = 0; i <= queued / 2; ++i)
+        Touch(dir / std::to_string(i)); // made, then written and closed
+    FolderChanges changes;
+    ASSERT_TRUE(watch.TakeChange(&changes));
+    EXPECT_TRUE(changes.overflowed);
+    EXPECT_TRUE(changes.MayHaveChanged(dir / "unnamed"));
 }
 
 TEST(FolderWatch, FoldersMadeAfterTheStartAreWatchedAndLinksAreNotFollowed)
