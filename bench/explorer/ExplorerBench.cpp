@@ -1,9 +1,10 @@
 // Speed of the explorer over a folder of 50,000 files: the directory
 // scanner against find listing sizes and times in the same run, a details
 // list filled and sorted against the scanner alone, and a folder re-listed
-// after one change against a fresh fill.
+// after one change, as the folder watch reports it, against a fresh fill.
 #include "explorer/library/DirectoryScanner.h"
 #include "explorer/library/FileList.h"
+#include "explorer/library/FolderWatch.h"
 #include "explorer/library/ViewHandler.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "TestSupport.h"
@@ -101,23 +102,32 @@ void BM_DetailsFillAgainstScanner(benchmark::State& state)
 }
 BENCHMARK(BM_DetailsFillAgainstScanner)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A refresh as the folder watch's tick makes it: the watch's changes
+// read, then the folder listed again with them.
 void BM_RefreshAgainstFill(benchmark::State& state)
 {
     ListSetup setup;
     setup.list.Fill(setup.path.c_str(), nullptr);
+    CFolderWatch watch;
+    watch.Open(Folder().Path().string());
     const std::string changed = Folder() / "changed.avi";
-    double refresh = 0, fill = 0;
+    auto refresh = [&] {
+        FolderChanges changes;
+        watch.TakeChange(&changes);
+        setup.list.RefreshFolder(nullptr, setup.path.c_str(), &changes);
+    };
+    double refreshed = 0, fill = 0;
     for (auto _ : state) {
-        refresh = Fastest([&] {
-                      std::ofstream(changed) << "x";
-                      setup.list.RefreshFolder(nullptr, setup.path.c_str());
-                      std::remove(changed.c_str());
-                      setup.list.RefreshFolder(nullptr, setup.path.c_str());
-                  }) /
-                  2;
+        refreshed = Fastest([&] {
+                        std::ofstream(changed) << "x";
+                        refresh();
+                        std::remove(changed.c_str());
+                        refresh();
+                    }) /
+                    2;
         fill = Fastest([&] { setup.list.Fill(setup.path.c_str(), nullptr); });
     }
-    state.counters["refresh_vs_fill"] = refresh / fill;
+    state.counters["refresh_vs_fill"] = refreshed / fill;
 }
 BENCHMARK(BM_RefreshAgainstFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 

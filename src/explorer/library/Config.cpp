@@ -270,13 +270,18 @@ void CZQExplorerConfig::OnTimerElapsed(UINT, double)
 {
     if (IsFolderWatchSuspended())
         return;
-    for (size_t i = 0; i < m_watches.size(); ++i) {
-        if (!m_watches[i].watch->TakeChange())
-            continue;
-        const std::string changed = m_watches[i].path;
+    // Every watch is read first: a list re-reads only the names some watch
+    // saw change, whichever watch it is refreshed for.
+    FolderChanges changes;
+    std::vector<std::string> signalled;
+    for (WatchedFolder& folder : m_watches)
+        if (folder.watch->TakeChange(&changes))
+            signalled.push_back(folder.path);
+    m_diskChanges = &changes;
+    for (const std::string& changed : signalled)
         for (auto& [name, list] : m_fileLists)
             RefreshList(list, &changed);
-    }
+    m_diskChanges = nullptr;
     if (m_mountWatch)
         for (const std::string& point : m_mountWatch->TakeRemovedMountPoints()) {
             DEV_BROADCAST_VOLUME volume;
@@ -298,19 +303,22 @@ bool CZQExplorerConfig::RefreshList(CZQExplorerZqtlcFileList* list, const std::s
         const int32_t flags = filter->GetFlags();
         filter->SetFlags(CZQFolderScannerFilter::AcceptFolders);
         m_folderScanner->SetFilter(filter);
-        const bool changed = list->RefreshFolder(node,
-                                                 CZQExplorerZqtlcFileList::GetItemFileEntry(node)->GetDisplayPath());
+        const bool changed = list->RefreshFolder(
+            node, CZQExplorerZqtlcFileList::GetItemFileEntry(node)->GetDisplayPath(), m_diskChanges);
         m_folderScanner->SetFilter(nullptr);
         filter->SetFlags(flags);
         if (changed)
             OnListBrowsed(list, nullptr, list->GetViewMode());
         return true;
     }
-    // A slow refresh skips the calls that follow, one per second it took.
+    // A slow refresh skips the calls that follow, one per second it took;
+    // a list that skipped one reads all its names the next time.
     if (m_lastRefreshTime >= 0.5) {
         m_lastRefreshTime -= 1.0;
+        m_listsBehind.insert(list);
         return true;
     }
+    const bool behind = m_listsBehind.erase(list) > 0;
     m_refreshTimer.Restart();
     CZQExplorerFileEntry* current = GetCurrentHistoryEntry(list);
     std::string folder = current ? current->GetFullPath().GetString() : "";
@@ -323,7 +331,7 @@ bool CZQExplorerConfig::RefreshList(CZQExplorerZqtlcFileList* list, const std::s
         std::string resolved;
         folder = *ResolveClPath(&resolved, folder.c_str());
     }
-    const bool changed = list->RefreshFolder(nullptr, folder.c_str());
+    const bool changed = list->RefreshFolder(nullptr, folder.c_str(), behind ? nullptr : m_diskChanges);
     m_folderScanner->SetFilter(nullptr);
     if (changed)
         OnListBrowsed(list, nullptr, list->GetViewMode());
@@ -380,12 +388,34 @@ void CZQExplorerConfig::OnCreateUnknownControl(CZQ_Sender*, const std::string& n
         if (CreateFileList(&name, &list))
             *object = list;
     } else if (object && name == kRiderToolBar) {
-        // The tool bar's own layout reaches this configuration's control hooks too.
-        m_riderToolBar = std::make_unique<CZQ_ToolBar>();
-        m_riderToolBar->CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 0);
-        *object = m_riderToolBar.get();
+        CZQ_ToolBar* bar = nullptr;
+        CreateToolBar(&bar, object, static_cast<CZQ_BeautyDialogDesignerListener*>(this));
+        m_riderToolBar.reset(bar);
         m_riderToolBarMade = true;
     }
+}
+
+bool CZQExplorerConfig::CreateToolBar(CZQ_ToolBar** member, CWnd** object, CZQ_BeautyDialogDesignerListener* listener)
+{
+    *member = new CZQ_ToolBar;
+    *object = *member;
+    // The tool bar's own layout reaches the listener's control hooks too.
+    if (listener)
+        (*member)->CZQ_BeautyDialogDesigner::AddListener(listener, 0);
+    return true;
+}
+
+void CZQExplorerConfig::CreateToolBarWindow(CZQ_ToolBar* bar, HWND* window, int* id, const char* folder,
+                                            const std::string* layoutFile, CWnd* parent, CZQ_ToolBarListener* listener)
+{
+    if (!bar || !bar->Create(folder, layoutFile->c_str(), parent))
+        return;
+    *id = kRiderToolBarId;
+    *window = bar->GetSafeHwnd();
+    bar->SetStyleFlags(ZQTB_STYLE_SHEET);
+    bar->SetFixedControls({"IDC_SCROLLBAR_BACK_FORWARD"});
+    if (listener)
+        bar->CZQ_ToolBarListenerAccu::AddListener(listener, 0);
 }
 
 void CZQExplorerConfig::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string& templateName,
@@ -396,14 +426,9 @@ void CZQExplorerConfig::OnSetupUnknownControl(CZQ_Sender*, const std::string& na
         return;
     if (m_ownLists.count(name))
         CreateFileListWindow(&name, window, id, rect, templateName, templateFile);
-    else if (name == kRiderToolBar && m_riderToolBar && m_mainWindow &&
-             m_riderToolBar->Create(m_layoutFolder, m_riderToolBarLayout.c_str(), m_mainWindow.get())) {
-        *id = kRiderToolBarId;
-        *window = m_riderToolBar->GetSafeHwnd();
-        m_riderToolBar->SetStyleFlags(ZQTB_STYLE_SHEET);
-        m_riderToolBar->SetFixedControls({"IDC_SCROLLBAR_BACK_FORWARD"});
-        m_riderToolBar->CZQ_ToolBarListenerAccu::AddListener(static_cast<CZQ_ToolBarListener*>(this), 0);
-    }
+    else if (name == kRiderToolBar && m_mainWindow)
+        CreateToolBarWindow(m_riderToolBar.get(), window, id, m_layoutFolder, &m_riderToolBarLayout, m_mainWindow.get(),
+                            static_cast<CZQ_ToolBarListener*>(this));
 }
 
 void CZQExplorerConfig::OnReleaseUnknownControl(CZQ_Sender*, const std::string& name, const RECT&, bool)
@@ -456,6 +481,7 @@ bool CZQExplorerConfig::DestroyFileList(const std::string* name)
         m_activeList = nullptr;
     for (FileListLinkGroup& group : m_linkGroups)
         std::erase(group.lists, own->second.get());
+    m_listsBehind.erase(own->second.get());
     m_fileLists.erase(*name);
     if (own->second->GetSafeHwnd())
         own->second->DestroyWindow();

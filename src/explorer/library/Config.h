@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,12 @@ public:
     void SetRiderToolBarLayout(const char* file) { m_riderToolBarLayout = file ? file : ""; }
     CZQ_ToolBar* GetRiderToolBar() const { return m_riderToolBar.get(); }
     virtual bool OnMainWindowCreated() { return true; }
+    // A new tool bar into *member and *object; the listener serves its layout's controls too.
+    virtual bool CreateToolBar(CZQ_ToolBar** member, CWnd** object, CZQ_BeautyDialogDesignerListener* listener);
+    // The bar's window from its layout file in the folder, as a sheet that
+    // keeps the back-and-forward scroll bar; nothing when it fails.
+    virtual void CreateToolBarWindow(CZQ_ToolBar* bar, HWND* window, int* id, const char* folder,
+                                     const std::string* layoutFile, CWnd* parent, CZQ_ToolBarListener* listener);
     virtual void OnFileListCreated(const std::string* /*name*/, CZQExplorerZqtlcFileList* /*list*/) {}
     virtual void OnBrowseUp(UINT, const POINT*) {}
     virtual void OnBrowsePrev(UINT, const POINT*) {}
@@ -243,6 +250,10 @@ private:
     unsigned int m_watchTimerId = 0;
     std::unique_ptr<CMountWatch> m_mountWatch;
     std::unique_ptr<CZQExplorerScannerFactory> m_scannerFactory;
+    // While a tick refreshes the lists, what the watches saw change.
+    const FolderChanges* m_diskChanges = nullptr;
+    // Lists whose refresh the throttle skipped: they missed changes.
+    std::set<CZQExplorerZqtlcFileList*> m_listsBehind;
     CZQHighPerformanceTimer m_refreshTimer;
     double m_lastRefreshTime = 0.0;
     CFileNameCollation m_collation;

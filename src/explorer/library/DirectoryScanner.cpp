@@ -2,6 +2,7 @@
 
 #include "platform/mmio/FileSystem.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,6 +154,32 @@ IScannerResult* Win32DirectoryScanner::GetNext()
         CloseListing();
         return nullptr;
     }
+    return FolderResult();
+}
+
+bool Win32DirectoryScanner::ListNames(std::vector<ListedName>& names)
+{
+    names.clear();
+    DIR* listing = IsFolderListing() ? opendir(m_path.c_str()) : nullptr;
+    if (!listing)
+        return false;
+    while (const dirent* item = readdir(listing)) {
+        if (!strcmp(item->d_name, ".") || !strcmp(item->d_name, ".."))
+            continue;
+        const ListedName::Kind kind = item->d_type == DT_DIR       ? ListedName::Folder
+                                      : item->d_type == DT_LNK     ? ListedName::Link
+                                      : item->d_type == DT_UNKNOWN ? ListedName::Unknown
+                                                                   : ListedName::File;
+        names.push_back({item->d_name, kind});
+    }
+    closedir(listing);
+    return true;
+}
+
+IScannerResult* Win32DirectoryScanner::ResultFor(const std::string& name)
+{
+    if (!IsFolderListing() || !FillFindData((m_path + name).c_str(), name.c_str(), &m_findData))
+        return nullptr;
     return FolderResult();
 }
 

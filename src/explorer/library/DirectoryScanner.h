@@ -52,6 +52,14 @@ private:
     ExplorerItemKind m_kind;
 };
 
+// A name of a folder as its listing gives it, without the facts a stat
+// would add; `kind` is what the listing knows of it.
+struct ListedName {
+    enum Kind : uint8_t { Unknown, Folder, File, Link };
+    std::string name;
+    Kind kind;
+};
+
 class Win32DirectoryScanner : public IScanner {
 public:
     // A path other than the drive list gets its final "/".
@@ -64,6 +72,13 @@ public:
     IScannerResult* GetNext() override;
     IScanner* GetParentScanner() override;
     virtual std::string GetPath() { return m_path; }
+    // The names of the listed folder, "." and ".." passed over, each fact
+    // left unread: a refresh reads the facts of only the names it needs.
+    // False for the drive list or a folder that cannot be listed.
+    bool ListNames(std::vector<ListedName>& names);
+    // A new item for one name of the listed folder, as GetNext would give
+    // it; null when it went meanwhile.
+    IScannerResult* ResultFor(const std::string& name);
     // The previous tag; the scanner never reads it.
     virtual int32_t SetTag(int32_t tag);
 

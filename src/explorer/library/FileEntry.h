@@ -85,6 +85,12 @@ public:
     CString GetDisplayPath() const override { return m_displayPath; }
     CString GetFolderPath() const override;
     CString GetFullPath() const override { return m_folderPath + m_findData.cFileName; }
+    // The full path added to the text, without a string made for it alone.
+    void AppendFullPath(std::string& text) const
+    {
+        text.append(m_folderPath.GetString(), static_cast<size_t>(m_folderPath.GetLength()));
+        text.append(m_findData.cFileName);
+    }
     void GetFindData(WIN32_FIND_DATA* findData) const override { *findData = m_findData; }
     bool HasSubfolders(bool check) override;
     CString GetLocationText() const override { return GetColumnText(7); }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <string_view>
 #include <strings.h>
 
 namespace {
@@ -516,34 +517,65 @@ void CZQExplorerZqtlcFileList::HandleItemExpanded(CZQ_ZQTLCViewItem* item)
     CZQ_ZQTLCBaseListbox::HandleItemExpanded(item);
 }
 
-bool CZQExplorerZqtlcFileList::RefreshFolder(CZQ_ZQTLCViewItem* node, const char* path)
+namespace {
+
+// Whether a listed item still tells the facts the entry shows.
+bool SameFacts(CZQExplorerFileEntry& entry, IFileResultBase& file)
+{
+    uint64_t size = 0;
+    FILETIME time{};
+    file.GetSize(size);
+    file.GetTime(&time);
+    const FILETIME shown = entry.GetLastWriteTime();
+    return entry.IsDirectory() == file.IsDirectory() && entry.IsFile() == file.IsFile() &&
+           (file.IsDirectory() || size == entry.GetFileSize()) && time.dwLowDateTime == shown.dwLowDateTime &&
+           time.dwHighDateTime == shown.dwHighDateTime;
+}
+
+} // namespace
+
+bool CZQExplorerZqtlcFileList::RefreshFolder(CZQ_ZQTLCViewItem* node, const char* path, const FolderChanges* changes)
 {
     std::string text = path ? path : "";
     if (!m_pConfig || IsKindRoot(text))
         return false;
     bool changed = false;
-    // Keys are matched byte for byte: on a file system that tells case
-    // apart, a.avi renamed to A.avi is another file.
+    // The children by their full paths, each a view of one text that holds
+    // them all. Keys are matched byte for byte: on a file system that tells
+    // case apart, a.avi renamed to A.avi is another file.
     struct Shown {
-        CZQ_ZQTLCViewItem* item;
+        CZQExplorerZqtlcFileEntry* item;
+        size_t index; // in `children`
         bool listed;
     };
-    std::unordered_map<std::string, Shown> old;
-    old.reserve(static_cast<size_t>(std::max(GetCount(), 0)));
+    std::vector<CZQ_ZQTLCViewItem*> children;
+    std::vector<size_t> keyEnds;
+    std::string keys;
     for (CZQ_ZQTLCViewItem* child = FirstChild(node); child; child = GetNextSibling(child)) {
-        CZQExplorerFileEntry* entry = GetItemFileEntry(child);
-        if (!dynamic_cast<CZQExplorerZqtlcFileEntry*>(child))
+        auto* item = dynamic_cast<CZQExplorerZqtlcFileEntry*>(child);
+        if (!item)
             continue;
-        old.emplace(entry ? entry->GetFullPath().GetString() : "", Shown{child, false});
-        if (HasChildren(child) && RefreshFolder(child, entry ? entry->GetFullPath().GetString() : ""))
+        const size_t start = keys.size();
+        if (item->GetEntry())
+            item->GetEntry()->AppendFullPath(keys);
+        children.push_back(child);
+        keyEnds.push_back(keys.size());
+        if (HasChildren(child) && RefreshFolder(child, keys.c_str() + start, changes))
             changed = true;
     }
+    std::unordered_map<std::string_view, Shown> old;
+    old.reserve(children.size());
+    for (size_t i = 0, start = 0; i < children.size(); start = keyEnds[i++])
+        old.emplace(std::string_view(keys).substr(start, keyEnds[i] - start),
+                    Shown{static_cast<CZQExplorerZqtlcFileEntry*>(children[i]), i, false});
     if (!text.empty())
         EnsureSeparator(text, SeparatorOf(WithPrefix(text)));
 
-    // One entry is filled for each listed item and kept only when its path
-    // is new: a refresh after one change makes one entry, not one per file.
+    // A name shown before and unchanged on disk keeps its item without its
+    // facts being read again; the others are read, and an entry is kept
+    // for each that is new or shows other facts now.
     std::vector<std::unique_ptr<CZQExplorerFileEntry>> added;
+    std::vector<CZQExplorerZqtlcFileEntry*> updated;
     {
         const bool tree = m_viewMode == TreeMode;
         CZQFolderScannerFilter* filter = FolderFilterFor(PathKindOf(text.c_str()) != NoPathKind ? text.substr(4)
@@ -552,38 +584,108 @@ bool CZQExplorerZqtlcFileList::RefreshFolder(CZQ_ZQTLCViewItem* node, const char
         CZQExplorerScannerFactory* factory = m_pConfig->GetScannerFactory();
         if (factory) {
             const std::string listing = WithPrefix(text);
-            IScanner* scanner = factory->GetScanner(listing);
-            if (!dynamic_cast<Win32DirectoryScanner*>(scanner))
+            auto* scanner = dynamic_cast<Win32DirectoryScanner*>(factory->GetScanner(listing));
+            if (!scanner)
                 return true;
             auto probe = std::make_unique<CZQExplorerFileEntry>();
-            for (IScannerResult* item = scanner->GetFirst(); item; item = scanner->GetNext()) {
+            auto take = [&](IScannerResult* item) {
                 auto* file = dynamic_cast<IFileResultBase*>(item);
                 if (!file || (tree && file->IsFile())) {
                     delete item;
-                    continue;
+                    return;
+                }
+                const std::string display = DisplayPathOf(listing, file, item->GetName());
+                auto shown = old.find(file->GetPath());
+                CZQExplorerFileEntry* entry = shown != old.end() ? shown->second.item->GetEntry() : nullptr;
+                if (entry && SameFacts(*entry, *file)) {
+                    shown->second.listed = true;
+                    delete item;
+                    return;
+                }
+                if (entry && entry->IsDirectory() == file->IsDirectory()) {
+                    // Written or touched: the item stays, its entry tells the new facts.
+                    entry->FillFromResult(file, display.c_str());
+                    if (!filter || filter->Accept(*entry)) {
+                        shown->second.listed = true;
+                        updated.push_back(shown->second.item);
+                    }
+                    return;
                 }
                 probe->m_pConfig = m_pConfig;
-                probe->FillFromResult(file, DisplayPathOf(listing, file, item->GetName()).c_str());
-                if (!filter->Accept(*probe))
-                    continue;
-                if (auto shown = old.find(probe->GetFullPath().GetString()); shown != old.end())
-                    shown->second.listed = true;
-                else
+                probe->FillFromResult(file, display.c_str());
+                if (!filter || filter->Accept(*probe))
                     added.push_back(std::exchange(probe, std::make_unique<CZQExplorerFileEntry>()));
+            };
+            std::vector<ListedName> names;
+            if (scanner->ListNames(names)) {
+                const std::string folder = scanner->GetPath();
+                std::string key;
+                for (const ListedName& name : names) {
+                    key.assign(folder).append(name.name);
+                    const auto shown = old.find(key);
+                    // What a link points to changes unseen.
+                    if (shown != old.end() && name.kind != ListedName::Link &&
+                        !(changes ? changes->MayHaveChanged(key) : true)) {
+                        shown->second.listed = true;
+                        continue;
+                    }
+                    if (shown == old.end() && tree && name.kind == ListedName::File)
+                        continue;
+                    if (IScannerResult* item = scanner->ResultFor(name.name))
+                        take(item);
+                }
+            } else {
+                for (IScannerResult* item = scanner->GetFirst(); item; item = scanner->GetNext())
+                    take(item);
             }
         }
     }
     for (auto& [key, shown] : old)
         if (!shown.listed) {
+            children[shown.index] = nullptr;
             DeleteItem(shown.item);
             changed = true;
         }
-    for (std::unique_ptr<CZQExplorerFileEntry>& entry : added) {
-        const CString itemKey = entry->IsDrive() ? entry->GetLocationText() : entry->GetFullPath();
-        AddEntry(entry.release(), node, itemKey);
+    std::erase(children, nullptr);
+    // A few items find their places among the sorted others; many are sorted with them.
+    const bool placeEach = added.size() + updated.size() <= kPlacedAtMost;
+    for (CZQExplorerZqtlcFileEntry* item : updated) {
+        if (placeEach)
+            PlaceInOrder(item, node, children);
+        RedrawItem(item);
         changed = true;
     }
+    for (std::unique_ptr<CZQExplorerFileEntry>& entry : added) {
+        const CString itemKey = entry->IsDrive() ? entry->GetLocationText() : entry->GetFullPath();
+        CZQ_ZQTLCViewItem* item = AddEntry(entry.release(), node, itemKey);
+        if (item && placeEach) {
+            children.push_back(item);
+            PlaceInOrder(item, node, children);
+        }
+        changed = true;
+    }
+    if (!placeEach)
+        Sort(node);
     return changed;
+}
+
+void CZQExplorerZqtlcFileList::PlaceInOrder(CZQ_ZQTLCViewItem* item, CZQ_ZQTLCViewItem* parent,
+                                            std::vector<CZQ_ZQTLCViewItem*>& children)
+{
+    // The others stand in the list's order; the item goes after the last
+    // one that does not sort after it.
+    std::erase(children, item);
+    const int key = GetSortKey();
+    const bool descending = IsSortDescending();
+    const auto after = std::upper_bound(children.begin(), children.end(), item,
+                                        [&](auto* a, auto* b) { return CompareItems(a, b, key, descending) < 0; });
+    CZQ_ZQTLCViewItem* before = after == children.end() ? nullptr : *after;
+    children.insert(after, item);
+    if (GetNextSibling(item) == before)
+        return;
+    // A detached item keeps its state: a selected one stays selected.
+    RemoveItemQuiet(item, true);
+    InsertItem(item, parent, before);
 }
 
 void CZQExplorerZqtlcFileList::SetViewMode(int mode)
@@ -595,8 +697,14 @@ void CZQExplorerZqtlcFileList::SetViewMode(int mode)
     static constexpr int kViewModes[] = {5, 2, 4, 0};
     if (mode < ListMode || mode > TreeMode)
         return;
-    if (view)
+    if (view) {
+        // Only the tree shows expand buttons (when its view has their pictures).
+        view->SetExpandIcons(mode == TreeMode, nullptr);
         view->SetViewMode(kViewModes[mode - 1]);
+        // A tree opens one folder at a time: no multiple or rubber-band choice.
+        if (CZQTreeListBaseV1_16* control = mode == TreeMode ? view->GetControl() : nullptr)
+            control->SetStyle(control->GetStyle() & ~(TLS_MULTISELECT | TLS_RUBBER_BAND));
+    }
     m_viewMode = mode;
 }
 

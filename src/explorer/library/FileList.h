@@ -101,8 +101,9 @@ public:
     bool FillFromScanner(IScanner* scanner) { return Fill(m_currentPath, scanner); }
     bool Refresh();
     // Re-lists the folder below the node (the top level for none) in place;
-    // true when anything changed.
-    bool RefreshFolder(CZQ_ZQTLCViewItem* node, const char* path);
+    // true when anything changed. Of the names shown already, only those
+    // the changes name (all of them without changes) are read again.
+    bool RefreshFolder(CZQ_ZQTLCViewItem* node, const char* path, const FolderChanges* changes = nullptr);
     void SetViewMode(int mode);
     int GetViewMode() const { return m_viewMode; }
     CString GetCurrentPath() const { return m_currentPath; }
@@ -169,6 +170,11 @@ private:
     // and selects the deepest node reached.
     bool ExpandPath(CZQ_ZQTLCViewItem* node, const std::string& path);
     void MakeChildren(CZQ_ZQTLCViewItem* node, const std::string& listingPath);
+    // New or changed items a refresh places one by one; it sorts more.
+    static constexpr size_t kPlacedAtMost = 32;
+    // Moves the item among its siblings to where the list's sort puts it;
+    // `children` holds them in their order and is kept so.
+    void PlaceInOrder(CZQ_ZQTLCViewItem* item, CZQ_ZQTLCViewItem* parent, std::vector<CZQ_ZQTLCViewItem*>& children);
     void Reveal(CZQ_ZQTLCViewItem* node);
     CZQ_ZQTLCViewItem* FirstChild(CZQ_ZQTLCViewItem* node) { return node ? GetChildItem(node) : GetItemAt(0); }
     CZQFolderScannerFilter* FolderFilterFor(const std::string& path);

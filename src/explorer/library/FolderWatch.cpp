@@ -15,8 +15,36 @@
 namespace {
 
 constexpr uint32_t kNameChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+// A file written or touched in place keeps its name, yet its size and time
+// in the lists are stale.
+constexpr uint32_t kFactChanges = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE;
+
+std::string Child(const std::string& folder, const char* name)
+{
+    return folder == "/" ? folder + name : folder + "/" + name;
+}
+
+std::string ParentOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 } // namespace
+
+bool FolderChanges::MayHaveChanged(const std::string& path) const
+{
+    return overflowed || paths.contains(path) || !folders.contains(ParentOf(path));
+}
+
+void FolderChanges::Merge(const FolderChanges& other)
+{
+    paths.insert(other.paths.begin(), other.paths.end());
+    folders.insert(other.folders.begin(), other.folders.end());
+    overflowed = overflowed || other.overflowed;
+}
 
 bool CFolderWatch::Open(const std::string& folder)
 {
@@ -32,25 +60,27 @@ bool CFolderWatch::Open(const std::string& folder)
     return true;
 }
 
-void CFolderWatch::AddTree(const std::string& folder)
+void CFolderWatch::AddTree(std::string folder)
 {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
     if (m_folders.size() >= kMaximumWatches)
         return;
-    const int watch = inotify_add_watch(m_fd, folder.c_str(), kNameChanges | IN_ONLYDIR | IN_DONT_FOLLOW);
+    const int watch = inotify_add_watch(m_fd, folder.c_str(),
+                                        kNameChanges | kFactChanges | IN_ONLYDIR | IN_DONT_FOLLOW);
     if (watch < 0)
         return;
     m_folders[watch] = folder;
     DIR* listing = opendir(folder.c_str());
     if (!listing)
         return;
-    const std::string base = folder.back() == '/' ? folder : folder + '/';
     while (dirent* item = readdir(listing))
         if (item->d_type == DT_DIR && std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0)
-            AddTree(base + item->d_name);
+            AddTree(Child(folder, item->d_name));
     closedir(listing);
 }
 
-bool CFolderWatch::TakeChange()
+bool CFolderWatch::TakeChange(FolderChanges* changes)
 {
     if (m_fd < 0)
         return false;
@@ -62,16 +92,28 @@ bool CFolderWatch::TakeChange()
         for (ssize_t at = 0; at < length;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += sizeof(inotify_event) + event->len;
-            if (event->mask & IN_IGNORED) {
-                m_folders.erase(event->wd);
-            } else if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len) {
-                if (auto parent = m_folders.find(event->wd); parent != m_folders.end())
-                    made.push_back(parent->second + "/" + event->name);
+            if (event->mask & IN_Q_OVERFLOW) {
+                if (changes)
+                    changes->overflowed = true;
+                continue;
             }
+            const auto folder = m_folders.find(event->wd);
+            if (folder == m_folders.end())
+                continue;
+            const std::string path = event->len ? Child(folder->second, event->name) : folder->second;
+            if (changes)
+                changes->paths.insert(path);
+            if (event->mask & IN_IGNORED)
+                m_folders.erase(folder);
+            else if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && event->len)
+                made.push_back(path);
         }
     }
     for (const std::string& folder : made)
         AddTree(folder);
+    if (changes)
+        for (const auto& [watch, folder] : m_folders)
+            changes->folders.insert(folder);
     return changed;
 }
 

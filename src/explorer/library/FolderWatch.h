@@ -9,6 +9,20 @@
 #include <set>
 #include <string>
 
+// What folder watches saw between two polls. A path that lies in a watched
+// folder and is not named here is as it was; anything else may have changed.
+struct FolderChanges {
+    // Native paths of the things made, removed, renamed, written or touched.
+    std::set<std::string> paths;
+    // The watched folders, native and without their final "/".
+    std::set<std::string> folders;
+    // An overflowed queue lost changes: every path may have changed.
+    bool overflowed = false;
+
+    bool MayHaveChanged(const std::string& path) const;
+    void Merge(const FolderChanges& other);
+};
+
 // An inotify instance watching a folder and its sub-folders (symlinked
 // folders are not followed), read without blocking.
 class CFolderWatch {
@@ -23,19 +37,21 @@ public:
 
     // False when the folder cannot be watched.
     bool Open(const std::string& folder);
-    // Whether a name changed since the last call; an overflowed queue counts
-    // as a change. Folders made meanwhile are watched from now on.
-    bool TakeChange();
+    // Whether anything changed since the last call: a name, or the content
+    // or facts of a file; an overflowed queue counts as a change. The paths
+    // and the watched folders go into `changes` when given. Folders made
+    // meanwhile are watched from now on.
+    bool TakeChange(FolderChanges* changes = nullptr);
     // False when closing the instance failed.
     bool Close();
     bool IsOpen() const { return m_fd >= 0; }
     size_t GetWatchCount() const { return m_folders.size(); }
 
 private:
-    void AddTree(const std::string& folder);
+    void AddTree(std::string folder);
 
     int m_fd = -1;
-    std::map<int, std::string> m_folders; // by watch descriptor
+    std::map<int, std::string> m_folders; // by watch descriptor, without the final "/"
 };
 
 // The mount table of the process, asked without blocking for mount points

@@ -403,9 +403,13 @@ int CZQ_ZQTLCView::ApplyViewTemplate(const tagsZQTLCViewTemplate* t)
             {ZQTLCV_DOT_FRAME, t->dotFrameColor},
             {ZQTLCV_INACTIVE_TEXT, t->inactiveTextColor},
         };
+        // The fills behind chosen and alternate rows blend by their alpha: a
+        // template's colour is meant to be seen, so it is made opaque.
+        constexpr DWORD kFills = ZQTLCV_SELECTED_BKG | ZQTLCV_SELECTED_PASSIVE | ZQTLCV_SELECTED_TEXT_BKG |
+                                 ZQTLCV_ALTERNATIVE_BKG;
         for (const auto& [selector, colour] : colours)
             if (colour != kNoColour)
-                SetColors(selector, colour);
+                SetColors(selector, (selector & kFills) ? colour | kOpaque : colour);
     }
     if (mask & ZQTLC_MASK_FONT)
         SetFont(&t->font);

@@ -681,6 +681,42 @@ TEST_F(SearchDialog, RowsShowTheirColumnsValueControlAndRunAsAnAdvancedSearch)
     EXPECT_STREQ(repeated->GetDescription(), "Cerca: Artista non uguale \"Ann\" o Generi \xC3\xA8 uguale a \"Jazz\"");
 }
 
+TEST_F(SearchDialog, ARestoredDateRowShowsItsStoredDayAndMakesItAgain)
+{
+    RegisterSongs({{"a", "Rock", "Ann", "One"}});
+    // 14 March 2009, noon, as the row keeps it: a file time in decimal.
+    SYSTEMTIME day{2009, 3, 0, 14, 12, 0, 0, 0};
+    FILETIME stamp{};
+    ASSERT_TRUE(SystemTimeToFileTime(&day, &stamp));
+    const std::string stored = std::to_string((uint64_t{stamp.dwHighDateTime} << 32) | stamp.dwLowDateTime);
+    CDBSearchResultScanner previous(QuickSearchCondition("x", true, true, true).get());
+    previous.m_rows[1] = {6321, 3, stored};
+    SYSTEMTIME shown{};
+    std::string comparison;
+    bool pickerShown = false, editShown = true;
+    Scripted dialog;
+    dialog.SetPreviousSearch(&previous);
+    dialog.script = [&](Scripted& d) {
+        static_cast<CDateTimeCtrl*>(d.GetDlgItem(IDC_DBS_DATE_2))->GetTime(&shown);
+        comparison = Text(d, IDC_DBS_COMPARISON_2);
+        pickerShown = d.GetDlgItem(IDC_DBS_DATE_2)->IsWindowVisible();
+        editShown = d.GetDlgItem(IDC_DBS_VALUE_2)->IsWindowVisible();
+        d.GetDlgItem(IDOK)->SendMessage(BM_CLICK, 0, 0);
+    };
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(shown.wYear, 2009);
+    EXPECT_EQ(shown.wMonth, 3);
+    EXPECT_EQ(shown.wDay, 14);
+    EXPECT_EQ(comparison, "maggiore di");
+    EXPECT_TRUE(pickerShown);
+    EXPECT_FALSE(editShown);
+    std::unique_ptr<CDBSearchResultScanner> again(dialog.TakeResultScanner());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->m_rows[1].columnId, 6321u);
+    EXPECT_EQ(again->m_rows[1].comparator, 3);
+    EXPECT_EQ(again->m_rows[1].value, stored);
+}
+
 TEST_F(SearchDialog, AMaximumOutOfRangeCancelsAndNoConditionKeepsNoScanner)
 {
     // Too small, too large, and emptied by a backspace.

@@ -5,6 +5,7 @@
 #include "explorer/library/FileList.h"
 #include "explorer/library/VideoDiscScanner.h"
 #include "explorer/library/ViewHandler.h"
+#include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListView.h"
 #include "gui/core/GuiLibrary.h"
 #include "tests/gui/fixture/ControlFixture.h"
@@ -367,6 +368,18 @@ TEST_F(FileList, TheLookChangesOnlyToAnotherOne)
     list.SetViewMode(DetailsMode);
     EXPECT_EQ(config.modeChanges, (std::vector<int>{IconsMode, DetailsMode}));
     EXPECT_EQ(list.GetView()->GetViewMode(), 2);
+    CZQTreeListBaseV1_16* control = list.GetView()->GetControl();
+    EXPECT_TRUE(control->GetStyle() & TLS_MULTISELECT);
+    // A tree chooses one folder at a time, and stays a tree.
+    list.SetViewMode(TreeMode);
+    EXPECT_FALSE(control->GetStyle() & (TLS_MULTISELECT | TLS_RUBBER_BAND));
+    list.SetViewMode(DetailsMode);
+    EXPECT_EQ(list.GetView()->GetViewMode(), 0);
+    ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));
+    list.SelectItem(list.GetItemAt(0), true, false);
+    list.SelectItem(list.GetItemAt(1), true, true);
+    std::vector<CString> chosen;
+    EXPECT_EQ(list.GetSelectedPaths(chosen), 1);
 }
 
 TEST_F(FileList, ADragStartsOnceTheMouseMovedMoreThanFivePixels)

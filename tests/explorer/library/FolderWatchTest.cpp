@@ -12,10 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -110,6 +113,213 @@ TEST_F(Watching, AListFollowsNamesMadeRenamedAndRemovedAndKeepsTheRest)
     config.SuspendFolderWatch(false);
     Tick();
     EXPECT_EQ(Names(), (std::vector<std::string>{"A.avi", "keep.avi", "made", "sub"}));
+}
+
+// What a list shows, in its order: path, name, size, date and kind of each item.
+std::vector<std::string> Shown(CZQExplorerZqtlcFileList& list)
+{
+    std::vector<std::string> rows;
+    for (CZQ_ZQTLCViewItem* i = list.GetItemAt(0); i; i = list.GetNextSibling(i)) {
+        CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(i);
+        rows.push_back(std::string(entry->GetFullPath()) + "|" + entry->GetColumnText(4).GetString() + "|" +
+                       entry->GetColumnText(5).GetString() + "|" + entry->GetColumnText(6).GetString() + "|" +
+                       std::to_string(entry->m_kind));
+    }
+    return rows;
+}
+
+TEST_F(Watching, ARefreshShowsWhatAFreshFillShows)
+{
+    // Sorted by name, and by date, where the touched file moves to the end.
+    for (const int sortKey : {4, 6}) {
+        SCOPED_TRACE(sortKey);
+        TempDir scratch;
+        folder = scratch.Path().string();
+        // Times hours apart: a sort by date keeps the listing's order among equal ones.
+        auto hoursAgo = [&](const char* name, int hours) {
+            fs::last_write_time(scratch / name, fs::file_time_type::clock::now() - std::chrono::hours(hours));
+        };
+        int hours = 0;
+        for (const char* name : {"a.avi", "keep.avi", "touched.avi", "replaced.avi", "gone.avi"}) {
+            Touch(scratch / name);
+            hoursAgo(name, ++hours);
+        }
+        std::ofstream(scratch / "other.avi") << "three";
+        hoursAgo("other.avi", ++hours);
+        fs::create_directory(scratch / "sub");
+        list.Navigate(("fs::" + folder + "/").c_str());
+        list.SortBy(sortKey, false);
+        CZQ_ZQTLCViewItem* keep = list.FindItemByPath((folder + "/keep.avi").c_str());
+        CZQ_ZQTLCViewItem* touched = list.FindItemByPath((folder + "/touched.avi").c_str());
+        list.SelectItem(keep, true, false);
+        list.SelectItem(touched, true, true);
+        std::string path = "fs::" + folder;
+        ASSERT_TRUE(config.WatchFolder(&path, false));
+
+        Touch(scratch / "b-made.avi");
+        hoursAgo("b-made.avi", ++hours);
+        fs::remove(scratch / "gone.avi");
+        fs::rename(scratch / "a.avi", scratch / "A.avi");
+        fs::rename(scratch / "other.avi", scratch / "replaced.avi");
+        std::ofstream(scratch / "touched.avi", std::ios::app) << "longer";
+        hoursAgo("touched.avi", 0);
+        Tick();
+
+        CountingConfig freshConfig;
+        CZQExplorerZqtlcFileList fresh{&freshConfig};
+        ASSERT_TRUE(fresh.Create(RECT{0, 0, 280, 180}, parent.get(), 102));
+        ASSERT_TRUE(fresh.Fill(("fs::" + folder + "/").c_str(), nullptr));
+        fresh.SortBy(sortKey, false);
+        const std::vector<std::string> expected = Shown(fresh);
+        fresh.DeleteAllItems();
+        fresh.DestroyWindow();
+        EXPECT_EQ(Shown(list), expected);
+        EXPECT_EQ(expected.size(), 6u);
+        EXPECT_EQ(list.FindItemByPath((folder + "/keep.avi").c_str()), keep) << "an unchanged item stays";
+        EXPECT_EQ(list.FindItemByPath((folder + "/touched.avi").c_str()), touched) << "so does a touched one";
+        std::vector<CString> selected;
+        EXPECT_EQ(list.GetSelectedPaths(selected), 2);
+        config.StopWatchingFolders();
+    }
+}
+
+TEST_F(Watching, OnlyTheNamesTheWatchSawChangeAreReadAgain)
+{
+    list.Navigate(("fs::" + folder + "/").c_str());
+    auto sizeOf = [&](const char* name) {
+        return CZQExplorerZqtlcFileList::GetItemFileEntry(list.FindItemByPath((folder + name).c_str()))->GetFileSize();
+    };
+    std::ofstream(dir / "keep.avi") << "grown";
+    std::ofstream(dir / "a.avi") << "grown too";
+    FolderChanges changes;
+    changes.folders = {folder};
+    changes.paths = {folder + "/a.avi"};
+    list.RefreshFolder(nullptr, ("fs::" + folder + "/").c_str(), &changes);
+    EXPECT_EQ(sizeOf("/keep.avi"), 1u) << "a name the changes leave out is not read";
+    EXPECT_EQ(sizeOf("/a.avi"), 9u);
+    // Outside the watched folders, or after an overflow, every name is read.
+    changes.folders = {folder + "/sub"};
+    list.RefreshFolder(nullptr, ("fs::" + folder + "/").c_str(), &changes);
+    EXPECT_EQ(sizeOf("/keep.avi"), 5u);
+    std::ofstream(dir / "keep.avi") << "grown again";
+    changes.folders = {folder};
+    changes.overflowed = true;
+    list.RefreshFolder(nullptr, ("fs::" + folder + "/").c_str(), &changes);
+    EXPECT_EQ(sizeOf("/keep.avi"), 11u);
+    std::ofstream(dir / "keep.avi") << "no changes at all";
+    list.RefreshFolder(nullptr, ("fs::" + folder + "/").c_str());
+    EXPECT_EQ(sizeOf("/keep.avi"), 17u);
+}
+
+TEST_F(Watching, ATreeGainsAndLosesFolderNodesButNeverFiles)
+{
+    TempDir stick;
+    fs::create_directories(stick / "clips/old");
+    SetDriveMap("");
+    SetDriveRoot('E', stick.Path().c_str(), DRIVE_REMOVABLE);
+    list.SetViewMode(TreeMode);
+    const std::string clips = stick.Path().string() + "/clips";
+    ASSERT_TRUE(list.Fill(("fs::" + clips + "/").c_str(), nullptr));
+    ASSERT_NE(list.FindItemByPath((clips + "/old").c_str()), nullptr);
+    CZQ_ZQTLCViewItem* drive = list.FindFolderNode("fs::" + stick.Path().string() + "/");
+    ASSERT_NE(drive, nullptr);
+    std::string path = "fs::" + stick.Path().string();
+    ASSERT_TRUE(config.WatchFolder(&path, false));
+
+    fs::create_directory(stick / "clips/new");
+    fs::remove(stick / "clips/old");
+    Touch(stick / "clips/file.avi");
+    Tick();
+    EXPECT_NE(list.FindItemByPath((clips + "/new").c_str()), nullptr);
+    EXPECT_EQ(list.FindItemByPath((clips + "/old").c_str()), nullptr);
+    EXPECT_EQ(list.FindItemByPath((clips + "/file.avi").c_str()), nullptr) << "the tree shows no files";
+    SetDriveMap("");
+}
+
+// Takes its time over one name: the refresh that meets it is a slow one.
+class SlowFilterListener : public CZQ_FolderScannerFilterListener {
+public:
+    bool OnFilterEntry(CZQ_Sender*, const char*, const char* name) override
+    {
+        if (std::string(name) == "slow.avi")
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        return true;
+    }
+};
+
+TEST_F(Watching, AListWhoseRefreshWasSkippedReadsEveryNameTheNextTime)
+{
+    SlowFilterListener slow;
+    config.GetDefaultFolderFilter()->AddListener(&slow, 0);
+    list.Navigate(("fs::" + folder + "/").c_str());
+    std::string path = "fs::" + folder;
+    ASSERT_TRUE(config.WatchFolder(&path, false));
+    Touch(dir / "slow.avi");
+    Tick();
+    ASSERT_NE(list.FindItemByPath((folder + "/slow.avi").c_str()), nullptr);
+
+    // The slow refresh makes the next tick skip the list: the write it saw is missed there.
+    std::ofstream(dir / "keep.avi") << "grown";
+    Tick();
+    auto* keep = CZQExplorerZqtlcFileList::GetItemFileEntry(list.FindItemByPath((folder + "/keep.avi").c_str()));
+    EXPECT_EQ(keep->GetFileSize(), 1u);
+    Touch(dir / "later.avi");
+    Tick();
+    ASSERT_NE(list.FindItemByPath((folder + "/later.avi").c_str()), nullptr);
+    keep = CZQExplorerZqtlcFileList::GetItemFileEntry(list.FindItemByPath((folder + "/keep.avi").c_str()));
+    EXPECT_EQ(keep->GetFileSize(), 5u) << "the skipped list read every name again";
+    config.GetDefaultFolderFilter()->RemoveListener(&slow);
+}
+
+TEST(FolderWatch, ChangesNameWhatWasMadeRemovedRenamedWrittenAndTouched)
+{
+    TempDir dir;
+    const std::string folder = dir.Path().string();
+    Touch(dir / "old");
+    Touch(dir / "touched");
+    Touch(dir / "written");
+    fs::create_directory(dir / "sub");
+    CFolderWatch watch;
+    ASSERT_TRUE(watch.Open(folder + "/"));
+    FolderChanges changes;
+    EXPECT_FALSE(watch.TakeChange(&changes));
+    EXPECT_EQ(changes.folders, (std::set<std::string>{folder, folder + "/sub"}));
+
+    fs::rename(dir / "old", dir / "new");
+    fs::last_write_time(dir / "touched", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    std::ofstream(dir / "written", std::ios::app) << "more";
+    Touch(dir / "sub/inner");
+    ASSERT_TRUE(watch.TakeChange(&changes));
+    for (const char* name : {"/old", "/new", "/touched", "/written", "/sub/inner"})
+        EXPECT_TRUE(changes.paths.contains(folder + name)) << name;
+    EXPECT_FALSE(changes.MayHaveChanged(folder + "/sub"));
+    EXPECT_TRUE(changes.MayHaveChanged(folder + "/new"));
+    EXPECT_TRUE(changes.MayHaveChanged("/elsewhere/file")) << "outside the watched folders";
+    FolderChanges root;
+    root.folders = {"/"};
+    EXPECT_FALSE(root.MayHaveChanged("/etc"));
+    EXPECT_TRUE(root.MayHaveChanged("/etc/passwd"));
+    FolderChanges lost;
+    lost.overflowed = true;
+    changes.Merge(lost);
+    EXPECT_TRUE(changes.MayHaveChanged(folder + "/sub"));
+}
+
+TEST(FolderWatch, AnOverflowedQueueMakesEveryPathMaybeChanged)
+{
+    TempDir dir;
+    CFolderWatch watch;
+    ASSERT_TRUE(watch.Open(dir.Path().string()));
+    // More changes than the queue holds (16,384 events by default).
+    std::ifstream limit("/proc/sys/fs/inotify/max_queued_events");
+    int queued = 16384;
+    limit >> queued;
+    for (int i = 0; i <= queued / 2; ++i)
+        Touch(dir / std::to_string(i)); // made, then written and closed
+    FolderChanges changes;
+    ASSERT_TRUE(watch.TakeChange(&changes));
+    EXPECT_TRUE(changes.overflowed);
+    EXPECT_TRUE(changes.MayHaveChanged(dir / "unnamed"));
 }
 
 TEST(FolderWatch, FoldersMadeAfterTheStartAreWatchedAndLinksAreNotFollowed)

@@ -10,11 +10,14 @@
 #include "gui/composite/TreeListView.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "TestSupport.h"
+#include "gui/composite/TreeListCtrl.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/user/ToolTips.h"
 #include "WindowScreenshot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -149,28 +152,175 @@ TEST_F(MainWindow, TheLayoutMakesTheFileListsAndAttachesTheButtons)
     EXPECT_EQ(config.ups, 1);
 }
 
-TEST_F(MainWindow, AFolderShowsInTheTreeAndInEveryLook)
+// How many pixels of an item's row on the screen are of a kind.
+template <class Kind>
+int RowPixels(CZQExplorerZqtlcFileList* list, CZQ_ZQTLCViewItem* item, Kind&& kind)
 {
-    TempDir dir;
-    fs::create_directories(dir / "Video/Summer");
-    std::ofstream(dir / "Video/clip.avi") << "x";
+    CZQTreeListBaseV1_16* control = list->GetView()->GetControl();
+    // The item's rectangle is kept in the coordinates of the items' area.
+    RECT row{}, area{};
+    control->GetItemRect(item->m_handle, &row, 0);
+    control->GetArea(TLA_ITEMS, &area);
+    OffsetRect(&row, area.left, area.top);
+    row.left = std::max(row.left, area.left);
+    row.right = std::min(row.right, area.right);
+    control->ClientToScreen(reinterpret_cast<POINT*>(&row));
+    control->ClientToScreen(reinterpret_cast<POINT*>(&row) + 1);
+    const ScreenImage& screen = ComposeScreen();
+    int count = 0;
+    for (int y = row.top; y < row.bottom; ++y)
+        for (int x = row.left; x < row.right; ++x)
+            count += kind(screen.ColorAt(x, y)) ? 1 : 0;
+    return count;
+}
+
+TEST_F(MainWindow, AFolderShowsInTheTreeAndInEveryLookWithItsChosenRowsDrawnChosen)
+{
+    TempDir stick;
+    fs::create_directories(stick / "Video/Summer");
+    std::ofstream(stick / "Video/clip.avi") << "x";
+    std::ofstream(stick / "Video/song.mp3") << "x";
+    SetDriveMap("");
+    SetDriveRoot('E', stick.Path().c_str(), DRIVE_REMOVABLE);
     ExplorerConfig config;
     ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
     CZQExplorerZqtlcFileList* list = config.GetFileListAt(0);
     CZQExplorerZqtlcFileList* tree = config.GetFileListAt(1);
     tree->SetViewMode(TreeMode);
     config.LinkGroups()[0].lists = {tree, list};
-    const std::string video = "fs::" + dir.Path().string() + "/Video/";
-    tree->Navigate(video.c_str());
-    EXPECT_EQ(tree->GetFirstSelectedItem(), tree->FindItemByPath((dir.Path().string() + "/Video").c_str()));
-    EXPECT_EQ(list->GetCurrentPath(), video.c_str());
+    const std::string folder = stick.Path().string() + "/Video";
+    tree->Navigate(("fs::" + folder + "/").c_str());
+    EXPECT_EQ(list->GetCurrentPath(), ("fs::" + folder + "/").c_str());
     for (int mode : {ListMode, DetailsMode, IconsMode}) {
         list->SetViewMode(mode);
-        EXPECT_EQ(list->GetCount(), 2) << mode;
+        EXPECT_EQ(list->GetCount(), 3) << mode;
     }
     list->SetViewMode(DetailsMode);
+    CZQ_ZQTLCViewItem* clip = list->FindItemByPath((folder + "/clip.avi").c_str());
+    CZQ_ZQTLCViewItem* song = list->FindItemByPath((folder + "/song.mp3").c_str());
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(song, nullptr);
+    list->SelectItem(clip, true, false);
     PumpWindowMessages();
-    SaveWindowScreenshot(config.GetMainWindow()->GetSafeHwnd(), "explorer-window");
+    SaveWindowScreenshot(config.GetMainWindow()->GetSafeHwnd(), "explorer-chosen");
+
+    // The template's colours: the chosen rows in the selection blue (pale
+    // without the focus), dark text on white elsewhere.
+    auto chosen = [](COLORREF c) { return c == RGB(0, 120, 215) || c == RGB(204, 218, 236); };
+    auto dark = [](COLORREF c) { return GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100; };
+    auto white = [](COLORREF c) { return c == RGB(255, 255, 255); };
+    CZQ_ZQTLCViewItem* video = tree->GetFirstSelectedItem();
+    ASSERT_EQ(video, tree->FindItemByPath(folder.c_str()));
+    EXPECT_GT(RowPixels(tree, video, chosen), 200);
+    EXPECT_GT(RowPixels(list, clip, chosen), 1000);
+    EXPECT_EQ(RowPixels(list, song, chosen), 0);
+    EXPECT_GT(RowPixels(list, song, dark), 20);
+    EXPECT_GT(RowPixels(list, song, white), 2000);
+    SetDriveMap("");
+}
+
+// Records what the main window hands on.
+class ForwardingConfig : public ExplorerConfig {
+public:
+    void OnInitMenuItem(CMenu* menu, int position, int index, bool systemMenu) override
+    {
+        char text[32] = {};
+        menu->GetMenuString(UINT(position), text, sizeof text, MF_BYPOSITION);
+        heard.push_back("item " + std::string(text) + "@" + std::to_string(position) + "/" + std::to_string(index) +
+                        (systemMenu ? "s" : ""));
+    }
+    void OnMainWindowSize(CWnd*, const SIZE* size) override
+    {
+        heard.push_back("size " + std::to_string(size->cx) + "x" + std::to_string(size->cy));
+    }
+    void OnMainWindowMouseMove(UINT, int x, int y) override
+    {
+        heard.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void OnMainWindowKeyDown(UINT key, UINT repeat, UINT) override
+    {
+        heard.push_back("key " + std::to_string(key) + "*" + std::to_string(repeat));
+    }
+    std::vector<std::string> heard;
+};
+
+TEST_F(MainWindow, TheWindowHandsItsMessagesToTheConfiguration)
+{
+    ForwardingConfig config;
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, false));
+    CZQExplorerMainWindow* window = config.GetMainWindow();
+    CString title;
+    window->GetWindowText(title);
+    EXPECT_STREQ(title.GetString(), "ExplorerControl");
+    EXPECT_TRUE(window->GetExStyle() & WS_EX_CONTROLPARENT);
+    EXPECT_TRUE(window->GetStyle() & WS_CLIPCHILDREN);
+    EXPECT_FALSE(window->IsWindowVisible());
+    config.heard.clear(); // the layout's own sizing
+
+    // A popup whose second item opens a sub-menu of three: the sub-menu's
+    // items are reported, the item that opens it is not.
+    CMenu popup, sub;
+    popup.CreatePopupMenu();
+    sub.CreatePopupMenu();
+    for (const char* text : {"a", "b", "c"})
+        sub.AppendMenu(MF_STRING, 1, text);
+    popup.AppendMenu(MF_STRING, 2, "first");
+    popup.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), "more");
+    popup.AppendMenu(MF_STRING, 3, "last");
+    window->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup.m_hMenu), MAKELPARAM(4, 0));
+    window->SendMessage(WM_SHOWWINDOW, FALSE, 0);
+    EXPECT_EQ(config.shown, 0) << "hiding is not showing";
+    window->ShowWindow(SW_SHOW);
+    EXPECT_EQ(config.shown, 1);
+    window->SetWindowPos(nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    window->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(12, 34));
+    window->SendMessage(WM_KEYDOWN, VK_F5, 3);
+    EXPECT_EQ(config.heard, (std::vector<std::string>{"item first@0/4", "item a@0/4", "item b@1/4", "item c@2/4",
+                                                      "item last@2/4", "size 300x200", "move 12,34", "key 116*3"}));
+    popup.DestroyMenu();
+}
+
+class PathListener : public CZQ_ExplorerConfigListener {
+public:
+    void OnExplorerPathChanged(CZQ_Sender*, std::string path) override { paths.push_back(path); }
+    std::vector<std::string> paths;
+};
+
+TEST_F(MainWindow, TheConfigurationMakesListsOfTheNamesThatHoldTheirMarkOnce)
+{
+    ExplorerConfig config;
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
+    auto objectFor = [&](const std::string& name) {
+        CWnd* object = nullptr;
+        config.OnCreateUnknownControl(nullptr, name, RECT{}, true, &object);
+        return object;
+    };
+    EXPECT_NE(objectFor("IDC_ZQTLC2"), nullptr);
+    EXPECT_NE(objectFor("MY_IDC_ZQTLC"), nullptr);
+    EXPECT_EQ(objectFor("IDC_ZQTLC2"), nullptr) << "a name made twice keeps its first list";
+    EXPECT_EQ(objectFor("IDC_TOOLBAR_RIDER2"), nullptr);
+    EXPECT_EQ(config.GetFileListAt(4), nullptr);
+    EXPECT_EQ(config.CreateTranslationHandler(2), nullptr);
+    std::unique_ptr<CZQExplorerAbstractTranslationHandler> subPaths(config.CreateTranslationHandler(1));
+    EXPECT_NE(dynamic_cast<CZQExplorerSubPathTranslationHandler*>(subPaths.get()), nullptr);
+
+    // Activating a list tells the listeners its path, once.
+    PathListener listener;
+    config.CZQ_ListenerAccu::AddListener(&listener, 0);
+    CZQExplorerZqtlcFileList* list = config.GetFileListAt(1);
+    CZQExplorerZqtlcFileList* tree = config.GetFileListAt(2);
+    TempDir dir;
+    const std::string path = "fs::" + dir.Path().string() + "/";
+    list->Navigate(path.c_str());
+    EXPECT_TRUE(config.SetActiveFileList(tree));
+    listener.paths.clear();
+    EXPECT_TRUE(config.SetActiveFileList(list));
+    EXPECT_EQ(config.GetActiveExplorerFileList(), list);
+    EXPECT_EQ(listener.paths, std::vector<std::string>{path});
+    EXPECT_FALSE(config.SetActiveFileList(list));
+    EXPECT_EQ(listener.paths.size(), 1u);
+    EXPECT_FALSE(config.SetLinkedTreesAutoExpand(list, true)) << "in no group";
+    config.CZQ_ListenerAccu::RemoveListener(&listener);
 }
 
 TEST_F(MainWindow, AFailedSetUpFailsTheWindow)
