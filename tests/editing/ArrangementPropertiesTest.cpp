@@ -16,7 +16,12 @@
 #include "audio/RequesterServices.h"
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
+#include "model/Markers.h"
+#include "model/Projekt.h"
+#include "model/Ranges.h"
 #include "model/TimeFormats.h"
+#include "projectfiles/ProjectReader.h"
+#include "projectfiles/ProjectWriter.h"
 #include "video/SettingsDialogServices.h"
 #include "platform/user/ComboBox.h"
 #include "ResourceIds.h"
@@ -222,6 +227,54 @@ TEST_F(ArrangementPropertiesTest, OkKeepsANewRateWithTheObjectsAtTheirTimesAndTh
     EXPECT_EQ(sound->ple_StartZeit, 0);
     EXPECT_NEAR(sound->ple_EndZeit, soundEnd / 2, 1) << "the sound keeps its two seconds";
     EXPECT_EQ(vip->pi_ViewFlags & 0x08u, 0x08u) << "playback stops at the end";
+}
+
+// Markers, named ranges and the marked block keep their times too, also
+// through a save and a load.
+TEST_F(ArrangementPropertiesTest, ANewRateKeepsMarkersAndRangesAtTheirTimes)
+{
+    built->Add(0, 0, 144000, MF_PICTURE);
+    MarkerPlacement cue;
+    cue.mp_Position = 72000;
+    ASSERT_NE(NewCursorEntry(vip, MARKER_SCENE, &cue, nullptr), nullptr);
+    const RangeDescription chorus{24000, 84000, "Chorus", "A"};
+    ASSERT_NE(SetRangeListEntry(vip, &chorus), nullptr);
+    MoveCursorEntry(vip, FindEndMarker(vip), 120000, -1, 0x20, nullptr);
+    MoveCursorEntry(vip, FindStartMarker(vip), 12000, -1, 0x20, nullptr);
+    ASSERT_EQ(FindStartMarker(vip)->mle_StartSample, 12000);
+    ASSERT_EQ(FindEndMarker(vip)->mle_StartSample, 120000);
+    vip->RangeInfo.ri_Left = 12000;
+    vip->RangeInfo.ri_Right = 120000;
+
+    ASSERT_EQ(Run("720", "576", "16:9", "25",
+                  [&](ScriptedPage& page) {
+                      SetDlgItemText(page.m_hWnd, IDC_ARRPROP_SAMPLE_RATE, "32000");
+                      ClickDlgItem(page.m_hWnd, IDOK);
+                  }),
+              IDOK);
+    // At 32 kHz: 1.5 s, 0.5 s to 1.75 s, 0.25 s to 2.5 s, and 3 s of movie.
+    const auto positions = [](ProjektInfo* p) {
+        const MarkerListEntry* scene = FindCursorEntry(p, MARKER_SCENE, nullptr);
+        const RangeListEntry* range = FindRangeByShortName(p, "A");
+        return std::vector<int32_t>{scene ? scene->mle_StartSample : -1,
+                                    range ? range->rle_Start : -1,
+                                    range ? range->rle_End : -1,
+                                    FindStartMarker(p)->mle_StartSample,
+                                    FindEndMarker(p)->mle_StartSample,
+                                    p->RangeInfo.ri_Left,
+                                    p->RangeInfo.ri_Right,
+                                    p->pi_Size};
+    };
+    const std::vector<int32_t> expected{48000, 16000, 56000, 8000, 80000, 8000, 80000, 96000};
+    EXPECT_EQ(positions(vip), expected);
+
+    const std::string path = (dir.Path() / "rate.mvm").string();
+    ASSERT_TRUE(SaveProjectFile(vip, path.c_str(), true, 0));
+    ProjektInfo* again = LoadRiffProjectFromPath(path.c_str(), 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->pi_Periods, 32000);
+    EXPECT_EQ(positions(again), expected);
+    DeleteProjekt(again);
 }
 
 TEST_F(ArrangementPropertiesTest, TheGridSettingsShowAndSetTheProjectsTimeDisplay)
