@@ -16,6 +16,7 @@
 #include "audio/RequesterServices.h"
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
+#include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/Ranges.h"
@@ -233,16 +234,26 @@ TEST_F(ArrangementPropertiesTest, OkKeepsANewRateWithTheObjectsAtTheirTimesAndTh
 // through a save and a load.
 TEST_F(ArrangementPropertiesTest, ANewRateKeepsMarkersAndRangesAtTheirTimes)
 {
-    built->Add(0, 0, 144000, MF_PICTURE);
+    // The views keep the drawn ends of objects in step with their ends.
+    GetViewServices().UpdateTrackOverlaps = [](ProjektInfo*, SampleInfo* track) {
+        for (PlayListEntry* o : ObjectsOf(track))
+            o->ple_TempEndZeit = o->ple_EndZeit;
+    };
+    const std::unique_ptr<void, void (*)(void*)> overlaps(
+        vip, [](void*) { GetViewServices().UpdateTrackOverlaps = nullptr; });
+    SampleBase->sb_CurrentWaveProjekt = FilledWaveProjekt("voice.wav", 96000, 2);
+    ASSERT_NE(CreateObjectsFromWaveProjekt(vip, 1, 0, WaveObjectStyle{}), nullptr);
+    vip->pi_Size = 144000;
     MarkerPlacement cue;
     cue.mp_Position = 72000;
     ASSERT_NE(NewCursorEntry(vip, MARKER_SCENE, &cue, nullptr), nullptr);
     const RangeDescription chorus{24000, 84000, "Chorus", "A"};
     ASSERT_NE(SetRangeListEntry(vip, &chorus), nullptr);
-    MoveCursorEntry(vip, FindEndMarker(vip), 120000, -1, 0x20, nullptr);
-    MoveCursorEntry(vip, FindStartMarker(vip), 12000, -1, 0x20, nullptr);
-    ASSERT_EQ(FindStartMarker(vip)->mle_StartSample, 12000);
-    ASSERT_EQ(FindEndMarker(vip)->mle_StartSample, 120000);
+    MarkerPlacement block;
+    block.mp_Position = 12000;
+    ASSERT_NE(NewCursorEntry(vip, MARKER_START, &block, nullptr), nullptr);
+    block.mp_Position = 120000;
+    ASSERT_NE(NewCursorEntry(vip, MARKER_END, &block, nullptr), nullptr);
     vip->RangeInfo.ri_Left = 12000;
     vip->RangeInfo.ri_Right = 120000;
 
@@ -252,7 +263,8 @@ TEST_F(ArrangementPropertiesTest, ANewRateKeepsMarkersAndRangesAtTheirTimes)
                       ClickDlgItem(page.m_hWnd, IDOK);
                   }),
               IDOK);
-    // At 32 kHz: 1.5 s, 0.5 s to 1.75 s, 0.25 s to 2.5 s, and 3 s of movie.
+    // At 32 kHz: 1.5 s, 0.5 s to 1.75 s, 0.25 s to 2.5 s, and 3 s of movie
+    // (the sound fills two).
     const auto positions = [](ProjektInfo* p) {
         const MarkerListEntry* scene = FindCursorEntry(p, MARKER_SCENE, nullptr);
         const RangeListEntry* range = FindRangeByShortName(p, "A");
