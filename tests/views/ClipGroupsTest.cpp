@@ -8,9 +8,11 @@
 #include "views/ClipGroups.h"
 
 #include "model/Queries.h"
+#include "model/TimeFormats.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -140,6 +142,40 @@ TEST_F(ClipGroups, CutTakesTheGroupOutAndSelectsTheNextClip)
     EXPECT_EQ(third->ple_StartZeit, 2000);
 }
 
+TEST_F(ClipGroups, AMovedClipsSoundKeepsItsGroupWithTheObjectsLeftInPlace)
+{
+    secondSound->ple_Group = 7;
+    PlayListEntry* partner = built->Add(2, 2500, 2800, MF_TITLE, 7);
+    second->ple_Flags |= PLE_SELECTED;
+    ClipGroupList list;
+    ASSERT_TRUE(BuildMoveGroupsForSelection(&list, p, false));
+    ASSERT_EQ(Objects(list.front()), (std::set<PlayListEntry*>{second, secondSound, title}));
+    RemoveMoveGroupsFromTracks(&list);
+    int32_t slot = 2;
+    InsertMoveGroupsAt(&list, p, built->Track(0), &slot, false, true);
+    FreeMoveGroups(&list, false);
+    EXPECT_EQ(secondSound->ple_StartZeit, 2000);
+    EXPECT_NE(secondSound->ple_Group, 0);
+    EXPECT_EQ(partner->ple_Group, secondSound->ple_Group) << "the group left in place follows the new number";
+    EXPECT_EQ(third->ple_Group, thirdSound->ple_Group);
+    EXPECT_NE(third->ple_Group, secondSound->ple_Group);
+}
+
+TEST_F(ClipGroups, EditsOfTheStoryboardLayTheTrackRowsOutAnew)
+{
+    static std::vector<int> layouts;
+    layouts.clear();
+    GetViewServices().UpdateTrackLayoutHeights = [](ProjektInfo*, int recompute) { layouts.push_back(recompute); };
+    second->ple_Flags |= PLE_SELECTED;
+    CutSelectedClips(p, false, false);
+    PasteClips(p, false);
+    DeleteSelectedClips(p, false);
+    PlayListEntry* extra = built->Add(1, 5000, 6000, MF_VIDEO);
+    EXPECT_TRUE(InsertClipAtSlot(extra, nullptr, p, built->Track(0), 0, 1));
+    GetViewServices().UpdateTrackLayoutHeights = nullptr;
+    EXPECT_EQ(layouts, (std::vector<int>{1, 1, 1, 1}));
+}
+
 TEST_F(ClipGroups, AClipJoinsItsContinuation)
 {
     second->ple_PI = first->ple_PI;
@@ -196,6 +232,88 @@ TEST_F(ClipGroupLengths, TransitionsShrinkToFitAShortenedClip)
         << "the overlaps fit into the length";
     EXPECT_EQ(SetClipGroupLength(&*group, 60, p), 60);
     EXPECT_EQ(second->ple_EndZeit - second->ple_StartZeit, 60);
+}
+
+} // namespace
+
+namespace {
+
+// In a movie counted in samples, a clip over a sound whose file holds 1300 samples (200 to 1200 of them
+// in use), a title over the clip's first half, and the next clip.
+class ClipGroupTrims : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        built = std::make_unique<ArrangementBuilder>(3, false);
+        p = built->vip;
+        p->pi_TimeUnit = TIMEUNIT_SAMPLES; // no frame grid for the source offsets
+        clip = built->Add(0, 1000, 2000);
+        clip->ple_StartSample = 1000;
+        clip->ple_EndSample = 2000;
+        next = built->Add(0, 2000, 3000);
+        sound = built->Add(1, 1000, 2000, MF_STEREO | MF_FILE);
+        sound->ple_SI->si_Size = 1300 * std::max<int32_t>(1, sound->ple_SI->si_Channels);
+        sound->ple_StartSample = 200;
+        sound->ple_EndSample = 1200;
+        title = built->Add(2, 1000, 1500, MF_TITLE);
+    }
+    void TearDown() override
+    {
+        built.reset();
+        ModelFixture::TearDown();
+    }
+    // Start and end time, head and tail sample.
+    static std::vector<int32_t> Span(const PlayListEntry* o)
+    {
+        return {o->ple_StartZeit, o->ple_EndZeit, o->ple_StartSample, o->ple_EndSample};
+    }
+    std::unique_ptr<ArrangementBuilder> built;
+    ProjektInfo* p = nullptr;
+    PlayListEntry *clip, *next, *sound, *title;
+};
+
+// The head and the tail share a change; the sound's file limits what all
+// of the group do.
+TEST_F(ClipGroupTrims, TheGroupFollowsALengthWithinTheSoundsFile)
+{
+    struct Case {
+        int32_t length, result;
+        std::vector<int32_t> clip, sound, title;
+        int32_t nextStart;
+    };
+    const Case cases[] = {
+        // Lengthened by 600: the sound has 300 more (200 before, 100 after).
+        {1600, 1300, {1000, 2300, 850, 2150}, {1000, 2300, 0, 1300}, {1000, 1500, 0, 500}, 2300},
+        // Shortened by half from both ends; the title ends before the new end.
+        {600, 600, {1000, 1600, 1200, 1800}, {1000, 1600, 400, 1000}, {1000, 1500, 0, 500}, 1600},
+        // Shorter than the title: it is cut back to the clip's end.
+        {300, 300, {1000, 1300, 1350, 1650}, {1000, 1300, 550, 850}, {1000, 1300, 100, 400}, 1300},
+    };
+    for (const Case& c : cases) {
+        if (&c != cases) { // a fresh group for each case
+            TearDown();
+            SetUp();
+        }
+        std::optional<ClipGroup> group = BuildClipGroup(clip, built->Track(0), p, false);
+        ASSERT_TRUE(group);
+        EXPECT_EQ(SetClipGroupLength(&*group, c.length, p), c.result) << c.length;
+        EXPECT_EQ(Span(clip), c.clip) << c.length;
+        EXPECT_EQ(Span(sound), c.sound) << c.length;
+        EXPECT_EQ(Span(title), c.title) << c.length;
+        EXPECT_EQ(next->ple_StartZeit, c.nextStart) << c.length;
+    }
+}
+
+TEST_F(ClipGroupTrims, AGroupThatCannotGrowKeepsItsLength)
+{
+    sound->ple_StartSample = 0;
+    sound->ple_EndSample = 1000;
+    sound->ple_SI->si_Size = 1000 * std::max<int32_t>(1, sound->ple_SI->si_Channels);
+    EXPECT_EQ(SetClipLength(clip, 1500), 1000);
+    EXPECT_EQ(Span(clip), (std::vector<int32_t>{1000, 2000, 1000, 2000}));
+    EXPECT_EQ(Span(sound), (std::vector<int32_t>{1000, 2000, 0, 1000}));
+    EXPECT_EQ(next->ple_StartZeit, 2000);
 }
 
 } // namespace
