@@ -349,15 +349,26 @@ void ShiftClipGroup(ClipGroup* group, ProjektInfo* project, int32_t delta)
 {
     if (!group || delta == 0)
         return;
+    // An object that ends at the end of its material keeps that end: a
+    // snapped end could lie past it.
+    for (ClipGroupEntry& e : *group)
+        MarkObjectSourceEnd(e.object, project);
     for (ClipGroupEntry& e : *group) {
         PlayListEntry* o = e.object;
         o->ple_StartZeit = SnapPositionInCurrentView(project, o->ple_StartZeit + delta, 0.5, kSnapExclusion);
         o->ple_EndZeit = o->ple_StartZeit + (o->ple_EndSample - o->ple_StartSample);
-        if (!(o->ple_Flags & PLE_HIDDEN))
+        if (!(o->ple_Flags3 & PLE3_ENDS_AT_MATERIAL_END))
             o->ple_EndZeit = SnapPositionInCurrentView(project, o->ple_EndZeit, 0.5, kSnapExclusion);
         o->ple_TempEndZeit = o->ple_EndZeit;
         CorrectStartAndEndSample(project, o);
     }
+    // The marks reach the selected objects of the same span too.
+    for (ClipGroupEntry& e : *group)
+        e.object->ple_Flags3 &= ~PLE3_ENDS_AT_MATERIAL_END;
+    if (project)
+        for (SampleInfo* track : TracksOf(project))
+            for (PlayListEntry* o : ObjectsOf(track))
+                o->ple_Flags3 &= ~PLE3_ENDS_AT_MATERIAL_END;
 }
 
 void InsertMoveGroupsAt(ClipGroupList* list, ProjektInfo* project, SampleInfo* track, int32_t* slot, bool copy,

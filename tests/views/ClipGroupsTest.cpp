@@ -9,6 +9,8 @@
 
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
+#include "model/TrackOperations.h"
+#include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +316,39 @@ TEST_F(ClipGroupTrims, AGroupThatCannotGrowKeepsItsLength)
     EXPECT_EQ(Span(clip), (std::vector<int32_t>{1000, 2000, 1000, 2000}));
     EXPECT_EQ(Span(sound), (std::vector<int32_t>{1000, 2000, 0, 1000}));
     EXPECT_EQ(next->ple_StartZeit, 2000);
+}
+
+// On a frame grid a shifted clip's end is snapped, unless it ends at the
+// end of its material, where a snapped end could lie past it.
+TEST_F(ClipGroupTrims, AShiftedClipKeepsAnEndAtItsMaterialsEnd)
+{
+    p->pi_TimeUnit = TIMEUNIT_FRAMES;
+    p->pi_Periods = 44100;
+    p->pi_FrameRate = 25.0; // 1764 samples a frame
+    p->pi_RasterOn = 1;
+    const int32_t alwaysToFrames = SaveSampleBase.AlwaysSnapToFrames;
+    SaveSampleBase.AlwaysSnapToFrames = 1;
+    const int32_t frame = 1764;
+    for (const bool atMaterialEnd : {true, false}) {
+        SCOPED_TRACE(atMaterialEnd);
+        PlayListEntry* o = built->Add(2, 0, 3000, MF_STEREO | MF_FILE | MF_WAVEFILE);
+        o->ple_SI->si_Size = (atMaterialEnd ? 3000 : 100000) * std::max<int32_t>(1, o->ple_SI->si_Channels);
+        ClipGroup group;
+        ASSERT_TRUE(AddObjectToGroup(&group, o, built->Track(2), p, false));
+        ShiftClipGroup(&group, p, 2 * frame);
+        EXPECT_EQ(o->ple_StartZeit, 2 * frame);
+        EXPECT_EQ(o->ple_EndZeit, atMaterialEnd ? 2 * frame + 3000 : 4 * frame);
+        EXPECT_FALSE(o->ple_Flags3 & PLE3_ENDS_AT_MATERIAL_END) << "the mark lives for the shift";
+        // A copy on its way to a paste is on no track yet.
+        ClipGroupList copies;
+        copies.push_back({});
+        ASSERT_TRUE(AddObjectToGroup(&copies.front(), o, built->Track(2), p, true));
+        ShiftClipGroup(&copies.front(), p, frame);
+        EXPECT_FALSE(copies.front().front().object->ple_Flags3 & PLE3_ENDS_AT_MATERIAL_END);
+        FreeMoveGroups(&copies, true);
+        RemovePlayListEntry(built->Track(2), o);
+    }
+    SaveSampleBase.AlwaysSnapToFrames = alwaysToFrames;
 }
 
 } // namespace
