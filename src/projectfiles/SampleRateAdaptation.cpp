@@ -77,7 +77,7 @@ int32_t SnapMoveDelta(ProjektInfo* arrangement, const PlayListEntry* o, int32_t 
     return snapped - reference;
 }
 
-// The markers, named ranges, marked block and length counted anew at
+// The markers, beat markers, named ranges, marked block and length counted anew at
 // `rate`; rescaled as the objects' starts are, so a marker on an object's
 // edge stays on it.
 void RescaleProjektPositions(ProjektInfo* p, int32_t rate, int32_t previous)
@@ -88,6 +88,8 @@ void RescaleProjektPositions(ProjektInfo* p, int32_t rate, int32_t previous)
         rescale(m->mle_PrevPosition);
         rescale(m->mle_OriginalPosition);
     }
+    for (auto* d = FirstEntry<DspMarkerEntry>(&p->pi_DspMarkerList); d; d = NextEntry(d))
+        d->dm_Position = static_cast<uint32_t>(int64_t{d->dm_Position} * rate / previous);
     for (auto* r = FirstEntry<RangeListEntry>(&p->pi_RangeList); r; r = NextEntry(r)) {
         rescale(r->rle_Start);
         rescale(r->rle_End);

@@ -20,6 +20,7 @@
 #include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/Ranges.h"
+#include "model/SmallRecords.h"
 #include "model/TimeFormats.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
@@ -254,6 +255,9 @@ TEST_F(ArrangementPropertiesTest, ANewRateKeepsMarkersAndRangesAtTheirTimes)
     ASSERT_NE(NewCursorEntry(vip, MARKER_START, &block, nullptr), nullptr);
     block.mp_Position = 120000;
     ASSERT_NE(NewCursorEntry(vip, MARKER_END, &block, nullptr), nullptr);
+    DspMarkerEntry* beat = CreateDspMarkerEntry(__FILE__, __LINE__);
+    beat->dm_Position = 96000;
+    AddTailNode(&vip->pi_DspMarkerList, beat, &vip->pi_DspMarkerCount, 0);
     vip->RangeInfo.ri_Left = 12000;
     vip->RangeInfo.ri_Right = 120000;
 
@@ -279,6 +283,7 @@ TEST_F(ArrangementPropertiesTest, ANewRateKeepsMarkersAndRangesAtTheirTimes)
     };
     const std::vector<int32_t> expected{48000, 16000, 56000, 8000, 80000, 8000, 80000, 96000};
     EXPECT_EQ(positions(vip), expected);
+    EXPECT_EQ(FirstEntry<DspMarkerEntry>(&vip->pi_DspMarkerList)->dm_Position, 64000u) << "the beat at 2 s";
 
     const std::string path = (dir.Path() / "rate.mvm").string();
     ASSERT_TRUE(SaveProjectFile(vip, path.c_str(), true, 0));
