@@ -172,6 +172,28 @@ bool TakeSelectionOut(ProjektInfo* project, ClipGroupList* taken)
     return true;
 }
 
+// The clips that lay beside an object taken out now lie beside what lay
+// beside it, and one that followed a clip taken out takes over what that
+// clip saved of its predecessor: neighbouring clips taken out together
+// leave one gap.
+void ReleaseFromNeighbours(ClipGroupList* list, const ClipGroupEntry& taken, bool isClip)
+{
+    for (ClipGroup& group : *list) {
+        ClipGroupEntry& clip = group.front();
+        if (&clip == &taken)
+            continue;
+        if (clip.before == taken.object) {
+            clip.before = isClip ? taken.before : RealNeighbour(taken.object, false);
+            if (isClip) {
+                clip.beforeTransition = taken.beforeTransition;
+                clip.incomingSaved = taken.incomingSaved;
+            }
+        }
+        if (clip.after == taken.object)
+            clip.after = isClip ? taken.after : RealNeighbour(taken.object, true);
+    }
+}
+
 void FinishEdit(ProjektInfo* project, bool redraw, bool undo)
 {
     if (redraw)
@@ -299,6 +321,7 @@ void RemoveMoveGroupsFromTracks(ClipGroupList* list)
                 continue;
             if (PlayListEntry* next = NextEntry(e.object); next && IsParkedObject(next))
                 RemovePlayListEntry(e.track, next);
+            ReleaseFromNeighbours(list, e, &e == &group.front());
             TakeOutOfTrack(e.track, e.object);
         }
     bool incomingApplied = false;

@@ -178,6 +178,16 @@ TEST_F(ClipGroups, EditsOfTheStoryboardLayTheTrackRowsOutAnew)
     EXPECT_EQ(layouts, (std::vector<int>{1, 1, 1, 1}));
 }
 
+TEST_F(ClipGroups, CuttingTwoNeighboursClosesTheirWholeGap)
+{
+    for (PlayListEntry* cut : {first, second})
+        cut->ple_Flags |= PLE_SELECTED;
+    CutSelectedClips(p, false, false);
+    EXPECT_EQ(Track(0), (std::vector<PlayListEntry*>{third}));
+    EXPECT_EQ(third->ple_StartZeit, 0);
+    EXPECT_EQ(thirdSound->ple_StartZeit, 0) << "its sound along";
+}
+
 TEST_F(ClipGroups, AClipJoinsItsContinuation)
 {
     second->ple_PI = first->ple_PI;
