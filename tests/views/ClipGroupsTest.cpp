@@ -9,6 +9,7 @@
 
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
+#include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "shell/SaveSampleBase.h"
 
@@ -231,6 +232,23 @@ protected:
     ProjektInfo* p = nullptr;
     PlayListEntry *first, *second, *third;
 };
+
+// The clip before two neighbours cut together keeps its own cross-fade of
+// 100 samples into what follows, not the 300 of the one behind it.
+TEST_F(ClipGroupLengths, CuttingTwoNeighboursGivesTheClipBeforeItsOwnTransition)
+{
+    third->ple_StartZeit = 1700;
+    third->ple_EndSample = third->ple_EndZeit - third->ple_StartZeit;
+    PlayListEntry* fourth = built->Add(0, 2900, 4000);
+    fourth->ple_OrigEndSample = 5000;
+    UpdateCrossfadeFlags(p, false);
+    for (PlayListEntry* cut : {second, third})
+        cut->ple_Flags |= PLE_SELECTED;
+    CutSelectedClips(p, false, false);
+    EXPECT_EQ(first->ple_EndZeit, 1000);
+    EXPECT_EQ(fourth->ple_StartZeit, 900);
+    ClearClipboardClips();
+}
 
 TEST_F(ClipGroupLengths, TransitionsShrinkToFitAShortenedClip)
 {
