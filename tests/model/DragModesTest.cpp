@@ -288,6 +288,23 @@ TEST_F(DragModesTest, ObjectsThatEndedTogetherAreBroughtBackTogether)
     }
 }
 
+// A fade step moves a cross-faded neighbour's end on its own: with the
+// neighbour and the sound that ends with it selected, the lengthened
+// cross-fade stays.
+TEST_F(DragModesTest, AFadeStepLeavesTheSoundUnderTheNeighbourApart)
+{
+    ArrangementBuilder b(2);
+    b.vip->pi_TimeUnit = TIMEUNIT_SAMPLES;
+    PlayListEntry* prev = Add(b, 0, 0, 3000, AUDIO, 5000);
+    PlayListEntry* grabbed = Add(b, 0, 2000, 6000, AUDIO, 5000);
+    PlayListEntry* sound = Add(b, 1, 0, 3000, AUDIO, 5000);
+    prev->ple_Flags |= PLE_CROSSFADE_NEXT;
+    grabbed->ple_Flags |= PLE_CROSSFADE_PREV;
+    EXPECT_EQ(Drag(b.vip, MOVE_FADE_IN, grabbed, 500), 500);
+    EXPECT_EQ(prev->ple_EndZeit, 3500);
+    EXPECT_EQ(sound->ple_EndZeit, 3000);
+}
+
 // The source-end and join marks live for one drag step of a time-code
 // project; elsewhere they are left alone.
 TEST_F(DragModesTest, ATimeCodeStepEndsTheSourceEndAndJoinMarks)
