@@ -77,9 +77,9 @@ int32_t SnapMoveDelta(ProjektInfo* arrangement, const PlayListEntry* o, int32_t 
     return snapped - reference;
 }
 
-// The markers, beat markers, named ranges, marked block and length counted
-// anew at `rate`; rescaled as the objects' starts are, so a marker on an
-// object's edge stays on it.
+// The markers, beat markers, named ranges, marked block, length and raster
+// counted anew at `rate`; rescaled as the objects' starts are, so a marker
+// on an object's edge stays on it.
 void RescaleProjektPositions(ProjektInfo* p, int32_t rate, int32_t previous)
 {
     const auto rescale = [&](int32_t& position) { position = Rescale(position, rate, previous); };
@@ -97,6 +97,10 @@ void RescaleProjektPositions(ProjektInfo* p, int32_t rate, int32_t previous)
     rescale(p->RangeInfo.ri_Left);
     rescale(p->RangeInfo.ri_Right);
     rescale(p->pi_Size);
+    // The raster keeps its times too.
+    rescale(p->pi_GridOrigin);
+    p->pi_GridLength = p->pi_GridLength * rate / previous;
+    p->pi_SamplesPerUnit = p->pi_SamplesPerUnit * rate / previous;
 }
 
 } // namespace

@@ -258,6 +258,9 @@ TEST_F(ArrangementPropertiesTest, ANewRateKeepsMarkersAndRangesAtTheirTimes)
     DspMarkerEntry* beat = CreateDspMarkerEntry(__FILE__, __LINE__);
     beat->dm_Position = 96000;
     AddTailNode(&vip->pi_DspMarkerList, beat, &vip->pi_DspMarkerCount, 0);
+    vip->pi_GridOrigin = 4800;
+    vip->pi_GridLength = 24000.0;
+    vip->pi_SamplesPerUnit = 1920.0;
     vip->RangeInfo.ri_Left = 12000;
     vip->RangeInfo.ri_Right = 120000;
 
@@ -284,6 +287,9 @@ TEST_F(ArrangementPropertiesTest, ANewRateKeepsMarkersAndRangesAtTheirTimes)
     const std::vector<int32_t> expected{48000, 16000, 56000, 8000, 80000, 8000, 80000, 96000};
     EXPECT_EQ(positions(vip), expected);
     EXPECT_EQ(FirstEntry<DspMarkerEntry>(&vip->pi_DspMarkerList)->dm_Position, 64000u) << "the beat at 2 s";
+    EXPECT_EQ(vip->pi_GridOrigin, 3200) << "the raster from 0.1 s";
+    EXPECT_DOUBLE_EQ(vip->pi_GridLength, 16000.0) << "every half second";
+    EXPECT_DOUBLE_EQ(vip->pi_SamplesPerUnit, 1280.0) << "a frame at 25 fps";
 
     const std::string path = (dir.Path() / "rate.mvm").string();
     ASSERT_TRUE(SaveProjectFile(vip, path.c_str(), true, 0));
