@@ -6,6 +6,7 @@
 #include "tests/support/ModelFixture.h"
 
 #include "views/ClipGroups.h"
+#include "views/ViewModes.h"
 
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
@@ -187,6 +188,25 @@ TEST_F(ClipGroups, CuttingTwoNeighboursClosesTheirWholeGap)
     EXPECT_EQ(Track(0), (std::vector<PlayListEntry*>{third}));
     EXPECT_EQ(third->ple_StartZeit, 0);
     EXPECT_EQ(thirdSound->ple_StartZeit, 0) << "its sound along";
+}
+
+// Only the multi-line storyboard fits the movie to its last clip.
+TEST_F(ClipGroups, TheMultiLineStoryboardFitsTheMovieToItsLastClip)
+{
+    for (const uint64_t modeFlags : {VM_WND_MLSTORYBOARD, uint64_t{0}}) {
+        SCOPED_TRACE(modeFlags);
+        static uint64_t s_flags;
+        s_flags = modeFlags;
+        GetViewServices().GetDrawModeFlags = [](int32_t) { return s_flags; };
+        p->pi_Size = 10000;
+        PlayListEntry* last = Track(0).back();
+        last->ple_Flags |= PLE_SELECTED;
+        DeleteSelectedClips(p, false);
+        GetViewServices().GetDrawModeFlags = nullptr;
+        EXPECT_EQ(p->pi_Size, modeFlags ? 2000 : 10000);
+        for (PlayListEntry* o : Track(0))
+            o->ple_Flags &= ~PLE_SELECTED;
+    }
 }
 
 TEST_F(ClipGroups, AClipJoinsItsContinuation)
