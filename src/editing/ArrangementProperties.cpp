@@ -85,20 +85,6 @@ void AddFormat(void* list, const char* text, const VideoStandardEntry* row)
         combo->SetItemData(index, reinterpret_cast<DWORD_PTR>(row));
 }
 
-// A new sample rate counts every position of the movie anew: the objects
-// keep their times, from the movie's start.
-void ChangeSampleRate(ProjektInfo* project, int32_t rate)
-{
-    const int32_t previous = project->pi_Periods;
-    project->pi_Periods = rate;
-    if (previous <= 0 || previous == rate)
-        return;
-    for (SampleInfo* track : TracksOf(project))
-        for (PlayListEntry* object : ObjectsOf(track))
-            AdaptObjectToSampleRate(object, previous, 0, project);
-    UpdateProjektEndAndRange(project, false, false, true);
-}
-
 } // namespace
 
 int32_t SampleRateAtSliderPosition(int position) { return kMaximumSampleRate - 2 * position; }
@@ -271,7 +257,7 @@ void CArrangementProperties::DoDataExchange(CDataExchange* dx)
         DDX_Text(dx, IDC_ARRPROP_SAMPLE_RATE, rate);
         DDV_MinMaxInt(dx, rate, kMinimumSampleRate, kMaximumSampleRate);
         if (dx->m_bSaveAndValidate && !dx->m_failed && m_project && rate != m_project->pi_Periods) {
-            ChangeSampleRate(m_project, rate);
+            ChangeProjektSampleRate(m_project, rate);
             MarkProjektChanged(m_project, __FILE__, __LINE__);
         }
     }

@@ -88,6 +88,9 @@ struct ViewServices : ServiceTableBase {
 
     // Empty: No storyboard to refresh.
     SERVICE(RefreshStoryboard, void(ProjektInfo* project));
+    // The heights of the project's track rows worked out anew (recompute 1:
+    // also the band of tracks shown).
+    SERVICE(UpdateTrackLayoutHeights, void(ProjektInfo* project, int recompute));
 
     // Empty: No view to draw markers in; 1 tells the caller the markers are taken as shown.
     SERVICE(RedrawAllMarkers, int(ProjektInfo* project), 1);

@@ -189,6 +189,49 @@ int CurrentEdge()
                                           : -1;
 }
 
+// Objects that start or end together when a trim, shift or move step
+// begins are put back together after it, should the step have parted them
+// (a source offset put on the frame grid can hold an end at the material's
+// end). Only the objects that take part in the step belong: a partner the
+// option word keeps in place parts from them on purpose.
+class EdgeRepair {
+public:
+    void Add(PlayListEntry* o)
+    {
+        if (!IsTransitionObject(o))
+            AddToEdgeGroups(&m_starts, &m_ends, o);
+    }
+    void Apply() { CheckForEdgeChanges(&m_starts, &m_ends); }
+
+private:
+    EdgeGroupList m_starts, m_ends;
+};
+
+// In a time-code project the objects that end at their material's end are
+// marked for the length of one call, and the join marks end with it.
+class SourceEndMarks {
+public:
+    explicit SourceEndMarks(ProjektInfo* p) : m_project(p && p->pi_TimeUnit == TIMEUNIT_SMPTE ? p : nullptr)
+    {
+        if (!m_project)
+            return;
+        for (SampleInfo* t : TracksOf(p))
+            for (PlayListEntry* o : ObjectsOf(t))
+                if ((o->ple_Flags & PLE_SELECTED) || (o->ple_SelectFlags & SELECT_MOVES_WITH_SELECTION))
+                    MarkObjectSourceEnd(o, p);
+    }
+    ~SourceEndMarks()
+    {
+        if (m_project)
+            ClearSourceEndMarks(m_project);
+    }
+    SourceEndMarks(const SourceEndMarks&) = delete;
+    SourceEndMarks& operator=(const SourceEndMarks&) = delete;
+
+private:
+    ProjektInfo* m_project;
+};
+
 void RefreshCrossfades(ProjektInfo* p, int32_t dtrack, uint32_t mode)
 {
     if (mode & PLACE_KEEP_CROSSFADES)
@@ -216,8 +259,11 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
         *dt = *dtrack = 0;
         return;
     }
+    const SourceEndMarks sourceEnds(p);
+    const bool constrainOnly = mode & PLACE_CONSTRAIN_ONLY;
     const uint32_t options = (mode & PLACE_IGNORE_OPTIONS) ? 0 : ProgramOptionWord();
     const bool intelli = IsIntelliMode(p);
+    EdgeRepair edges;
     // The offset is snapped at the grabbed edge; a measuring call whose
     // limits do not bite gives the caller's own offset back. Holding the
     // target inside the arrangement is such a limit too.
@@ -238,10 +284,12 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
     };
     const DragMode dragMode = CurrentDragMode();
     if (dragMode == DragMode::FadeIn || dragMode == DragMode::FadeOut || dragMode == DragMode::Volume) {
+        // No edge repair here: a crossfade lengthened on a clip whose sound
+        // ends with it would be cut back to the sound's end.
         *dtrack = 0;
-        if (!DragFadesAndVolume(p, anchor, copy, dt, options, mode & PLACE_CONSTRAIN_ONLY) && !anchor)
+        if (!DragFadesAndVolume(p, anchor, copy, dt, options, constrainOnly) && !anchor)
             *dt = 0;
-        if (mode & PLACE_CONSTRAIN_ONLY)
+        if (constrainOnly)
             measured();
         else if (dragMode != DragMode::Volume && *dt != 0)
             RefreshCrossfades(p, 0, mode);
@@ -314,12 +362,15 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
             }
             NarrowDelta(dt, allowed);
         }
-        if (mode & PLACE_CONSTRAIN_ONLY) {
+        if (constrainOnly) {
             measured();
             return;
         }
         if (*dt == 0)
             return;
+        for (size_t i = 0; i < moving.size(); ++i)
+            if (roles[i] != Role::Stay)
+                edges.Add(moving[i].object);
         for (size_t i = 0; i < moving.size(); ++i) {
             const Placed& m = moving[i];
             PlayListEntry* o = m.object;
@@ -344,6 +395,7 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
             m.track->si_RedrawTrack = 1;
             Relink(m.track, m.track, o);
         }
+        edges.Apply();
         RefreshCrossfades(p, 0, mode);
         return;
     }
@@ -359,7 +411,7 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
         ClampTrackDelta(p, m.object, m.index, &allowedTrack);
         NarrowDelta(dtrack, allowedTrack);
     }
-    if (mode & PLACE_CONSTRAIN_ONLY) {
+    if (constrainOnly) {
         measured();
         return;
     }
@@ -374,6 +426,9 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
         changesTrack.push_back(taken(m.object) || (IsTransitionObject(m.object) && next &&
                                                    (next->ple_Flags & PLE_SELECTED) && taken(next)));
     }
+    for (const Placed& m : moving)
+        if (moves(m.object))
+            edges.Add(m.object);
     for (size_t i = 0; i < moving.size(); ++i) {
         const Placed& m = moving[i];
         PlayListEntry* o = m.object;
@@ -388,6 +443,7 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
         target->si_RedrawTrack = 1;
         Relink(m.track, target, o);
     }
+    edges.Apply();
     RefreshCrossfades(p, *dtrack, mode);
 }
 

@@ -6,10 +6,12 @@
 #include "core/List.h"
 #include "core/Logger.h"
 #include "model/Curves.h"
+#include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/ObjectMoves.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
+#include "model/SmallRecords.h"
 #include "model/StretchPositions.h"
 #include "model/TrackObjects.h"
 #include "model/records/ModelRecords.h"
@@ -75,7 +77,48 @@ int32_t SnapMoveDelta(ProjektInfo* arrangement, const PlayListEntry* o, int32_t 
     return snapped - reference;
 }
 
+// The markers, beat markers, named ranges, marked block, length and raster
+// counted anew at `rate`; rescaled as the objects' starts are, so a marker
+// on an object's edge stays on it.
+void RescaleProjektPositions(ProjektInfo* p, int32_t rate, int32_t previous)
+{
+    const auto rescale = [&](int32_t& position) { position = Rescale(position, rate, previous); };
+    for (auto* m = FirstEntry<MarkerListEntry>(&p->pi_CursorList); m; m = NextEntry(m)) {
+        rescale(m->mle_StartSample);
+        rescale(m->mle_PrevPosition);
+        rescale(m->mle_OriginalPosition);
+    }
+    for (auto* d = FirstEntry<DspMarkerEntry>(&p->pi_DspMarkerList); d; d = NextEntry(d))
+        d->dm_Position = static_cast<uint32_t>(int64_t{d->dm_Position} * rate / previous);
+    for (auto* r = FirstEntry<RangeListEntry>(&p->pi_RangeList); r; r = NextEntry(r)) {
+        rescale(r->rle_Start);
+        rescale(r->rle_End);
+    }
+    rescale(p->RangeInfo.ri_Left);
+    rescale(p->RangeInfo.ri_Right);
+    rescale(p->pi_Size);
+    // The raster keeps its times too.
+    rescale(p->pi_GridOrigin);
+    p->pi_GridLength = p->pi_GridLength * rate / previous;
+    p->pi_SamplesPerUnit = p->pi_SamplesPerUnit * rate / previous;
+}
+
 } // namespace
+
+void ChangeProjektSampleRate(ProjektInfo* arrangement, int32_t rate)
+{
+    if (!arrangement)
+        return;
+    const int32_t previous = arrangement->pi_Periods;
+    arrangement->pi_Periods = rate;
+    if (previous <= 0 || rate <= 0 || previous == rate)
+        return;
+    for (SampleInfo* track : TracksOf(arrangement))
+        for (PlayListEntry* object : ObjectsOf(track))
+            AdaptObjectToSampleRate(object, previous, 0, arrangement);
+    RescaleProjektPositions(arrangement, rate, previous);
+    UpdateProjektEndAndRange(arrangement, false, false, true);
+}
 
 int32_t GetEarliestStart(const std::vector<PlayListEntry*>& objects)
 {

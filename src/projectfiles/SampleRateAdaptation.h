@@ -13,6 +13,10 @@ struct PlayListEntry;
 
 // The smallest start of the non-null objects; -1 for none.
 int32_t GetEarliestStart(const std::vector<PlayListEntry*>& objects);
+// A new sample rate of the arrangement: its objects, markers, beat markers,
+// named ranges, marked block, length and raster keep their times, counted
+// from the movie's start.
+void ChangeProjektSampleRate(ProjektInfo* arrangement, int32_t rate);
 // Adapts objects read together from a file of `fileRate` to the arrangement.
 void AdaptObjectsToSampleRate(const std::vector<PlayListEntry*>& objects, int32_t fileRate, ProjektInfo* arrangement);
 void AdaptObjectToSampleRate(PlayListEntry* object, int32_t fileRate, int32_t groupStart, ProjektInfo* arrangement);

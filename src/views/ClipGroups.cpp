@@ -1,6 +1,8 @@
 #include "views/ClipGroups.h"
 
+#include "views/ClipTrims.h"
 #include "views/Snapping.h"
+#include "views/ViewModes.h"
 
 #include "audio/EmptyObjects.h"
 #include "core/List.h"
@@ -19,7 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -125,10 +129,12 @@ void InsertAtSlot(SampleInfo* track, PlayListEntry* object, int32_t slot)
     InsertNodeAt(&track->si_PlayListEntryList, &track->si_PlayListEntryCount, object, slot);
 }
 
-// The project length follows the storyboard's last object, and an END
-// marker beyond it comes back to it.
+// In the multi-line storyboard the project length follows the last
+// object, and an END marker beyond it comes back to it.
 void UpdateProjectEndForStoryboard(ProjektInfo* project)
 {
+    if (!(GetViewServices().GetDrawModeFlags(project->pi_DrawMode) & VM_WND_MLSTORYBOARD))
+        return;
     const int32_t end = GetProjektEnd(project, false);
     project->pi_Size = end;
     if (MarkerListEntry* start = FindStartMarker(project); start && start->mle_StartSample > end)
@@ -160,9 +166,32 @@ bool TakeSelectionOut(ProjektInfo* project, ClipGroupList* taken)
     RemoveMoveGroupsFromTracks(taken);
     if (replacement)
         SetGroupFlags(project, replacement, kSelectOnly);
+    GetViewServices().UpdateTrackLayoutHeights(project, 1);
     UpdateProjectEndForStoryboard(project);
     MarkProjektChanged(project, __FILE__, __LINE__);
     return true;
+}
+
+// The clips that lay beside an object taken out now lie beside what lay
+// beside it, and one that followed a clip taken out takes over what that
+// clip saved of its predecessor: neighbouring clips taken out together
+// leave one gap.
+void ReleaseFromNeighbours(ClipGroupList* list, const ClipGroupEntry& taken, bool isClip)
+{
+    for (ClipGroup& group : *list) {
+        ClipGroupEntry& clip = group.front();
+        if (&clip == &taken)
+            continue;
+        if (clip.before == taken.object) {
+            clip.before = isClip ? taken.before : RealNeighbour(taken.object, false);
+            if (isClip) {
+                clip.beforeTransition = taken.beforeTransition;
+                clip.incomingSaved = taken.incomingSaved;
+            }
+        }
+        if (clip.after == taken.object)
+            clip.after = isClip ? taken.after : RealNeighbour(taken.object, true);
+    }
 }
 
 void FinishEdit(ProjektInfo* project, bool redraw, bool undo)
@@ -292,6 +321,7 @@ void RemoveMoveGroupsFromTracks(ClipGroupList* list)
                 continue;
             if (PlayListEntry* next = NextEntry(e.object); next && IsParkedObject(next))
                 RemovePlayListEntry(e.track, next);
+            ReleaseFromNeighbours(list, e, &e == &group.front());
             TakeOutOfTrack(e.track, e.object);
         }
     bool incomingApplied = false;
@@ -342,15 +372,26 @@ void ShiftClipGroup(ClipGroup* group, ProjektInfo* project, int32_t delta)
 {
     if (!group || delta == 0)
         return;
+    // An object that ends at the end of its material keeps that end: a
+    // snapped end could lie past it.
+    for (ClipGroupEntry& e : *group)
+        MarkObjectSourceEnd(e.object, project);
     for (ClipGroupEntry& e : *group) {
         PlayListEntry* o = e.object;
         o->ple_StartZeit = SnapPositionInCurrentView(project, o->ple_StartZeit + delta, 0.5, kSnapExclusion);
         o->ple_EndZeit = o->ple_StartZeit + (o->ple_EndSample - o->ple_StartSample);
-        if (!(o->ple_Flags & PLE_HIDDEN))
+        if (!(o->ple_Flags3 & PLE3_ENDS_AT_MATERIAL_END))
             o->ple_EndZeit = SnapPositionInCurrentView(project, o->ple_EndZeit, 0.5, kSnapExclusion);
         o->ple_TempEndZeit = o->ple_EndZeit;
         CorrectStartAndEndSample(project, o);
     }
+    // The marks reach the selected objects of the same span too.
+    for (ClipGroupEntry& e : *group)
+        e.object->ple_Flags3 &= ~PLE3_ENDS_AT_MATERIAL_END;
+    if (project)
+        for (SampleInfo* track : TracksOf(project))
+            for (PlayListEntry* o : ObjectsOf(track))
+                o->ple_Flags3 &= ~PLE3_ENDS_AT_MATERIAL_END;
 }
 
 void InsertMoveGroupsAt(ClipGroupList* list, ProjektInfo* project, SampleInfo* track, int32_t* slot, bool copy,
@@ -368,6 +409,7 @@ void InsertMoveGroupsAt(ClipGroupList* list, ProjektInfo* project, SampleInfo* t
     const std::optional<CTransitionInfo> insertionPoint = before ? SavedTransition(before, false)
                                                                  : SavedTransition(ObjectAtSlot(track, *slot), true);
     std::map<int32_t, int32_t> groupNumbers;
+    std::set<const PlayListEntry*> inserted;
     SampleInfo* target = track;
     for (ClipGroup& group : *list) {
         if (group.empty())
@@ -417,6 +459,7 @@ void InsertMoveGroupsAt(ClipGroupList* list, ProjektInfo* project, SampleInfo* t
                 o->ple_Group = it->second;
             }
             o->ple_LinkId = linkId;
+            inserted.insert(o);
             const int32_t d = e.trackIndex - group.front().trackIndex;
             SampleInfo* home = d <= 0 ? target : TrackAfter(project, target, d);
             if (e.trackIndex == 0 && &e == &placed.front())
@@ -430,7 +473,22 @@ void InsertMoveGroupsAt(ClipGroupList* list, ProjektInfo* project, SampleInfo* t
         if (PlayListEntry* after = NextEntry(clip); after && IsParkedObject(after))
             ++*slot;
     }
+    // Moved objects keep the groups they had with objects left in place;
+    // copies start groups of their own.
+    if (!copy)
+        RemapGroupNumbers(project, groupNumbers, inserted);
     UpdateCrossfadeFlags(project, false);
+}
+
+void RemapGroupNumbers(ProjektInfo* project, const std::map<int32_t, int32_t>& numbers,
+                       const std::set<const PlayListEntry*>& renumbered)
+{
+    if (!project || numbers.empty())
+        return;
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* o : ObjectsOf(track))
+            if (auto it = numbers.find(o->ple_Group); it != numbers.end() && !renumbered.count(o))
+                o->ple_Group = it->second;
 }
 
 void FreeMoveGroups(ClipGroupList* list, bool deleteObjects)
@@ -562,6 +620,7 @@ void PasteClips(ProjektInfo* project, bool redraw)
         return;
     MarkLinkedObjects(project, false);
     InsertMoveGroupsAt(&g_clipboard, project, first, &slot, true, true);
+    GetViewServices().UpdateTrackLayoutHeights(project, 1);
     if (redraw)
         GetViewServices().RedrawArrangement(project, 0);
     UpdateProjectEndForStoryboard(project);
@@ -594,6 +653,7 @@ bool InsertClipAtSlot(PlayListEntry* object, PlayListEntry* follower, ProjektInf
     ClipGroupList list{std::move(*group)};
     InsertMoveGroupsAt(&list, project, track, &slot, false, false);
     FreeMoveGroups(&list, false);
+    GetViewServices().UpdateTrackLayoutHeights(project, 1);
     if (!(flags & 1))
         GetViewServices().RedrawArrangement(project, 0);
     return true;
@@ -652,20 +712,18 @@ int32_t SetClipGroupLength(ClipGroup* group, int32_t length, ProjektInfo* projec
     if (length < old && FitTransitionsToLength(group, length, project) > length)
         return old;
     const int32_t oldEnd = clip->ple_EndZeit;
-    const int32_t delta = length - old;
-    for (ClipGroupEntry& e : *group) {
-        PlayListEntry* o = e.object;
-        // An object that ends before the clip does not follow a lengthening,
-        // and a shortening only as far as the clip's new end.
-        if (o != clip && o->ple_EndZeit < oldEnd && (delta > 0 || o->ple_EndZeit <= oldEnd + delta))
-            continue;
-        const int32_t room = o->ple_OrigEndSample - o->ple_EndSample;
-        const int32_t change = delta > 0 ? std::min(delta, room) : delta;
-        o->ple_EndZeit += change;
-        o->ple_EndSample += change;
-        o->ple_TempEndZeit = o->ple_EndZeit;
-        o->ple_Flags |= PLE_REDRAW;
-    }
+    // The change is held to what every object that follows it whole allows.
+    int32_t change = length - old;
+    for (ClipGroupEntry& e : *group)
+        if (ClampLeftExtension(e.object, oldEnd, change) == change) {
+            const int32_t allowed = ComputeTrimBounds(e.object, change).change;
+            if (std::abs(allowed) < std::abs(change))
+                change = (allowed > 0) == (change > 0) ? allowed : 0;
+        }
+    if (change == 0)
+        return old;
+    for (ClipGroupEntry& e : *group)
+        ApplyTrim(e.object, ComputeTrimBounds(e.object, ClampLeftExtension(e.object, oldEnd, change)), project);
     const int32_t now = clip->ple_EndZeit - clip->ple_StartZeit;
     if (now != old)
         ShiftObjectsAfter(project, oldEnd, now - old, group);

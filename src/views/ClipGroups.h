@@ -10,7 +10,9 @@
 #include "video/TransitionInfo.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 // The linked-object marks (ple_LinkSlot): a title or picture clip with a
@@ -53,6 +55,10 @@ void RemoveMoveGroupsFromTracks(ClipGroupList* list);
 // with copy); the slot advances past each inserted clip.
 void InsertMoveGroupsAt(ClipGroupList* list, ProjektInfo* project, SampleInfo* track, int32_t* slot, bool copy,
                         bool clearSelection);
+// Every object of the project outside `renumbered` whose group number the
+// map holds takes the new number.
+void RemapGroupNumbers(ProjektInfo* project, const std::map<int32_t, int32_t>& numbers,
+                       const std::set<const PlayListEntry*>& renumbered);
 // With deleteObjects the objects the entries own (or hold, once taken out
 // of their tracks) are deleted.
 void FreeMoveGroups(ClipGroupList* list, bool deleteObjects);

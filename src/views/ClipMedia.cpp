@@ -1,8 +1,10 @@
 #include "views/ClipMedia.h"
 
+#include "audio/WaveFile.h"
 #include "audiofx/AudioFXSlots.h"
 #include "core/Rounding.h"
 #include "model/Curves.h"
+#include "model/StretchPositions.h"
 #include "model/TimeFormats.h"
 
 #include <algorithm>
@@ -67,4 +69,14 @@ int32_t AdjustLengthForTempo(ProjektInfo* project, double tempo, int32_t length)
         std::fabs(project->pi_BPM - tempo) < 1e-9 || HasVisualObjects(project))
         return length;
     return static_cast<int32_t>(std::lround(double(length) * project->pi_BPM / tempo));
+}
+
+int32_t AdjustLengthForFileTempo(ProjektInfo* project, const char* path, int32_t length)
+{
+    return path ? AdjustLengthForTempo(project, ReadFileTempo(path), length) : length;
+}
+
+int32_t AdjustLengthForObjectTempo(ProjektInfo* project, PlayListEntry* object, int32_t length)
+{
+    return object ? AdjustLengthForTempo(project, GetObjectTempo(object), length) : length;
 }

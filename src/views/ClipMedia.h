@@ -19,3 +19,6 @@ void MergeExtendedFlagWords(uint32_t target[3], const uint32_t source[3]);
 // valid and differ, and that has no visual objects: length scaled by
 // project tempo / tempo. Else the length as it is.
 int32_t AdjustLengthForTempo(ProjektInfo* project, double tempo, int32_t length);
+// The same for the tempo of a file's tempo block, and of an object.
+int32_t AdjustLengthForFileTempo(ProjektInfo* project, const char* path, int32_t length);
+int32_t AdjustLengthForObjectTempo(ProjektInfo* project, PlayListEntry* object, int32_t length);

@@ -3,15 +3,19 @@
 #include "views/ClipMedia.h"
 #include "views/DrawingDriver.h"
 
-#include "audiofx/AudioFXSlots.h"
+#include "audiofx/ObjectEffectRendering.h"
 #include "listeners/ViewServices.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "model/PlayListEntry.h"
 #include "model/Sample.h"
+#include "model/StretchPositions.h"
 #include "model/Undo.h"
 #include "projectfiles/ProjectLoader.h"
+#include "video/ObjectVideoCommands.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -55,6 +59,18 @@ void CopyName(PlayListEntry* object, const ProjektInfo* from)
     const size_t n = std::min(kObjectNameLength, std::strlen(from->pi_FileName));
     std::memcpy(object->ple_Name, from->pi_FileName, n);
     object->ple_Name[n] = '\0';
+}
+
+// The loop points of an object whose tempo was matched anew, counted from
+// its unstretched ones.
+void RematchLoopPoints(PlayListEntry* object, ProjektInfo* project)
+{
+    const double factor = GetPlayListEntryTimeFactor(object, TIME_FACTOR_TOTAL);
+    if (std::fabs(factor - 1.0) > 1e-6 && factor > 0) {
+        object->ple_LoopStart = static_cast<int32_t>(std::lround(object->ple_OrigLoopStart / factor));
+        object->ple_LoopEnd = static_cast<int32_t>(std::lround(object->ple_OrigLoopEnd / factor));
+    }
+    RepairStretchConsistency(project, object, factor);
 }
 
 } // namespace
@@ -121,12 +137,16 @@ bool ReplaceObjectMedia(PlayListEntry* object, const char* path, ProjektInfo* pr
         CopyObjectAttributes(object, first);
     } else {
         TakeSource(object, loaded);
-        if (resetEffects)
-            FreeObjectAudioChain(object);
+        if (resetEffects) {
+            ResetObjectVideoSettingsCore(object, false);
+            RemoveObjectAudioEffects(object, project, false, true);
+        }
     }
     std::snprintf(object->ple_SourceFileName, sizeof object->ple_SourceFileName, "%s", path);
     if (copyName)
         CopyName(object, loaded);
+    if (MatchObjectTempoToProjekt(project, object, false))
+        RematchLoopPoints(object, project);
     object->ple_Flags |= PLE_REDRAW;
     if (redraw && project)
         RedrawDirtyTracks(project);

@@ -16,7 +16,14 @@
 #include "audio/RequesterServices.h"
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
+#include "listeners/ViewServices.h"
+#include "model/Markers.h"
+#include "model/Projekt.h"
+#include "model/Ranges.h"
+#include "model/SmallRecords.h"
 #include "model/TimeFormats.h"
+#include "projectfiles/ProjectReader.h"
+#include "projectfiles/ProjectWriter.h"
 #include "video/SettingsDialogServices.h"
 #include "platform/user/ComboBox.h"
 #include "ResourceIds.h"
@@ -222,6 +229,75 @@ TEST_F(ArrangementPropertiesTest, OkKeepsANewRateWithTheObjectsAtTheirTimesAndTh
     EXPECT_EQ(sound->ple_StartZeit, 0);
     EXPECT_NEAR(sound->ple_EndZeit, soundEnd / 2, 1) << "the sound keeps its two seconds";
     EXPECT_EQ(vip->pi_ViewFlags & 0x08u, 0x08u) << "playback stops at the end";
+}
+
+// Markers, named ranges and the marked block keep their times too, also
+// through a save and a load.
+TEST_F(ArrangementPropertiesTest, ANewRateKeepsMarkersAndRangesAtTheirTimes)
+{
+    // The views keep the drawn ends of objects in step with their ends.
+    GetViewServices().UpdateTrackOverlaps = [](ProjektInfo*, SampleInfo* track) {
+        for (PlayListEntry* o : ObjectsOf(track))
+            o->ple_TempEndZeit = o->ple_EndZeit;
+    };
+    const std::unique_ptr<void, void (*)(void*)> overlaps(
+        vip, [](void*) { GetViewServices().UpdateTrackOverlaps = nullptr; });
+    SampleBase->sb_CurrentWaveProjekt = FilledWaveProjekt("voice.wav", 96000, 2);
+    ASSERT_NE(CreateObjectsFromWaveProjekt(vip, 1, 0, WaveObjectStyle{}), nullptr);
+    vip->pi_Size = 144000;
+    MarkerPlacement cue;
+    cue.mp_Position = 72000;
+    ASSERT_NE(NewCursorEntry(vip, MARKER_SCENE, &cue, nullptr), nullptr);
+    const RangeDescription chorus{24000, 84000, "Chorus", "A"};
+    ASSERT_NE(SetRangeListEntry(vip, &chorus), nullptr);
+    MarkerPlacement block;
+    block.mp_Position = 12000;
+    ASSERT_NE(NewCursorEntry(vip, MARKER_START, &block, nullptr), nullptr);
+    block.mp_Position = 120000;
+    ASSERT_NE(NewCursorEntry(vip, MARKER_END, &block, nullptr), nullptr);
+    DspMarkerEntry* beat = CreateDspMarkerEntry(__FILE__, __LINE__);
+    beat->dm_Position = 96000;
+    AddTailNode(&vip->pi_DspMarkerList, beat, &vip->pi_DspMarkerCount, 0);
+    vip->pi_GridOrigin = 4800;
+    vip->pi_GridLength = 24000.0;
+    vip->pi_SamplesPerUnit = 1920.0;
+    vip->RangeInfo.ri_Left = 12000;
+    vip->RangeInfo.ri_Right = 120000;
+
+    ASSERT_EQ(Run("720", "576", "16:9", "25",
+                  [&](ScriptedPage& page) {
+                      SetDlgItemText(page.m_hWnd, IDC_ARRPROP_SAMPLE_RATE, "32000");
+                      ClickDlgItem(page.m_hWnd, IDOK);
+                  }),
+              IDOK);
+    // At 32 kHz: 1.5 s, 0.5 s to 1.75 s, 0.25 s to 2.5 s, and 3 s of movie
+    // (the sound fills two).
+    const auto positions = [](ProjektInfo* p) {
+        const MarkerListEntry* scene = FindCursorEntry(p, MARKER_SCENE, nullptr);
+        const RangeListEntry* range = FindRangeByShortName(p, "A");
+        return std::vector<int32_t>{scene ? scene->mle_StartSample : -1,
+                                    range ? range->rle_Start : -1,
+                                    range ? range->rle_End : -1,
+                                    FindStartMarker(p)->mle_StartSample,
+                                    FindEndMarker(p)->mle_StartSample,
+                                    p->RangeInfo.ri_Left,
+                                    p->RangeInfo.ri_Right,
+                                    p->pi_Size};
+    };
+    const std::vector<int32_t> expected{48000, 16000, 56000, 8000, 80000, 8000, 80000, 96000};
+    EXPECT_EQ(positions(vip), expected);
+    EXPECT_EQ(FirstEntry<DspMarkerEntry>(&vip->pi_DspMarkerList)->dm_Position, 64000u) << "the beat at 2 s";
+    EXPECT_EQ(vip->pi_GridOrigin, 3200) << "the raster from 0.1 s";
+    EXPECT_DOUBLE_EQ(vip->pi_GridLength, 16000.0) << "every half second";
+    EXPECT_DOUBLE_EQ(vip->pi_SamplesPerUnit, 1280.0) << "a frame at 25 fps";
+
+    const std::string path = (dir.Path() / "rate.mvm").string();
+    ASSERT_TRUE(SaveProjectFile(vip, path.c_str(), true, 0));
+    ProjektInfo* again = LoadRiffProjectFromPath(path.c_str(), 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->pi_Periods, 32000);
+    EXPECT_EQ(positions(again), expected);
+    DeleteProjekt(again);
 }
 
 TEST_F(ArrangementPropertiesTest, TheGridSettingsShowAndSetTheProjectsTimeDisplay)

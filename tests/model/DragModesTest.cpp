@@ -6,9 +6,13 @@
 #include "ModelFixture.h"
 
 #include "model/DragModes.h"
+#include "model/ObjectMoves.h"
 #include "model/Queries.h"
+#include "model/TimeFormats.h"
 #include "model/TrackOperations.h"
+#include "core/SettingsServices.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -239,6 +243,87 @@ TEST_F(DragModesTest, TheSnapTargetIsSummedBeyondThirtyTwoBits)
     SnapDragDelta(b.vip, o, &d);
     EXPECT_EQ(d, -0xFF);
     ClearMoveState();
+}
+
+// In a time-code project a sound's material offset is put on the frame
+// grid, which can hold its end at the end of its material: the picture
+// that ended with it is brought back to its end, unless the option word
+// keeps the sound out of the drag.
+TEST_F(DragModesTest, ObjectsThatEndedTogetherAreBroughtBackTogether)
+{
+    struct Row {
+        const char* name;
+        int modeSwitch;
+        int32_t dt, material;
+        bool keepSound;
+        int32_t pictureEnd, soundEnd;
+    };
+    const Row rows[] = {
+        {"an end trim held at the material", MOVE_END_EDGE, 2000, 13500, false, 11736, 11736},
+        {"a kept sound parts on purpose", MOVE_END_EDGE, 2000, 13500, true, 12000, 10000},
+        {"a move held at the material", -1, 100, 11500, false, 9736, 9736},
+        {"a kept sound stays", -1, 100, 11500, true, 10100, 10000},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ArrangementBuilder b(2);
+        b.vip->pi_TimeUnit = TIMEUNIT_SMPTE;
+        b.vip->pi_Periods = 44100;
+        b.vip->pi_FrameRate = 25.0; // 1764 samples a frame
+        b.vip->pi_Size = 100000;
+        PlayListEntry* picture = Add(b, 0, 0, 10000, MF_VIDEO);
+        PlayListEntry* sound = Add(b, 1, 0, 10000, AUDIO, 1000);
+        sound->ple_SI->si_Size = r.material * std::max<int32_t>(1, sound->ple_SI->si_Channels);
+        if (r.keepSound)
+            sound->ple_Flags |= PLE_AUDIO_MARK;
+        const auto saved = GetSettingsServices().GetProgramOptionFlags.Provided();
+        GetSettingsServices().GetProgramOptionFlags = [] {
+            return OPTION_KEEP_MARKED_IN_TRIMS | OPTION_KEEP_MARKED_IN_MOVES;
+        };
+        Drag(b.vip, r.modeSwitch, picture, r.dt);
+        GetSettingsServices().GetProgramOptionFlags = saved;
+        EXPECT_EQ(picture->ple_EndZeit, r.pictureEnd);
+        EXPECT_EQ(sound->ple_EndZeit, r.soundEnd);
+        EXPECT_EQ(picture->ple_EndSample - picture->ple_StartSample, picture->ple_EndZeit - picture->ple_StartZeit);
+    }
+}
+
+// A fade step moves a cross-faded neighbour's end on its own: with the
+// neighbour and the sound that ends with it selected, the lengthened
+// cross-fade stays.
+TEST_F(DragModesTest, AFadeStepLeavesTheSoundUnderTheNeighbourApart)
+{
+    ArrangementBuilder b(2);
+    b.vip->pi_TimeUnit = TIMEUNIT_SAMPLES;
+    PlayListEntry* prev = Add(b, 0, 0, 3000, AUDIO, 5000);
+    PlayListEntry* grabbed = Add(b, 0, 2000, 6000, AUDIO, 5000);
+    PlayListEntry* sound = Add(b, 1, 0, 3000, AUDIO, 5000);
+    prev->ple_Flags |= PLE_CROSSFADE_NEXT;
+    grabbed->ple_Flags |= PLE_CROSSFADE_PREV;
+    EXPECT_EQ(Drag(b.vip, MOVE_FADE_IN, grabbed, 500), 500);
+    EXPECT_EQ(prev->ple_EndZeit, 3500);
+    EXPECT_EQ(sound->ple_EndZeit, 3000);
+}
+
+// The source-end and join marks live for one drag step of a time-code
+// project; elsewhere they are left alone.
+TEST_F(DragModesTest, ATimeCodeStepEndsTheSourceEndAndJoinMarks)
+{
+    for (const int32_t unit : {TIMEUNIT_SMPTE, TIMEUNIT_SAMPLES}) {
+        SCOPED_TRACE(unit);
+        ArrangementBuilder b(1);
+        b.vip->pi_TimeUnit = unit;
+        b.vip->pi_Size = 100000;
+        PlayListEntry* moved = Add(b, 0, 1000, 2000);
+        moved->ple_Flags3 |= PLE3_ENDS_AT_MATERIAL_END;
+        moved->ple_Flags4 |= PLE4_JOINED_PREV | PLE4_JOINED_NEXT;
+        for (const uint32_t flags : {uint32_t{PLACE_CONSTRAIN_ONLY}, uint32_t{0}}) {
+            Drag(b.vip, -1, moved, 100, 0, flags);
+            const bool kept = unit != TIMEUNIT_SMPTE;
+            EXPECT_EQ((moved->ple_Flags3 & PLE3_ENDS_AT_MATERIAL_END) != 0, kept) << flags;
+            EXPECT_EQ((moved->ple_Flags4 & (PLE4_JOINED_PREV | PLE4_JOINED_NEXT)) != 0, kept) << flags;
+        }
+    }
 }
 
 TEST_F(DragModesTest, ATrackDeltaLandsObjectsBehindEqualStarts)

@@ -6,11 +6,17 @@
 #include "tests/support/ModelFixture.h"
 
 #include "views/ClipGroups.h"
+#include "views/ViewModes.h"
 
 #include "model/Queries.h"
+#include "model/TimeFormats.h"
+#include "model/TrackObjects.h"
+#include "model/TrackOperations.h"
+#include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -140,6 +146,69 @@ TEST_F(ClipGroups, CutTakesTheGroupOutAndSelectsTheNextClip)
     EXPECT_EQ(third->ple_StartZeit, 2000);
 }
 
+TEST_F(ClipGroups, AMovedClipsSoundKeepsItsGroupWithTheObjectsLeftInPlace)
+{
+    secondSound->ple_Group = 7;
+    PlayListEntry* partner = built->Add(2, 2500, 2800, MF_TITLE, 7);
+    second->ple_Flags |= PLE_SELECTED;
+    ClipGroupList list;
+    ASSERT_TRUE(BuildMoveGroupsForSelection(&list, p, false));
+    ASSERT_EQ(Objects(list.front()), (std::set<PlayListEntry*>{second, secondSound, title}));
+    RemoveMoveGroupsFromTracks(&list);
+    int32_t slot = 2;
+    InsertMoveGroupsAt(&list, p, built->Track(0), &slot, false, true);
+    FreeMoveGroups(&list, false);
+    EXPECT_EQ(secondSound->ple_StartZeit, 2000);
+    EXPECT_NE(secondSound->ple_Group, 0);
+    EXPECT_EQ(partner->ple_Group, secondSound->ple_Group) << "the group left in place follows the new number";
+    EXPECT_EQ(third->ple_Group, thirdSound->ple_Group);
+    EXPECT_NE(third->ple_Group, secondSound->ple_Group);
+}
+
+TEST_F(ClipGroups, EditsOfTheStoryboardLayTheTrackRowsOutAnew)
+{
+    static std::vector<int> layouts;
+    layouts.clear();
+    GetViewServices().UpdateTrackLayoutHeights = [](ProjektInfo*, int recompute) { layouts.push_back(recompute); };
+    second->ple_Flags |= PLE_SELECTED;
+    CutSelectedClips(p, false, false);
+    PasteClips(p, false);
+    DeleteSelectedClips(p, false);
+    PlayListEntry* extra = built->Add(1, 5000, 6000, MF_VIDEO);
+    EXPECT_TRUE(InsertClipAtSlot(extra, nullptr, p, built->Track(0), 0, 1));
+    GetViewServices().UpdateTrackLayoutHeights = nullptr;
+    EXPECT_EQ(layouts, (std::vector<int>{1, 1, 1, 1}));
+}
+
+TEST_F(ClipGroups, CuttingTwoNeighboursClosesTheirWholeGap)
+{
+    for (PlayListEntry* cut : {first, second})
+        cut->ple_Flags |= PLE_SELECTED;
+    CutSelectedClips(p, false, false);
+    EXPECT_EQ(Track(0), (std::vector<PlayListEntry*>{third}));
+    EXPECT_EQ(third->ple_StartZeit, 0);
+    EXPECT_EQ(thirdSound->ple_StartZeit, 0) << "its sound along";
+}
+
+// Only the multi-line storyboard fits the movie to its last clip.
+TEST_F(ClipGroups, TheMultiLineStoryboardFitsTheMovieToItsLastClip)
+{
+    for (const uint64_t modeFlags : {VM_WND_MLSTORYBOARD, uint64_t{0}}) {
+        SCOPED_TRACE(modeFlags);
+        static uint64_t s_flags;
+        s_flags = modeFlags;
+        GetViewServices().GetDrawModeFlags = [](int32_t) { return s_flags; };
+        p->pi_Size = 10000;
+        PlayListEntry* last = Track(0).back();
+        last->ple_Flags |= PLE_SELECTED;
+        DeleteSelectedClips(p, false);
+        GetViewServices().GetDrawModeFlags = nullptr;
+        EXPECT_EQ(p->pi_Size, modeFlags ? 2000 : 10000);
+        for (PlayListEntry* o : Track(0))
+            o->ple_Flags &= ~PLE_SELECTED;
+    }
+}
+
 TEST_F(ClipGroups, AClipJoinsItsContinuation)
 {
     second->ple_PI = first->ple_PI;
@@ -184,6 +253,23 @@ protected:
     PlayListEntry *first, *second, *third;
 };
 
+// The clip before two neighbours cut together keeps its own cross-fade of
+// 100 samples into what follows, not the 300 of the one behind it.
+TEST_F(ClipGroupLengths, CuttingTwoNeighboursGivesTheClipBeforeItsOwnTransition)
+{
+    third->ple_StartZeit = 1700;
+    third->ple_EndSample = third->ple_EndZeit - third->ple_StartZeit;
+    PlayListEntry* fourth = built->Add(0, 2900, 4000);
+    fourth->ple_OrigEndSample = 5000;
+    UpdateCrossfadeFlags(p, false);
+    for (PlayListEntry* cut : {second, third})
+        cut->ple_Flags |= PLE_SELECTED;
+    CutSelectedClips(p, false, false);
+    EXPECT_EQ(first->ple_EndZeit, 1000);
+    EXPECT_EQ(fourth->ple_StartZeit, 900);
+    ClearClipboardClips();
+}
+
 TEST_F(ClipGroupLengths, TransitionsShrinkToFitAShortenedClip)
 {
     std::optional<ClipGroup> group = BuildClipGroup(second, built->Track(0), p, false);
@@ -196,6 +282,121 @@ TEST_F(ClipGroupLengths, TransitionsShrinkToFitAShortenedClip)
         << "the overlaps fit into the length";
     EXPECT_EQ(SetClipGroupLength(&*group, 60, p), 60);
     EXPECT_EQ(second->ple_EndZeit - second->ple_StartZeit, 60);
+}
+
+} // namespace
+
+namespace {
+
+// In a movie counted in samples, a clip over a sound whose file holds 1300 samples (200 to 1200 of them
+// in use), a title over the clip's first half, and the next clip.
+class ClipGroupTrims : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        built = std::make_unique<ArrangementBuilder>(3, false);
+        p = built->vip;
+        p->pi_TimeUnit = TIMEUNIT_SAMPLES; // no frame grid for the source offsets
+        clip = built->Add(0, 1000, 2000);
+        clip->ple_StartSample = 1000;
+        clip->ple_EndSample = 2000;
+        next = built->Add(0, 2000, 3000);
+        sound = built->Add(1, 1000, 2000, MF_STEREO | MF_FILE);
+        sound->ple_SI->si_Size = 1300 * std::max<int32_t>(1, sound->ple_SI->si_Channels);
+        sound->ple_StartSample = 200;
+        sound->ple_EndSample = 1200;
+        title = built->Add(2, 1000, 1500, MF_TITLE);
+    }
+    void TearDown() override
+    {
+        built.reset();
+        ModelFixture::TearDown();
+    }
+    // Start and end time, head and tail sample.
+    static std::vector<int32_t> Span(const PlayListEntry* o)
+    {
+        return {o->ple_StartZeit, o->ple_EndZeit, o->ple_StartSample, o->ple_EndSample};
+    }
+    std::unique_ptr<ArrangementBuilder> built;
+    ProjektInfo* p = nullptr;
+    PlayListEntry *clip, *next, *sound, *title;
+};
+
+// The head and the tail share a change; the sound's file limits what all
+// of the group do.
+TEST_F(ClipGroupTrims, TheGroupFollowsALengthWithinTheSoundsFile)
+{
+    struct Case {
+        int32_t length, result;
+        std::vector<int32_t> clip, sound, title;
+        int32_t nextStart;
+    };
+    const Case cases[] = {
+        // Lengthened by 600: the sound has 300 more (200 before, 100 after).
+        {1600, 1300, {1000, 2300, 850, 2150}, {1000, 2300, 0, 1300}, {1000, 1500, 0, 500}, 2300},
+        // Shortened by half from both ends; the title ends before the new end.
+        {600, 600, {1000, 1600, 1200, 1800}, {1000, 1600, 400, 1000}, {1000, 1500, 0, 500}, 1600},
+        // Shorter than the title: it is cut back to the clip's end.
+        {300, 300, {1000, 1300, 1350, 1650}, {1000, 1300, 550, 850}, {1000, 1300, 100, 400}, 1300},
+    };
+    for (const Case& c : cases) {
+        if (&c != cases) { // a fresh group for each case
+            TearDown();
+            SetUp();
+        }
+        std::optional<ClipGroup> group = BuildClipGroup(clip, built->Track(0), p, false);
+        ASSERT_TRUE(group);
+        EXPECT_EQ(SetClipGroupLength(&*group, c.length, p), c.result) << c.length;
+        EXPECT_EQ(Span(clip), c.clip) << c.length;
+        EXPECT_EQ(Span(sound), c.sound) << c.length;
+        EXPECT_EQ(Span(title), c.title) << c.length;
+        EXPECT_EQ(next->ple_StartZeit, c.nextStart) << c.length;
+    }
+}
+
+TEST_F(ClipGroupTrims, AGroupThatCannotGrowKeepsItsLength)
+{
+    sound->ple_StartSample = 0;
+    sound->ple_EndSample = 1000;
+    sound->ple_SI->si_Size = 1000 * std::max<int32_t>(1, sound->ple_SI->si_Channels);
+    EXPECT_EQ(SetClipLength(clip, 1500), 1000);
+    EXPECT_EQ(Span(clip), (std::vector<int32_t>{1000, 2000, 1000, 2000}));
+    EXPECT_EQ(Span(sound), (std::vector<int32_t>{1000, 2000, 0, 1000}));
+    EXPECT_EQ(next->ple_StartZeit, 2000);
+}
+
+// On a frame grid a shifted clip's end is snapped, unless it ends at the
+// end of its material, where a snapped end could lie past it.
+TEST_F(ClipGroupTrims, AShiftedClipKeepsAnEndAtItsMaterialsEnd)
+{
+    p->pi_TimeUnit = TIMEUNIT_FRAMES;
+    p->pi_Periods = 44100;
+    p->pi_FrameRate = 25.0; // 1764 samples a frame
+    p->pi_RasterOn = 1;
+    const int32_t alwaysToFrames = SaveSampleBase.AlwaysSnapToFrames;
+    SaveSampleBase.AlwaysSnapToFrames = 1;
+    const int32_t frame = 1764;
+    for (const bool atMaterialEnd : {true, false}) {
+        SCOPED_TRACE(atMaterialEnd);
+        PlayListEntry* o = built->Add(2, 0, 3000, MF_STEREO | MF_FILE | MF_WAVEFILE);
+        o->ple_SI->si_Size = (atMaterialEnd ? 3000 : 100000) * std::max<int32_t>(1, o->ple_SI->si_Channels);
+        ClipGroup group;
+        ASSERT_TRUE(AddObjectToGroup(&group, o, built->Track(2), p, false));
+        ShiftClipGroup(&group, p, 2 * frame);
+        EXPECT_EQ(o->ple_StartZeit, 2 * frame);
+        EXPECT_EQ(o->ple_EndZeit, atMaterialEnd ? 2 * frame + 3000 : 4 * frame);
+        EXPECT_FALSE(o->ple_Flags3 & PLE3_ENDS_AT_MATERIAL_END) << "the mark lives for the shift";
+        // A copy on its way to a paste is on no track yet.
+        ClipGroupList copies;
+        copies.push_back({});
+        ASSERT_TRUE(AddObjectToGroup(&copies.front(), o, built->Track(2), p, true));
+        ShiftClipGroup(&copies.front(), p, frame);
+        EXPECT_FALSE(copies.front().front().object->ple_Flags3 & PLE3_ENDS_AT_MATERIAL_END);
+        FreeMoveGroups(&copies, true);
+        RemovePlayListEntry(built->Track(2), o);
+    }
+    SaveSampleBase.AlwaysSnapToFrames = alwaysToFrames;
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include "views/ClipMedia.h"
 
+#include "audio/WaveFile.h"
 #include "model/TimeFormats.h"
+#include "platform/mmio/Mmio.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,47 @@ TEST_F(ClipMedia, ALengthFollowsTheTempoOnlyInABarProjectWithoutPictures)
     EXPECT_EQ(AdjustLengthForTempo(p, 0.0, 1000), 1000) << "no valid tempo";
     built->Add(0, 0, 100, MF_PICTURE);
     EXPECT_EQ(AdjustLengthForTempo(p, 60.0, 1000), 1000) << "with a visual object";
+}
+
+// A short wave file whose tempo block says `tempo`.
+void WriteWaveWithTempo(const std::string& path, double tempo)
+{
+    HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE);
+    ASSERT_NE(file, nullptr);
+    MMCKINFO riff{};
+    riff.fccType = mmioFOURCC('W', 'A', 'V', 'E');
+    ASSERT_EQ(mmioCreateChunk(file, &riff, MMIO_CREATERIFF), MMSYSERR_NOERROR);
+    MMCKINFO ck{};
+    ck.ckid = mmioFOURCC('f', 'm', 't', ' ');
+    ASSERT_EQ(mmioCreateChunk(file, &ck, 0), MMSYSERR_NOERROR);
+    const uint16_t format[8] = {1, 1, 0xAC44, 0, 0x5888, 1, 2, 16}; // mono 16 bits at 44100 Hz
+    ASSERT_EQ(mmioWrite(file, reinterpret_cast<const char*>(format), 16), 16);
+    mmioAscend(file, &ck, 0);
+    ck = {};
+    ck.ckid = mmioFOURCC('d', 'a', 't', 'a');
+    ASSERT_EQ(mmioCreateChunk(file, &ck, 0), MMSYSERR_NOERROR);
+    const int16_t silence[100] = {};
+    mmioWrite(file, reinterpret_cast<const char*>(silence), sizeof silence);
+    mmioAscend(file, &ck, 0);
+    WaveExtraData extra;
+    SetSampleTempo(&extra.pako, tempo, false);
+    ASSERT_EQ(WriteWaveExtraChunks(extra, file, false), MMSYSERR_NOERROR);
+    mmioAscend(file, &riff, 0);
+    mmioClose(file, 0);
+}
+
+TEST_F(ClipMedia, ALengthFollowsTheTempoOfAFileOrAnObject)
+{
+    p->pi_BPM = 120.0;
+    p->pi_TimeUnit = TIMEUNIT_BARS;
+    const std::string loop = (temp.Path() / "loop.wav").string();
+    WriteWaveWithTempo(loop, 60.0);
+    EXPECT_EQ(AdjustLengthForFileTempo(p, loop.c_str(), 1000), 2000);
+    EXPECT_EQ(AdjustLengthForFileTempo(p, (temp.Path() / "none.wav").c_str(), 1000), 1000) << "no file";
+    PlayListEntry* midi = built->Add(0, 0, 100, MF_MIDI);
+    midi->ple_BPM = 240.0;
+    EXPECT_EQ(AdjustLengthForObjectTempo(p, midi, 1000), 500);
+    EXPECT_EQ(AdjustLengthForObjectTempo(p, nullptr, 1000), 1000);
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 
 #include "views/ClipTakes.h"
 
+#include "listeners/AudioEngineServices.h"
+#include "model/PlayListEntry.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +59,35 @@ TEST_F(ClipTakes, SteppingPastTheHighestTakeWrapsToTheFirst)
     StepSelectedTakes(built.vip, -1);
     EXPECT_EQ(std::string(clip->ple_SourceFileName), third) << "below the first: the highest";
     EXPECT_FALSE(SwitchSelectedObjectsToTake(built.vip, 3)) << "already that take";
+}
+
+// New media resets the clip's effects when asked, and a sound of another
+// tempo is matched to the movie's with its loop points.
+TEST_F(ClipTakes, NewMediaResetsTheEffectsAndMatchesTheTempo)
+{
+    const std::string take = Tone("drums1.wav", 44100, 1, 1.0);
+    ArrangementBuilder built(1, false);
+    PlayListEntry* kept = built.Add(0, 0, 44100, MF_WAVEFILE);
+    kept->ple_Volume = 0x8000;
+    ASSERT_TRUE(ReplaceObjectMedia(kept, take.c_str(), built.vip, false, false, false));
+    EXPECT_EQ(kept->ple_Volume, 0x8000u) << "effects kept";
+    EXPECT_FLOAT_EQ(GetPlayListEntryTimeFactor(kept), 1.0f) << "no tempo to match";
+
+    PlayListEntry* reset = built.Add(0, 50000, 94100, MF_WAVEFILE);
+    reset->ple_Volume = 0x8000;
+    reset->ple_OrigLoopStart = 1000;
+    reset->ple_OrigLoopEnd = 3000;
+    built.vip->pi_BPM = 120.0;
+    const auto tempoOfSamples = GetAudioEngineServices().GetSampleTempo;
+    GetAudioEngineServices().GetSampleTempo = [](ProjektInfo*) { return 100.0; };
+    const bool replaced = ReplaceObjectMedia(reset, take.c_str(), built.vip, true, false, false);
+    GetAudioEngineServices().GetSampleTempo = tempoOfSamples;
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(reset->ple_Volume, 0xFFFFu) << "effects reset";
+    const float factor = GetPlayListEntryTimeFactor(reset);
+    EXPECT_NEAR(factor, 120.0 / 100.0, 1e-3) << "played faster, at the movie's tempo";
+    EXPECT_NEAR(reset->ple_LoopStart, 1000 / factor, 1);
+    EXPECT_NEAR(reset->ple_LoopEnd, 3000 / factor, 1);
 }
 
 } // namespace

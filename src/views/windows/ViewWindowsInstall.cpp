@@ -40,6 +40,10 @@ void InstallViewHostServices(ViewServices& services)
             view->AttachDrawModeWindows(active);
     };
     services.RefreshProjectViews = [](ProjektInfo* project, int) { RefreshProjectViewsAfterChange(project); };
+    services.UpdateTrackLayoutHeights = [](ProjektInfo* project, int recompute) {
+        if (CTev4View* view = CTev4View::OfProject(project))
+            view->SetMyViews(recompute != 0);
+    };
     services.RepaintArrangerWindow = [](ProjektInfo* project) {
         CTev4View* view = CTev4View::OfProject(project);
         if (CWnd* arranger = view && DrawModeKey(project->pi_DrawMode) == 0 ? view->GetModeWindowCWnd(0) : nullptr)
@@ -77,6 +81,7 @@ void RemoveViewHostServices(ViewServices& services)
 {
     services.SetViewActive = nullptr;
     services.RefreshProjectViews = nullptr;
+    services.UpdateTrackLayoutHeights = nullptr;
     services.RepaintArrangerWindow = nullptr;
     services.FocusViewWindow = nullptr;
     services.IsWindowOfView = nullptr;
