@@ -235,15 +235,27 @@ TEST_F(RotationPageTest, TheKnobsShowTheAnglesAndTurnFromWhereTheyWerePressed)
     EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
 }
 
-// The preset folder below the program, emptied again after the test.
+// The preset folder below the program; the folders the scope made go again
+// after the test, and nothing beside them (other tests read the program's
+// content folder at the same time).
 class PresetFolderScope {
 public:
-    PresetFolderScope() : m_path(CEasyFx_RotSubPage::PresetFolder()) { std::filesystem::create_directories(m_path); }
-    ~PresetFolderScope() { std::filesystem::remove_all(std::filesystem::path(m_path).parent_path().parent_path()); }
+    PresetFolderScope() : m_path(CEasyFx_RotSubPage::PresetFolder())
+    {
+        for (std::filesystem::path p = m_path; !std::filesystem::exists(p); p = p.parent_path())
+            m_made = p;
+        std::filesystem::create_directories(m_path);
+    }
+    ~PresetFolderScope()
+    {
+        if (!m_made.empty())
+            std::filesystem::remove_all(m_made);
+    }
     std::string operator/(const char* name) const { return (std::filesystem::path(m_path) / name).string(); }
 
 private:
     std::string m_path;
+    std::filesystem::path m_made; // the topmost folder the scope made
 };
 
 // The object's media as a media project holding its sample, as a saved
