@@ -2,6 +2,7 @@
 
 #include "content/ContentSession.h"
 #include "content/DecorationSet.h"
+#include "content/EmotionStyleSet.h"
 #include "content/FilterPresetSet.h"
 #include "content/NoisePrintSet.h"
 #include "content/PreviewFiles.h"
@@ -24,5 +25,6 @@ bool WriteShippedContent(ContentSession& session, const std::string& programFold
            WriteVideoPreview((content / "Default").string()) &&
            WriteDecorations(session, content.string(), programFolder) && WriteTransitions(session, content.string()) &&
            WriteNoisePrints(session, (content / kShippedNoisePrintFolder).string()) &&
-           WriteFilterPresets((content / kShippedFilterPresetFolder).string());
+           WriteFilterPresets((content / kShippedFilterPresetFolder).string()) &&
+           WriteEmotionStyles(session, (content / kShippedEmotionStyleFolder).string());
 }
