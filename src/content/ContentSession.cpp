@@ -108,3 +108,15 @@ ContentSession::~ContentSession()
 }
 
 void ContentSession::AnswerRequesterWith(const std::string& path) { g_answer = path; }
+
+ProjektInfo* ContentSession::ScratchArrangement(const char* name)
+{
+    if (!m_ready)
+        return nullptr;
+    NewProjektParams params;
+    params.Init();
+    params.npp_TrackCount = 1;
+    params.npp_Name = name;
+    params.npp_Folder = "";
+    return CreateProjekt(&params, 0);
+}

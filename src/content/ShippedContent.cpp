@@ -7,6 +7,7 @@
 #include "content/NoisePrintSet.h"
 #include "content/PreviewFiles.h"
 #include "content/TransitionSet.h"
+#include "content/VideoPresetSet.h"
 #include "content/TitleTemplateSet.h"
 
 #include <filesystem>
@@ -23,6 +24,7 @@ bool WriteShippedContent(ContentSession& session, const std::string& programFold
     return session.Ready() && WriteTitleTemplates(session, (content / "Titles").string()) &&
            WriteAudioPreview(session, (content / "Default").string()) &&
            WriteVideoPreview((content / "Default").string()) &&
+           WriteVideoPresets(session, (content / "Default").string()) &&
            WriteDecorations(session, content.string(), programFolder) && WriteTransitions(session, content.string()) &&
            WriteNoisePrints(session, (content / kShippedNoisePrintFolder).string()) &&
            WriteFilterPresets((content / kShippedFilterPresetFolder).string()) &&

@@ -188,12 +188,7 @@ bool WriteTitleTemplates(ContentSession& session, const std::string& titleDirect
 {
     if (!session.Ready())
         return false;
-    NewProjektParams params;
-    params.Init();
-    params.npp_TrackCount = 1;
-    params.npp_Name = "templates.mvm";
-    params.npp_Folder = "";
-    ProjektInfo* arrangement = CreateProjekt(&params, 0);
+    ProjektInfo* arrangement = session.ScratchArrangement("templates.mvm");
     if (!arrangement)
         return false;
     bool written = true;
