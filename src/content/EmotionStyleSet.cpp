@@ -203,29 +203,19 @@ bool WriteWave(ContentSession& session, const std::string& folder, const std::st
 }
 
 // The mood's section loops and its preview, the sections one after the
-// other; all of one mood at one level.
+// other.
 bool WriteMoodSounds(ContentSession& session, const std::string& folder, const EmotionStyleLook& style,
                      const MoodLook& mood, uint64_t seed)
 {
-    MoodRenderer renderer(style, mood, seed);
-    std::vector<std::vector<double>> sections;
-    double peak = 0;
-    for (int s = 0; s < kEmotionSections; ++s) {
-        sections.push_back(renderer.Section(s));
-        for (double v : sections.back())
-            peak = std::max(peak, std::abs(v));
-    }
-    if (peak <= 0)
+    const std::vector<std::vector<double>> sections = MoodSections(style, mood, seed);
+    if (sections.empty())
         return false;
     std::vector<double> preview;
-    for (std::vector<double>& section : sections) {
-        for (double& v : section)
-            v *= kPeak / peak;
-        preview.insert(preview.end(), section.begin(), section.end());
-    }
-    for (int s = 0; s < kEmotionSections; ++s)
+    for (int s = 0; s < kEmotionSections; ++s) {
         if (!WriteWave(session, folder, SectionFile(mood, s), sections[size_t(s)]))
             return false;
+        preview.insert(preview.end(), sections[size_t(s)].begin(), sections[size_t(s)].end());
+    }
     return WriteWave(session, folder, PreviewFile(mood), preview);
 }
 
@@ -328,6 +318,24 @@ void RemoveSideFiles(const std::string& folder, const EmotionStyleLook& style)
 }
 
 } // namespace
+
+std::vector<std::vector<double>> MoodSections(const EmotionStyleLook& style, const MoodLook& mood, uint64_t seed)
+{
+    MoodRenderer renderer(style, mood, seed);
+    std::vector<std::vector<double>> sections;
+    double peak = 0;
+    for (int s = 0; s < kEmotionSections; ++s) {
+        sections.push_back(renderer.Section(s));
+        for (double v : sections.back())
+            peak = std::max(peak, std::abs(v));
+    }
+    if (peak <= 0)
+        return {};
+    for (std::vector<double>& section : sections)
+        for (double& v : section)
+            v *= kPeak / peak;
+    return sections;
+}
 
 bool WriteEmotionStyles(ContentSession& session, const std::string& folder)
 {

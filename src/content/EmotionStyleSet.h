@@ -7,7 +7,9 @@
 // the loader finds them beside the style project wherever it is installed.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class ContentSession;
 
@@ -139,6 +141,10 @@ inline constexpr EmotionStyleLook kShippedEmotionStyles[] = {
        "0.1.2.3.2.1.2.3.",
        0.3}}},
 };
+
+// The mood's three seamless one-bar sections in 16-bit steps, all at the
+// level of the loudest; the seed chooses the drums' noise.
+std::vector<std::vector<double>> MoodSections(const EmotionStyleLook& style, const MoodLook& mood, uint64_t seed);
 
 // Writes every style into its folder below `folder`, replacing what is there.
 [[nodiscard]] bool WriteEmotionStyles(ContentSession& session, const std::string& folder);

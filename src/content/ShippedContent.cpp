@@ -8,6 +8,7 @@
 #include "content/PreviewFiles.h"
 #include "content/TransitionSet.h"
 #include "content/VideoPresetSet.h"
+#include "content/VideoStyleSet.h"
 #include "content/TitleTemplateSet.h"
 
 #include <filesystem>
@@ -28,5 +29,6 @@ bool WriteShippedContent(ContentSession& session, const std::string& programFold
            WriteDecorations(session, content.string(), programFolder) && WriteTransitions(session, content.string()) &&
            WriteNoisePrints(session, (content / kShippedNoisePrintFolder).string()) &&
            WriteFilterPresets((content / kShippedFilterPresetFolder).string()) &&
-           WriteEmotionStyles(session, (content / kShippedEmotionStyleFolder).string());
+           WriteEmotionStyles(session, (content / kShippedEmotionStyleFolder).string()) &&
+           WriteVideoStyles(session, content.string());
 }

@@ -44,6 +44,11 @@ std::string TitleTemplateRichText(const TitleTemplateLook& look);
 // Gives a title object (one with a title record) the template's look.
 bool ApplyTitleTemplateLook(PlayListEntry* title, const TitleTemplateLook& look);
 
+// One title file of the look written by the title-file command of the
+// editing layer, from a title object on the arrangement's first track.
+[[nodiscard]] bool WriteTitleFile(ProjektInfo* arrangement, const TitleTemplateLook& look, const std::string& path,
+                                  const std::string& subject);
+
 // Writes every template and each folder's translation.ini below
 // `titleDirectory`; false at the first file that could not be written.
 [[nodiscard]] bool WriteTitleTemplates(ContentSession& session, const std::string& titleDirectory);

@@ -4,7 +4,9 @@
 #include "content/PreviewFiles.h"
 #include "core/TextFormat.h"
 #include "editing/AddFile.h"
-#include "editing/EffectFileCommands.h"
+#include "core/File.h"
+#include "projectfiles/EffectFiles.h"
+#include "projectfiles/ProjectReader.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/PlayListEntry.h"
@@ -25,12 +27,10 @@ namespace fs = std::filesystem;
 constexpr int32_t kAutomaticOn = 0x10002;
 constexpr uint32_t kInsertFlags = ADD_NO_REDRAW | ADD_NO_CURSOR | ADD_NO_REVEAL | ADD_NO_EXPLORER_MARKS;
 
-// The shipped preview clip, placed anew with the effects the function sets
-// and saved as a preset. The preset names its clip by the name alone: the
-// folder it was made in means nothing where the program is installed, and
-// applying a preset takes only its effects.
-bool WritePreset(ProjektInfo* arrangement, const std::string& clip, const fs::path& path,
-                 const std::function<void(PlayListEntry*)>& effects)
+} // namespace
+
+bool WriteEffectFileOfClip(ProjektInfo* arrangement, const std::string& clip, const std::string& path, FOURCC kind,
+                           const std::function<void(PlayListEntry*)>& effects)
 {
     PlayListEntry* object = AddFileToArrangement(clip.c_str(), nullptr, 0, 0, arrangement, 2, 1, 0, kInsertFlags, -1);
     if (!object || !object->ple_PI)
@@ -40,14 +40,19 @@ bool WritePreset(ProjektInfo* arrangement, const std::string& clip, const fs::pa
     const std::string folder = media->pi_DirName, source = media->pi_SourceFileName;
     media->pi_DirName[0] = '\0';
     StrCopySafe(media->pi_SourceFileName, fs::path(source).filename().c_str(), MODEL_NAME_LEN);
-    ContentSession::AnswerRequesterWith(path.string());
-    const bool written = SaveImageEffectPreset(object, path.parent_path().c_str()) == 1;
-    ContentSession::AnswerRequesterWith("");
+    SampleInfo* track = GetProjektTrackAt(arrangement, 0);
+    bool written = false;
+    if (HMMIO file = OpenFile(path.c_str(), MMIO_CREATE | MMIO_READWRITE, true)) {
+        written = SaveObjectEffectsToFile(arrangement, track, object, path.c_str(), file, kind, 0, nullptr);
+        written = CloseFile(file) == MMSYSERR_NOERROR && written;
+    }
     StrCopySafe(media->pi_DirName, folder.c_str(), MODEL_NAME_LEN);
     StrCopySafe(media->pi_SourceFileName, source.c_str(), MODEL_NAME_LEN);
-    RemovePlayListEntry(GetProjektTrackAt(arrangement, 0), object);
+    RemovePlayListEntry(track, object);
     return written;
 }
+
+namespace {
 
 void Automatic(PlayListEntry* object, bool colour)
 {
@@ -72,10 +77,10 @@ bool WriteVideoPresets(ContentSession& session, const std::string& defaultFolder
     if (!arrangement)
         return false;
     const std::string clip = (fs::path(defaultFolder) / kVideoPreview).string();
-    bool written = WritePreset(arrangement, clip, folder / kAutoColorPresetFile,
-                               [](PlayListEntry* o) { Automatic(o, true); }) &&
-                   WritePreset(arrangement, clip, folder / kAutoExposurePresetFile,
-                               [](PlayListEntry* o) { Automatic(o, false); });
+    bool written = WriteEffectFileOfClip(arrangement, clip, (folder / kAutoColorPresetFile).string(), CK_SIFX,
+                                         [](PlayListEntry* o) { Automatic(o, true); }) &&
+                   WriteEffectFileOfClip(arrangement, clip, (folder / kAutoExposurePresetFile).string(), CK_SIFX,
+                                         [](PlayListEntry* o) { Automatic(o, false); });
     std::ofstream names(rotations / "translation.ini", std::ios::binary);
     for (const RotationPresetLook& look : kShippedRotationPresets) {
         const auto turn = [&look](PlayListEntry* o) {
@@ -84,7 +89,9 @@ bool WriteVideoPresets(ContentSession& session, const std::string& defaultFolder
                 if (degrees != 0)
                     SetObjectRotationDegrees(o, -1, id, degrees);
         };
-        written = written && WritePreset(arrangement, clip, rotations / (std::string(look.stem) + ".ifx"), turn);
+        written = written &&
+                  WriteEffectFileOfClip(arrangement, clip, (rotations / (std::string(look.stem) + ".ifx")).string(),
+                                        CK_SIFX, turn);
         names << "[" << look.stem << "]\nname=" << look.name << "\n\n";
     }
     DeleteProjekt(arrangement);

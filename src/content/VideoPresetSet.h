@@ -5,9 +5,14 @@
 // effects, the rotation presets named in their folder's `translation.ini`.
 #pragma once
 
+#include "platform/mmio/Mmio.h"
+
+#include <functional>
 #include <string>
 
 class ContentSession;
+struct PlayListEntry;
+struct ProjektInfo;
 
 // Below the default-files folder "Default".
 constexpr const char* kVideoPresetFolder = "Talewright";
@@ -29,6 +34,15 @@ inline constexpr RotationPresetLook kShippedRotationPresets[] = {
     {"prospettiva", "Prospettiva laterale", 0, 35, 0},
     {"ribalta", "Ribalta in avanti", 40, 0, 0},
 };
+
+// The shipped preview clip placed on the arrangement's first track with the
+// effects the function sets, saved by the effect file writer as a file of
+// `kind` (CK_SIFX: an image effect file, FILE_KIND_SCFX: a clip effect file)
+// and taken off again. The file names the clip without its folder: the
+// folder it was made in means nothing where the program is installed, and
+// applying such a file takes only its effects.
+[[nodiscard]] bool WriteEffectFileOfClip(ProjektInfo* arrangement, const std::string& clip, const std::string& path,
+                                         FOURCC kind, const std::function<void(PlayListEntry*)>& effects);
 
 // Writes the presets into `defaultFolder`/Talewright; the folder's video
 // preview must be there.
