@@ -31,7 +31,7 @@ constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kYellow = 0x00E6FF;
 constexpr COLORREF kGold = 0x5ABEE6;
 constexpr COLORREF kNavy = 0x602010;
-constexpr int32_t kTemplateLength = 48000 * 5;
+constexpr int32_t kTemplateLength = 48000 * kTitleFileSeconds;
 constexpr int kTwipsPerPixel = 15; // at the drawing layer's 96 dpi
 
 // clang-format off

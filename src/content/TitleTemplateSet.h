@@ -12,6 +12,9 @@
 
 class ContentSession;
 
+// The length of every title the title files hold.
+constexpr int kTitleFileSeconds = 5;
+
 struct TitleTemplateLook {
     const char* folder; // below the title directory; "" for the directory itself
     const char* file;

@@ -8,7 +8,7 @@
 #include "content/WaveWriting.h"
 #include "model/EffectValues.h"
 #include "model/Projekt.h"
-#include "projectfiles/ObjectChunks.h"
+#include "projectfiles/ProjectReader.h"
 #include "platform/user/RichEdit.h"
 #include "titles/TitleMotion.h"
 
@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 constexpr COLORREF kTitleColour = 0xF4F4F4; // not the editing background's pure white
 constexpr COLORREF kShadowColour = 0x000000;
-constexpr double kIntroSeconds = 4, kOutroSeconds = 4;
+// The room the opening and closing titles are given: their own length.
+constexpr double kIntroSeconds = kTitleFileSeconds, kOutroSeconds = kTitleFileSeconds;
 constexpr double kEffectMinSeconds = 3, kEffectMaxSeconds = 8;
 
 // A percent of the picture effect pages as the effect's value.
@@ -52,7 +53,7 @@ bool WriteTitles(ProjektInfo* arrangement, const VideoStyleLook& look, const fs:
 
 bool WriteEffect(ProjektInfo* arrangement, const VideoStyleLook& look, const std::string& clip, const fs::path& folder)
 {
-    return WriteEffectFileOfClip(arrangement, clip, (folder / kStyleEffectFile).string(), FILE_KIND_SCFX,
+    return WriteEffectFileOfClip(arrangement, clip, (folder / kStyleEffectFile).string(), CK_SIFX,
                                  [&look](PlayListEntry* o) {
                                      for (const StyleEffectValue& e : look.effects)
                                          if (e.id) {
@@ -63,7 +64,8 @@ bool WriteEffect(ProjektInfo* arrangement, const VideoStyleLook& look, const std
 }
 
 // The opening title, the effect on every object, the transition between
-// them and the closing title (entry types 7, 5, 4 and 8).
+// them and the closing title (entry types 7, 5, 4 and 8); the effect and
+// the transition serve every object (frequency -1).
 bool WriteStyleIni(const VideoStyleLook& look, int sort, const fs::path& folder)
 {
     std::ofstream out(folder / "style.ini", std::ios::binary);
@@ -72,9 +74,9 @@ bool WriteStyleIni(const VideoStyleLook& look, int sort, const fs::path& folder)
     out << "[Transition]\nbeatalign=center\n\n";
     out << "[1]\nname=Titolo di apertura\ntype=7\nfile1=" << kStyleIntroFile << "\nminlength=" << kIntroSeconds
         << "\ntext=" << look.intro << "\n\n";
-    out << "[2]\nname=Effetto\ntype=5\nfile1=" << kStyleEffectFile << "\nminlength=" << kEffectMinSeconds
+    out << "[2]\nname=Effetto\ntype=5\nfrequency=-1\nfile1=" << kStyleEffectFile << "\nminlength=" << kEffectMinSeconds
         << "\nmaxlength=" << kEffectMaxSeconds << "\n\n";
-    out << "[3]\nname=Transizione\ntype=4\nfile1=" << look.transition;
+    out << "[3]\nname=Transizione\ntype=4\nfrequency=-1\nfile1=" << look.transition;
     if (look.transitionSeconds > 0)
         out << "\nminlength=" << look.transitionSeconds << "\nmaxlength=" << look.transitionSeconds;
     out << "\n\n[4]\nname=Titolo di chiusura\ntype=8\nfile1=" << kStyleOutroFile << "\nminlength=" << kOutroSeconds

@@ -1,8 +1,8 @@
 // The styles of the video style wizard that tev4 ships: six recipes
 // (holiday, birthday, travel, sport, calm, classic), each a folder below the
 // style root with its "style.ini", an opening and a closing title written by
-// the title-file command, a clip effect file of its picture effects written
-// by the effect file writer, and its transition; its music, a piece made of
+// the title-file command, an image effect file of its picture effects
+// written by the effect file writer, and its transition; its music, a piece made of
 // one of the emotion styles' moods, lies in the style music folder.
 #pragma once
 
@@ -17,7 +17,10 @@ constexpr const char* kShippedVideoStyleFolder = "VideoEffects/Styles";
 constexpr const char* kShippedStyleMusicFolder = "Cadrelle Musica";
 constexpr const char* kStyleIntroFile = "apertura.tfx";
 constexpr const char* kStyleOutroFile = "chiusura.tfx";
-constexpr const char* kStyleEffectFile = "effetto.cfx";
+// The picture effects as an image effect file: laid on an object it gives
+// the object its effects and adds nothing (a clip effect file would add the
+// object it was made of).
+constexpr const char* kStyleEffectFile = "effetto.ifx";
 constexpr int kStyleMusicBars = 8;
 
 struct StyleEffectValue {
