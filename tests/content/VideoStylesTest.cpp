@@ -3,11 +3,17 @@
 // program: the wizard's list shows all six in their order, and each style
 // run on a movie of three pictures opens it with its title, puts its
 // effects on every picture, joins them with its transition, closes it with
-// its title and lays its music under it.
+// its title and lays its music under it; a styled movie of real pictures
+// saves and loads back as it was.
 #include "ArrangementBuilder.h"
 #include "ContentFixture.h"
 
 #include "content/VideoStyleSet.h"
+#include "editing/AddFile.h"
+#include "editing/WaveProjektObjects.h"
+#include "model/ObjectNumbers.h"
+#include "model/Projekt.h"
+#include "projectfiles/ProjectEntryPoints.h"
 #include "model/EffectValues.h"
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
@@ -74,10 +80,10 @@ protected:
         return run;
     }
     // Every track's objects with their times, media and names.
-    std::string Layout()
+    static std::string Layout(ProjektInfo* project)
     {
         std::string shown;
-        for (SampleInfo* track : TracksOf(movie.vip)) {
+        for (SampleInfo* track : TracksOf(project)) {
             shown += "|";
             for (PlayListEntry* o : ObjectsOf(track))
                 shown += std::to_string(o->ple_StartZeit) + "-" + std::to_string(o->ple_EndZeit) + ":" +
@@ -139,7 +145,8 @@ TEST_F(ShippedVideoStyles, EachMakesItsMovieOfThreePictures)
         std::vector<PlayListEntry*> first;
         for (PlayListEntry* o : ObjectsOf(movie.Track(0)))
             first.push_back(o);
-        ASSERT_EQ(first.size(), size_t(kPictures + 2)) << "opening title, the pictures, closing title " << Layout();
+        ASSERT_EQ(first.size(), size_t(kPictures + 2))
+            << "opening title, the pictures, closing title " << Layout(movie.vip);
         EXPECT_TRUE(IsTitle(first.front()));
         EXPECT_TRUE(IsTitle(first.back()));
         for (size_t i = 1; i + 1 < first.size(); ++i) {
@@ -177,6 +184,53 @@ TEST_F(ShippedVideoStyles, EachMakesItsMovieOfThreePictures)
                 RemovePlayListEntry(track, o);
         pictures.clear();
     }
+    for (const auto& e : sink.Events(UiEventKind::Box))
+        ADD_FAILURE() << e.text;
+}
+
+TEST_F(ShippedVideoStyles, AStyledMovieOfPicturesSavesAndLoadsBackAsItWas)
+{
+    // Three pictures made by ffmpeg, placed as the program places a file.
+    movie.vip->pi_Periods = kRate;
+    movie.vip->pi_FrameRate = 25;
+    std::snprintf(movie.vip->pi_DirName, sizeof movie.vip->pi_DirName, "%s/", dir.Path().c_str());
+    std::snprintf(movie.vip->pi_FileName, sizeof movie.vip->pi_FileName, "Stile.mvm");
+    int32_t at = 0;
+    for (const char* colour : {"red", "green", "blue"}) {
+        const std::string picture = (dir.Path() / (std::string(colour) + ".bmp")).string();
+        ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                         std::string("color=c=") + colour + ":s=64x48", "-frames:v", "1", picture})
+                      .exitCode,
+                  0);
+        PlayListEntry* o = AddFileToArrangement(picture.c_str(), picture.c_str(), 0, at, movie.vip,
+                                                INSERT_OPTION_UPDATE_END, 1, 0, 0, -1);
+        ASSERT_NE(o, nullptr);
+        at = o->ple_EndZeit;
+    }
+    (void)CreateUndoProjekt(movie.vip);
+    ASSERT_EQ(ChooseStyleByName(kShippedVideoStyles[0].name), 1);
+    StyleRunState run = Run(GetChosenStyle());
+    ApplyStyle(run);
+    ASSERT_TRUE(run.vsw_RunFlags & VSW_RUN_FINISHED);
+    const std::string styled = Layout(movie.vip);
+    ASSERT_EQ(movie.Track(0)->si_PlayListEntryCount, kPictures + 2) << styled;
+    SetProjectNamed(movie.vip, 1);
+    ASSERT_TRUE(SaveProjekt(movie.vip, 0));
+
+    char answer = '?';
+    ProjektInfo* loaded = LoadProjectFileByType((dir.Path() / "Stile.mvm").c_str(), 0, 0, &answer,
+                                                OPEN_ALLOW_SAME_NAME);
+    ASSERT_NE(loaded, nullptr);
+    const std::string back = Layout(loaded);
+    EXPECT_EQ(back.substr(0, styled.size()), styled) << "the tracks the movie had, each as it was";
+    for (PlayListEntry* o : ObjectsOf(GetProjektTrackAt(loaded, 0)))
+        if (IsPicture(o)) {
+            for (const StyleEffectValue& e : kShippedVideoStyles[0].effects)
+                if (e.id) {
+                    EXPECT_TRUE(SFXIsActive(o, e.id)) << e.id;
+                }
+        }
+    CloseProjekt(loaded);
     for (const auto& e : sink.Events(UiEventKind::Box))
         ADD_FAILURE() << e.text;
 }
