@@ -111,20 +111,6 @@ protected:
         return level;
     }
 
-    // The names of the files that are not in both or differ.
-    static std::string Differing(const std::map<std::string, std::string>& a,
-                                 const std::map<std::string, std::string>& b)
-    {
-        std::string names;
-        for (const auto& [name, bytes] : a)
-            if (auto it = b.find(name); it == b.end() || it->second != bytes)
-                names += name + " ";
-        for (const auto& [name, bytes] : b)
-            if (!a.count(name))
-                names += name + " ";
-        return names;
-    }
-
     fs::path work = dir.Path() / "work";
     EmotionStyleList styles;
 };
@@ -216,8 +202,8 @@ TEST_F(ShippedEmotionStyles, AreTheSameWhereverTheyAreMadeAndLoopWithoutAClick)
     ASSERT_TRUE(WriteEmotionStyles(session, one.string()));
     ASSERT_TRUE(WriteEmotionStyles(session, other.string()));
     const auto files = Files(one);
-    EXPECT_EQ(Differing(Files(other), files), "");
-    EXPECT_EQ(Differing(Files(Content() / kShippedEmotionStyleFolder), files), "") << "the shipped copy";
+    EXPECT_EQ(DifferingFiles(Files(other), files), "");
+    EXPECT_EQ(DifferingFiles(Files(Content() / kShippedEmotionStyleFolder), files), "") << "the shipped copy";
 
     std::vector<std::string> loops = {"seam"};
     for (const auto& [name, bytes] : files)
