@@ -10,6 +10,7 @@
 #include "model/ModelServices.h"
 #include "model/Projekt.h"
 #include "projectfiles/ProjectFileServices.h"
+#include "projectfiles/ProjectWriter.h"
 #include "titles/TitlesInstall.h"
 
 #include <cstdio>
@@ -20,6 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string g_answer;
+// The save time of every file the content build writes: 2026-01-01 00:00 UTC.
+constexpr int32_t kContentSaveTime = 1767225600;
 
 fs::path MakeScratch()
 {
@@ -76,12 +79,14 @@ ContentSession::ContentSession() : m_scratch(MakeScratch())
         std::snprintf(path, size_t(size), "%s", g_answer.c_str());
         return !g_answer.empty();
     };
+    SetFixedSaveTime(kContentSaveTime);
     m_ready = true;
 }
 
 ContentSession::~ContentSession()
 {
     if (m_ready) {
+        SetFixedSaveTime(0);
         GetRequesterServices().AskFileName = nullptr;
         for (ListHeader* list : {&SampleBase->sb_PLProjektList, &SampleBase->sb_ProjektList})
             while (ProjektInfo* p = FirstEntry<ProjektInfo>(list))
@@ -103,3 +108,15 @@ ContentSession::~ContentSession()
 }
 
 void ContentSession::AnswerRequesterWith(const std::string& path) { g_answer = path; }
+
+ProjektInfo* ContentSession::ScratchArrangement(const char* name)
+{
+    if (!m_ready)
+        return nullptr;
+    NewProjektParams params;
+    params.Init();
+    params.npp_TrackCount = 1;
+    params.npp_Name = name;
+    params.npp_Folder = "";
+    return CreateProjekt(&params, 0);
+}

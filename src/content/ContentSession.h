@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+struct ProjektInfo;
+
 class ContentSession {
 public:
     ContentSession();
@@ -20,6 +22,9 @@ public:
     static void AnswerRequesterWith(const std::string& path);
     // The scratch folder, removed with the session.
     const std::filesystem::path& Scratch() const { return m_scratch; }
+    // A new arrangement of one track, saved nowhere, for a builder to place
+    // the objects it writes; null when the session is not ready.
+    ProjektInfo* ScratchArrangement(const char* name);
 
 private:
     std::filesystem::path m_scratch;

@@ -286,12 +286,7 @@ bool WriteDecorations(ContentSession& session, const std::string& contentFolder,
 {
     if (!session.Ready())
         return false;
-    NewProjektParams params;
-    params.Init();
-    params.npp_TrackCount = 1;
-    params.npp_Name = "decorations.mvm";
-    params.npp_Folder = "";
-    ProjektInfo* arrangement = CreateProjekt(&params, 0);
+    ProjektInfo* arrangement = session.ScratchArrangement("decorations.mvm");
     if (!arrangement)
         return false;
     bool written = true;

@@ -2,10 +2,13 @@
 
 #include "content/ContentSession.h"
 #include "content/DecorationSet.h"
+#include "content/EmotionStyleSet.h"
 #include "content/FilterPresetSet.h"
 #include "content/NoisePrintSet.h"
 #include "content/PreviewFiles.h"
 #include "content/TransitionSet.h"
+#include "content/VideoPresetSet.h"
+#include "content/VideoStyleSet.h"
 #include "content/TitleTemplateSet.h"
 
 #include <filesystem>
@@ -22,7 +25,10 @@ bool WriteShippedContent(ContentSession& session, const std::string& programFold
     return session.Ready() && WriteTitleTemplates(session, (content / "Titles").string()) &&
            WriteAudioPreview(session, (content / "Default").string()) &&
            WriteVideoPreview((content / "Default").string()) &&
+           WriteVideoPresets(session, (content / "Default").string()) &&
            WriteDecorations(session, content.string(), programFolder) && WriteTransitions(session, content.string()) &&
            WriteNoisePrints(session, (content / kShippedNoisePrintFolder).string()) &&
-           WriteFilterPresets((content / kShippedFilterPresetFolder).string());
+           WriteFilterPresets((content / kShippedFilterPresetFolder).string()) &&
+           WriteEmotionStyles(session, (content / kShippedEmotionStyleFolder).string()) &&
+           WriteVideoStyles(session, content.string());
 }

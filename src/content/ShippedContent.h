@@ -1,8 +1,8 @@
 // The content made by the build, laid out as it lies in the program folder:
 // the title templates below the content folder's "Titles", the effect
 // previews in its default-files folder "Default", the decorations, the
-// transition presets, the noise prints in "NoiseSample" and the FFT
-// filter presets. Text content
+// transition presets, the noise prints in "NoiseSample", the FFT
+// filter presets and the emotion music generator's styles. Text content
 // (ini files, help topics) is committed under resources/content and copied
 // beside it.
 #pragma once

@@ -31,7 +31,7 @@ constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kYellow = 0x00E6FF;
 constexpr COLORREF kGold = 0x5ABEE6;
 constexpr COLORREF kNavy = 0x602010;
-constexpr int32_t kTemplateLength = 48000 * 5;
+constexpr int32_t kTemplateLength = 48000 * kTitleFileSeconds;
 constexpr int kTwipsPerPixel = 15; // at the drawing layer's 96 dpi
 
 // clang-format off
@@ -94,29 +94,9 @@ std::string FolderName(const char* folder)
     return {};
 }
 
-// One file of the template written by the title-file command of the
-// editing layer, on a title object of a one-track arrangement.
 bool WriteTemplate(ProjektInfo* arrangement, const TitleTemplateLook& look, const fs::path& path)
 {
-    ProjektInfo* source = CreateTitleProjekt(path.c_str(), arrangement);
-    if (!source)
-        return false;
-    SampleInfo* track = GetProjektTrackAt(arrangement, 0);
-    PlayListEntry* title = CreatePlayListEntry(__FILE__, __LINE__);
-    title->ple_PI = source;
-    title->ple_SI = GetProjektTrackAt(source, 0);
-    LockSample(title->ple_SI);
-    title->ple_EndZeit = title->ple_TempEndZeit = title->ple_EndSample = title->ple_OrigEndSample = kTemplateLength;
-    InsertObjectSorted(title, track, true);
-    bool written = CreateTitleData(title) && ApplyTitleTemplateLook(title, look);
-    if (written) {
-        ContentSession::AnswerRequesterWith(path.string());
-        const std::string subject = FolderName(look.folder) + ": " + look.name;
-        written = SaveTitleEffectFile(arrangement, title, nullptr, subject.c_str()) == 1;
-        ContentSession::AnswerRequesterWith("");
-    }
-    RemovePlayListEntry(track, title);
-    return written;
+    return WriteTitleFile(arrangement, look, path.string(), FolderName(look.folder) + ": " + look.name);
 }
 
 // Each folder's "translation.ini": its own name in [category], then one
@@ -184,16 +164,34 @@ bool ApplyTitleTemplateLook(PlayListEntry* title, const TitleTemplateLook& look)
     return true;
 }
 
+bool WriteTitleFile(ProjektInfo* arrangement, const TitleTemplateLook& look, const std::string& path,
+                    const std::string& subject)
+{
+    ProjektInfo* source = CreateTitleProjekt(path.c_str(), arrangement);
+    if (!source)
+        return false;
+    SampleInfo* track = GetProjektTrackAt(arrangement, 0);
+    PlayListEntry* title = CreatePlayListEntry(__FILE__, __LINE__);
+    title->ple_PI = source;
+    title->ple_SI = GetProjektTrackAt(source, 0);
+    LockSample(title->ple_SI);
+    title->ple_EndZeit = title->ple_TempEndZeit = title->ple_EndSample = title->ple_OrigEndSample = kTemplateLength;
+    InsertObjectSorted(title, track, true);
+    bool written = CreateTitleData(title) && ApplyTitleTemplateLook(title, look);
+    if (written) {
+        ContentSession::AnswerRequesterWith(path);
+        written = SaveTitleEffectFile(arrangement, title, nullptr, subject.c_str()) == 1;
+        ContentSession::AnswerRequesterWith("");
+    }
+    RemovePlayListEntry(track, title);
+    return written;
+}
+
 bool WriteTitleTemplates(ContentSession& session, const std::string& titleDirectory)
 {
     if (!session.Ready())
         return false;
-    NewProjektParams params;
-    params.Init();
-    params.npp_TrackCount = 1;
-    params.npp_Name = "templates.mvm";
-    params.npp_Folder = "";
-    ProjektInfo* arrangement = CreateProjekt(&params, 0);
+    ProjektInfo* arrangement = session.ScratchArrangement("templates.mvm");
     if (!arrangement)
         return false;
     bool written = true;

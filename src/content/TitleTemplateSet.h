@@ -12,6 +12,9 @@
 
 class ContentSession;
 
+// The length of every title the title files hold.
+constexpr int kTitleFileSeconds = 5;
+
 struct TitleTemplateLook {
     const char* folder; // below the title directory; "" for the directory itself
     const char* file;
@@ -43,6 +46,11 @@ const std::vector<TitleTemplateFolder>& ShippedTitleFolders();
 std::string TitleTemplateRichText(const TitleTemplateLook& look);
 // Gives a title object (one with a title record) the template's look.
 bool ApplyTitleTemplateLook(PlayListEntry* title, const TitleTemplateLook& look);
+
+// One title file of the look written by the title-file command of the
+// editing layer, from a title object on the arrangement's first track.
+[[nodiscard]] bool WriteTitleFile(ProjektInfo* arrangement, const TitleTemplateLook& look, const std::string& path,
+                                  const std::string& subject);
 
 // Writes every template and each folder's translation.ini below
 // `titleDirectory`; false at the first file that could not be written.

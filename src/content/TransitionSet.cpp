@@ -89,12 +89,7 @@ bool WriteTransitions(ContentSession& session, const std::string& contentFolder)
     const fs::path folder = fs::path(contentFolder) / kTransitionsFolder;
     std::error_code error;
     fs::create_directories(folder, error);
-    NewProjektParams params;
-    params.Init();
-    params.npp_TrackCount = 1;
-    params.npp_Name = "transitions.mvm";
-    params.npp_Folder = "";
-    ProjektInfo* arrangement = CreateProjekt(&params, 0);
+    ProjektInfo* arrangement = session.ScratchArrangement("transitions.mvm");
     if (!arrangement)
         return false;
     // A video record without data: the presets keep no media.

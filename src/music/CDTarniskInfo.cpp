@@ -2,6 +2,7 @@
 
 #include "core/ConfigurationManager.h"
 #include "core/InstallationFiles.h"
+#include "core/PathNames.h"
 #include "shell/SaveSampleBase.h"
 
 #include <atomic>
@@ -29,9 +30,11 @@ CollectionPlaces ProgramCollectionPlaces()
     CollectionPlaces places;
     places.contentFolder = ReadInstallationString(kInstallationKind, "install", "ContentPath", "");
     // Our installation names no content folder: the shipped collection lies
-    // in the program's content folder.
+    // in the program's content folder, in a folder of its own, away from the
+    // other content with sounds (the emotion styles' folder would take the
+    // collection search first).
     if (CConfigurationManager* manager = GetConfigurationManager(); manager && places.contentFolder.empty())
-        places.contentFolder = manager->GetContentPath();
+        places.contentFolder = JoinPathString(manager->GetContentPath().c_str(), kShippedLoopFolder);
     places.ownFolder = SaveSampleBase.TarniskHDDirectory;
     return places;
 }

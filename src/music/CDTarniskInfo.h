@@ -6,10 +6,14 @@
 
 #include "music/GlobalTarniskInfo.h"
 
+// The folder of the content folder the shipped loop collection lies in.
+constexpr const char* kShippedLoopFolder = "Loops";
+
 // Where the process-wide index looks for collections (empty: nowhere).
 void SetCollectionPlaces(const CollectionPlaces& places);
 // The program's places: the installation's "ContentPath" (section
-// "install"), else the content folder the program ships its content in,
+// "install"), else the loop folder of the content folder the program ships
+// its content in,
 // and the user's own collection folder, the setting "TarniskHDDirectory".
 CollectionPlaces ProgramCollectionPlaces();
 // From now on the index, when it is made, looks in the program's places as

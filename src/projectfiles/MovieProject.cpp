@@ -80,10 +80,17 @@ void GetProgramFixedVersionRecord(uint8_t* b)
 int32_t GetDateNumber(const SYSTEMTIME* now)
 {
     SYSTEMTIME today;
-    if (now)
+    if (now) {
         today = *now;
-    else
+    } else if (HasFixedSaveTime()) {
+        // The day of the fixed time wherever the file is made.
+        const std::time_t fixed = SaveTimeNow();
+        std::tm day{};
+        gmtime_r(&fixed, &day);
+        return (day.tm_year + 1900) * 10000 + (day.tm_mon + 1) * 100 + day.tm_mday;
+    } else {
         GetLocalTime(&today);
+    }
     return today.wYear * 10000 + today.wMonth * 100 + today.wDay;
 }
 
@@ -618,7 +625,7 @@ MMRESULT SaveVIPInFile(HMMIO file, ProjektInfo* movie, uint32_t saveFlags, const
     if ((rc = SavePlaceholdersInFile(file, movie, w)))
         return rc;
 
-    if ((rc = SaveProjectInfoInFile(file, movie, saveTime ? saveTime : static_cast<int32_t>(std::time(nullptr)))) ||
+    if ((rc = SaveProjectInfoInFile(file, movie, saveTime ? saveTime : SaveTimeNow())) ||
         (rc = SaveMasterChainInFile(file, movie)))
         return rc;
     if (const auto& audioEffects = GetShellServices().WriteMasterAudioEffects)

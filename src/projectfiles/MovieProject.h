@@ -78,7 +78,8 @@ MMRESULT SavePhysicalFilesInFile(HMMIO file, ProjektInfo* movie, uint32_t saveFl
 MMRESULT SaveMidiProjectChunk(HMMIO file, MidiProjectRead& project);
 MMRESULT SaveMediaPlayListInFile(HMMIO file, ProjektInfo* movie, const MovieFrameWriters& writers);
 MMRESULT SavePlaceholdersInFile(HMMIO file, ProjektInfo* movie, const MovieFrameWriters& writers);
-// The local date as yyyymmdd (of `now` when given).
+// The local date as yyyymmdd (of `now` when given; the day of a fixed save
+// time while one is set).
 int32_t GetDateNumber(const SYSTEMTIME* now = nullptr);
 // Writes the frame into an open file: the RIFF QOWA chunk with all
 // top-level chunks. 0 on success, else the first failing mmio code.

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@
 namespace {
 
 std::atomic<unsigned> g_tempCounter{0};
+std::atomic<int32_t> g_fixedSaveTime{0};
 
 constexpr UINT kCdromNotWritable = 1645;
 constexpr UINT kOnlyRealProjects = 1488;
@@ -195,6 +197,16 @@ MMRESULT SaveMasterChainInFile(HMMIO file, ProjektInfo* project)
     return rc ? rc : SaveMasterChainChunks(file, project);
 }
 
+void SetFixedSaveTime(int32_t seconds) { g_fixedSaveTime = seconds; }
+
+int32_t SaveTimeNow()
+{
+    const int32_t fixed = g_fixedSaveTime;
+    return fixed ? fixed : static_cast<int32_t>(std::time(nullptr));
+}
+
+bool HasFixedSaveTime() { return g_fixedSaveTime != 0; }
+
 // ---- whole files -----------------------------------------------------------
 
 std::string TemporaryPathBeside(const std::string& path)
@@ -333,7 +345,7 @@ MMRESULT SaveSampleProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO fil
         if (!r)
             r = SaveCursorsInFile(file, p, nullptr);
         if (!r)
-            r = SaveProjectInfoInFile(file, p, static_cast<int32_t>(std::time(nullptr)));
+            r = SaveProjectInfoInFile(file, p, SaveTimeNow());
         if (!r && WriteWaveExtraChunks(p, file, path, true) != MMSYSERR_NOERROR)
             r = MMIOERR_CANNOTWRITE;
         if (!r && (p->pi_Flags & PI_FLAG_PARENT_VIDEO) && p->pi_ParentVideoFilePath[0])
@@ -372,7 +384,7 @@ MMRESULT SaveRangeProjectToRiffFile(ProjektInfo* p, const char* path, HMMIO file
             return r;
         if ((r = SaveBranchesInFile(file, p)) || (r = SaveCursorsInFile(file, p, nullptr)))
             return r;
-        return SaveProjectInfoInFile(file, p, static_cast<int32_t>(std::time(nullptr)));
+        return SaveProjectInfoInFile(file, p, SaveTimeNow());
     });
     if (rc)
         GetMmioErrorText(rc);

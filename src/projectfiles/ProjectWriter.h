@@ -53,6 +53,13 @@ void ResetMediaFileNumbers();
 [[nodiscard]] MMRESULT SaveBranchesInFile(HMMIO file, ProjektInfo* project);
 // LIST crss: the markers with their chapter data and link words.
 [[nodiscard]] MMRESULT SaveCursorsInFile(HMMIO file, ProjektInfo* project, const MovieFrameWriters* writers);
+// The save time the files record (seconds since 1970): the clock, or a
+// fixed time for files that must come out the same on every run, as the
+// content the build makes. 0 gives the clock back.
+void SetFixedSaveTime(int32_t seconds);
+int32_t SaveTimeNow();
+bool HasFixedSaveTime();
+
 // PROI and its companions ofnm (wave projects), mpri, atcr and baup.
 [[nodiscard]] MMRESULT SaveProjectInfoInFile(HMMIO file, ProjektInfo* project, int32_t saveTime);
 // teq1..teq5, tpq1..tpq5 and comp.

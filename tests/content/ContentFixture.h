@@ -36,6 +36,21 @@ inline std::map<std::string, std::string> FilesBelow(const std::filesystem::path
     return files;
 }
 
+// The names of the files that are not in both or differ, for a message
+// that does not print every byte.
+inline std::string DifferingFiles(const std::map<std::string, std::string>& a,
+                                  const std::map<std::string, std::string>& b)
+{
+    std::string names;
+    for (const auto& [name, bytes] : a)
+        if (auto it = b.find(name); it == b.end() || it->second != bytes)
+            names += name + " ";
+    for (const auto& [name, bytes] : b)
+        if (!a.count(name))
+            names += name + " ";
+    return names;
+}
+
 // Hands out the configuration manager of the test's program.
 class ContentConfigManFactory : public CConfigManFactory {
 public:

@@ -47,7 +47,7 @@ TEST_F(ShippedFiles, AreTheSameOnEveryRun)
     // A second later: anything taken from the clock would differ.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     ASSERT_TRUE(WriteShippedContent(session, made.string()));
-    EXPECT_EQ(Files(made), first);
+    EXPECT_EQ(DifferingFiles(Files(made), first), "");
     for (const char* file :
          {"_Content/Titles/standard/title.tfx", "_Content/Default/PreviewIFX.zqv",
           "_Content/Decorations/Cornici/pellicola.CFX", "Bitmaps/zqgui.4.0/mainscreen/easyfx/easyfx.ini"})

@@ -4,6 +4,8 @@
 png FILE...: per picture "name max=<largest alpha> centre=<alpha in the
 middle> size=<w>x<h>".
 wav FILE: "rms=<dBFS> peak=<dBFS>" of all samples.
+quietest FILE SECONDS: "quietest=<dBFS>", the level of the file's quietest
+stretch of SECONDS (the first channel; a tail shorter than that left out).
 seam WAVE...: per loop "jump=<the step from its last sample to its first>
 step=<its largest step between neighbouring samples near the seam> <path>".
 mix FRAME TITLE X Y: the engine's frame (PNG) against the frame's background
@@ -43,6 +45,15 @@ def sound(path):
     rms = np.sqrt(np.mean(frames ** 2))
     peak = np.abs(frames).max()
     print(f"rms={20 * np.log10(rms):.1f} peak={20 * np.log10(peak):.1f}")
+
+
+def quietest(path, seconds):
+    with wave.open(path) as f:
+        channels, rate = f.getnchannels(), f.getframerate()
+        x = np.frombuffer(f.readframes(f.getnframes()), dtype="<i2").astype(float)[::channels] / 32768
+    n = int(seconds * rate)
+    levels = [np.sqrt(np.mean(x[i:i + n] ** 2)) for i in range(0, len(x) - n + 1, n)]
+    print(f"quietest={20 * np.log10(max(min(levels), 1e-10)):.1f}")
 
 
 def samples(path):
@@ -119,6 +130,8 @@ if __name__ == "__main__":
         denoise(*sys.argv[2:5], int(sys.argv[5]), int(sys.argv[6]))
     elif sys.argv[1] == "seam":
         seams(sys.argv[2:])
+    elif sys.argv[1] == "quietest":
+        quietest(sys.argv[2], float(sys.argv[3]))
     elif sys.argv[1] == "mix":
         mix(sys.argv[2], sys.argv[3], float(sys.argv[4]), float(sys.argv[5]))
     else:

@@ -4,6 +4,7 @@
 #include "model/ModelServices.h"
 #include "platform/mmio/Mmio.h"
 #include "projectfiles/MovieProject.h"
+#include "projectfiles/ProjectWriter.h"
 #include "listeners/ViewServices.h"
 #include "audio/ImportServices.h"
 #include "listeners/MixerServices.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -163,6 +165,27 @@ TEST_F(MovieProjectTest, SaveDateIsTheLocalDay)
     day.wDay = 31;
     FillFileProjectInfo(movie, &r, &day);
     EXPECT_EQ(r.saveDate, 20091231);
+}
+
+TEST_F(MovieProjectTest, AFixedSaveTimeStandsForTheClockUntilItIsCleared)
+{
+    const auto saved = [this](const char* name) {
+        const std::string path = temp / name;
+        EXPECT_EQ(SaveMovieFrameToFile(path.c_str(), movie, 0, nullptr), MMSYSERR_NOERROR);
+        MovieFrameContents c;
+        std::string reason;
+        EXPECT_EQ(ReadMovieFrameFromFile(path.c_str(), &c, &reason), ProjectFileError::None) << reason;
+        return std::pair{c.settings.saveTime, c.header.saveDate};
+    };
+    // 2010-01-01 00:30 UTC: the day is the fixed time's wherever the file is made.
+    SetFixedSaveTime(1262305800);
+    EXPECT_EQ(saved("fixed.mvm"), (std::pair{1262305800, 20100101}));
+    SetFixedSaveTime(0);
+    const int32_t before = static_cast<int32_t>(std::time(nullptr));
+    const auto [time, date] = saved("clock.mvm");
+    EXPECT_GE(time, before);
+    EXPECT_LE(time, static_cast<int32_t>(std::time(nullptr)));
+    EXPECT_EQ(date, GetDateNumber());
 }
 
 TEST_F(MovieProjectTest, FrameReadsBackFieldByField)
