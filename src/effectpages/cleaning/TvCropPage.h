@@ -70,6 +70,7 @@ protected:
 
 private:
     bool SetUpPage();
+    void HideForeignControls();
     void ShowMargins();
     // Shows the page's values; the edits' notifications write nothing meanwhile.
     void ShowValues();

@@ -37,6 +37,9 @@ std::map<std::string, DesignerControlClass>& Registry()
 {
     static std::map<std::string, DesignerControlClass> registry = {
         {"CZQ_UniButton", StandardClass<CButton>("BUTTON")},
+        // The platform's button, kept when the skinned classes come: check
+        // boxes and three-state toggles, which the skinned button has not.
+        {"CButton", StandardClass<CButton>("BUTTON")},
         {"CZQ_Static", StandardClass<CStatic>("STATIC")},
         {"CZQ_ColorFrame", StandardClass<CStatic>("STATIC")},
         {"CZQ_Edit", StandardClass<CEdit>("EDIT")},
