@@ -7,6 +7,7 @@
 #include "DialogScripts.h"
 #include "EffectPagesFixture.h"
 #include "InstalledSkin.h"
+#include "TabItemSize.h"
 #include "PilPicture.h"
 
 #include "effectpages/CleaningEffects.h"
@@ -472,6 +473,14 @@ TEST_F(CleaningDialogTest, TheTabsShowOnePageEach)
                 EXPECT_EQ(d.GetPage(page)->IsWindowVisible() != 0, page == tab) << tab << " " << page;
             Screenshot(d.GetSafeHwnd(), names[tab]);
         }
+        // The tab items are as wide as the first tab's button and as high as its face.
+        CRect face, button;
+        ::GetClientRect(::GetDlgItem(tabs, kFirstTabButton), &face);
+        ::GetWindowRect(::GetDlgItem(tabs, kFirstTabButton), &button);
+        const SIZE item = TabItemSize(d.GetDlgItem(kTabs)->GetSafeHwnd());
+        EXPECT_EQ(item.cx, button.Width());
+        EXPECT_GT(item.cx, 30);
+        EXPECT_EQ(item.cy, face.Height());
         d.OnOK();
     });
 }

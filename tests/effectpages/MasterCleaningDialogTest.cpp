@@ -7,6 +7,7 @@
 #include "EffectPagesFixture.h"
 #include "InstalledSkin.h"
 #include "ShuttleScope.h"
+#include "TabItemSize.h"
 
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
@@ -131,6 +132,11 @@ TEST_F(MasterCleaningDialogTest, TheEffectsLandOnTheMasterObjectAndCancelBringsT
         for (int id : {4224, 4546, 4256, 4806, kApplyToAll})
             EXPECT_FALSE(d.GetDlgItem(id)->IsWindowVisible()) << id;
         EXPECT_TRUE(TransportEnabled(d));
+        CRect face;
+        ::GetClientRect(::GetDlgItem(d.GetSafeHwnd(), 4845), &face);
+        const SIZE item = TabItemSize(d.GetDlgItem(kTabs)->GetSafeHwnd());
+        EXPECT_EQ(item.cx, 30) << "the movie's tab items are narrow";
+        EXPECT_EQ(item.cy, face.Height());
         CZQ_Fader* brightness = d.BrightnessPage()->Fader(kBrightnessFader);
         EXPECT_NE(d.ColorsPage()->GetSafeHwnd(), nullptr);
         EXPECT_FALSE(d.ColorsPage()->GetDlgItem(kAutoColors)->IsWindowVisible()) << "no automatic balance";

@@ -270,10 +270,9 @@ void CVideoCleaningDlg::SetUpPositionSlider(const CDIB* picture, const RECT& pla
     }
 }
 
-SIZE CVideoCleaningDlg::TabButtonSize(const tagsZQUniButtonTemplate* buttonTemplate)
+int CVideoCleaningDlg::FirstTabTextWidth()
 {
-    // The first tab's text in Arial of 10 points at the screen's resolution,
-    // with room on both sides, by the template's height.
+    // In Arial of 10 points at the screen's resolution.
     CClientDC dc(this);
     HDC hdc = dc.GetSafeHdc();
     HFONT font = ::CreateFont(-(10 * ::GetDeviceCaps(hdc, LOGPIXELSY) / 96), 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET,
@@ -284,8 +283,16 @@ SIZE CVideoCleaningDlg::TabButtonSize(const tagsZQUniButtonTemplate* buttonTempl
     ::GetTextExtentPoint32(hdc, text.c_str(), static_cast<int>(text.size()), &extent);
     ::SelectObject(hdc, old);
     ::DeleteObject(font);
+    return extent.cx;
+}
+
+int CVideoCleaningDlg::TabItemWidth() { return FirstTabTextWidth() + kTabTextRoom; }
+
+SIZE CVideoCleaningDlg::TabButtonSize(const tagsZQUniButtonTemplate* buttonTemplate)
+{
+    // The first tab's text with room on both sides, by the template's height.
     const RECT& placement = buttonTemplate->placement;
-    return {extent.cx + kTabTextRoom, std::max(1, static_cast<int>(placement.bottom - placement.top))};
+    return {FirstTabTextWidth() + kTabTextRoom, std::max(1, static_cast<int>(placement.bottom - placement.top))};
 }
 
 unsigned CVideoCleaningDlg::TabTextId(int tab) const { return kFirstTabText + static_cast<unsigned>(tab); }
@@ -329,6 +336,7 @@ void CVideoCleaningDlg::LayoutPages()
     if (CZQ_UniButton* button = m_tabs.GetTabButton(0); button && button->GetSafeHwnd()) {
         CRect face;
         button->GetClientRect(&face);
+        m_tabs.SetItemSize(SIZE{TabItemWidth(), face.Height()});
         area.top += face.Height();
     } else {
         m_tabs.AdjustRect(FALSE, &area);

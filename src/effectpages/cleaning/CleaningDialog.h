@@ -135,6 +135,9 @@ protected:
     virtual void CreatePlayer();
     // The string of a tab's text.
     virtual unsigned TabTextId(int tab) const;
+    // The width the tab control gives its items.
+    virtual int TabItemWidth();
+    int FirstTabTextWidth();
     void DeletePlayer();
     void PlacePreview();
     const RECT& PreviewRect() const { return m_previewRect; }

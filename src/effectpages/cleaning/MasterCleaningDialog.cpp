@@ -26,6 +26,8 @@ namespace {
 constexpr unsigned kMovieEffectsTitle = 4952;
 constexpr std::array<unsigned, 4> kTabTexts{813, 814, 815, 3532};
 constexpr int kTvSizeTab = 3;
+// The movie's tabs are as narrow as the row of buttons needs them.
+constexpr int kTabItemWidth = 30;
 constexpr int kTitleStatic = 4284;
 constexpr size_t kCaptionNameLength = 25;
 // The movie's player keeps more frames ahead than the object's.
@@ -248,6 +250,8 @@ LRESULT CMasterEffectDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 CMasterCleaningDlg::CMasterCleaningDlg() : CMasterEffectDlg(IDD_VIDEO_CLEANING, AfxGetMainWnd()) {}
 
 unsigned CMasterCleaningDlg::TabTextId(int tab) const { return kTabTexts[static_cast<size_t>(tab)]; }
+
+int CMasterCleaningDlg::TabItemWidth() { return kTabItemWidth; }
 
 void CMasterCleaningDlg::CreatePages()
 {

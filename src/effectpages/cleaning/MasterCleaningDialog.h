@@ -71,6 +71,7 @@ protected:
     void CreatePages() override;
     void CreatePlayer() override;
     unsigned TabTextId(int tab) const override;
+    int TabItemWidth() override;
 
 private:
     void ShowCaption();
