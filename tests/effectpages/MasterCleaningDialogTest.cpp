@@ -11,6 +11,7 @@
 
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
+#include "editing/CommandStateUI.h"
 #include "effectpages/MasterEffects.h"
 #include "effectpages/cleaning/CleaningIds.h"
 #include "effectpages/cleaning/MasterCleaningDialog.h"
@@ -19,6 +20,7 @@
 #include "model/Markers.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
+#include "transport/controls/PlayPositionWindows.h"
 #include "transport/controls/SkinnedFader.h"
 #include "gui/controls/UniButton.h"
 
@@ -338,13 +340,22 @@ TEST_F(MasterCleaningDialogTest, TheTransportButtonsAndTheSliderDriveThePrograms
         d.SendMessage(ZJF_MSG_HORIZONTAL_VALUE, kPositionSlider, slider.GetRangeMax());
         const int32_t last = GetProjektEnd(movie, true) - 1;
         EXPECT_EQ(d.Transport().SliderPosition(), last) << "never beyond the movie's end";
-        d.UpdateTransportDisplays();
+        // The broadcast of the transport's position asks the lent windows.
+        const std::vector<CWnd*> lent = GetPlayPositionWindows();
+        EXPECT_EQ(lent.size(), 2u);
+        if (lent.size() != 2u)
+            return IDABORT;
+        EXPECT_EQ(lent[0], &slider);
+        EXPECT_EQ(lent[1]->GetDlgCtrlID(), kTimeDisplay);
+        for (CWnd* window : lent)
+            EXPECT_TRUE(UpdateWindowCommandStates(window, true, true, true));
         EXPECT_EQ(slider.GetValue(), last);
         EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), kTimeDisplay), "00:00:01:24");
         d.SendMessage(ZJF_MSG_DRAG_END, kPositionSlider, 0);
         EXPECT_FALSE(shuttle.IsActive());
         return IDCANCEL;
     });
+    EXPECT_TRUE(GetPlayPositionWindows().empty()) << "the dialog takes its windows back";
 }
 
 TEST_F(MasterCleaningDialogTest, EnterAndEscapeInAPageEndTheWholeDialog)

@@ -208,6 +208,9 @@ BOOL CVideoCleaningDlg::OnInitDialog()
     }
     if (CWnd* monitor = GetDlgItem(kPreviewMonitor); monitor && !m_monitor.GetSafeHwnd())
         m_monitor.SubclassWindow(monitor->GetSafeHwnd());
+    if (CWnd* time = GetDlgItem(kTimeDisplay);
+        time && !m_timeDisplay.GetSafeHwnd() && !CWnd::FromHandlePermanent(time->GetSafeHwnd()))
+        m_timeDisplay.SubclassWindow(time->GetSafeHwnd());
     EnableToolTips(TRUE);
     LayoutPages();
     FillPresetLists();

@@ -165,12 +165,35 @@ bool CMasterEffectDlg::GetPreviewRange(int32_t& start, int32_t& end)
     return true;
 }
 
-void CMasterEffectDlg::UpdateTransportDisplays()
+void CMasterEffectDlg::ShowTransportPosition(int control)
 {
-    if (m_slider.GetSafeHwnd())
+    if (control == kPositionSlider && m_slider.GetSafeHwnd())
         m_slider.SetThumbPos(m_transport.SliderPosition(), FALSE, TRUE);
-    if (CWnd* time = GetDlgItem(kTimeDisplay))
+    else if (CWnd* time = control == kTimeDisplay ? GetDlgItem(kTimeDisplay) : nullptr)
         time->SetWindowText(m_transport.TimeText().c_str());
+}
+
+void CMasterEffectDlg::LendPositionControls()
+{
+    AddPlayPositionWindow(m_slider.GetSafeHwnd());
+    AddPlayPositionWindow(m_timeDisplay.GetSafeHwnd());
+}
+
+BOOL CMasterEffectDlg::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    if (code == CN_UPDATE_COMMAND_UI && (id == kPositionSlider || id == kTimeDisplay)) {
+        if (!handlerInfo)
+            ShowTransportPosition(static_cast<int>(id));
+        return TRUE;
+    }
+    return CVideoCleaningDlg::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+BOOL CMasterEffectDlg::DestroyWindow()
+{
+    RemovePlayPositionWindow(m_slider.GetSafeHwnd());
+    RemovePlayPositionWindow(m_timeDisplay.GetSafeHwnd());
+    return CVideoCleaningDlg::DestroyWindow();
 }
 
 void CMasterEffectDlg::OnOK()
@@ -283,6 +306,7 @@ BOOL CMasterCleaningDlg::OnInitDialog()
     SetWindowText(title.c_str());
     if (!CVideoCleaningDlg::OnInitDialog())
         return FALSE;
+    LendPositionControls();
     ShowCaption();
     for (UINT id : {IDC_PREVNEXT_NEXT, IDC_PREVNEXT_PREVIOUS, IDC_PREVNEXT_FROM_PREVIOUS})
         if (CWnd* button = GetDlgItem(static_cast<int>(id)))
