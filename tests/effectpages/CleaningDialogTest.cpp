@@ -570,3 +570,94 @@ TEST_F(CleaningDialogTest, OkOffersTheChangesToTheOtherSelectedObjects)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CleaningDialogTest, HeldRewindOrFastForwardScrubsAndTheDialogKeepsItsKeys)
+{
+    struct Case {
+        int button;
+        CVideoCleaningDlg::Scrub held, released;
+    };
+    const INT_PTR result = Run(object, [&](ScriptedCleaning& d) {
+        for (const Case& c :
+             {Case{kRewind, CVideoCleaningDlg::Scrub::RewindHeld, CVideoCleaningDlg::Scrub::RewindReleased},
+              Case{kForward, CVideoCleaningDlg::Scrub::ForwardHeld, CVideoCleaningDlg::Scrub::ForwardReleased}}) {
+            CRect r;
+            d.GetDlgItem(c.button)->GetWindowRect(&r);
+            const CPoint at = r.CenterPoint();
+            InjectMouseButton(MouseButton::Left, true, at.x, at.y);
+            Pump();
+            EXPECT_EQ(d.ScrubState(), c.held) << c.button;
+            InjectMouseButton(MouseButton::Left, false, at.x, at.y);
+            Pump();
+            EXPECT_EQ(d.ScrubState(), c.released) << c.button;
+        }
+        // A press elsewhere, even on a page's control of the same id, scrubs nothing.
+        d.SetScrub(CVideoCleaningDlg::Scrub::None);
+        CStatic lookalike;
+        ASSERT_TRUE(lookalike.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 8, 8), d.BrightnessPage(), kRewind));
+        for (HWND w : {lookalike.GetSafeHwnd(), d.GetDlgItem(kPlay)->GetSafeHwnd()}) {
+            MSG press{w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2), 0, {}};
+            EXPECT_FALSE(d.PreTranslateMessage(&press)) << "the press goes on to its window";
+            EXPECT_EQ(d.ScrubState(), CVideoCleaningDlg::Scrub::None);
+        }
+        lookalike.DestroyWindow();
+        // The dialog's own keys still work: Tab moves the focus, Escape cancels.
+        CWnd* ok = d.GetDlgItem(IDOK);
+        ok->SetFocus();
+        MSG tab{ok->GetSafeHwnd(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+        EXPECT_TRUE(d.PreTranslateMessage(&tab));
+        EXPECT_NE(::GetFocus(), ok->GetSafeHwnd());
+        MSG escape{::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+        EXPECT_TRUE(d.PreTranslateMessage(&escape));
+        Pump();
+        if (d.ContinueModal())
+            d.EndDialog(IDABORT); // Escape left it open
+    });
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(CleaningDialogTest, TheTabAreaHasItsTwoToneBevelAndTheLineBesideTheTabs)
+{
+    Run(object, [&](ScriptedCleaning& d) {
+        CWnd* tabs = d.GetDlgItem(kTabs);
+        tabs->InvalidateRect(nullptr, TRUE);
+        Pump();
+        CRect client, button;
+        tabs->GetClientRect(&client);
+        tabs->ClientToScreen(&client);
+        int buttonsEnd = client.left;
+        for (int tab = 0; tab < 4; ++tab) {
+            d.GetDlgItem(kFirstTabButton + tab)->GetWindowRect(&button);
+            buttonsEnd = std::max(buttonsEnd, static_cast<int>(button.right));
+        }
+        const CRect area(client.left, client.top + button.Height(), client.right, client.bottom);
+        ASSERT_LT(buttonsEnd, area.right - 10) << "the buttons leave room for the line";
+        const ScreenImage& screen = ComposeScreen();
+        const auto at = [&](int x, int y) { return screen.ColorAt(x, y) & 0xFFFFFF; };
+        const COLORREF dark = RGB(69, 69, 69), light = RGB(133, 133, 133);
+        const COLORREF face = d.GetBackgroundColor();
+        const int midY = area.CenterPoint().y, midX = area.CenterPoint().x;
+        struct Pixel {
+            int x, y;
+            COLORREF colour;
+            const char* what;
+        };
+        for (const Pixel& p :
+             {Pixel{area.left, midY, dark, "left, outer"}, Pixel{area.left + 1, midY, light, "left, inner"},
+              Pixel{area.right - 1, midY, dark, "right, outer"}, Pixel{area.right - 2, midY, light, "right, inner"},
+              Pixel{midX, area.bottom - 1, dark, "bottom, outer"}, Pixel{midX, area.bottom - 2, light, "bottom, inner"},
+              Pixel{area.left + 1, area.bottom - 2, dark, "bottom left corner"},
+              Pixel{area.right - 2, area.bottom - 2, dark, "bottom right corner"},
+              Pixel{area.right - 5, area.top + 1, dark, "the line beside the tabs"},
+              Pixel{buttonsEnd + 1, area.top + 1, dark, "the line from the buttons' end"},
+              Pixel{buttonsEnd - 3, area.top + 1, face, "no line under the buttons"},
+              Pixel{area.right - 5, area.top, face, "the band above the line"}})
+            EXPECT_EQ(at(p.x, p.y), p.colour) << p.what << std::hex << " 0x" << at(p.x, p.y);
+        Screenshot(d.GetSafeHwnd(), "video_cleaning_tab_bevel");
+        d.OnOK();
+    });
+}
+
+} // namespace
