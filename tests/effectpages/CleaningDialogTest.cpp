@@ -661,3 +661,51 @@ TEST_F(CleaningDialogTest, TheTabAreaHasItsTwoToneBevelAndTheLineBesideTheTabs)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CleaningDialogTest, EachPresetListDropsAsWideAsItsLongestEntry)
+{
+    // The widest entry in the list's font.
+    const auto widest = [](HWND list) {
+        HDC dc = ::GetDC(list);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessage(list, WM_GETFONT, 0, 0)));
+        LONG most = 0;
+        for (int i = 0; i < static_cast<int>(::SendMessage(list, CB_GETCOUNT, 0, 0)); ++i) {
+            char text[128] = {};
+            ::SendMessage(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            SIZE size{};
+            ::GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
+            most = std::max(most, size.cx);
+        }
+        ::SelectObject(dc, old);
+        ::ReleaseDC(list, dc);
+        return most;
+    };
+    Run(object, [&](ScriptedCleaning& d) {
+        // Lists narrower than their entries drop wider than themselves.
+        for (auto [page, list] : {std::pair<CCleaningPage*, int>{d.BrightnessPage(), kBrightnessList},
+                                  {d.ColorsPage(), kColorList},
+                                  {d.SharpnessPage(), kSharpnessList}}) {
+            CWnd* box = page->GetDlgItem(list);
+            CRect r;
+            box->GetWindowRect(&r);
+            page->ScreenToClient(&r);
+            box->MoveWindow(r.left, r.top, 40, r.Height());
+            box->SendMessage(CB_RESETCONTENT);
+        }
+        d.FillPresetLists();
+        for (auto [page, list] : {std::pair<CCleaningPage*, int>{d.BrightnessPage(), kBrightnessList},
+                                  {d.ColorsPage(), kColorList},
+                                  {d.SharpnessPage(), kSharpnessList}}) {
+            HWND box = page->GetDlgItem(list)->GetSafeHwnd();
+            const auto dropped = static_cast<LONG>(::SendMessage(box, CB_GETDROPPEDWIDTH, 0, 0));
+            const LONG text = widest(box);
+            EXPECT_GT(dropped, text) << list;
+            EXPECT_LT(dropped, text + 30) << list << ": the edges and the scroll bar only";
+        }
+        d.OnOK();
+    });
+}
+
+} // namespace

@@ -22,6 +22,7 @@
 #include "platform/mfc/FrameworkIds.h"
 #include "platform/profile/Profile.h"
 #include "platform/user/ToolTips.h"
+#include "titles/ComboDropWidth.h"
 #include "transport/controls/SkinPictures.h"
 #include "video/SourcePreparation.h"
 #include "video/VideoOutput.h"
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 using namespace cleaning;
 
@@ -614,10 +616,17 @@ void CVideoCleaningDlg::FillPresetLists()
           static_cast<CCleaningPage*>(m_sharpness.get())}) {
         if (!page || !page->GetSafeHwnd())
             continue;
+        std::vector<int> filled;
         for (const CleaningPreset& row : CleaningPresets())
-            if (page->HasControl(row.listId))
+            if (page->HasControl(row.listId)) {
                 page->SendToItem(row.listId, CB_ADDSTRING, 0,
                                  reinterpret_cast<LPARAM>(StringTableText(row.textId).c_str()));
+                if (std::find(filled.begin(), filled.end(), row.listId) == filled.end())
+                    filled.push_back(row.listId);
+            }
+        // Each list drops as wide as its longest entry.
+        for (int list : filled)
+            FitComboDropWidth(page->GetDlgItem(list)->GetSafeHwnd(), false);
     }
 }
 
