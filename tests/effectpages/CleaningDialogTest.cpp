@@ -10,11 +10,13 @@
 #include "TabItemSize.h"
 #include "PilPicture.h"
 
+#include "audio/ShellServices.h"
 #include "effectpages/CleaningEffects.h"
 #include "effectpages/cleaning/CleaningDialog.h"
 #include "effectpages/cleaning/CleaningIds.h"
 #include "model/EffectValues.h"
 #include "model/Undo.h"
+#include "platform/mfc/FrameworkIds.h"
 #include "monitor/AsyncVideoPlayer.h"
 #include "platform/user/Timer.h"
 
@@ -706,6 +708,23 @@ TEST_F(CleaningDialogTest, EachPresetListDropsAsWideAsItsLongestEntry)
         }
         d.OnOK();
     });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CleaningDialogTest, HelpAsksForTheDialogsTopic)
+{
+    static std::vector<uint32_t> topics;
+    topics.clear();
+    GetShellServices().ShowHelpTopic = [](uint32_t topic) { topics.push_back(topic); };
+    Run(object, [&](ScriptedCleaning& d) {
+        d.GetDlgItem(static_cast<int>(ID_HELP))->SendMessage(BM_CLICK);
+        d.OnOK();
+    });
+    GetShellServices().ShowHelpTopic = nullptr;
+    EXPECT_EQ(topics, (std::vector<uint32_t>{0x20000 + 992}));
 }
 
 } // namespace

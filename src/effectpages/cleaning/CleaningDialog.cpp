@@ -5,6 +5,7 @@
 #include "effectpages/CopyTargets.h"
 
 #include "audio/Playback.h"
+#include "audio/ShellServices.h"
 #include "core/StringTable.h"
 #include "core/UsageCounterServices.h"
 #include "editing/SystemHelpers.h"
@@ -39,6 +40,8 @@ using namespace cleaning;
 namespace {
 
 constexpr uint32_t kObjectChanged = PLE_REDRAW;
+// The help topics of dialogs follow their template ids.
+constexpr uint32_t kDialogHelpTopics = 0x20000;
 constexpr COLORREF kTabTextColor = RGB(67, 75, 85);
 constexpr COLORREF kBevelDark = RGB(69, 69, 69), kBevelLight = RGB(133, 133, 133);
 constexpr int kTabBand = 3;
@@ -1039,6 +1042,7 @@ BOOL CVideoCleaningDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case kBypassAll: SetBypass(IsDlgButtonChecked(kBypassAll) == BST_CHECKED); return TRUE;
         case kApplyToAll: ApplyToAll(); return TRUE;
         case kCloseCross: SendMessage(WM_CLOSE); return TRUE;
+        case ID_HELP: GetShellServices().ShowHelpTopic(kDialogHelpTopics + IDD_VIDEO_CLEANING); return TRUE;
         default: break;
         }
     return CBasePrevNextDialog::OnCommand(wParam, lParam);
