@@ -35,7 +35,13 @@ public:
     {
         return index == 4 ? crop.get() : CVideoCleaningDlg::GetPage(index);
     }
+    void RefreshPreview() override
+    {
+        ++refreshes;
+        CVideoCleaningDlg::RefreshPreview();
+    }
     std::unique_ptr<CVCTVCrop> crop;
+    int refreshes = 0;
 
 protected:
     void CreatePages() override
@@ -219,6 +225,19 @@ TEST_F(TvCropPageTest, ThePageLiesOnTheTvPictureTemplateWithItsOwnControlsFromTh
         EXPECT_EQ(top.top, left.top);
         EXPECT_LT(top.right, left.left);
         EXPECT_LT(left.right, picture.left);
+    });
+}
+
+TEST_F(TvCropPageTest, ARepaintOfThePageRefreshesThePreview)
+{
+    Run([&](TvCropHost& d) {
+        d.crop->ShowWindow(SW_SHOW);
+        Pump();
+        const int before = d.refreshes;
+        d.crop->InvalidateRect(nullptr, TRUE);
+        Pump();
+        EXPECT_EQ(d.refreshes, before + 1);
+        EXPECT_FALSE(::GetUpdateRect(d.crop->GetSafeHwnd(), nullptr, FALSE)) << "the page is painted";
     });
 }
 

@@ -218,6 +218,15 @@ BOOL CVCTVCrop::OnCommand(WPARAM wParam, LPARAM lParam)
     return CCleaningPage::OnCommand(wParam, lParam);
 }
 
+LRESULT CVCTVCrop::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CCleaningPage::WindowProc(message, wParam, lParam);
+    if (message == WM_PAINT)
+        if (CVideoCleaningDlg* dialog = GetCleaningDialog(this))
+            dialog->RefreshPreview();
+    return result;
+}
+
 bool CVCTVCrop::OnButton(int id)
 {
     switch (id) {

@@ -67,6 +67,8 @@ protected:
     std::vector<NamedControl> NamedControls() override;
     bool OnButton(int id) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // A repainted page repaints the dialog's preview too.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     bool SetUpPage();
