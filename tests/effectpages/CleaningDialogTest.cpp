@@ -16,12 +16,14 @@
 #include "effectpages/cleaning/CleaningIds.h"
 #include "model/EffectValues.h"
 #include "model/Undo.h"
+#include "projectfiles/MovieProject.h"
 #include "platform/mfc/FrameworkIds.h"
 #include "monitor/AsyncVideoPlayer.h"
 #include "platform/user/Timer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -725,6 +727,48 @@ TEST_F(CleaningDialogTest, HelpAsksForTheDialogsTopic)
     });
     GetShellServices().ShowHelpTopic = nullptr;
     EXPECT_EQ(topics, (std::vector<uint32_t>{0x20000 + 992}));
+}
+
+} // namespace
+
+namespace {
+
+// The saved movie, read back by cmp: Cancel after changes on every page
+// saves the same bytes, and OK is undone by one step.
+TEST_F(CleaningDialogTest, CancelSavesTheSameMovieAndOkIsOneUndoStep)
+{
+    const auto saved = [&](const char* name) {
+        const std::string path = folder / name;
+        EXPECT_EQ(SaveMovieFrameToFile(path.c_str(), builder->vip, SAVE_NO_MEDIA_LIST, nullptr), MMSYSERR_NOERROR);
+        return path;
+    };
+    const auto equal = [](const std::string& a, const std::string& b) {
+        return std::system(("cmp -s '" + a + "' '" + b + "'").c_str()) == 0;
+    };
+    const auto changeEveryPage = [&](ScriptedCleaning& d) {
+        Move(d.BrightnessPage(), kBrightnessFader, 70);
+        Click(d.BrightnessPage(), kAutoExposure);
+        Move(d.ColorsPage(), kSaturationFader, 20);
+        d.ColorsPage()->OnWheelPoint(-30, 10);
+        Move(d.SharpnessPage(), kSharpnessFader, 20);
+        Click(d.InterlacePage(), kInterlaceCheck);
+        Click(d.InterlacePage(), kAntiCroppingCheck);
+    };
+    const std::string first = saved("first.mvm");
+    Run(object, [&](ScriptedCleaning& d) {
+        changeEveryPage(d);
+        d.OnCancel();
+    });
+    EXPECT_TRUE(equal(first, saved("cancelled.mvm")));
+    Run(ObjectAt(0), [&](ScriptedCleaning& d) {
+        changeEveryPage(d);
+        d.OnOK();
+    });
+    EXPECT_FALSE(equal(first, saved("kept.mvm")));
+    UndoProjekt(builder->vip);
+    // The undo leaves the project marked changed, and a save writes the mark.
+    builder->vip->pi_StateFlags &= ~PI_STATE_CHANGE_BITS;
+    EXPECT_TRUE(equal(first, saved("undone.mvm")));
 }
 
 } // namespace
