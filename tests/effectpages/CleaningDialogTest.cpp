@@ -772,3 +772,55 @@ TEST_F(CleaningDialogTest, CancelSavesTheSameMovieAndOkIsOneUndoStep)
 }
 
 } // namespace
+
+namespace {
+
+// With the movie's TV margins rendered, an anti-cropped picture is drawn
+// inside them: the preview shows black borders of the margins' widths.
+TEST_F(CleaningDialogTest, RenderedTvMarginsLeaveBlackBordersAroundAnAntiCroppedPicture)
+{
+    builder->vip->pi_Res[0] = 384;
+    builder->vip->pi_Res[1] = 288;
+    PilPicture grey(64, 48, "im.paste((100, 100, 100), (0, 0, 64, 48))\n");
+    PlayListEntry* shown = grey.Place(builder->Add(1, 0, 96000, MF_PICTURE));
+    SFXSetActive(shown, RFX_ANTI_CROPPING);
+    for (int32_t& margin : builder->vip->pi_SafeAreaMargins)
+        margin = 20; // 10 % on each side
+    // The first lit pixel from each side along the middle lines.
+    struct Borders {
+        int left, right, top, bottom, width, height;
+    };
+    const auto borders = [](ScriptedCleaning& d) {
+        d.ShowPreviewFrame();
+        Pump();
+        CRect r;
+        d.Monitor().GetWindowRect(&r);
+        const ScreenImage& screen = ComposeScreen();
+        const auto lit = [&](int x, int y) { return GetRValue(screen.ColorAt(x, y)) > 50; };
+        const int midX = r.CenterPoint().x, midY = r.CenterPoint().y;
+        Borders b{0, 0, 0, 0, r.Width(), r.Height()};
+        while (b.left < r.Width() / 2 && !lit(r.left + b.left, midY))
+            ++b.left;
+        while (b.right < r.Width() / 2 && !lit(r.right - 1 - b.right, midY))
+            ++b.right;
+        while (b.top < r.Height() / 2 && !lit(midX, r.top + b.top))
+            ++b.top;
+        while (b.bottom < r.Height() / 2 && !lit(midX, r.bottom - 1 - b.bottom))
+            ++b.bottom;
+        return b;
+    };
+    for (const bool rendered : {false, true}) {
+        builder->vip->pi_SafeAreaOn = rendered ? 1 : 0;
+        Run(shown, [&](ScriptedCleaning& d) {
+            const Borders b = borders(d);
+            const int side = rendered ? b.width / 10 : 0, band = rendered ? b.height / 10 : 0;
+            EXPECT_NEAR(b.left, side, 2) << rendered;
+            EXPECT_NEAR(b.right, side, 2) << rendered;
+            EXPECT_NEAR(b.top, band, 2) << rendered;
+            EXPECT_NEAR(b.bottom, band, 2) << rendered;
+            d.OnOK();
+        });
+    }
+}
+
+} // namespace
