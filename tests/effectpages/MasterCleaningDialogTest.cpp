@@ -6,12 +6,14 @@
 #include "DialogScripts.h"
 #include "EffectPagesFixture.h"
 #include "InstalledSkin.h"
+#include "PilPicture.h"
 #include "ShuttleScope.h"
 #include "TabItemSize.h"
 
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "editing/CommandStateUI.h"
+#include "editing/EditingInstall.h"
 #include "effectpages/MasterEffects.h"
 #include "effectpages/cleaning/CleaningIds.h"
 #include "effectpages/cleaning/MasterCleaningDialog.h"
@@ -21,6 +23,8 @@
 #include "model/Queries.h"
 #include "model/Undo.h"
 #include "transport/controls/PlayPositionWindows.h"
+#include "video/VideoEffects.h"
+#include "video/VideoEngine.h"
 #include "transport/controls/SkinnedFader.h"
 #include "gui/controls/UniButton.h"
 
@@ -378,6 +382,49 @@ TEST_F(MasterCleaningDialogTest, NothingOpensWithoutMovieOrMasterObject)
     CMasterCleaningDlg dialog;
     EXPECT_FALSE(dialog.InitObjects(nullptr, master));
     EXPECT_FALSE(dialog.InitObjects(movie, nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// The master object's effects act on the whole movie: after the dialog
+// raised its brightness, every frame of the movie is brighter.
+TEST_F(MasterCleaningDialogTest, TheMastersEffectsChangeTheFramesOfTheMovie)
+{
+    InstallEditingServices();
+    InstallVideoEffectServices();
+    movie->pi_Res[0] = 384;
+    movie->pi_Res[1] = 288;
+    PilPicture grey(64, 48, "im.paste((100, 100, 100), (0, 0, 64, 48))\n");
+    grey.Place(builder->Add(1, 0, 96000, MF_PICTURE));
+    // The red of the movie's frame in its middle at a position.
+    const auto middle = [&](int32_t position) {
+        VideoFrameInfo request;
+        request.Clear();
+        request.Set(MEDIASUBTYPE_RGB24, SIZE{96, 72}, -1.0, 0);
+        ClearMixResultCache();
+        IZQVideoFrame* frame = GetVideoFrameFromVIP(movie, position, &request, 0, nullptr);
+        EXPECT_NE(frame, nullptr);
+        if (!frame)
+            return -1;
+        const BITMAPINFOHEADER* h = frame->GetFormat();
+        const int stride = (h->biWidth * 3 + 3) & ~3;
+        const int red = frame->GetBits()[std::abs(h->biHeight) / 2 * stride + h->biWidth / 2 * 3 + 2];
+        frame->Release();
+        return red;
+    };
+    const int plain = middle(1000);
+    EXPECT_NEAR(plain, 100, 3);
+    Run(0, [&](ScriptedMaster& d) {
+        d.BrightnessPage()->Fader(kBrightnessFader)->SetPos(80, FALSE, TRUE);
+        return IDOK;
+    });
+    ASSERT_TRUE(SFXIsActive(Master(), RFX_BRIGHTNESS));
+    EXPECT_GT(middle(1000), plain + 20);
+    EXPECT_GT(middle(40000), plain + 20) << "at every position";
+    RemoveVideoEffectServices();
+    RemoveEditingServices();
 }
 
 } // namespace
