@@ -711,3 +711,25 @@ TEST_F(DynamicFxEditorTest, WhilePlayingAPressJumpsTheSliderAndWritesTheSelected
 }
 
 } // namespace
+
+namespace {
+
+// Activated again, the editor reads the value at the play cursor anew; a
+// window that loses the activation keeps what it shows.
+TEST_F(DynamicFxEditorTest, ActivationReadsTheValueAtThePlayCursorAgain)
+{
+    MakeCurrent(object, RFX_BRIGHTNESS);
+    SetPlayCursor(60000); // object-local 12000
+    CDynamicFXDlg* editor = Open(object);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->SliderValue(), 0);
+    AddCurvePointById(object, RFX_BRIGHTNESS, 12000, 9000, 0, -1.0, true);
+    ASSERT_EQ(GetObjectCurveValueAt(object, 60000, RFX_BRIGHTNESS), 9000);
+    editor->SendMessage(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    EXPECT_EQ(editor->SliderValue(), 0);
+    editor->SendMessage(WM_ACTIVATE, MAKEWPARAM(WA_CLICKACTIVE, 0), 0);
+    EXPECT_EQ(editor->SliderValue(), 9000);
+    EXPECT_EQ(NumberText(editor), "9000");
+}
+
+} // namespace
