@@ -265,6 +265,14 @@ public:
     {
         SendMessage(TCM_ADJUSTRECT, static_cast<WPARAM>(larger), reinterpret_cast<LPARAM>(rect));
     }
+    // The height of the tab row, and the width of fixed-width tabs; the
+    // size before.
+    SIZE SetItemSize(SIZE size)
+    {
+        const auto old = static_cast<DWORD>(
+            SendMessage(TCM_SETITEMSIZE, 0, MAKELPARAM(static_cast<WORD>(size.cx), static_cast<WORD>(size.cy))));
+        return SIZE{LOWORD(old), HIWORD(old)};
+    }
     int HitTest(TCHITTESTINFO* info) const
     {
         return static_cast<int>(SendMessage(TCM_HITTEST, 0, reinterpret_cast<LPARAM>(info)));

@@ -10,6 +10,7 @@
 #include "platform/win32/Types.h"
 
 class CWnd;
+struct BITMAPINFOHEADER;
 
 // The places of chains (mdrx, q1dx and q2dx are in ProjectFileRecords.h).
 enum class ChainPlace { Track, Master, EffectSlot1, EffectSlot2 };
@@ -167,6 +168,15 @@ struct EditingServices : ServiceTableBase {
 
     // Empty: No effect file is written.
     SERVICE(SaveObjectEffectsAsIfx, void(PlayListEntry* object, int mode));
+
+    // Whether the movie's master object holds effects for the whole movie.
+    // Empty: No movie has master effects.
+    SERVICE(ArrangementHasMasterEffects, bool(ProjektInfo* arrangement), false);
+
+    // The master object's effects on a 24-bit frame of the movie at a position.
+    // Empty: The frame stays as it is.
+    SERVICE(ApplyMasterEffects,
+            void(ProjektInfo* arrangement, BITMAPINFOHEADER* header, uint8_t* bits, int32_t position));
 };
 
 inline EditingServices& GetEditingServices() { return ServiceTable<EditingServices>(); }

@@ -85,6 +85,11 @@ void InstallEditingServices()
         return pairs.empty() ? nullptr : pairs.front();
     };
     GetEditingServices().LoadMasterTrackPicture = [] { LoadMasterPicture(); };
+    GetEditingServices().ArrangementHasMasterEffects = &ArrangementHasMasterEffects;
+    GetEditingServices().ApplyMasterEffects = [](ProjektInfo* movie, BITMAPINFOHEADER* header, uint8_t* bits,
+                                                 int32_t position) {
+        (void)ApplyMasterEffects(movie, header, bits, position);
+    };
     GetEditingServices().LoadEffectFileIntoObject = [](PlayListEntry* object, const char* path) {
         return LoadEffectFileLocked(object, path, true) == 1;
     };
@@ -180,6 +185,8 @@ void RemoveEditingServices()
     GetEditingServices().LoadMultiChannelWaveProjekt = nullptr;
     GetEditingServices().LoadEffectFileIntoObject = nullptr;
     GetEditingServices().LoadMasterTrackPicture = nullptr;
+    GetEditingServices().ArrangementHasMasterEffects = nullptr;
+    GetEditingServices().ApplyMasterEffects = nullptr;
     GetEditingServices().ImportFileIntoProject = nullptr;
     GetEditingServices().RunBlockCommand = nullptr;
     GetEditingServices().SaveWaveProjektCopyAs = nullptr;

@@ -8,6 +8,7 @@
 #include "audio/Playback.h"
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
+#include "editing/CommandStateUI.h"
 #include "editing/VirtClip.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/MonitorServices.h"
@@ -29,6 +30,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 #include "transport/ShuttleControls.h"
+#include "transport/controls/PlayPositionWindows.h"
 #include "platform/user/UserTypes.h"
 #include "shell/CommandStateRules.h"
 #include "shell/KeyboardShortcuts.h"
@@ -343,6 +345,10 @@ void BroadcastPlayPosition(ProjektInfo* project, int32_t position, bool redrawVi
         listeners->NotifyPlayPosition(PlayPositionEvent::Broadcast, project, position);
     for (CNewTrakoWindowBase* panel : CNewTrakoWindowBase::Panels())
         panel->RefreshPositionControls();
+    // The windows lent to the transport show the position through their
+    // owners' update handlers.
+    for (CWnd* window : GetPlayPositionWindows())
+        UpdateWindowCommandStates(window, true, true, true);
 }
 
 int HandleTransportKeys(MSG* message)

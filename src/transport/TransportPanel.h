@@ -11,6 +11,7 @@
 #include "pictures/DIB.h"
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/Wnd.h"
+#include "transport/controls/PlayPositionWindows.h"
 #include "transport/controls/SkinnedFader.h"
 
 #include <memory>
@@ -79,14 +80,6 @@ struct TrakoControlRow {
 const TrakoControlRow* GetTrakoControlTable(size_t* count);
 const TrakoControlRow* FindTrakoControlRow(UINT id);
 
-// Marks a control whose look follows the play position.
-class IControlIsPlayPositionDependant {
-public:
-    virtual ~IControlIsPlayPositionDependant() = default;
-};
-template <class T>
-class CControlIsPlayPositionDependant : public T, public IControlIsPlayPositionDependant {
-};
 // A control that deletes its own object once its window is gone.
 template <class T>
 class CAutoDeleteControl : public T {

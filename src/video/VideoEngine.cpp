@@ -1,5 +1,6 @@
 #include "video/VideoEngine.h"
 
+#include "audio/EditingServices.h"
 #include "audio/Mixer.h"
 #include "core/Logger.h"
 #include "import/ReaderWrapper.h"
@@ -470,6 +471,21 @@ HRESULT CVideoEngine::ApplyCurrentTrackCorrection()
     return S_OK;
 }
 
+HRESULT CVideoEngine::ApplyMasterEffects()
+{
+    // The master object's effects act on every frame of the movie.
+    EditingServices& editing = GetEditingServices();
+    if (!m_result || m_project->pi_Kind != PROJEKT_KIND_VIP || !editing.ArrangementHasMasterEffects(m_project))
+        return S_OK;
+    const BITMAPINFOHEADER* format = m_result->GetFormat();
+    if (!format || format->biCompression != BI_RGB || format->biBitCount != 24)
+        return S_OK;
+    if (FAILED(EnsureWritableResult()))
+        return E_FAIL;
+    editing.ApplyMasterEffects(m_project, m_result->GetFormat(), m_result->GetBits(), m_position);
+    return S_OK;
+}
+
 HRESULT CVideoEngine::EnsureWritableResult()
 {
     if (!m_result)
@@ -502,6 +518,7 @@ IZQVideoFrame* CVideoEngine::ComputeFrame(HRESULT* mixResult)
     }
     if (SUCCEEDED(mixed) && m_result) {
         (void)ApplyCurrentTrackCorrection();
+        (void)ApplyMasterEffects();
         if (!(m_requestFlags & VRQ_READ_ONLY_OK))
             (void)EnsureWritableResult();
         m_result->AddRef();

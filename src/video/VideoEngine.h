@@ -118,6 +118,7 @@ private:
     CVideoListEntry* MixVfxTransitionOnDevice(CVideoListEntry* lower, CVideoListEntry* upper, CVideoListEntry* t,
                                               HRESULT* code);
     HRESULT ApplyCurrentTrackCorrection();
+    HRESULT ApplyMasterEffects();
     HRESULT EnsureWritableResult();
     bool CurrentTrackHasPictureCorrection() const;
 

@@ -7,18 +7,23 @@
 #include "DialogScripts.h"
 #include "EffectPagesFixture.h"
 #include "InstalledSkin.h"
+#include "TabItemSize.h"
 #include "PilPicture.h"
 
+#include "audio/ShellServices.h"
 #include "effectpages/CleaningEffects.h"
 #include "effectpages/cleaning/CleaningDialog.h"
 #include "effectpages/cleaning/CleaningIds.h"
 #include "model/EffectValues.h"
 #include "model/Undo.h"
+#include "projectfiles/MovieProject.h"
+#include "platform/mfc/FrameworkIds.h"
 #include "monitor/AsyncVideoPlayer.h"
 #include "platform/user/Timer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -472,6 +477,14 @@ TEST_F(CleaningDialogTest, TheTabsShowOnePageEach)
                 EXPECT_EQ(d.GetPage(page)->IsWindowVisible() != 0, page == tab) << tab << " " << page;
             Screenshot(d.GetSafeHwnd(), names[tab]);
         }
+        // The tab items are as wide as the first tab's button and as high as its face.
+        CRect face, button;
+        ::GetClientRect(::GetDlgItem(tabs, kFirstTabButton), &face);
+        ::GetWindowRect(::GetDlgItem(tabs, kFirstTabButton), &button);
+        const SIZE item = TabItemSize(d.GetDlgItem(kTabs)->GetSafeHwnd());
+        EXPECT_EQ(item.cx, button.Width());
+        EXPECT_GT(item.cx, 30);
+        EXPECT_EQ(item.cy, face.Height());
         d.OnOK();
     });
 }
@@ -558,6 +571,256 @@ TEST_F(CleaningDialogTest, OkOffersTheChangesToTheOtherSelectedObjects)
     EXPECT_EQ(sink.PendingAnswers(), 0) << "the question was asked";
     EXPECT_TRUE(SFXIsActive(second, RFX_CONTRAST));
     EXPECT_EQ(second->ple_FXValues[RFX_CONTRAST], object->ple_FXValues[RFX_CONTRAST]);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CleaningDialogTest, HeldRewindOrFastForwardScrubsAndTheDialogKeepsItsKeys)
+{
+    struct Case {
+        int button;
+        CVideoCleaningDlg::Scrub held, released;
+    };
+    const INT_PTR result = Run(object, [&](ScriptedCleaning& d) {
+        for (const Case& c :
+             {Case{kRewind, CVideoCleaningDlg::Scrub::RewindHeld, CVideoCleaningDlg::Scrub::RewindReleased},
+              Case{kForward, CVideoCleaningDlg::Scrub::ForwardHeld, CVideoCleaningDlg::Scrub::ForwardReleased}}) {
+            CRect r;
+            d.GetDlgItem(c.button)->GetWindowRect(&r);
+            const CPoint at = r.CenterPoint();
+            InjectMouseButton(MouseButton::Left, true, at.x, at.y);
+            Pump();
+            EXPECT_EQ(d.ScrubState(), c.held) << c.button;
+            InjectMouseButton(MouseButton::Left, false, at.x, at.y);
+            Pump();
+            EXPECT_EQ(d.ScrubState(), c.released) << c.button;
+        }
+        // A press elsewhere, even on a page's control of the same id, scrubs nothing.
+        d.SetScrub(CVideoCleaningDlg::Scrub::None);
+        CStatic lookalike;
+        ASSERT_TRUE(lookalike.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 8, 8), d.BrightnessPage(), kRewind));
+        for (HWND w : {lookalike.GetSafeHwnd(), d.GetDlgItem(kPlay)->GetSafeHwnd()}) {
+            MSG press{w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2), 0, {}};
+            EXPECT_FALSE(d.PreTranslateMessage(&press)) << "the press goes on to its window";
+            EXPECT_EQ(d.ScrubState(), CVideoCleaningDlg::Scrub::None);
+        }
+        lookalike.DestroyWindow();
+        // The dialog's own keys still work: Tab moves the focus, Escape cancels.
+        CWnd* ok = d.GetDlgItem(IDOK);
+        ok->SetFocus();
+        MSG tab{ok->GetSafeHwnd(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+        EXPECT_TRUE(d.PreTranslateMessage(&tab));
+        EXPECT_NE(::GetFocus(), ok->GetSafeHwnd());
+        MSG escape{::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+        EXPECT_TRUE(d.PreTranslateMessage(&escape));
+        Pump();
+        if (d.ContinueModal())
+            d.EndDialog(IDABORT); // Escape left it open
+    });
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(CleaningDialogTest, TheTabAreaHasItsTwoToneBevelAndTheLineBesideTheTabs)
+{
+    Run(object, [&](ScriptedCleaning& d) {
+        CWnd* tabs = d.GetDlgItem(kTabs);
+        tabs->InvalidateRect(nullptr, TRUE);
+        Pump();
+        CRect client, button;
+        tabs->GetClientRect(&client);
+        tabs->ClientToScreen(&client);
+        int buttonsEnd = client.left;
+        for (int tab = 0; tab < 4; ++tab) {
+            d.GetDlgItem(kFirstTabButton + tab)->GetWindowRect(&button);
+            buttonsEnd = std::max(buttonsEnd, static_cast<int>(button.right));
+        }
+        const CRect area(client.left, client.top + button.Height(), client.right, client.bottom);
+        ASSERT_LT(buttonsEnd, area.right - 10) << "the buttons leave room for the line";
+        const ScreenImage& screen = ComposeScreen();
+        const auto at = [&](int x, int y) { return screen.ColorAt(x, y) & 0xFFFFFF; };
+        const COLORREF dark = RGB(69, 69, 69), light = RGB(133, 133, 133);
+        const COLORREF face = d.GetBackgroundColor();
+        const int midY = area.CenterPoint().y, midX = area.CenterPoint().x;
+        struct Pixel {
+            int x, y;
+            COLORREF colour;
+            const char* what;
+        };
+        for (const Pixel& p :
+             {Pixel{area.left, midY, dark, "left, outer"}, Pixel{area.left + 1, midY, light, "left, inner"},
+              Pixel{area.right - 1, midY, dark, "right, outer"}, Pixel{area.right - 2, midY, light, "right, inner"},
+              Pixel{midX, area.bottom - 1, dark, "bottom, outer"}, Pixel{midX, area.bottom - 2, light, "bottom, inner"},
+              Pixel{area.left + 1, area.bottom - 2, dark, "bottom left corner"},
+              Pixel{area.right - 2, area.bottom - 2, dark, "bottom right corner"},
+              Pixel{area.right - 5, area.top + 1, dark, "the line beside the tabs"},
+              Pixel{buttonsEnd + 1, area.top + 1, dark, "the line from the buttons' end"},
+              Pixel{buttonsEnd - 3, area.top + 1, face, "no line under the buttons"},
+              Pixel{area.right - 5, area.top, face, "the band above the line"}})
+            EXPECT_EQ(at(p.x, p.y), p.colour) << p.what << std::hex << " 0x" << at(p.x, p.y);
+        Screenshot(d.GetSafeHwnd(), "video_cleaning_tab_bevel");
+        d.OnOK();
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CleaningDialogTest, EachPresetListDropsAsWideAsItsLongestEntry)
+{
+    // The widest entry in the list's font.
+    const auto widest = [](HWND list) {
+        HDC dc = ::GetDC(list);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessage(list, WM_GETFONT, 0, 0)));
+        LONG most = 0;
+        for (int i = 0; i < static_cast<int>(::SendMessage(list, CB_GETCOUNT, 0, 0)); ++i) {
+            char text[128] = {};
+            ::SendMessage(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            SIZE size{};
+            ::GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
+            most = std::max(most, size.cx);
+        }
+        ::SelectObject(dc, old);
+        ::ReleaseDC(list, dc);
+        return most;
+    };
+    Run(object, [&](ScriptedCleaning& d) {
+        // Lists narrower than their entries drop wider than themselves.
+        for (auto [page, list] : {std::pair<CCleaningPage*, int>{d.BrightnessPage(), kBrightnessList},
+                                  {d.ColorsPage(), kColorList},
+                                  {d.SharpnessPage(), kSharpnessList}}) {
+            CWnd* box = page->GetDlgItem(list);
+            CRect r;
+            box->GetWindowRect(&r);
+            page->ScreenToClient(&r);
+            box->MoveWindow(r.left, r.top, 40, r.Height());
+            box->SendMessage(CB_RESETCONTENT);
+        }
+        d.FillPresetLists();
+        for (auto [page, list] : {std::pair<CCleaningPage*, int>{d.BrightnessPage(), kBrightnessList},
+                                  {d.ColorsPage(), kColorList},
+                                  {d.SharpnessPage(), kSharpnessList}}) {
+            HWND box = page->GetDlgItem(list)->GetSafeHwnd();
+            const auto dropped = static_cast<LONG>(::SendMessage(box, CB_GETDROPPEDWIDTH, 0, 0));
+            const LONG text = widest(box);
+            EXPECT_GT(dropped, text) << list;
+            EXPECT_LT(dropped, text + 30) << list << ": the edges and the scroll bar only";
+        }
+        d.OnOK();
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CleaningDialogTest, HelpAsksForTheDialogsTopic)
+{
+    static std::vector<uint32_t> topics;
+    topics.clear();
+    GetShellServices().ShowHelpTopic = [](uint32_t topic) { topics.push_back(topic); };
+    Run(object, [&](ScriptedCleaning& d) {
+        d.GetDlgItem(static_cast<int>(ID_HELP))->SendMessage(BM_CLICK);
+        d.OnOK();
+    });
+    GetShellServices().ShowHelpTopic = nullptr;
+    EXPECT_EQ(topics, (std::vector<uint32_t>{0x20000 + 992}));
+}
+
+} // namespace
+
+namespace {
+
+// The saved movie, read back by cmp: Cancel after changes on every page
+// saves the same bytes, and OK is undone by one step.
+TEST_F(CleaningDialogTest, CancelSavesTheSameMovieAndOkIsOneUndoStep)
+{
+    const auto saved = [&](const char* name) {
+        const std::string path = folder / name;
+        EXPECT_EQ(SaveMovieFrameToFile(path.c_str(), builder->vip, SAVE_NO_MEDIA_LIST, nullptr), MMSYSERR_NOERROR);
+        return path;
+    };
+    const auto equal = [](const std::string& a, const std::string& b) {
+        return std::system(("cmp -s '" + a + "' '" + b + "'").c_str()) == 0;
+    };
+    const auto changeEveryPage = [&](ScriptedCleaning& d) {
+        Move(d.BrightnessPage(), kBrightnessFader, 70);
+        Click(d.BrightnessPage(), kAutoExposure);
+        Move(d.ColorsPage(), kSaturationFader, 20);
+        d.ColorsPage()->OnWheelPoint(-30, 10);
+        Move(d.SharpnessPage(), kSharpnessFader, 20);
+        Click(d.InterlacePage(), kInterlaceCheck);
+        Click(d.InterlacePage(), kAntiCroppingCheck);
+    };
+    const std::string first = saved("first.mvm");
+    Run(object, [&](ScriptedCleaning& d) {
+        changeEveryPage(d);
+        d.OnCancel();
+    });
+    EXPECT_TRUE(equal(first, saved("cancelled.mvm")));
+    Run(ObjectAt(0), [&](ScriptedCleaning& d) {
+        changeEveryPage(d);
+        d.OnOK();
+    });
+    EXPECT_FALSE(equal(first, saved("kept.mvm")));
+    UndoProjekt(builder->vip);
+    // The undo leaves the project marked changed, and a save writes the mark.
+    builder->vip->pi_StateFlags &= ~PI_STATE_CHANGE_BITS;
+    EXPECT_TRUE(equal(first, saved("undone.mvm")));
+}
+
+} // namespace
+
+namespace {
+
+// With the movie's TV margins rendered, an anti-cropped picture is drawn
+// inside them: the preview shows black borders of the margins' widths.
+TEST_F(CleaningDialogTest, RenderedTvMarginsLeaveBlackBordersAroundAnAntiCroppedPicture)
+{
+    builder->vip->pi_Res[0] = 384;
+    builder->vip->pi_Res[1] = 288;
+    PilPicture grey(64, 48, "im.paste((100, 100, 100), (0, 0, 64, 48))\n");
+    PlayListEntry* shown = grey.Place(builder->Add(1, 0, 96000, MF_PICTURE));
+    SFXSetActive(shown, RFX_ANTI_CROPPING);
+    for (int32_t& margin : builder->vip->pi_SafeAreaMargins)
+        margin = 20; // 10 % on each side
+    // The first lit pixel from each side along the middle lines.
+    struct Borders {
+        int left, right, top, bottom, width, height;
+    };
+    const auto borders = [](ScriptedCleaning& d) {
+        d.ShowPreviewFrame();
+        Pump();
+        CRect r;
+        d.Monitor().GetWindowRect(&r);
+        const ScreenImage& screen = ComposeScreen();
+        const auto lit = [&](int x, int y) { return GetRValue(screen.ColorAt(x, y)) > 50; };
+        const int midX = r.CenterPoint().x, midY = r.CenterPoint().y;
+        Borders b{0, 0, 0, 0, r.Width(), r.Height()};
+        while (b.left < r.Width() / 2 && !lit(r.left + b.left, midY))
+            ++b.left;
+        while (b.right < r.Width() / 2 && !lit(r.right - 1 - b.right, midY))
+            ++b.right;
+        while (b.top < r.Height() / 2 && !lit(midX, r.top + b.top))
+            ++b.top;
+        while (b.bottom < r.Height() / 2 && !lit(midX, r.bottom - 1 - b.bottom))
+            ++b.bottom;
+        return b;
+    };
+    for (const bool rendered : {false, true}) {
+        builder->vip->pi_SafeAreaOn = rendered ? 1 : 0;
+        Run(shown, [&](ScriptedCleaning& d) {
+            const Borders b = borders(d);
+            const int side = rendered ? b.width / 10 : 0, band = rendered ? b.height / 10 : 0;
+            EXPECT_NEAR(b.left, side, 2) << rendered;
+            EXPECT_NEAR(b.right, side, 2) << rendered;
+            EXPECT_NEAR(b.top, band, 2) << rendered;
+            EXPECT_NEAR(b.bottom, band, 2) << rendered;
+            d.OnOK();
+        });
+    }
 }
 
 } // namespace

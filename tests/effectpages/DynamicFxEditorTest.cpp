@@ -6,9 +6,12 @@
 #include "DialogScripts.h"
 #include "DialogSteps.h"
 #include "MemoryWaveProject.h"
+#include "PlainWindowClass.h"
+#include "VirtualAudio.h"
 #include "WindowScreenshot.h"
 
 #include "audio/MouseModes.h"
+#include "audio/Playback.h"
 #include "audio/RequesterServices.h"
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
@@ -621,6 +624,112 @@ TEST_F(DynamicFxEditorTest, ThePlayListCodeSwitchesTheRecordMode)
     editor->GetDlgItem(IDC_DFX_RECORD_MODE)->ShowWindow(SW_HIDE);
     editor->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DFX_RECORD_MODE, BN_CLICKED));
     EXPECT_EQ(editor->GetMode(), DynamicFxMode::Edit);
+}
+
+} // namespace
+
+namespace {
+
+// The arrangement plays on the virtual audio device with the engine's buffers.
+struct PlayableArrangement {
+    explicit PlayableArrangement(ProjektInfo* arrangement)
+    {
+        arrangement->pi_Size = 240000;
+        SampleBase->sb_StudioBuffer = 1024;
+        SampleBase->sb_PlayBufferNumber = 4;
+    }
+    VirtualAudio audio;
+};
+
+// The space bar anywhere in the editor starts and stops the arrangement;
+// elsewhere it is not the editor's.
+TEST_F(DynamicFxEditorTest, TheSpaceBarPlaysAndStopsTheArrangementFromAnywhereInTheEditor)
+{
+    PlayableArrangement playable{builder->vip};
+    CDynamicFXDlg* editor = Open(object);
+    ASSERT_NE(editor, nullptr);
+    const auto space = [&](HWND at) {
+        MSG key{at, WM_KEYDOWN, VK_SPACE, 0, 0, {}};
+        return editor->PreTranslateMessage(&key);
+    };
+    EXPECT_TRUE(space(editor->GetTree().GetSafeHwnd()));
+    EXPECT_TRUE(IsPlaying(nullptr, 0));
+    EXPECT_TRUE(space(editor->GetSafeHwnd()));
+    EXPECT_FALSE(IsPlaying(nullptr, 0));
+    CWnd outside;
+    ASSERT_TRUE(outside.CreateEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    EXPECT_FALSE(space(outside.GetSafeHwnd()));
+    EXPECT_FALSE(IsPlaying(nullptr, 0));
+    outside.DestroyWindow();
+}
+
+// While the arrangement plays, a press jumps the slider to the pressed
+// height and writes the selected point; a second press soon after does not
+// reset it, and the number field only sets the slider.
+TEST_F(DynamicFxEditorTest, WhilePlayingAPressJumpsTheSliderAndWritesTheSelectedPoint)
+{
+    PlayableArrangement playable{builder->vip};
+    MakeCurrent(object, RFX_VIDEO_LEVEL); // default 32767
+    SetPlayCursor(60000);
+    CDynamicFXDlg* editor = Open(object);
+    ASSERT_NE(editor, nullptr);
+    CRFXSliderCtrl& slider = editor->GetSlider();
+    Drag(slider, 60, {}); // selects the point at the play cursor
+    const RubberPoint* point = FirstPoint(GetRubberCurve(object, RFX_VIDEO_LEVEL, false));
+    ASSERT_NE(point, nullptr);
+    ASSERT_TRUE(point->rp_Flags & RPF_SELECTED);
+    TogglePlayback(builder->vip, 0);
+    ASSERT_TRUE(IsPlaying(nullptr, 0));
+    RECT channel{};
+    slider.GetChannelRect(&channel);
+    AdvanceUserClock(1000);
+    for (int y : {channel.top + 10, channel.bottom - 10}) {
+        slider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, y));
+        slider.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, y));
+        AdvanceUserClock(100); // the next press is a double press
+        EXPECT_EQ(slider.GetPos(), slider.PositionAtHeight(y)) << y;
+        EXPECT_EQ(point->rp_Value, editor->SliderValue()) << y;
+        EXPECT_NE(point->rp_Value, 32767) << "no reset while playing";
+    }
+    EXPECT_EQ(GetRubberCurve(object, RFX_VIDEO_LEVEL, false)->rb_PointCount, 1) << "no point is added";
+    // Recording does not jump: a double press changes nothing while playing.
+    SetDynamicFxRecordMode(true);
+    const int32_t kept = point->rp_Value;
+    for (int press = 0; press < 2; ++press) {
+        AdvanceUserClock(100);
+        slider.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, channel.top + 10));
+        slider.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, channel.top + 10));
+    }
+    EXPECT_EQ(point->rp_Value, kept);
+    SetDynamicFxRecordMode(false);
+    AdvanceUserClock(1000);
+    const int32_t written = point->rp_Value;
+    EnterNumber(editor, "1234");
+    EXPECT_EQ(editor->SliderValue(), 1234);
+    EXPECT_EQ(point->rp_Value, written) << "the number field's press neither jumps nor writes while playing";
+    TogglePlayback(builder->vip, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Activated again, the editor reads the value at the play cursor anew; a
+// window that loses the activation keeps what it shows.
+TEST_F(DynamicFxEditorTest, ActivationReadsTheValueAtThePlayCursorAgain)
+{
+    MakeCurrent(object, RFX_BRIGHTNESS);
+    SetPlayCursor(60000); // object-local 12000
+    CDynamicFXDlg* editor = Open(object);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->SliderValue(), 0);
+    AddCurvePointById(object, RFX_BRIGHTNESS, 12000, 9000, 0, -1.0, true);
+    ASSERT_EQ(GetObjectCurveValueAt(object, 60000, RFX_BRIGHTNESS), 9000);
+    editor->SendMessage(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    EXPECT_EQ(editor->SliderValue(), 0);
+    editor->SendMessage(WM_ACTIVATE, MAKEWPARAM(WA_CLICKACTIVE, 0), 0);
+    EXPECT_EQ(editor->SliderValue(), 9000);
+    EXPECT_EQ(NumberText(editor), "9000");
 }
 
 } // namespace

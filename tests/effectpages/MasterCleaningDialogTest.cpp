@@ -6,10 +6,14 @@
 #include "DialogScripts.h"
 #include "EffectPagesFixture.h"
 #include "InstalledSkin.h"
+#include "PilPicture.h"
 #include "ShuttleScope.h"
+#include "TabItemSize.h"
 
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
+#include "editing/CommandStateUI.h"
+#include "editing/EditingInstall.h"
 #include "effectpages/MasterEffects.h"
 #include "effectpages/cleaning/CleaningIds.h"
 #include "effectpages/cleaning/MasterCleaningDialog.h"
@@ -18,6 +22,9 @@
 #include "model/Markers.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
+#include "transport/controls/PlayPositionWindows.h"
+#include "video/VideoEffects.h"
+#include "video/VideoEngine.h"
 #include "transport/controls/SkinnedFader.h"
 #include "gui/controls/UniButton.h"
 
@@ -131,6 +138,11 @@ TEST_F(MasterCleaningDialogTest, TheEffectsLandOnTheMasterObjectAndCancelBringsT
         for (int id : {4224, 4546, 4256, 4806, kApplyToAll})
             EXPECT_FALSE(d.GetDlgItem(id)->IsWindowVisible()) << id;
         EXPECT_TRUE(TransportEnabled(d));
+        CRect face;
+        ::GetClientRect(::GetDlgItem(d.GetSafeHwnd(), 4845), &face);
+        const SIZE item = TabItemSize(d.GetDlgItem(kTabs)->GetSafeHwnd());
+        EXPECT_EQ(item.cx, 30) << "the movie's tab items are narrow";
+        EXPECT_EQ(item.cy, face.Height());
         CZQ_Fader* brightness = d.BrightnessPage()->Fader(kBrightnessFader);
         EXPECT_NE(d.ColorsPage()->GetSafeHwnd(), nullptr);
         EXPECT_FALSE(d.ColorsPage()->GetDlgItem(kAutoColors)->IsWindowVisible()) << "no automatic balance";
@@ -332,13 +344,22 @@ TEST_F(MasterCleaningDialogTest, TheTransportButtonsAndTheSliderDriveThePrograms
         d.SendMessage(ZJF_MSG_HORIZONTAL_VALUE, kPositionSlider, slider.GetRangeMax());
         const int32_t last = GetProjektEnd(movie, true) - 1;
         EXPECT_EQ(d.Transport().SliderPosition(), last) << "never beyond the movie's end";
-        d.UpdateTransportDisplays();
+        // The broadcast of the transport's position asks the lent windows.
+        const std::vector<CWnd*> lent = GetPlayPositionWindows();
+        EXPECT_EQ(lent.size(), 2u);
+        if (lent.size() != 2u)
+            return IDABORT;
+        EXPECT_EQ(lent[0], &slider);
+        EXPECT_EQ(lent[1]->GetDlgCtrlID(), kTimeDisplay);
+        for (CWnd* window : lent)
+            EXPECT_TRUE(UpdateWindowCommandStates(window, true, true, true));
         EXPECT_EQ(slider.GetValue(), last);
         EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), kTimeDisplay), "00:00:01:24");
         d.SendMessage(ZJF_MSG_DRAG_END, kPositionSlider, 0);
         EXPECT_FALSE(shuttle.IsActive());
         return IDCANCEL;
     });
+    EXPECT_TRUE(GetPlayPositionWindows().empty()) << "the dialog takes its windows back";
 }
 
 TEST_F(MasterCleaningDialogTest, EnterAndEscapeInAPageEndTheWholeDialog)
@@ -361,6 +382,49 @@ TEST_F(MasterCleaningDialogTest, NothingOpensWithoutMovieOrMasterObject)
     CMasterCleaningDlg dialog;
     EXPECT_FALSE(dialog.InitObjects(nullptr, master));
     EXPECT_FALSE(dialog.InitObjects(movie, nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// The master object's effects act on the whole movie: after the dialog
+// raised its brightness, every frame of the movie is brighter.
+TEST_F(MasterCleaningDialogTest, TheMastersEffectsChangeTheFramesOfTheMovie)
+{
+    InstallEditingServices();
+    InstallVideoEffectServices();
+    movie->pi_Res[0] = 384;
+    movie->pi_Res[1] = 288;
+    PilPicture grey(64, 48, "im.paste((100, 100, 100), (0, 0, 64, 48))\n");
+    grey.Place(builder->Add(1, 0, 96000, MF_PICTURE));
+    // The red of the movie's frame in its middle at a position.
+    const auto middle = [&](int32_t position) {
+        VideoFrameInfo request;
+        request.Clear();
+        request.Set(MEDIASUBTYPE_RGB24, SIZE{96, 72}, -1.0, 0);
+        ClearMixResultCache();
+        IZQVideoFrame* frame = GetVideoFrameFromVIP(movie, position, &request, 0, nullptr);
+        EXPECT_NE(frame, nullptr);
+        if (!frame)
+            return -1;
+        const BITMAPINFOHEADER* h = frame->GetFormat();
+        const int stride = (h->biWidth * 3 + 3) & ~3;
+        const int red = frame->GetBits()[std::abs(h->biHeight) / 2 * stride + h->biWidth / 2 * 3 + 2];
+        frame->Release();
+        return red;
+    };
+    const int plain = middle(1000);
+    EXPECT_NEAR(plain, 100, 3);
+    Run(0, [&](ScriptedMaster& d) {
+        d.BrightnessPage()->Fader(kBrightnessFader)->SetPos(80, FALSE, TRUE);
+        return IDOK;
+    });
+    ASSERT_TRUE(SFXIsActive(Master(), RFX_BRIGHTNESS));
+    EXPECT_GT(middle(1000), plain + 20);
+    EXPECT_GT(middle(40000), plain + 20) << "at every position";
+    RemoveVideoEffectServices();
+    RemoveEditingServices();
 }
 
 } // namespace

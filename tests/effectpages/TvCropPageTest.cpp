@@ -35,7 +35,13 @@ public:
     {
         return index == 4 ? crop.get() : CVideoCleaningDlg::GetPage(index);
     }
+    void RefreshPreview() override
+    {
+        ++refreshes;
+        CVideoCleaningDlg::RefreshPreview();
+    }
     std::unique_ptr<CVCTVCrop> crop;
+    int refreshes = 0;
 
 protected:
     void CreatePages() override
@@ -183,6 +189,57 @@ TEST_F(TvCropPageTest, MarginsGoToTheTestProjectAndTheLastOnesComeBackForAMovieW
 } // namespace
 
 namespace {
+
+TEST_F(TvCropPageTest, ThePageLiesOnTheTvPictureTemplateWithItsOwnControlsFromTheLayout)
+{
+    Run([&](TvCropHost& d) {
+        EXPECT_EQ(d.crop->TemplateId(), 2838u);
+        for (int id : {1242, 1372, 1243}) {
+            CWnd* foreign = d.crop->GetDlgItem(id);
+            ASSERT_NE(foreign, nullptr) << id;
+            EXPECT_FALSE(foreign->GetStyle() & WS_VISIBLE) << "the TV picture page's switch " << id;
+        }
+        struct Made {
+            int id;
+            const char* text;
+        };
+        for (const Made& m : {Made{4797, "Margini dell'area TV (%):"},
+                              Made{4802, "Stabilizzazione contorni per tutti:"}, Made{4803, "Immagine di prova"},
+                              Made{2185, "Mostra l'area TV nell'anteprima"}, Made{2182, "Applica durante il rendering"},
+                              Made{2199, "Resetta"}, Made{8199, "Foto"}, Made{8200, "Video"}, Made{8201, "Titoli"},
+                              Made{2186, ""}, Made{2187, ""}, Made{2183, ""}, Made{2184, ""}}) {
+            CWnd* control = d.crop->GetDlgItem(m.id);
+            ASSERT_NE(control, nullptr) << m.id;
+            EXPECT_TRUE(control->GetStyle() & WS_VISIBLE) << m.id;
+            if (*m.text) {
+                CString text;
+                control->GetWindowText(text);
+                EXPECT_STREQ(text, m.text) << m.id;
+            }
+        }
+        // The margins lie left of the test picture, one beside the other.
+        CRect top, left, picture;
+        d.crop->GetDlgItem(2186)->GetWindowRect(&top);
+        d.crop->GetDlgItem(2187)->GetWindowRect(&left);
+        d.crop->GetDlgItem(2195)->GetWindowRect(&picture);
+        EXPECT_EQ(top.top, left.top);
+        EXPECT_LT(top.right, left.left);
+        EXPECT_LT(left.right, picture.left);
+    });
+}
+
+TEST_F(TvCropPageTest, ARepaintOfThePageRefreshesThePreview)
+{
+    Run([&](TvCropHost& d) {
+        d.crop->ShowWindow(SW_SHOW);
+        Pump();
+        const int before = d.refreshes;
+        d.crop->InvalidateRect(nullptr, TRUE);
+        Pump();
+        EXPECT_EQ(d.refreshes, before + 1);
+        EXPECT_FALSE(::GetUpdateRect(d.crop->GetSafeHwnd(), nullptr, FALSE)) << "the page is painted";
+    });
+}
 
 TEST_F(TvCropPageTest, TheFrameAroundTheTestPictureLeavesThePictureOut)
 {

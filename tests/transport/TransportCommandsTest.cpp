@@ -7,6 +7,7 @@
 
 #include "transport/PreviewStates.h"
 #include "transport/TransportCommands.h"
+#include "transport/controls/PlayPositionWindows.h"
 
 #include "audio/MixKernels.h"
 #include "audio/PlayUnits.h"
@@ -19,6 +20,7 @@
 #include "platform/media/AudioOutput.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
+#include "platform/mfc/StandardControls.h"
 #include "platform/mfc/Wnd.h"
 #include "PlainWindowClass.h"
 #include "core/MainFrameServices.h"
@@ -263,6 +265,45 @@ TEST_F(TransportCommands, TheRecorderWindowFollowsTheBroadcast)
     recorder.GetRecorderRecordingLength = nullptr;
     recorder.IsRecorderBusy = nullptr;
     recorder.ShowRecorderPlayPosition = nullptr;
+}
+
+// The owner of windows lent to the transport: it answers their update requests.
+struct LendingWindow : CWnd {
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override
+    {
+        if (code == CN_UPDATE_COMMAND_UI && !handlerInfo) {
+            asked.push_back(id);
+            return TRUE;
+        }
+        return CWnd::OnCmdMsg(id, code, extra, handlerInfo);
+    }
+    std::vector<UINT> asked;
+};
+
+// Every broadcast asks the windows lent to the transport that carry the
+// marker for their state, until they are taken out or gone.
+TEST_F(TransportCommands, TheBroadcastAsksTheLentWindowsForTheirState)
+{
+    LendingWindow owner;
+    ASSERT_TRUE(owner.CreateEx(0, tev::test::PlainWindowClass(), "owner", WS_POPUP, 0, 0, 100, 40, nullptr, nullptr));
+    CControlIsPlayPositionDependant<CStatic> time, slider;
+    CStatic unmarked;
+    ASSERT_TRUE(time.Create("", WS_CHILD, CRect(0, 0, 40, 10), &owner, 1121));
+    ASSERT_TRUE(slider.Create("", WS_CHILD, CRect(0, 10, 40, 20), &owner, 584));
+    ASSERT_TRUE(unmarked.Create("", WS_CHILD, CRect(0, 20, 40, 30), &owner, 7));
+    for (CWnd* w : std::initializer_list<CWnd*>{&time, &slider, &unmarked, &time})
+        AddPlayPositionWindow(w->GetSafeHwnd());
+    EXPECT_EQ(GetPlayPositionWindows(), (std::vector<CWnd*>{&time, &slider})) << "once each, the marked only";
+    BroadcastPlayPosition(project, 1000, false);
+    EXPECT_EQ(owner.asked, (std::vector<UINT>{1121, 584}));
+    owner.asked.clear();
+    RemovePlayPositionWindow(time.GetSafeHwnd());
+    slider.DestroyWindow();
+    BroadcastPlayPosition(project, 2000, false);
+    EXPECT_TRUE(owner.asked.empty());
+    EXPECT_TRUE(GetPlayPositionWindows().empty()) << "a window gone is dropped";
+    RemovePlayPositionWindow(unmarked.GetSafeHwnd());
+    owner.DestroyWindow();
 }
 
 struct KeyWindow : CWnd {

@@ -90,6 +90,35 @@ TEST_F(TransitionsTest, AnAlphaTransitionShowsTheUpperClipWhereItsMaskIsBright)
     f->Release();
 }
 
+// The movie's master effects act on every mixed frame of the movie, at its
+// position; a movie without them gets its frames unchanged.
+TEST_F(TransitionsTest, TheMasterEffectsActOnEveryFrameOfTheMovie)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* clip = Video(b, 0, 0, 5000);
+    reader[clip].color = kBlue;
+    static bool masterEffects = false;
+    static std::vector<int32_t> applied;
+    applied.clear();
+    EditingServices& editing = GetEditingServices();
+    editing.ArrangementHasMasterEffects = [](ProjektInfo*) { return masterEffects; };
+    editing.ApplyMasterEffects = [](ProjektInfo*, BITMAPINFOHEADER* h, uint8_t* bits, int32_t position) {
+        applied.push_back(position);
+        std::fill(bits, bits + ((h->biWidth * 3 + 3) & ~3) * std::abs(h->biHeight), uint8_t{64});
+    };
+    for (const bool on : {false, true}) {
+        masterEffects = on;
+        ClearMixResultCache();
+        IZQVideoFrame* f = Frame(b, 200);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(PixelAt(f, 3, 5), on ? (Bgr{64, 64, 64}) : (Bgr{255, 0, 0})) << on;
+        f->Release();
+    }
+    EXPECT_EQ(applied, (std::vector<int32_t>{200}));
+    editing.ArrangementHasMasterEffects = nullptr;
+    editing.ApplyMasterEffects = nullptr;
+}
+
 TEST_F(TransitionsTest, EveryTransitionKindRunsOverItsWholeDuration)
 {
     struct Kind {

@@ -5,6 +5,7 @@
 #include "effectpages/CopyTargets.h"
 
 #include "audio/Playback.h"
+#include "audio/ShellServices.h"
 #include "core/StringTable.h"
 #include "core/UsageCounterServices.h"
 #include "editing/SystemHelpers.h"
@@ -22,6 +23,7 @@
 #include "platform/mfc/FrameworkIds.h"
 #include "platform/profile/Profile.h"
 #include "platform/user/ToolTips.h"
+#include "titles/ComboDropWidth.h"
 #include "transport/controls/SkinPictures.h"
 #include "video/SourcePreparation.h"
 #include "video/VideoOutput.h"
@@ -31,12 +33,15 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 using namespace cleaning;
 
 namespace {
 
 constexpr uint32_t kObjectChanged = PLE_REDRAW;
+// The help topics of dialogs follow their template ids.
+constexpr uint32_t kDialogHelpTopics = 0x20000;
 constexpr COLORREF kTabTextColor = RGB(67, 75, 85);
 constexpr COLORREF kBevelDark = RGB(69, 69, 69), kBevelLight = RGB(133, 133, 133);
 constexpr int kTabBand = 3;
@@ -208,6 +213,9 @@ BOOL CVideoCleaningDlg::OnInitDialog()
     }
     if (CWnd* monitor = GetDlgItem(kPreviewMonitor); monitor && !m_monitor.GetSafeHwnd())
         m_monitor.SubclassWindow(monitor->GetSafeHwnd());
+    if (CWnd* time = GetDlgItem(kTimeDisplay);
+        time && !m_timeDisplay.GetSafeHwnd() && !CWnd::FromHandlePermanent(time->GetSafeHwnd()))
+        m_timeDisplay.SubclassWindow(time->GetSafeHwnd());
     EnableToolTips(TRUE);
     LayoutPages();
     FillPresetLists();
@@ -270,10 +278,9 @@ void CVideoCleaningDlg::SetUpPositionSlider(const CDIB* picture, const RECT& pla
     }
 }
 
-SIZE CVideoCleaningDlg::TabButtonSize(const tagsZQUniButtonTemplate* buttonTemplate)
+int CVideoCleaningDlg::FirstTabTextWidth()
 {
-    // The first tab's text in Arial of 10 points at the screen's resolution,
-    // with room on both sides, by the template's height.
+    // In Arial of 10 points at the screen's resolution.
     CClientDC dc(this);
     HDC hdc = dc.GetSafeHdc();
     HFONT font = ::CreateFont(-(10 * ::GetDeviceCaps(hdc, LOGPIXELSY) / 96), 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET,
@@ -284,8 +291,16 @@ SIZE CVideoCleaningDlg::TabButtonSize(const tagsZQUniButtonTemplate* buttonTempl
     ::GetTextExtentPoint32(hdc, text.c_str(), static_cast<int>(text.size()), &extent);
     ::SelectObject(hdc, old);
     ::DeleteObject(font);
+    return extent.cx;
+}
+
+int CVideoCleaningDlg::TabItemWidth() { return FirstTabTextWidth() + kTabTextRoom; }
+
+SIZE CVideoCleaningDlg::TabButtonSize(const tagsZQUniButtonTemplate* buttonTemplate)
+{
+    // The first tab's text with room on both sides, by the template's height.
     const RECT& placement = buttonTemplate->placement;
-    return {extent.cx + kTabTextRoom, std::max(1, static_cast<int>(placement.bottom - placement.top))};
+    return {FirstTabTextWidth() + kTabTextRoom, std::max(1, static_cast<int>(placement.bottom - placement.top))};
 }
 
 unsigned CVideoCleaningDlg::TabTextId(int tab) const { return kFirstTabText + static_cast<unsigned>(tab); }
@@ -329,6 +344,7 @@ void CVideoCleaningDlg::LayoutPages()
     if (CZQ_UniButton* button = m_tabs.GetTabButton(0); button && button->GetSafeHwnd()) {
         CRect face;
         button->GetClientRect(&face);
+        m_tabs.SetItemSize(SIZE{TabItemWidth(), face.Height()});
         area.top += face.Height();
     } else {
         m_tabs.AdjustRect(FALSE, &area);
@@ -603,10 +619,17 @@ void CVideoCleaningDlg::FillPresetLists()
           static_cast<CCleaningPage*>(m_sharpness.get())}) {
         if (!page || !page->GetSafeHwnd())
             continue;
+        std::vector<int> filled;
         for (const CleaningPreset& row : CleaningPresets())
-            if (page->HasControl(row.listId))
+            if (page->HasControl(row.listId)) {
                 page->SendToItem(row.listId, CB_ADDSTRING, 0,
                                  reinterpret_cast<LPARAM>(StringTableText(row.textId).c_str()));
+                if (std::find(filled.begin(), filled.end(), row.listId) == filled.end())
+                    filled.push_back(row.listId);
+            }
+        // Each list drops as wide as its longest entry.
+        for (int list : filled)
+            FitComboDropWidth(page->GetDlgItem(list)->GetSafeHwnd(), false);
     }
 }
 
@@ -1019,6 +1042,7 @@ BOOL CVideoCleaningDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         case kBypassAll: SetBypass(IsDlgButtonChecked(kBypassAll) == BST_CHECKED); return TRUE;
         case kApplyToAll: ApplyToAll(); return TRUE;
         case kCloseCross: SendMessage(WM_CLOSE); return TRUE;
+        case ID_HELP: GetShellServices().ShowHelpTopic(kDialogHelpTopics + IDD_VIDEO_CLEANING); return TRUE;
         default: break;
         }
     return CBasePrevNextDialog::OnCommand(wParam, lParam);

@@ -14,6 +14,8 @@
 #include "gui/controls/TabCtrl.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "settings/BasePrevNextDialog.h"
+#include "platform/mfc/StandardControls.h"
+#include "transport/controls/PlayPositionWindows.h"
 #include "transport/controls/SkinnedFader.h"
 
 #include <array>
@@ -135,6 +137,9 @@ protected:
     virtual void CreatePlayer();
     // The string of a tab's text.
     virtual unsigned TabTextId(int tab) const;
+    // The width the tab control gives its items.
+    virtual int TabItemWidth();
+    int FirstTabTextWidth();
     void DeletePlayer();
     void PlacePreview();
     const RECT& PreviewRect() const { return m_previewRect; }
@@ -148,7 +153,8 @@ protected:
     std::unique_ptr<CVCSharpness> m_sharpness;
     std::unique_ptr<CVCInterlace> m_interlace;
     CZQ_TabCtrl m_tabs;
-    ZJ_Fader m_slider;
+    CControlIsPlayPositionDependant<ZJ_Fader> m_slider;
+    CControlIsPlayPositionDependant<CStatic> m_timeDisplay;
     std::unique_ptr<CVideo> m_player;
     int m_shownTab = 0;
 

@@ -26,6 +26,8 @@ namespace {
 constexpr unsigned kMovieEffectsTitle = 4952;
 constexpr std::array<unsigned, 4> kTabTexts{813, 814, 815, 3532};
 constexpr int kTvSizeTab = 3;
+// The movie's tabs are as narrow as the row of buttons needs them.
+constexpr int kTabItemWidth = 30;
 constexpr int kTitleStatic = 4284;
 constexpr size_t kCaptionNameLength = 25;
 // The movie's player keeps more frames ahead than the object's.
@@ -163,12 +165,35 @@ bool CMasterEffectDlg::GetPreviewRange(int32_t& start, int32_t& end)
     return true;
 }
 
-void CMasterEffectDlg::UpdateTransportDisplays()
+void CMasterEffectDlg::ShowTransportPosition(int control)
 {
-    if (m_slider.GetSafeHwnd())
+    if (control == kPositionSlider && m_slider.GetSafeHwnd())
         m_slider.SetThumbPos(m_transport.SliderPosition(), FALSE, TRUE);
-    if (CWnd* time = GetDlgItem(kTimeDisplay))
+    else if (CWnd* time = control == kTimeDisplay ? GetDlgItem(kTimeDisplay) : nullptr)
         time->SetWindowText(m_transport.TimeText().c_str());
+}
+
+void CMasterEffectDlg::LendPositionControls()
+{
+    AddPlayPositionWindow(m_slider.GetSafeHwnd());
+    AddPlayPositionWindow(m_timeDisplay.GetSafeHwnd());
+}
+
+BOOL CMasterEffectDlg::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    if (code == CN_UPDATE_COMMAND_UI && (id == kPositionSlider || id == kTimeDisplay)) {
+        if (!handlerInfo)
+            ShowTransportPosition(static_cast<int>(id));
+        return TRUE;
+    }
+    return CVideoCleaningDlg::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+BOOL CMasterEffectDlg::DestroyWindow()
+{
+    RemovePlayPositionWindow(m_slider.GetSafeHwnd());
+    RemovePlayPositionWindow(m_timeDisplay.GetSafeHwnd());
+    return CVideoCleaningDlg::DestroyWindow();
 }
 
 void CMasterEffectDlg::OnOK()
@@ -249,6 +274,8 @@ CMasterCleaningDlg::CMasterCleaningDlg() : CMasterEffectDlg(IDD_VIDEO_CLEANING, 
 
 unsigned CMasterCleaningDlg::TabTextId(int tab) const { return kTabTexts[static_cast<size_t>(tab)]; }
 
+int CMasterCleaningDlg::TabItemWidth() { return kTabItemWidth; }
+
 void CMasterCleaningDlg::CreatePages()
 {
     m_brightness = std::make_unique<CMasterBrightnessContrast>();
@@ -279,6 +306,7 @@ BOOL CMasterCleaningDlg::OnInitDialog()
     SetWindowText(title.c_str());
     if (!CVideoCleaningDlg::OnInitDialog())
         return FALSE;
+    LendPositionControls();
     ShowCaption();
     for (UINT id : {IDC_PREVNEXT_NEXT, IDC_PREVNEXT_PREVIOUS, IDC_PREVNEXT_FROM_PREVIOUS})
         if (CWnd* button = GetDlgItem(static_cast<int>(id)))

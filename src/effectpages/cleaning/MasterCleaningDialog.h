@@ -32,15 +32,20 @@ public:
     // The span the preview plays: the whole movie, or the test picture's
     // first sample on the TV size page. False without a current object.
     bool GetPreviewRange(int32_t& start, int32_t& end);
-    // The position slider and the time display follow the transport.
-    void UpdateTransportDisplays();
+    // The position slider or the time display shows the transport's position.
+    void ShowTransportPosition(int control);
 
     void OnOK() override;
     void OnCancel() override;
+    BOOL DestroyWindow() override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    // The update handlers of the position slider and the time display.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
 
 protected:
     bool TvSizeShown() const;
+    // The slider and the time display follow the program's transport.
+    void LendPositionControls();
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -71,6 +76,7 @@ protected:
     void CreatePages() override;
     void CreatePlayer() override;
     unsigned TabTextId(int tab) const override;
+    int TabItemWidth() override;
 
 private:
     void ShowCaption();

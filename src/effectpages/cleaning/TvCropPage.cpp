@@ -95,7 +95,7 @@ void SaveTvCropSettings()
                                         std::to_string(settings.lastMargins[i]).c_str());
 }
 
-CVCTVCrop::CVCTVCrop() : CCleaningPage(IDD_VC_TV_CROP, "CVCTVCrop.ini")
+CVCTVCrop::CVCTVCrop() : CCleaningPage(IDD_VC_TV_PICTURE, "CVCTVCrop.ini")
 {
     m_showArea = GetTvCropSettings().showArea ? 1 : 0;
     for (const MarginEdit& e : kMarginEdits)
@@ -145,6 +145,7 @@ bool CVCTVCrop::SetUpPage()
         m_testPicture.reset(picture);
     if (!CCleaningPage::OnInitDialog())
         return false;
+    HideForeignControls();
     if (m_testPictureStatic.GetSafeHwnd()) {
         m_testPictureStatic.CZQ_StaticListenerAccu::AddListener(static_cast<CZQ_StaticListener*>(this));
         if (auto* frame = dynamic_cast<CZQ_ColorFrame*>(GetDlgItem(kTestPictureFrame))) {
@@ -157,6 +158,17 @@ bool CVCTVCrop::SetUpPage()
     m_render = m_project ? m_project->pi_SafeAreaOn : 0;
     UpdateData(FALSE);
     return true;
+}
+
+void CVCTVCrop::HideForeignControls()
+{
+    // The page lies on the TV picture page's template; its three switches
+    // are not the page's.
+    for (int id : {kInterlaceCheck, kFlickerCheck, kAntiCroppingCheck})
+        if (CWnd* item = GetDlgItem(id)) {
+            item->ShowWindow(SW_HIDE);
+            item->EnableWindow(FALSE);
+        }
 }
 
 void CVCTVCrop::ShowValues()
@@ -204,6 +216,15 @@ BOOL CVCTVCrop::OnCommand(WPARAM wParam, LPARAM lParam)
                 row.last = -1;
             }
     return CCleaningPage::OnCommand(wParam, lParam);
+}
+
+LRESULT CVCTVCrop::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CCleaningPage::WindowProc(message, wParam, lParam);
+    if (message == WM_PAINT)
+        if (CVideoCleaningDlg* dialog = GetCleaningDialog(this))
+            dialog->RefreshPreview();
+    return result;
 }
 
 bool CVCTVCrop::OnButton(int id)

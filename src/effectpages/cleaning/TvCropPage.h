@@ -67,9 +67,12 @@ protected:
     std::vector<NamedControl> NamedControls() override;
     bool OnButton(int id) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // A repainted page repaints the dialog's preview too.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     bool SetUpPage();
+    void HideForeignControls();
     void ShowMargins();
     // Shows the page's values; the edits' notifications write nothing meanwhile.
     void ShowValues();

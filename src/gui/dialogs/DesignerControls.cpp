@@ -37,6 +37,11 @@ std::map<std::string, DesignerControlClass>& Registry()
 {
     static std::map<std::string, DesignerControlClass> registry = {
         {"CZQ_UniButton", StandardClass<CButton>("BUTTON")},
+        // The platform's button and static, kept when the skinned classes
+        // come: check boxes and three-state toggles, which the skinned button
+        // has not, and labels in the look of the template's own.
+        {"CButton", StandardClass<CButton>("BUTTON")},
+        {"CStatic", StandardClass<CStatic>("STATIC")},
         {"CZQ_Static", StandardClass<CStatic>("STATIC")},
         {"CZQ_ColorFrame", StandardClass<CStatic>("STATIC")},
         {"CZQ_Edit", StandardClass<CEdit>("EDIT")},

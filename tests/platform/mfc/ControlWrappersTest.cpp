@@ -110,6 +110,23 @@ TEST_F(WrappersTest, CommonControlsAndImageList)
     tabs.InsertItem(1, "Two");
     tabs.SetCurSel(1);
     EXPECT_EQ(tabs.GetCurSel(), 1);
+    // The item size sets the row's height; the width only fixed-width tabs take.
+    SIZE before = tabs.SetItemSize(SIZE{30, 21});
+    EXPECT_EQ(before.cx, 0);
+    EXPECT_EQ(before.cy, 0);
+    RECT second{};
+    ASSERT_TRUE(tabs.GetItemRect(1, &second));
+    EXPECT_EQ(second.bottom - second.top, 21);
+    EXPECT_NE(second.right - second.left, 30);
+    tabs.ModifyStyle(0, TCS_FIXEDWIDTH);
+    ASSERT_TRUE(tabs.GetItemRect(1, &second));
+    EXPECT_EQ(second.right - second.left, 30);
+    RECT first{};
+    ASSERT_TRUE(tabs.GetItemRect(0, &first));
+    EXPECT_EQ(second.left, first.right);
+    before = tabs.SetItemSize(SIZE{40, 18});
+    EXPECT_EQ(before.cx, 30);
+    EXPECT_EQ(before.cy, 21);
 
     CSpinButtonCtrl spin;
     ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE, CRect(310, 0, 326, 20), &m_parent, 7));
