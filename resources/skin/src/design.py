@@ -228,7 +228,7 @@ def surface_values(palette_light, palette_dark):
     values.update(both("HELP_IMAGE", "TextColor", "text"))
     # The empty project's hint is written in black, which the DC holds, in both designs.
     values.update(pair("ARRANGER", "EMPTY_VIP_HINT_BKGCLR", palette_light["accent_soft"], HINT_DARK))
-    values[("ARRANGER", "EMPTY_VIP_HINT_WIDTH")] = "100,0,0,0"
+    values[("ARRANGER", "EMPTY_VIP_HINT_WIDTH")] = "320,0,0,0"
     # Slide texts stand on the slide's dark name band in both designs.
     for key in ("SB_TEXT_COLOR", "SB_TEXT_COLOR_SELECTED"):
         values.update(both("ARRANGEMENT_OBJECT", key, "text_on_dark"))
