@@ -4,6 +4,8 @@
 // the file sets its motion and background.
 #include "TitleFileFixture.h"
 
+#include "projectfiles/ProjectReader.h"
+#include "projectfiles/ProjectWriter.h"
 #include "titles/TitleDecorations.h"
 #include "titles/TitleInsertion.h"
 #include "titles/TitleMotion.h"
@@ -123,6 +125,23 @@ TEST_F(TitleMotionFiles, ATitleFileKeepsHowItsTitleMovesAndItsWholeLook)
             EXPECT_EQ(file[name], std::to_string(value)) << name;
         EXPECT_EQ(t->td_Flags & (TD_SHADOW_ON | TD_OUTLINE_ON | TD_3D_ON), TD_SHADOW_ON | TD_OUTLINE_ON);
     }
+}
+
+TEST_F(TitleMotionFiles, AMovieKeepsHowItsTitlesMove)
+{
+    WriteTitleFile("roll.tfx", TITLE_MOTION_DOWN, PLE_TITLE_BLACK_BACKGROUND | kSoftEdges);
+    PlayListEntry* title = InsertTitleFromFile(p, 0, "roll.tfx", false, 1);
+    ASSERT_NE(title, nullptr);
+    title->ple_TitleMotion = TITLE_MOTION_LEFT_TO_RIGHT; // changed in the editor since
+    const std::string path = dir / "Film.mvm";
+    ASSERT_TRUE(SaveProjectFile(p, path.c_str(), false, 0));
+    ProjektInfo* loaded = LoadRiffProjectFromPath(path.c_str(), LOAD_DIRECT_CREATION);
+    ASSERT_NE(loaded, nullptr);
+    PlayListEntry* again = FirstEntry<PlayListEntry>(&GetProjektTrackAt(loaded, 1)->si_PlayListEntryList);
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(GetTitleData(again), nullptr);
+    EXPECT_EQ(again->ple_TitleMotion, TITLE_MOTION_LEFT_TO_RIGHT);
+    EXPECT_EQ(again->ple_PictureFlags, PLE_TITLE_BLACK_BACKGROUND | kSoftEdges);
 }
 
 TEST_F(TitleMotionFiles, AppliedToATitleTheFileSetsItsMotionAndBackgroundOnly)
