@@ -676,8 +676,19 @@ bool GetObjectSourceRect(PlayListEntry* object, const ProjektInfo* arrangement, 
         }
         if (!(flags & SOURCE_RECT_NO_SIZEPOS)) {
             const SizePosValues v = GetSizePosValues(object, position, 0);
+            const DoubleRect fitted = result;
             result = PlaceBySizePos(v, ToDouble(placement), result.right - result.left, result.bottom - result.top,
                                     !(flags & SOURCE_RECT_UNROUNDED), GetVideoGeometrySettings().veFlags);
+            // Along its way a rolling title goes where the roll takes it,
+            // whatever place it had as a still title.
+            if ((ObjectMediaFlags(object) & MF_TITLE) && (object->ple_TitleMotion & PLE_ROLL_HORIZONTAL)) {
+                result.left = fitted.left;
+                result.right = fitted.right;
+            }
+            if ((ObjectMediaFlags(object) & MF_TITLE) && (object->ple_TitleMotion & PLE_ROLL_VERTICAL)) {
+                result.top = fitted.top;
+                result.bottom = fitted.bottom;
+            }
             if (changeFlags) {
                 *changeFlags |= (v.flags & SIZEPOS_X_ANIMATED) ? CHANGE_X : 0;
                 *changeFlags |= (v.flags & SIZEPOS_Y_ANIMATED) ? CHANGE_Y : 0;

@@ -26,6 +26,7 @@
 #include "titles/TitleTemplates.h"
 #include "video/VideoEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -184,6 +185,28 @@ IZQVideoFrame* BackgroundFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameI
     return frame;
 }
 
+// The arrangement's frame at the position shows the title alone (PNG with
+// alpha) mixed over the background at the handles x, y, to one level per
+// channel.
+void ExpectEngineFrameShows(ProjektInfo* arrangement, int32_t position, const std::string& titlePng, double x, double y)
+{
+    VideoFrameInfo request;
+    request.Clear();
+    request.Set(MEDIASUBTYPE_RGB24, kFrame, kAspect, 0);
+    IZQVideoFrame* frame = GetVideoFrameFromVIP(arrangement, position, &request, 0, nullptr);
+    ASSERT_NE(frame, nullptr);
+    const std::string framePng = titlePng + ".frame.png";
+    ASSERT_TRUE(WritePngFile(framePng, frame->GetFormat(), frame->GetBits()));
+    frame->Release();
+    const tev::test::CommandResult r = tev::test::RunPythonScript(
+        "content/content_check.py", {"mix", framePng, titlePng, std::to_string(x), std::to_string(y)});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    int difference = -1, covered = -1;
+    ASSERT_EQ(std::sscanf(r.output.c_str(), "difference=%d covered=%d", &difference, &covered), 2) << r.output;
+    EXPECT_LE(difference, 1);
+    EXPECT_GT(covered, 200);
+}
+
 // The handle (0..1, as the mix check takes it) of a title `size` long on a
 // frame axis `frame` long, a fraction `t` of its way along a roll that
 // comes in at the far edge (or the near one when reversed) and leaves at
@@ -217,7 +240,7 @@ TEST_F(TitleTemplates, EachShowsInTheEngineFrameWhereItsDescriptionPlacesIt)
         IZQVideoFrame* alone = CreateBitmapFromRTF(&described, kFrame, kAspect);
         FreeTitleData(&described);
         ASSERT_NE(alone, nullptr);
-        const std::string framePng = dir / "frame.png", titlePng = dir / "title.png";
+        const std::string titlePng = dir / "title.png";
         ASSERT_TRUE(WritePngFile(titlePng, alone->GetFormat(), alone->GetBits(), alone->GetAlphaFormat(),
                                  alone->GetAlphaBits()));
         const SIZE size = alone->GetFrameSize();
@@ -237,21 +260,49 @@ TEST_F(TitleTemplates, EachShowsInTheEngineFrameWhereItsDescriptionPlacesIt)
             const double y = upDown ? RollHandle(double(position - title->ple_StartZeit) / length,
                                                  look.motion & PLE_ROLL_REVERSE_Y, kFrame.cy, size.cy)
                                     : look.y;
-            VideoFrameInfo request;
-            request.Clear();
-            request.Set(MEDIASUBTYPE_RGB24, kFrame, kAspect, 0);
-            IZQVideoFrame* frame = GetVideoFrameFromVIP(b.vip, position, &request, 0, nullptr);
-            ASSERT_NE(frame, nullptr);
-            ASSERT_TRUE(WritePngFile(framePng, frame->GetFormat(), frame->GetBits()));
-            frame->Release();
-            const tev::test::CommandResult r = tev::test::RunPythonScript(
-                "content/content_check.py", {"mix", framePng, titlePng, std::to_string(x), std::to_string(y)});
-            ASSERT_EQ(r.exitCode, 0) << r.output;
-            int difference = -1, covered = -1;
-            ASSERT_EQ(std::sscanf(r.output.c_str(), "difference=%d covered=%d", &difference, &covered), 2) << r.output;
-            EXPECT_LE(difference, 1);
-            EXPECT_GT(covered, 200);
+            ExpectEngineFrameShows(b.vip, position, titlePng, x, y);
         }
+    }
+    ClearBitmapCache();
+    GetVideoTitleServices().CreateTitleFrame = nullptr;
+    GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
+}
+
+// A still title placed to one side and then set rolling rolls through the
+// middle: along its way the roll alone places it.
+TEST_F(TitleTemplates, ARollIgnoresThePlaceItHadAsAStillTitle)
+{
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &BackgroundFrame;
+    GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
+    for (const char* file : {"ticker1.tfx", "ringraziamenti.tfx"}) {
+        SCOPED_TRACE(file);
+        const auto look = std::find_if(ShippedTitleTemplates().begin(), ShippedTitleTemplates().end(),
+                                       [file](const TitleTemplateLook& l) { return std::string(l.file) == file; });
+        ASSERT_NE(look, ShippedTitleTemplates().end());
+        ClearBitmapCache();
+        ArrangementBuilder b(2);
+        b.Add(0, 0, 240000, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+        b.vip->pi_Size = 240000;
+        PlayListEntry* title = AddFileToArrangement((Titles() / look->folder / look->file).c_str(), nullptr, 1, 0,
+                                                    b.vip, 2, 1, 0, SeriesInsertFlags(0x1103), -1);
+        ASSERT_NE(title, nullptr);
+        const int32_t motion = title->ple_TitleMotion;
+        ASSERT_NE(motion, 0);
+        title->ple_TitleMotion = 0;
+        SetTitlePosX(title, 0.9);
+        SetTitlePosY(title, 0.9);
+        title->ple_TitleMotion = motion;
+        const bool across = motion & TITLE_MOTION_HORIZONTAL;
+        const double y = across ? GetTitlePosY(title) : 0.5, x = across ? 0.5 : GetTitlePosX(title);
+
+        IZQVideoFrame* alone = CreateBitmapFromRTF(title, kFrame, kAspect);
+        ASSERT_NE(alone, nullptr);
+        const std::string titlePng = dir / "title.png";
+        ASSERT_TRUE(WritePngFile(titlePng, alone->GetFormat(), alone->GetBits(), alone->GetAlphaFormat(),
+                                 alone->GetAlphaBits()));
+        alone->Release();
+        // Half way it crosses the middle.
+        ExpectEngineFrameShows(b.vip, (title->ple_StartZeit + title->ple_EndZeit) / 2, titlePng, x, y);
     }
     ClearBitmapCache();
     GetVideoTitleServices().CreateTitleFrame = nullptr;
