@@ -155,12 +155,10 @@ bool ApplyTitleTemplateLook(PlayListEntry* title, const TitleTemplateLook& look)
         record->td_OutlineWidth = look.outline;
         record->td_OutlineFilled = 1;
     }
-    // Placed as the still title a template loads as (title files keep no
-    // motion), then set moving.
-    title->ple_TitleMotion = 0;
+    // Set moving first: a ticker is placed as the one line it rolls as.
+    title->ple_TitleMotion = look.motion;
     SetTitlePosX(title, look.x);
     SetTitlePosY(title, look.y);
-    title->ple_TitleMotion = look.motion;
     return true;
 }
 

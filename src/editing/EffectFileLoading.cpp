@@ -143,6 +143,21 @@ public:
             DecodeTitleRecord(r, TITLE_RECORD_SIZE, title);
             return true;
         }
+        case CK_OPIC: {
+            // A title takes the file's motion and background; other objects
+            // keep their own turns.
+            if (!(ObjectMediaFlags(m_target) & MF_TITLE))
+                return true;
+            uint8_t r[PICTURE_FLAGS_RECORD_SIZE];
+            EncodePictureFlagsRecord(*m_target, r);
+            if (!ReadWhole(ck, r, PICTURE_FLAGS_RECORD_SIZE))
+                return false;
+            const uint32_t own = m_target->ple_PictureFlags;
+            DecodePictureFlagsRecord(r, m_target);
+            m_target->ple_PictureFlags = (own & ~TITLE_LOOK_PICTURE_FLAGS) |
+                                         (m_target->ple_PictureFlags & TITLE_LOOK_PICTURE_FLAGS);
+            return true;
+        }
         case CK_TTXT: {
             if (!TargetTitle() || ck.cksize == 0)
                 return true;

@@ -752,7 +752,8 @@ MMRESULT WriteObjectChunks(ProjektInfo* project, SampleInfo* track, PlayListEntr
     if ((rc = SaveVfxDataChunk(file, o, flags)) ||
         (rc = WriteAppliedEffectFileChunk(o, name, file, APPLIED_CLIP_EFFECT)) ||
         (rc = WriteAppliedEffectFileChunk(o, name, file, APPLIED_IMAGE_EFFECT)) ||
-        (rc = SavePlaceHolderInfoChunk(file, o)) || (rc = SaveTitleChunks(file, o, flags)))
+        (rc = SavePlaceHolderInfoChunk(file, o)) || (rc = SaveTitleChunks(file, o, flags)) ||
+        (rc = SavePictureFlagsChunk(file, o)))
         return rc;
     if (!(flags & SAVE_NO_TEMPO)) {
         uint8_t record[OBJECT_TEMPO_SIZE];

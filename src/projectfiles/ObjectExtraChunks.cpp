@@ -131,6 +131,16 @@ ChunkRead LoadTitleChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, Pr
     return ChunkRead::Applied;
 }
 
+ChunkRead LoadPictureFlagsChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+{
+    uint8_t bytes[PICTURE_FLAGS_RECORD_SIZE];
+    EncodePictureFlagsRecord(*o, bytes); // a shorter record keeps the rest
+    if (!ReadChunkRecord(file, chunk, bytes, PICTURE_FLAGS_RECORD_SIZE, state.fileName))
+        return ChunkRead::Damaged;
+    DecodePictureFlagsRecord(bytes, o);
+    return ChunkRead::Applied;
+}
+
 ChunkRead LoadTitleTextChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
 {
     TitleData* t = GetTitleData(o);
@@ -282,6 +292,34 @@ MMRESULT SaveTitleChunks(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
     if (!text || (saveFlags & SAVE_NO_TITLE_TEXT))
         return MMSYSERR_NOERROR;
     return WriteChunk(file, CK_TTXT, text, length);
+}
+
+void EncodePictureFlagsRecord(const PlayListEntry& o, uint8_t bytes[PICTURE_FLAGS_RECORD_SIZE])
+{
+    PutU32(bytes, 0, o.ple_PictureFlags);
+    PutU32(bytes, 4, static_cast<uint32_t>(o.ple_TitleMotion));
+}
+
+void DecodePictureFlagsRecord(const uint8_t bytes[PICTURE_FLAGS_RECORD_SIZE], PlayListEntry* o)
+{
+    if (!o)
+        return;
+    o->ple_PictureFlags = GetU32(bytes, 0);
+    o->ple_TitleMotion = GetI32(bytes, 4);
+}
+
+MMRESULT SavePictureFlagsChunk(HMMIO file, PlayListEntry* o)
+{
+    const uint32_t media = MediaFlagsOf(o);
+    if (!(media & MF_VIDEO_PICTURE_TITLE_MASK))
+        return MMSYSERR_NOERROR;
+    // A title always says how it moves, so that applying a still title's
+    // file stops a ticker; other objects only when they are turned.
+    if (!(media & MF_TITLE) && o->ple_PictureFlags == 0 && o->ple_TitleMotion == 0)
+        return MMSYSERR_NOERROR;
+    uint8_t bytes[PICTURE_FLAGS_RECORD_SIZE];
+    EncodePictureFlagsRecord(*o, bytes);
+    return WriteChunk(file, CK_OPIC, bytes, PICTURE_FLAGS_RECORD_SIZE);
 }
 
 MMRESULT SavePluginChainChunk(HMMIO file, PlayListEntry* o, uint32_t saveFlags)
@@ -464,6 +502,7 @@ ChunkRead LoadObjectExtraChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* p
     case CK_PHOI: return LoadPlaceHolderInfoChunk(file, chunk, project, o, state);
     case CK_TITL: return LoadTitleChunk(file, chunk, o, state);
     case CK_TTXT: return LoadTitleTextChunk(file, chunk, o, state);
+    case CK_OPIC: return LoadPictureFlagsChunk(file, chunk, o, state);
     case CK_NODX:
     case CK_OBDX: return LoadPluginChainChunk(file, chunk, o, state);
     case CK_OMID: return LoadMidiObjectChunk(file, chunk, o, state);

@@ -1,7 +1,7 @@
 // The optional chunks of an object LIST that carry one record of the object
-// each: video effect data, place-holder description, title, MIDI channels,
-// plug-in chain, colour-correction table, special position, text notes and
-// comment. The object writer calls the writers in the file's chunk order;
+// each: video effect data, place-holder description, title, picture flags
+// and title motion, MIDI channels, plug-in chain, colour-correction table,
+// special position, text notes and comment. The object writer calls the writers in the file's chunk order;
 // the object reader hands every chunk after objc to LoadObjectExtraChunk.
 #pragma once
 
@@ -18,6 +18,7 @@ constexpr FOURCC CK_VFX = mmioFOURCC('v', 'f', 'x', ' ');
 constexpr FOURCC CK_PHOI = mmioFOURCC('p', 'h', 'o', 'i');
 constexpr FOURCC CK_TITL = mmioFOURCC('t', 'i', 't', 'l');
 constexpr FOURCC CK_TTXT = mmioFOURCC('t', 't', 'x', 't');
+constexpr FOURCC CK_OPIC = mmioFOURCC('o', 'p', 'i', 'c');
 constexpr FOURCC CK_NODX = mmioFOURCC('n', 'o', 'd', 'x');
 constexpr FOURCC CK_OBDX = mmioFOURCC('o', 'b', 'd', 'x');
 constexpr FOURCC CK_OMID = mmioFOURCC('o', 'm', 'i', 'd');
@@ -28,6 +29,18 @@ inline FOURCC TextNoteChunkId(int index) { return mmioFOURCC('t', 'n', 'f', stat
 
 constexpr int32_t PLACE_HOLDER_INFO_SIZE = 1576;
 constexpr int32_t MIDI_OBJECT_RECORD_SIZE = 124;
+
+// opic: the object's picture flags (ple_PictureFlags: a picture's quarter
+// turns, a title's background and soft edges) at offset 0 and a title's
+// motion (ple_TitleMotion) at offset 4, so that rolls, tickers and turned
+// pictures load as they were saved. Written for every title and for a video
+// or picture whose words are not both 0; a file without it leaves them 0.
+constexpr int32_t PICTURE_FLAGS_RECORD_SIZE = 8;
+// The picture flags that belong to a title's look: black and white
+// background, soft edges.
+constexpr uint32_t TITLE_LOOK_PICTURE_FLAGS = 0x2000 | 0x4000 | 0x80000000u;
+void EncodePictureFlagsRecord(const PlayListEntry& object, uint8_t bytes[PICTURE_FLAGS_RECORD_SIZE]);
+void DecodePictureFlagsRecord(const uint8_t bytes[PICTURE_FLAGS_RECORD_SIZE], PlayListEntry* object);
 
 // Save-flag bits that suppress one of these chunks.
 constexpr uint32_t SAVE_NO_VFX = 0x4;
@@ -43,6 +56,7 @@ constexpr uint32_t SAVE_NO_SPECIAL_POSITION = 0x10000;
 [[nodiscard]] MMRESULT SaveVfxDataChunk(HMMIO file, PlayListEntry* object, uint32_t saveFlags);         // vfx
 [[nodiscard]] MMRESULT SavePlaceHolderInfoChunk(HMMIO file, PlayListEntry* object);                     // phoi
 [[nodiscard]] MMRESULT SaveTitleChunks(HMMIO file, PlayListEntry* object, uint32_t saveFlags);          // titl, ttxt
+[[nodiscard]] MMRESULT SavePictureFlagsChunk(HMMIO file, PlayListEntry* object);                        // opic
 [[nodiscard]] MMRESULT SavePluginChainChunk(HMMIO file, PlayListEntry* object, uint32_t saveFlags);     // nodx
 [[nodiscard]] MMRESULT SaveMidiObjectChunk(HMMIO file, PlayListEntry* object);                          // omid
 [[nodiscard]] MMRESULT SaveColorTableChunk(HMMIO file, PlayListEntry* object, uint32_t saveFlags);      // ocmc

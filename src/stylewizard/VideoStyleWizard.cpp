@@ -28,6 +28,7 @@
 #include "video/VideoOutput.h"
 #include "shell/SaveSampleBase.h"
 #include "titles/TitleTextLines.h"
+#include "transport/ShuttleHandler.h"
 #include "model/ObjectExtras.h"
 #include "platform/mfc/WinApp.h"
 #include "ResourceIds.h"
@@ -65,6 +66,7 @@ constexpr int32_t kArrangementViewMode = 0;
 constexpr UINT kPreviewDelay = 150;
 constexpr int32_t kPreviewPlayMode = 8;
 constexpr int kFaderButtonDown = 1, kFaderButtonUp = 3;
+constexpr double kShuttleButtonSpeed = 2.0; // times real time
 
 CVideoStyleWizard*& OpenWizard()
 {
@@ -175,6 +177,8 @@ BOOL CVideoStyleWizard::OnInitDialog()
     RegisterControlName("IDC_IE_POS_SLIDER", IDC_IE_POS_SLIDER, &position, nullptr);
     RegisterControlName("IDC_VSW_APPLY_VIDEO_STYLE", IDC_VSW_APPLY_VIDEO_STYLE, &apply, nullptr);
     RegisterControlName("IDC_VSW_PROGRESS_BAR", IDC_VSW_PROGRESS_BAR, &progress, nullptr);
+    RegisterControlName("IDC_IE_REWIND", IDC_IE_REWIND, &rewind, nullptr);
+    RegisterControlName("IDC_IE_FFORWARD", IDC_IE_FFORWARD, &forward, nullptr);
     const char* layout = (run.vsw_Mode & VSW_MODE_AUTOMATIC) ? "CVideoStyleWizardSmall.ini" : "CVideoStyleWizard.ini";
     if (!LoadDialogLayout(layout, false)) {
         EndDialog(IDCANCEL);
@@ -190,6 +194,8 @@ BOOL CVideoStyleWizard::OnInitDialog()
     length.SetPos(100, FALSE, FALSE);
     intensity.SetRange(0, 100, 50);
     intensity.SetPos(run.vsw_Intensity, FALSE, FALSE);
+    for (CZQ_UniButton* button : {&rewind, &forward})
+        button->CZQ_UniButtonListenerAccu::AddListener(this);
     for (CZQ_Fader* fader : {&balance, &length, &intensity, &position}) {
         fader->CZQ_FaderListenerAccu::AddListener(this);
         fader->CWnd::Invalidate();
@@ -634,6 +640,25 @@ void CVideoStyleWizard::OnHome()
     if (GetAudioEngineServices().IsPlaying())
         GetAudioEngineServices().StopPlaying();
     ShowPreviewFrame(vsw_PreviewPos);
+}
+
+void CVideoStyleWizard::OnButtonDown(const CZQ_Sender& sender, UINT, POINT*)
+{
+    if (!run.vsw_Project)
+        return;
+    if (sender.m_pSender == &rewind)
+        (void)GetShuttleButtons().BeginButtonAction(SHUTTLE_ACTION_REWIND, -kShuttleButtonSpeed);
+    else if (sender.m_pSender == &forward)
+        (void)GetShuttleButtons().BeginButtonAction(SHUTTLE_ACTION_FORWARD, kShuttleButtonSpeed);
+}
+
+void CVideoStyleWizard::OnButtonUp(const CZQ_Sender& sender, UINT, POINT*)
+{
+    // Ends only the run this button began.
+    if (sender.m_pSender == &rewind)
+        GetShuttleButtons().EndAction(SHUTTLE_ACTION_REWIND);
+    else if (sender.m_pSender == &forward)
+        GetShuttleButtons().EndAction(SHUTTLE_ACTION_FORWARD);
 }
 
 void CVideoStyleWizard::OnFaderMouseButton(const CZQ_Sender& sender, int action, int)

@@ -28,7 +28,7 @@ struct StyleWizardParams {
 // Dialog results beyond OK and Cancel.
 constexpr int STYLE_WIZARD_AUTOMATIC_FAILED = 3;
 
-class CVideoStyleWizard : public CZQPako_BeautyDialog, public CZQ_FaderListener {
+class CVideoStyleWizard : public CZQPako_BeautyDialog, public CZQ_FaderListener, public CZQ_UniButtonListener {
 public:
     static constexpr UINT_PTR kAutomaticTimer = 34556;
     static constexpr UINT_PTR kPreviewTimer = 34199;
@@ -43,6 +43,9 @@ public:
     BOOL PreTranslateMessage(MSG* message) override;
     void OnFaderPositionChanged(const CZQ_Sender& sender, long position, int flags) override;
     void OnFaderMouseButton(const CZQ_Sender& sender, int action, int id) override;
+    // Rewind and fast forward shuttle while they are held.
+    void OnButtonDown(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    void OnButtonUp(const CZQ_Sender& sender, UINT keys, POINT* point) override;
 
     // Makes the style of the list text current and takes its music, entries
     // and preview animation.
@@ -72,6 +75,8 @@ public:
     CZQ_UniButton apply;
     CZQ_ProgressCtrl progress;
     CAVICtrl animation;
+    CZQ_UniButton rewind;
+    CZQ_UniButton forward;
 
 protected:
     void OnStyleChosen();

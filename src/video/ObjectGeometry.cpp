@@ -619,9 +619,19 @@ DoubleRect FitObjectIntoPlacement(PlayListEntry* object, double aspect, const Do
         const SIZE target = SwapSizeForRotation(GetOriginalVideoSize(object), object->ple_PictureFlags);
         const RECT visible = ComputeObjectVisibleRect(PICTURE_CROP_FROM_EFFECT, object, GetSourceVideoSize(object),
                                                       VISIBLE_ROTATE | VISIBLE_TO_ORIGIN, target, 0);
-        const double w = visible.right - visible.left, h = visible.bottom - visible.top;
-        const double left = (object->ple_PictureFlags & PICTURE_KEEP_LEFT) ? P.left : P.left + std::round((pw - w) / 2);
-        const double top = (object->ple_PictureFlags & PICTURE_KEEP_TOP) ? P.top : P.top + std::round((ph - h) / 2);
+        double w = visible.right - visible.left, h = visible.bottom - visible.top;
+        double left = (object->ple_PictureFlags & PICTURE_KEEP_LEFT) ? P.left : P.left + std::round((pw - w) / 2);
+        double top = (object->ple_PictureFlags & PICTURE_KEEP_TOP) ? P.top : P.top + std::round((ph - h) / 2);
+        // A rolling title's picture spans the output along its way
+        // (RollStillPicture), so that it moves unscaled.
+        if (object->ple_TitleMotion & PLE_ROLL_HORIZONTAL) {
+            left = P.left;
+            w = pw;
+        }
+        if (object->ple_TitleMotion & PLE_ROLL_VERTICAL) {
+            top = P.top;
+            h = ph;
+        }
         return DoubleRect{left, top, left + w, top + h};
     }
     if ((media & MF_PICTURE) || (object->ple_Flags & PLE_KEEP_ASPECT)) {
@@ -666,8 +676,19 @@ bool GetObjectSourceRect(PlayListEntry* object, const ProjektInfo* arrangement, 
         }
         if (!(flags & SOURCE_RECT_NO_SIZEPOS)) {
             const SizePosValues v = GetSizePosValues(object, position, 0);
+            const DoubleRect fitted = result;
             result = PlaceBySizePos(v, ToDouble(placement), result.right - result.left, result.bottom - result.top,
                                     !(flags & SOURCE_RECT_UNROUNDED), GetVideoGeometrySettings().veFlags);
+            // Along its way a rolling title goes where the roll takes it,
+            // whatever place it had as a still title.
+            if ((ObjectMediaFlags(object) & MF_TITLE) && (object->ple_TitleMotion & PLE_ROLL_HORIZONTAL)) {
+                result.left = fitted.left;
+                result.right = fitted.right;
+            }
+            if ((ObjectMediaFlags(object) & MF_TITLE) && (object->ple_TitleMotion & PLE_ROLL_VERTICAL)) {
+                result.top = fitted.top;
+                result.bottom = fitted.bottom;
+            }
             if (changeFlags) {
                 *changeFlags |= (v.flags & SIZEPOS_X_ANIMATED) ? CHANGE_X : 0;
                 *changeFlags |= (v.flags & SIZEPOS_Y_ANIMATED) ? CHANGE_Y : 0;

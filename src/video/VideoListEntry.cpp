@@ -913,7 +913,7 @@ bool CVideoListEntry::PassesOwnAlpha(IZQVideoFrame* f)
     const SIZE size = f->GetFrameSize();
     const RECT whole{0, 0, size.cx, size.cy};
     const RECT rect = f->GetRect();
-    const bool rolls = IsStillPicture(object) && (object->ple_RollFlags & (PLE_ROLL_HORIZONTAL | PLE_ROLL_VERTICAL));
+    const bool rolls = IsStillPicture(object) && (object->ple_TitleMotion & (PLE_ROLL_HORIZONTAL | PLE_ROLL_VERTICAL));
     if (!prepared || !(flags & Layered) || (flags & AlphaShape) || !alpha || alpha->biBitCount != 8 ||
         alpha->biWidth != size.cx || DibHeight(alpha) != size.cy || !EqualRect(&rect, &whole) ||
         (geometryFlags & MSF_AFFINE) || rolls)
@@ -1134,7 +1134,7 @@ HRESULT RollStillPicture(PlayListEntry* object, int32_t position, int32_t output
 {
     if (!object || !IsStillPicture(object) || !picture || !picture->header || !picture->bits || !rect)
         return E_INVALIDARG;
-    const uint8_t roll = object->ple_RollFlags;
+    const int32_t roll = object->ple_TitleMotion;
     if (!(roll & (PLE_ROLL_HORIZONTAL | PLE_ROLL_VERTICAL)) || object->ple_EndZeit <= object->ple_StartZeit)
         return 1;
     const double t = static_cast<double>(position - object->ple_StartZeit) /

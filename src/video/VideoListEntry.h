@@ -225,7 +225,7 @@ bool GetDominantAspectRatio(ProjektInfo* project, double* aspect);
 void FreeAspectRatioCounter(ProjektInfo* project);
 
 struct PictureBuffers;
-// A still picture rolling through the output (ple_RollFlags): replaces the
+// A still picture rolling through the output (ple_TitleMotion): replaces the
 // picture by a work picture of the roll's size with the picture at its
 // place; 1 when the object does not roll.
 HRESULT RollStillPicture(PlayListEntry* object, int32_t position, int32_t outputWidth, int32_t outputHeight,

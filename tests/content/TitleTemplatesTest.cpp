@@ -20,11 +20,14 @@
 #include "titles/TitleEditing.h"
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
+#include "titles/TitleMotion.h"
 #include "titles/TitlePlacement.h"
 #include "titles/TitleRender.h"
 #include "titles/TitleTemplates.h"
 #include "video/VideoEngine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -160,8 +163,7 @@ TEST_F(TitleTemplates, EachLoadsAsOneTitleDrawnAsItsDescriptionSays)
         described.ple_SI = &sample;
         ASSERT_EQ(CreateTitleData(&described), 1);
         ASSERT_TRUE(ApplyTitleTemplateLook(&described, look));
-        // Title files keep no motion: a template loads as a still title.
-        described.ple_TitleMotion = title->ple_TitleMotion;
+        EXPECT_EQ(title->ple_TitleMotion, look.motion) << "a roll or ticker loads as one";
         const std::vector<BYTE> expected = RenderedBytes(&described);
         FreeTitleData(&described);
         EXPECT_TRUE(ShowsOpaque(expected, look.colour)) << "the text shows in its own colour";
@@ -183,6 +185,38 @@ IZQVideoFrame* BackgroundFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameI
     return frame;
 }
 
+// The arrangement's frame at the position shows the title alone (PNG with
+// alpha) mixed over the background at the handles x, y, to one level per
+// channel.
+void ExpectEngineFrameShows(ProjektInfo* arrangement, int32_t position, const std::string& titlePng, double x, double y)
+{
+    VideoFrameInfo request;
+    request.Clear();
+    request.Set(MEDIASUBTYPE_RGB24, kFrame, kAspect, 0);
+    IZQVideoFrame* frame = GetVideoFrameFromVIP(arrangement, position, &request, 0, nullptr);
+    ASSERT_NE(frame, nullptr);
+    const std::string framePng = titlePng + ".frame.png";
+    ASSERT_TRUE(WritePngFile(framePng, frame->GetFormat(), frame->GetBits()));
+    frame->Release();
+    const tev::test::CommandResult r = tev::test::RunPythonScript(
+        "content/content_check.py", {"mix", framePng, titlePng, std::to_string(x), std::to_string(y)});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    int difference = -1, covered = -1;
+    ASSERT_EQ(std::sscanf(r.output.c_str(), "difference=%d covered=%d", &difference, &covered), 2) << r.output;
+    EXPECT_LE(difference, 1);
+    EXPECT_GT(covered, 200);
+}
+
+// The handle (0..1, as the mix check takes it) of a title `size` long on a
+// frame axis `frame` long, a fraction `t` of its way along a roll that
+// comes in at the far edge (or the near one when reversed) and leaves at
+// the other.
+double RollHandle(double t, bool reverse, int32_t frame, int32_t size)
+{
+    const double from = reverse ? -size : frame, to = reverse ? frame : -size;
+    return 1 - std::round(from + t * (to - from)) / (frame - size);
+}
+
 TEST_F(TitleTemplates, EachShowsInTheEngineFrameWhereItsDescriptionPlacesIt)
 {
     GetVideoServices().GetVideoFrameFromPhysicalPI = &BackgroundFrame;
@@ -196,14 +230,6 @@ TEST_F(TitleTemplates, EachShowsInTheEngineFrameWhereItsDescriptionPlacesIt)
         PlayListEntry* title = AddFileToArrangement((Titles() / look.folder / look.file).c_str(), nullptr, 1, 0, b.vip,
                                                     2, 1, 0, SeriesInsertFlags(0x1103), -1);
         ASSERT_NE(title, nullptr);
-        VideoFrameInfo request;
-        request.Clear();
-        request.Set(MEDIASUBTYPE_RGB24, kFrame, kAspect, 0);
-        IZQVideoFrame* frame = GetVideoFrameFromVIP(b.vip, 100, &request, 0, nullptr);
-        ASSERT_NE(frame, nullptr);
-        const std::string framePng = dir / "frame.png", titlePng = dir / "title.png";
-        ASSERT_TRUE(WritePngFile(framePng, frame->GetFormat(), frame->GetBits()));
-        frame->Release();
 
         SampleInfo sample{};
         sample.si_MediaFlags = MF_TITLE;
@@ -211,20 +237,72 @@ TEST_F(TitleTemplates, EachShowsInTheEngineFrameWhereItsDescriptionPlacesIt)
         described.ple_SI = &sample;
         ASSERT_EQ(CreateTitleData(&described), 1);
         ASSERT_TRUE(ApplyTitleTemplateLook(&described, look));
-        described.ple_TitleMotion = 0; // as title files keep it
         IZQVideoFrame* alone = CreateBitmapFromRTF(&described, kFrame, kAspect);
         FreeTitleData(&described);
         ASSERT_NE(alone, nullptr);
+        const std::string titlePng = dir / "title.png";
+        ASSERT_TRUE(WritePngFile(titlePng, alone->GetFormat(), alone->GetBits(), alone->GetAlphaFormat(),
+                                 alone->GetAlphaBits()));
+        const SIZE size = alone->GetFrameSize();
+        alone->Release();
+
+        // A still title where its description places it; a moving one on
+        // its way through the frame, half way across and a quarter.
+        const bool across = look.motion & TITLE_MOTION_HORIZONTAL, upDown = look.motion & TITLE_MOTION_VERTICAL;
+        const std::vector<double> ways = look.motion ? std::vector<double>{0.5, 0.25} : std::vector<double>{0.0};
+        for (double t : ways) {
+            SCOPED_TRACE(t);
+            const int32_t length = title->ple_EndZeit - title->ple_StartZeit;
+            const int32_t position = look.motion ? title->ple_StartZeit + int32_t(std::lround(t * length)) : 100;
+            const double x = across ? RollHandle(double(position - title->ple_StartZeit) / length,
+                                                 look.motion & PLE_ROLL_REVERSE_X, kFrame.cx, size.cx)
+                                    : look.x;
+            const double y = upDown ? RollHandle(double(position - title->ple_StartZeit) / length,
+                                                 look.motion & PLE_ROLL_REVERSE_Y, kFrame.cy, size.cy)
+                                    : look.y;
+            ExpectEngineFrameShows(b.vip, position, titlePng, x, y);
+        }
+    }
+    ClearBitmapCache();
+    GetVideoTitleServices().CreateTitleFrame = nullptr;
+    GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
+}
+
+// A still title placed to one side and then set rolling rolls through the
+// middle: along its way the roll alone places it.
+TEST_F(TitleTemplates, ARollIgnoresThePlaceItHadAsAStillTitle)
+{
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &BackgroundFrame;
+    GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
+    for (const char* file : {"ticker1.tfx", "ringraziamenti.tfx"}) {
+        SCOPED_TRACE(file);
+        const auto look = std::find_if(ShippedTitleTemplates().begin(), ShippedTitleTemplates().end(),
+                                       [file](const TitleTemplateLook& l) { return std::string(l.file) == file; });
+        ASSERT_NE(look, ShippedTitleTemplates().end());
+        ClearBitmapCache();
+        ArrangementBuilder b(2);
+        b.Add(0, 0, 240000, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+        b.vip->pi_Size = 240000;
+        PlayListEntry* title = AddFileToArrangement((Titles() / look->folder / look->file).c_str(), nullptr, 1, 0,
+                                                    b.vip, 2, 1, 0, SeriesInsertFlags(0x1103), -1);
+        ASSERT_NE(title, nullptr);
+        const int32_t motion = title->ple_TitleMotion;
+        ASSERT_NE(motion, 0);
+        title->ple_TitleMotion = 0;
+        SetTitlePosX(title, 0.9);
+        SetTitlePosY(title, 0.9);
+        title->ple_TitleMotion = motion;
+        const bool across = motion & TITLE_MOTION_HORIZONTAL;
+        const double y = across ? GetTitlePosY(title) : 0.5, x = across ? 0.5 : GetTitlePosX(title);
+
+        IZQVideoFrame* alone = CreateBitmapFromRTF(title, kFrame, kAspect);
+        ASSERT_NE(alone, nullptr);
+        const std::string titlePng = dir / "title.png";
         ASSERT_TRUE(WritePngFile(titlePng, alone->GetFormat(), alone->GetBits(), alone->GetAlphaFormat(),
                                  alone->GetAlphaBits()));
         alone->Release();
-        const tev::test::CommandResult r = tev::test::RunPythonScript(
-            "content/content_check.py", {"mix", framePng, titlePng, std::to_string(look.x), std::to_string(look.y)});
-        ASSERT_EQ(r.exitCode, 0) << r.output;
-        int difference = -1, covered = -1;
-        ASSERT_EQ(std::sscanf(r.output.c_str(), "difference=%d covered=%d", &difference, &covered), 2) << r.output;
-        EXPECT_LE(difference, 1);
-        EXPECT_GT(covered, 200);
+        // Half way it crosses the middle.
+        ExpectEngineFrameShows(b.vip, (title->ple_StartZeit + title->ple_EndZeit) / 2, titlePng, x, y);
     }
     ClearBitmapCache();
     GetVideoTitleServices().CreateTitleFrame = nullptr;

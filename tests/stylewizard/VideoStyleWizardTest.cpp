@@ -22,6 +22,7 @@
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/VideoStyleWizard.h"
+#include "transport/ShuttleHandler.h"
 #include "ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,68 @@ TEST_F(StyleWizardTest, ThePreviewFollowsTheTimerHomeAndTheDraggedSlider)
 } // namespace
 
 namespace {
+
+// Rewind and fast forward shuttle the movie while held: backward and
+// forward at twice real time; a release ends only the run its own button
+// began.
+TEST_F(StyleWizardTest, RewindAndFastForwardShuttleWhileHeld)
+{
+    static ProjektInfo* movie;
+    static int32_t cursor;
+    movie = p;
+    cursor = 8000;
+    ShuttleEnvironment& env = GetShuttleEnvironment();
+    env.previewState = [] { return uint32_t{1}; }; // no preview: the arrangement shuttles
+    env.resolvePendingPreview = [] { return true; };
+    env.playbackProject = [] { return movie; };
+    env.currentProject = [] { return movie; };
+    env.playCursor = [](const ProjektInfo*) { return cursor; };
+    env.setPlayCursor = [](ProjektInfo*, int32_t at) { cursor = at; };
+    env.masterTempo = [](ProjektInfo*) { return 0.0; };
+    env.setMasterTempo = [](ProjektInfo*, double) {};
+    env.idle = [] {};
+    struct Seen {
+        int action;
+        bool negative;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    ScriptedWizard wizard(p, nullptr, nullptr, 0);
+    wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+    wizard.script = [&](ScriptedWizard& d) {
+        const auto note = [&] {
+            seen.push_back({GetShuttleButtons().GetButtonAction(), GetShuttleButtons().GetSpeed() < 0});
+        };
+        // The left button pressed or let go over the middle of a button.
+        const auto mouse = [&d](int id, bool down) {
+            RECT r{};
+            d.GetDlgItem(id)->GetWindowRect(&r);
+            InjectMouseButton(MouseButton::Left, down, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            Pump();
+        };
+        mouse(IDC_IE_REWIND, true);
+        note();
+        // A release over the other button: the rewind's own release ends it.
+        const CZQ_Sender other(&d.forward, IDC_IE_FFORWARD);
+        d.OnButtonUp(other, 0, nullptr);
+        note();
+        mouse(IDC_IE_REWIND, false);
+        note();
+        mouse(IDC_IE_FFORWARD, true);
+        note();
+        mouse(IDC_IE_FFORWARD, false);
+        note();
+        Click(d, IDCANCEL);
+    };
+    (void)wizard.DoModal();
+    GetShuttleButtons().EndCurrentAction();
+    ResetShuttleEnvironment();
+    EXPECT_EQ(seen, (std::vector<Seen>{{SHUTTLE_ACTION_REWIND, true},
+                                       {SHUTTLE_ACTION_REWIND, true},
+                                       {SHUTTLE_ACTION_NONE, true},
+                                       {SHUTTLE_ACTION_FORWARD, false},
+                                       {SHUTTLE_ACTION_NONE, false}}));
+}
 
 TEST_F(StyleWizardTest, TheApplyButtonBlinksUntilARunWhoseStepsTheBarShows)
 {

@@ -1,25 +1,15 @@
 // Titles program code makes: one from a text and a template, and a
 // picture's caption laid over it from "ticker1.tfx".
-#include "LoaderFixture.h"
-#include "TitleObject.h"
-#include "tests/support/ArrangementBuilder.h"
+#include "TitleFileFixture.h"
 
-#include "audio/RequesterServices.h"
-#include "core/SpecialFolders.h"
-#include "editing/EditingInstall.h"
-#include "editing/EffectFileCommands.h"
 #include "listeners/VideoServices.h"
-#include "model/Queries.h"
-#include "model/TrackOperations.h"
 #include "platform/user/Window.h"
 #include "titles/TitleCaptions.h"
 #include "titles/TitleDecorations.h"
-#include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
 #include "titles/TitleMotion.h"
 #include "titles/TitlePlacement.h"
 #include "titles/TitleText.h"
-#include "titles/TitlesInstall.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +19,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string g_savePath;
 BYTE g_style[kCaptionStyleBytes];
 BYTE g_box[kCaptionBoxBytes];
 std::string g_caption;
@@ -43,58 +30,21 @@ void Put(BYTE* record, size_t offset, T value)
     std::memcpy(record + offset, &value, sizeof value);
 }
 
-class TitleFromText : public loader::LoaderTest {
+class TitleFromText : public TitleFileTest {
 protected:
     void SetUp() override
     {
-        LoaderTest::SetUp();
-        InstallEditingServices();
-        InstallTitleServices();
-        titles = dir / "titles";
-        fs::create_directories(titles);
-        ASSERT_TRUE(SetPathSettingOfKey("Paths", "TitleDirectory", (titles.string() + "/").c_str()));
-        GetRequesterServices().AskFileName = [](UINT, UINT, const char*, char* path, int size, bool*) {
-            std::snprintf(path, size_t(size), "%s", g_savePath.c_str());
-            return true;
-        };
-        arrangement = std::make_unique<ArrangementBuilder>(3);
-        p = arrangement->vip;
-        p->pi_Periods = 1000;
-        p->pi_AspectRatio = 4.0 / 3;
-        p->pi_Res[0] = 720;
-        p->pi_Res[1] = 576;
+        TitleFileTest::SetUp();
         for (int i = 0; i < 4; ++i)
             p->pi_SafeAreaMargins[i] = 10;
-        WriteTicker();
+        // "ticker1.tfx": a title in cyan, 30 pixels high.
+        SaveTitleFile("ticker1.tfx", [](PlayListEntry* model) { SetText(model, "Ticker text", 30, 0x00FFFF); });
     }
     void TearDown() override
     {
         GetVideoServices().GetCaptionStyle = nullptr;
         GetVideoServices().GetCaptionBox = nullptr;
-        GetRequesterServices().AskFileName = nullptr;
-        arrangement.reset();
-        (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
-        RemoveTitleServices();
-        RemoveEditingServices();
-        LoaderTest::TearDown();
-    }
-    // "ticker1.tfx": a title in cyan, 30 pixels high.
-    void WriteTicker()
-    {
-        const std::string path = (titles / "ticker1.tfx").string();
-        ProjektInfo* source = CreateTitleProjekt(path.c_str(), p);
-        ASSERT_NE(source, nullptr);
-        PlayListEntry* model = CreatePlayListEntry(__FILE__, __LINE__);
-        model->ple_PI = source;
-        model->ple_SI = GetProjektTrackAt(source, 0);
-        LockSample(model->ple_SI);
-        model->ple_EndZeit = model->ple_TempEndZeit = model->ple_EndSample = 1000;
-        InsertObjectSorted(model, arrangement->Track(0), true);
-        ASSERT_TRUE(CreateTitleData(model));
-        SetText(model, "Ticker text", 30, 0x00FFFF);
-        g_savePath = path;
-        ASSERT_EQ(SaveTitleEffectFile(p, model, nullptr, nullptr), 1);
-        RemovePlayListEntry(arrangement->Track(0), model);
+        TitleFileTest::TearDown();
     }
     static std::string Words(PlayListEntry* title)
     {
@@ -150,10 +100,6 @@ protected:
             return g_hasBox ? S_OK : E_FAIL;
         };
     }
-
-    fs::path titles;
-    std::unique_ptr<ArrangementBuilder> arrangement;
-    ProjektInfo* p = nullptr;
 };
 
 TEST_F(TitleFromText, ATitleFromATemplateShowsTheTextInItsLook)

@@ -117,7 +117,7 @@ TEST_F(TitlePlacementTest, AScrollingTitleIsKeptInTheFrameOnlyAcrossItsScroll)
     Effect(RFX_Y_POSITION, 30000); // far out above
     title->ple_TitleMotion = 0x10;
     TitlePlacement before(title, SIZE{720, 576}, 4.0 / 3);
-    EXPECT_LT(before.GetRelX(), 0.0);
+    EXPECT_DOUBLE_EQ(before.GetRelX(), 0.5) << "along its way a ticker spans the frame";
     EXPECT_GT(before.GetRelY(), 1.0);
     KeepTitleInFrame(title, SIZE{720, 576}, 4.0 / 3);
     EXPECT_EQ(title->ple_FXValues[RFX_X_POSITION], 30000);

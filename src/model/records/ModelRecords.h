@@ -888,7 +888,7 @@ struct PlayListEntry : ListNode {
     int8_t ple_FadeInShape;
     int8_t ple_FadeOutShape;
     void* ple_pTitleData;
-    int32_t ple_TitleMotion;
+    int32_t ple_TitleMotion; // how a title rolls (PLE_ROLL_*), 0 for a still one
     uint32_t ple_PictureFlags;
     void* ple_PictureData;
     int32_t ple_AudioStream; // selected audio stream of a multi-stream source (0..7); -1, -2 not set
@@ -905,13 +905,12 @@ struct PlayListEntry : ListNode {
     int32_t ple_ObjectGroupWord;
 
     // Video geometry and source preparation: the source frame size once known
-    // (0 until computed), the still-picture roll (PLE_ROLL_*), the
+    // (0 until computed), the
     // field-restore setting (both halves nonzero to restore), the source
     // fixes and the red-eye regions (left, top, right,
     // bottom relative to the picture; malloc'd, copied and freed with the
     // object, model/ObjectExtras.h).
     int32_t ple_FrameSize[2];
-    uint8_t ple_RollFlags;
     uint8_t ple_FieldRestore;
     uint32_t ple_SourceFixFlags; // of picture sources: 0x10 interpolates one field
     double (*ple_RedEyeRegions)[4];
@@ -952,11 +951,11 @@ constexpr uint32_t PLE_DECORATION_MASTER = 0x1;
 constexpr uint32_t PLE_TRANSITION_MARK = 0x400;
 constexpr uint32_t PLE_TRANSITION_INTO = 0x80000000;
 
-// Still-picture roll (ple_RollFlags).
-constexpr uint8_t PLE_ROLL_HORIZONTAL = 0x10;
-constexpr uint8_t PLE_ROLL_VERTICAL = 0x20;
-constexpr uint8_t PLE_ROLL_REVERSE_X = 0x40;
-constexpr uint8_t PLE_ROLL_REVERSE_Y = 0x80;
+// How a still picture (a title) rolls through the output (ple_TitleMotion).
+constexpr int32_t PLE_ROLL_HORIZONTAL = 0x10;
+constexpr int32_t PLE_ROLL_VERTICAL = 0x20;
+constexpr int32_t PLE_ROLL_REVERSE_X = 0x40;
+constexpr int32_t PLE_ROLL_REVERSE_Y = 0x80;
 
 // Object flags (ple_Flags); the object record (objc) calls them flags A.
 constexpr uint32_t PLE_SELECTED = 0x01;

@@ -1,6 +1,7 @@
 // The one-record chunks of an object LIST written through a real mmio file
 // and read back onto another object: per media kind, the save flags that
-// suppress them, the stored forms of text notes and MIDI channels, place-
+// suppress them, the stored forms of text notes and MIDI channels, a
+// title's motion and a picture's turns, place-
 // holder sharing within one load, and damaged chunks.
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
@@ -98,6 +99,7 @@ MMRESULT SaveAllExtras(HMMIO file, PlayListEntry* o, uint32_t flags)
     for (auto step : {+[](HMMIO f, PlayListEntry*x, uint32_t s) { return SaveVfxDataChunk(f, x, s); },
                       +[](HMMIO f, PlayListEntry*x, uint32_t) { return SavePlaceHolderInfoChunk(f, x); },
                       +[](HMMIO f, PlayListEntry*x, uint32_t s) { return SaveTitleChunks(f, x, s); },
+                      +[](HMMIO f, PlayListEntry*x, uint32_t) { return SavePictureFlagsChunk(f, x); },
                       +[](HMMIO f, PlayListEntry*x, uint32_t s) { return SavePluginChainChunk(f, x, s); },
                       +[](HMMIO f, PlayListEntry*x, uint32_t) { return SaveMidiObjectChunk(f, x); },
                       +[](HMMIO f, PlayListEntry*x, uint32_t s) { return SaveColorTableChunk(f, x, s); },
@@ -138,6 +140,8 @@ void GiveTitle(PlayListEntry* o)
     t->td_3DWidth = -4;
     t->td_ShadowColor = 0x123456;
     ASSERT_TRUE(SetTitleText(o, "{\\rtf1 Hi}", 10));
+    o->ple_TitleMotion = 0xA0;         // rolls down
+    o->ple_PictureFlags = 0x80002000u; // soft edges on black
 }
 
 void GiveMidi(PlayListEntry* o)
@@ -191,7 +195,10 @@ TEST_F(ObjectExtraChunksTest, EachMediaKindGetsItsChunksAndReadsThemBack)
          MF_VIDEO,
          GiveVisualExtras,
          {{"nodx", 37}, {"ocmc", 768}, {"ospi", 48}, {"tnf1", 4}, {"tnf2", 6}, {"ocom", 6}}},
-        {"title", MF_TITLE, GiveTitle, {{"titl", 136}, {"ttxt", 10}}},
+        {"title", MF_TITLE, GiveTitle, {{"titl", 136}, {"ttxt", 10}, {"opic", 8}}},
+        // A still title on white says so; a picture only once it is turned.
+        {"still title", MF_TITLE, [](PlayListEntry*) {}, {{"opic", 8}}},
+        {"turned picture", MF_PICTURE, [](PlayListEntry* o) { o->ple_PictureFlags = 3; }, {{"opic", 8}}},
         {"midi", MF_MIDI, GiveMidi, {{"omid", 124}}},
         {"generated", MF_EFFECT, GiveEffectData, {{"vfx ", 20}}},
         {"generated without data", MF_EFFECT, [](PlayListEntry*) {}, {{"vfx ", 0}}},
@@ -232,6 +239,8 @@ TEST_F(ObjectExtraChunksTest, EachMediaKindGetsItsChunksAndReadsThemBack)
             ASSERT_EQ(GetEffectDataBlockSize(target->ple_pEffectData), 20);
             EXPECT_EQ(std::memcmp(target->ple_pEffectData, source->ple_pEffectData, 20), 0);
         }
+        EXPECT_EQ(target->ple_TitleMotion, source->ple_TitleMotion);
+        EXPECT_EQ(target->ple_PictureFlags, source->ple_PictureFlags);
         if (const TitleData* s = GetTitleData(source)) {
             const TitleData* t = GetTitleData(target);
             ASSERT_NE(t, nullptr);
@@ -294,7 +303,7 @@ TEST_F(ObjectExtraChunksTest, SaveFlagsSuppressTheirChunks)
         const char* gone;
         size_t remaining;
     } cases[] = {
-        {0x4, generated, "vfx ", 0}, {0x400, title, "titl", 0},  {0x800, title, "ttxt", 1},
+        {0x4, generated, "vfx ", 0}, {0x400, title, "titl", 1},  {0x800, title, "ttxt", 2},
         {0x4000, video, "nodx", 5},  {0x8000, video, "ocmc", 5}, {0x10000, video, "ospi", 5},
         {0x80000000u, video, "", 6}, // the source-name bit suppresses nothing here
     };
@@ -665,7 +674,8 @@ TEST_F(ObjectExtraChunksTest, AnIndependentWalkerReadsTheObjectList)
         "list4=[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16] "
         "list5=[0, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31]\n"
         "titl 136 size=136 length=3 flags=0x18000300\n"
-        "ttxt 3 bytes=6f6464\n";
+        "ttxt 3 bytes=6f6464\n"
+        "opic 8 flags=0x80002000 motion=0xa0\n";
     EXPECT_EQ(r.output, want);
 }
 

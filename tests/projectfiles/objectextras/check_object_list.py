@@ -6,7 +6,8 @@ every odd chunk has a zero pad byte, the RIFF fills the file). For each
 chunk of a LIST objs prints one line "id size" followed by what the chunk
 holds, read at its byte offsets:
 text notes and comments as text, phoi id/text/start/end/aspect/flags/text2,
-omid bpm and its channel lists, titl size/length/flags. Exits with 1 and
+omid bpm and its channel lists, titl size/length/flags, opic picture
+flags and title motion. Exits with 1 and
 "error: ..." on a fault."""
 import os
 import struct
@@ -55,6 +56,11 @@ def describe(ckid, body):
         (size, _, length) = struct.unpack_from("<iii", body, 0)
         (flags,) = struct.unpack_from("<I", body, 40)
         return "size=%d length=%d flags=0x%x" % (size, length, flags)
+    if ckid == "opic":
+        if len(body) != 8:
+            raise ValueError("opic has %d bytes" % len(body))
+        (flags, motion) = struct.unpack_from("<Ii", body, 0)
+        return "flags=0x%x motion=0x%x" % (flags, motion)
     if ckid in ("ocmc", "ospi", "vfx ", "nodx", "ttxt"):
         return "bytes=%s" % body[:8].hex()
     return ""
