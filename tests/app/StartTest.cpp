@@ -524,11 +524,7 @@ TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
     // The desktop's drop lands where the pointer is.
     ASSERT_TRUE(RunCommand({"xdotool", "mousemove", "300", "600"}).exitCode == 0);
     const auto dropFiles = [&](const std::vector<std::filesystem::path>& files) {
-        std::vector<std::string> command{PythonInterpreter(), std::string(TEV_SOURCE_DIR) + "/tests/app/drop_files.py",
-                                         window, "300", "600"};
-        for (const auto& file : files)
-            command.push_back(file.string());
-        const CommandResult drop = RunCommand(command);
+        const CommandResult drop = DropFiles(window, 300, 600, files);
         EXPECT_EQ(drop.exitCode, 0) << drop.output;
     };
     // A file that cannot land is told (OK closes the message) and named in the log.

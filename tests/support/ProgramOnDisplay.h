@@ -209,6 +209,16 @@ inline bool Drag(int fromX, int fromY, int toX, int toY)
     return RunCommand(command).exitCode == 0;
 }
 
+// Drops the files on the top-level `window` at the screen point (x, y) as a
+// desktop file manager does; the drop has ended when this returns.
+inline CommandResult DropFiles(const std::string& window, int x, int y, const std::vector<std::filesystem::path>& files)
+{
+    std::vector<std::string> arguments{window, std::to_string(x), std::to_string(y)};
+    for (const auto& file : files)
+        arguments.push_back(file.string());
+    return RunPythonScript("support/drop_files.py", arguments);
+}
+
 constexpr uint32_t Rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
 
 // The screen as the X server shows it: RGB bytes, row by row.
