@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -24,9 +25,12 @@ constexpr const char* kScreen = "1280x800x24";
 // The movie window's arranger: where the files are dropped (the second
 // track), the rows of its first video track's thumbnails and of the clip's
 // sound on the track below, and the view's left and right ends.
-constexpr int kDropX = 300, kDropY = 600;
+constexpr int kDropX = 20, kDropY = 600;
 constexpr int kThumbnailRow = 579, kWaveformTop = 578, kWaveformBottom = 592, kClipSoundRow = 612;
 constexpr int kViewLeft = 15, kViewRight = 1262;
+// The movie's start in the view: the play cursor stands there.
+constexpr int kViewOrigin = 14;
+constexpr uint32_t kPlayCursor = Rgb(255, 0, 0);
 constexpr uint32_t kObjectFrame = Rgb(188, 195, 206);
 
 bool IsMovieView(uint32_t c) { return c == Rgb(250, 251, 252) || c == Rgb(241, 243, 246); }
@@ -84,6 +88,93 @@ std::vector<PlacedObject> PlacedObjects(const std::string& log)
     return placed;
 }
 
+// The monitor's picture (a 4:3 movie) on the screen, and two points of a
+// counter clip's frame in it: in its top band and in its lower part.
+constexpr int kPictureLeft = 747, kPictureTop = 68, kPictureWidth = 440, kPictureHeight = 330;
+constexpr int kBandX = 800, kBandY = 100, kLowerX = 760, kLowerY = 300;
+
+// The counter clip's frame the monitor shows, -1 for any other picture.
+int CounterFrameOnMonitor(const Screenshot& shot)
+{
+    const uint32_t band = shot.At(kBandX, kBandY), lower = shot.At(kLowerX, kLowerY);
+    const bool counterFrame = IsGrey(band) && band == shot.At(kBandX + 300, kBandY + 40) && IsGrey(lower) &&
+                              std::abs(Red(lower) - 51) <= 4;
+    return counterFrame ? FrameOfCounterGrey(Red(band)) : -1;
+}
+
+// The peak signal-to-noise ratio in dB of the monitor's picture against
+// the clip's frame as ffmpeg decodes and scales it to the picture's size.
+double MonitorPsnr(const Screenshot& shot, const std::filesystem::path& clip, int frame,
+                   const std::filesystem::path& scratch)
+{
+    const CommandResult decoded = RunCommand(
+        {"ffmpeg", "-v", "error", "-y", "-i", clip.string(), "-vf",
+         "select=eq(n\\," + std::to_string(frame) + "),scale=" + std::to_string(kPictureWidth) + ":" +
+             std::to_string(kPictureHeight) + ":flags=area",
+         "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", scratch.string()});
+    const std::string reference = ReadFileText(scratch);
+    if (decoded.exitCode != 0 || reference.size() != size_t(kPictureWidth) * kPictureHeight * 3)
+        return 0;
+    double squares = 0;
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x) {
+            const uint32_t c = shot.At(kPictureLeft + x, kPictureTop + y);
+            const size_t at = (size_t(y) * kPictureWidth + x) * 3;
+            const int shown[3] = {Red(c), Green(c), Blue(c)};
+            for (int i = 0; i < 3; ++i) {
+                const double d = shown[i] - double(static_cast<unsigned char>(reference[at + i]));
+                squares += d * d;
+            }
+        }
+    const double mse = squares / (double(kPictureWidth) * kPictureHeight * 3);
+    return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
+}
+
+// The audio device's samples: 48 kHz, 16-bit stereo, as the program played them.
+constexpr double kDeviceBytesPerSecond = 48000 * 4;
+
+// The sound the device played: the silence before it starts, and the tone
+// of each 20 ms from there on of its left channel: the one of the counter
+// clip's tones (440 Hz + 220 Hz x second) that is strongest there.
+struct PlayedSound {
+    double leadInSeconds = 0;
+    std::vector<int> tones;
+};
+
+PlayedSound SoundPlayed(const std::string& bytes)
+{
+    constexpr int kWindow = 960;
+    const size_t frames = bytes.size() / 4;
+    const auto left = [&](size_t i) {
+        return double(int16_t(uint16_t(uint8_t(bytes[i * 4])) | uint16_t(uint8_t(bytes[i * 4 + 1])) << 8));
+    };
+    size_t first = 0;
+    while (first < frames && left(first) == 0)
+        ++first;
+    PlayedSound sound{double(first) / 48000.0, {}};
+    for (size_t start = first; start + kWindow <= frames; start += kWindow) {
+        int best = 0;
+        double strongest = 0;
+        for (int tone = 440; tone <= 1540; tone += 220) {
+            // Goertzel's power of one frequency.
+            const double k = 2 * std::cos(2 * M_PI * tone / 48000.0);
+            double s1 = 0, s2 = 0;
+            for (size_t i = start; i < start + kWindow; ++i) {
+                const double s0 = left(i) + k * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
+            if (power > strongest) {
+                strongest = power;
+                best = tone;
+            }
+        }
+        sound.tones.push_back(best);
+    }
+    return sound;
+}
+
 class EditingRoad : public ::testing::Test {
 protected:
     void SetUp() override { PrepareProgramHome(m_dir.Path()); }
@@ -126,7 +217,12 @@ TEST_F(EditingRoad, ImportAndArrangeAClipAPhotoAndMusic)
     // 1. The main screen on a fresh home: the menu bar, the media
     // explorer's page, the black monitor with the transport below it and
     // an empty arrangement, in the light design.
-    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    // Its sound goes to SDL's disk device: a file the test reads, filled in
+    // step with the device's own clock.
+    const std::filesystem::path played = m_dir.Path() / "played.raw";
+    RunningProgram program(
+        m_dir.Path() / "out.txt", {},
+        {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + played.string()}, true);
     const std::string window = WaitForWindowTitled("^tev4$");
     ASSERT_FALSE(window.empty()) << Output();
     ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
@@ -171,15 +267,14 @@ TEST_F(EditingRoad, ImportAndArrangeAClipAPhotoAndMusic)
     EXPECT_EQ(musicObject.from, photoObject.to);
     const double samplesPerSecond = double(clipObject.to - clipObject.from) / kClipSeconds;
 
-    // The clip's left end and the music's right end give the view's scale;
-    // the photo's and the music's left ends lie where it puts them. The
-    // view is redrawn for the longer movie: it is waited for.
+    // The view starts with the movie, at the play cursor; the music's right
+    // end gives its scale, the other objects' ends lie where it puts them.
+    // The view is redrawn for the longer movie: it is waited for.
+    EXPECT_EQ(clipObject.from, 0) << "dropped at the movie's start";
     Screenshot shot;
     std::vector<int> edges;
     double pixelsPerSample = 0;
-    const auto xOf = [&](long sample) {
-        return edges.front() + int(std::lround((sample - clipObject.from) * pixelsPerSample));
-    };
+    const auto xOf = [&](long sample) { return kViewOrigin + int(std::lround(sample * pixelsPerSample)); };
     const auto hasEdgeNear = [&](int x) {
         for (int edge : edges)
             if (std::abs(edge - x) <= 2)
@@ -189,36 +284,44 @@ TEST_F(EditingRoad, ImportAndArrangeAClipAPhotoAndMusic)
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
         shot = s;
         edges = ObjectEdges(s, kThumbnailRow);
-        if (edges.size() < 4)
+        if (edges.size() < 3 || s.At(kViewOrigin, kThumbnailRow) != kPlayCursor)
             return false;
-        pixelsPerSample = double(edges.back() - edges.front()) / double(musicObject.to - clipObject.from);
+        pixelsPerSample = double(edges.back() - kViewOrigin) / double(musicObject.to);
         return hasEdgeNear(xOf(photoObject.from)) && hasEdgeNear(xOf(musicObject.from));
     })) << "the objects where their spans say, in "
         << testing::PrintToString(edges);
-    ASSERT_GE(edges.size(), 4u);
+    ASSERT_GE(edges.size(), 3u);
 
     // The clip's thumbnails: each frame's counter grey where that frame
     // lies on the scale, in order along the object; the last one, its
-    // last frame, ends where the clip ends.
-    const int clipLeft = xOf(clipObject.from), clipRight = xOf(clipObject.to);
-    std::vector<PixelRun> thumbnails = RunsOnRow(shot, kThumbnailRow, clipLeft, clipRight, IsGrey);
-    std::erase_if(thumbnails, [](const PixelRun& run) { return run.right - run.left < 8; });
-    EXPECT_GE(thumbnails.size(), 4u) << "thumbnails along the clip";
+    // last frame, ends where the clip ends. They are painted after the
+    // objects: they are waited for.
+    const int clipLeft = xOf(clipObject.from) + 1, clipRight = xOf(clipObject.to);
     const double samplesPerFrame = samplesPerSecond / 25.0;
-    int lastFrame = -1;
-    for (const PixelRun& thumbnail : thumbnails) {
-        const int frame = FrameOfCounterGrey(Red(thumbnail.colour));
-        EXPECT_GT(frame, lastFrame);
-        lastFrame = frame;
-        if (&thumbnail != &thumbnails.back()) {
-            EXPECT_NEAR(thumbnail.left, xOf(clipObject.from + long(frame * samplesPerFrame)), 3)
-                << "the thumbnail of frame " << frame;
+    const auto misplacedThumbnails = [&](const Screenshot& s) {
+        std::vector<PixelRun> thumbnails = RunsOnRow(s, kThumbnailRow, clipLeft, clipRight, IsGrey);
+        std::erase_if(thumbnails, [](const PixelRun& run) { return run.right - run.left < 8; });
+        std::string wrong = thumbnails.size() < 4 ? "only " + std::to_string(thumbnails.size()) + " thumbnails" : "";
+        int lastFrame = -1;
+        for (const PixelRun& thumbnail : thumbnails) {
+            const int frame = FrameOfCounterGrey(Red(thumbnail.colour));
+            const int x = xOf(clipObject.from + long(frame * samplesPerFrame));
+            const bool last = &thumbnail == &thumbnails.back();
+            if (frame <= lastFrame || (!last && std::abs(thumbnail.left - x) > 3))
+                wrong += " frame " + std::to_string(frame) + " at " + std::to_string(thumbnail.left) + " for " +
+                         std::to_string(x);
+            lastFrame = frame;
         }
-    }
-    if (!thumbnails.empty()) {
-        EXPECT_EQ(lastFrame, kClipSeconds * 25 - 1);
-        EXPECT_NEAR(thumbnails.back().right, clipRight, 2);
-    }
+        if (!thumbnails.empty() &&
+            (lastFrame != kClipSeconds * 25 - 1 || std::abs(thumbnails.back().right - clipRight) > 2))
+            wrong += " the last frame " + std::to_string(lastFrame) + " ends at " +
+                     std::to_string(thumbnails.back().right);
+        return wrong;
+    };
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        shot = s;
+        return misplacedThumbnails(s).empty();
+    })) << misplacedThumbnails(shot);
     // The photo's slide: its picture's blue and orange.
     const std::vector<PixelRun> photoColours = RunsOnRow(
         shot, 585, xOf(photoObject.from), xOf(photoObject.to),
@@ -239,6 +342,54 @@ TEST_F(EditingRoad, ImportAndArrangeAClipAPhotoAndMusic)
         soundColumns += Blue(shot.At(x, kClipSoundRow)) > 90 && Red(shot.At(x, kClipSoundRow)) < 30;
     EXPECT_GT(soundColumns, (clipRight - clipLeft) * 3 / 4) << "the clip's sound";
     SaveScreenPng("main-screen");
+
+    // 7. Play from the start with space: the monitor shows the clip's frames
+    // one after another, each the frame ffmpeg decodes, in step with the
+    // sound the device plays; space stops, and the cursor is back at the start.
+    ASSERT_TRUE(Click(700, 700)); // the arrangement takes the keys
+    ASSERT_EQ(RunCommand({"xdotool", "key", "space"}).exitCode, 0);
+    struct Presented {
+        int frame;
+        double soundSeconds; // played when the screen was taken
+        Screenshot shot;
+    };
+    std::vector<Presented> presented;
+    const auto playing = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - playing < std::chrono::seconds(20) &&
+           (presented.empty() || presented.back().frame < 60)) {
+        std::error_code unknown;
+        const double sound = double(std::filesystem::file_size(played, unknown)) / kDeviceBytesPerSecond;
+        Screenshot s = Shot();
+        if (const int frame = CounterFrameOnMonitor(s); frame > 0 && !unknown)
+            presented.push_back({frame, sound, std::move(s)});
+    }
+    ASSERT_EQ(RunCommand({"xdotool", "key", "space"}).exitCode, 0);
+    ASSERT_GE(presented.size(), 3u) << "the monitor shows the playing clip";
+    EXPECT_GE(presented.back().frame, 60);
+    for (size_t i = 1; i < presented.size(); ++i)
+        EXPECT_GE(presented[i].frame, presented[i - 1].frame) << "frames in order";
+    // The sound played: the clip's tones from the movie's start, each
+    // changing a second after the last.
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) { return CounterFrameOnMonitor(s) == 0; }))
+        << "stopped, the monitor shows the frame at the cursor: the start";
+    const PlayedSound sound = SoundPlayed(ReadFileText(played));
+    ASSERT_GE(sound.tones.size(), 110u) << "2.2 s of sound";
+    for (size_t i = 0; i < 110; ++i) {
+        // A window across a second's end may hear either tone.
+        const int tone = 440 + 220 * int(i / 50), before = i % 50 == 0 && i > 0 ? tone - 220 : tone;
+        EXPECT_TRUE(sound.tones[i] == tone || sound.tones[i] == before)
+            << sound.tones[i] << " Hz at " << i * 20 << " ms";
+    }
+    // Picture and sound in step: the screen is taken after the sound's
+    // length is read, so the frame shown lies at or after the sound played,
+    // by less than the taking of a screenshot.
+    for (const Presented* p : {&presented.front(), &presented[presented.size() / 2], &presented.back()}) {
+        EXPECT_GE(MonitorPsnr(p->shot, clip, p->frame, m_dir.Path() / "frame.rgb"), 30.0) << "frame " << p->frame;
+        const double offset = p->frame / 25.0 - (p->soundSeconds - sound.leadInSeconds);
+        RecordProperty("frame" + std::to_string(p->frame) + "_after_sound_ms", int(offset * 1000));
+        EXPECT_GT(offset, -0.06) << "frame " << p->frame << " shown behind the sound played";
+        EXPECT_LT(offset, 0.5) << "frame " << p->frame << " shown ahead of the sound played";
+    }
 
     EXPECT_TRUE(program.Running()) << Output();
 }
