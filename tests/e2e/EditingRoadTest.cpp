@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,34 @@ PlayedSound SoundPlayed(const std::string& bytes)
     return sound;
 }
 
+// An object of a saved movie as an independent RIFF walk reads it.
+struct SavedObject {
+    int track = 0;
+    long from = 0, to = 0;
+    uint32_t flags = 0;
+    std::string name;
+};
+// The first object flag: the object fades into the next one.
+constexpr uint32_t kCrossFadesIntoTheNext = 0x80;
+
+std::vector<SavedObject> SavedObjects(const std::filesystem::path& movie)
+{
+    const CommandResult walk = RunPythonScript("support/movie_objects.py", {movie.string()});
+    EXPECT_EQ(walk.exitCode, 0) << walk.output;
+    std::vector<SavedObject> objects;
+    std::istringstream lines(walk.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        SavedObject o;
+        std::string flags;
+        if (fields >> o.track >> o.from >> o.to >> flags >> o.name) {
+            o.flags = uint32_t(std::stoul(flags, nullptr, 16));
+            objects.push_back(o);
+        }
+    }
+    return objects;
+}
+
 class EditingRoad : public ::testing::Test {
 protected:
     void SetUp() override { PrepareProgramHome(m_dir.Path()); }
@@ -187,6 +216,16 @@ protected:
         return WaitForScreen(m_dir.Path() / "screen.rgb", shows, std::chrono::seconds(30));
     }
     Screenshot Shot() const { return TakeScreenshot(m_dir.Path() / "screen.rgb"); }
+    // File > Salva con nome..., the name typed into the requester.
+    void SaveMovieAs(const std::string& name) const
+    {
+        ASSERT_TRUE(Click(21, 33));
+        ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(104, 135) == Rgb(240, 240, 240); }));
+        ASSERT_TRUE(Click(74, 135));
+        ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(640, 560) == Rgb(240, 240, 240); }));
+        ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", name}).exitCode, 0);
+        ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+    }
 
     TempDir m_dir;
 };
@@ -342,6 +381,50 @@ TEST_F(EditingRoad, ImportAndArrangeAClipAPhotoAndMusic)
         soundColumns += Blue(shot.At(x, kClipSoundRow)) > 90 && Red(shot.At(x, kClipSoundRow)) < 30;
     EXPECT_GT(soundColumns, (clipRight - clipLeft) * 3 / 4) << "the clip's sound";
     SaveScreenPng("main-screen");
+
+    // 4. The clip's end dragged to the left trims it (its sound with it);
+    // the photo dragged onto its end overlaps it, and the overlap becomes
+    // a cross-fade. Saved under a name, the movie says so.
+    const auto sampleAt = [&](int x) { return long(std::lround((x - kViewOrigin) / pixelsPerSample)); };
+    const int clipEnd = xOf(clipObject.to) - 1, trimmedEnd = clipEnd - 40;
+    ASSERT_TRUE(Drag(clipEnd, kThumbnailRow + 6, trimmedEnd, kThumbnailRow + 6));
+    const int photoGrip = (xOf(photoObject.from) + xOf(photoObject.to)) / 2;
+    const int overlap = 20, photoShift = xOf(photoObject.from) - trimmedEnd + overlap;
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return IsMovieView(s.At(trimmedEnd + 6, kClipSoundRow)) && !IsMovieView(s.At(trimmedEnd - 6, kClipSoundRow));
+    })) << "the clip's sound trimmed with it";
+    ASSERT_TRUE(Drag(photoGrip, kThumbnailRow + 6, photoGrip - photoShift, kThumbnailRow + 6));
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        edges = ObjectEdges(s, kThumbnailRow);
+        for (int edge : edges)
+            if (std::abs(edge - (trimmedEnd - overlap)) <= 12)
+                return true;
+        return false;
+    })) << "the photo moved onto the clip's end, in "
+        << testing::PrintToString(edges);
+    SaveMovieAs("Road");
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Road.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    const std::vector<SavedObject> saved = SavedObjects(movie);
+    const auto savedNamed = [&](const std::string& name) {
+        for (const SavedObject& o : saved)
+            if (o.name == name)
+                return o;
+        ADD_FAILURE() << name << " not in the saved movie";
+        return SavedObject{};
+    };
+    const SavedObject trimmed = savedNamed("clip.avi"), trimmedSound = savedNamed("clip_avi.WAV"),
+                      moved = savedNamed("photo.png");
+    const double samplesPerPixel = 1 / pixelsPerSample;
+    EXPECT_NEAR(trimmed.to, sampleAt(trimmedEnd), 2 * samplesPerPixel + samplesPerFrame) << "trimmed";
+    EXPECT_EQ(trimmed.to % long(samplesPerFrame), 0) << "on a frame";
+    EXPECT_EQ(trimmedSound.to, trimmed.to) << "its sound trimmed with it";
+    // The drag begins a few pixels after the button goes down.
+    EXPECT_NEAR(moved.from, sampleAt(trimmedEnd - overlap), 12 * samplesPerPixel) << "moved";
+    EXPECT_TRUE(hasEdgeNear(xOf(moved.from))) << "the photo drawn where it lies";
+    EXPECT_LT(moved.from, trimmed.to) << "the photo overlaps the clip";
+    EXPECT_EQ(moved.to - moved.from, photoObject.to - photoObject.from) << "moved, not trimmed";
+    EXPECT_TRUE(trimmed.flags & kCrossFadesIntoTheNext) << "the overlap is a cross-fade";
 
     // 7. Play from the start with space: the monitor shows the clip's frames
     // one after another, each the frame ffmpeg decodes, in step with the
