@@ -474,5 +474,26 @@ TEST_F(EditingRoad, ImportAndArrangeAClipAPhotoAndMusic)
         EXPECT_LT(offset, 0.5) << "frame " << p->frame << " shown ahead of the sound played";
     }
 
-    EXPECT_TRUE(program.Running()) << Output();
+    // The dark design, chosen in the File menu, comes with the next start.
+    ASSERT_TRUE(Click(21, 33));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(104, 183) == Rgb(240, 240, 240); }));
+    ASSERT_TRUE(Click(64, 183));
+    // "... necessario riavviare il programma", a box larger than the next,
+    // "Il nuovo design sarà usato al prossimo avvio del programma."
+    const auto box = [](int x, int y) {
+        return [x, y](const Screenshot& s) { return s.At(x, y) == Rgb(240, 240, 240); };
+    };
+    ASSERT_TRUE(WaitFor(box(420, 495)));
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !box(420, 495)(s) && box(800, 445)(s); }));
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !box(800, 445)(s); }));
+    ASSERT_EQ(program.Terminate(), 0) << Output();
+    RunningProgram dark(m_dir.Path() / "dark.txt", {movie.string()}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    ASSERT_FALSE(WaitForWindowTitled("^tev4$").empty()) << ReadFileText(m_dir.Path() / "dark.txt");
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        return Red(s.At(300, 700)) < 100 && Red(s.At(1000, 700)) < 100 && CounterFrameOnMonitor(s) == 0;
+    })) << "the dark arrangement, the movie's start in the monitor";
+    SaveScreenPng("main-screen-dark");
+    EXPECT_EQ(dark.Terminate(), 0) << ReadFileText(m_dir.Path() / "dark.txt");
 }

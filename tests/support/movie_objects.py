@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Lists the objects of a saved movie without the program's reader.
 
 Usage: movie_objects.py MOVIE
@@ -34,8 +34,14 @@ def walk(data, start, end, track, out):
 def main():
     data = open(sys.argv[1], "rb").read()
     out = []
-try : walk(data, 0, len(data), [-1], out) except riffchunks
-.RiffError as fault : print("error: %s" % fault) return 1 print("\n".join(out)) return 0
+    try:
+        walk(data, 0, len(data), [-1], out)
+    except riffchunks.RiffError as fault:
+        print("error: %s" % fault)
+        return 1
+    print("\n".join(out))
+    return 0
 
-                      if __name__
-    == "__main__" : sys.exit(main())
+
+if __name__ == "__main__":
+    sys.exit(main())
