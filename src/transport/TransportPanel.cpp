@@ -334,7 +334,8 @@ CWnd* CNewTrakoWindowBase::CreateControl(const TrakoControlRow& row, const RECT&
     }
     case TRAKO_SLIDER: {
         auto* fader = NewControl<CMyBigClickAreaThumbFader>(dependent);
-        if (!fader->Create("", style, rect, host, row.id)) {
+        // The time display may lie over it: the slider paints around it.
+        if (!fader->Create("", style | WS_CLIPSIBLINGS, rect, host, row.id)) {
             delete fader;
             return nullptr;
         }
@@ -360,6 +361,7 @@ CWnd* CNewTrakoWindowBase::CreateControl(const TrakoControlRow& row, const RECT&
             delete label;
             return nullptr;
         }
+        ::SetWindowPos(label->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         label->Setup(static_cast<int>(row.id), "", skin.GetSkinNumber(Key(row, ".textheight").c_str(), 12),
                      skin.GetSkinColor(Key(row, ".textcolor").c_str(), GetSysColor(COLOR_WINDOWTEXT)), 0, states[0],
                      source.left, source.top, source.right, source.bottom, host);

@@ -455,6 +455,25 @@ TEST_F(EditingRoad, ImportAndArrangeAClipAPhotoAndMusic)
     // changing a second after the last.
     EXPECT_TRUE(WaitFor([](const Screenshot& s) { return CounterFrameOnMonitor(s) == 0; }))
         << "stopped, the monitor shows the frame at the cursor: the start";
+    // The right arrow steps the cursor on (by the unsnapped step of a new
+    // movie): the monitor still shows the start, the time code stays in
+    // front of the position slider under it.
+    const auto timeCodeShown = [](const Screenshot& s) {
+        int text = 0;
+        for (int y = 403; y < 416; ++y)
+            for (int x = 1106; x < 1182; ++x)
+                text += Red(s.At(x, y)) < 100;
+        return text > 20;
+    };
+    EXPECT_TRUE(timeCodeShown(Shot()));
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Right"}).exitCode, 0);
+    int hidden = 0, shots = 0;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+         std::chrono::steady_clock::now() < until; ++shots) {
+        const Screenshot s = Shot();
+        hidden += !timeCodeShown(s) || CounterFrameOnMonitor(s) != 0;
+    }
+    EXPECT_EQ(hidden, 0) << "of " << shots << " screens after the step";
     const PlayedSound sound = SoundPlayed(ReadFileText(played));
     ASSERT_GE(sound.tones.size(), 110u) << "2.2 s of sound";
     for (size_t i = 0; i < 110; ++i) {
