@@ -196,7 +196,9 @@ std::vector<SavedObject> SavedObjects(const std::filesystem::path& movie)
         std::istringstream fields(line);
         SavedObject o;
         std::string flags;
-        if (fields >> o.track >> o.from >> o.to >> flags >> o.name) {
+        long fadesAndVolume[3];
+        if (fields >> o.track >> o.from >> o.to >> flags >> fadesAndVolume[0] >> fadesAndVolume[1] >>
+            fadesAndVolume[2] >> o.name) {
             o.flags = uint32_t(std::stoul(flags, nullptr, 16));
             objects.push_back(o);
         }

@@ -3,9 +3,10 @@
 
 Usage: movie_objects.py MOVIE
 Prints one line per object record ("objc" chunk) in file order:
-  <track> <start> <end> <flags> <name>
+  <track> <start> <end> <flags> <fade in> <fade out> <volume> <name>
 the track counted from 0 in the order of the "trck" lists, start and end in
-the movie's samples, flags the object's first flag word in hex. Exits with
+the movie's samples, flags the object's first flag word in hex, the fades'
+lengths in samples, the volume 65535 at full. Exits with
 1 and "error: ..." when the chunk tree does not add up.
 """
 import os
@@ -27,8 +28,10 @@ def walk(data, start, end, track, out):
             body = data[chunk.body:chunk.body + chunk.size]
             begin, finish = struct.unpack_from("<qq", body, 16)
             (flags,) = struct.unpack_from("<I", body, 48)
+            fade_in, fade_out = struct.unpack_from("<qq", body, 72)
+            (volume,) = struct.unpack_from("<I", body, 88)
             name = body[120:152].split(b"\0")[0].decode("latin-1")
-            out.append("%d %d %d %x %s" % (track[0], begin, finish, flags, name))
+            out.append("%d %d %d %x %d %d %d %s" % (track[0], begin, finish, flags, fade_in, fade_out, volume, name))
 
 
 def main():
