@@ -340,11 +340,13 @@ CWnd* CNewTrakoWindowBase::CreateControl(const TrakoControlRow& row, const RECT&
             return nullptr;
         }
         const RECT borders = skin.GetSkinRect(Key(row, ".borders").c_str(), RECT{0, 0, 0, 0});
+        // The position runs along the band: the row's flags and a horizontal travel.
+        const DWORD faderFlags = static_cast<DWORD>(row.flags) | ZJF_HORIZONTAL;
         if (!IsEmpty(borders))
-            fader->SetBitmapsEx(static_cast<int>(row.id), TRAKO_SLIDER_RANGE, 0, 0, host, states[0], row.flags,
+            fader->SetBitmapsEx(static_cast<int>(row.id), TRAKO_SLIDER_RANGE, 0, 0, host, states[0], faderFlags,
                                 source.left, source.top, source.right, source.bottom, &borders);
         else
-            fader->SetBackgroundBitmap(static_cast<int>(row.id), TRAKO_SLIDER_RANGE, 0, 0, host, states[0], row.flags,
+            fader->SetBackgroundBitmap(static_cast<int>(row.id), TRAKO_SLIDER_RANGE, 0, 0, host, states[0], faderFlags,
                                        source.left, source.top, source.right, source.bottom);
         fader->SetFillBitmap(states[1], &source);
         fader->m_fillCap = 5;

@@ -93,6 +93,8 @@ std::vector<PlacedObject> PlacedObjects(const std::string& log)
 // counter clip's frame in it: in its top band and in its lower part.
 constexpr int kPictureLeft = 747, kPictureTop = 68, kPictureWidth = 440, kPictureHeight = 330;
 constexpr int kBandX = 800, kBandY = 100, kLowerX = 760, kLowerY = 300;
+// The row of the transport's position slider below the picture.
+constexpr int kSliderRow = 409;
 
 // The counter clip's frame the monitor shows, -1 for any other picture.
 int CounterFrameOnMonitor(const Screenshot& shot)
@@ -476,6 +478,29 @@ TEST_F(EditingRoad, ImportAndArrangeAClipAPhotoAndMusic)
         hidden += !timeCodeShown(s) || CounterFrameOnMonitor(s) != 0;
     }
     EXPECT_EQ(hidden, 0) << "of " << shots << " screens after the step";
+    // Scrubbing: the position slider's thumb dragged along the band shows
+    // the frames under it, later ones further right.
+    const auto thumbRight = [](const Screenshot& s) {
+        int right = -1;
+        for (int x = kPictureLeft; x < kPictureLeft + kPictureWidth; ++x)
+            if (Blue(s.At(x, kSliderRow)) > 150 && Red(s.At(x, kSliderRow)) < 120)
+                right = x;
+        return right;
+    };
+    int thumb = thumbRight(Shot()), lastScrubbed = 0;
+    ASSERT_GT(thumb, 0) << "the slider's thumb";
+    for (int to : {790, 830}) { // within the clip, before its cross-fade
+        ASSERT_TRUE(Drag(thumb - 3, kSliderRow, to, kSliderRow));
+        Screenshot scrubbed;
+        EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+            scrubbed = s;
+            return thumbRight(s) > thumb && CounterFrameOnMonitor(s) > lastScrubbed;
+        })) << "scrubbed to "
+            << to;
+        thumb = thumbRight(scrubbed);
+        lastScrubbed = CounterFrameOnMonitor(scrubbed);
+        EXPECT_GE(MonitorPsnr(scrubbed, clip, lastScrubbed, m_dir.Path() / "frame.rgb"), 30.0) << lastScrubbed;
+    }
     const PlayedSound sound = SoundPlayed(ReadFileText(played));
     ASSERT_GE(sound.tones.size(), 110u) << "2.2 s of sound";
     for (size_t i = 0; i < 110; ++i) {
