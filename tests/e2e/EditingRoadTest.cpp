@@ -1,17 +1,23 @@
 // The editing road in the real program on a private X display, as a person
 // walks it with mouse and keys: the main screen on a fresh home, a new
 // movie, a clip, a photo and a music file brought in from the desktop, the
-// arranger showing them as objects. Each step is checked as the user sees it
-// (the screen's pixels) and as the program proves it (its log, its files).
+// arranger showing them as objects, the clip trimmed and the photo dragged
+// into a cross-fade, the movie played from the start with its sound,
+// stepped with the arrow key and scrubbed with the slider, and the dark
+// design at the next start. Each step is checked as the user sees it (the
+// screen's pixels, the device's sound) and as the program proves it (its
+// log, the saved movie read by an independent RIFF walk, ffmpeg's frames).
 #include "MediaClips.h"
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -236,7 +242,7 @@ protected:
 
 } // namespace
 
-TEST_F(EditingRoad, ImportAndArrangeAClipAPhotoAndMusic)
+TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
 {
     if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
         GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
