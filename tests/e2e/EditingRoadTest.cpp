@@ -444,7 +444,6 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     struct Presented {
         int frame;
         double soundSeconds; // played when the screen was taken
-        Screenshot shot;
     };
     std::vector<Presented> presented;
     const auto playing = std::chrono::steady_clock::now();
@@ -452,19 +451,22 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
            (presented.empty() || presented.back().frame < 60)) {
         std::error_code unknown;
         const double sound = double(std::filesystem::file_size(played, unknown)) / kDeviceBytesPerSecond;
-        Screenshot s = Shot();
-        if (const int frame = CounterFrameOnMonitor(s); frame > 0 && !unknown)
-            presented.push_back({frame, sound, std::move(s)});
+        if (const int frame = CounterFrameOnMonitor(Shot()); frame > 0 && !unknown)
+            presented.push_back({frame, sound});
     }
     ASSERT_EQ(RunCommand({"xdotool", "key", "space"}).exitCode, 0);
     ASSERT_GE(presented.size(), 3u) << "the monitor shows the playing clip";
     EXPECT_GE(presented.back().frame, 60);
     for (size_t i = 1; i < presented.size(); ++i)
         EXPECT_GE(presented[i].frame, presented[i - 1].frame) << "frames in order";
-    // The sound played: the clip's tones from the movie's start, each
-    // changing a second after the last.
-    EXPECT_TRUE(WaitFor([](const Screenshot& s) { return CounterFrameOnMonitor(s) == 0; }))
-        << "stopped, the monitor shows the frame at the cursor: the start";
+    // Stopped, the monitor shows the frame at the cursor, back at the start:
+    // the first of three still pictures compared with ffmpeg's frames.
+    Screenshot stopped;
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        stopped = s;
+        return CounterFrameOnMonitor(s) == 0;
+    })) << "stopped at the start";
+    EXPECT_GE(MonitorPsnr(stopped, clip, 0, m_dir.Path() / "frame.rgb"), 30.0) << "frame 0";
     // The right arrow steps the cursor on (by the unsnapped step of a new
     // movie): the monitor still shows the start, the time code stays in
     // front of the position slider under it.
@@ -485,7 +487,7 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     }
     EXPECT_EQ(hidden, 0) << "of " << shots << " screens after the step";
     // Scrubbing: the position slider's thumb dragged along the band shows
-    // the frames under it, later ones further right.
+    // the frames under it, later ones further right, each compared still.
     const auto thumbRight = [](const Screenshot& s) {
         int right = -1;
         for (int x = kPictureLeft; x < kPictureLeft + kPictureWidth; ++x)
@@ -507,6 +509,8 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
         lastScrubbed = CounterFrameOnMonitor(scrubbed);
         EXPECT_GE(MonitorPsnr(scrubbed, clip, lastScrubbed, m_dir.Path() / "frame.rgb"), 30.0) << lastScrubbed;
     }
+    // The sound played: the clip's tones from the movie's start, each
+    // changing a second after the last.
     const PlayedSound sound = SoundPlayed(ReadFileText(played));
     ASSERT_GE(sound.tones.size(), 110u) << "2.2 s of sound";
     for (size_t i = 0; i < 110; ++i) {
@@ -517,9 +521,9 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     }
     // Picture and sound in step: the screen is taken after the sound's
     // length is read, so the frame shown lies at or after the sound played,
-    // by less than the taking of a screenshot.
+    // by less than the taking of a screenshot. (A screen taken while the
+    // monitor presents may mix two frames: the pictures are compared still.)
     for (const Presented* p : {&presented.front(), &presented[presented.size() / 2], &presented.back()}) {
-        EXPECT_GE(MonitorPsnr(p->shot, clip, p->frame, m_dir.Path() / "frame.rgb"), 30.0) << "frame " << p->frame;
         const double offset = p->frame / 25.0 - (p->soundSeconds - sound.leadInSeconds);
         RecordProperty("frame" + std::to_string(p->frame) + "_after_sound_ms", int(offset * 1000));
         EXPECT_GT(offset, -0.06) << "frame " << p->frame << " shown behind the sound played";
