@@ -289,6 +289,11 @@ LRESULT MdiClient::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_MDIDESTROY: DestroyWindow(reinterpret_cast<HWND>(wParam)); return 0;
     case WM_MDIACTIVATE: Activate(reinterpret_cast<HWND>(wParam)); return 0;
+    case WM_SETFOCUS:
+        // The keys go on to the active child.
+        if (IsWindow(m_active) && !IsIconic(m_active))
+            SetFocus(m_active);
+        return 0;
     case WM_MDIGETACTIVE: {
         HWND active = IsWindow(m_active) ? m_active : nullptr;
         if (lParam)
@@ -344,6 +349,14 @@ HWND CreateMDIWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, 
 LRESULT DefFrameProc(HWND frame, HWND client, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
+    case WM_SETFOCUS:
+        // The frame's focus (its activation, the end of a modal box) goes
+        // on to the client and so to the active child.
+        if (IsWindow(client) && !IsIconic(frame)) {
+            SetFocus(client);
+            return 0;
+        }
+        break;
     case WM_SIZE:
         if (IsWindow(client)) {
             RECT r;

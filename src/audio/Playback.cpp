@@ -513,6 +513,8 @@ void UpdatePlayDisplay(PlayUnit* unit)
     ShowPlayFrame(unit);
 }
 
+void PrepCacheFrame(PlayUnit* unit) { ProcessPlayTimeline(unit, true, !IsPlaying(nullptr, 0)); }
+
 void ResetPlayMeters(ProjektInfo* project, int flag)
 {
     constexpr uint64_t kDrawModeMetersInView = 0x40;

@@ -78,6 +78,9 @@ int32_t GetTimelinePosition();
 // Moves the play cursor when the position changed, then shows the video
 // frame at it.
 void UpdatePlayDisplay(PlayUnit* unit);
+// The main frame's 20 ms tick while the unit plays: the cursor, the time
+// code and the monitor follow what is heard between the device's buffers.
+void PrepCacheFrame(PlayUnit* unit);
 // Resets the mixer console's meters of the project (flag 1 at opening, 0 at
 // stop). An arrangement whose draw mode shows meters in its view waits for
 // the view window.

@@ -1,6 +1,8 @@
 // The main frame's window timers, all on the user-interface thread.
 #include "mainframe/MainFrame.h"
 
+#include "audio/PlayUnits.h"
+#include "audio/Playback.h"
 #include "listeners/TransportServices.h"
 #include "views/RangeMouse.h"
 
@@ -22,6 +24,10 @@ void CMainFrame::OnTimer(UINT_PTR id)
 
 void CMainFrame::RunTimerWork()
 {
+    // Between the device's buffers the display follows what is heard.
+    if (IsPlaying(nullptr, 0))
+        if (ProjektInfo* playing = GetPlayingProject())
+            PrepCacheFrame(GetPlayUnitFor(playing));
     if (m_applicationActive)
         m_menuBar.TrackMenuBar();
 }

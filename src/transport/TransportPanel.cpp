@@ -334,16 +334,19 @@ CWnd* CNewTrakoWindowBase::CreateControl(const TrakoControlRow& row, const RECT&
     }
     case TRAKO_SLIDER: {
         auto* fader = NewControl<CMyBigClickAreaThumbFader>(dependent);
-        if (!fader->Create("", style, rect, host, row.id)) {
+        // The time display may lie over it: the slider paints around it.
+        if (!fader->Create("", style | WS_CLIPSIBLINGS, rect, host, row.id)) {
             delete fader;
             return nullptr;
         }
         const RECT borders = skin.GetSkinRect(Key(row, ".borders").c_str(), RECT{0, 0, 0, 0});
+        // The position runs along the band: the row's flags and a horizontal travel.
+        const DWORD faderFlags = static_cast<DWORD>(row.flags) | ZJF_HORIZONTAL;
         if (!IsEmpty(borders))
-            fader->SetBitmapsEx(static_cast<int>(row.id), TRAKO_SLIDER_RANGE, 0, 0, host, states[0], row.flags,
+            fader->SetBitmapsEx(static_cast<int>(row.id), TRAKO_SLIDER_RANGE, 0, 0, host, states[0], faderFlags,
                                 source.left, source.top, source.right, source.bottom, &borders);
         else
-            fader->SetBackgroundBitmap(static_cast<int>(row.id), TRAKO_SLIDER_RANGE, 0, 0, host, states[0], row.flags,
+            fader->SetBackgroundBitmap(static_cast<int>(row.id), TRAKO_SLIDER_RANGE, 0, 0, host, states[0], faderFlags,
                                        source.left, source.top, source.right, source.bottom);
         fader->SetFillBitmap(states[1], &source);
         fader->m_fillCap = 5;
@@ -360,6 +363,7 @@ CWnd* CNewTrakoWindowBase::CreateControl(const TrakoControlRow& row, const RECT&
             delete label;
             return nullptr;
         }
+        ::SetWindowPos(label->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         label->Setup(static_cast<int>(row.id), "", skin.GetSkinNumber(Key(row, ".textheight").c_str(), 12),
                      skin.GetSkinColor(Key(row, ".textcolor").c_str(), GetSysColor(COLOR_WINDOWTEXT)), 0, states[0],
                      source.left, source.top, source.right, source.bottom, host);

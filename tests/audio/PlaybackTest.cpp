@@ -265,6 +265,27 @@ TEST_F(PlaybackTest, TimelineMovesTheCursorOnlyWhenTheSoundIsHeard)
     EXPECT_LE(PlayUnits[0].pu_PlayPosition, 2205);
 }
 
+// The main frame's tick between the device's buffers: the cursor follows
+// the clock while playing, and stays once playback has stopped.
+TEST_F(PlaybackTest, TheFramesTickMovesTheCursorBetweenTheDevicesBuffers)
+{
+    ASSERT_EQ(StartPlayback(&project, 0, 0, 0), 1);
+    PlayUnits[0].pu_PlayPosition = -1;
+    int32_t last = -1;
+    for (int tick = 1; tick <= 3; ++tick) {
+        g_now += 20; // 882 frames at 44.1 kHz
+        PrepCacheFrame(&PlayUnits[0]);
+        EXPECT_GT(PlayUnits[0].pu_PlayPosition, last) << "tick " << tick;
+        EXPECT_LE(PlayUnits[0].pu_PlayPosition, 882 * tick) << "tick " << tick;
+        last = PlayUnits[0].pu_PlayPosition;
+    }
+    EXPECT_GT(last, 882 * 3 - kBuffer);
+    StopPlaying();
+    g_now += 20;
+    PrepCacheFrame(&PlayUnits[0]);
+    EXPECT_EQ(PlayUnits[0].pu_PlayPosition, -1);
+}
+
 TEST_F(PlaybackTest, TheDeviceWakesTheOpeningThreadAndItsReportsMoveTheCursor)
 {
     ASSERT_EQ(StartPlayback(&project, 0, 0, 0), 1);

@@ -61,3 +61,24 @@ inline std::string MakeClip(const std::string& folder, const MediaClip& clip, in
 
 // The frame number a decoded grey tells (full-range RGB of studio luma).
 inline int FrameNumberOfGrey(int grey) { return static_cast<int>(std::lround(grey * 219.0 / 255.0 / 4.0)); }
+
+// A 320x240 clip of 25 frames a second with picture and sound, as a camera
+// gives it, whose every frame and second tell where they are: the grey of
+// the top third tells the frame (luma 16 + 2 x frame, so up to 109 frames),
+// the frame number is written large below it, and the tone rises at each
+// second (440 Hz + 220 Hz x second). MPEG-4 picture, 48 kHz PCM sound.
+inline bool MakeCounterClip(const std::string& path, int seconds)
+{
+    const std::string length = std::to_string(seconds);
+    return tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                  "color=black:s=320x240:r=25:d=" + length +
+                                      ",format=yuv420p,geq=lum='if(lt(Y,80),16+2*N,60)':cb=128:cr=128,"
+                                      "drawtext=text='%{frame_num}':fontsize=120:fontcolor=white:x=60:y=95",
+                                  "-f", "lavfi", "-i",
+                                  "aevalsrc='0.5*sin(2*PI*t*(440+220*floor(t)))':s=48000:d=" + length, "-c:v", "mpeg4",
+                                  "-q:v", "2", "-c:a", "pcm_s16le", path})
+               .exitCode == 0;
+}
+
+// The frame a counter clip's top grey (full-range RGB) tells.
+inline int FrameOfCounterGrey(int grey) { return static_cast<int>(std::lround(grey * 219.0 / 255.0 / 2.0)); }

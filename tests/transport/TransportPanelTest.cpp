@@ -259,6 +259,31 @@ TEST_F(TransportPanelTest, TheSliderFollowsThePositionExceptWhileDragged)
     EXPECT_EQ(panel.OnScrollPressed(ID_TRAKO_PLAY), 0) << "only the position slider";
 }
 
+// The slider's thumb travels along the band with the position: at the
+// start at its left end, halfway in its middle.
+TEST_F(TransportPanelTest, TheSlidersThumbTravelsAlongTheBand)
+{
+    const RECT slider = RectOf(ID_TRAKO_SCROLL);
+    const auto thumbRight = [&] {
+        // The thumb and the filled part before it are the band's blue.
+        int right = -1;
+        const int y = (slider.top + slider.bottom) / 2;
+        for (int x = slider.left; x < slider.right; ++x) {
+            const COLORREF c = PixelAt(kParentX + x, kParentY + y);
+            if (GetBValue(c) > 150 && GetRValue(c) < 120)
+                right = x;
+        }
+        return right;
+    };
+    for (const auto& [position, x] :
+         {std::pair{0, int(slider.left)}, std::pair{240000, int(slider.left + slider.right) / 2}}) {
+        engine.cursor = position;
+        BroadcastPlayPosition(&engine.project, position, false);
+        PumpMessages();
+        EXPECT_NEAR(thumbRight(), x, 16) << "at " << position;
+    }
+}
+
 TEST_F(TransportPanelTest, EveryNewPlayPositionMovesTheSliderAndTheTimeDisplay)
 {
     engine.project.pi_TimeUnit = TIMEUNIT_SAMPLES;

@@ -301,22 +301,27 @@ void JX_Menu::AddSubMenu(JX_Menu* subMenu, DWORD style)
 void JX_Menu::LoadSkinColors()
 {
     ShellServices& shell = GetShellServices();
-    m_background = shell.GetCommonSkinColor(kMenuBackgroundNormal);
-    m_selectedBackground = shell.GetCommonSkinColor(kMenuBackgroundSelected);
-    m_text = shell.GetCommonSkinColor(kMenuTextNormal);
-    m_selectedText = shell.GetCommonSkinColor(kMenuTextSelected);
+    SetBackgroundColors(shell.GetCommonSkinColor(kMenuBackgroundNormal),
+                        shell.GetCommonSkinColor(kMenuBackgroundSelected));
+    SetTextColors(shell.GetCommonSkinColor(kMenuTextNormal), shell.GetCommonSkinColor(kMenuTextSelected));
 }
 
+// The colours reach the sub-menus already made (a menu loaded from its
+// resource has them before its colours are chosen).
 void JX_Menu::SetBackgroundColors(COLORREF background, COLORREF selectedBackground)
 {
     m_background = background;
     m_selectedBackground = selectedBackground;
+    for (auto& sub : m_subMenus)
+        sub->SetBackgroundColors(background, selectedBackground);
 }
 
 void JX_Menu::SetTextColors(COLORREF text, COLORREF selectedText)
 {
     m_text = text;
     m_selectedText = selectedText;
+    for (auto& sub : m_subMenus)
+        sub->SetTextColors(text, selectedText);
 }
 
 void JX_Menu::SetLogFont(const LOGFONT& font)

@@ -446,7 +446,8 @@ LRESULT CTev4View::OnDropFiles(WPARAM wParam, LPARAM)
                           (::GetKeyState(VK_MENU) < 0 ? DROP_KEY_ALT : 0u);
     const std::vector<PlayListEntry*> placed = DropFilesOnView(project, m_hWnd, paths, point, keys);
     for (PlayListEntry* object : placed)
-        LogPrintfAlways("%s placed in \"%s\"", object->ple_SourceFileName, project->pi_FileName);
+        LogPrintfAlways("%s placed in \"%s\" from %d to %d", object->ple_SourceFileName, project->pi_FileName,
+                        object->ple_StartZeit, object->ple_EndZeit);
     if (!placed.empty()) {
         // The view takes in the longer movie.
         SetViewRange(project, 0, ShownProjectEnd(project));

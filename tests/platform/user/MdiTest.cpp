@@ -330,3 +330,29 @@ TEST_F(MdiTest, AMaximisedChildsButtonsStandAtTheRightEndOfTheMenuBar)
     EXPECT_FALSE(IsWindow(a));
     EXPECT_EQ(GetMenuItemCount(m_bar), barItems);
 }
+
+// The frame's focus, as its activation or the end of a modal box gives it,
+// goes on through the client to the active child; without one, or with the
+// frame minimised, the client or the frame keeps it.
+TEST_F(MdiTest, TheFramesFocusGoesOnToTheActiveChild)
+{
+    const auto focusFrame = [this] {
+        SetFocus(nullptr);
+        SetFocus(m_frame);
+    };
+    focusFrame();
+    EXPECT_EQ(GetFocus(), m_client) << "no child: the client holds the keys";
+    HWND a = Child("Uno"), b = Child("Due");
+    focusFrame();
+    EXPECT_EQ(GetFocus(), b);
+    SendMessage(m_client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(a), 0);
+    focusFrame();
+    EXPECT_EQ(GetFocus(), a);
+    ShowWindow(a, SW_MINIMIZE);
+    SendMessage(m_client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(a), 0);
+    focusFrame();
+    EXPECT_EQ(GetFocus(), m_client) << "a minimised child takes no keys";
+    ShowWindow(m_frame, SW_MINIMIZE);
+    focusFrame();
+    EXPECT_EQ(GetFocus(), m_frame) << "a minimised frame keeps them";
+}

@@ -321,6 +321,36 @@ private:
     BYTE* m_bits = nullptr;
 };
 
+// The skin's colours chosen after loading reach the sub-menus the resource
+// made, down to the deepest ("Ottimizzazione fotografica" > "Immagine TV").
+TEST_F(OwnerDrawnMenu, SubMenusTakeTheColoursChosenAfterLoading)
+{
+    JX_Menu menu;
+    ASSERT_TRUE(menu.LoadFromResource(1011, nullptr, 0));
+    menu.LoadSkinColors();
+    JX_Menu* photo = nullptr;
+    for (int i = 0; i < static_cast<int>(menu.GetMenuItemCount()) && !photo; ++i)
+        if (HMENU sub = ::GetSubMenu(menu, i);
+            sub && ItemText(menu, reinterpret_cast<UINT_PTR>(sub)) == "Ottimizzazione fotografica")
+            photo = static_cast<JX_Menu*>(CMenu::FromHandlePermanent(sub));
+    ASSERT_NE(photo, nullptr);
+    auto* tv = static_cast<JX_Menu*>(CMenu::FromHandlePermanent(::GetSubMenu(*photo, 5)));
+    ASSERT_NE(tv, nullptr);
+    for (JX_Menu* sub : {photo, tv}) {
+        EXPECT_EQ(sub->GetBackgroundColor(), kBackground);
+        const RECT row{0, 0, 120, 20};
+        MenuPicture picture(120, 20);
+        DRAWITEMSTRUCT draw{ODT_MENU, 0, sub->GetMenuItemID(0), ODA_DRAWENTIRE, 0, nullptr, picture.Dc(), row, 0};
+        sub->DrawItem(&draw);
+        EXPECT_EQ(picture.At(118, 1), kBackground);
+        int ink = 0;
+        for (int x = 0; x < 120; ++x)
+            for (int y = 0; y < 20; ++y)
+                ink += picture.At(x, y) == kText;
+        EXPECT_GT(ink, 5) << "its text in the skin's text colour";
+    }
+}
+
 TEST_F(OwnerDrawnMenu, ItemsDrawInTheSkinColours)
 {
     JX_Menu menu;

@@ -1,0 +1,555 @@
+// The editing road in the real program on a private X display, as a person
+// walks it with mouse and keys: the main screen on a fresh home, a new
+// movie, a clip, a photo and a music file brought in from the desktop, the
+// arranger showing them as objects, the clip trimmed and the photo dragged
+// into a cross-fade, the movie played from the start with its sound,
+// stepped with the arrow key and scrubbed with the slider, and the dark
+// design at the next start. Each step is checked as the user sees it (the
+// screen's pixels, the device's sound) and as the program proves it (its
+// log, the saved movie read by an independent RIFF walk, ffmpeg's frames).
+#include "MediaClips.h"
+#include "ProgramOnDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace tev::test;
+
+namespace {
+
+// The display the road is walked on; the points below are its pixels.
+constexpr const char* kScreen = "1280x800x24";
+// The movie window's arranger: where the files are dropped (the second
+// track), the rows of its first video track's thumbnails and of the clip's
+// sound on the track below, and the view's left and right ends.
+constexpr int kDropX = 20, kDropY = 600;
+constexpr int kThumbnailRow = 579, kWaveformTop = 578, kWaveformBottom = 592, kClipSoundRow = 612;
+constexpr int kViewLeft = 15, kViewRight = 1262;
+// The movie's start in the view: the play cursor stands there.
+constexpr int kViewOrigin = 14;
+constexpr uint32_t kPlayCursor = Rgb(255, 0, 0);
+constexpr uint32_t kObjectFrame = Rgb(188, 195, 206);
+
+bool IsMovieView(uint32_t c) { return c == Rgb(250, 251, 252) || c == Rgb(241, 243, 246); }
+int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
+int Green(uint32_t c) { return int(c >> 8 & 0xFF); }
+int Blue(uint32_t c) { return int(c & 0xFF); }
+bool IsGrey(uint32_t c) { return Red(c) == Green(c) && Green(c) == Blue(c); }
+
+// A run of pixels of one kind along a row: [left, right).
+struct PixelRun {
+    int left = 0, right = 0;
+    uint32_t colour = 0;
+};
+
+std::vector<PixelRun> RunsOnRow(const Screenshot& shot, int y, int from, int to,
+                                const std::function<bool(uint32_t)>& kind)
+{
+    std::vector<PixelRun> runs;
+    for (int x = from; x < to; ++x) {
+        const uint32_t c = shot.At(x, y);
+        if (!kind(c))
+            continue;
+        if (!runs.empty() && runs.back().right == x && runs.back().colour == c)
+            ++runs.back().right;
+        else
+            runs.push_back({x, x + 1, c});
+    }
+    return runs;
+}
+
+// The left ends of the object frames along a row of the view.
+std::vector<int> ObjectEdges(const Screenshot& shot, int y)
+{
+    std::vector<int> edges;
+    for (const PixelRun& run : RunsOnRow(shot, y, kViewLeft, kViewRight, [](uint32_t c) { return c == kObjectFrame; }))
+        edges.push_back(run.left);
+    return edges;
+}
+
+// An object as the log says it was placed: its file and its span in samples.
+struct PlacedObject {
+    std::string file;
+    long from = 0, to = 0;
+};
+
+std::vector<PlacedObject> PlacedObjects(const std::string& log)
+{
+    std::vector<PlacedObject> placed;
+    const std::regex line("([^\\n]*) placed in \"[^\"]*\" from (-?\\d+) to (-?\\d+)");
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
+        std::string file = (*it)[1].str();
+        file = file.substr(file.find(": ") == std::string::npos ? 0 : file.find(": ") + 2);
+        placed.push_back({file, std::stol((*it)[2].str()), std::stol((*it)[3].str())});
+    }
+    return placed;
+}
+
+// The monitor's picture (a 4:3 movie) on the screen, and two points of a
+// counter clip's frame in it: in its top band and in its lower part.
+constexpr int kPictureLeft = 747, kPictureTop = 68, kPictureWidth = 440, kPictureHeight = 330;
+constexpr int kBandX = 800, kBandY = 100, kLowerX = 760, kLowerY = 300;
+// The row of the transport's position slider below the picture.
+constexpr int kSliderRow = 409;
+
+// The counter clip's frame the monitor shows, -1 for any other picture.
+int CounterFrameOnMonitor(const Screenshot& shot)
+{
+    const uint32_t band = shot.At(kBandX, kBandY), lower = shot.At(kLowerX, kLowerY);
+    const bool counterFrame = IsGrey(band) && band == shot.At(kBandX + 300, kBandY + 40) && IsGrey(lower) &&
+                              std::abs(Red(lower) - 51) <= 4;
+    return counterFrame ? FrameOfCounterGrey(Red(band)) : -1;
+}
+
+// The peak signal-to-noise ratio in dB of the monitor's picture against
+// the clip's frame as ffmpeg decodes and scales it to the picture's size.
+double MonitorPsnr(const Screenshot& shot, const std::filesystem::path& clip, int frame,
+                   const std::filesystem::path& scratch)
+{
+    const CommandResult decoded = RunCommand(
+        {"ffmpeg", "-v", "error", "-y", "-i", clip.string(), "-vf",
+         "select=eq(n\\," + std::to_string(frame) + "),scale=" + std::to_string(kPictureWidth) + ":" +
+             std::to_string(kPictureHeight) + ":flags=area",
+         "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", scratch.string()});
+    const std::string reference = ReadFileText(scratch);
+    if (decoded.exitCode != 0 || reference.size() != size_t(kPictureWidth) * kPictureHeight * 3)
+        return 0;
+    double squares = 0;
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x) {
+            const uint32_t c = shot.At(kPictureLeft + x, kPictureTop + y);
+            const size_t at = (size_t(y) * kPictureWidth + x) * 3;
+            const int shown[3] = {Red(c), Green(c), Blue(c)};
+            for (int i = 0; i < 3; ++i) {
+                const double d = shown[i] - double(static_cast<unsigned char>(reference[at + i]));
+                squares += d * d;
+            }
+        }
+    const double mse = squares / (double(kPictureWidth) * kPictureHeight * 3);
+    return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
+}
+
+// The audio device's samples: 48 kHz, 16-bit stereo, as the program played them.
+constexpr double kDeviceBytesPerSecond = 48000 * 4;
+
+// The sound the device played: the silence before it starts, and the tone
+// of each 20 ms from there on of its left channel: the one of the counter
+// clip's tones (440 Hz + 220 Hz x second) that is strongest there.
+struct PlayedSound {
+    double leadInSeconds = 0;
+    std::vector<int> tones;
+};
+
+PlayedSound SoundPlayed(const std::string& bytes)
+{
+    constexpr int kWindow = 960;
+    const size_t frames = bytes.size() / 4;
+    const auto left = [&](size_t i) {
+        return double(int16_t(uint16_t(uint8_t(bytes[i * 4])) | uint16_t(uint8_t(bytes[i * 4 + 1])) << 8));
+    };
+    size_t first = 0;
+    while (first < frames && left(first) == 0)
+        ++first;
+    PlayedSound sound{double(first) / 48000.0, {}};
+    for (size_t start = first; start + kWindow <= frames; start += kWindow) {
+        int best = 0;
+        double strongest = 0;
+        for (int tone = 440; tone <= 1540; tone += 220) {
+            // Goertzel's power of one frequency.
+            const double k = 2 * std::cos(2 * M_PI * tone / 48000.0);
+            double s1 = 0, s2 = 0;
+            for (size_t i = start; i < start + kWindow; ++i) {
+                const double s0 = left(i) + k * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
+            if (power > strongest) {
+                strongest = power;
+                best = tone;
+            }
+        }
+        sound.tones.push_back(best);
+    }
+    return sound;
+}
+
+// An object of a saved movie as an independent RIFF walk reads it.
+struct SavedObject {
+    int track = 0;
+    long from = 0, to = 0;
+    uint32_t flags = 0;
+    std::string name;
+};
+// The first object flag: the object fades into the next one.
+constexpr uint32_t kCrossFadesIntoTheNext = 0x80;
+
+std::vector<SavedObject> SavedObjects(const std::filesystem::path& movie)
+{
+    const CommandResult walk = RunPythonScript("support/movie_objects.py", {movie.string()});
+    EXPECT_EQ(walk.exitCode, 0) << walk.output;
+    std::vector<SavedObject> objects;
+    std::istringstream lines(walk.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        SavedObject o;
+        std::string flags;
+        long fadesAndVolume[3];
+        if (fields >> o.track >> o.from >> o.to >> flags >> fadesAndVolume[0] >> fadesAndVolume[1] >>
+            fadesAndVolume[2] >> o.name) {
+            o.flags = uint32_t(std::stoul(flags, nullptr, 16));
+            objects.push_back(o);
+        }
+    }
+    return objects;
+}
+
+class EditingRoad : public ::testing::Test {
+protected:
+    void SetUp() override { PrepareProgramHome(m_dir.Path()); }
+
+    std::filesystem::path Log() const { return ProgramLog(m_dir.Path()); }
+    bool WaitForLog(const std::string& line, int count = 1) const { return WaitForLogLine(Log(), line, count); }
+    std::string Output() const { return ReadFileText(m_dir.Path() / "out.txt"); }
+    bool WaitFor(const std::function<bool(const Screenshot&)>& shows) const
+    {
+        return WaitForScreen(m_dir.Path() / "screen.rgb", shows, std::chrono::seconds(30));
+    }
+    Screenshot Shot() const { return TakeScreenshot(m_dir.Path() / "screen.rgb"); }
+    // File > Salva con nome..., the name typed into the requester.
+    void SaveMovieAs(const std::string& name) const
+    {
+        ASSERT_TRUE(Click(21, 33));
+        ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(104, 135) == Rgb(240, 240, 240); }));
+        ASSERT_TRUE(Click(74, 135));
+        ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(640, 560) == Rgb(240, 240, 240); }));
+        ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", name}).exitCode, 0);
+        ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+    }
+
+    TempDir m_dir;
+};
+
+} // namespace
+
+TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi", photo = m_dir.Path() / "photo.png",
+                                music = m_dir.Path() / "music.wav";
+    constexpr int kClipSeconds = 4;
+    ASSERT_TRUE(MakeCounterClip(clip.string(), kClipSeconds));
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                          "color=0x3060c0:s=320x240,drawbox=x=80:y=60:w=160:h=120:color=0xe0a020:t=fill", "-frames:v",
+                          "1", photo.string()})
+                  .exitCode,
+              0);
+    // Music as it often comes: 44.1 kHz, beside the camera's 48 kHz.
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                          "aevalsrc='0.8*sin(2*PI*330*t)':s=44100:d=6", music.string()})
+                  .exitCode,
+              0);
+
+    // 1. The main screen on a fresh home: the menu bar, the media
+    // explorer's page, the black monitor with the transport below it and
+    // an empty arrangement, in the light design.
+    // Its sound goes to SDL's disk device: a file the test reads, filled in
+    // step with the device's own clock.
+    const std::filesystem::path played = m_dir.Path() / "played.raw";
+    RunningProgram program(
+        m_dir.Path() / "out.txt", {},
+        {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + played.string()}, true);
+    const std::string window = WaitForWindowTitled("^tev4$");
+    ASSERT_FALSE(window.empty()) << Output();
+    ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        const bool menuBar = s.At(300, 33) == Rgb(240, 240, 240) && Red(s.At(22, 33)) < 100;
+        const bool explorer = s.At(400, 300) == Rgb(240, 240, 240);
+        const bool monitor = s.At(900, 200) == Rgb(0, 0, 0) && s.At(1000, 300) == Rgb(0, 0, 0);
+        int transportIcons = 0;
+        for (int x = 745; x < 1190; ++x)
+            transportIcons += Red(s.At(x, 439)) < 100;
+        bool emptyArrangement = true;
+        for (int y = 530; y < 740; y += 3)
+            for (int x = 120; x < 1250; x += 7)
+                emptyArrangement = emptyArrangement && IsMovieView(s.At(x, y));
+        return menuBar && explorer && monitor && transportIcons > 10 && emptyArrangement;
+    })) << "the main screen's panes";
+
+    // 2. A new movie with Ctrl+N, then the three files dropped from the
+    // desktop on its second track.
+    ASSERT_TRUE(SendKeys(window, {"ctrl+n"}));
+    ASSERT_TRUE(WaitForLog("new movie \"", 2)) << ReadFileText(Log());
+    ASSERT_TRUE(RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(kDropY)}).exitCode == 0);
+    const CommandResult drop = DropFiles(window, kDropX, kDropY, {clip, photo, music});
+    ASSERT_EQ(drop.exitCode, 0) << drop.output;
+    for (const auto& file : {clip, photo, music})
+        ASSERT_TRUE(WaitForLog(file.string() + " placed in")) << ReadFileText(Log());
+
+    // 3. The arranger shows them one after another: the clip with its
+    // sound on the track below, the photo, the music; each where its span
+    // in the movie says, on the one scale of the view.
+    const std::vector<PlacedObject> placed = PlacedObjects(ReadFileText(Log()));
+    ASSERT_EQ(placed.size(), 3u) << ReadFileText(Log());
+    const auto find = [&](const std::filesystem::path& file) {
+        for (const PlacedObject& object : placed)
+            if (object.file == file.string())
+                return object;
+        ADD_FAILURE() << file << " not placed";
+        return PlacedObject{};
+    };
+    const PlacedObject clipObject = find(clip), photoObject = find(photo), musicObject = find(music);
+    EXPECT_EQ(photoObject.from, clipObject.to);
+    EXPECT_EQ(musicObject.from, photoObject.to);
+    const double samplesPerSecond = double(clipObject.to - clipObject.from) / kClipSeconds;
+
+    // The view starts with the movie, at the play cursor; the music's right
+    // end gives its scale, the other objects' ends lie where it puts them.
+    // The view is redrawn for the longer movie: it is waited for.
+    EXPECT_EQ(clipObject.from, 0) << "dropped at the movie's start";
+    Screenshot shot;
+    std::vector<int> edges;
+    double pixelsPerSample = 0;
+    const auto xOf = [&](long sample) { return kViewOrigin + int(std::lround(sample * pixelsPerSample)); };
+    const auto hasEdgeNear = [&](int x) {
+        for (int edge : edges)
+            if (std::abs(edge - x) <= 2)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        shot = s;
+        edges = ObjectEdges(s, kThumbnailRow);
+        if (edges.size() < 3 || s.At(kViewOrigin, kThumbnailRow) != kPlayCursor)
+            return false;
+        pixelsPerSample = double(edges.back() - kViewOrigin) / double(musicObject.to);
+        return hasEdgeNear(xOf(photoObject.from)) && hasEdgeNear(xOf(musicObject.from));
+    })) << "the objects where their spans say, in "
+        << testing::PrintToString(edges);
+    ASSERT_GE(edges.size(), 3u);
+
+    // The clip's thumbnails: each frame's counter grey where that frame
+    // lies on the scale, in order along the object; the last one, its
+    // last frame, ends where the clip ends. They are painted after the
+    // objects: they are waited for.
+    const int clipLeft = xOf(clipObject.from) + 1, clipRight = xOf(clipObject.to);
+    const double samplesPerFrame = samplesPerSecond / 25.0;
+    const auto misplacedThumbnails = [&](const Screenshot& s) {
+        std::vector<PixelRun> thumbnails = RunsOnRow(s, kThumbnailRow, clipLeft, clipRight, IsGrey);
+        std::erase_if(thumbnails, [](const PixelRun& run) { return run.right - run.left < 8; });
+        std::string wrong = thumbnails.size() < 4 ? "only " + std::to_string(thumbnails.size()) + " thumbnails" : "";
+        int lastFrame = -1;
+        for (const PixelRun& thumbnail : thumbnails) {
+            const int frame = FrameOfCounterGrey(Red(thumbnail.colour));
+            const int x = xOf(clipObject.from + long(frame * samplesPerFrame));
+            const bool last = &thumbnail == &thumbnails.back();
+            if (frame <= lastFrame || (!last && std::abs(thumbnail.left - x) > 3))
+                wrong += " frame " + std::to_string(frame) + " at " + std::to_string(thumbnail.left) + " for " +
+                         std::to_string(x);
+            lastFrame = frame;
+        }
+        if (!thumbnails.empty() &&
+            (lastFrame != kClipSeconds * 25 - 1 || std::abs(thumbnails.back().right - clipRight) > 2))
+            wrong += " the last frame " + std::to_string(lastFrame) + " ends at " +
+                     std::to_string(thumbnails.back().right);
+        return wrong;
+    };
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        shot = s;
+        return misplacedThumbnails(s).empty();
+    })) << misplacedThumbnails(shot);
+    // The photo's slide: its picture's blue and orange.
+    const std::vector<PixelRun> photoColours = RunsOnRow(
+        shot, 585, xOf(photoObject.from), xOf(photoObject.to),
+        [](uint32_t c) { return c == Rgb(224, 159, 28) || (Blue(c) > 150 && Red(c) < 80); });
+    EXPECT_FALSE(photoColours.empty()) << "the photo's slide";
+    // The waveforms: the music's tone fills most of its row's height, as
+    // the clip's sound fills its own.
+    int musicColumns = 0;
+    for (int x = xOf(musicObject.from) + 3; x < xOf(musicObject.to) - 3; x += 4) {
+        int drawn = 0;
+        for (int y = kWaveformTop; y <= kWaveformBottom; ++y)
+            drawn += Green(shot.At(x, y)) < 120 && Red(shot.At(x, y)) < 60;
+        musicColumns += drawn >= 6;
+    }
+    EXPECT_GT(musicColumns, (xOf(musicObject.to) - xOf(musicObject.from)) / 8) << "the music's waveform";
+    int soundColumns = 0;
+    for (int x = clipLeft + 2; x < clipRight - 2; ++x)
+        soundColumns += Blue(shot.At(x, kClipSoundRow)) > 90 && Red(shot.At(x, kClipSoundRow)) < 30;
+    EXPECT_GT(soundColumns, (clipRight - clipLeft) * 3 / 4) << "the clip's sound";
+    SaveScreenPng("main-screen");
+
+    // 4. The clip's end dragged to the left trims it (its sound with it);
+    // the photo dragged onto its end overlaps it, and the overlap becomes
+    // a cross-fade. Saved under a name, the movie says so.
+    const auto sampleAt = [&](int x) { return long(std::lround((x - kViewOrigin) / pixelsPerSample)); };
+    const int clipEnd = xOf(clipObject.to) - 1, trimmedEnd = clipEnd - 40;
+    ASSERT_TRUE(Drag(clipEnd, kThumbnailRow + 6, trimmedEnd, kThumbnailRow + 6));
+    const int photoGrip = (xOf(photoObject.from) + xOf(photoObject.to)) / 2;
+    const int overlap = 20, photoShift = xOf(photoObject.from) - trimmedEnd + overlap;
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return IsMovieView(s.At(trimmedEnd + 6, kClipSoundRow)) && !IsMovieView(s.At(trimmedEnd - 6, kClipSoundRow));
+    })) << "the clip's sound trimmed with it";
+    ASSERT_TRUE(Drag(photoGrip, kThumbnailRow + 6, photoGrip - photoShift, kThumbnailRow + 6));
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        edges = ObjectEdges(s, kThumbnailRow);
+        for (int edge : edges)
+            if (std::abs(edge - (trimmedEnd - overlap)) <= 12)
+                return true;
+        return false;
+    })) << "the photo moved onto the clip's end, in "
+        << testing::PrintToString(edges);
+    SaveMovieAs("Road");
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Road.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    const std::vector<SavedObject> saved = SavedObjects(movie);
+    const auto savedNamed = [&](const std::string& name) {
+        for (const SavedObject& o : saved)
+            if (o.name == name)
+                return o;
+        ADD_FAILURE() << name << " not in the saved movie";
+        return SavedObject{};
+    };
+    const SavedObject trimmed = savedNamed("clip.avi"), trimmedSound = savedNamed("clip_avi.WAV"),
+                      moved = savedNamed("photo.png");
+    const double samplesPerPixel = 1 / pixelsPerSample;
+    EXPECT_NEAR(trimmed.to, sampleAt(trimmedEnd), 2 * samplesPerPixel + samplesPerFrame) << "trimmed";
+    EXPECT_EQ(trimmed.to % long(samplesPerFrame), 0) << "on a frame";
+    EXPECT_EQ(trimmedSound.to, trimmed.to) << "its sound trimmed with it";
+    // The drag begins a few pixels after the button goes down.
+    EXPECT_NEAR(moved.from, sampleAt(trimmedEnd - overlap), 12 * samplesPerPixel) << "moved";
+    EXPECT_TRUE(hasEdgeNear(xOf(moved.from))) << "the photo drawn where it lies";
+    EXPECT_LT(moved.from, trimmed.to) << "the photo overlaps the clip";
+    EXPECT_EQ(moved.to - moved.from, photoObject.to - photoObject.from) << "moved, not trimmed";
+    EXPECT_TRUE(trimmed.flags & kCrossFadesIntoTheNext) << "the overlap is a cross-fade";
+
+    // 7. Play from the start with space: the monitor shows the clip's frames
+    // one after another, each the frame ffmpeg decodes, in step with the
+    // sound the device plays; space stops, and the cursor is back at the start.
+    ASSERT_TRUE(Click(700, 700)); // the arrangement takes the keys
+    ASSERT_EQ(RunCommand({"xdotool", "key", "space"}).exitCode, 0);
+    struct Presented {
+        int frame;
+        double soundSeconds; // played when the screen was taken
+    };
+    std::vector<Presented> presented;
+    const auto playing = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - playing < std::chrono::seconds(20) &&
+           (presented.empty() || presented.back().frame < 60)) {
+        std::error_code unknown;
+        const double sound = double(std::filesystem::file_size(played, unknown)) / kDeviceBytesPerSecond;
+        if (const int frame = CounterFrameOnMonitor(Shot()); frame > 0 && !unknown)
+            presented.push_back({frame, sound});
+    }
+    ASSERT_EQ(RunCommand({"xdotool", "key", "space"}).exitCode, 0);
+    ASSERT_GE(presented.size(), 3u) << "the monitor shows the playing clip";
+    EXPECT_GE(presented.back().frame, 60);
+    for (size_t i = 1; i < presented.size(); ++i)
+        EXPECT_GE(presented[i].frame, presented[i - 1].frame) << "frames in order";
+    // Stopped, the monitor shows the frame at the cursor, back at the start:
+    // the first of three still pictures compared with ffmpeg's frames.
+    Screenshot stopped;
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        stopped = s;
+        return CounterFrameOnMonitor(s) == 0;
+    })) << "stopped at the start";
+    EXPECT_GE(MonitorPsnr(stopped, clip, 0, m_dir.Path() / "frame.rgb"), 30.0) << "frame 0";
+    // The right arrow steps the cursor on (by the unsnapped step of a new
+    // movie): the monitor still shows the start, the time code stays in
+    // front of the position slider under it.
+    const auto timeCodeShown = [](const Screenshot& s) {
+        int text = 0;
+        for (int y = 403; y < 416; ++y)
+            for (int x = 1106; x < 1182; ++x)
+                text += Red(s.At(x, y)) < 100;
+        return text > 20;
+    };
+    EXPECT_TRUE(timeCodeShown(Shot()));
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Right"}).exitCode, 0);
+    int hidden = 0, shots = 0;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+         std::chrono::steady_clock::now() < until; ++shots) {
+        const Screenshot s = Shot();
+        hidden += !timeCodeShown(s) || CounterFrameOnMonitor(s) != 0;
+    }
+    EXPECT_EQ(hidden, 0) << "of " << shots << " screens after the step";
+    // Scrubbing: the position slider's thumb dragged along the band shows
+    // the frames under it, later ones further right, each compared still.
+    const auto thumbRight = [](const Screenshot& s) {
+        int right = -1;
+        for (int x = kPictureLeft; x < kPictureLeft + kPictureWidth; ++x)
+            if (Blue(s.At(x, kSliderRow)) > 150 && Red(s.At(x, kSliderRow)) < 120)
+                right = x;
+        return right;
+    };
+    int thumb = thumbRight(Shot()), lastScrubbed = 0;
+    ASSERT_GT(thumb, 0) << "the slider's thumb";
+    for (int to : {790, 830}) { // within the clip, before its cross-fade
+        ASSERT_TRUE(Drag(thumb - 3, kSliderRow, to, kSliderRow));
+        Screenshot scrubbed;
+        EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+            scrubbed = s;
+            return thumbRight(s) > thumb && CounterFrameOnMonitor(s) > lastScrubbed;
+        })) << "scrubbed to "
+            << to;
+        thumb = thumbRight(scrubbed);
+        lastScrubbed = CounterFrameOnMonitor(scrubbed);
+        EXPECT_GE(MonitorPsnr(scrubbed, clip, lastScrubbed, m_dir.Path() / "frame.rgb"), 30.0) << lastScrubbed;
+    }
+    // The sound played: the clip's tones from the movie's start, each
+    // changing a second after the last.
+    const PlayedSound sound = SoundPlayed(ReadFileText(played));
+    ASSERT_GE(sound.tones.size(), 110u) << "2.2 s of sound";
+    for (size_t i = 0; i < 110; ++i) {
+        // A window across a second's end may hear either tone.
+        const int tone = 440 + 220 * int(i / 50), before = i % 50 == 0 && i > 0 ? tone - 220 : tone;
+        EXPECT_TRUE(sound.tones[i] == tone || sound.tones[i] == before)
+            << sound.tones[i] << " Hz at " << i * 20 << " ms";
+    }
+    // Picture and sound in step: the screen is taken after the sound's
+    // length is read, so the frame shown lies at or after the sound played,
+    // by less than the taking of a screenshot. (A screen taken while the
+    // monitor presents may mix two frames: the pictures are compared still.)
+    for (const Presented* p : {&presented.front(), &presented[presented.size() / 2], &presented.back()}) {
+        const double offset = p->frame / 25.0 - (p->soundSeconds - sound.leadInSeconds);
+        RecordProperty("frame" + std::to_string(p->frame) + "_after_sound_ms", int(offset * 1000));
+        EXPECT_GT(offset, -0.06) << "frame " << p->frame << " shown behind the sound played";
+        EXPECT_LT(offset, 0.5) << "frame " << p->frame << " shown ahead of the sound played";
+    }
+
+    // The dark design, chosen in the File menu, comes with the next start.
+    ASSERT_TRUE(Click(21, 33));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(104, 183) == Rgb(240, 240, 240); }));
+    ASSERT_TRUE(Click(64, 183));
+    // "... necessario riavviare il programma", a box larger than the next,
+    // "Il nuovo design sarà usato al prossimo avvio del programma."
+    const auto box = [](int x, int y) {
+        return [x, y](const Screenshot& s) { return s.At(x, y) == Rgb(240, 240, 240); };
+    };
+    ASSERT_TRUE(WaitFor(box(420, 495)));
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !box(420, 495)(s) && box(800, 445)(s); }));
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !box(800, 445)(s); }));
+    ASSERT_EQ(program.Terminate(), 0) << Output();
+    RunningProgram dark(m_dir.Path() / "dark.txt", {movie.string()}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    ASSERT_FALSE(WaitForWindowTitled("^tev4$").empty()) << ReadFileText(m_dir.Path() / "dark.txt");
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        return Red(s.At(300, 700)) < 100 && Red(s.At(1000, 700)) < 100 && CounterFrameOnMonitor(s) == 0;
+    })) << "the dark arrangement, the movie's start in the monitor";
+    SaveScreenPng("main-screen-dark");
+    EXPECT_EQ(dark.Terminate(), 0) << ReadFileText(m_dir.Path() / "dark.txt");
+}
