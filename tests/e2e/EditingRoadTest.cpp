@@ -282,9 +282,10 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
         int transportIcons = 0;
         for (int x = 745; x < 1190; ++x)
             transportIcons += Red(s.At(x, 439)) < 100;
+        // Right of the empty movie's hint, which stands on the first row.
         bool emptyArrangement = true;
         for (int y = 530; y < 740; y += 3)
-            for (int x = 120; x < 1250; x += 7)
+            for (int x = 350; x < 1250; x += 7)
                 emptyArrangement = emptyArrangement && IsMovieView(s.At(x, y));
         return menuBar && explorer && monitor && transportIcons > 10 && emptyArrangement;
     })) << "the main screen's panes";
