@@ -4,16 +4,31 @@
 #include "views/DrawingContexts.h"
 #include "views/MarkerDrawing.h"
 #include "views/RedrawMarks.h"
+#include "views/RangeCursor.h"
 #include "views/TrackViewGeometry.h"
+#include "views/ViewWindows.h"
+#include "views/ViewZoom.h"
 
 #include "audio/TempoServices.h"
+#include "core/ProgramOptions.h"
+#include "platform/user/Input.h"
 #include "model/Markers.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
 bool g_cursorLinesSuppressed = false;
+constexpr uint32_t kFollowPlayLine = 0x1; // the program option that scrolls with playback
+
+// Where each project's play line was drawn last. A project made later at a
+// gone one's address only erases a line that is not there.
+std::unordered_map<const ProjektInfo*, int32_t>& DrawnPlayLines()
+{
+    static std::unordered_map<const ProjektInfo*, int32_t> drawn;
+    return drawn;
+}
 
 // The strip above and below a track's top that selects ranges.
 constexpr int kRangeStripAbove = 10, kRangeStripBelow = 2;
@@ -58,6 +73,28 @@ void DrawPlayCursorInAllViews(ProjektInfo* project, int32_t newPosition, int32_t
     if (project)
         for (int32_t view = 0; view < ShownViewCount(project); ++view)
             DrawCursorInView(project, newPosition, oldPosition, view, nullptr);
+}
+
+void MovePlayLine(ProjektInfo* project, int32_t position)
+{
+    if (!project)
+        return;
+    auto& drawn = DrawnPlayLines();
+    const auto last = drawn.find(project);
+    const int32_t old = last != drawn.end() ? last->second : GetPlayCursorPos(project);
+    if ((ProgramOptionFlags() & kFollowPlayLine) && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) {
+        if (SampleInfo* first = FirstEntry<SampleInfo>(&project->pi_SampleInfoList)) {
+            TrackViewRect& strip = first->si_Views[std::clamp<int32_t>(CurrentViewIndex(project), 0, 2)];
+            // A redraw of the scrolled view draws the line itself.
+            if (position >= 0 && !InWindow(strip, position)) {
+                ScrollViewToPosition(project, &strip, position, SCROLL_ALIGN_LEFT, 0);
+                drawn[project] = position;
+                return;
+            }
+        }
+    }
+    DrawPlayCursorInAllViews(project, position, old);
+    drawn[project] = position;
 }
 
 int SelectRangeAt(ProjektInfo* project, int x, int y)

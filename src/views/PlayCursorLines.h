@@ -17,6 +17,11 @@ void DrawCursorLineInTrack(ProjektInfo* project, SampleInfo* track, int32_t view
 // Every visible track of the view.
 void DrawCursorInView(ProjektInfo* project, int32_t newPosition, int32_t oldPosition, int32_t viewIndex, CDC* dc);
 void DrawPlayCursorInAllViews(ProjektInfo* project, int32_t newPosition, int32_t oldPosition);
+// The play line as playback moves it: erased where it was drawn last (at
+// the play cursor when this project's playback has not moved it yet) and
+// drawn at the position. With the program's follow option (bit 0x1) and no
+// mouse button held, the current view scrolls to keep it in sight.
+void MovePlayLine(ProjektInfo* project, int32_t position);
 
 // A click up to 10 pixels above or 2 below the first track's top in an
 // arrangement selects the named range under it, else the gap between the

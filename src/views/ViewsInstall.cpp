@@ -14,6 +14,7 @@
 #include "views/ObjectDrawing.h"
 #include "views/PositionMapping.h"
 #include "views/ProjectViewServices.h"
+#include "views/PlayCursorLines.h"
 #include "views/RangeCursor.h"
 #include "views/RangeMouse.h"
 #include "views/RedrawMarks.h"
@@ -142,6 +143,7 @@ void InstallZoomServices(ViewServices& services)
         DrawMarkersInViews(project, nullptr, -1, 1);
         return 1;
     };
+    services.MoveViewCursors = &MovePlayLine;
     services.MovePlayCursorTo = [](ProjektInfo* project, int32_t position) {
         SetPlayCursorPos(project, SnapPositionInCurrentView(project, position, 0.5, SNAP_EXCLUDE_CURSOR), -1, 0);
     };
@@ -164,6 +166,7 @@ void RemoveZoomServices(ViewServices& services)
     services.GetPlayCursorPos = nullptr;
     services.SetPlayCursorPos = nullptr;
     services.MovePlayCursorTo = nullptr;
+    services.MoveViewCursors = nullptr;
     services.DrawMarkersInViews = nullptr;
     services.RedrawAllMarkers = nullptr;
     FreeMarkerSkin();

@@ -9,6 +9,7 @@
 #include "views/PlayCursorLines.h"
 #include "views/RedrawMarks.h"
 #include "views/PositionMapping.h"
+#include "views/RangeCursor.h"
 #include "views/RangeMouse.h"
 #include "views/TrackViewGeometry.h"
 #include "views/SkinPieces.h"
@@ -18,6 +19,7 @@
 
 #include "audio/MouseModes.h"
 #include "audio/Playback.h"
+#include "core/SettingsServices.h"
 #include "model/Markers.h"
 #include "model/Ranges.h"
 #include "model/TimeFormats.h"
@@ -405,6 +407,37 @@ TEST_F(RangeMouse, TheCursorLineMovesBetweenPositions)
     SetCursorLinesSuppressed(false);
     EXPECT_EQ(Pixel(X(40000), y), GetCursorColor()) << "suppressed: nothing changes";
     EXPECT_NE(Pixel(X(60000), y), GetCursorColor());
+}
+
+// While playing, the play line leaves the play cursor and follows the
+// position given; with the follow option a position past the window
+// scrolls the view to it.
+TEST_F(RangeMouse, ThePlayLineFollowsPlaybackAndTheViewScrollsToItWhenAsked)
+{
+    MarkAllTracksForRedraw(p, -1);
+    RedrawDirtyTracks(p);
+    const int y = TrackY();
+    const int32_t cursor = GetPlayCursorPos(p);
+    const COLORREF atCursor = Pixel(X(cursor), y), at40 = Pixel(X(40000), y), at45 = Pixel(X(45000), y);
+    DrawCursorInView(p, cursor, -1, 0, nullptr);
+    ASSERT_EQ(Pixel(X(cursor), y), GetCursorColor());
+    MovePlayLine(p, 40000);
+    EXPECT_EQ(Pixel(X(cursor), y), atCursor) << "the play cursor's place shows the strip's picture again";
+    EXPECT_EQ(Pixel(X(40000), y), GetCursorColor());
+    MovePlayLine(p, 45000);
+    EXPECT_EQ(Pixel(X(40000), y), at40) << "and the place it was drawn last";
+    EXPECT_EQ(Pixel(X(45000), y), GetCursorColor());
+    EXPECT_NE(at45, GetCursorColor());
+
+    SetWindow(0, 20000);
+    MovePlayLine(p, 50000);
+    EXPECT_EQ(Window(), std::make_pair(0, 20000)) << "without the follow option the view stays";
+    static uint32_t options = 0;
+    options = 0x1;
+    GetSettingsServices().GetProgramOptionFlags = [] { return options; };
+    MovePlayLine(p, 60000);
+    EXPECT_EQ(Window(), std::make_pair(60000, 80000)) << "the position starts the window";
+    GetSettingsServices().GetProgramOptionFlags = nullptr;
 }
 
 // A commercial border is picked by its picture in the marker strip, takes
