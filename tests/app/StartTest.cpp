@@ -3,8 +3,7 @@
 // program ini in memory until an orderly exit (SIGTERM is the exit
 // command), and exits with 0. A second start finds the first and asks
 // whether to go on; the script answers.
-#include "TestSupport.h"
-#include "core/CompanyName.h"
+#include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -12,29 +11,21 @@
 #include <chrono>
 #include <cstdint>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <pwd.h>
 #include <regex>
 #include <set>
 #include <sstream>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace tev::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-const std::string kProgram = std::string(TEV_BINARY_DIR) + "/app/tev4";
 
 // The program ini a log names, empty when it names none.
 std::string IniNamedIn(const std::string& log)
@@ -43,95 +34,11 @@ std::string IniNamedIn(const std::string& log)
     return std::regex_search(log, found, std::regex("program ini: ([^\r\n]+)")) ? found[1].str() : std::string();
 }
 
-// The program started in the background with its output in a file.
-class RunningProgram {
-public:
-    // `wrapper` is a tool that starts the program (strace and its options).
-    RunningProgram(const std::filesystem::path& output, const std::vector<std::string>& arguments,
-                   const std::vector<std::string>& extraEnvironment = {}, bool onDisplay = false,
-                   const std::vector<std::string>& wrapper = {})
-    {
-        std::vector<std::string> argv = wrapper;
-        argv.push_back(kProgram);
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> args;
-        for (auto& a : argv)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        std::vector<std::string> environment = extraEnvironment;
-        if (!onDisplay) {
-            environment.push_back("DISPLAY=");
-            environment.push_back("WAYLAND_DISPLAY=");
-        }
-        for (char** e = environ; *e; ++e)
-            if (onDisplay ||
-                (std::string(*e).rfind("DISPLAY=", 0) != 0 && std::string(*e).rfind("WAYLAND_DISPLAY=", 0) != 0))
-                environment.push_back(*e);
-        std::vector<char*> env;
-        for (auto& e : environment)
-            env.push_back(e.data());
-        env.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawnp(&m_pid, argv[0].c_str(), &actions, nullptr, args.data(), env.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~RunningProgram()
-    {
-        if (m_pid > 0 && !m_ended) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    // The exit code, or -1 when it has not ended within the time.
-    int WaitForExit(std::chrono::milliseconds limit = 20s)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!m_ended && std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_ended = true;
-                m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            } else
-                std::this_thread::sleep_for(20ms);
-        }
-        return m_ended ? m_code : -1;
-    }
-    pid_t Pid() const { return m_pid; }
-    int Terminate()
-    {
-        kill(m_pid, SIGTERM);
-        return WaitForExit();
-    }
-    bool Running()
-    {
-        WaitForExit(0ms);
-        return !m_ended;
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_ended = false;
-    int m_code = -1;
-};
-
 class ProgramStart : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        IsolateUserFolders(m_dir.Path());
-        std::filesystem::permissions(m_dir.Path() / "run", std::filesystem::perms::owner_all);
-        // An installed program: its shared content folder exists.
-        const auto content = m_dir.Path() / "machine/shared" / kCompanyFolder / "_app";
-        std::filesystem::create_directories(content);
-        chmod(content.c_str(), 0755);
-    }
+    void SetUp() override { PrepareProgramHome(m_dir.Path()); }
 
-    std::filesystem::path Log() const { return m_dir.Path() / "home/.config/tev4/tev4.log"; }
+    std::filesystem::path Log() const { return ProgramLog(m_dir.Path()); }
     // Where the program says its ini is.
     std::filesystem::path Ini() const
     {
@@ -140,20 +47,9 @@ protected:
         return m_ini;
     }
 
-    // Waits until the log holds `line` `count` times (true) or the time is up.
     bool WaitForLog(const std::string& line, int count = 1, std::chrono::milliseconds limit = 30s) const
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            const std::string log = ReadFileText(Log());
-            int found = 0;
-            for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-                ++found;
-            if (found >= count)
-                return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
+        return WaitForLogLine(Log(), line, count, limit);
     }
 
     // The program ini as python's configparser reads it: "section.key" to value.
@@ -435,82 +331,6 @@ TEST_F(ProgramStart, TheShippedInstallationKeepsEachUsersFilesInHisOwnFolders)
 }
 
 namespace {
-
-// The X window of a process, waited for; empty when none came.
-std::string WindowOf(pid_t pid)
-{
-    const CommandResult found = RunCommand(
-        {"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)});
-    return found.exitCode == 0 ? found.output.substr(0, found.output.find('\n')) : std::string();
-}
-
-bool SendKeys(const std::string& window, const std::vector<std::string>& keys)
-{
-    std::vector<std::string> command{"xdotool", "key", "--window", window, "--delay", "50"};
-    command.insert(command.end(), keys.begin(), keys.end());
-    return RunCommand(command).exitCode == 0;
-}
-
-// Runs the current test again inside a virtual X display; true in that run,
-// false in the outer one, which checks that the inner run passed.
-bool InsideDisplay(const char* screen)
-{
-    if (std::getenv("TEV_ON_DISPLAY_CHILD"))
-        return true;
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    setenv("TEV_ON_DISPLAY_CHILD", "1", 1);
-    const CommandResult run = RunCommand(
-        {"xvfb-run", "-a", "-s", std::string("-screen 0 ") + screen,
-         std::filesystem::read_symlink("/proc/self/exe").string(),
-         std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
-    unsetenv("TEV_ON_DISPLAY_CHILD");
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
-    return false;
-}
-
-bool Click(int x, int y)
-{
-    return RunCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}).exitCode == 0;
-}
-
-constexpr uint32_t Rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
-
-// The screen as the X server shows it: RGB bytes, row by row.
-struct Screenshot {
-    int width = 0;
-    std::vector<unsigned char> rgb;
-    uint32_t At(int x, int y) const
-    {
-        const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 3;
-        return at + 2 < rgb.size() ? Rgb(rgb[at], rgb[at + 1], rgb[at + 2]) : 0xFFFFFFFFu;
-    }
-};
-
-Screenshot TakeScreenshot(const std::filesystem::path& file)
-{
-    Screenshot shot;
-    const CommandResult size = RunCommand({"xdotool", "getdisplaygeometry"});
-    shot.width = std::atoi(size.output.c_str());
-    if (RunCommand({"import", "-window", "root", "-depth", "8", "rgb:" + file.string()}).exitCode == 0) {
-        const std::string bytes = ReadFileText(file);
-        shot.rgb.assign(bytes.begin(), bytes.end());
-    }
-    return shot;
-}
-
-// Waits until the screen shows what `shows` looks for (true) or the time is up.
-bool WaitForScreen(const std::filesystem::path& file, const std::function<bool(const Screenshot&)>& shows,
-                   std::chrono::milliseconds limit = 15s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (shows(TakeScreenshot(file)))
-            return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
-}
 
 // Colours of the program's screen: the movie window's view (its background
 // or the strips of its tracks in the plain skin's two colours), the backdrop

@@ -1,0 +1,263 @@
+// The real program as a user runs it: started in the background with its
+// output in a file, in a fresh home and machine root, optionally on a
+// private X display (the test runs itself again under xvfb-run), driven by
+// xdotool and looked at through screenshots of the display.
+#pragma once
+
+#include "TestSupport.h"
+#include "core/CompanyName.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace tev::test {
+
+inline const std::string kProgram = std::string(TEV_BINARY_DIR) + "/app/tev4";
+
+// Points this process's home, XDG folders and machine root into `root` (the
+// program started later inherits them), as an installed program finds them:
+// its shared content folder exists.
+inline void PrepareProgramHome(const std::filesystem::path& root)
+{
+    IsolateUserFolders(root);
+    std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
+    const auto content = root / "machine/shared" / kCompanyFolder / "_app";
+    std::filesystem::create_directories(content);
+    chmod(content.c_str(), 0755);
+}
+
+// The program's log in a home PrepareProgramHome made.
+inline std::filesystem::path ProgramLog(const std::filesystem::path& root)
+{
+    return root / "home/.config/tev4/tev4.log";
+}
+
+// Waits until the log holds `line` `count` times (true) or the time is up.
+inline bool WaitForLogLine(const std::filesystem::path& log, const std::string& line, int count = 1,
+                           std::chrono::milliseconds limit = std::chrono::seconds(30))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        const std::string text = ReadFileText(log);
+        int found = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++found;
+        if (found >= count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The program started in the background with its output in a file.
+class RunningProgram {
+public:
+    // `wrapper` is a tool that starts the program (strace and its options).
+    RunningProgram(const std::filesystem::path& output, const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& extraEnvironment = {}, bool onDisplay = false,
+                   const std::vector<std::string>& wrapper = {})
+    {
+        std::vector<std::string> argv = wrapper;
+        argv.push_back(kProgram);
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> args;
+        for (auto& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        std::vector<std::string> environment = extraEnvironment;
+        if (!onDisplay) {
+            environment.push_back("DISPLAY=");
+            environment.push_back("WAYLAND_DISPLAY=");
+        }
+        for (char** e = environ; *e; ++e)
+            if (onDisplay ||
+                (std::string(*e).rfind("DISPLAY=", 0) != 0 && std::string(*e).rfind("WAYLAND_DISPLAY=", 0) != 0))
+                environment.push_back(*e);
+        std::vector<char*> env;
+        for (auto& e : environment)
+            env.push_back(e.data());
+        env.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawnp(&m_pid, argv[0].c_str(), &actions, nullptr, args.data(), env.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~RunningProgram()
+    {
+        if (m_pid > 0 && !m_ended) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // The exit code, or -1 when it has not ended within the time.
+    int WaitForExit(std::chrono::milliseconds limit = std::chrono::seconds(20))
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!m_ended && std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_ended = true;
+                m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            } else
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return m_ended ? m_code : -1;
+    }
+    pid_t Pid() const { return m_pid; }
+    int Terminate()
+    {
+        kill(m_pid, SIGTERM);
+        return WaitForExit();
+    }
+    bool Running()
+    {
+        WaitForExit(std::chrono::milliseconds(0));
+        return !m_ended;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ended = false;
+    int m_code = -1;
+};
+
+// Runs the current test again inside a virtual X display; true in that run,
+// false in the outer one, which checks that the inner run passed.
+inline bool InsideDisplay(const char* screen)
+{
+    if (std::getenv("TEV_ON_DISPLAY_CHILD"))
+        return true;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    setenv("TEV_ON_DISPLAY_CHILD", "1", 1);
+    const CommandResult run = RunCommand(
+        {"xvfb-run", "-a", "-s", std::string("-screen 0 ") + screen,
+         std::filesystem::read_symlink("/proc/self/exe").string(),
+         std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
+    unsetenv("TEV_ON_DISPLAY_CHILD");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+    return false;
+}
+
+// The visible X window of a process, waited for; empty when none came.
+inline std::string WindowOf(pid_t pid)
+{
+    const CommandResult found = RunCommand(
+        {"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)});
+    return found.exitCode == 0 ? found.output.substr(0, found.output.find('\n')) : std::string();
+}
+
+// The visible X window whose title holds `title`, waited for up to `limit`;
+// empty when none came.
+inline std::string WaitForWindowTitled(const std::string& title,
+                                       std::chrono::milliseconds limit = std::chrono::seconds(30))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        const CommandResult found = RunCommand({"xdotool", "search", "--onlyvisible", "--name", title});
+        if (found.exitCode == 0 && !found.output.empty())
+            return found.output.substr(0, found.output.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+inline bool SendKeys(const std::string& window, const std::vector<std::string>& keys)
+{
+    std::vector<std::string> command{"xdotool", "key", "--window", window, "--delay", "50"};
+    command.insert(command.end(), keys.begin(), keys.end());
+    return RunCommand(command).exitCode == 0;
+}
+
+inline bool Click(int x, int y)
+{
+    return RunCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}).exitCode == 0;
+}
+
+// A drag with the left button held, in steps a program's mouse handling sees.
+inline bool Drag(int fromX, int fromY, int toX, int toY)
+{
+    std::vector<std::string> command{"xdotool", "mousemove", std::to_string(fromX), std::to_string(fromY),
+                                     "sleep",   "0.1",       "mousedown",           "1"};
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i) {
+        command.insert(command.end(), {"sleep", "0.05", "mousemove", std::to_string(fromX + (toX - fromX) * i / kSteps),
+                                       std::to_string(fromY + (toY - fromY) * i / kSteps)});
+    }
+    command.insert(command.end(), {"sleep", "0.1", "mouseup", "1"});
+    return RunCommand(command).exitCode == 0;
+}
+
+constexpr uint32_t Rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+
+// The screen as the X server shows it: RGB bytes, row by row.
+struct Screenshot {
+    int width = 0;
+    std::vector<unsigned char> rgb;
+    uint32_t At(int x, int y) const
+    {
+        const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 3;
+        return at + 2 < rgb.size() ? Rgb(rgb[at], rgb[at + 1], rgb[at + 2]) : 0xFFFFFFFFu;
+    }
+};
+
+inline Screenshot TakeScreenshot(const std::filesystem::path& file)
+{
+    Screenshot shot;
+    const CommandResult size = RunCommand({"xdotool", "getdisplaygeometry"});
+    shot.width = std::atoi(size.output.c_str());
+    if (RunCommand({"import", "-window", "root", "-depth", "8", "rgb:" + file.string()}).exitCode == 0) {
+        const std::string bytes = ReadFileText(file);
+        shot.rgb.assign(bytes.begin(), bytes.end());
+    }
+    return shot;
+}
+
+// Waits until the screen shows what `shows` looks for (true) or the time is up.
+inline bool WaitForScreen(const std::filesystem::path& file, const std::function<bool(const Screenshot&)>& shows,
+                          std::chrono::milliseconds limit = std::chrono::seconds(15))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (shows(TakeScreenshot(file)))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// The display, or the part `geometry` names ("WxH+X+Y", empty for all), as a
+// PNG at half size in the build folder's screenshots/ for people to look at.
+inline bool SaveScreenPng(const std::string& name, const std::string& geometry = {})
+{
+    const std::filesystem::path folder = std::filesystem::path(TEV_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> command{"import", "-window", "root"};
+    if (!geometry.empty())
+        command.insert(command.end(), {"-crop", geometry, "+repage"});
+    command.insert(command.end(), {"-resize", "50%", "-colors", "256", (folder / (name + ".png")).string()});
+    return RunCommand(command).exitCode == 0;
+}
+
+} // namespace tev::test
