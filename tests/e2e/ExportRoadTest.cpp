@@ -1,0 +1,155 @@
+// The last steps of making a video in the real program on a private X
+// display, as a user takes them with mouse and keys: the movie saved, the
+// program quit and started again with the movie on its command line, and
+// the movie exported through the quick export configuration, with what the
+// exports hold read back by ffmpeg's tools.
+#include "ExportRoadSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tev::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Where the program's screen shows things at 1280x800.
+constexpr int kFileMenuX = 21, kMenuBarY = 33;
+constexpr int kSaveAsY = 135, kExportMenuY = 211, kQuitY = 239;
+constexpr int kSubmenuX = 250;
+constexpr int kMpeg4Y = 211, kDvY = 251;
+constexpr int kQuickExportOkX = 747, kQuickExportOkY = 652;
+constexpr int kDropX = 40, kDropY = 600, kClipRowY = 585;
+
+bool IsDialogFace(uint32_t c) { return c == Rgb(240, 240, 240); }
+
+class ExportRoad : public ::testing::Test {
+protected:
+    void SetUp() override { PrepareProgramHome(m_dir.Path()); }
+
+    std::filesystem::path Log() const { return ProgramLog(m_dir.Path()); }
+    std::filesystem::path Documents() const { return m_dir.Path() / "home/Documents/tev4"; }
+    std::filesystem::path Shot() const { return m_dir.Path() / "screen.rgb"; }
+    std::string Said(const char* output) const { return ReadFileText(m_dir.Path() / output); }
+
+    std::unique_ptr<RunningProgram> Start(const char* output, const std::vector<std::string>& arguments = {})
+    {
+        auto program = std::make_unique<RunningProgram>(m_dir.Path() / output, arguments,
+                                                        std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0"}, true);
+        EXPECT_TRUE(WaitForLogLine(Log(), "start-up complete")) << Said(output);
+        m_window = WindowOf(program->Pid());
+        EXPECT_FALSE(m_window.empty());
+        return program;
+    }
+
+    // The clip dropped on the movie window, its objects then dragged to the
+    // movie's start; true once the movie holds it.
+    bool DropClip(const std::filesystem::path& clip)
+    {
+        if (RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(kDropY)}).exitCode != 0)
+            return false;
+        const CommandResult drop = DropFiles(m_window, kDropX, kDropY, {clip});
+        EXPECT_EQ(drop.exitCode, 0) << drop.output;
+        return WaitForLogLine(Log(), clip.string() + " placed in \"Film.MVM\"");
+    }
+
+    // File > Salva con nome..., the name typed into the requester.
+    bool SaveAs(const std::string& name)
+    {
+        if (!Click(kFileMenuX, kMenuBarY) ||
+            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(104, kSaveAsY)); }) ||
+            !Click(74, kSaveAsY) ||
+            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(640, 560)); }))
+            return false;
+        return RunCommand({"xdotool", "type", "--window", m_window, "--delay", "20", name}).exitCode == 0 &&
+               SendKeys(m_window, {"Return"}) &&
+               WaitUntil([&] { return std::filesystem::exists(Documents() / (name + ".MVM")); });
+    }
+
+    // File > Esporta film > the entry at `entryY`.
+    bool ChooseExport(int entryY)
+    {
+        return Click(kFileMenuX, kMenuBarY) && (std::this_thread::sleep_for(300ms), true) &&
+               RunCommand({"xdotool", "mousemove", "60", std::to_string(kExportMenuY)}).exitCode == 0 &&
+               (std::this_thread::sleep_for(500ms), true) &&
+               RunCommand({"xdotool", "mousemove", std::to_string(kSubmenuX), std::to_string(kExportMenuY)}).exitCode ==
+                   0 &&
+               Click(kSubmenuX, entryY);
+    }
+
+    TempDir m_dir;
+    std::string m_window;
+};
+
+// The source files a movie's objects name, in file order, as an independent
+// RIFF walk finds them; empty when a chunk does not end where its list ends.
+std::vector<std::string> ObjectSourcesOf(const std::filesystem::path& movie)
+{
+    const CommandResult walk = RunCommand({PythonInterpreter(), "-c",
+                                           "import struct,sys\n"
+                                           "d=open(sys.argv[1],'rb').read()\n"
+                                           "def walk(o,e):\n"
+                                           "  while o<e:\n"
+                                           "    cid,n=d[o:o+4],struct.unpack('<I',d[o+4:o+8])[0]\n"
+                                           "    if cid in (b'RIFF',b'LIST'): walk(o+12,o+8+n)\n"
+                                           "    elif cid==b'sfnm': print(d[o+8:o+8+n].split(b'\\0')[0].decode())\n"
+                                           "    o+=8+n+(n&1)\n"
+                                           "  assert o==e,(o,e)\n"
+                                           "walk(0,len(d))\n",
+                                           movie.string()});
+    std::vector<std::string> sources;
+    std::istringstream lines(walk.output);
+    for (std::string line; walk.exitCode == 0 && std::getline(lines, line);)
+        sources.push_back(line);
+    return sources;
+}
+
+// The clip's test picture shows its saturated bars in the thumbnails of its
+// object on the arranger's row at `y`; no object or track colour has them.
+bool ShowsClipThumbnails(const Screenshot& s, int y)
+{
+    int saturated = 0;
+    for (int x = 16; x < 1260; ++x) {
+        const uint32_t c = s.At(x, y);
+        const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+        saturated += std::max({r, g, b}) - std::min({r, g, b}) > 150;
+    }
+    return saturated > 10;
+}
+
+} // namespace
+
+// Saved, quit from the File menu and started again with the movie on the
+// command line, the program shows the movie as it was: the clip's picture
+// and its sound, which a second save names as the first did.
+TEST_F(ExportRoad, AMovieSavedAndGivenOnTheCommandLineComesBackAsItWas)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
+    ASSERT_TRUE(MakeCounterClip(clip, 4));
+    auto program = Start("first.txt");
+    ASSERT_TRUE(DropClip(clip)) << ReadFileText(Log());
+    ASSERT_TRUE(SaveAs("Trip")) << ReadFileText(Log());
+    const std::filesystem::path movie = Documents() / "Trip.MVM";
+    const std::vector<std::string> sources = ObjectSourcesOf(movie);
+    EXPECT_EQ(sources, (std::vector<std::string>{clip.string(), clip.string()})) << "the picture and its sound";
+
+    // File > Esci ends the program, with nothing left to ask.
+    ASSERT_TRUE(Click(kFileMenuX, kMenuBarY));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Click(40, kQuitY));
+    EXPECT_EQ(program->WaitForExit(), 0) << Said("first.txt");
+
+    auto again = Start("again.txt", {movie.string()});
+    EXPECT_TRUE(WaitForLogLine(Log(), movie.string() + " opened as \"Trip\"")) << ReadFileText(Log());
+    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return ShowsClipThumbnails(s, kClipRowY); }));
+    const std::string said = Said("again.txt");
+    EXPECT_EQ(said.find("[message]"), std::string::npos) << said;
+    EXPECT_EQ(said.find("[error]"), std::string::npos) << said;
+    // Saved again, the movie names what it named before.
+    ASSERT_TRUE(SaveAs("Again")) << ReadFileText(Log());
+    EXPECT_EQ(ObjectSourcesOf(Documents() / "Again.MVM"), sources);
+    EXPECT_EQ(again->Terminate(), 0) << Said("again.txt");
+}

@@ -1,0 +1,91 @@
+// The end of the editing road as a user walks it in the real program: a
+// clip made by ffmpeg (a counter in every frame, a tone that changes every
+// second) dropped from the desktop, the program's menus clicked, and what it
+// writes read back by ffmpeg's own tools.
+#pragma once
+
+#include "ProgramOnDisplay.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <sstream>
+
+namespace tev::test {
+
+// A PAL clip of `seconds` with picture and sound, as ffmpeg writes it: the
+// test pattern's counter and moving gradient make every frame its own, the
+// tone steps up by 220 Hz each second.
+inline bool MakeCounterClip(const std::filesystem::path& clip, int seconds)
+{
+    return RunCommand({"ffmpeg",     "-loglevel",
+                       "error",      "-y",
+                       "-f",         "lavfi",
+                       "-i",         "testsrc=size=720x576:rate=25",
+                       "-f",         "lavfi",
+                       "-i",         "aevalsrc=0.5*sin(2*PI*(440+220*floor(t))*t):s=48000",
+                       "-t",         std::to_string(seconds),
+                       "-c:v",       "mpeg4",
+                       "-q:v",       "2",
+                       "-c:a",       "pcm_s16le",
+                       clip.string()})
+               .exitCode == 0;
+}
+
+// Drops files on a window from the desktop at a point of the screen.
+inline CommandResult DropFiles(const std::string& window, int x, int y, const std::vector<std::filesystem::path>& files)
+{
+    std::vector<std::string> command{PythonInterpreter(), std::string(TEV_SOURCE_DIR) + "/tests/app/drop_files.py",
+                                     window, std::to_string(x), std::to_string(y)};
+    for (const auto& file : files)
+        command.push_back(file.string());
+    return RunCommand(command);
+}
+
+// What ffprobe says of a file's first video and audio streams and its
+// format, "stream.key" / "format.key" to value.
+inline std::map<std::string, std::string> ProbeMedia(const std::filesystem::path& file)
+{
+    std::map<std::string, std::string> values;
+    for (const char* stream : {"v:0", "a:0"}) {
+        const CommandResult r = RunCommand({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                                            "stream=codec_name,width,height,r_frame_rate,sample_rate,channels:"
+                                            "format=duration",
+                                            "-of", "default=nw=1", file.string()});
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);)
+            if (const size_t eq = line.find('='); eq != std::string::npos) {
+                const std::string key = line.substr(0, eq);
+                values[(key == "duration" ? "format." : std::string(stream, 1) + ".") + key] = line.substr(eq + 1);
+            }
+    }
+    return values;
+}
+
+// The worst luma PSNR over the frames of `decoded` against `reference`,
+// frame by frame in order, both scaled to `size` ("720x576"); the frame
+// count compared goes to `frames`. -1 when ffmpeg fails.
+inline double WorstFramePsnr(const std::filesystem::path& decoded, const std::filesystem::path& reference,
+                             const std::filesystem::path& statsFile, int* frames)
+{
+    const CommandResult r = RunCommand({"ffmpeg", "-loglevel", "error", "-i", decoded.string(), "-i",
+                                        reference.string(), "-lavfi",
+                                        "[0:v]format=yuv420p,setpts=PTS-STARTPTS[a];[1:v]format=yuv420p,setpts=PTS-"
+                                        "STARTPTS[b];[a][b]psnr=stats_file=" +
+                                            statsFile.string(),
+                                        "-f", "null", "-"});
+    if (r.exitCode != 0)
+        return -1;
+    std::istringstream lines(ReadFileText(statsFile));
+    double worst = std::numeric_limits<double>::infinity();
+    *frames = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (const size_t at = line.find("psnr_y:"); at != std::string::npos) {
+            const std::string value = line.substr(at + 7, line.find(' ', at) - at - 7);
+            worst = std::min(worst, value == "inf" ? std::numeric_limits<double>::infinity() : std::stod(value));
+            ++*frames;
+        }
+    return *frames ? worst : -1;
+}
+
+} // namespace tev::test
