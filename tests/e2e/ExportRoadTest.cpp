@@ -19,8 +19,45 @@ constexpr int kSubmenuX = 250;
 constexpr int kMpeg4Y = 211, kDvY = 251;
 constexpr int kQuickExportOkX = 747, kQuickExportOkY = 652;
 constexpr int kDropX = 40, kDropY = 600, kClipRowY = 585;
+// Long enough for the export's progress to show.
+constexpr int kExportSeconds = 12;
 
 bool IsDialogFace(uint32_t c) { return c == Rgb(240, 240, 240); }
+
+// The progress window's bar over the middle of the screen, in its blue.
+bool ShowsProgressBar(const Screenshot& s)
+{
+    int bar = 0;
+    for (int y = 380; y < 420; y += 2)
+        for (int x = 460; x < 820; x += 2)
+            bar += s.At(x, y) == Rgb(51, 96, 155);
+    return bar > 20;
+}
+
+// An export of the movie holding the clip after a gap, as ffprobe and
+// ffmpeg read it: PAL frames and 48 kHz stereo sound in the codecs named,
+// the gap and the clip long, each frame the engine's (black in the gap)
+// after the codec's losses.
+void ExpectEnginesFrames(const std::filesystem::path& file, const std::filesystem::path& clip, const char* video,
+                         const char* audio)
+{
+    auto probe = ProbeMedia(file);
+    EXPECT_EQ(probe["v.codec_name"], video);
+    EXPECT_EQ(probe["v.width"] + "x" + probe["v.height"], "720x576");
+    EXPECT_EQ(probe["v.r_frame_rate"], "25/1");
+    EXPECT_EQ(probe["a.codec_name"], audio);
+    EXPECT_EQ(probe["a.sample_rate"], "48000");
+    EXPECT_EQ(probe["a.channels"], "2");
+    const double gap = std::atof(probe["format.duration"].c_str()) - kExportSeconds;
+    EXPECT_GE(gap, 0.0);
+    EXPECT_LT(gap, 1.0) << "the drop's gap before the clip";
+    const std::filesystem::path reference = file.string() + ".reference.mkv";
+    ASSERT_TRUE(MakeReference(clip, gap, reference));
+    int frames = 0;
+    const double worst = WorstFramePsnr(file, reference, file.string() + ".psnr", &frames);
+    EXPECT_NEAR(frames, (kExportSeconds + gap) * 25, 1.5);
+    EXPECT_GE(worst, 35.0) << file;
+}
 
 class ExportRoad : public ::testing::Test {
 protected:
@@ -74,6 +111,36 @@ protected:
                RunCommand({"xdotool", "mousemove", std::to_string(kSubmenuX), std::to_string(kExportMenuY)}).exitCode ==
                    0 &&
                Click(kSubmenuX, entryY);
+    }
+
+    // File > Esporta film > the entry at `entryY`, the quick export
+    // configuration's OK (its face saved as `screenshot`), "Ignora" for the
+    // gap the drop left; notes whether the progress window showed.
+    bool RunQuickExport(int entryY, const std::string& screenshot, bool* progressShown)
+    {
+        if (!ChooseExport(entryY) ||
+            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(600, 620)); }))
+            return false;
+        SaveScreenPng(screenshot);
+        if (!Click(kQuickExportOkX, kQuickExportOkY) ||
+            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(640, 450)); }) ||
+            !Click(717, 487)) // "Ignora"
+            return false;
+        if (progressShown)
+            *progressShown = WaitForScreen(Shot(), [](const Screenshot& s) { return ShowsProgressBar(s); });
+        if (progressShown && *progressShown)
+            SaveScreenPng("export-road-progress");
+        return true;
+    }
+
+    // Waits until the export's file holds the whole movie and the progress
+    // window has gone.
+    bool WaitForExport(const std::filesystem::path& file)
+    {
+        return WaitUntil([&] {
+            return std::atof(ProbeMedia(file)["format.duration"].c_str()) >= kExportSeconds &&
+                   !ShowsProgressBar(TakeScreenshot(Shot()));
+        });
     }
 
     TempDir m_dir;
@@ -152,4 +219,36 @@ TEST_F(ExportRoad, AMovieSavedAndGivenOnTheCommandLineComesBackAsItWas)
     ASSERT_TRUE(SaveAs("Again")) << ReadFileText(Log());
     EXPECT_EQ(ObjectSourcesOf(Documents() / "Again.MVM"), sources);
     EXPECT_EQ(again->Terminate(), 0) << Said("again.txt");
+}
+
+// The movie exported as a user does it: File > Esporta film, the quick
+// export configuration's OK, the progress in the status line; ffprobe reads
+// the MPEG-4 and the DV file with the movie's length, frame rate, size and
+// sound, and every decoded frame matches the engine's frame at its time.
+TEST_F(ExportRoad, TheMovieExportsToMpeg4AndDvWithTheEnginesFrames)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg") || !OnPath("ffprobe"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import, ffmpeg and ffprobe are needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
+    ASSERT_TRUE(MakeCounterClip(clip, kExportSeconds));
+    auto program = Start("out.txt");
+    ASSERT_TRUE(DropClip(clip)) << ReadFileText(Log());
+
+    ASSERT_TRUE(SaveAs("Trip")) << ReadFileText(Log());
+
+    // MPEG-4 first: its progress shows while it runs.
+    bool progressShown = false;
+    ASSERT_TRUE(RunQuickExport(kMpeg4Y, "export-road-quick-export", &progressShown));
+    const std::filesystem::path mp4 = Documents() / "Trip.mp4";
+    EXPECT_TRUE(WaitForExport(mp4)) << ReadFileText(Log());
+    EXPECT_TRUE(progressShown) << "the progress window over the main window";
+    ExpectEnginesFrames(mp4, clip, "h264", "aac");
+
+    ASSERT_TRUE(RunQuickExport(kDvY, "export-road-quick-export-dv", nullptr));
+    const std::filesystem::path dv = Documents() / "Trip.AVI";
+    EXPECT_TRUE(WaitForExport(dv)) << ReadFileText(Log());
+    ExpectEnginesFrames(dv, clip, "dvvideo", "pcm_s16le");
+    EXPECT_EQ(program->Terminate(), 0) << Said("out.txt");
 }

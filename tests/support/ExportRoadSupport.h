@@ -88,4 +88,17 @@ inline double WorstFramePsnr(const std::filesystem::path& decoded, const std::fi
     return *frames ? worst : -1;
 }
 
+// The reference of an export: what the engine shows of a movie that holds
+// only the clip from `gapSeconds` on, black before it, as lossless frames.
+inline bool MakeReference(const std::filesystem::path& clip, double gapSeconds, const std::filesystem::path& reference)
+{
+    char gap[32];
+    std::snprintf(gap, sizeof gap, "%.3f", gapSeconds);
+    return RunCommand({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                       std::string("color=black:size=720x576:rate=25:duration=") + gap, "-i", clip.string(),
+                       "-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0,format=yuv420p", "-c:v", "ffv1",
+                       reference.string()})
+               .exitCode == 0;
+}
+
 } // namespace tev::test
