@@ -252,3 +252,36 @@ TEST_F(ExportRoad, TheMovieExportsToMpeg4AndDvWithTheEnginesFrames)
     ExpectEnginesFrames(dv, clip, "dvvideo", "pcm_s16le");
     EXPECT_EQ(program->Terminate(), 0) << Said("out.txt");
 }
+
+// Escape during an export asks whether to stop it; stopped, the program
+// keeps running with the movie as it was and leaves no half-written file
+// under the target name.
+TEST_F(ExportRoad, EscapeStopsAnExportAndLeavesNoHalfWrittenFile)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
+    ASSERT_TRUE(MakeCounterClip(clip, kExportSeconds));
+    auto program = Start("out.txt");
+    ASSERT_TRUE(DropClip(clip)) << ReadFileText(Log());
+    ASSERT_TRUE(SaveAs("Trip")) << ReadFileText(Log());
+    bool progressShown = false;
+    ASSERT_TRUE(RunQuickExport(kMpeg4Y, "export-road-cancel", &progressShown));
+    ASSERT_TRUE(progressShown);
+    ASSERT_TRUE(SendKeys(m_window, {"Escape"}));
+    ASSERT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(640, 420)); }));
+    SaveScreenPng("export-road-cancel-question");
+    ASSERT_TRUE(Click(728, 464)); // "Sì"
+    const std::filesystem::path mp4 = Documents() / "Trip.mp4";
+    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(mp4); })) << "no half-written file";
+    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) {
+        return !ShowsProgressBar(s) && !IsDialogFace(s.At(640, 420)) && ShowsClipThumbnails(s, kClipRowY);
+    })) << "the movie as it was, nothing left open";
+    EXPECT_TRUE(program->Running());
+    const std::vector<std::string> sources{clip.string(), clip.string()};
+    EXPECT_EQ(ObjectSourcesOf(Documents() / "Trip.MVM"), sources);
+    // Nothing changed: the program ends without a question.
+    EXPECT_EQ(program->Terminate(), 0) << Said("out.txt");
+}
