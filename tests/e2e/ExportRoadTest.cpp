@@ -82,11 +82,16 @@ protected:
     // movie's start; true once the movie holds it.
     bool DropClip(const std::filesystem::path& clip)
     {
+        return DropOnMovie(clip) && WaitForLogLine(Log(), clip.string() + " placed in \"Film.MVM\"");
+    }
+    // A file dropped from the desktop where the pointer is, over the movie.
+    bool DropOnMovie(const std::filesystem::path& file)
+    {
         if (RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(kDropY)}).exitCode != 0)
             return false;
-        const CommandResult drop = DropFiles(m_window, kDropX, kDropY, {clip});
+        const CommandResult drop = DropFiles(m_window, kDropX, kDropY, {file});
         EXPECT_EQ(drop.exitCode, 0) << drop.output;
-        return WaitForLogLine(Log(), clip.string() + " placed in \"Film.MVM\"");
+        return drop.exitCode == 0;
     }
 
     // File > Salva con nome..., the name typed into the requester.
@@ -284,4 +289,44 @@ TEST_F(ExportRoad, EscapeStopsAnExportAndLeavesNoHalfWrittenFile)
     EXPECT_EQ(ObjectSourcesOf(Documents() / "Trip.MVM"), sources);
     // Nothing changed: the program ends without a question.
     EXPECT_EQ(program->Terminate(), 0) << Said("out.txt");
+}
+
+// A damaged clip (an MP4 cut short) and a picture of 20,000 x 20,000 pixels
+// dropped on the movie: each is named in a clear message that OK closes,
+// the program keeps running and the movie keeps what it held.
+TEST_F(ExportRoad, DamagedAndHugeMediaAreToldAndTheMovieKeepsWhatItHeld)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi", broken = m_dir.Path() / "broken.mp4",
+                                huge = m_dir.Path() / "huge.png";
+    ASSERT_TRUE(MakeCounterClip(clip, 2));
+    ASSERT_TRUE(MakeTruncatedMp4(broken));
+    ASSERT_TRUE(MakeHugePng(huge, 20000, 20000));
+    auto program = Start("out.txt");
+    ASSERT_TRUE(DropClip(clip)) << ReadFileText(Log());
+    ASSERT_TRUE(SaveAs("Trip")) << ReadFileText(Log());
+    for (const auto& bad : {broken, huge}) {
+        SCOPED_TRACE(bad.filename().string());
+        ASSERT_TRUE(DropOnMovie(bad));
+        EXPECT_TRUE(WaitForScreen(
+            Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(800, 350)); }, 30s))
+            << "the message";
+        SaveScreenPng("export-road-bad-" + bad.stem().string());
+        ASSERT_TRUE(SendKeys(m_window, {"Return"}));
+        EXPECT_TRUE(WaitForLogLine(Log(), bad.string() + " could not be placed in \"Trip.MVM\""))
+            << ReadFileText(Log());
+        EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return !IsDialogFace(s.At(800, 350)); }));
+        EXPECT_TRUE(program->Running());
+    }
+    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return ShowsClipThumbnails(s, kClipRowY); }));
+    // The refused drops still count as changes: the exit asks to save, "No"
+    // ends it with the movie as saved.
+    kill(program->Pid(), SIGTERM);
+    ASSERT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(800, 350)); }));
+    ASSERT_TRUE(Click(728, 464)); // "No"
+    EXPECT_EQ(program->WaitForExit(), 0) << Said("out.txt");
+    EXPECT_EQ(ObjectSourcesOf(Documents() / "Trip.MVM"), (std::vector<std::string>{clip.string(), clip.string()}));
 }

@@ -101,4 +101,32 @@ inline bool MakeReference(const std::filesystem::path& clip, double gapSeconds, 
                .exitCode == 0;
 }
 
+// A clip that ends in the middle of its data: an MP4 cut to a third.
+inline bool MakeTruncatedMp4(const std::filesystem::path& file)
+{
+    if (RunCommand({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t",
+                    "3", "-c:v", "mpeg4", file.string()})
+            .exitCode != 0)
+        return false;
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 3);
+    return true;
+}
+
+// A valid PNG of width x height pixels in one colour (a 1-bit palette
+// picture: small on disk, huge once decoded).
+inline bool MakeHugePng(const std::filesystem::path& file, int width, int height)
+{
+    return RunCommand({PythonInterpreter(), "-c",
+                       "import struct,sys,zlib\n"
+                       "w,h=int(sys.argv[2]),int(sys.argv[3])\n"
+                       "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))\n"
+                       "c=zlib.compressobj(9); row=b'\\0'*(1+(w+7)//8)\n"
+                       "data=b''.join(c.compress(row) for _ in range(h))+c.flush()\n"
+                       "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',w,"
+                       "h,1,3,0,0,0))"
+                       "+chunk(b'PLTE',bytes([0,0,200]))+chunk(b'IDAT',data)+chunk(b'IEND',b''))\n",
+                       file.string(), std::to_string(width), std::to_string(height)})
+               .exitCode == 0;
+}
+
 } // namespace tev::test
