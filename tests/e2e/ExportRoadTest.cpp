@@ -4,6 +4,7 @@
 // the movie exported through the quick export configuration, with what the
 // exports hold read back by ffmpeg's tools.
 #include "ExportRoadSupport.h"
+#include "PrivateMounts.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,20 @@ void ExpectEnginesFrames(const std::filesystem::path& file, const std::filesyste
     const double worst = WorstFramePsnr(file, reference, file.string() + ".psnr", &frames);
     EXPECT_NEAR(frames, (kExportSeconds + gap) * 25, 1.5);
     EXPECT_GE(worst, 35.0) << file;
+}
+
+// A message box's sign in the 60 x 60 square from (x, y): the yellow of a
+// warning or the red of a stop.
+bool ShowsSign(const Screenshot& s, int x, int y, bool stop)
+{
+    int signed_ = 0;
+    for (int dy = 0; dy < 60; ++dy)
+        for (int dx = 0; dx < 60; ++dx) {
+            const uint32_t c = s.At(x + dx, y + dy);
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            signed_ += stop ? r > 180 && g < 80 && b < 80 : r > 200 && g > 150 && b < 80;
+        }
+    return signed_ > 50;
 }
 
 class ExportRoad : public ::testing::Test {
@@ -329,4 +344,60 @@ TEST_F(ExportRoad, DamagedAndHugeMediaAreToldAndTheMovieKeepsWhatItHeld)
     ASSERT_TRUE(Click(728, 464)); // "No"
     EXPECT_EQ(program->WaitForExit(), 0) << Said("out.txt");
     EXPECT_EQ(ObjectSourcesOf(Documents() / "Trip.MVM"), (std::vector<std::string>{clip.string(), clip.string()}));
+}
+
+// An export into a folder on a disk that fills up (a small tmpfs of its own):
+// the program says so, keeps running, and leaves no half-written file.
+TEST_F(ExportRoad, AFullDiskStopsTheExportWithAMessageAndLeavesNoHalfWrittenFile)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi", full = m_dir.Path() / "full";
+    ASSERT_TRUE(MakeCounterClip(clip, kExportSeconds));
+    const std::string failure = InPrivateMounts([&]() -> std::string {
+        if (const std::string mounted = MountTmpfs(full.string()); !mounted.empty())
+            return mounted;
+        auto program = Start("out.txt");
+        if (!DropClip(clip) || !SaveAs("Trip"))
+            return "no movie: " + ReadFileText(Log());
+        if (!ChooseExport(kMpeg4Y) ||
+            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(600, 620)); }))
+            return "no quick export configuration";
+        const std::string target = (full / "Trip.mp4").string();
+        if (!Click(614, 471) || !SendKeys(m_window, {"End", "shift+Home", "BackSpace"}) ||
+            RunCommand({"xdotool", "type", "--window", m_window, "--delay", "10", target}).exitCode != 0 ||
+            !Click(kQuickExportOkX, kQuickExportOkY))
+            return "the target not typed";
+        // The dialog's own check sees the little room and asks first.
+        if (!WaitForScreen(Shot(), [](const Screenshot& s) { return ShowsSign(s, 420, 320, false); }))
+            return "no question about the room";
+        SaveScreenPng("export-road-full-disk-question");
+        if (!Click(742, 482) || // "Ignora"
+            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(640, 450)); }) ||
+            !Click(717, 487)) // "Ignora" for the gap
+            return "no gap question";
+        // The disk fills: the export stops and says so.
+        if (!WaitForScreen(
+                Shot(), [](const Screenshot& s) { return ShowsSign(s, 430, 340, true); }, 60s))
+            return "no message about the full disk";
+        SaveScreenPng("export-road-full-disk");
+        if (!Click(806, 466)) // "OK"
+            return "no OK";
+        if (!WaitForScreen(Shot(), [](const Screenshot& s) {
+                return !ShowsSign(s, 430, 340, true) && ShowsClipThumbnails(s, kClipRowY);
+            }))
+            return "the movie not back as it was";
+        if (std::filesystem::exists(target))
+            return "a half-written " + target;
+        if (!program->Running())
+            return "the program ended";
+        if (ObjectSourcesOf(Documents() / "Trip.MVM") != std::vector<std::string>{clip.string(), clip.string()})
+            return "the movie changed";
+        if (const int code = program->Terminate(); code != 0)
+            return "the program ended with " + std::to_string(code) + ": " + Said("out.txt");
+        return "";
+    });
+    EXPECT_EQ(failure, "");
 }
