@@ -25,12 +25,12 @@ constexpr int kExportSeconds = 12;
 
 bool IsDialogFace(uint32_t c) { return c == Rgb(240, 240, 240); }
 
-// The progress window's bar over the middle of the screen, in its blue.
+// The progress window's bar, in its blue, over the middle of the screen.
 bool ShowsProgressBar(const Screenshot& s)
 {
     int bar = 0;
-    for (int y = 380; y < 420; y += 2)
-        for (int x = 460; x < 820; x += 2)
+    for (int y = 330; y < 460; y += 2)
+        for (int x = 300; x < 900; x += 2)
             bar += s.At(x, y) == Rgb(51, 96, 155);
     return bar > 20;
 }
@@ -60,19 +60,25 @@ void ExpectEnginesFrames(const std::filesystem::path& file, const std::filesyste
     EXPECT_GE(worst, 35.0) << file;
 }
 
-// A message box's sign in the 60 x 60 square from (x, y): the yellow of a
-// warning or the red of a stop.
-bool ShowsSign(const Screenshot& s, int x, int y, bool stop)
+// A message box's sign in the 60 x 60 square from (x, y): the blue of a
+// question, the yellow of a warning or the red of a stop.
+enum class Sign { Question, Warning, Stop };
+bool ShowsSign(const Screenshot& s, int x, int y, Sign sign)
 {
-    int signed_ = 0;
+    int count = 0;
     for (int dy = 0; dy < 60; ++dy)
         for (int dx = 0; dx < 60; ++dx) {
             const uint32_t c = s.At(x + dx, y + dy);
             const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
-            signed_ += stop ? r > 180 && g < 80 && b < 80 : r > 200 && g > 150 && b < 80;
+            count += sign == Sign::Question  ? b > 180 && r < 100
+                     : sign == Sign::Warning ? r > 200 && g > 150 && b < 80
+                                             : r > 180 && g < 80 && b < 80;
         }
-    return signed_ > 50;
+    return count > 50;
 }
+
+// The question about the gap the drop left before the clip.
+bool GapQuestionShown(const Screenshot& s) { return ShowsSign(s, 365, 320, Sign::Question); }
 
 class ExportRoad : public ::testing::Test {
 protected:
@@ -142,9 +148,7 @@ protected:
             !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(600, 620)); }))
             return false;
         SaveScreenPng(screenshot);
-        if (!Click(kQuickExportOkX, kQuickExportOkY) ||
-            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(640, 450)); }) ||
-            !Click(717, 487)) // "Ignora"
+        if (!Click(kQuickExportOkX, kQuickExportOkY) || !Answer(717, 487, GapQuestionShown)) // "Ignora"
             return false;
         if (progressShown)
             *progressShown = WaitForScreen(Shot(), [](const Screenshot& s) { return ShowsProgressBar(s); });
@@ -161,6 +165,22 @@ protected:
             return std::atof(ProbeMedia(file)["format.duration"].c_str()) >= kExportSeconds &&
                    !ShowsProgressBar(TakeScreenshot(Shot()));
         });
+    }
+
+    // Clicks the button at (x, y) of the box that `shown` sees until the box
+    // has gone: a click that comes while the box is still being made is lost.
+    bool Answer(int x, int y, const std::function<bool(const Screenshot&)>& shown)
+    {
+        if (!WaitForScreen(Shot(), shown, 30s))
+            return false;
+        for (int tries = 0; tries < 20; ++tries) {
+            if (!Click(x, y))
+                return false;
+            std::this_thread::sleep_for(300ms);
+            if (!shown(TakeScreenshot(Shot())))
+                return true;
+        }
+        return false;
     }
 
     TempDir m_dir;
@@ -291,13 +311,14 @@ TEST_F(ExportRoad, EscapeStopsAnExportAndLeavesNoHalfWrittenFile)
     ASSERT_TRUE(RunQuickExport(kMpeg4Y, "export-road-cancel", &progressShown));
     ASSERT_TRUE(progressShown);
     ASSERT_TRUE(SendKeys(m_window, {"Escape"}));
-    ASSERT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(640, 420)); }));
+    const auto cancelQuestion = [](const Screenshot& s) { return ShowsSign(s, 425, 340, Sign::Question); };
+    ASSERT_TRUE(WaitForScreen(Shot(), cancelQuestion));
     SaveScreenPng("export-road-cancel-question");
-    ASSERT_TRUE(Click(728, 464)); // "Sì"
+    ASSERT_TRUE(Answer(728, 464, cancelQuestion)); // "Sì"
     const std::filesystem::path mp4 = Documents() / "Trip.mp4";
     EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(mp4); })) << "no half-written file";
     EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) {
-        return !ShowsProgressBar(s) && !IsDialogFace(s.At(640, 420)) && ShowsClipThumbnails(s, kClipRowY);
+        return !ShowsProgressBar(s) && !ShowsSign(s, 425, 340, Sign::Question) && ShowsClipThumbnails(s, kClipRowY);
     })) << "the movie as it was, nothing left open";
     EXPECT_TRUE(program->Running());
     const std::vector<std::string> sources{clip.string(), clip.string()};
@@ -371,22 +392,20 @@ TEST_F(ExportRoad, AFullDiskStopsTheExportWithAMessageAndLeavesNoHalfWrittenFile
             !Click(kQuickExportOkX, kQuickExportOkY))
             return "the target not typed";
         // The dialog's own check sees the little room and asks first.
-        if (!WaitForScreen(Shot(), [](const Screenshot& s) { return ShowsSign(s, 420, 320, false); }))
+        if (!WaitForScreen(Shot(), [](const Screenshot& s) { return ShowsSign(s, 420, 320, Sign::Warning); }))
             return "no question about the room";
-        SaveScreenPng("export-road-full-disk-question");
-        if (!Click(742, 482) || // "Ignora"
-            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(640, 450)); }) ||
-            !Click(717, 487)) // "Ignora" for the gap
+        if (!Answer(742, 482, [](const Screenshot& s) { return ShowsSign(s, 420, 320, Sign::Warning); }) ||
+            !Answer(717, 487, GapQuestionShown)) // "Ignora" twice
             return "no gap question";
         // The disk fills: the export stops and says so.
         if (!WaitForScreen(
-                Shot(), [](const Screenshot& s) { return ShowsSign(s, 430, 340, true); }, 60s))
+                Shot(), [](const Screenshot& s) { return ShowsSign(s, 430, 340, Sign::Stop); }, 60s))
             return "no message about the full disk";
         SaveScreenPng("export-road-full-disk");
-        if (!Click(806, 466)) // "OK"
+        if (!Answer(806, 466, [](const Screenshot& s) { return ShowsSign(s, 430, 340, Sign::Stop); })) // "OK"
             return "no OK";
         if (!WaitForScreen(Shot(), [](const Screenshot& s) {
-                return !ShowsSign(s, 430, 340, true) && ShowsClipThumbnails(s, kClipRowY);
+                return !ShowsSign(s, 430, 340, Sign::Stop) && ShowsClipThumbnails(s, kClipRowY);
             }))
             return "the movie not back as it was";
         if (std::filesystem::exists(target))
