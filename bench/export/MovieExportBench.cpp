@@ -1,9 +1,9 @@
 // Exporting 30 seconds of a two-layer 720x576 arrangement of a busy
-// picture (gradients and noise) to DV and to MPEG-2, in frames per second,
+// picture (gradients and noise) to DV, MPEG-2 and MPEG-4 (H.264), in frames per second,
 // against ffmpeg encoding the same picture as many times with the same
-// codec settings and encoder threads in the same run: MPEG-2 on one thread, DV on every core the process may use
-// (run under `taskset -c 0-3` for four). The counter vs_ffmpeg is ffmpeg's
-// time divided by the export's (above 1: faster than ffmpeg).
+// codec settings and encoder threads in the same run: MPEG-2 and MPEG-4 on one thread, DV on every core the process may
+// use (run under `taskset -c 0-3` for four). The counter vs_ffmpeg is ffmpeg's time divided by the export's (above 1:
+// faster than ffmpeg).
 #include "ArrangementBuilder.h"
 #include "TestSupport.h"
 
@@ -165,5 +165,13 @@ void BM_Mpeg2ExportAgainstFfmpeg(benchmark::State& state)
         {"-c:v", "mpeg2video", "-b:v", "6000k", "-g", "12", "-bf", "2", "-c:a", "mp2", "-b:a", "224k", "-f", "dvd"});
 }
 BENCHMARK(BM_Mpeg2ExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Mpeg4ExportAgainstFfmpeg(benchmark::State& state)
+{
+    ExportAgainstFfmpeg(
+        state, &CreateMpeg4ExportModule, "movie.mp4", 1,
+        {"-c:v", "libx264", "-b:v", "3000k", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "160k", "-f", "mp4"});
+}
+BENCHMARK(BM_Mpeg4ExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -637,6 +637,18 @@ int PumpPendingMessages()
     return count;
 }
 
+void RefreshThreadScreen()
+{
+    std::function<void(DWORD)> wait;
+    {
+        auto q = CurrentQueue();
+        Lock lock(S().mutex);
+        wait = q->hook.wait;
+    }
+    if (wait)
+        wait(0);
+}
+
 void SetThreadMessageWaitHook(const MessageWaitHook& hook)
 {
     auto q = CurrentQueue();

@@ -70,3 +70,7 @@ struct MessageWaitHook {
     std::function<void()> wake;
 };
 void SetThreadMessageWaitHook(const MessageWaitHook& hook); // empty functions restore the default
+// Lets the calling thread's waiter take the input that came and show the
+// screen, without waiting: a long operation on the thread of the message
+// loop so shows its progress and sees its keys. Nothing without a waiter.
+void RefreshThreadScreen();

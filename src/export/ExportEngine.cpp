@@ -1,4 +1,5 @@
 #include "export/ExportEngine.h"
+#include "import/ReaderFrameBuffer.h"
 
 #include "audio/MixHooks.h"
 #include "audio/SampleBase.h"
@@ -272,10 +273,12 @@ void CExportEngine::PrepareInterfaces()
     if (m_job.ep_pUserInterface) {
         m_callback = m_job.ep_pUserInterface;
         m_callback->AddRef();
+    } else if (IZQUserInterfaceCallback* application = GetUserInterfaceCallback()) {
+        m_callback = CExportUserInterface::Create(application);
     } else {
-        CSinkUserInterface* global = CSinkUserInterface::Create();
-        m_callback = CExportUserInterface::Create(global);
-        global->Release();
+        CSinkUserInterface* sink = CSinkUserInterface::Create();
+        m_callback = CExportUserInterface::Create(sink);
+        sink->Release();
     }
     if (Job(JOB_CONFIGURED))
         m_job.ep_ulWriterFlags |= WRITER_FLAG_STATUS;

@@ -10,6 +10,8 @@
 #include "export/DvExport.h"
 #include "export/ExportConfigEasy.h"
 #include "export/ExportHelpers.h"
+#include "export/ExportUtilities.h"
+#include "core/Logger.h"
 #include "export/ModuleHost.h"
 #include "export/PictureExport.h"
 #include "export/PlayoutEngine.h"
@@ -28,6 +30,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -247,6 +250,18 @@ std::string ExportDirectory()
     return folder;
 }
 
+// A run that failed or was stopped leaves no half-written file under its
+// target's name; a file there that the run did not write stays.
+void RemoveFileWrittenSince(const char* target, std::filesystem::file_time_type since)
+{
+    std::error_code error;
+    if (target && *target && std::filesystem::is_regular_file(target, error) &&
+        std::filesystem::last_write_time(target, error) >= since && !error) {
+        std::filesystem::remove(target, error);
+        LogPrintf(GetExportLogLevel(), "the unfinished export %s is removed", target);
+    }
+}
+
 HRESULT RunTypedExport(ExportWork& work)
 {
     ExportParams& p = work.params;
@@ -284,6 +299,7 @@ HRESULT RunTypedExport(ExportWork& work)
         }
         std::vector<std::string> files;
         int32_t count = 0;
+        const auto started = std::filesystem::file_time_type::clock::now();
         if (work.useEngine) {
             ExportJob job;
             job.FromParams(p);
@@ -295,6 +311,8 @@ HRESULT RunTypedExport(ExportWork& work)
             if (SUCCEEDED(result))
                 (void)work.front.GetOutputFileCount(&count);
         }
+        if (FAILED(result))
+            RemoveFileWrittenSince(p.ep_szFileName, started);
         for (int32_t i = 0; SUCCEEDED(result) && i < count; ++i) {
             char name[260] = {};
             const HRESULT named = work.useEngine ? work.engine.GetOutputFileName(i, name, sizeof name)

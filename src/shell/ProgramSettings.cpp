@@ -640,7 +640,8 @@ void CProgramSettings::ReadPathSettings(SaveSampleBaseInfo& r)
             EnsureDirectoryExists(field, created);
         }
     };
-    readExportFolder(r.ExportDirectory, "ExportDirectory", r.ExportDirectory);
+    // Until the user picks one, exports go beside the movies.
+    readExportFolder(r.ExportDirectory, "ExportDirectory", *r.ExportDirectory ? r.ExportDirectory : r.VipDirectory);
     readExportFolder(r.ExportDirectoryDirect, "ExportDirectoryDirect", r.ExportDirectory);
     readDefaulted(r.LastPlayoutDirectory, "LastPlayoutDirectory", "");
     readDefaulted(r.UserImportDirectory1, "UserImportDirectory1", r.UserImportDirectory1);

@@ -1,6 +1,8 @@
 #include "shell/ProgressDisplay.h"
 
 #include "audio/SampleBase.h"
+#include "import/ReaderFrameBuffer.h"
+#include "shell/GlobalUserInterface.h"
 #include "platform/mfc/DC.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/MessageQueue.h"
@@ -151,6 +153,7 @@ void PumpPaint()
         ::DispatchMessage(&msg);
     while (::PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
         ::DispatchMessage(&msg);
+    RefreshThreadScreen();
 }
 
 } // namespace
@@ -173,6 +176,9 @@ void InstallProgressDisplay(CWnd* owner)
     GetRequesterServices().ProgressSetPos = SetPosition;
     GetRequesterServices().ProgressClose = Close;
     GetShellServices().PumpPaintMessages = PumpPaint;
+    // The engines and modules that are handed no callback of their own
+    // (an export) report to the program's, which drives this display.
+    SetApplicationUserInterface(&GetGlobalUserInterface());
 }
 
 void RemoveProgressDisplay()
@@ -183,6 +189,7 @@ void RemoveProgressDisplay()
     GetRequesterServices().ProgressSetPos = nullptr;
     GetRequesterServices().ProgressClose = nullptr;
     GetShellServices().PumpPaintMessages = nullptr;
+    SetApplicationUserInterface(nullptr);
     g_display->DestroyWindow();
     g_display.reset();
 }

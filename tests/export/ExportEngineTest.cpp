@@ -9,6 +9,7 @@
 #include "export/ModuleHost.h"
 #include "export/PlayoutEngine.h"
 #include "export/UserInterfaceCallback.h"
+#include "import/ReaderFrameBuffer.h"
 #include "video/ThreeDManager.h"
 #include "listeners/ViewServices.h"
 #include "core/MainFrameServices.h"
@@ -122,6 +123,21 @@ TEST_F(ExportEngineTest, ACallersCallbackStopsTheExportWithoutAQuestion)
     EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
     callback->Release();
     EXPECT_EQ(ReadWave(path).frames, 4 * 1920);
+}
+
+// In the program a job handed no callback reports to the program's own user
+// interface (its progress window), not to the UI sink.
+TEST_F(ExportEngineTest, AJobWithoutACallbackReportsToTheProgramsUserInterface)
+{
+    auto* program = new StoppingCallback(1000);
+    SetApplicationUserInterface(program);
+    const HRESULT result = Run(temp / "program.wav", JOB_CONFIGURED);
+    SetApplicationUserInterface(nullptr);
+    EXPECT_EQ(result, S_OK);
+    EXPECT_EQ(program->total, 2000);
+    EXPECT_GE(program->checks, 50) << "asked at every frame";
+    EXPECT_TRUE(sink.Events(UiEventKind::ProgressPercent).empty());
+    program->Release();
 }
 
 TEST_F(ExportEngineTest, AFullDiskStopsTheExportAndSaysSo)

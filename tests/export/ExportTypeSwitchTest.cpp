@@ -225,6 +225,30 @@ TEST_F(ExportTypeSwitchTest, ConfiguredJobsExportTheirTypesIntoTheExportFolder)
     }
 }
 
+// An export command the user stops leaves no half-written file under its
+// target's name; the earlier export beside it stays.
+TEST_F(ExportTypeSwitchTest, AStoppedExportCommandLeavesNoHalfWrittenFile)
+{
+    ArrangementBuilder b(1);
+    b.Add(0, 0, 96000, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+    b.vip->pi_Size = 96000;
+    b.vip->pi_FrameRate = 25.0;
+    ASSERT_TRUE(SetCurrentProjectPath((temp / "Holiday.MVM").c_str()));
+    const std::string earlier = std::string(g_exportFolder) + "/Holiday.AVI";
+    tev::test::WriteFileText(earlier, "an earlier export");
+    ExportParams p;
+    p.Clear();
+    p.ep_ullFlags = JOB_CONFIGURED;
+    sink.CancelProgressAfter(10);
+    sink.QueueAnswer(1); // "really cancel?" yes
+    EXPECT_EQ(ExportByType(b.vip, 39, &p), VID_E_EXP_USER_CANCEL);
+    std::vector<std::string> left;
+    for (const auto& file : std::filesystem::directory_iterator(std::string(g_exportFolder)))
+        left.push_back(file.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"Holiday.AVI"}) << "Holiday_001.AVI is gone";
+    EXPECT_EQ(tev::test::ReadFileText(earlier), "an earlier export");
+}
+
 TEST_F(ExportTypeSwitchTest, TheCurrentProjectPathKeepsItsLimit)
 {
     ASSERT_TRUE(SetCurrentProjectPathFromParts("/videos", "a.MVM"));

@@ -191,6 +191,17 @@ TEST_F(ProgramSettingsTest, TheFoldersReadReachTheCoreAndTheRootRecord)
     EXPECT_FALSE(SetPathSettingOfKey("Paths", "NoSuchDirectory", "/x"));
 }
 
+// A first start has no export folder yet: exports go beside the movies, so
+// the export dialogs have a folder to offer.
+TEST_F(ProgramSettingsTest, AFirstStartExportsBesideTheMovies)
+{
+    ASSERT_EQ(InitWorkFolders(m_manager.get(), m_ini.get()), 1);
+    ASSERT_STRNE(GetVipDirectory(), "");
+    Load("[Paths]\n");
+    EXPECT_STREQ(GetExportFolder(), GetVipDirectory());
+    EXPECT_STREQ(SaveSampleBase.ExportDirectory, GetVipDirectory());
+}
+
 TEST_F(ProgramSettingsTest, ValuesAreCutAndCheckedOnTheWayIn)
 {
     Load(

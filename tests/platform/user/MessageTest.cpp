@@ -371,3 +371,21 @@ TEST_F(MessageTest, AMessageWaitHandlesMessagesSentMeanwhileAndEndsWithTheHandle
     CloseHandle(event);
     CloseHandle(never);
 }
+
+// A long operation on the message loop's thread lets the thread's waiter (the
+// presenter) show the screen and take its input without waiting; without a
+// waiter nothing happens.
+TEST_F(MessageTest, ARefreshOfTheScreenAsksTheThreadsWaiterWithoutWaiting)
+{
+    RefreshThreadScreen();
+    std::vector<DWORD> waits;
+    MessageWaitHook hook;
+    hook.wait = [&](DWORD timeout) { waits.push_back(timeout); };
+    hook.wake = [] {};
+    SetThreadMessageWaitHook(hook);
+    RefreshThreadScreen();
+    std::thread([] { RefreshThreadScreen(); }).join(); // another thread's waiter: none
+    SetThreadMessageWaitHook(MessageWaitHook{});
+    RefreshThreadScreen();
+    EXPECT_EQ(waits, std::vector<DWORD>{0});
+}

@@ -1,0 +1,422 @@
+// The last steps of making a video in the real program on a private X
+// display, as a user takes them with mouse and keys: the movie saved, the
+// program quit and started again with the movie on its command line, and
+// the movie exported through the quick export configuration, with what the
+// exports hold read back by ffmpeg's tools.
+#include "ExportRoadSupport.h"
+#include "PrivateMounts.h"
+
+#include <gtest/gtest.h>
+
+using namespace tev::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Where the program's screen shows things at 1280x800.
+constexpr int kFileMenuX = 21, kMenuBarY = 33;
+constexpr int kSaveAsY = 135, kExportMenuY = 211, kQuitY = 239;
+constexpr int kSubmenuX = 250;
+constexpr int kMpeg4Y = 211, kDvY = 251;
+constexpr int kQuickExportOkX = 747, kQuickExportOkY = 652;
+constexpr int kDropX = 40, kDropY = 600, kClipRowY = 585;
+// Long enough for the export's progress to show.
+constexpr int kExportSeconds = 12;
+
+bool IsDialogFace(uint32_t c) { return c == Rgb(240, 240, 240); }
+
+// The progress window's bar, in its blue, over the middle of the screen.
+bool ShowsProgressBar(const Screenshot& s)
+{
+    int bar = 0;
+    for (int y = 330; y < 460; y += 2)
+        for (int x = 300; x < 900; x += 2)
+            bar += s.At(x, y) == Rgb(51, 96, 155);
+    return bar > 20;
+}
+
+// An export of the movie holding the clip after a gap, as ffprobe and
+// ffmpeg read it: PAL frames and 48 kHz stereo sound in the codecs named,
+// the gap and the clip long, each frame the engine's (black in the gap)
+// after the codec's losses.
+void ExpectEnginesFrames(const std::filesystem::path& file, const std::filesystem::path& clip, const char* video,
+                         const char* audio)
+{
+    auto probe = ProbeMedia(file);
+    EXPECT_EQ(probe["v.codec_name"], video);
+    EXPECT_EQ(probe["v.width"] + "x" + probe["v.height"], "720x576");
+    EXPECT_EQ(probe["v.r_frame_rate"], "25/1");
+    EXPECT_EQ(probe["a.codec_name"], audio);
+    EXPECT_EQ(probe["a.sample_rate"], "48000");
+    EXPECT_EQ(probe["a.channels"], "2");
+    const double gap = std::atof(probe["format.duration"].c_str()) - kExportSeconds;
+    EXPECT_GE(gap, 0.0);
+    EXPECT_LT(gap, 1.0) << "the drop's gap before the clip";
+    const std::filesystem::path reference = file.string() + ".reference.mkv";
+    ASSERT_TRUE(MakeReference(clip, gap, reference));
+    int frames = 0;
+    const double worst = WorstFramePsnr(file, reference, file.string() + ".psnr", &frames);
+    EXPECT_NEAR(frames, (kExportSeconds + gap) * 25, 1.5);
+    EXPECT_GE(worst, 35.0) << file;
+}
+
+// A message box's sign in the 60 x 60 square from (x, y): the blue of a
+// question, the yellow of a warning or the red of a stop.
+enum class Sign { Question, Warning, Stop };
+bool ShowsSign(const Screenshot& s, int x, int y, Sign sign)
+{
+    int count = 0;
+    for (int dy = 0; dy < 60; ++dy)
+        for (int dx = 0; dx < 60; ++dx) {
+            const uint32_t c = s.At(x + dx, y + dy);
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            count += sign == Sign::Question  ? b > 180 && r < 100
+                     : sign == Sign::Warning ? r > 200 && g > 150 && b < 80
+                                             : r > 180 && g < 80 && b < 80;
+        }
+    return count > 50;
+}
+
+// The question about the gap the drop left before the clip.
+bool GapQuestionShown(const Screenshot& s) { return ShowsSign(s, 365, 320, Sign::Question); }
+
+class ExportRoad : public ::testing::Test {
+protected:
+    void SetUp() override { PrepareProgramHome(m_dir.Path()); }
+
+    std::filesystem::path Log() const { return ProgramLog(m_dir.Path()); }
+    std::filesystem::path Documents() const { return m_dir.Path() / "home/Documents/tev4"; }
+    std::filesystem::path Shot() const { return m_dir.Path() / "screen.rgb"; }
+    std::string Said(const char* output) const { return ReadFileText(m_dir.Path() / output); }
+
+    std::unique_ptr<RunningProgram> Start(const char* output, const std::vector<std::string>& arguments = {})
+    {
+        auto program = std::make_unique<RunningProgram>(m_dir.Path() / output, arguments,
+                                                        std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0"}, true);
+        EXPECT_TRUE(WaitForLogLine(Log(), "start-up complete")) << Said(output);
+        m_window = WindowOf(program->Pid());
+        EXPECT_FALSE(m_window.empty());
+        return program;
+    }
+
+    // The clip dropped on the movie window, its objects then dragged to the
+    // movie's start; true once the movie holds it.
+    bool DropClip(const std::filesystem::path& clip)
+    {
+        return DropOnMovie(clip) && WaitForLogLine(Log(), clip.string() + " placed in \"Film.MVM\"");
+    }
+    // A file dropped from the desktop where the pointer is, over the movie.
+    bool DropOnMovie(const std::filesystem::path& file)
+    {
+        if (RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(kDropY)}).exitCode != 0)
+            return false;
+        const CommandResult drop = DropFiles(m_window, kDropX, kDropY, {file});
+        EXPECT_EQ(drop.exitCode, 0) << drop.output;
+        return drop.exitCode == 0;
+    }
+
+    // File > Salva con nome..., the name typed into the requester.
+    bool SaveAs(const std::string& name)
+    {
+        if (!Click(kFileMenuX, kMenuBarY) ||
+            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(104, kSaveAsY)); }) ||
+            !Click(74, kSaveAsY) ||
+            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(640, 560)); }))
+            return false;
+        return RunCommand({"xdotool", "type", "--window", m_window, "--delay", "20", name}).exitCode == 0 &&
+               SendKeys(m_window, {"Return"}) &&
+               WaitUntil([&] { return std::filesystem::exists(Documents() / (name + ".MVM")); });
+    }
+
+    // File > Esporta film > the entry at `entryY`.
+    bool ChooseExport(int entryY)
+    {
+        return Click(kFileMenuX, kMenuBarY) && (std::this_thread::sleep_for(300ms), true) &&
+               RunCommand({"xdotool", "mousemove", "60", std::to_string(kExportMenuY)}).exitCode == 0 &&
+               (std::this_thread::sleep_for(500ms), true) &&
+               RunCommand({"xdotool", "mousemove", std::to_string(kSubmenuX), std::to_string(kExportMenuY)}).exitCode ==
+                   0 &&
+               Click(kSubmenuX, entryY);
+    }
+
+    // File > Esporta film > the entry at `entryY`, the quick export
+    // configuration's OK (its face saved as `screenshot`), "Ignora" for the
+    // gap the drop left; notes whether the progress window showed.
+    bool RunQuickExport(int entryY, const std::string& screenshot, bool* progressShown)
+    {
+        if (!ChooseExport(entryY) ||
+            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(600, 620)); }))
+            return false;
+        SaveScreenPng(screenshot);
+        if (!Click(kQuickExportOkX, kQuickExportOkY) || !Answer(717, 487, GapQuestionShown)) // "Ignora"
+            return false;
+        if (progressShown)
+            *progressShown = WaitForScreen(Shot(), [](const Screenshot& s) { return ShowsProgressBar(s); });
+        if (progressShown && *progressShown)
+            SaveScreenPng("export-road-progress");
+        return true;
+    }
+
+    // Waits until the export's file holds the whole movie and the progress
+    // window has gone.
+    bool WaitForExport(const std::filesystem::path& file)
+    {
+        return WaitUntil([&] {
+            return std::atof(ProbeMedia(file)["format.duration"].c_str()) >= kExportSeconds &&
+                   !ShowsProgressBar(TakeScreenshot(Shot()));
+        });
+    }
+
+    // Clicks the button at (x, y) of the box that `shown` sees until the box
+    // has gone: a click that comes while the box is still being made is lost.
+    bool Answer(int x, int y, const std::function<bool(const Screenshot&)>& shown)
+    {
+        if (!WaitForScreen(Shot(), shown, 30s))
+            return false;
+        for (int tries = 0; tries < 20; ++tries) {
+            if (!Click(x, y))
+                return false;
+            std::this_thread::sleep_for(300ms);
+            if (!shown(TakeScreenshot(Shot())))
+                return true;
+        }
+        return false;
+    }
+
+    TempDir m_dir;
+    std::string m_window;
+};
+
+// The source files a movie's objects name, in file order, as an independent
+// RIFF walk finds them; empty when a chunk does not end where its list ends.
+std::vector<std::string> ObjectSourcesOf(const std::filesystem::path& movie)
+{
+    const CommandResult walk = RunCommand({PythonInterpreter(), "-c",
+                                           "import struct,sys\n"
+                                           "d=open(sys.argv[1],'rb').read()\n"
+                                           "def walk(o,e):\n"
+                                           "  while o<e:\n"
+                                           "    cid,n=d[o:o+4],struct.unpack('<I',d[o+4:o+8])[0]\n"
+                                           "    if cid in (b'RIFF',b'LIST'): walk(o+12,o+8+n)\n"
+                                           "    elif cid==b'sfnm': print(d[o+8:o+8+n].split(b'\\0')[0].decode())\n"
+                                           "    o+=8+n+(n&1)\n"
+                                           "  assert o==e,(o,e)\n"
+                                           "walk(0,len(d))\n",
+                                           movie.string()});
+    std::vector<std::string> sources;
+    std::istringstream lines(walk.output);
+    for (std::string line; walk.exitCode == 0 && std::getline(lines, line);)
+        sources.push_back(line);
+    return sources;
+}
+
+// The clip's test picture shows its saturated bars in the thumbnails of its
+// object on the arranger's row at `y`; no object or track colour has them.
+bool ShowsClipThumbnails(const Screenshot& s, int y)
+{
+    int saturated = 0;
+    for (int x = 16; x < 1260; ++x) {
+        const uint32_t c = s.At(x, y);
+        const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+        saturated += std::max({r, g, b}) - std::min({r, g, b}) > 150;
+    }
+    return saturated > 10;
+}
+
+} // namespace
+
+// Saved, quit from the File menu and started again with the movie on the
+// command line, the program shows the movie as it was: the clip's picture
+// and its sound, which a second save names as the first did.
+TEST_F(ExportRoad, AMovieSavedAndGivenOnTheCommandLineComesBackAsItWas)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
+    ASSERT_TRUE(MakeCounterClip(clip, 4));
+    auto program = Start("first.txt");
+    ASSERT_TRUE(DropClip(clip)) << ReadFileText(Log());
+    ASSERT_TRUE(SaveAs("Trip")) << ReadFileText(Log());
+    const std::filesystem::path movie = Documents() / "Trip.MVM";
+    const std::vector<std::string> sources = ObjectSourcesOf(movie);
+    EXPECT_EQ(sources, (std::vector<std::string>{clip.string(), clip.string()})) << "the picture and its sound";
+
+    // File > Esci ends the program, with nothing left to ask.
+    ASSERT_TRUE(Click(kFileMenuX, kMenuBarY));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(Click(40, kQuitY));
+    EXPECT_EQ(program->WaitForExit(), 0) << Said("first.txt");
+
+    auto again = Start("again.txt", {movie.string()});
+    EXPECT_TRUE(WaitForLogLine(Log(), movie.string() + " opened as \"Trip\"")) << ReadFileText(Log());
+    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return ShowsClipThumbnails(s, kClipRowY); }));
+    const std::string said = Said("again.txt");
+    EXPECT_EQ(said.find("[message]"), std::string::npos) << said;
+    EXPECT_EQ(said.find("[error]"), std::string::npos) << said;
+    // Saved again, the movie names what it named before.
+    ASSERT_TRUE(SaveAs("Again")) << ReadFileText(Log());
+    EXPECT_EQ(ObjectSourcesOf(Documents() / "Again.MVM"), sources);
+    EXPECT_EQ(again->Terminate(), 0) << Said("again.txt");
+}
+
+// The movie exported as a user does it: File > Esporta film, the quick
+// export configuration's OK, the progress in the status line; ffprobe reads
+// the MPEG-4 and the DV file with the movie's length, frame rate, size and
+// sound, and every decoded frame matches the engine's frame at its time.
+TEST_F(ExportRoad, TheMovieExportsToMpeg4AndDvWithTheEnginesFrames)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg") || !OnPath("ffprobe"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import, ffmpeg and ffprobe are needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
+    ASSERT_TRUE(MakeCounterClip(clip, kExportSeconds));
+    auto program = Start("out.txt");
+    ASSERT_TRUE(DropClip(clip)) << ReadFileText(Log());
+
+    ASSERT_TRUE(SaveAs("Trip")) << ReadFileText(Log());
+
+    // MPEG-4 first: its progress shows while it runs.
+    bool progressShown = false;
+    ASSERT_TRUE(RunQuickExport(kMpeg4Y, "export-road-quick-export", &progressShown));
+    const std::filesystem::path mp4 = Documents() / "Trip.mp4";
+    EXPECT_TRUE(WaitForExport(mp4)) << ReadFileText(Log());
+    EXPECT_TRUE(progressShown) << "the progress window over the main window";
+    ExpectEnginesFrames(mp4, clip, "h264", "aac");
+
+    ASSERT_TRUE(RunQuickExport(kDvY, "export-road-quick-export-dv", nullptr));
+    const std::filesystem::path dv = Documents() / "Trip.AVI";
+    EXPECT_TRUE(WaitForExport(dv)) << ReadFileText(Log());
+    ExpectEnginesFrames(dv, clip, "dvvideo", "pcm_s16le");
+    EXPECT_EQ(program->Terminate(), 0) << Said("out.txt");
+}
+
+// Escape during an export asks whether to stop it; stopped, the program
+// keeps running with the movie as it was and leaves no half-written file
+// under the target name.
+TEST_F(ExportRoad, EscapeStopsAnExportAndLeavesNoHalfWrittenFile)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
+    ASSERT_TRUE(MakeCounterClip(clip, kExportSeconds));
+    auto program = Start("out.txt");
+    ASSERT_TRUE(DropClip(clip)) << ReadFileText(Log());
+    ASSERT_TRUE(SaveAs("Trip")) << ReadFileText(Log());
+    bool progressShown = false;
+    ASSERT_TRUE(RunQuickExport(kMpeg4Y, "export-road-cancel", &progressShown));
+    ASSERT_TRUE(progressShown);
+    ASSERT_TRUE(SendKeys(m_window, {"Escape"}));
+    const auto cancelQuestion = [](const Screenshot& s) { return ShowsSign(s, 425, 340, Sign::Question); };
+    ASSERT_TRUE(WaitForScreen(Shot(), cancelQuestion));
+    SaveScreenPng("export-road-cancel-question");
+    ASSERT_TRUE(Answer(728, 464, cancelQuestion)); // "Sì"
+    const std::filesystem::path mp4 = Documents() / "Trip.mp4";
+    EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(mp4); })) << "no half-written file";
+    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) {
+        return !ShowsProgressBar(s) && !ShowsSign(s, 425, 340, Sign::Question) && ShowsClipThumbnails(s, kClipRowY);
+    })) << "the movie as it was, nothing left open";
+    EXPECT_TRUE(program->Running());
+    const std::vector<std::string> sources{clip.string(), clip.string()};
+    EXPECT_EQ(ObjectSourcesOf(Documents() / "Trip.MVM"), sources);
+    // Nothing changed: the program ends without a question.
+    EXPECT_EQ(program->Terminate(), 0) << Said("out.txt");
+}
+
+// A damaged clip (an MP4 cut short) and a picture of 20,000 x 20,000 pixels
+// dropped on the movie: each is named in a clear message that OK closes,
+// the program keeps running and the movie keeps what it held.
+TEST_F(ExportRoad, DamagedAndHugeMediaAreToldAndTheMovieKeepsWhatItHeld)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi", broken = m_dir.Path() / "broken.mp4",
+                                huge = m_dir.Path() / "huge.png";
+    ASSERT_TRUE(MakeCounterClip(clip, 2));
+    ASSERT_TRUE(MakeTruncatedMp4(broken));
+    ASSERT_TRUE(MakeHugePng(huge, 20000, 20000));
+    auto program = Start("out.txt");
+    ASSERT_TRUE(DropClip(clip)) << ReadFileText(Log());
+    ASSERT_TRUE(SaveAs("Trip")) << ReadFileText(Log());
+    for (const auto& bad : {broken, huge}) {
+        SCOPED_TRACE(bad.filename().string());
+        ASSERT_TRUE(DropOnMovie(bad));
+        EXPECT_TRUE(WaitForScreen(
+            Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(800, 350)); }, 30s))
+            << "the message";
+        SaveScreenPng("export-road-bad-" + bad.stem().string());
+        ASSERT_TRUE(SendKeys(m_window, {"Return"}));
+        EXPECT_TRUE(WaitForLogLine(Log(), bad.string() + " could not be placed in \"Trip.MVM\""))
+            << ReadFileText(Log());
+        EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return !IsDialogFace(s.At(800, 350)); }));
+        EXPECT_TRUE(program->Running());
+    }
+    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return ShowsClipThumbnails(s, kClipRowY); }));
+    // The refused drops still count as changes: the exit asks to save, "No"
+    // ends it with the movie as saved.
+    kill(program->Pid(), SIGTERM);
+    ASSERT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(800, 350)); }));
+    ASSERT_TRUE(Click(728, 464)); // "No"
+    EXPECT_EQ(program->WaitForExit(), 0) << Said("out.txt");
+    EXPECT_EQ(ObjectSourcesOf(Documents() / "Trip.MVM"), (std::vector<std::string>{clip.string(), clip.string()}));
+}
+
+// An export into a folder on a disk that fills up (a small tmpfs of its own):
+// the program says so, keeps running, and leaves no half-written file.
+TEST_F(ExportRoad, AFullDiskStopsTheExportWithAMessageAndLeavesNoHalfWrittenFile)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi", full = m_dir.Path() / "full";
+    ASSERT_TRUE(MakeCounterClip(clip, kExportSeconds));
+    const std::string failure = InPrivateMounts([&]() -> std::string {
+        if (const std::string mounted = MountTmpfs(full.string()); !mounted.empty())
+            return mounted;
+        auto program = Start("out.txt");
+        if (!DropClip(clip) || !SaveAs("Trip"))
+            return "no movie: " + ReadFileText(Log());
+        if (!ChooseExport(kMpeg4Y) ||
+            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(600, 620)); }))
+            return "no quick export configuration";
+        const std::string target = (full / "Trip.mp4").string();
+        if (!Click(614, 471) || !SendKeys(m_window, {"End", "shift+Home", "BackSpace"}) ||
+            RunCommand({"xdotool", "type", "--window", m_window, "--delay", "10", target}).exitCode != 0 ||
+            !Click(kQuickExportOkX, kQuickExportOkY))
+            return "the target not typed";
+        // The dialog's own check sees the little room and asks first.
+        if (!WaitForScreen(Shot(), [](const Screenshot& s) { return ShowsSign(s, 420, 320, Sign::Warning); }))
+            return "no question about the room";
+        if (!Answer(742, 482, [](const Screenshot& s) { return ShowsSign(s, 420, 320, Sign::Warning); }) ||
+            !Answer(717, 487, GapQuestionShown)) // "Ignora" twice
+            return "no gap question";
+        // The disk fills: the export stops and says so.
+        if (!WaitForScreen(
+                Shot(), [](const Screenshot& s) { return ShowsSign(s, 430, 340, Sign::Stop); }, 60s))
+            return "no message about the full disk";
+        SaveScreenPng("export-road-full-disk");
+        if (!Answer(806, 466, [](const Screenshot& s) { return ShowsSign(s, 430, 340, Sign::Stop); })) // "OK"
+            return "no OK";
+        if (!WaitForScreen(Shot(), [](const Screenshot& s) {
+                return !ShowsSign(s, 430, 340, Sign::Stop) && ShowsClipThumbnails(s, kClipRowY);
+            }))
+            return "the movie not back as it was";
+        if (std::filesystem::exists(target))
+            return "a half-written " + target;
+        if (!program->Running())
+            return "the program ended";
+        if (ObjectSourcesOf(Documents() / "Trip.MVM") != std::vector<std::string>{clip.string(), clip.string()})
+            return "the movie changed";
+        if (const int code = program->Terminate(); code != 0)
+            return "the program ended with " + std::to_string(code) + ": " + Said("out.txt");
+        return "";
+    });
+    EXPECT_EQ(failure, "");
+}
