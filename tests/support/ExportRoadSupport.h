@@ -32,16 +32,6 @@ inline bool MakeCounterClip(const std::filesystem::path& clip, int seconds)
                .exitCode == 0;
 }
 
-// Drops files on a window from the desktop at a point of the screen.
-inline CommandResult DropFiles(const std::string& window, int x, int y, const std::vector<std::filesystem::path>& files)
-{
-    std::vector<std::string> command{PythonInterpreter(), std::string(TEV_SOURCE_DIR) + "/tests/app/drop_files.py",
-                                     window, std::to_string(x), std::to_string(y)};
-    for (const auto& file : files)
-        command.push_back(file.string());
-    return RunCommand(command);
-}
-
 // What ffprobe says of a file's first video and audio streams and its
 // format, "stream.key" / "format.key" to value.
 inline std::map<std::string, std::string> ProbeMedia(const std::filesystem::path& file)

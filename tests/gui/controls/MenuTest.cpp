@@ -70,7 +70,7 @@ TEST(SkinnedMenu, ResourcePopupBecomesOwnerDrawnItemsWithTheirTexts)
 {
     CZQ_Menu menu(nullptr, ZQM_FLG_OWNERDRAW);
     menu.LoadMenuResource(IDR_MAINFRAME, ZQM_FLG_OWNERDRAW, nullptr);
-    ASSERT_EQ(menu.GetMenuItemCount(), 10u) << "the entries of the first popup";
+    ASSERT_EQ(menu.GetMenuItemCount(), 12u) << "the entries of the first popup";
     std::string text;
     EXPECT_EQ(menu.GetMenuString(0, text, MF_BYPOSITION), 13);
     EXPECT_EQ(text, "&Nuovo\tCtrl+N");
@@ -78,8 +78,11 @@ TEST(SkinnedMenu, ResourcePopupBecomesOwnerDrawnItemsWithTheirTexts)
     EXPECT_EQ(menu.GetMenuString(0, shortBuffer, sizeof shortBuffer, MF_BYPOSITION), 3) << "cut to length - 1";
     EXPECT_STREQ(shortBuffer, "&Nu");
     EXPECT_EQ(menu.GetMenuItemID(0), 0xE100u);
-    for (UINT i = 0; i < 10; ++i)
-        EXPECT_TRUE(menu.GetMenuState(i, MF_BYPOSITION) & MF_OWNERDRAW) << i;
+    // A submenu entry's state holds its item count where the owner-draw bit
+    // would be, as the system's does.
+    EXPECT_TRUE(menu.GetMenuState(9, MF_BYPOSITION) & MF_POPUP) << "Esporta film";
+    for (UINT i = 0; i < 12; ++i)
+        EXPECT_TRUE(i == 9 || (menu.GetMenuState(i, MF_BYPOSITION) & MF_OWNERDRAW)) << i;
     EXPECT_TRUE(menu.GetMenuState(5, MF_BYPOSITION) & MF_SEPARATOR);
 
     EXPECT_EQ(menu.SetItemText(0, MF_BYPOSITION, 1, "Nuovo progetto"), 0);
@@ -90,7 +93,7 @@ TEST(SkinnedMenu, ResourcePopupBecomesOwnerDrawnItemsWithTheirTexts)
     EXPECT_EQ(text, "Nuovo progetto") << "no change without the flag or with an empty text";
 
     menu.RemoveItem(0xE100, MF_BYCOMMAND);
-    EXPECT_EQ(menu.GetMenuItemCount(), 9u);
+    EXPECT_EQ(menu.GetMenuItemCount(), 11u);
     EXPECT_EQ(menu.GetMenuItemID(0), 0xE101u);
     menu.DeleteAllItems();
     EXPECT_EQ(menu.GetMenuItemCount(), 0u);
