@@ -437,6 +437,10 @@ TEST_F(RangeMouse, ThePlayLineFollowsPlaybackAndTheViewScrollsToItWhenAsked)
     GetSettingsServices().GetProgramOptionFlags = [] { return options; };
     MovePlayLine(p, 60000);
     EXPECT_EQ(Window(), std::make_pair(60000, 80000)) << "the position starts the window";
+    MovePlayLine(p, 70000);
+    EXPECT_EQ(Window(), std::make_pair(60000, 80000)) << "a position in sight scrolls nothing";
+    MovePlayLine(p, 0);
+    EXPECT_EQ(Window(), std::make_pair(0, 20000)) << "back at the start";
     GetSettingsServices().GetProgramOptionFlags = nullptr;
 }
 
