@@ -179,6 +179,11 @@ PlayListEntry* InsertProjectFile(ProjektInfo* vip, const char* path, int32_t tra
     }
     if (first)
         first->ple_Flags2 |= flags2;
+    // A title file's title opens in the title editor unless the caller asks
+    // not to; a title the editor removed gives no object.
+    if (first && first->ple_SI && first->ple_SI->si_MediaFlags == MF_TITLE && !(insertFlags & ADD_NO_TITLE_EDITOR) &&
+        !GetTitleServices().OpenTitleEditor(vip, first))
+        first = nullptr;
     MarkProjektChanged(vip, __FILE__, __LINE__);
     return first;
 }

@@ -14,6 +14,8 @@
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "effectpages/QuickTitlePage.h"
 #include "effectpages/UberDialog.h"
+#include "titles/TitleEditor.h"
+#include "titles/TitleEditorDialog.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "model/ObjectExtras.h"
 #include "model/Projekt.h"
@@ -106,9 +108,18 @@ TEST_F(QuickTitleCreation, TheTitleEditorButtonGivesAnObjectWithoutTitleTheDefau
     object->ple_Flags |= PLE_SELECTED;
     OpenPage();
     ASSERT_EQ(page->GetTitleObject(), nullptr);
+    // The new title opens in the title editor, here confirmed at once.
+    static PlayListEntry* edited = nullptr;
+    edited = nullptr;
+    SetTitleEditorWindow([](TitleEditSession& session) {
+        edited = session.Current();
+        session.Confirm(session.Current()->ple_EndZeit - session.Current()->ple_StartZeit, nullptr);
+    });
     page->GetDlgItem(IDC_EASYFX_QT_EDITOR)->SendMessage(BM_CLICK);
+    SetTitleEditorWindow(&RunTitleEditorDialog);
     PlayListEntry* title = page->GetTitleObject();
     ASSERT_NE(title, nullptr);
+    EXPECT_EQ(edited, title);
     EXPECT_EQ(title->ple_StartZeit, object->ple_StartZeit);
     // The page has taken the new title: it may delete it.
     EXPECT_TRUE(page->GetDlgItem(IDC_EASYFX_QT_DELETE)->IsWindowEnabled());
