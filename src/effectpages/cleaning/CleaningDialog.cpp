@@ -954,23 +954,18 @@ void CVideoCleaningDlg::OnPlay()
 
 void CVideoCleaningDlg::OnStop()
 {
-    if (!m_player)
-        return;
-    const int32_t position = m_player->StopAtCurrent();
-    m_sliderValue = position;
-    if (m_slider.GetSafeHwnd())
-        m_slider.SetThumbPos(position, TRUE, TRUE);
-    RefreshPreview();
-    if (auto* play = dynamic_cast<CZQ_UniButton*>(GetDlgItem(kPlay)))
-        play->StopGuiAnimation();
-    EnableTransport(true);
+    if (m_player)
+        ShowStoppedAt(m_player->StopAtCurrent());
 }
 
 void CVideoCleaningDlg::OnHome()
 {
-    if (!m_player)
-        return;
-    const int32_t position = m_player->GoToStart();
+    if (m_player)
+        ShowStoppedAt(m_player->GoToStart());
+}
+
+void CVideoCleaningDlg::ShowStoppedAt(int32_t position)
+{
     m_sliderValue = position;
     if (m_slider.GetSafeHwnd())
         m_slider.SetThumbPos(position, TRUE, TRUE);

@@ -105,6 +105,9 @@ public:
     void OnPlay();
     void OnStop();
     void OnHome();
+    // The player stopped at the position: the slider, the preview and the
+    // transport buttons show it.
+    void ShowStoppedAt(int32_t position);
     void SetScrub(Scrub state);
     void OnScrubTick();
     virtual void ApplyToAll();
