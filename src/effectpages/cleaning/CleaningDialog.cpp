@@ -22,6 +22,7 @@
 #include "platform/mfc/DC.h"
 #include "platform/mfc/FrameworkIds.h"
 #include "platform/profile/Profile.h"
+#include "transport/controls/PositionSliderSkin.h"
 #include "platform/user/ToolTips.h"
 #include "titles/ComboDropWidth.h"
 #include "transport/controls/SkinPictures.h"
@@ -58,8 +59,7 @@ constexpr int kPlayerQueue = 4;
 constexpr int kBlinkAnimation = 11, kBlinkIntervalMs = 500;
 constexpr short kBlinkFrom = 0, kBlinkTo = 5;
 constexpr const char* kSliderSection = "IDC_IE_POS_SLIDER";
-constexpr RECT kDefaultSliderPlacement{0, 189, 50, 210}, kDefaultSliderThumb{50, 205, 80, 225},
-    kDefaultSliderMargins{3, 0, 10, 0};
+constexpr RECT kDefaultSliderPlacement{0, 189, 50, 210};
 // The standard tool-tip record holds this many characters.
 constexpr size_t kToolTipLength = 79;
 constexpr const char* kEllipsis = "...";
@@ -67,16 +67,6 @@ constexpr const char* kEllipsis = "...";
 constexpr size_t kNameTipEllipsisFrom = 29;
 
 CVideoCleaningDlg* g_openDialog = nullptr;
-
-RECT SliderSkinRect(const std::string& layout, const char* key, RECT fallback)
-{
-    char text[64] = {};
-    GetPrivateProfileString(kSliderSection, key, "", text, sizeof text, layout.c_str());
-    RECT r;
-    if (std::sscanf(text, "%d , %d , %d , %d", &r.left, &r.top, &r.right, &r.bottom) == 4)
-        return r;
-    return fallback;
-}
 
 void Enable(CWnd* dialog, int id, bool on)
 {
@@ -205,7 +195,8 @@ BOOL CVideoCleaningDlg::OnInitDialog()
     if (!m_tabs.GetSafeHwnd())
         SetupTabs(nullptr);
     if (!m_slider.GetSafeHwnd())
-        SetUpPositionSlider(nullptr, kDefaultSliderPlacement, kDefaultSliderThumb, kDefaultSliderMargins);
+        SetUpPositionSlider(nullptr, kDefaultSliderPlacement, kDefaultPositionSliderThumb,
+                            kDefaultPositionSliderMargins);
     EnableGuiAnimations(true);
     if (auto* play = dynamic_cast<CZQ_UniButton*>(GetDlgItem(kPlay))) {
         play->SetAnimation(kBlinkAnimation, kBlinkIntervalMs, 0, 0, true);
@@ -246,16 +237,9 @@ void CVideoCleaningDlg::OnSetupUnknownControl(CZQ_Sender*, const std::string& na
     }
     if (name != kSliderSection || !CurrentObject())
         return;
-    const std::string layout = GetLayoutFolder() + "/" + GetLayoutFile();
-    char picture[128] = {};
-    GetPrivateProfileString(kSliderSection, "picture", "", picture, sizeof picture, layout.c_str());
-    CDIB* loaded = nullptr;
-    if (*picture)
-        LoadSkinPicture(picture, GetLayoutFolder().c_str(), &loaded, false, nullptr);
-    const std::unique_ptr<CDIB> owned(loaded);
-    SetUpPositionSlider(owned.get(), SliderSkinRect(layout, "faderPlacement", kDefaultSliderPlacement),
-                        SliderSkinRect(layout, "faderThumb", kDefaultSliderThumb),
-                        SliderSkinRect(layout, "faderBackgroundMargins", kDefaultSliderMargins));
+    const PositionSliderSkin skin = ReadPositionSliderSkin(GetLayoutFolder(), GetLayoutFile(), kSliderSection,
+                                                           kDefaultSliderPlacement);
+    SetUpPositionSlider(skin.picture.get(), skin.placement, skin.thumb, skin.margins);
 }
 
 void CVideoCleaningDlg::SetUpPositionSlider(const CDIB* picture, const RECT& placement, const RECT& thumb,

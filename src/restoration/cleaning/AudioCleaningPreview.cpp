@@ -15,6 +15,7 @@
 #include "monitor/PlayerGeometry.h"
 #include "pictures/DIB.h"
 #include "platform/profile/Profile.h"
+#include "transport/controls/PositionSliderSkin.h"
 #include "transport/controls/SkinPictures.h"
 #include "transport/ShuttleHandler.h"
 #include "transport/TransportCommands.h"
@@ -36,11 +37,9 @@ constexpr int kBlinkAnimation = 11, kBlinkIntervalMs = 500;
 constexpr short kBlinkFrom = 0, kBlinkTo = 5;
 // Rewind and forward run at twice real time (faster while Shift is held).
 constexpr double kButtonShuttleSpeed = 2.0;
-// The layout's entry of the position slider: its picture and where the
-// background, the thumb and the background's fixed margins lie in it.
+// The layout's entry of the position slider.
 constexpr const char* kSliderSection = "IDC_IE_POS_SLIDER";
-constexpr RECT kDefaultSliderPlacement{0, 50, 189, 210}, kDefaultSliderThumb{50, 205, 80, 225},
-    kDefaultSliderMargins{3, 0, 10, 0};
+constexpr RECT kDefaultSliderPlacement{0, 50, 189, 210};
 
 struct SliderRange {
     int32_t first, end;
@@ -62,17 +61,6 @@ std::string SmpteText(ProjektInfo* project, int32_t position)
     char text[48];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", h, m, s, f);
     return text;
-}
-
-// A rectangle of the layout's slider entry, "left, top, right, bottom".
-RECT SliderSkinRect(const std::string& layout, const char* key, RECT fallback)
-{
-    char text[64] = {};
-    GetPrivateProfileString(kSliderSection, key, "", text, sizeof text, layout.c_str());
-    RECT r;
-    if (std::sscanf(text, "%d , %d , %d , %d", &r.left, &r.top, &r.right, &r.bottom) == 4)
-        return r;
-    return fallback;
 }
 
 } // namespace
@@ -101,17 +89,10 @@ void CDlgAudioCleaning::SetupPositionSlider(const CDIB* picture, const RECT& pla
 
 void CDlgAudioCleaning::SetUpTransportButtons()
 {
-    const std::string layout = GetLayoutFolder() + "/" + GetLayoutFile();
-    char name[128] = {};
-    GetPrivateProfileString(kSliderSection, "picture", "", name, sizeof name, layout.c_str());
-    CDIB* loaded = nullptr;
-    if (*name)
-        LoadSkinPicture(name, GetLayoutFolder().c_str(), &loaded, false, nullptr);
     // The slider keeps its own cuts of the picture.
-    const std::unique_ptr<CDIB> picture(loaded);
-    SetupPositionSlider(picture.get(), SliderSkinRect(layout, "faderPlacement", kDefaultSliderPlacement),
-                        SliderSkinRect(layout, "faderThumb", kDefaultSliderThumb),
-                        SliderSkinRect(layout, "faderBackgroundMargins", kDefaultSliderMargins));
+    const PositionSliderSkin skin = ReadPositionSliderSkin(GetLayoutFolder(), GetLayoutFile(), kSliderSection,
+                                                           kDefaultSliderPlacement);
+    SetupPositionSlider(skin.picture.get(), skin.placement, skin.thumb, skin.margins);
     for (CZQ_UniButton* button : {&m_BtnHome, &m_BtnRewind, &m_BtnForward})
         if (button->GetSafeHwnd())
             button->EnableWindow(TRUE);
