@@ -151,7 +151,9 @@ protected:
         if (!Click(kQuickExportOkX, kQuickExportOkY) || !Answer(717, 487, GapQuestionShown)) // "Ignora"
             return false;
         if (progressShown)
-            *progressShown = WaitForScreen(Shot(), [](const Screenshot& s) { return ShowsProgressBar(s); });
+            // A loaded machine may take long to open the encoders before the bar moves.
+            *progressShown = WaitForScreen(
+                Shot(), [](const Screenshot& s) { return ShowsProgressBar(s); }, 60s);
         if (progressShown && *progressShown)
             SaveScreenPng("export-road-progress");
         return true;

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -75,7 +76,9 @@ CommandResult RunCommand(const std::vector<std::string>& argv)
 {
     CommandResult result;
     int pipeFds[2];
-    if (argv.empty() || pipe(pipeFds) != 0)
+    // Close-on-exec: only the copies on 1 and 2 reach the child, so a
+    // grandchild that outlives it (a display server) keeps no end open.
+    if (argv.empty() || pipe2(pipeFds, O_CLOEXEC) != 0)
         return result;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
