@@ -183,6 +183,37 @@ TEST_F(Watching, ARefreshShowsWhatAFreshFillShows)
     }
 }
 
+TEST_F(Watching, ANewItemOfAnEqualDateGoesAfterTheOthersAsInAFreshFill)
+{
+    TempDir scratch;
+    folder = scratch.Path().string();
+    const auto sameTime = fs::file_time_type::clock::now() - std::chrono::hours(5);
+    for (const char* name : {"m.avi", "n.avi"}) {
+        Touch(scratch / name);
+        fs::last_write_time(scratch / name, sameTime);
+    }
+    list.Navigate(("fs::" + folder + "/").c_str());
+    list.SortBy(6, false);
+    std::string path = "fs::" + folder;
+    ASSERT_TRUE(config.WatchFolder(&path, false));
+    Touch(scratch / "z.avi");
+    fs::last_write_time(scratch / "z.avi", sameTime);
+    Tick();
+
+    CountingConfig freshConfig;
+    CZQExplorerZqtlcFileList fresh{&freshConfig};
+    ASSERT_TRUE(fresh.Create(RECT{0, 0, 280, 180}, parent.get(), 102));
+    ASSERT_TRUE(fresh.Fill(("fs::" + folder + "/").c_str(), nullptr));
+    fresh.SortBy(6, false);
+    const std::vector<std::string> expected = Shown(fresh);
+    fresh.DeleteAllItems();
+    fresh.DestroyWindow();
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_NE(expected.back().find("/z.avi|"), std::string::npos);
+    EXPECT_EQ(Shown(list), expected);
+    config.StopWatchingFolders();
+}
+
 TEST_F(Watching, OnlyTheNamesTheWatchSawChangeAreReadAgain)
 {
     list.Navigate(("fs::" + folder + "/").c_str());
