@@ -1,7 +1,9 @@
 #include "platform/mfc/Dialog.h"
 
+#include "platform/mfc/Frame.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/CompiledResources.h"
+#include "platform/user/DialogNavigation.h"
 #include "platform/win32/Sync.h"
 
 #include <cstdlib>
@@ -435,6 +437,14 @@ BOOL CDialog::PreTranslateMessage(MSG* msg)
         return FALSE;
     if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd))
         return FALSE;
+    // A dialog inside a frame lets the frames' accelerators go first: its
+    // own key handling would take their keys. An edit field keeps its keys
+    // (Ctrl+C, Ctrl+Z... are its own there).
+    const bool editKeys = ::SendMessage(msg->hwnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL;
+    if ((GetStyle() & WS_CHILD) && !editKeys)
+        for (CFrameWnd* frame = GetParentFrame(); frame; frame = frame->GetParentFrame())
+            if (frame->m_hAccelTable && ::TranslateAccelerator(frame->m_hWnd, frame->m_hAccelTable, msg))
+                return TRUE;
     return ::IsDialogMessage(m_hWnd, msg);
 }
 

@@ -21,14 +21,6 @@ CView::~CView()
         m_pDocument->RemoveView(this);
 }
 
-CFrameWnd* CView::GetParentFrame() const
-{
-    for (HWND parent = ::GetParent(m_hWnd); parent; parent = ::GetParent(parent))
-        if (CWnd* wnd = FromHandlePermanent(parent); wnd && wnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
-            return static_cast<CFrameWnd*>(wnd);
-    return nullptr;
-}
-
 BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
 {
     if (!cs.lpszClass)

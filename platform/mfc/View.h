@@ -14,7 +14,6 @@ public:
     ~CView() override;
 
     CDocument* GetDocument() const { return m_pDocument; }
-    CFrameWnd* GetParentFrame() const;
 
     // Drawing: OnPaint prepares the DC and calls OnDraw.
     virtual void OnDraw(CDC* dc) = 0;

@@ -1,5 +1,6 @@
 #include "platform/mfc/Wnd.h"
 
+#include "platform/mfc/Frame.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Hooks.h"
@@ -467,6 +468,14 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     if (handled && result)
         *result = r;
     return handled;
+}
+
+CFrameWnd* CWnd::GetParentFrame() const
+{
+    for (HWND parent = ::GetParent(m_hWnd); parent; parent = ::GetParent(parent))
+        if (CWnd* wnd = FromHandlePermanent(parent); wnd && wnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+            return static_cast<CFrameWnd*>(wnd);
+    return nullptr;
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }

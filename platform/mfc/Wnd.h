@@ -21,6 +21,7 @@
 #include <functional>
 
 class CWnd;
+class CFrameWnd;
 
 // Messages reflected back to the child that sent them to its parent.
 constexpr UINT WM_REFLECT_BASE = 0xBC00;
@@ -283,6 +284,9 @@ public:
     void BringWindowToTop() { ::BringWindowToTop(m_hWnd); }
     int SetWindowRgn(HRGN region, BOOL redraw) { return ::SetWindowRgn(m_hWnd, region, redraw); }
     int GetWindowRgn(HRGN copyInto) const { return ::GetWindowRgn(m_hWnd, copyInto); }
+
+    // The nearest frame window among the window's parents (owners for a popup).
+    CFrameWnd* GetParentFrame() const;
 
     // ---- state ----
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtr(m_hWnd, GWL_STYLE)); }

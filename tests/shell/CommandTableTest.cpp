@@ -28,6 +28,7 @@
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
 #include "platform/mfc/CmdTarget.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/user/FileDialogs.h"
 #include "platform/user/Menu.h"
 #include "gui/controls/Menu.h"
@@ -295,14 +296,43 @@ TEST_F(CommandTableTest, UpdateRulesGiveTheMenuState)
     }
 }
 
+// The command of a Ctrl+key in the frame's accelerators, 0 for none.
+UINT FrameControlKeyCommand(char key)
+{
+    ACCEL entries[32];
+    const int count = CopyAcceleratorTable(LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME)), entries, 32);
+    for (int i = 0; i < count; ++i)
+        if (entries[i].key == key && entries[i].fVirt == (FVIRTKEY | FCONTROL))
+            return entries[i].cmd;
+    return 0;
+}
+
+// Whether the frame's edit menu (its second) holds the command.
+bool FrameEditMenuHolds(UINT id)
+{
+    HMENU menu = LoadMenu(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME));
+    HMENU edit = GetSubMenu(menu, 1);
+    bool found = false;
+    for (int i = 0; edit && i < GetMenuItemCount(edit); ++i)
+        found = found || GetMenuItemID(edit, i) == id;
+    DestroyMenu(menu);
+    return found;
+}
+
 TEST_F(CommandTableTest, UndoBecomesAvailableWithAnOlderCopy)
 {
-    EXPECT_FALSE(Update(33070).enabled.value_or(true));
+    // The frame's keys and edit menu name the document's own commands.
+    const UINT undo = FrameControlKeyCommand('Z'), redo = FrameControlKeyCommand('Y');
+    EXPECT_TRUE(FrameEditMenuHolds(undo));
+    EXPECT_TRUE(FrameEditMenuHolds(redo));
+    EXPECT_FALSE(Update(undo).enabled.value_or(true));
     CreateUndoProjekt(movie);
-    EXPECT_TRUE(Update(33070).enabled.value_or(false));
-    Run(33070);
+    EXPECT_TRUE(Update(undo).enabled.value_or(false));
+    EXPECT_TRUE(Run(undo));
     EXPECT_EQ(movie->pi_UndoIndex, 1);
-    EXPECT_TRUE(Update(33071).enabled.value_or(false)) << "redo after an undo";
+    EXPECT_TRUE(Update(redo).enabled.value_or(false)) << "redo after an undo";
+    EXPECT_TRUE(Run(redo));
+    EXPECT_EQ(movie->pi_UndoIndex, 0);
 }
 
 TEST_F(CommandTableTest, StoryboardModeDisablesRangeCommands)

@@ -161,7 +161,9 @@ TEST(Framework, ApplicationRunsDocumentsCommandsAcceleratorsAndIdle)
     CTestApp app;
     std::vector<CNoteDoc*> docs;
     CMDIChildWnd* newest = nullptr;
-    CDialog modeless;
+    CDialog modeless, embedded;
+    CNoteView* activeView = nullptr;
+    int copiesBefore = 0;
     app.steps = {
         [&] {
             docs = Documents();
@@ -226,6 +228,27 @@ TEST(Framework, ApplicationRunsDocumentsCommandsAcceleratorsAndIdle)
         [&] {
             EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), IDOK) << "Tab moved to the next control";
             modeless.DestroyWindow();
+            // A dialog inside the frame leaves the frame's accelerators to it.
+            embedded.Create(IDD_ABOUTBOX, MainFrame());
+            embedded.ModifyStyle(WS_POPUP | WS_CAPTION, WS_CHILD);
+            ::SetParent(embedded.m_hWnd, MainFrame()->m_hWnd);
+            embedded.ShowWindow(SW_SHOW);
+            embedded.GetDlgItem(IDC_ABOUT_HIDE)->SetFocus();
+            activeView = static_cast<CNoteView*>(MainFrame()->GetActiveView());
+            ASSERT_NE(activeView, nullptr);
+            copiesBefore = activeView->copies;
+            PressWithControl('C');
+        },
+        [&] {
+            EXPECT_EQ(activeView->copies, copiesBefore + 1) << "Ctrl+C from the embedded dialog's checkbox";
+            HWND field = ::CreateWindowEx(0, "Edit", "testo", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20, embedded.m_hWnd,
+                                          nullptr, nullptr, nullptr);
+            ::SetFocus(field);
+            PressWithControl('C');
+        },
+        [&] {
+            EXPECT_EQ(activeView->copies, copiesBefore + 1) << "an edit field keeps its own Ctrl+C";
+            embedded.DestroyWindow();
             newest = MainFrame()->MDIGetActive();
             PressWithControl(VK_F6);
         },
