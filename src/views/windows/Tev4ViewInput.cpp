@@ -87,6 +87,8 @@ bool TargetOfMouse(CTev4View* view, CPoint point, bool release, ProjektInfo** pr
 
 // A message the main frame answers for the view.
 constexpr UINT WM_FORWARD_TO_MAIN_FRAME = 1184;
+// The document's command that deletes the selection.
+constexpr UINT ID_DELETE_OBJECTS = 33120;
 constexpr int64_t kLongestZoom = int64_t{1} << 30;
 constexpr int64_t kShortestZoom = 1000;
 constexpr int32_t kArrangerDrawMode = 0;
@@ -374,9 +376,11 @@ BOOL CTev4View::PreTranslateMessage(MSG* msg)
 
 void CTev4View::OnKeyDown(UINT vk, UINT repeat, UINT flags)
 {
-    // Delete reaches the document through its accelerator.
-    if (ProjektInfo* project = GetProject())
+    if (ProjektInfo* project = GetProject()) {
+        if (vk == VK_DELETE)
+            SendMessage(WM_COMMAND, ID_DELETE_OBJECTS);
         HandleTransportKeyDown(vk, static_cast<int32_t>(repeat), flags, project);
+    }
     Default();
 }
 

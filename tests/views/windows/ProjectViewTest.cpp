@@ -370,6 +370,28 @@ TEST_F(ProjectView, TheMouseDragsAnObjectAndTheMarkerStripKeepsTheMarkers)
     Close(movie);
 }
 
+TEST_F(ProjectView, TheDeleteKeyDeletesTheSelectedObjects)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ShowWholeMovie(movie);
+    ArrangementBuilder samples(1, false);
+    PlayListEntry* chosen = AddSong(movie, samples, 0, 44100);
+    PlayListEntry* kept = AddSong(movie, samples, 88200, 132300);
+    chosen->ple_Flags |= PLE_SELECTED;
+    auto* view = static_cast<CTev4View*>(movie->pi_View);
+    const auto left = [movie] {
+        std::vector<PlayListEntry*> objects;
+        for (PlayListEntry* object : ObjectsOf(FirstEntry<SampleInfo>(&movie->pi_SampleInfoList)))
+            objects.push_back(object);
+        return objects;
+    };
+    view->SendMessage(WM_KEYDOWN, VK_INSERT, 1);
+    EXPECT_EQ(left().size(), 2u) << "only Delete deletes";
+    view->SendMessage(WM_KEYDOWN, VK_DELETE, 1);
+    EXPECT_EQ(left(), std::vector<PlayListEntry*>{kept});
+}
+
 TEST_F(ProjectView, APressIsAClickWithin200MsAnd30Pixels)
 {
     ProjektInfo* movie = NewMovie();
