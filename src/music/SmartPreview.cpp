@@ -19,6 +19,7 @@
 #include "model/TrackOperations.h"
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
+#include "monitor/VideoMonitorServices.h"
 #include "music/FileInfo.h"
 #include "music/MidiProjects.h"
 #include "music/ObjectWalk.h"
@@ -26,6 +27,8 @@
 #include "platform/mmio/Mmio.h"
 #include "projectfiles/ProjectReader.h"
 #include "shell/WorkFolders.h"
+#include "transport/PreviewStates.h"
+#include "video/VideoOutput.h"
 
 #include <algorithm>
 #include <climits>
@@ -205,6 +208,14 @@ bool EndSmartPreview()
 void SetSmartPreviewPlaying(bool playing)
 {
     CSmartPreviewObject* preview = GetSmartPreviewObject();
+    // The transport pauses a preview that stopped while it ran, so that it
+    // shows the stop; its pause stops the engine, which reports here again.
+    static bool s_stopping = false;
+    if (!playing && preview->Running() && !s_stopping && GetPreviewState() == PREVIEW_STATE_SMARTPREVIEW_RUNNING) {
+        s_stopping = true;
+        DoPreviewAction(1, nullptr);
+        s_stopping = false;
+    }
     const bool wasPlaying = preview->SetPlaying(playing);
     ProjektInfo* target = preview->Target();
     if (!playing && wasPlaying && target && !IsPreviewProjekt(target))
@@ -317,11 +328,9 @@ ProjektInfo* LoadPreviewProjectFile(const char* path, ProjektInfo*, uint32_t loa
 int GetSmartPreviewRunState()
 {
     CSmartPreviewObject* preview = g_preview.get();
-    ProjektInfo* target = preview ? preview->Target() : nullptr;
-    if (!target || !IsPreviewProjekt(target) || !preview->Inserted())
+    if (!preview || !IsPreviewProjekt(GetAudioEngineServices().GetPlayingProject()))
         return 0;
-    const AudioEngineServices& engine = GetAudioEngineServices();
-    return engine.IsPlaying() && engine.GetPlayingProject() == target ? 2 : 1;
+    return preview->Running() ? 2 : 1;
 }
 
 bool HandleSmartPreviewKey(unsigned key, ProjektInfo* project)
@@ -338,6 +347,8 @@ CSmartPreviewObject::~CSmartPreviewObject() { SetLoadedProject(nullptr); }
 void CSmartPreviewObject::SetLoadedProject(ProjektInfo* project)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (m_loaded && m_loaded == GetVideoMonitorProject())
+        ClearVideoMonitorProject();
     if (m_loaded && m_loaded->pi_Kind == PROJEKT_KIND_WAVE)
         if (SampleInfo* first = FirstEntry<SampleInfo>(&m_loaded->pi_SampleInfoList))
             UnLockSample(first);
@@ -487,6 +498,11 @@ bool CSmartPreviewObject::PlayPreviewProject(bool play)
     played->pi_BPMInitial = currentHasAudio || sourceTempo <= 0 || currentTempo <= 0
                                 ? sourceTempo
                                 : 120.0 * currentTempo / sourceTempo;
+    // Whatever happens, the preview leaves the project unchanged for the user.
+    struct Unchanged {
+        ProjektInfo* project;
+        ~Unchanged() { SetProjektChangeCount(project, 0); }
+    } unchanged{played};
     if (GetAudioEngineServices().IsPlaying()) {
         GetAudioEngineServices().StopPlaying();
         if (GetAudioEngineServices().IsPlaying()) {
@@ -495,8 +511,11 @@ bool CSmartPreviewObject::PlayPreviewProject(bool play)
         }
     }
     GetAudioEngineServices().SetPlayingProject(played);
-    if (!play || m_type == IFK_PICTURE)
+    SetVideoMonitorProject(played);
+    if (!play || m_type == IFK_PICTURE) {
+        (void)DrawVideoAtPosition(played, 0, 0);
         return false;
+    }
     played->pi_PlayMode = kPreviewPlayMode;
     m_startedPlayback = StartPlayback(played, 0, 0, 0) != 0;
     return m_startedPlayback;

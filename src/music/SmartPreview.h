@@ -72,6 +72,8 @@ public:
     bool StartedPlayback() const { return m_startedPlayback; }
     PlayListEntry* Inserted() const { return m_inserted; }
     bool Prepared() const { return m_prepared; }
+    // The play-state events or the preview's own start say it plays.
+    bool Running() const { return m_playing || m_startedPlayback; }
     // The play-state follow-up: the state before.
     bool SetPlaying(bool playing);
 

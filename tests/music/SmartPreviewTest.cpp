@@ -18,6 +18,9 @@
 #include "music/MusicInstall.h"
 #include "listeners/MusicServices.h"
 #include "shell/WorkFolders.h"
+#include "import/WaveProjects.h"
+#include "monitor/VideoMonitorServices.h"
+#include "transport/PreviewStates.h"
 
 #include <gtest/gtest.h>
 
@@ -227,12 +230,13 @@ TEST_F(SmartPreviewProject, AFileGoesIntoThePreviewProjectAndIsPlayedThere)
     EXPECT_EQ(project->RangeInfo.ri_Right, 66150);
     EXPECT_EQ(GetStartMarkerPosition(project), 0);
     EXPECT_EQ(GetEndMarkerPosition(project), 66150);
-    EXPECT_EQ(g_playing, project);           // the preview project is what plays
-    EXPECT_EQ(GetSmartPreviewRunState(), 1); // loaded, not playing
-    GetAudioEngineServices().IsPlaying = [] { return true; };
+    EXPECT_EQ(g_playing, project); // the preview project is what plays
     GetAudioEngineServices().GetPlayingProject = [] { return g_playing; };
+    EXPECT_EQ(GetSmartPreviewRunState(), 1); // loaded, not playing
+    SetSmartPreviewPlaying(true);
     EXPECT_EQ(GetSmartPreviewRunState(), 2);
-    GetAudioEngineServices().IsPlaying = nullptr;
+    SetSmartPreviewPlaying(false);
+    EXPECT_EQ(GetSmartPreviewRunState(), 1);
     GetAudioEngineServices().GetPlayingProject = nullptr;
 
     // The next file replaces it in the same project, with only the last
@@ -276,4 +280,52 @@ TEST_F(SmartPreviewProject, ThePreviewProjectTakesTheMastersOfTheProjectItPlaysF
     EXPECT_EQ(taken->settings.masterVolume[0], 0.25f);
     EXPECT_EQ(taken->settings.masterVolume[1], 0.75f);
     ReleaseProjectMixing(&movie.project);
+}
+
+int g_pauses = 0;
+
+TEST_F(SmartPreviewProject, AVideoShowsInTheMonitorAndTheTransportPausesItWhenItStops)
+{
+    InstallImportServices();
+    const std::string video = temp / "clip.mp4";
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                     "testsrc=size=64x48:rate=25:duration=1", "-c:v", "mpeg4", video})
+                  .exitCode,
+              0);
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(video.c_str(), false, true)); // as the transport asks
+    ProjektInfo* project = FindSmartPreviewProject();
+    ASSERT_NE(project, nullptr);
+    SetProjektChangeCount(project, 3);
+    ASSERT_NE(preview->Run(true, false), nullptr);
+    EXPECT_EQ(GetVideoMonitorProject(), project);
+    EXPECT_EQ(project->pi_ChangeCount, 0); // the preview is no change of the user's
+
+    // The preview played and stopped: the transport gets its stop, once.
+    GetMusicServices().GetSmartPreviewRunState = &GetSmartPreviewRunState;
+    GetAudioEngineServices().GetPlayingProject = [] { return g_playing; };
+    GetPreviewEnvironment().pauseSmartPreview = [] {
+        ++g_pauses;
+        SetSmartPreviewPlaying(false); // the engine reports its stop
+    };
+    SetSmartPreviewPlaying(true);
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_SMARTPREVIEW_RUNNING);
+    SetSmartPreviewPlaying(false);
+    EXPECT_EQ(g_pauses, 1);
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_SMARTPREVIEW_PAUSED);
+    int kept = 0;
+    for (SampleInfo* t : TracksOf(project))
+        kept += t->si_PlayListEntryCount;
+    EXPECT_GT(kept, 0) << "a preview project keeps its file";
+    SetSmartPreviewPlaying(false); // a second stop is no stop of the preview
+    EXPECT_EQ(g_pauses, 1);
+
+    // A loaded project the monitor shows is taken from it when released.
+    SetVideoMonitorProject(preview->Loaded());
+    preview->SetLoadedProject(nullptr);
+    EXPECT_EQ(GetVideoMonitorProject(), nullptr);
+    ResetPreviewEnvironment();
+    GetMusicServices().GetSmartPreviewRunState = nullptr;
+    GetAudioEngineServices().GetPlayingProject = nullptr;
+    RemoveImportServices();
 }
