@@ -1,4 +1,5 @@
 #include "music/FileInfo.h"
+#include "music/ObjectWalk.h"
 
 #include "music/HarmonyTables.h"
 
@@ -312,3 +313,11 @@ int32_t GetFileLengthInProject(ProjektInfo* project, const char* path)
 }
 
 void SuspendFileTempoMatching(bool suspend) { g_matchingSuspended = suspend; }
+
+void SetSourceProjectFlags(ProjektInfo* movie, uint32_t stateFlags, uint32_t mediaFlags)
+{
+    ForEachObject(movie, [&](SampleInfo*, PlayListEntry* o) {
+        if (o->ple_PI && (!mediaFlags || (o->ple_SI && (o->ple_SI->si_MediaFlags & mediaFlags))))
+            o->ple_PI->pi_StateFlags |= stateFlags;
+    });
+}

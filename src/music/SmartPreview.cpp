@@ -4,6 +4,9 @@
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "core/ProgramOptions.h"
+#include "core/PathNames.h"
+#include "core/TextFormat.h"
+#include "core/List.h"
 #include "editing/AddFile.h"
 #include "editing/EditingServices.h"
 #include "editing/WaveProjektObjects.h"
@@ -16,6 +19,8 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
+#include "model/SmallRecords.h"
+#include "model/StretchPositions.h"
 #include "model/TrackOperations.h"
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
@@ -25,7 +30,10 @@
 #include "music/ObjectWalk.h"
 #include "music/SmartPreviewRange.h"
 #include "platform/mmio/Mmio.h"
+#include "projectfiles/ProjectFilePeeks.h"
+#include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectReader.h"
+#include "import/WebStream.h"
 #include "shell/WorkFolders.h"
 #include "transport/PreviewStates.h"
 #include "video/VideoOutput.h"
@@ -45,6 +53,8 @@ constexpr int32_t kTouchSamples = 5;
 constexpr int32_t kPreviewPlayMode = 8;
 constexpr uint32_t kInsertBesideObjects = 16;
 constexpr uint32_t kNoVideoSoundFlag = 0x10000000; // program flag word 0, bit 28
+constexpr uint32_t kMixFlagTaken = 0x2;            // the mix flag a loaded preview takes over
+constexpr uint32_t kMovedPreviewFlags = PLE_PREVIEW_INSERTED | PLE_REDRAW;
 
 std::unique_ptr<CSmartPreviewObject> g_preview;
 
@@ -115,6 +125,38 @@ private:
     std::string m_old;
 };
 
+// A preview's media file as a sample project, a project file as a movie.
+ProjektInfo* LoadPreviewFile(const char* path, int type, ProjektInfo* target, bool replace)
+{
+    ProjektInfo* loaded = nullptr;
+    if (IsProjectFileType(type))
+        loaded = LoadProject(path, replace ? LOAD_MODE_AUXILIARY : LOAD_MODE_EDIT, target, 0, 0, -1, 120.0f, nullptr);
+    else
+        loaded = LoadFileAsWaveProjekt(path, target, 0, -1, 0);
+    if (!loaded || (loaded->pi_Kind != PROJEKT_KIND_WAVE && loaded->pi_Kind != PROJEKT_KIND_VIP))
+        return nullptr;
+    const ProjectMixState* preview = GetProjectMixState(FindSmartPreviewProject());
+    ProjectMixState* own = GetProjectMixState(loaded);
+    if (preview && own && (preview->settings.flags & kMixFlagTaken))
+        own->settings.flags |= kMixFlagTaken;
+    return loaded;
+}
+
+// A movie the preview made goes with the picture projects only its objects
+// used; the project being played stays.
+void CloseLoadedMovie(ProjektInfo* movie)
+{
+    ProjektInfo* playing = GetAudioEngineServices().GetPlayingProject();
+    if (movie == playing) {
+        GetAudioEngineServices().StopPlaying();
+        GetAudioEngineServices().SetPlayingProject(nullptr);
+    }
+    movie->pi_StateFlags |= PI_STATE_CLOSE_MARK;
+    SetSourceProjectFlags(movie, PI_STATE_CLOSE_MARK, MF_PICTURE);
+    CloseMarkedVIPs();
+    CloseMarkedWaveProjekte();
+}
+
 } // namespace
 
 bool IsSmartPreviewProject(const ProjektInfo* project)
@@ -170,6 +212,8 @@ bool CanPreviewInMovie(const char* path, int type)
     case 49:
     case 50:
     case IFK_OGG: return true;
+    case IFK_ACCEPTED: return path && IsVisualFile(path);
+    case IFK_OBJECT_FILE: return path && IsSingleAudioObjectFile(path);
     case IFK_AIFF: return path && EndsWithMp3(path);
     default: return false;
     }
@@ -352,6 +396,8 @@ void CSmartPreviewObject::SetLoadedProject(ProjektInfo* project)
     if (m_loaded && m_loaded->pi_Kind == PROJEKT_KIND_WAVE)
         if (SampleInfo* first = FirstEntry<SampleInfo>(&m_loaded->pi_SampleInfoList))
             UnLockSample(first);
+    if (m_loaded && m_loaded->pi_Kind == PROJEKT_KIND_VIP && m_loaded != project)
+        CloseLoadedMovie(m_loaded);
     m_loaded = project;
     if (m_loaded && m_loaded->pi_Kind == PROJEKT_KIND_WAVE)
         if (SampleInfo* first = FirstEntry<SampleInfo>(&m_loaded->pi_SampleInfoList))
@@ -411,8 +457,9 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
     const bool samePlaying = GetAudioEngineServices().IsPlaying() && replace && (m_inserted || m_startedPlayback) &&
                              m_path == file;
     const bool load = adaptToHarmony && m_harmony ? AdaptFileToHarmony(target, position, file) : !samePlaying;
-    ProjektInfo* loaded = load ? LoadFileAsWaveProjekt(file.c_str(), target, 0, -1, 0) : nullptr;
-    if (!loaded)
+    ProjektInfo* loaded = load ? LoadPreviewFile(file.c_str(), type, target, replace) : nullptr;
+    // An object file that did not load is still inserted by its path.
+    if (!loaded && !(type == IFK_OBJECT_FILE && !replace))
         return unprepared();
     if (!track) {
         const int32_t length = GetFileLengthInProject(target, file.c_str());
@@ -482,7 +529,7 @@ PlayListEntry* CSmartPreviewObject::InsertLoaded(bool preview)
 
 bool CSmartPreviewObject::PlayPreviewProject(bool play)
 {
-    ProjektInfo* played = IsPreviewProjekt(m_target) ? m_target : nullptr;
+    ProjektInfo* played = IsPreviewProjekt(m_loaded) ? m_loaded : IsPreviewProjekt(m_target) ? m_target : nullptr;
     if (!played)
         return false;
     // Played at the current project's tempo, as the material would be there.
@@ -524,12 +571,14 @@ bool CSmartPreviewObject::PlayPreviewProject(bool play)
 PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!m_loaded || !m_prepared || !m_target)
+    // An object file that did not load goes in for real by its path.
+    const bool byPath = !m_loaded && m_type == IFK_OBJECT_FILE && !preview;
+    if ((!m_loaded && !byPath) || !m_prepared || !m_target)
         return nullptr;
     m_prepared = false;
     RemovePreviewObjects(m_target, nullptr);
-    PlayListEntry* o = InsertLoaded(preview);
     if (preview) {
+        PlayListEntry* o = m_loaded->pi_Kind == PROJEKT_KIND_VIP ? PreviewLoadedMovie() : InsertLoaded(true);
         m_inserted = o;
         if (o)
             PlayPreviewProject(play);
@@ -538,6 +587,7 @@ PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
             KeepLastMidiProject(m_target);
         return o;
     }
+    PlayListEntry* o = m_loaded && m_loaded->pi_Kind == PROJEKT_KIND_WAVE ? InsertLoaded(false) : InsertByPath();
     if (o)
         CreateUndoProjekt(m_target);
     ProjektInfo* target = m_target;
@@ -546,14 +596,109 @@ PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
     return o;
 }
 
+PlayListEntry* CSmartPreviewObject::PreviewLoadedMovie()
+{
+    const COLORREF* pair = kPreviewColors[m_colorToggle ? 0 : 1];
+    m_colorToggle = !m_colorToggle;
+    if (!IsPreviewProjekt(m_target))
+        return MoveLoadedObjects(pair[0], pair[1]);
+    // Outside the movie the loaded movie itself is previewed.
+    ProjektInfo* movie = m_loaded;
+    SetFileExtension(movie->pi_FileName, ".PRV", true);
+    const ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
+    if (current && current != movie && HasSingleAudioObject(movie) &&
+        CountObjects(const_cast<ProjektInfo*>(current)) > 0 && current->pi_BPM > 0 && current->pi_BPM != movie->pi_BPM)
+        SetProjektMasterTempo(movie, current->pi_BPM, 0, nullptr);
+    const int32_t first = std::max(0, GetFirstObjectStart(movie));
+    const int32_t end = GetProjektEnd(movie, false);
+    movie->RangeInfo.ri_Left = first;
+    movie->RangeInfo.ri_Right = end;
+    movie->pi_Size = end;
+    PlayListEntry* shown = nullptr;
+    ForEachObject(movie, [&](SampleInfo*, PlayListEntry* o) {
+        if (!shown || o->ple_StartZeit < shown->ple_StartZeit)
+            shown = o;
+    });
+    return shown;
+}
+
+PlayListEntry* CSmartPreviewObject::MoveLoadedObjects(COLORREF fill, COLORREF colour)
+{
+    const int32_t shift = m_position - std::max(0, GetFirstObjectStart(m_loaded));
+    const bool matchTempo = CountObjects(m_target) > 0;
+    int32_t trackIndex = std::max(0, GetProjektTrackIndex(m_target, m_track));
+    PlayListEntry* first = nullptr;
+    for (SampleInfo* source : TracksOf(m_loaded)) {
+        SampleInfo* track = GetProjektTrackAt(m_target, trackIndex);
+        if (!track || !source->si_PlayListEntryCount)
+            continue;
+        while (PlayListEntry* o = FirstEntry<PlayListEntry>(&source->si_PlayListEntryList)) {
+            {
+                CListAccess lock;
+                RemoveNode(o, &source->si_PlayListEntryCount, 0);
+            }
+            ShiftObjectInTime(o, shift, m_target);
+            if (matchTempo)
+                MatchObjectTempoToProjekt(m_target, o, false);
+            o->ple_BGColor = fill;
+            o->ple_FGColor = colour;
+            o->ple_Flags |= kMovedPreviewFlags;
+            if (m_harmony)
+                o->ple_Flags2 |= PLE2_HARMONY_LOOP;
+            InsertObjectSorted(o, track, true);
+            if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_MIDI))
+                AdoptMidiProjectOfObject(m_target, m_loaded, o);
+            if (!first)
+                first = o;
+        }
+        ++trackIndex;
+    }
+    SetLoadedProject(nullptr);
+    if (!CountObjects(m_target))
+        UpdateProjektEndAndRange(m_target, false, true, true);
+    GetViewServices().RedrawArrangement(m_target, 0);
+    return first;
+}
+
+PlayListEntry* CSmartPreviewObject::InsertByPath()
+{
+    const bool playing = GetAudioEngineServices().IsPlaying();
+    const int32_t trackIndex = playing ? std::max(0, GetProjektTrackIndex(m_target, m_track))
+                                       : std::max(0, GetDefaultTrackForFile(m_target, m_path.c_str()));
+    const int32_t position = playing ? m_position : ENDLESS;
+    const uint32_t insertOptions = playing && CountObjects(m_target) > 0 ? kInsertBesideObjects : 2u;
+    const bool noVideoSound = ProgramFlagWord(PROGRAM_FLAGS_FIRST) & kNoVideoSoundFlag;
+    PlayListEntry* o = AddFileToArrangement(m_path.c_str(), m_path.c_str(), trackIndex, position, m_target,
+                                            insertOptions, 0, m_harmony ? PLE2_HARMONY_LOOP : 0u,
+                                            noVideoSound ? 36868u : 4100u, -1);
+    if (o && (IsRemoteSource(m_path.c_str()) || m_type == IFK_OBJECT_FILE))
+        StrCopySafe(o->ple_SourceFileName, m_path.c_str(), sizeof o->ple_SourceFileName);
+    return o;
+}
+
 PlayListEntry* CSmartPreviewObject::Commit()
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (!m_inserted || !m_target)
         return nullptr;
+    // The file is prepared anew for the insertion; a loaded file keeps the
+    // place it was previewed at.
+    const std::string path = m_path;
+    const bool hadLoaded = m_loaded != nullptr;
+    SampleInfo* track = m_track;
+    const int32_t position = m_position;
     RemovePreviewObjects(m_target, nullptr);
     m_inserted = nullptr;
-    m_prepared = m_loaded != nullptr;
+    if (hadLoaded) {
+        SetLoadedProject(nullptr);
+        CloseUnusedWaveProjekte();
+    }
+    if (!PrepareFile(path.c_str(), false, false) || !m_prepared)
+        return nullptr;
+    if (hadLoaded) {
+        m_track = track;
+        m_position = position;
+    }
     return Run(false, true);
 }
 

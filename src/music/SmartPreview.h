@@ -79,6 +79,12 @@ public:
 
 private:
     PlayListEntry* InsertLoaded(bool preview);
+    // A loaded movie previewed: its objects moved into the playing movie, or
+    // the movie itself made the preview project; the first object.
+    PlayListEntry* PreviewLoadedMovie();
+    PlayListEntry* MoveLoadedObjects(COLORREF fill, COLORREF colour);
+    // The prepared file added to the target for real by its path.
+    PlayListEntry* InsertByPath();
     // Plays the preview project the file went into; false when nothing plays.
     bool PlayPreviewProject(bool play);
 

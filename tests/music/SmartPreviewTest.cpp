@@ -21,6 +21,13 @@
 #include "import/WaveProjects.h"
 #include "monitor/VideoMonitorServices.h"
 #include "transport/PreviewStates.h"
+#include "editing/AddFile.h"
+#include "music/FileInfo.h"
+#include "music/ObjectFileProjekt.h"
+#include "platform/mmio/Mmio.h"
+#include "projectfiles/EffectFiles.h"
+#include "projectfiles/ProjectFileServices.h"
+#include "projectfiles/ProjectReader.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +38,33 @@
 namespace {
 
 ProjektInfo* g_playing = nullptr;
+
+// An object file holding one object of the tone file, 1000 samples into
+// the movie it was saved from.
+std::string SaveToneAsObjectFile(const std::string& tone, const std::string& path)
+{
+    ProjektInfo* source = CreateProjektForFile("source.MVM", nullptr);
+    ProjektInfo* wave = LoadFileAsWaveProjekt(tone.c_str(), source, 0, -1, 0);
+    EXPECT_NE(wave, nullptr);
+    PlayListEntry* o = wave ? AddFileToProjekt(wave, 0, 1000, source, 2, 0, 0x1000) : nullptr;
+    EXPECT_NE(o, nullptr);
+    if (!o)
+        return path;
+    o->ple_Flags |= PLE_SELECTED;
+    HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_READWRITE);
+    EXPECT_TRUE(SaveSelectedObjectsAsFile(source, path.c_str(), file, CK_SOBJ, 0, nullptr));
+    mmioClose(file, 0);
+    CloseProjekt(source);
+    return path;
+}
+
+int CountEntries(ProjektInfo* project)
+{
+    int objects = 0;
+    for (SampleInfo* t : TracksOf(project))
+        objects += t->si_PlayListEntryCount;
+    return objects;
+}
 
 class SmartPreviewInMovie : public ModelFixture {
 protected:
@@ -149,6 +183,40 @@ TEST_F(SmartPreviewInMovie, StoppingPlaybackRemovesThePreview)
     ASSERT_NE(preview->Run(true, true), nullptr);
     SetSmartPreviewPlaying(false);
     EXPECT_TRUE(PreviewObjects().empty());
+}
+
+TEST_F(SmartPreviewInMovie, AnObjectFileOfOneSoundPlaysAlongAndIsCommittedByItsPath)
+{
+    InstallProjectFileServices();
+    GetMusicServices().LoadObjectFileProjekt = &LoadObjectFileProjekt;
+    const std::string objects = SaveToneAsObjectFile(Tone("o.wav", "1"), temp / "one.tak");
+    ASSERT_EQ(GetImportFileType(objects.c_str(), __FILE__, __LINE__), 103);
+    EXPECT_TRUE(CanPreviewInMovie(objects.c_str(), 103));
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(objects.c_str(), false, false));
+    ASSERT_NE(preview->Loaded(), nullptr);
+    ProjektInfo* loaded = preview->Loaded();
+    EXPECT_EQ(loaded->pi_Kind, PROJEKT_KIND_VIP);
+    PlayListEntry* moved = preview->Run(true, true);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->ple_StartZeit, 44100); // at the start marker, not where the file had it
+    EXPECT_EQ(moved->ple_EndZeit - moved->ple_StartZeit, 44100);
+    EXPECT_EQ(moved->ple_FGColor, 0x8A2F12u);
+    EXPECT_EQ(PreviewObjects(), std::vector<PlayListEntry*>{moved});
+    EXPECT_EQ(preview->Loaded(), nullptr); // the emptied movie is closed
+    for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+        EXPECT_NE(p, loaded);
+
+    const int32_t undo = movie.project.pi_UndoPICount;
+    PlayListEntry* real = preview->Commit();
+    ASSERT_NE(real, nullptr);
+    EXPECT_TRUE(PreviewObjects().empty());
+    EXPECT_EQ(CountEntries(&movie.project), 1);
+    EXPECT_EQ(real->ple_StartZeit, 44100);
+    EXPECT_STREQ(real->ple_SourceFileName, objects.c_str());
+    EXPECT_EQ(movie.project.pi_UndoPICount, undo + 1);
+    GetMusicServices().LoadObjectFileProjekt = nullptr;
+    RemoveProjectFileServices();
 }
 
 TEST_F(SmartPreviewInMovie, RemoteSourcesAndUnknownTypesAreRefused)
@@ -328,4 +396,42 @@ TEST_F(SmartPreviewProject, AVideoShowsInTheMonitorAndTheTransportPausesItWhenIt
     GetMusicServices().GetSmartPreviewRunState = nullptr;
     GetAudioEngineServices().GetPlayingProject = nullptr;
     RemoveImportServices();
+}
+
+TEST_F(SmartPreviewProject, AnObjectFileIsPreviewedAsAMovieOfItsOwn)
+{
+    InstallProjectFileServices();
+    GetMusicServices().LoadObjectFileProjekt = &LoadObjectFileProjekt;
+    GetAudioEngineServices().GetPlayingProject = [] { return g_playing; };
+    const std::string tone = temp / "t.wav";
+    ASSERT_EQ(
+        tev::test::RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth", "1", "sine", "300"})
+            .exitCode,
+        0);
+    const std::string objects = SaveToneAsObjectFile(tone, temp / "clip.tak");
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(objects.c_str(), false, false));
+    ProjektInfo* movie = preview->Loaded();
+    ASSERT_NE(movie, nullptr);
+    PlayListEntry* shown = preview->Run(true, false);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(movie->pi_FileName, "clip.PRV");
+    EXPECT_TRUE(IsPreviewProjekt(movie));
+    EXPECT_EQ(FindProjectForFile(objects.c_str()), movie); // the file's information comes from it
+    EXPECT_EQ(g_playing, movie);
+    EXPECT_EQ(GetVideoMonitorProject(), movie);
+    EXPECT_EQ(movie->RangeInfo.ri_Left, shown->ple_StartZeit);
+    EXPECT_EQ(movie->RangeInfo.ri_Right, shown->ple_EndZeit);
+    EXPECT_EQ(GetSmartPreviewRunState(), 1);
+    EXPECT_TRUE(IsPreviewSource(shown->ple_PI));
+
+    // The next file closes the movie and its picture-less media stay.
+    ASSERT_TRUE(preview->PrepareFile(tone.c_str(), false, false));
+    EXPECT_NE(preview->Loaded(), movie);
+    for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+        EXPECT_STRNE(p->pi_FileName, "clip.PRV");
+    EXPECT_EQ(GetVideoMonitorProject(), nullptr);
+    GetAudioEngineServices().GetPlayingProject = nullptr;
+    GetMusicServices().LoadObjectFileProjekt = nullptr;
+    RemoveProjectFileServices();
 }
