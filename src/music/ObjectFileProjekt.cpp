@@ -1,12 +1,14 @@
 #include "music/ObjectFileProjekt.h"
 
 #include "core/PathNames.h"
+#include "core/Rounding.h"
 #include "core/TextFormat.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/SmallRecords.h"
 #include "platform/mmio/Mmio.h"
 #include "projectfiles/ProjectEntryPoints.h"
+#include "projectfiles/ProjectFilePeeks.h"
 
 #include <climits>
 
@@ -36,6 +38,10 @@ ProjektInfo* LoadObjectFileProjekt(const char* path, ProjektInfo* parent, int)
             CloseProjekt(movie);
         return nullptr;
     }
+    // The movie plays in the tempo the objects were saved in.
+    FileProjectInfo header;
+    if (ReadFileProjectInfoQuick(path, &header) && IsValidTempo(header.bpm))
+        movie->pi_BPM = movie->pi_BPMInitial = header.bpm;
     UpdateProjektEndAndRange(movie, false, true, true);
     return movie;
 }

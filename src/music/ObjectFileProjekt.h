@@ -1,5 +1,6 @@
 // An object file opened as a movie of its own: the movie carries the file's
-// folder and name, and its objects stand where the file's group block puts
+// folder and name and the tempo the objects were saved in, and its objects
+// stand where the file's group block puts
 // them, so that the file can be played or its objects moved elsewhere.
 #pragma once
 

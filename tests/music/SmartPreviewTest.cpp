@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "ToneArrangement.h"
 
+#include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
@@ -432,6 +433,38 @@ TEST_F(SmartPreviewProject, AnObjectFileIsPreviewedAsAMovieOfItsOwn)
         EXPECT_STRNE(p->pi_FileName, "clip.PRV");
     EXPECT_EQ(GetVideoMonitorProject(), nullptr);
     GetAudioEngineServices().GetPlayingProject = nullptr;
+    GetMusicServices().LoadObjectFileProjekt = nullptr;
+    RemoveProjectFileServices();
+}
+
+ProjektInfo* g_current = nullptr;
+
+TEST_F(SmartPreviewProject, AMovieOfOneSoundTakesTheTempoOfTheProjectItIsHeardFor)
+{
+    InstallProjectFileServices();
+    GetMusicServices().LoadObjectFileProjekt = &LoadObjectFileProjekt;
+    const std::string tone = temp / "s.wav";
+    ASSERT_EQ(
+        tev::test::RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth", "1", "sine", "300"})
+            .exitCode,
+        0);
+    const std::string objects = SaveToneAsObjectFile(tone, temp / "one.tak");
+    ToneArrangement current{1, 44100, 441000};
+    current.AddTone(0, 0, 4410, 200.0);
+    current.project.pi_BPM = 60.0;
+    g_current = &current.project;
+    GetMainFrameServices().GetCurrentProject = [] { return g_current; };
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(objects.c_str(), false, false));
+    ProjektInfo* movie = preview->Loaded();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_EQ(movie->pi_BPM, 120.0); // the tempo it was saved in
+    PlayListEntry* shown = preview->Run(true, false);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(movie->pi_BPM, 60.0);
+    EndSmartPreview();
+    DeleteSmartPreviewObject();
+    GetMainFrameServices().GetCurrentProject = nullptr;
     GetMusicServices().LoadObjectFileProjekt = nullptr;
     RemoveProjectFileServices();
 }
