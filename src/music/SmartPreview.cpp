@@ -36,7 +36,10 @@
 #include "import/WebStream.h"
 #include "shell/WorkFolders.h"
 #include "transport/PreviewStates.h"
+#include "video/TransitionInfo.h"
+#include "video/TransitionPreview.h"
 #include "video/VideoOutput.h"
+#include "views/PositionMapping.h"
 
 #include <algorithm>
 #include <climits>
@@ -51,6 +54,8 @@ constexpr const char* kSmartPreviewName = "smart.prv";
 constexpr int kProjectFolderSetting = kWorkFolderProjects;
 constexpr int32_t kTouchSamples = 5;
 constexpr int32_t kPreviewPlayMode = 8;
+constexpr int32_t k3DTransitionType = 7; // a transition whose 3D file decides
+constexpr double kDemoClipGapMs = 500;
 constexpr uint32_t kInsertBesideObjects = 16;
 constexpr uint32_t kNoVideoSoundFlag = 0x10000000; // program flag word 0, bit 28
 constexpr uint32_t kMixFlagTaken = 0x2;            // the mix flag a loaded preview takes over
@@ -124,6 +129,12 @@ private:
     bool m_held = false;
     std::string m_old;
 };
+
+// Transition and 3D files: previewed between two demonstration clips.
+bool IsTransitionPreviewType(int type)
+{
+    return type == IFK_VIDEO_EFFECT || type == IFK_3D_OBJECT || type == IFK_3D_TITLE;
+}
 
 // A preview's media file as a sample project, a project file as a movie.
 ProjektInfo* LoadPreviewFile(const char* path, int type, ProjektInfo* target, bool replace)
@@ -453,6 +464,18 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
     if (inMovie && !FindInsertPlace(target, path, &track, &position))
         return true;
     std::string file = path;
+    if (IsTransitionPreviewType(type)) {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        m_path = file;
+        m_type = type;
+        m_target = target;
+        m_track = GetProjektTrackAt(target, 0);
+        m_position = 0;
+        m_harmony = false;
+        m_prepared = true;
+        StopOwnPlayback(inMovie);
+        return true;
+    }
     m_harmony = IsHarmonyFile(file);
     const bool samePlaying = GetAudioEngineServices().IsPlaying() && replace && (m_inserted || m_startedPlayback) &&
                              m_path == file;
@@ -477,11 +500,16 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
     m_track = track;
     m_position = position;
     m_prepared = true;
-    if (!inMovie && m_startedPlayback) {
-        GetAudioEngineServices().StopPlaying();
-        m_startedPlayback = false;
-    }
+    StopOwnPlayback(inMovie);
     return true;
+}
+
+void CSmartPreviewObject::StopOwnPlayback(bool inMovie)
+{
+    if (inMovie || !m_startedPlayback)
+        return;
+    GetAudioEngineServices().StopPlaying();
+    m_startedPlayback = false;
 }
 
 PlayListEntry* CSmartPreviewObject::InsertLoaded(bool preview)
@@ -545,21 +573,27 @@ bool CSmartPreviewObject::PlayPreviewProject(bool play)
     played->pi_BPMInitial = currentHasAudio || sourceTempo <= 0 || currentTempo <= 0
                                 ? sourceTempo
                                 : 120.0 * currentTempo / sourceTempo;
+    return HandOver(played, play && m_type != IFK_PICTURE);
+}
+
+bool CSmartPreviewObject::HandOver(ProjektInfo* played, bool play)
+{
     // Whatever happens, the preview leaves the project unchanged for the user.
     struct Unchanged {
         ProjektInfo* project;
         ~Unchanged() { SetProjektChangeCount(project, 0); }
     } unchanged{played};
-    if (GetAudioEngineServices().IsPlaying()) {
-        GetAudioEngineServices().StopPlaying();
-        if (GetAudioEngineServices().IsPlaying()) {
-            GetAudioEngineServices().StopPlaying();
+    AudioEngineServices& engine = GetAudioEngineServices();
+    if (engine.IsPlaying()) {
+        engine.StopPlaying();
+        if (engine.IsPlaying()) {
+            engine.StopPlaying();
             return false;
         }
     }
-    GetAudioEngineServices().SetPlayingProject(played);
+    engine.SetPlayingProject(played);
     SetVideoMonitorProject(played);
-    if (!play || m_type == IFK_PICTURE) {
+    if (!play) {
         (void)DrawVideoAtPosition(played, 0, 0);
         return false;
     }
@@ -571,6 +605,12 @@ bool CSmartPreviewObject::PlayPreviewProject(bool play)
 PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (preview && !m_loaded && m_prepared && IsTransitionPreviewType(m_type) && IsPreviewProjekt(m_target)) {
+        m_prepared = false;
+        m_inserted = PreviewTransition(play);
+        KeepLastMidiProject(m_target);
+        return m_inserted;
+    }
     // An object file that did not load goes in for real by its path.
     const bool byPath = !m_loaded && m_type == IFK_OBJECT_FILE && !preview;
     if ((!m_loaded && !byPath) || !m_prepared || !m_target)
@@ -657,6 +697,42 @@ PlayListEntry* CSmartPreviewObject::MoveLoadedObjects(COLORREF fill, COLORREF co
     if (!CountObjects(m_target))
         UpdateProjektEndAndRange(m_target, false, true, true);
     GetViewServices().RedrawArrangement(m_target, 0);
+    return first;
+}
+
+PlayListEntry* CSmartPreviewObject::PreviewTransition(bool play)
+{
+    RemovePreviewObjects(m_target, nullptr);
+    std::string clips[2];
+    if (!GetTransitionDemoClips(&clips[0], &clips[1]))
+        return nullptr;
+    CTransitionInfo transition;
+    transition.SetType(m_type == IFK_VIDEO_EFFECT ? CTransitionInfo::kPluginFile : k3DTransitionType, m_path.c_str());
+    if (transition.length == CTransitionInfo::kUnsetLength)
+        transition.length = CTransitionInfo::GetDefaultLength(m_target);
+    const auto gap = static_cast<int32_t>(
+        SnapToVideoFrameInProject(m_target, kDemoClipGapMs * m_target->pi_Periods / 1000.0, 2));
+    const uint32_t noVideoSound = (ProgramFlagWord(PROGRAM_FLAGS_FIRST) & kNoVideoSoundFlag) ? 0x8000u : 0u;
+    PlayListEntry* added[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ProjektInfo* clip = LoadFileAsWaveProjekt(clips[i].c_str(), m_target, 0, -1, 0);
+        added[i] = clip ? AddFileToProjekt(clip, 0, i ? gap : 0, m_target, 2, 0, noVideoSound | (i ? 4099u : 4097u))
+                        : nullptr;
+        if (!added[i])
+            return nullptr;
+        added[i]->ple_Flags |= PLE_PREVIEW_INSERTED;
+    }
+    PlayListEntry* first = added[0];
+    first->ple_EndZeit = first->ple_StartZeit + transition.length + gap;
+    first->ple_TempEndZeit = gap;
+    transition.ApplyToObject(first, -1);
+    if (PlayListEntry* after = NextEntry(first))
+        after->ple_Flags |= PLE_PREVIEW_INSERTED;
+    PlayListEntry* second = added[1];
+    m_target->pi_Size = second->ple_EndZeit;
+    SetStartEndMarkers(m_target, first->ple_StartZeit, second->ple_EndZeit);
+    m_target->pi_PlayMode = kPreviewPlayMode;
+    HandOver(m_target, play);
     return first;
 }
 

@@ -83,10 +83,19 @@ private:
     // the movie itself made the preview project; the first object.
     PlayListEntry* PreviewLoadedMovie();
     PlayListEntry* MoveLoadedObjects(COLORREF fill, COLORREF colour);
+    // A transition or 3D file between the two demonstration clips in the
+    // preview project; the first clip.
+    PlayListEntry* PreviewTransition(bool play);
+    // Outside the movie the preview's own playback ends before the next file.
+    void StopOwnPlayback(bool inMovie);
     // The prepared file added to the target for real by its path.
     PlayListEntry* InsertByPath();
     // Plays the preview project the file went into; false when nothing plays.
     bool PlayPreviewProject(bool play);
+    // The project becomes the engine's and the monitor's and plays when
+    // asked (else its first frame is drawn), unless running playback does
+    // not stop; false when nothing plays.
+    bool HandOver(ProjektInfo* played, bool play);
 
     std::recursive_mutex m_lock;
     std::string m_path;

@@ -1,6 +1,7 @@
 // The smart preview in a playing movie: the file goes in at the start
 // marker in alternating colours, ends with Backspace or the stop, and a
 // commit leaves a real object with one undo step.
+#include "ConfigTestFixture.h"
 #include "ModelFixture.h"
 #include "TestSupport.h"
 #include "ToneArrangement.h"
@@ -18,6 +19,7 @@
 #include "music/SmartPreviewRange.h"
 #include "music/MusicInstall.h"
 #include "listeners/MusicServices.h"
+#include "listeners/VideoServices.h"
 #include "shell/WorkFolders.h"
 #include "import/WaveProjects.h"
 #include "monitor/VideoMonitorServices.h"
@@ -467,4 +469,52 @@ TEST_F(SmartPreviewProject, AMovieOfOneSoundTakesTheTempoOfTheProjectItIsHeardFo
     GetMainFrameServices().GetCurrentProject = nullptr;
     GetMusicServices().LoadObjectFileProjekt = nullptr;
     RemoveProjectFileServices();
+}
+
+// A transition file is previewed between the program's two demonstration
+// pictures, half a second apart, in the preview project.
+TEST_F(SmartPreviewProject, ATransitionFileIsPreviewedBetweenTheDemonstrationClips)
+{
+    const std::filesystem::path program = temp.Path() / "prog";
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", program / "Bitmaps");
+    tev::test::WriteFileText((program / "tev4").string(), "");
+    tev::test::WriteFileText((program / "Install.cfg").string(), "[install]\nUserShareConfigAndData=0\n");
+    CConfigurationManager manager((program / "tev4").c_str());
+    FixedConfigManFactory factory(&manager);
+    SetConfigManFactory(&factory);
+    InstallImportServices();
+    GetVideoServices().IsVfxPluginFile = [](const char* path) {
+        return std::filesystem::path(path).extension() == ".vfx";
+    };
+    const std::string wipe = temp / "wipe.vfx";
+    tev::test::WriteFileText(wipe, "[ORVEX VFX Plugin]\nPluginType=Transition\n");
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(wipe.c_str(), false, true));
+    EXPECT_EQ(preview->Loaded(), nullptr);
+    PlayListEntry* first = preview->Run(true, false);
+    ASSERT_NE(first, nullptr);
+    ProjektInfo* project = FindSmartPreviewProject();
+    ASSERT_EQ(preview->Target(), project);
+    std::vector<PlayListEntry*> clips;
+    for (PlayListEntry* o : ObjectsOf(GetProjektTrackAt(project, 0)))
+        clips.push_back(o);
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(clips[0], first);
+    ASSERT_EQ(project->pi_FrameRate, 25.0);
+    EXPECT_EQ(clips[1]->ple_StartZeit, 13 * project->pi_Periods / 25); // 500 ms are 12.5 frames: the nearest is 13
+    for (PlayListEntry* o : clips) {
+        EXPECT_TRUE(o->ple_Flags & PLE_PREVIEW_INSERTED);
+        EXPECT_TRUE(o->ple_SI->si_MediaFlags & MF_PICTURE);
+    }
+    EXPECT_EQ(project->pi_Size, clips[1]->ple_EndZeit);
+    EXPECT_EQ(GetStartMarkerPosition(project), 0);
+    EXPECT_EQ(GetEndMarkerPosition(project), clips[1]->ple_EndZeit);
+    EXPECT_EQ(GetVideoMonitorProject(), project);
+    EXPECT_EQ(g_playing, project);
+    EXPECT_TRUE(EndSmartPreview());
+    EXPECT_EQ(CountEntries(project), 0);
+    GetVideoServices().IsVfxPluginFile = nullptr;
+    RemoveImportServices();
+    SetConfigManFactory(nullptr);
 }
