@@ -47,6 +47,7 @@
 #include <filesystem>
 #include <memory>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -240,15 +241,37 @@ bool IsInMoviePreviewMode()
 
 bool RemovePreviewObjects(ProjektInfo* project, SampleInfo* keep)
 {
-    if (!project)
-        return false;
-    bool removed = false;
-    ForEachObject(project, [&](SampleInfo* track, PlayListEntry* o) {
-        if (!(o->ple_Flags & PLE_PREVIEW_INSERTED) || track == keep)
-            return;
-        RemovePlayListEntry(track, o);
-        removed = true;
-    });
+    std::vector<ProjektInfo*> movies;
+    if (project)
+        movies.push_back(project);
+    if (SampleBase)
+        for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+            if (p != project)
+                movies.push_back(p);
+    bool removed = false, redraw = false;
+    std::vector<ProjektInfo*> pictures;
+    for (ProjektInfo* movie : movies)
+        ForEachObject(movie, [&](SampleInfo* track, PlayListEntry* o) {
+            if (!(o->ple_Flags & PLE_PREVIEW_INSERTED))
+                return;
+            SampleInfo* sample = o->ple_SI;
+            if (sample && (sample->si_MediaFlags & MF_PICTURE) && o->ple_PI &&
+                std::find(pictures.begin(), pictures.end(), o->ple_PI) == pictures.end())
+                pictures.push_back(o->ple_PI);
+            RemovePlayListEntry(track, o);
+            removed = true;
+            redraw |= movie == project && track != keep;
+        });
+    // A picture the preview brought goes with its objects, unless it plays
+    // or real objects still show it.
+    ProjektInfo* playing = GetAudioEngineServices().GetPlayingProject();
+    for (ProjektInfo* picture : pictures) {
+        SampleInfo* sample = FirstEntry<SampleInfo>(&picture->pi_SampleInfoList);
+        if (picture != playing && (!sample || sample->si_Users <= 0))
+            CloseProjekt(picture);
+    }
+    if (redraw)
+        GetViewServices().RedrawArrangement(project, 0);
     return removed;
 }
 
@@ -616,7 +639,7 @@ PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
     if ((!m_loaded && !byPath) || !m_prepared || !m_target)
         return nullptr;
     m_prepared = false;
-    RemovePreviewObjects(m_target, nullptr);
+    RemovePreviewObjects(m_target, m_track);
     if (preview) {
         PlayListEntry* o = m_loaded->pi_Kind == PROJEKT_KIND_VIP ? PreviewLoadedMovie() : InsertLoaded(true);
         m_inserted = o;

@@ -38,8 +38,9 @@ bool IsPreviewableType(const char* path, int type);
 bool CanPreviewInMovie(const char* path, int type);
 bool IsProjectFileType(int type);
 bool IsInMoviePreviewMode();
-// Removes the preview objects of every track but `keep` from the project;
-// whether any were removed.
+// Removes the preview objects of every movie (the project's first) with the
+// pictures only they showed; the project is redrawn when one went from a
+// track other than `keep`. Whether any were removed.
 bool RemovePreviewObjects(ProjektInfo* project, SampleInfo* keep);
 bool EndSmartPreview();
 void SetSmartPreviewPlaying(bool playing);

@@ -514,6 +514,8 @@ TEST_F(SmartPreviewProject, ATransitionFileIsPreviewedBetweenTheDemonstrationCli
     EXPECT_EQ(g_playing, project);
     EXPECT_TRUE(EndSmartPreview());
     EXPECT_EQ(CountEntries(project), 0);
+    for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_ProjektList))
+        EXPECT_STRNE(p->pi_FileName, "Dummy_A.bmp") << "the pictures went with the preview";
     GetVideoServices().IsVfxPluginFile = nullptr;
     RemoveImportServices();
     SetConfigManFactory(nullptr);
