@@ -22,7 +22,13 @@
 #include "listeners/VideoServices.h"
 #include "shell/WorkFolders.h"
 #include "import/WaveProjects.h"
+#include "monitor/Graphics.h"
+#include "monitor/GraphicsLayoutWnd.h"
 #include "monitor/VideoMonitorServices.h"
+#include "listeners/MonitorServices.h"
+#include "tests/support/PlainWindowClass.h"
+#include "tests/support/WindowScreenshot.h"
+#include "video/SourceFrames.h"
 #include "transport/PreviewStates.h"
 #include "editing/AddFile.h"
 #include "music/FileInfo.h"
@@ -519,4 +525,43 @@ TEST_F(SmartPreviewProject, ATransitionFileIsPreviewedBetweenTheDemonstrationCli
     GetVideoServices().IsVfxPluginFile = nullptr;
     RemoveImportServices();
     SetConfigManFactory(nullptr);
+}
+
+TEST_F(SmartPreviewProject, APreviewedVideosFirstFrameIsDrawnInTheMonitor)
+{
+    InstallImportServices();
+    InstallVideoSourceServices();
+    SetVirtualScreenSize(800, 600);
+    HWND screen = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600,
+                                 nullptr, nullptr, nullptr, nullptr);
+    auto* monitor = new CTheNewTrakoGraphics;
+    ASSERT_EQ(monitor->CreateLayoutWindow(screen, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
+    const PictureMargins& m = monitor->GetPictureMargins();
+    monitor->SetWindowPos(nullptr, 0, 0, 320 + m.left + m.right, 240 + m.top + m.bottom, SWP_NOZORDER | SWP_SHOWWINDOW);
+    PumpWindowMessages();
+    GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) -> HWND {
+        CWnd* picture = GetVideoMonitor() ? GetVideoMonitor()->GetPreviewMonitor() : nullptr;
+        return picture ? picture->GetSafeHwnd() : nullptr;
+    };
+    const std::string video = temp / "blue.avi";
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=0x2080E0:s=160x120:d=1",
+                                     "-c:v", "mpeg4", "-q:v", "2", video})
+                  .exitCode,
+              0);
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(video.c_str(), false, true));
+    ASSERT_NE(preview->Run(true, false), nullptr);
+    PumpWindowMessages();
+    const COLORREF c = ComposeScreen().ColorAt(m.left + 160, m.top + 120);
+    SaveWindowScreenshot(monitor->GetSafeHwnd(), "smart_preview_video");
+    EXPECT_NEAR(GetRValue(c), 0x20, 12);
+    EXPECT_NEAR(GetGValue(c), 0x80, 12);
+    EXPECT_NEAR(GetBValue(c), 0xE0, 12);
+    EndSmartPreview();
+    GetMonitorServices().GetVideoMonitorWindow = nullptr;
+    DestroyVideoMonitor();
+    DestroyWindow(screen);
+    PumpWindowMessages();
+    RemoveVideoSourceServices();
+    RemoveImportServices();
 }
