@@ -1,4 +1,5 @@
 #include "music/FileInfo.h"
+#include "music/ObjectWalk.h"
 
 #include "music/HarmonyTables.h"
 
@@ -19,6 +20,7 @@
 #include "projectfiles/ProjectFilePeeks.h"
 #include "projectfiles/ProjectFileRecords.h"
 #include "projectfiles/ProjectReader.h"
+#include "video/TransitionInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +55,9 @@ struct LengthAndRate {
 constexpr int kStyleCode = 107;
 constexpr int32_t kCdRate = 44100;
 constexpr int32_t kTitleMilliseconds = 5000;
+// What a 3D object or title file states of its length; no reader of those
+// files exists here, so each takes the length of an unreadable one.
+constexpr int32_t k3DFileMilliseconds = 2000;
 
 int32_t CurrentRate()
 {
@@ -129,9 +134,15 @@ LengthAndRate FromOtherMedia(const char* path, int type)
     case IFK_AUDIO_EFFECT:
     case IFK_IMAGE_EFFECT:
     case IFK_3D_EFFECT: return {0, -1};
+    case IFK_VIDEO_EFFECT: { // a transition plug-in: the default transition's length
+        ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
+        return {current ? CTransitionInfo::GetDefaultLength(current) : CurrentRate(), CurrentRate()};
+    }
+    case IFK_3D_OBJECT:
+    case IFK_3D_TITLE: return {MillisecondsAt(k3DFileMilliseconds, CurrentRate()), CurrentRate()};
     default: break;
     }
-    if (!HasNoLength(type) && type != IFK_VIDEO_EFFECT && type != IFK_3D_OBJECT && type != IFK_3D_TITLE)
+    if (!HasNoLength(type))
         TracePrintf("%s(%ld) CFileInfo::GetFileLengthInfoFromFile ERROR: file %s has unknown file type = %ld\n",
                     __FILE__, static_cast<long>(__LINE__), path, static_cast<long>(type));
     return {};
@@ -312,3 +323,11 @@ int32_t GetFileLengthInProject(ProjektInfo* project, const char* path)
 }
 
 void SuspendFileTempoMatching(bool suspend) { g_matchingSuspended = suspend; }
+
+void SetSourceProjectFlags(ProjektInfo* movie, uint32_t stateFlags, uint32_t mediaFlags)
+{
+    ForEachObject(movie, [&](SampleInfo*, PlayListEntry* o) {
+        if (o->ple_PI && (!mediaFlags || (o->ple_SI && (o->ple_SI->si_MediaFlags & mediaFlags))))
+            o->ple_PI->pi_StateFlags |= stateFlags;
+    });
+}

@@ -42,6 +42,9 @@ ProjektInfo* FindProjectForFile(const char* path);
 // The project's end (its size without objects) less its first object's
 // start, at the rate (-1 or the project's own: unconverted).
 int32_t GetProjectLengthAtRate(ProjektInfo* project, int32_t rate);
+// Sets state flags on the source project of every object of the movie whose
+// sample has one of the media flags (every object's with none).
+void SetSourceProjectFlags(ProjektInfo* movie, uint32_t stateFlags, uint32_t mediaFlags);
 // From a loaded project of the file, else from its information record;
 // -1 while unknown.
 int32_t GetFileLengthSamples(const char* path);

@@ -7,6 +7,7 @@
 #include "music/MidiFileImport.h"
 #include "music/MidiPlayback.h"
 #include "music/MidiProjects.h"
+#include "music/ObjectFileProjekt.h"
 #include "music/SmartPreview.h"
 #include "music/SmartPreviewRange.h"
 #include "music/SongWizard.h"
@@ -105,6 +106,7 @@ void InstallMusicServices()
         uint32_t flags = 0;
         return ImportMidiFile(path, movie, nullptr, &created, &flags);
     };
+    GetMusicServices().LoadObjectFileProjekt = &LoadObjectFileProjekt;
     GetMusicServices().ExportMidi = [](const char* path, ProjektInfo* project, double bpm, int ask) {
         return ExportMidi(path, project, bpm, ask != 0) == 1;
     };
@@ -139,6 +141,7 @@ void RemoveMusicServices()
     GetMusicServices().CopyMidiProjectsForRange = nullptr;
     GetMusicServices().DuplicateMidiProject = nullptr;
     GetMusicServices().LoadMidiProjekt = nullptr;
+    GetMusicServices().LoadObjectFileProjekt = nullptr;
     GetMusicServices().ExportMidi = nullptr;
     GetMusicServices().SongWizardShowPlaying = nullptr;
     GetMusicServices().GetEmotionMarkerColour = nullptr;

@@ -4,6 +4,9 @@
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
 #include "core/ProgramOptions.h"
+#include "core/PathNames.h"
+#include "core/TextFormat.h"
+#include "core/List.h"
 #include "editing/AddFile.h"
 #include "editing/EditingServices.h"
 #include "editing/WaveProjektObjects.h"
@@ -16,16 +19,27 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
+#include "model/SmallRecords.h"
+#include "model/StretchPositions.h"
 #include "model/TrackOperations.h"
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
+#include "monitor/VideoMonitorServices.h"
 #include "music/FileInfo.h"
 #include "music/MidiProjects.h"
 #include "music/ObjectWalk.h"
 #include "music/SmartPreviewRange.h"
 #include "platform/mmio/Mmio.h"
+#include "projectfiles/ProjectFilePeeks.h"
+#include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectReader.h"
+#include "import/WebStream.h"
 #include "shell/WorkFolders.h"
+#include "transport/PreviewStates.h"
+#include "video/TransitionInfo.h"
+#include "video/TransitionPreview.h"
+#include "video/VideoOutput.h"
+#include "views/PositionMapping.h"
 
 #include <algorithm>
 #include <climits>
@@ -33,6 +47,7 @@
 #include <filesystem>
 #include <memory>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -40,8 +55,12 @@ constexpr const char* kSmartPreviewName = "smart.prv";
 constexpr int kProjectFolderSetting = kWorkFolderProjects;
 constexpr int32_t kTouchSamples = 5;
 constexpr int32_t kPreviewPlayMode = 8;
+constexpr int32_t k3DTransitionType = 7; // a transition whose 3D file decides
+constexpr double kDemoClipGapMs = 500;
 constexpr uint32_t kInsertBesideObjects = 16;
 constexpr uint32_t kNoVideoSoundFlag = 0x10000000; // program flag word 0, bit 28
+constexpr uint32_t kMixFlagTaken = 0x2;            // the mix flag a loaded preview takes over
+constexpr uint32_t kMovedPreviewFlags = PLE_PREVIEW_INSERTED | PLE_REDRAW;
 
 std::unique_ptr<CSmartPreviewObject> g_preview;
 
@@ -112,6 +131,44 @@ private:
     std::string m_old;
 };
 
+// Transition and 3D files: previewed between two demonstration clips.
+bool IsTransitionPreviewType(int type)
+{
+    return type == IFK_VIDEO_EFFECT || type == IFK_3D_OBJECT || type == IFK_3D_TITLE;
+}
+
+// A preview's media file as a sample project, a project file as a movie.
+ProjektInfo* LoadPreviewFile(const char* path, int type, ProjektInfo* target, bool replace)
+{
+    ProjektInfo* loaded = nullptr;
+    if (IsProjectFileType(type))
+        loaded = LoadProject(path, replace ? LOAD_MODE_AUXILIARY : LOAD_MODE_EDIT, target, 0, 0, -1, 120.0f, nullptr);
+    else
+        loaded = LoadFileAsWaveProjekt(path, target, 0, -1, 0);
+    if (!loaded || (loaded->pi_Kind != PROJEKT_KIND_WAVE && loaded->pi_Kind != PROJEKT_KIND_VIP))
+        return nullptr;
+    const ProjectMixState* preview = GetProjectMixState(FindSmartPreviewProject());
+    ProjectMixState* own = GetProjectMixState(loaded);
+    if (preview && own && (preview->settings.flags & kMixFlagTaken))
+        own->settings.flags |= kMixFlagTaken;
+    return loaded;
+}
+
+// A movie the preview made goes with the picture projects only its objects
+// used; the project being played stays.
+void CloseLoadedMovie(ProjektInfo* movie)
+{
+    ProjektInfo* playing = GetAudioEngineServices().GetPlayingProject();
+    if (movie == playing) {
+        GetAudioEngineServices().StopPlaying();
+        GetAudioEngineServices().SetPlayingProject(nullptr);
+    }
+    movie->pi_StateFlags |= PI_STATE_CLOSE_MARK;
+    SetSourceProjectFlags(movie, PI_STATE_CLOSE_MARK, MF_PICTURE);
+    CloseMarkedVIPs();
+    CloseMarkedWaveProjekte();
+}
+
 } // namespace
 
 bool IsSmartPreviewProject(const ProjektInfo* project)
@@ -167,6 +224,8 @@ bool CanPreviewInMovie(const char* path, int type)
     case 49:
     case 50:
     case IFK_OGG: return true;
+    case IFK_ACCEPTED: return path && IsVisualFile(path);
+    case IFK_OBJECT_FILE: return path && IsSingleAudioObjectFile(path);
     case IFK_AIFF: return path && EndsWithMp3(path);
     default: return false;
     }
@@ -182,15 +241,37 @@ bool IsInMoviePreviewMode()
 
 bool RemovePreviewObjects(ProjektInfo* project, SampleInfo* keep)
 {
-    if (!project)
-        return false;
-    bool removed = false;
-    ForEachObject(project, [&](SampleInfo* track, PlayListEntry* o) {
-        if (!(o->ple_Flags & PLE_PREVIEW_INSERTED) || track == keep)
-            return;
-        RemovePlayListEntry(track, o);
-        removed = true;
-    });
+    std::vector<ProjektInfo*> movies;
+    if (project)
+        movies.push_back(project);
+    if (SampleBase)
+        for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+            if (p != project)
+                movies.push_back(p);
+    bool removed = false, redraw = false;
+    std::vector<ProjektInfo*> pictures;
+    for (ProjektInfo* movie : movies)
+        ForEachObject(movie, [&](SampleInfo* track, PlayListEntry* o) {
+            if (!(o->ple_Flags & PLE_PREVIEW_INSERTED))
+                return;
+            SampleInfo* sample = o->ple_SI;
+            if (sample && (sample->si_MediaFlags & MF_PICTURE) && o->ple_PI &&
+                std::find(pictures.begin(), pictures.end(), o->ple_PI) == pictures.end())
+                pictures.push_back(o->ple_PI);
+            RemovePlayListEntry(track, o);
+            removed = true;
+            redraw |= movie == project && track != keep;
+        });
+    // A picture the preview brought goes with its objects, unless it plays
+    // or real objects still show it.
+    ProjektInfo* playing = GetAudioEngineServices().GetPlayingProject();
+    for (ProjektInfo* picture : pictures) {
+        SampleInfo* sample = FirstEntry<SampleInfo>(&picture->pi_SampleInfoList);
+        if (picture != playing && (!sample || sample->si_Users <= 0))
+            CloseProjekt(picture);
+    }
+    if (redraw)
+        GetViewServices().RedrawArrangement(project, 0);
     return removed;
 }
 
@@ -205,6 +286,14 @@ bool EndSmartPreview()
 void SetSmartPreviewPlaying(bool playing)
 {
     CSmartPreviewObject* preview = GetSmartPreviewObject();
+    // The transport pauses a preview that stopped while it ran, so that it
+    // shows the stop; its pause stops the engine, which reports here again.
+    static bool s_stopping = false;
+    if (!playing && preview->Running() && !s_stopping && GetPreviewState() == PREVIEW_STATE_SMARTPREVIEW_RUNNING) {
+        s_stopping = true;
+        DoPreviewAction(1, nullptr);
+        s_stopping = false;
+    }
     const bool wasPlaying = preview->SetPlaying(playing);
     ProjektInfo* target = preview->Target();
     if (!playing && wasPlaying && target && !IsPreviewProjekt(target))
@@ -317,11 +406,9 @@ ProjektInfo* LoadPreviewProjectFile(const char* path, ProjektInfo*, uint32_t loa
 int GetSmartPreviewRunState()
 {
     CSmartPreviewObject* preview = g_preview.get();
-    ProjektInfo* target = preview ? preview->Target() : nullptr;
-    if (!target || !IsPreviewProjekt(target) || !preview->Inserted())
+    if (!preview || !IsPreviewProjekt(GetAudioEngineServices().GetPlayingProject()))
         return 0;
-    const AudioEngineServices& engine = GetAudioEngineServices();
-    return engine.IsPlaying() && engine.GetPlayingProject() == target ? 2 : 1;
+    return preview->Running() ? 2 : 1;
 }
 
 bool HandleSmartPreviewKey(unsigned key, ProjektInfo* project)
@@ -338,9 +425,13 @@ CSmartPreviewObject::~CSmartPreviewObject() { SetLoadedProject(nullptr); }
 void CSmartPreviewObject::SetLoadedProject(ProjektInfo* project)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (m_loaded && m_loaded == GetVideoMonitorProject())
+        ClearVideoMonitorProject();
     if (m_loaded && m_loaded->pi_Kind == PROJEKT_KIND_WAVE)
         if (SampleInfo* first = FirstEntry<SampleInfo>(&m_loaded->pi_SampleInfoList))
             UnLockSample(first);
+    if (m_loaded && m_loaded->pi_Kind == PROJEKT_KIND_VIP && m_loaded != project)
+        CloseLoadedMovie(m_loaded);
     m_loaded = project;
     if (m_loaded && m_loaded->pi_Kind == PROJEKT_KIND_WAVE)
         if (SampleInfo* first = FirstEntry<SampleInfo>(&m_loaded->pi_SampleInfoList))
@@ -396,12 +487,25 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
     if (inMovie && !FindInsertPlace(target, path, &track, &position))
         return true;
     std::string file = path;
+    if (IsTransitionPreviewType(type)) {
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        m_path = file;
+        m_type = type;
+        m_target = target;
+        m_track = GetProjektTrackAt(target, 0);
+        m_position = 0;
+        m_harmony = false;
+        m_prepared = true;
+        StopOwnPlayback(inMovie);
+        return true;
+    }
     m_harmony = IsHarmonyFile(file);
     const bool samePlaying = GetAudioEngineServices().IsPlaying() && replace && (m_inserted || m_startedPlayback) &&
                              m_path == file;
     const bool load = adaptToHarmony && m_harmony ? AdaptFileToHarmony(target, position, file) : !samePlaying;
-    ProjektInfo* loaded = load ? LoadFileAsWaveProjekt(file.c_str(), target, 0, -1, 0) : nullptr;
-    if (!loaded)
+    ProjektInfo* loaded = load ? LoadPreviewFile(file.c_str(), type, target, replace) : nullptr;
+    // An object file that did not load is still inserted by its path.
+    if (!loaded && !(type == IFK_OBJECT_FILE && !replace))
         return unprepared();
     if (!track) {
         const int32_t length = GetFileLengthInProject(target, file.c_str());
@@ -419,11 +523,16 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
     m_track = track;
     m_position = position;
     m_prepared = true;
-    if (!inMovie && m_startedPlayback) {
-        GetAudioEngineServices().StopPlaying();
-        m_startedPlayback = false;
-    }
+    StopOwnPlayback(inMovie);
     return true;
+}
+
+void CSmartPreviewObject::StopOwnPlayback(bool inMovie)
+{
+    if (inMovie || !m_startedPlayback)
+        return;
+    GetAudioEngineServices().StopPlaying();
+    m_startedPlayback = false;
 }
 
 PlayListEntry* CSmartPreviewObject::InsertLoaded(bool preview)
@@ -471,7 +580,7 @@ PlayListEntry* CSmartPreviewObject::InsertLoaded(bool preview)
 
 bool CSmartPreviewObject::PlayPreviewProject(bool play)
 {
-    ProjektInfo* played = IsPreviewProjekt(m_target) ? m_target : nullptr;
+    ProjektInfo* played = IsPreviewProjekt(m_loaded) ? m_loaded : IsPreviewProjekt(m_target) ? m_target : nullptr;
     if (!played)
         return false;
     // Played at the current project's tempo, as the material would be there.
@@ -487,16 +596,30 @@ bool CSmartPreviewObject::PlayPreviewProject(bool play)
     played->pi_BPMInitial = currentHasAudio || sourceTempo <= 0 || currentTempo <= 0
                                 ? sourceTempo
                                 : 120.0 * currentTempo / sourceTempo;
-    if (GetAudioEngineServices().IsPlaying()) {
-        GetAudioEngineServices().StopPlaying();
-        if (GetAudioEngineServices().IsPlaying()) {
-            GetAudioEngineServices().StopPlaying();
+    return HandOver(played, play && m_type != IFK_PICTURE);
+}
+
+bool CSmartPreviewObject::HandOver(ProjektInfo* played, bool play)
+{
+    // Whatever happens, the preview leaves the project unchanged for the user.
+    struct Unchanged {
+        ProjektInfo* project;
+        ~Unchanged() { SetProjektChangeCount(project, 0); }
+    } unchanged{played};
+    AudioEngineServices& engine = GetAudioEngineServices();
+    if (engine.IsPlaying()) {
+        engine.StopPlaying();
+        if (engine.IsPlaying()) {
+            engine.StopPlaying();
             return false;
         }
     }
-    GetAudioEngineServices().SetPlayingProject(played);
-    if (!play || m_type == IFK_PICTURE)
+    engine.SetPlayingProject(played);
+    SetVideoMonitorProject(played);
+    if (!play) {
+        (void)DrawVideoAtPosition(played, 0, 0);
         return false;
+    }
     played->pi_PlayMode = kPreviewPlayMode;
     m_startedPlayback = StartPlayback(played, 0, 0, 0) != 0;
     return m_startedPlayback;
@@ -505,12 +628,20 @@ bool CSmartPreviewObject::PlayPreviewProject(bool play)
 PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!m_loaded || !m_prepared || !m_target)
+    if (preview && !m_loaded && m_prepared && IsTransitionPreviewType(m_type) && IsPreviewProjekt(m_target)) {
+        m_prepared = false;
+        m_inserted = PreviewTransition(play);
+        KeepLastMidiProject(m_target);
+        return m_inserted;
+    }
+    // An object file that did not load goes in for real by its path.
+    const bool byPath = !m_loaded && m_type == IFK_OBJECT_FILE && !preview;
+    if ((!m_loaded && !byPath) || !m_prepared || !m_target)
         return nullptr;
     m_prepared = false;
-    RemovePreviewObjects(m_target, nullptr);
-    PlayListEntry* o = InsertLoaded(preview);
+    RemovePreviewObjects(m_target, m_track);
     if (preview) {
+        PlayListEntry* o = m_loaded->pi_Kind == PROJEKT_KIND_VIP ? PreviewLoadedMovie() : InsertLoaded(true);
         m_inserted = o;
         if (o)
             PlayPreviewProject(play);
@@ -519,6 +650,7 @@ PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
             KeepLastMidiProject(m_target);
         return o;
     }
+    PlayListEntry* o = m_loaded && m_loaded->pi_Kind == PROJEKT_KIND_WAVE ? InsertLoaded(false) : InsertByPath();
     if (o)
         CreateUndoProjekt(m_target);
     ProjektInfo* target = m_target;
@@ -527,14 +659,145 @@ PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
     return o;
 }
 
+PlayListEntry* CSmartPreviewObject::PreviewLoadedMovie()
+{
+    const COLORREF* pair = kPreviewColors[m_colorToggle ? 0 : 1];
+    m_colorToggle = !m_colorToggle;
+    if (!IsPreviewProjekt(m_target))
+        return MoveLoadedObjects(pair[0], pair[1]);
+    // Outside the movie the loaded movie itself is previewed.
+    ProjektInfo* movie = m_loaded;
+    SetFileExtension(movie->pi_FileName, ".PRV", true);
+    const ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
+    if (current && current != movie && HasSingleAudioObject(movie) &&
+        CountObjects(const_cast<ProjektInfo*>(current)) > 0 && current->pi_BPM > 0 && current->pi_BPM != movie->pi_BPM)
+        SetProjektMasterTempo(movie, current->pi_BPM, 0, nullptr);
+    const int32_t first = std::max(0, GetFirstObjectStart(movie));
+    const int32_t end = GetProjektEnd(movie, false);
+    movie->RangeInfo.ri_Left = first;
+    movie->RangeInfo.ri_Right = end;
+    movie->pi_Size = end;
+    PlayListEntry* shown = nullptr;
+    ForEachObject(movie, [&](SampleInfo*, PlayListEntry* o) {
+        if (!shown || o->ple_StartZeit < shown->ple_StartZeit)
+            shown = o;
+    });
+    return shown;
+}
+
+PlayListEntry* CSmartPreviewObject::MoveLoadedObjects(COLORREF fill, COLORREF colour)
+{
+    const int32_t shift = m_position - std::max(0, GetFirstObjectStart(m_loaded));
+    const bool matchTempo = CountObjects(m_target) > 0;
+    int32_t trackIndex = std::max(0, GetProjektTrackIndex(m_target, m_track));
+    PlayListEntry* first = nullptr;
+    for (SampleInfo* source : TracksOf(m_loaded)) {
+        SampleInfo* track = GetProjektTrackAt(m_target, trackIndex);
+        if (!track || !source->si_PlayListEntryCount)
+            continue;
+        while (PlayListEntry* o = FirstEntry<PlayListEntry>(&source->si_PlayListEntryList)) {
+            {
+                CListAccess lock;
+                RemoveNode(o, &source->si_PlayListEntryCount, 0);
+            }
+            ShiftObjectInTime(o, shift, m_target);
+            if (matchTempo)
+                MatchObjectTempoToProjekt(m_target, o, false);
+            o->ple_BGColor = fill;
+            o->ple_FGColor = colour;
+            o->ple_Flags |= kMovedPreviewFlags;
+            if (m_harmony)
+                o->ple_Flags2 |= PLE2_HARMONY_LOOP;
+            InsertObjectSorted(o, track, true);
+            if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_MIDI))
+                AdoptMidiProjectOfObject(m_target, m_loaded, o);
+            if (!first)
+                first = o;
+        }
+        ++trackIndex;
+    }
+    SetLoadedProject(nullptr);
+    if (!CountObjects(m_target))
+        UpdateProjektEndAndRange(m_target, false, true, true);
+    GetViewServices().RedrawArrangement(m_target, 0);
+    return first;
+}
+
+PlayListEntry* CSmartPreviewObject::PreviewTransition(bool play)
+{
+    RemovePreviewObjects(m_target, nullptr);
+    std::string clips[2];
+    if (!GetTransitionDemoClips(&clips[0], &clips[1]))
+        return nullptr;
+    CTransitionInfo transition;
+    transition.SetType(m_type == IFK_VIDEO_EFFECT ? CTransitionInfo::kPluginFile : k3DTransitionType, m_path.c_str());
+    if (transition.length == CTransitionInfo::kUnsetLength)
+        transition.length = CTransitionInfo::GetDefaultLength(m_target);
+    const auto gap = static_cast<int32_t>(
+        SnapToVideoFrameInProject(m_target, kDemoClipGapMs * m_target->pi_Periods / 1000.0, 2));
+    const uint32_t noVideoSound = (ProgramFlagWord(PROGRAM_FLAGS_FIRST) & kNoVideoSoundFlag) ? 0x8000u : 0u;
+    PlayListEntry* added[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ProjektInfo* clip = LoadFileAsWaveProjekt(clips[i].c_str(), m_target, 0, -1, 0);
+        added[i] = clip ? AddFileToProjekt(clip, 0, i ? gap : 0, m_target, 2, 0, noVideoSound | (i ? 4099u : 4097u))
+                        : nullptr;
+        if (!added[i])
+            return nullptr;
+        added[i]->ple_Flags |= PLE_PREVIEW_INSERTED;
+    }
+    PlayListEntry* first = added[0];
+    first->ple_EndZeit = first->ple_StartZeit + transition.length + gap;
+    first->ple_TempEndZeit = gap;
+    transition.ApplyToObject(first, -1);
+    if (PlayListEntry* after = NextEntry(first))
+        after->ple_Flags |= PLE_PREVIEW_INSERTED;
+    PlayListEntry* second = added[1];
+    m_target->pi_Size = second->ple_EndZeit;
+    SetStartEndMarkers(m_target, first->ple_StartZeit, second->ple_EndZeit);
+    m_target->pi_PlayMode = kPreviewPlayMode;
+    HandOver(m_target, play);
+    return first;
+}
+
+PlayListEntry* CSmartPreviewObject::InsertByPath()
+{
+    const bool playing = GetAudioEngineServices().IsPlaying();
+    const int32_t trackIndex = playing ? std::max(0, GetProjektTrackIndex(m_target, m_track))
+                                       : std::max(0, GetDefaultTrackForFile(m_target, m_path.c_str()));
+    const int32_t position = playing ? m_position : ENDLESS;
+    const uint32_t insertOptions = playing && CountObjects(m_target) > 0 ? kInsertBesideObjects : 2u;
+    const bool noVideoSound = ProgramFlagWord(PROGRAM_FLAGS_FIRST) & kNoVideoSoundFlag;
+    PlayListEntry* o = AddFileToArrangement(m_path.c_str(), m_path.c_str(), trackIndex, position, m_target,
+                                            insertOptions, 0, m_harmony ? PLE2_HARMONY_LOOP : 0u,
+                                            noVideoSound ? 36868u : 4100u, -1);
+    if (o && (IsRemoteSource(m_path.c_str()) || m_type == IFK_OBJECT_FILE))
+        StrCopySafe(o->ple_SourceFileName, m_path.c_str(), sizeof o->ple_SourceFileName);
+    return o;
+}
+
 PlayListEntry* CSmartPreviewObject::Commit()
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     if (!m_inserted || !m_target)
         return nullptr;
+    // The file is prepared anew for the insertion; a loaded file keeps the
+    // place it was previewed at.
+    const std::string path = m_path;
+    const bool hadLoaded = m_loaded != nullptr;
+    SampleInfo* track = m_track;
+    const int32_t position = m_position;
     RemovePreviewObjects(m_target, nullptr);
     m_inserted = nullptr;
-    m_prepared = m_loaded != nullptr;
+    if (hadLoaded) {
+        SetLoadedProject(nullptr);
+        CloseUnusedWaveProjekte();
+    }
+    if (!PrepareFile(path.c_str(), false, false) || !m_prepared)
+        return nullptr;
+    if (hadLoaded) {
+        m_track = track;
+        m_position = position;
+    }
     return Run(false, true);
 }
 

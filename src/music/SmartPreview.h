@@ -38,8 +38,9 @@ bool IsPreviewableType(const char* path, int type);
 bool CanPreviewInMovie(const char* path, int type);
 bool IsProjectFileType(int type);
 bool IsInMoviePreviewMode();
-// Removes the preview objects of every track but `keep` from the project;
-// whether any were removed.
+// Removes the preview objects of every movie (the project's first) with the
+// pictures only they showed; the project is redrawn when one went from a
+// track other than `keep`. Whether any were removed.
 bool RemovePreviewObjects(ProjektInfo* project, SampleInfo* keep);
 bool EndSmartPreview();
 void SetSmartPreviewPlaying(bool playing);
@@ -72,13 +73,30 @@ public:
     bool StartedPlayback() const { return m_startedPlayback; }
     PlayListEntry* Inserted() const { return m_inserted; }
     bool Prepared() const { return m_prepared; }
+    // The play-state events or the preview's own start say it plays.
+    bool Running() const { return m_playing || m_startedPlayback; }
     // The play-state follow-up: the state before.
     bool SetPlaying(bool playing);
 
 private:
     PlayListEntry* InsertLoaded(bool preview);
+    // A loaded movie previewed: its objects moved into the playing movie, or
+    // the movie itself made the preview project; the first object.
+    PlayListEntry* PreviewLoadedMovie();
+    PlayListEntry* MoveLoadedObjects(COLORREF fill, COLORREF colour);
+    // A transition or 3D file between the two demonstration clips in the
+    // preview project; the first clip.
+    PlayListEntry* PreviewTransition(bool play);
+    // Outside the movie the preview's own playback ends before the next file.
+    void StopOwnPlayback(bool inMovie);
+    // The prepared file added to the target for real by its path.
+    PlayListEntry* InsertByPath();
     // Plays the preview project the file went into; false when nothing plays.
     bool PlayPreviewProject(bool play);
+    // The project becomes the engine's and the monitor's and plays when
+    // asked (else its first frame is drawn), unless running playback does
+    // not stop; false when nothing plays.
+    bool HandOver(ProjektInfo* played, bool play);
 
     std::recursive_mutex m_lock;
     std::string m_path;

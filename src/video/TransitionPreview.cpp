@@ -18,7 +18,9 @@
 #include "listeners/AudioEngineServices.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -70,6 +72,21 @@ bool LoadDummyPictures(IZQVideoFrame** a, IZQVideoFrame** b)
             *f = nullptr;
         }
     return false;
+}
+
+bool GetTransitionDemoClips(std::string* first, std::string* second)
+{
+    if (!first || !second)
+        return false;
+    char path[MAX_PATH + 1] = {};
+    std::error_code error;
+    for (auto [out, name] : {std::pair{first, "Dummy_A.bmp"}, std::pair{second, "Dummy_B.bmp"}}) {
+        GetProgramFolderPath(path, "Bitmaps", name, false);
+        if (!std::filesystem::is_regular_file(path, error))
+            return false;
+        *out = path;
+    }
+    return true;
 }
 
 bool RenderTransitionPreview(PlayListEntry* transition, HDC dc, const RECT& rect, bool refresh)

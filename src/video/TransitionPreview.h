@@ -7,11 +7,16 @@
 #include "model/records/ModelRecords.h"
 #include "platform/gdi/GdiTypes.h"
 
+#include <string>
+
 class IZQVideoFrame;
 
 // "Dummy_A.bmp" and "Dummy_B.bmp" of the program's "bitmaps" folder as
 // frames (one reference each); false unless both load.
 bool LoadDummyPictures(IZQVideoFrame** a, IZQVideoFrame** b);
+// The same two pictures as the files the transition preview of a file
+// plays between; false unless both exist.
+bool GetTransitionDemoClips(std::string* first, std::string* second);
 // The transition object mixed at the middle of its span between A and B
 // through its plug-in; null when it has no plug-in or the mix fails.
 IZQVideoFrame* MixTransitionPreview(PlayListEntry* transition, IZQVideoFrame* a, IZQVideoFrame* b);

@@ -9,6 +9,8 @@
 
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
+#include "core/MainFrameServices.h"
+#include "listeners/VideoServices.h"
 #include "model/Projekt.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +113,42 @@ TEST_F(FileInfoInProject, CompressedAudioAndPicturesHaveTheLengthsTheirToolsRepo
     EXPECT_NEAR(GetFileLengthSamples(mp3.c_str()), 3 * 32000, 2 * 1152);
     EXPECT_EQ(GetFileLengthSamples(png.c_str()), GetDefaultStillLength(nullptr));
     EXPECT_EQ(GetFileSampleRate((temp / "none.mp3").c_str()), -1);
+}
+
+ProjektInfo* g_current = nullptr;
+
+TEST_F(FileInfoInProject, TransitionAnd3DFilesTakeTheirDefaultLengthsAtTheCurrentRate)
+{
+    ASSERT_NE(CreateImportController(), nullptr);
+    ToneArrangement current(1, 44100, 441000);
+    current.project.pi_FrameRate = 29.97;
+    g_current = &current.project;
+    GetMainFrameServices().GetCurrentProject = [] { return g_current; };
+    GetVideoServices().IsVfxPluginFile = [](const char* path) {
+        return std::filesystem::path(path).extension() == ".vfx";
+    };
+    struct Restore {
+        ~Restore()
+        {
+            GetVideoServices().IsVfxPluginFile = nullptr;
+            GetMainFrameServices().GetCurrentProject = nullptr;
+            DestroyImportController();
+        }
+    } restore;
+    struct Case {
+        const char* name;
+        int type;
+        int32_t length;
+    };
+    // One second in whole frames of 29.97 per second (30 of 1471.47 samples),
+    // and a 3D file's two seconds.
+    for (const Case c : {Case{"wipe.vfx", 104, 44144}, Case{"cube.M3D", 206, 88200}}) {
+        const std::string path = temp / c.name;
+        std::ofstream(path) << "3D";
+        ASSERT_EQ(GetImportFileType(path.c_str(), __FILE__, __LINE__), c.type) << c.name;
+        EXPECT_EQ(GetFileLengthSamples(path.c_str()), c.length) << c.name;
+        EXPECT_EQ(GetFileSampleRate(path.c_str()), 44100) << c.name;
+    }
 }
 
 TEST_F(FileInfoInProject, FiveFilesAreKeptAndARewrittenFileIsReadAgain)

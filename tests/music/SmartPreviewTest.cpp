@@ -1,10 +1,12 @@
 // The smart preview in a playing movie: the file goes in at the start
 // marker in alternating colours, ends with Backspace or the stop, and a
 // commit leaves a real object with one undo step.
+#include "ConfigTestFixture.h"
 #include "ModelFixture.h"
 #include "TestSupport.h"
 #include "ToneArrangement.h"
 
+#include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
@@ -17,7 +19,24 @@
 #include "music/SmartPreviewRange.h"
 #include "music/MusicInstall.h"
 #include "listeners/MusicServices.h"
+#include "listeners/VideoServices.h"
 #include "shell/WorkFolders.h"
+#include "import/WaveProjects.h"
+#include "monitor/Graphics.h"
+#include "monitor/GraphicsLayoutWnd.h"
+#include "monitor/VideoMonitorServices.h"
+#include "listeners/MonitorServices.h"
+#include "tests/support/PlainWindowClass.h"
+#include "tests/support/WindowScreenshot.h"
+#include "video/SourceFrames.h"
+#include "transport/PreviewStates.h"
+#include "editing/AddFile.h"
+#include "music/FileInfo.h"
+#include "music/ObjectFileProjekt.h"
+#include "platform/mmio/Mmio.h"
+#include "projectfiles/EffectFiles.h"
+#include "projectfiles/ProjectFileServices.h"
+#include "projectfiles/ProjectReader.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +47,33 @@
 namespace {
 
 ProjektInfo* g_playing = nullptr;
+
+// An object file holding one object of the tone file, 1000 samples into
+// the movie it was saved from.
+std::string SaveToneAsObjectFile(const std::string& tone, const std::string& path)
+{
+    ProjektInfo* source = CreateProjektForFile("source.MVM", nullptr);
+    ProjektInfo* wave = LoadFileAsWaveProjekt(tone.c_str(), source, 0, -1, 0);
+    EXPECT_NE(wave, nullptr);
+    PlayListEntry* o = wave ? AddFileToProjekt(wave, 0, 1000, source, 2, 0, 0x1000) : nullptr;
+    EXPECT_NE(o, nullptr);
+    if (!o)
+        return path;
+    o->ple_Flags |= PLE_SELECTED;
+    HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_READWRITE);
+    EXPECT_TRUE(SaveSelectedObjectsAsFile(source, path.c_str(), file, CK_SOBJ, 0, nullptr));
+    mmioClose(file, 0);
+    CloseProjekt(source);
+    return path;
+}
+
+int CountEntries(ProjektInfo* project)
+{
+    int objects = 0;
+    for (SampleInfo* t : TracksOf(project))
+        objects += t->si_PlayListEntryCount;
+    return objects;
+}
 
 class SmartPreviewInMovie : public ModelFixture {
 protected:
@@ -148,6 +194,40 @@ TEST_F(SmartPreviewInMovie, StoppingPlaybackRemovesThePreview)
     EXPECT_TRUE(PreviewObjects().empty());
 }
 
+TEST_F(SmartPreviewInMovie, AnObjectFileOfOneSoundPlaysAlongAndIsCommittedByItsPath)
+{
+    InstallProjectFileServices();
+    GetMusicServices().LoadObjectFileProjekt = &LoadObjectFileProjekt;
+    const std::string objects = SaveToneAsObjectFile(Tone("o.wav", "1"), temp / "one.tak");
+    ASSERT_EQ(GetImportFileType(objects.c_str(), __FILE__, __LINE__), 103);
+    EXPECT_TRUE(CanPreviewInMovie(objects.c_str(), 103));
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(objects.c_str(), false, false));
+    ASSERT_NE(preview->Loaded(), nullptr);
+    ProjektInfo* loaded = preview->Loaded();
+    EXPECT_EQ(loaded->pi_Kind, PROJEKT_KIND_VIP);
+    PlayListEntry* moved = preview->Run(true, true);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->ple_StartZeit, 44100); // at the start marker, not where the file had it
+    EXPECT_EQ(moved->ple_EndZeit - moved->ple_StartZeit, 44100);
+    EXPECT_EQ(moved->ple_FGColor, 0x8A2F12u);
+    EXPECT_EQ(PreviewObjects(), std::vector<PlayListEntry*>{moved});
+    EXPECT_EQ(preview->Loaded(), nullptr); // the emptied movie is closed
+    for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+        EXPECT_NE(p, loaded);
+
+    const int32_t undo = movie.project.pi_UndoPICount;
+    PlayListEntry* real = preview->Commit();
+    ASSERT_NE(real, nullptr);
+    EXPECT_TRUE(PreviewObjects().empty());
+    EXPECT_EQ(CountEntries(&movie.project), 1);
+    EXPECT_EQ(real->ple_StartZeit, 44100);
+    EXPECT_STREQ(real->ple_SourceFileName, objects.c_str());
+    EXPECT_EQ(movie.project.pi_UndoPICount, undo + 1);
+    GetMusicServices().LoadObjectFileProjekt = nullptr;
+    RemoveProjectFileServices();
+}
+
 TEST_F(SmartPreviewInMovie, RemoteSourcesAndUnknownTypesAreRefused)
 {
     CSmartPreviewObject* preview = GetSmartPreviewObject();
@@ -227,12 +307,13 @@ TEST_F(SmartPreviewProject, AFileGoesIntoThePreviewProjectAndIsPlayedThere)
     EXPECT_EQ(project->RangeInfo.ri_Right, 66150);
     EXPECT_EQ(GetStartMarkerPosition(project), 0);
     EXPECT_EQ(GetEndMarkerPosition(project), 66150);
-    EXPECT_EQ(g_playing, project);           // the preview project is what plays
-    EXPECT_EQ(GetSmartPreviewRunState(), 1); // loaded, not playing
-    GetAudioEngineServices().IsPlaying = [] { return true; };
+    EXPECT_EQ(g_playing, project); // the preview project is what plays
     GetAudioEngineServices().GetPlayingProject = [] { return g_playing; };
+    EXPECT_EQ(GetSmartPreviewRunState(), 1); // loaded, not playing
+    SetSmartPreviewPlaying(true);
     EXPECT_EQ(GetSmartPreviewRunState(), 2);
-    GetAudioEngineServices().IsPlaying = nullptr;
+    SetSmartPreviewPlaying(false);
+    EXPECT_EQ(GetSmartPreviewRunState(), 1);
     GetAudioEngineServices().GetPlayingProject = nullptr;
 
     // The next file replaces it in the same project, with only the last
@@ -276,4 +357,211 @@ TEST_F(SmartPreviewProject, ThePreviewProjectTakesTheMastersOfTheProjectItPlaysF
     EXPECT_EQ(taken->settings.masterVolume[0], 0.25f);
     EXPECT_EQ(taken->settings.masterVolume[1], 0.75f);
     ReleaseProjectMixing(&movie.project);
+}
+
+int g_pauses = 0;
+
+TEST_F(SmartPreviewProject, AVideoShowsInTheMonitorAndTheTransportPausesItWhenItStops)
+{
+    InstallImportServices();
+    const std::string video = temp / "clip.mp4";
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                     "testsrc=size=64x48:rate=25:duration=1", "-c:v", "mpeg4", video})
+                  .exitCode,
+              0);
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(video.c_str(), false, true)); // as the transport asks
+    ProjektInfo* project = FindSmartPreviewProject();
+    ASSERT_NE(project, nullptr);
+    SetProjektChangeCount(project, 3);
+    ASSERT_NE(preview->Run(true, false), nullptr);
+    EXPECT_EQ(GetVideoMonitorProject(), project);
+    EXPECT_EQ(project->pi_ChangeCount, 0); // the preview is no change of the user's
+
+    // The preview played and stopped: the transport gets its stop, once.
+    GetMusicServices().GetSmartPreviewRunState = &GetSmartPreviewRunState;
+    GetAudioEngineServices().GetPlayingProject = [] { return g_playing; };
+    GetPreviewEnvironment().pauseSmartPreview = [] {
+        ++g_pauses;
+        SetSmartPreviewPlaying(false); // the engine reports its stop
+    };
+    SetSmartPreviewPlaying(true);
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_SMARTPREVIEW_RUNNING);
+    SetSmartPreviewPlaying(false);
+    EXPECT_EQ(g_pauses, 1);
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_SMARTPREVIEW_PAUSED);
+    int kept = 0;
+    for (SampleInfo* t : TracksOf(project))
+        kept += t->si_PlayListEntryCount;
+    EXPECT_GT(kept, 0) << "a preview project keeps its file";
+    SetSmartPreviewPlaying(false); // a second stop is no stop of the preview
+    EXPECT_EQ(g_pauses, 1);
+
+    // A loaded project the monitor shows is taken from it when released.
+    SetVideoMonitorProject(preview->Loaded());
+    preview->SetLoadedProject(nullptr);
+    EXPECT_EQ(GetVideoMonitorProject(), nullptr);
+    ResetPreviewEnvironment();
+    GetMusicServices().GetSmartPreviewRunState = nullptr;
+    GetAudioEngineServices().GetPlayingProject = nullptr;
+    RemoveImportServices();
+}
+
+TEST_F(SmartPreviewProject, AnObjectFileIsPreviewedAsAMovieOfItsOwn)
+{
+    InstallProjectFileServices();
+    GetMusicServices().LoadObjectFileProjekt = &LoadObjectFileProjekt;
+    GetAudioEngineServices().GetPlayingProject = [] { return g_playing; };
+    const std::string tone = temp / "t.wav";
+    ASSERT_EQ(
+        tev::test::RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth", "1", "sine", "300"})
+            .exitCode,
+        0);
+    const std::string objects = SaveToneAsObjectFile(tone, temp / "clip.tak");
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(objects.c_str(), false, false));
+    ProjektInfo* movie = preview->Loaded();
+    ASSERT_NE(movie, nullptr);
+    PlayListEntry* shown = preview->Run(true, false);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(movie->pi_FileName, "clip.PRV");
+    EXPECT_TRUE(IsPreviewProjekt(movie));
+    EXPECT_EQ(FindProjectForFile(objects.c_str()), movie); // the file's information comes from it
+    EXPECT_EQ(g_playing, movie);
+    EXPECT_EQ(GetVideoMonitorProject(), movie);
+    EXPECT_EQ(movie->RangeInfo.ri_Left, shown->ple_StartZeit);
+    EXPECT_EQ(movie->RangeInfo.ri_Right, shown->ple_EndZeit);
+    EXPECT_EQ(GetSmartPreviewRunState(), 1);
+    EXPECT_TRUE(IsPreviewSource(shown->ple_PI));
+
+    // The next file closes the movie and its picture-less media stay.
+    ASSERT_TRUE(preview->PrepareFile(tone.c_str(), false, false));
+    EXPECT_NE(preview->Loaded(), movie);
+    for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+        EXPECT_STRNE(p->pi_FileName, "clip.PRV");
+    EXPECT_EQ(GetVideoMonitorProject(), nullptr);
+    GetAudioEngineServices().GetPlayingProject = nullptr;
+    GetMusicServices().LoadObjectFileProjekt = nullptr;
+    RemoveProjectFileServices();
+}
+
+ProjektInfo* g_current = nullptr;
+
+TEST_F(SmartPreviewProject, AMovieOfOneSoundTakesTheTempoOfTheProjectItIsHeardFor)
+{
+    InstallProjectFileServices();
+    GetMusicServices().LoadObjectFileProjekt = &LoadObjectFileProjekt;
+    const std::string tone = temp / "s.wav";
+    ASSERT_EQ(
+        tev::test::RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth", "1", "sine", "300"})
+            .exitCode,
+        0);
+    const std::string objects = SaveToneAsObjectFile(tone, temp / "one.tak");
+    ToneArrangement current{1, 44100, 441000};
+    current.AddTone(0, 0, 4410, 200.0);
+    current.project.pi_BPM = 60.0;
+    g_current = &current.project;
+    GetMainFrameServices().GetCurrentProject = [] { return g_current; };
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(objects.c_str(), false, false));
+    ProjektInfo* movie = preview->Loaded();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_EQ(movie->pi_BPM, 120.0); // the tempo it was saved in
+    PlayListEntry* shown = preview->Run(true, false);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(movie->pi_BPM, 60.0);
+    EndSmartPreview();
+    DeleteSmartPreviewObject();
+    GetMainFrameServices().GetCurrentProject = nullptr;
+    GetMusicServices().LoadObjectFileProjekt = nullptr;
+    RemoveProjectFileServices();
+}
+
+// A transition file is previewed between the program's two demonstration
+// pictures, half a second apart, in the preview project.
+TEST_F(SmartPreviewProject, ATransitionFileIsPreviewedBetweenTheDemonstrationClips)
+{
+    const std::filesystem::path program = temp.Path() / "prog";
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", program / "Bitmaps");
+    tev::test::WriteFileText((program / "tev4").string(), "");
+    tev::test::WriteFileText((program / "Install.cfg").string(), "[install]\nUserShareConfigAndData=0\n");
+    CConfigurationManager manager((program / "tev4").c_str());
+    FixedConfigManFactory factory(&manager);
+    SetConfigManFactory(&factory);
+    InstallImportServices();
+    GetVideoServices().IsVfxPluginFile = [](const char* path) {
+        return std::filesystem::path(path).extension() == ".vfx";
+    };
+    const std::string wipe = temp / "wipe.vfx";
+    tev::test::WriteFileText(wipe, "[ORVEX VFX Plugin]\nPluginType=Transition\n");
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(wipe.c_str(), false, true));
+    EXPECT_EQ(preview->Loaded(), nullptr);
+    PlayListEntry* first = preview->Run(true, false);
+    ASSERT_NE(first, nullptr);
+    ProjektInfo* project = FindSmartPreviewProject();
+    ASSERT_EQ(preview->Target(), project);
+    std::vector<PlayListEntry*> clips;
+    for (PlayListEntry* o : ObjectsOf(GetProjektTrackAt(project, 0)))
+        clips.push_back(o);
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(clips[0], first);
+    ASSERT_EQ(project->pi_FrameRate, 25.0);
+    EXPECT_EQ(clips[1]->ple_StartZeit, 13 * project->pi_Periods / 25); // 500 ms are 12.5 frames: the nearest is 13
+    for (PlayListEntry* o : clips) {
+        EXPECT_TRUE(o->ple_Flags & PLE_PREVIEW_INSERTED);
+        EXPECT_TRUE(o->ple_SI->si_MediaFlags & MF_PICTURE);
+    }
+    EXPECT_EQ(project->pi_Size, clips[1]->ple_EndZeit);
+    EXPECT_EQ(GetStartMarkerPosition(project), 0);
+    EXPECT_EQ(GetEndMarkerPosition(project), clips[1]->ple_EndZeit);
+    EXPECT_EQ(GetVideoMonitorProject(), project);
+    EXPECT_EQ(g_playing, project);
+    EXPECT_TRUE(EndSmartPreview());
+    EXPECT_EQ(CountEntries(project), 0);
+    for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_ProjektList))
+        EXPECT_STRNE(p->pi_FileName, "Dummy_A.bmp") << "the pictures went with the preview";
+    GetVideoServices().IsVfxPluginFile = nullptr;
+    RemoveImportServices();
+    SetConfigManFactory(nullptr);
+}
+
+TEST_F(SmartPreviewProject, APreviewedVideosFirstFrameIsDrawnInTheMonitor)
+{
+    InstallImportServices();
+    InstallVideoSourceServices();
+    SetVirtualScreenSize(800, 600);
+    HWND screen = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600,
+                                 nullptr, nullptr, nullptr, nullptr);
+    auto* monitor = new CTheNewTrakoGraphics;
+    ASSERT_EQ(monitor->CreateLayoutWindow(screen, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
+    const PictureMargins& m = monitor->GetPictureMargins();
+    monitor->SetWindowPos(nullptr, 0, 0, 320 + m.left + m.right, 240 + m.top + m.bottom, SWP_NOZORDER | SWP_SHOWWINDOW);
+    PumpWindowMessages();
+    GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) -> HWND {
+        CWnd* picture = GetVideoMonitor() ? GetVideoMonitor()->GetPreviewMonitor() : nullptr;
+        return picture ? picture->GetSafeHwnd() : nullptr;
+    };
+    const std::string video = temp / "blue.avi";
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=0x2080E0:s=160x120:d=1",
+                                     "-c:v", "mpeg4", "-q:v", "2", video})
+                  .exitCode,
+              0);
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(video.c_str(), false, true));
+    ASSERT_NE(preview->Run(true, false), nullptr);
+    PumpWindowMessages();
+    const COLORREF c = ComposeScreen().ColorAt(m.left + 160, m.top + 120);
+    SaveWindowScreenshot(monitor->GetSafeHwnd(), "smart_preview_video");
+    EXPECT_NEAR(GetRValue(c), 0x20, 12);
+    EXPECT_NEAR(GetGValue(c), 0x80, 12);
+    EXPECT_NEAR(GetBValue(c), 0xE0, 12);
+    EndSmartPreview();
+    GetMonitorServices().GetVideoMonitorWindow = nullptr;
+    DestroyVideoMonitor();
+    DestroyWindow(screen);
+    PumpWindowMessages();
+    RemoveVideoSourceServices();
+    RemoveImportServices();
 }
