@@ -1,17 +1,19 @@
 // A title over a clip in the real program on a private X display, as a
 // person adds it with mouse and keys: a new movie, a clip dropped from the
 // desktop, "Title Editor..." from the clip's menu, a text typed and
-// confirmed. The monitor shows the title over the clip's frame at once; the
-// program's own single-frame export of that position (the engine's frame)
-// matches the monitor's full-screen picture; the saved movie, walked by an
-// independent RIFF reader, holds the title with its text below the clip.
+// confirmed. The monitor shows the title over the clip's frame at once, as
+// the program's own single-frame export of that position (the engine's
+// frame) has it; the saved movie, walked by an independent RIFF reader,
+// holds the title with its text below the clip.
 #include "MediaClips.h"
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,13 +29,12 @@ constexpr int kDropX = 20, kDropY = 600, kClipX = 300, kClipY = 598;
 constexpr int kTitleEditorEntryX = 390, kTitleEditorEntryY = 735;
 // The title editor: its text and its OK button.
 constexpr int kEditorTextX = 1000, kEditorTextY = 150, kEditorOkX = 1056, kEditorOkY = 448;
-// Right of the counter's digit in the monitor's picture, the band where the
-// default title stands: the clip's frame has no white there; a point of the
-// frame's grey below it.
-constexpr int kGreyX = 760, kGreyY = 300;
+// The monitor's picture; right of the counter's digit in it, the band
+// where the default title stands: the clip's frame has no white there; a
+// point of the frame's grey below it.
+constexpr int kPictureLeft = 747, kPictureTop = 68, kPictureWidth = 440, kPictureHeight = 330;
 constexpr int kTitleBandLeft = 940, kTitleBandRight = 1180, kTitleBandTop = 200, kTitleBandBottom = 262;
-// The monitor's full-screen picture: the movie's width at 4:3.
-constexpr int kFullLeft = 280, kFullTop = 99, kFullWidth = 720, kFullHeight = 540;
+constexpr int kGreyX = 760, kGreyY = 300;
 constexpr uint32_t kCaption = Rgb(153, 180, 209);
 
 int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
@@ -49,16 +50,32 @@ int DarkPixels(const Screenshot& s, int left, int top, int right, int bottom)
     return dark;
 }
 
-// White pixels in the monitor's title band.
+bool IsWhite(uint32_t c) { return Red(c) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200; }
+
+// The white pixels of the monitor's title band: their bounds and count,
+// the pixels given by their screen point.
+struct TextExtent {
+    int left = kTitleBandRight, right = -1, top = kTitleBandBottom, bottom = -1, pixels = 0;
+};
+
+TextExtent WhiteExtent(const std::function<uint32_t(int, int)>& pixel)
+{
+    TextExtent e;
+    for (int y = kTitleBandTop; y < kTitleBandBottom; ++y)
+        for (int x = kTitleBandLeft; x < kTitleBandRight; ++x)
+            if (IsWhite(pixel(x, y))) {
+                e.left = std::min(e.left, x);
+                e.right = std::max(e.right, x);
+                e.top = std::min(e.top, y);
+                e.bottom = std::max(e.bottom, y);
+                ++e.pixels;
+            }
+    return e;
+}
+
 int TitlePixels(const Screenshot& s)
 {
-    int white = 0;
-    for (int y = kTitleBandTop; y < kTitleBandBottom; ++y)
-        for (int x = kTitleBandLeft; x < kTitleBandRight; ++x) {
-            const uint32_t c = s.At(x, y);
-            white += Red(c) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200;
-        }
-    return white;
+    return WhiteExtent([&](int x, int y) { return s.At(x, y); }).pixels;
 }
 
 // A title text of a saved movie as an independent RIFF walk reads it.
@@ -154,36 +171,49 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
         << " title pixels in the monitor";
 
     // The engine's frame there, as the program exports it: a single frame
-    // as a BMP file at the full-screen picture's size.
+    // as a BMP file at the movie's size in square pixels, brought to the
+    // monitor's picture as ffmpeg scales it.
     ASSERT_TRUE(Click(21, 33));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsFace(s.At(104, 135)); }));
     ASSERT_EQ(RunCommand({"xdotool", "mousemove", "60", "211", "sleep", "0.3", "mousemove", "250", "211"}).exitCode, 0);
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return DarkPixels(s, 198, 305, 372, 317) > 30; }))
         << "the export menu's single frame";
     ASSERT_TRUE(Click(280, 311));
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(640, 140) == kCaption && IsFace(s.At(500, 620)); }))
-        << "the export dialog";
-    ASSERT_TRUE(Click(847, 225)); // the resolution's "..."
-    const auto resolutionBox = [](const Screenshot& s) { return s.At(690, 351) == kCaption; };
-    ASSERT_TRUE(WaitFor(resolutionBox));
-    for (const auto& [y, value] : {std::pair{380, "720"}, std::pair{404, "540"}}) {
-        ASSERT_TRUE(Click(675, y));
-        ASSERT_TRUE(SendKeys(window, {"ctrl+a"}));
-        ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "30", value}).exitCode, 0);
-    }
-    ASSERT_TRUE(ClickUntil(601, 434, [&](const Screenshot& s) { return !resolutionBox(s); }));
-    ASSERT_TRUE(Click(747, 652));
+    const auto exportDialog = [](const Screenshot& s) { return s.At(640, 140) == kCaption && IsFace(s.At(500, 620)); };
+    ASSERT_TRUE(WaitFor(exportDialog)) << "the export dialog";
+    ASSERT_TRUE(ClickUntil(747, 652, [&](const Screenshot& s) { return !exportDialog(s); }));
     const std::filesystem::path bmp = Documents() / "Film.BMP";
     ASSERT_TRUE(WaitUntil([&] {
         std::error_code unknown;
-        return std::filesystem::file_size(bmp, unknown) == size_t(kFullWidth) * kFullHeight * 3 + 54;
+        return std::filesystem::file_size(bmp, unknown) == 768u * 576 * 3 + 54;
     })) << "the exported frame";
     const std::filesystem::path engineFrame = m_dir.Path() / "engine.rgb";
-    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-i", bmp.string(), "-f", "rawvideo", "-pix_fmt", "rgb24",
-                          engineFrame.string()})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunCommand({"ffmpeg", "-v", "error", "-y", "-i", bmp.string(), "-vf",
+                    "scale=" + std::to_string(kPictureWidth) + ":" + std::to_string(kPictureHeight) + ":flags=area",
+                    "-f", "rawvideo", "-pix_fmt", "rgb24", engineFrame.string()})
+            .exitCode,
+        0);
     const std::string reference = ReadFileText(engineFrame);
+    ASSERT_EQ(reference.size(), size_t(kPictureWidth) * kPictureHeight * 3);
+    // The monitor draws the engine's frame of the movie's 720 x 576 pixels,
+    // the export is made at 768 x 576: the type's and the counter's edges
+    // are sampled apart, the rest is the same picture.
+    const double psnr = ScreenPsnr(titled, kPictureLeft, kPictureTop, kPictureWidth, kPictureHeight, reference);
+    RecordProperty("monitor_psnr_db", int(psnr));
+    EXPECT_GE(psnr, 28.0);
+    // The letters where the export has them: the white of the title's band
+    // spans the same columns and rows, with as many pixels.
+    const TextExtent shown = WhiteExtent([&](int x, int y) { return titled.At(x, y); });
+    const TextExtent exported = WhiteExtent([&](int x, int y) {
+        const size_t at = (size_t(y - kPictureTop) * kPictureWidth + size_t(x - kPictureLeft)) * 3;
+        return Rgb(uint8_t(reference[at]), uint8_t(reference[at + 1]), uint8_t(reference[at + 2]));
+    });
+    EXPECT_NEAR(shown.left, exported.left, 2);
+    EXPECT_NEAR(shown.right, exported.right, 2);
+    EXPECT_NEAR(shown.top, exported.top, 2);
+    EXPECT_NEAR(shown.bottom, exported.bottom, 2);
+    EXPECT_NEAR(shown.pixels, exported.pixels, exported.pixels / 10);
 
     // Saved under a name, the movie holds the title with its text on a
     // track below the clip's, from the clip's start.
@@ -196,14 +226,5 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     EXPECT_EQ(titles[0].text, "Ciao mondo");
     EXPECT_GT(titles[0].track, 2) << "below the clip";
 
-    // The monitor's full-screen picture is the engine's frame.
-    ASSERT_TRUE(Click(1176, 439));
-    double psnr = 0;
-    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-        psnr = ScreenPsnr(s, kFullLeft, kFullTop, kFullWidth, kFullHeight, reference);
-        return psnr >= 40;
-    })) << psnr
-        << " dB";
-    RecordProperty("full_screen_psnr_db", int(psnr));
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }

@@ -5,12 +5,10 @@ Usage: title_texts.py MOVIE
 Prints one line per title text ("ttxt" chunk) in file order:
   <track> <name> | <text>
 the track counted from 0 in the order of the "trck" lists, the name of the
-object record ("objc") before it, and the text's plain characters: the rich
-text's groups, control words and line ends taken out. Exits with 1 and
-"error: ..." when the chunk tree does not add up.
+object record ("objc") before it, and the text's characters without its
+formats. Exits with 1 and "error: ..." when the chunk tree does not add up.
 """
 import os
-import re
 import sys
 
 sys.dont_write_bytecode = True
@@ -18,11 +16,23 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import riffchunks  # noqa: E402
 
 
-def plain(rtf):
-    text = re.sub(r"\{\\\*[^{}]*\}", "", rtf)
-    text = re.sub(r"\{\\(fonttbl|colortbl|stylesheet)[^{}]*(\{[^{}]*\}[^{}]*)*\}", "", text)
-    text = re.sub(r"\\[a-z]+-?\d* ?", "", text)
-    return re.sub(r"[{}\r\n\0]", "", text).strip()
+def plain(form):
+    """The characters of the program's rich text form: after the header
+    "TEVRICH 1", format lines "F ...", paragraph lines "P ..." and runs
+    "R <format> <bytes>", each followed by its bytes of text and a newline.
+    Any other text is given back as it is."""
+    if not form.startswith("TEVRICH 1\n"):
+        return form.rstrip("\0")
+    text, pos = [], len("TEVRICH 1\n")
+    while pos < len(form):
+        end = form.find("\n", pos)
+        line = form[pos:] if end < 0 else form[pos:end]
+        pos = len(form) if end < 0 else end + 1
+        if line.startswith("R "):
+            length = int(line.split()[2])
+            text.append(form[pos:pos + length])
+            pos += length + 1
+    return "".join(text)
 
 
 def walk(data, start, end, state, out):
