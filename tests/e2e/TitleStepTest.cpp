@@ -111,15 +111,6 @@ protected:
     {
         return WaitForScreen(m_dir.Path() / "screen.rgb", shows, std::chrono::seconds(30));
     }
-    // Clicks (x, y) until `gone` sees the box it answers closed.
-    bool ClickUntil(int x, int y, const std::function<bool(const Screenshot&)>& gone) const
-    {
-        for (int attempt = 0; attempt < 5; ++attempt)
-            if (!Click(x, y) || WaitForScreen(m_dir.Path() / "screen.rgb", gone, std::chrono::seconds(3)))
-                return true;
-        return false;
-    }
-
     TempDir m_dir;
 };
 
@@ -162,7 +153,8 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     SaveScreenPng("title-editor", "636x430+642+45");
 
     // OK: the monitor shows the title's white letters over the clip's frame.
-    ASSERT_TRUE(ClickUntil(kEditorOkX, kEditorOkY, [&](const Screenshot& s) { return !editorShown(s); }));
+    ASSERT_TRUE(Click(kEditorOkX, kEditorOkY));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !editorShown(s); }));
     Screenshot titled;
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
         titled = s;
@@ -181,7 +173,8 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     ASSERT_TRUE(Click(280, 311));
     const auto exportDialog = [](const Screenshot& s) { return s.At(640, 140) == kCaption && IsFace(s.At(500, 620)); };
     ASSERT_TRUE(WaitFor(exportDialog)) << "the export dialog";
-    ASSERT_TRUE(ClickUntil(747, 652, [&](const Screenshot& s) { return !exportDialog(s); }));
+    ASSERT_TRUE(Click(747, 652));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !exportDialog(s); }));
     const std::filesystem::path bmp = Documents() / "Film.BMP";
     ASSERT_TRUE(WaitUntil([&] {
         std::error_code unknown;
