@@ -100,6 +100,29 @@ std::vector<SavedTitle> SavedTitles(const std::filesystem::path& movie)
     return titles;
 }
 
+// An object of a saved movie as an independent RIFF walk reads it.
+struct SavedObject {
+    int track = -1;
+    long from = 0, to = 0;
+};
+
+SavedObject SavedObjectNamed(const std::filesystem::path& movie, const std::string& name)
+{
+    const CommandResult walk = RunPythonScript("support/movie_objects.py", {movie.string()});
+    EXPECT_EQ(walk.exitCode, 0) << walk.output;
+    std::istringstream lines(walk.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        SavedObject o;
+        std::string flags, fadeIn, fadeOut, volume, rest;
+        if (fields >> o.track >> o.from >> o.to >> flags >> fadeIn >> fadeOut >> volume && std::getline(fields, rest) &&
+            rest == " " + name)
+            return o;
+    }
+    ADD_FAILURE() << name << " not in " << walk.output;
+    return {};
+}
+
 class TitleStep : public ::testing::Test {
 protected:
     void SetUp() override { PrepareProgramHome(m_dir.Path()); }
@@ -217,7 +240,10 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_EQ(titles[0].name, "Ciao mondo");
     EXPECT_EQ(titles[0].text, "Ciao mondo");
-    EXPECT_GT(titles[0].track, 2) << "below the clip";
+    const SavedObject clipObject = SavedObjectNamed(movie, "clip.avi"), title = SavedObjectNamed(movie, "Ciao mondo");
+    EXPECT_EQ(title.track, titles[0].track);
+    EXPECT_GT(title.track, clipObject.track) << "below the clip";
+    EXPECT_EQ(title.from, clipObject.from);
 
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }

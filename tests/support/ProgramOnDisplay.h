@@ -271,18 +271,22 @@ inline bool SaveScreenPng(const std::string& name, const std::string& geometry =
     return RunCommand(command).exitCode == 0;
 }
 
+// How often the log holds `line` now.
+inline int LogLineCount(const std::filesystem::path& log, const std::string& line)
+{
+    const std::string text = ReadFileText(log);
+    int found = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        ++found;
+    return found;
+}
+
 // A new movie (Ctrl+N) in the program's `window` holding `files` dropped
 // from the desktop at the screen point (x, y), each placed as its log says.
 inline testing::AssertionResult NewMovieWithDroppedFiles(const std::string& window, const std::filesystem::path& log,
                                                          int x, int y, const std::vector<std::filesystem::path>& files)
 {
-    const int movies = [&] {
-        const std::string text = ReadFileText(log);
-        int found = 0;
-        for (size_t at = text.find("new movie \""); at != std::string::npos; at = text.find("new movie \"", at + 1))
-            ++found;
-        return found;
-    }();
+    const int movies = LogLineCount(log, "new movie \"");
     if (!SendKeys(window, {"ctrl+n"}) || !WaitForLogLine(log, "new movie \"", movies + 1))
         return testing::AssertionFailure() << "no new movie: " << ReadFileText(log);
     if (RunCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}).exitCode != 0)
