@@ -231,7 +231,7 @@ PlayListEntry* CEasyFx_QuickTitleDialog::CreateTitleFor(ProjektInfo* project, Pl
     if (m_templateTitle)
         (void)CaptureTitlePreset(m_templateTitle, &preset);
     PlayListEntry* title = InsertTitleFromFile(project, GetObjectStartPos(object), StandardTitleFile().c_str(), true,
-                                               -1);
+                                               TitleTrackFor(project, object));
     if (!title)
         return nullptr;
     if (m_templateTitle) {
@@ -291,7 +291,7 @@ void CEasyFx_QuickTitleDialog::OnTitleEditor()
         if (title && changed)
             m_templateTitle = title;
     } else if (project && object) {
-        (void)InsertDefaultTitle(project, GetObjectStartPos(object));
+        (void)InsertDefaultTitle(project, GetObjectStartPos(object), TitleTrackFor(project, object));
     }
     if (project && object)
         SetObject(project, object, 0);

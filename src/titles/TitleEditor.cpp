@@ -297,5 +297,5 @@ void EditObjectTitle(PlayListEntry* object, ProjektInfo* project)
         return;
     }
     const int32_t position = object ? object->ple_StartZeit : GetViewServices().GetPlayCursorPos(project);
-    (void)InsertDefaultTitle(project, position);
+    (void)InsertDefaultTitle(project, position, TitleTrackFor(project, object));
 }

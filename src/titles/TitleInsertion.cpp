@@ -42,6 +42,8 @@ constexpr UINT IDS_TITLE_TRACK_OCCUPIED = 4960;
 constexpr UINT IDS_EDITOR_TRACK_OCCUPIED = 3971;
 constexpr UINT IDS_SUBTITLES_ONLY_FOR_PICTURES = 138;
 constexpr int32_t kMinimumCaptionSeconds = 4;
+// The tracks below an object on which its title is looked for.
+constexpr int32_t kTitleTracksBelow = 6;
 
 std::string TitleDirectory() { return GetTitleDirectory(); }
 
@@ -206,9 +208,23 @@ PlayListEntry* InsertTitleFromFile(ProjektInfo* project, int32_t position, const
     return InsertTitle(project, position, {name, checkTrack, track, IDS_TITLE_TRACK_OCCUPIED, 0x1103, true, true});
 }
 
-PlayListEntry* InsertDefaultTitle(ProjektInfo* project, int32_t position)
+PlayListEntry* InsertDefaultTitle(ProjektInfo* project, int32_t position, int32_t track)
 {
-    return InsertTitle(project, position, {"title.tfx", true, -1, IDS_EDITOR_TRACK_OCCUPIED, 0x1003, false, false});
+    return InsertTitle(project, position, {"title.tfx", true, track, IDS_EDITOR_TRACK_OCCUPIED, 0x1003, false, false});
+}
+
+int32_t TitleTrackFor(ProjektInfo* project, PlayListEntry* object)
+{
+    if (!project || !object || IsTrackLayoutType(GetTrackLayoutType()))
+        return -1;
+    const int32_t own = GetTrackIndexOfObject(project, object);
+    if (own < 0)
+        return -1;
+    const int32_t last = std::min(project->pi_SampleInfoCount - 1, own + kTitleTracksBelow);
+    for (int32_t track = own + 1; track <= last; ++track)
+        if (!IsObjectInTheWay(project, track, object->ple_StartZeit))
+            return track;
+    return -1;
 }
 
 void MakeRoomForLayeredEffect(ProjektInfo* project, PlayListEntry* object, const char* path)

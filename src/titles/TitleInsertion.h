@@ -29,8 +29,14 @@ bool FindTitleTemplate(char* found, const char* name);
 // project's change count is as it was.
 PlayListEntry* InsertTitleFromFile(ProjektInfo* project, int32_t position, const char* name, bool checkTrack,
                                    int32_t track);
-// A title from "title.tfx" on its default track at `position`.
-PlayListEntry* InsertDefaultTitle(ProjektInfo* project, int32_t position);
+// A title from "title.tfx" at `position` on `track` (negative: its default
+// track), which must be free from the position on.
+PlayListEntry* InsertDefaultTitle(ProjektInfo* project, int32_t position, int32_t track = -1);
+// The track a new title for `object` goes on, negative for the title file's
+// default track. Without a track layout that is the first track below the
+// object free from its start: the tracks below an object are mixed over it,
+// and its title is looked for there.
+int32_t TitleTrackFor(ProjektInfo* project, PlayListEntry* object);
 
 // Moves the object down so that the layers of the effect file fit above it
 // without covering objects that are not linked to it.

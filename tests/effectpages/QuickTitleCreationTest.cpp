@@ -2,7 +2,8 @@
 // (media import, title services, a title folder with "title.tfx"): the
 // typed text becomes a new title at the object's start, made from the
 // standard title file and styled like the nearest title, with the play
-// cursor in its middle.
+// cursor in its middle. A title made for a clip lies on the first free
+// track below it, mixed over its picture.
 #include "TitleAreaFixture.h"
 
 #include "audio/RequesterServices.h"
@@ -17,16 +18,22 @@
 #include "titles/TitleEditor.h"
 #include "titles/TitleEditorDialog.h"
 #include "gui/controls/SkinnedControlClasses.h"
+#include "listeners/VideoServices.h"
 #include "model/ObjectExtras.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
+#include "pictures/BitmapCache.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/VideoTitleServices.h"
 #include "platform/user/Timer.h"
 #include "titles/TitleInsertion.h"
+#include "titles/TitleRender.h"
 #include "titles/TitleText.h"
 #include "titles/TitlesInstall.h"
+#include "video/VideoEngine.h"
 #include "views/RangeCursor.h"
 #include "WindowScreenshot.h"
 #include "ResourceIds.h"
@@ -34,8 +41,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
+
+// What the clip's picture shows.
+constexpr COLORREF kClipPicture = 0x806040;
+
+IZQVideoFrame* ClipPicture(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
+                           IZQVideoAllocator* allocator)
+{
+    IZQVideoFrame* frame = nullptr;
+    if (!wanted || FAILED(allocator->AllocVideoFrame(&frame, wanted, VFA_REUSABLE, __FILE__, __LINE__)))
+        return nullptr;
+    FillDibRectColor(frame->GetFormat(), frame->GetBits(), kClipPicture, nullptr);
+    return frame;
+}
 
 class QuickTitleCreation : public TitleAreaFixture {
 protected:
@@ -123,6 +144,80 @@ TEST_F(QuickTitleCreation, TheTitleEditorButtonGivesAnObjectWithoutTitleTheDefau
     EXPECT_EQ(title->ple_StartZeit, object->ple_StartZeit);
     // The page has taken the new title: it may delete it.
     EXPECT_TRUE(page->GetDlgItem(IDC_EASYFX_QT_DELETE)->IsWindowEnabled());
+}
+
+// The pixels of the arrangement's frame at the position that are not the
+// clip's picture.
+int PixelsOverTheClip(ProjektInfo* arrangement, int32_t position)
+{
+    VideoFrameInfo request;
+    request.Clear();
+    request.Set(MEDIASUBTYPE_RGB24, SIZE{360, 288}, 4.0 / 3, 0);
+    IZQVideoFrame* frame = GetVideoFrameFromVIP(arrangement, position, &request, 0, nullptr);
+    if (!frame)
+        return -1;
+    const BITMAPINFOHEADER* format = frame->GetFormat();
+    const auto* bits = static_cast<const BYTE*>(frame->GetBits());
+    const int stride = (format->biWidth * 3 + 3) & ~3;
+    int over = 0;
+    for (int y = 0; y < std::abs(format->biHeight); ++y)
+        for (int x = 0; x < format->biWidth; ++x) {
+            const BYTE* p = bits + y * stride + x * 3;
+            over += RGB(p[2], p[1], p[0]) != kClipPicture;
+        }
+    frame->Release();
+    return over;
+}
+
+// A clip on the second track below an empty first one: each way of giving
+// it a title puts the title on the third track, under which the engine
+// mixes nothing: the title shows over the clip's picture, and the page
+// finds it as the clip's title. Put on the first empty track, the first,
+// it would lie under the clip, hidden, and a second text would make no
+// title at all.
+TEST_F(QuickTitleCreation, ATitleForAClipLiesBelowItAndShowsOverItsPicture)
+{
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &ClipPicture;
+    GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
+    RemovePlayListEntry(builder->Track(0), first);
+    RemovePlayListEntry(builder->Track(0), object);
+    PlayListEntry* clip = builder->Add(1, 96000, 336000);
+    clip->ple_VideoFXFlags[0] = 0;
+    clip->ple_Flags |= PLE_SELECTED;
+    builder->vip->pi_Size = 336000;
+    OpenPage();
+    ASSERT_EQ(page->GetPageObject(), clip);
+    SetTitleEditorWindow([](TitleEditSession& session) {
+        session.Confirm(session.Current()->ple_EndZeit - session.Current()->ple_StartZeit, nullptr);
+    });
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"typed", [&] { Type("Ciao"); }},
+        {"the editor button", [&] { page->GetDlgItem(IDC_EASYFX_QT_EDITOR)->SendMessage(BM_CLICK); }},
+        {"the clip's Title Editor", [&] { EditObjectTitle(clip, builder->vip); }},
+    };
+    for (const auto& [way, make] : ways) {
+        SCOPED_TRACE(way);
+        ClearBitmapCache();
+        EXPECT_EQ(PixelsOverTheClip(builder->vip, 120000), 0) << "the clip alone";
+        make();
+        ASSERT_EQ(builder->Track(0)->si_PlayListEntryCount, 0);
+        ASSERT_EQ(builder->Track(2)->si_PlayListEntryCount, 1);
+        PlayListEntry* title = FirstEntry<PlayListEntry>(&builder->Track(2)->si_PlayListEntryList);
+        EXPECT_EQ(title->ple_StartZeit, clip->ple_StartZeit);
+        EXPECT_EQ(page->GetTitleObject(), title);
+        EXPECT_GT(PixelsOverTheClip(builder->vip, 120000), 200) << "the title's letters";
+        RemovePlayListEntry(builder->Track(2), title);
+        page->UpdateControls();
+    }
+    // Typing on rewrites the title the first text made.
+    Type("Uno");
+    Type("Due");
+    ASSERT_EQ(builder->Track(2)->si_PlayListEntryCount, 1);
+    EXPECT_EQ(TextOf(FirstEntry<PlayListEntry>(&builder->Track(2)->si_PlayListEntryList)), "UnoDue");
+    SetTitleEditorWindow(&RunTitleEditorDialog);
+    ClearBitmapCache();
+    GetVideoTitleServices().CreateTitleFrame = nullptr;
+    GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
 }
 
 } // namespace

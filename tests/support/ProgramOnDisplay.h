@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -268,6 +269,74 @@ inline bool SaveScreenPng(const std::string& name, const std::string& geometry =
         command.insert(command.end(), {"-crop", geometry, "+repage"});
     command.insert(command.end(), {"-resize", "50%", "-colors", "256", (folder / (name + ".png")).string()});
     return RunCommand(command).exitCode == 0;
+}
+
+// How often the log holds `line` now.
+inline int LogLineCount(const std::filesystem::path& log, const std::string& line)
+{
+    const std::string text = ReadFileText(log);
+    int found = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        ++found;
+    return found;
+}
+
+// A new movie (Ctrl+N) in the program's `window` holding `files` dropped
+// from the desktop at the screen point (x, y), each placed as its log says.
+inline testing::AssertionResult NewMovieWithDroppedFiles(const std::string& window, const std::filesystem::path& log,
+                                                         int x, int y, const std::vector<std::filesystem::path>& files)
+{
+    const int movies = LogLineCount(log, "new movie \"");
+    if (!SendKeys(window, {"ctrl+n"}) || !WaitForLogLine(log, "new movie \"", movies + 1))
+        return testing::AssertionFailure() << "no new movie: " << ReadFileText(log);
+    if (RunCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}).exitCode != 0)
+        return testing::AssertionFailure() << "the pointer did not move";
+    const CommandResult drop = DropFiles(window, x, y, files);
+    if (drop.exitCode != 0)
+        return testing::AssertionFailure() << "the drop failed: " << drop.output;
+    for (const auto& file : files)
+        if (!WaitForLogLine(log, file.string() + " placed in"))
+            return testing::AssertionFailure() << file << " was not placed: " << ReadFileText(log);
+    return testing::AssertionSuccess();
+}
+
+// File > Salva con nome... on a 1280x800 display, `name` typed into the
+// requester and confirmed; `scratch` holds the screenshots waited on.
+inline testing::AssertionResult SaveMovieAs(const std::filesystem::path& scratch, const std::string& name)
+{
+    const auto face = [](int x, int y) {
+        return [x, y](const Screenshot& s) { return s.At(x, y) == Rgb(240, 240, 240); };
+    };
+    if (!Click(21, 33) || !WaitForScreen(scratch, face(104, 135), std::chrono::seconds(30)))
+        return testing::AssertionFailure() << "no File menu";
+    if (!Click(74, 135) || !WaitForScreen(scratch, face(640, 560), std::chrono::seconds(30)))
+        return testing::AssertionFailure() << "no file requester";
+    if (RunCommand({"xdotool", "type", "--delay", "20", name}).exitCode != 0 ||
+        RunCommand({"xdotool", "key", "Return"}).exitCode != 0)
+        return testing::AssertionFailure() << "the name was not typed";
+    return testing::AssertionSuccess();
+}
+
+// The peak signal-to-noise ratio in dB of the screen's `width` x `height`
+// pixels at (left, top) against `reference`, the same picture's RGB bytes
+// row by row; 0 when the reference has another size.
+inline double ScreenPsnr(const Screenshot& shot, int left, int top, int width, int height, const std::string& reference)
+{
+    if (reference.size() != size_t(width) * size_t(height) * 3)
+        return 0;
+    double squares = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = shot.At(left + x, top + y);
+            const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 3;
+            for (int i = 0; i < 3; ++i) {
+                const double d = double(c >> (16 - 8 * i) & 0xFF) -
+                                 double(static_cast<unsigned char>(reference[at + i]));
+                squares += d * d;
+            }
+        }
+    const double mse = squares / (double(width) * height * 3);
+    return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
 }
 
 } // namespace tev::test

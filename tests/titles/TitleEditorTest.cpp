@@ -4,6 +4,7 @@
 #include "ModelFixture.h"
 #include "tests/support/ArrangementBuilder.h"
 
+#include "audio/SampleBase.h"
 #include "core/UsageCounterServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "model/ObjectAudioInfo.h"
@@ -235,6 +236,39 @@ TEST_F(TitleEditorTest, EditingAVideoOpensTheTitleAboveIt)
     });
     EditObjectTitle(video, p);
     EXPECT_EQ(seen, title);
+}
+
+// The track of a new title for an object: without a track layout the first
+// track below the object free from its start, up to six below, else the
+// title file's default track (-1), which a track layout always takes.
+TEST_F(TitleEditorTest, ANewTitleForAnObjectGoesOnTheFirstFreeTrackBelowIt)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int32_t, int32_t>> others; // track, start of a one-second object
+        int32_t layout;
+        int32_t track;
+    };
+    const Case cases[] = {
+        {"the next track", {}, 0, 2},
+        {"past the sound below", {{2, 1000}}, 0, 3},
+        {"past a later object, which the track check refuses", {{2, 4000}}, 0, 3},
+        {"beside an object that ended", {{2, 0}}, 0, 2},
+        {"the sixth below", {{2, 1000}, {3, 1000}, {4, 1000}, {5, 1000}, {6, 1000}}, 0, 7},
+        {"no free track within six", {{2, 1000}, {3, 1000}, {4, 1000}, {5, 1000}, {6, 1000}, {7, 1000}}, 0, -1},
+        {"the layout's own track", {}, 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArrangementBuilder movie(10);
+        PlayListEntry* clip = movie.Add(1, 1000, 3000, MF_VIDEO);
+        for (const auto& [track, start] : c.others)
+            movie.Add(track, start, start + 1000, MF_WAVEFILE);
+        SampleBase->sb_TrackLayoutType = c.layout;
+        EXPECT_EQ(TitleTrackFor(movie.vip, clip), c.track);
+        SampleBase->sb_TrackLayoutType = 0;
+    }
+    EXPECT_EQ(TitleTrackFor(p, nullptr), -1);
 }
 
 // Which object under a title offers its file information: audio with

@@ -1,0 +1,249 @@
+// A title over a clip in the real program on a private X display, as a
+// person adds it with mouse and keys: a new movie, a clip dropped from the
+// desktop, "Title Editor..." from the clip's menu, a text typed and
+// confirmed. The monitor shows the title over the clip's frame at once, as
+// the program's own single-frame export of that position (the engine's
+// frame) has it; the saved movie, walked by an independent RIFF reader,
+// holds the title with its text below the clip.
+#include "MediaClips.h"
+#include "ProgramOnDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr const char* kScreen = "1280x800x24";
+// Where the clip is dropped (the movie's third track), and a point of it.
+constexpr int kDropX = 20, kDropY = 600, kClipX = 300, kClipY = 598;
+// "Title Editor..." in the clip's menu, opened at that point.
+constexpr int kTitleEditorEntryX = 390, kTitleEditorEntryY = 735;
+// The title editor: its text and its OK button.
+constexpr int kEditorTextX = 1000, kEditorTextY = 150, kEditorOkX = 1056, kEditorOkY = 448;
+// The monitor's picture; right of the counter's digit in it, the band
+// where the default title stands: the clip's frame has no white there; a
+// point of the frame's grey below it.
+constexpr int kPictureLeft = 747, kPictureTop = 68, kPictureWidth = 440, kPictureHeight = 330;
+constexpr int kTitleBandLeft = 940, kTitleBandRight = 1180, kTitleBandTop = 200, kTitleBandBottom = 262;
+constexpr int kGreyX = 760, kGreyY = 300;
+constexpr uint32_t kCaption = Rgb(153, 180, 209);
+
+int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
+bool IsFace(uint32_t c) { return c == Rgb(240, 240, 240); }
+
+// Dark pixels (text) in a box of the screen.
+int DarkPixels(const Screenshot& s, int left, int top, int right, int bottom)
+{
+    int dark = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            dark += Red(s.At(x, y)) < 100;
+    return dark;
+}
+
+bool IsWhite(uint32_t c) { return Red(c) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200; }
+
+// The white pixels of the monitor's title band: their bounds and count,
+// the pixels given by their screen point.
+struct TextExtent {
+    int left = kTitleBandRight, right = -1, top = kTitleBandBottom, bottom = -1, pixels = 0;
+};
+
+TextExtent WhiteExtent(const std::function<uint32_t(int, int)>& pixel)
+{
+    TextExtent e;
+    for (int y = kTitleBandTop; y < kTitleBandBottom; ++y)
+        for (int x = kTitleBandLeft; x < kTitleBandRight; ++x)
+            if (IsWhite(pixel(x, y))) {
+                e.left = std::min(e.left, x);
+                e.right = std::max(e.right, x);
+                e.top = std::min(e.top, y);
+                e.bottom = std::max(e.bottom, y);
+                ++e.pixels;
+            }
+    return e;
+}
+
+int TitlePixels(const Screenshot& s)
+{
+    return WhiteExtent([&](int x, int y) { return s.At(x, y); }).pixels;
+}
+
+// A title text of a saved movie as an independent RIFF walk reads it.
+struct SavedTitle {
+    int track = -1;
+    std::string name, text;
+};
+
+std::vector<SavedTitle> SavedTitles(const std::filesystem::path& movie)
+{
+    const CommandResult walk = RunPythonScript("e2e/title_texts.py", {movie.string()});
+    EXPECT_EQ(walk.exitCode, 0) << walk.output;
+    std::vector<SavedTitle> titles;
+    std::istringstream lines(walk.output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t space = line.find(' '), bar = line.find(" | ");
+        if (space == std::string::npos || bar == std::string::npos || bar < space)
+            continue;
+        titles.push_back(
+            {std::stoi(line.substr(0, space)), line.substr(space + 1, bar - space - 1), line.substr(bar + 3)});
+    }
+    return titles;
+}
+
+// An object of a saved movie as an independent RIFF walk reads it.
+struct SavedObject {
+    int track = -1;
+    long from = 0, to = 0;
+};
+
+SavedObject SavedObjectNamed(const std::filesystem::path& movie, const std::string& name)
+{
+    const CommandResult walk = RunPythonScript("support/movie_objects.py", {movie.string()});
+    EXPECT_EQ(walk.exitCode, 0) << walk.output;
+    std::istringstream lines(walk.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        SavedObject o;
+        std::string flags, fadeIn, fadeOut, volume, rest;
+        if (fields >> o.track >> o.from >> o.to >> flags >> fadeIn >> fadeOut >> volume && std::getline(fields, rest) &&
+            rest == " " + name)
+            return o;
+    }
+    ADD_FAILURE() << name << " not in " << walk.output;
+    return {};
+}
+
+class TitleStep : public ::testing::Test {
+protected:
+    void SetUp() override { PrepareProgramHome(m_dir.Path()); }
+
+    std::filesystem::path Log() const { return ProgramLog(m_dir.Path()); }
+    std::filesystem::path Documents() const { return m_dir.Path() / "home/Documents/tev4"; }
+    std::string Output() const { return ReadFileText(m_dir.Path() / "out.txt"); }
+    bool WaitFor(const std::function<bool(const Screenshot&)>& shows) const
+    {
+        return WaitForScreen(m_dir.Path() / "screen.rgb", shows, std::chrono::seconds(30));
+    }
+    TempDir m_dir;
+};
+
+} // namespace
+
+TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
+    ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
+                           true);
+    const std::string window = WaitForWindowTitled("^tev4$");
+    ASSERT_FALSE(window.empty()) << Output();
+    ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << Output();
+    ASSERT_TRUE(NewMovieWithDroppedFiles(window, Log(), kDropX, kDropY, {clip}));
+    // The clip's first frame in the monitor: no white in the title's band.
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Red(s.At(kGreyX, kGreyY)) == 51 && TitlePixels(s) == 0; }));
+
+    // The clip selected, its menu's "Title Editor..." opens the editor on
+    // a new title, whose text is typed over the template's.
+    ASSERT_TRUE(Click(kClipX, kClipY));
+    ASSERT_EQ(RunCommand({"xdotool", "click", "3"}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) {
+        return DarkPixels(s, kTitleEditorEntryX - 36, kTitleEditorEntryY - 6, kTitleEditorEntryX + 40,
+                          kTitleEditorEntryY + 6) > 20;
+    })) << "the clip's menu";
+    ASSERT_TRUE(Click(kTitleEditorEntryX, kTitleEditorEntryY));
+    const auto editorShown = [](const Screenshot& s) {
+        return IsFace(s.At(700, 440)) && s.At(740, 300) == Rgb(255, 255, 255) &&
+               s.At(kEditorTextX, kEditorTextY) == Rgb(255, 255, 255);
+    };
+    ASSERT_TRUE(WaitFor(editorShown)) << "the title editor";
+    ASSERT_TRUE(Click(kEditorTextX, kEditorTextY));
+    ASSERT_TRUE(SendKeys(window, {"ctrl+a"}));
+    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "30", "Ciao mondo"}).exitCode, 0);
+    SaveScreenPng("title-editor", "636x430+642+45");
+
+    // OK: the monitor shows the title's white letters over the clip's frame.
+    ASSERT_TRUE(Click(kEditorOkX, kEditorOkY));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !editorShown(s); }));
+    Screenshot titled;
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        titled = s;
+        return TitlePixels(s) > 300 && Red(s.At(kGreyX, kGreyY)) == 51;
+    })) << TitlePixels(titled)
+        << " title pixels in the monitor";
+
+    // The engine's frame there, as the program exports it: a single frame
+    // as a BMP file at the movie's size in square pixels, brought to the
+    // monitor's picture as ffmpeg scales it.
+    ASSERT_TRUE(Click(21, 33));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsFace(s.At(104, 135)); }));
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "60", "211", "sleep", "0.3", "mousemove", "250", "211"}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return DarkPixels(s, 198, 305, 372, 317) > 30; }))
+        << "the export menu's single frame";
+    ASSERT_TRUE(Click(280, 311));
+    const auto exportDialog = [](const Screenshot& s) { return s.At(640, 140) == kCaption && IsFace(s.At(500, 620)); };
+    ASSERT_TRUE(WaitFor(exportDialog)) << "the export dialog";
+    ASSERT_TRUE(Click(747, 652));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !exportDialog(s); }));
+    const std::filesystem::path bmp = Documents() / "Film.BMP";
+    ASSERT_TRUE(WaitUntil([&] {
+        std::error_code unknown;
+        return std::filesystem::file_size(bmp, unknown) == 768u * 576 * 3 + 54;
+    })) << "the exported frame";
+    const std::filesystem::path engineFrame = m_dir.Path() / "engine.rgb";
+    ASSERT_EQ(
+        RunCommand({"ffmpeg", "-v", "error", "-y", "-i", bmp.string(), "-vf",
+                    "scale=" + std::to_string(kPictureWidth) + ":" + std::to_string(kPictureHeight) + ":flags=area",
+                    "-f", "rawvideo", "-pix_fmt", "rgb24", engineFrame.string()})
+            .exitCode,
+        0);
+    const std::string reference = ReadFileText(engineFrame);
+    ASSERT_EQ(reference.size(), size_t(kPictureWidth) * kPictureHeight * 3);
+    // The monitor draws the engine's frame of the movie's 720 x 576 pixels,
+    // the export is made at 768 x 576: the type's and the counter's edges
+    // are sampled apart, the rest is the same picture.
+    const double psnr = ScreenPsnr(titled, kPictureLeft, kPictureTop, kPictureWidth, kPictureHeight, reference);
+    RecordProperty("monitor_psnr_db", int(psnr));
+    EXPECT_GE(psnr, 28.0);
+    // The letters where the export has them: the white of the title's band
+    // spans the same columns and rows, with as many pixels.
+    const TextExtent shown = WhiteExtent([&](int x, int y) { return titled.At(x, y); });
+    const TextExtent exported = WhiteExtent([&](int x, int y) {
+        const size_t at = (size_t(y - kPictureTop) * kPictureWidth + size_t(x - kPictureLeft)) * 3;
+        return Rgb(uint8_t(reference[at]), uint8_t(reference[at + 1]), uint8_t(reference[at + 2]));
+    });
+    EXPECT_NEAR(shown.left, exported.left, 2);
+    EXPECT_NEAR(shown.right, exported.right, 2);
+    EXPECT_NEAR(shown.top, exported.top, 2);
+    EXPECT_NEAR(shown.bottom, exported.bottom, 2);
+    EXPECT_NEAR(shown.pixels, exported.pixels, exported.pixels / 10);
+
+    // Saved under a name, the movie holds the title with its text on a
+    // track below the clip's, from the clip's start.
+    ASSERT_TRUE(SaveMovieAs(m_dir.Path() / "screen.rgb", "Titled"));
+    const std::filesystem::path movie = Documents() / "Titled.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    const std::vector<SavedTitle> titles = SavedTitles(movie);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0].name, "Ciao mondo");
+    EXPECT_EQ(titles[0].text, "Ciao mondo");
+    const SavedObject clipObject = SavedObjectNamed(movie, "clip.avi"), title = SavedObjectNamed(movie, "Ciao mondo");
+    EXPECT_EQ(title.track, titles[0].track);
+    EXPECT_GT(title.track, clipObject.track) << "below the clip";
+    EXPECT_EQ(title.from, clipObject.from);
+
+    EXPECT_EQ(program.Terminate(), 0) << Output();
+}
