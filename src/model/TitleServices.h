@@ -22,6 +22,11 @@ struct TitleServices : ServiceTableBase {
     // Empty: No companion effect file is refreshed.
     SERVICE(RefreshTransitionCompanion, void(PlayListEntry* object));
 
+    // A transition file laid at the object (before: the junction into it)
+    // refits the companion effect that goes with it.
+    // Empty: No companion effect is refitted.
+    SERVICE(RefitTransitionCompanion, void(ProjektInfo* project, PlayListEntry* object, const char* file, bool before));
+
     // The paragraph alignment of the title's text: 1 left, 2 right, else
     // centred.
     // Empty: No title editor: centred, the default alignment.

@@ -306,7 +306,8 @@ bool ApplyStyleTransition(ProjektInfo* project, PlayListEntry* object, CTransiti
 {
     if (!project || !object)
         return false;
-    if (!transition.file.empty()) {
+    // A file the engine cannot lay itself (a transition preset) is applied as a dropped file would be.
+    if (!transition.file.empty() && transition.type == CTransitionInfo::kNone) {
         int32_t laid = 0;
         return GetVideoServices().ApplyTransitionFile(object, transition.file.c_str(), &laid);
     }

@@ -35,7 +35,8 @@ public:
 
     // No transition, lengths unset.
     void Reset();
-    // A built-in type (0..4), or a type whose file decides.
+    // A built-in type (0..4), or a type whose file decides: an alpha video
+    // (".zqv") is laid as a mask (6).
     void SetType(int32_t type, const char* file);
     // The built-ins in list order: 0 plain cut, 1 cross-fade, 2 through
     // black; false for a later index (the transition files' entries).
@@ -52,9 +53,11 @@ public:
     static int32_t GetBuiltInLength(ProjektInfo* project);
 
     // Lays out the junction that follows the object (see above) for a
-    // built-in type; `length` < 0 takes the transition's own length. The
-    // later object and everything behind it on the track move to close or
-    // open the overlap. False for a type the engine cannot lay out itself.
+    // built-in type or an alpha mask; `length` < 0 takes the transition's
+    // own length. The later object and everything behind it on the track
+    // move to close or open the overlap; a mask is made of the file and
+    // spans the overlap. False for a type the engine cannot lay out itself,
+    // or a mask whose file does not load.
     bool ApplyToObject(PlayListEntry* object, int32_t length);
 
     int32_t type = kNone;
@@ -62,6 +65,10 @@ public:
     int32_t firstOverlap = kUnsetOverlap;  // the earlier object's fade-out
     int32_t secondOverlap = kUnsetOverlap; // the later object's fade-in
     std::string file;
+
+private:
+    bool LayTransitionObject(PlayListEntry* object, PlayListEntry* earlier, PlayListEntry* later, int32_t total,
+                             ProjektInfo* project);
 };
 
 // The kind of a transition object as transition files keep it: bits 13

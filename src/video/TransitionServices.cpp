@@ -129,7 +129,8 @@ void SetAllTransitionLengthsInProject(ProjektInfo* project, int32_t length)
     CTransitionInfo transition;
     for (PlayListEntry* o = GetFirstTrackObject(track); o; o = GetNextTrackObject(o))
         if (transition.ReadFromObject(o) && GetNextTrackObject(o) &&
-            (transition.type == CTransitionInfo::kCrossFade || transition.type == CTransitionInfo::kThroughBlack)) {
+            (transition.type == CTransitionInfo::kCrossFade || transition.type == CTransitionInfo::kThroughBlack ||
+             transition.type == CTransitionInfo::kAlphaFile)) {
             // The new length is shared out again, not the old fades kept.
             transition.firstOverlap = transition.secondOverlap = CTransitionInfo::kUnsetOverlap;
             (void)transition.ApplyToObject(o, length);
