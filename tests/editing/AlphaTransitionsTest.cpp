@@ -4,12 +4,12 @@
 // junction reads back as the mask with its file, and the saved movie keeps
 // the mask between the clips.
 #include "EditingFixture.h"
+#include "WipeMaskVideo.h"
 
 #include "editing/AddFile.h"
 #include "editing/TransitionObjects.h"
 #include "editing/TransitionPresets.h"
 #include "editing/WaveProjektObjects.h"
-#include "export/ZqvExport.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 #include "video/SourceFrames.h"
@@ -19,7 +19,6 @@
 
 #include "listeners/VideoServices.h"
 
-#include "pictures/DibToolkit.h"
 #include "pictures/VideoFrameInfo.h"
 
 #include <gtest/gtest.h>
@@ -30,43 +29,7 @@ namespace editing {
 namespace {
 
 constexpr int32_t kRate = 48000;
-constexpr int kW = 80, kH = 60, kMaskFrames = 25;
-
-// A mask that wipes from left to right over one second: frame n is white
-// left of (n + 0.5) / 25 of the width, black right of it.
-std::vector<BYTE> WipeFrame(int n)
-{
-    const int stride = DibRowBytes(kW, 24);
-    std::vector<BYTE> bytes(sizeof(BITMAPINFOHEADER) + size_t(stride) * kH);
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(bytes.data());
-    InitDibHeader(header, kW, kH, 24);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            BYTE* px = DibRowAddress(header, bytes.data() + sizeof *header, y) + size_t(x) * 3;
-            px[0] = px[1] = px[2] = x < kW * (n + 0.5) / kMaskFrames ? 255 : 0;
-        }
-    return bytes;
-}
-
-bool WriteWipe(const std::string& path)
-{
-    CJpegVideoExport* writer = new CJpegVideoExport;
-    ZqvSettings s = DefaultZqvSettings();
-    s.width = kW;
-    s.height = kH;
-    s.frameRate = 25.0;
-    s.audioMode = 1; // video only
-    bool ok = writer->SetStatus(&s, sizeof s, 0) == S_OK &&
-              writer->InitWriter(path.c_str(), nullptr, 0, nullptr, 0) == S_OK;
-    for (int n = 0; ok && n < kMaskFrames; ++n) {
-        const std::vector<BYTE> frame = WipeFrame(n);
-        ok = writer->WriteVideoFrame(TIME_FORMAT_MILLISECONDS, n * 40,
-                                     reinterpret_cast<const BITMAPINFOHEADER*>(frame.data()), nullptr, 0) == S_OK;
-    }
-    ok = writer->CloseWriter() == S_OK && ok;
-    writer->Release();
-    return ok;
-}
+constexpr int kW = 80, kH = 60;
 
 // Red or blue: which clip shows at a column of the engine's frame.
 enum class Shows { Earlier, Later, Other };
@@ -132,7 +95,7 @@ protected:
 
 TEST_F(AlphaTransitionsTest, TheMaskVideoPlaysOverTheJunctionAndDecidesWhereTheLaterClipShows)
 {
-    ASSERT_TRUE(WriteWipe(mask));
+    ASSERT_TRUE(tev::test::WriteWipeMaskVideo(mask, kW, kH));
     ASSERT_EQ(clips.size(), 2u);
     ASSERT_NE(clips[0], nullptr);
     ASSERT_NE(clips[1], nullptr);
@@ -197,9 +160,9 @@ TEST_F(AlphaTransitionsTest, TheMaskVideoPlaysOverTheJunctionAndDecidesWhereTheL
 // the file of the transition object between the clips ("" for none).
 TEST_F(AlphaTransitionsTest, AMaskTakesThePlaceOfWhatStoodInTheJunctionAndAFileThatDoesNotLoadChangesNothing)
 {
-    ASSERT_TRUE(WriteWipe(mask));
+    ASSERT_TRUE(tev::test::WriteWipeMaskVideo(mask, kW, kH));
     const std::string other = work + "/other.zqv";
-    ASSERT_TRUE(WriteWipe(other));
+    ASSERT_TRUE(tev::test::WriteWipeMaskVideo(other, kW, kH));
     ProjektInfo* movie = built->vip;
     const auto between = [&] {
         PlayListEntry* t = GetFollowingTransition(clips[0]);
@@ -215,10 +178,13 @@ TEST_F(AlphaTransitionsTest, AMaskTakesThePlaceOfWhatStoodInTheJunctionAndAFileT
     EXPECT_EQ(clips[1]->ple_StartZeit, 2 * kRate);
     EXPECT_EQ(between(), "");
 
+    ASSERT_TRUE(lay(CTransitionInfo::kCrossFade, "", kRate / 4));
     int32_t length = 0;
     ASSERT_TRUE(GetVideoServices().ApplyTransitionFile(clips[0], mask.c_str(), &length)) << "dropped as a file";
     EXPECT_EQ(length, kRate);
     EXPECT_EQ(between(), "wipe.zqv");
+    EXPECT_EQ(clips[0]->ple_EndOffset, 0) << "the mask alone mixes, no cross-fade";
+    EXPECT_EQ(clips[1]->ple_StartOffset, 0);
     ASSERT_TRUE(lay(CTransitionInfo::kAlphaFile, other, kRate / 2));
     EXPECT_EQ(between(), "other.zqv");
     EXPECT_EQ(clips[1]->ple_StartZeit, 2 * kRate - kRate / 2);
