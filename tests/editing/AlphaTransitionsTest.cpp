@@ -14,6 +14,7 @@
 #include "projectfiles/ProjectWriter.h"
 #include "video/SourceFrames.h"
 #include "video/TransitionInfo.h"
+#include "video/TransitionServices.h"
 #include "video/VideoEngine.h"
 #include "video/VideoObjects.h"
 
@@ -192,6 +193,9 @@ TEST_F(AlphaTransitionsTest, AMaskTakesThePlaceOfWhatStoodInTheJunctionAndAFileT
     EXPECT_FALSE(lay(CTransitionInfo::kNone, work + "/missing.zqv", kRate));
     EXPECT_EQ(between(), "other.zqv") << "a failed mask leaves the one that stood there";
     EXPECT_EQ(clips[1]->ple_StartZeit, 2 * kRate - kRate / 2);
+    SetAllTransitionLengthsInProject(movie, kRate / 3);
+    EXPECT_EQ(between(), "other.zqv");
+    EXPECT_EQ(clips[1]->ple_StartZeit, 2 * kRate - kRate / 3) << "a mask takes the movie's new length";
 
     ASSERT_TRUE(lay(CTransitionInfo::kCrossFade, "", kRate / 4));
     EXPECT_EQ(between(), "");
