@@ -274,6 +274,11 @@ void RunStyleSteps(StyleRunState& run, VideoStyleListEntry* style)
          },
          STYLE_PROGRESS_TRANSITIONS},
         {[](StyleRunState& r, VideoStyleListEntry* s) {
+             Insert3DSeries(r, s);
+             UpdateRangeBounds(r);
+         },
+         STYLE_PROGRESS_3D_SERIES},
+        {[](StyleRunState& r, VideoStyleListEntry* s) {
              InsertIntro(r, s);
              UpdateRangeBounds(r);
          },

@@ -28,6 +28,7 @@ public:
         kLastBuiltIn = 4,
         kPluginFile = 5,
         kAlphaFile = 6,
+        kThreeDSeries = 7,
         kNone = 9,
     };
     static constexpr int32_t kUnsetLength = INT32_MIN; // 0x80000000: the default length

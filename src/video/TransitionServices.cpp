@@ -12,6 +12,7 @@
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
 #include "video/TransitionInfo.h"
+#include "video/TransitionSeries.h"
 #include "video/VideoOutput.h"
 
 #include <algorithm>
@@ -202,6 +203,7 @@ void InstallTransitionServices()
     video.ApplyTransitionBetweenObjects = &ApplyTransitionBetweenObjects;
     video.CopyTransitionToAllObjects = &CopyTransitionToAllObjects;
     video.ApplyTransitionsToAllObjects = &ApplyTransitionsToAllObjects;
+    video.ApplyTransitionSeries = &ApplyTransitionSeries;
     video.FindTransitionFocusObject = &FindTransitionFocusObject;
     video.CutsToBeats = &CutsToBeats;
 }
@@ -214,6 +216,7 @@ void RemoveTransitionServices()
     video.ApplyTransitionBetweenObjects = nullptr;
     video.CopyTransitionToAllObjects = nullptr;
     video.ApplyTransitionsToAllObjects = nullptr;
+    video.ApplyTransitionSeries = nullptr;
     video.FindTransitionFocusObject = nullptr;
     video.CutsToBeats = nullptr;
 }
