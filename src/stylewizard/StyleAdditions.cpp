@@ -20,7 +20,6 @@
 #include "model/TimeFormats.h"
 #include "model/TrackOperations.h"
 #include "platform/profile/Profile.h"
-#include "shell/SaveSampleBase.h"
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StyleObjectKeeping.h"
 #include "stylewizard/StyleObjectSteps.h"
@@ -383,11 +382,10 @@ void Insert3DSeries(StyleRunState& run, VideoStyleListEntry* style)
     VideoStyleEffectEntry* entry = FindEntryOfType(style, STYLE_3D_SERIES);
     PlayListEntry* first = GetFirstStyledObject(project);
     PlayListEntry* last = GetLastStyledObject(project);
-    if (!entry || !first || !last || entry->vsee_FileCount < 1)
+    if (!entry || !first || !last)
         return;
     const int32_t every = SeriesJunctionStep(run.vsw_Intensity);
-    const std::string file = JoinStyleValue(FolderSetting(SaveSampleBase.TransitionSeriesDirectory),
-                                            entry->vsee_Files[0]);
+    const std::string file = GetSeriesFileOf(entry);
     if (!Is3DSeriesFile(file.c_str()))
         return;
     const auto length = static_cast<int32_t>(
