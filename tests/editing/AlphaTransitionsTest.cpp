@@ -150,6 +150,8 @@ TEST_F(AlphaTransitionsTest, TheMaskVideoPlaysOverTheJunctionAndDecidesWhereTheL
     ProjektInfo* again = LoadRiffProjectFromPath(saved.c_str(), 0);
     ASSERT_NE(again, nullptr);
     PlayListEntry* first = GetFirstTrackObject(GetProjektTrackAt(again, 0));
+    ASSERT_NE(GetFollowingTransition(first), nullptr);
+    EXPECT_NE(GetFollowingTransition(first)->ple_Flags5 & PLE5_TRANSITION_VIDEO, 0u);
     ASSERT_TRUE(read.ReadFromObject(first));
     EXPECT_EQ(read.type, CTransitionInfo::kAlphaFile);
     EXPECT_EQ(read.length, kRate);
