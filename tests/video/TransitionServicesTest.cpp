@@ -130,7 +130,24 @@ TEST_F(TransitionServicesTest, FileTypesAndListEntriesBeyondTheBuiltInsAreNotLai
     EXPECT_FALSE(t.ApplyToObject(clips[0], 1000));
     EXPECT_FALSE(Built(CTransitionInfo::kCrossFade).ApplyToObject(nullptr, 1000));
     t.SetType(CTransitionInfo::kAlphaFile, "mask.zqv");
-    EXPECT_FALSE(t.ApplyToObject(clips[0], 1000));
+    EXPECT_FALSE(t.ApplyToObject(clips[0], 1000)) << "no editing to make the mask's object";
+    // The file decides a type beyond the built-ins: an alpha video is a mask.
+    const struct {
+        int32_t given;
+        const char* file;
+        int32_t type;
+    } types[] = {
+        {CTransitionInfo::kNone, "Wipes/Heart.ZQV", CTransitionInfo::kAlphaFile},
+        {CTransitionInfo::kPluginFile, "heart.zqv", CTransitionInfo::kAlphaFile},
+        {CTransitionInfo::kCrossFade, "heart.zqv", CTransitionInfo::kCrossFade},
+        {CTransitionInfo::kNone, "kept.TRP", CTransitionInfo::kNone},
+        {CTransitionInfo::kNone, "zqv", CTransitionInfo::kNone},
+        {CTransitionInfo::kNone, nullptr, CTransitionInfo::kNone},
+    };
+    for (const auto& c : types) {
+        t.SetType(c.given, c.file);
+        EXPECT_EQ(t.type, c.type) << (c.file ? c.file : "no file") << ' ' << c.given;
+    }
     EXPECT_EQ(clips[1]->ple_StartZeit, kClip);
     EXPECT_TRUE(t.SetFromListIndex(2));
     EXPECT_EQ(t.type, CTransitionInfo::kThroughBlack);
