@@ -23,9 +23,19 @@ struct TitleServices : ServiceTableBase {
     SERVICE(RefreshTransitionCompanion, void(PlayListEntry* object));
 
     // A transition file laid at the object (before: the junction into it)
-    // refits the companion effect that goes with it.
-    // Empty: No companion effect is refitted.
-    SERVICE(RefitTransitionCompanion, void(ProjektInfo* project, PlayListEntry* object, const char* file, bool before));
+    // brings its companion effect: loaded into the object and fitted to the
+    // transition on the object that carries it.
+    // Empty: No companion effect is applied.
+    SERVICE(ApplyTransitionCompanion, void(ProjektInfo* project, PlayListEntry* object, const char* file, bool before));
+
+    // The objects an effect file made, when the file is the companion of a
+    // transition video, give their effects to the object that carries the
+    // transition at `target`; false (nothing done) for any other file.
+    // Empty: No companion: the objects are placed as any group file's.
+    SERVICE(TakeCompanionObjects,
+            bool(ProjektInfo* project, PlayListEntry* target, const char* file, PlayListEntry* const* objects,
+                 int32_t count),
+            false);
 
     // The paragraph alignment of the title's text: 1 left, 2 right, else
     // centred.

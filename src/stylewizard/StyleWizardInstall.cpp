@@ -13,11 +13,21 @@ void RefreshStyleMusicShortcut(const char*) { EnsureStyleMusicShortcut(); }
 
 void OpenCadrelle(ProjektInfo* project) { (void)OpenVideoStyleWizard(project, nullptr, nullptr, 0); }
 
-void RefitLaidCompanion(ProjektInfo* project, PlayListEntry* object, const char* file, bool before)
+void ApplyLaidCompanion(ProjektInfo* project, PlayListEntry* object, const char* file, bool before)
 {
     CTransitionInfo transition;
     transition.SetType(CTransitionInfo::kNone, file);
+    LoadCompanionEffect(object, file);
     RefitCompanionObject(project, object, transition, before);
+}
+
+bool TakeCompanionObjects(ProjektInfo* project, PlayListEntry* target, const char* file, PlayListEntry* const* objects,
+                          int32_t count)
+{
+    if (!HasCompanionFile(file, true))
+        return false;
+    TransferCompanionCurves(project, target, objects, count);
+    return true;
 }
 
 } // namespace
@@ -29,7 +39,8 @@ void InstallStyleWizardServices()
     GetTitleServices().OpenCadrelle = &OpenCadrelle;
     GetTitleServices().GetPrecedingTransitionLength = &GetCompanionTransitionLength;
     GetTitleServices().RefreshTransitionCompanion = &RefreshTransitionCompanion;
-    GetTitleServices().RefitTransitionCompanion = &RefitLaidCompanion;
+    GetTitleServices().ApplyTransitionCompanion = &ApplyLaidCompanion;
+    GetTitleServices().TakeCompanionObjects = &TakeCompanionObjects;
 }
 
 void RemoveStyleWizardServices()
@@ -39,6 +50,7 @@ void RemoveStyleWizardServices()
     GetTitleServices().OpenCadrelle = nullptr;
     GetTitleServices().GetPrecedingTransitionLength = nullptr;
     GetTitleServices().RefreshTransitionCompanion = nullptr;
-    GetTitleServices().RefitTransitionCompanion = nullptr;
+    GetTitleServices().ApplyTransitionCompanion = nullptr;
+    GetTitleServices().TakeCompanionObjects = nullptr;
     FreeAllStyles();
 }

@@ -207,7 +207,7 @@ bool CTransitionInfo::LayTransitionObject(PlayListEntry* object, PlayListEntry* 
     SetFadeOut(earlier, 0);
     SetFadeIn(later, 0);
     UpdateTrackLayout(project);
-    GetTitleServices().RefitTransitionCompanion(project, object, file.c_str(),
+    GetTitleServices().ApplyTransitionCompanion(project, object, file.c_str(),
                                                 (object->ple_TransitionFlags & PLE_TRANSITION_INTO) != 0);
     return true;
 }

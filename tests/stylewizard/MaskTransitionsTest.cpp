@@ -5,7 +5,13 @@
 #include "WipeMaskVideo.h"
 #include "tests/support/ArrangementBuilder.h"
 
+#include "core/File.h"
 #include "editing/TransitionPresets.h"
+#include "model/PlayListEntry.h"
+#include "model/Sample.h"
+#include "projectfiles/EffectFiles.h"
+#include "projectfiles/ProjectReader.h"
+#include "projectfiles/ProjectLoader.h"
 #include "model/Curves.h"
 #include "model/TitleServices.h"
 #include "shell/SaveSampleBase.h"
@@ -69,6 +75,56 @@ TEST_F(MaskTransitionsTest, APictureInsertLaysItsVideoAsTheMaskAndFitsTheCarrier
     EXPECT_EQ(second->ple_StartZeit, 1000) << "the default length, one second";
     EXPECT_EQ(GetCompanionTransitionLength(second), 1000);
     EXPECT_EQ(FirstEntry<RubberPoint>(&curve->rb_Points)->rp_Position, 500) << "half of the transition";
+}
+
+// The ".cfx" beside the video holds a picture with curves made for the
+// object after the transition: the picture gives them to that object,
+// stretched to the transition, and leaves the movie.
+TEST_F(MaskTransitionsTest, TheCompanionEffectsPictureGivesItsCurvesToTheObjectAfterTheTransition)
+{
+    const std::string png = dir / "media/still.png";
+    ASSERT_TRUE(loader::Run(
+        {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=white:size=32x24", "-frames:v", "1", png}));
+    ProjektInfo* still = nullptr;
+    ASSERT_EQ(LoadProjectEx(&still, png.c_str(), LOAD_MODE_STANDALONE, nullptr, 0, LO_UNATTENDED, -1, 120.0f, nullptr),
+              S_OK);
+    ASSERT_EQ(FirstEntry<SampleInfo>(&still->pi_SampleInfoList)->si_MediaFlags & MF_PICTURE, MF_PICTURE);
+    ArrangementBuilder effect(2);
+    effect.vip->pi_Periods = 1000;
+    PlayListEntry* picture = CreatePlayListEntry(__FILE__, __LINE__);
+    picture->ple_PI = still;
+    picture->ple_SI = FirstEntry<SampleInfo>(&still->pi_SampleInfoList);
+    LockSample(picture->ple_SI);
+    picture->ple_StartZeit = 0;
+    picture->ple_EndZeit = picture->ple_TempEndZeit = picture->ple_EndSample = 1000;
+    InsertObjectSorted(picture, effect.Track(1), true);
+    picture->ple_FXActive = CEffFlags::FromWords(1, 2, 3, 4);
+    AppendCurvePoint(GetRubberCurve(picture, 20, true), 250, 77, 0, 0.25);
+    picture->ple_Flags |= PLE_SELECTED;
+    picture->ple_Flags3 |= PLE3_CURRENT;
+    const std::string cfx = dir / "Slides/Wipes/Heart.cfx";
+    HMMIO file = OpenFile(cfx.c_str(), MMIO_CREATE | MMIO_READWRITE, false);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(SaveSelectedObjectsAsFile(effect.vip, cfx.c_str(), file, CK_SCFX, 0, nullptr));
+    CloseFile(file);
+
+    ArrangementBuilder movie(2);
+    movie.vip->pi_Periods = 1000;
+    movie.vip->pi_FrameRate = 25.0;
+    PlayListEntry* first = movie.Add(0, 0, 2000);
+    PlayListEntry* second = movie.Add(0, 2000, 4000);
+    RubberCurve* curve = GetRubberCurve(second, 20, true);
+    ASSERT_TRUE(InsertPictureInsertEffect(first, cfx.c_str()));
+
+    ASSERT_NE(GetFollowingTransition(first), nullptr);
+    EXPECT_EQ(movie.Track(0)->si_PlayListEntryCount, 3);
+    EXPECT_EQ(movie.Track(1)->si_PlayListEntryCount, 0) << "the picture left the movie";
+    for (int w = 0; w < 4; ++w)
+        EXPECT_EQ(second->ple_FXActive.words[w], static_cast<uint32_t>(w + 1));
+    ASSERT_EQ(curve->rb_PointCount, 1);
+    const RubberPoint* point = FirstEntry<RubberPoint>(&curve->rb_Points);
+    EXPECT_EQ(point->rp_Value, 77);
+    EXPECT_EQ(point->rp_Position, 250) << "a quarter of the one-second transition";
 }
 
 // The junctions of the first track: each transition's type and length.
