@@ -28,6 +28,11 @@ struct TitleServices : ServiceTableBase {
     // Empty: No companion effect is applied.
     SERVICE(ApplyTransitionCompanion, void(ProjektInfo* project, PlayListEntry* object, const char* file, bool before));
 
+    // Whether the operations on the transitions of all objects may touch
+    // the object: while the style wizard is on screen only its run's.
+    // Empty: No style wizard on screen: every object is in scope.
+    SERVICE(IsObjectInStyleScope, bool(const PlayListEntry* object), true);
+
     // The objects an effect file made, when the file is the companion of a
     // transition video, give their effects to the object that carries the
     // transition at `target`; false (nothing done) for any other file.

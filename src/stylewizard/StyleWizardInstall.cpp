@@ -41,6 +41,7 @@ void InstallStyleWizardServices()
     GetTitleServices().RefreshTransitionCompanion = &RefreshTransitionCompanion;
     GetTitleServices().ApplyTransitionCompanion = &ApplyLaidCompanion;
     GetTitleServices().TakeCompanionObjects = &TakeCompanionObjects;
+    GetTitleServices().IsObjectInStyleScope = &IsObjectInStyleScope;
 }
 
 void RemoveStyleWizardServices()
@@ -52,5 +53,6 @@ void RemoveStyleWizardServices()
     GetTitleServices().RefreshTransitionCompanion = nullptr;
     GetTitleServices().ApplyTransitionCompanion = nullptr;
     GetTitleServices().TakeCompanionObjects = nullptr;
+    GetTitleServices().IsObjectInStyleScope = nullptr;
     FreeAllStyles();
 }
