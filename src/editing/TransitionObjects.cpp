@@ -72,7 +72,6 @@ PlayListEntry* MakeTransitionObject(PlayListEntry* earlier, const char* file, in
     keys.lumaHigh = kFullMask;
     static_assert(sizeof keys == sizeof o->ple_EffectDefaults);
     std::memcpy(o->ple_EffectDefaults, &keys, sizeof keys);
-    o->ple_Group = 0;
     InsertNode(&track->si_PlayListEntryList, o, earlier, &track->si_PlayListEntryCount);
     o->ple_Flags |= PLE_REDRAW;
     track->si_RedrawTrack = 1;

@@ -8,7 +8,10 @@
 //  - through black (2): no overlap; the earlier fades out over the first
 //    overlap length, the later fades in over the second (either may be 0);
 //  - a transition object standing in the overlap (an alpha mask, 6, or a
-//    plug-in transition, 5) reads with its file; the engine mixes it.
+//    plug-in transition, 5) reads with its file; the engine mixes it. A
+//    mask is laid from its alpha video (the editing makes its object): the
+//    two overlap by the length, neither fades, and the mask's luma decides
+//    where the later one shows.
 // An object marked PLE_TRANSITION_INTO stands for the junction into it from
 // the start of its track; a junction at an open track end is a fade from
 // or to black.
