@@ -44,6 +44,14 @@ struct EditingServices : ServiceTableBase {
     // Empty: Not applied.
     SERVICE(LoadEffectFileIntoObject, bool(PlayListEntry* object, const char* path), false);
 
+    // A transition object made of a picture or video file (an alpha mask),
+    // put on the earlier object's track directly behind it, spanning
+    // [start, start + length); null when the file does not load as a
+    // picture or video.
+    // Empty: No transition object can be made.
+    SERVICE(MakeTransitionObject,
+            PlayListEntry*(PlayListEntry* earlier, const char* file, int32_t start, int32_t length), nullptr);
+
     // Empty: The block passes without plug-in processing.
     SERVICE(ProcessDxChain, void(void* chain, float* buffer, int32_t frames));
 

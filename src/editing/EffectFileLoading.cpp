@@ -24,6 +24,7 @@
 #include "model/Groups.h"
 #include "model/ObjectMoves.h"
 #include "model/PlayListEntry.h"
+#include "model/TitleServices.h"
 #include "model/TrackOperations.h"
 #include "core/PathNames.h"
 #include "projectfiles/ObjectGroups.h"
@@ -272,6 +273,14 @@ void PlaceGroupAroundTarget(ProjektInfo* movie, PlayListEntry* target, std::vect
             else
                 SFXSetPassive(o, RFX_ANTI_CROPPING);
         }
+    // A transition video's companion: its objects give their curves to the
+    // object after the transition and go.
+    if (GetTitleServices().TakeCompanionObjects(movie, target, path, loaded.data(),
+                                                static_cast<int32_t>(loaded.size()))) {
+        for (PlayListEntry* o : loaded)
+            RemoveFromArrangement(movie, o);
+        return;
+    }
     PlayListEntry* leader = nullptr;
     for (auto it = loaded.begin(); it != loaded.end(); ++it)
         if ((*it)->ple_ObjectGroupLeader == 1) {

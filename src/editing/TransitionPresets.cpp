@@ -1,9 +1,12 @@
 #include "editing/TransitionPresets.h"
 
+#include "editing/TransitionObjects.h"
+
 #include "projectfiles/TransitionFiles.h"
 #include "video/TransitionInfo.h"
 
 #include "core/PathNames.h"
+#include "audio/EditingServices.h"
 #include "listeners/VideoServices.h"
 #include "model/ProjectFileServices.h"
 #include "model/Queries.h"
@@ -75,7 +78,14 @@ bool LoadTransitionFile(ProjektInfo* arrangement, PlayListEntry* object, const c
 bool ApplyTransitionPresetFile(PlayListEntry* object, const char* path, int32_t* length)
 {
     ProjektInfo* arrangement = object ? FindVIPOfObject(object) : nullptr;
-    if (!path || !HasExtension(path, ".TRP") || !LoadTransitionFile(arrangement, object, path))
+    if (!path || !arrangement)
+        return false;
+    CTransitionInfo mask;
+    mask.SetType(CTransitionInfo::kNone, path);
+    const bool applied = mask.type == CTransitionInfo::kAlphaFile
+                             ? mask.ApplyToObject(object, -1)
+                             : HasExtension(path, ".TRP") && LoadTransitionFile(arrangement, object, path);
+    if (!applied)
         return false;
     CTransitionInfo transition;
     (void)transition.ReadFromObject(object);
@@ -88,10 +98,12 @@ void InstallTransitionPresets()
 {
     GetProjectFileServices().SaveTransitionPreset = &SaveTransitionFile;
     GetVideoServices().ApplyTransitionFile = &ApplyTransitionPresetFile;
+    GetEditingServices().MakeTransitionObject = &MakeTransitionObject;
 }
 
 void RemoveTransitionPresets()
 {
     GetProjectFileServices().SaveTransitionPreset = nullptr;
     GetVideoServices().ApplyTransitionFile = nullptr;
+    GetEditingServices().MakeTransitionObject = nullptr;
 }

@@ -15,7 +15,8 @@ bool SaveTransitionFile(ProjektInfo* arrangement, PlayListEntry* object, const c
 // arrangement lays out itself (the built-in transitions).
 bool LoadTransitionFile(ProjektInfo* arrangement, PlayListEntry* object, const char* path);
 // A dropped transition file applied to the object, with the transition's
-// resulting length; only transition files (.TRP) are applied here.
+// resulting length: a transition file (.TRP), or an alpha video laid as
+// the mask of the junction with the default length.
 bool ApplyTransitionPresetFile(PlayListEntry* object, const char* path, int32_t* length);
 
 void InstallTransitionPresets();

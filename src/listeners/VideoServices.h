@@ -120,6 +120,15 @@ struct VideoServices : ServiceTableBase {
     // Empty: No video engine, so the transition file is not applied.
     SERVICE(ApplyTransitionFile, bool(PlayListEntry* object, const char* path, int32_t* length), false);
 
+    // A 3D transition series spread over the junctions first..last, every
+    // `every`-th one, with its default length (samples) and static length
+    // (milliseconds); the number of junctions laid, -1 when refused.
+    // Empty: No video engine, so no series is laid.
+    SERVICE(ApplyTransitionSeries,
+            int(PlayListEntry* first, PlayListEntry* last, int32_t every, const char* file, int32_t defaultLength,
+                int32_t staticLength, int mode),
+            -1);
+
     // A built-in transition of `type` applied to the object with the length.
     // Empty: No video engine, the album's transitions are left out.
     SERVICE(ApplyTransition, void(PlayListEntry* object, int32_t type, int32_t lengthSamples));

@@ -22,6 +22,26 @@ struct TitleServices : ServiceTableBase {
     // Empty: No companion effect file is refreshed.
     SERVICE(RefreshTransitionCompanion, void(PlayListEntry* object));
 
+    // A transition file laid at the object (before: the junction into it)
+    // brings its companion effect: loaded into the object and fitted to the
+    // transition on the object that carries it.
+    // Empty: No companion effect is applied.
+    SERVICE(ApplyTransitionCompanion, void(ProjektInfo* project, PlayListEntry* object, const char* file, bool before));
+
+    // Whether the operations on the transitions of all objects may touch
+    // the object: while the style wizard is on screen only its run's.
+    // Empty: No style wizard on screen: every object is in scope.
+    SERVICE(IsObjectInStyleScope, bool(const PlayListEntry* object), true);
+
+    // The objects an effect file made, when the file is the companion of a
+    // transition video, give their effects to the object that carries the
+    // transition at `target`; false (nothing done) for any other file.
+    // Empty: No companion: the objects are placed as any group file's.
+    SERVICE(TakeCompanionObjects,
+            bool(ProjektInfo* project, PlayListEntry* target, const char* file, PlayListEntry* const* objects,
+                 int32_t count),
+            false);
+
     // The paragraph alignment of the title's text: 1 left, 2 right, else
     // centred.
     // Empty: No title editor: centred, the default alignment.

@@ -1230,6 +1230,11 @@ PlayListEntry* LoadObjectChunks(HMMIO file, const MMCKINFO& objectList, SampleIn
     const FileVersionInfo version = FileVersionOf(state);
     const LoaderEffectFlags effectFlags{read.effects.flags, read.effects.flags3};
     ConvertLoadedObject(o, project, track, groupBlock ? &effectFlags : nullptr, read.effectsVersion, &version);
+    // The files keep no transition-video mark: a parked picture or video
+    // mixed through its alpha is the video of a transition.
+    if (IsParkedObject(o) && (ObjectMediaFlags(o) & (MF_VIDEO | MF_PICTURE)) &&
+        (o->ple_VideoFXFlags[0] & PLE_VFX0_ALPHA))
+        o->ple_Flags5 |= PLE5_TRANSITION_VIDEO;
     // A group's leader without a mix mode of its own takes none.
     if (groupBlock && o->ple_ObjectGroupLeader && read.effects.GetMixMode(nullptr) == 0) {
         o->ple_VideoFXFlags[0] &= ~PLE_VFX0_MIX_MODES;

@@ -8,6 +8,7 @@
 #include "core/TextFormat.h"
 #include "editing/AddFile.h"
 #include "editing/BlockEdit.h"
+#include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Groups.h"
 #include "model/ObjectExtras.h"
@@ -16,6 +17,7 @@
 #include "model/ProjectFileServices.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
+#include "model/TimeFormats.h"
 #include "model/TrackOperations.h"
 #include "platform/profile/Profile.h"
 #include "stylewizard/StyleFiles.h"
@@ -27,6 +29,7 @@
 #include "titles/TitleInsertion.h"
 #include "titles/TitleTextLines.h"
 #include "video/TransitionInfo.h"
+#include "video/TransitionSeries.h"
 #include "video/TransitionServices.h"
 
 #include <algorithm>
@@ -369,6 +372,33 @@ bool Check3DSeriesFit(PlayListEntry* first, PlayListEntry* last, int32_t length,
     const bool fits = every > 2 ? all - shorter >= static_cast<int32_t>(all * 2.0 / every) : shorter == 0;
     return fits ||
            GetRequesterServices().AskTwoButtons(LoadResString(IDS_SERIES_DOES_NOT_FIT), IDS_GO_ON, IDS_CANCEL) == 1;
+}
+
+void Insert3DSeries(StyleRunState& run, VideoStyleListEntry* style)
+{
+    ProjektInfo* project = run.vsw_Project;
+    if (!project || !style || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
+        return;
+    VideoStyleEffectEntry* entry = FindEntryOfType(style, STYLE_3D_SERIES);
+    PlayListEntry* first = GetFirstStyledObject(project);
+    PlayListEntry* last = GetLastStyledObject(project);
+    if (!entry || !first || !last)
+        return;
+    const int32_t every = SeriesJunctionStep(run.vsw_Intensity);
+    const std::string file = GetSeriesFileOf(entry);
+    if (!Is3DSeriesFile(file.c_str()))
+        return;
+    const auto length = static_cast<int32_t>(
+        std::lround(ProjektMillisecondsToSamples(project, ReadTransitionDefaultLength(file.c_str()))));
+    if (!Check3DSeriesFit(first, last, length, every)) {
+        run.vsw_RunFlags |= VSW_RUN_CANCELLED;
+        return;
+    }
+    GetShellServices().SetWaitCursor(true);
+    ShowStep(run, "inserting 3D series transitions", IDS_INSERTING_TRANSITIONS);
+    (void)GetVideoServices().ApplyTransitionSeries(first, last, every, file.c_str(), length,
+                                                   ReadTransitionStaticLength(file.c_str()), SERIES_OVER_RUN);
+    GetShellServices().SetWaitCursor(false);
 }
 
 void InsertIntro(StyleRunState& run, VideoStyleListEntry* style)

@@ -20,6 +20,10 @@ constexpr int32_t STYLE_PROGRESS_OUTRO = 91;
 // One transition for the whole movie (the style's Transition file), or a
 // transition entry drawn for each styled object; plain cuts at the ends.
 void InsertTransitions(StyleRunState& run, VideoStyleListEntry* style);
+// The first active 3D series entry's file (in the 3D series folder) on
+// every k-th junction of the styled objects, k from the intensity; a series
+// that does not fit, unless the user goes on, cancels the run.
+void Insert3DSeries(StyleRunState& run, VideoStyleListEntry* style);
 // The first active intro entry's file in front of the styled objects; with
 // none and the dialog's intro text on, the first object becomes the intro
 // under a title of that text.

@@ -236,6 +236,13 @@ std::string GetStyleRoot() { return FolderSetting(SaveSampleBase.StyleDirectory)
 
 std::string GetStyleMusicFolder() { return FolderSetting(SaveSampleBase.AudioDirectoryForStyles); }
 
+std::string GetSeriesFileOf(const VideoStyleEffectEntry* entry)
+{
+    if (!entry || entry->vsee_FileCount < 1)
+        return {};
+    return JoinStyleValue(FolderSetting(SaveSampleBase.TransitionSeriesDirectory), entry->vsee_Files[0]);
+}
+
 std::string JoinStyleValue(const std::string& folder, const char* value)
 {
     if (folder.empty() || !value || !IsRelativeInside(value))

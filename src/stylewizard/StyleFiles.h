@@ -14,6 +14,9 @@
 // separator when set.
 std::string GetStyleRoot();
 std::string GetStyleMusicFolder();
+// The file a 3D series entry names, in the 3D series folder; empty for an
+// entry without a file or a name leading out of the folder.
+std::string GetSeriesFileOf(const VideoStyleEffectEntry* entry);
 
 // `value` of a "style.ini" joined to `folder`, or empty when the value is
 // absolute or would lead out of the folder (by "..", or through a link).

@@ -294,11 +294,12 @@ bool BuildStyleTransition(const char* name, CTransitionInfo* transition)
         return false;
     if (keyword != TRANSITION_FILE)
         return transition->SetFromListIndex(keyword);
-    std::string folder;
+    std::string folder, found;
     const std::string root = FolderSetting(SaveSampleBase.SlideDirectory);
-    if (root.empty() || !FindFileInTree(root, name, &folder))
+    if (root.empty() || !FindFileInTree(root, name, &folder, &found))
         return false;
-    transition->SetType(CTransitionInfo::kNone, (fs::path(folder) / name).string().c_str());
+    // The name matched without regard to case; the path takes the file's own.
+    transition->SetType(CTransitionInfo::kNone, (fs::path(folder) / found).string().c_str());
     return true;
 }
 
@@ -306,7 +307,8 @@ bool ApplyStyleTransition(ProjektInfo* project, PlayListEntry* object, CTransiti
 {
     if (!project || !object)
         return false;
-    if (!transition.file.empty()) {
+    // A file the engine cannot lay itself (a transition preset) is applied as a dropped file would be.
+    if (!transition.file.empty() && transition.type == CTransitionInfo::kNone) {
         int32_t laid = 0;
         return GetVideoServices().ApplyTransitionFile(object, transition.file.c_str(), &laid);
     }
@@ -603,7 +605,8 @@ double ComputeStyleStretchFactor(ProjektInfo* project, int32_t targetLength)
 
 namespace {
 
-bool FindFileBelow(const std::string& folder, const char* name, std::string* foundFolder, int depth)
+bool FindFileBelow(const std::string& folder, const char* name, std::string* foundFolder, std::string* foundName,
+                   int depth)
 {
     std::error_code error;
     std::vector<fs::directory_entry> entries;
@@ -614,10 +617,12 @@ bool FindFileBelow(const std::string& folder, const char* name, std::string* fou
         const std::string file = entry.path().filename().string();
         if (entry.is_directory(error)) {
             if (depth > 0 && file[0] != '.' && !entry.is_symlink(error) &&
-                FindFileBelow(entry.path().string(), name, foundFolder, depth - 1))
+                FindFileBelow(entry.path().string(), name, foundFolder, foundName, depth - 1))
                 return true;
         } else if (strcasecmp(file.c_str(), name) == 0) {
             *foundFolder = folder;
+            if (foundName)
+                *foundName = file;
             return true;
         }
     }
@@ -626,9 +631,9 @@ bool FindFileBelow(const std::string& folder, const char* name, std::string* fou
 
 } // namespace
 
-bool FindFileInTree(const std::string& folder, const char* name, std::string* foundFolder)
+bool FindFileInTree(const std::string& folder, const char* name, std::string* foundFolder, std::string* foundName)
 {
     if (folder.empty() || !name || !foundFolder)
         return false;
-    return FindFileBelow(folder, name, foundFolder, kTitleTreeDepth);
+    return FindFileBelow(folder, name, foundFolder, foundName, kTitleTreeDepth);
 }

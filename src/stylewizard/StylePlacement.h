@@ -71,5 +71,7 @@ void RebuildBeatMarkers(ProjektInfo* project, const char* audioFile);
 double ComputeStyleStretchFactor(ProjektInfo* project, int32_t targetLength);
 
 // Depth first in name order, entering no directory link: the folder below
-// `folder` holding a file called `name` (without regard to case).
-bool FindFileInTree(const std::string& folder, const char* name, std::string* foundFolder);
+// `folder` holding a file called `name` (without regard to case), and the
+// file's name as it is stored.
+bool FindFileInTree(const std::string& folder, const char* name, std::string* foundFolder,
+                    std::string* foundName = nullptr);

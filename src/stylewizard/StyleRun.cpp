@@ -13,6 +13,7 @@
 #include "model/ObjectMoves.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
+#include "model/TimeFormats.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
 #include "platform/profile/Profile.h"
@@ -29,6 +30,7 @@
 #include "stylewizard/StylePlacement.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/StyleRandom.h"
+#include "video/TransitionSeries.h"
 
 #include <algorithm>
 #include <utility>
@@ -94,6 +96,17 @@ void PlanTransitions(StyleRunState& run, VideoStyleListEntry* style, const std::
     char file[STYLE_TEXT_SIZE] = {};
     GetPrivateProfileString("Transition", "file", "", file, sizeof file,
                             JoinPathString(style->vsle_Folder, "style.ini").c_str());
+    if (const VideoStyleEffectEntry* series = FindEntryOfType(style, STYLE_3D_SERIES); series && h > 0) {
+        // J of the objects take the series, the others the whole movie's transition.
+        const std::string path = GetSeriesFileOf(series);
+        const double ms = ReadTransitionDefaultLength(path.c_str()) + ReadTransitionStaticLength(path.c_str());
+        const auto seriesLength = static_cast<int64_t>(ProjektMillisecondsToSamples(run.vsw_Project, ms));
+        const auto j = static_cast<int64_t>(run.vsw_Intensity * 0.01 * double(h));
+        const int64_t other = *file && !IsHardTransition(file) ? run.vsw_SampleRate : 0;
+        run.vsw_PlanTransitions = Clamp32(seriesLength * j + (h - j) * other);
+        run.vsw_AvgTransition = Clamp32(run.vsw_PlanTransitions / h);
+        return;
+    }
     if (*file) {
         const bool hard = IsHardTransition(file);
         run.vsw_AvgTransition = hard ? 0 : run.vsw_SampleRate;
@@ -273,6 +286,11 @@ void RunStyleSteps(StyleRunState& run, VideoStyleListEntry* style)
              r.vsw_RangeStart = r.vsw_FirstStart;
          },
          STYLE_PROGRESS_TRANSITIONS},
+        {[](StyleRunState& r, VideoStyleListEntry* s) {
+             Insert3DSeries(r, s);
+             UpdateRangeBounds(r);
+         },
+         STYLE_PROGRESS_3D_SERIES},
         {[](StyleRunState& r, VideoStyleListEntry* s) {
              InsertIntro(r, s);
              UpdateRangeBounds(r);

@@ -1,13 +1,17 @@
 #include "video/TransitionInfo.h"
 
+#include "audio/EditingServices.h"
+#include "core/PathNames.h"
 #include "model/Queries.h"
 #include "model/SmallRecords.h"
 #include "model/TrackObjects.h"
+#include "model/TitleServices.h"
 #include "model/TrackOperations.h"
 #include "video/FxHostRecord.h"
 #include "video/VideoObjects.h"
 
 #include <algorithm>
+#include <strings.h>
 
 namespace {
 
@@ -41,6 +45,31 @@ void SetFadeIn(PlayListEntry* o, int32_t length)
 
 bool IsCrossFadeType(int32_t type) { return type == CTransitionInfo::kCrossFade || type == 3 || type == 4; }
 
+bool IsBuiltInType(int32_t type) { return type >= CTransitionInfo::kCut && type <= CTransitionInfo::kLastBuiltIn; }
+
+// An alpha video stands in the junction as its mask.
+bool IsAlphaVideoFile(const std::string& file)
+{
+    const size_t dot = file.rfind('.');
+    return dot != std::string::npos && strcasecmp(file.c_str() + dot, ".zqv") == 0;
+}
+
+std::string SourceFileOf(const PlayListEntry* transition)
+{
+    const ProjektInfo* source = transition->ple_PI;
+    if (!source)
+        return {};
+    return source->pi_DirName[0] ? JoinPathString(source->pi_DirName, source->pi_FileName) : source->pi_FileName;
+}
+
+void UpdateTrackLayout(ProjektInfo* project)
+{
+    if (!project)
+        return;
+    UpdateCrossfadeFlags(project, false);
+    UpdateProjektEnd(project, true);
+}
+
 } // namespace
 
 void ShiftTrackFrom(PlayListEntry* object, int32_t delta, ProjektInfo* project)
@@ -66,8 +95,8 @@ void CTransitionInfo::Reset() { *this = CTransitionInfo(); }
 
 void CTransitionInfo::SetType(int32_t newType, const char* newFile)
 {
-    type = newType;
     file = newFile ? newFile : "";
+    type = !IsBuiltInType(newType) && IsAlphaVideoFile(file) ? kAlphaFile : newType;
 }
 
 bool CTransitionInfo::SetFromListIndex(int32_t index)
@@ -100,8 +129,7 @@ bool CTransitionInfo::ReadFromObject(PlayListEntry* object)
     if (PlayListEntry* between = GetFollowingTransition(earlier)) {
         type = IsGeneratedMedium(between) ? kPluginFile : IsAlphaTransitionSource(between) ? kAlphaFile : kNone;
         length = LengthOf(between);
-        if (between->ple_PI)
-            file = between->ple_PI->pi_FileName;
+        file = SourceFileOf(between);
     } else if (overlap > 0) {
         type = kCrossFade;
         length = overlap;
@@ -127,7 +155,7 @@ int32_t CTransitionInfo::GetBuiltInLength(ProjektInfo* project) { return GetDefa
 
 bool CTransitionInfo::ApplyToObject(PlayListEntry* object, int32_t wanted)
 {
-    if (!object || type < kCut || type > kLastBuiltIn)
+    if (!object || !(IsBuiltInType(type) || type == kAlphaFile))
         return false;
     ProjektInfo* project = FindVIPOfObject(object);
     const int32_t total = std::max(0, wanted >= 0 ? wanted : GetLength(project));
@@ -140,6 +168,8 @@ bool CTransitionInfo::ApplyToObject(PlayListEntry* object, int32_t wanted)
         earlier ? SetFadeOut(object, fade) : SetFadeIn(object, fade);
         return true;
     }
+    if (type == kAlphaFile)
+        return LayTransitionObject(object, earlier, later, total, project);
     // A built-in takes the place of a transition object standing in the junction.
     if (PlayListEntry* between = GetFollowingTransition(earlier))
         RemovePlayListEntry(FindTrackOfObject(between), between);
@@ -153,9 +183,31 @@ bool CTransitionInfo::ApplyToObject(PlayListEntry* object, int32_t wanted)
         SetFadeOut(earlier, black ? std::min(out, LengthOf(earlier)) : 0);
         SetFadeIn(later, black ? std::min(in, LengthOf(later)) : 0);
     }
-    if (project) {
-        UpdateCrossfadeFlags(project, false);
-        UpdateProjektEnd(project, true);
-    }
+    UpdateTrackLayout(project);
+    return true;
+}
+
+bool CTransitionInfo::LayTransitionObject(PlayListEntry* object, PlayListEntry* earlier, PlayListEntry* later,
+                                          int32_t total, ProjektInfo* project)
+{
+    const int32_t overlap = std::min({total, LengthOf(earlier), LengthOf(later)});
+    if (overlap <= 0)
+        return false;
+    // The new object is made before the old one goes: a file that does not
+    // load leaves the junction as it was.
+    PlayListEntry* old = GetFollowingTransition(earlier);
+    PlayListEntry* made = GetEditingServices().MakeTransitionObject(earlier, file.c_str(),
+                                                                    earlier->ple_EndZeit - overlap, overlap);
+    if (!made)
+        return false;
+    if (old)
+        RemovePlayListEntry(FindTrackOfObject(old), old);
+    ShiftTrackFrom(later, earlier->ple_EndZeit - overlap - later->ple_StartZeit, project);
+    // The mask alone decides where the later object shows.
+    SetFadeOut(earlier, 0);
+    SetFadeIn(later, 0);
+    UpdateTrackLayout(project);
+    GetTitleServices().ApplyTransitionCompanion(project, object, file.c_str(),
+                                                (object->ple_TransitionFlags & PLE_TRANSITION_INTO) != 0);
     return true;
 }

@@ -8,7 +8,10 @@
 //  - through black (2): no overlap; the earlier fades out over the first
 //    overlap length, the later fades in over the second (either may be 0);
 //  - a transition object standing in the overlap (an alpha mask, 6, or a
-//    plug-in transition, 5) reads with its file; the engine mixes it.
+//    plug-in transition, 5) reads with its file; the engine mixes it. A
+//    mask is laid from its alpha video (the editing makes its object): the
+//    two overlap by the length, neither fades, and the mask's luma decides
+//    where the later one shows.
 // An object marked PLE_TRANSITION_INTO stands for the junction into it from
 // the start of its track; a junction at an open track end is a fade from
 // or to black.
@@ -28,6 +31,7 @@ public:
         kLastBuiltIn = 4,
         kPluginFile = 5,
         kAlphaFile = 6,
+        kThreeDSeries = 7,
         kNone = 9,
     };
     static constexpr int32_t kUnsetLength = INT32_MIN; // 0x80000000: the default length
@@ -35,7 +39,8 @@ public:
 
     // No transition, lengths unset.
     void Reset();
-    // A built-in type (0..4), or a type whose file decides.
+    // A built-in type (0..4), or a type whose file decides: an alpha video
+    // (".zqv") is laid as a mask (6).
     void SetType(int32_t type, const char* file);
     // The built-ins in list order: 0 plain cut, 1 cross-fade, 2 through
     // black; false for a later index (the transition files' entries).
@@ -52,9 +57,11 @@ public:
     static int32_t GetBuiltInLength(ProjektInfo* project);
 
     // Lays out the junction that follows the object (see above) for a
-    // built-in type; `length` < 0 takes the transition's own length. The
-    // later object and everything behind it on the track move to close or
-    // open the overlap. False for a type the engine cannot lay out itself.
+    // built-in type or an alpha mask; `length` < 0 takes the transition's
+    // own length. The later object and everything behind it on the track
+    // move to close or open the overlap; a mask is made of the file and
+    // spans the overlap. False for a type the engine cannot lay out itself,
+    // or a mask whose file does not load.
     bool ApplyToObject(PlayListEntry* object, int32_t length);
 
     int32_t type = kNone;
@@ -62,6 +69,10 @@ public:
     int32_t firstOverlap = kUnsetOverlap;  // the earlier object's fade-out
     int32_t secondOverlap = kUnsetOverlap; // the later object's fade-in
     std::string file;
+
+private:
+    bool LayTransitionObject(PlayListEntry* object, PlayListEntry* earlier, PlayListEntry* later, int32_t total,
+                             ProjektInfo* project);
 };
 
 // The kind of a transition object as transition files keep it: bits 13

@@ -9,9 +9,11 @@
 #include "model/ObjectMoves.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "model/TitleServices.h"
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
 #include "video/TransitionInfo.h"
+#include "video/TransitionSeries.h"
 #include "video/VideoOutput.h"
 
 #include <algorithm>
@@ -34,6 +36,9 @@ bool ApplyInto(CTransitionInfo* transition, PlayListEntry* object, int32_t lengt
 }
 
 SampleInfo* FirstTrack(ProjektInfo* project) { return project ? GetProjektTrackAt(project, 0) : nullptr; }
+
+// While the style wizard is on screen the movie-wide operations keep to its run.
+bool InScope(const PlayListEntry* object) { return GetTitleServices().IsObjectInStyleScope(object); }
 
 void ShowChanges(ProjektInfo* project)
 {
@@ -87,7 +92,7 @@ void CopyTransitionToAllObjects(ProjektInfo* project, PlayListEntry* object, int
     const int32_t size = project->pi_Size;
     PlayListEntry* o = following ? GetNextTrackObject(object) : GetFirstTrackObject(track);
     for (; o; o = GetNextTrackObject(o))
-        if (o != object && GetNextTrackObject(o))
+        if (o != object && GetNextTrackObject(o) && InScope(o))
             (void)transition.ApplyToObject(o, -1);
     GetShellServices().SetWaitCursor(false);
     MarkProjektChanged(project, __FILE__, __LINE__);
@@ -105,16 +110,16 @@ void ApplyTransitionsToAllObjects(ProjektInfo* project, PlayListEntry*)
     std::uniform_int_distribution<int32_t> builtIn(CTransitionInfo::kCrossFade, CTransitionInfo::kLastBuiltIn);
     CTransitionInfo transition;
     transition.SetType(kEndsType, nullptr);
-    bool changed = ApplyInto(&transition, first, -1);
+    bool changed = InScope(first) && ApplyInto(&transition, first, -1);
     PlayListEntry* o = first;
     for (PlayListEntry* next = GetNextTrackObject(o); next; o = next, next = GetNextTrackObject(o)) {
         transition.Reset();
         transition.SetType(builtIn(random), nullptr);
-        changed |= transition.ApplyToObject(o, -1);
+        changed |= InScope(o) && transition.ApplyToObject(o, -1);
     }
     transition.Reset();
     transition.SetType(kEndsType, nullptr);
-    changed |= transition.ApplyToObject(o, -1);
+    changed |= InScope(o) && transition.ApplyToObject(o, -1);
     if (changed) {
         CreateUndoProjekt(project);
         ShowChanges(project);
@@ -128,8 +133,9 @@ void SetAllTransitionLengthsInProject(ProjektInfo* project, int32_t length)
         return;
     CTransitionInfo transition;
     for (PlayListEntry* o = GetFirstTrackObject(track); o; o = GetNextTrackObject(o))
-        if (transition.ReadFromObject(o) && GetNextTrackObject(o) &&
-            (transition.type == CTransitionInfo::kCrossFade || transition.type == CTransitionInfo::kThroughBlack)) {
+        if (InScope(o) && transition.ReadFromObject(o) && GetNextTrackObject(o) &&
+            (transition.type == CTransitionInfo::kCrossFade || transition.type == CTransitionInfo::kThroughBlack ||
+             transition.type == CTransitionInfo::kAlphaFile)) {
             // The new length is shared out again, not the old fades kept.
             transition.firstOverlap = transition.secondOverlap = CTransitionInfo::kUnsetOverlap;
             (void)transition.ApplyToObject(o, length);
@@ -201,6 +207,7 @@ void InstallTransitionServices()
     video.ApplyTransitionBetweenObjects = &ApplyTransitionBetweenObjects;
     video.CopyTransitionToAllObjects = &CopyTransitionToAllObjects;
     video.ApplyTransitionsToAllObjects = &ApplyTransitionsToAllObjects;
+    video.ApplyTransitionSeries = &ApplyTransitionSeries;
     video.FindTransitionFocusObject = &FindTransitionFocusObject;
     video.CutsToBeats = &CutsToBeats;
 }
@@ -213,6 +220,7 @@ void RemoveTransitionServices()
     video.ApplyTransitionBetweenObjects = nullptr;
     video.CopyTransitionToAllObjects = nullptr;
     video.ApplyTransitionsToAllObjects = nullptr;
+    video.ApplyTransitionSeries = nullptr;
     video.FindTransitionFocusObject = nullptr;
     video.CutsToBeats = nullptr;
 }

@@ -16,7 +16,8 @@ void ApplyTransitionBetweenObjects(ProjektInfo* project, PlayListEntry* object, 
 // following: only the objects behind `object`; else every object of the track.
 void CopyTransitionToAllObjects(ProjektInfo* project, PlayListEntry* object, int following);
 void ApplyTransitionsToAllObjects(ProjektInfo* project, PlayListEntry* object);
-// Every built-in transition of the first track laid again with `length`.
+// Every cross-fade, passage through black and alpha mask of the first
+// track laid again with `length`.
 void SetAllTransitionLengthsInProject(ProjektInfo* project, int32_t length);
 // The length of the transition from the object's predecessor into it; 0 for
 // a plain cut or none.

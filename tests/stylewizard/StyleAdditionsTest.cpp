@@ -10,6 +10,8 @@
 #include "audio/RequesterServices.h"
 #include "editing/EditingInstall.h"
 #include "model/TrackObjects.h"
+#include "listeners/VideoServices.h"
+#include "shell/SaveSampleBase.h"
 #include "stylewizard/StyleAdditions.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/StyleRandom.h"
@@ -18,11 +20,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 int g_questions = 0;
 int g_answer = 1;
@@ -177,6 +182,108 @@ TEST_F(StyleAdditionsTest, ASeriesFitsWhenFewVideosAreTooShortOrTheUserGoesOn)
             EXPECT_EQ(g_questions, c.questions) << c.what;
         }
     }
+}
+
+// The series named by the style's entry, from the 3D series folder: its
+// lengths decide the fit, the intensity how many junctions get it, and the
+// run goes on or is cancelled as the user answers.
+TEST_F(StyleAdditionsTest, TheSeriesGoesOnEveryKthJunctionWithTheLengthsOfItsFile)
+{
+    struct Call {
+        PlayListEntry *first, *last;
+        int32_t every;
+        std::string file;
+        int32_t defaultLength, staticLength;
+        int mode;
+    };
+    static std::vector<Call> calls;
+    calls.clear();
+    GetVideoServices().ApplyTransitionSeries = [](PlayListEntry* first, PlayListEntry* last, int32_t every,
+                                                  const char* file, int32_t length, int32_t still, int mode) {
+        calls.push_back({first, last, every, file, length, still, mode});
+        return 0;
+    };
+    const fs::path series = temp.Path() / "3dSeries";
+    fs::create_directories(series);
+    std::snprintf(SaveSampleBase.TransitionSeriesDirectory, MAX_PATH, "%s/", series.c_str());
+    std::ofstream(series / "Cube.S3D") << "[ORVEX VFX Plugin]\nDefaultLength=1500\nStaticLength=250\n";
+    std::ofstream(series / "Long.S3D") << "[ORVEX VFX Plugin]\nDefaultLength=2500\n";
+    std::ofstream(temp / "Outside.S3D") << "[ORVEX VFX Plugin]\n";
+    StyleIni("");
+    const struct {
+        const char* file;
+        int32_t intensity;
+        int answer;
+        int questions; // 6574 asked
+        int32_t every; // 0: no series laid
+        bool cancelled;
+    } cases[] = {
+        {"Cube.S3D", 50, 1, 0, 5, false},
+        {"cube.s3d", 50, 1, 0, 0, false}, // named as the style's other files: as written
+        {"Cube.S3D", 100, 1, 0, 1, false},
+        {"Long.S3D", 100, 1, 0, 1, false}, // pictures are never too short
+        {"../Outside.S3D", 50, 1, 0, 0, false},
+        {"Missing.S3D", 50, 1, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        calls.clear();
+        style.vsle_Effects.clear();
+        arrangement = std::make_unique<ArrangementBuilder>(5);
+        run.vsw_Project = arrangement->vip;
+        run.vsw_Project->pi_Periods = 2000;
+        run.vsw_Project->pi_FrameRate = 25;
+        run.vsw_RunFlags = 0;
+        run.vsw_StatusText.clear();
+        const auto objects = Movie(4);
+        run.vsw_Intensity = c.intensity;
+        AddEntry(&style, STYLE_3D_SERIES, c.file);
+        g_questions = 0;
+        g_answer = c.answer;
+        Insert3DSeries(run, &style);
+        EXPECT_EQ(g_questions, c.questions);
+        EXPECT_EQ((run.vsw_RunFlags & VSW_RUN_CANCELLED) != 0, c.cancelled);
+        if (!c.every) {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(run.vsw_StatusText, "");
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].first, objects[0]);
+        EXPECT_EQ(calls[0].last, objects[3]);
+        EXPECT_EQ(calls[0].every, c.every);
+        EXPECT_EQ(calls[0].file, (series / c.file).string());
+        EXPECT_EQ(calls[0].defaultLength, std::string(c.file) == "Cube.S3D" ? 3000 : 5000) << "in samples";
+        EXPECT_EQ(calls[0].staticLength, std::string(c.file) == "Cube.S3D" ? 250 : 2000) << "in milliseconds";
+        EXPECT_EQ(calls[0].mode, 2);
+        EXPECT_EQ(run.vsw_StatusText, "Inserimento transizioni in corso...");
+    }
+
+    // Videos too short for a series on every junction: the user decides.
+    for (const int answer : {1, 2}) {
+        SCOPED_TRACE(answer);
+        calls.clear();
+        arrangement = std::make_unique<ArrangementBuilder>(5);
+        run.vsw_Project = arrangement->vip;
+        run.vsw_Project->pi_Periods = 1000;
+        run.vsw_Project->pi_FrameRate = 25;
+        run.vsw_RunFlags = 0;
+        for (int i = 0; i < 3; ++i)
+            arrangement->Add(0, i * 4000, (i + 1) * 4000, MF_VIDEO)->ple_StyleFlags = STYLE_MARK_STYLED;
+        run.vsw_Intensity = 100;
+        style.vsle_Effects.clear();
+        AddEntry(&style, STYLE_3D_SERIES, "Long.S3D");
+        g_questions = 0;
+        g_answer = answer;
+        Insert3DSeries(run, &style);
+        EXPECT_EQ(g_questions, 1);
+        EXPECT_EQ(calls.size(), answer == 1 ? 1u : 0u);
+        EXPECT_EQ((run.vsw_RunFlags & VSW_RUN_CANCELLED) != 0, answer == 2);
+        Insert3DSeries(run, &style);
+        EXPECT_EQ(g_questions, answer == 1 ? 2 : 1) << "a cancelled run does nothing";
+    }
+    GetVideoServices().ApplyTransitionSeries = nullptr;
+    SaveSampleBase.TransitionSeriesDirectory[0] = 0;
 }
 
 TEST_F(StyleAdditionsTest, TransitionNamesOfAnEntryGiveFadesToTheirNeighbours)

@@ -8,6 +8,7 @@
 #include "audio/RequesterServices.h"
 #include "model/Markers.h"
 #include "platform/user/Input.h"
+#include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/StyleRun.h"
@@ -174,6 +175,46 @@ TEST_F(StyleRunTest, DeletingEntryPlansAShareOfTheVideo)
     EXPECT_EQ(run.vsw_AvgTransition, 1000);
     EXPECT_EQ(run.vsw_PlanTransitions, 6000);
     EXPECT_EQ(run.vsw_PlanPictures, 4 * 2000) << "at least two transitions per picture";
+}
+
+// Of the six objects the intensity's share takes the series (its lengths
+// from its file, the defaults for a file that is missing), the others the
+// whole movie's transition when it overlaps.
+TEST_F(StyleRunTest, ASeriesPlansItsLengthForItsShareOfTheObjects)
+{
+    BuildMovie();
+    const std::filesystem::path series = temp.Path() / "3dSeries";
+    std::filesystem::create_directories(series);
+    std::snprintf(SaveSampleBase.TransitionSeriesDirectory, MAX_PATH, "%s/", series.c_str());
+    std::ofstream(series / "Cube.S3D") << "[ORVEX VFX Plugin]\nDefaultLength=1500\nStaticLength=500\n";
+    VideoStyleEffectEntry* entry = Entry(STYLE_3D_SERIES);
+    entry->vsee_FileCount = 1;
+    run.vsw_ApplyState = 0;
+    PrepareRange(run);
+    MarkRangeObjects(run);
+    const struct {
+        const char* file;
+        const char* transition; // the style.ini's, "" for none
+        int32_t intensity, planned, average;
+    } cases[] = {
+        {"Cube.S3D", "", 50, 3 * 2000, 1000},
+        {"Cube.S3D", "fade.zqv", 50, 3 * 2000 + 3 * 1000, 1500},
+        {"Cube.S3D", "cut", 50, 3 * 2000, 1000},
+        {"Cube.S3D", "fade.zqv", 100, 6 * 2000, 2000},
+        {"Cube.S3D", "fade.zqv", 10, 0 * 2000 + 6 * 1000, 1000},
+        {"Gone.S3D", "", 50, 3 * 5000, 2500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.transition + " " + std::to_string(c.intensity));
+        std::snprintf(entry->vsee_Files[0], sizeof entry->vsee_Files[0], "%s", c.file);
+        std::ofstream(std::string(style->vsle_Folder) + "style.ini")
+            << (*c.transition ? std::string("[Transition]\nfile=") + c.transition + "\n" : std::string());
+        run.vsw_Intensity = c.intensity;
+        PlanStyleLengths(run, style);
+        EXPECT_EQ(run.vsw_PlanTransitions, c.planned);
+        EXPECT_EQ(run.vsw_AvgTransition, c.average);
+    }
+    SaveSampleBase.TransitionSeriesDirectory[0] = 0;
 }
 
 TEST_F(StyleRunTest, WithoutVideoOrPicturesThePlanIsEmpty)

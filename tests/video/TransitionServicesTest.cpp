@@ -8,6 +8,7 @@
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/ObjectNumbers.h"
+#include "model/TitleServices.h"
 #include "model/TrackObjects.h"
 #include "video/TransitionInfo.h"
 #include "video/TransitionServices.h"
@@ -130,7 +131,24 @@ TEST_F(TransitionServicesTest, FileTypesAndListEntriesBeyondTheBuiltInsAreNotLai
     EXPECT_FALSE(t.ApplyToObject(clips[0], 1000));
     EXPECT_FALSE(Built(CTransitionInfo::kCrossFade).ApplyToObject(nullptr, 1000));
     t.SetType(CTransitionInfo::kAlphaFile, "mask.zqv");
-    EXPECT_FALSE(t.ApplyToObject(clips[0], 1000));
+    EXPECT_FALSE(t.ApplyToObject(clips[0], 1000)) << "no editing to make the mask's object";
+    // The file decides a type beyond the built-ins: an alpha video is a mask.
+    const struct {
+        int32_t given;
+        const char* file;
+        int32_t type;
+    } types[] = {
+        {CTransitionInfo::kNone, "Wipes/Heart.ZQV", CTransitionInfo::kAlphaFile},
+        {CTransitionInfo::kPluginFile, "heart.zqv", CTransitionInfo::kAlphaFile},
+        {CTransitionInfo::kCrossFade, "heart.zqv", CTransitionInfo::kCrossFade},
+        {CTransitionInfo::kNone, "kept.TRP", CTransitionInfo::kNone},
+        {CTransitionInfo::kNone, "zqv", CTransitionInfo::kNone},
+        {CTransitionInfo::kNone, nullptr, CTransitionInfo::kNone},
+    };
+    for (const auto& c : types) {
+        t.SetType(c.given, c.file);
+        EXPECT_EQ(t.type, c.type) << (c.file ? c.file : "no file") << ' ' << c.given;
+    }
     EXPECT_EQ(clips[1]->ple_StartZeit, kClip);
     EXPECT_TRUE(t.SetFromListIndex(2));
     EXPECT_EQ(t.type, CTransitionInfo::kThroughBlack);
@@ -223,6 +241,33 @@ TEST_F(TransitionServicesTest, ATransitionIsCopiedToAllObjectsOrToTheFollowingOn
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Overlap(clips[i], clips[i + 1]), 700) << i;
     EXPECT_EQ(built->vip->pi_Size, 4 * kClip - 3 * 700);
+}
+
+// While the style wizard is on screen the movie-wide operations touch only
+// the junctions of the objects in its run (here the middle two).
+TEST_F(TransitionServicesTest, MovieWideTransitionsKeepToTheStyleRunWhileTheWizardIsOpen)
+{
+    static PlayListEntry* run[2];
+    run[0] = clips[1];
+    run[1] = clips[2];
+    GetTitleServices().IsObjectInStyleScope = [](const PlayListEntry* o) { return o == run[0] || o == run[1]; };
+    const int32_t second = CTransitionInfo::GetDefaultLength(built->vip);
+    CTransitionInfo t = Built(CTransitionInfo::kCrossFade);
+    ASSERT_TRUE(t.ApplyToObject(clips[1], 700));
+    CopyTransitionToAllObjects(built->vip, clips[1], 0);
+    EXPECT_EQ(Overlap(clips[0], clips[1]), 0);
+    EXPECT_EQ(Overlap(clips[2], clips[3]), 700);
+    SetAllTransitionLengthsInProject(built->vip, 500);
+    EXPECT_EQ(Overlap(clips[1], clips[2]), 500);
+    EXPECT_EQ(Overlap(clips[2], clips[3]), 500);
+    ApplyTransitionBetweenObjects(built->vip, clips[0], 1, 1);
+    SetAllTransitionLengthsInProject(built->vip, 300);
+    EXPECT_EQ(Overlap(clips[0], clips[1]), second) << "out of the run: kept";
+    ApplyTransitionsToAllObjects(built->vip, clips[0]);
+    EXPECT_EQ(clips[0]->ple_StartOffset, 0) << "no fade from black into an object out of the run";
+    EXPECT_EQ(clips[3]->ple_EndOffset, 0);
+    EXPECT_EQ(Overlap(clips[0], clips[1]), second);
+    GetTitleServices().IsObjectInStyleScope = nullptr;
 }
 
 TEST_F(TransitionServicesTest, RandomTransitionsFillEveryJunctionInOneUndoStep)
