@@ -1,0 +1,113 @@
+#include "explorer/pane/ExplorerConfigEasyKRVT.h"
+
+#include "explorer/library/FileList.h"
+
+#include "editing/ExplorerFiles.h"
+#include "editing/VirtClip.h"
+
+#include "audio/SampleBase.h"
+#include "core/StringTable.h"
+#include "platform/gdi/Gdi.h"
+
+#include <strings.h>
+
+namespace {
+
+constexpr UINT IDS_FOLDER_TYPE = 1765;
+
+std::string Normalised(std::string path)
+{
+    for (char& c : path)
+        c = c == '\\' ? '/' : c;
+    return path;
+}
+
+bool IsBorderDecoration(const PlayListEntry* o)
+{
+    std::string name = Normalised(o->ple_SourceFileName);
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name.find("/borders/") != std::string::npos;
+}
+
+} // namespace
+
+bool IsFileUsedInOpenProjects(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    const std::string wanted = Normalised(path);
+    std::vector<ProjektInfo*> shown;
+    CollectVIPsWithViews(nullptr, &shown);
+    for (ProjektInfo* project : shown)
+        for (SampleInfo* track : TracksOf(project))
+            for (PlayListEntry* o : ObjectsOf(track)) {
+                if (IsBorderDecoration(o))
+                    continue;
+                if (strcasecmp(Normalised(GetObjectSourcePath(o)).c_str(), wanted.c_str()) == 0 ||
+                    strcasecmp(Normalised(o->ple_Name).c_str(), wanted.c_str()) == 0)
+                    return true;
+            }
+    return false;
+}
+
+int UsedMarkSize(int viewMode)
+{
+    switch (viewMode) {
+    case ListMode:
+    case DetailsMode: return 4;
+    case IconsMode: return 8;
+    default: return 0;
+    }
+}
+
+bool CExplorerConfigEasyKRVT::DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int)
+{
+    auto* list = item ? dynamic_cast<CZQExplorerZqtlcFileList*>(item->GetList()) : nullptr;
+    if (!list || !(item->m_marks & EXPLORER_MARK_USED) || !dc || !rect)
+        return false;
+    if (const int side = UsedMarkSize(list->GetViewMode())) {
+        const RECT mark{rect->left, rect->top, rect->left + side, rect->top + side};
+        dc->FillSolidRect(&mark, EXPLORER_USED_MARK_COLOUR);
+    }
+    return true;
+}
+
+void CExplorerConfigEasyKRVT::GetFolderTypeText(CString* text) { *text = StringTableText(IDS_FOLDER_TYPE).c_str(); }
+
+void CExplorerConfigEasyKRVT::OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString)
+{
+    CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(item);
+    if (entry && !entry->IsDirectory() && !entry->IsDrive() && !entry->IsComputer())
+        HandleExplorerFileAction(entry->GetFullPath(), 0, -1);
+}
+
+void CExplorerConfigEasyKRVT::UpdateUsedFileMarks()
+{
+    for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i) {
+        // Depth first, through the folders of a tree too.
+        for (CZQ_ZQTLCViewItem* item = list->GetItemAt(0); item; item = list->GetNextItem(item)) {
+            auto* shown = dynamic_cast<CZQExplorerZqtlcFileEntry*>(item);
+            if (!shown)
+                continue;
+            CZQExplorerFileEntry* entry = shown->GetEntry();
+            const bool used = entry && IsFileUsedInOpenProjects(entry->GetFullPath());
+            shown->m_marks = used ? shown->m_marks | EXPLORER_MARK_USED : shown->m_marks & ~EXPLORER_MARK_USED;
+        }
+        if (list->m_hWnd)
+            list->Invalidate(TRUE);
+    }
+}
+
+std::vector<std::string> CExplorerConfigEasyKRVT::GetSelectedFiles()
+{
+    std::vector<std::string> files;
+    CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();
+    if (!list)
+        return files;
+    std::vector<CString> paths;
+    list->GetSelectedPaths(paths);
+    for (const CString& path : paths)
+        files.emplace_back(static_cast<const char*>(path));
+    return files;
+}

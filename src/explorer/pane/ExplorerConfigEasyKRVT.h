@@ -1,0 +1,33 @@
+// The configuration of the tabbed explorer's file lists: a double click
+// brings a file into the current arrangement, files that an open
+// arrangement uses carry a small red mark, and folders are called by the
+// program's word for them.
+#pragma once
+
+#include "explorer/library/Config.h"
+
+#include <string>
+#include <vector>
+
+// Item mark: the file is used by an open arrangement.
+constexpr int32_t EXPLORER_MARK_USED = 4;
+constexpr COLORREF EXPLORER_USED_MARK_COLOUR = RGB(255, 0, 0);
+
+// Whether an object of an arrangement shown in a view uses the file (case
+// does not matter; border decorations do not count).
+bool IsFileUsedInOpenProjects(const char* path);
+
+// The side of the used-file mark in a list's view mode; 0 for none.
+int UsedMarkSize(int viewMode);
+
+class CExplorerConfigEasyKRVT : public CZQExplorerConfig {
+public:
+    bool DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
+    void GetFolderTypeText(CString* text) override;
+    void OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString text) override;
+
+    // Sets or clears the used mark of every entry of the lists and redraws them.
+    void UpdateUsedFileMarks();
+    // The full paths of the active list's selected files, in list order.
+    std::vector<std::string> GetSelectedFiles();
+};

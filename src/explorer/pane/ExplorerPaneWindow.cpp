@@ -1,0 +1,104 @@
+#include "explorer/pane/ExplorerPaneWindow.h"
+
+#include "explorer/library/FileList.h"
+
+#include "core/StringTable.h"
+#include "platform/shell/Shell.h"
+#include "shell/ProcessMonitor.h"
+
+namespace {
+
+constexpr const char* kSubPageButtonPrefix = "IDC_BUTTON_SM_";
+constexpr const char* kSubPageSuffix = "_SUB_PAGE";
+// The effects tab's first button.
+constexpr const char* kFirstEffectButton = "IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE";
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string HomeFolder()
+{
+    char home[MAX_PATH] = {};
+    return SHGetSpecialFolderPath(nullptr, home, CSIDL_PROFILE, FALSE) ? std::string(home) + "/" : std::string();
+}
+
+} // namespace
+
+std::string SubPageOfButton(const std::string& buttonName)
+{
+    const std::string prefix = kSubPageButtonPrefix;
+    if (!StartsWith(buttonName, prefix) || !EndsWith(buttonName, kSubPageSuffix) ||
+        buttonName.size() <= prefix.size() + std::string(kSubPageSuffix).size())
+        return {};
+    return "IDC_DIALOG_SM_" + buttonName.substr(prefix.size());
+}
+
+CExplorerPaneLayoutWnd::CExplorerPaneLayoutWnd() = default;
+
+CExplorerPaneLayoutWnd::~CExplorerPaneLayoutWnd()
+{
+    // The list leaves before the configuration it asks.
+    if (m_fileList && m_fileList->m_hWnd) {
+        m_fileList->DeleteAllItems();
+        m_fileList->DestroyWindow();
+    }
+}
+
+int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char*)
+{
+    ProcessMonitorStepId(IDS_MEDIA_POOL_STARTING, __FILE__, __LINE__, 0);
+    const std::string title = StringTableText(IDS_MEDIA_POOL);
+    if (!Create(CWnd::FromHandle(parent), RECT{0, 0, 350, 230}))
+        return 0;
+    SetWindowText(title.c_str());
+    ModifyStyle(0, WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+    RegisterLayoutWindow(title.c_str(), id, nullptr);
+
+    m_fileList = std::make_shared<CZQExplorerZqtlcFileList>(&m_config);
+    RECT client{};
+    GetClientRect(&client);
+    if (m_fileList->Create(client, this, IDC_EXPLORER_FILE_LIST)) {
+        m_config.AddFileList("IDC_ZQTLC1", m_fileList.get());
+        m_config.SetActiveFileList(m_fileList.get());
+        m_fileList->SetViewMode(DetailsMode);
+        AddTabWindow(EXPLORER_TAB_FIRST, m_fileList);
+        BrowseTo(HomeFolder());
+    }
+    // The containers of the quick titles and the fades beside their lists.
+    AddPage(EXPLORER_TAB_TITLES, "IDC_DIALOG_TITLES");
+    AddPage(EXPLORER_TAB_FADES, "IDC_DIALOG_FADES");
+    OnTabCommand(EXPLORER_TAB_FIRST);
+    return 1;
+}
+
+int CExplorerPaneLayoutWnd::OnTabCommand(int tabId)
+{
+    const int previous = GetCurrentTab();
+    if (tabId < EXPLORER_TAB_FIRST || tabId > EXPLORER_TAB_LAST_SWITCHED)
+        return previous;
+    // The effects tab shows its first page until a button chose another.
+    if (tabId == EXPLORER_TAB_EFFECTS && GetShownSubPage(tabId).empty())
+        ShowSubPage(tabId, SubPageOfButton(kFirstEffectButton).c_str());
+    ActivateTab(tabId);
+    m_config.UpdateUsedFileMarks();
+    return previous;
+}
+
+bool CExplorerPaneLayoutWnd::PressToolbarButton(const char* buttonName)
+{
+    const std::string page = SubPageOfButton(buttonName ? buttonName : "");
+    return !page.empty() && ShowSubPage(EXPLORER_TAB_EFFECTS, page.c_str());
+}
+
+void CExplorerPaneLayoutWnd::BrowseTo(const std::string& path)
+{
+    if (!m_fileList || path.empty())
+        return;
+    const std::string location = PathKindOf(path.c_str()) == NoPathKind ? "fs::" + path : path;
+    m_fileList->Navigate(location.c_str());
+    m_config.UpdateUsedFileMarks();
+}

@@ -1,0 +1,278 @@
+// The media explorer pane as the layout manager makes it: its title and
+// tabs, the effect commands that bring a sub-page to the front, the files
+// tab browsing and answering its selection, and the red marks of the files
+// an open arrangement uses, looked at on the composed screen.
+#include "explorer/pane/ExplorerPaneInstall.h"
+#include "explorer/pane/ExplorerPaneWindow.h"
+
+#include "ArrangementBuilder.h"
+#include "ModelFixture.h"
+#include "PlainWindowClass.h"
+#include "WindowScreenshot.h"
+
+#include "effectpages/EffectPageMessagingCenter.h"
+#include "explorer/library/FileList.h"
+#include "gui/controls/SkinnedControlClasses.h"
+#include "mainframe/LayoutWndManager.h"
+#include "platform/user/Compositor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> SelectedFiles()
+{
+    std::vector<std::string> files{"left over"};
+    GetExplorerServices().GetExplorerSelectedFiles(&files);
+    return files;
+}
+
+class ExplorerPane : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        InstallEffectPageHub();
+        ModelFixture::SetUp();
+        RegisterSkinnedControlClasses();
+        InstallExplorerPane();
+        folder = (temp.Path() / "media").string() + "/";
+        std::filesystem::create_directories(folder);
+        for (const char* name : {"a.avi", "b.png"})
+            std::ofstream(folder + name) << "x";
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 500, 400, nullptr,
+                                nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        if (pane)
+            DestroyWindow(pane->m_hWnd);
+        DestroyWindow(parent);
+        RemoveExplorerPane();
+        ModelFixture::TearDown();
+        RemoveEffectPageHub();
+    }
+    // Made through the creation entry, as the layout manager makes it.
+    CExplorerPaneLayoutWnd* MakePane()
+    {
+        for (const _creationEntry& entry : CLayoutWndManager::CreationTable())
+            if (entry.id == LAYOUT_WINDOW_VISIBLE_EXPLORER) {
+                CLayoutWnd* made = entry.create();
+                EXPECT_EQ(made->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_EXPLORER, nullptr), 1);
+                made->SetOwned(true);
+                pane = dynamic_cast<CExplorerPaneLayoutWnd*>(made);
+                pane->MoveWindow(0, 0, 500, 400);
+                return pane;
+            }
+        ADD_FAILURE() << "no creation entry for the explorer";
+        return nullptr;
+    }
+    bool Shows(CWnd* window) { return window && window->IsWindowVisible(); }
+
+    std::string folder;
+    HWND parent = nullptr;
+    CExplorerPaneLayoutWnd* pane = nullptr;
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+};
+
+TEST_F(ExplorerPane, WithoutThePaneEveryServiceGivesItsNeutralAnswer)
+{
+    ExplorerServices& services = GetExplorerServices();
+    services.ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
+    services.OpenExplorerEffectSubPage(52601);
+    services.ShowFileInExplorer((folder + "a.avi").c_str());
+    services.RefreshExplorerUsedFiles();
+    EXPECT_EQ(services.GetExplorerPage(), -1);
+    EXPECT_FALSE(services.IsExplorerInDvdMode());
+    EXPECT_TRUE(SelectedFiles().empty());
+    EXPECT_EQ(GetExplorerPane(), nullptr);
+}
+
+TEST_F(ExplorerPane, TheLayoutManagerMakesTheMediaPoolOnItsFilesTab)
+{
+    ASSERT_TRUE(MakePane());
+    EXPECT_EQ(GetExplorerPane(), pane);
+    EXPECT_EQ(pane->GetLayoutName(), "Media Pool");
+    EXPECT_EQ(pane->GetLayoutWndID(), LAYOUT_WINDOW_VISIBLE_EXPLORER);
+    CString title;
+    pane->GetWindowText(title);
+    EXPECT_STREQ(title, "Media Pool");
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
+    EXPECT_EQ(GetExplorerServices().GetExplorerPage(), 1);
+    EXPECT_TRUE(Shows(pane->GetFileList()));
+    // The list follows the pane's size.
+    RECT list{};
+    pane->GetFileList()->GetClientRect(&list);
+    EXPECT_EQ(list.right, 500);
+    EXPECT_EQ(list.bottom, 400);
+    // 42 only reads the tab.
+    GetExplorerServices().ActivateExplorerTab(42);
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
+    GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_TITLES);
+    EXPECT_EQ(GetExplorerServices().GetExplorerPage(), 3);
+    EXPECT_FALSE(Shows(pane->GetFileList()));
+}
+
+TEST_F(ExplorerPane, EffectCommandsBringTheirSubPageToTheFrontAlone)
+{
+    ASSERT_TRUE(MakePane());
+    const auto shown = [&] { return pane->GetShownSubPage(EXPLORER_TAB_EFFECTS); };
+    // Outside the table the command does nothing.
+    for (unsigned command : {52600u, 52640u, 52699u}) {
+        GetExplorerServices().OpenExplorerEffectSubPage(command);
+        EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST) << command;
+    }
+    GetExplorerServices().OpenExplorerEffectSubPage(52602);
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_EFFECTS);
+    EXPECT_EQ(shown(), "IDC_DIALOG_SM_COLOR_SUB_PAGE");
+    GetExplorerServices().OpenExplorerEffectSubPage(52601);
+    EXPECT_EQ(shown(), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+    int visible = 0;
+    for (CWnd* page : pane->GetSubWindows())
+        visible += Shows(page);
+    EXPECT_EQ(visible, 1) << "the brightness page alone, the colour page hidden";
+    EXPECT_FALSE(Shows(pane->GetFileList()));
+    // A button that opens no page here leaves the page shown.
+    GetExplorerServices().ClickExplorerButton("IDC_BUTTON_FUN");
+    GetExplorerServices().ClickExplorerButton(nullptr);
+    EXPECT_EQ(shown(), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+}
+
+TEST_F(ExplorerPane, TheEffectsTabOpensOnItsFirstPage)
+{
+    ASSERT_TRUE(MakePane());
+    GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
+    EXPECT_EQ(pane->GetShownSubPage(EXPLORER_TAB_EFFECTS), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+}
+
+TEST_F(ExplorerPane, EffectCommandTable)
+{
+    struct Case {
+        unsigned command;
+        int tab;
+        const char* button;
+    };
+    for (const Case& c : {Case{52601, EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE"},
+                          Case{52612, EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_3DDIST_SUB_PAGE"},
+                          Case{52626, EXPLORER_TAB_EFFECTS, "IDC_BUTTON_COLLAGEN_FX"},
+                          Case{52627, EXPLORER_TAB_FADES, "IDC_BUTTON_PLUGINS_STANDARD"},
+                          Case{52639, EXPLORER_TAB_FADES, "IDC_BUTTON_WIDESCREEN"}}) {
+        int tab = 0;
+        const char* button = nullptr;
+        ASSERT_TRUE(EffectCommandButton(c.command, &tab, &button)) << c.command;
+        EXPECT_EQ(tab, c.tab) << c.command;
+        EXPECT_STREQ(button, c.button) << c.command;
+    }
+    int tab = 0;
+    const char* button = nullptr;
+    EXPECT_FALSE(EffectCommandButton(52600, &tab, &button));
+    EXPECT_FALSE(EffectCommandButton(52640, &tab, &button));
+    for (const auto& [name, page] : std::vector<std::pair<std::string, std::string>>{
+             {"IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE", "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE"},
+             {"IDC_BUTTON_SM_X_SUB_PAGE", "IDC_DIALOG_SM_X_SUB_PAGE"},
+             {"IDC_BUTTON_SM__SUB_PAGE", ""},
+             {"IDC_BUTTON_SM_SUB_PAGE", ""},
+             {"IDC_BUTTON_FUN", ""},
+             {"IDC_BUTTON_SM_COLOR", ""}})
+        EXPECT_EQ(SubPageOfButton(name), page) << name;
+}
+
+TEST_F(ExplorerPane, TheFilesTabShowsAFileFolderAndAnswersItsSelection)
+{
+    ASSERT_TRUE(MakePane());
+    GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
+    GetExplorerServices().ShowFileInExplorer((folder + "b.png").c_str());
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST) << "the files tab comes to the front";
+    CZQExplorerZqtlcFileList* list = pane->GetFileList();
+    EXPECT_STREQ(list->GetCurrentPath(), ("fs::" + folder).c_str());
+    EXPECT_TRUE(SelectedFiles().empty());
+    list->SelectAll(true);
+    EXPECT_EQ(SelectedFiles(), (std::vector<std::string>{folder + "a.avi", folder + "b.png"}));
+    EXPECT_FALSE(GetExplorerServices().IsExplorerInDvdMode());
+    // Mode 1 with no folder browses nowhere.
+    GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
+    GetExplorerServices().ShowExplorerFolder(1, ExplorerFolder::VisualEffects);
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_EFFECTS);
+    EXPECT_STREQ(list->GetCurrentPath(), ("fs::" + folder).c_str());
+    GetExplorerServices().ShowExplorerFolder(0, ExplorerFolder::VisualEffects);
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
+}
+
+// The red squares on the window as the screen shows it: the top-left
+// corner and the side of each, row by row.
+struct RedSquare {
+    int x, y, side;
+};
+
+std::vector<RedSquare> RedSquares(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    const ScreenImage& screen = ComposeScreen();
+    const auto red = [&](int x, int y) { return screen.ColorAt(x, y) == RGB(255, 0, 0); };
+    std::vector<RedSquare> squares;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            if (!red(x, y) || red(x - 1, y) || red(x, y - 1))
+                continue;
+            int side = 0;
+            while (red(x + side, y) && red(x, y + side))
+                ++side;
+            squares.push_back({x - r.left, y - r.top, side});
+        }
+    return squares;
+}
+
+TEST_F(ExplorerPane, FilesAnOpenArrangementUsesCarryARedMarkByTheLook)
+{
+    ASSERT_TRUE(MakePane());
+    GetExplorerServices().ShowFileInExplorer((folder + "a.avi").c_str());
+    CZQExplorerZqtlcFileList* list = pane->GetFileList();
+    ArrangementBuilder movie(1);
+    NewProjektParams params;
+    params.Init();
+    params.npp_Name = "A.AVI"; // the case does not matter
+    params.npp_Folder = folder.c_str();
+    ProjektInfo* source = CreateProjekt(&params, 0);
+    PlayListEntry* object = movie.Add(0, 0, 1000);
+    object->ple_PI = source;
+    const auto marks = [&] {
+        std::vector<int> marked;
+        for (CZQ_ZQTLCViewItem* item = list->GetItemAt(0); item; item = list->GetNextItem(item))
+            marked.push_back(dynamic_cast<CZQExplorerZqtlcFileEntry*>(item)->m_marks & EXPLORER_MARK_USED);
+        return marked;
+    };
+    GetExplorerServices().RefreshExplorerUsedFiles();
+    EXPECT_EQ(marks(), (std::vector<int>{EXPLORER_MARK_USED, 0}));
+    // Drawn at the corner of the item: 4 pixels in the details, 8 in the icons.
+    struct Look {
+        int mode, side;
+    };
+    for (const Look& look : {Look{DetailsMode, 4}, Look{ListMode, 4}, Look{IconsMode, 8}}) {
+        list->SetViewMode(look.mode);
+        list->Invalidate(TRUE);
+        PumpWindowMessages();
+        const std::vector<RedSquare> squares = RedSquares(pane->m_hWnd);
+        ASSERT_EQ(squares.size(), 1u) << "look " << look.mode;
+        EXPECT_EQ(squares[0].side, look.side) << "look " << look.mode;
+    }
+    // The folder tree marks nothing.
+    list->SetViewMode(TreeMode);
+    list->Invalidate(TRUE);
+    PumpWindowMessages();
+    EXPECT_TRUE(RedSquares(pane->m_hWnd).empty());
+    SaveWindowScreenshot(pane->m_hWnd, "explorer-used-marks");
+    // The arrangement lets the file go: the mark goes.
+    object->ple_PI = nullptr;
+    GetExplorerServices().RefreshExplorerUsedFiles();
+    EXPECT_EQ(marks(), (std::vector<int>{0, 0}));
+    DeleteProjekt(source);
+}
+
+} // namespace
