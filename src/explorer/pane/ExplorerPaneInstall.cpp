@@ -5,6 +5,7 @@
 #include "explorer/library/FileList.h"
 #include "mainframe/LayoutWndManager.h"
 #include "model/ExplorerServices.h"
+#include "core/MainFrameServices.h"
 
 #include <iterator>
 
@@ -56,9 +57,24 @@ constexpr unsigned kFirstEffectCommand = 52601;
 // From here on the commands open the transitions tab.
 constexpr unsigned kFirstTransitionCommand = 52627;
 
-int ActivateTab(int tabId)
+constexpr int kEditScreen = 1;
+
+// The pane a tab switch shows: the effect pages live in the edit screen,
+// whose layout shows the pane, so another screen gives way to it first.
+CExplorerPaneLayoutWnd* PaneOnScreen()
 {
     CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+    if (!pane || !pane->IsWindowVisible()) {
+        GetMainFrameServices().SetMainScreenMode(kEditScreen, 1);
+        pane = GetExplorerPane();
+    }
+    return pane;
+}
+
+int ActivateTab(int tabId)
+{
+    const bool switches = tabId >= EXPLORER_TAB_FIRST && tabId <= EXPLORER_TAB_LAST_SWITCHED;
+    CExplorerPaneLayoutWnd* pane = switches ? PaneOnScreen() : GetExplorerPane();
     return pane ? pane->OnTabCommand(tabId) : -1;
 }
 
@@ -83,11 +99,9 @@ void FillExplorerServices(ExplorerServices& services)
     services.OpenExplorerEffectSubPage = [](unsigned command) {
         int tabId = 0;
         const char* button = nullptr;
-        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
-        if (!pane || !EffectCommandButton(command, &tabId, &button))
+        if (!EffectCommandButton(command, &tabId, &button) || ActivateTab(tabId) < 0)
             return;
-        pane->OnTabCommand(tabId);
-        (void)pane->PressToolbarButton(button);
+        (void)GetExplorerPane()->PressToolbarButton(button);
     };
     services.GetExplorerSelectedFiles = [](std::vector<std::string>* files) {
         CExplorerPaneLayoutWnd* pane = GetExplorerPane();
