@@ -270,4 +270,51 @@ inline bool SaveScreenPng(const std::string& name, const std::string& geometry =
     return RunCommand(command).exitCode == 0;
 }
 
+// The opening of a road on the main screen: the program's window, once its
+// start-up is complete; empty when it did not come.
+inline std::string WaitForMainScreen(const std::filesystem::path& root)
+{
+    const std::string window = WaitForWindowTitled("^tev4$");
+    return !window.empty() && WaitForLogLine(ProgramLog(root), "start-up complete") ? window : std::string();
+}
+
+// A new movie with Ctrl+N, then the files dropped from the desktop at the
+// screen point (x, y); true once the log placed each of them.
+inline bool NewMovieWithDroppedFiles(const std::filesystem::path& root, const std::string& window, int x, int y,
+                                     const std::vector<std::filesystem::path>& files)
+{
+    // The start made the first movie.
+    if (!SendKeys(window, {"ctrl+n"}) || !WaitForLogLine(ProgramLog(root), "new movie \"", 2))
+        return false;
+    if (RunCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}).exitCode != 0 ||
+        DropFiles(window, x, y, files).exitCode != 0)
+        return false;
+    for (const auto& file : files)
+        if (!WaitForLogLine(ProgramLog(root), file.string() + " placed in"))
+            return false;
+    return true;
+}
+
+// A 320 x 240 photo: blue with an orange box in its middle.
+inline bool MakeBlueAndOrangePhoto(const std::filesystem::path& photo)
+{
+    return RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                       "color=0x3060c0:s=320x240,drawbox=x=80:y=60:w=160:h=120:color=0xe0a020:t=fill", "-frames:v", "1",
+                       photo.string()})
+               .exitCode == 0;
+}
+
+// File > Salva film con nome..., the name typed into the requester; the
+// screen is taken into `scratch` while the menu and the requester come.
+inline bool SaveMovieAs(const std::filesystem::path& scratch, const std::string& name)
+{
+    const auto grey = [](int x, int y) {
+        return [x, y](const Screenshot& s) { return s.At(x, y) == Rgb(240, 240, 240); };
+    };
+    return Click(21, 33) && WaitForScreen(scratch, grey(104, 135)) && Click(74, 135) &&
+           WaitForScreen(scratch, grey(640, 560)) &&
+           RunCommand({"xdotool", "type", "--delay", "20", name}).exitCode == 0 &&
+           RunCommand({"xdotool", "key", "Return"}).exitCode == 0;
+}
+
 } // namespace tev::test

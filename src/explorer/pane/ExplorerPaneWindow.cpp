@@ -1,6 +1,8 @@
 #include "explorer/pane/ExplorerPaneWindow.h"
 
 #include "explorer/library/FileList.h"
+#include "gui/composite/TreeListCtrl.h"
+#include "gui/composite/TreeListView.h"
 
 #include "core/StringTable.h"
 #include "platform/shell/Shell.h"
@@ -50,7 +52,9 @@ CExplorerPaneLayoutWnd::~CExplorerPaneLayoutWnd()
 
 int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char*)
 {
-    ProcessMonitorStepId(IDS_MEDIA_POOL_STARTING, __FILE__, __LINE__, 0);
+    // Made after the start-up, when the edit screen first shows it, the step
+    // goes to the log alone: the status line would keep it for good.
+    ProcessMonitorStepId(IDS_MEDIA_POOL_STARTING, __FILE__, __LINE__, ProcessMonitorIsOpen() ? 0 : kStepTraceOnly);
     const std::string title = StringTableText(IDS_MEDIA_POOL);
     if (!Create(CWnd::FromHandle(parent), RECT{0, 0, 350, 230}))
         return 0;
@@ -65,7 +69,9 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
         m_config.AddFileList("IDC_ZQTLC1", m_fileList.get());
         m_config.SetActiveFileList(m_fileList.get());
         m_fileList->SetViewMode(DetailsMode);
-        AddTabWindow(EXPLORER_TAB_FIRST, m_fileList);
+        // The list draws in its view's control, a sibling of its own window:
+        // the control is what the tab shows and hides.
+        AddTabWindow(EXPLORER_TAB_FIRST, std::shared_ptr<CWnd>(m_fileList, GetFileListWindow()));
         BrowseTo(HomeFolder());
     }
     // The containers of the quick titles and the fades beside their lists.
@@ -92,6 +98,12 @@ bool CExplorerPaneLayoutWnd::PressToolbarButton(const char* buttonName)
 {
     const std::string page = SubPageOfButton(buttonName ? buttonName : "");
     return !page.empty() && ShowSubPage(EXPLORER_TAB_EFFECTS, page.c_str());
+}
+
+CWnd* CExplorerPaneLayoutWnd::GetFileListWindow() const
+{
+    CZQ_ZQTLCView* view = m_fileList ? m_fileList->GetView() : nullptr;
+    return view ? view->GetControl() : nullptr;
 }
 
 void CExplorerPaneLayoutWnd::BrowseTo(const std::string& path)

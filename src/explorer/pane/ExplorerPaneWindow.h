@@ -42,6 +42,8 @@ public:
 
     CExplorerConfigEasyKRVT& GetConfig() { return m_config; }
     CZQExplorerZqtlcFileList* GetFileList() const { return m_fileList.get(); }
+    // The window the files tab's list draws in; null without a list.
+    CWnd* GetFileListWindow() const;
     // The files tab browses to the folder (an explorer path or a plain one).
     void BrowseTo(const std::string& path);
 

@@ -105,10 +105,10 @@ TEST_F(ExplorerPane, TheLayoutManagerMakesTheMediaPoolOnItsFilesTab)
     EXPECT_STREQ(title, "Media Pool");
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
     EXPECT_EQ(GetExplorerServices().GetExplorerPage(), 1);
-    EXPECT_TRUE(Shows(pane->GetFileList()));
+    EXPECT_TRUE(Shows(pane->GetFileListWindow()));
     // The list follows the pane's size.
     RECT list{};
-    pane->GetFileList()->GetClientRect(&list);
+    pane->GetFileListWindow()->GetClientRect(&list);
     EXPECT_EQ(list.right, 500);
     EXPECT_EQ(list.bottom, 400);
     // 42 only reads the tab.
@@ -116,7 +116,7 @@ TEST_F(ExplorerPane, TheLayoutManagerMakesTheMediaPoolOnItsFilesTab)
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_TITLES);
     EXPECT_EQ(GetExplorerServices().GetExplorerPage(), 3);
-    EXPECT_FALSE(Shows(pane->GetFileList()));
+    EXPECT_FALSE(Shows(pane->GetFileListWindow()));
 }
 
 TEST_F(ExplorerPane, EffectCommandsBringTheirSubPageToTheFrontAlone)
@@ -137,7 +137,7 @@ TEST_F(ExplorerPane, EffectCommandsBringTheirSubPageToTheFrontAlone)
     for (CWnd* page : pane->GetSubWindows())
         visible += Shows(page);
     EXPECT_EQ(visible, 1) << "the brightness page alone, the colour page hidden";
-    EXPECT_FALSE(Shows(pane->GetFileList()));
+    EXPECT_FALSE(Shows(pane->GetFileListWindow()));
     // A button that opens no page here leaves the page shown.
     GetExplorerServices().ClickExplorerButton("IDC_BUTTON_FUN");
     GetExplorerServices().ClickExplorerButton(nullptr);
