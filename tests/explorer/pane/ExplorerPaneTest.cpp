@@ -14,10 +14,12 @@
 #include "explorer/library/FileList.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "mainframe/LayoutWndManager.h"
+#include "core/MainFrameServices.h"
 #include "platform/user/Compositor.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -34,7 +36,7 @@ std::vector<std::string> SelectedFiles()
 }
 
 class ExplorerPane : public ModelFixture {
-protected:
+public:
     void SetUp() override
     {
         InstallEffectPageHub();
@@ -54,6 +56,7 @@ protected:
             DestroyWindow(pane->m_hWnd);
         DestroyWindow(parent);
         RemoveExplorerPane();
+        GetMainFrameServices().SetMainScreenMode = nullptr;
         ModelFixture::TearDown();
         RemoveEffectPageHub();
     }
@@ -142,6 +145,39 @@ TEST_F(ExplorerPane, EffectCommandsBringTheirSubPageToTheFrontAlone)
     GetExplorerServices().ClickExplorerButton("IDC_BUTTON_FUN");
     GetExplorerServices().ClickExplorerButton(nullptr);
     EXPECT_EQ(shown(), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+}
+
+TEST_F(ExplorerPane, ATabSwitchOffTheEditScreenBringsTheEditScreenFirst)
+{
+    // The edit screen's layout shows the pane, making it the first time.
+    static ExplorerPane* self;
+    static std::vector<int> screens;
+    self = this;
+    screens.clear();
+    GetMainFrameServices().SetMainScreenMode = [](int mode, int flags) {
+        screens.push_back(mode);
+        EXPECT_EQ(flags, 1) << "the screen is switched, not only noted";
+        if (!self->pane)
+            self->MakePane();
+        else
+            self->pane->ShowWindow(SW_SHOW);
+        return 1;
+    };
+    GetExplorerServices().ActivateExplorerTab(42);
+    EXPECT_TRUE(screens.empty()) << "a question switches nothing";
+    GetExplorerServices().OpenExplorerEffectSubPage(52601);
+    EXPECT_EQ(screens, std::vector<int>{1});
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_EFFECTS);
+    EXPECT_EQ(pane->GetShownSubPage(EXPLORER_TAB_EFFECTS), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+    // On the screen the pane is used as it is; hidden, it is brought back.
+    GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_FIRST);
+    EXPECT_EQ(screens.size(), 1u);
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
+    pane->ShowWindow(SW_HIDE);
+    GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
+    EXPECT_EQ(screens.size(), 2u);
+    EXPECT_TRUE(pane->IsWindowVisible());
 }
 
 TEST_F(ExplorerPane, TheEffectsTabOpensOnItsFirstPage)
@@ -242,6 +278,13 @@ TEST_F(ExplorerPane, FilesAnOpenArrangementUsesCarryARedMarkByTheLook)
     ProjektInfo* source = CreateProjekt(&params, 0);
     PlayListEntry* object = movie.Add(0, 0, 1000);
     object->ple_PI = source;
+    // A border decoration does not count as a use of its picture.
+    params.npp_Name = "b.png";
+    ProjektInfo* border = CreateProjekt(&params, 0);
+    PlayListEntry* decoration = movie.Add(0, 1000, 2000);
+    decoration->ple_PI = border;
+    std::snprintf(decoration->ple_SourceFileName, sizeof decoration->ple_SourceFileName, "%s",
+                  "C:\\Content\\Borders\\b.png");
     const auto marks = [&] {
         std::vector<int> marked;
         for (CZQ_ZQTLCViewItem* item = list->GetItemAt(0); item; item = list->GetNextItem(item))
@@ -273,6 +316,8 @@ TEST_F(ExplorerPane, FilesAnOpenArrangementUsesCarryARedMarkByTheLook)
     GetExplorerServices().RefreshExplorerUsedFiles();
     EXPECT_EQ(marks(), (std::vector<int>{0, 0}));
     DeleteProjekt(source);
+    decoration->ple_PI = nullptr;
+    DeleteProjekt(border);
 }
 
 } // namespace
