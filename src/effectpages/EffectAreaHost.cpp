@@ -4,6 +4,7 @@
 #include "effectpages/NonModalObjectDialog.h"
 #include "effectpages/UberDialog.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -67,8 +68,7 @@ void CExplorerLayoutWindowKRVT::AddTabWindow(int tabId, std::shared_ptr<CWnd> wi
 {
     if (!window || !window->m_hWnd)
         return;
-    RECT client{};
-    GetClientRect(&client);
+    const RECT client = GetPageArea();
     window->MoveWindow(&client);
     m_pages.push_back({tabId, std::move(window), {}});
     ShowPagesOfCurrentTab();
@@ -110,8 +110,7 @@ CWnd* CExplorerLayoutWindowKRVT::AddPage(int tabId, std::shared_ptr<CWnd> window
     // switched off again below.
     if (!page->CreatePage(this))
         return nullptr;
-    RECT client{};
-    GetClientRect(&client);
+    const RECT client = GetPageArea();
     page->MoveWindow(&client);
     page->InitPageCursor();
     m_pages.push_back({tabId, window, {}});
@@ -127,14 +126,28 @@ CWnd* CExplorerLayoutWindowKRVT::AddContainer(int tabId, UberDialog* container, 
 {
     if (!m_hWnd || !container->CreateContainer(this))
         return nullptr;
-    RECT client{};
-    GetClientRect(&client);
+    const RECT client = GetPageArea();
     container->MoveWindow(&client);
     m_pages.push_back({tabId, std::move(window), {}});
     ShowPagesOfCurrentTab();
     if (tabId == m_currentTab)
         (void)container->RefreshSubWindows(true);
     return container;
+}
+
+void CExplorerLayoutWindowKRVT::SetPageTop(int top)
+{
+    m_pageTop = top;
+    FitPagesToClient();
+}
+
+RECT CExplorerLayoutWindowKRVT::GetPageArea() const
+{
+    RECT client{};
+    if (m_hWnd)
+        GetClientRect(&client);
+    client.top = std::min(client.bottom, client.top + m_pageTop);
+    return client;
 }
 
 std::vector<CWnd*> CExplorerLayoutWindowKRVT::GetSubWindows() const
@@ -166,8 +179,7 @@ void CExplorerLayoutWindowKRVT::ShowPagesOfCurrentTab()
 
 void CExplorerLayoutWindowKRVT::FitPagesToClient()
 {
-    RECT client{};
-    GetClientRect(&client);
+    const RECT client = GetPageArea();
     for (Page& page : m_pages)
         if (page.window->m_hWnd)
             page.window->MoveWindow(&client);

@@ -71,6 +71,10 @@ public:
     int ActivateTab(int tabId);
     int GetCurrentTab() const { return m_currentTab; }
 
+    // The pages lie below the top rows of the window (a tab bar's).
+    void SetPageTop(int top);
+    RECT GetPageArea() const;
+
     CExplorerLayoutWindowKRVTListenerAccu& GetListeners() { return m_listeners; }
     // The pages in the order they were added.
     std::vector<CWnd*> GetSubWindows() const;
@@ -95,6 +99,7 @@ private:
     // Per tab, the dialog name of the one page it shows.
     std::map<int, std::string> m_subPages;
     int m_currentTab = EXPLORER_TAB_EFFECTS;
+    int m_pageTop = 0;
 };
 
 // The program's effect area; null while none exists.

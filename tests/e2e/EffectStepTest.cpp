@@ -32,7 +32,7 @@ constexpr uint32_t kLitMenuEntry = Rgb(38, 99, 204);
 // The explorer's pane on the edit screen, and the brightness slider's row
 // on its page: the thumb in the middle and a point right of it.
 constexpr const char* kExplorerPane = "724x398+8+64";
-constexpr int kSliderY = 116, kThumbX = 159, kRaisedX = 200;
+constexpr int kSliderY = 140, kThumbX = 159, kRaisedX = 200;
 // Points of the photo on the monitor: its blue edge and its orange box.
 constexpr int kBlueX = 800, kBlueY = 100, kOrangeX = 967, kOrangeY = 233;
 // The effect array of an object in a saved movie, and its brightness.

@@ -12,6 +12,9 @@ namespace {
 
 constexpr const char* kSubPageButtonPrefix = "IDC_BUTTON_SM_";
 constexpr const char* kSubPageSuffix = "_SUB_PAGE";
+// The tab buttons' captions, tabs 1391..1395 in order.
+constexpr UINT kTabCaptions[] = {2538, 5816, 5815, 2540, 7822};
+constexpr int kTabButtonWidth = 104, kTabButtonSpace = 1, kTabLeftSpace = 5, kTabButtonTop = 2;
 // The effects tab's first button.
 constexpr const char* kFirstEffectButton = "IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE";
 
@@ -61,11 +64,10 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
     SetWindowText(title.c_str());
     ModifyStyle(0, WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
     RegisterLayoutWindow(title.c_str(), id, nullptr);
+    CreateTabBar();
 
     m_fileList = std::make_shared<CZQExplorerZqtlcFileList>(&m_config);
-    RECT client{};
-    GetClientRect(&client);
-    if (m_fileList->Create(client, this, IDC_EXPLORER_FILE_LIST)) {
+    if (m_fileList->Create(GetPageArea(), this, IDC_EXPLORER_FILE_LIST)) {
         m_config.AddFileList("IDC_ZQTLC1", m_fileList.get());
         m_config.SetActiveFileList(m_fileList.get());
         m_fileList->SetViewMode(DetailsMode);
@@ -81,6 +83,39 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
     return 1;
 }
 
+void CExplorerPaneLayoutWnd::CreateTabBar()
+{
+    SetPageTop(EXPLORER_TAB_BAR_HEIGHT);
+    int left = kTabLeftSpace;
+    for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab) {
+        auto button = std::make_unique<CButton>();
+        const RECT place{left, kTabButtonTop, left + kTabButtonWidth, EXPLORER_TAB_BAR_HEIGHT - 2};
+        const std::string caption = StringTableText(kTabCaptions[tab - EXPLORER_TAB_FIRST]);
+        if (button->Create(caption.c_str(), WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | BS_PUSHLIKE, place, this,
+                           UINT(tab)))
+            m_tabButtons.push_back(std::move(button));
+        left += kTabButtonWidth + kTabButtonSpace;
+    }
+}
+
+CButton* CExplorerPaneLayoutWnd::GetTabButton(int tabId)
+{
+    for (const auto& button : m_tabButtons)
+        if (button->GetDlgCtrlID() == tabId)
+            return button.get();
+    return nullptr;
+}
+
+LRESULT CExplorerPaneLayoutWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam);
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && GetTabButton(id)) {
+        OnTabCommand(id);
+        return 0;
+    }
+    return CLayoutWndTmpl::WindowProc(message, wParam, lParam);
+}
+
 int CExplorerPaneLayoutWnd::OnTabCommand(int tabId)
 {
     const int previous = GetCurrentTab();
@@ -90,6 +125,8 @@ int CExplorerPaneLayoutWnd::OnTabCommand(int tabId)
     if (tabId == EXPLORER_TAB_EFFECTS && GetShownSubPage(tabId).empty())
         ShowSubPage(tabId, SubPageOfButton(kFirstEffectButton).c_str());
     ActivateTab(tabId);
+    for (const auto& button : m_tabButtons)
+        button->SetCheck(button->GetDlgCtrlID() == tabId ? BST_CHECKED : BST_UNCHECKED);
     m_config.UpdateUsedFileMarks();
     return previous;
 }

@@ -8,6 +8,7 @@
 #include "effectpages/EffectAreaHost.h"
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
 #include "mainframe/LayoutWnd.h"
+#include "platform/mfc/StandardControls.h"
 
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ constexpr UINT IDS_MEDIA_POOL = 2029;
 constexpr UINT IDS_MEDIA_POOL_STARTING = 7918;
 // The control id of the files tab's list.
 constexpr UINT IDC_EXPLORER_FILE_LIST = 1001;
+// The tab bar along the pane's top: a button per tab, whose control id is
+// its tab command.
+constexpr int EXPLORER_TAB_BAR_HEIGHT = 24;
 
 // The effect sub-page that a tool-bar button shows: "IDC_BUTTON_SM_<X>_SUB_PAGE"
 // opens "IDC_DIALOG_SM_<X>_SUB_PAGE"; empty for any other button.
@@ -46,8 +50,16 @@ public:
     CWnd* GetFileListWindow() const;
     // The files tab browses to the folder (an explorer path or a plain one).
     void BrowseTo(const std::string& path);
+    // The tab bar's button of a tab command; null for any other id.
+    CButton* GetTabButton(int tabId);
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void CreateTabBar();
+
     CExplorerConfigEasyKRVT m_config;
     std::shared_ptr<CZQExplorerZqtlcFileList> m_fileList;
+    std::vector<std::unique_ptr<CButton>> m_tabButtons;
 };

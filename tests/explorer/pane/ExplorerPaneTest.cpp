@@ -109,9 +109,11 @@ TEST_F(ExplorerPane, TheLayoutManagerMakesTheMediaPoolOnItsFilesTab)
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
     EXPECT_EQ(GetExplorerServices().GetExplorerPage(), 1);
     EXPECT_TRUE(Shows(pane->GetFileListWindow()));
-    // The list follows the pane's size.
+    // The list follows the pane's size below the tab bar.
     RECT list{};
-    pane->GetFileListWindow()->GetClientRect(&list);
+    pane->GetFileListWindow()->GetWindowRect(&list);
+    pane->ScreenToClient(&list);
+    EXPECT_EQ(list.top, EXPLORER_TAB_BAR_HEIGHT);
     EXPECT_EQ(list.right, 500);
     EXPECT_EQ(list.bottom, 400);
     // 42 only reads the tab.
@@ -120,6 +122,28 @@ TEST_F(ExplorerPane, TheLayoutManagerMakesTheMediaPoolOnItsFilesTab)
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_TITLES);
     EXPECT_EQ(GetExplorerServices().GetExplorerPage(), 3);
     EXPECT_FALSE(Shows(pane->GetFileListWindow()));
+}
+
+TEST_F(ExplorerPane, TheTabBarSwitchesTheTabsAndShowsTheCurrentOne)
+{
+    ASSERT_TRUE(MakePane());
+    const std::vector<std::string> captions{"Multimedia", "Transizioni", "Titoli", "Effetti", "Movimento"};
+    for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab) {
+        CButton* button = pane->GetTabButton(tab);
+        ASSERT_TRUE(button) << tab;
+        CString caption;
+        button->GetWindowText(caption);
+        EXPECT_STREQ(caption, captions[size_t(tab - EXPLORER_TAB_FIRST)].c_str());
+        EXPECT_EQ(button->GetCheck(), tab == EXPLORER_TAB_FIRST ? BST_CHECKED : BST_UNCHECKED) << tab;
+    }
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_LAST), nullptr) << "the online buttons are not built";
+    pane->GetTabButton(EXPLORER_TAB_EFFECTS)->SendMessage(BM_CLICK);
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_EFFECTS);
+    EXPECT_EQ(pane->GetShownSubPage(EXPLORER_TAB_EFFECTS), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+    // A tab switched by a command shows on the bar too.
+    GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_TITLES);
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_TITLES)->GetCheck(), BST_CHECKED);
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_EFFECTS)->GetCheck(), BST_UNCHECKED);
 }
 
 TEST_F(ExplorerPane, EffectCommandsBringTheirSubPageToTheFrontAlone)
