@@ -82,21 +82,31 @@ void CExplorerConfigEasyKRVT::OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, C
         HandleExplorerFileAction(entry->GetFullPath(), 0, -1);
 }
 
+void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, const char*, int)
+{
+    if (list)
+        MarkUsedFiles(*list);
+}
+
 void CExplorerConfigEasyKRVT::UpdateUsedFileMarks()
 {
-    for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i) {
-        // Depth first, through the folders of a tree too.
-        for (CZQ_ZQTLCViewItem* item = list->GetItemAt(0); item; item = list->GetNextItem(item)) {
-            auto* shown = dynamic_cast<CZQExplorerZqtlcFileEntry*>(item);
-            if (!shown)
-                continue;
-            CZQExplorerFileEntry* entry = shown->GetEntry();
-            const bool used = entry && IsFileUsedInOpenProjects(entry->GetFullPath());
-            shown->m_marks = used ? shown->m_marks | EXPLORER_MARK_USED : shown->m_marks & ~EXPLORER_MARK_USED;
-        }
-        if (list->m_hWnd)
-            list->Invalidate(TRUE);
+    for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i)
+        MarkUsedFiles(*list);
+}
+
+void CExplorerConfigEasyKRVT::MarkUsedFiles(CZQExplorerZqtlcFileList& list)
+{
+    // Depth first, through the folders of a tree too.
+    for (CZQ_ZQTLCViewItem* item = list.GetItemAt(0); item; item = list.GetNextItem(item)) {
+        auto* shown = dynamic_cast<CZQExplorerZqtlcFileEntry*>(item);
+        if (!shown)
+            continue;
+        CZQExplorerFileEntry* entry = shown->GetEntry();
+        const bool used = entry && IsFileUsedInOpenProjects(entry->GetFullPath());
+        shown->m_marks = used ? shown->m_marks | EXPLORER_MARK_USED : shown->m_marks & ~EXPLORER_MARK_USED;
     }
+    if (list.m_hWnd)
+        list.Invalidate(TRUE);
 }
 
 std::vector<std::string> CExplorerConfigEasyKRVT::GetSelectedFiles()

@@ -25,9 +25,12 @@ public:
     bool DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
     void GetFolderTypeText(CString* text) override;
     void OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString text) override;
+    // A list filled anew marks its used files.
+    void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
 
     // Sets or clears the used mark of every entry of the lists and redraws them.
     void UpdateUsedFileMarks();
+    static void MarkUsedFiles(CZQExplorerZqtlcFileList& list);
     // The full paths of the active list's selected files, in list order.
     std::vector<std::string> GetSelectedFiles();
 };

@@ -5,6 +5,7 @@
 #include "gui/composite/TreeListView.h"
 
 #include "core/StringTable.h"
+#include "platform/mfc/DC.h"
 #include "platform/shell/Shell.h"
 #include "shell/ProcessMonitor.h"
 
@@ -113,6 +114,13 @@ LRESULT CExplorerPaneLayoutWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
         OnTabCommand(id);
         return 0;
     }
+    // The tab bar's ground; the tabs' windows cover the rest.
+    if (message == WM_ERASEBKGND) {
+        RECT client{};
+        GetClientRect(&client);
+        CDC::FromHandle(reinterpret_cast<HDC>(wParam))->FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
+        return TRUE;
+    }
     return CLayoutWndTmpl::WindowProc(message, wParam, lParam);
 }
 
@@ -149,5 +157,4 @@ void CExplorerPaneLayoutWnd::BrowseTo(const std::string& path)
         return;
     const std::string location = PathKindOf(path.c_str()) == NoPathKind ? "fs::" + path : path;
     m_fileList->Navigate(location.c_str());
-    m_config.UpdateUsedFileMarks();
 }

@@ -47,7 +47,7 @@ public:
         std::filesystem::create_directories(folder);
         for (const char* name : {"a.avi", "b.png"})
             std::ofstream(folder + name) << "x";
-        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 500, 400, nullptr,
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr,
                                 nullptr, nullptr, nullptr);
     }
     void TearDown() override
@@ -69,7 +69,7 @@ public:
                 EXPECT_EQ(made->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_EXPLORER, nullptr), 1);
                 made->SetOwned(true);
                 pane = dynamic_cast<CExplorerPaneLayoutWnd*>(made);
-                pane->MoveWindow(0, 0, 500, 400);
+                pane->MoveWindow(0, 0, 600, 400);
                 return pane;
             }
         ADD_FAILURE() << "no creation entry for the explorer";
@@ -114,7 +114,7 @@ TEST_F(ExplorerPane, TheLayoutManagerMakesTheMediaPoolOnItsFilesTab)
     pane->GetFileListWindow()->GetWindowRect(&list);
     pane->ScreenToClient(&list);
     EXPECT_EQ(list.top, EXPLORER_TAB_BAR_HEIGHT);
-    EXPECT_EQ(list.right, 500);
+    EXPECT_EQ(list.right, 600);
     EXPECT_EQ(list.bottom, 400);
     // 42 only reads the tab.
     GetExplorerServices().ActivateExplorerTab(42);
@@ -137,6 +137,9 @@ TEST_F(ExplorerPane, TheTabBarSwitchesTheTabsAndShowsTheCurrentOne)
         EXPECT_EQ(button->GetCheck(), tab == EXPLORER_TAB_FIRST ? BST_CHECKED : BST_UNCHECKED) << tab;
     }
     EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_LAST), nullptr) << "the online buttons are not built";
+    // The bar has the ground of buttons beside its tabs.
+    PumpWindowMessages();
+    EXPECT_EQ(ComposeScreen().ColorAt(560, EXPLORER_TAB_BAR_HEIGHT / 2), GetSysColor(COLOR_BTNFACE));
     pane->GetTabButton(EXPLORER_TAB_EFFECTS)->SendMessage(BM_CLICK);
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_EFFECTS);
     EXPECT_EQ(pane->GetShownSubPage(EXPLORER_TAB_EFFECTS), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
@@ -339,6 +342,12 @@ TEST_F(ExplorerPane, FilesAnOpenArrangementUsesCarryARedMarkByTheLook)
     object->ple_PI = nullptr;
     GetExplorerServices().RefreshExplorerUsedFiles();
     EXPECT_EQ(marks(), (std::vector<int>{0, 0}));
+    // A folder the list opens anew is marked as it fills.
+    object->ple_PI = source;
+    list->SetViewMode(DetailsMode);
+    pane->BrowseTo(folder);
+    EXPECT_EQ(marks(), (std::vector<int>{EXPLORER_MARK_USED, 0}));
+    object->ple_PI = nullptr;
     DeleteProjekt(source);
     decoration->ple_PI = nullptr;
     DeleteProjekt(border);
