@@ -3,7 +3,9 @@
 // the photo's object chosen in the arranger, its brightness page opened
 // through the object's menu, the brightness slider dragged up. The monitor
 // shows the brighter photo at once, and the saved movie keeps the effect,
-// read back by an independent RIFF walk.
+// read back by an independent RIFF walk. Beside it, the Media Pool's files
+// tab reached from an object's double click: the photo the movie uses
+// carries its red mark, and a photo double-clicked there joins the movie.
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,16 @@ std::vector<int32_t> SavedBrightness(const std::filesystem::path& movie)
     return values;
 }
 
+// The Media Pool's list on the edit screen: the rows of the home folder's
+// Pictures (its sixth entry) and, inside it, of the two photos, whose
+// used-file marks stand at the left end of their rows.
+constexpr int kFilesTabX = 60, kFilesTabY = 77;
+constexpr int kListX = 40, kPicturesRow = 201, kSecondPhotoRow = 133;
+constexpr int kMarkX = 11, kFirstMarkY = 110, kSecondMarkY = 127;
+constexpr int kArrangerRow = 585, kArrangerRight = 1265;
+
+bool IsUsedMark(uint32_t c) { return c == Rgb(255, 0, 0); }
+
 class EffectStep : public ::testing::Test {
 protected:
     void SetUp() override { PrepareProgramHome(m_dir.Path()); }
@@ -83,6 +95,14 @@ protected:
         return WaitForScreen(Scratch(), shows, limit);
     }
     std::string Log() const { return ReadFileText(ProgramLog(m_dir.Path())); }
+
+    // The object's menu, or a double click on the object, opens the page.
+    bool DoubleClick(int x, int y) const
+    {
+        return RunCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2",
+                           "--delay", "80", "1"})
+                   .exitCode == 0;
+    }
 
     TempDir m_dir;
 };
@@ -147,5 +167,54 @@ TEST_F(EffectStep, ThePhotosBrightnessPageBrightensTheMonitorAndTheSavedMovie)
     const std::vector<int32_t> brightness = SavedBrightness(movie);
     ASSERT_EQ(brightness.size(), 1u) << "one picture object";
     EXPECT_GT(brightness[0], 0) << "brighter than the neutral 0";
+    EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+}
+
+TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoinsTheMovie)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path pictures = m_dir.Path() / "home/Pictures";
+    std::filesystem::create_directories(pictures);
+    const std::filesystem::path photo = pictures / "photo.png", second = pictures / "second.png";
+    ASSERT_TRUE(MakeBlueAndOrangePhoto(photo));
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0x20a040:s=320x240", "-frames:v",
+                          "1", second.string()})
+                  .exitCode,
+              0);
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
+                           true);
+    const std::string window = WaitForMainScreen(m_dir.Path());
+    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt");
+    ASSERT_TRUE(NewMovieWithDroppedFiles(m_dir.Path(), window, kDropX, kDropY, {photo})) << Log();
+
+    // A double click on the photo's object: the edit screen with its
+    // effects, the first of them the brightness page.
+    ASSERT_TRUE(DoubleClick(kObjectX, kObjectY));
+    ASSERT_TRUE(WaitFor(ShowsBrightnessPage)) << "the brightness page";
+    // The files tab lists the home folder; in its Pictures the photo the
+    // movie uses is marked, the other is not.
+    ASSERT_TRUE(Click(kFilesTabX, kFilesTabY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kListX, 300) == Rgb(255, 255, 255); })) << "the list";
+    ASSERT_TRUE(DoubleClick(kListX, kPicturesRow));
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        return IsUsedMark(s.At(kMarkX, kFirstMarkY)) && !IsUsedMark(s.At(kMarkX, kSecondMarkY));
+    })) << "the used photo marked";
+    SaveScreenPng("media-pool-files", kExplorerPane);
+    // The second photo double-clicked joins the movie after the first, and
+    // is marked as used in its turn.
+    ASSERT_TRUE(DoubleClick(kListX, kSecondPhotoRow));
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        int green = 0;
+        for (int x = kObjectX; x < kArrangerRight; ++x)
+            green += Green(s.At(x, kArrangerRow)) > 140 && Red(s.At(x, kArrangerRow)) < 60;
+        return green > 4 && IsUsedMark(s.At(kMarkX, kSecondMarkY)) && IsUsedMark(s.At(kMarkX, kFirstMarkY));
+    })) << "the second photo in the movie";
+    // Saved, the program ends without a question.
+    ASSERT_TRUE(SaveMovieAs(Scratch(), "Pool"));
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Pool.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
     EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
 }
