@@ -77,9 +77,52 @@ void CExplorerConfigEasyKRVT::GetFolderTypeText(CString* text) { *text = StringT
 
 void CExplorerConfigEasyKRVT::OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString)
 {
-    CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(item);
-    if (entry && !entry->IsDirectory() && !entry->IsDrive() && !entry->IsComputer())
-        HandleExplorerFileAction(entry->GetFullPath(), 0, -1);
+    OpenFiles({CZQExplorerZqtlcFileList::GetItemFileEntry(item)});
+}
+
+void CExplorerConfigEasyKRVT::OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries)
+{
+    for (CZQExplorerFileEntry* entry : entries)
+        if (entry && !entry->IsDirectory() && !entry->IsDrive() && !entry->IsComputer())
+            HandleExplorerFileAction(entry->GetFullPath(), 0, -1);
+}
+
+void CExplorerConfigEasyKRVT::ExecuteCommand(int command, bool filesTabShown)
+{
+    CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
+    switch (command) {
+    case 0:
+    case 1:
+    case 2:
+        if (active)
+            active->SetViewMode(command + ListMode);
+        break;
+    case 14:
+        for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i)
+            list->Refresh();
+        break;
+    case 15: {
+        CZQExplorerFileEntry* shown = filesTabShown ? GetCurrentHistoryEntry(active) : nullptr;
+        CString parent;
+        if (shown && shown->GetParentPath(&parent))
+            active->Navigate(parent);
+        break;
+    }
+    case 16:
+    case 20:
+        for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i) {
+            std::vector<CZQExplorerFileEntry*> entries;
+            if (command == 16)
+                entries.push_back(CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem()));
+            else
+                for (CZQ_ZQTLCViewItem* item = list->GetFirstSelectedItem(); item;
+                     item = list->GetNextSelectedItem(item))
+                    entries.push_back(CZQExplorerZqtlcFileList::GetItemFileEntry(item));
+            OpenFiles(entries);
+        }
+        break;
+    default: break;
+    }
 }
 
 void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, const char*, int)

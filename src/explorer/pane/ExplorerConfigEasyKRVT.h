@@ -33,4 +33,15 @@ public:
     static void MarkUsedFiles(CZQExplorerZqtlcFileList& list);
     // The full paths of the active list's selected files, in list order.
     std::vector<std::string> GetSelectedFiles();
+
+    // The explorer commands by number: 0..2 the active list's look (list,
+    // details, large icons), 14 every list read again, 15 the active list's
+    // parent folder (only while the files tab shows), 16 and 20 the focused
+    // or the selected files of every list brought into the movie. Any other
+    // number does nothing.
+    void ExecuteCommand(int command, bool filesTabShown);
+
+private:
+    // The file action on each file among the entries.
+    static void OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries);
 };

@@ -103,6 +103,10 @@ void FillExplorerServices(ExplorerServices& services)
             return;
         (void)GetExplorerPane()->PressToolbarButton(button);
     };
+    services.ExecuteExplorerCommand = [](int command) {
+        if (CExplorerPaneLayoutWnd* pane = GetExplorerPane())
+            pane->GetConfig().ExecuteCommand(command, pane->GetCurrentTab() == EXPLORER_TAB_FIRST);
+    };
     services.GetExplorerSelectedFiles = [](std::vector<std::string>* files) {
         CExplorerPaneLayoutWnd* pane = GetExplorerPane();
         *files = pane ? pane->GetConfig().GetSelectedFiles() : std::vector<std::string>();
@@ -164,6 +168,7 @@ void RemoveExplorerPane()
     services.ActivateExplorerTab = nullptr;
     services.ClickExplorerButton = nullptr;
     services.OpenExplorerEffectSubPage = nullptr;
+    services.ExecuteExplorerCommand = nullptr;
     services.GetExplorerSelectedFiles = nullptr;
     services.RefreshExplorerUsedFiles = nullptr;
     services.ShowFileInExplorer = nullptr;

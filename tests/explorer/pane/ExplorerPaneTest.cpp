@@ -267,6 +267,37 @@ TEST_F(ExplorerPane, TheFilesTabShowsAFileFolderAndAnswersItsSelection)
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
 }
 
+TEST_F(ExplorerPane, ExplorerCommandsSetTheLookReadAgainAndGoUp)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList* list = pane->GetFileList();
+    ExplorerServices& services = GetExplorerServices();
+    for (const auto& [command, mode] :
+         std::vector<std::pair<int, int>>{{2, IconsMode}, {0, ListMode}, {1, DetailsMode}}) {
+        services.ExecuteExplorerCommand(command);
+        EXPECT_EQ(list->GetViewMode(), mode) << command;
+    }
+    for (int nothing : {3, 13, 17, 25, -1})
+        services.ExecuteExplorerCommand(nothing);
+    EXPECT_EQ(list->GetViewMode(), DetailsMode);
+    EXPECT_STREQ(list->GetCurrentPath(), ("fs::" + folder).c_str());
+    // 14 reads the folder again.
+    std::ofstream(folder + "c.avi") << "x";
+    EXPECT_EQ(list->GetCount(), 2);
+    services.ExecuteExplorerCommand(14);
+    EXPECT_EQ(list->GetCount(), 3);
+    // 15 goes up only while the files tab shows.
+    services.ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
+    services.ExecuteExplorerCommand(15);
+    EXPECT_STREQ(list->GetCurrentPath(), ("fs::" + folder).c_str());
+    services.ActivateExplorerTab(EXPLORER_TAB_FIRST);
+    services.ExecuteExplorerCommand(15);
+    const std::string parent = "fs::" + temp.Path().string();
+    EXPECT_EQ(std::string(list->GetCurrentPath()).substr(0, parent.size()), parent);
+    EXPECT_EQ(std::string(list->GetCurrentPath()).find("media"), std::string::npos) << list->GetCurrentPath();
+}
+
 // The red squares on the window as the screen shows it: the top-left
 // corner and the side of each, row by row.
 struct RedSquare {
