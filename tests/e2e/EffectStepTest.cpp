@@ -78,8 +78,8 @@ std::vector<int32_t> SavedBrightness(const std::filesystem::path& movie)
 // Pictures (its sixth entry) and, inside it, of the two photos, whose
 // used-file marks stand at the left end of their rows.
 constexpr int kFilesTabX = 60, kFilesTabY = 77;
-constexpr int kListX = 40, kPicturesRow = 201, kSecondPhotoRow = 133;
-constexpr int kMarkX = 11, kFirstMarkY = 110, kSecondMarkY = 127;
+constexpr int kListX = 40, kPicturesRow = 199, kSecondPhotoRow = 119;
+constexpr int kMarkX = 11, kFirstMarkY = 91, kSecondMarkY = 111;
 constexpr int kArrangerRow = 585, kArrangerRight = 1265;
 
 bool IsUsedMark(uint32_t c) { return c == Rgb(255, 0, 0); }

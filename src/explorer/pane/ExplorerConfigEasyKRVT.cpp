@@ -10,6 +10,7 @@
 #include "platform/gdi/Gdi.h"
 
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -127,8 +128,24 @@ void CExplorerConfigEasyKRVT::ExecuteCommand(int command, bool filesTabShown)
 
 void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, const char*, int)
 {
-    if (list)
-        MarkUsedFiles(*list);
+    if (!list)
+        return;
+    MarkUsedFiles(*list);
+    if (m_viewState && list == GetActiveExplorerFileList())
+        m_viewState->lastActiveDirectory = list->GetCurrentPath().GetString();
+}
+
+void CExplorerConfigEasyKRVT::OnListViewModeChanging(CZQExplorerZqtlcFileList*, int mode)
+{
+    if (m_viewState && mode >= ListMode && mode <= IconsMode)
+        m_viewState->defaultView = mode;
+}
+
+void CExplorerConfigEasyKRVT::BindViewState(ExplorerViewState* record)
+{
+    m_viewState = record;
+    if (record)
+        record->inUse = true;
 }
 
 void CExplorerConfigEasyKRVT::UpdateUsedFileMarks()
@@ -146,10 +163,11 @@ void CExplorerConfigEasyKRVT::MarkUsedFiles(CZQExplorerZqtlcFileList& list)
             continue;
         CZQExplorerFileEntry* entry = shown->GetEntry();
         const bool used = entry && IsFileUsedInOpenProjects(entry->GetFullPath());
-        shown->m_marks = used ? shown->m_marks | EXPLORER_MARK_USED : shown->m_marks & ~EXPLORER_MARK_USED;
+        const int32_t marks = used ? shown->m_marks | EXPLORER_MARK_USED : shown->m_marks & ~EXPLORER_MARK_USED;
+        // The list draws in its view's window: the item is drawn again there.
+        if (std::exchange(shown->m_marks, marks) != marks)
+            list.RedrawItem(item);
     }
-    if (list.m_hWnd)
-        list.Invalidate(TRUE);
 }
 
 std::vector<std::string> CExplorerConfigEasyKRVT::GetSelectedFiles()

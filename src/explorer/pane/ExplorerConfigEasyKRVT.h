@@ -5,6 +5,7 @@
 #pragma once
 
 #include "explorer/library/Config.h"
+#include "explorer/pane/ExplorerViewState.h"
 
 #include <string>
 #include <vector>
@@ -25,8 +26,14 @@ public:
     bool DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
     void GetFolderTypeText(CString* text) override;
     void OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString text) override;
-    // A list filled anew marks its used files.
+    // A list filled anew marks its used files; the active one's folder is
+    // remembered, as is the look a list takes.
     void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
+    void OnListViewModeChanging(CZQExplorerZqtlcFileList* list, int mode) override;
+
+    // The record the tab keeps its state in; it is in use from here on.
+    void BindViewState(ExplorerViewState* record);
+    ExplorerViewState* GetViewState() const { return m_viewState; }
 
     // Sets or clears the used mark of every entry of the lists and redraws them.
     void UpdateUsedFileMarks();
@@ -44,4 +51,6 @@ public:
 private:
     // The file action on each file among the entries.
     static void OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries);
+
+    ExplorerViewState* m_viewState = nullptr;
 };

@@ -130,6 +130,14 @@ void FillExplorerServices(ExplorerServices& services)
         CExplorerPaneLayoutWnd* pane = GetExplorerPane();
         return pane ? int32_t(pane->GetCurrentTab() - EXPLORER_TAB_FIRST + 1) : -1;
     };
+    services.LoadExplorerTabSettings = [](int tab, const char* prefix) {
+        if (tab >= 0 && tab < kExplorerViewStateCount)
+            (void)LoadExplorerViewState(ExplorerViewStates()[size_t(tab)], prefix);
+    };
+    services.SaveExplorerTabSettings = [](int tab, const char* prefix) {
+        if (tab >= 0 && tab < kExplorerViewStateCount)
+            (void)SaveExplorerViewState(ExplorerViewStates()[size_t(tab)], prefix);
+    };
     services.IsExplorerInDvdMode = [] {
         CExplorerPaneLayoutWnd* pane = GetExplorerPane();
         CZQExplorerZqtlcFileList* list = pane ? pane->GetFileList() : nullptr;
@@ -175,6 +183,8 @@ void RemoveExplorerPane()
     services.ShowExplorerFolder = nullptr;
     services.GetExplorerPage = nullptr;
     services.IsExplorerInDvdMode = nullptr;
+    services.LoadExplorerTabSettings = nullptr;
+    services.SaveExplorerTabSettings = nullptr;
     std::erase_if(CLayoutWndManager::CreationTable(),
                   [](const _creationEntry& entry) { return entry.id == LAYOUT_WINDOW_VISIBLE_EXPLORER; });
 }

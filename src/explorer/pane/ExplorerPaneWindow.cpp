@@ -26,6 +26,15 @@ bool EndsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// Each tabbed pane takes the next record, the first from the sixth on.
+ExplorerViewState* NextViewState()
+{
+    static int made = 0;
+    const int index = made < kExplorerViewStateCount ? made : 0;
+    ++made;
+    return &ExplorerViewStates()[size_t(index)];
+}
+
 std::string HomeFolder()
 {
     char home[MAX_PATH] = {};
@@ -67,15 +76,19 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
     RegisterLayoutWindow(title.c_str(), id, nullptr);
     CreateTabBar();
 
+    m_config.BindViewState(NextViewState());
+    const ExplorerViewState& state = *m_config.GetViewState();
     m_fileList = std::make_shared<CZQExplorerZqtlcFileList>(&m_config);
     if (m_fileList->Create(GetPageArea(), this, IDC_EXPLORER_FILE_LIST)) {
         m_config.AddFileList("IDC_ZQTLC1", m_fileList.get());
         m_config.SetActiveFileList(m_fileList.get());
-        m_fileList->SetViewMode(DetailsMode);
+        const bool knownView = state.defaultView >= ListMode && state.defaultView <= IconsMode;
+        const std::string folder = state.lastActiveDirectory;
+        m_fileList->SetViewMode(knownView ? state.defaultView : DetailsMode);
         // The list draws in its view's control, a sibling of its own window:
         // the control is what the tab shows and hides.
         AddTabWindow(EXPLORER_TAB_FIRST, std::shared_ptr<CWnd>(m_fileList, GetFileListWindow()));
-        BrowseTo(HomeFolder());
+        BrowseTo(folder.empty() ? HomeFolder() : folder);
     }
     // The containers of the quick titles and the fades beside their lists.
     AddPage(EXPLORER_TAB_TITLES, "IDC_DIALOG_TITLES");

@@ -4,6 +4,7 @@
 // an open arrangement uses, looked at on the composed screen.
 #include "explorer/pane/ExplorerPaneInstall.h"
 #include "explorer/pane/ExplorerPaneWindow.h"
+#include "explorer/pane/ExplorerViewState.h"
 
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
@@ -43,6 +44,7 @@ public:
         ModelFixture::SetUp();
         RegisterSkinnedControlClasses();
         InstallExplorerPane();
+        ExplorerViewStates().fill({});
         folder = (temp.Path() / "media").string() + "/";
         std::filesystem::create_directories(folder);
         for (const char* name : {"a.avi", "b.png"})
@@ -122,6 +124,22 @@ TEST_F(ExplorerPane, TheLayoutManagerMakesTheMediaPoolOnItsFilesTab)
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_TITLES);
     EXPECT_EQ(GetExplorerServices().GetExplorerPage(), 3);
     EXPECT_FALSE(Shows(pane->GetFileListWindow()));
+}
+
+TEST_F(ExplorerPane, TheFilesTabOpensAsItsRecordSaysAndKeepsItUpToDate)
+{
+    ExplorerViewState& record = ExplorerViewStates()[0];
+    record.lastActiveDirectory = "fs::" + folder;
+    record.defaultView = IconsMode;
+    ASSERT_TRUE(MakePane());
+    EXPECT_TRUE(record.inUse);
+    CZQExplorerZqtlcFileList* list = pane->GetFileList();
+    EXPECT_STREQ(list->GetCurrentPath(), ("fs::" + folder).c_str());
+    EXPECT_EQ(list->GetViewMode(), IconsMode);
+    pane->BrowseTo(temp.Path().string() + "/");
+    EXPECT_EQ(record.lastActiveDirectory, "fs::" + temp.Path().string() + "/");
+    GetExplorerServices().ExecuteExplorerCommand(0);
+    EXPECT_EQ(record.defaultView, ListMode);
 }
 
 TEST_F(ExplorerPane, TheTabBarSwitchesTheTabsAndShowsTheCurrentOne)
@@ -328,6 +346,8 @@ TEST_F(ExplorerPane, FilesAnOpenArrangementUsesCarryARedMarkByTheLook)
     ASSERT_TRUE(MakePane());
     GetExplorerServices().ShowFileInExplorer((folder + "a.avi").c_str());
     CZQExplorerZqtlcFileList* list = pane->GetFileList();
+    PumpWindowMessages();
+    EXPECT_TRUE(RedSquares(pane->m_hWnd).empty()) << "no movie uses a file yet";
     ArrangementBuilder movie(1);
     NewProjektParams params;
     params.Init();
@@ -351,13 +371,15 @@ TEST_F(ExplorerPane, FilesAnOpenArrangementUsesCarryARedMarkByTheLook)
     };
     GetExplorerServices().RefreshExplorerUsedFiles();
     EXPECT_EQ(marks(), (std::vector<int>{EXPLORER_MARK_USED, 0}));
+    // The list on the screen shows the mark at once.
+    PumpWindowMessages();
+    EXPECT_EQ(RedSquares(pane->m_hWnd).size(), 1u);
     // Drawn at the corner of the item: 4 pixels in the details, 8 in the icons.
     struct Look {
         int mode, side;
     };
     for (const Look& look : {Look{DetailsMode, 4}, Look{ListMode, 4}, Look{IconsMode, 8}}) {
         list->SetViewMode(look.mode);
-        list->Invalidate(TRUE);
         PumpWindowMessages();
         const std::vector<RedSquare> squares = RedSquares(pane->m_hWnd);
         ASSERT_EQ(squares.size(), 1u) << "look " << look.mode;
@@ -365,7 +387,6 @@ TEST_F(ExplorerPane, FilesAnOpenArrangementUsesCarryARedMarkByTheLook)
     }
     // The folder tree marks nothing.
     list->SetViewMode(TreeMode);
-    list->Invalidate(TRUE);
     PumpWindowMessages();
     EXPECT_TRUE(RedSquares(pane->m_hWnd).empty());
     SaveWindowScreenshot(pane->m_hWnd, "explorer-used-marks");
