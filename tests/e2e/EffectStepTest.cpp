@@ -5,7 +5,8 @@
 // shows the brighter photo at once, and the saved movie keeps the effect,
 // read back by an independent RIFF walk. Beside it, the Media Pool's files
 // tab reached from an object's double click: the photo the movie uses
-// carries its red mark, and a photo double-clicked there joins the movie.
+// carries its red mark, a photo double-clicked there joins the movie, and
+// one dragged from there onto the arranger too.
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
@@ -78,9 +79,11 @@ std::vector<int32_t> SavedBrightness(const std::filesystem::path& movie)
 // Pictures (its sixth entry) and, inside it, of the two photos, whose
 // used-file marks stand at the left end of their rows.
 constexpr int kFilesTabX = 60, kFilesTabY = 77;
-constexpr int kListX = 40, kPicturesRow = 199, kSecondPhotoRow = 119;
+constexpr int kListX = 40, kPicturesRow = 199, kFirstPhotoRow = 99, kSecondPhotoRow = 119;
 constexpr int kMarkX = 11, kFirstMarkY = 91, kSecondMarkY = 111;
 constexpr int kArrangerRow = 585, kArrangerRight = 1265;
+// A point on the arranger's next track, where the list's photo is dropped.
+constexpr int kDragToX = 700, kDragToY = 640;
 
 bool IsUsedMark(uint32_t c) { return c == Rgb(255, 0, 0); }
 
@@ -212,6 +215,10 @@ TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoins
             green += Green(s.At(x, kArrangerRow)) > 140 && Red(s.At(x, kArrangerRow)) < 60;
         return green > 4 && IsUsedMark(s.At(kMarkX, kSecondMarkY)) && IsUsedMark(s.At(kMarkX, kFirstMarkY));
     })) << "the second photo in the movie";
+    // The first photo dragged out of the list onto the arranger joins the
+    // movie once more, as a file from the desktop does.
+    ASSERT_TRUE(Drag(kListX, kFirstPhotoRow, kDragToX, kDragToY));
+    EXPECT_TRUE(WaitForLogLine(ProgramLog(m_dir.Path()), photo.string() + " placed in", 2)) << Log();
     // Saved, the program ends without a question.
     ASSERT_TRUE(SaveMovieAs(Scratch(), "Pool"));
     const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Pool.MVM";

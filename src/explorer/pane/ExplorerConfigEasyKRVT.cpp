@@ -1,6 +1,7 @@
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
 
 #include "explorer/library/FileList.h"
+#include "gui/composite/TreeListView.h"
 
 #include "editing/ExplorerFiles.h"
 #include "editing/VirtClip.h"
@@ -8,6 +9,8 @@
 #include "audio/SampleBase.h"
 #include "core/StringTable.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/DropFiles.h"
+#include "platform/user/Input.h"
 
 #include <strings.h>
 #include <utility>
@@ -139,6 +142,32 @@ void CExplorerConfigEasyKRVT::OnListViewModeChanging(CZQExplorerZqtlcFileList*, 
 {
     if (m_viewState && mode >= ListMode && mode <= IconsMode)
         m_viewState->defaultView = mode;
+}
+
+bool CExplorerConfigEasyKRVT::OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry)
+{
+    m_dragged.clear();
+    auto* list = entry ? dynamic_cast<CZQExplorerZqtlcFileList*>(entry->GetList()) : nullptr;
+    CZQExplorerFileEntry* file = entry ? entry->GetEntry() : nullptr;
+    if (!list || !file)
+        return false;
+    std::vector<CString> selected;
+    if (list->GetView() && list->GetView()->IsItemSelected(entry))
+        list->GetSelectedPaths(selected);
+    else
+        selected.push_back(file->GetFullPath());
+    for (const CString& path : selected)
+        m_dragged.emplace_back(path.GetString());
+    return true;
+}
+
+int CExplorerConfigEasyKRVT::OnListButtonUp(CZQ_Sender*, POINT*, CZQExplorerZqtlcFileEntry*, CZQExplorerZqtlcFileEntry*)
+{
+    const std::vector<std::string> dragged = std::exchange(m_dragged, {});
+    POINT screen{};
+    if (!dragged.empty() && ::GetCursorPos(&screen))
+        (void)InjectDroppedFiles(dragged, screen.x, screen.y);
+    return 0;
 }
 
 void CExplorerConfigEasyKRVT::BindViewState(ExplorerViewState* record)

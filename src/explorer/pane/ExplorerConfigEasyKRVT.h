@@ -31,6 +31,13 @@ public:
     void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
     void OnListViewModeChanging(CZQExplorerZqtlcFileList* list, int mode) override;
 
+    // Dragged out of a list, the selection (or the entry pressed, when it is
+    // not selected) is dropped where the button goes up, as files from the
+    // desktop are: on the window there that takes files.
+    bool OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry) override;
+    int OnListButtonUp(CZQ_Sender* sender, POINT* point, CZQExplorerZqtlcFileEntry* target,
+                       CZQExplorerZqtlcFileEntry* pressed) override;
+
     // The record the tab keeps its state in; it is in use from here on.
     void BindViewState(ExplorerViewState* record);
     ExplorerViewState* GetViewState() const { return m_viewState; }
@@ -53,4 +60,5 @@ private:
     static void OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries);
 
     ExplorerViewState* m_viewState = nullptr;
+    std::vector<std::string> m_dragged;
 };

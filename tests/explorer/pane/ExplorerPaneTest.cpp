@@ -17,6 +17,8 @@
 #include "mainframe/LayoutWndManager.h"
 #include "core/MainFrameServices.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/DropFiles.h"
+#include "platform/user/Input.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +316,57 @@ TEST_F(ExplorerPane, ExplorerCommandsSetTheLookReadAgainAndGoUp)
     const std::string parent = "fs::" + temp.Path().string();
     EXPECT_EQ(std::string(list->GetCurrentPath()).substr(0, parent.size()), parent);
     EXPECT_EQ(std::string(list->GetCurrentPath()).find("media"), std::string::npos) << list->GetCurrentPath();
+}
+
+// A window that takes files, as the arranger does, and keeps what it got.
+struct DropTarget : CWnd {
+    std::vector<std::string> dropped;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_DROPFILES)
+            return CWnd::WindowProc(message, wParam, lParam);
+        auto drop = reinterpret_cast<HDROP>(wParam);
+        dropped = DroppedFilePaths(drop);
+        DragFinish(drop);
+        return 0;
+    }
+};
+
+TEST_F(ExplorerPane, FilesDraggedOutOfTheListDropWhereTheButtonGoesUp)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList* list = pane->GetFileList();
+    DropTarget target;
+    ASSERT_TRUE(target.CreateEx(0, CWnd::AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, RECT{700, 0, 900, 200},
+                                nullptr, 0));
+    DragAcceptFiles(target.m_hWnd, TRUE);
+    CZQ_ZQTLCViewItem* first = list->GetItemAt(0);
+    CZQ_ZQTLCViewItem* second = list->GetNextItem(first);
+    // Pressed on an entry, moved away and let go over the window.
+    const auto drag = [&](CZQ_ZQTLCViewItem* pressed, int x, int y) {
+        target.dropped.clear();
+        list->HandleLButtonDown(POINT{5, 5}, pressed);
+        POINT away{x, y};
+        SetCursorPos(x, y);
+        list->OnMouseMove(&away);
+        list->OnItemClick(POINT{x, y}, nullptr);
+        PumpWindowMessages();
+        return target.dropped;
+    };
+    EXPECT_EQ(drag(second, 800, 100), std::vector<std::string>{folder + "b.png"}) << "the entry alone";
+    list->SelectAll(true);
+    EXPECT_EQ(drag(second, 800, 100), (std::vector<std::string>{folder + "a.avi", folder + "b.png"}))
+        << "the selection together";
+    EXPECT_TRUE(drag(first, 300, 100).empty()) << "over the pane, which takes no files";
+    // A click without a drag drops nothing.
+    target.dropped.clear();
+    SetCursorPos(800, 100);
+    list->HandleLButtonDown(POINT{5, 5}, first);
+    list->OnItemClick(POINT{5, 5}, first);
+    PumpWindowMessages();
+    EXPECT_TRUE(target.dropped.empty());
+    target.DestroyWindow();
 }
 
 // The red squares on the window as the screen shows it: the top-left
