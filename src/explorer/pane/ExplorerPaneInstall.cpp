@@ -164,9 +164,10 @@ void InstallExplorerPane()
     bool entered = false;
     for (const _creationEntry& entry : table)
         entered = entered || entry.id == LAYOUT_WINDOW_VISIBLE_EXPLORER;
+    // No title in the table: the window takes its own when it is made.
     if (!entered)
-        table.push_back({[]() -> CLayoutWnd* { return new CExplorerPaneLayoutWnd; }, LAYOUT_WINDOW_VISIBLE_EXPLORER,
-                         IDS_MEDIA_POOL});
+        table.push_back(
+            {[]() -> CLayoutWnd* { return new CExplorerPaneLayoutWnd; }, LAYOUT_WINDOW_VISIBLE_EXPLORER, 0});
     FillExplorerServices(GetExplorerServices());
 }
 
