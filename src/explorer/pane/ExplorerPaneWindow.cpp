@@ -127,6 +127,11 @@ LRESULT CExplorerPaneLayoutWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
         OnTabCommand(id);
         return 0;
     }
+    // Closed as a free window, the pane is only hidden.
+    if (message == WM_CLOSE) {
+        ShowWindow(SW_HIDE);
+        return 0;
+    }
     // The tab bar's ground; the tabs' windows cover the rest.
     if (message == WM_ERASEBKGND) {
         RECT client{};

@@ -126,6 +126,10 @@ TEST_F(ExplorerPane, TheLayoutManagerMakesTheMediaPoolOnItsFilesTab)
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_TITLES);
     EXPECT_EQ(GetExplorerServices().GetExplorerPage(), 3);
     EXPECT_FALSE(Shows(pane->GetFileListWindow()));
+    // Closing hides it; it stays.
+    pane->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(IsWindow(pane->m_hWnd));
+    EXPECT_FALSE(pane->IsWindowVisible());
 }
 
 TEST_F(ExplorerPane, TheFilesTabOpensAsItsRecordSaysAndKeepsItUpToDate)
