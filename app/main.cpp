@@ -6,6 +6,7 @@
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "effectpages/EffectSelection.h"
 #include "effectpages/cleaning/CleaningDialog.h"
+#include "explorer/pane/ExplorerPaneInstall.h"
 #include "gui/core/WindowUiSink.h"
 #include "mainframe/MainFrameInstall.h"
 #include "mixer/MixerInstall.h"
@@ -120,7 +121,10 @@ int main(int argc, char** argv)
     InstallEffectSelection();
     InstallDynamicFxEditor();
     InstallVideoCleaningServices();
+    // Before the layout manager exists: it makes the media explorer on demand.
+    InstallExplorerPane();
     const int result = AfxWinMain(&app);
+    RemoveExplorerPane();
     RemoveVideoCleaningServices();
     RemoveDynamicFxEditor();
     RemoveEffectSelection();

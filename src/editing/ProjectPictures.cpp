@@ -13,7 +13,6 @@
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
 #include "model/records/ModelRecords.h"
-#include "model/ExplorerServices.h"
 #include "audio/EditingServices.h"
 
 #include <algorithm>
@@ -115,6 +114,5 @@ void RemoveProjectPictures()
 {
     GetEditingServices().GetObjectStartFrame = nullptr;
     GetEditingServices().SaveTitleEffectFile = nullptr;
-    GetExplorerServices().GetExplorerPage = nullptr;
     GetEditingServices().RenderProjectFrame = nullptr;
 }

@@ -4,6 +4,9 @@
 #include "effectpages/NonModalObjectDialog.h"
 #include "effectpages/UberDialog.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 CExplorerLayoutWindowKRVT* g_effectArea = nullptr;
@@ -55,7 +58,44 @@ BOOL CExplorerLayoutWindowKRVT::Create(CWnd* parent, const RECT& area)
 
 CWnd* CExplorerLayoutWindowKRVT::AddPage(int tabId, const char* dialogName)
 {
-    return AddPage(tabId, CreateEffectPage(dialogName));
+    CWnd* page = AddPage(tabId, CreateEffectPage(dialogName));
+    if (page)
+        m_pages.back().dialogName = dialogName;
+    return page;
+}
+
+void CExplorerLayoutWindowKRVT::AddTabWindow(int tabId, std::shared_ptr<CWnd> window)
+{
+    if (!window || !window->m_hWnd)
+        return;
+    const RECT client = GetPageArea();
+    window->MoveWindow(&client);
+    m_pages.push_back({tabId, std::move(window), {}});
+    ShowPagesOfCurrentTab();
+}
+
+CWnd* CExplorerLayoutWindowKRVT::ShowSubPage(int tabId, const char* dialogName)
+{
+    CWnd* shown = nullptr;
+    for (const Page& page : m_pages)
+        if (page.tabId == tabId && page.dialogName == dialogName)
+            shown = page.window.get();
+    // Chosen before it is made, so that it comes up shown.
+    std::string previous = std::exchange(m_subPages[tabId], dialogName);
+    if (!shown)
+        shown = AddPage(tabId, dialogName);
+    if (!shown) {
+        m_subPages[tabId] = std::move(previous);
+        return nullptr;
+    }
+    ShowPagesOfCurrentTab();
+    return shown;
+}
+
+std::string CExplorerLayoutWindowKRVT::GetShownSubPage(int tabId) const
+{
+    const auto it = m_subPages.find(tabId);
+    return it == m_subPages.end() ? std::string() : it->second;
 }
 
 CWnd* CExplorerLayoutWindowKRVT::AddPage(int tabId, std::shared_ptr<CWnd> window)
@@ -70,11 +110,10 @@ CWnd* CExplorerLayoutWindowKRVT::AddPage(int tabId, std::shared_ptr<CWnd> window
     // switched off again below.
     if (!page->CreatePage(this))
         return nullptr;
-    RECT client{};
-    GetClientRect(&client);
+    const RECT client = GetPageArea();
     page->MoveWindow(&client);
     page->InitPageCursor();
-    m_pages.push_back({tabId, window});
+    m_pages.push_back({tabId, window, {}});
     ShowPagesOfCurrentTab();
     if (tabId != m_currentTab && page->IsActive())
         page->SetActive(false);
@@ -87,14 +126,28 @@ CWnd* CExplorerLayoutWindowKRVT::AddContainer(int tabId, UberDialog* container, 
 {
     if (!m_hWnd || !container->CreateContainer(this))
         return nullptr;
-    RECT client{};
-    GetClientRect(&client);
+    const RECT client = GetPageArea();
     container->MoveWindow(&client);
-    m_pages.push_back({tabId, std::move(window)});
+    m_pages.push_back({tabId, std::move(window), {}});
     ShowPagesOfCurrentTab();
     if (tabId == m_currentTab)
         (void)container->RefreshSubWindows(true);
     return container;
+}
+
+void CExplorerLayoutWindowKRVT::SetPageTop(int top)
+{
+    m_pageTop = top;
+    FitPagesToClient();
+}
+
+RECT CExplorerLayoutWindowKRVT::GetPageArea() const
+{
+    RECT client{};
+    if (m_hWnd)
+        GetClientRect(&client);
+    client.top = std::min(client.bottom, client.top + m_pageTop);
+    return client;
 }
 
 std::vector<CWnd*> CExplorerLayoutWindowKRVT::GetSubWindows() const
@@ -105,10 +158,31 @@ std::vector<CWnd*> CExplorerLayoutWindowKRVT::GetSubWindows() const
     return windows;
 }
 
+bool CExplorerLayoutWindowKRVT::IsShown(const Page& page) const
+{
+    if (page.tabId != m_currentTab)
+        return false;
+    const std::string chosen = GetShownSubPage(page.tabId);
+    return chosen.empty() || page.dialogName.empty() || page.dialogName == chosen;
+}
+
 void CExplorerLayoutWindowKRVT::ShowPagesOfCurrentTab()
 {
+    // Hidden first: a page shown alone never lies under another one.
     for (Page& page : m_pages)
-        page.window->ShowWindow(page.tabId == m_currentTab ? SW_SHOW : SW_HIDE);
+        if (!IsShown(page))
+            page.window->ShowWindow(SW_HIDE);
+    for (Page& page : m_pages)
+        if (IsShown(page))
+            page.window->ShowWindow(SW_SHOW);
+}
+
+void CExplorerLayoutWindowKRVT::FitPagesToClient()
+{
+    const RECT client = GetPageArea();
+    for (Page& page : m_pages)
+        if (page.window->m_hWnd)
+            page.window->MoveWindow(&client);
 }
 
 int CExplorerLayoutWindowKRVT::ActivateTab(int tabId)
@@ -131,5 +205,7 @@ LRESULT CExplorerLayoutWindowKRVT::WindowProc(UINT message, WPARAM wParam, LPARA
     const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
     if (message == WM_SHOWWINDOW)
         m_listeners.NotifyShown(this, wParam != 0);
+    else if (message == WM_SIZE)
+        FitPagesToClient();
     return result;
 }

@@ -7,6 +7,7 @@
 #include "platform/mfc/Wnd.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -58,10 +59,21 @@ public:
     CWnd* AddPage(int tabId, const char* dialogName);
     // The same for a page made elsewhere; null when its window fails.
     CWnd* AddPage(int tabId, std::shared_ptr<CWnd> page);
+    // A window made elsewhere, already a child of this one, shown on the tab.
+    void AddTabWindow(int tabId, std::shared_ptr<CWnd> window);
+    // Shows the page of the dialog name alone on its tab, making it the
+    // first time; null for a name the entry table does not know.
+    CWnd* ShowSubPage(int tabId, const char* dialogName);
+    // The dialog name of the page the tab shows alone; empty when it shows all.
+    std::string GetShownSubPage(int tabId) const;
     // Switches to tabs 1391..1395 and tells the listeners; any other id only
     // reads the tab. Answers the current tab.
     int ActivateTab(int tabId);
     int GetCurrentTab() const { return m_currentTab; }
+
+    // The pages lie below the top rows of the window (a tab bar's).
+    void SetPageTop(int top);
+    RECT GetPageArea() const;
 
     CExplorerLayoutWindowKRVTListenerAccu& GetListeners() { return m_listeners; }
     // The pages in the order they were added.
@@ -74,14 +86,20 @@ private:
     struct Page {
         int tabId;
         std::shared_ptr<CWnd> window;
+        std::string dialogName;
     };
     void ShowPagesOfCurrentTab();
+    bool IsShown(const Page& page) const;
+    void FitPagesToClient();
     // A container dialog of pages beside the explorer list.
     CWnd* AddContainer(int tabId, UberDialog* container, std::shared_ptr<CWnd> window);
 
     CExplorerLayoutWindowKRVTListenerAccu m_listeners;
     std::vector<Page> m_pages;
+    // Per tab, the dialog name of the one page it shows.
+    std::map<int, std::string> m_subPages;
     int m_currentTab = EXPLORER_TAB_EFFECTS;
+    int m_pageTop = 0;
 };
 
 // The program's effect area; null while none exists.

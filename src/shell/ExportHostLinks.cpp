@@ -14,7 +14,6 @@
 #include "listeners/ViewServices.h"
 #include "core/MainFrameServices.h"
 #include "audio/ShellServices.h"
-#include "model/ExplorerServices.h"
 #include "audio/RequesterServices.h"
 #include "core/SettingsServices.h"
 #include "listeners/DiscServices.h"
@@ -89,5 +88,4 @@ void RemoveExportHostLinks()
     GetTvCaptureServices().DisableScreenSaver = nullptr;
     GetTvCaptureServices().EnableScreenSaver = nullptr;
     GetDiscServices().IsArrangementOnDisc = nullptr;
-    GetExplorerServices().ShowFileInExplorer = nullptr;
 }

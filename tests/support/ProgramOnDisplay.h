@@ -271,6 +271,23 @@ inline bool SaveScreenPng(const std::string& name, const std::string& geometry =
     return RunCommand(command).exitCode == 0;
 }
 
+// The opening of a road on the main screen: the program's window, once its
+// start-up is complete; empty when it did not come.
+inline std::string WaitForMainScreen(const std::filesystem::path& root)
+{
+    const std::string window = WaitForWindowTitled("^tev4$");
+    return !window.empty() && WaitForLogLine(ProgramLog(root), "start-up complete") ? window : std::string();
+}
+
+// A 320 x 240 photo: blue with an orange box in its middle.
+inline bool MakeBlueAndOrangePhoto(const std::filesystem::path& photo)
+{
+    return RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                       "color=0x3060c0:s=320x240,drawbox=x=80:y=60:w=160:h=120:color=0xe0a020:t=fill", "-frames:v", "1",
+                       photo.string()})
+               .exitCode == 0;
+}
+
 // How often the log holds `line` now.
 inline int LogLineCount(const std::filesystem::path& log, const std::string& line)
 {

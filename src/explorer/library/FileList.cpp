@@ -197,6 +197,12 @@ bool CZQExplorerZqtlcFileEntry::DrawExtra(CDC* dc, RECT* rect, int state)
     return m_pConfig && m_pConfig->DrawFileEntryExtra(this, dc, rect, state);
 }
 
+void CZQExplorerZqtlcFileEntry::OnDrawn(CDC* dc, int left, int top, int right, int bottom, int viewMode)
+{
+    RECT rect{left, top, right, bottom};
+    (void)DrawExtra(dc, &rect, viewMode);
+}
+
 bool CZQExplorerZqtlcFileEntry::GetImage(int* index, bool flag)
 {
     if (m_imageIndex == -1 || flag)

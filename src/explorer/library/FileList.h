@@ -41,6 +41,8 @@ public:
     virtual DWORD GetItemFlags() { return m_itemFlags; }
     virtual bool DrawImage(CDC* dc, RECT* rect, int state, RECT* out);
     virtual bool DrawExtra(CDC* dc, RECT* rect, int state);
+    // The configuration's decorations go over the drawn item.
+    void OnDrawn(CDC* dc, int left, int top, int right, int bottom, int viewMode) override;
     virtual bool GetImage(int* index, bool flag);
     // The translation handler's name for the entry becomes the item's text.
     virtual bool TranslateText();

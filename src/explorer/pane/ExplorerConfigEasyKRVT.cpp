@@ -1,0 +1,213 @@
+#include "explorer/pane/ExplorerConfigEasyKRVT.h"
+
+#include "explorer/library/FileList.h"
+#include "gui/composite/TreeListView.h"
+
+#include "editing/ExplorerFiles.h"
+#include "editing/VirtClip.h"
+
+#include "audio/SampleBase.h"
+#include "core/StringTable.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/DropFiles.h"
+#include "platform/user/Input.h"
+
+#include <strings.h>
+#include <utility>
+
+namespace {
+
+constexpr UINT IDS_FOLDER_TYPE = 1765;
+
+std::string Normalised(std::string path)
+{
+    for (char& c : path)
+        c = c == '\\' ? '/' : c;
+    return path;
+}
+
+bool IsBorderDecoration(const PlayListEntry* o)
+{
+    std::string name = Normalised(o->ple_SourceFileName);
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name.find("/borders/") != std::string::npos;
+}
+
+} // namespace
+
+bool IsFileUsedInOpenProjects(const char* path)
+{
+    if (!path || !*path)
+        return false;
+    const std::string wanted = Normalised(path);
+    std::vector<ProjektInfo*> shown;
+    CollectVIPsWithViews(nullptr, &shown);
+    for (ProjektInfo* project : shown)
+        for (SampleInfo* track : TracksOf(project))
+            for (PlayListEntry* o : ObjectsOf(track)) {
+                if (IsBorderDecoration(o))
+                    continue;
+                if (strcasecmp(Normalised(GetObjectSourcePath(o)).c_str(), wanted.c_str()) == 0 ||
+                    strcasecmp(Normalised(o->ple_Name).c_str(), wanted.c_str()) == 0)
+                    return true;
+            }
+    return false;
+}
+
+int UsedMarkSize(int viewMode)
+{
+    switch (viewMode) {
+    case ListMode:
+    case DetailsMode: return 4;
+    case IconsMode: return 8;
+    default: return 0;
+    }
+}
+
+bool CExplorerConfigEasyKRVT::DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int)
+{
+    auto* list = item ? dynamic_cast<CZQExplorerZqtlcFileList*>(item->GetList()) : nullptr;
+    if (!list || !(item->m_marks & EXPLORER_MARK_USED) || !dc || !rect)
+        return false;
+    if (const int side = UsedMarkSize(list->GetViewMode())) {
+        const RECT mark{rect->left, rect->top, rect->left + side, rect->top + side};
+        dc->FillSolidRect(&mark, EXPLORER_USED_MARK_COLOUR);
+    }
+    return true;
+}
+
+void CExplorerConfigEasyKRVT::GetFolderTypeText(CString* text) { *text = StringTableText(IDS_FOLDER_TYPE).c_str(); }
+
+void CExplorerConfigEasyKRVT::OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString)
+{
+    OpenFiles({CZQExplorerZqtlcFileList::GetItemFileEntry(item)});
+}
+
+void CExplorerConfigEasyKRVT::OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries)
+{
+    for (CZQExplorerFileEntry* entry : entries)
+        if (entry && !entry->IsDirectory() && !entry->IsDrive() && !entry->IsComputer())
+            HandleExplorerFileAction(entry->GetFullPath(), 0, -1);
+}
+
+void CExplorerConfigEasyKRVT::ExecuteCommand(int command, bool filesTabShown)
+{
+    CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
+    switch (command) {
+    case 0:
+    case 1:
+    case 2:
+        if (active)
+            active->SetViewMode(command + ListMode);
+        break;
+    case 14:
+        for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i)
+            list->Refresh();
+        break;
+    case 15: {
+        CZQExplorerFileEntry* shown = filesTabShown ? GetCurrentHistoryEntry(active) : nullptr;
+        CString parent;
+        if (shown && shown->GetParentPath(&parent))
+            active->Navigate(parent);
+        break;
+    }
+    case 16:
+    case 20:
+        for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i) {
+            std::vector<CZQExplorerFileEntry*> entries;
+            if (command == 16)
+                entries.push_back(CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem()));
+            else
+                for (CZQ_ZQTLCViewItem* item = list->GetFirstSelectedItem(); item;
+                     item = list->GetNextSelectedItem(item))
+                    entries.push_back(CZQExplorerZqtlcFileList::GetItemFileEntry(item));
+            OpenFiles(entries);
+        }
+        break;
+    default: break;
+    }
+}
+
+void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, const char*, int)
+{
+    if (!list)
+        return;
+    MarkUsedFiles(*list);
+    if (m_viewState && list == GetActiveExplorerFileList())
+        m_viewState->lastActiveDirectory = list->GetCurrentPath().GetString();
+}
+
+void CExplorerConfigEasyKRVT::OnListViewModeChanging(CZQExplorerZqtlcFileList*, int mode)
+{
+    if (m_viewState && mode >= ListMode && mode <= IconsMode)
+        m_viewState->defaultView = mode;
+}
+
+bool CExplorerConfigEasyKRVT::OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry)
+{
+    m_dragged.clear();
+    auto* list = entry ? dynamic_cast<CZQExplorerZqtlcFileList*>(entry->GetList()) : nullptr;
+    CZQExplorerFileEntry* file = entry ? entry->GetEntry() : nullptr;
+    if (!list || !file)
+        return false;
+    std::vector<CString> selected;
+    if (list->GetView() && list->GetView()->IsItemSelected(entry))
+        list->GetSelectedPaths(selected);
+    else
+        selected.push_back(file->GetFullPath());
+    for (const CString& path : selected)
+        m_dragged.emplace_back(path.GetString());
+    return true;
+}
+
+int CExplorerConfigEasyKRVT::OnListButtonUp(CZQ_Sender*, POINT*, CZQExplorerZqtlcFileEntry*, CZQExplorerZqtlcFileEntry*)
+{
+    const std::vector<std::string> dragged = std::exchange(m_dragged, {});
+    POINT screen{};
+    if (!dragged.empty() && ::GetCursorPos(&screen))
+        (void)InjectDroppedFiles(dragged, screen.x, screen.y);
+    return 0;
+}
+
+void CExplorerConfigEasyKRVT::BindViewState(ExplorerViewState* record)
+{
+    m_viewState = record;
+    if (record)
+        record->inUse = true;
+}
+
+void CExplorerConfigEasyKRVT::UpdateUsedFileMarks()
+{
+    for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i)
+        MarkUsedFiles(*list);
+}
+
+void CExplorerConfigEasyKRVT::MarkUsedFiles(CZQExplorerZqtlcFileList& list)
+{
+    // Depth first, through the folders of a tree too.
+    for (CZQ_ZQTLCViewItem* item = list.GetItemAt(0); item; item = list.GetNextItem(item)) {
+        auto* shown = dynamic_cast<CZQExplorerZqtlcFileEntry*>(item);
+        if (!shown)
+            continue;
+        CZQExplorerFileEntry* entry = shown->GetEntry();
+        const bool used = entry && IsFileUsedInOpenProjects(entry->GetFullPath());
+        const int32_t marks = used ? shown->m_marks | EXPLORER_MARK_USED : shown->m_marks & ~EXPLORER_MARK_USED;
+        // The list draws in its view's window: the item is drawn again there.
+        if (std::exchange(shown->m_marks, marks) != marks)
+            list.RedrawItem(item);
+    }
+}
+
+std::vector<std::string> CExplorerConfigEasyKRVT::GetSelectedFiles()
+{
+    std::vector<std::string> files;
+    CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList();
+    if (!list)
+        return files;
+    std::vector<CString> paths;
+    list->GetSelectedPaths(paths);
+    for (const CString& path : paths)
+        files.emplace_back(static_cast<const char*>(path));
+    return files;
+}

@@ -1,0 +1,64 @@
+// The configuration of the tabbed explorer's file lists: a double click
+// brings a file into the current arrangement, files that an open
+// arrangement uses carry a small red mark, and folders are called by the
+// program's word for them.
+#pragma once
+
+#include "explorer/library/Config.h"
+#include "explorer/pane/ExplorerViewState.h"
+
+#include <string>
+#include <vector>
+
+// Item mark: the file is used by an open arrangement.
+constexpr int32_t EXPLORER_MARK_USED = 4;
+constexpr COLORREF EXPLORER_USED_MARK_COLOUR = RGB(255, 0, 0);
+
+// Whether an object of an arrangement shown in a view uses the file (case
+// does not matter; border decorations do not count).
+bool IsFileUsedInOpenProjects(const char* path);
+
+// The side of the used-file mark in a list's view mode; 0 for none.
+int UsedMarkSize(int viewMode);
+
+class CExplorerConfigEasyKRVT : public CZQExplorerConfig {
+public:
+    bool DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
+    void GetFolderTypeText(CString* text) override;
+    void OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString text) override;
+    // A list filled anew marks its used files; the active one's folder is
+    // remembered, as is the look a list takes.
+    void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
+    void OnListViewModeChanging(CZQExplorerZqtlcFileList* list, int mode) override;
+
+    // Dragged out of a list, the selection (or the entry pressed, when it is
+    // not selected) is dropped where the button goes up, as files from the
+    // desktop are: on the window there that takes files.
+    bool OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry) override;
+    int OnListButtonUp(CZQ_Sender* sender, POINT* point, CZQExplorerZqtlcFileEntry* target,
+                       CZQExplorerZqtlcFileEntry* pressed) override;
+
+    // The record the tab keeps its state in; it is in use from here on.
+    void BindViewState(ExplorerViewState* record);
+    ExplorerViewState* GetViewState() const { return m_viewState; }
+
+    // Sets or clears the used mark of every entry of the lists and redraws them.
+    void UpdateUsedFileMarks();
+    static void MarkUsedFiles(CZQExplorerZqtlcFileList& list);
+    // The full paths of the active list's selected files, in list order.
+    std::vector<std::string> GetSelectedFiles();
+
+    // The explorer commands by number: 0..2 the active list's look (list,
+    // details, large icons), 14 every list read again, 15 the active list's
+    // parent folder (only while the files tab shows), 16 and 20 the focused
+    // or the selected files of every list brought into the movie. Any other
+    // number does nothing.
+    void ExecuteCommand(int command, bool filesTabShown);
+
+private:
+    // The file action on each file among the entries.
+    static void OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries);
+
+    ExplorerViewState* m_viewState = nullptr;
+    std::vector<std::string> m_dragged;
+};

@@ -1,0 +1,191 @@
+#include "explorer/pane/ExplorerPaneInstall.h"
+
+#include "explorer/pane/ExplorerPaneWindow.h"
+
+#include "explorer/library/FileList.h"
+#include "mainframe/LayoutWndManager.h"
+#include "model/ExplorerServices.h"
+#include "core/MainFrameServices.h"
+
+#include <iterator>
+
+namespace {
+
+// The buttons of the effect and transition commands 52601..52639, in order.
+constexpr const char* kEffectButtons[] = {
+    "IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE",
+    "IDC_BUTTON_SM_COLOR_SUB_PAGE",
+    "IDC_BUTTON_SM_SHARPEN_SUB_PAGE",
+    "IDC_BUTTON_EFFECTS_1CLICK_OPTIMIZATION",
+    "IDC_BUTTON_SM_ARTFILTERS_SUB_PAGE",
+    "IDC_BUTTON_SM_DISTORTION_SUB_PAGE",
+    "IDC_BUTTON_SM_PLAYSPEED_SUB_PAGE",
+    "IDC_BUTTON_EFFECTS_1CLICK_ANIMATION",
+    "IDC_BUTTON_SM_MOVE_SUB_PAGE",
+    "IDC_BUTTON_SM_SIZEPOS_SUB_PAGE",
+    "IDC_BUTTON_SM_ROT_SUB_PAGE",
+    "IDC_BUTTON_SM_3DDIST_SUB_PAGE",
+    "IDC_BUTTON_EFFECTS_MOVE",
+    "IDC_BUTTON_FUN",
+    "IDC_BUTTON_DEKO",
+    "IDC_BUTTON_COMIC",
+    "IDC_BUTTON_POINTER",
+    "IDC_BUTTON_TEXT",
+    "IDC_BUTTON_BORDER",
+    "IDC_BUTTON_FULL",
+    "IDC_BUTTON_MIX",
+    "IDC_STYLEFX",
+    "IDC_BUTTON_PORTRAIT_FX",
+    "IDC_BUTTON_BACKGROUNDS",
+    "IDC_BUTTON_INTROS_OUTROS",
+    "IDC_BUTTON_COLLAGEN_FX",
+    "IDC_BUTTON_PLUGINS_STANDARD",
+    "IDC_BUTTON_3D_STANDARD",
+    "IDC_BUTTON_3D_SERIES",
+    "IDC_BUTTON_3D_MORPH",
+    "IDC_BUTTON_3D_TILES",
+    "IDC_BUTTON_SYMMETRY",
+    "IDC_BUTTON_WIPES",
+    "IDC_BUTTON_SLIDES",
+    "IDC_BUTTON_OBJECTS",
+    "IDC_BUTTON_IRIS",
+    "IDC_BUTTON_RANDOM",
+    "IDC_BUTTON_PIP",
+    "IDC_BUTTON_WIDESCREEN",
+};
+constexpr unsigned kFirstEffectCommand = 52601;
+// From here on the commands open the transitions tab.
+constexpr unsigned kFirstTransitionCommand = 52627;
+
+constexpr int kEditScreen = 1;
+
+// The pane a tab switch shows: the effect pages live in the edit screen,
+// whose layout shows the pane, so another screen gives way to it first.
+CExplorerPaneLayoutWnd* PaneOnScreen()
+{
+    CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+    if (!pane || !pane->IsWindowVisible()) {
+        GetMainFrameServices().SetMainScreenMode(kEditScreen, 1);
+        pane = GetExplorerPane();
+    }
+    return pane;
+}
+
+int ActivateTab(int tabId)
+{
+    const bool switches = tabId >= EXPLORER_TAB_FIRST && tabId <= EXPLORER_TAB_LAST_SWITCHED;
+    CExplorerPaneLayoutWnd* pane = switches ? PaneOnScreen() : GetExplorerPane();
+    return pane ? pane->OnTabCommand(tabId) : -1;
+}
+
+void ShowFolder(int mode, const std::string& folder)
+{
+    CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+    if (!pane)
+        return;
+    if (mode == 0)
+        pane->OnTabCommand(EXPLORER_TAB_FIRST);
+    if (mode != 1 || !folder.empty())
+        pane->BrowseTo(folder);
+}
+
+void FillExplorerServices(ExplorerServices& services)
+{
+    services.ActivateExplorerTab = [](int tabId) { (void)ActivateTab(tabId); };
+    services.ClickExplorerButton = [](const char* buttonName) {
+        if (CExplorerPaneLayoutWnd* pane = GetExplorerPane())
+            (void)pane->PressToolbarButton(buttonName);
+    };
+    services.OpenExplorerEffectSubPage = [](unsigned command) {
+        int tabId = 0;
+        const char* button = nullptr;
+        if (!EffectCommandButton(command, &tabId, &button) || ActivateTab(tabId) < 0)
+            return;
+        (void)GetExplorerPane()->PressToolbarButton(button);
+    };
+    services.ExecuteExplorerCommand = [](int command) {
+        if (CExplorerPaneLayoutWnd* pane = GetExplorerPane())
+            pane->GetConfig().ExecuteCommand(command, pane->GetCurrentTab() == EXPLORER_TAB_FIRST);
+    };
+    services.GetExplorerSelectedFiles = [](std::vector<std::string>* files) {
+        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        *files = pane ? pane->GetConfig().GetSelectedFiles() : std::vector<std::string>();
+    };
+    services.RefreshExplorerUsedFiles = [] {
+        if (CExplorerPaneLayoutWnd* pane = GetExplorerPane())
+            pane->GetConfig().UpdateUsedFileMarks();
+    };
+    services.ShowFileInExplorer = [](const char* path) {
+        const std::string file = path ? path : "";
+        const size_t cut = file.find_last_of("/\\");
+        if (cut != std::string::npos)
+            ShowFolder(0, file.substr(0, cut + 1));
+    };
+    services.ShowExplorerFolder = [](int mode, ExplorerFolder) {
+        // The content folders of effects and transitions are not shipped:
+        // the files tab comes to the front where it stands.
+        ShowFolder(mode, {});
+    };
+    services.GetExplorerPage = [] {
+        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        return pane ? int32_t(pane->GetCurrentTab() - EXPLORER_TAB_FIRST + 1) : -1;
+    };
+    services.LoadExplorerTabSettings = [](int tab, const char* prefix) {
+        if (tab >= 0 && tab < kExplorerViewStateCount)
+            (void)LoadExplorerViewState(ExplorerViewStates()[size_t(tab)], prefix);
+    };
+    services.SaveExplorerTabSettings = [](int tab, const char* prefix) {
+        if (tab >= 0 && tab < kExplorerViewStateCount)
+            (void)SaveExplorerViewState(ExplorerViewStates()[size_t(tab)], prefix);
+    };
+    services.IsExplorerInDvdMode = [] {
+        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        CZQExplorerZqtlcFileList* list = pane ? pane->GetFileList() : nullptr;
+        return list && PathKindOf(list->GetCurrentPath()) == VideoDiscPath;
+    };
+}
+
+} // namespace
+
+CExplorerPaneLayoutWnd* GetExplorerPane() { return dynamic_cast<CExplorerPaneLayoutWnd*>(GetExplorerLayoutWindow()); }
+
+bool EffectCommandButton(unsigned command, int* tabId, const char** buttonName)
+{
+    if (command < kFirstEffectCommand || command >= kFirstEffectCommand + std::size(kEffectButtons))
+        return false;
+    *tabId = command < kFirstTransitionCommand ? EXPLORER_TAB_EFFECTS : EXPLORER_TAB_FADES;
+    *buttonName = kEffectButtons[command - kFirstEffectCommand];
+    return true;
+}
+
+void InstallExplorerPane()
+{
+    auto& table = CLayoutWndManager::CreationTable();
+    bool entered = false;
+    for (const _creationEntry& entry : table)
+        entered = entered || entry.id == LAYOUT_WINDOW_VISIBLE_EXPLORER;
+    // No title in the table: the window takes its own when it is made.
+    if (!entered)
+        table.push_back(
+            {[]() -> CLayoutWnd* { return new CExplorerPaneLayoutWnd; }, LAYOUT_WINDOW_VISIBLE_EXPLORER, 0});
+    FillExplorerServices(GetExplorerServices());
+}
+
+void RemoveExplorerPane()
+{
+    ExplorerServices& services = GetExplorerServices();
+    services.ActivateExplorerTab = nullptr;
+    services.ClickExplorerButton = nullptr;
+    services.OpenExplorerEffectSubPage = nullptr;
+    services.ExecuteExplorerCommand = nullptr;
+    services.GetExplorerSelectedFiles = nullptr;
+    services.RefreshExplorerUsedFiles = nullptr;
+    services.ShowFileInExplorer = nullptr;
+    services.ShowExplorerFolder = nullptr;
+    services.GetExplorerPage = nullptr;
+    services.IsExplorerInDvdMode = nullptr;
+    services.LoadExplorerTabSettings = nullptr;
+    services.SaveExplorerTabSettings = nullptr;
+    std::erase_if(CLayoutWndManager::CreationTable(),
+                  [](const _creationEntry& entry) { return entry.id == LAYOUT_WINDOW_VISIBLE_EXPLORER; });
+}

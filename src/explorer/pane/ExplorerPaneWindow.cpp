@@ -1,0 +1,178 @@
+#include "explorer/pane/ExplorerPaneWindow.h"
+
+#include "explorer/library/FileList.h"
+#include "gui/composite/TreeListCtrl.h"
+#include "gui/composite/TreeListView.h"
+
+#include "core/StringTable.h"
+#include "platform/mfc/DC.h"
+#include "platform/shell/Shell.h"
+#include "shell/ProcessMonitor.h"
+
+namespace {
+
+constexpr const char* kSubPageButtonPrefix = "IDC_BUTTON_SM_";
+constexpr const char* kSubPageSuffix = "_SUB_PAGE";
+// The tab buttons' captions, tabs 1391..1395 in order.
+constexpr UINT kTabCaptions[] = {2538, 5816, 5815, 2540, 7822};
+constexpr int kTabButtonWidth = 104, kTabButtonSpace = 1, kTabLeftSpace = 5, kTabButtonTop = 2;
+// The effects tab's first button.
+constexpr const char* kFirstEffectButton = "IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE";
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Each tabbed pane takes the next record, the first from the sixth on.
+ExplorerViewState* NextViewState()
+{
+    static int made = 0;
+    const int index = made < kExplorerViewStateCount ? made : 0;
+    ++made;
+    return &ExplorerViewStates()[size_t(index)];
+}
+
+std::string HomeFolder()
+{
+    char home[MAX_PATH] = {};
+    return SHGetSpecialFolderPath(nullptr, home, CSIDL_PROFILE, FALSE) ? std::string(home) + "/" : std::string();
+}
+
+} // namespace
+
+std::string SubPageOfButton(const std::string& buttonName)
+{
+    const std::string prefix = kSubPageButtonPrefix;
+    if (!StartsWith(buttonName, prefix) || !EndsWith(buttonName, kSubPageSuffix) ||
+        buttonName.size() <= prefix.size() + std::string(kSubPageSuffix).size())
+        return {};
+    return "IDC_DIALOG_SM_" + buttonName.substr(prefix.size());
+}
+
+CExplorerPaneLayoutWnd::CExplorerPaneLayoutWnd() = default;
+
+CExplorerPaneLayoutWnd::~CExplorerPaneLayoutWnd()
+{
+    // The list leaves before the configuration it asks.
+    if (m_fileList && m_fileList->m_hWnd) {
+        m_fileList->DeleteAllItems();
+        m_fileList->DestroyWindow();
+    }
+}
+
+int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char*)
+{
+    // Made after the start-up, when the edit screen first shows it, the step
+    // goes to the log alone: the status line would keep it for good.
+    ProcessMonitorStepId(IDS_MEDIA_POOL_STARTING, __FILE__, __LINE__, ProcessMonitorIsOpen() ? 0 : kStepTraceOnly);
+    const std::string title = StringTableText(IDS_MEDIA_POOL);
+    if (!Create(CWnd::FromHandle(parent), RECT{0, 0, 350, 230}))
+        return 0;
+    SetWindowText(title.c_str());
+    ModifyStyle(0, WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+    RegisterLayoutWindow(title.c_str(), id, nullptr);
+    CreateTabBar();
+
+    m_config.BindViewState(NextViewState());
+    const ExplorerViewState& state = *m_config.GetViewState();
+    m_fileList = std::make_shared<CZQExplorerZqtlcFileList>(&m_config);
+    if (m_fileList->Create(GetPageArea(), this, IDC_EXPLORER_FILE_LIST)) {
+        m_config.AddFileList("IDC_ZQTLC1", m_fileList.get());
+        m_config.SetActiveFileList(m_fileList.get());
+        const bool knownView = state.defaultView >= ListMode && state.defaultView <= IconsMode;
+        const std::string folder = state.lastActiveDirectory;
+        m_fileList->SetViewMode(knownView ? state.defaultView : DetailsMode);
+        // The list draws in its view's control, a sibling of its own window:
+        // the control is what the tab shows and hides.
+        AddTabWindow(EXPLORER_TAB_FIRST, std::shared_ptr<CWnd>(m_fileList, GetFileListWindow()));
+        BrowseTo(folder.empty() ? HomeFolder() : folder);
+    }
+    // The containers of the quick titles and the fades beside their lists.
+    AddPage(EXPLORER_TAB_TITLES, "IDC_DIALOG_TITLES");
+    AddPage(EXPLORER_TAB_FADES, "IDC_DIALOG_FADES");
+    OnTabCommand(EXPLORER_TAB_FIRST);
+    return 1;
+}
+
+void CExplorerPaneLayoutWnd::CreateTabBar()
+{
+    SetPageTop(EXPLORER_TAB_BAR_HEIGHT);
+    int left = kTabLeftSpace;
+    for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab) {
+        auto button = std::make_unique<CButton>();
+        const RECT place{left, kTabButtonTop, left + kTabButtonWidth, EXPLORER_TAB_BAR_HEIGHT - 2};
+        const std::string caption = StringTableText(kTabCaptions[tab - EXPLORER_TAB_FIRST]);
+        if (button->Create(caption.c_str(), WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | BS_PUSHLIKE, place, this,
+                           UINT(tab)))
+            m_tabButtons.push_back(std::move(button));
+        left += kTabButtonWidth + kTabButtonSpace;
+    }
+}
+
+CButton* CExplorerPaneLayoutWnd::GetTabButton(int tabId)
+{
+    for (const auto& button : m_tabButtons)
+        if (button->GetDlgCtrlID() == tabId)
+            return button.get();
+    return nullptr;
+}
+
+LRESULT CExplorerPaneLayoutWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam);
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && GetTabButton(id)) {
+        OnTabCommand(id);
+        return 0;
+    }
+    // Closed as a free window, the pane is only hidden.
+    if (message == WM_CLOSE) {
+        ShowWindow(SW_HIDE);
+        return 0;
+    }
+    // The tab bar's ground; the tabs' windows cover the rest.
+    if (message == WM_ERASEBKGND) {
+        RECT client{};
+        GetClientRect(&client);
+        CDC::FromHandle(reinterpret_cast<HDC>(wParam))->FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
+        return TRUE;
+    }
+    return CLayoutWndTmpl::WindowProc(message, wParam, lParam);
+}
+
+int CExplorerPaneLayoutWnd::OnTabCommand(int tabId)
+{
+    const int previous = GetCurrentTab();
+    if (tabId < EXPLORER_TAB_FIRST || tabId > EXPLORER_TAB_LAST_SWITCHED)
+        return previous;
+    // The effects tab shows its first page until a button chose another.
+    if (tabId == EXPLORER_TAB_EFFECTS && GetShownSubPage(tabId).empty())
+        ShowSubPage(tabId, SubPageOfButton(kFirstEffectButton).c_str());
+    ActivateTab(tabId);
+    for (const auto& button : m_tabButtons)
+        button->SetCheck(button->GetDlgCtrlID() == tabId ? BST_CHECKED : BST_UNCHECKED);
+    m_config.UpdateUsedFileMarks();
+    return previous;
+}
+
+bool CExplorerPaneLayoutWnd::PressToolbarButton(const char* buttonName)
+{
+    const std::string page = SubPageOfButton(buttonName ? buttonName : "");
+    return !page.empty() && ShowSubPage(EXPLORER_TAB_EFFECTS, page.c_str());
+}
+
+CWnd* CExplorerPaneLayoutWnd::GetFileListWindow() const
+{
+    CZQ_ZQTLCView* view = m_fileList ? m_fileList->GetView() : nullptr;
+    return view ? view->GetControl() : nullptr;
+}
+
+void CExplorerPaneLayoutWnd::BrowseTo(const std::string& path)
+{
+    if (!m_fileList || path.empty())
+        return;
+    const std::string location = PathKindOf(path.c_str()) == NoPathKind ? "fs::" + path : path;
+    m_fileList->Navigate(location.c_str());
+}

@@ -1,0 +1,227 @@
+// An effect given to a photo in the real program on a private X display,
+// as a person does it: a new movie with a photo dropped from the desktop,
+// the photo's object chosen in the arranger, its brightness page opened
+// through the object's menu, the brightness slider dragged up. The monitor
+// shows the brighter photo at once, and the saved movie keeps the effect,
+// read back by an independent RIFF walk. Beside it, the Media Pool's files
+// tab reached from an object's double click: the photo the movie uses
+// carries its red mark, a photo double-clicked there joins the movie, and
+// one dragged from there onto the arranger too.
+#include "ProgramOnDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr const char* kScreen = "1280x800x24";
+// Where the photo is dropped (the movie's second track) and where its
+// object then lies.
+constexpr int kDropX = 20, kDropY = 600;
+constexpr int kObjectX = 60, kObjectY = 585;
+// The object's menu as it opens from there: the photo optimisation popup
+// and its brightness entry, each lit while the pointer is on it.
+constexpr int kOptimisationX = 187, kOptimisationY = 552;
+constexpr int kBrightnessEntryX = 382, kBrightnessEntryY = 551;
+constexpr uint32_t kLitMenuEntry = Rgb(38, 99, 204);
+// The explorer's pane on the edit screen, and the brightness slider's row
+// on its page: the thumb in the middle and a point right of it.
+constexpr const char* kExplorerPane = "724x398+8+64";
+constexpr int kSliderY = 140, kThumbX = 159, kRaisedX = 200;
+// Points of the photo on the monitor: its blue edge and its orange box.
+constexpr int kBlueX = 800, kBlueY = 100, kOrangeX = 967, kOrangeY = 233;
+// The effect array of an object in a saved movie, and its brightness.
+constexpr const char* kEffectArrayChunk = "oefa";
+constexpr int kBrightnessEffect = 12;
+
+int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
+int Green(uint32_t c) { return int(c >> 8 & 0xFF); }
+int Blue(uint32_t c) { return int(c & 0xFF); }
+int Lightness(uint32_t c) { return Red(c) + Green(c) + Blue(c); }
+
+// The page's grey and the brightness slider's dark track with its thumb.
+bool ShowsBrightnessPage(const Screenshot& s)
+{
+    return s.At(400, 300) == Rgb(240, 240, 240) && Lightness(s.At(60, kSliderY)) < 200 &&
+           Red(s.At(kThumbX, kSliderY)) > 200 && Blue(s.At(kThumbX, kSliderY)) < 100;
+}
+
+// The brightness of each object's effect array in a saved movie, in file
+// order, as the RIFF dump shows the array's first bytes.
+std::vector<int32_t> SavedBrightness(const std::filesystem::path& movie)
+{
+    const CommandResult dump = RunPythonScript("support/dump_riff.py", {movie.string()});
+    EXPECT_EQ(dump.exitCode, 0) << dump.output;
+    std::vector<int32_t> values;
+    std::istringstream lines(dump.output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t name = line.find(std::string("/") + kEffectArrayChunk + " "), hex = line.find("hex=");
+        if (name == std::string::npos || hex == std::string::npos)
+            continue;
+        const std::string bytes = line.substr(hex + 4 + 8 * kBrightnessEffect, 8);
+        uint32_t value = 0;
+        for (int i = 3; i >= 0; --i) // little-endian
+            value = value << 8 | uint32_t(std::stoul(bytes.substr(2 * i, 2), nullptr, 16));
+        values.push_back(int32_t(value));
+    }
+    return values;
+}
+
+// The Media Pool's list on the edit screen: the rows of the home folder's
+// Pictures (its sixth entry) and, inside it, of the two photos, whose
+// used-file marks stand at the left end of their rows.
+constexpr int kFilesTabX = 60, kFilesTabY = 77;
+constexpr int kListX = 40, kPicturesRow = 199, kFirstPhotoRow = 99, kSecondPhotoRow = 119;
+constexpr int kMarkX = 11, kFirstMarkY = 91, kSecondMarkY = 111;
+constexpr int kArrangerRow = 585, kArrangerRight = 1265;
+// A point on the arranger's next track, where the list's photo is dropped.
+constexpr int kDragToX = 700, kDragToY = 640;
+
+bool IsUsedMark(uint32_t c) { return c == Rgb(255, 0, 0); }
+
+class EffectStep : public ::testing::Test {
+protected:
+    void SetUp() override { PrepareProgramHome(m_dir.Path()); }
+
+    std::filesystem::path Scratch() const { return m_dir.Path() / "screen.rgb"; }
+    bool WaitFor(const std::function<bool(const Screenshot&)>& shows,
+                 std::chrono::milliseconds limit = std::chrono::seconds(30)) const
+    {
+        return WaitForScreen(Scratch(), shows, limit);
+    }
+    std::string Log() const { return ReadFileText(ProgramLog(m_dir.Path())); }
+
+    // The object's menu, or a double click on the object, opens the page.
+    bool DoubleClick(int x, int y) const
+    {
+        return RunCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2",
+                           "--delay", "80", "1"})
+                   .exitCode == 0;
+    }
+
+    TempDir m_dir;
+};
+
+} // namespace
+
+TEST_F(EffectStep, ThePhotosBrightnessPageBrightensTheMonitorAndTheSavedMovie)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path photo = m_dir.Path() / "photo.png";
+    ASSERT_TRUE(MakeBlueAndOrangePhoto(photo));
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
+                           true);
+    const std::string window = WaitForMainScreen(m_dir.Path());
+    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt");
+    ASSERT_TRUE(NewMovieWithDroppedFiles(window, ProgramLog(m_dir.Path()), kDropX, kDropY, {photo})) << Log();
+
+    // The photo on the monitor, as it is.
+    Screenshot before;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        before = s;
+        return Blue(s.At(kBlueX, kBlueY)) > 150 && Red(s.At(kOrangeX, kOrangeY)) > 180;
+    })) << "the photo on the monitor";
+
+    // Its object chosen, its menu's brightness entry brings the edit
+    // screen with the media explorer's brightness page.
+    const auto point = [](int x, int y, const char* button = nullptr) {
+        std::vector<std::string> command{"xdotool", "mousemove", std::to_string(x), std::to_string(y)};
+        if (button)
+            command.insert(command.end(), {"click", button});
+        return RunCommand(command).exitCode == 0;
+    };
+    const auto lit = [](int x, int y) { return [x, y](const Screenshot& s) { return s.At(x, y) == kLitMenuEntry; }; };
+    ASSERT_TRUE(point(kObjectX, kObjectY, "1"));
+    ASSERT_TRUE(point(kObjectX, kObjectY, "3"));
+    ASSERT_TRUE(point(kOptimisationX, kOptimisationY));
+    ASSERT_TRUE(WaitFor(lit(kOptimisationX + 100, kOptimisationY))) << "the object's menu";
+    ASSERT_TRUE(point(kBrightnessEntryX, kBrightnessEntryY));
+    ASSERT_TRUE(WaitFor(lit(kBrightnessEntryX + 40, kBrightnessEntryY))) << "the photo optimisation popup";
+    ASSERT_TRUE(point(kBrightnessEntryX, kBrightnessEntryY, "1"));
+    ASSERT_TRUE(WaitFor(ShowsBrightnessPage)) << "the brightness page";
+    SaveScreenPng("effect-page", kExplorerPane);
+
+    // The slider's thumb dragged to the right: the monitor brightens at
+    // once, the box keeps its orange.
+    ASSERT_TRUE(Drag(kThumbX, kSliderY, kRaisedX, kSliderY));
+    const auto brighter = [&](const Screenshot& s) {
+        return Lightness(s.At(kBlueX, kBlueY)) > Lightness(before.At(kBlueX, kBlueY)) + 30 &&
+               Lightness(s.At(kOrangeX, kOrangeY)) > Lightness(before.At(kOrangeX, kOrangeY)) &&
+               Red(s.At(kOrangeX, kOrangeY)) > Blue(s.At(kOrangeX, kOrangeY));
+    };
+    EXPECT_TRUE(WaitFor(brighter, std::chrono::seconds(3))) << "the monitor shows the brighter photo";
+    SaveScreenPng("effect-step");
+
+    // Saved, the movie holds the photo's raised brightness.
+    ASSERT_TRUE(SaveMovieAs(Scratch(), "Effect"));
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Effect.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    const std::vector<int32_t> brightness = SavedBrightness(movie);
+    ASSERT_EQ(brightness.size(), 1u) << "one picture object";
+    EXPECT_GT(brightness[0], 0) << "brighter than the neutral 0";
+    EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+}
+
+TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoinsTheMovie)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path pictures = m_dir.Path() / "home/Pictures";
+    std::filesystem::create_directories(pictures);
+    const std::filesystem::path photo = pictures / "photo.png", second = pictures / "second.png";
+    ASSERT_TRUE(MakeBlueAndOrangePhoto(photo));
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0x20a040:s=320x240", "-frames:v",
+                          "1", second.string()})
+                  .exitCode,
+              0);
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
+                           true);
+    const std::string window = WaitForMainScreen(m_dir.Path());
+    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt");
+    ASSERT_TRUE(NewMovieWithDroppedFiles(window, ProgramLog(m_dir.Path()), kDropX, kDropY, {photo})) << Log();
+
+    // A double click on the photo's object: the edit screen with its
+    // effects, the first of them the brightness page.
+    ASSERT_TRUE(DoubleClick(kObjectX, kObjectY));
+    ASSERT_TRUE(WaitFor(ShowsBrightnessPage)) << "the brightness page";
+    // The files tab lists the home folder; in its Pictures the photo the
+    // movie uses is marked, the other is not.
+    ASSERT_TRUE(Click(kFilesTabX, kFilesTabY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kListX, 300) == Rgb(255, 255, 255); })) << "the list";
+    ASSERT_TRUE(DoubleClick(kListX, kPicturesRow));
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        return IsUsedMark(s.At(kMarkX, kFirstMarkY)) && !IsUsedMark(s.At(kMarkX, kSecondMarkY));
+    })) << "the used photo marked";
+    SaveScreenPng("media-pool-files", kExplorerPane);
+    // The second photo double-clicked joins the movie after the first, and
+    // is marked as used in its turn.
+    ASSERT_TRUE(DoubleClick(kListX, kSecondPhotoRow));
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        int green = 0;
+        for (int x = kObjectX; x < kArrangerRight; ++x)
+            green += Green(s.At(x, kArrangerRow)) > 140 && Red(s.At(x, kArrangerRow)) < 60;
+        return green > 4 && IsUsedMark(s.At(kMarkX, kSecondMarkY)) && IsUsedMark(s.At(kMarkX, kFirstMarkY));
+    })) << "the second photo in the movie";
+    // The first photo dragged out of the list onto the arranger joins the
+    // movie once more, as a file from the desktop does.
+    ASSERT_TRUE(Drag(kListX, kFirstPhotoRow, kDragToX, kDragToY));
+    EXPECT_TRUE(WaitForLogLine(ProgramLog(m_dir.Path()), photo.string() + " placed in", 2)) << Log();
+    // Saved, the program ends without a question.
+    ASSERT_TRUE(SaveMovieAs(Scratch(), "Pool"));
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Pool.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+}

@@ -1,0 +1,465 @@
+// The media explorer pane as the layout manager makes it: its title and
+// tabs, the effect commands that bring a sub-page to the front, the files
+// tab browsing and answering its selection, and the red marks of the files
+// an open arrangement uses, looked at on the composed screen.
+#include "explorer/pane/ExplorerPaneInstall.h"
+#include "explorer/pane/ExplorerPaneWindow.h"
+#include "explorer/pane/ExplorerViewState.h"
+
+#include "ArrangementBuilder.h"
+#include "ModelFixture.h"
+#include "PlainWindowClass.h"
+#include "WindowScreenshot.h"
+
+#include "effectpages/EffectPageMessagingCenter.h"
+#include "explorer/library/FileList.h"
+#include "gui/controls/SkinnedControlClasses.h"
+#include "mainframe/LayoutWndManager.h"
+#include "core/MainFrameServices.h"
+#include "platform/user/Compositor.h"
+#include "platform/user/DropFiles.h"
+#include "platform/user/Input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> SelectedFiles()
+{
+    std::vector<std::string> files{"left over"};
+    GetExplorerServices().GetExplorerSelectedFiles(&files);
+    return files;
+}
+
+class ExplorerPane : public ModelFixture {
+public:
+    void SetUp() override
+    {
+        InstallEffectPageHub();
+        ModelFixture::SetUp();
+        RegisterSkinnedControlClasses();
+        InstallExplorerPane();
+        ExplorerViewStates().fill({});
+        folder = (temp.Path() / "media").string() + "/";
+        std::filesystem::create_directories(folder);
+        for (const char* name : {"a.avi", "b.png"})
+            std::ofstream(folder + name) << "x";
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr,
+                                nullptr, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        if (pane)
+            DestroyWindow(pane->m_hWnd);
+        DestroyWindow(parent);
+        RemoveExplorerPane();
+        GetMainFrameServices().SetMainScreenMode = nullptr;
+        ModelFixture::TearDown();
+        RemoveEffectPageHub();
+    }
+    // Made through the creation entry, as the layout manager makes it.
+    CExplorerPaneLayoutWnd* MakePane()
+    {
+        for (const _creationEntry& entry : CLayoutWndManager::CreationTable())
+            if (entry.id == LAYOUT_WINDOW_VISIBLE_EXPLORER) {
+                CLayoutWnd* made = entry.create();
+                EXPECT_EQ(made->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_EXPLORER, nullptr), 1);
+                made->SetOwned(true);
+                pane = dynamic_cast<CExplorerPaneLayoutWnd*>(made);
+                pane->MoveWindow(0, 0, 600, 400);
+                return pane;
+            }
+        ADD_FAILURE() << "no creation entry for the explorer";
+        return nullptr;
+    }
+    bool Shows(CWnd* window) { return window && window->IsWindowVisible(); }
+
+    std::string folder;
+    HWND parent = nullptr;
+    CExplorerPaneLayoutWnd* pane = nullptr;
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+};
+
+TEST_F(ExplorerPane, WithoutThePaneEveryServiceGivesItsNeutralAnswer)
+{
+    ExplorerServices& services = GetExplorerServices();
+    services.ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
+    services.OpenExplorerEffectSubPage(52601);
+    services.ShowFileInExplorer((folder + "a.avi").c_str());
+    services.RefreshExplorerUsedFiles();
+    EXPECT_EQ(services.GetExplorerPage(), -1);
+    EXPECT_FALSE(services.IsExplorerInDvdMode());
+    EXPECT_TRUE(SelectedFiles().empty());
+    EXPECT_EQ(GetExplorerPane(), nullptr);
+}
+
+TEST_F(ExplorerPane, TheLayoutManagerMakesTheMediaPoolOnItsFilesTab)
+{
+    ASSERT_TRUE(MakePane());
+    EXPECT_EQ(GetExplorerPane(), pane);
+    EXPECT_EQ(pane->GetLayoutName(), "Media Pool");
+    EXPECT_EQ(pane->GetLayoutWndID(), LAYOUT_WINDOW_VISIBLE_EXPLORER);
+    CString title;
+    pane->GetWindowText(title);
+    EXPECT_STREQ(title, "Media Pool");
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
+    EXPECT_EQ(GetExplorerServices().GetExplorerPage(), 1);
+    EXPECT_TRUE(Shows(pane->GetFileListWindow()));
+    // The list follows the pane's size below the tab bar.
+    RECT list{};
+    pane->GetFileListWindow()->GetWindowRect(&list);
+    pane->ScreenToClient(&list);
+    EXPECT_EQ(list.top, EXPLORER_TAB_BAR_HEIGHT);
+    EXPECT_EQ(list.right, 600);
+    EXPECT_EQ(list.bottom, 400);
+    // 42 only reads the tab.
+    GetExplorerServices().ActivateExplorerTab(42);
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
+    GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_TITLES);
+    EXPECT_EQ(GetExplorerServices().GetExplorerPage(), 3);
+    EXPECT_FALSE(Shows(pane->GetFileListWindow()));
+    // Closing hides it; it stays.
+    pane->SendMessage(WM_CLOSE);
+    EXPECT_TRUE(IsWindow(pane->m_hWnd));
+    EXPECT_FALSE(pane->IsWindowVisible());
+}
+
+TEST_F(ExplorerPane, TheFilesTabOpensAsItsRecordSaysAndKeepsItUpToDate)
+{
+    ExplorerViewState& record = ExplorerViewStates()[0];
+    record.lastActiveDirectory = "fs::" + folder;
+    record.defaultView = IconsMode;
+    ASSERT_TRUE(MakePane());
+    EXPECT_TRUE(record.inUse);
+    CZQExplorerZqtlcFileList* list = pane->GetFileList();
+    EXPECT_STREQ(list->GetCurrentPath(), ("fs::" + folder).c_str());
+    EXPECT_EQ(list->GetViewMode(), IconsMode);
+    pane->BrowseTo(temp.Path().string() + "/");
+    EXPECT_EQ(record.lastActiveDirectory, "fs::" + temp.Path().string() + "/");
+    GetExplorerServices().ExecuteExplorerCommand(0);
+    EXPECT_EQ(record.defaultView, ListMode);
+}
+
+TEST_F(ExplorerPane, TheTabBarSwitchesTheTabsAndShowsTheCurrentOne)
+{
+    ASSERT_TRUE(MakePane());
+    const std::vector<std::string> captions{"Multimedia", "Transizioni", "Titoli", "Effetti", "Movimento"};
+    for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab) {
+        CButton* button = pane->GetTabButton(tab);
+        ASSERT_TRUE(button) << tab;
+        CString caption;
+        button->GetWindowText(caption);
+        EXPECT_STREQ(caption, captions[size_t(tab - EXPLORER_TAB_FIRST)].c_str());
+        EXPECT_EQ(button->GetCheck(), tab == EXPLORER_TAB_FIRST ? BST_CHECKED : BST_UNCHECKED) << tab;
+    }
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_LAST), nullptr) << "the online buttons are not built";
+    // The bar has the ground of buttons beside its tabs.
+    PumpWindowMessages();
+    EXPECT_EQ(ComposeScreen().ColorAt(560, EXPLORER_TAB_BAR_HEIGHT / 2), GetSysColor(COLOR_BTNFACE));
+    pane->GetTabButton(EXPLORER_TAB_EFFECTS)->SendMessage(BM_CLICK);
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_EFFECTS);
+    EXPECT_EQ(pane->GetShownSubPage(EXPLORER_TAB_EFFECTS), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+    // A tab switched by a command shows on the bar too.
+    GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_TITLES);
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_TITLES)->GetCheck(), BST_CHECKED);
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_EFFECTS)->GetCheck(), BST_UNCHECKED);
+}
+
+TEST_F(ExplorerPane, EffectCommandsBringTheirSubPageToTheFrontAlone)
+{
+    ASSERT_TRUE(MakePane());
+    const auto shown = [&] { return pane->GetShownSubPage(EXPLORER_TAB_EFFECTS); };
+    // Outside the table the command does nothing.
+    for (unsigned command : {52600u, 52640u, 52699u}) {
+        GetExplorerServices().OpenExplorerEffectSubPage(command);
+        EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST) << command;
+    }
+    GetExplorerServices().OpenExplorerEffectSubPage(52602);
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_EFFECTS);
+    EXPECT_EQ(shown(), "IDC_DIALOG_SM_COLOR_SUB_PAGE");
+    GetExplorerServices().OpenExplorerEffectSubPage(52601);
+    EXPECT_EQ(shown(), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+    int visible = 0;
+    for (CWnd* page : pane->GetSubWindows())
+        visible += Shows(page);
+    EXPECT_EQ(visible, 1) << "the brightness page alone, the colour page hidden";
+    EXPECT_FALSE(Shows(pane->GetFileListWindow()));
+    // A button that opens no page here leaves the page shown.
+    GetExplorerServices().ClickExplorerButton("IDC_BUTTON_FUN");
+    GetExplorerServices().ClickExplorerButton(nullptr);
+    EXPECT_EQ(shown(), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+}
+
+TEST_F(ExplorerPane, ATabSwitchOffTheEditScreenBringsTheEditScreenFirst)
+{
+    // The edit screen's layout shows the pane, making it the first time.
+    static ExplorerPane* self;
+    static std::vector<int> screens;
+    self = this;
+    screens.clear();
+    GetMainFrameServices().SetMainScreenMode = [](int mode, int flags) {
+        screens.push_back(mode);
+        EXPECT_EQ(flags, 1) << "the screen is switched, not only noted";
+        if (!self->pane)
+            self->MakePane();
+        else
+            self->pane->ShowWindow(SW_SHOW);
+        return 1;
+    };
+    GetExplorerServices().ActivateExplorerTab(42);
+    EXPECT_TRUE(screens.empty()) << "a question switches nothing";
+    GetExplorerServices().OpenExplorerEffectSubPage(52601);
+    EXPECT_EQ(screens, std::vector<int>{1});
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_EFFECTS);
+    EXPECT_EQ(pane->GetShownSubPage(EXPLORER_TAB_EFFECTS), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+    // On the screen the pane is used as it is; hidden, it is brought back.
+    GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_FIRST);
+    EXPECT_EQ(screens.size(), 1u);
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
+    pane->ShowWindow(SW_HIDE);
+    GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
+    EXPECT_EQ(screens.size(), 2u);
+    EXPECT_TRUE(pane->IsWindowVisible());
+}
+
+TEST_F(ExplorerPane, TheEffectsTabOpensOnItsFirstPage)
+{
+    ASSERT_TRUE(MakePane());
+    GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
+    EXPECT_EQ(pane->GetShownSubPage(EXPLORER_TAB_EFFECTS), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+}
+
+TEST_F(ExplorerPane, EffectCommandTable)
+{
+    struct Case {
+        unsigned command;
+        int tab;
+        const char* button;
+    };
+    for (const Case& c : {Case{52601, EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE"},
+                          Case{52612, EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_3DDIST_SUB_PAGE"},
+                          Case{52626, EXPLORER_TAB_EFFECTS, "IDC_BUTTON_COLLAGEN_FX"},
+                          Case{52627, EXPLORER_TAB_FADES, "IDC_BUTTON_PLUGINS_STANDARD"},
+                          Case{52639, EXPLORER_TAB_FADES, "IDC_BUTTON_WIDESCREEN"}}) {
+        int tab = 0;
+        const char* button = nullptr;
+        ASSERT_TRUE(EffectCommandButton(c.command, &tab, &button)) << c.command;
+        EXPECT_EQ(tab, c.tab) << c.command;
+        EXPECT_STREQ(button, c.button) << c.command;
+    }
+    int tab = 0;
+    const char* button = nullptr;
+    EXPECT_FALSE(EffectCommandButton(52600, &tab, &button));
+    EXPECT_FALSE(EffectCommandButton(52640, &tab, &button));
+    for (const auto& [name, page] : std::vector<std::pair<std::string, std::string>>{
+             {"IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE", "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE"},
+             {"IDC_BUTTON_SM_X_SUB_PAGE", "IDC_DIALOG_SM_X_SUB_PAGE"},
+             {"IDC_BUTTON_SM__SUB_PAGE", ""},
+             {"IDC_BUTTON_SM_SUB_PAGE", ""},
+             {"IDC_BUTTON_FUN", ""},
+             {"IDC_BUTTON_SM_COLOR", ""}})
+        EXPECT_EQ(SubPageOfButton(name), page) << name;
+}
+
+TEST_F(ExplorerPane, TheFilesTabShowsAFileFolderAndAnswersItsSelection)
+{
+    ASSERT_TRUE(MakePane());
+    GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
+    GetExplorerServices().ShowFileInExplorer((folder + "b.png").c_str());
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST) << "the files tab comes to the front";
+    CZQExplorerZqtlcFileList* list = pane->GetFileList();
+    EXPECT_STREQ(list->GetCurrentPath(), ("fs::" + folder).c_str());
+    EXPECT_TRUE(SelectedFiles().empty());
+    list->SelectAll(true);
+    EXPECT_EQ(SelectedFiles(), (std::vector<std::string>{folder + "a.avi", folder + "b.png"}));
+    EXPECT_FALSE(GetExplorerServices().IsExplorerInDvdMode());
+    // Mode 1 with no folder browses nowhere.
+    GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
+    GetExplorerServices().ShowExplorerFolder(1, ExplorerFolder::VisualEffects);
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_EFFECTS);
+    EXPECT_STREQ(list->GetCurrentPath(), ("fs::" + folder).c_str());
+    GetExplorerServices().ShowExplorerFolder(0, ExplorerFolder::VisualEffects);
+    EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
+}
+
+TEST_F(ExplorerPane, ExplorerCommandsSetTheLookReadAgainAndGoUp)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList* list = pane->GetFileList();
+    ExplorerServices& services = GetExplorerServices();
+    for (const auto& [command, mode] :
+         std::vector<std::pair<int, int>>{{2, IconsMode}, {0, ListMode}, {1, DetailsMode}}) {
+        services.ExecuteExplorerCommand(command);
+        EXPECT_EQ(list->GetViewMode(), mode) << command;
+    }
+    for (int nothing : {3, 13, 17, 25, -1})
+        services.ExecuteExplorerCommand(nothing);
+    EXPECT_EQ(list->GetViewMode(), DetailsMode);
+    EXPECT_STREQ(list->GetCurrentPath(), ("fs::" + folder).c_str());
+    // 14 reads the folder again.
+    std::ofstream(folder + "c.avi") << "x";
+    EXPECT_EQ(list->GetCount(), 2);
+    services.ExecuteExplorerCommand(14);
+    EXPECT_EQ(list->GetCount(), 3);
+    // 15 goes up only while the files tab shows.
+    services.ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
+    services.ExecuteExplorerCommand(15);
+    EXPECT_STREQ(list->GetCurrentPath(), ("fs::" + folder).c_str());
+    services.ActivateExplorerTab(EXPLORER_TAB_FIRST);
+    services.ExecuteExplorerCommand(15);
+    const std::string parent = "fs::" + temp.Path().string();
+    EXPECT_EQ(std::string(list->GetCurrentPath()).substr(0, parent.size()), parent);
+    EXPECT_EQ(std::string(list->GetCurrentPath()).find("media"), std::string::npos) << list->GetCurrentPath();
+}
+
+// A window that takes files, as the arranger does, and keeps what it got.
+struct DropTarget : CWnd {
+    std::vector<std::string> dropped;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_DROPFILES)
+            return CWnd::WindowProc(message, wParam, lParam);
+        auto drop = reinterpret_cast<HDROP>(wParam);
+        dropped = DroppedFilePaths(drop);
+        DragFinish(drop);
+        return 0;
+    }
+};
+
+TEST_F(ExplorerPane, FilesDraggedOutOfTheListDropWhereTheButtonGoesUp)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList* list = pane->GetFileList();
+    DropTarget target;
+    ASSERT_TRUE(target.CreateEx(0, CWnd::AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, RECT{700, 0, 900, 200},
+                                nullptr, 0));
+    DragAcceptFiles(target.m_hWnd, TRUE);
+    CZQ_ZQTLCViewItem* first = list->GetItemAt(0);
+    CZQ_ZQTLCViewItem* second = list->GetNextItem(first);
+    // Pressed on an entry, moved away and let go over the window.
+    const auto drag = [&](CZQ_ZQTLCViewItem* pressed, int x, int y) {
+        target.dropped.clear();
+        list->HandleLButtonDown(POINT{5, 5}, pressed);
+        POINT away{x, y};
+        SetCursorPos(x, y);
+        list->OnMouseMove(&away);
+        list->OnItemClick(POINT{x, y}, nullptr);
+        PumpWindowMessages();
+        return target.dropped;
+    };
+    EXPECT_EQ(drag(second, 800, 100), std::vector<std::string>{folder + "b.png"}) << "the entry alone";
+    list->SelectAll(true);
+    EXPECT_EQ(drag(second, 800, 100), (std::vector<std::string>{folder + "a.avi", folder + "b.png"}))
+        << "the selection together";
+    EXPECT_TRUE(drag(first, 300, 100).empty()) << "over the pane, which takes no files";
+    // A click without a drag drops nothing.
+    target.dropped.clear();
+    SetCursorPos(800, 100);
+    list->HandleLButtonDown(POINT{5, 5}, first);
+    list->OnItemClick(POINT{5, 5}, first);
+    PumpWindowMessages();
+    EXPECT_TRUE(target.dropped.empty());
+    target.DestroyWindow();
+}
+
+// The red squares on the window as the screen shows it: the top-left
+// corner and the side of each, row by row.
+struct RedSquare {
+    int x, y, side;
+};
+
+std::vector<RedSquare> RedSquares(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    const ScreenImage& screen = ComposeScreen();
+    const auto red = [&](int x, int y) { return screen.ColorAt(x, y) == RGB(255, 0, 0); };
+    std::vector<RedSquare> squares;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            if (!red(x, y) || red(x - 1, y) || red(x, y - 1))
+                continue;
+            int side = 0;
+            while (red(x + side, y) && red(x, y + side))
+                ++side;
+            squares.push_back({x - r.left, y - r.top, side});
+        }
+    return squares;
+}
+
+TEST_F(ExplorerPane, FilesAnOpenArrangementUsesCarryARedMarkByTheLook)
+{
+    ASSERT_TRUE(MakePane());
+    GetExplorerServices().ShowFileInExplorer((folder + "a.avi").c_str());
+    CZQExplorerZqtlcFileList* list = pane->GetFileList();
+    PumpWindowMessages();
+    EXPECT_TRUE(RedSquares(pane->m_hWnd).empty()) << "no movie uses a file yet";
+    ArrangementBuilder movie(1);
+    NewProjektParams params;
+    params.Init();
+    params.npp_Name = "A.AVI"; // the case does not matter
+    params.npp_Folder = folder.c_str();
+    ProjektInfo* source = CreateProjekt(&params, 0);
+    PlayListEntry* object = movie.Add(0, 0, 1000);
+    object->ple_PI = source;
+    // A border decoration does not count as a use of its picture.
+    params.npp_Name = "b.png";
+    ProjektInfo* border = CreateProjekt(&params, 0);
+    PlayListEntry* decoration = movie.Add(0, 1000, 2000);
+    decoration->ple_PI = border;
+    std::snprintf(decoration->ple_SourceFileName, sizeof decoration->ple_SourceFileName, "%s",
+                  "C:\\Content\\Borders\\b.png");
+    const auto marks = [&] {
+        std::vector<int> marked;
+        for (CZQ_ZQTLCViewItem* item = list->GetItemAt(0); item; item = list->GetNextItem(item))
+            marked.push_back(dynamic_cast<CZQExplorerZqtlcFileEntry*>(item)->m_marks & EXPLORER_MARK_USED);
+        return marked;
+    };
+    GetExplorerServices().RefreshExplorerUsedFiles();
+    EXPECT_EQ(marks(), (std::vector<int>{EXPLORER_MARK_USED, 0}));
+    // The list on the screen shows the mark at once.
+    PumpWindowMessages();
+    EXPECT_EQ(RedSquares(pane->m_hWnd).size(), 1u);
+    // Drawn at the corner of the item: 4 pixels in the details, 8 in the icons.
+    struct Look {
+        int mode, side;
+    };
+    for (const Look& look : {Look{DetailsMode, 4}, Look{ListMode, 4}, Look{IconsMode, 8}}) {
+        list->SetViewMode(look.mode);
+        PumpWindowMessages();
+        const std::vector<RedSquare> squares = RedSquares(pane->m_hWnd);
+        ASSERT_EQ(squares.size(), 1u) << "look " << look.mode;
+        EXPECT_EQ(squares[0].side, look.side) << "look " << look.mode;
+    }
+    // The folder tree marks nothing.
+    list->SetViewMode(TreeMode);
+    PumpWindowMessages();
+    EXPECT_TRUE(RedSquares(pane->m_hWnd).empty());
+    SaveWindowScreenshot(pane->m_hWnd, "explorer-used-marks");
+    // The arrangement lets the file go: the mark goes.
+    object->ple_PI = nullptr;
+    GetExplorerServices().RefreshExplorerUsedFiles();
+    EXPECT_EQ(marks(), (std::vector<int>{0, 0}));
+    // A folder the list opens anew is marked as it fills.
+    object->ple_PI = source;
+    list->SetViewMode(DetailsMode);
+    pane->BrowseTo(folder);
+    EXPECT_EQ(marks(), (std::vector<int>{EXPLORER_MARK_USED, 0}));
+    object->ple_PI = nullptr;
+    DeleteProjekt(source);
+    decoration->ple_PI = nullptr;
+    DeleteProjekt(border);
+}
+
+} // namespace
