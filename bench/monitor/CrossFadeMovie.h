@@ -1,0 +1,130 @@
+// A 1080p movie for the playback benchmarks: a sound object under a video
+// track on which two moving clips (ffmpeg's test pattern, one of them
+// negated, MPEG-2 as a camera or an editor would hand them over) overlap by
+// two seconds in a cross-fade, the second brightened by the colour effect.
+// The model must be running.
+#pragma once
+
+#include "ClipReader.h"
+#include "OneObjectArrangement.h"
+#include "TestSupport.h"
+
+#include "audio/SampleBase.h"
+#include "core/List.h"
+#include "model/EffectTable.h"
+#include "model/EffectValues.h"
+#include "model/Markers.h"
+#include "model/records/ModelRecords.h"
+#include "video/VideoObjects.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+class CrossFadeMovie {
+public:
+    static constexpr int kWidth = 1920, kHeight = 1080, kFps = 25, kRate = 48000;
+    // Each clip's length and the overlap, in seconds.
+    static constexpr int kClipSeconds = 6, kOverlapSeconds = 2;
+    static constexpr int kSeconds = 2 * kClipSeconds - kOverlapSeconds;
+
+    // False when a clip cannot be made or read.
+    bool Make(const std::string& folder)
+    {
+        const int32_t clipLength = kClipSeconds * kRate, overlap = kOverlapSeconds * kRate;
+        const int32_t length = kSeconds * kRate;
+        arrangement = std::make_unique<OneObjectArrangement>(std::vector<int16_t>(2 * size_t(length), 3000), kRate);
+        ProjektInfo* project = &arrangement->project;
+        project->pi_Res[0] = kWidth, project->pi_Res[1] = kHeight;
+        project->pi_AspectRatio = 16.0 / 9.0;
+        project->pi_FrameRate = kFps;
+        NewList(&track.si_PlayListEntryList, &track.si_PlayListEntryCount);
+        AddHeadNode(&project->pi_SampleInfoList, &track, &project->pi_SampleInfoCount, 0);
+        for (int i = 0; i < 2; ++i)
+            if (!AddClip(clips[i], folder, i, i * (clipLength - overlap), clipLength))
+                return false;
+        clips[0].object.ple_Flags |= PLE_CROSSFADE_NEXT;
+        clips[1].object.ple_Flags |= PLE_CROSSFADE_PREV;
+        clips[0].object.ple_EndOffset = clips[1].object.ple_StartOffset = overlap;
+        SFXSetActive(&clips[1].object, RFX_BRIGHTNESS);
+        SFXSetValue(&clips[1].object, RFX_BRIGHTNESS, 2560, false);
+        return true;
+    }
+    ~CrossFadeMovie()
+    {
+        if (arrangement)
+            RemoveNode(&track, &arrangement->project.pi_SampleInfoCount, 0);
+        arrangement.reset();
+        for (Clip& clip : clips) {
+            clip.source.pi_VideoReader = nullptr;
+            if (clip.reader)
+                clip.reader->Release();
+        }
+    }
+    ProjektInfo* Project() { return &arrangement->project; }
+    // The movie among the open ones, shown in a view (so that it plays).
+    void Show(void* view)
+    {
+        ProjektInfo* project = Project();
+        NewList(&project->pi_CursorList, &project->pi_CursorCount);
+        project->pi_View = view;
+        AddTailNode(&SampleBase->sb_PLProjektList, project, &SampleBase->sb_PLProjektCount, 0);
+    }
+    void Hide()
+    {
+        ProjektInfo* project = Project();
+        RemoveNode(project, &SampleBase->sb_PLProjektCount, 0);
+        project->pi_View = nullptr;
+        FreeCursorList(&project->pi_CursorList, &project->pi_CursorCount);
+    }
+
+private:
+    struct Clip {
+        ProjektInfo source{};
+        SampleInfo sample{};
+        PlayListEntry object{};
+        IZQVideoImportPlugIn* reader = nullptr;
+    };
+
+    bool AddClip(Clip& clip, const std::string& folder, int index, int32_t start, int32_t length)
+    {
+        const std::string name = "clip" + std::to_string(index) + ".mpg";
+        const std::string pattern = "testsrc2=size=1920x1080:rate=25:duration=" + std::to_string(kClipSeconds) +
+                                    (index ? ",negate" : "");
+        if (tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", pattern, "-c:v", "mpeg2video",
+                                   "-b:v", "15M", "-g", "12", folder + "/" + name})
+                .exitCode != 0)
+            return false;
+        clip.reader = OpenMpeg2Clip(folder + "/" + name);
+        if (!clip.reader)
+            return false;
+        ProjektInfo& source = clip.source;
+        source.pi_Kind = PROJEKT_KIND_WAVE;
+        source.pi_Periods = kRate;
+        source.pi_FrameRate = kFps;
+        source.pi_Res[0] = kWidth, source.pi_Res[1] = kHeight;
+        source.pi_AspectRatio = 16.0 / 9.0;
+        source.pi_Size = length;
+        source.pi_VideoReader = static_cast<IUnknown*>(clip.reader);
+        std::snprintf(source.pi_DirName, sizeof source.pi_DirName, "%s/", folder.c_str());
+        std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "%s", name.c_str());
+        clip.sample.si_MediaFlags = MF_VIDEO;
+        NewList(&source.pi_SampleInfoList, &source.pi_SampleInfoCount);
+        AddTailNode(&source.pi_SampleInfoList, &clip.sample, &source.pi_SampleInfoCount, 0);
+        PlayListEntry& o = clip.object;
+        o.ple_SI = &clip.sample;
+        o.ple_PI = &source;
+        o.ple_StartZeit = start;
+        o.ple_EndZeit = start + length;
+        o.ple_EndSample = o.ple_OrigEndSample = length;
+        o.ple_Volume = 65535;
+        o.ple_FrameSize[0] = kWidth, o.ple_FrameSize[1] = kHeight;
+        o.ple_VideoFXFlags[0] = MIX_PLAIN_ALPHA;
+        AddTailNode(&track.si_PlayListEntryList, &o, &track.si_PlayListEntryCount, 0);
+        return true;
+    }
+
+    std::unique_ptr<OneObjectArrangement> arrangement;
+    SampleInfo track{};
+    Clip clips[2];
+};
