@@ -12,7 +12,8 @@
 // PlayInRealTime: the frames the monitor presented against the frames due
 // while the sound played the whole movie, and the CPU time of the process per
 // presented frame as a multiple of the engine's CPU time per frame alone
-// (the better of two rounds of each, taken in turns).
+// (three rounds of each, taken in turns: the fewest frames presented of those
+// due, the median of the multiples).
 #include "CrossFadeMovie.h"
 #include "IndexClipMovie.h"
 #include "TestSupport.h"
@@ -164,10 +165,11 @@ public:
         SetPlayingProject(Project());
         TransportPlay(Project());
     }
-    // The engine's frame at a position, as the monitor asks for it.
+    // The engine's frame at a position, as the monitor asks for it (a frame
+    // that is only shown may be one the engine keeps).
     void Compute(int32_t position)
     {
-        IZQVideoFrame* frame = GetArrangementVideoFrame(Project(), position, &request, 0, allocator);
+        IZQVideoFrame* frame = GetArrangementVideoFrame(Project(), position, &request, VRQ_READ_ONLY_OK, allocator);
         if (frame)
             frame->Release();
     }
@@ -250,10 +252,10 @@ void PlayInRealTime(benchmark::State& state)
         return;
     }
     const int32_t end = playback.FramePosition(CrossFadeMovie::kSeconds * CrossFadeMovie::kFps - 1);
-    double presented = 0, due = 0, bestPlay = 1e9, bestEngine = 1e9;
+    std::vector<double> ratios, plays, engines, shares;
     for (auto _ : state) {
-        // Two rounds of each, in turns, so that both see the same load.
-        for (int round = 0; round < 2; ++round) {
+        // Rounds of each in turns, so that both see the same load.
+        for (int round = 0; round < 3; ++round) {
             playback.Compute(0);
             MonitorPlayback::Settle();
             const uint64_t shown = GetVideoMonitorPresentedFrames();
@@ -270,26 +272,24 @@ void PlayInRealTime(benchmark::State& state)
             }
             StopPlaying();
             const double played = ProcessSeconds() - t0;
-            const double roundPresented = double(GetVideoMonitorPresentedFrames() - shown);
-            const double roundDue = double(int64_t(last) * CrossFadeMovie::kFps / CrossFadeMovie::kRate + 1);
-            if (roundPresented > 0 && played / roundPresented < bestPlay) {
-                bestPlay = played / roundPresented;
-                presented = roundPresented;
-                due = roundDue;
-            }
+            const double presented = double(GetVideoMonitorPresentedFrames() - shown);
+            const double due = double(int64_t(last) * CrossFadeMovie::kFps / CrossFadeMovie::kRate + 1);
             // The same frames computed alone, one after the other.
             const double e0 = ThreadSeconds();
-            for (int frame = 0; frame < int(roundDue); ++frame)
+            for (int frame = 0; frame < int(due); ++frame)
                 playback.Compute(playback.FramePosition(frame));
-            bestEngine = std::min(bestEngine, (ThreadSeconds() - e0) / roundDue);
+            const double engine = (ThreadSeconds() - e0) / due;
+            const double play = presented > 0 ? played / presented : 1e9;
+            plays.push_back(play);
+            engines.push_back(engine);
+            ratios.push_back(play / engine);
+            shares.push_back(presented / due);
         }
     }
-    state.counters["presented"] = presented;
-    state.counters["due"] = due;
-    state.counters["presented_of_due"] = due > 0 ? presented / due : 0;
-    state.counters["ms_per_presented"] = bestPlay * 1e3;
-    state.counters["engine_ms"] = bestEngine * 1e3;
-    state.counters["x_engine"] = bestPlay / bestEngine;
+    state.counters["presented_of_due"] = *std::min_element(shares.begin(), shares.end());
+    state.counters["ms_per_presented"] = Median(plays) * 1e3;
+    state.counters["engine_ms"] = Median(engines) * 1e3;
+    state.counters["x_engine"] = Median(ratios);
     state.counters["limit"] = 1.5;
     state.counters["cores"] = UsableCores();
 }
