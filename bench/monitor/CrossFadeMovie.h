@@ -5,19 +5,15 @@
 // The model must be running.
 #pragma once
 
-#include "ClipReader.h"
 #include "OneObjectArrangement.h"
+#include "ReaderClip.h"
 #include "TestSupport.h"
 
-#include "audio/SampleBase.h"
 #include "core/List.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
-#include "model/Markers.h"
 #include "model/records/ModelRecords.h"
-#include "video/VideoObjects.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -55,76 +51,26 @@ public:
         if (arrangement)
             RemoveNode(&track, &arrangement->project.pi_SampleInfoCount, 0);
         arrangement.reset();
-        for (Clip& clip : clips) {
-            clip.source.pi_VideoReader = nullptr;
-            if (clip.reader)
-                clip.reader->Release();
-        }
     }
     ProjektInfo* Project() { return &arrangement->project; }
     // The movie among the open ones, shown in a view (so that it plays).
-    void Show(void* view)
-    {
-        ProjektInfo* project = Project();
-        NewList(&project->pi_CursorList, &project->pi_CursorCount);
-        project->pi_View = view;
-        AddTailNode(&SampleBase->sb_PLProjektList, project, &SampleBase->sb_PLProjektCount, 0);
-    }
-    void Hide()
-    {
-        ProjektInfo* project = Project();
-        RemoveNode(project, &SampleBase->sb_PLProjektCount, 0);
-        project->pi_View = nullptr;
-        FreeCursorList(&project->pi_CursorList, &project->pi_CursorCount);
-    }
+    void Show(void* view) { ShowMovie(Project(), view); }
+    void Hide() { HideMovie(Project()); }
 
 private:
-    struct Clip {
-        ProjektInfo source{};
-        SampleInfo sample{};
-        PlayListEntry object{};
-        IZQVideoImportPlugIn* reader = nullptr;
-    };
-
-    bool AddClip(Clip& clip, const std::string& folder, int index, int32_t start, int32_t length)
+    // Clip `index` (the second one negated), made by ffmpeg, from `start`.
+    bool AddClip(ReaderClip& clip, const std::string& folder, int index, int32_t start, int32_t length)
     {
         const std::string name = "clip" + std::to_string(index) + ".mpg";
         const std::string pattern = "testsrc2=size=1920x1080:rate=25:duration=" + std::to_string(kClipSeconds) +
                                     (index ? ",negate" : "");
-        if (tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", pattern, "-c:v", "mpeg2video",
-                                   "-b:v", "15M", "-g", "12", folder + "/" + name})
-                .exitCode != 0)
-            return false;
-        clip.reader = OpenMpeg2Clip(folder + "/" + name);
-        if (!clip.reader)
-            return false;
-        ProjektInfo& source = clip.source;
-        source.pi_Kind = PROJEKT_KIND_WAVE;
-        source.pi_Periods = kRate;
-        source.pi_FrameRate = kFps;
-        source.pi_Res[0] = kWidth, source.pi_Res[1] = kHeight;
-        source.pi_AspectRatio = 16.0 / 9.0;
-        source.pi_Size = length;
-        source.pi_VideoReader = static_cast<IUnknown*>(clip.reader);
-        std::snprintf(source.pi_DirName, sizeof source.pi_DirName, "%s/", folder.c_str());
-        std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "%s", name.c_str());
-        clip.sample.si_MediaFlags = MF_VIDEO;
-        NewList(&source.pi_SampleInfoList, &source.pi_SampleInfoCount);
-        AddTailNode(&source.pi_SampleInfoList, &clip.sample, &source.pi_SampleInfoCount, 0);
-        PlayListEntry& o = clip.object;
-        o.ple_SI = &clip.sample;
-        o.ple_PI = &source;
-        o.ple_StartZeit = start;
-        o.ple_EndZeit = start + length;
-        o.ple_EndSample = o.ple_OrigEndSample = length;
-        o.ple_Volume = 65535;
-        o.ple_FrameSize[0] = kWidth, o.ple_FrameSize[1] = kHeight;
-        o.ple_VideoFXFlags[0] = MIX_PLAIN_ALPHA;
-        AddTailNode(&track.si_PlayListEntryList, &o, &track.si_PlayListEntryCount, 0);
-        return true;
+        return tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", pattern, "-c:v", "mpeg2video",
+                                      "-b:v", "15M", "-g", "12", folder + "/" + name})
+                       .exitCode == 0 &&
+               clip.Open(folder, name, SIZE{kWidth, kHeight}, 16.0 / 9.0, kFps, kRate, start, length, &track);
     }
 
     std::unique_ptr<OneObjectArrangement> arrangement;
     SampleInfo track{};
-    Clip clips[2];
+    ReaderClip clips[2];
 };
