@@ -1,8 +1,8 @@
 // Playing a 1080p movie (a cross-fade and a colour effect, CrossFadeMovie.h)
 // into the video monitor through the transport's play command, the audio
 // engine on SDL's dummy driver (which takes the samples in real time) and the
-// program's loop of play timeline, message dispatch and screen composition,
-// against the engine computing the same frames alone in the same run. Run it
+// program's loop (the device's buffer reports, the main frame's 20 ms timer,
+// window messages and screen composition), against the engine computing the same frames alone in the same run. Run it
 // on one core: `taskset -c N bench_monitor --benchmark_filter=Play`.
 //
 // PlayToFirstFrame: the time from the play command to the first frame the
