@@ -2,6 +2,8 @@
 // and moving pixels in and out in DIB form.
 #include "platform/gdi/GdiInternal.h"
 
+#include <algorithm>
+
 namespace tev::gdi {
 
 namespace {
@@ -231,7 +233,7 @@ LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits)
     LONG rows = std::min<LONG>(s.height, LONG(size / DWORD(stride)));
     for (int y = 0; y < rows; ++y)
         std::memcpy(s.Row(y), static_cast<const BYTE*>(bits) + ptrdiff_t(y) * stride, size_t(stride));
-    b->generation.fetch_add(1);
+    b->MarkChanged();
     return LONG(rows * stride);
 }
 
@@ -283,7 +285,7 @@ int TransferLines(Bitmap& b, UINT start, UINT lines, BYTE* bits, const BITMAPINF
         ++done;
     }
     if (!toDib)
-        b.generation.fetch_add(1);
+        b.MarkChanged();
     return done;
 }
 
@@ -418,4 +420,34 @@ DWORD GdiGetBitmapGeneration(HBITMAP bitmap)
 {
     auto b = GetBitmapObj(bitmap);
     return b ? b->generation.load() : 0;
+}
+
+RECT GdiTakeBitmapChanges(HBITMAP bitmap)
+{
+    auto b = GetBitmapObj(bitmap);
+    return b ? b->TakeChanges() : RECT{0, 0, 0, 0};
+}
+
+void Bitmap::MarkChanged(const RECT* part)
+{
+    {
+        std::lock_guard hold(changesLock);
+        if (!part)
+            changedWhole = true;
+        else if (part->right > part->left && part->bottom > part->top)
+            changed = changed.right > changed.left
+                          ? RECT{std::min(changed.left, part->left), std::min(changed.top, part->top),
+                                 std::max(changed.right, part->right), std::max(changed.bottom, part->bottom)}
+                          : *part;
+    }
+    generation.fetch_add(1, std::memory_order_relaxed);
+}
+
+RECT Bitmap::TakeChanges()
+{
+    std::lock_guard hold(changesLock);
+    const RECT taken = changedWhole ? RECT{0, 0, surface.width, surface.height} : changed;
+    changed = RECT{0, 0, 0, 0};
+    changedWhole = false;
+    return taken;
 }

@@ -246,6 +246,11 @@ void GdiSetDisplayBitmap(HBITMAP screen);
 // through a DIB section's own pixel pointer do not); the compositor can skip
 // unchanged windows.
 DWORD GdiGetBitmapGeneration(HBITMAP bitmap);
+// The part of a bitmap that drawing through this layer changed since the last
+// call (the whole bitmap the first time, and after a change of all its pixels);
+// empty when none. Each call starts a new count, so it has one reader: the
+// compositor.
+RECT GdiTakeBitmapChanges(HBITMAP bitmap);
 
 // Whether a face name resolves to an installed font family of that name
 // (no fallback to a default face).

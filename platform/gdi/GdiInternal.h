@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tev::gdi {
@@ -69,6 +70,17 @@ struct Bitmap : Object {
     std::atomic<int> selected{0};
     std::atomic<DWORD> generation{0};
     BYTE* base() { return storage.data(); }
+    // Raises the generation and records what changed: `part` (bitmap
+    // coordinates), or everything without one.
+    void MarkChanged(const RECT* part = nullptr);
+    // What changed since the last call (everything for a new bitmap); empty
+    // when nothing did.
+    RECT TakeChanges();
+
+private:
+    std::mutex changesLock;
+    RECT changed{};
+    bool changedWhole = true;
 };
 
 struct Brush : Object {
@@ -171,10 +183,14 @@ struct Dc : Object {
     pixman_region32_t* Clip();
     void InvalidateClip() { clipDirty = true; }
     Surface* Target() { return s.bitmap ? &s.bitmap->surface : nullptr; }
+    // Before drawing: no drawing reaches past the clip.
     void Touch()
     {
-        if (s.bitmap)
-            s.bitmap->generation.fetch_add(1, std::memory_order_relaxed);
+        if (!s.bitmap)
+            return;
+        const pixman_box32_t* e = pixman_region32_extents(Clip());
+        const RECT part{e->x1, e->y1, e->x2, e->y2};
+        s.bitmap->MarkChanged(&part);
     }
 };
 

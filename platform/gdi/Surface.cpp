@@ -1,12 +1,35 @@
 // Reading and writing pixel spans of every DIB depth (1, 4, 8, 16, 24, 32
 // bits, colour tables and bit-field masks) as 0xAARRGGBB words.
 #include "platform/gdi/GdiInternal.h"
+#include "platform/win32/Vectorise.h"
 
 #include <climits>
+
+#if defined(TEV_AVX2_DISPATCH)
+#include <immintrin.h>
+#endif
 
 namespace tev::gdi {
 
 namespace {
+
+#if defined(TEV_AVX2_DISPATCH)
+// 24-bit pixels into 32-bit words (alpha 0), four at a time with one byte
+// shuffle of a 16-byte load; the loads stay inside the span's 3 * n bytes.
+// Answers how many pixels it converted.
+__attribute__((target("ssse3"))) int ReadPixels24Ssse3(const BYTE* p, int n, uint32_t* out)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int i = 0;
+    for (; i + 10 <= n; i += 8, p += 24) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi8(a, spread));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_shuffle_epi8(b, spread));
+    }
+    return i;
+}
+#endif
 
 int MaskShift(DWORD m)
 {
@@ -99,6 +122,13 @@ void Surface::ReadSpan(int x, int y, int n, uint32_t* out) const
     case 24: {
         const BYTE* p = r + size_t(x) * 3;
         int i = 0;
+#if defined(TEV_AVX2_DISPATCH)
+        static const bool ssse3 = __builtin_cpu_supports("ssse3");
+        if (ssse3) {
+            i = ReadPixels24Ssse3(p, n, out);
+            p += size_t(i) * 3;
+        }
+#endif
         // Four pixels from three little-endian words at a time.
         for (; i + 4 <= n; i += 4, p += 12) {
             uint32_t a, b, c;

@@ -23,6 +23,7 @@ struct CompositorState {
         DWORD generation = 0;
         DWORD content = 0;
         RECT rect{};
+        HBITMAP backing = nullptr;
     };
     std::map<HWND, Seen> seen;
     HBITMAP display = nullptr; // what CreateDC("DISPLAY") and GetDC(null) draw on
@@ -482,12 +483,21 @@ const ScreenImage& ComposeScreen(RECT* changed)
     std::map<HWND, CompositorState::Seen> now;
     for (Window* w : order) {
         CompositorState::Seen seen{w->backing ? GdiGetBitmapGeneration(w->backing) : 0, w->contentCount,
-                                   ScreenWindowRect(w)};
+                                   ScreenWindowRect(w), w->backing};
+        // Taken on every composition, so that it counts from the last one.
+        RECT drawn = w->backing ? GdiTakeBitmapChanges(w->backing) : RECT{0, 0, 0, 0};
         auto old = c.seen.find(w->handle);
-        if (!full && (old == c.seen.end() || old->second.generation != seen.generation ||
-                      old->second.content != seen.content || !EqualRect(&old->second.rect, &seen.rect))) {
+        const bool known = !full && old != c.seen.end();
+        if (known && old->second.content == seen.content && EqualRect(&old->second.rect, &seen.rect) &&
+            old->second.backing == seen.backing) {
+            // Only drawn on: the part drawn, as it lies on the screen.
+            if (old->second.generation != seen.generation) {
+                OffsetRect(&drawn, seen.rect.left, seen.rect.top);
+                UnionRect(&damage, &damage, &drawn);
+            }
+        } else if (!full) {
             UnionRect(&damage, &damage, &seen.rect);
-            if (old != c.seen.end())
+            if (known)
                 UnionRect(&damage, &damage, &old->second.rect);
         }
         now[w->handle] = seen;

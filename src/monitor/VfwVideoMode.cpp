@@ -504,6 +504,8 @@ HRESULT CZqVfWVideoMode::PaintVideo(IZQVideoFrame* frame, uint32_t)
     StartSendFrameTimer();
     const HRESULT hr = SendFrame(device->cachedFrame, 0);
     StopSendFrameTimer();
+    if (SUCCEEDED(hr))
+        ++m_presented;
     return hr;
 }
 

@@ -47,6 +47,9 @@ public:
 
     // The window of the active device (null without one).
     HWND ActiveDeviceWindow() const;
+    // The frames PaintVideo has drawn into a device window; repaints of the
+    // kept frame do not count.
+    uint64_t PresentedFrames() const { return m_presented; }
 
 private:
     struct Device;
@@ -69,6 +72,7 @@ private:
 
     std::vector<std::unique_ptr<Device>> m_devices;
     bool m_created = false;
+    uint64_t m_presented = 0;
 };
 
 // Filling a region record from a description and back: frame rectangle,

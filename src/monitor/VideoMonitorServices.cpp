@@ -15,6 +15,7 @@
 #include "monitor/PictureTools.h"
 #include "monitor/VideoModeOwner.h"
 #include "monitor/VideoModeSettings.h"
+#include "monitor/VfwVideoMode.h"
 #include "transport/PreviewStates.h"
 #include "video/ObjectGeometry.h"
 
@@ -157,6 +158,15 @@ RECT GetVideoMonitorPictureRect(int kind)
     else if (kind == 2 && monitor->GetSafeHwnd())
         ::MapWindowPoints(monitor->GetSafeHwnd(), nullptr, reinterpret_cast<POINT*>(&picture), 2);
     return picture;
+}
+
+uint64_t GetVideoMonitorPresentedFrames()
+{
+    CGraphics* monitor = GetVideoMonitor();
+    CGraphicsPreviewMonitor* picture = monitor ? monitor->GetPreviewMonitor() : nullptr;
+    IZqVideoMode** slot = picture ? picture->GetVideoModeSlot() : nullptr;
+    const auto* mode = dynamic_cast<const CZqVfWVideoMode*>(slot ? *slot : nullptr);
+    return mode ? mode->PresentedFrames() : 0;
 }
 
 bool ResizeVideoMonitorTo(int width, int height)

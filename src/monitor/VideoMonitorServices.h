@@ -41,6 +41,9 @@ int GetVideoMonitorWidth();
 int GetVideoMonitorHeight();
 // kind 0: client coordinates, 1: moved to the origin, 2: screen coordinates.
 RECT GetVideoMonitorPictureRect(int kind);
+// The frames the monitor's video mode has presented since it started; 0
+// without monitor or mode, or with a mode that keeps no count.
+uint64_t GetVideoMonitorPresentedFrames();
 
 // True when the picture now has exactly that size.
 bool ResizeVideoMonitorTo(int width, int height);

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <thread>
 #include <filesystem>
+#include <set>
 
 namespace {
 constexpr int kRate = 44100, kFrames = 50, kFps = 25;
@@ -95,10 +96,12 @@ protected:
 TEST_F(MonitorAvStepTest, EveryStepShowsTheFrameAtTheDevicesPlayPosition)
 {
     ProjektInfo* project = movie.Project();
+    const uint64_t presented = GetVideoMonitorPresentedFrames();
     SetPlayingProject(project);
     TransportPlay(project);
     ASSERT_TRUE(IsPlaying(nullptr, 0));
     int checked = 0;
+    std::set<int> seen;
     for (int step = 0; step < 60 && IsPlaying(nullptr, 0); ++step) {
         device.Step(1024);
         DispatchWaveOutDoneMessages(0);
@@ -118,9 +121,12 @@ TEST_F(MonitorAvStepTest, EveryStepShowsTheFrameAtTheDevicesPlayPosition)
             shown = ShownFrame();
         }
         EXPECT_NEAR(shown, expected, 1) << "step " << step << " at " << position;
+        seen.insert(shown);
         ++checked;
     }
     EXPECT_GT(checked, 20);
+    // The monitor counts each picture it showed.
+    EXPECT_GE(GetVideoMonitorPresentedFrames() - presented, seen.size());
 }
 
 } // namespace

@@ -55,9 +55,9 @@ TEST_F(ProjectThumbnailTest, AMovieWithoutPictureIsShownByItsBlackFirstFrame)
 {
     IndexClipMovie movie;
     ASSERT_TRUE(movie.Make(temp.Path().string(), 50, 25, 44100));
-    RemoveNode(&movie.video, &movie.videoTrack.si_PlayListEntryCount, 0);
+    RemoveNode(&movie.clip.object, &movie.videoTrack.si_PlayListEntryCount, 0);
     const std::vector<uint8_t> picture = RenderProjectThumbnail(movie.Project(), 4.0 / 3.0);
-    AddTailNode(&movie.videoTrack.si_PlayListEntryList, &movie.video, &movie.videoTrack.si_PlayListEntryCount, 0);
+    AddTailNode(&movie.videoTrack.si_PlayListEntryList, &movie.clip.object, &movie.videoTrack.si_PlayListEntryCount, 0);
     ASSERT_GT(picture.size(), sizeof(BITMAPINFOHEADER));
     EXPECT_TRUE(IsBlackPicture(picture));
     EXPECT_EQ(picture.size(), sizeof(BITMAPINFOHEADER) + 160 * 3 * 120) << "the header and the picture's rows alone";

@@ -24,21 +24,21 @@ protected:
 
 TEST_F(ProjectVideoInfoTest, TheReaderIsTheFilesOwnOrThatOfTheMoviesFirstVideoObject)
 {
-    IUnknown* reader = static_cast<IUnknown*>(movie.reader);
-    EXPECT_EQ(GetProjektVideoReader(&movie.source), reader);
+    IUnknown* reader = static_cast<IUnknown*>(movie.clip.reader);
+    EXPECT_EQ(GetProjektVideoReader(&movie.clip.source), reader);
     EXPECT_EQ(GetProjektVideoReader(movie.Project()), reader);
-    movie.videoSample.si_MediaFlags = MF_WAVEFILE | MF_STEREO;
-    EXPECT_EQ(GetProjektVideoReader(&movie.source), nullptr) << "a sound file has no picture";
+    movie.clip.sample.si_MediaFlags = MF_WAVEFILE | MF_STEREO;
+    EXPECT_EQ(GetProjektVideoReader(&movie.clip.source), nullptr) << "a sound file has no picture";
     EXPECT_EQ(GetProjektVideoReader(nullptr), nullptr);
 }
 
 TEST_F(ProjectVideoInfoTest, TheFrameRateComesFromTheReadersMediaInformation)
 {
     double rate = 0;
-    ASSERT_EQ(GetProjektVideoFrameRate(&movie.source, &rate), S_OK);
+    ASSERT_EQ(GetProjektVideoFrameRate(&movie.clip.source, &rate), S_OK);
     EXPECT_DOUBLE_EQ(rate, 25.0);
-    EXPECT_EQ(GetProjektVideoFrameRate(&movie.source, nullptr), E_INVALIDARG);
-    EXPECT_EQ(GetProjektVideoInfo(&movie.source, nullptr), E_INVALIDARG);
+    EXPECT_EQ(GetProjektVideoFrameRate(&movie.clip.source, nullptr), E_INVALIDARG);
+    EXPECT_EQ(GetProjektVideoInfo(&movie.clip.source, nullptr), E_INVALIDARG);
     ProjektInfo silent{};
     VideoStreamInfo info;
     EXPECT_EQ(GetProjektVideoInfo(&silent, &info), E_FAIL);
@@ -56,7 +56,8 @@ TEST_F(ProjectVideoInfoTest, APreviewPositionIsSnappedToTheMediasFrames)
                  {1764 * 3 + 1000, ROUND_NEAREST, 1764 * 4},
                  {1764 * 3, ROUND_NEAREST, 1764 * 3}};
     for (const auto& c : cases)
-        EXPECT_EQ(SnapPreviewPosition(&movie.source, c.position, c.mode), c.snapped) << c.position << " " << c.mode;
+        EXPECT_EQ(SnapPreviewPosition(&movie.clip.source, c.position, c.mode), c.snapped)
+            << c.position << " " << c.mode;
     ProjektInfo silent{};
     silent.pi_Periods = 44100;
     EXPECT_EQ(SnapPreviewPosition(&silent, 1234, ROUND_NEAREST), 1234) << "no frame rate";

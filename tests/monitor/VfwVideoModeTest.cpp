@@ -87,6 +87,24 @@ TEST_F(VfwVideoModeTest, AFrameOfTheWindowsSizeIsDrawnWithoutACopy)
     frame->Release();
 }
 
+// Only frames drawn into the window count as presented: not a repaint of the
+// kept picture, nor a paint that fails.
+TEST_F(VfwVideoModeTest, TheFramesDrawnIntoTheWindowAreCounted)
+{
+    Open(160, 120);
+    EXPECT_EQ(mode->PresentedFrames(), 0u);
+    IZQVideoFrame* frame = MakeRgbFrame(320, 240, -1.0, Gradient);
+    ASSERT_EQ(mode->PaintVideo(frame, 0), S_OK);
+    ASSERT_EQ(mode->PaintVideo(frame, 0), S_OK);
+    EXPECT_EQ(mode->PresentedFrames(), 2u);
+    InvalidateRect(mode->ActiveDeviceWindow(), nullptr, TRUE);
+    PumpWindowMessages();
+    EXPECT_EQ(At(80, 60), Gradient(160, 120)) << "the repaint shows the kept picture";
+    EXPECT_EQ(mode->PaintVideo(nullptr, 0), E_POINTER);
+    EXPECT_EQ(mode->PresentedFrames(), 2u);
+    frame->Release();
+}
+
 TEST_F(VfwVideoModeTest, FractionsSelectThePartOfTheFrameShown)
 {
     Open(360, 288);

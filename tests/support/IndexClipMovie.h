@@ -4,8 +4,8 @@
 // first; made with numpy and ffmpeg). The model must be running.
 #pragma once
 
-#include "ClipReader.h"
 #include "OneObjectArrangement.h"
+#include "ReaderClip.h"
 #include "TestSupport.h"
 
 #include "audio/SampleBase.h"
@@ -31,14 +31,10 @@ public:
     // False when the clip cannot be made or read.
     bool Make(const std::string& folder, int frames, int fps, int rate)
     {
-        const std::string clip = folder + "/index.mpg";
-        if (tev::test::RunPythonScript(
-                "support/make_index_clip.py",
-                {clip, std::to_string(frames), std::to_string(kWidth), std::to_string(kHeight), std::to_string(fps)})
+        if (tev::test::RunPythonScript("support/make_index_clip.py",
+                                       {folder + "/index.mpg", std::to_string(frames), std::to_string(kWidth),
+                                        std::to_string(kHeight), std::to_string(fps)})
                 .exitCode != 0)
-            return false;
-        reader = OpenMpeg2Clip(clip);
-        if (!reader)
             return false;
         const int32_t length = int32_t(int64_t(rate) * frames / fps);
         arrangement = std::make_unique<OneObjectArrangement>(std::vector<int16_t>(2 * size_t(length), 3000), rate);
@@ -46,56 +42,20 @@ public:
         project->pi_Res[0] = kWidth, project->pi_Res[1] = kHeight;
         project->pi_AspectRatio = 4.0 / 3.0;
         project->pi_FrameRate = fps;
-
-        source.pi_Kind = PROJEKT_KIND_WAVE;
-        source.pi_Periods = rate;
-        source.pi_FrameRate = fps;
-        source.pi_Res[0] = kWidth, source.pi_Res[1] = kHeight;
-        source.pi_AspectRatio = 4.0 / 3.0;
-        source.pi_Size = length;
-        source.pi_VideoReader = static_cast<IUnknown*>(reader);
-        std::snprintf(source.pi_DirName, sizeof source.pi_DirName, "%s/", folder.c_str());
-        std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "index.mpg");
-        videoSample.si_MediaFlags = MF_VIDEO;
-        NewList(&source.pi_SampleInfoList, &source.pi_SampleInfoCount);
-        AddTailNode(&source.pi_SampleInfoList, &videoSample, &source.pi_SampleInfoCount, 0);
         NewList(&videoTrack.si_PlayListEntryList, &videoTrack.si_PlayListEntryCount);
         AddHeadNode(&project->pi_SampleInfoList, &videoTrack, &project->pi_SampleInfoCount, 0);
-        video.ple_SI = &videoSample;
-        video.ple_PI = &source;
-        video.ple_EndZeit = length;
-        video.ple_EndSample = video.ple_OrigEndSample = length;
-        video.ple_Volume = 65535;
-        video.ple_FrameSize[0] = kWidth, video.ple_FrameSize[1] = kHeight;
-        video.ple_VideoFXFlags[0] = MIX_PLAIN_ALPHA;
-        AddTailNode(&videoTrack.si_PlayListEntryList, &video, &videoTrack.si_PlayListEntryCount, 0);
-        return true;
+        return clip.Open(folder, "index.mpg", SIZE{kWidth, kHeight}, 4.0 / 3.0, fps, rate, 0, length, &videoTrack);
     }
     ~IndexClipMovie()
     {
         if (arrangement)
             RemoveNode(&videoTrack, &arrangement->project.pi_SampleInfoCount, 0);
         arrangement.reset();
-        source.pi_VideoReader = nullptr;
-        if (reader)
-            reader->Release();
     }
     ProjektInfo* Project() { return &arrangement->project; }
     // The movie among the open ones, shown in a view (so that it plays).
-    void Show(void* view)
-    {
-        ProjektInfo* project = Project();
-        NewList(&project->pi_CursorList, &project->pi_CursorCount);
-        project->pi_View = view;
-        AddTailNode(&SampleBase->sb_PLProjektList, project, &SampleBase->sb_PLProjektCount, 0);
-    }
-    void Hide()
-    {
-        ProjektInfo* project = Project();
-        RemoveNode(project, &SampleBase->sb_PLProjektCount, 0);
-        project->pi_View = nullptr;
-        FreeCursorList(&project->pi_CursorList, &project->pi_CursorCount);
-    }
+    void Show(void* view) { ShowMovie(Project(), view); }
+    void Hide() { HideMovie(Project()); }
 
     // The index a picture of the clip shows at that place of the screen.
     static int ReadIndex(const ScreenImage& screen, POINT origin, int width, int height)
@@ -110,11 +70,8 @@ public:
     }
 
     std::unique_ptr<OneObjectArrangement> arrangement;
-    ProjektInfo source{};
-    SampleInfo videoSample{};
     SampleInfo videoTrack{};
-    PlayListEntry video{};
-    IZQVideoImportPlugIn* reader = nullptr;
+    ReaderClip clip;
 };
 
 // What playing a movie with its picture on the video monitor needs: the

@@ -186,6 +186,46 @@ TEST_F(PaintTest, ComposingOnlyRedoesWhatChanged)
     EXPECT_EQ(At(220, 220), RGB(1, 2, 3));
 }
 
+// Drawing on part of a top-level window (a child, a narrower clip) redoes that
+// part only, and two drawings their union; the rest keeps its pixels.
+TEST_F(PaintTest, ComposingRedoesOnlyThePartOfAWindowDrawnOn)
+{
+    HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, 10, 10, 200, 200);
+    HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, 20, 30, 40, 50, top);
+    WindowGuard guard{top};
+    PumpPendingMessages();
+    FillClient(top, RGB(0, 0, 255));
+    RECT changed;
+    ComposeScreen(&changed);
+    ComposeScreen(&changed);
+    ASSERT_TRUE(IsRectEmpty(&changed));
+
+    FillClient(child, RGB(0, 255, 0));
+    ComposeScreen(&changed);
+    const RECT onChild{30, 40, 70, 90};
+    EXPECT_TRUE(EqualRect(&changed, &onChild));
+    EXPECT_EQ(At(50, 60), RGB(0, 255, 0));
+    EXPECT_EQ(At(100, 100), RGB(0, 0, 255));
+
+    HDC dc = GetDC(top);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT all{0, 0, 200, 200};
+    IntersectClipRect(dc, 150, 160, 170, 190);
+    FillRect(dc, &all, red);
+    SelectClipRgn(dc, nullptr);
+    IntersectClipRect(dc, 100, 5, 110, 15);
+    FillRect(dc, &all, red);
+    DeleteObject(red);
+    ReleaseDC(top, dc);
+    ComposeScreen(&changed);
+    const RECT both{110, 15, 180, 200};
+    EXPECT_TRUE(EqualRect(&changed, &both));
+    EXPECT_EQ(At(165, 180), RGB(255, 0, 0));
+    EXPECT_EQ(At(115, 20), RGB(255, 0, 0));
+    EXPECT_EQ(At(140, 100), RGB(0, 0, 255));
+    EXPECT_EQ(At(50, 60), RGB(0, 255, 0));
+}
+
 TEST_F(PaintTest, ConstantAlphaAndColourKey)
 {
     HWND back = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
