@@ -2,6 +2,7 @@
 #include "core/HeadlessUiSink.h"
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
+#include "disc/DiscImport.h"
 #include "effectpages/DynamicFXDlg.h"
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "effectpages/EffectSelection.h"
@@ -118,11 +119,13 @@ int main(int argc, char** argv)
     // The engine keeps the registry of the active effect pages from its start.
     InstallEffectPageHub();
     InstallEffectSelection();
+    InstallDiscImport();
     InstallDynamicFxEditor();
     InstallVideoCleaningServices();
     const int result = AfxWinMain(&app);
     RemoveVideoCleaningServices();
     RemoveDynamicFxEditor();
+    RemoveDiscImport();
     RemoveEffectSelection();
     RemoveEffectPageHub();
     RemoveStyleWizardServices();
