@@ -237,7 +237,24 @@ protected:
         ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
     }
 
+    // A counter clip of `clipSeconds`, a photo (blue with an orange box) and
+    // music as it often comes: 44.1 kHz, beside the camera's 48 kHz, 6 s of
+    // a tone.
+    bool MakeMedia(int clipSeconds) const
+    {
+        return MakeCounterClip(clip.string(), clipSeconds) &&
+               RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                           "color=0x3060c0:s=320x240,drawbox=x=80:y=60:w=160:h=120:color=0xe0a020:t=fill", "-frames:v",
+                           "1", photo.string()})
+                       .exitCode == 0 &&
+               RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                           "aevalsrc='0.8*sin(2*PI*330*t)':s=44100:d=6", music.string()})
+                       .exitCode == 0;
+    }
+
     TempDir m_dir;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi", photo = m_dir.Path() / "photo.png",
+                                music = m_dir.Path() / "music.wav";
 };
 
 } // namespace
@@ -248,20 +265,8 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
         GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path clip = m_dir.Path() / "clip.avi", photo = m_dir.Path() / "photo.png",
-                                music = m_dir.Path() / "music.wav";
     constexpr int kClipSeconds = 4;
-    ASSERT_TRUE(MakeCounterClip(clip.string(), kClipSeconds));
-    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                          "color=0x3060c0:s=320x240,drawbox=x=80:y=60:w=160:h=120:color=0xe0a020:t=fill", "-frames:v",
-                          "1", photo.string()})
-                  .exitCode,
-              0);
-    // Music as it often comes: 44.1 kHz, beside the camera's 48 kHz.
-    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                          "aevalsrc='0.8*sin(2*PI*330*t)':s=44100:d=6", music.string()})
-                  .exitCode,
-              0);
+    ASSERT_TRUE(MakeMedia(kClipSeconds));
 
     // 1. The main screen on a fresh home: the menu bar, the media
     // explorer's page, the black monitor with the transport below it and
@@ -553,4 +558,76 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     })) << "the dark arrangement, the movie's start in the monitor";
     SaveScreenPng("main-screen-dark");
     EXPECT_EQ(dark.Terminate(), 0) << ReadFileText(m_dir.Path() / "dark.txt");
+}
+
+// The start panel's "Importazione file" asks for a file in the program's own
+// chooser (the path typed, Return): the clip starts the movie, which takes
+// its name, and the photo and the music join it ("Allega", the question's
+// first button). The arranger shows the clip's thumbnails, and the saved
+// movie holds each object where the program said it placed it.
+TEST_F(EditingRoad, TheImportWindowBringsAClipAPhotoAndMusicIntoTheMovie)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ASSERT_TRUE(MakeMedia(2));
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    const std::string window = WaitForWindowTitled("^tev4");
+    ASSERT_FALSE(window.empty()) << Output();
+    ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
+    ASSERT_TRUE(SendKeys(window, {"ctrl+n"}));
+    ASSERT_TRUE(WaitForLog("new movie \"", 2)) << ReadFileText(Log());
+
+    // The chooser's face where the import panel was.
+    const auto chooserShown = [](const Screenshot& s) { return s.At(640, 560) == Rgb(240, 240, 240); };
+    const auto importThroughTheWindow = [&](const std::filesystem::path& file, bool joins) {
+        ASSERT_TRUE(Click(224, 115)); // "Importazione file"
+        ASSERT_TRUE(WaitFor(chooserShown)) << "the chooser for " << file;
+        ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", file.string()}).exitCode, 0);
+        ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+        if (joins) {
+            // "Allega", the question's first button, takes Return.
+            ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(640, 400) == Rgb(240, 240, 240); }))
+                << "the question for " << file;
+            ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+        }
+        ASSERT_TRUE(WaitForLog(file.string() + " placed in")) << ReadFileText(Log());
+    };
+    importThroughTheWindow(clip, false);
+    importThroughTheWindow(photo, true);
+    importThroughTheWindow(music, true);
+    const std::string log = ReadFileText(Log());
+    EXPECT_NE(log.find(clip.string() + " placed in \"Film.MVM\" from 0 to "), std::string::npos) << log;
+    EXPECT_NE(log.find(photo.string() + " placed in \"clip.MVM\""), std::string::npos) << log;
+    EXPECT_NE(log.find(music.string() + " placed in \"clip.MVM\""), std::string::npos) << log;
+    EXPECT_FALSE(WaitForLog("new movie \"", 3)) << "no second movie";
+
+    // The clip's thumbnails on its track, at the movie's start: small
+    // pictures with the counter frames' grey below their band.
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        for (int y = 524; y < 550; ++y) {
+            std::vector<PixelRun> lower = RunsOnRow(s, y, kViewLeft, kViewRight,
+                                                    [](uint32_t c) { return c == Rgb(51, 51, 51); });
+            std::erase_if(lower, [](const PixelRun& run) { return run.right - run.left < 4; });
+            if (lower.size() >= 2 && lower.front().left <= kViewLeft + 2)
+                return true;
+        }
+        return false;
+    })) << "the clip's thumbnails";
+    SaveScreenPng("import-window-road");
+
+    SaveMovieAs("Imported");
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Imported.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    const std::vector<SavedObject> saved = SavedObjects(movie);
+    for (const PlacedObject& placed : PlacedObjects(ReadFileText(Log()))) {
+        const std::string name = std::filesystem::path(placed.file).filename().string();
+        const auto found = std::find_if(saved.begin(), saved.end(), [&](const SavedObject& o) {
+            return std::filesystem::path(o.name).stem() == std::filesystem::path(name).stem() &&
+                   o.from == placed.from && o.to == placed.to;
+        });
+        EXPECT_NE(found, saved.end()) << name << " from " << placed.from << " to " << placed.to;
+    }
+    EXPECT_EQ(program.Terminate(), 0) << Output();
 }
