@@ -39,6 +39,9 @@ constexpr int kViewLeft = 15, kViewRight = 1262;
 constexpr int kViewOrigin = 14;
 constexpr uint32_t kPlayCursor = Rgb(255, 0, 0);
 constexpr uint32_t kObjectFrame = Rgb(188, 195, 206);
+// The program's first flag word ([Factors] Flags) as it comes, without the
+// bit that hides the objects' volume and fade handles.
+constexpr uint32_t kFlagsWithHandlesShown = 0x3400183 & ~0x1000000u;
 
 bool IsMovieView(uint32_t c) { return c == Rgb(250, 251, 252) || c == Rgb(241, 243, 246); }
 int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
@@ -189,6 +192,7 @@ struct SavedObject {
     int track = 0;
     long from = 0, to = 0;
     uint32_t flags = 0;
+    long fadeIn = 0, fadeOut = 0, volume = 0;
     std::string name;
 };
 // The first object flag: the object fades into the next one.
@@ -204,9 +208,7 @@ std::vector<SavedObject> SavedObjects(const std::filesystem::path& movie)
         std::istringstream fields(line);
         SavedObject o;
         std::string flags;
-        long fadesAndVolume[3];
-        if (fields >> o.track >> o.from >> o.to >> flags >> fadesAndVolume[0] >> fadesAndVolume[1] >>
-            fadesAndVolume[2] >> o.name) {
+        if (fields >> o.track >> o.from >> o.to >> flags >> o.fadeIn >> o.fadeOut >> o.volume >> o.name) {
             o.flags = uint32_t(std::stoul(flags, nullptr, 16));
             objects.push_back(o);
         }
@@ -629,5 +631,74 @@ TEST_F(EditingRoad, TheImportWindowBringsAClipAPhotoAndMusicIntoTheMovie)
         });
         EXPECT_NE(found, saved.end()) << name << " from " << placed.from << " to " << placed.to;
     }
+    EXPECT_EQ(program.Terminate(), 0) << Output();
+}
+
+// With the objects' volume and fade handles shown (the program's default
+// hides them), the music's fade-in handle at its top left corner dragged to
+// the right gives it a fade-in, drawn as a rising line over its start, and
+// its volume handle at the top of its middle dragged down lowers it; the
+// saved movie holds both.
+TEST_F(EditingRoad, TheMusicsFadeInAndVolumeAreDraggedOnItsHandles)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ASSERT_TRUE(MakeMedia(1));
+    const std::filesystem::path ini = m_dir.Path() / "home/.config" / kCompanyFolder / "_app/tev4.ini";
+    std::filesystem::create_directories(ini.parent_path());
+    WriteFileText(ini, "[Factors]\nFlags=" + std::to_string(kFlagsWithHandlesShown) + "\n");
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    const std::string window = WaitForWindowTitled("^tev4");
+    ASSERT_FALSE(window.empty()) << Output();
+    ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(kDropY)}).exitCode, 0);
+    const CommandResult drop = DropFiles(window, kDropX, kDropY, {music});
+    ASSERT_EQ(drop.exitCode, 0) << drop.output;
+    ASSERT_TRUE(WaitForLog(music.string() + " placed in")) << ReadFileText(Log());
+    const std::vector<PlacedObject> placed = PlacedObjects(ReadFileText(Log()));
+    ASSERT_EQ(placed.size(), 1u);
+    const PlacedObject object = placed[0];
+
+    // The music's object on the screen: its waveform band runs to its
+    // right end, which gives the view's scale.
+    int objectRight = 0;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        objectRight = 0;
+        for (int x = kViewLeft; x < kViewRight; ++x)
+            if (!IsMovieView(s.At(x, kWaveformTop + 6)))
+                objectRight = x + 1;
+        return objectRight > 600;
+    })) << "the music's object";
+    const double samplesPerPixel = double(object.to - object.from) / (objectRight - kViewOrigin);
+    const auto sampleAt = [&](int x) { return long(std::lround((x - kViewOrigin) * samplesPerPixel)); };
+    const int top = kWaveformTop - 1, fadeRun = 60;
+    const Screenshot beforeFade = Shot();
+    const auto startChanged = [&](const Screenshot& s) {
+        int changed = 0;
+        for (int y = top; y <= kWaveformBottom; ++y)
+            for (int x = kViewOrigin + 4; x < kViewOrigin + fadeRun; ++x)
+                changed += s.At(x, y) != beforeFade.At(x, y);
+        return changed > fadeRun / 2;
+    };
+    ASSERT_TRUE(Drag(kViewOrigin + 4, top + 1, kViewOrigin + 4 + fadeRun, top + 1));
+    EXPECT_TRUE(WaitFor(startChanged)) << "the fade-in drawn over the music's start";
+    const long fadeIn = sampleAt(kViewOrigin + 4 + fadeRun) - sampleAt(kViewOrigin + 4);
+    const int volumeX = (kViewOrigin + fadeRun + objectRight) / 2;
+    ASSERT_TRUE(Drag(volumeX, top + 2, volumeX, top + 8));
+    SaveScreenPng("music-fade-and-volume");
+
+    SaveMovieAs("Faded");
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Faded.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    const std::vector<SavedObject> saved = SavedObjects(movie);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].from, object.from) << "faded, not trimmed";
+    EXPECT_EQ(saved[0].to, object.to);
+    EXPECT_NEAR(saved[0].fadeIn, fadeIn, 3 * samplesPerPixel + 1920) << "faded in by the drag";
+    EXPECT_EQ(saved[0].fadeOut, 0);
+    EXPECT_LT(saved[0].volume, 65535) << "the volume lowered";
+    EXPECT_GT(saved[0].volume, 65535 / 4) << "by a few pixels' worth";
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }
