@@ -149,3 +149,30 @@ TEST_F(DiscImportTest, AMovieWithObjectsAsksWhetherTheFileJoinsItOrANewMovie)
         EXPECT_STREQ(made->pi_FileName, "tone.MVM");
     }
 }
+
+namespace {
+std::vector<std::string> g_opened;
+}
+
+// A movie chosen in the requester opens as a project of its own; nothing is
+// added to the current movie.
+TEST_F(DiscImportTest, AMovieChosenOpensAsAProjectAndAddsNothing)
+{
+    ProjektInfo* saved = CreateNewProjektDocument(nullptr, 4, nullptr);
+    ASSERT_NE(saved, nullptr);
+    std::snprintf(saved->pi_DirName, MODEL_NAME_LEN, "%s/", work.c_str());
+    std::snprintf(saved->pi_FileName, MODEL_NAME_LEN, "%s", "trip.MVM");
+    SetProjectNamed(saved, 1);
+    ASSERT_TRUE(SaveProjekt(saved, 0));
+    g_opened.clear();
+    GetViewServices().OpenProjectInteractive = [](const char* path) {
+        g_opened.emplace_back(path);
+        return static_cast<ProjektInfo*>(nullptr);
+    };
+    g_answer = (std::filesystem::path(work) / "trip.MVM").string();
+    OpenProjectIntoDisc();
+    GetViewServices().OpenProjectInteractive = nullptr;
+    EXPECT_EQ(g_opened, std::vector<std::string>{g_answer});
+    EXPECT_TRUE(Objects(movie).empty());
+    EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
+}
