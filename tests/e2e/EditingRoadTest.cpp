@@ -583,15 +583,26 @@ TEST_F(EditingRoad, TheImportWindowBringsAClipAPhotoAndMusicIntoTheMovie)
 
     // The chooser's face where the import panel was.
     const auto chooserShown = [](const Screenshot& s) { return s.At(640, 560) == Rgb(240, 240, 240); };
+    // The question's blue sign at the left of its box.
+    const auto questionShown = [](const Screenshot& s) {
+        int sign = 0;
+        for (int y = 355; y < 385; ++y)
+            for (int x = 440; x < 470; ++x)
+                sign += Blue(s.At(x, y)) > 180 && Red(s.At(x, y)) < 100;
+        return sign > 50;
+    };
     const auto importThroughTheWindow = [&](const std::filesystem::path& file, bool joins) {
-        ASSERT_TRUE(Click(224, 115)); // "Importazione file"
-        ASSERT_TRUE(WaitFor(chooserShown)) << "the chooser for " << file;
+        // "Importazione file"; a click the busy program has not taken yet is given again.
+        bool chooser = false;
+        for (int tries = 0; tries < 6 && !chooser; ++tries)
+            chooser = Click(224, 115) &&
+                      WaitForScreen(m_dir.Path() / "screen.rgb", chooserShown, std::chrono::seconds(5));
+        ASSERT_TRUE(chooser) << "the chooser for " << file;
         ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", file.string()}).exitCode, 0);
         ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
         if (joins) {
             // "Allega", the question's first button, takes Return.
-            ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(640, 400) == Rgb(240, 240, 240); }))
-                << "the question for " << file;
+            ASSERT_TRUE(WaitFor(questionShown)) << "the question for " << file;
             ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
         }
         ASSERT_TRUE(WaitForLog(file.string() + " placed in")) << ReadFileText(Log());
@@ -603,7 +614,14 @@ TEST_F(EditingRoad, TheImportWindowBringsAClipAPhotoAndMusicIntoTheMovie)
     EXPECT_NE(log.find(clip.string() + " placed in \"Film.MVM\" from 0 to "), std::string::npos) << log;
     EXPECT_NE(log.find(photo.string() + " placed in \"clip.MVM\""), std::string::npos) << log;
     EXPECT_NE(log.find(music.string() + " placed in \"clip.MVM\""), std::string::npos) << log;
-    EXPECT_FALSE(WaitForLog("new movie \"", 3)) << "no second movie";
+    // The start's movie and Ctrl+N's, and no third.
+    const auto newMovies = [&] {
+        int count = 0;
+        for (size_t at = log.find("new movie \""); at != std::string::npos; at = log.find("new movie \"", at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(newMovies(), 2) << log;
 
     // The clip's thumbnails on its track, at the movie's start: small
     // pictures with the counter frames' grey below their band.
