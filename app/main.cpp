@@ -2,6 +2,7 @@
 #include "core/HeadlessUiSink.h"
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
+#include "disc/DiscImport.h"
 #include "effectpages/DynamicFXDlg.h"
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "effectpages/EffectSelection.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv)
     // The engine keeps the registry of the active effect pages from its start.
     InstallEffectPageHub();
     InstallEffectSelection();
+    InstallDiscImport();
     InstallDynamicFxEditor();
     InstallVideoCleaningServices();
     // Before the layout manager exists: it makes the media explorer on demand.
@@ -127,6 +129,7 @@ int main(int argc, char** argv)
     RemoveExplorerPane();
     RemoveVideoCleaningServices();
     RemoveDynamicFxEditor();
+    RemoveDiscImport();
     RemoveEffectSelection();
     RemoveEffectPageHub();
     RemoveStyleWizardServices();

@@ -86,6 +86,8 @@ void SetProjectExporter(const ProjektInfo* project, IZQVideoExport* exporter)
 
 int LogLevel() { return GetExportLogLevel(); }
 
+constexpr UINT kFileNotFoundText = 327; // "%s\nIl file non è stato trovato..."
+
 UINT ResultMessageId(HRESULT result)
 {
     switch (result) {
@@ -132,6 +134,7 @@ CExportEngine::~CExportEngine() { ReleaseAll(); }
 void CExportEngine::Reset()
 {
     m_result = VID_E_EXP_RUNNING;
+    m_missingSource.clear();
     m_project = nullptr;
     m_job.Clear();
     m_vsi = MakeFormatInfo(0);
@@ -892,8 +895,14 @@ void CExportEngine::ReportResult()
 {
     if (Job(JOB_SILENT) || m_result >= 0)
         return;
-    if (const UINT id = ResultMessageId(m_result))
+    if (const UINT id = ResultMessageId(m_result)) {
         ShowMessageBox(LoadStringChecked(id).c_str(), MB_OK | MB_ICONERROR, 0);
+    } else if (!m_missingSource.empty()) {
+        // No module or reader told the user of the file the movie misses.
+        char text[1024];
+        std::snprintf(text, sizeof text, LoadStringChecked(kFileNotFoundText).c_str(), m_missingSource.c_str());
+        ShowMessageBox(text, MB_OK | MB_ICONERROR, 0);
+    }
 }
 
 // --- progress ---

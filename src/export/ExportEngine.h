@@ -158,4 +158,7 @@ private:
     std::unique_ptr<CExportAudioResampler> m_resampler;
     HRESULT m_result;
     std::vector<std::string> m_outputs;
+    // The source file a frame could not be drawn from because it is gone
+    // from the disk; told to the user with the result.
+    std::string m_missingSource;
 };

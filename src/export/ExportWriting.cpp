@@ -17,6 +17,7 @@
 #include "export/SmartCopier.h"
 #include "export/UserInterfaceCallback.h"
 #include "import/ImportInterfaces.h"
+#include "model/Queries.h"
 #include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
 #include "pictures/DibToolkit.h"
@@ -26,6 +27,7 @@
 #include "video/VideoEngine.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +42,24 @@ int32_t TrackCount(ProjektInfo* project)
         ++n;
     }
     return n;
+}
+
+// The source of a picture object at the position that is gone from the
+// disk (moved or deleted after it was placed); empty when every source is
+// there.
+std::string MissingSourceAt(ProjektInfo* project, int64_t position)
+{
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* object : ObjectsOf(track)) {
+            const bool picture = (ObjectMediaFlags(object) & (MF_VIDEO | MF_PICTURE)) &&
+                                 !(ObjectMediaFlags(object) & MF_EFFECT);
+            std::error_code unknown;
+            if (picture && object->ple_StartZeit <= position && position < object->ple_EndZeit &&
+                *object->ple_SourceFileName && !std::filesystem::exists(object->ple_SourceFileName, unknown) &&
+                !unknown)
+                return object->ple_SourceFileName;
+        }
+    return {};
 }
 
 // Copies the rows of a frame into a bitmap of the same size and depth.
@@ -406,8 +426,10 @@ void CExportEngine::DrawFrame(int64_t position, BITMAPINFOHEADER* target, const 
     IZQVideoFrame* frame = nullptr;
     const HRESULT result = GetArrangementVideoFrameForExport(m_project, static_cast<int32_t>(position), &request,
                                                              GetFrameRequestFlags(), m_allocator, &frame);
-    if (FAILED(result) || !frame)
+    if (FAILED(result) || !frame) {
+        m_missingSource = MissingSourceAt(m_project, position);
         EXPORT_FAIL(FAILED(result) ? result : E_FAIL, noFrameText);
+    }
     const BITMAPINFOHEADER* header = frame->GetFormat();
     if (!header || header->biWidth != m_width || DibHeight(header) != m_height || header->biBitCount != 24) {
         frame->Release();

@@ -82,7 +82,7 @@ HRESULT CZqPlaybackVideoModeCallback::RequestRepaint(IZqVideoMode*)
     IZqVideoMode* active = nullptr;
     const bool hardware = SUCCEEDED(GetActiveVideoMode(&active)) && HasVideoModeInterface(active);
     // The hardware mixer's requests are drawn later; everyone else's before the call returns.
-    if (hardware)
+    if (hardware || m_drawing)
         PostMessage(m_window, WM_PLAYBACK_REPAINT, 0, reinterpret_cast<LPARAM>(this));
     else
         SendMessage(m_window, WM_PLAYBACK_REPAINT, 0, reinterpret_cast<LPARAM>(this));
@@ -92,8 +92,12 @@ HRESULT CZqPlaybackVideoModeCallback::RequestRepaint(IZqVideoMode*)
 
 LRESULT CALLBACK CZqPlaybackVideoModeCallback::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_PLAYBACK_REPAINT && lParam)
-        reinterpret_cast<CZqPlaybackVideoModeCallback*>(lParam)->DrawCurrentFrame();
+    if (message == WM_PLAYBACK_REPAINT && lParam) {
+        auto* callback = reinterpret_cast<CZqPlaybackVideoModeCallback*>(lParam);
+        callback->m_drawing = true;
+        callback->DrawCurrentFrame();
+        callback->m_drawing = false;
+    }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 

@@ -3,10 +3,15 @@
 // drawn on the UI thread through a small message window: at once (the
 // request is sent) or, for the hardware mixer, later (it is posted). While
 // playback runs nothing is drawn: the next played frame repaints anyway.
+// A request made while the frame is being drawn (a mode that reconnects
+// for the frame's format runs again and asks) is posted: drawn at once, it
+// would begin the same draw inside itself without end.
 // The player's variant shows the effect dialog player's current frame.
 #pragma once
 
 #include "video/VideoModeInterfaces.h"
+
+#include <atomic>
 
 class CGraphics;
 class CVideo;
@@ -39,6 +44,7 @@ private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     HWND m_window = nullptr;
     volatile LONG m_references = 1;
+    std::atomic<bool> m_drawing{false};
 };
 
 class CVideoZqPlaybackVideoModeCallback final : public CZqPlaybackVideoModeCallback {

@@ -39,6 +39,9 @@ constexpr int kViewLeft = 15, kViewRight = 1262;
 constexpr int kViewOrigin = 14;
 constexpr uint32_t kPlayCursor = Rgb(255, 0, 0);
 constexpr uint32_t kObjectFrame = Rgb(188, 195, 206);
+// The program's first flag word ([Factors] Flags) as it comes, without the
+// bit that hides the objects' volume and fade handles.
+constexpr uint32_t kFlagsWithHandlesShown = 0x3400183 & ~0x1000000u;
 
 bool IsMovieView(uint32_t c) { return c == Rgb(250, 251, 252) || c == Rgb(241, 243, 246); }
 int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
@@ -189,6 +192,7 @@ struct SavedObject {
     int track = 0;
     long from = 0, to = 0;
     uint32_t flags = 0;
+    long fadeIn = 0, fadeOut = 0, volume = 0;
     std::string name;
 };
 // The first object flag: the object fades into the next one.
@@ -204,9 +208,7 @@ std::vector<SavedObject> SavedObjects(const std::filesystem::path& movie)
         std::istringstream fields(line);
         SavedObject o;
         std::string flags;
-        long fadesAndVolume[3];
-        if (fields >> o.track >> o.from >> o.to >> flags >> fadesAndVolume[0] >> fadesAndVolume[1] >>
-            fadesAndVolume[2] >> o.name) {
+        if (fields >> o.track >> o.from >> o.to >> flags >> o.fadeIn >> o.fadeOut >> o.volume >> o.name) {
             o.flags = uint32_t(std::stoul(flags, nullptr, 16));
             objects.push_back(o);
         }
@@ -237,7 +239,24 @@ protected:
         ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
     }
 
+    // A counter clip of `clipSeconds`, a photo (blue with an orange box) and
+    // music as it often comes: 44.1 kHz, beside the camera's 48 kHz, 6 s of
+    // a tone.
+    bool MakeMedia(int clipSeconds) const
+    {
+        return MakeCounterClip(clip.string(), clipSeconds) &&
+               RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                           "color=0x3060c0:s=320x240,drawbox=x=80:y=60:w=160:h=120:color=0xe0a020:t=fill", "-frames:v",
+                           "1", photo.string()})
+                       .exitCode == 0 &&
+               RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                           "aevalsrc='0.8*sin(2*PI*330*t)':s=44100:d=6", music.string()})
+                       .exitCode == 0;
+    }
+
     TempDir m_dir;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi", photo = m_dir.Path() / "photo.png",
+                                music = m_dir.Path() / "music.wav";
 };
 
 } // namespace
@@ -248,20 +267,8 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
         GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path clip = m_dir.Path() / "clip.avi", photo = m_dir.Path() / "photo.png",
-                                music = m_dir.Path() / "music.wav";
     constexpr int kClipSeconds = 4;
-    ASSERT_TRUE(MakeCounterClip(clip.string(), kClipSeconds));
-    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                          "color=0x3060c0:s=320x240,drawbox=x=80:y=60:w=160:h=120:color=0xe0a020:t=fill", "-frames:v",
-                          "1", photo.string()})
-                  .exitCode,
-              0);
-    // Music as it often comes: 44.1 kHz, beside the camera's 48 kHz.
-    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                          "aevalsrc='0.8*sin(2*PI*330*t)':s=44100:d=6", music.string()})
-                  .exitCode,
-              0);
+    ASSERT_TRUE(MakeMedia(kClipSeconds));
 
     // 1. The main screen on a fresh home: the menu bar, the media
     // explorer's page, the black monitor with the transport below it and
@@ -553,4 +560,163 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     })) << "the dark arrangement, the movie's start in the monitor";
     SaveScreenPng("main-screen-dark");
     EXPECT_EQ(dark.Terminate(), 0) << ReadFileText(m_dir.Path() / "dark.txt");
+}
+
+// The start panel's "Importazione file" asks for a file in the program's own
+// chooser (the path typed, Return): the clip starts the movie, which takes
+// its name, and the photo and the music join it ("Allega", the question's
+// first button). The arranger shows the clip's thumbnails, and the saved
+// movie holds each object where the program said it placed it.
+TEST_F(EditingRoad, TheImportWindowBringsAClipAPhotoAndMusicIntoTheMovie)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ASSERT_TRUE(MakeMedia(2));
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    const std::string window = WaitForWindowTitled("^tev4");
+    ASSERT_FALSE(window.empty()) << Output();
+    ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
+    ASSERT_TRUE(SendKeys(window, {"ctrl+n"}));
+    ASSERT_TRUE(WaitForLog("new movie \"", 2)) << ReadFileText(Log());
+
+    // The chooser's face where the import panel was.
+    const auto chooserShown = [](const Screenshot& s) { return s.At(640, 560) == Rgb(240, 240, 240); };
+    // The question's blue sign at the left of its box.
+    const auto questionShown = [](const Screenshot& s) {
+        int sign = 0;
+        for (int y = 355; y < 385; ++y)
+            for (int x = 440; x < 470; ++x)
+                sign += Blue(s.At(x, y)) > 180 && Red(s.At(x, y)) < 100;
+        return sign > 50;
+    };
+    const auto importThroughTheWindow = [&](const std::filesystem::path& file, bool joins) {
+        // "Importazione file"; a click the busy program has not taken yet is given again.
+        bool chooser = false;
+        for (int tries = 0; tries < 6 && !chooser; ++tries)
+            chooser = Click(224, 115) &&
+                      WaitForScreen(m_dir.Path() / "screen.rgb", chooserShown, std::chrono::seconds(5));
+        ASSERT_TRUE(chooser) << "the chooser for " << file;
+        ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", file.string()}).exitCode, 0);
+        ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+        if (joins) {
+            // "Allega", the question's first button, takes Return.
+            ASSERT_TRUE(WaitFor(questionShown)) << "the question for " << file;
+            ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+        }
+        ASSERT_TRUE(WaitForLog(file.string() + " placed in")) << ReadFileText(Log());
+    };
+    importThroughTheWindow(clip, false);
+    importThroughTheWindow(photo, true);
+    importThroughTheWindow(music, true);
+    const std::string log = ReadFileText(Log());
+    EXPECT_NE(log.find(clip.string() + " placed in \"Film.MVM\" from 0 to "), std::string::npos) << log;
+    EXPECT_NE(log.find(photo.string() + " placed in \"clip.MVM\""), std::string::npos) << log;
+    EXPECT_NE(log.find(music.string() + " placed in \"clip.MVM\""), std::string::npos) << log;
+    // The start's movie and Ctrl+N's, and no third.
+    const auto newMovies = [&] {
+        int count = 0;
+        for (size_t at = log.find("new movie \""); at != std::string::npos; at = log.find("new movie \"", at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(newMovies(), 2) << log;
+
+    // The clip's thumbnails on its track, at the movie's start: small
+    // pictures with the counter frames' grey below their band.
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        for (int y = 524; y < 550; ++y) {
+            std::vector<PixelRun> lower = RunsOnRow(s, y, kViewLeft, kViewRight,
+                                                    [](uint32_t c) { return c == Rgb(51, 51, 51); });
+            std::erase_if(lower, [](const PixelRun& run) { return run.right - run.left < 4; });
+            if (lower.size() >= 2 && lower.front().left <= kViewLeft + 2)
+                return true;
+        }
+        return false;
+    })) << "the clip's thumbnails";
+    SaveScreenPng("import-window-road");
+
+    SaveMovieAs("Imported");
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Imported.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    const std::vector<SavedObject> saved = SavedObjects(movie);
+    for (const PlacedObject& placed : PlacedObjects(ReadFileText(Log()))) {
+        const std::string name = std::filesystem::path(placed.file).filename().string();
+        const auto found = std::find_if(saved.begin(), saved.end(), [&](const SavedObject& o) {
+            return std::filesystem::path(o.name).stem() == std::filesystem::path(name).stem() &&
+                   o.from == placed.from && o.to == placed.to;
+        });
+        EXPECT_NE(found, saved.end()) << name << " from " << placed.from << " to " << placed.to;
+    }
+    EXPECT_EQ(program.Terminate(), 0) << Output();
+}
+
+// With the objects' volume and fade handles shown (the program's default
+// hides them), the music's fade-in handle at its top left corner dragged to
+// the right gives it a fade-in, drawn as a rising line over its start, and
+// its volume handle at the top of its middle dragged down lowers it; the
+// saved movie holds both.
+TEST_F(EditingRoad, TheMusicsFadeInAndVolumeAreDraggedOnItsHandles)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ASSERT_TRUE(MakeMedia(1));
+    const std::filesystem::path ini = m_dir.Path() / "home/.config" / kCompanyFolder / "_app/tev4.ini";
+    std::filesystem::create_directories(ini.parent_path());
+    WriteFileText(ini, "[Factors]\nFlags=" + std::to_string(kFlagsWithHandlesShown) + "\n");
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    const std::string window = WaitForWindowTitled("^tev4");
+    ASSERT_FALSE(window.empty()) << Output();
+    ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(kDropY)}).exitCode, 0);
+    const CommandResult drop = DropFiles(window, kDropX, kDropY, {music});
+    ASSERT_EQ(drop.exitCode, 0) << drop.output;
+    ASSERT_TRUE(WaitForLog(music.string() + " placed in")) << ReadFileText(Log());
+    const std::vector<PlacedObject> placed = PlacedObjects(ReadFileText(Log()));
+    ASSERT_EQ(placed.size(), 1u);
+    const PlacedObject object = placed[0];
+
+    // The music's object on the screen: its waveform band runs to its
+    // right end, which gives the view's scale.
+    int objectRight = 0;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        objectRight = 0;
+        for (int x = kViewLeft; x < kViewRight; ++x)
+            if (!IsMovieView(s.At(x, kWaveformTop + 6)))
+                objectRight = x + 1;
+        return objectRight > 600;
+    })) << "the music's object";
+    const double samplesPerPixel = double(object.to - object.from) / (objectRight - kViewOrigin);
+    const auto sampleAt = [&](int x) { return long(std::lround((x - kViewOrigin) * samplesPerPixel)); };
+    const int top = kWaveformTop - 1, fadeRun = 60;
+    const Screenshot beforeFade = Shot();
+    const auto startChanged = [&](const Screenshot& s) {
+        int changed = 0;
+        for (int y = top; y <= kWaveformBottom; ++y)
+            for (int x = kViewOrigin + 4; x < kViewOrigin + fadeRun; ++x)
+                changed += s.At(x, y) != beforeFade.At(x, y);
+        return changed > fadeRun / 2;
+    };
+    ASSERT_TRUE(Drag(kViewOrigin + 4, top + 1, kViewOrigin + 4 + fadeRun, top + 1));
+    EXPECT_TRUE(WaitFor(startChanged)) << "the fade-in drawn over the music's start";
+    const long fadeIn = sampleAt(kViewOrigin + 4 + fadeRun) - sampleAt(kViewOrigin + 4);
+    const int volumeX = (kViewOrigin + fadeRun + objectRight) / 2;
+    ASSERT_TRUE(Drag(volumeX, top + 2, volumeX, top + 8));
+    SaveScreenPng("music-fade-and-volume");
+
+    SaveMovieAs("Faded");
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Faded.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    const std::vector<SavedObject> saved = SavedObjects(movie);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].from, object.from) << "faded, not trimmed";
+    EXPECT_EQ(saved[0].to, object.to);
+    EXPECT_NEAR(saved[0].fadeIn, fadeIn, 3 * samplesPerPixel + 1920) << "faded in by the drag";
+    EXPECT_EQ(saved[0].fadeOut, 0);
+    EXPECT_LT(saved[0].volume, 65535) << "the volume lowered";
+    EXPECT_GT(saved[0].volume, 65535 / 4) << "by a few pixels' worth";
+    EXPECT_EQ(program.Terminate(), 0) << Output();
 }

@@ -13,7 +13,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Where the program's screen shows things at 1280x800.
+// The display the roads are walked on; the points below are its pixels.
+constexpr const char* kScreen = "1280x800x24";
 constexpr int kFileMenuX = 21, kMenuBarY = 33;
 constexpr int kSaveAsY = 135, kExportMenuY = 211, kQuitY = 239;
 constexpr int kSubmenuX = 250;
@@ -80,9 +81,70 @@ bool ShowsSign(const Screenshot& s, int x, int y, Sign sign)
 // The question about the gap the drop left before the clip.
 bool GapQuestionShown(const Screenshot& s) { return ShowsSign(s, 365, 320, Sign::Question); }
 
+// The source files a movie's objects name, in file order, as an independent
+// RIFF walk finds them; empty when a chunk does not end where its list ends.
+std::vector<std::string> ObjectSourcesOf(const std::filesystem::path& movie)
+{
+    const CommandResult walk = RunCommand({PythonInterpreter(), "-c",
+                                           "import struct,sys\n"
+                                           "d=open(sys.argv[1],'rb').read()\n"
+                                           "def walk(o,e):\n"
+                                           "  while o<e:\n"
+                                           "    cid,n=d[o:o+4],struct.unpack('<I',d[o+4:o+8])[0]\n"
+                                           "    if cid in (b'RIFF',b'LIST'): walk(o+12,o+8+n)\n"
+                                           "    elif cid==b'sfnm': print(d[o+8:o+8+n].split(b'\\0')[0].decode())\n"
+                                           "    o+=8+n+(n&1)\n"
+                                           "  assert o==e,(o,e)\n"
+                                           "walk(0,len(d))\n",
+                                           movie.string()});
+    std::vector<std::string> sources;
+    std::istringstream lines(walk.output);
+    for (std::string line; walk.exitCode == 0 && std::getline(lines, line);)
+        sources.push_back(line);
+    return sources;
+}
+
+// The clip's test picture shows its saturated bars in the thumbnails of its
+// object on the arranger's row at `y`; no object or track colour has them.
+bool ShowsClipThumbnails(const Screenshot& s, int y)
+{
+    int saturated = 0;
+    for (int x = 16; x < 1260; ++x) {
+        const uint32_t c = s.At(x, y);
+        const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+        saturated += std::max({r, g, b}) - std::min({r, g, b}) > 150;
+    }
+    return saturated > 10;
+}
+
 class ExportRoad : public ::testing::Test {
 protected:
-    void SetUp() override { PrepareProgramHome(m_dir.Path()); }
+    void SetUp() override
+    {
+        for (const char* tool : {"xvfb-run", "xdotool", "import", "ffmpeg", "ffprobe"})
+            if (!OnPath(tool))
+                GTEST_SKIP() << "xvfb-run, xdotool, import, ffmpeg and ffprobe are needed";
+        PrepareProgramHome(m_dir.Path());
+    }
+
+    // Where every road here begins: a counter clip of `seconds` dropped on
+    // the movie of a program just started (its output in "out.txt"), the
+    // movie saved as "Trip". "" when it went well, else what went wrong.
+    std::string OpenTheMovie(int seconds)
+    {
+        if (!MakeCounterClip(m_clip, seconds))
+            return "no clip";
+        m_program = Start("out.txt");
+        if (m_window.empty())
+            return "no window: " + Said("out.txt");
+        if (!DropClip(m_clip))
+            return "the clip not dropped: " + ReadFileText(Log());
+        if (!SaveAs("Trip"))
+            return "the movie not saved: " + ReadFileText(Log());
+        return "";
+    }
+    // The sources the saved movie names: the clip's picture and its sound.
+    std::vector<std::string> ClipSources() const { return {m_clip.string(), m_clip.string()}; }
 
     std::filesystem::path Log() const { return ProgramLog(m_dir.Path()); }
     std::filesystem::path Documents() const { return m_dir.Path() / "home/Documents/tev4"; }
@@ -185,45 +247,31 @@ protected:
         return false;
     }
 
+    // After an export that stopped: the movie on the screen as it was, the
+    // program still running (and ending cleanly), the saved movie unchanged
+    // and no file under the target's name. "" or what was wrong.
+    std::string MovieAsItWasAndNoFile(const std::filesystem::path& target)
+    {
+        if (!WaitForScreen(Shot(), [](const Screenshot& s) {
+                return !ShowsSign(s, 430, 340, Sign::Stop) && ShowsClipThumbnails(s, kClipRowY);
+            }))
+            return "the movie not back as it was";
+        if (std::filesystem::exists(target))
+            return "a half-written " + target.string();
+        if (!m_program->Running())
+            return "the program ended";
+        if (ObjectSourcesOf(Documents() / "Trip.MVM") != ClipSources())
+            return "the movie changed";
+        if (const int code = m_program->Terminate(); code != 0)
+            return "the program ended with " + std::to_string(code) + ": " + Said("out.txt");
+        return "";
+    }
+
     TempDir m_dir;
     std::string m_window;
+    const std::filesystem::path m_clip = m_dir.Path() / "clip.avi";
+    std::unique_ptr<RunningProgram> m_program;
 };
-
-// The source files a movie's objects name, in file order, as an independent
-// RIFF walk finds them; empty when a chunk does not end where its list ends.
-std::vector<std::string> ObjectSourcesOf(const std::filesystem::path& movie)
-{
-    const CommandResult walk = RunCommand({PythonInterpreter(), "-c",
-                                           "import struct,sys\n"
-                                           "d=open(sys.argv[1],'rb').read()\n"
-                                           "def walk(o,e):\n"
-                                           "  while o<e:\n"
-                                           "    cid,n=d[o:o+4],struct.unpack('<I',d[o+4:o+8])[0]\n"
-                                           "    if cid in (b'RIFF',b'LIST'): walk(o+12,o+8+n)\n"
-                                           "    elif cid==b'sfnm': print(d[o+8:o+8+n].split(b'\\0')[0].decode())\n"
-                                           "    o+=8+n+(n&1)\n"
-                                           "  assert o==e,(o,e)\n"
-                                           "walk(0,len(d))\n",
-                                           movie.string()});
-    std::vector<std::string> sources;
-    std::istringstream lines(walk.output);
-    for (std::string line; walk.exitCode == 0 && std::getline(lines, line);)
-        sources.push_back(line);
-    return sources;
-}
-
-// The clip's test picture shows its saturated bars in the thumbnails of its
-// object on the arranger's row at `y`; no object or track colour has them.
-bool ShowsClipThumbnails(const Screenshot& s, int y)
-{
-    int saturated = 0;
-    for (int x = 16; x < 1260; ++x) {
-        const uint32_t c = s.At(x, y);
-        const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
-        saturated += std::max({r, g, b}) - std::min({r, g, b}) > 150;
-    }
-    return saturated > 10;
-}
 
 } // namespace
 
@@ -232,24 +280,18 @@ bool ShowsClipThumbnails(const Screenshot& s, int y)
 // and its sound, which a second save names as the first did.
 TEST_F(ExportRoad, AMovieSavedAndGivenOnTheCommandLineComesBackAsItWas)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
-    if (!InsideDisplay("1280x800x24"))
+    if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
-    ASSERT_TRUE(MakeCounterClip(clip, 4));
-    auto program = Start("first.txt");
-    ASSERT_TRUE(DropClip(clip)) << ReadFileText(Log());
-    ASSERT_TRUE(SaveAs("Trip")) << ReadFileText(Log());
+    ASSERT_EQ(OpenTheMovie(4), "");
     const std::filesystem::path movie = Documents() / "Trip.MVM";
     const std::vector<std::string> sources = ObjectSourcesOf(movie);
-    EXPECT_EQ(sources, (std::vector<std::string>{clip.string(), clip.string()})) << "the picture and its sound";
+    EXPECT_EQ(sources, ClipSources()) << "the picture and its sound";
 
     // File > Esci ends the program, with nothing left to ask.
     ASSERT_TRUE(Click(kFileMenuX, kMenuBarY));
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(Click(40, kQuitY));
-    EXPECT_EQ(program->WaitForExit(), 0) << Said("first.txt");
+    EXPECT_EQ(m_program->WaitForExit(), 0) << Said("out.txt");
 
     auto again = Start("again.txt", {movie.string()});
     EXPECT_TRUE(WaitForLogLine(Log(), movie.string() + " opened as \"Trip\"")) << ReadFileText(Log());
@@ -269,16 +311,9 @@ TEST_F(ExportRoad, AMovieSavedAndGivenOnTheCommandLineComesBackAsItWas)
 // sound, and every decoded frame matches the engine's frame at its time.
 TEST_F(ExportRoad, TheMovieExportsToMpeg4AndDvWithTheEnginesFrames)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg") || !OnPath("ffprobe"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import, ffmpeg and ffprobe are needed";
-    if (!InsideDisplay("1280x800x24"))
+    if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
-    ASSERT_TRUE(MakeCounterClip(clip, kExportSeconds));
-    auto program = Start("out.txt");
-    ASSERT_TRUE(DropClip(clip)) << ReadFileText(Log());
-
-    ASSERT_TRUE(SaveAs("Trip")) << ReadFileText(Log());
+    ASSERT_EQ(OpenTheMovie(kExportSeconds), "");
 
     // MPEG-4 first: its progress shows while it runs.
     bool progressShown = false;
@@ -286,13 +321,13 @@ TEST_F(ExportRoad, TheMovieExportsToMpeg4AndDvWithTheEnginesFrames)
     const std::filesystem::path mp4 = Documents() / "Trip.mp4";
     EXPECT_TRUE(WaitForExport(mp4)) << ReadFileText(Log());
     EXPECT_TRUE(progressShown) << "the progress window over the main window";
-    ExpectEnginesFrames(mp4, clip, "h264", "aac");
+    ExpectEnginesFrames(mp4, m_clip, "h264", "aac");
 
     ASSERT_TRUE(RunQuickExport(kDvY, "export-road-quick-export-dv", nullptr));
     const std::filesystem::path dv = Documents() / "Trip.AVI";
     EXPECT_TRUE(WaitForExport(dv)) << ReadFileText(Log());
-    ExpectEnginesFrames(dv, clip, "dvvideo", "pcm_s16le");
-    EXPECT_EQ(program->Terminate(), 0) << Said("out.txt");
+    ExpectEnginesFrames(dv, m_clip, "dvvideo", "pcm_s16le");
+    EXPECT_EQ(m_program->Terminate(), 0) << Said("out.txt");
 }
 
 // Escape during an export asks whether to stop it; stopped, the program
@@ -300,15 +335,9 @@ TEST_F(ExportRoad, TheMovieExportsToMpeg4AndDvWithTheEnginesFrames)
 // under the target name.
 TEST_F(ExportRoad, EscapeStopsAnExportAndLeavesNoHalfWrittenFile)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
-    if (!InsideDisplay("1280x800x24"))
+    if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
-    ASSERT_TRUE(MakeCounterClip(clip, kExportSeconds));
-    auto program = Start("out.txt");
-    ASSERT_TRUE(DropClip(clip)) << ReadFileText(Log());
-    ASSERT_TRUE(SaveAs("Trip")) << ReadFileText(Log());
+    ASSERT_EQ(OpenTheMovie(kExportSeconds), "");
     bool progressShown = false;
     ASSERT_TRUE(RunQuickExport(kMpeg4Y, "export-road-cancel", &progressShown));
     ASSERT_TRUE(progressShown);
@@ -322,11 +351,10 @@ TEST_F(ExportRoad, EscapeStopsAnExportAndLeavesNoHalfWrittenFile)
     EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) {
         return !ShowsProgressBar(s) && !ShowsSign(s, 425, 340, Sign::Question) && ShowsClipThumbnails(s, kClipRowY);
     })) << "the movie as it was, nothing left open";
-    EXPECT_TRUE(program->Running());
-    const std::vector<std::string> sources{clip.string(), clip.string()};
-    EXPECT_EQ(ObjectSourcesOf(Documents() / "Trip.MVM"), sources);
+    EXPECT_TRUE(m_program->Running());
+    EXPECT_EQ(ObjectSourcesOf(Documents() / "Trip.MVM"), ClipSources());
     // Nothing changed: the program ends without a question.
-    EXPECT_EQ(program->Terminate(), 0) << Said("out.txt");
+    EXPECT_EQ(m_program->Terminate(), 0) << Said("out.txt");
 }
 
 // A damaged clip (an MP4 cut short) and a picture of 20,000 x 20,000 pixels
@@ -334,18 +362,12 @@ TEST_F(ExportRoad, EscapeStopsAnExportAndLeavesNoHalfWrittenFile)
 // the program keeps running and the movie keeps what it held.
 TEST_F(ExportRoad, DamagedAndHugeMediaAreToldAndTheMovieKeepsWhatItHeld)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
-    if (!InsideDisplay("1280x800x24"))
+    if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path clip = m_dir.Path() / "clip.avi", broken = m_dir.Path() / "broken.mp4",
-                                huge = m_dir.Path() / "huge.png";
-    ASSERT_TRUE(MakeCounterClip(clip, 2));
+    const std::filesystem::path broken = m_dir.Path() / "broken.mp4", huge = m_dir.Path() / "huge.png";
     ASSERT_TRUE(MakeTruncatedMp4(broken));
     ASSERT_TRUE(MakeHugePng(huge, 20000, 20000));
-    auto program = Start("out.txt");
-    ASSERT_TRUE(DropClip(clip)) << ReadFileText(Log());
-    ASSERT_TRUE(SaveAs("Trip")) << ReadFileText(Log());
+    ASSERT_EQ(OpenTheMovie(2), "");
     for (const auto& bad : {broken, huge}) {
         SCOPED_TRACE(bad.filename().string());
         ASSERT_TRUE(DropOnMovie(bad));
@@ -357,34 +379,30 @@ TEST_F(ExportRoad, DamagedAndHugeMediaAreToldAndTheMovieKeepsWhatItHeld)
         EXPECT_TRUE(WaitForLogLine(Log(), bad.string() + " could not be placed in \"Trip.MVM\""))
             << ReadFileText(Log());
         EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return !IsDialogFace(s.At(800, 350)); }));
-        EXPECT_TRUE(program->Running());
+        EXPECT_TRUE(m_program->Running());
     }
     EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return ShowsClipThumbnails(s, kClipRowY); }));
     // The refused drops still count as changes: the exit asks to save, "No"
     // ends it with the movie as saved.
-    kill(program->Pid(), SIGTERM);
+    kill(m_program->Pid(), SIGTERM);
     ASSERT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(800, 350)); }));
     ASSERT_TRUE(Click(728, 464)); // "No"
-    EXPECT_EQ(program->WaitForExit(), 0) << Said("out.txt");
-    EXPECT_EQ(ObjectSourcesOf(Documents() / "Trip.MVM"), (std::vector<std::string>{clip.string(), clip.string()}));
+    EXPECT_EQ(m_program->WaitForExit(), 0) << Said("out.txt");
+    EXPECT_EQ(ObjectSourcesOf(Documents() / "Trip.MVM"), ClipSources());
 }
 
 // An export into a folder on a disk that fills up (a small tmpfs of its own):
 // the program says so, keeps running, and leaves no half-written file.
 TEST_F(ExportRoad, AFullDiskStopsTheExportWithAMessageAndLeavesNoHalfWrittenFile)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
-    if (!InsideDisplay("1280x800x24"))
+    if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path clip = m_dir.Path() / "clip.avi", full = m_dir.Path() / "full";
-    ASSERT_TRUE(MakeCounterClip(clip, kExportSeconds));
+    const std::filesystem::path full = m_dir.Path() / "full";
     const std::string failure = InPrivateMounts([&]() -> std::string {
         if (const std::string mounted = MountTmpfs(full.string()); !mounted.empty())
             return mounted;
-        auto program = Start("out.txt");
-        if (!DropClip(clip) || !SaveAs("Trip"))
-            return "no movie: " + ReadFileText(Log());
+        if (const std::string opened = OpenTheMovie(kExportSeconds); !opened.empty())
+            return opened;
         if (!ChooseExport(kMpeg4Y) ||
             !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(600, 620)); }))
             return "no quick export configuration";
@@ -406,19 +424,24 @@ TEST_F(ExportRoad, AFullDiskStopsTheExportWithAMessageAndLeavesNoHalfWrittenFile
         SaveScreenPng("export-road-full-disk");
         if (!Answer(806, 466, [](const Screenshot& s) { return ShowsSign(s, 430, 340, Sign::Stop); })) // "OK"
             return "no OK";
-        if (!WaitForScreen(Shot(), [](const Screenshot& s) {
-                return !ShowsSign(s, 430, 340, Sign::Stop) && ShowsClipThumbnails(s, kClipRowY);
-            }))
-            return "the movie not back as it was";
-        if (std::filesystem::exists(target))
-            return "a half-written " + target;
-        if (!program->Running())
-            return "the program ended";
-        if (ObjectSourcesOf(Documents() / "Trip.MVM") != std::vector<std::string>{clip.string(), clip.string()})
-            return "the movie changed";
-        if (const int code = program->Terminate(); code != 0)
-            return "the program ended with " + std::to_string(code) + ": " + Said("out.txt");
-        return "";
+        return MovieAsItWasAndNoFile(target);
     });
     EXPECT_EQ(failure, "");
+}
+
+// A clip that vanishes after it was placed (moved away on the disk): the
+// export stops with a message that names it, the program keeps running, the
+// movie keeps what it held and no file is left under the target's name.
+TEST_F(ExportRoad, AClipThatVanishedAfterItsImportIsToldAtTheExport)
+{
+    if (!InsideDisplay(kScreen))
+        return;
+    ASSERT_EQ(OpenTheMovie(kExportSeconds), "");
+    std::filesystem::rename(m_clip, m_dir.Path() / "moved.avi");
+    ASSERT_TRUE(RunQuickExport(kMpeg4Y, "export-road-vanished-quick-export", nullptr));
+    const auto stopShown = [](const Screenshot& s) { return ShowsSign(s, 430, 340, Sign::Stop); };
+    EXPECT_TRUE(WaitForScreen(Shot(), stopShown, 60s)) << ReadFileText(Log());
+    SaveScreenPng("export-road-vanished");
+    ASSERT_TRUE(Answer(806, 466, stopShown)); // "OK"
+    EXPECT_EQ(MovieAsItWasAndNoFile(Documents() / "Trip.mp4"), "");
 }

@@ -5,12 +5,14 @@
 
 #include "audio/Playback.h"
 #include "monitor/AsyncVideoPlayer.h"
+#include "tests/support/WindowScreenshot.h"
 
 #include "platform/user/MessageQueue.h"
 #include "platform/win32/Sync.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -56,6 +58,33 @@ TEST(PlaybackCallbackTest, ARequestFromAnotherThreadIsDrawnOnTheThreadOfTheCallb
     EXPECT_EQ(callback->QueryInterface(IID_IZqPlaybackVideoModeCallback, reinterpret_cast<void**>(&same)), S_OK);
     EXPECT_EQ(same->Release(), 1u);
     EXPECT_EQ(callback->QueryInterface(IID_IZqVideoMode, reinterpret_cast<void**>(&same)), E_NOINTERFACE);
+    callback->Release();
+}
+
+// A mode that runs again while the frame is drawn asks for the frame again:
+// that request is drawn after the draw, not inside it.
+class AskingAgainCallback final : public CZqPlaybackVideoModeCallback {
+public:
+    AskingAgainCallback() : CZqPlaybackVideoModeCallback(nullptr) {}
+    void DrawCurrentFrame() override
+    {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (++drawn < 3)
+            RequestRepaint(nullptr);
+        --depth;
+    }
+    int drawn = 0, depth = 0, deepest = 0;
+};
+
+TEST(PlaybackCallbackTest, ARequestWhileTheFrameIsDrawnIsDrawnAfterIt)
+{
+    auto* callback = new AskingAgainCallback;
+    callback->RequestRepaint(nullptr);
+    EXPECT_EQ(callback->drawn, 1);
+    PumpWindowMessages();
+    EXPECT_EQ(callback->drawn, 3);
+    EXPECT_EQ(callback->deepest, 1);
     callback->Release();
 }
 

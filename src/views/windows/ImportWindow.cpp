@@ -34,6 +34,14 @@ constexpr ImportText kDescriptions[] = {
     {ID_DISCCOPYDEC, 2759}, {ID_VIDEO_RECORDER_LAYOUT, 2771},
 };
 
+bool IsPanelButton(UINT id)
+{
+    for (const ImportText& t : kButtonTexts)
+        if (t.control == id)
+            return true;
+    return false;
+}
+
 // String 8182 is empty: the table leaves it out.
 std::string TextOf(UINT id) { return id == IDS_NO_DESCRIPTION ? std::string() : LoadStringChecked(id); }
 
@@ -85,6 +93,10 @@ void CImportWindow::Describe(UINT button)
 
 LRESULT CImportWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The five buttons' commands are the main frame's, as its menu's are.
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && IsPanelButton(LOWORD(wParam)))
+        if (HWND mainFrame = GetMainFrameServices().GetMainFrameHwnd())
+            return ::SendMessage(mainFrame, WM_COMMAND, LOWORD(wParam), 0);
     if (message == WM_NOTIFY) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         HWND mainFrame = GetMainFrameServices().GetMainFrameHwnd();

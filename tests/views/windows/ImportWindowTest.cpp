@@ -6,6 +6,8 @@
 
 #include "views/windows/ImportWindow.h"
 
+#include "core/MainFrameServices.h"
+
 #include "gui/controls/SkinnedControlClasses.h"
 #include "mainframe/LayoutWndManager.h"
 
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,7 +57,40 @@ struct ImportWindow : ::testing::Test {
     CImportWindow window;
 };
 
+// The main frame's commands as a window of a class of its own sees them.
+std::vector<WPARAM> g_mainFrameCommands;
+HWND g_mainFrame = nullptr;
+
+LRESULT CALLBACK RecordCommands(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND)
+        g_mainFrameCommands.push_back(wParam);
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
 } // namespace
+
+// A click on a button is a command of the main frame, as the menu's are.
+TEST_F(ImportWindow, AClickOnAButtonIsTheMainFramesCommand)
+{
+    KeptServiceTables kept;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = &RecordCommands;
+    wc.lpszClassName = "ImportTestMainFrame";
+    RegisterClass(&wc);
+    g_mainFrame = CreateWindowEx(0, "ImportTestMainFrame", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                 nullptr);
+    GetMainFrameServices().GetMainFrameHwnd = [] { return g_mainFrame; };
+    for (UINT button : {ID_IMPORT_MEDIA, ID_RECDEC}) {
+        g_mainFrameCommands.clear();
+        HWND control = GetDlgItem(window.m_hWnd, static_cast<int>(button));
+        ::SendMessage(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ::SendMessage(control, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        PumpWindowMessages();
+        EXPECT_EQ(g_mainFrameCommands, std::vector<WPARAM>{button});
+    }
+    DestroyWindow(g_mainFrame);
+}
 
 TEST_F(ImportWindow, ButtonsAndCaptionsGetTheirTexts)
 {

@@ -1,0 +1,149 @@
+#include "disc/DiscImport.h"
+
+#include "shell/NewProjectDocument.h"
+
+#include "core/Logger.h"
+#include "core/MainFrameServices.h"
+#include "core/Messages.h"
+#include "core/PathNames.h"
+#include "core/UiSink.h"
+#include "editing/AddFile.h"
+#include "editing/WaveProjektObjects.h"
+#include "import/FileKinds.h"
+#include "import/ImportFileFilters.h"
+#include "listeners/DiscServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "listeners/ViewServices.h"
+#include "model/ObjectNumbers.h"
+#include "model/Projekt.h"
+#include "model/Queries.h"
+#include "model/Undo.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/user/FileDialogs.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr UINT kRequesterTitle = 2699; // "Carica file multimediale..."
+constexpr UINT kAddOrNewMovieQuestion = 2593, kAddButton = 2594, kNewMovieButton = 2595;
+constexpr uint32_t kImportInsertFlags = 0x20801040;
+constexpr int kNewMovieMode = 4;
+
+// Where the next import requester starts: the folder of the last file chosen.
+std::string g_lastImportFolder;
+
+bool HasObjects(ProjektInfo* movie) { return GetFirstObjectAnyTrack(movie, nullptr) != nullptr; }
+
+// The user's choice between the movie and a new one; true to add to the movie.
+bool AsksToAddToMovie(const std::string& path, const ProjektInfo* movie)
+{
+    const std::string name = std::filesystem::path(path).filename().string();
+    char text[1024];
+    std::snprintf(text, sizeof text, LoadResString(kAddOrNewMovieQuestion), name.c_str(), movie->pi_FileName);
+    return AskTwoButtons(text, kAddButton, kNewMovieButton, MB_ICONQUESTION) == 1;
+}
+
+ProjektInfo* NewMovie()
+{
+    ProjektInfo* movie = CreateNewProjektDocument(nullptr, kNewMovieMode, nullptr);
+    if (movie)
+        SetProjectNamed(movie, 0);
+    return movie;
+}
+
+// The movie the media file goes into: the current one, unless the user
+// (or the recorder, which keeps a movie per recording) wants a new one.
+ProjektInfo* TargetMovie(const std::string& path)
+{
+    ProjektInfo* movie = GetMainFrameServices().GetCurrentProject();
+    if (!movie)
+        return NewMovie();
+    const bool recorder = GetTvRecorderServices().IsRecorderMode();
+    if (!HasObjects(movie) || (!recorder && AsksToAddToMovie(path, movie)))
+        return movie;
+    return NewMovie();
+}
+
+void ImportMediaFile(const std::string& path, int type)
+{
+    ProjektInfo* movie = TargetMovie(path);
+    if (!movie)
+        return;
+    const bool empty = !HasObjects(movie);
+    const char* file = path.c_str();
+    PlayListEntry* object = AddFileToArrangement(file, file, GetDefaultTrackForFile(movie, file), ENDLESS, movie, 2,
+                                                 IsInsertableFileType(type), 0, SeriesInsertFlags(kImportInsertFlags),
+                                                 -1);
+    if (!object) {
+        LogPrintfAlways("%s could not be placed in \"%s\"", file, movie->pi_FileName);
+        return;
+    }
+    LogPrintfAlways("%s placed in \"%s\" from %d to %d", file, movie->pi_FileName, object->ple_StartZeit,
+                    object->ple_EndZeit);
+    if (empty) {
+        // A movie begun with a file is named after it.
+        const std::string name = SetFileExtensionString(std::filesystem::path(path).filename().c_str(), ".MVM");
+        RenameProjekt(movie, name.c_str());
+        SetProjectNamed(movie, 1);
+    }
+    CreateUndoProjekt(movie);
+}
+
+// The process's work directory, put back when the command ends.
+class KeptWorkDirectory {
+public:
+    KeptWorkDirectory() : m_folder(std::filesystem::current_path(m_error)) {}
+    ~KeptWorkDirectory()
+    {
+        if (!m_error)
+            std::filesystem::current_path(m_folder, m_error);
+    }
+    KeptWorkDirectory(const KeptWorkDirectory&) = delete;
+    KeptWorkDirectory& operator=(const KeptWorkDirectory&) = delete;
+
+private:
+    std::error_code m_error;
+    std::filesystem::path m_folder;
+};
+
+} // namespace
+
+void OpenProjectIntoDisc()
+{
+    KeptWorkDirectory kept;
+    char chosen[MAX_PATH] = "";
+    if (!AskImportFileName(chosen, LoadResString(kRequesterTitle), g_lastImportFolder.c_str(), nullptr,
+                           FILTER_MOVIES_AND_PROJECTS, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, nullptr) ||
+        !*chosen)
+        return;
+    const std::string path = chosen;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::error_code ignored;
+    std::filesystem::current_path(folder, ignored);
+    const int type = GetImportFileType(path.c_str(), __FILE__, __LINE__);
+    switch (type) {
+    case IFK_MOVIE_PROJECT:
+    case IFK_ALBUM:
+        if (ProjektInfo* open = GetDiscServices().GetOpenMovieProject(1))
+            if (CWnd* window = static_cast<CWnd*>(open->pi_FrameWindow))
+                window->SendMessage(WM_CLOSE);
+        GetViewServices().OpenProjectInteractive(path.c_str());
+        break;
+    case IFK_DISC_PROJECT: GetDiscServices().OpenDiscProject(path.c_str(), 0); break;
+    default:
+        // Every other kind the import knows is media (the module's file
+        // kind 45, and sound, pictures and titles the program reads itself).
+        if (type > 0 && type != IFK_DIP_UNKNOWN)
+            ImportMediaFile(path, type);
+        break;
+    }
+    g_lastImportFolder = folder;
+}
+
+void InstallDiscImport() { GetDiscServices().OpenProjectIntoDisc = &OpenProjectIntoDisc; }
+
+void RemoveDiscImport() { GetDiscServices().OpenProjectIntoDisc = nullptr; }
