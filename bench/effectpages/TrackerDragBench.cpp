@@ -1,11 +1,12 @@
-// One tracker drag step of the size and position page: the monitor reports
-// the moved quadrangle, the page stores it in the picture's size and
+// One tracker drag step of the size and position page: the monitor (a
+// stand-in that keeps what it shows) reports the moved quadrangle, the page stores it in the picture's size and
 // position effects and answers what the tracker is to show, the tracker
 // shows it, and the 1920 x 1080 frame of the arrangement is computed.
 // Reported as a multiple of computing the same frame alone in the same run.
 #include "InstalledSkin.h"
 #include "PagePictureArrangement.h"
 #include "PlainWindowClass.h"
+#include "RecordingMonitor.h"
 #include "TestSupport.h"
 #include "bench/BenchRatios.h"
 #include "core/HeadlessUiSink.h"
@@ -24,35 +25,6 @@
 #include <vector>
 
 namespace {
-
-// The video monitor's side: it shows the quadrangle a page answers with.
-class ShowingTracker : public CTrackerOwnerListenerAccu {
-public:
-    void SetTrackerQuad(const TrackerQuad& q, bool) override
-    {
-        quad = q;
-        shown = true;
-    }
-    int SetTrackerMode(int m) override
-    {
-        const int previous = mode;
-        mode = m;
-        return previous;
-    }
-    bool GetTrackerMonitorRect(RECT* rect) override
-    {
-        *rect = RECT{0, 0, 640, 360};
-        return true;
-    }
-    bool GetTrackerQuad(TrackerQuad* q) override
-    {
-        *q = quad;
-        return shown;
-    }
-    TrackerQuad quad{};
-    bool shown = false;
-    int mode = 7;
-};
 
 ProjektInfo*& Current()
 {
@@ -87,7 +59,7 @@ public:
         GetMainFrameServices().GetCurrentProject = nullptr;
         Current() = nullptr;
     }
-    bool Ready() const { return page && tracker.shown; }
+    bool Ready() const { return page && !tracker.shown.empty(); }
     // Whether a step moves the picture: its effect values change.
     bool StepMovesThePicture()
     {
@@ -99,7 +71,7 @@ public:
     // The whole quadrangle moved by a few monitor pixels and back.
     void Step()
     {
-        const TrackerQuad old = tracker.quad;
+        const TrackerQuad old = tracker.shown.back();
         TrackerQuad now = old;
         shift = -shift;
         for (POINT& p : now.p)
@@ -112,7 +84,7 @@ public:
     tev::test::TempDir folder;
     InstalledSkin skin{folder.Path()};
     PagePictureArrangement arrangement;
-    ShowingTracker tracker;
+    RecordingMonitor tracker;
 
 private:
     HWND parent = nullptr;
