@@ -6,6 +6,7 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 #include "titles/TitleDecorations.h"
+#include "titles/TitleInsertion.h"
 #include "titles/TitleText.h"
 
 #include <algorithm>
@@ -109,6 +110,45 @@ void SetTitleTextLines(ProjektInfo* project, PlayListEntry* object, const std::s
     }
     HWND control = GetTitleRichEdit(title);
     ReplaceRichEditText(control, lines, true);
+    (void)StoreTitleTextFromRichEdit(title, control);
+    GetPictureServices().InvalidateObjectFrameCache(title, kWholeFrameCache);
+}
+
+void TakeTitleLook(PlayListEntry* title, PlayListEntry* from)
+{
+    TitleData* own = IsTitleObject(title) ? GetTitleData(title) : nullptr;
+    const TitleData* look = IsTitleObject(from) ? GetTitleData(from) : nullptr;
+    if (!own || !look || own == look)
+        return;
+    // The text and the mark saying whose it is stay the title's own.
+    TitleData settings = *look;
+    settings.td_StoredTextWord = own->td_StoredTextWord;
+    settings.td_RTFLength = own->td_RTFLength;
+    settings.td_ReadPos = own->td_ReadPos;
+    settings.td_pRTF = own->td_pRTF;
+    settings.td_Flags = (look->td_Flags & ~TD_TEXT_FROM_USER) | (own->td_Flags & TD_TEXT_FROM_USER);
+    *own = settings;
+
+    HWND control = GetTitleRichEdit(from);
+    if (!control)
+        return;
+    SelectAll(control);
+    CHARFORMAT2 characters{};
+    characters.cbSize = sizeof characters;
+    SendMessage(control, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&characters));
+    PARAFORMAT paragraphs{};
+    paragraphs.cbSize = sizeof paragraphs;
+    SendMessage(control, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraphs));
+    control = GetTitleRichEdit(title);
+    SelectAll(control);
+    SendMessage(control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&characters));
+    if (paragraphs.dwMask & PFM_ALIGNMENT) {
+        PARAFORMAT alignment{};
+        alignment.cbSize = sizeof alignment;
+        alignment.dwMask = PFM_ALIGNMENT;
+        alignment.wAlignment = paragraphs.wAlignment;
+        SendMessage(control, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&alignment));
+    }
     (void)StoreTitleTextFromRichEdit(title, control);
     GetPictureServices().InvalidateObjectFrameCache(title, kWholeFrameCache);
 }

@@ -75,6 +75,7 @@ void InstallTitleServices()
     titles.ApplyTitleText = &ApplyTitleText;
     titles.HasUserTitleText = &HasUserTitleText;
     titles.SetUserTitleTextFlag = &SetUserTitleTextFlag;
+    titles.TakeTitleLook = &TakeTitleLook;
     titles.CreateSlideshowSubtitles = &CreateSlideshowSubtitles;
     titles.EditObjectTitle = &EditObjectTitle;
     titles.OpenTitleEditor = &EditInsertedTitle;
@@ -97,6 +98,7 @@ void RemoveTitleServices()
     titles.ApplyTitleText = nullptr;
     titles.HasUserTitleText = nullptr;
     titles.SetUserTitleTextFlag = nullptr;
+    titles.TakeTitleLook = nullptr;
     titles.CreateSlideshowSubtitles = nullptr;
     titles.EditObjectTitle = nullptr;
     titles.OpenTitleEditor = nullptr;

@@ -7,6 +7,7 @@
 #include "ContentFixture.h"
 
 #include "content/DecorationSet.h"
+#include "content/TitleTemplateSet.h"
 #include "editing/ObjectColors.h"
 #include "effectpages/DecorationCatalogue.h"
 #include "effectpages/Decorations.h"
@@ -160,6 +161,20 @@ protected:
         text.resize(size_t(GetWindowText(control, text.data(), int(text.size()))));
         return text;
     }
+    // The title's own picture: its colour and alpha bytes.
+    static std::vector<BYTE> TitleBitmap(PlayListEntry* title)
+    {
+        IZQVideoFrame* frame = CreateBitmapFromRTF(title, SIZE{720, 576}, 4.0 / 3);
+        EXPECT_NE(frame, nullptr);
+        if (!frame)
+            return {};
+        const BITMAPINFOHEADER* h = frame->GetFormat();
+        std::vector<BYTE> bytes(frame->GetBits(), frame->GetBits() + DibRowBytes(h->biWidth, 24) * DibHeight(h));
+        if (const BYTE* alpha = frame->GetAlphaBits())
+            bytes.insert(bytes.end(), alpha, alpha + DibRowBytes(h->biWidth, 8) * DibHeight(frame->GetAlphaFormat()));
+        frame->Release();
+        return bytes;
+    }
     // The movie's frame at the position, its colour bytes.
     static std::vector<BYTE> Frame(ProjektInfo* movie, int32_t position)
     {
@@ -198,6 +213,18 @@ TEST_F(TitleDecorations, EachTitleShowsTheTextOfItsTranslationInTheMoviesFrame)
         const TitleData* record = GetTitleData(title);
         ASSERT_NE(record, nullptr);
         EXPECT_FALSE(record->td_Flags & TD_TEXT_FROM_USER) << "the file's own text, which a translation may change";
+        // Drawn in the decoration's own look, not the default title's.
+        SampleInfo sample{};
+        sample.si_MediaFlags = MF_TITLE;
+        PlayListEntry described{};
+        described.ple_SI = &sample;
+        ASSERT_EQ(CreateTitleData(&described), 1);
+        ASSERT_TRUE(ApplyTitleTemplateLook(&described, look.title));
+        // Drawn once before: the first picture of a title after the
+        // insertion may differ in a few pixels of its first rows.
+        (void)TitleBitmap(title);
+        EXPECT_TRUE(TitleBitmap(title) == TitleBitmap(&described));
+        FreeTitleData(&described);
 
         const int32_t middle = title->ple_StartZeit + (title->ple_EndZeit - title->ple_StartZeit) / 2;
         const std::vector<BYTE> shown = Frame(b.vip, middle);
