@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,6 +37,20 @@ void SelectAll(HWND control)
 {
     CHARRANGE all{0, static_cast<LONG>(ControlText(control).size())};
     SendMessage(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+}
+
+// The common character and paragraph formats of the whole text, which is
+// left selected.
+std::pair<CHARFORMAT2, PARAFORMAT> ReadWholeTextFormats(HWND control)
+{
+    SelectAll(control);
+    CHARFORMAT2 characters{};
+    characters.cbSize = sizeof characters;
+    SendMessage(control, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&characters));
+    PARAFORMAT paragraphs{};
+    paragraphs.cbSize = sizeof paragraphs;
+    SendMessage(control, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraphs));
+    return {characters, paragraphs};
 }
 
 // Each line of the control from the first takes the next piece; the last
@@ -75,13 +90,7 @@ void ReplaceRichEditText(HWND control, const std::string& text, bool lineByLine)
 {
     if (!control || text.empty())
         return;
-    SelectAll(control);
-    CHARFORMAT2 characters{};
-    characters.cbSize = sizeof characters;
-    SendMessage(control, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&characters));
-    PARAFORMAT paragraphs{};
-    paragraphs.cbSize = sizeof paragraphs;
-    SendMessage(control, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraphs));
+    auto [characters, paragraphs] = ReadWholeTextFormats(control);
     if (lineByLine)
         ReplaceLines(control, text);
     else
@@ -132,13 +141,7 @@ void TakeTitleLook(PlayListEntry* title, PlayListEntry* from)
     HWND control = GetTitleRichEdit(from);
     if (!control)
         return;
-    SelectAll(control);
-    CHARFORMAT2 characters{};
-    characters.cbSize = sizeof characters;
-    SendMessage(control, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&characters));
-    PARAFORMAT paragraphs{};
-    paragraphs.cbSize = sizeof paragraphs;
-    SendMessage(control, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraphs));
+    auto [characters, paragraphs] = ReadWholeTextFormats(control);
     control = GetTitleRichEdit(title);
     SelectAll(control);
     SendMessage(control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&characters));
