@@ -8,9 +8,7 @@
 #include "effectpages/SizePosPage.h"
 #include "model/Curves.h"
 #include "model/EffectValues.h"
-#include "listeners/TransportServices.h"
 #include "platform/mfc/Dialog.h"
-#include "transport/PreviewStates.h"
 #include "video/ObjectGeometry.h"
 #include "views/RangeCursor.h"
 #include "ResourceIds.h"
@@ -55,25 +53,9 @@ TEST_F(SizePosPageTest, PlayingGivesTheMonitorBackUntilItStops)
     EXPECT_EQ(monitor.mode, TRACKER_MODE_SIZEPOS);
 }
 
-// The edit/preview toggle: back to editing while the movie plays, the
-// transport stops it; leaving editing stops nothing.
 TEST_F(SizePosPageTest, TheEditToggleStopsAPlayingMovieWhenItGoesBackToEditing)
 {
-    static int stops = 0;
-    stops = 0;
-    GetTransportServices().BroadcastPlayPosition = [](ProjektInfo*, int32_t, bool) { ++stops; };
-    PreviewEnvironment& environment = GetPreviewEnvironment();
-    environment.enginePlaying = [] { return true; };
-    environment.playingProjectIsUnshown = [] { return false; };
-    ASSERT_TRUE(page->IsEditing());
-    page->SendMessage(WM_COMMAND, IDC_EASYFXSP_PREVIEW, 0);
-    EXPECT_FALSE(page->IsEditing());
-    EXPECT_EQ(stops, 0);
-    page->SendMessage(WM_COMMAND, IDC_EASYFXSP_EDIT, 0);
-    EXPECT_TRUE(page->IsEditing());
-    EXPECT_EQ(stops, 1) << "the movie stopped";
-    ResetPreviewEnvironment();
-    GetTransportServices().BroadcastPlayPosition = nullptr;
+    ExpectTheEditToggleStopsAPlayingMovie(IDC_EASYFXSP_PREVIEW, IDC_EASYFXSP_EDIT);
 }
 
 TEST_F(SizePosPageTest, TypedValuesKeepTheOtherEdgeAndTakeOneUndoStepEach)
