@@ -1,7 +1,8 @@
 // The movie effect settings in the real program on a private X display, as
 // a user reaches them: a picture dropped on the new movie, the frame's
-// Effects menu opens the dialog on the movie's master object, and the
-// dialog's own preview shows the movie's picture.
+// Effects menu opens the dialog on the movie's master object, the dialog's
+// own preview shows the movie's picture, brighter once the brightness
+// fader is moved.
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@ namespace {
 // Where the program's screen shows things at 1280x800.
 constexpr int kEffectsMenuX = 186, kMenuBarY = 33, kMovieEffectsY = 55;
 constexpr int kDropX = 40, kDropY = 600;
-constexpr int kCancelX = 952, kCancelY = 584; // the dialog's "Annulla"
+// In the dialog: the brightness fader's thumb and "Annulla".
+constexpr int kBrightnessX = 583, kBrightnessY = 285;
+constexpr int kCancelX = 952, kCancelY = 584;
 
 // The pixels of the screen within a few levels of the picture's colour.
 int PictureColoured(const Screenshot& s)
@@ -66,6 +69,10 @@ TEST_F(MovieEffectsRoad, TheEffectsMenuOpensTheMovieSettingsWithThePictureInThei
     // The dialog's preview: a picture-coloured area of its own.
     EXPECT_TRUE(WaitForScreen(Shot(), [&](const Screenshot& s) { return PictureColoured(s) > before + 2000; }))
         << "the preview shows the movie's picture";
+    // The brightness fader dragged up: the preview shows the movie brighter.
+    ASSERT_TRUE(Drag(kBrightnessX, kBrightnessY, kBrightnessX + 70, kBrightnessY));
+    EXPECT_TRUE(WaitForScreen(Shot(), [&](const Screenshot& s) { return PictureColoured(s) <= before + 100; }))
+        << "the master effect in the preview";
     ASSERT_TRUE(Click(kCancelX, kCancelY));
     EXPECT_TRUE(WaitForScreen(Shot(), [&](const Screenshot& s) { return PictureColoured(s) <= before + 100; }))
         << "closed again";
