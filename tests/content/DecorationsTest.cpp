@@ -161,17 +161,25 @@ protected:
         text.resize(size_t(GetWindowText(control, text.data(), int(text.size()))));
         return text;
     }
-    // The title's own picture: its colour and alpha bytes.
+    // The title's own picture: the colour and alpha bytes of its pixels,
+    // row by row (not the rows' padding).
     static std::vector<BYTE> TitleBitmap(PlayListEntry* title)
     {
         IZQVideoFrame* frame = CreateBitmapFromRTF(title, SIZE{720, 576}, 4.0 / 3);
         EXPECT_NE(frame, nullptr);
         if (!frame)
             return {};
-        const BITMAPINFOHEADER* h = frame->GetFormat();
-        std::vector<BYTE> bytes(frame->GetBits(), frame->GetBits() + DibRowBytes(h->biWidth, 24) * DibHeight(h));
-        if (const BYTE* alpha = frame->GetAlphaBits())
-            bytes.insert(bytes.end(), alpha, alpha + DibRowBytes(h->biWidth, 8) * DibHeight(frame->GetAlphaFormat()));
+        const BITMAPINFOHEADER* format = frame->GetFormat();
+        const int32_t width = format->biWidth, height = DibHeight(format);
+        std::vector<BYTE> bytes{BYTE(width), BYTE(width >> 8), BYTE(height), BYTE(height >> 8)};
+        for (int32_t y = 0; y < height; ++y) {
+            const BYTE* colour = DibRowAddress(format, frame->GetBits(), y);
+            bytes.insert(bytes.end(), colour, colour + 3 * width);
+            if (frame->GetAlphaBits()) {
+                const BYTE* alpha = DibRowAddress(frame->GetAlphaFormat(), frame->GetAlphaBits(), y);
+                bytes.insert(bytes.end(), alpha, alpha + width);
+            }
+        }
         frame->Release();
         return bytes;
     }
@@ -220,9 +228,6 @@ TEST_F(TitleDecorations, EachTitleShowsTheTextOfItsTranslationInTheMoviesFrame)
         described.ple_SI = &sample;
         ASSERT_EQ(CreateTitleData(&described), 1);
         ASSERT_TRUE(ApplyTitleTemplateLook(&described, look.title));
-        // Drawn once before: the first picture of a title after the
-        // insertion may differ in a few pixels of its first rows.
-        (void)TitleBitmap(title);
         EXPECT_TRUE(TitleBitmap(title) == TitleBitmap(&described));
         FreeTitleData(&described);
 
