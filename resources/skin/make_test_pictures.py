@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the two pictures of the movie effect settings' TV size tab: the
-tab's illustration of a picture whose edges a TV set cuts away
-(AntiCropping.bmp, in the Bitmaps folder) and the test picture the tab
-shows the margins on (OrvexQuorbel.bmp, in the content's Default folder).
+"""Draws the pictures of the movie effect settings: the TV size tab's
+illustration of a picture whose edges a TV set cuts away (AntiCropping.bmp,
+in the Bitmaps folder), the test picture the tab shows the margins on
+(OrvexQuorbel.bmp, in the content's Default folder), and the picture the
+movie's master effect object plays (Z14EA941-A4B1.bmp, in the Bitmaps
+folder; never shown, it only carries the effects).
 Usage: make_test_pictures.py BITMAPS_FOLDER DEFAULT_FOLDER"""
 
 import sys
@@ -12,6 +14,7 @@ from PIL import Image, ImageDraw
 
 ILLUSTRATION_SIZE = (120, 90)
 TEST_PICTURE_SIZE = (720, 576)
+MASTER_PICTURE_SIZE = (64, 48)
 # Colour bars of the test picture: white, yellow, cyan, green, magenta, red, blue, black.
 BARS = [(235, 235, 235), (235, 235, 16), (16, 235, 235), (16, 235, 16),
         (235, 16, 235), (235, 16, 16), (16, 16, 235), (16, 16, 16)]
@@ -63,6 +66,7 @@ def main(bitmaps, default):
     for name in ("AntiCropping.bmp", "AntiCropping_skin01.bmp"):
         illustration().save(Path(bitmaps) / name, "BMP")
     test_picture().save(Path(default) / "OrvexQuorbel.bmp", "BMP")
+    Image.new("RGB", MASTER_PICTURE_SIZE, (0, 0, 0)).save(Path(bitmaps) / "Z14EA941-A4B1.bmp", "BMP")
 
 
 if __name__ == "__main__":

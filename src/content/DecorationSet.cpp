@@ -11,6 +11,11 @@
 #include "pictures/DibToolkit.h"
 #include "pictures/PictureFiles.h"
 #include "projectfiles/ObjectChunks.h"
+#include "projectfiles/ProjectReader.h"
+#include "platform/user/RichEdit.h"
+#include "editing/TrackInsertion.h"
+#include "model/PlayListEntry.h"
+#include "titles/TitleMotion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +39,7 @@ constexpr COLORREF Rgb(BYTE r, BYTE g, BYTE b) { return COLORREF(r | (g << 8) | 
 
 // clang-format off
 const std::vector<DecorationTab> kTabs = {
-    {"Cornici", "Cornici"}, {"Vignette", "Vignette"}, {"Luci", "Luci"},
+    {"Cornici", "Cornici"}, {"Vignette", "Vignette"}, {"Luci", "Luci"}, {"Titoli", "Titoli"},
 };
 
 const std::vector<DecorationLook> kDecorations = {
@@ -59,6 +64,18 @@ const std::vector<DecorationLook> kDecorations = {
     // Listed by the decoration.ini of their own folder into the tabs above.
     {kListedDecorationsFolder, "bordo_arcobaleno", "Bordo arcobaleno", DecorationKind::RainbowFrame, 0, 0.04, 0, 0},
     {kListedDecorationsFolder, "alone_seppia", "Alone seppia", DecorationKind::OvalVignette, Rgb(90, 55, 20), 0.6, 0, 0},
+};
+
+// The title lies on the track below its banner, so that it is drawn over it.
+const std::vector<TitleDecorationLook> kTitleDecorations = {
+    {{"Titoli", "compleanno", "Compleanno", DecorationKind::Banner, Rgb(190, 40, 90), 0.16, 0.5, 0.8},
+     "Buon compleanno!",
+     {"Titoli", "compleanno.TFX", "Compleanno", "Buon compleanno!", "DejaVu Sans", 30, true, Rgb(250, 250, 245),
+      PFA_CENTER, TITLE_MOTION_NONE, 0.5f, 0.8f, 2, 0, Rgb(0, 0, 0)}},
+    {{"Titoli", "benvenuti", "Benvenuti", DecorationKind::Banner, Rgb(20, 60, 120), 0.24, 0.5, 0.2},
+     "Benvenuti\\na tutti",
+     {"Titoli", "benvenuti.TFX", "Benvenuti", "Benvenuti\na tutti", "DejaVu Serif", 26, false, Rgb(255, 230, 0),
+      PFA_CENTER, TITLE_MOTION_NONE, 0.5f, 0.2f, 0, 1, Rgb(0, 0, 0)}},
 };
 // clang-format on
 
@@ -136,29 +153,38 @@ PicturePlanes Planes(const DecorationLook& look, int width, int height, bool onG
     return p;
 }
 
-// The picture, its icon, and the object file of one overlay object made
-// from it by the effect file writer.
-bool WriteDecoration(ProjektInfo* arrangement, const DecorationLook& look, const std::string& folder,
-                     const std::string& iconFolder)
+// The picture and its icon, and one overlay object on the track made from
+// it (null when a file or the object could not be made).
+PlayListEntry* AddOverlayPicture(ProjektInfo* arrangement, int32_t track, const DecorationLook& look,
+                                 const std::string& folder, const std::string& iconFolder)
 {
     const std::string picture = (fs::path(folder) / (std::string(look.stem) + "_alpha.png")).string();
     const PicturePlanes planes = Planes(look, kDecorationWidth, kDecorationHeight, false);
     if (!WritePngFile(picture, &planes.colourHeader, planes.colour.data(), &planes.alphaHeader, planes.alpha.data()))
-        return false;
+        return nullptr;
     const PicturePlanes icon = Planes(look, kIconWidth, kIconHeight, true);
     std::error_code error;
     fs::create_directories(fs::path(iconFolder) / "icons", error);
     const std::string iconPath = (fs::path(iconFolder) / "icons" / (std::string(look.stem) + ".jpg")).string();
     if (!SaveDibAsJpeg(iconPath, &icon.colourHeader, icon.colour.data(), kIconQuality))
-        return false;
+        return nullptr;
+    PlayListEntry* overlay = AddFileToArrangement(picture.c_str(), nullptr, track, 0, arrangement, 2, 1, 0,
+                                                  kInsertFlags, -1);
+    // A picture named "..._alpha" lays over the video with its transparency.
+    if (overlay)
+        ApplyOverlayKindFromFileName(overlay);
+    return overlay;
+}
 
-    PlayListEntry* overlay = AddFileToArrangement(picture.c_str(), nullptr, 0, 0, arrangement, 2, 1, 0, kInsertFlags,
-                                                  -1);
+// The picture, its icon, and the object file of one overlay object made
+// from it by the effect file writer.
+bool WriteDecoration(ProjektInfo* arrangement, const DecorationLook& look, const std::string& folder,
+                     const std::string& iconFolder)
+{
+    PlayListEntry* overlay = AddOverlayPicture(arrangement, 0, look, folder, iconFolder);
     if (!overlay)
         return false;
-    // A picture named "..._alpha" lays over the video with its transparency.
-    ApplyOverlayKindFromFileName(overlay);
-    // One object and no group: a group would take its id from the clock.
+    // One object, saved alone: the overlay is the whole decoration.
     const std::string path = (fs::path(folder) / (std::string(look.stem) + ".CFX")).string();
     SampleInfo* track = GetProjektTrackAt(arrangement, 0);
     bool written = false;
@@ -168,6 +194,36 @@ bool WriteDecoration(ProjektInfo* arrangement, const DecorationLook& look, const
         written = CloseFile(file) == MMSYSERR_NOERROR && written;
     }
     RemovePlayListEntry(track, overlay);
+    return written;
+}
+
+// The banner over the title as one group led by the title; the banner's
+// name marks it as the member that places the decoration.
+bool WriteTitleDecoration(ProjektInfo* arrangement, const TitleDecorationLook& look, const std::string& folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const std::string path = (fs::path(folder) / look.title.file).string();
+    PlayListEntry* banner = AddOverlayPicture(arrangement, 0, look.banner, folder, folder);
+    PlayListEntry* title = banner ? AddTemplateTitle(arrangement, 1, look.title, path) : nullptr;
+    bool written = false;
+    if (title) {
+        std::snprintf(banner->ple_Name, sizeof banner->ple_Name, "%s POS", look.banner.stem);
+        banner->ple_EndZeit = banner->ple_TempEndZeit = title->ple_EndZeit;
+        for (SampleInfo* t : TracksOf(arrangement))
+            for (PlayListEntry* o : ObjectsOf(t))
+                o->ple_Flags &= ~PLE_SELECTED;
+        for (PlayListEntry* o : {title, banner})
+            o->ple_Flags |= PLE_SELECTED;
+        title->ple_Flags3 |= PLE3_CURRENT;
+        if (HMMIO file = OpenFile(path.c_str(), MMIO_CREATE | MMIO_READWRITE, true)) {
+            written = SaveSelectedObjectsAsFile(arrangement, path.c_str(), file, CK_STFX, 0, look.banner.name);
+            written = CloseFile(file) == MMSYSERR_NOERROR && written;
+        }
+    }
+    for (PlayListEntry* o : {title, banner})
+        if (o)
+            RemovePlayListEntry(FindTrackOfObjectInProjekt(arrangement, o), o);
     return written;
 }
 
@@ -195,6 +251,10 @@ bool WriteCatalogueFiles(const std::string& content)
             list << "[" << look.stem << "]\npath=" << look.stem << ".CFX\ndecorate_section=" << ListedTab(look)
                  << "\n\n";
     }
+    for (const TitleDecorationLook& look : kTitleDecorations)
+        translations[look.banner.folder] << "[" << look.banner.stem << "]\nname=" << look.banner.name
+                                         << "\ntext=" << look.text << "\nmin_length_dec=" << kMinimumDecorationMs
+                                         << "\n\n";
     bool written = WriteText(root / kListedDecorationsFolder / "decoration.ini", list.str());
     for (const auto& [folder, text] : translations)
         written = written && WriteText(root / folder / "translation.ini", text.str());
@@ -228,6 +288,7 @@ bool WriteEasyFxIni(const std::string& programFolder)
 } // namespace
 
 const std::vector<DecorationLook>& ShippedDecorations() { return kDecorations; }
+const std::vector<TitleDecorationLook>& ShippedTitleDecorations() { return kTitleDecorations; }
 const std::vector<DecorationTab>& ShippedDecorationTabs() { return kTabs; }
 
 DecorationPixel PaintDecoration(const DecorationLook& look, int x, int y)
@@ -273,6 +334,11 @@ DecorationPixel PaintDecoration(const DecorationLook& look, int x, int y)
         const double d = std::hypot((u - look.x) * w / h, v - look.y) / look.size;
         return Solid(look.colour, 0.75 * std::exp(-d * d));
     }
+    case DecorationKind::Banner: {
+        // A band across the frame centred on y, its edges soft.
+        const double d = std::fabs(v - look.y) / (look.size / 2);
+        return Solid(look.colour, 0.8 * (1 - Smoothstep(0.85, 1.0, d)));
+    }
     case DecorationKind::Streak: {
         // A band across the frame at 60 degrees through (x, y).
         const double d = std::fabs((u - look.x) * w / h * 0.866 - (v - look.y) * 0.5) / look.size;
@@ -297,6 +363,11 @@ bool WriteDecorations(ContentSession& session, const std::string& contentFolder,
         if (!(written = WriteDecoration(arrangement, look, folder, DecorationFolder(contentFolder, ShownFolder(look)))))
             break;
     }
+    if (written && !InsertTracks(arrangement, INSERT_TRACKS_APPEND, 1))
+        written = false;
+    for (const TitleDecorationLook& look : kTitleDecorations)
+        if (written)
+            written = WriteTitleDecoration(arrangement, look, DecorationFolder(contentFolder, look.banner.folder));
     DeleteProjekt(arrangement);
     return written && WriteCatalogueFiles(contentFolder) && WriteEasyFxIni(programFolder);
 }

@@ -1,11 +1,11 @@
 // The decorations tev4 ships for the decoration pages: frames, vignettes
 // and light leaks drawn here as pictures with transparency, each made into
 // a ".CFX" object file of one overlay object by the program's own object
-// file writer, with the icons, the "translation.ini" files, a
-// "decoration.ini" list and the page settings file "easyfx.ini" that the
-// decoration catalogue reads.
+// file writer, and titles over a banner of their own, each a ".TFX" group, with the icons, the "translation.ini" files,
+// a "decoration.ini" list and the page settings file "easyfx.ini" that the decoration catalogue reads.
 #pragma once
 
+#include "content/TitleTemplateSet.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>
@@ -23,7 +23,8 @@ enum class DecorationKind {
     OvalVignette,
     CornerVignette,
     LightLeak,
-    Streak
+    Streak,
+    Banner
 };
 
 struct DecorationLook {
@@ -32,7 +33,7 @@ struct DecorationLook {
     const char* name;   // shown on the content button
     DecorationKind kind;
     COLORREF colour;
-    double size; // border width, vignette start or glow radius, as a part of the height
+    double size; // border width, vignette start, glow radius or banner height, as a part of the height
     double x, y; // where a glow lies, as parts of the frame
 };
 
@@ -50,7 +51,16 @@ constexpr const char* kListedDecorationsFolder = "Speciali";
 // The page settings file below the program's "Bitmaps" folder.
 constexpr const char* kEasyFxIni = "zqgui.4.0/mainscreen/easyfx/easyfx.ini";
 
+// A title over a banner that places it on the frame: a ".TFX" group whose
+// translated text is what the title made from it shows.
+struct TitleDecorationLook {
+    DecorationLook banner; // its folder is the tab's
+    const char* text;      // the translation's text; "\n" escapes part its lines
+    TitleTemplateLook title;
+};
+
 const std::vector<DecorationLook>& ShippedDecorations();
+const std::vector<TitleDecorationLook>& ShippedTitleDecorations();
 const std::vector<DecorationTab>& ShippedDecorationTabs();
 
 // The decoration's picture: its colour and its opacity at pixel (x, y),

@@ -162,26 +162,36 @@ bool ApplyTitleTemplateLook(PlayListEntry* title, const TitleTemplateLook& look)
     return true;
 }
 
-bool WriteTitleFile(ProjektInfo* arrangement, const TitleTemplateLook& look, const std::string& path,
-                    const std::string& subject)
+PlayListEntry* AddTemplateTitle(ProjektInfo* arrangement, int32_t track, const TitleTemplateLook& look,
+                                const std::string& path)
 {
     ProjektInfo* source = CreateTitleProjekt(path.c_str(), arrangement);
-    if (!source)
-        return false;
-    SampleInfo* track = GetProjektTrackAt(arrangement, 0);
+    SampleInfo* onTrack = GetProjektTrackAt(arrangement, track);
+    if (!source || !onTrack)
+        return nullptr;
     PlayListEntry* title = CreatePlayListEntry(__FILE__, __LINE__);
     title->ple_PI = source;
     title->ple_SI = GetProjektTrackAt(source, 0);
     LockSample(title->ple_SI);
     title->ple_EndZeit = title->ple_TempEndZeit = title->ple_EndSample = title->ple_OrigEndSample = kTemplateLength;
-    InsertObjectSorted(title, track, true);
-    bool written = CreateTitleData(title) && ApplyTitleTemplateLook(title, look);
-    if (written) {
-        ContentSession::AnswerRequesterWith(path);
-        written = SaveTitleEffectFile(arrangement, title, nullptr, subject.c_str()) == 1;
-        ContentSession::AnswerRequesterWith("");
+    InsertObjectSorted(title, onTrack, true);
+    if (!CreateTitleData(title) || !ApplyTitleTemplateLook(title, look)) {
+        RemovePlayListEntry(onTrack, title);
+        return nullptr;
     }
-    RemovePlayListEntry(track, title);
+    return title;
+}
+
+bool WriteTitleFile(ProjektInfo* arrangement, const TitleTemplateLook& look, const std::string& path,
+                    const std::string& subject)
+{
+    PlayListEntry* title = AddTemplateTitle(arrangement, 0, look, path);
+    if (!title)
+        return false;
+    ContentSession::AnswerRequesterWith(path);
+    const bool written = SaveTitleEffectFile(arrangement, title, nullptr, subject.c_str()) == 1;
+    ContentSession::AnswerRequesterWith("");
+    RemovePlayListEntry(GetProjektTrackAt(arrangement, 0), title);
     return written;
 }
 

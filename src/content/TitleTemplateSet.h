@@ -47,6 +47,12 @@ std::string TitleTemplateRichText(const TitleTemplateLook& look);
 // Gives a title object (one with a title record) the template's look.
 bool ApplyTitleTemplateLook(PlayListEntry* title, const TitleTemplateLook& look);
 
+// A title object of the look, five seconds long at the start of the
+// arrangement's track, playing a title media of its own made for `path`;
+// null when it cannot be made.
+PlayListEntry* AddTemplateTitle(ProjektInfo* arrangement, int32_t track, const TitleTemplateLook& look,
+                                const std::string& path);
+
 // One title file of the look written by the title-file command of the
 // editing layer, from a title object on the arrangement's first track.
 [[nodiscard]] bool WriteTitleFile(ProjektInfo* arrangement, const TitleTemplateLook& look, const std::string& path,

@@ -312,6 +312,9 @@ void PlaceGroupAroundTarget(ProjektInfo* movie, PlayListEntry* target, std::vect
                   static_cast<long>(__LINE__), path ? path : "");
         effects.Trace();
         GiveEffectsToTarget(effects, target, addMode, style, path);
+        // A title takes the leader's look; its words stay.
+        if (ObjectMediaFlags(target) & MF_TITLE)
+            GetTitleServices().TakeTitleLook(target, leader);
         trackOffset = GetTrackIndexOfObject(movie, target) - GetTrackIndexOfObject(movie, leader);
         if (trackOffset < 0) {
             const int32_t room = movie->pi_SampleInfoCount - 1 - GetTrackIndexOfObject(movie, target);

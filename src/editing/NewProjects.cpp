@@ -1,6 +1,7 @@
 #include "editing/NewProjects.h"
 
 #include "editing/EditingServices.h"
+#include "editing/MasterEffects.h"
 #include "editing/ProjectNaming.h"
 
 #include "audio/SampleBase.h"
@@ -149,6 +150,9 @@ void FinishNewProject(ProjektInfo* vip, uint32_t flags)
         GetDiscServices().DiscMakerAddMovie(vip);
     GetMixerServices().SyncMixSwitch(vip);
     CreateUndoProjekt(vip);
+    // The master effects live on it; a movie nobody touched yet asks for
+    // no save because of it.
+    (void)AddMasterEffectObjectToProjekt(vip);
 }
 
 void ApplyNewProjectDisplayOptions(ProjektInfo* vip)

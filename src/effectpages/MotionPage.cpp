@@ -34,7 +34,6 @@ constexpr const char* kLayoutFile = "CEasyFx_MoveSubPage.ini";
 constexpr const char* kLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
 constexpr UINT IDS_ASPECT_RESET_HINT = 7287;
 constexpr uint32_t ANCHOR_WIDTH_EDITED = 0x52, ANCHOR_HEIGHT_EDITED = 0x53;
-constexpr uint32_t PREVIEW_STATE_PLAYING_PREVIEW = 0x40001;
 constexpr uint32_t PICTURE_CURVES = 0x1;
 constexpr uint32_t OBJECT_CHANGED = 0x800;
 constexpr int32_t FRAME_CACHE_LEVEL_GEOMETRY = 2;
@@ -604,7 +603,7 @@ void CEasyFx_MoveSubPage::OnEditToggle()
         return;
     }
     EnterEditMode();
-    if (GetPreviewState() == PREVIEW_STATE_PLAYING_PREVIEW)
+    if (GetPreviewState() == PREVIEW_STATE_ARRANGER_PLAYBACK)
         TransportStop(m_project);
 }
 

@@ -24,7 +24,6 @@ constexpr const char* kLayoutFile = "CEasyFx_SizePosSubPage.ini";
 constexpr const char* kLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
 constexpr UINT IDS_FIXED_ASPECT_TIP = 7263, IDS_RESET_TIP = 9127;
 constexpr uint32_t ANCHOR_WIDTH_EDITED = 0x52, ANCHOR_HEIGHT_EDITED = 0x53;
-constexpr uint32_t PREVIEW_STATE_PLAYING_PREVIEW = 0x40001;
 constexpr int kSizePosEffects[] = {RFX_X_POSITION, RFX_Y_POSITION, RFX_WIDTH, RFX_HEIGHT};
 constexpr unsigned kEditIds[4] = {IDC_EASYFXSP_EDIT_L, IDC_EASYFXSP_EDIT_T, IDC_EASYFXSP_EDIT_W, IDC_EASYFXSP_EDIT_H};
 constexpr const char* kEditNames[4] = {"IDC_EASYFXSP_EDIT_L", "IDC_EASYFXSP_EDIT_T", "IDC_EASYFXSP_EDIT_W",
@@ -328,7 +327,7 @@ BOOL CEasyFxSizePosPage::OnCommand(WPARAM wParam, LPARAM lParam)
             LeaveEditMode(false, true, true);
         } else {
             EnterEditMode();
-            if (GetPreviewState() == PREVIEW_STATE_PLAYING_PREVIEW)
+            if (GetPreviewState() == PREVIEW_STATE_ARRANGER_PLAYBACK)
                 TransportStop(m_project);
         }
         return TRUE;

@@ -600,8 +600,9 @@ void CTimeLineMarkerCtrl::PaintPositioner(HDC dc, const RECT& client, int larges
                 grid.tv_Width = m_strip.width;
                 grid.tv_Top = 0;
                 grid.tv_Height = positioner.height;
-                // The grid lines take the program's grid colour.
-                DrawTimeGrid(CDC::FromHandle(dc), TimeProject(), grid, false, GRID_NO_RULER, RULER_DEFAULT_BACKGROUND);
+                // The grid lines take the strip's own grid colour.
+                DrawTimeGrid(CDC::FromHandle(dc), TimeProject(), grid, false, GRID_NO_RULER, RULER_DEFAULT_BACKGROUND,
+                             m_colours[kGridColour]);
             }
             m_positionerPicture = std::make_unique<CZQDCLayer>(dc, &client, true);
         }

@@ -73,6 +73,12 @@ struct TitleServices : ServiceTableBase {
     // Empty: Text not applied.
     SERVICE(ApplyTitleText, void(PlayListEntry* title, const std::string& text, ProjektInfo* current));
 
+    // A title takes another's look: its title settings (not its text) and
+    // the common character and paragraph formats of its text over the
+    // whole of its own text.
+    // Empty: No title editor: the title keeps its own look.
+    SERVICE(TakeTitleLook, void(PlayListEntry* title, PlayListEntry* from));
+
     // Empty: No room made.
     SERVICE(MakeRoomForTitleFile, void(PlayListEntry* object, const char* path, ProjektInfo* current));
 

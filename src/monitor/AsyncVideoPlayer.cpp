@@ -151,9 +151,11 @@ void CVideo::ShowVideoAtPosition(int32_t position)
 
     if (!frame)
         return;
-    // An object's player paints into its own window; the others into the
-    // program's video output.
-    HWND own = m_mode == MODE_OBJECT && m_displayDc ? WindowFromDC(m_displayDc) : nullptr;
+    // A player given a window paints into it, so that a dialog's preview
+    // shows what it asks for; one without paints into the program's video
+    // output. The movie's player too: the main transport plays the movie
+    // on the program's monitor, the dialog's scrubs show in its preview.
+    HWND own = m_displayDc ? WindowFromDC(m_displayDc) : nullptr;
     if (VideoOutputDevice* device = own ? CreateVideoOutputDeviceForWindow(own, VOD_KIND_PLAYER)
                                         : CreateVideoOutputDevicePtr(m_project)) {
         if (IZQVideoFrame* prepared = PrepareFrameForOutput(device, frame, m_allocator, m_project, position, 0)) {

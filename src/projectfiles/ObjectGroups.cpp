@@ -3,8 +3,8 @@
 #include "audio/SampleBase.h"
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
+#include "projectfiles/ProjectWriter.h"
 
-#include <ctime>
 #include <new>
 
 namespace {
@@ -38,9 +38,11 @@ bool ProjectUsesObjectGroup(ProjektInfo* movie, int32_t id)
     return used;
 }
 
+// From the save clock: files written with a fixed save time (the content
+// the build makes) get the same group ids on every run.
 int32_t NewObjectGroupId()
 {
-    const int64_t start = static_cast<int64_t>(std::time(nullptr));
+    const int64_t start = SaveTimeNow();
     for (int64_t id = start < 1 ? 1 : start; id < ENDLESS; ++id)
         if (!AnyMovieUsesObjectGroup(static_cast<int32_t>(id)))
             return static_cast<int32_t>(id);

@@ -76,7 +76,9 @@ public:
     virtual BOOL OnObjectChanged(PlayListEntry* /*left*/) { return TRUE; }
     virtual void ApplyFromPrevious(PlayListEntry* /*previous*/) {}
     virtual void ApplyToSelected(PlayListEntry* /*object*/) {}
-    virtual bool IsMultiEditAllowed() { return true; }
+    // Offered to the selection only when the shown object was changed: its
+    // redraw mark is set.
+    virtual bool IsMultiEditAllowed() { return m_prevNext.current && (m_prevNext.current->ple_Flags & PLE_REDRAW); }
     virtual void ShowCurrentObject() {}
     virtual void Init(ProjektInfo* project, PlayListEntry* object, uint32_t mediaMask, uint32_t flags,
                       std::set<PlayListEntry*>* edited)

@@ -7,7 +7,9 @@
 #include "model/Projekt.h"
 #include "model/TimeFormats.h"
 #include "platform/profile/Profile.h"
+#include "platform/user/Window.h"
 #include "titles/TitleInsertion.h"
+#include "titles/TitleText.h"
 #include "titles/TitleTextLines.h"
 
 #include <cstdio>
@@ -102,4 +104,25 @@ void ApplyPresetTranslation(ProjektInfo* project, PlayListEntry* object, const c
         return;
     if (const std::string text = GetPresetTranslation(path, true, false); !text.empty())
         SetTitleTextLines(project, object, text);
+}
+
+bool ReadTitleFileText(const char* path, std::string* text)
+{
+    std::string found = GetPresetTranslation(path, true, false);
+    if (found.empty() || !text)
+        return false;
+    *text = std::move(found);
+    return true;
+}
+
+bool HasUserTitleText(PlayListEntry* title)
+{
+    const TitleData* t = IsTitleObject(title) ? GetTitleData(title) : nullptr;
+    return t && (t->td_Flags & TD_TEXT_FROM_USER) && GetWindowTextLength(GetTitleRichEdit(title)) > 0;
+}
+
+void SetUserTitleTextFlag(PlayListEntry* title, bool on)
+{
+    if (TitleData* t = title ? GetTitleData(title) : nullptr)
+        t->td_Flags = on ? t->td_Flags | TD_TEXT_FROM_USER : t->td_Flags & ~TD_TEXT_FROM_USER;
 }

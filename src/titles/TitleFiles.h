@@ -28,6 +28,15 @@ std::string GetPresetTranslation(const char* path, bool textKey, bool category);
 // -1 when the path or the key is missing.
 int32_t GetPresetMinLength(const char* path);
 
+// The translated `text` of a title or clip-effect file, the text a title
+// made from it shows; false when its folder's translation gives none.
+bool ReadTitleFileText(const char* path, std::string* text);
+
+// Whether the user gave the title its text: the user-text flag is set and
+// the title's text is not empty.
+bool HasUserTitleText(PlayListEntry* title);
+void SetUserTitleTextFlag(PlayListEntry* title, bool on);
+
 // A title still showing its file's own text (or any object with a link id)
 // takes the translated `text` of its file's folder, when there is one.
 void ApplyPresetTranslation(ProjektInfo* project, PlayListEntry* object, const char* path);

@@ -6,11 +6,13 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 #include "titles/TitleDecorations.h"
+#include "titles/TitleInsertion.h"
 #include "titles/TitleText.h"
 
 #include <algorithm>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,6 +37,20 @@ void SelectAll(HWND control)
 {
     CHARRANGE all{0, static_cast<LONG>(ControlText(control).size())};
     SendMessage(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+}
+
+// The common character and paragraph formats of the whole text, which is
+// left selected.
+std::pair<CHARFORMAT2, PARAFORMAT> ReadWholeTextFormats(HWND control)
+{
+    SelectAll(control);
+    CHARFORMAT2 characters{};
+    characters.cbSize = sizeof characters;
+    SendMessage(control, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&characters));
+    PARAFORMAT paragraphs{};
+    paragraphs.cbSize = sizeof paragraphs;
+    SendMessage(control, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraphs));
+    return {characters, paragraphs};
 }
 
 // Each line of the control from the first takes the next piece; the last
@@ -74,13 +90,7 @@ void ReplaceRichEditText(HWND control, const std::string& text, bool lineByLine)
 {
     if (!control || text.empty())
         return;
-    SelectAll(control);
-    CHARFORMAT2 characters{};
-    characters.cbSize = sizeof characters;
-    SendMessage(control, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&characters));
-    PARAFORMAT paragraphs{};
-    paragraphs.cbSize = sizeof paragraphs;
-    SendMessage(control, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraphs));
+    auto [characters, paragraphs] = ReadWholeTextFormats(control);
     if (lineByLine)
         ReplaceLines(control, text);
     else
@@ -109,6 +119,39 @@ void SetTitleTextLines(ProjektInfo* project, PlayListEntry* object, const std::s
     }
     HWND control = GetTitleRichEdit(title);
     ReplaceRichEditText(control, lines, true);
+    (void)StoreTitleTextFromRichEdit(title, control);
+    GetPictureServices().InvalidateObjectFrameCache(title, kWholeFrameCache);
+}
+
+void TakeTitleLook(PlayListEntry* title, PlayListEntry* from)
+{
+    TitleData* own = IsTitleObject(title) ? GetTitleData(title) : nullptr;
+    const TitleData* look = IsTitleObject(from) ? GetTitleData(from) : nullptr;
+    if (!own || !look || own == look)
+        return;
+    // The text and the mark saying whose it is stay the title's own.
+    TitleData settings = *look;
+    settings.td_StoredTextWord = own->td_StoredTextWord;
+    settings.td_RTFLength = own->td_RTFLength;
+    settings.td_ReadPos = own->td_ReadPos;
+    settings.td_pRTF = own->td_pRTF;
+    settings.td_Flags = (look->td_Flags & ~TD_TEXT_FROM_USER) | (own->td_Flags & TD_TEXT_FROM_USER);
+    *own = settings;
+
+    HWND control = GetTitleRichEdit(from);
+    if (!control)
+        return;
+    auto [characters, paragraphs] = ReadWholeTextFormats(control);
+    control = GetTitleRichEdit(title);
+    SelectAll(control);
+    SendMessage(control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&characters));
+    if (paragraphs.dwMask & PFM_ALIGNMENT) {
+        PARAFORMAT alignment{};
+        alignment.cbSize = sizeof alignment;
+        alignment.dwMask = PFM_ALIGNMENT;
+        alignment.wAlignment = paragraphs.wAlignment;
+        SendMessage(control, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&alignment));
+    }
     (void)StoreTitleTextFromRichEdit(title, control);
     GetPictureServices().InvalidateObjectFrameCache(title, kWholeFrameCache);
 }

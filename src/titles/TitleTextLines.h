@@ -17,6 +17,12 @@ void ReplaceRichEditText(HWND control, const std::string& text, bool lineByLine)
 // into the title line by line.
 void SetTitleTextLines(ProjektInfo* project, PlayListEntry* object, const std::string& text);
 
+// The title takes the other's title settings, its text's own ownership
+// mark excepted, and the common character and paragraph formats of the
+// other's text over the whole of its own (the alignment alone of the
+// paragraph format); its words stay.
+void TakeTitleLook(PlayListEntry* title, PlayListEntry* from);
+
 // The rectangle holding the origin and the top left of every character.
 RECT GetRichEditTextExtent(HWND control);
 

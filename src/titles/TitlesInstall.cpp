@@ -11,6 +11,7 @@
 #include "titles/TitleRender.h"
 #include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
+#include "titles/TitleTextLines.h"
 
 namespace {
 
@@ -50,6 +51,14 @@ void MakeRoomForTitleFile(PlayListEntry* object, const char* path, ProjektInfo* 
     MakeRoomForLayeredEffect(project ? project : current, object, path);
 }
 
+// The file's display text takes the place of the title's lines, each
+// line keeping its format.
+void ApplyTitleText(PlayListEntry* title, const std::string& text, ProjektInfo* current)
+{
+    ProjektInfo* project = FindVIPOfObject(title);
+    SetTitleTextLines(project ? project : current, title, text);
+}
+
 } // namespace
 
 void InstallTitleServices()
@@ -62,6 +71,11 @@ void InstallTitleServices()
     titles.UpdateTitleObjectBitmap = &FinishTitleEdit;
     titles.MakeRoomForTitleFile = &MakeRoomForTitleFile;
     titles.RefreshLoadedTitleObject = &ApplyPresetTranslation;
+    titles.ReadTitleFileText = &ReadTitleFileText;
+    titles.ApplyTitleText = &ApplyTitleText;
+    titles.HasUserTitleText = &HasUserTitleText;
+    titles.SetUserTitleTextFlag = &SetUserTitleTextFlag;
+    titles.TakeTitleLook = &TakeTitleLook;
     titles.CreateSlideshowSubtitles = &CreateSlideshowSubtitles;
     titles.EditObjectTitle = &EditObjectTitle;
     titles.OpenTitleEditor = &EditInsertedTitle;
@@ -80,6 +94,11 @@ void RemoveTitleServices()
     titles.UpdateTitleObjectBitmap = nullptr;
     titles.MakeRoomForTitleFile = nullptr;
     titles.RefreshLoadedTitleObject = nullptr;
+    titles.ReadTitleFileText = nullptr;
+    titles.ApplyTitleText = nullptr;
+    titles.HasUserTitleText = nullptr;
+    titles.SetUserTitleTextFlag = nullptr;
+    titles.TakeTitleLook = nullptr;
     titles.CreateSlideshowSubtitles = nullptr;
     titles.EditObjectTitle = nullptr;
     titles.OpenTitleEditor = nullptr;

@@ -117,7 +117,7 @@ RulerStep FinerStep(ProjektInfo* p, const TrackViewRect& strip, int32_t index)
 
 class GridPen {
 public:
-    explicit GridPen(int colourIndex) { m_pen.CreatePen(PS_SOLID, 1, GetCommonSkinColor(colourIndex)); }
+    explicit GridPen(COLORREF colour) { m_pen.CreatePen(PS_SOLID, 1, colour); }
     CPen* Get() { return &m_pen; }
 
 private:
@@ -127,7 +127,7 @@ private:
 // The pens of normal and bar-line positions, restored on release.
 class PenPair {
 public:
-    PenPair(CDC* dc, int normal, int bar)
+    PenPair(CDC* dc, COLORREF normal, COLORREF bar)
         : m_dc(dc), m_normal(normal), m_bar(bar), m_old(dc->SelectObject(m_normal.Get()))
     {
     }
@@ -156,7 +156,7 @@ void DrawTicks(CDC* dc, ProjektInfo* p, const TrackViewRect& strip, const RulerS
         top = strip.tv_Top + strip.tv_Height - (finest ? 2 : 4);
         bottom = strip.tv_Top + strip.tv_Height - 1;
     }
-    PenPair pens(dc, kTickColour, kBarTickColour);
+    PenPair pens(dc, GetCommonSkinColor(kTickColour), GetCommonSkinColor(kBarTickColour));
     for (double at = row.first; at < strip.tv_LastPos; at += row.step) {
         const int32_t position = SnapStepPosition(p, at, snapIndex);
         pens.Choose(IsOnBarLine(position, p));
@@ -166,14 +166,15 @@ void DrawTicks(CDC* dc, ProjektInfo* p, const TrackViewRect& strip, const RulerS
 }
 
 void DrawGridAndLabels(CDC* dc, ProjektInfo* p, const TrackViewRect& strip, const RulerStep& label, bool withLabels,
-                       uint32_t flags)
+                       uint32_t flags, std::optional<COLORREF> linePen)
 {
     if (label.step <= 0)
         return;
     const double count = std::floor((strip.tv_LastPos - 1 - label.first) / label.step);
     const int32_t lastLabel = static_cast<int32_t>(label.first + std::max(0.0, count) * label.step);
     const int labelY = (flags & GRID_INSIDE_STRIP ? strip.tv_Top + strip.tv_Height : strip.tv_Top) - kLabelRise;
-    PenPair pens(dc, kGridColour, kBarGridColour);
+    PenPair pens(dc, linePen.value_or(GetCommonSkinColor(kGridColour)),
+                 linePen.value_or(GetCommonSkinColor(kBarGridColour)));
     for (double at = label.first; at < strip.tv_LastPos; at += label.step) {
         const int32_t position = SnapStepPosition(p, at, label.index);
         const bool onBar = IsOnBarLine(position, p);
@@ -359,7 +360,7 @@ int MeasureTextWidthInView(ProjektInfo* p, const char* text)
 }
 
 void DrawTimeGrid(CDC* dc, ProjektInfo* project, const TrackViewRect& strip, bool drawRuler, uint32_t flags,
-                  COLORREF background)
+                  COLORREF background, std::optional<COLORREF> linePen)
 {
     ProjektInfo* p = ProjectOrCurrent(project);
     if (!dc || !p)
@@ -379,5 +380,5 @@ void DrawTimeGrid(CDC* dc, ProjektInfo* project, const TrackViewRect& strip, boo
     }
     if (slides || (GetViewModeFlags(p) & VM_NO_GRID) || ((flags & GRID_NO_LINES) && !rulerRuns))
         return;
-    DrawGridAndLabels(dc, p, strip, steps.label, rulerRuns, flags);
+    DrawGridAndLabels(dc, p, strip, steps.label, rulerRuns, flags, linePen);
 }

@@ -9,6 +9,7 @@
 #include "platform/mfc/DC.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Flags of DrawTimeGrid and GetRulerRect.
@@ -60,5 +61,6 @@ int MeasureTextWidth(CDC* dc, const char* text);
 // The same in view 0's DC of the project (or the screen's).
 int MeasureTextWidthInView(ProjektInfo* project, const char* text);
 
+// The grid lines in the skin's grid colours, or all in `linePen` when given.
 void DrawTimeGrid(CDC* dc, ProjektInfo* project, const TrackViewRect& strip, bool drawRuler, uint32_t flags,
-                  COLORREF rulerBackground);
+                  COLORREF rulerBackground, std::optional<COLORREF> linePen = std::nullopt);

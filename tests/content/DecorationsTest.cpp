@@ -1,15 +1,30 @@
 // The shipped decorations as the decoration pages see them: the catalogue
 // of easyfx.ini with its tabs, names, minimum lengths and icons, the
-// listed entries of decoration.ini, and each decoration laid over an object
-// as one overlay picture with its transparency.
+// listed entries of decoration.ini, each decoration laid over an object
+// as one overlay picture with its transparency, and each title decoration
+// showing the text its folder's translation gives it.
 #include "ArrangementBuilder.h"
 #include "ContentFixture.h"
 
 #include "content/DecorationSet.h"
+#include "content/TitleTemplateSet.h"
 #include "editing/ObjectColors.h"
 #include "effectpages/DecorationCatalogue.h"
 #include "effectpages/Decorations.h"
+#include "listeners/VideoServices.h"
+#include "model/ObjectExtras.h"
 #include "model/Queries.h"
+#include "model/TitleServices.h"
+#include "editing/EffectFileCommands.h"
+#include "pictures/BitmapCache.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/VideoTitleServices.h"
+#include "platform/user/Window.h"
+#include "titles/TitleInsertion.h"
+#include "titles/TitleRender.h"
+#include "titles/TitleText.h"
+#include "titles/TitleTextLines.h"
+#include "video/VideoEngine.h"
 
 #include <set>
 
@@ -44,11 +59,14 @@ TEST_F(Decorations, TheCatalogueShowsEachInItsTabWithItsNameIconAndLength)
     std::map<std::string, std::string> shipped;
     for (const DecorationLook& look : ShippedDecorations())
         shipped[look.name] = "";
+    for (const TitleDecorationLook& look : ShippedTitleDecorations())
+        shipped[look.banner.name] = "";
     for (auto& [name, caption] : shown)
         EXPECT_TRUE(shipped.count(name)) << name;
     EXPECT_EQ(shown.size(), shipped.size()) << "each decoration once, by its own name";
     EXPECT_EQ(shown.at("Bordo arcobaleno"), "Cornici") << "a listed entry joins the tab its list names";
     EXPECT_EQ(shown.at("Raggio di sole"), "Luci");
+    EXPECT_EQ(shown.at("Compleanno"), "Titoli");
     EXPECT_GE(shipped.size(), 20u);
     std::error_code error;
     EXPECT_TRUE(fs::is_regular_file(catalogue.GetContentIconPath({"", DECORATION_LINK_PATH}, 0), error));
@@ -62,7 +80,7 @@ TEST_F(Decorations, EachLaysOneOverlayWithItsTransparencyOverItsHost)
     int laid = 0;
     for (const auto& tab : catalogue.Tabs())
         for (const DecorationContentItem& item : tab) {
-            if (item.path == DECORATION_LINK_PATH)
+            if (item.path == DECORATION_LINK_PATH || IsTfxFile(item.path))
                 continue;
             SCOPED_TRACE(item.path);
             ArrangementBuilder b(3);
@@ -99,6 +117,157 @@ TEST_F(Decorations, EachPictureCoversItsPartAndLeavesTheMiddleToTheVideo)
         EXPECT_EQ(size, "size=" + std::to_string(kDecorationWidth) + "x" + std::to_string(kDecorationHeight));
     }
     EXPECT_EQ(pictures, int(ShippedDecorations().size()));
+}
+
+// What the video below the decorations shows.
+IZQVideoFrame* BackgroundFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
+                               IZQVideoAllocator* allocator)
+{
+    IZQVideoFrame* frame = nullptr;
+    if (!wanted || FAILED(allocator->AllocVideoFrame(&frame, wanted, VFA_REUSABLE, __FILE__, __LINE__)))
+        return nullptr;
+    FillDibRectColor(frame->GetFormat(), frame->GetBits(), 0x806040, nullptr);
+    return frame;
+}
+
+// A title decoration's title is made from the default title and takes its
+// folder's translated text, the words the movie's frames then show.
+class TitleDecorations : public Decorations {
+protected:
+    void SetUp() override
+    {
+        Decorations::SetUp();
+        ASSERT_TRUE(SetPathSettingOfKey("Paths", "TitleDirectory", (Titles().string() + "/").c_str()));
+        GetVideoServices().GetVideoFrameFromPhysicalPI = &BackgroundFrame;
+        GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
+        ClearBitmapCache();
+    }
+    void TearDown() override
+    {
+        ClearBitmapCache();
+        GetVideoTitleServices().CreateTitleFrame = nullptr;
+        GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
+        (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
+        Decorations::TearDown();
+    }
+    std::string Shipped(const TitleDecorationLook& look) const
+    {
+        return (Content() / kDecorationsFolder / look.banner.folder / look.title.file).string();
+    }
+    static std::string PlainText(PlayListEntry* title)
+    {
+        HWND control = GetTitleRichEdit(title);
+        std::string text(size_t(GetWindowTextLength(control)) + 1, '\0');
+        text.resize(size_t(GetWindowText(control, text.data(), int(text.size()))));
+        return text;
+    }
+    // The title's own picture: the colour and alpha bytes of its pixels,
+    // row by row (not the rows' padding).
+    static std::vector<BYTE> TitleBitmap(PlayListEntry* title)
+    {
+        IZQVideoFrame* frame = CreateBitmapFromRTF(title, SIZE{720, 576}, 4.0 / 3);
+        EXPECT_NE(frame, nullptr);
+        if (!frame)
+            return {};
+        const BITMAPINFOHEADER* format = frame->GetFormat();
+        const int32_t width = format->biWidth, height = DibHeight(format);
+        std::vector<BYTE> bytes{BYTE(width), BYTE(width >> 8), BYTE(height), BYTE(height >> 8)};
+        for (int32_t y = 0; y < height; ++y) {
+            const BYTE* colour = DibRowAddress(format, frame->GetBits(), y);
+            bytes.insert(bytes.end(), colour, colour + 3 * width);
+            if (frame->GetAlphaBits()) {
+                const BYTE* alpha = DibRowAddress(frame->GetAlphaFormat(), frame->GetAlphaBits(), y);
+                bytes.insert(bytes.end(), alpha, alpha + width);
+            }
+        }
+        frame->Release();
+        return bytes;
+    }
+    // The movie's frame at the position, its colour bytes.
+    static std::vector<BYTE> Frame(ProjektInfo* movie, int32_t position)
+    {
+        ClearMixResultCache();
+        ClearBitmapCache();
+        VideoFrameInfo request;
+        request.Clear();
+        request.Set(MEDIASUBTYPE_RGB24, SIZE{360, 288}, 4.0 / 3, 0);
+        IZQVideoFrame* frame = GetVideoFrameFromVIP(movie, position, &request, 0, nullptr);
+        EXPECT_NE(frame, nullptr);
+        if (!frame)
+            return {};
+        const BITMAPINFOHEADER* h = frame->GetFormat();
+        std::vector<BYTE> bytes(frame->GetBits(), frame->GetBits() + DibRowBytes(h->biWidth, 24) * DibHeight(h));
+        frame->Release();
+        return bytes;
+    }
+};
+
+TEST_F(TitleDecorations, EachTitleShowsTheTextOfItsTranslationInTheMoviesFrame)
+{
+    for (const TitleDecorationLook& look : ShippedTitleDecorations()) {
+        SCOPED_TRACE(look.title.file);
+        ArrangementBuilder b(5);
+        b.vip->pi_Periods = 48000;
+        b.vip->pi_Size = 480000;
+        PlayListEntry* host = b.Add(0, 0, 480000, MF_VIDEO);
+        host->ple_VideoFXFlags[0] = 0;
+        ASSERT_TRUE(InsertTitleDecoration(host, b.vip, Shipped(look), -1, -1, false));
+        PlayListEntry* title = nullptr;
+        for (PlayListEntry* o : FindTitleDecorationMembers(host, b.vip))
+            if (IsTitleObject(o))
+                title = o;
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(PlainText(title), look.title.text);
+        const TitleData* record = GetTitleData(title);
+        ASSERT_NE(record, nullptr);
+        EXPECT_FALSE(record->td_Flags & TD_TEXT_FROM_USER) << "the file's own text, which a translation may change";
+        // Drawn in the decoration's own look, not the default title's.
+        SampleInfo sample{};
+        sample.si_MediaFlags = MF_TITLE;
+        PlayListEntry described{};
+        described.ple_SI = &sample;
+        ASSERT_EQ(CreateTitleData(&described), 1);
+        ASSERT_TRUE(ApplyTitleTemplateLook(&described, look.title));
+        EXPECT_TRUE(TitleBitmap(title) == TitleBitmap(&described));
+        FreeTitleData(&described);
+
+        const int32_t middle = title->ple_StartZeit + (title->ple_EndZeit - title->ple_StartZeit) / 2;
+        const std::vector<BYTE> shown = Frame(b.vip, middle);
+        SetTitleTextLines(b.vip, title, "Il mio film");
+        EXPECT_TRUE(Frame(b.vip, middle) != shown) << "the default title's words are not what it shows";
+        SetTitleTextLines(b.vip, title, look.text);
+        EXPECT_TRUE(Frame(b.vip, middle) == shown);
+    }
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
+}
+
+// A title file loaded into a title keeps the words the user typed; a user
+// mark on an empty text gives way to the file's.
+TEST_F(TitleDecorations, ATitleFileKeepsTheUsersOwnWords)
+{
+    const TitleDecorationLook& look = ShippedTitleDecorations().front();
+    struct Case {
+        const char* text;
+        bool userText;
+        const char* shown;
+        bool userAfter;
+    };
+    for (const Case& c : {Case{"Mia festa", true, "Mia festa", true}, Case{"Mia festa", false, look.title.text, false},
+                          Case{"", true, look.title.text, false}}) {
+        SCOPED_TRACE(std::string(c.text) + (c.userText ? " typed" : " given"));
+        ArrangementBuilder b(5);
+        b.vip->pi_Periods = 48000;
+        PlayListEntry* title = InsertTitleFromFile(b.vip, 0, "title.tfx", false, 1);
+        ASSERT_NE(title, nullptr);
+        if (*c.text)
+            SetTitleTextLines(b.vip, title, c.text);
+        else
+            ASSERT_TRUE(SetTitleText(title, "", 0));
+        GetTitleServices().SetUserTitleTextFlag(title, c.userText);
+        LoadTitleOrColorEffectFile(title, Shipped(look).c_str(), true, false, 0);
+        EXPECT_EQ(PlainText(title), c.shown);
+        EXPECT_EQ((GetTitleData(title)->td_Flags & TD_TEXT_FROM_USER) != 0, c.userAfter);
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "EditingFixture.h"
 
 #include "editing/MasterEffects.h"
+#include "editing/NewProjects.h"
 
 #include "model/Projekt.h"
+#include "model/Sample.h"
 #include "pictures/FrameCache.h"
 #include "listeners/VideoServices.h"
 
@@ -62,6 +64,28 @@ TEST_F(MasterEffectsTest, OnePictureServesEveryMovieAndOnlyMasterEffectsTouchThe
     second.vip->pi_VideoFlags = 0x200001;
     CopyMasterEffects(second.vip, first.vip);
     EXPECT_EQ(second.vip->pi_VideoFlags, 0x180001u);
+}
+
+// A new movie on screen gets its master object, the place of its master
+// effects, without asking to be saved for it.
+TEST_F(MasterEffectsTest, ANewMovieGetsItsMasterObject)
+{
+    ArrangementBuilder movie(1);
+    ProjektInfo* picture = MediaStandInProjekt((work + "/Z14EA941-A4B1.bmp").c_str(), MF_PICTURE, 1, movie.vip);
+    ASSERT_NE(picture, nullptr);
+    // Held as the program folder's file would be found again: the first
+    // undo step gives back media nothing plays.
+    SampleInfo* held = FirstEntry<SampleInfo>(&picture->pi_SampleInfoList);
+    LockSample(held);
+    movie.vip->pi_View = &movie;
+    const int32_t changes = movie.vip->pi_ChangeCount;
+    FinishNewProject(movie.vip, FNP_NO_MARKERS);
+    movie.vip->pi_View = nullptr;
+    PlayListEntry* master = GetFirstMasterTrackObject(movie.vip);
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(master->ple_PI, picture);
+    EXPECT_EQ(movie.vip->pi_ChangeCount, changes);
+    UnLockSample(held);
 }
 
 } // namespace

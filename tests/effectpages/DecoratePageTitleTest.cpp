@@ -1,8 +1,9 @@
 // The decoration page with a real title decoration in its catalogue: the
 // click asks before it takes the title track from the title there, inserts
 // the title with its picture over the object, lets the monitor's tracker
-// place the picture and moves the embedded quick title to the new title;
-// the reset takes the decoration away again.
+// place the picture and moves the embedded quick title to the new title,
+// which shows the words its folder's translation gives it; the reset takes
+// the decoration away again.
 #include "InstalledSkin.h"
 #include "RecordingMonitor.h"
 #include "TitleAreaFixture.h"
@@ -92,6 +93,9 @@ TEST_F(DecoratePageTitle, ATitleDecorationIsPlacedByItsPictureAndTheQuickTitleTa
     ASSERT_NE(remove, nullptr);
     ASSERT_FALSE(remove->IsWindowEnabled()) << "no title yet";
 
+    // The folder's translation gives the decoration's title its words.
+    tev::test::WriteFileText(dir / "skin/prog/_Content/Decorations/Fun/translation.ini",
+                             "[Compleanno]\ntext=Tanti auguri\n");
     ASSERT_TRUE(ClickDecoration());
     EXPECT_TRUE(g_questions.empty()) << "the title track was free";
     ASSERT_TRUE(HasTitleDecoration(host, builder->vip));
@@ -106,6 +110,7 @@ TEST_F(DecoratePageTitle, ATitleDecorationIsPlacedByItsPictureAndTheQuickTitleTa
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->ple_LinkId, position->ple_LinkId) << "the decoration's own title";
     EXPECT_TRUE(remove->IsWindowEnabled()) << "the quick title was refreshed";
+    EXPECT_EQ(QuickTitleText(), "Tanti auguri");
     ExpectMediaHeldByItsObjects(builder->vip);
 
     page->OnReset();

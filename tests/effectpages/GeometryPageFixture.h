@@ -6,6 +6,8 @@
 #include "EffectAreaFixture.h"
 #include "RecordingMonitor.h"
 
+#include "listeners/TransportServices.h"
+#include "transport/PreviewStates.h"
 #include "video/ObjectGeometry.h"
 #include "views/RangeCursor.h"
 
@@ -44,6 +46,27 @@ protected:
                                                GetProjektAspectRatio(builder->vip), 0, 0);
         SetupTransformRect(d.left, d.top, d.right - d.left, d.bottom - d.top, &r, TRANSFORM_NEAREST);
         return r;
+    }
+    // The edit/preview toggle (either of its two buttons): back to editing
+    // while the movie plays, the transport stops it; leaving editing stops
+    // nothing.
+    void ExpectTheEditToggleStopsAPlayingMovie(UINT preview, UINT edit)
+    {
+        static int stops = 0;
+        stops = 0;
+        GetTransportServices().BroadcastPlayPosition = [](ProjektInfo*, int32_t, bool) { ++stops; };
+        PreviewEnvironment& environment = GetPreviewEnvironment();
+        environment.enginePlaying = [] { return true; };
+        environment.playingProjectIsUnshown = [] { return false; };
+        ASSERT_TRUE(page->IsEditing());
+        page->SendMessage(WM_COMMAND, preview, 0);
+        EXPECT_FALSE(page->IsEditing());
+        EXPECT_EQ(stops, 0);
+        page->SendMessage(WM_COMMAND, edit, 0);
+        EXPECT_TRUE(page->IsEditing());
+        EXPECT_EQ(stops, 1) << "the movie stopped";
+        ResetPreviewEnvironment();
+        GetTransportServices().BroadcastPlayPosition = nullptr;
     }
     RecordingMonitor monitor;
     ProjektInfo picture{};

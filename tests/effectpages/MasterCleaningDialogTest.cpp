@@ -389,8 +389,9 @@ TEST_F(MasterCleaningDialogTest, NothingOpensWithoutMovieOrMasterObject)
 namespace {
 
 // The master object's effects act on the whole movie: after the dialog
-// raised its brightness, every frame of the movie is brighter.
-TEST_F(MasterCleaningDialogTest, TheMastersEffectsChangeTheFramesOfTheMovie)
+// raised its brightness, every frame of the movie is brighter, and so is
+// the dialog's own preview of it (not the program's monitor alone).
+TEST_F(MasterCleaningDialogTest, TheMastersEffectsChangeTheFramesOfTheMovieAndThePreview)
 {
     InstallEditingServices();
     InstallVideoEffectServices();
@@ -414,10 +415,23 @@ TEST_F(MasterCleaningDialogTest, TheMastersEffectsChangeTheFramesOfTheMovie)
         frame->Release();
         return red;
     };
+    // The middle pixel of the dialog's preview on the composed screen.
+    const auto previewMiddle = [](ScriptedMaster& d) {
+        d.ShowPreviewFrame();
+        CRect r;
+        d.Monitor().GetWindowRect(&r);
+        return ComposeScreen().ColorAt(r.CenterPoint().x, r.CenterPoint().y);
+    };
     const int plain = middle(1000);
     EXPECT_NEAR(plain, 100, 3);
     Run(0, [&](ScriptedMaster& d) {
+        const COLORREF shown = previewMiddle(d);
+        EXPECT_NEAR(GetRValue(shown), 100, 3) << std::hex << shown;
+        EXPECT_NEAR(GetBValue(shown), 100, 3);
         d.BrightnessPage()->Fader(kBrightnessFader)->SetPos(80, FALSE, TRUE);
+        const COLORREF brighter = previewMiddle(d);
+        EXPECT_GT(GetRValue(brighter), GetRValue(shown) + 20) << std::hex << brighter;
+        Screenshot(d.GetSafeHwnd(), "master_effects_preview");
         return IDOK;
     });
     ASSERT_TRUE(SFXIsActive(Master(), RFX_BRIGHTNESS));

@@ -42,6 +42,11 @@ protected:
     bool Shown(int id) { return page->GetDlgItem(id) && page->GetDlgItem(id)->IsWindowVisible(); }
 };
 
+TEST_F(MotionPageTest, TheEditToggleStopsAPlayingMovieWhenItGoesBackToEditing)
+{
+    ExpectTheEditToggleStopsAPlayingMovie(IDC_EASYFXMOVE_PREVIEW, IDC_EASYFXMOVE_EDIT);
+}
+
 TEST_F(MotionPageTest, TheShownPageEditsTheWholePictureAndGivesTheMonitorBack)
 {
     EXPECT_TRUE(page->IsEditing());

@@ -53,6 +53,11 @@ TEST_F(SizePosPageTest, PlayingGivesTheMonitorBackUntilItStops)
     EXPECT_EQ(monitor.mode, TRACKER_MODE_SIZEPOS);
 }
 
+TEST_F(SizePosPageTest, TheEditToggleStopsAPlayingMovieWhenItGoesBackToEditing)
+{
+    ExpectTheEditToggleStopsAPlayingMovie(IDC_EASYFXSP_PREVIEW, IDC_EASYFXSP_EDIT);
+}
+
 TEST_F(SizePosPageTest, TypedValuesKeepTheOtherEdgeAndTakeOneUndoStepEach)
 {
     const int32_t snapshots = builder->vip->pi_UndoPICount;
@@ -105,6 +110,31 @@ TEST_F(SizePosPageTest, NudgesMoveByAPixelOrFivePerCentAndMayLeaveTheFrame)
     EXPECT_TRUE(monitor.FireKeyPressed(VK_DOWN));
     EXPECT_EQ(Placed().top, before.top + 1);
     EXPECT_FALSE(monitor.FireKeyPressed('A'));
+}
+
+// In the page the arrow keys move the picture by a pixel; left and right
+// stay with a value edit that has the focus, for its caret.
+TEST_F(SizePosPageTest, ArrowKeysMoveThePictureButLeaveLeftAndRightToAFocusedEdit)
+{
+    const auto press = [&](UINT key) {
+        MSG m{};
+        m.hwnd = ::GetFocus();
+        m.message = WM_KEYDOWN;
+        m.wParam = key;
+        return static_cast<CNonModalObjectDialog*>(page)->PreTranslateMessage(&m); // the page's own, through its base
+    };
+    page->Edit(0).SetFocus();
+    ASSERT_EQ(::GetFocus(), page->Edit(0).GetSafeHwnd());
+    const RECT start = Placed();
+    (void)press(VK_LEFT);
+    EXPECT_EQ(Placed(), start) << "the caret moved";
+    (void)press(VK_RIGHT);
+    EXPECT_EQ(Placed(), start);
+    EXPECT_TRUE(press(VK_DOWN));
+    EXPECT_EQ(Placed().top, start.top + 1);
+    page->SetFocus();
+    EXPECT_TRUE(press(VK_RIGHT));
+    EXPECT_EQ(Placed().left, start.left + 1);
 }
 
 TEST_F(SizePosPageTest, DraggingTheWholeQuadrangleNeverChangesItsShape)

@@ -253,6 +253,39 @@ TEST_F(SizePosTest, ASegmentIsKeptInsideTheSourcePicture)
     }
 }
 
+// The segment that fills the whole frame when the picture is shown in a
+// destination: beyond the picture where the destination is smaller than
+// the frame, turned back into the picture's own orientation.
+TEST_F(SizePosTest, TheSegmentForTheWholeFrameIsGivenInThePicturesOwnOrientation)
+{
+    const struct {
+        uint32_t turns;
+        RECT dst, want;
+    } cases[] = {
+        {0, {100, 60, 300, 210}, {-160, -96, 864, 480}},
+        {2, {100, 60, 300, 210}, {-544, -240, 480, 336}}, // upside down
+        {1, {100, 60, 300, 260}, {-96, -408, 480, 360}},  // the frame's width is the picture's height
+    };
+    for (const auto& c : cases) {
+        object->ple_PictureFlags = c.turns;
+        Bind();
+        ASSERT_EQ(pos.SrcRect, (RECT{0, 0, 320, 240}));
+        EXPECT_EQ(pos.GetSrcRectForFullFrame(c.dst), c.want) << c.turns;
+    }
+}
+
+// Where the whole picture lands when a segment of it is fitted into the
+// object's placement, the 16:9 frame (the whole 4:3 picture pillarboxed).
+TEST_F(SizePosTest, TheWholePictureAroundAFittedSegment)
+{
+    Bind();
+    EXPECT_EQ(pos.GetFullSourceDstRect(RECT{80, 60, 240, 180}), (RECT{-160, -180, 800, 540}));
+    EXPECT_EQ(pos.GetFullSourceDstRect(RECT{0, 0, 320, 240}), (RECT{80, 0, 560, 360}));
+    // A wide segment fills the frame's width, centred in its height (0, 120
+    // to 640, 240): the picture twice as large around it.
+    EXPECT_EQ(pos.GetFullSourceDstRect(RECT{0, 60, 320, 120}), (RECT{0, 0, 640, 480}));
+}
+
 TEST_F(SizePosTest, ACropIsStoredAndReadBack)
 {
     Bind();

@@ -39,7 +39,8 @@ struct FakeRange : IRangeObject {
     }
     int32_t GetCursor() override { return cursor; }
     void ShowVideoAtCursor() override { ++videoShown; }
-    ProjektInfo* GetProject() override { return nullptr; }
+    ProjektInfo* GetProject() override { return project; }
+    ProjektInfo* project = nullptr;
 };
 
 // Key frames at source positions; a hit within 4 pixels grabs one.
@@ -192,7 +193,8 @@ protected:
                                  "generic.source=20,0,230,20\n"
                                  "marker.generic.source=0,0,7,20\n"
                                  "cursor.generic.source=10,0,14,10\n"
-                                 "positioner.generic.source=20,0,30,10\n");
+                                 "positioner.generic.source=20,0,30,10\n"
+                                 "grid.color=255,0,255\n");
         ASSERT_TRUE(skin.Load((folder.Path().string() + "/").c_str(), "strip.ini"));
         ASSERT_TRUE(owner.CreateEx(0, tev::test::PlainWindowClass(), "owner", WS_POPUP | WS_VISIBLE, 50, 50, 210, 60,
                                    nullptr, 0));
@@ -406,6 +408,27 @@ TEST_F(MarkerStripFixture, MarkersAreDrawnAtTheirPixelRoundedTowardTheNearerEdge
     EXPECT_EQ(ScreenAt(right + 3, 10), kRowColour);
     EXPECT_EQ(ScreenAt(1, 10), kRowColour) << "the row background spans the half marker margins";
     SaveWindowScreenshot(owner.GetSafeHwnd(), "marker_strip");
+}
+
+// The time grid over the positioner band is drawn in the strip's own grid
+// colour, one line at each round position of the range's arrangement.
+TEST_F(MarkerStripFixture, ThePositionersTimeGridTakesTheStripsGridColour)
+{
+    ProjektInfo movie{};
+    movie.pi_Kind = PROJEKT_KIND_VIP;
+    movie.pi_Periods = 48000;
+    movie.pi_FrameRate = 25.0;
+    range.project = &movie;
+    Create(TLM_POSITIONER | TLM_TIME_GRID, 40);
+    (void)AddRow({6000});
+    ScreenAt(0, 0);
+    const ScreenImage& screen = ComposeScreen();
+    int lines = 0;
+    for (int x = 0; x < 210; ++x)
+        lines += screen.ColorAt(50 + x, 50 + 5) == RGB(255, 0, 255);
+    EXPECT_GT(lines, 0) << "the grid in its colour";
+    EXPECT_LT(lines, 100) << "lines, not the band";
+    range.project = nullptr;
 }
 
 TEST_F(MarkerStripFixture, ACursorOnlyRepaintMovesTheCursorOverTheCachedRows)

@@ -144,9 +144,18 @@ TEST_F(BasePrevNextDialog, OKChangesTheSelectedObjectsWhenTheUserAgrees)
 {
     second->ple_Flags |= PLE_SELECTED;
     video->ple_Flags |= PLE_SELECTED; // not of the dialog's kind
+    // The shown object unchanged: nothing to offer, whatever the answer.
+    g_remembered["Hidden Dialogs/HandleMultiselectionDialog"] = 1;
+    first->ple_Flags &= ~PLE_REDRAW;
+    second->ple_Flags = PLE_SELECTED;
+    ScriptedStepping unchanged;
+    EXPECT_EQ(Run(unchanged, PREVNEXT_MULTISELECTION, [](ScriptedStepping& d) { Click(d, IDOK); }), IDOK);
+    EXPECT_TRUE(unchanged.appliedTo.empty());
+    EXPECT_FALSE(second->ple_Flags & PLE_REDRAW);
     for (int32_t answer : {2, 1}) {
         g_remembered["Hidden Dialogs/HandleMultiselectionDialog"] = answer;
         second->ple_Flags = PLE_SELECTED;
+        first->ple_Flags |= PLE_REDRAW; // the edit changed it
         ScriptedStepping dialog;
         EXPECT_EQ(Run(dialog, PREVNEXT_MULTISELECTION, [](ScriptedStepping& d) { Click(d, IDOK); }), IDOK);
         EXPECT_EQ(dialog.State().selected, (std::vector<PlayListEntry*>{second}));

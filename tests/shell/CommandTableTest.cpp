@@ -1299,7 +1299,8 @@ TEST_F(SceneTest, TheMovieEffectSettingsOpenOnTheMasterObject)
     SampleInfo* masterTrack = FirstEntry<SampleInfo>(&movie->pi_MasterTrackList);
     ASSERT_NE(masterTrack, nullptr);
     scene->ple_Flags3 |= PLE3_CURRENT;
-    PlayListEntry* master = AddObject(masterTrack, video, 0, 40000);
+    PlayListEntry* master = FirstEntry<PlayListEntry>(&masterTrack->si_PlayListEntryList);
+    ASSERT_NE(master, nullptr) << "a new movie has its master object";
     EXPECT_TRUE(Run(33591));
     EXPECT_EQ(given, master);
     EXPECT_EQ(tab, 0);

@@ -18,7 +18,7 @@ TEST(CompiledResources, MenuWithSubmenusStatesAndTexts)
 {
     HMENU menu = LoadMenu(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(GetMenuItemCount(menu), 4);
+    EXPECT_EQ(GetMenuItemCount(menu), 5);
     HMENU file = GetSubMenu(menu, 0);
     ASSERT_NE(file, nullptr);
     char text[64];
@@ -28,7 +28,7 @@ TEST(CompiledResources, MenuWithSubmenusStatesAndTexts)
     EXPECT_STREQ(text, "&Nuovo\tCtrl+N");
     EXPECT_EQ(GetMenuItemID(file, 0), 0xE100u) << "ID_FILE_NEW";
     EXPECT_EQ(GetMenuState(file, 5, MF_BYPOSITION), MF_SEPARATOR);
-    EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 3), 0), 0xE140u) << "ID_APP_ABOUT";
+    EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 4), 0), 0xE140u) << "ID_APP_ABOUT";
     EXPECT_NE(LoadMenu(nullptr, "IDR_MAINFRAME"), menu) << "by name, and a new menu each time";
     EXPECT_EQ(LoadMenu(nullptr, MAKEINTRESOURCE(9999)), nullptr);
     DestroyMenu(menu);
