@@ -64,7 +64,8 @@ std::vector<int32_t> SavedBrightness(const std::filesystem::path& movie)
     std::istringstream lines(dump.output);
     for (std::string line; std::getline(lines, line);) {
         const size_t name = line.find(std::string("/") + kEffectArrayChunk + " "), hex = line.find("hex=");
-        if (name == std::string::npos || hex == std::string::npos)
+        // The master track's object is the movie's own.
+        if (name == std::string::npos || hex == std::string::npos || line.find("mtrc/") != std::string::npos)
             continue;
         const std::string bytes = line.substr(hex + 4 + 8 * kBrightnessEffect, 8);
         uint32_t value = 0;

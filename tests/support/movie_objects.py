@@ -4,7 +4,8 @@
 Usage: movie_objects.py MOVIE
 Prints one line per object record ("objc" chunk) in file order:
   <track> <start> <end> <flags> <fade in> <fade out> <volume> <name>
-the track counted from 0 in the order of the "trck" lists, start and end in
+the track counted from 0 in the order of the "trck" lists (the master
+track's object, in its "mtrc" list, is the movie's own and left out), start and end in
 the movie's samples, flags the object's first flag word in hex, the fades'
 lengths in samples, the volume 65535 at full. Exits with
 1 and "error: ..." when the chunk tree does not add up.
@@ -21,7 +22,10 @@ import riffchunks  # noqa: E402
 def walk(data, start, end, track, out):
     for chunk in riffchunks.chunks(data, start, end):
         if chunk.id in riffchunks.LISTS:
-            if riffchunks.list_type(data, chunk) == "trck":
+            kind = riffchunks.list_type(data, chunk)
+            if kind == "mtrc":
+                continue
+            if kind == "trck":
                 track[0] += 1
             walk(data, chunk.body + 4, chunk.body + chunk.size, track, out)
         elif chunk.id == "objc" and chunk.size >= 152:
