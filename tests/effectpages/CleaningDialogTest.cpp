@@ -622,6 +622,29 @@ TEST_F(CleaningDialogTest, HeldRewindOrFastForwardScrubsAndTheDialogKeepsItsKeys
     EXPECT_EQ(result, IDCANCEL);
 }
 
+TEST_F(CleaningDialogTest, ThePositionSliderShowsItsThumbFromTheSkinsPicture)
+{
+    Run(object, [&](ScriptedCleaning& d) {
+        CWnd& slider = d.PositionSlider();
+        slider.InvalidateRect(nullptr, TRUE);
+        Pump();
+        CRect area;
+        slider.GetWindowRect(&area);
+        ASSERT_GT(area.Width(), 20);
+        const ScreenImage& screen = ComposeScreen();
+        // The skin's thumb is blue; the bar and the face are grey.
+        int blue = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) {
+                const COLORREF c = screen.ColorAt(x, y);
+                blue += GetBValue(c) > GetRValue(c) + 60;
+            }
+        EXPECT_GT(blue, 40) << "the thumb's pixels";
+        Screenshot(d.GetSafeHwnd(), "video_cleaning_position_slider");
+        d.OnOK();
+    });
+}
+
 TEST_F(CleaningDialogTest, TheTabAreaHasItsTwoToneBevelAndTheLineBesideTheTabs)
 {
     Run(object, [&](ScriptedCleaning& d) {
