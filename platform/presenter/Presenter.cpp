@@ -316,6 +316,17 @@ void SetScreenFromDisplay(int width, int height)
     SetDisplayMonitors({DisplayMonitor{screen, work}});
 }
 
+// Centred on the first display; a window larger than the display keeps its
+// top left corner (the menu, the start of the movie) on it rather than
+// hanging over both edges.
+SDL_Point WindowPlace(int width, int height)
+{
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(0, &bounds) != 0)
+        return SDL_Point{static_cast<int>(SDL_WINDOWPOS_UNDEFINED), static_cast<int>(SDL_WINDOWPOS_UNDEFINED)};
+    return SDL_Point{bounds.x + std::max(0, (bounds.w - width) / 2), bounds.y + std::max(0, (bounds.h - height) / 2)};
+}
+
 void Handle(const SDL_Event& e)
 {
     auto sx = [](int v) { return v / g.scale; };
@@ -445,8 +456,9 @@ bool StartPresenter(const PresenterOptions& options)
     g.scale = std::max(1, options.scale);
     g.onClose = options.onClose;
     SIZE size = GetVirtualScreenSize();
-    g.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                size.cx * g.scale, size.cy * g.scale, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    const SDL_Point at = WindowPlace(size.cx * g.scale, size.cy * g.scale);
+    g.window = SDL_CreateWindow(options.title.c_str(), at.x, at.y, size.cx * g.scale, size.cy * g.scale,
+                                SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!g.window) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;

@@ -228,6 +228,9 @@ void CheckDropOnDisplay()
     ASSERT_TRUE(tev::presenter::StartPresenter({.title = kTitle, .scale = 1})) << SDL_GetError();
     const ShownWindow shown = FindShownWindow();
     ASSERT_FALSE(shown.id.empty());
+    // Centred on the X screen: the drag's root coordinates are not the window's.
+    EXPECT_EQ(shown.x, (800 - 320) / 2);
+    EXPECT_EQ(shown.y, (600 - 240) / 2);
     PumpUntil([] { return false; }, 20);
     // The pointer stays over the window that takes no files.
     ASSERT_EQ(tev::test::RunCommand({"xdotool", "mousemove", "--window", shown.id, "10", "10"}).exitCode, 0);
@@ -249,6 +252,19 @@ void CheckDropOnDisplay()
     tev::presenter::StopPresenter();
     DestroyWindow(target);
     DestroyWindow(plain);
+}
+
+// A screen larger than the display: the window's top left corner, with
+// the menu, stays on the display.
+void CheckLargeWindowOnDisplay()
+{
+    SetVirtualScreenSize(1000, 700);
+    ASSERT_TRUE(tev::presenter::StartPresenter({.title = kTitle, .scale = 1})) << SDL_GetError();
+    const ShownWindow shown = FindShownWindow();
+    ASSERT_FALSE(shown.id.empty());
+    EXPECT_EQ(shown.x, 0);
+    EXPECT_EQ(shown.y, 0);
+    tev::presenter::StopPresenter();
 }
 
 // Runs the check in a child on a private X server (so nothing shows on the
@@ -297,4 +313,9 @@ TEST(PresenterTest, ShowsTheScreenAndTakesInputOnAnXDisplay)
 TEST(PresenterTest, PutsFilesDroppedFromTheDesktopWhereTheDragPoints)
 {
     RunOnDisplay("PutsFilesDroppedFromTheDesktopWhereTheDragPoints", &CheckDropOnDisplay, "800x600x24");
+}
+
+TEST(PresenterTest, KeepsTheTopLeftOfAWindowLargerThanTheDisplayOnIt)
+{
+    RunOnDisplay("KeepsTheTopLeftOfAWindowLargerThanTheDisplayOnIt", &CheckLargeWindowOnDisplay, "800x600x24");
 }
