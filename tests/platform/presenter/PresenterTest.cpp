@@ -225,31 +225,36 @@ void CheckDropOnDisplay()
     HWND target = CreateWindowEx(0, "PresenterCheck", "target", WS_POPUP | WS_VISIBLE, 160, 120, 100, 80, nullptr,
                                  nullptr, nullptr, nullptr);
     DragAcceptFiles(target, TRUE);
-    ASSERT_TRUE(tev::presenter::StartPresenter({.title = kTitle, .scale = 1})) << SDL_GetError();
-    const ShownWindow shown = FindShownWindow();
-    ASSERT_FALSE(shown.id.empty());
-    // Centred on the X screen: the drag's root coordinates are not the window's.
-    EXPECT_EQ(shown.x, (800 - 320) / 2);
-    EXPECT_EQ(shown.y, (600 - 240) / 2);
-    PumpUntil([] { return false; }, 20);
-    // The pointer stays over the window that takes no files.
-    ASSERT_EQ(tev::test::RunCommand({"xdotool", "mousemove", "--window", shown.id, "10", "10"}).exitCode, 0);
-    PumpUntil([] { return false; }, 20);
-
     const std::string file = dir / "clip one.avi";
-    auto drop = std::async(std::launch::async, [&] {
-        return tev::test::RunPythonScript(
-            "support/drop_files.py", {shown.id, std::to_string(shown.x + 200), std::to_string(shown.y + 150), file});
-    });
-    const bool dropped = PumpUntil([] { return !g_drops.empty(); }, 600);
-    const tev::test::CommandResult script = drop.get();
-    EXPECT_EQ(script.exitCode, 0) << script.output;
-    ASSERT_TRUE(dropped);
-    EXPECT_EQ(g_drops[0].window, target);
-    EXPECT_EQ(g_drops[0].point.x, 40);
-    EXPECT_EQ(g_drops[0].point.y, 30);
-    EXPECT_EQ(g_drops[0].paths, std::vector<std::string>{file});
-    tev::presenter::StopPresenter();
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        g_drops.clear();
+        ASSERT_TRUE(tev::presenter::StartPresenter({.title = kTitle, .scale = scale})) << SDL_GetError();
+        const ShownWindow shown = FindShownWindow();
+        ASSERT_FALSE(shown.id.empty());
+        // Centred on the X screen: the drag's root coordinates are not the window's.
+        EXPECT_EQ(shown.x, (800 - 320 * scale) / 2);
+        EXPECT_EQ(shown.y, (600 - 240 * scale) / 2);
+        PumpUntil([] { return false; }, 20);
+        // The pointer stays over the window that takes no files.
+        ASSERT_EQ(tev::test::RunCommand({"xdotool", "mousemove", "--window", shown.id, "10", "10"}).exitCode, 0);
+        PumpUntil([] { return false; }, 20);
+
+        // Screen point (200, 150): (40, 30) in the target.
+        const std::string x = std::to_string(shown.x + 200 * scale), y = std::to_string(shown.y + 150 * scale);
+        auto drop = std::async(std::launch::async, [&] {
+            return tev::test::RunPythonScript("support/drop_files.py", {shown.id, x, y, file});
+        });
+        const bool dropped = PumpUntil([] { return !g_drops.empty(); }, 600);
+        const tev::test::CommandResult script = drop.get();
+        EXPECT_EQ(script.exitCode, 0) << script.output;
+        tev::presenter::StopPresenter();
+        ASSERT_TRUE(dropped);
+        EXPECT_EQ(g_drops[0].window, target);
+        EXPECT_EQ(g_drops[0].point.x, 40);
+        EXPECT_EQ(g_drops[0].point.y, 30);
+        EXPECT_EQ(g_drops[0].paths, std::vector<std::string>{file});
+    }
     DestroyWindow(target);
     DestroyWindow(plain);
 }
