@@ -9,6 +9,7 @@
 #include "platform/user/WindowData.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstring>
@@ -30,6 +31,14 @@ struct PresenterState {
     // Files of a drop in progress (between its begin and complete events).
     bool dropping = false;
     std::vector<std::string> droppedFiles;
+    // The X window and the message of the desktop's drag that names its
+    // point; none when the window is not an X one.
+    Display* display = nullptr;
+    ::Window xWindow = 0;
+    Atom dragPosition = None;
+    // The point the drag named last, in screen coordinates.
+    bool dragPointKnown = false;
+    POINT dragPoint{};
 };
 
 PresenterState g;
@@ -242,11 +251,47 @@ void Present()
     g.forcePresent = false;
 }
 
-// The desktop reports no drop point: the files land where the pointer is.
+// SDL's drop events carry no point: on X the drag names it in each of its
+// position messages (XdndPosition, root coordinates packed as x << 16 | y).
+void WatchDragPositions()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(g.window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    g.display = info.info.x11.display;
+    g.xWindow = info.info.x11.window;
+    g.dragPosition = XInternAtom(g.display, "XdndPosition", False);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void NoteDragPosition(const SDL_SysWMmsg& msg)
+{
+    if (msg.subsystem != SDL_SYSWM_X11 || !g.display)
+        return;
+    const XClientMessageEvent& message = msg.msg.x11.event.xclient;
+    if (message.type != ClientMessage || message.window != g.xWindow || message.message_type != g.dragPosition ||
+        message.format != 32)
+        return;
+    const int rootX = static_cast<int>((message.data.l[2] >> 16) & 0xFFFF);
+    const int rootY = static_cast<int>(message.data.l[2] & 0xFFFF);
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(g.display, DefaultRootWindow(g.display), g.xWindow, rootX, rootY, &x, &y, &child))
+        return;
+    g.dragPoint = POINT{x / g.scale, y / g.scale};
+    g.dragPointKnown = true;
+}
+
+// The files land at the point the drag named, or where the pointer is when
+// the desktop named none.
 void DeliverDroppedFiles()
 {
     POINT pt;
-    GetCursorPos(&pt);
+    if (g.dragPointKnown)
+        pt = g.dragPoint;
+    else
+        GetCursorPos(&pt);
     InjectDroppedFiles(g.droppedFiles, pt.x, pt.y);
     g.droppedFiles.clear();
 }
@@ -271,6 +316,17 @@ void SetScreenFromDisplay(int width, int height)
     SetDisplayMonitors({DisplayMonitor{screen, work}});
 }
 
+// Centred on the first display; a window larger than the display keeps its
+// top left corner (the menu, the start of the movie) on it rather than
+// hanging over both edges.
+SDL_Point WindowPlace(int width, int height)
+{
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(0, &bounds) != 0)
+        return SDL_Point{static_cast<int>(SDL_WINDOWPOS_UNDEFINED), static_cast<int>(SDL_WINDOWPOS_UNDEFINED)};
+    return SDL_Point{bounds.x + std::max(0, (bounds.w - width) / 2), bounds.y + std::max(0, (bounds.h - height) / 2)};
+}
+
 void Handle(const SDL_Event& e)
 {
     auto sx = [](int v) { return v / g.scale; };
@@ -288,6 +344,11 @@ void Handle(const SDL_Event& e)
     case SDL_DROPCOMPLETE:
         g.dropping = false;
         DeliverDroppedFiles();
+        g.dragPointKnown = false;
+        break;
+    case SDL_SYSWMEVENT:
+        if (e.syswm.msg)
+            NoteDragPosition(*e.syswm.msg);
         break;
     case SDL_MOUSEMOTION: InjectMouseMove(sx(e.motion.x), sx(e.motion.y)); break;
     case SDL_MOUSEBUTTONDOWN:
@@ -395,13 +456,15 @@ bool StartPresenter(const PresenterOptions& options)
     g.scale = std::max(1, options.scale);
     g.onClose = options.onClose;
     SIZE size = GetVirtualScreenSize();
-    g.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                size.cx * g.scale, size.cy * g.scale, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    const SDL_Point at = WindowPlace(size.cx * g.scale, size.cy * g.scale);
+    g.window = SDL_CreateWindow(options.title.c_str(), at.x, at.y, size.cx * g.scale, size.cy * g.scale,
+                                SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!g.window) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     SetScreenFromDisplay(size.cx, size.cy);
+    WatchDragPositions();
     g.wakeEvent = SDL_RegisterEvents(1);
     g.forcePresent = true;
     Uint32 wake = g.wakeEvent;

@@ -521,7 +521,7 @@ TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
     const std::string window = WindowOf(program.Pid());
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 600)); }));
-    // The desktop's drop lands where the pointer is.
+    // The pointer stands where the drop is, as after a user's drag.
     ASSERT_TRUE(RunCommand({"xdotool", "mousemove", "300", "600"}).exitCode == 0);
     const auto dropFiles = [&](const std::vector<std::filesystem::path>& files) {
         const CommandResult drop = DropFiles(window, 300, 600, files);

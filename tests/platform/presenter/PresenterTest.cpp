@@ -3,6 +3,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/presenter/Presenter.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/DropFiles.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Paint.h"
@@ -14,6 +15,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <future>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +25,12 @@ namespace {
 constexpr const char* kTitle = "tev4 presenter check";
 std::vector<MSG> g_clicks;
 std::vector<MSG> g_keys;
+struct Drop {
+    HWND window;
+    POINT point;
+    std::vector<std::string> paths;
+};
+std::vector<Drop> g_drops;
 
 LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -30,6 +38,14 @@ LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         g_clicks.push_back(MSG{hwnd, msg, wParam, lParam, 0, {}});
     if (msg == WM_KEYDOWN || msg == WM_CHAR)
         g_keys.push_back(MSG{hwnd, msg, wParam, lParam, 0, {}});
+    if (msg == WM_DROPFILES) {
+        auto drop = reinterpret_cast<HDROP>(wParam);
+        Drop seen{hwnd, {}, DroppedFilePaths(drop)};
+        DragQueryPoint(drop, &seen.point);
+        DragFinish(drop);
+        g_drops.push_back(seen);
+        return 0;
+    }
     if (msg == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
@@ -74,15 +90,44 @@ bool ReadPpm(const std::string& path, int& w, int& h, std::vector<uint32_t>& rgb
     return true;
 }
 
+bool RegisterCheckClass()
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = "PresenterCheck";
+    return RegisterClass(&wc) != 0;
+}
+
+// The X window of the presenter and its place on the X screen.
+struct ShownWindow {
+    std::string id;
+    int x = 0, y = 0;
+};
+
+ShownWindow FindShownWindow()
+{
+    ShownWindow shown;
+    auto search = tev::test::RunCommand({"xdotool", "search", "--sync", "--name", kTitle});
+    if (search.exitCode != 0)
+        return shown;
+    shown.id = search.output.substr(0, search.output.find('\n'));
+    auto geometry = tev::test::RunCommand({"xdotool", "getwindowgeometry", "--shell", shown.id});
+    std::istringstream lines(geometry.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("X=", 0) == 0)
+            shown.x = std::stoi(line.substr(2));
+        if (line.rfind("Y=", 0) == 0)
+            shown.y = std::stoi(line.substr(2));
+    }
+    return shown;
+}
+
 void CheckOnDisplay()
 {
     tev::test::TempDir dir;
     SetVirtualScreenSize(320, 240);
     SetDesktopColor(RGB(0, 0, 128));
-    WNDCLASS wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "PresenterCheck";
-    ASSERT_TRUE(RegisterClass(&wc));
+    ASSERT_TRUE(RegisterCheckClass());
     HWND red = CreateWindowEx(0, "PresenterCheck", "red", WS_POPUP | WS_VISIBLE, 40, 30, 100, 80, nullptr, nullptr,
                               nullptr, nullptr);
     SetWindowLongPtr(red, GWLP_USERDATA, RGB(255, 0, 0));
@@ -111,9 +156,8 @@ void CheckOnDisplay()
     EXPECT_EQ(differing, 0);
 
     // And so does the X server: a screenshot of the window by an outside tool.
-    auto search = tev::test::RunCommand({"xdotool", "search", "--sync", "--name", kTitle});
-    ASSERT_EQ(search.exitCode, 0) << search.output;
-    std::string id = search.output.substr(0, search.output.find('\n'));
+    const std::string id = FindShownWindow().id;
+    ASSERT_FALSE(id.empty());
     std::string shot = dir / "shot.ppm";
     PumpUntil([] { return false; }, 20); // let the server map and draw the window
     auto grab = tev::test::RunCommand({"import", "-window", id, "-depth", "8", "ppm:" + shot});
@@ -168,18 +212,77 @@ void CheckOnDisplay()
     DestroyWindow(red);
 }
 
-} // namespace
+// Files dropped from the desktop land at the point the drag names, in the
+// window there that takes files, wherever the pointer is and wherever the
+// presenter's window lies on the X screen.
+void CheckDropOnDisplay()
+{
+    tev::test::TempDir dir;
+    SetVirtualScreenSize(320, 240);
+    ASSERT_TRUE(RegisterCheckClass());
+    HWND plain = CreateWindowEx(0, "PresenterCheck", "plain", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
+                                nullptr, nullptr);
+    HWND target = CreateWindowEx(0, "PresenterCheck", "target", WS_POPUP | WS_VISIBLE, 160, 120, 100, 80, nullptr,
+                                 nullptr, nullptr, nullptr);
+    DragAcceptFiles(target, TRUE);
+    const std::string file = dir / "clip one.avi";
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        g_drops.clear();
+        ASSERT_TRUE(tev::presenter::StartPresenter({.title = kTitle, .scale = scale})) << SDL_GetError();
+        const ShownWindow shown = FindShownWindow();
+        ASSERT_FALSE(shown.id.empty());
+        // Centred on the X screen: the drag's root coordinates are not the window's.
+        EXPECT_EQ(shown.x, (800 - 320 * scale) / 2);
+        EXPECT_EQ(shown.y, (600 - 240 * scale) / 2);
+        PumpUntil([] { return false; }, 20);
+        // The pointer stays over the window that takes no files.
+        ASSERT_EQ(tev::test::RunCommand({"xdotool", "mousemove", "--window", shown.id, "10", "10"}).exitCode, 0);
+        PumpUntil([] { return false; }, 20);
 
-TEST(PresenterTest, ShowsTheScreenAndTakesInputOnAnXDisplay)
+        // Screen point (200, 150): (40, 30) in the target.
+        const std::string x = std::to_string(shown.x + 200 * scale), y = std::to_string(shown.y + 150 * scale);
+        auto drop = std::async(std::launch::async, [&] {
+            return tev::test::RunPythonScript("support/drop_files.py", {shown.id, x, y, file});
+        });
+        const bool dropped = PumpUntil([] { return !g_drops.empty(); }, 600);
+        const tev::test::CommandResult script = drop.get();
+        EXPECT_EQ(script.exitCode, 0) << script.output;
+        tev::presenter::StopPresenter();
+        ASSERT_TRUE(dropped);
+        EXPECT_EQ(g_drops[0].window, target);
+        EXPECT_EQ(g_drops[0].point.x, 40);
+        EXPECT_EQ(g_drops[0].point.y, 30);
+        EXPECT_EQ(g_drops[0].paths, std::vector<std::string>{file});
+    }
+    DestroyWindow(target);
+    DestroyWindow(plain);
+}
+
+// A screen larger than the display: the window's top left corner, with
+// the menu, stays on the display.
+void CheckLargeWindowOnDisplay()
+{
+    SetVirtualScreenSize(1000, 700);
+    ASSERT_TRUE(tev::presenter::StartPresenter({.title = kTitle, .scale = 1})) << SDL_GetError();
+    const ShownWindow shown = FindShownWindow();
+    ASSERT_FALSE(shown.id.empty());
+    EXPECT_EQ(shown.x, 0);
+    EXPECT_EQ(shown.y, 0);
+    tev::presenter::StopPresenter();
+}
+
+// Runs the check in a child on a private X server (so nothing shows on the
+// developer's screen), or on the display of this run when there is none.
+void RunOnDisplay(const char* testName, void (*check)(), const char* screen)
 {
     if (std::getenv("TEV_PRESENTER_CHILD")) {
-        CheckOnDisplay();
+        check();
         return;
     }
     if (!tev::test::OnPath("xdotool") || !tev::test::OnPath("import"))
         GTEST_SKIP() << "xdotool and imagemagick are needed";
     if (tev::test::OnPath("xvfb-run")) {
-        // A private X server, so nothing shows on the developer's screen.
         setenv("TEV_PRESENTER_CHILD", "1", 1);
         // Under the sanitizers the X, SDL and session-bus libraries keep
         // allocations until the process ends, with stacks the leak checker
@@ -188,9 +291,9 @@ TEST(PresenterTest, ShowsTheScreenAndTakesInputOnAnXDisplay)
         const char* oldLsan = std::getenv("LSAN_OPTIONS");
         std::string keptLsan = oldLsan ? oldLsan : "";
         setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
-        auto run = tev::test::RunCommand({"xvfb-run", "-a", "-s", "-screen 0 800x600x24",
+        auto run = tev::test::RunCommand({"xvfb-run", "-a", "-s", std::string("-screen 0 ") + screen,
                                           std::filesystem::read_symlink("/proc/self/exe").string(),
-                                          "--gtest_filter=PresenterTest.ShowsTheScreenAndTakesInputOnAnXDisplay"});
+                                          std::string("--gtest_filter=PresenterTest.") + testName});
         unsetenv("TEV_PRESENTER_CHILD");
         if (oldLsan)
             setenv("LSAN_OPTIONS", keptLsan.c_str(), 1);
@@ -202,5 +305,22 @@ TEST(PresenterTest, ShowsTheScreenAndTakesInputOnAnXDisplay)
     }
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display and no xvfb-run";
-    CheckOnDisplay();
+    check();
+}
+
+} // namespace
+
+TEST(PresenterTest, ShowsTheScreenAndTakesInputOnAnXDisplay)
+{
+    RunOnDisplay("ShowsTheScreenAndTakesInputOnAnXDisplay", &CheckOnDisplay, "800x600x24");
+}
+
+TEST(PresenterTest, PutsFilesDroppedFromTheDesktopWhereTheDragPoints)
+{
+    RunOnDisplay("PutsFilesDroppedFromTheDesktopWhereTheDragPoints", &CheckDropOnDisplay, "800x600x24");
+}
+
+TEST(PresenterTest, KeepsTheTopLeftOfAWindowLargerThanTheDisplayOnIt)
+{
+    RunOnDisplay("KeepsTheTopLeftOfAWindowLargerThanTheDisplayOnIt", &CheckLargeWindowOnDisplay, "800x600x24");
 }
