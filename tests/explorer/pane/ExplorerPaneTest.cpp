@@ -317,6 +317,10 @@ TEST_F(ExplorerPane, TheDetailsColumnsCarryTheProgramsOwnTitles)
         shown.emplace_back(text);
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"", "Nome", "Tipo", "Dimensioni", "Modificato"}));
+    pane->BrowseTo(folder);
+    pane->GetFileList()->SetViewMode(DetailsMode);
+    PumpWindowMessages();
+    SaveWindowScreenshot(pane->m_hWnd, "explorer-details-columns");
 }
 
 TEST_F(ExplorerPane, ExplorerCommandsSetTheLookReadAgainAndGoUp)
