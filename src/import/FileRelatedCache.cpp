@@ -124,9 +124,17 @@ void CacheFile::Flush()
 bool CacheFile::OpenDisk(const std::string& path, int flags)
 {
     CloseDisk();
-    const int fd = ::open(path.c_str(), flags, 0644);
+    // Only a plain file of that name is a cache: a link could lead to any
+    // file of the user, and a reset would empty it.
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0)
         return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return false;
+    }
     m_fd = fd;
     m_path = path;
     return true;

@@ -3,6 +3,7 @@
 #include "core/UiSink.h"
 #include "platform/win32/Errors.h"
 #include "platform/win32/Time.h"
+#include "tests/support/AsNobody.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -57,23 +58,6 @@ TEST_F(FileTest, OpenCountsAndReportsFailuresOnce)
     EXPECT_NE(Boxes()[1].text.find("No FileHandle in Close"), std::string::npos);
 }
 
-// Runs checks in a child process without the power to write a read-only
-// file (root ignores permission bits, so as root the child becomes
-// "nobody"); the child's exit code, 0 when all checks held.
-int RunAsUnprivileged(const std::function<int()>& body)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(90);
-        _exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 TEST_F(FileTest, ReadOnlyFileIsOpenedForReadingAndKeepsItsAttribute)
 {
     std::string path = m_dir / "locked.wav";
@@ -83,7 +67,7 @@ TEST_F(FileTest, ReadOnlyFileIsOpenedForReadingAndKeepsItsAttribute)
     if (geteuid() == 0) { // owned by the child's user, so it could clear the attribute
         ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
     }
-    EXPECT_EQ(RunAsUnprivileged([&] {
+    EXPECT_EQ(tev::test::RunAsNobody([&] {
                   HeadlessUiSink sink;
                   UiSinkScope scope(sink);
                   HMMIO f = OpenFile(path.c_str(), MMIO_READWRITE, true);

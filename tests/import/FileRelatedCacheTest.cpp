@@ -1,6 +1,9 @@
+#include "AsNobody.h"
+#include "PrivateMounts.h"
 #include "TestSupport.h"
 
 #include "import/FileRelatedCache.h"
+#include "import/LockedWriteThroughCacheFile.h"
 
 #include "core/RecordFields.h"
 #include "platform/mmio/FileSystem.h"
@@ -10,6 +13,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -173,6 +181,113 @@ TEST_F(FileRelatedCacheTest, DamagedFilesStartEmptyAndNeverLoop)
             EXPECT_TRUE(cache.WriteObject(3, &byte, 1, 0, 1) || d.at >= 284) << d.what;
         }
     }
+}
+
+TEST_F(FileRelatedCacheTest, ContentsThatAreNoCacheStartEmptyAndBecomeOne)
+{
+    const std::string a = Media("a.png");
+    const uint8_t byte = 7;
+    for (const std::string& content : {std::string(), std::string("junk!"), std::string(16, '\xFF'),
+                                       std::string("\x10\0\0\0\x02\0\0\0\0\0\0\0\xFF\xFF\xFF\xFF", 16)}) {
+        std::ofstream(CacheFile(), std::ios::binary | std::ios::trunc) << content;
+        CFileRelatedCacheObject cache;
+        ASSERT_TRUE(cache.Open(a.c_str(), nullptr)) << content.size();
+        uint8_t out = 0;
+        EXPECT_FALSE(cache.ReadObject(1, &out, 1, 0));
+        EXPECT_EQ(cache.GetObjectSize(1), 0);
+        ASSERT_TRUE(cache.WriteObject(1, &byte, 1, 0, 1));
+        EXPECT_EQ(Listed(CacheFile()), "file 297 wasted 0\nentry 16 a.png\nobject 284 1 1 07\n") << content.size();
+    }
+}
+
+// Whatever lies under the cache's name that is no plain file is never
+// opened, emptied or followed, with either way of opening the file.
+TEST_F(FileRelatedCacheTest, ACacheNameThatIsNoPlainFileIsLeftAlone)
+{
+    const std::string a = Media("a.png");
+    const std::filesystem::path precious = temp.Path() / "precious.txt";
+    const std::filesystem::path elsewhere = temp.Path() / "elsewhere";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a link to a file", [&] { std::filesystem::create_symlink(precious, CacheFile()); }},
+        {"a link to nothing", [&] { std::filesystem::create_symlink(elsewhere, CacheFile()); }},
+        {"a folder", [&] { std::filesystem::create_directory(CacheFile()); }},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(CacheFile().c_str(), 0644), 0); }},
+    };
+    for (IFileRelatedCacheObjectFileAccessFactory* access :
+         {GetDefaultCacheFileAccess(), GetLockedWriteThroughCacheFileFactory()})
+        for (const Case& c : cases) {
+            std::ofstream(precious) << "the user's own words";
+            c.make();
+            {
+                CFileRelatedCacheObject cache(access);
+                EXPECT_FALSE(cache.Open(a.c_str(), nullptr)) << c.what;
+                const uint8_t byte = 1;
+                EXPECT_FALSE(cache.WriteObject(1, &byte, 1, 0, 1)) << c.what;
+            }
+            std::stringstream kept;
+            kept << std::ifstream(precious).rdbuf();
+            EXPECT_EQ(kept.str(), "the user's own words") << c.what;
+            EXPECT_FALSE(std::filesystem::exists(elsewhere)) << c.what;
+            std::filesystem::remove(CacheFile());
+        }
+}
+
+TEST_F(FileRelatedCacheTest, NoCacheFileGoesWhereTheUserMayNotWrite)
+{
+    // A folder of someone else's, and beside it one the user may write.
+    const std::filesystem::path shared = temp.Path() / "shared";
+    std::filesystem::create_directories(shared);
+    std::ofstream(shared / "a.png") << "media";
+    ASSERT_EQ(::chmod(temp.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(media.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
+    // A cache file there that anyone may write is not written either.
+    const std::filesystem::path other = temp.Path() / "other";
+    std::filesystem::create_directories(other);
+    std::ofstream(other / "a.png") << "media";
+    std::ofstream(other / "ZQFileRelatedCache.ZQC2") << "not ours";
+    ASSERT_EQ(::chmod((other / "ZQFileRelatedCache.ZQC2").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(other.c_str(), 0755), 0);
+    const std::string writable = Media("a.png");
+    EXPECT_EQ(tev::test::RunAsNobody([&] {
+                  CFileRelatedCacheObject cache;
+                  if (cache.Open((shared / "a.png").c_str(), nullptr))
+                      return 1;
+                  if (std::filesystem::exists(shared / "ZQFileRelatedCache.ZQC2"))
+                      return 2;
+                  if (cache.Open((other / "a.png").c_str(), nullptr))
+                      return 4;
+                  const uint8_t byte = 1;
+                  if (!cache.Open(writable.c_str(), nullptr) || !cache.WriteObject(1, &byte, 1, 0, 1))
+                      return 3;
+                  return 0;
+              }),
+              0);
+    EXPECT_NE(Listed(CacheFile()).find("entry 16 a.png"), std::string::npos);
+    std::stringstream left;
+    left << std::ifstream(other / "ZQFileRelatedCache.ZQC2").rdbuf();
+    EXPECT_EQ(left.str(), "not ours");
+
+    // A medium mounted read-only, which even its owner cannot write.
+    const std::string point = (temp.Path() / "stick").string();
+    EXPECT_EQ(tev::test::InPrivateMounts([&]() -> std::string {
+                  if (std::string failed = tev::test::MountTmpfs(point); !failed.empty())
+                      return failed;
+                  std::ofstream(point + "/a.png") << "media";
+                  if (::mount(nullptr, point.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                      return "no read-only remount";
+                  CFileRelatedCacheObject cache;
+                  if (cache.Open((point + "/a.png").c_str(), nullptr))
+                      return "a cache opened on a read-only medium";
+                  if (std::filesystem::exists(point + "/ZQFileRelatedCache.ZQC2"))
+                      return "a cache file made on a read-only medium";
+                  return {};
+              }),
+              "");
 }
 
 TEST_F(FileRelatedCacheTest, KeysFitTheirFieldAndCleanUpDropsMissingMedia)

@@ -1,3 +1,4 @@
+#include "AsNobody.h"
 #include "TestSupport.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DBException.h"
@@ -16,26 +17,9 @@
 
 namespace {
 
+using tev::test::RunAsNobody;
 using tev::test::TempDir;
 using zqdba::CDBAccessMap;
-
-// Runs the body as the unprivileged user nobody in a child, after the
-// preparation; its answer.
-int AsNobody(
-    const std::function<int()>& body, const std::function<void()>& prepare = [] {})
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        prepare();
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(90);
-        _exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 TEST(MediaDbLocation, RootsAreNeverMadeAndFoldersAreMadeParentFirst)
 {
@@ -68,15 +52,15 @@ TEST(MediaDbLocation, AFolderTheUserMayNotMakeIsRefusedAsAccessDenied)
     ASSERT_EQ(chmod((folder / "closed").c_str(), 0555), 0);
     const std::string wanted = folder / "closed/db/";
     const auto denied = [&] { return CDBAccessMap::CheckDirectory(wanted) == zqdba::kResultAccessDenied ? 0 : 1; };
-    EXPECT_EQ(AsNobody(denied), 0);
+    EXPECT_EQ(RunAsNobody(denied), 0);
     // Also when the trace line of the failure cannot be written: a failed
     // write changes errno, which must have been read before.
     std::unique_ptr<tev::test::FileSizeLimit> full;
-    EXPECT_EQ(AsNobody(denied,
-                       [&] {
-                           zqdba::OpenDBTrace(2, (folder / "trace.log").c_str(), true);
-                           full = std::make_unique<tev::test::FileSizeLimit>(0);
-                       }),
+    EXPECT_EQ(RunAsNobody(denied,
+                          [&] {
+                              zqdba::OpenDBTrace(2, (folder / "trace.log").c_str(), true);
+                              full = std::make_unique<tev::test::FileSizeLimit>(0);
+                          }),
               0);
     EXPECT_FALSE(std::filesystem::exists(wanted));
 }

@@ -24,7 +24,12 @@ CZQFolderScannerFilter* CZQFolderFilterTable::Find(const std::string& path)
 void CZQExplorerConfigBase::SetDefaultColumns(CZQ_ZQTLCView& view)
 {
     // The headers are UTF-8, the code page the views draw.
-    view.SetColumns("0,4,2,5,6", "0,200,50,100,200", "\"\",\"Name\",\"Typ\",\"Größe\",\"geändert am\"");
+    SetDefaultColumns(view, "\"\",\"Name\",\"Typ\",\"Größe\",\"geändert am\"");
+}
+
+void CZQExplorerConfigBase::SetDefaultColumns(CZQ_ZQTLCView& view, const char* titles)
+{
+    view.SetColumns("0,4,2,5,6", "0,200,50,100,200", titles);
 }
 
 void CZQExplorerConfigBase::SetupListColumns(CZQExplorerZqtlcFileList* list)

@@ -114,6 +114,8 @@ public:
     // The default columns of a file list's tree-list view: a hidden first
     // column, then name, type, size and date of last change.
     static void SetDefaultColumns(CZQ_ZQTLCView& view);
+    // The same columns with other titles: a comma list of five quoted texts.
+    static void SetDefaultColumns(CZQ_ZQTLCView& view, const char* titles);
 
 protected:
     CZQExplorerViewHandler* m_viewHandler = nullptr;

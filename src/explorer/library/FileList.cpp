@@ -707,9 +707,13 @@ void CZQExplorerZqtlcFileList::SetViewMode(int mode)
         // Only the tree shows expand buttons (when its view has their pictures).
         view->SetExpandIcons(mode == TreeMode, nullptr);
         view->SetViewMode(kViewModes[mode - 1]);
-        // A tree opens one folder at a time: no multiple or rubber-band choice.
-        if (CZQTreeListBaseV1_16* control = mode == TreeMode ? view->GetControl() : nullptr)
-            control->SetStyle(control->GetStyle() & ~(TLS_MULTISELECT | TLS_RUBBER_BAND));
+        if (mode == TreeMode) {
+            // A tree opens one folder at a time: no multiple or rubber-band
+            // choice, and its chosen node needs no dotted focus frame.
+            if (CZQTreeListBaseV1_16* control = view->GetControl())
+                control->SetStyle(control->GetStyle() & ~(TLS_MULTISELECT | TLS_RUBBER_BAND));
+            view->SetColors(ZQTLCV_DOT_FRAME, static_cast<COLORREF>(-1));
+        }
     }
     m_viewMode = mode;
 }

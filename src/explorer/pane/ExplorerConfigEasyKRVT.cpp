@@ -18,6 +18,8 @@
 namespace {
 
 constexpr UINT IDS_FOLDER_TYPE = 1765;
+// Column titles: name, type, size, date of last change.
+constexpr UINT IDS_COLUMN_TITLES[] = {1770, 1771, 1772, 1773};
 
 std::string Normalised(std::string path)
 {
@@ -78,6 +80,24 @@ bool CExplorerConfigEasyKRVT::DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item
 }
 
 void CExplorerConfigEasyKRVT::GetFolderTypeText(CString* text) { *text = StringTableText(IDS_FOLDER_TYPE).c_str(); }
+
+void CExplorerConfigEasyKRVT::SetupListColumns(CZQExplorerZqtlcFileList* list)
+{
+    CZQ_ZQTLCView* view = list ? list->GetView() : nullptr;
+    if (!view)
+        return;
+    // The first column is the hidden sort key and has no title.
+    std::string titles = "\"\"";
+    for (UINT id : IDS_COLUMN_TITLES) {
+        const char* title = FindStringTableText(id);
+        if (!title) {
+            SetDefaultColumns(*view);
+            return;
+        }
+        titles += std::string(",\"") + title + "\"";
+    }
+    SetDefaultColumns(*view, titles.c_str());
+}
 
 void CExplorerConfigEasyKRVT::OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString)
 {

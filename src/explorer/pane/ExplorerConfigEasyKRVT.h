@@ -25,6 +25,9 @@ class CExplorerConfigEasyKRVT : public CZQExplorerConfig {
 public:
     bool DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
     void GetFolderTypeText(CString* text) override;
+    // The details columns with the program's own titles; the library's
+    // defaults when the string table lacks one of them.
+    void SetupListColumns(CZQExplorerZqtlcFileList* list) override;
     void OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString text) override;
     // A list filled anew marks its used files; the active one's folder is
     // remembered, as is the look a list takes.

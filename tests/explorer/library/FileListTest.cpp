@@ -370,9 +370,16 @@ TEST_F(FileList, TheLookChangesOnlyToAnotherOne)
     EXPECT_EQ(list.GetView()->GetViewMode(), 2);
     CZQTreeListBaseV1_16* control = list.GetView()->GetControl();
     EXPECT_TRUE(control->GetStyle() & TLS_MULTISELECT);
-    // A tree chooses one folder at a time, and stays a tree.
+    // Icons go row by row, the plain list column by column.
+    list.SetViewMode(ListMode);
+    EXPECT_EQ(control->GetFlow(), TLFLOW_COLUMNS);
+    list.SetViewMode(IconsMode);
+    EXPECT_EQ(control->GetFlow(), TLFLOW_ROWS);
+    EXPECT_NE(list.GetView()->GetColor(ZQTLCV_DOT_FRAME), static_cast<COLORREF>(-1));
+    // A tree chooses one folder at a time without a focus frame, and stays a tree.
     list.SetViewMode(TreeMode);
     EXPECT_FALSE(control->GetStyle() & (TLS_MULTISELECT | TLS_RUBBER_BAND));
+    EXPECT_EQ(list.GetView()->GetColor(ZQTLCV_DOT_FRAME), static_cast<COLORREF>(-1));
     list.SetViewMode(DetailsMode);
     EXPECT_EQ(list.GetView()->GetViewMode(), 0);
     ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));

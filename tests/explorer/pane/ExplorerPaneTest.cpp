@@ -19,9 +19,11 @@
 #include "platform/user/Compositor.h"
 #include "platform/user/DropFiles.h"
 #include "platform/user/Input.h"
+#include "platform/user/ListView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -134,11 +136,16 @@ TEST_F(ExplorerPane, TheLayoutManagerMakesTheMediaPoolOnItsFilesTab)
 
 TEST_F(ExplorerPane, TheFilesTabOpensAsItsRecordSaysAndKeepsItUpToDate)
 {
-    ExplorerViewState& record = ExplorerViewStates()[0];
-    record.lastActiveDirectory = "fs::" + folder;
-    record.defaultView = IconsMode;
+    // Each pane made takes the next record, whichever test made the ones before.
+    for (ExplorerViewState& record : ExplorerViewStates()) {
+        record.lastActiveDirectory = "fs::" + folder;
+        record.defaultView = IconsMode;
+    }
     ASSERT_TRUE(MakePane());
-    EXPECT_TRUE(record.inUse);
+    const auto bound = std::ranges::find_if(ExplorerViewStates(), [](const auto& r) { return r.inUse; });
+    ASSERT_NE(bound, ExplorerViewStates().end());
+    EXPECT_EQ(std::ranges::count_if(ExplorerViewStates(), [](const auto& r) { return r.inUse; }), 1);
+    ExplorerViewState& record = *bound;
     CZQExplorerZqtlcFileList* list = pane->GetFileList();
     EXPECT_STREQ(list->GetCurrentPath(), ("fs::" + folder).c_str());
     EXPECT_EQ(list->GetViewMode(), IconsMode);
@@ -289,6 +296,31 @@ TEST_F(ExplorerPane, TheFilesTabShowsAFileFolderAndAnswersItsSelection)
     EXPECT_STREQ(list->GetCurrentPath(), ("fs::" + folder).c_str());
     GetExplorerServices().ShowExplorerFolder(0, ExplorerFolder::VisualEffects);
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
+}
+
+TEST_F(ExplorerPane, TheDetailsColumnsCarryTheProgramsOwnTitles)
+{
+    ASSERT_TRUE(MakePane());
+    CZQ_ZQTLCView* view = pane->GetFileList()->GetView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->GetColumnOrder(), "0,4,2,5,6");
+    EXPECT_EQ(view->GetColumnWidths(), "0,200,50,100,200");
+    // The header shows them, the hidden sort key without a title.
+    std::vector<std::string> shown;
+    for (int i = 0; i < view->GetColumnCount(); ++i) {
+        char text[64] = {};
+        HDITEM item{};
+        item.mask = HDI_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        view->GetColumn(i, &item);
+        shown.emplace_back(text);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"", "Nome", "Tipo", "Dimensioni", "Modificato"}));
+    pane->BrowseTo(folder);
+    pane->GetFileList()->SetViewMode(DetailsMode);
+    PumpWindowMessages();
+    SaveWindowScreenshot(pane->m_hWnd, "explorer-details-columns");
 }
 
 TEST_F(ExplorerPane, ExplorerCommandsSetTheLookReadAgainAndGoUp)
