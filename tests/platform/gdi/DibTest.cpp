@@ -154,25 +154,30 @@ TEST(GdiDib, SetDIBitsAndStretchDIBitsReadEveryDepth)
     }
 }
 
-// A 24-bit row copied into 32 bits: whole groups of four pixels and the
-// rest, from a source column past the first, with no alpha left behind.
+// A 24-bit row copied into 32 bits: whole groups of sixteen and of four
+// pixels and the rest, from a source column past the first, with no alpha
+// left behind and nothing written past the copied columns.
 TEST(GdiDib, TwentyFourBitPixelsCopyIntoThirtyTwoBitsWhateverTheirCount)
 {
-    constexpr int kWidth = 9;
-    DibInfo info = Header(kWidth, 1, 24);
-    std::vector<BYTE> bits(32, 0);
-    for (int x = 0; x < kWidth; ++x)
-        for (int k = 0; k < 3; ++k)
-            bits[size_t(3 * x + k)] = BYTE(10 * x + k + 1);
-    Canvas c(kWidth, 1, RGB(200, 200, 200));
-    // Source columns 1..7 to destination columns 2..8.
-    EXPECT_EQ(StretchDIBits(c.dc, 2, 0, 7, 1, 1, 0, 7, 1, bits.data(), info.get(), DIB_RGB_COLORS, SRCCOPY), 1);
-    EXPECT_EQ(c.At(0, 0), RGB(200, 200, 200));
-    EXPECT_EQ(c.At(1, 0), RGB(200, 200, 200));
-    for (int x = 2; x < kWidth; ++x) {
-        const int source = x - 1;
-        EXPECT_EQ(c.At(x, 0), RGB(10 * source + 3, 10 * source + 2, 10 * source + 1)) << x;
-        EXPECT_EQ(c.Word(x, 0) >> 24, 0u) << x;
+    for (const int width : {9, 18, 36, 53}) {
+        SCOPED_TRACE(width);
+        DibInfo info = Header(width, 1, 24);
+        std::vector<BYTE> bits(size_t((3 * width + 3) & ~3), 0);
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < 3; ++k)
+                bits[size_t(3 * x + k)] = BYTE(4 * x + k + 1);
+        Canvas c(width + 1, 1, RGB(200, 200, 200));
+        // Source columns 1..width-2 to destination columns 2..width-1.
+        const int copied = width - 2;
+        EXPECT_EQ(
+            StretchDIBits(c.dc, 2, 0, copied, 1, 1, 0, copied, 1, bits.data(), info.get(), DIB_RGB_COLORS, SRCCOPY), 1);
+        for (const int x : {0, 1, width})
+            EXPECT_EQ(c.At(x, 0), RGB(200, 200, 200)) << x;
+        for (int x = 2; x < width; ++x) {
+            const int source = x - 1;
+            EXPECT_EQ(c.At(x, 0), RGB(4 * source + 3, 4 * source + 2, 4 * source + 1)) << x;
+            EXPECT_EQ(c.Word(x, 0) >> 24, 0u) << x;
+        }
     }
 }
 
