@@ -92,11 +92,15 @@ public:
         m_frame.reset(av_frame_alloc());
         return m_frame != nullptr;
     }
+    // A decoder that was never opened holds nothing of the libraries: its
+    // close (the modules' at exit) leaves them unloaded.
     void Close()
     {
-        swr_free(&m_resampler);
-        av_channel_layout_uninit(&m_layout);
-        av_channel_layout_uninit(&m_input.layout);
+        if (m_resampler)
+            swr_free(&m_resampler);
+        for (AVChannelLayout* layout : {&m_layout, &m_input.layout})
+            if (layout->order != AV_CHANNEL_ORDER_UNSPEC || layout->nb_channels != 0)
+                av_channel_layout_uninit(layout);
         *this = AudioDecoder{};
     }
     bool IsOpen() const { return m_container != nullptr; }
