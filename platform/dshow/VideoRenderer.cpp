@@ -7,6 +7,11 @@
 #include "platform/user/Styles.h"
 #include "platform/user/Window.h"
 #include "platform/user/WindowData.h"
+#include "platform/win32/Vectorise.h"
+
+#if defined(TEV_AVX2_DISPATCH)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -206,6 +211,49 @@ RECT CVideoRenderer::TargetRect() const
     return m_destinationSet ? m_destination : client;
 }
 
+namespace {
+#if defined(TEV_AVX2_DISPATCH)
+// Sixteen nearest pixels at a time: their words gathered from the row, the
+// three colour bytes of each packed by one byte permute. Returns how many of
+// the `count` columns it moved.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int PickWide(BYTE* out, const BYTE* in, const int* columns,
+                                                                    int count)
+{
+    alignas(64) static constexpr BYTE kPack[64] = {0,  1,  2,  4,  5,  6,  8,  9,  10, 12, 13, 14, 16, 17, 18, 20,
+                                                   21, 22, 24, 25, 26, 28, 29, 30, 32, 33, 34, 36, 37, 38, 40, 41,
+                                                   42, 44, 45, 46, 48, 49, 50, 52, 53, 54, 56, 57, 58, 60, 61, 62};
+    const __m512i pack = _mm512_load_si512(kPack);
+    constexpr __mmask64 kBytes = (__mmask64{1} << 48) - 1;
+    int x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m512i words = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF,
+                                                          _mm512_loadu_si512(columns + x), in, 1);
+        _mm512_mask_storeu_epi8(out + 3 * x, kBytes, _mm512_maskz_permutexvar_epi8(kBytes, pack, words));
+    }
+    return x;
+}
+
+bool HasPickWide()
+{
+    static const bool wide = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    return wide;
+}
+#endif
+
+// The nearest pixels of columns 0..count of a row, three bytes each; every
+// one of them has a fourth byte inside the row (the wide picks read words).
+void PickColumns(BYTE* out, const BYTE* in, const int* columns, int count)
+{
+    int x = 0;
+#if defined(TEV_AVX2_DISPATCH)
+    if (HasPickWide())
+        x = PickWide(out, in, columns, count);
+#endif
+    for (; x < count; ++x)
+        std::memcpy(out + 3 * x, in + columns[x], 3);
+}
+} // namespace
+
 bool CVideoRenderer::Shrinks(const RECT& target) const
 {
     const int width = target.right - target.left, height = target.bottom - target.top;
@@ -216,8 +264,7 @@ void CVideoRenderer::ShrinkInto(const BYTE* picture, bool bottomUp, int width, i
 {
     const int from = RgbRowBytes(m_videoSize.cx), to = RgbRowBytes(width);
     const int sourceWidth = m_source.right - m_source.left, sourceHeight = m_source.bottom - m_source.top;
-    // One byte more: each pixel goes as a word whose fourth byte the next pixel overwrites.
-    m_shown.resize(size_t(to) * height + 1);
+    m_shown.resize(size_t(to) * height);
     m_shownSize = SIZE{width, height};
     m_columns.resize(size_t(width));
     for (int x = 0; x < width; ++x)
@@ -226,10 +273,10 @@ void CVideoRenderer::ShrinkInto(const BYTE* picture, bool bottomUp, int width, i
         const int row = m_source.top + y * sourceHeight / height;
         const BYTE* in = picture + size_t(bottomUp ? m_videoSize.cy - 1 - row : row) * from;
         BYTE* out = m_shown.data() + size_t(y) * to;
+        // The last pixel is not read as a word: the picture's last byte may end its row.
         const int last = width - 1;
-        for (int x = 0; x < last; ++x, out += 3)
-            std::memcpy(out, in + m_columns[size_t(x)], 4);
-        std::memcpy(out, in + m_columns[size_t(last)], 3); // the picture's last byte may end its row
+        PickColumns(out, in, m_columns.data(), last);
+        std::memcpy(out + 3 * last, in + m_columns[size_t(last)], 3);
     }
 }
 
