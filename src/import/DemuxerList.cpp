@@ -4,6 +4,7 @@
 
 #include <link.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,7 +84,8 @@ void WriteAnswers(const DemuxerAnswers& answers)
     const std::filesystem::path path = DemuxerListPath();
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    const std::filesystem::path written = path.string() + ".new";
+    // A file of this process's own: two programs writing at once each rename a whole list.
+    const std::filesystem::path written = path.string() + "." + std::to_string(getpid()) + ".new";
     {
         std::ofstream out(written, std::ios::trunc);
         out << kStampKey << '=' << StampOf(answers.library) << '\n';
