@@ -86,15 +86,18 @@ void WriteAnswers(const DemuxerAnswers& answers)
     std::filesystem::create_directories(path.parent_path(), error);
     // A file of this process's own: two programs writing at once each rename a whole list.
     const std::filesystem::path written = path.string() + "." + std::to_string(getpid()) + ".new";
+    bool whole = false;
     {
         std::ofstream out(written, std::ios::trunc);
         out << kStampKey << '=' << StampOf(answers.library) << '\n';
         for (const auto& [name, present] : answers.present)
             out << name << '=' << (present ? 1 : 0) << '\n';
-        if (!out.flush())
-            return;
+        whole = static_cast<bool>(out.flush());
     }
-    std::filesystem::rename(written, path, error);
+    if (whole)
+        std::filesystem::rename(written, path, error);
+    if (!whole || error)
+        std::filesystem::remove(written, error); // a list not written whole is asked again later
 }
 
 std::vector<std::string> NamesOf(const char* demuxers)
