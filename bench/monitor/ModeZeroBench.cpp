@@ -1,7 +1,9 @@
 // Mode 0 showing a frame: scaling it into the device window's picture,
 // drawing that into the window and composing the screen, against pixman
 // scaling the same frame to the same size (nearest pixels, as mode 0
-// scales) in the same run. Reported as the ratio of CPU time per frame.
+// scales) in the same run. Reported as the ratio of the best CPU times of
+// the two, taken in turns.
+#include "bench/BenchRatios.h"
 #include "monitor/VfwVideoMode.h"
 #include "monitor/VideoModeCreation.h"
 #include "pictures/VideoFrame.h"
@@ -15,18 +17,10 @@
 #include <pixman.h>
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 namespace {
 constexpr int kWindowWidth = 960, kWindowHeight = 540;
-
-double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
 
 IZQVideoFrame* GreyFrame(int width, int height)
 {
@@ -40,28 +34,38 @@ IZQVideoFrame* GreyFrame(int width, int height)
     return frame;
 }
 
-// The best of a few runs of pixman scaling the frame's pixels (as 32-bit) to the window's size.
-double PixmanSeconds(int width, int height)
-{
-    std::vector<uint32_t> source(size_t(width) * height, 0xFF808080u), target(size_t(kWindowWidth) * kWindowHeight);
-    pixman_image_t* from = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, source.data(), width * 4);
-    pixman_image_t* to = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWindowWidth, kWindowHeight, target.data(),
-                                                  kWindowWidth * 4);
-    pixman_transform_t scale;
-    pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(width) / kWindowWidth),
-                                pixman_double_to_fixed(double(height) / kWindowHeight));
-    pixman_image_set_transform(from, &scale);
-    pixman_image_set_filter(from, PIXMAN_FILTER_NEAREST, nullptr, 0);
-    double best = 1e9;
-    for (int i = 0; i < 20; ++i) {
-        const double t0 = ThreadSeconds();
-        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, kWindowWidth, kWindowHeight);
-        best = std::min(best, ThreadSeconds() - t0);
+// pixman scaling the frame's pixels (as 32-bit) to the window's size.
+class PixmanScale {
+public:
+    PixmanScale(int width, int height)
+        : m_source(size_t(width) * height, 0xFF808080u), m_target(size_t(kWindowWidth) * kWindowHeight)
+    {
+        m_from = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, m_source.data(), width * 4);
+        m_to = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWindowWidth, kWindowHeight, m_target.data(),
+                                        kWindowWidth * 4);
+        pixman_transform_t scale;
+        pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(width) / kWindowWidth),
+                                    pixman_double_to_fixed(double(height) / kWindowHeight));
+        pixman_image_set_transform(m_from, &scale);
+        pixman_image_set_filter(m_from, PIXMAN_FILTER_NEAREST, nullptr, 0);
     }
-    pixman_image_unref(from);
-    pixman_image_unref(to);
-    return best;
-}
+    PixmanScale(const PixmanScale&) = delete;
+    PixmanScale& operator=(const PixmanScale&) = delete;
+    ~PixmanScale()
+    {
+        pixman_image_unref(m_from);
+        pixman_image_unref(m_to);
+    }
+    void operator()() const
+    {
+        pixman_image_composite32(PIXMAN_OP_SRC, m_from, nullptr, m_to, 0, 0, 0, 0, 0, 0, kWindowWidth, kWindowHeight);
+    }
+
+private:
+    std::vector<uint32_t> m_source, m_target;
+    pixman_image_t* m_from = nullptr;
+    pixman_image_t* m_to = nullptr;
+};
 
 void ModeZeroPaint(benchmark::State& state)
 {
@@ -82,17 +86,12 @@ void ModeZeroPaint(benchmark::State& state)
         playback->PaintVideo(frame, 0);
         ComposeScreen();
     };
-    step();
-    const double reference = PixmanSeconds(width, height);
-    double spent = 0;
-    for (auto _ : state) {
-        const double t0 = ThreadSeconds();
+    const PixmanScale pixman(width, height);
+    for (auto _ : state)
         step();
-        spent += ThreadSeconds() - t0;
-    }
-    const double perFrame = spent / static_cast<double>(state.iterations());
-    state.counters["ms_per_frame"] = perFrame * 1e3;
-    state.counters["x_pixman"] = perFrame / reference;
+    state.counters["ms_per_frame"] = BestSeconds(step) * 1e3;
+    state.counters["x_pixman"] = BestRatio(step, [&] { pixman(); });
+    state.counters["limit"] = 2.0;
     frame->Release();
     mode->Release();
     DestroyWindow(parent);

@@ -7,6 +7,11 @@
 #include "platform/user/Styles.h"
 #include "platform/user/Window.h"
 #include "platform/user/WindowData.h"
+#include "platform/win32/Vectorise.h"
+
+#if defined(TEV_AVX2_DISPATCH)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -206,6 +211,90 @@ RECT CVideoRenderer::TargetRect() const
     return m_destinationSet ? m_destination : client;
 }
 
+namespace {
+// The nearest pixels of columns 0..count of a row, three bytes each; every
+// one of them has a fourth byte inside the row (the wide picks read words).
+// With AVX-512 sixteen pixels go at a time: those whose bytes lie within
+// 128 bytes of the row through one two-register byte permute, the others
+// gathered as words and packed by a permute.
+class NearestPicks {
+public:
+    NearestPicks(const int* columns, int count, int rowBytes) : m_columns(columns), m_count(count)
+    {
+#if defined(TEV_AVX2_DISPATCH)
+        if (!HasWide())
+            return;
+        m_groups.resize(size_t(count / 16));
+        for (size_t g = 0; g < m_groups.size(); ++g) {
+            Group& group = m_groups[g];
+            const int* c = columns + 16 * g;
+            group.base = c[0];
+            group.near = c[15] + 3 - c[0] <= 128 && c[0] + 128 <= rowBytes;
+            for (int b = 0; b < 48 && group.near; ++b)
+                group.index[b] = BYTE(c[b / 3] - c[0] + b % 3);
+        }
+#else
+        (void)rowBytes;
+#endif
+    }
+
+    void Pick(BYTE* out, const BYTE* in) const
+    {
+        int x = 0;
+#if defined(TEV_AVX2_DISPATCH)
+        if (!m_groups.empty())
+            x = PickWide(out, in);
+#endif
+        for (; x < m_count; ++x)
+            std::memcpy(out + 3 * x, in + m_columns[x], 3);
+    }
+
+private:
+#if defined(TEV_AVX2_DISPATCH)
+    struct Group {
+        int base = 0;
+        bool near = false;
+        BYTE index[64] = {};
+    };
+
+    static bool HasWide()
+    {
+        static const bool wide = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+        return wide;
+    }
+
+    // Returns how many columns it moved.
+    __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int PickWide(BYTE* out, const BYTE* in) const
+    {
+        alignas(64) static constexpr BYTE kPack[64] = {0,  1,  2,  4,  5,  6,  8,  9,  10, 12, 13, 14, 16, 17, 18, 20,
+                                                       21, 22, 24, 25, 26, 28, 29, 30, 32, 33, 34, 36, 37, 38, 40, 41,
+                                                       42, 44, 45, 46, 48, 49, 50, 52, 53, 54, 56, 57, 58, 60, 61, 62};
+        const __m512i pack = _mm512_load_si512(kPack);
+        constexpr __mmask64 kBytes = (__mmask64{1} << 48) - 1;
+        for (size_t g = 0; g < m_groups.size(); ++g) {
+            const Group& group = m_groups[g];
+            __m512i picked;
+            if (group.near) {
+                const __m512i low = _mm512_loadu_si512(in + group.base);
+                const __m512i high = _mm512_loadu_si512(in + group.base + 64);
+                picked = _mm512_permutex2var_epi8(low, _mm512_loadu_si512(group.index), high);
+            } else {
+                const __m512i words = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF,
+                                                                  _mm512_loadu_si512(m_columns + 16 * g), in, 1);
+                picked = _mm512_maskz_permutexvar_epi8(kBytes, pack, words);
+            }
+            _mm512_mask_storeu_epi8(out + 48 * g, kBytes, picked);
+        }
+        return int(16 * m_groups.size());
+    }
+
+    std::vector<Group> m_groups;
+#endif
+    const int* m_columns;
+    int m_count;
+};
+} // namespace
+
 bool CVideoRenderer::Shrinks(const RECT& target) const
 {
     const int width = target.right - target.left, height = target.bottom - target.top;
@@ -216,20 +305,20 @@ void CVideoRenderer::ShrinkInto(const BYTE* picture, bool bottomUp, int width, i
 {
     const int from = RgbRowBytes(m_videoSize.cx), to = RgbRowBytes(width);
     const int sourceWidth = m_source.right - m_source.left, sourceHeight = m_source.bottom - m_source.top;
-    // One byte more: each pixel goes as a word whose fourth byte the next pixel overwrites.
-    m_shown.resize(size_t(to) * height + 1);
+    m_shown.resize(size_t(to) * height);
     m_shownSize = SIZE{width, height};
     m_columns.resize(size_t(width));
     for (int x = 0; x < width; ++x)
         m_columns[size_t(x)] = 3 * (m_source.left + x * sourceWidth / width);
+    // The last pixel is not read as a word: the picture's last byte may end its row.
+    const int last = width - 1;
+    const NearestPicks picks(m_columns.data(), last, from);
     for (int y = 0; y < height; ++y) {
         const int row = m_source.top + y * sourceHeight / height;
         const BYTE* in = picture + size_t(bottomUp ? m_videoSize.cy - 1 - row : row) * from;
         BYTE* out = m_shown.data() + size_t(y) * to;
-        const int last = width - 1;
-        for (int x = 0; x < last; ++x, out += 3)
-            std::memcpy(out, in + m_columns[size_t(x)], 4);
-        std::memcpy(out, in + m_columns[size_t(last)], 3); // the picture's last byte may end its row
+        picks.Pick(out, in);
+        std::memcpy(out + 3 * last, in + m_columns[size_t(last)], 3);
     }
 }
 

@@ -3,6 +3,8 @@
 #include "platform/gdi/GdiInternal.h"
 #include "platform/win32/Vectorise.h"
 
+#include "platform/win32/Vectorise.h"
+
 #include <climits>
 
 #if defined(TEV_AVX2_DISPATCH)
@@ -78,6 +80,69 @@ inline uint32_t QuadToPixel(const RGBQUAD& q)
     return (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
 }
 
+// 24-bit pixels as words with a zero top byte: four pixels from three
+// little-endian words at a time, then one by one.
+void Words24Scalar(const BYTE* p, int n, uint32_t* out)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4, p += 12) {
+        uint32_t a, b, c;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + 4, 4);
+        std::memcpy(&c, p + 8, 4);
+        out[i] = a & 0xFFFFFF;
+        out[i + 1] = (a >> 24) | ((b & 0xFFFF) << 8);
+        out[i + 2] = (b >> 16) | ((c & 0xFF) << 16);
+        out[i + 3] = c >> 8;
+    }
+    for (; i < n; ++i, p += 3)
+        out[i] = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+}
+
+#if defined(TEV_AVX2_DISPATCH)
+// Sixteen pixels per byte permute: a masked load reads exactly their 48
+// bytes, so nothing past the span is touched.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Words24Wide(const BYTE* p, int n, uint32_t* out)
+{
+    alignas(64) static constexpr BYTE kIndex[64] = {0,  1,  2,  0, 3,  4,  5,  0, 6,  7,  8,  0, 9,  10, 11, 0,
+                                                    12, 13, 14, 0, 15, 16, 17, 0, 18, 19, 20, 0, 21, 22, 23, 0,
+                                                    24, 25, 26, 0, 27, 28, 29, 0, 30, 31, 32, 0, 33, 34, 35, 0,
+                                                    36, 37, 38, 0, 39, 40, 41, 0, 42, 43, 44, 0, 45, 46, 47, 0};
+    const __m512i index = _mm512_load_si512(kIndex);
+    constexpr __mmask64 kColours = 0x7777777777777777ull; // every byte but each word's top one
+    constexpr __mmask64 kBytes = (__mmask64{1} << 48) - 1;
+    int i = 0;
+    for (; i + 16 <= n; i += 16, p += 48) {
+        const __m512i bytes = _mm512_maskz_loadu_epi8(kBytes, p);
+        _mm512_storeu_si512(out + i, _mm512_maskz_permutexvar_epi8(kColours, index, bytes));
+    }
+    Words24Scalar(p, n - i, out + i);
+}
+
+bool HasWideWords24()
+{
+    static const bool wide = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    return wide;
+}
+#endif
+
+void Words24(const BYTE* p, int n, uint32_t* out)
+{
+#if defined(TEV_AVX2_DISPATCH)
+    if (HasWideWords24()) {
+        Words24Wide(p, n, out);
+        return;
+    }
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        const int done = ReadPixels24Ssse3(p, n, out);
+        Words24Scalar(p + size_t(done) * 3, n - done, out + done);
+        return;
+    }
+#endif
+    Words24Scalar(p, n, out);
+}
+
 } // namespace
 
 ptrdiff_t DibStride(int width, int bpp) { return ((ptrdiff_t(width) * bpp + 31) / 32) * 4; }
@@ -119,31 +184,7 @@ void Surface::ReadSpan(int x, int y, int n, uint32_t* out) const
             }
         }
         break;
-    case 24: {
-        const BYTE* p = r + size_t(x) * 3;
-        int i = 0;
-#if defined(TEV_AVX2_DISPATCH)
-        static const bool ssse3 = __builtin_cpu_supports("ssse3");
-        if (ssse3) {
-            i = ReadPixels24Ssse3(p, n, out);
-            p += size_t(i) * 3;
-        }
-#endif
-        // Four pixels from three little-endian words at a time.
-        for (; i + 4 <= n; i += 4, p += 12) {
-            uint32_t a, b, c;
-            std::memcpy(&a, p, 4);
-            std::memcpy(&b, p + 4, 4);
-            std::memcpy(&c, p + 8, 4);
-            out[i] = a & 0xFFFFFF;
-            out[i + 1] = (a >> 24) | ((b & 0xFFFF) << 8);
-            out[i + 2] = (b >> 16) | ((c & 0xFF) << 16);
-            out[i + 3] = c >> 8;
-        }
-        for (; i < n; ++i, p += 3)
-            out[i] = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
-        break;
-    }
+    case 24: Words24(r + size_t(x) * 3, n, out); break;
     case 16: {
         DWORD rm = masks[0] ? masks[0] : 0x7C00, gm = masks[0] ? masks[1] : 0x03E0, bm = masks[0] ? masks[2] : 0x001F;
         const BYTE* p = r + size_t(x) * 2;

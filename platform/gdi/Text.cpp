@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <strings.h>
 #include <vector>
 #include <map>
@@ -49,6 +50,21 @@ namespace {
 std::recursive_mutex g_textLock;
 FT_Library g_ft = nullptr;
 std::map<std::string, std::weak_ptr<FontFace>> g_faces;
+// The faces realised last stay realised (with their glyphs) when their last
+// font is deleted: a font made and deleted around each drawing, as a splash
+// or a status text does, finds its face again instead of matching and
+// loading it anew.
+constexpr size_t kKeptFaces = 16;
+std::deque<std::shared_ptr<FontFace>> g_keptFaces;
+
+void KeepFace(const std::shared_ptr<FontFace>& face)
+{
+    if (const auto kept = std::find(g_keptFaces.begin(), g_keptFaces.end(), face); kept != g_keptFaces.end())
+        g_keptFaces.erase(kept);
+    g_keptFaces.push_back(face);
+    if (g_keptFaces.size() > kKeptFaces)
+        g_keptFaces.pop_front();
+}
 
 bool InitLibraries()
 {
@@ -104,8 +120,10 @@ std::shared_ptr<FontFace> Realize(const LOGFONT& lf)
     std::string key = FaceKey(lf);
     auto it = g_faces.find(key);
     if (it != g_faces.end())
-        if (auto f = it->second.lock())
+        if (auto f = it->second.lock()) {
+            KeepFace(f);
             return f;
+        }
 
     std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
     int weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : int(lf.lfWeight);
@@ -203,6 +221,7 @@ std::shared_ptr<FontFace> Realize(const LOGFONT& lf)
     f->underlineThick = std::max(1, int(std::lround(ft->underline_thickness * scale)));
     f->strikePos = std::max(1, int(std::lround(tm.tmAscent * 0.3)));
     g_faces[key] = f;
+    KeepFace(f);
     return f;
 }
 
@@ -393,6 +412,7 @@ void ReleaseFontCache()
 {
     std::lock_guard<std::recursive_mutex> g(g_textLock);
     g_faces.clear();
+    g_keptFaces.clear();
 }
 
 } // namespace tev::gdi

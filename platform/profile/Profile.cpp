@@ -303,10 +303,15 @@ DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefau
                 keys.push_back(entry.name);
         return CopyList(keys, lpReturnedString, nSize);
     }
-    if (span)
-        for (const auto& [line, entry] : file.Entries(*span))
-            if (EqualsNoCase(entry.name, TrimIniBlanks(lpKeyName)))
+    if (span) {
+        // The first entry of the key is its value (later ones are ignored).
+        const std::string_view key = TrimIniBlanks(lpKeyName);
+        IniLine scratch;
+        for (size_t i = span->header + 1; i < span->end; ++i)
+            if (const IniLine& entry = file.Line(i, scratch);
+                entry.kind == IniLineKind::Entry && EqualsNoCase(entry.name, key))
                 return CopyText(StripIniQuotes(entry.value, IniDialect::Profile), lpReturnedString, nSize);
+    }
     // The default loses its trailing blanks, as on Windows.
     std::string_view fallback = lpDefault ? lpDefault : "";
     while (!fallback.empty() && (fallback.back() == ' ' || fallback.back() == '\t'))

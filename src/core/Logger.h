@@ -25,6 +25,9 @@ constexpr DWORD LOGF_NO_TIMESTAMP = 0x01; // continuation lines (dumps, tables)
 constexpr DWORD LOGF_ECHO_TRACE = 0x02;   // also write the finished line through TracePrintf
 constexpr DWORD LOGF_BAR_NEWLINES = 0x04; // CR and LF inside the line become '|'
 constexpr DWORD LOGF_NO_LINE_END = 0x10;  // a later call continues the line
+// Written at once, not after the writer's pause that gathers lines: a line
+// that tells others a step is done (they wait for it in the file).
+constexpr DWORD LOGF_WRITE_NOW = 0x20;
 
 constexpr int LOG_LEVEL_MIN = 0;
 constexpr int LOG_LEVEL_MAX = 5;

@@ -133,6 +133,7 @@ CLoggerImpl::CLoggerImpl()
     InitializeCriticalSection(&m_threadLock);
     m_stopEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     m_dataEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    m_nowEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     m_writtenEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     m_finishedEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     {
@@ -148,6 +149,7 @@ CLoggerImpl::~CLoggerImpl()
     Close();
     CloseHandle(m_stopEvent);
     CloseHandle(m_dataEvent);
+    CloseHandle(m_nowEvent);
     CloseHandle(m_writtenEvent);
     CloseHandle(m_finishedEvent);
     DeleteCriticalSection(&m_threadLock);
@@ -325,6 +327,8 @@ int CLoggerImpl::WriteText(int level, DWORD flags, const char* text)
         m_queuedBytes += bytes;
         ++m_queueCount;
         SetEvent(m_dataEvent);
+        if (flags & LOGF_WRITE_NOW)
+            SetEvent(m_nowEvent);
         return 0;
     } catch (...) {
         return -1;
@@ -434,8 +438,10 @@ DWORD CLoggerImpl::WriterThread()
         retryPending = !WriteBatches();
         if (m_stopping || m_stopRequested)
             break;
-        // Lines arrive in groups and the file stays closed between them.
-        if (WaitForSingleObject(m_stopEvent, kPauseAfterBatchMs) == WAIT_OBJECT_0)
+        // Lines arrive in groups and the file stays closed between them; a
+        // line to be written now ends the pause.
+        HANDLE pause[2] = {m_stopEvent, m_nowEvent};
+        if (WaitForMultipleObjects(2, pause, FALSE, kPauseAfterBatchMs) == WAIT_OBJECT_0)
             break;
     }
     SetEvent(m_finishedEvent);

@@ -86,6 +86,7 @@ private:
     std::atomic<LONG> m_stopRequested{0};
     HANDLE m_stopEvent = nullptr;
     HANDLE m_dataEvent = nullptr;
+    HANDLE m_nowEvent = nullptr; // a line to be written without the pause
     HANDLE m_writtenEvent = nullptr;
     HANDLE m_finishedEvent = nullptr;
     DWORD m_threadId = 0;

@@ -154,9 +154,11 @@ public:
         m_fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
         return m_current && m_next ? S_OK : E_OUTOFMEMORY;
     }
+    // As the audio decoder's: a decoder never opened leaves the libraries unloaded.
     void Close()
     {
-        sws_freeContext(m_scaler);
+        if (m_scaler)
+            sws_freeContext(m_scaler);
         *this = VideoDecoder{};
     }
     bool IsOpen() const { return m_container != nullptr; }

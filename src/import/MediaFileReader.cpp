@@ -1,5 +1,7 @@
 #include "import/MediaFileReader.h"
 
+#include "import/DemuxerList.h"
+
 #include "import/VideoStream.h"
 
 #include "import/MediaDecoders.h"
@@ -90,11 +92,15 @@ public:
         m_frame.reset(av_frame_alloc());
         return m_frame != nullptr;
     }
+    // A decoder that was never opened holds nothing of the libraries: its
+    // close (the modules' at exit) leaves them unloaded.
     void Close()
     {
-        swr_free(&m_resampler);
-        av_channel_layout_uninit(&m_layout);
-        av_channel_layout_uninit(&m_input.layout);
+        if (m_resampler)
+            swr_free(&m_resampler);
+        for (AVChannelLayout* layout : {&m_layout, &m_input.layout})
+            if (layout->order != AV_CHANNEL_ORDER_UNSPEC || layout->nb_channels != 0)
+                av_channel_layout_uninit(layout);
         *this = AudioDecoder{};
     }
     bool IsOpen() const { return m_container != nullptr; }
@@ -562,18 +568,6 @@ private:
     bool m_transportStream = false;
 };
 
-bool DemuxersPresent(const char* demuxers)
-{
-    for (const char* p = demuxers; *p;) {
-        const char* end = std::strchr(p, ',');
-        const std::string name(p, end ? size_t(end - p) : std::strlen(p));
-        if (!av_find_input_format(name.c_str()))
-            return false;
-        p += name.size() + (end ? 1 : 0);
-    }
-    return true;
-}
-
 // clang-format off
 const ReaderModuleDescription kMpeg2Module{"MPEG-2 Reader Module", CLSID_Mpeg2ReaderModule, IPI_CAP_HANDLED_LIST,
     "MPG|MPEG|M2V|M1V|VOB|MOD|TOD|M2P|VRO|TS|M2T", "mpeg,mpegts,mpegvideo", 0, false, false};
@@ -595,7 +589,6 @@ const ReaderModuleDescription kQtmModule{"QuickTime Reader Module", CLSID_QtmRea
 
 IZQVideoImportPlugIn* CreateMediaFileReader(const ReaderModuleDescription& description)
 {
-    QuietLibraries();
     if (!DemuxersPresent(description.demuxers))
         return nullptr;
     auto* reader = new (std::nothrow) CMediaFileReader(description);

@@ -188,6 +188,7 @@ HRESULT CZqDShowPlaybackCaptureVideoModeBase::Cleanup(uint32_t flags)
 {
     CVideoModeLockScope scope(ModeLock());
     if (flags) {
+        const bool streamed = IsStreaming();
         Stop();
         if (flags & DSHOW_DETACH_WINDOW)
             DetachVideoWindow();
@@ -196,7 +197,8 @@ HRESULT CZqDShowPlaybackCaptureVideoModeBase::Cleanup(uint32_t flags)
                 if (filter)
                     DisconnectFilterPins(m_graph, filter);
             if (m_renderer) {
-                Sleep(50);
+                if (streamed)
+                    Sleep(50);
                 DisconnectFilterPins(m_graph, m_renderer);
             }
         }

@@ -350,6 +350,18 @@ HRESULT CZqDShowVideoModeBase::Stop()
     return hr;
 }
 
+bool CZqDShowVideoModeBase::IsStreaming()
+{
+    CVideoModeLockScope scope(ModeLock());
+    IMediaControl* control = GraphInterface<IMediaControl>(m_graph, IID_IMediaControl);
+    if (!control)
+        return false;
+    FILTER_STATE state = State_Stopped;
+    const HRESULT hr = control->GetState(kStateWaitMs, &state);
+    control->Release();
+    return SUCCEEDED(hr) && state != State_Stopped;
+}
+
 HRESULT CZqDShowVideoModeBase::GetUpstreamFilter(IBaseFilter** filter)
 {
     if (!filter)
@@ -544,11 +556,13 @@ HRESULT CZqDShowRendererVideoMode::GetInfo(VideoModeInfo* info)
 HRESULT CZqDShowRendererVideoMode::Cleanup(uint32_t flags)
 {
     if (flags) {
+        const bool streamed = IsStreaming();
         Stop();
         if (flags & DSHOW_DETACH_WINDOW)
             DetachVideoWindow();
         if ((flags & DSHOW_DISCONNECT) && m_graph && m_renderer) {
-            Sleep(50);
+            if (streamed)
+                Sleep(50);
             DisconnectFilterPins(m_graph, m_renderer);
         }
         if ((flags & DSHOW_REMOVE_FILTERS) && m_graph && m_renderer)

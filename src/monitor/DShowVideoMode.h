@@ -74,6 +74,9 @@ public:
     // flags 1: run. S_OK once the graph reports that it runs.
     virtual HRESULT Run(uint32_t flags);
     virtual HRESULT Stop();
+    // Whether the graph runs or is paused: only then has a filter a stream
+    // to let go of before it is disconnected.
+    bool IsStreaming();
     virtual HRESULT GetUpstreamFilter(IBaseFilter** filter);
     virtual HRESULT ConnectSource(IBaseFilter* source, uint32_t flags);
     // A place without size outside every display.

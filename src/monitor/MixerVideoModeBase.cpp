@@ -154,6 +154,7 @@ HRESULT CZqDShowMixerVideoModeBase::Cleanup(uint32_t flags)
 {
     CVideoModeLockScope scope(ModeLock());
     if (flags) {
+        const bool streamed = IsStreaming();
         Stop();
         if (flags & DSHOW_DETACH_WINDOW)
             DetachVideoWindow();
@@ -161,7 +162,7 @@ HRESULT CZqDShowMixerVideoModeBase::Cleanup(uint32_t flags)
         if ((flags & DSHOW_DISCONNECT) && m_graph)
             for (IBaseFilter** filter : filters) {
                 // The overlay mixer lets its stream go before the renderer.
-                if (filter == &m_renderer && m_mixerFilter)
+                if (filter == &m_renderer && m_mixerFilter && streamed)
                     Sleep(50);
                 if (*filter)
                     DisconnectFilterPins(m_graph, *filter);

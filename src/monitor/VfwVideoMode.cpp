@@ -15,7 +15,6 @@
 #include "video/VideoAllocator.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 constexpr const char* kWindowClass = "ZqVideoModeWindow";
@@ -36,6 +35,23 @@ bool RegisterDeviceWindowClass()
 LONG Width(const RECT& r) { return r.right - r.left; }
 LONG Height(const RECT& r) { return r.bottom - r.top; }
 
+// Blackens what lies around the picture's place: the bands above and below
+// it and those beside it (the picture is drawn over the rest).
+void FillBarsBlack(const BITMAPINFOHEADER* header, BYTE* bits, const RECT& whole, const RECT& picture)
+{
+    if (IsRectEmpty(&picture)) {
+        FillDibRectBlack(header, bits, &whole);
+        return;
+    }
+    const RECT bars[] = {{whole.left, whole.top, whole.right, picture.top},
+                         {whole.left, picture.bottom, whole.right, whole.bottom},
+                         {whole.left, picture.top, picture.left, picture.bottom},
+                         {picture.right, picture.top, whole.right, picture.bottom}};
+    for (const RECT& bar : bars)
+        if (bar.right > bar.left && bar.bottom > bar.top)
+            FillDibRectBlack(header, bits, &bar);
+}
+
 void Replace(IZQVideoFrame*& slot, IZQVideoFrame* frame)
 {
     if (frame)
@@ -48,7 +64,8 @@ void Replace(IZQVideoFrame*& slot, IZQVideoFrame* frame)
 
 struct CZqVfWVideoMode::Device {
     DeviceActionRecord record;
-    IZQVideoFrame* cachedFrame = nullptr;
+    IZQVideoFrame* cachedFrame = nullptr; // the mode's own picture of the window's size
+    IZQVideoFrame* shownFrame = nullptr;  // the cached picture, or a frame of that size as it came
     IZQVideoFrame* lastFrame = nullptr;
     WNDPROC previousProc = nullptr;
     bool active = false;
@@ -61,6 +78,7 @@ struct CZqVfWVideoMode::Device {
             DestroyWindow(window);
         }
         Replace(cachedFrame, nullptr);
+        Replace(shownFrame, nullptr);
         Replace(lastFrame, nullptr);
     }
 };
@@ -426,6 +444,7 @@ HRESULT CZqVfWVideoMode::AllocateCacheFrame(Device& device)
     if (FAILED(hr) || !frame)
         return E_FAIL;
     Replace(device.cachedFrame, nullptr);
+    Replace(device.shownFrame, nullptr);
     device.cachedFrame = frame;
     if (device.lastFrame)
         ScaleFrameToDevice(device, device.lastFrame);
@@ -445,19 +464,25 @@ HRESULT CZqVfWVideoMode::ScaleFrameToDevice(Device& device, IZQVideoFrame* sourc
     const DeviceActionRecord& shown = device.record;
     if (sourceSize.cx == cachedSize.cx && sourceSize.cy == cachedSize.cy && shown.shownRight - shown.shownLeft == 1 &&
         shown.shownBottom - shown.shownTop == 1) {
-        Replace(device.cachedFrame, source);
+        Replace(device.shownFrame, source);
         return S_OK;
     }
     const RECT whole{0, 0, cachedSize.cx, cachedSize.cy};
     RECT target = whole;
     if (source->GetAspectRatio() != 0 && (m_description.flags & VMD_FIXED_ASPECT))
         target = FitRectToAspect(whole, cached->GetAspectRatio(), FIT_INSIDE);
-    if (std::memcmp(&target, &whole, sizeof(RECT)) != 0)
-        FillDibRectBlack(cachedHeader, cached->GetBits(), nullptr);
     const RECT from{RoundToLong(sourceSize.cx * shown.shownLeft, 0.5), RoundToLong(sourceSize.cy * shown.shownTop, 0.5),
                     RoundToLong(sourceSize.cx * shown.shownRight, 0.5),
                     RoundToLong(sourceSize.cy * shown.shownBottom, 0.5)};
+    // A part of the frame that reaches past its edges leaves pixels of the
+    // picture unwritten: then the whole picture is blackened first.
+    const RECT sourceWhole{0, 0, sourceSize.cx, sourceSize.cy};
+    RECT inside{};
+    const bool covered = IntersectRect(&inside, &from, &sourceWhole) && EqualRect(&inside, &from);
+    if (!EqualRect(&target, &whole))
+        FillBarsBlack(cachedHeader, cached->GetBits(), whole, covered ? target : RECT{});
     StretchCopyBitmap(cachedHeader, cached->GetBits(), &target, sourceHeader, source->GetBits(), &from);
+    Replace(device.shownFrame, cached);
     return S_OK;
 }
 
@@ -502,7 +527,7 @@ HRESULT CZqVfWVideoMode::PaintVideo(IZQVideoFrame* frame, uint32_t)
     ScaleFrameToDevice(*device, frame);
     StopPerformanceTimer(&g_resizeTimer, false);
     StartSendFrameTimer();
-    const HRESULT hr = SendFrame(device->cachedFrame, 0);
+    const HRESULT hr = SendFrame(device->shownFrame, 0);
     StopSendFrameTimer();
     if (SUCCEEDED(hr))
         ++m_presented;
@@ -531,8 +556,8 @@ LRESULT CZqVfWVideoMode::DeviceWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LP
         if (candidate->window == hwnd)
             device = candidate.get();
     if (msg == WM_ERASEBKGND && wParam && device) {
-        if (device->cachedFrame && device->lastFrame) {
-            DrawDeviceFrame(*device, device->cachedFrame);
+        if (device->shownFrame && device->lastFrame) {
+            DrawDeviceFrame(*device, device->shownFrame);
         } else {
             const RECT client{0, 0, Width(device->record.windowRect), Height(device->record.windowRect)};
             FillRect(reinterpret_cast<HDC>(wParam), &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));

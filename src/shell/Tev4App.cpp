@@ -545,7 +545,7 @@ BOOL CTev4App::InitInstance()
     ResumeAutoPlay();
     ProcessMonitorClose(0);
     GetMainFrameServices().SetLayoutBusy(false);
-    LogPrintfAlways("start-up complete");
+    LogPrintfEx(GetGlobalLogLevel(), LOGF_WRITE_NOW, "start-up complete");
     ReportUnwiredServices();
     return TRUE;
 }

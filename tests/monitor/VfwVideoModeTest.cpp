@@ -137,6 +137,46 @@ TEST_F(VfwVideoModeTest, AFourThirdsPictureGetsBlackBarsInAWideWindow)
     frame->Release();
 }
 
+// A picture of another aspect than the window's gets black bars, whatever
+// the memory of the mode's picture held. Before it a frame of the window's
+// size was shown as it is: the next one is scaled into the mode's own
+// picture, never into that caller's frame.
+TEST_F(VfwVideoModeTest, BarsAreBlackAndNoCallersFrameIsWritten)
+{
+    struct Case {
+        SIZE window, picture;
+        double aspect;
+        POINT bars[2], inside[2]; // bars of 52/53 rows or 40 columns
+    };
+    const Case cases[] = {
+        {{240, 240}, {320, 180}, 16.0 / 9.0, {{120, 51}, {120, 188}}, {{120, 53}, {120, 186}}},
+        {{320, 180}, {160, 120}, 4.0 / 3.0, {{39, 90}, {280, 90}}, {{40, 90}, {279, 90}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window.cx);
+        Open(c.window.cx, c.window.cy);
+        // Memory of the window's size, left red for the next picture of that size.
+        MakeRgbFrame(c.window.cx, c.window.cy, 1.0, [](int, int) { return RGB(200, 0, 0); })->Release();
+        Show(0, 0, 1, 1, c.aspect);
+        IZQVideoFrame* first = MakeRgbFrame(c.window.cx, c.window.cy, 1.0, [](int, int) { return RGB(10, 220, 10); });
+        ASSERT_EQ(mode->PaintVideo(first, 0), S_OK);
+        EXPECT_EQ(At(c.bars[0].x, c.bars[0].y), RGB(10, 220, 10));
+        IZQVideoFrame* shaped = MakeRgbFrame(c.picture.cx, c.picture.cy, c.aspect,
+                                             [](int, int) { return RGB(250, 200, 20); });
+        ASSERT_EQ(mode->PaintVideo(shaped, 0), S_OK);
+        for (const POINT p : c.bars)
+            EXPECT_EQ(At(p.x, p.y), RGB(0, 0, 0)) << p.x << "," << p.y;
+        for (const POINT p : c.inside)
+            EXPECT_EQ(At(p.x, p.y), RGB(250, 200, 20)) << p.x << "," << p.y;
+        const BYTE* kept = first->GetBits();
+        EXPECT_EQ(RGB(kept[2], kept[1], kept[0]), RGB(10, 220, 10));
+        first->Release();
+        shaped->Release();
+        mode->Release();
+        mode = nullptr;
+    }
+}
+
 TEST_F(VfwVideoModeTest, MovingWithoutResizingIsIgnoredButActionOneMoves)
 {
     Open(200, 100);

@@ -101,6 +101,49 @@ protected:
     }
     COLORREF At(int x, int y) { return ComposeScreen().ColorAt(20 + x, 10 + y); }
 
+    // A 100 x 8 picture shown `shown` columns wide and 4 rows high.
+    void ShowShrunk(int shown)
+    {
+        SCOPED_TRACE(shown);
+        constexpr int kWidth = 100, kHeight = 8;
+        auto* source = new TestSource(VideoType(MEDIASUBTYPE_RGB24, kWidth, kHeight, 24));
+        graph->AddFilter(source, "source");
+        IBaseFilter* renderer = nullptr;
+        ASSERT_EQ(AddFilterByCLSID(graph, CLSID_VideoRenderer, &renderer, "Video Renderer"), S_OK);
+        ASSERT_EQ(ConnectFilters(graph, source, renderer, nullptr, true), S_OK);
+        IVideoWindow* window = Query<IVideoWindow>(graph, IID_IVideoWindow);
+        window->put_Owner(owner);
+        LONG style = 0;
+        window->get_WindowStyle(&style);
+        window->put_WindowStyle((style & ~LONG(WS_CAPTION | WS_THICKFRAME | WS_POPUP)) | LONG(WS_CHILD));
+        window->SetWindowPosition(10, 10, shown, 4);
+        window->put_Visible(OATRUE);
+
+        // Column x: blue x, green 2x, red 255 - x.
+        const int rowBytes = (3 * kWidth + 3) & ~3;
+        std::vector<BYTE> sample(size_t(rowBytes) * kHeight);
+        for (int row = 0; row < kHeight; ++row)
+            for (int x = 0; x < kWidth; ++x) {
+                BYTE* p = &sample[size_t(row) * rowBytes + 3 * x];
+                p[0] = BYTE(x), p[1] = BYTE(2 * x), p[2] = BYTE(255 - x);
+            }
+        IMediaControl* control = Query<IMediaControl>(graph, IID_IMediaControl);
+        ASSERT_EQ(control->Run(), S_OK);
+        ASSERT_EQ(source->Send(sample), S_OK);
+        for (int x = 0; x < shown; ++x) {
+            const int column = x * kWidth / shown;
+            EXPECT_EQ(At(10 + x, 12), RGB(255 - column, 2 * column, column)) << x;
+        }
+        control->Stop();
+        control->Release();
+        window->put_Visible(OAFALSE);
+        window->Release();
+        graph->RemoveFilter(source);
+        graph->RemoveFilter(renderer);
+        renderer->Release();
+        source->Release();
+    }
+
     HWND owner = nullptr;
     IGraphBuilder* graph = nullptr;
 };
@@ -212,6 +255,15 @@ TEST_F(FilterGraphTest, TheRunningRendererDrawsSamplesIntoItsWindowInTheOwner)
     source->Release();
 }
 
+// A picture larger than its window shows its nearest pixels: each shown
+// column is the source column it falls on, whole groups of sixteen and the
+// rest, the last one too.
+TEST_F(FilterGraphTest, AShrunkPictureShowsTheNearestPixelOfEachColumn)
+{
+    // Sixteen shown columns lie within 128 bytes of the row at 60, farther apart at 30.
+    for (const int shown : {30, 60})
+        ShowShrunk(shown);
+}
 std::vector<BYTE> ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

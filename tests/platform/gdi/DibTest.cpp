@@ -154,28 +154,29 @@ TEST(GdiDib, SetDIBitsAndStretchDIBitsReadEveryDepth)
     }
 }
 
-// A 24-bit row copied into 32 bits: whole groups of pixels and the rest, from
-// a source column past the first, with no alpha left behind; the rows are as
-// short as a few pixels and long enough for the widest loop with its rest.
+// A 24-bit row copied into 32 bits: whole groups of sixteen and of four
+// pixels and the rest, from a source column past the first, with no alpha
+// left behind and nothing written past the copied columns.
 TEST(GdiDib, TwentyFourBitPixelsCopyIntoThirtyTwoBitsWhateverTheirCount)
 {
-    for (const int width : {4, 9, 11, 12, 13, 35}) {
+    for (const int width : {4, 9, 11, 12, 13, 18, 35, 36, 53}) {
+        SCOPED_TRACE(width);
         DibInfo info = Header(width, 1, 24);
-        std::vector<BYTE> bits(size_t(3 * width + 3) & ~size_t(3), 0);
+        std::vector<BYTE> bits(size_t((3 * width + 3) & ~3), 0);
         for (int x = 0; x < width; ++x)
             for (int k = 0; k < 3; ++k)
-                bits[size_t(3 * x + k)] = BYTE(7 * x + k + 1);
+                bits[size_t(3 * x + k)] = BYTE(4 * x + k + 1);
         Canvas c(width + 1, 1, RGB(200, 200, 200));
-        // Source columns 1.. to destination columns 2..
-        const int count = width - 1;
-        EXPECT_EQ(StretchDIBits(c.dc, 2, 0, count, 1, 1, 0, count, 1, bits.data(), info.get(), DIB_RGB_COLORS, SRCCOPY),
-                  1);
-        EXPECT_EQ(c.At(0, 0), RGB(200, 200, 200));
-        EXPECT_EQ(c.At(1, 0), RGB(200, 200, 200));
-        for (int x = 2; x <= width; ++x) {
+        // Source columns 1..width-2 to destination columns 2..width-1.
+        const int copied = width - 2;
+        EXPECT_EQ(
+            StretchDIBits(c.dc, 2, 0, copied, 1, 1, 0, copied, 1, bits.data(), info.get(), DIB_RGB_COLORS, SRCCOPY), 1);
+        for (const int x : {0, 1, width})
+            EXPECT_EQ(c.At(x, 0), RGB(200, 200, 200)) << x;
+        for (int x = 2; x < width; ++x) {
             const int source = x - 1;
-            EXPECT_EQ(c.At(x, 0), RGB(7 * source + 3, 7 * source + 2, 7 * source + 1)) << width << " " << x;
-            EXPECT_EQ(c.Word(x, 0) >> 24, 0u) << width << " " << x;
+            EXPECT_EQ(c.At(x, 0), RGB(4 * source + 3, 4 * source + 2, 4 * source + 1)) << x;
+            EXPECT_EQ(c.Word(x, 0) >> 24, 0u) << x;
         }
     }
 }

@@ -1,0 +1,15 @@
+// Which demultiplexers the media library reads. The answers are kept in the
+// user's cache folder together with the stamp of the library file they came
+// from (its path, size, change time and file number, and the loader's
+// library path): while that file stays as it was, a start-up finds them
+// there and does not load the media library at all. A name not answered
+// yet, or a changed library, asks the library and writes the answers again.
+#pragma once
+
+#include <string>
+
+// True when the library reads every name of the comma-separated list.
+bool DemuxersPresent(const char* demuxers);
+
+// The file the answers are kept in.
+std::string DemuxerListPath();
