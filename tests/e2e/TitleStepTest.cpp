@@ -262,6 +262,8 @@ constexpr int kTitlesTabX = 275, kTitlesTabY = 75;
 constexpr Box kTitlesTabCaption{255, 70, 295, 82};
 constexpr int kQuickTitleEditX = 220, kQuickTitleEditY = 100;
 constexpr Box kTitleEditorCaption{90, 126, 156, 136};
+// The files tab's list beside it, on the pane's right half.
+constexpr int kBesideListX = 600, kBesideListY = 300;
 // Left of the counter's digits in the monitor, where a long title's first
 // letters stand and the clip has no white in any frame; a point of the
 // clip's top grey, which tells the frame.
@@ -289,7 +291,7 @@ TEST_F(TitleStep, ATextTypedInTheQuickTitleShowsOverTheClipInTheMonitor)
     })) << "the clip's first frame, without white left of its counter";
 
     // A double click on the clip selects it and brings the edit screen with
-    // the Media Pool; its titles tab shows the quick title.
+    // the Media Pool; its titles tab shows the quick title beside the list.
     ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kClipX), std::to_string(kClipY), "click", "--repeat",
                           "2", "--delay", "80", "1"})
                   .exitCode,
@@ -300,8 +302,9 @@ TEST_F(TitleStep, ATextTypedInTheQuickTitleShowsOverTheClipInTheMonitor)
     ASSERT_TRUE(WaitFor(dark(kTitlesTabCaption))) << "the Media Pool's titles tab";
     ASSERT_TRUE(Click(kTitlesTabX, kTitlesTabY));
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
-        return s.At(kQuickTitleEditX, kQuickTitleEditY) == Rgb(255, 255, 255) && dark(kTitleEditorCaption)(s);
-    })) << "the quick title";
+        return s.At(kQuickTitleEditX, kQuickTitleEditY) == Rgb(255, 255, 255) && dark(kTitleEditorCaption)(s) &&
+               s.At(kBesideListX, kBesideListY) == Rgb(255, 255, 255);
+    })) << "the quick title with the list beside it";
 
     // The text typed into its edit: half a second after the last key the
     // clip has a title with it, the play cursor stands in the title's
