@@ -180,7 +180,7 @@ void CExplorerLayoutWindowKRVT::ShowPagesOfCurrentTab()
         if (!IsShown(page) && IsAtHome(page))
             page.window->ShowWindow(SW_HIDE);
     for (Page& page : m_pages)
-        if (IsShown(page) && IsAtHome(page))
+        if (IsShown(page))
             page.window->ShowWindow(SW_SHOW);
 }
 

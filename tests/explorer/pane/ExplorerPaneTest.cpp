@@ -267,6 +267,9 @@ TEST_F(ExplorerPane, TheTitlesAndFadesTabsShowTheListBesideTheirPage)
             }
         EXPECT_EQ(pages, 1) << tab;
     }
+    // An effects page chosen meanwhile leaves the lent list where it shows.
+    GetExplorerServices().ClickExplorerButton("IDC_BUTTON_SM_COLOR_SUB_PAGE");
+    EXPECT_TRUE(Shows(list));
     // Off to the effects tab: the list goes home, hidden.
     pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
     EXPECT_EQ(list->GetParent()->m_hWnd, pane->m_hWnd);
