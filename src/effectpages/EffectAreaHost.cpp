@@ -132,6 +132,8 @@ CWnd* CExplorerLayoutWindowKRVT::AddContainer(int tabId, UberDialog* container, 
     ShowPagesOfCurrentTab();
     if (tabId == m_currentTab)
         (void)container->RefreshSubWindows(true);
+    else // made hidden: what it borrowed goes back
+        container->ShowSubWindows(false);
     return container;
 }
 
@@ -158,6 +160,11 @@ std::vector<CWnd*> CExplorerLayoutWindowKRVT::GetSubWindows() const
     return windows;
 }
 
+bool CExplorerLayoutWindowKRVT::IsAtHome(const Page& page) const
+{
+    return page.window->m_hWnd && ::GetParent(page.window->m_hWnd) == m_hWnd;
+}
+
 bool CExplorerLayoutWindowKRVT::IsShown(const Page& page) const
 {
     if (page.tabId != m_currentTab)
@@ -170,7 +177,7 @@ void CExplorerLayoutWindowKRVT::ShowPagesOfCurrentTab()
 {
     // Hidden first: a page shown alone never lies under another one.
     for (Page& page : m_pages)
-        if (!IsShown(page))
+        if (!IsShown(page) && IsAtHome(page))
             page.window->ShowWindow(SW_HIDE);
     for (Page& page : m_pages)
         if (IsShown(page))
@@ -180,9 +187,12 @@ void CExplorerLayoutWindowKRVT::ShowPagesOfCurrentTab()
 void CExplorerLayoutWindowKRVT::FitPagesToClient()
 {
     const RECT client = GetPageArea();
-    for (Page& page : m_pages)
-        if (page.window->m_hWnd)
-            page.window->MoveWindow(&client);
+    // Containers first: a container's layout places what it borrows even
+    // while it is back here, where it then takes its own place again.
+    for (bool containers : {true, false})
+        for (Page& page : m_pages)
+            if (IsAtHome(page) && (dynamic_cast<UberDialog*>(page.window.get()) != nullptr) == containers)
+                page.window->MoveWindow(&client);
 }
 
 int CExplorerLayoutWindowKRVT::ActivateTab(int tabId)

@@ -90,6 +90,8 @@ private:
     };
     void ShowPagesOfCurrentTab();
     bool IsShown(const Page& page) const;
+    // A window lent to a container is the container's to show and place.
+    bool IsAtHome(const Page& page) const;
     void FitPagesToClient();
     // A container dialog of pages beside the explorer list.
     CWnd* AddContainer(int tabId, UberDialog* container, std::shared_ptr<CWnd> window);

@@ -26,6 +26,12 @@ bool UberDialog::RefreshSubWindows(bool take)
     return true;
 }
 
+void UberDialog::ShowSubWindows(bool shown)
+{
+    for (const Creator& c : m_creators)
+        (void)c.creator->ShowSubWindow(this, shown);
+}
+
 BOOL UberDialog::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
@@ -42,8 +48,7 @@ BOOL UberDialog::OnInitDialog()
 LRESULT UberDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_SHOWWINDOW)
-        for (const Creator& c : m_creators)
-            (void)c.creator->ShowSubWindow(this, wParam != 0);
+        ShowSubWindows(wParam != 0);
     if (message == WM_DESTROY)
         for (const Creator& c : m_creators)
             (void)c.creator->OnContainerDestroyed();

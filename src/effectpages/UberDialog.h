@@ -30,6 +30,9 @@ public:
     BOOL CreateContainer(CWnd* parent) { return Create(m_nIDTemplate, parent); }
     // Every creator's RefreshSubWindow; true.
     bool RefreshSubWindows(bool take);
+    // Every creator's ShowSubWindow, as the container's showing and hiding
+    // tell them.
+    void ShowSubWindows(bool shown);
 
 protected:
     BOOL OnInitDialog() override;

@@ -4,7 +4,9 @@
 // confirmed. The monitor shows the title over the clip's frame at once, as
 // the program's own single-frame export of that position (the engine's
 // frame) has it; the saved movie, walked by an independent RIFF reader,
-// holds the title with its text below the clip.
+// holds the title with its text below the clip. Beside it the quick way:
+// the Media Pool's titles tab, whose quick title turns the text typed into
+// it into the clip's title half a second after the last key.
 #include "MediaClips.h"
 #include "ProgramOnDisplay.h"
 
@@ -52,17 +54,23 @@ int DarkPixels(const Screenshot& s, int left, int top, int right, int bottom)
 
 bool IsWhite(uint32_t c) { return Red(c) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200; }
 
-// The white pixels of the monitor's title band: their bounds and count,
-// the pixels given by their screen point.
+// A box of the screen, right and bottom outside it.
+struct Box {
+    int left, top, right, bottom;
+};
+constexpr Box kTitleBand{kTitleBandLeft, kTitleBandTop, kTitleBandRight, kTitleBandBottom};
+
+// The white pixels of a box of the monitor: their bounds and count, the
+// pixels given by their screen point.
 struct TextExtent {
     int left = kTitleBandRight, right = -1, top = kTitleBandBottom, bottom = -1, pixels = 0;
 };
 
-TextExtent WhiteExtent(const std::function<uint32_t(int, int)>& pixel)
+TextExtent WhiteExtent(const std::function<uint32_t(int, int)>& pixel, const Box& box = kTitleBand)
 {
     TextExtent e;
-    for (int y = kTitleBandTop; y < kTitleBandBottom; ++y)
-        for (int x = kTitleBandLeft; x < kTitleBandRight; ++x)
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
             if (IsWhite(pixel(x, y))) {
                 e.left = std::min(e.left, x);
                 e.right = std::max(e.right, x);
@@ -73,9 +81,9 @@ TextExtent WhiteExtent(const std::function<uint32_t(int, int)>& pixel)
     return e;
 }
 
-int TitlePixels(const Screenshot& s)
+int TitlePixels(const Screenshot& s, const Box& box = kTitleBand)
 {
-    return WhiteExtent([&](int x, int y) { return s.At(x, y); }).pixels;
+    return WhiteExtent([&](int x, int y) { return s.At(x, y); }, box).pixels;
 }
 
 // A title text of a saved movie as an independent RIFF walk reads it.
@@ -244,6 +252,88 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     EXPECT_EQ(title.track, titles[0].track);
     EXPECT_GT(title.track, clipObject.track) << "below the clip";
     EXPECT_EQ(title.from, clipObject.from);
+
+    EXPECT_EQ(program.Terminate(), 0) << Output();
+}
+
+// The quick title on the Media Pool's titles tab: the tab's button in the
+// pane's tab bar, the page's title edit and its "Editor titoli" button.
+constexpr int kTitlesTabX = 275, kTitlesTabY = 75;
+constexpr Box kTitlesTabCaption{255, 70, 295, 82};
+constexpr int kQuickTitleEditX = 220, kQuickTitleEditY = 100;
+constexpr Box kTitleEditorCaption{90, 126, 156, 136};
+// The files tab's list beside it, on the pane's right half.
+constexpr int kBesideListX = 600, kBesideListY = 300;
+// Left of the counter's digits in the monitor, where a long title's first
+// letters stand and the clip has no white in any frame; a point of the
+// clip's top grey, which tells the frame.
+constexpr Box kLeftOfCounter{750, 200, 825, 262};
+constexpr int kFrameGreyX = 760, kFrameGreyY = 120;
+// The movie's time units a second, and the clip's frames.
+constexpr long kUnitsPerSecond = 48000, kFramesPerSecond = 25;
+
+TEST_F(TitleStep, ATextTypedInTheQuickTitleShowsOverTheClipInTheMonitor)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
+    ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
+                           true);
+    const std::string window = WaitForWindowTitled("^tev4$");
+    ASSERT_FALSE(window.empty()) << Output();
+    ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << Output();
+    ASSERT_TRUE(NewMovieWithDroppedFiles(window, Log(), kDropX, kDropY, {clip}));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) {
+        return Red(s.At(kGreyX, kGreyY)) == 51 && TitlePixels(s, kLeftOfCounter) == 0;
+    })) << "the clip's first frame, without white left of its counter";
+
+    // A double click on the clip selects it and brings the edit screen with
+    // the Media Pool; its titles tab shows the quick title beside the list.
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kClipX), std::to_string(kClipY), "click", "--repeat",
+                          "2", "--delay", "80", "1"})
+                  .exitCode,
+              0);
+    const auto dark = [](const Box& b) {
+        return [b](const Screenshot& s) { return DarkPixels(s, b.left, b.top, b.right, b.bottom) > 10; };
+    };
+    ASSERT_TRUE(WaitFor(dark(kTitlesTabCaption))) << "the Media Pool's titles tab";
+    ASSERT_TRUE(Click(kTitlesTabX, kTitlesTabY));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        return s.At(kQuickTitleEditX, kQuickTitleEditY) == Rgb(255, 255, 255) && dark(kTitleEditorCaption)(s) &&
+               s.At(kBesideListX, kBesideListY) == Rgb(255, 255, 255);
+    })) << "the quick title with the list beside it";
+
+    // The text typed into its edit: half a second after the last key the
+    // clip has a title with it, the play cursor stands in the title's
+    // middle and the monitor shows the letters over the clip's frame.
+    ASSERT_TRUE(Click(kQuickTitleEditX, kQuickTitleEditY));
+    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "30", "Ciao mondo"}).exitCode, 0);
+    Screenshot titled;
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        titled = s;
+        return TitlePixels(s, kLeftOfCounter) > 100 && Red(s.At(kGreyX, kGreyY)) == 51;
+    })) << TitlePixels(titled, kLeftOfCounter)
+        << " title pixels left of the counter";
+    SaveScreenPng("quick-title");
+
+    // Saved, the movie holds the title with the typed text on a track
+    // below the clip's, from the clip's start; the monitor showed the frame
+    // of its middle.
+    ASSERT_TRUE(SaveMovieAs(m_dir.Path() / "screen.rgb", "Quick"));
+    const std::filesystem::path movie = Documents() / "Quick.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    const std::vector<SavedTitle> titles = SavedTitles(movie);
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0].text, "Ciao mondo");
+    const SavedObject clipObject = SavedObjectNamed(movie, "clip.avi"), title = SavedObjectNamed(movie, titles[0].name);
+    EXPECT_EQ(title.track, titles[0].track);
+    EXPECT_GT(title.track, clipObject.track) << "below the clip";
+    EXPECT_EQ(title.from, clipObject.from);
+    const long middleFrame = (title.from + title.to) / 2 * kFramesPerSecond / kUnitsPerSecond;
+    EXPECT_NEAR(FrameOfCounterGrey(Red(titled.At(kFrameGreyX, kFrameGreyY))), middleFrame, 1);
 
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }

@@ -4,6 +4,7 @@
 // program's word for them.
 #pragma once
 
+#include "effectpages/UberDialog.h"
 #include "explorer/library/Config.h"
 #include "explorer/pane/ExplorerViewState.h"
 
@@ -21,7 +22,12 @@ bool IsFileUsedInOpenProjects(const char* path);
 // The side of the used-file mark in a list's view mode; 0 for none.
 int UsedMarkSize(int viewMode);
 
-class CExplorerConfigEasyKRVT : public CZQExplorerConfig {
+class CExplorerLayoutWindowKRVT;
+class CZQExplorerZqtlcFileList;
+
+// It lends its file list to the containers of the titles and fades tabs,
+// which show it beside their page ("IDC_ZQTLC1" in their layouts).
+class CExplorerConfigEasyKRVT : public CZQExplorerConfig, public UberDialogSubWindowCreationInterface {
 public:
     bool DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
     void GetFolderTypeText(CString* text) override;
@@ -58,10 +64,27 @@ public:
     // number does nothing.
     void ExecuteCommand(int command, bool filesTabShown);
 
+    // The list a container borrows, and the tabbed window it lives in
+    // between; the list's place there is its page area.
+    void SetLendableFileList(CZQExplorerZqtlcFileList* list, CExplorerLayoutWindowKRVT* home);
+    // Made in the container, the list moves into it, so that its layout can
+    // place it; a container shown takes it, one hidden or gone gives it back
+    // hidden (its tab shows it again).
+    bool CreateSubWindow(CWnd* view, HWND* window, UINT* id) override;
+    bool ShowSubWindow(CWnd* container, bool show) override;
+    bool OnContainerDestroyed() override;
+    bool RefreshSubWindow(bool) override { return true; }
+
 private:
+    CWnd* LendableControl() const;
+    void LendFileList(CWnd* container);
+    void ReturnFileList();
+
     // The file action on each file among the entries.
     static void OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries);
 
     ExplorerViewState* m_viewState = nullptr;
+    CZQExplorerZqtlcFileList* m_lendable = nullptr;
+    CExplorerLayoutWindowKRVT* m_listHome = nullptr;
     std::vector<std::string> m_dragged;
 };

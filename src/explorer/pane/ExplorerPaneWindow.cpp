@@ -1,5 +1,7 @@
 #include "explorer/pane/ExplorerPaneWindow.h"
 
+#include "effectpages/EasyFxPageEntries.h"
+#include "effectpages/UberDialog.h"
 #include "explorer/library/FileList.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListView.h"
@@ -11,6 +13,8 @@
 
 namespace {
 
+// The name a container's layout gives the files tab's list.
+constexpr const char* kFileListCreator = "IDC_ZQTLC1";
 constexpr const char* kSubPageButtonPrefix = "IDC_BUTTON_SM_";
 constexpr const char* kSubPageSuffix = "_SUB_PAGE";
 // The tab buttons' captions, tabs 1391..1395 in order.
@@ -56,6 +60,10 @@ CExplorerPaneLayoutWnd::CExplorerPaneLayoutWnd() = default;
 
 CExplorerPaneLayoutWnd::~CExplorerPaneLayoutWnd()
 {
+    // The containers borrow the list from the configuration: they go first.
+    for (CWnd* window : GetSubWindows())
+        if (auto* container = dynamic_cast<UberDialog*>(window); container && container->m_hWnd)
+            container->DestroyWindow();
     // The list leaves before the configuration it asks.
     if (m_fileList && m_fileList->m_hWnd) {
         m_fileList->DeleteAllItems();
@@ -90,11 +98,21 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
         AddTabWindow(EXPLORER_TAB_FIRST, std::shared_ptr<CWnd>(m_fileList, GetFileListWindow()));
         BrowseTo(folder.empty() ? HomeFolder() : folder);
     }
-    // The containers of the quick titles and the fades beside their lists.
-    AddPage(EXPLORER_TAB_TITLES, "IDC_DIALOG_TITLES");
-    AddPage(EXPLORER_TAB_FADES, "IDC_DIALOG_FADES");
+    // The containers of the quick titles and the fades, each showing the
+    // files tab's list beside its page.
+    m_config.SetLendableFileList(m_fileList.get(), this);
+    AddListContainer(EXPLORER_TAB_TITLES, "IDC_DIALOG_TITLES");
+    AddListContainer(EXPLORER_TAB_FADES, "IDC_DIALOG_FADES");
     OnTabCommand(EXPLORER_TAB_FIRST);
     return 1;
+}
+
+void CExplorerPaneLayoutWnd::AddListContainer(int tabId, const char* dialogName)
+{
+    CRefCountPtr<CWnd> page = CreateEffectPage(dialogName);
+    if (auto* container = dynamic_cast<UberDialog*>(page.get()))
+        container->AddCreator(kFileListCreator, &m_config, nullptr);
+    AddPage(tabId, std::move(page));
 }
 
 void CExplorerPaneLayoutWnd::CreateTabBar()

@@ -58,6 +58,8 @@ protected:
 
 private:
     void CreateTabBar();
+    // The container of the dialog name on the tab, lent the list.
+    void AddListContainer(int tabId, const char* dialogName);
 
     CExplorerConfigEasyKRVT m_config;
     std::shared_ptr<CZQExplorerZqtlcFileList> m_fileList;

@@ -119,6 +119,7 @@ TEST_F(ExplorerPane, TheLayoutManagerMakesTheMediaPoolOnItsFilesTab)
     RECT list{};
     pane->GetFileListWindow()->GetWindowRect(&list);
     pane->ScreenToClient(&list);
+    EXPECT_EQ(list.left, 0);
     EXPECT_EQ(list.top, EXPLORER_TAB_BAR_HEIGHT);
     EXPECT_EQ(list.right, 600);
     EXPECT_EQ(list.bottom, 400);
@@ -127,7 +128,7 @@ TEST_F(ExplorerPane, TheLayoutManagerMakesTheMediaPoolOnItsFilesTab)
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_TITLES);
     EXPECT_EQ(GetExplorerServices().GetExplorerPage(), 3);
-    EXPECT_FALSE(Shows(pane->GetFileListWindow()));
+    EXPECT_NE(pane->GetFileListWindow()->GetParent()->m_hWnd, pane->m_hWnd) << "lent to the titles tab";
     // Closing hides it; it stays.
     pane->SendMessage(WM_CLOSE);
     EXPECT_TRUE(IsWindow(pane->m_hWnd));
@@ -236,6 +237,67 @@ TEST_F(ExplorerPane, ATabSwitchOffTheEditScreenBringsTheEditScreenFirst)
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
     EXPECT_EQ(screens.size(), 2u);
     EXPECT_TRUE(pane->IsWindowVisible());
+}
+
+// The containers of the titles and the fades tabs borrow the files tab's
+// list: shown, one holds it on the right half beside its page, and gives it
+// back when the tab changes; the files tab shows it in full again.
+TEST_F(ExplorerPane, TheTitlesAndFadesTabsShowTheListBesideTheirPage)
+{
+    ASSERT_TRUE(MakePane());
+    CWnd* list = pane->GetFileListWindow();
+    const auto placeIn = [](CWnd* window, CWnd* in) {
+        RECT r{};
+        window->GetWindowRect(&r);
+        in->ScreenToClient(&r);
+        return r;
+    };
+    for (int tab : {EXPLORER_TAB_TITLES, EXPLORER_TAB_FADES}) {
+        pane->OnTabCommand(tab);
+        ASSERT_TRUE(Shows(list)) << tab;
+        CWnd* container = list->GetParent();
+        ASSERT_NE(container->m_hWnd, pane->m_hWnd) << tab;
+        EXPECT_TRUE(Shows(container)) << tab;
+        RECT client{};
+        container->GetClientRect(&client);
+        const RECT place = placeIn(list, container);
+        EXPECT_EQ(place.left, client.right / 2) << tab;
+        EXPECT_EQ(place.right, client.right) << tab;
+        EXPECT_EQ(place.top, 0) << tab;
+        EXPECT_EQ(place.bottom, client.bottom) << tab;
+        // The page holds the left half.
+        int pages = 0;
+        for (CWnd* child = container->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+            if (child->m_hWnd != list->m_hWnd && Shows(child)) {
+                ++pages;
+                EXPECT_EQ(placeIn(child, container).right, client.right / 2) << tab;
+            }
+        EXPECT_EQ(pages, 1) << tab;
+    }
+    // An effects page chosen meanwhile leaves the lent list where it shows.
+    GetExplorerServices().ClickExplorerButton("IDC_BUTTON_SM_COLOR_SUB_PAGE");
+    EXPECT_TRUE(Shows(list));
+    // Off to the effects tab: the list goes home, hidden.
+    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    EXPECT_EQ(list->GetParent()->m_hWnd, pane->m_hWnd);
+    EXPECT_FALSE(Shows(list));
+    pane->OnTabCommand(EXPLORER_TAB_TITLES);
+    pane->OnTabCommand(EXPLORER_TAB_FIRST);
+    EXPECT_EQ(list->GetParent()->m_hWnd, pane->m_hWnd);
+    EXPECT_TRUE(Shows(list));
+    const RECT home = placeIn(list, pane);
+    EXPECT_EQ(home.top, EXPLORER_TAB_BAR_HEIGHT);
+    EXPECT_EQ(home.right, 600);
+    EXPECT_EQ(home.bottom, 400);
+    // A pane made smaller while the list is lent keeps it beside the page.
+    pane->OnTabCommand(EXPLORER_TAB_TITLES);
+    pane->MoveWindow(0, 0, 500, 300);
+    CWnd* container = list->GetParent();
+    RECT client{};
+    container->GetClientRect(&client);
+    EXPECT_EQ(client.right, 500);
+    EXPECT_EQ(placeIn(list, container).left, 250);
+    EXPECT_EQ(placeIn(list, container).bottom, client.bottom);
 }
 
 TEST_F(ExplorerPane, TheEffectsTabOpensOnItsFirstPage)
