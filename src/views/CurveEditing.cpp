@@ -199,6 +199,14 @@ void ShowPointInStatus(const RubberPoint* point)
     GetMainFrameServices().SetStatusText(text);
 }
 
+bool IsOnEditedCurve(ProjektInfo* project, int32_t x, int32_t y)
+{
+    SampleInfo* track = nullptr;
+    TrackViewRect* viewTrack = HitTestObject(project, x, y, &track);
+    PlayListEntry* object = viewTrack ? FindObjectAtPoint(project, x, y) : nullptr;
+    return object && HitCurveLine(project, track, viewTrack, object, x, y);
+}
+
 RubberPoint* AddPointOnCurveLine(ProjektInfo* project, SampleInfo* track, const TrackViewRect* viewTrack,
                                  PlayListEntry* object, int32_t x, int32_t y)
 {

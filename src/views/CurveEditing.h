@@ -45,6 +45,10 @@ void UpdateSelectionMarks(ProjektInfo* project, PlayListEntry* object, const Tra
 // "%8ld %8ld": the point's position and value on the status line.
 void ShowPointInStatus(const RubberPoint* point);
 
+// (x, y) lies on the line or a point of the edited curve of the object
+// under it.
+bool IsOnEditedCurve(ProjektInfo* project, int32_t x, int32_t y);
+
 // A new point of the edited curve under the mouse when (x, y) lies on the
 // curve's line and on no point (a point there is grabbed instead): at the
 // arrangement position of x, unsnapped like a dragged point, with the line's
