@@ -704,8 +704,10 @@ void OnArrangerMouseDown(CDC* dc, ProjektInfo* p, int32_t x, int32_t y, uint32_t
         return;
     }
     PlayListEntry* found = nullptr;
-    if (IsCurrentMouseModeCommand(MOUSE_MODE_RUBBER, p) && PressInCurveMode(p, strip, track, x, y, keys))
+    if (IsCurrentMouseModeCommand(MOUSE_MODE_RUBBER, p) && PressInCurveMode(p, strip, track, x, y, keys)) {
+        NotifyObjectEvent(p, nullptr, ObjectEvent::CurrentChanged);
         return;
+    }
     const uint32_t word = GetMouseModeWord();
     if ((word && !(word & kObjectEditing)) || g_Lasso.state == Lasso::Active) {
         NotifyObjectEvent(p, nullptr, ObjectEvent::CurrentChanged);
