@@ -1,8 +1,8 @@
 // Editing an object's rubber-band curves on the object in the arranger: the
 // mapping between curve values and pixel rows of the object, the hit tests
-// of points and lines, the mouse handler that grabs, drags, deletes and
-// resets points with one undo step per gesture, and the redraw and
-// selection marks of the edited points.
+// of points and lines, points set on the line, the mouse handler that
+// grabs, drags, deletes and resets points with one undo step per gesture,
+// and the redraw and selection marks of the edited points.
 #pragma once
 
 #include "model/Curves.h"
