@@ -386,6 +386,16 @@ int32_t GetCurrentRubberId(PlayListEntry* object)
     return curve ? curve->rb_EffectId : -1;
 }
 
+void ShowCurveForEditing(PlayListEntry* object, int32_t id)
+{
+    RubberCurve* shown = GetRubberCurve(object, id, true);
+    if (!shown)
+        return;
+    for (RubberCurve* c = FirstCurve(&object->ple_RubberList); c; c = NextCurve(c))
+        c->rb_Flags &= ~RBF_EDITED;
+    shown->rb_Flags |= RBF_SHOWN | RBF_EDITED;
+}
+
 bool DeleteSelectedCurvePoints(ProjektInfo* project)
 {
     if (!project)
@@ -434,6 +444,7 @@ bool ShowCurveOnSelectedAudioObjects(ProjektInfo* project, int32_t id)
                 RubberSetActive(object, id);
                 NotifyObjectValueEvent(project, object, ObjectEvent::CurveChanged, id);
             }
+            ShowCurveForEditing(object, id);
             object->ple_Flags |= PLE_REDRAW;
             GetViewServices().MarkTrackForRedraw(track, -1);
             touched = true;

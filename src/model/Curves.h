@@ -92,14 +92,18 @@ RubberCurve* FindCurveWithFlags(PlayListEntry* object, uint32_t mask);
 RubberCurve* GetEditedCurve(PlayListEntry* object);
 // The object's current dynamic effect: the id of its edited curve; -1 for none.
 int32_t GetCurrentRubberId(PlayListEntry* object);
+// The curve of the id (made when missing) is shown in the arranger and
+// becomes the object's one edited curve; the others stay shown as they are.
+void ShowCurveForEditing(PlayListEntry* object, int32_t id);
 
 // Curve commands on the selected objects of an arrangement.
 // The selected points of each selected object's edited curve are removed
 // (the objects are redrawn); true when a point went.
 bool DeleteSelectedCurvePoints(ProjektInfo* project);
 // The curve of the id is switched on for every selected audio or MIDI
-// object that has it off; the objects are redrawn, and when any was touched
-// an undo copy is taken and the project marked changed. True then.
+// object that has it off and shown there for editing; the objects are
+// redrawn, and when any was touched an undo copy is taken and the project
+// marked changed. True then.
 bool ShowCurveOnSelectedAudioObjects(ProjektInfo* project, int32_t id);
 // Removes the points whose local position lies in [lo, hi) when a < b,
 // else in (lo, hi], from the curve of the id (made when missing).

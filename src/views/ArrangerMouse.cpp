@@ -135,6 +135,37 @@ bool OnHandle(const ObjectHandles& handles, ObjectHandle h, const TrackViewRect*
     return handles.Has(h) && PtInRectInclusive(handles.rects[h], x - strip->tv_X, y - strip->tv_Top);
 }
 
+// The curve handler takes a press on a point of an object's edited curve and
+// stays active until the release.
+bool PressCurveHandler(ProjektInfo* p, int32_t x, int32_t y, uint32_t keys)
+{
+    IMouseHandler* curves = GetObjectCurveMouseHandler();
+    if (!curves || !curves->IsEnabled() || !curves->OnButtonDown(p, x, y, keys))
+        return false;
+    curves->AddRef();
+    g_Drag.activeHandler = curves;
+    return true;
+}
+
+// The curve mode: the first press on a sound object shows its volume curve
+// for editing; once the object has an edited curve, a press on its line sets
+// a point there and grabs it, and a press on a point grabs that point, so a
+// click, or a click and a drag, is one undo step.
+bool PressInCurveMode(ProjektInfo* p, TrackViewRect* strip, SampleInfo* track, int32_t x, int32_t y, uint32_t keys)
+{
+    PlayListEntry* o = FindObjectAtPoint(p, x, y);
+    if (!o || !(ObjectMediaFlags(o) & kAudioMedia))
+        return false;
+    if (!GetEditedCurve(o)) {
+        RubberSetActive(o, RFX_VOLUME);
+        ShowCurveForEditing(o, RFX_VOLUME);
+        MarkObjectForRedraw(o, p);
+        return false;
+    }
+    AddPointOnCurveLine(p, track, strip, o, x, y);
+    return PressCurveHandler(p, x, y, keys);
+}
+
 // The drag mode a press on the object's handles starts.
 DragMode ModeOfPress(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, SampleInfo* track, int32_t x, int32_t y,
                      uint32_t keys, bool* takenByHandler)
@@ -152,10 +183,7 @@ DragMode ModeOfPress(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, Sam
         return DragMode::Volume;
     }
     // The object's curves take the press first.
-    IMouseHandler* curves = GetObjectCurveMouseHandler();
-    if (curves && curves->IsEnabled() && curves->OnButtonDown(p, x, y, keys)) {
-        curves->AddRef();
-        g_Drag.activeHandler = curves;
+    if (PressCurveHandler(p, x, y, keys)) {
         *takenByHandler = true;
         return DragMode::Move;
     }
@@ -676,12 +704,9 @@ void OnArrangerMouseDown(CDC* dc, ProjektInfo* p, int32_t x, int32_t y, uint32_t
         return;
     }
     PlayListEntry* found = nullptr;
-    if (IsCurrentMouseModeCommand(MOUSE_MODE_RUBBER, p)) {
-        PlayListEntry* o = FindObjectAtPoint(p, x, y);
-        if (o && (ObjectMediaFlags(o) & kAudioMedia)) {
-            RubberSetActive(o, RFX_VOLUME);
-            MarkObjectForRedraw(o, p);
-        }
+    if (IsCurrentMouseModeCommand(MOUSE_MODE_RUBBER, p) && PressInCurveMode(p, strip, track, x, y, keys)) {
+        NotifyObjectEvent(p, nullptr, ObjectEvent::CurrentChanged);
+        return;
     }
     const uint32_t word = GetMouseModeWord();
     if ((word && !(word & kObjectEditing)) || g_Lasso.state == Lasso::Active) {

@@ -10,6 +10,7 @@
 #include "views/TrackViewGeometry.h"
 #include "views/ViewHitTests.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -198,12 +199,33 @@ void ShowPointInStatus(const RubberPoint* point)
     GetMainFrameServices().SetStatusText(text);
 }
 
+bool IsOnEditedCurve(ProjektInfo* project, int32_t x, int32_t y)
+{
+    SampleInfo* track = nullptr;
+    TrackViewRect* viewTrack = HitTestObject(project, x, y, &track);
+    PlayListEntry* object = viewTrack ? FindObjectAtPoint(project, x, y) : nullptr;
+    return object && HitCurveLine(project, track, viewTrack, object, x, y);
+}
+
+RubberPoint* AddPointOnCurveLine(ProjektInfo* project, SampleInfo* track, const TrackViewRect* viewTrack,
+                                 PlayListEntry* object, int32_t x, int32_t y)
+{
+    RubberCurve* curve = GetEditedCurve(object);
+    if (!curve || HitTestPoint2D(project, track, viewTrack, object, x, y) ||
+        !HitCurveLine(project, track, viewTrack, object, x, y))
+        return nullptr;
+    const int32_t at = std::clamp(ViewXToSample(x, *viewTrack, project), object->ple_StartZeit, object->ple_EndZeit);
+    const int32_t value = EvaluateCurve(object, curve, at, GetCurveTimeFactor(object));
+    const int32_t local = at - object->ple_StartZeit + object->ple_StartSample;
+    return AddCurvePoint(object, curve, local, value, 0, -1.0, true);
+}
+
 bool ResetPointAtMouse(ProjektInfo* project, SampleInfo* track, const TrackViewRect* viewTrack, PlayListEntry* object,
                        int32_t x, int32_t y)
 {
     if (RubberPoint* point = HitTestPoint2D(project, track, viewTrack, object, x, y))
         ResetPointValue(object, GetEditedCurve(object), point);
-    else if (!HitCurveLine(project, track, viewTrack, object, x, y))
+    else if (!AddPointOnCurveLine(project, track, viewTrack, object, x, y))
         return false;
     MarkObjectForRedraw(object, project);
     CreateUndoProjekt(project);

@@ -1,8 +1,8 @@
 // Editing an object's rubber-band curves on the object in the arranger: the
 // mapping between curve values and pixel rows of the object, the hit tests
-// of points and lines, the mouse handler that grabs, drags, deletes and
-// resets points with one undo step per gesture, and the redraw and
-// selection marks of the edited points.
+// of points and lines, points set on the line, the mouse handler that
+// grabs, drags, deletes and resets points with one undo step per gesture,
+// and the redraw and selection marks of the edited points.
 #pragma once
 
 #include "model/Curves.h"
@@ -45,9 +45,20 @@ void UpdateSelectionMarks(ProjektInfo* project, PlayListEntry* object, const Tra
 // "%8ld %8ld": the point's position and value on the status line.
 void ShowPointInStatus(const RubberPoint* point);
 
+// (x, y) lies on the line or a point of the edited curve of the object
+// under it.
+bool IsOnEditedCurve(ProjektInfo* project, int32_t x, int32_t y);
+
+// A new point of the edited curve under the mouse when (x, y) lies on the
+// curve's line and on no point (a point there is grabbed instead): at the
+// arrangement position of x, unsnapped like a dragged point, with the line's
+// own value there, so the sound stays as it was until the point is dragged.
+RubberPoint* AddPointOnCurveLine(ProjektInfo* project, SampleInfo* track, const TrackViewRect* viewTrack,
+                                 PlayListEntry* object, int32_t x, int32_t y);
+
 // The double click: a point under the mouse takes the effect's default
-// value; a press on the line alone only redraws. One undo step; false when
-// neither was hit.
+// value; on the line elsewhere a point is added there. One undo step; false
+// when neither was hit.
 bool ResetPointAtMouse(ProjektInfo* project, SampleInfo* track, const TrackViewRect* viewTrack, PlayListEntry* object,
                        int32_t x, int32_t y);
 

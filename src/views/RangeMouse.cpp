@@ -1,6 +1,7 @@
 #include "views/RangeMouse.h"
 
 #include "views/ArrangerMouse.h"
+#include "views/CurveEditing.h"
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/MarkerSkin.h"
@@ -627,7 +628,11 @@ void OnRangeViewLButtonDblClk(ProjektInfo* project, int x, int y, UINT mouseFlag
         OnScrollAreaDoubleClick(project, gadget, x, y);
         return;
     }
-    if (HitTestGadgetButtons(project, x, y) || SelectRangeAt(project, x, y))
+    if (HitTestGadgetButtons(project, x, y))
+        return;
+    // The neutral volume line runs along the first track's top rows, under
+    // the range strip: a double click on a curve there is the curve's.
+    if (!(!slides && IsObjectMode(project) && IsOnEditedCurve(project, x, y)) && SelectRangeAt(project, x, y))
         return;
     if (slides || IsObjectMode(project)) {
         OnObjectDoubleClick(project, x, y, mouseFlags);

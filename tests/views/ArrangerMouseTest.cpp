@@ -18,6 +18,7 @@
 #include "platform/media/AudioOutput.h"
 #include "audiofx/TempoSettings.h"
 #include "model/Curves.h"
+#include "views/CurveEditing.h"
 #include "model/Markers.h"
 #include "model/ObjectMoves.h"
 #include "model/Queries.h"
@@ -196,6 +197,41 @@ TEST_F(ArrangerMouse, APressInTheCurveModeShowsTheVolumeCurveOfASoundObject)
     EXPECT_EQ(sound->ple_StartZeit, 2000) << "the curve mode drags no objects";
     Drag({{X(5000), Y(1)}});
     EXPECT_FALSE(RubberIsActive(picture, RFX_VOLUME, 0));
+}
+
+TEST_F(ArrangerMouse, InTheCurveModeAPressOnTheLineSetsAPointAndTheDragMovesIt)
+{
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_RUBBER));
+    PlayListEntry* sound = Add(0, 2000, 8000);
+    const int32_t undos = p->pi_UndoPICount;
+    Drag({{X(5000), Y(0)}});
+    RubberCurve* curve = GetEditedCurve(sound);
+    ASSERT_NE(curve, nullptr) << "the first press shows the volume curve for editing";
+    EXPECT_EQ(curve->rb_EffectId, RFX_VOLUME);
+    EXPECT_EQ(curve->rb_PointCount, 0);
+    SampleInfo* track = FindTrackOfObjectInProjekt(p, sound);
+    TrackViewRect* strip = &track->si_Views[0];
+    const auto yOf = [&](int32_t value) { return CurveValueToY(p, track, strip, sound, curve, value); };
+    const int32_t neutral = GetEffectDefaultValue(RFX_VOLUME, 0);
+
+    Drag({{X(4000), yOf(neutral) + 6}});
+    EXPECT_EQ(curve->rb_PointCount, 0) << "a press off the line sets no point";
+    Drag({{X(5000), yOf(neutral) + 1}, {X(5000), yOf(-16000)}});
+    ASSERT_EQ(curve->rb_PointCount, 1);
+    RubberPoint* point = FirstPoint(curve);
+    EXPECT_EQ(GetPointArrangementPos(sound, point, 1.0), 5000);
+    EXPECT_EQ(point->rp_Value, YToCurveValue(p, track, strip, sound, curve, yOf(-16000)));
+    EXPECT_LT(point->rp_Value, -12000);
+    EXPECT_EQ(p->pi_UndoPICount, undos + 1) << "setting and dragging the point is one step";
+    EXPECT_EQ(sound->ple_StartZeit, 2000);
+    EXPECT_EQ(sound->ple_EndZeit, 8000);
+
+    // A press on the point grabs it; Shift keeps its time.
+    Drag({{X(5000) + 2, yOf(point->rp_Value)}, {X(6000), yOf(8000)}}, MOUSE_KEY_SHIFT);
+    EXPECT_EQ(curve->rb_PointCount, 1);
+    EXPECT_EQ(GetPointArrangementPos(sound, point, 1.0), 5000);
+    EXPECT_GT(point->rp_Value, 4000);
+    EXPECT_EQ(p->pi_UndoPICount, undos + 2);
 }
 
 TEST_F(ArrangerMouse, AMovePastTheEndMakesTheMovieLonger)

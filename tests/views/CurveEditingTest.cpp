@@ -201,6 +201,56 @@ TEST_F(CurveEditing, ADoubleClickResetsThePointToTheDefault)
     EXPECT_EQ(Undos(), undos + 1);
 }
 
+TEST_F(CurveEditing, ADoubleClickOnTheLineSetsAPointThatKeepsItsCourse)
+{
+    // The object plays its source from 5000 on, so the local position of
+    // the click differs from its offset in the object.
+    object->ple_StartSample = 5000;
+    object->ple_EndSample = 25000;
+    const int32_t neutral = GetEffectDefaultValue(RFX_VOLUME, 0);
+    SampleInfo* track = built->Track(0);
+    const int32_t undos = Undos();
+    EXPECT_FALSE(ResetPointAtMouse(p, track, strip, object, X(9000), Y(neutral) + 6)) << "off the line";
+    EXPECT_EQ(curve->rb_PointCount, 0);
+    ASSERT_TRUE(ResetPointAtMouse(p, track, strip, object, X(9000), Y(neutral) + 2)) << "on the empty curve's line";
+    ASSERT_EQ(curve->rb_PointCount, 1);
+    EXPECT_EQ(GetPointArrangementPos(object, FirstPoint(curve), 1.0), 9000);
+    EXPECT_EQ(FirstPoint(curve)->rp_Value, neutral);
+    EXPECT_EQ(Undos(), undos + 1);
+
+    // Between two points the new one lies on their line, so the line and
+    // the sound stay as they were.
+    FreeRubberPoints(curve);
+    AddCurvePoint(object, curve, 7000, -20000, 0, -1.0, true);
+    AddCurvePoint(object, curve, 17000, 20000, 0, -1.0, true);
+    const int32_t before = EvaluateCurve(object, curve, 11000, 1.0);
+    ASSERT_EQ(before, 0);
+    EXPECT_TRUE(ResetPointAtMouse(p, track, strip, object, X(11000), Y(0) - 3));
+    ASSERT_EQ(curve->rb_PointCount, 3);
+    RubberPoint* added = NextPoint(FirstPoint(curve));
+    EXPECT_EQ(GetPointArrangementPos(object, added, 1.0), 11000);
+    EXPECT_EQ(added->rp_Value, before);
+    EXPECT_EQ(EvaluateCurve(object, curve, 13000, 1.0), 8000) << "the course beside the point";
+
+    // A second double click there finds the point and resets it.
+    added->rp_Value = -5000;
+    EXPECT_TRUE(ResetPointAtMouse(p, track, strip, object, X(11000), Y(-5000)));
+    EXPECT_EQ(curve->rb_PointCount, 3);
+    EXPECT_EQ(added->rp_Value, neutral);
+    EXPECT_EQ(Undos(), undos + 3);
+}
+
+TEST_F(CurveEditing, TheCurveShownForEditingIsTheOnlyEditedOne)
+{
+    RubberSetActive(object, RFX_PANORAMA);
+    ShowCurveForEditing(object, RFX_PANORAMA);
+    RubberCurve* panorama = GetRubberCurve(object, RFX_PANORAMA, false);
+    ASSERT_NE(panorama, nullptr);
+    EXPECT_EQ(GetEditedCurve(object), panorama);
+    EXPECT_EQ(curve->rb_Flags & (RBF_SHOWN | RBF_EDITED), RBF_SHOWN) << "the volume stays shown, not edited";
+    EXPECT_TRUE(panorama->rb_Flags & RBF_SHOWN);
+}
+
 TEST_F(CurveEditing, TheDrawnCurveHasHandlesOnItsPointsAndFadesWhenNotEdited)
 {
     Point(8000, 20000);

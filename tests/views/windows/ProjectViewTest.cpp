@@ -4,8 +4,10 @@
 // window shows the tracks of the view's movie.
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/DocumentFixture.h"
+#include "tests/support/MemorySample.h"
 
 #include "views/ArrangerMouse.h"
+#include "views/CurveEditing.h"
 #include "views/ObjectHandles.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
@@ -21,6 +23,7 @@
 #include "gui/dialogs/MenuToolTip.h"
 #include "core/MainFrameServices.h"
 #include "listeners/MonitorServices.h"
+#include "audio/Mixdown.h"
 #include "audio/Playback.h"
 #include "listeners/TransportServices.h"
 #include "listeners/ViewServices.h"
@@ -33,6 +36,7 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -367,6 +371,109 @@ TEST_F(ProjectView, TheMouseDragsAnObjectAndTheMarkerStripKeepsTheMarkers)
     EXPECT_EQ(movie->pi_UndoPICount, undos + 2);
     EXPECT_EQ(song->ple_StartZeit, 88200 + moved) << "the click on the handle moved nothing";
     UseRealUserClock();
+    Close(movie);
+}
+
+TEST_F(ProjectView, TheMouseSetsVolumePointsThatTheMixdownFollows)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    TrackViewRect* first = ShowWholeMovie(movie);
+    ASSERT_NE(first, nullptr);
+    movie->pi_TimeUnit = 1;
+    movie->pi_RasterOn = 0;
+    // A 441 Hz tone at a steady level on [44100, 264600).
+    const int32_t start = 44100, end = 264600;
+    std::vector<int16_t> values(2 * static_cast<size_t>(end - start));
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int16_t>(std::lround(20000 * std::sin(2 * M_PI * 441.0 * double(i / 2) / 44100)));
+    MemorySample tone(std::move(values), 2, 65536);
+    PlayListEntry* song = CreatePlayListEntry(__FILE__, __LINE__);
+    song->ple_SI = &tone.info;
+    LockSample(song->ple_SI);
+    song->ple_StartZeit = start;
+    song->ple_EndZeit = song->ple_TempEndZeit = end;
+    song->ple_EndSample = song->ple_OrigEndSample = end - start;
+    song->ple_Volume = 0xFFFF;
+    SampleInfo* track = FirstEntry<SampleInfo>(&movie->pi_SampleInfoList);
+    InsertObjectSorted(song, track, true);
+    const auto level = [movie](int32_t from, int32_t length) {
+        double sum = 0;
+        int32_t count = 0;
+        EXPECT_TRUE(RenderProjectRange(movie, from, length, 4410, [&](const int16_t* frames, int32_t n) {
+            for (int32_t i = 0; i < 2 * n; ++i)
+                sum += double(frames[i]) * frames[i];
+            count += 2 * n;
+            return true;
+        }));
+        return count ? std::sqrt(sum / count) : 0.0;
+    };
+    const double full = level(66150, 22050);
+    ASSERT_GT(full, 5000);
+
+    song->ple_Flags |= PLE_SELECTED;
+    static_cast<CTev4View*>(movie->pi_View)->SendMessage(WM_COMMAND, 33439, 0);
+    RubberCurve* curve = GetEditedCurve(song);
+    ASSERT_NE(curve, nullptr) << "the volume curve is shown for editing";
+    ASSERT_EQ(curve->rb_EffectId, RFX_VOLUME);
+    EXPECT_EQ(curve->rb_PointCount, 0);
+
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    const auto press = [&](int x, int y, bool down) {
+        POINT at{x, y};
+        ::ClientToScreen(arranger, &at);
+        InjectMouseButton(MouseButton::Left, down, at.x, at.y);
+        PumpPendingMessages();
+    };
+    const auto moveTo = [&](int x, int y) {
+        POINT at{x, y};
+        ::ClientToScreen(arranger, &at);
+        InjectMouseMove(at.x, at.y);
+        PumpPendingMessages();
+    };
+    const auto doubleClick = [&](int x, int y) {
+        AdvanceUserClock(1000);
+        press(x, y, true);
+        press(x, y, false);
+        AdvanceUserClock(50);
+        press(x, y, true);
+        press(x, y, false);
+    };
+    const auto yOf = [&](int32_t value) { return CurveValueToY(movie, track, first, song, curve, value); };
+    const int32_t neutral = GetEffectDefaultValue(RFX_VOLUME, 0);
+    const int xA = SampleToViewX(132300, *first, movie), xB = SampleToViewX(176400, *first, movie);
+    const int32_t undos = movie->pi_UndoPICount;
+    UseManualUserClock(1000);
+    doubleClick(xA, yOf(neutral));
+    doubleClick(xB, yOf(neutral) + 1);
+    ASSERT_EQ(curve->rb_PointCount, 2) << "a point at each double click on the line";
+    RubberPoint* a = FirstPoint(curve);
+    RubberPoint* b = NextPoint(a);
+    EXPECT_EQ(GetPointArrangementPos(song, a, 1.0), ViewXToSample(xA, *first, movie));
+    EXPECT_EQ(GetPointArrangementPos(song, b, 1.0), ViewXToSample(xB, *first, movie));
+    EXPECT_EQ(a->rp_Value, neutral);
+    EXPECT_EQ(b->rp_Value, neutral);
+    EXPECT_EQ(movie->pi_UndoPICount, undos + 2);
+    EXPECT_EQ(song->ple_StartZeit, start) << "the clicks moved nothing";
+    EXPECT_NEAR(level(66150, 22050), full, 1.0) << "points on the line keep the sound";
+
+    // The second point dragged to the bottom of the object: silence after it.
+    AdvanceUserClock(1000);
+    press(xB, yOf(neutral), true);
+    moveTo(xB, yOf(0));
+    moveTo(xB, yOf(curve->rb_Minimum) + 3);
+    press(xB, yOf(curve->rb_Minimum) + 3, false);
+    UseRealUserClock();
+    EXPECT_EQ(curve->rb_PointCount, 2);
+    EXPECT_EQ(GetPointArrangementPos(song, b, 1.0), ViewXToSample(xB, *first, movie)) << "pressed and let go at one x";
+    EXPECT_LT(b->rp_Value, curve->rb_Minimum + 5000);
+    EXPECT_EQ(movie->pi_UndoPICount, undos + 3) << "one undo step for the drag";
+    EXPECT_EQ(song->ple_StartZeit, start);
+    EXPECT_NEAR(level(66150, 22050), full, 1.0) << "before the first point";
+    EXPECT_LT(level(198450, 44100), full * 0.2) << "after the second point";
+    const double ramp = level(143325, 22050);
+    EXPECT_LT(ramp, full * 0.8);
+    EXPECT_GT(ramp, full * 0.2);
     Close(movie);
 }
 
