@@ -23,6 +23,8 @@ constexpr int kQuickExportOkX = 747, kQuickExportOkY = 652;
 constexpr int kDropX = 40, kDropY = 600, kClipRowY = 585;
 // Long enough for the export's progress to show.
 constexpr int kExportSeconds = 12;
+// A movie whose export still runs when Escape comes, on a fast machine too.
+constexpr int kCancelledExportSeconds = 90;
 
 bool IsDialogFace(uint32_t c) { return c == Rgb(240, 240, 240); }
 
@@ -337,7 +339,7 @@ TEST_F(ExportRoad, EscapeStopsAnExportAndLeavesNoHalfWrittenFile)
 {
     if (!InsideDisplay(kScreen))
         return;
-    ASSERT_EQ(OpenTheMovie(kExportSeconds), "");
+    ASSERT_EQ(OpenTheMovie(kCancelledExportSeconds), "");
     bool progressShown = false;
     ASSERT_TRUE(RunQuickExport(kMpeg4Y, "export-road-cancel", &progressShown));
     ASSERT_TRUE(progressShown);
