@@ -317,12 +317,11 @@ TEST_F(ExportRoad, TheMovieExportsToMpeg4AndDvWithTheEnginesFrames)
         return;
     ASSERT_EQ(OpenTheMovie(kExportSeconds), "");
 
-    // MPEG-4 first: its progress shows while it runs.
-    bool progressShown = false;
-    ASSERT_TRUE(RunQuickExport(kMpeg4Y, "export-road-quick-export", &progressShown));
+    // A movie this short may be written before the progress window is seen:
+    // the Escape road, with a longer one, sees it.
+    ASSERT_TRUE(RunQuickExport(kMpeg4Y, "export-road-quick-export", nullptr));
     const std::filesystem::path mp4 = Documents() / "Trip.mp4";
     EXPECT_TRUE(WaitForExport(mp4)) << ReadFileText(Log());
-    EXPECT_TRUE(progressShown) << "the progress window over the main window";
     ExpectEnginesFrames(mp4, m_clip, "h264", "aac");
 
     ASSERT_TRUE(RunQuickExport(kDvY, "export-road-quick-export-dv", nullptr));

@@ -4,6 +4,7 @@
 #include "ArrangementBuilder.h"
 #include "ConfigTestFixture.h"
 #include "ModelFixture.h"
+#include "ResourceIds.h"
 
 #include "mainframe/DiscFillLevel.h"
 #include "mainframe/MainFrame.h"
@@ -20,6 +21,7 @@
 #include "gui/dialogs/BeautyDialog.h"
 #include "listeners/TransportServices.h"
 #include "listeners/TvRecorderServices.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/user/Messages.h"
 #include "video/SettingsDialogServices.h"
 #include "platform/user/Window.h"
@@ -426,6 +428,29 @@ TEST_F(FrameCommands, OnlyLeavingOrEnteringStretchRedrawsAndContextHelpKeepsTheM
     EXPECT_EQ(CheckOf(ID_TOGGLE_OBJECT_MODE), 0);
     EXPECT_EQ(g_seen.counted[5], "MOUSE_MODE/Context");
     EXPECT_EQ(frame->GetCommands().SetMouseMode(MOUSE_MODE_PREVIEW), MOUSE_MODE_INTELLI);
+}
+
+// The menu bar's edit menu offers every mouse mode, and each sets its mode.
+TEST_F(FrameCommands, TheEditMenusMouseModesSetTheirModes)
+{
+    HMENU bar = LoadMenu(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME));
+    HMENU edit = GetSubMenu(bar, 1);
+    HMENU modes = nullptr;
+    for (int i = 0; edit && i < GetMenuItemCount(edit); ++i)
+        if (HMENU sub = GetSubMenu(edit, i))
+            modes = sub;
+    ASSERT_NE(modes, nullptr);
+    std::vector<UINT> offered;
+    for (int i = 0; i < GetMenuItemCount(modes); ++i) {
+        const UINT id = GetMenuItemID(modes, i);
+        offered.push_back(id);
+        Command(id);
+        EXPECT_EQ(CommandForMouseMode(GetMouseModeWord()), id);
+        EXPECT_EQ(CheckOf(id), 1) << id;
+    }
+    EXPECT_EQ(offered, (std::vector<UINT>{MOUSE_MODE_INTELLI, MOUSE_MODE_OBJECT, MOUSE_MODE_RUBBER, MOUSE_MODE_STRETCH,
+                                          MOUSE_MODE_PREVIEW, MOUSE_MODE_SCRUBB}));
+    DestroyMenu(bar);
 }
 
 TEST_F(FrameCommands, TheDiscTypeCommandsSetTheTypeAndTheInfoBarShowsTheFill)
