@@ -162,6 +162,31 @@ TEST_F(ZqvExportDialogTest, ATypedFrameSizeIsCorrectedAndSetsTheAspectRatio)
     EXPECT_NEAR(settings.aspectRatio, 16.0 / 9.0, 1e-3);
 }
 
+// The height is checked once the width keeps its rule: an OK that corrects
+// it leaves the dialog open on the corrected text, selected for the user to
+// see or retype, and the next OK takes it.
+TEST_F(ZqvExportDialogTest, AHeightOffTheAlignmentIsCorrectedInPlaceAndTheNextOkTakesIt)
+{
+    CExportQuickConfResDlg dialog;
+    tev::test::DialogSteps quick("Risoluzione", {[&](HWND q) {
+                                     SetDlgItemText(q, IDC_QUICK_HEIGHT, "330");
+                                     Click(q, IDOK);
+                                     EXPECT_TRUE(dialog.ContinueModal()) << "the correcting OK keeps the dialog open";
+                                     EXPECT_EQ(Text(q, IDC_QUICK_WIDTH), "640");
+                                     EXPECT_EQ(Text(q, IDC_QUICK_HEIGHT), "328");
+                                     EXPECT_EQ(GetFocus(), GetDlgItem(q, IDC_QUICK_HEIGHT));
+                                     EXPECT_EQ(SendMessage(GetDlgItem(q, IDC_QUICK_HEIGHT), EM_GETSEL, 0, 0),
+                                               MAKELRESULT(0, 3));
+                                     Click(q, IDOK);
+                                     if (dialog.ContinueModal()) // a refused second OK fails, not hangs
+                                         Click(q, IDCANCEL);
+                                 }});
+    int width = 640, height = 480;
+    EXPECT_EQ(dialog.Edit(width, height), IDOK);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 328);
+}
+
 // A capture controller that knows one correction and keeps what it is given.
 struct FakeController {
     static inline std::map<double, double> known, given;
