@@ -10,6 +10,8 @@
 #include "listeners/ExportServices.h"
 #include "listeners/VideoServices.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t MEDIA_EFFECT_SOURCE = MF_EFFECT; // plug-in sources carry no effects of their own
@@ -360,7 +362,7 @@ std::string DescribeEffectSet(const CEffFlags& set, int32_t gammaType, uint32_t 
     return result;
 }
 
-std::string DescribeObjectEffects(const PlayListEntry* o)
+std::string DescribeObjectEffects(const PlayListEntry* o, std::span<const int32_t> staticOnly)
 {
     std::string result;
     if (!o)
@@ -368,7 +370,8 @@ std::string DescribeObjectEffects(const PlayListEntry* o)
     for (int32_t id = 0; id < OBJECT_EFFECT_COUNT; ++id) {
         if (id == FX_GENERAL_VFX_PLUGIN_EFFECT)
             continue;
-        const bool on = SFXIsActive(o, id, 0);
+        const bool on = SFXIsActive(o, id, 0) &&
+                        std::find(staticOnly.begin(), staticOnly.end(), id) == staticOnly.end();
         if (on ? id == FX_COLOR_RED_AUTO_EXPOSURE && SFXIsActive(o, FX_COLOR_GREEN_AUTO_COLOR, 0)
                : !RubberIsActive(o, id, 0))
             continue;

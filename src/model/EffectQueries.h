@@ -8,6 +8,7 @@
 #include "model/records/ModelRecords.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,4 +76,5 @@ std::vector<EffectSetEntry> ListEffectSetEntries(const CEffFlags& set, int32_t g
 // The entries' names, each between prefix and suffix.
 std::string DescribeEffectSet(const CEffFlags& set, int32_t gammaType, uint32_t colourFlags, bool antiCroppingAllowed,
                               const std::string& prefix, const std::string& suffix);
-std::string DescribeObjectEffects(const PlayListEntry* object);
+// Effects in `staticOnly` are named only while their curve is on, not for their static setting alone.
+std::string DescribeObjectEffects(const PlayListEntry* object, std::span<const int32_t> staticOnly = {});

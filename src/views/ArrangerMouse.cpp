@@ -502,10 +502,14 @@ void CommitDrag(ProjektInfo* p, uint32_t keys)
         const int32_t length = p->pi_Size;
         const bool grows = length < end;
         UpdateProjektEndAndRange(p, false, grows, true);
-        if (grows || p->pi_Size != length)
+        if (grows || p->pi_Size != length) {
             GetViewServices().RedrawArrangement(p, 0);
-        else
+        } else {
             RedrawChangedTracks(p);
+            // The whole redraw refreshes the monitor; drawing the tracks alone leaves it on the old mix.
+            if (GetVideoServices().DrawVideoAtPlayCursor)
+                GetVideoServices().DrawVideoAtPlayCursor(p);
+        }
         ClearTrackRedrawFlags(p);
         MarkProjektChanged(p, __FILE__, __LINE__);
         RemoveEmptyObjects(p);

@@ -16,6 +16,7 @@
 #include "core/Rounding.h"
 #include "listeners/AudioEngineServices.h"
 #include "model/EffectQueries.h"
+#include "model/EffectTable.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "video/VideoMix.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -38,6 +40,8 @@ constexpr size_t kTrackCaptionLength = 20;
 constexpr uint32_t kTrackWithoutCaption = 0x800;
 constexpr UINT kEmptyProjectHintText = 5697;
 constexpr uint32_t kAudioSources = MF_AUDIO_MASK | MF_MIDI;
+// A title keeps its place in the frame in these effects: that is its layout, not an effect of its own.
+constexpr int32_t kTitlePlacementEffects[] = {RFX_X_POSITION, RFX_Y_POSITION};
 
 uint32_t SourceMedia(const PlayListEntry* o) { return o->ple_SI ? o->ple_SI->si_MediaFlags : 0; }
 
@@ -93,7 +97,9 @@ std::string BuildObjectCaption(ProjektInfo* p, PlayListEntry* o)
     }
     if ((media & MF_VIDEO) && std::fabs(o->ple_Tsps.ts_TempoFactor - 1.0) > 1e-6)
         text += " TS";
-    if (const std::string effects = DescribeObjectEffects(o); !effects.empty())
+    const std::span<const int32_t> placement = media & MF_TITLE ? std::span<const int32_t>(kTitlePlacementEffects)
+                                                                : std::span<const int32_t>();
+    if (const std::string effects = DescribeObjectEffects(o, placement); !effects.empty())
         text += " " + effects;
     if (const int32_t mix = GetObjectMixNameId(o); mix >= 0)
         text += std::string(" ") + LoadResString(static_cast<UINT>(mix));

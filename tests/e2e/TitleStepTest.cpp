@@ -37,6 +37,10 @@ constexpr int kEditorTextX = 1000, kEditorTextY = 150, kEditorOkX = 1056, kEdito
 constexpr int kPictureLeft = 747, kPictureTop = 68, kPictureWidth = 440, kPictureHeight = 330;
 constexpr int kTitleBandLeft = 940, kTitleBandRight = 1180, kTitleBandTop = 200, kTitleBandBottom = 262;
 constexpr int kGreyX = 760, kGreyY = 300;
+// How far down the clip is dragged: three tracks, below the title's.
+constexpr int kTrackDrop = 84;
+// The question whether to save the changed movie at the exit, and its "No".
+constexpr int kSaveQuestionX = 800, kSaveQuestionY = 350, kNoX = 728, kNoY = 464;
 constexpr uint32_t kCaption = Rgb(153, 180, 209);
 
 int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
@@ -253,7 +257,45 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     EXPECT_GT(title.track, clipObject.track) << "below the clip";
     EXPECT_EQ(title.from, clipObject.from);
 
-    EXPECT_EQ(program.Terminate(), 0) << Output();
+    // The clip dragged onto a track below the title's covers it: the
+    // monitor shows the clip's frame alone as soon as the clip is dropped.
+    const std::string x = std::to_string(kClipX);
+    ASSERT_EQ(RunCommand({"xdotool",
+                          "mousemove",
+                          x,
+                          std::to_string(kClipY),
+                          "mousedown",
+                          "1",
+                          "sleep",
+                          "0.2",
+                          "mousemove",
+                          x,
+                          std::to_string(kClipY + kTrackDrop / 2),
+                          "sleep",
+                          "0.2",
+                          "mousemove",
+                          x,
+                          std::to_string(kClipY + kTrackDrop),
+                          "sleep",
+                          "0.2",
+                          "mouseup",
+                          "1"})
+                  .exitCode,
+              0);
+    Screenshot dropped;
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        dropped = s;
+        return TitlePixels(s) == 0 && Red(s.At(kGreyX, kGreyY)) == 51;
+    })) << TitlePixels(dropped)
+        << " title pixels in the monitor after the drop";
+    SaveScreenPng("title-covered-by-clip");
+
+    // The drop is a change since the save: the exit asks to save it, "No"
+    // ends the program.
+    kill(program.Pid(), SIGTERM);
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsFace(s.At(kSaveQuestionX, kSaveQuestionY)); }));
+    ASSERT_TRUE(Click(kNoX, kNoY));
+    EXPECT_EQ(program.WaitForExit(), 0) << Output();
 }
 
 // The quick title on the Media Pool's titles tab: the tab's button in the

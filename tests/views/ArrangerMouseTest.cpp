@@ -149,8 +149,11 @@ TEST_F(ArrangerMouse, DragsAsTablesOfResults)
         {"Ctrl within 5 pixels copies nothing", MOUSE_KEY_CONTROL, 4, 0, 4000, 10000, 0, 44000, 1},
     };
     // clang-format on
+    static int monitorFrames;
+    GetVideoServices().DrawVideoAtPlayCursor = [](ProjektInfo*) { ++monitorFrames; };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
+        monitorFrames = 0;
         DeleteAllUndoProjekte(p);
         for (int32_t t = 0; t < 4; ++t)
             while (auto* o = FirstEntry<PlayListEntry>(&built->Track(t)->si_PlayListEntryList))
@@ -167,7 +170,9 @@ TEST_F(ArrangerMouse, DragsAsTablesOfResults)
         EXPECT_TRUE(o->ple_Flags & PLE_SELECTED);
         const bool moved = r.start != 4000 || r.track != 0 || r.sourceStart != 44000;
         EXPECT_EQ(p->pi_UndoPICount, undos + (moved ? 1 : 0)) << "one undo step per drag that changed something";
+        EXPECT_EQ(monitorFrames, moved ? 1 : 0) << "the monitor shows the changed mix once, at the drop";
     }
+    GetVideoServices().DrawVideoAtPlayCursor = nullptr;
 }
 
 TEST_F(ArrangerMouse, AnIntelliDragTakesTheLinkedObjectsAlongAndLeavesThemAsTheyWere)

@@ -7,6 +7,7 @@
 #include "views/ViewModes.h"
 
 #include "core/Messages.h"
+#include "model/Curves.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/Projekt.h"
@@ -63,6 +64,15 @@ struct Captions : ModelFixture {
     ViewModeEntry savedMode;
 };
 
+// Sets the object's place in the frame, and with `moving` a curve for its x.
+void PlaceAt(PlayListEntry* o, bool moving)
+{
+    SFXSetActive(o, RFX_X_POSITION);
+    SFXSetActive(o, RFX_Y_POSITION);
+    if (moving)
+        RubberSetActive(o, RFX_X_POSITION);
+}
+
 TEST_F(Captions, TheCaptionNamesWhatTheModeAsksForAndTheObjectsState)
 {
     struct Case {
@@ -74,6 +84,8 @@ TEST_F(Captions, TheCaptionNamesWhatTheModeAsksForAndTheObjectsState)
     };
     // The effects' names follow the marks of the object's state.
     const std::string effect = "   " + GetEffectDisplayName(FX_COLOR_GREEN_AUTO_COLOR);
+    const std::string xMoving = "   " + GetEffectDisplayName(RFX_X_POSITION);
+    const std::string placed = xMoving + "  " + GetEffectDisplayName(RFX_Y_POSITION);
     for (const Case& c : {
              Case{"plain", MF_MEMORY, 0, [](PlayListEntry*) {}, ""},
              Case{"muted", MF_MEMORY, VM_CAPTION_NAME, [](PlayListEntry* o) { o->ple_Flags |= PLE_MUTED; },
@@ -97,6 +109,10 @@ TEST_F(Captions, TheCaptionNamesWhatTheModeAsksForAndTheObjectsState)
                       SFXSetActive(o, FX_COLOR_GREEN_AUTO_COLOR);
                   },
                   " TS" + effect + " AVOffset"},
+             // A title's place in the frame is its layout; moving that place over time is an effect.
+             Case{"a placed title", MF_TITLE, VM_CAPTION_NAME, [](PlayListEntry* o) { PlaceAt(o, false); }, "Shot"},
+             Case{"a title moving", MF_TITLE, 0, [](PlayListEntry* o) { PlaceAt(o, true); }, xMoving},
+             Case{"a placed clip", MF_VIDEO, 0, [](PlayListEntry* o) { PlaceAt(o, false); }, placed},
          }) {
         GetViewModeEntry(p->pi_DrawMode)->flags = c.modeFlags;
         PlayListEntry* o = AddObject(0, c.media);
