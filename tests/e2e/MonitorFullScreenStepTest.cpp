@@ -36,18 +36,7 @@ double MonitorAlike(const Screenshot& a, const Screenshot& b)
     return double(alike) / all;
 }
 
-class MonitorFullScreenStep : public ::testing::Test {
-protected:
-    void SetUp() override { PrepareProgramHome(m_dir.Path()); }
-
-    std::filesystem::path Log() const { return ProgramLog(m_dir.Path()); }
-    std::string Output() const { return ReadFileText(m_dir.Path() / "out.txt"); }
-    bool WaitFor(const std::function<bool(const Screenshot&)>& shows) const
-    {
-        return WaitForScreen(m_dir.Path() / "screen.rgb", shows, std::chrono::seconds(30));
-    }
-    TempDir m_dir;
-};
+using MonitorFullScreenStep = ProgramOnDisplayTest;
 
 } // namespace
 
