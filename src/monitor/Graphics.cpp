@@ -802,6 +802,12 @@ BOOL CGraphics::PreTranslateMessage(MSG* message)
     return CZQPako_BeautyDialog::PreTranslateMessage(message);
 }
 
+void CGraphics::OnCancel()
+{
+    if (IsFullScreen())
+        SetFullScreen(false);
+}
+
 LRESULT CGraphics::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

@@ -128,6 +128,9 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* message) override;
+    // Escape, which the dialog turns into a cancel, leaves the full screen
+    // and never hides the monitor.
+    void OnCancel() override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

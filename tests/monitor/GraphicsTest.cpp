@@ -5,6 +5,7 @@
 #include "monitor/Graphics.h"
 
 #include "gui/core/DIB.h"
+#include "mainframe/MainFrame.h"
 #include "monitor/GraphicsLayoutWnd.h"
 #include "monitor/MonitorSizes.h"
 #include "monitor/PictureTools.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 constexpr int kLeft = 40, kTop = 30, kWidth = 400, kHeight = 300;
@@ -209,6 +211,61 @@ TEST_F(GraphicsTest, ThePlacementWithControlsKeepsTheSkinMarginsAndTheTransportB
     const RECT bare = monitor->CalcFullScreenPictureRect(RECT{0, 0, 1024, 768}, false, true);
     EXPECT_TRUE(bare.left == 0 && bare.top == 0 && bare.right == 1024 && bare.bottom == 768);
     EXPECT_EQ(monitor->GetTransportHeight(), 65); // the skin has no transport section
+}
+
+// Where each window of the monitor (its transport controls among them) lies on the screen.
+std::vector<RECT> Placements(HWND monitor)
+{
+    std::vector<HWND> windows{monitor};
+    EnumChildWindows(
+        monitor,
+        [](HWND child, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    std::vector<RECT> placements;
+    for (HWND window : windows) {
+        RECT r{};
+        GetWindowRect(window, &r);
+        placements.push_back(r);
+    }
+    return placements;
+}
+
+// Without a layout the monitor stays hidden once it leaves the full screen
+// (the layout's windows do not name it): the places tell where it went back to.
+TEST_F(GraphicsTest, EscapeLeavesTheFullScreenAndPutsTheMonitorAndItsControlsBack)
+{
+    CMainFrame frame; // the full screen needs a main frame
+    CTheNewTrakoGraphics* monitor = Open();
+    monitor->SetWindowPos(nullptr, 30, 20, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    PumpWindowMessages();
+    const auto before = Placements(monitor->m_hWnd);
+    ASSERT_GT(before.size(), 3u);
+    ASSERT_EQ(monitor->SetFullScreen(true), 1);
+    PumpWindowMessages();
+    ASSERT_TRUE(monitor->IsFullScreen());
+    RECT full{};
+    monitor->GetWindowRect(&full);
+    EXPECT_EQ(full.right - full.left, 800);
+    MSG escape{monitor->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
+    EXPECT_TRUE(monitor->PreTranslateMessage(&escape));
+    PumpWindowMessages();
+    EXPECT_FALSE(monitor->IsFullScreen());
+    const auto after = Placements(monitor->m_hWnd);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        const RECT &was = before[i], &is = after[i];
+        EXPECT_TRUE(EqualRect(&was, &is))
+            << "window " << i << " moved from " << was.left << "," << was.top << "," << was.right << "," << was.bottom
+            << " to " << is.left << "," << is.top << "," << is.right << "," << is.bottom;
+    }
+    // Escape outside the full screen does not hide a shown monitor.
+    monitor->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(monitor->PreTranslateMessage(&escape));
+    PumpWindowMessages();
+    EXPECT_TRUE(monitor->IsWindowVisible());
 }
 
 TEST_F(GraphicsTest, TheLayoutSnapsThePaneToTheSizeTable)

@@ -356,4 +356,19 @@ inline double ScreenPsnr(const Screenshot& shot, int left, int top, int width, i
     return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
 }
 
+// A step of the program on a private display: a fresh home, the program's
+// log and output, and a wait for what the screen shows.
+class ProgramOnDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override { PrepareProgramHome(m_dir.Path()); }
+
+    std::filesystem::path Log() const { return ProgramLog(m_dir.Path()); }
+    std::string Output() const { return ReadFileText(m_dir.Path() / "out.txt"); }
+    bool WaitFor(const std::function<bool(const Screenshot&)>& shows) const
+    {
+        return WaitForScreen(m_dir.Path() / "screen.rgb", shows, std::chrono::seconds(30));
+    }
+    TempDir m_dir;
+};
+
 } // namespace tev::test

@@ -1,0 +1,77 @@
+// The video monitor's full screen in the real program on a private X
+// display: its transport's full-screen button spreads it over the screen,
+// and Escape brings it back into the main screen, picture and transport
+// controls where they were.
+#include "MediaClips.h"
+#include "ProgramOnDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr const char* kScreen = "1280x800x24";
+constexpr int kDropX = 20, kDropY = 600;
+// The docked monitor with its transport band, and the band's full-screen button.
+constexpr int kMonitorLeft = 740, kMonitorTop = 64, kMonitorRight = 1192, kMonitorBottom = 463;
+constexpr int kFullScreenX = 1176, kFullScreenY = 439;
+// A point of the main screen's function panel, left of the monitor.
+constexpr int kPanelX = 300, kPanelY = 300;
+
+bool IsFace(uint32_t c) { return c == Rgb(240, 240, 240); }
+
+// The share of the docked monitor's pixels that two screens have alike.
+double MonitorAlike(const Screenshot& a, const Screenshot& b)
+{
+    int alike = 0, all = 0;
+    for (int y = kMonitorTop; y < kMonitorBottom; ++y)
+        for (int x = kMonitorLeft; x < kMonitorRight; ++x, ++all)
+            alike += a.At(x, y) == b.At(x, y);
+    return double(alike) / all;
+}
+
+using MonitorFullScreenStep = ProgramOnDisplayTest;
+
+} // namespace
+
+TEST_F(MonitorFullScreenStep, EscapePutsTheFullScreenMonitorBackWithItsTransportControls)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
+    ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
+                           true);
+    const std::string window = WaitForWindowTitled("^tev4$");
+    ASSERT_FALSE(window.empty()) << Output();
+    ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << Output();
+    ASSERT_TRUE(NewMovieWithDroppedFiles(window, Log(), kDropX, kDropY, {clip}));
+    // Two screens alike in a row: the docked monitor has settled.
+    Screenshot docked = TakeScreenshot(m_dir.Path() / "screen.rgb");
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        const bool settled = IsFace(s.At(kPanelX, kPanelY)) && MonitorAlike(s, docked) == 1.0;
+        docked = s;
+        return settled;
+    }));
+
+    ASSERT_TRUE(Click(kFullScreenX, kFullScreenY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !IsFace(s.At(kPanelX, kPanelY)); })) << "the full screen";
+    SaveScreenPng("monitor-full-screen");
+
+    ASSERT_TRUE(SendKeys(window, {"Escape"}));
+    double alike = 0;
+    const bool back = WaitFor([&](const Screenshot& s) {
+        alike = MonitorAlike(s, docked);
+        return IsFace(s.At(kPanelX, kPanelY)) && alike > 0.99;
+    });
+    SaveScreenPng("monitor-after-escape");
+    EXPECT_TRUE(back) << "the docked monitor came back with " << alike << " of its pixels";
+}
