@@ -278,6 +278,27 @@ protected:
         ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
     }
 
+    // The music dropped from the desktop on the new movie's second track:
+    // its object as the log places it, and its right end on the screen,
+    // where its waveform band ends.
+    void DropMusic(const std::string& window, PlacedObject* object, int* objectRight) const
+    {
+        ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(kDropY)}).exitCode, 0);
+        const CommandResult drop = DropFiles(window, kDropX, kDropY, {music});
+        ASSERT_EQ(drop.exitCode, 0) << drop.output;
+        ASSERT_TRUE(WaitForLog(music.string() + " placed in")) << ReadFileText(Log());
+        const std::vector<PlacedObject> placed = PlacedObjects(ReadFileText(Log()));
+        ASSERT_EQ(placed.size(), 1u);
+        *object = placed[0];
+        ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+            *objectRight = 0;
+            for (int x = kViewLeft; x < kViewRight; ++x)
+                if (!IsMovieView(s.At(x, kWaveformTop + 6)))
+                    *objectRight = x + 1;
+            return *objectRight > 600;
+        })) << "the music's object";
+    }
+
     // A counter clip of `clipSeconds`, a photo (blue with an orange box) and
     // music as it often comes: 44.1 kHz, beside the camera's 48 kHz, 6 s of
     // a tone.
@@ -710,24 +731,9 @@ TEST_F(EditingRoad, TheMusicsFadeInAndVolumeAreDraggedOnItsHandles)
     const std::string window = WaitForWindowTitled("^tev4");
     ASSERT_FALSE(window.empty()) << Output();
     ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(kDropY)}).exitCode, 0);
-    const CommandResult drop = DropFiles(window, kDropX, kDropY, {music});
-    ASSERT_EQ(drop.exitCode, 0) << drop.output;
-    ASSERT_TRUE(WaitForLog(music.string() + " placed in")) << ReadFileText(Log());
-    const std::vector<PlacedObject> placed = PlacedObjects(ReadFileText(Log()));
-    ASSERT_EQ(placed.size(), 1u);
-    const PlacedObject object = placed[0];
-
-    // The music's object on the screen: its waveform band runs to its
-    // right end, which gives the view's scale.
+    PlacedObject object;
     int objectRight = 0;
-    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
-        objectRight = 0;
-        for (int x = kViewLeft; x < kViewRight; ++x)
-            if (!IsMovieView(s.At(x, kWaveformTop + 6)))
-                objectRight = x + 1;
-        return objectRight > 600;
-    })) << "the music's object";
+    ASSERT_NO_FATAL_FAILURE(DropMusic(window, &object, &objectRight));
     const double samplesPerPixel = double(object.to - object.from) / (objectRight - kViewOrigin);
     const auto sampleAt = [&](int x) { return long(std::lround((x - kViewOrigin) * samplesPerPixel)); };
     const int top = kWaveformTop - 1, fadeRun = 60;
@@ -771,20 +777,9 @@ TEST_F(EditingRoad, TheRubberModeSetsAVolumePointThatTheSavedMovieKeeps)
     const std::string window = WaitForWindowTitled("^tev4");
     ASSERT_FALSE(window.empty()) << Output();
     ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(kDropY)}).exitCode, 0);
-    const CommandResult drop = DropFiles(window, kDropX, kDropY, {music});
-    ASSERT_EQ(drop.exitCode, 0) << drop.output;
-    ASSERT_TRUE(WaitForLog(music.string() + " placed in")) << ReadFileText(Log());
-    const std::vector<PlacedObject> placed = PlacedObjects(ReadFileText(Log()));
-    ASSERT_EQ(placed.size(), 1u);
+    PlacedObject object;
     int objectRight = 0;
-    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
-        objectRight = 0;
-        for (int x = kViewLeft; x < kViewRight; ++x)
-            if (!IsMovieView(s.At(x, kWaveformTop + 6)))
-                objectRight = x + 1;
-        return objectRight > 600;
-    })) << "the music's object";
+    ASSERT_NO_FATAL_FAILURE(DropMusic(window, &object, &objectRight));
 
     // Modifica > Modalità mouse > Gomma.
     ASSERT_TRUE(Click(kEditMenuX, kMenuBarY));
@@ -822,7 +817,7 @@ TEST_F(EditingRoad, TheRubberModeSetsAVolumePointThatTheSavedMovieKeeps)
     EXPECT_EQ(points[0].effect, 0) << "on the volume curve";
     // Where it was pressed: in the music's own samples (it starts the
     // movie, untrimmed) and as a share of its length.
-    const double pixel = 1.0 / (objectRight - kViewOrigin), span = double(placed[0].to - placed[0].from);
+    const double pixel = 1.0 / (objectRight - kViewOrigin), span = double(object.to - object.from);
     EXPECT_NEAR(points[0].relPosition, (pointX - kViewOrigin) * pixel, 2 * pixel);
     EXPECT_NEAR(double(points[0].position), (pointX - kViewOrigin) * pixel * span, 2 * pixel * span);
     // The band's height spans the volume's range, full at its top.
