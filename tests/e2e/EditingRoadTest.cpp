@@ -820,8 +820,9 @@ TEST_F(EditingRoad, TheRubberModeSetsAVolumePointThatTheSavedMovieKeeps)
     const double pixel = 1.0 / (objectRight - kViewOrigin), span = double(object.to - object.from);
     EXPECT_NEAR(points[0].relPosition, (pointX - kViewOrigin) * pixel, 2 * pixel);
     EXPECT_NEAR(double(points[0].position), (pointX - kViewOrigin) * pixel * span, 2 * pixel * span);
-    // The band's height spans the volume's range, full at its top.
+    // The band's height spans the volume's range, full at its top: the
+    // point lies where the drag let it go.
     const double valuePerPixel = 65535.0 / (kWaveformBottom - kWaveformTop);
-    EXPECT_NEAR(points[0].value, 32767 - lowered * valuePerPixel, valuePerPixel) << "lowered by the drag";
+    EXPECT_NEAR(points[0].value, 32767 - lowered * valuePerPixel, valuePerPixel / 4) << "lowered by the drag";
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }
