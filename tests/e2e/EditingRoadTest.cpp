@@ -766,6 +766,9 @@ TEST_F(EditingRoad, TheMusicsFadeInAndVolumeAreDraggedOnItsHandles)
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }
 
+// The rubber mouse mode, chosen in the edit menu, shows the music's volume
+// curve at a click; a press on its line sets a point that the drag takes
+// down, on the screen and in the saved movie.
 TEST_F(EditingRoad, TheRubberModeSetsAVolumePointThatTheSavedMovieKeeps)
 {
     if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
