@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -42,6 +43,14 @@ constexpr uint32_t kObjectFrame = Rgb(188, 195, 206);
 // The program's first flag word ([Factors] Flags) as it comes, without the
 // bit that hides the objects' volume and fade handles.
 constexpr uint32_t kFlagsWithHandlesShown = 0x3400183 & ~0x1000000u;
+// The menu bar's row, its edit menu, the menu's "Modalità mouse" and its
+// submenu's "Gomma" (the rubber mode).
+constexpr int kMenuBarY = 33, kEditMenuX = 68, kMouseModesY = 171, kRubberModeY = 211;
+// The right borders of the edit menu and of the mouse modes' submenu.
+constexpr int kEditMenuRight = 200, kMouseModesRight = 317;
+constexpr uint32_t kMenuBorder = Rgb(160, 160, 160);
+// An audio object's volume curve as it is edited.
+constexpr uint32_t kCurveLine = Rgb(38, 99, 204);
 
 bool IsMovieView(uint32_t c) { return c == Rgb(250, 251, 252) || c == Rgb(241, 243, 246); }
 int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
@@ -216,6 +225,36 @@ std::vector<SavedObject> SavedObjects(const std::filesystem::path& movie)
     return objects;
 }
 
+// A point of an object's curve in a saved movie ("orup" chunks under the
+// track's objects), as the independent RIFF dump shows it.
+struct SavedCurvePoint {
+    int64_t position = 0;
+    int32_t value = 0, effect = -1;
+    double relPosition = -1;
+};
+
+std::vector<SavedCurvePoint> SavedCurvePoints(const std::filesystem::path& movie)
+{
+    const CommandResult dump = RunPythonScript("support/dump_riff.py", {movie.string()});
+    EXPECT_EQ(dump.exitCode, 0) << dump.output;
+    std::vector<SavedCurvePoint> points;
+    const std::regex line("trks/trck/objs/orup size=32 hex=([0-9a-f]{64})");
+    for (std::sregex_iterator it(dump.output.begin(), dump.output.end(), line), end; it != end; ++it) {
+        const std::string hex = (*it)[1].str();
+        const auto bytes = [&](int at, int count) {
+            uint64_t value = 0;
+            for (int i = count - 1; i >= 0; --i)
+                value = value << 8 | std::stoul(hex.substr(2 * (at + i), 2), nullptr, 16);
+            return value;
+        };
+        SavedCurvePoint point{int64_t(bytes(0, 8)), int32_t(uint32_t(bytes(8, 4))), int32_t(uint32_t(bytes(16, 4)))};
+        const uint64_t relBits = bytes(24, 8);
+        std::memcpy(&point.relPosition, &relBits, sizeof relBits);
+        points.push_back(point);
+    }
+    return points;
+}
+
 class EditingRoad : public ::testing::Test {
 protected:
     void SetUp() override { PrepareProgramHome(m_dir.Path()); }
@@ -237,6 +276,27 @@ protected:
         ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(640, 560) == Rgb(240, 240, 240); }));
         ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", name}).exitCode, 0);
         ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+    }
+
+    // The music dropped from the desktop on the new movie's second track:
+    // its object as the log places it, and its right end on the screen,
+    // where its waveform band ends.
+    void DropMusic(const std::string& window, PlacedObject* object, int* objectRight) const
+    {
+        ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(kDropY)}).exitCode, 0);
+        const CommandResult drop = DropFiles(window, kDropX, kDropY, {music});
+        ASSERT_EQ(drop.exitCode, 0) << drop.output;
+        ASSERT_TRUE(WaitForLog(music.string() + " placed in")) << ReadFileText(Log());
+        const std::vector<PlacedObject> placed = PlacedObjects(ReadFileText(Log()));
+        ASSERT_EQ(placed.size(), 1u);
+        *object = placed[0];
+        ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+            *objectRight = 0;
+            for (int x = kViewLeft; x < kViewRight; ++x)
+                if (!IsMovieView(s.At(x, kWaveformTop + 6)))
+                    *objectRight = x + 1;
+            return *objectRight > 600;
+        })) << "the music's object";
     }
 
     // A counter clip of `clipSeconds`, a photo (blue with an orange box) and
@@ -671,24 +731,9 @@ TEST_F(EditingRoad, TheMusicsFadeInAndVolumeAreDraggedOnItsHandles)
     const std::string window = WaitForWindowTitled("^tev4");
     ASSERT_FALSE(window.empty()) << Output();
     ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(kDropY)}).exitCode, 0);
-    const CommandResult drop = DropFiles(window, kDropX, kDropY, {music});
-    ASSERT_EQ(drop.exitCode, 0) << drop.output;
-    ASSERT_TRUE(WaitForLog(music.string() + " placed in")) << ReadFileText(Log());
-    const std::vector<PlacedObject> placed = PlacedObjects(ReadFileText(Log()));
-    ASSERT_EQ(placed.size(), 1u);
-    const PlacedObject object = placed[0];
-
-    // The music's object on the screen: its waveform band runs to its
-    // right end, which gives the view's scale.
+    PlacedObject object;
     int objectRight = 0;
-    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
-        objectRight = 0;
-        for (int x = kViewLeft; x < kViewRight; ++x)
-            if (!IsMovieView(s.At(x, kWaveformTop + 6)))
-                objectRight = x + 1;
-        return objectRight > 600;
-    })) << "the music's object";
+    ASSERT_NO_FATAL_FAILURE(DropMusic(window, &object, &objectRight));
     const double samplesPerPixel = double(object.to - object.from) / (objectRight - kViewOrigin);
     const auto sampleAt = [&](int x) { return long(std::lround((x - kViewOrigin) * samplesPerPixel)); };
     const int top = kWaveformTop - 1, fadeRun = 60;
@@ -718,5 +763,69 @@ TEST_F(EditingRoad, TheMusicsFadeInAndVolumeAreDraggedOnItsHandles)
     EXPECT_EQ(saved[0].fadeOut, 0);
     EXPECT_LT(saved[0].volume, 65535) << "the volume lowered";
     EXPECT_GT(saved[0].volume, 65535 / 4) << "by a few pixels' worth";
+    EXPECT_EQ(program.Terminate(), 0) << Output();
+}
+
+// The rubber mouse mode, chosen in the edit menu, shows the music's volume
+// curve at a click; a press on its line sets a point that the drag takes
+// down, on the screen and in the saved movie.
+TEST_F(EditingRoad, TheRubberModeSetsAVolumePointThatTheSavedMovieKeeps)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ASSERT_TRUE(MakeMedia(1));
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    const std::string window = WaitForWindowTitled("^tev4");
+    ASSERT_FALSE(window.empty()) << Output();
+    ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
+    PlacedObject object;
+    int objectRight = 0;
+    ASSERT_NO_FATAL_FAILURE(DropMusic(window, &object, &objectRight));
+
+    // Modifica > Modalità mouse > Gomma.
+    ASSERT_TRUE(Click(kEditMenuX, kMenuBarY));
+    const auto menuEdge = [](int x, int y) {
+        return [x, y](const Screenshot& s) { return s.At(x, y) == kMenuBorder; };
+    };
+    ASSERT_TRUE(WaitFor(menuEdge(kEditMenuRight, 120))) << "the edit menu";
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "100", std::to_string(kMouseModesY)}).exitCode, 0);
+    ASSERT_TRUE(WaitFor(menuEdge(kMouseModesRight, kRubberModeY))) << "the mouse modes";
+    ASSERT_TRUE(Click(240, kRubberModeY));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !menuEdge(kEditMenuRight, 120)(s); }));
+
+    // A click on the music shows its volume curve: a line along the top of
+    // its band, at full volume.
+    const int pointX = (kViewOrigin + objectRight) / 2, lowered = 8;
+    const auto lineAt = [&](const Screenshot& s, int y) {
+        return s.At(kViewOrigin + 40, y) == kCurveLine && s.At(pointX, y) == kCurveLine &&
+               s.At(objectRight - 20, y) == kCurveLine;
+    };
+    ASSERT_TRUE(Click(pointX, kWaveformTop + lowered));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return lineAt(s, kWaveformTop); })) << "the volume line";
+    // A press on the line sets a point there and the drag takes it down:
+    // the curve's only point, the whole line comes with it.
+    ASSERT_TRUE(Drag(pointX, kWaveformTop, pointX, kWaveformTop + lowered));
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return lineAt(s, kWaveformTop + lowered) && !lineAt(s, kWaveformTop);
+    })) << "the line lowered";
+    SaveScreenPng("music-volume-point");
+
+    SaveMovieAs("Curved");
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Curved.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    const std::vector<SavedCurvePoint> points = SavedCurvePoints(movie);
+    ASSERT_EQ(points.size(), 1u) << "one point set";
+    EXPECT_EQ(points[0].effect, 0) << "on the volume curve";
+    // Where it was pressed: in the music's own samples (it starts the
+    // movie, untrimmed) and as a share of its length.
+    const double pixel = 1.0 / (objectRight - kViewOrigin), span = double(object.to - object.from);
+    EXPECT_NEAR(points[0].relPosition, (pointX - kViewOrigin) * pixel, 2 * pixel);
+    EXPECT_NEAR(double(points[0].position), (pointX - kViewOrigin) * pixel * span, 2 * pixel * span);
+    // The band's height spans the volume's range, full at its top: the
+    // point lies where the drag let it go.
+    const double valuePerPixel = 65535.0 / (kWaveformBottom - kWaveformTop);
+    EXPECT_NEAR(points[0].value, 32767 - lowered * valuePerPixel, valuePerPixel / 4) << "lowered by the drag";
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }
