@@ -48,12 +48,8 @@ TEST_F(MonitorFullScreenStep, EscapePutsTheFullScreenMonitorBackWithItsTransport
         return;
     const std::filesystem::path clip = m_dir.Path() / "clip.avi";
     ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
-    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
-                           true);
-    const std::string window = WaitForWindowTitled("^tev4$");
-    ASSERT_FALSE(window.empty()) << Output();
-    ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << Output();
-    ASSERT_TRUE(NewMovieWithDroppedFiles(window, Log(), kDropX, kDropY, {clip}));
+    const std::string window = StartWithNewMovie(kDropX, kDropY, {clip});
+    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
     // Two screens alike in a row: the docked monitor has settled.
     Screenshot docked = TakeScreenshot(m_dir.Path() / "screen.rgb");
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) {

@@ -135,18 +135,9 @@ SavedObject SavedObjectNamed(const std::filesystem::path& movie, const std::stri
     return {};
 }
 
-class TitleStep : public ::testing::Test {
+class TitleStep : public ProgramOnDisplayTest {
 protected:
-    void SetUp() override { PrepareProgramHome(m_dir.Path()); }
-
-    std::filesystem::path Log() const { return ProgramLog(m_dir.Path()); }
     std::filesystem::path Documents() const { return m_dir.Path() / "home/Documents/tev4"; }
-    std::string Output() const { return ReadFileText(m_dir.Path() / "out.txt"); }
-    bool WaitFor(const std::function<bool(const Screenshot&)>& shows) const
-    {
-        return WaitForScreen(m_dir.Path() / "screen.rgb", shows, std::chrono::seconds(30));
-    }
-    TempDir m_dir;
 };
 
 } // namespace
@@ -159,12 +150,8 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
         return;
     const std::filesystem::path clip = m_dir.Path() / "clip.avi";
     ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
-    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
-                           true);
-    const std::string window = WaitForWindowTitled("^tev4$");
-    ASSERT_FALSE(window.empty()) << Output();
-    ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << Output();
-    ASSERT_TRUE(NewMovieWithDroppedFiles(window, Log(), kDropX, kDropY, {clip}));
+    const std::string window = StartWithNewMovie(kDropX, kDropY, {clip});
+    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
     // The clip's first frame in the monitor: no white in the title's band.
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Red(s.At(kGreyX, kGreyY)) == 51 && TitlePixels(s) == 0; }));
 
@@ -292,10 +279,10 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
 
     // The drop is a change since the save: the exit asks to save it, "No"
     // ends the program.
-    kill(program.Pid(), SIGTERM);
+    kill(m_program->Pid(), SIGTERM);
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsFace(s.At(kSaveQuestionX, kSaveQuestionY)); }));
     ASSERT_TRUE(Click(kNoX, kNoY));
-    EXPECT_EQ(program.WaitForExit(), 0) << Output();
+    EXPECT_EQ(m_program->WaitForExit(), 0) << Output();
 }
 
 // The quick title on the Media Pool's titles tab: the tab's button in the
@@ -322,12 +309,8 @@ TEST_F(TitleStep, ATextTypedInTheQuickTitleShowsOverTheClipInTheMonitor)
         return;
     const std::filesystem::path clip = m_dir.Path() / "clip.avi";
     ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
-    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
-                           true);
-    const std::string window = WaitForWindowTitled("^tev4$");
-    ASSERT_FALSE(window.empty()) << Output();
-    ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << Output();
-    ASSERT_TRUE(NewMovieWithDroppedFiles(window, Log(), kDropX, kDropY, {clip}));
+    const std::string window = StartWithNewMovie(kDropX, kDropY, {clip});
+    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
     ASSERT_TRUE(WaitFor([](const Screenshot& s) {
         return Red(s.At(kGreyX, kGreyY)) == 51 && TitlePixels(s, kLeftOfCounter) == 0;
     })) << "the clip's first frame, without white left of its counter";
@@ -377,5 +360,5 @@ TEST_F(TitleStep, ATextTypedInTheQuickTitleShowsOverTheClipInTheMonitor)
     const long middleFrame = (title.from + title.to) / 2 * kFramesPerSecond / kUnitsPerSecond;
     EXPECT_NEAR(FrameOfCounterGrey(Red(titled.At(kFrameGreyX, kFrameGreyY))), middleFrame, 1);
 
-    EXPECT_EQ(program.Terminate(), 0) << Output();
+    EXPECT_EQ(m_program->Terminate(), 0) << Output();
 }

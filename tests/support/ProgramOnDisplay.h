@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -368,7 +369,23 @@ protected:
     {
         return WaitForScreen(m_dir.Path() / "screen.rgb", shows, std::chrono::seconds(30));
     }
+    // The program started on the display and, once its start-up is complete,
+    // a new movie with `files` dropped at the screen point (x, y): the
+    // program's window, empty when a step failed.
+    std::string StartWithNewMovie(int x, int y, const std::vector<std::filesystem::path>& files)
+    {
+        m_program = std::make_unique<RunningProgram>(
+            m_dir.Path() / "out.txt", std::vector<std::string>{},
+            std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"}, true);
+        const std::string window = WaitForWindowTitled("^tev4$");
+        if (window.empty() || !WaitForLogLine(Log(), "start-up complete") ||
+            !NewMovieWithDroppedFiles(window, Log(), x, y, files))
+            return {};
+        return window;
+    }
     TempDir m_dir;
+    // Declared after the folder it runs in, so it ends first.
+    std::unique_ptr<RunningProgram> m_program;
 };
 
 } // namespace tev::test
