@@ -116,6 +116,7 @@ TEST_F(AlphaTransitionsTest, TheMaskVideoPlaysOverTheJunctionAndDecidesWhereTheL
     EXPECT_EQ(between->ple_EndZeit, 2 * kRate);
     EXPECT_TRUE(IsAlphaTransitionSource(between));
     EXPECT_NE(between->ple_Flags5 & PLE5_TRANSITION_VIDEO, 0u);
+    EXPECT_EQ(between->ple_SI->si_Users, 1) << "the mask object holds its video";
     EXPECT_EQ(GetNextTrackObject(clips[0]), clips[1]) << "the mask is no clip of the track";
     CTransitionInfo read;
     ASSERT_TRUE(read.ReadFromObject(clips[0]));
