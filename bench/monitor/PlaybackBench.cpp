@@ -197,6 +197,16 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The engine's own time, the medians of the ratios against it and their limit.
+void ReportAgainstEngine(benchmark::State& state, const std::vector<double>& engines, const std::vector<double>& ratios,
+                         double limit)
+{
+    state.counters["engine_ms"] = Median(engines) * 1e3;
+    state.counters["x_engine"] = Median(ratios);
+    state.counters["limit"] = limit;
+    state.counters["cores"] = UsableCores();
+}
+
 void PlayToFirstFrame(benchmark::State& state)
 {
     MonitorPlayback playback;
@@ -236,11 +246,8 @@ void PlayToFirstFrame(benchmark::State& state)
             engines.push_back(engine);
         }
     }
-    state.counters["engine_ms"] = Median(engines) * 1e3;
     state.counters["first_frame_ms"] = Median(plays) * 1e3;
-    state.counters["x_engine"] = Median(ratios);
-    state.counters["limit"] = 2.0;
-    state.counters["cores"] = UsableCores();
+    ReportAgainstEngine(state, engines, ratios, 2.0);
 }
 BENCHMARK(PlayToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -288,10 +295,7 @@ void PlayInRealTime(benchmark::State& state)
     }
     state.counters["presented_of_due"] = *std::min_element(shares.begin(), shares.end());
     state.counters["ms_per_presented"] = Median(plays) * 1e3;
-    state.counters["engine_ms"] = Median(engines) * 1e3;
-    state.counters["x_engine"] = Median(ratios);
-    state.counters["limit"] = 1.5;
-    state.counters["cores"] = UsableCores();
+    ReportAgainstEngine(state, engines, ratios, 1.5);
 }
 BENCHMARK(PlayInRealTime)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 } // namespace
