@@ -303,9 +303,13 @@ void PitchMarkAnalysis::SelectHarmonicBand(std::vector<float>& x, const ShiftedS
     const double z = ((m_settings.flags & 0x2) ? 0.98 : 0.9) * s;
     int position = top;
     for (int step = 0; s > z && step < 5 && position >= 2; ++step) {
-        s -= w[static_cast<size_t>(position)];
-        if (x[static_cast<size_t>(position) - 1] * x[static_cast<size_t>(position)] > 0)
-            m_c = 0;
+        // A band topped by the Nyquist bin starts one bin past the spectrum,
+        // where there is no power.
+        if (position <= n) {
+            s -= w[static_cast<size_t>(position)];
+            if (x[static_cast<size_t>(position) - 1] * x[static_cast<size_t>(position)] > 0)
+                m_c = 0;
+        }
         position -= 2;
     }
     for (int k = 1; k <= position; ++k)

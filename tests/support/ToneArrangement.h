@@ -6,6 +6,7 @@
 #include "MemorySample.h"
 
 #include "audio/MixerChannel.h"
+#include "audio/WaveFile.h"
 #include "model/records/ModelRecords.h"
 
 #include <cmath>
@@ -38,7 +39,15 @@ struct ToneArrangement {
         }
         ResetProjectMixSettings(&project);
     }
-    ~ToneArrangement() { ReleaseProjectMixing(&project); }
+    ~ToneArrangement()
+    {
+        ReleaseProjectMixing(&project);
+        // A mixdown names the movie and its software in the info texts.
+        for (char** text : {&project.pi_InfoComment, &project.pi_InfoSoftware, &project.pi_InfoCopyright,
+                            &project.pi_InfoName, &project.pi_InfoSubject, &project.pi_InfoKeywords,
+                            &project.pi_InfoEngineer, &project.pi_InfoTechnician, &project.pi_InfoArtist})
+            FreeInfoText(text);
+    }
 
     // A stereo sine of the frequency and amplitude on [start, end); the right
     // channel's amplitude may differ (negative: the same as the left's).
