@@ -17,6 +17,16 @@
 namespace editing {
 namespace {
 
+// Declared after an arrangement's builder: the movie clipboard, which
+// holds the builder's samples too, goes before them.
+struct MovieClipboardGoesFirst {
+    ~MovieClipboardGoesFirst()
+    {
+        if (ProjektInfo* clip = GetClipboardProject(2))
+            DeleteProjekt(clip);
+    }
+};
+
 class BlockEditTest : public EditingTest {
 protected:
     bool PatternIs(const std::string& wav, std::vector<std::string> spans)
@@ -175,6 +185,7 @@ TEST_F(BlockEditTest, MarkersAndRangesFollowEachBlockEdit)
 TEST_F(BlockEditTest, APasteCarriesEveryNamedRangeOfTheClipboard)
 {
     ArrangementBuilder b(1);
+    MovieClipboardGoesFirst clipboard;
     b.vip->pi_Size = 1000;
     b.Add(0, 0, 1000);
     for (const int32_t index : {1, 2}) {
@@ -227,6 +238,7 @@ TEST_F(BlockEditTest, UndoingAPastePutsBackTheBlockUnlessTheUserMovedIt)
 {
     const auto dump = [](ProjektInfo* p) { return DumpProjekt(p, DUMP_CANONICAL | DUMP_NO_UNDO | DUMP_STATE); };
     ArrangementBuilder b(1);
+    MovieClipboardGoesFirst clipboard;
     b.vip->pi_Size = 1000;
     b.Add(0, 0, 1000);
     SetStartEndMarkers(b.vip, 100, 300);

@@ -13,6 +13,16 @@ namespace {
 
 using ObjectCommandsTest = EditingTest;
 
+// Puts the object on the wave project's own sample, so the project counts
+// as used (an undo snapshot closes wave projects nobody uses).
+void PlayFrom(PlayListEntry* o, ProjektInfo* source)
+{
+    UnLockSample(o->ple_SI);
+    o->ple_SI = FirstEntry<SampleInfo>(&source->pi_SampleInfoList);
+    LockSample(o->ple_SI);
+    o->ple_PI = source;
+}
+
 TEST_F(ObjectCommandsTest, VolumesFromDecibelsAndFactors)
 {
     PlayListEntry o{};
@@ -81,7 +91,7 @@ TEST_F(ObjectCommandsTest, LoopsShrinkToTheUsedPartAndExpandToTheSource)
     ArrangementBuilder b(1);
     ProjektInfo* source = FilledWaveProjekt("loop.wav", 100000, 1);
     PlayListEntry* o = b.Add(0, 0, 30000, MF_MONO | MF_FILE);
-    o->ple_PI = source;
+    PlayFrom(o, source);
     o->ple_Flags |= PLE_LOOP_INIT | PLE_SELECTED;
     auto place = [&](int32_t start, int32_t length) {
         o->ple_OrigStartSample = start;
@@ -125,7 +135,7 @@ TEST_F(ObjectCommandsTest, TempoMarkersFromDspMarksAndBarsCopiedFromSelectedObje
     EXPECT_EQ(markers, (std::vector<std::pair<int32_t, int32_t>>{
                            {MARKER_BPM_BAR, 0}, {MARKER_BPM_QUARTER, 11025}, {MARKER_BPM_BAR, 22050}}));
     PlayListEntry* o = b.Add(0, 1000, 21000, MF_MONO | MF_FILE);
-    o->ple_PI = source;
+    PlayFrom(o, source);
     RebuildBarMarkers(b.vip); // nothing selected: no bar markers
     EXPECT_FALSE(HasBarMarker(b.vip));
     o->ple_Flags |= PLE_SELECTED;

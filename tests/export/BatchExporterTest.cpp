@@ -300,6 +300,9 @@ TEST_F(BatchExporterTest, StatisticsFollowTheBatchResult)
 TEST_F(BatchExporterTest, ConfigurationFilesRoundTripAndReadBackWithConfigparser)
 {
     const std::string clip = Touch("in/clip.avi");
+    // The movie outlives the batches that name it.
+    ArrangementBuilder movie(1);
+    movie.Add(0, 0, 4800);
     CBatchExporter batch;
     ASSERT_EQ(batch.AddInput(BATCH_FILE, clip.c_str(), nullptr, nullptr, nullptr, 35, nullptr, -1, nullptr), S_OK);
     ASSERT_EQ(batch.AddInput(BATCH_FILE, clip.c_str(), nullptr, nullptr, nullptr, 44, nullptr, -1, nullptr), S_OK);
@@ -309,8 +312,6 @@ TEST_F(BatchExporterTest, ConfigurationFilesRoundTripAndReadBackWithConfigparser
     const uint8_t blob[5] = {1, 2, 3, 4, 250};
     second->bc_Encoder.SetSettings(blob, sizeof blob);
 
-    ArrangementBuilder movie(1);
-    movie.Add(0, 0, 4800);
     ASSERT_EQ(batch.AddInput(BATCH_OBJECT_OF_MOVIE, "built.mvm", nullptr, nullptr, nullptr, 35, movie.vip, 1, nullptr),
               S_OK);
     const std::string file = temp / "batch.bcf";

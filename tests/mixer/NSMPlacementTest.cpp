@@ -103,6 +103,7 @@ TEST_F(Placement, ScrollingClampsTheFirstStripAndShowsOnlyTheVisibleOnes)
     EXPECT_EQ(window.root.firstVisibleStrip, 3);
     EXPECT_TRUE(strips[6].state & kStateVisible);
     EXPECT_FALSE(strips[7].state & kStateVisible);
+    NSMFreeControl(area); // while the strips it holds are alive
 }
 
 TEST_F(Placement, HidingARowMovesTheRowsBelowUpAndShowingItBringsThemBack)
@@ -195,6 +196,7 @@ TEST_F(Placement, GrowingTheStripsMovesTheScrollbarAndHeightensTheSections)
     NSMShiftTailSections(&window, 66);
     EXPECT_EQ(master->left, 466);
     EXPECT_EQ(window.root.layoutWidth, 701);
+    NSMFreeControl(area); // while the strip it holds is alive
 }
 
 } // namespace
