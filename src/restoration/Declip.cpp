@@ -1,9 +1,15 @@
 #include "restoration/Declip.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <limits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -45,6 +51,15 @@ float PeakOf(const float* run, int fill)
     constexpr int kLanes = 4;
     float lanes[kLanes] = {};
     int i = 0;
+#ifdef __SSE2__
+    // The lanes as one register: maxps keeps the running value where the
+    // new one is not greater, as std::max does, NaN included.
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 running = _mm_setzero_ps();
+    for (; i + kLanes <= fill; i += kLanes)
+        running = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(run + i), magnitude), running);
+    _mm_storeu_ps(lanes, running);
+#endif
     for (; i + kLanes <= fill; i += kLanes)
         for (int k = 0; k < kLanes; ++k)
             lanes[k] = std::max(lanes[k], std::fabs(run[i + k]));
@@ -97,13 +112,17 @@ void RepairRun(const ClipTracker& t, const RunRules& rules, const RunBuffers& b,
         return;
     CubicThrough(b.curve, length, -3, t.prev3, -1, t.last, static_cast<float>(length - rules.smoothWindow), b.window[0],
                  static_cast<float>(length), sample);
-    const std::ptrdiff_t at = current - output.base;
-    for (int32_t i = 0; i < length; ++i) {
-        std::ptrdiff_t place = at - static_cast<std::ptrdiff_t>(stride) * (length - i);
-        if (place < 0)
-            place += output.length;
-        output.base[place] = b.curve[i] * gain;
-    }
+    std::ptrdiff_t place = current - output.base - static_cast<std::ptrdiff_t>(stride) * length;
+    if (place < 0)
+        place += output.length;
+    // Up to the ring's end, then from its start.
+    const auto before = static_cast<int32_t>(
+        std::min<std::ptrdiff_t>(length, (output.length - place + stride - 1) / stride));
+    for (int32_t i = 0; i < before; ++i)
+        output.base[place + stride * i] = b.curve[i] * gain;
+    place += static_cast<std::ptrdiff_t>(stride) * before - output.length;
+    for (int32_t i = before; i < length; ++i)
+        output.base[place + stride * (i - before)] = b.curve[i] * gain;
 }
 
 void CollectRun(ClipTracker& t, const RunRules& rules, const RunBuffers& b, float s, const SampleRing& output,
@@ -159,11 +178,23 @@ void TrackClipRun(ClipTracker& t, const RunRules& rules, const RunBuffers& b, fl
     t.lastSample = s;
 }
 
-// The first of the channel's values from `from` on that lies beyond the
-// level (or `end`).
-int32_t WithinLevelUpTo(const float* values, int32_t from, int32_t end, int stride, float level)
+// The first of the channel's values from `from` on that lies outside
+// [lo, hi] (NaN lies outside), or the channel's first place from `end` on.
+// Four values are compared at once; a channel of interleaved pairs holds
+// every other one of them.
+int32_t FirstOutside(const float* values, int32_t from, int32_t end, int stride, float lo, float hi)
 {
-    while (from < end && -level <= values[from] && values[from] <= level)
+#ifdef __SSE2__
+    const __m128 low = _mm_set1_ps(lo), high = _mm_set1_ps(hi);
+    const int channel = stride == 1 ? 0xF : 0x5;
+    for (; from + 4 <= end; from += 4) {
+        const __m128 v = _mm_loadu_ps(values + from);
+        const int inside = _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(low, v), _mm_cmple_ps(v, high)));
+        if (const int outside = ~inside & channel)
+            return from + std::countr_zero(static_cast<unsigned>(outside));
+    }
+#endif
+    while (from < end && lo <= values[from] && values[from] <= hi)
         from += stride;
     return from;
 }
@@ -185,18 +216,36 @@ void PassIdle(ClipTracker& t, const float* values, int32_t from, int32_t end, in
 
 // A collecting tracker takes the values beyond the level with the run's
 // sign into the run and nothing else, while the run has room for more than
-// one; the first value of the channel it did not take.
+// one; the first value of the channel it did not take. A collecting
+// tracker's last sample has the run's sign, and beyond the level on its side
+// is at or above the level, or at or below its negative.
 int32_t PassClipped(ClipTracker& t, float* run, const float* values, int32_t from, int32_t end, int stride, float level)
 {
-    for (; from < end && t.fill < kDeclipRunLength - 1; from += stride) {
-        const float s = values[from];
-        if (std::fabs(s) < level || !SameSign(s, t.lastSample))
-            break;
-        run[t.fill++] = s;
-        t.lastSample = s;
-        ++t.position;
-    }
-    return from;
+    const bool above = t.lastSample > 0;
+    const int32_t room = kDeclipRunLength - 1 - t.fill;
+    const int32_t to = FirstOutside(values, from, std::min(end, from + room * stride), stride,
+                                    above ? level : -std::numeric_limits<float>::infinity(),
+                                    above ? std::numeric_limits<float>::infinity() : -level);
+    const int32_t taken = (to - from) / stride;
+    if (taken == 0)
+        return from;
+    float* target = run + t.fill;
+    int32_t k = 0;
+#ifdef __SSE2__
+    // Every other value of interleaved pairs: the even places of two registers.
+    if (stride == 2)
+        for (; k + 4 < taken; k += 4) {
+            const float* pairs = values + from + 2 * k;
+            _mm_storeu_ps(target + k,
+                          _mm_shuffle_ps(_mm_loadu_ps(pairs), _mm_loadu_ps(pairs + 4), _MM_SHUFFLE(2, 0, 2, 0)));
+        }
+#endif
+    for (; k < taken; ++k)
+        target[k] = values[from + k * stride];
+    t.fill += taken;
+    t.position += taken;
+    t.lastSample = values[to - stride];
+    return to;
 }
 
 } // namespace
@@ -259,7 +308,7 @@ void DeclipChannelBlock(SampleRing& input, SampleRing& output, int32_t frames, D
             // The first value of this channel: the block's values alternate from its start.
             for (int32_t j = (i + lane) & (stride - 1); j < n;) {
                 if (t.state == kTrackerIdle) {
-                    const int32_t end = WithinLevelUpTo(in, j, n, stride, rules.clipLevel);
+                    const int32_t end = FirstOutside(in, j, n, stride, -rules.clipLevel, rules.clipLevel);
                     if (end > j) {
                         PassIdle(t, in, j, end, stride);
                         j = end;
