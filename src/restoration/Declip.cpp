@@ -186,12 +186,19 @@ int32_t FirstOutside(const float* values, int32_t from, int32_t end, int stride,
 {
 #ifdef __SSE2__
     const __m128 low = _mm_set1_ps(lo), high = _mm_set1_ps(hi);
-    const int channel = stride == 1 ? 0xF : 0x5;
-    for (; from + 4 <= end; from += 4) {
-        const __m128 v = _mm_loadu_ps(values + from);
-        const int inside = _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(low, v), _mm_cmple_ps(v, high)));
-        if (const int outside = ~inside & channel)
+    const auto inside = [&](int32_t at) {
+        const __m128 v = _mm_loadu_ps(values + at);
+        return _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(low, v), _mm_cmple_ps(v, high)));
+    };
+    // Eight values a step while they last.
+    const int channel8 = stride == 1 ? 0xFF : 0x55;
+    for (; from + 8 <= end; from += 8)
+        if (const int outside = ~(inside(from) | inside(from + 4) << 4) & channel8)
             return from + std::countr_zero(static_cast<unsigned>(outside));
+    if (from + 4 <= end) {
+        if (const int outside = ~inside(from) & channel8 & 0xF)
+            return from + std::countr_zero(static_cast<unsigned>(outside));
+        from += 4;
     }
 #endif
     while (from < end && lo <= values[from] && values[from] <= hi)
