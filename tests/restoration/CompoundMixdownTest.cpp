@@ -3,7 +3,9 @@
 // reads that far ahead, so the mixdown keeps the object's time.
 #include "EffectMixdownFixture.h"
 #include "ToneArrangement.h"
+#include "VirtualAudio.h"
 #include "audio/Mixdown.h"
+#include "audio/SampleBase.h"
 #include "audiofx/VirtualAudioEffect.h"
 #include "restoration/FFTEngine.h"
 #include "restoration/RestorationEngines.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,12 +67,45 @@ TEST_F(CompoundMixdownTest, AMixdownThroughTheCompoundKeepsTheObjectsTime)
     FreeObjectAudioChain(object);
 }
 
+namespace {
+
+DWORD g_playClock = 0;
+
+// What the virtual device plays of the arrangement from its start, in
+// buffers of 1024 frames, until `frames` frames were heard: interleaved
+// 16-bit stereo.
+std::vector<uint8_t> PlayThroughTheDevice(ProjektInfo& project, int32_t frames)
+{
+    VirtualAudio audio;
+    SetPlaybackTimeSource([] { return g_playClock; });
+    const auto saved = std::pair{SampleBase->sb_StudioBuffer, SampleBase->sb_PlayBufferNumber};
+    SampleBase->sb_StudioBuffer = 1024;
+    SampleBase->sb_PlayBufferNumber = 4;
+    AddTailNode(&SampleBase->sb_PLProjektList, &project, &SampleBase->sb_PLProjektCount, 0);
+    std::vector<uint8_t> heard;
+    if (StartPlayback(&project, 0, 0, 0) == 1)
+        while (audio.device.Played().size() < static_cast<size_t>(frames) * 4 && audio.device.Step(1024) > 0) {
+            g_playClock += 23;
+            DispatchWaveOutDoneMessages(0);
+        }
+    heard = audio.device.Played();
+    StopPlaying();
+    CloseAllPlayUnits();
+    DispatchWaveOutDoneMessages(0);
+    RemoveNode(&project, &SampleBase->sb_PLProjektCount, 0);
+    std::tie(SampleBase->sb_StudioBuffer, SampleBase->sb_PlayBufferNumber) = saved;
+    SetPlaybackTimeSource(nullptr);
+    return heard;
+}
+
+} // namespace
+
 // The object's own chain with every restoration stage on, as the user sets
 // it up: the declipper repairs bursts clipped at -6 dB, the compound's
 // denoiser, dehisser and FFT filter (cutting the upper half of the band)
 // clean the hiss under them. numpy finds the cleaned mixdown aligned with
 // the dry one to the frame, the clipped peaks restored and the hiss above
-// 10 kHz lowered.
+// 12 kHz lowered; what the device plays is that mixdown.
 TEST_F(CompoundMixdownTest, AnObjectCleanedByEveryStageKeepsItsTime)
 {
     constexpr int32_t kRate = 44100, kFrames = 4 * kRate;
@@ -122,5 +158,12 @@ TEST_F(CompoundMixdownTest, AnObjectCleanedByEveryStageKeepsItsTime)
     ASSERT_EQ(MixdownToWaveFile(&a.project, cleaned.c_str(), kFrames, false, -1), 1);
     const auto r = tev::test::RunPythonScript("restoration/check_restoration.py", {"cleaned", plain, cleaned});
     EXPECT_EQ(r.exitCode, 0) << r.output;
+
+    const std::vector<uint8_t> heard = PlayThroughTheDevice(a.project, kFrames);
+    const std::string raw = temp / "heard.raw";
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(heard.data()), static_cast<std::streamsize>(heard.size()));
+    const auto h = tev::test::RunPythonScript("restoration/check_restoration.py", {"heard", cleaned, raw});
+    EXPECT_EQ(h.exitCode, 0) << h.output;
     FreeObjectAudioChain(object);
 }

@@ -10,6 +10,9 @@ usage:
       frame (the cross-correlation peaks at lag 0 and reaches 0.9), its peaks
       pass DRY's by a tenth at least, and the energy above 12 kHz drops by
       6 dB and more
+  check_restoration.py heard MIXDOWN RAW
+      RAW (interleaved 16-bit stereo, what the device played from the
+      start) holds MIXDOWN's frames within one 16-bit step
   check_restoration.py denoise CLEAN NOISY OUT SOXOUT LEAD LATENCY
       prints the noise floor drop in the gaps, the segmental SNR gain and the
       correlation with the clean signal, for OUT and for sox's SOXOUT;
@@ -104,6 +107,15 @@ def cleaned(dry_path, out_path):
         assert lag == 0 and peak >= 0.9, (lag, peak)
         assert top >= 1.1 * clipped, (clipped, top)
         assert high >= 6.0, high
+
+
+def heard(mixdown_path, raw_path):
+    x, _, _ = read_wav(mixdown_path)
+    y = np.fromfile(raw_path, dtype="<i2").astype(np.float64).reshape(-1, 2) / 32768.0
+    assert len(y) >= len(x), (len(y), len(x))
+    worst = np.max(np.abs(y[:len(x)] - x))
+    print("heard against the mixdown: worst %.2f steps" % (worst * 32768))
+    assert worst <= 1.0001 / 32768, worst
 
 
 def rms_db(v):
@@ -229,5 +241,5 @@ def print_shape(raw_path, print_path, rate):
 
 
 if __name__ == "__main__":
-    {"unity": unity, "cleaned": cleaned, "denoise": denoise, "dehiss": dehiss, "make": make, "hum": hum, "make_hum": make_hum,
+    {"unity": unity, "cleaned": cleaned, "heard": heard, "denoise": denoise, "dehiss": dehiss, "make": make, "hum": hum, "make_hum": make_hum,
      "print": print_shape}[sys.argv[1]](*sys.argv[2:])
