@@ -178,12 +178,22 @@ void TrackClipRun(ClipTracker& t, const RunRules& rules, const RunBuffers& b, fl
     t.lastSample = s;
 }
 
+// The channel's values compared one by one before the scan goes four at a
+// time: noise about the level makes short stretches, and they end there.
+constexpr int kScalarLead = 4;
+
 // The first of the channel's values from `from` on that lies outside
 // [lo, hi] (NaN lies outside), or the channel's first place from `end` on.
-// Four values are compared at once; a channel of interleaved pairs holds
-// every other one of them.
-int32_t FirstOutside(const float* values, int32_t from, int32_t end, int stride, float lo, float hi)
+// Past the first few, four values are compared at once; a channel of
+// interleaved pairs holds every other one of them. Inlined, so that its
+// set-up leaves the trackers' loops.
+[[gnu::always_inline]] inline int32_t FirstOutside(const float* values, int32_t from, int32_t end, int stride, float lo,
+                                                   float hi)
 {
+    const auto inRange = [&](int32_t at) { return lo <= values[at] && values[at] <= hi; };
+    for (int k = 0; k < kScalarLead && from < end; ++k, from += stride)
+        if (!inRange(from))
+            return from;
 #ifdef __SSE2__
     const __m128 low = _mm_set1_ps(lo), high = _mm_set1_ps(hi);
     const auto inside = [&](int32_t at) {
@@ -201,7 +211,7 @@ int32_t FirstOutside(const float* values, int32_t from, int32_t end, int stride,
         from += 4;
     }
 #endif
-    while (from < end && lo <= values[from] && values[from] <= hi)
+    while (from < end && inRange(from))
         from += stride;
     return from;
 }
