@@ -75,27 +75,31 @@ float PeakOf(const float* run, int fill)
 
 bool RunLooksClipped(const float* run, int fill, int32_t length, float level, bool testA, bool testB)
 {
+    if (!testA && !testB)
+        return true;
+    // Test B counts the values within 1 % of the peak, test A those within
+    // 2 and 4; test B comes first, as it alone decides a clipped run with
+    // both tests on.
     const float peak = PeakOf(run, fill);
-    int k1 = 0, k2 = 0, k4 = 0;
+    const float percent = 0.01f * peak;
+    int k1 = 0;
+    for (int i = 0; i < fill; ++i)
+        k1 += peak - std::fabs(run[i]) <= percent;
+    const float q1 = static_cast<float>(k1) / length;
+    const bool fullScale = peak >= 32767, nearLevel = !fullScale && std::fabs(peak - level) <= 50;
+    const bool b = fullScale ? !(q1 <= 0.4f) : nearLevel ? !(q1 <= 0.5f && k1 < 5) : !(q1 <= 0.6f && k1 < 4);
+    if (testA && b)
+        return true;
+    int k2 = 0, k4 = 0;
     for (int i = 0; i < fill; ++i) {
         const float below = peak - std::fabs(run[i]);
-        k1 += below <= 0.01f * peak;
         k2 += below <= 2;
         k4 += below <= 4;
     }
-    const float q1 = static_cast<float>(k1) / length, q4 = static_cast<float>(k4) / length;
-    bool a, b;
-    if (peak >= 32767) {
-        a = !(q4 <= 0.6f && k1 < 4 && k2 < 2 && k4 < 3);
-        b = !(q1 <= 0.4f);
-    } else if (std::fabs(peak - level) <= 50) {
-        a = !(k2 < 3 && q4 <= 0.8f && k4 < 4);
-        b = !(q1 <= 0.5f && k1 < 5);
-    } else {
-        a = !(k2 < 3 && q4 <= 0.7f && k4 < 4);
-        b = !(q1 <= 0.6f && k1 < 4);
-    }
-    return testA ? a || b : !testB || a;
+    const float q4 = static_cast<float>(k4) / length;
+    if (fullScale)
+        return !(q4 <= 0.6f && k1 < 4 && k2 < 2 && k4 < 3);
+    return !(k2 < 3 && q4 <= (nearLevel ? 0.8f : 0.7f) && k4 < 4);
 }
 
 namespace {
