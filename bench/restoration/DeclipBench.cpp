@@ -114,13 +114,17 @@ void BM_DeclipMinute(benchmark::State& state)
 {
     tev::test::TempDir temp;
     const std::string path = (temp.Path() / "mix.wav").string();
-    double plain = 0, declipped = 0, plainMixdown = 0, declippedMixdown = 0;
-    for (auto _ : state) {
-        plain = ClippedMinute(false).Mix();
-        declipped = ClippedMinute(true).Mix();
-        plainMixdown = ClippedMinute(false).MixDown(path);
-        declippedMixdown = ClippedMinute(true).MixDown(path);
-    }
+    // Each the best of five runs, taken in turns: the machine may be busy
+    // with other work.
+    const auto best = [](double a, double b) { return a < 0 || b < 0 ? -1 : std::min(a, b); };
+    double plain = 1e9, declipped = 1e9, plainMixdown = 1e9, declippedMixdown = 1e9;
+    for (auto _ : state)
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            plain = best(plain, ClippedMinute(false).Mix());
+            declipped = best(declipped, ClippedMinute(true).Mix());
+            plainMixdown = best(plainMixdown, ClippedMinute(false).MixDown(path));
+            declippedMixdown = best(declippedMixdown, ClippedMinute(true).MixDown(path));
+        }
     if (plain <= 0 || declipped <= 0 || plainMixdown <= 0 || declippedMixdown <= 0) {
         state.SkipWithError("mixing failed");
         return;

@@ -102,6 +102,14 @@ bool InverseRealFftInPlace(std::span<float> buffer, int32_t n)
 
 namespace {
 
+// The product as the schoolbook formula gives it: what the operator gives
+// for finite values, without its check for a NaN result and the library
+// call behind it.
+std::complex<float> Times(std::complex<float> a, std::complex<float> b)
+{
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
 // In-place radix-2 FFT of m complex values (m a power of two), e^{-i...},
 // with the m/2 twiddles of the full length.
 void ComplexFft(std::complex<float>* x, int32_t m, const std::complex<float>* twiddles)
@@ -120,7 +128,7 @@ void ComplexFft(std::complex<float>* x, int32_t m, const std::complex<float>* tw
             for (int32_t k = 0; k < half; ++k) {
                 std::complex<float>& a = x[start + k];
                 std::complex<float>& b = x[start + k + half];
-                const std::complex<float> t = b * twiddles[k * stride];
+                const std::complex<float> t = Times(b, twiddles[k * stride]);
                 b = a - t;
                 a += t;
             }
@@ -157,11 +165,11 @@ bool FastRealFft(std::span<float> buffer, int32_t n)
     const std::complex<float> z0 = z[0];
     for (int32_t k = 1; k <= m / 2; ++k) {
         const std::complex<float> a = z[k], b = std::conj(z[m - k]);
-        const std::complex<float> even = 0.5f * (a + b), odd = std::complex<float>(0, -0.5f) * (a - b);
+        const std::complex<float> even = 0.5f * (a + b), odd = Times({0, -0.5f}, a - b);
         const std::complex<float> evenMirror = std::conj(even), oddMirror = std::conj(odd);
-        z[k] = even + twiddles[static_cast<size_t>(k)] * odd;
+        z[k] = even + Times(twiddles[static_cast<size_t>(k)], odd);
         if (k != m - k)
-            z[m - k] = evenMirror - std::conj(twiddles[static_cast<size_t>(k)]) * oddMirror;
+            z[m - k] = evenMirror - Times(std::conj(twiddles[static_cast<size_t>(k)]), oddMirror);
     }
     z[0] = {z0.real() + z0.imag(), 0.0f};
     z[m] = {z0.real() - z0.imag(), 0.0f};

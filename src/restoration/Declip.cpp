@@ -1,9 +1,15 @@
 #include "restoration/Declip.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <limits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -45,6 +51,15 @@ float PeakOf(const float* run, int fill)
     constexpr int kLanes = 4;
     float lanes[kLanes] = {};
     int i = 0;
+#ifdef __SSE2__
+    // The lanes as one register: maxps keeps the running value where the
+    // new one is not greater, as std::max does, NaN included.
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 running = _mm_setzero_ps();
+    for (; i + kLanes <= fill; i += kLanes)
+        running = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(run + i), magnitude), running);
+    _mm_storeu_ps(lanes, running);
+#endif
     for (; i + kLanes <= fill; i += kLanes)
         for (int k = 0; k < kLanes; ++k)
             lanes[k] = std::max(lanes[k], std::fabs(run[i + k]));
@@ -60,27 +75,31 @@ float PeakOf(const float* run, int fill)
 
 bool RunLooksClipped(const float* run, int fill, int32_t length, float level, bool testA, bool testB)
 {
+    if (!testA && !testB)
+        return true;
+    // Test B counts the values within 1 % of the peak, test A those within
+    // 2 and 4; test B comes first, as it alone decides a clipped run with
+    // both tests on.
     const float peak = PeakOf(run, fill);
-    int k1 = 0, k2 = 0, k4 = 0;
+    const float percent = 0.01f * peak;
+    int k1 = 0;
+    for (int i = 0; i < fill; ++i)
+        k1 += peak - std::fabs(run[i]) <= percent;
+    const float q1 = static_cast<float>(k1) / length;
+    const bool fullScale = peak >= 32767, nearLevel = !fullScale && std::fabs(peak - level) <= 50;
+    const bool b = fullScale ? !(q1 <= 0.4f) : nearLevel ? !(q1 <= 0.5f && k1 < 5) : !(q1 <= 0.6f && k1 < 4);
+    if (testA && b)
+        return true;
+    int k2 = 0, k4 = 0;
     for (int i = 0; i < fill; ++i) {
         const float below = peak - std::fabs(run[i]);
-        k1 += below <= 0.01f * peak;
         k2 += below <= 2;
         k4 += below <= 4;
     }
-    const float q1 = static_cast<float>(k1) / length, q4 = static_cast<float>(k4) / length;
-    bool a, b;
-    if (peak >= 32767) {
-        a = !(q4 <= 0.6f && k1 < 4 && k2 < 2 && k4 < 3);
-        b = !(q1 <= 0.4f);
-    } else if (std::fabs(peak - level) <= 50) {
-        a = !(k2 < 3 && q4 <= 0.8f && k4 < 4);
-        b = !(q1 <= 0.5f && k1 < 5);
-    } else {
-        a = !(k2 < 3 && q4 <= 0.7f && k4 < 4);
-        b = !(q1 <= 0.6f && k1 < 4);
-    }
-    return testA ? a || b : !testB || a;
+    const float q4 = static_cast<float>(k4) / length;
+    if (fullScale)
+        return !(q4 <= 0.6f && k1 < 4 && k2 < 2 && k4 < 3);
+    return !(k2 < 3 && q4 <= (nearLevel ? 0.8f : 0.7f) && k4 < 4);
 }
 
 namespace {
@@ -97,13 +116,17 @@ void RepairRun(const ClipTracker& t, const RunRules& rules, const RunBuffers& b,
         return;
     CubicThrough(b.curve, length, -3, t.prev3, -1, t.last, static_cast<float>(length - rules.smoothWindow), b.window[0],
                  static_cast<float>(length), sample);
-    const std::ptrdiff_t at = current - output.base;
-    for (int32_t i = 0; i < length; ++i) {
-        std::ptrdiff_t place = at - static_cast<std::ptrdiff_t>(stride) * (length - i);
-        if (place < 0)
-            place += output.length;
-        output.base[place] = b.curve[i] * gain;
-    }
+    std::ptrdiff_t place = current - output.base - static_cast<std::ptrdiff_t>(stride) * length;
+    if (place < 0)
+        place += output.length;
+    // Up to the ring's end, then from its start.
+    const auto before = static_cast<int32_t>(
+        std::min<std::ptrdiff_t>(length, (output.length - place + stride - 1) / stride));
+    for (int32_t i = 0; i < before; ++i)
+        output.base[place + stride * i] = b.curve[i] * gain;
+    place += static_cast<std::ptrdiff_t>(stride) * before - output.length;
+    for (int32_t i = before; i < length; ++i)
+        output.base[place + stride * (i - before)] = b.curve[i] * gain;
 }
 
 void CollectRun(ClipTracker& t, const RunRules& rules, const RunBuffers& b, float s, const SampleRing& output,
@@ -159,11 +182,40 @@ void TrackClipRun(ClipTracker& t, const RunRules& rules, const RunBuffers& b, fl
     t.lastSample = s;
 }
 
-// The first of the channel's values from `from` on that lies beyond the
-// level (or `end`).
-int32_t WithinLevelUpTo(const float* values, int32_t from, int32_t end, int stride, float level)
+// The channel's values compared one by one before the scan goes four at a
+// time: noise about the level makes short stretches, and they end there.
+constexpr int kScalarLead = 4;
+
+// The first of the channel's values from `from` on that lies outside
+// [lo, hi] (NaN lies outside), or the channel's first place from `end` on.
+// Past the first few, four values are compared at once; a channel of
+// interleaved pairs holds every other one of them. Inlined, so that its
+// set-up leaves the trackers' loops.
+[[gnu::always_inline]] inline int32_t FirstOutside(const float* values, int32_t from, int32_t end, int stride, float lo,
+                                                   float hi)
 {
-    while (from < end && -level <= values[from] && values[from] <= level)
+    const auto inRange = [&](int32_t at) { return lo <= values[at] && values[at] <= hi; };
+    for (int k = 0; k < kScalarLead && from < end; ++k, from += stride)
+        if (!inRange(from))
+            return from;
+#ifdef __SSE2__
+    const __m128 low = _mm_set1_ps(lo), high = _mm_set1_ps(hi);
+    const auto inside = [&](int32_t at) {
+        const __m128 v = _mm_loadu_ps(values + at);
+        return _mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(low, v), _mm_cmple_ps(v, high)));
+    };
+    // Eight values a step while they last.
+    const int channel8 = stride == 1 ? 0xFF : 0x55;
+    for (; from + 8 <= end; from += 8)
+        if (const int outside = ~(inside(from) | inside(from + 4) << 4) & channel8)
+            return from + std::countr_zero(static_cast<unsigned>(outside));
+    if (from + 4 <= end) {
+        if (const int outside = ~inside(from) & channel8 & 0xF)
+            return from + std::countr_zero(static_cast<unsigned>(outside));
+        from += 4;
+    }
+#endif
+    while (from < end && inRange(from))
         from += stride;
     return from;
 }
@@ -185,18 +237,36 @@ void PassIdle(ClipTracker& t, const float* values, int32_t from, int32_t end, in
 
 // A collecting tracker takes the values beyond the level with the run's
 // sign into the run and nothing else, while the run has room for more than
-// one; the first value of the channel it did not take.
+// one; the first value of the channel it did not take. A collecting
+// tracker's last sample has the run's sign, and beyond the level on its side
+// is at or above the level, or at or below its negative.
 int32_t PassClipped(ClipTracker& t, float* run, const float* values, int32_t from, int32_t end, int stride, float level)
 {
-    for (; from < end && t.fill < kDeclipRunLength - 1; from += stride) {
-        const float s = values[from];
-        if (std::fabs(s) < level || !SameSign(s, t.lastSample))
-            break;
-        run[t.fill++] = s;
-        t.lastSample = s;
-        ++t.position;
-    }
-    return from;
+    const bool above = t.lastSample > 0;
+    const int32_t room = kDeclipRunLength - 1 - t.fill;
+    const int32_t to = FirstOutside(values, from, std::min(end, from + room * stride), stride,
+                                    above ? level : -std::numeric_limits<float>::infinity(),
+                                    above ? std::numeric_limits<float>::infinity() : -level);
+    const int32_t taken = (to - from) / stride;
+    if (taken == 0)
+        return from;
+    float* target = run + t.fill;
+    int32_t k = 0;
+#ifdef __SSE2__
+    // Every other value of interleaved pairs: the even places of two registers.
+    if (stride == 2)
+        for (; k + 4 < taken; k += 4) {
+            const float* pairs = values + from + 2 * k;
+            _mm_storeu_ps(target + k,
+                          _mm_shuffle_ps(_mm_loadu_ps(pairs), _mm_loadu_ps(pairs + 4), _MM_SHUFFLE(2, 0, 2, 0)));
+        }
+#endif
+    for (; k < taken; ++k)
+        target[k] = values[from + k * stride];
+    t.fill += taken;
+    t.position += taken;
+    t.lastSample = values[to - stride];
+    return to;
 }
 
 } // namespace
@@ -259,7 +329,7 @@ void DeclipChannelBlock(SampleRing& input, SampleRing& output, int32_t frames, D
             // The first value of this channel: the block's values alternate from its start.
             for (int32_t j = (i + lane) & (stride - 1); j < n;) {
                 if (t.state == kTrackerIdle) {
-                    const int32_t end = WithinLevelUpTo(in, j, n, stride, rules.clipLevel);
+                    const int32_t end = FirstOutside(in, j, n, stride, -rules.clipLevel, rules.clipLevel);
                     if (end > j) {
                         PassIdle(t, in, j, end, stride);
                         j = end;

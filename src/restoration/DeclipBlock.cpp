@@ -246,10 +246,12 @@ void ProcessDeclipBlock(DeclipContext& c, bool isFloat, bool reset, int32_t fram
     for (int ch = 0; ch < c.channels; ++ch) {
         float* output = c.buffers->channels[ch].work[0].data;
         float* delayed = c.buffers->channels[ch].work[1].data;
-        ReadRing(c.rings->output[ch], frames, output, reset, c.mono);
         // The delayed input is heard when bypassed, and makes the
-        // difference and the removed part's meter.
+        // difference and the removed part's meter; the limiter reads the
+        // repaired values from the ring itself.
         const bool delayedUsed = bypassed || difference || (metering && ch == 0);
+        const bool limited = !bypassed && st.limiterOn == 1;
+        ReadRing(c.rings->output[ch], frames, limited && !delayedUsed ? nullptr : output, reset, c.mono);
         ReadRingDelayed(c.rings->input[ch], frames, delayedUsed ? delayed : nullptr, reset, c.mono);
         if (bypassed) {
             WriteChannelOutput(c, delayed, frames, isFloat, ch);
@@ -263,7 +265,7 @@ void ProcessDeclipBlock(DeclipContext& c, bool isFloat, bool reset, int32_t fram
                 delayed[i] = 0.25f * (difference ? output[i] / gain : delayed[i] - output[i] / gain);
             level.clipping = MeasureInto(level, c.buffers->channels[0].work[1], n, isFloat);
         }
-        if (st.limiterOn == 1)
+        if (limited)
             Limit(c, ch, frames);
         WriteChannelOutput(c, output, frames, isFloat, ch);
     }

@@ -24,9 +24,9 @@ struct SampleRing {
 inline float* NextInRing(const SampleRing& ring, float* p) { return ++p == ring.base + ring.length ? ring.base : p; }
 
 void ResetRing(SampleRing& ring);
-// Each copies `frames` frames; restart first puts its position back to the start.
+// Each copies `frames` frames, or without a target only moves its position
+// on; restart first puts its position back to the start.
 void ReadRing(SampleRing& ring, int32_t frames, float* target, bool restart, bool mono);
-// The delayed read without a target only moves its position on.
 void ReadRingDelayed(SampleRing& ring, int32_t frames, float* target, bool restart, bool mono);
 // Stores each value `offset` frames behind the write position.
 void WriteRing(SampleRing& ring, int32_t frames, const float* source, int32_t offset, bool restart, bool mono);

@@ -180,12 +180,24 @@ float* EffectBuffer(CAudioEffect* effect, int32_t id, int32_t count)
 
 } // namespace
 
-float* CDspParameterSet::GetDenoiserBufferById(int32_t id, int32_t count) const
+// The owner's buffer, or the member's when there is no owner, the owner is
+// the dehisser, or the owner holds no such buffer: a compound's owner is
+// one of its members (the denoiser of 353, the filter of 363), and the
+// other members' buffers (prints, the filter curve) are the ones the user
+// set and the project keeps.
+float* CDspParameterSet::OwnerOrMemberBuffer(CAudioEffect* member, int32_t id, int32_t count) const
 {
     CAudioEffect* asked = m_pOwnerEffect;
     if (!asked || dynamic_cast<CVirtualDehisser*>(asked))
-        asked = m_pEngine->m_pDenoiserEffect;
+        asked = member;
     if (float* data = EffectBuffer(asked, id, count))
+        return data;
+    return asked != member ? EffectBuffer(member, id, count) : nullptr;
+}
+
+float* CDspParameterSet::GetDenoiserBufferById(int32_t id, int32_t count) const
+{
+    if (float* data = OwnerOrMemberBuffer(m_pEngine->m_pDenoiserEffect, id, count))
         return data;
     DenoiserParams* p = m_pEngine->m_pDenoiserParams;
     if (!p)
@@ -308,10 +320,7 @@ void CDspParameterSet::SetFilterParamById(int32_t id, float value, bool useDefau
 
 float* CDspParameterSet::GetFilterBufferById(int32_t id, int32_t count) const
 {
-    CAudioEffect* asked = m_pOwnerEffect;
-    if (!asked || dynamic_cast<CVirtualDehisser*>(asked))
-        asked = m_pEngine->m_pFFTFilterEffect;
-    if (float* data = EffectBuffer(asked, id, count))
+    if (float* data = OwnerOrMemberBuffer(m_pEngine->m_pFFTFilterEffect, id, count))
         return data;
     if (!m_pEngine->m_pSpectrum)
         return nullptr;

@@ -42,6 +42,8 @@ public:
     void SetSpectrumRange(const char* key, float value);
 
 private:
+    float* OwnerOrMemberBuffer(CAudioEffect* member, int32_t id, int32_t count) const;
+
     CFFTMBFX* m_pEngine;
     CAudioEffect* m_pOwnerEffect = nullptr;
 };

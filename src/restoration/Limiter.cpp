@@ -191,11 +191,10 @@ Delays DelaysFor(const DynamicsRecord& r, int32_t maxDelay, bool mono, const Del
     return d;
 }
 
+// n places on from p, which lies in the channel's buffer.
 float* Advance(float* p, int32_t n, const DelayLine& line, int channel)
 {
-    for (int32_t k = 0; k < n; ++k)
-        p = Wrap(p + 1, line, channel);
-    return p;
+    return line.base[channel] + (p - line.base[channel] + n) % line.length;
 }
 
 // The block for a channel count known when compiled (`kFixed`, the engine's

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -311,6 +312,56 @@ TEST(DeclipChannelBlock, MonoRunsOneTrackerOverConsecutiveSamples)
     EXPECT_NE(out, signal);
     EXPECT_EQ(run.state->trackerRight.position, 0);
     EXPECT_EQ(run.state->trackerLeft.position, run.input.readCount);
+}
+
+// Clipped tones under noise with runs of every length, some samples right
+// at the level, a stretch longer than the run buffer and a run across the
+// end of the output ring in each channel: the trackers take whole stretches
+// of values at once where a block holds them, and one at a time in blocks of
+// one frame. Both must give the same repair.
+TEST(DeclipChannelBlock, TheBlockLengthDoesNotChangeTheRepair)
+{
+    constexpr float kLevel = 10000;
+    std::mt19937 random(3);
+    std::normal_distribution<float> noise(0, 300);
+    for (const bool mono : {true, false}) {
+        const int stride = mono ? 1 : 2;
+        std::vector<float> signal(static_cast<size_t>(24000 * stride));
+        for (size_t i = 0; i < signal.size(); ++i) {
+            const auto frame = static_cast<double>(i / static_cast<size_t>(stride));
+            const double tone = (i % 2 == 0 || mono ? 14000 : 11000) * std::sin(frame * (0.02 + 1e-6 * frame));
+            signal[i] = std::clamp(static_cast<float>(tone), -kLevel - 600, kLevel + 600) + noise(random);
+            if (i % 37 == 0)
+                signal[i] = i % 74 == 0 ? kLevel : -kLevel;
+        }
+        std::fill(signal.begin() + 9000 * stride, signal.begin() + 10500 * stride, kLevel + 1);
+        // The ring holds 16000 values; a plateau's clipped samples are its
+        // third to fourteenth.
+        const std::vector<float> plateau = Plateau(12);
+        const auto placeOf = [&](size_t ring, size_t k, int lane) {
+            return ring + static_cast<size_t>(stride) * k - 8 * static_cast<size_t>(stride) + static_cast<size_t>(lane);
+        };
+        for (size_t ring = 16000; ring < signal.size(); ring += 16000)
+            for (size_t k = 0; k < plateau.size(); ++k)
+                for (int lane = 0; lane < stride; ++lane)
+                    signal[placeOf(ring, k, lane)] = plateau[k];
+        for (int32_t mode = 0; mode <= 2; ++mode) {
+            KernelRun single(0, 2, mode);
+            single.state->clipLevel = kLevel - 1;
+            const auto expected = single.Run(signal, mono, 0.75f, 1);
+            for (size_t ring = 16000; ring < signal.size(); ring += 16000)
+                for (size_t k = 2; k < 14; ++k)
+                    for (int lane = 0; lane < stride; ++lane) {
+                        const size_t at = placeOf(ring, k, lane);
+                        ASSERT_NE(expected[at], 0.75f * signal[at]) << "unrepaired at " << at;
+                    }
+            for (const int32_t block : {333, 1764}) {
+                KernelRun run(0, 2, mode);
+                run.state->clipLevel = kLevel - 1;
+                EXPECT_EQ(run.Run(signal, mono, 0.75f, block), expected) << mono << " " << mode << " " << block;
+            }
+        }
+    }
 }
 
 // numpy clips a sweep and a music-like signal; after repair the RMS error

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <memory>
 
 namespace {
@@ -120,11 +122,15 @@ TEST(DspParameterSet, BuffersComeFromTheEffectOrTheLocalBlock)
     ASSERT_NE(print, nullptr);
     EXPECT_EQ(print, stage.Denoiser()->GetParameterBufferData(11, nullptr, 4));
     EXPECT_EQ(set.GetDenoiserBuffer("unknown"), nullptr);
-    // The owner (the denoiser) has no filter curve: the engine's analysis
+    // The owner (the denoiser) has no filter curve: the filter's own is the
+    // one that sounds and is kept; without a filter the engine's analysis
     // spectrum stands in once a stream made it.
+    EXPECT_EQ(set.GetFilterBufferById(10, 2048), stage.Filter()->GetParameterBufferData(10, nullptr, 4));
+    CAudioEffect* filter = std::exchange(stage.Engine().m_pFFTFilterEffect, nullptr);
     EXPECT_EQ(set.GetFilterBufferById(10, 2048), nullptr);
     AllocStreamBuffers(stage.Engine());
     EXPECT_EQ(set.GetFilterBufferById(10, 2048), stage.Engine().m_pSpectrum->analysisSpectrum.data);
+    stage.Engine().m_pFFTFilterEffect = filter;
 
     char name[256] = {};
     set.GetNoisePrintName("NoisePrintName", name, sizeof name);
@@ -151,6 +157,16 @@ TEST(DspParameterSet, TheCompoundsAccessMemberOwnsTheSet)
             ASSERT_NE(fx.Engine()->m_pParamSet->OwnerEffect(), nullptr) << compoundType;
             EXPECT_EQ(fx.Engine()->m_pParamSet->OwnerEffect()->GetEffectType(), ownerType);
             EXPECT_EQ(fx.Engine()->m_pCompoundChain, compound);
+            // Whichever member owns the set, the prints are the denoiser's
+            // and the curve is the filter's.
+            CAudioEffect* denoiser = compound->FindFirstEff(compoundType - 3, AFX_FIND_NO_CREATE);
+            CAudioEffect* filter = compound->FindFirstEff(compoundType - 1, AFX_FIND_NO_CREATE);
+            EXPECT_EQ(fx.Engine()->m_pParamSet->GetDenoiserBuffer("NBQKanal2"),
+                      denoiser->GetParameterBufferData(12, nullptr, 4))
+                << compoundType;
+            EXPECT_EQ(fx.Engine()->m_pParamSet->GetFilterBufferById(10, 2048),
+                      filter->GetParameterBufferData(10, nullptr, 4))
+                << compoundType;
         }
         compound->Release();
     }

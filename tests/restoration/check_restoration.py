@@ -5,6 +5,14 @@ usage:
   check_restoration.py unity IN OUT LATENCY
       OUT is IN delayed by LATENCY frames within one 16-bit step (float:
       within 2^-15), and silent before
+  check_restoration.py cleaned DRY OUT
+      OUT, the cleaned DRY (whose peaks are clipped), lines up with it to the
+      frame (the cross-correlation peaks at lag 0 and reaches 0.9), its peaks
+      pass DRY's by a tenth at least, and the energy above 12 kHz drops by
+      6 dB and more
+  check_restoration.py heard MIXDOWN RAW
+      RAW (interleaved 16-bit stereo, what the device played from the
+      start) holds MIXDOWN's frames within one 16-bit step
   check_restoration.py denoise CLEAN NOISY OUT SOXOUT LEAD LATENCY
       prints the noise floor drop in the gaps, the segmental SNR gain and the
       correlation with the clean signal, for OUT and for sox's SOXOUT;
@@ -79,6 +87,35 @@ def unity(src, out, latency):
     print("before %.3g after %.3g (steps: %.2f)" % (before, worst, worst / step))
     assert before <= step, before
     assert worst <= step * (1.0001 if bits == 16 else 1.0), worst
+
+
+def cleaned(dry_path, out_path):
+    x, rate, _ = read_wav(dry_path)
+    y, _, _ = read_wav(out_path)
+    assert y.shape == x.shape, (y.shape, x.shape)
+    for lane in range(x.shape[1]):
+        a, b = x[:, lane], y[:, lane]
+        n = 1 << int(np.ceil(np.log2(2 * len(a))))
+        corr = np.fft.irfft(np.fft.rfft(b, n) * np.conj(np.fft.rfft(a, n)), n)
+        lag = int(np.argmax(corr))
+        lag = lag - n if lag > n // 2 else lag
+        peak = corr[lag] / np.sqrt(np.sum(a ** 2) * np.sum(b ** 2))
+        clipped, top = np.max(np.abs(a)), np.max(np.abs(b))
+        high = band_energy(a, rate, 12000, rate / 2) - band_energy(b, rate, 12000, rate / 2)
+        print("channel %d: lag %d, correlation %.3f, peaks %.3f to %.3f, above 12 kHz -%.1f dB"
+              % (lane, lag, peak, clipped, top, high))
+        assert lag == 0 and peak >= 0.9, (lag, peak)
+        assert top >= 1.1 * clipped, (clipped, top)
+        assert high >= 6.0, high
+
+
+def heard(mixdown_path, raw_path):
+    x, _, _ = read_wav(mixdown_path)
+    y = np.fromfile(raw_path, dtype="<i2").astype(np.float64).reshape(-1, 2) / 32768.0
+    assert len(y) >= len(x), (len(y), len(x))
+    worst = np.max(np.abs(y[:len(x)] - x))
+    print("heard against the mixdown: worst %.2f steps" % (worst * 32768))
+    assert worst <= 1.0001 / 32768, worst
 
 
 def rms_db(v):
@@ -204,5 +241,5 @@ def print_shape(raw_path, print_path, rate):
 
 
 if __name__ == "__main__":
-    {"unity": unity, "denoise": denoise, "dehiss": dehiss, "make": make, "hum": hum, "make_hum": make_hum,
+    {"unity": unity, "cleaned": cleaned, "heard": heard, "denoise": denoise, "dehiss": dehiss, "make": make, "hum": hum, "make_hum": make_hum,
      "print": print_shape}[sys.argv[1]](*sys.argv[2:])
