@@ -416,7 +416,9 @@ void DrawAllObjectsForOneView(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, c
     if (!strip || !trackDC || !p || !track || content.tv_Height <= 0)
         return;
     UpdateTrackOverlaps(p, track);
-    PrepareVideoThumbnailPositions(trackDC, p, track, strip->tv_ViewIndex, flags);
+    VideoThumbnailPlaces thumbnails(trackDC, p, track, strip->tv_ViewIndex, flags);
+    for (PlayListEntry* o : ObjectsOf(track))
+        thumbnails.FollowGrid(o);
     const bool slide = IsObjectInStoryboardMode(track, p);
     const int32_t spacing = slide ? GetStoryboardSlideSpacing() : 0;
     for (PlayListEntry* o : ObjectsOf(track)) {
@@ -426,10 +428,12 @@ void DrawAllObjectsForOneView(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, c
         if (!GetObjectViewRect(&rect, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_OBJECT, slide ? 2 : 0))
             continue;
         int objectMode = mode;
-        if (ObjectNeedsRendering(o, rect, content, track, p, &objectMode))
+        if (ObjectNeedsRendering(o, rect, content, track, p, &objectMode)) {
+            thumbnails.List(o);
             RenderObject(viewDC, strip, trackDC, p, track, o, rect, flags, objectMode, spacing, slide);
-        else
+        } else {
             CopySavedObject(strip, trackDC, p, track, o, rect, spacing, slide);
+        }
     }
 }
 
