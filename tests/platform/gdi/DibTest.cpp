@@ -321,6 +321,22 @@ TEST(GdiDib, SetDIBitsToDeviceDrawsBottomUpRowsUpright)
     Canvas one(2, 1, 0);
     SetDIBitsToDevice(one.dc, 0, 0, 2, 1, 0, 1, 0, 3, bits, info.get(), DIB_RGB_COLORS);
     EXPECT_EQ(one.At(0, 0), RGB(2, 0, 0));
+    // A header longer than any known version, its palette behind it.
+    struct {
+        BITMAPINFOHEADER h;
+        BYTE more[1200];
+        RGBQUAD colors[2];
+    } longer{};
+    longer.h = Header(2, 1, 1).h;
+    longer.h.biSize = sizeof longer.h + sizeof longer.more;
+    longer.colors[1] = RGBQUAD{5, 6, 7, 0};
+    const BYTE mono[4] = {0x40};
+    Canvas two(2, 1, 0);
+    EXPECT_EQ(
+        SetDIBitsToDevice(two.dc, 0, 0, 2, 1, 0, 0, 0, 1, mono, reinterpret_cast<BITMAPINFO*>(&longer), DIB_RGB_COLORS),
+        1);
+    EXPECT_EQ(two.At(0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(two.At(1, 0), RGB(7, 6, 5));
 }
 
 TEST(GdiObjects, PalettesAreKeptAndQueried)
