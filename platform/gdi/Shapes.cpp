@@ -17,19 +17,29 @@ struct RegionBuf {
     pixman_region32_t r;
 };
 
-// Collects single pixels, merging horizontal runs.
+// Collects single pixels, merging horizontal runs into one-row boxes and
+// vertical runs into one-column boxes.
 struct PixelCollector {
     std::vector<pixman_box32_t> boxes;
     void Add(int x, int y)
     {
         if (!boxes.empty()) {
             auto& b = boxes.back();
-            if (b.y1 == y && b.x2 == x) {
+            const bool oneRow = b.y1 == y && b.y2 == y + 1, oneColumn = b.x1 == x && b.x2 == x + 1;
+            if (oneRow && b.x2 == x) {
                 ++b.x2;
                 return;
             }
-            if (b.y1 == y && b.x1 == x + 1) {
+            if (oneRow && b.x1 == x + 1) {
                 --b.x1;
+                return;
+            }
+            if (oneColumn && b.y2 == y) {
+                ++b.y2;
+                return;
+            }
+            if (oneColumn && b.y1 == y + 1) {
+                --b.y1;
                 return;
             }
         }
