@@ -21,8 +21,20 @@ COLORREF BlendColor(COLORREF a, COLORREF b, int percent)
     return channel(0) | channel(8) | channel(16);
 }
 
+bool FillPlainRect(CDC* dc, const RECT& rect, COLORREF colour)
+{
+    if ((colour >> 24) != 0 || rect.left >= rect.right || rect.top >= rect.bottom ||
+        ::GetROP2(dc->GetSafeHdc()) != R2_COPYPEN)
+        return false;
+    dc->FillSolidRect(&rect, colour);
+    return true;
+}
+
 void DrawFilledShape(CDC* dc, const RECT& rect, COLORREF fill, COLORREF pen, int penWidth)
 {
+    // An outline of one pixel in the fill colour only fills the rectangle.
+    if (penWidth <= 1 && (pen == fill || pen == kNoPenColour) && FillPlainRect(dc, rect, fill))
+        return;
     CBrush brush;
     brush.CreateSolidBrush(fill);
     CPen outline;
