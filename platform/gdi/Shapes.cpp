@@ -17,15 +17,15 @@ struct RegionBuf {
     pixman_region32_t r;
 };
 
-// Collects single pixels, merging horizontal runs into one-row boxes and
-// vertical runs into one-column boxes.
+// Collects single pixels, merging horizontal runs into one-row boxes, and
+// whole runs along a row or a column.
 struct PixelCollector {
     std::vector<pixman_box32_t> boxes;
     void Add(int x, int y)
     {
         if (!boxes.empty()) {
             auto& b = boxes.back();
-            const bool oneRow = b.y1 == y && b.y2 == y + 1, oneColumn = b.x1 == x && b.x2 == x + 1;
+            const bool oneRow = b.y1 == y && b.y2 == y + 1; // a run of a column is taller
             if (oneRow && b.x2 == x) {
                 ++b.x2;
                 return;
@@ -34,16 +34,17 @@ struct PixelCollector {
                 --b.x1;
                 return;
             }
-            if (oneColumn && b.y2 == y) {
-                ++b.y2;
-                return;
-            }
-            if (oneColumn && b.y1 == y + 1) {
-                --b.y1;
-                return;
-            }
         }
         boxes.push_back(pixman_box32_t{x, y, x + 1, y + 1});
+    }
+    // The pixels from a up to b, which share a row or a column, without b.
+    void AddRun(POINT a, POINT b)
+    {
+        const int x1 = a.x == b.x ? a.x : a.x < b.x ? a.x : b.x + 1;
+        const int x2 = a.x == b.x ? a.x + 1 : a.x < b.x ? b.x : a.x + 1;
+        const int y1 = a.y == b.y ? a.y : a.y < b.y ? a.y : b.y + 1;
+        const int y2 = a.y == b.y ? a.y + 1 : a.y < b.y ? b.y : a.y + 1;
+        boxes.push_back(pixman_box32_t{x1, y1, x2, y2});
     }
 };
 
@@ -71,6 +72,10 @@ struct PenContext {
 void Bresenham(POINT a, POINT b, PenContext& pc, PixelCollector& on, PixelCollector& off)
 {
     const auto& runs = StyleRuns(pc.style);
+    if (runs.empty() && (a.x == b.x) != (a.y == b.y)) {
+        on.AddRun(a, b); // a solid line along a row or a column
+        return;
+    }
     int dx = std::abs(int(b.x - a.x)), dy = -std::abs(int(b.y - a.y));
     int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
     int err = dx + dy;
