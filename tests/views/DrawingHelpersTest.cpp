@@ -192,8 +192,8 @@ TEST_F(SmallCanvas, TextsAreShortenedToTheirWidth)
 }
 
 // The plain fills cover what the shapes they stand for cover: a rectangle
-// outlined in its fill colour, and a strip's rectangle without a pen one
-// pixel larger; at a moved origin, partly outside the bitmap, one pixel
+// outlined in its fill colour or in another, and a strip's rectangle without
+// a pen one pixel larger; at a moved origin, partly outside the bitmap, one pixel
 // thin, and under an inverting raster operation, which only the shapes apply.
 TEST(PlainFills, CoverWhatTheirShapesCover)
 {
@@ -219,7 +219,8 @@ TEST(PlainFills, CoverWhatTheirShapesCover)
             return all;
         }
     };
-    const RECT rects[] = {{2, 3, 9, 7}, {5, 5, 6, 6}, {4, 1, 5, 12}, {1, 9, 20, 10}, {-3, -2, 4, 5}, {18, 12, 30, 20}};
+    const RECT rects[] = {{2, 3, 9, 7}, {5, 5, 6, 6}, {4, 1, 5, 12},  {1, 9, 20, 10},
+                          {3, 2, 5, 4}, {3, 2, 6, 5}, {-3, -2, 4, 5}, {18, 12, 30, 20}};
     const COLORREF colour = RGB(200, 40, 90);
     for (const RECT& r : rects)
         for (const POINT origin : {POINT{0, 0}, POINT{3, 2}})
@@ -238,6 +239,18 @@ TEST(PlainFills, CoverWhatTheirShapesCover)
                 CPen* oldPen = shaped.dc.SelectObject(&pen);
                 shaped.dc.Rectangle(r.left, r.top, r.right, r.bottom);
                 EXPECT_TRUE(filled.Pixels() == shaped.Pixels()) << "outlined in its colour";
+                Canvas framed(screen), outlined(screen);
+                for (Canvas* c : {&framed, &outlined}) {
+                    c->dc.SetViewportOrg(origin.x, origin.y);
+                    c->dc.SetROP2(rop);
+                }
+                DrawFilledShape(&framed.dc, r, colour, RGB(0, 0, 90), 1);
+                CPen dark(PS_SOLID, 1, RGB(0, 0, 90));
+                outlined.dc.SelectObject(&brush);
+                outlined.dc.SelectObject(&dark);
+                outlined.dc.Rectangle(r.left, r.top, r.right, r.bottom);
+                EXPECT_TRUE(framed.Pixels() == outlined.Pixels()) << "outlined in another colour";
+                outlined.dc.SelectObject(::GetStockObject(BLACK_PEN));
                 Canvas strip(screen), bare(screen);
                 for (Canvas* c : {&strip, &bare}) {
                     c->dc.SetViewportOrg(origin.x, origin.y);
