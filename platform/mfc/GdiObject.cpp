@@ -18,12 +18,20 @@ IMPLEMENT_DYNAMIC(CPalette, CGdiObject)
 
 namespace {
 
+// Set once the thread's map is gone: objects of static lifetime are deleted
+// after it at exit.
+thread_local bool t_tempsGone = false;
+
 // Temporary wrappers never own their handle: Detach before they go. A
 // handle may have one wrapper of each class; deleting the handle drops them,
 // so that the map holds no more wrappers than there are live objects.
 struct TempMap {
     std::unordered_map<HGDIOBJ, std::vector<std::unique_ptr<CGdiObject>>> objects;
-    ~TempMap() { Clear(); }
+    ~TempMap()
+    {
+        Clear();
+        t_tempsGone = true;
+    }
     void Clear()
     {
         for (auto& [handle, wrappers] : objects)
@@ -119,7 +127,8 @@ BOOL CGdiObject::DeleteObject()
     if (!m_hObject)
         return FALSE;
     HGDIOBJ handle = Detach();
-    Temps().Forget(handle);
+    if (!t_tempsGone)
+        Temps().Forget(handle);
     return ::DeleteObject(handle);
 }
 
