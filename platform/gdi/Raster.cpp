@@ -451,14 +451,17 @@ BOOL BlitCore(Dc& dst, int x, int y, int w, int h, const Source* src, int sx, in
         const bool copyRows = direct && code == 0xCC && keepAlpha && t->Is32();
         ForEachClipped(dst.Clip(), RECT{x, y, x + w, y + h}, [&](const RECT& c) {
             int n = c.right - c.left;
+            if (copyRows) {
+                BYTE* to = t->Row(c.top) + ptrdiff_t(c.left) * 4;
+                const BYTE* from = s.Row(sy + (c.top - y)) + ptrdiff_t(sx + (c.left - x)) * 4;
+                for (int yy = c.top; yy < c.bottom; ++yy, to += t->pitch, from += s.pitch)
+                    std::memcpy(to, from, size_t(n) * 4);
+                return;
+            }
             if (!direct && int(row.size()) < n)
                 row.resize(size_t(n));
             for (int yy = c.top; yy < c.bottom; ++yy) {
                 int srcY = sy + (yy - y), srcX = sx + (c.left - x);
-                if (copyRows) {
-                    std::memcpy(t->Row(yy) + ptrdiff_t(c.left) * 4, s.Row(srcY) + ptrdiff_t(srcX) * 4, size_t(n) * 4);
-                    continue;
-                }
                 if (convertInPlace) {
                     s.ReadSpan(srcX, srcY, n, reinterpret_cast<uint32_t*>(t->Row(yy)) + c.left);
                     continue;
