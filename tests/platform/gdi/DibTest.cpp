@@ -1,6 +1,8 @@
 // Objects, handles and the DIB memory layout, checked byte by byte.
 #include "GdiTestUtil.h"
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using tev::test::Canvas;
@@ -213,6 +215,31 @@ TEST(GdiDib, BitmapBitsUseWordAlignedDeviceRows)
     EXPECT_EQ(back[0], 0xA0);
     EXPECT_EQ(back[2], 0x40);
     DeleteObject(mono);
+}
+
+// Threads making, reading and deleting objects at once each see their own
+// objects whole, and the table counts every one back out.
+TEST(GdiObjects, TheHandleTableServesSeveralThreadsAtOnce)
+{
+    const DWORD before = GdiGetObjectCount();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int n = 0; n < 4; ++n)
+        threads.emplace_back([n, &wrong] {
+            for (int i = 0; i < 2000; ++i) {
+                const COLORREF colour = RGB(n, i % 256, i / 256);
+                HBRUSH brush = CreateSolidBrush(colour);
+                LOGBRUSH lb{};
+                if (GetObject(brush, sizeof lb, &lb) != int(sizeof lb) || lb.lbColor != colour)
+                    ++wrong;
+                if (!DeleteObject(brush) || GetObjectType(brush) != 0)
+                    ++wrong;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(GdiGetObjectCount(), before);
 }
 
 TEST(GdiObjects, HandlesDieWithTheirObjectAndAreNotReused)
