@@ -72,3 +72,15 @@ void ReportAgainst(benchmark::State& state, const char* counter, double referenc
     state.counters[counter] = BestSeconds(step) / reference;
     state.counters["limit"] = limit;
 }
+
+// The same with the reference run in turns with the case (BestRatio): on a
+// loaded machine a reference measured once, before the case, may have run
+// at another speed.
+template <class Step, class Reference>
+void ReportInTurns(benchmark::State& state, const char* counter, Reference reference, double limit, Step step)
+{
+    for (auto _ : state)
+        step();
+    state.counters[counter] = BestRatio(step, reference);
+    state.counters["limit"] = limit;
+}

@@ -38,14 +38,20 @@
 
 namespace {
 
-double MemcpySeconds(size_t bytes)
-{
-    std::vector<unsigned char> from(bytes, 1), to(bytes);
-    return BestSeconds([&] {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-    });
-}
+// A copy of that many bytes, the reference of the drawing cases.
+struct Memcpy {
+    explicit Memcpy(size_t bytes)
+        : from(std::make_shared<std::vector<unsigned char>>(bytes, 1)),
+          to(std::make_shared<std::vector<unsigned char>>(bytes))
+    {
+    }
+    void operator()() const
+    {
+        std::memcpy(to->data(), from->data(), from->size());
+        benchmark::DoNotOptimize(to->data());
+    }
+    std::shared_ptr<std::vector<unsigned char>> from, to;
+};
 
 constexpr int32_t kTracks = 8, kObjects = 1000, kViewWidth = 1920, kHeaderWidth = 20;
 constexpr int32_t kObjectLength = 44100, kGap = 4410;
@@ -110,7 +116,7 @@ DrawnMovie& Movie()
 void BM_WarmRedrawArrangement(benchmark::State& state)
 {
     DrawnMovie& movie = Movie();
-    ReportAgainst(state, "x_memcpy", MemcpySeconds(movie.StripBytes()), 3,
+    ReportInTurns(state, "x_memcpy", Memcpy(movie.StripBytes()), 3,
                   [&] { RedrawArrangement(movie.p, REDRAW_WITHOUT_VIDEO); });
 }
 BENCHMARK(BM_WarmRedrawArrangement)->Unit(benchmark::kMillisecond);
@@ -119,7 +125,7 @@ void BM_FastPassAfterScrolling(benchmark::State& state)
 {
     DrawnMovie& movie = Movie();
     int direction = 1;
-    ReportAgainst(state, "x_memcpy", MemcpySeconds(movie.StripBytes()), 6, [&] {
+    ReportInTurns(state, "x_memcpy", Memcpy(movie.StripBytes()), 6, [&] {
         movie.Scroll(direction);
         direction = -direction;
         DrawAllViewsFastThenSlow(movie.p);
@@ -133,7 +139,7 @@ void BM_ZoomStep(benchmark::State& state)
     movie.SpanProject();
     movie.p->RangeInfo.ri_Left = movie.p->RangeInfo.ri_Right = movie.p->pi_Size / 2;
     bool in = true;
-    ReportAgainst(state, "x_memcpy", MemcpySeconds(movie.StripBytes()), 6, [&] {
+    ReportInTurns(state, "x_memcpy", Memcpy(movie.StripBytes()), 6, [&] {
         if (in)
             ZoomInAtCursor(movie.p, true);
         else
@@ -148,7 +154,7 @@ void BM_PageScroll(benchmark::State& state)
     DrawnMovie& movie = Movie();
     movie.SpanProject();
     double percent = 100;
-    ReportAgainst(state, "x_memcpy", MemcpySeconds(movie.StripBytes()), 6, [&] {
+    ReportInTurns(state, "x_memcpy", Memcpy(movie.StripBytes()), 6, [&] {
         ScrollViewByPercent(movie.p, percent, SCROLL_NO_REDRAW);
         DrawAllViewsFastThenSlow(movie.p);
         percent = -percent;
@@ -181,8 +187,7 @@ void BM_MarkerMoveSnappedToEdges(benchmark::State& state)
             best = std::min<int64_t>(best, std::llabs(int64_t{edge} - at));
         benchmark::DoNotOptimize(best);
     };
-    const double reference = BestSeconds(plain);
-    ReportAgainst(state, "x_edge_scan", reference, 2, [&] {
+    ReportInTurns(state, "x_edge_scan", plain, 2, [&] {
         uint32_t hit = 0;
         benchmark::DoNotOptimize(SnapPositionRounded(p, nullptr, view, next(), 0.5, SNAP_OBJECTS, &hit));
     });
@@ -225,7 +230,7 @@ void BM_PeakScan16(benchmark::State& state)
         benchmark::DoNotOptimize(max);
         benchmark::DoNotOptimize(min);
     };
-    ReportAgainst(state, "x_plain_loop", BestSeconds(plain), 1.2, scan);
+    ReportInTurns(state, "x_plain_loop", plain, 1.2, scan);
 }
 BENCHMARK(BM_PeakScan16)->Unit(benchmark::kMillisecond);
 
@@ -271,7 +276,7 @@ void BM_StoryboardScrolledByOneRow(benchmark::State& state)
 {
     static SlideStrip strip;
     int direction = 1;
-    ReportAgainst(state, "x_memcpy", MemcpySeconds(strip.ItemAreaBytes()), 3, [&] {
+    ReportInTurns(state, "x_memcpy", Memcpy(strip.ItemAreaBytes()), 3, [&] {
         strip.ScrollOneRow(direction);
         direction = -direction;
     });

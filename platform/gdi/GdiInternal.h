@@ -203,7 +203,7 @@ std::shared_ptr<T> LookupAs(HGDIOBJ handle, Kind kind)
     auto o = Lookup(handle);
     if (!o || o->kind != kind)
         return nullptr;
-    return std::static_pointer_cast<T>(o);
+    return std::static_pointer_cast<T>(std::move(o)); // a move costs no count of owners
 }
 inline std::shared_ptr<Dc> GetDcObj(HDC dc) { return LookupAs<Dc>(dc, Kind::Dc); }
 inline std::shared_ptr<Bitmap> GetBitmapObj(HGDIOBJ h) { return LookupAs<Bitmap>(h, Kind::Bitmap); }

@@ -2,7 +2,9 @@
 // calls (SelectObject, DeleteObject, GetObject).
 #include "platform/gdi/GdiInternal.h"
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace tev::gdi {
 
@@ -10,8 +12,24 @@ namespace {
 
 // Handles are (generation << 32) | (slot + 1): a freed slot is reused with a
 // new generation, so an old handle never reaches the new object.
+// The table's lock is taken by every call for a few instructions: a thread
+// that finds it taken spins, yielding, instead of going to sleep.
+class TableLock {
+public:
+    void lock()
+    {
+        while (m_held.exchange(true, std::memory_order_acquire))
+            while (m_held.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+    }
+    void unlock() { m_held.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_held{false};
+};
+
 struct Table {
-    std::mutex lock;
+    TableLock lock;
     std::vector<std::shared_ptr<Object>> slots;
     std::vector<uint32_t> generations;
     std::vector<uint32_t> freeSlots;
@@ -121,7 +139,7 @@ Stock& GetStock()
 HGDIOBJ Register(std::shared_ptr<Object> object)
 {
     Table& t = GetTable();
-    std::lock_guard<std::mutex> g(t.lock);
+    std::lock_guard<TableLock> g(t.lock);
     uint32_t slot;
     if (!t.freeSlots.empty()) {
         slot = t.freeSlots.back();
@@ -143,7 +161,7 @@ std::shared_ptr<Object> Lookup(HGDIOBJ handle)
     if (!Decode(handle, slot, gen))
         return nullptr;
     Table& t = GetTable();
-    std::lock_guard<std::mutex> g(t.lock);
+    std::lock_guard<TableLock> g(t.lock);
     if (slot >= t.slots.size() || t.generations[slot] != gen)
         return nullptr;
     return t.slots[slot];
@@ -155,7 +173,7 @@ static std::shared_ptr<Object> Unregister(HGDIOBJ handle)
     if (!Decode(handle, slot, gen))
         return nullptr;
     Table& t = GetTable();
-    std::lock_guard<std::mutex> g(t.lock);
+    std::lock_guard<TableLock> g(t.lock);
     if (slot >= t.slots.size() || t.generations[slot] != gen || !t.slots[slot])
         return nullptr;
     auto o = std::move(t.slots[slot]);
@@ -193,7 +211,7 @@ DWORD GdiGetObjectCount()
 {
     GetStock();
     Table& t = GetTable();
-    std::lock_guard<std::mutex> g(t.lock);
+    std::lock_guard<TableLock> g(t.lock);
     return t.live;
 }
 

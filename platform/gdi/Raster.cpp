@@ -447,8 +447,17 @@ BOOL BlitCore(Dc& dst, int x, int y, int w, int h, const Source* src, int sx, in
         bool direct = s.Is32() && !s.mono && !IsMonoDest(*t);
         // A plain copy of 24-bit pixels into 32 bits converts straight into the destination row.
         const bool convertInPlace = code == 0xCC && s.bpp == 24 && s.masks[0] == 0 && t->Is32();
+        // A plain copy between 32-bit surfaces copies whole rows.
+        const bool copyRows = direct && code == 0xCC && keepAlpha && t->Is32();
         ForEachClipped(dst.Clip(), RECT{x, y, x + w, y + h}, [&](const RECT& c) {
             int n = c.right - c.left;
+            if (copyRows) {
+                BYTE* to = t->Row(c.top) + ptrdiff_t(c.left) * 4;
+                const BYTE* from = s.Row(sy + (c.top - y)) + ptrdiff_t(sx + (c.left - x)) * 4;
+                for (int yy = c.top; yy < c.bottom; ++yy, to += t->pitch, from += s.pitch)
+                    std::memcpy(to, from, size_t(n) * 4);
+                return;
+            }
             if (!direct && int(row.size()) < n)
                 row.resize(size_t(n));
             for (int yy = c.top; yy < c.bottom; ++yy) {
@@ -701,14 +710,20 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int srcX
     auto dc = GetDcObj(hdc);
     if (!dc || !info || !bits || usage != DIB_RGB_COLORS || lines == 0)
         return 0;
-    // The buffer holds `lines` scan lines starting at startScan.
-    std::vector<BYTE> header(info->bmiHeader.biSize + 256 * sizeof(RGBQUAD));
+    // The buffer holds `lines` scan lines starting at startScan. The copy of
+    // the header that says so stays on the stack for the usual header sizes:
+    // the arranger calls this once for every object it draws.
+    constexpr size_t kUsualHeader = 124; // the largest header version
+    const size_t headerSize = info->bmiHeader.biSize + 256 * sizeof(RGBQUAD);
+    alignas(BITMAPINFO) BYTE onStack[kUsualHeader + 256 * sizeof(RGBQUAD)] = {};
+    std::vector<BYTE> onHeap(headerSize > sizeof onStack ? headerSize : 0);
+    BYTE* header = onHeap.empty() ? onStack : onHeap.data();
     std::memcpy(
-        header.data(), info,
-        std::min<size_t>(header.size(),
+        header, info,
+        std::min<size_t>(headerSize,
                          info->bmiHeader.biSize +
                              (info->bmiHeader.biBitCount <= 8 ? (size_t(1) << info->bmiHeader.biBitCount) * 4 : 12)));
-    auto* part = reinterpret_cast<BITMAPINFO*>(header.data());
+    auto* part = reinterpret_cast<BITMAPINFO*>(header);
     bool bottomUp = info->bmiHeader.biHeight > 0;
     part->bmiHeader.biHeight = bottomUp ? LONG(lines) : -LONG(lines);
     Surface view;

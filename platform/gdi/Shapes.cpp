@@ -17,23 +17,36 @@ struct RegionBuf {
     pixman_region32_t r;
 };
 
-// Collects single pixels, merging horizontal runs.
+// Collects single pixels, merging horizontal runs into one-row boxes, and
+// whole runs along a row or a column.
 struct PixelCollector {
     std::vector<pixman_box32_t> boxes;
     void Add(int x, int y)
     {
         if (!boxes.empty()) {
             auto& b = boxes.back();
-            if (b.y1 == y && b.x2 == x) {
+            const bool oneRow = b.y1 == y && b.y2 == y + 1; // a run of a column is taller
+            if (oneRow && b.x2 == x) {
                 ++b.x2;
                 return;
             }
-            if (b.y1 == y && b.x1 == x + 1) {
+            if (oneRow && b.x1 == x + 1) {
                 --b.x1;
                 return;
             }
         }
         boxes.push_back(pixman_box32_t{x, y, x + 1, y + 1});
+    }
+    void AddRun(POINT a, POINT b) { boxes.push_back(RunBox(a, b)); }
+
+    // The pixels from a up to b, which share a row or a column, without b.
+    static pixman_box32_t RunBox(POINT a, POINT b)
+    {
+        const int x1 = a.x == b.x ? a.x : a.x < b.x ? a.x : b.x + 1;
+        const int x2 = a.x == b.x ? a.x + 1 : a.x < b.x ? b.x : a.x + 1;
+        const int y1 = a.y == b.y ? a.y : a.y < b.y ? a.y : b.y + 1;
+        const int y2 = a.y == b.y ? a.y + 1 : a.y < b.y ? b.y : a.y + 1;
+        return pixman_box32_t{x1, y1, x2, y2};
     }
 };
 
@@ -61,6 +74,10 @@ struct PenContext {
 void Bresenham(POINT a, POINT b, PenContext& pc, PixelCollector& on, PixelCollector& off)
 {
     const auto& runs = StyleRuns(pc.style);
+    if (runs.empty() && (a.x == b.x) != (a.y == b.y)) {
+        on.AddRun(a, b); // a solid line along a row or a column
+        return;
+    }
     int dx = std::abs(int(b.x - a.x)), dy = -std::abs(int(b.y - a.y));
     int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
     int err = dx + dy;
@@ -171,11 +188,39 @@ std::vector<POINT> ToBitmap(Dc& dc, const POINT* pts, int n)
     return out;
 }
 
+// A solid one-pixel pen that copies its colour paints a path along rows and
+// columns run by run, without gathering a region first: a pixel painted
+// twice keeps the same colour then. False when the path or the pen needs the
+// region.
+bool PaintAxisRuns(Dc& dc, const POINT* pts, int n, bool closed)
+{
+    PenContext pc;
+    if (!PenOf(dc, pc) || pc.width > 1 || !StyleRuns(pc.style).empty() || dc.s.rop2 != R2_COPYPEN)
+        return false;
+    const int segs = closed ? n : n - 1;
+    for (int i = 0; i < segs; ++i) {
+        const POINT a = pts[i], b = pts[(i + 1) % n];
+        if ((a.x == b.x) == (a.y == b.y))
+            return false; // a slant, or a segment of no length
+    }
+    const Pattern pen = SolidPattern(pc.color);
+    const uint8_t rop = Rop2ToRop3(R2_COPYPEN);
+    const int dx = dc.OffX(), dy = dc.OffY();
+    for (int i = 0; i < segs; ++i) {
+        const POINT a = pts[i], b = pts[(i + 1) % n];
+        const pixman_box32_t run = PixelCollector::RunBox(POINT{a.x + dx, a.y + dy}, POINT{b.x + dx, b.y + dy});
+        FillBitmapRect(dc, RECT{run.x1, run.y1, run.x2, run.y2}, pen, rop);
+    }
+    return true;
+}
+
 BOOL StrokePolyline(HDC hdc, const POINT* pts, int n, bool closed)
 {
     auto dc = GetDcObj(hdc);
     if (!dc || !pts || n < 2)
         return FALSE;
+    if (PaintAxisRuns(*dc, pts, n, closed))
+        return TRUE;
     auto bp = ToBitmap(*dc, pts, n);
     RegionBuf on, off;
     PenPath(*dc, bp.data(), n, closed, &on.r, &off.r);

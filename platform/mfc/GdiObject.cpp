@@ -4,8 +4,9 @@
 
 #include <cstring>
 #include <memory>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CGdiObject, CObject)
 IMPLEMENT_DYNAMIC(CPen, CGdiObject)
@@ -17,24 +18,35 @@ IMPLEMENT_DYNAMIC(CPalette, CGdiObject)
 
 namespace {
 
-struct TempKey {
-    std::type_index type;
-    HGDIOBJ handle;
-    bool operator==(const TempKey& o) const { return type == o.type && handle == o.handle; }
-};
-struct TempKeyHash {
-    size_t operator()(const TempKey& k) const { return k.type.hash_code() ^ std::hash<HGDIOBJ>()(k.handle); }
-};
+// Set once the thread's map is gone: objects of static lifetime are deleted
+// after it at exit.
+thread_local bool t_tempsGone = false;
 
-// Temporary wrappers never own their handle: Detach before they go.
+// Temporary wrappers never own their handle: Detach before they go. A
+// handle may have one wrapper of each class; deleting the handle drops them,
+// so that the map holds no more wrappers than there are live objects.
 struct TempMap {
-    std::unordered_map<TempKey, std::unique_ptr<CGdiObject>, TempKeyHash> objects;
-    ~TempMap() { Clear(); }
+    std::unordered_map<HGDIOBJ, std::vector<std::unique_ptr<CGdiObject>>> objects;
+    ~TempMap()
+    {
+        Clear();
+        t_tempsGone = true;
+    }
     void Clear()
     {
-        for (auto& entry : objects)
-            entry.second->Detach();
+        for (auto& [handle, wrappers] : objects)
+            for (auto& wrapper : wrappers)
+                wrapper->Detach();
         objects.clear();
+    }
+    void Forget(HGDIOBJ handle)
+    {
+        const auto found = objects.find(handle);
+        if (found == objects.end())
+            return;
+        for (auto& wrapper : found->second)
+            wrapper->Detach();
+        objects.erase(found);
     }
 };
 
@@ -51,12 +63,14 @@ W* GdiTempObject(HGDIOBJ handle)
 {
     if (!handle)
         return nullptr;
-    auto& slot = Temps().objects[TempKey{std::type_index(typeid(W)), handle}];
-    if (!slot) {
-        slot = std::make_unique<W>();
-        slot->m_hObject = handle;
-    }
-    return static_cast<W*>(slot.get());
+    auto& wrappers = Temps().objects[handle];
+    for (auto& wrapper : wrappers)
+        if (typeid(*wrapper) == typeid(W))
+            return static_cast<W*>(wrapper.get());
+    auto made = std::make_unique<W>();
+    made->m_hObject = handle;
+    wrappers.push_back(std::move(made));
+    return static_cast<W*>(wrappers.back().get());
 }
 
 template CGdiObject* GdiTempObject<CGdiObject>(HGDIOBJ);
@@ -82,6 +96,14 @@ void SetLogFontFace(LOGFONT& font, const char* face)
 
 void DeleteGdiTempObjects() { Temps().Clear(); }
 
+size_t CountGdiTempObjects()
+{
+    size_t count = 0;
+    for (const auto& [handle, wrappers] : Temps().objects)
+        count += wrappers.size();
+    return count;
+}
+
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) { return GdiTempObject<CGdiObject>(object); }
 
 BOOL CGdiObject::Attach(HGDIOBJ object)
@@ -104,8 +126,10 @@ BOOL CGdiObject::DeleteObject()
 {
     if (!m_hObject)
         return FALSE;
-    BOOL ok = ::DeleteObject(Detach());
-    return ok;
+    HGDIOBJ handle = Detach();
+    if (!t_tempsGone)
+        Temps().Forget(handle);
+    return ::DeleteObject(handle);
 }
 
 BOOL CBrush::CreatePatternBrush(CBitmap* bitmap) { return bitmap && Attach(::CreatePatternBrush(*bitmap)); }

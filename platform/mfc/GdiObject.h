@@ -37,7 +37,9 @@ void SetLogFontFace(LOGFONT& font, const char* face);
 // Temporary wrappers for handles owned elsewhere, one per handle and thread.
 template <class W>
 W* GdiTempObject(HGDIOBJ handle);
+// Drops every temporary wrapper: the idle time does, as for windows.
 void DeleteGdiTempObjects();
+size_t CountGdiTempObjects();
 
 class CPen : public CGdiObject {
     DECLARE_DYNAMIC(CPen)

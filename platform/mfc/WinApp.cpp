@@ -1,6 +1,7 @@
 #include "platform/mfc/WinApp.h"
 
 #include "platform/mfc/FrameworkIds.h"
+#include "platform/mfc/GdiObject.h"
 #include "platform/mfc/Wnd.h"
 
 #include <algorithm>
@@ -80,6 +81,7 @@ BOOL CWinThread::OnIdle(LONG count)
         return TRUE; // one more pass for the clean-up
     }
     CWnd::DeleteTempMap();
+    DeleteGdiTempObjects();
     return FALSE;
 }
 

@@ -182,11 +182,13 @@ void DrawObjectCurves(PlayListEntry* o, CDC* dc, const TrackViewRect* viewTrack,
     if (!o || !dc || !viewTrack || !project || project->pi_Kind != kMovieProject || viewTrack->tv_Width <= 2 ||
         viewTrack->tv_Height <= 2)
         return;
-    SampleInfo* track = FindTrackOfObjectInProjekt(project, o);
-    if (!track)
-        return;
+    // The search for the track walks the project: only objects with curves need it.
+    SampleInfo* track = nullptr;
     for (int32_t id = 0; id <= FX_LIGHTS_LUMA; ++id)
         if (id != FX_GENERAL_VFX_PLUGIN_EFFECT)
-            if (RubberCurve* curve = GetRubberCurve(o, id, false))
+            if (RubberCurve* curve = GetRubberCurve(o, id, false)) {
+                if (!track && !(track = FindTrackOfObjectInProjekt(project, o)))
+                    return;
                 DrawCurve(o, track, project, curve, dc, viewTrack, id);
+            }
 }

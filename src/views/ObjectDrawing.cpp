@@ -130,12 +130,11 @@ bool CopySavedBitsIntoTrack(CDC* trackDC, const ObjectPictureCache& saved, const
     return true;
 }
 
-void CopySavedObject(TrackViewRect* strip, CDC* trackDC, ProjektInfo* p, SampleInfo* track, PlayListEntry* o,
-                     const TrackViewRect& rect, int32_t spacing, bool slide)
+// Copies the saved picture to the object's place in the strip.
+void CopySavedObject(CDC* trackDC, PlayListEntry* o, const TrackViewRect& rect, const TrackViewRect& place,
+                     int32_t spacing, bool slide)
 {
-    TrackViewRect place{};
-    if (!slide && GetObjectViewRect(&place, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0) &&
-        CopySavedBitsIntoTrack(trackDC, o->ple_PictureCache, place, spacing)) {
+    if (!slide && CopySavedBitsIntoTrack(trackDC, o->ple_PictureCache, place, spacing)) {
         o->ple_Flags &= ~PLE_DESELECTED;
         return;
     }
@@ -152,10 +151,18 @@ void CopySavedObject(TrackViewRect* strip, CDC* trackDC, ProjektInfo* p, SampleI
             key = kSlideKeyColour;
         }
     }
-    if (GetObjectViewRect(&place, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, slide ? 2 : 0))
-        CopyObjectIntoTrack(trackDC, ObjectDC(o), place, spacing, slide, key);
+    CopyObjectIntoTrack(trackDC, ObjectDC(o), place, spacing, slide, key);
     ReleaseObjectDC(o, bitmap, old, false);
     o->ple_Flags &= ~PLE_DESELECTED;
+}
+
+// The object's rectangle at its own origin, from the one at the strip's.
+TrackViewRect AtObjectOrigin(TrackViewRect place)
+{
+    place.tv_X = 0;
+    place.tv_Top = 0;
+    place.tv_Origin = TV_ORIGIN_OBJECT;
+    return place;
 }
 
 // The body's source range in the level that is drawn: the sample itself or
@@ -416,20 +423,25 @@ void DrawAllObjectsForOneView(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, c
     if (!strip || !trackDC || !p || !track || content.tv_Height <= 0)
         return;
     UpdateTrackOverlaps(p, track);
-    PrepareVideoThumbnailPositions(trackDC, p, track, strip->tv_ViewIndex, flags);
+    VideoThumbnailPlaces thumbnails(trackDC, p, track, strip->tv_ViewIndex, flags);
+    for (PlayListEntry* o : ObjectsOf(track))
+        thumbnails.FollowGrid(o);
     const bool slide = IsObjectInStoryboardMode(track, p);
     const int32_t spacing = slide ? GetStoryboardSlideSpacing() : 0;
     for (PlayListEntry* o : ObjectsOf(track)) {
         if (!InStripRange(o, content, slide))
             continue;
-        TrackViewRect rect{};
-        if (!GetObjectViewRect(&rect, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_OBJECT, slide ? 2 : 0))
+        TrackViewRect place{};
+        if (!GetObjectViewRect(&place, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, slide ? 2 : 0))
             continue;
+        const TrackViewRect rect = AtObjectOrigin(place);
         int objectMode = mode;
-        if (ObjectNeedsRendering(o, rect, content, track, p, &objectMode))
+        if (ObjectNeedsRendering(o, rect, content, track, p, &objectMode)) {
+            thumbnails.List(o);
             RenderObject(viewDC, strip, trackDC, p, track, o, rect, flags, objectMode, spacing, slide);
-        else
-            CopySavedObject(strip, trackDC, p, track, o, rect, spacing, slide);
+        } else {
+            CopySavedObject(trackDC, o, rect, place, spacing, slide);
+        }
     }
 }
 

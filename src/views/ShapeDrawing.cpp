@@ -21,14 +21,40 @@ COLORREF BlendColor(COLORREF a, COLORREF b, int percent)
     return channel(0) | channel(8) | channel(16);
 }
 
+namespace {
+
+bool FillsPlainly(CDC* dc, const RECT& rect, COLORREF colour)
+{
+    return (colour >> 24) == 0 && rect.left < rect.right && rect.top < rect.bottom &&
+           ::GetROP2(dc->GetSafeHdc()) == R2_COPYPEN;
+}
+
+} // namespace
+
+bool FillPlainRect(CDC* dc, const RECT& rect, COLORREF colour)
+{
+    if (!FillsPlainly(dc, rect, colour))
+        return false;
+    dc->FillSolidRect(&rect, colour);
+    return true;
+}
+
 void DrawFilledShape(CDC* dc, const RECT& rect, COLORREF fill, COLORREF pen, int penWidth)
 {
+    // An outline of one pixel is the rectangle's border; the fill is inside it.
+    const COLORREF outline = pen == kNoPenColour ? fill : pen;
+    if (penWidth == 1 && (fill >> 24) == 0 && FillsPlainly(dc, rect, outline)) {
+        FillPlainRect(dc, rect, outline);
+        if (fill != outline)
+            FillPlainRect(dc, RECT{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, fill);
+        return;
+    }
     CBrush brush;
     brush.CreateSolidBrush(fill);
-    CPen outline;
-    outline.CreatePen(PS_SOLID, penWidth, pen == kNoPenColour ? fill : pen);
+    CPen outlinePen;
+    outlinePen.CreatePen(PS_SOLID, penWidth, outline);
     CBrush* oldBrush = dc->SelectObject(&brush);
-    CPen* oldPen = dc->SelectObject(&outline);
+    CPen* oldPen = dc->SelectObject(&outlinePen);
     dc->Rectangle(rect.left, rect.top, rect.right, rect.bottom);
     dc->SelectObject(oldPen);
     dc->SelectObject(oldBrush);

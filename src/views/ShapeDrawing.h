@@ -7,6 +7,11 @@
 
 // Per channel: colourB weighted by 100 - percent plus colourA by percent.
 COLORREF BlendColor(COLORREF colourA, COLORREF colourB, int percent);
+// Fills [left, right) x [top, bottom) with a plain RGB colour in one call,
+// as a shape of that colour would cover it; false (nothing drawn) for an
+// empty rectangle, another kind of colour or a raster operation other than
+// copying, which the shapes must apply.
+bool FillPlainRect(CDC* dc, const RECT& rect, COLORREF colour);
 // A rectangle with a solid brush and pen; a pen colour of -1 takes the fill
 // colour.
 void DrawFilledShape(CDC* dc, const RECT& rect, COLORREF fill, COLORREF pen, int penWidth);

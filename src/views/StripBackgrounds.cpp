@@ -1,6 +1,7 @@
 #include "views/StripBackgrounds.h"
 
 #include "views/RedrawMarks.h"
+#include "views/ShapeDrawing.h"
 #include "views/ViewModes.h"
 
 #include "model/ProjectAccessors.h"
@@ -39,6 +40,8 @@ StoryboardBackground& GetStoryboardBackground()
 
 void FillStripRect(CDC* dc, const TrackViewRect& s, COLORREF colour)
 {
+    if (FillPlainRect(dc, RECT{s.tv_X, s.tv_Top, s.tv_X + s.tv_Width, s.tv_Top + s.tv_Height}, colour))
+        return;
     CBrush brush(colour);
     CBrush* oldBrush = dc->SelectObject(&brush);
     HGDIOBJ oldPen = dc->SelectObject(::GetStockObject(NULL_PEN));

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -169,18 +168,43 @@ int32_t GetMaxThumbnailWidth(ProjektInfo* p, int32_t view, uint32_t flags)
     return widest;
 }
 
+VideoThumbnailPlaces::VideoThumbnailPlaces(CDC* dc, ProjektInfo* p, SampleInfo* track, int32_t view, uint32_t flags)
+    : m_dc(dc), m_project(p), m_track(track), m_flags(flags),
+      m_shown(p && track && IsTrackVisibleInView(p, view, track))
+{
+    if (!m_shown)
+        return;
+    m_strip = &track->si_Views[view];
+    GetObjectViewRect(&m_content, *m_strip, nullptr, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_VIEW, 0);
+}
+
+bool VideoThumbnailPlaces::IsVideo(const PlayListEntry* o) const
+{
+    return m_shown && o && o->ple_SI && (o->ple_SI->si_MediaFlags & MF_VIDEO);
+}
+
+const RulerStep& VideoThumbnailPlaces::Ruler()
+{
+    if (!m_ruler)
+        m_ruler = CalcRulerLabelStep(m_dc, m_project, *m_strip, m_flags);
+    return *m_ruler;
+}
+
+void VideoThumbnailPlaces::FollowGrid(PlayListEntry* o)
+{
+    if (IsVideo(o))
+        ThumbnailGrid(o, *m_strip, Ruler());
+}
+
+void VideoThumbnailPlaces::List(PlayListEntry* o)
+{
+    if (IsVideo(o))
+        PrepareObject(m_project, m_track, *m_strip, m_content, Ruler(), o, m_flags);
+}
+
 void PrepareVideoThumbnailPositions(CDC* dc, ProjektInfo* p, SampleInfo* track, int32_t view, uint32_t flags)
 {
-    if (!p || !track || !IsTrackVisibleInView(p, view, track))
-        return;
-    const TrackViewRect& strip = track->si_Views[view];
-    TrackViewRect content{};
-    GetObjectViewRect(&content, strip, nullptr, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_VIEW, 0);
-    std::optional<RulerStep> ruler; // measured at the first video object
+    VideoThumbnailPlaces places(dc, p, track, view, flags);
     for (PlayListEntry* o : ObjectsOf(track))
-        if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_VIDEO)) {
-            if (!ruler)
-                ruler = CalcRulerLabelStep(dc, p, strip, flags);
-            PrepareObject(p, track, strip, content, *ruler, o, flags);
-        }
+        places.List(o);
 }

@@ -4,10 +4,13 @@
 // its thumbnails keep the grid they had, so they move with it.
 #pragma once
 
+#include "views/TimeRuler.h"
+
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/DC.h"
 
 #include <cstdint>
+#include <optional>
 
 // tp_Flags of an object's thumbnail positions.
 constexpr uint32_t THUMBS_DRAG_SPACING = 0x100000; // the grid follows the dragged object
@@ -28,6 +31,30 @@ int32_t GetThumbnailWidthForBody(PlayListEntry* object, int32_t bodyHeight);
 int32_t GetThumbnailWidthInSamples(PlayListEntry* object, const TrackViewRect& rect, uint32_t flags);
 // The widest thumbnail of the project's visible objects in the view.
 int32_t GetMaxThumbnailWidth(ProjektInfo* project, int32_t viewIndex, uint32_t flags);
+
+// The thumbnail positions of one track's video objects in a view. Every
+// object follows the ruler's grid (or keeps its own while it is dragged);
+// the positions themselves are only read when the object's picture is made,
+// so an object lists them just before it is drawn.
+class VideoThumbnailPlaces {
+public:
+    VideoThumbnailPlaces(CDC* dc, ProjektInfo* project, SampleInfo* track, int32_t viewIndex, uint32_t flags);
+    void FollowGrid(PlayListEntry* object);
+    void List(PlayListEntry* object);
+
+private:
+    bool IsVideo(const PlayListEntry* object) const;
+    const RulerStep& Ruler();
+
+    CDC* m_dc;
+    ProjektInfo* m_project;
+    SampleInfo* m_track;
+    uint32_t m_flags;
+    bool m_shown;
+    const TrackViewRect* m_strip = nullptr;
+    TrackViewRect m_content{};
+    std::optional<RulerStep> m_ruler; // measured at the first video object
+};
 
 // Fills the thumbnail positions of the track's video objects in the view.
 void PrepareVideoThumbnailPositions(CDC* dc, ProjektInfo* project, SampleInfo* track, int32_t viewIndex,

@@ -5,6 +5,7 @@
 #include "views/DibRegions.h"
 #include "views/PeakScans.h"
 #include "views/ShapeDrawing.h"
+#include "views/StripBackgrounds.h"
 #include "views/TextDrawing.h"
 
 #include "audio/VPointer.h"
@@ -188,6 +189,86 @@ TEST_F(SmallCanvas, TextsAreShortenedToTheirWidth)
     EXPECT_GT(DrawFittedText(&dc, 0, 0, "Wide", 100, RGB(0, 0, 0), false, &height), 0);
     EXPECT_GT(NotWhite(), 0);
     EXPECT_GT(height, 0);
+}
+
+// The plain fills cover what the shapes they stand for cover: a rectangle
+// outlined in its fill colour or in another, and a strip's rectangle without
+// a pen one pixel larger; at a moved origin, partly outside the bitmap, one pixel
+// thin, and under an inverting raster operation, which only the shapes apply.
+TEST(PlainFills, CoverWhatTheirShapesCover)
+{
+    CDC screen;
+    ASSERT_TRUE(screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr));
+    struct Canvas {
+        CDC dc;
+        CBitmap bitmap;
+        explicit Canvas(CDC& screen)
+        {
+            dc.CreateCompatibleDC(&screen);
+            bitmap.CreateCompatibleBitmap(&screen, 24, 16);
+            dc.SelectObject(&bitmap);
+            dc.FillSolidRect(0, 0, 24, 16, RGB(255, 255, 255));
+            dc.FillSolidRect(0, 0, 12, 8, RGB(10, 200, 30));
+        }
+        std::vector<COLORREF> Pixels()
+        {
+            std::vector<COLORREF> all;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 24; ++x)
+                    all.push_back(dc.GetPixel(x, y));
+            return all;
+        }
+    };
+    const RECT rects[] = {{2, 3, 9, 7}, {5, 5, 6, 6}, {4, 1, 5, 12},  {1, 9, 20, 10},
+                          {3, 2, 5, 4}, {3, 2, 6, 5}, {-3, -2, 4, 5}, {18, 12, 30, 20}};
+    const COLORREF colour = RGB(200, 40, 90);
+    for (const RECT& r : rects)
+        for (const POINT origin : {POINT{0, 0}, POINT{3, 2}})
+            for (const int rop : {R2_COPYPEN, R2_NOT}) {
+                SCOPED_TRACE(testing::Message() << r.left << "," << r.top << "," << r.right << "," << r.bottom
+                                                << " origin " << origin.x << " rop " << rop);
+                Canvas filled(screen), shaped(screen);
+                for (Canvas* c : {&filled, &shaped}) {
+                    c->dc.SetViewportOrg(origin.x, origin.y);
+                    c->dc.SetROP2(rop);
+                }
+                DrawSolidRect(&filled.dc, r, colour);
+                CBrush brush(colour);
+                CPen pen(PS_SOLID, 1, colour);
+                CBrush* oldBrush = shaped.dc.SelectObject(&brush);
+                CPen* oldPen = shaped.dc.SelectObject(&pen);
+                shaped.dc.Rectangle(r.left, r.top, r.right, r.bottom);
+                EXPECT_TRUE(filled.Pixels() == shaped.Pixels()) << "outlined in its colour";
+                Canvas framed(screen), outlined(screen);
+                for (Canvas* c : {&framed, &outlined}) {
+                    c->dc.SetViewportOrg(origin.x, origin.y);
+                    c->dc.SetROP2(rop);
+                }
+                DrawFilledShape(&framed.dc, r, colour, RGB(0, 0, 90), 1);
+                CPen dark(PS_SOLID, 1, RGB(0, 0, 90));
+                outlined.dc.SelectObject(&brush);
+                outlined.dc.SelectObject(&dark);
+                outlined.dc.Rectangle(r.left, r.top, r.right, r.bottom);
+                EXPECT_TRUE(framed.Pixels() == outlined.Pixels()) << "outlined in another colour";
+                outlined.dc.SelectObject(::GetStockObject(BLACK_PEN));
+                Canvas strip(screen), bare(screen);
+                for (Canvas* c : {&strip, &bare}) {
+                    c->dc.SetViewportOrg(origin.x, origin.y);
+                    c->dc.SetROP2(rop);
+                }
+                TrackViewRect s{};
+                s.tv_X = r.left;
+                s.tv_Top = r.top;
+                s.tv_Width = r.right - r.left;
+                s.tv_Height = r.bottom - r.top;
+                FillStripRect(&strip.dc, s, colour);
+                bare.dc.SelectObject(&brush);
+                bare.dc.SelectObject(::GetStockObject(NULL_PEN));
+                bare.dc.Rectangle(r.left, r.top, r.right + 1, r.bottom + 1);
+                EXPECT_TRUE(strip.Pixels() == bare.Pixels()) << "a strip's rectangle";
+                shaped.dc.SelectObject(oldPen);
+                shaped.dc.SelectObject(oldBrush);
+            }
 }
 
 TEST(BlendColor, ChannelsMixByThePercentOfTheFirstColour)

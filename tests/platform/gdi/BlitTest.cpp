@@ -348,3 +348,28 @@ TEST(GdiClip, RegionsOriginsAndSurfaceDcsLimitDrawing)
     DeleteObject(vis);
     DeleteObject(red);
 }
+
+// A plain copy between 32-bit bitmaps lands each source pixel at its place
+// in every part of a clip region that leaves out rows and columns at the
+// top left, and between those parts.
+TEST(GdiBlit, APlainCopyKeepsEachPixelInPlaceUnderAClipOfSeveralParts)
+{
+    Canvas from(8, 6, 0, 32, false); // rows kept bottom up
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            SetPixel(from.dc, x, y, RGB(10 * x, 20 * y, 7));
+    Canvas to(12, 10);
+    HRGN clip = CreateRectRgn(3, 4, 9, 6);
+    HRGN second = CreateRectRgn(5, 7, 11, 9);
+    CombineRgn(clip, clip, second, RGN_OR);
+    SelectClipRgn(to.dc, clip);
+    EXPECT_TRUE(BitBlt(to.dc, 2, 3, 8, 6, from.dc, 0, 0, SRCCOPY));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool inside = ((x >= 3 && x < 9 && y >= 4 && y < 6) || (x >= 5 && x < 11 && y >= 7 && y < 9)) &&
+                                x - 2 < 8 && y - 3 < 6;
+            EXPECT_EQ(to.At(x, y), inside ? RGB(10 * (x - 2), 20 * (y - 3), 7) : RGB(255, 255, 255)) << x << "," << y;
+        }
+    DeleteObject(second);
+    DeleteObject(clip);
+}

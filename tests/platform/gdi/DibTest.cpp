@@ -1,6 +1,8 @@
 // Objects, handles and the DIB memory layout, checked byte by byte.
 #include "GdiTestUtil.h"
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using tev::test::Canvas;
@@ -215,6 +217,31 @@ TEST(GdiDib, BitmapBitsUseWordAlignedDeviceRows)
     DeleteObject(mono);
 }
 
+// Threads making, reading and deleting objects at once each see their own
+// objects whole, and the table counts every one back out.
+TEST(GdiObjects, TheHandleTableServesSeveralThreadsAtOnce)
+{
+    const DWORD before = GdiGetObjectCount();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int n = 0; n < 4; ++n)
+        threads.emplace_back([n, &wrong] {
+            for (int i = 0; i < 2000; ++i) {
+                const COLORREF colour = RGB(n, i % 256, i / 256);
+                HBRUSH brush = CreateSolidBrush(colour);
+                LOGBRUSH lb{};
+                if (GetObject(brush, sizeof lb, &lb) != int(sizeof lb) || lb.lbColor != colour)
+                    ++wrong;
+                if (!DeleteObject(brush) || GetObjectType(brush) != 0)
+                    ++wrong;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(GdiGetObjectCount(), before);
+}
+
 TEST(GdiObjects, HandlesDieWithTheirObjectAndAreNotReused)
 {
     DWORD before = GdiGetObjectCount();
@@ -321,6 +348,22 @@ TEST(GdiDib, SetDIBitsToDeviceDrawsBottomUpRowsUpright)
     Canvas one(2, 1, 0);
     SetDIBitsToDevice(one.dc, 0, 0, 2, 1, 0, 1, 0, 3, bits, info.get(), DIB_RGB_COLORS);
     EXPECT_EQ(one.At(0, 0), RGB(2, 0, 0));
+    // A header longer than any known version, its palette behind it.
+    struct {
+        BITMAPINFOHEADER h;
+        BYTE more[1200];
+        RGBQUAD colors[2];
+    } longer{};
+    longer.h = Header(2, 1, 1).h;
+    longer.h.biSize = sizeof longer.h + sizeof longer.more;
+    longer.colors[1] = RGBQUAD{5, 6, 7, 0};
+    const BYTE mono[4] = {0x40};
+    Canvas two(2, 1, 0);
+    EXPECT_EQ(
+        SetDIBitsToDevice(two.dc, 0, 0, 2, 1, 0, 0, 0, 1, mono, reinterpret_cast<BITMAPINFO*>(&longer), DIB_RGB_COLORS),
+        1);
+    EXPECT_EQ(two.At(0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(two.At(1, 0), RGB(7, 6, 5));
 }
 
 TEST(GdiObjects, PalettesAreKeptAndQueried)

@@ -42,6 +42,42 @@ TEST(GdiShapes, LineToLeavesOutTheEndPointAndMovesThePosition)
     DeleteObject(pen);
 }
 
+// Each segment of a polyline covers the pixels from its start up to its end,
+// both ways along each axis, at the DC's origin; R2_NOT shows each pixel
+// was painted once, and a copying pen covers the same pixels.
+TEST(GdiShapes, AxisLinesCoverTheirRunsAndEachPixelOnce)
+{
+    struct Case {
+        const char* name;
+        std::vector<POINT> points;
+        std::vector<POINT> pixels;
+    };
+    const Case cases[] = {
+        {"down", {{2, 1}, {2, 5}}, {{2, 1}, {2, 2}, {2, 3}, {2, 4}}},
+        {"up", {{3, 6}, {3, 3}}, {{3, 6}, {3, 5}, {3, 4}}},
+        {"up then right", {{3, 6}, {3, 3}, {6, 3}}, {{3, 6}, {3, 5}, {3, 4}, {3, 3}, {4, 3}, {5, 3}}},
+        {"right then down", {{1, 1}, {4, 1}, {4, 4}}, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {4, 3}}},
+        {"down then left", {{5, 2}, {5, 4}, {2, 4}}, {{5, 2}, {5, 3}, {5, 4}, {4, 4}, {3, 4}}},
+        {"back over itself", {{6, 1}, {6, 4}, {6, 2}}, {{6, 1}, {6, 2}, {6, 3}, {6, 4}}},
+    };
+    for (const Case& t : cases)
+        for (const int rop : {R2_NOT, R2_COPYPEN})
+            for (const POINT origin : {POINT{0, 0}, POINT{-1, 2}}) {
+                SCOPED_TRACE(testing::Message() << t.name << " rop " << rop << " origin " << origin.y);
+                Canvas c(8, 8);
+                SetROP2(c.dc, rop);
+                SetViewportOrgEx(c.dc, origin.x, origin.y, nullptr);
+                Polyline(c.dc, t.points.data(), int(t.points.size()));
+                for (int y = 0; y < 8; ++y)
+                    for (int x = 0; x < 8; ++x) {
+                        bool on = false;
+                        for (POINT p : t.pixels)
+                            on = on || (p.x + origin.x == x && p.y + origin.y == y);
+                        EXPECT_EQ(c.At(x, y), on ? kBlack : kWhite) << x << "," << y;
+                    }
+            }
+}
+
 TEST(GdiShapes, RectangleDrawsPenOutlineAndBrushInterior)
 {
     Canvas c(8, 8);

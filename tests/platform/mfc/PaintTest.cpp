@@ -1,4 +1,5 @@
 // Painting through the DC wrappers: CPaintDC in a handler, CMemDC, CClientDC.
+#include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 
 #include <gtest/gtest.h>
@@ -59,4 +60,28 @@ TEST(PaintTest, FontFaceNamesAreShortenedOnCharacterBoundaries)
     LOGFONT back{};
     EXPECT_GT(font.GetLogFont(&back), 0);
     EXPECT_EQ(back.lfHeight, -11);
+}
+
+// The old pens handed back by SelectObject are temporary wrappers: each goes
+// with its pen, and the idle time drops the rest.
+TEST(PaintTest, TemporaryWrappersGoWithTheirHandleOrAtIdleTime)
+{
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    DeleteGdiTempObjects();
+    for (int i = 0; i < 100; ++i) {
+        CPen pen(PS_SOLID, 1, RGB(i, 0, 0));
+        CPen* old = dc.SelectObject(&pen);
+        EXPECT_EQ(dc.SelectObject(old), CPen::FromHandle(static_cast<HPEN>(pen.m_hObject)))
+            << "one wrapper per handle and class";
+    }
+    EXPECT_LE(CountGdiTempObjects(), 2u) << "the stock pen's wrapper stays";
+    CBrush brush(RGB(1, 2, 3));
+    CGdiObject::FromHandle(brush.m_hObject);
+    EXPECT_NE(CBrush::FromHandle(static_cast<HBRUSH>(brush.m_hObject)), static_cast<CGdiObject*>(nullptr));
+    EXPECT_GE(CountGdiTempObjects(), 2u);
+    CWinThread thread;
+    EXPECT_FALSE(thread.OnIdle(1)) << "the last pass cleans up";
+    EXPECT_EQ(CountGdiTempObjects(), 0u);
+    EXPECT_NE(brush.m_hObject, nullptr) << "a wrapper never owns its handle";
 }

@@ -1,0 +1,176 @@
+// The track area of a movie drawn from nothing, drawn again from the saved
+// pictures, and scrolled away and back (a fast pass, then the complete one):
+// every way of drawing it shows the same pixels.
+#include "ArrangementBuilder.h"
+#include "MemorySample.h"
+#include "ModelFixture.h"
+#include "PlainWindowClass.h"
+
+#include "views/ArrangementRedraw.h"
+#include "views/DrawingDriver.h"
+#include "views/ViewsInstall.h"
+
+#include "platform/mfc/Wnd.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Timer.h"
+#include "shell/ProjectViewLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr int kViewWidth = 640, kHeaderWidth = 20, kTracks = 4;
+
+class SlowDrawingView : public CWnd {
+public:
+    ProjektInfo* project = nullptr;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_TIMER && wParam == IDT_SLOW_DRAW) {
+            KillTimer(IDT_SLOW_DRAW);
+            DrawAllViewsSlowly(project);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// A movie of four tracks in its view window, built by the case.
+struct ShownMovie {
+    ShownMovie()
+    {
+        built = std::make_unique<ArrangementBuilder>(kTracks);
+        p = built->vip;
+        view.CreateEx(0, tev::test::PlainWindowClass(), "view", WS_POPUP | WS_VISIBLE, 0, 0, kViewWidth,
+                      kTracks * kSingleViewStripHeight, nullptr, nullptr);
+        view.project = p;
+        p->pi_View = &view;
+    }
+    ~ShownMovie()
+    {
+        p->pi_View = nullptr;
+        view.DestroyWindow();
+        for (auto& [object, record] : borrowed)
+            object->ple_SI = record;
+    }
+    ShownMovie(const ShownMovie&) = delete;
+    ShownMovie& operator=(const ShownMovie&) = delete;
+
+    // An object of a sound in memory: a sine whose loudness rises and falls.
+    void AddSound(int32_t track, int32_t start, int32_t end)
+    {
+        std::vector<int16_t> values(2 * size_t(end - start));
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<int16_t>(30000 * std::sin(double(i) / 40) * std::sin(double(i) / 9000));
+        sounds.push_back(std::make_unique<MemorySample>(values, 2, 8192));
+        PlayListEntry* o = built->Add(track, start, end, MF_MEMORY);
+        borrowed.emplace_back(o, o->ple_SI);
+        o->ple_SI = &sounds.back()->info;
+    }
+    std::vector<COLORREF> TrackArea()
+    {
+        CDC* dc = view.GetDC();
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < kTracks * kSingleViewStripHeight; ++y)
+            for (int x = kHeaderWidth; x < kViewWidth; ++x)
+                pixels.push_back(dc->GetPixel(x, y));
+        view.ReleaseDC(dc);
+        return pixels;
+    }
+    // Every strip's range moved, drawn fast and completely a moment later.
+    void ScrollEveryStrip(int32_t by)
+    {
+        for (int32_t n = 0; n < kTracks; ++n) {
+            TrackViewRect& strip = built->Track(n)->si_Views[0];
+            strip.tv_FirstPos += by;
+            strip.tv_LastPos += by;
+        }
+        DrawAllViewsFastThenSlow(p);
+        AdvanceUserClock(kSlowDrawDelayMs);
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+    }
+
+    std::unique_ptr<ArrangementBuilder> built;
+    ProjektInfo* p = nullptr;
+    SlowDrawingView view;
+    std::vector<std::unique_ptr<MemorySample>> sounds;
+    std::vector<std::pair<PlayListEntry*, SampleInfo*>> borrowed;
+};
+
+struct TrackAreaPixels : ModelFixture {
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        UseManualUserClock(1000);
+        InstallViewServices();
+    }
+    void TearDown() override
+    {
+        UseRealUserClock();
+        RemoveViewServices();
+        ModelFixture::TearDown();
+    }
+};
+
+TEST_F(TrackAreaPixels, EveryWayOfDrawingAMovieShowsTheSamePixels)
+{
+    struct Movie {
+        const char* name;
+        std::function<void(ShownMovie&)> build;
+    };
+    const Movie movies[] = {
+        {"video",
+         [](ShownMovie& t) {
+             for (int32_t i = 0; i < 6; ++i)
+                 t.built->Add(i % kTracks, i * 30000, i * 30000 + 25000, MF_VIDEO);
+         }},
+        {"audio with waves",
+         [](ShownMovie& t) {
+             t.AddSound(0, 0, 90000);
+             t.AddSound(1, 20000, 150000);
+             t.AddSound(3, 100000, 180000);
+         }},
+        {"titles",
+         [](ShownMovie& t) {
+             t.built->Add(2, 0, 60000, MF_TITLE);
+             t.built->Add(2, 80000, 120000, MF_TITLE);
+         }},
+        {"many objects",
+         [](ShownMovie& t) {
+             const uint32_t kinds[] = {MF_VIDEO, MF_TITLE, MF_PICTURE};
+             for (int32_t i = 0; i < 400; ++i)
+                 t.built->Add(i % kTracks, (i / kTracks) * 1900, (i / kTracks) * 1900 + 1700, kinds[i % 3]);
+         }},
+    };
+    for (const Movie& movie : movies) {
+        SCOPED_TRACE(movie.name);
+        ShownMovie shown;
+        movie.build(shown);
+        LayOutSingleView(shown.p, kViewWidth, kHeaderWidth);
+        // The play cursor's line, which only the quick copies draw, stays out of sight.
+        shown.p->RangeInfo.ri_Left = shown.p->RangeInfo.ri_Right = 1 << 28;
+        RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
+        const std::vector<COLORREF> drawn = shown.TrackArea();
+        EXPECT_GT(std::set<COLORREF>(drawn.begin(), drawn.end()).size(), 2u) << "the objects show";
+        RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
+        EXPECT_TRUE(shown.TrackArea() == drawn) << "drawn again from the saved pictures";
+        const TrackViewRect& first = shown.built->Track(0)->si_Views[0];
+        const int32_t tenth = (first.tv_LastPos - first.tv_FirstPos) / 10;
+        shown.ScrollEveryStrip(tenth);
+        EXPECT_FALSE(shown.TrackArea() == drawn) << "scrolled";
+        shown.ScrollEveryStrip(-tenth);
+        EXPECT_TRUE(shown.TrackArea() == drawn) << "scrolled back";
+    }
+}
+
+} // namespace
