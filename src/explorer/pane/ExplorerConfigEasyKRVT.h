@@ -6,6 +6,7 @@
 
 #include "effectpages/UberDialog.h"
 #include "explorer/library/Config.h"
+#include "explorer/pane/ExplorerContentFilters.h"
 #include "explorer/pane/ExplorerViewState.h"
 
 #include <string>
@@ -49,6 +50,10 @@ public:
 
     // The record the tab keeps its state in; it is in use from here on.
     void BindViewState(ExplorerViewState* record);
+    // What the lists show: every file when the record says so, else
+    // folders and importable files, and in each content folder its own
+    // kinds alone. Run once the lists exist, before they are filled.
+    void InitExplorerContent();
     ExplorerViewState* GetViewState() const { return m_viewState; }
 
     // Sets or clears the used mark of every entry of the lists and redraws them.
@@ -84,6 +89,7 @@ private:
     static void OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries);
 
     ExplorerViewState* m_viewState = nullptr;
+    CExplorerScannedEntryRule m_entryRule;
     CZQExplorerZqtlcFileList* m_lendable = nullptr;
     CExplorerLayoutWindowKRVT* m_listHome = nullptr;
     std::vector<std::string> m_dragged;

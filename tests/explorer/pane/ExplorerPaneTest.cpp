@@ -5,6 +5,7 @@
 #include "explorer/pane/ExplorerPaneInstall.h"
 #include "explorer/pane/ExplorerPaneWindow.h"
 #include "explorer/pane/ExplorerViewState.h"
+#include "explorer/pane/ExplorerContentFilters.h"
 
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
@@ -13,6 +14,8 @@
 
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "explorer/library/FileList.h"
+#include "import/ImportController.h"
+#include "shell/SaveSampleBase.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "mainframe/LayoutWndManager.h"
 #include "core/MainFrameServices.h"
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -47,6 +51,7 @@ public:
         InstallEffectPageHub();
         ModelFixture::SetUp();
         RegisterSkinnedControlClasses();
+        ASSERT_NE(CreateImportController(), nullptr);
         InstallExplorerPane();
         ExplorerViewStates().fill({});
         folder = (temp.Path() / "media").string() + "/";
@@ -62,6 +67,7 @@ public:
             DestroyWindow(pane->m_hWnd);
         DestroyWindow(parent);
         RemoveExplorerPane();
+        DestroyImportController();
         GetMainFrameServices().SetMainScreenMode = nullptr;
         ModelFixture::TearDown();
         RemoveEffectPageHub();
@@ -414,6 +420,107 @@ TEST_F(ExplorerPane, ExplorerCommandsSetTheLookReadAgainAndGoUp)
     const std::string parent = "fs::" + temp.Path().string();
     EXPECT_EQ(std::string(list->GetCurrentPath()).substr(0, parent.size()), parent);
     EXPECT_EQ(std::string(list->GetCurrentPath()).find("media"), std::string::npos) << list->GetCurrentPath();
+}
+
+// The names a list shows, in its order.
+std::vector<std::string> ShownNames(CZQExplorerZqtlcFileList& list)
+{
+    std::vector<std::string> names;
+    for (CZQ_ZQTLCViewItem* item = list.GetItemAt(0); item; item = list.GetNextItem(item))
+        if (CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(item))
+            names.emplace_back(entry->GetFileName().GetString());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void MakeEntries(const std::string& folder, const std::vector<std::string>& names)
+{
+    std::filesystem::create_directories(folder);
+    for (const std::string& name : names) {
+        if (name.back() == '/')
+            std::filesystem::create_directories(folder + name);
+        else
+            std::ofstream(folder + name) << "x";
+    }
+}
+
+TEST_F(ExplorerPane, EachFolderShowsItsOwnKindsOfFile)
+{
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    const std::string content = (temp.Path() / "content").string() + "/";
+    const std::string effects = content + "AudioFX/", slides = content + "Slides/", titles = content + "Titles/";
+    strcpy(SaveSampleBase.AFXDirectory, effects.c_str());
+    strcpy(SaveSampleBase.SlideDirectory, slides.c_str());
+    strcpy(SaveSampleBase.TitleDirectory, titles.c_str());
+    MakeEntries(folder, {"c.MVM", "ZQFileRelatedCache.ZQC2", "notes.xyz", "take.TAK", "sub/", "Icons/"});
+    MakeEntries(effects, {"x.AFX", "x.wav", "y.tak", "Icons2/", "icons/", "Preview/", "Other/"});
+    MakeEntries(slides, {"s.vfx", "s.png", "Texture_wood/", "Bild im Bild/"});
+    MakeEntries(slides + "Bild im Bild/", {"p.cfx", "p.vfx", "Texture_wood/", "Preview/"});
+    MakeEntries(titles, {"a.tpt", "b.ttl", "c.tak", "d.png", "Icons/", "More/"});
+    MakeEntries(titles + "Icons/", {"e.tpt"});
+    ASSERT_TRUE(MakePane());
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    using Names = std::vector<std::string>;
+    const std::vector<std::pair<std::string, Names>> cases{
+        // Folders and what the program imports; caches and foreign files stay out.
+        {folder, {"Icons", "a.avi", "b.png", "c.MVM", "sub", "take.TAK"}},
+        {effects, {"Other", "x.AFX", "y.tak"}},
+        {slides, {"Bild im Bild", "s.vfx"}},
+        {slides + "Bild im Bild/", {"Texture_wood", "p.cfx"}},
+        // Folders and title files alone, and nothing in the icon folders.
+        {titles, {"More", "a.tpt"}},
+        {titles + "Icons/", {}},
+    };
+    for (const auto& [where, shown] : cases) {
+        pane->BrowseTo(where);
+        EXPECT_EQ(ShownNames(list), shown) << where;
+    }
+    // A folder read again keeps its filter.
+    pane->BrowseTo(effects);
+    MakeEntries(effects, {"z.afx", "z.mp3"});
+    GetExplorerServices().ExecuteExplorerCommand(14);
+    EXPECT_EQ(ShownNames(list), (Names{"Other", "x.AFX", "y.tak", "z.afx"}));
+    SaveSampleBase = saved;
+}
+
+TEST_F(ExplorerPane, ARecordThatShowsAllFilesShowsEveryFileAndFolderEverywhere)
+{
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    const std::string effects = (temp.Path() / "AudioFX").string() + "/";
+    strcpy(SaveSampleBase.AFXDirectory, effects.c_str());
+    MakeEntries(folder, {"ZQFileRelatedCache.ZQC2"});
+    MakeEntries(effects, {"x.afx", "x.wav", "Icons/"});
+    ExplorerViewStates()[0].showAllFiles = true;
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    EXPECT_EQ(ShownNames(*pane->GetFileList()),
+              (std::vector<std::string>{"ZQFileRelatedCache.ZQC2", "a.avi", "b.png"}));
+    pane->BrowseTo(effects);
+    EXPECT_EQ(ShownNames(*pane->GetFileList()), (std::vector<std::string>{"Icons", "x.afx", "x.wav"}));
+    SaveSampleBase = saved;
+}
+
+TEST_F(ExplorerPane, TheImportableExtensionsAreTheProjectsAndThoseOfTheModulesOffered)
+{
+    const std::vector<std::string> before = BuildImportableExtensionList();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.front(), ".MVM");
+    auto* controller = static_cast<CFileImportController*>(GetImportController());
+    static constexpr GUID kOffered = {0x7E57F11E, 0x0074, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}};
+    static constexpr GUID kHidden = {0x7E57F11E, 0x0074, 0x4000, {1, 2, 3, 4, 5, 6, 7, 9}};
+    static constexpr GUID kShort = {0x7E57F11E, 0x0074, 0x4000, {1, 2, 3, 4, 5, 6, 7, 10}};
+    ASSERT_TRUE(controller->AddModule(
+        new CImportModule({"Offered", kOffered, IPI_CAP_HANDLED_LIST, nullptr, "avi|mpg||wmv"}, 0), nullptr));
+    ASSERT_TRUE(controller->AddModule(
+        new CImportModule({"Hidden", kHidden, IPI_CAP_HANDLED_LIST | IPI_CAP_NO_FILTER, nullptr, "zzz"}, 0), nullptr));
+    ASSERT_TRUE(
+        controller->AddModule(new CImportModule({"Short", kShort, IPI_CAP_HANDLED_LIST, nullptr, "q"}, 0), nullptr));
+    std::vector<std::string> expected = before;
+    expected.insert(expected.end(), {".avi", ".mpg", ".wmv"});
+    EXPECT_EQ(BuildImportableExtensionList(), expected);
+    // Without the controller only the project's own.
+    DestroyImportController();
+    EXPECT_EQ(BuildImportableExtensionList(), std::vector<std::string>{".MVM"});
 }
 
 // A window that takes files, as the arranger does, and keeps what it got.
