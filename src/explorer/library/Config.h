@@ -114,8 +114,8 @@ public:
     // and 1): bytes that compare as CompareFileEntries orders. False for
     // the other sorts.
     bool AppendFileEntrySortKey(CZQExplorerZqtlcFileEntry* entry, int column, int nameMode, std::string& bytes);
-    bool OnListItemOpen(int) override { return true; }
-    bool StartOleDrag(void*, void**) override { return true; }
+    bool OnListItemOpen(CZQ_ZQTLCDropContainer*) override { return true; }
+    bool StartOleDrag(CZQ_ZQTLCDropContainer*, UINT*) override { return true; }
     bool OnListBeginDrag(CZQExplorerZqtlcFileEntry*) override { return true; }
     void OnListItemDoubleClicked(CZQ_ZQTLCViewItem*, CString) override {}
     bool SetupViews() override { return true; }

@@ -910,6 +910,20 @@ int CZQExplorerZqtlcFileList::AfterSort()
     return CZQ_ZQTLCBaseListbox::AfterSort();
 }
 
+UINT CZQExplorerZqtlcFileList::GetDropCursor(CZQ_ZQTLCDropContainer* dragged)
+{
+    UINT cursor = 0;
+    if (m_pConfig)
+        m_pConfig->StartOleDrag(dragged, &cursor);
+    return cursor;
+}
+
+void CZQExplorerZqtlcFileList::HandleDropOutside(CZQ_ZQTLCDropContainer* dropped)
+{
+    if (m_pConfig)
+        m_pConfig->OnListItemOpen(dropped);
+}
+
 void CZQExplorerZqtlcFileList::OnHistoryPositionChanged(CZQ_Sender* sender, int position)
 {
     if (!sender || sender->m_pSender != m_history.get())

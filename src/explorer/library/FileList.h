@@ -153,6 +153,9 @@ public:
     void HandleFocusChanged(bool gotFocus) override;
     void BeforeSort() override;
     int AfterSort() override;
+    // A drag out of the list and its drop are the configuration's.
+    UINT GetDropCursor(CZQ_ZQTLCDropContainer* dragged) override;
+    void HandleDropOutside(CZQ_ZQTLCDropContainer* dropped) override;
 
     void OnHistoryPositionChanged(CZQ_Sender* sender, int position) override;
     void OnExplorerPathChanged(CZQ_Sender* sender, std::string path) override;
