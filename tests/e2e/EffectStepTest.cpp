@@ -77,10 +77,10 @@ std::vector<int32_t> SavedBrightness(const std::filesystem::path& movie)
 }
 
 // The Media Pool's list on the edit screen: the rows of the home folder's
-// Pictures (its sixth entry) and, inside it, of the two photos, whose
-// used-file marks stand at the left end of their rows.
+// Pictures (its third entry: the dot folders are hidden) and, inside it, of
+// the two photos, whose used-file marks stand at the left end of their rows.
 constexpr int kFilesTabX = 60, kFilesTabY = 77;
-constexpr int kListX = 40, kPicturesRow = 199, kFirstPhotoRow = 99, kSecondPhotoRow = 119;
+constexpr int kListX = 40, kPicturesRow = 139, kFirstPhotoRow = 99, kSecondPhotoRow = 119;
 constexpr int kMarkX = 11, kFirstMarkY = 91, kSecondMarkY = 111;
 constexpr int kArrangerRow = 585, kArrangerRight = 1265;
 // A point on the arranger's next track, where the list's photo is dropped.

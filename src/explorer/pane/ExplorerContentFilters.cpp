@@ -7,6 +7,7 @@
 #include "shell/WorkFolders.h"
 
 #include "core/PathNames.h"
+#include "platform/mmio/FileSystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -86,7 +87,13 @@ bool IsFileListed(const std::string& folder, const std::string& name)
 
 bool CExplorerScannedEntryRule::OnFilterEntry(CZQ_Sender*, const char* folder, const char* name)
 {
-    return IsFileListed(folder ? folder : "", name ? name : "");
+    const std::string where = folder ? folder : "", entry = name ? name : "";
+    // Hidden entries (dot names) stay out; an entry whose attributes cannot
+    // be read is the file filter's to judge.
+    const DWORD attributes = GetFileAttributes((std::filesystem::path(where) / entry).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN))
+        return false;
+    return IsFileListed(where, entry);
 }
 
 std::vector<ExplorerContentFolderFilter> ContentFolderFilters()

@@ -20,7 +20,7 @@ std::vector<std::string> BuildImportableExtensionList();
 // icon folders.
 bool IsFileListed(const std::string& folder, const std::string& name);
 
-// The filters' listener: it asks IsFileListed of every entry.
+// The filters' listener: hidden entries stay out, IsFileListed judges the rest.
 class CExplorerScannedEntryRule : public CZQ_FolderScannerFilterListener {
 public:
     bool OnFilterEntry(CZQ_Sender* sender, const char* folder, const char* name) override;

@@ -452,7 +452,8 @@ TEST_F(ExplorerPane, EachFolderShowsItsOwnKindsOfFile)
     strcpy(SaveSampleBase.AFXDirectory, effects.c_str());
     strcpy(SaveSampleBase.SlideDirectory, slides.c_str());
     strcpy(SaveSampleBase.TitleDirectory, titles.c_str());
-    MakeEntries(folder, {"c.MVM", "ZQFileRelatedCache.ZQC2", "notes.xyz", "take.TAK", "sub/", "Icons/"});
+    MakeEntries(folder,
+                {"c.MVM", "ZQFileRelatedCache.ZQC2", "notes.xyz", "take.TAK", "sub/", "Icons/", ".hidden/", ".d.avi"});
     MakeEntries(effects, {"x.AFX", "x.wav", "y.tak", "Icons2/", "icons/", "Preview/", "Other/"});
     MakeEntries(slides, {"s.vfx", "s.png", "Texture_wood/", "Bild im Bild/"});
     MakeEntries(slides + "Bild im Bild/", {"p.cfx", "p.vfx", "Texture_wood/", "Preview/"});
@@ -462,7 +463,7 @@ TEST_F(ExplorerPane, EachFolderShowsItsOwnKindsOfFile)
     CZQExplorerZqtlcFileList& list = *pane->GetFileList();
     using Names = std::vector<std::string>;
     const std::vector<std::pair<std::string, Names>> cases{
-        // Folders and what the program imports; caches and foreign files stay out.
+        // Folders and what the program imports; caches, foreign and hidden files stay out.
         {folder, {"Icons", "a.avi", "b.png", "c.MVM", "sub", "take.TAK"}},
         {effects, {"Other", "x.AFX", "y.tak"}},
         {slides, {"Bild im Bild", "s.vfx"}},
@@ -488,13 +489,13 @@ TEST_F(ExplorerPane, ARecordThatShowsAllFilesShowsEveryFileAndFolderEverywhere)
     const SaveSampleBaseInfo saved = SaveSampleBase;
     const std::string effects = (temp.Path() / "AudioFX").string() + "/";
     strcpy(SaveSampleBase.AFXDirectory, effects.c_str());
-    MakeEntries(folder, {"ZQFileRelatedCache.ZQC2"});
+    MakeEntries(folder, {"ZQFileRelatedCache.ZQC2", ".hidden/"});
     MakeEntries(effects, {"x.afx", "x.wav", "Icons/"});
     ExplorerViewStates()[0].showAllFiles = true;
     ASSERT_TRUE(MakePane());
     pane->BrowseTo(folder);
     EXPECT_EQ(ShownNames(*pane->GetFileList()),
-              (std::vector<std::string>{"ZQFileRelatedCache.ZQC2", "a.avi", "b.png"}));
+              (std::vector<std::string>{".hidden", "ZQFileRelatedCache.ZQC2", "a.avi", "b.png"}));
     pane->BrowseTo(effects);
     EXPECT_EQ(ShownNames(*pane->GetFileList()), (std::vector<std::string>{"Icons", "x.afx", "x.wav"}));
     SaveSampleBase = saved;
