@@ -117,10 +117,7 @@ void CExplorerConfigEasyKRVT::ExecuteCommand(int command, bool filesTabShown)
     switch (command) {
     case 0:
     case 1:
-    case 2:
-        if (active)
-            active->SetViewMode(command + ListMode);
-        break;
+    case 2: SetListViewMode(active, command + ListMode); break;
     case 14:
         for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i)
             list->Refresh();
@@ -156,12 +153,6 @@ void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, cons
     MarkUsedFiles(*list);
     if (m_viewState && list == GetActiveExplorerFileList())
         m_viewState->lastActiveDirectory = list->GetCurrentPath().GetString();
-}
-
-void CExplorerConfigEasyKRVT::OnListViewModeChanging(CZQExplorerZqtlcFileList*, int mode)
-{
-    if (m_viewState && mode >= ListMode && mode <= IconsMode)
-        m_viewState->defaultView = mode;
 }
 
 bool CExplorerConfigEasyKRVT::OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry)

@@ -9,6 +9,7 @@
 #include "explorer/pane/ExplorerContentFilters.h"
 #include "explorer/pane/ExplorerViewState.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,8 @@ public:
     void SetupListColumns(CZQExplorerZqtlcFileList* list) override;
     void OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString text) override;
     // A list filled anew marks its used files; the active one's folder is
-    // remembered, as is the look a list takes.
+    // remembered.
     void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
-    void OnListViewModeChanging(CZQExplorerZqtlcFileList* list, int mode) override;
 
     // Dragged out of a list, the selection (or the entry pressed, when it is
     // not selected) is dropped where the button goes up, as files from the
@@ -54,6 +54,15 @@ public:
     // folders and importable files, and in each content folder its own
     // kinds alone. Run once the lists exist, before they are filled.
     void InitExplorerContent();
+    // Each content folder opens in the look the record remembers for it,
+    // the database's photos and videos in large icons, its music, albums
+    // and play lists in details; false without a view handler.
+    bool ApplyFolderViews();
+    // The look registered for the location, else the default look.
+    int SelectViewForPath(std::string path) override;
+    // The user's choice of look for the list: remembered for the content
+    // folder it shows, or as the default look anywhere else.
+    void SetListViewMode(CZQExplorerZqtlcFileList* list, int mode);
     ExplorerViewState* GetViewState() const { return m_viewState; }
 
     // Sets or clears the used mark of every entry of the lists and redraws them.
@@ -90,6 +99,9 @@ private:
 
     ExplorerViewState* m_viewState = nullptr;
     CExplorerScannedEntryRule m_entryRule;
+    // The content folders' locations (as the view handler keeps them) and
+    // the record's keys of their looks.
+    std::map<std::string, std::string> m_folderViewKeys;
     CZQExplorerZqtlcFileList* m_lendable = nullptr;
     CExplorerLayoutWindowKRVT* m_listHome = nullptr;
     std::vector<std::string> m_dragged;

@@ -133,20 +133,21 @@ void CExplorerConfigEasyKRVT::InitExplorerContent()
     if (m_viewState && m_viewState->showAllFiles) {
         const std::vector<std::string> none;
         main->Configure(CZQFolderScannerFilter::AcceptFiles | CZQFolderScannerFilter::AcceptFolders, &none, &none);
-        return;
+    } else {
+        std::vector<std::string> importable = BuildImportableExtensionList();
+        for (const char* more :
+             {".TAK", ".DIP", ".MFI", ".MPH", ".CFX", ".MTP", ".MIS", ".RTF", ".LNK", ".VXX", ".MTS", ".M2TS"})
+            importable.emplace_back(more);
+        main->Configure(CZQFolderScannerFilter::AcceptFolders | CZQFolderScannerFilter::AcceptByExtension, &importable,
+                        nullptr);
+        main->AddListener(&m_entryRule, 0);
+        for (const ExplorerContentFolderFilter& row : ContentFolderFilters()) {
+            CZQFolderScannerFilter filter;
+            filter.Configure(CZQFolderScannerFilter::AcceptByExtension | CZQFolderScannerFilter::AcceptFoldersByPrefix,
+                             &row.extensions, &row.hiddenFolders);
+            filter.AddListener(&m_entryRule, 0);
+            SetFolderFilter(row.folder, &filter);
+        }
     }
-    std::vector<std::string> importable = BuildImportableExtensionList();
-    for (const char* more :
-         {".TAK", ".DIP", ".MFI", ".MPH", ".CFX", ".MTP", ".MIS", ".RTF", ".LNK", ".VXX", ".MTS", ".M2TS"})
-        importable.emplace_back(more);
-    main->Configure(CZQFolderScannerFilter::AcceptFolders | CZQFolderScannerFilter::AcceptByExtension, &importable,
-                    nullptr);
-    main->AddListener(&m_entryRule, 0);
-    for (const ExplorerContentFolderFilter& row : ContentFolderFilters()) {
-        CZQFolderScannerFilter filter;
-        filter.Configure(CZQFolderScannerFilter::AcceptByExtension | CZQFolderScannerFilter::AcceptFoldersByPrefix,
-                         &row.extensions, &row.hiddenFolders);
-        filter.AddListener(&m_entryRule, 0);
-        SetFolderFilter(row.folder, &filter);
-    }
+    ApplyFolderViews();
 }

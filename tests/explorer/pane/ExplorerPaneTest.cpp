@@ -524,6 +524,51 @@ TEST_F(ExplorerPane, TheImportableExtensionsAreTheProjectsAndThoseOfTheModulesOf
     EXPECT_EQ(BuildImportableExtensionList(), std::vector<std::string>{".MVM"});
 }
 
+TEST_F(ExplorerPane, ContentFoldersOpenInTheirOwnLookAndKeepTheUsersChoiceApart)
+{
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    const std::string effects = (temp.Path() / "AudioFX").string() + "/", slides = (temp.Path() / "Slides").string();
+    strcpy(SaveSampleBase.AFXDirectory, effects.c_str());
+    // A setting without its final slash names the same folder.
+    strcpy(SaveSampleBase.SlideDirectory, slides.c_str());
+    MakeEntries(effects, {"x.afx", "sub/"});
+    MakeEntries(slides + "/", {"s.vfx"});
+    for (ExplorerViewState& record : ExplorerViewStates()) {
+        record.directoryViews = {{"View for AFX Directory", IconsMode}};
+        record.defaultView = ListMode;
+    }
+    ASSERT_TRUE(MakePane());
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    ExplorerViewState& record = *pane->GetConfig().GetViewState();
+    const auto lookAt = [&](const std::string& where) {
+        pane->BrowseTo(where);
+        return list.GetViewMode();
+    };
+    EXPECT_EQ(lookAt(folder), ListMode);
+    EXPECT_EQ(lookAt(effects), IconsMode);
+    EXPECT_EQ(lookAt(effects + "sub/"), IconsMode) << "a content folder's sub-folder looks like it";
+    EXPECT_EQ(record.directoryViews.at("View for Slides Directory"), 0) << "an absent key is added";
+    EXPECT_EQ(lookAt(slides + "/"), ListMode) << "a folder without a look of its own takes the default";
+    // Chosen in a content folder, the look is that folder's; elsewhere the default.
+    lookAt(effects);
+    GetExplorerServices().ExecuteExplorerCommand(1);
+    EXPECT_EQ(record.directoryViews.at("View for AFX Directory"), DetailsMode);
+    EXPECT_EQ(record.defaultView, ListMode);
+    EXPECT_EQ(lookAt(folder), ListMode);
+    GetExplorerServices().ExecuteExplorerCommand(2);
+    EXPECT_EQ(record.defaultView, IconsMode);
+    EXPECT_EQ(lookAt(effects), DetailsMode);
+    EXPECT_EQ(lookAt(temp.Path().string() + "/"), IconsMode);
+    // The database's categories have fixed looks.
+    for (const auto& [category, look] : {std::pair{"Foto", IconsMode},
+                                         {"Video", IconsMode},
+                                         {"Musica", DetailsMode},
+                                         {"Fotoalbum", DetailsMode},
+                                         {"Playlist", DetailsMode}})
+        EXPECT_EQ(pane->GetConfig().SelectViewForPath(std::string("db::\n") + category), look) << category;
+    SaveSampleBase = saved;
+}
+
 // A window that takes files, as the arranger does, and keeps what it got.
 struct DropTarget : CWnd {
     std::vector<std::string> dropped;
