@@ -41,6 +41,13 @@ public:
     // remembered.
     void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
 
+    // The path of the entry under the mouse shows in the status line until
+    // the mouse leaves the entries; a drag shows nothing.
+    bool OnListMouseMove(CZQExplorerZqtlcFileList* list, POINT* point, bool dragging) override;
+    // The entry's path for the cell at the client point (its row; -1 off
+    // the entries) in the status line, or the line emptied off the entries.
+    bool ShowHoverText(CZQExplorerZqtlcFileList* list, POINT client);
+
     // Dragged out of a list, the selection (or the entry pressed, when it is
     // not selected) is dropped where the button goes up, as files from the
     // desktop are: on the window there that takes files.
@@ -102,6 +109,9 @@ private:
     // The content folders' locations (as the view handler keeps them) and
     // the record's keys of their looks.
     std::map<std::string, std::string> m_folderViewKeys;
+    bool m_hoverTextShown = false;
+    int m_hoverColumn = -1;
+    int m_hoverRow = -1;
     CZQExplorerZqtlcFileList* m_lendable = nullptr;
     CExplorerLayoutWindowKRVT* m_listHome = nullptr;
     std::vector<std::string> m_dragged;

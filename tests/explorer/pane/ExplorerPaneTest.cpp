@@ -569,6 +569,52 @@ TEST_F(ExplorerPane, ContentFoldersOpenInTheirOwnLookAndKeepTheUsersChoiceApart)
     SaveSampleBase = saved;
 }
 
+std::vector<std::string>& StatusTexts()
+{
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+TEST_F(ExplorerPane, TheEntryUnderTheMouseShowsItsPathInTheStatusLine)
+{
+    // A folder too long for the status line to show whole.
+    folder += std::string(80, 'm') + "/";
+    MakeEntries(folder, {"a.avi", "b.png"});
+    StatusTexts().clear();
+    GetMainFrameServices().SetStatusText = [](const char* text) { StatusTexts().emplace_back(text); };
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    list.SetViewMode(DetailsMode);
+    CWnd* control = list.GetView()->GetControl();
+    // The client point of each entry, and one below them.
+    std::vector<POINT> at;
+    for (int y = 0; y < 200 && at.size() < 2; ++y)
+        if (CZQ_ZQTLCViewItem* item = list.HitTestItem(20, y); item && item == list.GetItemAt(int(at.size())))
+            at.push_back(POINT{20, y});
+    ASSERT_EQ(at.size(), 2u);
+    at.push_back(POINT{20, 300});
+    const auto moveTo = [&](POINT client, bool dragging = false) {
+        control->ClientToScreen(&client);
+        pane->GetConfig().OnListMouseMove(&list, &client, dragging);
+    };
+    moveTo(at[0]);
+    moveTo(at[0]);
+    moveTo(at[1], true);
+    moveTo(at[1]);
+    moveTo(at[2]);
+    moveTo(at[2]);
+    ASSERT_EQ(StatusTexts().size(), 3u) << "once per entry, once when the mouse leaves them";
+    for (int i : {0, 1}) {
+        const std::string& text = StatusTexts()[size_t(i)];
+        EXPECT_LE(text.size(), 70u) << text;
+        EXPECT_NE(text.find("..."), std::string::npos) << text;
+        EXPECT_EQ(text.substr(text.rfind('/')), i == 0 ? "/a.avi" : "/b.png");
+    }
+    EXPECT_EQ(StatusTexts()[2], "");
+    GetMainFrameServices().SetStatusText = nullptr;
+}
+
 // A window that takes files, as the arranger does, and keeps what it got.
 struct DropTarget : CWnd {
     std::vector<std::string> dropped;
