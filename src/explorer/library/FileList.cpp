@@ -192,6 +192,12 @@ bool CZQExplorerZqtlcFileEntry::DrawImage(CDC* dc, RECT* rect, int state, RECT* 
     return true;
 }
 
+bool CZQExplorerZqtlcFileEntry::DrawIcon(CDC* dc, int left, int top, int right, int bottom, UINT flags, RECT* drawn)
+{
+    RECT area{left, top, right, bottom};
+    return DrawImage(dc, &area, static_cast<int>(flags), drawn);
+}
+
 bool CZQExplorerZqtlcFileEntry::DrawExtra(CDC* dc, RECT* rect, int state)
 {
     return m_pConfig && m_pConfig->DrawFileEntryExtra(this, dc, rect, state);

@@ -7,6 +7,7 @@
 #include "effectpages/UberDialog.h"
 #include "explorer/library/Config.h"
 #include "explorer/pane/ExplorerContentFilters.h"
+#include "explorer/library/ImageLists.h"
 #include "explorer/pane/ExplorerViewState.h"
 
 #include <map>
@@ -31,6 +32,11 @@ class CZQExplorerZqtlcFileList;
 // which show it beside their page ("IDC_ZQTLC1" in their layouts).
 class CExplorerConfigEasyKRVT : public CZQExplorerConfig, public UberDialogSubWindowCreationInterface {
 public:
+    // In the large-icon look a picture file shows its thumbnail.
+    bool DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
+    void OnFileEntryDestroyed(CZQExplorerZqtlcFileEntry* item) override;
+    // Large pictures in list 0, each kept while an item shows it.
+    const CZQExplorerImageListManager& GetImageLists() const { return m_imageLists; }
     bool DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
     void GetFolderTypeText(CString* text) override;
     // The details columns with the program's own titles; the library's
@@ -106,6 +112,8 @@ private:
 
     ExplorerViewState* m_viewState = nullptr;
     CExplorerScannedEntryRule m_entryRule;
+    // The thumbnails the lists' items show, by path.
+    CZQExplorerImageListManager m_imageLists;
     // The content folders' locations (as the view handler keeps them) and
     // the record's keys of their looks.
     std::map<std::string, std::string> m_folderViewKeys;

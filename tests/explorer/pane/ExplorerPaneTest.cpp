@@ -10,6 +10,7 @@
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
 #include "PlainWindowClass.h"
+#include "TestSupport.h"
 #include "WindowScreenshot.h"
 
 #include "effectpages/EffectPageMessagingCenter.h"
@@ -613,6 +614,52 @@ TEST_F(ExplorerPane, TheEntryUnderTheMouseShowsItsPathInTheStatusLine)
     }
     EXPECT_EQ(StatusTexts()[2], "");
     GetMainFrameServices().SetStatusText = nullptr;
+}
+
+TEST_F(ExplorerPane, PicturesShowTheirThumbnailsInTheLargeIconLook)
+{
+    // A wide blue picture and a tall green one; the thumbnail keeps their
+    // proportions inside 48 x 36.
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0x3060c0:s=320x120",
+                                     "-frames:v", "1", folder + "wide.png"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0x20a040:s=90x180",
+                                     "-frames:v", "1", folder + "tall.png"})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    // ffmpeg's colours pass through its own colour space on the way.
+    const auto Near = [](COLORREF a, COLORREF b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) < 8 && std::abs(GetGValue(a) - GetGValue(b)) < 8 &&
+               std::abs(GetBValue(a) - GetBValue(b)) < 8;
+    };
+    const auto pixelsOf = [&](COLORREF colour) {
+        RECT r{};
+        GetWindowRect(pane->GetFileListWindow()->m_hWnd, &r);
+        const ScreenImage& screen = ComposeScreen();
+        int count = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                count += Near(screen.ColorAt(x, y), colour);
+        return count;
+    };
+    const COLORREF blue = RGB(0x30, 0x60, 0xc0), green = RGB(0x20, 0xa0, 0x40);
+    list.SetViewMode(DetailsMode);
+    PumpWindowMessages();
+    EXPECT_EQ(pixelsOf(blue), 0) << "no thumbnails in the details look";
+    list.SetViewMode(IconsMode);
+    list.GetView()->GetControl()->RedrawWindow();
+    PumpWindowMessages();
+    EXPECT_EQ(pixelsOf(blue), 48 * 18);
+    EXPECT_EQ(pixelsOf(green), 18 * 36);
+    SaveWindowScreenshot(pane->m_hWnd, "explorer-picture-thumbnails");
+    EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 2);
+    // The pictures go with the items that showed them.
+    pane->BrowseTo(temp.Path().string() + "/");
+    EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 0);
 }
 
 // A window that takes files, as the arranger does, and keeps what it got.
