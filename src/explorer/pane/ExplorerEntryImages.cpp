@@ -81,7 +81,8 @@ int GetMediaKind(const std::string& path)
     std::string extension = dot == std::string::npos ? name : name.substr(dot);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension.empty())
+    // A lone dot names no kind (it would find the list's first entry).
+    if (extension.empty() || extension == ".")
         return -1;
     const size_t at = KnownExtensions().find(extension);
     return at == std::string::npos ? -1 : static_cast<int>(at);

@@ -6,6 +6,7 @@
 #include "explorer/pane/ExplorerPaneWindow.h"
 #include "explorer/pane/ExplorerViewState.h"
 #include "explorer/pane/ExplorerContentFilters.h"
+#include "explorer/pane/ExplorerEntryImages.h"
 
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
@@ -614,6 +615,19 @@ TEST_F(ExplorerPane, TheEntryUnderTheMouseShowsItsPathInTheStatusLine)
     }
     EXPECT_EQ(StatusTexts()[2], "");
     GetMainFrameServices().SetStatusText = nullptr;
+}
+
+TEST(ExplorerMediaKind, TheExtensionsPlaceInTheKnownListGivesTheKind)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"/m/clip.wav", 0}, {"/m/Clip.AVI", 42},  {"/m/a.ts", 117},    {"/m/photo.JPE", 149}, {"/m/p.png", 188},
+        {"/m/x.mod", 388},  {"/m/notes.txt", -1}, {"/m.d/README", -1}, {"/m/a.tar.MVM", 264}, {"/m/dot.", -1},
+    };
+    for (const auto& [path, kind] : cases)
+        EXPECT_EQ(GetMediaKind(path), kind) << path;
+    EXPECT_TRUE(IsPictureKind(GetMediaKind("a.jpeg")));
+    EXPECT_FALSE(IsPictureKind(GetMediaKind("a.avi")));
+    EXPECT_FALSE(IsPictureKind(GetMediaKind("a.vis")));
 }
 
 TEST_F(ExplorerPane, PicturesShowTheirThumbnailsInTheLargeIconLook)
