@@ -32,10 +32,12 @@ class CZQExplorerZqtlcFileList;
 // which show it beside their page ("IDC_ZQTLC1" in their layouts).
 class CExplorerConfigEasyKRVT : public CZQExplorerConfig, public UberDialogSubWindowCreationInterface {
 public:
-    // In the large-icon look a picture file shows its thumbnail.
+    // Entries show the icon of their kind, small or in the large-icon look
+    // large; there a picture file shows its thumbnail.
     bool DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
     void OnFileEntryDestroyed(CZQExplorerZqtlcFileEntry* item) override;
-    // Large pictures in list 0, each kept while an item shows it.
+    // Large pictures in list 0, small ones in list 1; a thumbnail is kept
+    // while an item shows it.
     const CZQExplorerImageListManager& GetImageLists() const { return m_imageLists; }
     bool DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
     void GetFolderTypeText(CString* text) override;

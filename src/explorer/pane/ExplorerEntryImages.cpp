@@ -5,8 +5,12 @@
 #include "explorer/library/FileList.h"
 #include "gui/core/DIB.h"
 
+#include "core/SpecialFolders.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <strings.h>
 
 namespace {
 
@@ -68,8 +72,29 @@ const std::string& KnownExtensions()
     return known;
 }
 
-// Items of a list show large pictures in the icon look alone.
+// The image lists: large pictures for the icon look, small ones for the others.
 constexpr int kLargeImageList = 0;
+constexpr int kSmallImageList = 1;
+constexpr const char* kIconStrips = "Bitmaps/zqgui.4.0/explorer/ImagesExplorer%s.bmp";
+
+std::string IconStrip(const char* size)
+{
+    char name[128];
+    snprintf(name, sizeof name, kIconStrips, size);
+    return ProgramFilePath(name);
+}
+
+// Icons by ranges of kinds, first match wins.
+constexpr struct {
+    int first, last, icon;
+} kKindIcons[] = {
+    {0, 38, 29},          {217, 219, 29}, {129, 129, 40}, {39, 125, 30},  {126, 216, 31}, {220, 220, 44},
+    {221, 224, 33},       {225, 228, 38}, {236, 236, 10}, {336, 336, 10}, {344, 344, 10}, {229, 244, 36},
+    {245, 264, 34},       {316, 316, 34}, {320, 320, 34}, {265, 268, 47}, {364, 364, 47}, {372, 372, 47},
+    {376, 376, 47},       {269, 272, 42}, {273, 284, 32}, {285, 288, 43}, {292, 292, 45}, {296, 296, 37},
+    {300, 300, 35},       {304, 304, 41}, {324, 324, 41}, {328, 328, 41}, {340, 340, 49}, {348, 348, 9},
+    {100001, 100001, 48},
+};
 
 } // namespace
 
@@ -89,6 +114,36 @@ int GetMediaKind(const std::string& path)
 }
 
 bool IsPictureKind(int kind) { return kind >= 130 && kind <= 216; }
+
+int GetKindIcon(int kind)
+{
+    if (kind < 0)
+        return -1;
+    for (const auto& range : kKindIcons)
+        if (kind >= range.first && kind <= range.last)
+            return range.icon;
+    return 0;
+}
+
+int GetEntryClassIcon(const CZQExplorerFileEntry& entry)
+{
+    if (entry.IsComputer())
+        return 12;
+    if (entry.IsDrive())
+        return entry.IsRemovableDrive() ? 2 : entry.IsNetworkDrive() ? 5 : entry.IsCdDrive() ? 1 : 3;
+    if (entry.IsDirectory())
+        return 7;
+    if (!entry.IsFile())
+        return 12;
+    const CString extension = entry.GetExtension();
+    return extension == ".exe" || extension == ".bat" ? 19 : 26;
+}
+
+int GetEntryIcon(const CZQExplorerFileEntry& entry)
+{
+    const int icon = entry.IsFile() ? GetKindIcon(GetMediaKind(entry.GetFullPath().GetString())) : 0;
+    return icon > 0 ? icon : GetEntryClassIcon(entry);
+}
 
 CBitmap* MakePictureThumbnail(const std::string& path)
 {
@@ -120,26 +175,39 @@ bool CExplorerConfigEasyKRVT::DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item
 {
     auto* list = item ? dynamic_cast<CZQExplorerZqtlcFileList*>(item->GetList()) : nullptr;
     CZQExplorerFileEntry* entry = item ? item->GetEntry() : nullptr;
-    if (!list || list->GetViewMode() != IconsMode || !entry || !entry->IsFile() || !dc || !rect)
+    if (!list || !entry || !dc || !rect)
         return false;
-    const std::string path = entry->GetFullPath().GetString();
-    if (!IsPictureKind(GetMediaKind(path)))
-        return false;
-    if (m_imageLists.List(kLargeImageList) == nullptr)
-        m_imageLists.AddImageList(nullptr, 0, kLargeImageSize.cx, kLargeImageSize.cy, kImageMaskColour);
-    // Each item holds one reference to its path's picture while it lives.
-    if (item->GetImageIndex() == -1) {
-        const bool known = m_imageLists.GetImageIndex(kLargeImageList, path) != -1;
-        CBitmap* thumbnail = known ? nullptr : MakePictureThumbnail(path);
-        if (!known && !thumbnail)
-            return false;
-        m_imageLists.AddBitmap(kLargeImageList, path, thumbnail, false);
-        item->SetImageIndex(m_imageLists.GetImageIndex(kLargeImageList, path));
+    if (!m_imageLists.List(kSmallImageList)) {
+        m_imageLists.AddImageListFromFile(nullptr, IconStrip("Large").c_str(), kLargeImageSize.cx, kLargeImageSize.cy,
+                                          kImageMaskColour);
+        m_imageLists.AddImageListFromFile(nullptr, IconStrip("").c_str(), 16, 16, kImageMaskColour);
     }
-    const int x = (rect->left + rect->right - kLargeImageSize.cx) / 2;
-    const int y = (rect->top + rect->bottom - kLargeImageSize.cy) / 2;
-    m_imageLists.Draw(kLargeImageList, dc, path, x, y);
-    *rect = RECT{x, y, x + kLargeImageSize.cx, y + kLargeImageSize.cy};
+    const bool large = list->GetViewMode() == IconsMode;
+    const SIZE size = large ? kLargeImageSize : SIZE{16, 16};
+    const int x = large ? (rect->left + rect->right - size.cx) / 2 : rect->left;
+    const int y = (rect->top + rect->bottom - size.cy) / 2;
+    const std::string path = entry->GetFullPath().GetString();
+    if (large && entry->IsFile() && IsPictureKind(GetMediaKind(path))) {
+        // Each item holds one reference to its path's picture while it lives.
+        if (item->GetImageIndex() == -1) {
+            const bool known = m_imageLists.GetImageIndex(kLargeImageList, path) != -1;
+            if (CBitmap* thumbnail = known ? nullptr : MakePictureThumbnail(path); known || thumbnail) {
+                m_imageLists.AddBitmap(kLargeImageList, path, thumbnail, false);
+                item->SetImageIndex(m_imageLists.GetImageIndex(kLargeImageList, path));
+            }
+        }
+        if (item->GetImageIndex() != -1) {
+            m_imageLists.Draw(kLargeImageList, dc, path, x, y);
+            *rect = RECT{x, y, x + size.cx, y + size.cy};
+            return true;
+        }
+    }
+    CZQDynamicImageList* icons = m_imageLists.List(large ? kLargeImageList : kSmallImageList);
+    const int icon = GetEntryIcon(*entry);
+    if (!icons || icon < 0 || icon >= icons->StaticCount())
+        return false;
+    icons->DrawIndex(dc, x, y, icon);
+    *rect = RECT{x, y, x + size.cx, y + size.cy};
     return true;
 }
 

@@ -1,8 +1,10 @@
-// What a file entry of the Media Pool shows as its picture: the media kind
-// its extension gives, and for a picture file in the large-icon look a
-// thumbnail of the picture itself.
+// What a file entry of the Media Pool shows as its picture: the icon of the
+// media kind its extension gives, or of what the entry is, from the skin's
+// icon strips; and for a picture file in the large-icon look a thumbnail of
+// the picture itself.
 #pragma once
 
+#include "explorer/library/FileEntry.h"
 #include "explorer/library/ImageLists.h"
 
 #include <string>
@@ -12,6 +14,15 @@
 // name without a dot is looked up whole.
 int GetMediaKind(const std::string& path);
 bool IsPictureKind(int kind);
+
+// The icon of a media kind in the icon strips: -1 for none (a negative
+// kind), 0 for a kind without an icon of its own.
+int GetKindIcon(int kind);
+// The icon of an entry by what it is: the computer, a drive by its type, a
+// folder, a program, any other file.
+int GetEntryClassIcon(const CZQExplorerFileEntry& entry);
+// The icon an entry shows when it has no thumbnail.
+int GetEntryIcon(const CZQExplorerFileEntry& entry);
 
 // The size of a large picture; thumbnails lie on magenta, the image lists'
 // transparent colour.

@@ -35,6 +35,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -617,6 +618,70 @@ TEST_F(ExplorerPane, TheEntryUnderTheMouseShowsItsPathInTheStatusLine)
     GetMainFrameServices().SetStatusText = nullptr;
 }
 
+// How many pixels of the window on the composed screen lie near the colour
+// (ffmpeg's colours pass through its own colour space on the way).
+int PixelsNear(HWND window, COLORREF colour)
+{
+    const auto near = [](COLORREF a, COLORREF b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) < 8 && std::abs(GetGValue(a) - GetGValue(b)) < 8 &&
+               std::abs(GetBValue(a) - GetBValue(b)) < 8;
+    };
+    RECT r{};
+    GetWindowRect(window, &r);
+    const ScreenImage& screen = ComposeScreen();
+    int count = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            count += near(screen.ColorAt(x, y), colour);
+    return count;
+}
+
+TEST_F(ExplorerPane, EntriesShowTheIconOfTheirKindInEveryLook)
+{
+    MakeEntries(folder, {"sub/", "c.MVM"});
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    // The badges of the skin's icons: video, picture, folder and project.
+    const COLORREF video = RGB(40, 90, 200), picture = RGB(230, 140, 30), folderColour = RGB(240, 200, 80),
+                   project = RGB(140, 60, 170);
+    for (int look : {ListMode, DetailsMode, IconsMode}) {
+        list.SetViewMode(look);
+        list.GetView()->GetControl()->RedrawWindow();
+        PumpWindowMessages();
+        for (COLORREF colour : {video, picture, folderColour, project})
+            EXPECT_GT(PixelsNear(pane->GetFileListWindow()->m_hWnd, colour), 0) << look << " " << std::hex << colour;
+    }
+    // Large icons are larger.
+    const int large = PixelsNear(pane->GetFileListWindow()->m_hWnd, video);
+    list.SetViewMode(ListMode);
+    list.GetView()->GetControl()->RedrawWindow();
+    PumpWindowMessages();
+    EXPECT_GT(large, 4 * PixelsNear(pane->GetFileListWindow()->m_hWnd, video));
+}
+
+TEST(ExplorerMediaKind, IconsOfKindsAndOfWhatAnEntryIs)
+{
+    const std::pair<int, int> kinds[] = {{-1, -1},  {0, 29},   {42, 30},  {129, 40}, {149, 31}, {236, 10},
+                                         {240, 36}, {264, 34}, {296, 37}, {348, 9},  {388, 0},  {100001, 48}};
+    for (const auto& [kind, icon] : kinds)
+        EXPECT_EQ(GetKindIcon(kind), icon) << kind;
+    const auto entry = [](const char* name, int32_t kind) {
+        WIN32_FIND_DATA data{};
+        strcpy(data.cFileName, name);
+        data.dwFileAttributes = kind == Folder ? FILE_ATTRIBUTE_DIRECTORY : 0;
+        auto made = std::make_unique<CZQExplorerFileEntry>();
+        made->Set("/v/", data, kind);
+        return made;
+    };
+    const std::tuple<const char*, int32_t, int> entries[] = {
+        {"clip.avi", File, 30}, {"run.EXE", File, 19},    {"notes.txt", File, 26},    {"Video", Folder, 7},
+        {"cd", CdDrive, 1},     {"net", NetworkDrive, 5}, {"usb", RemovableDrive, 2}, {"disk", FixedDrive, 3},
+    };
+    for (const auto& [name, kind, icon] : entries)
+        EXPECT_EQ(GetEntryIcon(*entry(name, kind)), icon) << name;
+}
+
 TEST(ExplorerMediaKind, TheExtensionsPlaceInTheKnownListGivesTheKind)
 {
     const std::pair<const char*, int> cases[] = {
@@ -632,13 +697,13 @@ TEST(ExplorerMediaKind, TheExtensionsPlaceInTheKnownListGivesTheKind)
 
 TEST_F(ExplorerPane, PicturesShowTheirThumbnailsInTheLargeIconLook)
 {
-    // A wide blue picture and a tall green one; the thumbnail keeps their
+    // A wide cyan picture and a tall violet one; the thumbnail keeps their
     // proportions inside 48 x 36.
-    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0x3060c0:s=320x120",
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0x10d0d0:s=320x120",
                                      "-frames:v", "1", folder + "wide.png"})
                   .exitCode,
               0);
-    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0x20a040:s=90x180",
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0x8000ff:s=90x180",
                                      "-frames:v", "1", folder + "tall.png"})
                   .exitCode,
               0);
@@ -646,21 +711,8 @@ TEST_F(ExplorerPane, PicturesShowTheirThumbnailsInTheLargeIconLook)
     pane->BrowseTo(folder);
     CZQExplorerZqtlcFileList& list = *pane->GetFileList();
     // ffmpeg's colours pass through its own colour space on the way.
-    const auto Near = [](COLORREF a, COLORREF b) {
-        return std::abs(GetRValue(a) - GetRValue(b)) < 8 && std::abs(GetGValue(a) - GetGValue(b)) < 8 &&
-               std::abs(GetBValue(a) - GetBValue(b)) < 8;
-    };
-    const auto pixelsOf = [&](COLORREF colour) {
-        RECT r{};
-        GetWindowRect(pane->GetFileListWindow()->m_hWnd, &r);
-        const ScreenImage& screen = ComposeScreen();
-        int count = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                count += Near(screen.ColorAt(x, y), colour);
-        return count;
-    };
-    const COLORREF blue = RGB(0x30, 0x60, 0xc0), green = RGB(0x20, 0xa0, 0x40);
+    const auto pixelsOf = [&](COLORREF colour) { return PixelsNear(pane->GetFileListWindow()->m_hWnd, colour); };
+    const COLORREF blue = RGB(0x10, 0xd0, 0xd0), green = RGB(0x80, 0x00, 0xff);
     list.SetViewMode(DetailsMode);
     PumpWindowMessages();
     EXPECT_EQ(pixelsOf(blue), 0) << "no thumbnails in the details look";
