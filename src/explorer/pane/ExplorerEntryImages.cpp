@@ -3,7 +3,7 @@
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
 
 #include "explorer/library/FileList.h"
-#include "gui/core/DIB.h"
+#include "editing/MediaThumbnails.h"
 
 #include "core/SpecialFolders.h"
 
@@ -145,30 +145,24 @@ int GetEntryIcon(const CZQExplorerFileEntry& entry)
     return icon > 0 ? icon : GetEntryClassIcon(entry);
 }
 
-CBitmap* MakePictureThumbnail(const std::string& path)
+bool IsVideoKind(int kind) { return kind >= 39 && kind <= 125; }
+
+CBitmap* MakeThumbnail(const std::string& path)
 {
-    CZQ_DIB picture;
-    if (!picture.LoadFile(path.c_str()) || picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
+    const int kind = GetMediaKind(path);
+    if (!IsPictureKind(kind) && !IsVideoKind(kind))
         return nullptr;
-    const int width = picture.GetWidth(), height = picture.GetHeight();
-    // Scaled whole into the large size, its sides in proportion.
-    const double scale = std::min(double(kLargeImageSize.cx) / width, double(kLargeImageSize.cy) / height);
-    const int w = std::max(1, int(width * scale + 0.5)), h = std::max(1, int(height * scale + 0.5));
     HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    auto bitmap = std::make_unique<CBitmap>();
-    const bool made = bitmap->CreateCompatibleBitmap(CDC::FromHandle(screen), kLargeImageSize.cx, kLargeImageSize.cy);
-    if (made) {
-        HGDIOBJ old = SelectObject(memory, *bitmap);
-        const RECT all{0, 0, kLargeImageSize.cx, kLargeImageSize.cy};
-        CDC::FromHandle(memory)->FillSolidRect(&all, kImageMaskColour);
-        picture.StretchDraw(memory, (kLargeImageSize.cx - w) / 2, (kLargeImageSize.cy - h) / 2, w, h, 0, 0, width,
-                            height, SRCCOPY);
-        SelectObject(memory, old);
-    }
-    DeleteDC(memory);
+    HBITMAP made = IsPictureKind(kind) ? GetPictureThumbnailBitmap(path.c_str(), false, screen, kLargeImageSize.cx,
+                                                                   kLargeImageSize.cy, kImageMaskColour)
+                                       : GetVideoThumbnailBitmap(path.c_str(), 0, GUID{}, screen, kLargeImageSize.cx,
+                                                                 kLargeImageSize.cy, kImageMaskColour);
     ReleaseDC(nullptr, screen);
-    return made ? bitmap.release() : nullptr;
+    if (!made)
+        return nullptr;
+    auto* bitmap = new CBitmap;
+    bitmap->Attach(made);
+    return bitmap;
 }
 
 bool CExplorerConfigEasyKRVT::DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int)
@@ -187,11 +181,11 @@ bool CExplorerConfigEasyKRVT::DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item
     const int x = large ? (rect->left + rect->right - size.cx) / 2 : rect->left;
     const int y = (rect->top + rect->bottom - size.cy) / 2;
     const std::string path = entry->GetFullPath().GetString();
-    if (large && entry->IsFile() && IsPictureKind(GetMediaKind(path))) {
+    if (large && entry->IsFile() && (IsPictureKind(GetMediaKind(path)) || IsVideoKind(GetMediaKind(path)))) {
         // Each item holds one reference to its path's picture while it lives.
         if (item->GetImageIndex() == -1) {
             const bool known = m_imageLists.GetImageIndex(kLargeImageList, path) != -1;
-            if (CBitmap* thumbnail = known ? nullptr : MakePictureThumbnail(path); known || thumbnail) {
+            if (CBitmap* thumbnail = known ? nullptr : MakeThumbnail(path); known || thumbnail) {
                 m_imageLists.AddBitmap(kLargeImageList, path, thumbnail, false);
                 item->SetImageIndex(m_imageLists.GetImageIndex(kLargeImageList, path));
             }

@@ -1,7 +1,7 @@
 // What a file entry of the Media Pool shows as its picture: the icon of the
 // media kind its extension gives, or of what the entry is, from the skin's
-// icon strips; and for a picture file in the large-icon look a thumbnail of
-// the picture itself.
+// icon strips; and for a picture or video file in the large-icon look a
+// thumbnail of the picture or of a frame.
 #pragma once
 
 #include "explorer/library/FileEntry.h"
@@ -14,6 +14,7 @@
 // name without a dot is looked up whole.
 int GetMediaKind(const std::string& path);
 bool IsPictureKind(int kind);
+bool IsVideoKind(int kind);
 
 // The icon of a media kind in the icon strips: -1 for none (a negative
 // kind), 0 for a kind without an icon of its own.
@@ -29,6 +30,7 @@ int GetEntryIcon(const CZQExplorerFileEntry& entry);
 constexpr SIZE kLargeImageSize{48, 36};
 constexpr COLORREF kImageMaskColour = RGB(255, 0, 255);
 
-// A new bitmap of the large size with the picture file scaled into it whole,
-// centred on magenta; null when the file holds no picture.
-CBitmap* MakePictureThumbnail(const std::string& path);
+// A new bitmap of the large size with the picture, or a frame of the video,
+// scaled into it whole, centred on magenta (through the thumbnail cache);
+// null for other files and for a file that gives no picture.
+CBitmap* MakeThumbnail(const std::string& path);

@@ -16,7 +16,9 @@
 
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "explorer/library/FileList.h"
+#include "import/FileInfoCache.h"
 #include "import/ImportController.h"
+#include "import/WaveProjects.h"
 #include "shell/SaveSampleBase.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "mainframe/LayoutWndManager.h"
@@ -680,6 +682,27 @@ TEST(ExplorerMediaKind, IconsOfKindsAndOfWhatAnEntryIs)
     };
     for (const auto& [name, kind, icon] : entries)
         EXPECT_EQ(GetEntryIcon(*entry(name, kind)), icon) << name;
+}
+
+TEST_F(ExplorerPane, VideosShowAFrameInTheLargeIconLook)
+{
+    InstallImportServices();
+    ClearImportFileInfoCache();
+    // A 16:9 clip of one colour: its frame lies 48 x 27 in the thumbnail.
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0x10d0d0:s=160x90:d=1",
+                                     "-c:v", "mpeg4", "-q:v", "2", folder + "clip.mp4"})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    list.SetViewMode(IconsMode);
+    list.GetView()->GetControl()->RedrawWindow();
+    PumpWindowMessages();
+    const int frame = PixelsNear(pane->GetFileListWindow()->m_hWnd, RGB(0x10, 0xd0, 0xd0));
+    EXPECT_GT(frame, 48 * 27 * 9 / 10);
+    EXPECT_LE(frame, 48 * 27);
+    RemoveImportServices();
 }
 
 TEST(ExplorerMediaKind, TheExtensionsPlaceInTheKnownListGivesTheKind)
