@@ -222,9 +222,19 @@ TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoins
     // movie once more, as a file from the desktop does.
     ASSERT_TRUE(Drag(kFirstPhotoX, kPhotoY, kDragToX, kDragToY));
     EXPECT_TRUE(WaitForLogLine(ProgramLog(m_dir.Path()), photo.string() + " placed in", 2)) << Log();
+    // Chosen in the list and entered, the second photo joins once more.
+    ASSERT_TRUE(Click(kSecondPhotoX, kPhotoY));
+    ASSERT_TRUE(SendKeys(window, {"Return"}));
     // Saved, the program ends without a question.
     ASSERT_TRUE(SaveMovieAs(Scratch(), "Pool"));
     const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Pool.MVM";
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
     EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+    // The movie holds the second photo twice: double-clicked and entered.
+    const CommandResult walk = RunPythonScript("support/movie_objects.py", {movie.string()});
+    ASSERT_EQ(walk.exitCode, 0) << walk.output;
+    int seconds = 0;
+    for (size_t at = walk.output.find("second"); at != std::string::npos; at = walk.output.find("second", at + 1))
+        ++seconds;
+    EXPECT_EQ(seconds, 2) << walk.output;
 }

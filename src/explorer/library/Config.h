@@ -7,6 +7,7 @@
 
 #include "explorer/library/ConfigBase.h"
 #include "gui/composite/ToolBar.h"
+#include "gui/composite/TreeListListBox.h"
 #include "explorer/library/FolderWatch.h"
 #include "explorer/library/PathHistory.h"
 #include "explorer/library/ScannerFactory.h"
@@ -53,6 +54,7 @@ struct FileListLinkGroup {
 class CZQExplorerConfig : public CZQExplorerConfigBase,
                           public CZQ_ExplorerConfigListenerAccu,
                           public CZQExplorerPathHistoryListener,
+                          public CZQ_ZQTLCBaseListboxListener,
                           public CZQ_ToolBarListener,
                           public IScannerSource {
 public:

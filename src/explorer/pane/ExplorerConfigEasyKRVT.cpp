@@ -104,6 +104,18 @@ void CExplorerConfigEasyKRVT::OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, C
     OpenFiles({CZQExplorerZqtlcFileList::GetItemFileEntry(item)});
 }
 
+bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record)
+{
+    if (!record || !(record->flags & TLKI_DOWN) || record->key != VK_RETURN)
+        return false;
+    // The sender is the list box part of one of the lists.
+    const auto* box = static_cast<const CZQ_ZQTLCBaseListbox*>(sender.m_pSender);
+    for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i)
+        if (static_cast<const CZQ_ZQTLCBaseListbox*>(list) == box && list->GetViewMode() != TreeMode)
+            OpenFiles({CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem())});
+    return false;
+}
+
 void CExplorerConfigEasyKRVT::OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries)
 {
     for (CZQExplorerFileEntry* entry : entries)

@@ -45,6 +45,9 @@ public:
     // defaults when the string table lacks one of them.
     void SetupListColumns(CZQExplorerZqtlcFileList* list) override;
     void OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString text) override;
+    // Enter on a file of a list brings the focused file into the movie, as
+    // a double click does; folders the list opens itself.
+    bool OnKey(const CZQ_Sender& sender, TLCKeyInfo* record) override;
     // A list filled anew marks its used files; the active one's folder is
     // remembered.
     void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;

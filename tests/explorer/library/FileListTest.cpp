@@ -91,6 +91,8 @@ public:
     void OnListLabelEdit(CZQ_ZQTLCViewItem*, const char* text) override { edits.push_back(text); }
     int OnListItemHover(CZQExplorerZqtlcFileEntry* item) override { return hovered = item, 1; }
     void OnListContextMenu(CZQExplorerZqtlcFileList*, POINT* point) override { menuAt = *point; }
+    bool OnKey(const CZQ_Sender&, TLCKeyInfo* record) override { return keys.push_back(record->key), false; }
+    std::vector<UINT> keys;
     std::vector<std::string> edits;
     CZQExplorerZqtlcFileEntry* hovered = nullptr;
     POINT menuAt{};
@@ -448,6 +450,19 @@ TEST_F(FileList, ItemsDraggedOutAndLetGoReachTheConfigurationWithTheirPoint)
     EXPECT_EQ(listener.drops, 0);
     EXPECT_EQ(list.GetDropContainer(), nullptr) << "released with the drop";
     list.RemoveListener(&listener);
+}
+
+TEST_F(FileList, AListOfTheConfigurationTellsItItsOwnEventsFirst)
+{
+    ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));
+    TLCKeyInfo enter;
+    enter.flags = TLKI_DOWN;
+    enter.key = VK_RETURN;
+    list.FireKey(&enter);
+    EXPECT_TRUE(config.keys.empty()) << "a list the configuration does not know";
+    config.AddFileList("IDC_ZQTLC1", &list);
+    list.FireKey(&enter);
+    EXPECT_EQ(config.keys, std::vector<UINT>{VK_RETURN});
 }
 
 TEST_F(FileList, EditsHoversMenusAndFocusReachTheConfiguration)
