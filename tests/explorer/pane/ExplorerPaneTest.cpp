@@ -486,6 +486,10 @@ TEST_F(ExplorerPane, EachFolderShowsItsOwnKindsOfFile)
     MakeEntries(effects, {"z.afx", "z.mp3"});
     GetExplorerServices().ExecuteExplorerCommand(14);
     EXPECT_EQ(ShownNames(list), (Names{"Other", "x.AFX", "y.tak", "z.afx"}));
+    // So does one the folder watch refreshes in place.
+    MakeEntries(effects, {"w.afx", "w.mp3"});
+    pane->GetConfig().RefreshList(&list, nullptr);
+    EXPECT_EQ(ShownNames(list), (Names{"Other", "w.afx", "x.AFX", "y.tak", "z.afx"}));
     SaveSampleBase = saved;
 }
 
