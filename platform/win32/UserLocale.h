@@ -8,10 +8,11 @@
 #include <string>
 
 // The user's time locale; "C" when the environment names none installed.
+// The locale belongs to the thread and lasts until the environment names
+// another one.
 class UserTimeLocale {
 public:
     UserTimeLocale();
-    ~UserTimeLocale();
     UserTimeLocale(const UserTimeLocale&) = delete;
     UserTimeLocale& operator=(const UserTimeLocale&) = delete;
     locale_t Get() const { return m_locale; }
