@@ -277,7 +277,9 @@ const char* GetSongTemplatesFolder()
 
 const char* GetMyVideoDirectory() { return g_pathSettings.ssb_MyVideoDirectory; }
 void SetMyVideoDirectory(const char* path) { CopySetting(g_pathSettings.ssb_MyVideoDirectory, path); }
+const char* GetMyAudioDirectory() { return g_pathSettings.ssb_MyAudioDirectory; }
 void SetMyAudioDirectory(const char* path) { CopySetting(g_pathSettings.ssb_MyAudioDirectory, path); }
+const char* GetMyPictureDirectory() { return g_pathSettings.ssb_MyPictureDirectory; }
 void SetMyPictureDirectory(const char* path) { CopySetting(g_pathSettings.ssb_MyPictureDirectory, path); }
 const char* GetImageFXDirectory() { return g_pathSettings.ssb_ImageFXDirectory; }
 void SetImageFXDirectory(const char* path) { CopySetting(g_pathSettings.ssb_ImageFXDirectory, path); }

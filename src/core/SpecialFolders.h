@@ -139,7 +139,9 @@ int InitWorkFolders(CConfigurationManager* manager, CProgramIniAccess* app);
 // downloads (not built yet).
 const char* GetMyVideoDirectory();
 void SetMyVideoDirectory(const char* path);
+const char* GetMyAudioDirectory();
 void SetMyAudioDirectory(const char* path);
+const char* GetMyPictureDirectory();
 void SetMyPictureDirectory(const char* path);
 const char* GetImageFXDirectory();
 const char* GetTitleDirectory();

@@ -1,33 +1,12 @@
 #include "shell/LocalTimeTexts.h"
 
 #include "core/ResourceString.h"
+#include "platform/win32/UserLocale.h"
 
 #include <langinfo.h>
 #include <locale.h>
 
 namespace {
-
-// The user's time locale, read from the environment on each use.
-class UserTimeLocale {
-public:
-    UserTimeLocale()
-    {
-        m_locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
-        if (!m_locale)
-            m_locale = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
-    }
-    ~UserTimeLocale()
-    {
-        if (m_locale)
-            freelocale(m_locale);
-    }
-    UserTimeLocale(const UserTimeLocale&) = delete;
-    UserTimeLocale& operator=(const UserTimeLocale&) = delete;
-    locale_t Get() const { return m_locale; }
-
-private:
-    locale_t m_locale = static_cast<locale_t>(0);
-};
 
 // A strftime format with its shorthands spelled out, so the flags can drop
 // single fields.
@@ -110,10 +89,9 @@ std::string FormatLocalTime(time_t time, DWORD flags)
 
 std::string FormatShortDate(time_t time)
 {
-    const UserTimeLocale user;
-    const locale_t locale = user.Get();
-    const char* format = locale ? nl_langinfo_l(D_FMT, locale) : "";
-    return *format ? Format(format, time, locale) : std::string();
+    tm local{};
+    localtime_r(&time, &local);
+    return FormatUserDate(local);
 }
 
 void AlignDaylightSaving(time_t reference, time_t* adjusted)

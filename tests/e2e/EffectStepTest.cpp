@@ -76,12 +76,14 @@ std::vector<int32_t> SavedBrightness(const std::filesystem::path& movie)
     return values;
 }
 
-// The Media Pool's list on the edit screen: the rows of the home folder's
-// Pictures (its sixth entry) and, inside it, of the two photos, whose
-// used-file marks stand at the left end of their rows.
+// The Media Pool's list on the edit screen: the row of the home folder's
+// Pictures (its third entry: the dot folders are hidden) and, inside it (a
+// picture folder shows large icons), the icons of the two photos, whose
+// used-file marks stand at their top-left corners.
 constexpr int kFilesTabX = 60, kFilesTabY = 77;
-constexpr int kListX = 40, kPicturesRow = 199, kFirstPhotoRow = 99, kSecondPhotoRow = 119;
-constexpr int kMarkX = 11, kFirstMarkY = 91, kSecondMarkY = 111;
+constexpr int kListX = 40, kPicturesRow = 139;
+constexpr int kFirstPhotoX = 60, kSecondPhotoX = 160, kPhotoY = 150;
+constexpr int kFirstMarkX = 11, kSecondMarkX = 112, kMarkY = 91;
 constexpr int kArrangerRow = 585, kArrangerRight = 1265;
 // A point on the arranger's next track, where the list's photo is dropped.
 constexpr int kDragToX = 700, kDragToY = 640;
@@ -204,25 +206,35 @@ TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoins
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kListX, 300) == Rgb(255, 255, 255); })) << "the list";
     ASSERT_TRUE(DoubleClick(kListX, kPicturesRow));
     EXPECT_TRUE(WaitFor([](const Screenshot& s) {
-        return IsUsedMark(s.At(kMarkX, kFirstMarkY)) && !IsUsedMark(s.At(kMarkX, kSecondMarkY));
+        return IsUsedMark(s.At(kFirstMarkX, kMarkY)) && !IsUsedMark(s.At(kSecondMarkX, kMarkY));
     })) << "the used photo marked";
     SaveScreenPng("media-pool-files", kExplorerPane);
     // The second photo double-clicked joins the movie after the first, and
     // is marked as used in its turn.
-    ASSERT_TRUE(DoubleClick(kListX, kSecondPhotoRow));
+    ASSERT_TRUE(DoubleClick(kSecondPhotoX, kPhotoY));
     EXPECT_TRUE(WaitFor([](const Screenshot& s) {
         int green = 0;
         for (int x = kObjectX; x < kArrangerRight; ++x)
             green += Green(s.At(x, kArrangerRow)) > 140 && Red(s.At(x, kArrangerRow)) < 60;
-        return green > 4 && IsUsedMark(s.At(kMarkX, kSecondMarkY)) && IsUsedMark(s.At(kMarkX, kFirstMarkY));
+        return green > 4 && IsUsedMark(s.At(kSecondMarkX, kMarkY)) && IsUsedMark(s.At(kFirstMarkX, kMarkY));
     })) << "the second photo in the movie";
     // The first photo dragged out of the list onto the arranger joins the
     // movie once more, as a file from the desktop does.
-    ASSERT_TRUE(Drag(kListX, kFirstPhotoRow, kDragToX, kDragToY));
+    ASSERT_TRUE(Drag(kFirstPhotoX, kPhotoY, kDragToX, kDragToY));
     EXPECT_TRUE(WaitForLogLine(ProgramLog(m_dir.Path()), photo.string() + " placed in", 2)) << Log();
+    // Chosen in the list and entered, the second photo joins once more.
+    ASSERT_TRUE(Click(kSecondPhotoX, kPhotoY));
+    ASSERT_TRUE(SendKeys(window, {"Return"}));
     // Saved, the program ends without a question.
     ASSERT_TRUE(SaveMovieAs(Scratch(), "Pool"));
     const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Pool.MVM";
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
     EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+    // The movie holds the second photo twice: double-clicked and entered.
+    const CommandResult walk = RunPythonScript("support/movie_objects.py", {movie.string()});
+    ASSERT_EQ(walk.exitCode, 0) << walk.output;
+    int seconds = 0;
+    for (size_t at = walk.output.find("second"); at != std::string::npos; at = walk.output.find("second", at + 1))
+        ++seconds;
+    EXPECT_EQ(seconds, 2) << walk.output;
 }

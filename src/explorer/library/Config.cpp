@@ -82,8 +82,11 @@ void CZQExplorerConfig::SetLayoutFile(const char* folder, const char* fileName)
 void CZQExplorerConfig::AddFileList(const std::string& name, CZQExplorerZqtlcFileList* list)
 {
     m_fileLists.emplace(name, list);
-    if (list)
-        list->GetPathHistory()->AddListener(static_cast<CZQExplorerPathHistoryListener*>(this));
+    if (!list)
+        return;
+    list->GetPathHistory()->AddListener(static_cast<CZQExplorerPathHistoryListener*>(this));
+    // The list's own events reach the configuration too; the variants react.
+    list->CZQ_ZQTLCBaseListboxListenerAccu::AddListener(static_cast<CZQ_ZQTLCBaseListboxListener*>(this), 0);
 }
 
 int CZQExplorerConfig::BrowseFileList(CZQExplorerZqtlcFileList* list, const char* path)

@@ -7,6 +7,7 @@
 
 #include "explorer/library/ConfigBase.h"
 #include "gui/composite/ToolBar.h"
+#include "gui/composite/TreeListListBox.h"
 #include "explorer/library/FolderWatch.h"
 #include "explorer/library/PathHistory.h"
 #include "explorer/library/ScannerFactory.h"
@@ -53,6 +54,7 @@ struct FileListLinkGroup {
 class CZQExplorerConfig : public CZQExplorerConfigBase,
                           public CZQ_ExplorerConfigListenerAccu,
                           public CZQExplorerPathHistoryListener,
+                          public CZQ_ZQTLCBaseListboxListener,
                           public CZQ_ToolBarListener,
                           public IScannerSource {
 public:
@@ -114,8 +116,8 @@ public:
     // and 1): bytes that compare as CompareFileEntries orders. False for
     // the other sorts.
     bool AppendFileEntrySortKey(CZQExplorerZqtlcFileEntry* entry, int column, int nameMode, std::string& bytes);
-    bool OnListItemOpen(int) override { return true; }
-    bool StartOleDrag(void*, void**) override { return true; }
+    bool OnListItemOpen(CZQ_ZQTLCDropContainer*) override { return true; }
+    bool StartOleDrag(CZQ_ZQTLCDropContainer*, UINT*) override { return true; }
     bool OnListBeginDrag(CZQExplorerZqtlcFileEntry*) override { return true; }
     void OnListItemDoubleClicked(CZQ_ZQTLCViewItem*, CString) override {}
     bool SetupViews() override { return true; }

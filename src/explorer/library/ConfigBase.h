@@ -17,6 +17,7 @@
 class CDC;
 class CMenu;
 class CWnd;
+class CZQ_ZQTLCDropContainer;
 class CZQ_ZQTLCView;
 class CZQ_ZQTLCViewItem;
 class CZQExplorerAbstractTranslationHandler;
@@ -105,8 +106,12 @@ public:
     virtual int OnListItemHover(CZQExplorerZqtlcFileEntry* item) = 0;
     virtual int CompareFileEntries(CZQExplorerZqtlcFileEntry* a, CZQExplorerZqtlcFileEntry* b, int column,
                                    int direction, int nameMode) = 0;
-    virtual bool OnListItemOpen(int item) = 0;
-    virtual bool StartOleDrag(void* dragInfo, void** result) = 0;
+    // The items of a list let go outside it, with the point of release.
+    virtual bool OnListItemOpen(CZQ_ZQTLCDropContainer* dropped) = 0;
+    // The items of a list dragged out of it: the configuration may carry
+    // them on in a drag of its own and name the cursor resource to show
+    // (it starts at 0, none).
+    virtual bool StartOleDrag(CZQ_ZQTLCDropContainer* dragged, UINT* cursor) = 0;
     virtual bool OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry) = 0;
     virtual void OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString text) = 0;
     virtual bool SetupViews() = 0;

@@ -3,6 +3,7 @@
 #include "explorer/library/FolderScanner.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/win32/Time.h"
+#include "platform/win32/UserLocale.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,7 @@ CString GroupedSize(uint64_t size)
     return CString(text.c_str());
 }
 
+// In the user's own date and time formats, as the file manager shows them.
 CString LocalDateText(const FILETIME& time)
 {
     const ULONGLONG ticks = (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime;
@@ -31,11 +33,7 @@ CString LocalDateText(const FILETIME& time)
     tm local{};
     if (!localtime_r(&seconds, &local))
         return CString();
-    char date[256];
-    char clock[256];
-    strftime(date, sizeof date, "%x", &local);
-    strftime(clock, sizeof clock, "%X", &local);
-    return CString(date) + " " + clock;
+    return CString((FormatUserDate(local) + " " + FormatUserTime(local)).c_str());
 }
 
 std::string MountSource(const std::string& root)

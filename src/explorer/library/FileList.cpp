@@ -192,6 +192,12 @@ bool CZQExplorerZqtlcFileEntry::DrawImage(CDC* dc, RECT* rect, int state, RECT* 
     return true;
 }
 
+bool CZQExplorerZqtlcFileEntry::DrawIcon(CDC* dc, int left, int top, int right, int bottom, UINT flags, RECT* drawn)
+{
+    RECT area{left, top, right, bottom};
+    return DrawImage(dc, &area, static_cast<int>(flags), drawn);
+}
+
 bool CZQExplorerZqtlcFileEntry::DrawExtra(CDC* dc, RECT* rect, int state)
 {
     return m_pConfig && m_pConfig->DrawFileEntryExtra(this, dc, rect, state);
@@ -908,6 +914,20 @@ int CZQExplorerZqtlcFileList::AfterSort()
 {
     m_sorting = false;
     return CZQ_ZQTLCBaseListbox::AfterSort();
+}
+
+UINT CZQExplorerZqtlcFileList::GetDropCursor(CZQ_ZQTLCDropContainer* dragged)
+{
+    UINT cursor = 0;
+    if (m_pConfig)
+        m_pConfig->StartOleDrag(dragged, &cursor);
+    return cursor;
+}
+
+void CZQExplorerZqtlcFileList::HandleDropOutside(CZQ_ZQTLCDropContainer* dropped)
+{
+    if (m_pConfig)
+        m_pConfig->OnListItemOpen(dropped);
 }
 
 void CZQExplorerZqtlcFileList::OnHistoryPositionChanged(CZQ_Sender* sender, int position)

@@ -40,6 +40,8 @@ public:
     bool CanExpand() override;
     virtual DWORD GetItemFlags() { return m_itemFlags; }
     virtual bool DrawImage(CDC* dc, RECT* rect, int state, RECT* out);
+    // The view draws the item's picture through the configuration.
+    bool DrawIcon(CDC* dc, int left, int top, int right, int bottom, UINT flags, RECT* drawn) override;
     virtual bool DrawExtra(CDC* dc, RECT* rect, int state);
     // The configuration's decorations go over the drawn item.
     void OnDrawn(CDC* dc, int left, int top, int right, int bottom, int viewMode) override;
@@ -153,6 +155,9 @@ public:
     void HandleFocusChanged(bool gotFocus) override;
     void BeforeSort() override;
     int AfterSort() override;
+    // A drag out of the list and its drop are the configuration's.
+    UINT GetDropCursor(CZQ_ZQTLCDropContainer* dragged) override;
+    void HandleDropOutside(CZQ_ZQTLCDropContainer* dropped) override;
 
     void OnHistoryPositionChanged(CZQ_Sender* sender, int position) override;
     void OnExplorerPathChanged(CZQ_Sender* sender, std::string path) override;

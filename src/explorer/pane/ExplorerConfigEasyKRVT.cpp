@@ -104,6 +104,18 @@ void CExplorerConfigEasyKRVT::OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, C
     OpenFiles({CZQExplorerZqtlcFileList::GetItemFileEntry(item)});
 }
 
+bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record)
+{
+    if (!record || !(record->flags & TLKI_DOWN) || record->key != VK_RETURN)
+        return false;
+    // The sender is the list box part of one of the lists.
+    const auto* box = static_cast<const CZQ_ZQTLCBaseListbox*>(sender.m_pSender);
+    for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i)
+        if (static_cast<const CZQ_ZQTLCBaseListbox*>(list) == box && list->GetViewMode() != TreeMode)
+            OpenFiles({CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem())});
+    return false;
+}
+
 void CExplorerConfigEasyKRVT::OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries)
 {
     for (CZQExplorerFileEntry* entry : entries)
@@ -117,10 +129,7 @@ void CExplorerConfigEasyKRVT::ExecuteCommand(int command, bool filesTabShown)
     switch (command) {
     case 0:
     case 1:
-    case 2:
-        if (active)
-            active->SetViewMode(command + ListMode);
-        break;
+    case 2: SetListViewMode(active, command + ListMode); break;
     case 14:
         for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i)
             list->Refresh();
@@ -156,12 +165,6 @@ void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, cons
     MarkUsedFiles(*list);
     if (m_viewState && list == GetActiveExplorerFileList())
         m_viewState->lastActiveDirectory = list->GetCurrentPath().GetString();
-}
-
-void CExplorerConfigEasyKRVT::OnListViewModeChanging(CZQExplorerZqtlcFileList*, int mode)
-{
-    if (m_viewState && mode >= ListMode && mode <= IconsMode)
-        m_viewState->defaultView = mode;
 }
 
 bool CExplorerConfigEasyKRVT::OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry)

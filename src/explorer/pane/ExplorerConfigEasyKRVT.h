@@ -6,8 +6,11 @@
 
 #include "effectpages/UberDialog.h"
 #include "explorer/library/Config.h"
+#include "explorer/pane/ExplorerContentFilters.h"
+#include "explorer/library/ImageLists.h"
 #include "explorer/pane/ExplorerViewState.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,16 +32,32 @@ class CZQExplorerZqtlcFileList;
 // which show it beside their page ("IDC_ZQTLC1" in their layouts).
 class CExplorerConfigEasyKRVT : public CZQExplorerConfig, public UberDialogSubWindowCreationInterface {
 public:
+    // Entries show the icon of their kind, small or in the large-icon look
+    // large; there a picture file shows its thumbnail.
+    bool DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
+    void OnFileEntryDestroyed(CZQExplorerZqtlcFileEntry* item) override;
+    // Large pictures in list 0, small ones in list 1; a thumbnail is kept
+    // while an item shows it.
+    const CZQExplorerImageListManager& GetImageLists() const { return m_imageLists; }
     bool DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
     void GetFolderTypeText(CString* text) override;
     // The details columns with the program's own titles; the library's
     // defaults when the string table lacks one of them.
     void SetupListColumns(CZQExplorerZqtlcFileList* list) override;
     void OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString text) override;
+    // Enter on a file of a list brings the focused file into the movie, as
+    // a double click does; folders the list opens itself.
+    bool OnKey(const CZQ_Sender& sender, TLCKeyInfo* record) override;
     // A list filled anew marks its used files; the active one's folder is
-    // remembered, as is the look a list takes.
+    // remembered.
     void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
-    void OnListViewModeChanging(CZQExplorerZqtlcFileList* list, int mode) override;
+
+    // The path of the entry under the mouse shows in the status line until
+    // the mouse leaves the entries; a drag shows nothing.
+    bool OnListMouseMove(CZQExplorerZqtlcFileList* list, POINT* point, bool dragging) override;
+    // The entry's path for the cell at the client point (its row; -1 off
+    // the entries) in the status line, or the line emptied off the entries.
+    bool ShowHoverText(CZQExplorerZqtlcFileList* list, POINT client);
 
     // Dragged out of a list, the selection (or the entry pressed, when it is
     // not selected) is dropped where the button goes up, as files from the
@@ -49,6 +68,19 @@ public:
 
     // The record the tab keeps its state in; it is in use from here on.
     void BindViewState(ExplorerViewState* record);
+    // What the lists show: every file when the record says so, else
+    // folders and importable files, and in each content folder its own
+    // kinds alone. Run once the lists exist, before they are filled.
+    void InitExplorerContent();
+    // Each content folder opens in the look the record remembers for it,
+    // the database's photos and videos in large icons, its music, albums
+    // and play lists in details; false without a view handler.
+    bool ApplyFolderViews();
+    // The look registered for the location, else the default look.
+    int SelectViewForPath(std::string path) override;
+    // The user's choice of look for the list: remembered for the content
+    // folder it shows, or as the default look anywhere else.
+    void SetListViewMode(CZQExplorerZqtlcFileList* list, int mode);
     ExplorerViewState* GetViewState() const { return m_viewState; }
 
     // Sets or clears the used mark of every entry of the lists and redraws them.
@@ -84,6 +116,15 @@ private:
     static void OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries);
 
     ExplorerViewState* m_viewState = nullptr;
+    CExplorerScannedEntryRule m_entryRule;
+    // The thumbnails the lists' items show, by path.
+    CZQExplorerImageListManager m_imageLists;
+    // The content folders' locations (as the view handler keeps them) and
+    // the record's keys of their looks.
+    std::map<std::string, std::string> m_folderViewKeys;
+    bool m_hoverTextShown = false;
+    int m_hoverColumn = -1;
+    int m_hoverRow = -1;
     CZQExplorerZqtlcFileList* m_lendable = nullptr;
     CExplorerLayoutWindowKRVT* m_listHome = nullptr;
     std::vector<std::string> m_dragged;

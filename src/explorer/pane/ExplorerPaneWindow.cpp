@@ -90,6 +90,7 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
     if (m_fileList->Create(GetPageArea(), this, IDC_EXPLORER_FILE_LIST)) {
         m_config.AddFileList("IDC_ZQTLC1", m_fileList.get());
         m_config.SetActiveFileList(m_fileList.get());
+        m_config.InitExplorerContent();
         const bool knownView = state.defaultView >= ListMode && state.defaultView <= IconsMode;
         const std::string folder = state.lastActiveDirectory;
         m_fileList->SetViewMode(knownView ? state.defaultView : DetailsMode);

@@ -4,6 +4,7 @@
 #include "explorer/library/FileEntry.h"
 #include "explorer/library/FolderScanner.h"
 #include "platform/mmio/FileSystem.h"
+#include "platform/win32/Time.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -53,6 +55,35 @@ TEST(ExplorerFileEntry, SizesAreGroupedByThreeWithCommas)
     for (const Case& c : {Case{0, "0"}, Case{999, "999"}, Case{1000, "1,000"}, Case{1234567, "1,234,567"},
                           Case{5000000000ull, "5,000,000,000"}})
         EXPECT_EQ(EntryOfSize(c.size)->GetColumnText(5), c.text) << c.size;
+}
+
+// The date column in the user's own forms, in the user's time zone.
+TEST(ExplorerFileEntry, TheDateOfAFileShowsInTheUsersLocaleAndZone)
+{
+    const auto kept = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const std::optional<std::string> language = kept("LC_ALL"), zone = kept("TZ");
+    setenv("TZ", "Europe/Rome", 1);
+    tzset();
+    // 21 December 2026, 00:04:59 UTC.
+    const ULONGLONG ticks = UnixTimeToFileTimeTicks(1797811499, 0);
+    std::unique_ptr<CZQExplorerFileEntry> file = EntryOfSize(1);
+    WIN32_FIND_DATA findData{};
+    file->GetFindData(&findData);
+    findData.ftLastWriteTime = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    file->Set("/v/", findData, File);
+    for (const auto& [locale, text] : {std::pair{"it_IT.UTF-8", "21/12/2026 01:04:59"}, {"C", "12/21/26 01:04:59"}}) {
+        setenv("LC_ALL", locale, 1);
+        EXPECT_EQ(file->GetColumnText(6), text) << locale;
+    }
+    const auto restore = [](const char* name, const std::optional<std::string>& value) {
+        value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    };
+    restore("LC_ALL", language);
+    restore("TZ", zone);
+    tzset();
 }
 
 TEST(ExplorerFileEntry, NamesTypesAndTheFactsOfAFilledEntry)

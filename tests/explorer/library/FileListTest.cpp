@@ -77,15 +77,31 @@ public:
     }
     void OnListViewModeChanging(CZQExplorerZqtlcFileList*, int mode) override { modeChanges.push_back(mode); }
     bool OnListBeginDrag(CZQExplorerZqtlcFileEntry*) override { return ++drags, true; }
+    bool StartOleDrag(CZQ_ZQTLCDropContainer* dragged, UINT* cursor) override
+    {
+        draggedOut.push_back(dragged ? dragged->GetCount() : -1);
+        *cursor = dragCursor;
+        return true;
+    }
+    bool OnListItemOpen(CZQ_ZQTLCDropContainer* dropped) override
+    {
+        dropPoints.push_back(dropped ? dropped->GetPoint() : POINT{-1, -1});
+        return true;
+    }
     void OnListLabelEdit(CZQ_ZQTLCViewItem*, const char* text) override { edits.push_back(text); }
     int OnListItemHover(CZQExplorerZqtlcFileEntry* item) override { return hovered = item, 1; }
     void OnListContextMenu(CZQExplorerZqtlcFileList*, POINT* point) override { menuAt = *point; }
+    bool OnKey(const CZQ_Sender&, TLCKeyInfo* record) override { return keys.push_back(record->key), false; }
+    std::vector<UINT> keys;
     std::vector<std::string> edits;
     CZQExplorerZqtlcFileEntry* hovered = nullptr;
     POINT menuAt{};
     std::vector<std::string> browsed;
     std::vector<int> modeChanges;
     int drags = 0;
+    std::vector<int> draggedOut;
+    UINT dragCursor = 0;
+    std::vector<POINT> dropPoints;
 };
 
 class FileList : public ::testing::Test {
@@ -402,6 +418,51 @@ TEST_F(FileList, ADragStartsOnceTheMouseMovedMoreThanFivePixels)
     list.OnMouseMove(&six);
     list.OnMouseMove(&six);
     EXPECT_EQ(config.drags, 1);
+}
+
+// The list box's own listeners hear of no drop the configuration took.
+struct DropListener : CZQ_ZQTLCBaseListboxListener {
+    int drops = 0;
+    bool OnDropOutside(const CZQ_Sender&, CZQ_ZQTLCDropContainer*) override { return ++drops, true; }
+};
+
+TEST_F(FileList, ItemsDraggedOutAndLetGoReachTheConfigurationWithTheirPoint)
+{
+    ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));
+    DropListener listener;
+    list.AddListener(&listener, 0);
+    list.SelectAll(true);
+    list.HandleLButtonDown(POINT{20, 10}, list.GetItemAt(0));
+    TLCDragInfo record;
+    record.count = 2;
+    record.point = POINT{900, 700};
+    // Without a cursor of the configuration's the control keeps its own.
+    EXPECT_EQ(list.HandleDragOutside(&record), reinterpret_cast<HCURSOR>(INT_PTR(-1)));
+    config.dragCursor = 32649; // the hand
+    record.point = POINT{905, 700};
+    EXPECT_NE(list.HandleDragOutside(&record), reinterpret_cast<HCURSOR>(INT_PTR(-1)));
+    EXPECT_EQ(config.draggedOut, (std::vector<int>{list.GetCount(), list.GetCount()}));
+    record.point = POINT{910, 705};
+    list.OnDropOutsideNotify(&record);
+    ASSERT_EQ(config.dropPoints.size(), 1u);
+    EXPECT_EQ(config.dropPoints[0].x, 910);
+    EXPECT_EQ(config.dropPoints[0].y, 705);
+    EXPECT_EQ(listener.drops, 0);
+    EXPECT_EQ(list.GetDropContainer(), nullptr) << "released with the drop";
+    list.RemoveListener(&listener);
+}
+
+TEST_F(FileList, AListOfTheConfigurationTellsItItsOwnEventsFirst)
+{
+    ASSERT_TRUE(list.Fill(Fs(folder).c_str(), nullptr));
+    TLCKeyInfo enter;
+    enter.flags = TLKI_DOWN;
+    enter.key = VK_RETURN;
+    list.FireKey(&enter);
+    EXPECT_TRUE(config.keys.empty()) << "a list the configuration does not know";
+    config.AddFileList("IDC_ZQTLC1", &list);
+    list.FireKey(&enter);
+    EXPECT_EQ(config.keys, std::vector<UINT>{VK_RETURN});
 }
 
 TEST_F(FileList, EditsHoversMenusAndFocusReachTheConfiguration)

@@ -5,14 +5,21 @@
 #include "explorer/pane/ExplorerPaneInstall.h"
 #include "explorer/pane/ExplorerPaneWindow.h"
 #include "explorer/pane/ExplorerViewState.h"
+#include "explorer/pane/ExplorerContentFilters.h"
+#include "explorer/pane/ExplorerEntryImages.h"
 
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
 #include "PlainWindowClass.h"
+#include "TestSupport.h"
 #include "WindowScreenshot.h"
 
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "explorer/library/FileList.h"
+#include "import/FileInfoCache.h"
+#include "import/ImportController.h"
+#include "import/WaveProjects.h"
+#include "shell/SaveSampleBase.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "mainframe/LayoutWndManager.h"
 #include "core/MainFrameServices.h"
@@ -25,10 +32,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -47,6 +56,7 @@ public:
         InstallEffectPageHub();
         ModelFixture::SetUp();
         RegisterSkinnedControlClasses();
+        ASSERT_NE(CreateImportController(), nullptr);
         InstallExplorerPane();
         ExplorerViewStates().fill({});
         folder = (temp.Path() / "media").string() + "/";
@@ -62,6 +72,7 @@ public:
             DestroyWindow(pane->m_hWnd);
         DestroyWindow(parent);
         RemoveExplorerPane();
+        DestroyImportController();
         GetMainFrameServices().SetMainScreenMode = nullptr;
         ModelFixture::TearDown();
         RemoveEffectPageHub();
@@ -414,6 +425,334 @@ TEST_F(ExplorerPane, ExplorerCommandsSetTheLookReadAgainAndGoUp)
     const std::string parent = "fs::" + temp.Path().string();
     EXPECT_EQ(std::string(list->GetCurrentPath()).substr(0, parent.size()), parent);
     EXPECT_EQ(std::string(list->GetCurrentPath()).find("media"), std::string::npos) << list->GetCurrentPath();
+}
+
+// The names a list shows, in its order.
+std::vector<std::string> ShownNames(CZQExplorerZqtlcFileList& list)
+{
+    std::vector<std::string> names;
+    for (CZQ_ZQTLCViewItem* item = list.GetItemAt(0); item; item = list.GetNextItem(item))
+        if (CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(item))
+            names.emplace_back(entry->GetFileName().GetString());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void MakeEntries(const std::string& folder, const std::vector<std::string>& names)
+{
+    std::filesystem::create_directories(folder);
+    for (const std::string& name : names) {
+        if (name.back() == '/')
+            std::filesystem::create_directories(folder + name);
+        else
+            std::ofstream(folder + name) << "x";
+    }
+}
+
+TEST_F(ExplorerPane, EachFolderShowsItsOwnKindsOfFile)
+{
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    const std::string content = (temp.Path() / "content").string() + "/";
+    const std::string effects = content + "AudioFX/", slides = content + "Slides/", titles = content + "Titles/";
+    strcpy(SaveSampleBase.AFXDirectory, effects.c_str());
+    strcpy(SaveSampleBase.SlideDirectory, slides.c_str());
+    strcpy(SaveSampleBase.TitleDirectory, titles.c_str());
+    MakeEntries(folder,
+                {"c.MVM", "ZQFileRelatedCache.ZQC2", "notes.xyz", "take.TAK", "sub/", "Icons/", ".hidden/", ".d.avi"});
+    MakeEntries(effects, {"x.AFX", "x.wav", "y.tak", "Icons2/", "icons/", "Preview/", "Other/"});
+    MakeEntries(slides, {"s.vfx", "s.png", "Texture_wood/", "Bild im Bild/"});
+    MakeEntries(slides + "Bild im Bild/", {"p.cfx", "p.vfx", "Texture_wood/", "Preview/"});
+    MakeEntries(titles, {"a.tpt", "b.ttl", "c.tak", "d.png", "Icons/", "More/"});
+    MakeEntries(titles + "Icons/", {"e.tpt"});
+    ASSERT_TRUE(MakePane());
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    using Names = std::vector<std::string>;
+    const std::vector<std::pair<std::string, Names>> cases{
+        // Folders and what the program imports; caches, foreign and hidden files stay out.
+        {folder, {"Icons", "a.avi", "b.png", "c.MVM", "sub", "take.TAK"}},
+        {effects, {"Other", "x.AFX", "y.tak"}},
+        {slides, {"Bild im Bild", "s.vfx"}},
+        {slides + "Bild im Bild/", {"Texture_wood", "p.cfx"}},
+        // Folders and title files alone, and nothing in the icon folders.
+        {titles, {"More", "a.tpt"}},
+        {titles + "Icons/", {}},
+    };
+    for (const auto& [where, shown] : cases) {
+        pane->BrowseTo(where);
+        EXPECT_EQ(ShownNames(list), shown) << where;
+    }
+    // A folder read again keeps its filter.
+    pane->BrowseTo(effects);
+    MakeEntries(effects, {"z.afx", "z.mp3"});
+    GetExplorerServices().ExecuteExplorerCommand(14);
+    EXPECT_EQ(ShownNames(list), (Names{"Other", "x.AFX", "y.tak", "z.afx"}));
+    // So does one the folder watch refreshes in place.
+    MakeEntries(effects, {"w.afx", "w.mp3"});
+    pane->GetConfig().RefreshList(&list, nullptr);
+    EXPECT_EQ(ShownNames(list), (Names{"Other", "w.afx", "x.AFX", "y.tak", "z.afx"}));
+    SaveSampleBase = saved;
+}
+
+TEST_F(ExplorerPane, ARecordThatShowsAllFilesShowsEveryFileAndFolderEverywhere)
+{
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    const std::string effects = (temp.Path() / "AudioFX").string() + "/";
+    strcpy(SaveSampleBase.AFXDirectory, effects.c_str());
+    MakeEntries(folder, {"ZQFileRelatedCache.ZQC2", ".hidden/"});
+    MakeEntries(effects, {"x.afx", "x.wav", "Icons/"});
+    ExplorerViewStates()[0].showAllFiles = true;
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    EXPECT_EQ(ShownNames(*pane->GetFileList()),
+              (std::vector<std::string>{".hidden", "ZQFileRelatedCache.ZQC2", "a.avi", "b.png"}));
+    pane->BrowseTo(effects);
+    EXPECT_EQ(ShownNames(*pane->GetFileList()), (std::vector<std::string>{"Icons", "x.afx", "x.wav"}));
+    SaveSampleBase = saved;
+}
+
+TEST_F(ExplorerPane, TheImportableExtensionsAreTheProjectsAndThoseOfTheModulesOffered)
+{
+    const std::vector<std::string> before = BuildImportableExtensionList();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.front(), ".MVM");
+    auto* controller = static_cast<CFileImportController*>(GetImportController());
+    static constexpr GUID kOffered = {0x7E57F11E, 0x0074, 0x4000, {1, 2, 3, 4, 5, 6, 7, 8}};
+    static constexpr GUID kHidden = {0x7E57F11E, 0x0074, 0x4000, {1, 2, 3, 4, 5, 6, 7, 9}};
+    static constexpr GUID kShort = {0x7E57F11E, 0x0074, 0x4000, {1, 2, 3, 4, 5, 6, 7, 10}};
+    ASSERT_TRUE(controller->AddModule(
+        new CImportModule({"Offered", kOffered, IPI_CAP_HANDLED_LIST, nullptr, "avi|mpg||wmv"}, 0), nullptr));
+    ASSERT_TRUE(controller->AddModule(
+        new CImportModule({"Hidden", kHidden, IPI_CAP_HANDLED_LIST | IPI_CAP_NO_FILTER, nullptr, "zzz"}, 0), nullptr));
+    ASSERT_TRUE(
+        controller->AddModule(new CImportModule({"Short", kShort, IPI_CAP_HANDLED_LIST, nullptr, "q"}, 0), nullptr));
+    std::vector<std::string> expected = before;
+    expected.insert(expected.end(), {".avi", ".mpg", ".wmv"});
+    EXPECT_EQ(BuildImportableExtensionList(), expected);
+    // Without the controller only the project's own.
+    DestroyImportController();
+    EXPECT_EQ(BuildImportableExtensionList(), std::vector<std::string>{".MVM"});
+}
+
+TEST_F(ExplorerPane, ContentFoldersOpenInTheirOwnLookAndKeepTheUsersChoiceApart)
+{
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    const std::string effects = (temp.Path() / "AudioFX").string() + "/", slides = (temp.Path() / "Slides").string();
+    strcpy(SaveSampleBase.AFXDirectory, effects.c_str());
+    // A setting without its final slash names the same folder.
+    strcpy(SaveSampleBase.SlideDirectory, slides.c_str());
+    MakeEntries(effects, {"x.afx", "sub/"});
+    MakeEntries(slides + "/", {"s.vfx"});
+    for (ExplorerViewState& record : ExplorerViewStates()) {
+        record.directoryViews = {{"View for AFX Directory", IconsMode}};
+        record.defaultView = ListMode;
+    }
+    ASSERT_TRUE(MakePane());
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    ExplorerViewState& record = *pane->GetConfig().GetViewState();
+    const auto lookAt = [&](const std::string& where) {
+        pane->BrowseTo(where);
+        return list.GetViewMode();
+    };
+    EXPECT_EQ(lookAt(folder), ListMode);
+    EXPECT_EQ(lookAt(effects), IconsMode);
+    EXPECT_EQ(lookAt(effects + "sub/"), IconsMode) << "a content folder's sub-folder looks like it";
+    EXPECT_EQ(record.directoryViews.at("View for Slides Directory"), 0) << "an absent key is added";
+    EXPECT_EQ(lookAt(slides + "/"), ListMode) << "a folder without a look of its own takes the default";
+    // Chosen in a content folder, the look is that folder's; elsewhere the default.
+    lookAt(effects);
+    GetExplorerServices().ExecuteExplorerCommand(1);
+    EXPECT_EQ(record.directoryViews.at("View for AFX Directory"), DetailsMode);
+    EXPECT_EQ(record.defaultView, ListMode);
+    EXPECT_EQ(lookAt(folder), ListMode);
+    GetExplorerServices().ExecuteExplorerCommand(2);
+    EXPECT_EQ(record.defaultView, IconsMode);
+    EXPECT_EQ(lookAt(effects), DetailsMode);
+    EXPECT_EQ(lookAt(temp.Path().string() + "/"), IconsMode);
+    // The database's categories have fixed looks.
+    for (const auto& [category, look] : {std::pair{"Foto", IconsMode},
+                                         {"Video", IconsMode},
+                                         {"Musica", DetailsMode},
+                                         {"Fotoalbum", DetailsMode},
+                                         {"Playlist", DetailsMode}})
+        EXPECT_EQ(pane->GetConfig().SelectViewForPath(std::string("db::\n") + category), look) << category;
+    SaveSampleBase = saved;
+}
+
+std::vector<std::string>& StatusTexts()
+{
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+TEST_F(ExplorerPane, TheEntryUnderTheMouseShowsItsPathInTheStatusLine)
+{
+    // A folder too long for the status line to show whole.
+    folder += std::string(80, 'm') + "/";
+    MakeEntries(folder, {"a.avi", "b.png"});
+    StatusTexts().clear();
+    GetMainFrameServices().SetStatusText = [](const char* text) { StatusTexts().emplace_back(text); };
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    list.SetViewMode(DetailsMode);
+    CWnd* control = list.GetView()->GetControl();
+    // The client point of each entry, and one below them.
+    std::vector<POINT> at;
+    for (int y = 0; y < 200 && at.size() < 2; ++y)
+        if (CZQ_ZQTLCViewItem* item = list.HitTestItem(20, y); item && item == list.GetItemAt(int(at.size())))
+            at.push_back(POINT{20, y});
+    ASSERT_EQ(at.size(), 2u);
+    at.push_back(POINT{20, 300});
+    const auto moveTo = [&](POINT client, bool dragging = false) {
+        control->ClientToScreen(&client);
+        pane->GetConfig().OnListMouseMove(&list, &client, dragging);
+    };
+    moveTo(at[0]);
+    moveTo(at[0]);
+    moveTo(at[1], true);
+    moveTo(at[1]);
+    moveTo(at[2]);
+    moveTo(at[2]);
+    ASSERT_EQ(StatusTexts().size(), 3u) << "once per entry, once when the mouse leaves them";
+    for (int i : {0, 1}) {
+        const std::string& text = StatusTexts()[size_t(i)];
+        EXPECT_LE(text.size(), 70u) << text;
+        EXPECT_NE(text.find("..."), std::string::npos) << text;
+        EXPECT_EQ(text.substr(text.rfind('/')), i == 0 ? "/a.avi" : "/b.png");
+    }
+    EXPECT_EQ(StatusTexts()[2], "");
+    GetMainFrameServices().SetStatusText = nullptr;
+}
+
+// How many pixels of the window on the composed screen lie near the colour
+// (ffmpeg's colours pass through its own colour space on the way).
+int PixelsNear(HWND window, COLORREF colour)
+{
+    const auto near = [](COLORREF a, COLORREF b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) < 8 && std::abs(GetGValue(a) - GetGValue(b)) < 8 &&
+               std::abs(GetBValue(a) - GetBValue(b)) < 8;
+    };
+    RECT r{};
+    GetWindowRect(window, &r);
+    const ScreenImage& screen = ComposeScreen();
+    int count = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            count += near(screen.ColorAt(x, y), colour);
+    return count;
+}
+
+TEST_F(ExplorerPane, EntriesShowTheIconOfTheirKindInEveryLook)
+{
+    MakeEntries(folder, {"sub/", "c.MVM"});
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    // The badges of the skin's icons: video, picture, folder and project.
+    const COLORREF video = RGB(40, 90, 200), picture = RGB(230, 140, 30), folderColour = RGB(240, 200, 80),
+                   project = RGB(140, 60, 170);
+    for (int look : {ListMode, DetailsMode, IconsMode}) {
+        list.SetViewMode(look);
+        list.GetView()->GetControl()->RedrawWindow();
+        PumpWindowMessages();
+        for (COLORREF colour : {video, picture, folderColour, project})
+            EXPECT_GT(PixelsNear(pane->GetFileListWindow()->m_hWnd, colour), 0) << look << " " << std::hex << colour;
+    }
+    // Large icons are larger.
+    const int large = PixelsNear(pane->GetFileListWindow()->m_hWnd, video);
+    list.SetViewMode(ListMode);
+    list.GetView()->GetControl()->RedrawWindow();
+    PumpWindowMessages();
+    EXPECT_GT(large, 4 * PixelsNear(pane->GetFileListWindow()->m_hWnd, video));
+}
+
+TEST(ExplorerMediaKind, IconsOfKindsAndOfWhatAnEntryIs)
+{
+    const std::pair<int, int> kinds[] = {{-1, -1},  {0, 29},   {42, 30},  {129, 40}, {149, 31}, {236, 10},
+                                         {240, 36}, {264, 34}, {296, 37}, {348, 9},  {388, 0},  {100001, 48}};
+    for (const auto& [kind, icon] : kinds)
+        EXPECT_EQ(GetKindIcon(kind), icon) << kind;
+    const auto entry = [](const char* name, int32_t kind) {
+        WIN32_FIND_DATA data{};
+        strcpy(data.cFileName, name);
+        data.dwFileAttributes = kind == Folder ? FILE_ATTRIBUTE_DIRECTORY : 0;
+        auto made = std::make_unique<CZQExplorerFileEntry>();
+        made->Set("/v/", data, kind);
+        return made;
+    };
+    const std::tuple<const char*, int32_t, int> entries[] = {
+        {"clip.avi", File, 30}, {"run.EXE", File, 19},    {"notes.txt", File, 26},    {"Video", Folder, 7},
+        {"cd", CdDrive, 1},     {"net", NetworkDrive, 5}, {"usb", RemovableDrive, 2}, {"disk", FixedDrive, 3},
+    };
+    for (const auto& [name, kind, icon] : entries)
+        EXPECT_EQ(GetEntryIcon(*entry(name, kind)), icon) << name;
+}
+
+TEST_F(ExplorerPane, VideosShowAFrameInTheLargeIconLook)
+{
+    InstallImportServices();
+    ClearImportFileInfoCache();
+    // A 16:9 clip of one colour: its frame lies 48 x 27 in the thumbnail.
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0x10d0d0:s=160x90:d=1",
+                                     "-c:v", "mpeg4", "-q:v", "2", folder + "clip.mp4"})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    list.SetViewMode(IconsMode);
+    list.GetView()->GetControl()->RedrawWindow();
+    PumpWindowMessages();
+    const int frame = PixelsNear(pane->GetFileListWindow()->m_hWnd, RGB(0x10, 0xd0, 0xd0));
+    EXPECT_GT(frame, 48 * 27 * 9 / 10);
+    EXPECT_LE(frame, 48 * 27);
+    RemoveImportServices();
+}
+
+TEST(ExplorerMediaKind, TheExtensionsPlaceInTheKnownListGivesTheKind)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"/m/clip.wav", 0}, {"/m/Clip.AVI", 42},  {"/m/a.ts", 117},    {"/m/photo.JPE", 149}, {"/m/p.png", 188},
+        {"/m/x.mod", 388},  {"/m/notes.txt", -1}, {"/m.d/README", -1}, {"/m/a.tar.MVM", 264}, {"/m/dot.", -1},
+    };
+    for (const auto& [path, kind] : cases)
+        EXPECT_EQ(GetMediaKind(path), kind) << path;
+    EXPECT_TRUE(IsPictureKind(GetMediaKind("a.jpeg")));
+    EXPECT_FALSE(IsPictureKind(GetMediaKind("a.avi")));
+    EXPECT_FALSE(IsPictureKind(GetMediaKind("a.vis")));
+}
+
+TEST_F(ExplorerPane, PicturesShowTheirThumbnailsInTheLargeIconLook)
+{
+    // A wide cyan picture and a tall violet one; the thumbnail keeps their
+    // proportions inside 48 x 36.
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0x10d0d0:s=320x120",
+                                     "-frames:v", "1", folder + "wide.png"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0x8000ff:s=90x180",
+                                     "-frames:v", "1", folder + "tall.png"})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    // ffmpeg's colours pass through its own colour space on the way.
+    const auto pixelsOf = [&](COLORREF colour) { return PixelsNear(pane->GetFileListWindow()->m_hWnd, colour); };
+    const COLORREF blue = RGB(0x10, 0xd0, 0xd0), green = RGB(0x80, 0x00, 0xff);
+    list.SetViewMode(DetailsMode);
+    PumpWindowMessages();
+    EXPECT_EQ(pixelsOf(blue), 0) << "no thumbnails in the details look";
+    list.SetViewMode(IconsMode);
+    list.GetView()->GetControl()->RedrawWindow();
+    PumpWindowMessages();
+    EXPECT_EQ(pixelsOf(blue), 48 * 18);
+    EXPECT_EQ(pixelsOf(green), 18 * 36);
+    SaveWindowScreenshot(pane->m_hWnd, "explorer-picture-thumbnails");
+    EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 2);
+    // The pictures go with the items that showed them.
+    pane->BrowseTo(temp.Path().string() + "/");
+    EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 0);
 }
 
 // A window that takes files, as the arranger does, and keeps what it got.

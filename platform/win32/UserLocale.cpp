@@ -1,0 +1,62 @@
+#include "platform/win32/UserLocale.h"
+
+#include <cstdlib>
+#include <langinfo.h>
+
+namespace {
+
+// The environment's names of the time locale, in the order they count.
+std::string LocaleNames()
+{
+    std::string names;
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const char* value = std::getenv(variable);
+        names += value ? value : "";
+        names += '\n';
+    }
+    return names;
+}
+
+// The locale made for the names the environment held last; made again
+// when they change, so that a long listing does not make one per text.
+struct CachedTimeLocale {
+    ~CachedTimeLocale()
+    {
+        if (locale)
+            freelocale(locale);
+    }
+    std::string names;
+    locale_t locale = static_cast<locale_t>(0);
+};
+
+std::string Format(const tm& local, nl_item format)
+{
+    const UserTimeLocale user;
+    const locale_t locale = user.Get();
+    const char* pattern = locale ? nl_langinfo_l(format, locale) : "";
+    char text[256] = {};
+    if (*pattern)
+        strftime_l(text, sizeof text, pattern, &local, locale);
+    return text;
+}
+
+} // namespace
+
+UserTimeLocale::UserTimeLocale()
+{
+    thread_local CachedTimeLocale cached;
+    std::string names = LocaleNames();
+    if (!cached.locale || names != cached.names) {
+        if (cached.locale)
+            freelocale(cached.locale);
+        cached.locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
+        if (!cached.locale)
+            cached.locale = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
+        cached.names = std::move(names);
+    }
+    m_locale = cached.locale;
+}
+
+std::string FormatUserDate(const tm& local) { return Format(local, D_FMT); }
+
+std::string FormatUserTime(const tm& local) { return Format(local, T_FMT); }

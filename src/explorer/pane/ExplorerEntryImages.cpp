@@ -1,0 +1,212 @@
+#include "explorer/pane/ExplorerEntryImages.h"
+
+#include "explorer/pane/ExplorerConfigEasyKRVT.h"
+
+#include "explorer/library/FileList.h"
+#include "editing/MediaThumbnails.h"
+
+#include "core/SpecialFolders.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+const std::string& KnownExtensions()
+{
+    static const std::string known = [] {
+        std::string text;
+        for (const char* piece : {".wav.mp3.wma.aif.aiff.aifc.mpa.m1a.m2a.ogg",
+                                  ".avi.mov.mpg.zqv.mp2.qt.m1v.m2v.mpeg.dv.raw.dif",
+                                  ".mp4.3gp",
+                                  ".wmv.asf.vob.m2t.pva.ts.mts.m2ts",
+                                  ".vis",
+                                  ".bmp.jpg.tif.tga.jpeg.tiff.gif",
+                                  ".zqb",
+                                  ".dib.rle.jpe.jfif.pcx.png.ppm.pgm.psd.ras.sun.pdp.pcd",
+                                  ".cda",
+                                  ".mid",
+                                  ".vfx",
+                                  ".ttl",
+                                  ".RTF",
+                                  ".tpt.tfx",
+                                  ".VIP",
+                                  ".MMM",
+                                  ".MRM",
+                                  ".ZUR",
+                                  ".MVM",
+                                  ".DIP",
+                                  ".SYN",
+                                  ".asx.url.cmf",
+                                  ".tak",
+                                  ".cfx",
+                                  ".afx.ifx.3fx",
+                                  ".snd",
+                                  ".LMS",
+                                  ".alb",
+                                  ".zav",
+                                  ".M3D",
+                                  ".T3D",
+                                  ".SIS",
+                                  ".MTP",
+                                  ".S3D",
+                                  ".MIS",
+                                  ".LNK",
+                                  ".EDL",
+                                  ".CTF",
+                                  ".FLV",
+                                  ".MVP",
+                                  ".DLL",
+                                  ".MFI",
+                                  ".MPH",
+                                  ".x3d",
+                                  ".tod",
+                                  ".mod"})
+            text += piece;
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    }();
+    return known;
+}
+
+// The image lists: large pictures for the icon look, small ones for the others.
+constexpr int kLargeImageList = 0;
+constexpr int kSmallImageList = 1;
+constexpr const char* kIconStrips = "Bitmaps/zqgui.4.0/explorer/ImagesExplorer%s.bmp";
+
+std::string IconStrip(const char* size)
+{
+    char name[128];
+    snprintf(name, sizeof name, kIconStrips, size);
+    return ProgramFilePath(name);
+}
+
+// Icons by ranges of kinds, first match wins.
+constexpr struct {
+    int first, last, icon;
+} kKindIcons[] = {
+    {0, 38, 29},          {217, 219, 29}, {129, 129, 40}, {39, 125, 30},  {126, 216, 31}, {220, 220, 44},
+    {221, 224, 33},       {225, 228, 38}, {236, 236, 10}, {336, 336, 10}, {344, 344, 10}, {229, 244, 36},
+    {245, 264, 34},       {316, 316, 34}, {320, 320, 34}, {265, 268, 47}, {364, 364, 47}, {372, 372, 47},
+    {376, 376, 47},       {269, 272, 42}, {273, 284, 32}, {285, 288, 43}, {292, 292, 45}, {296, 296, 37},
+    {300, 300, 35},       {304, 304, 41}, {324, 324, 41}, {328, 328, 41}, {340, 340, 49}, {348, 348, 9},
+    {100001, 100001, 48},
+};
+
+} // namespace
+
+int GetMediaKind(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    std::string extension = dot == std::string::npos ? name : name.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // A lone dot names no kind (it would find the list's first entry).
+    if (extension.empty() || extension == ".")
+        return -1;
+    const size_t at = KnownExtensions().find(extension);
+    return at == std::string::npos ? -1 : static_cast<int>(at);
+}
+
+bool IsPictureKind(int kind) { return kind >= 130 && kind <= 216; }
+
+int GetKindIcon(int kind)
+{
+    if (kind < 0)
+        return -1;
+    for (const auto& range : kKindIcons)
+        if (kind >= range.first && kind <= range.last)
+            return range.icon;
+    return 0;
+}
+
+int GetEntryClassIcon(const CZQExplorerFileEntry& entry)
+{
+    if (entry.IsComputer())
+        return 12;
+    if (entry.IsDrive())
+        return entry.IsRemovableDrive() ? 2 : entry.IsNetworkDrive() ? 5 : entry.IsCdDrive() ? 1 : 3;
+    if (entry.IsDirectory())
+        return 7;
+    if (!entry.IsFile())
+        return 12;
+    const CString extension = entry.GetExtension();
+    return extension == ".exe" || extension == ".bat" ? 19 : 26;
+}
+
+int GetEntryIcon(const CZQExplorerFileEntry& entry)
+{
+    const int icon = entry.IsFile() ? GetKindIcon(GetMediaKind(entry.GetFullPath().GetString())) : 0;
+    return icon > 0 ? icon : GetEntryClassIcon(entry);
+}
+
+bool IsVideoKind(int kind) { return kind >= 39 && kind <= 125; }
+
+CBitmap* MakeThumbnail(const std::string& path)
+{
+    const int kind = GetMediaKind(path);
+    if (!IsPictureKind(kind) && !IsVideoKind(kind))
+        return nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP made = IsPictureKind(kind) ? GetPictureThumbnailBitmap(path.c_str(), false, screen, kLargeImageSize.cx,
+                                                                   kLargeImageSize.cy, kImageMaskColour)
+                                       : GetVideoThumbnailBitmap(path.c_str(), 0, GUID{}, screen, kLargeImageSize.cx,
+                                                                 kLargeImageSize.cy, kImageMaskColour);
+    ReleaseDC(nullptr, screen);
+    if (!made)
+        return nullptr;
+    auto* bitmap = new CBitmap;
+    bitmap->Attach(made);
+    return bitmap;
+}
+
+bool CExplorerConfigEasyKRVT::DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int)
+{
+    auto* list = item ? dynamic_cast<CZQExplorerZqtlcFileList*>(item->GetList()) : nullptr;
+    CZQExplorerFileEntry* entry = item ? item->GetEntry() : nullptr;
+    if (!list || !entry || !dc || !rect)
+        return false;
+    if (!m_imageLists.List(kSmallImageList)) {
+        m_imageLists.AddImageListFromFile(nullptr, IconStrip("Large").c_str(), kLargeImageSize.cx, kLargeImageSize.cy,
+                                          kImageMaskColour);
+        m_imageLists.AddImageListFromFile(nullptr, IconStrip("").c_str(), 16, 16, kImageMaskColour);
+    }
+    const bool large = list->GetViewMode() == IconsMode;
+    const SIZE size = large ? kLargeImageSize : SIZE{16, 16};
+    const int x = large ? (rect->left + rect->right - size.cx) / 2 : rect->left;
+    const int y = (rect->top + rect->bottom - size.cy) / 2;
+    const std::string path = entry->GetFullPath().GetString();
+    if (large && entry->IsFile() && (IsPictureKind(GetMediaKind(path)) || IsVideoKind(GetMediaKind(path)))) {
+        // Each item holds one reference to its path's picture while it lives.
+        if (item->GetImageIndex() == -1) {
+            const bool known = m_imageLists.GetImageIndex(kLargeImageList, path) != -1;
+            if (CBitmap* thumbnail = known ? nullptr : MakeThumbnail(path); known || thumbnail) {
+                m_imageLists.AddBitmap(kLargeImageList, path, thumbnail, false);
+                item->SetImageIndex(m_imageLists.GetImageIndex(kLargeImageList, path));
+            }
+        }
+        if (item->GetImageIndex() != -1) {
+            m_imageLists.Draw(kLargeImageList, dc, path, x, y);
+            *rect = RECT{x, y, x + size.cx, y + size.cy};
+            return true;
+        }
+    }
+    CZQDynamicImageList* icons = m_imageLists.List(large ? kLargeImageList : kSmallImageList);
+    const int icon = GetEntryIcon(*entry);
+    if (!icons || icon < 0 || icon >= icons->StaticCount())
+        return false;
+    icons->DrawIndex(dc, x, y, icon);
+    *rect = RECT{x, y, x + size.cx, y + size.cy};
+    return true;
+}
+
+void CExplorerConfigEasyKRVT::OnFileEntryDestroyed(CZQExplorerZqtlcFileEntry* item)
+{
+    CZQExplorerFileEntry* entry = item ? item->GetEntry() : nullptr;
+    if (entry && item->GetImageIndex() != -1)
+        m_imageLists.ReleaseKey(kLargeImageList, entry->GetFullPath().GetString());
+}
