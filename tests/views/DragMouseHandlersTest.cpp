@@ -6,6 +6,7 @@
 // a long file is at most twice the track width.
 #include "ProjectViewFixture.h"
 
+#include "views/ArrangerMouse.h"
 #include "views/DragMouseHandlers.h"
 #include "views/SkinPieces.h"
 #include "views/TrackViewGeometry.h"
@@ -153,6 +154,39 @@ TEST_F(DragMouseHandlers, AClipDroppedBehindTheNextMovesThereWithItsSound)
     EXPECT_EQ(a->ple_StartZeit, 44100);
     EXPECT_EQ(sound->ple_StartZeit, 44100) << "the sound under the clip went along";
     handler->Release();
+}
+
+// The storyboard's own handler takes a press of the view: the dragged clip
+// changes its slot, with the clips of its group and nothing else, instead
+// of moving in time.
+TEST_F(DragMouseHandlers, AClipDraggedInTheStoryboardViewChangesItsSlotWithItsGroup)
+{
+    PlayListEntry* a = built->Add(0, 0, 44100);
+    PlayListEntry* b = built->Add(0, 44100, 88200);
+    PlayListEntry* c = built->Add(0, 88200, 132300);
+    PlayListEntry* soundA = built->Add(1, 0, 44100, MF_STEREO | MF_FILE);
+    PlayListEntry* soundB = built->Add(1, 44100, 88200, MF_STEREO | MF_FILE);
+    a->ple_Group = soundA->ple_Group = 1;
+    b->ple_Group = soundB->ple_Group = 2;
+    ShowAsStoryboard();
+    TrackViewRect last{};
+    GetObjectViewRect(&last, Strip(0), c, built->Track(0), p, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW, VIEW_RECT_FLAT);
+    const POINT from = Middle(a);
+    const int behind = last.tv_X + last.tv_Width + 5;
+    CDC* dc = view.GetDC();
+    OnArrangerMouseDown(dc, p, from.x, from.y, 0, false);
+    view.ReleaseDC(dc);
+    EXPECT_FALSE(b->ple_Flags & PLE_SELECTED) << "only the pressed clip's group is taken";
+    EXPECT_TRUE(soundA->ple_Flags & PLE_SELECTED);
+    for (int x = from.x + 10; x < behind; x += 20)
+        OnArrangerMouseMove({p, x, from.y, 0, true, false});
+    OnArrangerMouseMove({p, behind, from.y, 0, true, false});
+    OnArrangerMouseUp({p, behind, from.y, 0, false, false});
+    EXPECT_EQ(Objects(0), (std::vector<PlayListEntry*>{b, c, a}));
+    EXPECT_EQ(a->ple_StartZeit, 88200);
+    EXPECT_EQ(soundA->ple_StartZeit, 88200) << "its sound went along";
+    EXPECT_EQ(soundB->ple_StartZeit, 0);
+    EXPECT_EQ(p->RangeInfo.ri_Left, 88200) << "the play cursor follows the clip";
 }
 
 TEST_F(DragMouseHandlers, AnImageEffectShowsItsCursorOverAPictureAndTheDropRectIsAtMostTwiceTheTrack)
