@@ -134,7 +134,8 @@ protected:
     virtual int BeginDrag(ProjektInfo* project, bool active, int x, int y);
     static void DrawDropMarker(CDC* dc, void* self);
 
-    CBigCursor m_cursor;
+    // Its picture is the drag image; its shown flag says the drag went on screen.
+    CBigCursor m_cursor{RGB(255, 0, 255)};
     ProjektInfo* m_project = nullptr;
     SampleInfo* m_track = nullptr;
     PlayListEntry* m_clip = nullptr;
@@ -147,6 +148,12 @@ class CStoryBoardFileMouseHandler : public CStoryBoardMouseHandler {
 protected:
     int BeginDrag(ProjektInfo* project, bool active, int x, int y) override;
 };
+
+// The drag image becomes the cursor's picture: the clip's slide as the
+// storyboard last drew it, or an empty slide of the skin without a clip.
+bool CreateDragImage(CBigCursor* cursor, PlayListEntry* object);
+// The clip's drawn picture at half its brightness, while it is dragged.
+void DarkenObject(PlayListEntry* object);
 
 // The handler for a file dragged onto the views of the current project, with
 // one reference; null without a current project.
