@@ -1,13 +1,15 @@
 // The drag handlers driven by scripted gestures in a real view window: a
 // move with the button already up ends the drag, a clip dropped on its own
 // slide moves nothing but is marked and makes an undo copy, a clip dropped
-// behind the next one moves there with its sound, an image effect shows
+// behind the next one moves there with its sound, a dragged clip darkens
+// while its image and the drop marker follow the mouse, an image effect shows
 // cursor 1034 over a picture and 1033 elsewhere, and the drop rectangle of
 // a long file is at most twice the track width.
 #include "ProjectViewFixture.h"
 
 #include "views/ArrangerMouse.h"
 #include "views/DragMouseHandlers.h"
+#include "views/DropPositions.h"
 #include "views/SkinPieces.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
@@ -16,6 +18,8 @@
 #include "listeners/MusicServices.h"
 #include "model/Queries.h"
 #include "platform/user/Messages.h"
+
+#include <cstring>
 
 namespace {
 
@@ -187,6 +191,58 @@ TEST_F(DragMouseHandlers, AClipDraggedInTheStoryboardViewChangesItsSlotWithItsGr
     EXPECT_EQ(soundA->ple_StartZeit, 88200) << "its sound went along";
     EXPECT_EQ(soundB->ple_StartZeit, 0);
     EXPECT_EQ(p->RangeInfo.ri_Left, 88200) << "the play cursor follows the clip";
+}
+
+// While a clip is dragged its slide shows at half brightness, its image
+// follows the mouse and the marker stands at the slot it would land in.
+TEST_F(DragMouseHandlers, ADraggedClipDarkensAndItsImageAndTheMarkerFollowTheMouse)
+{
+    PlayListEntry* a = built->Add(0, 0, 44100);
+    PlayListEntry* b = built->Add(0, 44100, 88200);
+    built->Add(0, 88200, 132300);
+    ShowAsStoryboard();
+    // The first slide's drawn picture gets a bright thumbnail.
+    ObjectPictureCache& saved = a->ple_PictureCache;
+    ASSERT_NE(saved.pc_Bits, nullptr);
+    BITMAP header{};
+    std::memcpy(&header, saved.pc_Bits, sizeof header);
+    ASSERT_EQ(header.bmBitsPixel, 32);
+    auto* pixels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(saved.pc_Bits) + sizeof header);
+    for (int y = 8; y < header.bmHeight - 8; ++y)
+        for (int x = 12; x < header.bmWidth - 12; ++x)
+            pixels[y * header.bmWidth + x] = 0x00C8A050;
+    built->Track(0)->si_RedrawTrack = 1;
+    RedrawDirtyTracks(p);
+    // A bright point of the first slide, and where it lies in the slide.
+    TrackViewRect slide{};
+    ASSERT_TRUE(
+        GetObjectViewRect(&slide, Strip(0), a, built->Track(0), p, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW, VIEW_RECT_FLAT));
+    POINT bright{-1, -1};
+    for (int y = slide.tv_Top; y < slide.tv_Top + slide.tv_Height && bright.x < 0; ++y)
+        for (int x = slide.tv_X; x < slide.tv_X + slide.tv_Width && bright.x < 0; ++x)
+            if (GetRValue(Pixel(x, y)) > 64 && GetGValue(Pixel(x, y)) > 64)
+                bright = {x, y};
+    ASSERT_GE(bright.x, 0);
+    const COLORREF before = Pixel(bright.x, bright.y);
+    CStoryBoardMouseHandler* handler = CreateStoryboardMouseHandler(p);
+    const POINT from = Middle(a);
+    const POINT to = Middle(b);
+    handler->OnButtonDown(p, a, view.m_hWnd, MK_LBUTTON, from.x, from.y);
+    handler->OnMouseMove(p, a, view.m_hWnd, MK_LBUTTON, to.x - 5, to.y, true);
+    handler->OnMouseMove(p, a, view.m_hWnd, MK_LBUTTON, to.x, to.y, true);
+    const auto half = [](int c) { return (c * 128 + 128) >> 8; };
+    const COLORREF darkened = RGB(half(GetRValue(before)), half(GetGValue(before)), half(GetBValue(before)));
+    EXPECT_EQ(Pixel(bright.x, bright.y), darkened) << "the dragged clip's own slide";
+    const RECT image = handler->DropMarker();
+    EXPECT_EQ((image.left + image.right) / 2, to.x) << "the image is centred on the mouse";
+    EXPECT_EQ(Pixel(image.left + bright.x - slide.tv_X, image.top + bright.y - slide.tv_Top), before)
+        << "its image under the mouse";
+    RECT marker{};
+    ASSERT_TRUE(GetDropMarkerRect(p, built->Track(0), a, DropSlotIndex(p, built->Track(0), a, to.x, false), &marker));
+    EXPECT_EQ(Pixel(marker.left, marker.bottom), DestinationMarkerColour()) << "the marker's lower triangle";
+    handler->OnButtonUp(p, a, view.m_hWnd, 0, to.x, to.y);
+    EXPECT_NE(Pixel(bright.x, bright.y), darkened) << "after the drop the clip is drawn anew";
+    handler->Release();
 }
 
 TEST_F(DragMouseHandlers, AnImageEffectShowsItsCursorOverAPictureAndTheDropRectIsAtMostTwiceTheTrack)
