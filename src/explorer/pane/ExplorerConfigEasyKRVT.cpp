@@ -166,6 +166,7 @@ void CExplorerConfigEasyKRVT::OnListViewModeChanging(CZQExplorerZqtlcFileList*, 
 
 bool CExplorerConfigEasyKRVT::OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry)
 {
+    m_dragFeedback.End();
     m_dragged.clear();
     auto* list = entry ? dynamic_cast<CZQExplorerZqtlcFileList*>(entry->GetList()) : nullptr;
     CZQExplorerFileEntry* file = entry ? entry->GetEntry() : nullptr;
@@ -181,8 +182,14 @@ bool CExplorerConfigEasyKRVT::OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry)
     return true;
 }
 
+bool CExplorerConfigEasyKRVT::OnListMouseMove(CZQExplorerZqtlcFileList*, POINT* point, bool dragging)
+{
+    return dragging && point && !m_dragged.empty() && m_dragFeedback.Move(m_dragged.front(), *point);
+}
+
 int CExplorerConfigEasyKRVT::OnListButtonUp(CZQ_Sender*, POINT*, CZQExplorerZqtlcFileEntry*, CZQExplorerZqtlcFileEntry*)
 {
+    m_dragFeedback.End();
     const std::vector<std::string> dragged = std::exchange(m_dragged, {});
     POINT screen{};
     if (!dragged.empty() && ::GetCursorPos(&screen))

@@ -1,0 +1,50 @@
+#include "explorer/pane/ExplorerDragFeedback.h"
+
+#include "views/DragMouseHandlers.h"
+
+#include "core/MainFrameServices.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/user/Messages.h"
+#include "platform/user/Window.h"
+
+namespace {
+
+ProjektInfo* MovieWithView(HWND* view)
+{
+    ProjektInfo* project = GetMainFrameServices().GetCurrentProject();
+    *view = project && project->pi_View ? static_cast<CWnd*>(project->pi_View)->GetSafeHwnd() : nullptr;
+    return *view ? project : nullptr;
+}
+
+} // namespace
+
+bool ExplorerDragFeedback::Move(const std::string& path, POINT screen)
+{
+    HWND view = nullptr;
+    ProjektInfo* project = MovieWithView(&view);
+    if (!project)
+        return false;
+    POINT point = screen;
+    ::ScreenToClient(view, &point);
+    if (!m_handler) {
+        m_handler = CreateMouseHandlerForDrop(path.c_str());
+        if (!m_handler)
+            return false;
+        m_handler->OnButtonDown(project, nullptr, nullptr, MK_LBUTTON, point.x, point.y);
+    }
+    m_handler->OnMouseMove(project, nullptr, nullptr, MK_LBUTTON, point.x, point.y, true);
+    return true;
+}
+
+void ExplorerDragFeedback::End()
+{
+    if (!m_handler)
+        return;
+    HWND view = nullptr;
+    if (ProjektInfo* project = MovieWithView(&view); project && m_handler->IsDragActive()) {
+        const POINT last = m_handler->LastPoint();
+        m_handler->OnButtonUp(project, nullptr, nullptr, 0, last.x, last.y);
+    }
+    m_handler->Release();
+    m_handler = nullptr;
+}
