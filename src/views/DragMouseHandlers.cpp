@@ -13,6 +13,7 @@
 
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
+#include "core/UsageCounterServices.h"
 #include "editing/WaveProjektObjects.h"
 #include "import/FileKinds.h"
 #include "listeners/AudioEngineServices.h"
@@ -460,6 +461,33 @@ int CStoryBoardFileMouseHandler::BeginDrag(ProjektInfo* project, bool, int x, in
     return 0;
 }
 
+// ---- CDrawModeWindowMouseHandler ----------------------------------------------------------------
+
+bool CDrawModeWindowMouseHandler::OnMouseMove(ProjektInfo* project, PlayListEntry* object, HWND window, uint32_t keys,
+                                              int x, int y, bool report)
+{
+    if (!CMouseHandler::OnMouseMove(project, object, window, keys, x, y, report))
+        return false;
+    IDrawModeWindowMouseHandler* hooks = QueryProjectViewMouseHandler(project);
+    if (!hooks)
+        return false;
+    hooks->SetMouseHandler(keys);
+    const bool taken = SUCCEEDED(hooks->ScrollByPoint(x, y, object ? 1 : 0));
+    hooks->Release();
+    return taken;
+}
+
+namespace {
+ViewMouseHandlerQuery g_viewMouseHandlerQuery = nullptr;
+} // namespace
+
+void SetProjectViewMouseHandlerQuery(ViewMouseHandlerQuery query) { g_viewMouseHandlerQuery = query; }
+
+IDrawModeWindowMouseHandler* QueryProjectViewMouseHandler(ProjektInfo* project)
+{
+    return project && g_viewMouseHandlerQuery ? g_viewMouseHandlerQuery(project) : nullptr;
+}
+
 // ---- drag image ------------------------------------------------------------------------------
 
 bool CreateDragImage(CBigCursor* cursor, PlayListEntry* object)
@@ -522,11 +550,19 @@ CMouseHandler* CreateMouseHandlerForDrop(const char* path)
     ProjektInfo* project = GetMainFrameServices().GetCurrentProject();
     if (!project)
         return nullptr;
-    CMouseHandler* handler = IsStoryboardLikeMode(project)
-                                 ? static_cast<CMouseHandler*>(new CStoryBoardFileMouseHandler)
-                                 : new CBigCursorMouseHandler;
+    CMouseHandler* handler = nullptr;
+    if (DrawModeHas(project->pi_DrawMode, VM_WND_MLSTORYBOARD))
+        if (IDrawModeWindowMouseHandler* hooks = QueryProjectViewMouseHandler(project)) {
+            hooks->Release();
+            handler = new CDrawModeWindowMouseHandler;
+        }
+    if (!handler)
+        handler = IsStoryboardLikeMode(project) ? static_cast<CMouseHandler*>(new CStoryBoardFileMouseHandler)
+                                                : new CBigCursorMouseHandler;
     handler->AddRef();
     handler->SetDragSource(path);
+    if (path)
+        GetUsageCounterServices().CountUse(path, "DRAG_IMPORT_TYPES", 0, 1, 1);
     return handler;
 }
 

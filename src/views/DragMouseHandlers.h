@@ -7,6 +7,7 @@
 #pragma once
 
 #include "views/BigCursor.h"
+#include "views/DrawModeInterfaces.h"
 
 #include "model/records/ModelRecords.h"
 #include "platform/com/Com.h"
@@ -148,6 +149,21 @@ class CStoryBoardFileMouseHandler : public CStoryBoardMouseHandler {
 protected:
     int BeginDrag(ProjektInfo* project, bool active, int x, int y) override;
 };
+
+// A drag over a view mode whose draw-mode window takes the moves itself
+// (the multi-line storyboard scrolls by them).
+class CDrawModeWindowMouseHandler : public CMouseHandler {
+public:
+    bool OnMouseMove(ProjektInfo* project, PlayListEntry* object, HWND window, uint32_t keys, int x, int y,
+                     bool report) override;
+};
+
+// The mouse hooks of the project's current draw-mode window, with a
+// reference; null when it offers none. The draw-mode windows install the
+// query.
+using ViewMouseHandlerQuery = IDrawModeWindowMouseHandler* (*)(ProjektInfo* project);
+void SetProjectViewMouseHandlerQuery(ViewMouseHandlerQuery query);
+IDrawModeWindowMouseHandler* QueryProjectViewMouseHandler(ProjektInfo* project);
 
 // The drag image becomes the cursor's picture: the clip's slide as the
 // storyboard last drew it, or an empty slide of the skin without a clip.

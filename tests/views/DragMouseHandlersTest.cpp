@@ -14,12 +14,16 @@
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
 
+#include "core/MainFrameServices.h"
+#include "core/UsageCounterServices.h"
 #include "import/FileKinds.h"
 #include "listeners/MusicServices.h"
 #include "model/Queries.h"
 #include "platform/user/Messages.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +78,31 @@ struct ImageEffectDrag : CBigCursorMouseHandler {
         m_importType = IFK_IMAGE_EFFECT;
     }
 };
+
+// The mouse hooks of a draw-mode window that records what it is handed.
+struct RecordingHooks : IDrawModeWindowMouseHandler {
+    HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return --references; }
+    HRESULT ScrollByPoint(int x, int y, int flag) override
+    {
+        calls.push_back("move " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(flag));
+        return answer;
+    }
+    HRESULT Reserved4() override { return E_NOTIMPL; }
+    HRESULT Reserved5() override { return E_NOTIMPL; }
+    HRESULT SetMouseHandler(uintptr_t value) override
+    {
+        calls.push_back("keys " + std::to_string(value));
+        return S_OK;
+    }
+    ULONG references = 1;
+    HRESULT answer = S_OK;
+    std::vector<std::string> calls;
+};
+RecordingHooks* g_hooks = nullptr;
+ProjektInfo* g_current = nullptr;
+std::vector<std::string> g_counted;
 
 template <class Handler>
 Handler* Made()
@@ -243,6 +272,48 @@ TEST_F(DragMouseHandlers, ADraggedClipDarkensAndItsImageAndTheMarkerFollowTheMou
     handler->OnButtonUp(p, a, view.m_hWnd, 0, to.x, to.y);
     EXPECT_NE(Pixel(bright.x, bright.y), darkened) << "after the drop the clip is drawn anew";
     handler->Release();
+}
+
+// In a mode whose draw-mode window takes dragged moves (the multi-line
+// storyboard) a dropped file's handler hands them on: the key flags first,
+// then the point; the drag goes on while the window takes it.
+TEST_F(DragMouseHandlers, AFileOverADrawModeWindowThatTakesMovesHandsThemOn)
+{
+    RecordingHooks hooks;
+    g_hooks = &hooks;
+    g_current = p;
+    GetMainFrameServices().GetCurrentProject = [] { return g_current; };
+    GetUsageCounterServices().CountUse = [](const char* name, const char* group, uint32_t, int32_t, int32_t) {
+        g_counted.push_back(std::string(group) + " " + name);
+    };
+    SetProjectViewMouseHandlerQuery([](ProjektInfo*) -> IDrawModeWindowMouseHandler* {
+        if (g_hooks)
+            g_hooks->AddRef();
+        return g_hooks;
+    });
+    GetViewModeEntry(p->pi_DrawMode)->options = VM_OPTION_SHARED_DC;
+    DrawStrips();
+
+    CMouseHandler* handler = CreateMouseHandlerForDrop("/media/clip.avi");
+    ASSERT_NE(dynamic_cast<CDrawModeWindowMouseHandler*>(handler), nullptr);
+    EXPECT_EQ(g_counted, (std::vector<std::string>{"DRAG_IMPORT_TYPES /media/clip.avi"}));
+    handler->OnButtonDown(p, nullptr, view.m_hWnd, MK_LBUTTON, 30, 12);
+    EXPECT_TRUE(handler->OnMouseMove(p, nullptr, view.m_hWnd, MK_LBUTTON, 40, 14, true));
+    hooks.answer = E_FAIL;
+    EXPECT_FALSE(handler->OnMouseMove(p, nullptr, view.m_hWnd, MK_LBUTTON, 50, 16, true)) << "the window refused";
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"keys 1", "move 40,14 0", "keys 1", "move 50,16 0"}));
+    EXPECT_EQ(hooks.references, 1u) << "each move gives its reference back";
+    handler->Release();
+
+    // A window without the hooks leaves the drag to the big cursor.
+    g_hooks = nullptr;
+    handler = CreateMouseHandlerForDrop("/media/clip.avi");
+    EXPECT_NE(dynamic_cast<CBigCursorMouseHandler*>(handler), nullptr);
+    handler->Release();
+    SetProjectViewMouseHandlerQuery(nullptr);
+    GetUsageCounterServices().CountUse = nullptr;
+    GetMainFrameServices().GetCurrentProject = nullptr;
+    g_counted.clear();
 }
 
 TEST_F(DragMouseHandlers, AnImageEffectShowsItsCursorOverAPictureAndTheDropRectIsAtMostTwiceTheTrack)
