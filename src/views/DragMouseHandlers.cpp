@@ -14,6 +14,7 @@
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/UsageCounterServices.h"
+#include "editing/EditingServices.h"
 #include "editing/WaveProjektObjects.h"
 #include "import/FileKinds.h"
 #include "listeners/AudioEngineServices.h"
@@ -52,6 +53,8 @@ constexpr uint32_t kPictureObjectMask = 0x12010;
 // model's flag clearing works on that word).
 constexpr uint32_t kDraggedMark = 0x4;
 constexpr int32_t kMarkerWidth = 13;
+// [Factors] Flags: a file dragged over the arranger shows its picture at the drop position.
+constexpr uint32_t kPreviewWhileDragging = 0x2000000;
 constexpr COLORREF kSlideKeyColour = RGB(255, 0, 255);
 constexpr uint32_t kHalfBrightness = 128;
 constexpr const char* kSource = "MouseHandler";
@@ -181,6 +184,15 @@ bool CBigCursorMouseHandler::OnMouseMove(ProjektInfo* project, PlayListEntry* ob
     if (cursor != kCursorUnchanged)
         ::SetCursor(::LoadCursor(nullptr, cursor == kCursorArrow ? IDC_ARROW : MAKEINTRESOURCE(cursor)));
     TrackDropTarget(project, m_point.x, m_point.y);
+    if (ProgramFlagWord(PROGRAM_FLAGS_FIRST) & kPreviewWhileDragging) {
+        // The first move only stops what plays; the picture follows from the next.
+        if (!m_playbackStopped) {
+            GetAudioEngineServices().StopPlaying();
+            m_playbackStopped = true;
+        } else if (m_overTrack) {
+            GetVideoServices().ShowVideoFrameAt(project, m_dropPosition, true);
+        }
+    }
     return true;
 }
 
@@ -263,6 +275,7 @@ bool CBigCursorMouseHandler::TrackDropTarget(ProjektInfo* project, int x, int y)
     }
     m_overTrack = true;
     const int32_t position = DropPositionForFile(project, view, m_path.c_str(), x, false);
+    m_dropPosition = position;
     int32_t target = HitTestTrackIndex(project, x, y);
     AdjustTrackForMedia(project, &target, 0, false);
     if (target != m_targetTrack) {

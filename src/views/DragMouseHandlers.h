@@ -111,6 +111,7 @@ private:
 
     int32_t m_length = -1;
     int32_t m_targetTrack = -1;
+    int32_t m_dropPosition = 0;
     ProjektInfo* m_project = nullptr;
     CBigCursor m_cursor;
     bool m_playbackStopped = false;

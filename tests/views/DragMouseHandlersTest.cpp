@@ -15,7 +15,10 @@
 #include "views/ViewModes.h"
 
 #include "core/MainFrameServices.h"
+#include "core/SettingsServices.h"
 #include "core/UsageCounterServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/VideoServices.h"
 #include "import/FileKinds.h"
 #include "listeners/MusicServices.h"
 #include "model/Queries.h"
@@ -314,6 +317,34 @@ TEST_F(DragMouseHandlers, AFileOverADrawModeWindowThatTakesMovesHandsThemOn)
     GetUsageCounterServices().CountUse = nullptr;
     GetMainFrameServices().GetCurrentProject = nullptr;
     g_counted.clear();
+}
+
+// With the preview while dragging on, the first move over the arranger
+// stops what plays and every later one over a track shows the picture at
+// the drop position; off the tracks nothing is shown.
+TEST_F(DragMouseHandlers, PreviewWhileDraggingStopsPlaybackThenShowsTheDropPositionsPicture)
+{
+    static std::vector<std::string> calls;
+    GetSettingsServices().GetProgramFlagWord = [](int word) { return word == 0 ? uint32_t{0x2000000} : 0u; };
+    GetAudioEngineServices().StopPlaying = [] { calls.push_back("stop"); };
+    GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool) {
+        calls.push_back("frame " + std::to_string(position));
+    };
+    SetWindow(0, 300 * 441);
+    DrawStrips();
+    CBigCursorMouseHandler* handler = Made<CBigCursorMouseHandler>();
+    const int y = Strip(1).tv_Top + Strip(1).tv_Height / 2;
+    handler->OnButtonDown(p, nullptr, view.m_hWnd, MK_LBUTTON, 100, y);
+    handler->OnMouseMove(p, nullptr, view.m_hWnd, MK_LBUTTON, 100, y, true);
+    handler->OnMouseMove(p, nullptr, view.m_hWnd, MK_LBUTTON, 150, y, true);
+    handler->OnMouseMove(p, nullptr, view.m_hWnd, MK_LBUTTON, 150, kViewHeight + 40, true);
+    ASSERT_EQ(calls.size(), 2u) << testing::PrintToString(calls);
+    EXPECT_EQ(calls[0], "stop");
+    EXPECT_EQ(calls[1], "frame " + std::to_string(handler->GetDropPosition(p, &Strip(1), 150, false)));
+    handler->Release();
+    GetSettingsServices().GetProgramFlagWord = nullptr;
+    GetAudioEngineServices().StopPlaying = nullptr;
+    GetVideoServices().ShowVideoFrameAt = nullptr;
 }
 
 TEST_F(DragMouseHandlers, AnImageEffectShowsItsCursorOverAPictureAndTheDropRectIsAtMostTwiceTheTrack)
