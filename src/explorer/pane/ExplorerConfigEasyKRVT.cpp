@@ -189,10 +189,11 @@ bool CExplorerConfigEasyKRVT::OnListMouseMove(CZQExplorerZqtlcFileList*, POINT* 
 
 int CExplorerConfigEasyKRVT::OnListButtonUp(CZQ_Sender*, POINT*, CZQExplorerZqtlcFileEntry*, CZQExplorerZqtlcFileEntry*)
 {
-    m_dragFeedback.End();
     const std::vector<std::string> dragged = std::exchange(m_dragged, {});
     POINT screen{};
-    if (!dragged.empty() && ::GetCursorPos(&screen))
+    const bool pointer = ::GetCursorPos(&screen);
+    m_dragFeedback.End(&screen);
+    if (!dragged.empty() && pointer)
         (void)InjectDroppedFiles(dragged, screen.x, screen.y);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "views/DragMouseHandlers.h"
 
 #include "core/MainFrameServices.h"
+#include "model/Queries.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
@@ -36,12 +37,22 @@ bool ExplorerDragFeedback::Move(const std::string& path, POINT screen)
     return true;
 }
 
-void ExplorerDragFeedback::End()
+void ExplorerDragFeedback::End(POINT* dropAt)
 {
     if (!m_handler)
         return;
     HWND view = nullptr;
-    if (ProjektInfo* project = MovieWithView(&view); project && m_handler->IsDragActive()) {
+    ProjektInfo* project = MovieWithView(&view);
+    // The files land where the big cursor showed them: from its left edge on its track.
+    auto* bigCursor = dynamic_cast<CBigCursorMouseHandler*>(m_handler);
+    SampleInfo* target = bigCursor && project ? GetProjektTrackAt(project, bigCursor->TargetTrack()) : nullptr;
+    if (dropAt && target && target->si_BigCursorRect.left >= 0) {
+        const RECT& shown = target->si_BigCursorRect;
+        POINT at{shown.left, (shown.top + shown.bottom) / 2};
+        ::ClientToScreen(view, &at);
+        *dropAt = at;
+    }
+    if (project && m_handler->IsDragActive()) {
         const POINT last = m_handler->LastPoint();
         m_handler->OnButtonUp(project, nullptr, nullptr, 0, last.x, last.y);
     }

@@ -19,8 +19,10 @@ public:
     // The drag of the file reached the screen point; false without a movie
     // whose view could show it.
     bool Move(const std::string& path, POINT screen);
-    // The drag ended (dropped or not): the view shows its tracks again.
-    void End();
+    // The drag ended (dropped or not): the view shows its tracks again. Over
+    // the arranger the drop point becomes the screen point the big cursor
+    // showed the first file from.
+    void End(POINT* dropAt = nullptr);
     bool IsActive() const { return m_handler != nullptr; }
 
 private:

@@ -1,7 +1,7 @@
 // Files dragged out of the explorer over the current movie's view: the
 // target track shows the drop rectangle under the pointer while the drag
-// goes on, and nothing once it ended; without a movie there is nothing to
-// show.
+// goes on, the drop goes where it showed, and nothing is shown once it
+// ended; without a movie there is nothing to show.
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
 #include "PlainWindowClass.h"
@@ -77,7 +77,13 @@ TEST_F(ExplorerDragFeedbackTest, TheTrackUnderThePointerShowsTheDropUntilTheDrag
     EXPECT_NEAR(shown.left, strip.tv_X + strip.tv_Width / 2, 8) << "from the snapped time under the pointer";
     EXPECT_EQ(built->Track(0)->si_BigCursorRect.left, -1) << "the track left behind shows nothing";
 
-    feedback.End();
+    // The files are dropped from where the rectangle showed them.
+    POINT dropAt = OverTrack(1);
+    feedback.End(&dropAt);
+    POINT expected{shown.left, (shown.top + shown.bottom) / 2};
+    ::ClientToScreen(view.m_hWnd, &expected);
+    EXPECT_EQ(dropAt.x, expected.x);
+    EXPECT_EQ(dropAt.y, expected.y);
     EXPECT_FALSE(feedback.IsActive());
     EXPECT_EQ(built->Track(1)->si_BigCursorRect.left, -1);
 }
