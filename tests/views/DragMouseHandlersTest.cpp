@@ -6,6 +6,7 @@
 // cursor 1034 over a picture and 1033 elsewhere, and the drop rectangle of
 // a long file is at most twice the track width.
 #include "ProjectViewFixture.h"
+#include "SolidDib.h"
 
 #include "views/ArrangerMouse.h"
 #include "views/DragMouseHandlers.h"
@@ -345,6 +346,33 @@ TEST_F(DragMouseHandlers, PreviewWhileDraggingStopsPlaybackThenShowsTheDropPosit
     GetSettingsServices().GetProgramFlagWord = nullptr;
     GetAudioEngineServices().StopPlaying = nullptr;
     GetVideoServices().ShowVideoFrameAt = nullptr;
+}
+
+// The big cursor is the main frame's drag picture, kept by the views: a
+// file dragged over a track paints it over the drop rectangle, and the
+// track shows again once the drag ends.
+TEST_F(DragMouseHandlers, AFileOverATrackPaintsTheDragPictureOverItsDropRectangle)
+{
+    CDIB frameDrag;
+    FillDib(&frameDrag, 24, 16, RGB(30, 200, 90));
+    KeepDragObjectPicture(frameDrag.GetHeader(), frameDrag.GetBits());
+    GetMusicServices().GetFileLengthInProject = [](ProjektInfo*, const char*) { return int32_t(44100); };
+    SetWindow(0, 300 * 441);
+    DrawStrips();
+    const int y = Strip(1).tv_Top + Strip(1).tv_Height / 2;
+    CBigCursorMouseHandler* handler = Made<CBigCursorMouseHandler>();
+    handler->OnButtonDown(p, nullptr, view.m_hWnd, MK_LBUTTON, 140, y);
+    handler->OnMouseMove(p, nullptr, view.m_hWnd, MK_LBUTTON, 150, y, true);
+    const RECT shown = built->Track(1)->si_BigCursorRect;
+    ASSERT_GE(shown.left, 0);
+    EXPECT_EQ(Pixel((shown.left + shown.right) / 2, y), RGB(30, 200, 90));
+    EXPECT_NE(Pixel(shown.right + 20, y), RGB(30, 200, 90)) << "only over the rectangle";
+    const int middle = (shown.left + shown.right) / 2;
+    handler->OnButtonUp(p, nullptr, view.m_hWnd, 0, 150, y);
+    EXPECT_NE(Pixel(middle, y), RGB(30, 200, 90)) << "gone with the drag";
+    handler->Release();
+    KeepDragObjectPicture(nullptr, nullptr);
+    EXPECT_EQ(DragObjectPicture(), nullptr);
 }
 
 TEST_F(DragMouseHandlers, AnImageEffectShowsItsCursorOverAPictureAndTheDropRectIsAtMostTwiceTheTrack)
