@@ -25,15 +25,16 @@ bool ExplorerDragFeedback::Move(const std::string& path, POINT screen)
     ProjektInfo* project = MovieWithView(&view);
     if (!project)
         return false;
-    POINT point = screen;
-    ::ScreenToClient(view, &point);
+    // Points of the desktop: each handler takes them into the view's
+    // coordinates, a draw-mode window that takes the moves gets them as they are.
+    HWND desktop = ::GetDesktopWindow();
     if (!m_handler) {
         m_handler = CreateMouseHandlerForDrop(path.c_str());
         if (!m_handler)
             return false;
-        m_handler->OnButtonDown(project, nullptr, nullptr, MK_LBUTTON, point.x, point.y);
+        m_handler->OnButtonDown(project, nullptr, desktop, MK_LBUTTON, screen.x, screen.y);
     }
-    m_handler->OnMouseMove(project, nullptr, nullptr, MK_LBUTTON, point.x, point.y, true);
+    m_handler->OnMouseMove(project, nullptr, desktop, MK_LBUTTON, screen.x, screen.y, true);
     return true;
 }
 
